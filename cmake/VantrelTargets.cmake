@@ -1,0 +1,49 @@
+# Helpers every folder uses to declare its tests, benchmarks and fuzz targets.
+
+set(VANTREL_SANITIZER_ENV
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp")
+
+# vantrel_add_test_suite(<area> SOURCES ... [LIBRARIES ...])
+# One GoogleTest executable per area, named <area>_tests, labelled <area> for `ctest -L <area>`.
+function(vantrel_add_test_suite area)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  set(target ${area}_tests)
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} vantrel_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${target}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${area} TIMEOUT 120 ENVIRONMENT "${VANTREL_SANITIZER_ENV}")
+endfunction()
+
+# vantrel_add_benchmark(<name> SOURCES ... [LIBRARIES ...])
+function(vantrel_add_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} benchmark::benchmark benchmark::benchmark_main)
+  set_property(GLOBAL APPEND PROPERTY VANTREL_BENCHMARKS ${name})
+endfunction()
+
+# vantrel_add_fuzzer(<name> SOURCES ... [LIBRARIES ...] [SECONDS n])
+# A libFuzzer target with a seed corpus in fuzz/corpus/<name>; CTest runs it for a bounded time
+# (label "fuzz") on a scratch copy of the corpus, so the repository's seeds never change.
+function(vantrel_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "SECONDS" "SOURCES;LIBRARIES" ${ARGN})
+  if(NOT ARG_SECONDS)
+    set(ARG_SECONDS 10)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES})
+  if(VANTREL_TESTS)
+    set(scratch ${CMAKE_CURRENT_BINARY_DIR}/${name}_scratch)
+    add_test(NAME fuzz.${name}
+      COMMAND ${CMAKE_COMMAND} -E env ${VANTREL_SANITIZER_ENV}
+              ${CMAKE_COMMAND} "-DFUZZER=$<TARGET_FILE:${name}>" "-DSCRATCH=${scratch}"
+              "-DSEEDS=${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name}" "-DSECONDS=${ARG_SECONDS}"
+              -P ${CMAKE_SOURCE_DIR}/cmake/RunFuzzer.cmake)
+    set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 300)
+  endif()
+endfunction()
