@@ -1,0 +1,17 @@
+// Colour words (red in bits 0-7, green 8-15, blue 16-23): packing, HSV conversion and blending.
+#pragma once
+#include <cstdint>
+
+// Hue, saturation and value, each on the scale 0..255 (hue 255 is 360 degrees).
+struct ColourHSV {
+    float hue;
+    float saturation;
+    float value;
+};
+
+uint32_t Colour_PackBytes(int32_t high, int32_t middle, int32_t low);
+uint32_t Colour_FromBytes(const uint8_t bytes[3]);
+void Colour_ClampRGB(float rgb[3]);
+ColourHSV Colour_ToHSV(uint32_t colour);
+uint32_t Colour_FromHSV(ColourHSV hsv);
+uint32_t Colour_Merge(uint32_t a, uint32_t b, float t);

@@ -1,0 +1,92 @@
+// Integer text in any base, the '#' line-break rule, powers of two.
+#include "core/support.h"
+
+#include "runner/game_format.h"
+
+char* Common_IntToText(int32_t value, char* buffer, int base)
+{
+    if (base < 2 || base > 36) {
+        buffer[0] = '\0';
+        return buffer;
+    }
+    // Symmetric table: remainders keep the sign of the value, so INT32_MIN never gets negated.
+    static const char kDigits[] = "zyxwvutsrqponmlkjihgfedcba9876543210123456789abcdefghijklmnopqrstuvwxyz";
+    const char* zero = kDigits + 35;
+    int n = 0;
+    int32_t v = value;
+    do {
+        buffer[n++] = zero[v % base];
+        v /= base;
+    } while (v != 0);
+    if (value < 0)
+        buffer[n++] = '-';
+    buffer[n] = '\0';
+    for (int i = 0, j = n - 1; i < j; i++, j--) {
+        char c = buffer[i];
+        buffer[i] = buffer[j];
+        buffer[j] = c;
+    }
+    return buffer;
+}
+
+static inline bool String_IsContinuation(unsigned char c)
+{
+    return (c & 0xC0) == 0x80;
+}
+
+static int String_CountCharacters(const char* text)
+{
+    if (text == nullptr)
+        return 0;
+    int count = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; p++)
+        count += !String_IsContinuation(*p);
+    return count;
+}
+
+// '#' and '\' never occur inside a multi-byte UTF-8 sequence, so the rewrite goes byte by byte
+// and leaves malformed sequences as they are.
+static int String_HashToNewlineRewrite(char* text)
+{
+    if (text == nullptr)
+        return 0;
+    char* w = text;
+    int count = 0;
+    for (const char* r = text; *r; r++) {
+        char c = *r;
+        if (c == '#') {
+            if (w > text && w[-1] == '\\') {
+                w[-1] = '#';  // "\#" keeps the '#': the backslash was already counted
+                continue;
+            }
+            c = '\n';
+        }
+        *w++ = c;
+        count += !String_IsContinuation(static_cast<unsigned char>(c));
+    }
+    *w = '\0';
+    return count;
+}
+
+int String_HashToNewline(char* text)
+{
+    if (GameData_NewFormat)
+        return String_CountCharacters(text);
+    return String_HashToNewlineRewrite(text);
+}
+
+uint32_t Support_NextPowerOfTwo(uint32_t n)
+{
+    n--;
+    n |= n >> 1;
+    n |= n >> 2;
+    n |= n >> 4;
+    n |= n >> 8;
+    n |= n >> 16;
+    return n + 1;
+}
+
+bool Support_NeedsByteSwap()
+{
+    return false;  // vertex data is always little-endian here
+}

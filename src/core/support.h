@@ -1,0 +1,15 @@
+// Small shared routines: integers as text in any base, '#' line breaks, powers of two, paths.
+#pragma once
+#include <cstdint>
+
+// Writes value in base 2..36 (digits 0-9 then a-z) into buffer (34 bytes at least);
+// another base writes the empty text. Returns buffer.
+char* Common_IntToText(int32_t value, char* buffer, int base);
+
+// The old '#' line-break rule of drawn text, in place: '#' becomes a line feed and "\#" becomes '#'.
+// Left unchanged for a game file of the newer format. Returns the characters of the result (0 for null).
+int String_HashToNewline(char* text);
+
+// Smallest power of two not below n; 0 for 0 and for n above 2^31.
+uint32_t Support_NextPowerOfTwo(uint32_t n);
+bool Support_NeedsByteSwap();

@@ -1,0 +1,4 @@
+// Format switches of the loaded game file.
+#include "runner/game_format.h"
+
+bool GameData_NewFormat;
