@@ -2,7 +2,6 @@
 // in the script runtime's form (plain up to 21 integer digits, exponent form beyond).
 #include "core/number_text.h"
 
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -10,30 +9,39 @@
 // A double has at most 767 significant decimal digits; asking for more only adds zeros.
 static const int kDtoaMaxDigits = 800;
 
-int Dtoa_Digits(uint64_t significand, int exponent, int mode, int ndigits, char* digits, int* decpt)
+// Digits of a positive finite v, converted in place in work: the standard library writes
+// d[.ddd]e[+-]xx, and moving the first digit onto the point makes the digits contiguous.
+static const char* Dtoa_DigitsOf(double v, int mode, int ndigits, char* work, int* k, int* decpt)
 {
-    double v = std::ldexp(static_cast<double>(significand), exponent);  // exact: 53 bits at most
-    char text[kDtoaMaxDigits + 16];
-    std::to_chars_result r;
+    char* end;
     if (mode == 0 || ndigits <= 0) {
-        r = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific);
+        end = std::to_chars(work, work + DTOA_DIGITS_SIZE, v, std::chars_format::scientific).ptr;
     } else {
         int precision = (ndigits > kDtoaMaxDigits ? kDtoaMaxDigits : ndigits) - 1;
-        r = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific, precision);
+        end = std::to_chars(work, work + DTOA_DIGITS_SIZE, v, std::chars_format::scientific, precision).ptr;
     }
-    // text is d[.ddd]e[+-]xx
-    char* e = static_cast<char*>(std::memchr(text, 'e', static_cast<size_t>(r.ptr - text)));
-    int k = 0;
-    for (char* p = text; p < e; p++)
-        if (*p != '.')
-            digits[k++] = *p;
-    while (k > 1 && digits[k - 1] == '0')
-        k--;
-    digits[k] = '\0';
-    int exp10 = 0;
-    std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, exp10);
-    *decpt = exp10 + 1;
-    return k;
+    int exp10 = 0, scale = 1;
+    char* p = end - 1;
+    for (; *p >= '0' && *p <= '9'; p--, scale *= 10)
+        exp10 += (*p - '0') * scale;
+    *decpt = (*p == '-' ? -exp10 : exp10) + 1;
+    char* e = p - 1;
+    char* digits = work;
+    if (work[1] == '.') {
+        work[1] = work[0];
+        digits = work + 1;
+    }
+    while (e - digits > 1 && e[-1] == '0')  // exact digits of mode 2 may end in zeros
+        e--;
+    *e = '\0';
+    *k = static_cast<int>(e - digits);
+    return digits;
+}
+
+const char* Dtoa_Digits(uint64_t significand, int exponent, int mode, int ndigits, char* work, int* k, int* decpt)
+{
+    double v = std::ldexp(static_cast<double>(significand), exponent);  // exact: 53 bits at most
+    return Dtoa_DigitsOf(v, mode, ndigits, work, k, decpt);
 }
 
 static int Dtoa_DecimalWidth(int n)
@@ -117,16 +125,8 @@ char* Dtoa_Format(char* buffer, const double* x, int ndigits, int size)
     if (v == 0)
         return Dtoa_Copy(buffer, negative ? "-0" : "0");
 
-    uint64_t bits = std::bit_cast<uint64_t>(v);
-    int biased = static_cast<int>((bits >> 52) & 0x7FF);
-    uint64_t significand = bits & ((uint64_t{1} << 52) - 1);
-    int exponent = -1074;  // subnormals keep the smallest exponent
-    if (biased != 0) {
-        significand |= uint64_t{1} << 52;
-        exponent = biased - 1075;
-    }
-    char digits[DTOA_DIGITS_SIZE];
-    int decpt;
-    int k = Dtoa_Digits(significand, exponent, ndigits > 0 ? 2 : 0, ndigits, digits, &decpt);
+    char work[DTOA_DIGITS_SIZE];
+    int k, decpt;
+    const char* digits = Dtoa_DigitsOf(std::fabs(v), ndigits > 0 ? 2 : 0, ndigits, work, &k, &decpt);
     return Dtoa_Layout(buffer, digits, k, decpt, negative, size);
 }

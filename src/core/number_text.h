@@ -4,9 +4,9 @@
 
 // Digits of 0.d1d2...dk x 10^decpt for significand x 2^exponent (significand non-zero, below 2^53).
 // Mode 0: the shortest digits that read back to the same double; mode 2: ndigits significant digits,
-// nearest. No leading or trailing zeros. digits needs DTOA_DIGITS_SIZE bytes; returns k.
+// nearest. No leading or trailing zeros. Returns the digit string, which lives inside work.
 enum { DTOA_DIGITS_SIZE = 808 };
-int Dtoa_Digits(uint64_t significand, int exponent, int mode, int ndigits, char* digits, int* decpt);
+const char* Dtoa_Digits(uint64_t significand, int exponent, int mode, int ndigits, char* work, int* k, int* decpt);
 
 // Writes the text of the digits (decimal point or exponent form); returns the NUL written,
 // or null, writing nothing, when the text does not fit in size bytes.
