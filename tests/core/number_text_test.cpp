@@ -189,3 +189,31 @@ TEST(NumberText, LayoutPlacesThePointOrTheExponent)
         EXPECT_EQ(std::string(buffer, end), c.text);
     }
 }
+
+TEST(NumberText, DigitsOfSignificandAndBinaryExponent)
+{
+    const struct {
+        uint64_t significand;
+        int exponent;
+        int mode, ndigits;
+        const char* digits;
+        int decpt;
+    } cases[] = {
+        {1, -1074, 0, 0, "5", -323},  // smallest subnormal
+        {(uint64_t{1} << 53) - 1, 971, 0, 0, "17976931348623157", 309},  // largest double
+        {3, -1, 0, 0, "15", 1},
+        {1, 0, 2, 5, "1", 1},  // exact digits drop their trailing zeros
+        {1, -1074, 2, 3, "494", -323},
+        {5, 0, 2, 1, "5", 1},
+        {25, -1, 2, 1, "1", 2},  // 12.5 to one digit: nearest is 10
+        {0x1999999999999AULL, -56, 2, 17, "10000000000000001", 0},  // 0.1 to 17 digits
+    };
+    for (const auto& c : cases) {
+        char work[DTOA_DIGITS_SIZE];
+        int k = -1, decpt = 0;
+        const char* digits = Dtoa_Digits(c.significand, c.exponent, c.mode, c.ndigits, work, &k, &decpt);
+        EXPECT_STREQ(digits, c.digits) << c.significand << "p" << c.exponent;
+        EXPECT_EQ(k, static_cast<int>(std::strlen(c.digits)));
+        EXPECT_EQ(decpt, c.decpt) << c.significand << "p" << c.exponent;
+    }
+}
