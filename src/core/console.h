@@ -1,0 +1,58 @@
+// Printf-style consoles: the log on standard output, the start-up console, and collected error text.
+#pragma once
+#include <cstdint>
+
+#define CONSOLE_PRINTF __attribute__((format(printf, 2, 3)))
+
+class tagIConsole {
+public:
+    constexpr tagIConsole() = default;
+    virtual ~tagIConsole() = default;
+    virtual bool IsOpen() = 0;
+    // The caller supplies every newline.
+    virtual int Output(const char* format, ...) CONSOLE_PRINTF = 0;
+};
+
+class TConsole : public tagIConsole {
+public:
+    constexpr TConsole() = default;
+    bool IsOpen() override { return true; }
+    int Output(const char* format, ...) override CONSOLE_PRINTF;
+};
+
+// Silent until "-debugoutput" switches it, in place, to print as the log console does.
+class DummyConsole : public tagIConsole {
+public:
+    constexpr DummyConsole() = default;
+    bool IsOpen() override { return true; }
+    int Output(const char* format, ...) override CONSOLE_PRINTF;
+    void SwitchToPrinting() { m_printing = true; }
+
+private:
+    bool m_printing = false;
+};
+
+// Collects an error report in memory; the owner reads `text` when the report is complete.
+class TErrStreamConsole : public tagIConsole {
+public:
+    TErrStreamConsole();
+    ~TErrStreamConsole() override;
+    TErrStreamConsole(const TErrStreamConsole&) = delete;
+    TErrStreamConsole& operator=(const TErrStreamConsole&) = delete;
+    bool IsOpen() override { return true; }
+    int Output(const char* format, ...) override CONSOLE_PRINTF;
+
+    uint32_t capacity;
+    char* text;
+};
+
+// The log console, under both of its handles, and the start-up console.
+extern tagIConsole* const g_pLogConsole;
+extern tagIConsole* const g_pReleaseConsole;
+extern DummyConsole* const g_pStartupConsole;
+
+// The "-debugoutput" switch of the command line.
+void Console_EnableStartupOutput();
+
+// A message box over the game window, or the log line "ShowMessage: <text>" while there is none.
+void ShowMessage(const char* text);

@@ -1,0 +1,432 @@
+// The allocator: pooled small blocks, guarded heap blocks, aligned blocks, resizing, statistics.
+#include "core/memory_manager.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "core/console.h"
+#include "core/mutex.h"
+#include "core/page_table.h"
+#include "core/size_class_pools.h"
+#if VANTREL_CHECKED_HEAP
+#include "core/checked_blocks.h"
+#endif
+
+static MemoryStats g_memoryStats;
+static MemoryFailureHook g_memoryFailureHook;
+static void* (*g_systemAlloc)(size_t) = std::malloc;
+static void (*g_systemFree)(void*) = std::free;
+
+// Created on first use and never destroyed: static initialisers and destructors allocate too.
+static Mutex* MemoryManager_Mutex()
+{
+    alignas(Mutex) static unsigned char storage[sizeof(Mutex)];
+    static Mutex* mutex = new (storage) Mutex("MemoryManagerMutex");
+    return mutex;
+}
+
+void MemoryManager::Lock()
+{
+    MemoryManager_Mutex()->Lock();
+}
+
+void MemoryManager::Unlock()
+{
+    MemoryManager_Mutex()->Unlock();
+}
+
+static void SetWord32(void* at, uint32_t w)
+{
+    std::memcpy(at, &w, 4);
+}
+
+static void Stats_Move(int64_t delta, int32_t blocks)
+{
+    g_memoryStats.bytesInUse += delta;
+    g_memoryStats.bytesTotal += delta;
+    g_memoryStats.blockCount += blocks;
+    g_memoryStats.bytes32 += static_cast<uint32_t>(delta);
+}
+
+// The full size sits in bytes 24-31; the signed 32-bit field at byte 8 cannot hold 2 GiB or more.
+static uint64_t Heap_Size(const void* p)
+{
+    uint64_t size;
+    std::memcpy(&size, static_cast<const uint8_t*>(p) - 8, 8);
+    return size;
+}
+
+static void* Heap_Make(size_t size, bool counted)
+{
+    if (size > SIZE_MAX - MEMORY_HEADER_BYTES)
+        return nullptr;
+    uint8_t* base = static_cast<uint8_t*>(g_systemAlloc(size + MEMORY_HEADER_BYTES));
+    if (base == nullptr)
+        return nullptr;
+    uint64_t size64 = size;
+    std::memset(base, 0, 8);
+    SetWord32(base + 8, static_cast<uint32_t>(size));
+    SetWord32(base + 12, MEMORY_GUARD_1);
+    SetWord32(base + 16, MEMORY_GUARD_2);
+    std::memcpy(base + 24, &size64, 8);
+    if (counted)
+        Stats_Move(static_cast<int64_t>(size), 1);
+    return base + MEMORY_HEADER_BYTES;
+}
+
+// Clears the guards so a second release of the same block is not taken for a live one.
+static void Heap_Release(void* p, bool counted)
+{
+    uint8_t* base = static_cast<uint8_t*>(p) - MEMORY_HEADER_BYTES;
+    if (counted)
+        Stats_Move(-static_cast<int64_t>(Heap_Size(p)), -1);
+    SetWord32(base + 12, 0);
+    SetWord32(base + 16, 0);
+    g_systemFree(base);
+}
+
+static void Aligned_ClearMarker(void* p)
+{
+    SetWord32(static_cast<uint8_t*>(p) - 8, 0);
+    SetWord32(static_cast<uint8_t*>(p) - 4, 0);
+}
+
+// True at the start of an element of a registered pool page.
+static bool Pool_IsElementStart(const void* p)
+{
+    uintptr_t last;
+    uint8_t* page = PageTable_Find(p, &last);
+    if (page == nullptr)
+        return false;
+    uintptr_t elem = static_cast<uintptr_t>(PageTable_Owner(page)->ElementSize());
+    uintptr_t start = reinterpret_cast<uintptr_t>(page);
+    uintptr_t pageBytes = last - start - elem - 15;
+    uintptr_t first = (start + 16 + elem) / elem * elem;
+    uintptr_t a = reinterpret_cast<uintptr_t>(p);
+    return a >= first && a < first + (pageBytes / elem - 1) * elem && (a - first) % elem == 0;
+}
+
+#if VANTREL_CHECKED_HEAP
+
+// Every block is its own system allocation, so the sanitizer sees each one; pool-class
+// requests get their whole element size and stay out of the statistics, as pooled blocks do.
+static void* MemoryManager_RawAlloc(size_t size, bool zero)
+{
+    uint32_t elem = SizeClass_PoolsEnabled() ? SizeClass_ElementSize(size) : 0;
+    if (elem != 0) {
+        void* p = Heap_Make(elem, false);
+        if (p != nullptr) {
+            if (zero)
+                std::memset(p, 0, elem);
+            CheckedBlocks_Add(p, CHECKED_POOL_CLASS, nullptr);
+        }
+        return p;
+    }
+    void* p = Heap_Make(size, true);
+    if (p != nullptr)
+        CheckedBlocks_Add(p, CHECKED_HEAP, nullptr);
+    return p;
+}
+
+static bool MemoryManager_CurrentSize(const void* p, uint64_t* size)
+{
+    const void* target = nullptr;
+    switch (CheckedBlocks_Find(p, &target)) {
+    case CHECKED_HEAP:
+    case CHECKED_POOL_CLASS:
+        *size = Heap_Size(p);
+        return true;
+    case CHECKED_ALIGNED:
+        *size = Heap_Size(target) - (static_cast<const uint8_t*>(p) - static_cast<const uint8_t*>(target));
+        return true;
+    case CHECKED_ELEMENT:
+        return false;
+    }
+    if (uint8_t* page = PageTable_Find(p)) {
+        *size = static_cast<uint64_t>(PageTable_Owner(page)->ElementSize());
+        return true;
+    }
+    return false;
+}
+
+static void MemoryManager_ReleaseLocked(void* p)
+{
+    const void* target = nullptr;
+    switch (CheckedBlocks_Find(p, &target)) {
+    case CHECKED_HEAP:
+    case CHECKED_POOL_CLASS: {
+        bool counted = CheckedBlocks_Find(p, nullptr) == CHECKED_HEAP;
+        CheckedBlocks_Remove(p);
+        Heap_Release(p, counted);
+        return;
+    }
+    case CHECKED_ALIGNED:
+        CheckedBlocks_Remove(p);
+        Aligned_ClearMarker(p);
+        MemoryManager_ReleaseLocked(const_cast<void*>(target));
+        return;
+    case CHECKED_ELEMENT:
+        static_cast<CBucketBase*>(const_cast<void*>(target))->Release(p);
+        return;
+    }
+    if (uint8_t* page = PageTable_Find(p)) {
+        PageTable_Owner(page)->Release(p);
+        return;
+    }
+    g_systemFree(p);   // not ours: straight to the system heap
+}
+
+static bool MemoryManager_IsValidLocked(void* p)
+{
+    uint8_t kind = CheckedBlocks_Find(p, nullptr);
+    if (kind != 0)
+        return kind != CHECKED_ELEMENT;
+    return Pool_IsElementStart(p);
+}
+
+static void MemoryManager_NoteAligned(void* aligned, void* block)
+{
+    CheckedBlocks_Add(aligned, CHECKED_ALIGNED, block);
+}
+
+#else
+
+// Recognition by header words: reads the bytes in front of any pointer it is given.
+static uint32_t Word32(const void* at)
+{
+    uint32_t w;
+    std::memcpy(&w, at, 4);
+    return w;
+}
+
+static bool Heap_IsBlock(const void* p)
+{
+    const uint8_t* q = static_cast<const uint8_t*>(p);
+    return Word32(q - 20) == MEMORY_GUARD_1 && Word32(q - 16) == MEMORY_GUARD_2;
+}
+
+// Distance from the block under an aligned address, or 0 when `p` carries no marker.
+static uint32_t Aligned_Distance(const void* p)
+{
+    const uint8_t* q = static_cast<const uint8_t*>(p);
+    uint32_t distance = Word32(q - 4);
+    if (!(distance & 0x80000000u) || Word32(q - 8) != MEMORY_ALIGN_MARKER)
+        return 0;
+    return distance & 0x7FFFFFFFu;
+}
+
+static void* MemoryManager_RawAlloc(size_t size, bool zero)
+{
+    void* p = MemoryManager::PoolAlloc(size, zero);
+    return p != nullptr ? p : Heap_Make(size, true);
+}
+
+static bool MemoryManager_CurrentSize(const void* p, uint64_t* size)
+{
+    if (uint8_t* page = PageTable_Find(p)) {
+        *size = static_cast<uint64_t>(PageTable_Owner(page)->ElementSize());
+        return true;
+    }
+    if (Heap_IsBlock(p)) {
+        *size = Heap_Size(p);
+        return true;
+    }
+    uint32_t distance = Aligned_Distance(p);
+    const uint8_t* block = static_cast<const uint8_t*>(p) - distance;
+    if (distance != 0 && Heap_IsBlock(block)) {
+        *size = Heap_Size(block) - distance;
+        return true;
+    }
+    return false;
+}
+
+static void MemoryManager_ReleaseLocked(void* p)
+{
+    if (uint8_t* page = PageTable_Find(p)) {
+        PageTable_Owner(page)->Release(p);
+        return;
+    }
+    if (Heap_IsBlock(p)) {
+        Heap_Release(p, true);
+        return;
+    }
+    uint32_t distance = Aligned_Distance(p);
+    uint8_t* block = static_cast<uint8_t*>(p) - distance;
+    if (distance != 0 && Heap_IsBlock(block)) {
+        Aligned_ClearMarker(p);
+        Heap_Release(block, true);
+        return;
+    }
+    g_systemFree(p);   // not ours: straight to the system heap
+}
+
+static bool MemoryManager_IsValidLocked(void* p)
+{
+    if (Pool_IsElementStart(p) || Heap_IsBlock(p))
+        return true;
+    uint32_t distance = Aligned_Distance(p);
+    return distance != 0 && Heap_IsBlock(static_cast<uint8_t*>(p) - distance);
+}
+
+static void MemoryManager_NoteAligned(void*, void*) {}
+
+#endif
+
+// Runs without the allocator lock: the hook raises a script error and may not return.
+static void MemoryManager_ReportFailure(size_t size)
+{
+    MemoryManager::Lock();
+    MemoryFailureHook hook = g_memoryFailureHook;
+    MemoryManager::Unlock();
+    if (hook == nullptr)
+        return;
+    MemoryManager::DumpMemory();
+    char message[1024];
+    std::snprintf(message, sizeof message, "Memory allocation failed: Attempting to allocate %llu bytes\n",
+        static_cast<unsigned long long>(size));
+    hook(message, 1);
+}
+
+void MemoryManager::Init()
+{
+    MemoryManager_Mutex();
+    SizeClass_EnablePools();
+}
+
+void* MemoryManager::Alloc(size_t size, const char* file, int line, bool zero)
+{
+    (void)file;
+    (void)line;
+    if (size == 0)
+        return nullptr;
+    Lock();
+    void* p = MemoryManager_RawAlloc(size, zero);
+    Unlock();
+    if (p == nullptr) {
+        MemoryManager_ReportFailure(size);
+        return nullptr;
+    }
+    if (zero)
+        std::memset(p, 0, size);
+    return p;
+}
+
+void* MemoryManager::AllocAligned(size_t size, size_t alignment, const char* file, int line, bool zero)
+{
+    (void)file;
+    (void)line;
+    if (size == 0)
+        return nullptr;
+    if (alignment == 0)
+        alignment = 1;
+    if (size > SIZE_MAX - (alignment - 1))
+        return nullptr;
+    Lock();
+    uint8_t* block = static_cast<uint8_t*>(MemoryManager_RawAlloc(size + alignment - 1, false));
+    if (block == nullptr) {
+        Unlock();
+        return nullptr;
+    }
+    uintptr_t a = (reinterpret_cast<uintptr_t>(block) + alignment - 1) & ~uintptr_t(alignment - 1);
+    uint8_t* aligned = reinterpret_cast<uint8_t*>(a);
+    if (aligned != block) {
+        SetWord32(aligned - 8, MEMORY_ALIGN_MARKER);
+        SetWord32(aligned - 4, static_cast<uint32_t>(aligned - block) | 0x80000000u);
+        MemoryManager_NoteAligned(aligned, block);
+    }
+    Unlock();
+    if (zero)
+        std::memset(aligned, 0, size);
+    return aligned;
+}
+
+void* MemoryManager::ReAlloc(void* p, size_t size, const char* file, int line, bool zero)
+{
+    (void)zero;
+    if (p == nullptr)
+        return Alloc(size, file, line, true);
+    Lock();
+    uint64_t current = 0;
+    if (!MemoryManager_CurrentSize(p, &current)) {
+        Unlock();
+        g_pLogConsole->Output("Why are we reallocing a block that we didn't alloc?!\n");
+        std::fflush(stdout);
+        std::abort();
+    }
+    // Never shrinks, trims or frees, also for size 0.
+    if (current >= size) {
+        Unlock();
+        return p;
+    }
+    void* q = MemoryManager_RawAlloc(size, true);
+    Unlock();
+    if (q == nullptr) {
+        MemoryManager_ReportFailure(size);
+        return nullptr;
+    }
+    std::memset(q, 0, size);
+    std::memcpy(q, p, current);
+    Free(p);
+    return q;
+}
+
+// On failure the old block stays where it is, so the caller's pointer is left alone.
+void* MemoryManager::SetLength(void** pp, size_t size, const char* file, int line)
+{
+    void* q = ReAlloc(*pp, size, file, line);
+    if (q != nullptr)
+        *pp = q;
+    return q;
+}
+
+void MemoryManager::Free(void* p)
+{
+    if (p == nullptr)
+        return;
+    Lock();
+    MemoryManager_ReleaseLocked(p);
+    Unlock();
+}
+
+bool MemoryManager::IsValidBlock(void* p)
+{
+    if (p == nullptr)
+        return false;
+    Lock();
+    bool valid = MemoryManager_IsValidLocked(p);
+    Unlock();
+    return valid;
+}
+
+void MemoryManager::DumpMemory()
+{
+    Lock();
+    long inUse = static_cast<long>(g_memoryStats.bytesInUse);
+    Unlock();
+    g_pLogConsole->Output("Total memory used = %ld(0x%08lx) bytes\n", inUse, static_cast<unsigned long>(inUse));
+}
+
+MemoryStats MemoryManager::GetStats()
+{
+    Lock();
+    MemoryStats stats = g_memoryStats;
+    Unlock();
+    return stats;
+}
+
+void MemoryManager::SetFailureHook(MemoryFailureHook hook)
+{
+    Lock();
+    g_memoryFailureHook = hook;
+    Unlock();
+}
+
+void MemoryManager::SetSystemHeap(void* (*systemAlloc)(size_t), void (*systemFree)(void*))
+{
+    Lock();
+    g_systemAlloc = systemAlloc != nullptr ? systemAlloc : std::malloc;
+    g_systemFree = systemFree != nullptr ? systemFree : std::free;
+    Unlock();
+}

@@ -1,0 +1,55 @@
+// The allocator every runtime allocation goes through: pooled small blocks, guarded heap blocks, statistics.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// Heap-block header words, from the start of the system allocation; the caller gets base + 32.
+enum : uint32_t {
+    MEMORY_HEADER_BYTES = 32,
+    MEMORY_GUARD_1 = 0xDEADC0DEu,   // at base + 12
+    MEMORY_GUARD_2 = 0xBAADB00Bu,   // at base + 16
+    MEMORY_ALIGN_MARKER = 0x1234ABCDu,
+};
+
+struct MemoryStats {
+    int64_t bytesInUse;     // the figure DumpMemory prints
+    int64_t bytesTotal;     // moves with bytesInUse
+    int32_t blockCount;     // live heap blocks
+    uint32_t bytes32;       // 32-bit byte total, wraps
+};
+
+typedef void (*MemoryFailureHook)(const char* message, int code);
+
+class MemoryManager {
+public:
+    static void Init();
+    static void* Alloc(size_t size, const char* file, int line, bool zero);
+    static void* AllocAligned(size_t size, size_t alignment, const char* file, int line, bool zero);
+    // The growth is always zeroed; `zero` is accepted for callers that pass it.
+    static void* ReAlloc(void* p, size_t size, const char* file, int line, bool zero = false);
+    static void* SetLength(void** pp, size_t size, const char* file, int line);
+    static void Free(void* p);
+    static bool IsValidBlock(void* p);
+
+    static void DumpMemory();
+    static MemoryStats GetStats();
+    static uint64_t GetPoolBytes();
+    static void SetFailureHook(MemoryFailureHook hook);
+
+    // Element from the size-class pools, or null for sizes they do not serve; allocator lock held.
+    static void* PoolAlloc(size_t size, bool zero);
+
+    static void Checkpoint() {}
+    static void Checkpoint(int marker, const char* name) { (void)marker; (void)name; }
+    static void FrameTick() {}
+    static void NotePoolPage(size_t pageBytes, size_t elementSize) { (void)pageBytes; (void)elementSize; }
+
+    // Test seam: the system heap behind heap blocks; nulls restore malloc and free.
+    static void SetSystemHeap(void* (*systemAlloc)(size_t), void (*systemFree)(void*));
+
+    static void Lock();
+    static void Unlock();
+};
+
+inline void Debug_BeginScope(const char* name) { (void)name; }
+inline void Debug_EndScope() {}
