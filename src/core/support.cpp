@@ -1,7 +1,10 @@
-// Integer text in any base, the '#' line-break rule, powers of two.
+// Integer text in any base, the directory part of a path, the '#' line-break rule, powers of two.
 #include "core/support.h"
 
+#include "core/memory_manager.h"
 #include "runner/game_format.h"
+
+#include <cstring>
 
 char* Common_IntToText(int32_t value, char* buffer, int base)
 {
@@ -27,6 +30,23 @@ char* Common_IntToText(int32_t value, char* buffer, int base)
         buffer[j] = c;
     }
     return buffer;
+}
+
+char* Path_GetDirectory(const char* path, uint8_t keepSeparator)
+{
+    // '/' and '\\' never occur inside a multi-byte UTF-8 sequence, so a byte scan finds the last one.
+    size_t length = 0;
+    if (path != nullptr)
+        for (size_t i = std::strlen(path); i > 0; i--)
+            if (path[i - 1] == '/' || path[i - 1] == '\\') {
+                length = i - 1 + (keepSeparator ? 1 : 0);
+                break;
+            }
+    char* text = static_cast<char*>(MemoryManager::Alloc(length + 1, __FILE__, __LINE__, false));
+    if (length > 0)
+        std::memcpy(text, path, length);
+    text[length] = '\0';
+    return text;
 }
 
 static inline bool String_IsContinuation(unsigned char c)

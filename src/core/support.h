@@ -6,6 +6,10 @@
 // another base writes the empty text. Returns buffer.
 char* Common_IntToText(int32_t value, char* buffer, int base);
 
+// New memory-manager text: path up to its last '/' or '\\', with that separator when keepSeparator
+// is 1; empty when there is none. The caller frees it.
+char* Path_GetDirectory(const char* path, uint8_t keepSeparator);
+
 // The old '#' line-break rule of drawn text, in place: '#' becomes a line feed and "\#" becomes '#'.
 // Left unchanged for a game file of the newer format. Returns the characters of the result (0 for null).
 int String_HashToNewline(char* text);

@@ -1,3 +1,4 @@
+#include "core/memory_manager.h"
 #include "core/support.h"
 #include "runner/game_format.h"
 
@@ -92,4 +93,33 @@ TEST(Support, NextPowerOfTwo)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Support_NextPowerOfTwo(c[0]), c[1]) << c[0];
+}
+
+TEST(Support, PathGetDirectory)
+{
+    const struct {
+        const char* path;
+        uint8_t keep;
+        const char* directory;
+    } cases[] = {
+        {"a/b/c.txt", 0, "a/b"},
+        {"a/b/c.txt", 1, "a/b/"},
+        {"a\\b", 0, "a"},
+        {"a\\b", 1, "a\\"},
+        {"a/b\\c", 0, "a/b"},
+        {"c.txt", 0, ""},
+        {"c.txt", 1, ""},
+        {"/c.txt", 0, ""},
+        {"/c.txt", 1, "/"},
+        {"dir/", 0, "dir"},
+        {"\xC3\xA9t\xC3\xA9/\xE2\x82\xAC.txt", 1, "\xC3\xA9t\xC3\xA9/"},
+        {"", 1, ""},
+        {nullptr, 1, ""},
+    };
+    for (const auto& c : cases) {
+        char* directory = Path_GetDirectory(c.path, c.keep);
+        ASSERT_NE(directory, nullptr);
+        EXPECT_STREQ(directory, c.directory) << (c.path ? c.path : "(null)") << " flag " << int(c.keep);
+        MemoryManager::Free(directory);
+    }
 }
