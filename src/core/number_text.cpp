@@ -1,5 +1,4 @@
-// Number to text: digits from the standard library's correctly rounded conversion, laid out
-// in the script runtime's form (plain up to 21 integer digits, exponent form beyond).
+// Number to text: correctly rounded digits from the standard library, laid out in the script form.
 #include "core/number_text.h"
 
 #include <charconv>

@@ -1,9 +1,10 @@
-// Integer text in any base, the directory part of a path, the '#' line-break rule, powers of two.
+// Shared support routines: integer text, path directories, '#' line breaks, ds precision, powers of two.
 #include "core/support.h"
 
 #include "core/memory_manager.h"
 #include "runner/game_format.h"
 
+#include <cmath>
 #include <cstring>
 
 char* Common_IntToText(int32_t value, char* buffer, int base)
@@ -93,6 +94,19 @@ int String_HashToNewline(char* text)
     if (GameData_NewFormat)
         return String_CountCharacters(text);
     return String_HashToNewlineRewrite(text);
+}
+
+// The epsilon of value comparisons inside data structures.
+static double g_dsPrecision = 1e-08;
+
+void DS_SetPrecision(double precision)
+{
+    g_dsPrecision = std::fabs(precision);
+}
+
+double DS_GetPrecision()
+{
+    return g_dsPrecision;
 }
 
 uint32_t Support_NextPowerOfTwo(uint32_t n)

@@ -1,4 +1,4 @@
-// Small shared routines: integers as text in any base, '#' line breaks, powers of two, paths.
+// Shared support routines: integer text, path directories, '#' line breaks, ds precision, powers of two.
 #pragma once
 #include <cstdint>
 
@@ -13,6 +13,10 @@ char* Path_GetDirectory(const char* path, uint8_t keepSeparator);
 // The old '#' line-break rule of drawn text, in place: '#' becomes a line feed and "\#" becomes '#'.
 // Left unchanged for a game file of the newer format. Returns the characters of the result (0 for null).
 int String_HashToNewline(char* text);
+
+// The epsilon of value comparisons inside data structures: 1e-08 at start, set to |precision|.
+void DS_SetPrecision(double precision);
+double DS_GetPrecision();
 
 // Smallest power of two not below n; 0 for 0 and for n above 2^31.
 uint32_t Support_NextPowerOfTwo(uint32_t n);

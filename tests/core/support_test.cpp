@@ -123,3 +123,13 @@ TEST(Support, PathGetDirectory)
         MemoryManager::Free(directory);
     }
 }
+
+TEST(Support, DataStructurePrecisionStartsSmallAndKeepsMagnitudes)
+{
+    EXPECT_EQ(DS_GetPrecision(), 1e-08);
+    DS_SetPrecision(-0.5);
+    EXPECT_EQ(DS_GetPrecision(), 0.5);
+    DS_SetPrecision(0.25);
+    EXPECT_EQ(DS_GetPrecision(), 0.25);
+    DS_SetPrecision(1e-08);
+}
