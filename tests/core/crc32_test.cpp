@@ -1,3 +1,4 @@
+// CRC-32 values, empty inputs, running registers and the compile-time table.
 #include "core/crc32.h"
 
 #include <gtest/gtest.h>

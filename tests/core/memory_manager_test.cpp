@@ -347,8 +347,9 @@ TEST_F(MemoryManagerTest, AlignedBlocksAreMarkedAndAccepted)
         for (int i = 0; i < 600; i++)
             ASSERT_EQ(a[i], 0);
         uint32_t distance = ReadWord32(a - 4);
-        if (alignment == 4096)
+        if (alignment == 4096) {
             EXPECT_TRUE(distance & 0x80000000u) << "a 4096 alignment must move a 16-aligned block";
+        }
         if (distance & 0x80000000u) {
             EXPECT_EQ(ReadWord32(a - 8), 0x1234ABCDu);
             uint8_t* block = a - (distance & 0x7FFFFFFFu);
