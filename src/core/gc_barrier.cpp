@@ -1,0 +1,48 @@
+// Write barrier and context stack (GCContextStack).
+#include "core/gc_barrier.h"
+
+#include <cstddef>
+
+#include "core/memory_manager.h"
+
+struct GCContextStack {
+    ZyObjectBase** objects;
+    int count;
+    int capacity;
+};
+
+static GCContextStack s_contextStack;
+
+// Every object still lives in generation 0 and no collection runs yet, so no store needs recording.
+void GC_WriteBarrier(ZyObjectBase* container, ZyObjectBase* value)
+{
+    (void)container;
+    (void)value;
+}
+
+void GC_PushContext(ZyObjectBase* object)
+{
+    GCContextStack& s = s_contextStack;
+    if (s.count == s.capacity) {
+        s.capacity = s.capacity ? s.capacity * 2 : 1;
+        size_t bytes = sizeof(ZyObjectBase*) * s.capacity;
+        void* block = s.objects ? MemoryManager::ReAlloc(s.objects, bytes, __FILE__, __LINE__)
+                                : MemoryManager::Alloc(bytes, __FILE__, __LINE__, false);
+        s.objects = static_cast<ZyObjectBase**>(block);
+    }
+    s.objects[s.count++] = object;
+}
+
+void GC_PopContext(int count)
+{
+    GCContextStack& s = s_contextStack;
+    if (count <= 0)
+        return;
+    s.count = count >= s.count ? 0 : s.count - count;
+}
+
+ZyObjectBase* GC_ContextTop()
+{
+    const GCContextStack& s = s_contextStack;
+    return s.count > 0 ? s.objects[s.count - 1] : nullptr;
+}

@@ -1,0 +1,53 @@
+// Builtin calls from compiled code, and the current-builtin pointer.
+#include "script/builtin_call.h"
+
+#include <alloca.h>
+
+#include "core/rvalue.h"
+#include "script/runtime_error.h"
+#include "script/script.h"
+
+const BuiltinFunctionRecord* g_CurrentBuiltin;
+
+static constexpr int CALL_INLINE_ARGS = 16;
+
+namespace {
+// Restores the current-builtin pointer on every exit, so a caught error cannot leave it on the inner row.
+struct CurrentBuiltinScope {
+    const BuiltinFunctionRecord* saved;
+    explicit CurrentBuiltinScope(const BuiltinFunctionRecord* record) : saved(g_CurrentBuiltin)
+    {
+        g_CurrentBuiltin = record;
+    }
+    ~CurrentBuiltinScope() { g_CurrentBuiltin = saved; }
+};
+}
+
+static void CallBuiltinByIndex_NotBuiltin(CInstance* self, CInstance* other, RValue& result, int argc,
+                                          int32_t index, RValue* values)
+{
+    if (index >= FUNCTION_INDEX_SCRIPT && index < FUNCTION_INDEX_EXTENSION) {
+        ScriptArguments arguments{argc, values};
+        if (Script_Perform(index, self, other, argc, result, &arguments))
+            return;
+    }
+    RaiseError("attempting to call invalid function with script index %d", index);
+}
+
+RValue& CallBuiltinByIndex(CInstance* self, CInstance* other, RValue& result, int argc, int32_t index, RValue** args)
+{
+    // A shallow copy: the callee sees the caller's values and must not release them.
+    RValue inlineValues[CALL_INLINE_ARGS];
+    RValue* values = argc <= CALL_INLINE_ARGS ? inlineValues : static_cast<RValue*>(alloca(sizeof(RValue) * argc));
+    for (int i = 0; i < argc; i++)
+        values[i] = *args[i];
+    RValue_Release(&result);
+    if (static_cast<uint32_t>(index) < static_cast<uint32_t>(g_BuiltinFunctions.count)) {
+        const BuiltinFunctionRecord* row = &g_BuiltinFunctions.rows[index];
+        CurrentBuiltinScope scope(row);
+        row->function(result, self, other, argc, values);
+    } else {
+        CallBuiltinByIndex_NotBuiltin(self, other, result, argc, index, values);
+    }
+    return result;
+}
