@@ -5,16 +5,10 @@
 
 #include "core/memory_manager.h"
 
-struct GCContextStack {
-    ZyObjectBase** objects;
-    int count;
-    int capacity;
-};
-
-static GCContextStack s_contextStack;
+GCContextStack g_GCContextStack;
 
 // Every object still lives in generation 0 and no collection runs yet, so no store needs recording.
-void GC_WriteBarrier(ZyObjectBase* container, ZyObjectBase* value)
+void GC_WriteBarrierStore(ZyObjectBase* container, ZyObjectBase* value)
 {
     (void)container;
     (void)value;
@@ -22,7 +16,7 @@ void GC_WriteBarrier(ZyObjectBase* container, ZyObjectBase* value)
 
 void GC_PushContext(ZyObjectBase* object)
 {
-    GCContextStack& s = s_contextStack;
+    GCContextStack& s = g_GCContextStack;
     if (s.count == s.capacity) {
         s.capacity = s.capacity ? s.capacity * 2 : 1;
         size_t bytes = sizeof(ZyObjectBase*) * s.capacity;
@@ -35,14 +29,8 @@ void GC_PushContext(ZyObjectBase* object)
 
 void GC_PopContext(int count)
 {
-    GCContextStack& s = s_contextStack;
+    GCContextStack& s = g_GCContextStack;
     if (count <= 0)
         return;
     s.count = count >= s.count ? 0 : s.count - count;
-}
-
-ZyObjectBase* GC_ContextTop()
-{
-    const GCContextStack& s = s_contextStack;
-    return s.count > 0 ? s.objects[s.count - 1] : nullptr;
 }

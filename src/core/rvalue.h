@@ -119,12 +119,12 @@ constexpr uint32_t RVALUE_PAYLOAD_KINDS = (1u << VALUE_REAL) | (1u << VALUE_PTR)
 inline void RValue_InitCopy(RValue* dst, const RValue* src)
 {
     uint32_t kind = RValue_Kind(src);
-    dst->kind = src->kind;
-    dst->flags = src->flags;
     if (kind < 32 && (RVALUE_PAYLOAD_KINDS & (1u << kind))) {
-        dst->v64 = src->v64;
+        *dst = *src;
         return;
     }
+    dst->kind = src->kind;
+    dst->flags = src->flags;
     switch (kind) {
     case VALUE_INT32:
         std::memcpy(dst, src, 4); // the destination's high 4 bytes are not part of the value

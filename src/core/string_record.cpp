@@ -53,9 +53,8 @@ RefString* RefString_Create(const char* text)
     return record;
 }
 
-void RefString_Release(RefString* record)
+void RefString_ReleaseLast(RefString* record)
 {
-    ValueThread_CheckCountChange();
     RefString_Lock();
     if (--record->count == 0) {
         if (record->text)

@@ -16,8 +16,8 @@ struct RefString {
 void RefString_Init(RefString* record, const char* text);
 // A new memory-manager record filled by RefString_Init.
 RefString* RefString_Create(const char* text);
-// Gives back one reference; the last one frees the text and the record, under the string lock.
-void RefString_Release(RefString* record);
+// Frees the text and the record as their last reference goes, under the string lock.
+void RefString_ReleaseLast(RefString* record);
 void RefString_Lock();
 void RefString_Unlock();
 
@@ -26,6 +26,16 @@ inline void RefString_AddRef(RefString* record)
 {
     ValueThread_CheckCountChange();
     record->count++;
+}
+
+// Gives back one reference. Counts change only on the main thread, so only the last release locks.
+inline void RefString_Release(RefString* record)
+{
+    ValueThread_CheckCountChange();
+    if (record->count > 1)
+        record->count--;
+    else
+        RefString_ReleaseLast(record);
 }
 
 void RValue_SetString(RValue* value, const char* text);

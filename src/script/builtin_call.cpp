@@ -34,13 +34,9 @@ static void CallBuiltinByIndex_NotBuiltin(CInstance* self, CInstance* other, RVa
     RaiseError("attempting to call invalid function with script index %d", index);
 }
 
-RValue& CallBuiltinByIndex(CInstance* self, CInstance* other, RValue& result, int argc, int32_t index, RValue** args)
+[[gnu::always_inline]] static inline void CallBuiltinByIndex_Dispatch(CInstance* self, CInstance* other, RValue& result, int argc, int32_t index,
+                                        RValue* values)
 {
-    // A shallow copy: the callee sees the caller's values and must not release them.
-    RValue inlineValues[CALL_INLINE_ARGS];
-    RValue* values = argc <= CALL_INLINE_ARGS ? inlineValues : static_cast<RValue*>(alloca(sizeof(RValue) * argc));
-    for (int i = 0; i < argc; i++)
-        values[i] = *args[i];
     RValue_Release(&result);
     if (static_cast<uint32_t>(index) < static_cast<uint32_t>(g_BuiltinFunctions.count)) {
         const BuiltinFunctionRecord* row = &g_BuiltinFunctions.rows[index];
@@ -49,5 +45,28 @@ RValue& CallBuiltinByIndex(CInstance* self, CInstance* other, RValue& result, in
     } else {
         CallBuiltinByIndex_NotBuiltin(self, other, result, argc, index, values);
     }
+}
+
+// Long argument lists copy onto a stack block of their own size, away from the common path.
+[[gnu::noinline]] static void CallBuiltinByIndex_Long(CInstance* self, CInstance* other, RValue& result, int argc,
+                                                      int32_t index, RValue** args)
+{
+    RValue* values = static_cast<RValue*>(alloca(sizeof(RValue) * argc));
+    for (int i = 0; i < argc; i++)
+        values[i] = *args[i];
+    CallBuiltinByIndex_Dispatch(self, other, result, argc, index, values);
+}
+
+RValue& CallBuiltinByIndex(CInstance* self, CInstance* other, RValue& result, int argc, int32_t index, RValue** args)
+{
+    if (argc > CALL_INLINE_ARGS) {
+        CallBuiltinByIndex_Long(self, other, result, argc, index, args);
+        return result;
+    }
+    // A shallow copy: the callee sees the caller's values and must not release them.
+    RValue values[CALL_INLINE_ARGS];
+    for (int i = 0; i < argc; i++)
+        values[i] = *args[i];
+    CallBuiltinByIndex_Dispatch(self, other, result, argc, index, values);
     return result;
 }
