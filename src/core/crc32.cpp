@@ -1,10 +1,11 @@
 // CRC-32 table and register updates.
 #include "core/crc32.h"
 
-static uint32_t g_crcTable[256];
-static bool g_crcReady;
+#include <zlib.h>
 
-static uint32_t CRC32_TableEntry(uint32_t byte)
+#include <array>
+
+static constexpr uint32_t CRC32_TableEntry(uint32_t byte)
 {
     uint32_t c = byte;
     for (int k = 0; k < 8; k++)
@@ -12,45 +13,43 @@ static uint32_t CRC32_TableEntry(uint32_t byte)
     return c;
 }
 
+static constexpr std::array<uint32_t, 256> CRC32_MakeTable()
+{
+    std::array<uint32_t, 256> table{};
+    for (uint32_t i = 0; i < 256; i++)
+        table[i] = CRC32_TableEntry(i);
+    return table;
+}
+
+// Built by the compiler, so a hash taken before start-up's InitTable is already right.
+static constexpr std::array<uint32_t, 256> g_crcTable = CRC32_MakeTable();
+static bool g_crcReady;
+
 void CRC32_InitTable()
 {
-    for (uint32_t i = 0; i < 256; i++)
-        g_crcTable[i] = CRC32_TableEntry(i);
     g_crcReady = true;
+}
+
+bool CRC32_IsReady()
+{
+    return g_crcReady;
 }
 
 bool CRC32_SelfCheck()
 {
-    if (!g_crcReady)
-        return false;
     for (uint32_t i = 0; i < 256; i++)
         if (g_crcTable[i] != CRC32_TableEntry(i))
             return false;
     return true;
 }
 
-// Hashing may run before start-up has built the table (static initialisers, tests).
-static inline void CRC32_EnsureTable()
-{
-    if (!g_crcReady)
-        CRC32_InitTable();
-}
-
+// zlib keeps the register inverted on both sides; undoing both inversions gives the bare register.
 uint32_t CRC32_BufferFrom(const void* data, int length, uint32_t start)
 {
     if (length <= 0)
         return start;
-    CRC32_EnsureTable();
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    uint32_t crc = start;
-    int pairs = length >> 1;
-    for (int i = 0; i < pairs; i++, p += 2) {
-        crc = (crc >> 8) ^ g_crcTable[(crc ^ p[0]) & 0xFF];
-        crc = (crc >> 8) ^ g_crcTable[(crc ^ p[1]) & 0xFF];
-    }
-    if (length & 1)
-        crc = (crc >> 8) ^ g_crcTable[(crc ^ *p) & 0xFF];
-    return crc;
+    uLong inverted = crc32(static_cast<uLong>(~start), static_cast<const Bytef*>(data), static_cast<uInt>(length));
+    return ~static_cast<uint32_t>(inverted);
 }
 
 uint32_t CRC32_Buffer(const void* data, int length)
@@ -60,7 +59,6 @@ uint32_t CRC32_Buffer(const void* data, int length)
 
 uint32_t CRC32_StringFrom(const char* text, uint32_t start)
 {
-    CRC32_EnsureTable();
     uint32_t crc = start;
     for (const uint8_t* p = reinterpret_cast<const uint8_t*>(text); *p; p++)
         crc = (crc >> 8) ^ g_crcTable[(crc ^ *p) & 0xFF];

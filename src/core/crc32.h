@@ -2,7 +2,9 @@
 #pragma once
 #include <cstdint>
 
+// The table is built at compile time; InitTable only marks it ready for start-up's sake.
 void CRC32_InitTable();
+bool CRC32_IsReady();
 bool CRC32_SelfCheck();
 
 // Every entry point starts from 0xFFFFFFFF and returns the register as it stands,

@@ -1,13 +1,15 @@
 // The allocator: pooled small blocks, guarded heap blocks, aligned blocks, resizing, statistics.
 #include "core/memory_manager.h"
 
+#include <sched.h>
+
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "core/console.h"
-#include "core/mutex.h"
 #include "core/page_table.h"
 #include "core/size_class_pools.h"
 #if VANTREL_CHECKED_HEAP
@@ -19,22 +21,41 @@ static MemoryFailureHook g_memoryFailureHook;
 static void* (*g_systemAlloc)(size_t) = std::malloc;
 static void (*g_systemFree)(void*) = std::free;
 
-// Created on first use and never destroyed: static initialisers and destructors allocate too.
-static Mutex* MemoryManager_Mutex()
-{
-    alignas(Mutex) static unsigned char storage[sizeof(Mutex)];
-    static Mutex* mutex = new (storage) Mutex("MemoryManagerMutex");
-    return mutex;
-}
+// The allocator lock: recursive, serialising every operation of every thread. A spin lock
+// rather than the system mutex: an uncontended round trip costs one atomic exchange, which
+// keeps a pooled alloc-and-free pair near glibc's cost. Constant-initialised, so it works
+// from any static initialiser and is never destroyed.
+struct AllocatorLock {
+    std::atomic<uintptr_t> owner{0};
+    uint32_t depth = 0;
+};
+constinit static AllocatorLock g_allocatorLock;
+static thread_local char t_lockToken;   // its address names the thread
 
 void MemoryManager::Lock()
 {
-    MemoryManager_Mutex()->Lock();
+    uintptr_t self = reinterpret_cast<uintptr_t>(&t_lockToken);
+    if (g_allocatorLock.owner.load(std::memory_order_relaxed) == self) {
+        g_allocatorLock.depth++;
+        return;
+    }
+    for (int spins = 0;; spins++) {
+        uintptr_t expected = 0;
+        if (g_allocatorLock.owner.load(std::memory_order_relaxed) == 0 &&
+            g_allocatorLock.owner.compare_exchange_weak(expected, self, std::memory_order_acquire, std::memory_order_relaxed))
+            break;
+        if (spins < 64)
+            __builtin_ia32_pause();
+        else
+            sched_yield();
+    }
+    g_allocatorLock.depth = 1;
 }
 
 void MemoryManager::Unlock()
 {
-    MemoryManager_Mutex()->Unlock();
+    if (--g_allocatorLock.depth == 0)
+        g_allocatorLock.owner.store(0, std::memory_order_release);
 }
 
 static void SetWord32(void* at, uint32_t w)
@@ -291,7 +312,6 @@ static void MemoryManager_ReportFailure(size_t size)
 
 void MemoryManager::Init()
 {
-    MemoryManager_Mutex();
     SizeClass_EnablePools();
 }
 

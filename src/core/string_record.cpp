@@ -1,30 +1,11 @@
-// String records: creation, counting, the string lock and the string value operations.
+// String records: creation, counting, the final release and the string value operations.
 #include "core/string_record.h"
 
 #include <cstring>
-#include <new>
 
 #include "core/memory_manager.h"
-#include "core/mutex.h"
 #include "core/rvalue.h"
-
-// Made on first use in static storage and never destroyed: releases may run during process exit.
-static Mutex* RefString_GetLock()
-{
-    alignas(Mutex) static unsigned char storage[sizeof(Mutex)];
-    static Mutex* lock = new (storage) Mutex("MemoryManagerMutex");
-    return lock;
-}
-
-void RefString_Lock()
-{
-    RefString_GetLock()->Lock();
-}
-
-void RefString_Unlock()
-{
-    RefString_GetLock()->Unlock();
-}
+#include "core/string_lock.h"
 
 static char* String_CopyBytes(const char* text, size_t length)
 {

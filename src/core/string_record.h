@@ -18,8 +18,6 @@ void RefString_Init(RefString* record, const char* text);
 RefString* RefString_Create(const char* text);
 // Frees the text and the record as their last reference goes, under the string lock.
 void RefString_ReleaseLast(RefString* record);
-void RefString_Lock();
-void RefString_Unlock();
 
 // Raising a count needs no lock: it only happens on the main thread.
 inline void RefString_AddRef(RefString* record)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -346,8 +347,9 @@ TEST_F(MemoryManagerTest, AlignedBlocksAreMarkedAndAccepted)
         for (int i = 0; i < 600; i++)
             ASSERT_EQ(a[i], 0);
         uint32_t distance = ReadWord32(a - 4);
-        if (alignment == 4096)
+        if (alignment == 4096) {
             EXPECT_TRUE(distance & 0x80000000u) << "a 4096 alignment must move a 16-aligned block";
+        }
         if (distance & 0x80000000u) {
             EXPECT_EQ(ReadWord32(a - 8), 0x1234ABCDu);
             uint8_t* block = a - (distance & 0x7FFFFFFFu);
@@ -378,4 +380,50 @@ TEST_F(MemoryManagerTest, SizesAbove32BitsAreKeptWhole)
     MemoryStats before = MemoryManager::GetStats();
     MemoryManager::Free(p);
     EXPECT_EQ(before.bytesInUse - MemoryManager::GetStats().bytesInUse, int64_t(big));
+}
+
+// Four threads allocate, fill, check and free pool and heap blocks at once: the one lock must
+// keep the free lists, the page table and the totals whole.
+TEST_F(MemoryManagerTest, ThreadsShareTheAllocatorSafely)
+{
+    MemoryStats before = MemoryManager::GetStats();
+    std::atomic<int> damaged{0};
+    auto work = [&](int seed) {
+        struct Block {
+            uint8_t* p;
+            size_t size;
+        };
+        std::vector<Block> live;
+        auto release = [&](size_t at) {
+            Block b = live[at];
+            for (size_t i = 0; i < b.size; i++)
+                if (b.p[i] != seed) {
+                    damaged++;
+                    break;
+                }
+            MemoryManager::Free(b.p);
+            live.erase(live.begin() + static_cast<long>(at));
+        };
+        uint32_t x = static_cast<uint32_t>(seed) * 2654435761u + 1;
+        for (int i = 0; i < 20000; i++) {
+            x = x * 1664525u + 1013904223u;
+            size_t size = (x >> 8) % 8 == 0 ? 600 + (x >> 20) % 2000 : 1 + (x >> 12) % 512;
+            uint8_t* p = static_cast<uint8_t*>(MemoryManager::Alloc(size, __FILE__, __LINE__, false));
+            std::memset(p, seed, size);
+            live.push_back({p, size});
+            if (live.size() > 64 || (x & 3) == 0)
+                release((x >> 4) % live.size());
+        }
+        while (!live.empty())
+            release(live.size() - 1);
+    };
+    std::vector<std::thread> threads;
+    for (int t = 1; t <= 4; t++)
+        threads.emplace_back(work, t);
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(damaged.load(), 0);
+    MemoryStats after = MemoryManager::GetStats();
+    EXPECT_EQ(after.bytesInUse, before.bytesInUse);
+    EXPECT_EQ(after.blockCount, before.blockCount);
 }

@@ -76,8 +76,9 @@ TEST(SizeClassPools, ElementsDescendAlignedAndUnwrittenBytesRead0x78)
         EXPECT_EQ(reinterpret_cast<uintptr_t>(e) % 64, 0u);
         EXPECT_GE(e, page + 16);
         EXPECT_LE(e + 64, page + 16 + 524288);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(e, taken[i - 1] - 64);
+        }
         for (int b = sizeof(void*); b < 64; b++)
             ASSERT_EQ(e[b], 0x78) << "element " << i << " byte " << b;
     }

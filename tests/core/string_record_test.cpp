@@ -1,4 +1,5 @@
 #include "core/string_record.h"
+#include "core/string_lock.h"
 
 #include <gtest/gtest.h>
 
