@@ -1,0 +1,32 @@
+// The collector's write barrier and the context stack of objects being written into.
+#pragma once
+
+class ZyObjectBase;
+
+// GCContextStack: the objects currently being written into, innermost last.
+struct GCContextStack {
+    ZyObjectBase** objects;
+    int count;
+    int capacity;
+};
+
+extern GCContextStack g_GCContextStack;
+
+void GC_WriteBarrierStore(ZyObjectBase* container, ZyObjectBase* value);
+
+// Call after storing a reference to `value` into `container`; either may be null, and then nothing happens.
+inline void GC_WriteBarrier(ZyObjectBase* container, ZyObjectBase* value)
+{
+    if (container && value)
+        GC_WriteBarrierStore(container, value);
+}
+
+void GC_PushContext(ZyObjectBase* object);
+// Removes count entries, never going below empty.
+void GC_PopContext(int count);
+
+inline ZyObjectBase* GC_ContextTop()
+{
+    const GCContextStack& s = g_GCContextStack;
+    return s.count > 0 ? s.objects[s.count - 1] : nullptr;
+}

@@ -1,0 +1,101 @@
+// String records: creation, counting, the final release and the string value operations.
+#include "core/string_record.h"
+
+#include <cstring>
+
+#include "core/memory_manager.h"
+#include "core/rvalue.h"
+#include "core/string_lock.h"
+
+static char* String_CopyBytes(const char* text, size_t length)
+{
+    char* copy = static_cast<char*>(MemoryManager::Alloc(length + 1, __FILE__, __LINE__, false));
+    std::memcpy(copy, text, length + 1);
+    return copy;
+}
+
+void RefString_Init(RefString* record, const char* text)
+{
+    record->count = 1;
+    if (!text) {
+        record->text = nullptr;
+        record->length = 0;
+        return;
+    }
+    size_t length = std::strlen(text);
+    record->text = String_CopyBytes(text, length);
+    record->length = static_cast<int32_t>(length);
+}
+
+RefString* RefString_Create(const char* text)
+{
+    RefString* record = static_cast<RefString*>(MemoryManager::Alloc(sizeof(RefString), __FILE__, __LINE__, false));
+    RefString_Init(record, text);
+    return record;
+}
+
+void RefString_ReleaseLast(RefString* record)
+{
+    RefString_Lock();
+    if (--record->count == 0) {
+        if (record->text)
+            MemoryManager::Free(record->text);
+        record->text = nullptr;
+        record->length = 0;
+        MemoryManager::Free(record);
+    }
+    RefString_Unlock();
+}
+
+void RValue_SetString(RValue* value, const char* text)
+{
+    // The new record comes first: text may be the value's own current text.
+    RefString* record = RefString_Create(text);
+    RValue_Release(value);
+    value->str = record;
+    value->kind = VALUE_STRING;
+}
+
+void RValue_InitString(RValue* value, const char* text)
+{
+    value->str = RefString_Create(text);
+    value->kind = VALUE_STRING;
+}
+
+void RValue_SetStringRecord(RValue* value, RefString* record)
+{
+    // Raised before the release, so a value that already holds the record keeps it alive.
+    if (record)
+        RefString_AddRef(record);
+    RValue_Release(value);
+    value->str = record;
+    value->kind = VALUE_STRING;
+}
+
+char* String_Concat(const char* a, const char* b)
+{
+    if (!a && !b)
+        return nullptr;
+    size_t la = a ? std::strlen(a) : 0;
+    size_t lb = b ? std::strlen(b) : 0;
+    char* result = static_cast<char*>(MemoryManager::Alloc(la + lb + 1, __FILE__, __LINE__, false));
+    if (la)
+        std::memcpy(result, a, la);
+    if (lb)
+        std::memcpy(result + la, b, lb);
+    result[la + lb] = '\0';
+    return result;
+}
+
+char* ZyStrDup(const char* text)
+{
+    return text ? String_CopyBytes(text, std::strlen(text)) : nullptr;
+}
+
+int String_BoundedLength(const void* bytes, int limit)
+{
+    if (limit <= 0)
+        return 0;
+    const void* nul = std::memchr(bytes, 0, static_cast<size_t>(limit));
+    return nul ? static_cast<int>(static_cast<const char*>(nul) - static_cast<const char*>(bytes)) : limit;
+}

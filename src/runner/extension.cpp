@@ -1,0 +1,16 @@
+// Extension function lookups over the loaded packages.
+#include "runner/extension.h"
+
+// No extension packages are loaded yet (the game file's EXTN chunk is not read), so no name and no id
+// is known.
+int32_t Extension_FindFunctionId(const char* name)
+{
+    (void)name;
+    return -1;
+}
+
+int32_t Extension_GetArgCount(int32_t id)
+{
+    (void)id;
+    return -100;
+}

@@ -1,0 +1,8 @@
+// Extension functions as seen by the function lookup: ids by name and argument counts.
+#pragma once
+#include <cstdint>
+
+// Id of the first extension function of that name, or -1.
+int32_t Extension_FindFunctionId(const char* name);
+// Argument count of the extension function with that id, or -100 when no package has it.
+int32_t Extension_GetArgCount(int32_t id);

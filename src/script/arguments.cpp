@@ -1,0 +1,5 @@
+// The current-argument state.
+#include "script/arguments.h"
+
+RValue* g_ArgumentValues;
+int32_t g_ArgumentCount;

@@ -1,0 +1,8 @@
+// The running script's arguments, read by the builtin variables argument, argument0... and argument_count.
+#pragma once
+#include <cstdint>
+
+struct RValue;
+
+extern RValue* g_ArgumentValues;
+extern int32_t g_ArgumentCount;

@@ -1,0 +1,72 @@
+// Builtin calls from compiled code, and the current-builtin pointer.
+#include "script/builtin_call.h"
+
+#include <alloca.h>
+
+#include "core/rvalue.h"
+#include "script/runtime_error.h"
+#include "script/script.h"
+
+const BuiltinFunctionRecord* g_CurrentBuiltin;
+
+static constexpr int CALL_INLINE_ARGS = 16;
+
+namespace {
+// Restores the current-builtin pointer on every exit, so a caught error cannot leave it on the inner row.
+struct CurrentBuiltinScope {
+    const BuiltinFunctionRecord* saved;
+    explicit CurrentBuiltinScope(const BuiltinFunctionRecord* record) : saved(g_CurrentBuiltin)
+    {
+        g_CurrentBuiltin = record;
+    }
+    ~CurrentBuiltinScope() { g_CurrentBuiltin = saved; }
+};
+}
+
+static void CallBuiltinByIndex_NotBuiltin(CInstance* self, CInstance* other, RValue& result, int argc,
+                                          int32_t index, RValue* values)
+{
+    if (index >= FUNCTION_INDEX_SCRIPT && index < FUNCTION_INDEX_EXTENSION) {
+        ScriptArguments arguments{argc, values};
+        if (Script_Perform(index, self, other, argc, result, &arguments))
+            return;
+    }
+    RaiseError("attempting to call invalid function with script index %d", index);
+}
+
+[[gnu::always_inline]] static inline void CallBuiltinByIndex_Dispatch(CInstance* self, CInstance* other, RValue& result, int argc, int32_t index,
+                                        RValue* values)
+{
+    RValue_Release(&result);
+    if (static_cast<uint32_t>(index) < static_cast<uint32_t>(g_BuiltinFunctions.count)) {
+        const BuiltinFunctionRecord* row = &g_BuiltinFunctions.rows[index];
+        CurrentBuiltinScope scope(row);
+        row->function(result, self, other, argc, values);
+    } else {
+        CallBuiltinByIndex_NotBuiltin(self, other, result, argc, index, values);
+    }
+}
+
+// Long argument lists copy onto a stack block of their own size, away from the common path.
+[[gnu::noinline]] static void CallBuiltinByIndex_Long(CInstance* self, CInstance* other, RValue& result, int argc,
+                                                      int32_t index, RValue** args)
+{
+    RValue* values = static_cast<RValue*>(alloca(sizeof(RValue) * argc));
+    for (int i = 0; i < argc; i++)
+        values[i] = *args[i];
+    CallBuiltinByIndex_Dispatch(self, other, result, argc, index, values);
+}
+
+RValue& CallBuiltinByIndex(CInstance* self, CInstance* other, RValue& result, int argc, int32_t index, RValue** args)
+{
+    if (argc > CALL_INLINE_ARGS) {
+        CallBuiltinByIndex_Long(self, other, result, argc, index, args);
+        return result;
+    }
+    // A shallow copy: the callee sees the caller's values and must not release them.
+    RValue values[CALL_INLINE_ARGS];
+    for (int i = 0; i < argc; i++)
+        values[i] = *args[i];
+    CallBuiltinByIndex_Dispatch(self, other, result, argc, index, values);
+    return result;
+}

@@ -1,0 +1,45 @@
+// The builtin function table: one row per native function that game code calls by name, used by index.
+#pragma once
+#include <cstdint>
+
+struct RValue;
+class CInstance;
+
+// Every builtin: reads argc contiguous values of args without releasing them, writes result.
+using BuiltinFunction = void (*)(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+
+constexpr int BUILTIN_NAME_SIZE = 64;
+
+struct BuiltinFunctionRecord {
+    char name[BUILTIN_NAME_SIZE];
+    BuiltinFunction function;
+    int32_t argCount; // -1: any number
+};
+
+// A FunctionIndex names any callable thing by range.
+constexpr int32_t FUNCTION_INDEX_NONE = -1;
+constexpr int32_t FUNCTION_INDEX_SCRIPT = 100000;
+constexpr int32_t FUNCTION_INDEX_EXTENSION = 500000;
+
+struct BuiltinFunctionTable {
+    BuiltinFunctionRecord* rows;
+    int32_t count;
+    int32_t capacity;
+};
+
+// Rows are read directly by the call paths; a row pointer is valid until the next registration.
+extern BuiltinFunctionTable g_BuiltinFunctions;
+
+// `flag` is accepted and not kept. Names of 64 characters or more are cut to 63 and logged.
+void Code_Function_Add(const char* name, BuiltinFunction function, int argCount, bool flag);
+void Code_Function_Replace(const char* name, BuiltinFunction function);
+// Scripts first, then extension functions, then the earliest builtin row of that name.
+bool Code_Function_Find(const char* name, int32_t* index);
+// Writes the outputs only for a builtin row; any output may be null.
+void Function_GetInfo(int32_t index, const BuiltinFunctionRecord** record, BuiltinFunction* function,
+                      int32_t* argCount);
+int32_t Code_Function_Count();
+// -100 for negative indices and indices beyond the table, -1 for scripts, the extension's count from 500000.
+int32_t Code_Function_GetArgCount(int32_t index);
+void Code_Function_Free();
+void Code_Function_FreeTable();

@@ -1,0 +1,266 @@
+#include "script/builtin_call.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/rvalue.h"
+#include "script/arguments.h"
+#include "script/runtime_error.h"
+#include "script_table_fixture.h"
+
+namespace {
+
+RValue Real(double d)
+{
+    RValue v;
+    v.real = d;
+    v.flags = 0;
+    v.kind = VALUE_REAL;
+    return v;
+}
+
+// What the last builtin or script saw.
+struct Seen {
+    int calls;
+    int argc;
+    RValue* args;
+    RValue values[40];
+    uint32_t resultKind;
+    int32_t stringCount;
+    int32_t arrayCount;
+    const BuiltinFunctionRecord* current;
+    RValue** pointers;
+    RValue* argumentValues;
+    int32_t argumentCount;
+};
+Seen g_seen;
+
+void RecordingBuiltin(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    g_seen.calls++;
+    g_seen.argc = argc;
+    g_seen.args = args;
+    for (int i = 0; i < argc && i < 40; i++)
+        g_seen.values[i] = args[i];
+    g_seen.resultKind = result.kind;
+    if (argc >= 2 && RValue_Kind(&args[0]) == VALUE_STRING && RValue_Kind(&args[1]) == VALUE_ARRAY) {
+        g_seen.stringCount = args[0].str->count;
+        g_seen.arrayCount = args[1].arr->m_refCount;
+    }
+    g_seen.current = g_CurrentBuiltin;
+    result = Real(argc);
+}
+
+void RecordingScript(CInstance*, CInstance*, RValue& result, int argc, RValue** args)
+{
+    g_seen.calls++;
+    g_seen.argc = argc;
+    g_seen.pointers = args;
+    for (int i = 0; i < argc && i < 40; i++)
+        g_seen.values[i] = *args[i];
+    g_seen.argumentValues = g_ArgumentValues;
+    g_seen.argumentCount = g_ArgumentCount;
+    result = Real(100.0 + argc);
+}
+
+void ThrowingBuiltin(RValue&, CInstance*, CInstance*, int argc, RValue*)
+{
+    RaiseError("inner failed with %d", argc);
+}
+
+// Compiled code that calls a builtin and may catch its error, as a script try/catch would.
+int32_t g_innerIndex;
+bool g_catchInner;
+const BuiltinFunctionRecord* g_afterInner;
+
+void CompiledCallback(CInstance* self, CInstance* other, RValue& result, int, RValue**)
+{
+    RValue inner = Real(0);
+    try {
+        CallBuiltinByIndex(self, other, inner, 0, g_innerIndex, nullptr);
+    } catch (ZyQSLException& e) {
+        if (!g_catchInner)
+            throw;
+        RValue_Release(&e.value);
+    }
+    g_afterInner = g_CurrentBuiltin;
+    RValue_Release(&inner);
+    result = Real(1);
+}
+
+void OuterBuiltin(RValue& result, CInstance* self, CInstance* other, int, RValue*)
+{
+    RValue scratch = Real(0);
+    CompiledCallback(self, other, scratch, 0, nullptr);
+    g_seen.current = g_CurrentBuiltin;
+    result = scratch;
+}
+
+class BuiltinCall : public ScriptTableFixture {
+protected:
+    void SetUp() override
+    {
+        ScriptTableFixture::SetUp();
+        g_seen = Seen{};
+        g_CurrentBuiltin = nullptr;
+    }
+};
+
+std::string CatchMessage(int32_t index)
+{
+    RValue result = Real(5);
+    try {
+        CallBuiltinByIndex(nullptr, nullptr, result, 0, index, nullptr);
+    } catch (ZyQSLException& e) {
+        std::string message = e.value.str && e.value.str->text ? e.value.str->text : "";
+        RValue_Release(&e.value);
+        return message;
+    }
+    return "(no error)";
+}
+
+} // namespace
+
+TEST_F(BuiltinCall, ZeroArgumentsAndTheResultIsReleasedFirst)
+{
+    Code_Function_Add("rec", RecordingBuiltin, -1, false);
+    RValue result;
+    result.flags = 0;
+    result.kind = VALUE_UNDEFINED;
+    RValue_SetString(&result, "previous result"); // leaks unless released before the call
+    RValue& returned = CallBuiltinByIndex(nullptr, nullptr, result, 0, 0, nullptr);
+    EXPECT_EQ(&returned, &result);
+    EXPECT_EQ(g_seen.calls, 1);
+    EXPECT_EQ(g_seen.argc, 0);
+    EXPECT_NE(g_seen.args, nullptr);
+    EXPECT_EQ(g_seen.resultKind, uint32_t(VALUE_UNDEFINED));
+    EXPECT_EQ(g_seen.current, &g_BuiltinFunctions.rows[0]);
+    EXPECT_EQ(g_CurrentBuiltin, nullptr);
+    EXPECT_EQ(result.real, 0.0);
+}
+
+TEST_F(BuiltinCall, BuiltinSeesTheCallersValuesContiguouslyWithCountsUnchanged)
+{
+    Code_Function_Add("pad", RecordingBuiltin, -1, false);
+    Code_Function_Add("rec", RecordingBuiltin, 3, false);
+    RValue text;
+    text.flags = 0;
+    text.kind = VALUE_UNDEFINED;
+    RValue_SetString(&text, "argument");
+    RefDynamicArrayOfRValue array;
+    RValue arrayValue;
+    arrayValue.arr = &array;
+    arrayValue.flags = 0;
+    arrayValue.kind = VALUE_ARRAY;
+    RValue number = Real(2.5);
+    number.kind |= 0x40000000u;
+    RValue* args[] = {&text, &arrayValue, &number};
+    RValue result = Real(0);
+
+    CallBuiltinByIndex(nullptr, nullptr, result, 3, 1, args);
+    EXPECT_EQ(g_seen.argc, 3);
+    EXPECT_EQ(g_seen.stringCount, 1);
+    EXPECT_EQ(g_seen.arrayCount, 1);
+    for (int i = 0; i < 3; i++)
+        EXPECT_EQ(std::memcmp(&g_seen.values[i], args[i], sizeof(RValue)), 0) << "argument " << i;
+    EXPECT_EQ(text.str->count, 1);
+    EXPECT_EQ(array.m_refCount, 1);
+    EXPECT_STREQ(text.str->text, "argument");
+    EXPECT_EQ(result.real, 3.0);
+    RValue_Release(&text);
+}
+
+TEST_F(BuiltinCall, ManyArgumentsStillArriveInOrder)
+{
+    Code_Function_Add("rec", RecordingBuiltin, -1, false);
+    RValue values[40];
+    RValue* args[40];
+    for (int i = 0; i < 40; i++) {
+        values[i] = Real(i);
+        args[39 - i] = &values[i];
+    }
+    RValue result = Real(0);
+    CallBuiltinByIndex(nullptr, nullptr, result, 40, 0, args);
+    ASSERT_EQ(g_seen.argc, 40);
+    for (int i = 0; i < 40; i++)
+        EXPECT_EQ(g_seen.values[i].real, 39 - i);
+}
+
+TEST_F(BuiltinCall, NestedCallsRestoreTheOuterBuiltin)
+{
+    Code_Function_Add("outer", OuterBuiltin, 0, false);
+    Code_Function_Add("inner", RecordingBuiltin, 0, false);
+    Code_Function_Add("thrower", ThrowingBuiltin, 0, false);
+    const BuiltinFunctionRecord* outer = &g_BuiltinFunctions.rows[0];
+
+    for (bool throws : {false, true}) {
+        g_innerIndex = throws ? 2 : 1;
+        g_catchInner = true;
+        g_afterInner = nullptr;
+        g_seen.current = nullptr;
+        RValue result = Real(0);
+        CallBuiltinByIndex(nullptr, nullptr, result, 0, 0, nullptr);
+        EXPECT_EQ(g_afterInner, outer) << (throws ? "after a caught error" : "after a normal return");
+        EXPECT_EQ(g_seen.current, outer);
+        EXPECT_EQ(g_CurrentBuiltin, nullptr);
+        EXPECT_EQ(result.real, 1.0);
+    }
+
+    // An error that nobody catches unwinds through both calls and still restores the pointer.
+    g_innerIndex = 2;
+    g_catchInner = false;
+    EXPECT_EQ(CatchMessage(0), "inner failed with 0");
+    EXPECT_EQ(g_CurrentBuiltin, nullptr);
+}
+
+TEST_F(BuiltinCall, ScriptIdsRunTheScriptWithTheContiguousCopy)
+{
+    Code_Function_Add("rec", RecordingBuiltin, -1, false);
+    SetScripts({"first", nullptr, "third"}, RecordingScript);
+    RValue a = Real(1);
+    RValue b = Real(2);
+    RValue c = Real(3);
+    RValue* args[] = {&c, &a, &b};
+    RValue result = Real(0);
+    RValue outerValue = Real(9);
+    g_ArgumentValues = &outerValue;
+    g_ArgumentCount = 1;
+
+    CallBuiltinByIndex(nullptr, nullptr, result, 3, 100002, args);
+    ASSERT_EQ(g_seen.calls, 1);
+    EXPECT_EQ(g_seen.argc, 3);
+    EXPECT_EQ(g_seen.values[0].real, 3.0);
+    EXPECT_EQ(g_seen.values[1].real, 1.0);
+    EXPECT_EQ(g_seen.values[2].real, 2.0);
+    // The script's argument pointers point into one contiguous copy, which is also its argument state.
+    EXPECT_EQ(g_seen.pointers[1], g_seen.pointers[0] + 1);
+    EXPECT_EQ(g_seen.pointers[2], g_seen.pointers[0] + 2);
+    EXPECT_NE(g_seen.pointers[0], &c);
+    EXPECT_EQ(g_seen.argumentValues, g_seen.pointers[0]);
+    EXPECT_EQ(g_seen.argumentCount, 3);
+    EXPECT_EQ(g_ArgumentValues, &outerValue);
+    EXPECT_EQ(g_ArgumentCount, 1);
+    EXPECT_EQ(result.real, 103.0);
+    g_ArgumentValues = nullptr;
+    g_ArgumentCount = 0;
+}
+
+TEST_F(BuiltinCall, InvalidIndicesRaiseAndCallNothing)
+{
+    Code_Function_Add("rec", RecordingBuiltin, -1, false);
+    Code_Function_Add("rec2", RecordingBuiltin, -1, false);
+    SetScripts({"first", nullptr, "third"}, RecordingScript);
+    for (int32_t index : {-1, -2, 2, 99999, 100001, 100003, 200000, 499999, 500000, 500001, INT32_MIN, INT32_MAX}) {
+        EXPECT_EQ(CatchMessage(index),
+                  "attempting to call invalid function with script index " + std::to_string(index));
+    }
+    EXPECT_EQ(g_seen.calls, 0);
+    EXPECT_EQ(g_CurrentBuiltin, nullptr);
+
+    // Without any script table, script ids name nothing either.
+    g_Scripts = ScriptTable{};
+    EXPECT_EQ(CatchMessage(100000), "attempting to call invalid function with script index 100000");
+    EXPECT_EQ(g_seen.calls, 0);
+}

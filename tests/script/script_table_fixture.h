@@ -1,0 +1,42 @@
+// A script table filled by the test, and an empty builtin table around each test.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "script/builtin_table.h"
+#include "script/script.h"
+
+class ScriptTableFixture : public ::testing::Test {
+protected:
+    void SetUp() override { Code_Function_Free(); }
+    void TearDown() override
+    {
+        Code_Function_Free();
+        g_Scripts = ScriptTable{};
+    }
+
+    // Slots named as given; a null name leaves the slot empty.
+    void SetScripts(std::vector<const char*> names, CompiledFunction function)
+    {
+        m_names.assign(names.begin(), names.end());
+        m_scripts.assign(names.size(), CScript{});
+        m_scriptPointers.assign(names.size(), nullptr);
+        m_function = GameFunctionEntry{"qsl_Script_test", function, nullptr};
+        for (size_t i = 0; i < names.size(); i++) {
+            if (!names[i])
+                continue;
+            m_scripts[i].m_function = &m_function;
+            m_scripts[i].m_name = names[i];
+            m_scriptPointers[i] = &m_scripts[i];
+        }
+        g_Scripts = ScriptTable{m_scriptPointers.data(), const_cast<char**>(m_names.data()),
+                                static_cast<int32_t>(names.size())};
+    }
+
+private:
+    std::vector<const char*> m_names;
+    std::vector<CScript> m_scripts;
+    std::vector<CScript*> m_scriptPointers;
+    GameFunctionEntry m_function{};
+};
