@@ -3,8 +3,14 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include <gtest/gtest.h>
+
+#include "core/memory_manager.h"
 #include "core/rvalue.h"
+#include "data/ds_container.h"
+#include "data/ds_tables.h"
 #include "script/runtime_error.h"
 
 namespace dstest {
@@ -82,6 +88,54 @@ std::string RaisedMessage(F f)
         return message;
     }
     return "";
+}
+
+// An owned object that counts its deletions.
+class CountedOwned : public COwnedObject {
+public:
+    explicit CountedOwned(int* deaths) : m_deaths(deaths) {}
+    ~CountedOwned() override { ++*m_deaths; }
+    int* m_deaths;
+};
+
+inline RValue OwnedPtr(int* deaths)
+{
+    return Kind(VALUE_PTR, new CountedOwned(deaths), RVALUE_FLAG_OWNED);
+}
+
+// A number marked as the handle of a nested map or list.
+inline RValue Marked(double index, uint32_t mark)
+{
+    RValue v = Num(index);
+    v.kind |= mark;
+    return v;
+}
+
+// Every test starts and ends with six empty handle tables.
+struct DsTablesFixture : ::testing::Test {
+    void SetUp() override { Reset(); }
+    void TearDown() override { Reset(); }
+    static void Reset()
+    {
+        for (int32_t kind = DS_KIND_MAP; kind <= DS_KIND_PRIORITY; ++kind) {
+            DsTable* table = DsTable_OfKind(kind);
+            for (int32_t i = 0; i < table->count; ++i) {
+                if (table->items[i])
+                    DsTable_Destroy(kind, i);
+            }
+            MemoryManager::Free(table->items);
+            *table = DsTable{};
+        }
+    }
+};
+
+// The values a container shows the collector, in visiting order.
+inline std::vector<RValue> Held(CDS_Container* container)
+{
+    std::vector<RValue> seen;
+    container->VisitHeld([](RValue* v, void* context) { static_cast<std::vector<RValue>*>(context)->push_back(*v); },
+                         &seen);
+    return seen;
 }
 
 } // namespace dstest
