@@ -2,3 +2,4 @@
 #include "runner/game_format.h"
 
 bool GameData_NewFormat;
+bool GameData_NewLayout = true;

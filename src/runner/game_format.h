@@ -3,3 +3,6 @@
 
 // Set by the header pass when the game file's major version is above 1.
 extern bool GameData_NewFormat;
+// The header's layout flag: set for the newer code-record and variable-chunk layouts, which this
+// system's game file uses; the header pass clears it for an older file.
+extern bool GameData_NewLayout;
