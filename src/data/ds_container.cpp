@@ -1,22 +1,37 @@
 // The shared container base, the storage rules, slot arrays and the collector proxy.
 #include "data/ds_container.h"
 
+#include "core/gc_mark.h"
+#include "core/gc_roots.h"
+#include "core/gc_table.h"
 #include "core/memory_manager.h"
 
 DS_GCProxy::DS_GCProxy(int32_t kind, CDS_Container* container)
     : ZyObjectBase(0, VALUE_UNSET), m_containerKind(kind), m_container(container)
 {
+    GC_RegisterNew(this);
     m_objectKind = OBJECT_KIND_CONTAINER;
+    GC_AddRoot(this);
 }
 
-void* DS_GCProxy::operator new(size_t size)
+bool DS_GCProxy::Mark(uint32_t* bitmap, int32_t bitCount)
 {
-    return MemoryManager::Alloc(size, __FILE__, __LINE__, true);
+    if (!ZyObjectBase::Mark(bitmap, bitCount))
+        return false;
+    VisitHeld([](RValue* value, void*) { GC_QueueValue(value); }, nullptr);
+    return true;
 }
 
-void DS_GCProxy::operator delete(void* block)
+void DS_GCProxy::Free(bool keepSmallMap)
 {
-    MemoryManager::Free(block);
+    FreeSlots(this, keepSmallMap, nullptr);
+    delete this;
+}
+
+void DS_GCProxy::ThreadFree(bool keepSmallMap, GCDeferredRelease* record)
+{
+    FreeSlots(this, keepSmallMap, record);
+    delete this;
 }
 
 void DS_GCProxy::VisitHeld(DsValueVisitor visit, void* context)
@@ -53,8 +68,24 @@ void CDS_Container::DetachProxy()
         return;
     m_proxy = nullptr;
     proxy->m_containerKind = -1;
+    GC_RemoveRoot(proxy);
     proxy->m_container = nullptr;
-    delete proxy;
+}
+
+struct DsMarkRequest {
+    uint32_t* bitmap;
+    int32_t bitCount;
+};
+
+void CDS_Container::ThreadMark(uint32_t* bitmap, int32_t bitCount)
+{
+    DsMarkRequest request{bitmap, bitCount};
+    VisitHeld(
+        [](RValue* value, void* context) {
+            DsMarkRequest* r = static_cast<DsMarkRequest*>(context);
+            RValue_MarkObjectSelf(value, r->bitmap, r->bitCount);
+        },
+        &request);
 }
 
 void DsSlot_Store(RValue* slot, const RValue* value)

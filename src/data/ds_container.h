@@ -26,12 +26,15 @@ class CDS_Container;
 typedef void (*DsValueVisitor)(RValue* value, void* context);
 
 // The collector-visible stand-in through which arrays and structs inside a container stay reachable.
+// Registered with the collector and kept as a root until its container detaches it; the collector frees it.
 class DS_GCProxy : public ZyObjectBase {
 public:
     DS_GCProxy(int32_t kind, CDS_Container* container);
 
-    static void* operator new(size_t size);
-    static void operator delete(void* block);
+    // Queues every held value on the gray list when the proxy is newly marked.
+    bool Mark(uint32_t* bitmap, int32_t bitCount) override;
+    void Free(bool keepSmallMap) override;
+    void ThreadFree(bool keepSmallMap, GCDeferredRelease* record) override;
 
     // Every value the container holds for the collector, over the ranges of its kind; nothing once detached.
     void VisitHeld(DsValueVisitor visit, void* context);
@@ -67,7 +70,10 @@ public:
             MakeProxy();
     }
     void MakeProxy();
+    // The proxy becomes kind -1, stops being a root and is forgotten; the collector frees it.
     void DetachProxy();
+    // Asks every held value's object to mark itself, over the VisitHeld ranges.
+    void ThreadMark(uint32_t* bitmap, int32_t bitCount);
 
     static bool DsValue_IsCollected(const RValue* value)
     {

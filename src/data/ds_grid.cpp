@@ -5,11 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/argument_getters.h"
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "core/random.h"
 #include "data/ds_tables.h"
-#include "data/ds_value_real.h"
+#include "core/value_convert.h"
 #include "data/value_compare.h"
 
 // A clamped scan range: a rectangle, or the bounding box of a disk with its membership test.
@@ -178,7 +179,7 @@ static bool DsGrid_IsText(const RValue* v)
 
 static double DsGrid_Real(const RValue* v)
 {
-    return v->kind == VALUE_REAL ? v->real : DsValue_ToReal(v);
+    return v->kind == VALUE_REAL ? v->real : RValue_ToReal(v);
 }
 
 static void DsGrid_SetNumber(RValue* cell, double x)
@@ -289,7 +290,7 @@ void CDS_Grid::GridRegionOp(int32_t op, CDS_Grid* source, int32_t x1, int32_t y1
 void CDS_Grid::GetSum(RValue* out, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
     double sum = 0.0;
-    DsGrid_Scan(this, DsGrid_Rect(this, x1, y1, x2, y2), [&](int32_t, int32_t, RValue* cell) { sum += DsGrid_Real(cell); });
+    DsGrid_Scan(this, DsGrid_Rect(this, x1, y1, x2, y2), [&](int32_t, int32_t, RValue* cell) { sum += ZyGetReal(cell, 0); });
     DsGrid_SetNumber(out, sum);
 }
 

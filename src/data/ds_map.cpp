@@ -6,7 +6,7 @@
 #include "core/crc32.h"
 #include "core/memory_manager.h"
 #include "data/ds_nested.h"
-#include "data/ds_value_real.h"
+#include "core/value_convert.h"
 #include "data/value_compare.h"
 #include "script/runtime_error.h"
 
@@ -28,7 +28,7 @@ uint32_t DsMap_HashKey(const RValue* key)
     case VALUE_UNSET:
         return 0;
     default: {
-        double real = DsValue_ToReal(key);
+        double real = RValue_ToReal(key);
         return CRC32_Buffer(&real, 8);
     }
     }

@@ -18,7 +18,7 @@ void FillCoordinates(CDS_Grid* g)
 {
     for (int y = 0; y < g->m_height; ++y) {
         for (int x = 0; x < g->m_width; ++x) {
-            RValue v = Num(x + 10 * y);
+            RValue v = V_Real(x + 10 * y);
             g->SetCell(x, y, &v);
         }
     }
@@ -41,7 +41,7 @@ std::set<std::pair<int, int>> CellsEqualTo(CDS_Grid* g, double value)
 TEST(DsGrid, RectangleCornersInEitherOrderAndClamping)
 {
     CDS_Grid a(6, 5), b(6, 5);
-    RValue one = Num(1);
+    RValue one = V_Real(1);
     a.RegionOp(DS_GRID_SET, 1, 1, 3, 7, &one);
     b.RegionOp(DS_GRID_SET, 3, 7, 1, 1, &one);
     std::set<std::pair<int, int>> want;
@@ -62,7 +62,7 @@ TEST(DsGrid, RectangleCornersInEitherOrderAndClamping)
 
 TEST(DsGrid, DiskMembership)
 {
-    RValue one = Num(1);
+    RValue one = V_Real(1);
     CDS_Grid zero(6, 6);
     zero.DiskOp(DS_GRID_SET, &one, 2.5, 2.5, 0);
     EXPECT_TRUE(CellsEqualTo(&zero, 1).empty());
@@ -90,15 +90,15 @@ TEST(DsGrid, CellArithmetic)
         double number;
         const char* text;
     } cases[] = {
-        {"text add text joins", Str("a"), DS_GRID_ADD, Str("b"), VALUE_STRING, 0, "ab"},
-        {"text add number sets", Str("a"), DS_GRID_ADD, Num(5), VALUE_REAL, 5, nullptr},
-        {"number add text sets", Num(5), DS_GRID_ADD, Str("x"), VALUE_STRING, 0, "x"},
-        {"multiply a text: nothing", Str("a"), DS_GRID_MULTIPLY, Num(3), VALUE_STRING, 0, "a"},
-        {"multiply by a text: nothing", Num(4), DS_GRID_MULTIPLY, Str("2"), VALUE_REAL, 4, nullptr},
-        {"int32 add int32 gives a number", I32(2), DS_GRID_ADD, I32(3), VALUE_REAL, 5, nullptr},
-        {"bool times int64", Bool(1), DS_GRID_MULTIPLY, I64(6), VALUE_REAL, 6, nullptr},
-        {"set", Num(1), DS_GRID_SET, I32(9), VALUE_INT32, 0, nullptr},
-        {"unknown code", Num(1), 7, Num(9), VALUE_REAL, 1, nullptr},
+        {"text add text joins", V_String("a"), DS_GRID_ADD, V_String("b"), VALUE_STRING, 0, "ab"},
+        {"text add number sets", V_String("a"), DS_GRID_ADD, V_Real(5), VALUE_REAL, 5, nullptr},
+        {"number add text sets", V_Real(5), DS_GRID_ADD, V_String("x"), VALUE_STRING, 0, "x"},
+        {"multiply a text: nothing", V_String("a"), DS_GRID_MULTIPLY, V_Real(3), VALUE_STRING, 0, "a"},
+        {"multiply by a text: nothing", V_Real(4), DS_GRID_MULTIPLY, V_String("2"), VALUE_REAL, 4, nullptr},
+        {"int32 add int32 gives a number", V_Int32(2), DS_GRID_ADD, V_Int32(3), VALUE_REAL, 5, nullptr},
+        {"bool times int64", Bool(1), DS_GRID_MULTIPLY, V_Int64(6), VALUE_REAL, 6, nullptr},
+        {"set", V_Real(1), DS_GRID_SET, V_Int32(9), VALUE_INT32, 0, nullptr},
+        {"unknown code", V_Real(1), 7, V_Real(9), VALUE_REAL, 1, nullptr},
     };
     for (auto& c : cases) {
         CDS_Grid g(1, 1);
@@ -118,7 +118,7 @@ TEST(DsGrid, CellArithmetic)
 TEST(DsGrid, LongTextJoinsKeepEveryByte)
 {
     std::string left(1500, 'a'), right = "\xC3\xA9" + std::string(700, 'b');
-    RValue a = Str(left.c_str()), b = Str(right.c_str());
+    RValue a = V_String(left.c_str()), b = V_String(right.c_str());
     CDS_Grid g(1, 1);
     g.SetCell(0, 0, &a);
     g.CellOp(0, DS_GRID_ADD, 0, 0, &b);
@@ -130,7 +130,7 @@ TEST(DsGrid, LongTextJoinsKeepEveryByte)
 TEST(DsGrid, OutOfBoundsCellOpPrintsAndChangesNothing)
 {
     CDS_Grid g(3, 2);
-    RValue v = Num(1);
+    RValue v = V_Real(1);
     testing::internal::CaptureStdout();
     g.CellOp(4, DS_GRID_ADD, 3, 1, &v);
     g.CellOp(4, DS_GRID_MULTIPLY, 0, -1, &v);
@@ -143,12 +143,12 @@ TEST(DsGrid, OutOfBoundsCellOpPrintsAndChangesNothing)
 TEST(DsGrid, SumMeanAndTheirErrors)
 {
     CDS_Grid g(2, 1);
-    RValue four = Num(4), x = Str("x"), out = Undef();
+    RValue four = V_Real(4), x = V_String("x"), out = Undef();
     g.SetCell(0, 0, &four);
     g.SetCell(1, 0, &x);
     g.GetMean(&out, 0, 0, 1, 0);
     EXPECT_EQ(out.real, 4.0);
-    EXPECT_NE(RaisedMessage([&] { g.GetSum(&out, 0, 0, 1, 0); }), "");
+    EXPECT_NE(RaisedMessage([&] { g.GetSum(&out, 0, 0, 1, 0); }).find("expecting a Number"), std::string::npos);
     g.GetSum(&out, 0, 0, 0, 0);
     EXPECT_EQ(out.real, 4.0);
     g.GetSum(&out, 5, 5, 6, 6);
@@ -165,7 +165,7 @@ TEST(DsGrid, SumMeanAndTheirErrors)
 TEST(DsGrid, MaxMinKeepTheFirstAndWarnOnMixedKinds)
 {
     CDS_Grid g(3, 1);
-    RValue values[] = {Num(1), Num(3), Num(3)};
+    RValue values[] = {V_Real(1), V_Real(3), V_Real(3)};
     for (int x = 0; x < 3; ++x)
         g.SetCell(x, 0, &values[x]);
     RValue out = Undef();
@@ -177,12 +177,12 @@ TEST(DsGrid, MaxMinKeepTheFirstAndWarnOnMixedKinds)
     EXPECT_EQ(out.flags, 1u);
     g.GetMin(&out, 0, 0, 2, 0);
     EXPECT_EQ(out.real, 1.0);
-    RValue untouched = Num(-9);
+    RValue untouched = V_Real(-9);
     g.GetMax(&untouched, 5, 5, 9, 9);
     EXPECT_EQ(untouched.real, -9.0) << "no cell visited: out left as set";
 
     CDS_Grid mixed(2, 1);
-    RValue b = Str("b"), two = Num(2);
+    RValue b = V_String("b"), two = V_Real(2);
     mixed.SetCell(0, 0, &b);
     mixed.SetCell(1, 0, &two);
     testing::internal::CaptureStdout();
@@ -203,7 +203,7 @@ TEST(DsGrid, MaxMinKeepTheFirstAndWarnOnMixedKinds)
 TEST(DsGrid, ValueSearchesScanColumnByColumn)
 {
     CDS_Grid g(4, 6);
-    RValue v = Num(7), out = Undef();
+    RValue v = V_Real(7), out = Undef();
     g.SetCell(1, 5, &v);
     g.SetCell(2, 0, &v);
     g.ValueX(&out, 0, 0, 3, 5, &v);
@@ -212,7 +212,7 @@ TEST(DsGrid, ValueSearchesScanColumnByColumn)
     EXPECT_EQ(out.real, 5.0);
     g.ValueExists(&out, 0, 0, 3, 5, &v);
     EXPECT_EQ(out.real, 1.0);
-    RValue missing = Num(8);
+    RValue missing = V_Real(8);
     g.ValueX(&out, 0, 0, 3, 5, &missing);
     EXPECT_EQ(out.real, -1.0);
     g.ValueExists(&out, 0, 0, 3, 5, &missing);
@@ -246,7 +246,7 @@ TEST(DsGrid, GridRegionPlacementAndOperations)
 {
     CDS_Grid source(3, 3), dest(4, 4);
     FillCoordinates(&source);
-    RValue nine = Num(-1);
+    RValue nine = V_Real(-1);
     dest.Clear(&nine);
     dest.GridRegionOp(DS_GRID_SET, &source, 0, 0, 2, 2, -1, 0);
     for (int y = 0; y < 3; ++y) {
@@ -273,7 +273,7 @@ TEST(DsGrid, ResizePreserveKeepsTheTopLeftBlock)
 {
     CDS_Grid g(4, 4);
     FillCoordinates(&g);
-    RValue s = Str("dropped");
+    RValue s = V_String("dropped");
     g.SetCell(3, 0, &s);
     g.ResizePreserve(2, 6);
     ASSERT_EQ(g.m_width, 2);
@@ -288,7 +288,7 @@ TEST(DsGrid, ResizePreserveKeepsTheTopLeftBlock)
 
 TEST(DsGrid, BadSizesVisitNoCell)
 {
-    RValue one = Num(1), out = Num(-3);
+    RValue one = V_Real(1), out = V_Real(-3);
     struct {
         int32_t w, h;
     } sizes[] = {{-2, -3}, {0, 5}, {5, -1}, {70000, 70000}};
@@ -314,7 +314,7 @@ TEST(DsGrid, CopySelfCopyAndShuffle)
 {
     CDS_Grid g(3, 3);
     FillCoordinates(&g);
-    RValue s = Str("t");
+    RValue s = V_String("t");
     g.SetCell(1, 1, &s);
     g.Copy(&g);
     EXPECT_EQ(Text(*g.Cell(1, 1)), "t");
@@ -345,7 +345,7 @@ TEST(DsGrid, SortPermutesWholeRows)
     CDS_Grid g(2, 4);
     double keys[] = {3, 1, 4, 2};
     for (int y = 0; y < 4; ++y) {
-        RValue k = Num(keys[y]), tag = Num(keys[y] * 100);
+        RValue k = V_Real(keys[y]), tag = V_Real(keys[y] * 100);
         g.SetCell(0, y, &k);
         g.SetCell(1, y, &tag);
     }

@@ -13,7 +13,7 @@ namespace {
 void AddNumbers(CDS_List* list, int n)
 {
     for (int i = 0; i < n; ++i) {
-        RValue v = Num(i);
+        RValue v = V_Real(i);
         list->Add(&v);
     }
 }
@@ -31,7 +31,7 @@ TEST(DsList, CapacityGrowsBy16ThenByAnEighth)
         CDS_List list;
         if (c.filled > 0) {
             // Set grows to count + 16: a list of count cap - 16 and capacity cap, then filled.
-            RValue zero = Num(0);
+            RValue zero = V_Real(0);
             list.Set(c.filled - 17, &zero, nullptr);
             AddNumbers(&list, 16);
         }
@@ -49,7 +49,7 @@ TEST(DsList, CapacityGrowsBy16ThenByAnEighth)
 
 TEST(DsList, SetGrowsWithZerosOrUndefinedAfterClear)
 {
-    RValue v = Num(7);
+    RValue v = V_Real(7);
     CDS_List fresh;
     fresh.Set(10, &v, nullptr);
     EXPECT_EQ(fresh.Size(), 11);
@@ -72,7 +72,7 @@ TEST(DsList, SetReturnsOldValueAndRefusesNegativeIndex)
 {
     CDS_List list;
     AddNumbers(&list, 3);
-    RValue v = Str("new");
+    RValue v = V_String("new");
     RValue old = Undef();
     EXPECT_EQ(list.Set(1, &v, &old), &old);
     EXPECT_EQ(old.real, 1.0);
@@ -89,7 +89,7 @@ TEST(DsList, InsertDeleteReplaceKeepOrder)
 {
     CDS_List list;
     AddNumbers(&list, 3); // 0 1 2
-    RValue a = Num(10), b = Num(20), c = Num(30);
+    RValue a = V_Real(10), b = V_Real(20), c = V_Real(30);
     list.Insert(3, &a);   // appends: 0 1 2 10
     list.Insert(5, &b);   // past count + 1 position: nothing
     list.Insert(-1, &b);  // nothing
@@ -110,7 +110,7 @@ TEST(DsList, InsertDeleteReplaceKeepOrder)
 TEST(DsList, AddingOrInsertingItsOwnItemSurvivesGrowth)
 {
     CDS_List list;
-    RValue s = Str("x");
+    RValue s = V_String("x");
     list.Add(&s);
     RValue_Release(&s);
     for (int i = 1; i < 16; ++i)
@@ -124,10 +124,10 @@ TEST(DsList, AddingOrInsertingItsOwnItemSurvivesGrowth)
 TEST(DsList, FindIndexUsesTheComparison)
 {
     CDS_List list;
-    RValue items[] = {Str("a"), Num(0.3), Num(3)};
+    RValue items[] = {V_String("a"), V_Real(0.3), V_Real(3)};
     for (RValue& v : items)
         list.Add(&v);
-    RValue sum = Num(0.1 + 0.2), three = Str("3"), missing = Num(4);
+    RValue sum = V_Real(0.1 + 0.2), three = V_String("3"), missing = V_Real(4);
     EXPECT_EQ(list.FindIndex(&sum), 1);
     EXPECT_EQ(list.FindIndex(&three), 2);
     EXPECT_EQ(list.FindIndex(&missing), -1);
@@ -137,7 +137,7 @@ TEST(DsList, FindIndexUsesTheComparison)
 
 TEST(DsStorage, EachStoredValueHoldsOneReference)
 {
-    RValue s = Str("shared");
+    RValue s = V_String("shared");
     int deaths = 0, unowned = 0;
     CountedOwned plain(&unowned);
     {
@@ -174,7 +174,7 @@ TEST(DsStorage, ProxyMadeByCollectedKindsAndDetachedByClear)
         RValue value;
         bool makesProxy;
     } cases[] = {
-        {"number", Num(1), false},
+        {"number", V_Real(1), false},
         {"ptr", Kind(VALUE_PTR, &object), false},
         {"struct", Kind(VALUE_OBJECT, &object), true},
         {"array", Kind(VALUE_ARRAY, &array), true},
@@ -205,7 +205,7 @@ TEST(DsList, CopyReleasesEveryOldSlotAndSelfCopyChangesNothing)
     AddNumbers(&destination, 40); // capacity 48
     RValue owned = OwnedPtr(&deaths);
     destination.Set(45, &owned, nullptr);
-    RValue s = Str("kept");
+    RValue s = V_String("kept");
     CDS_List source;
     source.Add(&s);
     RValue marked = Marked(3, DS_MARK_MAP);

@@ -20,7 +20,7 @@ void AddMarked(CDS_List* list, int32_t index, uint32_t mark)
 
 void SetMarked(CDS_Map* map, const char* key, int32_t index, uint32_t mark)
 {
-    RValue k = Str(key), v = Marked(index, mark);
+    RValue k = V_String(key), v = Marked(index, mark);
     map->Add(&k, &v);
     RValue_Release(&k);
 }
@@ -34,7 +34,7 @@ void AddDeathCounter(CDS_List* list, int* deaths)
 
 void AddDeathCounter(CDS_Map* map, int* deaths)
 {
-    RValue k = Str("death"), v = OwnedPtr(deaths);
+    RValue k = V_String("death"), v = OwnedPtr(deaths);
     map->Add(&k, &v);
     RValue_Release(&k);
 }
@@ -120,7 +120,7 @@ TEST_F(DsNested, BadOrStaleMarksAreLeftAlone)
     AddMarked(list, 99, DS_MARK_MAP);    // no such map
     AddMarked(list, -1, DS_MARK_LIST);   // negative
     AddMarked(list, kept, DS_MARK_MAP);  // names a list index, marked as a map: no map there
-    RValue text = Str("1");
+    RValue text = V_String("1");
     text.kind |= DS_MARK_LIST;           // not a number
     list->Add(&text);
     text.kind = VALUE_STRING;
@@ -158,7 +158,7 @@ TEST_F(DsNested, MapDeleteReplaceAndCopyDestroyNothing)
     CDS_Map* map = DsMap_Get(m);
     SetMarked(map, "a", l, DS_MARK_LIST);
     SetMarked(map, "b", l, DS_MARK_LIST);
-    RValue a = Str("a"), b = Str("b"), zero = Num(0);
+    RValue a = V_String("a"), b = V_String("b"), zero = V_Real(0);
     map->Delete(&a);
     map->Replace(&b, &zero);
     EXPECT_NE(DsList_Get(l), nullptr);

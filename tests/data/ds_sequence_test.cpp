@@ -13,7 +13,7 @@ TEST(DsStack, PushPopTopAndSlotReuse)
     CDS_Stack stack;
     EXPECT_EQ(stack.Pop(), nullptr);
     EXPECT_EQ(stack.Top(), nullptr);
-    RValue s = Str("held"), n = Num(2);
+    RValue s = V_String("held"), n = V_Real(2);
     stack.Push(&s);
     stack.Push(&n);
     EXPECT_EQ(stack.Top()->real, 2.0);
@@ -35,7 +35,7 @@ TEST(DsStack, CopyReleasesOldSlotsAndSelfCopyKeeps)
 {
     int deaths = 0;
     CDS_Stack big, small;
-    RValue n = Num(1);
+    RValue n = V_Real(1);
     for (int i = 0; i < 20; ++i)
         big.Push(&n);
     RValue owned = OwnedPtr(&deaths);
@@ -57,7 +57,7 @@ TEST(DsQueue, CompactsOnTheTwentyFirstDequeueOfForty)
     CDS_Queue queue;
     EXPECT_EQ(queue.Dequeue(), nullptr);
     for (int i = 0; i < 40; ++i) {
-        RValue v = Num(i);
+        RValue v = V_Real(i);
         queue.Enqueue(&v);
     }
     EXPECT_EQ(queue.Head()->real, 0.0);
@@ -97,7 +97,7 @@ TEST(DsQueue, CompactionHoldsEachOwnedPointerOnce)
 TEST(DsQueue, ClearThenEnqueueStartsFreshAndCopy)
 {
     CDS_Queue queue;
-    RValue s = Str("x");
+    RValue s = V_String("x");
     for (int i = 0; i < 20; ++i)
         queue.Enqueue(&s);
     queue.Clear();
@@ -122,8 +122,8 @@ TEST(DsQueue, ClearThenEnqueueStartsFreshAndCopy)
 TEST(DsPriority, MinMaxTiesAndRemovalOrder)
 {
     CDS_Priority queue;
-    RValue a = Str("a"), b = Str("b"), c = Str("c");
-    RValue p3 = Num(3), p1 = Num(1), out = Undef();
+    RValue a = V_String("a"), b = V_String("b"), c = V_String("c");
+    RValue p3 = V_Real(3), p1 = V_Real(1), out = Undef();
     queue.Add(&a, &p3);
     queue.Add(&b, &p1);
     queue.Add(&c, &p1);
@@ -150,7 +150,7 @@ TEST(DsPriority, MinMaxTiesAndRemovalOrder)
 TEST(DsPriority, ChangeFindAndDeleteValue)
 {
     CDS_Priority queue;
-    RValue v = Num(5), other = Num(6), p1 = Num(1), p2 = Num(2), p9 = Num(9);
+    RValue v = V_Real(5), other = V_Real(6), p1 = V_Real(1), p2 = V_Real(2), p9 = V_Real(9);
     queue.Add(&v, &p1);
     queue.Add(&v, &p2);
     queue.Add(&other, &p2);
@@ -158,7 +158,7 @@ TEST(DsPriority, ChangeFindAndDeleteValue)
     EXPECT_EQ(queue.m_priorities[0].real, 9.0);
     EXPECT_EQ(queue.m_priorities[1].real, 2.0);
     EXPECT_EQ(queue.FindPriority(&v)->real, 9.0);
-    RValue missing = Num(7);
+    RValue missing = V_Real(7);
     EXPECT_EQ(queue.FindPriority(&missing), nullptr);
     queue.ChangePriority(&missing, &p1);
     queue.DeleteValue(&missing);
@@ -174,7 +174,7 @@ TEST(DsPriority, DeleteValueLeavesNoSecondReference)
     int deaths = 0;
     {
         CDS_Priority queue;
-        RValue key = Num(1), p = Num(0);
+        RValue key = V_Real(1), p = V_Real(0);
         RValue owned = OwnedPtr(&deaths);
         queue.Add(&key, &p);
         queue.Add(&key, &owned); // the last entry, holding an owned priority
@@ -189,7 +189,7 @@ TEST(DsPriority, DeleteValueLeavesNoSecondReference)
 TEST(DsPriority, TextPrioritiesAndCopy)
 {
     CDS_Priority queue;
-    RValue ten = Str("10"), nine = Str("9"), x = Num(1), y = Num(2);
+    RValue ten = V_String("10"), nine = V_String("9"), x = V_Real(1), y = V_Real(2);
     queue.Add(&x, &nine);
     queue.Add(&y, &ten);
     EXPECT_EQ(queue.FindMin()->real, 2.0) << "\"10\" sorts below \"9\" as text";
@@ -211,7 +211,7 @@ TEST(DsPriority, TextPrioritiesAndCopy)
 TEST(DsSequences, ProxyKindCodes)
 {
     ZyObjectBase object(0, VALUE_UNSET);
-    RValue s = Kind(VALUE_OBJECT, &object), n = Num(0);
+    RValue s = Kind(VALUE_OBJECT, &object), n = V_Real(0);
     CDS_Stack stack;
     CDS_Queue queue;
     CDS_Priority priority;

@@ -16,7 +16,7 @@ TEST(DsSort, ConsistentInputsSortBothWays)
     CDS_List list;
     std::mt19937 rng(3);
     for (int i = 0; i < 200; ++i) {
-        RValue v = Num(static_cast<double>(rng() % 1000));
+        RValue v = V_Real(static_cast<double>(rng() % 1000));
         list.Add(&v);
     }
     list.Sort(true);
@@ -29,7 +29,7 @@ TEST(DsSort, ConsistentInputsSortBothWays)
     CDS_List texts;
     const char* words[] = {"pear", "apple", "fig", "banana"};
     for (const char* w : words) {
-        RValue v = Str(w);
+        RValue v = V_String(w);
         texts.Add(&v);
         RValue_Release(&v);
     }
@@ -51,7 +51,7 @@ TEST(DsSort, InconsistentInputsStayInBoundsAndKeepEveryItem)
             RValue v;
             switch (rng() % 6) {
             case 0:
-                v = Num(std::numeric_limits<double>::quiet_NaN());
+                v = V_Real(std::numeric_limits<double>::quiet_NaN());
                 break;
             case 1:
                 v = Undef();
@@ -60,19 +60,19 @@ TEST(DsSort, InconsistentInputsStayInBoundsAndKeepEveryItem)
                 v = Kind(VALUE_ARRAY, &arrays[rng() % 3]);
                 break;
             case 3:
-                v = Str(rng() % 2 ? "7" : "x");
+                v = V_String(rng() % 2 ? "7" : "x");
                 ++strings;
                 break;
             case 4:
                 v = Kind(VALUE_VEC3);
                 break;
             default:
-                v = Num(static_cast<double>(rng() % 10));
+                v = V_Real(static_cast<double>(rng() % 10));
                 break;
             }
             list.Add(&v);
             grid.SetCell(0, i, &v);
-            RValue tag = Num(i);
+            RValue tag = V_Real(i);
             grid.SetCell(1, i, &tag);
             if (v.kind == VALUE_STRING)
                 RValue_Release(&v);

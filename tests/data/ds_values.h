@@ -12,38 +12,15 @@
 #include "data/ds_container.h"
 #include "data/ds_tables.h"
 #include "script/runtime_error.h"
+#include "support/script_values.h"
 
 namespace dstest {
-
-inline RValue Num(double x)
-{
-    RValue v{};
-    v.real = x;
-    v.kind = VALUE_REAL;
-    return v;
-}
 
 inline RValue Bool(double x)
 {
     RValue v{};
     v.real = x;
     v.kind = VALUE_BOOL;
-    return v;
-}
-
-inline RValue I32(int32_t x)
-{
-    RValue v{};
-    v.v32 = x;
-    v.kind = VALUE_INT32;
-    return v;
-}
-
-inline RValue I64(int64_t x)
-{
-    RValue v{};
-    v.v64 = x;
-    v.kind = VALUE_INT64;
     return v;
 }
 
@@ -61,14 +38,6 @@ inline RValue Undef()
     return Kind(VALUE_UNDEFINED);
 }
 
-// A string value holding its own record; the caller releases it.
-inline RValue Str(const char* text)
-{
-    RValue v{};
-    RValue_InitString(&v, text);
-    return v;
-}
-
 inline std::string Text(const RValue& v)
 {
     if (RValue_Kind(&v) != VALUE_STRING || !v.str || !v.str->text)
@@ -76,18 +45,12 @@ inline std::string Text(const RValue& v)
     return v.str->text;
 }
 
-// Runs f and returns the message of the script error it raised, or "" when none was raised.
+// The message of the script error f raised, or "" when none was raised.
 template <typename F>
 std::string RaisedMessage(F f)
 {
-    try {
-        f();
-    } catch (ZyQSLException& e) {
-        std::string message = Text(e.value);
-        RValue_Release(&e.value);
-        return message;
-    }
-    return "";
+    std::string message = Raised(f);
+    return message == "<none>" ? "" : message;
 }
 
 // An owned object that counts its deletions.
@@ -106,7 +69,7 @@ inline RValue OwnedPtr(int* deaths)
 // A number marked as the handle of a nested map or list.
 inline RValue Marked(double index, uint32_t mark)
 {
-    RValue v = Num(index);
+    RValue v = V_Real(index);
     v.kind |= mark;
     return v;
 }
