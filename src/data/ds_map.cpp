@@ -90,11 +90,9 @@ static void DsIndex_Add(DsMapHashTable* t, DsMapNode* node)
     if (!cell->first) {
         cell->hash = node->hash;
         cell->first = cell->last = node;
-        node->hashPrevious = nullptr;
         ++t->indexUsed;
         return;
     }
-    node->hashPrevious = cell->last;
     cell->last->hashNext = node;
     cell->last = node;
 }
@@ -102,14 +100,16 @@ static void DsIndex_Add(DsMapHashTable* t, DsMapNode* node)
 static void DsIndex_Remove(DsMapHashTable* t, DsMapNode* node)
 {
     DsMapHashCell* cell = DsIndex_Find(t, node->hash);
-    if (node->hashPrevious)
-        node->hashPrevious->hashNext = node->hashNext;
+    // Chains of one full 32-bit hash are almost always a single node.
+    DsMapNode* previous = nullptr;
+    for (DsMapNode* n = cell->first; n != node; n = n->hashNext)
+        previous = n;
+    if (previous)
+        previous->hashNext = node->hashNext;
     else
         cell->first = node->hashNext;
-    if (node->hashNext)
-        node->hashNext->hashPrevious = node->hashPrevious;
-    else
-        cell->last = node->hashPrevious;
+    if (cell->last == node)
+        cell->last = previous;
     if (cell->first)
         return;
     // Backward-shift deletion keeps every probe run unbroken.
@@ -156,11 +156,23 @@ CDS_Map::~CDS_Map()
     m_table = nullptr;
 }
 
+// Equal numbers and equal texts are settled here, as the comparison would settle them; the rest go to it.
+static bool DsMap_KeysEqual(const RValue* stored, const RValue* key)
+{
+    if (stored->kind == key->kind) {
+        if (key->kind == VALUE_REAL && stored->real == key->real)
+            return true;
+        if (key->kind == VALUE_STRING && stored->str && key->str && stored->str->text && key->str->text)
+            return stored->str == key->str || std::strcmp(stored->str->text, key->str->text) == 0;
+    }
+    return RValue_Compare(stored, key, false, g_DsPrecision) == 0;
+}
+
 DsMapNode* CDS_Map::FindNode(const RValue* key, uint32_t hash)
 {
     DsMapHashCell* cell = DsIndex_Find(m_table, hash);
     for (DsMapNode* node = cell ? cell->first : nullptr; node; node = node->hashNext) {
-        if (RValue_Compare(&node->entry->key, key, false, g_DsPrecision) == 0)
+        if (DsMap_KeysEqual(&DsMapNode_Entry(node)->key, key))
             return node;
     }
     return nullptr;
@@ -169,17 +181,18 @@ DsMapNode* CDS_Map::FindNode(const RValue* key, uint32_t hash)
 DsMapEntry* CDS_Map::Find(const RValue* key)
 {
     DsMapNode* node = FindNode(key, DsMap_HashKey(key));
-    return node ? node->entry : nullptr;
+    return node ? DsMapNode_Entry(node) : nullptr;
 }
 
+// Freeing the node frees its entry too.
 void CDS_Map::Append(const RValue* key, const RValue* value, uint32_t hash)
 {
-    DsMapEntry* entry = static_cast<DsMapEntry*>(MemoryManager::Alloc(sizeof(DsMapEntry), __FILE__, __LINE__, false));
+    DsMapNode* node = static_cast<DsMapNode*>(
+        MemoryManager::Alloc(sizeof(DsMapNode) + sizeof(DsMapEntry), __FILE__, __LINE__, false));
+    DsMapEntry* entry = DsMapNode_Entry(node);
     RValue_InitCopy(&entry->key, key);
     RValue_InitCopy(&entry->value, value);
-    DsMapNode* node = static_cast<DsMapNode*>(MemoryManager::Alloc(sizeof(DsMapNode), __FILE__, __LINE__, false));
     node->hash = hash;
-    node->entry = entry;
     node->next = nullptr;
     DsMapBucket* bucket = &m_table->buckets[hash & static_cast<uint32_t>(m_table->mask)];
     node->previous = bucket->last;
@@ -240,9 +253,9 @@ void CDS_Map::Set(const RValue* key, const RValue* value, RValue* out)
     DsStoreContext context(this);
     if (node) {
         if (out)
-            RValue_Assign(out, &node->entry->value);
-        DsSlot_Store(&node->entry->key, key);
-        DsSlot_Store(&node->entry->value, value);
+            RValue_Assign(out, &DsMapNode_Entry(node)->value);
+        DsSlot_Store(&DsMapNode_Entry(node)->key, key);
+        DsSlot_Store(&DsMapNode_Entry(node)->value, value);
         return;
     }
     if (out)
@@ -300,9 +313,8 @@ void CDS_Map::Delete(const RValue* key)
     if (!node)
         return;
     Unlink(node);
-    RValue_Release(&node->entry->key);
-    RValue_Release(&node->entry->value);
-    MemoryManager::Free(node->entry);
+    RValue_Release(&DsMapNode_Entry(node)->key);
+    RValue_Release(&DsMapNode_Entry(node)->value);
     MemoryManager::Free(node);
     --m_table->count;
 }
@@ -327,14 +339,14 @@ static DsMapNode* DsMap_NextInWalk(const DsMapHashTable* t, const DsMapNode* nod
 DsMapEntry* CDS_Map::FindFirst()
 {
     DsMapNode* node = DsMap_FirstFrom(m_table, 0);
-    return node ? node->entry : nullptr;
+    return node ? DsMapNode_Entry(node) : nullptr;
 }
 
 DsMapEntry* CDS_Map::FindLast()
 {
     for (int64_t b = m_table->mask; b >= 0; --b) {
         if (m_table->buckets[b].last)
-            return m_table->buckets[b].last->entry;
+            return DsMapNode_Entry(m_table->buckets[b].last);
     }
     return nullptr;
 }
@@ -343,7 +355,7 @@ DsMapEntry* CDS_Map::FindLast()
 DsMapNode* CDS_Map::FindNodeDirect(const RValue* key)
 {
     for (DsMapNode* node = DsMap_FirstFrom(m_table, 0); node; node = DsMap_NextInWalk(m_table, node)) {
-        if (RValue_Compare(key, &node->entry->key, false, g_DsPrecision) == 0)
+        if (RValue_Compare(key, &DsMapNode_Entry(node)->key, false, g_DsPrecision) == 0)
             return node;
     }
     return nullptr;
@@ -353,15 +365,15 @@ DsMapEntry* CDS_Map::FindNext(const RValue* key)
 {
     DsMapNode* node = FindNodeDirect(key);
     DsMapNode* next = node ? DsMap_NextInWalk(m_table, node) : nullptr;
-    return next ? next->entry : nullptr;
+    return next ? DsMapNode_Entry(next) : nullptr;
 }
 
 DsMapEntry* CDS_Map::FindPrevious(const RValue* key)
 {
     DsMapNode* previous = nullptr;
     for (DsMapNode* node = DsMap_FirstFrom(m_table, 0); node; node = DsMap_NextInWalk(m_table, node)) {
-        if (RValue_Compare(key, &node->entry->key, false, g_DsPrecision) == 0)
-            return previous ? previous->entry : nullptr;
+        if (RValue_Compare(key, &DsMapNode_Entry(node)->key, false, g_DsPrecision) == 0)
+            return previous ? DsMapNode_Entry(previous) : nullptr;
         previous = node;
     }
     return nullptr;
@@ -372,17 +384,16 @@ void CDS_Map::FreeAll(bool destroyNested)
     DsMapHashTable* t = m_table;
     if (destroyNested) {
         for (DsMapNode* node = DsMap_FirstFrom(t, 0); node; node = DsMap_NextInWalk(t, node)) {
-            if (node->entry->value.kind & (DS_MARK_MAP | DS_MARK_LIST))
-                DsNested_DestroyMarked(&node->entry->value);
+            if (DsMapNode_Entry(node)->value.kind & (DS_MARK_MAP | DS_MARK_LIST))
+                DsNested_DestroyMarked(&DsMapNode_Entry(node)->value);
         }
     }
     for (int64_t b = t->mask; b >= 0; --b) {
         DsMapNode* node = t->buckets[b].first;
         while (node) {
             DsMapNode* next = node->next;
-            RValue_Release(&node->entry->key);
-            RValue_Release(&node->entry->value);
-            MemoryManager::Free(node->entry);
+            RValue_Release(&DsMapNode_Entry(node)->key);
+            RValue_Release(&DsMapNode_Entry(node)->value);
             MemoryManager::Free(node);
             node = next;
         }
@@ -412,14 +423,14 @@ void CDS_Map::Copy(const CDS_Map* source)
     DsStoreContext context(this);
     const DsMapHashTable* t = source->m_table;
     for (DsMapNode* node = DsMap_FirstFrom(t, 0); node; node = DsMap_NextInWalk(t, node))
-        Append(&node->entry->key, &node->entry->value, node->hash);
+        Append(&DsMapNode_Entry(node)->key, &DsMapNode_Entry(node)->value, node->hash);
 }
 
 void CDS_Map::VisitHeld(DsValueVisitor visit, void* context)
 {
     DsMapHashTable* t = m_table;
     for (DsMapNode* node = DsMap_FirstFrom(t, 0); node; node = DsMap_NextInWalk(t, node)) {
-        visit(&node->entry->key, context);
-        visit(&node->entry->value, context);
+        visit(&DsMapNode_Entry(node)->key, context);
+        visit(&DsMapNode_Entry(node)->value, context);
     }
 }

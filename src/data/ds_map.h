@@ -9,15 +9,19 @@ struct DsMapEntry {
     RValue value;
 };
 
+// A node and its entry share one 64-byte block, the entry right after the node.
 struct DsMapNode {
     DsMapNode* previous;
     DsMapNode* next;
     uint32_t hash;
-    DsMapEntry* entry;
-    // The nodes of one full hash, in bucket order, for the lookup index.
-    DsMapNode* hashPrevious;
+    // The next node of the same full hash, in bucket order, for the lookup index.
     DsMapNode* hashNext;
 };
+
+inline DsMapEntry* DsMapNode_Entry(DsMapNode* node)
+{
+    return reinterpret_cast<DsMapEntry*>(node + 1);
+}
 
 struct DsMapBucket {
     DsMapNode* first;
