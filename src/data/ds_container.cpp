@@ -117,3 +117,33 @@ void DsSlots_ReleaseRange(RValue* slots, int64_t count)
     for (int64_t i = 0; i < count; ++i)
         RValue_Release(&slots[i]);
 }
+
+RValue* DsSlots_CopyFrom(RValue* slots, int64_t oldCount, const RValue* source, int64_t sourceCount)
+{
+    DsSlots_ReleaseRange(slots, oldCount);
+    slots = DsSlots_Resize(slots, sourceCount);
+    for (int64_t i = 0; i < sourceCount; ++i)
+        DsSlot_Store(&slots[i], &source[i]);
+    return slots;
+}
+
+void CDS_SlotArray::VisitHeld(DsValueVisitor visit, void* context)
+{
+    for (int32_t i = 0; i < m_count; ++i)
+        visit(&m_items[i], context);
+}
+
+void CDS_SlotArray::CopySlotsFrom(const CDS_SlotArray* source)
+{
+    if (source == this)
+        return;
+    if (!source) {
+        Clear();
+        return;
+    }
+    ProxyFrom(source);
+    DsStoreContext context(this);
+    m_items = DsSlots_CopyFrom(m_items, m_capacity, source->m_items, source->m_capacity);
+    m_capacity = source->m_capacity;
+    m_count = source->m_count;
+}

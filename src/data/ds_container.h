@@ -87,6 +87,23 @@ public:
     int32_t m_stamp = 0;
 };
 
+// The list and the stack: items [0, count) of a slot array.
+class CDS_SlotArray : public CDS_Container {
+public:
+    explicit CDS_SlotArray(int32_t kind) : CDS_Container(kind) {}
+    virtual void Clear() = 0;
+    int32_t Size() const { return m_count; }
+    void VisitHeld(DsValueVisitor visit, void* context) override;
+
+    int32_t m_count = 0;
+    int32_t m_capacity = 0;
+    RValue* m_items = nullptr;
+
+protected:
+    // Copy: a null source clears, the container itself changes nothing.
+    void CopySlotsFrom(const CDS_SlotArray* source);
+};
+
 // Runs the stores of a scope with the container's proxy (or null) as the collector context.
 class DsStoreContext {
 public:
@@ -127,3 +144,6 @@ inline void DsSlot_SetZero(RValue* slot)
 RValue* DsSlots_Resize(RValue* slots, int64_t count);
 void DsSlots_Free(RValue* slots);
 void DsSlots_ReleaseRange(RValue* slots, int64_t count);
+// A copy of a slot array: every old slot released first (so nothing past the source's length keeps a
+// reference), the array resized to sourceCount, each source slot stored. Runs in the caller's store context.
+RValue* DsSlots_CopyFrom(RValue* slots, int64_t oldCount, const RValue* source, int64_t sourceCount);

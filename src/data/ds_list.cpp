@@ -154,27 +154,3 @@ void CDS_List::Clear()
     m_count = 0;
     DetachProxy();
 }
-
-void CDS_List::Copy(const CDS_List* source)
-{
-    if (source == this)
-        return;
-    if (!source) {
-        Clear();
-        return;
-    }
-    // Release every old slot first, so nothing past the source's capacity is left holding a reference.
-    DsSlots_ReleaseRange(m_items, m_capacity);
-    Reserve(source->m_capacity);
-    m_count = source->m_count;
-    ProxyFrom(source);
-    DsStoreContext context(this);
-    for (int32_t i = 0; i < source->m_capacity; ++i)
-        DsSlot_Store(&m_items[i], &source->m_items[i]);
-}
-
-void CDS_List::VisitHeld(DsValueVisitor visit, void* context)
-{
-    for (int32_t i = 0; i < m_count; ++i)
-        visit(&m_items[i], context);
-}

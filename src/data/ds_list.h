@@ -4,9 +4,9 @@
 
 #include "data/ds_container.h"
 
-class CDS_List : public CDS_Container {
+class CDS_List : public CDS_SlotArray {
 public:
-    CDS_List() : CDS_Container(DS_KIND_LIST) {}
+    CDS_List() : CDS_SlotArray(DS_KIND_LIST) {}
     ~CDS_List() override;
 
     void Add(const RValue* value);
@@ -22,15 +22,8 @@ public:
     void Sort(bool ascending);
     void Shuffle();
     // Destroys marked nested maps and lists, releases every item; keeps the array.
-    void Clear();
-    void Copy(const CDS_List* source);
-    int32_t Size() const { return m_count; }
-
-    void VisitHeld(DsValueVisitor visit, void* context) override;
-
-    int32_t m_count = 0;
-    int32_t m_capacity = 0;
-    RValue* m_items = nullptr;
+    void Clear() override;
+    void Copy(const CDS_List* source) { CopySlotsFrom(source); }
 
 private:
     void Reserve(int32_t capacity);

@@ -1,9 +1,8 @@
 // Nested destruction: one stamp per outermost clearing and an explicit work list of containers to destroy.
 #include "data/ds_nested.h"
 
-#include <cmath>
-
 #include "core/memory_manager.h"
+#include "core/value_convert.h"
 #include "data/ds_mutex.h"
 #include "data/ds_tables.h"
 
@@ -60,13 +59,11 @@ static bool DsNested_Index(const RValue* item, int32_t* index)
         *index = item->v32;
         return true;
     case VALUE_INT64:
-        *index = static_cast<int32_t>(item->v64);
+        *index = Int64_Low32(item->v64);
         return true;
     case VALUE_REAL:
     case VALUE_BOOL:
-        if (!(std::fabs(item->real) < 2147483648.0))
-            return false;
-        *index = static_cast<int32_t>(item->real);
+        *index = Number_TruncInt32(item->real); // out of range gives an invalid index
         return true;
     default:
         return false;

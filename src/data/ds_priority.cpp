@@ -135,19 +135,13 @@ void CDS_Priority::Copy(const CDS_Priority* source)
         Clear();
         return;
     }
-    DsSlots_ReleaseRange(m_values, m_valueCapacity);
-    DsSlots_ReleaseRange(m_priorities, m_priorityCapacity);
     ProxyFrom(source);
     m_count = source->m_count;
     DsStoreContext context(this);
-    m_values = DsSlots_Resize(m_values, source->m_valueCapacity);
+    m_values = DsSlots_CopyFrom(m_values, m_valueCapacity, source->m_values, source->m_valueCapacity);
     m_valueCapacity = source->m_valueCapacity;
-    for (int32_t i = 0; i < m_valueCapacity; ++i)
-        DsSlot_Store(&m_values[i], &source->m_values[i]);
-    m_priorities = DsSlots_Resize(m_priorities, source->m_priorityCapacity);
+    m_priorities = DsSlots_CopyFrom(m_priorities, m_priorityCapacity, source->m_priorities, source->m_priorityCapacity);
     m_priorityCapacity = source->m_priorityCapacity;
-    for (int32_t i = 0; i < m_priorityCapacity; ++i)
-        DsSlot_Store(&m_priorities[i], &source->m_priorities[i]);
 }
 
 void CDS_Priority::VisitHeld(DsValueVisitor visit, void* context)

@@ -67,15 +67,12 @@ void CDS_Queue::Copy(const CDS_Queue* source)
         Clear();
         return;
     }
-    DsSlots_ReleaseRange(m_items, m_capacity);
-    m_items = DsSlots_Resize(m_items, source->m_capacity);
-    m_tail = source->m_tail;
-    m_head = source->m_head;
-    m_capacity = source->m_capacity;
     ProxyFrom(source);
     DsStoreContext context(this);
-    for (int32_t i = 0; i < m_capacity; ++i)
-        DsSlot_Store(&m_items[i], &source->m_items[i]);
+    m_items = DsSlots_CopyFrom(m_items, m_capacity, source->m_items, source->m_capacity);
+    m_capacity = source->m_capacity;
+    m_tail = source->m_tail;
+    m_head = source->m_head;
 }
 
 void CDS_Queue::VisitHeld(DsValueVisitor visit, void* context)

@@ -39,28 +39,3 @@ void CDS_Stack::Clear()
     m_count = m_capacity = 0;
     DetachProxy();
 }
-
-void CDS_Stack::Copy(const CDS_Stack* source)
-{
-    if (source == this)
-        return;
-    if (!source) {
-        Clear();
-        return;
-    }
-    // Every old slot first, including those past the source's capacity.
-    DsSlots_ReleaseRange(m_items, m_capacity);
-    m_items = DsSlots_Resize(m_items, source->m_capacity);
-    m_count = source->m_count;
-    m_capacity = source->m_capacity;
-    ProxyFrom(source);
-    DsStoreContext context(this);
-    for (int32_t i = 0; i < m_capacity; ++i)
-        DsSlot_Store(&m_items[i], &source->m_items[i]);
-}
-
-void CDS_Stack::VisitHeld(DsValueVisitor visit, void* context)
-{
-    for (int32_t i = 0; i < m_count; ++i)
-        visit(&m_items[i], context);
-}

@@ -4,9 +4,9 @@
 
 #include "data/ds_container.h"
 
-class CDS_Stack : public CDS_Container {
+class CDS_Stack : public CDS_SlotArray {
 public:
-    CDS_Stack() : CDS_Container(DS_KIND_STACK) {}
+    CDS_Stack() : CDS_SlotArray(DS_KIND_STACK) {}
     ~CDS_Stack() override;
 
     void Push(const RValue* value);
@@ -14,13 +14,6 @@ public:
     RValue* Pop();
     RValue* Top();
     bool Empty() const { return m_count == 0; }
-    int32_t Size() const { return m_count; }
-    void Clear();
-    void Copy(const CDS_Stack* source);
-
-    void VisitHeld(DsValueVisitor visit, void* context) override;
-
-    int32_t m_count = 0;
-    int32_t m_capacity = 0;
-    RValue* m_items = nullptr;
+    void Clear() override;
+    void Copy(const CDS_Stack* source) { CopySlotsFrom(source); }
 };
