@@ -256,3 +256,24 @@ TEST(DsList, VisitsItemsBelowCountOnly)
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen[3].real, 3.0);
 }
+
+TEST(DsStorage, StoresRunWithTheProxyAsCollectorContext)
+{
+    // An owned object released by a store sees the collector context of that store.
+    struct ContextProbe : COwnedObject {
+        ZyObjectBase** seen;
+        explicit ContextProbe(ZyObjectBase** s) : seen(s) {}
+        ~ContextProbe() override { *seen = GC_ContextTop(); }
+    };
+    ZyObjectBase object(0, VALUE_UNSET);
+    RValue s = Kind(VALUE_OBJECT, &object);
+    ZyObjectBase* seen = nullptr;
+    int depth = g_GCContextStack.count;
+    CDS_List list;
+    RValue probe = Kind(VALUE_PTR, new ContextProbe(&seen), RVALUE_FLAG_OWNED);
+    list.Add(&probe);
+    list.Replace(0, &s);
+    ASSERT_NE(list.m_proxy, nullptr);
+    EXPECT_EQ(seen, list.m_proxy);
+    EXPECT_EQ(g_GCContextStack.count, depth);
+}
