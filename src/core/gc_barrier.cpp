@@ -3,15 +3,36 @@
 
 #include <cstddef>
 
+#include "core/gc_generation.h"
+#include "core/gc_mark.h"
 #include "core/memory_manager.h"
 
 GCContextStack g_GCContextStack;
 
-// Every object still lives in generation 0 and no collection runs yet, so no store needs recording.
+// A value the collection in progress could still sweep: in its range, unmarked, young enough.
+static bool Barrier_ValueAtRisk(const ZyObjectBase* value)
+{
+    return GC_InCollectionRange(value->m_collectorSlot) && value->m_markStamp != g_GCState.epoch
+           && value->m_generation <= g_GCState.generation;
+}
+
 void GC_WriteBarrierStore(ZyObjectBase* container, ZyObjectBase* value)
 {
-    (void)container;
-    (void)value;
+    bool atRisk = g_GCState.inProgress && Barrier_ValueAtRisk(value);
+    bool queued = false;
+    if (atRisk && (container->m_markStamp == g_GCState.epoch || !GC_InCollectionRange(container->m_collectorSlot))) {
+        GC_QueueObject(value, false);
+        queued = true;
+    }
+    int32_t from = value->m_generation;
+    int32_t to = container->m_generation;
+    if (to <= from || from < 0 || to >= GC_GENERATION_COUNT)
+        return;
+    g_GCGenerations[from].AddToSet(value);
+    if (atRisk && !queued)
+        GC_QueueObject(value, false);
+    for (int32_t g = from + 1; g < to; g++)
+        g_GCGenerations[g].AddToSet(container);
 }
 
 void GC_PushContext(ZyObjectBase* object)

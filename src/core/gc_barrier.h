@@ -1,7 +1,8 @@
 // The collector's write barrier and the context stack of objects being written into.
 #pragma once
 
-class ZyObjectBase;
+#include "core/gc_state.h"
+#include "core/object_base.h"
 
 // GCContextStack: the objects currently being written into, innermost last.
 struct GCContextStack {
@@ -15,9 +16,10 @@ extern GCContextStack g_GCContextStack;
 void GC_WriteBarrierStore(ZyObjectBase* container, ZyObjectBase* value);
 
 // Call after storing a reference to `value` into `container`; either may be null, and then nothing happens.
+// Only an older container or a collection in progress has anything to record.
 inline void GC_WriteBarrier(ZyObjectBase* container, ZyObjectBase* value)
 {
-    if (container && value)
+    if (container && value && (container->m_generation > value->m_generation || g_GCState.inProgress))
         GC_WriteBarrierStore(container, value);
 }
 

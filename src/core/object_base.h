@@ -1,8 +1,14 @@
 // ZyObjectBase: the base record of every script-visible object (structs, methods, arrays, instances).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
+#include "core/hash_map.h"
+
 struct RValue;
+class ZyObjectBase;
+class CWeakRef;
+struct GCDeferredRelease;
 
 // Object kinds; the kind also picks the object's pool.
 enum ZyObjectKind : int32_t {
@@ -15,45 +21,119 @@ enum ZyObjectKind : int32_t {
     OBJECT_KIND_WEAKREF = 6,
     OBJECT_KIND_CONTAINER = 7,
     OBJECT_KIND_NINESLICE = 20,
+    OBJECT_KIND_COUNT = 21,
 };
+
+enum ZyObjectFlags : uint32_t {
+    OBJECT_FLAG_EXTENSIBLE = 0x1,
+    OBJECT_FLAG_DISPOSED = 0x2,
+    OBJECT_FLAG_CONSTRUCTOR = 0x4,
+    OBJECT_FLAG_CLASS_FIXED = 0x8,
+    OBJECT_FLAG_QUEUED = 0x10,
+};
+
+// User variable ids start here; slot arrays hold ids from this one upwards.
+constexpr int32_t OBJECT_FIRST_SLOT_ID = 100000;
+
+// The object model's per-object operations (read, delete and define by name).
+typedef void (*ZyGetOwnHook)(ZyObjectBase* object, RValue* out, const char* name);
+typedef void (*ZyDeleteHook)(ZyObjectBase* object, RValue* out, const char* name, bool strict);
+typedef int (*ZyDefineOwnHook)(ZyObjectBase* object, const char* name, RValue* descriptor, bool throwOnReject);
+
+// Compiled-form accessor halves, as compiled game functions take them.
+class CInstance;
+typedef void (*ZyAccessorFunction)(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args);
+
+// A row of accessors a prototype gets from SetupPrototype.
+struct ZyAccessorRow {
+    const char* name;
+    ZyAccessorFunction getter;
+    ZyAccessorFunction setter;
+};
+
+using ZyPropertyMap = CHashMapIntToCell;
 
 // Has neither data nor virtual operations.
 class CInstanceBase {
 };
 
-// Only the fields so far; the property map, pools and collector operations build on them.
 class ZyObjectBase : public CInstanceBase {
 public:
     ZyObjectBase(uint32_t slotCount, int32_t defaultKind);
-    virtual ~ZyObjectBase() = default;
+    virtual ~ZyObjectBase();
+
+    virtual RValue* LookupSlot(int32_t id);
+    virtual RValue* LookupSlotForWrite(int32_t id);
+    virtual bool Mark(uint32_t* bitmap, int32_t bitCount);
+    virtual bool MarkSelf(uint32_t* bitmap, int32_t bitCount);
+    virtual void MarkChildren(uint32_t* bitmap, int32_t bitCount);
+    virtual void Free(bool keepSmallMap);
+    virtual void ThreadFree(bool keepSmallMap, GCDeferredRelease* record);
+    virtual void PreFree();
+
+    // Objects live in memory-manager blocks.
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
+
+    static ZyObjectBase* Alloc(uint32_t slotCount, int32_t defaultKind, int32_t objectKind, bool makeSlots);
+    static void Destroy(ZyObjectBase* object, bool keepSmallMap);
+    static void FreeSlots(ZyObjectBase* object, bool keepSmallMap, GCDeferredRelease* record);
+    static void FreePools();
+
+    RValue* GetOrAddSlot(int32_t id);
+    RValue* FindSlot(int32_t id);
+    bool HasProperty(const char* name);
+    RValue* FindValue(const char* name);
+    RValue* FindOrAddValue(const char* name);
+
+    void AddObject(const char* name, ZyObjectBase* object, uint32_t attributes);
+    void AddBool(const char* name, bool value, uint32_t attributes);
+    void AddInt(const char* name, int value, uint32_t attributes);
+    void AddReal(const char* name, double value, uint32_t attributes);
+    void AddInt64(const char* name, int64_t value, uint32_t attributes);
+    void AddString(const char* name, const char* text, uint32_t attributes);
+    void AddPtr(const char* name, void* pointer, uint32_t attributes);
+    void AddNull(const char* name, uint32_t attributes);
+    void AddValue(const char* name, const RValue* value, uint32_t attributes);
+    void AddAccessor(const char* name, bool withoutOwner, ZyAccessorFunction getter, ZyAccessorFunction setter,
+                     uint32_t attributes);
+
+    static void SetupPrototype(ZyObjectBase* object, ZyObjectBase** holder, const char* className,
+                               const char* prototypeClassName, const ZyAccessorRow* rows, int rowCount);
+    // Only the first call takes effect; a null object is ignored.
+    static void SetClassName(ZyObjectBase* object, const char* name);
+    static ZyObjectBase* GetPrototype(const ZyObjectBase* object) { return object->m_prototype; }
+    static void SetPrototype(ZyObjectBase* object, ZyObjectBase* prototype) { object->m_prototype = prototype; }
+    bool IsExtensible() const { return (m_flags & OBJECT_FLAG_EXTENSIBLE) != 0; }
+    void AddWeakRef(CWeakRef* weak);
+    void CopyProperties(ZyObjectBase* source);
 
     RValue* m_slots = nullptr;
     ZyObjectBase* m_poolNext = nullptr;
     void* m_secondLink = nullptr;
     ZyObjectBase* m_prototype = nullptr;
+    ZyObjectBase* m_scopeParent = nullptr;
     void* m_pattern = nullptr;
     void* m_patternExtra = nullptr;
     const char* m_className = nullptr;
-    void* m_getHook = nullptr;
-    void* m_deleteHook = nullptr;
-    void* m_putHook = nullptr;
-    void* m_propertyMap = nullptr;
-    void* m_weakList = nullptr;
+    ZyGetOwnHook m_getHook = nullptr;
+    ZyDeleteHook m_deleteHook = nullptr;
+    ZyDefineOwnHook m_putHook = nullptr;
+    ZyPropertyMap* m_propertyMap = nullptr;
+    CWeakRef** m_weakList = nullptr;
     uint32_t m_weakCount = 0;
     uint32_t m_slotCount;
-    uint32_t m_flags = 1;
+    uint32_t m_flags = OBJECT_FLAG_EXTENSIBLE;
     uint32_t m_slotCapacity;
     uint32_t m_reserved = 0;
     uint32_t m_markStamp = 0;
     int32_t m_generation = 0;
-    uint32_t m_birthEpoch = 0;
+    uint32_t m_birthEpoch;
     int32_t m_collectorSlot = -1;
     int32_t m_objectKind = OBJECT_KIND_STRUCT;
     int32_t m_defaultKind;
     int32_t m_mapCounter = 0;
 };
 
-inline ZyObjectBase::ZyObjectBase(uint32_t slotCount, int32_t defaultKind)
-    : m_slotCount(slotCount), m_slotCapacity(slotCount), m_defaultKind(defaultKind)
-{
-}
+// One list head per object kind; only kinds 0, 2 and 4 are ever parked here.
+extern ZyObjectBase* g_ObjectPools[OBJECT_KIND_COUNT];

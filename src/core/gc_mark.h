@@ -1,0 +1,40 @@
+// The gray list and the queueing operations that marking works through.
+#pragma once
+#include <cstdint>
+
+struct RValue;
+class ZyObjectBase;
+
+struct GCGrayEntry {
+    ZyObjectBase* object;
+    uint8_t unused;
+    uint8_t root;
+};
+
+struct GCGrayList {
+    GCGrayEntry* entries;
+    int32_t count;
+    int32_t capacity;
+    int32_t readPosition;
+};
+
+extern GCGrayList g_GCGrayList;
+
+// Only arrays, structs or methods and accessors with an object are queued.
+void GC_QueueValue(const RValue* value);
+void GC_QueueObject(ZyObjectBase* object, bool root);
+// Empties the list; every queued object loses its queued flag.
+void GC_ClearGrayList();
+
+// For a struct, method or accessor value: its object's MarkSelf.
+void RValue_MarkObjectSelf(const RValue* value, uint32_t* bitmap, int32_t bitCount);
+
+// A growable list of object pointers (doubles, from 1).
+struct GCObjectList {
+    ZyObjectBase** objects;
+    int32_t count;
+    int32_t capacity;
+};
+
+// Appends the object of a struct, method or accessor value.
+void RValue_CollectObject(const RValue* value, GCObjectList* list);

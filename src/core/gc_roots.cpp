@@ -1,0 +1,67 @@
+// The root container and the adding and removing of roots.
+#include "core/gc_roots.h"
+
+#include "core/gc_barrier.h"
+#include "core/gc_mark.h"
+#include "core/gc_table.h"
+#include "core/rvalue.h"
+
+GCObjectContainer* g_GCRootContainer;
+
+GCObjectContainer::GCObjectContainer(uint32_t slotCount)
+    : ZyObjectBase(slotCount, VALUE_UNSET), m_objects(GCObjectSet_Create(GC_ROOT_SET_CAPACITY))
+{
+    m_objectKind = OBJECT_KIND_CONTAINER;
+    GC_RegisterNew(this);
+}
+
+GCObjectContainer::~GCObjectContainer()
+{
+    GCObjectSet_Free(m_objects);
+    if (g_GCRootContainer == this)
+        g_GCRootContainer = nullptr;
+}
+
+bool GCObjectContainer::Mark(uint32_t* bitmap, int32_t bitCount)
+{
+    if (!ZyObjectBase::Mark(bitmap, bitCount))
+        return false;
+    for (int32_t i = 0; i < m_objects->m_capacity; i++)
+        if (m_objects->m_entries[i].hash != 0)
+            GC_QueueObject(m_objects->m_entries[i].value, false);
+    return true;
+}
+
+void GCObjectContainer::Free(bool keepSmallMap)
+{
+    FreeSlots(this, keepSmallMap, nullptr);
+    delete this;
+}
+
+void GCObjectContainer::ThreadFree(bool keepSmallMap, GCDeferredRelease* record)
+{
+    FreeSlots(this, keepSmallMap, record);
+    delete this;
+}
+
+void GC_AddRoot(ZyObjectBase* object)
+{
+    GCObjectContainer* container = g_GCRootContainer;
+    if (!container || !object)
+        return;
+    if (!container->m_objects->Find(object))
+        container->m_objects->Insert(object, object);
+    GC_WriteBarrier(container, object);
+}
+
+void GC_RemoveRoot(ZyObjectBase* object)
+{
+    // No instance owns a physics object yet, so there is no physics object to end first.
+    GCObjectContainer* container = g_GCRootContainer;
+    if (!container || !object)
+        return;
+    GCObjectSet* set = container->m_objects;
+    set->Delete(object);
+    if (set->m_count * 4 < set->m_capacity)
+        set->Shrink(GC_ROOT_SET_CAPACITY);
+}

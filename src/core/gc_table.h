@@ -1,0 +1,26 @@
+// GCObjectTable: every collectable object numbered by its collector slot, with free-slot reuse.
+#pragma once
+#include <cstdint>
+
+class ZyObjectBase;
+
+struct GCObjectTable {
+    ZyObjectBase** objects; // null entries are free
+    int32_t capacity;
+    int32_t liveCount;
+    int32_t cursor;         // where the next search for a free entry starts
+    int32_t* freeIndices;   // a stack; the top is the next candidate
+    int32_t freeCount;
+};
+
+constexpr int32_t GC_TABLE_INITIAL_CAPACITY = 128;
+
+extern GCObjectTable g_GCObjectTable;
+
+// Stores the object in a free entry and returns its index; never an index of the collection's range.
+int32_t GC_RegisterObject(GCObjectTable* table, ZyObjectBase* object);
+// Empties the object's entry (when it holds one) and makes the index reusable; the object keeps its slot field.
+void GC_ReleaseSlot(GCObjectTable* table, ZyObjectBase* object);
+// Registers a newly made object: its slot, the generation for new objects, its birth epoch, and the
+// generation's slot range widened to it.
+void GC_RegisterNew(ZyObjectBase* object);

@@ -1,0 +1,252 @@
+// The object base's life cycle: construction, allocation from the kind pools, freeing and destruction.
+#include "core/object_base.h"
+
+#include "core/gc_deferred.h"
+#include "core/gc_generation.h"
+#include "core/gc_state.h"
+#include "core/gc_table.h"
+#include "core/memory_manager.h"
+#include "core/property_map.h"
+#include "core/weak_ref.h"
+#include "object/function_object.h"
+#include "object/object_property.h"
+#include "object/regexp.h"
+
+ZyObjectBase* g_ObjectPools[OBJECT_KIND_COUNT];
+
+ZyObjectBase::ZyObjectBase(uint32_t slotCount, int32_t defaultKind)
+    : m_slotCount(slotCount), m_slotCapacity(slotCount), m_birthEpoch(g_GCState.epoch), m_defaultKind(defaultKind)
+{
+}
+
+void* ZyObjectBase::operator new(size_t size)
+{
+    return MemoryManager::Alloc(size, __FILE__, __LINE__, false);
+}
+
+void ZyObjectBase::operator delete(void* block)
+{
+    MemoryManager::Free(block);
+}
+
+static void Object_ReleasePattern(ZyObjectBase* object)
+{
+    if (object->m_pattern || object->m_patternExtra)
+        JS_RegExp_FreePattern(object->m_pattern, object->m_patternExtra);
+    object->m_pattern = nullptr;
+    object->m_patternExtra = nullptr;
+}
+
+ZyObjectBase::~ZyObjectBase()
+{
+    // Clear the weak references first: one read after this would hand out freed memory.
+    PreFree();
+    FreeSlots(this, false, nullptr);
+    Object_ReleasePattern(this);
+}
+
+static bool Kind_IsPooled(int32_t kind)
+{
+    return kind == OBJECT_KIND_STRUCT || kind == OBJECT_KIND_TWO_SLOT || kind == OBJECT_KIND_ACCESSOR;
+}
+
+static void Slots_SetKind(ZyObjectBase* object, uint32_t from, uint32_t to)
+{
+    if (object->m_defaultKind == VALUE_UNDEFINED)
+        return;
+    for (uint32_t i = from; i < to; i++)
+        object->m_slots[i].kind = uint32_t(object->m_defaultKind);
+}
+
+ZyObjectBase* ZyObjectBase::Alloc(uint32_t slotCount, int32_t defaultKind, int32_t objectKind, bool makeSlots)
+{
+    ZyObjectBase* object = g_ObjectPools[objectKind];
+    if (object) {
+        g_ObjectPools[objectKind] = object->m_poolNext;
+        if (object->m_slotCapacity < slotCount) {
+            object->m_slotCapacity = slotCount;
+            if (makeSlots && object->m_slots)
+                object->m_slots = static_cast<RValue*>(
+                    MemoryManager::ReAlloc(object->m_slots, sizeof(RValue) * size_t(slotCount), __FILE__, __LINE__));
+        }
+        object->m_slotCount = slotCount;
+        object->m_defaultKind = defaultKind;
+        object->m_objectKind = objectKind;
+        object->m_poolNext = nullptr;
+        object->m_secondLink = nullptr;
+        object->m_prototype = nullptr;
+        // A recycled object must look like a new one to the object model.
+        object->m_scopeParent = nullptr;
+        object->m_getHook = nullptr;
+        object->m_deleteHook = nullptr;
+        object->m_putHook = nullptr;
+        if (object->m_slots)
+            Slots_SetKind(object, 0, slotCount);
+    } else {
+        object = new ZyObjectBase(slotCount, defaultKind);
+        object->m_objectKind = objectKind;
+    }
+    if (makeSlots && !object->m_slots) {
+        object->m_slots = static_cast<RValue*>(
+            MemoryManager::Alloc(sizeof(RValue) * size_t(slotCount), __FILE__, __LINE__, true));
+        object->m_slotCapacity = slotCount;
+        Slots_SetKind(object, 0, slotCount);
+    }
+    GC_RegisterNew(object);
+    object->m_flags = OBJECT_FLAG_EXTENSIBLE;
+    return object;
+}
+
+// The "dispose" member of a struct ends up called once: the flag is set before the call, so a
+// dispose that throws or keeps the object alive is not called again by a later end.
+static bool Object_CallDispose(ZyObjectBase* object)
+{
+    if (object->m_objectKind != OBJECT_KIND_STRUCT || object->m_slots || (object->m_flags & OBJECT_FLAG_DISPOSED))
+        return false;
+    RValue dispose;
+    JS_GetProperty(object, &dispose, "dispose");
+    if (RValue_Kind(&dispose) != VALUE_OBJECT || !JS_IsCallable(&dispose))
+        return false;
+    object->m_flags |= OBJECT_FLAG_DISPOSED;
+    RValue result = RValue{{0}, 0, VALUE_UNDEFINED};
+    JS_CallIfFunction(object, &result, &dispose, 0, nullptr);
+    RValue_Release(&result);
+    return true;
+}
+
+void ZyObjectBase::Destroy(ZyObjectBase* object, bool keepSmallMap)
+{
+    if (object->m_objectKind == OBJECT_KIND_SCRIPTREF) {
+        GC_ReleaseSlot(&g_GCObjectTable, object);
+        object->PreFree();
+        delete object;
+        return;
+    }
+    // The object stays registered while its dispose runs; it is ended by a later collection or Destroy.
+    if (Object_CallDispose(object))
+        return;
+    if (object->m_collectorSlot >= 0) {
+        GC_ReleaseSlot(&g_GCObjectTable, object);
+        object->m_collectorSlot = -1;
+        object->m_generation = 0;
+    }
+    object->m_className = nullptr;
+    object->m_prototype = nullptr;
+    object->m_flags = OBJECT_FLAG_EXTENSIBLE;
+    int32_t kind = object->m_objectKind;
+    object->Free(keepSmallMap);
+    if (Kind_IsPooled(kind)) {
+        object->m_poolNext = g_ObjectPools[kind];
+        object->m_secondLink = nullptr;
+        g_ObjectPools[kind] = object;
+    }
+}
+
+// Releases a value now, or leaves it to the main thread's merge when its release is not safe here.
+static bool Value_ReleaseOrDefer(RValue* value, GCDeferredRelease* record, bool isCell)
+{
+    if (record && GCDeferredRelease_MustDefer(value)) {
+        GCDeferredRelease_AddValue(record, value, isCell);
+        return true;
+    }
+    RValue_Release(value);
+    return false;
+}
+
+void Object_ReleaseMap(ZyObjectBase* object, bool keepSmallMap, GCDeferredRelease* record)
+{
+    ZyPropertyMap* map = object->m_propertyMap;
+    if (!map)
+        return;
+    for (int32_t i = 0; i < map->m_capacity; i++) {
+        ZyPropertyMap::Element& e = map->m_entries[i];
+        if (e.hash == 0)
+            continue;
+        RValue* cell = e.value;
+        if (keepSmallMap) {
+            e = ZyPropertyMap::Element{};
+            map->m_count--;
+        }
+        if (Value_ReleaseOrDefer(cell, record, true))
+            continue;
+        if (record)
+            GCDeferredRelease_AddCell(record, cell);
+        else
+            PropertyCell_Recycle(cell);
+    }
+    if (!keepSmallMap || map->m_capacity > PROPERTY_MAP_INITIAL_CAPACITY) {
+        PropertyMap_Free(map);
+        object->m_propertyMap = nullptr;
+    }
+}
+
+void ZyObjectBase::FreeSlots(ZyObjectBase* object, bool keepSmallMap, GCDeferredRelease* record)
+{
+    if (object->m_slots) {
+        bool deferred = false;
+        for (uint32_t i = 0; i < object->m_slotCount; i++)
+            deferred |= Value_ReleaseOrDefer(&object->m_slots[i], record, false);
+        // A slot array whose entries wait for the merge lives until the merge has released them.
+        if (deferred)
+            GCDeferredRelease_AddBlock(record, object->m_slots);
+        else
+            MemoryManager::Free(object->m_slots);
+        object->m_slots = nullptr;
+    }
+    object->m_slotCount = 0;
+    object->m_slotCapacity = 0;
+
+    Object_ReleaseMap(object, keepSmallMap, record);
+    Object_ReleasePattern(object);
+    object->m_prototype = nullptr;
+}
+
+void ZyObjectBase::PreFree()
+{
+    for (uint32_t i = 0; i < m_weakCount; i++)
+        if (m_weakList[i])
+            m_weakList[i]->m_target = nullptr;
+    MemoryManager::Free(m_weakList);
+    m_weakList = nullptr;
+    m_weakCount = 0;
+}
+
+void ZyObjectBase::Free(bool keepSmallMap)
+{
+    PreFree();
+    FreeSlots(this, keepSmallMap, nullptr);
+}
+
+void ZyObjectBase::ThreadFree(bool keepSmallMap, GCDeferredRelease* record)
+{
+    FreeSlots(this, keepSmallMap, record);
+}
+
+void ZyObjectBase::FreePools()
+{
+    for (int32_t kind = 0; kind < OBJECT_KIND_COUNT; kind++) {
+        ZyObjectBase* object = g_ObjectPools[kind];
+        g_ObjectPools[kind] = nullptr;
+        while (object) {
+            ZyObjectBase* next = object->m_poolNext;
+            delete object;
+            object = next;
+        }
+    }
+}
+
+void ZyObjectBase::AddWeakRef(CWeakRef* weak)
+{
+    size_t bytes = sizeof(CWeakRef*) * (size_t(m_weakCount) + 1);
+    m_weakList = static_cast<CWeakRef**>(m_weakList ? MemoryManager::ReAlloc(m_weakList, bytes, __FILE__, __LINE__)
+                                                    : MemoryManager::Alloc(bytes, __FILE__, __LINE__, false));
+    m_weakList[m_weakCount++] = weak;
+}
+
+void ZyObjectBase::SetClassName(ZyObjectBase* object, const char* name)
+{
+    if (!object || (object->m_flags & OBJECT_FLAG_CLASS_FIXED))
+        return;
+    object->m_className = name;
+    object->m_flags |= OBJECT_FLAG_CLASS_FIXED;
+}

@@ -1,0 +1,100 @@
+// Property cells and the id lookups of the object base (own map, one prototype level).
+#include "core/property_map.h"
+
+#include <new>
+
+#include "core/gc_barrier.h"
+#include "core/memory_manager.h"
+#include "core/size_class_pools.h"
+
+RValue* g_RecycledCells;
+
+static_assert(sizeof(RValue) == 16, "cells come from the 16-byte cell pool");
+
+RValue* PropertyCell_New(int32_t kind)
+{
+    RValue* cell = g_RecycledCells;
+    if (cell)
+        g_RecycledCells = *reinterpret_cast<RValue**>(cell);
+    else
+        cell = static_cast<RValue*>(g_PropertyCellPool.Alloc(false));
+    cell->v64 = 0;
+    cell->flags = 0;
+    cell->kind = uint32_t(kind);
+    return cell;
+}
+
+void PropertyCell_Recycle(RValue* cell)
+{
+    *reinterpret_cast<RValue**>(cell) = g_RecycledCells;
+    g_RecycledCells = cell;
+}
+
+ZyPropertyMap* PropertyMap_Create()
+{
+    void* block = MemoryManager::Alloc(sizeof(ZyPropertyMap), __FILE__, __LINE__, false);
+    return new (block) ZyPropertyMap(PROPERTY_MAP_INITIAL_CAPACITY);
+}
+
+void PropertyMap_Free(ZyPropertyMap* map)
+{
+    if (!map)
+        return;
+    map->~ZyPropertyMap();
+    MemoryManager::Free(map);
+}
+
+static RValue* Map_NewCell(ZyObjectBase* object, ZyPropertyMap* map, int32_t id)
+{
+    RValue* cell = PropertyCell_New(object->m_defaultKind);
+    map->Insert(id, cell);
+    return cell;
+}
+
+static RValue* Map_Find(ZyPropertyMap* map, int32_t id)
+{
+    ZyPropertyMap::Element* e = map->Find(id);
+    return e ? e->value : nullptr;
+}
+
+RValue* ZyObjectBase::LookupSlot(int32_t id)
+{
+    ZyPropertyMap* map = Object_Map(this);
+    if (RValue* cell = Map_Find(map, id))
+        return cell;
+    // One prototype level only.
+    if (m_prototype && m_prototype->m_propertyMap)
+        if (RValue* cell = Map_Find(m_prototype->m_propertyMap, id))
+            return cell;
+    return Map_NewCell(this, map, id);
+}
+
+RValue* ZyObjectBase::LookupSlotForWrite(int32_t id)
+{
+    ZyPropertyMap* map = Object_Map(this);
+    if (RValue* cell = Map_Find(map, id))
+        return cell;
+    RValue* inherited = nullptr;
+    if (m_prototype && m_prototype->m_propertyMap)
+        inherited = Map_Find(m_prototype->m_propertyMap, id);
+    RValue* cell = Map_NewCell(this, map, id);
+    if (inherited) {
+        GC_PushContext(this);
+        RValue_InitCopy(cell, inherited);
+        GC_PopContext(1);
+    }
+    return cell;
+}
+
+RValue* ZyObjectBase::GetOrAddSlot(int32_t id)
+{
+    ZyPropertyMap* map = Object_Map(this);
+    if (RValue* cell = Map_Find(map, id))
+        return cell;
+    return Map_NewCell(this, map, id);
+}
+
+RValue* ZyObjectBase::FindSlot(int32_t id)
+{
+    return Map_Find(Object_Map(this), id);
+}
