@@ -17,24 +17,14 @@
 #include "data/buffer.h"
 #include "script/code_variable.h"
 #include "script/runtime_error.h"
+#include "support/script_values.h"
 
 namespace {
 
-RValue Real(double v)
-{
-    RValue r;
-    r.real = v;
-    r.flags = 0;
-    r.kind = VALUE_REAL;
-    return r;
-}
-
 RValue Of(uint32_t kind, int64_t payload = 0)
 {
-    RValue r;
+    RValue r = V_Kind(kind);
     r.v64 = payload;
-    r.flags = 0;
-    r.kind = kind;
     return r;
 }
 
@@ -44,7 +34,7 @@ RValue ArrayOf(int count, double first)
     r.arr = RefDynamicArrayOfRValue::Create();
     RefDynamicArrayOfRValue::Grow(r.arr, count);
     for (int i = 0; i < count; i++)
-        r.arr->m_items[i] = Real(first + i);
+        r.arr->m_items[i] = V_Real(first + i);
     return r;
 }
 
@@ -106,9 +96,8 @@ TEST(GlobalDeclared, OnlyLoadedFlagsAreSet)
 
 TEST_F(Globals, SavedGlobalsRoundTripUnderTheirIds)
 {
-    RValue_Assign(Global(0), &(const RValue&)Real(2.5));
-    RValue text = Of(VALUE_UNDEFINED);
-    RValue_InitString(&text, "ship");
+    RValue_Assign(Global(0), &(const RValue&)V_Real(2.5));
+    RValue text = V_String("ship");
     RValue_Assign(Global(1), &text);
     RValue_Release(&text);
     RValue array = ArrayOf(2, 7);
@@ -120,7 +109,7 @@ TEST_F(Globals, SavedGlobalsRoundTripUnderTheirIds)
     // s32 n, the values, s32 m, m flags.
     EXPECT_EQ(buffer.m_size, 4 + (4 + 8) + (4 + 5) + (4 + 4 + 2 * (4 + 8)) + 4 + 4 * 10000);
 
-    RValue_Assign(Global(0), &(const RValue&)Real(99));
+    RValue_Assign(Global(0), &(const RValue&)V_Real(99));
     g_GlobalDeclared.bytes[1] = 0;
     g_GlobalDeclared.bytes[4] = 1;
     buffer.m_position = 0;
@@ -136,20 +125,21 @@ TEST_F(Globals, SavedGlobalsRoundTripUnderTheirIds)
 
 TEST_F(Globals, DamagedSavesChangeNothing)
 {
-    RValue_Assign(Global(0), &(const RValue&)Real(1));
+    RValue_Assign(Global(0), &(const RValue&)V_Real(1));
     IBuffer good;
     Variable_Global_Save(&good);
-    RValue_Assign(Global(0), &(const RValue&)Real(5));
+    RValue_Assign(Global(0), &(const RValue&)V_Real(5));
 
     // Another global count.
     IBuffer other;
-    RValue four = Real(4);
+    RValue four = V_Real(4);
     other.Write(BUFFER_S32, &four);
-    g_ErrorCatching = true;
-    g_ErrorFlag = false;
-    EXPECT_FALSE(Variable_Global_Load(&other));
-    EXPECT_TRUE(g_ErrorFlag);
-    g_ErrorCatching = false;
+    EXPECT_EQ(Raised([&] { Variable_Global_Load(&other); }), "Save game format has changed");
+    {
+        CatchingScope catching;
+        EXPECT_FALSE(Variable_Global_Load(&other));
+        EXPECT_TRUE(g_ErrorFlag);
+    }
 
     // A flag count beyond the bytes left, a negative one, and a stream cut short.
     struct Cut {
@@ -165,7 +155,7 @@ TEST_F(Globals, DamagedSavesChangeNothing)
         bad.m_size = cut.keep;
         if (cut.flagCount) {
             bad.m_position = cut.keep;
-            RValue count = Real(cut.flagCount);
+            RValue count = V_Real(cut.flagCount);
             bad.Write(BUFFER_S32, &count);
         }
         bad.m_position = 0;
@@ -179,7 +169,7 @@ TEST_F(Globals, DamagedSavesChangeNothing)
 
 TEST(ValueSerialise, KindsRoundTrip)
 {
-    RValue values[] = {Real(1.5), Of(VALUE_BOOL), Of(VALUE_INT32, 0), Of(VALUE_INT64, -5), Of(VALUE_UNDEFINED),
+    RValue values[] = {V_Real(1.5), Of(VALUE_BOOL), Of(VALUE_INT32, 0), Of(VALUE_INT64, -5), Of(VALUE_UNDEFINED),
                        Of(VALUE_OBJECT, 0x1234)};
     values[1].real = 1;
     values[2].v32 = -7;
@@ -204,8 +194,7 @@ TEST(ValueSerialise, KindsRoundTrip)
 
 TEST(ValueText, DumpForms)
 {
-    RValue text = Of(VALUE_UNDEFINED);
-    RValue_InitString(&text, "abc");
+    RValue text = V_String("abc");
     RValue nullText = Of(VALUE_STRING);
     RefString record{nullptr, 1, 0};
     nullText.str = &record;
@@ -216,10 +205,10 @@ TEST(ValueText, DumpForms)
     RValue nested = ArrayOf(2, 1);
     RValue_Assign(&nested.arr->m_items[1], &nested);
     const std::pair<RValue, std::string> cases[] = {
-        {Real(3), "3"},
-        {Real(-2), "-2"},
-        {Real(2.5), "2.500000"},
-        {Real(1e20), "-2147483648"},
+        {V_Real(3), "3"},
+        {V_Real(-2), "-2"},
+        {V_Real(2.5), "2.500000"},
+        {V_Real(1e20), "-2147483648"},
         {text, "\"abc\""},
         {nullText, "\"(null)\""},
         {big, "{ 1 ,2 ,3 ,4 ,5 ,6 ,7 ,8 ,9 ,10 ,11 ,12 ,13 ,14 ,15 ,16 ,17 ,18 ,19 ,20 ,21 ,22 ,23 ,24 ,25 ,26 ,27 ,28 "
