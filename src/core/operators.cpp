@@ -78,11 +78,12 @@ void RValue_ReportBadOperands(const char* op, const RValue* v, const RValue* w)
 // v's text followed by w's; a sole holder of its record grows the text in place.
 static void String_AppendAssign(RValue* v, const RValue* w)
 {
+    const char* a = TextOf(v);
     const char* b = TextOf(w);
-    size_t lb = std::strlen(b);
+    size_t la = v->str && v->str->text ? static_cast<size_t>(v->str->length) : 0;
+    size_t lb = w->str && w->str->text ? static_cast<size_t>(w->str->length) : 0;
     RefString* record = v->str;
-    if (record && record->count == 1 && record->text && w->str != record) {
-        size_t la = static_cast<size_t>(record->length);
+    if (record && record->count == 1 && record->text && !RefString_IsInline(record) && w->str != record) {
         char* text = static_cast<char*>(MemoryManager::ReAlloc(record->text, la + lb + 1, __FILE__, __LINE__));
         if (!text)
             return;
@@ -91,9 +92,13 @@ static void String_AppendAssign(RValue* v, const RValue* w)
         record->length = static_cast<int32_t>(la + lb);
         return;
     }
-    char* joined = String_Concat(TextOf(v), b);
-    RValue_SetString(v, joined ? joined : "");
-    MemoryManager::Free(joined);
+    // A new record whose text is joined in place, in the record's own block.
+    RefString* joined = RefString_CreateInline(la + lb);
+    std::memcpy(joined->text, a, la);
+    std::memcpy(joined->text + la, b, lb);
+    RValue_Release(v);
+    v->str = joined;
+    v->kind = VALUE_STRING;
 }
 
 RValue* RValue_AddAssignSlow(RValue* v, const RValue* w)
@@ -569,16 +574,11 @@ void RValue_RepeatString(RValue* count, const RValue* w)
         RaiseError("unable to repeat string: result too long");
         return;
     }
-    char* block = static_cast<char*>(MemoryManager::Alloc(static_cast<size_t>(total) + 1, __FILE__, __LINE__, false));
-    if (!block)
+    RefString* record = RefString_CreateInline(static_cast<size_t>(total));
+    if (!record)
         return;
     for (int64_t i = 0; i < times; i++)
-        std::memcpy(block + i * length, text, static_cast<size_t>(length));
-    block[total] = '\0';
-    // The record takes the block as its text, sparing a second copy of a long result.
-    RefString* record = RefString_Create(nullptr);
-    record->text = block;
-    record->length = static_cast<int32_t>(total);
+        std::memcpy(record->text + i * length, text, static_cast<size_t>(length));
     RValue_Release(count);
     count->str = record;
     count->kind = VALUE_STRING;
