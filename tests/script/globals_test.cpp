@@ -8,13 +8,16 @@
 #include <string>
 
 #include "core/array.h"
+#include "core/array_access.h"
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "core/object_base.h"
 #include "core/property_map.h"
 #include "core/rvalue.h"
+#include "core/script_ref.h"
 #include "core/value_serialise.h"
 #include "data/buffer.h"
+#include "script/builtin_table.h"
 #include "script/code_variable.h"
 #include "script/runtime_error.h"
 #include "support/script_values.h"
@@ -77,9 +80,93 @@ protected:
         Code_Variable_Free();
     }
     RValue* Global(int32_t p) { return Object_ValueForId(g_GlobalObject, VARIABLE_ID_USER_BASE + p); }
+    bool HasCell(int32_t id) { return g_GlobalObject->m_propertyMap && g_GlobalObject->m_propertyMap->Find(id); }
 };
 
 } // namespace
+
+namespace {
+void SomeBuiltin(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    result = V_Real(5);
+}
+} // namespace
+
+TEST_F(Globals, ReadsWritesAndTheBuiltinFallback)
+{
+    RValue out = V_Kind(VALUE_UNSET);
+    int32_t hp = Code_Variable_FindOrAddSlot(nullptr, "hp");
+    // A missing global reads as unset and leaves an unset cell behind.
+    EXPECT_TRUE(Variable_Global_Get(hp, ARRAY_INDEX_NONE, &out, false, false));
+    EXPECT_EQ(out.kind, VALUE_UNSET);
+    EXPECT_TRUE(HasCell(hp));
+    RValue three = V_Real(3);
+    Variable_Global_Set(hp, ARRAY_INDEX_NONE, &three);
+    EXPECT_EQ(Global(0)->flags & VARIABLE_ATTRIBUTES, 0x7u);
+    Global(0)->flags &= ~uint32_t{VARIABLE_CONFIGURABLE};
+    RValue four = V_Real(4);
+    Variable_Global_Set(hp, ARRAY_INDEX_NONE, &four);
+    EXPECT_EQ(Global(0)->flags & VARIABLE_ATTRIBUTES, 0x5u);
+    ASSERT_TRUE(Variable_Global_Get(hp, ARRAY_INDEX_NONE, &out, false, false));
+    EXPECT_EQ(out.real, 4);
+
+    // Not configurable: cannot be deleted; a configurable one is deleted and left unset; a missing one is "deleted".
+    EXPECT_FALSE(Variable_ScopeChain_Delete(hp, ARRAY_INDEX_NONE));
+    int32_t gone = Code_Variable_FindOrAddSlot(nullptr, "gone");
+    Variable_ScopeChain_Set(gone, ARRAY_INDEX_NONE, &three);
+    EXPECT_TRUE(Variable_ScopeChain_Delete(gone, ARRAY_INDEX_NONE));
+    EXPECT_EQ(Object_ValueForId(g_GlobalObject, gone)->kind, VALUE_UNSET);
+    EXPECT_TRUE(Variable_ScopeChain_Delete(Code_Variable_FindOrAddSlot(nullptr, "never"), ARRAY_INDEX_NONE));
+
+    // An unassigned global named like a builtin function reads as a method value calling it.
+    Code_Function_Add("some_builtin", SomeBuiltin, 0, false);
+    int32_t named = Code_Variable_FindOrAddSlot(nullptr, "some_builtin");
+    for (bool chain : {false, true}) {
+        out = V_Kind(VALUE_UNSET);
+        EXPECT_TRUE(chain ? Variable_ScopeChain_Get(named, ARRAY_INDEX_NONE, &out)
+                          : Variable_Global_Get(named, ARRAY_INDEX_NONE, &out, false, false));
+        ASSERT_EQ(RValue_Kind(&out), VALUE_OBJECT);
+        ASSERT_EQ(out.obj->m_objectKind, OBJECT_KIND_SCRIPTREF);
+        EXPECT_EQ(static_cast<CScriptRef*>(out.obj)->m_builtin, SomeBuiltin);
+    }
+    Code_Function_Free();
+
+    // A global object with no variables reads nothing and writes nothing.
+    g_GlobalObject->m_slotCount = 0;
+    out = V_Kind(VALUE_UNSET);
+    EXPECT_FALSE(Variable_Global_Get(hp, ARRAY_INDEX_NONE, &out, false, false));
+    EXPECT_EQ(out.kind, VALUE_UNSET);
+    g_GlobalObject->m_slotCount = 3;
+}
+
+TEST_F(Globals, TheScopeChainSearchesEachObject)
+{
+    ZyObjectBase* outer = ZyObjectBase::Alloc(1, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    g_GlobalObject->m_scopeParent = outer;
+    int32_t depth = Code_Variable_FindOrAddSlot(nullptr, "depth_level");
+    RValue nine = V_Real(9);
+    RValue_Assign(Object_ValueForId(outer, depth), &nine);
+    RValue out = V_Kind(VALUE_UNSET);
+    EXPECT_TRUE(Variable_ScopeChain_Get(depth, ARRAY_INDEX_NONE, &out));
+    EXPECT_EQ(out.real, 9);
+    // A write goes to the first object that holds the variable.
+    RValue ten = V_Real(10);
+    Variable_ScopeChain_Set(depth, ARRAY_INDEX_NONE, &ten);
+    EXPECT_EQ(Object_ValueForId(outer, depth)->real, 10);
+    EXPECT_EQ(Object_ValueForId(g_GlobalObject, depth)->kind, VALUE_UNSET);
+    // An accessor without a getter reads undefined; one without a setter leaves the holder undefined.
+    ZyObjectBase* pair = ZyObjectBase::Alloc(2, VALUE_UNSET, OBJECT_KIND_TWO_SLOT, true);
+    RValue accessor = V_Kind(VALUE_OBJECT);
+    accessor.obj = pair;
+    int32_t held = Code_Variable_FindOrAddSlot(nullptr, "held");
+    RValue_Assign(Object_ValueForId(outer, held), &accessor);
+    out = V_Kind(VALUE_UNSET);
+    EXPECT_TRUE(Variable_ScopeChain_Get(held, ARRAY_INDEX_NONE, &out));
+    EXPECT_EQ(out.kind, VALUE_UNDEFINED);
+    Variable_ScopeChain_Set(held, ARRAY_INDEX_NONE, &ten);
+    EXPECT_EQ(Object_ValueForId(outer, held)->kind, VALUE_UNDEFINED);
+    g_GlobalObject->m_scopeParent = nullptr;
+}
 
 TEST(GlobalDeclared, OnlyLoadedFlagsAreSet)
 {
