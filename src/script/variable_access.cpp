@@ -75,9 +75,21 @@ static RValue* Variable_NewArraySlot(ZyObjectBase* obj, int32_t id)
     return slot;
 }
 
+// Kinds whose whole-value read or write is a plain copy: no array, object, getter or barrier involved.
+static bool Variable_IsPlainKind(uint32_t kind)
+{
+    return kind < 32 && ((1u << kind) & ((1u << VALUE_REAL) | (1u << VALUE_STRING) | (1u << VALUE_UNDEFINED)
+                                          | (1u << VALUE_INT32) | (1u << VALUE_INT64) | (1u << VALUE_BOOL)));
+}
+
 static bool Variable_ReadSlot(RValue* out, RValue* slot, ZyObjectBase* owner, ZyObjectBase* self, int32_t arrayIndex,
                               bool forWrite, bool grow)
 {
+    // out holds nothing here, so a whole plain value is just copied.
+    if (arrayIndex == ARRAY_INDEX_NONE && !forWrite && Variable_IsPlainKind(RValue_Kind(slot))) {
+        RValue_InitCopy(out, slot);
+        return true;
+    }
     g_pVariableOwner = owner;
     bool read = RValue_GetArrayElement(out, slot, reinterpret_cast<CInstance*>(self), arrayIndex, forWrite, grow);
     g_pVariableOwner = nullptr;
@@ -125,6 +137,11 @@ bool Variable_GetFromObject(ZyObjectBase* obj, int32_t id, int32_t arrayIndex, R
 
 static void Variable_Assign(ZyObjectBase* obj, RValue* slot, int32_t arrayIndex, const RValue* value)
 {
+    // Plain over plain: nothing for the write barrier to see.
+    if (arrayIndex == ARRAY_INDEX_NONE && Variable_IsPlainKind(RValue_Kind(slot)) && Variable_IsPlainKind(RValue_Kind(value))) {
+        RValue_Assign(slot, value);
+        return;
+    }
     GC_PushContext(obj);
     RValue_AssignAt(slot, value, reinterpret_cast<CInstance*>(obj), arrayIndex);
     GC_PopContext(1);
