@@ -58,7 +58,7 @@ static void ArrayAccess_RecordError(int32_t i, int32_t length)
     g_ArrayIndexError.last = -1;
 }
 
-RValue* RValue_IndexArray(RValue* value, int32_t i)
+RValue* RValue_IndexArraySlow(RValue* value, int32_t i)
 {
     if (!ArrayAccess_IsArray(value)) {
         RaiseError("trying to index variable that is not an array");

@@ -2,10 +2,10 @@
 #pragma once
 #include <cstdint>
 
-struct RValue;
+#include "core/rvalue.h"
+
 class CInstance;
 class ZyObjectBase;
-class RefDynamicArrayOfRValue;
 
 // The index that means the whole value rather than an element.
 constexpr int32_t ARRAY_INDEX_NONE = INT32_MIN;
@@ -27,9 +27,20 @@ extern ZyObjectBase* g_pVariableOwner;
 // The array whose element RValue_GetArrayElement last handed out by reference; null after a plain read.
 extern RefDynamicArrayOfRValue* g_pReferencedElementArray;
 
+RValue* RValue_IndexArraySlow(RValue* value, int32_t i);
+
 // Element i for reading. A failed index raises; when catching lets it go on, the result is a scratch
 // value reset to undefined.
-RValue* RValue_IndexArray(RValue* value, int32_t i);
+inline RValue* RValue_IndexArray(RValue* value, int32_t i)
+{
+    RefDynamicArrayOfRValue* array = value->arr;
+    if ((value->kind & RVALUE_KIND_MASK) == VALUE_ARRAY && array
+        && static_cast<uint32_t>(i) < static_cast<uint32_t>(array->m_length)) {
+        RefDynamicArrayOfRValue::SetOwnerIfNone(array);
+        return &array->m_items[i];
+    }
+    return RValue_IndexArraySlow(value, i);
+}
 // Element i for writing: a non-array becomes an array, a shared array is copied, the array grows to i + 1.
 // Failures give the scratch value as RValue_IndexArray does.
 RValue* RValue_ArrayElementForWrite(RValue* value, int32_t i);

@@ -3,12 +3,12 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "core/rvalue.h"
+#include "core/value_convert.h"
 #include "script/runtime_error.h"
+#include "script/string_parse.h"
 
 double g_DsPrecision = 0.00000001;
 
@@ -17,70 +17,9 @@ void DsPrecision_Set(double x)
     g_DsPrecision = std::fabs(x);
 }
 
-// Text-to-value reads: a prefix parse that fails only when nothing is consumed.
-static double Compare_TextToReal(const char* text, bool report, bool* failed)
-{
-    char* end = nullptr;
-    double value = std::strtod(text, &end);
-    *failed = end == text;
-    if (*failed) {
-        if (report)
-            RaiseError("unable to convert string \"%s\" to float", text);
-        return 0.0;
-    }
-    return value;
-}
-
-static int64_t Compare_TextToInt64(const char* text, bool report, bool* failed)
-{
-    char* end = nullptr;
-    long long value = std::strtoll(text, &end, 10);
-    *failed = end == text;
-    if (*failed) {
-        if (report)
-            RaiseError("unable to convert string \"%s\" to int64", text);
-        return 0;
-    }
-    return value;
-}
-
-static bool Compare_TextToBool(const char* text, bool report, bool* failed)
-{
-    char* end = nullptr;
-    double value = std::strtod(text, &end);
-    *failed = false;
-    if (end != text)
-        return value > 0.5;
-    if (strcasecmp(text, "true") == 0)
-        return true;
-    if (strcasecmp(text, "false") == 0)
-        return false;
-    *failed = true;
-    if (report)
-        RaiseError("unable to convert string \"%s\" to bool", text);
-    return false;
-}
-
 static const char* Compare_Text(const RValue* v)
 {
     return v->str && v->str->text ? v->str->text : "";
-}
-
-// Truncation toward zero without undefined casts: NaN gives 0, out-of-range values saturate.
-static int64_t Compare_TruncInt64(double x)
-{
-    if (std::isnan(x))
-        return 0;
-    if (x >= 9223372036854775807.0)
-        return INT64_MAX;
-    if (x <= -9223372036854775808.0)
-        return INT64_MIN;
-    return static_cast<int64_t>(x);
-}
-
-static int32_t Compare_TruncInt32(double x)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(Compare_TruncInt64(x))));
 }
 
 static int Compare_Diff32(int32_t a, int32_t b)
@@ -132,7 +71,7 @@ static int64_t Compare_AsInt64(const RValue* v, uint32_t kind)
     case VALUE_INT64:
         return v->v64;
     default: // bool
-        return Compare_TruncInt64(v->real);
+        return Number_TruncInt64(v->real);
     }
 }
 
@@ -168,8 +107,8 @@ static int Compare_Numbers(const RValue* a, uint32_t ka, const RValue* b, uint32
     // Only integer pairs remain, each with at least one int32 or int64 side.
     if (ka == VALUE_INT64 || kb == VALUE_INT64)
         return Compare_Diff64(Compare_AsInt64(a, ka), Compare_AsInt64(b, kb));
-    int32_t ia = ka == VALUE_INT32 ? a->v32 : Compare_TruncInt32(a->real);
-    int32_t ib = kb == VALUE_INT32 ? b->v32 : Compare_TruncInt32(b->real);
+    int32_t ia = ka == VALUE_INT32 ? a->v32 : Number_TruncInt32(a->real);
+    int32_t ib = kb == VALUE_INT32 ? b->v32 : Number_TruncInt32(b->real);
     return Compare_Diff32(ia, ib);
 }
 
@@ -180,7 +119,7 @@ static int Compare_TextNumber(const RValue* text, const RValue* number, uint32_t
     bool failed = false;
     switch (kind) {
     case VALUE_REAL: {
-        double t = Compare_TextToReal(s, report, &failed);
+        double t = StringToReal(s, report, &failed);
         if (failed)
             return 1;
         double x = textFirst ? t : number->real;
@@ -191,23 +130,23 @@ static int Compare_TextNumber(const RValue* text, const RValue* number, uint32_t
         return d == 0.0 ? 0 : Compare_Sign(d);
     }
     case VALUE_INT32: {
-        int64_t t = Compare_TextToInt64(s, report, &failed);
+        int64_t t = StringToInt64(s, report, &failed);
         if (failed)
             return 1;
-        int32_t t32 = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(t)));
+        int32_t t32 = Int64_Low32(t);
         return textFirst ? Compare_Diff32(t32, number->v32) : Compare_Diff32(number->v32, t32);
     }
     case VALUE_INT64: {
-        int64_t t = Compare_TextToInt64(s, report, &failed);
+        int64_t t = StringToInt64(s, report, &failed);
         if (failed)
             return 1;
         return textFirst ? Compare_Diff64(t, number->v64) : Compare_Diff64(number->v64, t);
     }
     default: { // bool
-        int32_t t = Compare_TextToBool(s, report, &failed) ? 1 : 0;
+        int32_t t = StringToBool(s, report, &failed) ? 1 : 0;
         if (failed)
             return 1;
-        int32_t n = Compare_TruncInt32(number->real);
+        int32_t n = Number_TruncInt32(number->real);
         return textFirst ? Compare_Diff32(t, n) : Compare_Diff32(n, t);
     }
     }

@@ -3,41 +3,24 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include <gtest/gtest.h>
+
+#include "core/memory_manager.h"
 #include "core/rvalue.h"
+#include "data/ds_container.h"
+#include "data/ds_tables.h"
 #include "script/runtime_error.h"
+#include "support/script_values.h"
 
 namespace dstest {
-
-inline RValue Num(double x)
-{
-    RValue v{};
-    v.real = x;
-    v.kind = VALUE_REAL;
-    return v;
-}
 
 inline RValue Bool(double x)
 {
     RValue v{};
     v.real = x;
     v.kind = VALUE_BOOL;
-    return v;
-}
-
-inline RValue I32(int32_t x)
-{
-    RValue v{};
-    v.v32 = x;
-    v.kind = VALUE_INT32;
-    return v;
-}
-
-inline RValue I64(int64_t x)
-{
-    RValue v{};
-    v.v64 = x;
-    v.kind = VALUE_INT64;
     return v;
 }
 
@@ -55,14 +38,6 @@ inline RValue Undef()
     return Kind(VALUE_UNDEFINED);
 }
 
-// A string value holding its own record; the caller releases it.
-inline RValue Str(const char* text)
-{
-    RValue v{};
-    RValue_InitString(&v, text);
-    return v;
-}
-
 inline std::string Text(const RValue& v)
 {
     if (RValue_Kind(&v) != VALUE_STRING || !v.str || !v.str->text)
@@ -70,18 +45,60 @@ inline std::string Text(const RValue& v)
     return v.str->text;
 }
 
-// Runs f and returns the message of the script error it raised, or "" when none was raised.
+// The message of the script error f raised, or "" when none was raised.
 template <typename F>
 std::string RaisedMessage(F f)
 {
-    try {
-        f();
-    } catch (ZyQSLException& e) {
-        std::string message = Text(e.value);
-        RValue_Release(&e.value);
-        return message;
+    std::string message = Raised(f);
+    return message == "<none>" ? "" : message;
+}
+
+// An owned object that counts its deletions.
+class CountedOwned : public COwnedObject {
+public:
+    explicit CountedOwned(int* deaths) : m_deaths(deaths) {}
+    ~CountedOwned() override { ++*m_deaths; }
+    int* m_deaths;
+};
+
+inline RValue OwnedPtr(int* deaths)
+{
+    return Kind(VALUE_PTR, new CountedOwned(deaths), RVALUE_FLAG_OWNED);
+}
+
+// A number marked as the handle of a nested map or list.
+inline RValue Marked(double index, uint32_t mark)
+{
+    RValue v = V_Real(index);
+    v.kind |= mark;
+    return v;
+}
+
+// Every test starts and ends with six empty handle tables.
+struct DsTablesFixture : ::testing::Test {
+    void SetUp() override { Reset(); }
+    void TearDown() override { Reset(); }
+    static void Reset()
+    {
+        for (int32_t kind = DS_KIND_MAP; kind <= DS_KIND_PRIORITY; ++kind) {
+            DsTable* table = DsTable_OfKind(kind);
+            for (int32_t i = 0; i < table->count; ++i) {
+                if (table->items[i])
+                    DsTable_Destroy(kind, i);
+            }
+            MemoryManager::Free(table->items);
+            *table = DsTable{};
+        }
     }
-    return "";
+};
+
+// The values a container shows the collector, in visiting order.
+inline std::vector<RValue> Held(CDS_Container* container)
+{
+    std::vector<RValue> seen;
+    container->VisitHeld([](RValue* v, void* context) { static_cast<std::vector<RValue>*>(context)->push_back(*v); },
+                         &seen);
+    return seen;
 }
 
 } // namespace dstest

@@ -28,7 +28,7 @@ struct Texts {
     std::vector<RValue> held;
     RValue operator()(const char* text)
     {
-        held.push_back(Str(text));
+        held.push_back(V_String(text));
         return held.back();
     }
     ~Texts()
@@ -56,40 +56,40 @@ TEST(ValueCompare, KindPairsAtDsPrecision)
     int cells[2];
 
     CompareCase cases[] = {
-        {"0.1+0.2 vs 0.3", Num(0.1 + 0.2), Num(0.3), 0},
-        {"1 vs 1.0000001", Num(1), Num(1.0000001), -1},
-        {"1.0000001 vs 1", Num(1.0000001), Num(1), 1},
-        {"+inf vs +inf", Num(kInf), Num(kInf), 0},
-        {"-inf vs -inf", Num(-kInf), Num(-kInf), 0},
-        {"+inf vs -inf", Num(kInf), Num(-kInf), 1},
-        {"-inf vs +inf", Num(-kInf), Num(kInf), -1},
-        {"NaN vs NaN", Num(kNaN), Num(kNaN), 1},
-        {"NaN vs 0", Num(kNaN), Num(0), 1},
-        {"0 vs NaN", Num(0), Num(kNaN), 1},
-        {"NaN vs int32", Num(kNaN), I32(0), 1},
-        {"bool vs number", Bool(1), Num(1.000000001), 0},
-        {"number vs int64", Num(5), I64(5), 0},
-        {"int64 vs number", I64(4), Num(5), -1},
-        {"int32 16777217 vs 16777216", I32(16777217), Num(16777216), 0},
-        {"16777216 vs int32 16777217", Num(16777216), I32(16777217), 0},
-        {"int32 2 vs 2.5", I32(2), Num(2.5), -1},
-        {"int64 2^53+1 vs 2^53", I64((1LL << 53) + 1), I64(1LL << 53), 1},
-        {"int32 pair below", I32(-5), I32(3), -1},
-        {"int32 difference wraps", I32(INT32_MIN), I32(1), 1},
-        {"int32 vs int64", I32(7), I64(7), 0},
-        {"int64 vs int32", I64(6), I32(7), -1},
-        {"int32 vs bool truncated", I32(1), Bool(1.9), 0},
-        {"bool vs int64", Bool(2.5), I64(3), -1},
-        {"int32 vs bool, no tolerance", I32(0), Bool(0.999999999), 0},
-        {"12abc vs 12", s("12abc"), Num(12), 0},
-        {"12 vs 12abc", Num(12), s("12abc"), 0},
-        {"12abc vs int64 12", s("12abc"), I64(12), 0},
-        {"int32 13 vs 12abc", I32(13), s("12abc"), 1},
-        {"1e-9 vs 0 ignores tolerance", s("1e-9"), Num(0), 1},
-        {"0 vs 1e-9", Num(0), s("1e-9"), -1},
-        {"abc vs 0", s("abc"), Num(0), 1},
-        {"0 vs abc", Num(0), s("abc"), 1},
-        {"inf text vs inf", s("inf"), Num(kInf), 0},
+        {"0.1+0.2 vs 0.3", V_Real(0.1 + 0.2), V_Real(0.3), 0},
+        {"1 vs 1.0000001", V_Real(1), V_Real(1.0000001), -1},
+        {"1.0000001 vs 1", V_Real(1.0000001), V_Real(1), 1},
+        {"+inf vs +inf", V_Real(kInf), V_Real(kInf), 0},
+        {"-inf vs -inf", V_Real(-kInf), V_Real(-kInf), 0},
+        {"+inf vs -inf", V_Real(kInf), V_Real(-kInf), 1},
+        {"-inf vs +inf", V_Real(-kInf), V_Real(kInf), -1},
+        {"NaN vs NaN", V_Real(kNaN), V_Real(kNaN), 1},
+        {"NaN vs 0", V_Real(kNaN), V_Real(0), 1},
+        {"0 vs NaN", V_Real(0), V_Real(kNaN), 1},
+        {"NaN vs int32", V_Real(kNaN), V_Int32(0), 1},
+        {"bool vs number", Bool(1), V_Real(1.000000001), 0},
+        {"number vs int64", V_Real(5), V_Int64(5), 0},
+        {"int64 vs number", V_Int64(4), V_Real(5), -1},
+        {"int32 16777217 vs 16777216", V_Int32(16777217), V_Real(16777216), 0},
+        {"16777216 vs int32 16777217", V_Real(16777216), V_Int32(16777217), 0},
+        {"int32 2 vs 2.5", V_Int32(2), V_Real(2.5), -1},
+        {"int64 2^53+1 vs 2^53", V_Int64((1LL << 53) + 1), V_Int64(1LL << 53), 1},
+        {"int32 pair below", V_Int32(-5), V_Int32(3), -1},
+        {"int32 difference wraps", V_Int32(INT32_MIN), V_Int32(1), 1},
+        {"int32 vs int64", V_Int32(7), V_Int64(7), 0},
+        {"int64 vs int32", V_Int64(6), V_Int32(7), -1},
+        {"int32 vs bool truncated", V_Int32(1), Bool(1.9), 0},
+        {"bool vs int64", Bool(2.5), V_Int64(3), -1},
+        {"int32 vs bool, no tolerance", V_Int32(0), Bool(0.999999999), 0},
+        {"12abc vs 12", s("12abc"), V_Real(12), 0},
+        {"12 vs 12abc", V_Real(12), s("12abc"), 0},
+        {"12abc vs int64 12", s("12abc"), V_Int64(12), 0},
+        {"int32 13 vs 12abc", V_Int32(13), s("12abc"), 1},
+        {"1e-9 vs 0 ignores tolerance", s("1e-9"), V_Real(0), 1},
+        {"0 vs 1e-9", V_Real(0), s("1e-9"), -1},
+        {"abc vs 0", s("abc"), V_Real(0), 1},
+        {"0 vs abc", V_Real(0), s("abc"), 1},
+        {"inf text vs inf", s("inf"), V_Real(kInf), 0},
         {"TRUE vs true", s("TRUE"), Bool(1), 0},
         {"0.7 vs true", s("0.7"), Bool(1), 0},
         {"yes vs false", s("yes"), Bool(0), 1},
@@ -103,13 +103,13 @@ TEST(ValueCompare, KindPairsAtDsPrecision)
         {"same array", Kind(VALUE_ARRAY, &array1), Kind(VALUE_ARRAY, &array1), 0},
         {"distinct arrays", Kind(VALUE_ARRAY, &array1), Kind(VALUE_ARRAY, &array2), 1},
         {"two empty array values", Kind(VALUE_ARRAY), Kind(VALUE_ARRAY), 1},
-        {"array vs number", Kind(VALUE_ARRAY, &array1), Num(0), 1},
-        {"number vs array", Num(0), Kind(VALUE_ARRAY, &array1), 1},
+        {"array vs number", Kind(VALUE_ARRAY, &array1), V_Real(0), 1},
+        {"number vs array", V_Real(0), Kind(VALUE_ARRAY, &array1), 1},
         {"array vs text", Kind(VALUE_ARRAY, &array1), s("x"), 1},
         {"empty array value vs undefined", Kind(VALUE_ARRAY), Undef(), 0},
         {"undefined vs array", Undef(), Kind(VALUE_ARRAY, &array1), 1},
-        {"undefined vs 0", Undef(), Num(0), -2},
-        {"0 vs undefined", Num(0), Undef(), -2},
+        {"undefined vs 0", Undef(), V_Real(0), -2},
+        {"0 vs undefined", V_Real(0), Undef(), -2},
         {"undefined vs struct", Undef(), lowObj, -2},
         {"bool vs undefined", Bool(1), Undef(), -2},
         {"undefined vs undefined", Undef(), Undef(), 0},
@@ -118,13 +118,13 @@ TEST(ValueCompare, KindPairsAtDsPrecision)
         {"lower struct address first", lowObj, highObj, 1},
         {"higher struct address first", highObj, lowObj, -1},
         {"lower pointer first", Kind(VALUE_PTR, &cells[0]), Kind(VALUE_PTR, &cells[1]), 1},
-        {"vec3 vs number", Kind(VALUE_VEC3), Num(0), 1},
-        {"number vs vec3", Num(0), Kind(VALUE_VEC3), -1},
+        {"vec3 vs number", Kind(VALUE_VEC3), V_Real(0), 1},
+        {"number vs vec3", V_Real(0), Kind(VALUE_VEC3), -1},
         {"null vs null", Kind(VALUE_NULL), Kind(VALUE_NULL), 1},
-        {"number vs pointer", Num(3), Kind(VALUE_PTR, &cells[0]), -1},
+        {"number vs pointer", V_Real(3), Kind(VALUE_PTR, &cells[0]), -1},
         {"text vs struct", s("a"), lowObj, 1},
         {"unset vs text falls through", Kind(VALUE_UNSET), s("a"), 1},
-        {"number vs unknown kind", Num(1), Kind(20), -1},
+        {"number vs unknown kind", V_Real(1), Kind(20), -1},
     };
     for (const CompareCase& c : cases) {
         RValue a = c.a, b = c.b;
@@ -141,8 +141,8 @@ TEST(ValueCompare, KindPairsAtDsPrecision)
 
 TEST(ValueCompare, StringCountsUnchanged)
 {
-    RValue t = Str("12");
-    RValue n = Num(12);
+    RValue t = V_String("12");
+    RValue n = V_Real(12);
     EXPECT_EQ(RValue_Compare(&t, &n, true, g_DsPrecision), 0);
     EXPECT_EQ(t.str->count, 1);
     RValue_Release(&t);
@@ -151,9 +151,9 @@ TEST(ValueCompare, StringCountsUnchanged)
 TEST(ValueCompare, ReportedErrors)
 {
     RefDynamicArrayOfRValue array;
-    RValue abc = Str("abc"), yes = Str("yes");
-    RValue arr = Kind(VALUE_ARRAY, &array), zero = Num(0), f = Bool(0), unset = Kind(VALUE_UNSET);
-    RValue i64 = I64(1);
+    RValue abc = V_String("abc"), yes = V_String("yes");
+    RValue arr = Kind(VALUE_ARRAY, &array), zero = V_Real(0), f = Bool(0), unset = Kind(VALUE_UNSET);
+    RValue i64 = V_Int64(1);
 
     struct ErrorCase {
         const char* name;
@@ -188,7 +188,7 @@ TEST(ValueCompare, PrecisionIsAbsoluteAndSharedByCallers)
     EXPECT_DOUBLE_EQ(saved, 1e-8);
     DsPrecision_Set(-0.5);
     EXPECT_DOUBLE_EQ(g_DsPrecision, 0.5);
-    RValue a = Num(1), b = Num(1.4);
+    RValue a = V_Real(1), b = V_Real(1.4);
     EXPECT_EQ(RValue_Compare(&a, &b, false, g_DsPrecision), 0);
     DsPrecision_Set(saved);
     EXPECT_EQ(RValue_Compare(&a, &b, false, g_DsPrecision), -1);

@@ -1,0 +1,41 @@
+// CDS_List: the ds_list container, a growable array of script values.
+#pragma once
+#include <cstdint>
+
+#include "data/ds_container.h"
+
+class CDS_List : public CDS_Container {
+public:
+    CDS_List() : CDS_Container(DS_KIND_LIST) {}
+    ~CDS_List() override;
+
+    void Add(const RValue* value);
+    // index in [0, count]; anything else does nothing.
+    void Insert(int32_t index, const RValue* value);
+    // Grows the list to include index; a negative index raises. old, when given, gets the previous value.
+    RValue* Set(int32_t index, const RValue* value, RValue* old);
+    void Replace(int32_t index, const RValue* value);
+    void Delete(int32_t index);
+    int32_t FindIndex(const RValue* value) const;
+    // The slot of an item, valid until the next store; null outside [0, count).
+    RValue* GetItem(int32_t index);
+    void Sort(bool ascending);
+    void Shuffle();
+    // Destroys marked nested maps and lists, releases every item; keeps the array.
+    void Clear();
+    void Copy(const CDS_List* source);
+    int32_t Size() const { return m_count; }
+
+    void VisitHeld(DsValueVisitor visit, void* context) override;
+
+    int32_t m_count = 0;
+    int32_t m_capacity = 0;
+    RValue* m_items = nullptr;
+
+private:
+    void Reserve(int32_t capacity);
+    void Store(int32_t index, const RValue* value);
+};
+
+// The C library qsort over values by RValue_Compare at the ds precision; sign -1 sorts descending.
+void DsValues_Sort(RValue* values, int64_t count, int sign);

@@ -1,0 +1,90 @@
+// CDS_Map: the ds_map container, a fixed-bucket chained hash table from values to values.
+#pragma once
+#include <cstdint>
+
+#include "data/ds_container.h"
+
+struct DsMapEntry {
+    RValue key;
+    RValue value;
+};
+
+// A node and its entry share one 64-byte block, the entry right after the node.
+struct DsMapNode {
+    DsMapNode* previous;
+    DsMapNode* next;
+    uint32_t hash;
+    // The next node of the same full hash, in bucket order, for the lookup index.
+    DsMapNode* hashNext;
+};
+
+inline DsMapEntry* DsMapNode_Entry(DsMapNode* node)
+{
+    return reinterpret_cast<DsMapEntry*>(node + 1);
+}
+
+struct DsMapBucket {
+    DsMapNode* first;
+    DsMapNode* last;
+};
+
+// One lookup-index cell: the first and last node of a full 32-bit hash; first is null when the cell is empty.
+struct DsMapHashCell {
+    uint32_t hash;
+    DsMapNode* first;
+    DsMapNode* last;
+};
+
+struct DsMapHashTable {
+    DsMapBucket* buckets;
+    int32_t mask;
+    int32_t count;
+    // Open-addressed index by full hash, so lookups never walk a long bucket chain.
+    DsMapHashCell* index;
+    uint32_t indexMask;
+    uint32_t indexUsed;
+};
+
+constexpr int32_t DS_MAP_DEFAULT_BUCKETS = 256;
+constexpr int32_t DS_MAP_MAX_BUCKETS = 1 << 24;
+
+// The key hash every map operation uses: CRC-32 from 0xFFFFFFFF without the final inversion.
+uint32_t DsMap_HashKey(const RValue* key);
+
+class CDS_Map : public CDS_Container {
+public:
+    CDS_Map();
+    // A power of two; below 1 gives one bucket, above 2^24 gives 2^24.
+    explicit CDS_Map(int64_t bucketCount);
+    ~CDS_Map() override;
+
+    DsMapEntry* Find(const RValue* key);
+    bool Add(const RValue* key, const RValue* value);
+    // Raises "Illegal key type for ds_map" for keys no map may hold.
+    void Set(const RValue* key, const RValue* value, RValue* out);
+    // 0 when the key was added, 1 when its value was replaced.
+    int32_t Replace(const RValue* key, const RValue* value);
+    bool AddStringOrReal(const char* keyText, const char* valueText, double number);
+    void Delete(const RValue* key);
+    bool Exists(const RValue* key) { return Find(key) != nullptr; }
+    bool Empty() const { return m_table->count == 0; }
+    int32_t Size() const { return m_table->count; }
+    DsMapEntry* FindFirst();
+    DsMapEntry* FindLast();
+    DsMapEntry* FindNext(const RValue* key);
+    DsMapEntry* FindPrevious(const RValue* key);
+    void Clear();
+    void Copy(const CDS_Map* source);
+
+    void VisitHeld(DsValueVisitor visit, void* context) override;
+
+    DsMapHashTable* m_table;
+
+private:
+    void Init(int64_t bucketCount);
+    DsMapNode* FindNode(const RValue* key, uint32_t hash);
+    DsMapNode* FindNodeDirect(const RValue* key);
+    void Append(const RValue* key, const RValue* value, uint32_t hash);
+    void Unlink(DsMapNode* node);
+    void FreeAll(bool destroyNested);
+};

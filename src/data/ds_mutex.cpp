@@ -1,0 +1,23 @@
+// DsMutex: made in static storage on first lock and never destroyed.
+#include "data/ds_mutex.h"
+
+#include <new>
+
+#include "core/mutex.h"
+
+static Mutex* DsMutex_Get()
+{
+    alignas(Mutex) static unsigned char storage[sizeof(Mutex)];
+    static Mutex* mutex = new (storage) Mutex("DsMutex");
+    return mutex;
+}
+
+void DsMutex_Lock()
+{
+    DsMutex_Get()->Lock();
+}
+
+void DsMutex_Unlock()
+{
+    DsMutex_Get()->Unlock();
+}
