@@ -74,18 +74,19 @@ void BM_UnorderedMapFind(benchmark::State& state)
 }
 BENCHMARK(BM_UnorderedMapFind);
 
-void BM_ReadUserId(benchmark::State& state)
+template <int32_t Id>
+void BM_Read(benchmark::State& state)
 {
     CInstance* instance = TheWorld().instance;
     RValue out;
     for (auto _ : state) {
-        Variable_GetFromObject(instance, USER_ID, NO_INDEX, &out, false, false);
+        Variable_GetFromObject(instance, Id, NO_INDEX, &out, false, false);
         benchmark::DoNotOptimize(out.real);
     }
 }
-BENCHMARK(BM_ReadUserId);
 
-void BM_WriteUserId(benchmark::State& state)
+template <int32_t Id>
+void BM_Write(benchmark::State& state)
 {
     CInstance* instance = TheWorld().instance;
     RValue v;
@@ -94,35 +95,14 @@ void BM_WriteUserId(benchmark::State& state)
     v.kind = VALUE_REAL;
     for (auto _ : state) {
         v.real += 1;
-        Variable_SetOnObject(instance, USER_ID, NO_INDEX, &v);
+        Variable_SetOnObject(instance, Id, NO_INDEX, &v);
     }
 }
-BENCHMARK(BM_WriteUserId);
 
-void BM_ReadBuiltinX(benchmark::State& state)
-{
-    CInstance* instance = TheWorld().instance;
-    RValue out;
-    for (auto _ : state) {
-        Variable_GetFromObject(instance, ID_X, NO_INDEX, &out, false, false);
-        benchmark::DoNotOptimize(out.real);
-    }
-}
-BENCHMARK(BM_ReadBuiltinX);
-
-void BM_WriteBuiltinX(benchmark::State& state)
-{
-    CInstance* instance = TheWorld().instance;
-    RValue v;
-    v.real = 0;
-    v.flags = 0;
-    v.kind = VALUE_REAL;
-    for (auto _ : state) {
-        v.real += 1;
-        Variable_SetOnObject(instance, ID_X, NO_INDEX, &v);
-    }
-}
-BENCHMARK(BM_WriteBuiltinX);
+BENCHMARK(BM_Read<USER_ID>)->Name("BM_ReadUserId");
+BENCHMARK(BM_Write<USER_ID>)->Name("BM_WriteUserId");
+BENCHMARK(BM_Read<ID_X>)->Name("BM_ReadBuiltinX");
+BENCHMARK(BM_Write<ID_X>)->Name("BM_WriteBuiltinX");
 
 // Keeps each benchmark's time per iteration for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
