@@ -1,10 +1,14 @@
-// Operators of compiled code against the plain native work they stand for.
+// Operators and array reads of compiled code against the plain native work they stand for.
 #include "core/operators.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <string>
+#include <vector>
+
+#include "core/array.h"
+#include "core/array_access.h"
 
 namespace {
 
@@ -149,3 +153,36 @@ static void BM_AddAssignStrings(benchmark::State& state)
     RValue_Release(&b);
 }
 BENCHMARK(BM_AddAssignStrings);
+
+// Both containers live in memory the loop cannot keep in registers, as arrays of game variables do.
+static void BM_VectorAt(benchmark::State& state)
+{
+    std::vector<double> items(64, 1.5);
+    benchmark::DoNotOptimize(&items);
+    int32_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(i);
+        double x = items.at(static_cast<size_t>(i));
+        benchmark::DoNotOptimize(x);
+        i = (i + 1) & 63;
+    }
+}
+BENCHMARK(BM_VectorAt);
+
+static void BM_IndexArray(benchmark::State& state)
+{
+    RValue a;
+    a.arr = RefDynamicArrayOfRValue::Create();
+    a.flags = 0;
+    a.kind = VALUE_ARRAY;
+    RefDynamicArrayOfRValue::Grow(a.arr, 64);
+    benchmark::DoNotOptimize(&a);
+    int32_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(i);
+        double x = RValue_IndexArray(&a, i)->real;
+        benchmark::DoNotOptimize(x);
+        i = (i + 1) & 63;
+    }
+}
+BENCHMARK(BM_IndexArray);

@@ -542,20 +542,50 @@ static int CompareWithInt(const RValue* v, int32_t n, bool report)
     return RValue_Compare(v, &right, report, g_ComparisonEpsilon);
 }
 
-bool RValue_EqualsInt(const RValue* v, int32_t n) { return CompareWithInt(v, n, false) == 0; }
-bool RValue_NotEqualsInt(const RValue* v, int32_t n) { return CompareWithInt(v, n, false) != 0; }
-bool RValue_LessInt(const RValue* v, int32_t n) { return CompareWithInt(v, n, true) == -1; }
-bool RValue_GreaterInt(const RValue* v, int32_t n) { return CompareWithInt(v, n, true) == 1; }
+// A number against n, as the three-way compare orders two numbers: within the epsilon they are equal,
+// a NaN difference orders above.
+static bool IsNumber(const RValue* v)
+{
+    return RValue_Kind(v) == VALUE_REAL;
+}
+
+static int CompareNumberWithInt(double x, int32_t n)
+{
+    double d = x - n;
+    if (std::fabs(d) <= g_ComparisonEpsilon)
+        return 0;
+    return d < 0 ? -1 : 1;
+}
+
+bool RValue_EqualsInt(const RValue* v, int32_t n)
+{
+    return (IsNumber(v) ? CompareNumberWithInt(v->real, n) : CompareWithInt(v, n, false)) == 0;
+}
+
+bool RValue_NotEqualsInt(const RValue* v, int32_t n)
+{
+    return (IsNumber(v) ? CompareNumberWithInt(v->real, n) : CompareWithInt(v, n, false)) != 0;
+}
+
+bool RValue_LessInt(const RValue* v, int32_t n)
+{
+    return (IsNumber(v) ? CompareNumberWithInt(v->real, n) : CompareWithInt(v, n, true)) == -1;
+}
+
+bool RValue_GreaterInt(const RValue* v, int32_t n)
+{
+    return (IsNumber(v) ? CompareNumberWithInt(v->real, n) : CompareWithInt(v, n, true)) == 1;
+}
 
 bool RValue_LessEqualInt(const RValue* v, int32_t n)
 {
-    int c = CompareWithInt(v, n, true);
+    int c = IsNumber(v) ? CompareNumberWithInt(v->real, n) : CompareWithInt(v, n, true);
     return c == -1 || c == 0;
 }
 
 bool RValue_GreaterEqualInt(const RValue* v, int32_t n)
 {
-    int c = CompareWithInt(v, n, true);
+    int c = IsNumber(v) ? CompareNumberWithInt(v->real, n) : CompareWithInt(v, n, true);
     return c == 0 || c == 1;
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/gc_barrier.h"
 #include "core/object_base.h"
+#include "core/property_object.h"
 #include "core/rvalue.h"
 #include "script/runtime_error.h"
 #include "script/script.h"
@@ -13,7 +14,6 @@ bool RValue_IsPropertyObject(const RValue* value)
            && value->obj->m_slots;
 }
 
-// Slot 0 holds the bound target, slot 1 the getter, slot 2 the setter, each as a ptr value.
 static void* Property_Slot(const RValue* property, int slot)
 {
     return property->obj->m_slots[slot].ptr;
@@ -22,7 +22,7 @@ static void* Property_Slot(const RValue* property, int slot)
 // The bound target when there is one, else the caller's self; both null is an error.
 static CInstance* Property_Self(const RValue* property, CInstance* self)
 {
-    CInstance* bound = static_cast<CInstance*>(Property_Slot(property, 0));
+    CInstance* bound = static_cast<CInstance*>(Property_Slot(property, PROPERTY_SLOT_TARGET));
     if (bound)
         return bound;
     if (!self)
@@ -47,7 +47,7 @@ void RValue_CopyWithGetter(RValue* result, const RValue* source, CInstance* self
         RValue_InitCopy(result, source);
         return;
     }
-    CompiledFunction getter = reinterpret_cast<CompiledFunction>(Property_Slot(source, 1));
+    CompiledFunction getter = reinterpret_cast<CompiledFunction>(Property_Slot(source, PROPERTY_SLOT_GETTER));
     if (!getter) {
         RaiseError("Unable to get property");
         return;
@@ -71,7 +71,7 @@ void RValue_AssignWithSetter(RValue* target, const RValue* source, CInstance* se
         RValue_Assign(target, source);
         return;
     }
-    CompiledFunction setter = reinterpret_cast<CompiledFunction>(Property_Slot(target, 2));
+    CompiledFunction setter = reinterpret_cast<CompiledFunction>(Property_Slot(target, PROPERTY_SLOT_SETTER));
     if (!setter) {
         RaiseError("Unable to set property");
         return;

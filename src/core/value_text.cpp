@@ -8,7 +8,11 @@
 
 #include "core/memory_manager.h"
 #include "core/property_access.h"
+#include "core/object_base.h"
 #include "core/rvalue.h"
+#include "core/script_ref.h"
+#include "object/function_object.h"
+#include "script/code_variable.h"
 #include "script/runtime_error.h"
 
 int32_t g_ValueTextNesting;
@@ -115,11 +119,42 @@ static void ValueText_Array(char** cursor, char** base, int32_t* capacity, RefDy
     TextBuffer_AppendText(cursor, base, capacity, " ]");
 }
 
-// The text of a struct's callable "toString" member; null when it has none.
+// The member "toString" of the object or of the first prototype that has one; null when none has.
+static RValue* ValueText_FindToString(ZyObjectBase* object)
+{
+    int32_t id = Code_Variable_Find("toString");
+    if (id < 0)
+        return nullptr;
+    for (ZyObjectBase* o = object; o; o = o->m_prototype) {
+        if (!o->m_propertyMap && !o->m_slots)
+            continue;
+        RValue* member = o->m_slots && id >= OBJECT_FIRST_SLOT_ID && static_cast<uint32_t>(id - OBJECT_FIRST_SLOT_ID) < o->m_slotCount
+                             ? &o->m_slots[id - OBJECT_FIRST_SLOT_ID]
+                             : (o->m_propertyMap ? o->FindSlot(id) : nullptr);
+        if (member && RValue_Kind(member) != VALUE_UNSET)
+            return member;
+    }
+    return nullptr;
+}
+
+// The text of a struct's callable "toString" member; null when it has none or it gives no text.
 static char* ValueText_StructToString(ZyObjectBase* object)
 {
-    (void)object;
-    return nullptr;
+    RValue* member = ValueText_FindToString(object);
+    if (!member || !JS_IsCallable(member))
+        return nullptr;
+    RValue result = {{0}, 0, VALUE_UNDEFINED};
+    try {
+        JS_CallFunction(object, object, &result, member->obj, 0, nullptr);
+    } catch (...) {
+        RValue_Release(&result);
+        throw;
+    }
+    char* text = nullptr;
+    if (RValue_Kind(&result) == VALUE_STRING && result.str && result.str->text)
+        text = ZyStrDup(result.str->text);
+    RValue_Release(&result);
+    return text;
 }
 
 static void ValueText_Struct(char** cursor, char** base, int32_t* capacity, ZyObjectBase* object)
@@ -258,4 +293,20 @@ void StringBuilder_Free(StringBuilder* builder)
 {
     MemoryManager::Free(builder->text);
     *builder = {};
+}
+
+void Method_ToString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+{
+    (void)other;
+    (void)argc;
+    (void)args;
+    ZyObjectBase* object = reinterpret_cast<ZyObjectBase*>(self);
+    const char* name = JS_IsFunctionObject(object) ? static_cast<CScriptRef*>(object)->m_name : nullptr;
+    if (!name) {
+        RValue_SetString(&result, "function");
+        return;
+    }
+    char* text = String_Concat("function ", name);
+    RValue_SetString(&result, text);
+    MemoryManager::Free(text);
 }

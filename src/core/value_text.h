@@ -32,3 +32,6 @@ void StringBuilder_AppendValue(StringBuilder* builder, const RValue* value);
 // The text so far ("" while empty).
 const char* StringBuilder_Text(const StringBuilder* builder);
 void StringBuilder_Free(StringBuilder* builder);
+
+// The "toString" of function values: "function", then a space and the name when the function has one.
+void Method_ToString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

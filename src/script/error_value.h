@@ -3,6 +3,7 @@
 #include <cstdint>
 
 struct RValue;
+class tagIConsole;
 
 struct ErrorDetails {
     const char* message;
@@ -17,3 +18,6 @@ struct ErrorDetails {
 void Error_MakeExceptionValue(RValue* value, const ErrorDetails* details);
 // True for a struct whose class name is "ZyQSLException".
 bool Error_IsExceptionStruct(const RValue* value);
+// For the error struct: a ruler, its long message, the ruler again and each stack text on a line.
+// False, writing nothing, for any other value.
+bool Error_WriteReport(tagIConsole* console, const RValue* value);

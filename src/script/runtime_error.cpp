@@ -12,6 +12,9 @@
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "core/string_lock.h"
+#include "core/value_convert.h"
+#include "object/function_object.h"
+#include "object/js_convert.h"
 #include "instance/object_table.h"
 #include "platform/input_state.h"
 #include "room/room_table.h"
@@ -20,6 +23,7 @@
 #include "script/error_value.h"
 #include "script/event_names.h"
 #include "script/event_state.h"
+#include "script/method_call.h"
 #include "script/stack_trace.h"
 
 bool g_ErrorCatching;
@@ -30,9 +34,6 @@ bool g_ErrorOccurred;
 RValue g_UnhandledExceptionHandler = {{0}, 0, VALUE_UNDEFINED};
 int32_t g_ExitCode;
 
-static const char ERROR_RULER[] =
-    "############################################################################################\n";
-static_assert(sizeof(ERROR_RULER) == 92 + 2);
 
 void RaiseError(const char* format, ...)
 {
@@ -140,6 +141,50 @@ void Error_ThrowFatal(const char* message)
     std::fflush(stdout);
     std::fflush(stderr);
     _exit(code);
+}
+
+// The installed handler's verdict: true, with the exit code, when it ran to its end.
+static bool Error_RunHandler(const ZyQSLException& exception, int32_t* code)
+{
+    RValue result = {{0}, 0, VALUE_UNDEFINED};
+    RValue argument;
+    RValue_InitCopy(&argument, &exception.value);
+    RValue* args[1] = {&argument};
+    bool finished = true;
+    try {
+        // No global object exists yet to stand for self and other.
+        CallMethodValue(nullptr, nullptr, result, 1, &g_UnhandledExceptionHandler, args);
+    } catch (ZyQSLException& inner) {
+        // A handler that fails leaves the original error to be reported.
+        RValue_Release(&inner.value);
+        finished = false;
+    }
+    RValue_Release(&argument);
+    if (finished) {
+        g_ErrorCatching = true;
+        *code = RValue_ToInt32(&result);
+    }
+    RValue_Release(&result);
+    return finished;
+}
+
+void HandleUncaughtException(const ZyQSLException& exception)
+{
+    int32_t code;
+    if (JS_IsCallable(&g_UnhandledExceptionHandler) && Error_RunHandler(exception, &code)) {
+        g_ExitCode = code;
+        Error_EndProcess(code);
+    }
+    TErrStreamConsole console;
+    if (!Error_WriteReport(&console, &exception.value)) {
+        RValue text;
+        F_JS_ToString(&text, &exception.value);
+        console.Output("%s\n", text.str && text.str->text ? text.str->text : "");
+        RValue_Release(&text);
+    }
+    Error_Report(console.text, true);
+    g_ExitCode = 1;
+    Error_EndProcess(1);
 }
 
 void Error_Report(const char* text, bool abort)

@@ -9,6 +9,7 @@
 #include "script/arguments.h"
 #include "script/runtime_error.h"
 #include "script_table_fixture.h"
+#include "support/script_values.h"
 
 namespace {
 
@@ -111,14 +112,8 @@ protected:
 std::string CatchMessage(int32_t index)
 {
     RValue result = Real(5);
-    try {
-        CallBuiltinByIndex(nullptr, nullptr, result, 0, index, nullptr);
-    } catch (ZyQSLException& e) {
-        std::string message = e.value.str && e.value.str->text ? e.value.str->text : "";
-        RValue_Release(&e.value);
-        return message;
-    }
-    return "(no error)";
+    std::string message = Raised([&] { CallBuiltinByIndex(nullptr, nullptr, result, 0, index, nullptr); });
+    return message == "<none>" ? "(no error)" : message;
 }
 
 } // namespace

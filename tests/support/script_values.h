@@ -100,3 +100,12 @@ struct CatchingScope {
         g_ErrorFlag = false;
     }
 };
+
+// Fresh variable names for a test that makes structs and members; freed at the end.
+struct VariableNamesScope {
+    VariableNamesScope();
+    ~VariableNamesScope();
+};
+
+// A member of a struct value by name, or null.
+RValue* V_Member(const RValue& structValue, const char* name);

@@ -1,0 +1,346 @@
+// Variable access by id: objects, structs with prototypes, targets, holders and type names.
+#include "script/variable_access.h"
+
+#include <gtest/gtest.h>
+
+#include "core/array.h"
+#include "core/array_access.h"
+#include "core/gc_barrier.h"
+#include "core/property_map.h"
+#include "core/property_object.h"
+#include "variable_fixture.h"
+
+using namespace variable_test;
+
+namespace {
+
+constexpr int32_t NO_INDEX = INT32_MIN;
+constexpr int32_t ID_X = 0;
+constexpr int32_t ID_ROOM = 114;
+constexpr int32_t ID_ID = 15;
+
+void Store(ZyObjectBase* obj, int32_t id, RValue value)
+{
+    RValue* cell = Object_ValueForId(obj, id);
+    RValue_Release(cell);
+    *cell = value;
+}
+
+bool HasCell(ZyObjectBase* obj, int32_t id)
+{
+    return obj->m_propertyMap && obj->m_propertyMap->Find(id);
+}
+
+double ReadV_Real(ZyObjectBase* obj, int32_t id)
+{
+    RValue out = Unset();
+    EXPECT_TRUE(Variable_GetFromObject(obj, id, NO_INDEX, &out, false, false));
+    EXPECT_EQ(RValue_Kind(&out), VALUE_REAL);
+    return out.real;
+}
+
+using VariableAccess = VariableWorld;
+
+} // namespace
+
+TEST_F(VariableAccess, BuiltinRowsOnInstancesAndStructs)
+{
+    CInstance* ship = AddInstance(m_objShip);
+    ship->i_x = 12;
+    ZyObjectBase* proto = NewStruct();
+    ZyObjectBase* s = NewStruct();
+    s->m_prototype = proto;
+
+    // A global row calls its getter whatever the object is.
+    EXPECT_EQ(ReadV_Real(s, ID_ROOM), 7);
+    EXPECT_EQ(g_Log.lastSelf, s);
+    EXPECT_EQ(ReadV_Real(ship, ID_X), 12);
+    EXPECT_EQ(g_Log.gets, 2);
+
+    // An instance row on a struct is a member: own slot, named slot, the prototype's, its named one.
+    RValue out = Unset();
+    EXPECT_FALSE(Variable_GetFromObject(s, ID_X, NO_INDEX, &out, false, false));
+    EXPECT_EQ(out.kind, VALUE_UNSET);
+    EXPECT_FALSE(HasCell(s, ID_X));
+    EXPECT_FALSE(HasCell(s, m_xMember));
+    Store(proto, m_xMember, V_Real(4));
+    EXPECT_EQ(ReadV_Real(s, ID_X), 4);
+    Store(proto, ID_X, V_Real(3));
+    EXPECT_EQ(ReadV_Real(s, ID_X), 3);
+    Store(s, m_xMember, V_Real(2));
+    EXPECT_EQ(ReadV_Real(s, ID_X), 2);
+    Store(s, ID_X, V_Real(1));
+    EXPECT_EQ(ReadV_Real(s, ID_X), 1);
+    EXPECT_EQ(g_Log.gets, 2);
+    EXPECT_EQ(g_pVariableOwner, nullptr);
+
+    // Ids past the rows are no variables at all.
+    for (int32_t id : {213, 499, 9999}) {
+        EXPECT_FALSE(Variable_GetFromObject(ship, id, NO_INDEX, &out, false, false)) << id;
+        RValue v = V_Real(1);
+        EXPECT_FALSE(Variable_SetOnObject(ship, id, NO_INDEX, &v)) << id;
+    }
+}
+
+TEST_F(VariableAccess, UserIdsReadOwnPrototypeThenStatics)
+{
+    ZyObjectBase* proto = NewStruct();
+    ZyObjectBase* s = NewStruct();
+    ZyObjectBase* statics = NewStruct();
+    s->m_prototype = proto;
+    Store(statics, m_speed, V_Real(30));
+    Store(proto, m_speed, V_Real(20));
+    Store(proto, m_hp, V_Real(5));
+    Store(s, m_hp, V_Real(6));
+    EXPECT_EQ(ReadV_Real(s, m_hp), 6);
+    EXPECT_EQ(ReadV_Real(s, m_speed), 20);
+
+    RValue out = Unset();
+    EXPECT_FALSE(Variable_GetFromObject(s, m_missing, NO_INDEX, &out, false, false));
+    Store(statics, m_missing, V_Real(40));
+    EXPECT_FALSE(Variable_GetFromObject(s, m_missing, NO_INDEX, &out, false, false));
+    VMExec exec{nullptr, statics};
+    g_pCurrentExec = &exec;
+    EXPECT_EQ(ReadV_Real(s, m_missing), 40);
+    g_pCurrentExec = nullptr;
+
+    // A miss creates nothing; with forWrite it leaves an empty array under the id.
+    int32_t fresh = Code_Variable_FindOrAddSlot(nullptr, "fresh");
+    EXPECT_FALSE(Variable_GetFromObject(s, fresh, NO_INDEX, &out, false, false));
+    EXPECT_EQ(out.kind, VALUE_UNSET);
+    EXPECT_FALSE(HasCell(s, fresh));
+    EXPECT_TRUE(Variable_GetFromObject(s, fresh, 0, &out, true, true));
+    ASSERT_TRUE(HasCell(s, fresh));
+    RValue* made = s->m_propertyMap->Find(fresh)->value;
+    EXPECT_EQ(RValue_Kind(made), VALUE_ARRAY);
+    EXPECT_EQ(g_pVariableOwner, nullptr);
+}
+
+TEST_F(VariableAccess, DenseSlotsAreBoundedByTheirCount)
+{
+    CInstance* ship = AddInstance(m_objShip);
+    ASSERT_NE(ship->m_slots, nullptr);
+    ASSERT_EQ(ship->m_slotCount, 4u);
+    RValue v = V_Real(9);
+    EXPECT_TRUE(Variable_SetOnObject(ship, m_hp, NO_INDEX, &v));
+    EXPECT_EQ(ship->m_slots[0].real, 9);
+    // An id beyond the slot array lives in the map.
+    int32_t late = Code_Variable_FindOrAddSlot(nullptr, "late");
+    ASSERT_GE(late - VARIABLE_ID_USER_BASE, 4);
+    v = V_Real(11);
+    EXPECT_TRUE(Variable_SetOnObject(ship, late, NO_INDEX, &v));
+    EXPECT_TRUE(HasCell(ship, late));
+    EXPECT_EQ(ReadV_Real(ship, late), 11);
+    RValue out = Unset();
+    EXPECT_FALSE(Variable_GetFromObject(ship, -5, NO_INDEX, &out, false, false));
+}
+
+namespace {
+ZyObjectBase* s_contextSeen;
+RValue s_propertyValue;
+void PropertySetter(CInstance*, CInstance*, RValue&, int, RValue** args)
+{
+    s_contextSeen = GC_ContextTop();
+    s_propertyValue = *args[0];
+}
+} // namespace
+
+TEST_F(VariableAccess, WritesOnObjects)
+{
+    CInstance* ship = AddInstance(m_objShip);
+    RValue five = V_Real(5);
+    EXPECT_TRUE(Variable_SetOnObject(ship, ID_X, NO_INDEX, &five));
+    EXPECT_EQ(ship->i_x, 5);
+    EXPECT_EQ(Raised([&] { Variable_SetOnObject(ship, ID_ID, NO_INDEX, &five); }),
+              "unable to set built in variable id\n");
+
+    ZyObjectBase* proto = NewStruct();
+    ZyObjectBase* s = NewStruct();
+    s->m_prototype = proto;
+    RValue room = V_Real(3);
+    EXPECT_TRUE(Variable_SetOnObject(s, ID_ROOM, NO_INDEX, &room));
+    EXPECT_EQ(g_Log.lastSet, 3);
+    // "x" on a struct becomes a member under the builtin's id.
+    EXPECT_TRUE(Variable_SetOnObject(s, ID_X, NO_INDEX, &five));
+    EXPECT_EQ(g_Log.sets, 2);
+    EXPECT_EQ(ReadV_Real(s, ID_X), 5);
+
+    // A user id: own slot, else a prototype property object through its setter, else a new own slot.
+    Store(proto, m_hp, V_Real(1));
+    RValue two = V_Real(2);
+    EXPECT_TRUE(Variable_SetOnObject(s, m_hp, NO_INDEX, &two));
+    EXPECT_EQ(ReadV_Real(s, m_hp), 2);
+    EXPECT_EQ(proto->m_propertyMap->Find(m_hp)->value->real, 1);
+    RValue property;
+    property.obj = Property_Create(nullptr, nullptr, PropertySetter);
+    property.flags = 0;
+    property.kind = VALUE_OBJECT;
+    Store(proto, m_speed, property);
+    RValue eight = V_Real(8);
+    EXPECT_TRUE(Variable_SetOnObject(s, m_speed, NO_INDEX, &eight));
+    EXPECT_EQ(s_propertyValue.real, 8);
+    EXPECT_EQ(s_contextSeen, s);
+    EXPECT_FALSE(HasCell(s, m_speed));
+    EXPECT_EQ(GC_ContextTop(), nullptr);
+}
+
+TEST_F(VariableAccess, ReadsByTarget)
+{
+    RValue out = Unset();
+    EXPECT_TRUE(Variable_GetFromTarget(TARGET_NOONE, m_hp, NO_INDEX, &out, false, false));
+    EXPECT_EQ(out.kind, VALUE_UNDEFINED);
+
+    // all: the last live instance in the room list that has the variable. Dense slots exist in every
+    // instance, so these variables are named after the instances were made and live in their maps.
+    CInstance* a = AddInstance(m_objShip);
+    CInstance* b = AddInstance(m_objEnemy);
+    CInstance* c = AddInstance(m_objShip);
+    int32_t tally = Code_Variable_FindOrAddSlot(nullptr, "tally");
+    int32_t bonus = Code_Variable_FindOrAddSlot(nullptr, "bonus");
+    Store(a, tally, V_Real(1));
+    Store(b, tally, V_Real(2));
+    Store(c, bonus, V_Real(3));
+    out = Unset();
+    EXPECT_TRUE(Variable_GetFromTarget(TARGET_ALL, tally, NO_INDEX, &out, false, false));
+    EXPECT_EQ(out.real, 2);
+    b->m_instanceFlags = INSTANCE_FLAG_DEACTIVATED;
+    EXPECT_TRUE(Variable_GetFromTarget(TARGET_ALL, tally, NO_INDEX, &out, false, false));
+    EXPECT_EQ(out.real, 1);
+
+    // An object index reads its first live instance only, even when a later one has the variable.
+    EXPECT_TRUE(Variable_GetFromTarget(m_objShip, tally, NO_INDEX, &out, false, false));
+    EXPECT_EQ(out.real, 1);
+    EXPECT_EQ(Raised([&] { Variable_GetFromTarget(m_objShip, bonus, NO_INDEX, &out, false, false); }),
+              "Variable Get 0 (" + std::to_string(bonus) + ", -2147483648)");
+    // A descendant counts for its parent.
+    b->m_instanceFlags = 0;
+    EXPECT_TRUE(Variable_GetFromTarget(m_objBase, tally, NO_INDEX, &out, false, false));
+    EXPECT_EQ(out.real, 2);
+    a->i_x = 44;
+    EXPECT_TRUE(Variable_GetFromTarget(m_objShip, ID_X, NO_INDEX, &out, false, false));
+    EXPECT_EQ(out.real, 44);
+
+    // Instance ids: deactivated instances are read, destroyed ones are not.
+    b->m_instanceFlags = INSTANCE_FLAG_DEACTIVATED;
+    EXPECT_TRUE(Variable_GetFromTarget(b->i_id, tally, NO_INDEX, &out, false, false));
+    EXPECT_EQ(out.real, 2);
+    b->m_instanceFlags = INSTANCE_FLAG_DESTROYED;
+    EXPECT_EQ(Raised([&] { Variable_GetFromTarget(b->i_id, tally, NO_INDEX, &out, false, false); }),
+              "Variable Get " + std::to_string(b->i_id) + " (" + std::to_string(tally) + ", -2147483648)");
+
+    // Without a room, all is false and silent.
+    g_RunRoom = nullptr;
+    EXPECT_EQ(Raised([&] { EXPECT_FALSE(Variable_GetFromTarget(TARGET_ALL, m_hp, NO_INDEX, &out, false, false)); }), "<none>");
+    g_RunRoom = &m_room;
+}
+
+TEST_F(VariableAccess, ObjectIndexFallsBackToThePendingLists)
+{
+    CInstance* changed = AddInstance(m_objShip);
+    Store(changed, m_hp, V_Real(6));
+    // Its object changed to oBase during this step: not yet in oBase's list.
+    changed->i_objindex = m_objBase;
+    PendingInstanceList_Add(&Run_PendingObjectChanges, changed);
+    RValue out = Unset();
+    EXPECT_TRUE(Variable_GetFromTarget(m_objBase, m_hp, NO_INDEX, &out, false, false));
+    EXPECT_EQ(out.real, 6);
+    // The exact rule: oEnemy's parent oBase does not make oEnemy match.
+    EXPECT_NE(Raised([&] { Variable_GetFromTarget(m_objEnemy, m_hp, NO_INDEX, &out, false, false); }), "<none>");
+}
+
+TEST_F(VariableAccess, FailureReportsInOrder)
+{
+    RValue out = Unset();
+    EXPECT_EQ(Raised([&] { Variable_GetFromTarget(TARGET_SELF, m_hp, 3, &out, false, false); }),
+              "Variable Get -1 (100000, 3)");
+    CInstance* self = AddInstance(m_objShip);
+    VMExec exec{self, nullptr};
+    g_pCurrentExec = &exec;
+    EXPECT_EQ(Raised([&] { Variable_GetFromTarget(TARGET_SELF, m_hp, 3, &out, false, false); }),
+              "Variable Get " + std::to_string(self->i_id) + " (100000, 3)");
+    g_pCurrentExec = nullptr;
+    g_VariableNoInstance = true;
+    EXPECT_EQ(Raised([&] { Variable_GetFromTarget(m_objEnemy, m_hp, NO_INDEX, &out, false, false); }),
+              "Unable to find any instance for object index '2' name 'oEnemy'");
+    g_ArrayIndexError.pending = true;
+    g_ArrayIndexError.index = 9;
+    g_ArrayIndexError.length = 4;
+    EXPECT_EQ(Raised([&] { Variable_GetFromTarget(m_objEnemy, m_hp, 9, &out, false, false); }),
+              "Variable Index [9] out of range [4] - 2.100000(100000,9)");
+}
+
+TEST_F(VariableAccess, WritesByTarget)
+{
+    CInstance* a = AddInstance(m_objShip);
+    CInstance* b = AddInstance(m_objEnemy);
+    RValue v = V_Real(3);
+    // Silent: unknown targets change nothing and give true.
+    EXPECT_TRUE(Variable_SetOnTarget(55, m_hp, NO_INDEX, &v));
+    EXPECT_TRUE(Variable_SetOnTarget(999999, m_hp, NO_INDEX, &v));
+    EXPECT_FALSE(Variable_SetOnTarget(TARGET_SELF, m_hp, NO_INDEX, &v));
+    EXPECT_FALSE(HasCell(a, m_missing));
+    EXPECT_TRUE(Variable_SetOnTarget(m_objBase, m_missing, NO_INDEX, &v));
+    EXPECT_FALSE(HasCell(a, m_missing));
+    EXPECT_EQ(ReadV_Real(b, m_missing), 3);
+    // A builtin goes to its setter on each instance.
+    EXPECT_TRUE(Variable_SetOnTarget(TARGET_ALL, ID_X, NO_INDEX, &v));
+    EXPECT_EQ(a->i_x, 3);
+    EXPECT_EQ(b->i_x, 3);
+    EXPECT_FALSE(HasCell(a, ID_X));
+
+    RValue w = V_Real(4);
+    EXPECT_EQ(Raised([&] { EXPECT_FALSE(Variable_SetOnTargetChecked(55, m_hp, NO_INDEX, &w)); }),
+              "Unable to find any instance for object index '55' name '(null)'");
+    EXPECT_EQ(Raised([&] { Variable_SetOnTargetChecked(999999, m_hp, NO_INDEX, &w); }),
+              "Unable to find any instance for object index '999999'");
+    b->m_instanceFlags = INSTANCE_FLAG_DESTROYED;
+    EXPECT_EQ(Raised([&] { EXPECT_FALSE(Variable_SetOnTargetChecked(b->i_id, m_hp, NO_INDEX, &w)); }), "<none>");
+    EXPECT_EQ(Raised([&] { Variable_SetOnTargetChecked(m_objEnemy, m_hp, NO_INDEX, &w); }),
+              "Unable to find any instance for object index '2' name 'oEnemy'");
+    // A pending entry of a descendant counts as found even when it is not live.
+    PendingInstanceList_Add(&Run_PendingActivations, b);
+    EXPECT_EQ(Raised([&] { EXPECT_FALSE(Variable_SetOnTargetChecked(m_objBase, m_hp, NO_INDEX, &w)); }), "<none>");
+    a->m_instanceFlags = INSTANCE_FLAG_DEACTIVATED;
+    EXPECT_EQ(Raised([&] { Variable_SetOnTargetChecked(TARGET_ALL, m_hp, NO_INDEX, &w); }),
+              "Unable to find any instance for object index '-3'");
+    a->m_instanceFlags = 0;
+    EXPECT_TRUE(Variable_SetOnTargetChecked(TARGET_ALL, m_hp, NO_INDEX, &w));
+    EXPECT_EQ(ReadV_Real(a, m_hp), 4);
+}
+
+TEST_F(VariableAccess, HoldersAndTypeNames)
+{
+    CInstance* a = AddInstance(m_objShip);
+    Store(a, m_hp, V_Real(5));
+    RValue holders[] = {V_Real(a->i_id), V_Real(m_objShip)};
+    for (const RValue& holder : holders) {
+        RValue out = Unset();
+        EXPECT_TRUE(Variable_GetFromValueEx(&holder, m_hp, NO_INDEX, &out, false, false));
+        EXPECT_EQ(out.real, 5);
+    }
+    ZyObjectBase* s = NewStruct();
+    RValue structValue;
+    structValue.obj = s;
+    structValue.flags = 0;
+    structValue.kind = VALUE_OBJECT;
+    RValue out = Unset();
+    char expected[128];
+    std::snprintf(expected, sizeof(expected), "Unable to get variable hp from object %p\n", static_cast<void*>(s));
+    EXPECT_EQ(Raised([&] { Variable_GetFromValueEx(&structValue, m_hp, NO_INDEX, &out, false, false); }), expected);
+    RValue v = V_Real(2);
+    EXPECT_TRUE(Variable_SetOnValue(&structValue, m_hp, NO_INDEX, &v));
+    EXPECT_EQ(ReadV_Real(s, m_hp), 2);
+    RValue text = V_String("abc");
+    EXPECT_FALSE(Variable_SetOnValueChecked(&text, m_hp, NO_INDEX, &v));
+    RValue_Release(&text);
+
+    EXPECT_STREQ(Variable_TargetTypeName(a, nullptr, TARGET_SELF), "oShip");
+    s->m_className = "qsl_Script_Point";
+    g_VariableNoInstance = false;
+    EXPECT_STREQ(Variable_TargetTypeName(reinterpret_cast<CInstance*>(s), nullptr, TARGET_SELF), "Point");
+    s->m_className = "qsl_Script____struct___12";
+    EXPECT_STREQ(Variable_TargetTypeName(reinterpret_cast<CInstance*>(s), nullptr, TARGET_SELF), "struct");
+    EXPECT_FALSE(g_VariableNoInstance);
+    EXPECT_STREQ(Variable_TargetTypeName(nullptr, nullptr, TARGET_OTHER), "<unknown_object>");
+    EXPECT_TRUE(g_VariableNoInstance);
+}
