@@ -238,9 +238,8 @@ void RValue_AppendText(char** cursor, char** base, int32_t* capacity, const RVal
     }
 }
 
-char* RValue_ToNewText(const RValue* value)
+char* RValue_ToNewText(const RValue* value, int32_t capacity, int32_t* capacityOut)
 {
-    int32_t capacity = 16;
     char* base = static_cast<char*>(MemoryManager::Alloc(static_cast<size_t>(capacity), __FILE__, __LINE__, true));
     char* cursor = base;
     try {
@@ -249,6 +248,8 @@ char* RValue_ToNewText(const RValue* value)
         MemoryManager::Free(base);
         throw;
     }
+    if (capacityOut)
+        *capacityOut = capacity;
     return base;
 }
 
@@ -282,15 +283,7 @@ void StringBuilder_AppendValue(StringBuilder* builder, const RValue* value)
         RaiseError("unable to add undefined to a string");
         return;
     }
-    int32_t capacity = 256;
-    char* base = static_cast<char*>(MemoryManager::Alloc(static_cast<size_t>(capacity), __FILE__, __LINE__, true));
-    char* cursor = base;
-    try {
-        RValue_AppendText(&cursor, &base, &capacity, value);
-    } catch (...) {
-        MemoryManager::Free(base);
-        throw;
-    }
+    char* base = RValue_ToNewText(value, 256);
     StringBuilder_Append(builder, base);
     MemoryManager::Free(base);
 }
