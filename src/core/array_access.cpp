@@ -171,14 +171,6 @@ bool RValue_GetArrayElement(RValue* result, RValue* value, CInstance* self, int3
     return false;
 }
 
-namespace {
-// Keeps an array as the collector's context object while one of its elements is assigned.
-struct ContextScope {
-    explicit ContextScope(ZyObjectBase* object) { GC_PushContext(object); }
-    ~ContextScope() { GC_PopContext(1); }
-};
-}
-
 void RValue_ArraySetAt(RValue* arrayValue, const RValue* source, CInstance* self, int32_t i)
 {
     RefDynamicArrayOfRValue* array = arrayValue->arr;
@@ -200,7 +192,7 @@ void RValue_ArraySetAt(RValue* arrayValue, const RValue* source, CInstance* self
         ArrayAccess_RecordError(i, array->m_length);
         return;
     }
-    ContextScope context(array);
+    GCContextScope context(array);
     RValue_AssignWithSetter(&array->m_items[i], source, self, i);
 }
 

@@ -27,6 +27,16 @@ void GC_PushContext(ZyObjectBase* object);
 // Removes count entries, never going below empty.
 void GC_PopContext(int count);
 
+// Keeps `object` as the collector's context for a scope, popping it on every exit: stores that raise
+// a script error unwind through these scopes.
+class GCContextScope {
+public:
+    explicit GCContextScope(ZyObjectBase* object) { GC_PushContext(object); }
+    ~GCContextScope() { GC_PopContext(1); }
+    GCContextScope(const GCContextScope&) = delete;
+    GCContextScope& operator=(const GCContextScope&) = delete;
+};
+
 inline ZyObjectBase* GC_ContextTop()
 {
     const GCContextStack& s = g_GCContextStack;

@@ -105,12 +105,9 @@ protected:
 };
 
 // Runs the stores of a scope with the container's proxy (or null) as the collector context.
-class DsStoreContext {
+class DsStoreContext : public GCContextScope {
 public:
-    explicit DsStoreContext(const CDS_Container* container) { GC_PushContext(container->m_proxy); }
-    ~DsStoreContext() { GC_PopContext(1); }
-    DsStoreContext(const DsStoreContext&) = delete;
-    DsStoreContext& operator=(const DsStoreContext&) = delete;
+    explicit DsStoreContext(const CDS_Container* container) : GCContextScope(container->m_proxy) {}
 };
 
 // A counted copy of a value that may live in slots about to move or be reallocated; an owned

@@ -23,14 +23,13 @@ static CScriptRef* Accessor_Function(const RValue* cell)
 static void Accessor_Call(ZyObjectBase* self, CScriptRef* function, RValue* result, int argc, RValue* args)
 {
     auto* instance = reinterpret_cast<CInstance*>(self);
-    GC_PushContext(self);
+    GCContextScope context(self);
     if (function->m_builtin) {
         function->m_builtin(*result, instance, instance, argc, args);
     } else if (function->m_compiledFunction) {
         RValue* pointers[1] = {args};
         function->m_compiledFunction(instance, instance, *result, argc, argc ? pointers : nullptr);
     }
-    GC_PopContext(1);
 }
 
 void JS_CallAccessorGetter(ZyObjectBase* self, RValue* out, const RValue* accessor)

@@ -50,21 +50,22 @@ int JS_CallFunction(ZyObjectBase* self, ZyObjectBase* other, RValue* out, ZyObje
     if (RValue_Kind(&f->m_boundSelf) == VALUE_OBJECT && f->m_boundSelf.obj)
         self = f->m_boundSelf.obj;
     if (f->m_builtin) {
-        GC_PushContext(self);
+        GCContextScope context(self);
         f->m_builtin(*out, Function_AsInstance(self), Function_AsInstance(other), argc, args);
-        GC_PopContext(1);
     } else if (f->m_compiledFunction) {
-        RValue* pointerStore[8];
-        RValue** pointers = argc <= 8 ? pointerStore
-                                      : static_cast<RValue**>(MemoryManager::Alloc(
-                                            sizeof(RValue*) * size_t(argc), __FILE__, __LINE__, false));
+        // Compiled functions take pointers to their arguments; a script error may unwind through here.
+        struct PointerTable {
+            RValue* store[8];
+            RValue** pointers = store;
+            ~PointerTable() { if (pointers != store) MemoryManager::Free(pointers); }
+        } table;
+        if (argc > 8)
+            table.pointers = static_cast<RValue**>(
+                MemoryManager::Alloc(sizeof(RValue*) * size_t(argc), __FILE__, __LINE__, false));
         for (int i = 0; i < argc; i++)
-            pointers[i] = &args[i];
-        GC_PushContext(self);
-        f->m_compiledFunction(Function_AsInstance(self), Function_AsInstance(other), *out, argc, pointers);
-        GC_PopContext(1);
-        if (pointers != pointerStore)
-            MemoryManager::Free(pointers);
+            table.pointers[i] = &args[i];
+        GCContextScope context(self);
+        f->m_compiledFunction(Function_AsInstance(self), Function_AsInstance(other), *out, argc, table.pointers);
     }
     return 0;
 }

@@ -81,9 +81,10 @@ int JS_DefineOwnPropertyDefault(ZyObjectBase* object, const char* name, RValue* 
     if (!absent && RValue_Kind(descriptor) == VALUE_UNSET)
         return 1;
     RValue* cell = object->FindOrAddValue(name);
-    GC_PushContext(object);
-    RValue_Assign(cell, descriptor);
-    GC_PopContext(1);
+    {
+        GCContextScope context(object);
+        RValue_Assign(cell, descriptor);
+    }
     cell->flags = descriptor->flags;
     return 1;
 }

@@ -55,9 +55,10 @@ bool Variable_Global_Get(int32_t id, int32_t arrayIndex, RValue* out, bool forWr
 static void Global_AssignKeepingAttributes(ZyObjectBase* object, RValue* slot, int32_t arrayIndex, const RValue* value)
 {
     uint32_t attributes = slot->kind == VALUE_UNSET ? VARIABLE_ATTRIBUTES : slot->flags & VARIABLE_ATTRIBUTES;
-    GC_PushContext(object);
-    RValue_AssignAt(slot, value, reinterpret_cast<CInstance*>(object), arrayIndex);
-    GC_PopContext(1);
+    {
+        GCContextScope context(object);
+        RValue_AssignAt(slot, value, reinterpret_cast<CInstance*>(object), arrayIndex);
+    }
     slot->flags = (slot->flags & ~uint32_t{VARIABLE_ATTRIBUTES}) | attributes;
 }
 
@@ -147,9 +148,8 @@ bool Variable_ScopeChain_Delete(int32_t id, int32_t arrayIndex)
         unset.v64 = 0;
         unset.flags = 0;
         unset.kind = VALUE_UNSET;
-        GC_PushContext(object);
+        GCContextScope context(object);
         RValue_AssignAt(slot, &unset, reinterpret_cast<CInstance*>(object), arrayIndex);
-        GC_PopContext(1);
         return true;
     }
     return true;

@@ -142,9 +142,8 @@ static void Variable_Assign(ZyObjectBase* obj, RValue* slot, int32_t arrayIndex,
         RValue_Assign(slot, value);
         return;
     }
-    GC_PushContext(obj);
+    GCContextScope context(obj);
     RValue_AssignAt(slot, value, reinterpret_cast<CInstance*>(obj), arrayIndex);
-    GC_PopContext(1);
 }
 
 bool Variable_SetOnObject(ZyObjectBase* obj, int32_t id, int32_t arrayIndex, const RValue* value)

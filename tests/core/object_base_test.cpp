@@ -572,3 +572,45 @@ TEST_F(ObjectFree, ARecordTakesCountedValuesUntouchedAndChainsTheOtherCells)
     EXPECT_EQ(deaths, 1);
     RefString_Release(shared);
 }
+
+namespace {
+
+void ThrowingBuiltin(RValue&, CInstance*, CInstance*, int, RValue*)
+{
+    throw ZyQSLException();
+}
+
+int g_compiledArgc;
+void ThrowingCompiled(CInstance*, CInstance*, RValue&, int argc, RValue**)
+{
+    g_compiledArgc = argc;
+    throw ZyQSLException();
+}
+
+} // namespace
+
+using FunctionCall = ObjectTest;
+
+// A script error unwinding through a call must leave the collector's context stack as it found it
+// (and free the argument table of a long call: the leak checker sees a lost one).
+TEST_F(FunctionCall, AnErrorInTheCalledFunctionUnwindsTheContextStack)
+{
+    ZyObjectBase* self = ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    auto* compiled = static_cast<CScriptRef*>(JS_NewBuiltinFunction(ThrowingBuiltin, 0, false));
+    ZyObjectBase* builtin = JS_NewBuiltinFunction(ThrowingBuiltin, 0, false);
+    compiled->m_builtin = nullptr;
+    compiled->m_compiledFunction = ThrowingCompiled;
+    RValue args[12] = {};
+    for (int argc : {0, 3, 12}) {
+        for (ZyObjectBase* function : {builtin, static_cast<ZyObjectBase*>(compiled)}) {
+            int depth = g_GCContextStack.count;
+            RValue out = {};
+            EXPECT_THROW(JS_CallFunction(self, self, &out, function, argc, args), ZyQSLException);
+            EXPECT_EQ(g_GCContextStack.count, depth) << "argc " << argc;
+        }
+        EXPECT_EQ(g_compiledArgc, argc);
+    }
+    ZyObjectBase::Destroy(compiled, false);
+    ZyObjectBase::Destroy(builtin, false);
+    ZyObjectBase::Destroy(self, false);
+}
