@@ -34,11 +34,24 @@ RefString* RefString_Create(const char* text)
     return record;
 }
 
+RefString* RefString_CreateInline(size_t length)
+{
+    void* block = MemoryManager::Alloc(sizeof(RefString) + length + 1, __FILE__, __LINE__, false);
+    if (!block)
+        return nullptr;
+    RefString* record = static_cast<RefString*>(block);
+    record->text = reinterpret_cast<char*>(record + 1);
+    record->text[length] = '\0';
+    record->count = 1;
+    record->length = static_cast<int32_t>(length);
+    return record;
+}
+
 void RefString_ReleaseLast(RefString* record)
 {
     RefString_Lock();
     if (--record->count == 0) {
-        if (record->text)
+        if (record->text && !RefString_IsInline(record))
             MemoryManager::Free(record->text);
         record->text = nullptr;
         record->length = 0;

@@ -1,5 +1,6 @@
 // RefString: the reference-counted record that string values share, and the text helpers around it.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "core/value_thread.h"
@@ -16,6 +17,13 @@ struct RefString {
 void RefString_Init(RefString* record, const char* text);
 // A new memory-manager record filled by RefString_Init.
 RefString* RefString_Create(const char* text);
+// A record with count 1 whose text of `length` bytes (plus the NUL, set here) lives in the same block;
+// the caller fills the text. Such a text must never be resized or freed on its own.
+RefString* RefString_CreateInline(size_t length);
+inline bool RefString_IsInline(const RefString* record)
+{
+    return record->text == reinterpret_cast<const char*>(record + 1);
+}
 // Frees the text and the record as their last reference goes, under the string lock.
 void RefString_ReleaseLast(RefString* record);
 

@@ -21,3 +21,11 @@ void Dialog_ShowMessage(CDialogWindow* dialog, const char* title, const char* te
     (void)callback;
     (void)modal;
 }
+
+void Dialog_ShowError(CDialogWindow* dialog, const char* text, DialogCallback callback, bool ignoreAllowed)
+{
+    (void)dialog;
+    (void)text;
+    (void)callback;
+    (void)ignoreAllowed;
+}

@@ -9,3 +9,5 @@ CDialogWindow* Window_GetDialog();
 // The text last given to the window caption.
 const char* Window_GetCaption();
 void Dialog_ShowMessage(CDialogWindow* dialog, const char* title, const char* text, DialogCallback callback, bool modal);
+// The modal "Code Error..." box: "Abort" answers 1, "Ignore" (only when allowed) answers 0.
+void Dialog_ShowError(CDialogWindow* dialog, const char* text, DialogCallback callback, bool ignoreAllowed);

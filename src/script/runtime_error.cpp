@@ -1,19 +1,214 @@
-// RaiseError: formats the message and throws it as a ZyQSLException holding a string value.
+// Runtime errors: the error texts, the thrown struct, the uncaught end of the process and the reporter.
 #include "script/runtime_error.h"
+
+#include <unistd.h>
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "anim/timeline_table.h"
+#include "core/console.h"
+#include "core/memory_manager.h"
+#include "core/string_lock.h"
+#include "instance/object_table.h"
+#include "platform/input_state.h"
+#include "room/room_table.h"
+#include "runner/run_state.h"
+#include "script/error_form.h"
+#include "script/error_value.h"
+#include "script/event_names.h"
+#include "script/event_state.h"
+#include "script/stack_trace.h"
+
+bool g_ErrorCatching;
+bool g_ErrorFlag;
+bool g_ErrorAborting;
+RefString* g_ErrorLast;
+bool g_ErrorOccurred;
+RValue g_UnhandledExceptionHandler = {{0}, 0, VALUE_UNDEFINED};
+int32_t g_ExitCode;
+
+static const char ERROR_RULER[] =
+    "############################################################################################\n";
+static_assert(sizeof(ERROR_RULER) == 92 + 2);
 
 void RaiseError(const char* format, ...)
 {
-    char message[1024];
+    if (g_ErrorCatching) {
+        g_ErrorFlag = true;
+        return;
+    }
+    char message[ERROR_MESSAGE_SIZE];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(message, sizeof(message), format, args);
+    std::vsnprintf(message, sizeof message, format, args);
     va_end(args);
+    Error_ThrowFatal(message);
+}
+
+void RaiseErrorText(const char* text)
+{
+    RaiseError("%s", text);
+}
+
+// A new memory-manager text, printf-style.
+static char* Error_Print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+static char* Error_Print(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    char* text = static_cast<char*>(MemoryManager::Alloc(static_cast<size_t>(n) + 1, __FILE__, __LINE__, false));
+    va_start(args, format);
+    std::vsnprintf(text, static_cast<size_t>(n) + 1, format, args);
+    va_end(args);
+    return text;
+}
+
+namespace {
+// What Error_ThrowFatal gathers before it throws; everything is freed on the way out.
+struct ErrorParts {
+    char* header = nullptr;
+    char** stackTexts = nullptr;
+    int32_t stackCount = 0;
+    ~ErrorParts()
+    {
+        for (int32_t i = 0; i < stackCount; i++)
+            MemoryManager::Free(stackTexts[i]);
+        MemoryManager::Free(stackTexts);
+        MemoryManager::Free(header);
+    }
+};
+}
+
+// The innermost frame's name, and one text per frame, innermost first.
+static const char* Error_CollectStack(ErrorParts* parts)
+{
+    int32_t count = 0;
+    for (StackTraceFrame* f = StackTrace_Innermost(); f; f = f->next)
+        count++;
+    if (count == 0)
+        return nullptr;
+    parts->stackTexts = static_cast<char**>(MemoryManager::Alloc(sizeof(char*) * count, __FILE__, __LINE__, true));
+    for (StackTraceFrame* f = StackTrace_Innermost(); f; f = f->next) {
+        const char* name = f->name ? f->name : "<undefined>";
+        parts->stackTexts[parts->stackCount++] =
+            f->line >= 0 ? Error_Print("%s (line %d)", name, f->line) : Error_Print("%s", name);
+    }
+    return StackTrace_Innermost()->name;
+}
+
+static void Error_FormatHeader(char* header, int action, const char* message)
+{
+    if (g_EventType == EVENT_TYPE_TIMELINE)
+        std::snprintf(header, ERROR_HEADER_SIZE, "%sERROR in\naction number %d\nat time step%d\nof time line %s:\n\n\n%s",
+                      "", action, g_EventNumber, TimeLine_Name(g_EventObject), message);
+    else if (g_EventType == EVENT_TYPE_ROOM_CREATION)
+        std::snprintf(header, ERROR_HEADER_SIZE, "%sFATAL ERROR in Room Creation Code for room %s\n\n\n%s\n", "",
+                      Room_GetName(g_RoomBeingCreated), message);
+    else
+        std::snprintf(header, ERROR_HEADER_SIZE, "%sERROR in\naction number %d\nof %s\nfor object %s:\n\n\n%s", "",
+                      action, Event_GetName(g_EventType, g_EventNumber), Object_GetName(g_EventObject), message);
+}
+
+void Error_ThrowFatal(const char* message)
+{
+    ErrorParts parts;
+    int action = g_EventAction + 1;
+    const char* script = Error_CollectStack(&parts);
+    parts.header = static_cast<char*>(MemoryManager::Alloc(ERROR_HEADER_SIZE, __FILE__, __LINE__, false));
+    Error_FormatHeader(parts.header, action, message);
+
+    ErrorDetails details;
+    details.message = message;
+    details.longMessage = parts.header;
+    details.script = script ? script : "unknown";
+    details.line = 0;
+    details.stackTexts = parts.stackTexts;
+    details.stackCount = parts.stackCount;
     ZyQSLException exception;
-    exception.value.v64 = 0;
-    exception.value.flags = 0;
-    RValue_InitString(&exception.value, message);
+    Error_MakeExceptionValue(&exception.value, &details);
     throw exception;
+}
+
+// Ends the process at once: nothing after an uncaught error may run script code again.
+[[noreturn]] static void Error_EndProcess(int code)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(code);
+}
+
+void Error_Report(const char* text, bool abort)
+{
+    if (g_ErrorAborting)
+        return;
+    abort = abort || g_OptionAbortOnError;
+    if (!g_TestRunMode && !g_ErrorDialogsOff) {
+        if (abort)
+            Error_ShowDialog(text, false);
+        else
+            abort = Error_ShowDialog(text, true);
+    }
+    IO_Clear();
+
+    RefString_Lock();
+    if (g_ErrorLast)
+        RefString_Release(g_ErrorLast);
+    g_ErrorLast = RefString_Create(text);
+    RefString_Unlock();
+
+    if (!g_ErrorCatching)
+        g_pLogConsole->Output("ERROR!!! :: %s\n", text);
+    g_ErrorOccurred = true;
+    if (abort) {
+        g_ErrorAborting = true;
+        g_PendingRoomChange = ROOM_CHANGE_END_GAME;
+    }
+}
+
+char* Error_FormatDialogText(const char* text)
+{
+    size_t n = std::strlen(text);
+    size_t size = 2 * n + 256;
+    char* out = static_cast<char*>(MemoryManager::Alloc(size, __FILE__, __LINE__, false));
+    size_t at = 0;
+    auto put = [&](const char* s, size_t len) {
+        if (at + len >= size)
+            len = size - 1 - at;
+        std::memcpy(out + at, s, len);
+        at += len;
+    };
+    put("\r\n", 2);
+    for (int i = 0; i < 43; i++)
+        put("_", 1);
+    put("\r\n", 2);
+    for (size_t i = 0; i < n; i++) {
+        char c = text[i];
+        if (c == '\r' || c == '\n') {
+            put("\r\n", 2);
+            if (text[i + 1] == '\r' || text[i + 1] == '\n')
+                i++;
+        } else if (c == '\t') {
+            put("       ", 7);
+        } else {
+            put(&c, 1);
+        }
+    }
+    out[at] = '\0';
+    return out;
+}
+
+bool Error_ShowDialog(const char* text, bool ignoreAllowed)
+{
+    char* dialogText = Error_FormatDialogText(text);
+    g_ErrorForm.text = dialogText;
+    g_ErrorForm.ignoreAllowed = ignoreAllowed;
+    bool stop = ErrorForm_Show(&g_ErrorForm);
+    g_ErrorForm.text = nullptr;
+    MemoryManager::Free(dialogText);
+    return stop;
 }

@@ -1,0 +1,34 @@
+// Value to text: the one routine every printer of values uses, and the growable texts built on it.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+struct RValue;
+class CInstance;
+
+// Deeper containers print their recursion warning instead of their content.
+constexpr int VALUE_TEXT_MAX_NESTING = 256;
+
+// Raised by one while an array or a struct is being written; nested strings print in double quotes.
+extern int32_t g_ValueTextNesting;
+
+// A text buffer: cursor at the terminating NUL of the memory-manager block base of capacity bytes
+// (base may start null). Appends bytes, growing the block to max(2 x capacity, used + n + 2).
+void TextBuffer_Append(char** cursor, char** base, int32_t* capacity, const char* text, size_t n);
+// Appends the value's text.
+void RValue_AppendText(char** cursor, char** base, int32_t* capacity, const RValue* value);
+// The value's text as a new memory-manager text the caller frees; never null.
+char* RValue_ToNewText(const RValue* value);
+
+struct StringBuilder {
+    char* text; // memory-manager block, null while empty
+    int32_t capacity;
+    int32_t length;
+};
+
+void StringBuilder_Append(StringBuilder* builder, const char* text);
+// An undefined value raises "unable to add undefined to a string" and appends nothing.
+void StringBuilder_AppendValue(StringBuilder* builder, const RValue* value);
+// The text so far ("" while empty).
+const char* StringBuilder_Text(const StringBuilder* builder);
+void StringBuilder_Free(StringBuilder* builder);

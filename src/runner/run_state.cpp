@@ -1,0 +1,7 @@
+// The runner's process-wide switches.
+#include "runner/run_state.h"
+
+int32_t g_PendingRoomChange = ROOM_CHANGE_NONE;
+bool g_TestRunMode;
+bool g_ErrorDialogsOff;
+bool g_OptionAbortOnError;

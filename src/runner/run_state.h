@@ -1,0 +1,16 @@
+// The runner's process-wide switches: the pending room change and the options that steer error reports.
+#pragma once
+#include <cstdint>
+
+constexpr int32_t ROOM_CHANGE_NONE = -1;
+constexpr int32_t ROOM_CHANGE_RESTART = -200;
+// Ends the main loop at the end of the current frame.
+constexpr int32_t ROOM_CHANGE_END_GAME = -400;
+
+extern int32_t g_PendingRoomChange;
+// "-runTest": no error dialog and no dialog preparation.
+extern bool g_TestRunMode;
+// "-noerrors": error dialogs off.
+extern bool g_ErrorDialogsOff;
+// The options chunk's flag that makes every reported error end the run.
+extern bool g_OptionAbortOnError;

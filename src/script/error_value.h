@@ -1,0 +1,19 @@
+// The error struct that a runtime error throws: class "ZyQSLException" and its members.
+#pragma once
+#include <cstdint>
+
+struct RValue;
+
+struct ErrorDetails {
+    const char* message;
+    const char* longMessage;
+    const char* script;
+    int32_t line;
+    char** stackTexts; // innermost first
+    int32_t stackCount;
+};
+
+// value (holding nothing) becomes the error struct.
+void Error_MakeExceptionValue(RValue* value, const ErrorDetails* details);
+// True for a struct whose class name is "ZyQSLException".
+bool Error_IsExceptionStruct(const RValue* value);

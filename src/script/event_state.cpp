@@ -1,0 +1,7 @@
+// The current-event state.
+#include "script/event_state.h"
+
+int32_t g_EventObject;
+int32_t g_EventType;
+int32_t g_EventNumber;
+int32_t g_EventAction;

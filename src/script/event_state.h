@@ -1,0 +1,14 @@
+// The current-event state: which object, event and action is running, read by error texts and builtins.
+#pragma once
+#include <cstdint>
+
+// event_type while a timeline moment runs (event_object is then the timeline, event_number its step).
+constexpr int32_t EVENT_TYPE_TIMELINE = 100000;
+// event_type while a room's creation code runs.
+constexpr int32_t EVENT_TYPE_ROOM_CREATION = -2;
+
+extern int32_t g_EventObject;
+extern int32_t g_EventType;
+extern int32_t g_EventNumber;
+// Nothing sets it; it stays 0.
+extern int32_t g_EventAction;

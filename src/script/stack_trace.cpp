@@ -1,0 +1,4 @@
+// The script stack-trace list head.
+#include "script/stack_trace.h"
+
+StackTraceFrame** g_pStackTraceHead;
