@@ -198,6 +198,7 @@ void Code_Variable_Init(int32_t globalCount, int32_t instanceCount, int32_t loca
     (void)localCount;
     CodeVariableNames& v = g_CodeVariables;
     CodeVariable_SizeList(&v.globals, globalCount);
+    v.globalCount = globalCount > 0 ? globalCount : 0;
     CodeVariable_SizeList(&v.instances, instanceCount);
     CodeVariable_NewMap();
 }
@@ -317,4 +318,5 @@ void Code_Variable_Free()
     CodeVariable_FreeList(&v.globals);
     CodeVariable_FreeList(&v.instances);
     CodeVariable_FreeMap();
+    v.globalCount = 0;
 }

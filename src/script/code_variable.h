@@ -22,6 +22,7 @@ struct CodeVariableNames {
     char** older; // older layout: position p is id 100000 + p
     int32_t olderCount;
     CodeVariableList globals;
+    int32_t globalCount; // as the loader gave it
     CodeVariableList instances; // newer layout: entry p is id 100000 + p
     CHashMap<const char*, int32_t, CHashMapStringKey>* map; // name -> id, keys are owned copies
 };

@@ -1,0 +1,114 @@
+// IBuffer: typed items in a little-endian byte stream.
+#include "data/buffer.h"
+
+#include <cstring>
+
+#include "core/memory_manager.h"
+#include "core/rvalue.h"
+#include "core/value_convert.h"
+
+IBuffer::~IBuffer()
+{
+    MemoryManager::Free(m_data);
+}
+
+void IBuffer::WriteBytes(const void* bytes, int32_t count)
+{
+    if (m_position + count > m_capacity) {
+        int32_t capacity = m_capacity ? m_capacity : 64;
+        while (capacity < m_position + count)
+            capacity *= 2;
+        m_data = static_cast<uint8_t*>(m_data ? MemoryManager::ReAlloc(m_data, static_cast<size_t>(capacity), __FILE__, __LINE__)
+                                              : MemoryManager::Alloc(static_cast<size_t>(capacity), __FILE__, __LINE__, true));
+        m_capacity = capacity;
+    }
+    std::memcpy(m_data + m_position, bytes, static_cast<size_t>(count));
+    m_position += count;
+    if (m_position > m_size)
+        m_size = m_position;
+}
+
+bool IBuffer::ReadBytes(void* bytes, int32_t count)
+{
+    if (count > Remaining()) {
+        std::memset(bytes, 0, static_cast<size_t>(count));
+        m_position = m_size;
+        return false;
+    }
+    std::memcpy(bytes, m_data + m_position, static_cast<size_t>(count));
+    m_position += count;
+    return true;
+}
+
+void IBuffer::Write(int32_t type, const RValue* value)
+{
+    switch (type) {
+    case BUFFER_S32: {
+        int32_t v = Number_TruncInt32(RValue_ToReal(value));
+        WriteBytes(&v, 4);
+        break;
+    }
+    case BUFFER_F64: {
+        double v = RValue_ToReal(value);
+        WriteBytes(&v, 8);
+        break;
+    }
+    case BUFFER_U64: {
+        int64_t v = RValue_ToInt64(value);
+        WriteBytes(&v, 8);
+        break;
+    }
+    case BUFFER_STRING:
+        WriteString(RValue_Kind(value) == VALUE_STRING && value->str ? value->str->text : "");
+        break;
+    default:
+        break;
+    }
+}
+
+bool IBuffer::Read(int32_t type, RValue* out)
+{
+    out->flags = 0;
+    out->kind = VALUE_REAL;
+    bool ok = false;
+    switch (type) {
+    case BUFFER_S32: {
+        int32_t v;
+        ok = ReadBytes(&v, 4);
+        out->real = v;
+        break;
+    }
+    case BUFFER_F64:
+        ok = ReadBytes(&out->real, 8);
+        break;
+    case BUFFER_U64:
+        ok = ReadBytes(&out->v64, 8);
+        out->kind = VALUE_INT64;
+        break;
+    default:
+        out->real = 0;
+        break;
+    }
+    return ok;
+}
+
+void IBuffer::WriteString(const char* text)
+{
+    WriteBytes(text ? text : "", static_cast<int32_t>(std::strlen(text ? text : "")) + 1);
+}
+
+char* IBuffer::ReadString()
+{
+    if (Remaining() <= 0)
+        return nullptr;
+    const void* end = std::memchr(m_data + m_position, 0, static_cast<size_t>(Remaining()));
+    if (!end) {
+        m_position = m_size;
+        return nullptr;
+    }
+    int32_t length = static_cast<int32_t>(static_cast<const uint8_t*>(end) - (m_data + m_position));
+    char* text = static_cast<char*>(MemoryManager::Alloc(static_cast<size_t>(length) + 1, __FILE__, __LINE__, false));
+    std::memcpy(text, m_data + m_position, static_cast<size_t>(length) + 1);
+    m_position += length + 1;
+    return text;
+}

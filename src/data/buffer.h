@@ -1,0 +1,38 @@
+// IBuffer: a growing byte stream of typed items; only what saved values need so far.
+#pragma once
+#include <cstdint>
+
+struct RValue;
+
+enum BufferDataType : int32_t {
+    BUFFER_S32 = 6,
+    BUFFER_F64 = 9,
+    BUFFER_STRING = 11,
+    BUFFER_U64 = 12,
+};
+
+class IBuffer {
+public:
+    IBuffer() = default;
+    ~IBuffer();
+    IBuffer(const IBuffer&) = delete;
+    IBuffer& operator=(const IBuffer&) = delete;
+
+    // Writes one item of the type at the position and advances; type 6 stores the real as an int32.
+    void Write(int32_t type, const RValue* value);
+    // Reads one item into a number value (an int64 for type 12); false, with 0, past the end.
+    bool Read(int32_t type, RValue* out);
+    void WriteString(const char* text);
+    // A new memory-manager copy of the text, or null past the end.
+    char* ReadString();
+    int32_t Remaining() const { return m_size - m_position; }
+
+    uint8_t* m_data = nullptr;
+    int32_t m_size = 0;
+    int32_t m_capacity = 0;
+    int32_t m_position = 0;
+
+private:
+    void WriteBytes(const void* bytes, int32_t count);
+    bool ReadBytes(void* bytes, int32_t count);
+};

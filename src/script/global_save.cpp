@@ -1,0 +1,94 @@
+// Saved globals: n values under ids 100000 on, then the declared flags.
+#include "core/memory_manager.h"
+#include "core/object_base.h"
+#include "core/property_map.h"
+#include "core/rvalue.h"
+#include "core/value_serialise.h"
+#include "data/buffer.h"
+#include "script/code_variable.h"
+#include "script/globals.h"
+#include "script/runtime_error.h"
+
+static void GlobalSave_WriteInt(IBuffer* buffer, int32_t v)
+{
+    RValue number;
+    number.real = v;
+    number.flags = 0;
+    number.kind = VALUE_REAL;
+    buffer->Write(BUFFER_S32, &number);
+}
+
+static bool GlobalSave_ReadInt(IBuffer* buffer, int32_t* v)
+{
+    RValue number;
+    bool ok = buffer->Read(BUFFER_S32, &number);
+    *v = static_cast<int32_t>(number.real);
+    return ok;
+}
+
+void Variable_Global_Save(IBuffer* buffer)
+{
+    int32_t n = g_CodeVariables.globalCount;
+    GlobalSave_WriteInt(buffer, n);
+    for (int32_t p = 0; p < n; p++) {
+        // Global p lives under id 100000 + p, as everywhere else.
+        const RValue* value = g_GlobalObject ? Object_ValueForId(g_GlobalObject, VARIABLE_ID_USER_BASE + p) : nullptr;
+        RValue unset;
+        unset.v64 = 0;
+        unset.flags = 0;
+        unset.kind = VALUE_UNSET;
+        RValue_Serialise(value ? value : &unset, buffer);
+    }
+    GlobalSave_WriteInt(buffer, g_GlobalDeclared.length);
+    for (int32_t i = 0; i < g_GlobalDeclared.length; i++)
+        GlobalSave_WriteInt(buffer, g_GlobalDeclared.bytes[i] ? 1 : 0);
+}
+
+static void GlobalSave_FreeValues(RValue* values, int32_t count)
+{
+    for (int32_t i = 0; i < count; i++)
+        RValue_Release(&values[i]);
+    MemoryManager::Free(values);
+}
+
+bool Variable_Global_Load(IBuffer* buffer)
+{
+    int32_t n = g_CodeVariables.globalCount;
+    int32_t count;
+    if (!GlobalSave_ReadInt(buffer, &count) || count != n) {
+        RaiseError("Save game format has changed");
+        return false;
+    }
+    // Everything is read before anything changes: a short or damaged save leaves the globals alone.
+    auto* values = static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * static_cast<size_t>(n > 0 ? n : 1), __FILE__, __LINE__, true));
+    for (int32_t p = 0; p < n; p++) {
+        if (!RValue_Deserialise(&values[p], buffer)) {
+            GlobalSave_FreeValues(values, p + 1);
+            return false;
+        }
+    }
+    int32_t m;
+    if (!GlobalSave_ReadInt(buffer, &m) || m < 0 || m > buffer->Remaining() / 4) {
+        GlobalSave_FreeValues(values, n);
+        return false;
+    }
+    uint8_t* flags = m ? static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<size_t>(m), __FILE__, __LINE__, true)) : nullptr;
+    for (int32_t i = 0; i < m; i++) {
+        RValue flag;
+        buffer->Read(BUFFER_S32, &flag);
+        flags[i] = flag.real > 0.5 ? 1 : 0;
+    }
+    if (g_GlobalObject) {
+        GC_PushContext(g_GlobalObject);
+        for (int32_t p = 0; p < n; p++) {
+            RValue* cell = Object_ValueForId(g_GlobalObject, VARIABLE_ID_USER_BASE + p);
+            RValue_Assign(cell, &values[p]);
+        }
+        GC_PopContext(1);
+    }
+    GlobalSave_FreeValues(values, n);
+    Variable_Global_FreeDeclared();
+    g_GlobalDeclared.bytes = flags;
+    g_GlobalDeclared.length = m;
+    return true;
+}

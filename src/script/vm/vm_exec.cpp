@@ -1,0 +1,4 @@
+// The current interpreter state.
+#include "script/vm/vm_exec.h"
+
+VMExec* g_pCurrentExec;

@@ -1,0 +1,238 @@
+// Global-declared flags, saved globals and the value text of the instance dump.
+#include "script/globals.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstring>
+#include <string>
+
+#include "core/array.h"
+#include "core/console.h"
+#include "core/memory_manager.h"
+#include "core/object_base.h"
+#include "core/property_map.h"
+#include "core/rvalue.h"
+#include "core/value_serialise.h"
+#include "data/buffer.h"
+#include "script/code_variable.h"
+#include "script/runtime_error.h"
+#include "support/script_values.h"
+
+namespace {
+
+RValue Of(uint32_t kind, int64_t payload = 0)
+{
+    RValue r = V_Kind(kind);
+    r.v64 = payload;
+    return r;
+}
+
+RValue ArrayOf(int count, double first)
+{
+    RValue r = Of(VALUE_ARRAY);
+    r.arr = RefDynamicArrayOfRValue::Create();
+    RefDynamicArrayOfRValue::Grow(r.arr, count);
+    for (int i = 0; i < count; i++)
+        r.arr->m_items[i] = V_Real(first + i);
+    return r;
+}
+
+class TextConsole : public tagIConsole {
+public:
+    bool IsOpen() override { return true; }
+    int Output(const char* format, ...) override
+    {
+        char line[512];
+        va_list args;
+        va_start(args, format);
+        int n = std::vsnprintf(line, sizeof(line), format, args);
+        va_end(args);
+        text += line;
+        return n;
+    }
+    std::string text;
+};
+
+std::string DumpText(const RValue& value)
+{
+    TextConsole console;
+    Variable_WriteValueText(&console, &value);
+    return console.text;
+}
+
+class Globals : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Code_Variable_Free();
+        Code_Variable_Init(3, 3, 0);
+        Variable_Global_InitDeclared();
+        g_GlobalObject = ZyObjectBase::Alloc(3, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    }
+    void TearDown() override
+    {
+        g_GlobalObject = nullptr;
+        Variable_Global_FreeDeclared();
+        Code_Variable_Free();
+    }
+    RValue* Global(int32_t p) { return Object_ValueForId(g_GlobalObject, VARIABLE_ID_USER_BASE + p); }
+};
+
+} // namespace
+
+TEST(GlobalDeclared, OnlyLoadedFlagsAreSet)
+{
+    Variable_Global_InitDeclared();
+    EXPECT_EQ(g_GlobalDeclared.length, 10000);
+    for (int32_t id : {99999, 100000, 109999, 110000, -1, INT32_MAX})
+        EXPECT_FALSE(Variable_Global_IsDeclared(id)) << id;
+    g_GlobalDeclared.bytes[9999] = 1;
+    EXPECT_TRUE(Variable_Global_IsDeclared(109999));
+    EXPECT_FALSE(Variable_Global_IsDeclared(110000));
+    Variable_Global_FreeDeclared();
+    EXPECT_FALSE(Variable_Global_IsDeclared(109999));
+}
+
+TEST_F(Globals, SavedGlobalsRoundTripUnderTheirIds)
+{
+    RValue_Assign(Global(0), &(const RValue&)V_Real(2.5));
+    RValue text = V_String("ship");
+    RValue_Assign(Global(1), &text);
+    RValue_Release(&text);
+    RValue array = ArrayOf(2, 7);
+    RValue_Assign(Global(2), &array);
+    g_GlobalDeclared.bytes[1] = 1;
+
+    IBuffer buffer;
+    Variable_Global_Save(&buffer);
+    // s32 n, the values, s32 m, m flags.
+    EXPECT_EQ(buffer.m_size, 4 + (4 + 8) + (4 + 5) + (4 + 4 + 2 * (4 + 8)) + 4 + 4 * 10000);
+
+    RValue_Assign(Global(0), &(const RValue&)V_Real(99));
+    g_GlobalDeclared.bytes[1] = 0;
+    g_GlobalDeclared.bytes[4] = 1;
+    buffer.m_position = 0;
+    ASSERT_TRUE(Variable_Global_Load(&buffer));
+    EXPECT_EQ(Global(0)->real, 2.5);
+    EXPECT_STREQ(Global(1)->str->text, "ship");
+    ASSERT_EQ(RValue_Kind(Global(2)), VALUE_ARRAY);
+    EXPECT_EQ(Global(2)->arr->m_length, 2);
+    EXPECT_EQ(Global(2)->arr->m_items[1].real, 8);
+    EXPECT_TRUE(Variable_Global_IsDeclared(100001));
+    EXPECT_FALSE(Variable_Global_IsDeclared(100004));
+}
+
+TEST_F(Globals, DamagedSavesChangeNothing)
+{
+    RValue_Assign(Global(0), &(const RValue&)V_Real(1));
+    IBuffer good;
+    Variable_Global_Save(&good);
+    RValue_Assign(Global(0), &(const RValue&)V_Real(5));
+
+    // Another global count.
+    IBuffer other;
+    RValue four = V_Real(4);
+    other.Write(BUFFER_S32, &four);
+    EXPECT_EQ(Raised([&] { Variable_Global_Load(&other); }), "Save game format has changed");
+    {
+        CatchingScope catching;
+        EXPECT_FALSE(Variable_Global_Load(&other));
+        EXPECT_TRUE(g_ErrorFlag);
+    }
+
+    // A flag count beyond the bytes left, a negative one, and a stream cut short.
+    struct Cut {
+        int32_t keep;
+        int32_t flagCount;
+    };
+    const int32_t valuesEnd = 4 + 3 * 12;
+    for (Cut cut : {Cut{valuesEnd, 20000}, Cut{valuesEnd, -1}, Cut{valuesEnd - 3, 0}}) {
+        IBuffer bad;
+        bad.m_data = static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<size_t>(good.m_size), __FILE__, __LINE__, false));
+        std::memcpy(bad.m_data, good.m_data, static_cast<size_t>(good.m_size));
+        bad.m_capacity = good.m_size;
+        bad.m_size = cut.keep;
+        if (cut.flagCount) {
+            bad.m_position = cut.keep;
+            RValue count = V_Real(cut.flagCount);
+            bad.Write(BUFFER_S32, &count);
+        }
+        bad.m_position = 0;
+        g_GlobalDeclared.bytes[2] = 1;
+        EXPECT_FALSE(Variable_Global_Load(&bad)) << cut.keep << " " << cut.flagCount;
+        EXPECT_EQ(Global(0)->real, 5);
+        EXPECT_EQ(g_GlobalDeclared.length, 10000);
+        EXPECT_TRUE(Variable_Global_IsDeclared(100002));
+    }
+}
+
+TEST(ValueSerialise, KindsRoundTrip)
+{
+    RValue values[] = {V_Real(1.5), Of(VALUE_BOOL), Of(VALUE_INT32, 0), Of(VALUE_INT64, -5), Of(VALUE_UNDEFINED),
+                       Of(VALUE_OBJECT, 0x1234)};
+    values[1].real = 1;
+    values[2].v32 = -7;
+    IBuffer buffer;
+    for (const RValue& v : values)
+        RValue_Serialise(&v, &buffer);
+    buffer.m_position = 0;
+    for (const RValue& v : values) {
+        RValue back;
+        ASSERT_TRUE(RValue_Deserialise(&back, &buffer));
+        EXPECT_EQ(back.kind, v.kind);
+        if (v.kind == VALUE_OBJECT)
+            EXPECT_EQ(back.obj, nullptr);
+        else if (v.kind == VALUE_INT32)
+            EXPECT_EQ(back.v32, v.v32);
+        else
+            EXPECT_EQ(back.v64, v.v64);
+    }
+    RValue past;
+    EXPECT_FALSE(RValue_Deserialise(&past, &buffer));
+}
+
+TEST(ValueText, DumpForms)
+{
+    RValue text = V_String("abc");
+    RValue nullText = Of(VALUE_STRING);
+    RefString record{nullptr, 1, 0};
+    nullText.str = &record;
+    RValue flag = Of(VALUE_BOOL);
+    flag.real = 1;
+    RValue big = ArrayOf(31, 1);
+    RValue empty = ArrayOf(0, 0);
+    RValue nested = ArrayOf(2, 1);
+    RValue_Assign(&nested.arr->m_items[1], &nested);
+    const std::pair<RValue, std::string> cases[] = {
+        {V_Real(3), "3"},
+        {V_Real(-2), "-2"},
+        {V_Real(2.5), "2.500000"},
+        {V_Real(1e20), "-2147483648"},
+        {text, "\"abc\""},
+        {nullText, "\"(null)\""},
+        {big, "{ 1 ,2 ,3 ,4 ,5 ,6 ,7 ,8 ,9 ,10 ,11 ,12 ,13 ,14 ,15 ,16 ,17 ,18 ,19 ,20 ,21 ,22 ,23 ,24 ,25 ,26 ,27 ,28 "
+              ",29 ,30 ...  }"},
+        {empty, "{  }"},
+        {nested, "{ 1 ,{ ... } }"},
+        {Of(VALUE_UNDEFINED), "undefined"},
+        {Of(VALUE_UNSET), "unset"},
+        {Of(VALUE_ITERATOR), "iterator"},
+        {Of(VALUE_BOOL), "false"},
+        {flag, "true"},
+        {Of(VALUE_INT32, 42), "42"},
+        {Of(VALUE_INT64, -9000000000), "-9000000000"},
+        {Of(VALUE_VEC3), "UNKNOWN TYPE!!!"},
+        {Of(VALUE_VEC4), "UNKNOWN TYPE!!!"},
+        {Of(VALUE_VEC44), "UNKNOWN TYPE!!!"},
+        {Of(VALUE_ACCESSOR), "UNKNOWN TYPE!!!"},
+        {Of(VALUE_NULL), "UNKNOWN TYPE!!!"},
+    };
+    for (const auto& [value, expected] : cases)
+        EXPECT_EQ(DumpText(value), expected) << expected;
+    RValue object = Of(VALUE_OBJECT, 0x10);
+    char expected[64];
+    std::snprintf(expected, sizeof(expected), "[[Object %p]]", object.ptr);
+    EXPECT_EQ(DumpText(object), expected);
+    RValue_Release(&text);
+}
