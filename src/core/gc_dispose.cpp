@@ -9,6 +9,14 @@
 #include "object/function_object.h"
 #include "object/object_property.h"
 #include "runner/game_format.h"
+#include "script/globals.h"
+
+// "dispose" runs script code, which needs the game's script objects and its global object: after
+// the globals are released at shutdown no collection calls one.
+static bool Dispose_Enabled()
+{
+    return GameData_ScriptObjects && g_GlobalObject;
+}
 
 // The structs found by the last sweep whose "dispose" has still to run.
 static GCObjectList s_disposeList;
@@ -17,7 +25,7 @@ static GCObjectList s_disposeList;
 // any other value is no "dispose", whatever its kind.
 static bool Dispose_Lookup(ZyObjectBase* object)
 {
-    if (!GameData_ScriptObjects || object->m_objectKind != OBJECT_KIND_STRUCT || object->m_slots
+    if (!Dispose_Enabled() || object->m_objectKind != OBJECT_KIND_STRUCT || object->m_slots
         || (object->m_flags & OBJECT_FLAG_DISPOSED))
         return false;
     RValue dispose;
@@ -40,7 +48,7 @@ static void DisposeList_Append(ZyObjectBase* object)
 
 void GC_FindDisposeStructs(int32_t g)
 {
-    if (!GameData_ScriptObjects)
+    if (!Dispose_Enabled())
         return;
     GCObjectTable& table = g_GCObjectTable;
     int32_t low = g_GCState.rangeLow < 0 ? 0 : g_GCState.rangeLow;
