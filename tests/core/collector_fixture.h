@@ -9,6 +9,11 @@
 
 class CollectorTest : public ObjectTest {
 public:
+    static bool Registered(const ZyObjectBase* object, int32_t slot)
+    {
+        return slot >= 0 && slot < g_GCObjectTable.capacity && g_GCObjectTable.objects[slot] == object;
+    }
+
     // A clock always past any deadline: every clock check ends the step.
     static int64_t LateClock()
     {
@@ -44,11 +49,6 @@ protected:
         GC_StartThread();
         ASSERT_TRUE(GC_ThreadStarted());
         GC_SetFreeMode(true);
-    }
-
-    static bool Registered(const ZyObjectBase* object, int32_t slot)
-    {
-        return slot >= 0 && slot < g_GCObjectTable.capacity && g_GCObjectTable.objects[slot] == object;
     }
 
     static ZyObjectBase* NewStruct()
