@@ -3,7 +3,6 @@
 #include "core/gc_state.h"
 #include "core/gc_sweep.h"
 #include "core/gc_table.h"
-#include "core/memory_manager.h"
 #include "core/object_base.h"
 #include "core/rvalue.h"
 #include "object/function_object.h"
@@ -33,19 +32,6 @@ static bool Dispose_Lookup(ZyObjectBase* object)
     return RValue_Kind(&dispose) == VALUE_OBJECT && JS_IsFunctionObject(dispose.obj);
 }
 
-static void DisposeList_Append(ZyObjectBase* object)
-{
-    GCObjectList& list = s_disposeList;
-    if (list.count == list.capacity) {
-        list.capacity = list.capacity ? list.capacity * 2 : 1;
-        size_t bytes = sizeof(ZyObjectBase*) * size_t(list.capacity);
-        list.objects = static_cast<ZyObjectBase**>(list.objects
-                                                       ? MemoryManager::ReAlloc(list.objects, bytes, __FILE__, __LINE__)
-                                                       : MemoryManager::Alloc(bytes, __FILE__, __LINE__, false));
-    }
-    list.objects[list.count++] = object;
-}
-
 void GC_FindDisposeStructs(int32_t g)
 {
     if (!Dispose_Enabled())
@@ -58,7 +44,7 @@ void GC_FindDisposeStructs(int32_t g)
         ZyObjectBase* object = table.objects[slot];
         if (!object || GC_IsMarked(slot) || object->m_generation > g || !Dispose_Lookup(object))
             continue;
-        DisposeList_Append(object);
+        GCObjectList_Append(&s_disposeList, object);
         GC_QueueObject(object, true);
         found++;
     }

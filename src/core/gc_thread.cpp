@@ -159,15 +159,7 @@ bool GC_ThreadStarted()
 
 void GC_AddPendingFree(ZyObjectBase* object)
 {
-    GCObjectList& list = g_GCThread.pendingFree;
-    if (list.count == list.capacity) {
-        list.capacity = list.capacity ? list.capacity * 2 : 1;
-        size_t bytes = sizeof(ZyObjectBase*) * size_t(list.capacity);
-        list.objects = static_cast<ZyObjectBase**>(list.objects
-                                                       ? MemoryManager::ReAlloc(list.objects, bytes, __FILE__, __LINE__)
-                                                       : MemoryManager::Alloc(bytes, __FILE__, __LINE__, false));
-    }
-    list.objects[list.count++] = object;
+    GCObjectList_Append(&g_GCThread.pendingFree, object);
 }
 
 void GC_HandOver()
