@@ -196,7 +196,7 @@ TEST_F(GCStress, RandomGraphsKeepEverythingReachable)
                 graph.Check("after a collection");
             }
         }
-        EXPECT_GT(collections, 100);
+        EXPECT_GE(collections, 2500 / 97); // the explicit ones at least; sliced ones wait on the thread
         GC_CollectAll();
         graph.Check("after the full collection");
         EXPECT_EQ(size_t(g_GCObjectTable.liveCount), graph.LiveCount() + size_t(fixed)) << "seed " << seed;
