@@ -147,7 +147,12 @@ void RValue_CollectObject(const RValue* value, GCObjectList* list)
     uint32_t kind = RValue_Kind(value);
     if ((kind != VALUE_OBJECT && kind != VALUE_ACCESSOR) || !value->obj)
         return;
+    GCObjectList_Append(list, value->obj);
+}
+
+void GCObjectList_Append(GCObjectList* list, ZyObjectBase* object)
+{
     if (list->count == list->capacity)
         list->objects = Mark_Grow(list->objects, &list->capacity);
-    list->objects[list->count++] = value->obj;
+    list->objects[list->count++] = object;
 }

@@ -36,5 +36,6 @@ struct GCObjectList {
     int32_t capacity;
 };
 
+void GCObjectList_Append(GCObjectList* list, ZyObjectBase* object);
 // Appends the object of a struct, method or accessor value.
 void RValue_CollectObject(const RValue* value, GCObjectList* list);

@@ -43,6 +43,19 @@ static int32_t Table_Search(const GCObjectTable* table, int32_t from, int32_t to
     return -1;
 }
 
+void GC_InitTable(GCObjectTable* table)
+{
+    if (table->capacity == 0)
+        Table_Grow(table, GC_TABLE_INITIAL_CAPACITY);
+}
+
+void GC_FreeTable(GCObjectTable* table)
+{
+    MemoryManager::Free(table->objects);
+    MemoryManager::Free(table->freeIndices);
+    *table = GCObjectTable{};
+}
+
 int32_t GC_RegisterObject(GCObjectTable* table, ZyObjectBase* object)
 {
     int32_t low = 0, high = 0;

@@ -125,6 +125,15 @@ void ZyObjectBase::Destroy(ZyObjectBase* object, bool keepSmallMap)
     // The object stays registered while its dispose runs; it is ended by a later collection or Destroy.
     if (Object_CallDispose(object))
         return;
+    DestroyWithoutDispose(object, keepSmallMap);
+}
+
+void ZyObjectBase::DestroyWithoutDispose(ZyObjectBase* object, bool keepSmallMap)
+{
+    if (object->m_objectKind == OBJECT_KIND_SCRIPTREF) {
+        Destroy(object, keepSmallMap);
+        return;
+    }
     if (object->m_collectorSlot >= 0) {
         GC_ReleaseSlot(&g_GCObjectTable, object);
         object->m_collectorSlot = -1;

@@ -77,6 +77,11 @@ public:
 
     static ZyObjectBase* Alloc(uint32_t slotCount, int32_t defaultKind, int32_t objectKind, bool makeSlots);
     static void Destroy(ZyObjectBase* object, bool keepSmallMap);
+    // Destroy without the "dispose" call: the collection has already called it.
+    static void DestroyWithoutDispose(ZyObjectBase* object, bool keepSmallMap);
+    // The collector thread's free: storage that is safe to reuse only after the merge waits on the
+    // thread's chains, and every release that would race the main thread is deferred to the record.
+    static void ThreadFreeObject(ZyObjectBase* object, bool keepSmallMap, GCDeferredRelease* record);
     static void FreeSlots(ZyObjectBase* object, bool keepSmallMap, GCDeferredRelease* record);
     static void FreePools();
 

@@ -124,3 +124,5 @@ bool Support_NeedsByteSwap()
 {
     return false;  // vertex data is always little-endian here
 }
+
+ZyObjectBase* g_StructObjectPrototype;

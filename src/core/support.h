@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+class ZyObjectBase;
+
 // Writes value in base 2..36 (digits 0-9 then a-z) into buffer (34 bytes at least);
 // another base writes the empty text. Returns buffer.
 char* Common_IntToText(int32_t value, char* buffer, int base);
@@ -21,3 +23,6 @@ double DS_GetPrecision();
 // Smallest power of two not below n; 0 for 0 and for n above 2^31.
 uint32_t Support_NextPowerOfTwo(uint32_t n);
 bool Support_NeedsByteSwap();
+
+// The shared "[[Object]]" prototype of plain structs: made on first use, forgotten when a game ends.
+extern ZyObjectBase* g_StructObjectPrototype;

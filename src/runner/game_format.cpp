@@ -3,3 +3,4 @@
 
 bool GameData_NewFormat;
 bool GameData_NewLayout = true;
+bool GameData_ScriptObjects;

@@ -6,3 +6,6 @@ extern bool GameData_NewFormat;
 // The header's layout flag: set for the newer code-record and variable-chunk layouts, which this
 // system's game file uses; the header pass clears it for an older file.
 extern bool GameData_NewLayout;
+// The header's script-object mode (info-flags bit 15): script objects are set up at load, and the
+// collector looks for "dispose" members.
+extern bool GameData_ScriptObjects;

@@ -5,3 +5,4 @@ int32_t g_PendingRoomChange = ROOM_CHANGE_NONE;
 bool g_TestRunMode;
 bool g_ErrorDialogsOff;
 bool g_OptionAbortOnError;
+bool g_HeadlessMode;

@@ -14,3 +14,5 @@ extern bool g_TestRunMode;
 extern bool g_ErrorDialogsOff;
 // The options chunk's flag that makes every reported error end the run.
 extern bool g_OptionAbortOnError;
+// "-headless": no error dialog, the collector switched off and no full collection at shutdown.
+extern bool g_HeadlessMode;

@@ -1,0 +1,147 @@
+// Collector pauses over 100,000 live structs: one time-sliced marking step, an unlimited collection
+// with nothing dead and one that frees half, against a read of every member value of those structs.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "core/gc_collect.h"
+#include "core/gc_generation.h"
+#include "core/gc_roots.h"
+#include "core/gc_thread.h"
+#include "core/object_base.h"
+#include "core/property_map.h"
+#include "core/rvalue.h"
+
+namespace {
+
+constexpr int kStructs = 100000;
+constexpr int kPerHolder = 100;
+constexpr int kMembers = 4;
+constexpr int32_t kFirstId = 100000;
+
+struct World {
+    std::vector<ZyObjectBase*> holders;
+    std::vector<ZyObjectBase*> structs;
+};
+
+void World_Setup()
+{
+    static bool ready = false;
+    if (ready)
+        return;
+    ready = true;
+    g_GCNewObjectGeneration = 4;
+    g_GCRootContainer = new GCObjectContainer(0);
+    g_GCNewObjectGeneration = 0;
+    g_GCGenerations[4].AddToSet(g_GCRootContainer);
+    GC_StartThread();
+    GC_SetFreeMode(true);
+}
+
+// Structs held by holders, the holders rooted in the container.
+World World_Make(int structs)
+{
+    World w;
+    for (int i = 0; i < structs; i++) {
+        if (i % kPerHolder == 0) {
+            w.holders.push_back(ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false));
+            GC_AddRoot(w.holders.back());
+        }
+        ZyObjectBase* s = ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+        for (int m = 0; m < kMembers; m++) {
+            RValue* cell = s->GetOrAddSlot(kFirstId + m);
+            cell->real = i + m;
+            cell->kind = VALUE_REAL;
+        }
+        RValue* link = w.holders.back()->GetOrAddSlot(kFirstId + kMembers + i % kPerHolder);
+        link->obj = s;
+        link->kind = VALUE_OBJECT;
+        w.structs.push_back(s);
+    }
+    return w;
+}
+
+void World_Drop(World& w)
+{
+    for (ZyObjectBase* h : w.holders)
+        GC_RemoveRoot(h);
+    GC_CollectAll();
+    w = World{};
+}
+
+void Settle()
+{
+    GC_WaitForThread();
+    GC_MergeThreadResults();
+}
+
+void BM_ReadEveryMember(benchmark::State& state)
+{
+    World_Setup();
+    World w = World_Make(kStructs);
+    for (auto _ : state) {
+        double sum = 0;
+        for (ZyObjectBase* s : w.structs)
+            for (int m = 0; m < kMembers; m++)
+                sum += s->FindSlot(kFirstId + m)->real;
+        benchmark::DoNotOptimize(sum);
+    }
+    World_Drop(w);
+}
+BENCHMARK(BM_ReadEveryMember)->Unit(benchmark::kMicrosecond);
+
+void BM_MarkingStep(benchmark::State& state)
+{
+    World_Setup();
+    World w = World_Make(kStructs);
+    GC_SetSliceBudget(GC_DEFAULT_SLICE_BUDGET);
+    double longest = 0;
+    int64_t finished = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        GC_Collect(-1);
+        double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(us / 1e6);
+        longest = std::max(longest, us);
+        finished += g_GCSettings.finishedThisStep;
+    }
+    state.counters["max_us"] = longest;
+    state.counters["collections"] = double(finished);
+    Settle();
+    World_Drop(w);
+}
+BENCHMARK(BM_MarkingStep)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+void BM_UnlimitedNothingDead(benchmark::State& state)
+{
+    World_Setup();
+    World w = World_Make(kStructs);
+    for (auto _ : state)
+        GC_Collect(0);
+    Settle();
+    World_Drop(w);
+}
+BENCHMARK(BM_UnlimitedNothingDead)->Unit(benchmark::kMicrosecond);
+
+// Main-thread time only: the freeing itself runs on "GC Thread" and is merged outside the timing.
+void BM_UnlimitedHalfDead(benchmark::State& state)
+{
+    World_Setup();
+    for (auto _ : state) {
+        state.PauseTiming();
+        World w = World_Make(kStructs);
+        for (size_t i = 0; i < w.holders.size(); i += 2)
+            GC_RemoveRoot(w.holders[i]);
+        state.ResumeTiming();
+        GC_Collect(0);
+        state.PauseTiming();
+        Settle();
+        World_Drop(w);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_UnlimitedHalfDead)->Unit(benchmark::kMicrosecond)->Iterations(10);
+
+} // namespace

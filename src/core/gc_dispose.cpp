@@ -1,0 +1,78 @@
+// "dispose" members of dead structs: found and kept alive before the sweep, called after the collection.
+#include "core/gc_mark.h"
+#include "core/gc_state.h"
+#include "core/gc_sweep.h"
+#include "core/gc_table.h"
+#include "core/object_base.h"
+#include "core/rvalue.h"
+#include "object/function_object.h"
+#include "object/object_property.h"
+#include "runner/game_format.h"
+#include "script/globals.h"
+
+// "dispose" runs script code, which needs the game's script objects and its global object: after
+// the globals are released at shutdown no collection calls one.
+static bool Dispose_Enabled()
+{
+    return GameData_ScriptObjects && g_GlobalObject;
+}
+
+// The structs found by the last sweep whose "dispose" has still to run.
+static GCObjectList s_disposeList;
+
+// Only a struct without a slot array that has not been disposed, and only a function member counts:
+// any other value is no "dispose", whatever its kind.
+static bool Dispose_Lookup(ZyObjectBase* object)
+{
+    if (!Dispose_Enabled() || object->m_objectKind != OBJECT_KIND_STRUCT || object->m_slots
+        || (object->m_flags & OBJECT_FLAG_DISPOSED))
+        return false;
+    RValue dispose;
+    JS_GetProperty(object, &dispose, "dispose");
+    return RValue_Kind(&dispose) == VALUE_OBJECT && JS_IsFunctionObject(dispose.obj);
+}
+
+void GC_FindDisposeStructs(int32_t g)
+{
+    if (!Dispose_Enabled())
+        return;
+    GCObjectTable& table = g_GCObjectTable;
+    int32_t low = g_GCState.rangeLow < 0 ? 0 : g_GCState.rangeLow;
+    int32_t high = g_GCState.rangeHigh > table.capacity ? table.capacity : g_GCState.rangeHigh;
+    int32_t found = 0;
+    for (int32_t slot = low; slot < high; slot++) {
+        ZyObjectBase* object = table.objects[slot];
+        if (!object || GC_IsMarked(slot) || object->m_generation > g || !Dispose_Lookup(object))
+            continue;
+        GCObjectList_Append(&s_disposeList, object);
+        GC_QueueObject(object, true);
+        found++;
+    }
+    if (found > 0)
+        GC_MarkGray(0, true, 0);
+}
+
+void GC_CallDisposes()
+{
+    GCObjectList& list = s_disposeList;
+    // Calls can collect again; each object leaves the list before its call.
+    while (list.count > 0) {
+        ZyObjectBase* object = list.objects[--list.count];
+        // Marked alive for this call only: a later collection that still finds it dead frees it.
+        if (!Dispose_Lookup(object))
+            continue;
+        RValue dispose;
+        JS_GetProperty(object, &dispose, "dispose");
+        object->m_flags |= OBJECT_FLAG_DISPOSED;
+        RValue result = RValue{{0}, 0, VALUE_UNDEFINED};
+        try {
+            JS_CallIfFunction(object, &result, &dispose, 0, nullptr);
+        } catch (...) {
+            // The rest are found again by the next collection that still finds them dead.
+            RValue_Release(&result);
+            list.count = 0;
+            throw;
+        }
+        RValue_Release(&result);
+    }
+}

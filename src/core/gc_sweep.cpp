@@ -1,0 +1,106 @@
+// The sweep of a collection's slot range, the move of the remembered sets, promotion and compaction.
+#include "core/gc_sweep.h"
+
+#include "core/console.h"
+#include "core/gc_collect.h"
+#include "core/gc_generation.h"
+#include "core/gc_state.h"
+#include "core/gc_table.h"
+#include "core/gc_thread.h"
+#include "core/object_base.h"
+
+// One dead object: out of the remembered sets, then destroyed now or handed to the collector thread.
+static void Sweep_Object(ZyObjectBase* object, int32_t g)
+{
+    for (int32_t h = 0; h <= g; h++)
+        g_GCGenerations[h].Remove(object);
+    if (object->m_objectKind == OBJECT_KIND_SCRIPTREF) {
+        ZyObjectBase::Destroy(object, false);
+    } else if (g_GCSettings.freeMode) {
+        object->PreFree();
+        GC_ReleaseSlot(&g_GCObjectTable, object);
+        object->m_collectorSlot = -1;
+        GC_AddPendingFree(object);
+    } else {
+        ZyObjectBase::DestroyWithoutDispose(object, false);
+    }
+    g_GCGenerations[g].collected++;
+}
+
+void GC_Sweep(int32_t g, int32_t liveCount)
+{
+    GCObjectTable& table = g_GCObjectTable;
+    int32_t low = g_GCState.rangeLow < 0 ? 0 : g_GCState.rangeLow;
+    int32_t high = g_GCState.rangeHigh > table.capacity ? table.capacity : g_GCState.rangeHigh;
+    int32_t seen = 0;
+    for (int32_t word = low >> 5; word <= (high - 1) >> 5 && low < high; word++) {
+        int32_t from = word * 32 > low ? word * 32 : low;
+        int32_t to = word * 32 + 32 < high ? word * 32 + 32 : high;
+        for (int32_t slot = from; slot < to; slot++) {
+            ZyObjectBase* object = table.objects[slot];
+            if (!object)
+                continue;
+            seen++;
+            if (GC_IsMarked(slot) || object->m_generation > g)
+                continue;
+            if (object->m_collectorSlot != slot) {
+                g_pLogConsole->Output("Entry in wrong slot - entry = %d, actual = %d\n", object->m_collectorSlot,
+                                      slot);
+                object->m_collectorSlot = slot;
+            }
+            Sweep_Object(object, g);
+        }
+        // Every live object accounted for: the rest of the range holds nothing.
+        if (seen >= liveCount)
+            break;
+    }
+}
+
+void GC_MoveRememberedSets(int32_t g)
+{
+    for (int32_t h = g - 2; h >= 0; h--) {
+        GCObjectSet* set = g_GCGenerations[h].rememberedSet;
+        if (!set)
+            continue;
+        for (int32_t i = 0; i < set->m_capacity; i++)
+            if (set->m_entries[i].hash != 0)
+                g_GCGenerations[h + 1].AddToSet(set->m_entries[i].value);
+        set->Clear();
+    }
+}
+
+void GC_PromoteAndCompact(int32_t g)
+{
+    GCObjectTable& table = g_GCObjectTable;
+    int32_t low = 0x7FFFFFFF, high = -1;
+    for (int32_t h = 0; h <= g; h++) {
+        GCGeneration& gen = g_GCGenerations[h];
+        if (gen.lowestSlot < low)
+            low = gen.lowestSlot;
+        if (gen.highestSlot > high)
+            high = gen.highestSlot;
+        gen.lowestSlot = 0x7FFFFFFF;
+        gen.highestSlot = -1;
+    }
+    if (high >= table.capacity)
+        high = table.capacity - 1;
+    int32_t next = low;
+    for (int32_t j = low; j <= high; j++) {
+        ZyObjectBase* object = table.objects[j];
+        if (!object)
+            continue;
+        if (object->m_generation < g - 1)
+            object->m_generation++;
+        int32_t slot = j;
+        if (next < j) {
+            table.objects[next] = object;
+            table.objects[j] = nullptr;
+            object->m_collectorSlot = next;
+            slot = next;
+        }
+        next = slot + 1;
+        g_GCGenerations[object->m_generation].WidenSlotRange(slot);
+    }
+    // The stacked indices no longer name the free entries.
+    table.freeCount = 0;
+}
