@@ -406,7 +406,13 @@ TEST_P(GCDisposeModes, AnErrorInDisposeLeavesTheCollectorConsistent)
     ZyObjectBase* object = DisposableStruct();
     ZyObjectBase* dead = NewStruct();
     int32_t deadSlot = dead->m_collectorSlot;
-    EXPECT_THROW(GC_Collect(0), ZyQSLException);
+    ZyObjectBase* thrown = nullptr;
+    try {
+        GC_Collect(0);
+        ADD_FAILURE() << "the error in dispose did not travel out";
+    } catch (ZyQSLException& e) {
+        thrown = RValue_Kind(&e.value) == VALUE_OBJECT ? e.value.obj : nullptr;
+    }
     EXPECT_FALSE(g_GCState.inProgress);
     EXPECT_EQ(g_GCSettings.collectionCount, 1);
     EXPECT_EQ(g_GCState.markingGeneration, GC_NO_GENERATION);
@@ -414,7 +420,8 @@ TEST_P(GCDisposeModes, AnErrorInDisposeLeavesTheCollectorConsistent)
         GC_WaitForThread();
         GC_MergeThreadResults();
     }
-    EXPECT_FALSE(Registered(dead, deadSlot));
+    // The error's own struct may take the freed struct's pooled storage and its slot.
+    EXPECT_TRUE(!Registered(dead, deadSlot) || dead == thrown);
     Collect();
     EXPECT_EQ(g_disposeCalls, 1);
     EXPECT_FALSE(Registered(object, object->m_collectorSlot));
