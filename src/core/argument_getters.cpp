@@ -194,17 +194,10 @@ const char* ZyGetString(const RValue* args, int index)
     case VALUE_INT32:
     case VALUE_INT64:
     case VALUE_OBJECT: {
-        int32_t capacity = 16;
-        char* base = static_cast<char*>(MemoryManager::Alloc(static_cast<size_t>(capacity), __FILE__, __LINE__, true));
-        char* cursor = base;
-        try {
-            RValue_AppendText(&cursor, &base, &capacity, arg);
-        } catch (...) {
-            MemoryManager::Free(base);
-            throw;
-        }
+        int32_t capacity;
+        char* base = RValue_ToNewText(arg, 16, &capacity);
         char* text = ZyScratch_Alloc(static_cast<size_t>(capacity));
-        std::memcpy(text, base, static_cast<size_t>(cursor - base) + 1);
+        std::memcpy(text, base, std::strlen(base) + 1);
         MemoryManager::Free(base);
         return text;
     }

@@ -5,6 +5,7 @@
 #include "core/gc_barrier.h"
 #include "core/property_access.h"
 #include "core/rvalue.h"
+#include "script/globals.h"
 #include "script/runtime_error.h"
 
 ArrayIndexError g_ArrayIndexError;
@@ -13,6 +14,12 @@ RefDynamicArrayOfRValue* g_pReferencedElementArray;
 
 // What a failed index hands compiled code when error catching lets it go on: never null, never an element.
 static RValue s_failedElement = {{0}, 0, VALUE_UNDEFINED};
+
+// The object recorded as referring to a new array: the given one, else the global-variable object.
+static ZyObjectBase* ArrayAccess_Container(ZyObjectBase* object)
+{
+    return object ? object : g_GlobalObject;
+}
 
 static RValue* ArrayAccess_Failed()
 {
@@ -79,7 +86,7 @@ RValue* RValue_ArrayElementForWrite(RValue* value, int32_t i)
         array = RefDynamicArrayOfRValue::CopyOnWrite(value);
     } else {
         array = ArrayAccess_NewArray(value, g_CurrentArrayOwner);
-        GC_WriteBarrier(GC_ContextTop(), array);
+        GC_WriteBarrier(ArrayAccess_Container(GC_ContextTop()), array);
     }
     if (RefDynamicArrayOfRValue::IsImmutable(array)) {
         RaiseError("Unable to write to immutable array");
@@ -110,7 +117,7 @@ bool RValue_GetArrayElement(RValue* result, RValue* value, CInstance* self, int3
     bool isArray = RValue_Kind(value) == VALUE_ARRAY;
     if (forWrite && i != ARRAY_INDEX_NONE && !isArray) {
         RefDynamicArrayOfRValue* made = ArrayAccess_NewArray(value, 0);
-        GC_WriteBarrier(g_pVariableOwner, made);
+        GC_WriteBarrier(ArrayAccess_Container(g_pVariableOwner), made);
         isArray = true;
     }
     if (!isArray) {
@@ -131,7 +138,7 @@ bool RValue_GetArrayElement(RValue* result, RValue* value, CInstance* self, int3
         if (forWrite && grow) {
             if (value->arr->m_owner != g_CurrentArrayOwner) {
                 value->arr = RefDynamicArrayOfRValue::Copy(value->arr, g_CurrentArrayOwner);
-                GC_WriteBarrier(g_pVariableOwner, value->arr);
+                GC_WriteBarrier(ArrayAccess_Container(g_pVariableOwner), value->arr);
             }
             if (i >= value->arr->m_length)
                 ArrayAccess_GrowFor(value->arr, i);
@@ -217,7 +224,7 @@ void RValue_AssignAt(RValue* target, const RValue* source, CInstance* self, int3
     if (!ArrayAccess_IsArray(target)) {
         // A struct or any other value written with an index is dropped for a new array.
         RefDynamicArrayOfRValue* made = ArrayAccess_NewArray(target, 0);
-        GC_WriteBarrier(GC_ContextTop(), made);
+        GC_WriteBarrier(ArrayAccess_Container(GC_ContextTop()), made);
     } else {
         RefDynamicArrayOfRValue::CopyOnWrite(target);
     }

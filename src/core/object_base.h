@@ -100,6 +100,8 @@ public:
 
     static void SetupPrototype(ZyObjectBase* object, ZyObjectBase** holder, const char* className,
                                const char* prototypeClassName, const ZyAccessorRow* rows, int rowCount);
+    // The builtin-form "toString" of engine prototypes: "{ name : value, ... }" over self and its chain.
+    static void PrototypeToString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
     // Only the first call takes effect; a null object is ignored.
     static void SetClassName(ZyObjectBase* object, const char* name);
     static ZyObjectBase* GetPrototype(const ZyObjectBase* object) { return object->m_prototype; }

@@ -404,18 +404,24 @@ RValue* RValue_AddAssignRealSlow(RValue* v, double x)
     return v;
 }
 
-namespace {
-// The left operand's temporary copy in a value form, released on every exit.
-struct TempValue {
-    RValue value;
-    explicit TempValue(const RValue* source) { RValue_InitCopy(&value, source); }
-    explicit TempValue(RValue source) : value(source) {}
-    ~TempValue() { RValue_Release(&value); }
-    void MoveTo(RValue* result)
-    {
-        RValue_InitCopy(result, &value);
-    }
-};
+// The value forms: a temporary copy of the left operand takes the in-place operation, and the result
+// is copied from it; the copy is released on every exit.
+template <typename InPlace>
+static void ValueForm(RValue* result, RValue left, InPlace apply)
+{
+    struct Temp {
+        RValue value;
+        ~Temp() { RValue_Release(&value); }
+    } t{left};
+    apply(&t.value);
+    RValue_InitCopy(result, &t.value);
+}
+
+static RValue CopyOf(const RValue* v)
+{
+    RValue copy;
+    RValue_InitCopy(&copy, v);
+    return copy;
 }
 
 void RValue_Add(RValue* result, const RValue* v, const RValue* w)
@@ -424,51 +430,37 @@ void RValue_Add(RValue* result, const RValue* v, const RValue* w)
         SetNumber(result, v->real + w->real);
         return;
     }
-    TempValue t(v);
-    RValue_AddAssignSlow(&t.value, w);
-    t.MoveTo(result);
+    ValueForm(result, CopyOf(v), [w](RValue* t) { RValue_AddAssignSlow(t, w); });
 }
 
 void RValue_Sub(RValue* result, const RValue* v, const RValue* w)
 {
-    TempValue t(v);
-    RValue_SubAssign(&t.value, w);
-    t.MoveTo(result);
+    ValueForm(result, CopyOf(v), [w](RValue* t) { RValue_SubAssign(t, w); });
 }
 
 void RValue_Mul(RValue* result, const RValue* v, const RValue* w)
 {
-    TempValue t(v);
-    RValue_MulAssign(&t.value, w);
-    t.MoveTo(result);
+    ValueForm(result, CopyOf(v), [w](RValue* t) { RValue_MulAssign(t, w); });
 }
 
 void RValue_Div(RValue* result, const RValue* v, const RValue* w)
 {
-    TempValue t(v);
-    RValue_DivAssign(&t.value, w);
-    t.MoveTo(result);
+    ValueForm(result, CopyOf(v), [w](RValue* t) { RValue_DivAssign(t, w); });
 }
 
 void RValue_AddInt(RValue* result, const RValue* v, int32_t n)
 {
-    TempValue t(v);
-    RValue_AddAssignInt(&t.value, n);
-    t.MoveTo(result);
+    ValueForm(result, CopyOf(v), [n](RValue* t) { RValue_AddAssignInt(t, n); });
 }
 
 void RValue_AddInt64(RValue* result, const RValue* v, int64_t n)
 {
-    TempValue t(v);
-    RValue_AddAssignInt64(&t.value, n);
-    t.MoveTo(result);
+    ValueForm(result, CopyOf(v), [n](RValue* t) { RValue_AddAssignInt64(t, n); });
 }
 
 void RValue_AddReal(RValue* result, const RValue* v, double x)
 {
-    TempValue t(v);
-    RValue_AddAssignReal(&t.value, x);
-    t.MoveTo(result);
+    ValueForm(result, CopyOf(v), [x](RValue* t) { RValue_AddAssignReal(t, x); });
 }
 
 void RValue_SubInt(RValue* result, const RValue* v, int32_t n)
@@ -510,30 +502,22 @@ void RValue_DivReal(RValue* result, const RValue* v, double x)
 void RValue_ModInt(RValue* result, const RValue* v, int32_t n)
 {
     RValue right = NumberValue(n);
-    TempValue t(v);
-    RValue_ModAssign(&t.value, &right);
-    t.MoveTo(result);
+    ValueForm(result, CopyOf(v), [&right](RValue* t) { RValue_ModAssign(t, &right); });
 }
 
 void RValue_IntAdd(RValue* result, int32_t n, const RValue* w)
 {
-    TempValue t(NumberValue(n));
-    RValue_AddAssign(&t.value, w);
-    t.MoveTo(result);
+    ValueForm(result, NumberValue(n), [w](RValue* t) { RValue_AddAssign(t, w); });
 }
 
 void RValue_IntMul(RValue* result, int32_t n, const RValue* w)
 {
-    TempValue t(NumberValue(n));
-    RValue_MulAssign(&t.value, w);
-    t.MoveTo(result);
+    ValueForm(result, NumberValue(n), [w](RValue* t) { RValue_MulAssign(t, w); });
 }
 
 void RValue_RealSub(RValue* result, double x, const RValue* w)
 {
-    TempValue t(NumberValue(x));
-    RValue_SubAssign(&t.value, w);
-    t.MoveTo(result);
+    ValueForm(result, NumberValue(x), [w](RValue* t) { RValue_SubAssign(t, w); });
 }
 
 static int CompareWithInt(const RValue* v, int32_t n, bool report)

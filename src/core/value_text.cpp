@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/array_access.h"
 #include "core/memory_manager.h"
 #include "core/property_access.h"
 #include "core/object_base.h"
@@ -45,6 +46,16 @@ static bool ValueText_MustWarn(const void* container)
     if (depth >= VALUE_TEXT_MAX_NESTING)
         return true;
     for (int i = 0; i < depth; i++)
+        if (s_openContainers[i] == container)
+            return true;
+    return false;
+}
+
+// True when the container is open anywhere up the current conversion.
+static bool ValueText_IsOpen(const void* container)
+{
+    int open = g_ValueTextNesting < VALUE_TEXT_MAX_NESTING ? g_ValueTextNesting : VALUE_TEXT_MAX_NESTING;
+    for (int i = 0; i < open; i++)
         if (s_openContainers[i] == container)
             return true;
     return false;
@@ -227,9 +238,8 @@ void RValue_AppendText(char** cursor, char** base, int32_t* capacity, const RVal
     }
 }
 
-char* RValue_ToNewText(const RValue* value)
+char* RValue_ToNewText(const RValue* value, int32_t capacity, int32_t* capacityOut)
 {
-    int32_t capacity = 16;
     char* base = static_cast<char*>(MemoryManager::Alloc(static_cast<size_t>(capacity), __FILE__, __LINE__, true));
     char* cursor = base;
     try {
@@ -238,6 +248,8 @@ char* RValue_ToNewText(const RValue* value)
         MemoryManager::Free(base);
         throw;
     }
+    if (capacityOut)
+        *capacityOut = capacity;
     return base;
 }
 
@@ -271,15 +283,7 @@ void StringBuilder_AppendValue(StringBuilder* builder, const RValue* value)
         RaiseError("unable to add undefined to a string");
         return;
     }
-    int32_t capacity = 256;
-    char* base = static_cast<char*>(MemoryManager::Alloc(static_cast<size_t>(capacity), __FILE__, __LINE__, true));
-    char* cursor = base;
-    try {
-        RValue_AppendText(&cursor, &base, &capacity, value);
-    } catch (...) {
-        MemoryManager::Free(base);
-        throw;
-    }
+    char* base = RValue_ToNewText(value, 256);
     StringBuilder_Append(builder, base);
     MemoryManager::Free(base);
 }
@@ -309,4 +313,60 @@ void Method_ToString(RValue& result, CInstance* self, CInstance* other, int argc
     char* text = String_Concat("function ", name);
     RValue_SetString(&result, text);
     MemoryManager::Free(text);
+}
+
+// One property of PrototypeToString: "name : value".
+static void ValueText_AppendProperty(StringBuilder* text, int32_t id, RValue* value)
+{
+    StringBuilder_Append(text, Code_Variable_GetName(nullptr, 0, id));
+    StringBuilder_Append(text, " : ");
+    if (RValue_Kind(value) == VALUE_UNDEFINED) {
+        StringBuilder_Append(text, "undefined");
+        return;
+    }
+    if (RValue_Kind(value) == VALUE_OBJECT && value->obj && ValueText_IsOpen(value->obj)) {
+        StringBuilder_Append(text, "\"Warning: recursive struct found\"");
+        return;
+    }
+    RValue read = {{0}, 0, VALUE_UNDEFINED};
+    try {
+        RValue_GetArrayElement(&read, value, nullptr, ARRAY_INDEX_NONE, false, false);
+        StringBuilder_AppendValue(text, &read);
+    } catch (...) {
+        RValue_Release(&read);
+        throw;
+    }
+    RValue_Release(&read);
+}
+
+void ZyObjectBase::PrototypeToString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+{
+    (void)other;
+    (void)argc;
+    (void)args;
+    StringBuilder text = {};
+    try {
+        StringBuilder_Append(&text, "{ ");
+        for (ZyObjectBase* o = reinterpret_cast<ZyObjectBase*>(self); o; o = o->m_prototype) {
+            if (o != reinterpret_cast<ZyObjectBase*>(self))
+                StringBuilder_Append(&text, ", ");
+            ZyPropertyMap* map = o->m_propertyMap;
+            bool first = true;
+            for (int32_t i = 0; map && i < map->m_capacity; i++) {
+                const ZyPropertyMap::Element& e = map->m_entries[i];
+                if (e.hash == 0 || RValue_Kind(e.value) == VALUE_UNSET)
+                    continue;
+                if (!first)
+                    StringBuilder_Append(&text, ", ");
+                first = false;
+                ValueText_AppendProperty(&text, e.key, e.value);
+            }
+        }
+        StringBuilder_Append(&text, " }");
+    } catch (...) {
+        StringBuilder_Free(&text);
+        throw;
+    }
+    RValue_SetString(&result, StringBuilder_Text(&text));
+    StringBuilder_Free(&text);
 }

@@ -17,8 +17,9 @@ extern int32_t g_ValueTextNesting;
 void TextBuffer_Append(char** cursor, char** base, int32_t* capacity, const char* text, size_t n);
 // Appends the value's text.
 void RValue_AppendText(char** cursor, char** base, int32_t* capacity, const RValue* value);
-// The value's text as a new memory-manager text the caller frees; never null.
-char* RValue_ToNewText(const RValue* value);
+// The value's text in a new memory-manager block of at least `capacity` bytes, which the caller frees;
+// never null. capacityOut, when given, receives the block's final size.
+char* RValue_ToNewText(const RValue* value, int32_t capacity = 16, int32_t* capacityOut = nullptr);
 
 struct StringBuilder {
     char* text; // memory-manager block, null while empty

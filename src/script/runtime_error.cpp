@@ -23,6 +23,7 @@
 #include "script/error_value.h"
 #include "script/event_names.h"
 #include "script/event_state.h"
+#include "script/globals.h"
 #include "script/method_call.h"
 #include "script/stack_trace.h"
 
@@ -152,8 +153,8 @@ static bool Error_RunHandler(const ZyQSLException& exception, int32_t* code)
     RValue* args[1] = {&argument};
     bool finished = true;
     try {
-        // No global object exists yet to stand for self and other.
-        CallMethodValue(nullptr, nullptr, result, 1, &g_UnhandledExceptionHandler, args);
+        CInstance* global = reinterpret_cast<CInstance*>(g_GlobalObject);
+        CallMethodValue(global, global, result, 1, &g_UnhandledExceptionHandler, args);
     } catch (ZyQSLException& inner) {
         // A handler that fails leaves the original error to be reported.
         RValue_Release(&inner.value);

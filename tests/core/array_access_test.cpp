@@ -11,6 +11,7 @@
 #include "core/property_object.h"
 #include "core/script_ref.h"
 #include "core/value_text.h"
+#include "object/function_object.h"
 #include "object_fixture.h"
 #include "support/script_values.h"
 
@@ -291,6 +292,33 @@ TEST_F(ArrayAccess, StructsAndFunctionsAsText)
     f->m_name = "f";
     Method_ToString(result, reinterpret_cast<CInstance*>(f), nullptr, 0, nullptr);
     EXPECT_EQ(V_Text(result), "function f");
+    RValue_Release(&result);
+}
+
+TEST_F(ArrayAccess, PrototypeToStringWritesMembersAlongTheChain)
+{
+    ZyObjectBase* prototype = ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    prototype->AddInt("depth", 2, 0);
+    ZyObjectBase* object = ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    object->m_prototype = prototype;
+    object->AddObject("toString", JS_NewBuiltinFunction(ZyObjectBase::PrototypeToString, 0, false), 6);
+    RValue& self = Keep(Object(object));
+    // A member holding the object itself is met while the object is being written.
+    object->AddObject("me", object, 0);
+    std::string text = Print(self);
+    EXPECT_EQ(text.rfind("{ ", 0), 0u) << text;
+    EXPECT_EQ(text.substr(text.size() - 13), ", depth : 2 }") << text;
+    EXPECT_NE(text.find("me : \"Warning: recursive struct found\""), std::string::npos) << text;
+    EXPECT_NE(text.find("toString : "), std::string::npos) << text;
+
+    RValue result = V_Kind(VALUE_UNDEFINED);
+    ZyObjectBase* lone = ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    lone->AddString("name", "ship", 0);
+    lone->AddValue("nothing", &result, 0);
+    ZyObjectBase::PrototypeToString(result, reinterpret_cast<CInstance*>(lone), nullptr, 0, nullptr);
+    std::string lonely = V_Text(result);
+    EXPECT_TRUE(lonely == "{ name : ship, nothing : undefined }" || lonely == "{ nothing : undefined, name : ship }")
+        << lonely;
     RValue_Release(&result);
 }
 
