@@ -83,7 +83,7 @@ bool Script_Load(const uint8_t* chunk, int64_t chunkLength, const uint8_t* file,
     g_Scripts.names = static_cast<char**>(MemoryManager::Alloc(bytes, __FILE__, __LINE__, true));
     g_Scripts.count = static_cast<int32_t>(count);
     for (uint32_t i = 0; i < count; i++) {
-        uint32_t offset, nameOffset, codeIndex;
+        uint32_t offset = 0, nameOffset = 0, codeIndex = 0;
         Script_ReadU32(chunk, chunkLength, 4 + 4 * static_cast<int64_t>(i), &offset);
         if (offset == 0)
             continue;

@@ -111,12 +111,52 @@ static int32_t With_Code(WithIterator* iterator, CInstance** self, CInstance** o
     return With_One(self, other, instance, oldSelf);
 }
 
+// An object's own list when no pending instance can join it: no collection list is needed.
+static int32_t With_ObjectDirect(WithIterator* iterator, CInstance** self, CInstance** other, const CObject* object)
+{
+    int32_t count = 0;
+    for (const CObjectInstanceNode* node = object->m_instancesRecursive; node; node = node->next)
+        count += node->instance && CInstance_IsLive(node->instance);
+    if (count == 0)
+        return 0;
+    CInstance** array = nullptr;
+    if (count >= 2) {
+        array = static_cast<CInstance**>(
+            MemoryManager::Alloc(sizeof(CInstance*) * static_cast<size_t>(count), __FILE__, __LINE__, false));
+        array[0] = nullptr;
+    }
+    CInstance* last = nullptr;
+    int32_t k = 0;
+    for (const CObjectInstanceNode* node = object->m_instancesRecursive; node; node = node->next) {
+        if (!node->instance || !CInstance_IsLive(node->instance))
+            continue;
+        if (last)
+            array[++k] = last;
+        last = node->instance;
+    }
+    iterator->snapshot = array;
+    iterator->cursor = array ? array + count : nullptr;
+    *other = iterator->savedSelf;
+    *self = last;
+    return count;
+}
+
 int32_t WithIterator_Begin(WithIterator* iterator, CInstance** self, CInstance** other, const RValue* target)
 {
     iterator->savedSelf = *self;
     iterator->savedOther = *other;
     iterator->snapshot = nullptr;
     iterator->cursor = nullptr;
+    if (target->kind == VALUE_REAL) {
+        double code = target->real;
+        if (code == -1.0)
+            return With_One(self, other, iterator->savedSelf, iterator->savedSelf);
+        bool noPending = Run_PendingObjectChanges.count == 0 && Run_PendingActivations.count == 0;
+        if (code >= 0 && code < 100000 && code == static_cast<int32_t>(code) && noPending) {
+            const CObject* object = Object_Data(static_cast<int32_t>(code));
+            return object ? With_ObjectDirect(iterator, self, other, object) : 0;
+        }
+    }
     switch (RValue_Kind(target)) {
     case VALUE_REAL:
     case VALUE_STRING:
@@ -146,8 +186,10 @@ bool WithIterator_Next(WithIterator* iterator, CInstance** self)
 
 void WithIterator_End(WithIterator* iterator, CInstance** self, CInstance** other)
 {
-    MemoryManager::Free(iterator->snapshot);
-    iterator->snapshot = nullptr;
+    if (iterator->snapshot) {
+        MemoryManager::Free(iterator->snapshot);
+        iterator->snapshot = nullptr;
+    }
     iterator->cursor = nullptr;
     *self = iterator->savedSelf;
     *other = iterator->savedOther;
