@@ -1,6 +1,8 @@
 // Script calls, event dispatch and with-iteration against direct calls and loops; prints the ratios.
 #include <benchmark/benchmark.h>
 
+#include "ratio_reporter.h"
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -155,11 +157,12 @@ void BM_VectorLoop500(benchmark::State& state)
 }
 BENCHMARK(BM_VectorLoop500);
 
-void BM_WithIterator500(benchmark::State& state)
+// A compiled with-loop over the target running the handler body.
+void WithLoop(benchmark::State& state, double targetCode)
 {
     World& w = TheWorld();
     RValue result = Number(0);
-    RValue target = Number(w.objectWith);
+    RValue target = Number(targetCode);
     CInstance* self = w.one;
     CInstance* other = w.one;
     for (auto _ : state) {
@@ -172,6 +175,11 @@ void BM_WithIterator500(benchmark::State& state)
         WithIterator_End(&it, &self, &other);
         benchmark::DoNotOptimize(result);
     }
+}
+
+void BM_WithIterator500(benchmark::State& state)
+{
+    WithLoop(state, TheWorld().objectWith);
 }
 BENCHMARK(BM_WithIterator500);
 
@@ -188,35 +196,9 @@ BENCHMARK(BM_BareBody);
 
 void BM_WithSelf(benchmark::State& state)
 {
-    World& w = TheWorld();
-    RValue result = Number(0);
-    RValue target = Number(-1);
-    CInstance* self = w.one;
-    CInstance* other = w.one;
-    for (auto _ : state) {
-        WithIterator it;
-        if (WithIterator_Begin(&it, &self, &other, &target) > 0) {
-            do
-                Handler(self, other, result, 0, nullptr);
-            while (WithIterator_Next(&it, &self));
-        }
-        WithIterator_End(&it, &self, &other);
-        benchmark::DoNotOptimize(result);
-    }
+    WithLoop(state, -1);
 }
 BENCHMARK(BM_WithSelf);
-
-// Keeps each benchmark's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 
