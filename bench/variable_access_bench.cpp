@@ -1,6 +1,8 @@
 // Variable access by id on one instance with 432 dense slots, against a hash-map find; prints the ratios.
 #include <benchmark/benchmark.h>
 
+#include "ratio_reporter.h"
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -103,18 +105,6 @@ BENCHMARK(BM_Read<USER_ID>)->Name("BM_ReadUserId");
 BENCHMARK(BM_Write<USER_ID>)->Name("BM_WriteUserId");
 BENCHMARK(BM_Read<ID_X>)->Name("BM_ReadBuiltinX");
 BENCHMARK(BM_Write<ID_X>)->Name("BM_WriteBuiltinX");
-
-// Keeps each benchmark's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 

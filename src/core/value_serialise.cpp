@@ -7,6 +7,22 @@
 #include "core/value_convert.h"
 #include "data/buffer.h"
 
+namespace {
+// The arrays on the path from the outermost value down to the one being written.
+struct SerialisePath {
+    const RefDynamicArrayOfRValue* open[VALUE_SERIALISE_MAX_DEPTH];
+    int depth = 0;
+
+    bool Contains(const RefDynamicArrayOfRValue* array) const
+    {
+        for (int i = 0; i < depth; i++)
+            if (open[i] == array)
+                return true;
+        return false;
+    }
+};
+}
+
 static void Serialise_WriteInt(IBuffer* buffer, int32_t v)
 {
     RValue number;
@@ -16,9 +32,12 @@ static void Serialise_WriteInt(IBuffer* buffer, int32_t v)
     buffer->Write(BUFFER_S32, &number);
 }
 
-void RValue_Serialise(const RValue* value, IBuffer* buffer)
+static void Serialise_Value(const RValue* value, IBuffer* buffer, SerialisePath* path)
 {
     uint32_t kind = RValue_Kind(value);
+    if (kind == VALUE_ARRAY && value->arr
+        && (path->depth == VALUE_SERIALISE_MAX_DEPTH || path->Contains(value->arr)))
+        kind = VALUE_UNDEFINED;
     Serialise_WriteInt(buffer, static_cast<int32_t>(kind));
     switch (kind) {
     case VALUE_REAL:
@@ -29,13 +48,18 @@ void RValue_Serialise(const RValue* value, IBuffer* buffer)
         break;
     }
     case VALUE_STRING:
-        buffer->WriteString(value->str ? value->str->text : "");
+        buffer->WriteString(value->str && value->str->text ? value->str->text : "");
         break;
     case VALUE_ARRAY: {
-        int32_t length = value->arr ? value->arr->m_length : 0;
+        RefDynamicArrayOfRValue* array = value->arr;
+        int32_t length = array ? array->m_length : 0;
         Serialise_WriteInt(buffer, length);
+        if (length == 0)
+            break;
+        path->open[path->depth++] = array;
         for (int32_t i = 0; i < length; i++)
-            RValue_Serialise(&value->arr->m_items[i], buffer);
+            Serialise_Value(&array->m_items[i], buffer, path);
+        path->depth--;
         break;
     }
     case VALUE_PTR:
@@ -55,53 +79,83 @@ void RValue_Serialise(const RValue* value, IBuffer* buffer)
     }
 }
 
-bool RValue_Deserialise(RValue* value, IBuffer* buffer)
+void RValue_Serialise(const RValue* value, IBuffer* buffer)
+{
+    SerialisePath path;
+    Serialise_Value(value, buffer, &path);
+}
+
+static bool Deserialise_Fail(RValue* value)
+{
+    RValue_Release(value);
+    return false;
+}
+
+static bool Deserialise_Value(RValue* value, IBuffer* buffer, int depth)
 {
     RValue number;
-    bool ok = buffer->Read(BUFFER_S32, &number);
     value->v64 = 0;
     value->flags = 0;
-    value->kind = static_cast<uint32_t>(Number_TruncInt32(number.real));
-    if (!ok)
-        value->kind = VALUE_UNDEFINED;
-    switch (RValue_Kind(value)) {
+    value->kind = VALUE_UNDEFINED;
+    if (!buffer->Read(BUFFER_S32, &number))
+        return false;
+    uint32_t kind = static_cast<uint32_t>(Number_TruncInt32(number.real)) & RVALUE_KIND_MASK;
+    if (kind > VALUE_ITERATOR)
+        kind = VALUE_UNDEFINED;
+    switch (kind) {
     case VALUE_REAL:
     case VALUE_BOOL:
-        ok = buffer->Read(BUFFER_F64, &number) && ok;
+        if (!buffer->Read(BUFFER_F64, &number))
+            return false;
         value->real = number.real;
-        break;
+        value->kind = kind;
+        return true;
     case VALUE_STRING: {
         char* text = buffer->ReadString();
-        ok = ok && text;
-        value->kind = VALUE_UNDEFINED;
-        RValue_InitString(value, text ? text : "");
+        if (!text)
+            return false;
+        RValue_InitString(value, text);
         MemoryManager::Free(text);
-        break;
+        return true;
     }
     case VALUE_ARRAY: {
-        ok = buffer->Read(BUFFER_S32, &number) && ok;
+        if (depth >= VALUE_SERIALISE_MAX_DEPTH || !buffer->Read(BUFFER_S32, &number))
+            return false;
         int32_t length = Number_TruncInt32(number.real);
-        value->arr = RefDynamicArrayOfRValue::Create();
         // Each element takes at least its 4-byte kind: a longer length cannot be in the stream.
         if (length < 0 || length > buffer->Remaining() / 4)
             return false;
-        if (!RefDynamicArrayOfRValue::Grow(value->arr, length))
+        RefDynamicArrayOfRValue* array = RefDynamicArrayOfRValue::Create();
+        if (!RefDynamicArrayOfRValue::Grow(array, length))
             return false;
-        for (int32_t i = 0; i < length && ok; i++)
-            ok = RValue_Deserialise(&value->arr->m_items[i], buffer);
-        break;
+        value->arr = array;
+        value->kind = VALUE_ARRAY;
+        for (int32_t i = 0; i < length; i++)
+            if (!Deserialise_Value(&array->m_items[i], buffer, depth + 1))
+                return Deserialise_Fail(value);
+        return true;
     }
     case VALUE_PTR:
     case VALUE_INT64:
-        ok = buffer->Read(BUFFER_U64, &number) && ok;
-        value->v64 = number.v64;
-        break;
+        if (!buffer->Read(BUFFER_U64, &number))
+            return false;
+        // A pointer from a file names nothing in this process.
+        value->v64 = kind == VALUE_PTR ? 0 : number.v64;
+        value->kind = kind;
+        return true;
     case VALUE_INT32:
-        ok = buffer->Read(BUFFER_S32, &number) && ok;
+        if (!buffer->Read(BUFFER_S32, &number))
+            return false;
         value->v32 = Number_TruncInt32(number.real);
-        break;
+        value->kind = kind;
+        return true;
     default:
-        break;
+        value->kind = kind;
+        return true;
     }
-    return ok;
+}
+
+bool RValue_Deserialise(RValue* value, IBuffer* buffer)
+{
+    return Deserialise_Value(value, buffer, 0);
 }

@@ -9,6 +9,7 @@ class CObject;
 enum CInstanceFlags : uint32_t {
     INSTANCE_FLAG_DESTROYED = 0x1,
     INSTANCE_FLAG_DEACTIVATED = 0x2,
+    INSTANCE_FLAG_PERSISTENT = 0x40,
 };
 
 class CInstance : public ZyObjectBase {
@@ -28,6 +29,9 @@ public:
     // Links of the room's active list.
     CInstance* m_roomNext = nullptr;
     CInstance* m_roomPrevious = nullptr;
+    // Links of the process-wide collection list (instance/collection_list.h).
+    CInstance* m_collectNext = nullptr;
+    CInstance* m_collectPrevious = nullptr;
 };
 
 // Neither destroyed nor deactivated.

@@ -69,6 +69,7 @@ void Object_FreeAll()
     for (int32_t i = 0; i < s_objects.count; i++) {
         CObject_FreeList(s_objects.records[i]->m_instancesRecursive);
         MemoryManager::Free(s_objects.records[i]->m_name);
+        MemoryManager::Free(s_objects.records[i]->m_events);
         MemoryManager::Free(s_objects.records[i]);
     }
     MemoryManager::Free(s_objects.records);
@@ -113,4 +114,33 @@ bool CObject::HasAncestor(int32_t index) const
         if (object->m_index == index)
             return true;
     return false;
+}
+
+static int64_t CObject_EventKey(int32_t type, int32_t number)
+{
+    return (static_cast<int64_t>(type) << 32) | static_cast<uint32_t>(number);
+}
+
+CEvent* CObject::GetEvent(int32_t type, int32_t number) const
+{
+    int64_t key = CObject_EventKey(type, number);
+    for (int32_t i = 0; i < m_eventCount; i++)
+        if (m_events[i].key == key)
+            return m_events[i].event;
+    return nullptr;
+}
+
+void CObject::SetEvent(int32_t type, int32_t number, CEvent* event)
+{
+    int64_t key = CObject_EventKey(type, number);
+    for (int32_t i = 0; i < m_eventCount; i++) {
+        if (m_events[i].key == key) {
+            m_events[i].event = event;
+            return;
+        }
+    }
+    size_t bytes = sizeof(CObjectEventEntry) * static_cast<size_t>(m_eventCount + 1);
+    m_events = static_cast<CObjectEventEntry*>(m_events ? MemoryManager::ReAlloc(m_events, bytes, __FILE__, __LINE__)
+                                                        : MemoryManager::Alloc(bytes, __FILE__, __LINE__, false));
+    m_events[m_eventCount++] = CObjectEventEntry{key, event};
 }

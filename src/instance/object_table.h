@@ -3,6 +3,13 @@
 #include <cstdint>
 
 class CInstance;
+struct CEvent;
+
+// One entry of an object's event map, keyed (type << 32) | number.
+struct CObjectEventEntry {
+    int64_t key;
+    CEvent* event;
+};
 
 struct CObjectInstanceNode {
     CObjectInstanceNode* next;
@@ -16,6 +23,10 @@ public:
     void RemoveInstance(CInstance* instance);
     // True when index names a parent up the chain (not the object itself).
     bool HasAncestor(int32_t index) const;
+    // The handler the object has or inherits for (type, number), or null.
+    CEvent* GetEvent(int32_t type, int32_t number) const;
+    // Enters (or replaces) a handler; the map does not own the record.
+    void SetEvent(int32_t type, int32_t number, CEvent* event);
 
     char* m_name;
     CObject* m_parent;
@@ -24,6 +35,8 @@ public:
     // The instances of this object and of all its descendants, in the order they joined.
     CObjectInstanceNode* m_instancesRecursive;
     int32_t m_instancesRecursiveCount;
+    CObjectEventEntry* m_events;
+    int32_t m_eventCount;
 };
 
 // Appends an object named `name` (copied); returns its index.

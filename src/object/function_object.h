@@ -6,6 +6,10 @@
 class ZyObjectBase;
 struct RValue;
 
+// The prototype of function and method objects; made while the game file's header is read, or by
+// the script preparation when nothing made it. Null before.
+extern ZyObjectBase* g_FunctionPrototype;
+
 // Function and method objects (CScriptRef) carry object kind 3.
 bool JS_IsFunctionObject(const ZyObjectBase* object);
 // True for a struct value holding a function object; kinds the object model does not handle raise

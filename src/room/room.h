@@ -1,4 +1,5 @@
-// The running room: its list of active instances. Only what variable access needs so far.
+// The running room: its list of active instances and persistent flag. Only what variable access
+// and event dispatch need so far.
 #pragma once
 #include <cstdint>
 
@@ -14,6 +15,7 @@ public:
     CInstance* m_activeFirst = nullptr;
     CInstance* m_activeLast = nullptr;
     int32_t m_activeCount = 0;
+    bool m_persistent = false;
 };
 
 // The room being played; null before the first room starts.

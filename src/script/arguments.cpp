@@ -3,3 +3,4 @@
 
 RValue* g_ArgumentValues;
 int32_t g_ArgumentCount;
+bool g_ArgumentRelative;

@@ -6,3 +6,5 @@ struct RValue;
 
 extern RValue* g_ArgumentValues;
 extern int32_t g_ArgumentCount;
+// The byte behind argument_relative; event handlers run with it clear.
+extern bool g_ArgumentRelative;

@@ -1,32 +1,180 @@
-// Script table lookups and script calls.
+// The script table: loading, preparation, lookups and script calls.
 #include "script/script.h"
-
-#include <alloca.h>
 
 #include <cstring>
 
+#include "core/console.h"
+#include "core/gc_roots.h"
+#include "core/memory_manager.h"
 #include "core/rvalue.h"
+#include "core/string_record.h"
+#include "core/value_text.h"
+#include "object/function_object.h"
+#include "object/object_property.h"
+#include "runner/global_init_list.h"
 #include "script/arguments.h"
+#include "script/code_unit.h"
+#include "script/globals.h"
 
 ScriptTable g_Scripts;
 
-int32_t Script_Find(const char* name)
+// The units of the global initialisation list, kept until Script_Free.
+static CCode** s_globalUnits;
+static int32_t s_globalUnitCount;
+
+static const char SCRIPT_PREFIX[] = "qsl_Script_";
+static constexpr size_t SCRIPT_PREFIX_LENGTH = sizeof(SCRIPT_PREFIX) - 1;
+// Argument pointers beyond this many go to the heap.
+static constexpr int SCRIPT_STACK_ARGUMENTS = 16;
+
+void* CScript::operator new(size_t size)
 {
-    for (int32_t i = g_Scripts.count - 1; i >= 0; i--)
-        if (g_Scripts.scripts[i] && g_Scripts.names[i] && std::strcmp(g_Scripts.names[i], name) == 0)
-            return i;
-    return -1;
+    return MemoryManager::Alloc(size, __FILE__, __LINE__, true);
+}
+
+void CScript::operator delete(void* block)
+{
+    MemoryManager::Free(block);
+}
+
+CScript::~CScript()
+{
+    delete m_code;
+    m_code = nullptr;
+    m_function = nullptr;
+    m_statics = nullptr;
+    m_name = nullptr;
+}
+
+static void Script_FreeTable()
+{
+    for (int32_t i = 0; i < g_Scripts.count; i++) {
+        delete g_Scripts.scripts[i];
+        MemoryManager::Free(g_Scripts.names[i]);
+    }
+    MemoryManager::Free(g_Scripts.scripts);
+    MemoryManager::Free(g_Scripts.names);
+    g_Scripts = ScriptTable{};
+}
+
+void Script_Init()
+{
+    if (g_Scripts.scripts)
+        g_pLogConsole->Output("Script_Init called with Script_Main_number %d\n", g_Scripts.count);
+    Script_FreeTable();
+}
+
+static bool Script_ReadU32(const uint8_t* base, int64_t length, int64_t at, uint32_t* out)
+{
+    if (at < 0 || at > length - 4)
+        return false;
+    std::memcpy(out, base + at, 4);
+    return true;
+}
+
+bool Script_Load(const uint8_t* chunk, int64_t chunkLength, const uint8_t* file, int64_t fileLength)
+{
+    uint32_t count;
+    if (!Script_ReadU32(chunk, chunkLength, 0, &count) || count > static_cast<uint64_t>(chunkLength - 4) / 4)
+        return false;
+    Script_FreeTable();
+    size_t bytes = sizeof(void*) * (count ? count : 1);
+    g_Scripts.scripts = static_cast<CScript**>(MemoryManager::Alloc(bytes, __FILE__, __LINE__, true));
+    g_Scripts.names = static_cast<char**>(MemoryManager::Alloc(bytes, __FILE__, __LINE__, true));
+    g_Scripts.count = static_cast<int32_t>(count);
+    for (uint32_t i = 0; i < count; i++) {
+        uint32_t offset = 0, nameOffset = 0, codeIndex = 0;
+        Script_ReadU32(chunk, chunkLength, 4 + 4 * static_cast<int64_t>(i), &offset);
+        if (offset == 0)
+            continue;
+        if (!Script_ReadU32(file, fileLength, offset, &nameOffset)
+            || !Script_ReadU32(file, fileLength, static_cast<int64_t>(offset) + 4, &codeIndex))
+            return false;
+        const char* name = "";
+        if (nameOffset != 0) {
+            if (nameOffset >= fileLength || !std::memchr(file + nameOffset, 0, fileLength - nameOffset))
+                return false;
+            name = reinterpret_cast<const char*>(file + nameOffset);
+        }
+        CScript* script = new CScript();
+        script->m_name = name;
+        script->m_codeIndex = static_cast<int32_t>(codeIndex);
+        g_Scripts.scripts[i] = script;
+        MemoryManager::Free(g_Scripts.names[i]);
+        g_Scripts.names[i] = ZyStrDup(name);
+    }
+    return true;
+}
+
+static void Script_MakeMethodPrototype()
+{
+    ZyObjectBase* prototype = ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    prototype->m_className = "[[Method]]";
+    prototype->m_flags |= OBJECT_FLAG_EXTENSIBLE;
+    prototype->AddObject("toString", JS_NewBuiltinFunction(Method_ToString, 0, false), 6);
+    prototype->m_getHook = JS_GetOwnPropertyDefault;
+    g_FunctionPrototype = prototype;
+    GC_AddRoot(prototype);
+}
+
+static void Script_FreeGlobalUnits()
+{
+    for (int32_t i = 0; i < s_globalUnitCount; i++)
+        delete s_globalUnits[i];
+    MemoryManager::Free(s_globalUnits);
+    s_globalUnits = nullptr;
+    s_globalUnitCount = 0;
+}
+
+bool Script_Prepare()
+{
+    if (!g_FunctionPrototype)
+        Script_MakeMethodPrototype();
+    bool bound = true;
+    for (int32_t i = 0; i < g_Scripts.count; i++) {
+        CScript* script = g_Scripts.scripts[i];
+        if (!script)
+            continue;
+        script->m_function = LinkRecord_GameFunction(script->m_codeIndex);
+        bound = bound && script->m_function;
+    }
+    Script_FreeGlobalUnits();
+    int32_t count = g_GlobalInitCodes.count;
+    if (count > 0) {
+        size_t bytes = sizeof(CCode*) * static_cast<size_t>(count);
+        s_globalUnits = static_cast<CCode**>(MemoryManager::Alloc(bytes, __FILE__, __LINE__, true));
+        for (int32_t i = 0; i < count; i++) {
+            s_globalUnits[i] = new CCode(g_GlobalInitCodes.ids[i], 0);
+            s_globalUnitCount++;
+            bound = bound && s_globalUnits[i]->m_compiled;
+        }
+    }
+    if (!bound)
+        return false;
+    CInstance* global = reinterpret_cast<CInstance*>(g_GlobalObject);
+    for (int32_t i = 0; i < s_globalUnitCount; i++) {
+        RValue scratch{{0}, 0, VALUE_UNDEFINED};
+        Code_Execute(global, global, s_globalUnits[i], &scratch, 0);
+        RValue_Release(&scratch);
+    }
+    return true;
 }
 
 namespace {
-// Puts the running script's arguments back on every exit, exceptions included.
-struct ArgumentStateGuard {
-    RValue* values = g_ArgumentValues;
-    int32_t count = g_ArgumentCount;
-    ~ArgumentStateGuard()
+// The running script's arguments, put back on every exit, exceptions included; argument pointers
+// beyond the stack array live in a memory-manager block freed with it.
+struct ScriptCallState {
+    RValue* savedValues = g_ArgumentValues;
+    int32_t savedCount = g_ArgumentCount;
+    RValue* onStack[SCRIPT_STACK_ARGUMENTS];
+    RValue** pointers = onStack;
+
+    ~ScriptCallState()
     {
-        g_ArgumentValues = values;
-        g_ArgumentCount = count;
+        g_ArgumentValues = savedValues;
+        g_ArgumentCount = savedCount;
+        if (pointers != onStack)
+            MemoryManager::Free(pointers);
     }
 };
 }
@@ -40,14 +188,98 @@ bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int argc, 
         return false;
     const GameFunctionEntry* entry = g_Scripts.scripts[index]->m_function;
     if (!entry || !entry->function)
-        return false;
+        return false; // never bound: Script_Prepare refused the game
     RValue* values = arguments ? arguments->values : nullptr;
-    ArgumentStateGuard saved;
+    ScriptCallState state;
     g_ArgumentValues = values;
     g_ArgumentCount = argc;
-    RValue** pointers = argc > 0 && values ? static_cast<RValue**>(alloca(sizeof(RValue*) * argc)) : nullptr;
-    for (int i = 0; pointers && i < argc; i++)
-        pointers[i] = &values[i];
-    entry->function(self, other, result, argc, pointers);
+    if (argc > SCRIPT_STACK_ARGUMENTS)
+        state.pointers = static_cast<RValue**>(
+            MemoryManager::Alloc(sizeof(RValue*) * static_cast<size_t>(argc), __FILE__, __LINE__, false));
+    for (int i = 0; values && i < argc; i++)
+        state.pointers[i] = &values[i];
+    entry->function(self, other, result, values ? argc : 0, values ? state.pointers : nullptr);
     return true;
+}
+
+CScript* Script_Get(int32_t slot)
+{
+    return slot >= 0 && slot < g_Scripts.count ? g_Scripts.scripts[slot] : nullptr;
+}
+
+int32_t Script_GetCount()
+{
+    return g_Scripts.count;
+}
+
+static int32_t Script_Slot(int32_t index)
+{
+    return index >= 100000 ? index - 100000 : index;
+}
+
+bool Script_Exists(int32_t index)
+{
+    return Script_Get(Script_Slot(index)) != nullptr;
+}
+
+int32_t Script_Find(const char* name)
+{
+    for (int32_t i = g_Scripts.count - 1; i >= 0; i--)
+        if (g_Scripts.scripts[i] && g_Scripts.names[i] && std::strcmp(g_Scripts.names[i], name) == 0)
+            return i;
+    return -1;
+}
+
+int32_t Script_FindByName(const char* name)
+{
+    for (int32_t i = g_Scripts.count - 1; i >= 0; i--) {
+        const char* stored = g_Scripts.scripts[i] ? g_Scripts.names[i] : nullptr;
+        if (!stored)
+            continue;
+        bool prefixed = std::strncmp(stored, SCRIPT_PREFIX, SCRIPT_PREFIX_LENGTH) == 0
+                        && std::strcmp(stored + SCRIPT_PREFIX_LENGTH, name) == 0;
+        if (prefixed || std::strcmp(stored, name) == 0)
+            return 100000 + i;
+    }
+    return -1;
+}
+
+const char* Script_GetFullName(int32_t slot)
+{
+    return Script_Get(slot) && g_Scripts.names[slot] ? g_Scripts.names[slot] : "<undefined>";
+}
+
+const char* Script_GetName(int32_t index)
+{
+    int32_t slot = Script_Slot(index);
+    if (!Script_Get(slot) || !g_Scripts.names[slot])
+        return "<undefined>";
+    const char* name = g_Scripts.names[slot];
+    return std::strncmp(name, SCRIPT_PREFIX, SCRIPT_PREFIX_LENGTH) == 0 ? name + SCRIPT_PREFIX_LENGTH : name;
+}
+
+CScript* Script_FindByFunction(CompiledFunction function)
+{
+    for (int32_t i = 0; i < g_Scripts.count; i++) {
+        CScript* script = g_Scripts.scripts[i];
+        if (script && script->m_function && script->m_function->function == function)
+            return script;
+    }
+    return nullptr;
+}
+
+void Script_Free()
+{
+    g_pLogConsole->Output("Script_Free called\n");
+    Script_FreeTable();
+    Script_FreeGlobalUnits();
+}
+
+ZyObjectBase* NewLocalsObject(int32_t slotCount)
+{
+    uint32_t slots = slotCount > 0 ? static_cast<uint32_t>(slotCount) : 0;
+    ZyObjectBase* locals = ZyObjectBase::Alloc(slots, VALUE_UNSET, OBJECT_KIND_STRUCT, true);
+    locals->m_className = "Locals";
+    locals->m_prototype = nullptr;
+    return locals;
 }

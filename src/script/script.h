@@ -1,34 +1,32 @@
-// The script table: named game functions, found by name and performed by index or script id.
+// The script table: named game functions, loaded from the game file, found by name and performed
+// by index or script id (100000 + slot).
 #pragma once
 #include <cstdint>
+
+#include "script/link_record.h"
 
 struct RValue;
 class CInstance;
 class CCode;
 class ZyObjectBase;
 
-// The form of every compiled game function: arguments come as pointers to the caller's values.
-using CompiledFunction = void (*)(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args);
-
-struct ScriptIdEntry {
-    const char* name;
-    int32_t id;
-};
-
-// An entry of the compiled code's game-function table.
-struct GameFunctionEntry {
-    const char* name;
-    CompiledFunction function;
-    ScriptIdEntry* scriptEntry;
-};
-
 class CScript {
 public:
-    CCode* m_code = nullptr;
-    GameFunctionEntry* m_function = nullptr;
-    ZyObjectBase* m_statics = nullptr;
-    int32_t m_codeIndex = 0;
-    const char* m_name = nullptr;
+    CScript() = default;
+    virtual ~CScript();
+    CScript(const CScript&) = delete;
+    CScript& operator=(const CScript&) = delete;
+
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
+
+    static CCode* GetCode(const CScript* script) { return script->m_code; }
+
+    CCode* m_code = nullptr;                 // owned; compiled scripts have none
+    GameFunctionEntry* m_function = nullptr; // set by Script_Prepare
+    ZyObjectBase* m_statics = nullptr;       // owned by the collector, made on first use
+    int32_t m_codeIndex = 0;                 // bit 31 marks a constructor
+    const char* m_name = nullptr;            // in the game file's image, not owned
 };
 
 // One slot per script of the game file; an empty slot holds null in both arrays.
@@ -46,8 +44,29 @@ struct ScriptArguments {
     RValue* values;
 };
 
-// Slot of the last script named exactly `name`, or -1.
-int32_t Script_Find(const char* name);
-// index is a slot or a script id (100000 + slot); false, calling nothing, for a bad index or empty slot.
+void Script_Init();
+// Fills the table from a SCPT chunk of the file image (offsets are from the file's start). A record
+// or name offset outside the file, or a count the chunk cannot hold, fails.
+bool Script_Load(const uint8_t* chunk, int64_t chunkLength, const uint8_t* file, int64_t fileLength);
+// Makes the method prototype when missing, binds every script to its game function and runs the
+// global initialisation units once. False when a code index lies past the game-function table.
+bool Script_Prepare();
+// index is a slot or a script id; false, calling nothing, for a bad index or an empty slot. The
+// arguments are handed on as pointers into arguments->values and are not released.
 bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int argc, RValue& result,
                     const ScriptArguments* arguments);
+CScript* Script_Get(int32_t slot);
+int32_t Script_GetCount();
+bool Script_Exists(int32_t index);
+// Slot of the last script named exactly `name`, or -1.
+int32_t Script_Find(const char* name);
+// Id of the last script named "qsl_Script_" + name or name itself, or -1.
+int32_t Script_FindByName(const char* name);
+// The stored name without a leading "qsl_Script_"; "<undefined>" for a bad index or an empty slot.
+const char* Script_GetName(int32_t index);
+const char* Script_GetFullName(int32_t slot);
+// The first script, in slot order, whose compiled function is `function`; null when none is.
+CScript* Script_FindByFunction(CompiledFunction function);
+void Script_Free();
+// A locals object of class "Locals" without prototype.
+ZyObjectBase* NewLocalsObject(int32_t slotCount);

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/array.h"
+
 struct StackTraceFrame {
     StackTraceFrame* next; // the caller's frame, null at the outermost
     const char* name;      // may be null
@@ -16,3 +18,32 @@ inline StackTraceFrame* StackTrace_Innermost()
 {
     return g_pStackTraceHead ? *g_pStackTraceHead : nullptr;
 }
+
+// What every compiled game function holds for its whole run: pushes its frame and makes its self
+// the current array owner on entry, and puts both back on every exit, exceptions included.
+class ScriptFrameGuard {
+public:
+    ScriptFrameGuard(StackTraceFrame** head, const char* name, const void* self)
+        : m_head(head), m_savedOwner(g_CurrentArrayOwner)
+    {
+        m_frame.next = *head;
+        m_frame.name = name;
+        m_frame.line = 0;
+        *head = &m_frame;
+        g_CurrentArrayOwner = reinterpret_cast<int64_t>(self);
+    }
+    ~ScriptFrameGuard()
+    {
+        *m_head = m_frame.next;
+        g_CurrentArrayOwner = m_savedOwner;
+    }
+    ScriptFrameGuard(const ScriptFrameGuard&) = delete;
+    ScriptFrameGuard& operator=(const ScriptFrameGuard&) = delete;
+
+    void SetLine(int32_t line) { m_frame.line = line; }
+
+private:
+    StackTraceFrame m_frame;
+    StackTraceFrame** m_head;
+    int64_t m_savedOwner;
+};

@@ -32,7 +32,7 @@ struct Seen {
     int32_t stringCount;
     int32_t arrayCount;
     const BuiltinFunctionRecord* current;
-    RValue** pointers;
+    RValue* pointers[40]; // the argument pointers as the script saw them
     RValue* argumentValues;
     int32_t argumentCount;
 };
@@ -58,9 +58,10 @@ void RecordingScript(CInstance*, CInstance*, RValue& result, int argc, RValue** 
 {
     g_seen.calls++;
     g_seen.argc = argc;
-    g_seen.pointers = args;
-    for (int i = 0; i < argc && i < 40; i++)
+    for (int i = 0; i < argc && i < 40; i++) {
+        g_seen.pointers[i] = args[i];
         g_seen.values[i] = *args[i];
+    }
     g_seen.argumentValues = g_ArgumentValues;
     g_seen.argumentCount = g_ArgumentCount;
     result = Real(100.0 + argc);

@@ -14,21 +14,24 @@ protected:
     {
         Code_Function_Free();
         g_Scripts = ScriptTable{};
+        for (CScript* script : m_owned)
+            delete script;
     }
 
     // Slots named as given; a null name leaves the slot empty.
     void SetScripts(std::vector<const char*> names, CompiledFunction function)
     {
         m_names.assign(names.begin(), names.end());
-        m_scripts.assign(names.size(), CScript{});
         m_scriptPointers.assign(names.size(), nullptr);
         m_function = GameFunctionEntry{"qsl_Script_test", function, nullptr};
         for (size_t i = 0; i < names.size(); i++) {
             if (!names[i])
                 continue;
-            m_scripts[i].m_function = &m_function;
-            m_scripts[i].m_name = names[i];
-            m_scriptPointers[i] = &m_scripts[i];
+            CScript* script = new CScript();
+            script->m_function = &m_function;
+            script->m_name = names[i];
+            m_owned.push_back(script);
+            m_scriptPointers[i] = script;
         }
         g_Scripts = ScriptTable{m_scriptPointers.data(), const_cast<char**>(m_names.data()),
                                 static_cast<int32_t>(names.size())};
@@ -36,7 +39,7 @@ protected:
 
 private:
     std::vector<const char*> m_names;
-    std::vector<CScript> m_scripts;
+    std::vector<CScript*> m_owned;
     std::vector<CScript*> m_scriptPointers;
     GameFunctionEntry m_function{};
 };

@@ -171,3 +171,17 @@ std::vector<size_t> GD_BeginList(GDWriter& w, uint32_t count)
         slots[i] = GD_ReserveU32(w);
     return slots;
 }
+
+void GD_WriteScripts(GDWriter& w, const std::vector<GDScript>& scripts)
+{
+    GD_BeginChunk(w, "SCPT");
+    std::vector<size_t> slots = GD_BeginList(w, static_cast<uint32_t>(scripts.size()));
+    for (size_t i = 0; i < scripts.size(); i++) {
+        if (!scripts[i].present)
+            continue;
+        GD_PatchHere(w, slots[i]);
+        GD_StringRef(w, scripts[i].name);
+        GD_U32(w, scripts[i].codeIndex);
+    }
+    GD_EndChunk(w);
+}

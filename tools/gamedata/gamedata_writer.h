@@ -51,3 +51,12 @@ void GD_WriteStrings(GDWriter& w);
 
 // Resource list helper: count, then one placeholder offset per record; returns the placeholders.
 std::vector<size_t> GD_BeginList(GDWriter& w, uint32_t count);
+
+// One slot of the script table: an absent slot is written as offset 0; a null name as name offset 0.
+struct GDScript {
+    bool present;
+    const char* name;
+    uint32_t codeIndex;
+};
+// Writes the "SCPT" chunk: count, record offsets, records {name reference, code index}.
+void GD_WriteScripts(GDWriter& w, const std::vector<GDScript>& scripts);

@@ -1,0 +1,33 @@
+// The shared "[[Object]]" prototype of plain structs.
+#include "core/struct_prototype.h"
+
+#include "core/gc_barrier.h"
+#include "core/gc_roots.h"
+#include "core/method_value.h"
+#include "core/rvalue.h"
+#include "object/function_object.h"
+#include "object/object_property.h"
+
+static ZyObjectBase* s_objectPrototype;
+
+void Struct_SetObjectPrototype(ZyObjectBase* object)
+{
+    object->m_className = "Object";
+    object->m_flags |= OBJECT_FLAG_EXTENSIBLE;
+    object->m_getHook = JS_GetOwnPropertyDefault;
+    object->m_deleteHook = JS_DeletePropertyDefault;
+    object->m_putHook = JS_DefineOwnPropertyDefault;
+    if (!s_objectPrototype) {
+        RValue holder;
+        RValue_InitStruct(&holder);
+        ZyObjectBase* prototype = holder.obj;
+        prototype->m_className = "[[Object]]";
+        prototype->m_flags |= OBJECT_FLAG_EXTENSIBLE;
+        prototype->AddObject("toString", JS_NewBuiltinFunction(JS_StructToString, 0, false), 6);
+        prototype->m_getHook = JS_GetOwnPropertyDefault;
+        GC_AddRoot(prototype);
+        s_objectPrototype = prototype;
+    }
+    object->m_prototype = s_objectPrototype;
+    GC_WriteBarrier(object, s_objectPrototype);
+}

@@ -1,0 +1,51 @@
+// Binding the compiled code's names to the runner's ids.
+#include "script/link_record.h"
+
+#include "script/builtin_table.h"
+#include "script/builtin_variable.h"
+#include "script/code_variable.h"
+
+CompiledCodeLinkRecord* g_pLinkRecord;
+
+void LinkRecord_Install(CompiledCodeLinkRecord* record)
+{
+    g_pLinkRecord = record;
+    g_pStackTraceHead = record ? record->stackTraceHead : nullptr;
+}
+
+GameFunctionEntry* LinkRecord_GameFunction(int32_t codeIndex)
+{
+    int32_t index = codeIndex & 0x7FFFFFFF;
+    if (!g_pLinkRecord || !g_pLinkRecord->gameFunctions || index >= g_pLinkRecord->gameFunctionCount)
+        return nullptr;
+    return &g_pLinkRecord->gameFunctions[index];
+}
+
+void LinkRecord_RegisterVariables(CompiledCodeLinkRecord* record)
+{
+    if (record->globalCount > 0 || record->instanceCount > 0)
+        Code_Variable_Init(record->globalCount, record->instanceCount, 0);
+    VariableNameEntry** names = record->variableNames;
+    int32_t position = 0;
+    for (; names && names[position] && position < record->instanceCount; position++)
+        Code_Variable_Register(names[position]->name, -1, position);
+    for (int32_t p = 0; names && names[p] && p < record->globalCount; p++)
+        Code_Variable_AddGlobalName(names[p]->name);
+    for (int32_t p = 0; names && names[p]; p++)
+        if (names[p]->id == -1)
+            names[p]->id = Variable_BuiltIn_Find(names[p]->name);
+}
+
+void LinkRecord_Resolve(CompiledCodeLinkRecord* record)
+{
+    for (VariableNameEntry** entry = record->variableNames; entry && *entry; entry++)
+        (*entry)->id = Code_Variable_Add((*entry)->name);
+    for (FunctionRefEntry** entry = record->functionRefs; entry && *entry; entry++)
+        Code_Function_Find((*entry)->name, &(*entry)->index);
+    for (int32_t i = 0; record->gameFunctions && i < record->gameFunctionCount; i++) {
+        GameFunctionEntry& function = record->gameFunctions[i];
+        int32_t id;
+        if (function.scriptEntry && Code_Function_Find(function.name, &id) && id > 0)
+            function.scriptEntry->id = id;
+    }
+}
