@@ -3,10 +3,10 @@
 #include <cstdint>
 
 // Texts scrambled with other constants do not read back.
-constexpr uint32_t SUBSTITUTION_MODULUS = 251;
-constexpr uint32_t SUBSTITUTION_OFFSET = 17;
-constexpr uint32_t SUBSTITUTION_BOUND = 254; // swaps k and k + 1 for k below it
-constexpr uint32_t SUBSTITUTION_SWAPS = 2048;
+constexpr uint32_t SUBSTITUTION_MODULUS = 239;
+constexpr uint32_t SUBSTITUTION_OFFSET = 11;
+constexpr uint32_t SUBSTITUTION_BOUND = 251; // swaps k and k + 1 for k below it
+constexpr uint32_t SUBSTITUTION_SWAPS = 4099;
 // The seed the script layer scrambles and unscrambles stored texts with.
 constexpr uint32_t SUBSTITUTION_SCRIPT_SEED = 0x5EED1E55u;
 
