@@ -104,22 +104,31 @@ static void DsQueue_EnqueueOne(int32_t handle, RValue* value)
     RValue_Release(value);
 }
 
+// count entries of a number and then a text, or with pointers a pointer, each enqueued on its own.
+static void DsQueue_EnqueueEntries(int32_t handle, int count, va_list args, bool pointers)
+{
+    for (int i = 0; i < count; ++i) {
+        RValue value{};
+        value.real = va_arg(args, double);
+        if (pointers) {
+            if (void* pointer = va_arg(args, void*)) {
+                value.ptr = pointer; // not owned: the queue never deletes it
+                value.kind = VALUE_PTR;
+            }
+        } else if (const char* text = va_arg(args, const char*)) {
+            RValue_InitString(&value, text);
+        }
+        DsQueue_EnqueueOne(handle, &value);
+    }
+}
+
 void DsQueue_EnqueueValues(int32_t handle, int count, ...)
 {
     if (handle < 0)
         return;
     va_list args;
     va_start(args, count);
-    for (int i = 0; i < count; ++i) {
-        double number = va_arg(args, double);
-        const char* text = va_arg(args, const char*);
-        RValue value{};
-        if (text)
-            RValue_InitString(&value, text);
-        else
-            value.real = number;
-        DsQueue_EnqueueOne(handle, &value);
-    }
+    DsQueue_EnqueueEntries(handle, count, args, false);
     va_end(args);
 }
 
@@ -129,18 +138,7 @@ void DsQueue_EnqueuePointers(int32_t handle, int count, ...)
         return;
     va_list args;
     va_start(args, count);
-    for (int i = 0; i < count; ++i) {
-        double number = va_arg(args, double);
-        void* pointer = va_arg(args, void*);
-        RValue value{};
-        if (pointer) {
-            value.ptr = pointer; // not owned: the queue never deletes it
-            value.kind = VALUE_PTR;
-        } else {
-            value.real = number;
-        }
-        DsQueue_EnqueueOne(handle, &value);
-    }
+    DsQueue_EnqueueEntries(handle, count, args, true);
     va_end(args);
 }
 

@@ -17,17 +17,6 @@ void CDS_Map::Write(char** out)
     *out = DsText_Finish(&stream);
 }
 
-static int DsText_HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 static bool DsText_EndsField(char c)
 {
     return c == '\0' || c == ',' || c == ':';
@@ -44,19 +33,19 @@ static void DsText_ReadColonField(const char** p, bool isText, RValue* out)
     *p = end;
     if (isText) {
         size_t pairs = 0;
-        while (start + 2 * pairs + 1 < end && DsText_HexDigit(start[2 * pairs]) >= 0
-               && DsText_HexDigit(start[2 * pairs + 1]) >= 0)
+        while (start + 2 * pairs + 1 < end && Stream_HexDigit(start[2 * pairs]) >= 0
+               && Stream_HexDigit(start[2 * pairs + 1]) >= 0)
             ++pairs;
         char* text = static_cast<char*>(MemoryManager::Alloc(pairs + 1, __FILE__, __LINE__, true));
         for (size_t i = 0; i < pairs; ++i)
-            text[i] = static_cast<char>(DsText_HexDigit(start[2 * i]) << 4 | DsText_HexDigit(start[2 * i + 1]));
+            text[i] = static_cast<char>(Stream_HexDigit(start[2 * i]) << 4 | Stream_HexDigit(start[2 * i + 1]));
         RValue_InitString(out, text);
         MemoryManager::Free(text);
         return;
     }
     uint64_t bits = 0;
-    for (int i = 0; i < 16 && start + i < end && DsText_HexDigit(start[i]) >= 0; ++i)
-        bits |= static_cast<uint64_t>(DsText_HexDigit(start[i])) << (60 - 4 * i);
+    for (int i = 0; i < 16 && start + i < end && Stream_HexDigit(start[i]) >= 0; ++i)
+        bits |= static_cast<uint64_t>(Stream_HexDigit(start[i])) << (60 - 4 * i);
     out->flags = 0;
     out->kind = VALUE_REAL;
     std::memcpy(&out->real, &bits, 8);

@@ -85,8 +85,11 @@ int64_t Stream_Seek(CStream* stream, int64_t offset, int base)
     return stream->position;
 }
 
+// 0 for a position outside the block, which only a caller writing the field directly can make.
 static int64_t Stream_Left(const CStream* stream)
 {
+    if (stream->position < 0)
+        return 0;
     int64_t left = stream->size - stream->position;
     return left > 0 ? left : 0;
 }

@@ -67,6 +67,8 @@ void Stream_WriteCompressed(CStream* stream, CStream* source);
 int ZDecompressStream(CStream* source, CStream* destination);
 int ZCompressStream(CStream* source, CStream* destination, int level);
 
+// The value of a hex digit of either case, or -1.
+int Stream_HexDigit(char c);
 // *out: a new text of two upper-case hex digits per byte of [0, position), or null when empty.
 void Stream_ToHex(const CStream* stream, char** out);
 // Replaces the block by the bytes of the leading run of hex digit pairs; an empty text changes nothing.

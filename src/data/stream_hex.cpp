@@ -3,7 +3,7 @@
 
 #include "core/memory_manager.h"
 
-static int Stream_HexDigit(char c)
+int Stream_HexDigit(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';

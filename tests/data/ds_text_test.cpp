@@ -446,8 +446,9 @@ TEST_F(DsText, EveryContainerRoundTripsEveryWrittenKind)
             const RValue* v = get(copy, i);
             ASSERT_NE(v, nullptr);
             EXPECT_EQ(RValue_Kind(v), RValue_Kind(&values[i])) << i;
-            if (RValue_Kind(v) != VALUE_UNDEFINED && RValue_Kind(v) != VALUE_ARRAY)
+            if (RValue_Kind(v) != VALUE_UNDEFINED && RValue_Kind(v) != VALUE_ARRAY) {
                 EXPECT_EQ(RValue_Compare(v, &values[i], false, 0), 0) << i;
+            }
         }
     };
     CDS_List list2;

@@ -155,6 +155,13 @@ TEST(Stream, SeekAndSetPositionStayWithinTheBlock)
     EXPECT_EQ(o->position, 0);
     Stream_SetPosition(o.get(), 30);
     EXPECT_EQ(o->position, 10);
+    // A position set outside the block by hand is neither read nor written through.
+    o->position = -5;
+    EXPECT_EQ(Stream_WriteBytes(o.get(), "abcd", 4), 0);
+    EXPECT_EQ(Stream_ReadInteger(o.get()), 0);
+    char buffer[4];
+    EXPECT_EQ(Stream_ReadBytes(o.get(), buffer, 4), 0);
+    EXPECT_EQ(o->position, -5);
     // A read after a wild seek still stays inside the block.
     Stream_Seek(o.get(), -100, 1);
     EXPECT_EQ(Stream_ReadInteger(o.get()), 0);
@@ -179,8 +186,9 @@ TEST(Stream, FromHexTakesTheLeadingRunOfDigitPairs)
         Stream_FromHex(o.get(), c.text);
         EXPECT_EQ(o->size, static_cast<int64_t>(c.bytes.size())) << c.text;
         EXPECT_EQ(o->position, 0);
-        if (!c.bytes.empty())
+        if (!c.bytes.empty()) {
             EXPECT_EQ(Bytes(o.get(), 0, o->size), c.bytes) << c.text;
+        }
     }
     Owned kept;
     Stream_WriteInteger(kept.get(), 7);
