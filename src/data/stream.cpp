@@ -247,7 +247,7 @@ int64_t Stream_CopyFrom(CStream* destination, CStream* source, int64_t count, bo
 {
     if (borrow) {
         // A view: of the whole source for count 0, else of at most the bytes left.
-        int64_t from = count == 0 ? 0 : source->position;
+        int64_t from = count == 0 ? 0 : Stream_Clamp(source, source->position);
         int64_t n = count == 0 ? source->size : count < Stream_Left(source) ? count : Stream_Left(source);
         if (n < 0)
             n = 0;
