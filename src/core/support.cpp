@@ -142,7 +142,15 @@ void ZyCreateArray(RValue* result, int count, ...)
 
 void ZyValueToNewString(const RValue* value, int32_t startSize, char** text)
 {
-    char* block = RValue_ToNewText(value, startSize > 0 ? startSize : 1);
-    size_t length = std::strlen(block);
-    *text = static_cast<char*>(MemoryManager::ReAlloc(block, length + 1, __FILE__, __LINE__));
+    int32_t capacity = 0;
+    char* block = RValue_ToNewText(value, startSize > 0 ? startSize : 1, &capacity);
+    size_t size = std::strlen(block) + 1;
+    if (size_t(capacity) > size) {
+        // The memory manager never shrinks a block in place.
+        char* exact = static_cast<char*>(MemoryManager::Alloc(size, __FILE__, __LINE__, false));
+        std::memcpy(exact, block, size);
+        MemoryManager::Free(block);
+        block = exact;
+    }
+    *text = block;
 }
