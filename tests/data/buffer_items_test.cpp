@@ -8,17 +8,9 @@
 #include <vector>
 
 #include "core/rvalue.h"
+#include "support/script_values.h"
 
 namespace {
-
-RValue Real(double x)
-{
-    RValue v;
-    v.real = x;
-    v.flags = 0;
-    v.kind = VALUE_REAL;
-    return v;
-}
 
 TEST(BufferItems, FixedWidthItemsAreLittleEndianWithoutGaps)
 {
@@ -36,7 +28,7 @@ TEST(BufferItems, FixedWidthItemsAreLittleEndianWithoutGaps)
     };
     std::vector<uint8_t> expected;
     for (const auto& c : cases) {
-        RValue v = Real(c.value);
+        RValue v = V_Real(c.value);
         buffer.Write(c.type, &v);
         expected.insert(expected.end(), c.bytes, c.bytes + 4);
     }
