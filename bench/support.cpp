@@ -1,6 +1,8 @@
 // Hot support paths against their standard-library references.
 #include "core/number_text.h"
 #include "core/random.h"
+#include "platform/timing.h"
+#include "script/profiler.h"
 
 #include <benchmark/benchmark.h>
 
@@ -68,3 +70,34 @@ static void BM_ToCharsShortest(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ToCharsShortest);
+
+// A marker pair on a node that already exists, inside a measured frame.
+static void BM_ProfilerStartEnd(benchmark::State& state)
+{
+    Profiler_Init(nullptr, 0);
+    Profiler_SetEnabled(true);
+    Profiler_BeginFrame();
+    Profiler_Start(PROFILER_KIND_SECTION, PROFILER_SECTION_DO_A_STEP);
+    for (int32_t id = 0; id < 8; id++) {  // a few siblings to walk past
+        Profiler_Start(PROFILER_KIND_BUILTIN, id);
+        Profiler_End();
+    }
+    for (auto _ : state) {
+        Profiler_Start(PROFILER_KIND_BUILTIN, 3);
+        Profiler_End();
+    }
+    Profiler_End();
+    Profiler_EndFrame();
+    Profiler_Free();
+}
+BENCHMARK(BM_ProfilerStartEnd);
+
+static void BM_ThreeClockReads(benchmark::State& state)
+{
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Timing_Time());
+        benchmark::DoNotOptimize(Timing_Time());
+        benchmark::DoNotOptimize(Timing_Time());
+    }
+}
+BENCHMARK(BM_ThreeClockReads);

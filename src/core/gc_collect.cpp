@@ -13,7 +13,7 @@
 #include "core/gc_thread.h"
 #include "core/memory_manager.h"
 #include "core/object_base.h"
-#include "core/support.h"
+#include "core/struct_prototype.h"
 #include "object/prototypes.h"
 #include "platform/timing.h"
 #include "runner/run_state.h"

@@ -8,7 +8,7 @@
 #include "object/function_object.h"
 #include "object/object_property.h"
 
-static ZyObjectBase* s_objectPrototype;
+ZyObjectBase* g_StructObjectPrototype;
 
 void Struct_SetObjectPrototype(ZyObjectBase* object)
 {
@@ -17,7 +17,7 @@ void Struct_SetObjectPrototype(ZyObjectBase* object)
     object->m_getHook = JS_GetOwnPropertyDefault;
     object->m_deleteHook = JS_DeletePropertyDefault;
     object->m_putHook = JS_DefineOwnPropertyDefault;
-    if (!s_objectPrototype) {
+    if (!g_StructObjectPrototype) {
         RValue holder;
         RValue_InitStruct(&holder);
         ZyObjectBase* prototype = holder.obj;
@@ -26,8 +26,8 @@ void Struct_SetObjectPrototype(ZyObjectBase* object)
         prototype->AddObject("toString", JS_NewBuiltinFunction(JS_StructToString, 0, false), 6);
         prototype->m_getHook = JS_GetOwnPropertyDefault;
         GC_AddRoot(prototype);
-        s_objectPrototype = prototype;
+        g_StructObjectPrototype = prototype;
     }
-    object->m_prototype = s_objectPrototype;
-    GC_WriteBarrier(object, s_objectPrototype);
+    object->m_prototype = g_StructObjectPrototype;
+    GC_WriteBarrier(object, g_StructObjectPrototype);
 }

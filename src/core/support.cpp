@@ -1,10 +1,14 @@
 // Shared support routines: integer text, path directories, '#' line breaks, ds precision, powers of two.
 #include "core/support.h"
 
+#include "core/array.h"
 #include "core/memory_manager.h"
+#include "core/rvalue.h"
+#include "core/value_text.h"
+#include "data/value_compare.h"
 #include "runner/game_format.h"
 
-#include <cmath>
+#include <cstdarg>
 #include <cstring>
 
 char* Common_IntToText(int32_t value, char* buffer, int base)
@@ -96,17 +100,9 @@ int String_HashToNewline(char* text)
     return String_HashToNewlineRewrite(text);
 }
 
-// The epsilon of value comparisons inside data structures.
-static double g_dsPrecision = 1e-08;
-
 void DS_SetPrecision(double precision)
 {
-    g_dsPrecision = std::fabs(precision);
-}
-
-double DS_GetPrecision()
-{
-    return g_dsPrecision;
+    DsPrecision_Set(precision);  // the containers own the value they compare with
 }
 
 uint32_t Support_NextPowerOfTwo(uint32_t n)
@@ -125,4 +121,36 @@ bool Support_NeedsByteSwap()
     return false;  // vertex data is always little-endian here
 }
 
-ZyObjectBase* g_StructObjectPrototype;
+void ZyCreateArray(RValue* result, int count, ...)
+{
+    RefDynamicArrayOfRValue* array = RefDynamicArrayOfRValue::Create();
+    result->arr = array;
+    result->flags = 0;
+    result->kind = VALUE_ARRAY;
+    if (count <= 0 || !RefDynamicArrayOfRValue::Grow(array, count))
+        return;
+    va_list numbers;
+    va_start(numbers, count);
+    for (int i = 0; i < count; i++) {
+        RValue* item = RefDynamicArrayOfRValue::ElementAt(array, i);
+        item->real = va_arg(numbers, double);
+        item->flags = 0;
+        item->kind = VALUE_REAL;
+    }
+    va_end(numbers);
+}
+
+void ZyValueToNewString(const RValue* value, int32_t startSize, char** text)
+{
+    int32_t capacity = 0;
+    char* block = RValue_ToNewText(value, startSize > 0 ? startSize : 1, &capacity);
+    size_t size = std::strlen(block) + 1;
+    if (size_t(capacity) > size) {
+        // The memory manager never shrinks a block in place.
+        char* exact = static_cast<char*>(MemoryManager::Alloc(size, __FILE__, __LINE__, false));
+        std::memcpy(exact, block, size);
+        MemoryManager::Free(block);
+        block = exact;
+    }
+    *text = block;
+}

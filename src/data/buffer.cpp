@@ -43,8 +43,18 @@ bool IBuffer::ReadBytes(void* bytes, int32_t count)
 void IBuffer::Write(int32_t type, const RValue* value)
 {
     switch (type) {
+    case BUFFER_U32: {
+        uint32_t v = static_cast<uint32_t>(RValue_ToInt64(value));
+        WriteBytes(&v, 4);
+        break;
+    }
     case BUFFER_S32: {
         int32_t v = Number_TruncInt32(RValue_ToReal(value));
+        WriteBytes(&v, 4);
+        break;
+    }
+    case BUFFER_F32: {
+        float v = static_cast<float>(RValue_ToReal(value));
         WriteBytes(&v, 4);
         break;
     }
@@ -72,8 +82,20 @@ bool IBuffer::Read(int32_t type, RValue* out)
     out->kind = VALUE_REAL;
     bool ok = false;
     switch (type) {
+    case BUFFER_U32: {
+        uint32_t v;
+        ok = ReadBytes(&v, 4);
+        out->real = v;
+        break;
+    }
     case BUFFER_S32: {
         int32_t v;
+        ok = ReadBytes(&v, 4);
+        out->real = v;
+        break;
+    }
+    case BUFFER_F32: {
+        float v;
         ok = ReadBytes(&v, 4);
         out->real = v;
         break;

@@ -5,7 +5,9 @@
 struct RValue;
 
 enum BufferDataType : int32_t {
+    BUFFER_U32 = 5,
     BUFFER_S32 = 6,
+    BUFFER_F32 = 8,
     BUFFER_F64 = 9,
     BUFFER_STRING = 11,
     BUFFER_U64 = 12,
@@ -23,6 +25,8 @@ public:
     // Reads one item into a number value (an int64 for type 12); false, with 0, past the end.
     bool Read(int32_t type, RValue* out);
     void WriteString(const char* text);
+    // count items of elementSize bytes each, copied as they are.
+    void WriteBytes(const void* data, int32_t elementSize, int32_t count) { WriteBytes(data, elementSize * count); }
     // A new memory-manager copy of the text, or null past the end.
     char* ReadString();
     int32_t Remaining() const { return m_size - m_position; }

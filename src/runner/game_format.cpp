@@ -4,3 +4,4 @@
 bool GameData_NewFormat;
 bool GameData_NewLayout = true;
 bool GameData_ScriptObjects;
+const char* GameData_GameName;

@@ -9,3 +9,5 @@ extern bool GameData_NewLayout;
 // The header's script-object mode (info-flags bit 15): script objects are set up at load, and the
 // collector looks for "dispose" members.
 extern bool GameData_ScriptObjects;
+// The game's name from the header (the save area is named after it); null before the header pass.
+extern const char* GameData_GameName;

@@ -6,7 +6,7 @@
 #include "collector_fixture.h"
 #include "core/gc_barrier.h"
 #include "core/gc_sweep.h"
-#include "core/support.h"
+#include "core/struct_prototype.h"
 #include "object/function_object.h"
 #include "object/object_property.h"
 #include "object/prototypes.h"

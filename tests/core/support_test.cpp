@@ -1,5 +1,7 @@
 #include "core/memory_manager.h"
+#include "core/rvalue.h"
 #include "core/support.h"
+#include "data/value_compare.h"
 #include "runner/game_format.h"
 
 #include <gtest/gtest.h>
@@ -124,12 +126,17 @@ TEST(Support, PathGetDirectory)
     }
 }
 
-TEST(Support, DataStructurePrecisionStartsSmallAndKeepsMagnitudes)
+TEST(Support, DataStructurePrecisionIsTheOneTheContainersCompareWith)
 {
-    EXPECT_EQ(DS_GetPrecision(), 1e-08);
+    EXPECT_EQ(g_DsPrecision, 1e-08);
+    RValue a = {}, b = {};
+    a.real = 1.0;
+    b.real = 1.25;
+    EXPECT_EQ(RValue_Compare(&a, &b, false, g_DsPrecision), -1);
     DS_SetPrecision(-0.5);
-    EXPECT_EQ(DS_GetPrecision(), 0.5);
-    DS_SetPrecision(0.25);
-    EXPECT_EQ(DS_GetPrecision(), 0.25);
+    EXPECT_EQ(g_DsPrecision, 0.5);
+    EXPECT_EQ(RValue_Compare(&a, &b, false, g_DsPrecision), 0);
+    DS_SetPrecision(0.125);
+    EXPECT_EQ(g_DsPrecision, 0.125);
     DS_SetPrecision(1e-08);
 }

@@ -1,0 +1,7 @@
+// The platform number of this system.
+#include "platform/os_type.h"
+
+int32_t Platform_GetOSType()
+{
+    return PLATFORM_OS_LINUX;
+}
