@@ -8,6 +8,7 @@
 #include "data/value_compare.h"
 #include "runner/game_format.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstring>
 
@@ -102,7 +103,7 @@ int String_HashToNewline(char* text)
 
 void DS_SetPrecision(double precision)
 {
-    DsPrecision_Set(precision);  // the containers own the value they compare with
+    g_DsPrecision = std::fabs(precision);  // the containers own the value they compare with
 }
 
 uint32_t Support_NextPowerOfTwo(uint32_t n)

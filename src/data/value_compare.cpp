@@ -12,11 +12,6 @@
 
 double g_DsPrecision = 0.00000001;
 
-void DsPrecision_Set(double x)
-{
-    g_DsPrecision = std::fabs(x);
-}
-
 static const char* Compare_Text(const RValue* v)
 {
     return v->str && v->str->text ? v->str->text : "";

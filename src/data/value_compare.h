@@ -3,11 +3,8 @@
 
 struct RValue;
 
-// The containers' tolerance for number comparisons; starts at 1e-8.
+// The containers' tolerance for number comparisons; starts at 1e-8; set by DS_SetPrecision (core/support.h).
 extern double g_DsPrecision;
-
-// ds_set_precision: the precision becomes |x|.
-void DsPrecision_Set(double x);
 
 // 0 equal, -1 a below b, +1 a above b or unordered, -2 undefined against a number-like value.
 // report makes failed text conversions and array misuse raise; unset operands always raise.

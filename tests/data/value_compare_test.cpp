@@ -1,4 +1,5 @@
 // The kind-pair rules of RValue_Compare, its errors and the ds precision.
+#include "core/support.h"
 #include "data/value_compare.h"
 
 #include <gtest/gtest.h>
@@ -186,10 +187,10 @@ TEST(ValueCompare, PrecisionIsAbsoluteAndSharedByCallers)
 {
     double saved = g_DsPrecision;
     EXPECT_DOUBLE_EQ(saved, 1e-8);
-    DsPrecision_Set(-0.5);
+    DS_SetPrecision(-0.5);
     EXPECT_DOUBLE_EQ(g_DsPrecision, 0.5);
     RValue a = V_Real(1), b = V_Real(1.4);
     EXPECT_EQ(RValue_Compare(&a, &b, false, g_DsPrecision), 0);
-    DsPrecision_Set(saved);
+    DS_SetPrecision(saved);
     EXPECT_EQ(RValue_Compare(&a, &b, false, g_DsPrecision), -1);
 }
