@@ -69,7 +69,7 @@ struct World {
         g_RunRoom = &room;
         for (int i = 0; i < 1000; i++)
             room.AddInstance(objectStep, 0, 0);
-        one = room.m_activeFirst;
+        one = room.m_active.first;
         for (int i = 0; i < 500; i++)
             withInstances.push_back(room.AddInstance(objectWith, 0, 0));
     }
@@ -129,7 +129,7 @@ void BM_DirectLoop1000(benchmark::State& state)
     World& w = TheWorld();
     RValue result = Number(0);
     for (auto _ : state) {
-        for (CInstance* i = w.room.m_activeFirst; i; i = i->m_roomNext)
+        for (CInstance* i = w.room.m_active.first; i; i = i->m_roomNext)
             if (i->i_objindex == w.objectStep && CInstance_IsLive(i))
                 Handler(i, i, result, 0, nullptr);
         benchmark::DoNotOptimize(result);

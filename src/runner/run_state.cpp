@@ -6,3 +6,6 @@ bool g_TestRunMode;
 bool g_ErrorDialogsOff;
 bool g_OptionAbortOnError;
 bool g_HeadlessMode;
+int64_t g_EventStamp;
+bool g_ActiveListStale;
+bool g_DeactivatedListStale;

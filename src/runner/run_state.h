@@ -16,3 +16,9 @@ extern bool g_ErrorDialogsOff;
 extern bool g_OptionAbortOnError;
 // "-headless": no error dialog, the collector switched off and no full collection at shutdown.
 extern bool g_HeadlessMode;
+
+// Every event pass takes the current value as its stamp and advances it; instances record it at creation.
+extern int64_t g_EventStamp;
+// Tell the active and the deactivated instance snapshots to rebuild.
+extern bool g_ActiveListStale;
+extern bool g_DeactivatedListStale;
