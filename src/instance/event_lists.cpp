@@ -3,12 +3,12 @@
 
 #include "core/memory_manager.h"
 #include "instance/object_table.h"
+#include "runner/game_header.h"
 #include "script/event.h"
 
 EventObjectCell Object_EventObjectList[EVENT_LIST_TYPES][EVENT_LIST_NUMBERS];
 CollisionPairList Object_CollisionPairs;
-uint64_t Object_HeaderCollisionBits = ~0ull;
-
+// Bit 57 of the header's value at offset 112: record the pairs even when no object uses physics.
 static constexpr uint64_t HEADER_COLLISION_PAIRS_BIT = 1ull << 57;
 
 // The highest sub-event built per type; -1 for types whose cells are not built.
@@ -78,7 +78,7 @@ static void CollisionPairs_Build()
     Object_CollisionPairs = CollisionPairList{};
     bool physics = false;
     Object_ForEach([&](const CObject* object) { physics |= object->m_usesPhysics != 0; });
-    bool record = physics || (Object_HeaderCollisionBits & HEADER_COLLISION_PAIRS_BIT) != 0;
+    bool record = physics || (g_GameHeader.value112 & HEADER_COLLISION_PAIRS_BIT) != 0;
     int32_t objects = Object_Count();
     for (int32_t i = 0; i < objects; i++) {
         CObject* first = Object_Data(i);

@@ -31,10 +31,6 @@ struct CollisionPairList {
 extern EventObjectCell Object_EventObjectList[EVENT_LIST_TYPES][EVENT_LIST_NUMBERS];
 extern CollisionPairList Object_CollisionPairs;
 
-// Bit 57 of the header's 64-bit value at offset 112 (all bits set for headers without it): whether
-// the pair list is recorded when no object uses physics. The header reader sets it.
-extern uint64_t Object_HeaderCollisionBits;
-
 // Rebuilds every built cell, clears the collision cells' counts, rebuilds the pair list and sets
 // flag 0x8 on every object of a collision event.
 void Object_BuildEventLists();

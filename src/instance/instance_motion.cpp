@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "instance/path.h"
+#include "instance/path_table.h"
 
 static constexpr double MOTION_PI = 3.1415927;
 

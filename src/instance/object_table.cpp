@@ -133,7 +133,7 @@ int32_t Object_AddInternal()
     std::snprintf(name, sizeof name, "__ZyInternalObject__%d", index);
     auto* object = new CObject(index);
     object->SetName(name);
-    ObjectTable_Insert(index, object);
+    Object_Insert(object);
     s_objectCount++;
     return index;
 }
@@ -222,4 +222,20 @@ int32_t Object_InternalIndex()
 void Object_SetInternalIndex(int32_t index)
 {
     s_internalIndex = index;
+}
+
+bool OBJT_Load(GameReader* reader)
+{
+    (void)reader;
+    return true;
+}
+
+void Object_SetCount(int32_t count)
+{
+    s_objectCount = count;
+}
+
+void Object_Insert(CObject* object)
+{
+    ObjectTable_Insert(object->m_index, object);
 }

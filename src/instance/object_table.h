@@ -40,6 +40,9 @@ int32_t Object_Count();
 // The index of the internal object, -1 before one exists.
 int32_t Object_InternalIndex();
 void Object_SetInternalIndex(int32_t index);
+// For the chunk reader: the count of indices in use, and a record entered under its own index.
+void Object_SetCount(int32_t count);
+void Object_Insert(CObject* object);
 
 // Links parents (indices 0..99999 naming a record), breaks parent cycles, inherits events and
 // propagates collision events to descendants.

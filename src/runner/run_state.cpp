@@ -9,3 +9,8 @@ bool g_HeadlessMode;
 int64_t g_EventStamp;
 bool g_ActiveListStale;
 bool g_DeactivatedListStale;
+bool g_InAWindow;
+bool g_SteamMode;
+uint32_t g_DebugOverlayFlags;
+char* g_GameFileName;
+char* g_ProgramGameName;

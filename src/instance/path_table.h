@@ -1,4 +1,5 @@
-// Paths: the path table and CPath, a list of control points and the straight polyline through them.
+// Paths: the path table, its "PATH" chunk reader (paths are not read from the file yet) and CPath, a
+// list of control points with the straight polyline through them.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -51,4 +52,7 @@ int32_t Path_Add();
 bool Path_Exists(int32_t index);
 // The path, or null for an invalid or empty index.
 CPath* Path_Data(int32_t index);
-void Path_FreeAll();
+// Frees every path and name and empties the table.
+void Path_Free();
+struct GameReader;
+bool Path_LoadChunk(GameReader* reader);

@@ -1,5 +1,5 @@
 // The path table and straight paths: control points, the computed polyline and position lookup.
-#include "instance/path.h"
+#include "instance/path_table.h"
 
 #include <cmath>
 #include <cstdio>
@@ -139,7 +139,7 @@ CPath* Path_Data(int32_t index)
     return index >= 0 && index < s_paths.count ? s_paths.paths[index] : nullptr;
 }
 
-void Path_FreeAll()
+void Path_Free()
 {
     for (int32_t i = 0; i < s_paths.count; i++) {
         delete s_paths.paths[i];
@@ -148,4 +148,10 @@ void Path_FreeAll()
     MemoryManager::Free(s_paths.paths);
     MemoryManager::Free(s_paths.names);
     s_paths = PathTable{};
+}
+
+bool Path_LoadChunk(GameReader* reader)
+{
+    (void)reader;
+    return true;
 }
