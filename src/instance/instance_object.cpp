@@ -4,6 +4,7 @@
 
 #include "core/gc_barrier.h"
 #include "core/memory_manager.h"
+#include "core/property_map.h"
 #include "core/rvalue.h"
 #include "instance/collision_queue.h"
 #include "instance/instance_chain.h"
@@ -86,17 +87,23 @@ void CInstance::FinishObjectChange()
     InstanceChain_InsertByDepth(&g_RunRoom->m_active, this);
 }
 
-// The source's own variables: slots and property map, strings and arrays shared.
+// The source's own variables replace the target's, wherever each instance keeps them (slots made
+// with it, or its map for names added later); strings and arrays are shared.
 static void Instance_CopyVariables(CInstance* target, CInstance* source)
 {
-    if (source->m_propertyMap)
-        target->CopyProperties(source);
-    if (!source->m_slots || !target->m_slots)
-        return;
+    Object_ReleaseMap(target, false, nullptr);
+    for (uint32_t i = 0; i < target->m_slotCount; i++) {
+        RValue_Release(&target->m_slots[i]);
+        target->m_slots[i].kind = VALUE_UNSET;
+    }
     GC_PushContext(target);
-    uint32_t count = source->m_slotCount < target->m_slotCount ? source->m_slotCount : target->m_slotCount;
-    for (uint32_t i = 0; i < count; i++)
-        RValue_Assign(&target->m_slots[i], &source->m_slots[i]);
+    for (uint32_t i = 0; i < source->m_slotCount; i++)
+        if (RValue_Kind(&source->m_slots[i]) != VALUE_UNSET)
+            RValue_Assign(Object_ValueForId(target, OBJECT_FIRST_SLOT_ID + static_cast<int32_t>(i)), &source->m_slots[i]);
+    if (const ZyPropertyMap* map = source->m_propertyMap)
+        for (int32_t i = 0; i < map->m_capacity; i++)
+            if (map->m_entries[i].hash)
+                RValue_Assign(Object_ValueForId(target, map->m_entries[i].key), map->m_entries[i].value);
     GC_PopContext(1);
 }
 

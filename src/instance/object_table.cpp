@@ -224,12 +224,6 @@ void Object_SetInternalIndex(int32_t index)
     s_internalIndex = index;
 }
 
-bool OBJT_Load(GameReader* reader)
-{
-    (void)reader;
-    return true;
-}
-
 void Object_SetCount(int32_t count)
 {
     s_objectCount = count;
