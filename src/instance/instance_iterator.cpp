@@ -93,7 +93,7 @@ static bool Iterator_MatchesObject(const CInstance* instance, int32_t target)
     return instance->i_objindex == target || (instance->m_object && instance->m_object->HasAncestor(target));
 }
 
-ZyObjectBase* CInstanceIterator::Current()
+ZyObjectBase* CInstanceIterator::CurrentSlow()
 {
     switch (phase) {
     case PHASE_SINGLE:
@@ -133,7 +133,7 @@ ZyObjectBase* CInstanceIterator::Current()
     }
 }
 
-void CInstanceIterator::Next()
+void CInstanceIterator::NextSlow()
 {
     switch (phase) {
     case PHASE_SINGLE:

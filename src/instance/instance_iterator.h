@@ -4,10 +4,9 @@
 #pragma once
 #include <cstdint>
 
-class CInstance;
-class CObject;
-class ZyObjectBase;
-struct CObjectInstanceNode;
+#include "instance/instance.h"
+#include "instance/object.h"
+
 
 class CInstanceIterator {
 public:
@@ -15,6 +14,9 @@ public:
     // The object at the iterator's place (an instance, or the global object for -5); null at the end.
     ZyObjectBase* Current();
     void Next();
+    // The later phases (pending lists, deactivated instances, the other targets).
+    ZyObjectBase* CurrentSlow();
+    void NextSlow();
 
     CObjectInstanceNode* node;
     CInstance* current;
@@ -26,6 +28,23 @@ public:
     int32_t position;
     bool includeDeactivated;
 };
+
+// The object list phase, walked on every step and target access, stays inline.
+inline ZyObjectBase* CInstanceIterator::Current()
+{
+    if (phase == 0 && node)
+        return node->instance;
+    return CurrentSlow();
+}
+
+inline void CInstanceIterator::Next()
+{
+    if (phase == 0 && node && node->next && node->next->instance) {
+        node = node->next;
+        return;
+    }
+    NextSlow();
+}
 
 // The first live instance of the room's active list, or null.
 CInstance* Instance_FirstLiveInRoom();

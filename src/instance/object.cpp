@@ -124,10 +124,36 @@ void CObject::MarkTrackedInTree()
             m_children.m_entries[i].value->MarkTrackedInTree();
 }
 
+// List nodes come from blocks of 1024 kept for the life of the process, so that the nodes of a list
+// made in one go lie close together; freed nodes are reused first.
+static constexpr int32_t NODE_BLOCK = 1024;
+static CObjectInstanceNode* s_freeNodes;
+static CObjectInstanceNode* s_nodeBlock;
+static int32_t s_nodeBlockUsed = NODE_BLOCK;
+
+static CObjectInstanceNode* ObjectInstanceNode_New()
+{
+    if (CObjectInstanceNode* node = s_freeNodes) {
+        s_freeNodes = node->next;
+        return node;
+    }
+    if (s_nodeBlockUsed == NODE_BLOCK) {
+        s_nodeBlock = static_cast<CObjectInstanceNode*>(
+            MemoryManager::Alloc(sizeof(CObjectInstanceNode) * NODE_BLOCK, __FILE__, __LINE__, false));
+        s_nodeBlockUsed = 0;
+    }
+    return &s_nodeBlock[s_nodeBlockUsed++];
+}
+
+static void ObjectInstanceNode_Free(CObjectInstanceNode* node)
+{
+    node->next = s_freeNodes;
+    s_freeNodes = node;
+}
+
 void ObjectInstanceList_Append(CObjectInstanceList* list, CInstance* instance)
 {
-    auto* node = static_cast<CObjectInstanceNode*>(
-        MemoryManager::Alloc(sizeof(CObjectInstanceNode), __FILE__, __LINE__, false));
+    CObjectInstanceNode* node = ObjectInstanceNode_New();
     node->next = nullptr;
     node->instance = instance;
     node->previous = list->last;
@@ -152,7 +178,7 @@ bool ObjectInstanceList_Remove(CObjectInstanceList* list, CInstance* instance)
             node->next->previous = node->previous;
         else
             list->last = node->previous;
-        MemoryManager::Free(node);
+        ObjectInstanceNode_Free(node);
         list->count--;
         return true;
     }
@@ -164,7 +190,7 @@ void ObjectInstanceList_Free(CObjectInstanceList* list)
     CObjectInstanceNode* node = list->first;
     while (node) {
         CObjectInstanceNode* next = node->next;
-        MemoryManager::Free(node);
+        ObjectInstanceNode_Free(node);
         node = next;
     }
     *list = CObjectInstanceList{};
