@@ -2,6 +2,7 @@
 #pragma once
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,3 +17,24 @@ public:
     }
     std::map<std::string, double> times;
 };
+
+struct RatioTarget {
+    const char* name;
+    const char* base;
+    double target;
+};
+
+// Prints each benchmark's time over its baseline's, against the target ratio.
+inline void RatioReporter_Print(RatioReporter& reporter, const RatioTarget* targets, size_t count)
+{
+    std::printf("\nratios:\n");
+    for (size_t i = 0; i < count; i++) {
+        const RatioTarget& t = targets[i];
+        double base = reporter.times[t.base];
+        if (base <= 0 || reporter.times[t.name] <= 0)
+            continue;
+        double ratio = reporter.times[t.name] / base;
+        std::printf("  %-24s / %-18s %5.2fx (target %.1fx) %s\n", t.name, t.base, ratio, t.target,
+                    ratio <= t.target ? "met" : "missed");
+    }
+}

@@ -69,7 +69,7 @@ struct World {
         g_RunRoom = &room;
         for (int i = 0; i < 1000; i++)
             room.AddInstance(objectStep, 0, 0);
-        one = room.m_activeFirst;
+        one = room.m_active.first;
         for (int i = 0; i < 500; i++)
             withInstances.push_back(room.AddInstance(objectWith, 0, 0));
     }
@@ -129,7 +129,7 @@ void BM_DirectLoop1000(benchmark::State& state)
     World& w = TheWorld();
     RValue result = Number(0);
     for (auto _ : state) {
-        for (CInstance* i = w.room.m_activeFirst; i; i = i->m_roomNext)
+        for (CInstance* i = w.room.m_active.first; i; i = i->m_roomNext)
             if (i->i_objindex == w.objectStep && CInstance_IsLive(i))
                 Handler(i, i, result, 0, nullptr);
         benchmark::DoNotOptimize(result);
@@ -207,25 +207,13 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const struct {
-        const char* name;
-        const char* base;
-        double target;
-    } targets[] = {
+    const RatioTarget targets[] = {
         {"BM_ScriptPerform", "BM_DirectCall", 1.5},
         {"BM_PerformEventInstance", "BM_DirectCall", 2.0},
         {"BM_PerformEventAll1000", "BM_DirectLoop1000", 2.0},
         {"BM_WithIterator500", "BM_VectorLoop500", 1.5},
         {"BM_WithSelf", "BM_BareBody", 2.0},
     };
-    std::printf("\nratios:\n");
-    for (const auto& t : targets) {
-        double base = reporter.times[t.base];
-        if (base <= 0 || reporter.times[t.name] <= 0)
-            continue;
-        double ratio = reporter.times[t.name] / base;
-        std::printf("  %-24s / %-18s %5.2fx (target %.1fx) %s\n", t.name, t.base, ratio, t.target,
-                    ratio <= t.target ? "met" : "missed");
-    }
+    RatioReporter_Print(reporter, targets, sizeof targets / sizeof targets[0]);
     return 0;
 }

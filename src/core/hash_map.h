@@ -18,6 +18,13 @@ inline uint32_t CHashMap_IntHash2(int32_t key)
     return CHashMap_IntHash(key);
 }
 
+// 64-bit keys (object event maps): the high word of the key times the golden-ratio constant, plus 1.
+inline uint32_t CHashMap_Int64Hash(int64_t key)
+{
+    uint64_t scaled = static_cast<uint64_t>(key) * 0x9E3779B97F4A7C55ull;
+    return (static_cast<uint32_t>(scaled >> 32) + 1u) & 0x7FFFFFFFu;
+}
+
 inline uint32_t CHashMap_PointerHash(const void* address)
 {
     uint32_t scaled = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address) >> 6);
@@ -180,6 +187,11 @@ private:
 struct CHashMapIntKey {
     static uint32_t Hash(int32_t key) { return CHashMap_IntHash(key); }
     static bool Equals(int32_t a, int32_t b) { return a == b; }
+};
+
+struct CHashMapInt64Key {
+    static uint32_t Hash(int64_t key) { return CHashMap_Int64Hash(key); }
+    static bool Equals(int64_t a, int64_t b) { return a == b; }
 };
 
 template <typename T>

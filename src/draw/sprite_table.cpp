@@ -74,6 +74,11 @@ bool Sprite_Exists(int32_t index)
     return index >= 0 && index < g_Sprites.count && g_Sprites.sprites[index] != nullptr;
 }
 
+CSprite* Sprite_Data(int32_t index)
+{
+    return Sprite_Exists(index) ? g_Sprites.sprites[index] : nullptr;
+}
+
 bool Sprite_Delete(int32_t index)
 {
     if (!Sprite_Exists(index))
@@ -93,4 +98,10 @@ uint32_t Sprite_CountLoaded()
     for (int32_t i = 0; i < g_Sprites.count; i++)
         filled += g_Sprites.sprites[i] != nullptr;
     return filled;
+}
+
+bool Sprite_Load(GameReader* reader)
+{
+    (void)reader;
+    return true;
 }

@@ -2,11 +2,18 @@
 #pragma once
 #include <cstdint>
 
-// Only what the table itself needs of a sprite so far.
+enum SpriteKind : int32_t {
+    SPRITE_KIND_BITMAP = 0,
+    SPRITE_KIND_SKELETON = 2,
+};
+
+// Only what the table and the instances need of a sprite so far.
 class CSprite {
 public:
     int32_t m_index = -1;
     const char* m_name = nullptr; // owned by the table
+    int32_t m_frameCount = 0;
+    int32_t m_kind = SPRITE_KIND_BITMAP;
 };
 
 struct SpriteTable {
@@ -25,7 +32,13 @@ int32_t Sprite_Create();
 // False for an index outside the table or an empty slot; the slot is never reused.
 bool Sprite_Delete(int32_t index);
 bool Sprite_Exists(int32_t index);
+// The sprite, or null for an index outside the table or an empty slot.
+CSprite* Sprite_Data(int32_t index);
 // Slots, filled or not.
 int32_t Sprite_Count();
 // Filled slots, for the resource counts of debug_event.
 uint32_t Sprite_CountLoaded();
+
+struct GameReader;
+// The "SPRT" chunk: taken, not read yet.
+bool Sprite_Load(GameReader* reader);

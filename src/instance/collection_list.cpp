@@ -37,6 +37,12 @@ void CollectionList_Add(CInstance* instance)
     list.count++;
 }
 
+void CollectionList_Remove(CInstance* instance)
+{
+    if (instance->m_collectPrevious || g_CollectionList.head == instance)
+        CollectionList_Unlink(instance);
+}
+
 void CollectionList_Clear()
 {
     CInstance* instance = g_CollectionList.head;

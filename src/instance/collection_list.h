@@ -15,5 +15,7 @@ extern CollectionList g_CollectionList;
 
 // Appends the instance; one already in the list moves to the end.
 void CollectionList_Add(CInstance* instance);
+// Unlinks the instance when it is in the list.
+void CollectionList_Remove(CInstance* instance);
 // Unlinks every instance.
 void CollectionList_Clear();

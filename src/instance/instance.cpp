@@ -1,14 +1,24 @@
-// CInstance construction: the variable slots and the object's instance lists.
+// CInstance life cycle: construction, the collector's operations, unlinking, ids and destruction.
 #include "instance/instance.h"
 
+#include "core/gc_state.h"
+#include "core/gc_table.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
-#include "instance/object_table.h"
+#include "instance/collection_list.h"
+#include "instance/collision_queue.h"
+#include "instance/instance_id_map.h"
+#include "instance/object.h"
+#include "physics/physics_world.h"
+#include "room/room.h"
+#include "runner/pending_instances.h"
+#include "runner/run_state.h"
 #include "script/code_variable.h"
 
-CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool addToObject)
+CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool joinLists)
     : ZyObjectBase(static_cast<uint32_t>(g_CodeVariables.instances.count), VALUE_UNSET),
-      i_id(id), i_objindex(objectIndex), i_x(x), i_y(y)
+      m_creationStamp(g_EventStamp), i_id(id), i_objindex(objectIndex), i_x(x), i_y(y), i_xstart(x), i_ystart(y),
+      i_xprevious(x), i_yprevious(y)
 {
     m_objectKind = OBJECT_KIND_INSTANCE;
     m_className = "[[Instance]]";
@@ -18,15 +28,90 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool add
         for (uint32_t i = 0; i < m_slotCount; i++)
             m_slots[i].kind = VALUE_UNSET;
     }
-    m_object = Object_Data(objectIndex);
-    if (addToObject && m_object)
-        m_object->AddInstance(this);
+    for (int32_t& alarm : i_alarm)
+        alarm = -1;
+    m_treeNode.instance = this;
+    m_checkNode.instance = this;
+    SetObjectIndex(objectIndex, joinLists);
+}
+
+void CInstance::LeaveObjectLists()
+{
+    if (m_objectBeforeChange)
+        m_objectBeforeChange->RemoveInstance(this);
+    else if (m_object)
+        m_object->RemoveInstance(this);
+    m_objectBeforeChange = nullptr;
+}
+
+void CInstance::DestroyPhysicsBody()
+{
+    if (!m_physicsObject)
+        return;
+    if (g_RunRoom && g_RunRoom->m_physicsWorld)
+        g_RunRoom->m_physicsWorld->DestroyBody(m_physicsObject);
+    else
+        PhysicsObject_Free(m_physicsObject);
+    m_physicsObject = nullptr;
 }
 
 CInstance::~CInstance()
 {
-    for (uint32_t i = 0; i < m_slotCount; i++)
-        RValue_Release(&m_slots[i]);
-    MemoryManager::Free(m_slots);
-    m_slots = nullptr;
+    Run_RemovePendingInstance(this);
+    DestroyPhysicsBody();
+    MemoryManager::Free(m_pathTimeline);
+    m_pathTimeline = nullptr;
+    RTree_RemoveInstance(this);
+    LeaveObjectLists();
+    m_sequenceOwner = nullptr;
+    CollectionList_Remove(this);
+    if (m_collectorSlot >= 0) {
+        GC_ReleaseSlot(&g_GCObjectTable, this);
+        m_collectorSlot = -1;
+    }
+}
+
+bool CInstance::Mark(uint32_t* bitmap, int32_t bitCount)
+{
+    bool marked = ZyObjectBase::Mark(bitmap, bitCount);
+    if (marked && m_sequenceOwner)
+        m_sequenceOwner->Mark(bitmap, bitCount);
+    return marked;
+}
+
+void CInstance::Free(bool keepSmallMap)
+{
+    FreeSlots(this, keepSmallMap, nullptr);
+    delete this;
+}
+
+void CInstance::ThreadFree(bool keepSmallMap, GCDeferredRelease* record)
+{
+    FreeSlots(this, keepSmallMap, record);
+    delete this;
+}
+
+void CInstance::PreFree()
+{
+    Unlink();
+    ZyObjectBase::PreFree();
+}
+
+void CInstance::Unlink()
+{
+    Run_RemovePendingInstance(this);
+    RTree_RemoveInstance(this);
+    LeaveObjectLists();
+    m_object = nullptr;
+}
+
+void CInstance::SetId(int32_t id, bool rehash)
+{
+    if (!rehash) {
+        i_id = id;
+        return;
+    }
+    InstanceIdMap_Remove(this);
+    i_id = id;
+    InstanceIdMap_Add(this);
 }

@@ -1,34 +1,178 @@
-// CInstance: one live copy of an object in a room; only the fields the variable access needs so far.
+// CInstance: one live copy of an object in a room — position, motion, image, bounding box, alarms,
+// flags, path state and the game's own variables.
 #pragma once
 #include <cstdint>
 
 #include "core/object_base.h"
 
 class CObject;
+class CRoom;
+class CPhysicsObject;
 
 enum CInstanceFlags : uint32_t {
     INSTANCE_FLAG_DESTROYED = 0x1,
     INSTANCE_FLAG_DEACTIVATED = 0x2,
+    INSTANCE_FLAG_BBOX_DIRTY = 0x8,
+    INSTANCE_FLAG_VISIBLE = 0x10,
+    INSTANCE_FLAG_SOLID = 0x20,
     INSTANCE_FLAG_PERSISTENT = 0x40,
+    INSTANCE_FLAG_DESTROY_DONE = 0x80,
+    INSTANCE_FLAG_CARRIED = 0x100,
+    INSTANCE_FLAG_PRECISE = 0x200,
+    INSTANCE_FLAG_ON_LAYER = 0x400,
+    INSTANCE_FLAG_TIMELINE_RUNNING = 0x800,
+    INSTANCE_FLAG_TIMELINE_LOOPS = 0x1000,
+    INSTANCE_FLAG_OUTSIDE_SEEN = 0x2000,
+    INSTANCE_FLAG_SIMPLE_DRAW = 0x4000,
+    INSTANCE_FLAG_IN_TREE = 0x8000,
+    INSTANCE_FLAG_RESERVED_10000 = 0x10000,
+    INSTANCE_FLAG_IN_SEQUENCE = 0x20000,
+    INSTANCE_FLAG_CHANGE_PENDING = 0x40000,
+    INSTANCE_FLAG_RESERVED_80000 = 0x80000,
+};
+
+constexpr int32_t INSTANCE_ALARM_COUNT = 12;
+
+// Created on first need: path index -1, floats and end action 0, timeline -1, timeline speed 1.
+struct InstancePathState {
+    int32_t pathIndex;
+    float pathPosition;
+    float pathPositionPrevious;
+    float pathSpeed;
+    float pathScale;
+    float pathOrientation;
+    int32_t pathEndAction;
+    float pathOriginX;
+    float pathOriginY;
+    int32_t timelineIndex;
+    float timelinePrevious;
+    float timelinePosition;
+    float timelineSpeed;
+};
+
+// Membership of one of the two collision queues: links and the queue it is in.
+class CInstance;
+struct InstanceQueue;
+struct InstanceQueueNode {
+    InstanceQueueNode* next;
+    InstanceQueueNode* previous;
+    InstanceQueue* list;
+    CInstance* instance;
+};
+
+struct InstanceBox {
+    int32_t left;
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
 };
 
 class CInstance : public ZyObjectBase {
 public:
-    // One slot per instance variable; joins the object's instance lists when addToObject is set.
-    CInstance(float x, float y, int32_t id, int32_t objectIndex, bool addToObject);
+    // One slot per instance variable; joins the object's instance lists when joinLists is set.
+    CInstance(float x, float y, int32_t id, int32_t objectIndex, bool joinLists);
     ~CInstance() override;
     CInstance(const CInstance&) = delete;
     CInstance& operator=(const CInstance&) = delete;
 
+    bool Mark(uint32_t* bitmap, int32_t bitCount) override;
+    void Free(bool keepSmallMap) override;
+    void ThreadFree(bool keepSmallMap, GCDeferredRelease* record) override;
+    void PreFree() override;
+
+    // Setters keeping derived state (motion vector, simple-draw flag, stale box, queues) consistent.
+    void SetPosition(float x, float y);
+    void SetImageScaleX(float value);
+    void SetImageScaleY(float value);
+    void SetImageAngle(float value);
+    // Recomputes the simple-draw flag (alpha and blend setters call it alone).
+    void UpdateSimpleDraw();
+    void SetSpriteIndex(int32_t index);
+    void SetImageIndex(float value);
+    float GetImageIndex() const { return i_imageindex; }
+    int32_t GetImageNumber() const;
+    void SetMaskIndex(int32_t index);
+    void SetDirection(float value);
+    void SetSpeed(float value);
+    void SetHSpeed(float value);
+    void SetVSpeed(float value);
+    void AddMotion(float angle, float amount);
+    int32_t GetAlarm(int32_t index) const;
+    void SetAlarm(int32_t index, int32_t value);
+    InstancePathState* GetPathState();
+    void SetPathPosition(float value);
+    void SetPathPositionPrevious(float value);
+    void SetDeactivated(bool on);
+    void SetId(int32_t id, bool rehash);
+
+    void SetObjectIndex(int32_t index, bool joinLists);
+    void ChangeObject(int32_t index);
+    void FinishObjectChange();
+    void CopyFrom(CInstance* source, bool joinLists);
+    void Unlink();
+    // Leaves the lists the instance is in: those of the object before a pending change, else its object's.
+    void LeaveObjectLists();
+    // Destroys the body through the room's world (or alone when the world is gone).
+    void DestroyPhysicsBody();
+
+    void ComputeDirectionAndSpeed();
+    void ComputeSpeedVector();
+    void ApplyFrictionAndGravity();
+    void StartPath(int32_t path, bool relative, int32_t endAction, float speed, float scale, float orientation);
+    // True when the end was reached with a non-zero speed.
+    bool UpdatePath();
+
+    void CreatePhysicsBody(CRoom* room);
+    void RecreatePhysicsBody(CRoom* room);
+
+    void QueueCollisionUpdate();
+    void RemoveFromCollisionTree();
+
+    int64_t m_creationStamp;
     CObject* m_object = nullptr;
-    uint32_t m_instanceFlags = 0;
+    CPhysicsObject* m_physicsObject = nullptr;
+    void* m_skeleton = nullptr;
+    ZyObjectBase* m_sequenceOwner = nullptr;
+    uint32_t m_instanceFlags = INSTANCE_FLAG_BBOX_DIRTY;
     int32_t i_id;
     int32_t i_objindex;
+    int32_t i_spriteindex = -1;
+    float i_sequencepos = 0;
+    float i_imageindex = 0;
+    float i_imagespeed = 1;
+    float i_imagescalex = 1;
+    float i_imagescaley = 1;
+    float i_imageangle = 0;
+    float i_imagealpha = 1;
+    uint32_t i_imageblend = 0xFFFFFF;
     float i_x;
     float i_y;
-    // Links of the room's active list.
+    float i_xstart;
+    float i_ystart;
+    float i_xprevious;
+    float i_yprevious;
+    float i_direction = 0;
+    float i_speed = 0;
+    float i_friction = 0;
+    float i_gravitydir = 270;
+    float i_gravity = 0;
+    float i_hspeed = 0;
+    float i_vspeed = 0;
+    InstanceBox i_bbox{};
+    int32_t i_alarm[INSTANCE_ALARM_COUNT];
+    InstancePathState* m_pathTimeline = nullptr;
+    int32_t i_layer = -1;
+    int32_t i_maskindex = -1;
+    // Links of the room's active or deactivated list.
     CInstance* m_roomNext = nullptr;
     CInstance* m_roomPrevious = nullptr;
+    InstanceQueueNode m_checkNode{};
+    InstanceQueueNode m_treeNode{};
+    float i_depth = 0;
+    float i_sortdepth = 0;
+    CObject* m_objectBeforeChange = nullptr;
+    float i_lastanimlength = -1;
+    int32_t i_collisionstamp = -1;
     // Links of the process-wide collection list (instance/collection_list.h).
     CInstance* m_collectNext = nullptr;
     CInstance* m_collectPrevious = nullptr;
@@ -50,3 +194,6 @@ inline CInstance* CInstance_From(ZyObjectBase* object)
 {
     return object && object->m_objectKind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(object) : nullptr;
 }
+
+// Removes every instance from the id map and deletes it (shutdown).
+void Instance_DeleteAll();

@@ -48,3 +48,20 @@ void InstanceIdMap_Clear()
     MemoryManager::Free(s_map);
     s_map = nullptr;
 }
+
+void Instance_DeleteAll()
+{
+    if (!s_map)
+        return;
+    int32_t count = s_map->m_count;
+    auto* doomed = static_cast<CInstance**>(
+        MemoryManager::Alloc(sizeof(CInstance*) * static_cast<size_t>(count > 0 ? count : 1), __FILE__, __LINE__, false));
+    int32_t n = 0;
+    for (int32_t i = 0; i < s_map->m_capacity; i++)
+        if (s_map->m_entries[i].hash && n < count)
+            doomed[n++] = s_map->m_entries[i].value;
+    s_map->Clear();
+    for (int32_t i = 0; i < n; i++)
+        delete doomed[i];
+    MemoryManager::Free(doomed);
+}

@@ -1,21 +1,52 @@
-// CInstanceIterator: the instances a target names. So far only the first one is found.
+// CInstanceIterator: the instances a target value names — self, other, all, global, an instance id
+// or an object index (its instances and descendants', then the pending changes, then optionally the
+// deactivated ones). A small value on the caller's stack; it allocates nothing and ignores flags.
 #pragma once
 #include <cstdint>
 
-class CInstance;
-class ZyObjectBase;
+#include "instance/instance.h"
+#include "instance/object.h"
+
 
 class CInstanceIterator {
 public:
-    // self -1, other -2, all -3 (first live instance of the room), global -5, an object index
-    // (first live instance of it or a descendant), an instance id (when not destroyed).
-    static void Init(CInstanceIterator* iterator, int32_t target, CInstance* self, CInstance* other, int flags);
-    static ZyObjectBase* Current(const CInstanceIterator* iterator) { return iterator->m_current; }
+    void Init(int32_t target, CInstance* self, CInstance* other, bool includeDeactivated);
+    // The object at the iterator's place (an instance, or the global object for -5); null at the end.
+    ZyObjectBase* Current();
+    void Next();
+    // The later phases (pending lists, deactivated instances, the other targets).
+    ZyObjectBase* CurrentSlow();
+    void NextSlow();
 
-    ZyObjectBase* m_current = nullptr;
+    CObjectInstanceNode* node;
+    CInstance* current;
+    CInstance* deactivatedCursor;
+    CObject* object;
+    ZyObjectBase* single;
+    int32_t target;
+    int32_t phase;
+    int32_t position;
+    bool includeDeactivated;
 };
+
+// The object list phase, walked on every step and target access, stays inline.
+inline ZyObjectBase* CInstanceIterator::Current()
+{
+    if (phase == 0 && node)
+        return node->instance;
+    return CurrentSlow();
+}
+
+inline void CInstanceIterator::Next()
+{
+    if (phase == 0 && node && node->next && node->next->instance) {
+        node = node->next;
+        return;
+    }
+    NextSlow();
+}
 
 // The first live instance of the room's active list, or null.
 CInstance* Instance_FirstLiveInRoom();
-// The first live instance of the object's list (the walk stops at a node without an instance), or null.
+// The first live instance of the object's recursive list, or null.
 CInstance* Instance_FirstLiveOfObject(int32_t objectIndex);

@@ -1,33 +1,108 @@
-// The object table: records by index, names, parents and the instance lists of each object.
+// The object table: a chained hash of records by index, the object count and the internal object.
 #include "instance/object_table.h"
 
+#include <cstdio>
+#include <cstring>
+
+#include "core/console.h"
 #include "core/memory_manager.h"
-#include "core/string_record.h"
+#include "instance/instance.h"
+#include "script/event.h"
 
-struct ObjectTable {
-    CObject** records;
-    int32_t count;
-};
+ObjectTable* g_ObjectTable;
+uint32_t Object_SpriteMarker;
 
-static ObjectTable s_objects;
+static int32_t s_objectCount;
+static int32_t s_internalIndex = -1;
 
-int32_t Object_Add(const char* name)
+// Every event record read or added, so that shared records are freed once, at the end.
+static CEvent** s_eventRecords;
+static int32_t s_eventRecordCount;
+static int32_t s_eventRecordCapacity;
+
+static ObjectTableEntry* ObjectTable_Entry(int32_t index)
 {
-    size_t bytes = sizeof(CObject*) * static_cast<size_t>(s_objects.count + 1);
-    s_objects.records = static_cast<CObject**>(
-        s_objects.records ? MemoryManager::ReAlloc(s_objects.records, bytes, __FILE__, __LINE__)
-                          : MemoryManager::Alloc(bytes, __FILE__, __LINE__, true));
-    CObject* object = static_cast<CObject*>(MemoryManager::Alloc(sizeof(CObject), __FILE__, __LINE__, true));
-    object->m_name = name && name[0] ? ZyStrDup(name) : nullptr;
-    object->m_parentIndex = -1;
-    object->m_index = s_objects.count;
-    s_objects.records[s_objects.count] = object;
-    return s_objects.count++;
+    if (!g_ObjectTable)
+        return nullptr;
+    for (ObjectTableEntry* e = g_ObjectTable->heads[index & (OBJECT_TABLE_BUCKETS - 1)]; e; e = e->next)
+        if (e->key == index)
+            return e;
+    return nullptr;
+}
+
+static void ObjectTable_Create()
+{
+    g_ObjectTable = static_cast<ObjectTable*>(MemoryManager::Alloc(sizeof(ObjectTable), __FILE__, __LINE__, true));
+}
+
+static void ObjectTable_Insert(int32_t index, CObject* object)
+{
+    if (!g_ObjectTable)
+        ObjectTable_Create();
+    auto* e = static_cast<ObjectTableEntry*>(MemoryManager::Alloc(sizeof(ObjectTableEntry), __FILE__, __LINE__, false));
+    int32_t b = index & (OBJECT_TABLE_BUCKETS - 1);
+    *e = ObjectTableEntry{index, object, nullptr, g_ObjectTable->tails[b]};
+    if (e->previous)
+        e->previous->next = e;
+    else
+        g_ObjectTable->heads[b] = e;
+    g_ObjectTable->tails[b] = e;
+    g_ObjectTable->entries++;
+}
+
+static void ObjectTable_Unlink(ObjectTableEntry* e)
+{
+    int32_t b = e->key & (OBJECT_TABLE_BUCKETS - 1);
+    if (e->previous)
+        e->previous->next = e->next;
+    else
+        g_ObjectTable->heads[b] = e->next;
+    if (e->next)
+        e->next->previous = e->previous;
+    else
+        g_ObjectTable->tails[b] = e->previous;
+    g_ObjectTable->entries--;
+    MemoryManager::Free(e);
+}
+
+void Object_AdoptEvent(CEvent* event)
+{
+    if (s_eventRecordCount == s_eventRecordCapacity) {
+        s_eventRecordCapacity = s_eventRecordCapacity ? s_eventRecordCapacity * 2 : 64;
+        size_t bytes = sizeof(CEvent*) * static_cast<size_t>(s_eventRecordCapacity);
+        s_eventRecords = static_cast<CEvent**>(s_eventRecords ? MemoryManager::ReAlloc(s_eventRecords, bytes, __FILE__, __LINE__)
+                                                              : MemoryManager::Alloc(bytes, __FILE__, __LINE__, false));
+    }
+    s_eventRecords[s_eventRecordCount++] = event;
+}
+
+static void Object_FreeEventRecords()
+{
+    for (int32_t i = 0; i < s_eventRecordCount; i++) {
+        Event_Free(s_eventRecords[i]);
+        MemoryManager::Free(s_eventRecords[i]);
+    }
+    MemoryManager::Free(s_eventRecords);
+    s_eventRecords = nullptr;
+    s_eventRecordCount = s_eventRecordCapacity = 0;
+}
+
+void Object_Init()
+{
+    Object_FreeAll();
+    ObjectTable_Create();
+}
+
+bool Object_Prepare()
+{
+    g_pStartupConsole->Output("Preparing %d objects:\n", s_objectCount);
+    return true;
 }
 
 CObject* Object_Data(int32_t index)
 {
-    return index >= 0 && index < s_objects.count ? s_objects.records[index] : nullptr;
+    ObjectTableEntry* e = ObjectTable_Entry(index);
+    return e ? e->value : nullptr;
 }
 
 bool Object_Exists(int32_t index)
@@ -41,106 +116,120 @@ const char* Object_GetName(int32_t index)
     return object && object->m_name ? object->m_name : "<undefined>";
 }
 
-void Object_SetParent(int32_t index, int32_t parentIndex)
+int32_t Object_Find(const char* name)
 {
-    CObject* object = Object_Data(index);
-    if (!object)
-        return;
-    object->m_parent = Object_Data(parentIndex);
-    object->m_parentIndex = object->m_parent ? parentIndex : -1;
+    int32_t found = -1;
+    Object_ForEach([&](const CObject* object) {
+        if (found < 0 && object->m_name && std::strcmp(object->m_name, name) == 0)
+            found = object->m_index;
+    });
+    return found;
 }
 
-int32_t Object_Count()
+int32_t Object_AddInternal()
 {
-    return s_objects.count;
+    int32_t index = s_objectCount;
+    char name[48];
+    std::snprintf(name, sizeof name, "__ZyInternalObject__%d", index);
+    auto* object = new CObject(index);
+    object->SetName(name);
+    Object_Insert(object);
+    s_objectCount++;
+    return index;
 }
 
-static void CObject_FreeList(CObjectInstanceNode* node)
+int32_t Object_Add(const char* name)
 {
-    while (node) {
-        CObjectInstanceNode* next = node->next;
-        MemoryManager::Free(node);
-        node = next;
-    }
+    int32_t index = Object_AddInternal();
+    Object_Data(index)->SetName(name);
+    return index;
+}
+
+// Takes the object's instances (and its descendants') out of every ancestor's list, since they no
+// longer descend from those ancestors, and leaves the object's own instances without an object.
+static void Object_DetachInstances(CObject* object)
+{
+    int32_t steps = Object_Count();
+    for (CObjectInstanceNode* node = object->m_instancesRecursive.first; node; node = node->next)
+        for (CObject* a = object->m_parent; a && a != object && steps-- >= 0; a = a->m_parent)
+            ObjectInstanceList_Remove(&a->m_instancesRecursive, node->instance);
+    for (CObjectInstanceNode* node = object->m_instances.first; node; node = node->next)
+        if (node->instance->m_object == object)
+            node->instance->m_object = nullptr;
+}
+
+bool Object_Delete(int32_t index)
+{
+    ObjectTableEntry* e = ObjectTable_Entry(index);
+    if (!e)
+        return true;
+    CObject* object = e->value;
+    Object_DetachInstances(object);
+    for (int32_t i = 0; i < object->m_children.m_capacity; i++)
+        if (object->m_children.m_entries[i].hash)
+            object->m_children.m_entries[i].value->m_parent = nullptr;
+    if (object->m_parent)
+        object->m_parent->m_children.Delete(index);
+    ObjectTable_Unlink(e);
+    if (index == s_internalIndex)
+        s_internalIndex = -1;
+    delete object;
+    return true;
 }
 
 void Object_FreeAll()
 {
-    for (int32_t i = 0; i < s_objects.count; i++) {
-        CObject_FreeList(s_objects.records[i]->m_instancesRecursive);
-        MemoryManager::Free(s_objects.records[i]->m_name);
-        MemoryManager::Free(s_objects.records[i]->m_events);
-        MemoryManager::Free(s_objects.records[i]);
-    }
-    MemoryManager::Free(s_objects.records);
-    s_objects = ObjectTable{};
-}
-
-void CObject::AddInstance(CInstance* instance)
-{
-    int32_t depth = 0;
-    for (CObject* object = this; object && depth <= s_objects.count; object = object->m_parent, depth++) {
-        auto* node = static_cast<CObjectInstanceNode*>(
-            MemoryManager::Alloc(sizeof(CObjectInstanceNode), __FILE__, __LINE__, true));
-        node->instance = instance;
-        CObjectInstanceNode** tail = &object->m_instancesRecursive;
-        while (*tail)
-            tail = &(*tail)->next;
-        *tail = node;
-        object->m_instancesRecursiveCount++;
-    }
-}
-
-void CObject::RemoveInstance(CInstance* instance)
-{
-    int32_t depth = 0;
-    for (CObject* object = this; object && depth <= s_objects.count; object = object->m_parent, depth++) {
-        for (CObjectInstanceNode** link = &object->m_instancesRecursive; *link; link = &(*link)->next) {
-            if ((*link)->instance == instance) {
-                CObjectInstanceNode* node = *link;
-                *link = node->next;
-                MemoryManager::Free(node);
-                object->m_instancesRecursiveCount--;
-                break;
+    if (g_ObjectTable) {
+        if (ObjectTableEntry* internal = ObjectTable_Entry(s_internalIndex)) {
+            CObject* object = internal->value;
+            ObjectTable_Unlink(internal);
+            delete object;
+        }
+        for (int32_t b = 0; b < OBJECT_TABLE_BUCKETS; b++) {
+            while (ObjectTableEntry* e = g_ObjectTable->heads[b]) {
+                CObject* object = e->value;
+                ObjectTable_Unlink(e);
+                delete object;
             }
         }
+        MemoryManager::Free(g_ObjectTable);
+        g_ObjectTable = nullptr;
     }
+    s_internalIndex = -1;
+    s_objectCount = 0;
+    Object_SpriteMarker = 0;
+    Object_FreeEventRecords();
 }
 
-bool CObject::HasAncestor(int32_t index) const
+void Object_ClearInstanceLists()
 {
-    int32_t depth = 0;
-    for (const CObject* object = m_parent; object && depth <= s_objects.count; object = object->m_parent, depth++)
-        if (object->m_index == index)
-            return true;
-    return false;
+    Object_ForEach([](CObject* object) {
+        ObjectInstanceList_Free(&object->m_instances);
+        ObjectInstanceList_Free(&object->m_instancesRecursive);
+    });
 }
 
-static int64_t CObject_EventKey(int32_t type, int32_t number)
+int32_t Object_Count()
 {
-    return (static_cast<int64_t>(type) << 32) | static_cast<uint32_t>(number);
+    return s_objectCount;
 }
 
-CEvent* CObject::GetEvent(int32_t type, int32_t number) const
+int32_t Object_InternalIndex()
 {
-    int64_t key = CObject_EventKey(type, number);
-    for (int32_t i = 0; i < m_eventCount; i++)
-        if (m_events[i].key == key)
-            return m_events[i].event;
-    return nullptr;
+    return s_internalIndex;
 }
 
-void CObject::SetEvent(int32_t type, int32_t number, CEvent* event)
+void Object_SetInternalIndex(int32_t index)
 {
-    int64_t key = CObject_EventKey(type, number);
-    for (int32_t i = 0; i < m_eventCount; i++) {
-        if (m_events[i].key == key) {
-            m_events[i].event = event;
-            return;
-        }
-    }
-    size_t bytes = sizeof(CObjectEventEntry) * static_cast<size_t>(m_eventCount + 1);
-    m_events = static_cast<CObjectEventEntry*>(m_events ? MemoryManager::ReAlloc(m_events, bytes, __FILE__, __LINE__)
-                                                        : MemoryManager::Alloc(bytes, __FILE__, __LINE__, false));
-    m_events[m_eventCount++] = CObjectEventEntry{key, event};
+    s_internalIndex = index;
+}
+
+void Object_SetCount(int32_t count)
+{
+    s_objectCount = count;
+}
+
+void Object_Insert(CObject* object)
+{
+    ObjectTable_Insert(object->m_index, object);
 }

@@ -1,14 +1,26 @@
-// Save-area paths and directory creation.
+// Bundle and save-area files: path resolution, existence, whole-file reads, directory creation.
 #include "platform/load_save.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/memory_manager.h"
 #include "core/support.h"
 #include "runner/game_options.h"
 #include "runner/save_prefix.h"
+
+static char s_bundlePrefix[LOADSAVE_PATH_SIZE] = "assets/";
+
+void LoadSave_SetBundlePrefix(const char* prefix)
+{
+    std::snprintf(s_bundlePrefix, sizeof s_bundlePrefix, "%s", prefix && *prefix ? prefix : "assets/");
+}
+
+const char* LoadSave_GetBundlePrefix() { return s_bundlePrefix; }
 
 // Appends text to destination at *used, lower-casing A-Z when asked; false when it does not fit.
 static bool LoadSave_Append(char* destination, int size, int* used, const char* text, bool lower)
@@ -55,6 +67,87 @@ int LoadSave_ResolveSavePath(char* destination, int size, const char* name)
         if (*p == '\\')
             *p = '/';
     return 0;
+}
+
+int LoadSave_ResolveBundlePath(char* destination, int size, const char* name)
+{
+    if (size > 0)
+        destination[0] = '\0';
+    int used = 0;
+    if (!name || !LoadSave_Append(destination, size, &used, s_bundlePrefix, false)
+        || !LoadSave_Append(destination, size, &used, name, false)) {
+        if (size > 0)
+            destination[0] = '\0';
+        return -1;
+    }
+    return 0;
+}
+
+static bool LoadSave_IsFile(const char* path)
+{
+    struct stat info;
+    return stat(path, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool LoadSave_SaveFileExists(const char* name)
+{
+    char path[LOADSAVE_PATH_SIZE];
+    return LoadSave_ResolveSavePath(path, sizeof path, name) == 0 && LoadSave_IsFile(path);
+}
+
+bool LoadSave_BundleFileExists(const char* name)
+{
+    char path[LOADSAVE_PATH_SIZE];
+    return LoadSave_ResolveBundlePath(path, sizeof path, name) == 0 && LoadSave_IsFile(path);
+}
+
+uint8_t* LoadSave_ReadFile(const char* path, int64_t* size)
+{
+    *size = 0;
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    int64_t length = info.st_size;
+    // One byte more keeps a zero-length file a real block; the image is read straight into it.
+    uint8_t* data = static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<size_t>(length) + 1, __FILE__, __LINE__, false));
+    int64_t done = 0;
+    while (done < length) {
+        ssize_t n = read(fd, data + done, static_cast<size_t>(length - done));
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    close(fd);
+    if (done != length) {
+        MemoryManager::Free(data);
+        return nullptr;
+    }
+    data[length] = 0;
+    *size = length;
+    return data;
+}
+
+uint8_t* LoadSave_ReadSaveFile(const char* name, int64_t* size)
+{
+    char path[LOADSAVE_PATH_SIZE];
+    *size = 0;
+    if (LoadSave_ResolveSavePath(path, sizeof path, name) != 0)
+        return nullptr;
+    return LoadSave_ReadFile(path, size);
+}
+
+uint8_t* LoadSave_ReadBundleFile(const char* name, int64_t* size)
+{
+    char path[LOADSAVE_PATH_SIZE];
+    *size = 0;
+    if (LoadSave_ResolveBundlePath(path, sizeof path, name) != 0)
+        return nullptr;
+    return LoadSave_ReadFile(path, size);
 }
 
 bool Directory_Exists(const char* path)

@@ -5,6 +5,7 @@
 
 PendingInstanceList Run_PendingActivations;
 PendingInstanceList Run_PendingObjectChanges;
+PendingInstanceList Run_PendingDepthChanges;
 
 void PendingInstanceList_Add(PendingInstanceList* list, CInstance* instance)
 {
@@ -17,15 +18,37 @@ void PendingInstanceList_Add(PendingInstanceList* list, CInstance* instance)
     list->items[list->count++] = instance;
 }
 
-void PendingInstanceList_AddOnce(PendingInstanceList* list, CInstance* instance)
+bool PendingInstanceList_Holds(const PendingInstanceList* list, const CInstance* instance)
 {
     for (int32_t i = 0; i < list->count; i++)
         if (list->items[i] == instance)
-            return;
-    PendingInstanceList_Add(list, instance);
+            return true;
+    return false;
+}
+
+void PendingInstanceList_AddOnce(PendingInstanceList* list, CInstance* instance)
+{
+    if (!PendingInstanceList_Holds(list, instance))
+        PendingInstanceList_Add(list, instance);
 }
 
 void PendingInstanceList_Clear(PendingInstanceList* list)
 {
     list->count = 0;
+}
+
+static void PendingInstanceList_RemoveAll(PendingInstanceList* list, const CInstance* instance)
+{
+    int32_t kept = 0;
+    for (int32_t i = 0; i < list->count; i++)
+        if (list->items[i] != instance)
+            list->items[kept++] = list->items[i];
+    list->count = kept;
+}
+
+void Run_RemovePendingInstance(CInstance* instance)
+{
+    PendingInstanceList_RemoveAll(&Run_PendingActivations, instance);
+    PendingInstanceList_RemoveAll(&Run_PendingDepthChanges, instance);
+    PendingInstanceList_RemoveAll(&Run_PendingObjectChanges, instance);
 }

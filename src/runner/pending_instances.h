@@ -1,4 +1,4 @@
-// The instance changes a step queues: object changes and activation changes not yet applied.
+// The instance changes a step queues: activation, object and depth changes not yet applied.
 #pragma once
 #include <cstdint>
 
@@ -14,7 +14,12 @@ struct PendingInstanceList {
 extern PendingInstanceList Run_PendingActivations;
 // Instances whose object changed and that are not yet in the new object's lists; at most once each.
 extern PendingInstanceList Run_PendingObjectChanges;
+// Instances whose depth changed; at most once each.
+extern PendingInstanceList Run_PendingDepthChanges;
 
 void PendingInstanceList_Add(PendingInstanceList* list, CInstance* instance);
 void PendingInstanceList_AddOnce(PendingInstanceList* list, CInstance* instance);
 void PendingInstanceList_Clear(PendingInstanceList* list);
+bool PendingInstanceList_Holds(const PendingInstanceList* list, const CInstance* instance);
+// Removes every entry of a freed instance from the three lists, keeping the others' order.
+void Run_RemovePendingInstance(CInstance* instance);

@@ -146,7 +146,7 @@ void PerformEvent_All(int32_t type, int32_t number)
 {
     if (g_PendingRoomChange != ROOM_CHANGE_NONE || !g_RunRoom)
         return;
-    CInstance* instance = g_RunRoom->m_activeFirst;
+    CInstance* instance = g_RunRoom->m_active.first;
     while (instance) {
         CInstance* next = instance->m_roomNext;
         if (g_RunRoom && CInstance_IsLive(instance) && Event_RunsNow(instance, type))

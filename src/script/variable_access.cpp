@@ -239,7 +239,7 @@ static bool Variable_GetFromInstanceId(int32_t target, int32_t id, int32_t array
 static bool Variable_GetFromAll(int32_t id, int32_t arrayIndex, RValue* out, bool forWrite, bool grow)
 {
     bool found = false;
-    for (CInstance* instance = g_RunRoom->m_activeFirst; instance; instance = instance->m_roomNext) {
+    for (CInstance* instance = g_RunRoom->m_active.first; instance; instance = instance->m_roomNext) {
         if (!CInstance_IsLive(instance))
             continue;
         RValue value;
@@ -360,7 +360,7 @@ bool Variable_SetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, const 
     if (target == TARGET_ALL) {
         if (!g_RunRoom)
             return true;
-        for (CInstance* instance = g_RunRoom->m_activeFirst; instance; instance = instance->m_roomNext)
+        for (CInstance* instance = g_RunRoom->m_active.first; instance; instance = instance->m_roomNext)
             if (CInstance_IsLive(instance))
                 Variable_WriteInstance(instance, id, arrayIndex, value);
         return true;
@@ -369,7 +369,7 @@ bool Variable_SetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, const 
         return false;
     if (target < VARIABLE_ID_USER_BASE) {
         if (const CObject* object = Object_Data(target))
-            for (const CObjectInstanceNode* node = object->m_instancesRecursive; node && node->instance; node = node->next)
+            for (const CObjectInstanceNode* node = object->m_instancesRecursive.first; node && node->instance; node = node->next)
                 if (CInstance_IsLive(node->instance))
                     Variable_WriteInstance(node->instance, id, arrayIndex, value);
         for (int32_t i = 0; i < Run_PendingObjectChanges.count; i++) {
@@ -412,7 +412,7 @@ bool Variable_SetOnTargetChecked(int32_t target, int32_t id, int32_t arrayIndex,
     if (target == TARGET_ALL) {
         if (!g_RunRoom)
             return false;
-        for (CInstance* instance = g_RunRoom->m_activeFirst; instance; instance = instance->m_roomNext) {
+        for (CInstance* instance = g_RunRoom->m_active.first; instance; instance = instance->m_roomNext) {
             if (!CInstance_IsLive(instance))
                 continue;
             found = true;
@@ -428,7 +428,7 @@ bool Variable_SetOnTargetChecked(int32_t target, int32_t id, int32_t arrayIndex,
         return false;
     if (target < VARIABLE_ID_USER_BASE) {
         if (const CObject* object = Object_Data(target)) {
-            for (const CObjectInstanceNode* node = object->m_instancesRecursive; node && node->instance; node = node->next) {
+            for (const CObjectInstanceNode* node = object->m_instancesRecursive.first; node && node->instance; node = node->next) {
                 if (!CInstance_IsLive(node->instance))
                     continue;
                 found = true;
@@ -538,8 +538,8 @@ static const char* Variable_UnknownTypeName()
 const char* Variable_TargetTypeName(CInstance* self, CInstance* other, int32_t target)
 {
     CInstanceIterator iterator;
-    CInstanceIterator::Init(&iterator, target, self, other, 0);
-    ZyObjectBase* current = CInstanceIterator::Current(&iterator);
+    iterator.Init(target, self, other, false);
+    ZyObjectBase* current = iterator.Current();
     if (!current)
         return Variable_UnknownTypeName();
     switch (current->m_objectKind) {

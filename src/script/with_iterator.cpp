@@ -17,7 +17,7 @@ int32_t WithSnapshot_CollectAll()
     CollectionList_Clear();
     if (!g_RunRoom)
         return 0;
-    for (CInstance* instance = g_RunRoom->m_activeFirst; instance; instance = instance->m_roomNext)
+    for (CInstance* instance = g_RunRoom->m_active.first; instance; instance = instance->m_roomNext)
         if (CInstance_IsLive(instance))
             CollectionList_Add(instance);
     return g_CollectionList.count;
@@ -38,7 +38,7 @@ int32_t WithSnapshot_CollectObject(int32_t objectIndex)
     const CObject* object = Object_Data(objectIndex);
     if (!object)
         return 0;
-    for (const CObjectInstanceNode* node = object->m_instancesRecursive; node; node = node->next)
+    for (const CObjectInstanceNode* node = object->m_instancesRecursive.first; node; node = node->next)
         if (node->instance && CInstance_IsLive(node->instance))
             CollectionList_Add(node->instance);
     WithSnapshot_CollectPending(&Run_PendingObjectChanges, objectIndex);
@@ -115,7 +115,7 @@ static int32_t With_Code(WithIterator* iterator, CInstance** self, CInstance** o
 static int32_t With_ObjectDirect(WithIterator* iterator, CInstance** self, CInstance** other, const CObject* object)
 {
     int32_t count = 0;
-    for (const CObjectInstanceNode* node = object->m_instancesRecursive; node; node = node->next)
+    for (const CObjectInstanceNode* node = object->m_instancesRecursive.first; node; node = node->next)
         count += node->instance && CInstance_IsLive(node->instance);
     if (count == 0)
         return 0;
@@ -127,7 +127,7 @@ static int32_t With_ObjectDirect(WithIterator* iterator, CInstance** self, CInst
     }
     CInstance* last = nullptr;
     int32_t k = 0;
-    for (const CObjectInstanceNode* node = object->m_instancesRecursive; node; node = node->next) {
+    for (const CObjectInstanceNode* node = object->m_instancesRecursive.first; node; node = node->next) {
         if (!node->instance || !CInstance_IsLive(node->instance))
             continue;
         if (last)

@@ -37,8 +37,8 @@ protected:
     }
     void TearDown() override
     {
-        while (m_room.m_activeFirst) {
-            CInstance* instance = m_room.m_activeFirst;
+        while (m_room.m_active.first) {
+            CInstance* instance = m_room.m_active.first;
             m_room.DeleteInstance(instance);
             delete instance;
         }

@@ -87,8 +87,8 @@ void VariableWorld::SetUp()
 
 void VariableWorld::TearDown()
 {
-    while (m_room.m_activeFirst) {
-        CInstance* instance = m_room.m_activeFirst;
+    while (m_room.m_active.first) {
+        CInstance* instance = m_room.m_active.first;
         m_room.DeleteInstance(instance);
         delete instance;
     }

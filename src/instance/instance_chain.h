@@ -1,0 +1,19 @@
+// InstanceChain: a room's list of instances (active or deactivated), linked through the instances.
+#pragma once
+#include <cstdint>
+
+class CInstance;
+
+struct InstanceChain {
+    CInstance* first;
+    CInstance* last;
+    int32_t count;
+};
+
+void InstanceChain_Append(InstanceChain* chain, CInstance* instance);
+// The instance must be in this chain.
+void InstanceChain_Remove(InstanceChain* chain, CInstance* instance);
+// Walking back from the tail, inserts after the first instance whose sortDepth is not above the
+// instance's depth, or at the head; the instance's sortDepth becomes its depth.
+void InstanceChain_InsertByDepth(InstanceChain* chain, CInstance* instance);
+bool InstanceChain_Holds(const InstanceChain* chain, const CInstance* instance);
