@@ -59,3 +59,9 @@ void TimeLine_FreeAll()
     s_timelines = nullptr;
     NameTable_Free(&s_timelineNames);
 }
+
+bool TimeLine_Load(GameReader* reader)
+{
+    (void)reader;
+    return true;
+}

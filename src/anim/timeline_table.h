@@ -26,3 +26,7 @@ CTimeLine* TimeLine_Data(int32_t index);
 // The timeline's name, "<undefined>" for a bad index.
 const char* TimeLine_Name(int32_t index);
 void TimeLine_FreeAll();
+
+struct GameReader;
+// The "TMLN" chunk: taken, not read yet.
+bool TimeLine_Load(GameReader* reader);

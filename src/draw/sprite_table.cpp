@@ -94,3 +94,9 @@ uint32_t Sprite_CountLoaded()
         filled += g_Sprites.sprites[i] != nullptr;
     return filled;
 }
+
+bool Sprite_Load(GameReader* reader)
+{
+    (void)reader;
+    return true;
+}

@@ -29,3 +29,7 @@ bool Sprite_Exists(int32_t index);
 int32_t Sprite_Count();
 // Filled slots, for the resource counts of debug_event.
 uint32_t Sprite_CountLoaded();
+
+struct GameReader;
+// The "SPRT" chunk: taken, not read yet.
+bool Sprite_Load(GameReader* reader);

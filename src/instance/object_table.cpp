@@ -144,3 +144,9 @@ void CObject::SetEvent(int32_t type, int32_t number, CEvent* event)
                                                         : MemoryManager::Alloc(bytes, __FILE__, __LINE__, false));
     m_events[m_eventCount++] = CObjectEventEntry{key, event};
 }
+
+bool OBJT_Load(GameReader* reader)
+{
+    (void)reader;
+    return true;
+}

@@ -50,3 +50,7 @@ const char* Object_GetName(int32_t index);
 void Object_SetParent(int32_t index, int32_t parentIndex);
 int32_t Object_Count();
 void Object_FreeAll();
+
+struct GameReader;
+// The "OBJT" chunk: taken, not read yet.
+bool OBJT_Load(GameReader* reader);

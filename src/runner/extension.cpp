@@ -14,3 +14,9 @@ int32_t Extension_GetArgCount(int32_t id)
     (void)id;
     return -100;
 }
+
+bool Extension_Load(GameReader* reader)
+{
+    (void)reader;
+    return true;
+}

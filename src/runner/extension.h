@@ -6,3 +6,7 @@
 int32_t Extension_FindFunctionId(const char* name);
 // Argument count of the extension function with that id, or -100 when no package has it.
 int32_t Extension_GetArgCount(int32_t id);
+
+struct GameReader;
+// The "EXTN" chunk: taken, not read yet.
+bool Extension_Load(GameReader* reader);

@@ -5,9 +5,12 @@
 #include "runner/run_state.h"
 
 GameOptions g_GameOptions;
+int32_t g_GameVersionMajor;
+int32_t g_GameVersionMinor;
 
-static void Option_FreeConstants(GameOptions* options)
+void Option_FreeConstants()
 {
+    GameOptions* options = &g_GameOptions;
     for (int32_t i = 0; i < options->constantCount; i++) {
         if (options->constantNames)
             MemoryManager::Free(options->constantNames[i]);
@@ -52,7 +55,8 @@ void Option_ResetDefaults()
     o.option54 = 0;
     o.option70 = 255;
 
-    Option_FreeConstants(&o);
+    Option_FreeConstants();
+    o.option88 = false;
     o.noFileSandbox = false;
     g_ErrorDialogsOff = false;
 }

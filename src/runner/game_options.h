@@ -28,6 +28,7 @@ struct GameOptions {
     bool option74;            // +0x74, not read
     bool option7C;            // +0x7C, not read
     bool unsetVariableValue;  // +0x84: a missing variable reads 12345678.9
+    bool option88;            // +0x88, not read; taken only from header version 5 on
     bool noFileSandbox;       // file names outside the save area are used as they are
     // The user constants the chunk declares; the lists own their texts.
     int32_t constantCount;    // +0x8C
@@ -36,7 +37,12 @@ struct GameOptions {
 };
 
 extern GameOptions g_GameOptions;
+// Set by the constants "VersionMajor" and "VersionMinor"; shown by the debug overlay.
+extern int32_t g_GameVersionMajor;
+extern int32_t g_GameVersionMinor;
 
 // Before the game file's chunks are read: every option the options chunk may set gets its default,
 // the error dialog is on again ("-noerrors" undone) and the old constant lists are freed.
 void Option_ResetDefaults();
+// Frees the constant lists; the count becomes 0.
+void Option_FreeConstants();

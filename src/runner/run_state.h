@@ -16,3 +16,13 @@ extern bool g_ErrorDialogsOff;
 extern bool g_OptionAbortOnError;
 // "-headless": no error dialog, the collector switched off and no full collection at shutdown.
 extern bool g_HeadlessMode;
+// "-inawindow": windowed; the header's full-screen bit and the options' full-screen setting read false.
+extern bool g_InAWindow;
+// "-steam", or the header's Steam bit.
+extern bool g_SteamMode;
+// The debug-overlay flags: 2 frame-rate display ("-debug", or "Debug" in options.ini).
+extern uint32_t g_DebugOverlayFlags;
+// The "-game" argument (owned); the game-file loader replaces it with the resolved path.
+extern char* g_GameFileName;
+// A copy of the first "-game" argument, kept once per process.
+extern char* g_ProgramGameName;

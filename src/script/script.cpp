@@ -11,6 +11,7 @@
 #include "core/value_text.h"
 #include "object/function_object.h"
 #include "object/object_property.h"
+#include "runner/game_reader.h"
 #include "runner/global_init_list.h"
 #include "script/arguments.h"
 #include "script/code_unit.h"
@@ -64,18 +65,10 @@ void Script_Init()
     Script_FreeTable();
 }
 
-static bool Script_ReadU32(const uint8_t* base, int64_t length, int64_t at, uint32_t* out)
-{
-    if (at < 0 || at > length - 4)
-        return false;
-    std::memcpy(out, base + at, 4);
-    return true;
-}
-
-bool Script_Load(const uint8_t* chunk, int64_t chunkLength, const uint8_t* file, int64_t fileLength)
+bool Script_Load(GameReader* r)
 {
     uint32_t count;
-    if (!Script_ReadU32(chunk, chunkLength, 0, &count) || count > static_cast<uint64_t>(chunkLength - 4) / 4)
+    if (!GameReader_ChunkU32(r, 0, &count) || !GameReader_CountFits(r, count, 4, 4))
         return false;
     Script_FreeTable();
     size_t bytes = sizeof(void*) * (count ? count : 1);
@@ -84,18 +77,15 @@ bool Script_Load(const uint8_t* chunk, int64_t chunkLength, const uint8_t* file,
     g_Scripts.count = static_cast<int32_t>(count);
     for (uint32_t i = 0; i < count; i++) {
         uint32_t offset = 0, nameOffset = 0, codeIndex = 0;
-        Script_ReadU32(chunk, chunkLength, 4 + 4 * static_cast<int64_t>(i), &offset);
+        GameReader_ChunkU32(r, 4 + 4 * static_cast<int64_t>(i), &offset);
         if (offset == 0)
             continue;
-        if (!Script_ReadU32(file, fileLength, offset, &nameOffset)
-            || !Script_ReadU32(file, fileLength, static_cast<int64_t>(offset) + 4, &codeIndex))
+        const char* name = nullptr;
+        if (!GameReader_U32(r, offset, &nameOffset) || !GameReader_U32(r, int64_t(offset) + 4, &codeIndex)
+            || !GameReader_Text(r, nameOffset, &name))
             return false;
-        const char* name = "";
-        if (nameOffset != 0) {
-            if (nameOffset >= fileLength || !std::memchr(file + nameOffset, 0, fileLength - nameOffset))
-                return false;
-            name = reinterpret_cast<const char*>(file + nameOffset);
-        }
+        if (!name)
+            name = "";
         CScript* script = new CScript();
         script->m_name = name;
         script->m_codeIndex = static_cast<int32_t>(codeIndex);

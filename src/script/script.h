@@ -9,6 +9,7 @@ struct RValue;
 class CInstance;
 class CCode;
 class ZyObjectBase;
+struct GameReader;
 
 class CScript {
 public:
@@ -45,9 +46,9 @@ struct ScriptArguments {
 };
 
 void Script_Init();
-// Fills the table from a SCPT chunk of the file image (offsets are from the file's start). A record
-// or name offset outside the file, or a count the chunk cannot hold, fails.
-bool Script_Load(const uint8_t* chunk, int64_t chunkLength, const uint8_t* file, int64_t fileLength);
+// Fills the table from the reader's SCPT chunk (offsets are from the file's start). A record or name
+// outside the file, or a count the chunk cannot hold, fails the reader.
+bool Script_Load(GameReader* reader);
 // Makes the method prototype when missing, binds every script to its game function and runs the
 // global initialisation units once. False when a code index lies past the game-function table.
 bool Script_Prepare();

@@ -1,4 +1,5 @@
 // The script table: loading from a SCPT chunk, lookups, script calls and preparation.
+#include "runner/game_reader.h"
 #include "script/script.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +78,13 @@ struct GameFile {
         bytes = GD_Finish(w);
         std::memcpy(&chunkLength, bytes.data() + chunk - 4, 4);
     }
-    bool Load() { return Script_Load(bytes.data() + chunk, chunkLength, bytes.data(), static_cast<int64_t>(bytes.size())); }
+    bool Load()
+    {
+        GameReader r;
+        GameReader_Init(&r, bytes.data(), static_cast<int64_t>(bytes.size()));
+        GameReader_SetChunk(&r, ChunkId("SCPT"), static_cast<int64_t>(chunk), chunkLength);
+        return Script_Load(&r);
+    }
     void PutU32(size_t at, uint32_t v) { std::memcpy(bytes.data() + at, &v, 4); }
     uint32_t U32(size_t at) const
     {

@@ -2,3 +2,5 @@
 #include "script/vm/vm_exec.h"
 
 VMExec* g_pCurrentExec;
+
+bool g_VMTrace;

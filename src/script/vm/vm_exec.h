@@ -12,3 +12,6 @@ struct VMExec {
 
 // Null while no bytecode runs.
 extern VMExec* g_pCurrentExec;
+
+// The bytecode trace ("-trace", or "Trace" in options.ini).
+extern bool g_VMTrace;

@@ -1,0 +1,7 @@
+// The readers of the "SEQN" (sequences) and "ACRV" (animation curves) chunks; not read yet.
+#pragma once
+
+struct GameReader;
+
+bool Sequence_LoadChunk(GameReader* reader);
+bool AnimCurve_LoadChunk(GameReader* reader);

@@ -1,0 +1,14 @@
+// The camera manager's table.
+#include "gpu/camera_manager.h"
+
+static int32_t s_cameraCount;
+
+void CameraManager_Clear()
+{
+    s_cameraCount = 0;
+}
+
+int32_t CameraManager_Count()
+{
+    return s_cameraCount;
+}

@@ -1,0 +1,6 @@
+// The camera manager: cameras made by rooms and scripts; none exist yet, so clearing forgets nothing.
+#pragma once
+#include <cstdint>
+
+void CameraManager_Clear();
+int32_t CameraManager_Count();

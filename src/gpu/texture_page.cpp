@@ -1,0 +1,39 @@
+// The texture-page table.
+#include "gpu/texture_page.h"
+
+#include "core/memory_manager.h"
+
+TexturePageTable g_TexturePages;
+
+int32_t TexturePage_Create(const uint8_t* encoded, int64_t size, uint32_t flags)
+{
+    TexturePageTable& t = g_TexturePages;
+    if (t.count == t.capacity) {
+        int32_t capacity = t.capacity ? t.capacity * 2 : 16;
+        size_t bytes = sizeof(TexturePage) * static_cast<size_t>(capacity);
+        t.pages = static_cast<TexturePage*>(t.pages ? MemoryManager::ReAlloc(t.pages, bytes, __FILE__, __LINE__)
+                                                    : MemoryManager::Alloc(bytes, __FILE__, __LINE__, true));
+        t.capacity = capacity;
+    }
+    t.pages[t.count] = TexturePage{encoded, size, flags, 0, false};
+    return t.count++;
+}
+
+void TexturePage_SetScale(int32_t id, uint32_t scale)
+{
+    if (id < 0 || id >= g_TexturePages.count || scale == 0)
+        return;
+    g_TexturePages.pages[id].scale = scale;
+    g_TexturePages.pages[id].scaled = true;
+}
+
+const TexturePage* TexturePage_Get(int32_t id)
+{
+    return id >= 0 && id < g_TexturePages.count ? &g_TexturePages.pages[id] : nullptr;
+}
+
+void TexturePage_FreeAll()
+{
+    MemoryManager::Free(g_TexturePages.pages);
+    g_TexturePages = TexturePageTable{};
+}

@@ -1,0 +1,28 @@
+// Texture pages: ids handed out at load, each keeping its encoded image bytes; decoding and upload
+// come with the GL back end.
+#pragma once
+#include <cstdint>
+
+struct TexturePage {
+    const uint8_t* encoded; // in the game-file image, not owned
+    int64_t encodedSize;    // from the image offset to the end of the file
+    uint32_t flags;         // bit 0 of the TXTR record's flags
+    uint32_t scale;         // 0 when the page is not scaled
+    bool scaled;
+};
+
+struct TexturePageTable {
+    TexturePage* pages;
+    int32_t count;
+    int32_t capacity;
+};
+
+extern TexturePageTable g_TexturePages;
+
+// A new page over the encoded bytes; returns its id.
+int32_t TexturePage_Create(const uint8_t* encoded, int64_t size, uint32_t flags);
+// Marks the page scaled with a non-zero scale value.
+void TexturePage_SetScale(int32_t id, uint32_t scale);
+// The page, or null for an unknown id.
+const TexturePage* TexturePage_Get(int32_t id);
+void TexturePage_FreeAll();

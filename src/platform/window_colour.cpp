@@ -1,0 +1,22 @@
+// The window colour and the orientation hook.
+#include "platform/window_colour.h"
+
+static uint32_t s_windowColour = 0xFFFFFF;
+
+void Window_SetColour(uint32_t colour)
+{
+    s_windowColour = colour;
+}
+
+uint32_t Window_GetColour()
+{
+    return s_windowColour;
+}
+
+void Platform_SetOrientations(bool landscape, bool portrait, bool landscapeFlipped, bool portraitFlipped)
+{
+    (void)landscape;
+    (void)portrait;
+    (void)landscapeFlipped;
+    (void)portraitFlipped;
+}

@@ -1,0 +1,8 @@
+// The window's background colour and the allowed orientations, as the options set them.
+#pragma once
+#include <cstdint>
+
+void Window_SetColour(uint32_t colour);
+uint32_t Window_GetColour();
+// The four allowed orientations; this platform has no orientation to change, so the hook keeps nothing.
+void Platform_SetOrientations(bool landscape, bool portrait, bool landscapeFlipped, bool portraitFlipped);

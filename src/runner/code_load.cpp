@@ -1,0 +1,60 @@
+// The CODE chunk: the older bytecode's opcodes turned into the interpreter's numbering, in place.
+#include "runner/code_chunks.h"
+
+#include "runner/game_format.h"
+#include "runner/game_reader.h"
+#include "script/vm/code_type.h"
+
+static const int s_opcodeTable[32] = {0,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
+                                      20, 21, 21, 21, 21, 21, 21, 22, 23, 24, 25, 26, 27, 28, 29, 31};
+
+static constexpr int OPCODE_COMPARE = 21;
+
+int Code_ConvertOpcode(int oldOpcode)
+{
+    return s_opcodeTable[oldOpcode & 0x1F];
+}
+
+// Every instruction and its operand must lie inside the record's bytecode.
+static bool CODE_ConvertRecord(GameReader* r, int64_t record)
+{
+    uint32_t length;
+    if (!GameReader_U32(r, record + 4, &length) || !GameReader_Check(r, record + 8, length))
+        return false;
+    int64_t at = record + 8;
+    int64_t end = at + length;
+    while (at < end) {
+        uint32_t word;
+        if (end - at < 4 || !GameReader_U32(r, at, &word))
+            return GameReader_Fault(r, at);
+        int oldOpcode = static_cast<int>(word >> 24) & 0x1F;
+        int opcode = Code_ConvertOpcode(oldOpcode);
+        word = (word & 0xE0FFFFFFu) | static_cast<uint32_t>(opcode) << 24;
+        if (opcode == OPCODE_COMPARE)
+            word = (word & 0xFFFF00FFu) | static_cast<uint32_t>(oldOpcode - 16) << 8;
+        GameReader_PatchU32(r, at, word);
+        int64_t size = 4;
+        if (word & 0x40000000u)
+            size += Code_GetTypeSize(static_cast<int32_t>(word >> 16) & 0xF);
+        if (size > end - at)
+            return GameReader_Fault(r, at);
+        at += size;
+    }
+    return true;
+}
+
+bool CODE_Load(GameReader* r)
+{
+    uint32_t count;
+    if (!GameReader_ChunkU32(r, 0, &count) || !GameReader_CountFits(r, count, 4, 4))
+        return false;
+    if (GameData_NewLayout)
+        return true; // the newer bytecode is used as stored
+    for (uint32_t i = 0; i < count; i++) {
+        uint32_t record;
+        GameReader_ChunkU32(r, 4 + 4 * int64_t(i), &record);
+        if (record != 0 && !CODE_ConvertRecord(r, record))
+            return false;
+    }
+    return !r->failed;
+}

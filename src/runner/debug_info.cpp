@@ -1,0 +1,92 @@
+// Reading and looking up the debug-info file.
+#include "runner/debug_info.h"
+
+#include <cstring>
+
+#include "core/console.h"
+#include "core/memory_manager.h"
+#include "runner/game_reader.h"
+
+DebugInfoTables g_DebugInfo = {nullptr, 0, -1, 0, -1, 0, -1, 0, -1};
+
+static void DebugInfo_ClearTables()
+{
+    g_DebugInfo.dbgiEntries = -1;
+    g_DebugInfo.dbgiCount = 0;
+    g_DebugInfo.dbgiOffsets = -1;
+    g_DebugInfo.offsetCount = 0;
+    g_DebugInfo.instEntries = -1;
+    g_DebugInfo.instCount = 0;
+    g_DebugInfo.scpt = -1;
+}
+
+void DebugInfo_Free()
+{
+    MemoryManager::Free(g_DebugInfo.data);
+    g_DebugInfo.data = nullptr;
+    g_DebugInfo.size = 0;
+    DebugInfo_ClearTables();
+}
+
+static void DebugInfo_Visit(GameReader* r, void* context)
+{
+    (void)context;
+    char name[5] = {0};
+    for (int i = 0; i < 4; i++)
+        name[i] = static_cast<char>(r->chunkId >> (8 * i));
+    g_pStartupConsole->Output("Process Chunk: %s   %d\n", name, static_cast<int32_t>(r->length));
+    if (r->length == 0)
+        return;
+    DebugInfoTables& d = g_DebugInfo;
+    if (r->chunkId == ChunkId("DBGI")) {
+        uint32_t n, m;
+        if (!GameReader_ChunkU32(r, 0, &n) || !GameReader_CountFits(r, n, 4, 4)
+            || !GameReader_ChunkU32(r, 4 + 4 * int64_t(n), &m) || !GameReader_CountFits(r, m, 8 + 4 * int64_t(n), 4))
+            return;
+        d.dbgiEntries = r->chunk + 4;
+        d.dbgiCount = n;
+        d.dbgiOffsets = r->chunk + 8 + 4 * int64_t(n);
+        d.offsetCount = m;
+    } else if (r->chunkId == ChunkId("INST")) {
+        uint32_t n;
+        if (!GameReader_ChunkU32(r, 0, &n) || !GameReader_CountFits(r, n, 4, 4))
+            return;
+        d.instEntries = r->chunk + 4;
+        d.instCount = n;
+    } else if (r->chunkId == ChunkId("SCPT")) {
+        d.scpt = r->chunk;
+    }
+}
+
+void DebugInfo_Load(uint8_t* data, int64_t size)
+{
+    DebugInfo_Free();
+    g_DebugInfo.data = data;
+    g_DebugInfo.size = data ? size : 0;
+    uint32_t body;
+    if (!data || size < 8)
+        return;
+    std::memcpy(&body, data + 4, 4);
+    if (static_cast<int64_t>(body) + 8 != size)
+        return;
+    GameReader r;
+    GameReader_Init(&r, data, size);
+    r.what = "debug-info file";
+    if (!GameReader_WalkChunks(&r, DebugInfo_Visit, nullptr))
+        DebugInfo_ClearTables();
+}
+
+const uint8_t* DebugInfo_GetEntry(int32_t codeIndex)
+{
+    const DebugInfoTables& d = g_DebugInfo;
+    if (!d.data || codeIndex < 0 || static_cast<uint32_t>(codeIndex) >= d.dbgiCount)
+        return nullptr;
+    uint32_t position, offset;
+    std::memcpy(&position, d.data + d.dbgiEntries + 4 * int64_t(codeIndex), 4);
+    if (position >= d.offsetCount)
+        return nullptr;
+    std::memcpy(&offset, d.data + d.dbgiOffsets + 4 * int64_t(position), 4);
+    if (offset == 0 || static_cast<int64_t>(offset) >= d.size)
+        return nullptr;
+    return d.data + offset;
+}

@@ -1,0 +1,8 @@
+// The "LANG" chunk: taken, not read yet.
+#include "runner/language.h"
+
+bool Language_Load(GameReader* reader)
+{
+    (void)reader;
+    return true;
+}
