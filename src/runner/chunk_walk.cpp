@@ -6,6 +6,8 @@
 #include "anim/anim_load.h"
 #include "anim/timeline_table.h"
 #include "audio/audio_load.h"
+#include "core/gc_collect.h"
+#include "core/gc_thread.h"
 #include "core/console.h"
 #include "core/gc_generation.h"
 #include "core/gc_roots.h"
@@ -241,6 +243,9 @@ static void Main_MakeGlobalObject()
     GCObjectContainer* container = new GCObjectContainer(0);
     g_GCRootContainer = container;
     global->AddObject("ObjectContainer", container, 6);
+    // In free mode the collector hands the dead to its thread, which must be running to take them.
+    if (g_GCSettings.freeMode)
+        GC_StartThread();
 }
 
 bool LoadGameData(uint8_t* data, int64_t size)
