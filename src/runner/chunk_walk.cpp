@@ -7,7 +7,9 @@
 #include "anim/timeline_table.h"
 #include "audio/audio_load.h"
 #include "core/console.h"
+#include "core/gc_collect.h"
 #include "core/gc_generation.h"
+#include "core/gc_thread.h"
 #include "core/gc_roots.h"
 #include "core/memory_manager.h"
 #include "core/object_base.h"
@@ -241,6 +243,8 @@ static void Main_MakeGlobalObject()
     GCObjectContainer* container = new GCObjectContainer(0);
     g_GCRootContainer = container;
     global->AddObject("ObjectContainer", container, 6);
+    if (g_GCSettings.freeMode)
+        GC_StartThread();
 }
 
 bool LoadGameData(uint8_t* data, int64_t size)
@@ -275,6 +279,7 @@ void GameData_Free()
     GlobalInit_Free();
     GameEnd_Free();
     CodeLocals_Free();
+    AudioGroup_Free();
     Option_FreeConstants();
     Room_FreeAll();
     Script_Free();

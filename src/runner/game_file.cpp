@@ -24,6 +24,11 @@ char* g_IniDisplayName;
 
 static bool s_orientations[4] = {true, true, true, true};
 
+const bool* GameFile_Orientations()
+{
+    return s_orientations;
+}
+
 void GameFile_Release()
 {
     MemoryManager::Free(g_GameFileData);
