@@ -24,6 +24,11 @@ public:
     // Keeps the overlapping top-left block.
     void ResizePreserve(int32_t width, int32_t height);
     void Copy(const CDS_Grid* source);
+
+    // The ds text: a new memory-manager hex text for the caller; Read replaces the contents and is
+    // false, leaving them, for a text it does not accept.
+    void Write(char** out);
+    bool Read(const char* text, bool legacy);
     void Clear(const RValue* value);
     // Proxy trigger, release, store; the caller checks the coordinates.
     void SetCell(int32_t x, int32_t y, const RValue* value);

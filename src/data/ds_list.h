@@ -25,6 +25,11 @@ public:
     void Clear() override;
     void Copy(const CDS_List* source) { CopySlotsFrom(source); }
 
+    // The ds text: a new memory-manager hex text for the caller; Read replaces the contents and is
+    // false, leaving them, for a text it does not accept.
+    void Write(char** out);
+    bool Read(const char* text, bool legacy);
+
 private:
     void Reserve(int32_t capacity);
     void Store(int32_t index, const RValue* value);

@@ -184,14 +184,11 @@ DsMapEntry* CDS_Map::Find(const RValue* key)
     return node ? DsMapNode_Entry(node) : nullptr;
 }
 
-// Freeing the node frees its entry too.
-void CDS_Map::Append(const RValue* key, const RValue* value, uint32_t hash)
+// A linked node at the tail of its bucket; its entry is for the caller to fill. Freeing the node frees the entry.
+DsMapEntry* CDS_Map::NewEntry(uint32_t hash)
 {
     DsMapNode* node = static_cast<DsMapNode*>(
         MemoryManager::Alloc(sizeof(DsMapNode) + sizeof(DsMapEntry), __FILE__, __LINE__, false));
-    DsMapEntry* entry = DsMapNode_Entry(node);
-    RValue_InitCopy(&entry->key, key);
-    RValue_InitCopy(&entry->value, value);
     node->hash = hash;
     node->next = nullptr;
     DsMapBucket* bucket = &m_table->buckets[hash & static_cast<uint32_t>(m_table->mask)];
@@ -203,6 +200,22 @@ void CDS_Map::Append(const RValue* key, const RValue* value, uint32_t hash)
     bucket->last = node;
     DsIndex_Add(m_table, node);
     ++m_table->count;
+    return DsMapNode_Entry(node);
+}
+
+void CDS_Map::Append(const RValue* key, const RValue* value, uint32_t hash)
+{
+    DsMapEntry* entry = NewEntry(hash);
+    RValue_InitCopy(&entry->key, key);
+    RValue_InitCopy(&entry->value, value);
+}
+
+void CDS_Map::AddUnchecked(const RValue* key, const RValue* value)
+{
+    ProxyTrigger(key);
+    ProxyTrigger(value);
+    DsStoreContext context(this);
+    Append(key, value, DsMap_HashKey(key));
 }
 
 bool CDS_Map::Add(const RValue* key, const RValue* value)
@@ -278,19 +291,22 @@ int32_t CDS_Map::Replace(const RValue* key, const RValue* value)
 
 bool CDS_Map::AddStringOrReal(const char* keyText, const char* valueText, double number)
 {
+    // The fresh records are moved in, or freed whole, never counted up or down.
     RValue key{};
     RValue_InitString(&key, keyText);
-    RValue value{};
-    if (valueText) {
-        RValue_InitString(&value, valueText);
-    } else {
-        value.real = number;
-        value.kind = VALUE_REAL;
+    uint32_t hash = DsMap_HashKey(&key);
+    if (FindNode(&key, hash)) {
+        RefString_ReleaseLast(key.str);
+        return false;
     }
-    bool added = Add(&key, &value);
-    RValue_Release(&key);
-    RValue_Release(&value);
-    return added;
+    DsMapEntry* entry = NewEntry(hash);
+    entry->key = key;
+    entry->value = RValue{};
+    if (valueText)
+        RValue_InitString(&entry->value, valueText);
+    else
+        entry->value.real = number;
+    return true;
 }
 
 void CDS_Map::Unlink(DsMapNode* node)

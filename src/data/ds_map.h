@@ -64,6 +64,8 @@ public:
     void Set(const RValue* key, const RValue* value, RValue* out);
     // 0 when the key was added, 1 when its value was replaced.
     int32_t Replace(const RValue* key, const RValue* value);
+    // Adds key -> text, or key -> number for a null text. Makes no reference-count change, so worker
+    // threads may build a private map with it.
     bool AddStringOrReal(const char* keyText, const char* valueText, double number);
     void Delete(const RValue* key);
     bool Exists(const RValue* key) { return Find(key) != nullptr; }
@@ -76,6 +78,13 @@ public:
     void Clear();
     void Copy(const CDS_Map* source);
 
+    // The ds text. Read clears the map first, so a text it does not accept leaves it empty; the old
+    // colon form is read too. Maps have no legacy form.
+    void Write(char** out);
+    bool Read(const char* text, bool legacy);
+    // Appends the entry without looking for an equal key.
+    void AddUnchecked(const RValue* key, const RValue* value);
+
     void VisitHeld(DsValueVisitor visit, void* context) override;
 
     DsMapHashTable* m_table;
@@ -85,6 +94,7 @@ private:
     DsMapNode* FindNode(const RValue* key, uint32_t hash);
     DsMapNode* FindNodeDirect(const RValue* key);
     void Append(const RValue* key, const RValue* value, uint32_t hash);
+    DsMapEntry* NewEntry(uint32_t hash);
     void Unlink(DsMapNode* node);
     void FreeAll(bool destroyNested);
 };

@@ -24,6 +24,11 @@ public:
     void Clear();
     void Copy(const CDS_Priority* source);
 
+    // The ds text: a new memory-manager hex text for the caller; Read replaces the contents and is
+    // false, leaving them, for a text it does not accept.
+    void Write(char** out);
+    bool Read(const char* text, bool legacy);
+
     void VisitHeld(DsValueVisitor visit, void* context) override;
 
     int32_t m_count = 0;

@@ -16,4 +16,9 @@ public:
     bool Empty() const { return m_count == 0; }
     void Clear() override;
     void Copy(const CDS_Stack* source) { CopySlotsFrom(source); }
+
+    // The ds text: a new memory-manager hex text for the caller; Read replaces the contents and is
+    // false, leaving them, for a text it does not accept.
+    void Write(char** out);
+    bool Read(const char* text, bool legacy);
 };

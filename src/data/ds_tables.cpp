@@ -143,6 +143,7 @@ CDS_List* DsList_Get(int32_t index)
 
 CDS_Map* DsMap_Get(int32_t index)
 {
+    DsMutexGuard lock; // native code of other threads takes map slots
     return static_cast<CDS_Map*>(DsTable_Get(&g_DsMaps, index));
 }
 
@@ -172,6 +173,14 @@ CDS_List* DsList_GetOrError(int32_t index)
     if (!list)
         RaiseError("%s", DS_MISSING_MESSAGE);
     return list;
+}
+
+CDS_Queue* DsQueue_GetOrError(int32_t index)
+{
+    CDS_Queue* queue = DsQueue_Get(index);
+    if (!queue)
+        RaiseError("%s", DS_MISSING_MESSAGE);
+    return queue;
 }
 
 void DsTable_Destroy(int32_t kind, int32_t index)

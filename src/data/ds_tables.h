@@ -50,6 +50,7 @@ int32_t DsPriority_Create();
 
 // The container of a valid index, else null.
 CDS_List* DsList_Get(int32_t index);
+// Under the DsMutex.
 CDS_Map* DsMap_Get(int32_t index);
 CDS_Grid* DsGrid_Get(int32_t index);
 CDS_Stack* DsStack_Get(int32_t index);
@@ -58,6 +59,7 @@ CDS_Priority* DsPriority_Get(int32_t index);
 
 // Raises "Data structure with index does not exist." and gives null for an invalid index.
 CDS_List* DsList_GetOrError(int32_t index);
+CDS_Queue* DsQueue_GetOrError(int32_t index);
 
 // Destroys the container and empties its slot. Lists and maps raise only for an index outside
 // [0, count) and ignore an empty slot; the other kinds raise for an empty slot too.

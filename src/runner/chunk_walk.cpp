@@ -243,6 +243,7 @@ static void Main_MakeGlobalObject()
     GCObjectContainer* container = new GCObjectContainer(0);
     g_GCRootContainer = container;
     global->AddObject("ObjectContainer", container, 6);
+    // In free mode the collector hands the dead to its thread, which must be running to take them.
     if (g_GCSettings.freeMode)
         GC_StartThread();
 }

@@ -2,6 +2,9 @@
 #pragma once
 #include <cstdint>
 
+// Defines the constants of every loaded package; false at the first invalid name.
+bool Extension_Prepare();
+
 // Id of the first extension function of that name, or -1.
 int32_t Extension_FindFunctionId(const char* name);
 // Argument count of the extension function with that id, or -100 when no package has it.

@@ -1,6 +1,26 @@
-// Frame timing settings the tick reads.
+// Frame timing: the main-loop entry, the frame tick and the timing settings it reads.
 #pragma once
 #include <cstdint>
 
 // Microseconds the tick wakes before a frame is due; "-sleepmargin" and "@@SleepMargin" set it.
 extern int32_t g_SleepMargin;
+
+struct FrameClock {
+    int64_t lastFrame;     // µs of Timing_Time
+    int64_t secondStart;
+    int32_t frameCounter;
+    int32_t measuredFps;   // frames of the last whole second
+    int32_t speed;         // frames per second
+    int64_t stepStart;
+};
+
+extern FrameClock g_FrameClock;
+
+
+// The wait before a frame: the rest of 1,000,000 / speed µs after `elapsed`, within 0 and 1 s.
+int64_t Run_FrameWait(int32_t speed, int64_t elapsed);
+// Enters the main loop: running set, the frame clock reset and the "Entering main loop." lines.
+void Run_Start();
+// One frame: waits out the frame time, draws the frame and acts on the pending room code. Returns
+// the speed in frames per second.
+int32_t Run_Tick();

@@ -6,3 +6,7 @@ bool Language_Load(GameReader* reader)
     (void)reader;
     return true;
 }
+
+void Language_Free()
+{
+}

@@ -1,8 +1,11 @@
-// The runner's process-wide switches: the pending room change and the options that steer error reports.
+// The runner's process-wide switches: the pending room change, the run state and the error options.
 #pragma once
 #include <cstdint>
 
+struct RefString;
+
 constexpr int32_t ROOM_CHANGE_NONE = -1;
+constexpr int32_t ROOM_CHANGE_GAME_END = -100;
 constexpr int32_t ROOM_CHANGE_RESTART = -200;
 // Ends the main loop at the end of the current frame.
 constexpr int32_t ROOM_CHANGE_END_GAME = -400;
@@ -26,3 +29,36 @@ extern uint32_t g_DebugOverlayFlags;
 extern char* g_GameFileName;
 // A copy of the first "-game" argument, kept once per process.
 extern char* g_ProgramGameName;
+
+// The game's state outside any room; the builtin variables named after the fields read it.
+struct RunCommand {
+    bool running;            // the main loop runs while set
+    bool paused;             // waiting for the remote debugger
+    bool debuggerFlag;
+    int32_t gameId;
+    int32_t room;
+    int32_t transitionKind;
+    int32_t score;
+    bool showScore;
+    bool showScoreSet;
+    RefString* captionScore;
+    int32_t lives;
+    bool showLives;
+    RefString* captionLives;
+    double health;
+    bool showHealth;
+    RefString* captionHealth;
+    int32_t viewCurrent;
+    bool fileFlag;
+    int32_t cursorSprite;
+    int32_t stepCount;       // steps since the game was prepared
+    bool drawEventsEnabled;
+};
+
+extern RunCommand g_RunCommand;
+
+// The defaults of every field the run state resets; called by the early initialisation.
+void Run_InitState();
+// Frees the captions and the kept names, sets game_id 0 and forgets the global object and its root
+// container, then collects everything. The end of every pass of the outer loop.
+void Run_ReleaseState();

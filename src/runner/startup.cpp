@@ -1,9 +1,146 @@
-// Builtin registration at the end of the header pass.
+// Early initialisation, the start-up sequence, the graphics start and DoTheWork.
 #include "runner/startup.h"
 
-#include "core/console.h"
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
-void InitQSLFunctions()
+#include "core/console.h"
+#include "core/crc32.h"
+#include "core/memory_manager.h"
+#include "data/ds_native.h"
+#include "gpu/graphics.h"
+#include "net/async_queue.h"
+#include "platform/input_state.h"
+#include "platform/window.h"
+#include "runner/game_data.h"
+#include "runner/game_file.h"
+#include "runner/game_header.h"
+#include "runner/pending_instances.h"
+#include "runner/process_entry.h"
+#include "runner/frame_tick.h"
+#include "runner/run_state.h"
+#include "script/builtin_variable.h"
+#include "script/code_constant.h"
+#include "script/error_form.h"
+#include "script/globals.h"
+#include "script/runtime_error.h"
+#include "skeleton/skeleton_errors.h"
+
+bool g_StartupFailed;
+int64_t g_LaunchTime;
+
+static void Runner_OutOfMemory(const char* message, int code)
 {
-    g_pStartupConsole->Output("Fini\n");
+    (void)code;
+    RaiseErrorText(message);
+}
+
+bool Runner_EarlyInit()
+{
+    MemoryManager::SetFailureHook(Runner_OutOfMemory);
+    Window_InitTable();
+    CRC32_InitTable();
+    try {
+        Code_Constant_RegisterBuiltins();
+        View_ResetFlags();
+        Run_InitState();
+        Variable_BuiltIn_Init();
+        PendingInstanceList_Clear(&Run_PendingActivations);
+        PendingInstanceList_Clear(&Run_PendingObjectChanges);
+        ProcessMessages();
+    } catch (const ZyQSLException& exception) {
+        HandleUncaughtException(exception);
+    }
+    return true;
+}
+
+int Runner_FormatSkeletonErrors(char* out, int size, int32_t count, const char* lastError)
+{
+    int n = std::snprintf(out, static_cast<size_t>(size),
+        "Spine Errors Detected: %d errors found - last error:\n%s\n see console output for further errors", count,
+        lastError != nullptr ? lastError : "");
+    return n < size ? n : size - 1;
+}
+
+static void Runner_StartupSteps()
+{
+    tagIConsole* log = g_pStartupConsole;
+    log->Output("Create Error Form\n");
+    ErrorForm_Init();
+    log->Output("\n***************************************\n*     Ombi Games Runner v%d.%d(%d)[r%d]    *\n"
+                "***************************************\t \n",
+        1, 0, 999, 32908);
+    RunnerLoadGame();
+    g_LaunchTime = static_cast<int64_t>(std::time(nullptr));
+    log->Output("Get Resolution\n");
+    Runner_ReadHeader(g_GameFileData, g_GameFileSize);
+    log->Output("Create Window\n");
+    const char* caption = g_IniDisplayName != nullptr ? g_IniDisplayName : g_GameHeader.displayName;
+    Window_Create(g_GameHeader.windowWidth, g_GameHeader.windowHeight, caption != nullptr ? caption : "");
+    log->Output("Init Graphics\n");
+    if (!InitGraphics()) {
+        g_StartupFailed = true;
+        return;
+    }
+    log->Output("IO Init\n");
+    IO_Clear();
+    log->Output("Process Messages\n");
+    ProcessMessages();
+    // This platform shows no start-up splash of its own.
+    log->Output("Splash!\n");
+    log->Output("Start Frame\n");
+    Graphics_BeginScene();
+    log->Output("Part Create Textures\n");
+    log->Output("Debug Init Remote Interface\n");
+    log->Output("VM Init\n");
+    log->Output("Create Load Form\n");
+    log->Output("Do The Work\n");
+    if (!DoTheWork())
+        g_StartupFailed = true;
+    if (g_SkeletonErrors.count > 0) {
+        char text[1544];
+        Runner_FormatSkeletonErrors(text, sizeof text, g_SkeletonErrors.count, g_SkeletonErrors.lastError);
+        RaiseErrorText(text);
+    }
+}
+
+void Runner_Startup()
+{
+    g_StartupFailed = false;
+    try {
+        Runner_StartupSteps();
+    } catch (const ZyQSLException& exception) {
+        HandleUncaughtException(exception);
+    }
+}
+
+bool InitGraphics()
+{
+    g_pStartupConsole->Output("GR_D3D_Init()\n");
+    if (!GR_D3D_Init(g_Window.window, g_GameHeader.windowWidth, g_GameHeader.windowHeight, g_GameHeader.infoFlags))
+        return false;
+    g_pStartupConsole->Output("Background_InitTextures()\n");
+    g_pStartupConsole->Output("Sprite_InitTextures()\n");
+    return true;
+}
+
+bool DoTheWork()
+{
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    CRC32_InitTable();
+    g_pStartupConsole->Output("LoadGameData()\n");
+    if (!LoadGameData(g_GameFileData, g_GameFileSize)) {
+        g_pLogConsole->Output("Failed to load the game\n");
+        return false;
+    }
+    Variable_Global_InitDeclared();
+    g_pStartupConsole->Output("PrepareGame()\n");
+    if (!PrepareGame())
+        return false;
+    g_pStartupConsole->Output("Run_Start\n");
+    Run_Start();
+    int32_t map = CreateDsMap(2, "event_type", 0.0, "audio_system_status", "status", 0.0, "available");
+    Async_PostEventWithMap(map, ASYNC_EVENT_SYSTEM);
+    return true;
 }

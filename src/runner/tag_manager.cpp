@@ -6,3 +6,7 @@ bool TagManager_Load(GameReader* reader)
     (void)reader;
     return true;
 }
+
+void TagManager_Free()
+{
+}

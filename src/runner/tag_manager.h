@@ -4,3 +4,6 @@
 struct GameReader;
 
 bool TagManager_Load(GameReader* reader);
+// Forgets everything kept from the chunk (which points into the game image); runs before the image is
+// freed. The chunk is not read yet, so nothing is kept.
+void TagManager_Free();

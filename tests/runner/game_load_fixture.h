@@ -16,6 +16,7 @@
 #include "runner/game_format.h"
 #include "runner/game_header.h"
 #include "runner/run_state.h"
+#include "runner/startup.h"
 #include "script/builtin_table.h"
 #include "script/builtin_variable.h"
 #include "script/code_variable.h"
@@ -29,6 +30,7 @@ protected:
     void SetUp() override
     {
         Console_EnableStartupOutput();
+        ASSERT_TRUE(Runner_EarlyInit());
         // The collector frees on the main thread: no "GC Thread" beside the death tests' forks.
         g_GCSettings.freeMode = false;
         g_GCSettings.freeModeRequested = false;

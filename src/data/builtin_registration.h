@@ -1,0 +1,5 @@
+// Registration of the builtin families of this folder.
+#pragma once
+
+void DS_RegisterFunctions();
+void Misc_RegisterFunctions();

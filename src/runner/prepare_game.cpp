@@ -1,0 +1,89 @@
+// Preparing the loaded game, step by step, and the builtin registration of the header pass.
+#include "core/console.h"
+#include "data/builtin_registration.h"
+#include "gpu/graphics.h"
+#include "instance/object_table.h"
+#include "runner/extension.h"
+#include "runner/run_state.h"
+#include "runner/startup.h"
+#include "script/code_constant.h"
+#include "script/script.h"
+
+void Run_ResetGameValues()
+{
+    g_RunCommand.score = 0;
+    g_RunCommand.lives = -1;
+    g_RunCommand.cursorSprite = -1;
+    g_RunCommand.transitionKind = 0;
+    g_RunCommand.stepCount = 0;
+}
+
+static bool Prepare_Objects()
+{
+    g_pLogConsole->Output("Preparing %d objects:\n", Object_Count());
+    return true;
+}
+
+static bool Prepare_Always()
+{
+    return true;
+}
+
+struct PrepareStep {
+    const char* logLine;   // null: not logged
+    bool (*run)();
+    const char* failure;   // null: the step cannot fail
+};
+
+// Timelines, rooms, audio and sequences hold nothing to prepare yet; their rows keep the order.
+static const PrepareStep g_PrepareSteps[] = {
+    {"Extension_Prepare() \n", Extension_Prepare, "Failed to prepare extension packages."},
+    {"Code_Constant_Prepare() \n", Code_Constant_Prepare, "Failed to define the constants."},
+    {"Script_Prepare() \n", Script_Prepare, "Failed to compile the scripts."},
+    {"TimeLine_Prepare() \n", Prepare_Always, "Failed to compile the actions in the time lines."},
+    {"Object_Prepare() \n", Prepare_Objects, nullptr},
+    {"Room_Prepare() \n", Prepare_Always, nullptr},
+    {nullptr, Prepare_Always, nullptr},                           // audio start-up
+    {nullptr, Prepare_Always, "Failed to prepare Sequences"},     // sequences
+    {nullptr, Prepare_Always, nullptr},                           // audio groups
+};
+
+bool PrepareGame()
+{
+    Run_ResetGameValues();
+    for (const PrepareStep& step : g_PrepareSteps) {
+        if (step.logLine != nullptr)
+            g_pStartupConsole->Output("%s", step.logLine);
+        if (!step.run()) {
+            ShowMessage(step.failure);
+            return false;
+        }
+    }
+    g_pStartupConsole->Output("InitGraphics() \n");
+    GPUState_Push();
+    g_pStartupConsole->Output("Finished PrepareGame() \n");
+    return true;
+}
+
+struct RegistrationGroup {
+    const char* line;
+    void (*registerFunctions)(); // null while the family has no builtins yet
+};
+
+static const RegistrationGroup g_RegistrationGroups[] = {
+    {"HighScore..", nullptr}, {"Game..", nullptr}, {"Math..", nullptr}, {"Graphic..", nullptr},
+    {"Action..", nullptr}, {"File..", nullptr}, {"Resource..", nullptr}, {"Interaction..", nullptr},
+    {"3D..", nullptr}, {"Particle..", nullptr}, {"Misc..", Misc_RegisterFunctions}, {"DS..", DS_RegisterFunctions},
+    {"Sound..", nullptr}, {"Physics..", nullptr}, {"Gamepad..", nullptr}, {"Buffers..", nullptr},
+    {"Networking..", nullptr}, {"Shaders..", nullptr}, {"Ombi..", nullptr},
+};
+
+void InitQSLFunctions()
+{
+    for (const RegistrationGroup& group : g_RegistrationGroups) {
+        g_pStartupConsole->Output("%s", group.line);
+        if (group.registerFunctions != nullptr)
+            group.registerFunctions();
+    }
+    g_pStartupConsole->Output("Fini\n");
+}

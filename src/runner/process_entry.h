@@ -1,0 +1,30 @@
+// Launch state of the process entry: the command line, the restart and splash flags, the executable
+// path, and the platform hooks the entry owns.
+#pragma once
+
+struct LaunchState {
+    char* commandLine;    // memory-manager block
+    bool restart;         // the outer loop runs another pass while set
+    bool splashShowing;
+    char* executablePath; // cached; null until resolved
+};
+
+extern LaunchState g_Launch;
+
+// The target of a symbolic link in a new memory-manager block, or null when it cannot be read or does
+// not fit in `capacity` bytes with its terminator.
+char* Path_ReadLink(const char* link, int capacity);
+// The resolved "/proc/self/exe", cached; "ExeName= %s" on the main console when it resolves it. The
+// empty text when the link cannot be read.
+const char* GetExecutableName();
+// Changes the working directory to the directory part of `path` (up to its last '/' or '\\');
+// nothing for a path without one.
+void Launch_ChangeToDirectoryOf(const char* path);
+const char* GetAssetsPrefix();
+// When an "-exit" game is set: the next command line -game "<name>" and the restart flag; the "-exit"
+// field is cleared.
+void Runner_PrepareRestart();
+void ProcessMessages();
+bool Platform_ShowVideo(const char* name);
+bool Platform_ShowImage(const char* name);
+bool Platform_ShowText(const char* text);

@@ -1,0 +1,74 @@
+// The end of a pass: input shutdown and the freeing of everything the game made, in a fixed order.
+#include "anim/timeline_table.h"
+#include "core/gc_collect.h"
+#include "data/ds_native.h"
+#include "draw/sprite_table.h"
+#include "gpu/graphics.h"
+#include "instance/instance_id_map.h"
+#include "instance/object_table.h"
+#include "net/async_queue.h"
+#include "platform/input_state.h"
+#include "room/room_table.h"
+#include "runner/game_data.h"
+#include "runner/game_file.h"
+#include "runner/language.h"
+#include "runner/run_state.h"
+#include "runner/startup.h"
+#include "runner/tag_manager.h"
+#include "script/builtin_table.h"
+#include "script/builtin_variable.h"
+#include "script/code_constant.h"
+#include "script/code_unit.h"
+#include "script/runtime_error.h"
+#include "script/script.h"
+#include "skeleton/skeleton_errors.h"
+
+void Runner_ShutdownInput()
+{
+    try {
+        IO_Clear();
+    } catch (const ZyQSLException& exception) {
+        HandleUncaughtException(exception);
+    }
+}
+
+static void Runner_FreeSteps()
+{
+    Skeleton_ClearErrors();
+    Code_Constant_Free();
+    Code_Function_Free();
+    Room_FreeAll();
+    g_RunCommand.stepCount = 0;
+    InstanceIdMap_Clear();
+    Object_FreeAll();
+    Sprite_Free();
+    Graphics_FreeAll();
+    Script_Free();
+    Variable_Shutdown();
+    Code_FreeTable();
+    TimeLine_FreeAll();
+    // Both point into the game image: they go before it.
+    TagManager_Free();
+    Language_Free();
+    Runner_ReleaseGameData();
+    Async_FreeAll();
+    GC_ReleaseGlobals();
+    DS_FreeAll();
+    GC_CollectAll();
+    GC_Reset();
+}
+
+void Runner_FreeAll()
+{
+    try {
+        Runner_FreeSteps();
+    } catch (const ZyQSLException& exception) {
+        HandleUncaughtException(exception);
+    }
+}
+
+void Runner_ReleaseGameData()
+{
+    GameData_Free();
+    GameFile_Release();
+}

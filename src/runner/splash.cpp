@@ -1,0 +1,77 @@
+// The start-up splash.
+#include "runner/splash.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/memory_manager.h"
+#include "draw/png_decode.h"
+#include "gpu/gl_texture.h"
+#include "gpu/graphics.h"
+#include "platform/load_save.h"
+#include "platform/window.h"
+#include "runner/process_entry.h"
+#include "runner/window_events.h"
+
+struct SplashImage {
+    bool loaded;
+    uint8_t* file;
+    uint8_t* pixels;
+    int32_t width;
+    int32_t height;
+    uint32_t texture;
+};
+
+static SplashImage s_Splash;
+
+static const char SPLASH_FILE[] = "splash.png";
+
+bool Splash_InBundle()
+{
+    return LoadSave_BundleFileExists(SPLASH_FILE);
+}
+
+static void Splash_Load()
+{
+    int64_t size = 0;
+    s_Splash.file = LoadSave_ReadBundleFile(SPLASH_FILE, &size);
+    s_Splash.pixels = PNG_DecodeRGBA(s_Splash.file, size, &s_Splash.width, &s_Splash.height);
+    if (s_Splash.pixels == nullptr) {
+        std::fputs("Unable to load the splash file\n", stderr);
+        std::exit(1);
+    }
+    s_Splash.texture = GLTexture_Create(s_Splash.pixels, s_Splash.width, s_Splash.height);
+    s_Splash.loaded = true;
+}
+
+void Splash_Draw(int frame)
+{
+    if (frame < 0) {
+        GLTexture_Free(s_Splash.texture);
+        MemoryManager::Free(s_Splash.pixels);
+        MemoryManager::Free(s_Splash.file);
+        s_Splash = SplashImage{};
+        return;
+    }
+    if (!s_Splash.loaded)
+        Splash_Load();
+    Graphics_BeginScene();
+    Graphics_SetViewport(0, 0, g_Window.width, g_Window.height);
+    float w = static_cast<float>(g_Window.width);
+    float h = static_cast<float>(g_Window.height);
+    Graphics_SetViewArea(0.0f, 0.0f, w, h, 0.0f);
+    GLTexture_DrawQuad(s_Splash.texture, 0.0f, 0.0f, w, h);
+}
+
+void Splash_Show()
+{
+    g_Launch.splashShowing = true;
+    for (int i = 0; i < SPLASH_FRAME_COUNT; i++) {
+        Graphics_BeginScene();
+        Splash_Draw(1);
+        Graphics_EndScene(true);
+        PumpWindowEvents();
+    }
+    Splash_Draw(-1);
+    g_Launch.splashShowing = false;
+}

@@ -1,0 +1,168 @@
+// The X event pump: input, focus, exposure, resize and the window manager's close request.
+#include "runner/window_events.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include "core/console.h"
+#include "gpu/graphics.h"
+#include "platform/input_state.h"
+#include "platform/window.h"
+#include "runner/game_header.h"
+#include "runner/process_entry.h"
+#include "runner/frame_tick.h"
+#include "runner/run_state.h"
+
+static bool WindowEvent_IsClose(const XEvent* event)
+{
+    return event->type == ClientMessage
+           && static_cast<unsigned long>(event->xclient.data.l[0]) == g_Window.deleteAtom;
+}
+
+static void WindowEvent_Close()
+{
+    g_pLogConsole->Output("Window closed\n");
+    g_RunCommand.running = false;
+}
+
+static void WindowEvent_ReadPointer()
+{
+    Window root, child;
+    int rootX, rootY, x, y;
+    unsigned int mask;
+    if (XQueryPointer(g_Window.display, g_Window.window, &root, &child, &rootX, &rootY, &x, &y, &mask))
+        IO_SetMousePosition(x, y);
+}
+
+// X buttons 1 left, 2 middle, 3 right, 4 and 5 the wheel; runner buttons 1 left, 2 right, 3 middle.
+static int32_t WindowEvent_RunnerButton(unsigned int xButton)
+{
+    static const int32_t map[6] = {0, 1, 3, 2, 4, 5};
+    return xButton >= 1 && xButton <= 5 ? map[xButton] : 0;
+}
+
+static void WindowEvent_Key(XKeyEvent* key, bool down)
+{
+    char text[8] = {};
+    KeySym symbol = 0;
+    int n = XLookupString(key, text, 1, &symbol, nullptr);
+    int32_t character = n > 0 ? static_cast<unsigned char>(text[0]) : 0;
+    if (down) {
+        IO_KeyDown(static_cast<uint32_t>(symbol), character);
+        IO_AddChar(character);
+        if (symbol == XK_F11 && (g_GameHeader.infoFlags & HEADER_FLAG_F11_TOGGLES) != 0)
+            Window_SetFullscreen(!Window_GetFullscreen());
+    } else {
+        IO_KeyUp(static_cast<uint32_t>(symbol), character);
+    }
+}
+
+// A release followed at once by a press of the same key at the same time is the auto-repeat: the
+// press is taken off the queue and neither counts. Looks only at events already queued.
+static bool WindowEvent_IsAutoRepeat(const XKeyEvent* release)
+{
+    if (XEventsQueued(g_Window.display, QueuedAfterReading) == 0)
+        return false;
+    XEvent next;
+    XPeekEvent(g_Window.display, &next);
+    if (next.type != KeyPress || next.xkey.time != release->time || next.xkey.keycode != release->keycode)
+        return false;
+    XNextEvent(g_Window.display, &next);
+    return true;
+}
+
+void Runner_HandleWindowEvent(XEvent* event)
+{
+    switch (event->type) {
+    case KeyPress:
+        WindowEvent_Key(&event->xkey, true);
+        break;
+    case KeyRelease:
+        if (!WindowEvent_IsAutoRepeat(&event->xkey))
+            WindowEvent_Key(&event->xkey, false);
+        break;
+    case ButtonPress:
+    case ButtonRelease: {
+        IO_SetMousePosition(event->xbutton.x, event->xbutton.y);
+        int32_t button = WindowEvent_RunnerButton(event->xbutton.button);
+        if (button == 0)
+            break;
+        if (event->type == ButtonPress)
+            IO_MouseDown(button);
+        else
+            IO_MouseUp(button);
+        break;
+    }
+    case MotionNotify:
+        IO_SetMousePosition(event->xmotion.x, event->xmotion.y);
+        break;
+    case FocusIn:
+        g_Window.hasFocus = true;
+        break;
+    case FocusOut: {
+        g_Window.hasFocus = false;
+        Window focus;
+        int revert;
+        XGetInputFocus(g_Window.display, &focus, &revert);
+        if (focus != g_Window.window)
+            g_Window.focusLost = true;
+        break;
+    }
+    case Expose:
+        if (event->xexpose.count == 0) {
+            WindowEvent_ReadPointer();
+            Run_Tick();
+            Window_SwapBuffers();
+        }
+        break;
+    case ConfigureNotify: {
+        const XConfigureEvent& c = event->xconfigure;
+        if (c.window == g_Window.window && (c.width != g_Window.width || c.height != g_Window.height)) {
+            g_Window.width = c.width;
+            g_Window.height = c.height;
+            g_Graphics.width = c.width;
+            g_Graphics.height = c.height;
+            g_pLogConsole->Output("Window Size w=%d h=%d\n", c.width, c.height);
+        }
+        break;
+    }
+    case ClientMessage:
+        if (WindowEvent_IsClose(event))
+            WindowEvent_Close();
+        break;
+    default:
+        break;
+    }
+}
+
+void Runner_DrainWindowEvents()
+{
+    if (g_Window.display == nullptr)
+        return;
+    while (XPending(g_Window.display) > 0) {
+        XEvent event;
+        XNextEvent(g_Window.display, &event);
+        Runner_HandleWindowEvent(&event);
+    }
+}
+
+void PumpWindowEvents()
+{
+    if (g_Window.display == nullptr)
+        return;
+    // No modal dialog window exists yet, so a pump is one pass over the queue.
+    if (!g_RunCommand.running && !g_Launch.splashShowing)
+        return;
+    while (XPending(g_Window.display) > 0) {
+        XEvent event;
+        XNextEvent(g_Window.display, &event);
+        if (WindowEvent_IsClose(&event)) {
+            WindowEvent_Close();
+        } else if (event.type == Expose && event.xexpose.count == 0) {
+            WindowEvent_ReadPointer();
+            Window_SwapBuffers();
+        }
+    }
+    Window_SwapBuffers();
+}

@@ -1,0 +1,13 @@
+// The skeleton runtime's error count and the text of its last error.
+#pragma once
+#include <cstdint>
+
+struct SkeletonErrors {
+    int32_t count;
+    char* lastError;   // memory-manager block; null before the first error
+};
+
+extern SkeletonErrors g_SkeletonErrors;
+
+void Skeleton_NoteError(const char* text);
+void Skeleton_ClearErrors();

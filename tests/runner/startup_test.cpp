@@ -1,0 +1,70 @@
+// The start-up sequence in process: DoTheWork's game-start reset and the audio status event.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "core/memory_manager.h"
+#include "core/rvalue.h"
+#include "data/ds_map.h"
+#include "data/ds_tables.h"
+#include "net/async_queue.h"
+#include "runner/game_data.h"
+#include "runner/game_file.h"
+#include "runner/run_state.h"
+#include "runner/small_game.h"
+#include "runner/startup.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+std::string MapText(int32_t map, const char* key)
+{
+    RValue k;
+    RValue_InitString(&k, key);
+    DsMapEntry* entry = DsMap_Get(map)->Find(&k);
+    RValue_Release(&k);
+    if (entry == nullptr || RValue_Kind(&entry->value) != VALUE_STRING)
+        return "<none>";
+    return entry->value.str->text;
+}
+
+TEST(Startup, DoTheWorkResetsTheGameAndPostsTheAudioStatus)
+{
+    TempDir dir;
+    ASSERT_TRUE(SmallGame_Write(SmallGame{}, dir.File("assets/game.unx")));
+    char saved[4096];
+    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+    ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+
+    ASSERT_TRUE(Runner_EarlyInit());
+    g_GameFileName = ZyStrDup("game.unx");
+    RunnerLoadGame();
+    Runner_ReadHeader(g_GameFileData, g_GameFileSize);
+    g_RunCommand.score = 77;
+    g_RunCommand.lives = 3;
+    g_RunCommand.cursorSprite = 4;
+    g_RunCommand.transitionKind = 2;
+    g_RunCommand.stepCount = 99;
+
+    EXPECT_TRUE(DoTheWork());
+    EXPECT_TRUE(g_RunCommand.running);
+    EXPECT_EQ(g_RunCommand.score, 0);
+    EXPECT_EQ(g_RunCommand.lives, -1);
+    EXPECT_EQ(g_RunCommand.cursorSprite, -1);
+    EXPECT_EQ(g_RunCommand.transitionKind, 0);
+    EXPECT_EQ(g_RunCommand.stepCount, 0);
+    ASSERT_EQ(g_AsyncQueue.count, 1);
+    EXPECT_EQ(g_AsyncQueue.items[0].eventNumber, 75);
+    EXPECT_EQ(MapText(g_AsyncQueue.items[0].map, "event_type"), "audio_system_status");
+    EXPECT_EQ(MapText(g_AsyncQueue.items[0].map, "status"), "available");
+
+    Runner_ShutdownInput();
+    Runner_FreeAll();
+    EXPECT_EQ(g_AsyncQueue.count, 0);
+    Run_ReleaseState();
+    g_RunCommand.running = false;
+    ASSERT_EQ(chdir(saved), 0);
+}
+
+} // namespace

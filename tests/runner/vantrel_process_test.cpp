@@ -1,0 +1,366 @@
+// The real vantrel executable in a scratch bundle: console lines, exit status, window close, game change.
+#include <gtest/gtest.h>
+// After gtest: Xlib defines None and Bool as macros.
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runner/small_game.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+const char kMesaDriver[] = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// A copy of the built executable in its own directory, with the bundle in "assets/" and HOME inside.
+class Bundle {
+public:
+    Bundle()
+    {
+        std::filesystem::copy_file(VANTREL_EXECUTABLE, m_dir.File("vantrel"));
+        std::filesystem::create_directories(m_dir.File("home"));
+        std::filesystem::create_directories(m_dir.File("assets"));
+    }
+    std::string Asset(const std::string& name) const { return m_dir.File("assets/" + name); }
+
+    pid_t Start(const std::vector<std::string>& args, bool withDisplay = true)
+    {
+        pid_t pid = fork();
+        if (pid == 0) {
+            setenv("HOME", m_dir.File("home").c_str(), 1);
+            if (!withDisplay)
+                unsetenv("DISPLAY");
+            // Mesa unloads its driver when the display closes; kept loaded, the driver's own leaks carry
+            // its name and meet the suppression list.
+            if (access(kMesaDriver, R_OK) == 0)
+                setenv("LD_PRELOAD", kMesaDriver, 1);
+            int out = open(m_dir.File("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int err = open(m_dir.File("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(out, 1);
+            dup2(err, 2);
+            std::string exe = m_dir.File("vantrel");
+            std::vector<char*> argv{exe.data()};
+            std::vector<std::string> copies = args;
+            for (std::string& a : copies)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            // Started from elsewhere, so the runner's own change of directory is what finds the bundle.
+            chdir("/");
+            execv(exe.c_str(), argv.data());
+            _exit(127);
+        }
+        return pid;
+    }
+
+    RunResult Wait(pid_t pid)
+    {
+        RunResult r;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                ADD_FAILURE() << "vantrel did not end";
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        r.out = ReadWholeFile(m_dir.File("out.txt"));
+        r.err = ReadWholeFile(m_dir.File("err.txt"));
+        return r;
+    }
+
+    RunResult Run(const std::vector<std::string>& args, bool withDisplay = true)
+    {
+        return Wait(Start(args, withDisplay));
+    }
+
+private:
+    TempDir m_dir;
+};
+
+// Finds the top-level window with that title and sends it the delete-window message, as a window
+// manager does. False when no such window appears in time.
+bool CloseWindowTitled(const std::string& title)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return false;
+    Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    bool sent = false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!sent && std::chrono::steady_clock::now() < deadline) {
+        Window root, parent, *children = nullptr;
+        unsigned int count = 0;
+        XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+        for (unsigned int i = 0; i < count && !sent; i++) {
+            char* name = nullptr;
+            if (XFetchName(display, children[i], &name) && name != nullptr) {
+                if (title == name) {
+                    XEvent event = {};
+                    event.xclient.type = ClientMessage;
+                    event.xclient.window = children[i];
+                    event.xclient.message_type = protocols;
+                    event.xclient.format = 32;
+                    event.xclient.data.l[0] = static_cast<long>(deleteWindow);
+                    event.xclient.data.l[1] = CurrentTime;
+                    XSendEvent(display, children[i], False, NoEventMask, &event);
+                    XFlush(display);
+                    sent = true;
+                }
+                XFree(name);
+            }
+        }
+        if (children != nullptr)
+            XFree(children);
+        if (!sent)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    XCloseDisplay(display);
+    return sent;
+}
+
+// Every line in order, each found after the previous one.
+void ExpectInOrder(const std::string& text, const std::vector<std::string>& lines)
+{
+    size_t at = 0;
+    for (const std::string& line : lines) {
+        size_t found = text.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing, or out of order: [" << line << "]\n--- output:\n" << text;
+        at = found + line.size();
+    }
+}
+
+int Count(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        n++;
+    return n;
+}
+
+const std::vector<std::string> kStartupLines = {
+    "Create Error Form\n",
+    "\n***************************************\n*     Ombi Games Runner v1.0(999)[r32908]    *\n"
+    "***************************************\t \n",
+    "Get Resolution\n",
+    "InitQSLFunctions\n",
+    "HighScore..Game..Math..Graphic..Action..File..Resource..Interaction..3D..Particle..Misc..DS..Sound..Physics.."
+    "Gamepad..Buffers..Networking..Shaders..Ombi..Fini\n",
+    "Create Window\n",
+    "Init Graphics\n",
+    "GR_D3D_Init()\n",
+    "Background_InitTextures()\n",
+    "Sprite_InitTextures()\n",
+    "IO Init\n",
+    "Process Messages\n",
+    "Splash!\n",
+    "Start Frame\n",
+    "Part Create Textures\n",
+    "Debug Init Remote Interface\n",
+    "VM Init\n",
+    "Create Load Form\nDo The Work\n",
+    "LoadGameData()\n",
+    "PrepareGame()\n",
+    "Extension_Prepare() \n",
+    "Code_Constant_Prepare() \n",
+    "Script_Prepare() \n",
+    "TimeLine_Prepare() \n",
+    "Object_Prepare() \n",
+    "Room_Prepare() \n",
+    "InitGraphics() \n",
+    "Finished PrepareGame() \n",
+    "Run_Start\n",
+    "Entering main loop.\n",
+};
+
+const char kBanner[] =
+    "\n***************************************\n*     Ombi Games Linux Runner V1.3    *\n***************************************\t \n";
+
+// Runs the game until its window is closed.
+RunResult RunAndClose(Bundle& bundle, const std::vector<std::string>& args, const std::vector<std::string>& titles)
+{
+    pid_t pid = bundle.Start(args);
+    for (const std::string& title : titles)
+        EXPECT_TRUE(CloseWindowTitled(title)) << "no window titled " << title;
+    return bundle.Wait(pid);
+}
+
+bool WritePng(const std::string& path, int width, int height)
+{
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4, 0x80);
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGBA;
+    return png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr) != 0;
+}
+
+TEST(VantrelProcess, NoGameFileFailsBeforeAnyWindow)
+{
+    Bundle bundle;
+    RunResult r = bundle.Run({"-debugoutput", "x"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.rfind(kBanner, 0), 0u) << r.out;
+    ExpectInOrder(r.out, {"CommandLine: -debugoutput x -game game.unx\n", "ExeName= ", "MemoryManager allocated: ",
+                             "FAILED to load File ", "ShowMessage: Unable to find game!!: game.unx\n"});
+    EXPECT_EQ(r.out.find("Create Window"), std::string::npos);
+}
+
+TEST(VantrelProcess, StartsRunsAndShutsDownWhenTheWindowIsClosed)
+{
+    Bundle bundle;
+    SmallGame game;
+    game.displayName = "vantrel start-up " + std::to_string(getpid());
+    ASSERT_TRUE(SmallGame_Write(game, bundle.Asset("game.unx")));
+    RunResult r = RunAndClose(bundle, {"-debugoutput", "x"}, {game.displayName});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    ExpectInOrder(r.out, kStartupLines);
+    ExpectInOrder(r.out, {"Entering main loop.\n", "Window closed\n"});
+    EXPECT_EQ(Count(r.out, "MemoryManager allocated: "), 1);
+    EXPECT_EQ(r.err.find("ERROR"), std::string::npos) << r.err;
+}
+
+TEST(VantrelProcess, WithoutDebugOutputNoStartupLineAppears)
+{
+    Bundle bundle;
+    SmallGame game;
+    game.displayName = "vantrel quiet " + std::to_string(getpid());
+    ASSERT_TRUE(SmallGame_Write(game, bundle.Asset("game.unx")));
+    RunResult r = RunAndClose(bundle, {}, {game.displayName});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    ExpectInOrder(r.out, {"CommandLine: -game game.unx\n", "Entering main loop.\n", "Window closed\n"});
+    for (const char* line : {"Create Error Form", "Get Resolution", "HighScore..", "Do The Work",
+             "Extension_Prepare", "Finished PrepareGame", "Run_Start\n"})
+        EXPECT_EQ(r.out.find(line), std::string::npos) << line;
+}
+
+// A trailing argument-taking option takes the empty text and leaves the game name alone.
+TEST(VantrelProcess, BareTrailingDebugOutputStillNamesTheGame)
+{
+    Bundle bundle;
+    SmallGame game;
+    game.displayName = "vantrel trailing " + std::to_string(getpid());
+    ASSERT_TRUE(SmallGame_Write(game, bundle.Asset("game.unx")));
+    RunResult r = RunAndClose(bundle, {"-debugoutput"}, {game.displayName});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    ExpectInOrder(r.out, {"CommandLine: -debugoutput -game game.unx\n"});
+    ExpectInOrder(r.out, kStartupLines);
+}
+
+TEST(VantrelProcess, ExitRunsASecondPassWithTheOtherGame)
+{
+    Bundle bundle;
+    SmallGame first, second;
+    first.displayName = "vantrel first " + std::to_string(getpid());
+    second.displayName = "vantrel second " + std::to_string(getpid());
+    ASSERT_TRUE(SmallGame_Write(first, bundle.Asset("game.unx")));
+    ASSERT_TRUE(SmallGame_Write(second, bundle.Asset("other.unx")));
+    RunResult r = RunAndClose(bundle, {"-debugoutput", "x", "-exit", "other.unx"},
+        {first.displayName, second.displayName});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(Count(r.out, "MemoryManager allocated: "), 2);
+    EXPECT_EQ(Count(r.out, "Window closed\n"), 2);
+    EXPECT_EQ(Count(r.out, "CommandLine: "), 1);
+    // The start-up console, once printing, stays so for the second pass.
+    ExpectInOrder(r.out, {"RunnerLoadGame: game.unx\n", "Entering main loop.\n", "Window closed\n",
+                             "MemoryManager allocated: ", "RunnerLoadGame: other.unx\n", "Entering main loop.\n",
+                             "Window closed\n"});
+}
+
+TEST(VantrelProcess, WithoutExitThereIsOnePass)
+{
+    Bundle bundle;
+    SmallGame game;
+    game.displayName = "vantrel one pass " + std::to_string(getpid());
+    ASSERT_TRUE(SmallGame_Write(game, bundle.Asset("game.unx")));
+    RunResult r = RunAndClose(bundle, {"-exit"}, {game.displayName});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(Count(r.out, "MemoryManager allocated: "), 1);
+}
+
+TEST(VantrelProcess, MalformedGameFileFailsTheLoad)
+{
+    Bundle bundle;
+    SmallGame game;
+    game.extraChunks = {"ABCD"};
+    ASSERT_TRUE(SmallGame_Write(game, bundle.Asset("game.unx")));
+    RunResult r = bundle.Run({"-debugoutput", "x"});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    ExpectInOrder(r.out, {"LoadGameData()\n", "unknown Chunk ABCD:", "Failed to load the game\n"});
+    EXPECT_EQ(r.out.find("PrepareGame()"), std::string::npos);
+    EXPECT_EQ(r.out.find("Entering main loop."), std::string::npos);
+}
+
+TEST(VantrelProcess, InvalidOptionConstantStopsPrepareGame)
+{
+    Bundle bundle;
+    SmallGame game;
+    game.constants = {"good_name", "2fast", "never_defined"};
+    ASSERT_TRUE(SmallGame_Write(game, bundle.Asset("game.unx")));
+    RunResult r = bundle.Run({"-debugoutput", "x"});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    ExpectInOrder(r.out, {"Code_Constant_Prepare() \n", "ShowMessage: Constant name 2fast  is not valid.\n",
+                             "ShowMessage: Failed to define the constants.\n"});
+    for (const char* later : {"Script_Prepare", "Finished PrepareGame", "Run_Start", "Entering main loop."})
+        EXPECT_EQ(r.out.find(later), std::string::npos) << later;
+}
+
+TEST(VantrelProcess, FailingGraphicsStartEndsAfterInitGraphics)
+{
+    Bundle bundle;
+    SmallGame game;
+    ASSERT_TRUE(SmallGame_Write(game, bundle.Asset("game.unx")));
+    RunResult r = bundle.Run({"-debugoutput", "x"}, false);
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    ExpectInOrder(r.out, {"Create Window\n", "Init Graphics\n", "GR_D3D_Init()\n"});
+    for (const char* later : {"IO Init", "Do The Work", "Entering main loop."})
+        EXPECT_EQ(r.out.find(later), std::string::npos) << later;
+}
+
+TEST(VantrelProcess, SplashIsShownBeforeTheMainLoop)
+{
+    Bundle bundle;
+    SmallGame game;
+    game.displayName = "vantrel splash " + std::to_string(getpid());
+    ASSERT_TRUE(SmallGame_Write(game, bundle.Asset("game.unx")));
+    ASSERT_TRUE(WritePng(bundle.Asset("splash.png"), 16, 8));
+    RunResult r = RunAndClose(bundle, {}, {game.displayName});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.err.find("Unable to load the splash file"), std::string::npos);
+}
+
+TEST(VantrelProcess, UnreadableSplashEndsWithStatus1)
+{
+    Bundle bundle;
+    SmallGame game;
+    ASSERT_TRUE(SmallGame_Write(game, bundle.Asset("game.unx")));
+    std::FILE* f = std::fopen(bundle.Asset("splash.png").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("not a png at all", f);
+    std::fclose(f);
+    RunResult r = bundle.Run({});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find("Unable to load the splash file\n"), std::string::npos) << r.err;
+}
+
+} // namespace

@@ -1,0 +1,160 @@
+// The X event pump on a real window: buttons, auto-repeat, F11, resize and the close request.
+#include <gtest/gtest.h>
+// After gtest: Xlib defines None and Bool as macros.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/input_state.h"
+#include "platform/window.h"
+#include "runner/game_header.h"
+#include "runner/run_state.h"
+#include "runner/window_events.h"
+
+namespace {
+
+class WindowEventsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Window_Create(64, 48, "window events test"));
+        // Let the map and focus events of the new window go by.
+        XSync(g_Window.display, False);
+        Runner_DrainWindowEvents();
+        IO_Clear();
+        g_RunCommand.running = true;
+    }
+    void TearDown() override
+    {
+        Window_Destroy();
+        IO_Clear();
+        g_RunCommand.running = false;
+        g_GameHeader.infoFlags = 0;
+    }
+    // Queues the events (first one first) on the window's own queue.
+    static void Queue(std::vector<XEvent> events)
+    {
+        for (auto it = events.rbegin(); it != events.rend(); ++it)
+            XPutBackEvent(g_Window.display, &*it);
+    }
+    static XEvent Button(int type, unsigned int button)
+    {
+        XEvent e = {};
+        e.xbutton.type = type;
+        e.xbutton.display = g_Window.display;
+        e.xbutton.window = g_Window.window;
+        e.xbutton.button = button;
+        e.xbutton.x = 10;
+        e.xbutton.y = 20;
+        return e;
+    }
+    static XEvent Key(int type, KeySym symbol, Time time)
+    {
+        XEvent e = {};
+        e.xkey.type = type;
+        e.xkey.display = g_Window.display;
+        e.xkey.window = g_Window.window;
+        e.xkey.keycode = XKeysymToKeycode(g_Window.display, symbol);
+        e.xkey.time = time;
+        return e;
+    }
+};
+
+TEST_F(WindowEventsTest, XButtonsMapToRunnerButtons)
+{
+    struct Case {
+        unsigned int xButton;
+        int runnerIndex; // index into mouseDown, -1 for the wheel or none
+    };
+    const Case cases[] = {{1, 0}, {2, 2}, {3, 1}};
+    for (const Case& c : cases) {
+        IO_Clear();
+        Queue({Button(ButtonPress, c.xButton)});
+        Runner_DrainWindowEvents();
+        for (int i = 0; i < 3; i++)
+            EXPECT_EQ(g_Input.mouseDown[i], i == c.runnerIndex) << "X button " << c.xButton;
+        EXPECT_EQ(g_Input.mouseX, 10);
+        EXPECT_EQ(g_Input.mouseY, 20);
+        Queue({Button(ButtonRelease, c.xButton)});
+        Runner_DrainWindowEvents();
+        EXPECT_TRUE(g_Input.mouseReleased[c.runnerIndex]);
+    }
+    IO_Clear();
+    Queue({Button(ButtonPress, 4), Button(ButtonPress, 5), Button(ButtonPress, 5), Button(ButtonPress, 6)});
+    Runner_DrainWindowEvents();
+    EXPECT_EQ(g_Input.wheelUp, 1);
+    EXPECT_EQ(g_Input.wheelDown, 2);
+    for (int i = 0; i < 3; i++)
+        EXPECT_FALSE(g_Input.mouseDown[i]) << "X button 6 is ignored";
+}
+
+TEST_F(WindowEventsTest, AutoRepeatPairIsDropped)
+{
+    int a = IO_KeyIndex(XK_a);
+    Queue({Key(KeyPress, XK_a, 100)});
+    Runner_DrainWindowEvents();
+    ASSERT_TRUE(g_Input.keyDown[a]);
+    g_Input.keyPressed[a] = false;
+    // Release and press at the same time: the auto-repeat, neither counts.
+    Queue({Key(KeyRelease, XK_a, 200), Key(KeyPress, XK_a, 200)});
+    Runner_DrainWindowEvents();
+    EXPECT_TRUE(g_Input.keyDown[a]);
+    EXPECT_FALSE(g_Input.keyReleased[a]);
+    EXPECT_FALSE(g_Input.keyPressed[a]);
+    EXPECT_EQ(XPending(g_Window.display), 0);
+    // A release with nothing after it is a real release and does not wait for another event.
+    Queue({Key(KeyRelease, XK_a, 300)});
+    Runner_DrainWindowEvents();
+    EXPECT_FALSE(g_Input.keyDown[a]);
+    EXPECT_TRUE(g_Input.keyReleased[a]);
+    // A release followed by a press at another time is two key events.
+    IO_Clear();
+    Queue({Key(KeyPress, XK_a, 400), Key(KeyRelease, XK_a, 500), Key(KeyPress, XK_a, 501)});
+    Runner_DrainWindowEvents();
+    EXPECT_TRUE(g_Input.keyReleased[a]);
+    EXPECT_TRUE(g_Input.keyDown[a]);
+    EXPECT_STREQ(g_Input.keyboardString, "aa");
+}
+
+TEST_F(WindowEventsTest, F11TogglesFullScreenOnlyWithHeaderBit7)
+{
+    g_GameHeader.infoFlags = 0;
+    Queue({Key(KeyPress, XK_F11, 1)});
+    Runner_DrainWindowEvents();
+    EXPECT_FALSE(Window_GetFullscreen());
+    g_GameHeader.infoFlags = HEADER_FLAG_F11_TOGGLES;
+    Queue({Key(KeyPress, XK_F11, 2)});
+    Runner_DrainWindowEvents();
+    EXPECT_TRUE(Window_GetFullscreen());
+    Queue({Key(KeyPress, XK_F11, 3)});
+    Runner_DrainWindowEvents();
+    EXPECT_FALSE(Window_GetFullscreen());
+}
+
+TEST_F(WindowEventsTest, ResizeIsReportedAndCloseRequestStopsTheLoop)
+{
+    testing::internal::CaptureStdout();
+    XEvent configure = {};
+    configure.xconfigure.type = ConfigureNotify;
+    configure.xconfigure.window = g_Window.window;
+    configure.xconfigure.width = 100;
+    configure.xconfigure.height = 70;
+    XEvent unchanged = configure;
+    XEvent close = {};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = g_Window.window;
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(g_Window.deleteAtom);
+    Queue({configure, unchanged, close});
+    Runner_DrainWindowEvents();
+    std::fflush(stdout);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "Window Size w=100 h=70\nWindow closed\n");
+    EXPECT_EQ(g_Window.width, 100);
+    EXPECT_FALSE(g_RunCommand.running);
+}
+
+} // namespace
