@@ -3,7 +3,7 @@ file(REMOVE_RECURSE ${SCRATCH})
 file(MAKE_DIRECTORY ${SCRATCH})
 execute_process(
   COMMAND ${FUZZER} -max_total_time=${SECONDS} -timeout=10 -rss_limit_mb=4096 -print_final_stats=1
-          -artifact_prefix=${SCRATCH}/ ${SCRATCH} ${SEEDS}
+          -artifact_prefix=${SCRATCH}/ ${SCRATCH} ${SEEDS} ${EXTRA_SEEDS}
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "fuzzer ${FUZZER} found a fault (status ${status}); the input is in ${SCRATCH}")

@@ -25,11 +25,12 @@ function(vantrel_add_benchmark name)
   set_property(GLOBAL APPEND PROPERTY VANTREL_BENCHMARKS ${name})
 endfunction()
 
-# vantrel_add_fuzzer(<name> SOURCES ... [LIBRARIES ...] [SECONDS n])
-# A libFuzzer target with a seed corpus in fuzz/corpus/<name>; CTest runs it for a bounded time
-# (label "fuzz") on a scratch copy of the corpus, so the repository's seeds never change.
+# vantrel_add_fuzzer(<name> SOURCES ... [LIBRARIES ...] [SECONDS n] [EXTRA_SEEDS dir])
+# A libFuzzer target with a seed corpus in fuzz/corpus/<name> (and seeds written at build time in
+# EXTRA_SEEDS); CTest runs it for a bounded time (label "fuzz") on a scratch copy of the corpus, so
+# the repository's seeds never change.
 function(vantrel_add_fuzzer name)
-  cmake_parse_arguments(ARG "" "SECONDS" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "SECONDS;EXTRA_SEEDS" "SOURCES;LIBRARIES" ${ARGN})
   if(NOT ARG_SECONDS)
     set(ARG_SECONDS 10)
   endif()
@@ -42,7 +43,8 @@ function(vantrel_add_fuzzer name)
     add_test(NAME fuzz.${name}
       COMMAND ${CMAKE_COMMAND} -E env ${VANTREL_SANITIZER_ENV}
               ${CMAKE_COMMAND} "-DFUZZER=$<TARGET_FILE:${name}>" "-DSCRATCH=${scratch}"
-              "-DSEEDS=${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name}" "-DSECONDS=${ARG_SECONDS}"
+              "-DSEEDS=${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name}" "-DEXTRA_SEEDS=${ARG_EXTRA_SEEDS}"
+              "-DSECONDS=${ARG_SECONDS}"
               -P ${CMAKE_SOURCE_DIR}/cmake/RunFuzzer.cmake)
     set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 300)
   endif()

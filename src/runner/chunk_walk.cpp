@@ -6,10 +6,10 @@
 #include "anim/anim_load.h"
 #include "anim/timeline_table.h"
 #include "audio/audio_load.h"
-#include "core/gc_collect.h"
-#include "core/gc_thread.h"
 #include "core/console.h"
+#include "core/gc_collect.h"
 #include "core/gc_generation.h"
+#include "core/gc_thread.h"
 #include "core/gc_roots.h"
 #include "core/memory_manager.h"
 #include "core/object_base.h"
@@ -280,6 +280,7 @@ void GameData_Free()
     GlobalInit_Free();
     GameEnd_Free();
     CodeLocals_Free();
+    AudioGroup_Free();
     Option_FreeConstants();
     Room_FreeAll();
     Script_Free();

@@ -15,11 +15,8 @@ static bool FUNC_Record(GameReader* r, int64_t at)
 {
     const char* name;
     uint32_t count, first;
-    if (!GameReader_ChunkText(r, at, &name) || !GameReader_ChunkU32(r, at + 4, &count)
-        || !GameReader_ChunkU32(r, at + 8, &first))
+    if (!ReferenceChain_ReadRecord(r, at, &name, &count, &first))
         return false;
-    if (!name)
-        return GameReader_Fault(r, r->chunk + at);
     int32_t index = -1;
     if (!Code_Function_Find(name, &index) || index < 0)
         Load_UnresolvedName(FUNC_UNKNOWN, name);

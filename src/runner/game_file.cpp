@@ -24,6 +24,11 @@ char* g_IniDisplayName;
 
 static bool s_orientations[4] = {true, true, true, true};
 
+const bool* GameFile_Orientations()
+{
+    return s_orientations;
+}
+
 void GameFile_Release()
 {
     MemoryManager::Free(g_GameFileData);
@@ -36,6 +41,16 @@ void GameFile_Release()
     DebugInfo_Free();
 }
 
+// A new text: the first `keep` bytes of path followed by suffix.
+static char* GameFile_Splice(const char* path, size_t keep, const char* suffix)
+{
+    size_t extra = std::strlen(suffix) + 1;
+    char* out = static_cast<char*>(MemoryManager::Alloc(keep + extra, __FILE__, __LINE__, false));
+    std::memcpy(out, path, keep);
+    std::memcpy(out + keep, suffix, extra);
+    return out;
+}
+
 char* GameFile_DebugInfoPath(const char* path)
 {
     const char* slash = std::strrchr(path, '/');
@@ -43,13 +58,7 @@ char* GameFile_DebugInfoPath(const char* path)
     const char* name = slash && (!back || slash > back) ? slash + 1 : back ? back + 1 : path;
     // Only the file name's dot counts: a dotted directory must not cut the path.
     const char* dot = std::strrchr(name, '.');
-    if (!dot)
-        return nullptr;
-    size_t stem = static_cast<size_t>(dot - path);
-    char* out = static_cast<char*>(MemoryManager::Alloc(stem + sizeof ".zydebug", __FILE__, __LINE__, false));
-    std::memcpy(out, path, stem);
-    std::memcpy(out + stem, ".zydebug", sizeof ".zydebug");
-    return out;
+    return dot ? GameFile_Splice(path, static_cast<size_t>(dot - path), ".zydebug") : nullptr;
 }
 
 // The options path: the directory up to the last '/', else the last '\\', then "/options.ini".
@@ -58,13 +67,7 @@ static char* GameFile_OptionsPath(const char* path)
     const char* end = std::strrchr(path, '/');
     if (!end)
         end = std::strrchr(path, '\\');
-    if (!end)
-        return nullptr;
-    size_t dir = static_cast<size_t>(end - path);
-    char* out = static_cast<char*>(MemoryManager::Alloc(dir + sizeof "/options.ini", __FILE__, __LINE__, false));
-    std::memcpy(out, path, dir);
-    std::memcpy(out + dir, "/options.ini", sizeof "/options.ini");
-    return out;
+    return end ? GameFile_Splice(path, static_cast<size_t>(end - path), "/options.ini") : nullptr;
 }
 
 // "True", "False" or an integer, non-zero true; a missing key leaves the setting.

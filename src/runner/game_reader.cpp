@@ -122,7 +122,7 @@ bool GameReader_ChunkText(GameReader* r, int64_t offset, const char** out)
 // Magic in either byte order and a body length of exactly size - 8.
 static bool GameReader_CheckContainer(GameReader* r)
 {
-    uint32_t body;
+    uint32_t body = 0;
     if (!GameReader_Check(r, 0, 8))
         return false;
     if (std::memcmp(r->file, "FORM", 4) != 0 && std::memcmp(r->file, "MROF", 4) != 0)

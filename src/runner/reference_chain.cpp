@@ -25,3 +25,11 @@ bool ReferenceChain_Patch(GameReader* r, int64_t first, uint32_t count, int64_t 
     }
     return true;
 }
+
+bool ReferenceChain_ReadRecord(GameReader* r, int64_t at, const char** name, uint32_t* count, uint32_t* first)
+{
+    if (!GameReader_ChunkText(r, at, name) || !GameReader_ChunkU32(r, at + 4, count)
+        || !GameReader_ChunkU32(r, at + 8, first))
+        return false;
+    return *name ? true : GameReader_Fault(r, r->chunk + at);
+}

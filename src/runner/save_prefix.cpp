@@ -32,6 +32,17 @@ const char* GetSavePrePend()
     return s_savePrefix;
 }
 
+void SavePrePend_Set(const char* prefix)
+{
+    MemoryManager::Free(s_savePrefix);
+    s_savePrefix = nullptr;
+    if (prefix && *prefix) {
+        size_t n = std::strlen(prefix) + 1;
+        s_savePrefix = static_cast<char*>(MemoryManager::Alloc(n, __FILE__, __LINE__, false));
+        std::memcpy(s_savePrefix, prefix, n);
+    }
+}
+
 const char* GetAssetsPrefix()
 {
     return "assets/";

@@ -19,11 +19,8 @@ static bool VARI_LoadOlder(GameReader* r)
     for (int64_t at = 0; at + 12 <= r->length; at += 12) {
         const char* name;
         uint32_t count, first;
-        if (!GameReader_ChunkText(r, at, &name) || !GameReader_ChunkU32(r, at + 4, &count)
-            || !GameReader_ChunkU32(r, at + 8, &first))
+        if (!ReferenceChain_ReadRecord(r, at, &name, &count, &first))
             return false;
-        if (!name)
-            return GameReader_Fault(r, r->chunk + at);
         int32_t id = Code_Variable_Add(name);
         if (id < 0)
             Load_UnresolvedName(VARI_UNKNOWN, name);

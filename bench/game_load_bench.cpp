@@ -1,0 +1,123 @@
+// Loading a 64 MB game file of sprite, texture-item and texture-page chunks through RunnerLoadGame and
+// both walks, against read(2) of the same bytes into a fresh buffer.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/gc_collect.h"
+#include "core/gc_roots.h"
+#include "core/memory_manager.h"
+#include "gamedata/gamedata_chunks.h"
+#include "platform/load_save.h"
+#include "ratio_reporter.h"
+#include "runner/game_data.h"
+#include "runner/game_file.h"
+#include "runner/run_state.h"
+#include "script/builtin_variable.h"
+#include "script/code_variable.h"
+
+namespace {
+
+constexpr size_t FILE_BYTES = 64u << 20;
+constexpr size_t IMAGE_BYTES = 256u << 10;
+
+std::string s_path;
+
+void MakeFile()
+{
+    char dir[] = "/tmp/vantrel_load_benchXXXXXX";
+    if (!mkdtemp(dir))
+        std::abort();
+    s_path = std::string(dir) + "/game.unx";
+    LoadSave_SetBundlePrefix((std::string(dir) + "/").c_str());
+    GDWriter w;
+    GD_Begin(w);
+    GD_WriteHeader(w, GDHeader{});
+    GD_BeginChunk(w, "SPRT");
+    GD_U32(w, 0);
+    GD_EndChunk(w);
+    size_t pages = FILE_BYTES / IMAGE_BYTES;
+    GD_WriteTexturePageItems(w, std::vector<int16_t>(pages * 4, 0));
+    std::vector<GDTexture> textures(pages);
+    for (GDTexture& t : textures)
+        t.image = GD_PngLikeImage(2048, 2048, IMAGE_BYTES - 33);
+    GD_WriteTextures(w, textures, true);
+    GD_WriteStrings(w);
+    if (!GD_SaveFile(GD_Finish(w), s_path))
+        std::abort();
+}
+
+void BM_ReadBaseline(benchmark::State& state)
+{
+    struct stat info;
+    stat(s_path.c_str(), &info);
+    for (auto _ : state) {
+        int fd = open(s_path.c_str(), O_RDONLY);
+        uint8_t* data = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(info.st_size)));
+        ssize_t done = 0;
+        while (done < info.st_size) {
+            ssize_t n = read(fd, data + done, static_cast<size_t>(info.st_size - done));
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        close(fd);
+        benchmark::DoNotOptimize(data[done - 1]);
+        std::free(data);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * info.st_size);
+}
+BENCHMARK(BM_ReadBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LoadGame(benchmark::State& state)
+{
+    for (auto _ : state) {
+        g_GameFileName = static_cast<char*>(MemoryManager::Alloc(sizeof "game.unx", __FILE__, __LINE__, false));
+        std::snprintf(g_GameFileName, sizeof "game.unx", "game.unx");
+        RunnerLoadGame();
+        Runner_ReadHeader(g_GameFileData, g_GameFileSize);
+        bool ok = LoadGameData(g_GameFileData, g_GameFileSize);
+        benchmark::DoNotOptimize(ok);
+        state.PauseTiming();
+        if (!ok)
+            state.SkipWithError("load failed");
+        GameData_Free();
+        GameFile_Release();
+        MemoryManager::Free(g_GameFileName);
+        g_GameFileName = nullptr;
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(FILE_BYTES));
+}
+BENCHMARK(BM_LoadGame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    MemoryManager::Init();
+    g_GCSettings.freeMode = false;
+    g_GCSettings.freeModeRequested = false;
+    Variable_BuiltIn_Init();
+    Code_Variable_Init(0, 0, 0);
+    MakeFile();
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    // With repetitions the medians compare; a single run compares itself.
+    auto time = [&reporter](const std::string& name) {
+        auto median = reporter.times.find(name + "/real_time_median");
+        return median != reporter.times.end() ? median->second : reporter.times[name + "/real_time"];
+    };
+    double ratio = time("BM_LoadGame") / time("BM_ReadBaseline");
+    std::printf("\nratio: BM_LoadGame / BM_ReadBaseline %5.2fx (target 1.25x) %s\n", ratio,
+                 ratio <= 1.25 ? "met" : "missed");
+    std::remove(s_path.c_str());
+    rmdir(s_path.substr(0, s_path.rfind('/')).c_str());
+    return 0;
+}
