@@ -1,21 +1,15 @@
-// A small valid game file for the start-up tests: a version-10 header and an options chunk.
+// The sample game with a window title unique to this test process: the tests run in parallel on one X
+// server and find their window by its title.
 #pragma once
-#include <cstdint>
 #include <string>
-#include <vector>
 
 #include <unistd.h>
 
-struct SmallGame {
-    // Unique per test process: the tests run in parallel on one X server and find their window by title.
-    std::string displayName = "vantrel test " + std::to_string(getpid());
-    int32_t width = 320;
-    int32_t height = 240;
-    uint32_t infoFlags = 0;
-    std::vector<std::string> constants;  // names the options chunk lists
-    std::vector<std::string> extraChunks; // ids of empty-bodied one-word chunks added at the end
+#include "gamedata/sample_game.h"
+
+struct SmallGame : GDSampleGame {
+    SmallGame() { displayName = "vantrel test " + std::to_string(getpid()); }
 };
 
-std::vector<uint8_t> SmallGame_Bytes(const SmallGame& game);
-// Writes the file, making its directory; false when it cannot be written.
-bool SmallGame_Write(const SmallGame& game, const std::string& path);
+inline std::vector<uint8_t> SmallGame_Bytes(const SmallGame& game) { return GD_SampleGameBytes(game); }
+inline bool SmallGame_Write(const SmallGame& game, const std::string& path) { return GD_WriteSampleGame(game, path); }
