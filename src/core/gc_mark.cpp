@@ -37,7 +37,8 @@ static bool Value_HoldsMarkable(const RValue* value)
     return (kind == VALUE_ARRAY || kind == VALUE_OBJECT || kind == VALUE_ACCESSOR) && value->obj;
 }
 
-void GC_QueueValue(const RValue* value)
+// Inline in the member loops of Mark: most members are numbers and leave at the first test.
+static inline void Mark_QueueValue(const RValue* value)
 {
     if (!Value_HoldsMarkable(value))
         return;
@@ -46,6 +47,11 @@ void GC_QueueValue(const RValue* value)
         || object->m_generation > g_GCState.markingGeneration)
         return;
     Gray_Append(object, false);
+}
+
+void GC_QueueValue(const RValue* value)
+{
+    Mark_QueueValue(value);
 }
 
 void GC_QueueObject(ZyObjectBase* object, bool root)
@@ -96,11 +102,11 @@ bool ZyObjectBase::Mark(uint32_t* bitmap, int32_t bitCount)
         ZyPropertyMap* map = m_propertyMap;
         for (int32_t i = 0; i < map->m_capacity; i++)
             if (map->m_entries[i].hash != 0)
-                GC_QueueValue(map->m_entries[i].value);
+                Mark_QueueValue(map->m_entries[i].value);
     }
     if (m_slots)
         for (uint32_t i = 0; i < m_slotCount; i++)
-            GC_QueueValue(&m_slots[i]);
+            Mark_QueueValue(&m_slots[i]);
     for (uint32_t i = 0; i < m_weakCount; i++)
         GC_QueueObject(m_weakList[i], false);
     return true;

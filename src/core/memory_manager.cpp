@@ -32,13 +32,9 @@ struct AllocatorLock {
 constinit static AllocatorLock g_allocatorLock;
 static thread_local char t_lockToken;   // its address names the thread
 
-void MemoryManager::Lock()
+// Waits for the lock; the uncontended case never gets here.
+[[gnu::noinline]] static void AllocatorLock_Wait(uintptr_t self)
 {
-    uintptr_t self = reinterpret_cast<uintptr_t>(&t_lockToken);
-    if (g_allocatorLock.owner.load(std::memory_order_relaxed) == self) {
-        g_allocatorLock.depth++;
-        return;
-    }
     for (int spins = 0;; spins++) {
         uintptr_t expected = 0;
         if (g_allocatorLock.owner.load(std::memory_order_relaxed) == 0 &&
@@ -52,10 +48,35 @@ void MemoryManager::Lock()
     g_allocatorLock.depth = 1;
 }
 
-void MemoryManager::Unlock()
+static inline void AllocatorLock_Take()
+{
+    uintptr_t self = reinterpret_cast<uintptr_t>(&t_lockToken);
+    uintptr_t expected = 0;
+    if (g_allocatorLock.owner.compare_exchange_strong(expected, self, std::memory_order_acquire, std::memory_order_relaxed)) {
+        g_allocatorLock.depth = 1;
+        return;
+    }
+    if (expected == self) {
+        g_allocatorLock.depth++;
+        return;
+    }
+    AllocatorLock_Wait(self);
+}
+
+static inline void AllocatorLock_Give()
 {
     if (--g_allocatorLock.depth == 0)
         g_allocatorLock.owner.store(0, std::memory_order_release);
+}
+
+void MemoryManager::Lock()
+{
+    AllocatorLock_Take();
+}
+
+void MemoryManager::Unlock()
+{
+    AllocatorLock_Give();
 }
 
 static void SetWord32(void* at, uint32_t w)
@@ -321,9 +342,9 @@ void* MemoryManager::Alloc(size_t size, const char* file, int line, bool zero)
     (void)line;
     if (size == 0)
         return nullptr;
-    Lock();
+    AllocatorLock_Take();
     void* p = MemoryManager_RawAlloc(size, zero);
-    Unlock();
+    AllocatorLock_Give();
     if (p == nullptr) {
         MemoryManager_ReportFailure(size);
         return nullptr;
@@ -405,9 +426,9 @@ void MemoryManager::Free(void* p)
 {
     if (p == nullptr)
         return;
-    Lock();
+    AllocatorLock_Take();
     MemoryManager_ReleaseLocked(p);
-    Unlock();
+    AllocatorLock_Give();
 }
 
 bool MemoryManager::IsValidBlock(void* p)

@@ -118,6 +118,11 @@ constexpr uint32_t RVALUE_PAYLOAD_KINDS = (1u << VALUE_REAL) | (1u << VALUE_PTR)
 // Fills dst, whose old content is not released, with a copy of src.
 inline void RValue_InitCopy(RValue* dst, const RValue* src)
 {
+    // Numbers first: the commonest kind, with the container bits clear.
+    if (src->kind == VALUE_REAL) {
+        *dst = *src;
+        return;
+    }
     uint32_t kind = RValue_Kind(src);
     if (kind < 32 && (RVALUE_PAYLOAD_KINDS & (1u << kind))) {
         *dst = *src;

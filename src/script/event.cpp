@@ -86,12 +86,18 @@ struct NestingLevel {
 };
 }
 
-void Event_Run(CEvent* event, CInstance* self, CInstance* other)
+// Inline into the dispatch below, which runs once per instance and event.
+static inline void Event_RunCode(CEvent* event, CInstance* self, CInstance* other)
 {
     RelativeFlagSave saved;
     g_ArgumentRelative = false;
     ScratchResult scratch;
     Code_Execute(self, other, event->code, &scratch.value, 0);
+}
+
+void Event_Run(CEvent* event, CInstance* self, CInstance* other)
+{
+    Event_RunCode(event, self, other);
 }
 
 void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t number)
@@ -109,7 +115,7 @@ void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_
     g_EventObject = event->owner;
     g_EventType = type;
     g_EventNumber = number;
-    Event_Run(event, self, other);
+    Event_RunCode(event, self, other);
 }
 
 // The room-change rule shared by the instance and as-object forms.

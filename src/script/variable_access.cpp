@@ -58,12 +58,6 @@ static RValue* Variable_MemberSlot(ZyObjectBase* obj, int32_t id, ZyObjectBase**
     return slot;
 }
 
-// A builtin row's id that an object answers with the row's accessors.
-static bool Variable_IsAccessorRow(const ZyObjectBase* obj, int32_t id)
-{
-    return id >= g_BuiltinVariables.firstGlobal || obj->m_objectKind == OBJECT_KIND_INSTANCE;
-}
-
 // A missing variable read for writing becomes an empty array under the id.
 static RValue* Variable_NewArraySlot(ZyObjectBase* obj, int32_t id)
 {
@@ -104,7 +98,8 @@ bool Variable_BuiltIn_Get(CInstance* self, int32_t id, int32_t arrayIndex, RValu
     return g_BuiltinVariables.rows[id].getter(self, arrayIndex, out);
 }
 
-bool Variable_GetFromObject(ZyObjectBase* obj, int32_t id, int32_t arrayIndex, RValue* out, bool forWrite, bool grow)
+bool Variable_GetFromObjectAny(ZyObjectBase* obj, int32_t id, int32_t arrayIndex, RValue* out, bool forWrite,
+                               bool grow)
 {
     out->kind = VALUE_UNSET;
     if (static_cast<uint32_t>(id) <= BUILTIN_VARIABLE_ID_LIMIT) {
@@ -146,7 +141,7 @@ static void Variable_Assign(ZyObjectBase* obj, RValue* slot, int32_t arrayIndex,
     RValue_AssignAt(slot, value, reinterpret_cast<CInstance*>(obj), arrayIndex);
 }
 
-bool Variable_SetOnObject(ZyObjectBase* obj, int32_t id, int32_t arrayIndex, const RValue* value)
+bool Variable_SetOnObjectAny(ZyObjectBase* obj, int32_t id, int32_t arrayIndex, const RValue* value)
 {
     RValue* slot;
     if (static_cast<uint32_t>(id) <= BUILTIN_VARIABLE_ID_LIMIT) {

@@ -173,17 +173,6 @@ int32_t WithIterator_Begin(WithIterator* iterator, CInstance** self, CInstance**
     }
 }
 
-bool WithIterator_Next(WithIterator* iterator, CInstance** self)
-{
-    if (!iterator->snapshot || iterator->cursor == iterator->snapshot)
-        return false;
-    CInstance* next = *--iterator->cursor;
-    if (!next)
-        return false;
-    *self = next;
-    return true;
-}
-
 void WithIterator_End(WithIterator* iterator, CInstance** self, CInstance** other)
 {
     if (iterator->snapshot) {

@@ -20,8 +20,17 @@ struct WithIterator {
 // holds the first instance and other the old self. An unusable target kind raises "invalid with
 // reference" and, while errors are caught, gives 0.
 int32_t WithIterator_Begin(WithIterator* iterator, CInstance** self, CInstance** other, const RValue* target);
-// Puts the next instance in self; false once the snapshot is used up.
-bool WithIterator_Next(WithIterator* iterator, CInstance** self);
+// Puts the next instance in self; false once the snapshot is used up. Inline: it runs once per body run.
+inline bool WithIterator_Next(WithIterator* iterator, CInstance** self)
+{
+    if (!iterator->snapshot || iterator->cursor == iterator->snapshot)
+        return false;
+    CInstance* next = *--iterator->cursor;
+    if (!next)
+        return false;
+    *self = next;
+    return true;
+}
 // Frees the snapshot and restores self and other. Must run on every exit of the loop.
 void WithIterator_End(WithIterator* iterator, CInstance** self, CInstance** other);
 

@@ -135,6 +135,33 @@ TEST_F(VariableAccess, DenseSlotsAreBoundedByTheirCount)
     EXPECT_FALSE(Variable_GetFromObject(ship, -5, NO_INDEX, &out, false, false));
 }
 
+// Each write replaces the last one whatever the two kinds, and a string the slot held is let go.
+TEST_F(VariableAccess, DenseSlotWritesAcrossKinds)
+{
+    CInstance* ship = AddInstance(m_objShip);
+    RValue text = V_String("hull");
+    RefString* record = text.str;
+    RValue marked = V_Real(6);
+    marked.kind |= 0x1000000; // a container's mark on the kind word
+    const RValue values[] = {V_Real(1), text, V_Int64(1LL << 40), V_Bool(true), text, V_Int32(-3),
+                             V_Kind(VALUE_UNDEFINED), marked, V_Real(4)};
+    for (const RValue& v : values) {
+        SCOPED_TRACE(RValue_Kind(&v));
+        EXPECT_TRUE(Variable_SetOnObject(ship, m_hp, NO_INDEX, &v));
+        EXPECT_EQ(record->count, RValue_Kind(&v) == VALUE_STRING ? 2 : 1);
+        RValue out = Unset();
+        EXPECT_TRUE(Variable_GetFromObject(ship, m_hp, NO_INDEX, &out, false, false));
+        EXPECT_EQ(out.kind, v.kind);
+        if (RValue_Kind(&v) == VALUE_INT32)
+            EXPECT_EQ(out.v32, v.v32);
+        else
+            EXPECT_EQ(out.v64, v.v64);
+        RValue_Release(&out);
+    }
+    EXPECT_EQ(ship->m_slots[0].real, 4);
+    RValue_Release(&text);
+}
+
 namespace {
 ZyObjectBase* s_contextSeen;
 RValue s_propertyValue;
