@@ -34,9 +34,23 @@ static void CallBuiltinByIndex_NotBuiltin(CInstance* self, CInstance* other, RVa
     RaiseError("attempting to call invalid function with script index %d", index);
 }
 
+// The result slot may also be an argument (x = f(x)): its old content must outlive the call, so it is
+// released afterwards, also when the call raises.
+struct DeferredRelease {
+    RValue old;
+    ~DeferredRelease() { RValue_Release(&old); }
+};
+
+[[gnu::noinline]] static void CallBuiltinByIndex_Aliased(CInstance* self, CInstance* other, RValue& result, int argc,
+                                                         int32_t index, RValue* values);
+
 [[gnu::always_inline]] static inline void CallBuiltinByIndex_Dispatch(CInstance* self, CInstance* other, RValue& result, int argc, int32_t index,
-                                        RValue* values)
+                                        RValue* values, bool aliased)
 {
+    if (aliased) {
+        CallBuiltinByIndex_Aliased(self, other, result, argc, index, values);
+        return;
+    }
     RValue_Release(&result);
     if (static_cast<uint32_t>(index) < static_cast<uint32_t>(g_BuiltinFunctions.count)) {
         const BuiltinFunctionRecord* row = &g_BuiltinFunctions.rows[index];
@@ -47,14 +61,27 @@ static void CallBuiltinByIndex_NotBuiltin(CInstance* self, CInstance* other, RVa
     }
 }
 
+static void CallBuiltinByIndex_Aliased(CInstance* self, CInstance* other, RValue& result, int argc, int32_t index,
+                                       RValue* values)
+{
+    DeferredRelease deferred{result};
+    result.flags = 0;
+    result.kind = VALUE_UNDEFINED;
+    result.v64 = 0;
+    CallBuiltinByIndex_Dispatch(self, other, result, argc, index, values, false);
+}
+
 // Long argument lists copy onto a stack block of their own size, away from the common path.
 [[gnu::noinline]] static void CallBuiltinByIndex_Long(CInstance* self, CInstance* other, RValue& result, int argc,
                                                       int32_t index, RValue** args)
 {
     RValue* values = static_cast<RValue*>(alloca(sizeof(RValue) * argc));
-    for (int i = 0; i < argc; i++)
+    bool aliased = false;
+    for (int i = 0; i < argc; i++) {
         values[i] = *args[i];
-    CallBuiltinByIndex_Dispatch(self, other, result, argc, index, values);
+        aliased |= args[i] == &result;
+    }
+    CallBuiltinByIndex_Dispatch(self, other, result, argc, index, values, aliased);
 }
 
 RValue& CallBuiltinByIndex(CInstance* self, CInstance* other, RValue& result, int argc, int32_t index, RValue** args)
@@ -65,8 +92,11 @@ RValue& CallBuiltinByIndex(CInstance* self, CInstance* other, RValue& result, in
     }
     // A shallow copy: the callee sees the caller's values and must not release them.
     RValue values[CALL_INLINE_ARGS];
-    for (int i = 0; i < argc; i++)
+    bool aliased = false;
+    for (int i = 0; i < argc; i++) {
         values[i] = *args[i];
-    CallBuiltinByIndex_Dispatch(self, other, result, argc, index, values);
+        aliased |= args[i] == &result;
+    }
+    CallBuiltinByIndex_Dispatch(self, other, result, argc, index, values, aliased);
     return result;
 }

@@ -260,3 +260,44 @@ TEST_F(BuiltinCall, InvalidIndicesRaiseAndCallNothing)
     EXPECT_EQ(CatchMessage(100000), "attempting to call invalid function with script index 100000");
     EXPECT_EQ(g_seen.calls, 0);
 }
+
+namespace {
+
+// Upper-cases its string argument into the result, reading the argument after the result was reset.
+void UpperBuiltin(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    ASSERT_EQ(argc, 2);
+    ASSERT_EQ(RValue_Kind(&args[1]), uint32_t(VALUE_STRING));
+    std::string text = args[1].str->text;
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    RValue_SetString(&result, text.c_str());
+    if (args[0].real != 0)
+        RaiseError("upper failed");
+}
+
+} // namespace
+
+// x = f(x): the result slot is also an argument, so its old string must outlive the call (the checked
+// build reports a use after free otherwise) and still be released once, also when the builtin raises.
+TEST_F(BuiltinCall, AResultThatIsAlsoAnArgumentKeepsItsOldContentForTheCall)
+{
+    Code_Function_Add("upper", UpperBuiltin, 2, false);
+    for (bool raises : {false, true}) {
+        RValue flag = Real(raises ? 1 : 0);
+        RValue x;
+        x.flags = 0;
+        x.kind = VALUE_UNDEFINED;
+        RValue_SetString(&x, "quiet");
+        RValue* args[] = {&flag, &x};
+        if (raises) {
+            EXPECT_NE(Raised([&] { CallBuiltinByIndex(nullptr, nullptr, x, 2, 0, args); }), "<none>");
+        } else {
+            CallBuiltinByIndex(nullptr, nullptr, x, 2, 0, args);
+        }
+        ASSERT_EQ(RValue_Kind(&x), uint32_t(VALUE_STRING));
+        EXPECT_STREQ(x.str->text, "QUIET");
+        EXPECT_EQ(x.str->count, 1);
+        RValue_Release(&x);
+    }
+}
