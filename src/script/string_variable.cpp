@@ -1,6 +1,9 @@
-// Builtin variables held as a shared string record.
+// Builtin variables held as a shared string record, and directory texts.
 #include "script/string_variable.h"
 
+#include <cstring>
+
+#include "core/memory_manager.h"
 #include "core/rvalue.h"
 #include "core/string_record.h"
 
@@ -23,4 +26,20 @@ void StringVariable_Set(RefString** stored, const RValue* value)
     if (*stored)
         RefString_Release(*stored);
     *stored = next;
+}
+
+bool StringVariable_Directory(RValue* out, const char* text)
+{
+    size_t length = text ? std::strlen(text) : 0;
+    bool ends = length > 0 && (text[length - 1] == '/' || text[length - 1] == '\\');
+    char* copy = static_cast<char*>(MemoryManager::Alloc(length + 2, __FILE__, __LINE__, false));
+    if (length > 0)
+        std::memcpy(copy, text, length);
+    if (!ends)
+        copy[length++] = '/';
+    copy[length] = '\0';
+    out->flags = 0;
+    RValue_InitString(out, copy);
+    MemoryManager::Free(copy);
+    return true;
 }
