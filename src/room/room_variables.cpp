@@ -49,28 +49,30 @@ bool GV_InstanceId(CInstance*, int arrayIndex, RValue* out)
     return BuiltinValue_Real(out, id);
 }
 
-// Room fields: integers through lrint, flags through lrint > 0.
 template <typename T, T CRoom::*Field>
 bool GV_RoomField(CInstance*, int, RValue* out)
 {
     return BuiltinValue_Real(out, g_RunRoom ? static_cast<double>(g_RunRoom->*Field) : -1);
 }
 
-template <int32_t CRoom::*Field>
-bool SV_RoomInt(CInstance*, int, const RValue* value)
+// Stores the number by the field's kind: flags through lrint > 0, floats narrowed, integers lrint.
+template <typename T>
+void StoreField(T& field, double x)
 {
-    double x = BuiltinValue_ToReal(value);
-    if (g_RunRoom)
-        g_RunRoom->*Field = BuiltinValue_Round(x);
-    return true;
+    if constexpr (std::is_same_v<T, bool>)
+        field = BuiltinValue_Flag(x);
+    else if constexpr (std::is_same_v<T, float>)
+        field = static_cast<float>(x);
+    else
+        field = BuiltinValue_Round(x);
 }
 
-template <bool CRoom::*Field>
-bool SV_RoomFlag(CInstance*, int, const RValue* value)
+template <typename T, T CRoom::*Field>
+bool SV_RoomField(CInstance*, int, const RValue* value)
 {
     double x = BuiltinValue_ToReal(value);
     if (g_RunRoom)
-        g_RunRoom->*Field = BuiltinValue_Flag(x);
+        StoreField(g_RunRoom->*Field, x);
     return true;
 }
 
@@ -144,13 +146,7 @@ bool SV_Background(CInstance*, int arrayIndex, const RValue* value)
     double x = BuiltinValue_ToReal(value);
     if (!g_RunRoom)
         return true;
-    T& field = g_RunRoom->m_backgrounds[BuiltinValue_Slot(arrayIndex, ROOM_BACKGROUND_COUNT)].*Field;
-    if constexpr (std::is_same_v<T, bool>)
-        field = BuiltinValue_Flag(x);
-    else if constexpr (std::is_same_v<T, float>)
-        field = static_cast<float>(x);
-    else
-        field = BuiltinValue_Round(x);
+    StoreField(g_RunRoom->m_backgrounds[BuiltinValue_Slot(arrayIndex, ROOM_BACKGROUND_COUNT)].*Field, x);
     return true;
 }
 
@@ -187,15 +183,8 @@ template <typename T, T CRoomView::*Field, bool MarksRect>
 bool SV_View(CInstance*, int arrayIndex, const RValue* value)
 {
     double x = BuiltinValue_ToReal(value);
-    if (g_RunRoom) {
-        T& field = g_RunRoom->m_views[BuiltinValue_Slot(arrayIndex, ROOM_VIEW_COUNT)].*Field;
-        if constexpr (std::is_same_v<T, bool>)
-            field = BuiltinValue_Flag(x);
-        else if constexpr (std::is_same_v<T, float>)
-            field = static_cast<float>(x);
-        else
-            field = BuiltinValue_Round(x);
-    }
+    if (g_RunRoom)
+        StoreField(g_RunRoom->m_views[BuiltinValue_Slot(arrayIndex, ROOM_VIEW_COUNT)].*Field, x);
     if (MarksRect)
         Graphics_MarkVisibleRectDirty();
     return true;
@@ -214,18 +203,18 @@ void Room_ProvideVariables()
     Variable_BuiltIn_Provide("room_last", GV_RoomLast, nullptr);
     Variable_BuiltIn_Provide("instance_count", GV_InstanceCount, nullptr);
     Variable_BuiltIn_Provide("instance_id", GV_InstanceId, nullptr);
-    Variable_BuiltIn_Provide("room_width", GV_RoomField<int32_t, &CRoom::m_width>, SV_RoomInt<&CRoom::m_width>);
-    Variable_BuiltIn_Provide("room_height", GV_RoomField<int32_t, &CRoom::m_height>, SV_RoomInt<&CRoom::m_height>);
+    Variable_BuiltIn_Provide("room_width", GV_RoomField<int32_t, &CRoom::m_width>, SV_RoomField<int32_t, &CRoom::m_width>);
+    Variable_BuiltIn_Provide("room_height", GV_RoomField<int32_t, &CRoom::m_height>, SV_RoomField<int32_t, &CRoom::m_height>);
     Variable_BuiltIn_Provide("room_caption", GV_RoomCaption, SV_RoomCaption);
     Variable_BuiltIn_Provide("room_speed", GV_RoomSpeed, SV_RoomSpeed);
     Variable_BuiltIn_Provide(
-        "room_persistent", GV_RoomField<bool, &CRoom::m_persistent>, SV_RoomFlag<&CRoom::m_persistent>);
+        "room_persistent", GV_RoomField<bool, &CRoom::m_persistent>, SV_RoomField<bool, &CRoom::m_persistent>);
     // The two spellings share one pair of accessors.
     for (const char* name : {"background_color", "background_colour"})
         Variable_BuiltIn_Provide(name, GV_BackgroundColour, SV_BackgroundColour);
     for (const char* name : {"background_showcolor", "background_showcolour"})
         Variable_BuiltIn_Provide(name, GV_RoomField<bool, &CRoom::m_showBackgroundColour>,
-            SV_RoomFlag<&CRoom::m_showBackgroundColour>);
+            SV_RoomField<bool, &CRoom::m_showBackgroundColour>);
     BACKGROUND_ROW("background_visible", bool, visible);
     BACKGROUND_ROW("background_foreground", bool, foreground);
     BACKGROUND_ROW("background_index", int32_t, index);
@@ -242,7 +231,7 @@ void Room_ProvideVariables()
     BACKGROUND_ROW("background_blend", int32_t, blend);
     BACKGROUND_ROW("background_alpha", float, alpha);
     Variable_BuiltIn_Provide(
-        "view_enabled", GV_RoomField<bool, &CRoom::m_viewsEnabled>, SV_RoomFlag<&CRoom::m_viewsEnabled>);
+        "view_enabled", GV_RoomField<bool, &CRoom::m_viewsEnabled>, SV_RoomField<bool, &CRoom::m_viewsEnabled>);
     Variable_BuiltIn_Provide("view_current", GV_ViewCurrent, nullptr);
     VIEW_ROW("view_visible", bool, visible, false);
     VIEW_ROW("view_xview", float, xview, true);
