@@ -11,6 +11,7 @@
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
 #include "instance/instance.h"
+#include "instance/instance_variables.h"
 #include "script/builtin_variable.h"
 #include "script/code_variable.h"
 #include "script/variable_access.h"
@@ -22,25 +23,11 @@ constexpr int32_t SLOT_COUNT = 432;
 constexpr int32_t USER_ID = 100200;
 constexpr int32_t ID_X = 0;
 
-// Stands in for the real "x" accessors until they land.
-bool BenchGetX(CInstance* self, int, RValue* out)
-{
-    out->real = self->i_x;
-    out->kind = VALUE_REAL;
-    return true;
-}
-
-bool BenchSetX(CInstance* self, int, const RValue* value)
-{
-    self->i_x = static_cast<float>(value->real);
-    return true;
-}
-
 struct World {
     World()
     {
         MemoryManager::Init();
-        Variable_BuiltIn_Provide("x", BenchGetX, BenchSetX);
+        Instance_ProvideVariables();
         Variable_BuiltIn_Init();
         Code_Variable_Init(0, SLOT_COUNT, 0);
         for (int32_t i = 0; i < SLOT_COUNT; i++)

@@ -14,6 +14,10 @@ public:
     const char* m_name = nullptr; // owned by the table
     int32_t m_frameCount = 0;
     int32_t m_kind = SPRITE_KIND_BITMAP;
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    int32_t m_xOrigin = 0;
+    int32_t m_yOrigin = 0;
 };
 
 struct SpriteTable {

@@ -4,6 +4,14 @@
 #include <GL/gl.h>
 #include <GL/glx.h>
 
+bool g_VisibleRectDirty;
+int32_t g_ApplicationSurface = -1;
+
+void Graphics_MarkVisibleRectDirty()
+{
+    g_VisibleRectDirty = true;
+}
+
 GraphicsState g_Graphics;
 bool g_ViewFlags[VIEW_COUNT];
 

@@ -29,5 +29,10 @@ void Graphics_SetViewArea(float x, float y, float width, float height, float ang
 void GPUState_Push();
 void GPUState_Pop();
 void View_ResetFlags();
+// Set when a view's area or port changed: the visible room rectangle is recomputed before culling.
+extern bool g_VisibleRectDirty;
+void Graphics_MarkVisibleRectDirty();
+// The application surface's id; -1 while there is none.
+extern int32_t g_ApplicationSurface;
 // Forgets the back end's state at shutdown.
 void Graphics_FreeAll();

@@ -127,6 +127,9 @@ public:
 
     void QueueCollisionUpdate();
     void RemoveFromCollisionTree();
+    // The box of the mask (else the sprite) frame around the position, scaled and rotated; the
+    // position alone without one. Clears the stale-box flag.
+    void Compute_BoundingBox(bool force);
 
     int64_t m_creationStamp;
     CObject* m_object = nullptr;

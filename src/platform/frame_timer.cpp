@@ -1,6 +1,7 @@
 // The frame timer's fixed rate.
 #include "platform/frame_timer.h"
 
+double g_FpsReal;
 FrameTimer g_GameTimer;
 
 void FrameTimer_SetFPS(FrameTimer* timer, double rate)

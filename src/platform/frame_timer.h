@@ -8,6 +8,8 @@ struct FrameTimer {
 // The game's timer, set from the header's game speed.
 extern FrameTimer g_GameTimer;
 
+// One million divided by the last frame's duration in microseconds.
+extern double g_FpsReal;
 void FrameTimer_SetFPS(FrameTimer* timer, double rate);
 // The fixed rate, else 30.
 double FrameTimer_GetFPS(const FrameTimer* timer);

@@ -23,6 +23,7 @@ void IO_KeyDown(uint32_t keySymbol, int32_t character)
     if (!g_Input.keyDown[key])
         g_Input.keyPressed[key] = true;
     g_Input.keyDown[key] = true;
+    g_Input.currentKey = key;
     g_Input.lastKey = key;
     if (character != 0)
         g_Input.lastChar = character;
@@ -35,18 +36,30 @@ void IO_KeyUp(uint32_t keySymbol, int32_t character)
     if (g_Input.keyDown[key])
         g_Input.keyReleased[key] = true;
     g_Input.keyDown[key] = false;
+    if (g_Input.currentKey == key)
+        g_Input.currentKey = 0;
+}
+
+// Drops the oldest character.
+static void IO_DropFirstChar()
+{
+    int32_t length;
+    IO_DecodeUTF8(g_Input.keyboardString, &length);
+    std::memmove(g_Input.keyboardString, g_Input.keyboardString + length,
+        static_cast<size_t>(g_Input.keyboardStringLength - length + 1));
+    g_Input.keyboardStringLength -= length;
+    g_Input.keyboardStringChars--;
 }
 
 void IO_AddChar(int32_t character)
 {
     if (character < 32 || character > 255 || character == 127)
         return;
-    if (g_Input.keyboardStringLength == INPUT_KEYBOARD_STRING_SIZE - 1) {
-        std::memmove(g_Input.keyboardString, g_Input.keyboardString + 1, INPUT_KEYBOARD_STRING_SIZE - 2);
-        g_Input.keyboardStringLength--;
-    }
-    g_Input.keyboardString[g_Input.keyboardStringLength++] = static_cast<char>(character);
+    if (g_Input.keyboardStringChars >= INPUT_KEYBOARD_STRING_SIZE)
+        IO_DropFirstChar();
+    g_Input.keyboardStringLength += IO_EncodeUTF8(character, g_Input.keyboardString + g_Input.keyboardStringLength);
     g_Input.keyboardString[g_Input.keyboardStringLength] = '\0';
+    g_Input.keyboardStringChars++;
 }
 
 void IO_MouseDown(int32_t button)
@@ -64,6 +77,8 @@ void IO_MouseDown(int32_t button)
     if (!g_Input.mouseDown[button - 1])
         g_Input.mousePressed[button - 1] = true;
     g_Input.mouseDown[button - 1] = true;
+    g_Input.currentButton = button;
+    g_Input.lastButton = button;
 }
 
 void IO_MouseUp(int32_t button)
@@ -73,10 +88,133 @@ void IO_MouseUp(int32_t button)
     if (g_Input.mouseDown[button - 1])
         g_Input.mouseReleased[button - 1] = true;
     g_Input.mouseDown[button - 1] = false;
+    if (g_Input.currentButton == button)
+        g_Input.currentButton = 0;
 }
 
 void IO_SetMousePosition(int32_t x, int32_t y)
 {
     g_Input.mouseX = x;
     g_Input.mouseY = y;
+}
+
+int32_t IO_GetCurrentButton(int32_t device)
+{
+    return device == 0 ? g_Input.currentButton : 0;
+}
+
+int32_t IO_GetLastButton(int32_t device)
+{
+    return device == 0 ? g_Input.lastButton : 0;
+}
+
+void IO_SetCurrentButton(int32_t device, int32_t button)
+{
+    if (device == 0 && button >= 1 && button <= 3)
+        g_Input.currentButton = button;
+}
+
+void IO_SetLastButton(int32_t device, int32_t button)
+{
+    if (device == 0 && button >= 1 && button <= 3)
+        g_Input.lastButton = button;
+}
+
+int32_t IO_GetCurrentKey()
+{
+    return g_Input.currentKey;
+}
+
+int32_t IO_GetLastKey()
+{
+    return g_Input.lastKey;
+}
+
+void IO_SetCurrentKey(int32_t key)
+{
+    if (key >= 0 && key < INPUT_KEY_COUNT)
+        g_Input.currentKey = key;
+}
+
+void IO_SetLastKey(int32_t key)
+{
+    g_Input.lastKey = key;
+}
+
+int32_t IO_GetLastChar()
+{
+    return g_Input.lastChar;
+}
+
+void IO_SetLastChar(int32_t character)
+{
+    g_Input.lastChar = character;
+}
+
+const char* IO_GetKeyboardString()
+{
+    return g_Input.keyboardString;
+}
+
+void IO_SetKeyboardString(const char* text)
+{
+    g_Input.keyboardStringLength = 0;
+    g_Input.keyboardStringChars = 0;
+    g_Input.keyboardString[0] = '\0';
+    if (!text)
+        return;
+    char* out = g_Input.keyboardString;
+    while (*text && g_Input.keyboardStringChars < INPUT_KEYBOARD_STRING_SIZE) {
+        int32_t length;
+        int32_t character = IO_DecodeUTF8(text, &length);
+        text += length;
+        g_Input.keyboardStringLength += IO_EncodeUTF8(character, out + g_Input.keyboardStringLength);
+        g_Input.keyboardStringChars++;
+    }
+    out[g_Input.keyboardStringLength] = '\0';
+}
+
+int32_t IO_EncodeUTF8(int32_t character, char* out)
+{
+    uint32_t c = static_cast<uint32_t>(character);
+    if (c < 0x80) {
+        out[0] = static_cast<char>(c);
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (c >> 6));
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (c >> 12));
+        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (c & 0x3F));
+        return 3;
+    }
+    if (c > 0x10FFFF)
+        c = 0xFFFD;
+    out[0] = static_cast<char>(0xF0 | (c >> 18));
+    out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (c & 0x3F));
+    return 4;
+}
+
+int32_t IO_DecodeUTF8(const char* text, int32_t* length)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(text);
+    int32_t n = s[0] >= 0xF0 && s[0] < 0xF8 ? 4 : s[0] >= 0xE0 ? 3 : s[0] >= 0xC0 ? 2 : 1;
+    if (s[0] >= 0xF8)
+        n = 1;
+    int32_t c = n == 1 ? s[0] : s[0] & (0x7F >> n);
+    for (int32_t i = 1; i < n; i++) {
+        if ((s[i] & 0xC0) != 0x80) {
+            *length = 1;
+            return s[0];
+        }
+        c = (c << 6) | (s[i] & 0x3F);
+    }
+    *length = n;
+    return c;
 }

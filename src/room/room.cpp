@@ -1,13 +1,20 @@
-// The running room's instance lists.
+// The running room: its instance lists and the storage it owns.
 #include "room/room.h"
 
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
 #include "instance/object_table.h"
+#include "core/memory_manager.h"
 
 CRoom* g_RunRoom;
 int32_t g_LastInstanceId = 100000;
 bool g_RoomLayerDepth;
+
+CRoom::~CRoom()
+{
+    MemoryManager::Free(m_caption);
+    MemoryManager::Free(m_layers);
+}
 
 CInstance* CRoom::AddInstance(int32_t objectIndex, float x, float y)
 {

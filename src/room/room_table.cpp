@@ -72,3 +72,13 @@ bool Room_Load(GameReader* reader)
 }
 
 void Room_InitDefaultCamera() {}
+
+int32_t Room_First()
+{
+    return Room_OrderAt(0);
+}
+
+int32_t Room_Last()
+{
+    return Room_OrderAt(Room_OrderCount() - 1);
+}

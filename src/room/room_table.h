@@ -24,6 +24,9 @@ bool Room_LoadOrder(GameReader* reader, int64_t offset);
 int32_t Room_OrderCount();
 // The room index at position n of the order, or -1.
 int32_t Room_OrderAt(int32_t n);
+// The first and the last room of the order; -1 for an empty order.
+int32_t Room_First();
+int32_t Room_Last();
 // The "ROOM" chunk: taken, not read yet.
 bool Room_Load(GameReader* reader);
 // The rooms' camera views back to the default camera (no views exist yet).

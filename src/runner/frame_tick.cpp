@@ -3,6 +3,7 @@
 
 #include "core/console.h"
 #include "gpu/graphics.h"
+#include "platform/frame_timer.h"
 #include "platform/timing.h"
 #include "runner/process_entry.h"
 #include "runner/run_state.h"
@@ -26,7 +27,7 @@ void Run_Start()
     g_RunCommand.running = true;
     g_RunCommand.paused = false;
     int64_t now = Timing_Time();
-    g_FrameClock = FrameClock{now, now, 0, 0, RUN_DEFAULT_SPEED, 0};
+    g_FrameClock = FrameClock{now, now, 0, 0, RUN_DEFAULT_SPEED, 0, 0};
     ProcessMessages();
     g_pLogConsole->Output("**********************************.\n");
     g_pLogConsole->Output("Entering main loop.\n");
@@ -44,6 +45,9 @@ int32_t Run_Tick()
     Timing_Sleep(Run_FrameWait(c.speed, now - c.lastFrame), true);
 
     now = Timing_Time();
+    int64_t frame = now - c.lastFrame;
+    c.deltaTime = frame;
+    g_FpsReal = frame > 0 ? 1000000.0 / static_cast<double>(frame) : 0;
     c.lastFrame = now;
     if (now < c.secondStart)
         c.secondStart = now;

@@ -12,6 +12,7 @@ struct FrameClock {
     int32_t measuredFps;   // frames of the last whole second
     int32_t speed;         // frames per second
     int64_t stepStart;
+    int64_t deltaTime;     // µs between the starts of the last two frames
 };
 
 extern FrameClock g_FrameClock;

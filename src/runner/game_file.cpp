@@ -14,6 +14,7 @@
 #include "platform/window_colour.h"
 #include "runner/debug_info.h"
 #include "runner/run_state.h"
+#include "runner/runner_variables.h"
 #include "script/link_record.h"
 #include "script/vm/vm_exec.h"
 
@@ -177,6 +178,7 @@ int RunnerLoadGame()
         std::exit(1);
     }
     g_GameFileSize = size;
+    Variable_BuiltIn_InitWorkingDirectory();
     g_pStartupConsole->Output("Loaded File %s(%d)\n", path, static_cast<int32_t>(size));
     if (size >= 4 && (std::memcmp(g_GameFileData, "FORM", 4) == 0 || std::memcmp(g_GameFileData, "MROF", 4) == 0))
         g_pStartupConsole->Output("IFF wad found\n");

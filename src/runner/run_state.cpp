@@ -44,6 +44,10 @@ void Run_InitState()
     r.health = 100.0;
     r.showHealth = false;
     Run_SetCaption(&r.captionHealth, "Health: ");
+    // The score and lives captions are made and then dropped again: only health starts with a text.
+    RefString_Release(r.captionScore);
+    RefString_Release(r.captionLives);
+    r.captionScore = r.captionLives = nullptr;
     r.viewCurrent = 0;
     r.fileFlag = false;
     r.cursorSprite = -1;

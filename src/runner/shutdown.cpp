@@ -15,6 +15,7 @@
 #include "runner/run_state.h"
 #include "runner/startup.h"
 #include "runner/tag_manager.h"
+#include "runner/runner_variables.h"
 #include "script/builtin_table.h"
 #include "script/builtin_variable.h"
 #include "script/code_constant.h"
@@ -45,6 +46,7 @@ static void Runner_FreeSteps()
     Graphics_FreeAll();
     Script_Free();
     Variable_Shutdown();
+    Variable_BuiltIn_FreeWorkingDirectory();
     Code_FreeTable();
     TimeLine_FreeAll();
     // Both point into the game image: they go before it.

@@ -20,6 +20,7 @@
 #include "runner/process_entry.h"
 #include "runner/frame_tick.h"
 #include "runner/run_state.h"
+#include "runner/runner_variables.h"
 #include "script/builtin_variable.h"
 #include "script/code_constant.h"
 #include "script/error_form.h"
@@ -45,6 +46,7 @@ bool Runner_EarlyInit()
         Code_Constant_RegisterBuiltins();
         View_ResetFlags();
         Run_InitState();
+        Runner_ProvideAllVariables();
         Variable_BuiltIn_Init();
         PendingInstanceList_Clear(&Run_PendingActivations);
         PendingInstanceList_Clear(&Run_PendingObjectChanges);

@@ -1,4 +1,4 @@
-// The named-constant table: definitions, the game's option constants and the builtin rows.
+// The named-constant table: definitions, the game's option constants and lookups by name.
 #include "script/code_constant.h"
 
 #include <cstdio>
@@ -80,29 +80,20 @@ bool Code_Constant_Prepare()
     return true;
 }
 
+const RValue* Code_Constant_Find(const char* name)
+{
+    for (int32_t i = g_Constants.count - 1; i >= 0; i--)
+        if (std::strcmp(g_Constants.names[i], name) == 0)
+            return &g_Constants.values[i];
+    return nullptr;
+}
+
 const RValue* Code_Constant_FindNoCase(const char* name)
 {
     for (int32_t i = g_Constants.count - 1; i >= 0; i--)
         if (strcasecmp(g_Constants.names[i], name) == 0)
             return &g_Constants.values[i];
     return nullptr;
-}
-
-struct BuiltinConstantRow {
-    const char* name;
-    double value;
-};
-
-// The leading rows of the builtin set: instance targets, truth values and pi in single precision.
-static const BuiltinConstantRow g_BuiltinConstantRows[] = {
-    {"self", -1}, {"other", -2}, {"all", -3}, {"noone", -4}, {"global", -5}, {"local", -7},
-    {"true", 1}, {"false", 0}, {"pi", 3.1415927410125732},
-};
-
-void Code_Constant_RegisterBuiltins()
-{
-    for (const BuiltinConstantRow& row : g_BuiltinConstantRows)
-        Code_Constant_DefineReal(row.name, row.value);
 }
 
 void Code_Constant_Free()

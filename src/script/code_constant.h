@@ -21,5 +21,10 @@ bool Code_Constant_DefineFromText(const char* text);
 bool Code_Constant_Prepare();
 // Case-insensitive, from the last entry back; null when none matches.
 const RValue* Code_Constant_FindNoCase(const char* name);
+// Exact name, from the last entry back; null when none matches.
+const RValue* Code_Constant_Find(const char* name);
+// Defines the builtin rows that the newer-format flag and the external-call switch leave in.
 void Code_Constant_RegisterBuiltins();
+// Rows of the builtin table, whether or not the switches leave them in.
+int32_t Code_Constant_BuiltinRowCount();
 void Code_Constant_Free();

@@ -12,3 +12,6 @@ extern int32_t g_EventType;
 extern int32_t g_EventNumber;
 // Nothing sets it; it stays 0.
 extern int32_t g_EventAction;
+// The ds_map indices of the asynchronous event being performed; -1 outside one.
+extern int32_t g_EventDataMap;
+extern int32_t g_IapDataMap;

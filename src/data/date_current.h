@@ -1,0 +1,9 @@
+// The current calendar time, local or UTC as the date builtins chose.
+#pragma once
+#include <ctime>
+
+// Set: calendar values are UTC; clear (the start): local time.
+extern bool g_DateUseUTC;
+
+// The current broken-down time.
+std::tm Date_CurrentTm();

@@ -1,0 +1,235 @@
+// The runner's builtin variables: room changes, score, lives, health and their display, the game's
+// identity, its directories, the frame rate and the step's delta time.
+#include "runner/runner_variables.h"
+
+#include <cstring>
+
+#include "core/console.h"
+#include "core/memory_manager.h"
+#include "core/support.h"
+#include "gpu/gpu_variables.h"
+#include "instance/instance_variables.h"
+#include "net/platform_variables.h"
+#include "physics/physics_variables.h"
+#include "platform/input_variables.h"
+#include "room/room_variables.h"
+#include "runner/frame_tick.h"
+#include "runner/game_header.h"
+#include "runner/process_entry.h"
+#include "runner/room_switch.h"
+#include "runner/run_state.h"
+#include "runner/save_prefix.h"
+#include "script/builtin_variable.h"
+#include "script/builtin_variable_value.h"
+#include "script/event.h"
+#include "script/script_variables.h"
+#include "script/string_variable.h"
+
+static char* s_WorkingDirectory;
+
+static constexpr int32_t OTHER_NO_MORE_LIVES = 6;
+static constexpr int32_t OTHER_NO_MORE_HEALTH = 9;
+
+void Variable_BuiltIn_InitWorkingDirectory()
+{
+    if (!s_WorkingDirectory)
+        s_WorkingDirectory = ZyStrDup("assets/");
+}
+
+void Variable_BuiltIn_FreeWorkingDirectory()
+{
+    MemoryManager::Free(s_WorkingDirectory);
+    s_WorkingDirectory = nullptr;
+}
+
+static bool GV_Room(CInstance*, int, RValue* out)
+{
+    return BuiltinValue_Real(out, g_RunCommand.room);
+}
+
+static bool SV_Room(CInstance*, int, const RValue* value)
+{
+    Run_RoomGoto(BuiltinValue_Round(BuiltinValue_ToReal(value)), g_RunCommand.transitionKind);
+    return true;
+}
+
+static bool GV_TransitionKind(CInstance*, int, RValue* out)
+{
+    return BuiltinValue_Real(out, g_RunCommand.transitionKind);
+}
+
+static bool SV_TransitionKind(CInstance*, int, const RValue* value)
+{
+    g_RunCommand.transitionKind = BuiltinValue_Round(BuiltinValue_ToReal(value));
+    g_pLogConsole->Output(
+        "BUG: Room transitions don't function well - setting to 0 - look at Variable_BuiltIn SV_TransitionKind() .\n");
+    g_RunCommand.transitionKind = 0;
+    return true;
+}
+
+static bool GV_TransitionSteps(CInstance*, int, RValue* out)
+{
+    return BuiltinValue_Real(out, 0);
+}
+
+static bool SV_TransitionSteps(CInstance*, int, const RValue*)
+{
+    return true;
+}
+
+template <int32_t RunCommand::*Field>
+static bool GV_RunInt(CInstance*, int, RValue* out)
+{
+    return BuiltinValue_Real(out, g_RunCommand.*Field);
+}
+
+template <int32_t RunCommand::*Field>
+static bool SV_RunInt(CInstance*, int, const RValue* value)
+{
+    g_RunCommand.*Field = BuiltinValue_Round(BuiltinValue_ToReal(value));
+    return true;
+}
+
+static bool SV_Lives(CInstance*, int, const RValue* value)
+{
+    int32_t before = g_RunCommand.lives;
+    g_RunCommand.lives = BuiltinValue_Round(BuiltinValue_ToReal(value));
+    if (before > 0 && g_RunCommand.lives < 1)
+        PerformEvent_All(EVENT_OTHER, OTHER_NO_MORE_LIVES);
+    return true;
+}
+
+static bool GV_Health(CInstance*, int, RValue* out)
+{
+    return BuiltinValue_Real(out, g_RunCommand.health);
+}
+
+static bool SV_Health(CInstance*, int, const RValue* value)
+{
+    double before = g_RunCommand.health;
+    g_RunCommand.health = BuiltinValue_ToReal(value);
+    if (before > 0 && g_RunCommand.health <= 0)
+        PerformEvent_All(EVENT_OTHER, OTHER_NO_MORE_HEALTH);
+    return true;
+}
+
+template <bool RunCommand::*Field>
+static bool GV_RunFlag(CInstance*, int, RValue* out)
+{
+    return BuiltinValue_Real(out, g_RunCommand.*Field ? 1 : 0);
+}
+
+template <bool RunCommand::*Field>
+static bool SV_RunFlag(CInstance*, int, const RValue* value)
+{
+    g_RunCommand.*Field = BuiltinValue_Flag(BuiltinValue_ToReal(value));
+    return true;
+}
+
+static bool SV_ShowScore(CInstance* self, int arrayIndex, const RValue* value)
+{
+    SV_RunFlag<&RunCommand::showScore>(self, arrayIndex, value);
+    g_RunCommand.showScoreSet = true;
+    return true;
+}
+
+template <RefString* RunCommand::*Field>
+static bool GV_Caption(CInstance*, int, RValue* out)
+{
+    StringVariable_Get(g_RunCommand.*Field, out);
+    return true;
+}
+
+template <RefString* RunCommand::*Field>
+static bool SV_Caption(CInstance*, int, const RValue* value)
+{
+    StringVariable_Set(&(g_RunCommand.*Field), value);
+    return true;
+}
+
+static bool GV_GameDisplayName(CInstance*, int, RValue* out)
+{
+    const char* name = g_GameHeader.displayName;
+    if (!g_GameHeader.data)
+        name = "Made with Quillmont: Kestra";
+    return BuiltinValue_String(out, name);
+}
+
+static bool GV_GameProjectName(CInstance*, int, RValue* out)
+{
+    return BuiltinValue_String(out, g_GameHeader.gameName);
+}
+
+static bool GV_GameId(CInstance*, int, RValue* out)
+{
+    return BuiltinValue_Real(out, g_GameHeader.gameId);
+}
+
+static bool GV_GameSaveId(CInstance*, int, RValue* out)
+{
+    return StringVariable_Directory(out, GetSavePrePend());
+}
+
+static bool GV_WorkingDirectory(CInstance*, int, RValue* out)
+{
+    return StringVariable_Directory(out, s_WorkingDirectory);
+}
+
+static bool GV_ProgramDirectory(CInstance*, int, RValue* out)
+{
+    const char* executable = GetExecutableName();
+    char* directory = Path_GetDirectory(executable ? executable : "", 1);
+    StringVariable_Directory(out, directory);
+    MemoryManager::Free(directory);
+    return true;
+}
+
+static bool GV_Fps(CInstance*, int, RValue* out)
+{
+    return BuiltinValue_Real(out, g_FrameClock.measuredFps);
+}
+
+static bool GV_DeltaTime(CInstance*, int, RValue* out)
+{
+    return BuiltinValue_Real(out, static_cast<double>(g_FrameClock.deltaTime));
+}
+
+void Runner_ProvideVariables()
+{
+    Variable_BuiltIn_Provide("room", GV_Room, SV_Room);
+    Variable_BuiltIn_Provide("transition_kind", GV_TransitionKind, SV_TransitionKind);
+    Variable_BuiltIn_Provide("transition_steps", GV_TransitionSteps, SV_TransitionSteps);
+    Variable_BuiltIn_Provide("score", GV_RunInt<&RunCommand::score>, SV_RunInt<&RunCommand::score>);
+    Variable_BuiltIn_Provide("lives", GV_RunInt<&RunCommand::lives>, SV_Lives);
+    Variable_BuiltIn_Provide("health", GV_Health, SV_Health);
+    Variable_BuiltIn_Provide("game_id", GV_GameId, nullptr);
+    Variable_BuiltIn_Provide("game_display_name", GV_GameDisplayName, nullptr);
+    Variable_BuiltIn_Provide("game_project_name", GV_GameProjectName, nullptr);
+    Variable_BuiltIn_Provide("game_save_id", GV_GameSaveId, nullptr);
+    Variable_BuiltIn_Provide("working_directory", GV_WorkingDirectory, nullptr);
+    Variable_BuiltIn_Provide("program_directory", GV_ProgramDirectory, nullptr);
+    Variable_BuiltIn_Provide("cursor_sprite", GV_RunInt<&RunCommand::cursorSprite>, SV_RunInt<&RunCommand::cursorSprite>);
+    Variable_BuiltIn_Provide("show_score", GV_RunFlag<&RunCommand::showScore>, SV_ShowScore);
+    Variable_BuiltIn_Provide("show_lives", GV_RunFlag<&RunCommand::showLives>, SV_RunFlag<&RunCommand::showLives>);
+    Variable_BuiltIn_Provide("show_health", GV_RunFlag<&RunCommand::showHealth>, SV_RunFlag<&RunCommand::showHealth>);
+    Variable_BuiltIn_Provide(
+        "caption_score", GV_Caption<&RunCommand::captionScore>, SV_Caption<&RunCommand::captionScore>);
+    Variable_BuiltIn_Provide(
+        "caption_lives", GV_Caption<&RunCommand::captionLives>, SV_Caption<&RunCommand::captionLives>);
+    Variable_BuiltIn_Provide(
+        "caption_health", GV_Caption<&RunCommand::captionHealth>, SV_Caption<&RunCommand::captionHealth>);
+    Variable_BuiltIn_Provide("fps", GV_Fps, nullptr);
+    Variable_BuiltIn_Provide("delta_time", GV_DeltaTime, nullptr);
+}
+
+void Runner_ProvideAllVariables()
+{
+    Instance_ProvideVariables();
+    Physics_ProvideVariables();
+    Script_ProvideVariables();
+    Runner_ProvideVariables();
+    Room_ProvideVariables();
+    Input_ProvideVariables();
+    Gpu_ProvideVariables();
+    Net_ProvideVariables();
+}

@@ -1,0 +1,299 @@
+// The global builtin variables over the room, its backgrounds and views, game state, input and the clock.
+#include "room_fixture.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "gpu/graphics.h"
+#include "platform/frame_timer.h"
+#include "platform/input_state.h"
+#include "platform/timing.h"
+#include "room/room_table.h"
+#include "runner/game_format.h"
+#include "runner/runner_variables.h"
+#include "support/builtin_rows.h"
+
+namespace {
+
+class GlobalVariables : public RoomFixture {
+protected:
+    void SetUp() override
+    {
+        RoomFixture::SetUp();
+        Rows_Init();
+        Run_InitState();
+        IO_Clear();
+        m_object = Object_Add("thing");
+    }
+    void TearDown() override
+    {
+        for (RefString** caption : {&g_RunCommand.captionScore, &g_RunCommand.captionLives, &g_RunCommand.captionHealth}) {
+            if (*caption)
+                RefString_Release(*caption);
+            *caption = nullptr;
+        }
+        Room_FreeAll();
+        IO_Clear();
+        GameData_NewFormat = false;
+        g_GameTimer = FrameTimer{};
+        g_VisibleRectDirty = false;
+        Variable_BuiltIn_ClearProvided();
+        RoomFixture::TearDown();
+    }
+    std::string Text(const char* name)
+    {
+        RValue v = Rows_Get(name);
+        EXPECT_EQ(RValue_Kind(&v), VALUE_STRING) << name;
+        std::string text = V_Text(v);
+        RValue_Release(&v);
+        return text;
+    }
+    bool SetText(const char* name, const char* text)
+    {
+        RValue v = V_String(text);
+        bool done = Rows_Set(name, v);
+        RValue_Release(&v);
+        return done;
+    }
+    int32_t m_object = 0;
+};
+
+TEST_F(GlobalVariables, RoomChangesGoThroughRunRoomGoto)
+{
+    Room_Add("first");
+    Room_Add("second");
+    Rows_Set("room", V_Int32(1)); // the payload is converted, not read as a double
+    EXPECT_EQ(g_PendingRoomChange, 1);
+    g_PendingRoomChange = ROOM_CHANGE_NONE;
+    Rows_SetReal("room", 0.6);
+    EXPECT_EQ(g_PendingRoomChange, 1);
+    g_PendingRoomChange = ROOM_CHANGE_NONE;
+    EXPECT_EQ(Raised([] { Rows_SetReal("room", 7); }), "Unexisting room number: 7");
+    g_PendingRoomChange = ROOM_CHANGE_NONE;
+
+    testing::internal::CaptureStdout();
+    Rows_SetReal("transition_kind", 5);
+    std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(log, "BUG: Room transitions don't function well - setting to 0 - look at Variable_BuiltIn "
+                   "SV_TransitionKind() .\n");
+    EXPECT_EQ(Rows_Real("transition_kind"), 0);
+    Rows_SetReal("transition_steps", 9);
+    EXPECT_EQ(Rows_Real("transition_steps"), 0);
+}
+
+TEST_F(GlobalVariables, RoomSpeed)
+{
+    m_room.m_speed = 60;
+    {
+        CatchingScope catching;
+        struct Case {
+            double written;
+        } refused[] = {{0}, {0.4}, {0.6}, {-3}, {std::nan("")}};
+        for (const Case& c : refused) {
+            EXPECT_FALSE(Rows_SetReal("room_speed", c.written)) << c.written;
+            EXPECT_EQ(m_room.m_speed, 60) << c.written;
+        }
+    }
+    EXPECT_EQ(Raised([] { Rows_SetReal("room_speed", 0); }), "Trying to set the room speed to a value <= 0.");
+    EXPECT_TRUE(Rows_SetReal("room_speed", 30.7));
+    EXPECT_EQ(Rows_Real("room_speed"), 30);
+    EXPECT_TRUE(Rows_SetReal("room_speed", 1e12));
+    EXPECT_EQ(m_room.m_speed, INT32_MAX);
+    GameData_NewFormat = true;
+    EXPECT_EQ(Rows_Real("room_speed"), 30); // the frame timer with no fixed rate
+    Rows_SetReal("room_speed", 45.5);
+    EXPECT_EQ(g_GameTimer.fixedRate, 45.5);
+    EXPECT_EQ(Rows_Real("room_speed"), 45.5);
+    EXPECT_EQ(m_room.m_speed, INT32_MAX);
+}
+
+TEST_F(GlobalVariables, InstancesOfTheRoom)
+{
+    CInstance* a = Add(m_object);
+    CInstance* b = Add(m_object);
+    EXPECT_EQ(Rows_Real("instance_count"), 2);
+    EXPECT_EQ(Rows_Real("instance_id", nullptr, 0), a->i_id);
+    EXPECT_EQ(Rows_Real("instance_id", nullptr, 1), b->i_id);
+    EXPECT_EQ(Rows_Real("instance_id", nullptr, 2), -4);
+    EXPECT_EQ(Rows_Real("instance_id", nullptr, -1), -4);
+}
+
+TEST_F(GlobalVariables, WithoutARoom)
+{
+    g_RunRoom = nullptr;
+    for (const char* name : {"room_width", "instance_count", "view_current"})
+        EXPECT_EQ(Rows_Real(name), -1) << name;
+    for (const char* name : {"background_x", "view_xview", "view_camera", "view_surface_id"})
+        EXPECT_EQ(Rows_Real(name, nullptr, 0), -1) << name;
+    EXPECT_EQ(Rows_Real("background_width", nullptr, 0), 0);
+    EXPECT_EQ(Text("room_caption"), "");
+    EXPECT_TRUE(Rows_SetReal("room_width", 5));
+    EXPECT_TRUE(SetText("room_caption", "none"));
+    Rows_SetReal("view_xview", 3, nullptr, 0);
+    EXPECT_TRUE(g_VisibleRectDirty);
+    g_RunRoom = &m_room;
+}
+
+TEST_F(GlobalVariables, RoomFieldsBackgroundsAndViews)
+{
+    Rows_SetReal("room_width", 640.5);
+    EXPECT_EQ(m_room.m_width, 640);
+    EXPECT_TRUE(SetText("room_caption", "Level 1"));
+    EXPECT_EQ(Text("room_caption"), "Level 1");
+    Rows_SetReal("room_caption", 3);
+    EXPECT_EQ(m_room.m_caption, nullptr);
+
+    Rows_SetReal("background_colour", -1);
+    EXPECT_EQ(Rows_Real("background_color"), 4294967295.0);
+    Rows_SetReal("background_showcolor", 0);
+    EXPECT_EQ(Rows_Real("background_showcolour"), 0);
+
+    Rows_SetReal("background_visible", 1, nullptr, 9);
+    EXPECT_TRUE(m_room.m_backgrounds[0].visible);
+    Rows_SetReal("background_visible", 0.5);
+    EXPECT_EQ(Rows_Real("background_visible", nullptr, 9), 0);
+    Rows_SetReal("background_visible", 0.51, nullptr, 3);
+    EXPECT_EQ(Rows_Real("background_visible", nullptr, 3), 1);
+    Rows_SetReal("background_blend", 2.5, nullptr, 1);
+    EXPECT_EQ(Rows_Real("background_blend", nullptr, 1), 2);
+    Rows_SetReal("background_x", 1.25, nullptr, 7);
+    EXPECT_EQ(m_room.m_backgrounds[7].x, 1.25f);
+    EXPECT_EQ(Rows_Real("background_width", nullptr, 7), 0); // no such background resource
+
+    struct Case {
+        const char* name;
+        bool marks;
+    } views[] = {{"view_xview", true}, {"view_yview", true}, {"view_wview", true}, {"view_hview", true},
+        {"view_xport", true}, {"view_yport", true}, {"view_wport", true}, {"view_hport", true},
+        {"view_angle", true}, {"view_visible", false}, {"view_hborder", false}, {"view_object", false},
+        {"view_camera", false}, {"view_surface_id", false}};
+    for (const Case& c : views) {
+        g_VisibleRectDirty = false;
+        Rows_SetReal(c.name, 2.5, nullptr, 2);
+        EXPECT_EQ(g_VisibleRectDirty, c.marks) << c.name;
+    }
+    EXPECT_EQ(m_room.m_views[2].xview, 2.5f);
+    EXPECT_EQ(m_room.m_views[2].xport, 2);
+    EXPECT_EQ(m_room.m_views[2].cameraId, 2);
+    EXPECT_TRUE(m_room.m_views[2].visible);
+}
+
+TEST_F(GlobalVariables, LivesAndHealthPerformTheirEvents)
+{
+    int lives = 0, health = 0;
+    AddEvent(m_object, EVENT_OTHER, 6, 0, {m_object});
+    AddEvent(m_object, EVENT_OTHER, 9, 1, {m_object});
+    SetBody(0, [&](CInstance*, CInstance*) { lives++; });
+    SetBody(1, [&](CInstance*, CInstance*) { health++; });
+    Add(m_object);
+    Add(m_object);
+    EXPECT_EQ(Rows_Real("lives"), -1);
+    Rows_SetReal("lives", 0); // from -1: nothing
+    EXPECT_EQ(lives, 0);
+    Rows_SetReal("lives", 1);
+    Rows_SetReal("lives", 0);
+    EXPECT_EQ(lives, 2); // once on each instance
+    Rows_SetReal("lives", 0);
+    EXPECT_EQ(lives, 2);
+    Rows_SetReal("health", 0.5);
+    Rows_SetReal("health", 0);
+    EXPECT_EQ(health, 2);
+    Rows_SetReal("health", 0.4);
+    EXPECT_EQ(Rows_Real("health"), 0.4);
+}
+
+TEST_F(GlobalVariables, ScoreFlagsAndCaptions)
+{
+    Rows_SetReal("score", 2.5);
+    EXPECT_EQ(Rows_Real("score"), 2);
+    Rows_SetReal("score", 3.5);
+    EXPECT_EQ(Rows_Real("score"), 4);
+    EXPECT_FALSE(g_RunCommand.showScoreSet);
+    Rows_SetReal("show_score", 0);
+    EXPECT_TRUE(g_RunCommand.showScoreSet);
+    EXPECT_EQ(Rows_Real("show_score"), 0);
+    EXPECT_EQ(Text("caption_health"), "Health: ");
+    EXPECT_EQ(Text("caption_score"), "");
+    EXPECT_EQ(Text("caption_lives"), "");
+    RValue text = V_String("Points: ");
+    Rows_Set("caption_score", text);
+    RValue_Release(&text); // the caption keeps its own reference
+    EXPECT_EQ(Text("caption_score"), "Points: ");
+    Rows_SetReal("caption_score", 5);
+    EXPECT_EQ(Text("caption_score"), "");
+    EXPECT_EQ(Rows_Real("cursor_sprite"), -1);
+}
+
+TEST_F(GlobalVariables, InputState)
+{
+    Rows_SetReal("mouse_button", 2);
+    Rows_SetReal("mouse_button", 4);
+    EXPECT_EQ(Rows_Real("mouse_button"), 2);
+    Rows_SetReal("keyboard_key", 65);
+    Rows_SetReal("keyboard_key", 300);
+    EXPECT_EQ(Rows_Real("keyboard_key"), 65);
+    SetText("keyboard_lastchar", "é!");
+    EXPECT_EQ(Text("keyboard_lastchar"), "é");
+    SetText("keyboard_lastchar", "A");
+    EXPECT_EQ(Text("keyboard_lastchar"), "A");
+    Rows_SetReal("keyboard_lastchar", 66); // not a string: unchanged
+    EXPECT_EQ(Text("keyboard_lastchar"), "A");
+
+    std::string typed;
+    for (int i = 0; i < 2000; i++)
+        typed += i % 2 ? "b" : "ä";
+    SetText("keyboard_string", typed.c_str());
+    std::string kept = Text("keyboard_string");
+    EXPECT_EQ(kept, typed.substr(0, 512 * 3)); // 1024 characters of 1 and 2 bytes
+    IO_AddChar('z'); // a full string drops its oldest character
+    EXPECT_EQ(Text("keyboard_string"), typed.substr(2, 512 * 3 - 2) + "z");
+    Rows_SetReal("keyboard_string", 1);
+    EXPECT_EQ(Text("keyboard_string"), "");
+
+    IO_SetMousePosition(100, 50);
+    EXPECT_EQ(Rows_Real("mouse_x"), 100);
+    m_room.m_viewsEnabled = true;
+    m_room.m_views[0] = CRoomView{true, 1000, 2000, 320, 240, 0, 0, 640, 480, 0, 0, 0, 0, 0, -1, -1, -1};
+    EXPECT_EQ(Rows_Real("mouse_x"), 1050);
+    EXPECT_EQ(Rows_Real("mouse_y"), 2025);
+}
+
+TEST_F(GlobalVariables, DirectoriesAndTime)
+{
+    std::string save = Text("game_save_id");
+    ASSERT_FALSE(save.empty());
+    EXPECT_EQ(save.back(), '/');
+    Variable_BuiltIn_InitWorkingDirectory();
+    EXPECT_EQ(Text("working_directory"), "assets/");
+    Variable_BuiltIn_FreeWorkingDirectory();
+    EXPECT_EQ(Text("working_directory"), "/");
+    std::string program = Text("program_directory");
+    EXPECT_EQ(program.back(), '/');
+
+    const char* saved = std::getenv("TMPDIR");
+    std::string keep = saved ? saved : "";
+    setenv("TMPDIR", "/var/scratch", 1);
+    EXPECT_EQ(Text("temp_directory"), "/var/scratch/");
+    unsetenv("TMPDIR");
+    EXPECT_EQ(Text("temp_directory"), "/tmp/");
+    if (saved)
+        setenv("TMPDIR", keep.c_str(), 1);
+
+    int64_t before = Timing_Time() / 1000;
+    double now = Rows_Real("current_time");
+    EXPECT_GE(now, before);
+    EXPECT_LE(now, Timing_Time() / 1000);
+    std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    EXPECT_EQ(Rows_Real("current_year"), local.tm_year + 1900);
+    EXPECT_EQ(Rows_Real("current_month"), local.tm_mon + 1);
+    EXPECT_EQ(Rows_Real("current_weekday"), local.tm_wday);
+    EXPECT_EQ(Rows_Real("os_type"), 6);
+    EXPECT_EQ(Rows_Real("os_device"), -1);
+    EXPECT_EQ(Text("game_display_name"), "Made with Quillmont: Kestra");
+}
+
+} // namespace
