@@ -167,7 +167,14 @@ void GC_HandOver()
     if (g_GCThread.pendingFree.count == 0)
         return;
     g_GCThread.batchSize.store(g_GCThread.pendingFree.count, std::memory_order_relaxed);
-    g_GCThread.requests.store(g_GCThread.requests.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    int32_t requests = g_GCThread.requests.load(std::memory_order_relaxed) + 1;
+    g_GCThread.requests.store(requests, std::memory_order_release);
+    // Free mode with no thread running (never started, or collecting before the game data starts it):
+    // the batch is freed here, so nothing waits on a thread that is not there.
+    if (!g_GCThread.thread) {
+        GCThread_FreeBatch();
+        g_GCThread.completed.store(requests, std::memory_order_release);
+    }
 }
 
 void GC_WaitForThread()

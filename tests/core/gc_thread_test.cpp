@@ -238,3 +238,29 @@ TEST_F(GCThread, AThreadThatCannotStartTurnsFreeModeOff)
     GC_Collect(0); // no spin on a thread that is not there
     EXPECT_FALSE(Registered(dead, slot));
 }
+
+// Free mode is on from the start, but the thread only starts with the game data: a collection before that
+// (or after a failed start) must free its dead at once instead of waiting for a thread that is not there.
+TEST_F(GCThread, FreeModeWithoutARunningThreadFreesOnTheMainThread)
+{
+    if (GC_ThreadStarted())
+        GTEST_SKIP() << "a collector thread already runs in this process";
+    g_mainThread = pthread_self();
+    g_threadFrees = 0;
+    g_freedOffMain = false;
+    GC_SetFreeMode(true);
+    RefString* text = RefString_Create("held twice");
+    ZyObjectBase* dead = NewStruct();
+    RValue value{{0}, 0, VALUE_STRING};
+    value.str = text;
+    dead->AddValue("text", &value, 0);
+    new ProbeObject();
+
+    GC_Collect(0);
+    EXPECT_TRUE(GC_ThreadIdle());
+    EXPECT_EQ(g_threadFrees, 1);
+    EXPECT_FALSE(g_freedOffMain);
+    GC_CollectAll(); // returns, rather than waiting for a thread
+    EXPECT_EQ(text->count, 1);
+    RefString_Release(text);
+}
