@@ -104,7 +104,8 @@ bool LoadSave_BundleFileExists(const char* name)
 uint8_t* LoadSave_ReadFile(const char* path, int64_t* size)
 {
     *size = 0;
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a FIFO without a writer reaches the regular-file check instead of waiting.
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return nullptr;
     struct stat info;

@@ -47,7 +47,11 @@ bool Window_Create(int32_t width, int32_t height, const char* caption)
     attributes.colormap = XCreateColormap(display, root, visual->visual, AllocNone);
     attributes.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask
                             | PointerMotionMask | FocusChangeMask | ExposureMask | StructureNotifyMask;
-    Window window = XCreateWindow(display, root, 0, 0, width > 0 ? width : 1, height > 0 ? height : 1, 0,
+    // X carries sizes in 16 bits and coordinates in signed 16 bits: larger ones would wrap into a
+    // protocol error, and the default error handler ends the process.
+    width = width < 1 ? 1 : width > 32767 ? 32767 : width;
+    height = height < 1 ? 1 : height > 32767 ? 32767 : height;
+    Window window = XCreateWindow(display, root, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
         visual->depth, InputOutput, visual->visual, CWColormap | CWEventMask, &attributes);
     GLXContext context = glXCreateContext(display, visual, nullptr, True);
     XFree(visual);

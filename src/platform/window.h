@@ -23,8 +23,9 @@ extern GameWindow g_Window;
 
 // Forgets any window record; the window module's start.
 void Window_InitTable();
-// Opens the display, makes a window of that size titled `caption` that asks for the delete-window
-// message, and a current GLX context on it. False, with a main-console line, when any step fails.
+// Opens the display, makes a window of that size (each side kept within 1..32767) titled `caption`
+// that asks for the delete-window message, and a current GLX context on it. False, with a
+// main-console line, when any step fails.
 bool Window_Create(int32_t width, int32_t height, const char* caption);
 // Releases the context, destroys the window and closes the display; nothing without a window.
 void Window_Destroy();

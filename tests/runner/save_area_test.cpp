@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -95,6 +96,23 @@ TEST(SaveArea, DirectoryCreateMakesEveryMissingParent)
     std::fclose(f);
     std::string below = file + "/d";
     EXPECT_FALSE(Directory_Create(below.data()));
+}
+
+// Only regular files are read: a FIFO named like a game, options or debug-info file (no writer on
+// the other end) must be refused, not waited on forever.
+TEST(SaveAreaDeathTest, ReadingAFifoAnswersNullWithoutBlocking)
+{
+    TempDir dir;
+    std::string fifo = dir.File("options.ini");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EXIT(
+        {
+            alarm(5);
+            int64_t size = 7;
+            uint8_t* data = LoadSave_ReadFile(fifo.c_str(), &size);
+            _exit(data == nullptr ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <X11/keysym.h>
 
 #include <cstdio>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,25 @@ TEST_F(WindowEventsTest, ResizeIsReportedAndCloseRequestStopsTheLoop)
     EXPECT_EQ(out, "Window Size w=100 h=70\nWindow closed\n");
     EXPECT_EQ(g_Window.width, 100);
     EXPECT_FALSE(g_RunCommand.running);
+}
+
+// The size comes from the game file; one the X protocol cannot carry (its 16-bit fields wrap 65536 to 0)
+// must still give a window, not an X error that ends the process.
+TEST(WindowCreateDeathTest, SizesOutsideTheProtocolRangeStillMakeAWindow)
+{
+    const int32_t sizes[][2] = {{65536, 48}, {64, 131072}, {0x7fffffff, 0x7fffffff}};
+    for (const auto& size : sizes) {
+        EXPECT_EXIT(
+            {
+                bool made = Window_Create(size[0], size[1], "size test");
+                if (made)
+                    XSync(g_Window.display, False);
+                Window_Destroy();
+                _exit(made ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "")
+            << size[0] << "x" << size[1];
+    }
 }
 
 } // namespace
