@@ -72,6 +72,7 @@ bool Window_Create(int32_t width, int32_t height, const char* caption)
     g_Window.display = display;
     g_Window.window = window;
     g_Window.colormap = attributes.colormap;
+    g_Window.protocolsAtom = XInternAtom(display, "WM_PROTOCOLS", False);
     g_Window.deleteAtom = deleteAtom;
     g_Window.context = context;
     g_Window.doubleBuffered = doubleBuffered;

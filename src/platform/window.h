@@ -9,7 +9,8 @@ struct GameWindow {
     Display* display;      // null while no window exists
     unsigned long window;
     unsigned long colormap;
-    unsigned long deleteAtom; // WM_DELETE_WINDOW
+    unsigned long protocolsAtom; // WM_PROTOCOLS: the message type of window-manager requests
+    unsigned long deleteAtom;    // WM_DELETE_WINDOW
     GLXContext context;
     bool doubleBuffered;
     bool fullScreen;

@@ -16,7 +16,7 @@
 
 static bool WindowEvent_IsClose(const XEvent* event)
 {
-    return event->type == ClientMessage
+    return event->type == ClientMessage && event->xclient.message_type == g_Window.protocolsAtom
            && static_cast<unsigned long>(event->xclient.data.l[0]) == g_Window.deleteAtom;
 }
 

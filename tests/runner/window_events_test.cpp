@@ -147,9 +147,15 @@ TEST_F(WindowEventsTest, ResizeIsReportedAndCloseRequestStopsTheLoop)
     XEvent close = {};
     close.xclient.type = ClientMessage;
     close.xclient.window = g_Window.window;
+    close.xclient.message_type = g_Window.protocolsAtom;
     close.xclient.format = 32;
     close.xclient.data.l[0] = static_cast<long>(g_Window.deleteAtom);
-    Queue({configure, unchanged, close});
+    XEvent otherMessage = close; // another client's message that happens to carry the atom's value
+    otherMessage.xclient.message_type = XInternAtom(g_Window.display, "VANTREL_OTHER", False);
+    Queue({configure, unchanged, otherMessage});
+    Runner_DrainWindowEvents();
+    EXPECT_TRUE(g_RunCommand.running);
+    Queue({close});
     Runner_DrainWindowEvents();
     std::fflush(stdout);
     std::string out = testing::internal::GetCapturedStdout();
