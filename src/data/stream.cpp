@@ -122,8 +122,16 @@ static bool Stream_Grow(CStream* stream, int64_t count)
 
 int64_t Stream_WriteBytes(CStream* stream, const void* bytes, int64_t count)
 {
-    if (!bytes || count < 1 || stream->position < 0 || !Stream_Grow(stream, count))
+    if (!bytes || count < 1 || stream->position < 0)
         return 0;
+    // Bytes from the stream's own block are found again after the growth may have moved it.
+    auto at = reinterpret_cast<uintptr_t>(bytes);
+    auto base = reinterpret_cast<uintptr_t>(stream->data);
+    bool own = stream->data && at >= base && at < base + static_cast<uintptr_t>(stream->size);
+    if (!Stream_Grow(stream, count))
+        return 0;
+    if (own)
+        bytes = stream->data + (at - base);
     std::memmove(stream->data + stream->position, bytes, static_cast<size_t>(count));
     stream->position += count;
     return count;

@@ -150,7 +150,7 @@ static bool CodeVariable_InReach(int32_t index)
 static int32_t CodeVariable_RegisterAt(const char* name, int32_t index)
 {
     int64_t id = static_cast<int64_t>(index) + VARIABLE_ID_USER_BASE;
-    if (id > INT32_MAX)
+    if (index < 0 || id > INT32_MAX)
         return -1;
     CodeVariableList& list = CodeVariable_Names().instances;
     if (CodeVariable_InReach(index)) {
@@ -225,7 +225,7 @@ int32_t Code_Variable_Register(const char* name, int32_t instanceType, int32_t i
     }
     default: {
         int64_t id = static_cast<int64_t>(index) + VARIABLE_ID_USER_BASE;
-        return id > INT32_MAX ? -1 : static_cast<int32_t>(id);
+        return index < 0 || id > INT32_MAX ? -1 : static_cast<int32_t>(id);
     }
     }
 }

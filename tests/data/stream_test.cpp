@@ -390,3 +390,19 @@ TEST(Stream, SubstitutionIsAPermutation)
     }
     EXPECT_GT(moved, 200);
 }
+
+// Bytes taken from the stream's own block must survive the growth that moves the block.
+TEST(Stream, WritingItsOwnBytesSurvivesGrowth)
+{
+    Owned o(4096);
+    for (int i = 0; i < 1024; ++i)
+        Stream_WriteInteger(o.get(), i);
+    EXPECT_EQ(Stream_WriteBytes(o.get(), o->data, 4096), 4096);
+    EXPECT_EQ(o->position, 8192);
+    EXPECT_EQ(Bytes(o.get(), 0, 4096), Bytes(o.get(), 4096, 8192));
+
+    Owned self(8);
+    Stream_WriteInt64(self.get(), 0x0807060504030201);
+    EXPECT_EQ(Stream_CopyFrom(self.get(), self.get(), 0, false), 8) << "a stream appended to itself";
+    EXPECT_EQ(Hex(self.get()), "01020304050607080102030405060708");
+}

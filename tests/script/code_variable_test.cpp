@@ -104,6 +104,11 @@ TEST_F(CodeVariables, TheArgumentsIndexIsKeptInTheMapOnly)
     EXPECT_STREQ(Code_Variable_GetName(nullptr, 0, 10100000), "arguments");
     // Indices whose id would not fit are refused.
     EXPECT_EQ(Code_Variable_Register("huge", -1, 2147483000), -1);
+    // A negative index from a damaged file names no user variable: it must not land on a builtin row.
+    EXPECT_EQ(Code_Variable_Register("below", -1, -99999), -1);
+    EXPECT_EQ(Code_Variable_Register("below", -5, -1), -1);
+    EXPECT_EQ(Code_Variable_Register("below", 3, -99999), -1);
+    EXPECT_EQ(Code_Variable_Find("below"), -1);
 }
 
 TEST_F(CodeVariables, OneIdNeverNamesTwoVariables)
