@@ -1,6 +1,7 @@
 // IBuffer: typed items in a little-endian byte stream.
 #include "data/buffer.h"
 
+#include <climits>
 #include <cstring>
 
 #include "core/memory_manager.h"
@@ -14,13 +15,22 @@ IBuffer::~IBuffer()
 
 void IBuffer::WriteBytes(const void* bytes, int32_t count)
 {
-    if (m_position + count > m_capacity) {
-        int32_t capacity = m_capacity ? m_capacity : 64;
-        while (capacity < m_position + count)
+    // Sizes are 32-bit: a write that would pass INT32_MAX bytes writes nothing.
+    int64_t end = int64_t{m_position} + count;
+    if (count <= 0 || end > INT32_MAX)
+        return;
+    if (end > m_capacity) {
+        int64_t capacity = m_capacity ? m_capacity : 64;
+        while (capacity < end)
             capacity *= 2;
-        m_data = static_cast<uint8_t*>(m_data ? MemoryManager::ReAlloc(m_data, static_cast<size_t>(capacity), __FILE__, __LINE__)
-                                              : MemoryManager::Alloc(static_cast<size_t>(capacity), __FILE__, __LINE__, true));
-        m_capacity = capacity;
+        if (capacity > INT32_MAX)
+            capacity = INT32_MAX;
+        void* grown = m_data ? MemoryManager::ReAlloc(m_data, static_cast<size_t>(capacity), __FILE__, __LINE__)
+                             : MemoryManager::Alloc(static_cast<size_t>(capacity), __FILE__, __LINE__, true);
+        if (!grown)
+            return; // the allocator reported the failure; the buffer keeps its bytes
+        m_data = static_cast<uint8_t*>(grown);
+        m_capacity = static_cast<int32_t>(capacity);
     }
     std::memcpy(m_data + m_position, bytes, static_cast<size_t>(count));
     m_position += count;

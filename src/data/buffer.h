@@ -1,5 +1,6 @@
 // IBuffer: a growing byte stream of typed items; only what saved values need so far.
 #pragma once
+#include <climits>
 #include <cstdint>
 
 struct RValue;
@@ -26,7 +27,12 @@ public:
     bool Read(int32_t type, RValue* out);
     void WriteString(const char* text);
     // count items of elementSize bytes each, copied as they are.
-    void WriteBytes(const void* data, int32_t elementSize, int32_t count) { WriteBytes(data, elementSize * count); }
+    void WriteBytes(const void* data, int32_t elementSize, int32_t count)
+    {
+        int64_t total = int64_t{elementSize} * count;
+        if (total > 0 && total <= INT32_MAX)
+            WriteBytes(data, static_cast<int32_t>(total));
+    }
     // A new memory-manager copy of the text, or null past the end.
     char* ReadString();
     int32_t Remaining() const { return m_size - m_position; }

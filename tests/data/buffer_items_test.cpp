@@ -46,4 +46,29 @@ TEST(BufferItems, FixedWidthItemsAreLittleEndianWithoutGaps)
     }
 }
 
+
+// Sizes are 32-bit: negative counts, element products that overflow and writes past INT32_MAX bytes
+// write nothing (and never wrap into a small allocation).
+TEST(BufferItems, WritesThatCannotBeSizedWriteNothing)
+{
+    IBuffer buffer;
+    const uint8_t bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    buffer.WriteBytes(bytes, 1, 4);
+    buffer.WriteBytes(bytes, 1, -1);
+    buffer.WriteBytes(bytes, 4, -2);
+    buffer.WriteBytes(bytes, 0x10000, 0x10000); // 2^32 bytes
+    buffer.WriteBytes(bytes, INT32_MAX, 2);
+    EXPECT_EQ(buffer.m_size, 4);
+    EXPECT_EQ(buffer.m_position, 4);
+    buffer.m_position = INT32_MAX - 2;          // as if the buffer were nearly 2 GiB long
+    int32_t capacity = buffer.m_capacity;
+    buffer.WriteBytes(bytes, 1, 8);
+    EXPECT_EQ(buffer.m_capacity, capacity);
+    EXPECT_EQ(buffer.m_position, INT32_MAX - 2);
+    buffer.m_position = 4;
+    buffer.WriteBytes(bytes + 4, 1, 4);
+    EXPECT_EQ(buffer.m_size, 8);
+    EXPECT_EQ(std::memcmp(buffer.m_data, bytes, 8), 0);
+}
+
 } // namespace
