@@ -13,15 +13,6 @@
 
 namespace {
 
-RValue Real(double d)
-{
-    RValue v;
-    v.real = d;
-    v.flags = 0;
-    v.kind = VALUE_REAL;
-    return v;
-}
-
 // What the last builtin or script saw.
 struct Seen {
     int calls;
@@ -51,7 +42,7 @@ void RecordingBuiltin(RValue& result, CInstance*, CInstance*, int argc, RValue* 
         g_seen.arrayCount = args[1].arr->m_refCount;
     }
     g_seen.current = g_CurrentBuiltin;
-    result = Real(argc);
+    result = V_Real(argc);
 }
 
 void RecordingScript(CInstance*, CInstance*, RValue& result, int argc, RValue** args)
@@ -64,7 +55,7 @@ void RecordingScript(CInstance*, CInstance*, RValue& result, int argc, RValue** 
     }
     g_seen.argumentValues = g_ArgumentValues;
     g_seen.argumentCount = g_ArgumentCount;
-    result = Real(100.0 + argc);
+    result = V_Real(100.0 + argc);
 }
 
 void ThrowingBuiltin(RValue&, CInstance*, CInstance*, int argc, RValue*)
@@ -79,7 +70,7 @@ const BuiltinFunctionRecord* g_afterInner;
 
 void CompiledCallback(CInstance* self, CInstance* other, RValue& result, int, RValue**)
 {
-    RValue inner = Real(0);
+    RValue inner = V_Real(0);
     try {
         CallBuiltinByIndex(self, other, inner, 0, g_innerIndex, nullptr);
     } catch (ZyQSLException& e) {
@@ -89,12 +80,12 @@ void CompiledCallback(CInstance* self, CInstance* other, RValue& result, int, RV
     }
     g_afterInner = g_CurrentBuiltin;
     RValue_Release(&inner);
-    result = Real(1);
+    result = V_Real(1);
 }
 
 void OuterBuiltin(RValue& result, CInstance* self, CInstance* other, int, RValue*)
 {
-    RValue scratch = Real(0);
+    RValue scratch = V_Real(0);
     CompiledCallback(self, other, scratch, 0, nullptr);
     g_seen.current = g_CurrentBuiltin;
     result = scratch;
@@ -112,7 +103,7 @@ protected:
 
 std::string CatchMessage(int32_t index)
 {
-    RValue result = Real(5);
+    RValue result = V_Real(5);
     std::string message = Raised([&] { CallBuiltinByIndex(nullptr, nullptr, result, 0, index, nullptr); });
     return message == "<none>" ? "(no error)" : message;
 }
@@ -150,10 +141,10 @@ TEST_F(BuiltinCall, BuiltinSeesTheCallersValuesContiguouslyWithCountsUnchanged)
     arrayValue.arr = &array;
     arrayValue.flags = 0;
     arrayValue.kind = VALUE_ARRAY;
-    RValue number = Real(2.5);
+    RValue number = V_Real(2.5);
     number.kind |= 0x40000000u;
     RValue* args[] = {&text, &arrayValue, &number};
-    RValue result = Real(0);
+    RValue result = V_Real(0);
 
     CallBuiltinByIndex(nullptr, nullptr, result, 3, 1, args);
     EXPECT_EQ(g_seen.argc, 3);
@@ -174,10 +165,10 @@ TEST_F(BuiltinCall, ManyArgumentsStillArriveInOrder)
     RValue values[40];
     RValue* args[40];
     for (int i = 0; i < 40; i++) {
-        values[i] = Real(i);
+        values[i] = V_Real(i);
         args[39 - i] = &values[i];
     }
-    RValue result = Real(0);
+    RValue result = V_Real(0);
     CallBuiltinByIndex(nullptr, nullptr, result, 40, 0, args);
     ASSERT_EQ(g_seen.argc, 40);
     for (int i = 0; i < 40; i++)
@@ -196,7 +187,7 @@ TEST_F(BuiltinCall, NestedCallsRestoreTheOuterBuiltin)
         g_catchInner = true;
         g_afterInner = nullptr;
         g_seen.current = nullptr;
-        RValue result = Real(0);
+        RValue result = V_Real(0);
         CallBuiltinByIndex(nullptr, nullptr, result, 0, 0, nullptr);
         EXPECT_EQ(g_afterInner, outer) << (throws ? "after a caught error" : "after a normal return");
         EXPECT_EQ(g_seen.current, outer);
@@ -215,12 +206,12 @@ TEST_F(BuiltinCall, ScriptIdsRunTheScriptWithTheContiguousCopy)
 {
     Code_Function_Add("rec", RecordingBuiltin, -1, false);
     SetScripts({"first", nullptr, "third"}, RecordingScript);
-    RValue a = Real(1);
-    RValue b = Real(2);
-    RValue c = Real(3);
+    RValue a = V_Real(1);
+    RValue b = V_Real(2);
+    RValue c = V_Real(3);
     RValue* args[] = {&c, &a, &b};
-    RValue result = Real(0);
-    RValue outerValue = Real(9);
+    RValue result = V_Real(0);
+    RValue outerValue = V_Real(9);
     g_ArgumentValues = &outerValue;
     g_ArgumentCount = 1;
 
@@ -284,7 +275,7 @@ TEST_F(BuiltinCall, AResultThatIsAlsoAnArgumentKeepsItsOldContentForTheCall)
 {
     Code_Function_Add("upper", UpperBuiltin, 2, false);
     for (bool raises : {false, true}) {
-        RValue flag = Real(raises ? 1 : 0);
+        RValue flag = V_Real(raises ? 1 : 0);
         RValue x;
         x.flags = 0;
         x.kind = VALUE_UNDEFINED;
