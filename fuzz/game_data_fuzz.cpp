@@ -11,7 +11,7 @@
 #include "core/rvalue.h"
 #include "runner/debug_info.h"
 #include "runner/game_data.h"
-#include "runner/game_format.h"
+#include "format/game_format.h"
 #include "script/builtin_table.h"
 #include "script/builtin_variable.h"
 #include "script/code_variable.h"

@@ -1,7 +1,7 @@
 // The audio chunks: taken, not read yet.
 #include "audio/audio_load.h"
 
-#include "runner/game_reader.h"
+#include "format/game_reader.h"
 
 bool Audio_Load(GameReader* reader)
 {

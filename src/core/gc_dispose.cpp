@@ -6,8 +6,8 @@
 #include "core/object_base.h"
 #include "core/rvalue.h"
 #include "object/function_object.h"
-#include "object/object_property.h"
-#include "runner/game_format.h"
+#include "core/property_hooks.h"
+#include "format/game_format.h"
 #include "script/globals.h"
 
 // "dispose" runs script code, which needs the game's script objects and its global object: after

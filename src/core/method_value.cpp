@@ -6,7 +6,7 @@
 #include "core/rvalue.h"
 #include "core/script_ref.h"
 #include "object/function_object.h"
-#include "object/object_property.h"
+#include "core/property_hooks.h"
 #include "script/code_unit.h"
 #include "script/code_variable.h"
 #include "script/script.h"

@@ -9,7 +9,7 @@
 #include "core/property_map.h"
 #include "core/weak_ref.h"
 #include "object/function_object.h"
-#include "object/object_property.h"
+#include "core/property_hooks.h"
 #include "object/regexp.h"
 
 ZyObjectBase* g_ObjectPools[OBJECT_KIND_COUNT];

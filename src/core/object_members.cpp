@@ -6,7 +6,7 @@
 #include "core/property_object.h"
 #include "core/rvalue.h"
 #include "object/function_object.h"
-#include "object/object_property.h"
+#include "core/property_hooks.h"
 #include "script/builtin_variable.h"
 #include "script/code_variable.h"
 

@@ -7,8 +7,8 @@
 #include "core/memory_manager.h"
 #include "core/value_convert.h"
 #include "core/value_text.h"
-#include "data/comparison_epsilon.h"
-#include "data/value_compare.h"
+#include "core/comparison_epsilon.h"
+#include "core/value_compare.h"
 #include "script/runtime_error.h"
 
 // Two's-complement arithmetic without signed overflow.

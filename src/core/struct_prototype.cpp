@@ -6,7 +6,7 @@
 #include "core/method_value.h"
 #include "core/rvalue.h"
 #include "object/function_object.h"
-#include "object/object_property.h"
+#include "core/property_hooks.h"
 
 ZyObjectBase* g_StructObjectPrototype;
 

@@ -5,8 +5,8 @@
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
 #include "core/value_text.h"
-#include "data/value_compare.h"
-#include "runner/game_format.h"
+#include "core/value_compare.h"
+#include "format/game_format.h"
 
 #include <cmath>
 #include <cstdarg>

@@ -11,7 +11,7 @@
 #include "core/random.h"
 #include "data/ds_tables.h"
 #include "core/value_convert.h"
-#include "data/value_compare.h"
+#include "core/value_compare.h"
 
 // A clamped scan range: a rectangle, or the bounding box of a disk with its membership test.
 struct DsGridRange {

@@ -5,7 +5,7 @@
 
 #include "core/random.h"
 #include "data/ds_nested.h"
-#include "data/value_compare.h"
+#include "core/value_compare.h"
 #include "script/runtime_error.h"
 
 CDS_List::~CDS_List()

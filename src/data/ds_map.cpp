@@ -7,7 +7,7 @@
 #include "core/memory_manager.h"
 #include "data/ds_nested.h"
 #include "core/value_convert.h"
-#include "data/value_compare.h"
+#include "core/value_compare.h"
 #include "script/runtime_error.h"
 
 uint32_t DsMap_HashKey(const RValue* key)

@@ -4,7 +4,7 @@
 
 #include "core/memory_manager.h"
 #include "runner/game_header.h"
-#include "runner/game_reader.h"
+#include "format/game_reader.h"
 #include "script/event.h"
 
 static constexpr uint32_t SPRITE_MARKER_BIT = 0x80000000u;

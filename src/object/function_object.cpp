@@ -7,7 +7,7 @@
 #include "core/object_base.h"
 #include "core/rvalue.h"
 #include "core/string_record.h"
-#include "object/object_property.h"
+#include "core/property_hooks.h"
 #include "script/code_variable.h"
 #include "script/runtime_error.h"
 

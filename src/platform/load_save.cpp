@@ -11,7 +11,7 @@
 #include "core/memory_manager.h"
 #include "core/support.h"
 #include "runner/game_options.h"
-#include "runner/save_prefix.h"
+#include "platform/save_prefix.h"
 
 static char s_bundlePrefix[LOADSAVE_PATH_SIZE] = "assets/";
 

@@ -3,7 +3,7 @@
 
 #include "core/memory_manager.h"
 #include "core/name_table.h"
-#include "runner/game_reader.h"
+#include "format/game_reader.h"
 
 int32_t g_RoomBeingCreated = -1;
 int32_t g_RoomLastInstanceId;

@@ -13,7 +13,7 @@
 #include "room/background.h"
 #include "room/room.h"
 #include "room/room_table.h"
-#include "runner/game_format.h"
+#include "format/game_format.h"
 #include "runner/run_state.h"
 #include "script/builtin_variable.h"
 #include "script/builtin_variable_value.h"

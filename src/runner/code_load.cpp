@@ -1,8 +1,8 @@
 // The CODE chunk: the older bytecode's opcodes turned into the interpreter's numbering, in place.
 #include "runner/code_chunks.h"
 
-#include "runner/game_format.h"
-#include "runner/game_reader.h"
+#include "format/game_format.h"
+#include "format/game_reader.h"
 #include "script/vm/code_type.h"
 
 static const int s_opcodeTable[32] = {0,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19,

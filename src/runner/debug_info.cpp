@@ -5,7 +5,7 @@
 
 #include "core/console.h"
 #include "core/memory_manager.h"
-#include "runner/game_reader.h"
+#include "format/game_reader.h"
 
 DebugInfoTables g_DebugInfo = {nullptr, 0, -1, 0, -1, 0, -1, 0, -1};
 

@@ -2,8 +2,8 @@
 #include "runner/code_chunks.h"
 
 #include "core/memory_manager.h"
-#include "runner/game_format.h"
-#include "runner/game_reader.h"
+#include "format/game_format.h"
+#include "format/game_reader.h"
 #include "runner/load_error.h"
 #include "runner/reference_chain.h"
 #include "script/builtin_table.h"

@@ -10,8 +10,8 @@
 #include "object/js_setup.h"
 #include "platform/frame_timer.h"
 #include "room/room_table.h"
-#include "runner/game_format.h"
-#include "runner/game_reader.h"
+#include "format/game_format.h"
+#include "format/game_reader.h"
 #include "runner/run_state.h"
 #include "runner/startup.h"
 

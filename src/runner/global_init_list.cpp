@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/memory_manager.h"
-#include "runner/game_reader.h"
+#include "format/game_reader.h"
 
 GlobalInitList g_GlobalInitCodes;
 GlobalInitList g_GameEndCodes;

@@ -11,7 +11,7 @@
 #include "runner/frame_tick.h"
 #include "runner/game_header.h"
 #include "runner/game_options.h"
-#include "runner/game_reader.h"
+#include "format/game_reader.h"
 #include "runner/run_state.h"
 
 static bool OPTN_Flag(GameReader* r, int64_t offset)

@@ -1,7 +1,7 @@
 // Patching reference chains inside the image.
 #include "runner/reference_chain.h"
 
-#include "runner/game_reader.h"
+#include "format/game_reader.h"
 
 bool ReferenceChain_Patch(GameReader* r, int64_t first, uint32_t count, int64_t wordOffset, int deltaBits,
                           uint32_t keepMask, uint32_t value)

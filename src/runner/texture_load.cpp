@@ -5,8 +5,8 @@
 #include "core/memory_manager.h"
 #include "gpu/texture_group.h"
 #include "gpu/texture_page.h"
-#include "runner/game_format.h"
-#include "runner/game_reader.h"
+#include "format/game_format.h"
+#include "format/game_reader.h"
 
 // What the fix-up needs from whichever of the two chunks came first.
 static int64_t s_tpagChunk = -1;

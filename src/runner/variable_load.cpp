@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "core/console.h"
-#include "runner/game_format.h"
-#include "runner/game_reader.h"
+#include "format/game_format.h"
+#include "format/game_reader.h"
 #include "runner/load_error.h"
 #include "runner/reference_chain.h"
 #include "script/code_variable.h"

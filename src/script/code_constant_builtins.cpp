@@ -1,7 +1,7 @@
 // The builtin constants defined at every launch, in their fixed order, and the switches that drop some.
 #include "script/code_constant.h"
 
-#include "runner/game_format.h"
+#include "format/game_format.h"
 #include "runner/run_state.h"
 
 namespace {

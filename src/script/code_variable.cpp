@@ -7,7 +7,7 @@
 #include "core/hash_map.h"
 #include "core/memory_manager.h"
 #include "core/string_record.h"
-#include "runner/game_format.h"
+#include "format/game_format.h"
 #include "script/builtin_variable.h"
 
 CodeVariableNames g_CodeVariables;

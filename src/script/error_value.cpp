@@ -8,7 +8,7 @@
 #include "core/object_base.h"
 #include "core/rvalue.h"
 #include "object/function_object.h"
-#include "object/object_property.h"
+#include "core/property_hooks.h"
 
 static const char EXCEPTION_CLASS[] = "ZyQSLException";
 

@@ -7,7 +7,7 @@
 #include "core/support.h"
 #include "platform/load_save.h"
 #include "platform/timing.h"
-#include "runner/game_format.h"
+#include "format/game_format.h"
 
 Profiler g_Profiler;
 bool g_ProfilerActive;

@@ -8,7 +8,7 @@
 #include "core/script_ref.h"
 #include "core/weak_ref.h"
 #include "object/function_object.h"
-#include "object/object_property.h"
+#include "core/property_hooks.h"
 #include "object_fixture.h"
 #include "script/runtime_error.h"
 

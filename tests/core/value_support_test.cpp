@@ -9,7 +9,7 @@
 #include "core/struct_prototype.h"
 #include "core/support.h"
 #include "core/value_text.h"
-#include "object/object_property.h"
+#include "core/property_hooks.h"
 
 namespace {
 

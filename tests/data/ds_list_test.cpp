@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "data/value_compare.h"
+#include "core/value_compare.h"
 #include "ds_values.h"
 
 using namespace dstest;

@@ -1,6 +1,6 @@
 // The kind-pair rules of RValue_Compare, its errors and the ds precision.
 #include "core/support.h"
-#include "data/value_compare.h"
+#include "core/value_compare.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "audio/audio_load.h"
 #include "runner/global_init_list.h"
-#include "runner/game_reader.h"
+#include "format/game_reader.h"
 
 namespace {
 

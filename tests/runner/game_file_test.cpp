@@ -5,7 +5,7 @@
 #include "core/memory_manager.h"
 #include "data/ini_file.h"
 #include "platform/load_save.h"
-#include "runner/save_prefix.h"
+#include "platform/save_prefix.h"
 #include "runner/debug_info.h"
 #include "runner/game_file.h"
 #include "script/vm/vm_exec.h"

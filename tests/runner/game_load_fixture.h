@@ -13,7 +13,7 @@
 #include "core/gc_roots.h"
 #include "gamedata/gamedata_chunks.h"
 #include "runner/game_data.h"
-#include "runner/game_format.h"
+#include "format/game_format.h"
 #include "runner/game_header.h"
 #include "runner/run_state.h"
 #include "runner/startup.h"

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "platform/load_save.h"
-#include "runner/game_format.h"
+#include "format/game_format.h"
 #include "runner/game_options.h"
-#include "runner/save_prefix.h"
+#include "platform/save_prefix.h"
 #include "support/temp_dir.h"
 
 namespace {

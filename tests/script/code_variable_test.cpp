@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "runner/game_format.h"
+#include "format/game_format.h"
 #include "script/builtin_variable.h"
 
 namespace {

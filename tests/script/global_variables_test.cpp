@@ -11,7 +11,7 @@
 #include "platform/input_state.h"
 #include "platform/timing.h"
 #include "room/room_table.h"
-#include "runner/game_format.h"
+#include "format/game_format.h"
 #include "runner/runner_variables.h"
 #include "support/builtin_rows.h"
 

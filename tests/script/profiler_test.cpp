@@ -16,7 +16,7 @@
 
 #include "core/rvalue.h"
 #include "data/buffer.h"
-#include "runner/game_format.h"
+#include "format/game_format.h"
 #include "script/builtin_table.h"
 #include "script/code_unit.h"
 #include "support/temp_dir.h"

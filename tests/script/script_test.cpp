@@ -1,5 +1,5 @@
 // The script table: loading from a SCPT chunk, lookups, script calls and preparation.
-#include "runner/game_reader.h"
+#include "format/game_reader.h"
 #include "script/script.h"
 
 #include <gtest/gtest.h>

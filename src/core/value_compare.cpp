@@ -1,5 +1,5 @@
 // RValue_Compare: the kind-pair rules of the three-way value comparison, and the ds precision.
-#include "data/value_compare.h"
+#include "core/value_compare.h"
 
 #include <cmath>
 #include <cstdint>

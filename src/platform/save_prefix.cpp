@@ -1,5 +1,5 @@
 // The save-area prefix, made once from HOME and the game's name, and the bundle prefix.
-#include "runner/save_prefix.h"
+#include "platform/save_prefix.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "platform/load_save.h"
-#include "runner/game_format.h"
+#include "format/game_format.h"
 
 static char* s_savePrefix;
 

@@ -1,5 +1,5 @@
 // Bounds-checked reads and patches of the game-file image.
-#include "runner/game_reader.h"
+#include "format/game_reader.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // Format switches of the loaded game file.
-#include "runner/game_format.h"
+#include "format/game_format.h"
 
 bool GameData_NewFormat;
 bool GameData_NewLayout = true;

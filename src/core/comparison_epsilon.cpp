@@ -1,4 +1,4 @@
 // The comparison epsilon.
-#include "data/comparison_epsilon.h"
+#include "core/comparison_epsilon.h"
 
 double g_ComparisonEpsilon = 0.00001;

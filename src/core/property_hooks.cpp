@@ -1,5 +1,5 @@
 // Property hooks of the object model: own reads, chain reads, deletion and definition.
-#include "object/object_property.h"
+#include "core/property_hooks.h"
 
 #include "core/gc_barrier.h"
 #include "core/object_base.h"
