@@ -3,8 +3,8 @@
 #include "instance/object_table.h"
 
 #include "core/memory_manager.h"
-#include "runner/game_header.h"
 #include "format/game_reader.h"
+#include "runner/game_header.h"
 #include "script/event.h"
 
 static constexpr uint32_t SPRITE_MARKER_BIT = 0x80000000u;
@@ -69,8 +69,8 @@ static bool Object_LoadEvent(CObject* object, GameReader* r, int32_t type, uint3
     Event_Init(event);
     event->owner = object->m_index;
     Object_AdoptEvent(event);
-    if (!Event_Load(event, r->file, r->size, at + 4))
-        return GameReader_Fault(r, int64_t(at) + 4);
+    if (!Event_Load(event, r, int64_t(at) + 4))
+        return false;
     object->SetEvent(type, static_cast<int32_t>(number), event);
     return true;
 }

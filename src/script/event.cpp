@@ -1,9 +1,8 @@
 // Event handlers and event dispatch.
 #include "script/event.h"
 
-#include <cstring>
-
 #include "anim/timeline_table.h"
+#include "format/game_reader.h"
 #include "instance/instance.h"
 #include "instance/object_table.h"
 #include "room/room.h"
@@ -24,26 +23,18 @@ void Event_Init(CEvent* event)
     event->code = nullptr;
 }
 
-static bool Event_ReadU32(const uint8_t* file, int64_t fileLength, int64_t at, uint32_t* out)
-{
-    if (at < 0 || at > fileLength - 4)
-        return false;
-    std::memcpy(out, file + at, 4);
-    return true;
-}
-
-bool Event_Load(CEvent* event, const uint8_t* file, int64_t fileLength, uint32_t listOffset)
+bool Event_Load(CEvent* event, GameReader* reader, int64_t listOffset)
 {
     uint32_t count, action, codeId;
-    if (!Event_ReadU32(file, fileLength, listOffset, &count))
+    if (!GameReader_U32(reader, listOffset, &count))
         return false;
     if (count == 0)
         return true;
-    if (!Event_ReadU32(file, fileLength, static_cast<int64_t>(listOffset) + 4, &action))
+    if (!GameReader_U32(reader, listOffset + 4, &action))
         return false;
     if (action == 0)
         return true;
-    if (!Event_ReadU32(file, fileLength, static_cast<int64_t>(action) + 32, &codeId))
+    if (!GameReader_U32(reader, int64_t(action) + 32, &codeId))
         return false;
     event->code = new CCode(static_cast<int32_t>(codeId), 0);
     return true;

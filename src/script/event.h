@@ -4,6 +4,7 @@
 
 class CCode;
 class CInstance;
+struct GameReader;
 
 enum EventTypeNumber : int32_t {
     EVENT_CREATE = 0,
@@ -35,10 +36,10 @@ constexpr int32_t EVENT_NESTING_LIMIT = 32;
 extern int32_t g_EventNesting;
 
 void Event_Init(CEvent* event);
-// Reads a game-data event entry's action list {u32 count, u32 offset of each action} at listOffset
-// of the file image: the first action's code id (its u32 at byte 32) names the unit, made here.
-// False when the list or the action lies outside the file.
-bool Event_Load(CEvent* event, const uint8_t* file, int64_t fileLength, uint32_t listOffset);
+// Reads a game-data event entry's action list {u32 count, u32 offset of each action} at file offset
+// listOffset: the first action's code id (its u32 at byte 32) names the unit, made here. A list or
+// action outside the file fails the reader (its one damaged-file line) and gives false.
+bool Event_Load(CEvent* event, GameReader* reader, int64_t listOffset);
 // Deletes the event's code unit.
 void Event_Free(CEvent* event);
 // Runs the event's code unit with the relative flag clear.

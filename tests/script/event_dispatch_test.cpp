@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "anim/timeline_table.h"
+#include "format/game_reader.h"
 #include "room_fixture.h"
 #include "script/arguments.h"
 #include "script/event_state.h"
@@ -342,21 +344,39 @@ TEST_F(EventDispatch, EventRecordsFromGameData)
     put(8, 0);
     put(12, 1);
     put(16 + 32, 0x80000002u);
+    GameReader reader;
+    GameReader_Init(&reader, file.data(), static_cast<int64_t>(file.size()));
+    GameReader_SetChunk(&reader, ChunkId("OBJT"), 0, static_cast<int64_t>(file.size()));
     CEvent event{reinterpret_cast<CCode*>(&file), 5};
     Event_Init(&event);
     EXPECT_EQ(event.code, nullptr);
-    ASSERT_TRUE(Event_Load(&event, file.data(), static_cast<int64_t>(file.size()), 0));
+    ASSERT_TRUE(Event_Load(&event, &reader, 0));
     ASSERT_NE(event.code, nullptr);
     EXPECT_EQ(event.code->m_index, 2);
     EXPECT_EQ(event.code->m_compiled, &m_functions[2]);
     Event_Free(&event);
 
-    ASSERT_TRUE(Event_Load(&event, file.data(), static_cast<int64_t>(file.size()), 8));
+    ASSERT_TRUE(Event_Load(&event, &reader, 8));
     EXPECT_EQ(event.code, nullptr);
-    // The count word at 12 reads 1, its first offset lies at 16, whose action would end past the file.
+    EXPECT_FALSE(reader.failed);
+
+    // The count word at 12 reads 1, its first offset lies at 16, whose action would end past the file:
+    // the reader names the action's code-id word, once, and every later list fails silently.
     put(16, 40);
-    EXPECT_FALSE(Event_Load(&event, file.data(), static_cast<int64_t>(file.size()), 12));
-    EXPECT_FALSE(Event_Load(&event, file.data(), static_cast<int64_t>(file.size()), 50));
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(Event_Load(&event, &reader, 12));
+    EXPECT_FALSE(Event_Load(&event, &reader, 0));
+    std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(output, "Damaged game file: chunk OBJT, file offset 72\n");
+    EXPECT_TRUE(reader.failed);
+    EXPECT_EQ(event.code, nullptr);
+
+    // A list whose count word lies past the end fails a fresh reader at the list.
+    GameReader_Init(&reader, file.data(), static_cast<int64_t>(file.size()));
+    GameReader_SetChunk(&reader, ChunkId("OBJT"), 0, static_cast<int64_t>(file.size()));
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(Event_Load(&event, &reader, 50));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Damaged game file: chunk OBJT, file offset 50\n");
     EXPECT_EQ(event.code, nullptr);
 }
 
