@@ -1,12 +1,16 @@
-// The sequence and animation-curve chunks: taken, not read yet.
+// The sequence and animation-curve chunk readers.
 #include "anim/anim_load.h"
 
+#include "format/game_reader.h"
+
+// least real: reads each sequence (length, playback, tracks with their keyframes, moments) into the sequence table.
 bool Sequence_LoadChunk(GameReader* reader)
 {
     (void)reader;
     return true;
 }
 
+// least real: reads each animation curve with its channels and their points into the curve table.
 bool AnimCurve_LoadChunk(GameReader* reader)
 {
     (void)reader;

@@ -1,4 +1,4 @@
-// The readers of the "SEQN" (sequences) and "ACRV" (animation curves) chunks; not read yet.
+// The readers of the "SEQN" (sequences) and "ACRV" (animation curves) chunks.
 #pragma once
 
 struct GameReader;

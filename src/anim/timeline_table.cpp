@@ -3,6 +3,7 @@
 
 #include "core/memory_manager.h"
 #include "core/name_table.h"
+#include "format/game_reader.h"
 
 static NameTable s_timelineNames;
 static CTimeLine** s_timelines;
@@ -60,6 +61,7 @@ void TimeLine_FreeAll()
     NameTable_Free(&s_timelineNames);
 }
 
+// least real: reads each timeline's name and moments, with their action lists, into the timeline table.
 bool TimeLine_Load(GameReader* reader)
 {
     (void)reader;

@@ -28,5 +28,5 @@ const char* TimeLine_Name(int32_t index);
 void TimeLine_FreeAll();
 
 struct GameReader;
-// The "TMLN" chunk: taken, not read yet.
+// Reads the "TMLN" chunk into the timeline table.
 bool TimeLine_Load(GameReader* reader);

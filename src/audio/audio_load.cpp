@@ -1,8 +1,9 @@
-// The audio chunks: taken, not read yet.
+// The audio chunk readers.
 #include "audio/audio_load.h"
 
 #include "format/game_reader.h"
 
+// least real: reads each sound record (name, kind, file, volume, pitch, group) into the sound table.
 bool Audio_Load(GameReader* reader)
 {
     (void)reader;
@@ -30,6 +31,7 @@ void AudioGroup_Free()
     s_groupCount = 0;
 }
 
+// least real: keeps the offset and length of each sound file the group embeds, for the mixer to play.
 bool Audio_WAVs(GameReader* reader, int32_t group)
 {
     (void)reader;

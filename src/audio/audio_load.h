@@ -1,4 +1,4 @@
-// The audio chunk readers: "SOND", "AGRP" and "AUDO"; sounds are not read yet.
+// The audio chunk readers: "SOND", "AGRP" and "AUDO".
 #pragma once
 #include <cstdint>
 

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/memory_manager.h"
+#include "format/game_reader.h"
 
 SpriteTable g_Sprites;
 
@@ -100,6 +101,7 @@ uint32_t Sprite_CountLoaded()
     return filled;
 }
 
+// least real: reads each sprite (size, origin, bounding box, frames, collision masks) into the sprite table.
 bool Sprite_Load(GameReader* reader)
 {
     (void)reader;

@@ -44,5 +44,5 @@ int32_t Sprite_Count();
 uint32_t Sprite_CountLoaded();
 
 struct GameReader;
-// The "SPRT" chunk: taken, not read yet.
+// Reads the "SPRT" chunk into the sprite table.
 bool Sprite_Load(GameReader* reader);

@@ -1,6 +1,7 @@
 // The camera manager's table.
 #include "gpu/camera_manager.h"
 
+// least real: keeps each camera rooms and scripts make (view, projection, target), not only their count.
 static int32_t s_cameraCount;
 
 void CameraManager_Clear()

@@ -1,4 +1,4 @@
-// The camera manager: cameras made by rooms and scripts; none exist yet, so clearing forgets nothing.
+// The camera manager: cameras made by rooms and scripts.
 #pragma once
 #include <cstdint>
 

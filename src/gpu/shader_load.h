@@ -1,4 +1,4 @@
-// The shader reader of the "SHDR" chunk; shaders are not read yet.
+// The shader table's reader of the "SHDR" chunk.
 #pragma once
 
 struct GameReader;

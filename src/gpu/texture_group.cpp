@@ -5,6 +5,7 @@
 
 #include "core/memory_manager.h"
 #include "core/string_record.h"
+#include "format/game_reader.h"
 
 TextureGroupTable g_TextureGroups;
 
@@ -44,12 +45,14 @@ void TextureGroup_FreeAll()
     g_TextureGroups = TextureGroupTable{};
 }
 
+// least real: reads each texture group (name, pages, sprites, fonts) into the group table.
 bool TextureGroup_Load(GameReader* reader)
 {
     (void)reader;
     return true;
 }
 
+// least real: reads the embedded texture-page items (name, item) that scripts look up by name.
 bool EmbeddedTPE_Load(GameReader* reader)
 {
     (void)reader;

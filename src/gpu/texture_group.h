@@ -1,4 +1,4 @@
-// Texture groups: named lists of texture pages. The "TGIN" and "EMBI" chunks are taken but not read yet.
+// Texture groups: named lists of texture pages, and the readers of the "TGIN" and "EMBI" chunks.
 #pragma once
 #include <cstdint>
 

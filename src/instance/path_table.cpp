@@ -6,6 +6,7 @@
 
 #include "core/memory_manager.h"
 #include "core/string_record.h"
+#include "format/game_reader.h"
 
 struct PathTable {
     CPath** paths;
@@ -150,6 +151,7 @@ void Path_Free()
     s_paths = PathTable{};
 }
 
+// least real: reads each path (name, kind, closed flag, precision, points) into the path table.
 bool Path_LoadChunk(GameReader* reader)
 {
     (void)reader;

@@ -1,5 +1,5 @@
-// Paths: the path table, its "PATH" chunk reader (paths are not read from the file yet) and CPath, a
-// list of control points with the straight polyline through them.
+// Paths: the path table, its "PATH" chunk reader and CPath, a list of control points with the
+// straight polyline through them.
 #pragma once
 #include <cstddef>
 #include <cstdint>

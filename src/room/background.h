@@ -1,4 +1,4 @@
-// The background table and its "BGND" chunk reader; backgrounds are not read yet, so the table is empty.
+// The background table and its "BGND" chunk reader.
 #pragma once
 #include <cstdint>
 

@@ -65,12 +65,14 @@ int32_t Room_OrderAt(int32_t n)
     return n >= 0 && n < s_orderCount ? s_order[n] : -1;
 }
 
+// least real: reads each room (size, speed, caption, backgrounds, views, layers, instances, tiles) into the room table.
 bool Room_Load(GameReader* reader)
 {
     (void)reader;
     return true;
 }
 
+// least real: points every view of every room back at the default camera.
 void Room_InitDefaultCamera() {}
 
 int32_t Room_First()

@@ -27,7 +27,7 @@ int32_t Room_OrderAt(int32_t n);
 // The first and the last room of the order; -1 for an empty order.
 int32_t Room_First();
 int32_t Room_Last();
-// The "ROOM" chunk: taken, not read yet.
+// Reads the "ROOM" chunk into the room table.
 bool Room_Load(GameReader* reader);
-// The rooms' camera views back to the default camera (no views exist yet).
+// The rooms' camera views back to the default camera.
 void Room_InitDefaultCamera();

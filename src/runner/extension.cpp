@@ -1,26 +1,29 @@
-// Extension function lookups over the loaded packages.
+// Extension packages: the "EXTN" chunk reader and function lookups over the loaded packages.
 #include "runner/extension.h"
 
-// No package is loaded, so there is no constant to define.
+#include "format/game_reader.h"
+
+// least real: defines the constants of every loaded package, failing at the first invalid name.
 bool Extension_Prepare()
 {
     return true;
 }
 
-// No extension packages are loaded yet (the game file's EXTN chunk is not read), so no name and no id
-// is known.
+// least real: finds the first function of that name in the loaded packages.
 int32_t Extension_FindFunctionId(const char* name)
 {
     (void)name;
     return -1;
 }
 
+// least real: gives the argument count of the loaded extension function with that id.
 int32_t Extension_GetArgCount(int32_t id)
 {
     (void)id;
     return -100;
 }
 
+// least real: reads each package (name, files, their functions and constants) into the package table.
 bool Extension_Load(GameReader* reader)
 {
     (void)reader;

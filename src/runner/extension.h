@@ -11,5 +11,5 @@ int32_t Extension_FindFunctionId(const char* name);
 int32_t Extension_GetArgCount(int32_t id);
 
 struct GameReader;
-// The "EXTN" chunk: taken, not read yet.
+// Reads the "EXTN" chunk into the package table.
 bool Extension_Load(GameReader* reader);

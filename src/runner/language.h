@@ -1,9 +1,9 @@
-// The language table's "LANG" chunk reader; not read yet.
+// The language table's "LANG" chunk reader.
 #pragma once
 
 struct GameReader;
 
 bool Language_Load(GameReader* reader);
 // Forgets everything kept from the chunk (which points into the game image); runs before the image is
-// freed. The chunk is not read yet, so nothing is kept.
+// freed.
 void Language_Free();

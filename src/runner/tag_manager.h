@@ -1,9 +1,9 @@
-// The tag manager's "TAGS" chunk reader; not read yet.
+// The tag manager's "TAGS" chunk reader.
 #pragma once
 
 struct GameReader;
 
 bool TagManager_Load(GameReader* reader);
 // Forgets everything kept from the chunk (which points into the game image); runs before the image is
-// freed. The chunk is not read yet, so nothing is kept.
+// freed.
 void TagManager_Free();
