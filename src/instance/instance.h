@@ -69,18 +69,25 @@ struct InstanceBox {
 
 class CInstance : public ZyObjectBase {
 public:
+    // instance.cpp: life, the collector's hooks, list membership and the id.
     // One slot per instance variable; joins the object's instance lists when joinLists is set.
     CInstance(float x, float y, int32_t id, int32_t objectIndex, bool joinLists);
     ~CInstance() override;
     CInstance(const CInstance&) = delete;
     CInstance& operator=(const CInstance&) = delete;
-
     bool Mark(uint32_t* bitmap, int32_t bitCount) override;
     void Free(bool keepSmallMap) override;
     void ThreadFree(bool keepSmallMap, GCDeferredRelease* record) override;
     void PreFree() override;
+    void Unlink();
+    // Leaves the lists the instance is in: those of the object before a pending change, else its object's.
+    void LeaveObjectLists();
+    // Destroys the body through the room's world (or alone when the world is gone).
+    void DestroyPhysicsBody();
+    void SetId(int32_t id, bool rehash);
 
-    // Setters keeping derived state (motion vector, simple-draw flag, stale box, queues) consistent.
+    // instance_setters.cpp: setters keeping derived state (motion vector, simple-draw flag, stale box,
+    // queues) consistent.
     void SetPosition(float x, float y);
     void SetImageScaleX(float value);
     void SetImageScaleY(float value);
@@ -96,25 +103,21 @@ public:
     void SetSpeed(float value);
     void SetHSpeed(float value);
     void SetVSpeed(float value);
-    void AddMotion(float angle, float amount);
     int32_t GetAlarm(int32_t index) const;
     void SetAlarm(int32_t index, int32_t value);
     InstancePathState* GetPathState();
     void SetPathPosition(float value);
     void SetPathPositionPrevious(float value);
     void SetDeactivated(bool on);
-    void SetId(int32_t id, bool rehash);
 
+    // instance_object.cpp: the object an instance belongs to, changing it, copying another instance.
     void SetObjectIndex(int32_t index, bool joinLists);
     void ChangeObject(int32_t index);
     void FinishObjectChange();
     void CopyFrom(CInstance* source, bool joinLists);
-    void Unlink();
-    // Leaves the lists the instance is in: those of the object before a pending change, else its object's.
-    void LeaveObjectLists();
-    // Destroys the body through the room's world (or alone when the world is gone).
-    void DestroyPhysicsBody();
 
+    // instance_motion.cpp: speed and direction, friction and gravity, paths.
+    void AddMotion(float angle, float amount);
     void ComputeDirectionAndSpeed();
     void ComputeSpeedVector();
     void ApplyFrictionAndGravity();
@@ -122,15 +125,20 @@ public:
     // True when the end was reached with a non-zero speed.
     bool UpdatePath();
 
+    // instance_physics.cpp: the body in the room's physics world.
     void CreatePhysicsBody(CRoom* room);
     void RecreatePhysicsBody(CRoom* room);
 
+    // collision_queue.cpp: the collision queues and tree.
     void QueueCollisionUpdate();
     void RemoveFromCollisionTree();
+
+    // instance_bbox.cpp
     // The box of the mask (else the sprite) frame around the position, scaled and rotated; the
     // position alone without one. Clears the stale-box flag.
     void Compute_BoundingBox(bool force);
 
+    // The state; instance_variables.cpp gives scripts the i_ fields as builtin variables.
     int64_t m_creationStamp;
     CObject* m_object = nullptr;
     CPhysicsObject* m_physicsObject = nullptr;
