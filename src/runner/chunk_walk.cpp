@@ -36,7 +36,7 @@
 #include "runner/language.h"
 #include "runner/options_load.h"
 #include "runner/tag_manager.h"
-#include "runner/texture_load.h"
+#include "gpu/texture_load.h"
 #include "script/code_locals.h"
 #include "script/globals.h"
 #include "script/link_record.h"

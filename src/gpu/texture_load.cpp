@@ -1,5 +1,5 @@
 // Texture pages from the TXTR chunk and the TPAG items' page fields turned into page ids.
-#include "runner/texture_load.h"
+#include "gpu/texture_load.h"
 
 #include "core/console.h"
 #include "core/memory_manager.h"
