@@ -1,5 +1,5 @@
 // TPAG items and TXTR pages: page ids, "what!!!!", scales, flags, image extents and texture groups.
-#include "game_load_fixture.h"
+#include "runner/game_load_fixture.h"
 
 #include "gpu/texture_group.h"
 #include "gpu/texture_page.h"

@@ -1,5 +1,5 @@
 // Bodies made from an object's physics block in a room's world.
-#include "instance_world.h"
+#include "instance/instance_world.h"
 
 #include "physics/physics_world.h"
 #include "script/runtime_error.h"
