@@ -1,10 +1,12 @@
-// Writes the game-data fuzzer's seeds with tools/gamedata: one file per layout and per kind of damage.
+// Writes the game-data fuzzer's seeds with tools/gamedata: one file per layout, per object-record
+// version and per kind of damage.
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "gamedata/gamedata_chunks.h"
+#include "gamedata/gamedata_objects.h"
 
 static std::string s_dir;
 
@@ -53,6 +55,65 @@ static void PutU32(std::vector<uint8_t>& b, size_t at, uint32_t v)
         std::memcpy(b.data() + at, &v, 4);
 }
 
+static uint32_t U32At(const std::vector<uint8_t>& b, size_t at)
+{
+    uint32_t v = 0;
+    if (at + 4 <= b.size())
+        std::memcpy(&v, b.data() + at, 4);
+    return v;
+}
+
+// A parent with a physics shape and events of several types, an empty slot, an unnamed object and a
+// child whose collision event names its parent: inheritance, collision events and the physics block.
+static std::vector<GDObject> Family()
+{
+    GDObject parent;
+    parent.name = "obj_parent";
+    parent.sprite = 3;
+    parent.depth = -10;
+    parent.usesPhysics = true;
+    parent.shape = 2;
+    parent.vertices = {{0, 0}, {16, 0}, {16, 16}};
+    parent.events = {{{0, 0}}, {}, {{0, 0}, {11, 0}}, {{0, 0}, {1, 0, true}}};
+    GDObject hole;
+    hole.present = false;
+    GDObject unnamed;
+    unnamed.solid = true;
+    unnamed.mask = 3;
+    GDObject child;
+    child.name = "obj_child";
+    child.parent = 0;
+    child.persistent = true;
+    child.sprite = 0x80000001u; // the marker bit
+    child.events = {{}, {}, {}, {}, {{0, 0}, {3, 0}}, {}, {}, {{4, 0}}, {{0, 0}}};
+    return {parent, hole, unnamed, child};
+}
+
+// A header of the version (newer layout from 14), one code unit the events run, objects and strings.
+static std::vector<uint8_t> Objects(uint8_t version, const std::vector<GDObject>& objects)
+{
+    GDWriter w;
+    GD_Begin(w);
+    GDHeader h;
+    h.version = version;
+    h.majorVersion = version >= 14 ? 2 : 1;
+    h.roomOrder = {0};
+    GD_WriteHeader(w, h);
+    GD_WriteCode(w, {{"gml_Object_obj_parent_Create_0", {0x45050000u, 0}}}, version >= 14);
+    GD_WriteObjects(w, objects, version);
+    GD_WriteStrings(w);
+    return GD_Finish(w);
+}
+
+// Offset of the first chunk with that id (of its data), or 0.
+static size_t ChunkData(const std::vector<uint8_t>& b, const char* id)
+{
+    for (size_t at = 8; at + 8 <= b.size(); at += 8 + U32At(b, at + 4))
+        if (std::memcmp(b.data() + at, id, 4) == 0)
+            return at + 8;
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 2) {
@@ -89,6 +150,23 @@ int main(int argc, char** argv)
     b = newer;
     PutU32(b, b.size() - 8, 0xFFFFFFFFu);
     Save("text_past_end", b);
+    // Object records: without physics, with the older and the newer physics block, a parent cycle,
+    // and an action list and a vertex count running past the file.
+    for (uint8_t version : {5, 8, 15})
+        Save("objects_v" + std::to_string(version), Objects(version, Family()));
+    std::vector<GDObject> cycle = Family();
+    cycle[0].parent = 3;
+    Save("objects_parent_cycle", Objects(15, cycle));
+    b = Objects(15, Family());
+    size_t record = U32At(b, ChunkData(b, "OBJT") + 4);
+    size_t events = record + 32 + 48 + 3 * 8; // the version 15 physics block and its vertices
+    size_t list = U32At(b, events + 4);
+    size_t event = U32At(b, list + 4);
+    PutU32(b, event + 8, static_cast<uint32_t>(b.size() - 16));
+    Save("objects_action_past_end", b);
+    b = Objects(15, Family());
+    PutU32(b, record + 32 + 32, 0x01000000u);
+    Save("objects_vertices_past_end", b);
     GDDebugInfo d;
     d.entries = {0, 1, 9};
     d.offsets = {-1, 0};
