@@ -1,0 +1,81 @@
+// The running room: instances joining and leaving its lists, their object's lists and the id map, and
+// layers with the instances placed on them.
+#include "script/room_fixture.h"
+
+#include "room/layer_manager.h"
+
+namespace {
+
+class Room : public RoomFixture {
+protected:
+    void SetUp() override
+    {
+        RoomFixture::SetUp();
+        m_object = Object_Add("thing");
+    }
+    bool InObjectList(const CInstance* instance) const
+    {
+        for (CObjectInstanceNode* n = Object_Data(m_object)->m_instances.first; n; n = n->next)
+            if (n->instance == instance)
+                return true;
+        return false;
+    }
+    int32_t m_object = 0;
+};
+
+} // namespace
+
+TEST_F(Room, InstancesJoinAndLeaveEveryList)
+{
+    int32_t last = g_LastInstanceId;
+    CInstance* a = m_room.AddInstance(m_object, 4, 5);
+    CInstance* b = m_room.AddInstance(m_object, 0, 0);
+    EXPECT_EQ(a->i_id, last + 1);
+    EXPECT_EQ(b->i_id, last + 2);
+    EXPECT_EQ(g_LastInstanceId, last + 2);
+    EXPECT_EQ(a->i_x, 4);
+    EXPECT_EQ(InstanceIdMap_Find(a->i_id), a);
+    EXPECT_TRUE(InstanceChain_Holds(&m_room.m_active, a));
+    EXPECT_TRUE(InObjectList(a));
+
+    // Deleting takes an instance out of whichever room list holds it, but does not free it.
+    InstanceChain_Remove(&m_room.m_active, b);
+    InstanceChain_Append(&m_room.m_deactivated, b);
+    for (CInstance* instance : {a, b}) {
+        m_room.DeleteInstance(instance);
+        EXPECT_FALSE(InstanceChain_Holds(&m_room.m_active, instance));
+        EXPECT_FALSE(InstanceChain_Holds(&m_room.m_deactivated, instance));
+        EXPECT_EQ(InstanceIdMap_Find(instance->i_id), nullptr);
+        EXPECT_FALSE(InObjectList(instance));
+        m_detached.push_back(instance);
+    }
+}
+
+TEST_F(Room, InstancesTakeTheirFirstLayerOnly)
+{
+    CLayerManager::AddLayer(&m_room, 7, 300, false);
+    CLayer* front = CLayerManager::AddLayer(&m_room, 8, -100, true);
+    EXPECT_EQ(m_room.m_layerCount, 2);
+    EXPECT_EQ(CLayerManager::GetLayerFromID(&m_room, 8), front);
+    EXPECT_EQ(CLayerManager::GetLayerFromID(&m_room, 9), nullptr);
+    EXPECT_EQ(CLayerManager::GetLayerFromID(nullptr, 7), nullptr);
+
+    CInstance* instance = Add(m_object);
+    CLayer* back = CLayerManager::GetLayerFromID(&m_room, 7);
+    CLayerManager::AddInstanceToLayer(&m_room, back, instance);
+    EXPECT_EQ(instance->i_layer, 7);
+    EXPECT_EQ(instance->i_depth, 300);
+    EXPECT_NE(instance->m_instanceFlags & INSTANCE_FLAG_ON_LAYER, 0u);
+    // Already on a layer, or no layer: nothing moves.
+    CLayerManager::AddInstanceToLayer(&m_room, front, instance);
+    CLayerManager::AddInstanceToLayer(&m_room, nullptr, instance);
+    EXPECT_EQ(instance->i_layer, 7);
+    EXPECT_EQ(instance->i_depth, 300);
+
+    CLayerManager::RemoveInstance(&m_room, instance);
+    EXPECT_EQ(instance->i_layer, -1);
+    EXPECT_EQ(instance->m_instanceFlags & INSTANCE_FLAG_ON_LAYER, 0u);
+    CLayerManager::AddInstanceToLayer(&m_room, front, instance);
+    EXPECT_EQ(instance->i_layer, 8);
+    EXPECT_EQ(instance->i_depth, -100);
+}
