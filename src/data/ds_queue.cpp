@@ -68,16 +68,9 @@ void CDS_Queue::Clear()
 
 void CDS_Queue::Copy(const CDS_Queue* source)
 {
-    if (source == this)
+    if (!DsCopy_Begin(this, source))
         return;
-    if (!source) {
-        Clear();
-        return;
-    }
-    ProxyFrom(source);
-    DsStoreContext context(this);
-    m_items = DsSlots_CopyFrom(m_items, m_capacity, source->m_items, source->m_capacity);
-    m_capacity = source->m_capacity;
+    CopySlots(&m_items, &m_capacity, source->m_items, source->m_capacity);
     m_tail = source->m_tail;
     m_head = source->m_head;
 }
