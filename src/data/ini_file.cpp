@@ -21,9 +21,19 @@ static char* Ini_Copy(const char* start, const char* end)
 
 static void Ini_Add(IniFile* ini, const char* section, char* key, char* value)
 {
-    size_t bytes = sizeof(IniEntry) * static_cast<size_t>(ini->count + 1);
-    ini->entries = static_cast<IniEntry*>(ini->entries ? MemoryManager::ReAlloc(ini->entries, bytes, __FILE__, __LINE__)
-                                                       : MemoryManager::Alloc(bytes, __FILE__, __LINE__, true));
+    if (ini->count == ini->capacity) {
+        if (ini->capacity > INT32_MAX / 2) {
+            // No room to count another entry; the first of equal keys is the one found anyway.
+            MemoryManager::Free(key);
+            MemoryManager::Free(value);
+            return;
+        }
+        int32_t capacity = ini->capacity ? ini->capacity * 2 : 16;
+        size_t bytes = sizeof(IniEntry) * static_cast<size_t>(capacity);
+        ini->entries = static_cast<IniEntry*>(ini->entries ? MemoryManager::ReAlloc(ini->entries, bytes, __FILE__, __LINE__)
+                                                           : MemoryManager::Alloc(bytes, __FILE__, __LINE__, true));
+        ini->capacity = capacity;
+    }
     ini->entries[ini->count++] = IniEntry{ZyStrDup(section), key, value};
 }
 
