@@ -1,5 +1,6 @@
 // Feeds each input as text to the six container text readers, with and without the legacy flag; a
-// binary text that reads must write, read back and write again to the same text.
+// binary text that reads must write, read back and write again to the same text. The arrays the
+// readers made are collected after each input, so memory and speed stay flat over a long run.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/gc_collect.h"
 #include "core/memory_manager.h"
 #include "data/ds_grid.h"
 #include "data/ds_list.h"
@@ -62,9 +64,10 @@ void ReadAndRoundTrip(const char* text, bool legacy, bool binary, Make make)
 
 } // namespace
 
-// The readers' console lines would only slow the run down.
+// The readers' console lines would only slow the run down. The dead are freed on this thread.
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    GC_SetFreeMode(false);
     if (!std::freopen("/dev/null", "w", stdout))
         return 0;
     return 0;
@@ -85,5 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ReadAndRoundTrip<CDS_Priority>(t, legacy, true, [] { return new CDS_Priority(); });
         ReadAndRoundTrip<CDS_Grid>(t, legacy, true, [] { return new CDS_Grid(0, 0); });
     }
+    GC_CollectAll();
     return 0;
 }

@@ -127,6 +127,13 @@ RValue* DsSlots_CopyFrom(RValue* slots, int64_t oldCount, const RValue* source, 
     return slots;
 }
 
+void CDS_Container::CopySlots(RValue** slots, int32_t* capacity, const RValue* source, int32_t sourceCapacity)
+{
+    DsStoreContext context(this);
+    *slots = DsSlots_CopyFrom(*slots, *capacity, source, sourceCapacity);
+    *capacity = sourceCapacity;
+}
+
 void CDS_SlotArray::VisitHeld(DsValueVisitor visit, void* context)
 {
     for (int32_t i = 0; i < m_count; ++i)
@@ -135,15 +142,8 @@ void CDS_SlotArray::VisitHeld(DsValueVisitor visit, void* context)
 
 void CDS_SlotArray::CopySlotsFrom(const CDS_SlotArray* source)
 {
-    if (source == this)
+    if (!DsCopy_Begin(this, source))
         return;
-    if (!source) {
-        Clear();
-        return;
-    }
-    ProxyFrom(source);
-    DsStoreContext context(this);
-    m_items = DsSlots_CopyFrom(m_items, m_capacity, source->m_items, source->m_capacity);
-    m_capacity = source->m_capacity;
+    CopySlots(&m_items, &m_capacity, source->m_items, source->m_capacity);
     m_count = source->m_count;
 }

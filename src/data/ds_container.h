@@ -72,6 +72,9 @@ public:
     void MakeProxy();
     // The proxy becomes kind -1, stops being a root and is forgotten; the collector frees it.
     void DetachProxy();
+    // Copy's slot arrays: every old slot released, the array resized to the source's capacity and each
+    // source slot stored, in this container's store context.
+    void CopySlots(RValue** slots, int32_t* capacity, const RValue* source, int32_t sourceCapacity);
     // Asks every held value's object to mark itself, over the VisitHeld ranges.
     void ThreadMark(uint32_t* bitmap, int32_t bitCount);
 
@@ -103,6 +106,21 @@ protected:
     // Copy: a null source clears, the container itself changes nothing.
     void CopySlotsFrom(const CDS_SlotArray* source);
 };
+
+// The start of every slot container's Copy: false when nothing is left to do (a copy onto itself changes
+// nothing, a null source clears); otherwise a proxy is made when the source has one.
+template <class Container>
+bool DsCopy_Begin(Container* self, const Container* source)
+{
+    if (source == self)
+        return false;
+    if (!source) {
+        self->Clear();
+        return false;
+    }
+    self->ProxyFrom(source);
+    return true;
+}
 
 // Runs the stores of a scope with the container's proxy (or null) as the collector context.
 class DsStoreContext : public GCContextScope {

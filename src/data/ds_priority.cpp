@@ -129,19 +129,11 @@ void CDS_Priority::Clear()
 
 void CDS_Priority::Copy(const CDS_Priority* source)
 {
-    if (source == this)
+    if (!DsCopy_Begin(this, source))
         return;
-    if (!source) {
-        Clear();
-        return;
-    }
-    ProxyFrom(source);
     m_count = source->m_count;
-    DsStoreContext context(this);
-    m_values = DsSlots_CopyFrom(m_values, m_valueCapacity, source->m_values, source->m_valueCapacity);
-    m_valueCapacity = source->m_valueCapacity;
-    m_priorities = DsSlots_CopyFrom(m_priorities, m_priorityCapacity, source->m_priorities, source->m_priorityCapacity);
-    m_priorityCapacity = source->m_priorityCapacity;
+    CopySlots(&m_values, &m_valueCapacity, source->m_values, source->m_valueCapacity);
+    CopySlots(&m_priorities, &m_priorityCapacity, source->m_priorities, source->m_priorityCapacity);
 }
 
 void CDS_Priority::VisitHeld(DsValueVisitor visit, void* context)

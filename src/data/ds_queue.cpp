@@ -28,13 +28,20 @@ RValue* CDS_Queue::Dequeue()
     int32_t h = m_head++;
     if (h <= 15 || h < m_tail / 2)
         return &m_items[h];
-    // Compact: the items move to the front, each vacated slot left the number 0, so no reference
-    // (an owned pointer above all) is held twice. Slot h is never reached: tail - head <= h.
+    // Compact: each item is copied to the front, and the slot it left keeps its copy (the queue text
+    // shows them), except an owned pointer, which moves and leaves the number 0 so that nothing owns
+    // it twice. Slot h is never reached, nor any source slot: tail - head <= h < head.
     int32_t n = m_tail - m_head;
+    DsStoreContext context(this);
     for (int32_t i = 0; i < n; ++i) {
-        RValue_Release(&m_items[i]);
-        m_items[i] = m_items[m_head + i];
-        DsSlot_SetZero(&m_items[m_head + i]);
+        RValue* from = &m_items[m_head + i];
+        if (RValue_Kind(from) == VALUE_PTR && (from->flags & RVALUE_FLAG_OWNED)) {
+            RValue_Release(&m_items[i]);
+            m_items[i] = *from;
+            DsSlot_SetZero(from);
+        } else {
+            DsSlot_Store(&m_items[i], from);
+        }
     }
     m_tail = n;
     m_head = 0;
@@ -61,16 +68,9 @@ void CDS_Queue::Clear()
 
 void CDS_Queue::Copy(const CDS_Queue* source)
 {
-    if (source == this)
+    if (!DsCopy_Begin(this, source))
         return;
-    if (!source) {
-        Clear();
-        return;
-    }
-    ProxyFrom(source);
-    DsStoreContext context(this);
-    m_items = DsSlots_CopyFrom(m_items, m_capacity, source->m_items, source->m_capacity);
-    m_capacity = source->m_capacity;
+    CopySlots(&m_items, &m_capacity, source->m_items, source->m_capacity);
     m_tail = source->m_tail;
     m_head = source->m_head;
 }

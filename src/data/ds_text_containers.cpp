@@ -77,11 +77,12 @@ void CDS_Grid::Write(char** out)
 
 // ---- Reading ----
 
-// count records into a new slot array (null for none); false, with nothing kept, when the text is refused.
-static bool DsText_ReadSlots(CStream* stream, int32_t mode, int64_t count, RValue** out)
+// count records into a new slot array (null for none); false, with nothing kept, when one is refused.
+// The count is checked against the bytes left by the caller, once per text.
+static bool DsText_ReadRecords(CStream* stream, int32_t mode, int64_t count, RValue** out)
 {
     *out = nullptr;
-    if (!DsText_CountFits(stream, count))
+    if (count < 0)
         return false;
     RValue* slots = DsSlots_Resize(nullptr, count);
     for (int64_t i = 0; i < count; ++i) {
@@ -93,6 +94,13 @@ static bool DsText_ReadSlots(CStream* stream, int32_t mode, int64_t count, RValu
     }
     *out = slots;
     return true;
+}
+
+// The same after checking that count records can still be in the stream.
+static bool DsText_ReadSlots(CStream* stream, int32_t mode, int64_t count, RValue** out)
+{
+    *out = nullptr;
+    return DsText_CountFits(stream, count) && DsText_ReadRecords(stream, mode, count, out);
 }
 
 // Values moved into a container's slots: the proxy rule, and each array linked as a copy would be.
@@ -181,9 +189,11 @@ bool CDS_Priority::Read(const char* text, bool legacy)
     int32_t count = Stream_ReadInteger(&stream);
     RValue* priorities = nullptr;
     RValue* values = nullptr;
+    // Both arrays are bounded by this one check: values cut short after the priorities read as zeros
+    // and empty texts, as in every other container.
     bool ok = mode >= 0 && DsText_CountFits(&stream, int64_t(count) * 2)
-              && DsText_ReadSlots(&stream, mode, count, &priorities);
-    if (ok && !DsText_ReadSlots(&stream, mode, count, &values)) {
+              && DsText_ReadRecords(&stream, mode, count, &priorities);
+    if (ok && !DsText_ReadRecords(&stream, mode, count, &values)) {
         DsSlots_ReleaseRange(priorities, count);
         DsSlots_Free(priorities);
         ok = false;

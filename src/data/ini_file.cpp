@@ -19,11 +19,27 @@ static char* Ini_Copy(const char* start, const char* end)
     return copy;
 }
 
+// Doubling keeps the copies of a growing array linear in the file; an entry that finds no room (past
+// 2^30 entries, or a failed growth) is dropped and the entries read so far stay.
 static void Ini_Add(IniFile* ini, const char* section, char* key, char* value)
 {
-    size_t bytes = sizeof(IniEntry) * static_cast<size_t>(ini->count + 1);
-    ini->entries = static_cast<IniEntry*>(ini->entries ? MemoryManager::ReAlloc(ini->entries, bytes, __FILE__, __LINE__)
-                                                       : MemoryManager::Alloc(bytes, __FILE__, __LINE__, true));
+    if (ini->count == ini->capacity) {
+        IniEntry* grown = nullptr;
+        int32_t capacity = 0;
+        if (ini->capacity <= INT32_MAX / 2) {
+            capacity = ini->capacity ? ini->capacity * 2 : 16;
+            size_t bytes = sizeof(IniEntry) * static_cast<size_t>(capacity);
+            grown = static_cast<IniEntry*>(ini->entries ? MemoryManager::ReAlloc(ini->entries, bytes, __FILE__, __LINE__)
+                                                        : MemoryManager::Alloc(bytes, __FILE__, __LINE__, true));
+        }
+        if (!grown) {
+            MemoryManager::Free(key);
+            MemoryManager::Free(value);
+            return;
+        }
+        ini->entries = grown;
+        ini->capacity = capacity;
+    }
     ini->entries[ini->count++] = IniEntry{ZyStrDup(section), key, value};
 }
 

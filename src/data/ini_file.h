@@ -12,6 +12,7 @@ struct IniFile {
     char* path;    // owned
     IniEntry* entries;
     int32_t count;
+    int32_t capacity; // entries allocated; grows by doubling so that reading stays linear
 };
 
 // Parses the text (not NUL-terminated; `length` bytes). Blank lines and lines starting with ';'

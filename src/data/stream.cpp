@@ -51,14 +51,9 @@ void Stream_InitOver(CStream* stream, uint8_t* bytes, int64_t count)
     stream->position = 0;
 }
 
-static int64_t Stream_Clamp(const CStream* stream, int64_t position)
-{
-    return position < 0 ? 0 : position > stream->size ? stream->size : position;
-}
-
 void Stream_SetPosition(CStream* stream, int64_t position)
 {
-    stream->position = Stream_Clamp(stream, position);
+    stream->position = position;
 }
 
 int64_t Stream_Seek(CStream* stream, int64_t offset, int base)
@@ -77,15 +72,15 @@ int64_t Stream_Seek(CStream* stream, int64_t offset, int base)
     default:
         return stream->position;
     }
-    // Saturating, so a huge offset cannot wrap round into the block.
+    // The position is left where it lands, inside the block or not; only an overflow saturates.
     int64_t target;
     if (__builtin_add_overflow(from, offset, &target))
-        target = offset < 0 ? 0 : stream->size;
-    stream->position = Stream_Clamp(stream, target);
+        target = offset < 0 ? INT64_MIN : INT64_MAX;
+    stream->position = target;
     return stream->position;
 }
 
-// 0 for a position outside the block, which only a caller writing the field directly can make.
+// 0 for a position outside the block: reads there find nothing.
 static int64_t Stream_Left(const CStream* stream)
 {
     if (stream->position < 0)
@@ -255,16 +250,19 @@ int64_t Stream_CopyFrom(CStream* destination, CStream* source, int64_t count, bo
 {
     if (borrow) {
         // A view: of the whole source for count 0, else of at most the bytes left.
-        int64_t from = count == 0 ? 0 : Stream_Clamp(source, source->position);
         int64_t n = count == 0 ? source->size : count < Stream_Left(source) ? count : Stream_Left(source);
         if (n < 0)
             n = 0;
+        int64_t from = count == 0 || n == 0 ? 0 : source->position;
         Stream_Free(destination);
         destination->borrowed = true;
         destination->data = source->data ? source->data + from : nullptr;
         destination->size = n;
         destination->position = n;
-        source->position = from + n;
+        if (count == 0)
+            source->position = n;
+        else
+            source->position += n;
         return n;
     }
     if (count == 0) {

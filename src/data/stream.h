@@ -5,7 +5,7 @@
 struct CStream {
     bool borrowed;    // the bytes belong to another stream; freeing leaves them alone
     int64_t size;     // written: the allocated capacity; read: the end of the readable bytes
-    int64_t position; // bytes written, or the next byte to read; always within [0, size]
+    int64_t position; // bytes written, or the next byte to read; may lie outside [0, size]
     uint8_t* data;
 };
 
@@ -23,9 +23,10 @@ void Stream_InitOver(CStream* stream, uint8_t* bytes, int64_t count);
 inline int64_t Stream_GetSize(const CStream* stream) { return stream->size; }
 inline int64_t Stream_GetPosition(const CStream* stream) { return stream->position; }
 inline uint8_t* Stream_GetData(const CStream* stream) { return stream->data; }
-// Kept within [0, size].
+// Positions are not clamped: reads outside [0, size) find nothing (fields read 0), writes at a negative
+// position write nothing, and a write past the size grows the block, zero-filling the gap.
 void Stream_SetPosition(CStream* stream, int64_t position);
-// base 0 from the start, 1 from the position, 2 from the size; the result is kept within [0, size].
+// base 0 from the start, 1 from the position, 2 from the size; an overflow saturates.
 int64_t Stream_Seek(CStream* stream, int64_t offset, int base);
 
 // Appends at the position, growing the block; 0 for nothing to write or a failed growth.
@@ -69,7 +70,8 @@ int ZCompressStream(CStream* source, CStream* destination, int level);
 
 // The value of a hex digit of either case, or -1.
 int Stream_HexDigit(char c);
-// *out: a new text of two upper-case hex digits per byte of [0, position), or null when empty.
+// *out: a new text of two upper-case hex digits per byte of [0, position), bytes past the size as 00;
+// null when empty or too long to hold.
 void Stream_ToHex(const CStream* stream, char** out);
 // Replaces the block by the bytes of the leading run of hex digit pairs; an empty text changes nothing.
 void Stream_FromHex(CStream* stream, const char* text);

@@ -17,15 +17,17 @@ int Stream_HexDigit(char c)
 void Stream_ToHex(const CStream* stream, char** out)
 {
     static const char DIGITS[] = "0123456789ABCDEF";
-    if (stream->position < 1 || !stream->data) {
+    int64_t n = stream->position;
+    if (n < 1 || n > INT64_MAX / 4) {
         *out = nullptr;
         return;
     }
-    int64_t n = stream->position;
     char* text = static_cast<char*>(MemoryManager::Alloc(static_cast<size_t>(n) * 2 + 1, __FILE__, __LINE__, false));
     for (int64_t i = 0; i < n; ++i) {
-        text[2 * i] = DIGITS[stream->data[i] >> 4];
-        text[2 * i + 1] = DIGITS[stream->data[i] & 15];
+        // A position moved past the block renders the bytes beyond it as the zeros a read gives.
+        uint8_t byte = stream->data && i < stream->size ? stream->data[i] : 0;
+        text[2 * i] = DIGITS[byte >> 4];
+        text[2 * i + 1] = DIGITS[byte & 15];
     }
     text[2 * n] = '\0';
     *out = text;

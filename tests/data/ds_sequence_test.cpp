@@ -94,6 +94,48 @@ TEST(DsQueue, CompactionHoldsEachOwnedPointerOnce)
     EXPECT_EQ(deaths, 40);
 }
 
+TEST(DsQueue, CompactionLeavesCountedStaleCopiesButMovesOwnedPointers)
+{
+    int deaths = 0;
+    RValue s = V_String("held");
+    {
+        CDS_Queue queue;
+        for (int i = 0; i < 40; ++i) {
+            if (i % 2) {
+                queue.Enqueue(&s);
+            } else {
+                RValue owned = OwnedPtr(&deaths);
+                queue.Enqueue(&owned);
+            }
+        }
+        EXPECT_EQ(s.str->count, 21);
+        for (int i = 0; i < 21; ++i)
+            queue.Dequeue();
+        ASSERT_EQ(queue.m_head, 0);
+        ASSERT_EQ(queue.m_tail, 19);
+        // Slots 0..18 received slots 21..39; the texts in 0..18, 19 and 21..39 each hold a reference.
+        EXPECT_EQ(deaths, 10) << "the ten owned pointers overwritten in slots 0..18";
+        EXPECT_EQ(s.str->count, 1 + 10 + 1 + 10);
+        for (int i = 21; i < 40; ++i) {
+            const RValue& slot = queue.m_items[i];
+            if (i % 2) {
+                EXPECT_EQ(Text(slot), "held") << i;
+            } else {
+                EXPECT_EQ(slot.kind, uint32_t(VALUE_REAL)) << i;
+                EXPECT_EQ(slot.flags, 0u) << i;
+                EXPECT_EQ(slot.v64, 0) << i;
+            }
+        }
+        for (int i = 0; i < 19; ++i)
+            EXPECT_EQ(RValue_Kind(&queue.m_items[i]), uint32_t((21 + i) % 2 ? VALUE_STRING : VALUE_PTR)) << i;
+        queue.Clear();
+        EXPECT_EQ(s.str->count, 1);
+        EXPECT_EQ(deaths, 20);
+    }
+    EXPECT_EQ(deaths, 20);
+    RValue_Release(&s);
+}
+
 TEST(DsQueue, ClearThenEnqueueStartsFreshAndCopy)
 {
     CDS_Queue queue;

@@ -268,6 +268,46 @@ TEST_F(DsText, ATextCutShortGivesZerosAndEmptyTexts)
     EXPECT_EQ(Real(list.GetItem(2)), 0);
 }
 
+TEST_F(DsText, QueueTextsKeepTheStaleCopiesOfACompaction)
+{
+    // 32 enqueues and 17 dequeues: the seventeenth compacts, copying items 18..32 to the front.
+    CDS_Queue queue;
+    for (int32_t i = 1; i <= 32; ++i) {
+        RValue v = Kind(VALUE_INT32);
+        v.v32 = i;
+        queue.Enqueue(&v);
+    }
+    for (int i = 0; i < 17; ++i)
+        queue.Dequeue();
+    auto int32 = [](int32_t v) { return I32(7) + I32(v); };
+    std::string expected = I32(203) + I32(15) + I32(0) + I32(32);
+    for (int32_t v = 18; v <= 32; ++v)
+        expected += int32(v);
+    expected += int32(16) + int32(17); // dequeued, never overwritten
+    for (int32_t v = 18; v <= 32; ++v)
+        expected += int32(v); // the stale copies
+    EXPECT_EQ(Written(queue), expected);
+}
+
+TEST_F(DsText, APriorityTextCutShortAfterItsPrioritiesReadsZeroValues)
+{
+    // One entry: the priority "abcd", then a single byte where the value record should be.
+    CDS_Priority priority;
+    RValue one = V_Real(1);
+    priority.Add(&one, &one);
+    priority.Add(&one, &one);
+    ASSERT_TRUE(priority.Read("F7010000" "01000000" "01000000" "04000000" "61626364" "00", false));
+    ASSERT_EQ(priority.Size(), 1);
+    EXPECT_EQ(dstest::Text(priority.m_priorities[0]), "abcd");
+    EXPECT_EQ(Real(&priority.m_values[0]), 0);
+    // The same cut in a list's second record reads the same way.
+    CDS_List list;
+    ASSERT_TRUE(list.Read((I32(303) + I32(2) + Text("abcd") + "00").c_str(), false));
+    ASSERT_EQ(list.Size(), 2);
+    EXPECT_EQ(dstest::Text(*list.GetItem(0)), "abcd");
+    EXPECT_EQ(Real(list.GetItem(1)), 0);
+}
+
 TEST_F(DsText, DamagedCountsAreRefusedAndLeaveTheContainer)
 {
     RValue one = V_Real(1);

@@ -135,7 +135,7 @@ TEST(Stream, StringLengthsAreClampedBeforeAllocating)
     }
 }
 
-TEST(Stream, SeekAndSetPositionStayWithinTheBlock)
+TEST(Stream, SeekAndSetPositionAreNotClamped)
 {
     Owned o(10);
     struct Case {
@@ -144,7 +144,8 @@ TEST(Stream, SeekAndSetPositionStayWithinTheBlock)
         int64_t expected;
     } cases[] = {
         {0, -4, 2, 6}, {0, 3, 0, 3}, {3, 4, 1, 7}, {5, 2, 7, 5},
-        {0, -1, 0, 0}, {2, -9, 1, 0}, {0, 11, 0, 10}, {0, 4, 2, 10}, {9, INT64_MAX, 1, 10}, {9, INT64_MIN, 1, 0},
+        {0, -1, 0, -1}, {2, -9, 1, -7}, {0, 11, 0, 11}, {0, 4, 2, 14},
+        {9, INT64_MAX, 1, INT64_MAX}, {-9, INT64_MIN, 1, INT64_MIN}, // an overflow saturates
     };
     for (const Case& c : cases) {
         o->position = c.start;
@@ -152,20 +153,73 @@ TEST(Stream, SeekAndSetPositionStayWithinTheBlock)
         EXPECT_EQ(o->position, c.expected);
     }
     Stream_SetPosition(o.get(), -3);
-    EXPECT_EQ(o->position, 0);
+    EXPECT_EQ(o->position, -3);
     Stream_SetPosition(o.get(), 30);
-    EXPECT_EQ(o->position, 10);
-    // A position set outside the block by hand is neither read nor written through.
-    o->position = -5;
-    EXPECT_EQ(Stream_WriteBytes(o.get(), "abcd", 4), 0);
-    EXPECT_EQ(Stream_ReadInteger(o.get()), 0);
-    char buffer[4];
-    EXPECT_EQ(Stream_ReadBytes(o.get(), buffer, 4), 0);
-    EXPECT_EQ(o->position, -5);
-    // A read after a wild seek still stays inside the block.
-    Stream_Seek(o.get(), -100, 1);
-    EXPECT_EQ(Stream_ReadInteger(o.get()), 0);
-    EXPECT_EQ(o->position, 4);
+    EXPECT_EQ(o->position, 30);
+}
+
+TEST(Stream, ReadsAndWritesAreBoundedAtAnyPosition)
+{
+    // A write past the end grows the block, zero-filling the gap.
+    Owned gap;
+    Stream_Seek(gap.get(), 5, 0);
+    Stream_WriteInteger(gap.get(), 1);
+    ASSERT_EQ(gap->size, 9);
+    EXPECT_EQ(gap->position, 9);
+    EXPECT_EQ(Bytes(gap.get(), 0, 9), (std::vector<uint8_t>{0, 0, 0, 0, 0, 1, 0, 0, 0}));
+
+    // A write at a negative position writes nothing.
+    Owned before(4);
+    Stream_Seek(before.get(), -1, 0);
+    Stream_WriteInteger(before.get(), 1);
+    EXPECT_EQ(Stream_WriteBytes(before.get(), "abcd", 4), 0);
+    EXPECT_EQ(before->size, 4);
+    EXPECT_EQ(before->position, -1);
+    EXPECT_EQ(Bytes(before.get(), 0, 4), (std::vector<uint8_t>{0, 0, 0, 0}));
+
+    // A skipped block may end past the last byte.
+    Owned skip;
+    Stream_WriteInteger(skip.get(), 20);
+    Stream_Seek(skip.get(), 0, 0);
+    EXPECT_EQ(Stream_SkipBlock(skip.get()), 24);
+    EXPECT_EQ(skip->position, 24);
+
+    // Reads outside the block find nothing and leave the position.
+    Owned o;
+    Stream_WriteString(o.get(), "abcdef");
+    for (int64_t at : {int64_t(-5), int64_t(-1), o->size, o->size + 3, int64_t(INT64_MAX), int64_t(INT64_MIN)}) {
+        o->position = at;
+        EXPECT_EQ(Stream_ReadInteger(o.get()), 0) << at;
+        EXPECT_EQ(Stream_ReadInt64(o.get()), 0) << at;
+        EXPECT_EQ(Stream_ReadDouble(o.get()), 0.0) << at;
+        EXPECT_FALSE(Stream_ReadBoolean(o.get())) << at;
+        char buffer[4] = {1, 1, 1, 1};
+        EXPECT_EQ(Stream_ReadBytes(o.get(), buffer, 4), 0) << at;
+        char* text = Stream_ReadNewString(o.get());
+        ASSERT_NE(text, nullptr) << at;
+        EXPECT_STREQ(text, "") << at;
+        MemoryManager::Free(text);
+        CStream* sub = Stream_ReadSubStream(o.get());
+        EXPECT_EQ(sub->size, 0) << at;
+        Stream_Delete(sub);
+        EXPECT_EQ(Stream_ReadCompressed(o.get()), nullptr) << at;
+        CStream view{};
+        EXPECT_EQ(Stream_CopyFrom(&view, o.get(), 4, true), 0) << at;
+        Stream_Free(&view);
+        Owned copy;
+        EXPECT_EQ(Stream_CopyFrom(copy.get(), o.get(), 4, false), 0) << at;
+        EXPECT_EQ(o->position, at);
+    }
+    // Writing at a huge position fails cleanly instead of growing without bound.
+    o->position = INT64_MAX;
+    EXPECT_EQ(Stream_WriteBytes(o.get(), "x", 1), 0);
+    EXPECT_EQ(o->size, 10);
+
+    // The hex text covers [0, position): bytes past the block render as zeros.
+    Owned hex;
+    Stream_WriteInteger(hex.get(), 0x0201);
+    hex->position = 6;
+    EXPECT_EQ(Hex(hex.get()), "010200000000");
 }
 
 TEST(Stream, FromHexTakesTheLeadingRunOfDigitPairs)

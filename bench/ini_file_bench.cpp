@@ -1,0 +1,61 @@
+// Reading options.ini texts of 4,000 and 40,000 entries: ten times the entries should take about ten
+// times as long, the reading time growing linearly with the file.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "core/memory_manager.h"
+#include "data/ini_file.h"
+#include "ratio_reporter.h"
+
+namespace {
+
+// Sections of 50 keys each, lines like a packager writes them.
+std::string IniText(int64_t entries)
+{
+    std::string text = "; options\n";
+    char line[96];
+    for (int64_t i = 0; i < entries; ++i) {
+        if (i % 50 == 0) {
+            std::snprintf(line, sizeof line, "\n[Section%lld]\n", static_cast<long long>(i / 50));
+            text += line;
+        }
+        std::snprintf(line, sizeof line, "Key%lld = value number %lld\n", static_cast<long long>(i),
+                      static_cast<long long>(i * 7));
+        text += line;
+    }
+    return text;
+}
+
+void BM_IniOpen(benchmark::State& state)
+{
+    const std::string text = IniText(state.range(0));
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    for (auto _ : state) {
+        IniFile* ini = IniFile_Open(bytes, static_cast<int64_t>(text.size()), "options.ini");
+        benchmark::DoNotOptimize(ini->count);
+        state.PauseTiming();
+        if (ini->count != state.range(0))
+            state.SkipWithError("entries lost");
+        IniFile_Free(ini);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_IniOpen)->Arg(4000)->Arg(40000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    MemoryManager::Init();
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const RatioTarget targets[] = {
+        {"BM_IniOpen/40000/real_time", "BM_IniOpen/4000/real_time", 12.0},
+    };
+    RatioReporter_Print(reporter, targets, sizeof targets / sizeof targets[0]);
+    return 0;
+}
