@@ -5,9 +5,9 @@
 #include "core/gc_table.h"
 #include "core/object_base.h"
 #include "core/rvalue.h"
-#include "object/function_object.h"
+#include "core/function_object.h"
 #include "core/property_hooks.h"
-#include "format/game_format.h"
+#include "core/run_switches.h"
 #include "script/globals.h"
 
 // "dispose" runs script code, which needs the game's script objects and its global object: after

@@ -8,9 +8,9 @@
 #include "core/memory_manager.h"
 #include "core/property_map.h"
 #include "core/weak_ref.h"
-#include "object/function_object.h"
+#include "core/function_object.h"
 #include "core/property_hooks.h"
-#include "object/regexp.h"
+#include "core/regexp_pattern.h"
 
 ZyObjectBase* g_ObjectPools[OBJECT_KIND_COUNT];
 

@@ -1,11 +1,10 @@
 // The shared "[[Object]]" prototype of plain structs.
 #include "core/struct_prototype.h"
 
-#include "core/gc_barrier.h"
-#include "core/gc_roots.h"
+#include "core/gc.h"
 #include "core/method_value.h"
 #include "core/rvalue.h"
-#include "object/function_object.h"
+#include "core/function_object.h"
 #include "core/property_hooks.h"
 
 ZyObjectBase* g_StructObjectPrototype;

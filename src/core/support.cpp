@@ -6,7 +6,7 @@
 #include "core/rvalue.h"
 #include "core/value_text.h"
 #include "core/value_compare.h"
-#include "format/game_format.h"
+#include "core/run_switches.h"
 
 #include <cmath>
 #include <cstdarg>

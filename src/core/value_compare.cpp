@@ -8,7 +8,7 @@
 #include "core/rvalue.h"
 #include "core/value_convert.h"
 #include "script/runtime_error.h"
-#include "script/string_parse.h"
+#include "core/string_parse.h"
 
 double g_DsPrecision = 0.00000001;
 

@@ -11,7 +11,7 @@
 #include "core/property_object.h"
 #include "core/script_ref.h"
 #include "core/value_text.h"
-#include "object/function_object.h"
+#include "core/function_object.h"
 #include "object_fixture.h"
 #include "support/script_values.h"
 

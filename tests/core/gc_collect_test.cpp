@@ -4,14 +4,13 @@
 #include <vector>
 
 #include "collector_fixture.h"
-#include "core/gc_barrier.h"
+#include "core/gc.h"
 #include "core/gc_sweep.h"
 #include "core/struct_prototype.h"
-#include "object/function_object.h"
+#include "core/function_object.h"
 #include "core/property_hooks.h"
-#include "object/prototypes.h"
-#include "format/game_format.h"
-#include "runner/run_state.h"
+#include "core/well_known_objects.h"
+#include "core/run_switches.h"
 #include "script/globals.h"
 #include "script/runtime_error.h"
 

@@ -7,7 +7,7 @@
 #include "core/property_map.h"
 #include "core/script_ref.h"
 #include "core/weak_ref.h"
-#include "object/function_object.h"
+#include "core/function_object.h"
 #include "core/property_hooks.h"
 #include "object_fixture.h"
 #include "script/runtime_error.h"

@@ -3,7 +3,7 @@
 
 #include "core/gc_collect.h"
 #include "core/gc_generation.h"
-#include "core/gc_roots.h"
+#include "core/gc.h"
 #include "core/gc_table.h"
 #include "core/gc_thread.h"
 #include "core/object_base.h"

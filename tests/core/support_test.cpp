@@ -2,7 +2,7 @@
 #include "core/rvalue.h"
 #include "core/support.h"
 #include "core/value_compare.h"
-#include "format/game_format.h"
+#include "core/run_switches.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Function objects: callable test, calls, native function objects and the struct "toString".
-#include "object/function_object.h"
+#include "core/function_object.h"
 
-#include "core/gc_barrier.h"
+#include "core/gc.h"
 #include "core/memory_manager.h"
 #include "core/number_text.h"
 #include "core/object_base.h"
