@@ -5,9 +5,9 @@
 #include "core/memory_manager.h"
 #include "core/number_text.h"
 #include "core/object_base.h"
+#include "core/property_hooks.h"
 #include "core/rvalue.h"
 #include "core/string_record.h"
-#include "core/property_hooks.h"
 #include "script/code_variable.h"
 #include "script/runtime_error.h"
 

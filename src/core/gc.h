@@ -1,5 +1,4 @@
-// The collector's face: what the rest of the runtime calls (barrier, contexts, roots, marking,
-// collections, generations, the collector thread's hand-over). The gc_*.h headers are its insides.
+// The collector's face: what the rest of the runtime calls; the gc_*.h headers are its insides.
 #pragma once
 #include <cstdint>
 

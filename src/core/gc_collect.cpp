@@ -4,9 +4,10 @@
 
 #include <cstring>
 
+#include "core/clock.h"
+#include "core/gc.h"
 #include "core/gc_generation.h"
 #include "core/gc_mark.h"
-#include "core/gc.h"
 #include "core/gc_state.h"
 #include "core/gc_sweep.h"
 #include "core/gc_table.h"
@@ -16,7 +17,6 @@
 #include "core/run_switches.h"
 #include "core/struct_prototype.h"
 #include "core/well_known_objects.h"
-#include "core/clock.h"
 #include "script/globals.h"
 
 GCSettings g_GCSettings = {true, false, 0, GC_DEFAULT_SLICE_BUDGET, 0, 0, false, -1, 0.0f, true, true};

@@ -1,5 +1,4 @@
-// The collection cycle's insides: the choice of the next generation and the clock seam; the calls
-// others make are in core/gc.h.
+// The collection cycle's insides: the choice of the next generation and the clock seam.
 #pragma once
 #include <cstdint>
 

@@ -5,6 +5,7 @@
 #include <sched.h>
 
 #include "core/array.h"
+#include "core/clock.h"
 #include "core/console.h"
 #include "core/gc_collect.h"
 #include "core/gc_deferred.h"
@@ -15,7 +16,6 @@
 #include "core/rvalue.h"
 #include "core/string_record.h"
 #include "core/thread.h"
-#include "core/clock.h"
 
 GCThreadState g_GCThread = {{nullptr, 0, 0}, {0}, {0}, {0}, {0}, {GC_THREAD_DEFAULT_FRAME_RATE}, nullptr};
 

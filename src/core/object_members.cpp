@@ -1,11 +1,11 @@
 // Members by name: lookups through the variable ids, the Add operations, prototypes and property copies.
+#include "core/function_object.h"
 #include "core/gc.h"
 #include "core/object_base.h"
+#include "core/property_hooks.h"
 #include "core/property_map.h"
 #include "core/property_object.h"
 #include "core/rvalue.h"
-#include "core/function_object.h"
-#include "core/property_hooks.h"
 #include "script/code_variable.h"
 
 bool ZyObjectBase::HasProperty(const char* name)

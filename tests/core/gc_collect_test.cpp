@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "collector_fixture.h"
+#include "core/function_object.h"
 #include "core/gc.h"
 #include "core/gc_sweep.h"
-#include "core/struct_prototype.h"
-#include "core/function_object.h"
 #include "core/property_hooks.h"
-#include "core/well_known_objects.h"
 #include "core/run_switches.h"
+#include "core/struct_prototype.h"
+#include "core/well_known_objects.h"
 #include "script/globals.h"
 #include "script/runtime_error.h"
 
