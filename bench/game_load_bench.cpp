@@ -9,8 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/gc_collect.h"
-#include "core/gc_roots.h"
+#include "core/gc.h"
 #include "core/memory_manager.h"
 #include "gamedata/gamedata_chunks.h"
 #include "platform/load_save.h"

@@ -6,10 +6,7 @@
 #include <chrono>
 #include <vector>
 
-#include "core/gc_collect.h"
-#include "core/gc_generation.h"
-#include "core/gc_roots.h"
-#include "core/gc_thread.h"
+#include "core/gc.h"
 #include "core/object_base.h"
 #include "core/property_map.h"
 #include "core/rvalue.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/array.h"
-#include "core/gc_barrier.h"
+#include "core/gc.h"
 #include "core/object_base.h"
 #include "core/rvalue.h"
 

@@ -5,8 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/gc_collect.h"
-#include "core/gc_roots.h"
+#include "core/gc.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
 #include "runner/debug_info.h"

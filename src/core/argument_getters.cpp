@@ -3,14 +3,16 @@
 
 #include <cstring>
 
+#include "core/builtin_record.h"
 #include "core/memory_manager.h"
+#include "core/number_convert.h"
 #include "core/rvalue.h"
 #include "core/scratch_area.h"
 #include "core/value_convert.h"
 #include "core/value_text.h"
-#include "object/js_convert.h"
-#include "script/builtin_call.h"
 #include "script/runtime_error.h"
+
+const BuiltinFunctionRecord* g_CurrentBuiltin;
 
 static const char* Getter_BuiltinName()
 {
@@ -30,11 +32,10 @@ static bool Getter_DigitFirst(const RValue* arg)
     return text && text[0] >= '0' && text[0] <= '9';
 }
 
-static double Getter_ToNumber(const RValue* arg)
+// Only called once Getter_DigitFirst (or a digit after a minus) has vouched for the text.
+static double Getter_TextNumber(const RValue* arg)
 {
-    RValue number;
-    F_JS_ToNumber(&number, arg, 0);
-    return number.real;
+    return JS_TextToNumber(arg->str->text);
 }
 
 // A number-like argument as a double: the shared path of the real and float getters.
@@ -45,13 +46,13 @@ static bool Getter_NumberOf(const RValue* arg, bool minusDigitAllowed, double* o
     case VALUE_BOOL: *out = arg->real; return true;
     case VALUE_INT32: *out = arg->v32; return true;
     case VALUE_INT64: *out = static_cast<double>(arg->v64); return true;
-    case VALUE_OBJECT: *out = Getter_ToNumber(arg); return true;
+    case VALUE_OBJECT: *out = JS_ValueToNumber(arg); return true;
     case VALUE_STRING: {
         const char* text = arg->str ? arg->str->text : nullptr;
         bool minusDigit = minusDigitAllowed && text && text[0] == '-' && text[1] >= '0' && text[1] <= '9';
         if (!Getter_DigitFirst(arg) && !minusDigit)
             return false;
-        *out = Getter_ToNumber(arg);
+        *out = Getter_TextNumber(arg);
         return true;
     }
     default: return false;
@@ -90,13 +91,13 @@ int32_t ZyGetInt32(const RValue* args, int index)
     case VALUE_STRING:
         if (!Getter_DigitFirst(arg))
             break;
-        x = Getter_ToNumber(arg);
+        x = Getter_TextNumber(arg);
         if (x != x)
             RaiseError("%s argument %d unable to convert to integer from provided string (%s), result is nan",
                        Getter_BuiltinName(), index + 1, arg->str->text);
         return Int64_Low32(Number_TruncInt64(x));
     case VALUE_OBJECT:
-        x = Getter_ToNumber(arg);
+        x = JS_ValueToNumber(arg);
         if (x != x)
             RaiseError("%s argument %d unable to convert to integer, result is nan", Getter_BuiltinName(), index + 1);
         return Int64_Low32(Number_TruncInt64(x));

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "core/gc_barrier.h"
+#include "core/gc.h"
 #include "core/gc_deferred.h"
 #include "core/gc_mark.h"
 #include "core/gc_table.h"

@@ -2,7 +2,7 @@
 #include "core/array_access.h"
 
 #include "core/array.h"
-#include "core/gc_barrier.h"
+#include "core/gc.h"
 #include "core/property_access.h"
 #include "core/rvalue.h"
 #include "script/globals.h"

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "core/memory_manager.h"
-#include "platform/window_dialog.h"
 
 // Constant-initialised, so static initialisers of any file can already print.
 constinit static TConsole g_logConsole;
@@ -74,13 +73,4 @@ int TErrStreamConsole::Output(const char* format, ...)
     }
     std::memcpy(text + have, g_errStreamScratch, add + 1);
     return static_cast<int>(add);
-}
-
-void ShowMessage(const char* text)
-{
-    if (CDialogWindow* dialog = Window_GetDialog()) {
-        Dialog_ShowMessage(dialog, Window_GetCaption(), text, nullptr, true);
-        return;
-    }
-    g_pLogConsole->Output("ShowMessage: %s\n", text);
 }

@@ -1,5 +1,5 @@
 // Write barrier and context stack (GCContextStack).
-#include "core/gc_barrier.h"
+#include "core/gc.h"
 
 #include <cstddef>
 

@@ -4,29 +4,29 @@
 
 #include <cstring>
 
+#include "core/clock.h"
+#include "core/gc.h"
 #include "core/gc_generation.h"
 #include "core/gc_mark.h"
-#include "core/gc_roots.h"
 #include "core/gc_state.h"
 #include "core/gc_sweep.h"
 #include "core/gc_table.h"
 #include "core/gc_thread.h"
 #include "core/memory_manager.h"
 #include "core/object_base.h"
+#include "core/run_switches.h"
 #include "core/struct_prototype.h"
-#include "object/prototypes.h"
-#include "platform/timing.h"
-#include "runner/run_state.h"
+#include "core/well_known_objects.h"
 #include "script/globals.h"
 
 GCSettings g_GCSettings = {true, false, 0, GC_DEFAULT_SLICE_BUDGET, 0, 0, false, -1, 0.0f, true, true};
 GCMarkBitmap g_GCMarkBitmap;
 
-static GCClockFunction s_clock = Timing_Time;
+static GCClockFunction s_clock = Clock_Time;
 
 void GC_SetClock(GCClockFunction clock)
 {
-    s_clock = clock ? clock : Timing_Time;
+    s_clock = clock ? clock : Clock_Time;
 }
 
 void GC_RequestCollect()

@@ -1,13 +1,13 @@
 // "dispose" members of dead structs: found and kept alive before the sweep, called after the collection.
+#include "core/function_object.h"
 #include "core/gc_mark.h"
 #include "core/gc_state.h"
 #include "core/gc_sweep.h"
 #include "core/gc_table.h"
 #include "core/object_base.h"
-#include "core/rvalue.h"
-#include "object/function_object.h"
 #include "core/property_hooks.h"
-#include "format/game_format.h"
+#include "core/run_switches.h"
+#include "core/rvalue.h"
 #include "script/globals.h"
 
 // "dispose" runs script code, which needs the game's script objects and its global object: after

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/gc.h"
+
 struct RValue;
 class ZyObjectBase;
 
@@ -20,14 +22,10 @@ struct GCGrayList {
 
 extern GCGrayList g_GCGrayList;
 
-// Only arrays, structs or methods and accessors with an object are queued.
-void GC_QueueValue(const RValue* value);
 void GC_QueueObject(ZyObjectBase* object, bool root);
 // Empties the list; every queued object loses its queued flag.
 void GC_ClearGrayList();
 
-// For a struct, method or accessor value: its object's MarkSelf.
-void RValue_MarkObjectSelf(const RValue* value, uint32_t* bitmap, int32_t bitCount);
 
 // A growable list of object pointers (doubles, from 1).
 struct GCObjectList {

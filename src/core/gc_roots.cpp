@@ -1,10 +1,13 @@
 // The root container and the adding and removing of roots.
-#include "core/gc_roots.h"
+#include "core/gc.h"
 
-#include "core/gc_barrier.h"
+#include "core/gc_generation.h"
 #include "core/gc_mark.h"
 #include "core/gc_table.h"
 #include "core/rvalue.h"
+
+// The root container's set starts this small.
+constexpr int32_t GC_ROOT_SET_CAPACITY = 8;
 
 GCObjectContainer* g_GCRootContainer;
 

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/gc.h"
+
 class ZyObjectBase;
 
 struct GCObjectTable {
@@ -15,15 +17,8 @@ struct GCObjectTable {
 
 constexpr int32_t GC_TABLE_INITIAL_CAPACITY = 128;
 
-extern GCObjectTable g_GCObjectTable;
-
 // The start state: capacity 128, no objects, the free-index stack holding 127 down to 0 (0 on top).
 void GC_InitTable(GCObjectTable* table);
 void GC_FreeTable(GCObjectTable* table);
 // Stores the object in a free entry and returns its index; never an index of the collection's range.
 int32_t GC_RegisterObject(GCObjectTable* table, ZyObjectBase* object);
-// Empties the object's entry (when it holds one) and makes the index reusable; the object keeps its slot field.
-void GC_ReleaseSlot(GCObjectTable* table, ZyObjectBase* object);
-// Registers a newly made object: its slot, the generation for new objects, its birth epoch, and the
-// generation's slot range widened to it.
-void GC_RegisterNew(ZyObjectBase* object);

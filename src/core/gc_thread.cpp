@@ -5,6 +5,7 @@
 #include <sched.h>
 
 #include "core/array.h"
+#include "core/clock.h"
 #include "core/console.h"
 #include "core/gc_collect.h"
 #include "core/gc_deferred.h"
@@ -15,7 +16,6 @@
 #include "core/rvalue.h"
 #include "core/string_record.h"
 #include "core/thread.h"
-#include "platform/timing.h"
 
 GCThreadState g_GCThread = {{nullptr, 0, 0}, {0}, {0}, {0}, {0}, {GC_THREAD_DEFAULT_FRAME_RATE}, nullptr};
 
@@ -93,7 +93,7 @@ static void* GCThread_Main(Thread* thread)
     int64_t previousStart = 0;
     int64_t sleep = 0;
     while (!Thread::StopRequested(thread)) {
-        int64_t now = Timing_Time();
+        int64_t now = Clock_Time();
         int32_t requests = g_GCThread.requests.load(std::memory_order_acquire);
         int32_t completed = g_GCThread.completed.load(std::memory_order_relaxed);
         bool work = completed < requests;
@@ -104,13 +104,13 @@ static void* GCThread_Main(Thread* thread)
         if (work) {
             GCThread_FreeBatch();
             if (!first)
-                g_GCThread.batchTime.store(int32_t(Timing_Time() - now), std::memory_order_relaxed);
+                g_GCThread.batchTime.store(int32_t(Clock_Time() - now), std::memory_order_relaxed);
             g_GCThread.completed.store(completed + 1, std::memory_order_release);
         }
         if (!first) {
-            sleep = sleepStarted ? GCThread_NextSleep(sleep, deadline - Timing_Time()) : 0;
+            sleep = sleepStarted ? GCThread_NextSleep(sleep, deadline - Clock_Time()) : 0;
             sleepStarted = true;
-            Timing_Sleep(sleep, false);
+            Clock_Sleep(sleep, false);
         }
         previousStart = now;
         first = false;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "core/gc.h"
 #include "core/gc_mark.h"
 
 struct Thread;
@@ -24,10 +25,6 @@ extern GCThreadState g_GCThread;
 constexpr double GC_THREAD_DEFAULT_FRAME_RATE = 30.0;
 constexpr int64_t GC_THREAD_MAX_INTERVAL = 40000;
 
-// Starts "GC Thread" once; when it cannot start, logs it and turns free mode off. Registers an exit
-// hook that waits for the batch out, merges it, stops the worker and joins it.
-void GC_StartThread();
-bool GC_ThreadStarted();
 
 // The main thread's side of the hand-over.
 void GC_AddPendingFree(ZyObjectBase* object);
@@ -38,13 +35,7 @@ inline bool GC_ThreadIdle()
     return g_GCThread.completed.load(std::memory_order_acquire)
            >= g_GCThread.requests.load(std::memory_order_relaxed);
 }
-// Spins until the thread has finished its batch.
-void GC_WaitForThread();
-// Main thread, after a wait: pools get the thread's chains, deferred values and arrays are released.
-void GC_MergeThreadResults();
 
-// What a tick of the frame timer calls with the measured frame rate.
-void GC_PublishFrameRate(double fps);
 
 // The pacing of the worker: the time it gives itself for one iteration, and its next sleep given the
 // last sleep and the µs left until the iteration's deadline.

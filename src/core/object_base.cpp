@@ -1,16 +1,16 @@
 // The object base's life cycle: construction, allocation from the kind pools, freeing and destruction.
 #include "core/object_base.h"
 
+#include "core/function_object.h"
 #include "core/gc_deferred.h"
 #include "core/gc_generation.h"
 #include "core/gc_state.h"
 #include "core/gc_table.h"
 #include "core/memory_manager.h"
-#include "core/property_map.h"
-#include "core/weak_ref.h"
-#include "object/function_object.h"
 #include "core/property_hooks.h"
-#include "object/regexp.h"
+#include "core/property_map.h"
+#include "core/regexp_pattern.h"
+#include "core/weak_ref.h"
 
 ZyObjectBase* g_ObjectPools[OBJECT_KIND_COUNT];
 

@@ -59,38 +59,50 @@ class CInstanceBase {
 
 class ZyObjectBase : public CInstanceBase {
 public:
+    // The virtual operations keep their slot order (destructor, LookupSlot, LookupSlotForWrite, Mark,
+    // MarkSelf, MarkChildren, Free, ThreadFree, PreFree), so the first groups follow that order.
+
+    // object_base.cpp
     ZyObjectBase(uint32_t slotCount, int32_t defaultKind);
     virtual ~ZyObjectBase();
 
+    // property_map.cpp
     virtual RValue* LookupSlot(int32_t id);
     virtual RValue* LookupSlotForWrite(int32_t id);
+    RValue* GetOrAddSlot(int32_t id);
+    RValue* FindSlot(int32_t id);
+
+    // gc_mark.cpp
     virtual bool Mark(uint32_t* bitmap, int32_t bitCount);
     virtual bool MarkSelf(uint32_t* bitmap, int32_t bitCount);
     virtual void MarkChildren(uint32_t* bitmap, int32_t bitCount);
+
+    // object_base.cpp
     virtual void Free(bool keepSmallMap);
     virtual void ThreadFree(bool keepSmallMap, GCDeferredRelease* record);
     virtual void PreFree();
-
     // Objects live in memory-manager blocks.
     static void* operator new(size_t size);
     static void operator delete(void* block);
-
     static ZyObjectBase* Alloc(uint32_t slotCount, int32_t defaultKind, int32_t objectKind, bool makeSlots);
     static void Destroy(ZyObjectBase* object, bool keepSmallMap);
     // Destroy without the "dispose" call: the collection has already called it.
     static void DestroyWithoutDispose(ZyObjectBase* object, bool keepSmallMap);
+    static void FreeSlots(ZyObjectBase* object, bool keepSmallMap, GCDeferredRelease* record);
+    static void FreePools();
+    void AddWeakRef(CWeakRef* weak);
+    // Only the first call takes effect; a null object is ignored.
+    static void SetClassName(ZyObjectBase* object, const char* name);
+
+    // gc_thread.cpp
     // The collector thread's free: storage that is safe to reuse only after the merge waits on the
     // thread's chains, and every release that would race the main thread is deferred to the record.
     static void ThreadFreeObject(ZyObjectBase* object, bool keepSmallMap, GCDeferredRelease* record);
-    static void FreeSlots(ZyObjectBase* object, bool keepSmallMap, GCDeferredRelease* record);
-    static void FreePools();
 
-    RValue* GetOrAddSlot(int32_t id);
-    RValue* FindSlot(int32_t id);
+    // object_members.cpp
     bool HasProperty(const char* name);
     RValue* FindValue(const char* name);
     RValue* FindOrAddValue(const char* name);
-
     void AddObject(const char* name, ZyObjectBase* object, uint32_t attributes);
     void AddBool(const char* name, bool value, uint32_t attributes);
     void AddInt(const char* name, int value, uint32_t attributes);
@@ -102,19 +114,20 @@ public:
     void AddValue(const char* name, const RValue* value, uint32_t attributes);
     void AddAccessor(const char* name, bool withoutOwner, ZyAccessorFunction getter, ZyAccessorFunction setter,
                      uint32_t attributes);
-
     static void SetupPrototype(ZyObjectBase* object, ZyObjectBase** holder, const char* className,
                                const char* prototypeClassName, const ZyAccessorRow* rows, int rowCount);
+    void CopyProperties(ZyObjectBase* source);
+
+    // value_text.cpp
     // The builtin-form "toString" of engine prototypes: "{ name : value, ... }" over self and its chain.
     static void PrototypeToString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-    // Only the first call takes effect; a null object is ignored.
-    static void SetClassName(ZyObjectBase* object, const char* name);
+
+    // object_base.h
     static ZyObjectBase* GetPrototype(const ZyObjectBase* object) { return object->m_prototype; }
     static void SetPrototype(ZyObjectBase* object, ZyObjectBase* prototype) { object->m_prototype = prototype; }
     bool IsExtensible() const { return (m_flags & OBJECT_FLAG_EXTENSIBLE) != 0; }
-    void AddWeakRef(CWeakRef* weak);
-    void CopyProperties(ZyObjectBase* source);
 
+    // Fields.
     RValue* m_slots = nullptr;
     ZyObjectBase* m_poolNext = nullptr;
     void* m_secondLink = nullptr;

@@ -1,13 +1,11 @@
 // Members by name: lookups through the variable ids, the Add operations, prototypes and property copies.
-#include "core/gc_barrier.h"
-#include "core/gc_roots.h"
+#include "core/function_object.h"
+#include "core/gc.h"
 #include "core/object_base.h"
+#include "core/property_hooks.h"
 #include "core/property_map.h"
 #include "core/property_object.h"
 #include "core/rvalue.h"
-#include "object/function_object.h"
-#include "core/property_hooks.h"
-#include "script/builtin_variable.h"
 #include "script/code_variable.h"
 
 bool ZyObjectBase::HasProperty(const char* name)
@@ -128,10 +126,7 @@ void ZyObjectBase::AddValue(const char* name, const RValue* source, uint32_t att
 void ZyObjectBase::AddAccessor(const char* name, bool withoutOwner, ZyAccessorFunction getter,
                                ZyAccessorFunction setter, uint32_t attributes)
 {
-    int32_t id = Variable_BuiltIn_Find(name);
-    if (id < 0)
-        id = Code_Variable_FindOrAddSlot(nullptr, name);
-    RValue* value = Object_ValueForId(this, id);
+    RValue* value = Object_ValueForId(this, Code_Variable_FindOrAddMember(name));
     RValue_Release(value);
     ZyObjectBase* property = Property_Create(withoutOwner ? nullptr : this, getter, setter);
     value->obj = property;

@@ -1,12 +1,11 @@
 // Values read and written through property objects.
 #include "core/property_access.h"
 
-#include "core/gc_barrier.h"
+#include "core/gc.h"
 #include "core/object_base.h"
 #include "core/property_object.h"
 #include "core/rvalue.h"
 #include "script/runtime_error.h"
-#include "script/script.h"
 
 bool RValue_IsPropertyObject(const RValue* value)
 {
@@ -47,7 +46,7 @@ void RValue_CopyWithGetter(RValue* result, const RValue* source, CInstance* self
         RValue_InitCopy(result, source);
         return;
     }
-    CompiledFunction getter = reinterpret_cast<CompiledFunction>(Property_Slot(source, PROPERTY_SLOT_GETTER));
+    ZyAccessorFunction getter = reinterpret_cast<ZyAccessorFunction>(Property_Slot(source, PROPERTY_SLOT_GETTER));
     if (!getter) {
         RaiseError("Unable to get property");
         return;
@@ -71,7 +70,7 @@ void RValue_AssignWithSetter(RValue* target, const RValue* source, CInstance* se
         RValue_Assign(target, source);
         return;
     }
-    CompiledFunction setter = reinterpret_cast<CompiledFunction>(Property_Slot(target, PROPERTY_SLOT_SETTER));
+    ZyAccessorFunction setter = reinterpret_cast<ZyAccessorFunction>(Property_Slot(target, PROPERTY_SLOT_SETTER));
     if (!setter) {
         RaiseError("Unable to set property");
         return;

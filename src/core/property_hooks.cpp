@@ -1,7 +1,7 @@
 // Property hooks of the object model: own reads, chain reads, deletion and definition.
 #include "core/property_hooks.h"
 
-#include "core/gc_barrier.h"
+#include "core/gc.h"
 #include "core/object_base.h"
 #include "core/property_map.h"
 #include "core/rvalue.h"

@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "core/gc_barrier.h"
+#include "core/gc.h"
 #include "core/memory_manager.h"
 #include "core/size_class_pools.h"
 

@@ -1,7 +1,7 @@
 // Value kind names and the out-of-line parts of release and assignment.
 #include "core/rvalue.h"
 
-#include "object/function_object.h"
+#include "core/function_object.h"
 
 static const char* const s_kindNames[] = {
     "number", "string", "array", "ptr", "vec3", "undefined", "struct", "int32",

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/array.h"
-#include "core/gc_barrier.h"
+#include "core/gc.h"
 #include "core/string_record.h"
 
 class ZyObjectBase;

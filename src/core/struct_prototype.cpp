@@ -1,12 +1,11 @@
 // The shared "[[Object]]" prototype of plain structs.
 #include "core/struct_prototype.h"
 
-#include "core/gc_barrier.h"
-#include "core/gc_roots.h"
+#include "core/function_object.h"
+#include "core/gc.h"
 #include "core/method_value.h"
-#include "core/rvalue.h"
-#include "object/function_object.h"
 #include "core/property_hooks.h"
+#include "core/rvalue.h"
 
 ZyObjectBase* g_StructObjectPrototype;
 

@@ -3,10 +3,10 @@
 
 #include "core/array.h"
 #include "core/memory_manager.h"
+#include "core/run_switches.h"
 #include "core/rvalue.h"
-#include "core/value_text.h"
 #include "core/value_compare.h"
-#include "format/game_format.h"
+#include "core/value_text.h"
 
 #include <cmath>
 #include <cstdarg>

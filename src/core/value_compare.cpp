@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "core/rvalue.h"
+#include "core/string_parse.h"
 #include "core/value_convert.h"
 #include "script/runtime_error.h"
-#include "script/string_parse.h"
 
 double g_DsPrecision = 0.00000001;
 

@@ -4,10 +4,10 @@
 #include <cstdlib>
 
 #include "core/crc32.h"
+#include "core/number_convert.h"
 #include "core/rvalue.h"
-#include "object/js_convert.h"
+#include "core/string_parse.h"
 #include "script/runtime_error.h"
-#include "script/string_parse.h"
 
 namespace {
 // The message words of one conversion.
@@ -48,9 +48,7 @@ static const char* Convert_Text(const RValue* v)
 
 static double Convert_StructNumber(const RValue* v)
 {
-    RValue number;
-    F_JS_ToNumber(&number, v, 0);
-    return number.real;
+    return JS_ValueToNumber(v);
 }
 
 double RValue_ToReal(const RValue* v)

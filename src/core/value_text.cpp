@@ -7,12 +7,12 @@
 #include <cstring>
 
 #include "core/array_access.h"
+#include "core/function_object.h"
 #include "core/memory_manager.h"
-#include "core/property_access.h"
 #include "core/object_base.h"
+#include "core/property_access.h"
 #include "core/rvalue.h"
 #include "core/script_ref.h"
-#include "object/function_object.h"
 #include "script/code_variable.h"
 #include "script/runtime_error.h"
 

@@ -1,9 +1,7 @@
 // The shared container base, the storage rules, slot arrays and the collector proxy.
 #include "data/ds_container.h"
 
-#include "core/gc_mark.h"
-#include "core/gc_roots.h"
-#include "core/gc_table.h"
+#include "core/gc.h"
 #include "core/memory_manager.h"
 
 DS_GCProxy::DS_GCProxy(int32_t kind, CDS_Container* container)

@@ -1,8 +1,7 @@
 // CInstance life cycle: construction, the collector's operations, unlinking, ids and destruction.
 #include "instance/instance.h"
 
-#include "core/gc_state.h"
-#include "core/gc_table.h"
+#include "core/gc.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
 #include "instance/collection_list.h"

@@ -2,7 +2,7 @@
 // change, and copying another instance's state.
 #include "instance/instance.h"
 
-#include "core/gc_barrier.h"
+#include "core/gc.h"
 #include "core/memory_manager.h"
 #include "core/property_map.h"
 #include "core/rvalue.h"

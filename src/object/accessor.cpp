@@ -1,7 +1,7 @@
 // Calling the halves of an accessor pair. Only native and compiled functions are called so far.
 #include "object/accessor.h"
 
-#include "core/gc_barrier.h"
+#include "core/gc.h"
 #include "core/object_base.h"
 #include "core/rvalue.h"
 #include "core/script_ref.h"

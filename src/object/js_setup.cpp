@@ -1,10 +1,10 @@
 // The script-object set-up the game-data load performs.
 #include "object/js_setup.h"
 
-#include "core/gc_roots.h"
+#include "core/gc.h"
 #include "core/object_base.h"
 #include "core/rvalue.h"
-#include "object/prototypes.h"
+#include "core/well_known_objects.h"
 #include "script/globals.h"
 
 static ZyObjectBase* JS_NewRootedObject(const char* className)

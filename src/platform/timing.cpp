@@ -1,44 +1,14 @@
-// The monotonic clock, based at the first reading before main, and microsecond sleeps.
+// The runtime's clock and sleeps: the ground floor's monotonic clock under the platform's names.
 #include "platform/timing.h"
 
-#include <cerrno>
-#include <ctime>
-
-static int64_t Timing_Monotonic()
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return int64_t(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
-}
-
-// Taken at the first reading, which a static initialiser makes before main.
-static int64_t Timing_Base()
-{
-    static const int64_t base = Timing_Monotonic();
-    return base;
-}
-
-[[maybe_unused]] static const int64_t s_baseTakenEarly = Timing_Base();
+#include "core/clock.h"
 
 int64_t Timing_Time()
 {
-    return Timing_Monotonic() - Timing_Base();
+    return Clock_Time();
 }
 
 void Timing_Sleep(int64_t microseconds, bool precise)
 {
-    if (microseconds <= 0)
-        return;
-    if (microseconds > 3000000)
-        microseconds = 3000000;
-    int64_t end = Timing_Time() + microseconds;
-    int64_t coarse = precise ? microseconds - 1000 : microseconds;
-    if (coarse > 0) {
-        timespec wait{time_t(coarse / 1000000), long(coarse % 1000000) * 1000};
-        timespec left;
-        while (nanosleep(&wait, &left) != 0 && errno == EINTR)
-            wait = left;
-    }
-    while (precise && Timing_Time() < end) {
-    }
+    Clock_Sleep(microseconds, precise);
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/console.h"
-#include "core/gc_collect.h"
+#include "core/gc.h"
 #include "core/memory_manager.h"
 #include "runner/frame_tick.h"
 #include "runner/run_state.h"

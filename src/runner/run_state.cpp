@@ -1,7 +1,7 @@
 // The runner's process-wide switches and the run state.
 #include "runner/run_state.h"
 
-#include "core/gc_collect.h"
+#include "core/gc.h"
 #include "core/string_record.h"
 #include "core/memory_manager.h"
 
@@ -9,7 +9,6 @@ int32_t g_PendingRoomChange = ROOM_CHANGE_NONE;
 bool g_TestRunMode;
 bool g_ErrorDialogsOff;
 bool g_OptionAbortOnError;
-bool g_HeadlessMode;
 int64_t g_EventStamp;
 bool g_ActiveListStale;
 bool g_DeactivatedListStale;

@@ -2,6 +2,9 @@
 #pragma once
 #include <cstdint>
 
+// g_HeadlessMode, which the collector reads.
+#include "core/run_switches.h"
+
 struct RefString;
 
 constexpr int32_t ROOM_CHANGE_NONE = -1;
@@ -17,8 +20,6 @@ extern bool g_TestRunMode;
 extern bool g_ErrorDialogsOff;
 // The options chunk's flag that makes every reported error end the run.
 extern bool g_OptionAbortOnError;
-// "-headless": no error dialog, the collector switched off and no full collection at shutdown.
-extern bool g_HeadlessMode;
 
 // Every event pass takes the current value as its stamp and advances it; instances record it at creation.
 extern int64_t g_EventStamp;

@@ -1,6 +1,6 @@
 // The end of a pass: input shutdown and the freeing of everything the game made, in a fixed order.
 #include "anim/timeline_table.h"
-#include "core/gc_collect.h"
+#include "core/gc.h"
 #include "data/ds_native.h"
 #include "draw/sprite_table.h"
 #include "gpu/graphics.h"

@@ -7,8 +7,6 @@
 #include "script/runtime_error.h"
 #include "script/script.h"
 
-const BuiltinFunctionRecord* g_CurrentBuiltin;
-
 static constexpr int CALL_INLINE_ARGS = 16;
 
 namespace {

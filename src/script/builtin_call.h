@@ -4,9 +4,6 @@
 
 #include "script/builtin_table.h"
 
-// The row of the builtin being called, or null; argument errors print its name.
-extern const BuiltinFunctionRecord* g_CurrentBuiltin;
-
 // args: argc pointers to the caller's values, which keep their counts. result is released first.
 // A builtin row or a script id (100000 + n) is called; any other index raises an error.
 RValue& CallBuiltinByIndex(CInstance* self, CInstance* other, RValue& result, int argc, int32_t index, RValue** args);

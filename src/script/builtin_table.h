@@ -2,19 +2,7 @@
 #pragma once
 #include <cstdint>
 
-struct RValue;
-class CInstance;
-
-// Every builtin: reads argc contiguous values of args without releasing them, writes result.
-using BuiltinFunction = void (*)(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-
-constexpr int BUILTIN_NAME_SIZE = 64;
-
-struct BuiltinFunctionRecord {
-    char name[BUILTIN_NAME_SIZE];
-    BuiltinFunction function;
-    int32_t argCount; // -1: any number
-};
+#include "core/builtin_record.h"
 
 // A FunctionIndex names any callable thing by range.
 constexpr int32_t FUNCTION_INDEX_NONE = -1;

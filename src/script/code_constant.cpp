@@ -6,7 +6,7 @@
 #include <strings.h>
 
 #include "core/console.h"
-#include "core/gc_barrier.h"
+#include "core/gc.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
 #include "runner/game_options.h"

@@ -275,6 +275,12 @@ int32_t Code_Variable_FindOrAddSlot(void* context, const char* name)
     return id >= 0 ? id : CodeVariable_Append(name);
 }
 
+int32_t Code_Variable_FindOrAddMember(const char* name)
+{
+    int32_t row = Variable_BuiltIn_Find(name);
+    return row >= 0 ? row : Code_Variable_FindOrAddSlot(nullptr, name);
+}
+
 int32_t Code_Variable_FindForDebugger(const char* name, int32_t scope)
 {
     int32_t row = Variable_BuiltIn_Find(name);

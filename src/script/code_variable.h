@@ -38,6 +38,8 @@ void Code_Variable_AddGlobalName(const char* name);
 int32_t Code_Variable_Find(const char* name);
 int32_t Code_Variable_FindSlot(void* context, const char* name);
 int32_t Code_Variable_FindOrAddSlot(void* context, const char* name);
+// The builtin variable's id for a builtin name, else the user slot id (added when new).
+int32_t Code_Variable_FindOrAddMember(const char* name);
 // scope: 0 global, 1 instance, 2 local, 4 any.
 int32_t Code_Variable_FindForDebugger(const char* name, int32_t scope);
 // Never null.

@@ -7,7 +7,7 @@
 #include "core/console.h"
 #include "core/object_base.h"
 #include "core/rvalue.h"
-#include "object/function_object.h"
+#include "core/function_object.h"
 #include "core/property_hooks.h"
 
 static const char EXCEPTION_CLASS[] = "ZyQSLException";

@@ -3,7 +3,7 @@
 #include "core/object_base.h"
 #include "core/property_map.h"
 #include "core/rvalue.h"
-#include "core/value_serialise.h"
+#include "data/value_serialise.h"
 #include "data/buffer.h"
 #include "script/code_variable.h"
 #include "script/globals.h"

@@ -5,7 +5,7 @@
 #include "core/object_base.h"
 #include "core/rvalue.h"
 #include "core/script_ref.h"
-#include "object/function_object.h"
+#include "core/function_object.h"
 #include "script/runtime_error.h"
 
 namespace {

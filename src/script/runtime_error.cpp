@@ -13,7 +13,7 @@
 #include "core/memory_manager.h"
 #include "core/string_lock.h"
 #include "core/value_convert.h"
-#include "object/function_object.h"
+#include "core/function_object.h"
 #include "object/js_convert.h"
 #include "instance/object_table.h"
 #include "platform/input_state.h"

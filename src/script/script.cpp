@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "core/console.h"
-#include "core/gc_roots.h"
+#include "core/gc.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
 #include "core/string_record.h"
 #include "core/value_text.h"
-#include "object/function_object.h"
+#include "core/function_object.h"
 #include "core/property_hooks.h"
 #include "format/game_reader.h"
 #include "runner/global_init_list.h"

@@ -6,12 +6,12 @@
 #include <deque>
 #include <string>
 
+#include "core/function_object.h"
 #include "core/memory_manager.h"
 #include "core/operators.h"
 #include "core/property_object.h"
 #include "core/script_ref.h"
 #include "core/value_text.h"
-#include "object/function_object.h"
 #include "object_fixture.h"
 #include "support/script_values.h"
 

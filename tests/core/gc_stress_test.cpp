@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "collector_fixture.h"
-#include "core/gc_barrier.h"
+#include "core/gc.h"
 #include "core/string_record.h"
 
 namespace {

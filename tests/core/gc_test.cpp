@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "core/gc_barrier.h"
+#include "core/gc.h"
 #include "core/memory_manager.h"
 #include "core/property_map.h"
 #include "core/script_ref.h"

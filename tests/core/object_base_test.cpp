@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "core/function_object.h"
 #include "core/gc_deferred.h"
+#include "core/property_hooks.h"
 #include "core/property_map.h"
 #include "core/script_ref.h"
 #include "core/weak_ref.h"
-#include "object/function_object.h"
-#include "core/property_hooks.h"
 #include "object_fixture.h"
 #include "script/runtime_error.h"
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/array.h"
+#include "core/gc.h"
 #include "core/gc_generation.h"
 #include "core/gc_mark.h"
-#include "core/gc_roots.h"
 #include "core/gc_state.h"
 #include "core/gc_table.h"
 #include "core/object_base.h"

@@ -1,9 +1,9 @@
 // Prints the start state as main first sees it, then leaves with a collector batch still out.
 #include <cstdio>
 
+#include "core/gc.h"
 #include "core/gc_collect.h"
 #include "core/gc_generation.h"
-#include "core/gc_roots.h"
 #include "core/gc_table.h"
 #include "core/gc_thread.h"
 #include "core/object_base.h"

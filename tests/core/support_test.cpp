@@ -1,8 +1,8 @@
 #include "core/memory_manager.h"
+#include "core/run_switches.h"
 #include "core/rvalue.h"
 #include "core/support.h"
 #include "core/value_compare.h"
-#include "format/game_format.h"
 
 #include <gtest/gtest.h>
 

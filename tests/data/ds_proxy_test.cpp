@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/gc.h"
+// The gray list and the object table, to see what a proxy queues and where it is registered.
 #include "core/gc_mark.h"
-#include "core/gc_state.h"
 #include "core/gc_table.h"
 #include "data/ds_grid.h"
 #include "data/ds_list.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/gc_collect.h"
+#include "core/gc.h"
 #include "core/memory_manager.h"
 #include "runner/command_line.h"
 #include "runner/frame_tick.h"

@@ -8,9 +8,7 @@
 #include <vector>
 
 #include "core/console.h"
-#include "core/gc_collect.h"
-#include "core/gc_generation.h"
-#include "core/gc_roots.h"
+#include "core/gc.h"
 #include "gamedata/gamedata_chunks.h"
 #include "runner/game_data.h"
 #include "format/game_format.h"

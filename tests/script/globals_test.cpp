@@ -15,7 +15,7 @@
 #include "core/property_map.h"
 #include "core/rvalue.h"
 #include "core/script_ref.h"
-#include "core/value_serialise.h"
+#include "data/value_serialise.h"
 #include "data/buffer.h"
 #include "script/builtin_table.h"
 #include "script/code_variable.h"

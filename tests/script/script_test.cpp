@@ -11,7 +11,7 @@
 #include "core/method_value.h"
 #include "core/rvalue.h"
 #include "gamedata/gamedata_writer.h"
-#include "object/function_object.h"
+#include "core/function_object.h"
 #include "runner/global_init_list.h"
 #include "script/arguments.h"
 #include "script/builtin_table.h"

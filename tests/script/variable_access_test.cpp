@@ -5,7 +5,7 @@
 
 #include "core/array.h"
 #include "core/array_access.h"
-#include "core/gc_barrier.h"
+#include "core/gc.h"
 #include "core/property_map.h"
 #include "core/property_object.h"
 #include "variable_fixture.h"

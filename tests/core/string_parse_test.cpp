@@ -1,5 +1,5 @@
 // Texts read as numbers and bools, and the reporting conversions.
-#include "script/string_parse.h"
+#include "core/string_parse.h"
 
 #include <gtest/gtest.h>
 

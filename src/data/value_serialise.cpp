@@ -1,5 +1,5 @@
 // Value serialisation for saved games and saved variables.
-#include "core/value_serialise.h"
+#include "data/value_serialise.h"
 
 #include "core/array.h"
 #include "core/memory_manager.h"

@@ -1,13 +1,13 @@
 // Function objects: callable test, calls, native function objects and the struct "toString".
-#include "object/function_object.h"
+#include "core/function_object.h"
 
-#include "core/gc_barrier.h"
+#include "core/gc.h"
 #include "core/memory_manager.h"
 #include "core/number_text.h"
 #include "core/object_base.h"
+#include "core/property_hooks.h"
 #include "core/rvalue.h"
 #include "core/string_record.h"
-#include "core/property_hooks.h"
 #include "script/code_variable.h"
 #include "script/runtime_error.h"
 

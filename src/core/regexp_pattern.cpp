@@ -1,5 +1,5 @@
-// Release of the PCRE records a regular-expression object owns.
-#include "object/regexp.h"
+// Release of the compiled PCRE pattern and study data a regular-expression object owns.
+#include "core/regexp_pattern.h"
 
 #include <pcre.h>
 

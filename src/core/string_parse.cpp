@@ -1,5 +1,5 @@
 // Texts read as numbers and bools.
-#include "script/string_parse.h"
+#include "core/string_parse.h"
 
 #include <strings.h>
 

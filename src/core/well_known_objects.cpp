@@ -1,5 +1,5 @@
 // The runtime's well-known object pointers.
-#include "object/prototypes.h"
+#include "core/well_known_objects.h"
 
 ZyObjectBase* g_JSObjectPrototype;
 ZyObjectBase* g_JSFunctionPrototype;

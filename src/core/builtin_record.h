@@ -1,0 +1,20 @@
+// The row of a builtin function, and the row being called, whose name argument errors print.
+#pragma once
+#include <cstdint>
+
+struct RValue;
+class CInstance;
+
+// Every builtin: reads argc contiguous values of args without releasing them, writes result.
+using BuiltinFunction = void (*)(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+
+constexpr int BUILTIN_NAME_SIZE = 64;
+
+struct BuiltinFunctionRecord {
+    char name[BUILTIN_NAME_SIZE];
+    BuiltinFunction function;
+    int32_t argCount; // -1: any number
+};
+
+// The row of the builtin being called, or null; set by the builtin call path.
+extern const BuiltinFunctionRecord* g_CurrentBuiltin;

@@ -1,0 +1,178 @@
+// The collector's face: what the rest of the runtime calls; the gc_*.h headers are its insides.
+#pragma once
+#include <cstdint>
+
+#include "core/gc_state.h"
+#include "core/hash_map.h"
+#include "core/object_base.h"
+
+struct RValue;
+struct GCObjectTable;
+
+// ---- Write barrier and the context stack of objects being written into.
+
+// GCContextStack: the objects currently being written into, innermost last.
+struct GCContextStack {
+    ZyObjectBase** objects;
+    int count;
+    int capacity;
+};
+
+extern GCContextStack g_GCContextStack;
+
+void GC_WriteBarrierStore(ZyObjectBase* container, ZyObjectBase* value);
+
+// Call after storing a reference to `value` into `container`; either may be null, and then nothing happens.
+// Only an older container or a collection in progress has anything to record.
+inline void GC_WriteBarrier(ZyObjectBase* container, ZyObjectBase* value)
+{
+    if (container && value && (container->m_generation > value->m_generation || g_GCState.inProgress))
+        GC_WriteBarrierStore(container, value);
+}
+
+void GC_PushContext(ZyObjectBase* object);
+// Removes count entries, never going below empty.
+void GC_PopContext(int count);
+
+// Keeps `object` as the collector's context for a scope, popping it on every exit: stores that raise
+// a script error unwind through these scopes.
+class GCContextScope {
+public:
+    explicit GCContextScope(ZyObjectBase* object) { GC_PushContext(object); }
+    ~GCContextScope() { GC_PopContext(1); }
+    GCContextScope(const GCContextScope&) = delete;
+    GCContextScope& operator=(const GCContextScope&) = delete;
+};
+
+inline ZyObjectBase* GC_ContextTop()
+{
+    const GCContextStack& s = g_GCContextStack;
+    return s.count > 0 ? s.objects[s.count - 1] : nullptr;
+}
+
+// ---- Registration and marking of objects and values.
+
+// The table of every collectable object, numbered by collector slot.
+extern GCObjectTable g_GCObjectTable;
+// Registers a newly made object: its slot, the generation for new objects, its birth epoch, and the
+// generation's slot range widened to it.
+void GC_RegisterNew(ZyObjectBase* object);
+// Empties the object's entry (when it holds one) and makes the index reusable; the object keeps its slot field.
+void GC_ReleaseSlot(GCObjectTable* table, ZyObjectBase* object);
+// Only arrays, structs or methods and accessors with an object are queued.
+void GC_QueueValue(const RValue* value);
+// For a struct, method or accessor value: its object's MarkSelf.
+void RValue_MarkObjectSelf(const RValue* value, uint32_t* bitmap, int32_t bitCount);
+
+// ---- Generations.
+
+using GCObjectSet = CHashMapPointerSet<ZyObjectBase>;
+
+// GCGeneration: one of the five collector generations, its remembered set, extra roots and slot range.
+struct GCGeneration {
+    GCObjectSet* rememberedSet;
+    ZyObjectBase** extraRoots;
+    int32_t extraRootCount;
+    int32_t extraRootCapacity;
+    int32_t index;
+    int32_t lowestSlot;   // 0x7FFFFFFF when empty
+    int32_t highestSlot;  // -1 when empty
+    int32_t lastFrame;
+    int32_t baselineTouched;
+    int32_t baselineCollected;
+    int32_t touched;
+    int32_t collected;
+    float collectedFraction;
+    int64_t traversalTime;
+
+    void WidenSlotRange(int32_t slot);
+    void AddToSet(ZyObjectBase* object);
+    void Remove(ZyObjectBase* object);
+    void ClearRoots() { extraRootCount = 0; }
+    void AddRoot(ZyObjectBase* object, bool always);
+    // Keeps the traversal time and the set's capacity.
+    void Reset();
+};
+
+extern GCGeneration g_GCGenerations[5];
+// 0 in play; 4 while the game data loads.
+extern int32_t g_GCNewObjectGeneration;
+
+inline int32_t GC_NewObjectGeneration()
+{
+    return g_GCNewObjectGeneration;
+}
+
+// Removes the object from the remembered sets of generation 0 up to its own.
+void GC_RemoveFromGenerations(ZyObjectBase* object);
+
+// ---- Roots: the objects that nothing in the object graph holds but that must live.
+
+class GCObjectContainer : public ZyObjectBase {
+public:
+    // Registers with the collector in the generation for new objects.
+    explicit GCObjectContainer(uint32_t slotCount);
+    ~GCObjectContainer() override;
+
+    bool Mark(uint32_t* bitmap, int32_t bitCount) override;
+    void Free(bool keepSmallMap) override;
+    void ThreadFree(bool keepSmallMap, GCDeferredRelease* record) override;
+
+    GCObjectSet* m_objects;
+};
+
+// Made by the game-data loader; null before it and after the globals are released.
+extern GCObjectContainer* g_GCRootContainer;
+
+void GC_AddRoot(ZyObjectBase* object);
+void GC_RemoveRoot(ZyObjectBase* object);
+
+// ---- Collections.
+
+struct GCSettings {
+    bool autoCollect;          // GC_Collect works each step only while set
+    bool forceRequest;         // the next GC_Collect runs a complete collection
+    int32_t nextTarget;
+    int64_t sliceBudget;       // µs of marking per step
+    int32_t collectionCount;
+    int32_t lastCollected;
+    bool finishedThisStep;
+    int32_t previousLiveCount; // -1 before the first step
+    float allocationRate;
+    bool freeMode;             // the collector thread frees the dead
+    bool freeModeRequested;    // takes effect when marking completes
+};
+
+extern GCSettings g_GCSettings;
+
+constexpr int64_t GC_DEFAULT_SLICE_BUDGET = 100;
+
+// -1: the per-step call; 0..4: a complete collection of that generation now.
+void GC_Collect(int32_t target);
+// A complete collection of generation 4 even while auto collect is off; nothing under "-headless".
+void GC_CollectAll();
+void GC_Reset();
+// Forgets the global object, the root container and the runtime's shared prototypes; calls no "dispose".
+void GC_ReleaseGlobals();
+
+// What gc_collect asks for: a complete collection of generation 3 at the next step.
+void GC_RequestCollect();
+// Negative budgets are stored as 0.
+void GC_SetSliceBudget(int64_t microseconds);
+// Sets both the mode in force and the requested one.
+void GC_SetFreeMode(bool on);
+// What "MultithreadGCOn" and "MultithreadGCOff" ask for; it takes effect when marking completes.
+void GC_RequestFreeMode(bool on);
+
+// ---- The collector thread "GC Thread", which frees the dead in free mode.
+
+// Starts "GC Thread" once; when it cannot start, logs it and turns free mode off. Registers an exit
+// hook that waits for the batch out, merges it, stops the worker and joins it.
+void GC_StartThread();
+bool GC_ThreadStarted();
+// Spins until the thread has finished its batch.
+void GC_WaitForThread();
+// Main thread, after a wait: pools get the thread's chains, deferred values and arrays are released.
+void GC_MergeThreadResults();
+// What a tick of the frame timer calls with the measured frame rate.
+void GC_PublishFrameRate(double fps);
