@@ -311,6 +311,10 @@ int Bench_Main(int argc, char** argv, const RatioTarget* targets, size_t count)
     if (benchmark::ReportUnrecognizedArguments(n, args.data()))
         return 1;
     bool filtered = HasFlag(n, args.data(), "--benchmark_filter");
+    if (HasFlag(n, args.data(), "--benchmark_list_tests")) {
+        benchmark::RunSpecifiedBenchmarks();
+        return 0;
+    }
 
     CollectingReporter all;
     {
