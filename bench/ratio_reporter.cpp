@@ -200,7 +200,8 @@ void WriteResult(const RatioTarget& t, const Measured& m, double median, double 
 }
 
 // Both sides of each target run back to back in every repetition; repetitions go round all targets,
-// so each target's samples spread over the whole run.
+// so each target's samples spread over the whole run. Targets on real time take twice as many, since
+// other processes' load reaches wall time and not the thread's CPU time.
 bool Bench_MeasureAll(const RatioTarget* targets, size_t count, const std::set<std::string>* present)
 {
     int repetitions = Repetitions();
@@ -212,10 +213,10 @@ bool Bench_MeasureAll(const RatioTarget* targets, size_t count, const std::set<s
         if (present && (!present->count(targets[i].name) || (!fixed && !present->count(targets[i].base))))
             selected[i] = false;
     }
-    for (int r = 0; r < repetitions; r++) {
+    for (int r = 0; r < 2 * repetitions; r++) {
         for (size_t i = 0; i < count; i++) {
             Measured& m = results[i];
-            if (!selected[i] || !m.error.empty())
+            if (!selected[i] || !m.error.empty() || (r >= repetitions && !m.real))
                 continue;
             Sample a = Bench_Measure(targets[i].name);
             double fixed = FixedSeconds(targets[i].base);
@@ -239,8 +240,9 @@ bool Bench_MeasureAll(const RatioTarget* targets, size_t count, const std::set<s
             m.ratios.push_back(tb > 0 ? ta / tb : INFINITY);
         }
     }
-    std::printf("\nratios of %s (median of %d alternating repetitions [lowest..highest]; cpu time unless marked real):\n",
-                ProgramName(), repetitions);
+    std::printf("\nratios of %s (median of %d alternating repetitions, %d on real time [lowest..highest]; cpu time "
+                "unless marked real):\n",
+                ProgramName(), repetitions, 2 * repetitions);
     for (size_t i = 0; i < count; i++) {
         const RatioTarget& t = targets[i];
         const Measured& m = results[i];

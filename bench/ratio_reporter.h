@@ -22,7 +22,8 @@ struct RatioTarget {
 // Each target is measured VANTREL_BENCH_REPETITIONS times (default 5): the measured case and its
 // baseline run back to back in every repetition, so a change in machine load hits both. The median,
 // lowest and highest ratio of the repetitions are reported. CPU time of the running thread is
-// compared unless either side asks for real or manual time, or runs on several threads. While a
+// compared unless either side asks for real or manual time, or runs on several threads; such
+// targets get twice the repetitions, wall time being the noisier clock. While a
 // benchmark runs, standard output goes nowhere, so the runtime's log lines cannot reach the tables.
 // With VANTREL_BENCH_RESULTS naming a file, each target's figures are appended to it as a
 // tab-separated line (program, ratio, measured, baseline, median, low, high, target, met, clock).
