@@ -240,6 +240,8 @@ bool Bench_MeasureAll(const RatioTarget* targets, size_t count, const std::set<s
             m.ratios.push_back(tb > 0 ? ta / tb : INFINITY);
         }
     }
+    if (std::find(selected.begin(), selected.end(), true) == selected.end())
+        return ok;
     std::printf("\nratios of %s (median of %d alternating repetitions, %d on real time [lowest..highest]; cpu time "
                 "unless marked real):\n",
                 ProgramName(), repetitions, 2 * repetitions);
@@ -304,6 +306,9 @@ void Bench_ReportRatios(const RatioTarget* targets, size_t count)
 
 int Bench_Main(int argc, char** argv, const RatioTarget* targets, size_t count)
 {
+    // Initialize takes the library's flags out of argv, so they are looked for first.
+    bool filtered = HasFlag(argc, argv, "--benchmark_filter");
+    bool listing = HasFlag(argc, argv, "--benchmark_list_tests");
     std::vector<char*> args(argv, argv + argc);
     if (!HasFlag(argc, argv, "--benchmark_min_time"))
         args.insert(args.begin() + 1, const_cast<char*>(DEFAULT_MIN_TIME));
@@ -312,8 +317,7 @@ int Bench_Main(int argc, char** argv, const RatioTarget* targets, size_t count)
     benchmark::Initialize(&n, args.data());
     if (benchmark::ReportUnrecognizedArguments(n, args.data()))
         return 1;
-    bool filtered = HasFlag(n, args.data(), "--benchmark_filter");
-    if (HasFlag(n, args.data(), "--benchmark_list_tests")) {
+    if (listing) {
         benchmark::RunSpecifiedBenchmarks();
         return 0;
     }
