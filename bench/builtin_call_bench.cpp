@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "ratio_reporter.h"
+
 #include "core/argument_getters.h"
 #include "core/rvalue.h"
 
@@ -162,3 +164,15 @@ static void BM_GetterBuiltinByIndex(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GetterBuiltinByIndex)->Arg(3)->Arg(8);
+
+int main(int argc, char** argv)
+{
+    const RatioTarget targets[] = {
+        {"BM_CallBuiltinByIndex/0", "BM_DirectEntryPoint/0", 1.5},
+        {"BM_CallBuiltinByIndex/3", "BM_DirectEntryPoint/3", 1.5},
+        {"BM_CallBuiltinByIndex/8", "BM_DirectEntryPoint/8", 1.5},
+        {"BM_GetterBuiltinByIndex/3", "BM_GetterBuiltinDirect/3", 1.5},
+        {"BM_GetterBuiltinByIndex/8", "BM_GetterBuiltinDirect/8", 1.5},
+    };
+    return Bench_Main(argc, argv, targets, sizeof targets / sizeof targets[0]);
+}

@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "ratio_reporter.h"
+
 #include <cstdio>
 #include <random>
 #include <string>
@@ -140,3 +142,16 @@ BENCHMARK_TEMPLATE(BM_DsMapFind, TextKeys, false)->Unit(benchmark::kMillisecond)
 BENCHMARK_TEMPLATE(BM_StdFind, TextKeys, false)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    const RatioTarget targets[] = {
+        {"BM_DsMapAdd<NumberKeys>", "BM_StdAdd<NumberKeys>", 4.0},
+        {"BM_DsMapAdd<TextKeys>", "BM_StdAdd<TextKeys>", 4.0},
+        {"BM_DsMapFind<NumberKeys, true>", "BM_StdFind<NumberKeys, true>", 3.0},
+        {"BM_DsMapFind<NumberKeys, false>", "BM_StdFind<NumberKeys, false>", 3.0},
+        {"BM_DsMapFind<TextKeys, true>", "BM_StdFind<TextKeys, true>", 3.0},
+        {"BM_DsMapFind<TextKeys, false>", "BM_StdFind<TextKeys, false>", 3.0},
+    };
+    return Bench_Main(argc, argv, targets, sizeof targets / sizeof targets[0]);
+}

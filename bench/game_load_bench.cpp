@@ -105,18 +105,9 @@ int main(int argc, char** argv)
     Variable_BuiltIn_Init();
     Code_Variable_Init(0, 0, 0);
     MakeFile();
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    // With repetitions the medians compare; a single run compares itself.
-    auto time = [&reporter](const std::string& name) {
-        auto median = reporter.times.find(name + "/real_time_median");
-        return median != reporter.times.end() ? median->second : reporter.times[name + "/real_time"];
-    };
-    double ratio = time("BM_LoadGame") / time("BM_ReadBaseline");
-    std::printf("\nratio: BM_LoadGame / BM_ReadBaseline %5.2fx (target 1.25x) %s\n", ratio,
-                 ratio <= 1.25 ? "met" : "missed");
+    const RatioTarget targets[] = {{"BM_LoadGame", "BM_ReadBaseline", 1.25}};
+    int status = Bench_Main(argc, argv, targets, sizeof targets / sizeof targets[0]);
     std::remove(s_path.c_str());
     rmdir(s_path.substr(0, s_path.rfind('/')).c_str());
-    return 0;
+    return status;
 }

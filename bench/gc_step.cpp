@@ -2,6 +2,8 @@
 // with nothing dead and one that frees half, against a read of every member value of those structs.
 #include <benchmark/benchmark.h>
 
+#include "ratio_reporter.h"
+
 #include <algorithm>
 #include <chrono>
 #include <vector>
@@ -74,6 +76,8 @@ void Settle()
     GC_MergeThreadResults();
 }
 
+// Pauses are wall time, since an unlimited collection may wait for the collector thread; the baseline
+// is timed the same way.
 void BM_ReadEveryMember(benchmark::State& state)
 {
     World_Setup();
@@ -87,7 +91,7 @@ void BM_ReadEveryMember(benchmark::State& state)
     }
     World_Drop(w);
 }
-BENCHMARK(BM_ReadEveryMember)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadEveryMember)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_MarkingStep(benchmark::State& state)
 {
@@ -120,7 +124,7 @@ void BM_UnlimitedNothingDead(benchmark::State& state)
     Settle();
     World_Drop(w);
 }
-BENCHMARK(BM_UnlimitedNothingDead)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UnlimitedNothingDead)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Main-thread time only: the freeing itself runs on "GC Thread" and is merged outside the timing.
 void BM_UnlimitedHalfDead(benchmark::State& state)
@@ -139,6 +143,16 @@ void BM_UnlimitedHalfDead(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_UnlimitedHalfDead)->Unit(benchmark::kMicrosecond)->Iterations(10);
+BENCHMARK(BM_UnlimitedHalfDead)->Unit(benchmark::kMicrosecond)->Iterations(10)->UseRealTime();
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    const RatioTarget targets[] = {
+        {"BM_MarkingStep", "100us", 1.5},  // mean pause against the slice budget
+        {"BM_UnlimitedNothingDead", "BM_ReadEveryMember", 3.0},
+        {"BM_UnlimitedHalfDead", "BM_ReadEveryMember", 3.0},
+    };
+    return Bench_Main(argc, argv, targets, sizeof targets / sizeof targets[0]);
+}

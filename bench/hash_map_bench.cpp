@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "ratio_reporter.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <random>
@@ -132,3 +134,23 @@ BENCHMARK_TEMPLATE(BM_Insert, IntMap, IntKeys)->Arg(1000)->Arg(100000);
 BENCHMARK_TEMPLATE(BM_Insert, IntStd, IntKeys)->Arg(1000)->Arg(100000);
 BENCHMARK_TEMPLATE(BM_Insert, PtrMap, PtrKeys)->Arg(1000)->Arg(100000);
 BENCHMARK_TEMPLATE(BM_Insert, PtrStd, PtrKeys)->Arg(1000)->Arg(100000);
+
+// No slower than std::unordered_map in the same run, for every key kind, operation and size.
+int main(int argc, char** argv)
+{
+    const RatioTarget targets[] = {
+        {"BM_IntMapFindHit/1000", "BM_IntStdFindHit/1000", 1.0},
+        {"BM_IntMapFindHit/100000", "BM_IntStdFindHit/100000", 1.0},
+        {"BM_IntMapFindMiss/1000", "BM_IntStdFindMiss/1000", 1.0},
+        {"BM_IntMapFindMiss/100000", "BM_IntStdFindMiss/100000", 1.0},
+        {"BM_PtrMapFindHit/1000", "BM_PtrStdFindHit/1000", 1.0},
+        {"BM_PtrMapFindHit/100000", "BM_PtrStdFindHit/100000", 1.0},
+        {"BM_PtrMapFindMiss/1000", "BM_PtrStdFindMiss/1000", 1.0},
+        {"BM_PtrMapFindMiss/100000", "BM_PtrStdFindMiss/100000", 1.0},
+        {"BM_Insert<IntMap, IntKeys>/1000", "BM_Insert<IntStd, IntKeys>/1000", 1.0},
+        {"BM_Insert<IntMap, IntKeys>/100000", "BM_Insert<IntStd, IntKeys>/100000", 1.0},
+        {"BM_Insert<PtrMap, PtrKeys>/1000", "BM_Insert<PtrStd, PtrKeys>/1000", 1.0},
+        {"BM_Insert<PtrMap, PtrKeys>/100000", "BM_Insert<PtrStd, PtrKeys>/100000", 1.0},
+    };
+    return Bench_Main(argc, argv, targets, sizeof targets / sizeof targets[0]);
+}

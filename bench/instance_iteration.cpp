@@ -61,15 +61,18 @@ World& TheWorld()
     return world;
 }
 
+// The step's pass reads each object's dense `items`, which hold the list's instances in its order.
 void BM_StepCell(benchmark::State& state)
 {
     TheWorld();
     for (auto _ : state) {
         float sum = 0;
         const EventObjectCell& cell = Object_EventObjectList[EVENT_STEP][0];
-        for (int32_t c = 0; c < cell.count; c++)
-            for (const CObjectInstanceNode* node = Object_Data(cell.objects[c])->m_instances.first; node; node = node->next)
-                sum += node->instance->i_x;
+        for (int32_t c = 0; c < cell.count; c++) {
+            const CObjectInstanceList& list = Object_Data(cell.objects[c])->m_instances;
+            for (int32_t i = 0; i < list.count; i++)
+                sum += list.items[i]->i_x;
+        }
         benchmark::DoNotOptimize(sum);
     }
 }
@@ -117,13 +120,9 @@ BENCHMARK(BM_IteratorVector);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
     const RatioTarget targets[] = {
         {"BM_StepCell", "BM_StepVector", 2.0},
         {"BM_IteratorParent", "BM_IteratorVector", 3.0},
     };
-    RatioReporter_Print(reporter, targets, sizeof targets / sizeof targets[0]);
-    return 0;
+    return Bench_Main(argc, argv, targets, sizeof targets / sizeof targets[0]);
 }

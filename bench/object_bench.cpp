@@ -1,6 +1,8 @@
 // Object and array hot paths: member lookup by id, storing a struct value, growing an array.
 #include <benchmark/benchmark.h>
 
+#include "ratio_reporter.h"
+
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -116,3 +118,14 @@ static void BM_VectorPushBack(benchmark::State& state)
     }
 }
 BENCHMARK(BM_VectorPushBack);
+
+int main(int argc, char** argv)
+{
+    const RatioTarget targets[] = {
+        {"BM_LookupSlotHit/8", "BM_UnorderedMapFind/8", 1.5},
+        {"BM_LookupSlotHit/64", "BM_UnorderedMapFind/64", 1.5},
+        {"BM_StoreStruct", "BM_StoreNumber", 1.5},
+        {"BM_ArrayGrowOneAtATime", "BM_VectorPushBack", 3.0},
+    };
+    return Bench_Main(argc, argv, targets, sizeof targets / sizeof targets[0]);
+}

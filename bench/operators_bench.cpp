@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "ratio_reporter.h"
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -186,3 +188,17 @@ static void BM_IndexArray(benchmark::State& state)
     }
 }
 BENCHMARK(BM_IndexArray);
+
+int main(int argc, char** argv)
+{
+    const RatioTarget targets[] = {
+        {"BM_AddAssignNumbers", "BM_PlainAddNoInline", 1.5},
+        {"BM_AddAssignReal", "BM_PlainAddNoInline", 1.5},
+        {"BM_AddNumbers", "BM_PlainAddNoInline", 3.0},
+        {"BM_LessInt", "BM_PlainWithinEpsilon", 3.0},
+        {"BM_EqualsInt", "BM_PlainWithinEpsilon", 3.0},
+        {"BM_AddAssignStrings", "BM_StdStringConcat", 2.0},
+        {"BM_IndexArray", "BM_VectorAt", 2.0},
+    };
+    return Bench_Main(argc, argv, targets, sizeof targets / sizeof targets[0]);
+}

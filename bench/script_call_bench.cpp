@@ -3,8 +3,6 @@
 
 #include "ratio_reporter.h"
 
-#include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -204,9 +202,6 @@ BENCHMARK(BM_WithSelf);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
     const RatioTarget targets[] = {
         {"BM_ScriptPerform", "BM_DirectCall", 1.5},
         {"BM_PerformEventInstance", "BM_DirectCall", 2.0},
@@ -214,6 +209,5 @@ int main(int argc, char** argv)
         {"BM_WithIterator500", "BM_VectorLoop500", 1.5},
         {"BM_WithSelf", "BM_BareBody", 2.0},
     };
-    RatioReporter_Print(reporter, targets, sizeof targets / sizeof targets[0]);
-    return 0;
+    return Bench_Main(argc, argv, targets, sizeof targets / sizeof targets[0]);
 }

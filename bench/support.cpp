@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "ratio_reporter.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -101,3 +103,13 @@ static void BM_ThreeClockReads(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ThreeClockReads);
+
+int main(int argc, char** argv)
+{
+    const RatioTarget targets[] = {
+        {"BM_RandomNext32", "BM_Mt19937", 1.5},
+        {"BM_DtoaFormat", "BM_ToCharsShortest", 2.0},
+        {"BM_ProfilerStartEnd", "BM_ThreeClockReads", 1.5},
+    };
+    return Bench_Main(argc, argv, targets, sizeof targets / sizeof targets[0]);
+}

@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "ratio_reporter.h"
+
 namespace {
 
 struct Plain16 {
@@ -75,3 +77,13 @@ static void BM_ArrayCopyRelease(benchmark::State& state)
     CopyRelease(state, src);
 }
 BENCHMARK(BM_ArrayCopyRelease);
+
+int main(int argc, char** argv)
+{
+    const RatioTarget targets[] = {
+        {"BM_NumberCopyRelease", "BM_PlainStructCopy", 1.5},
+        {"BM_SharedStringCopyRelease", "BM_NumberCopyRelease", 3.0},
+        {"BM_ArrayCopyRelease", "BM_NumberCopyRelease", 3.0},
+    };
+    return Bench_Main(argc, argv, targets, sizeof targets / sizeof targets[0]);
+}

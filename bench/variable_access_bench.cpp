@@ -3,8 +3,6 @@
 
 #include "ratio_reporter.h"
 
-#include <cstdio>
-#include <map>
 #include <string>
 #include <unordered_map>
 
@@ -95,20 +93,14 @@ BENCHMARK(BM_Write<ID_X>)->Name("BM_WriteBuiltinX");
 
 } // namespace
 
+// Reads within 1x of std::unordered_map<int32_t, double>::find, writes within 2x.
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    double base = reporter.times["BM_UnorderedMapFind"];
-    if (base <= 0)
-        return 0;
-    const std::pair<const char*, double> targets[] = {
-        {"BM_ReadUserId", 1.0}, {"BM_WriteUserId", 2.0}, {"BM_ReadBuiltinX", 1.0}, {"BM_WriteBuiltinX", 2.0}};
-    std::printf("\nratio to std::unordered_map<int32_t, double>::find:\n");
-    for (const auto& [name, target] : targets) {
-        double ratio = reporter.times[name] / base;
-        std::printf("  %-18s %5.2fx (target %.0fx) %s\n", name, ratio, target, ratio <= target ? "met" : "missed");
-    }
-    return 0;
+    const RatioTarget targets[] = {
+        {"BM_ReadUserId", "BM_UnorderedMapFind", 1.0},
+        {"BM_WriteUserId", "BM_UnorderedMapFind", 2.0},
+        {"BM_ReadBuiltinX", "BM_UnorderedMapFind", 1.0},
+        {"BM_WriteBuiltinX", "BM_UnorderedMapFind", 2.0},
+    };
+    return Bench_Main(argc, argv, targets, sizeof targets / sizeof targets[0]);
 }

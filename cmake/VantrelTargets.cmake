@@ -18,12 +18,26 @@ function(vantrel_add_test_suite area)
 endfunction()
 
 # vantrel_add_benchmark(<name> SOURCES ... [LIBRARIES ...])
+# A Google Benchmark program linked with the ratio harness (bench/ratio_reporter.h), whose main serves
+# programs that define none. Every program is listed in benchmarks.txt of the build folder, one path a
+# line, which scripts/bench runs.
 function(vantrel_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} benchmark::benchmark benchmark::benchmark_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} vantrel_bench_support benchmark::benchmark)
   set_property(GLOBAL APPEND PROPERTY VANTREL_BENCHMARKS ${name})
 endfunction()
+
+# Runs once the whole tree is configured, so a program added in any folder is listed.
+function(vantrel_write_benchmark_list)
+  get_property(names GLOBAL PROPERTY VANTREL_BENCHMARKS)
+  set(paths "")
+  foreach(name IN LISTS names)
+    string(APPEND paths "$<TARGET_FILE:${name}>\n")
+  endforeach()
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/benchmarks.txt CONTENT "${paths}")
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL vantrel_write_benchmark_list)
 
 # vantrel_add_fuzzer(<name> SOURCES ... [LIBRARIES ...] [SECONDS n] [EXTRA_SEEDS dir])
 # A libFuzzer target with a seed corpus in fuzz/corpus/<name> (and seeds written at build time in

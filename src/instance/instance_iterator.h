@@ -14,9 +14,11 @@ public:
     // The object at the iterator's place (an instance, or the global object for -5); null at the end.
     ZyObjectBase* Current();
     void Next();
-    // The later phases (pending lists, deactivated instances, the other targets).
-    ZyObjectBase* CurrentSlow();
-    void NextSlow();
+    // The later phases (pending lists, deactivated instances, the other targets). Cold, so that a
+    // caller's loop keeps its own values in registers the calls would clobber and spills them only
+    // around these calls.
+    [[gnu::cold]] ZyObjectBase* CurrentSlow();
+    [[gnu::cold]] void NextSlow();
 
     CObjectInstanceNode* node;
     CInstance* current;
@@ -32,14 +34,14 @@ public:
 // The object list phase, walked on every step and target access, stays inline.
 inline ZyObjectBase* CInstanceIterator::Current()
 {
-    if (phase == 0 && node)
+    if (phase == 0 && node) [[likely]]
         return node->instance;
     return CurrentSlow();
 }
 
 inline void CInstanceIterator::Next()
 {
-    if (phase == 0 && node && node->next && node->next->instance) {
+    if (phase == 0 && node && node->next && node->next->instance) [[likely]] {
         node = node->next;
         return;
     }

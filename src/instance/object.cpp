@@ -1,6 +1,8 @@
 // The object record: defaults, name, event lookups, ancestry and the instance lists.
 #include "instance/object.h"
 
+#include <cstring>
+
 #include "core/memory_manager.h"
 #include "core/string_record.h"
 #include "instance/object_table.h"
@@ -124,36 +126,62 @@ void CObject::MarkTrackedInTree()
             m_children.m_entries[i].value->MarkTrackedInTree();
 }
 
-// List nodes come from blocks of 1024 kept for the life of the process, so that the nodes of a list
-// made in one go lie close together; freed nodes are reused first.
-static constexpr int32_t NODE_BLOCK = 1024;
-static CObjectInstanceNode* s_freeNodes;
-static CObjectInstanceNode* s_nodeBlock;
-static int32_t s_nodeBlockUsed = NODE_BLOCK;
+// A list's node storage, the nodes following the header; each new block doubles the last, up to
+// NODE_BLOCK_MAX nodes.
+struct CObjectInstanceNodeBlock {
+    CObjectInstanceNodeBlock* older;
+    int32_t capacity;
+    int32_t used;
+};
+static_assert(sizeof(CObjectInstanceNodeBlock) % alignof(CObjectInstanceNode) == 0);
 
-static CObjectInstanceNode* ObjectInstanceNode_New()
+static CObjectInstanceNode* NodeBlock_Nodes(CObjectInstanceNodeBlock* block)
 {
-    if (CObjectInstanceNode* node = s_freeNodes) {
-        s_freeNodes = node->next;
-        return node;
-    }
-    if (s_nodeBlockUsed == NODE_BLOCK) {
-        s_nodeBlock = static_cast<CObjectInstanceNode*>(
-            MemoryManager::Alloc(sizeof(CObjectInstanceNode) * NODE_BLOCK, __FILE__, __LINE__, false));
-        s_nodeBlockUsed = 0;
-    }
-    return &s_nodeBlock[s_nodeBlockUsed++];
+    return reinterpret_cast<CObjectInstanceNode*>(block + 1);
 }
 
-static void ObjectInstanceNode_Free(CObjectInstanceNode* node)
+static constexpr int32_t NODE_BLOCK_MIN = 8;
+static constexpr int32_t ITEMS_MIN = 8;
+static constexpr int32_t NODE_BLOCK_MAX = 4096;
+
+static CObjectInstanceNode* ObjectInstanceNode_New(CObjectInstanceList* list)
 {
-    node->next = s_freeNodes;
-    s_freeNodes = node;
+    if (CObjectInstanceNode* node = list->spare) {
+        list->spare = node->next;
+        return node;
+    }
+    CObjectInstanceNodeBlock* block = list->blocks;
+    if (!block || block->used == block->capacity) {
+        int32_t capacity = block ? block->capacity * 2 : NODE_BLOCK_MIN;
+        if (capacity > NODE_BLOCK_MAX)
+            capacity = NODE_BLOCK_MAX;
+        size_t bytes = sizeof(CObjectInstanceNodeBlock) + sizeof(CObjectInstanceNode) * size_t(capacity);
+        CObjectInstanceNodeBlock* grown =
+            static_cast<CObjectInstanceNodeBlock*>(MemoryManager::Alloc(bytes, __FILE__, __LINE__, false));
+        grown->older = block;
+        grown->capacity = capacity;
+        grown->used = 0;
+        list->blocks = block = grown;
+    }
+    return &NodeBlock_Nodes(block)[block->used++];
+}
+
+static void ObjectInstanceNode_Free(CObjectInstanceList* list, CObjectInstanceNode* node)
+{
+    node->next = list->spare;
+    list->spare = node;
 }
 
 void ObjectInstanceList_Append(CObjectInstanceList* list, CInstance* instance)
 {
-    CObjectInstanceNode* node = ObjectInstanceNode_New();
+    if (list->count == list->capacity) {
+        int32_t capacity = list->capacity ? list->capacity * 2 : ITEMS_MIN;
+        list->items = static_cast<CInstance**>(
+            MemoryManager::ReAlloc(list->items, sizeof(CInstance*) * size_t(capacity), __FILE__, __LINE__));
+        list->capacity = capacity;
+    }
+    list->items[list->count] = instance;
+    CObjectInstanceNode* node = ObjectInstanceNode_New(list);
     node->next = nullptr;
     node->instance = instance;
     node->previous = list->last;
@@ -167,9 +195,12 @@ void ObjectInstanceList_Append(CObjectInstanceList* list, CInstance* instance)
 
 bool ObjectInstanceList_Remove(CObjectInstanceList* list, CInstance* instance)
 {
-    for (CObjectInstanceNode* node = list->first; node; node = node->next) {
+    int32_t at = 0;
+    for (CObjectInstanceNode* node = list->first; node; node = node->next, at++) {
         if (node->instance != instance)
             continue;
+        // Items keep list order, so the node's place is the item's.
+        std::memmove(&list->items[at], &list->items[at + 1], sizeof(CInstance*) * size_t(list->count - at - 1));
         if (node->previous)
             node->previous->next = node->next;
         else
@@ -178,7 +209,7 @@ bool ObjectInstanceList_Remove(CObjectInstanceList* list, CInstance* instance)
             node->next->previous = node->previous;
         else
             list->last = node->previous;
-        ObjectInstanceNode_Free(node);
+        ObjectInstanceNode_Free(list, node);
         list->count--;
         return true;
     }
@@ -187,11 +218,12 @@ bool ObjectInstanceList_Remove(CObjectInstanceList* list, CInstance* instance)
 
 void ObjectInstanceList_Free(CObjectInstanceList* list)
 {
-    CObjectInstanceNode* node = list->first;
-    while (node) {
-        CObjectInstanceNode* next = node->next;
-        ObjectInstanceNode_Free(node);
-        node = next;
+    CObjectInstanceNodeBlock* block = list->blocks;
+    while (block) {
+        CObjectInstanceNodeBlock* older = block->older;
+        MemoryManager::Free(block);
+        block = older;
     }
+    MemoryManager::Free(list->items);
     *list = CObjectInstanceList{};
 }

@@ -29,10 +29,20 @@ struct CObjectInstanceNode {
     CObjectInstanceNode* previous;
 };
 
+struct CObjectInstanceNodeBlock;
+
+// Each list takes its nodes from blocks of its own, so a list built in one go lies in order in one
+// stretch of memory, however the lists' appends interleave: a walk then follows `next` through cache
+// lines it has just read instead of missing on every node. `items` holds the same instances in the
+// same order, densely, for walks that need no node to stand on (the step's object-by-object pass).
 struct CObjectInstanceList {
     CObjectInstanceNode* first;
     CObjectInstanceNode* last;
     int32_t count;
+    int32_t capacity;                  // of items
+    CInstance** items;                 // items[0 .. count) in list order
+    CObjectInstanceNodeBlock* blocks;  // newest first; the newest may have room at its end
+    CObjectInstanceNode* spare;        // removed nodes, reused before the newest block's room
 };
 
 struct CPhysicsVertex {
@@ -126,4 +136,5 @@ public:
 void ObjectInstanceList_Append(CObjectInstanceList* list, CInstance* instance);
 // Removes the first node holding the instance; false when there is none.
 bool ObjectInstanceList_Remove(CObjectInstanceList* list, CInstance* instance);
+// Empties the list and frees its node blocks.
 void ObjectInstanceList_Free(CObjectInstanceList* list);

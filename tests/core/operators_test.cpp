@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "support/script_values.h"
@@ -47,6 +48,12 @@ struct OperatorCase {
     const char* result;  // Show() of the left value afterwards
     const char* raised;  // message, or "<none>"
 };
+
+// Printed, and so named in CTest, by its name alone: the raw bytes would show addresses.
+void PrintTo(const OperatorCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class OperatorTable : public ::testing::TestWithParam<OperatorCase> {};
 

@@ -363,32 +363,56 @@ TEST(Stream, CompressedBlocksRoundTripAcrossSeveralChunks)
     testing::internal::GetCapturedStdout();
 }
 
+// A zlib stream of `pieces` megabytes of zeros. After a full flush the compressor starts afresh, so
+// one megabyte of zeros packs to the same bytes every time: the stream is the header, that piece
+// repeated, the final block and the checksum, with no need to compress the whole length.
+static std::vector<uint8_t> PackedZeros(int64_t pieces)
+{
+    constexpr size_t PIECE = 1 << 20;
+    std::vector<uint8_t> zeros(PIECE), out(PIECE);
+    z_stream z{};
+    EXPECT_EQ(deflateInit(&z, 9), Z_OK);
+    auto pack = [&](int flush) {
+        z.next_in = zeros.data();
+        z.avail_in = flush == Z_FINISH ? 0 : static_cast<uInt>(PIECE);
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(PIECE);
+        EXPECT_EQ(deflate(&z, flush), flush == Z_FINISH ? Z_STREAM_END : Z_OK);
+        return std::vector<uint8_t>(out.data(), out.data() + (PIECE - z.avail_out));
+    };
+    std::vector<uint8_t> packed = pack(Z_FULL_FLUSH);
+    std::vector<uint8_t> piece = pack(Z_FULL_FLUSH);
+    EXPECT_EQ(pack(Z_FULL_FLUSH), piece);
+    std::vector<uint8_t> finish = pack(Z_FINISH);
+    deflateEnd(&z);
+    for (int64_t i = 1; i < pieces; i++)
+        packed.insert(packed.end(), piece.begin(), piece.end());
+    packed.insert(packed.end(), finish.begin(), finish.end() - 4);
+    uLong pieceSum = adler32(adler32(0, nullptr, 0), zeros.data(), static_cast<uInt>(PIECE));
+    uLong sum = pieceSum;
+    for (int64_t i = 1; i < pieces; i++)
+        sum = adler32_combine(sum, pieceSum, static_cast<z_off_t>(PIECE));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        packed.push_back(static_cast<uint8_t>(sum >> shift));
+    return packed;
+}
+
 TEST(Stream, InflationStopsBeyondItsLimit)
 {
-    // A zlib stream of zeros just past the limit, built from one small input chunk fed repeatedly.
-    std::vector<uint8_t> zeros(1 << 16), packed;
-    z_stream z{};
-    ASSERT_EQ(deflateInit(&z, 9), Z_OK);
-    std::vector<uint8_t> out(1 << 16);
-    int64_t fed = 0;
-    for (bool last = false; !last;) {
-        fed += static_cast<int64_t>(zeros.size());
-        last = fed > STREAM_INFLATE_LIMIT;
-        z.next_in = zeros.data();
-        z.avail_in = static_cast<uInt>(zeros.size());
-        do {
-            z.next_out = out.data();
-            z.avail_out = static_cast<uInt>(out.size());
-            deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
-            packed.insert(packed.end(), out.data(), out.data() + (out.size() - z.avail_out));
-        } while (z.avail_out == 0);
-    }
-    deflateEnd(&z);
-    ASSERT_LT(packed.size(), 1u << 20);
+    // The way the stream is put together holds: zlib inflates a short one whole, checksum included.
+    std::vector<uint8_t> sample = PackedZeros(3);
+    std::vector<uint8_t> plain(4 << 20);
+    uLongf plainSize = static_cast<uLongf>(plain.size());
+    ASSERT_EQ(uncompress(plain.data(), &plainSize, sample.data(), static_cast<uLong>(sample.size())), Z_OK);
+    ASSERT_EQ(plainSize, uLongf(3) << 20);
 
+    std::vector<uint8_t> packed = PackedZeros(STREAM_INFLATE_LIMIT / (1 << 20) + 1);
+    ASSERT_LT(packed.size(), 1u << 20);
     CStream source;
     Stream_InitOver(&source, packed.data(), static_cast<int64_t>(packed.size()));
-    Owned inflated;
+    // Room for all of it up front: the limit, not a failed growth, must be what stops the inflation,
+    // and no growth copies a quarter gigabyte on the way.
+    Owned inflated(STREAM_INFLATE_LIMIT + (1 << 20));
     EXPECT_EQ(ZDecompressStream(&source, inflated.get()), -1);
     EXPECT_LE(inflated->position, STREAM_INFLATE_LIMIT);
     Stream_Free(&source); // a view: the vector still owns the bytes

@@ -1,6 +1,9 @@
 // The instance iterator over every kind of target, pending changes and deactivated instances.
 #include "instance_world.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
 #include "instance/instance_iterator.h"
@@ -107,4 +110,58 @@ TEST_F(Iterator, WalkingAllocatesNothing)
     EXPECT_EQ(after.blockCount, before.blockCount);
     EXPECT_EQ(after.bytesInUse, before.bytesInUse);
     EXPECT_EQ(seen, 20 + 21 + 12 + 1);
+}
+
+// The dense items the step reads and the nodes the iterator follows hold the same instances in the
+// same order through appends past several node blocks, removals at the front, middle and back, a
+// duplicate entry and the reuse of removed nodes.
+TEST_F(Iterator, ListItemsFollowTheNodes)
+{
+    std::vector<CInstance*> pool;
+    for (int i = 0; i < 40; i++)
+        pool.push_back(Add(m_other));
+    CObjectInstanceList list{};
+    std::vector<CInstance*> model;
+    auto check = [&](const char* step) {
+        ASSERT_EQ(list.count, static_cast<int32_t>(model.size())) << step;
+        EXPECT_EQ(ListOf(list), model) << step;
+        EXPECT_EQ(std::vector<CInstance*>(list.items, list.items + list.count), model) << step;
+    };
+    auto remove = [&](CInstance* instance, bool present) {
+        EXPECT_EQ(ObjectInstanceList_Remove(&list, instance), present);
+        auto at = std::find(model.begin(), model.end(), instance);
+        if (at != model.end())
+            model.erase(at);
+    };
+    for (CInstance* instance : pool) {
+        ObjectInstanceList_Append(&list, instance);
+        model.push_back(instance);
+    }
+    check("appended");
+    remove(pool[0], true);
+    check("front removed");
+    remove(pool[39], true);
+    check("back removed");
+    remove(pool[17], true);
+    remove(pool[18], true);
+    check("middle removed");
+    remove(pool[17], false);
+    check("absent instance");
+    ObjectInstanceList_Append(&list, pool[5]);
+    model.push_back(pool[5]);
+    remove(pool[5], true);  // the first of the two goes
+    check("duplicate");
+    for (CInstance* instance : {pool[0], pool[17], pool[39]}) {
+        ObjectInstanceList_Append(&list, instance);
+        model.push_back(instance);
+    }
+    check("reused nodes");
+    while (!model.empty())
+        remove(model[model.size() / 2], true);
+    check("emptied");
+    EXPECT_EQ(list.first, nullptr);
+    EXPECT_EQ(list.last, nullptr);
+    ObjectInstanceList_Free(&list);
+    EXPECT_EQ(list.items, nullptr);
+    EXPECT_EQ(list.blocks, nullptr);
 }
