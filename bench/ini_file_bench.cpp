@@ -50,12 +50,8 @@ BENCHMARK(BM_IniOpen)->Arg(4000)->Arg(40000)->Unit(benchmark::kMillisecond)->Use
 int main(int argc, char** argv)
 {
     MemoryManager::Init();
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
     const RatioTarget targets[] = {
-        {"BM_IniOpen/40000/real_time", "BM_IniOpen/4000/real_time", 12.0},
+        {"BM_IniOpen/40000", "BM_IniOpen/4000", 12.0},
     };
-    RatioReporter_Print(reporter, targets, sizeof targets / sizeof targets[0]);
-    return 0;
+    return Bench_Main(argc, argv, targets, sizeof targets / sizeof targets[0]);
 }

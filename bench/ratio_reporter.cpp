@@ -9,7 +9,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <iostream>
+#include <map>
 #include <set>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {

@@ -1,11 +1,8 @@
-// Ratio targets measured in alternating repetitions, and the console reporter that older mains use.
+// Ratio targets measured in alternating repetitions, reported one line each.
 #pragma once
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
-#include <map>
-#include <string>
-#include <vector>
 
 // `name` and `base` are benchmark names as the table prints them, arguments included and without the
 // "/real_time" or "/iterations:n" suffixes ("BM_Pair<SystemHeap>/64"). A base may instead be a fixed
@@ -34,37 +31,3 @@ void Bench_ReportRatios(const RatioTarget* targets, size_t count);
 
 // The console options of Google Benchmark's own table: colour only on a terminal.
 benchmark::ConsoleReporter::OutputOptions Bench_ConsoleOptions();
-
-// A console reporter that keeps each benchmark's time per iteration (mains written before
-// Bench_Main read `times`).
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter()
-        : ConsoleReporter(Bench_ConsoleOptions())
-    {
-    }
-    // With --benchmark_repetitions the median of the repetitions is kept, not the last one.
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            std::string name = run.run_name.str();
-            if (run.run_type == Run::RT_Aggregate) {
-                if (run.aggregate_name == "median") {
-                    times[name] = run.GetAdjustedRealTime();
-                    medians[name] = true;
-                }
-            } else if (!medians[name]) {
-                times[name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-    std::map<std::string, bool> medians;
-};
-
-// Measures the targets in alternating repetitions (the reporter's single-run times are not used).
-inline void RatioReporter_Print(RatioReporter&, const RatioTarget* targets, size_t count)
-{
-    Bench_ReportRatios(targets, count);
-}

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/gc_collect.h"
+#include "core/gc.h"
 #include "core/memory_manager.h"
 #include "data/ds_grid.h"
 #include "data/ds_list.h"

@@ -4,10 +4,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/collector_probe.h"
 #include "core/gc.h"
-// The gray list and the object table, to see what a proxy queues and where it is registered.
-#include "core/gc_mark.h"
-#include "core/gc_table.h"
 #include "data/ds_grid.h"
 #include "data/ds_list.h"
 #include "data/ds_map.h"
@@ -27,13 +25,11 @@ struct DsMarking : DsTablesFixture {
     void SetUp() override
     {
         DsTablesFixture::SetUp();
-        g_GCState.epoch++;
-        g_GCState.markingGeneration = GC_NO_GENERATION;
-        GC_ClearGrayList();
+        CollectorProbe_BeginMarking();
     }
     void TearDown() override
     {
-        GC_ClearGrayList();
+        CollectorProbe_ClearGray();
         DsTablesFixture::TearDown();
     }
     RValue S(int i) { return Kind(VALUE_OBJECT, &objects[i]); }
@@ -41,17 +37,15 @@ struct DsMarking : DsTablesFixture {
     int Queued()
     {
         int seen = 0;
-        for (int32_t i = 0; i < g_GCGrayList.count; ++i) {
-            for (int k = 0; k < 4; ++k)
-                seen |= g_GCGrayList.entries[i].object == &objects[k] ? 1 << k : 0;
-        }
+        for (int k = 0; k < 4; ++k)
+            seen |= CollectorProbe_IsGray(&objects[k]) ? 1 << k : 0;
         return seen;
     }
     int MarkedSelf()
     {
         int seen = 0;
         for (int k = 0; k < 4; ++k)
-            seen |= objects[k].m_markStamp == g_GCState.epoch ? 1 << k : 0;
+            seen |= CollectorProbe_IsMarked(&objects[k]) ? 1 << k : 0;
         return seen;
     }
 };
@@ -102,13 +96,12 @@ TEST_F(DsMarking, ProxyAndThreadMarkReachTheSameRangesPerKind)
 
     for (Case& c : cases) {
         ASSERT_NE(c.container->m_proxy, nullptr) << c.name;
-        g_GCState.epoch++;
-        GC_ClearGrayList();
+        CollectorProbe_BeginMarking();
         EXPECT_TRUE(c.container->m_proxy->Mark(nullptr, 0)) << c.name;
         EXPECT_EQ(Queued(), c.reached) << c.name;
         EXPECT_FALSE(c.container->m_proxy->Mark(nullptr, 0)) << c.name << ": already marked";
 
-        g_GCState.epoch++;
+        CollectorProbe_BeginMarking();
         c.container->ThreadMark(nullptr, 0);
         EXPECT_EQ(MarkedSelf(), c.reached) << c.name;
     }
@@ -121,7 +114,7 @@ TEST_F(DsMarking, ProxyIsARegisteredObjectAndDetachingEndsItsReach)
     list.Add(&s0);
     DS_GCProxy* proxy = list.m_proxy;
     ASSERT_GE(proxy->m_collectorSlot, 0);
-    EXPECT_EQ(g_GCObjectTable.objects[proxy->m_collectorSlot], proxy);
+    EXPECT_TRUE(CollectorProbe_IsRegistered(proxy, proxy->m_collectorSlot));
     list.Clear();
     EXPECT_EQ(proxy->m_containerKind, -1);
     EXPECT_EQ(proxy->m_container, nullptr);
