@@ -32,21 +32,6 @@ protected:
         Variable_BuiltIn_ClearProvided();
         RoomFixture::TearDown();
     }
-    std::string Text(const char* name)
-    {
-        RValue v = Rows_Get(name);
-        EXPECT_EQ(RValue_Kind(&v), VALUE_STRING) << name;
-        std::string text = V_Text(v);
-        RValue_Release(&v);
-        return text;
-    }
-    bool SetText(const char* name, const char* text)
-    {
-        RValue v = V_String(text);
-        bool done = Rows_Set(name, v);
-        RValue_Release(&v);
-        return done;
-    }
     int32_t m_object = 0;
 };
 
@@ -95,9 +80,9 @@ TEST_F(GlobalVariables, WithoutARoom)
     for (const char* name : {"background_x", "view_xview", "view_camera", "view_surface_id"})
         EXPECT_EQ(Rows_Real(name, nullptr, 0), -1) << name;
     EXPECT_EQ(Rows_Real("background_width", nullptr, 0), 0);
-    EXPECT_EQ(Text("room_caption"), "");
+    EXPECT_EQ(Rows_Text("room_caption"), "");
     EXPECT_TRUE(Rows_SetReal("room_width", 5));
-    EXPECT_TRUE(SetText("room_caption", "none"));
+    EXPECT_TRUE(Rows_SetText("room_caption", "none"));
     Rows_SetReal("view_xview", 3, nullptr, 0);
     EXPECT_TRUE(g_VisibleRectDirty);
     g_RunRoom = &m_room;
@@ -107,8 +92,8 @@ TEST_F(GlobalVariables, RoomFieldsBackgroundsAndViews)
 {
     Rows_SetReal("room_width", 640.5);
     EXPECT_EQ(m_room.m_width, 640);
-    EXPECT_TRUE(SetText("room_caption", "Level 1"));
-    EXPECT_EQ(Text("room_caption"), "Level 1");
+    EXPECT_TRUE(Rows_SetText("room_caption", "Level 1"));
+    EXPECT_EQ(Rows_Text("room_caption"), "Level 1");
     Rows_SetReal("room_caption", 3);
     EXPECT_EQ(m_room.m_caption, nullptr);
 

@@ -35,21 +35,6 @@ protected:
         Variable_BuiltIn_ClearProvided();
         RoomFixture::TearDown();
     }
-    std::string Text(const char* name)
-    {
-        RValue v = Rows_Get(name);
-        EXPECT_EQ(RValue_Kind(&v), VALUE_STRING) << name;
-        std::string text = V_Text(v);
-        RValue_Release(&v);
-        return text;
-    }
-    bool SetText(const char* name, const char* text)
-    {
-        RValue v = V_String(text);
-        bool done = Rows_Set(name, v);
-        RValue_Release(&v);
-        return done;
-    }
     int32_t m_object = 0;
 };
 
@@ -110,15 +95,15 @@ TEST_F(GlobalVariables, ScoreFlagsAndCaptions)
     Rows_SetReal("show_score", 0);
     EXPECT_TRUE(g_RunCommand.showScoreSet);
     EXPECT_EQ(Rows_Real("show_score"), 0);
-    EXPECT_EQ(Text("caption_health"), "Health: ");
-    EXPECT_EQ(Text("caption_score"), "");
-    EXPECT_EQ(Text("caption_lives"), "");
+    EXPECT_EQ(Rows_Text("caption_health"), "Health: ");
+    EXPECT_EQ(Rows_Text("caption_score"), "");
+    EXPECT_EQ(Rows_Text("caption_lives"), "");
     RValue text = V_String("Points: ");
     Rows_Set("caption_score", text);
     RValue_Release(&text); // the caption keeps its own reference
-    EXPECT_EQ(Text("caption_score"), "Points: ");
+    EXPECT_EQ(Rows_Text("caption_score"), "Points: ");
     Rows_SetReal("caption_score", 5);
-    EXPECT_EQ(Text("caption_score"), "");
+    EXPECT_EQ(Rows_Text("caption_score"), "");
     EXPECT_EQ(Rows_Real("cursor_sprite"), -1);
 }
 
@@ -130,23 +115,23 @@ TEST_F(GlobalVariables, InputState)
     Rows_SetReal("keyboard_key", 65);
     Rows_SetReal("keyboard_key", 300);
     EXPECT_EQ(Rows_Real("keyboard_key"), 65);
-    SetText("keyboard_lastchar", "é!");
-    EXPECT_EQ(Text("keyboard_lastchar"), "é");
-    SetText("keyboard_lastchar", "A");
-    EXPECT_EQ(Text("keyboard_lastchar"), "A");
+    Rows_SetText("keyboard_lastchar", "é!");
+    EXPECT_EQ(Rows_Text("keyboard_lastchar"), "é");
+    Rows_SetText("keyboard_lastchar", "A");
+    EXPECT_EQ(Rows_Text("keyboard_lastchar"), "A");
     Rows_SetReal("keyboard_lastchar", 66); // not a string: unchanged
-    EXPECT_EQ(Text("keyboard_lastchar"), "A");
+    EXPECT_EQ(Rows_Text("keyboard_lastchar"), "A");
 
     std::string typed;
     for (int i = 0; i < 2000; i++)
         typed += i % 2 ? "b" : "ä";
-    SetText("keyboard_string", typed.c_str());
-    std::string kept = Text("keyboard_string");
+    Rows_SetText("keyboard_string", typed.c_str());
+    std::string kept = Rows_Text("keyboard_string");
     EXPECT_EQ(kept, typed.substr(0, 512 * 3)); // 1024 characters of 1 and 2 bytes
     IO_AddChar('z'); // a full string drops its oldest character
-    EXPECT_EQ(Text("keyboard_string"), typed.substr(2, 512 * 3 - 2) + "z");
+    EXPECT_EQ(Rows_Text("keyboard_string"), typed.substr(2, 512 * 3 - 2) + "z");
     Rows_SetReal("keyboard_string", 1);
-    EXPECT_EQ(Text("keyboard_string"), "");
+    EXPECT_EQ(Rows_Text("keyboard_string"), "");
 
     IO_SetMousePosition(100, 50);
     EXPECT_EQ(Rows_Real("mouse_x"), 100);
@@ -158,22 +143,22 @@ TEST_F(GlobalVariables, InputState)
 
 TEST_F(GlobalVariables, DirectoriesAndTime)
 {
-    std::string save = Text("game_save_id");
+    std::string save = Rows_Text("game_save_id");
     ASSERT_FALSE(save.empty());
     EXPECT_EQ(save.back(), '/');
     Variable_BuiltIn_InitWorkingDirectory();
-    EXPECT_EQ(Text("working_directory"), "assets/");
+    EXPECT_EQ(Rows_Text("working_directory"), "assets/");
     Variable_BuiltIn_FreeWorkingDirectory();
-    EXPECT_EQ(Text("working_directory"), "/");
-    std::string program = Text("program_directory");
+    EXPECT_EQ(Rows_Text("working_directory"), "/");
+    std::string program = Rows_Text("program_directory");
     EXPECT_EQ(program.back(), '/');
 
     const char* saved = std::getenv("TMPDIR");
     std::string keep = saved ? saved : "";
     setenv("TMPDIR", "/var/scratch", 1);
-    EXPECT_EQ(Text("temp_directory"), "/var/scratch/");
+    EXPECT_EQ(Rows_Text("temp_directory"), "/var/scratch/");
     unsetenv("TMPDIR");
-    EXPECT_EQ(Text("temp_directory"), "/tmp/");
+    EXPECT_EQ(Rows_Text("temp_directory"), "/tmp/");
     if (saved)
         setenv("TMPDIR", keep.c_str(), 1);
 
@@ -189,7 +174,7 @@ TEST_F(GlobalVariables, DirectoriesAndTime)
     EXPECT_EQ(Rows_Real("current_weekday"), local.tm_wday);
     EXPECT_EQ(Rows_Real("os_type"), 6);
     EXPECT_EQ(Rows_Real("os_device"), -1);
-    EXPECT_EQ(Text("game_display_name"), "Made with Quillmont: Kestra");
+    EXPECT_EQ(Rows_Text("game_display_name"), "Made with Quillmont: Kestra");
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 #include "core/rvalue.h"
 #include "runner/runner_variables.h"
 #include "script/builtin_variable.h"
+#include "support/script_values.h"
+
+#include <string>
 
 // Fills the table as the early start-up does.
 inline void Rows_Init()
@@ -64,4 +67,22 @@ inline bool Rows_SetReal(const char* name, double x, CInstance* self = nullptr, 
     v.flags = 0;
     v.kind = VALUE_REAL;
     return Rows_Set(name, v, self, index);
+}
+
+// The row's text; the value is released.
+inline std::string Rows_Text(const char* name, CInstance* self = nullptr, int32_t index = ROWS_NO_INDEX)
+{
+    RValue v = Rows_Get(name, self, index);
+    EXPECT_EQ(RValue_Kind(&v), VALUE_STRING) << name;
+    std::string text = V_Text(v);
+    RValue_Release(&v);
+    return text;
+}
+
+inline bool Rows_SetText(const char* name, const char* text, CInstance* self = nullptr, int32_t index = ROWS_NO_INDEX)
+{
+    RValue v = V_String(text);
+    bool done = Rows_Set(name, v, self, index);
+    RValue_Release(&v);
+    return done;
 }
