@@ -34,7 +34,16 @@ public:
     static void DumpMemory();
     static MemoryStats GetStats();
     static uint64_t GetPoolBytes();
+    // The hook a failed request calls (after the total is dumped); it must not return to a caller that
+    // cannot go on. Until one is set, EndProcess is in place, so a failure before start-up installs its
+    // own (a static initialiser, the command line) still ends the process cleanly. Null makes failed
+    // requests return null quietly (unit tests of failure paths).
     static void SetFailureHook(MemoryFailureHook hook);
+    // Prints the failure message to the log console and ends the process with `code`, at once.
+    [[noreturn]] static void EndProcess(const char* message, int code);
+    // The failure message for a request of `size` bytes, then EndProcess(…, 1): for a caller that
+    // cannot go on after its hook returned.
+    [[noreturn]] static void EndProcessForSize(size_t size);
 
     // Element from the size-class pools, or null for sizes they do not serve; allocator lock held.
     static void* PoolAlloc(size_t size, bool zero);

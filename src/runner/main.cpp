@@ -1,4 +1,6 @@
 // Process entry of the vantrel executable: the outer loop that runs one game per pass.
+#include <cstdio>
+
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "gpu/graphics.h"
@@ -22,6 +24,7 @@ static bool Main_RunPass()
     if (!Runner_EarlyInit())
         return false;
     Runner_Startup();
+    std::fflush(stdout);  // the start-up's log is out before the first frame, also into a file or pipe
     if (g_Window.display != nullptr && Splash_InBundle())
         Splash_Show();
     while (g_RunCommand.running) {
