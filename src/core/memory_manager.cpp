@@ -155,16 +155,34 @@ static bool Pool_IsElementStart(const void* p)
 
 // Test switch of checked builds: with VANTREL_FAIL_ALLOCATION=n in the environment, the n-th request
 // of the process (counting from 1) fails as an exhausted heap would. Allocator lock held.
+static int64_t s_requestCount;
+static int64_t s_requestsBeforeFailure = -1;  // -1: the environment is not read yet; 0: none to come
+
 static bool MemoryManager_InjectedFailure()
 {
-    static int64_t s_left = -1;  // -1: the environment is not read yet; 0: no failure to come
-    if (s_left < 0) {
+    s_requestCount++;
+    if (s_requestsBeforeFailure < 0) {
         const char* text = std::getenv("VANTREL_FAIL_ALLOCATION");
-        s_left = text ? std::strtoll(text, nullptr, 10) : 0;
-        if (s_left < 0)
-            s_left = 0;
+        s_requestsBeforeFailure = text ? std::strtoll(text, nullptr, 10) : 0;
+        if (s_requestsBeforeFailure < 0)
+            s_requestsBeforeFailure = 0;
     }
-    return s_left > 0 && --s_left == 0;
+    return s_requestsBeforeFailure > 0 && --s_requestsBeforeFailure == 0;
+}
+
+int64_t MemoryManager::RequestCount()
+{
+    Lock();
+    int64_t count = s_requestCount;
+    Unlock();
+    return count;
+}
+
+void MemoryManager::FailRequestAfter(int64_t n)
+{
+    Lock();
+    s_requestsBeforeFailure = n > 0 ? n : 0;
+    Unlock();
 }
 
 // Every block is its own system allocation, so the sanitizer sees each one; pool-class

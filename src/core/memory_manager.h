@@ -53,6 +53,13 @@ public:
     static void FrameTick() {}
     static void NotePoolPage(size_t pageBytes, size_t elementSize) { (void)pageBytes; (void)elementSize; }
 
+#if VANTREL_CHECKED_HEAP
+    // Test seams of checked builds: the requests made so far, and making the n-th request from now
+    // fail (0: none). The environment's VANTREL_FAIL_ALLOCATION=n sets it before the first request.
+    static int64_t RequestCount();
+    static void FailRequestAfter(int64_t n);
+#endif
+
     // Test seam: the system heap behind heap blocks; nulls restore malloc and free.
     static void SetSystemHeap(void* (*systemAlloc)(size_t), void (*systemFree)(void*));
 

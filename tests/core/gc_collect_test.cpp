@@ -212,8 +212,9 @@ TEST_F(GCPromotion, OlderHoldersKeepYoungObjectsAndPromotionPacksTheSlots)
     for (int32_t j = low; j <= last; j++)
         EXPECT_NE(g_GCObjectTable.objects[j], nullptr) << "gap at " << j;
     for (int32_t j = 0; j < g_GCObjectTable.capacity; j++)
-        if (ZyObjectBase* o = g_GCObjectTable.objects[j])
+        if (ZyObjectBase* o = g_GCObjectTable.objects[j]) {
             EXPECT_EQ(o->m_collectorSlot, j);
+        }
     EXPECT_EQ(g_GCObjectTable.freeCount, 0);
     // The remembered set followed the young object up.
     EXPECT_TRUE(InSet(1, young));
@@ -267,8 +268,9 @@ TEST(GCNextTarget, EveryBranchOfTheChoice)
         int32_t next = GC_ChooseNextTarget(g, row.last);
         EXPECT_EQ(next, row.expected) << row.what;
         EXPECT_NE(next, 4) << row.what;
-        if (row.last >= 3 && next == 3 && row.expected == 3 && row.touched > 200)
+        if (row.last >= 3 && next == 3 && row.expected == 3 && row.touched > 200) {
             EXPECT_EQ(g[3].baselineTouched, row.last == 3 ? row.touched : 777) << row.what;
+        }
     }
 }
 

@@ -204,8 +204,9 @@ TEST(HashMap, MatchesUnorderedMapOnRandomIntOperations)
             auto found = reference.find(key);
             auto* entry = map.Find(key);
             ASSERT_EQ(entry != nullptr, found != reference.end()) << "key " << key << " step " << step;
-            if (entry)
+            if (entry) {
                 ASSERT_EQ(entry->value, found->second);
+            }
         }
         }
         ASSERT_EQ(map.m_count, static_cast<int32_t>(reference.size()));
@@ -243,8 +244,9 @@ TEST(HashMap, MatchesUnorderedMapOnRandomTextOperations)
             auto found = reference.find(key);
             auto* entry = map.Find(probe.c_str());
             ASSERT_EQ(entry != nullptr, found != reference.end()) << "key '" << key << "' step " << step;
-            if (entry)
+            if (entry) {
                 ASSERT_EQ(entry->value, found->second);
+            }
         }
         }
         ASSERT_EQ(map.m_count, static_cast<int32_t>(reference.size()));

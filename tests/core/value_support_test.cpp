@@ -65,8 +65,9 @@ TEST(ValueSupport, ValueToNewStringIsTheAppendedTextInAnExactBlock)
             ZyValueToNewString(&value, startSize, &text);
             ASSERT_NE(text, nullptr);
             EXPECT_EQ(std::string(text), expected) << startSize;
-            if (expected.size() >= 4096)  // heap blocks count their exact size
+            if (expected.size() >= 4096) {  // heap blocks count their exact size
                 EXPECT_EQ(MemoryManager::GetStats().bytesInUse - before, int64_t(expected.size()) + 1);
+            }
             MemoryManager::Free(text);
         }
     }

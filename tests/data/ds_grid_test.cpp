@@ -106,10 +106,11 @@ TEST(DsGrid, CellArithmetic)
         g.CellOp(0, c.op, 0, 0, &c.operand);
         RValue* cell = g.Cell(0, 0);
         ASSERT_EQ(cell->kind, c.kind) << c.name;
-        if (c.text)
+        if (c.text) {
             EXPECT_EQ(Text(*cell), c.text) << c.name;
-        else if (c.kind == VALUE_REAL)
+        } else if (c.kind == VALUE_REAL) {
             EXPECT_EQ(cell->real, c.number) << c.name;
+        }
         RValue_Release(&c.cell);
         RValue_Release(&c.operand);
     }

@@ -221,8 +221,9 @@ TEST(DsMap, SizedConstructorClampsBucketCount)
         }
         RValue k = V_Real(39);
         EXPECT_NE(map.Find(&k), nullptr);
-        if (c.mask < 1024) // a walk visits every bucket for each step
+        if (c.mask < 1024) {  // a walk visits every bucket for each step
             EXPECT_EQ(WalkKeys(&map).size(), 40u);
+        }
     }
 }
 
@@ -246,8 +247,9 @@ TEST(DsMap, LookupIndexAgreesWithAPlainModel)
         DsMapEntry* e = map.Find(&probe);
         auto it = model.find(static_cast<int>(probe.real));
         ASSERT_EQ(e != nullptr, it != model.end()) << step;
-        if (e)
+        if (e) {
             ASSERT_EQ(e->value.real, it->second) << step;
+        }
     }
     EXPECT_EQ(map.Size(), static_cast<int32_t>(model.size()));
     EXPECT_EQ(WalkKeys(&map).size(), model.size());

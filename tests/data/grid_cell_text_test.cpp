@@ -31,8 +31,9 @@ TEST(GridCellText, StoresANewStringAndIgnoresCellsOutsideTheGrid)
         Support_GridSetCellText(c.grid, c.column, c.row, c.text);
     for (int32_t y = 0; y < 2; y++)
         for (int32_t x = 0; x < 3; x++)
-            if (!(x == 0 && y == 0) && !(x == 2 && y == 1))
+            if (!(x == 0 && y == 0) && !(x == 2 && y == 1)) {
                 EXPECT_EQ(RValue_Kind(grid.Cell(x, y)), VALUE_REAL) << x << "," << y;
+            }
 
     CDS_Grid empty(0, 0);
     Support_GridSetCellText(&empty, 0, 0, "x");

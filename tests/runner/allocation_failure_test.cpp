@@ -1,5 +1,5 @@
-// Every allocation of a start-up made to fail in turn, in the real executable: each failure, before
-// the out-of-memory hook is installed or after, ends the process as the hook ends it.
+// Every allocation of a start-up made to fail in turn: each failure, before the out-of-memory hook is
+// installed or after, ends the process as the hook ends it; and the hook's own failures.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -15,20 +16,27 @@
 
 #include "core/gc_barrier.h"
 #include "core/memory_manager.h"
+#include "platform/load_save.h"
+#include "runner/process_entry.h"
 #include "runner/small_game.h"
 #include "script/runtime_error.h"
 #include "support/temp_dir.h"
 
 namespace {
 
+#if VANTREL_CHECKED_HEAP
 // The checked build's switch: the n-th request of the process fails.
 const char kSwitch[] = "VANTREL_FAIL_ALLOCATION";
 const char kFailureLine[] = "Memory allocation failed: Attempting to allocate ";
 const char kStartupEnd[] = "Entering main loop.\n";
-// Requests are scanned in ranges, one test per range, so CTest can run them side by side.
-constexpr int kRangeSize = 125;
-constexpr int kRanges = 15;
-constexpr int kLastRangeCap = 6000;  // the last range goes on to the end of start-up, up to here
+// The real executable is started for the first requests: its static initialisers, the joining of the
+// arguments and everything before the hook is installed. The rest of the start-up runs in children
+// forked from here, the n-th request after Process_Main's start failing: the same code, without an
+// exec for each.
+constexpr int kExecutableRequests = 40;
+constexpr int kRangeSize = 500;
+constexpr int kRanges = 4;
+constexpr int kStartupCap = 8000;  // a start-up longer than this is a fault of its own
 constexpr int kChildrenAtOnce = 3;
 
 enum class Outcome { EndedByFailure, PastStartup, Wrong };
@@ -39,7 +47,7 @@ struct Child {
     std::chrono::steady_clock::time_point started;
 };
 
-// The executable beside its bundle ("assets/game.unx"), HOME inside; children run from here.
+// A scratch bundle ("assets/game.unx") with the executable beside it and HOME inside.
 class FailureBundle {
 public:
     FailureBundle()
@@ -53,26 +61,48 @@ public:
     std::string Out(int n) const { return m_dir.File("out." + std::to_string(n)); }
     std::string Err(int n) const { return m_dir.File("err." + std::to_string(n)); }
 
-    Child Start(int n)
+    // In the child: its environment and its output files.
+    void EnterChild(int n)
     {
-        Child c;
-        c.n = n;
-        c.started = std::chrono::steady_clock::now();
-        c.pid = fork();
+        setenv("HOME", m_dir.File("home").c_str(), 1);
+        // A sanitizer report must not pass for the hook's status 1; leaks do not matter here.
+        setenv("ASAN_OPTIONS", "detect_leaks=0:exitcode=86", 1);
+        setenv("UBSAN_OPTIONS", "halt_on_error=1:exitcode=86", 1);
+        int out = open(Out(n).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(Err(n).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
+        dup2(err, 2);
+    }
+
+    // The real executable with its n-th request failing.
+    Child StartExecutable(int n)
+    {
+        Child c{n, fork(), std::chrono::steady_clock::now()};
         if (c.pid == 0) {
-            setenv("HOME", m_dir.File("home").c_str(), 1);
+            EnterChild(n);
             setenv(kSwitch, std::to_string(n).c_str(), 1);
-            // A sanitizer report must not pass for the hook's status 1; leaks do not matter here.
-            setenv("ASAN_OPTIONS", "detect_leaks=0:exitcode=86", 1);
-            setenv("UBSAN_OPTIONS", "halt_on_error=1:exitcode=86", 1);
-            int out = open(Out(n).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            int err = open(Err(n).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(out, 1);
-            dup2(err, 2);
             std::string exe = m_dir.File("vantrel");
             char* argv[] = {exe.data(), nullptr};
             execv(exe.c_str(), argv);
             _exit(127);
+        }
+        return c;
+    }
+
+    // The process entry run in a fork of this process, its n-th request failing.
+    Child StartForked(int n)
+    {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        Child c{n, fork(), std::chrono::steady_clock::now()};
+        if (c.pid == 0) {
+            EnterChild(n);
+            // The executable's directory is this test's: the bundle is named in full.
+            LoadSave_SetBundlePrefix(m_dir.File("assets/").c_str());
+            char name[] = "vantrel";
+            char* argv[] = {name, nullptr};
+            MemoryManager::FailRequestAfter(n);
+            _exit(Process_Main(1, argv));
         }
         return c;
     }
@@ -101,12 +131,8 @@ Outcome Finish(FailureBundle& bundle, const Child& c, std::string* why)
 {
     auto deadline = c.started + std::chrono::seconds(60);
     int status = 0;
-    bool ended = false;
     bool stopped = false;
-    while (!ended) {
-        ended = waitpid(c.pid, &status, WNOHANG) == c.pid;
-        if (ended)
-            break;
+    while (waitpid(c.pid, &status, WNOHANG) != c.pid) {
         if (ReadWholeFile(bundle.Out(c.n)).find(kStartupEnd) != std::string::npos) {
             kill(c.pid, SIGKILL);
             waitpid(c.pid, &status, 0);
@@ -119,7 +145,7 @@ Outcome Finish(FailureBundle& bundle, const Child& c, std::string* why)
             *why = "did not end, nor reach the main loop";
             return Outcome::Wrong;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     std::string out = ReadWholeFile(bundle.Out(c.n));
     std::string err = ReadWholeFile(bundle.Err(c.n));
@@ -136,23 +162,18 @@ Outcome Finish(FailureBundle& bundle, const Child& c, std::string* why)
     return Outcome::Wrong;
 }
 
-class AllocationFailure : public ::testing::TestWithParam<int> {};
-
-TEST_P(AllocationFailure, EachRequestOfTheStartupEndsTheProcessAsTheHookDoes)
+// Runs requests first..last (a few children at a time) until one is past the start-up; that one's
+// number, or 0 when none was. Every earlier request must have ended the process through the failure.
+template <typename Start>
+int Scan(FailureBundle& bundle, int first, int last, Start start)
 {
-    FailureBundle bundle;
-    ASSERT_TRUE(bundle.Written());
-    int first = 1 + GetParam() * kRangeSize;
-    bool last = GetParam() == kRanges - 1;
-    int end = last ? kLastRangeCap : first + kRangeSize - 1;
-    int pastStartup = 0;  // the lowest request found after the start-up, 0 while none
+    int pastStartup = 0;
     int failures = 0;
     std::vector<Child> running;
     int next = first;
-    while (!running.empty() || (next <= end && pastStartup == 0)) {
-        while (next <= end && pastStartup == 0 && int(running.size()) < kChildrenAtOnce)
-            running.push_back(bundle.Start(next++));
-        // The oldest child first: a request past the start-up stops the scan for later ones.
+    while (!running.empty() || (next <= last && pastStartup == 0)) {
+        while (next <= last && pastStartup == 0 && int(running.size()) < kChildrenAtOnce)
+            running.push_back(start(next++));
         Child c = running.front();
         running.erase(running.begin());
         std::string why;
@@ -169,14 +190,40 @@ TEST_P(AllocationFailure, EachRequestOfTheStartupEndsTheProcessAsTheHookDoes)
         kill(c.pid, SIGKILL);
         waitpid(c.pid, nullptr, 0);
     }
-    if (last)
-        EXPECT_NE(pastStartup, 0) << "the start-up did not end within " << kLastRangeCap << " requests";
-    // The first range must reach well into the start-up: the hook is installed after about twenty.
-    if (GetParam() == 0)
-        EXPECT_TRUE(pastStartup == 0 || pastStartup > 100) << pastStartup;
+    return pastStartup;
 }
 
-INSTANTIATE_TEST_SUITE_P(Ranges, AllocationFailure, ::testing::Range(0, kRanges));
+// The executable's first requests: static initialisers, the joined command line, the working
+// directory, the parse, and the start of the early initialisation, where the hook is installed.
+TEST(AllocationFailure, EachEarlyRequestOfTheExecutableEndsItAsTheHookDoes)
+{
+    FailureBundle bundle;
+    ASSERT_TRUE(bundle.Written());
+    int past = Scan(bundle, 1, kExecutableRequests, [&](int n) { return bundle.StartExecutable(n); });
+    EXPECT_EQ(past, 0) << "the start-up ended within " << kExecutableRequests << " requests";
+}
+
+// Every later request of the start-up, up to the main loop, in ranges that CTest runs side by side;
+// the last range goes on to the main loop.
+class AllocationFailureRange : public ::testing::TestWithParam<int> {};
+
+TEST_P(AllocationFailureRange, EachRequestOfTheStartupEndsTheProcessAsTheHookDoes)
+{
+    FailureBundle bundle;
+    ASSERT_TRUE(bundle.Written());
+    int first = 1 + GetParam() * kRangeSize;
+    bool last = GetParam() == kRanges - 1;
+    int past = Scan(bundle, first, last ? kStartupCap : first + kRangeSize - 1,
+                    [&](int n) { return bundle.StartForked(n); });
+    // The main loop lies well past the early requests: the scan must have reached into the start-up.
+    EXPECT_TRUE(past == 0 || past > kExecutableRequests) << past;
+    if (last)
+        EXPECT_NE(past, 0) << "the start-up did not reach the main loop within " << kStartupCap << " requests";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, AllocationFailureRange, ::testing::Range(0, kRanges));
+
+#endif  // the failure switch exists in checked builds only
 
 // A refusal after the first `s_allow` requests of the system heap.
 int s_allow;
