@@ -158,9 +158,13 @@ static bool Pool_IsElementStart(const void* p)
 static int64_t s_requestCount;
 static int64_t s_requestsBeforeFailure = -1;  // -1: the environment is not read yet; 0: none to come
 
+static MemoryManager::RequestObserver s_requestObserver;
+
 static bool MemoryManager_InjectedFailure()
 {
     s_requestCount++;
+    if (s_requestObserver && s_requestObserver(s_requestCount))
+        return true;
     if (s_requestsBeforeFailure < 0) {
         const char* text = std::getenv("VANTREL_FAIL_ALLOCATION");
         s_requestsBeforeFailure = text ? std::strtoll(text, nullptr, 10) : 0;
@@ -178,10 +182,10 @@ int64_t MemoryManager::RequestCount()
     return count;
 }
 
-void MemoryManager::FailRequestAfter(int64_t n)
+void MemoryManager::SetRequestObserver(RequestObserver observer)
 {
     Lock();
-    s_requestsBeforeFailure = n > 0 ? n : 0;
+    s_requestObserver = observer;
     Unlock();
 }
 

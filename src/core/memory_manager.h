@@ -54,10 +54,12 @@ public:
     static void NotePoolPage(size_t pageBytes, size_t elementSize) { (void)pageBytes; (void)elementSize; }
 
 #if VANTREL_CHECKED_HEAP
-    // Test seams of checked builds: the requests made so far, and making the n-th request from now
-    // fail (0: none). The environment's VANTREL_FAIL_ALLOCATION=n sets it before the first request.
+    // Test seams of checked builds (besides VANTREL_FAIL_ALLOCATION=n in the environment, which makes
+    // the process's n-th request fail): the requests made so far, and an observer called at every
+    // request with its number, allocator lock held, whose true makes that request fail.
     static int64_t RequestCount();
-    static void FailRequestAfter(int64_t n);
+    typedef bool (*RequestObserver)(int64_t request);
+    static void SetRequestObserver(RequestObserver observer);
 #endif
 
     // Test seam: the system heap behind heap blocks; nulls restore malloc and free.

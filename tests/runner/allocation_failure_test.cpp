@@ -30,13 +30,9 @@ const char kSwitch[] = "VANTREL_FAIL_ALLOCATION";
 const char kFailureLine[] = "Memory allocation failed: Attempting to allocate ";
 const char kStartupEnd[] = "Entering main loop.\n";
 // The real executable is started for the first requests: its static initialisers, the joining of the
-// arguments and everything before the hook is installed. The rest of the start-up runs in children
-// forked from here, the n-th request after Process_Main's start failing: the same code, without an
-// exec for each.
+// arguments and everything before the hook is installed. The whole start-up after the process entry
+// is scanned again by forking, the same code without an exec for each request.
 constexpr int kExecutableRequests = 40;
-constexpr int kRangeSize = 500;
-constexpr int kRanges = 4;
-constexpr int kStartupCap = 8000;  // a start-up longer than this is a fault of its own
 constexpr int kChildrenAtOnce = 3;
 
 enum class Outcome { EndedByFailure, PastStartup, Wrong };
@@ -58,6 +54,7 @@ public:
         m_written = SmallGame_Write(SmallGame{}, m_dir.File("assets/game.unx"));
     }
     bool Written() const { return m_written; }
+    std::string File(const std::string& name) const { return m_dir.File(name); }
     std::string Out(int n) const { return m_dir.File("out." + std::to_string(n)); }
     std::string Err(int n) const { return m_dir.File("err." + std::to_string(n)); }
 
@@ -85,24 +82,6 @@ public:
             char* argv[] = {exe.data(), nullptr};
             execv(exe.c_str(), argv);
             _exit(127);
-        }
-        return c;
-    }
-
-    // The process entry run in a fork of this process, its n-th request failing.
-    Child StartForked(int n)
-    {
-        std::fflush(stdout);
-        std::fflush(stderr);
-        Child c{n, fork(), std::chrono::steady_clock::now()};
-        if (c.pid == 0) {
-            EnterChild(n);
-            // The executable's directory is this test's: the bundle is named in full.
-            LoadSave_SetBundlePrefix(m_dir.File("assets/").c_str());
-            char name[] = "vantrel";
-            char* argv[] = {name, nullptr};
-            MemoryManager::FailRequestAfter(n);
-            _exit(Process_Main(1, argv));
         }
         return c;
     }
@@ -203,25 +182,125 @@ TEST(AllocationFailure, EachEarlyRequestOfTheExecutableEndsItAsTheHookDoes)
     EXPECT_EQ(past, 0) << "the start-up ended within " << kExecutableRequests << " requests";
 }
 
-// Every later request of the start-up, up to the main loop, in ranges that CTest runs side by side;
-// the last range goes on to the main loop.
-class AllocationFailureRange : public ::testing::TestWithParam<int> {};
+// The forked scan: one run of the start-up (the driver, itself a child of this test) forks at each of
+// its requests; the fork fails that request and must end as the hook ends it, while the driver waits
+// for it, notes its status and goes on with the request served. Each fork runs only from its request
+// to its end, so the whole start-up is scanned for the cost of about one start-up per request's tail.
+struct ForkScan {
+    int resultsFd = -1;
+    int64_t base = 0;        // requests before the driver's start-up began
+    bool inFork = false;
+    std::string outPrefix;   // "<dir>/out." and "<dir>/err."
+    std::string errPrefix;
+};
+ForkScan s_scan;
 
-TEST_P(AllocationFailureRange, EachRequestOfTheStartupEndsTheProcessAsTheHookDoes)
+// Writes "k status\n" without the memory manager (its lock is held here).
+void ForkScan_Note(int64_t k, int code)
+{
+    char line[64];
+    int n = std::snprintf(line, sizeof line, "%lld %d\n", static_cast<long long>(k), code);
+    if (write(s_scan.resultsFd, line, size_t(n)) != n)
+        _exit(90);
+}
+
+bool ForkScan_AtRequest(int64_t request)
+{
+    if (s_scan.inFork)
+        return false;
+    int64_t k = request - s_scan.base;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        s_scan.inFork = true;
+        int out = open((s_scan.outPrefix + std::to_string(k)).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open((s_scan.errPrefix + std::to_string(k)).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
+        dup2(err, 2);
+        return true;
+    }
+    int status = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (waitpid(pid, &status, WNOHANG) != pid) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        usleep(500);
+    }
+    ForkScan_Note(k, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    return false;
+}
+
+// Every later request of the start-up, up to the main loop.
+TEST(AllocationFailure, EachRequestOfTheStartupEndsTheProcessAsTheHookDoes)
 {
     FailureBundle bundle;
     ASSERT_TRUE(bundle.Written());
-    int first = 1 + GetParam() * kRangeSize;
-    bool last = GetParam() == kRanges - 1;
-    int past = Scan(bundle, first, last ? kStartupCap : first + kRangeSize - 1,
-                    [&](int n) { return bundle.StartForked(n); });
-    // The main loop lies well past the early requests: the scan must have reached into the start-up.
-    EXPECT_TRUE(past == 0 || past > kExecutableRequests) << past;
-    if (last)
-        EXPECT_NE(past, 0) << "the start-up did not reach the main loop within " << kStartupCap << " requests";
-}
+    std::string results = bundle.File("results");
+    std::fflush(stdout);
+    std::fflush(stderr);
+    pid_t driver = fork();
+    if (driver == 0) {
+        bundle.EnterChild(0);
+        // The executable's directory is this test's: the bundle is named in full.
+        LoadSave_SetBundlePrefix(bundle.File("assets/").c_str());
+        s_scan.resultsFd = open(results.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
+        s_scan.outPrefix = bundle.File("out.");
+        s_scan.errPrefix = bundle.File("err.");
+        char name[] = "vantrel";
+        char* argv[] = {name, nullptr};
+        s_scan.base = MemoryManager::RequestCount();
+        MemoryManager::SetRequestObserver(ForkScan_AtRequest);
+        _exit(Process_Main(1, argv));
+    }
+    // The driver is stopped once its start-up is over; every request until then was scanned.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(110);
+    int status = 0;
+    bool reached = false;
+    while (waitpid(driver, &status, WNOHANG) != driver) {
+        if (ReadWholeFile(bundle.Out(0)).find(kStartupEnd) != std::string::npos) {
+            reached = true;
+            break;
+        }
+        if (std::chrono::steady_clock::now() > deadline)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(driver, SIGKILL);
+    waitpid(driver, &status, 0);
+    ASSERT_TRUE(reached) << "the driver did not reach the main loop\n" << ReadWholeFile(bundle.Out(0)).substr(0, 3000)
+                         << ReadWholeFile(bundle.Err(0)).substr(0, 3000);
 
-INSTANTIATE_TEST_SUITE_P(Ranges, AllocationFailureRange, ::testing::Range(0, kRanges));
+    std::string lines = ReadWholeFile(results);
+    int64_t expected = 1;
+    int failures = 0;
+    for (size_t at = 0; at < lines.size() && failures < 5;) {
+        size_t end = lines.find('\n', at);
+        if (end == std::string::npos)
+            break;  // the driver was stopped while noting
+        long long k = 0;
+        int code = 0;
+        ASSERT_EQ(std::sscanf(lines.c_str() + at, "%lld %d", &k, &code), 2);
+        at = end + 1;
+        ASSERT_EQ(k, expected) << "requests are scanned in order, each once";
+        expected++;
+        std::string out = ReadWholeFile(bundle.Out(int(k)));
+        std::string err = ReadWholeFile(bundle.Err(int(k)));
+        bool sanitizer = err.find("Sanitizer") != std::string::npos || err.find("runtime error") != std::string::npos;
+        if (code != 1 || !HasFailureLine(out) || sanitizer) {
+            failures++;
+            ADD_FAILURE() << "request " << k << " of the start-up: status " << code << "\n--- out (end):\n"
+                          << out.substr(out.size() > 1500 ? out.size() - 1500 : 0) << "\n--- err:\n"
+                          << err.substr(0, 3000);
+        }
+    }
+    // The start-up makes well over the early requests the executable's own scan covers.
+    EXPECT_GT(expected, kExecutableRequests);
+    std::printf("requests scanned after the process entry: %lld\n", static_cast<long long>(expected - 1));
+}
 
 #endif  // the failure switch exists in checked builds only
 
