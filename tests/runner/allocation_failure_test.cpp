@@ -302,8 +302,6 @@ TEST(AllocationFailure, EachRequestOfTheStartupEndsTheProcessAsTheHookDoes)
     std::printf("requests scanned after the process entry: %lld\n", static_cast<long long>(expected - 1));
 }
 
-#endif  // the failure switch exists in checked builds only
-
 // A refusal after the first `s_allow` requests of the system heap.
 int s_allow;
 void* RefuseAfter(size_t size)
@@ -370,5 +368,7 @@ TEST(AllocationFailureDeathTest, FailureInsideTheHookEndsTheProcess)
         },
         testing::ExitedWithCode(1), "Memory allocation failed: Attempting to allocate [0-9]+ bytes");
 }
+
+#endif  // the failure switch, and one system allocation per block, exist in checked builds only
 
 } // namespace
