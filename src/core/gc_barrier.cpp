@@ -39,11 +39,16 @@ void GC_PushContext(ZyObjectBase* object)
 {
     GCContextStack& s = g_GCContextStack;
     if (s.count == s.capacity) {
-        s.capacity = s.capacity ? s.capacity * 2 : 1;
-        size_t bytes = sizeof(ZyObjectBase*) * s.capacity;
+        // The stack changes only once the growth succeeded: the failure hook builds an error value,
+        // which pushes here again, and must find the old, whole stack.
+        int capacity = s.capacity ? s.capacity * 2 : 1;
+        size_t bytes = sizeof(ZyObjectBase*) * size_t(capacity);
         void* block = s.objects ? MemoryManager::ReAlloc(s.objects, bytes, __FILE__, __LINE__)
                                 : MemoryManager::Alloc(bytes, __FILE__, __LINE__, false);
+        if (block == nullptr)
+            MemoryManager::EndProcessForSize(bytes);  // the hook returned: no room to push into
         s.objects = static_cast<ZyObjectBase**>(block);
+        s.capacity = capacity;
     }
     s.objects[s.count++] = object;
 }

@@ -2,6 +2,7 @@
 #include "core/memory_manager.h"
 
 #include <sched.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -17,7 +18,7 @@
 #endif
 
 static MemoryStats g_memoryStats;
-static MemoryFailureHook g_memoryFailureHook;
+constinit static MemoryFailureHook g_memoryFailureHook = MemoryManager::EndProcess;
 static void* (*g_systemAlloc)(size_t) = std::malloc;
 static void (*g_systemFree)(void*) = std::free;
 
@@ -152,10 +153,48 @@ static bool Pool_IsElementStart(const void* p)
 
 #if VANTREL_CHECKED_HEAP
 
+// Test switch of checked builds: with VANTREL_FAIL_ALLOCATION=n in the environment, the n-th request
+// of the process (counting from 1) fails as an exhausted heap would. Allocator lock held.
+static int64_t s_requestCount;
+static int64_t s_requestsBeforeFailure = -1;  // -1: the environment is not read yet; 0: none to come
+
+static MemoryManager::RequestObserver s_requestObserver;
+
+static bool MemoryManager_InjectedFailure()
+{
+    s_requestCount++;
+    if (s_requestObserver && s_requestObserver(s_requestCount))
+        return true;
+    if (s_requestsBeforeFailure < 0) {
+        const char* text = std::getenv("VANTREL_FAIL_ALLOCATION");
+        s_requestsBeforeFailure = text ? std::strtoll(text, nullptr, 10) : 0;
+        if (s_requestsBeforeFailure < 0)
+            s_requestsBeforeFailure = 0;
+    }
+    return s_requestsBeforeFailure > 0 && --s_requestsBeforeFailure == 0;
+}
+
+int64_t MemoryManager::RequestCount()
+{
+    Lock();
+    int64_t count = s_requestCount;
+    Unlock();
+    return count;
+}
+
+void MemoryManager::SetRequestObserver(RequestObserver observer)
+{
+    Lock();
+    s_requestObserver = observer;
+    Unlock();
+}
+
 // Every block is its own system allocation, so the sanitizer sees each one; pool-class
 // requests get their whole element size and stay out of the statistics, as pooled blocks do.
 static void* MemoryManager_RawAlloc(size_t size, bool zero)
 {
+    if (MemoryManager_InjectedFailure())
+        return nullptr;
     uint32_t elem = SizeClass_PoolsEnabled() ? SizeClass_ElementSize(size) : 0;
     if (elem != 0) {
         void* p = Heap_Make(elem, false);
@@ -316,6 +355,21 @@ static void MemoryManager_NoteAligned(void*, void*) {}
 
 #endif
 
+static void MemoryManager_FailureMessage(char* message, size_t capacity, size_t size)
+{
+    std::snprintf(message, capacity, "Memory allocation failed: Attempting to allocate %llu bytes\n",
+        static_cast<unsigned long long>(size));
+}
+
+// Set on a thread while its hook runs: a request failing inside the hook (which builds an error value
+// and a report) is not handed to the hook again, which could only fail the same way.
+static thread_local bool t_inFailureHook;
+
+struct FailureHookScope {
+    FailureHookScope() { t_inFailureHook = true; }
+    ~FailureHookScope() { t_inFailureHook = false; }
+};
+
 // Runs without the allocator lock: the hook raises a script error and may not return.
 static void MemoryManager_ReportFailure(size_t size)
 {
@@ -324,11 +378,29 @@ static void MemoryManager_ReportFailure(size_t size)
     MemoryManager::Unlock();
     if (hook == nullptr)
         return;
+    if (t_inFailureHook)
+        MemoryManager::EndProcessForSize(size);
     MemoryManager::DumpMemory();
     char message[1024];
-    std::snprintf(message, sizeof message, "Memory allocation failed: Attempting to allocate %llu bytes\n",
-        static_cast<unsigned long long>(size));
+    MemoryManager_FailureMessage(message, sizeof message, size);
+    FailureHookScope scope;
     hook(message, 1);
+}
+
+void MemoryManager::EndProcess(const char* message, int code)
+{
+    g_pLogConsole->Output("%s", message);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // Not exit(): static destructors and half-made static state must not run after this.
+    _exit(code);
+}
+
+void MemoryManager::EndProcessForSize(size_t size)
+{
+    char message[1024];
+    MemoryManager_FailureMessage(message, sizeof message, size);
+    EndProcess(message, 1);
 }
 
 void MemoryManager::Init()

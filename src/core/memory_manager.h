@@ -34,7 +34,16 @@ public:
     static void DumpMemory();
     static MemoryStats GetStats();
     static uint64_t GetPoolBytes();
+    // The hook a failed request calls (after the total is dumped); it must not return to a caller that
+    // cannot go on. Until one is set, EndProcess is in place, so a failure before start-up installs its
+    // own (a static initialiser, the command line) still ends the process cleanly. Null makes failed
+    // requests return null quietly (unit tests of failure paths).
     static void SetFailureHook(MemoryFailureHook hook);
+    // Prints the failure message to the log console and ends the process with `code`, at once.
+    [[noreturn]] static void EndProcess(const char* message, int code);
+    // The failure message for a request of `size` bytes, then EndProcess(…, 1): for a caller that
+    // cannot go on after its hook returned.
+    [[noreturn]] static void EndProcessForSize(size_t size);
 
     // Element from the size-class pools, or null for sizes they do not serve; allocator lock held.
     static void* PoolAlloc(size_t size, bool zero);
@@ -43,6 +52,15 @@ public:
     static void Checkpoint(int marker, const char* name) { (void)marker; (void)name; }
     static void FrameTick() {}
     static void NotePoolPage(size_t pageBytes, size_t elementSize) { (void)pageBytes; (void)elementSize; }
+
+#if VANTREL_CHECKED_HEAP
+    // Test seams of checked builds (besides VANTREL_FAIL_ALLOCATION=n in the environment, which makes
+    // the process's n-th request fail): the requests made so far, and an observer called at every
+    // request with its number, allocator lock held, whose true makes that request fail.
+    static int64_t RequestCount();
+    typedef bool (*RequestObserver)(int64_t request);
+    static void SetRequestObserver(RequestObserver observer);
+#endif
 
     // Test seam: the system heap behind heap blocks; nulls restore malloc and free.
     static void SetSystemHeap(void* (*systemAlloc)(size_t), void (*systemFree)(void*));

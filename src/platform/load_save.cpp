@@ -10,7 +10,6 @@
 
 #include "core/memory_manager.h"
 #include "core/support.h"
-#include "runner/game_options.h"
 #include "platform/save_prefix.h"
 
 static char s_bundlePrefix[LOADSAVE_PATH_SIZE] = "assets/";
@@ -37,6 +36,27 @@ static bool LoadSave_Append(char* destination, int size, int* used, const char* 
     return true;
 }
 
+// True when the '/'-separated path, taken below some directory, reaches above it through "..".
+static bool LoadSave_Climbs(const char* path)
+{
+    int depth = 0;
+    const char* p = path;
+    while (*p) {
+        const char* end = std::strchr(p, '/');
+        size_t n = end ? size_t(end - p) : std::strlen(p);
+        if (n == 2 && p[0] == '.' && p[1] == '.') {
+            if (--depth < 0)
+                return true;
+        } else if (n > 0 && !(n == 1 && p[0] == '.')) {
+            depth++;
+        }
+        p += n;
+        if (*p == '/')
+            p++;
+    }
+    return false;
+}
+
 int LoadSave_ResolveSavePath(char* destination, int size, const char* name)
 {
     if (size > 0)
@@ -51,7 +71,7 @@ int LoadSave_ResolveSavePath(char* destination, int size, const char* name)
         rest = name + std::strlen(working);
     else if (*prefix && std::strncmp(name, prefix, std::strlen(prefix)) == 0)
         rest = name + std::strlen(prefix);
-    else if (g_GameOptions.noFileSandbox)
+    else if (!SaveArea_Sandboxed())
         asIs = true;
     int used = 0;
     bool fits = asIs ? LoadSave_Append(destination, size, &used, name, false)
@@ -66,6 +86,10 @@ int LoadSave_ResolveSavePath(char* destination, int size, const char* name)
     for (char* p = destination; *p; p++)
         if (*p == '\\')
             *p = '/';
+    if (!asIs && LoadSave_Climbs(destination + std::strlen(prefix))) {
+        destination[0] = '\0';
+        return -1;
+    }
     return 0;
 }
 

@@ -1,5 +1,20 @@
 // The save-area and bundle prefixes every file name is resolved against.
 #pragma once
+#include <cstddef>
+
+// The longest game name kept for the save area's directory, in bytes.
+constexpr size_t SAVE_AREA_NAME_MAX = 128;
+
+// The runner hands down the game's name from the header (null or "" for none). It is kept as one safe
+// directory name: '/', '\\' and control bytes become '_', a leading '.' becomes '_' (so never "." or
+// ".."), and it is cut to SAVE_AREA_NAME_MAX bytes on a character boundary. A different name forgets
+// the kept prefix, so the next use makes it again.
+void SaveArea_SetGameName(const char* name);
+// The kept (reduced) game name; "" when none was handed down.
+const char* SaveArea_GameName();
+// With the sandbox off, names outside the save area are used as they are (the game's options say so).
+void SaveArea_SetSandbox(bool on);
+bool SaveArea_Sandboxed();
 
 // "$HOME/.config/<game name>//", made, created as a directory and logged on first use, then kept;
 // the empty text (and nothing kept) while HOME or the game's name is missing or empty.

@@ -45,11 +45,21 @@ char* CommandLine_Join(int argc, const char* const* argv)
 {
     TextBuilder b = {nullptr, 0, 0};
     for (int i = 1; i < argc; i++) {
-        bool quote = std::strpbrk(argv[i], " \t") != nullptr;
-        if (quote)
-            Text_AppendString(&b, "\"");
-        Text_AppendString(&b, argv[i]);
-        Text_AppendString(&b, quote ? "\" " : " ");
+        const char* arg = argv[i];
+        if (std::strpbrk(arg, " \t\"") == nullptr) {
+            Text_AppendString(&b, arg);
+            Text_AppendString(&b, " ");
+            continue;
+        }
+        // The tokenizer drops every '"' and toggles quoting on it, so a '"' of the argument is
+        // written twice: the quoting state is the same after it, and no '"' can run past the blank.
+        Text_AppendString(&b, "\"");
+        for (const char* quote; (quote = std::strchr(arg, '"')) != nullptr; arg = quote + 1) {
+            Text_Append(&b, arg, size_t(quote - arg));
+            Text_AppendString(&b, "\"\"");
+        }
+        Text_AppendString(&b, arg);
+        Text_AppendString(&b, "\" ");
     }
     Text_AppendString(&b, "-game game.unx");
     return b.text;

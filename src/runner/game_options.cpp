@@ -2,6 +2,7 @@
 #include "runner/game_options.h"
 
 #include "core/memory_manager.h"
+#include "platform/save_prefix.h"
 #include "runner/run_state.h"
 
 GameOptions g_GameOptions;
@@ -58,5 +59,6 @@ void Option_ResetDefaults()
     Option_FreeConstants();
     o.option88 = false;
     o.noFileSandbox = false;
+    SaveArea_SetSandbox(true);
     g_ErrorDialogsOff = false;
 }

@@ -1,5 +1,5 @@
-// Launch state of the process entry: the command line, the restart and splash flags, the executable
-// path, and the platform hooks the entry owns.
+// The process entry: the outer loop, and its launch state (the command line, the restart and splash
+// flags, the executable path) with the platform hooks the entry owns.
 #pragma once
 
 struct LaunchState {
@@ -10,6 +10,10 @@ struct LaunchState {
 };
 
 extern LaunchState g_Launch;
+
+// The whole process after its static initialisers: joins the arguments, moves to the executable's
+// directory and runs one game per pass until no "-exit" game follows. The exit status.
+int Process_Main(int argc, char** argv);
 
 // The target of a symbolic link in a new memory-manager block, or null when it cannot be read or does
 // not fit in `capacity` bytes with its terminator.

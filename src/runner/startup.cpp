@@ -12,10 +12,12 @@
 #include "gpu/graphics.h"
 #include "net/async_queue.h"
 #include "platform/input_state.h"
+#include "platform/save_prefix.h"
 #include "platform/window.h"
 #include "runner/game_data.h"
 #include "runner/game_file.h"
 #include "runner/game_header.h"
+#include "runner/game_options.h"
 #include "runner/pending_instances.h"
 #include "runner/process_entry.h"
 #include "runner/frame_tick.h"
@@ -77,6 +79,8 @@ static void Runner_StartupSteps()
     g_LaunchTime = static_cast<int64_t>(std::time(nullptr));
     log->Output("Get Resolution\n");
     Runner_ReadHeader(g_GameFileData, g_GameFileSize);
+    // The save area is named after the game, so it is known only from here on.
+    SaveArea_SetGameName(g_GameHeader.gameName);
     log->Output("Create Window\n");
     const char* caption = g_IniDisplayName != nullptr ? g_IniDisplayName : g_GameHeader.displayName;
     Window_Create(g_GameHeader.windowWidth, g_GameHeader.windowHeight, caption != nullptr ? caption : "");
@@ -132,7 +136,9 @@ bool DoTheWork()
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     CRC32_InitTable();
     g_pStartupConsole->Output("LoadGameData()\n");
-    if (!LoadGameData(g_GameFileData, g_GameFileSize)) {
+    bool loaded = LoadGameData(g_GameFileData, g_GameFileSize);
+    SaveArea_SetSandbox(!g_GameOptions.noFileSandbox);
+    if (!loaded) {
         g_pLogConsole->Output("Failed to load the game\n");
         return false;
     }

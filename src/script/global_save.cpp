@@ -26,13 +26,38 @@ static bool GlobalSave_ReadInt(IBuffer* buffer, int32_t* v)
     return ok;
 }
 
+// Global p's cell (id 100000 + p, as everywhere else), or null when it was never made; makes none.
+static RValue* GlobalSave_FindCell(int32_t p)
+{
+    if (!g_GlobalObject)
+        return nullptr;
+    RValue* slot = Object_SlotForId(g_GlobalObject, VARIABLE_ID_USER_BASE + p);
+    return slot ? slot : g_GlobalObject->FindSlot(VARIABLE_ID_USER_BASE + p);
+}
+
+// Reads one saved global. A global that was never set is saved as the bare unset kind, which the
+// value reader would turn into undefined: it is taken here so it stays unset.
+static bool GlobalSave_ReadValue(IBuffer* buffer, RValue* value)
+{
+    int32_t start = buffer->m_position;
+    int32_t kind;
+    if (GlobalSave_ReadInt(buffer, &kind) && uint32_t(kind) == VALUE_UNSET) {
+        value->v64 = 0;
+        value->flags = 0;
+        value->kind = VALUE_UNSET;
+        return true;
+    }
+    buffer->m_position = start;
+    return RValue_Deserialise(value, buffer);
+}
+
 void Variable_Global_Save(IBuffer* buffer)
 {
     int32_t n = g_CodeVariables.globalCount;
     GlobalSave_WriteInt(buffer, n);
     for (int32_t p = 0; p < n; p++) {
-        // Global p lives under id 100000 + p, as everywhere else.
-        const RValue* value = g_GlobalObject ? Object_ValueForId(g_GlobalObject, VARIABLE_ID_USER_BASE + p) : nullptr;
+        // Reading must not make cells: a global the game never set stays missing after the save.
+        const RValue* value = GlobalSave_FindCell(p);
         RValue unset;
         unset.v64 = 0;
         unset.flags = 0;
@@ -62,7 +87,7 @@ bool Variable_Global_Load(IBuffer* buffer)
     // Everything is read before anything changes: a short or damaged save leaves the globals alone.
     auto* values = static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * static_cast<size_t>(n > 0 ? n : 1), __FILE__, __LINE__, true));
     for (int32_t p = 0; p < n; p++) {
-        if (!RValue_Deserialise(&values[p], buffer)) {
+        if (!GlobalSave_ReadValue(buffer, &values[p])) {
             GlobalSave_FreeValues(values, p + 1);
             return false;
         }
@@ -81,8 +106,11 @@ bool Variable_Global_Load(IBuffer* buffer)
     if (g_GlobalObject) {
         GC_PushContext(g_GlobalObject);
         for (int32_t p = 0; p < n; p++) {
-            RValue* cell = Object_ValueForId(g_GlobalObject, VARIABLE_ID_USER_BASE + p);
-            RValue_Assign(cell, &values[p]);
+            // A global unset at the save is unset again, and is not made when it is missing.
+            bool unset = RValue_Kind(&values[p]) == VALUE_UNSET;
+            RValue* cell = unset ? GlobalSave_FindCell(p) : Object_ValueForId(g_GlobalObject, VARIABLE_ID_USER_BASE + p);
+            if (cell)
+                RValue_Assign(cell, &values[p]);
         }
         GC_PopContext(1);
     }

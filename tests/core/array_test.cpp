@@ -129,9 +129,11 @@ TEST_F(Array, GrowthBeyondInt32OrMemoryChangesNothing)
     EXPECT_FALSE(RefDynamicArrayOfRValue::Grow(array, int64_t(INT32_MAX) * 2 + 2)); // index 2^31 - 1, plus one, doubled
     EXPECT_EQ(array->m_length, 3);
 
+    MemoryManager::SetFailureHook(nullptr);  // the refusal answers null instead of ending the process
     MemoryManager::SetSystemHeap(RefuseLargeAlloc, nullptr);
     bool grew = RefDynamicArrayOfRValue::Grow(array, 200000);
     MemoryManager::SetSystemHeap(nullptr, nullptr);
+    MemoryManager::SetFailureHook(MemoryManager::EndProcess);
     EXPECT_FALSE(grew);
     EXPECT_EQ(array->m_length, 3);
     EXPECT_EQ(array->m_items, items);

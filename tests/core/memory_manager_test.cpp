@@ -30,7 +30,11 @@ static void* g_preInitBlock = MemoryManager::Alloc(100, __FILE__, __LINE__, fals
 
 class MemoryManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { MemoryManager::Init(); }
+    void SetUp() override
+    {
+        MemoryManager::Init();
+        MemoryManager::SetFailureHook(nullptr);  // failed requests answer null instead of ending the process
+    }
     void TearDown() override
     {
         MemoryManager::SetFailureHook(nullptr);

@@ -142,8 +142,9 @@ TEST_F(Motion, EndActions)
         EXPECT_FLOAT_EQ(i->m_pathTimeline->pathPosition, row.position);
         EXPECT_EQ(i->m_pathTimeline->pathIndex, row.pathIndex < 0 ? -1 : m_path);
         EXPECT_EQ(i->m_pathTimeline->pathSpeed, row.speed);
-        if (row.action == 2)
+        if (row.action == 2) {
             EXPECT_FLOAT_EQ(i->m_pathTimeline->pathOriginX, 200);
+        }
         EXPECT_EQ(i->i_speed, 0);
         EXPECT_EQ(i->i_hspeed, 0);
     }

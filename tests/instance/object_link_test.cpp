@@ -106,12 +106,14 @@ TEST_F(ObjectLinks, RemoveThenInheritGivesTheSameMap)
     ASSERT_TRUE(neighbours) << "no inherited entry is followed by a displaced one";
     c->RemoveInheritedEvents();
     for (int32_t i = 0; i < c->m_events.m_capacity; i++)
-        if (c->m_events.m_entries[i].hash)
+        if (c->m_events.m_entries[i].hash) {
             EXPECT_EQ(c->m_events.m_entries[i].value->owner, child);
+        }
     EXPECT_EQ(c->m_events.m_count, 4);
     for (auto& [key, event] : before)
-        if (event->owner == child)
+        if (event->owner == child) {
             EXPECT_EQ(c->GetEvent(Event_KeyType(key), Event_KeyNumber(key)), event);
+        }
     c->InheritEvents();
     EXPECT_EQ(c->m_events.m_count, static_cast<int32_t>(before.size()));
     for (auto& [key, event] : before)

@@ -62,9 +62,32 @@ TEST_F(CommandLineTest, JoinQuotesBlankArgumentsAndAppendsTheGame)
     // An argument of any length arrives whole.
     std::string longArg(20000, 'x');
     EXPECT_EQ(JoinOf({longArg.c_str()}), longArg + " -game game.unx");
+    // A '"' quotes the argument and is doubled, so the quoting state is closed again after it.
+    EXPECT_EQ(JoinOf({"a\"b", "\""}), "\"a\"\"b\" \"\"\"\" -game game.unx");
     char* restart = CommandLine_ForGame("other game.unx");
     EXPECT_STREQ(restart, "-game \"other game.unx\"");
     MemoryManager::Free(restart);
+}
+
+// Each argument comes back as one token (less its '"'), and the appended game is always the last
+// option: an unmatched '"' must not swallow it.
+TEST_F(CommandLineTest, JoinedArgumentsParseBackWithTheAppendedGame)
+{
+    const struct {
+        std::vector<const char*> args;
+        std::vector<std::string> tokens;
+    } cases[] = {
+        {{"-game", "x\"y.unx"}, {"-game", "xy.unx", "-game", "game.unx"}},
+        {{"\""}, {"", "-game", "game.unx"}},
+        {{"say \"hi", "-noaudio"}, {"say hi", "-noaudio", "-game", "game.unx"}},
+        {{"\"\"\"", "a b"}, {"", "a b", "-game", "game.unx"}},
+        {{"tab\t\"q\"\"end"}, {"tab\tqend", "-game", "game.unx"}},
+    };
+    for (const auto& c : cases) {
+        ParseCommandLine(JoinOf(c.args).c_str());
+        EXPECT_EQ(Tokens(), c.tokens) << JoinOf(c.args);
+        EXPECT_STREQ(g_GameFileName, "game.unx") << JoinOf(c.args);
+    }
 }
 
 TEST_F(CommandLineTest, TokenizerDropsQuotesAndSplitsOnControlBytes)
@@ -171,7 +194,8 @@ TEST_F(CommandLineTest, RepeatedOptionReplacesItsEarlierCopy)
 
 TEST_F(CommandLineTest, ExitBuildsTheNextPassCommandLine)
 {
-    g_Launch.commandLine = CommandLine_Join(1, (const char*[]){"vantrel"});
+    const char* const argv[] = {"vantrel"};
+    g_Launch.commandLine = CommandLine_Join(1, argv);
     g_Launch.restart = false;
     ParseCommandLine("-exit \"my game.unx\" -game game.unx");
     Runner_PrepareRestart();

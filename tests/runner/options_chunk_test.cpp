@@ -17,7 +17,10 @@ TEST_F(GameLoadTest, OlderAndNewerLayoutsSetTheSameSettings)
             o.flags = (1ull << 0) | (1ull << 2) | (1ull << 7) | (1ull << 21) | (1ull << 22) | (1ull << 28);
         else
             o.words = {{0, 1}, {8, 1}, {16, 0}, {36, 1}, {128, 1}, {132, 1}};
-        GDWriter w = Begin(newer ? GDHeader{} : GDHeader{.version = 13});
+        GDHeader header;
+        if (!newer)
+            header.version = 13;
+        GDWriter w = Begin(header);
         GD_WriteOptions(w, o);
         Finish(w);
         g_GameOptions.audioOn = false;

@@ -203,7 +203,7 @@ TEST_F(EventDispatch, RoomChangeRule)
         for (const Row& row : rows) {
             g_RunRoom = row.room ? &m_room : nullptr;
             m_room.m_persistent = row.roomPersistent;
-            instance->m_instanceFlags = row.instancePersistent ? INSTANCE_FLAG_PERSISTENT : 0;
+            instance->m_instanceFlags = row.instancePersistent ? uint32_t{INSTANCE_FLAG_PERSISTENT} : 0u;
             g_PendingRoomChange = row.pending;
             g_ErrorFlag = row.errorFlag;
             int before = m_seen.runs;

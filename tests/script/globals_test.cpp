@@ -210,6 +210,57 @@ TEST_F(Globals, SavedGlobalsRoundTripUnderTheirIds)
     EXPECT_FALSE(Variable_Global_IsDeclared(100004));
 }
 
+// What variable_global_exists answers: the read succeeds and the value is set.
+bool GlobalExists(int32_t p)
+{
+    RValue out = V_Kind(VALUE_UNSET);
+    bool exists = Variable_Global_Get(VARIABLE_ID_USER_BASE + p, ARRAY_INDEX_NONE, &out, false, false)
+                  && RValue_Kind(&out) != VALUE_UNSET;
+    RValue_Release(&out);
+    return exists;
+}
+
+// Globals never set are saved as unset and come back unset, not as undefined; one set after the save
+// is unset again by the load.
+TEST_F(Globals, GlobalsUnsetAtTheSaveExistNoMoreAfterTheLoad)
+{
+    RValue_Assign(Global(0), &(const RValue&)V_Real(1));
+    RValue_Assign(Global(2), &(const RValue&)V_Kind(VALUE_UNDEFINED));  // undefined is a set value
+    const bool before[] = {true, false, true};
+    for (int32_t p = 0; p < 3; p++)
+        ASSERT_EQ(GlobalExists(p), before[p]) << p;
+
+    IBuffer buffer;
+    Variable_Global_Save(&buffer);
+    for (int32_t p = 0; p < 3; p++)
+        EXPECT_EQ(GlobalExists(p), before[p]) << "after the save " << p;
+    RValue_Assign(Global(1), &(const RValue&)V_Real(7));
+    buffer.m_position = 0;
+    ASSERT_TRUE(Variable_Global_Load(&buffer));
+    for (int32_t p = 0; p < 3; p++)
+        EXPECT_EQ(GlobalExists(p), before[p]) << "after the load " << p;
+    EXPECT_EQ(RValue_Kind(Global(2)), VALUE_UNDEFINED);
+    EXPECT_EQ(buffer.Remaining(), 0);
+}
+
+// Globals past the object's slots live in its map: saving and loading make no cells there.
+TEST_F(Globals, SaveAndLoadMakeNoCellsForMissingGlobals)
+{
+    g_GlobalObject = ZyObjectBase::Alloc(1, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    RValue_Assign(Global(1), &(const RValue&)V_Real(2));
+    ASSERT_TRUE(HasCell(VARIABLE_ID_USER_BASE + 1));
+    IBuffer buffer;
+    Variable_Global_Save(&buffer);
+    EXPECT_FALSE(HasCell(VARIABLE_ID_USER_BASE + 2));
+    buffer.m_position = 0;
+    ASSERT_TRUE(Variable_Global_Load(&buffer));
+    EXPECT_FALSE(HasCell(VARIABLE_ID_USER_BASE + 2));
+    EXPECT_EQ(Global(1)->real, 2);
+    EXPECT_FALSE(GlobalExists(0));
+    EXPECT_TRUE(GlobalExists(1));
+    EXPECT_FALSE(GlobalExists(2));
+}
+
 TEST_F(Globals, DamagedSavesChangeNothing)
 {
     RValue_Assign(Global(0), &(const RValue&)V_Real(1));

@@ -17,6 +17,7 @@
 #include "core/rvalue.h"
 #include "data/buffer.h"
 #include "format/game_format.h"
+#include "platform/save_prefix.h"
 #include "script/builtin_table.h"
 #include "script/code_unit.h"
 #include "support/temp_dir.h"
@@ -60,6 +61,7 @@ protected:
         Profiler_SetClock(ScriptedClock);
         GameData_NewFormat = true;  // no trace unless a test asks for it
         GameData_GameName = "Vantrel Test";
+        SaveArea_SetGameName("Vantrel Test");
     }
     void TearDown() override
     {
@@ -67,6 +69,7 @@ protected:
         Profiler_SetClock(nullptr);
         GameData_NewFormat = false;
         GameData_GameName = nullptr;
+        SaveArea_SetGameName(nullptr);
         Code_Function_Free();
     }
 
