@@ -22,6 +22,7 @@ void GameHeader_Reset()
 {
     MemoryManager::Free(g_GameHeader.configName);
     MemoryManager::Free(g_GameHeader.gameName);
+    GameData_GameName = nullptr;
     g_GameHeader = GameHeader{nullptr, 0, 0, 0, nullptr, nullptr, nullptr, 0, 1, 0, ~0ull, 0,
                               HEADER_DEFAULT_DEBUGGER_PORT, 800, 480, 2, 800, 0.0f, false};
 }
@@ -105,6 +106,7 @@ bool GEN8_ReadHeader(GameReader* r)
     h.version = version;
     h.configName = GEN8_CopyText(r, 8, "Default");
     h.gameName = GEN8_CopyText(r, 40, nullptr);
+    GameData_GameName = h.gameName;
     GameReader_ChunkI32(r, 20, &h.gameId);
     uint32_t flags = h.infoFlags;
     if (version >= 8)

@@ -43,6 +43,7 @@ TEST_F(GameLoadTest, HeaderFieldsOverEveryVersion)
         SCOPED_TRACE(int(c.version));
         EXPECT_STREQ(g_GameHeader.configName, c.version >= 10 ? "Release" : "Default");
         EXPECT_STREQ(g_GameHeader.gameName, "Game");
+        EXPECT_EQ(GameData_GameName, g_GameHeader.gameName) << "the switch others read names the header's own text";
         EXPECT_EQ(g_GameHeader.windowWidth, c.width);
         EXPECT_EQ(g_GameHeader.windowHeight, c.height);
         EXPECT_EQ(g_GameHeader.infoFlags, c.flags);
@@ -58,6 +59,7 @@ TEST_F(GameLoadTest, HeaderFieldsOverEveryVersion)
         EXPECT_EQ(Room_OrderAt(2), 1);
         EXPECT_EQ(g_GameTimer.fixedRate, c.version >= 14 ? 45.0 : 0.0);
         GameData_Free();
+        EXPECT_EQ(GameData_GameName, nullptr) << "no name outlives the header";
     }
 }
 
