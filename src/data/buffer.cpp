@@ -144,3 +144,20 @@ char* IBuffer::ReadString()
     m_position += length + 1;
     return text;
 }
+
+void IBuffer::WriteInt32(int32_t v)
+{
+    RValue number;
+    number.real = v;
+    number.flags = 0;
+    number.kind = VALUE_REAL;
+    Write(BUFFER_S32, &number);
+}
+
+bool IBuffer::ReadInt32(int32_t* v)
+{
+    RValue number;
+    bool ok = Read(BUFFER_S32, &number);
+    *v = static_cast<int32_t>(number.real);
+    return ok;
+}

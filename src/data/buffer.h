@@ -26,6 +26,9 @@ public:
     // Reads one item into a number value (an int64 for type 12); false, with 0, past the end.
     bool Read(int32_t type, RValue* out);
     void WriteString(const char* text);
+    // A BUFFER_S32 item from and to a plain integer; a read past the end gives false and 0.
+    void WriteInt32(int32_t v);
+    bool ReadInt32(int32_t* v);
     // count items of elementSize bytes each, copied as they are.
     void WriteBytes(const void* data, int32_t elementSize, int32_t count)
     {

@@ -23,22 +23,13 @@ struct SerialisePath {
 };
 }
 
-static void Serialise_WriteInt(IBuffer* buffer, int32_t v)
-{
-    RValue number;
-    number.real = v;
-    number.flags = 0;
-    number.kind = VALUE_REAL;
-    buffer->Write(BUFFER_S32, &number);
-}
-
 static void Serialise_Value(const RValue* value, IBuffer* buffer, SerialisePath* path)
 {
     uint32_t kind = RValue_Kind(value);
     if (kind == VALUE_ARRAY && value->arr
         && (path->depth == VALUE_SERIALISE_MAX_DEPTH || path->Contains(value->arr)))
         kind = VALUE_UNDEFINED;
-    Serialise_WriteInt(buffer, static_cast<int32_t>(kind));
+    buffer->WriteInt32(static_cast<int32_t>(kind));
     switch (kind) {
     case VALUE_REAL:
     case VALUE_BOOL: {
@@ -53,7 +44,7 @@ static void Serialise_Value(const RValue* value, IBuffer* buffer, SerialisePath*
     case VALUE_ARRAY: {
         RefDynamicArrayOfRValue* array = value->arr;
         int32_t length = array ? array->m_length : 0;
-        Serialise_WriteInt(buffer, length);
+        buffer->WriteInt32(length);
         if (length == 0)
             break;
         path->open[path->depth++] = array;
@@ -72,7 +63,7 @@ static void Serialise_Value(const RValue* value, IBuffer* buffer, SerialisePath*
         break;
     }
     case VALUE_INT32:
-        Serialise_WriteInt(buffer, value->v32);
+        buffer->WriteInt32(value->v32);
         break;
     default:
         break;

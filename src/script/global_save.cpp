@@ -9,23 +9,6 @@
 #include "script/globals.h"
 #include "script/runtime_error.h"
 
-static void GlobalSave_WriteInt(IBuffer* buffer, int32_t v)
-{
-    RValue number;
-    number.real = v;
-    number.flags = 0;
-    number.kind = VALUE_REAL;
-    buffer->Write(BUFFER_S32, &number);
-}
-
-static bool GlobalSave_ReadInt(IBuffer* buffer, int32_t* v)
-{
-    RValue number;
-    bool ok = buffer->Read(BUFFER_S32, &number);
-    *v = static_cast<int32_t>(number.real);
-    return ok;
-}
-
 // Global p's cell (id 100000 + p, as everywhere else), or null when it was never made; makes none.
 static RValue* GlobalSave_FindCell(int32_t p)
 {
@@ -41,7 +24,7 @@ static bool GlobalSave_ReadValue(IBuffer* buffer, RValue* value)
 {
     int32_t start = buffer->m_position;
     int32_t kind;
-    if (GlobalSave_ReadInt(buffer, &kind) && uint32_t(kind) == VALUE_UNSET) {
+    if (buffer->ReadInt32(&kind) && uint32_t(kind) == VALUE_UNSET) {
         value->v64 = 0;
         value->flags = 0;
         value->kind = VALUE_UNSET;
@@ -54,7 +37,7 @@ static bool GlobalSave_ReadValue(IBuffer* buffer, RValue* value)
 void Variable_Global_Save(IBuffer* buffer)
 {
     int32_t n = g_CodeVariables.globalCount;
-    GlobalSave_WriteInt(buffer, n);
+    buffer->WriteInt32(n);
     for (int32_t p = 0; p < n; p++) {
         // Reading must not make cells: a global the game never set stays missing after the save.
         const RValue* value = GlobalSave_FindCell(p);
@@ -64,9 +47,9 @@ void Variable_Global_Save(IBuffer* buffer)
         unset.kind = VALUE_UNSET;
         RValue_Serialise(value ? value : &unset, buffer);
     }
-    GlobalSave_WriteInt(buffer, g_GlobalDeclared.length);
+    buffer->WriteInt32(g_GlobalDeclared.length);
     for (int32_t i = 0; i < g_GlobalDeclared.length; i++)
-        GlobalSave_WriteInt(buffer, g_GlobalDeclared.bytes[i] ? 1 : 0);
+        buffer->WriteInt32(g_GlobalDeclared.bytes[i] ? 1 : 0);
 }
 
 static void GlobalSave_FreeValues(RValue* values, int32_t count)
@@ -80,7 +63,7 @@ bool Variable_Global_Load(IBuffer* buffer)
 {
     int32_t n = g_CodeVariables.globalCount;
     int32_t count;
-    if (!GlobalSave_ReadInt(buffer, &count) || count != n) {
+    if (!buffer->ReadInt32(&count) || count != n) {
         RaiseError("Save game format has changed");
         return false;
     }
@@ -93,7 +76,7 @@ bool Variable_Global_Load(IBuffer* buffer)
         }
     }
     int32_t m;
-    if (!GlobalSave_ReadInt(buffer, &m) || m < 0 || m > buffer->Remaining() / 4) {
+    if (!buffer->ReadInt32(&m) || m < 0 || m > buffer->Remaining() / 4) {
         GlobalSave_FreeValues(values, n);
         return false;
     }
