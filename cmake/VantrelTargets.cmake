@@ -5,14 +5,25 @@ set(VANTREL_SANITIZER_ENV
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp")
 
-# vantrel_add_test_suite(<area> SOURCES ... [LIBRARIES ...])
+# vantrel_add_test_suite(<area> SOURCES ... [LIBRARIES ...] [SLOW gtest-filter])
 # One GoogleTest executable per area, named <area>_tests, labelled <area> for `ctest -L <area>`.
+# Each case may take 120 s; the cases SLOW names (scans that start the process hundreds of times)
+# may take 600 s, so a loaded machine slows them without failing them.
 function(vantrel_add_test_suite area)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "SLOW" "SOURCES;LIBRARIES" ${ARGN})
   set(target ${area}_tests)
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} vantrel_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  set(filter "*")
+  if(ARG_SLOW)
+    set(filter "-${ARG_SLOW}")
+    gtest_discover_tests(${target}
+      TEST_FILTER "${ARG_SLOW}"
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS ${area} TIMEOUT 600 ENVIRONMENT "${VANTREL_SANITIZER_ENV}")
+  endif()
   gtest_discover_tests(${target}
+    TEST_FILTER "${filter}"
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${area} TIMEOUT 120 ENVIRONMENT "${VANTREL_SANITIZER_ENV}")
 endfunction()

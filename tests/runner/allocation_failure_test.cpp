@@ -256,8 +256,9 @@ TEST(AllocationFailure, EachRequestOfTheStartupEndsTheProcessAsTheHookDoes)
         MemoryManager::SetRequestObserver(ForkScan_AtRequest);
         _exit(Process_Main(1, argv));
     }
-    // The driver is stopped once its start-up is over; every request until then was scanned.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(110);
+    // The driver is stopped once its start-up is over; every request until then was scanned. The scan
+    // takes about 25 s alone and may take several times that on a loaded machine (its test may run 600 s).
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(540);
     int status = 0;
     bool reached = false;
     while (waitpid(driver, &status, WNOHANG) != driver) {
