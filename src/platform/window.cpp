@@ -16,6 +16,7 @@
 #include "data/utf8.h"
 #include "draw/png_decode.h"
 #include "platform/load_save.h"
+#include "platform/window_operations.h"
 #include "runner/game_header.h"
 
 GameWindow g_Window;
@@ -187,6 +188,7 @@ bool Window_Create(const char* caption, int32_t w, int32_t h)
     g_Window.width = w;
     g_Window.height = h;
     Window_ReadDisplaySize(display, g_Window.screen);
+    Window_Centre();
 
     glXMakeCurrent(display, window, context);
     Window rootReturn;
@@ -201,6 +203,9 @@ bool Window_Create(const char* caption, int32_t w, int32_t h)
     g_pLogConsole->Output(glXIsDirect(display, context) ? "Congrats, you have Direct Rendering!\n"
                                                         : "Sorry, no Direct Rendering possible!\n");
     uint32_t flags = g_GameHeader.infoFlags;
+    // least real: the screen surface's creation sets the device size to the window's outside full screen.
+    g_DeviceWidth = w;
+    g_DeviceHeight = h;
     if (flags & WINDOW_FULL_SCREEN) {
         g_pLogConsole->Output("Setting dimensions to %d by %d\n", g_DisplayWidth, g_DisplayHeight);
         g_DeviceWidth = g_DisplayWidth;
@@ -240,6 +245,7 @@ void Window_Destroy()
             g_pLogConsole->Output("Could not release drawing context.\n");
         glXDestroyContext(display, g_Window.context);
     }
+    Window_ReleaseCursors();
     XSync(display, True);
     if (g_Window.dialogWindow)
         XDestroyWindow(display, g_Window.dialogWindow);
@@ -249,41 +255,6 @@ void Window_Destroy()
         XFreeColormap(display, g_Window.colormap);
     XCloseDisplay(display);
     Window_InitTable();
-}
-
-void Window_SetCaption(const char* caption)
-{
-    char* copy = Utf8_Copy(caption ? caption : "");
-    MemoryManager::Free(g_Window.caption);
-    g_Window.caption = copy;
-    if (g_Window.display == nullptr || g_Window.window == 0)
-        return;
-    XStoreName(g_Window.display, g_Window.window, copy);
-    XFlush(g_Window.display);
-}
-
-void Window_SetFullscreen(bool on)
-{
-    g_Window.fullScreen = on;
-    if (g_Window.display == nullptr)
-        return;
-    // The EWMH request: the window manager, when there is one, changes the state.
-    XEvent event = {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = g_Window.window;
-    event.xclient.message_type = XInternAtom(g_Window.display, "_NET_WM_STATE", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = on ? 1 : 0;
-    event.xclient.data.l[1] = static_cast<long>(XInternAtom(g_Window.display, "_NET_WM_STATE_FULLSCREEN", False));
-    event.xclient.data.l[3] = 1;
-    XSendEvent(g_Window.display, DefaultRootWindow(g_Window.display), False,
-        SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    XFlush(g_Window.display);
-}
-
-bool Window_GetFullscreen()
-{
-    return g_Window.fullScreen;
 }
 
 void Window_SwapBuffers()
