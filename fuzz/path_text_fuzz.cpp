@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/memory_manager.h"
 #include "data/utf8.h"
@@ -14,21 +15,25 @@
 
 namespace {
 
-// True when some ".." segment takes the '/'-separated path above where it started.
+// True when walking the segments with a stack of the directories entered ever pops an empty stack.
 bool Climbs(const char* path)
 {
-    int depth = 0;
-    for (const char* p = path; *p;) {
-        size_t n = std::strcspn(p, "/");
-        if (n == 2 && p[0] == '.' && p[1] == '.') {
-            if (--depth < 0)
-                return true;
-        } else if (n > 0 && !(n == 1 && p[0] == '.')) {
-            depth++;
+    std::vector<std::string> entered;
+    std::string segment;
+    std::string text = std::string(path) + "/";
+    for (char c : text) {
+        if (c != '/') {
+            segment += c;
+            continue;
         }
-        p += n;
-        if (*p == '/')
-            p++;
+        if (segment == "..") {
+            if (entered.empty())
+                return true;
+            entered.pop_back();
+        } else if (!segment.empty() && segment != ".") {
+            entered.push_back(segment);
+        }
+        segment.clear();
     }
     return false;
 }

@@ -233,23 +233,26 @@ void Window_ReleaseCursors()
     s_cursorKind = 0;
 }
 
+// The window's origin in root coordinates; (0, 0) without a window.
+static void Window_RootOrigin(int* x, int* y)
+{
+    *x = *y = 0;
+    Window child;
+    if (Window_Exists())
+        XTranslateCoordinates(g_Window.display, g_Window.window, DefaultRootWindow(g_Window.display), 0, 0, x, y, &child);
+}
+
 int32_t Window_GetX()
 {
-    if (!Window_Exists())
-        return 0;
-    int x = 0, y = 0;
-    Window child;
-    XTranslateCoordinates(g_Window.display, g_Window.window, DefaultRootWindow(g_Window.display), 0, 0, &x, &y, &child);
+    int x, y;
+    Window_RootOrigin(&x, &y);
     return x;
 }
 
 int32_t Window_GetY()
 {
-    if (!Window_Exists())
-        return 0;
-    int x = 0, y = 0;
-    Window child;
-    XTranslateCoordinates(g_Window.display, g_Window.window, DefaultRootWindow(g_Window.display), 0, 0, &x, &y, &child);
+    int x, y;
+    Window_RootOrigin(&x, &y);
     return y;
 }
 
