@@ -104,3 +104,8 @@ uint32_t Colour_Merge(uint32_t a, uint32_t b, float t)
     }
     return result;
 }
+
+uint32_t Colour_Pack(int32_t x, int32_t y, int32_t z, int32_t a)
+{
+    return (uint32_t(a) << 24) | ((uint32_t(x) & 0xFF) << 16) | ((uint32_t(y) & 0xFF) << 8) | (uint32_t(z) & 0xFF);
+}

@@ -15,3 +15,5 @@ void Colour_ClampRGB(float rgb[3]);
 ColourHSV Colour_ToHSV(uint32_t colour);
 uint32_t Colour_FromHSV(ColourHSV hsv);
 uint32_t Colour_Merge(uint32_t a, uint32_t b, float t);
+// a in bits 24-31, then the low bytes of x, y and z.
+uint32_t Colour_Pack(int32_t x, int32_t y, int32_t z, int32_t a);

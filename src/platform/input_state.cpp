@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "data/utf8.h"
+
 InputState g_Input;
 
 void IO_Clear()
@@ -43,8 +45,9 @@ void IO_KeyUp(uint32_t keySymbol, int32_t character)
 // Drops the oldest character.
 static void IO_DropFirstChar()
 {
-    int32_t length;
-    IO_DecodeUTF8(g_Input.keyboardString, &length);
+    const char* next = g_Input.keyboardString;
+    Utf8_Decode(&next);
+    int32_t length = int32_t(next - g_Input.keyboardString);
     std::memmove(g_Input.keyboardString, g_Input.keyboardString + length,
         static_cast<size_t>(g_Input.keyboardStringLength - length + 1));
     g_Input.keyboardStringLength -= length;
@@ -57,7 +60,9 @@ void IO_AddChar(int32_t character)
         return;
     if (g_Input.keyboardStringChars >= INPUT_KEYBOARD_STRING_SIZE)
         IO_DropFirstChar();
-    g_Input.keyboardStringLength += IO_EncodeUTF8(character, g_Input.keyboardString + g_Input.keyboardStringLength);
+    char* out = g_Input.keyboardString + g_Input.keyboardStringLength;
+    Utf8_Encode(&out, uint32_t(character));
+    g_Input.keyboardStringLength = int32_t(out - g_Input.keyboardString);
     g_Input.keyboardString[g_Input.keyboardStringLength] = '\0';
     g_Input.keyboardStringChars++;
 }
@@ -165,56 +170,9 @@ void IO_SetKeyboardString(const char* text)
         return;
     char* out = g_Input.keyboardString;
     while (*text && g_Input.keyboardStringChars < INPUT_KEYBOARD_STRING_SIZE) {
-        int32_t length;
-        int32_t character = IO_DecodeUTF8(text, &length);
-        text += length;
-        g_Input.keyboardStringLength += IO_EncodeUTF8(character, out + g_Input.keyboardStringLength);
+        Utf8_Encode(&out, Utf8_Decode(&text));
         g_Input.keyboardStringChars++;
     }
-    out[g_Input.keyboardStringLength] = '\0';
-}
-
-int32_t IO_EncodeUTF8(int32_t character, char* out)
-{
-    uint32_t c = static_cast<uint32_t>(character);
-    if (c < 0x80) {
-        out[0] = static_cast<char>(c);
-        return 1;
-    }
-    if (c < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (c >> 6));
-        out[1] = static_cast<char>(0x80 | (c & 0x3F));
-        return 2;
-    }
-    if (c < 0x10000) {
-        out[0] = static_cast<char>(0xE0 | (c >> 12));
-        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (c & 0x3F));
-        return 3;
-    }
-    if (c > 0x10FFFF)
-        c = 0xFFFD;
-    out[0] = static_cast<char>(0xF0 | (c >> 18));
-    out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out[3] = static_cast<char>(0x80 | (c & 0x3F));
-    return 4;
-}
-
-int32_t IO_DecodeUTF8(const char* text, int32_t* length)
-{
-    const auto* s = reinterpret_cast<const unsigned char*>(text);
-    int32_t n = s[0] >= 0xF0 && s[0] < 0xF8 ? 4 : s[0] >= 0xE0 ? 3 : s[0] >= 0xC0 ? 2 : 1;
-    if (s[0] >= 0xF8)
-        n = 1;
-    int32_t c = n == 1 ? s[0] : s[0] & (0x7F >> n);
-    for (int32_t i = 1; i < n; i++) {
-        if ((s[i] & 0xC0) != 0x80) {
-            *length = 1;
-            return s[0];
-        }
-        c = (c << 6) | (s[i] & 0x3F);
-    }
-    *length = n;
-    return c;
+    *out = '\0';
+    g_Input.keyboardStringLength = int32_t(out - g_Input.keyboardString);
 }

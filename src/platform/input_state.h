@@ -62,7 +62,3 @@ void IO_SetLastChar(int32_t character);
 const char* IO_GetKeyboardString();
 // Keeps the first INPUT_KEYBOARD_STRING_SIZE characters of the UTF-8 text; null empties it.
 void IO_SetKeyboardString(const char* text);
-// Writes the code point as UTF-8 into out (4 bytes at least); returns the bytes written.
-int32_t IO_EncodeUTF8(int32_t character, char* out);
-// Decodes one code point at text; *length gets its bytes (1 for a malformed byte, read as itself).
-int32_t IO_DecodeUTF8(const char* text, int32_t* length);

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "data/date_current.h"
+#include "data/utf8.h"
 #include "gpu/view_mouse.h"
 #include "platform/frame_timer.h"
 #include "platform/input_state.h"
@@ -81,8 +82,10 @@ bool GV_KeyboardLastchar(CInstance*, int, RValue* out)
 {
     char text[5] = {};
     int32_t character = IO_GetLastChar();
-    if (character != 0)
-        IO_EncodeUTF8(character, text);
+    if (character != 0) {
+        char* out = text;
+        Utf8_Encode(&out, uint32_t(character));
+    }
     return BuiltinValue_String(out, text);
 }
 
@@ -90,10 +93,8 @@ bool GV_KeyboardLastchar(CInstance*, int, RValue* out)
 bool SV_KeyboardLastchar(CInstance*, int, const RValue* value)
 {
     const char* text = TextOf(value);
-    if (text) {
-        int32_t length;
-        IO_SetLastChar(IO_DecodeUTF8(text, &length));
-    }
+    if (text)
+        IO_SetLastChar(int32_t(Utf8_DecodeAt(text)));
     return true;
 }
 

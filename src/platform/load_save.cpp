@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/memory_manager.h"
 #include "core/support.h"
+#include "data/utf8.h"
+#include "platform/allowed_paths.h"
 #include "platform/save_prefix.h"
 
 static char s_bundlePrefix[LOADSAVE_PATH_SIZE] = "assets/";
@@ -21,19 +24,43 @@ void LoadSave_SetBundlePrefix(const char* prefix)
 
 const char* LoadSave_GetBundlePrefix() { return s_bundlePrefix; }
 
-// Appends text to destination at *used, lower-casing A-Z when asked; false when it does not fit.
+// Appends text to destination at *used, lower-casing 'A'-'Z' (one decoded character at a time, written
+// back as UTF-8) when asked; false when it does not fit with its terminator.
 static bool LoadSave_Append(char* destination, int size, int* used, const char* text, bool lower)
 {
-    size_t n = std::strlen(text);
-    if (size < 1 || n >= size_t(size - *used))
-        return false;
-    for (size_t i = 0; i < n; i++) {
-        char c = text[i];
-        destination[*used + int(i)] = lower && c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    while (*text) {
+        uint32_t c;
+        const char* next = text;
+        if (lower) {
+            c = Utf8_Decode(&next);
+            if (c >= 'A' && c <= 'Z')
+                c += 'a' - 'A';
+        } else {
+            c = uint8_t(*next++);
+        }
+        int32_t length = lower ? Utf8_EncodedLength(c) : 1;
+        if (size < 1 || length >= size - *used)
+            return false;
+        char* out = destination + *used;
+        if (lower)
+            Utf8_Encode(&out, c);
+        else
+            *out = char(c);
+        *used += length;
+        text = next;
     }
-    *used += int(n);
+    if (size < 1)
+        return false;
     destination[*used] = '\0';
     return true;
+}
+
+// Every '\\' becomes '/'; '\\' never occurs inside a multi-byte UTF-8 sequence.
+static void LoadSave_Separators(char* path)
+{
+    for (char* p = path; *p; p++)
+        if (*p == '\\')
+            *p = '/';
 }
 
 // True when the '/'-separated path, taken below some directory, reaches above it through "..".
@@ -57,6 +84,22 @@ static bool LoadSave_Climbs(const char* path)
     return false;
 }
 
+// The prefix, then the lower-cased rest, separators turned; refused (-1, destination empty) when it
+// does not fit, climbs out of the prefix's directory, or is absolute with no prefix to hold it.
+static int LoadSave_ResolveBelow(char* destination, int size, const char* prefix, const char* rest)
+{
+    int used = 0;
+    if (LoadSave_Append(destination, size, &used, prefix, false) && LoadSave_Append(destination, size, &used, rest, true)) {
+        LoadSave_Separators(destination);
+        const char* below = destination + std::strlen(prefix);
+        if (!LoadSave_Climbs(below) && !(*prefix == '\0' && *below == '/'))
+            return 0;
+    }
+    if (size > 0)
+        destination[0] = '\0';
+    return -1;
+}
+
 int LoadSave_ResolveSavePath(char* destination, int size, const char* name)
 {
     if (size > 0)
@@ -65,46 +108,33 @@ int LoadSave_ResolveSavePath(char* destination, int size, const char* name)
         return -1;
     const char* prefix = GetSavePrePend();
     const char* working = GetAssetsPrefix();
-    const char* rest = name;
-    bool asIs = false;
     if (std::strncmp(name, working, std::strlen(working)) == 0)
-        rest = name + std::strlen(working);
-    else if (*prefix && std::strncmp(name, prefix, std::strlen(prefix)) == 0)
-        rest = name + std::strlen(prefix);
-    else if (!SaveArea_Sandboxed())
-        asIs = true;
-    int used = 0;
-    bool fits = asIs ? LoadSave_Append(destination, size, &used, name, false)
-                     : LoadSave_Append(destination, size, &used, prefix, false)
-                           && LoadSave_Append(destination, size, &used, rest, true);
-    if (!fits) {
-        if (size > 0)
-            destination[0] = '\0';
-        return -1;
+        return LoadSave_ResolveBelow(destination, size, prefix, name + std::strlen(working));
+    if (*prefix && std::strncmp(name, prefix, std::strlen(prefix)) == 0)
+        return LoadSave_ResolveBelow(destination, size, prefix, name + std::strlen(prefix));
+    if (!SaveArea_Sandboxed() || Whitelist_Contains(g_AllowedPaths, name)) {
+        int used = 0;
+        if (!LoadSave_Append(destination, size, &used, name, false)) {
+            if (size > 0)
+                destination[0] = '\0';
+            return -1;
+        }
+        LoadSave_Separators(destination);
+        return 0;
     }
-    // '\\' never occurs inside a multi-byte UTF-8 sequence.
-    for (char* p = destination; *p; p++)
-        if (*p == '\\')
-            *p = '/';
-    if (!asIs && LoadSave_Climbs(destination + std::strlen(prefix))) {
-        destination[0] = '\0';
-        return -1;
-    }
-    return 0;
+    return LoadSave_ResolveBelow(destination, size, prefix, name);
 }
 
 int LoadSave_ResolveBundlePath(char* destination, int size, const char* name)
 {
     if (size > 0)
         destination[0] = '\0';
-    int used = 0;
-    if (!name || !LoadSave_Append(destination, size, &used, s_bundlePrefix, false)
-        || !LoadSave_Append(destination, size, &used, name, false)) {
-        if (size > 0)
-            destination[0] = '\0';
+    if (name == nullptr)
         return -1;
-    }
-    return 0;
+    const char* working = GetAssetsPrefix();
+    if (std::strncmp(name, working, std::strlen(working)) == 0)
+        name += std::strlen(working);
+    return LoadSave_ResolveBelow(destination, size, s_bundlePrefix, name);
 }
 
 static bool LoadSave_IsFile(const char* path)
@@ -125,9 +155,13 @@ bool LoadSave_BundleFileExists(const char* name)
     return LoadSave_ResolveBundlePath(path, sizeof path, name) == 0 && LoadSave_IsFile(path);
 }
 
+bool LoadSave_FileExists(const char* name)
+{
+    return LoadSave_SaveFileExists(name) || LoadSave_BundleFileExists(name);
+}
+
 uint8_t* LoadSave_ReadFile(const char* path, int64_t* size)
 {
-    *size = 0;
     // Non-blocking, so a FIFO without a writer reaches the regular-file check instead of waiting.
     int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
@@ -153,14 +187,14 @@ uint8_t* LoadSave_ReadFile(const char* path, int64_t* size)
         return nullptr;
     }
     data[length] = 0;
-    *size = length;
+    if (size)
+        *size = length;
     return data;
 }
 
 uint8_t* LoadSave_ReadSaveFile(const char* name, int64_t* size)
 {
     char path[LOADSAVE_PATH_SIZE];
-    *size = 0;
     if (LoadSave_ResolveSavePath(path, sizeof path, name) != 0)
         return nullptr;
     return LoadSave_ReadFile(path, size);
@@ -169,7 +203,6 @@ uint8_t* LoadSave_ReadSaveFile(const char* name, int64_t* size)
 uint8_t* LoadSave_ReadBundleFile(const char* name, int64_t* size)
 {
     char path[LOADSAVE_PATH_SIZE];
-    *size = 0;
     if (LoadSave_ResolveBundlePath(path, sizeof path, name) != 0)
         return nullptr;
     return LoadSave_ReadFile(path, size);
@@ -195,3 +228,62 @@ bool Directory_Create(char* path)
     MemoryManager::Free(parent);
     return ok && (mkdir(path, 0775) == 0 || Directory_Exists(path));
 }
+
+void Directory_Destroy(const char*) {}
+
+// least real: File_CreateParentDirectory of the file builtins makes the directories above a file path.
+static bool LoadSave_CreateParentDirectory(const char* path)
+{
+    char* directory = Path_GetDirectory(path, 0);
+    bool ok = *directory == '\0' || Directory_Create(directory);
+    MemoryManager::Free(directory);
+    return ok;
+}
+
+// Writes all of data to fd; false on any error, a write that makes no progress included.
+static bool LoadSave_WriteAll(int fd, const uint8_t* data, int64_t count)
+{
+    while (count > 0) {
+        ssize_t n = write(fd, data, size_t(count));
+        if (n <= 0)
+            return false;
+        data += n;
+        count -= n;
+    }
+    return true;
+}
+
+bool LoadSave_WriteSaveFile(const char* name, const void* data, int64_t count)
+{
+    char path[LOADSAVE_PATH_SIZE];
+    char temporary[LOADSAVE_PATH_SIZE + 8];
+    if (LoadSave_ResolveSavePath(path, sizeof path, name) != 0 || count < 0 || (count > 0 && data == nullptr))
+        return false;
+    LoadSave_CreateParentDirectory(path);
+    std::snprintf(temporary, sizeof temporary, "%s.XXXXXX", path);
+    int fd = mkstemp(temporary);
+    if (fd < 0)
+        return false;
+    bool ok = fchmod(fd, 0644) == 0 && LoadSave_WriteAll(fd, static_cast<const uint8_t*>(data), count) && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    ok = ok && rename(temporary, path) == 0;
+    if (!ok)
+        unlink(temporary);
+    return ok;
+}
+
+char* Path_GetFileName(const char* name)
+{
+    const char* separator = Utf8_FindLastOf(name, '/', '\\');
+    return Utf8_Copy(separator ? separator + 1 : name);
+}
+
+char* Path_GetExtension(const char* name)
+{
+    const char* dot = std::strrchr(name, '.');
+    return Utf8_Copy(dot ? dot : "");
+}
+
+char* Path_GetDrive(const char* name) { return Utf8_Copy(name); }
+
+char* Platform_GetTempDirectory() { return nullptr; }

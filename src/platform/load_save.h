@@ -13,20 +13,39 @@ const char* LoadSave_GetBundlePrefix();
 
 // The save-area path of name in destination (size bytes): "assets/" and save-prefix names keep the
 // save prefix once, other names are appended to it, lower-cased (A-Z only), with '\\' turned into '/'.
-// With unrestricted paths a name is used as it is. -1, with destination empty, for a null name or a
-// path that does not fit; else 0.
+// With unrestricted paths, or a name the allowed list accepts, a name is used as it is (separators
+// turned). -1, with destination empty, for a null name, a path that does not fit, one that climbs out
+// of the save area through "..", or an absolute one while there is no save prefix; else 0.
 int LoadSave_ResolveSavePath(char* destination, int size, const char* name);
-// The path of name under the bundle directory; -1 (destination empty) when it does not fit.
+// The bundle path of name: the bundle prefix, then the name lower-cased without a leading "assets/",
+// separators turned. Refused like the save path; the unrestricted flag and allowed list do not apply.
 int LoadSave_ResolveBundlePath(char* destination, int size, const char* name);
 bool LoadSave_SaveFileExists(const char* name);
 bool LoadSave_BundleFileExists(const char* name);
+// The save-area file, else the bundle file, exists.
+bool LoadSave_FileExists(const char* name);
 // The whole file in a new memory-manager block (not zero-filled, one NUL byte past the end), or null.
+// size is optional and only written on success.
 uint8_t* LoadSave_ReadSaveFile(const char* name, int64_t* size);
 uint8_t* LoadSave_ReadBundleFile(const char* name, int64_t* size);
-// Reads a file at exactly `path` into a new memory-manager block, or null.
+// Reads a regular file at exactly `path` into a new memory-manager block, or null.
 uint8_t* LoadSave_ReadFile(const char* path, int64_t* size);
+// Writes the whole file into the save area, making missing parent directories. The bytes go to a
+// temporary file beside it that replaces the old one only when every write, the flush and the close
+// succeeded; false otherwise, with the old file intact.
+bool LoadSave_WriteSaveFile(const char* name, const void* data, int64_t count);
 
 // Creates the directory and every missing parent; one trailing separator is ignored. Edits path in
 // place. True when the directory exists afterwards.
 bool Directory_Create(char* path);
 bool Directory_Exists(const char* path);
+// Directories are never removed on this platform.
+void Directory_Destroy(const char* path);
+
+// New memory-manager texts: the part after the last '/' or '\\' (the whole name when none); the text
+// from the last '.' on ("" when none); the whole name (no drive letters here).
+char* Path_GetFileName(const char* name);
+char* Path_GetExtension(const char* name);
+char* Path_GetDrive(const char* name);
+// Nothing on this platform sets a temporary directory: null.
+char* Platform_GetTempDirectory();

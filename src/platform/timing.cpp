@@ -1,14 +1,57 @@
-// The runtime's clock and sleeps: the ground floor's monotonic clock under the platform's names.
+// The monotonic clock, based before main, and the sleep routine every wait goes through.
 #include "platform/timing.h"
 
-#include "core/clock.h"
+#include <time.h>
+#include <unistd.h>
 
-int64_t Timing_Time()
+static int64_t s_base;
+static int64_t s_startTime;
+
+static int Timing_Usleep(unsigned microseconds) { return usleep(useconds_t(microseconds)); }
+
+static TimingSleepFunction s_sleep = Timing_Usleep;
+
+static int64_t Timing_Monotonic()
 {
-    return Clock_Time();
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t((double(now.tv_sec) * 1000000000.0 + double(now.tv_nsec)) / 1000.0);
 }
+
+void Timing_Init()
+{
+    s_base = Timing_Monotonic();
+    s_startTime = s_base;
+}
+
+// Other threads only ever read the base, which is set here before any of them starts.
+[[maybe_unused]] static const bool s_initialisedEarly = (Timing_Init(), true);
+
+int64_t Timing_Time() { return Timing_Monotonic() - s_base; }
+
+int64_t Timing_StartTime() { return s_startTime; }
+
+void Timing_SetSleepFunction(TimingSleepFunction sleep) { s_sleep = sleep ? sleep : Timing_Usleep; }
 
 void Timing_Sleep(int64_t microseconds, bool precise)
 {
-    Clock_Sleep(microseconds, precise);
+    if (microseconds <= 0)
+        return;
+    int64_t left = microseconds < 3000000 ? microseconds : 3000000;
+    if (!precise) {
+        s_sleep(unsigned(left));
+        return;
+    }
+    int64_t then = Timing_Time();
+    while (left > 1000) {
+        s_sleep(1000);
+        int64_t now = Timing_Time();
+        left -= now - then;
+        then = now;
+    }
+    while (left > 0) {
+        int64_t now = Timing_Time();
+        left -= now - then;
+        then = now;
+    }
 }

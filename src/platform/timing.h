@@ -1,8 +1,18 @@
-// The monotonic microsecond clock and microsecond sleeps.
+// The runtime's one monotonic microsecond clock and its sleeps.
 #pragma once
 #include <cstdint>
 
-// Microseconds of the monotonic system clock since start-up.
+// Bases the clock at the current monotonic time (a static initialiser does it before main) and keeps
+// that absolute time as the start time.
+void Timing_Init();
+// Microseconds since Timing_Init.
 int64_t Timing_Time();
-// Sleeps that long, capped at 3 seconds; precise sleeping spins for the last millisecond.
+// The absolute monotonic microseconds at Timing_Init, which seeds mixing the time into random seeds.
+int64_t Timing_StartTime();
+// Waits that long, capped at 3 s. Not precise: one usleep. Precise: 1 ms sleeps while more than 1 ms is
+// left, then a spin on the clock to the deadline.
 void Timing_Sleep(int64_t microseconds, bool precise);
+
+// Test seam: the sleep call the waits use; null restores usleep.
+typedef int (*TimingSleepFunction)(unsigned microseconds);
+void Timing_SetSleepFunction(TimingSleepFunction sleep);

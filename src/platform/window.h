@@ -1,4 +1,5 @@
-// The game window: the X display, the window with the delete-window protocol, and its GLX context.
+// The game window: the X display, the window with the delete-window protocol, its GLX context, the
+// hidden dialog window beside it, and the window-size values the rest of the runtime reads.
 #pragma once
 #include <cstdint>
 
@@ -7,32 +8,52 @@ typedef struct __GLXcontextRec* GLXContext;
 
 struct GameWindow {
     Display* display;      // null while no window exists
+    int screen;
     unsigned long window;
+    unsigned long dialogWindow; // 480 x 240, unmapped until a dialog opens, transient for the window
     unsigned long colormap;
     unsigned long protocolsAtom; // WM_PROTOCOLS: the message type of window-manager requests
     unsigned long deleteAtom;    // WM_DELETE_WINDOW
     GLXContext context;
+    char* caption;         // kept copy of the last caption, also while no window exists
     bool doubleBuffered;
     bool fullScreen;
     bool hasFocus;
     bool focusLost;        // the input focus went to another window
+    int32_t x, y, depth;   // geometry read once the context is current
     int32_t width;
     int32_t height;
 };
 
 extern GameWindow g_Window;
 
+// Sizes shared with the graphics back end and the window operations.
+extern int32_t g_WindowWidth, g_WindowHeight;         // the client size as last requested
+extern int32_t g_ClientWidth, g_ClientHeight;         // the size the game draws into
+extern int32_t g_RealDeviceWidth, g_RealDeviceHeight; // the X window as created or configured
+extern int32_t g_DeviceWidth, g_DeviceHeight;         // the device size used for full screen
+extern int32_t g_DisplayWidth, g_DisplayHeight;       // the first monitor
+extern float g_DpiX, g_DpiY;
+// least real: the graphics back end's back-buffer size and screen surface take the header's size.
+extern int32_t g_BackBufferWidth, g_BackBufferHeight;
+
 // Forgets any window record; the window module's start.
 void Window_InitTable();
-// Opens the display, makes a window of that size (each side kept within 1..32767) titled `caption`
-// that asks for the delete-window message, and a current GLX context on it. False, with a
-// main-console line, when any step fails.
-bool Window_Create(int32_t width, int32_t height, const char* caption);
-// Releases the context, destroys the window and closes the display; nothing without a window.
+// Opens the display (ends the process with "Cannot open X Display" and status 1 without one), clamps
+// the size to screen 0, and creates the window titled with options.ini's DisplayName, else the
+// header's display name. The header's size sets the back-buffer size.
+void CreateDesktopWindow(int32_t width, int32_t height);
+// On the open display: visual, context, game window (each side kept within 1..32767) with icon,
+// close protocol and size hints, and the dialog window. Ends the process when no visual fits.
+bool Window_Create(const char* caption, int32_t width, int32_t height);
+// Releases the context, destroys both windows and closes the display; nothing without a window.
 void Window_Destroy();
+// Keeps a copy of the caption and gives it to the window when there is one.
 void Window_SetCaption(const char* caption);
 // Asks the window manager for the full-screen state.
 void Window_SetFullscreen(bool on);
 bool Window_GetFullscreen();
 // Swaps the GLX buffers of a double-buffered window.
 void Window_SwapBuffers();
+// Swap interval 1 or 0 through the first GLX swap-control extension present.
+void Window_SetSwapInterval(bool sync);

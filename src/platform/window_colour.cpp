@@ -1,14 +1,20 @@
 // The window colour and the orientation hook.
 #include "platform/window_colour.h"
 
-static uint32_t s_windowColour = 0xFFFFFF;
+static uint32_t s_windowColour = 0xFFFFFFFF;
 
+// Kept opaque: the room drawing clears the window with it as it is.
 void Window_SetColour(uint32_t colour)
 {
-    s_windowColour = colour;
+    s_windowColour = colour | 0xFF000000u;
 }
 
 uint32_t Window_GetColour()
+{
+    return s_windowColour & 0xFFFFFFu;
+}
+
+uint32_t Window_GetClearColour()
 {
     return s_windowColour;
 }

@@ -1,7 +1,9 @@
-// The modal dialog window beside the game window. The X window module does not exist yet, so no
-// dialog window is ever created: callers always take their no-dialog path.
+// The modal dialog beside the game window, as the rest of the runtime reaches it.
 #include "platform/window_dialog.h"
 
+#include "platform/window.h"
+
+// least real: Window_Create makes the dialog object, and the boxes draw into the dialog window.
 CDialogWindow* Window_GetDialog()
 {
     return nullptr;
@@ -9,7 +11,7 @@ CDialogWindow* Window_GetDialog()
 
 const char* Window_GetCaption()
 {
-    return "";
+    return g_Window.caption ? g_Window.caption : "";
 }
 
 // Every dialog operation does nothing without an open dialog window.

@@ -82,8 +82,7 @@ static void Runner_StartupSteps()
     // The save area is named after the game, so it is known only from here on.
     SaveArea_SetGameName(g_GameHeader.gameName);
     log->Output("Create Window\n");
-    const char* caption = g_IniDisplayName != nullptr ? g_IniDisplayName : g_GameHeader.displayName;
-    Window_Create(g_GameHeader.windowWidth, g_GameHeader.windowHeight, caption != nullptr ? caption : "");
+    CreateDesktopWindow(g_GameHeader.windowWidth, g_GameHeader.windowHeight);
     log->Output("Init Graphics\n");
     if (!InitGraphics()) {
         g_StartupFailed = true;

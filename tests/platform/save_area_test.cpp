@@ -13,54 +13,10 @@
 #include "core/memory_manager.h"
 #include "platform/load_save.h"
 #include "platform/save_prefix.h"
+#include "save_area_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-std::string Resolved(const char* name, int size = 2048)
-{
-    char buffer[2048];
-    std::memset(buffer, 'Q', sizeof buffer);
-    int result = LoadSave_ResolveSavePath(buffer, size, name);
-    return std::to_string(result) + ":" + buffer;
-}
-
-bool IsDirectory(const std::string& path)
-{
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// HOME points into a scratch directory for the test and back afterwards; no name, sandbox on.
-class SaveArea : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        const char* home = std::getenv("HOME");
-        m_hadHome = home != nullptr;
-        m_oldHome = home ? home : "";
-        m_home = m_dir.File("home");
-        ASSERT_EQ(mkdir(m_home.c_str(), 0700), 0);
-        setenv("HOME", m_home.c_str(), 1);
-        SaveArea_SetGameName(nullptr);
-        SavePrePend_Set(nullptr);
-        SaveArea_SetSandbox(true);
-    }
-    void TearDown() override
-    {
-        SaveArea_SetGameName(nullptr);
-        SavePrePend_Set(nullptr);
-        SaveArea_SetSandbox(true);
-        if (m_hadHome)
-            setenv("HOME", m_oldHome.c_str(), 1);
-        else
-            unsetenv("HOME");
-    }
-    TempDir m_dir;
-    std::string m_home;
-    std::string m_oldHome;
-    bool m_hadHome = false;
-};
 
 TEST_F(SaveArea, PrefixFromHomeAndGameNameAndTheResolverRules)
 {
@@ -173,7 +129,7 @@ TEST_F(SaveArea, SandboxedNamesNeverLeaveTheSaveArea)
         EXPECT_FALSE(LoadSave_SaveFileExists(name)) << name;
         int64_t size = 5;
         EXPECT_EQ(LoadSave_ReadSaveFile(name, &size), nullptr) << name;
-        EXPECT_EQ(size, 0) << name;
+        EXPECT_EQ(size, 5) << name; // a failed read leaves the size as it was
     }
     std::string climbAfterPrefix = prefix + "../../../secret.txt";
     EXPECT_EQ(Resolved(climbAfterPrefix.c_str()), "-1:");

@@ -21,7 +21,8 @@ class WindowEventsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Window_Create(64, 48, "window events test"));
+        CreateDesktopWindow(64, 48);
+        ASSERT_NE(g_Window.display, nullptr);
         // Let the map and focus events of the new window go by.
         XSync(g_Window.display, False);
         Runner_DrainWindowEvents();
@@ -168,11 +169,12 @@ TEST_F(WindowEventsTest, ResizeIsReportedAndCloseRequestStopsTheLoop)
 // must still give a window, not an X error that ends the process.
 TEST(WindowCreateDeathTest, SizesOutsideTheProtocolRangeStillMakeAWindow)
 {
-    const int32_t sizes[][2] = {{65536, 48}, {64, 131072}, {0x7fffffff, 0x7fffffff}};
+    const int32_t sizes[][2] = {{65536, 48}, {64, 131072}, {0x7fffffff, 0x7fffffff}, {0, -5}};
     for (const auto& size : sizes) {
         EXPECT_EXIT(
             {
-                bool made = Window_Create(size[0], size[1], "size test");
+                CreateDesktopWindow(size[0], size[1]);
+                bool made = g_Window.window != 0;
                 if (made)
                     XSync(g_Window.display, False);
                 Window_Destroy();

@@ -334,15 +334,17 @@ TEST(VantrelProcess, InvalidOptionConstantStopsPrepareGame)
         EXPECT_EQ(r.out.find(later), std::string::npos) << later;
 }
 
-TEST(VantrelProcess, FailingGraphicsStartEndsAfterInitGraphics)
+// Without a display the start ends at its window: nothing of the graphics start is reached.
+TEST(VantrelProcess, WithoutADisplayTheStartEndsAtCreateWindow)
 {
     Bundle bundle;
     SmallGame game;
     ASSERT_TRUE(SmallGame_Write(game, bundle.Asset("game.unx")));
     RunResult r = bundle.Run({"-debugoutput", "x"}, false);
     EXPECT_EQ(r.status, 1) << r.out << r.err;
-    ExpectInOrder(r.out, {"Create Window\n", "Init Graphics\n", "GR_D3D_Init()\n"});
-    for (const char* later : {"IO Init", "Do The Work", "Entering main loop."})
+    ExpectInOrder(r.out, {"Get Resolution\n", "Create Window\n"});
+    EXPECT_NE(r.err.find("Cannot open X Display\n"), std::string::npos) << r.err;
+    for (const char* later : {"display=", "Init Graphics", "GR_D3D_Init()", "IO Init", "Entering main loop."})
         EXPECT_EQ(r.out.find(later), std::string::npos) << later;
 }
 

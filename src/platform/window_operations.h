@@ -1,0 +1,33 @@
+// Operations on the game window once it exists: position, size, centring, cursor, the pending resize.
+#pragma once
+#include <cstdint>
+
+// A resize waiting for the next graphics reset; -1 when none.
+extern int32_t g_NewWindowWidth, g_NewWindowHeight;
+// Raised by a size change; the tick runs GraphicsResetM when it sees it.
+extern bool g_GraphicsResetPending;
+// Set on every full-screen change until the window's next ConfigureNotify.
+extern bool g_FullscreenChangePending;
+
+void Window_SetPosition(int32_t x, int32_t y);
+// Nothing while full screen. A size other than the requested one waits in g_NewWindowWidth/Height with
+// the reset raised; the X window is configured to it either way.
+void Window_SetSize(int32_t w, int32_t h);
+void Window_SetRectangle(int32_t x, int32_t y, int32_t w, int32_t h);
+// Centres on the first monitor (origin (0, 0) and the screen's size on a server without CRTCs).
+void Window_Centre();
+// Adopts a waiting resize for the window and client sizes, then puts the window back in place.
+void GraphicsResetM();
+// Cursor kinds 0..-22 (cr_default .. cr_size_all); -1, and every kind while the options hide the
+// cursor, is the blank cursor. Kinds outside the range are ignored and not stored.
+void Window_SetCursor(int32_t kind);
+int32_t Window_GetCursor();
+// Root-relative window position; 0 without a window.
+int32_t Window_GetX();
+int32_t Window_GetY();
+int32_t Window_GetWidth();
+int32_t Window_GetHeight();
+int32_t Display_GetWidth();
+int32_t Display_GetHeight();
+// Frees the cursors the operations made.
+void Window_ReleaseCursors();

@@ -1,0 +1,165 @@
+// Window operations under Xvfb (no window manager): what reaches the root window, sizes, centring,
+// cursor kinds, the window colour, and the getters before any window exists.
+#include <gtest/gtest.h>
+// After gtest: Xlib defines None and Bool as macros.
+#include <X11/Xlib.h>
+
+#include <string>
+
+#include "core/colour.h"
+#include "platform/window.h"
+#include "platform/window_colour.h"
+#include "platform/window_operations.h"
+#include "runner/game_header.h"
+#include "runner/game_options.h"
+
+namespace {
+
+class WindowOperations : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_GameHeader.infoFlags = 0;
+        g_GameOptions.showCursor = true;
+        m_client = XOpenDisplay(nullptr);
+        ASSERT_NE(m_client, nullptr);
+        XSelectInput(m_client, DefaultRootWindow(m_client), SubstructureNotifyMask);
+        XSync(m_client, False);
+        CreateDesktopWindow(100, 50);
+        ASSERT_NE(g_Window.display, nullptr);
+        XSync(g_Window.display, False);
+        XSync(m_client, True); // forget what the creation itself sent
+    }
+    void TearDown() override
+    {
+        Window_Destroy();
+        XCloseDisplay(m_client);
+        g_NewWindowWidth = g_NewWindowHeight = -1;
+        g_GraphicsResetPending = false;
+        g_GameOptions.showCursor = true;
+    }
+    XWindowAttributes Attributes()
+    {
+        XSync(g_Window.display, False);
+        XWindowAttributes attributes = {};
+        XGetWindowAttributes(m_client, g_Window.window, &attributes);
+        return attributes;
+    }
+    Display* m_client = nullptr;
+};
+
+TEST_F(WindowOperations, FullScreenIsAskedOfTheWindowManagerOnce)
+{
+    testing::internal::CaptureStdout();
+    Window_SetFullscreen(true);
+    Window_SetFullscreen(true);
+    std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(log, "Set Fullscreen 1\n");
+    EXPECT_TRUE(g_FullscreenChangePending);
+    XSync(m_client, False);
+    int messages = 0;
+    while (XPending(m_client) > 0) {
+        XEvent event;
+        XNextEvent(m_client, &event);
+        if (event.type != ClientMessage)
+            continue;
+        messages++;
+        EXPECT_EQ(event.xclient.window, g_Window.window);
+        EXPECT_EQ(event.xclient.message_type, XInternAtom(m_client, "_NET_WM_STATE", False));
+        EXPECT_EQ(event.xclient.format, 32);
+        EXPECT_EQ(event.xclient.data.l[0], 1);
+        EXPECT_EQ(event.xclient.data.l[1], long(XInternAtom(m_client, "_NET_WM_STATE_FULLSCREEN", False)));
+        EXPECT_EQ(event.xclient.data.l[2], 0);
+        EXPECT_EQ(event.xclient.data.l[3], 0);
+        EXPECT_EQ(event.xclient.data.l[4], 0);
+    }
+    EXPECT_EQ(messages, 1);
+}
+
+TEST_F(WindowOperations, SizeChangesWaitForTheGraphicsReset)
+{
+    // Someone else shrinks the X window: setting the requested size again restores it, raising no reset.
+    XResizeWindow(m_client, g_Window.window, 80, 40);
+    XSync(m_client, False);
+    Window_SetSize(100, 50);
+    EXPECT_FALSE(g_GraphicsResetPending);
+    EXPECT_EQ(g_NewWindowWidth, -1);
+    XWindowAttributes attributes = Attributes();
+    EXPECT_EQ(attributes.width, 100);
+    EXPECT_EQ(attributes.height, 50);
+
+    Window_SetSize(120, 70);
+    EXPECT_TRUE(g_GraphicsResetPending);
+    EXPECT_EQ(g_NewWindowWidth, 120);
+    EXPECT_EQ(g_NewWindowHeight, 70);
+    EXPECT_EQ(g_WindowWidth, 100); // adopted only by the reset
+    attributes = Attributes();
+    EXPECT_EQ(attributes.width, 120);
+    GraphicsResetM();
+    EXPECT_FALSE(g_GraphicsResetPending);
+    EXPECT_EQ(g_WindowWidth, 120);
+    EXPECT_EQ(g_ClientHeight, 70);
+    EXPECT_EQ(g_NewWindowWidth, -1);
+    EXPECT_EQ(g_NewWindowHeight, -1);
+
+    // Full screen leaves the size alone.
+    Window_SetFullscreen(true);
+    Window_SetSize(10, 10);
+    EXPECT_EQ(g_NewWindowWidth, -1);
+}
+
+TEST_F(WindowOperations, CentringAWindowWiderThanTheMonitorGoesNegative)
+{
+    Window_Centre();
+    EXPECT_EQ(Attributes().x, (1280 - 100) / 2);
+    EXPECT_EQ(Attributes().y, (1024 - 50) / 2);
+    g_WindowWidth = 2000;
+    Window_Centre();
+    EXPECT_EQ(Attributes().x, (1280 - 2000) / 2);
+    EXPECT_EQ(Window_GetX(), (1280 - 2000) / 2);
+    g_WindowWidth = 100;
+}
+
+TEST_F(WindowOperations, CursorKindsOutsideTheTableAreIgnored)
+{
+    const struct {
+        int32_t kind;
+        bool showCursor;
+        int32_t stored;
+    } steps[] = {
+        {-3, true, -3}, {-23, true, -3}, {1, true, -3}, {-1, true, -1}, {0, true, 0},
+        {-22, true, -22}, {-4, false, -1}, {0, false, -1}, {-13, true, -13},
+    };
+    for (const auto& s : steps) {
+        g_GameOptions.showCursor = s.showCursor;
+        Window_SetCursor(s.kind);
+        EXPECT_EQ(Window_GetCursor(), s.stored) << s.kind;
+    }
+    XSync(g_Window.display, False); // no protocol error from any cursor made
+}
+
+TEST(WindowColour, StoredOpaqueAndReadBackAsGiven)
+{
+    Window_SetColour(0x123456);
+    EXPECT_EQ(Window_GetClearColour(), 0xFF123456u);
+    EXPECT_EQ(Window_GetColour(), 0x123456u);
+    EXPECT_EQ(Colour_Pack(0x11, 0x22, 0x33, 0x44), 0x44112233u);
+    EXPECT_EQ(Colour_Pack(0x111, -1, 0x233, 0), 0x0011FF33u);
+}
+
+TEST(WindowGetters, AnswerZeroBeforeTheWindowExists)
+{
+    ASSERT_EQ(g_Window.display, nullptr);
+    EXPECT_EQ(Window_GetX(), 0);
+    EXPECT_EQ(Window_GetY(), 0);
+    EXPECT_EQ(Window_GetWidth(), 0);
+    EXPECT_EQ(Window_GetHeight(), 0);
+    EXPECT_EQ(Display_GetWidth(), 0);
+    EXPECT_EQ(Display_GetHeight(), 0);
+    Window_SetCursor(-1);
+    EXPECT_EQ(Window_GetCursor(), 0);
+    Window_SetCaption("kept");
+    EXPECT_STREQ(g_Window.caption, "kept");
+}
+
+} // namespace
