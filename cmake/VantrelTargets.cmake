@@ -1,18 +1,25 @@
 # Helpers every folder uses to declare its tests, benchmarks and fuzz targets.
 
+# Fuzz runs get their sanitizer settings here; test executables carry theirs (tests/support/sanitizer_defaults.cpp).
 set(VANTREL_SANITIZER_ENV
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
-    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp")
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
-# vantrel_add_test_suite(<area> SOURCES ... [LIBRARIES ...] [SLOW gtest-filter])
+# vantrel_add_test_suite(<area> SOURCES ... [LIBRARIES ...] [SLOW gtest-filter] [GL])
 # One GoogleTest executable per area, named <area>_tests, labelled <area> for `ctest -L <area>`.
 # Each case may take 120 s; the cases SLOW names (scans that start the process hundreds of times)
-# may take 600 s, so a loaded machine slows them without failing them.
+# may take 600 s, so a loaded machine slows them without failing them. GL marks suites that open
+# GL contexts (see tests/support/gl_leak_unwind.cpp).
 function(vantrel_add_test_suite area)
-  cmake_parse_arguments(ARG "" "SLOW" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "GL" "SLOW" "SOURCES;LIBRARIES" ${ARGN})
   set(target ${area}_tests)
   add_executable(${target} ${ARG_SOURCES})
+  if(VANTREL_SANITIZE)
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/sanitizer_defaults.cpp)
+    if(ARG_GL)
+      target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/gl_leak_unwind.cpp)
+    endif()
+  endif()
   target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} vantrel_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   set(filter "*")
   if(ARG_SLOW)
@@ -20,12 +27,12 @@ function(vantrel_add_test_suite area)
     gtest_discover_tests(${target}
       TEST_FILTER "${ARG_SLOW}"
       DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS ${area} TIMEOUT 600 ENVIRONMENT "${VANTREL_SANITIZER_ENV}")
+      PROPERTIES LABELS ${area} TIMEOUT 600)
   endif()
   gtest_discover_tests(${target}
     TEST_FILTER "${filter}"
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${area} TIMEOUT 120 ENVIRONMENT "${VANTREL_SANITIZER_ENV}")
+    PROPERTIES LABELS ${area} TIMEOUT 120)
 endfunction()
 
 # vantrel_add_benchmark(<name> SOURCES ... [LIBRARIES ...])
