@@ -64,6 +64,14 @@ inline RValue S(const char* text)
     return V_String(text);
 }
 
+// A counted copy, for passing a value the test keeps to Call.
+inline RValue Copy(const RValue& v)
+{
+    RValue c;
+    RValue_InitCopy(&c, &v);
+    return c;
+}
+
 inline RValue R(double x)
 {
     return V_Real(x);
