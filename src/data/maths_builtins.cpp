@@ -208,23 +208,52 @@ void F_DArcTan2(RValue& result, CInstance*, CInstance*, int, RValue* args)
     MathResult_Real(result, Math_Snap(std::atan2(y, ZyGetReal(args, 1)) * 180.0 / MATH_PI));
 }
 
-// The argument with the extreme real value, the first of equal ones; the number 0 without arguments.
-static RValue* Math_Extreme(RValue* result, int argc, RValue** args, bool wantMax)
+// Numbers are read in place; other kinds go through the real getter and its messages.
+static inline double Math_RealOf(RValue* value)
+{
+    return value->kind == VALUE_REAL ? value->real : ZyGetReal(value, 0);
+}
+
+// Any kinds: numbers read through the getter, the chosen argument copied with its counts.
+[[gnu::noinline]] static RValue* Math_ExtremeSlow(RValue* result, int argc, RValue** args, bool wantMax)
 {
     if (argc <= 0) {
         MathResult_Real(*result, 0);
         return result;
     }
-    int best = 0;
-    double bestValue = ZyGetReal(args[0], 0);
+    int bestIndex = 0;
+    double bestValue = Math_RealOf(args[0]);
     for (int i = 1; i < argc; i++) {
-        double x = ZyGetReal(args[i], 0);
+        double x = Math_RealOf(args[i]);
         if (wantMax ? x > bestValue : x < bestValue) {
-            best = i;
+            bestIndex = i;
             bestValue = x;
         }
     }
-    RValue_Assign(result, args[best]);
+    RValue_Assign(result, args[bestIndex]);
+    return result;
+}
+
+// The argument with the extreme real value, the first of equal ones; the number 0 without arguments.
+// Numbers only, the common case, take a branch-free scan that never reads the chosen value again
+// (the payload of a value of another kind is read too, and then thrown away).
+static inline RValue* Math_Extreme(RValue* result, int argc, RValue** args, bool wantMax)
+{
+    if (argc <= 0 || RValue_KindHasRelease(result->kind))
+        return Math_ExtremeSlow(result, argc, args, wantMax);
+    bool allNumbers = args[0]->kind == VALUE_REAL;
+    double best = args[0]->real;
+    for (int i = 1; i < argc; i++) {
+        const RValue* v = args[i];
+        allNumbers &= v->kind == VALUE_REAL;
+        double x = v->real;
+        best = (wantMax ? x > best : x < best) ? x : best;
+    }
+    if (!allNumbers)
+        return Math_ExtremeSlow(result, argc, args, wantMax);
+    result->real = best;
+    result->flags = 0;
+    result->kind = VALUE_REAL;
     return result;
 }
 
