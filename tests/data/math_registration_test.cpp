@@ -4,7 +4,12 @@
 #include <sstream>
 #include <string>
 
+#include "core/memory_manager.h"
+#include "core/rvalue.h"
 #include "data/math_builtins.h"
+#include "support/script_values.h"
+
+#include <cmath>
 #include "script/builtin_table.h"
 
 namespace {
@@ -74,4 +79,35 @@ TEST_F(MathRegistration, AliasPairsShareOneNativeFunctionAndOthersDoNot)
         for (int32_t j = i + 1; j < g_BuiltinFunctions.count; j++)
             shared += g_BuiltinFunctions.rows[i].function == g_BuiltinFunctions.rows[j].function;
     EXPECT_EQ(shared, 4) << "only the alias pairs share a native function";
+}
+
+TEST(MathDirectForms, ValueFormsEqualTheirBuiltins)
+{
+    RValue values[] = {V_Real(0.5), V_Real(3), V_Real(NAN), V_String("abc"), V_String("12"), V_Bool(true),
+                       V_Int64(-7)};
+    for (RValue& v : values) {
+        RValue args[1];
+        RValue_InitCopy(&args[0], &v);
+        RValue text{{0}, 0, VALUE_UNDEFINED};
+        F_StringBuiltin(text, nullptr, nullptr, 1, args);
+        char* direct = F_String(&v);
+        EXPECT_STREQ(direct, text.str->text);
+        MemoryManager::Free(direct);
+        RValue nan{{0}, 0, VALUE_UNDEFINED};
+        F_IsNanBuiltin(nan, nullptr, nullptr, 1, args);
+        EXPECT_EQ(F_IsNan(&v), nan.real == 1.0) << text.str->text;
+        RValue_Release(&text);
+        RValue_Release(&args[0]);
+        RValue_Release(&v);
+    }
+}
+
+TEST(MathDirectForms, ArrayOwnerIsSetByBothForms)
+{
+    RValue id = V_Int64(int64_t(1) << 40);
+    F_ArraySetOwnerBuiltin(id, nullptr, nullptr, 1, &id);
+    EXPECT_EQ(g_CurrentArrayOwner, int64_t(1) << 40);
+    F_ArraySetOwner(12);
+    EXPECT_EQ(g_CurrentArrayOwner, 12);
+    F_ArraySetOwner(0);
 }
