@@ -36,8 +36,8 @@ bool ArrayArg_LengthAllowed(int64_t length)
 {
     if (length <= ARRAY_MAX_LENGTH)
         return true;
-    RaiseError("index out of bounds request %d maximum size is %d", int32_t(length > INT32_MAX ? INT32_MAX : length - 1),
-               ARRAY_MAX_LENGTH);
+    int32_t index = int32_t(length > INT32_MAX ? INT32_MAX : length - 1);
+    RaiseError("index out of bounds request %d maximum size is %d", index, ARRAY_MAX_LENGTH);
     return false;
 }
 
@@ -143,7 +143,8 @@ void F_ArraySetBuiltin(RValue&, CInstance* self, CInstance*, int argc, RValue* a
 void F_ArraySetPre(RValue& result, CInstance* self, CInstance*, int argc, RValue* args)
 {
     RValue* a = ArrayArg_Follow(&args[0]);
-    if (!ArrayArg_Check(a, argc, 3, "array_set_pre :: takes 3 arguments", "array_set_pre :: argument 0 is not an array"))
+    const char* countText = "array_set_pre :: takes 3 arguments";
+    if (!ArrayArg_Check(a, argc, 3, countText, "array_set_pre :: argument 0 is not an array"))
         return;
     Array_Store(a, &args[2], self, ZyGetInt32(args, 1), "array_set_pre :: variable Index [%d] out of range [%d]");
     RValue_Assign(&result, &args[2]);
@@ -290,9 +291,9 @@ static bool Array_Compare(const RefDynamicArrayOfRValue* a, const RefDynamicArra
 
 void F_ArrayEquals(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (!ArrayArg_Check(&args[0], argc, 2, "array_equals :: takes 2 arguments", "array_equals :: argument 0 is not an array"))
-        return;
-    if (!ArrayArg_Check(&args[1], argc, 2, "array_equals :: takes 2 arguments", "array_equals :: argument 1 is not an array"))
+    const char* countText = "array_equals :: takes 2 arguments";
+    if (!ArrayArg_Check(&args[0], argc, 2, countText, "array_equals :: argument 0 is not an array")
+        || !ArrayArg_Check(&args[1], argc, 2, countText, "array_equals :: argument 1 is not an array"))
         return;
     MathResult_Bool(result, Array_Compare(args[0].arr, args[1].arr, 0));
 }

@@ -31,9 +31,9 @@ static void Array_ReleaseRange(RefDynamicArrayOfRValue* array, int32_t from, int
 // reads the old elements, and growing the destination never leaves a source pointer dangling.
 void F_ArrayCopy(RValue&, CInstance* self, CInstance*, int argc, RValue* args)
 {
-    if (!ArrayArg_Check(&args[0], argc, 5, "array_copy :: takes 5 arguments", "array_copy :: argument 0 is not an array"))
-        return;
-    if (!ArrayArg_Check(&args[2], argc, 5, "array_copy :: takes 5 arguments", "array_copy :: argument 2 is not an array"))
+    const char* countText = "array_copy :: takes 5 arguments";
+    if (!ArrayArg_Check(&args[0], argc, 5, countText, "array_copy :: argument 0 is not an array")
+        || !ArrayArg_Check(&args[2], argc, 5, countText, "array_copy :: argument 2 is not an array"))
         return;
     int32_t di = ZyGetInt32(args, 1);
     int32_t si = ZyGetInt32(args, 3);
@@ -76,7 +76,8 @@ void F_ArrayCopy(RValue&, CInstance* self, CInstance*, int argc, RValue* args)
 
 void F_ArrayResize(RValue&, CInstance*, CInstance*, int, RValue* args)
 {
-    if (!ArrayArg_Check(&args[0], 0, -1, "array_resize :: argument 0 is not an array", "array_resize :: argument 0 is not an array"))
+    const char* notArray = "array_resize :: argument 0 is not an array";
+    if (!ArrayArg_Check(&args[0], 0, -1, notArray, notArray))
         return;
     RefDynamicArrayOfRValue* array = args[0].arr;
     int32_t n = ZyGetInt32(args, 1);
@@ -109,7 +110,8 @@ static void Array_StoreRun(RValue* arrayValue, CInstance* self, int32_t index, c
 
 void F_ArrayPush(RValue&, CInstance* self, CInstance*, int argc, RValue* args)
 {
-    if (!ArrayArg_Check(&args[0], 0, -1, "array_push :: argument 0 is not an array", "array_push :: argument 0 is not an array"))
+    const char* notArray = "array_push :: argument 0 is not an array";
+    if (!ArrayArg_Check(&args[0], 0, -1, notArray, notArray))
         return;
     int count = argc - 1;
     if (count <= 0 || !ArrayArg_LengthAllowed(int64_t(args[0].arr->m_length) + count))
@@ -119,7 +121,8 @@ void F_ArrayPush(RValue&, CInstance* self, CInstance*, int argc, RValue* args)
 
 void F_ArrayPop(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    if (!ArrayArg_Check(&args[0], 0, -1, "array_pop :: argument 0 is not an array", "array_pop :: argument 0 is not an array"))
+    const char* notArray = "array_pop :: argument 0 is not an array";
+    if (!ArrayArg_Check(&args[0], 0, -1, notArray, notArray))
         return;
     RefDynamicArrayOfRValue* array = args[0].arr;
     if (array->m_length <= 0)
@@ -137,7 +140,8 @@ void F_ArrayInsert(RValue&, CInstance* self, CInstance*, int argc, RValue* args)
         RaiseError("array_insert :: base index cannot be negative");
         return;
     }
-    if (!ArrayArg_Check(&args[0], 0, -1, "array_insert :: argument 0 is not an array", "array_insert :: argument 0 is not an array"))
+    const char* notArray = "array_insert :: argument 0 is not an array";
+    if (!ArrayArg_Check(&args[0], 0, -1, notArray, notArray))
         return;
     RefDynamicArrayOfRValue* array = args[0].arr;
     if (!Array_Mutable(array))
@@ -165,7 +169,8 @@ void F_ArrayDelete(RValue&, CInstance*, CInstance*, int, RValue* args)
         RaiseError("array_delete :: base index cannot be negative");
         return;
     }
-    if (!ArrayArg_Check(&args[0], 0, -1, "array_delete :: argument 0 is not an array", "array_delete :: argument 0 is not an array"))
+    const char* notArray = "array_delete :: argument 0 is not an array";
+    if (!ArrayArg_Check(&args[0], 0, -1, notArray, notArray))
         return;
     RefDynamicArrayOfRValue* array = args[0].arr;
     if (!Array_Mutable(array))

@@ -267,7 +267,8 @@ struct MathPointers {
     MathPointers(int argc, RValue* args)
     {
         if (argc > 16)
-            pointers = static_cast<RValue**>(MemoryManager::Alloc(sizeof(RValue*) * size_t(argc), __FILE__, __LINE__, false));
+            pointers = static_cast<RValue**>(
+                MemoryManager::Alloc(sizeof(RValue*) * size_t(argc), __FILE__, __LINE__, false));
         for (int i = 0; i < argc; i++)
             pointers[i] = &args[i];
     }
@@ -311,7 +312,8 @@ void F_Median(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
         MathResult_Real(result, 0);
         return;
     }
-    double* values = static_cast<double*>(MemoryManager::Alloc(sizeof(double) * size_t(argc), __FILE__, __LINE__, false));
+    size_t bytes = sizeof(double) * size_t(argc);
+    double* values = static_cast<double*>(MemoryManager::Alloc(bytes, __FILE__, __LINE__, false));
     struct Holder {
         double* p;
         ~Holder() { MemoryManager::Free(p); }

@@ -108,7 +108,8 @@ void F_Method(RValue& result, CInstance* self, CInstance* other, int, RValue* ar
             result.kind = VALUE_OBJECT;
             return;
         }
-        script = index >= FUNCTION_INDEX_SCRIPT ? Script_Get(index - FUNCTION_INDEX_SCRIPT) : Method_ScriptOfCode(index);
+        script = index >= FUNCTION_INDEX_SCRIPT ? Script_Get(index - FUNCTION_INDEX_SCRIPT)
+                                                : Method_ScriptOfCode(index);
     }
     if (script)
         Method_OfScript(result, script, bound);

@@ -296,7 +296,8 @@ TEST_F(ArrayFixture, PushPopInsertDeleteAndResize)
     EXPECT_EQ(RaisedBy(F_ArrayDelete, abc, R(-1), R(1)), "array_delete :: base index cannot be negative");
     EXPECT_EQ(RaisedBy(F_ArrayInsert, abc, R(-1), R(1)), "array_insert :: base index cannot be negative");
     EXPECT_EQ(RaisedBy(F_ArrayResize, R(1), R(1)), "array_resize :: argument 0 is not an array");
-    EXPECT_EQ(RaisedBy(F_ArrayResize, abc, R((1 << 26) + 1)), "index out of bounds request 67108864 maximum size is 67108864");
+    EXPECT_EQ(RaisedBy(F_ArrayResize, abc, R((1 << 26) + 1)),
+              "index out of bounds request 67108864 maximum size is 67108864");
     EXPECT_EQ(Show(abc), "[a,b,c]");
     abc.arr->m_arrayFlags |= ARRAY_FLAG_IMMUTABLE;
     EXPECT_EQ(RaisedBy(F_ArrayResize, abc, R(1)), "Unable to resize an immutable array");
