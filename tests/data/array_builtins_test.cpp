@@ -123,6 +123,14 @@ TEST_F(ArrayFixture, CreateSetAndGetWithTheirIndexTexts)
         EXPECT_EQ(Show(got), "0");
         EXPECT_TRUE(g_ErrorFlag);
     }
+    // The for-write read makes the element an array and points at it; a number flag is not a bool.
+    RValue slot = With(F_ArrayGetBuiltin, three, R(2), V_Bool(true));
+    ASSERT_EQ(RValue_Kind(&slot), VALUE_PTR);
+    EXPECT_EQ(slot.ptr, &three.arr->m_items[2]);
+    EXPECT_EQ(Show(three), "[0,0,[]]");
+    RValue plain = With(F_ArrayGetBuiltin, three, R(1), R(1));
+    EXPECT_EQ(Show(plain), "0");
+    Do(F_ArraySetBuiltin, three, R(2), R(0));
     RValue pre = With(F_ArraySetPre, three, R(1), S("p"));
     EXPECT_EQ(Show(pre), "p");
     RValue post = With(F_ArraySetPost, three, R(1), S("q"));
