@@ -1,6 +1,7 @@
 // Preparing the loaded game, step by step, and the builtin registration of the header pass.
 #include "core/console.h"
 #include "data/builtin_registration.h"
+#include "data/math_builtins.h"
 #include "gpu/graphics.h"
 #include "instance/object_table.h"
 #include "runner/extension.h"
@@ -71,7 +72,7 @@ struct RegistrationGroup {
 };
 
 static const RegistrationGroup g_RegistrationGroups[] = {
-    {"HighScore..", nullptr}, {"Game..", nullptr}, {"Math..", nullptr}, {"Graphic..", nullptr},
+    {"HighScore..", nullptr}, {"Game..", nullptr}, {"Math..", Math_RegisterFunctions}, {"Graphic..", nullptr},
     {"Action..", nullptr}, {"File..", nullptr}, {"Resource..", nullptr}, {"Interaction..", nullptr},
     {"3D..", nullptr}, {"Particle..", nullptr}, {"Misc..", Misc_RegisterFunctions}, {"DS..", DS_RegisterFunctions},
     {"Sound..", nullptr}, {"Physics..", nullptr}, {"Gamepad..", nullptr}, {"Buffers..", nullptr},

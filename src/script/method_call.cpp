@@ -6,6 +6,10 @@
 #include "core/rvalue.h"
 #include "core/script_ref.h"
 #include "core/function_object.h"
+#include "core/value_convert.h"
+#include "data/math_builtins.h"
+#include "script/builtin_table.h"
+#include "script/script.h"
 #include "script/runtime_error.h"
 
 namespace {
@@ -29,8 +33,31 @@ struct ArgumentCopies {
 };
 }
 
+// A number names a builtin or a script: it becomes a method value as the builtin `method` makes it.
+static bool MethodCall_FromIndex(CInstance* self, CInstance* other, RValue* method, RValue* made)
+{
+    int32_t index = RValue_ToInt32(method);
+    bool builtin = index >= 0 && index < Code_Function_Count();
+    bool script = index >= FUNCTION_INDEX_SCRIPT && Script_Exists(index);
+    if (!builtin && !script) {
+        RaiseError("attempting to call invalid function with script index %d", index);
+        return false;
+    }
+    RValue methodArgs[2] = {{{0}, 0, VALUE_UNDEFINED}, {{0}, 0, VALUE_REAL}};
+    methodArgs[1].real = index;
+    F_Method(*made, self, other, 2, methodArgs);
+    return true;
+}
+
 RValue& CallMethodValue(CInstance* self, CInstance* other, RValue& result, int argc, RValue* method, RValue** args)
 {
+    uint32_t kind = RValue_Kind(method);
+    RValue made{{0}, 0, VALUE_UNDEFINED};
+    if (kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL) {
+        if (!MethodCall_FromIndex(self, other, method, &made))
+            return result;
+        method = &made;
+    }
     if (RValue_Kind(method) != VALUE_OBJECT || !method->obj || method->obj->m_objectKind != OBJECT_KIND_SCRIPTREF) {
         RaiseError("argument is not a method, unable to call");
         return result;
