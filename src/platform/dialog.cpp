@@ -9,8 +9,6 @@
 #include "core/memory_manager.h"
 #include "runner/window_events.h"
 
-constexpr int32_t DIALOG_WIDTH = 480;
-constexpr int32_t DIALOG_HEIGHT = 240;
 constexpr int32_t ERROR_WIDTH = 800;
 constexpr int32_t ERROR_HEIGHT = 640;
 constexpr int32_t BUTTON_WIDTH = 100;

@@ -22,6 +22,9 @@ struct DialogWidget {
     bool masked;
 };
 
+// The dialog window's size as made, and that of every box but the error box.
+constexpr int32_t DIALOG_WIDTH = 480;
+constexpr int32_t DIALOG_HEIGHT = 240;
 constexpr int32_t DIALOG_MAX_WIDGETS = 10;
 // Every width the layout counts in characters takes 9 pixels a character.
 constexpr int32_t DIALOG_CHAR_WIDTH = 9;

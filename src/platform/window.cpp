@@ -29,8 +29,6 @@ int32_t g_DisplayWidth, g_DisplayHeight;
 float g_DpiX, g_DpiY;
 int32_t g_BackBufferWidth, g_BackBufferHeight;
 
-constexpr int32_t DIALOG_WIDTH = 480;
-constexpr int32_t DIALOG_HEIGHT = 240;
 constexpr uint32_t WINDOW_FULL_SCREEN = 1u << 0;
 constexpr uint32_t WINDOW_SYNC = 1u << 1;
 constexpr uint32_t WINDOW_RESIZABLE = 1u << 6;
