@@ -54,5 +54,7 @@ extern DummyConsole* const g_pStartupConsole;
 // The "-debugoutput" switch of the command line.
 void Console_EnableStartupOutput();
 
-// A message box over the game window, or the log line "ShowMessage: <text>" while there is none.
+// The modal message box titled with the window caption; the log line "ShowMessage: <text>" when no
+// box can wait for the player (no window or no dialog font yet, nothing running) or it was left
+// unanswered.
 void ShowMessage(const char* text);

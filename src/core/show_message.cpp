@@ -1,12 +1,12 @@
-// ShowMessage: a message box over the game window, or a log line while there is none.
+// ShowMessage: a message box over the game window, or a log line while no box can be shown.
 #include "core/console.h"
 #include "platform/window_dialog.h"
 
 void ShowMessage(const char* text)
 {
-    if (CDialogWindow* dialog = Window_GetDialog()) {
-        Dialog_ShowMessage(dialog, Window_GetCaption(), text, nullptr, true);
+    // Before the game or its splash runs nothing could wait for the box, and a box left when the window
+    // closes under it was never read: the message then goes to the log.
+    if (Dialog_ShowMessage(Window_GetDialog(), Window_GetCaption(), text, nullptr, true))
         return;
-    }
     g_pLogConsole->Output("ShowMessage: %s\n", text);
 }

@@ -15,6 +15,7 @@
 #include "core/memory_manager.h"
 #include "data/utf8.h"
 #include "draw/png_decode.h"
+#include "platform/dialog.h"
 #include "platform/load_save.h"
 #include "platform/window_operations.h"
 #include "runner/game_header.h"
@@ -28,8 +29,6 @@ int32_t g_DisplayWidth, g_DisplayHeight;
 float g_DpiX, g_DpiY;
 int32_t g_BackBufferWidth, g_BackBufferHeight;
 
-constexpr int32_t DIALOG_WIDTH = 480;
-constexpr int32_t DIALOG_HEIGHT = 240;
 constexpr uint32_t WINDOW_FULL_SCREEN = 1u << 0;
 constexpr uint32_t WINDOW_SYNC = 1u << 1;
 constexpr uint32_t WINDOW_RESIZABLE = 1u << 6;
@@ -222,6 +221,8 @@ bool Window_Create(const char* caption, int32_t w, int32_t h)
     XSetWMProtocols(display, dialog, &deleteAtom, 1);
     XSetTransientForHint(display, dialog, window);
     g_Window.dialogWindow = dialog;
+    g_Window.dialog = static_cast<CDialogWindow*>(MemoryManager::Alloc(sizeof(CDialogWindow), __FILE__, __LINE__, true));
+    Dialog_Init(g_Window.dialog, display, dialog, DIALOG_WIDTH, DIALOG_HEIGHT);
     XFree(visual);
 
     if (flags & WINDOW_FULL_SCREEN) {
@@ -246,6 +247,10 @@ void Window_Destroy()
         glXDestroyContext(display, g_Window.context);
     }
     Window_ReleaseCursors();
+    if (g_Window.dialog != nullptr) {
+        Dialog_Release(g_Window.dialog);
+        MemoryManager::Free(g_Window.dialog);
+    }
     XSync(display, True);
     if (g_Window.dialogWindow)
         XDestroyWindow(display, g_Window.dialogWindow);

@@ -5,12 +5,14 @@
 
 typedef struct _XDisplay Display;
 typedef struct __GLXcontextRec* GLXContext;
+struct CDialogWindow;
 
 struct GameWindow {
     Display* display;      // null while no window exists
     int screen;
     unsigned long window;
     unsigned long dialogWindow; // 480 x 240, unmapped until a dialog opens, transient for the window
+    CDialogWindow* dialog;      // the dialog drawn in it, owned by the window
     unsigned long colormap;
     unsigned long protocolsAtom; // WM_PROTOCOLS: the message type of window-manager requests
     unsigned long deleteAtom;    // WM_DELETE_WINDOW
@@ -46,7 +48,8 @@ void CreateDesktopWindow(int32_t width, int32_t height);
 // On the open display: visual, context, game window (each side kept within 1..32767) with icon,
 // close protocol and size hints, and the dialog window. Ends the process when no visual fits.
 bool Window_Create(const char* caption, int32_t width, int32_t height);
-// Releases the context, destroys both windows and closes the display; nothing without a window.
+// Releases the context, frees the dialog, destroys both windows and closes the display; nothing
+// without a window.
 void Window_Destroy();
 // Keeps a copy of the caption and gives it to the window when there is one.
 void Window_SetCaption(const char* caption);

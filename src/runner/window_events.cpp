@@ -1,4 +1,5 @@
-// The X event pump: input, focus, exposure, resize and the window manager's close request.
+// The X event pump: input, focus, exposure, resize, the window manager's close request, and the
+// dialog window's events handed to the dialog.
 #include "runner/window_events.h"
 
 #include <X11/Xlib.h>
@@ -7,12 +8,15 @@
 
 #include "core/console.h"
 #include "gpu/graphics.h"
+#include "platform/dialog.h"
 #include "platform/input_state.h"
+#include "platform/timing.h"
 #include "platform/window.h"
 #include "runner/game_header.h"
 #include "runner/process_entry.h"
 #include "runner/frame_tick.h"
 #include "runner/run_state.h"
+#include "script/runtime_error.h"
 
 static bool WindowEvent_IsClose(const XEvent* event)
 {
@@ -72,8 +76,22 @@ static bool WindowEvent_IsAutoRepeat(const XKeyEvent* release)
     return true;
 }
 
+static bool WindowEvent_ForDialog(const XEvent* event)
+{
+    return g_Window.dialogWindow != 0 && event->xany.window == g_Window.dialogWindow;
+}
+
+static bool WindowEvent_DialogOpen()
+{
+    return g_Window.dialog != nullptr && g_Window.dialog->visible;
+}
+
 void Runner_HandleWindowEvent(XEvent* event)
 {
+    if (WindowEvent_ForDialog(event)) {
+        Dialog_HandleEvent(g_Window.dialog, event);
+        return;
+    }
     switch (event->type) {
     case KeyPress:
         WindowEvent_Key(&event->xkey, true);
@@ -145,24 +163,42 @@ void Runner_DrainWindowEvents()
         XNextEvent(g_Window.display, &event);
         Runner_HandleWindowEvent(&event);
     }
+    if (WindowEvent_DialogOpen())
+        Dialog_Update(g_Window.dialog);
+}
+
+bool PumpWindowEvents_CanWait()
+{
+    return g_Window.display != nullptr && (g_RunCommand.running || g_Launch.splashShowing) && !g_ErrorAborting;
 }
 
 void PumpWindowEvents()
 {
-    if (g_Window.display == nullptr)
+    Display* display = g_Window.display;
+    if (display == nullptr)
         return;
-    // No modal dialog window exists yet, so a pump is one pass over the queue.
-    if (!g_RunCommand.running && !g_Launch.splashShowing)
-        return;
-    while (XPending(g_Window.display) > 0) {
-        XEvent event;
-        XNextEvent(g_Window.display, &event);
-        if (WindowEvent_IsClose(&event)) {
-            WindowEvent_Close();
-        } else if (event.type == Expose && event.xexpose.count == 0) {
-            WindowEvent_ReadPointer();
-            Window_SwapBuffers();
+    while (PumpWindowEvents_CanWait()) {
+        bool idle = XPending(display) == 0;
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (WindowEvent_ForDialog(&event)) {
+                Dialog_HandleEvent(g_Window.dialog, &event);
+            } else if (WindowEvent_IsClose(&event)) {
+                WindowEvent_Close();
+            } else if (event.type == Expose && event.xexpose.count == 0) {
+                WindowEvent_ReadPointer();
+                Window_SwapBuffers();
+            }
         }
+        bool open = WindowEvent_DialogOpen();
+        if (open)
+            Dialog_Update(g_Window.dialog);
+        Window_SwapBuffers();
+        if (!open)
+            return;
+        // A box waiting for the player need not hold a whole core.
+        if (idle)
+            Timing_Sleep(1000, false);
     }
-    Window_SwapBuffers();
 }

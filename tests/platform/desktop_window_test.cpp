@@ -191,9 +191,11 @@ TEST_F(DesktopWindow, NameIconAndHintsFollowTheGame)
     EXPECT_TRUE(Window_GetFullscreen());
 }
 
-// The outer loop of the process makes the window again for every game start.
+// The outer loop of the process makes the window again for every game start, and keeps nothing of the
+// one before (the dialog object was once left behind on every restart).
 TEST_F(DesktopWindow, DestroyThenCreateAgain)
 {
+    MemoryStats after[3] = {};
     for (int i = 0; i < 3; i++) {
         CreateDesktopWindow(100 + i, 50);
         ASSERT_NE(g_Window.display, nullptr);
@@ -203,7 +205,12 @@ TEST_F(DesktopWindow, DestroyThenCreateAgain)
         EXPECT_EQ(g_Window.window, 0u);
         EXPECT_EQ(g_Window.dialogWindow, 0u);
         EXPECT_EQ(g_Window.caption, nullptr);
+        EXPECT_EQ(g_Window.dialog, nullptr);
+        after[i] = MemoryManager::GetStats();
     }
+    EXPECT_EQ(after[2].bytesInUse, after[1].bytesInUse);
+    EXPECT_EQ(after[2].blockCount, after[1].blockCount);
+    EXPECT_EQ(after[1].blockCount, after[0].blockCount);
 }
 
 TEST(DesktopWindowDeathTest, WithoutADisplayTheProcessEnds)

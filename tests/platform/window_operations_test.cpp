@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 // After gtest: Xlib defines None and Bool as macros.
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+#include <dlfcn.h>
 
 #include <string>
 
@@ -12,6 +14,37 @@
 #include "platform/window_operations.h"
 #include "runner/game_header.h"
 #include "runner/game_options.h"
+
+// The monitors as the window module sees them through XRandR: Xvfb's own, one moved and smaller
+// CRTC, or none at all (a server without outputs).
+enum class Monitors { Real, Moved, Absent };
+static Monitors s_monitors = Monitors::Real;
+
+XRRScreenResources* XRRGetScreenResources(Display* display, Window window)
+{
+    using Get = XRRScreenResources* (*)(Display*, Window);
+    static Get real = reinterpret_cast<Get>(dlsym(RTLD_NEXT, "XRRGetScreenResources"));
+    XRRScreenResources* resources = real(display, window);
+    if (resources != nullptr && s_monitors == Monitors::Absent) {
+        resources->ncrtc = 0;
+        resources->crtcs = nullptr; // one block with the record: freeing it stays right
+    }
+    return resources;
+}
+
+XRRCrtcInfo* XRRGetCrtcInfo(Display* display, XRRScreenResources* resources, RRCrtc crtc)
+{
+    using Get = XRRCrtcInfo* (*)(Display*, XRRScreenResources*, RRCrtc);
+    static Get real = reinterpret_cast<Get>(dlsym(RTLD_NEXT, "XRRGetCrtcInfo"));
+    XRRCrtcInfo* info = real(display, resources, crtc);
+    if (info != nullptr && s_monitors == Monitors::Moved) {
+        info->x = 100;
+        info->y = 60;
+        info->width = 640;
+        info->height = 480;
+    }
+    return info;
+}
 
 namespace {
 
@@ -37,6 +70,7 @@ protected:
         g_NewWindowWidth = g_NewWindowHeight = -1;
         g_GraphicsResetPending = false;
         g_GameOptions.showCursor = true;
+        s_monitors = Monitors::Real;
     }
     XWindowAttributes Attributes()
     {
@@ -118,6 +152,30 @@ TEST_F(WindowOperations, CentringAWindowWiderThanTheMonitorGoesNegative)
     EXPECT_EQ(Attributes().x, (1280 - 2000) / 2);
     EXPECT_EQ(Window_GetX(), (1280 - 2000) / 2);
     g_WindowWidth = 100;
+}
+
+TEST_F(WindowOperations, CentringUsesTheFirstMonitorOrTheWholeScreen)
+{
+    const struct {
+        Monitors monitors;
+        int32_t width, height, x, y;
+    } cases[] = {
+        {Monitors::Moved, 640, 480, 100 + (640 - 100) / 2, 60 + (480 - 50) / 2},
+        // A server that reports no CRTC once ended the start; now the screen stands in, from (0, 0).
+        {Monitors::Absent, 1280, 1024, (1280 - 100) / 2, (1024 - 50) / 2},
+    };
+    for (const auto& c : cases) {
+        Window_Destroy();
+        s_monitors = c.monitors;
+        CreateDesktopWindow(100, 50);
+        ASSERT_NE(g_Window.display, nullptr);
+        EXPECT_EQ(g_DisplayWidth, c.width);
+        EXPECT_EQ(g_DisplayHeight, c.height);
+        EXPECT_EQ(Display_GetWidth(), c.width);
+        EXPECT_EQ(Attributes().x, c.x);
+        EXPECT_EQ(Attributes().y, c.y);
+        s_monitors = Monitors::Real;
+    }
 }
 
 TEST_F(WindowOperations, CursorKindsOutsideTheTableAreIgnored)

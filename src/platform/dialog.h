@@ -1,0 +1,77 @@
+// The modal dialog drawn with plain Xlib in the hidden dialog window: its record, widgets and events.
+#pragma once
+#include <X11/Xlib.h>
+
+#include <cstdint>
+
+#include "platform/window_dialog.h"
+
+enum DialogWidgetKind : int32_t { DIALOG_BUTTON = 0, DIALOG_TEXT_FIELD = 1, DIALOG_LABEL = 2 };
+
+struct DialogWidget {
+    int32_t x, y, width, height;
+    int32_t kind;
+    int32_t result;   // a button's answer to the callback
+    const char* text; // a label's own copy; a button's fixed name
+    int32_t scroll;
+    bool focus;
+    bool hover;
+    bool pressed;
+    bool dirty;
+    bool centred;
+    bool masked;
+};
+
+// The dialog window's size as made, and that of every box but the error box.
+constexpr int32_t DIALOG_WIDTH = 480;
+constexpr int32_t DIALOG_HEIGHT = 240;
+constexpr int32_t DIALOG_MAX_WIDGETS = 10;
+// Every width the layout counts in characters takes 9 pixels a character.
+constexpr int32_t DIALOG_CHAR_WIDTH = 9;
+
+struct CDialogWindow {
+    Display* display; // null when no dialog font loads: every operation then does nothing
+    unsigned long window;
+    GC gc;
+    XFontStruct* font;
+    DialogWidget widgets[DIALOG_MAX_WIDGETS];
+    int32_t widgetCount;
+    DialogCallback callback;
+    DialogWidget* activeField;
+    int32_t textLength;
+    bool caretOn;
+    int32_t blinkCounter;
+    bool focused;
+    bool visible;
+    int32_t width, height;
+    // The labels' copies of their texts: a box a modal call could not wait for stays on screen after
+    // its caller's text is gone.
+    char* labelTexts[DIALOG_MAX_WIDGETS];
+};
+
+// Sizes the window's hints, loads "9x15" else "fixed" (without either, logs and disables dialogs),
+// and prepares the background and the drawing context.
+void Dialog_Init(CDialogWindow* dialog, Display* display, unsigned long window, int32_t width, int32_t height);
+// Releases the font, the drawing context and the labels' texts; the window itself belongs to the
+// window module.
+void Dialog_Release(CDialogWindow* dialog);
+// Every X event whose window is the dialog window; nothing while no dialog is shown.
+void Dialog_HandleEvent(CDialogWindow* dialog, XEvent* event);
+// Redraws the widgets marked dirty; called once per pass of the event loops while a dialog is shown.
+void Dialog_Update(CDialogWindow* dialog);
+// Unmaps the window and answers the callback, once per shown dialog.
+void Dialog_Hide(CDialogWindow* dialog, int32_t result);
+// Draws one widget, or all of them on a cleared window.
+void Dialog_DrawWidget(CDialogWindow* dialog, DialogWidget* widget);
+void Dialog_DrawAll(CDialogWindow* dialog);
+
+// One line of a wrapped label: the bytes [start, start + length) of its text.
+struct DialogLine {
+    int32_t start;
+    int32_t length;
+};
+// The next line of text from *position for perLine characters a line, false at the end; a text that
+// fits in one line is one line whatever it holds. Moves *position past the line and its line breaks.
+bool Dialog_NextLabelLine(const char* text, int32_t perLine, int32_t* position, DialogLine* line);
+// The characters a line of this label holds in the dialog's current width.
+int32_t Dialog_LabelCharsPerLine(const CDialogWindow* dialog, const DialogWidget* label);
