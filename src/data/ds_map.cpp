@@ -14,6 +14,11 @@ uint32_t DsMap_HashKey(const RValue* key)
 {
     switch (RValue_Kind(key)) {
     case VALUE_REAL:
+        if (key->real == 0.0) { // -0.0 equals 0.0, so both find one entry
+            double zero = 0.0;
+            return CRC32_Buffer(&zero, 8);
+        }
+        return CRC32_Buffer(&key->v64, 8);
     case VALUE_ARRAY:
     case VALUE_PTR:
     case VALUE_VEC3:
@@ -29,6 +34,8 @@ uint32_t DsMap_HashKey(const RValue* key)
         return 0;
     default: {
         double real = RValue_ToReal(key);
+        if (real == 0.0)
+            real = 0.0;
         return CRC32_Buffer(&real, 8);
     }
     }
@@ -255,10 +262,9 @@ static bool DsMap_IsIllegalKey(const RValue* key)
 
 void CDS_Map::Set(const RValue* key, const RValue* value, RValue* out)
 {
-    if (DsMap_IsIllegalKey(key)) {
+    // Under error catching the entry is stored all the same.
+    if (DsMap_IsIllegalKey(key))
         RaiseError("Illegal key type for ds_map");
-        return;
-    }
     ProxyTrigger(key);
     ProxyTrigger(value);
     uint32_t hash = DsMap_HashKey(key);
@@ -365,6 +371,12 @@ DsMapEntry* CDS_Map::FindLast()
             return DsMapNode_Entry(m_table->buckets[b].last);
     }
     return nullptr;
+}
+
+DsMapEntry* CDS_Map::WalkNext(DsMapEntry* entry)
+{
+    DsMapNode* next = DsMap_NextInWalk(m_table, reinterpret_cast<DsMapNode*>(entry) - 1);
+    return next ? DsMapNode_Entry(next) : nullptr;
 }
 
 // Walks every entry comparing keys directly, without hashing.

@@ -75,6 +75,8 @@ public:
     DsMapEntry* FindLast();
     DsMapEntry* FindNext(const RValue* key);
     DsMapEntry* FindPrevious(const RValue* key);
+    // The entry after this one in map order, without a key lookup; null after the last.
+    DsMapEntry* WalkNext(DsMapEntry* entry);
     void Clear();
     void Copy(const CDS_Map* source);
 
