@@ -208,7 +208,7 @@ static void DsMap_ToArray(RValue& result, int argc, RValue* args, bool keys)
     }
     for (DsMapEntry* entry = map->FindFirst(); entry; entry = map->WalkNext(entry)) {
         const RValue* item = keys ? &entry->key : &entry->value;
-        RValue_ArraySetAt(&result, item, nullptr, position++);
+        RValue_AssignAt(&result, item, nullptr, position++);
     }
 }
 
