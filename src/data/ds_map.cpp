@@ -295,24 +295,37 @@ int32_t CDS_Map::Replace(const RValue* key, const RValue* value)
     return 1;
 }
 
-bool CDS_Map::AddStringOrReal(const char* keyText, const char* valueText, double number)
+// Fresh records are moved in, or freed whole, never counted up or down.
+static void DsMap_FreeFresh(RValue* value)
 {
-    // The fresh records are moved in, or freed whole, never counted up or down.
-    RValue key{};
-    RValue_InitString(&key, keyText);
-    uint32_t hash = DsMap_HashKey(&key);
-    if (FindNode(&key, hash)) {
-        RefString_ReleaseLast(key.str);
+    if (RValue_Kind(value) == VALUE_STRING && value->str)
+        RefString_ReleaseLast(value->str);
+    *value = RValue{};
+}
+
+bool CDS_Map::AddFresh(RValue* key, RValue* value)
+{
+    uint32_t hash = DsMap_HashKey(key);
+    if (FindNode(key, hash)) {
+        DsMap_FreeFresh(key);
+        DsMap_FreeFresh(value);
         return false;
     }
     DsMapEntry* entry = NewEntry(hash);
-    entry->key = key;
-    entry->value = RValue{};
-    if (valueText)
-        RValue_InitString(&entry->value, valueText);
-    else
-        entry->value.real = number;
+    entry->key = *key;
+    entry->value = *value;
     return true;
+}
+
+bool CDS_Map::AddStringOrReal(const char* keyText, const char* valueText, double number)
+{
+    RValue key{}, value{};
+    RValue_InitString(&key, keyText);
+    if (valueText)
+        RValue_InitString(&value, valueText);
+    else
+        value.real = number;
+    return AddFresh(&key, &value);
 }
 
 void CDS_Map::Unlink(DsMapNode* node)
