@@ -18,6 +18,7 @@ inline BuiltinFunction Builtin(const char* name)
     int32_t index = -1;
     if (!Code_Function_Find(name, &index)) {
         DS_RegisterFunctions();
+        File_RegisterFunctions();
         if (!Code_Function_Find(name, &index)) {
             ADD_FAILURE() << name << " is not registered";
             return nullptr;
