@@ -69,6 +69,10 @@ void DS_RegisterFunctions()
     Code_Function_Add("ds_map_find_last", F_DsMapFindLast, 1, true);
     Code_Function_Add("ds_map_write", F_DsMapWrite, 1, true);
     Code_Function_Add("ds_map_read", F_DsMapRead, 2, true);
+    Code_Function_Add("ds_map_secure_save", F_DsMapSecureSave, 2, true);
+    Code_Function_Add("ds_map_secure_load", F_DsMapSecureLoad, 1, true);
+    Code_Function_Add("ds_map_secure_load_buffer", F_DsMapSecureLoadBuffer, 1, true);
+    Code_Function_Add("ds_map_secure_save_buffer", F_DsMapSecureSaveBuffer, 2, true);
 }
 
 void Misc_RegisterFunctions()
