@@ -1,5 +1,8 @@
 // Result setters shared by the ds builtins: numbers, booleans and copies handed back to scripts.
 #pragma once
+#include <cstdint>
+
+#include "core/argument_getters.h"
 #include "core/rvalue.h"
 #include "data/ds_container.h"
 
@@ -33,4 +36,13 @@ inline void DsResult_Copy(RValue& result, const RValue* stored, bool keepMarks =
 inline bool DsValue_HasMark(const RValue* stored, uint32_t mark)
 {
     return (stored->kind & mark) != 0;
+}
+
+// A handle argument as the int32 getter reads it, without the call for the common plain real.
+inline int32_t DsArg_Index(const RValue* args, int index)
+{
+    const RValue* arg = &args[index];
+    if (arg->kind == VALUE_REAL && arg->real > -2147483649.0 && arg->real < 2147483648.0)
+        return static_cast<int32_t>(arg->real);
+    return ZyGetInt32(args, index);
 }

@@ -12,7 +12,7 @@
 
 static CDS_List* DsListArg(RValue* args)
 {
-    return DsList_GetOrError(ZyGetInt32(args, 0));
+    return DsList_GetOrError(DsArg_Index(args, 0));
 }
 
 void F_DsListCreate(RValue& result, CInstance*, CInstance*, int, RValue*)

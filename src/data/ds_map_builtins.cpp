@@ -11,9 +11,10 @@
 #include "data/ds_tables.h"
 #include "script/runtime_error.h"
 
+// Every caller holds the DsMutex already, so the table is read without locking again.
 static CDS_Map* DsMap_OrError(int32_t index)
 {
-    CDS_Map* map = DsMap_Get(index);
+    CDS_Map* map = static_cast<CDS_Map*>(DsTable_Get(&g_DsMaps, index));
     if (!map)
         RaiseError("Data structure with index does not exist.");
     return map;
@@ -21,7 +22,7 @@ static CDS_Map* DsMap_OrError(int32_t index)
 
 static CDS_Map* DsMapArg(RValue* args)
 {
-    return DsMap_OrError(ZyGetInt32(args, 0));
+    return DsMap_OrError(DsArg_Index(args, 0));
 }
 
 // With exactly one argument, that many buckets.

@@ -6,14 +6,21 @@
 #include "data/ds_tables.h"
 #include "script/runtime_error.h"
 
+// A fresh string is freed whole, with no count change that would trip the main-thread rule.
+static void DsLocked_FreeFresh(RValue* value)
+{
+    if (RValue_Kind(value) == VALUE_STRING && value->str)
+        RefString_ReleaseLast(value->str);
+}
+
 // The callers own a valid index; a dead one adds nothing rather than touching a freed map.
 static bool DsLocked_AddFresh(int32_t handle, RValue* key, RValue* value)
 {
     DsMutexGuard lock;
     CDS_Map* map = DsMap_Get(handle);
     if (!map) {
-        RValue_Release(key);
-        RValue_Release(value);
+        DsLocked_FreeFresh(key);
+        DsLocked_FreeFresh(value);
         return false;
     }
     return map->AddFresh(key, value);

@@ -116,6 +116,7 @@ TEST_F(DsResultMaps, WorkerThreadsAndMapBuiltins)
             ++ready;
             while (ready < threads + 1) {
             }
+            EXPECT_FALSE(DsMap_AddStringLocked(-1, "dead", "map")) << "frees its texts on this thread";
             for (int i = 0; i < perThread; ++i) {
                 std::string key = std::to_string(t) + ":" + std::to_string(i);
                 DsMap_AddRealLocked(shared, ("r" + key).c_str(), i);
