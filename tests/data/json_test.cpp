@@ -191,8 +191,13 @@ TEST_F(Json, DeepNestingStopsAtTheLimit)
         opened += c == '{';
     EXPECT_EQ(opened, size_t(JSON_MAX_DEPTH));
     EXPECT_NE(s.find("\"k\": null"), std::string::npos);
+    EXPECT_GE(CallReal("json_decode", {text}), 0) << "what is written at the limit reads back";
     RValue_Release(&text);
     RValue_Release(&k);
+
+    RValue deeper = V_String((std::string(JSON_MAX_DEPTH + 1, '[') + std::string(JSON_MAX_DEPTH + 1, ']')).c_str());
+    EXPECT_EQ(RaisedMessage([&] { Call("json_parse", {deeper}); }), "JSON parse error") << "one level more";
+    RValue_Release(&deeper);
 }
 
 TEST_F(Json, StringifyStructsAndScalars)
