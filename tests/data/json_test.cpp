@@ -1,7 +1,10 @@
 // JSON writing and reading: exact texts of json_encode and json_stringify, json_decode's wrapping, json_parse.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -15,6 +18,7 @@
 #include "data/json_hooks.h"
 #include "ds_builtin_call.h"
 #include "ds_values.h"
+#include "support/temp_dir.h"
 
 using namespace dstest;
 
@@ -90,6 +94,33 @@ TEST_F(Json, NumberWriter)
     for (const auto& c : cases)
         EXPECT_EQ(Written(c.x), c.text) << c.x;
     EXPECT_EQ(JsonNull_New(), nullptr);
+}
+
+// Under a decimal-comma locale C's "%.32g" would write 0,5 and corrupt the JSON.
+TEST_F(Json, NumbersIgnoreTheLocale)
+{
+    TempDir dir;
+    std::string command = "localedef -i de_DE -f UTF-8 " + dir.File("de_DE.UTF-8") + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "the locales package builds the test locale";
+    const char* oldPath = std::getenv("LOCPATH");
+    std::string savedPath = oldPath ? oldPath : "";
+    setenv("LOCPATH", dir.Path().c_str(), 1);
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
+    char shown[16];
+    std::snprintf(shown, sizeof shown, "%.1f", 0.5);
+    EXPECT_STREQ(shown, "0,5") << "the comma locale is in force";
+
+    EXPECT_EQ(Written(0.5), "0.5");
+    EXPECT_EQ(Written(1e-7), "9.9999999999999995474811182588626e-08");
+    EXPECT_EQ(EncodeOne(R(-0.25)), "{ \"a\": -0.25 }");
+    double decoded = CallReal("json_decode", {R(2.5)});
+    EXPECT_EQ(Text(*MapValue(decoded, "default")), "2.50");
+
+    std::setlocale(LC_NUMERIC, "C");
+    if (oldPath)
+        setenv("LOCPATH", savedPath.c_str(), 1);
+    else
+        unsetenv("LOCPATH");
 }
 
 TEST_F(Json, EncodeTexts)
