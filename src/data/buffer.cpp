@@ -50,6 +50,25 @@ bool IBuffer::ReadBytes(void* bytes, int32_t count)
     return true;
 }
 
+int32_t IBuffer::WriteText(const char* text, int32_t length)
+{
+    if (length <= 0)
+        return 0;
+    int32_t before = m_position;
+    WriteBytes(text, length);
+    return m_position == before ? -1 : 0;
+}
+
+int32_t IBuffer::ReadRaw(void* out, int32_t count)
+{
+    int32_t n = count < Remaining() ? count : Remaining();
+    if (n <= 0)
+        return 0;
+    std::memcpy(out, m_data + m_position, static_cast<size_t>(n));
+    m_position += n;
+    return n;
+}
+
 void IBuffer::Write(int32_t type, const RValue* value)
 {
     switch (type) {

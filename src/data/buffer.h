@@ -11,6 +11,7 @@ enum BufferDataType : int32_t {
     BUFFER_F32 = 8,
     BUFFER_F64 = 9,
     BUFFER_STRING = 11,
+    BUFFER_TEXT = 13, // the characters without a terminator
     BUFFER_U64 = 12,
 };
 
@@ -36,6 +37,11 @@ public:
         if (total > 0 && total <= INT32_MAX)
             WriteBytes(data, static_cast<int32_t>(total));
     }
+    // A BUFFER_TEXT item: length characters at the position. 0 when written, -1 when the buffer cannot
+    // take them (nothing is written then).
+    int32_t WriteText(const char* text, int32_t length);
+    // Copies up to count bytes from the position on, advancing past them; the number copied.
+    int32_t ReadRaw(void* out, int32_t count);
     // A new memory-manager copy of the text, or null past the end.
     char* ReadString();
     int32_t Remaining() const { return m_size - m_position; }

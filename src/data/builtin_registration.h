@@ -3,3 +3,4 @@
 
 void DS_RegisterFunctions();
 void Misc_RegisterFunctions();
+void File_RegisterFunctions();

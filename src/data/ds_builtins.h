@@ -4,11 +4,72 @@
 struct RValue;
 class CInstance;
 
-void F_DsListDestroy(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DsMapDestroy(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+#define DS_BUILTIN(name) void name(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 
-void F_DsQueueCreate(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DsQueueClear(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DsQueueSize(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DsQueueEnqueue(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DsQueueDequeue(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+DS_BUILTIN(F_DsSetPrecision);
+DS_BUILTIN(F_DsExists);
+
+DS_BUILTIN(F_DsQueueCreate);
+DS_BUILTIN(F_DsQueueClear);
+DS_BUILTIN(F_DsQueueSize);
+DS_BUILTIN(F_DsQueueEnqueue);
+DS_BUILTIN(F_DsQueueDequeue);
+
+DS_BUILTIN(F_DsListCreate);
+DS_BUILTIN(F_DsListDestroy);
+DS_BUILTIN(F_DsListClear);
+DS_BUILTIN(F_DsListCopy);
+DS_BUILTIN(F_DsListSize);
+DS_BUILTIN(F_DsListEmpty);
+DS_BUILTIN(F_DsListAdd);
+DS_BUILTIN(F_DsListInsert);
+DS_BUILTIN(F_DsListReplace);
+DS_BUILTIN(F_DsListDelete);
+DS_BUILTIN(F_DsListFindIndex);
+DS_BUILTIN(F_DsListFindValue);
+DS_BUILTIN(F_DsListIsMap);
+DS_BUILTIN(F_DsListIsList);
+DS_BUILTIN(F_DsListMarkAsList);
+DS_BUILTIN(F_DsListMarkAsMap);
+DS_BUILTIN(F_DsListSort);
+DS_BUILTIN(F_DsListShuffle);
+DS_BUILTIN(F_DsListWrite);
+DS_BUILTIN(F_DsListRead);
+DS_BUILTIN(F_DsListSet);
+DS_BUILTIN(F_DsListSetPost);
+DS_BUILTIN(F_DsListSetPre);
+
+DS_BUILTIN(F_DsMapCreate);
+DS_BUILTIN(F_DsMapDestroy);
+DS_BUILTIN(F_DsMapClear);
+DS_BUILTIN(F_DsMapCopy);
+DS_BUILTIN(F_DsMapSize);
+DS_BUILTIN(F_DsMapEmpty);
+DS_BUILTIN(F_DsMapAdd);
+DS_BUILTIN(F_DsMapSet);
+DS_BUILTIN(F_DsMapSetPre);
+DS_BUILTIN(F_DsMapSetPost);
+DS_BUILTIN(F_DsMapAddList);
+DS_BUILTIN(F_DsMapAddMap);
+DS_BUILTIN(F_DsMapReplace);
+DS_BUILTIN(F_DsMapReplaceList);
+DS_BUILTIN(F_DsMapReplaceMap);
+DS_BUILTIN(F_DsMapDelete);
+DS_BUILTIN(F_DsMapExists);
+DS_BUILTIN(F_DsMapKeysToArray);
+DS_BUILTIN(F_DsMapValuesToArray);
+DS_BUILTIN(F_DsMapFindValue);
+DS_BUILTIN(F_DsMapIsMap);
+DS_BUILTIN(F_DsMapIsList);
+DS_BUILTIN(F_DsMapFindPrevious);
+DS_BUILTIN(F_DsMapFindNext);
+DS_BUILTIN(F_DsMapFindFirst);
+DS_BUILTIN(F_DsMapFindLast);
+DS_BUILTIN(F_DsMapWrite);
+DS_BUILTIN(F_DsMapRead);
+DS_BUILTIN(F_DsMapSecureSave);
+DS_BUILTIN(F_DsMapSecureLoad);
+DS_BUILTIN(F_DsMapSecureLoadBuffer);
+DS_BUILTIN(F_DsMapSecureSaveBuffer);
+
+#undef DS_BUILTIN

@@ -60,11 +60,16 @@ RValue* CDS_List::Set(int32_t index, const RValue* value, RValue* old)
         RaiseError("DS_LIST index is negative (%d)\n", index);
         return nullptr;
     }
+    if (index >= DS_LIST_MAX_POSITION) {
+        RaiseError("DS_LIST index is too large (%d)\n", index);
+        return nullptr;
+    }
     DsHeldValue held(value);
+    // Sizes in 64 bits: the position plus the growth room stays far below the int32 limit.
     if (index >= m_count)
         m_count = index + 1;
-    if (m_count >= m_capacity)
-        Reserve(m_count + 16);
+    if (int64_t{m_count} >= m_capacity)
+        Reserve(static_cast<int32_t>(int64_t{m_count} + 16));
     if (old)
         RValue_Assign(old, &m_items[index]);
     Store(index, &held.v);

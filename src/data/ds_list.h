@@ -4,6 +4,9 @@
 
 #include "data/ds_container.h"
 
+// Set positions from here on store nothing: the slots alone would take gigabytes.
+constexpr int32_t DS_LIST_MAX_POSITION = 1 << 26;
+
 class CDS_List : public CDS_SlotArray {
 public:
     CDS_List() : CDS_SlotArray(DS_KIND_LIST) {}
@@ -12,7 +15,8 @@ public:
     void Add(const RValue* value);
     // index in [0, count]; anything else does nothing.
     void Insert(int32_t index, const RValue* value);
-    // Grows the list to include index; a negative index raises. old, when given, gets the previous value.
+    // Grows the list to include index; a negative index, or one of DS_LIST_MAX_POSITION or more, raises
+    // and stores nothing. old, when given, gets the previous value.
     RValue* Set(int32_t index, const RValue* value, RValue* old);
     void Replace(int32_t index, const RValue* value);
     void Delete(int32_t index);

@@ -14,6 +14,11 @@ uint32_t DsMap_HashKey(const RValue* key)
 {
     switch (RValue_Kind(key)) {
     case VALUE_REAL:
+        if (key->real == 0.0) { // -0.0 equals 0.0, so both find one entry
+            double zero = 0.0;
+            return CRC32_Buffer(&zero, 8);
+        }
+        return CRC32_Buffer(&key->v64, 8);
     case VALUE_ARRAY:
     case VALUE_PTR:
     case VALUE_VEC3:
@@ -29,6 +34,8 @@ uint32_t DsMap_HashKey(const RValue* key)
         return 0;
     default: {
         double real = RValue_ToReal(key);
+        if (real == 0.0)
+            real = 0.0;
         return CRC32_Buffer(&real, 8);
     }
     }
@@ -255,10 +262,9 @@ static bool DsMap_IsIllegalKey(const RValue* key)
 
 void CDS_Map::Set(const RValue* key, const RValue* value, RValue* out)
 {
-    if (DsMap_IsIllegalKey(key)) {
+    // Under error catching the entry is stored all the same.
+    if (DsMap_IsIllegalKey(key))
         RaiseError("Illegal key type for ds_map");
-        return;
-    }
     ProxyTrigger(key);
     ProxyTrigger(value);
     uint32_t hash = DsMap_HashKey(key);
@@ -289,24 +295,37 @@ int32_t CDS_Map::Replace(const RValue* key, const RValue* value)
     return 1;
 }
 
-bool CDS_Map::AddStringOrReal(const char* keyText, const char* valueText, double number)
+// Fresh records are moved in, or freed whole, never counted up or down.
+static void DsMap_FreeFresh(RValue* value)
 {
-    // The fresh records are moved in, or freed whole, never counted up or down.
-    RValue key{};
-    RValue_InitString(&key, keyText);
-    uint32_t hash = DsMap_HashKey(&key);
-    if (FindNode(&key, hash)) {
-        RefString_ReleaseLast(key.str);
+    if (RValue_Kind(value) == VALUE_STRING && value->str)
+        RefString_ReleaseLast(value->str);
+    *value = RValue{};
+}
+
+bool CDS_Map::AddFresh(RValue* key, RValue* value)
+{
+    uint32_t hash = DsMap_HashKey(key);
+    if (FindNode(key, hash)) {
+        DsMap_FreeFresh(key);
+        DsMap_FreeFresh(value);
         return false;
     }
     DsMapEntry* entry = NewEntry(hash);
-    entry->key = key;
-    entry->value = RValue{};
-    if (valueText)
-        RValue_InitString(&entry->value, valueText);
-    else
-        entry->value.real = number;
+    entry->key = *key;
+    entry->value = *value;
     return true;
+}
+
+bool CDS_Map::AddStringOrReal(const char* keyText, const char* valueText, double number)
+{
+    RValue key{}, value{};
+    RValue_InitString(&key, keyText);
+    if (valueText)
+        RValue_InitString(&value, valueText);
+    else
+        value.real = number;
+    return AddFresh(&key, &value);
 }
 
 void CDS_Map::Unlink(DsMapNode* node)
@@ -365,6 +384,12 @@ DsMapEntry* CDS_Map::FindLast()
             return DsMapNode_Entry(m_table->buckets[b].last);
     }
     return nullptr;
+}
+
+DsMapEntry* CDS_Map::WalkNext(DsMapEntry* entry)
+{
+    DsMapNode* next = DsMap_NextInWalk(m_table, reinterpret_cast<DsMapNode*>(entry) - 1);
+    return next ? DsMapNode_Entry(next) : nullptr;
 }
 
 // Walks every entry comparing keys directly, without hashing.

@@ -67,6 +67,9 @@ public:
     // Adds key -> text, or key -> number for a null text. Makes no reference-count change, so worker
     // threads may build a private map with it.
     bool AddStringOrReal(const char* keyText, const char* valueText, double number);
+    // Moves a fresh key and value (numbers, or strings made with count 1 and held by nothing else) in
+    // without counting; a present key frees both. Safe off the main thread under the DsMutex.
+    bool AddFresh(RValue* key, RValue* value);
     void Delete(const RValue* key);
     bool Exists(const RValue* key) { return Find(key) != nullptr; }
     bool Empty() const { return m_table->count == 0; }
@@ -75,6 +78,8 @@ public:
     DsMapEntry* FindLast();
     DsMapEntry* FindNext(const RValue* key);
     DsMapEntry* FindPrevious(const RValue* key);
+    // The entry after this one in map order, without a key lookup; null after the last.
+    DsMapEntry* WalkNext(DsMapEntry* entry);
     void Clear();
     void Copy(const CDS_Map* source);
 

@@ -73,7 +73,7 @@ struct RegistrationGroup {
 
 static const RegistrationGroup g_RegistrationGroups[] = {
     {"HighScore..", nullptr}, {"Game..", nullptr}, {"Math..", Math_RegisterFunctions}, {"Graphic..", nullptr},
-    {"Action..", nullptr}, {"File..", nullptr}, {"Resource..", nullptr}, {"Interaction..", nullptr},
+    {"Action..", nullptr}, {"File..", File_RegisterFunctions}, {"Resource..", nullptr}, {"Interaction..", nullptr},
     {"3D..", nullptr}, {"Particle..", nullptr}, {"Misc..", Misc_RegisterFunctions}, {"DS..", DS_RegisterFunctions},
     {"Sound..", nullptr}, {"Physics..", nullptr}, {"Gamepad..", nullptr}, {"Buffers..", nullptr},
     {"Networking..", nullptr}, {"Shaders..", nullptr}, {"Ombi..", nullptr},

@@ -1,0 +1,42 @@
+// Conversions between script values, ds maps and lists, and json-c objects and text.
+#pragma once
+#include <cstdint>
+
+struct json_object;
+struct RValue;
+class CDS_Map;
+class CDS_List;
+class ZyObjectBase;
+class RefDynamicArrayOfRValue;
+
+// Containers nest at most this deep, written or read; deeper ones are written as null and refused when read.
+constexpr int32_t JSON_MAX_DEPTH = 256;
+
+// ---- Writing (under the DsMutex). A null result is JSON null. A container already open on the path
+// from the top (a cycle, through any mix of maps, lists, arrays and structs) is written as null. ----
+json_object* Json_FromValue(const RValue* value);
+json_object* Json_FromMap(CDS_Map* map);
+json_object* Json_FromList(CDS_List* list);
+json_object* Json_FromArray(RefDynamicArrayOfRValue* array);
+// The JSON text of the map in a new memory-manager block the caller frees; "{ }" for a map index that
+// names no map.
+char* Json_MapToText(int32_t mapIndex);
+// The text of a json-c object (null: "null") in a new memory-manager block.
+char* Json_ObjectToText(json_object* object);
+
+// ---- Reading ----
+// The one value of the whole text (blanks around it allowed), or null with *ok false when the text is no
+// JSON or nests deeper than JSON_MAX_DEPTH; JSON null gives null with *ok true. The caller puts the result.
+json_object* Json_Parse(const char* text, bool* ok);
+// Text to a new map (mapIndex < 0: its index; otherwise members added to that map, and -1). -1 when the
+// text does not parse or is not a JSON object.
+int32_t Json_TextToMap(const char* text, int32_t mapIndex);
+// A new map filled from the object's members, in a free map slot; its index.
+int32_t Json_ToNewMap(json_object* object);
+void Json_FillMap(json_object* object, CDS_Map* map);
+void Json_FillList(json_object* array, CDS_List* list);
+// Scalars for maps and lists: null -> pointer 0, booleans and numbers -> reals, strings -> strings or the
+// int64 of a 64-bit integer text. out holds nothing before.
+void Json_ScalarToValue(json_object* object, RValue* out);
+// json_parse's values: arrays and structs of class "___struct___" all the way down.
+void Json_ToValue(json_object* object, RValue* out);

@@ -1,0 +1,241 @@
+// JSON text and json-c objects to ds maps and lists, and to script arrays and structs.
+#include <cctype>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include <json-c/json.h>
+
+#include "core/method_value.h"
+#include "core/object_base.h"
+#include "core/rvalue.h"
+#include "core/struct_prototype.h"
+#include "data/ds_container.h"
+#include "data/ds_list.h"
+#include "data/ds_map.h"
+#include "data/ds_mutex.h"
+#include "data/ds_tables.h"
+#include "data/json_convert.h"
+
+json_object* Json_Parse(const char* text, bool* ok)
+{
+    *ok = false;
+    size_t length = text ? std::strlen(text) : 0;
+    if (!text || length >= INT32_MAX)
+        return nullptr;
+    json_tokener* tokener = json_tokener_new_ex(JSON_MAX_DEPTH);
+    if (!tokener)
+        return nullptr;
+    // The terminator is passed too, so a number or literal at the very end is complete.
+    json_object* object = json_tokener_parse_ex(tokener, text, static_cast<int>(length) + 1);
+    bool parsed = json_tokener_get_error(tokener) == json_tokener_success;
+    size_t end = json_tokener_get_parse_end(tokener);
+    json_tokener_free(tokener);
+    // Only blanks may follow the one value.
+    for (size_t i = end; parsed && i < length; ++i)
+        parsed = std::isspace(static_cast<unsigned char>(text[i])) != 0;
+    if (!parsed) {
+        json_object_put(object);
+        return nullptr;
+    }
+    *ok = true;
+    return object;
+}
+
+// "@i64@" hexadecimal digits "$i64$", longer than 10 characters: the int64 it spells.
+static bool JsonRead_Int64Text(const char* text, int64_t* out)
+{
+    size_t length = std::strlen(text);
+    if (length <= 10 || std::strncmp(text, "@i64@", 5) != 0 || std::strcmp(text + length - 5, "$i64$") != 0)
+        return false;
+    unsigned long long bits = 0;
+    if (std::sscanf(text, "@i64@%llx", &bits) != 1)
+        return false;
+    *out = static_cast<int64_t>(bits);
+    return true;
+}
+
+// Integers arrive as int64 or, above its range, uint64; both become reals.
+static double JsonRead_Number(json_object* object)
+{
+    if (json_object_get_type(object) == json_type_double)
+        return json_object_get_double(object);
+    int64_t n = json_object_get_int64(object);
+    if (n == INT64_MAX)
+        return static_cast<double>(json_object_get_uint64(object));
+    return static_cast<double>(n);
+}
+
+static void JsonRead_String(json_object* object, RValue* out)
+{
+    const char* text = json_object_get_string(object);
+    int64_t n;
+    if (JsonRead_Int64Text(text, &n)) {
+        out->v64 = n;
+        out->flags = 0;
+        out->kind = VALUE_INT64;
+        return;
+    }
+    out->flags = 0;
+    RValue_InitString(out, text);
+}
+
+void Json_ScalarToValue(json_object* object, RValue* out)
+{
+    *out = RValue{};
+    switch (object ? json_object_get_type(object) : json_type_null) {
+    case json_type_null:
+        out->ptr = nullptr;
+        out->kind = VALUE_PTR;
+        break;
+    case json_type_boolean:
+        out->real = json_object_get_boolean(object) ? 1.0 : 0.0;
+        break;
+    case json_type_double:
+    case json_type_int:
+        out->real = JsonRead_Number(object);
+        break;
+    case json_type_string:
+        JsonRead_String(object, out);
+        break;
+    default: // objects and arrays: the callers make containers for them
+        out->kind = VALUE_UNDEFINED;
+        break;
+    }
+}
+
+static int32_t JsonRead_NewList(json_object* array)
+{
+    int32_t index = DsList_NewIndex();
+    CDS_List* list = new CDS_List();
+    g_DsLists.items[index] = list;
+    Json_FillList(array, list);
+    return index;
+}
+
+// Objects and arrays become new containers whose marked index is the value.
+static bool JsonRead_Container(json_object* object, RValue* out)
+{
+    json_type type = object ? json_object_get_type(object) : json_type_null;
+    if (type != json_type_object && type != json_type_array)
+        return false;
+    *out = RValue{};
+    if (type == json_type_object) {
+        out->real = Json_ToNewMap(object);
+        out->kind = VALUE_REAL | DS_MARK_MAP;
+    } else {
+        out->real = JsonRead_NewList(object);
+        out->kind = VALUE_REAL | DS_MARK_LIST;
+    }
+    return true;
+}
+
+void Json_FillMap(json_object* object, CDS_Map* map)
+{
+    DsMutexGuard lock;
+    json_object_object_foreach(object, name, member)
+    {
+        RValue key{}, value{};
+        RValue_InitString(&key, name);
+        if (!JsonRead_Container(member, &value))
+            Json_ScalarToValue(member, &value);
+        map->Add(&key, &value);
+        RValue_Release(&key);
+        RValue_Release(&value);
+    }
+}
+
+void Json_FillList(json_object* array, CDS_List* list)
+{
+    size_t count = json_object_array_length(array);
+    for (size_t i = 0; i < count; ++i) {
+        json_object* element = json_object_array_get_idx(array, i);
+        RValue value{};
+        if (!element)
+            value.kind = VALUE_UNDEFINED; // unlike a map member, which holds pointer 0
+        else if (!JsonRead_Container(element, &value))
+            Json_ScalarToValue(element, &value);
+        list->Add(&value);
+        RValue_Release(&value);
+    }
+}
+
+int32_t Json_ToNewMap(json_object* object)
+{
+    DsMutexGuard lock;
+    int32_t index = DsMap_NewIndex();
+    CDS_Map* map = new CDS_Map();
+    g_DsMaps.items[index] = map;
+    Json_FillMap(object, map);
+    return index;
+}
+
+int32_t Json_TextToMap(const char* text, int32_t mapIndex)
+{
+    bool ok;
+    json_object* object = Json_Parse(text, &ok);
+    if (!object || json_object_get_type(object) != json_type_object) {
+        json_object_put(object);
+        return -1;
+    }
+    int32_t result = -1;
+    if (mapIndex < 0) {
+        result = Json_ToNewMap(object);
+    } else {
+        DsMutexGuard lock;
+        if (CDS_Map* map = DsMap_Get(mapIndex))
+            Json_FillMap(object, map);
+    }
+    json_object_put(object);
+    return result;
+}
+
+// A script array of the elements, stored from the last index down to 0.
+static void JsonRead_Array(json_object* array, RValue* out)
+{
+    RefDynamicArrayOfRValue* made = RefDynamicArrayOfRValue::Create();
+    out->arr = made;
+    out->flags = 0;
+    out->kind = VALUE_ARRAY;
+    size_t count = json_object_array_length(array);
+    if (count == 0 || !RefDynamicArrayOfRValue::Grow(made, static_cast<int64_t>(count)))
+        return;
+    for (size_t i = count; i-- > 0;) {
+        RValue element{};
+        Json_ToValue(json_object_array_get_idx(array, i), &element);
+        GCContextScope context(made);
+        RValue_InitCopy(&made->m_items[i], &element);
+        RValue_Release(&element);
+    }
+}
+
+static void JsonRead_Struct(json_object* object, RValue* out)
+{
+    RValue_InitStruct(out);
+    out->flags = 0;
+    ZyObjectBase* made = out->obj;
+    Struct_SetObjectPrototype(made);
+    ZyObjectBase::SetClassName(made, "___struct___");
+    json_object_object_foreach(object, name, member)
+    {
+        RValue value{};
+        Json_ToValue(member, &value);
+        made->AddValue(name, &value, 0);
+        RValue_Release(&value);
+    }
+}
+
+void Json_ToValue(json_object* object, RValue* out)
+{
+    switch (object ? json_object_get_type(object) : json_type_null) {
+    case json_type_array:
+        JsonRead_Array(object, out);
+        break;
+    case json_type_object:
+        JsonRead_Struct(object, out);
+        break;
+    default:
+        Json_ScalarToValue(object, out);
+        break;
+    }
+}

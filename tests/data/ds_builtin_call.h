@@ -1,0 +1,53 @@
+// Calls to the data-structure and JSON builtins by their registered names, as compiled code makes them.
+#pragma once
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/rvalue.h"
+#include "data/builtin_registration.h"
+#include "script/builtin_table.h"
+
+namespace dstest {
+
+// The registered function of a name; the families are registered on first use.
+inline BuiltinFunction Builtin(const char* name)
+{
+    int32_t index = -1;
+    if (!Code_Function_Find(name, &index)) {
+        DS_RegisterFunctions();
+        File_RegisterFunctions();
+        if (!Code_Function_Find(name, &index)) {
+            ADD_FAILURE() << name << " is not registered";
+            return nullptr;
+        }
+    }
+    BuiltinFunction function = nullptr;
+    Function_GetInfo(index, nullptr, &function, nullptr);
+    return function;
+}
+
+// The builtin's result (undefined when it set none); the arguments stay the caller's.
+inline RValue Call(const char* name, std::initializer_list<RValue> args = {})
+{
+    std::vector<RValue> list(args);
+    RValue result{};
+    result.kind = VALUE_UNDEFINED;
+    if (BuiltinFunction function = Builtin(name))
+        function(result, nullptr, nullptr, static_cast<int>(list.size()), list.data());
+    return result;
+}
+
+// The result as a number; any other kind fails the test.
+inline double CallReal(const char* name, std::initializer_list<RValue> args = {})
+{
+    RValue result = Call(name, args);
+    EXPECT_EQ(RValue_Kind(&result), VALUE_REAL) << name;
+    double x = RValue_Kind(&result) == VALUE_REAL ? result.real : -12345.0;
+    RValue_Release(&result);
+    return x;
+}
+
+} // namespace dstest
