@@ -1,10 +1,15 @@
-// Calling the halves of an accessor pair. Only native and compiled functions are called so far.
+// Calling the halves of an accessor pair.
 #include "object/accessor.h"
 
+#include "core/function_object.h"
 #include "core/gc.h"
 #include "core/object_base.h"
 #include "core/rvalue.h"
-#include "core/script_ref.h"
+
+ZyObjectBase* JS_NewAccessorPair()
+{
+    return ZyObjectBase::Alloc(2, VALUE_UNSET, OBJECT_KIND_TWO_SLOT, true);
+}
 
 static ZyObjectBase* Accessor_Pair(const RValue* value)
 {
@@ -13,23 +18,13 @@ static ZyObjectBase* Accessor_Pair(const RValue* value)
     return value->obj->m_slots && value->obj->m_slotCount >= 2 ? value->obj : nullptr;
 }
 
-static CScriptRef* Accessor_Function(const RValue* cell)
+// The function object a half holds (as an object or an accessor value), or null.
+static ZyObjectBase* Accessor_Function(const RValue* cell)
 {
-    if (RValue_Kind(cell) != VALUE_OBJECT || !cell->obj || cell->obj->m_objectKind != OBJECT_KIND_SCRIPTREF)
+    uint32_t kind = RValue_Kind(cell);
+    if ((kind != VALUE_OBJECT && kind != VALUE_ACCESSOR) || !JS_IsFunctionObject(cell->obj))
         return nullptr;
-    return static_cast<CScriptRef*>(cell->obj);
-}
-
-static void Accessor_Call(ZyObjectBase* self, CScriptRef* function, RValue* result, int argc, RValue* args)
-{
-    auto* instance = reinterpret_cast<CInstance*>(self);
-    GCContextScope context(self);
-    if (function->m_builtin) {
-        function->m_builtin(*result, instance, instance, argc, args);
-    } else if (function->m_compiledFunction) {
-        RValue* pointers[1] = {args};
-        function->m_compiledFunction(instance, instance, *result, argc, argc ? pointers : nullptr);
-    }
+    return cell->obj;
 }
 
 void JS_CallAccessorGetter(ZyObjectBase* self, RValue* out, const RValue* accessor)
@@ -38,33 +33,28 @@ void JS_CallAccessorGetter(ZyObjectBase* self, RValue* out, const RValue* access
     if (!pair)
         return;
     const RValue* getter = &pair->m_slots[0];
-    if (getter->kind == VALUE_UNSET) {
+    if (RValue_Kind(getter) == VALUE_UNSET) {
+        out->v64 = 0;
+        out->flags = 0;
         out->kind = VALUE_UNDEFINED;
         return;
     }
-    if (CScriptRef* function = Accessor_Function(getter))
-        Accessor_Call(self, function, out, 0, nullptr);
+    if (ZyObjectBase* function = Accessor_Function(getter))
+        JS_CallFunctionUnbound(self, self, out, function, 0, nullptr);
 }
 
-void JS_CallAccessorSetter(ZyObjectBase* self, const RValue* value, RValue* holder)
+void JS_CallAccessorSetter(ZyObjectBase* self, const RValue* value, const RValue* holder)
 {
     ZyObjectBase* pair = Accessor_Pair(holder);
     if (!pair)
         return;
-    const RValue* setter = &pair->m_slots[1];
-    if (setter->kind == VALUE_UNSET) {
-        RValue_Release(holder);
+    ZyObjectBase* function = Accessor_Function(&pair->m_slots[1]);
+    if (!function)
         return;
-    }
-    if (CScriptRef* function = Accessor_Function(setter)) {
-        RValue argument;
-        RValue_InitCopy(&argument, value);
-        RValue dropped;
-        dropped.v64 = 0;
-        dropped.flags = 0;
-        dropped.kind = VALUE_UNDEFINED;
-        Accessor_Call(self, function, &dropped, 1, &argument);
-        RValue_Release(&dropped);
-        RValue_Release(&argument);
-    }
+    RValue argument;
+    RValue_InitCopy(&argument, value);
+    RValue dropped = {{0}, 0, VALUE_UNDEFINED};
+    JS_CallFunctionUnbound(self, self, &dropped, function, 1, &argument);
+    RValue_Release(&dropped);
+    RValue_Release(&argument);
 }

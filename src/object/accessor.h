@@ -4,7 +4,10 @@
 struct RValue;
 class ZyObjectBase;
 
-// Nothing unless accessor holds an accessor pair; an unset getter makes out undefined.
+// A new pair with both halves absent (unset).
+ZyObjectBase* JS_NewAccessorPair();
+// Nothing unless accessor holds an accessor pair; an unset getter makes out undefined. The getter
+// runs with self as self and other; its bound self is not applied.
 void JS_CallAccessorGetter(ZyObjectBase* self, RValue* out, const RValue* accessor);
-// Nothing unless holder holds an accessor pair; a pair without a setter leaves the holder undefined.
-void JS_CallAccessorSetter(ZyObjectBase* self, const RValue* value, RValue* holder);
+// Nothing unless holder holds an accessor pair with a setter; the holder is never changed.
+void JS_CallAccessorSetter(ZyObjectBase* self, const RValue* value, const RValue* holder);
