@@ -25,7 +25,7 @@
 #include "support/script_values.h"
 
 class JSTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override
     {
         Variable_BuiltIn_Init();
@@ -117,3 +117,26 @@ protected:
         return cell ? Text(*cell) : "<absent>";
     }
 };
+
+#include "object/js_elements.h"
+
+// An Array object as the Array constructor makes it, holding the reals 0 .. n-1.
+inline ZyObjectBase* JS_TestArray(int n)
+{
+    ZyObjectBase* array = JS_NewPlainObject();
+    array->m_className = "Array";
+    array->m_getHook = JS_Array_GetOwn;
+    array->m_putHook = JS_Array_DefineOwn;
+    ZyObjectBase* store = JS_NewElementStore(0, VALUE_UNSET);
+    Object_SetReservedObject(array, PROPERTY_CELL_ELEMENTS, store, 0);
+    for (int i = 0; i < n; i++) {
+        RValue element = V_Real(i);
+        JS_Array_SetElement(store, uint32_t(i), &element);
+    }
+    return array;
+}
+
+inline ZyObjectBase* JS_TestElements(ZyObjectBase* object)
+{
+    return Object_ReservedObject(object, PROPERTY_CELL_ELEMENTS);
+}
