@@ -107,8 +107,12 @@ void F_JS_NewQSLObject(RValue& result, CInstance* self, CInstance* other, int ar
     auto* function = static_cast<CScriptRef*>(constructor->obj);
     object->m_prototype = Object_ReservedObject(function, PROPERTY_CELL_INSTANCE_PROTOTYPE);
     GC_WriteBarrier(object, object->m_prototype);
-    if (function->m_script && function->m_script->m_name)
-        object->m_className = function->m_script->m_name;
+    // A method of a compiled script names its script through its entry.
+    CScript* script = function->m_script;
+    if (!script && function->m_compiledFunction)
+        script = Script_FindByFunction(function->m_compiledFunction);
+    if (script && script->m_name)
+        object->m_className = script->m_name;
     if (!(function->m_flags & OBJECT_FLAG_CONSTRUCTOR))
         RaiseError("target function for 'new' must be a constructor");
 
