@@ -143,7 +143,29 @@ static void Function_RunScript(ZyObjectBase* self, ZyObjectBase* other, RValue* 
     }
 }
 
-static int Function_Run(ZyObjectBase* self, ZyObjectBase* other, RValue* out, ZyObjectBase* function, int argc,
+// The callee's self on the collector's context stack for the call; pushing into spare room needs no
+// call, the pop never goes below empty.
+namespace {
+struct CallContext {
+    explicit CallContext(ZyObjectBase* object)
+    {
+        GCContextStack& s = g_GCContextStack;
+        if (s.count < s.capacity)
+            s.objects[s.count++] = object;
+        else
+            GC_PushContext(object);
+    }
+    ~CallContext()
+    {
+        if (g_GCContextStack.count > 0)
+            g_GCContextStack.count--;
+    }
+    CallContext(const CallContext&) = delete;
+    CallContext& operator=(const CallContext&) = delete;
+};
+}
+
+static inline int Function_Run(ZyObjectBase* self, ZyObjectBase* other, RValue* out, ZyObjectBase* function, int argc,
                         RValue* args, bool applyBoundSelf)
 {
     CScriptRef* f = static_cast<CScriptRef*>(function);
@@ -152,19 +174,19 @@ static int Function_Run(ZyObjectBase* self, ZyObjectBase* other, RValue* out, Zy
     if (f->m_script) {
         Function_RunScript(self, other, out, f, argc, args);
     } else if (f->m_builtin) {
-        GCContextScope context(self);
+        CallContext context(self);
         f->m_builtin(*out, Function_AsInstance(self), Function_AsInstance(other), argc, args);
     } else if (f->m_compiledFunction) {
         CallArguments call;
         RValue** pointers = call.PointTo(args, argc);
-        GCContextScope context(self);
+        CallContext context(self);
         f->m_compiledFunction(Function_AsInstance(self), Function_AsInstance(other), *out, argc, pointers);
     }
     return JS_HandlerFound ? 2 : 0;
 }
 
-int JS_CallFunction(ZyObjectBase* self, ZyObjectBase* other, RValue* out, ZyObjectBase* function, int argc,
-                    RValue* args)
+int JS_CallFunctionThroughKinds(ZyObjectBase* self, ZyObjectBase* other, RValue* out, ZyObjectBase* function,
+                                int argc, RValue* args)
 {
     return Function_Run(self, other, out, function, argc, args, true);
 }

@@ -1,7 +1,9 @@
 // Function objects: the callable test, calls of function values, native function objects.
 #pragma once
 
+#include "core/gc.h"
 #include "core/script_ref.h"
+#include "object/js_exception.h"
 
 class ZyObjectBase;
 struct RValue;
@@ -18,8 +20,11 @@ bool JS_IsCallable(const RValue* value);
 // Calls the function object with self (its bound self when it has one). A script function gets
 // missing declared arguments as undefined, a locals object and, when its code reads it, an
 // arguments object. 2 when an exception propagates out of the call, else 0.
-int JS_CallFunction(ZyObjectBase* self, ZyObjectBase* other, RValue* out, ZyObjectBase* function, int argc,
-                    RValue* args);
+inline int JS_CallFunction(ZyObjectBase* self, ZyObjectBase* other, RValue* out, ZyObjectBase* function, int argc,
+                           RValue* args);
+// The full call behind the inline path of natives.
+int JS_CallFunctionThroughKinds(ZyObjectBase* self, ZyObjectBase* other, RValue* out, ZyObjectBase* function,
+                                int argc, RValue* args);
 // The same without applying the bound self (accessor halves).
 int JS_CallFunctionUnbound(ZyObjectBase* self, ZyObjectBase* other, RValue* out, ZyObjectBase* function,
                            int argc, RValue* args);
@@ -37,3 +42,24 @@ int JS_OrdinaryHasInstance(ZyObjectBase* function, const RValue* value);
 // The builtin-form "toString" of plain structs: "{ name : value, ... }"; a member that is a struct
 // being written already gives the recursion warning.
 void JS_StructToString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+
+// A native with room on the collector's context stack is called here directly.
+inline int JS_CallFunction(ZyObjectBase* self, ZyObjectBase* other, RValue* out, ZyObjectBase* function, int argc,
+                           RValue* args)
+{
+    CScriptRef* f = static_cast<CScriptRef*>(function);
+    GCContextStack& stack = g_GCContextStack;
+    if (!f->m_builtin || f->m_script || stack.count >= stack.capacity)
+        return JS_CallFunctionThroughKinds(self, other, out, function, argc, args);
+    if (RValue_Kind(&f->m_boundSelf) == VALUE_OBJECT && f->m_boundSelf.obj)
+        self = f->m_boundSelf.obj;
+    // The stack goes back to its depth at the call on every exit.
+    struct Restore {
+        int depth;
+        ~Restore() { g_GCContextStack.count = depth; }
+    } restore{stack.count};
+    stack.objects[restore.depth] = self;
+    stack.count = restore.depth + 1;
+    f->m_builtin(*out, reinterpret_cast<CInstance*>(self), reinterpret_cast<CInstance*>(other), argc, args);
+    return JS_HandlerFound ? 2 : 0;
+}

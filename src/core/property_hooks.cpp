@@ -71,6 +71,36 @@ void JS_GetProperty(ZyObjectBase* object, RValue* out, const char* name)
     Property_SetUnset(out);
 }
 
+// One object's own cell by id through the hook found for it; false when it has no hook.
+static inline bool Property_ReadOwn(ZyObjectBase* object, RValue* out, int32_t id)
+{
+    Property_SetUnset(out);
+    ZyGetOwnHook hook = object->m_getHook ? object->m_getHook : JS_FindGetOwnHook(object);
+    if (!hook)
+        return false;
+    if (hook == JS_GetOwnPropertyDefault) {
+        if (object->m_propertyMap)
+            if (ZyPropertyMap::Element* e = object->m_propertyMap->Find(id))
+                *out = *e->value;
+    } else {
+        hook(object, out, Code_Variable_GetName(nullptr, 0, id));
+    }
+    return true;
+}
+
+void JS_GetOwnPropertyById(ZyObjectBase* object, RValue* out, int32_t id)
+{
+    Property_ReadOwn(object, out, id);
+}
+
+void JS_GetPropertyById(ZyObjectBase* object, RValue* out, int32_t id)
+{
+    for (ZyObjectBase* p = object; p; p = p->m_prototype)
+        if (Property_ReadOwn(p, out, id) && RValue_Kind(out) != VALUE_UNSET)
+            return;
+    Property_SetUnset(out);
+}
+
 bool JS_HasProperty(ZyObjectBase* object, const char* name)
 {
     RValue cell;
@@ -203,16 +233,15 @@ static int Property_Reject(bool throwOnReject)
     return throwOnReject ? 2 : 0;
 }
 
-static int Property_Define(ZyObjectBase* object, const char* name, RValue* d, bool throwOnReject)
+static int Property_Define(ZyObjectBase* object, int32_t id, RValue* d, bool throwOnReject)
 {
     RValue current;
-    JS_GetOwnProperty(object, &current, name);
+    JS_GetOwnPropertyById(object, &current, id);
     uint32_t kind = RValue_Kind(&current);
     if (kind == VALUE_UNSET || kind == VALUE_UNDEFINED) {
         if (!object->IsExtensible())
             return Property_Reject(throwOnReject);
-        RValue* cell = Object_ValueForId(object, Code_Variable_FindOrAddSlot(nullptr, name));
-        Property_Store(object, cell, d, d->flags);
+        Property_Store(object, Object_ValueForId(object, id), d, d->flags);
         return 1;
     }
     if (RValue_Kind(d) == VALUE_UNSET)
@@ -239,11 +268,6 @@ static int Property_Define(ZyObjectBase* object, const char* name, RValue* d, bo
         if ((d->flags & PROPERTY_WRITABLE) || !JS_SameValue(&current, d))
             return Property_Reject(throwOnReject);
     }
-    int32_t id = Code_Variable_FindSlot(nullptr, name);
-    if (id < 0) {
-        object->AddValue(name, d, attributes);
-        return 1;
-    }
     Property_Store(object, Object_ValueForId(object, id), d, attributes);
     return 1;
 }
@@ -251,7 +275,7 @@ static int Property_Define(ZyObjectBase* object, const char* name, RValue* d, bo
 int JS_DefineOwnPropertyDefault(ZyObjectBase* object, const char* name, RValue* descriptor, bool throwOnReject)
 {
     GCContextScope context(object);
-    return Property_Define(object, name, descriptor, throwOnReject);
+    return Property_Define(object, Code_Variable_FindOrAddSlot(nullptr, name), descriptor, throwOnReject);
 }
 
 int JS_DefineOwnProperty(ZyObjectBase* object, const char* name, RValue* descriptor, bool throwOnReject)
@@ -259,4 +283,13 @@ int JS_DefineOwnProperty(ZyObjectBase* object, const char* name, RValue* descrip
     if (ZyDefineOwnHook hook = JS_FindDefineOwnHook(object))
         return hook(object, name, descriptor, throwOnReject);
     return JS_DefineOwnPropertyDefault(object, name, descriptor, throwOnReject);
+}
+
+int JS_DefineOwnPropertyById(ZyObjectBase* object, int32_t id, RValue* descriptor, bool throwOnReject)
+{
+    ZyDefineOwnHook hook = JS_FindDefineOwnHook(object);
+    if (hook && hook != JS_DefineOwnPropertyDefault)
+        return hook(object, Code_Variable_GetName(nullptr, 0, id), descriptor, throwOnReject);
+    GCContextScope context(object);
+    return Property_Define(object, id, descriptor, throwOnReject);
 }

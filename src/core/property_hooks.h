@@ -25,6 +25,10 @@ void JS_GetOwnPropertyDefault(ZyObjectBase* object, RValue* out, const char* nam
 void JS_GetOwnProperty(ZyObjectBase* object, RValue* out, const char* name);
 // The raw cell found along the prototype chain through each object's nearest hook; unset when none.
 void JS_GetProperty(ZyObjectBase* object, RValue* out, const char* name);
+// The same by property id: objects with the default hook are read by id, others through their hook
+// with the id's name.
+void JS_GetOwnPropertyById(ZyObjectBase* object, RValue* out, int32_t id);
+void JS_GetPropertyById(ZyObjectBase* object, RValue* out, int32_t id);
 bool JS_HasProperty(ZyObjectBase* object, const char* name);
 // Default Delete hook: out becomes a bool. Digit names of an Array or arguments object delete
 // elements; a non-configurable property is kept, throwing a TypeError with strict.
@@ -33,6 +37,7 @@ void JS_DeletePropertyDefault(ZyObjectBase* object, RValue* out, const char* nam
 int JS_DefineOwnPropertyDefault(ZyObjectBase* object, const char* name, RValue* descriptor, bool throwOnReject);
 // Through the object's DefineOwn hook, or the default one without.
 int JS_DefineOwnProperty(ZyObjectBase* object, const char* name, RValue* descriptor, bool throwOnReject);
+int JS_DefineOwnPropertyById(ZyObjectBase* object, int32_t id, RValue* descriptor, bool throwOnReject);
 
 // Descriptor cells: an accessor holds an accessor pair (object kind 2) as an object value.
 bool JS_IsAccessorDescriptor(const RValue* cell);

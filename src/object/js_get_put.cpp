@@ -11,6 +11,7 @@
 #include "object/accessor.h"
 #include "object/js_convert.h"
 #include "object/js_elements.h"
+#include "script/code_variable.h"
 
 static bool GetPut_IsPair(const RValue* cell)
 {
@@ -25,9 +26,9 @@ static bool GetPut_HalfPresent(const RValue* pair, int half)
     return kind != VALUE_UNDEFINED && kind != VALUE_UNSET;
 }
 
-void JS_Get(ZyObjectBase* object, RValue* out, const char* name)
+void JS_GetByIdThroughHooks(ZyObjectBase* object, RValue* out, int32_t id)
 {
-    JS_GetProperty(object, out, name);
+    JS_GetPropertyById(object, out, id);
     if (!GetPut_IsPair(out))
         return;
     RValue pair = *out;
@@ -38,10 +39,15 @@ void JS_Get(ZyObjectBase* object, RValue* out, const char* name)
         JS_CallAccessorGetter(object, out, &pair);
 }
 
-bool JS_CanPut(ZyObjectBase* object, const char* name)
+void JS_Get(ZyObjectBase* object, RValue* out, const char* name)
+{
+    JS_GetById(object, out, Code_Variable_FindOrAddSlot(nullptr, name));
+}
+
+bool JS_CanPutById(ZyObjectBase* object, int32_t id)
 {
     RValue own;
-    JS_GetOwnProperty(object, &own, name);
+    JS_GetOwnPropertyById(object, &own, id);
     uint32_t kind = RValue_Kind(&own);
     if (kind != VALUE_UNSET && kind != VALUE_UNDEFINED) {
         if (GetPut_IsPair(&own))
@@ -51,11 +57,16 @@ bool JS_CanPut(ZyObjectBase* object, const char* name)
     if (!object->m_prototype)
         return object->IsExtensible();
     RValue found;
-    JS_GetProperty(object, &found, name);
+    JS_GetPropertyById(object, &found, id);
     kind = RValue_Kind(&found);
     if (kind == VALUE_UNSET || kind == VALUE_UNDEFINED || GetPut_IsPair(&found))
         return object->IsExtensible();
     return (found.flags & PROPERTY_WRITABLE) != 0;
+}
+
+bool JS_CanPut(ZyObjectBase* object, const char* name)
+{
+    return JS_CanPutById(object, Code_Variable_FindOrAddSlot(nullptr, name));
 }
 
 static bool GetPut_ClassIs(const ZyObjectBase* object, const char* name)
@@ -63,35 +74,40 @@ static bool GetPut_ClassIs(const ZyObjectBase* object, const char* name)
     return object->m_className && std::strcmp(object->m_className, name) == 0;
 }
 
-void JS_Put(ZyObjectBase* object, const RValue* value, const char* name, bool throwOnReject)
+void JS_PutByIdThroughHooks(ZyObjectBase* object, const RValue* value, int32_t id, bool throwOnReject)
 {
-    if (!JS_CanPut(object, name)) {
+    if (!JS_CanPutById(object, id)) {
         if (throwOnReject)
             JS_ThrowTypeError("NoMessage");
         return;
     }
     RValue own;
-    JS_GetOwnProperty(object, &own, name);
+    JS_GetOwnPropertyById(object, &own, id);
     uint32_t kind = RValue_Kind(&own);
     RValue descriptor = *value;
     if (kind != VALUE_UNSET && !GetPut_IsPair(&own)) {
         descriptor.flags = own.flags;
         if (GetPut_ClassIs(object, "Array"))
-            JS_Array_PutIndexed(object, &descriptor, name);
+            JS_Array_PutIndexed(object, &descriptor, Code_Variable_GetName(nullptr, 0, id));
         else if (GetPut_ClassIs(object, "Arguments"))
-            JS_Arguments_PutIndexed(object, &descriptor, name);
+            JS_Arguments_PutIndexed(object, &descriptor, Code_Variable_GetName(nullptr, 0, id));
         else
-            JS_DefineOwnProperty(object, name, &descriptor, throwOnReject);
+            JS_DefineOwnPropertyById(object, id, &descriptor, throwOnReject);
         return;
     }
     RValue found;
-    JS_GetProperty(object, &found, name);
+    JS_GetPropertyById(object, &found, id);
     if (GetPut_IsPair(&found)) {
         JS_CallAccessorSetter(object, value, &found);
         return;
     }
     descriptor.flags = PROPERTY_ALL;
-    JS_DefineOwnProperty(object, name, &descriptor, throwOnReject);
+    JS_DefineOwnPropertyById(object, id, &descriptor, throwOnReject);
+}
+
+void JS_Put(ZyObjectBase* object, const RValue* value, const char* name, bool throwOnReject)
+{
+    JS_PutById(object, value, Code_Variable_FindOrAddSlot(nullptr, name), throwOnReject);
 }
 
 void JS_Array_PutIndexed(ZyObjectBase* array, RValue* descriptor, const char* name)
