@@ -20,6 +20,7 @@
 #include "script/code_unit.h"
 #include "script/code_variable.h"
 #include "script/link_record.h"
+#include "script/profiler.h"
 #include "script/runtime_error.h"
 #include "script/script.h"
 #include "script/vm/vm_exec.h"
@@ -134,6 +135,13 @@ static void Function_RunScript(ZyObjectBase* self, ZyObjectBase* other, RValue* 
     if (flags & CODE_FLAG_READS_ARGUMENTS)
         JS_NewArgumentsObject(&arguments, f, n, args, false);
     GCContextScope keepArguments(RValue_Kind(&arguments) == VALUE_OBJECT ? arguments.obj : nullptr);
+    // A profiler sample around the run, closed on every exit.
+    struct Sample {
+        bool open;
+        ~Sample() { if (open) Profiler_End(); }
+    } sample{g_ProfilerActive};
+    if (sample.open)
+        Profiler_Start(1, code ? code->m_index : (f->m_script->m_codeIndex & 0x7FFFFFFF));
     GCContextScope context(self);
     VM_ExecCode(f->m_script, Function_AsInstance(self), Function_AsInstance(other), out, locals, m, values,
                 RValue_Kind(&arguments) == VALUE_OBJECT ? arguments.obj : nullptr);
