@@ -3,12 +3,63 @@
 
 #include "core/function_object.h"
 #include "core/gc.h"
+#include "core/method_value.h"
 #include "core/object_base.h"
+#include "core/property_hooks.h"
 #include "core/rvalue.h"
+#include "core/well_known_objects.h"
 
 ZyObjectBase* JS_NewAccessorPair()
 {
     return ZyObjectBase::Alloc(2, VALUE_UNSET, OBJECT_KIND_TWO_SLOT, true);
+}
+
+ZyObjectBase* JS_NewCppBuiltinFunction(void* accessor, int length)
+{
+    RValue value;
+    RValue_InitScriptRef(&value);
+    auto* function = static_cast<CScriptRef*>(value.obj);
+    function->m_prototype = nullptr;
+    function->AddPtr("[[Call_Cpp_Builtin]]", accessor, 0);
+    function->m_hasInstance = JS_OrdinaryHasInstance;
+    function->m_constructHandler = JS_DefaultConstruct;
+    function->AddInt("length", length, 0);
+    return function;
+}
+
+// Stores the function in the pair's half as an accessor value, through the write barrier.
+static void Accessor_SetHalf(ZyObjectBase* pair, int half, ZyObjectBase* function)
+{
+    RValue* cell = &pair->m_slots[half];
+    cell->obj = function;
+    cell->flags = 0;
+    cell->kind = VALUE_ACCESSOR;
+    GC_WriteBarrier(pair, function);
+}
+
+ZyObjectBase* JS_NewNativeAccessor(BuiltinVariableGetter getter, BuiltinVariableSetter setter)
+{
+    ZyObjectBase* pair = JS_NewAccessorPair();
+    GCContextScope keep(pair);
+    if (getter)
+        Accessor_SetHalf(pair, 0, JS_NewCppBuiltinFunction(reinterpret_cast<void*>(getter), 0));
+    if (setter)
+        Accessor_SetHalf(pair, 1, JS_NewCppBuiltinFunction(reinterpret_cast<void*>(setter), 1));
+    return pair;
+}
+
+ZyObjectBase* JS_NewBuiltinAccessor(ZyBuiltinFunction getter, ZyBuiltinFunction setter)
+{
+    ZyObjectBase* pair = JS_NewAccessorPair();
+    GCContextScope keep(pair);
+    ZyBuiltinFunction halves[2] = {getter, setter};
+    for (int half = 0; half < 2; half++) {
+        if (!halves[half])
+            continue;
+        ZyObjectBase* function = JS_NewBuiltinFunction(halves[half], 0, false);
+        Accessor_SetHalf(pair, half, function);
+    }
+    return pair;
 }
 
 static ZyObjectBase* Accessor_Pair(const RValue* value)
@@ -27,6 +78,18 @@ static ZyObjectBase* Accessor_Function(const RValue* cell)
     return cell->obj;
 }
 
+// The builtin-variable accessor of a half made by JS_NewCppBuiltinFunction; null for script
+// functions and natives, which are called as functions.
+static void* Accessor_CppBuiltin(ZyObjectBase* function)
+{
+    auto* f = static_cast<CScriptRef*>(function);
+    if (f->m_script || f->m_builtin || f->m_compiledFunction)
+        return nullptr;
+    RValue cell;
+    JS_GetOwnPropertyDefault(function, &cell, "[[Call_Cpp_Builtin]]");
+    return RValue_Kind(&cell) == VALUE_PTR ? cell.ptr : nullptr;
+}
+
 void JS_CallAccessorGetter(ZyObjectBase* self, RValue* out, const RValue* accessor)
 {
     ZyObjectBase* pair = Accessor_Pair(accessor);
@@ -39,8 +102,15 @@ void JS_CallAccessorGetter(ZyObjectBase* self, RValue* out, const RValue* access
         out->kind = VALUE_UNDEFINED;
         return;
     }
-    if (ZyObjectBase* function = Accessor_Function(getter))
-        JS_CallFunctionUnbound(self, self, out, function, 0, nullptr);
+    ZyObjectBase* function = Accessor_Function(getter);
+    if (!function)
+        return;
+    if (void* accessor = Accessor_CppBuiltin(function)) {
+        GCContextScope context(self);
+        reinterpret_cast<BuiltinVariableGetter>(accessor)(reinterpret_cast<CInstance*>(self), 0, out);
+        return;
+    }
+    JS_CallFunctionUnbound(self, self, out, function, 0, nullptr);
 }
 
 void JS_CallAccessorSetter(ZyObjectBase* self, const RValue* value, const RValue* holder)
@@ -51,6 +121,11 @@ void JS_CallAccessorSetter(ZyObjectBase* self, const RValue* value, const RValue
     ZyObjectBase* function = Accessor_Function(&pair->m_slots[1]);
     if (!function)
         return;
+    if (void* accessor = Accessor_CppBuiltin(function)) {
+        GCContextScope context(self);
+        reinterpret_cast<BuiltinVariableSetter>(accessor)(reinterpret_cast<CInstance*>(self), 0, value);
+        return;
+    }
     RValue argument;
     RValue_InitCopy(&argument, value);
     RValue dropped = {{0}, 0, VALUE_UNDEFINED};

@@ -10,6 +10,7 @@
 #include "core/object_base.h"
 #include "core/property_map.h"
 #include "core/rvalue.h"
+#include "instance/instance_iterator.h"
 #include "object/js_convert.h"
 #include "object/js_exception.h"
 #include "object/js_method_value.h"
@@ -221,4 +222,20 @@ void F_JS_InstanceOf(RValue& result, CInstance* self, CInstance* other, int argc
         JS_ThrowTypeError("Left-hand side of instanceof is not an object");
     else if (code == 1)
         Construct_SetBool(result, true);
+}
+
+ZyObjectBase* ResolveTargetObject(CInstance* self, CInstance* other, int32_t target)
+{
+    CInstanceIterator iterator;
+    iterator.Init(target, self, other, false);
+    return iterator.Current();
+}
+
+void F_JS_GetInstance(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+{
+    ZyObjectBase* object = argc > 0 ? ResolveTargetObject(self, other, ZyGetInt32(args, 0)) : nullptr;
+    RValue_Release(&result);
+    result.obj = object;
+    result.flags = 0;
+    result.kind = VALUE_OBJECT;
 }

@@ -15,5 +15,6 @@ void JS_RegisterRuntimeEntries()
     Code_Function_Add("exception_unhandled_handler", F_ExceptionUnhandledHandler, 1, false);
     Code_Function_Add("@@NewQSLObject@@", F_JS_NewQSLObject, -1, false);
     Code_Function_Add("@@CopyStatic@@", F_JS_CopyStatic, 1, false);
+    Code_Function_Add("@@GetInstance@@", F_JS_GetInstance, 1, false);
     Code_Function_Add("@@instanceof@@", F_JS_InstanceOf, 2, false);
 }

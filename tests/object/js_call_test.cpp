@@ -206,6 +206,77 @@ TEST_F(JSCall, AccessorHalves)
     EXPECT_EQ(out.real, 1.0);
 }
 
+bool g_variableRead;
+RValue g_variableStored;
+
+bool ReadVariable(CInstance*, int arrayIndex, RValue* out)
+{
+    g_variableRead = arrayIndex == 0;
+    *out = V_Real(31);
+    return true;
+}
+
+bool StoreVariable(CInstance*, int arrayIndex, const RValue* value)
+{
+    if (arrayIndex == 0)
+        g_variableStored = *value;
+    return true;
+}
+
+TEST_F(JSCall, AccessorsOverNativesAndBuiltinVariables)
+{
+    ZyObjectBase* self = JS_NewPlainObject();
+    RValue out = V_Kind(VALUE_UNSET);
+    RValue value = V_Real(12);
+
+    RValue variable = Obj(JS_NewNativeAccessor(ReadVariable, StoreVariable));
+    ZyObjectBase* half = variable.obj->m_slots[0].obj;
+    EXPECT_EQ(RValue_Kind(&variable.obj->m_slots[0]), uint32_t{VALUE_ACCESSOR});
+    EXPECT_EQ(half->m_prototype, nullptr);
+    EXPECT_EQ(half->m_getHook, nullptr);
+    EXPECT_EQ(Cell(half, "length")->real, 0.0);
+    EXPECT_EQ(Cell(variable.obj->m_slots[1].obj, "length")->real, 1.0);
+    JS_CallAccessorGetter(self, &out, &variable);
+    EXPECT_TRUE(g_variableRead);
+    EXPECT_EQ(out.real, 31.0);
+    JS_CallAccessorSetter(self, &value, &variable);
+    EXPECT_EQ(g_variableStored.real, 12.0);
+
+    RValue readOnly = Obj(JS_NewNativeAccessor(ReadVariable, nullptr));
+    EXPECT_EQ(RValue_Kind(&readOnly.obj->m_slots[1]), uint32_t{VALUE_UNSET});
+
+    RValue natives = Obj(JS_NewBuiltinAccessor(RecordNative, RecordNative));
+    JS_CallAccessorSetter(self, &value, &natives);
+    EXPECT_EQ(g_seen.argc, 1);
+    EXPECT_EQ(g_seen.self, reinterpret_cast<CInstance*>(self));
+    EXPECT_EQ(static_cast<CScriptRef*>(natives.obj->m_slots[0].obj)->m_constructHandler, nullptr);
+}
+
+TEST_F(JSCall, TargetObjects)
+{
+    g_GlobalObject = JS_NewPlainObject();
+    CInstance* self = reinterpret_cast<CInstance*>(JS_NewPlainObject());
+    CInstance* other = reinterpret_cast<CInstance*>(JS_NewPlainObject());
+    const struct {
+        double target;
+        ZyObjectBase* expected;
+    } cases[] = {
+        {-1, reinterpret_cast<ZyObjectBase*>(self)},
+        {-2, reinterpret_cast<ZyObjectBase*>(other)},
+        {-5, g_GlobalObject},
+        {-4, nullptr},
+        {100999, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        RValue target = V_Real(c.target);
+        RValue result = V_Kind(VALUE_UNDEFINED);
+        F_JS_GetInstance(result, self, other, 1, &target);
+        EXPECT_EQ(RValue_Kind(&result), uint32_t{VALUE_OBJECT});
+        EXPECT_EQ(result.obj, c.expected);
+    }
+}
+
 TEST_F(JSCall, InstanceOf)
 {
     ZyObjectBase* constructor = JS_NewBuiltinFunction(RecordNative, 0, true);
