@@ -220,12 +220,12 @@ bool JS_SameValue(const RValue* a, const RValue* b)
 }
 
 // Releases the cell's content and copies the descriptor in with the given attributes.
-static void Property_Store(ZyObjectBase* object, RValue* cell, const RValue* descriptor, uint32_t attributes)
+// The object being defined on is the collector's context, so stored references pass its barrier.
+static void Property_Store(RValue* cell, const RValue* descriptor, uint32_t attributes)
 {
     RValue_Release(cell);
     RValue_InitCopy(cell, descriptor);
     cell->flags = attributes;
-    (void)object;
 }
 
 static int Property_Reject(bool throwOnReject)
@@ -241,7 +241,7 @@ static int Property_Define(ZyObjectBase* object, int32_t id, RValue* d, bool thr
     if (kind == VALUE_UNSET || kind == VALUE_UNDEFINED) {
         if (!object->IsExtensible())
             return Property_Reject(throwOnReject);
-        Property_Store(object, Object_ValueForId(object, id), d, d->flags);
+        Property_Store(Object_ValueForId(object, id), d, d->flags);
         return 1;
     }
     if (RValue_Kind(d) == VALUE_UNSET)
@@ -268,7 +268,7 @@ static int Property_Define(ZyObjectBase* object, int32_t id, RValue* d, bool thr
         if ((d->flags & PROPERTY_WRITABLE) || !JS_SameValue(&current, d))
             return Property_Reject(throwOnReject);
     }
-    Property_Store(object, Object_ValueForId(object, id), d, attributes);
+    Property_Store(Object_ValueForId(object, id), d, attributes);
     return 1;
 }
 

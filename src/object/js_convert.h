@@ -23,7 +23,7 @@ uint32_t JS_DoubleToUint32(double x);
 // out (holding nothing) becomes a new string value.
 int F_JS_ToString(RValue* out, const RValue* value);
 // The script text of a number: "NaN", "Infinity", "0" for both zeros, else the shortest round-trip
-// digits, exponential below 1e-6 and from 1e21. buffer holds at least 32 bytes.
+// digits, exponential below 1e-6 and from 1e21. buffer holds at least 40 bytes.
 const char* JS_NumberText(double x, char* buffer);
 // Numbers, strings and bools become wrapper objects, objects stay; 1 for undefined and null.
 int F_JS_ToObject(RValue* out, const RValue* value);
