@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include "object/js_runtime_entries.h"
 #include "runner/run_state.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
@@ -250,6 +251,26 @@ TEST_F(JSException, TheUnhandledExceptionHandler)
     ASSERT_EQ(RValue_Kind(&JS_UnhandledExceptionHandler), uint32_t{VALUE_OBJECT});
     EXPECT_EQ(static_cast<CScriptRef*>(JS_UnhandledExceptionHandler.obj)->m_builtin, Nothing);
     EXPECT_NE(container->m_objects->Find(JS_UnhandledExceptionHandler.obj), nullptr);
+    Code_Function_Free();
+}
+
+TEST_F(JSException, TheEntriesAreFoundByName)
+{
+    JS_RegisterRuntimeEntries();
+    for (const char* name : {"@@try_hook@@", "@@try_unhook@@", "@@throw@@", "@@finish_catch@@", "@@finish_finally@@",
+                             "@@NewQSLObject@@", "@@CopyStatic@@", "@@GetInstance@@", "@@instanceof@@"}) {
+        int32_t row = -1;
+        EXPECT_TRUE(Code_Function_Find(name, &row)) << name;
+    }
+    int32_t row = -1;
+    ASSERT_TRUE(Code_Function_Find("exception_unhandled_handler", &row));
+    BuiltinFunction function = nullptr;
+    Function_GetInfo(row, nullptr, &function, nullptr);
+    ASSERT_NE(function, nullptr);
+    RValue handler = Obj(JS_NewBuiltinFunction(Nothing, 1, false));
+    RValue result = V_Kind(VALUE_UNDEFINED);
+    function(result, nullptr, nullptr, 1, &handler);
+    EXPECT_EQ(JS_UnhandledExceptionHandler.obj, handler.obj);
     Code_Function_Free();
 }
 
