@@ -1,16 +1,17 @@
 // Values read as numbers by the script-object rules.
 #include "core/number_convert.h"
 
-#include <cctype>
+#include <utf8proc.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "core/memory_manager.h"
 #include "core/rvalue.h"
-#include "core/value_text.h"
+#include "instance/instance.h"
+#include "object/js_convert.h"
 
-static double JS_NotANumber()
+double JS_NotANumber()
 {
     double x;
     uint64_t bits = JS_NOT_A_NUMBER_BITS;
@@ -18,83 +19,142 @@ static double JS_NotANumber()
     return x;
 }
 
-// Length of the blank at p: ASCII white space, U+00A0 and U+2028 in UTF-8; 0 when none.
-static int JS_BlankLength(const char* p)
+bool JS_IsWhiteSpace(int32_t c)
 {
-    const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
-    if (*u && std::isspace(*u))
-        return 1;
-    if (u[0] == 0xC2 && u[1] == 0xA0)
-        return 2;
-    if (u[0] == 0xE2 && u[1] == 0x80 && u[2] == 0xA8)
-        return 3;
-    return 0;
+    if ((c >= 9 && c <= 13) || c == 32 || c == 0xA0 || c == 0x2028)
+        return true;
+    if (c < 0xA1 || !utf8proc_codepoint_valid(c))
+        return false;
+    switch (utf8proc_get_property(c)->category) {
+    case UTF8PROC_CATEGORY_ZS:
+    case UTF8PROC_CATEGORY_ZL:
+    case UTF8PROC_CATEGORY_ZP:
+    case UTF8PROC_CATEGORY_CC:
+    case UTF8PROC_CATEGORY_CF:
+    case UTF8PROC_CATEGORY_CS:
+    case UTF8PROC_CATEGORY_CO:
+    case UTF8PROC_CATEGORY_MC: return true;
+    default: return false;
+    }
 }
 
-static const char* JS_SkipBlanks(const char* p)
+// Past the white space at p; a malformed sequence is not white space.
+static const char* Number_SkipWhiteSpace(const char* p)
 {
-    for (int n; (n = JS_BlankLength(p)) > 0;)
+    for (;;) {
+        utf8proc_int32_t c;
+        utf8proc_ssize_t n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(p), -1, &c);
+        if (n <= 0 || c == 0 || !JS_IsWhiteSpace(c))
+            return p;
         p += n;
-    return p;
+    }
+}
+
+static int Number_HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+static void Number_SetReal(RValue* out, double x)
+{
+    out->real = x;
+    out->flags = 0;
+    out->kind = VALUE_REAL;
+}
+
+void JS_TextToNumberValue(RValue* out, const char* text, bool wide)
+{
+    Number_SetReal(out, 0.0);
+    const char* p = Number_SkipWhiteSpace(text ? text : "");
+    if (*p == '\0')
+        return;
+    const char* end;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+        p += 2;
+        if (Number_HexDigit(*p) < 0) {
+            Number_SetReal(out, JS_NotANumber());
+            return;
+        }
+        uint64_t bits = 0;
+        for (int d; (d = Number_HexDigit(*p)) >= 0; p++)
+            bits = (bits << 4) | uint64_t(d);
+        int64_t n = static_cast<int64_t>(bits);
+        if (!wide && n >= INT32_MIN && n <= INT32_MAX) {
+            Number_SetReal(out, double(n));
+        } else {
+            out->v64 = n;
+            out->kind = VALUE_INT64;
+        }
+        end = p;
+    } else if (std::strncmp(p, "Infinity", 8) == 0 || std::strncmp(p, "+Infinity", 9) == 0) {
+        Number_SetReal(out, INFINITY);
+        end = p + (*p == '+' ? 9 : 8);
+    } else if (std::strncmp(p, "-Infinity", 9) == 0) {
+        Number_SetReal(out, -INFINITY);
+        end = p + 9;
+    } else if (*p == '+' || *p == '-' || *p == '.' || (*p >= '0' && *p <= '9')) {
+        char* e;
+        Number_SetReal(out, std::strtod(p, &e));
+        end = e;
+    } else {
+        Number_SetReal(out, JS_NotANumber());
+        return;
+    }
+    if (*Number_SkipWhiteSpace(end) != '\0')
+        Number_SetReal(out, JS_NotANumber());
 }
 
 double JS_TextToNumber(const char* text)
 {
-    const char* p = JS_SkipBlanks(text ? text : "");
-    if (*p == '\0')
-        return 0.0;
-    double value;
-    const char* end;
-    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
-        char* e;
-        if (!std::isxdigit(static_cast<unsigned char>(p[2])))
-            return JS_NotANumber();
-        value = static_cast<double>(std::strtoull(p + 2, &e, 16));
-        end = e;
-    } else {
-        const char* digits = p + (*p == '+' || *p == '-');
-        if (std::strncmp(digits, "Infinity", 8) == 0) {
-            value = *p == '-' ? -INFINITY : INFINITY;
-            end = digits + 8;
-        } else {
-            // strtod's own "inf", "nan" and hexadecimal forms are not script numbers.
-            bool startsNumber = std::isdigit(static_cast<unsigned char>(digits[0]))
-                                || (digits[0] == '.' && std::isdigit(static_cast<unsigned char>(digits[1])));
-            if (!startsNumber || (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')))
-                return JS_NotANumber();
-            char* e;
-            value = std::strtod(p, &e);
-            end = e;
-        }
-    }
-    return *JS_SkipBlanks(end) == '\0' ? value : JS_NotANumber();
+    RValue out;
+    JS_TextToNumberValue(&out, text, false);
+    return RValue_Kind(&out) == VALUE_INT64 ? double(out.v64) : out.real;
 }
 
 double JS_ValueToNumber(const RValue* value)
 {
-    switch (RValue_Kind(value)) {
-    case VALUE_REAL:
-    case VALUE_BOOL: return value->real;
-    case VALUE_INT32: return value->v32;
-    case VALUE_INT64: return static_cast<double>(value->v64);
-    case VALUE_NULL: return 0.0;
-    case VALUE_STRING: return JS_TextToNumber(value->str ? value->str->text : nullptr);
-    case VALUE_OBJECT: {
-        // The primitive of a struct is its text form.
-        char* text = RValue_ToNewText(value);
-        double x = text ? JS_TextToNumber(text) : JS_NotANumber();
-        MemoryManager::Free(text);
-        return x;
+    RValue out;
+    Number_SetReal(&out, JS_NotANumber());
+    if (F_JS_ToNumber(&out, value, 0) != 0) {
+        RValue_Release(&out);
+        return JS_NotANumber();
     }
-    default: return std::nan(""); // undefined and kinds without a number
-    }
+    return RValue_Kind(&out) == VALUE_INT64 ? double(out.v64) : out.real;
 }
 
-int F_JS_ToNumber(RValue* out, const RValue* value, int flags)
+int F_JS_ToNumber(RValue* out, const RValue* value, int wide)
 {
-    (void)flags;
-    out->real = JS_ValueToNumber(value);
-    out->flags = 0;
-    out->kind = VALUE_REAL;
-    return 0;
+    switch (RValue_Kind(value)) {
+    case VALUE_REAL:
+    case VALUE_BOOL: Number_SetReal(out, value->real); return 0;
+    case VALUE_INT32: Number_SetReal(out, value->v32); return 0;
+    case VALUE_INT64: Number_SetReal(out, double(value->v64)); return 0;
+    case VALUE_UNDEFINED: Number_SetReal(out, JS_NotANumber()); return 0;
+    case VALUE_NULL: Number_SetReal(out, 0.0); return 0;
+    case VALUE_STRING: JS_TextToNumberValue(out, value->str ? value->str->text : nullptr, wide != 0); return 0;
+    case VALUE_OBJECT: {
+        if (value->obj && value->obj->m_objectKind == OBJECT_KIND_INSTANCE) {
+            Number_SetReal(out, static_cast<CInstance*>(value->obj)->i_id);
+            return 0;
+        }
+        RValue primitive = {{0}, 0, VALUE_UNDEFINED};
+        int code = F_JS_ToPrimitive(&primitive, value, VALUE_REAL);
+        if (code == 0 && RValue_Kind(&primitive) != VALUE_OBJECT)
+            code = F_JS_ToNumber(out, &primitive, wide) == 0 ? 0 : 1;
+        else if (code == 0)
+            code = 1;
+        RValue_Release(&primitive);
+        return code;
+    }
+    default:
+        // Arrays, pointers, vectors, matrices, accessors and iterators have no number.
+        Number_SetReal(out, JS_NotANumber());
+        return 0;
+    }
 }

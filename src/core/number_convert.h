@@ -1,15 +1,23 @@
-// Values read as numbers by the script-object rules: texts with blanks, hexadecimal and the infinities.
+// Values read as numbers by the script-object rules: texts with white space, hexadecimal and the infinities.
 #pragma once
 #include <cstdint>
 
 struct RValue;
 
-// The NaN that texts which are not entirely a number convert to.
+// The NaN that conversions produce.
 constexpr uint64_t JS_NOT_A_NUMBER_BITS = 0x7fffffffffffffffULL;
 
-// A text read as a script number: blanks around it, hexadecimal after "0x", the infinities; else the NaN.
+double JS_NotANumber();
+// White space of number texts: 9-13, 32, U+00A0, U+2028, and from U+00A1 every code point of
+// category Zs, Zl, Zp, Cc, Cf, Cs, Co or Mc.
+bool JS_IsWhiteSpace(int32_t codePoint);
+// out (holding nothing) becomes the number the text spells: a real, or an int64 for hexadecimal
+// texts outside the int32 range or when wide is set. Never fails.
+void JS_TextToNumberValue(RValue* out, const char* text, bool wide);
+// The same as a double (an int64 result converted).
 double JS_TextToNumber(const char* text);
-// The number of any value: a struct through its text form, undefined and kinds without one as NaN.
+// F_JS_ToNumber as a double: NaN when the conversion fails or an exception propagates.
 double JS_ValueToNumber(const RValue* value);
-// out (holding nothing) becomes a number; 0 on success. flags is 0.
-int F_JS_ToNumber(RValue* out, const RValue* value, int flags);
+// out becomes a real (or an int64 for some hexadecimal texts); 0 done, 1 failed, 2 an exception
+// propagates. An instance gives its id; other objects go through their primitive value.
+int F_JS_ToNumber(RValue* out, const RValue* value, int wide);

@@ -98,3 +98,13 @@ RValue* ZyObjectBase::FindSlot(int32_t id)
 {
     return Map_Find(Object_Map(this), id);
 }
+
+void Object_SetReservedObject(ZyObjectBase* object, int32_t which, ZyObjectBase* value, uint32_t attributes)
+{
+    RValue* cell = object->GetOrAddSlot(which);
+    RValue_Release(cell);
+    cell->obj = value;
+    cell->flags = attributes;
+    cell->kind = VALUE_OBJECT;
+    GC_WriteBarrier(object, value);
+}

@@ -42,6 +42,31 @@ inline RValue* Object_ValueForId(ZyObjectBase* object, int32_t id)
     return slot ? slot : object->GetOrAddSlot(id);
 }
 
+// Reserved cells: a constructor's instance prototype ("cell 0") and the element store of an Array or
+// arguments object ("cell 1"). They live in the property map under keys below every name id, so no
+// name (not even the builtin variables "x" and "y", ids 0 and 1) can reach or replace them.
+constexpr int32_t PROPERTY_CELL_INSTANCE_PROTOTYPE = -2;
+constexpr int32_t PROPERTY_CELL_ELEMENTS = -3;
+
+// The object's reserved cell, or null when it was never made.
+inline RValue* Object_ReservedCell(const ZyObjectBase* object, int32_t which)
+{
+    if (!object->m_propertyMap)
+        return nullptr;
+    ZyPropertyMap::Element* e = object->m_propertyMap->Find(which);
+    return e ? e->value : nullptr;
+}
+
+// The reserved cell's object, or null when it holds none.
+inline ZyObjectBase* Object_ReservedObject(const ZyObjectBase* object, int32_t which)
+{
+    RValue* cell = Object_ReservedCell(object, which);
+    return cell && RValue_Kind(cell) == VALUE_OBJECT ? cell->obj : nullptr;
+}
+
+// Stores the object (through the write barrier) with the attributes in the reserved cell, made when missing.
+void Object_SetReservedObject(ZyObjectBase* object, int32_t which, ZyObjectBase* value, uint32_t attributes);
+
 // Releases every cell of the object's map (to the record when one is given) and frees the map, except
 // that with keepSmallMap a map of capacity 8 stays attached, empty.
 void Object_ReleaseMap(ZyObjectBase* object, bool keepSmallMap, GCDeferredRelease* record);

@@ -1,10 +1,66 @@
-// Calling the halves of an accessor pair. Only native and compiled functions are called so far.
+// Calling the halves of an accessor pair.
 #include "object/accessor.h"
 
+#include "core/function_object.h"
 #include "core/gc.h"
+#include "core/method_value.h"
 #include "core/object_base.h"
+#include "core/property_hooks.h"
 #include "core/rvalue.h"
-#include "core/script_ref.h"
+#include "core/well_known_objects.h"
+
+ZyObjectBase* JS_NewAccessorPair()
+{
+    return ZyObjectBase::Alloc(2, VALUE_UNSET, OBJECT_KIND_TWO_SLOT, true);
+}
+
+ZyObjectBase* JS_NewCppBuiltinFunction(void* accessor, int length)
+{
+    RValue value;
+    RValue_InitScriptRef(&value);
+    auto* function = static_cast<CScriptRef*>(value.obj);
+    function->m_prototype = nullptr;
+    function->AddPtr("[[Call_Cpp_Builtin]]", accessor, 0);
+    function->m_hasInstance = JS_OrdinaryHasInstance;
+    function->m_constructHandler = JS_DefaultConstruct;
+    function->AddInt("length", length, 0);
+    return function;
+}
+
+// Stores the function in the pair's half as an accessor value, through the write barrier.
+static void Accessor_SetHalf(ZyObjectBase* pair, int half, ZyObjectBase* function)
+{
+    RValue* cell = &pair->m_slots[half];
+    cell->obj = function;
+    cell->flags = 0;
+    cell->kind = VALUE_ACCESSOR;
+    GC_WriteBarrier(pair, function);
+}
+
+ZyObjectBase* JS_NewNativeAccessor(BuiltinVariableGetter getter, BuiltinVariableSetter setter)
+{
+    ZyObjectBase* pair = JS_NewAccessorPair();
+    GCContextScope keep(pair);
+    if (getter)
+        Accessor_SetHalf(pair, 0, JS_NewCppBuiltinFunction(reinterpret_cast<void*>(getter), 0));
+    if (setter)
+        Accessor_SetHalf(pair, 1, JS_NewCppBuiltinFunction(reinterpret_cast<void*>(setter), 1));
+    return pair;
+}
+
+ZyObjectBase* JS_NewBuiltinAccessor(ZyBuiltinFunction getter, ZyBuiltinFunction setter)
+{
+    ZyObjectBase* pair = JS_NewAccessorPair();
+    GCContextScope keep(pair);
+    ZyBuiltinFunction halves[2] = {getter, setter};
+    for (int half = 0; half < 2; half++) {
+        if (!halves[half])
+            continue;
+        ZyObjectBase* function = JS_NewBuiltinFunction(halves[half], 0, false);
+        Accessor_SetHalf(pair, half, function);
+    }
+    return pair;
+}
 
 static ZyObjectBase* Accessor_Pair(const RValue* value)
 {
@@ -13,23 +69,25 @@ static ZyObjectBase* Accessor_Pair(const RValue* value)
     return value->obj->m_slots && value->obj->m_slotCount >= 2 ? value->obj : nullptr;
 }
 
-static CScriptRef* Accessor_Function(const RValue* cell)
+// The function object a half holds (as an object or an accessor value), or null.
+static ZyObjectBase* Accessor_Function(const RValue* cell)
 {
-    if (RValue_Kind(cell) != VALUE_OBJECT || !cell->obj || cell->obj->m_objectKind != OBJECT_KIND_SCRIPTREF)
+    uint32_t kind = RValue_Kind(cell);
+    if ((kind != VALUE_OBJECT && kind != VALUE_ACCESSOR) || !JS_IsFunctionObject(cell->obj))
         return nullptr;
-    return static_cast<CScriptRef*>(cell->obj);
+    return cell->obj;
 }
 
-static void Accessor_Call(ZyObjectBase* self, CScriptRef* function, RValue* result, int argc, RValue* args)
+// The builtin-variable accessor of a half made by JS_NewCppBuiltinFunction; null for script
+// functions and natives, which are called as functions.
+static void* Accessor_CppBuiltin(ZyObjectBase* function)
 {
-    auto* instance = reinterpret_cast<CInstance*>(self);
-    GCContextScope context(self);
-    if (function->m_builtin) {
-        function->m_builtin(*result, instance, instance, argc, args);
-    } else if (function->m_compiledFunction) {
-        RValue* pointers[1] = {args};
-        function->m_compiledFunction(instance, instance, *result, argc, argc ? pointers : nullptr);
-    }
+    auto* f = static_cast<CScriptRef*>(function);
+    if (f->m_script || f->m_builtin || f->m_compiledFunction)
+        return nullptr;
+    RValue cell;
+    JS_GetOwnPropertyDefault(function, &cell, "[[Call_Cpp_Builtin]]");
+    return RValue_Kind(&cell) == VALUE_PTR ? cell.ptr : nullptr;
 }
 
 void JS_CallAccessorGetter(ZyObjectBase* self, RValue* out, const RValue* accessor)
@@ -38,33 +96,40 @@ void JS_CallAccessorGetter(ZyObjectBase* self, RValue* out, const RValue* access
     if (!pair)
         return;
     const RValue* getter = &pair->m_slots[0];
-    if (getter->kind == VALUE_UNSET) {
+    if (RValue_Kind(getter) == VALUE_UNSET) {
+        out->v64 = 0;
+        out->flags = 0;
         out->kind = VALUE_UNDEFINED;
         return;
     }
-    if (CScriptRef* function = Accessor_Function(getter))
-        Accessor_Call(self, function, out, 0, nullptr);
+    ZyObjectBase* function = Accessor_Function(getter);
+    if (!function)
+        return;
+    if (void* accessor = Accessor_CppBuiltin(function)) {
+        GCContextScope context(self);
+        reinterpret_cast<BuiltinVariableGetter>(accessor)(reinterpret_cast<CInstance*>(self), 0, out);
+        return;
+    }
+    JS_CallFunctionUnbound(self, self, out, function, 0, nullptr);
 }
 
-void JS_CallAccessorSetter(ZyObjectBase* self, const RValue* value, RValue* holder)
+void JS_CallAccessorSetter(ZyObjectBase* self, const RValue* value, const RValue* holder)
 {
     ZyObjectBase* pair = Accessor_Pair(holder);
     if (!pair)
         return;
-    const RValue* setter = &pair->m_slots[1];
-    if (setter->kind == VALUE_UNSET) {
-        RValue_Release(holder);
+    ZyObjectBase* function = Accessor_Function(&pair->m_slots[1]);
+    if (!function)
+        return;
+    if (void* accessor = Accessor_CppBuiltin(function)) {
+        GCContextScope context(self);
+        reinterpret_cast<BuiltinVariableSetter>(accessor)(reinterpret_cast<CInstance*>(self), 0, value);
         return;
     }
-    if (CScriptRef* function = Accessor_Function(setter)) {
-        RValue argument;
-        RValue_InitCopy(&argument, value);
-        RValue dropped;
-        dropped.v64 = 0;
-        dropped.flags = 0;
-        dropped.kind = VALUE_UNDEFINED;
-        Accessor_Call(self, function, &dropped, 1, &argument);
-        RValue_Release(&dropped);
-        RValue_Release(&argument);
-    }
+    RValue argument;
+    RValue_InitCopy(&argument, value);
+    RValue dropped = {{0}, 0, VALUE_UNDEFINED};
+    JS_CallFunctionUnbound(self, self, &dropped, function, 1, &argument);
+    RValue_Release(&dropped);
+    RValue_Release(&argument);
 }

@@ -4,6 +4,7 @@
 #include "data/math_builtins.h"
 #include "gpu/graphics.h"
 #include "instance/object_table.h"
+#include "object/js_runtime_entries.h"
 #include "runner/extension.h"
 #include "runner/run_state.h"
 #include "runner/startup.h"
@@ -76,7 +77,7 @@ static const RegistrationGroup g_RegistrationGroups[] = {
     {"Action..", nullptr}, {"File..", File_RegisterFunctions}, {"Resource..", nullptr}, {"Interaction..", nullptr},
     {"3D..", nullptr}, {"Particle..", nullptr}, {"Misc..", Misc_RegisterFunctions}, {"DS..", DS_RegisterFunctions},
     {"Sound..", nullptr}, {"Physics..", nullptr}, {"Gamepad..", nullptr}, {"Buffers..", nullptr},
-    {"Networking..", nullptr}, {"Shaders..", nullptr}, {"Ombi..", nullptr},
+    {"Networking..", nullptr}, {"Shaders..", nullptr}, {"Ombi..", JS_RegisterRuntimeEntries},
 };
 
 void InitQSLFunctions()

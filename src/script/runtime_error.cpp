@@ -15,6 +15,7 @@
 #include "core/value_convert.h"
 #include "core/function_object.h"
 #include "object/js_convert.h"
+#include "object/js_exception.h"
 #include "instance/object_table.h"
 #include "platform/input_state.h"
 #include "room/room_table.h"
@@ -32,7 +33,6 @@ bool g_ErrorFlag;
 bool g_ErrorAborting;
 RefString* g_ErrorLast;
 bool g_ErrorOccurred;
-RValue g_UnhandledExceptionHandler = {{0}, 0, VALUE_UNDEFINED};
 int32_t g_ExitCode;
 
 
@@ -154,7 +154,7 @@ static bool Error_RunHandler(const ZyQSLException& exception, int32_t* code)
     bool finished = true;
     try {
         CInstance* global = reinterpret_cast<CInstance*>(g_GlobalObject);
-        CallMethodValue(global, global, result, 1, &g_UnhandledExceptionHandler, args);
+        CallMethodValue(global, global, result, 1, &JS_UnhandledExceptionHandler, args);
     } catch (ZyQSLException& inner) {
         // A handler that fails leaves the original error to be reported.
         RValue_Release(&inner.value);
@@ -172,7 +172,7 @@ static bool Error_RunHandler(const ZyQSLException& exception, int32_t* code)
 void HandleUncaughtException(const ZyQSLException& exception)
 {
     int32_t code;
-    if (JS_IsCallable(&g_UnhandledExceptionHandler) && Error_RunHandler(exception, &code)) {
+    if (JS_IsCallable(&JS_UnhandledExceptionHandler) && Error_RunHandler(exception, &code)) {
         g_ExitCode = code;
         Error_EndProcess(code);
     }

@@ -19,8 +19,6 @@ extern bool g_ErrorAborting;
 // The builtin variables error_last (a shared string record, null at start) and error_occurred.
 extern RefString* g_ErrorLast;
 extern bool g_ErrorOccurred;
-// Stored by exception_unhandled_handler; undefined at start.
-extern RValue g_UnhandledExceptionHandler;
 extern int32_t g_ExitCode;
 
 constexpr int ERROR_MESSAGE_SIZE = 1024;

@@ -37,7 +37,7 @@ TEST(NumberConvert, TextToNumber)
         {"0X1f ", 31.0},
         {"0x", NAN},
         {"0xg", NAN},
-        {"-0x10", NAN}, // no sign before hexadecimal
+        {"-0x10", -16.0}, // after a sign the C library reads the text, hexadecimal included
         {"Infinity", INFINITY},
         {"-Infinity", -INFINITY},
         {"+Infinity", INFINITY},

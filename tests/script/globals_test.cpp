@@ -154,7 +154,7 @@ TEST_F(Globals, TheScopeChainSearchesEachObject)
     Variable_ScopeChain_Set(depth, ARRAY_INDEX_NONE, &ten);
     EXPECT_EQ(Object_ValueForId(outer, depth)->real, 10);
     EXPECT_EQ(Object_ValueForId(g_GlobalObject, depth)->kind, VALUE_UNSET);
-    // An accessor without a getter reads undefined; one without a setter leaves the holder undefined.
+    // An accessor without a getter reads undefined; one without a setter ignores the store and stays.
     ZyObjectBase* pair = ZyObjectBase::Alloc(2, VALUE_UNSET, OBJECT_KIND_TWO_SLOT, true);
     RValue accessor = V_Kind(VALUE_OBJECT);
     accessor.obj = pair;
@@ -164,7 +164,8 @@ TEST_F(Globals, TheScopeChainSearchesEachObject)
     EXPECT_TRUE(Variable_ScopeChain_Get(held, ARRAY_INDEX_NONE, &out));
     EXPECT_EQ(out.kind, VALUE_UNDEFINED);
     Variable_ScopeChain_Set(held, ARRAY_INDEX_NONE, &ten);
-    EXPECT_EQ(Object_ValueForId(outer, held)->kind, VALUE_UNDEFINED);
+    EXPECT_EQ(Object_ValueForId(outer, held)->kind, VALUE_OBJECT);
+    EXPECT_EQ(Object_ValueForId(outer, held)->obj, pair);
     g_GlobalObject->m_scopeParent = nullptr;
 }
 

@@ -17,6 +17,7 @@
 #include "instance/object_table.h"
 #include "room/room_table.h"
 #include "runner/run_state.h"
+#include "object/js_exception.h"
 #include "script/event_state.h"
 #include "script/stack_trace.h"
 #include "support/script_values.h"
@@ -248,7 +249,7 @@ TEST_F(UncaughtException, HandlerResultIsTheExitCode)
         EXPECT_EXIT(
             {
                 RedirectOutput();
-                g_UnhandledExceptionHandler = Method(row.handler);
+                JS_UnhandledExceptionHandler = Method(row.handler);
                 try {
                     RaiseError("unseen");
                 } catch (const ZyQSLException& e) {
@@ -265,7 +266,7 @@ TEST_F(UncaughtException, FailingHandlerReportsTheOriginalError)
     EXPECT_EXIT(
         {
             RedirectOutput();
-            g_UnhandledExceptionHandler = Method(HandlerThatThrows);
+            JS_UnhandledExceptionHandler = Method(HandlerThatThrows);
             try {
                 RaiseError("the original");
             } catch (const ZyQSLException& e) {

@@ -1,0 +1,132 @@
+// Element stores of Array and arguments objects, their own-property hooks, and arguments objects.
+#include "object/js_elements.h"
+
+#include <cstring>
+
+#include "core/gc.h"
+#include "core/memory_manager.h"
+#include "core/object_base.h"
+#include "core/property_hooks.h"
+#include "core/property_map.h"
+#include "core/rvalue.h"
+#include "object/js_object.h"
+
+static void Elements_SetKind(ZyObjectBase* store, uint32_t from, uint32_t to, uint32_t kind)
+{
+    for (uint32_t i = from; i < to; i++) {
+        store->m_slots[i].v64 = 0;
+        store->m_slots[i].flags = 0;
+        store->m_slots[i].kind = kind;
+    }
+}
+
+ZyObjectBase* JS_NewElementStore(uint32_t length, uint32_t kind)
+{
+    ZyObjectBase* store = ZyObjectBase::Alloc(length, int32_t(kind), OBJECT_KIND_STRUCT, length > 0);
+    if (length > 0)
+        Elements_SetKind(store, 0, length, kind);
+    return store;
+}
+
+void JS_Array_SetElement(ZyObjectBase* store, uint32_t index, const RValue* value)
+{
+    GCContextScope keep(store);
+    if (!store->m_slots || index >= store->m_slotCapacity) {
+        uint64_t grown = uint64_t(store->m_slots ? store->m_slotCapacity : 0) * 3 / 2;
+        uint32_t capacity = grown > index ? uint32_t(grown) : index + 1;
+        uint32_t old = store->m_slots ? store->m_slotCapacity : 0;
+        store->m_slots = static_cast<RValue*>(
+            MemoryManager::ReAlloc(store->m_slots, sizeof(RValue) * size_t(capacity), __FILE__, __LINE__));
+        Elements_SetKind(store, old, capacity, VALUE_UNSET);
+        store->m_slotCapacity = capacity;
+    }
+    if (index >= store->m_slotCount) {
+        for (uint32_t i = store->m_slotCount; i < index; i++)
+            if (RValue_Kind(&store->m_slots[i]) == VALUE_UNSET)
+                store->m_slots[i].kind = VALUE_UNDEFINED;
+        store->m_slotCount = index + 1;
+    }
+    RValue* cell = &store->m_slots[index];
+    RValue_Release(cell);
+    RValue_InitCopy(cell, value);
+    cell->flags = 6;
+}
+
+static bool Elements_ClassIs(const ZyObjectBase* object, const char* name)
+{
+    return object->m_className && std::strcmp(object->m_className, name) == 0;
+}
+
+void JS_Array_GetOwn(ZyObjectBase* array, RValue* out, const char* name)
+{
+    uint64_t index;
+    if (!JS_IndexName(name, &index)) {
+        JS_GetOwnPropertyDefault(array, out, name);
+        return;
+    }
+    ZyObjectBase* store = Object_ReservedObject(array, PROPERTY_CELL_ELEMENTS);
+    if (!store || !store->m_slots || index >= store->m_slotCount) {
+        out->v64 = 0;
+        out->flags = 0;
+        out->kind = VALUE_UNDEFINED;
+        return;
+    }
+    *out = store->m_slots[index];
+}
+
+int JS_Array_DefineOwn(ZyObjectBase* array, const char* name, RValue* descriptor, bool throwOnReject)
+{
+    uint64_t index;
+    ZyObjectBase* store = Object_ReservedObject(array, PROPERTY_CELL_ELEMENTS);
+    if (store && Elements_ClassIs(array, "Array") && JS_IndexName(name, &index) && index < 0x80000000ull) {
+        JS_Array_SetElement(store, uint32_t(index), descriptor);
+        return 1;
+    }
+    JS_DefineOwnPropertyDefault(array, name, descriptor, throwOnReject);
+    return 1;
+}
+
+void JS_Arguments_GetOwn(ZyObjectBase* arguments, RValue* out, const char* name)
+{
+    uint64_t index;
+    ZyObjectBase* store = Object_ReservedObject(arguments, PROPERTY_CELL_ELEMENTS);
+    if (name[0] != '\0' && JS_IndexName(name, &index) && store && store->m_slots && index < store->m_slotCount) {
+        *out = store->m_slots[index];
+        return;
+    }
+    JS_GetOwnPropertyDefault(arguments, out, name);
+}
+
+void JS_NewArgumentsObject(RValue* out, ZyObjectBase* function, int n, const RValue* args, bool strict)
+{
+    ZyObjectBase* arguments = JS_NewPlainObject();
+    out->obj = arguments;
+    out->flags = 0;
+    out->kind = VALUE_OBJECT;
+    GCContextScope keep(arguments);
+    arguments->m_getHook = JS_Arguments_GetOwn;
+    arguments->m_className = "Arguments";
+    arguments->AddReal("length", n, 6);
+    RValue length;
+    JS_GetProperty(function, &length, "length");
+    double declared = 0.0;
+    if (RValue_Kind(&length) == VALUE_REAL && length.real > 0.0 && length.real < 65536.0)
+        declared = length.real;
+    uint32_t count = uint32_t(declared) > uint32_t(n) ? uint32_t(declared) : uint32_t(n);
+    ZyObjectBase* store = JS_NewElementStore(count, VALUE_UNDEFINED);
+    Object_SetReservedObject(arguments, PROPERTY_CELL_ELEMENTS, store, 0);
+    {
+        GCContextScope keepStore(store);
+        for (int i = n - 1; i >= 0; i--) {
+            RValue_InitCopy(&store->m_slots[i], &args[i]);
+            store->m_slots[i].flags = 7;
+        }
+    }
+    if (!strict) {
+        RValue callee;
+        callee.obj = function;
+        callee.flags = 6;
+        callee.kind = VALUE_OBJECT;
+        JS_DefineOwnProperty(arguments, "callee", &callee, false);
+    }
+}

@@ -1,0 +1,20 @@
+// Element stores of Array and arguments objects, their own-property hooks, and arguments objects.
+#pragma once
+#include <cstdint>
+
+struct RValue;
+class ZyObjectBase;
+
+// A new element store with `length` cells of the given kind (unset: never set).
+ZyObjectBase* JS_NewElementStore(uint32_t length, uint32_t kind);
+// Stores a copy of the value at index with attributes 6, growing the store by half (at least to
+// index + 1) and making skipped never-set cells undefined.
+void JS_Array_SetElement(ZyObjectBase* store, uint32_t index, const RValue* value);
+// GetOwn of Arrays: index names read elements (undefined at or beyond the length), others the map.
+void JS_Array_GetOwn(ZyObjectBase* array, RValue* out, const char* name);
+// DefineOwn of Arrays: index names below 2^31 store elements, others the default definition. 1.
+int JS_Array_DefineOwn(ZyObjectBase* array, const char* name, RValue* descriptor, bool throwOnReject);
+// GetOwn of arguments objects: index names below the store's length read elements, others the map.
+void JS_Arguments_GetOwn(ZyObjectBase* arguments, RValue* out, const char* name);
+// out becomes a new arguments object of the call of `function` with n arguments; "callee" unless strict.
+void JS_NewArgumentsObject(RValue* out, ZyObjectBase* function, int n, const RValue* args, bool strict);
