@@ -158,11 +158,14 @@ void GPUState_Pop()
         s.depth--;
     }
     g_Graphics.stateDepth = s.depth;
+    // Most pops find what was pushed unchanged: one comparison each part decides.
     const GPUStateEntry& entry = s.stack[s.depth];
-    for (int32_t i = 0; i < RENDER_STATE_COUNT; i++)
-        GPUState_SetRenderState(i, entry.render[i]);
-    for (int32_t k = 0; k < SAMPLER_ENTRY_COUNT; k++)
-        GPUState_SetSamplerState(k / SAMPLER_STATE_COUNT, k % SAMPLER_STATE_COUNT, entry.sampler[k]);
+    if (std::memcmp(entry.render, s.requested.render, sizeof entry.render) != 0)
+        for (int32_t i = 0; i < RENDER_STATE_COUNT; i++)
+            GPUState_SetRenderState(i, entry.render[i]);
+    if (std::memcmp(entry.sampler, s.requested.sampler, sizeof entry.sampler) != 0)
+        for (int32_t k = 0; k < SAMPLER_ENTRY_COUNT; k++)
+            GPUState_SetSamplerState(k / SAMPLER_STATE_COUNT, k % SAMPLER_STATE_COUNT, entry.sampler[k]);
 }
 
 void GPUState_Flush()
