@@ -13,6 +13,7 @@
 #include "gpu/png_decode.h"
 #include "gpu/render_target.h"
 #include "png_image.h"
+#include "runner/texture_messages.h"
 #include "support/gl_fixture.h"
 
 namespace {
@@ -307,6 +308,26 @@ TEST_F(GLTextureTest, ATextureDrawnIntoAsAnExtraOutputIsNotBound)
     ASSERT_TRUE(RenderTarget_Pop());
     GLTexture_Bind(0, b); // once popped it is an ordinary texture again
     EXPECT_EQ(GLTexture_BoundOn(0), b);
+}
+
+TEST_F(GLTextureTest, ThePageOfAResidentTextureIsReportedOnceAtUploadAndAtRelease)
+{
+    std::vector<uint8_t> file = PngImage_Gradient(4, 2);
+    GLTexture* t = Keep(GLTexture_CreateFromData(file.data(), int64_t(file.size()), nullptr, 0, true));
+    t->texturePage = 3;
+    g_TextureDebugLevel = 2;
+    testing::internal::CaptureStdout();
+    GLTexture_Prefetch(t);
+    GLTexture_Prefetch(t);
+    EXPECT_TRUE(t->flags & GLTEX_RESIDENT);
+    GLTexture_ReleaseGL(t);
+    GLTexture_ReleaseGL(t);
+    g_TextureDebugLevel = 0;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+        "Texture #3 4,2\n"
+        "Texture unpacked - Group: None, Texture ID: 3, Width: 4, Height 2\n"
+        "Texture flushed - Group: None, Texture ID: 3, Width: 4, Height 2\n");
+    EXPECT_FALSE(t->flags & GLTEX_RESIDENT);
 }
 
 } // namespace
