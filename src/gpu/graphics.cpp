@@ -12,6 +12,9 @@
 #include "gpu/gl_texture.h"
 #include "gpu/render_target.h"
 
+// The header's option bit that asks for texture interpolation.
+static constexpr uint32_t OPTION_INTERPOLATE = 0x8;
+
 int32_t g_ApplicationSurface = -1;
 GraphicsState g_Graphics;
 bool g_ViewFlags[VIEW_COUNT];
@@ -46,7 +49,7 @@ bool GR_D3D_Init(unsigned long window, int32_t width, int32_t height, uint32_t i
     GLState_Reset();
     Transform_Reset();
     GPUState_Init();
-    GPUState_SetInterpolation((infoFlags & 0x8) != 0);
+    GPUState_SetInterpolation((infoFlags & OPTION_INTERPOLATE) != 0);
     glEnable(GL_SCISSOR_TEST);
     Graphics_SetViewport(0, 0, width, height);
     if (GLTexture_White() == nullptr)

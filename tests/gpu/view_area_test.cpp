@@ -101,6 +101,24 @@ TEST_F(ViewArea, WorldTranslationMovesTheWorldVisibleRectangleBack)
     EXPECT_EQ(GLFixture_Pixel(0, 0), BLACK);
 }
 
+TEST_F(ViewArea, In3DModeYGrowsUpwardsWithAndWithoutPerspective)
+{
+    for (bool perspective : {true, false}) {
+        SCOPED_TRACE(perspective ? "perspective" : "orthographic");
+        GLFixture_Open(WIDTH, HEIGHT);
+        Graphics_Set3DMode(true);
+        Graphics_SetPerspective(perspective);
+        GPUState_SetZEnable(false); // the window's depth buffer holds nothing known
+        Graphics_SetViewArea(0, 0, 640, 480, 0);
+        Quad(0, 0, 2, 2, WHITE);
+        Quad(638, 478, 640, 480, 0xFF00FF00u);
+        EXPECT_EQ(GLFixture_Pixel(0, 479), WHITE);
+        EXPECT_EQ(GLFixture_Pixel(0, 0), BLACK);
+        EXPECT_EQ(GLFixture_Pixel(639, 0), 0xFF00FF00u);
+        Graphics_Set3DMode(false);
+    }
+}
+
 TEST_F(ViewArea, DepthIsKeptOnlyIn3DOrCameraMode)
 {
     struct Case {
