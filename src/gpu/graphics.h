@@ -1,6 +1,12 @@
-// The graphics start and frames: back-end start on the window's context, scenes, viewport, state stack.
+// The graphics back end's face: start on the window's context, scenes, viewport, and the render state,
+// transforms, textures and render targets it is built from.
 #pragma once
 #include <cstdint>
+
+#include "gpu/gpu_state.h"
+#include "gpu/transform.h"
+
+struct GLTexture;
 
 struct GraphicsState {
     bool ready;            // GR_D3D_Init succeeded
@@ -9,7 +15,11 @@ struct GraphicsState {
     int32_t width;
     int32_t height;
     uint32_t infoFlags;
-    int32_t stateDepth;    // pushed render states
+    int32_t stateDepth;    // entries on the render-state stack
+    int32_t viewport[4];
+    int32_t scissor[4];
+    bool lodBiasSupported;
+    float maxAnisotropy;   // 0 without anisotropic filtering
 };
 
 extern GraphicsState g_Graphics;
@@ -25,14 +35,12 @@ void Graphics_BeginScene();
 // Finishes the frame's drawing; the main loop swaps a presented frame.
 void Graphics_EndScene(bool present);
 void Graphics_SetViewport(int32_t x, int32_t y, int32_t width, int32_t height);
-void Graphics_SetViewArea(float x, float y, float width, float height, float angle);
-void GPUState_Push();
-void GPUState_Pop();
+// Draws what is pending and sends the pending render state.
+void Graphics_Flush();
+// The texture over the rectangle of the room, white, with the current matrices and render state.
+void Graphics_DrawTexturedRect(GLTexture* texture, float x, float y, float width, float height);
 void View_ResetFlags();
-// Set when a view's area or port changed: the visible room rectangle is recomputed before culling.
-extern bool g_VisibleRectDirty;
-void Graphics_MarkVisibleRectDirty();
 // The application surface's id; -1 while there is none.
 extern int32_t g_ApplicationSurface;
-// Forgets the back end's state at shutdown.
+// Forgets the back end's state and its textures at shutdown.
 void Graphics_FreeAll();

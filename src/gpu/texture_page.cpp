@@ -2,6 +2,7 @@
 #include "gpu/texture_page.h"
 
 #include "core/memory_manager.h"
+#include "gpu/gl_texture.h"
 
 TexturePageTable g_TexturePages;
 
@@ -15,7 +16,12 @@ int32_t TexturePage_Create(const uint8_t* encoded, int64_t size, uint32_t flags)
                                                     : MemoryManager::Alloc(bytes, __FILE__, __LINE__, true));
         t.capacity = capacity;
     }
-    t.pages[t.count] = TexturePage{encoded, size, flags, 0, false};
+    GLTexture* texture = nullptr;
+    if (encoded != nullptr) {
+        texture = GLTexture_CreateFromData(encoded, size, nullptr, 0, (flags & 1) != 0);
+        texture->texturePage = t.count;
+    }
+    t.pages[t.count] = TexturePage{encoded, size, flags, 0, false, texture};
     return t.count++;
 }
 
@@ -34,6 +40,8 @@ const TexturePage* TexturePage_Get(int32_t id)
 
 void TexturePage_FreeAll()
 {
+    for (int32_t i = 0; i < g_TexturePages.count; i++)
+        GLTexture_Destroy(g_TexturePages.pages[i].texture);
     MemoryManager::Free(g_TexturePages.pages);
     g_TexturePages = TexturePageTable{};
 }

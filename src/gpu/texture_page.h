@@ -1,7 +1,9 @@
-// Texture pages: ids handed out at load, each keeping its encoded image bytes; decoding and upload
-// come with the GL back end.
+// Texture pages: ids handed out at load, each with the GL texture that decodes its encoded image
+// when it is first used.
 #pragma once
 #include <cstdint>
+
+struct GLTexture;
 
 struct TexturePage {
     const uint8_t* encoded; // in the game-file image, not owned
@@ -9,6 +11,7 @@ struct TexturePage {
     uint32_t flags;         // bit 0 of the TXTR record's flags
     uint32_t scale;         // 0 when the page is not scaled
     bool scaled;
+    GLTexture* texture;     // owned; null for a page without an image
 };
 
 struct TexturePageTable {

@@ -14,7 +14,7 @@
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "data/utf8.h"
-#include "draw/png_decode.h"
+#include "gpu/png_decode.h"
 #include "platform/dialog.h"
 #include "platform/load_save.h"
 #include "platform/window_operations.h"
@@ -69,8 +69,7 @@ static long* Window_LoadIcon(int32_t* count)
     if (file == nullptr)
         return nullptr;
     int32_t w = 0, h = 0;
-    // least real: PNG_Decode of the graphics back end decodes the icon, with its cached result.
-    uint8_t* rgba = PNG_DecodeRGBA(file, size, &w, &h);
+    uint8_t* rgba = PNG_Decode(file, size, &w, &h, false);
     MemoryManager::Free(file);
     if (rgba == nullptr)
         return nullptr;
@@ -83,7 +82,7 @@ static long* Window_LoadIcon(int32_t* count)
         const uint8_t* p = rgba + 4 * i;
         icon[2 + i] = long((uint32_t(p[3]) << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2]);
     }
-    MemoryManager::Free(rgba);
+    PNG_FreeDecoded();
     return icon;
 }
 

@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "core/memory_manager.h"
-#include "draw/png_decode.h"
 #include "gpu/gl_texture.h"
 #include "gpu/graphics.h"
 #include "platform/load_save.h"
@@ -15,11 +14,8 @@
 
 struct SplashImage {
     bool loaded;
-    uint8_t* file;
-    uint8_t* pixels;
-    int32_t width;
-    int32_t height;
-    uint32_t texture;
+    uint8_t* file;        // the PNG the texture decodes from
+    GLTexture* texture;
 };
 
 static SplashImage s_Splash;
@@ -35,20 +31,20 @@ static void Splash_Load()
 {
     int64_t size = 0;
     s_Splash.file = LoadSave_ReadBundleFile(SPLASH_FILE, &size);
-    s_Splash.pixels = PNG_DecodeRGBA(s_Splash.file, size, &s_Splash.width, &s_Splash.height);
-    if (s_Splash.pixels == nullptr) {
+    s_Splash.texture = GLTexture_CreateFromData(s_Splash.file, size, nullptr, 0, false);
+    // Uploaded now rather than at the first draw, so an unreadable file stops the start at once.
+    GLTexture_Prefetch(s_Splash.texture);
+    if (s_Splash.texture->glName == -1) {
         std::fputs("Unable to load the splash file\n", stderr);
         std::exit(1);
     }
-    s_Splash.texture = GLTexture_Create(s_Splash.pixels, s_Splash.width, s_Splash.height);
     s_Splash.loaded = true;
 }
 
 void Splash_Draw(int frame)
 {
     if (frame < 0) {
-        GLTexture_Free(s_Splash.texture);
-        MemoryManager::Free(s_Splash.pixels);
+        GLTexture_Destroy(s_Splash.texture);
         MemoryManager::Free(s_Splash.file);
         s_Splash = SplashImage{};
         return;
@@ -60,7 +56,7 @@ void Splash_Draw(int frame)
     float w = static_cast<float>(g_Window.width);
     float h = static_cast<float>(g_Window.height);
     Graphics_SetViewArea(0.0f, 0.0f, w, h, 0.0f);
-    GLTexture_DrawQuad(s_Splash.texture, 0.0f, 0.0f, w, h);
+    Graphics_DrawTexturedRect(s_Splash.texture, 0.0f, 0.0f, w, h);
 }
 
 void Splash_Show()

@@ -1,6 +1,7 @@
 // TPAG items and TXTR pages: page ids, "what!!!!", scales, flags, image extents and texture groups.
 #include "runner/game_load_fixture.h"
 
+#include "gpu/gl_texture.h"
 #include "gpu/texture_group.h"
 #include "gpu/texture_page.h"
 
@@ -43,6 +44,15 @@ TEST_F(GameLoadTest, ItemsTakePageIdsAndOutOfRangePagesAreLeft)
         EXPECT_EQ(first->scaled, newer);
         EXPECT_EQ(first->scale, newer ? 3u : 0u);
         EXPECT_EQ(TexturePage_Get(2)->flags, 0u); // only bit 0 goes to page creation
+        // Each page's GL texture keeps the encoded bytes in place; bit 0 allows the global scale.
+        ASSERT_NE(first->texture, nullptr);
+        EXPECT_EQ(first->texture->source, first->encoded);
+        EXPECT_EQ(first->texture->sourceSize, first->encodedSize);
+        EXPECT_EQ(first->texture->texturePage, 1);
+        EXPECT_EQ(first->texture->glName, -1);
+        EXPECT_FALSE(first->texture->flags & GLTEX_KEEP_FULL_SIZE);
+        EXPECT_TRUE(TexturePage_Get(2)->texture->flags & GLTEX_KEEP_FULL_SIZE);
+        EXPECT_EQ(TexturePage_Get(0)->texture, nullptr);
         const TextureGroup& g = g_TextureGroups.groups[0];
         EXPECT_EQ(g.textures[0], 2);
         EXPECT_EQ(g.textures[1], 1);

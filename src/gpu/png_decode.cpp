@@ -1,0 +1,228 @@
+// PNG decoding over libpng: signature check, read from memory, transformations to 8-bit RGBA, halving.
+#include "gpu/png_decode.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+
+#include "core/console.h"
+#include "core/memory_manager.h"
+#include "draw/texture_scale.h"
+#include "gpu/gl_texture.h"
+
+struct PNGReader {
+    bool error;
+    const uint8_t* data;
+    int64_t size;
+    int64_t position;
+    int32_t width, height;
+    png_structp png;
+    png_infop info;
+    png_infop endInfo;
+    uint8_t* texels;
+    png_bytep* rows;
+};
+
+static PNGReader* s_Current;
+
+static void PNG_ReadCallback(png_structp png, png_bytep destination, png_size_t length)
+{
+    PNGReader* r = static_cast<PNGReader*>(png_get_io_ptr(png));
+    if (length > static_cast<png_size_t>(r->size - r->position))
+        png_error(png, "read past the end of the data");
+    std::memcpy(destination, r->data + r->position, length);
+    r->position += static_cast<int64_t>(length);
+}
+
+static void PNG_FreeReader(PNGReader* r)
+{
+    if (r == nullptr)
+        return;
+    if (r->png != nullptr)
+        png_destroy_read_struct(&r->png, r->info ? &r->info : nullptr, r->endInfo ? &r->endInfo : nullptr);
+    MemoryManager::Free(r->texels);
+    MemoryManager::Free(r->rows);
+    MemoryManager::Free(r);
+}
+
+static PNGReader* PNG_NewReader(const uint8_t* data, int64_t size)
+{
+    PNGReader* r = static_cast<PNGReader*>(MemoryManager::Alloc(sizeof(PNGReader), __FILE__, __LINE__, true));
+    r->data = data;
+    r->size = size;
+    return r;
+}
+
+static bool PNG_IsSignature(PNGReader* r)
+{
+    if (r->data == nullptr || r->size < 8 || png_sig_cmp(r->data, 0, 8) != 0) {
+        g_pLogConsole->Output("Not a PNG");
+        r->error = true;
+        return false;
+    }
+    return true;
+}
+
+// The structures, read from just after the signature; false when libpng cannot make them.
+static bool PNG_CreateStructs(PNGReader* r)
+{
+    r->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (r->png == nullptr)
+        return false;
+    r->info = png_create_info_struct(r->png);
+    r->endInfo = png_create_info_struct(r->png);
+    if (r->info == nullptr || r->endInfo == nullptr)
+        return false;
+    // A header of any size libpng accepts would otherwise reach the texel allocation.
+    png_uint_32 limit = static_cast<png_uint_32>(GLTexture_GetMaxSize());
+    png_set_user_limits(r->png, limit, limit);
+    r->position = 8;
+    png_set_read_fn(r->png, r, PNG_ReadCallback);
+    png_set_sig_bytes(r->png, 8);
+    return true;
+}
+
+// Header and transformations to 8-bit RGBA. Called inside the caller's setjmp frame.
+static bool PNG_ReadHeader(PNGReader* r)
+{
+    png_read_info(r->png, r->info);
+    int bitDepth = png_get_bit_depth(r->png, r->info);
+    int colourType = png_get_color_type(r->png, r->info);
+    bool transparency = false;
+    if (colourType == PNG_COLOR_TYPE_PALETTE) {
+        png_bytep alpha = nullptr;
+        int count = 0;
+        png_color_16p colour = nullptr;
+        transparency = png_get_tRNS(r->png, r->info, &alpha, &count, &colour) != 0 && count > 0;
+    }
+    if (bitDepth == 16)
+        png_set_strip_16(r->png);
+    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA) {
+        if (bitDepth < 8)
+            png_set_expand_gray_1_2_4_to_8(r->png);
+        png_set_gray_to_rgb(r->png);
+    }
+    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_RGB ||
+        (colourType == PNG_COLOR_TYPE_PALETTE && !transparency))
+        png_set_filler(r->png, 0xFF, PNG_FILLER_AFTER);
+    png_uint_32 width, height;
+    int interlace;
+    png_get_IHDR(r->png, r->info, &width, &height, &bitDepth, &colourType, &interlace, nullptr, nullptr);
+    r->width = static_cast<int32_t>(width);
+    r->height = static_cast<int32_t>(height);
+    if (colourType == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb(r->png);
+    png_set_interlace_handling(r->png);
+    png_read_update_info(r->png, r->info);
+    // Every caller reads four bytes a texel.
+    return png_get_channels(r->png, r->info) == 4 && png_get_bit_depth(r->png, r->info) == 8;
+}
+
+static bool PNG_Read(PNGReader* r)
+{
+    if (!PNG_IsSignature(r) || !PNG_CreateStructs(r))
+        return false;
+    if (setjmp(png_jmpbuf(r->png)))
+        return false;
+    if (!PNG_ReadHeader(r))
+        return false;
+    size_t rowBytes = png_get_rowbytes(r->png, r->info);
+    size_t height = static_cast<size_t>(r->height);
+    if (r->texels == nullptr)
+        r->texels = static_cast<uint8_t*>(MemoryManager::Alloc(height * rowBytes, __FILE__, __LINE__, false));
+    r->rows = static_cast<png_bytep*>(MemoryManager::Alloc(sizeof(png_bytep) * height, __FILE__, __LINE__, false));
+    for (size_t i = 0; i < height; i++)
+        r->rows[i] = r->texels + i * rowBytes;
+    png_read_image(r->png, r->rows);
+    return true;
+}
+
+// Resamples sw × sh texels to dw × dh over the same memory, each texel the average of a 2 × 2 block;
+// destination texels never pass the source texels still to be read.
+static void PNG_HalveInPlace(uint8_t* texels, int32_t sw, int32_t sh, int32_t dw, int32_t dh)
+{
+    if (dw <= 0 || dh <= 0)
+        return;
+    int64_t xstep = (int64_t{sw} << 16) / dw, ystep = (int64_t{sh} << 16) / dh;
+    uint8_t* out = texels;
+    int64_t ry = 0;
+    for (int32_t y = 0; y < dh; y++, ry += ystep) {
+        const uint8_t* row0 = texels + static_cast<size_t>(ry >> 16) * size_t(sw) * 4;
+        const uint8_t* row1 = row0 + size_t(sw) * 4;
+        int64_t rx = 0;
+        for (int32_t x = 0; x < dw; x++, rx += xstep) {
+            size_t c = static_cast<size_t>(rx >> 16) * 4;
+            for (int k = 0; k < 4; k++)
+                *out++ = static_cast<uint8_t>((row0[c + k] + row0[c + 4 + k] + row1[c + k] + row1[c + 4 + k]) / 4);
+        }
+    }
+}
+
+uint8_t* PNG_Decode(const uint8_t* data, int64_t size, int32_t* width, int32_t* height, bool allowScale)
+{
+    if (s_Current != nullptr) {
+        if (s_Current->data == data && s_Current->size == size) {
+            *width = s_Current->width;
+            *height = s_Current->height;
+            return s_Current->texels;
+        }
+        g_pLogConsole->Output("PNG_Decode :: the previous image was not freed\n");
+        *width = *height = -1;
+        return nullptr;
+    }
+    PNGReader* r = PNG_NewReader(data, size);
+    if (!PNG_Read(r)) {
+        g_pLogConsole->Output("ReadPNG :: a PNG error occured");
+        PNG_FreeReader(r);
+        *width = *height = -1;
+        return nullptr;
+    }
+    s_Current = r;
+    int32_t scale = g_TextureGlobalScale;
+    if (allowScale && scale >= 2) {
+        while (r->width >= 2 && r->height >= 2) {
+            PNG_HalveInPlace(r->texels, r->width, r->height, r->width / 2, r->height / 2);
+            r->width /= 2;
+            r->height /= 2;
+            scale /= 2;
+            if (scale < 2)
+                break;
+        }
+    }
+    *width = r->width;
+    *height = r->height;
+    return r->texels;
+}
+
+void PNG_FreeDecoded()
+{
+    PNG_FreeReader(s_Current);
+    s_Current = nullptr;
+}
+
+// The header's size into the record. Its own setjmp frame, as PNG_Read has.
+static bool PNG_ReadSize(PNGReader* r, GLTexture* texture)
+{
+    if (!PNG_IsSignature(r) || !PNG_CreateStructs(r))
+        return false;
+    if (setjmp(png_jmpbuf(r->png)))
+        return false;
+    png_read_info(r->png, r->info);
+    texture->width = static_cast<int32_t>(png_get_image_width(r->png, r->info));
+    texture->height = static_cast<int32_t>(png_get_image_height(r->png, r->info));
+    texture->format = GLTEX_FORMAT_RGBA8;
+    return true;
+}
+
+bool getTextureInfo(GLTexture* texture)
+{
+    PNGReader* r = PNG_NewReader(texture->source, texture->sourceSize);
+    bool ok = PNG_ReadSize(r, texture);
+    if (!ok)
+        g_pLogConsole->Output("getTextureInfo :: a PNG error occured");
+    PNG_FreeReader(r);
+    return ok;
+}
+
+void PNG_Term() {}

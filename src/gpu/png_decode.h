@@ -1,0 +1,15 @@
+// PNG decoding for textures: one current decode of 8-bit RGBA texels at a time, halved as often as the
+// texture global scale asks, and the size of a PNG read from its header.
+#pragma once
+#include <cstdint>
+
+struct GLTexture;
+
+// The current decode's texels (rows of width × 4 bytes, top first), or null with -1 × -1 when the data
+// is not a readable PNG. A second call before PNG_FreeDecoded answers the current decode for the same
+// data and nothing for other data.
+uint8_t* PNG_Decode(const uint8_t* data, int64_t size, int32_t* width, int32_t* height, bool allowScale);
+void PNG_FreeDecoded();
+// Width and height of the record's PNG source from its header, and format 6; false when unreadable.
+bool getTextureInfo(GLTexture* texture);
+void PNG_Term();

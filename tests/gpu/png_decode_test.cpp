@@ -1,0 +1,205 @@
+// PNG decoding: sizes under the texture global scale, every colour type to 8-bit RGBA, data that is
+// not a PNG or is cut short, the one current decode, and headers beyond the largest texture.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "draw/texture_scale.h"
+#include "gpu/gl_texture.h"
+#include "gpu/png_decode.h"
+#include "png_image.h"
+
+namespace {
+
+class PNGDecode : public ::testing::Test {
+protected:
+    void SetUp() override { GLTexture_SetMaxSize(2048); }
+    void TearDown() override
+    {
+        PNG_FreeDecoded();
+        g_TextureGlobalScale = 1;
+    }
+    static uint32_t Texel(const uint8_t* texels, int32_t width, int32_t x, int32_t y)
+    {
+        const uint8_t* p = texels + 4 * (size_t(y) * size_t(width) + size_t(x));
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    }
+};
+
+TEST_F(PNGDecode, TheGlobalScaleHalvesWhileBothSidesAllowIt)
+{
+    struct Case {
+        uint32_t width, height;
+        int32_t scale;
+        bool allowScale;
+        int32_t outWidth, outHeight;
+    };
+    const Case cases[] = {
+        {256, 128, 4, true, 64, 32},
+        {256, 128, 8, true, 32, 16},
+        {256, 128, 3, true, 128, 64},
+        {3, 3, 2, true, 1, 1},
+        {1, 100, 2, true, 1, 100},
+        {256, 128, 4, false, 256, 128}, // the keep-full-size flag
+        {20, 10, 1, true, 20, 10},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> file = PngImage_Gradient(c.width, c.height);
+        g_TextureGlobalScale = c.scale;
+        int32_t w = 0, h = 0;
+        const uint8_t* texels = PNG_Decode(file.data(), int64_t(file.size()), &w, &h, c.allowScale);
+        ASSERT_NE(texels, nullptr);
+        EXPECT_EQ(w, c.outWidth) << c.width << "x" << c.height << " scale " << c.scale;
+        EXPECT_EQ(h, c.outHeight) << c.width << "x" << c.height << " scale " << c.scale;
+        PNG_FreeDecoded();
+    }
+}
+
+TEST_F(PNGDecode, HalvingAveragesTwoByTwoBlocks)
+{
+    std::vector<uint8_t> file = PngImage_Gradient(4, 2);
+    g_TextureGlobalScale = 2;
+    int32_t w, h;
+    const uint8_t* texels = PNG_Decode(file.data(), int64_t(file.size()), &w, &h, true);
+    ASSERT_EQ(w, 2);
+    ASSERT_EQ(h, 1);
+    // Texels (2..3, 0..1): red (2 + 3 + 2 + 3) / 4, green (0 + 0 + 1 + 1) / 4, blue (2 + 3 + 3 + 4) / 4.
+    EXPECT_EQ(Texel(texels, w, 1, 0), 0xFF030002u);
+}
+
+TEST_F(PNGDecode, EveryColourTypeBecomesEightBitRGBA)
+{
+    struct Case {
+        const char* name;
+        PngSpec spec;
+        std::vector<uint32_t> texels; // 0xAABBGGRR, row by row
+    };
+    PngSpec grey;
+    grey.width = 2;
+    grey.colourType = PNG_COLOR_TYPE_GRAY;
+    grey.rows = {0x40, 0xC0};
+    PngSpec grey4 = grey;
+    grey4.bitDepth = 4;
+    grey4.rows = {0x3F}; // 3 → 0x33, 15 → 0xFF
+    PngSpec palette;
+    palette.width = 3;
+    palette.colourType = PNG_COLOR_TYPE_PALETTE;
+    palette.palette = {{10, 20, 30}, {40, 50, 60}};
+    palette.rows = {0, 1, 0};
+    PngSpec transparent = palette;
+    transparent.trns = {0};
+    PngSpec rgb;
+    rgb.width = 2;
+    rgb.colourType = PNG_COLOR_TYPE_RGB;
+    rgb.rows = {1, 2, 3, 4, 5, 6};
+    PngSpec greyAlpha;
+    greyAlpha.colourType = PNG_COLOR_TYPE_GRAY_ALPHA;
+    greyAlpha.rows = {0x11, 0x22};
+    PngSpec deep;
+    deep.bitDepth = 16;
+    deep.width = 2;
+    deep.rows = {0xAB, 0xCD, 0x12, 0x34, 0x56, 0x78, 0xFF, 0xFF, 0x01, 0x00, 0x02, 0x00, 0x03, 0x00, 0x04, 0x00};
+    PngSpec interlaced;
+    interlaced.interlaced = true;
+    interlaced.width = 9;
+    interlaced.height = 9;
+    interlaced.colourType = PNG_COLOR_TYPE_RGB;
+    std::vector<uint32_t> interlacedTexels;
+    for (uint32_t y = 0; y < 9; y++) {
+        for (uint32_t x = 0; x < 9; x++) {
+            interlaced.rows.insert(interlaced.rows.end(), {uint8_t(x * 20), uint8_t(y * 20), 7});
+            interlacedTexels.push_back(0xFF070000u | (y * 20) << 8 | x * 20);
+        }
+    }
+    const Case cases[] = {
+        {"grey", grey, {0xFF404040u, 0xFFC0C0C0u}},
+        {"grey 4-bit", grey4, {0xFF333333u, 0xFFFFFFFFu}},
+        {"palette without tRNS", palette, {0xFF1E140Au, 0xFF3C3228u, 0xFF1E140Au}},
+        {"palette with tRNS", transparent, {0x001E140Au, 0xFF3C3228u, 0x001E140Au}},
+        {"RGB", rgb, {0xFF030201u, 0xFF060504u}},
+        {"grey with alpha", greyAlpha, {0x22111111u}},
+        {"16-bit", deep, {0xFF5612ABu, 0x04030201u}},
+        {"interlaced", interlaced, interlacedTexels},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> file = PngImage(c.spec);
+        int32_t w, h;
+        const uint8_t* texels = PNG_Decode(file.data(), int64_t(file.size()), &w, &h, true);
+        ASSERT_NE(texels, nullptr);
+        ASSERT_EQ(size_t(w) * size_t(h), c.texels.size());
+        for (size_t i = 0; i < c.texels.size(); i++)
+            EXPECT_EQ(Texel(texels, w, int32_t(i % size_t(w)), int32_t(i / size_t(w))), c.texels[i]) << i;
+        PNG_FreeDecoded();
+    }
+}
+
+TEST_F(PNGDecode, DataThatIsNotAWholePNGGivesNothing)
+{
+    const uint8_t text[] = "not a png at all";
+    int32_t w = 5, h = 5;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(PNG_Decode(text, sizeof text, &w, &h, true), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Not a PNGReadPNG :: a PNG error occured");
+    EXPECT_EQ(w, -1);
+    EXPECT_EQ(h, -1);
+
+    std::vector<uint8_t> file = PngImage_Gradient(16, 16);
+    for (size_t cut : {size_t(7), size_t(8), size_t(30), file.size() / 2, file.size() - 13}) {
+        w = h = 5;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(PNG_Decode(file.data(), int64_t(cut), &w, &h, true), nullptr) << cut;
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("ReadPNG :: a PNG error occured"), std::string::npos) << cut;
+        EXPECT_EQ(w, -1);
+    }
+}
+
+TEST_F(PNGDecode, ASecondDecodeAnswersTheCurrentOneOnlyForTheSameData)
+{
+    std::vector<uint8_t> first = PngImage_Gradient(4, 4), second = PngImage_Gradient(8, 2);
+    int32_t w, h;
+    const uint8_t* texels = PNG_Decode(first.data(), int64_t(first.size()), &w, &h, true);
+    ASSERT_NE(texels, nullptr);
+    EXPECT_EQ(PNG_Decode(first.data(), int64_t(first.size()), &w, &h, true), texels);
+    EXPECT_EQ(w, 4);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(PNG_Decode(second.data(), int64_t(second.size()), &w, &h, true), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(w, -1);
+    EXPECT_EQ(h, -1);
+    PNG_FreeDecoded();
+    EXPECT_NE(PNG_Decode(second.data(), int64_t(second.size()), &w, &h, true), nullptr);
+    EXPECT_EQ(w, 8);
+}
+
+TEST_F(PNGDecode, HeadersBeyondTheLargestTextureAreRefusedBeforeTheTexels)
+{
+    PngSpec wide;
+    wide.width = 3000;
+    wide.colourType = PNG_COLOR_TYPE_GRAY;
+    wide.rows.assign(3000, 0x55);
+    std::vector<uint8_t> file = PngImage(wide);
+    int32_t w, h;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(PNG_Decode(file.data(), int64_t(file.size()), &w, &h, true), nullptr);
+    testing::internal::GetCapturedStdout();
+    GLTexture_SetMaxSize(4096);
+    EXPECT_NE(PNG_Decode(file.data(), int64_t(file.size()), &w, &h, true), nullptr);
+    EXPECT_EQ(w, 3000);
+}
+
+TEST_F(PNGDecode, TextureInfoReadsTheHeaderOnly)
+{
+    std::vector<uint8_t> file = PngImage_Gradient(12, 34);
+    file.resize(8 + 25 + 8); // signature, IHDR and the next chunk's header: no image data
+    GLTexture probe = {};
+    probe.source = file.data();
+    probe.sourceSize = int64_t(file.size());
+    EXPECT_TRUE(getTextureInfo(&probe));
+    EXPECT_EQ(probe.width, 12);
+    EXPECT_EQ(probe.height, 34);
+    EXPECT_EQ(probe.format, 6);
+}
+
+} // namespace

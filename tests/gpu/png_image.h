@@ -1,0 +1,63 @@
+// PNG files written in memory with libpng, in any colour type, depth and interlacing, for the decoder.
+#pragma once
+#include <png.h>
+
+#include <cstdint>
+#include <vector>
+
+struct PngSpec {
+    uint32_t width = 1, height = 1;
+    int colourType = PNG_COLOR_TYPE_RGBA;
+    int bitDepth = 8;
+    bool interlaced = false;
+    std::vector<uint8_t> rows;       // packed rows in the file's own format
+    std::vector<png_color> palette;
+    std::vector<uint8_t> trns;       // palette alphas; empty: no tRNS chunk
+};
+
+inline void PngImage_Write(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+inline void PngImage_Flush(png_structp) {}
+
+inline std::vector<uint8_t> PngImage(const PngSpec& spec)
+{
+    std::vector<uint8_t> file;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &file, PngImage_Write, PngImage_Flush);
+    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType,
+        spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!spec.palette.empty())
+        png_set_PLTE(png, info, spec.palette.data(), int(spec.palette.size()));
+    if (!spec.trns.empty())
+        png_set_tRNS(png, info, spec.trns.data(), int(spec.trns.size()), nullptr);
+    png_write_info(png, info);
+    size_t rowBytes = spec.rows.size() / spec.height;
+    std::vector<png_bytep> rows(spec.height);
+    for (uint32_t y = 0; y < spec.height; y++)
+        rows[y] = const_cast<png_bytep>(spec.rows.data() + y * rowBytes);
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return file;
+}
+
+// An 8-bit RGBA image whose texel (x, y) is (x, y, x + y, 255) modulo 256.
+inline std::vector<uint8_t> PngImage_Gradient(uint32_t width, uint32_t height)
+{
+    PngSpec spec;
+    spec.width = width;
+    spec.height = height;
+    for (uint32_t y = 0; y < height; y++)
+        for (uint32_t x = 0; x < width; x++)
+            spec.rows.insert(spec.rows.end(), {uint8_t(x), uint8_t(y), uint8_t(x + y), 255});
+    return PngImage(spec);
+}

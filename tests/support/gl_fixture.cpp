@@ -1,0 +1,144 @@
+// The GL test window, pixel reads and flat-colour test programs.
+#include "support/gl_fixture.h"
+
+#include "gpu/gl_api.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "gpu/graphics.h"
+#include "gpu/render_target.h"
+#include "platform/window.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GL_FIXTURE_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define GL_FIXTURE_SANITIZED 1
+#endif
+
+bool GLFixture_Open(int32_t width, int32_t height)
+{
+#ifdef GL_FIXTURE_SANITIZED
+    // GL suites unwind every allocation fully, and llvmpipe's JIT registers unwind tables whose first
+    // lookup allocates under the unwinder's own lock: the process deadlocks at its first draw. Mesa's
+    // software rasteriser without LLVM draws the same pictures.
+    setenv("GALLIUM_DRIVER", "softpipe", 1);
+    setenv("DRAW_USE_LLVM", "0", 1);
+#endif
+
+    if (g_Window.display != nullptr && (g_Window.width != width || g_Window.height != height))
+        GLFixture_Close();
+    if (g_Window.display == nullptr)
+        CreateDesktopWindow(width, height);
+    if (g_Window.display == nullptr || !GR_D3D_Init(g_Window.window, width, height, 0))
+        return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    return true;
+}
+
+void GLFixture_Close()
+{
+    if (g_Graphics.ready)
+        Graphics_FreeAll();
+    Window_Destroy();
+}
+
+static uint32_t GLFixture_ReadPixel(int32_t x, int32_t row)
+{
+    uint8_t p[4] = {};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, row, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+uint32_t GLFixture_Pixel(int32_t x, int32_t y)
+{
+    glFinish();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    uint32_t pixel = GLFixture_ReadPixel(x, g_Graphics.height - 1 - y);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(g_RenderTargets.currentFramebuffer));
+    return pixel;
+}
+
+uint32_t GLFixture_FramebufferPixel(int32_t framebuffer, int32_t x, int32_t row)
+{
+    glFinish();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(framebuffer));
+    uint32_t pixel = GLFixture_ReadPixel(x, row);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(g_RenderTargets.currentFramebuffer));
+    return pixel;
+}
+
+static GLuint GLFixture_Shader(GLenum kind, const char* text)
+{
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        std::fprintf(stderr, "test shader: %s\n", log);
+    }
+    return shader;
+}
+
+uint32_t GLFixture_ColourProgram(bool twoOutputs)
+{
+    static const char vertex[] = "#version 120\n"
+                                 "uniform mat4 u_matrix;\n"
+                                 "attribute vec2 a_position;\n"
+                                 "void main() { gl_Position = u_matrix * vec4(a_position, 0.0, 1.0); }\n";
+    static const char one[] = "#version 120\n"
+                              "uniform vec4 u_colour;\n"
+                              "uniform vec4 u_second;\n"
+                              "void main() { gl_FragColor = u_colour; }\n";
+    static const char two[] = "#version 120\n"
+                              "uniform vec4 u_colour;\n"
+                              "uniform vec4 u_second;\n"
+                              "void main() { gl_FragData[0] = u_colour; gl_FragData[1] = u_second; }\n";
+    GLuint program = glCreateProgram();
+    GLuint vs = GLFixture_Shader(GL_VERTEX_SHADER, vertex);
+    GLuint fs = GLFixture_Shader(GL_FRAGMENT_SHADER, twoOutputs ? two : one);
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glBindAttribLocation(program, 0, "a_position");
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    return program;
+}
+
+static void GLFixture_Colour(GLint location, uint32_t c)
+{
+    glUniform4f(location, float(c & 0xFF) / 255.0f, float((c >> 8) & 0xFF) / 255.0f, float((c >> 16) & 0xFF) / 255.0f,
+        float(c >> 24) / 255.0f);
+}
+
+void GLFixture_DrawTriangles(uint32_t program, const float* xy, int32_t vertexCount, uint32_t colour,
+    uint32_t secondColour)
+{
+    Graphics_Flush();
+    Matrix m;
+    Graphics_GetMatrix(MATRIX_WORLD_VIEW_PROJECTION, &m);
+    glUseProgram(program);
+    glUniformMatrix4fv(glGetUniformLocation(program, "u_matrix"), 1, GL_FALSE, m.m);
+    GLFixture_Colour(glGetUniformLocation(program, "u_colour"), colour);
+    GLFixture_Colour(glGetUniformLocation(program, "u_second"), secondColour);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, xy);
+    glDrawArrays(GL_TRIANGLES, 0, vertexCount);
+    glDisableVertexAttribArray(0);
+    glUseProgram(0);
+}
+
+void GLFixture_DeleteProgram(uint32_t program)
+{
+    glDeleteProgram(program);
+}
