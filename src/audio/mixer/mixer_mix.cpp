@@ -56,6 +56,21 @@ void aluMixRamped(int32_t sourceChannels, const float* samples, int32_t outputCh
     }
 }
 
+// True when adding with a ramp would use fixed gains on both stereo channels, each large enough to be
+// added: the ramp step is too small to apply, as aluMixRamped decides it.
+static bool Mix_FixedGains(const float* current, const float* target, int32_t ramp, float* left, float* right)
+{
+    for (int j = 0; j < 2; j++) {
+        float c = current[j];
+        float step = ramp > 0 ? (target[j] - c) / float(ramp) : 0.0f;
+        if (std::fabs(step) > 1.1920929e-7f || !(std::fabs(c) > 0.001f))
+            return false;
+    }
+    *left = current[0];
+    *right = current[1];
+    return true;
+}
+
 static int16_t Mix_ToShort(float v)
 {
     float scaled = v * 32768.0f;
@@ -137,9 +152,15 @@ void aluMixBlock(ALCdevice* device, void* output, int32_t frames)
             continue;
         }
         s->blockPitchFactor = params.pitchFactor;
-        int32_t produced = sampler(samples, count, b, s, device);
-        aluMixRamped(channels, samples, outChannels, mix + size_t(start) * size_t(outChannels), s->currentGains,
-                     params.gains, first ? 0 : count, produced < count ? produced : count);
+        float* into = mix + size_t(start) * size_t(outChannels);
+        float left = 0.0f, right = 0.0f;
+        if (outChannels == 2 && Mix_FixedGains(s->currentGains, params.gains, first ? 0 : count, &left, &right)) {
+            Mixer_SampleIntoStereo(into, count, b, s, device, left, right);
+        } else {
+            int32_t produced = sampler(samples, count, b, s, device);
+            aluMixRamped(channels, samples, outChannels, into, s->currentGains, params.gains, first ? 0 : count,
+                         produced < count ? produced : count);
+        }
         std::memcpy(s->currentGains, params.gains, sizeof(params.gains));
         s->currentPitchFactor = params.pitchFactor;
         s->appliedGain = s->gain;

@@ -86,8 +86,30 @@ struct ReadStereoFloat {
     }
 };
 
-template <int Channels, class Reader>
-static int32_t Sample(float* out, int32_t frames, const MixBuffer* buffer, const MixSource* source,
+// Writes the sampled frames out, one float per channel.
+template <int Channels> struct StoreSink {
+    float* out;
+    void Put(int32_t i, const float* v)
+    {
+        for (int c = 0; c < Channels; c++)
+            out[i * Channels + c] = v[c];
+    }
+};
+
+// Adds the sampled frames straight into a stereo mix at fixed gains: what sampling and then adding
+// without a ramp would do, in one pass.
+template <int Channels> struct MixSink {
+    float* out;
+    float left, right;
+    void Put(int32_t i, const float* v)
+    {
+        out[i * 2] += v[0] * left;
+        out[i * 2 + 1] += v[Channels - 1] * right;
+    }
+};
+
+template <int Channels, class Reader, class Sink>
+static int32_t Sample(Sink sink, int32_t frames, const MixBuffer* buffer, const MixSource* source,
                       const ALCdevice* device)
 {
     int64_t step = aluSourceStep(source, buffer, device);
@@ -97,7 +119,27 @@ static int32_t Sample(float* out, int32_t frames, const MixBuffer* buffer, const
     int32_t passed = 0;
     if (!Mixer_BufferPlayable(b) || !Mixer_ReducePosition(source, &b, &offset, &passed))
         return 0;
-    for (int32_t i = 0; i < frames; i++) {
+    int32_t i = 0;
+    // While the whole block stays inside the buffer, neither end needs a check.
+    uint64_t last = offset + ((uint64_t(frames) * uint64_t(step) + fraction) >> FRACTION_BITS);
+    if (last + 1 < uint64_t(b->frames)) {
+        for (; i < frames; i++) {
+            float current[2];
+            float following[2];
+            Reader::Read(b, offset, current);
+            Reader::Read(b, offset + 1, following);
+            float f = float(fraction) * (1.0f / float(FRACTION_ONE));
+            float v[2];
+            for (int c = 0; c < Channels; c++)
+                v[c] = following[c] * f + current[c] * (1.0f - f);
+            sink.Put(i, v);
+            fraction += uint64_t(step);
+            offset += fraction >> FRACTION_BITS;
+            fraction &= FRACTION_MASK;
+        }
+        return frames;
+    }
+    for (; i < frames; i++) {
         uint64_t n = uint64_t(b->frames);
         uint64_t next = offset + 1;
         if (next >= n) {
@@ -109,8 +151,10 @@ static int32_t Sample(float* out, int32_t frames, const MixBuffer* buffer, const
         Reader::Read(b, offset, current);
         Reader::Read(b, next, following);
         float f = float(fraction) / float(FRACTION_ONE);
+        float v[2];
         for (int c = 0; c < Channels; c++)
-            out[i * Channels + c] = following[c] * f + current[c] * (1.0f - f);
+            v[c] = following[c] * f + current[c] * (1.0f - f);
+        sink.Put(i, v);
         fraction += uint64_t(step);
         offset += fraction >> FRACTION_BITS;
         fraction &= FRACTION_MASK;
@@ -120,12 +164,27 @@ static int32_t Sample(float* out, int32_t frames, const MixBuffer* buffer, const
     return frames;
 }
 
-int32_t aluSampleMono8(float* o, int32_t n, const MixBuffer* b, const MixSource* s, const ALCdevice* d) { return Sample<1, ReadMono8>(o, n, b, s, d); }
-int32_t aluSampleMono16(float* o, int32_t n, const MixBuffer* b, const MixSource* s, const ALCdevice* d) { return Sample<1, ReadMono16>(o, n, b, s, d); }
-int32_t aluSampleMonoFloat32(float* o, int32_t n, const MixBuffer* b, const MixSource* s, const ALCdevice* d) { return Sample<1, ReadMonoFloat>(o, n, b, s, d); }
-int32_t aluSampleStereo8(float* o, int32_t n, const MixBuffer* b, const MixSource* s, const ALCdevice* d) { return Sample<2, ReadStereo8>(o, n, b, s, d); }
-int32_t aluSampleStereo16(float* o, int32_t n, const MixBuffer* b, const MixSource* s, const ALCdevice* d) { return Sample<2, ReadStereo16>(o, n, b, s, d); }
-int32_t aluSampleStereoFloat32(float* o, int32_t n, const MixBuffer* b, const MixSource* s, const ALCdevice* d) { return Sample<2, ReadStereoFloat>(o, n, b, s, d); }
+int32_t aluSampleMono8(float* o, int32_t n, const MixBuffer* b, const MixSource* s, const ALCdevice* d) { return Sample<1, ReadMono8>(StoreSink<1>{o}, n, b, s, d); }
+int32_t aluSampleMono16(float* o, int32_t n, const MixBuffer* b, const MixSource* s, const ALCdevice* d) { return Sample<1, ReadMono16>(StoreSink<1>{o}, n, b, s, d); }
+int32_t aluSampleMonoFloat32(float* o, int32_t n, const MixBuffer* b, const MixSource* s, const ALCdevice* d) { return Sample<1, ReadMonoFloat>(StoreSink<1>{o}, n, b, s, d); }
+int32_t aluSampleStereo8(float* o, int32_t n, const MixBuffer* b, const MixSource* s, const ALCdevice* d) { return Sample<2, ReadStereo8>(StoreSink<2>{o}, n, b, s, d); }
+int32_t aluSampleStereo16(float* o, int32_t n, const MixBuffer* b, const MixSource* s, const ALCdevice* d) { return Sample<2, ReadStereo16>(StoreSink<2>{o}, n, b, s, d); }
+int32_t aluSampleStereoFloat32(float* o, int32_t n, const MixBuffer* b, const MixSource* s, const ALCdevice* d) { return Sample<2, ReadStereoFloat>(StoreSink<2>{o}, n, b, s, d); }
+
+bool Mixer_SampleIntoStereo(float* mix, int32_t frames, const MixBuffer* b, const MixSource* s, const ALCdevice* d,
+                            float left, float right)
+{
+    int32_t channels = aluFormatChannels(b->format);
+    switch (channels * 8 + aluFormatBytes(b->format)) {
+    case 9: Sample<1, ReadMono8>(MixSink<1>{mix, left, right}, frames, b, s, d); return true;
+    case 10: Sample<1, ReadMono16>(MixSink<1>{mix, left, right}, frames, b, s, d); return true;
+    case 12: Sample<1, ReadMonoFloat>(MixSink<1>{mix, left, right}, frames, b, s, d); return true;
+    case 17: Sample<2, ReadStereo8>(MixSink<2>{mix, left, right}, frames, b, s, d); return true;
+    case 18: Sample<2, ReadStereo16>(MixSink<2>{mix, left, right}, frames, b, s, d); return true;
+    case 20: Sample<2, ReadStereoFloat>(MixSink<2>{mix, left, right}, frames, b, s, d); return true;
+    default: return false;
+    }
+}
 
 MixSampler Mixer_ChooseSampler(int32_t channels, int32_t bytes)
 {
