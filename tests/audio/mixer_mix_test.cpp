@@ -133,3 +133,22 @@ TEST_F(MixerTest, NothingPlayingMixesSilence)
     alSourcePause(s);
     EXPECT_EQ(MixAndAdvance(16)[0], 0);
 }
+
+// Equal cone angles would divide by zero where the angle meets them; the factor is then 1.
+TEST_F(MixerTest, EqualConeAnglesGiveTheFullGain)
+{
+    ALuint s = HalfScaleSource(this);
+    alSource3f(s, AL_POSITION, 10.0f, 0.0f, 0.0f);
+    alSource3f(s, AL_DIRECTION, -1.0f, 0.0f, 0.0f);   // facing the listener: angle 0
+    alSourcef(s, AL_CONE_INNER_ANGLE, 0.0f);
+    alSourcef(s, AL_CONE_OUTER_ANGLE, 0.0f);
+    alSourcef(s, AL_CONE_OUTER_GAIN, 0.25f);
+    alSourcePlay(s);
+    std::vector<int16_t> out = MixAndAdvance(8);
+    EXPECT_NEAR(out[1], 16384 * 0.1, 1.0);
+    // Facing away, past the outer angle: the outer gain.
+    alSource3f(s, AL_DIRECTION, 1.0f, 0.0f, 0.0f);
+    alSourcePlay(s);
+    out = MixAndAdvance(8);
+    EXPECT_NEAR(out[1], 16384 * 0.1 * 0.25, 1.0);
+}

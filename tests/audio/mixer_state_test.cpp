@@ -104,13 +104,25 @@ TEST_F(MixerTest, CallsLeaveTheErrorOfTheirTable)
          [](MixerTest* t, ALuint s) { EXPECT_EQ(t->Source(s)->coneInnerAngle, 360.0f); }},
         {"a NaN gain", [](ALuint s, ALuint) { alSourcef(s, AL_GAIN, NAN); }, AL_INVALID_VALUE,
          [](MixerTest* t, ALuint s) { EXPECT_EQ(t->Source(s)->gain, 1.0f); }},
+        {"a second offset without a buffer writes nothing",
+         [](ALuint s, ALuint) { alSourcePlay(s); alSourcef(s, AL_SEC_OFFSET, 2.0f); }, AL_NO_ERROR,
+         [](MixerTest* t, ALuint s) {
+             ALfloat v = -1;
+             alGetSourcef(s, AL_SEC_OFFSET, &v);
+             EXPECT_EQ(v, 0.0f);
+             EXPECT_EQ(t->Source(s)->offset, 0u);
+         }},
+        {"a second offset in a 100 Hz buffer", [](ALuint s, ALuint b) { alSourcei(s, AL_BUFFER, ALint(b)); alSourcePlay(s); alSourcef(s, AL_SEC_OFFSET, 0.05f); },
+         AL_NO_ERROR, [](MixerTest* t, ALuint s) { EXPECT_EQ(t->Source(s)->offset, 5u); }},
+        {"a byte offset is taken without effect", [](ALuint s, ALuint) { alSourcef(s, AL_BYTE_OFFSET, 9.0f); }, AL_NO_ERROR,
+         [](MixerTest* t, ALuint s) { EXPECT_EQ(t->Source(s)->offset, 0u); }},
         {"an integer parameter given as a float", [](ALuint s, ALuint) { alSourcef(s, AL_LOOPING, 1.0f); },
          AL_INVALID_ENUM, nullptr},
     };
     for (const ErrorRow& row : rows) {
         SCOPED_TRACE(row.call);
         ALuint s = NewSource();
-        ALuint b = Constant16(100, 10);
+        ALuint b = Constant16(100, 10, 100);
         alGetError();
         row.run(s, b);
         EXPECT_EQ(alGetError(), row.error);
