@@ -5,11 +5,13 @@
 #include "audio/mixer/mixer_state.h"
 #include "core/memory_manager.h"
 #include "core/mutex.h"
+#include "core/thread.h"
 #include "platform/timing.h"
 
 std::atomic<ALCcontext*> g_MixerContext{nullptr};
 std::atomic<int64_t> g_AudioTickTime{0};
 std::atomic<int64_t> g_MixerLastBlockTime{0};
+std::atomic<int32_t> g_MixerBlocksActive{0};
 
 // Loader and stream threads raise and read errors of their own, so each thread keeps its last error.
 static thread_local ALenum t_lastError = AL_NO_ERROR;
@@ -86,7 +88,9 @@ void alcDestroyContext(ALCcontext* context)
         return;
     ALCcontext* expected = context;
     g_MixerContext.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
-    // Waits for a block being mixed.
+    // Waits for blocks that may have taken it as current before it stopped being so.
+    while (g_MixerBlocksActive.load(std::memory_order_acquire) != 0)
+        Thread_Sleep(1);
     Mixer_Lock(context);
     Mixer_Unlock(context);
     MixSource* lists[2] = {context->sourceHead, context->freeSources};

@@ -104,6 +104,7 @@ static int32_t Mix_StartFrame(MixSource* s, int32_t frames)
 
 void aluMixBlock(ALCdevice* device, void* output, int32_t frames)
 {
+    MixerBlockScope active;
     ALCcontext* c = alcGetCurrentContext();
     if (c == nullptr || frames <= 0 || output == nullptr)
         return;

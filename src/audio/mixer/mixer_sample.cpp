@@ -199,6 +199,7 @@ MixSampler Mixer_ChooseSampler(int32_t channels, int32_t bytes)
 
 void aluAdvanceSources(ALCdevice* device, int32_t frames)
 {
+    MixerBlockScope active;
     ALCcontext* c = alcGetCurrentContext();
     if (c == nullptr || frames <= 0)
         return;

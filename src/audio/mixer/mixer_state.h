@@ -101,6 +101,17 @@ extern std::atomic<int64_t> g_AudioTickTime;
 // The time of the last mixed block; 0 until the first.
 extern std::atomic<int64_t> g_MixerLastBlockTime;
 
+// Blocks being mixed or advanced right now: a destroyed context waits for them, since they may have
+// read it as current just before it stopped being so.
+extern std::atomic<int32_t> g_MixerBlocksActive;
+
+struct MixerBlockScope {
+    MixerBlockScope() { g_MixerBlocksActive.fetch_add(1, std::memory_order_acq_rel); }
+    ~MixerBlockScope() { g_MixerBlocksActive.fetch_sub(1, std::memory_order_acq_rel); }
+    MixerBlockScope(const MixerBlockScope&) = delete;
+    MixerBlockScope& operator=(const MixerBlockScope&) = delete;
+};
+
 // Raises an AL error for the calling thread.
 void Mixer_SetError(ALenum error);
 // The mixer's clock (Timing_Time unless a test set another).
