@@ -15,3 +15,9 @@ void SoundHardware_SetNoAudio(bool noAudio);
 bool SoundHardware_IsInitialised();
 // The context of the open device/context pair, or null.
 ALCcontext* SoundHardware_Context();
+
+// The music stream of the sound layer: nothing opens it, so it stays inactive and these do nothing
+// until it is; the audio core's hardware pause and resume call the first two.
+void SoundHardware_PauseMusic();
+void SoundHardware_ResumeMusic();
+void SoundHardware_CloseMusic();

@@ -152,3 +152,31 @@ TEST_F(MixerTest, EqualConeAnglesGiveTheFullGain)
     out = MixAndAdvance(8);
     EXPECT_NEAR(out[1], 16384 * 0.1 * 0.25, 1.0);
 }
+
+TEST(MixerLayout, SpeakerAnglesComeFromTheLayoutText)
+{
+    const struct {
+        const char* text;
+        int32_t slots[2];
+        float degrees[2];
+        const char* printed;
+    } rows[] = {
+        {"fl=-30, fr=30", {0, 1}, {-30, 30}, ""},
+        {"front-right=-120,front-left=60", {1, 0}, {-120, 60}, ""},
+        {"fc=10,=5,fl", {0, 1}, {-90, 90}, ""},
+        {"xx=10,fr=45", {0, 1}, {-90, 45}, "Unknown speaker for layout: \"xx\"\n"},
+        {"fl=200", {0, 1}, {-90, 90}, "Invalid angle for speaker \"fl\": 200\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        int32_t slots[2] = {0, 1};
+        float angles[2] = {-1.5707964f, 1.5707964f};
+        testing::internal::CaptureStdout();
+        aluApplyLayout(row.text, 2, slots, angles);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), row.printed);
+        for (int i = 0; i < 2; i++) {
+            EXPECT_EQ(slots[i], row.slots[i]) << i;
+            EXPECT_NEAR(angles[i], row.degrees[i] * 3.1415927f / 180.0f, 1e-6) << i;
+        }
+    }
+}

@@ -30,5 +30,9 @@ void aluMixRamped(int32_t sourceChannels, const float* samples, int32_t outputCh
 // The 14-bit fixed-point step of a source over its current buffer (combined pitch capped at 256).
 int64_t aluSourceStep(const MixSource* source, const MixBuffer* buffer, const ALCdevice* device);
 
+// Applies a "name=degrees,..." speaker layout to the channels' angles, then sorts the channels by angle.
+void aluApplyLayout(const char* text, int32_t channels, int32_t* slots, float* angles);
+
+// The mixer's configuration lookups; both answer the given default.
 const char* aluConfigString(const char* name, const char* fallback);
 bool aluConfigBool(const char* name, bool fallback);
