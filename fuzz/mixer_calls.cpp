@@ -70,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 3: {
             ALenum format = kFormats[in.Byte() % 8];
             uint32_t offset = in.Byte() * 8u;
-            ALsizei bytes = ALsizei(in.Word() % (sizeof(g_samples) - offset + 16)) - 8;
+            // Up to the end of the samples, and a few sizes below 1.
+            ALsizei bytes = ALsizei(in.Word() % (sizeof(g_samples) - offset + 9)) - 8;
             alBufferData(name, format, g_samples + offset, bytes, ALsizei(in.Word() % 200000) - 10);
             break;
         }

@@ -150,3 +150,22 @@ TEST_F(MixerTest, AnEmptyBufferCountsAsNone)
     MixAndAdvance(800);
     EXPECT_EQ(SourceInt(t, AL_SOURCE_STATE), AL_PLAYING);
 }
+
+// A queue that changes format: reading the next buffer with the first one's sampler would read past it.
+TEST_F(MixerTest, AQueuedBufferOfAnotherFormatWaitsForTheNextBlock)
+{
+    ALuint s = NewSource();
+    std::vector<uint8_t> bytes(300, 192);   // 8-bit 192 reads 0.5
+    ALuint q[2] = {Constant16(8192, 100), NewBuffer(AL_FORMAT_MONO8, bytes.data(), bytes.size(), 48000)};
+    alSourceQueueBuffers(s, 2, q);
+    alSourcei(s, AL_SOURCE_NO_PANNING, 1);
+    alSourcePlay(s);
+    std::vector<int16_t> out = MixAndAdvance(200);
+    EXPECT_EQ(out[99 * 2], 8192);
+    EXPECT_EQ(out[100 * 2], 0);
+    EXPECT_EQ(out[199 * 2], 0);
+    EXPECT_EQ(Source(s)->currentBuffer, Mixer_FindBuffer(context, q[1]));
+    EXPECT_EQ(Source(s)->offset, 100u);
+    out = MixAndAdvance(10);
+    EXPECT_EQ(out[0], 16384);
+}

@@ -36,7 +36,8 @@ bool Mixer_ReducePosition(const MixSource* source, const MixBuffer** buffer, uin
             *offset -= uint64_t(b->frames);
             b = b->queueNext;
             (*passed)++;
-            if (!Mixer_BufferPlayable(b))
+            // A successor in another format is sampled by its own sampler from the next block on.
+            if (!Mixer_BufferPlayable(b) || b->format != (*buffer)->format)
                 return false;
         } else {
             return false;
