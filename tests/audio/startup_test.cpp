@@ -142,3 +142,38 @@ TEST_F(MixerTest, TheOverlayListsPlayedSourcesWithTheirQueues)
     // A short list takes what fits.
     EXPECT_EQ(AudioDebug_Build(metrics, items, 3), 3);
 }
+
+// A recording overlay: what Audio_DebugDraw hands over, in order.
+static std::vector<std::string> s_drawn;
+
+TEST_F(MixerTest, TheOverlayDrawsTheRowsThroughTheRegisteredOverlay)
+{
+    static const AudioDebugOverlay recorder = {
+        [] { return AudioDebugMetrics{24, 40, 64, 14}; },
+        [](float x, float y, const char* text, uint32_t, uint32_t) {
+            s_drawn.push_back(std::string(text) + "@" + std::to_string(int(x)) + "," + std::to_string(int(y)));
+        },
+        [](float x, float y, float w, float h, uint32_t) {
+            s_drawn.push_back("box@" + std::to_string(int(x)) + "," + std::to_string(int(y)) + " " +
+                              std::to_string(int(w)) + "x" + std::to_string(int(h)));
+        },
+    };
+    s_drawn.clear();
+    Audio_DebugDraw();
+    EXPECT_TRUE(s_drawn.empty());   // no overlay registered
+
+    ALuint s = NewSource();
+    ALuint b = Constant16(1, 100);
+    alSourceQueueBuffers(s, 1, &b);
+    alSourcePause(s);
+    AudioDebug_SetOverlay(&recorder);
+    Audio_DebugDraw();
+    AudioDebug_SetOverlay(nullptr);
+    ASSERT_EQ(s_drawn.size(), 12u);
+    EXPECT_EQ(s_drawn[0], "Audio Debug!@10,100");
+    EXPECT_EQ(s_drawn[1], "Active Sources@10,114");
+    EXPECT_EQ(s_drawn[2], "1@10,128");
+    EXPECT_EQ(s_drawn[9], "box@338,128 100x14");
+    EXPECT_EQ(s_drawn[10], std::to_string(b) + "@378,128");
+    EXPECT_EQ(s_drawn[11], "box@338,128 1x14");   // the current buffer's marker at offset 0
+}
