@@ -10,8 +10,8 @@ extern "C" const char* __ubsan_default_options()
     return "print_stacktrace=1:halt_on_error=1";
 }
 
-// Leaks of system libraries the tests cannot free (Mesa, Xlib); our own code gets no entries here.
+// Leaks of system libraries the tests cannot free (Mesa, Xlib, OpenAL); our own code gets no entries here.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libGLX_mesa\nleak:libX11\nleak:dri\n";
+    return "leak:libGLX_mesa\nleak:libX11\nleak:dri\nleak:libopenal\n";
 }

@@ -1,0 +1,147 @@
+// The output device on the system OpenAL library: four queued system buffers refilled by a polling thread.
+#include <cstring>
+
+#include "audio/mixer/alu.h"
+#include "audio/mixer/system_al.h"
+#include "core/console.h"
+#include "core/memory_manager.h"
+#include "core/thread.h"
+
+enum : int { SYSTEM_BLOCK_FRAMES = 800, SYSTEM_BLOCK_BYTES = 3200, SYS_AL_BUFFERS_PROCESSED = 0x1016, SYS_AL_SOURCE_STATE = 0x1010, SYS_AL_PLAYING = 0x1012 };
+
+ALCdevice_openal::ALCdevice_openal()
+    : al{}, systemDevice(nullptr), systemContext(nullptr), systemBuffers{}, systemSource(0), threadStarted(false),
+      staging{}
+{
+    if (!SystemAL_Load(&al))
+        return;
+    thread = Device_NewThread();
+}
+
+ALCdevice_openal::~ALCdevice_openal()
+{
+    Device_EndThread(thread, threadStarted);
+    thread = nullptr;
+    if (systemContext != nullptr || systemDevice != nullptr)
+        ClosePlayback();
+    MemoryManager::Free(block);
+    block = nullptr;
+    SystemAL_Unload(&al);
+}
+
+void ALCdevice_openal::OpenPlayback(const char* name)
+{
+    (void)name;
+    if (al.handle == nullptr)
+        return;
+    systemDevice = SYSAL_CALL(&al, alcOpenDevice, SysOpenDevice, nullptr, nullptr);
+    g_pLogConsole->Output("g_device is %p\n", systemDevice);
+    if (systemDevice == nullptr)
+        return;
+    systemContext = SYSAL_CALL(&al, alcCreateContext, SysCreateContext, nullptr, systemDevice, nullptr);
+    g_pLogConsole->Output("g_context is %p\n", systemContext);
+    if (systemContext == nullptr)
+        return;
+    if (SYSAL_CALL(&al, alcMakeContextCurrent, SysMakeContextCurrent, 0, systemContext) != 0) {
+        g_pLogConsole->Output("g_context is set as current\n");
+        return;
+    }
+    SYSAL_DO(&al, alcDestroyContext, SysDestroyContext, systemContext);
+    SYSAL_DO(&al, alcCloseDevice, SysCloseDevice, systemDevice);
+    systemContext = nullptr;
+    systemDevice = nullptr;
+}
+
+void ALCdevice_openal::ClosePlayback()
+{
+    SYSAL_DO(&al, alcMakeContextCurrent, SysMakeContextCurrent, nullptr);
+    if (systemContext != nullptr)
+        SYSAL_DO(&al, alcDestroyContext, SysDestroyContext, systemContext);
+    if (systemDevice != nullptr)
+        SYSAL_DO(&al, alcCloseDevice, SysCloseDevice, systemDevice);
+    systemContext = nullptr;
+    systemDevice = nullptr;
+}
+
+static int SystemError(const SystemAL* al) { return SYSAL_CALL(al, alGetError, SysGetError, 0); }
+
+static void* PlaybackThread(Thread* thread)
+{
+    ALCdevice_openal* d = static_cast<ALCdevice_openal*>(thread->data);
+    const SystemAL* al = &d->al;
+    do {
+        Thread_Sleep(1);
+        int processed = 0;
+        SYSAL_DO(al, alGetSourcei, SysGetSourcei, d->systemSource, SYS_AL_BUFFERS_PROCESSED, &processed);
+        if (processed < 1)
+            continue;
+        unsigned buffer = 0;
+        SYSAL_DO(al, alSourceUnqueueBuffers, SysUnqueueBuffers, d->systemSource, 1, &buffer);
+        d->format = AL_FORMAT_STEREO16;
+        d->frequency = 48000;
+        d->listenerMask = 1;
+        int16_t* staging = buffer == d->systemBuffers[1] ? d->staging[1] : d->staging[0];
+        aluMixBlock(d, staging, SYSTEM_BLOCK_FRAMES);
+        SYSAL_DO(al, alBufferData, SysBufferData, buffer, AL_FORMAT_STEREO16, staging, SYSTEM_BLOCK_BYTES, 48000);
+        SYSAL_DO(al, alSourceQueueBuffers, SysQueueBuffers, d->systemSource, 1, &buffer);
+        if (SystemError(al) != 0) {
+            g_pLogConsole->Output("Error buffering data in mixing loop\n");
+            continue;
+        }
+        int state = 0;
+        SYSAL_DO(al, alGetSourcei, SysGetSourcei, d->systemSource, SYS_AL_SOURCE_STATE, &state);
+        if (state != SYS_AL_PLAYING)
+            SYSAL_DO(al, alSourcePlay, SysSourceCall, d->systemSource);
+        aluAdvanceSources(d, SYSTEM_BLOCK_FRAMES);
+    } while (!Thread::StopRequested(thread));
+    return nullptr;
+}
+
+void ALCdevice_openal::StartPlayback()
+{
+    if (al.handle == nullptr)
+        return;
+    SYSAL_DO(&al, alGenBuffers, SysGenNames, 4, systemBuffers);
+    SYSAL_DO(&al, alGenSources, SysGenNames, 1, &systemSource);
+    if (SystemError(&al) != 0) {
+        g_pLogConsole->Output("Error generating sources + buffers\n");
+        return;
+    }
+    for (int i = 0; i < 4; i++) {
+        std::memset(staging[i], 0, sizeof(staging[i]));
+        SYSAL_DO(&al, alBufferData, SysBufferData, systemBuffers[i], AL_FORMAT_STEREO16, staging[i], SYSTEM_BLOCK_BYTES, 48000);
+        if (SystemError(&al) != 0) {
+            g_pLogConsole->Output("Error buffering data\n");
+            return;
+        }
+    }
+    SYSAL_DO(&al, alSourceQueueBuffers, SysQueueBuffers, systemSource, 4, systemBuffers);
+    if (SystemError(&al) != 0) {
+        g_pLogConsole->Output("Error queueing data\n");
+        return;
+    }
+    SYSAL_DO(&al, alSourcePlay, SysSourceCall, systemSource);
+    if (SystemError(&al) != 0) {
+        g_pLogConsole->Output("Error playing data\n");
+        return;
+    }
+    if (thread != nullptr)
+        threadStarted = Thread::Start(thread, PlaybackThread, this, "ALCdevice_openal Playback Thread", false);
+}
+
+void ALCdevice_openal::StopPlayback()
+{
+    SYSAL_DO(&al, alSourceStop, SysSourceCall, systemSource);
+    if (thread != nullptr && threadStarted) {
+        Thread::RequestStop(thread);
+        for (int i = 0; i < 6; i++) {
+            Thread_Sleep(500);
+            if (!Thread::IsRunning(thread))
+                break;
+        }
+    }
+    SYSAL_DO(&al, alDeleteSources, SysDeleteNames, 1, &systemSource);
+    SYSAL_DO(&al, alDeleteBuffers, SysDeleteNames, 4, systemBuffers);
+    if (SystemError(&al) != 0)
+        g_pLogConsole->Output("Error deleting sources + buffers\n");
+}

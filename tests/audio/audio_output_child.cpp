@@ -1,0 +1,83 @@
+// A program the output tests run in a fresh process, so the system library reads the test's
+// configuration when it is first loaded: it plays one case through the real output device and exits.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "audio/mixer/mixer.h"
+#include "core/thread.h"
+#include "platform/timing.h"
+
+static ALint State(ALuint s)
+{
+    ALint state = 0;
+    alGetSourcei(s, AL_SOURCE_STATE, &state);
+    return state;
+}
+
+// Waits, in bounded 10 ms steps, until the source has stopped.
+static bool WaitStopped(ALuint s)
+{
+    for (int i = 0; i < 500; i++) {
+        if (State(s) == AL_STOPPED)
+            return true;
+        Thread_Sleep(10);
+    }
+    return false;
+}
+
+static void Play(ALuint s)
+{
+    g_AudioTickTime.store(Timing_Time());
+    alSourcePlay(s);
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return 2;
+    const char* which = argv[1];
+    ALCdevice* device = alcOpenDevice(nullptr);
+    ALCcontext* context = alcCreateContext(device, nullptr);
+    alcMakeContextCurrent(context);
+    std::fflush(stdout);
+    int status = 0;
+
+    std::vector<int16_t> tone(4800);
+    for (size_t i = 0; i < tone.size(); i++)
+        tone[i] = int16_t(8192.0 * std::sin(2.0 * 3.14159265358979 * double(i) / 48.0));
+    std::vector<int16_t> constant(4800, 16384);
+    ALuint buffer = 0;
+    ALuint source = 0;
+    alGenBuffers(1, &buffer);
+    alGenSources(1, &source);
+    Thread_Sleep(150);
+
+    if (std::strcmp(which, "tone") == 0 || std::strcmp(which, "right") == 0 || std::strcmp(which, "pitch") == 0) {
+        alBufferData(buffer, AL_FORMAT_MONO16, tone.data(), ALsizei(tone.size() * 2), 48000);
+        alSourcei(source, AL_BUFFER, ALint(buffer));
+        if (std::strcmp(which, "right") == 0)
+            alSource3f(source, AL_POSITION, 10.0f, 0.0f, 0.0f);
+        if (std::strcmp(which, "pitch") == 0)
+            alSourcef(source, AL_PITCH, 2.0f);
+        Play(source);
+        status = WaitStopped(source) ? 0 : 3;
+    } else if (std::strcmp(which, "ramp") == 0) {
+        alBufferData(buffer, AL_FORMAT_MONO16, constant.data(), ALsizei(constant.size() * 2), 48000);
+        alSourcei(source, AL_BUFFER, ALint(buffer));
+        alSourcei(source, AL_LOOPING, 1);
+        alSourcei(source, AL_SOURCE_NO_PANNING, 1);
+        Play(source);
+        Thread_Sleep(150);
+        alSourcef(source, AL_GAIN, 0.5f);
+        Thread_Sleep(150);
+        alSourceStop(source);
+    }
+    Thread_Sleep(150);
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context);
+    alcCloseDevice(device);
+    std::fflush(stdout);
+    return status;
+}
