@@ -8,36 +8,55 @@
 #include "data/ds_tables.h"
 #include "script/builtin_table.h"
 
-// The trusting forms' whole test: the index and the cell, compared unsigned, so negatives fall outside.
-static CDS_Grid* DsGrid_Trusted(int32_t index, int32_t x, int32_t y)
+// The grid of an index without a call: these accessors are the grid calls compiled code makes most.
+static inline CDS_Grid* DsGrid_At(int32_t index)
 {
     if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(g_DsGrids.count))
         return nullptr;
-    CDS_Grid* grid = static_cast<CDS_Grid*>(g_DsGrids.items[index]);
-    if (!grid || !grid->m_cells || static_cast<uint32_t>(x) >= static_cast<uint32_t>(grid->m_width)
-        || static_cast<uint32_t>(y) >= static_cast<uint32_t>(grid->m_height))
-        return nullptr;
-    return grid;
+    return static_cast<CDS_Grid*>(g_DsGrids.items[index]);
 }
 
-// The validating test: a bad index raises, a cell outside logs the reading or writing line.
-static CDS_Grid* DsGrid_Checked(int32_t index, int32_t x, int32_t y, const char* access)
+// Compared unsigned, so negative coordinates fall outside.
+static inline bool DsGrid_Holds(const CDS_Grid* grid, int32_t x, int32_t y)
+{
+    return grid->m_cells && static_cast<uint32_t>(x) < static_cast<uint32_t>(grid->m_width)
+           && static_cast<uint32_t>(y) < static_cast<uint32_t>(grid->m_height);
+}
+
+// The trusting forms' whole test: the index and the cell, and nothing reported.
+static inline CDS_Grid* DsGrid_Trusted(int32_t index, int32_t x, int32_t y)
+{
+    CDS_Grid* grid = DsGrid_At(index);
+    return grid && DsGrid_Holds(grid, x, y) ? grid : nullptr;
+}
+
+// A bad index raises; a cell outside logs the reading or writing line.
+[[gnu::cold, gnu::noinline]] static CDS_Grid* DsGrid_Refuse(int32_t index, int32_t x, int32_t y, const char* access)
 {
     CDS_Grid* grid = DsGrid_GetOrError(index);
-    if (!grid)
-        return nullptr;
-    if (!grid->m_cells || static_cast<uint32_t>(x) >= static_cast<uint32_t>(grid->m_width)
-        || static_cast<uint32_t>(y) >= static_cast<uint32_t>(grid->m_height)) {
+    if (grid)
         g_pLogConsole->Output("Grid %d, index out of bounds %s [%d,%d] - size is [%d,%d]\n", index, access, x, y,
                               grid->m_width, grid->m_height);
-        return nullptr;
-    }
-    return grid;
+    return nullptr;
 }
 
-static void DsGrid_CopyOut(RValue* result, CDS_Grid* grid, int32_t x, int32_t y)
+static inline CDS_Grid* DsGrid_Checked(int32_t index, int32_t x, int32_t y, const char* access)
 {
-    DsResult_Copy(*result, grid->Cell(x, y));
+    CDS_Grid* grid = DsGrid_At(index);
+    if (grid && DsGrid_Holds(grid, x, y)) [[likely]]
+        return grid;
+    return DsGrid_Refuse(index, x, y, access);
+}
+
+// A number into a result holding nothing to release is a plain copy.
+static inline void DsGrid_CopyOut(RValue* result, CDS_Grid* grid, int32_t x, int32_t y)
+{
+    const RValue* cell = grid->Cell(x, y);
+    if (cell->kind == VALUE_REAL && !RValue_KindHasRelease(result->kind)) {
+        *result = *cell;
+        return;
+    }
+    DsResult_Copy(*result, cell);
 }
 
 void F_DsGridGet(RValue& result, CInstance*, CInstance*, int, RValue* args)
