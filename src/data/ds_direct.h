@@ -4,8 +4,8 @@
 
 struct RValue;
 
-// With the grid checks on: a bad index raises, a cell outside logs, and the result stays undefined.
-// With them off nothing is reported and nothing outside the grid is read.
+// With the grid checks on: a bad index raises, a cell outside logs, and the result is undefined.
+// With them off nothing is reported, nothing outside the grid is touched and a refused read is undefined.
 void F_DsGridGet(RValue* result, int32_t grid, int32_t x, int32_t y);
 void F_DsGridSet(int32_t grid, int32_t x, int32_t y, const RValue* value);
 

@@ -109,11 +109,14 @@ void F_DsGridSetPost(RValue& result, CInstance*, CInstance*, int, RValue* args)
     DsGrid_SetCell(grid, x, y, &args[3]);
 }
 
+// A refused read leaves the result undefined, in either mode.
 void F_DsGridGet(RValue* result, int32_t index, int32_t x, int32_t y)
 {
     CDS_Grid* grid = g_DsGridChecks ? DsGrid_Checked(index, x, y, "reading") : DsGrid_Trusted(index, x, y);
     if (grid)
         DsGrid_CopyOut(result, grid, x, y);
+    else
+        RValue_Release(result);
 }
 
 void F_DsGridSet(int32_t index, int32_t x, int32_t y, const RValue* value)

@@ -449,7 +449,7 @@ TEST_F(DsGridBuiltins, ReleaseModeIsSilentAndStaysInside)
         RValue direct = R(-5);
         F_DsGridGet(&direct, static_cast<int32_t>(std::clamp(c.index, -1e9, 1e9)),
                     static_cast<int32_t>(std::clamp(c.x, -1e9, 1e9)), static_cast<int32_t>(c.y));
-        EXPECT_EQ(CellText(direct), "-5") << "the direct read leaves the result alone";
+        EXPECT_EQ(CellText(direct), "undefined") << "the direct read";
         F_DsGridSet(static_cast<int32_t>(std::clamp(c.index, -1e9, 1e9)), static_cast<int32_t>(std::clamp(c.x, -1e9, 1e9)),
                     static_cast<int32_t>(c.y), &direct);
     }
@@ -469,4 +469,13 @@ TEST_F(DsGridBuiltins, ReleaseModeIsSilentAndStaysInside)
     EXPECT_EQ(Captured([&] { F_DsGridSet(0, 0, 2, &seven); }),
               "Grid 0, index out of bounds writing [0,2] - size is [3,2]\n");
     EXPECT_EQ(RaisedMessage([&] { F_DsGridGet(&direct, 4, 0, 0); }), "Data structure with index does not exist.");
+    direct = R(-5);
+    EXPECT_EQ(Captured([&] { F_DsGridGet(&direct, 0, -1, 0); }),
+              "Grid 0, index out of bounds reading [-1,0] - size is [3,2]\n");
+    EXPECT_EQ(CellText(direct), "undefined");
+    CatchingScope catching;
+    direct = R(-5);
+    F_DsGridGet(&direct, 4, 0, 0);
+    EXPECT_TRUE(g_ErrorFlag);
+    EXPECT_EQ(CellText(direct), "undefined");
 }
