@@ -2,6 +2,7 @@
 #include "data/builtin_registration.h"
 
 #include "data/ds_builtins.h"
+#include "data/misc_builtins.h"
 #include "script/builtin_table.h"
 #include "script/call_stack.h"
 
@@ -11,11 +12,30 @@ void DS_RegisterFunctions()
     Code_Function_Add("ds_set_precision", F_DsSetPrecision, 1, true);
     Code_Function_Add("ds_exists", F_DsExists, 2, true);
 
+    Code_Function_Add("ds_stack_create", F_DsStackCreate, 0, true);
+    Code_Function_Add("ds_stack_destroy", F_DsStackDestroy, 1, true);
+    Code_Function_Add("ds_stack_clear", F_DsStackClear, 1, true);
+    Code_Function_Add("ds_stack_copy", F_DsStackCopy, 2, true);
+    Code_Function_Add("ds_stack_size", F_DsStackSize, 1, true);
+    Code_Function_Add("ds_stack_empty", F_DsStackEmpty, 1, true);
+    Code_Function_Add("ds_stack_push", F_DsStackPush, -1, true);
+    Code_Function_Add("ds_stack_pop", F_DsStackPop, 1, true);
+    Code_Function_Add("ds_stack_top", F_DsStackTop, 1, true);
+    Code_Function_Add("ds_stack_write", F_DsStackWrite, 1, true);
+    Code_Function_Add("ds_stack_read", F_DsStackRead, 2, true);
+
     Code_Function_Add("ds_queue_create", F_DsQueueCreate, 0, true);
+    Code_Function_Add("ds_queue_destroy", F_DsQueueDestroy, 1, true);
     Code_Function_Add("ds_queue_clear", F_DsQueueClear, 1, true);
+    Code_Function_Add("ds_queue_copy", F_DsQueueCopy, 2, true);
     Code_Function_Add("ds_queue_size", F_DsQueueSize, 1, true);
+    Code_Function_Add("ds_queue_empty", F_DsQueueEmpty, 1, true);
     Code_Function_Add("ds_queue_enqueue", F_DsQueueEnqueue, -1, true);
     Code_Function_Add("ds_queue_dequeue", F_DsQueueDequeue, 1, true);
+    Code_Function_Add("ds_queue_head", F_DsQueueHead, 1, true);
+    Code_Function_Add("ds_queue_tail", F_DsQueueTail, 1, true);
+    Code_Function_Add("ds_queue_write", F_DsQueueWrite, 1, true);
+    Code_Function_Add("ds_queue_read", F_DsQueueRead, 2, true);
 
     Code_Function_Add("ds_list_create", F_DsListCreate, 0, true);
     Code_Function_Add("ds_list_destroy", F_DsListDestroy, 1, true);
@@ -73,9 +93,96 @@ void DS_RegisterFunctions()
     Code_Function_Add("ds_map_secure_load", F_DsMapSecureLoad, 1, true);
     Code_Function_Add("ds_map_secure_load_buffer", F_DsMapSecureLoadBuffer, 1, true);
     Code_Function_Add("ds_map_secure_save_buffer", F_DsMapSecureSaveBuffer, 2, true);
+
+    Code_Function_Add("ds_priority_create", F_DsPriorityCreate, 0, true);
+    Code_Function_Add("ds_priority_destroy", F_DsPriorityDestroy, 1, true);
+    Code_Function_Add("ds_priority_clear", F_DsPriorityClear, 1, true);
+    Code_Function_Add("ds_priority_copy", F_DsPriorityCopy, 2, true);
+    Code_Function_Add("ds_priority_size", F_DsPrioritySize, 1, true);
+    Code_Function_Add("ds_priority_empty", F_DsPriorityEmpty, 1, true);
+    Code_Function_Add("ds_priority_add", F_DsPriorityAdd, 3, true);
+    Code_Function_Add("ds_priority_change_priority", F_DsPriorityChangePriority, 3, true);
+    Code_Function_Add("ds_priority_find_priority", F_DsPriorityFindPriority, 2, true);
+    Code_Function_Add("ds_priority_delete_value", F_DsPriorityDeleteValue, 2, true);
+    Code_Function_Add("ds_priority_delete_min", F_DsPriorityDeleteMin, 1, true);
+    Code_Function_Add("ds_priority_find_min", F_DsPriorityFindMin, 1, true);
+    Code_Function_Add("ds_priority_delete_max", F_DsPriorityDeleteMax, 1, true);
+    Code_Function_Add("ds_priority_find_max", F_DsPriorityFindMax, 1, true);
+    Code_Function_Add("ds_priority_write", F_DsPriorityWrite, 1, true);
+    Code_Function_Add("ds_priority_read", F_DsPriorityRead, 2, true);
+
+    Code_Function_Add("ds_grid_create", F_DsGridCreate, 2, true);
+    Code_Function_Add("ds_grid_destroy", F_DsGridDestroy, 1, true);
+    Code_Function_Add("ds_grid_copy", F_DsGridCopy, 2, true);
+    Code_Function_Add("ds_grid_resize", F_DsGridResize, 3, true);
+    Code_Function_Add("ds_grid_width", F_DsGridWidth, 1, true);
+    Code_Function_Add("ds_grid_height", F_DsGridHeight, 1, true);
+    Code_Function_Add("ds_grid_clear", F_DsGridClear, 2, true);
+    Code_Function_Add("ds_grid_set", F_DsGridSet, 4, true);
+    Code_Function_Add("ds_grid_set_pre", F_DsGridSetPre, 4, true);
+    Code_Function_Add("ds_grid_set_post", F_DsGridSetPost, 4, true);
+    Code_Function_Add("ds_grid_add", F_DsGridAdd, 4, true);
+    Code_Function_Add("ds_grid_multiply", F_DsGridMultiply, 4, true);
+    Code_Function_Add("ds_grid_set_region", F_DsGridSetRegion, 6, true);
+    Code_Function_Add("ds_grid_add_region", F_DsGridAddRegion, 6, true);
+    Code_Function_Add("ds_grid_multiply_region", F_DsGridMultiplyRegion, 6, true);
+    Code_Function_Add("ds_grid_set_disk", F_DsGridSetDisk, 5, true);
+    Code_Function_Add("ds_grid_add_disk", F_DsGridAddDisk, 5, true);
+    Code_Function_Add("ds_grid_multiply_disk", F_DsGridMultiplyDisk, 5, true);
+    Code_Function_Add("ds_grid_set_grid_region", F_DsGridSetGridRegion, 8, true);
+    Code_Function_Add("ds_grid_add_grid_region", F_DsGridAddGridRegion, 8, true);
+    Code_Function_Add("ds_grid_multiply_grid_region", F_DsGridMultiplyGridRegion, 8, true);
+    Code_Function_Add("ds_grid_get", F_DsGridGet, 3, true);
+    Code_Function_Add("ds_grid_get_sum", F_DsGridGetSum, 5, true);
+    Code_Function_Add("ds_grid_get_max", F_DsGridGetMax, 5, true);
+    Code_Function_Add("ds_grid_get_min", F_DsGridGetMin, 5, true);
+    Code_Function_Add("ds_grid_get_mean", F_DsGridGetMean, 5, true);
+    Code_Function_Add("ds_grid_get_disk_sum", F_DsGridGetDiskSum, 4, true);
+    Code_Function_Add("ds_grid_get_disk_max", F_DsGridGetDiskMax, 4, true);
+    Code_Function_Add("ds_grid_get_disk_min", F_DsGridGetDiskMin, 4, true);
+    Code_Function_Add("ds_grid_get_disk_mean", F_DsGridGetDiskMean, 4, true);
+    Code_Function_Add("ds_grid_value_exists", F_DsGridValueExists, 6, true);
+    Code_Function_Add("ds_grid_value_x", F_DsGridValueX, 6, true);
+    Code_Function_Add("ds_grid_value_y", F_DsGridValueY, 6, true);
+    Code_Function_Add("ds_grid_value_disk_exists", F_DsGridValueDiskExists, 5, true);
+    Code_Function_Add("ds_grid_value_disk_x", F_DsGridValueDiskX, 5, true);
+    Code_Function_Add("ds_grid_value_disk_y", F_DsGridValueDiskY, 5, true);
+    Code_Function_Add("ds_grid_shuffle", F_DsGridShuffle, 1, true);
+    Code_Function_Add("ds_grid_write", F_DsGridWrite, 1, true);
+    Code_Function_Add("ds_grid_read", F_DsGridRead, 2, true);
+    Code_Function_Add("ds_grid_sort", F_DsGridSort, 3, true);
 }
 
+// The instance and struct namesakes share one function.
 void Misc_RegisterFunctions()
 {
+    Code_Function_Add("event_inherited", F_EventInherited, 0, true);
+    Code_Function_Add("event_perform", F_EventPerform, 2, true);
+    Code_Function_Add("event_user", F_EventUser, 1, true);
+    Code_Function_Add("event_perform_object", F_EventPerformObject, 3, true);
+
     Code_Function_Add("debug_get_callstack", F_DebugGetCallstack, -1, true);
+
+    Code_Function_Add("alarm_set", F_AlarmSet, 2, true);
+    Code_Function_Add("alarm_get", F_AlarmGet, 1, true);
+
+    Code_Function_Add("variable_global_exists", F_VariableGlobalExists, 1, true);
+    Code_Function_Add("variable_global_get", F_VariableGlobalGet, 1, true);
+    Code_Function_Add("variable_global_set", F_VariableGlobalSet, 2, true);
+    Code_Function_Add("variable_instance_exists", F_VariableInstanceExists, 2, true);
+    Code_Function_Add("variable_instance_get", F_VariableInstanceGet, 2, true);
+    Code_Function_Add("variable_instance_set", F_VariableInstanceSet, 3, true);
+    Code_Function_Add("variable_instance_get_names", F_VariableInstanceGetNames, 1, true);
+    Code_Function_Add("variable_instance_names_count", F_VariableInstanceNamesCount, 1, true);
+    Code_Function_Add("variable_struct_exists", F_VariableInstanceExists, 2, true);
+    Code_Function_Add("variable_struct_get", F_VariableInstanceGet, 2, true);
+    Code_Function_Add("variable_struct_set", F_VariableInstanceSet, 3, true);
+    Code_Function_Add("variable_struct_set_pre", F_VariableStructSetPre, 3, true);
+    Code_Function_Add("variable_struct_set_post", F_VariableStructSetPost, 3, true);
+    Code_Function_Add("variable_struct_get_names", F_VariableInstanceGetNames, 1, true);
+    Code_Function_Add("variable_struct_names_count", F_VariableInstanceNamesCount, 1, true);
+    Code_Function_Add("variable_struct_remove", F_VariableStructRemove, 2, true);
+
+    Code_Function_Add("game_set_speed", F_GameSetSpeed, 2, true);
+    Code_Function_Add("game_get_speed", F_GameGetSpeed, 2, true);
 }

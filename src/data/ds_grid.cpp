@@ -17,6 +17,7 @@
 struct DsGridRange {
     int64_t x0, x1, y0, y1;
     bool disk;
+    bool huge; // r * r would overflow: membership by hypot instead
     double xm, ym, r;
 };
 
@@ -64,6 +65,7 @@ static DsGridRange DsGrid_Disk(const CDS_Grid* g, double xm, double ym, double r
     range.xm = xm;
     range.ym = ym;
     range.r = r;
+    range.huge = r > 1e150;
     return range;
 }
 
@@ -77,7 +79,8 @@ static void DsGrid_Scan(CDS_Grid* g, const DsGridRange& range, Visit visit)
         for (int64_t y = range.y0; y <= range.y1; ++y) {
             if (range.disk) {
                 double dx = static_cast<double>(x) - range.xm, dy = static_cast<double>(y) - range.ym;
-                if (!(range.r * range.r >= dx * dx + dy * dy))
+                bool inside = range.huge ? std::hypot(dx, dy) <= range.r : range.r * range.r >= dx * dx + dy * dy;
+                if (!inside)
                     continue;
             }
             visit(static_cast<int32_t>(x), static_cast<int32_t>(y), g->Cell(static_cast<int32_t>(x), static_cast<int32_t>(y)));

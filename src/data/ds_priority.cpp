@@ -91,7 +91,14 @@ void CDS_Priority::DeleteExtreme(RValue* out, int direction)
     if (m_count == 0)
         return;
     int32_t b = Extreme(direction);
-    RValue_Assign(out, &m_values[b]);
+    RValue* value = &m_values[b];
+    if (RValue_Kind(value) == VALUE_PTR && (value->flags & RVALUE_FLAG_OWNED)) {
+        // An owned pointer leaves with the value handed out, so removing the entry cannot delete it.
+        *out = *value;
+        DsSlot_SetZero(value);
+    } else {
+        RValue_Assign(out, value);
+    }
     RemoveEntry(b);
 }
 

@@ -183,6 +183,30 @@ CDS_Queue* DsQueue_GetOrError(int32_t index)
     return queue;
 }
 
+CDS_Grid* DsGrid_GetOrError(int32_t index)
+{
+    CDS_Grid* grid = DsGrid_Get(index);
+    if (!grid)
+        RaiseError("%s", DS_MISSING_MESSAGE);
+    return grid;
+}
+
+CDS_Stack* DsStack_GetOrError(int32_t index)
+{
+    CDS_Stack* stack = DsStack_Get(index);
+    if (!stack)
+        RaiseError("%s", DS_MISSING_MESSAGE);
+    return stack;
+}
+
+CDS_Priority* DsPriority_GetOrError(int32_t index)
+{
+    CDS_Priority* priority = DsPriority_Get(index);
+    if (!priority)
+        RaiseError("%s", DS_MISSING_MESSAGE);
+    return priority;
+}
+
 void DsTable_Destroy(int32_t kind, int32_t index)
 {
     DsTable* table = DsTable_OfKind(kind);

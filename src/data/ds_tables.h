@@ -60,6 +60,9 @@ CDS_Priority* DsPriority_Get(int32_t index);
 // Raises "Data structure with index does not exist." and gives null for an invalid index.
 CDS_List* DsList_GetOrError(int32_t index);
 CDS_Queue* DsQueue_GetOrError(int32_t index);
+CDS_Grid* DsGrid_GetOrError(int32_t index);
+CDS_Stack* DsStack_GetOrError(int32_t index);
+CDS_Priority* DsPriority_GetOrError(int32_t index);
 
 // Destroys the container and empties its slot. Lists and maps raise only for an index outside
 // [0, count) and ignore an empty slot; the other kinds raise for an empty slot too.

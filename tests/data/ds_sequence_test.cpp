@@ -228,6 +228,33 @@ TEST(DsPriority, DeleteValueLeavesNoSecondReference)
     EXPECT_EQ(deaths, 1);
 }
 
+// The value handed out by a removal keeps its object alive and is its one owner.
+TEST(DsPriority, DeleteMinHandsOutAnOwnedPointerOnce)
+{
+    for (bool max : {false, true}) {
+        int deaths = 0;
+        {
+            CDS_Priority queue;
+            RValue owned = OwnedPtr(&deaths), other = V_Real(5), low = V_Real(0), high = V_Real(9);
+            queue.Add(&owned, max ? &high : &low);
+            queue.Add(&other, max ? &low : &high);
+            RValue out = V_Real(0);
+            if (max)
+                queue.DeleteMax(&out);
+            else
+                queue.DeleteMin(&out);
+            ASSERT_EQ(RValue_Kind(&out), VALUE_PTR);
+            EXPECT_EQ(deaths, 0) << "removed, but still held by the result";
+            EXPECT_EQ(static_cast<CountedOwned*>(out.ptr)->m_deaths, &deaths);
+            queue.Clear();
+            EXPECT_EQ(deaths, 0);
+            RValue_Release(&out);
+            EXPECT_EQ(deaths, 1);
+        }
+        EXPECT_EQ(deaths, 1);
+    }
+}
+
 TEST(DsPriority, TextPrioritiesAndCopy)
 {
     CDS_Priority queue;

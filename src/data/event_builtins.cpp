@@ -1,0 +1,58 @@
+// Events run by hand from scripts: the parent's handler, any event of self, user events, another object's handler.
+#include "core/argument_getters.h"
+#include "data/misc_builtins.h"
+#include "instance/object_table.h"
+#include "script/event.h"
+#include "script/event_state.h"
+
+// User event n is the other event n + 10.
+constexpr int32_t EVENT_USER_FIRST = 10;
+
+// The parent of the object whose handler is running; -1 when either is missing.
+static int32_t Event_RunningParent()
+{
+    const CObject* running = Object_Data(g_EventObject);
+    return running && running->m_parent ? running->m_parent->m_index : -1;
+}
+
+void F_EventInherited(CInstance* self, CInstance* other)
+{
+    int32_t parent = Event_RunningParent();
+    if (parent >= 0)
+        PerformEvent_AsObject(self, other, parent, g_EventType, g_EventNumber);
+}
+
+void F_EventPerform(CInstance* self, CInstance* other, int32_t type, int32_t number)
+{
+    PerformEvent_Instance(self, other, type, number);
+}
+
+void F_EventUser(CInstance* self, CInstance* other, int32_t n)
+{
+    PerformEvent_Instance(self, other, EVENT_OTHER, n + EVENT_USER_FIRST);
+}
+
+void F_EventPerformObject(CInstance* self, CInstance* other, int32_t object, int32_t type, int32_t number)
+{
+    PerformEvent_AsObject(self, other, object, type, number);
+}
+
+void F_EventInherited(RValue&, CInstance* self, CInstance* other, int, RValue*)
+{
+    F_EventInherited(self, other);
+}
+
+void F_EventPerform(RValue&, CInstance* self, CInstance* other, int, RValue* args)
+{
+    F_EventPerform(self, other, ZyGetInt32(args, 0), ZyGetInt32(args, 1));
+}
+
+void F_EventUser(RValue&, CInstance* self, CInstance* other, int, RValue* args)
+{
+    F_EventUser(self, other, ZyGetInt32(args, 0));
+}
+
+void F_EventPerformObject(RValue&, CInstance* self, CInstance* other, int, RValue* args)
+{
+    F_EventPerformObject(self, other, ZyGetInt32(args, 0), ZyGetInt32(args, 1), ZyGetInt32(args, 2));
+}
