@@ -63,10 +63,9 @@ uint8_t* IBuffer::Decompress(int32_t* length)
         g_pLogConsole->Output("inflateInit failed with error:%d\n", status);
         return nullptr;
     }
-    int64_t step = int64_t{m_usedSize} * 2 > 8192 ? int64_t{m_usedSize} * 2 : 8192;
-    if (step > BUFFER_INFLATE_LIMIT)
-        step = BUFFER_INFLATE_LIMIT;
-    int64_t capacity = step;
+    int64_t capacity = int64_t{m_usedSize} * 2 > 8192 ? int64_t{m_usedSize} * 2 : 8192;
+    if (capacity > BUFFER_INFLATE_LIMIT)
+        capacity = BUFFER_INFLATE_LIMIT;
     auto* block = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(capacity), __FILE__, __LINE__, false));
     if (!block) {
         inflateEnd(&z);
@@ -87,7 +86,8 @@ uint8_t* IBuffer::Decompress(int32_t* length)
         // A small input must not become an unbounded output.
         if (capacity >= BUFFER_INFLATE_LIMIT)
             return Buffer_InflateFailed(&z, Z_MEM_ERROR, block);
-        int64_t grown = capacity + step < BUFFER_INFLATE_LIMIT ? capacity + step : BUFFER_INFLATE_LIMIT;
+        // Doubling keeps the copies of a large output linear in its size.
+        int64_t grown = capacity * 2 < BUFFER_INFLATE_LIMIT ? capacity * 2 : BUFFER_INFLATE_LIMIT;
         auto* bigger = static_cast<uint8_t*>(MemoryManager::ReAlloc(block, size_t(grown), __FILE__, __LINE__));
         if (!bigger)
             return Buffer_InflateFailed(&z, Z_MEM_ERROR, block);
