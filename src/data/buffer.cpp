@@ -106,6 +106,21 @@ bool IBuffer::Resize(int64_t newSize)
     return true;
 }
 
+// Typed values are 1, 2, 4 or 8 bytes: copies of a known size need no library call.
+static inline void Buffer_CopySmall(uint8_t* to, const uint8_t* from, int32_t n)
+{
+    switch (n) {
+    case 1: *to = *from; break;
+    case 2: std::memcpy(to, from, 2); break;
+    case 4: std::memcpy(to, from, 4); break;
+    case 8: std::memcpy(to, from, 8); break;
+    default:
+        if (n > 0)
+            std::memcpy(to, from, size_t(n));
+        break;
+    }
+}
+
 // Byte by byte round the end of a wrap buffer, moving the position and the alignment grid with it.
 static void Buffer_WrapTransfer(IBuffer* b, uint8_t* bytes, int32_t n, bool write)
 {
@@ -123,7 +138,7 @@ static void Buffer_WrapTransfer(IBuffer* b, uint8_t* bytes, int32_t n, bool writ
 
 int32_t IBuffer::Write(int32_t type, const RValue* value)
 {
-    if (!Align())
+    if (NeedsAlign() && !Align())
         return BUFFER_NO_ROOM;
     if (m_position >= m_size && m_type != BUFFER_GROW)
         return BUFFER_NO_ROOM;
@@ -152,8 +167,7 @@ int32_t IBuffer::WriteEncoded(const uint8_t* bytes, int32_t n)
         if (!Resize(grown < BUFFER_MAX_SIZE ? grown : BUFFER_MAX_SIZE))
             return BUFFER_NO_ROOM;
     }
-    if (n > 0)
-        std::memcpy(m_data + m_position, bytes, size_t(n));
+    Buffer_CopySmall(m_data + m_position, bytes, n);
     m_position = int32_t(end);
     MarkUsed(m_position);
     return BUFFER_OK;
@@ -169,7 +183,7 @@ static int64_t Buffer_StringLength(const IBuffer* b, int64_t from)
 int32_t IBuffer::Read(int32_t type, RValue* out)
 {
     Buffer_SetReal(out, 0);
-    if (!Align() || m_position >= m_size) {
+    if ((NeedsAlign() && !Align()) || m_position >= m_size) {
         Buffer_SetReal(out, BUFFER_READ_FAILED);
         return BUFFER_BAD_TYPE;
     }
@@ -190,7 +204,7 @@ int32_t IBuffer::Read(int32_t type, RValue* out)
         }
         Buffer_WrapTransfer(this, scratch, n, false);
     } else {
-        std::memcpy(scratch, m_data + m_position, size_t(n));
+        Buffer_CopySmall(scratch, m_data + m_position, n);
         m_position += n;
     }
     Buffer_Decode(type, scratch, out);

@@ -125,6 +125,8 @@ protected:
     void MarkUsed(int64_t end);
     // n encoded bytes at the aligned position: grown, wrapped round or refused by the kind.
     int32_t WriteEncoded(const uint8_t* bytes, int32_t n);
+    // Alignment 1 leaves every position as it is, except a wrap buffer's past its end.
+    bool NeedsAlign() const { return m_alignment > 1 || m_type == BUFFER_WRAP; }
     // The position aligned for a typed access (a wrap buffer brought inside); false when it would
     // pass INT32_MAX.
     bool Align();
@@ -141,7 +143,11 @@ public:
 };
 
 // Bytes per item for types 1..12 but 11; 0 for strings, texts and everything else.
-int32_t Buffer_SizeOf(int32_t type);
+inline int32_t Buffer_SizeOf(int32_t type)
+{
+    constexpr int8_t sizes[] = {0, 1, 1, 2, 2, 4, 4, 2, 4, 8, 1, 0, 8};
+    return type >= 1 && type <= 12 ? sizes[type] : 0;
+}
 // 1 for requests up to 1, else the next power of two, at most 1024.
 int32_t Buffer_RoundAlignment(int32_t request);
 // IEEE 754 binary16 from a real, ties away from zero, and back exactly.

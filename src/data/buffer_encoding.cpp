@@ -8,12 +8,6 @@
 #include "core/value_convert.h"
 #include "data/buffer.h"
 
-int32_t Buffer_SizeOf(int32_t type)
-{
-    static const int32_t sizes[] = {0, 1, 1, 2, 2, 4, 4, 2, 4, 8, 1, 0, 8};
-    return type >= 1 && type <= 12 ? sizes[type] : 0;
-}
-
 int32_t Buffer_RoundAlignment(int32_t request)
 {
     int32_t alignment = 1;
@@ -69,14 +63,7 @@ double Buffer_RealFromHalf(uint16_t h)
     return f;
 }
 
-template <typename T>
-static int32_t Buffer_Put(uint8_t* scratch, T v)
-{
-    std::memcpy(scratch, &v, sizeof v);
-    return int32_t(sizeof v);
-}
-
-int32_t Buffer_Encode(int32_t type, const RValue* value, uint8_t* scratch, const uint8_t** bytes, bool fill)
+int32_t Buffer_EncodeOther(int32_t type, const RValue* value, uint8_t* scratch, const uint8_t** bytes, bool fill)
 {
     *bytes = scratch;
     switch (type) {
@@ -104,47 +91,6 @@ int32_t Buffer_Encode(int32_t type, const RValue* value, uint8_t* scratch, const
         return int32_t(length) + (type == BUFFER_STRING ? 1 : 0);
     }
     default: return -1;
-    }
-}
-
-template <typename T>
-static T Buffer_Get(const uint8_t* bytes)
-{
-    T v;
-    std::memcpy(&v, bytes, sizeof v);
-    return v;
-}
-
-static void Buffer_SetInt32(RValue* out, int32_t v)
-{
-    out->v64 = 0;
-    out->v32 = v;
-    out->flags = 0;
-    out->kind = VALUE_INT32;
-}
-
-static void Buffer_SetInt64(RValue* out, int64_t v)
-{
-    out->v64 = v;
-    out->flags = 0;
-    out->kind = VALUE_INT64;
-}
-
-void Buffer_Decode(int32_t type, const uint8_t* bytes, RValue* out)
-{
-    switch (type) {
-    case BUFFER_U8: Buffer_SetInt32(out, bytes[0]); break;
-    case BUFFER_S8: Buffer_SetInt32(out, int8_t(bytes[0])); break;
-    case BUFFER_U16: Buffer_SetInt32(out, Buffer_Get<uint16_t>(bytes)); break;
-    case BUFFER_S16: Buffer_SetInt32(out, Buffer_Get<int16_t>(bytes)); break;
-    case BUFFER_U32: Buffer_SetInt64(out, Buffer_Get<uint32_t>(bytes)); break;
-    case BUFFER_S32: Buffer_SetInt32(out, Buffer_Get<int32_t>(bytes)); break;
-    case BUFFER_F16: Buffer_SetReal(out, Buffer_RealFromHalf(Buffer_Get<uint16_t>(bytes))); break;
-    case BUFFER_F32: Buffer_SetReal(out, Buffer_Get<float>(bytes)); break;
-    case BUFFER_F64: Buffer_SetReal(out, Buffer_Get<double>(bytes)); break;
-    case BUFFER_BOOL: Buffer_SetInt32(out, bytes[0]); break;
-    case BUFFER_U64: Buffer_SetInt64(out, Buffer_Get<int64_t>(bytes)); break;
-    default: Buffer_SetReal(out, 0); break;
     }
 }
 
