@@ -78,9 +78,11 @@ TEST_F(BufferTableTest, ThreadsReserveWhileTheMainThreadLooksUp)
     std::thread watcher([&] {
         while (!stop.load()) {
             EXPECT_EQ(Buffer_Get(mine), expected);
-            for (int32_t id = 0; id < Buffer_GetTableSize(); id++)
-                if (IBuffer* b = Buffer_Get(id))
+            for (int32_t id = 0; id < Buffer_GetTableSize(); id++) {
+                if (IBuffer* b = Buffer_Get(id)) {
                     EXPECT_GE(b->m_size, 8);
+                }
+            }
             lookups++;
         }
     });
