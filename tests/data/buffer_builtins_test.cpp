@@ -8,6 +8,8 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -456,6 +458,35 @@ TEST_F(BufferBuiltins, AsynchronousRowsGiveTheirPresets)
     EXPECT_EQ(Real("buffer_async_group_end"), -1);
     EXPECT_EQ(Real("buffer_async_group_option", {name, V_Real(1)}), 0);
     RValue_Release(&name);
+}
+
+} // namespace
+
+namespace {
+
+// The rows enter the function table in the family's order with their argument counts; compiled code
+// names them by index.
+TEST(BufferRegistration, RowsInOrderWithTheirArgumentCounts)
+{
+    Code_Function_FreeTable();
+    Buffer_RegisterFunctions();
+    const std::pair<const char*, int32_t> rows[] = {
+        {"buffer_create", 3}, {"buffer_delete", 1}, {"buffer_write", 3}, {"buffer_read", 2}, {"buffer_poke", 4},
+        {"buffer_peek", 3}, {"buffer_seek", 3}, {"buffer_save", 2}, {"buffer_save_ext", 4}, {"buffer_load", 1},
+        {"buffer_load_ext", 3}, {"buffer_load_partial", 5}, {"buffer_save_async", 4}, {"buffer_load_async", 4},
+        {"buffer_async_group_begin", 1}, {"buffer_async_group_end", 0}, {"buffer_async_group_option", 2},
+        {"buffer_copy", 5}, {"buffer_exists", 1}, {"buffer_get_type", 1}, {"buffer_get_alignment", 1},
+        {"buffer_fill", 5}, {"buffer_get_size", 1}, {"buffer_tell", 1}, {"buffer_resize", 2}, {"buffer_md5", 3},
+        {"buffer_sha1", 3}, {"buffer_crc32", 3}, {"buffer_base64_encode", 3}, {"buffer_base64_decode", 1},
+        {"buffer_base64_decode_ext", 3}, {"buffer_sizeof", 1}, {"buffer_get_address", 1}, {"buffer_compress", 3},
+        {"buffer_decompress", 1},
+    };
+    ASSERT_EQ(Code_Function_Count(), int32_t(std::size(rows)));
+    for (int32_t i = 0; i < int32_t(std::size(rows)); i++) {
+        EXPECT_STREQ(g_BuiltinFunctions.rows[i].name, rows[i].first) << i;
+        EXPECT_EQ(Code_Function_GetArgCount(i), rows[i].second) << rows[i].first;
+    }
+    Code_Function_FreeTable();
 }
 
 } // namespace
