@@ -155,8 +155,9 @@ int32_t IBuffer::WriteEncoded(const uint8_t* bytes, int32_t n)
     int64_t end = int64_t{m_position} + n;
     if (end > m_size) {
         if (m_type == BUFFER_WRAP) {
+            // The value reached the end: the bytes up to it count as used, as a poke round the end does.
             Buffer_WrapTransfer(this, const_cast<uint8_t*>(bytes), n, true);
-            MarkUsed(m_position);
+            MarkUsed(m_size);
             return BUFFER_OK;
         }
         if (m_type != BUFFER_GROW || end > BUFFER_MAX_SIZE)

@@ -76,6 +76,7 @@ TEST(BufferObject, WrapBufferGoesRoundAndShiftsItsAlignmentGrid)
     EXPECT_EQ(Bytes(b), (std::vector<uint8_t>{3, 4, 0, 0, 0, 0, 0, 0, 1, 2}));
     EXPECT_EQ(b.m_wrapPhase, 2);
     EXPECT_EQ(b.m_position, 2);
+    EXPECT_EQ(b.m_usedSize, 10) << "bytes 8 and 9 are saved too";
     ASSERT_EQ(WriteReal(b, BUFFER_U32, 0x08070605), BUFFER_OK);
     EXPECT_EQ(Bytes(b, 2, 4), (std::vector<uint8_t>{5, 6, 7, 8})) << "2 + 2 is on the grid already";
     EXPECT_EQ(b.m_position, 6);
