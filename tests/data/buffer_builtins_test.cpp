@@ -293,6 +293,15 @@ TEST_F(BufferBuiltins, DigestsAndBase64)
     EXPECT_EQ(Buffer_CountLive(), live) << "no slot taken";
     RValue_Release(&empty);
 
+    // Digests cover the whole size, Base64 only what was written.
+    double half = Create(4, BUFFER_FIXED);
+    Real("buffer_write", {V_Real(half), V_Real(BUFFER_U16), V_Real(0x0201)});
+    double zeros = Holding(std::string("\x01\x02\0\0", 4));
+    EXPECT_EQ(Text("buffer_md5", {V_Real(half), V_Real(0), V_Real(-1)}),
+              Text("buffer_md5", {V_Real(zeros), V_Real(0), V_Real(-1)}));
+    EXPECT_EQ(Text("buffer_base64_encode", {V_Real(half), V_Real(0), V_Real(-1)}), "AQI=");
+    EXPECT_EQ(Text("buffer_base64_encode", {V_Real(zeros), V_Real(0), V_Real(-1)}), "AQIAAA==");
+
     RValue at = V_String("/w==");
     Call("buffer_base64_decode_ext", {V_Real(abc), at, V_Real(1)});
     EXPECT_EQ(Text("buffer_base64_encode", {V_Real(abc), V_Real(0), V_Real(-1)}), "Yf9j");
@@ -428,7 +437,14 @@ TEST_F(BufferBuiltins, SavingAndLoadingFiles)
     Call("buffer_load_partial", {V_Real(partial), fiftyName, V_Real(0), V_Real(2), V_Real(1)});
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(Buffer_Get(int32_t(partial))->m_data), 4),
               std::string("\0ax\0", 4));
-    Call("buffer_load_ext", {V_Real(partial), fiftyName, V_Real(9)});
+    // A copy refused at an offset past the end still counts as a load.
+    EXPECT_TRUE(Buffer_Get(int32_t(partial))->Load("fifty.bin", 0, -1, 9));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(Buffer_Get(int32_t(partial))->m_data), 4),
+              std::string("\0ax\0", 4));
+    double ring = Create(3, BUFFER_WRAP);
+    Call("buffer_load_ext", {V_Real(ring), fiftyName, V_Real(2)});
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(Buffer_Get(int32_t(ring))->m_data), 3), "xxx")
+        << "the file went round the wrap buffer, its last bytes staying";
 
     int32_t tableSize = Buffer_GetTableSize();
     int32_t live = Buffer_CountLive();
