@@ -50,12 +50,6 @@ void IBuffer::InitWithMemory(void* bytes, int32_t size, int32_t type, int32_t al
     m_ownsMemory = owns;
 }
 
-void IBuffer::MarkUsed(int64_t end)
-{
-    if (end > m_usedSize)
-        m_usedSize = int32_t(end < m_size ? end : m_size);
-}
-
 int32_t IBuffer::Remaining() const
 {
     return m_usedSize > m_position ? m_usedSize - m_position : 0;
@@ -147,7 +141,13 @@ int32_t IBuffer::Write(int32_t type, const RValue* value)
     uint8_t scratch[8];
     const uint8_t* bytes;
     int32_t n = Buffer_Encode(type, value, scratch, &bytes);
-    return WriteEncoded(bytes, n);
+    int64_t end = int64_t{m_position} + n;
+    if (end > m_size)
+        return WriteEncoded(bytes, n);
+    Buffer_CopySmall(m_data + m_position, bytes, n);
+    m_position = int32_t(end);
+    MarkUsed(end);
+    return BUFFER_OK;
 }
 
 int32_t IBuffer::WriteEncoded(const uint8_t* bytes, int32_t n)

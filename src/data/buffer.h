@@ -122,7 +122,11 @@ public:
     int32_t m_asyncUserCount = 0; // pending asynchronous loads; such a buffer cannot be deleted
 
 protected:
-    void MarkUsed(int64_t end);
+    void MarkUsed(int64_t end)
+    {
+        if (end > m_usedSize)
+            m_usedSize = int32_t(end < m_size ? end : m_size);
+    }
     // n encoded bytes at the aligned position: grown, wrapped round or refused by the kind.
     int32_t WriteEncoded(const uint8_t* bytes, int32_t n);
     // Alignment 1 leaves every position as it is, except a wrap buffer's past its end.
