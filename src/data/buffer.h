@@ -1,57 +1,166 @@
-// IBuffer: a growing byte stream of typed items; only what saved values need so far.
+// IBuffer: a block of bytes with a position, an alignment and a kind that decides what happens at its end.
 #pragma once
 #include <climits>
 #include <cstdint>
 
-struct RValue;
+#include "core/rvalue.h"
 
 enum BufferDataType : int32_t {
+    BUFFER_U8 = 1,
+    BUFFER_S8 = 2,
+    BUFFER_U16 = 3,
+    BUFFER_S16 = 4,
     BUFFER_U32 = 5,
     BUFFER_S32 = 6,
+    BUFFER_F16 = 7,
     BUFFER_F32 = 8,
     BUFFER_F64 = 9,
+    BUFFER_BOOL = 10,
     BUFFER_STRING = 11,
-    BUFFER_TEXT = 13, // the characters without a terminator
     BUFFER_U64 = 12,
+    BUFFER_TEXT = 13, // the characters without a terminator
 };
+
+enum BufferKind : int32_t {
+    BUFFER_FIXED = 0,
+    BUFFER_GROW = 1,
+    BUFFER_WRAP = 2,
+    BUFFER_FAST = 3,
+    BUFFER_VBUFFER = 4,
+};
+
+enum BufferSeekBase : int32_t {
+    BUFFER_SEEK_START = 0,
+    BUFFER_SEEK_RELATIVE = 1,
+    BUFFER_SEEK_END = 2,
+};
+
+// Status codes of the typed operations.
+constexpr int32_t BUFFER_OK = 0;
+constexpr int32_t BUFFER_BAD_TYPE = -1;  // unknown type, or a read that found nothing
+constexpr int32_t BUFFER_NO_ROOM = -2;
+constexpr int32_t BUFFER_BYTES_ONLY = -4; // a byte-only buffer got another type
+
+// Positions and sizes stay 32-bit for scripts; no buffer grows past this, so size + alignment fits.
+constexpr int64_t BUFFER_MAX_SIZE = int64_t{INT32_MAX} - 1024;
+// A failed read leaves this real in the value it was reading into.
+constexpr double BUFFER_READ_FAILED = -3.0;
+// Decompression refuses to produce more than this.
+constexpr int64_t BUFFER_INFLATE_LIMIT = int64_t{256} << 20;
 
 class IBuffer {
 public:
-    IBuffer() = default;
-    ~IBuffer();
+    // An empty growing buffer with no block: the target of loads that size it.
+    IBuffer();
+    // A zero-filled buffer; the alignment is rounded by Buffer_RoundAlignment. A size past
+    // BUFFER_MAX_SIZE (or below 0) makes an empty buffer of the kind.
+    IBuffer(int32_t size, int32_t type, int32_t alignment);
+    virtual ~IBuffer();
     IBuffer(const IBuffer&) = delete;
     IBuffer& operator=(const IBuffer&) = delete;
 
-    // Writes one item of the type at the position and advances; type 6 stores the real as an int32.
-    void Write(int32_t type, const RValue* value);
-    // Reads one item into a number value (an int64 for type 12); false, with 0, past the end.
-    bool Read(int32_t type, RValue* out);
-    void WriteString(const char* text);
-    // A BUFFER_S32 item from and to a plain integer; a read past the end gives false and 0.
-    void WriteInt32(int32_t v);
-    bool ReadInt32(int32_t* v);
-    // count items of elementSize bytes each, copied as they are.
-    void WriteBytes(const void* data, int32_t elementSize, int32_t count)
-    {
-        int64_t total = int64_t{elementSize} * count;
-        if (total > 0 && total <= INT32_MAX)
-            WriteBytes(data, static_cast<int32_t>(total));
-    }
-    // A BUFFER_TEXT item: length characters at the position. 0 when written, -1 when the buffer cannot
-    // take them (nothing is written then).
-    int32_t WriteText(const char* text, int32_t length);
-    // Copies up to count bytes from the position on, advancing past them; the number copied.
-    int32_t ReadRaw(void* out, int32_t count);
-    // A new memory-manager copy of the text, or null past the end.
-    char* ReadString();
-    int32_t Remaining() const { return m_size - m_position; }
+    // Over caller memory (not rounded); with owns the buffer frees it (a memory-manager block).
+    void InitWithMemory(void* bytes, int32_t size, int32_t type, int32_t alignment, bool owns);
 
+    // Typed access at the position, aligned; statuses BUFFER_OK and the negative codes.
+    virtual int32_t Write(int32_t type, const RValue* value);
+    // out becomes the value (int32, int64, real or a new string); the caller releases it.
+    virtual int32_t Read(int32_t type, RValue* out);
+    // At an absolute offset: no alignment, growth or position change; failures leave out alone.
+    virtual void Peek(int32_t offset, int32_t type, RValue* out);
+    virtual void Poke(int32_t offset, int32_t type, const RValue* value);
+
+    // Raw bytes at the position; type must be BUFFER_U8.
+    int32_t WriteArray(int32_t type, const void* bytes, int32_t count);
+    int32_t Seek(int32_t base, int32_t offset);
+    // False for a size below 0 or past BUFFER_MAX_SIZE, or a failed allocation; nothing changes then.
+    bool Resize(int64_t newSize);
+    void Fill(int32_t offset, int32_t count, int32_t type, const RValue* value, int32_t stride, bool zeroGaps);
+    // The destination offset after the last byte, or -1.
+    int32_t Copy(int32_t srcOffset, int32_t count, IBuffer* destination, int32_t destOffset);
+
+    // Digests of [0, size) (a wrap buffer's region goes round its end) and the encodings and files of
+    // the used region [0, usedSize).
+    bool Save(const char* name, int32_t offset, int32_t count);
+    bool Load(const char* name, int32_t sourceOffset, int32_t sourceCount, int32_t destOffset);
+    bool LoadFromMemory(const void* bytes, int64_t length, int32_t sourceOffset, int32_t sourceCount, int32_t destOffset);
+    void Base64Encode(RValue* out, int32_t offset, int32_t count);
+    bool Base64Decode(const char* text, int32_t destOffset, int32_t count);
+    void MD5(RValue* out, int32_t offset, int32_t count);
+    void SHA1(RValue* out, int32_t offset, int32_t count);
+    void CRC32(RValue* out, int32_t offset, int32_t count);
+    // New memory-manager blocks the caller owns, or null; *length their byte count.
+    uint8_t* Compress(int32_t offset, int32_t count, int32_t* length);
+    uint8_t* Decompress(int32_t* length);
+
+    // A Write of BUFFER_STRING; a null text is written as the one-byte text 4.
+    int32_t WriteString(const char* text);
+    // A new memory-manager copy of the string at the position, or null when nothing was read.
+    char* ReadString();
+    // A BUFFER_TEXT item without building a value.
+    int32_t WriteText(const char* text, int32_t length);
+    // Stream-style raw transfer of elementSize * count bytes at the position, no alignment; the bytes moved.
+    int32_t WriteBytes(const void* bytes, int32_t elementSize, int32_t count);
+    int32_t ReadBytes(void* bytes, int32_t elementSize, int32_t count);
+    // A BUFFER_S32 item from and to a plain integer; 0 and false when nothing was read.
+    int32_t WriteInt32(int32_t v);
+    bool ReadInt32(int32_t* v);
+    // Written bytes not yet read: usedSize - position, at least 0.
+    int32_t Remaining() const;
+
+    uint8_t* m_block = nullptr;
+    int32_t m_blockSize = 0;
     uint8_t* m_data = nullptr;
     int32_t m_size = 0;
-    int32_t m_capacity = 0;
+    int32_t m_alignment = 1;
+    int32_t m_type = BUFFER_GROW;
     int32_t m_position = 0;
+    int32_t m_usedSize = 0;
+    int32_t m_wrapPhase = 0; // how far a wrap buffer's alignment grid has shifted by wrap-arounds
+    RValue m_scratch;
+    bool m_ownsMemory = true;
+    int32_t m_asyncUserCount = 0; // pending asynchronous loads; such a buffer cannot be deleted
 
-private:
-    void WriteBytes(const void* bytes, int32_t count);
-    bool ReadBytes(void* bytes, int32_t count);
+protected:
+    void MarkUsed(int64_t end)
+    {
+        if (end > m_usedSize)
+            m_usedSize = int32_t(end < m_size ? end : m_size);
+    }
+    // n encoded bytes at the aligned position: grown, wrapped round or refused by the kind.
+    int32_t WriteEncoded(const uint8_t* bytes, int32_t n);
+    // Alignment 1 leaves every position as it is, except a wrap buffer's past its end.
+    bool NeedsAlign() const { return m_alignment > 1 || m_type == BUFFER_WRAP; }
+    // The position aligned for a typed access (a wrap buffer brought inside); false when it would
+    // pass INT32_MAX.
+    bool Align();
 };
+
+// Kind fast: single bytes only, without alignment, growth or wrap-around.
+class Buffer_Fast : public IBuffer {
+public:
+    Buffer_Fast(int32_t size, int32_t alignment) : IBuffer(size, BUFFER_FAST, alignment) {}
+    int32_t Write(int32_t type, const RValue* value) override;
+    int32_t Read(int32_t type, RValue* out) override;
+    void Peek(int32_t offset, int32_t type, RValue* out) override;
+    void Poke(int32_t offset, int32_t type, const RValue* value) override;
+};
+
+// Bytes per item for types 1..12 but 11; 0 for strings, texts and everything else.
+inline int32_t Buffer_SizeOf(int32_t type)
+{
+    constexpr int8_t sizes[] = {0, 1, 1, 2, 2, 4, 4, 2, 4, 8, 1, 0, 8};
+    return type >= 1 && type <= 12 ? sizes[type] : 0;
+}
+// 1 for requests up to 1, else the next power of two, at most 1024.
+int32_t Buffer_RoundAlignment(int32_t request);
+// IEEE 754 binary16 from a real, ties away from zero, and back exactly.
+uint16_t Buffer_HalfFromReal(double value);
+double Buffer_RealFromHalf(uint16_t half);
+// The one copying routine behind Copy, loads, Base64 decoding and vertex copies: the destination
+// offset after the last byte, or -1.
+int32_t IBuffer_CopyMemory(IBuffer* destination, const void* source, int32_t sourceLength, int32_t sourceOffset,
+                           int32_t count, int32_t destOffset, bool grow, bool wrapDestination, bool wrapSource);
+// The same rules between two plain blocks, without used-size bookkeeping.
+int32_t Memory_CopyWrapped(void* dest, int32_t destLength, const void* source, int32_t sourceLength, int32_t sourceOffset,
+                           int32_t count, int32_t destOffset, bool wrapDestination, bool wrapSource);

@@ -4,3 +4,4 @@
 void DS_RegisterFunctions();
 void Misc_RegisterFunctions();
 void File_RegisterFunctions();
+void Buffer_RegisterFunctions();

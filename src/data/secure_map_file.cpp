@@ -132,7 +132,7 @@ void F_DsMapSecureLoadBuffer(RValue& result, CInstance*, CInstance*, int, RValue
         return;
     int32_t size = buffer->Remaining();
     uint8_t* bytes = static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<size_t>(size), __FILE__, __LINE__, false));
-    int32_t n = buffer->ReadRaw(bytes, size);
+    int32_t n = buffer->ReadBytes(bytes, 1, size);
     DsResult_Real(result, SecureMap_Open(bytes, n));
     MemoryManager::Free(bytes);
 }

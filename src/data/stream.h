@@ -82,4 +82,11 @@ void Stream_Unsubstitute(CStream* stream, uint32_t seed, int64_t start, int64_t 
 void Stream_UnsubstituteIndexed(CStream* stream, uint32_t seed, int64_t start, int64_t count);
 void Stream_InitSubstitution(uint32_t seed);
 
+// Replaces the block by the whole file (save area first, then bundle) without its first skip bytes,
+// position 0; a missing file leaves the stream empty.
+void Stream_LoadFile(CStream* stream, const char* name, int64_t skip);
+// The first position bytes (no more than the size) into the save area, through a temporary file that
+// replaces the old one only once it is complete; false when the write failed, the old file intact.
+bool Stream_SaveFile(const CStream* stream, const char* path);
+
 void Timing_Delay(int64_t microseconds, bool precise);

@@ -82,27 +82,44 @@ static bool Deserialise_Fail(RValue* value)
     return false;
 }
 
+// Reads only what was written: a read may not pass the used region, whatever lies beyond it.
+static bool Deserialise_Read(IBuffer* buffer, int32_t type, RValue* out)
+{
+    return buffer->Remaining() >= Buffer_SizeOf(type) && buffer->Read(type, out) == BUFFER_OK;
+}
+
+static bool Deserialise_Int32(IBuffer* buffer, int32_t* v)
+{
+    return buffer->Remaining() >= 4 && buffer->ReadInt32(v);
+}
+
 static bool Deserialise_Value(RValue* value, IBuffer* buffer, int depth)
 {
     RValue number;
+    int32_t word;
     value->v64 = 0;
     value->flags = 0;
     value->kind = VALUE_UNDEFINED;
-    if (!buffer->Read(BUFFER_S32, &number))
+    if (!Deserialise_Int32(buffer, &word))
         return false;
-    uint32_t kind = static_cast<uint32_t>(Number_TruncInt32(number.real)) & RVALUE_KIND_MASK;
+    uint32_t kind = static_cast<uint32_t>(word) & RVALUE_KIND_MASK;
     if (kind > VALUE_ITERATOR)
         kind = VALUE_UNDEFINED;
     switch (kind) {
     case VALUE_REAL:
     case VALUE_BOOL:
-        if (!buffer->Read(BUFFER_F64, &number))
+        if (!Deserialise_Read(buffer, BUFFER_F64, &number))
             return false;
         value->real = number.real;
         value->kind = kind;
         return true;
     case VALUE_STRING: {
-        char* text = buffer->ReadString();
+        // A string must end inside what was written.
+        char* text = buffer->Remaining() > 0 ? buffer->ReadString() : nullptr;
+        if (text && buffer->m_position > buffer->m_usedSize) {
+            MemoryManager::Free(text);
+            text = nullptr;
+        }
         if (!text)
             return false;
         RValue_InitString(value, text);
@@ -110,9 +127,9 @@ static bool Deserialise_Value(RValue* value, IBuffer* buffer, int depth)
         return true;
     }
     case VALUE_ARRAY: {
-        if (depth >= VALUE_SERIALISE_MAX_DEPTH || !buffer->Read(BUFFER_S32, &number))
+        int32_t length;
+        if (depth >= VALUE_SERIALISE_MAX_DEPTH || !Deserialise_Int32(buffer, &length))
             return false;
-        int32_t length = Number_TruncInt32(number.real);
         // Each element takes at least its 4-byte kind: a longer length cannot be in the stream.
         if (length < 0 || length > buffer->Remaining() / 4)
             return false;
@@ -128,16 +145,16 @@ static bool Deserialise_Value(RValue* value, IBuffer* buffer, int depth)
     }
     case VALUE_PTR:
     case VALUE_INT64:
-        if (!buffer->Read(BUFFER_U64, &number))
+        if (!Deserialise_Read(buffer, BUFFER_U64, &number))
             return false;
         // A pointer from a file names nothing in this process.
         value->v64 = kind == VALUE_PTR ? 0 : number.v64;
         value->kind = kind;
         return true;
     case VALUE_INT32:
-        if (!buffer->Read(BUFFER_S32, &number))
+        if (!Deserialise_Int32(buffer, &word))
             return false;
-        value->v32 = Number_TruncInt32(number.real);
+        value->v32 = word;
         value->kind = kind;
         return true;
     default:

@@ -1,6 +1,8 @@
 // Base64 text coding (RFC 4648, standard alphabet, "=" padding).
-// least real: Base64_DecodedLength joins these two for the Base64 builtins and the buffer methods.
 #include "runner/base64.h"
+
+#include <climits>
+#include <cstring>
 
 static const char BASE64_ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -73,4 +75,18 @@ int32_t Base64_Decode(const char* text, int32_t capacity, uint8_t* out, bool ter
     if (terminate && written < capacity - 1)
         out[written] = '\0';
     return written;
+}
+
+int32_t Base64_DecodedLength(const char* text)
+{
+    size_t length = text ? std::strlen(text) : 0;
+    if (length == 0)
+        return 0;
+    // The whole groups before the last one give 3 bytes each; the last group gives one byte less than
+    // its valid characters, counting from its second.
+    size_t last = (length - 1) / 4 * 4;
+    int64_t bytes = int64_t(3) * int64_t((length - 1) / 4);
+    for (size_t i = last + 1; i < length && i < last + 4 && Base64_Digit(text[i]) >= 0; ++i)
+        ++bytes;
+    return bytes > INT32_MAX ? INT32_MAX : int32_t(bytes);
 }

@@ -76,7 +76,7 @@ static const RegistrationGroup g_RegistrationGroups[] = {
     {"HighScore..", nullptr}, {"Game..", nullptr}, {"Math..", Math_RegisterFunctions}, {"Graphic..", nullptr},
     {"Action..", nullptr}, {"File..", File_RegisterFunctions}, {"Resource..", nullptr}, {"Interaction..", nullptr},
     {"3D..", nullptr}, {"Particle..", nullptr}, {"Misc..", Misc_RegisterFunctions}, {"DS..", DS_RegisterFunctions},
-    {"Sound..", nullptr}, {"Physics..", nullptr}, {"Gamepad..", nullptr}, {"Buffers..", nullptr},
+    {"Sound..", nullptr}, {"Physics..", nullptr}, {"Gamepad..", nullptr}, {"Buffers..", Buffer_RegisterFunctions},
     {"Networking..", nullptr}, {"Shaders..", nullptr}, {"Ombi..", JS_RegisterRuntimeEntries},
 };
 

@@ -82,9 +82,9 @@ bool Variable_Global_Load(IBuffer* buffer)
     }
     uint8_t* flags = m ? static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<size_t>(m), __FILE__, __LINE__, true)) : nullptr;
     for (int32_t i = 0; i < m; i++) {
-        RValue flag;
-        buffer->Read(BUFFER_S32, &flag);
-        flags[i] = flag.real > 0.5 ? 1 : 0;
+        int32_t flag;
+        buffer->ReadInt32(&flag);
+        flags[i] = flag > 0 ? 1 : 0;
     }
     if (g_GlobalObject) {
         GC_PushContext(g_GlobalObject);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/rvalue.h"
+#include "core/value_convert.h"
 #include "support/script_values.h"
 
 namespace {
@@ -35,14 +36,14 @@ TEST(BufferItems, FixedWidthItemsAreLittleEndianWithoutGaps)
     const uint32_t raw[] = {1, 0xA0B0C0D0u};
     buffer.WriteBytes(raw, 4, 2);
     expected.insert(expected.end(), {1, 0, 0, 0, 0xD0, 0xC0, 0xB0, 0xA0});
-    ASSERT_EQ(buffer.m_size, int32_t(expected.size()));
-    EXPECT_EQ(std::vector<uint8_t>(buffer.m_data, buffer.m_data + buffer.m_size), expected);
+    ASSERT_EQ(buffer.m_usedSize, int32_t(expected.size()));
+    EXPECT_EQ(std::vector<uint8_t>(buffer.m_data, buffer.m_data + buffer.m_usedSize), expected);
 
     buffer.m_position = 0;
     for (const auto& c : cases) {
         RValue out;
-        ASSERT_TRUE(buffer.Read(c.type, &out));
-        EXPECT_EQ(out.real, c.type == BUFFER_F32 ? double(float(c.value)) : c.value);
+        ASSERT_EQ(buffer.Read(c.type, &out), BUFFER_OK);
+        EXPECT_EQ(RValue_ToReal(&out), c.type == BUFFER_F32 ? double(float(c.value)) : c.value);
     }
 }
 
@@ -58,16 +59,16 @@ TEST(BufferItems, WritesThatCannotBeSizedWriteNothing)
     buffer.WriteBytes(bytes, 4, -2);
     buffer.WriteBytes(bytes, 0x10000, 0x10000); // 2^32 bytes
     buffer.WriteBytes(bytes, INT32_MAX, 2);
-    EXPECT_EQ(buffer.m_size, 4);
+    EXPECT_EQ(buffer.m_usedSize, 4);
     EXPECT_EQ(buffer.m_position, 4);
     buffer.m_position = INT32_MAX - 2;          // as if the buffer were nearly 2 GiB long
-    int32_t capacity = buffer.m_capacity;
+    int32_t capacity = buffer.m_size;
     buffer.WriteBytes(bytes, 1, 8);
-    EXPECT_EQ(buffer.m_capacity, capacity);
+    EXPECT_EQ(buffer.m_size, capacity);
     EXPECT_EQ(buffer.m_position, INT32_MAX - 2);
     buffer.m_position = 4;
     buffer.WriteBytes(bytes + 4, 1, 4);
-    EXPECT_EQ(buffer.m_size, 8);
+    EXPECT_EQ(buffer.m_usedSize, 8);
     EXPECT_EQ(std::memcmp(buffer.m_data, bytes, 8), 0);
 }
 

@@ -189,22 +189,22 @@ TEST_F(SecureMap, BufferFormsUseThePosition)
     RValue a = V_String("a");
     Call("ds_map_add", {V_Real(map), a, V_Real(1)});
 
-    int32_t b = Buffer_New();
+    int32_t b = Buffer_New(0, BUFFER_GROW, 1);
     IBuffer* buffer = Buffer_Get(b);
     buffer->WriteText("prefix", 6);
     EXPECT_EQ(CallReal("ds_map_secure_save_buffer", {V_Real(map), V_Real(b)}), 0);
-    ASSERT_EQ(buffer->m_size, 6 + static_cast<int32_t>(file.size()));
+    ASSERT_EQ(buffer->m_usedSize, 6 + static_cast<int32_t>(file.size()));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer->m_data) + 6, file.size()), file) << "the file's text";
 
     buffer->m_position = 6;
     double loaded = CallReal("ds_map_secure_load_buffer", {V_Real(b)});
     ASSERT_GE(loaded, 0) << "read from the position, not from the start";
     EXPECT_EQ(CallReal("ds_map_find_value", {V_Real(loaded), a}), 1);
-    EXPECT_EQ(buffer->m_position, buffer->m_size);
+    EXPECT_EQ(buffer->m_position, buffer->m_usedSize);
 
     buffer->m_position = 0;
     EXPECT_EQ(CallReal("ds_map_secure_load_buffer", {V_Real(b)}), -1) << "the prefix is no header";
-    buffer->m_position = buffer->m_size - 10;
+    buffer->m_position = buffer->m_usedSize - 10;
     EXPECT_EQ(CallReal("ds_map_secure_load_buffer", {V_Real(b)}), -1) << "fewer than 80 bytes left";
 
     EXPECT_EQ(CallReal("ds_map_secure_load_buffer", {V_Real(b + 1)}), -1);

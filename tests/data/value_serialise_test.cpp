@@ -18,7 +18,7 @@ std::string Hex(const IBuffer& buffer)
 {
     static const char digits[] = "0123456789ABCDEF";
     std::string text;
-    for (int32_t i = 0; i < buffer.m_size; i++) {
+    for (int32_t i = 0; i < buffer.m_usedSize; i++) {
         text += digits[buffer.m_data[i] >> 4];
         text += digits[buffer.m_data[i] & 15];
     }
@@ -60,7 +60,7 @@ struct Stream {
     // Drops the last bytes written.
     Stream& Cut(int32_t bytes)
     {
-        buffer.m_size -= bytes;
+        buffer.Resize(buffer.m_usedSize - bytes);
         return *this;
     }
     bool Read(RValue* out)
@@ -161,7 +161,7 @@ TEST(ValueSerialise, ArraysThatCannotEndWriteUndefined)
         chain = ArrayOf({chain});
     IBuffer buffer;
     RValue_Serialise(&chain, &buffer);
-    EXPECT_EQ(buffer.m_size, 64 * 8 + 4);
+    EXPECT_EQ(buffer.m_usedSize, 64 * 8 + 4);
     buffer.m_position = 0;
     RValue back;
     ASSERT_TRUE(RValue_Deserialise(&back, &buffer));

@@ -57,3 +57,15 @@ TEST(Base64, DecodeStopsAndTerminates)
         EXPECT_EQ(out[c.capacity], '#') << c.text << ": nothing past the capacity";
     }
 }
+
+TEST(Base64, DecodedLengthCountsTheLastGroupsValidCharacters)
+{
+    const struct {
+        const char* text;
+        int32_t length;
+    } rows[] = {
+        {"", 0}, {"AQI=", 2}, {"YQ==", 1}, {"YWJj", 3}, {"YWJjZA==", 4}, {"YWJjZGU", 5}, {"YW Jj", 3}, {"Y", 0},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(Base64_DecodedLength(row.text), row.length) << row.text;
+}

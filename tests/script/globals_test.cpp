@@ -195,7 +195,7 @@ TEST_F(Globals, SavedGlobalsRoundTripUnderTheirIds)
     IBuffer buffer;
     Variable_Global_Save(&buffer);
     // s32 n, the values, s32 m, m flags.
-    EXPECT_EQ(buffer.m_size, 4 + (4 + 8) + (4 + 5) + (4 + 4 + 2 * (4 + 8)) + 4 + 4 * 10000);
+    EXPECT_EQ(buffer.m_usedSize, 4 + (4 + 8) + (4 + 5) + (4 + 4 + 2 * (4 + 8)) + 4 + 4 * 10000);
 
     RValue_Assign(Global(0), &(const RValue&)V_Real(99));
     g_GlobalDeclared.bytes[1] = 0;
@@ -288,12 +288,8 @@ TEST_F(Globals, DamagedSavesChangeNothing)
     const int32_t valuesEnd = 4 + 3 * 12;
     for (Cut cut : {Cut{valuesEnd, 20000}, Cut{valuesEnd, -1}, Cut{valuesEnd - 3, 0}}) {
         IBuffer bad;
-        bad.m_data = static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<size_t>(good.m_size), __FILE__, __LINE__, false));
-        std::memcpy(bad.m_data, good.m_data, static_cast<size_t>(good.m_size));
-        bad.m_capacity = good.m_size;
-        bad.m_size = cut.keep;
+        bad.WriteBytes(good.m_data, 1, cut.keep);
         if (cut.flagCount) {
-            bad.m_position = cut.keep;
             RValue count = V_Real(cut.flagCount);
             bad.Write(BUFFER_S32, &count);
         }

@@ -490,7 +490,7 @@ struct Bytes {
 
 static std::vector<uint8_t> Written(const IBuffer& buffer)
 {
-    return std::vector<uint8_t>(buffer.m_data, buffer.m_data + buffer.m_size);
+    return std::vector<uint8_t>(buffer.m_data, buffer.m_data + buffer.m_usedSize);
 }
 
 // A step holding builtin 5, then a frame with nothing in it.
