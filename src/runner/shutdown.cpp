@@ -1,6 +1,7 @@
 // The end of a pass: input shutdown and the freeing of everything the game made, in a fixed order.
 #include "anim/timeline_table.h"
 #include "core/gc.h"
+#include "data/buffer_table.h"
 #include "data/ds_native.h"
 #include "draw/sprite_table.h"
 #include "gpu/graphics.h"
@@ -54,6 +55,7 @@ static void Runner_FreeSteps()
     Language_Free();
     Runner_ReleaseGameData();
     Async_FreeAll();
+    Buffer_FreeAll();
     GC_ReleaseGlobals();
     DS_FreeAll();
     GC_CollectAll();

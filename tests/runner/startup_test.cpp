@@ -1,4 +1,4 @@
-// The start-up sequence in process: DoTheWork's game-start reset and the audio status event.
+// The start-up sequence in process: DoTheWork's game-start reset, the audio status event, and what shutdown frees.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -6,6 +6,8 @@
 
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
+#include "data/buffer.h"
+#include "data/buffer_table.h"
 #include "data/ds_map.h"
 #include "data/ds_tables.h"
 #include "net/async_queue.h"
@@ -59,9 +61,13 @@ TEST(Startup, DoTheWorkResetsTheGameAndPostsTheAudioStatus)
     EXPECT_EQ(MapText(g_AsyncQueue.items[0].map, "event_type"), "audio_system_status");
     EXPECT_EQ(MapText(g_AsyncQueue.items[0].map, "status"), "available");
 
+    int32_t buffer = Buffer_New(64, BUFFER_GROW, 1);
+    ASSERT_NE(Buffer_Get(buffer), nullptr);
+
     Runner_ShutdownInput();
     Runner_FreeAll();
     EXPECT_EQ(g_AsyncQueue.count, 0);
+    EXPECT_EQ(Buffer_Get(buffer), nullptr) << "shutdown frees the game's buffers";
     Run_ReleaseState();
     g_RunCommand.running = false;
     ASSERT_EQ(chdir(saved), 0);
