@@ -10,6 +10,7 @@
 
 #include "async_fixture.h"
 #include "data/buffer_table.h"
+#include "data/ds_mutex.h"
 #include "net/http_request.h"
 
 namespace {
@@ -315,7 +316,9 @@ TEST_F(AsyncQueue, FreeAllRunsEveryCleanupWithoutAnEvent)
     EXPECT_EQ(s_seen[1].entries.at("name"), "later");
 }
 
-// Four threads post while the main thread runs passes whose handlers make and destroy maps.
+// Four threads post while the main thread runs passes whose handlers make and destroy maps. Two of
+// them build and post their maps holding "DsMutex", as networking code does, and so take "HttpMutex"
+// first: with the pass taking the locks in the same order, nobody waits for ever.
 TEST_F(AsyncQueue, ThreadsPostingDuringPassesHaveEveryEventPerformedOnceInTheirOrder)
 {
     constexpr int kThreads = 4;
@@ -326,9 +329,17 @@ TEST_F(AsyncQueue, ThreadsPostingDuringPassesHaveEveryEventPerformedOnceInTheirO
     for (int t = 0; t < kThreads; t++) {
         threads.emplace_back([t, &finished] {
             for (int i = 0; i < kPosts; i++) {
-                int32_t map = CreateDsMap(2, "thread", static_cast<double>(t), nullptr, "seq", static_cast<double>(i),
-                                          nullptr);
-                Async_PostEventWithMap(map, ASYNC_EVENT_NETWORKING);
+                if (t % 2 == 0) {
+                    int32_t map = CreateDsMap(2, "thread", static_cast<double>(t), nullptr, "seq",
+                                              static_cast<double>(i), nullptr);
+                    Async_PostEventWithMap(map, ASYNC_EVENT_NETWORKING);
+                } else {
+                    HttpMutexGuard httpLock;
+                    DsMutexGuard dsLock;
+                    int32_t map = CreateDsMap(1, "thread", static_cast<double>(t), nullptr);
+                    DsMap_AddRealLocked(map, "seq", static_cast<double>(i));
+                    Async_PostEventWithMap(map, ASYNC_EVENT_NETWORKING);
+                }
             }
             finished++;
         });
