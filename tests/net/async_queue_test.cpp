@@ -61,6 +61,29 @@ TEST_F(AsyncQueue, MapPostedFromAHandlerIsPerformedInTheSamePass)
     EXPECT_EQ(s_seen[1].entries, (MapEntries{{"name", "inner"}}));
 }
 
+// Each event is a pass of its own over the instances: one made by a handler misses that event only,
+// and a destroyed one gets none after it.
+TEST_F(AsyncQueue, InstancesMadeDuringAnEventWaitForTheNextOneAndDestroyedOnesGetNone)
+{
+    CInstance* doomed = Add(m_object);
+    std::vector<CInstance*> performedOn;
+    SetBody(0, [&](CInstance* self, CInstance*) {
+        performedOn.push_back(self);
+        if (performedOn.size() == 1) {
+            Add(m_object);
+            doomed->m_instanceFlags |= INSTANCE_FLAG_DESTROYED;
+        }
+    });
+    Async_PostEventWithMap(NewMap("n", "1"), ASYNC_EVENT_NETWORKING);
+    Async_PostEventWithMap(NewMap("n", "2"), ASYNC_EVENT_NETWORKING);
+    Async_ProcessRequests();
+    ASSERT_EQ(performedOn.size(), 3u);
+    EXPECT_EQ(performedOn[0], m_instance);
+    EXPECT_EQ(performedOn[1], m_instance);
+    EXPECT_NE(performedOn[2], m_instance);
+    EXPECT_NE(performedOn[2], doomed);
+}
+
 // A handler that destroys the map and makes a new one gets the same lowest handle (often the same
 // memory too); the pass and the post's clean-up must leave that new map alone.
 TEST_F(AsyncQueue, MapReplacedByTheHandlerSurvivesThePass)
