@@ -135,6 +135,15 @@ TEST_F(AsyncQueue, IdsRiseByOneAcrossPostsCompletionsAndHttpRequests)
     EXPECT_EQ(g_HttpNextId, first + 4);
 }
 
+// Every context takes a map handle for its response headers, posted events included.
+TEST_F(AsyncQueue, EveryContextReservesAHeaderMapHandle)
+{
+    int32_t posted = NewMap("a", "1");
+    Async_PostEventWithMap(posted, ASYNC_EVENT_SYSTEM);
+    EXPECT_EQ(g_HttpRequestList->headersMap, posted + 1);
+    EXPECT_EQ(NewMap("b", "2"), posted + 2);
+}
+
 // The first context of a process has id 0: checked in a fresh process of this test alone.
 TEST_F(AsyncQueue, FirstContextOfTheProcessHasIdZero)
 {
