@@ -1,6 +1,8 @@
 // The shared container base, the storage rules, slot arrays and the collector proxy.
 #include "data/ds_container.h"
 
+#include <atomic>
+
 #include "core/gc.h"
 #include "core/memory_manager.h"
 
@@ -37,6 +39,12 @@ void DS_GCProxy::VisitHeld(DsValueVisitor visit, void* context)
     if (m_containerKind < DS_KIND_MAP || m_containerKind > DS_KIND_PRIORITY || !m_container)
         return;
     m_container->VisitHeld(visit, context);
+}
+
+uint64_t CDS_Container::NextSerial()
+{
+    static std::atomic<uint64_t> s_next{1};
+    return s_next.fetch_add(1, std::memory_order_relaxed);
 }
 
 CDS_Container::~CDS_Container()

@@ -45,7 +45,7 @@ public:
 
 class CDS_Container {
 public:
-    explicit CDS_Container(int32_t kind) : m_kind(kind) {}
+    explicit CDS_Container(int32_t kind) : m_kind(kind), m_serial(NextSerial()) {}
     virtual ~CDS_Container();
     CDS_Container(const CDS_Container&) = delete;
     CDS_Container& operator=(const CDS_Container&) = delete;
@@ -84,7 +84,11 @@ public:
         return kind == VALUE_ARRAY || kind == VALUE_OBJECT || kind == VALUE_ACCESSOR;
     }
 
+    // Process-wide, never reused: tells a container from a later one in the same slot and memory.
+    static uint64_t NextSerial();
+
     int32_t m_kind;
+    uint64_t m_serial;
     DS_GCProxy* m_proxy = nullptr;
     // Nested-destruction guard (lists and maps): the stamp of the last clearing that reached it.
     int32_t m_stamp = 0;

@@ -1,25 +1,50 @@
-// The asynchronous event queue: "other" events (60 and up) waiting for the step, each with its ds_map.
+// The asynchronous request pass and the posting operations: every background result reaches scripts
+// as an "other" event (60-75) performed with its ds_map in async_load.
 #pragma once
 #include <cstdint>
 
-struct AsyncEvent {
-    int32_t id;
-    int32_t map;          // ds_map handle, destroyed after the event has been performed
+#include "net/http_req_context.h"
+
+enum AsyncEventNumber : int32_t {
+    ASYNC_EVENT_IMAGE_LOADED = 60,
+    ASYNC_EVENT_HTTP = 62,
+    ASYNC_EVENT_DIALOG = 63,
+    ASYNC_EVENT_CLOUD = 67,
+    ASYNC_EVENT_NETWORKING = 68,
+    ASYNC_EVENT_STEAM = 69,
+    ASYNC_EVENT_SOCIAL = 70,
+    ASYNC_EVENT_SAVE_LOAD = 72,
+    ASYNC_EVENT_AUDIO_RECORDING = 73,
+    ASYNC_EVENT_AUDIO_PLAYBACK = 74,
+    ASYNC_EVENT_SYSTEM = 75,
+};
+
+// The user data of a posted event. The map and buffer are destroyed after the event only while their
+// slots still hold the objects posted (a handler may have replaced them).
+struct AsyncEventPost {
+    int32_t map;
     int32_t eventNumber;
+    int32_t buffer;          // -1 when none is attached
+    uint64_t mapSerial;      // of the map at posting; 0 when the index named none
+    void* bufferObject;      // the buffer at posting
 };
 
-struct AsyncQueue {
-    AsyncEvent* items;
-    int32_t count;
-    int32_t capacity;
-    int32_t nextId;
-};
-
-extern AsyncQueue g_AsyncQueue;
-
-constexpr int32_t ASYNC_EVENT_SYSTEM = 75;
-
-// Queues the event carrying the map; returns its id.
+// Hands over a finished map (the queue owns it from now on) for event eventNumber in the next pass,
+// after every earlier post. Safe on any thread; returns the context's id.
 int32_t Async_PostEventWithMap(int32_t map, int32_t eventNumber);
-// Destroys every queued event's map and empties the queue.
+// The same with a buffer that lives until the event has been performed.
+int32_t Async_PostEventWithMapAndBuffer(int32_t map, int32_t buffer, int32_t eventNumber);
+int32_t AsyncEventPost_Complete(HTTP_REQ_CONTEXT* context, void* userData, int32_t* asyncLoad);
+void AsyncEventPost_Cleanup(HTTP_REQ_CONTEXT* context);
+// A completed context at the list head whose callback makes the map; returns its id.
+int32_t Async_PostCompleted(HttpCompleteCallback onComplete, void* userData);
+// Completes every context of that id with value as httpStatus and a copy of text (with its NUL) as data.
+void Http_CompleteById(const char* text, int32_t value, int32_t id);
+// The progress map {"id", "status" 1, "url", "contentLength", "sizeDownloaded"}; returns 62.
+int32_t Http_BuildProgressMap(HTTP_REQ_CONTEXT* context, void* userData, int32_t* asyncLoad);
+
+// The per-step pass: platform-service queues, Http_Tick, then every complete context's event under
+// "HttpMutex" and "DsMutex", the walk starting again at the head after each completion.
+void Async_ProcessRequests();
+// Every context's clean-up and deletion, without events; the running transfer is released first.
 void Async_FreeAll();

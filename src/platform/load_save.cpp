@@ -287,3 +287,27 @@ char* Path_GetExtension(const char* name)
 char* Path_GetDrive(const char* name) { return Utf8_Copy(name); }
 
 char* Platform_GetTempDirectory() { return nullptr; }
+
+bool LoadSave_DeleteFile(const char* name)
+{
+    char path[2048];
+    if (LoadSave_ResolveSavePath(path, sizeof path, name) != 0)
+        return false;
+    return unlink(path) == 0;
+}
+
+char* LoadSave_AppendLowerCase(char* path, size_t size, const char* text)
+{
+    char* end = path + strlen(path);
+    while (text && *text) {
+        uint32_t c = Utf8_Decode(&text);
+        // Only ASCII letters: tolower is undefined for code points above 255.
+        if (c >= 'A' && c <= 'Z')
+            c += 'a' - 'A';
+        if (static_cast<size_t>(end - path) + static_cast<size_t>(Utf8_EncodedLength(c)) >= size)
+            break;
+        Utf8_Encode(&end, c);
+    }
+    *end = '\0';
+    return end;
+}

@@ -35,6 +35,13 @@ uint8_t* LoadSave_ReadFile(const char* path, int64_t* size);
 // succeeded; false otherwise, with the old file intact.
 bool LoadSave_WriteSaveFile(const char* name, const void* data, int64_t count);
 
+// Removes the save-area file of name; false when it cannot be resolved or removed (missing, say).
+bool LoadSave_DeleteFile(const char* name);
+// Appends text to the NUL-terminated path in a buffer of size bytes, code point by code point, with
+// A-Z lowered (as tolower does in the "C" locale the process keeps); a character that would not fit
+// ends the text. Returns the new end, where the terminator is.
+char* LoadSave_AppendLowerCase(char* path, size_t size, const char* text);
+
 // Creates the directory and every missing parent; one trailing separator is ignored. Edits path in
 // place. True when the directory exists afterwards.
 bool Directory_Create(char* path);

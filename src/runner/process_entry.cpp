@@ -10,6 +10,7 @@
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "gpu/graphics.h"
+#include "net/http_request.h"
 #include "platform/window.h"
 #include "runner/command_line.h"
 #include "runner/frame_tick.h"
@@ -76,6 +77,7 @@ void Runner_PrepareRestart()
         MemoryManager::Free(next);
         return;
     }
+    Http_Shutdown();
     MemoryManager::Free(g_Launch.commandLine);
     g_Launch.commandLine = CommandLine_ForGame(next);
     g_Launch.restart = true;
@@ -149,6 +151,7 @@ int Process_Main(int argc, char** argv)
         Runner_PrepareRestart();
         Run_ReleaseState();
     }
+    Http_Shutdown();
     MemoryManager::Free(g_Launch.commandLine);
     MemoryManager::Free(g_Launch.executablePath);
     CommandLine_FreeAll();

@@ -213,3 +213,32 @@ TEST(LoadSavePaths, FileNameExtensionDriveAndTemporaryDirectory)
 }
 
 } // namespace
+
+TEST_F(SaveArea, DeleteFileRemovesASaveFileAndRefusesAMissingOne)
+{
+    SaveArea_SetGameName("g");
+    std::string prefix = GetSavePrePend();
+    ASSERT_TRUE(LoadSave_WriteSaveFile("old/Save.dat", "x", 1));
+    EXPECT_TRUE(LoadSave_DeleteFile("OLD/SAVE.DAT"));
+    EXPECT_FALSE(LoadSave_SaveFileExists("old/save.dat"));
+    EXPECT_FALSE(LoadSave_DeleteFile("old/save.dat"));
+    EXPECT_FALSE(LoadSave_DeleteFile("../outside"));
+    EXPECT_FALSE(LoadSave_DeleteFile(nullptr));
+}
+
+TEST(LoadSavePaths, AppendLowerCaseLowersAsciiLettersOnly)
+{
+    char path[32] = "dir/";
+    char* end = LoadSave_AppendLowerCase(path, sizeof path, "\xC3\x84" "BC.TXT");
+    EXPECT_STREQ(path, "dir/\xC3\x84" "bc.txt");
+    EXPECT_EQ(end, path + strlen(path));
+    // Code points above 255 pass through unchanged (tolower would be undefined for them).
+    char wide[32] = "";
+    LoadSave_AppendLowerCase(wide, sizeof wide, "\xE2\x82\xAC" "Z\xF0\x9F\x98\x80");
+    EXPECT_STREQ(wide, "\xE2\x82\xAC" "z\xF0\x9F\x98\x80");
+    // A character that would not fit ends the text; the path stays terminated inside its buffer.
+    char small[6] = "ab";
+    end = LoadSave_AppendLowerCase(small, sizeof small, "CD\xC3\x84");
+    EXPECT_STREQ(small, "abcd");
+    EXPECT_EQ(end, small + 4);
+}

@@ -56,17 +56,19 @@ TEST(Startup, DoTheWorkResetsTheGameAndPostsTheAudioStatus)
     EXPECT_EQ(g_RunCommand.cursorSprite, -1);
     EXPECT_EQ(g_RunCommand.transitionKind, 0);
     EXPECT_EQ(g_RunCommand.stepCount, 0);
-    ASSERT_EQ(g_AsyncQueue.count, 1);
-    EXPECT_EQ(g_AsyncQueue.items[0].eventNumber, 75);
-    EXPECT_EQ(MapText(g_AsyncQueue.items[0].map, "event_type"), "audio_system_status");
-    EXPECT_EQ(MapText(g_AsyncQueue.items[0].map, "status"), "available");
+    ASSERT_NE(g_HttpRequestList, nullptr);
+    ASSERT_EQ(g_HttpRequestList->next, nullptr);
+    const auto* post = static_cast<const AsyncEventPost*>(g_HttpRequestList->userData);
+    EXPECT_EQ(post->eventNumber, 75);
+    EXPECT_EQ(MapText(post->map, "event_type"), "audio_system_status");
+    EXPECT_EQ(MapText(post->map, "status"), "available");
 
     int32_t buffer = Buffer_New(64, BUFFER_GROW, 1);
     ASSERT_NE(Buffer_Get(buffer), nullptr);
 
     Runner_ShutdownInput();
     Runner_FreeAll();
-    EXPECT_EQ(g_AsyncQueue.count, 0);
+    EXPECT_EQ(g_HttpRequestList, nullptr);
     EXPECT_EQ(Buffer_Get(buffer), nullptr) << "shutdown frees the game's buffers";
     Run_ReleaseState();
     g_RunCommand.running = false;
