@@ -66,10 +66,15 @@ TEST_F(BufferTableTest, ThreadsReserveWhileTheMainThreadLooksUp)
     constexpr int THREADS = 4;
     constexpr int EACH = 200;
     std::atomic<bool> stop{false};
+    std::atomic<bool> watching{false};
     std::vector<std::vector<int32_t>> made(THREADS);
     std::vector<std::thread> threads;
+    // The reservations start only once the watcher looks, so the two always overlap however the
+    // threads are scheduled.
     for (int t = 0; t < THREADS; t++)
         threads.emplace_back([&, t] {
+            while (!watching.load())
+                std::this_thread::yield();
             for (int i = 0; i < EACH; i++)
                 made[t].push_back(Buffer_New(16, BUFFER_GROW, 1));
         });
@@ -84,6 +89,7 @@ TEST_F(BufferTableTest, ThreadsReserveWhileTheMainThreadLooksUp)
                 }
             }
             lookups++;
+            watching = true;
         }
     });
     for (std::thread& t : threads)
