@@ -5,6 +5,9 @@
 #include "core/method_value.h"
 #include "script/link_record.h"
 #include "script/runtime_error.h"
+#include "script/arguments.h"
+#include "script/vm/vm_buffer.h"
+#include "script/vm/vm_exec.h"
 
 CodeTable g_CodeTable;
 CodeList g_CodeList;
@@ -45,6 +48,7 @@ CCode::~CCode()
         }
     }
     RValue_Release(&m_value);
+    delete m_buffer;
 }
 
 ZyObjectBase* CCode::GetStaticObject(CCode* code)
@@ -90,14 +94,17 @@ void Code_FreeTable()
 
 bool Code_ExecuteUnit(CInstance* self, CInstance* other, CCode* code, RValue* result, int argc)
 {
-    (void)argc; // compiled units take no arguments; bytecode would
     if (!g_CodeRunEnabled)
         return true;
     g_ErrorFlag = false;
     if (!code)
         return true;
     if (code->m_kind == 1 || code->m_kind == 2) {
-        if (code->m_compiled && code->m_compiled->function)
+        // Bytecode takes the running arguments; compiled units take none.
+        if (code->m_buffer)
+            VM_ExecCode(code, self, other, result, nullptr, argc > 0 && g_ArgumentValues ? argc : 0, g_ArgumentValues,
+                        nullptr);
+        else if (code->m_compiled && code->m_compiled->function)
             code->m_compiled->function(self, other, *result, 0, nullptr);
     } else if (code->m_kind == 3) {
         RValue_Release(result);
