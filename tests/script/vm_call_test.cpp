@@ -1,0 +1,176 @@
+// Calls from bytecode: builtins with their state, scripts by id, extensions and function values.
+#include <gtest/gtest.h>
+
+#include "core/array.h"
+#include "core/builtin_record.h"
+#include "core/script_ref.h"
+#include "data/math_builtins.h"
+#include "object/js_method_value.h"
+#include "script/stack_trace.h"
+#include "script/vm/vm_strings.h"
+#include "vm_fixture.h"
+
+namespace {
+
+class VMCallTest : public VMFixture {};
+
+struct BuiltinSeen {
+    const BuiltinFunctionRecord* row;
+    std::string traceName;
+    int32_t traceLine;
+    int argc;
+    double sum;
+};
+BuiltinSeen g_Seen;
+
+void Sum(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    double total = 0;
+    for (int i = 0; i < argc; i++)
+        total += args[i].real;
+    StackTraceFrame* node = g_pStackTraceHead ? *g_pStackTraceHead : nullptr;
+    g_Seen = BuiltinSeen{g_CurrentBuiltin, node && node->name ? node->name : "", node ? node->line : 0, argc, total};
+    result = V_Real(total);
+}
+
+void Throws(RValue&, CInstance*, CInstance*, int, RValue*)
+{
+    g_CurrentArrayOwner = 55; // a builtin may leave the owner changed; the call puts it back
+    RaiseError("thrown by the builtin");
+}
+
+TEST_F(VMCallTest, ABuiltinRunsOnItsRowWithATraceNodeAndItsArgumentsGiveWayToTheResult)
+{
+    StackTraceFrame* head = nullptr;
+    g_pStackTraceHead = &head;
+    Code_Function_Add("sum", Sum, -1, false);
+    Code_Function_Add("throws", Throws, 0, false);
+    GDBytecode a;
+    a.PushImmediate(100); // stays below the call
+    a.PushD(2);
+    a.PushD(1);           // argument 0 on top
+    a.Call(0, 2);
+    a.Add();
+    a.Ret(GD_V);
+    EXPECT_EQ(RunReal(Unit(a)), 103.0);
+    EXPECT_EQ(g_Seen.row, &g_BuiltinFunctions.rows[0]);
+    EXPECT_EQ(g_Seen.traceName, "sum");
+    EXPECT_EQ(g_Seen.traceLine, -1);
+    EXPECT_EQ(g_Seen.argc, 2);
+    EXPECT_EQ(g_CurrentBuiltin, nullptr);
+    EXPECT_EQ(head, nullptr);
+    GDBytecode b;
+    b.Call(1, 0);
+    b.Ret(GD_V);
+    g_CurrentArrayOwner = 9;
+    EXPECT_EQ(RunError(Unit(b)), "thrown by the builtin");
+    EXPECT_EQ(g_CurrentBuiltin, nullptr);
+    EXPECT_EQ(head, nullptr);
+    EXPECT_EQ(g_CurrentArrayOwner, 9);
+    g_CurrentArrayOwner = 0;
+    g_pStackTraceHead = nullptr;
+}
+
+TEST_F(VMCallTest, WithoutCompiledCodeTheTraceNodeGoesOnTheRuntimesOwnList)
+{
+    g_pStackTraceHead = nullptr;
+    Code_Function_Add("sum", Sum, -1, false);
+    GDBytecode a;
+    a.PushD(1);
+    a.Call(0, 1);
+    a.Ret(GD_V);
+    EXPECT_EQ(RunReal(Unit(a)), 1.0);
+    EXPECT_EQ(g_Seen.row, &g_BuiltinFunctions.rows[0]);
+}
+
+TEST_F(VMCallTest, ExtensionCallsReachTheExtensionBranch)
+{
+    GDBytecode a;
+    a.PushImmediate(7);
+    a.PushD(1);
+    a.PushD(2);
+    a.Call(500000, 2); // extension 0: no package answers, the result is undefined
+    a.Ret(GD_V);
+    RValue r = Run(Unit(a));
+    EXPECT_EQ(RValue_Kind(&r), VALUE_UNDEFINED);
+    GDBytecode b; // the two arguments gave way to the one result: 7 is next
+    b.PushImmediate(7);
+    b.PushD(1);
+    b.PushD(2);
+    b.Call(500000, 2);
+    b.Popz(GD_V);
+    b.Ret(GD_V);
+    EXPECT_EQ(RunReal(Unit(b)), 7.0);
+}
+
+TEST_F(VMCallTest, ScriptsByIdByTheFirstValueWithoutBytecodeAndMissing)
+{
+    GDBytecode difference;
+    difference.PushVar(-13, 0);
+    difference.PushVar(-13, 1);
+    difference.Sub();
+    difference.Ret(GD_V);
+    int32_t id = AddScript(Unit(difference, 2), "difference");
+    int32_t none = AddScript(nullptr, "compiled_only");
+
+    GDBytecode byFirst;
+    byFirst.PushD(3);            // argument 1
+    byFirst.PushD(10);           // argument 0
+    byFirst.PushI(id);           // the script
+    byFirst.Call(499999, 3);
+    byFirst.Ret(GD_V);
+    EXPECT_EQ(RunReal(Unit(byFirst)), 7.0);
+
+    GDBytecode noCode;
+    noCode.PushD(5);
+    noCode.Call(none, 1);        // pushes undefined; the argument stays
+    noCode.Popz(GD_V);
+    noCode.Ret(GD_V);
+    EXPECT_EQ(RunReal(Unit(noCode)), 5.0);
+
+    GDBytecode missing;
+    missing.Call(100000 + 50, 0);
+    missing.Ret(GD_V);
+    EXPECT_EQ(RunError(Unit(missing)), "call to non-existent script\n");
+}
+
+// callv: the function on top, the instance below, then the arguments.
+TEST_F(VMCallTest, FunctionValueCalls)
+{
+    GDBytecode twice;
+    twice.PushVar(-13, 0);
+    twice.PushVar(-13, 0);
+    twice.Add();
+    twice.Ret(GD_V);
+    int32_t id = AddScript(Unit(twice, 1), "twice");
+    Code_Function_Add("method", F_Method, 2, false);
+
+    GDBytecode byIndex;
+    byIndex.PushD(21);
+    byIndex.PushImmediate(-1); // on self
+    byIndex.PushI(id);
+    byIndex.CallV(1);
+    byIndex.Ret(GD_V);
+    ZyObjectBase* self = NewLocalsObject(0); // any struct serves as the running self
+    RValue r = Run(Unit(byIndex), {}, reinterpret_cast<CInstance*>(self));
+    EXPECT_EQ(r.real, 42.0);
+    GC_RemoveFromGenerations(self);
+    ZyObjectBase::Destroy(self, false);
+
+    // A string is no function: a type error, or with bad references ignored only the function goes.
+    GDBytecode byText;
+    byText.PushD(4);
+    byText.PushImmediate(-1);
+    byText.PushS(0);
+    byText.CallV(0);
+    byText.Ret(GD_V);
+    CCode* code = Unit(byText);
+    static const char image[] = "....\x01\0\0\0\x0c\0\0\0\x02\0\0\0no\0";
+    VM_SetStringTable(reinterpret_cast<const uint8_t*>(image), 4, 1);
+    EXPECT_EQ(RunError(code), "Invalid callv target #2");
+    g_VMBadRefsIgnore = true;
+    EXPECT_EQ(RunReal(code), -1.0); // the instance value is left on top
+    VM_SetStringTable(nullptr, 0, 0);
+}
+
+} // namespace
