@@ -319,7 +319,7 @@ struct VMRunScope {
 }
 
 // Pops every frame of the run, hands the result and the arguments back and frees the stack.
-static void VM_FinishRun(VMExec* vm, RValue* sp, RValue* result, int argc, RValue* args, bool ownLocals)
+static void VM_FinishRun(VMExec* vm, RValue* sp, RValue* result, int argc, RValue* args)
 {
     while (vm->frameDepth > 0) {
         vm->pStack = sp;
@@ -344,9 +344,18 @@ static void VM_FinishRun(VMExec* vm, RValue* sp, RValue* result, int argc, RValu
         RValue_Release(&vm->pArgs[i]);
     VM_ReleaseBlock(vm->pStackBlock);
     vm->pStackBlock = nullptr;
-    if (ownLocals)
-        VM_DestroyLocals(vm->pLocals);
+    VM_DestroyLocals(vm->pRunLocals);
+    vm->pRunLocals = nullptr;
     vm->pLocals = nullptr;
+}
+
+ZyObjectBase* VM_MakeRunLocals(VMExec* vm)
+{
+    int32_t count = vm->pCode && vm->pCode->m_localCount > 0 ? vm->pCode->m_localCount : VM_DEFAULT_LOCALS;
+    vm->pRunLocals = NewLocalsObject(count);
+    vm->pLocals = vm->pRunLocals;
+    vm->localsOwed = false;
+    return vm->pLocals;
 }
 
 static bool VM_EntryValid(const VMBuffer* buffer, int32_t entry)
@@ -422,8 +431,8 @@ void VM_ExecCode(CCode* code, CInstance* self, CInstance* other, RValue* result,
     vm.argCount = n;
     vm.pStack = reinterpret_cast<RValue*>(entry);
     vm.budget = g_VMInstructionBudget;
-    bool ownLocals = locals == nullptr;
-    vm.pLocals = locals ? locals : NewLocalsObject(code->m_localCount > 0 ? code->m_localCount : VM_DEFAULT_LOCALS);
+    vm.pLocals = locals;
+    vm.localsOwed = locals == nullptr;
     vm.localsSupplied = 1;
 
     VMRunScope scope(&vm);
@@ -434,10 +443,10 @@ void VM_ExecCode(CCode* code, CInstance* self, CInstance* other, RValue* result,
     try {
         sp = VM_RunLoop(&vm);
     } catch (...) {
-        VM_FinishRun(&vm, vm.pStack, nullptr, argc, args, ownLocals);
+        VM_FinishRun(&vm, vm.pStack, nullptr, argc, args);
         throw;
     }
-    VM_FinishRun(&vm, sp, result, argc, args, ownLocals);
+    VM_FinishRun(&vm, sp, result, argc, args);
 }
 
 void VM_ExecCode(CScript* script, CInstance* self, CInstance* other, RValue* out, ZyObjectBase* locals, int argc,

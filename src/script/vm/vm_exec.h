@@ -65,6 +65,8 @@ struct VMExec {
     const char* pName = nullptr;
     bool aborted = false;      // an interpreter error was recorded while errors are caught
     int64_t budget = 0;        // what is left of the instruction budget
+    bool localsOwed = false;   // the entry frame gets a locals object of the run's own when it first needs one
+    ZyObjectBase* pRunLocals = nullptr; // that object, destroyed with the run
 };
 
 // Null while no bytecode runs.

@@ -133,7 +133,7 @@ static bool VM_ReadSlotOf(ZyObjectBase* holder, int32_t id, int32_t index, RValu
 
 static bool VM_ReadLocal(VMExec* vm, int32_t id, int32_t index, RValue* out, bool forWrite, bool grow)
 {
-    ZyObjectBase* locals = vm->pLocals;
+    ZyObjectBase* locals = VM_Locals(vm);
     if (!locals || uint32_t(id) < uint32_t(VARIABLE_ID_USER_BASE))
         return false;
     if (forWrite) {
@@ -161,7 +161,7 @@ static bool VM_ReadArgument(VMExec* vm, int32_t id, int32_t index, RValue* out)
 static bool VM_ReadEnclosing(VMExec* vm, int32_t id, RValue* out)
 {
     int64_t slotIndex = int64_t(id) - VARIABLE_ID_USER_BASE;
-    for (ZyObjectBase* scope = vm->pLocals; scope; scope = scope->m_prototype) {
+    for (ZyObjectBase* scope = VM_Locals(vm); scope; scope = scope->m_prototype) {
         if (slotIndex < 0 || slotIndex >= int64_t(scope->m_slotCount) || !scope->m_slots)
             continue;
         const RValue* slot = &scope->m_slots[slotIndex];
@@ -183,7 +183,7 @@ static bool VM_ReadEnclosingArgument(VMExec* vm, int32_t id, RValue* out)
         RValue_InitCopy(out, &vm->pArgs[slot]);
         return true;
     }
-    ZyObjectBase* scope = vm->pLocals;
+    ZyObjectBase* scope = VM_Locals(vm);
     for (int32_t d = 0; d < depth && scope && scope->m_prototype; d++)
         scope = scope->m_prototype;
     if (!scope || scope->m_slotCount < 1 || RValue_Kind(&scope->m_slots[0]) != VALUE_OBJECT || !scope->m_slots[0].obj)
@@ -416,7 +416,7 @@ static RValue* VM_PushVariable(uint32_t word, RValue* sp, const uint8_t* operand
             break;
         case TARGET_LOCAL: ok = VM_ReadLocal(vm, id, index, slot, forWrite, grow); break;
         case TARGET_LOCAL_OR_SELF:
-            ok = id >= VARIABLE_ID_USER_BASE && vm->pLocals && VM_ReadLocal(vm, id, index, slot, false, false);
+            ok = id >= VARIABLE_ID_USER_BASE && VM_Locals(vm) && VM_ReadLocal(vm, id, index, slot, false, false);
             if (!ok || RValue_Kind(slot) == VALUE_UNSET)
                 ok = VM_ReadSlotOrRow(self, id, index, slot, forWrite, grow);
             break;

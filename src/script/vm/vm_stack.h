@@ -39,6 +39,17 @@ inline int64_t VM_Items(const VMExec* vm, const RValue* sp)
     return reinterpret_cast<const RValue*>(vm->pFrame) - sp;
 }
 
+// The run's own locals object, made now.
+ZyObjectBase* VM_MakeRunLocals(VMExec* vm);
+
+// The running code's locals object; the entry frame's is made on first use.
+inline ZyObjectBase* VM_Locals(VMExec* vm)
+{
+    if (!vm->pLocals && vm->localsOwed && vm->pFrame && !vm->pFrame->pBuffer)
+        return VM_MakeRunLocals(vm);
+    return vm->pLocals;
+}
+
 // "VM_ExecCode :: malformed bytecode in %s at offset %d" at the current instruction; returns sp.
 RValue* VM_Malformed(VMExec* vm, RValue* sp);
 // Counts one unit of the instruction budget; false (the error raised) once it is spent.

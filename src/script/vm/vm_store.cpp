@@ -33,7 +33,7 @@ static RValue* VM_PushSlotCopy(uint32_t word, RValue* sp, const uint8_t* operand
     if (!sp)
         return vm->pStack;
     RValue* slot = sp - 1;
-    const RValue* found = VM_FindSlot(local ? vm->pLocals : g_GlobalObject, id);
+    const RValue* found = VM_FindSlot(local ? VM_Locals(vm) : g_GlobalObject, id);
     if (found && RValue_Kind(found) != VALUE_UNSET) {
         RValue_InitCopy(slot, found);
         return slot;
@@ -151,7 +151,7 @@ static bool VM_Store(VMExec* vm, int32_t target, int32_t id, int32_t index, cons
         }
         return vm->pSelf && Variable_SetOnObject(reinterpret_cast<ZyObjectBase*>(vm->pSelf), id, index, value);
     case -7: {
-        ZyObjectBase* locals = vm->pLocals;
+        ZyObjectBase* locals = VM_Locals(vm);
         if (!locals || uint32_t(id) < uint32_t(VARIABLE_ID_USER_BASE))
             return true; // dropped
         RValue* slot = Object_ValueForId(locals, id);
@@ -254,7 +254,7 @@ RValue* DoPopLocalFast(uint32_t word, RValue* sp, const uint8_t* operand, VMExec
     if (VM_Items(vm, sp) < 1)
         return VM_Malformed(vm, sp);
     int32_t id = int32_t(ref & VARREF_ID_MASK);
-    ZyObjectBase* locals = vm->pLocals;
+    ZyObjectBase* locals = VM_Locals(vm);
     if (locals && id >= VARIABLE_ID_USER_BASE) {
         RValue* slot = Object_ValueForId(locals, id);
         if (Variable_IsBitwiseKind(slot->kind) && Variable_IsBitwiseKind(sp->kind)) {
