@@ -56,7 +56,10 @@ static RValue* VM_PushChain(RValue* sp, VMExec* vm, CInstance* second)
 static RValue* VM_SkipBody(uint32_t word, RValue* sp, VMExec* vm)
 {
     sp = VM_PushChain(sp, vm, nullptr);
-    vm->position = vm->currentInstruction + 4 * VM_BranchWords(word);
+    int32_t target = vm->currentInstruction + 4 * VM_BranchWords(word);
+    if (target <= vm->currentInstruction && !VM_Tick(vm))
+        return sp;
+    vm->position = target;
     return sp;
 }
 

@@ -61,6 +61,7 @@ bool VM_Tick(VMExec* vm)
         return true;
     if (--vm->budget > 0)
         return true;
+    vm->budgetSpent = true;
     VM_Error("VM_RunLoop :: instruction budget exhausted");
     return false;
 }
@@ -204,6 +205,9 @@ static RValue* VM_ResumeCatch(VMExec* vm)
 {
     JS_HandlerFound = false;
     RValue* sp = vm->pStack;
+    // A handler that raises again would otherwise loop for ever.
+    if (!VM_Tick(vm))
+        return sp;
     RValue* target = JS_ResumeStack - 1;
     if (target < sp || target >= reinterpret_cast<RValue*>(vm->pFrame) || !VM_PositionValid(vm, vm->position)) {
         RValue_Release(&JS_ExceptionValue);
@@ -274,7 +278,7 @@ static RValue* VM_RunLoop(VMExec* vm)
             return VM_Dispatch(vm, sp);
         } catch (ZyQSLException& e) {
             g_pCurrentExec = vm;
-            if (!VM_HandlerWaits(vm))
+            if (vm->budgetSpent || !VM_HandlerWaits(vm))
                 throw;
             RValue thrown = e.value;
             e.value = RValue{{0}, 0, VALUE_UNDEFINED};

@@ -65,6 +65,7 @@ struct VMExec {
     const char* pName = nullptr;
     bool aborted = false;      // an interpreter error was recorded while errors are caught
     int64_t budget = 0;        // what is left of the instruction budget
+    bool budgetSpent = false;  // no try record of the run may catch the end of its budget
     bool localsOwed = false;   // the entry frame gets a locals object of the run's own when it first needs one
     ZyObjectBase* pRunLocals = nullptr; // that object, destroyed with the run
 };
@@ -78,8 +79,8 @@ extern bool g_VMTrace;
 extern bool g_VMUnsetReadAllowed;
 // Bad references in calls and variable reads are passed over ("VMBadRefsIgnore") instead of raised.
 extern bool g_VMBadRefsIgnore;
-// Instructions a run may take at backward branches, with-loop returns and script calls before it
-// is stopped; 0 for no limit (the default).
+// Instructions a run may take at backward branches, with-loop returns, script calls and catches
+// before it is stopped; 0 for no limit (the default).
 extern int64_t g_VMInstructionBudget;
 
 // Pops the current frame: its try records are freed, the callee's stack items, arguments and owned
