@@ -91,7 +91,7 @@ TEST_F(VMCallTest, ExtensionCallsReachTheExtensionBranch)
     a.PushD(2);
     a.Call(500000, 2); // extension 0: no package answers, the result is undefined
     a.Ret(GD_V);
-    RValue r = Run(Unit(a));
+    RValue r = RunUnit(Unit(a));
     EXPECT_EQ(RValue_Kind(&r), VALUE_UNDEFINED);
     GDBytecode b; // the two arguments gave way to the one result: 7 is next
     b.PushImmediate(7);
@@ -152,7 +152,7 @@ TEST_F(VMCallTest, FunctionValueCalls)
     byIndex.CallV(1);
     byIndex.Ret(GD_V);
     ZyObjectBase* self = NewLocalsObject(0); // any struct serves as the running self
-    RValue r = Run(Unit(byIndex), {}, reinterpret_cast<CInstance*>(self));
+    RValue r = RunUnit(Unit(byIndex), {}, reinterpret_cast<CInstance*>(self));
     EXPECT_EQ(r.real, 42.0);
     GC_RemoveFromGenerations(self);
     ZyObjectBase::Destroy(self, false);

@@ -49,7 +49,7 @@ TEST_F(VMExecTest, ReturningAtDepthZeroReplacesTheResultAndFallingOffLeavesIt)
     GDBytecode typed;
     typed.PushImmediate(-4);
     typed.Ret(GD_I);
-    RValue r = Run(Unit(typed));
+    RValue r = RunUnit(Unit(typed));
     EXPECT_EQ(RValue_Kind(&r), VALUE_INT32);
     EXPECT_EQ(r.v32, -4);
 }
@@ -59,7 +59,7 @@ TEST_F(VMExecTest, MissingArgumentsAreUndefinedAndTheCallerGetsTheFinalValuesBac
     GDBytecode reads;
     PushArgument(reads, 2);
     reads.Ret(GD_V);
-    RValue r = Run(Unit(reads, 3), {V_Real(1)});
+    RValue r = RunUnit(Unit(reads, 3), {V_Real(1)});
     EXPECT_EQ(RValue_Kind(&r), VALUE_UNDEFINED);
 }
 
@@ -161,7 +161,7 @@ TEST_F(VMExecTest, CalledScriptsReturnZeroOffTheirEndAndUndefinedOnExit)
     a.Call(offEnd, 0);
     a.Call(exiting, 0);
     a.Ret(GD_V); // undefined from exit; the 0 below it is left
-    RValue r = Run(Unit(a));
+    RValue r = RunUnit(Unit(a));
     EXPECT_EQ(RValue_Kind(&r), VALUE_UNDEFINED);
 
     GDBytecode b;
@@ -169,7 +169,7 @@ TEST_F(VMExecTest, CalledScriptsReturnZeroOffTheirEndAndUndefinedOnExit)
     b.Popz(GD_V);
     b.Call(offEnd, 0);
     b.Ret(GD_V);
-    RValue zero = Run(Unit(b));
+    RValue zero = RunUnit(Unit(b));
     EXPECT_EQ(RValue_Kind(&zero), VALUE_REAL);
     EXPECT_EQ(zero.real, 0.0);
 }
@@ -281,7 +281,7 @@ TEST_F(VMExecTest, InterpreterErrorsReachTheNativeCallerOrEndTheRunWhileCaught)
     EXPECT_EQ(RunError(code), "call to non-existent script\n");
     g_ErrorCatching = true;
     g_ErrorFlag = false;
-    RValue r = Run(code);
+    RValue r = RunUnit(code);
     EXPECT_TRUE(g_ErrorFlag);
     EXPECT_EQ(RValue_Kind(&r), VALUE_REAL); // the run ended without a result
     EXPECT_EQ(r.real, -12345.0);
@@ -328,7 +328,7 @@ TEST_F(VMExecTest, ATryRecordOfThisRunOrAnOuterOneCatchesAndTheRunResumesWithThe
         ASSERT_EQ(words.size(), 12u);
         CCode* code = UnitOfWords(words);
         (void)caught;
-        RValue r = Run(code);
+        RValue r = RunUnit(code);
         ASSERT_EQ(RValue_Kind(&r), VALUE_OBJECT) << failing;
         EXPECT_STREQ(r.obj->m_className, "ZyQSLException");
         EXPECT_EQ(g_pCurrentExec, nullptr);

@@ -17,9 +17,10 @@
 #include "script/vm/vm_exec.h"
 #include "support/script_values.h"
 
-class VMFixture : public ::testing::Test {
+// Units, scripts over them and runs; a test fixture mixes it in and calls Begin and End.
+class VMUnits {
 public:
-    void SetUp() override
+    void Begin()
     {
         Code_Function_Free();
         g_ErrorCatching = false;
@@ -29,7 +30,7 @@ public:
         g_VMInstructionBudget = 0;
         g_VMTrace = false;
     }
-    void TearDown() override
+    void End()
     {
         g_Scripts = ScriptTable{};
         for (CScript* script : m_scripts) {
@@ -90,7 +91,7 @@ public:
     }
 
     // Runs the unit with the values; the result starts as the marker -12345.
-    RValue Run(CCode* code, std::vector<RValue> args = {}, CInstance* self = nullptr)
+    RValue RunUnit(CCode* code, std::vector<RValue> args = {}, CInstance* self = nullptr)
     {
         RValue result = V_Real(-12345);
         VM_ExecCode(code, self, nullptr, &result, nullptr, int(args.size()), args.empty() ? nullptr : args.data(),
@@ -102,7 +103,7 @@ public:
 
     double RunReal(CCode* code, std::vector<RValue> args = {})
     {
-        RValue r = Run(code, std::move(args));
+        RValue r = RunUnit(code, std::move(args));
         double d = RValue_ToRealOrNaN(r);
         RValue_Release(&r);
         return d;
@@ -123,7 +124,7 @@ public:
     std::string RunError(CCode* code, std::vector<RValue> args = {})
     {
         return Raised([&] {
-            RValue r = Run(code, args);
+            RValue r = RunUnit(code, args);
             RValue_Release(&r);
         });
     }
@@ -132,4 +133,10 @@ public:
     std::vector<CScript*> m_scripts;
     std::vector<CScript*> m_slots;
     std::vector<const char*> m_names;
+};
+
+class VMFixture : public ::testing::Test, public VMUnits {
+public:
+    void SetUp() override { Begin(); }
+    void TearDown() override { End(); }
 };
