@@ -85,7 +85,7 @@ static RValue* VM_RunCollected(uint32_t word, RValue* sp, VMExec* vm, int32_t co
     VM_SetPointer(--sp, vm->pSelf);
     VM_SetPointer(--sp, vm->pOther);
     VM_SetPointer(--sp, array);
-    VM_SetPointer(--sp, array + (count - 1));
+    VM_SetPointer(--sp, array + count); // one past the last element; popenv moves it down
     VM_SetArrayMark(--sp);
     vm->pSelf = last;
     vm->pOther = oldSelf;
