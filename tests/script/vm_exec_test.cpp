@@ -337,3 +337,77 @@ TEST_F(VMExecTest, ATryRecordOfThisRunOrAnOuterOneCatchesAndTheRunResumesWithThe
 }
 
 } // namespace
+
+namespace {
+
+class VMMalformedTest : public VMFixture {};
+
+void Sum2(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    result = V_Real(0);
+}
+
+// Code that cannot run is refused or raises, never reaching outside its code, stack and arguments.
+TEST_F(VMMalformedTest, EveryKindIsRefusedOrRaises)
+{
+    Code_Function_Add("sum", Sum2, -1, false);
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> words;
+        int32_t entry;
+        const char* message;
+    };
+    auto assemble = [](void (*emit)(GDBytecode&)) {
+        GDBytecode a;
+        emit(a);
+        return a.Finish();
+    };
+    const Case cases[] = {
+        {"operand past the end", {0xC0000000u, 0}, 0, "VM_ExecCode :: malformed bytecode in gml_Script_test at offset 0"},
+        {"branch out of the code", {0xB6000005u}, 0, "VM_ExecCode :: malformed bytecode in gml_Script_test at offset 0"},
+        {"unknown opcode", {0x84020001u, 0x01000000u}, 0, "VM_ExecCode :: malformed bytecode in gml_Script_test at offset 4"},
+        {"entry inside an operand", assemble([](GDBytecode& a) { a.PushD(1); a.Ret(GD_V); }), 4,
+         "VM_ExecCode :: malformed bytecode in gml_Script_test at offset 4"},
+        {"call of no builtin row", {0xD9020000u, 5}, 0, "VM_ExecCode :: malformed bytecode in gml_Script_test at offset 0"},
+        {"more pops than pushes", assemble([](GDBytecode& a) { a.PushImmediate(1); a.Popz(GD_V); a.Popz(GD_V); }), 0,
+         "VM_ExecCode :: malformed bytecode in gml_Script_test at offset 8"},
+        {"a builtin's arguments beyond the stack", assemble([](GDBytecode& a) { a.PushImmediate(1); a.Call(0, 4); }), 0,
+         "VM_ExecCode :: malformed bytecode in gml_Script_test at offset 4"},
+        {"dup beyond the stack", assemble([](GDBytecode& a) { a.PushImmediate(1); a.Dup(GD_V, 3); }), 0,
+         "VM_ExecCode :: malformed bytecode in gml_Script_test at offset 4"},
+        {"swap beyond the stack", assemble([](GDBytecode& a) { a.PushImmediate(1); a.Swap(GD_V, 1, 2); }), 0,
+         "VM_ExecCode :: malformed bytecode in gml_Script_test at offset 4"},
+        {"rotate beyond the stack", assemble([](GDBytecode& a) { a.PushImmediate(1); a.Rotate(GD_V, 8, 0); }), 0,
+         "VM_ExecCode :: malformed bytecode in gml_Script_test at offset 4"},
+        {"return without a value", assemble([](GDBytecode& a) { a.Ret(GD_V); }), 0,
+         "VM_ExecCode :: malformed bytecode in gml_Script_test at offset 0"},
+        {"branch without a condition", assemble([](GDBytecode& a) { int l = a.NewLabel(); a.Bind(l); a.Bt(l); }), 0,
+         "VM_ExecCode :: malformed bytecode in gml_Script_test at offset 0"},
+        {"popenv without a record", assemble([](GDBytecode& a) { a.PushImmediate(1); a.PopEnvExit(); }), 0,
+         "VM_ExecCode :: malformed bytecode in gml_Script_test at offset 4"},
+    };
+    for (const Case& c : cases) {
+        CCode* code = UnitOfWords(c.words, 0, 0, 0, "gml_Script_test", c.entry);
+        EXPECT_EQ(RunError(code), c.message) << c.what;
+    }
+}
+
+TEST_F(VMMalformedTest, AllDeclaredArgumentsFitOnTheStack)
+{
+    GDBytecode a;
+    a.PushVar(-13, 255); // the last slot the enclosing-argument form can name
+    a.Ret(GD_V);
+    CCode* code = Unit(a, 8191);
+    RValue r = RunUnit(code, {V_Real(1)});
+    EXPECT_EQ(RValue_Kind(&r), VALUE_UNDEFINED);
+    // A called script declaring as many: the frame is laid out after the stack has room.
+    int32_t id = AddScript(code, "wide");
+    GDBytecode caller;
+    caller.PushD(4);
+    caller.Call(id, 1);
+    caller.Ret(GD_V);
+    RValue called = RunUnit(Unit(caller));
+    EXPECT_EQ(RValue_Kind(&called), VALUE_UNDEFINED);
+}
+
+} // namespace
