@@ -34,6 +34,8 @@
 #include "runner/options_load.h"
 #include "runner/tag_manager.h"
 #include "gpu/texture_load.h"
+#include "script/vm/vm_code_records.h"
+#include "script/vm/vm_strings.h"
 #include "script/code_locals.h"
 #include "script/globals.h"
 #include "script/link_record.h"
@@ -67,6 +69,7 @@ static bool Walk_CheckStrings(GameReader* r)
     }
     g_GameFileState.stringTable = r->chunk;
     g_GameFileState.stringCount = count;
+    VM_SetStringTable(r->file, r->chunk, count);
     return true;
 }
 
@@ -277,6 +280,8 @@ void GameData_Free()
     GlobalInit_Free();
     GameEnd_Free();
     CodeLocals_Free();
+    VM_CodeRecords_Free();
+    VM_SetStringTable(nullptr, 0, 0);
     AudioGroup_Free();
     Option_FreeConstants();
     Room_FreeAll();

@@ -7,6 +7,7 @@
 #include "script/runtime_error.h"
 #include "script/arguments.h"
 #include "script/vm/vm_buffer.h"
+#include "script/vm/vm_code_records.h"
 #include "script/vm/vm_exec.h"
 
 CodeTable g_CodeTable;
@@ -31,6 +32,16 @@ CCode::CCode(int32_t codeIndex, int32_t kindNumber) : m_kind(kindNumber + 1), m_
     m_value = RValue{{0}, 0, VALUE_UNDEFINED};
     m_compiled = LinkRecord_GameFunction(codeIndex);
     m_name = m_compiled ? m_compiled->name : nullptr;
+    // Without a game function, the code record's bytecode is the unit's.
+    const VMCodeRecord* record = m_compiled ? nullptr : VM_CodeRecords_Get(m_index);
+    if (record) {
+        m_buffer = new VMBuffer(record->code, record->size, record->localCount, record->argWord);
+        m_name = record->name;
+        m_entryOffset = record->entry;
+        m_localCount = record->localCount;
+        m_argCount = record->argWord & 0x1FFF;
+        m_argFlags = (record->argWord >> 13) | (codeIndex < 0 ? CODE_FLAG_STATICS : 0);
+    }
     m_next = g_CodeList.head;
     g_CodeList.head = this;
     g_CodeList.count++;

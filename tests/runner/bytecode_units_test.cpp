@@ -1,0 +1,120 @@
+// Code records without compiled code become bytecode units: scripts run them with their arguments.
+#include "game_load_fixture.h"
+
+#include "gamedata/gamedata_bytecode.h"
+#include "script/code_unit.h"
+#include "script/script.h"
+#include "script/vm/vm_buffer.h"
+#include "script/vm/vm_code_records.h"
+#include "support/script_values.h"
+
+namespace {
+
+// The older layout numbers the opcodes' low five bits differently; its loader converts them back.
+std::vector<uint32_t> ToOlderOpcodes(const std::vector<uint32_t>& words, const std::vector<bool>& isWord)
+{
+    static const int newToOld[32] = {0, -1, -1, -1, -1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
+                                     12, 13, 14, 15, 16, 17, 23, 24, 25, 26, 27, 28, 29, 30, -1, 31};
+    std::vector<uint32_t> out = words;
+    for (size_t i = 0; i < words.size(); i++)
+        if (isWord[i])
+            out[i] = (words[i] & 0xE0FFFFFFu) | uint32_t(newToOld[(words[i] >> 24) & 0x1F]) << 24;
+    return out;
+}
+
+// The arguments summed: argument 0 + argument 1 + argument 2.
+GDBytecode SumOfArguments(std::vector<bool>* isWord)
+{
+    GDBytecode a;
+    a.PushVar(-13, 0);
+    a.PushVar(-13, 1);
+    a.Add();
+    a.PushVar(-13, 2);
+    a.Add();
+    a.Ret(GD_V);
+    // Instruction words: each push is a word and an operand.
+    *isWord = {true, false, true, false, true, true, false, true, true};
+    return a;
+}
+
+class BytecodeUnits : public GameLoadTest {
+protected:
+    double SumInLayout(bool newer)
+    {
+        GDHeader header;
+        if (!newer)
+            header.version = 13;
+        GDWriter w = Begin(header);
+        GD_WriteScripts(w, {{true, "sum", 0}});
+        std::vector<bool> isWord;
+        std::vector<uint32_t> words = SumOfArguments(&isWord).Finish();
+        GDCode unit{"gml_Script_sum", newer ? words : ToOlderOpcodes(words, isWord)};
+        unit.args = 3;
+        GD_WriteCode(w, {unit}, newer);
+        Finish(w);
+        EXPECT_TRUE(Load()) << m_output;
+        EXPECT_TRUE(Script_Prepare());
+        CScript* script = Script_Get(0);
+        EXPECT_NE(script, nullptr);
+        if (!script || !script->m_code || !script->m_code->m_buffer)
+            return -1;
+        EXPECT_STREQ(script->m_code->m_name, "gml_Script_sum");
+        EXPECT_EQ(script->m_code->m_argCount, newer ? 3 : 0);
+        RValue values[3] = {V_Real(1), V_Real(2), V_Real(3)};
+        ScriptArguments arguments{3, values};
+        RValue result = V_Real(0);
+        EXPECT_TRUE(Script_Perform(100000, nullptr, nullptr, 3, result, &arguments));
+        double sum = result.real;
+        RValue_Release(&result);
+        return sum;
+    }
+};
+
+TEST_F(BytecodeUnits, AScriptSumsItsArgumentsInTheNewerLayout)
+{
+    EXPECT_EQ(SumInLayout(true), 6.0);
+}
+
+TEST_F(BytecodeUnits, AScriptSumsItsArgumentsInTheOlderLayout)
+{
+    EXPECT_EQ(SumInLayout(false), 6.0);
+}
+
+TEST_F(BytecodeUnits, RecordsKeepTheirCountsFlagsAndEntryAndMayShareBytecode)
+{
+    GDWriter w = Begin();
+    GDBytecode a;
+    a.Exit();
+    a.PushImmediate(9);
+    a.Ret(GD_I);
+    std::vector<uint32_t> words = a.Finish();
+    GDCode first{"gml_first", words, 5};
+    first.args = 2;
+    first.flags = 5;
+    GDCode second{"gml_second", words};
+    second.entry = 4;
+    second.shareWith = 0;
+    std::vector<size_t> starts = GD_WriteCode(w, {first, second}, true);
+    EXPECT_EQ(starts[0], starts[1]);
+    Finish(w);
+    ASSERT_TRUE(Load()) << m_output;
+    CCode one(0, 0);
+    CCode two(int32_t(0x80000001u), 0);
+    ASSERT_NE(one.m_buffer, nullptr);
+    ASSERT_NE(two.m_buffer, nullptr);
+    EXPECT_EQ(one.m_localCount, 5);
+    EXPECT_EQ(one.m_argCount, 2);
+    EXPECT_EQ(one.m_argFlags, 5);
+    EXPECT_EQ(two.m_entryOffset, 4);
+    EXPECT_EQ(two.m_argFlags, CODE_FLAG_STATICS);
+    EXPECT_EQ(one.m_buffer->m_code, two.m_buffer->m_code); // over the image, not a copy
+    EXPECT_EQ(one.m_buffer->m_code, m_file.data() + starts[0]);
+    VMBuffer::Prepare(one.m_buffer);
+    VMBuffer::Prepare(two.m_buffer);
+    EXPECT_EQ(one.m_buffer->m_handlers, two.m_buffer->m_handlers);
+    RValue r = V_Real(0);
+    Code_ExecuteUnit(nullptr, nullptr, &two, &r, 0);
+    EXPECT_EQ(r.v32, 9);
+}
+
+} // namespace
