@@ -6,6 +6,8 @@
 #include "core/script_ref.h"
 #include "data/math_builtins.h"
 #include "object/js_method_value.h"
+#include "core/method_value.h"
+#include "core/gc.h"
 #include "script/stack_trace.h"
 #include "script/vm/vm_strings.h"
 #include "vm_fixture.h"
@@ -171,6 +173,94 @@ TEST_F(VMCallTest, FunctionValueCalls)
     g_VMBadRefsIgnore = true;
     EXPECT_EQ(RunReal(code), -1.0); // the instance value is left on top
     VM_SetStringTable(nullptr, 0, 0);
+}
+
+// Records the self a call runs with.
+CInstance* g_CalledSelf;
+void CalledSelf(RValue& result, CInstance* self, CInstance*, int argc, RValue* args)
+{
+    g_CalledSelf = self;
+    result = V_Real(argc > 0 ? args[0].real * 10 : -1);
+}
+
+TEST_F(VMCallTest, FunctionValuesOfEveryForm)
+{
+    Code_Function_Add("method", F_Method, 2, false);
+    Code_Function_Add("called_self", CalledSelf, -1, false);
+    GDBytecode body; // reports its self through the builtin, then returns argument 0
+    body.PushVar(-13, 0);
+    body.Call(1, 1);
+    body.Ret(GD_V);
+    int32_t id = AddScript(Unit(body, 1), "reports_self");
+    ZyObjectBase* caller = NewLocalsObject(0);
+    ZyObjectBase* bound = NewLocalsObject(0);
+
+    // A method bound to a struct runs with that struct as self, whatever instance the call names.
+    RValue methodArgs[2] = {{{0}, 0, VALUE_OBJECT}, V_Real(id)};
+    methodArgs[0].obj = bound;
+    RValue method = V_Kind(VALUE_UNDEFINED);
+    F_Method(method, nullptr, nullptr, 2, methodArgs);
+    ASSERT_EQ(RValue_Kind(&method), VALUE_OBJECT);
+    static RValue s_method;
+    s_method = method;
+    Code_Function_Add("the_method", [](RValue& result, CInstance*, CInstance*, int, RValue*) {
+        RValue_InitCopy(&result, &s_method);
+    }, 0, false);
+    GDBytecode viaBound;
+    viaBound.PushD(4);
+    viaBound.PushImmediate(-1);
+    viaBound.Call(2, 0); // the method value
+    viaBound.CallV(1);
+    viaBound.Ret(GD_V);
+    g_CalledSelf = nullptr;
+    RValue r = RunUnit(Unit(viaBound), {}, reinterpret_cast<CInstance*>(caller));
+    EXPECT_EQ(r.real, 40.0);
+    EXPECT_EQ(g_CalledSelf, reinterpret_cast<CInstance*>(bound));
+
+    // A builtin-form method runs on the instance the call names, with the arguments.
+    RValue builtinArgs[2] = {V_Kind(VALUE_UNDEFINED), V_Real(1)};
+    RValue builtinMethod = V_Kind(VALUE_UNDEFINED);
+    F_Method(builtinMethod, nullptr, nullptr, 2, builtinArgs);
+    ASSERT_EQ(RValue_Kind(&builtinMethod), VALUE_OBJECT);
+    s_method = builtinMethod;
+    g_CalledSelf = nullptr;
+    RValue b = RunUnit(Unit(viaBound), {}, reinterpret_cast<CInstance*>(caller));
+    EXPECT_EQ(b.real, 40.0);
+    EXPECT_EQ(g_CalledSelf, reinterpret_cast<CInstance*>(caller));
+
+    // A method with neither a script nor a builtin entry.
+    RValue empty;
+    empty.flags = 0;
+    RValue_InitScriptRef(&empty);
+    s_method = empty;
+    EXPECT_EQ(Raised([&] {
+                  RValue e = RunUnit(Unit(viaBound), {}, reinterpret_cast<CInstance*>(caller));
+                  RValue_Release(&e);
+              }),
+              "Invalid callv target #1");
+
+    // An unset function value is a reference error.
+    GDBytecode unset;
+    unset.PushImmediate(-1);
+    unset.PushVar(-14, 100000); // target "nothing": stays unset
+    unset.CallV(0);
+    unset.Ret(GD_V);
+    g_VMUnsetReadAllowed = true;
+    // A reference error: with no try record anywhere it ends as an uncaught exception.
+    EXPECT_EQ(RunError(Unit(unset)).rfind("Unable to find a handler for exception Invalid callv target\n", 0), 0u);
+    s_method = V_Kind(VALUE_UNDEFINED);
+    GC_RemoveFromGenerations(caller);
+    ZyObjectBase::Destroy(caller, false);
+}
+
+// An error message with a code name longer than any message buffer is cut, not overrun.
+TEST_F(VMCallTest, LongNamesAreCutInMessages)
+{
+    std::string name(5000, 'n');
+    CCode* code = UnitOfWords({0x01000000u}, 0, 0, 0, name.c_str());
+    std::string message = RunError(code);
+    EXPECT_EQ(message.rfind("VM_ExecCode :: malformed bytecode in nnnn", 0), 0u);
+    EXPECT_LT(message.size(), 1024u);
 }
 
 } // namespace
