@@ -411,3 +411,28 @@ TEST_F(VMMalformedTest, AllDeclaredArgumentsFitOnTheStack)
 }
 
 } // namespace
+
+namespace {
+
+class VMTraceTest : public VMFixture {};
+
+TEST_F(VMTraceTest, TheTraceNamesEveryRunAndEveryScriptCall)
+{
+    GDBytecode callee;
+    callee.Exit();
+    int32_t id = AddScript(UnitOfWords(callee.Finish(), 0, 0, 0, "gml_Script_callee"), "callee");
+    GDBytecode a;
+    a.Call(id, 0);
+    a.Ret(GD_V);
+    CCode* code = UnitOfWords(a.Finish(), 0, 0, 0, "gml_Script_caller");
+    g_VMTrace = true;
+    testing::internal::CaptureStdout();
+    RValue r = RunUnit(code);
+    EXPECT_EQ(RValue_Kind(&r), VALUE_UNDEFINED);
+    std::fflush(stdout);
+    std::string log = testing::internal::GetCapturedStdout();
+    g_VMTrace = false;
+    EXPECT_EQ(log, "script = gml_Script_caller\nscript call = gml_Script_callee\n");
+}
+
+} // namespace
