@@ -2,7 +2,10 @@
 #include "game_load_fixture.h"
 
 #include "gamedata/gamedata_bytecode.h"
+#include "core/value_convert.h"
 #include "script/code_unit.h"
+#include "script/code_variable.h"
+#include "script/globals.h"
 #include "script/script.h"
 #include "script/vm/vm_buffer.h"
 #include "script/vm/vm_code_records.h"
@@ -22,7 +25,8 @@ std::vector<uint32_t> ToOlderOpcodes(const std::vector<uint32_t>& words, const s
     return out;
 }
 
-// The arguments summed: argument 0 + argument 1 + argument 2.
+// The arguments summed into the local "total" (a VARI reference), which is read back and handed
+// to the builtin "identity" (a FUNC reference) whose result is returned.
 GDBytecode SumOfArguments(std::vector<bool>* isWord)
 {
     GDBytecode a;
@@ -31,26 +35,41 @@ GDBytecode SumOfArguments(std::vector<bool>* isWord)
     a.Add();
     a.PushVar(-13, 2);
     a.Add();
+    a.Pop(GD_V, GD_V, -7, 0);  // words 8, 9
+    a.PushVar(-7, 0);          // words 10, 11
+    a.Call(0, 1);              // words 12, 13
     a.Ret(GD_V);
-    // Instruction words: each push is a word and an operand.
-    *isWord = {true, false, true, false, true, true, false, true, true};
+    *isWord = {true, false, true, false, true, true, false, true, true, false, true, false, true, false, true};
     return a;
+}
+
+void Identity(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (argc > 0)
+        RValue_InitCopy(&result, &args[0]);
 }
 
 class BytecodeUnits : public GameLoadTest {
 protected:
+    size_t c = 0;
     double SumInLayout(bool newer)
     {
         GDHeader header;
         if (!newer)
             header.version = 13;
+        Code_Function_Add("pad", Identity, 1, false);
+        Code_Function_Add("identity", Identity, 1, false);
         GDWriter w = Begin(header);
         GD_WriteScripts(w, {{true, "sum", 0}});
         std::vector<bool> isWord;
         std::vector<uint32_t> words = SumOfArguments(&isWord).Finish();
         GDCode unit{"gml_Script_sum", newer ? words : ToOlderOpcodes(words, isWord)};
         unit.args = 3;
-        GD_WriteCode(w, {unit}, newer);
+        c = GD_WriteCode(w, {unit}, newer)[0];
+        GD_WriteVariables(w, {{"total", -7, 0, {c + 4 * 8, c + 4 * 10}}, {"b", -1, 1, {}}, {"c", -1, 2, {}}}, newer,
+                          {0, 2, 1});
+        // The newer layout's function references point at the operand, the older's at the instruction.
+        GD_WriteFunctions(w, {{"identity", {newer ? c + 4 * 13 : c + 4 * 12}}}, newer);
         Finish(w);
         EXPECT_TRUE(Load()) << m_output;
         EXPECT_TRUE(Script_Prepare());
@@ -64,8 +83,12 @@ protected:
         ScriptArguments arguments{3, values};
         RValue result = V_Real(0);
         EXPECT_TRUE(Script_Perform(100000, nullptr, nullptr, 3, result, &arguments));
-        double sum = result.real;
+        double sum = RValue_Kind(&result) == VALUE_REAL ? result.real : -2;
         RValue_Release(&result);
+        // The references were patched with the local's id.
+        EXPECT_EQ(U32At(c + 4 * 9) & 0x07FFFFFFu, 100000u); // the first user id
+        EXPECT_EQ(U32At(c + 4 * 11) & 0x07FFFFFFu, 100000u); // the first user id
+        EXPECT_EQ(U32At(c + 4 * 13), 1u); // the row of "identity"
         return sum;
     }
 };
