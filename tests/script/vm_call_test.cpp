@@ -264,3 +264,46 @@ TEST_F(VMCallTest, LongNamesAreCutInMessages)
 }
 
 } // namespace
+
+#include "script/code_variable.h"
+#include "script/method_call.h"
+
+namespace {
+
+// A method value of a bytecode script whose "length" exceeds the arguments passed: the run sees the
+// padded arguments and replaces the first; the padded copies are counted, so the replaced value is
+// released once (the sanitizer sees any second release) and the caller's value, which the call
+// copied, stays as it was.
+TEST_F(VMCallTest, AFunctionCallPaddedToItsLengthHandsTheFinalArgumentsBack)
+{
+    Code_Function_Add("method", F_Method, 2, false);
+    Code_Variable_Init(0, 0, 0);
+    int32_t lengthId = Code_Variable_FindOrAddSlot(nullptr, "length");
+    GDBytecode assigns;
+    assigns.Call(1, 0);
+    assigns.PushVar(-13, 2);
+    assigns.Ret(GD_V);
+    Code_Function_Add("replace_first", [](RValue& result, CInstance*, CInstance*, int, RValue*) {
+        RValue_Release(&g_ArgumentValues[0]);
+        RValue_InitString(&g_ArgumentValues[0], "replaced");
+        result = V_Real(0);
+    }, 0, false);
+    int32_t id = AddScript(Unit(assigns, 1), "assigns");
+    RValue methodArgs[2] = {V_Kind(VALUE_UNDEFINED), V_Real(id)};
+    RValue method = V_Kind(VALUE_UNDEFINED);
+    F_Method(method, nullptr, nullptr, 2, methodArgs);
+    ASSERT_EQ(RValue_Kind(&method), VALUE_OBJECT);
+    RValue three = V_Real(3);
+    method.obj->GetOrAddSlot(lengthId)[0] = three;
+    RValue argument = V_String("original");
+    RValue* pointers[1] = {&argument};
+    RValue result = V_Real(0);
+    CallMethodValue(nullptr, nullptr, result, 1, &method, pointers);
+    EXPECT_EQ(RValue_Kind(&result), VALUE_UNDEFINED);
+    ASSERT_EQ(RValue_Kind(&argument), VALUE_STRING);
+    EXPECT_EQ(V_Text(argument), "original");
+    RValue_Release(&argument);
+    Code_Variable_Free();
+}
+
+} // namespace
