@@ -307,3 +307,51 @@ TEST_F(VMCallTest, AFunctionCallPaddedToItsLengthHandsTheFinalArgumentsBack)
 }
 
 } // namespace
+
+namespace {
+
+ZyObjectBase* g_PrototypeSeen;
+void SeePrototype(RValue& result, CInstance* self, CInstance*, int, RValue*)
+{
+    g_PrototypeSeen = reinterpret_cast<ZyObjectBase*>(self)->m_prototype;
+    result = V_Real(0);
+}
+
+// A unit with statics runs with its static object as its self's prototype; the caller's comes back.
+TEST_F(VMCallTest, AUnitWithStaticsLendsSelfItsStaticObjectForTheCall)
+{
+    Code_Function_Add("see_prototype", SeePrototype, 0, false);
+    GDBytecode callee;
+    callee.Call(0, 0);
+    callee.Ret(GD_V);
+    CCode* withStatics = Unit(callee, 0, 0, CODE_FLAG_STATICS);
+    int32_t id = AddScript(withStatics, "has_statics");
+    GDBytecode caller;
+    caller.Call(id, 0);
+    caller.Popz(GD_V);
+    caller.Call(0, 0);
+    caller.Ret(GD_V);
+    ZyObjectBase* self = NewLocalsObject(0);
+    ZyObjectBase* own = NewLocalsObject(0);
+    self->m_prototype = own;
+    g_PrototypeSeen = nullptr;
+    RValue r = RunUnit(Unit(caller), {}, reinterpret_cast<CInstance*>(self));
+    RValue_Release(&r);
+    // The last builtin call ran in the caller: the prototype is the self's own again.
+    EXPECT_EQ(g_PrototypeSeen, own);
+    EXPECT_EQ(self->m_prototype, own);
+    GDBytecode only;
+    only.Call(id, 0);
+    only.Ret(GD_V);
+    RValue s = RunUnit(Unit(only), {}, reinterpret_cast<CInstance*>(self));
+    RValue_Release(&s);
+    EXPECT_EQ(g_PrototypeSeen, CCode::GetStaticObject(withStatics));
+    EXPECT_EQ(self->m_prototype, own);
+    self->m_prototype = nullptr;
+    for (ZyObjectBase* o : {self, own}) {
+        GC_RemoveFromGenerations(o);
+        ZyObjectBase::Destroy(o, false);
+    }
+}
+
+} // namespace

@@ -182,5 +182,25 @@ TEST_F(VMPushTest, ReadsThatFailReportInOrder)
     EXPECT_EQ(RValue_Kind(&ignored), VALUE_UNDEFINED);
 }
 
+TEST_F(VMPushTest, ArgumentsPastTheCountFailToRead)
+{
+    int32_t argument0 = Variable_BuiltIn_Find("argument_relative") + 2;
+    ASSERT_GE(argument0, 2);
+    GDBytecode reads;
+    reads.PushVar(-15, argument0);
+    reads.PushVar(-15, argument0 + 1);
+    reads.Ret(GD_V);
+    CCode* code = Unit(reads);
+    std::string message = RunError(code, {V_Real(5)});
+    EXPECT_NE(message.find("not set before reading it."), std::string::npos) << message;
+    g_VMUnsetReadAllowed = true;
+    message = RunError(code, {V_Real(5)});
+    EXPECT_EQ(message.rfind("Push :: Execution Error - Variable Get -15.", 0), 0u) << message;
+    GDBytecode first;
+    first.PushVar(-15, argument0);
+    first.Ret(GD_V);
+    EXPECT_EQ(RunReal(Unit(first), {V_Real(5)}), 5.0);
+}
+
 } // namespace
 } // namespace variable_test
