@@ -355,3 +355,61 @@ TEST_F(VMCallTest, AUnitWithStaticsLendsSelfItsStaticObjectForTheCall)
 }
 
 } // namespace
+
+#include "core/array_access.h"
+#include "core/property_map.h"
+#include "core/property_hooks.h"
+
+namespace {
+
+RValue g_BoundMethod;
+
+// A bound method's "[[BoundArgs]]" come before the call's own arguments.
+TEST_F(VMCallTest, BoundArgumentsComeFirst)
+{
+    Code_Function_Add("method", F_Method, 2, false);
+    Code_Function_Add("the_method", [](RValue& result, CInstance*, CInstance*, int, RValue*) {
+        RValue_InitCopy(&result, &g_BoundMethod);
+    }, 0, false);
+    GDBytecode digits; // argument 0 * 100 + argument 1 * 10 + argument 2
+    digits.PushVar(-13, 0);
+    digits.PushD(100);
+    digits.Mul();
+    digits.PushVar(-13, 1);
+    digits.PushD(10);
+    digits.Mul();
+    digits.Add();
+    digits.PushVar(-13, 2);
+    digits.Add();
+    digits.Ret(GD_V);
+    int32_t id = AddScript(Unit(digits, 3), "digits");
+    ZyObjectBase* self = NewLocalsObject(0);
+    RValue methodArgs[2] = {{{0}, 0, VALUE_OBJECT}, V_Real(id)};
+    methodArgs[0].obj = self;
+    g_BoundMethod = V_Kind(VALUE_UNDEFINED);
+    F_Method(g_BoundMethod, nullptr, nullptr, 2, methodArgs);
+    ASSERT_EQ(RValue_Kind(&g_BoundMethod), VALUE_OBJECT);
+    ZyObjectBase* boundArgs = NewLocalsObject(0);
+    RValue values = V_Real(0);
+    for (int i = 0; i < 2; i++) {
+        RValue v = V_Real(7 + i);
+        RValue_AssignAt(&values, &v, nullptr, i);
+    }
+    *boundArgs->GetOrAddSlot(PROPERTY_CELL_ELEMENTS) = values;
+    g_BoundMethod.obj->AddObject("[[BoundArgs]]", boundArgs, 6);
+    if (!g_BoundMethod.obj->m_getHook)
+        g_BoundMethod.obj->m_getHook = JS_GetOwnPropertyDefault;
+
+    GDBytecode call;
+    call.PushD(1);           // the call's own argument
+    call.PushImmediate(-1);
+    call.Call(1, 0);
+    call.CallV(1);
+    call.Ret(GD_V);
+    EXPECT_EQ(RunReal(Unit(call)), 781.0);
+    g_BoundMethod = V_Kind(VALUE_UNDEFINED);
+    GC_RemoveFromGenerations(self);
+    ZyObjectBase::Destroy(self, false);
+}
+
+} // namespace

@@ -9,6 +9,7 @@
 #include "core/gc.h"
 #include "core/object_base.h"
 #include "core/property_hooks.h"
+#include "core/property_map.h"
 #include "core/script_ref.h"
 #include "core/value_convert.h"
 #include "object/js_construct.h"
@@ -273,6 +274,30 @@ static int32_t VM_DeclaredLength(ZyObjectBase* method)
     return length > 0 && length < 65536 ? int32_t(length) : 0;
 }
 
+// A bound method's "[[BoundArgs]]" values go in front of the call's own arguments.
+static RValue* VM_PushBoundArguments(VMExec* vm, RValue* sp, ZyObjectBase* method, int* argc)
+{
+    RValue cell = {{0}, 0, VALUE_UNDEFINED};
+    JS_GetOwnProperty(method, &cell, "[[BoundArgs]]");
+    if (RValue_Kind(&cell) != VALUE_OBJECT || !cell.obj)
+        return sp;
+    const RValue* elements = Object_ReservedCell(cell.obj, PROPERTY_CELL_ELEMENTS);
+    if (!elements || RValue_Kind(elements) != VALUE_ARRAY || !elements->arr)
+        return sp;
+    int32_t count = elements->arr->m_length;
+    if (count <= 0)
+        return sp;
+    sp = VM_Room(vm, sp, count);
+    if (!sp)
+        return nullptr;
+    sp -= count;
+    for (int32_t i = 0; i < count; i++)
+        RValue_InitCopy(&sp[i], &elements->arr->m_items[i]);
+    *argc += count;
+    vm->pStack = sp;
+    return sp;
+}
+
 // callv: the function value on top, the instance below it, then the arguments.
 static RValue* VM_CallValue(uint32_t word, RValue* sp, VMExec* vm)
 {
@@ -331,6 +356,11 @@ static RValue* VM_CallValue(uint32_t word, RValue* sp, VMExec* vm)
     RValue_Release(sp + 1);
     sp += 2;
     vm->pStack = sp;
+    if (bound) {
+        sp = VM_PushBoundArguments(vm, sp, method, &argc);
+        if (!sp)
+            return vm->pStack;
+    }
     auto* instanceSelf = reinterpret_cast<CInstance*>(instance);
     if (method->m_script) {
         CCode* code = CScript::GetCode(method->m_script);
