@@ -140,4 +140,28 @@ TEST_F(BytecodeUnits, RecordsKeepTheirCountsFlagsAndEntryAndMayShareBytecode)
     EXPECT_EQ(r.v32, 9);
 }
 
+// Without compiled code the global object takes its slots from the variables VARI names.
+TEST_F(BytecodeUnits, GlobalsOfAGameWithoutCompiledCodeHoldTheirValues)
+{
+    GDWriter w = Begin();
+    GD_WriteScripts(w, {{true, "keeps", 0}});
+    GDBytecode a;
+    a.PushD(5);
+    a.Pop(GD_V, GD_V, -5, 0);   // words 3, 4
+    a.PushVar(-5, 0);           // words 5, 6
+    a.Ret(GD_V);
+    c = GD_WriteCode(w, {{"gml_Script_keeps", a.Finish()}}, true)[0];
+    GD_WriteVariables(w, {{"kept", -5, 0, {c + 4 * 3, c + 4 * 5}}}, true, {1, 0, 0});
+    Finish(w);
+    ASSERT_TRUE(Load()) << m_output;
+    ASSERT_TRUE(Script_Prepare());
+    RValue result = V_Real(0);
+    ScriptArguments none{0, nullptr};
+    EXPECT_TRUE(Script_Perform(100000, nullptr, nullptr, 0, result, &none));
+    EXPECT_EQ(result.real, 5.0);
+    RValue stored = V_Kind(VALUE_UNDEFINED);
+    EXPECT_TRUE(Variable_Global_Get(Code_Variable_Find("kept"), INT32_MIN, &stored, false, false));
+    EXPECT_EQ(RValue_ToReal(&stored), 5.0);
+}
+
 } // namespace
