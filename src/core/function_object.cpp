@@ -125,8 +125,9 @@ static void Function_RunScript(ZyObjectBase* self, ZyObjectBase* other, RValue* 
     if (declared > n) {
         m = declared;
         call.padded = static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * size_t(m), __FILE__, __LINE__, false));
-        if (n > 0)
-            std::memcpy(call.padded, args, sizeof(RValue) * size_t(n)); // borrowed: never released
+        // Counted copies: the run hands the final values back into this array.
+        for (int i = 0; i < n; i++)
+            RValue_InitCopy(&call.padded[i], &args[i]);
         for (int i = n; i < m; i++)
             call.padded[i] = RValue{{0}, 0, VALUE_UNDEFINED};
         values = call.padded;
@@ -143,6 +144,22 @@ static void Function_RunScript(ZyObjectBase* self, ZyObjectBase* other, RValue* 
     if (sample.open)
         Profiler_Start(1, code ? code->m_index : (f->m_script->m_codeIndex & 0x7FFFFFFF));
     GCContextScope context(self);
+    struct PaddedBack {
+        RValue* padded;
+        RValue* args;
+        int n, m;
+        ~PaddedBack()
+        {
+            for (int i = 0; padded && i < m; i++) {
+                if (i < n) {
+                    RValue_Release(&args[i]);
+                    args[i] = padded[i];
+                } else {
+                    RValue_Release(&padded[i]);
+                }
+            }
+        }
+    } back{call.padded, args, n, m};
     VM_ExecCode(f->m_script, Function_AsInstance(self), Function_AsInstance(other), out, locals, m, values,
                 RValue_Kind(&arguments) == VALUE_OBJECT ? arguments.obj : nullptr);
     if (!(flags & (CODE_FLAG_READS_ARGUMENTS | CODE_FLAG_LOCALS_OUTLIVE))) {

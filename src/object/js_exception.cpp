@@ -69,7 +69,7 @@ static void Exception_Resume(VMExec* context, int32_t framesAbove)
     const TryRecord* record = context->pFrame->pTryHead;
     int32_t target = record->catchOffset != -1 ? record->catchOffset : record->finallyOffset;
     context->position = target;
-    if (context->pPositionMap && target / 4 < context->positionMapCount)
+    if (context->pPositionMap && target >= 0 && target / 4 < context->positionMapCount)
         context->instruction = context->pPositionMap[target / 4];
     JS_HandlerContext = context;
     JS_ResumeStack = context->pStackBase + record->stackOffset;

@@ -34,6 +34,9 @@
 #include "runner/options_load.h"
 #include "runner/tag_manager.h"
 #include "gpu/texture_load.h"
+#include "script/code_variable.h"
+#include "script/vm/vm_code_records.h"
+#include "script/vm/vm_strings.h"
 #include "script/code_locals.h"
 #include "script/globals.h"
 #include "script/link_record.h"
@@ -67,6 +70,7 @@ static bool Walk_CheckStrings(GameReader* r)
     }
     g_GameFileState.stringTable = r->chunk;
     g_GameFileState.stringCount = count;
+    VM_SetStringTable(r->file, r->chunk, count);
     return true;
 }
 
@@ -230,8 +234,15 @@ static void Main_MakeGlobalObject()
     for (int32_t g = 0; g < 5; g++)
         g_GCGenerations[g].index = g;
     int32_t slots = 0;
-    if (record)
+    if (record) {
         slots = record->globalCount > record->instanceCount ? record->globalCount : record->instanceCount;
+    } else if (g_CodeVariables.globalCount > 0 || g_CodeVariables.olderCount > 0) {
+        // Without compiled code the bytecode's variables, as VARI named them, are the global slots.
+        slots = g_CodeVariables.globalCount > g_CodeVariables.instances.count ? g_CodeVariables.globalCount
+                                                                               : g_CodeVariables.instances.count;
+        if (g_CodeVariables.olderCount > slots)
+            slots = g_CodeVariables.olderCount;
+    }
     ZyObjectBase* global = ZyObjectBase::Alloc(static_cast<uint32_t>(slots > 0 ? slots : 0), VALUE_UNSET,
                                                OBJECT_KIND_STRUCT, true);
     g_GlobalObject = global;
@@ -277,6 +288,8 @@ void GameData_Free()
     GlobalInit_Free();
     GameEnd_Free();
     CodeLocals_Free();
+    VM_CodeRecords_Free();
+    VM_SetStringTable(nullptr, 0, 0);
     AudioGroup_Free();
     Option_FreeConstants();
     Room_FreeAll();

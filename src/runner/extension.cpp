@@ -1,6 +1,7 @@
 // Extension packages: the "EXTN" chunk reader and function lookups over the loaded packages.
 #include "runner/extension.h"
 
+#include "core/rvalue.h"
 #include "format/game_reader.h"
 
 // least real: defines the constants of every loaded package, failing at the first invalid name.
@@ -14,6 +15,14 @@ int32_t Extension_FindFunctionId(const char* name)
 {
     (void)name;
     return -1;
+}
+
+// least real: marshals the arguments to the loaded extension function with that id and converts its result.
+bool Extension_Call(int32_t id, int argc, RValue* args, RValue* result)
+{
+    (void)id, (void)argc, (void)args;
+    RValue_Release(result);
+    return false;
 }
 
 // least real: gives the argument count of the loaded extension function with that id.

@@ -5,6 +5,10 @@
 #include "core/method_value.h"
 #include "script/link_record.h"
 #include "script/runtime_error.h"
+#include "script/arguments.h"
+#include "script/vm/vm_buffer.h"
+#include "script/vm/vm_code_records.h"
+#include "script/vm/vm_exec.h"
 
 CodeTable g_CodeTable;
 CodeList g_CodeList;
@@ -28,6 +32,16 @@ CCode::CCode(int32_t codeIndex, int32_t kindNumber) : m_kind(kindNumber + 1), m_
     m_value = RValue{{0}, 0, VALUE_UNDEFINED};
     m_compiled = LinkRecord_GameFunction(codeIndex);
     m_name = m_compiled ? m_compiled->name : nullptr;
+    // Without a game function, the code record's bytecode is the unit's.
+    const VMCodeRecord* record = m_compiled ? nullptr : VM_CodeRecords_Get(m_index);
+    if (record) {
+        m_buffer = new VMBuffer(record->code, record->size, record->localCount, record->argWord);
+        m_name = record->name;
+        m_entryOffset = record->entry;
+        m_localCount = record->localCount;
+        m_argCount = record->argWord & 0x1FFF;
+        m_argFlags = (record->argWord >> 13) | (codeIndex < 0 ? CODE_FLAG_STATICS : 0);
+    }
     m_next = g_CodeList.head;
     g_CodeList.head = this;
     g_CodeList.count++;
@@ -45,6 +59,7 @@ CCode::~CCode()
         }
     }
     RValue_Release(&m_value);
+    delete m_buffer;
 }
 
 ZyObjectBase* CCode::GetStaticObject(CCode* code)
@@ -90,14 +105,17 @@ void Code_FreeTable()
 
 bool Code_ExecuteUnit(CInstance* self, CInstance* other, CCode* code, RValue* result, int argc)
 {
-    (void)argc; // compiled units take no arguments; bytecode would
     if (!g_CodeRunEnabled)
         return true;
     g_ErrorFlag = false;
     if (!code)
         return true;
     if (code->m_kind == 1 || code->m_kind == 2) {
-        if (code->m_compiled && code->m_compiled->function)
+        // Bytecode takes the running arguments; compiled units take none.
+        if (code->m_buffer)
+            VM_ExecCode(code, self, other, result, nullptr, argc > 0 && g_ArgumentValues ? argc : 0, g_ArgumentValues,
+                        nullptr);
+        else if (code->m_compiled && code->m_compiled->function)
             code->m_compiled->function(self, other, *result, 0, nullptr);
     } else if (code->m_kind == 3) {
         RValue_Release(result);

@@ -6,7 +6,14 @@
 #include "core/rvalue.h"
 
 class CInstance;
+class VMBuffer;
 class ZyObjectBase;
+
+// Flags of a bytecode unit (bits 13-15 of its argument word, and bit 31 of its code index).
+constexpr int32_t CODE_FLAG_ARGUMENTS_OBJECT = 0x1; // the unit reads an arguments object
+constexpr int32_t CODE_FLAG_KEEP_LOCALS = 0x2;      // a function-value call's locals outlive the call
+constexpr int32_t CODE_FLAG_NO_LOCALS = 0x4;        // the unit uses no locals object
+constexpr int32_t CODE_FLAG_STATICS = int32_t(0x80000000u);
 struct GameFunctionEntry;
 
 class CCode {
@@ -39,6 +46,9 @@ public:
     int32_t m_localCount = 0;
     int32_t m_argCount = 0;
     int32_t m_argFlags = 0;
+    // The unit's bytecode (owned), null for compiled units; where its first instruction is.
+    VMBuffer* m_buffer = nullptr;
+    int32_t m_entryOffset = 0;
 };
 
 struct CodeTable {
@@ -66,8 +76,8 @@ void Code_FreeTable();
 // Both run Code_ExecuteUnit and answer true: the first for events and creation code, the second for scripts.
 bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result, int argc);
 bool Code_ExecuteScript(CInstance* self, CInstance* other, CCode* code, RValue* result, int argc);
-// Clears the error flag and runs the unit's compiled function, or copies a kind-3 unit's value
-// into result; nothing at all while game code is switched off.
+// Clears the error flag and runs the unit's bytecode (with argc of the running arguments) or its
+// compiled function, or copies a kind-3 unit's value into result; nothing while game code is off.
 bool Code_ExecuteUnit(CInstance* self, CInstance* other, CCode* code, RValue* result, int argc);
 void* Code_Alloc(size_t bytes);
 void* Code_ReAlloc(void* block, size_t bytes);

@@ -16,6 +16,8 @@
 #include "script/arguments.h"
 #include "script/code_unit.h"
 #include "script/globals.h"
+#include "script/vm/vm_code_records.h"
+#include "script/vm/vm_exec.h"
 
 ScriptTable g_Scripts;
 
@@ -126,7 +128,10 @@ bool Script_Prepare()
         if (!script)
             continue;
         script->m_function = LinkRecord_GameFunction(script->m_codeIndex);
-        bound = bound && script->m_function;
+        // A script without a game function runs its code record's bytecode.
+        if (!script->m_function && !script->m_code && VM_CodeRecords_Get(script->m_codeIndex & 0x7FFFFFFF))
+            script->m_code = new CCode(script->m_codeIndex, 0);
+        bound = bound && (script->m_function || (script->m_code && script->m_code->m_buffer));
     }
     Script_FreeGlobalUnits();
     int32_t count = g_GlobalInitCodes.count;
@@ -136,7 +141,7 @@ bool Script_Prepare()
         for (int32_t i = 0; i < count; i++) {
             s_globalUnits[i] = new CCode(g_GlobalInitCodes.ids[i], 0);
             s_globalUnitCount++;
-            bound = bound && s_globalUnits[i]->m_compiled;
+            bound = bound && (s_globalUnits[i]->m_compiled || s_globalUnits[i]->m_buffer);
         }
     }
     if (!bound)
@@ -177,9 +182,14 @@ bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int argc, 
     if (index < 0 || index >= g_Scripts.count || !g_Scripts.scripts[index])
         return false;
     const GameFunctionEntry* entry = g_Scripts.scripts[index]->m_function;
+    RValue* values = arguments ? arguments->values : nullptr;
+    CCode* code = g_Scripts.scripts[index]->m_code;
+    if ((!entry || !entry->function) && code && code->m_buffer) {
+        VM_ExecCode(code, self, other, &result, nullptr, values ? argc : 0, values, nullptr);
+        return true;
+    }
     if (!entry || !entry->function)
         return false; // never bound: Script_Prepare refused the game
-    RValue* values = arguments ? arguments->values : nullptr;
     ScriptCallState state;
     g_ArgumentValues = values;
     g_ArgumentCount = argc;

@@ -111,9 +111,10 @@ std::vector<size_t> GD_WriteCode(GDWriter& w, const std::vector<GDCode>& units, 
         GD_StringRef(w, units[i].name);
         GD_U32(w, static_cast<uint32_t>(4 * units[i].bytecode.size()));
         if (newer) {
-            GD_U32(w, units[i].locals);
+            GD_U16(w, static_cast<uint16_t>(units[i].locals));
+            GD_U16(w, static_cast<uint16_t>((units[i].args & 0x1FFF) | (units[i].flags << 13)));
             offsetFields.push_back(GD_ReserveU32(w));
-            GD_U32(w, 0);
+            GD_U32(w, units[i].entry);
         } else {
             starts.push_back(GD_Offset(w));
             for (uint32_t word : units[i].bytecode)
@@ -123,9 +124,15 @@ std::vector<size_t> GD_WriteCode(GDWriter& w, const std::vector<GDCode>& units, 
     for (size_t i = 0; newer && i < units.size(); i++) {
         size_t at = GD_Offset(w);
         starts.push_back(at);
-        GD_PatchU32(w, offsetFields[i], static_cast<uint32_t>(at - offsetFields[i]));
+        if (units[i].shareWith >= 0)
+            continue;
         for (uint32_t word : units[i].bytecode)
             GD_U32(w, word);
+    }
+    for (size_t i = 0; newer && i < units.size(); i++) {
+        size_t at = units[i].shareWith >= 0 ? starts[size_t(units[i].shareWith)] : starts[i];
+        starts[i] = at;
+        GD_PatchU32(w, offsetFields[i], static_cast<uint32_t>(at - offsetFields[i]));
     }
     GD_EndChunk(w);
     return starts;

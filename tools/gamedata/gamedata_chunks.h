@@ -48,7 +48,11 @@ void GD_WriteOptions(GDWriter& w, const GDOptions& o);
 struct GDCode {
     const char* name;
     std::vector<uint32_t> bytecode;      // words
-    uint32_t locals = 0;                 // newer layout
+    uint32_t locals = 0;                 // newer layout, as are the rest
+    uint32_t args = 0;                   // argument count, bits 0-12 of the argument word
+    uint32_t flags = 0;                  // bits 13-15 of the argument word
+    uint32_t entry = 0;                  // byte offset of the first instruction
+    int32_t shareWith = -1;              // a record whose bytecode this one points at instead of its own
 };
 // Writes "CODE" in either layout; returns the file offset of each record's first bytecode word.
 std::vector<size_t> GD_WriteCode(GDWriter& w, const std::vector<GDCode>& units, bool newer);

@@ -1,42 +1,73 @@
-// VMExec: the state of a running bytecode execution context, its call frames, and popping a frame.
+// VMExec: the state of one bytecode run, its call frames on the interpreter stack, and running code.
 #pragma once
 #include <cstdint>
 
+#include "script/vm/vm_buffer.h"
+
+class CCode;
 class CInstance;
 class CScript;
 class ZyObjectBase;
 struct RValue;
 struct TryRecord;
 
-// One call frame of a context. The caller's state is kept here so that popping restores it.
-struct VMFrame {
-    VMFrame* pCaller;      // the calling frame of the same context, null for the first
-    int32_t marker;        // the frame marker the interpreter checks when returning
+// A script call's record on the interpreter stack, just below the callee's arguments; it keeps
+// the caller's state for the return. Every slot of the stack is a 16-byte value; a frame takes
+// VM_FRAME_SLOTS of them.
+struct alignas(16) VMFrame {
+    VMFrame* pCaller;      // the caller's frame, null below a run's entry frame
+    uint32_t marker;       // 0xAABBCCDD
+    int32_t position;      // the caller's pc
     TryRecord* pTryHead;   // the newest try record of this frame
-    CInstance* pSelf;      // the caller's self, other and position, restored by VM_PopFrame
+    CInstance* pSelf;      // the caller's self and other
     CInstance* pOther;
-    int32_t position;
-    int32_t argCount;
-    RValue* pArgs;
-    RValue* pStack;
+    int32_t argCount;      // the caller's argument count
+    int32_t frameWord;     // the caller's per-frame word
+    RValue* pArgs;         // the caller's arguments
+    RValue* pStack;        // the caller's stack position before it pushed the arguments
+    CCode* pCode;          // the caller's unit
+    VMBuffer* pBuffer;     // the caller's buffer; null in a run's entry frame
+    ZyObjectBase* pLocals; // the caller's locals
+    ZyObjectBase* pSavedPrototype; // the caller's self's prototype, when the callee has statics
+    int32_t localsSupplied;        // the caller's flag
+    int32_t spare;
 };
 
 struct VMExec {
     CInstance* pSelf;
     // The running code unit's static object, when the unit already has one.
     ZyObjectBase* pStatics;
-    VMExec* pPrev = nullptr;         // the context that started this one (nested executions)
+    VMExec* pPrev = nullptr;         // the run this one is nested in
     CInstance* pOther = nullptr;
     VMFrame* pFrame = nullptr;       // the current call frame, null when there is none
-    int32_t frameDepth = 0;    // frames above the first
-    RValue* pStackBase = nullptr;
-    RValue* pStack = nullptr;
-    int32_t position = 0;      // program position, in bytes
-    int32_t instruction = 0;   // the instruction cursor for the position
-    const int32_t* pPositionMap = nullptr; // instruction of each 4-byte position, or null
+    int32_t frameDepth = 0;    // script frames above the entry frame
+    RValue* pStackBase = nullptr; // the first slot of the stack block
+    RValue* pStack = nullptr;     // the stack position as last saved by a handler
+    int32_t position = 0;      // pc, in bytes
+    int32_t instruction = 0;   // the instruction index of pc
+    const int32_t* pPositionMap = nullptr; // instruction of each 4-byte word, or null
     int32_t positionMapCount = 0;
     int32_t argCount = 0;
     RValue* pArgs = nullptr;
+    // Owned by the run from here on.
+    VMExec* pNext = nullptr;   // the run nested inside this one
+    void* pStackBlock = nullptr; // a stack-pool element, or a larger block made by growth
+    int32_t stackSlots = 0;
+    CCode* pCode = nullptr;
+    VMBuffer* pBuffer = nullptr;
+    const uint8_t* pCodeBytes = nullptr;
+    int32_t codeSize = 0;
+    int32_t currentInstruction = 0;
+    VMHandler* pHandlers = nullptr;
+    ZyObjectBase* pLocals = nullptr;
+    int32_t localsSupplied = 1;
+    int32_t frameWord = 0;
+    const char* pName = nullptr;
+    bool aborted = false;      // an interpreter error was recorded while errors are caught
+    int64_t budget = 0;        // what is left of the instruction budget
+    bool budgetSpent = false;  // no try record of the run may catch the end of its budget
+    bool localsOwed = false;   // the entry frame gets a locals object of the run's own when it first needs one
+    ZyObjectBase* pRunLocals = nullptr; // that object, destroyed with the run
 };
 
 // Null while no bytecode runs.
@@ -44,11 +75,26 @@ extern VMExec* g_pCurrentExec;
 
 // The bytecode trace ("-trace", or "Trace" in options.ini).
 extern bool g_VMTrace;
+// Reading a global that was never set gives undefined without a message; off unless set.
+extern bool g_VMUnsetReadAllowed;
+// Bad references in calls and variable reads are passed over ("VMBadRefsIgnore") instead of raised.
+extern bool g_VMBadRefsIgnore;
+// Instructions a run may take at backward branches, with-loop returns, script calls and catches
+// before it is stopped; 0 for no limit (the default).
+extern int64_t g_VMInstructionBudget;
 
-// Pops the current frame: its try records are freed and the caller's self, other, position,
-// arguments and stack come back. Nothing without a frame.
-void VM_PopFrame(VMExec* exec);
+// Pops the current frame: its try records are freed, the callee's stack items, arguments and owned
+// locals are released and the caller's state comes back. Returns the caller's stack position.
+RValue* VM_PopFrame(VMExec* exec);
 
-// Runs the script with the locals object, n arguments and the arguments object (or null).
+// Runs the unit's bytecode with self and other. result (may be null) receives a value the code
+// returns; locals may be null; args holds argc values, which receive the arguments' final values.
+void VM_ExecCode(CCode* code, CInstance* self, CInstance* other, RValue* result, ZyObjectBase* locals, int argc,
+                 RValue* args, ZyObjectBase* argumentsObject);
+// A script function: its unit's bytecode when it has some, else its compiled function.
 void VM_ExecCode(CScript* script, CInstance* self, CInstance* other, RValue* out, ZyObjectBase* locals, int argc,
                  RValue* args, ZyObjectBase* arguments);
+// An interpreter error: raised as RaiseError does; while errors are caught, the current run ends
+// after the handler that met it.
+void VM_Error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+

@@ -1,0 +1,148 @@
+// Operator, conversion and comparison instructions over the stack's values.
+#include "script/vm/vm_handlers.h"
+
+#include "core/comparison_epsilon.h"
+#include "core/operators.h"
+#include "core/value_compare.h"
+#include "core/value_convert.h"
+#include "script/vm/vm_opcodes.h"
+#include "script/vm/vm_stack.h"
+
+using VMBinary = void (*)(RValue* result, const RValue* v, const RValue* w);
+
+// The top item is the right-hand side, the one below the left; both give way to the result.
+static RValue* VM_Binary(RValue* sp, VMExec* vm, VMBinary operation)
+{
+    if (VM_Items(vm, sp) < 2)
+        return VM_Malformed(vm, sp);
+    RValue result = {{0}, 0, VALUE_UNDEFINED};
+    operation(&result, &sp[1], &sp[0]);
+    RValue_Release(&sp[0]);
+    RValue_Release(&sp[1]);
+    sp[1] = result;
+    return sp + 1;
+}
+
+RValue* DoAdd(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm)
+{
+    (void)word, (void)operand;
+    return VM_Binary(sp, vm, RValue_Add);
+}
+
+RValue* DoSub(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm)
+{
+    (void)word, (void)operand;
+    return VM_Binary(sp, vm, RValue_Sub);
+}
+
+RValue* DoMul(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm)
+{
+    (void)word, (void)operand;
+    return VM_Binary(sp, vm, RValue_Mul);
+}
+
+RValue* DoDiv(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm)
+{
+    (void)word, (void)operand;
+    return VM_Binary(sp, vm, RValue_Div);
+}
+
+// least real: the remainder, modulo, bitwise, shift and unary operators with their typed and
+// script-object forms.
+static RValue* VM_NotYet(uint32_t word, RValue* sp, VMExec* vm)
+{
+    VM_Error("VM_ExecCode :: operator 0x%02X is not available", unsigned(VM_Opcode(word)));
+    (void)vm;
+    return sp;
+}
+
+RValue* DoRem(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm) { (void)operand; return VM_NotYet(word, sp, vm); }
+RValue* DoMod(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm) { (void)operand; return VM_NotYet(word, sp, vm); }
+RValue* DoAnd(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm) { (void)operand; return VM_NotYet(word, sp, vm); }
+RValue* DoOr(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm) { (void)operand; return VM_NotYet(word, sp, vm); }
+RValue* DoXor(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm) { (void)operand; return VM_NotYet(word, sp, vm); }
+RValue* DoNeg(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm) { (void)operand; return VM_NotYet(word, sp, vm); }
+RValue* DoNot(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm) { (void)operand; return VM_NotYet(word, sp, vm); }
+RValue* DoShl(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm) { (void)operand; return VM_NotYet(word, sp, vm); }
+RValue* DoShr(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm) { (void)operand; return VM_NotYet(word, sp, vm); }
+
+// Conversion to the instruction's second type; every item is already a whole value, so only the
+// numeric forms change what the item holds.
+RValue* DoConv(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm)
+{
+    (void)operand;
+    if (VM_Items(vm, sp) < 1)
+        return VM_Malformed(vm, sp);
+    uint32_t to = VM_SecondType(word);
+    switch (to) {
+    case TYPE_DOUBLE:
+    case TYPE_FLOAT: {
+        double d = RValue_ToReal(sp);
+        RValue_Release(sp);
+        VM_SetReal(sp, to == TYPE_FLOAT ? double(float(d)) : d);
+        break;
+    }
+    case TYPE_INT: {
+        int32_t i = RValue_ToInt32(sp);
+        RValue_Release(sp);
+        VM_SetInt(sp, i);
+        break;
+    }
+    case TYPE_LONG: {
+        int64_t l = RValue_ToInt64(sp);
+        RValue_Release(sp);
+        sp->v64 = l;
+        sp->flags = 0;
+        sp->kind = VALUE_INT64;
+        break;
+    }
+    case TYPE_BOOL: {
+        bool b = RValue_ToBool(sp);
+        RValue_Release(sp);
+        sp->real = b ? 1.0 : 0.0;
+        sp->flags = 0;
+        sp->kind = VALUE_BOOL;
+        break;
+    }
+    default: break; // to a value or a string: the item already is one
+    }
+    return sp;
+}
+
+RValue* DoConvIntToVariableFast(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm)
+{
+    (void)word, (void)operand;
+    if (VM_Items(vm, sp) < 1)
+        return VM_Malformed(vm, sp);
+    return sp;
+}
+
+// set: kinds 1 to 6 are <, <=, ==, !=, >=, >.
+RValue* DoSet(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm)
+{
+    (void)operand;
+    int32_t kind = int32_t((word >> 8) & 0xF);
+    if (kind < 1 || kind > 6) {
+        // least real: the script-object comparison forms
+        VM_Error("DoSet :: comparison %d is not available", kind);
+        return sp;
+    }
+    if (VM_Items(vm, sp) < 2)
+        return VM_Malformed(vm, sp);
+    int c = RValue_Compare(&sp[1], &sp[0], true, g_ComparisonEpsilon);
+    bool truth = false;
+    switch (kind) {
+    case 1: truth = c == -1; break;
+    case 2: truth = c == -1 || c == 0; break;
+    case 3: truth = c == 0; break;
+    case 4: truth = c != 0; break;
+    case 5: truth = c == 0 || c == 1; break;
+    case 6: truth = c == 1; break;
+    }
+    RValue_Release(&sp[0]);
+    RValue_Release(&sp[1]);
+    sp[1].real = truth ? 1.0 : 0.0;
+    sp[1].flags = 0;
+    sp[1].kind = VALUE_BOOL;
+    return sp + 1;
+}

@@ -1,0 +1,34 @@
+// The text tables of string pushes.
+#include "script/vm/vm_strings.h"
+
+#include <cstring>
+
+#include "core/string_record.h"
+
+VMStringTable g_VMStrings;
+VMDebugStrings g_VMDebugStrings;
+
+void VM_SetStringTable(const uint8_t* image, int64_t table, uint32_t count)
+{
+    g_VMStrings = VMStringTable{image, table, count};
+}
+
+RefString* VM_NewGameString(int32_t n)
+{
+    const VMStringTable& t = g_VMStrings;
+    if (!t.image || n < 0 || uint32_t(n) >= t.count)
+        return nullptr;
+    uint32_t record;
+    std::memcpy(&record, t.image + t.table + 4 + 4 * int64_t(n), 4);
+    if (record == 0)
+        return nullptr;
+    return RefString_Create(reinterpret_cast<const char*>(t.image + record + 4));
+}
+
+RefString* VM_NewDebugString(int32_t n)
+{
+    const VMDebugStrings& d = g_VMDebugStrings;
+    if (n < 0 || n >= d.count || !d.texts || !d.texts[n])
+        return RefString_Create("");
+    return RefString_Create(d.texts[n]);
+}

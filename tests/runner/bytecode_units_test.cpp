@@ -1,0 +1,167 @@
+// Code records without compiled code become bytecode units: scripts run them with their arguments.
+#include "game_load_fixture.h"
+
+#include "gamedata/gamedata_bytecode.h"
+#include "core/value_convert.h"
+#include "script/code_unit.h"
+#include "script/code_variable.h"
+#include "script/globals.h"
+#include "script/script.h"
+#include "script/vm/vm_buffer.h"
+#include "script/vm/vm_code_records.h"
+#include "support/script_values.h"
+
+namespace {
+
+// The older layout numbers the opcodes' low five bits differently; its loader converts them back.
+std::vector<uint32_t> ToOlderOpcodes(const std::vector<uint32_t>& words, const std::vector<bool>& isWord)
+{
+    static const int newToOld[32] = {0, -1, -1, -1, -1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
+                                     12, 13, 14, 15, 16, 17, 23, 24, 25, 26, 27, 28, 29, 30, -1, 31};
+    std::vector<uint32_t> out = words;
+    for (size_t i = 0; i < words.size(); i++)
+        if (isWord[i])
+            out[i] = (words[i] & 0xE0FFFFFFu) | uint32_t(newToOld[(words[i] >> 24) & 0x1F]) << 24;
+    return out;
+}
+
+// The arguments summed into the local "total" (a VARI reference), which is read back and handed
+// to the builtin "identity" (a FUNC reference) whose result is returned.
+GDBytecode SumOfArguments(std::vector<bool>* isWord)
+{
+    GDBytecode a;
+    a.PushVar(-13, 0);
+    a.PushVar(-13, 1);
+    a.Add();
+    a.PushVar(-13, 2);
+    a.Add();
+    a.Pop(GD_V, GD_V, -7, 0);  // words 8, 9
+    a.PushVar(-7, 0);          // words 10, 11
+    a.Call(0, 1);              // words 12, 13
+    a.Ret(GD_V);
+    *isWord = {true, false, true, false, true, true, false, true, true, false, true, false, true, false, true};
+    return a;
+}
+
+void Identity(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (argc > 0)
+        RValue_InitCopy(&result, &args[0]);
+}
+
+class BytecodeUnits : public GameLoadTest {
+protected:
+    size_t c = 0;
+    double SumInLayout(bool newer)
+    {
+        GDHeader header;
+        if (!newer)
+            header.version = 13;
+        Code_Function_Add("pad", Identity, 1, false);
+        Code_Function_Add("identity", Identity, 1, false);
+        GDWriter w = Begin(header);
+        GD_WriteScripts(w, {{true, "sum", 0}});
+        std::vector<bool> isWord;
+        std::vector<uint32_t> words = SumOfArguments(&isWord).Finish();
+        GDCode unit{"gml_Script_sum", newer ? words : ToOlderOpcodes(words, isWord)};
+        unit.args = 3;
+        c = GD_WriteCode(w, {unit}, newer)[0];
+        GD_WriteVariables(w, {{"total", -7, 0, {c + 4 * 8, c + 4 * 10}}, {"b", -1, 1, {}}, {"c", -1, 2, {}}}, newer,
+                          {0, 2, 1});
+        // The newer layout's function references point at the operand, the older's at the instruction.
+        GD_WriteFunctions(w, {{"identity", {newer ? c + 4 * 13 : c + 4 * 12}}}, newer);
+        Finish(w);
+        EXPECT_TRUE(Load()) << m_output;
+        EXPECT_TRUE(Script_Prepare());
+        CScript* script = Script_Get(0);
+        EXPECT_NE(script, nullptr);
+        if (!script || !script->m_code || !script->m_code->m_buffer)
+            return -1;
+        EXPECT_STREQ(script->m_code->m_name, "gml_Script_sum");
+        EXPECT_EQ(script->m_code->m_argCount, newer ? 3 : 0);
+        RValue values[3] = {V_Real(1), V_Real(2), V_Real(3)};
+        ScriptArguments arguments{3, values};
+        RValue result = V_Real(0);
+        EXPECT_TRUE(Script_Perform(100000, nullptr, nullptr, 3, result, &arguments));
+        double sum = RValue_Kind(&result) == VALUE_REAL ? result.real : -2;
+        RValue_Release(&result);
+        // The references were patched with the local's id.
+        EXPECT_EQ(U32At(c + 4 * 9) & 0x07FFFFFFu, 100000u); // the first user id
+        EXPECT_EQ(U32At(c + 4 * 11) & 0x07FFFFFFu, 100000u); // the first user id
+        EXPECT_EQ(U32At(c + 4 * 13), 1u); // the row of "identity"
+        return sum;
+    }
+};
+
+TEST_F(BytecodeUnits, AScriptSumsItsArgumentsInTheNewerLayout)
+{
+    EXPECT_EQ(SumInLayout(true), 6.0);
+}
+
+TEST_F(BytecodeUnits, AScriptSumsItsArgumentsInTheOlderLayout)
+{
+    EXPECT_EQ(SumInLayout(false), 6.0);
+}
+
+TEST_F(BytecodeUnits, RecordsKeepTheirCountsFlagsAndEntryAndMayShareBytecode)
+{
+    GDWriter w = Begin();
+    GDBytecode a;
+    a.Exit();
+    a.PushImmediate(9);
+    a.Ret(GD_I);
+    std::vector<uint32_t> words = a.Finish();
+    GDCode first{"gml_first", words, 5};
+    first.args = 2;
+    first.flags = 5;
+    GDCode second{"gml_second", words};
+    second.entry = 4;
+    second.shareWith = 0;
+    std::vector<size_t> starts = GD_WriteCode(w, {first, second}, true);
+    EXPECT_EQ(starts[0], starts[1]);
+    Finish(w);
+    ASSERT_TRUE(Load()) << m_output;
+    CCode one(0, 0);
+    CCode two(int32_t(0x80000001u), 0);
+    ASSERT_NE(one.m_buffer, nullptr);
+    ASSERT_NE(two.m_buffer, nullptr);
+    EXPECT_EQ(one.m_localCount, 5);
+    EXPECT_EQ(one.m_argCount, 2);
+    EXPECT_EQ(one.m_argFlags, 5);
+    EXPECT_EQ(two.m_entryOffset, 4);
+    EXPECT_EQ(two.m_argFlags, CODE_FLAG_STATICS);
+    EXPECT_EQ(one.m_buffer->m_code, two.m_buffer->m_code); // over the image, not a copy
+    EXPECT_EQ(one.m_buffer->m_code, m_file.data() + starts[0]);
+    VMBuffer::Prepare(one.m_buffer);
+    VMBuffer::Prepare(two.m_buffer);
+    EXPECT_EQ(one.m_buffer->m_handlers, two.m_buffer->m_handlers);
+    RValue r = V_Real(0);
+    Code_ExecuteUnit(nullptr, nullptr, &two, &r, 0);
+    EXPECT_EQ(r.v32, 9);
+}
+
+// Without compiled code the global object takes its slots from the variables VARI names.
+TEST_F(BytecodeUnits, GlobalsOfAGameWithoutCompiledCodeHoldTheirValues)
+{
+    GDWriter w = Begin();
+    GD_WriteScripts(w, {{true, "keeps", 0}});
+    GDBytecode a;
+    a.PushD(5);
+    a.Pop(GD_V, GD_V, -5, 0);   // words 3, 4
+    a.PushVar(-5, 0);           // words 5, 6
+    a.Ret(GD_V);
+    c = GD_WriteCode(w, {{"gml_Script_keeps", a.Finish()}}, true)[0];
+    GD_WriteVariables(w, {{"kept", -5, 0, {c + 4 * 3, c + 4 * 5}}}, true, {1, 0, 0});
+    Finish(w);
+    ASSERT_TRUE(Load()) << m_output;
+    ASSERT_TRUE(Script_Prepare());
+    RValue result = V_Real(0);
+    ScriptArguments none{0, nullptr};
+    EXPECT_TRUE(Script_Perform(100000, nullptr, nullptr, 0, result, &none));
+    EXPECT_EQ(result.real, 5.0);
+    RValue stored = V_Kind(VALUE_UNDEFINED);
+    EXPECT_TRUE(Variable_Global_Get(Code_Variable_Find("kept"), INT32_MIN, &stored, false, false));
+    EXPECT_EQ(RValue_ToReal(&stored), 5.0);
+}
+
+} // namespace
