@@ -8,6 +8,7 @@
 #include "core/method_value.h"
 #include "core/property_hooks.h"
 #include "object/accessor.h"
+#include "object/js_call.h"
 #include "object/js_construct.h"
 #include "object/js_elements.h"
 #include "script/link_record.h"
@@ -422,7 +423,40 @@ TEST_F(JSCall, StructText)
     looped->AddObject("me", looped, 7);
     JS_StructToString(text, reinterpret_cast<CInstance*>(looped), nullptr, 0, nullptr);
     EXPECT_EQ(V_Text(text), "{ me : \"Warning: recursive struct found\" }");
+    // An accessor member shows its getter's value, a builtin variable's too.
+    ZyObjectBase* accessed = JS_NewPlainObject();
+    accessed->AddObject("v", JS_NewNativeAccessor(ReadVariable, nullptr), 7);
+    g_variableRead = false;
+    JS_StructToString(text, reinterpret_cast<CInstance*>(accessed), nullptr, 0, nullptr);
+    EXPECT_EQ(V_Text(text), "{ v : 31 }");
+    EXPECT_TRUE(g_variableRead);
     RValue_Release(&text);
+}
+
+TEST_F(JSCall, CallsOverTheFunctionsOwnFieldsReachScriptsAndAccessorHalves)
+{
+    // A script function made through the runtime carries the handler the call over fields takes.
+    RValue value;
+    RValue_InitScriptRef(&value);
+    auto* f = static_cast<CScriptRef*>(value.obj);
+    JS_SetScriptFunction(f, &script);
+    f->AddInt("length", 2, 0);
+    ZyObjectBase* self = JS_NewPlainObject();
+    RValue args[1] = {V_Real(8)};
+    RValue out = V_Kind(VALUE_UNDEFINED);
+    EXPECT_EQ(Function_Call(f, self, self, &out, 1, args, true), 0);
+    EXPECT_EQ(g_seen.argc, 2);
+    EXPECT_EQ(g_seen.kinds, (std::vector<uint32_t>{VALUE_REAL, VALUE_UNDEFINED}));
+    EXPECT_EQ(g_seen.self, reinterpret_cast<CInstance*>(self));
+
+    // Builtin-variable halves run their getter and setter when called.
+    RValue variable = Obj(JS_NewNativeAccessor(ReadVariable, StoreVariable));
+    RValue read = V_Kind(VALUE_UNDEFINED);
+    Function_Call(variable.obj->m_slots[0].obj, self, self, &read, 0, nullptr, false);
+    EXPECT_EQ(read.real, 31.0);
+    RValue stored[1] = {V_Real(5)};
+    Function_Call(variable.obj->m_slots[1].obj, self, self, &read, 1, stored, false);
+    EXPECT_EQ(g_variableStored.real, 5.0);
 }
 
 } // namespace
