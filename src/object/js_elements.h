@@ -8,11 +8,13 @@ class ZyObjectBase;
 // A new element store with `length` cells of the given kind (unset: never set).
 ZyObjectBase* JS_NewElementStore(uint32_t length, uint32_t kind);
 // Stores a copy of the value at index with attributes 6, growing the store by half (at least to
-// index + 1) and making skipped never-set cells undefined.
-void JS_Array_SetElement(ZyObjectBase* store, uint32_t index, const RValue* value);
+// index + 1) and making skipped never-set cells undefined. False, changing nothing, when the index
+// would make the length exceed the script arrays' limit (ARRAY_MAX_LENGTH); the caller throws.
+bool JS_Array_SetElement(ZyObjectBase* store, uint32_t index, const RValue* value);
 // GetOwn of Arrays: index names read elements (undefined at or beyond the length), others the map.
 void JS_Array_GetOwn(ZyObjectBase* array, RValue* out, const char* name);
-// DefineOwn of Arrays: index names below 2^31 store elements, others the default definition. 1.
+// DefineOwn of Arrays: index names below 2^31 store elements with the descriptor's attributes (a
+// RangeError "NoMessage" beyond the length limit), others the default definition. 1.
 int JS_Array_DefineOwn(ZyObjectBase* array, const char* name, RValue* descriptor, bool throwOnReject);
 // GetOwn of arguments objects: index names below the store's length read elements, others the map.
 void JS_Arguments_GetOwn(ZyObjectBase* arguments, RValue* out, const char* name);

@@ -1,0 +1,36 @@
+// Array objects: creation, the Array constructor, "length", Array.isArray and reads by index value.
+#pragma once
+#include <cstdint>
+
+struct RValue;
+class CInstance;
+class ZyObjectBase;
+
+// Array.prototype, the prototype of every new Array; null until the prototype set-up makes it.
+extern ZyObjectBase* g_JSArrayPrototype;
+
+// result becomes a new empty Array whose element store has room for `capacity` elements.
+void JS_Array_New(RValue* result, uint32_t capacity);
+// The element store of an Array or arguments object, or null.
+ZyObjectBase* JS_Array_Elements(const ZyObjectBase* object);
+// `Array` called: one count argument gives that many never-set elements (a count that is negative,
+// not an integer or beyond the length limit throws a RangeError "NoMessage" and gives no elements);
+// any other arguments become the elements.
+void F_JS_Array(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+// The construct callback of the Array constructor: the same as calling it. 0.
+int JS_Array_Construct(ZyObjectBase* function, RValue* out, ZyObjectBase* self, int argc, RValue* args);
+// The Array constructor: a constructible function object over F_JS_Array with "isArray".
+ZyObjectBase* JS_NewArrayConstructor();
+// The getter of "length": the element count of an Array as a real, 0 for anything else.
+void F_JS_Array_GetLength(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+// The setter of "length" (argument 0 the new length), through JS_Array_SetLength.
+void F_JS_Array_SetLength(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+// Cuts or extends the Array to the value as unsigned 32-bit: elements beyond are released, the
+// store holds exactly that many, new ones are undefined. Beyond the length limit a RangeError
+// "NoMessage" and the Array unchanged.
+void JS_Array_SetLength(ZyObjectBase* array, const RValue* value);
+// Array.isArray: true for an object of class "Array".
+void F_JS_Array_IsArray(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+// Reads an element by index value (see the file); false when the value is no object, or no Array
+// and holds no own property of that string index, leaving out untouched.
+bool JS_Array_GetElement(const RValue* object, const RValue* index, RValue* out);
