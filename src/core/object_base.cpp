@@ -81,6 +81,7 @@ ZyObjectBase* ZyObjectBase::Alloc(uint32_t slotCount, int32_t defaultKind, int32
         object->m_deleteHook = nullptr;
         object->m_putHook = nullptr;
         object->m_primitiveHook = nullptr;
+        object->m_elements = nullptr;
         if (object->m_slots)
             Slots_SetKind(object, 0, slotCount);
     } else {

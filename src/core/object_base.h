@@ -144,6 +144,9 @@ public:
     ZyDeleteHook m_deleteHook = nullptr;
     ZyDefineOwnHook m_putHook = nullptr;
     ZyPrimitiveHook m_primitiveHook = nullptr;
+    // The element store of an Array or arguments object, for reads without a map search; its
+    // reserved cell keeps it alive (Object_SetReservedObject sets both).
+    ZyObjectBase* m_elements = nullptr;
     ZyPropertyMap* m_propertyMap = nullptr;
     CWeakRef** m_weakList = nullptr;
     uint32_t m_weakCount = 0;

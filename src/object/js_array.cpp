@@ -23,16 +23,15 @@
 #include "object/js_object.h"
 
 ZyObjectBase* g_JSArrayPrototype;
+const char* const JS_ARRAY_CLASS = "Array";
 
 static bool Array_Is(const ZyObjectBase* object)
 {
-    return object && object->m_className && std::strcmp(object->m_className, "Array") == 0;
+    if (!object || !object->m_className)
+        return false;
+    return object->m_className == JS_ARRAY_CLASS || std::strcmp(object->m_className, JS_ARRAY_CLASS) == 0;
 }
 
-ZyObjectBase* JS_Array_Elements(const ZyObjectBase* object)
-{
-    return Object_ReservedObject(object, PROPERTY_CELL_ELEMENTS);
-}
 
 static void Array_SetReal(RValue* out, double x)
 {
@@ -58,7 +57,7 @@ void JS_Array_New(RValue* result, uint32_t capacity)
     result->kind = VALUE_OBJECT;
     GCContextScope keep(array);
     array->m_prototype = g_JSArrayPrototype;
-    array->m_className = "Array";
+    array->m_className = JS_ARRAY_CLASS;
     array->m_getHook = JS_Array_GetOwn;
     array->m_putHook = JS_Array_DefineOwn;
     array->AddObject("length", JS_NewBuiltinAccessor(F_JS_Array_GetLength, F_JS_Array_SetLength), 6);
@@ -203,7 +202,7 @@ static bool Array_Index(const RValue* index, uint32_t* out)
     return true;
 }
 
-bool JS_Array_GetElement(const RValue* object, const RValue* index, RValue* out)
+bool JS_Array_GetElementSlow(const RValue* object, const RValue* index, RValue* out)
 {
     if (RValue_Kind(object) != VALUE_OBJECT || !object->obj)
         return false;

@@ -2,17 +2,23 @@
 #pragma once
 #include <cstdint>
 
-struct RValue;
+#include "core/object_base.h"
+#include "core/rvalue.h"
+
 class CInstance;
-class ZyObjectBase;
 
 // Array.prototype, the prototype of every new Array; null until the prototype set-up makes it.
 extern ZyObjectBase* g_JSArrayPrototype;
+// The class name every new Array carries, so the class test is a pointer comparison first.
+extern const char* const JS_ARRAY_CLASS;
 
 // result becomes a new empty Array whose element store has room for `capacity` elements.
 void JS_Array_New(RValue* result, uint32_t capacity);
 // The element store of an Array or arguments object, or null.
-ZyObjectBase* JS_Array_Elements(const ZyObjectBase* object);
+inline ZyObjectBase* JS_Array_Elements(const ZyObjectBase* object)
+{
+    return object->m_elements;
+}
 // `Array` called: one count argument gives that many never-set elements (a count that is negative,
 // not an integer or beyond the length limit throws a RangeError "NoMessage" and gives no elements);
 // any other arguments become the elements.
@@ -31,6 +37,30 @@ void F_JS_Array_SetLength(RValue& result, CInstance* self, CInstance* other, int
 void JS_Array_SetLength(ZyObjectBase* array, const RValue* value);
 // Array.isArray: true for an object of class "Array".
 void F_JS_Array_IsArray(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-// Reads an element by index value (see the file); false when the value is no object, or no Array
-// and holds no own property of that string index, leaving out untouched.
-bool JS_Array_GetElement(const RValue* object, const RValue* index, RValue* out);
+// Reads an element by index value: for an Array, undefined for an undefined index and for indices
+// that are negative, not numbers that name an element (NaN, infinities) or at or beyond the length,
+// else a counted copy; for any other object the own property of a string index. False when the
+// value is no object, or no Array without that own property, leaving out untouched.
+inline bool JS_Array_GetElement(const RValue* object, const RValue* index, RValue* out);
+// The full read behind the inline path of real indices into Arrays.
+bool JS_Array_GetElementSlow(const RValue* object, const RValue* index, RValue* out);
+
+// A real index within an Array's length whose element is a real is copied here directly.
+inline bool JS_Array_GetElement(const RValue* object, const RValue* index, RValue* out)
+{
+    if ((object->kind & RVALUE_KIND_MASK) == VALUE_OBJECT && (index->kind & RVALUE_KIND_MASK) == VALUE_REAL && object->obj
+        && object->obj->m_className == JS_ARRAY_CLASS) {
+        const ZyObjectBase* store = object->obj->m_elements;
+        double x = index->real;
+        if (store && x >= 0 && x < double(store->m_slotCount)) {
+            const RValue* element = &store->m_slots[uint32_t(x)];
+            if ((element->kind & RVALUE_KIND_MASK) == VALUE_REAL) {
+                out->real = element->real;
+                out->flags = 0;
+                out->kind = VALUE_REAL;
+                return true;
+            }
+        }
+    }
+    return JS_Array_GetElementSlow(object, index, out);
+}

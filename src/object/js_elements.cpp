@@ -30,11 +30,32 @@ ZyObjectBase* JS_NewElementStore(uint32_t length, uint32_t kind)
     return store;
 }
 
+// The store on the collector's context stack for one write; spare room needs no call.
+namespace {
+struct StoreContext {
+    explicit StoreContext(ZyObjectBase* store)
+    {
+        GCContextStack& s = g_GCContextStack;
+        if (s.count < s.capacity)
+            s.objects[s.count++] = store;
+        else
+            GC_PushContext(store);
+    }
+    ~StoreContext()
+    {
+        if (g_GCContextStack.count > 0)
+            g_GCContextStack.count--;
+    }
+    StoreContext(const StoreContext&) = delete;
+    StoreContext& operator=(const StoreContext&) = delete;
+};
+}
+
 bool JS_Array_SetElement(ZyObjectBase* store, uint32_t index, const RValue* value)
 {
     if (index >= uint32_t(ARRAY_MAX_LENGTH))
         return false;
-    GCContextScope keep(store);
+    StoreContext keep(store);
     if (!store->m_slots || index >= store->m_slotCapacity) {
         uint64_t old = store->m_slots ? store->m_slotCapacity : 0;
         uint64_t grown = old * 3 / 2;

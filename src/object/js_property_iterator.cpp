@@ -39,6 +39,17 @@ void JS_PropertyIterator_Init(PropertyIterator* it, ZyObjectBase* object, int32_
     it->nested = nullptr;
 }
 
+// A name as a new string value: record and text in one block.
+static void Iterator_SetName(RValue* name, const char* text)
+{
+    size_t length = std::strlen(text);
+    RefString* record = RefString_CreateInline(length);
+    std::memcpy(record->text, text, length);
+    name->str = record;
+    name->flags = 0;
+    name->kind = VALUE_STRING;
+}
+
 static void Iterator_SetUnset(RValue* v)
 {
     v->v64 = 0;
@@ -58,7 +69,7 @@ bool JS_PropertyIterator_NextKey(PropertyIterator* it, RValue* name, RValue* cel
             if (e.hash == 0 || e.key < 0)
                 continue;
             it->position = i + 1;
-            RValue_InitString(name, Code_Variable_GetName(nullptr, 0, e.key));
+            Iterator_SetName(name, Code_Variable_GetName(nullptr, 0, e.key));
             *cell = *e.value;
             return true;
         }
@@ -70,7 +81,7 @@ bool JS_PropertyIterator_NextKey(PropertyIterator* it, RValue* name, RValue* cel
         if (store && store->m_slots && uint32_t(it->position) < store->m_slotCount) {
             char digits[16];
             std::snprintf(digits, sizeof digits, "%d", it->position);
-            RValue_InitString(name, digits);
+            Iterator_SetName(name, digits);
             *cell = store->m_slots[it->position];
             it->position++;
             return true;
