@@ -48,14 +48,14 @@ bool JS_Array_GetElementSlow(const RValue* object, const RValue* index, RValue* 
 // A real index within an Array's length whose element is a real is copied here directly.
 inline bool JS_Array_GetElement(const RValue* object, const RValue* index, RValue* out)
 {
-    if ((object->kind & RVALUE_KIND_MASK) == VALUE_OBJECT && (index->kind & RVALUE_KIND_MASK) == VALUE_REAL && object->obj
-        && object->obj->m_className == JS_ARRAY_CLASS) {
+    if ((object->kind & RVALUE_KIND_MASK) == VALUE_OBJECT && (index->kind & RVALUE_KIND_MASK) == VALUE_REAL
+        && object->obj && object->obj->m_className == JS_ARRAY_CLASS) {
         const ZyObjectBase* store = object->obj->m_elements;
         double x = index->real;
-        if (store && x >= 0 && x < double(store->m_slotCount)) {
-            const RValue* element = &store->m_slots[uint32_t(x)];
-            if ((element->kind & RVALUE_KIND_MASK) == VALUE_REAL) {
-                out->real = element->real;
+        if (store && x >= 0 && x < 4294967296.0) {
+            uint32_t i = uint32_t(x);
+            if (i < store->m_slotCount && (store->m_slots[i].kind & RVALUE_KIND_MASK) == VALUE_REAL) {
+                out->real = store->m_slots[i].real;
                 out->flags = 0;
                 out->kind = VALUE_REAL;
                 return true;

@@ -75,7 +75,12 @@ bool JS_Array_SetElement(ZyObjectBase* store, uint32_t index, const RValue* valu
     }
     RValue* cell = &store->m_slots[index];
     RValue_Release(cell);
-    RValue_InitCopy(cell, value);
+    if ((value->kind & RVALUE_KIND_MASK) == VALUE_REAL) {
+        cell->real = value->real;
+        cell->kind = VALUE_REAL;
+    } else {
+        RValue_InitCopy(cell, value);
+    }
     cell->flags = 6;
     return true;
 }

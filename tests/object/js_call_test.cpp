@@ -11,6 +11,7 @@
 #include "object/js_call.h"
 #include "object/js_construct.h"
 #include "object/js_elements.h"
+#include "object/js_language_entries.h"
 #include "script/link_record.h"
 #include "script/script.h"
 #include "js_fixture.h"
@@ -457,6 +458,45 @@ TEST_F(JSCall, CallsOverTheFunctionsOwnFieldsReachScriptsAndAccessorHalves)
     RValue stored[1] = {V_Real(5)};
     Function_Call(variable.obj->m_slots[1].obj, self, self, &read, 1, stored, false);
     EXPECT_EQ(g_variableStored.real, 5.0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(JSCall, ScriptRefMakesAFunctionObjectThatConstructsThroughItsScript)
+{
+    ScriptObjectsOn();
+    RValue untouched = V_Real(9);
+    RValue noScript = V_Real(100005);
+    F_JS_ScriptRef(untouched, nullptr, nullptr, 1, &noScript);
+    EXPECT_EQ(untouched.real, 9.0);
+
+    RValue id = V_Real(100000);
+    RValue result = V_Kind(VALUE_UNDEFINED);
+    F_JS_ScriptRef(result, nullptr, nullptr, 1, &id);
+    ASSERT_EQ(RValue_Kind(&result), uint32_t{VALUE_OBJECT});
+    auto* f = static_cast<CScriptRef*>(result.obj);
+    GCContextScope keep(f);
+    EXPECT_STREQ(f->m_className, "Function");
+    EXPECT_EQ(f->m_script, &script);
+    EXPECT_EQ(f->m_flags & OBJECT_FLAG_CONSTRUCTOR, 0u);
+    EXPECT_EQ(f->m_hasInstance, JS_OrdinaryHasInstance);
+    EXPECT_EQ(Cell(f, "length")->real, 0.0); // the script has no code of its own
+    ZyObjectBase* prototype = Object_ReservedObject(f, PROPERTY_CELL_INSTANCE_PROTOTYPE);
+    ASSERT_NE(prototype, nullptr);
+    EXPECT_STREQ(prototype->m_className, "FunctionPrototype");
+    EXPECT_EQ(Cell(prototype, "constructor")->obj, f);
+
+    RValue args[2] = {result, V_Real(4)};
+    RValue made = V_Kind(VALUE_UNDEFINED);
+    ZyObjectBase* other = JS_NewPlainObject();
+    F_JS_New(made, nullptr, reinterpret_cast<CInstance*>(other), 2, args);
+    ASSERT_EQ(RValue_Kind(&made), uint32_t{VALUE_OBJECT});
+    EXPECT_EQ(made.obj->m_prototype, prototype);
+    EXPECT_EQ(g_seen.self, reinterpret_cast<CInstance*>(made.obj));
+    EXPECT_EQ(g_seen.other, reinterpret_cast<CInstance*>(other));
+    EXPECT_EQ(g_seen.argc, 1);
 }
 
 } // namespace
