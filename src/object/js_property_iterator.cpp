@@ -69,7 +69,9 @@ bool JS_PropertyIterator_NextKey(PropertyIterator* it, RValue* name, RValue* cel
             if (e.hash == 0 || e.key < 0)
                 continue;
             it->position = i + 1;
-            Iterator_SetName(name, Code_Variable_GetName(nullptr, 0, e.key));
+            name->str = Code_Variable_GetNameString(e.key);
+            name->flags = 0;
+            name->kind = VALUE_STRING;
             *cell = *e.value;
             return true;
         }

@@ -208,6 +208,7 @@ TEST_F(JSForIn, DeletingALoopLeftEarlyFreesItsNestedIterators)
     object->m_prototype = middle;
     object->AddReal("own", 1, 7);
     RValue value = Obj(object);
+    Loop(value); // names made once are kept by the name table
     int32_t blocksBefore = MemoryManager::GetStats().blockCount;
     RValue it = V_Kind(VALUE_UNDEFINED);
     F_JS_ForInIterator(it, nullptr, nullptr, 1, &value);
