@@ -23,7 +23,6 @@
 #include "object/js_object.h"
 
 ZyObjectBase* g_JSArrayPrototype;
-const char* const JS_ARRAY_CLASS = "Array";
 
 static bool Array_Is(const ZyObjectBase* object)
 {

@@ -10,7 +10,7 @@ class CInstance;
 // Array.prototype, the prototype of every new Array; null until the prototype set-up makes it.
 extern ZyObjectBase* g_JSArrayPrototype;
 // The class name every new Array carries, so the class test is a pointer comparison first.
-extern const char* const JS_ARRAY_CLASS;
+inline constexpr char JS_ARRAY_CLASS[] = "Array";
 
 // result becomes a new empty Array whose element store has room for `capacity` elements.
 void JS_Array_New(RValue* result, uint32_t capacity);
