@@ -64,7 +64,8 @@ struct CallPointers {
     RValue** PointTo(RValue* args, int n)
     {
         if (n > 8)
-            pointers = static_cast<RValue**>(MemoryManager::Alloc(sizeof(RValue*) * size_t(n), __FILE__, __LINE__, false));
+            pointers = static_cast<RValue**>(
+                MemoryManager::Alloc(sizeof(RValue*) * size_t(n), __FILE__, __LINE__, false));
         for (int i = 0; i < n; i++)
             pointers[i] = &args[i];
         return n > 0 ? pointers : nullptr;

@@ -157,7 +157,8 @@ void JS_PropertyIterator_FreeNested(PropertyIterator* it)
 
 PropertyIterator* JS_PropertyIterator_New(ZyObjectBase* object)
 {
-    auto* it = static_cast<PropertyIterator*>(MemoryManager::Alloc(sizeof(PropertyIterator), __FILE__, __LINE__, false));
+    auto* it = static_cast<PropertyIterator*>(
+        MemoryManager::Alloc(sizeof(PropertyIterator), __FILE__, __LINE__, false));
     JS_PropertyIterator_Init(it, object, 1);
     it->walkPrototypes = true;
     return it;

@@ -98,7 +98,8 @@ TEST_F(JSArray, ConstructorCalledOrConstructed)
             EXPECT_EQ(Length(result.obj), double(c.length));
             if (c.length > 0) {
                 EXPECT_EQ(RValue_Kind(&store->m_slots[0]), c.element0);
-                EXPECT_EQ(RValue_Kind(&store->m_slots[c.length - 1]), c.element0 == VALUE_UNSET ? VALUE_UNSET : RValue_Kind(&c.args.back()));
+                uint32_t last = c.element0 == VALUE_UNSET ? uint32_t(VALUE_UNSET) : RValue_Kind(&c.args.back());
+                EXPECT_EQ(RValue_Kind(&store->m_slots[c.length - 1]), last);
             }
             if (c.element0 == VALUE_STRING) {
                 EXPECT_EQ(V_Text(store->m_slots[0]), "x");

@@ -142,7 +142,8 @@ TEST_F(JSRuntimeEntries, NewChecksItsConstructorThenCallsTheConstructCallback)
     EXPECT_EQ((Call(F_JS_New, {}), Thrown()), "TypeError: Trying to construct something which isn't an object");
     EXPECT_EQ((Call(F_JS_New, {V_Kind(VALUE_UNSET)}), Thrown()),
               "ReferenceError: Trying to find a constructor which does not exist");
-    EXPECT_EQ((Call(F_JS_New, {V_Real(3)}), Thrown()), "TypeError: Trying to construct something which isn't an object");
+    EXPECT_EQ((Call(F_JS_New, {V_Real(3)}), Thrown()),
+              "TypeError: Trying to construct something which isn't an object");
     EXPECT_EQ((Call(F_JS_New, {Obj(JS_NewPlainObject())}), Thrown()),
               "TypeError: Trying to construct something that isn't a function");
     EXPECT_EQ((Call(F_JS_New, {Obj(JS_NewBuiltinFunction(F_JS_Null, 0, false))}), Thrown()),
