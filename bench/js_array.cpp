@@ -110,6 +110,36 @@ static void BM_JSArraySetElement(benchmark::State& state)
 }
 BENCHMARK(BM_JSArraySetElement);
 
+// The same appends into storage kept from the previous round: the cost of an append without the
+// allocator's (the memory manager's large blocks fault their pages in anew on every round).
+static void BM_VectorPushBackKept(benchmark::State& state)
+{
+    std::vector<Record> v;
+    for (auto _ : state) {
+        v.clear();
+        for (int i = 0; i < kElements; i++)
+            v.push_back(Record{double(i), 0});
+        benchmark::DoNotOptimize(v.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_VectorPushBackKept);
+
+static void BM_JSArraySetElementKept(benchmark::State& state)
+{
+    InitNames();
+    ZyObjectBase* store = JS_NewElementStore(0, VALUE_UNSET);
+    for (auto _ : state) {
+        store->m_slotCount = 0; // the reals left behind need no release
+        for (int i = 0; i < kElements; i++) {
+            RValue v = Number(i);
+            JS_Array_SetElement(store, uint32_t(i), &v);
+        }
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_JSArraySetElementKept);
+
 static void BM_VectorRead(benchmark::State& state)
 {
     std::vector<Record> v;
@@ -171,6 +201,7 @@ int main(int argc, char** argv)
 {
     const RatioTarget targets[] = {
         {"BM_JSArraySetElement", "BM_VectorPushBack", 2.0},
+        {"BM_JSArraySetElementKept", "BM_VectorPushBackKept", 2.0},
         {"BM_JSArrayGetElement", "BM_VectorRead", 2.0},
         {"BM_ForInWalk", "BM_UnorderedMapWalk", 5.0},
     };

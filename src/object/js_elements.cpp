@@ -51,11 +51,10 @@ struct StoreContext {
 };
 }
 
-bool JS_Array_SetElement(ZyObjectBase* store, uint32_t index, const RValue* value)
+bool JS_Array_SetElementSlow(ZyObjectBase* store, uint32_t index, const RValue* value)
 {
     if (index >= uint32_t(ARRAY_MAX_LENGTH))
         return false;
-    StoreContext keep(store);
     if (!store->m_slots || index >= store->m_slotCapacity) {
         uint64_t old = store->m_slots ? store->m_slotCapacity : 0;
         uint64_t grown = old * 3 / 2;
@@ -79,6 +78,8 @@ bool JS_Array_SetElement(ZyObjectBase* store, uint32_t index, const RValue* valu
         cell->real = value->real;
         cell->kind = VALUE_REAL;
     } else {
+        // With the store as the collector's context, a stored reference passes its write barrier.
+        StoreContext keep(store);
         RValue_InitCopy(cell, value);
     }
     cell->flags = 6;
