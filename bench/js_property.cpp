@@ -10,6 +10,7 @@
 #include "core/function_object.h"
 #include "core/object_base.h"
 #include "core/rvalue.h"
+#include "object/js_call.h"
 #include "object/js_get_put.h"
 #include "object/js_object.h"
 #include "script/builtin_variable.h"

@@ -1,4 +1,4 @@
-// Function objects: callable test, calls, native function objects and the struct "toString".
+// Function objects: callable test, the call over their fields, native function objects and the struct "toString".
 #include "core/function_object.h"
 
 #include <cstring>
@@ -13,17 +13,8 @@
 #include "core/string_record.h"
 #include "core/value_text.h"
 #include "core/well_known_objects.h"
-#include "object/accessor.h"
-#include "object/js_elements.h"
-#include "object/js_exception.h"
-#include "object/js_object.h"
-#include "script/code_unit.h"
 #include "script/code_variable.h"
-#include "script/link_record.h"
-#include "script/profiler.h"
 #include "script/runtime_error.h"
-#include "script/script.h"
-#include "script/vm/vm_exec.h"
 
 ZyObjectBase* g_FunctionPrototype;
 
@@ -59,118 +50,30 @@ bool JS_IsCallable(const RValue* value)
     }
 }
 
-// Argument memory of one call, freed on every exit: a script error may unwind through a call.
+// Argument pointers of one compiled call, freed on every exit: a script error may unwind through a call.
 namespace {
-struct CallArguments {
-    RValue* padded = nullptr;
+struct CallPointers {
     RValue* store[8];
     RValue** pointers = store;
-    ~CallArguments()
+    ~CallPointers()
     {
         if (pointers != store)
             MemoryManager::Free(pointers);
-        MemoryManager::Free(padded);
     }
     // Pointers to the n values, as compiled entries take them.
     RValue** PointTo(RValue* args, int n)
     {
         if (n > 8)
-            pointers = static_cast<RValue**>(MemoryManager::Alloc(sizeof(RValue*) * size_t(n), __FILE__, __LINE__, false));
+            pointers = static_cast<RValue**>(
+                MemoryManager::Alloc(sizeof(RValue*) * size_t(n), __FILE__, __LINE__, false));
         for (int i = 0; i < n; i++)
             pointers[i] = &args[i];
         return n > 0 ? pointers : nullptr;
     }
 };
-}
-
-// The function's declared argument count: its own "length" number, 0 when it has none.
-static int32_t Function_DeclaredLength(ZyObjectBase* function)
-{
-    if (g_JSLengthId < 0)
-        g_JSLengthId = Code_Variable_FindSlot(nullptr, "length");
-    if (g_JSLengthId < 0)
-        return 0;
-    RValue* cell = Object_SlotForId(function, g_JSLengthId);
-    if (!cell)
-        cell = function->FindSlot(g_JSLengthId);
-    if (!cell)
-        return 0;
-    double length;
-    switch (RValue_Kind(cell)) {
-    case VALUE_REAL: length = cell->real; break;
-    case VALUE_INT32: length = cell->v32; break;
-    case VALUE_INT64: length = double(cell->v64); break;
-    default: return 0;
-    }
-    // A declared count beyond any real script's is no reason to allocate.
-    return length > 0 && length < 65536 ? int32_t(length) : 0;
-}
-
-constexpr int32_t CODE_FLAG_READS_ARGUMENTS = 0x1;
-constexpr int32_t CODE_FLAG_LOCALS_OUTLIVE = 0x2;
-
-static void Function_RunScript(ZyObjectBase* self, ZyObjectBase* other, RValue* out, CScriptRef* f, int n,
-                               RValue* args)
-{
-    CCode* code = CScript::GetCode(f->m_script);
-    int32_t flags = code ? code->m_argFlags : 0;
-    ZyObjectBase* locals = NewLocalsObject(code ? code->m_localCount : 0);
-    GCContextScope keepLocals(locals);
-    if (RValue_Kind(&f->m_value) == VALUE_OBJECT && f->m_value.obj)
-        locals->m_scopeParent = f->m_value.obj;
-    CallArguments call;
-    int m = n;
-    RValue* values = args;
-    int32_t declared = Function_DeclaredLength(f);
-    if (declared > n) {
-        m = declared;
-        call.padded = static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * size_t(m), __FILE__, __LINE__, false));
-        // Counted copies: the run hands the final values back into this array.
-        for (int i = 0; i < n; i++)
-            RValue_InitCopy(&call.padded[i], &args[i]);
-        for (int i = n; i < m; i++)
-            call.padded[i] = RValue{{0}, 0, VALUE_UNDEFINED};
-        values = call.padded;
-    }
-    RValue arguments = {{0}, 0, VALUE_UNDEFINED};
-    if (flags & CODE_FLAG_READS_ARGUMENTS)
-        JS_NewArgumentsObject(&arguments, f, n, args, false);
-    GCContextScope keepArguments(RValue_Kind(&arguments) == VALUE_OBJECT ? arguments.obj : nullptr);
-    // A profiler sample around the run, closed on every exit.
-    struct Sample {
-        bool open;
-        ~Sample() { if (open) Profiler_End(); }
-    } sample{g_ProfilerActive};
-    if (sample.open)
-        Profiler_Start(1, code ? code->m_index : (f->m_script->m_codeIndex & 0x7FFFFFFF));
-    GCContextScope context(self);
-    struct PaddedBack {
-        RValue* padded;
-        RValue* args;
-        int n, m;
-        ~PaddedBack()
-        {
-            for (int i = 0; padded && i < m; i++) {
-                if (i < n) {
-                    RValue_Release(&args[i]);
-                    args[i] = padded[i];
-                } else {
-                    RValue_Release(&padded[i]);
-                }
-            }
-        }
-    } back{call.padded, args, n, m};
-    VM_ExecCode(f->m_script, Function_AsInstance(self), Function_AsInstance(other), out, locals, m, values,
-                RValue_Kind(&arguments) == VALUE_OBJECT ? arguments.obj : nullptr);
-    if (!(flags & (CODE_FLAG_READS_ARGUMENTS | CODE_FLAG_LOCALS_OUTLIVE))) {
-        GC_RemoveFromGenerations(locals);
-        ZyObjectBase::Destroy(locals, false);
-    }
-}
 
 // The callee's self on the collector's context stack for the call; pushing into spare room needs no
 // call, the pop never goes below empty.
-namespace {
 struct CallContext {
     explicit CallContext(ZyObjectBase* object)
     {
@@ -190,51 +93,23 @@ struct CallContext {
 };
 }
 
-static inline int Function_Run(ZyObjectBase* self, ZyObjectBase* other, RValue* out, ZyObjectBase* function, int argc,
-                        RValue* args, bool applyBoundSelf)
+int Function_Call(ZyObjectBase* function, ZyObjectBase* self, ZyObjectBase* other, RValue* out, int argc,
+                  RValue* args, bool applyBoundSelf)
 {
     CScriptRef* f = static_cast<CScriptRef*>(function);
     if (applyBoundSelf && RValue_Kind(&f->m_boundSelf) == VALUE_OBJECT && f->m_boundSelf.obj)
         self = f->m_boundSelf.obj;
-    if (f->m_script) {
-        Function_RunScript(self, other, out, f, argc, args);
-    } else if (f->m_builtin) {
+    if (f->m_callHandler)
+        return f->m_callHandler(function, out, self, argc, args);
+    if (f->m_builtin) {
         CallContext context(self);
         f->m_builtin(*out, Function_AsInstance(self), Function_AsInstance(other), argc, args);
     } else if (f->m_compiledFunction) {
-        CallArguments call;
+        CallPointers call;
         RValue** pointers = call.PointTo(args, argc);
         CallContext context(self);
         f->m_compiledFunction(Function_AsInstance(self), Function_AsInstance(other), *out, argc, pointers);
     }
-    return JS_HandlerFound ? 2 : 0;
-}
-
-int JS_CallFunctionThroughKinds(ZyObjectBase* self, ZyObjectBase* other, RValue* out, ZyObjectBase* function,
-                                int argc, RValue* args)
-{
-    return Function_Run(self, other, out, function, argc, args, true);
-}
-
-int JS_CallFunctionUnbound(ZyObjectBase* self, ZyObjectBase* other, RValue* out, ZyObjectBase* function,
-                           int argc, RValue* args)
-{
-    return Function_Run(self, other, out, function, argc, args, false);
-}
-
-int JS_CallIfFunction(ZyObjectBase* self, RValue* out, const RValue* value, int argc, RValue* args)
-{
-    if (RValue_Kind(value) != VALUE_OBJECT || !JS_IsFunctionObject(value->obj))
-        return 1;
-    return JS_CallFunction(self, self, out, value->obj, argc, args);
-}
-
-int JS_DefaultConstruct(ZyObjectBase* function, RValue* out, ZyObjectBase* self, int argc, RValue* args)
-{
-    (void)function, (void)self, (void)argc, (void)args;
-    out->obj = JS_NewPlainObject();
-    out->flags = 0;
-    out->kind = VALUE_OBJECT;
     return 0;
 }
 
@@ -251,7 +126,7 @@ int JS_OrdinaryHasInstance(ZyObjectBase* function, const RValue* value)
     return 0;
 }
 
-ZyObjectBase* JS_NewBuiltinFunction(ZyBuiltinFunction native, int length, bool constructible)
+ZyObjectBase* Function_NewNative(ZyBuiltinFunction native, int length)
 {
     RValue value;
     RValue_InitScriptRef(&value);
@@ -264,10 +139,6 @@ ZyObjectBase* JS_NewBuiltinFunction(ZyBuiltinFunction native, int length, bool c
     function->m_putHook = JS_DefineOwnPropertyDefault;
     function->m_builtin = native;
     function->m_hasInstance = JS_OrdinaryHasInstance;
-    if (constructible) {
-        function->m_constructHandler = JS_DefaultConstruct;
-        function->m_flags |= OBJECT_FLAG_CONSTRUCTOR;
-    }
     function->AddInt("length", length, 0);
     return function;
 }
@@ -297,6 +168,17 @@ static bool Struct_BeingWritten(const ZyObjectBase* object)
     return false;
 }
 
+// An accessor member's value: its getter's, unbound; an absent getter reads undefined.
+static void Text_ReadAccessor(ZyObjectBase* self, RValue* out, ZyObjectBase* pair)
+{
+    if (!pair->m_slots || pair->m_slotCount < 2)
+        return;
+    const RValue* getter = &pair->m_slots[0];
+    uint32_t kind = RValue_Kind(getter);
+    if ((kind == VALUE_OBJECT || kind == VALUE_ACCESSOR) && JS_IsFunctionObject(getter->obj))
+        Function_Call(getter->obj, self, self, out, 0, nullptr, false);
+}
+
 static char* Text_AppendValue(char* text, ZyObjectBase* self, const RValue* value)
 {
     uint32_t kind = RValue_Kind(value);
@@ -309,7 +191,7 @@ static char* Text_AppendValue(char* text, ZyObjectBase* self, const RValue* valu
     RValue read = {{0}, 0, VALUE_UNDEFINED};
     bool accessor = kind == VALUE_OBJECT && value->obj && value->obj->m_objectKind == OBJECT_KIND_TWO_SLOT;
     if (accessor)
-        JS_CallAccessorGetter(self, &read, value);
+        Text_ReadAccessor(self, &read, value->obj);
     char* piece = RValue_ToNewText(accessor ? &read : value);
     RValue_Release(&read);
     text = Text_Append(text, piece ? piece : "");

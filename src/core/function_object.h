@@ -1,9 +1,8 @@
-// Function objects: the callable test, calls of function values, native function objects.
+// Function objects: the callable test, the call over a function object's own fields, native function objects.
 #pragma once
 
 #include "core/gc.h"
 #include "core/script_ref.h"
-#include "object/js_exception.h"
 
 class ZyObjectBase;
 struct RValue;
@@ -17,49 +16,19 @@ bool JS_IsFunctionObject(const ZyObjectBase* object);
 // True for a struct value holding a function object; kinds the object model does not handle raise
 // "unhandled type for JS_IsCallable %d" and give false. Unset is silently false.
 bool JS_IsCallable(const RValue* value);
-// Calls the function object with self (its bound self when it has one). A script function gets
-// missing declared arguments as undefined, a locals object and, when its code reads it, an
-// arguments object. 2 when an exception propagates out of the call, else 0.
-inline int JS_CallFunction(ZyObjectBase* self, ZyObjectBase* other, RValue* out, ZyObjectBase* function, int argc,
-                           RValue* args);
-// The full call behind the inline path of natives.
-int JS_CallFunctionThroughKinds(ZyObjectBase* self, ZyObjectBase* other, RValue* out, ZyObjectBase* function,
-                                int argc, RValue* args);
-// The same without applying the bound self (accessor halves).
-int JS_CallFunctionUnbound(ZyObjectBase* self, ZyObjectBase* other, RValue* out, ZyObjectBase* function,
-                           int argc, RValue* args);
-// 1, touching nothing, when the value holds no function object; else JS_CallFunction with self as other.
-int JS_CallIfFunction(ZyObjectBase* self, RValue* out, const RValue* value, int argc, RValue* args);
+// Calls the function object by its own fields: the call handler the script-object runtime installed
+// (script functions, builtin-variable accessor halves; they run with self as other), else its native
+// or compiled entry, with self on the collector's context stack. With applyBoundSelf a bound self
+// replaces self. The handler's code, else 0; whether an exception propagated is the script-object
+// runtime's to tell (JS_CallFunction).
+int Function_Call(ZyObjectBase* function, ZyObjectBase* self, ZyObjectBase* other, RValue* out, int argc,
+                  RValue* args, bool applyBoundSelf);
 // A function object over a builtin-form native: prototype Function.prototype, class "Function",
-// default hooks, "length" (attributes 0); constructible ones construct plain objects and carry the
-// constructor bit.
-ZyObjectBase* JS_NewBuiltinFunction(ZyBuiltinFunction native, int length, bool constructible);
-// The construct callback of constructible natives: out becomes a new plain object. 0.
-int JS_DefaultConstruct(ZyObjectBase* function, RValue* out, ZyObjectBase* self, int argc, RValue* args);
+// default hooks, "length" (attributes 0); not constructible.
+ZyObjectBase* Function_NewNative(ZyBuiltinFunction native, int length);
 // 1 when the function's instance prototype is on the value's prototype chain, 0 when not or the
 // value is no object, 2 when the function has no instance prototype object.
 int JS_OrdinaryHasInstance(ZyObjectBase* function, const RValue* value);
 // The builtin-form "toString" of plain structs: "{ name : value, ... }"; a member that is a struct
-// being written already gives the recursion warning.
+// being written already gives the recursion warning, an accessor member its getter's value.
 void JS_StructToString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-
-// A native with room on the collector's context stack is called here directly.
-inline int JS_CallFunction(ZyObjectBase* self, ZyObjectBase* other, RValue* out, ZyObjectBase* function, int argc,
-                           RValue* args)
-{
-    CScriptRef* f = static_cast<CScriptRef*>(function);
-    GCContextStack& stack = g_GCContextStack;
-    if (!f->m_builtin || f->m_script || stack.count >= stack.capacity)
-        return JS_CallFunctionThroughKinds(self, other, out, function, argc, args);
-    if (RValue_Kind(&f->m_boundSelf) == VALUE_OBJECT && f->m_boundSelf.obj)
-        self = f->m_boundSelf.obj;
-    // The stack goes back to its depth at the call on every exit.
-    struct Restore {
-        int depth;
-        ~Restore() { g_GCContextStack.count = depth; }
-    } restore{stack.count};
-    stack.objects[restore.depth] = self;
-    stack.count = restore.depth + 1;
-    f->m_builtin(*out, reinterpret_cast<CInstance*>(self), reinterpret_cast<CInstance*>(other), argc, args);
-    return JS_HandlerFound ? 2 : 0;
-}

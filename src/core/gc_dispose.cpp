@@ -66,7 +66,7 @@ void GC_CallDisposes()
         object->m_flags |= OBJECT_FLAG_DISPOSED;
         RValue result = RValue{{0}, 0, VALUE_UNDEFINED};
         try {
-            JS_CallIfFunction(object, &result, &dispose, 0, nullptr);
+            Function_Call(dispose.obj, object, object, &result, 0, nullptr, true);
         } catch (...) {
             // The rest are found again by the next collection that still finds them dead.
             RValue_Release(&result);

@@ -34,7 +34,7 @@ ZyObjectBase* Method_Create()
     method->m_prototype = nullptr;
     method->m_className = "[[Method]]";
     method->m_flags |= OBJECT_FLAG_EXTENSIBLE;
-    method->AddObject("toString", JS_NewBuiltinFunction(JS_StructToString, 0, false), 6);
+    method->AddObject("toString", Function_NewNative(JS_StructToString, 0), 6);
     method->m_getHook = JS_GetOwnPropertyDefault;
     GC_AddRoot(method);
     return method;

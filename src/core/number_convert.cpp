@@ -7,9 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/object_base.h"
 #include "core/rvalue.h"
-#include "instance/instance.h"
-#include "object/js_convert.h"
 
 double JS_NotANumber()
 {
@@ -128,6 +127,15 @@ double JS_ValueToNumber(const RValue* value)
     return RValue_Kind(&out) == VALUE_INT64 ? double(out.v64) : out.real;
 }
 
+// The object's own primitive hook, else its nearest prototype's.
+static ZyPrimitiveHook Number_FindPrimitiveHook(const ZyObjectBase* object)
+{
+    for (const ZyObjectBase* o = object; o; o = o->m_prototype)
+        if (o->m_primitiveHook)
+            return o->m_primitiveHook;
+    return nullptr;
+}
+
 int F_JS_ToNumber(RValue* out, const RValue* value, int wide)
 {
     switch (RValue_Kind(value)) {
@@ -139,12 +147,11 @@ int F_JS_ToNumber(RValue* out, const RValue* value, int wide)
     case VALUE_NULL: Number_SetReal(out, 0.0); return 0;
     case VALUE_STRING: JS_TextToNumberValue(out, value->str ? value->str->text : nullptr, wide != 0); return 0;
     case VALUE_OBJECT: {
-        if (value->obj && value->obj->m_objectKind == OBJECT_KIND_INSTANCE) {
-            Number_SetReal(out, static_cast<CInstance*>(value->obj)->i_id);
-            return 0;
-        }
+        ZyPrimitiveHook hook = value->obj ? Number_FindPrimitiveHook(value->obj) : nullptr;
+        if (!hook)
+            return 1;
         RValue primitive = {{0}, 0, VALUE_UNDEFINED};
-        int code = F_JS_ToPrimitive(&primitive, value, VALUE_REAL);
+        int code = hook(value->obj, &primitive, VALUE_REAL);
         if (code == 0 && RValue_Kind(&primitive) != VALUE_OBJECT)
             code = F_JS_ToNumber(out, &primitive, wide) == 0 ? 0 : 1;
         else if (code == 0)

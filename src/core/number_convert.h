@@ -19,5 +19,6 @@ double JS_TextToNumber(const char* text);
 // F_JS_ToNumber as a double: NaN when the conversion fails or an exception propagates.
 double JS_ValueToNumber(const RValue* value);
 // out becomes a real (or an int64 for some hexadecimal texts); 0 done, 1 failed, 2 an exception
-// propagates. An instance gives its id; other objects go through their primitive value.
+// propagates. Objects go through their primitive hook (their own, else their nearest prototype's:
+// instances give their id); an object without one fails.
 int F_JS_ToNumber(RValue* out, const RValue* value, int wide);

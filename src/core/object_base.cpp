@@ -80,6 +80,8 @@ ZyObjectBase* ZyObjectBase::Alloc(uint32_t slotCount, int32_t defaultKind, int32
         object->m_getHook = nullptr;
         object->m_deleteHook = nullptr;
         object->m_putHook = nullptr;
+        object->m_primitiveHook = nullptr;
+        object->m_elements = nullptr;
         if (object->m_slots)
             Slots_SetKind(object, 0, slotCount);
     } else {
@@ -109,7 +111,7 @@ static bool Object_CallDispose(ZyObjectBase* object)
         return false;
     object->m_flags |= OBJECT_FLAG_DISPOSED;
     RValue result = RValue{{0}, 0, VALUE_UNDEFINED};
-    JS_CallIfFunction(object, &result, &dispose, 0, nullptr);
+    Function_Call(dispose.obj, object, object, &result, 0, nullptr, true);
     RValue_Release(&result);
     return true;
 }

@@ -39,6 +39,10 @@ constexpr int32_t OBJECT_FIRST_SLOT_ID = 100000;
 typedef void (*ZyGetOwnHook)(ZyObjectBase* object, RValue* out, const char* name);
 typedef void (*ZyDeleteHook)(ZyObjectBase* object, RValue* out, const char* name, bool strict);
 typedef int (*ZyDefineOwnHook)(ZyObjectBase* object, const char* name, RValue* descriptor, bool throwOnReject);
+// The object's primitive for a kind hint (number conversion): 0 with it in out, 1 when it has none,
+// 2 when a method it called threw. Instances give their id; the script-object runtime's objects
+// their default value.
+typedef int (*ZyPrimitiveHook)(ZyObjectBase* object, RValue* out, int hint);
 
 // Compiled-form accessor halves, as compiled game functions take them.
 class CInstance;
@@ -139,6 +143,10 @@ public:
     ZyGetOwnHook m_getHook = nullptr;
     ZyDeleteHook m_deleteHook = nullptr;
     ZyDefineOwnHook m_putHook = nullptr;
+    ZyPrimitiveHook m_primitiveHook = nullptr;
+    // The element store of an Array or arguments object, for reads without a map search; its
+    // reserved cell keeps it alive (Object_SetReservedObject sets both).
+    ZyObjectBase* m_elements = nullptr;
     ZyPropertyMap* m_propertyMap = nullptr;
     CWeakRef** m_weakList = nullptr;
     uint32_t m_weakCount = 0;

@@ -148,7 +148,7 @@ void ZyObjectBase::SetupPrototype(ZyObjectBase* object, ZyObjectBase** holder, c
         ZyObjectBase* prototype = Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
         prototype->m_className = prototypeClassName;
         prototype->m_flags |= OBJECT_FLAG_EXTENSIBLE;
-        prototype->AddObject("toString", JS_NewBuiltinFunction(JS_StructToString, 0, false), 6);
+        prototype->AddObject("toString", Function_NewNative(JS_StructToString, 0), 6);
         prototype->m_getHook = JS_GetOwnPropertyDefault;
         for (int i = 0; i < rowCount; i++)
             prototype->AddAccessor(rows[i].name, true, rows[i].getter, rows[i].setter, 0);

@@ -6,7 +6,6 @@
 #include "core/gc.h"
 #include "core/property_map.h"
 #include "core/rvalue.h"
-#include "object/js_convert.h"
 #include "script/code_variable.h"
 #include "script/runtime_error.h"
 
@@ -166,7 +165,7 @@ void JS_DeletePropertyDefault(ZyObjectBase* object, RValue* out, const char* nam
         return;
     }
     if (strict)
-        JS_ThrowTypeError("Trying to delete a non-configurable variable in a strict mode script.");
+        Error_ThrowTypeError("Trying to delete a non-configurable variable in a strict mode script.");
 }
 
 static bool Property_IsAccessor(const RValue* cell)

@@ -103,6 +103,8 @@ void Object_SetReservedObject(ZyObjectBase* object, int32_t which, ZyObjectBase*
 {
     RValue* cell = object->GetOrAddSlot(which);
     RValue_Release(cell);
+    if (which == PROPERTY_CELL_ELEMENTS)
+        object->m_elements = value;
     cell->obj = value;
     cell->flags = attributes;
     cell->kind = VALUE_OBJECT;

@@ -64,7 +64,8 @@ inline ZyObjectBase* Object_ReservedObject(const ZyObjectBase* object, int32_t w
     return cell && RValue_Kind(cell) == VALUE_OBJECT ? cell->obj : nullptr;
 }
 
-// Stores the object (through the write barrier) with the attributes in the reserved cell, made when missing.
+// Stores the object (through the write barrier) with the attributes in the reserved cell, made when
+// missing; the element store's also becomes the object's m_elements.
 void Object_SetReservedObject(ZyObjectBase* object, int32_t which, ZyObjectBase* value, uint32_t attributes);
 
 // Releases every cell of the object's map (to the record when one is given) and frees the map, except

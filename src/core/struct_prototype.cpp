@@ -22,7 +22,7 @@ void Struct_SetObjectPrototype(ZyObjectBase* object)
         ZyObjectBase* prototype = holder.obj;
         prototype->m_className = "[[Object]]";
         prototype->m_flags |= OBJECT_FLAG_EXTENSIBLE;
-        prototype->AddObject("toString", JS_NewBuiltinFunction(JS_StructToString, 0, false), 6);
+        prototype->AddObject("toString", Function_NewNative(JS_StructToString, 0), 6);
         prototype->m_getHook = JS_GetOwnPropertyDefault;
         GC_AddRoot(prototype);
         g_StructObjectPrototype = prototype;

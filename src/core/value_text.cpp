@@ -156,7 +156,7 @@ static char* ValueText_StructToString(ZyObjectBase* object)
         return nullptr;
     RValue result = {{0}, 0, VALUE_UNDEFINED};
     try {
-        JS_CallFunction(object, object, &result, member->obj, 0, nullptr);
+        Function_Call(member->obj, object, object, &result, 0, nullptr, true);
     } catch (...) {
         RValue_Release(&result);
         throw;

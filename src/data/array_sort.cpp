@@ -11,6 +11,7 @@
 #include "core/value_compare.h"
 #include "core/value_convert.h"
 #include "data/math_builtins.h"
+#include "object/js_call.h"
 #include "script/runtime_error.h"
 
 namespace {

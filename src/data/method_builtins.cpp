@@ -8,6 +8,7 @@
 #include "data/math_builtins.h"
 #include "data/math_result.h"
 #include "instance/instance_iterator.h"
+#include "object/js_call.h"
 #include "object/script_method.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
@@ -81,7 +82,7 @@ static void Method_OfScript(RValue& result, CScript* script, ZyObjectBase* self)
         ZyObjectBase::SetClassName(ref->m_staticObject, script->m_name);
     }
     auto* ref = static_cast<CScriptRef*>(result.obj);
-    ref->m_script = script;
+    JS_SetScriptFunction(ref, script);
     ref->m_name = script->m_name;
     if (!ref->m_prototype)
         ref->m_prototype = g_FunctionPrototype;

@@ -14,6 +14,15 @@
 #include "runner/run_state.h"
 #include "script/code_variable.h"
 
+// An instance's number is its id.
+static int Instance_IdPrimitive(ZyObjectBase* object, RValue* out, int)
+{
+    out->real = static_cast<CInstance*>(object)->i_id;
+    out->flags = 0;
+    out->kind = VALUE_REAL;
+    return 0;
+}
+
 CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool joinLists)
     : ZyObjectBase(static_cast<uint32_t>(g_CodeVariables.instances.count), VALUE_UNSET),
       m_creationStamp(g_EventStamp), i_id(id), i_objindex(objectIndex), i_x(x), i_y(y), i_xstart(x), i_ystart(y),
@@ -21,6 +30,7 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool joi
 {
     m_objectKind = OBJECT_KIND_INSTANCE;
     m_className = "[[Instance]]";
+    m_primitiveHook = Instance_IdPrimitive;
     if (m_slotCount) {
         m_slots = static_cast<RValue*>(
             MemoryManager::Alloc(sizeof(RValue) * m_slotCount, __FILE__, __LINE__, true));

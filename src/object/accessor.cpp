@@ -2,6 +2,7 @@
 #include "object/accessor.h"
 
 #include "core/function_object.h"
+#include "object/js_call.h"
 #include "core/gc.h"
 #include "core/method_value.h"
 #include "core/object_base.h"
@@ -37,14 +38,42 @@ static void Accessor_SetHalf(ZyObjectBase* pair, int half, ZyObjectBase* functio
     GC_WriteBarrier(pair, function);
 }
 
+static void* Accessor_CppBuiltin(ZyObjectBase* function);
+
+// Call handlers of builtin-variable halves, for calls over the function object's own fields.
+static int Accessor_CallCppGetter(ZyObjectBase* function, RValue* out, ZyObjectBase* self, int, RValue*)
+{
+    if (void* accessor = Accessor_CppBuiltin(function)) {
+        GCContextScope context(self);
+        reinterpret_cast<BuiltinVariableGetter>(accessor)(reinterpret_cast<CInstance*>(self), 0, out);
+    }
+    return 0;
+}
+
+static int Accessor_CallCppSetter(ZyObjectBase* function, RValue*, ZyObjectBase* self, int argc, RValue* args)
+{
+    void* accessor = Accessor_CppBuiltin(function);
+    if (accessor && argc > 0) {
+        GCContextScope context(self);
+        reinterpret_cast<BuiltinVariableSetter>(accessor)(reinterpret_cast<CInstance*>(self), 0, &args[0]);
+    }
+    return 0;
+}
+
 ZyObjectBase* JS_NewNativeAccessor(BuiltinVariableGetter getter, BuiltinVariableSetter setter)
 {
     ZyObjectBase* pair = JS_NewAccessorPair();
     GCContextScope keep(pair);
-    if (getter)
-        Accessor_SetHalf(pair, 0, JS_NewCppBuiltinFunction(reinterpret_cast<void*>(getter), 0));
-    if (setter)
-        Accessor_SetHalf(pair, 1, JS_NewCppBuiltinFunction(reinterpret_cast<void*>(setter), 1));
+    if (getter) {
+        ZyObjectBase* half = JS_NewCppBuiltinFunction(reinterpret_cast<void*>(getter), 0);
+        static_cast<CScriptRef*>(half)->m_callHandler = Accessor_CallCppGetter;
+        Accessor_SetHalf(pair, 0, half);
+    }
+    if (setter) {
+        ZyObjectBase* half = JS_NewCppBuiltinFunction(reinterpret_cast<void*>(setter), 1);
+        static_cast<CScriptRef*>(half)->m_callHandler = Accessor_CallCppSetter;
+        Accessor_SetHalf(pair, 1, half);
+    }
     return pair;
 }
 

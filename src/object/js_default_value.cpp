@@ -1,4 +1,5 @@
 // The default value of objects: their primitive through valueOf and toString.
+#include "object/js_call.h"
 #include "object/js_default_value.h"
 
 #include <cstring>

@@ -3,12 +3,14 @@
 
 #include <cstring>
 
+#include "core/array_access.h"
 #include "core/gc.h"
 #include "core/memory_manager.h"
 #include "core/object_base.h"
 #include "core/property_hooks.h"
 #include "core/property_map.h"
 #include "core/rvalue.h"
+#include "object/js_exception.h"
 #include "object/js_object.h"
 
 static void Elements_SetKind(ZyObjectBase* store, uint32_t from, uint32_t to, uint32_t kind)
@@ -28,17 +30,41 @@ ZyObjectBase* JS_NewElementStore(uint32_t length, uint32_t kind)
     return store;
 }
 
-void JS_Array_SetElement(ZyObjectBase* store, uint32_t index, const RValue* value)
+// The store on the collector's context stack for one write; spare room needs no call.
+namespace {
+struct StoreContext {
+    explicit StoreContext(ZyObjectBase* store)
+    {
+        GCContextStack& s = g_GCContextStack;
+        if (s.count < s.capacity)
+            s.objects[s.count++] = store;
+        else
+            GC_PushContext(store);
+    }
+    ~StoreContext()
+    {
+        if (g_GCContextStack.count > 0)
+            g_GCContextStack.count--;
+    }
+    StoreContext(const StoreContext&) = delete;
+    StoreContext& operator=(const StoreContext&) = delete;
+};
+}
+
+bool JS_Array_SetElementSlow(ZyObjectBase* store, uint32_t index, const RValue* value)
 {
-    GCContextScope keep(store);
+    if (index >= uint32_t(ARRAY_MAX_LENGTH))
+        return false;
     if (!store->m_slots || index >= store->m_slotCapacity) {
-        uint64_t grown = uint64_t(store->m_slots ? store->m_slotCapacity : 0) * 3 / 2;
-        uint32_t capacity = grown > index ? uint32_t(grown) : index + 1;
-        uint32_t old = store->m_slots ? store->m_slotCapacity : 0;
+        uint64_t old = store->m_slots ? store->m_slotCapacity : 0;
+        uint64_t grown = old * 3 / 2;
+        uint64_t capacity = grown > index ? grown : uint64_t(index) + 1;
+        if (capacity > uint64_t(ARRAY_MAX_LENGTH))
+            capacity = uint64_t(ARRAY_MAX_LENGTH);
         store->m_slots = static_cast<RValue*>(
-            MemoryManager::ReAlloc(store->m_slots, sizeof(RValue) * size_t(capacity), __FILE__, __LINE__));
-        Elements_SetKind(store, old, capacity, VALUE_UNSET);
-        store->m_slotCapacity = capacity;
+            MemoryManager::ReAlloc(store->m_slots, sizeof(RValue) * capacity, __FILE__, __LINE__));
+        Elements_SetKind(store, uint32_t(old), uint32_t(capacity), VALUE_UNSET);
+        store->m_slotCapacity = uint32_t(capacity);
     }
     if (index >= store->m_slotCount) {
         for (uint32_t i = store->m_slotCount; i < index; i++)
@@ -48,8 +74,16 @@ void JS_Array_SetElement(ZyObjectBase* store, uint32_t index, const RValue* valu
     }
     RValue* cell = &store->m_slots[index];
     RValue_Release(cell);
-    RValue_InitCopy(cell, value);
+    if ((value->kind & RVALUE_KIND_MASK) == VALUE_REAL) {
+        cell->real = value->real;
+        cell->kind = VALUE_REAL;
+    } else {
+        // With the store as the collector's context, a stored reference passes its write barrier.
+        StoreContext keep(store);
+        RValue_InitCopy(cell, value);
+    }
     cell->flags = 6;
+    return true;
 }
 
 static bool Elements_ClassIs(const ZyObjectBase* object, const char* name)
@@ -79,7 +113,10 @@ int JS_Array_DefineOwn(ZyObjectBase* array, const char* name, RValue* descriptor
     uint64_t index;
     ZyObjectBase* store = Object_ReservedObject(array, PROPERTY_CELL_ELEMENTS);
     if (store && Elements_ClassIs(array, "Array") && JS_IndexName(name, &index) && index < 0x80000000ull) {
-        JS_Array_SetElement(store, uint32_t(index), descriptor);
+        if (!JS_Array_SetElement(store, uint32_t(index), descriptor))
+            JS_ThrowRangeError("NoMessage");
+        else
+            store->m_slots[index].flags = descriptor->flags;
         return 1;
     }
     JS_DefineOwnPropertyDefault(array, name, descriptor, throwOnReject);

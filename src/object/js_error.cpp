@@ -1,4 +1,5 @@
 // Error objects and error kinds.
+#include "object/js_call.h"
 #include "object/js_error.h"
 
 #include <cstring>

@@ -11,6 +11,7 @@
 #include "object/accessor.h"
 #include "object/js_convert.h"
 #include "object/js_elements.h"
+#include "object/js_exception.h"
 #include "script/code_variable.h"
 
 static bool GetPut_IsPair(const RValue* cell)
@@ -118,7 +119,8 @@ void JS_Array_PutIndexed(ZyObjectBase* array, RValue* descriptor, const char* na
         return;
     }
     if (ZyObjectBase* store = Object_ReservedObject(array, PROPERTY_CELL_ELEMENTS))
-        JS_Array_SetElement(store, uint32_t(index), descriptor);
+        if (!JS_Array_SetElement(store, uint32_t(index), descriptor))
+            JS_ThrowRangeError("NoMessage");
 }
 
 void JS_Arguments_PutIndexed(ZyObjectBase* arguments, RValue* descriptor, const char* name)

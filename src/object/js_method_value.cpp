@@ -1,4 +1,5 @@
 // Method values of function indices: builtins by row, scripts by id.
+#include "object/js_call.h"
 #include "object/js_method_value.h"
 
 #include "core/builtin_record.h"

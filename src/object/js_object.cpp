@@ -5,6 +5,7 @@
 #include "core/property_hooks.h"
 #include "core/rvalue.h"
 #include "core/well_known_objects.h"
+#include "object/js_default_value.h"
 
 void JS_MakePlainObject(ZyObjectBase* object)
 {
@@ -14,6 +15,7 @@ void JS_MakePlainObject(ZyObjectBase* object)
     object->m_getHook = JS_GetOwnPropertyDefault;
     object->m_deleteHook = JS_DeletePropertyDefault;
     object->m_putHook = JS_DefineOwnPropertyDefault;
+    object->m_primitiveHook = JS_Object_DefaultValue;
 }
 
 ZyObjectBase* JS_NewPlainObject()

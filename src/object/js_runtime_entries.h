@@ -1,6 +1,7 @@
-// Registration of the script-object runtime entries this folder provides.
+// Registration of the script-object runtime entries: typeof, new, delete, try and throw, literals,
+// self, other, the global objects and for-in.
 #pragma once
 
-// Exception entries, construction entries and "exception_unhandled_handler"; the start-up registers
-// them with the platform-service builtins of the "Ombi.." group.
+// Appends the 32 entries to the builtin function table in their fixed order, each with the flag
+// set; the platform-service registration runs it first in the "Ombi.." group.
 void JS_RegisterRuntimeEntries();

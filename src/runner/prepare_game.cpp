@@ -4,7 +4,7 @@
 #include "data/math_builtins.h"
 #include "gpu/graphics.h"
 #include "instance/object_table.h"
-#include "object/js_runtime_entries.h"
+#include "net/platform_services.h"
 #include "runner/extension.h"
 #include "runner/run_state.h"
 #include "runner/startup.h"
@@ -77,7 +77,7 @@ static const RegistrationGroup g_RegistrationGroups[] = {
     {"Action..", nullptr}, {"File..", File_RegisterFunctions}, {"Resource..", nullptr}, {"Interaction..", nullptr},
     {"3D..", nullptr}, {"Particle..", nullptr}, {"Misc..", Misc_RegisterFunctions}, {"DS..", DS_RegisterFunctions},
     {"Sound..", nullptr}, {"Physics..", nullptr}, {"Gamepad..", nullptr}, {"Buffers..", Buffer_RegisterFunctions},
-    {"Networking..", nullptr}, {"Shaders..", nullptr}, {"Ombi..", JS_RegisterRuntimeEntries},
+    {"Networking..", nullptr}, {"Shaders..", nullptr}, {"Ombi..", PlatformServices_RegisterFunctions},
 };
 
 void InitQSLFunctions()

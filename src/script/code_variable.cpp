@@ -18,8 +18,38 @@ static constexpr int32_t CODE_VARIABLE_MAP_CELLS = 128;
 // own capacity is recorded in the map only.
 static constexpr int32_t CODE_VARIABLE_LIST_REACH = 65536;
 
+// The shared name records of user ids, with the name text each was made from: a record stands only
+// while the id still has that text.
+namespace {
+struct NameString {
+    const char* source;
+    RefString* record;
+};
+}
+static NameString* s_NameStrings;
+static int32_t s_NameStringCount;
+
+static RefString* CodeVariable_NewNameRecord(const char* name)
+{
+    size_t length = std::strlen(name);
+    RefString* record = RefString_CreateInline(length);
+    std::memcpy(record->text, name, length);
+    return record;
+}
+
+static void CodeVariable_FreeNameStrings()
+{
+    for (int32_t i = 0; i < s_NameStringCount; i++)
+        if (s_NameStrings[i].record)
+            RefString_Release(s_NameStrings[i].record);
+    MemoryManager::Free(s_NameStrings);
+    s_NameStrings = nullptr;
+    s_NameStringCount = 0;
+}
+
 static void CodeVariable_FreeList(CodeVariableList* list)
 {
+    CodeVariable_FreeNameStrings(); // their texts are about to go
     for (int32_t i = 0; i < list->count; i++)
         MemoryManager::Free(list->entries[i]);
     MemoryManager::Free(list->entries);
@@ -55,6 +85,7 @@ static void CodeVariable_FreeMap()
     CodeVariableNames& v = g_CodeVariables;
     if (!v.map)
         return;
+    CodeVariable_FreeNameStrings();
     for (int32_t i = 0; i < v.map->m_capacity; i++)
         if (v.map->m_entries[i].hash != 0)
             MemoryManager::Free(const_cast<char*>(v.map->m_entries[i].key));
@@ -313,9 +344,34 @@ const char* Code_Variable_GetName(void* context, int32_t instanceType, int32_t i
     return id < VARIABLE_ID_USER_BASE ? Variable_BuiltIn_GetName(id) : "<unknown variable>";
 }
 
+RefString* Code_Variable_GetNameString(int32_t id)
+{
+    const char* name = Code_Variable_GetName(nullptr, 0, id);
+    int64_t p = int64_t(id) - VARIABLE_ID_USER_BASE;
+    if (p < 0 || p >= CODE_VARIABLE_LIST_REACH)
+        return CodeVariable_NewNameRecord(name);
+    if (p >= s_NameStringCount) {
+        int32_t count = int32_t(p) + 1 > s_NameStringCount * 2 ? int32_t(p) + 1 : s_NameStringCount * 2;
+        s_NameStrings = static_cast<NameString*>(
+            MemoryManager::ReAlloc(s_NameStrings, sizeof(NameString) * size_t(count), __FILE__, __LINE__));
+        for (int32_t i = s_NameStringCount; i < count; i++)
+            s_NameStrings[i] = NameString{nullptr, nullptr};
+        s_NameStringCount = count;
+    }
+    NameString& entry = s_NameStrings[p];
+    if (!entry.record || entry.source != name) {
+        if (entry.record)
+            RefString_Release(entry.record);
+        entry = NameString{name, CodeVariable_NewNameRecord(name)};
+    }
+    RefString_AddRef(entry.record);
+    return entry.record;
+}
+
 void Code_Variable_Free()
 {
     CodeVariableNames& v = g_CodeVariables;
+    CodeVariable_FreeNameStrings();
     for (int32_t p = 0; p < v.olderCount; p++)
         MemoryManager::Free(v.older[p]);
     MemoryManager::Free(v.older);

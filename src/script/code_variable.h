@@ -1,5 +1,7 @@
 // Variable names and ids of the game: user variables named by text get ids from 100000 on.
 #pragma once
+
+struct RefString;
 #include <cstdint>
 
 constexpr int32_t VARIABLE_ID_USER_BASE = 100000;
@@ -44,5 +46,8 @@ int32_t Code_Variable_FindOrAddMember(const char* name);
 int32_t Code_Variable_FindForDebugger(const char* name, int32_t scope);
 // Never null.
 const char* Code_Variable_GetName(void* context, int32_t instanceType, int32_t id);
+// The id's name as a string record the caller holds one count of. Records of user ids are shared
+// (the table keeps one per name until the names are freed), so naming a property again costs a count.
+RefString* Code_Variable_GetNameString(int32_t id);
 // Frees every list and the map (shutdown and tests); the next use starts empty.
 void Code_Variable_Free();

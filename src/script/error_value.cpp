@@ -1,4 +1,5 @@
 // The error struct that a runtime error throws, and its report when nothing catches it.
+#include "object/js_call.h"
 #include "script/error_value.h"
 
 #include <cstring>

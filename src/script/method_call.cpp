@@ -1,4 +1,5 @@
 // Calls of method values from compiled code.
+#include "object/js_call.h"
 #include "script/method_call.h"
 
 #include "core/memory_manager.h"

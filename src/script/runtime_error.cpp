@@ -55,6 +55,11 @@ void RaiseErrorText(const char* text)
     RaiseError("%s", text);
 }
 
+void Error_ThrowTypeError(const char* message)
+{
+    JS_ThrowTypeError(message);
+}
+
 // A new memory-manager text, printf-style.
 static char* Error_Print(const char* format, ...) __attribute__((format(printf, 1, 2)));
 static char* Error_Print(const char* format, ...)

@@ -28,6 +28,8 @@ constexpr int ERROR_HEADER_SIZE = 32768;
 void RaiseError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // RaiseError with a finished text, taken literally.
 void RaiseErrorText(const char* text);
+// The script-object TypeError of the message, thrown; a runtime error of it while script objects are off.
+void Error_ThrowTypeError(const char* message);
 // Builds the error struct around `message` and throws it.
 [[noreturn]] void Error_ThrowFatal(const char* message);
 // Ends the process: the installed handler's exit code, or the report and exit code 1.

@@ -1,4 +1,5 @@
 // The script table: loading, preparation, lookups and script calls.
+#include "object/js_call.h"
 #include "script/script.h"
 
 #include <cstring>

@@ -12,6 +12,7 @@
 #include "core/property_object.h"
 #include "core/script_ref.h"
 #include "core/value_text.h"
+#include "object/js_call.h"
 #include "object_fixture.h"
 #include "support/script_values.h"
 

@@ -11,6 +11,7 @@
 #include "core/run_switches.h"
 #include "core/struct_prototype.h"
 #include "core/well_known_objects.h"
+#include "object/js_call.h"
 #include "script/globals.h"
 #include "script/runtime_error.h"
 

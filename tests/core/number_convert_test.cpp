@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/object_base.h"
 #include "core/rvalue.h"
+#include "object_fixture.h"
 #include "support/script_values.h"
 
 namespace {
@@ -86,6 +88,65 @@ TEST(NumberConvert, ValuesOfEveryKind)
     EXPECT_EQ(out.flags, 0u);
     EXPECT_EQ(out.real, 2.25);
     RValue_Release(&source);
+}
+
+// Primitive hooks of test objects: a number, a text, nothing, a thrown exception.
+int PrimitiveNumber(ZyObjectBase*, RValue* out, int hint)
+{
+    *out = V_Real(hint == VALUE_REAL ? 42 : -1);
+    return 0;
+}
+
+int PrimitiveText(ZyObjectBase*, RValue* out, int)
+{
+    RValue_InitString(out, "12");
+    return 0;
+}
+
+int PrimitiveNone(ZyObjectBase*, RValue*, int)
+{
+    return 1;
+}
+
+int PrimitiveThrown(ZyObjectBase*, RValue*, int)
+{
+    return 2;
+}
+
+using NumberConvertObjects = ObjectTest;
+
+TEST_F(NumberConvertObjects, ObjectsConvertThroughTheNearestPrimitiveHook)
+{
+    const struct {
+        const char* what;
+        ZyPrimitiveHook own;
+        ZyPrimitiveHook inherited;
+        int code;
+        double number; // NaN bits checked when the conversion fails
+    } cases[] = {
+        {"its own hook, asked for a number", PrimitiveNumber, PrimitiveNone, 0, 42},
+        {"the prototype's hook", nullptr, PrimitiveText, 0, 12},
+        {"a hook without a primitive", PrimitiveNone, nullptr, 1, 0},
+        {"a hook whose method threw", PrimitiveThrown, nullptr, 2, 0},
+        {"no hook anywhere", nullptr, nullptr, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZyObjectBase* prototype = ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+        prototype->m_primitiveHook = c.inherited;
+        ZyObjectBase* object = ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+        object->m_primitiveHook = c.own;
+        object->m_prototype = prototype;
+        RValue value = V_Kind(VALUE_OBJECT);
+        value.obj = object;
+        RValue out = V_Kind(VALUE_UNSET);
+        EXPECT_EQ(F_JS_ToNumber(&out, &value, 0), c.code);
+        if (c.code == 0) {
+            EXPECT_EQ(out.real, c.number);
+        } else {
+            EXPECT_EQ(BitsOf(JS_ValueToNumber(&value)), JS_NOT_A_NUMBER_BITS);
+        }
+    }
 }
 
 } // namespace

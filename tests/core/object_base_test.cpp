@@ -9,6 +9,7 @@
 #include "core/property_map.h"
 #include "core/script_ref.h"
 #include "core/weak_ref.h"
+#include "object/js_call.h"
 #include "object_fixture.h"
 #include "script/runtime_error.h"
 

@@ -8,6 +8,7 @@
 #include "core/function_object.h"
 #include "data/math_builtins.h"
 #include "math_call.h"
+#include "object/js_call.h"
 #include "script/runtime_error.h"
 
 using namespace mathtest;

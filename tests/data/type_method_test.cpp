@@ -12,6 +12,7 @@
 #include "instance/instance.h"
 #include "data/math_builtins.h"
 #include "math_call.h"
+#include "object/js_call.h"
 #include "script/builtin_table.h"
 #include "script/link_record.h"
 #include "script/method_call.h"

@@ -8,8 +8,10 @@
 #include "core/method_value.h"
 #include "core/property_hooks.h"
 #include "object/accessor.h"
+#include "object/js_call.h"
 #include "object/js_construct.h"
 #include "object/js_elements.h"
+#include "object/js_language_entries.h"
 #include "script/link_record.h"
 #include "script/script.h"
 #include "js_fixture.h"
@@ -422,7 +424,79 @@ TEST_F(JSCall, StructText)
     looped->AddObject("me", looped, 7);
     JS_StructToString(text, reinterpret_cast<CInstance*>(looped), nullptr, 0, nullptr);
     EXPECT_EQ(V_Text(text), "{ me : \"Warning: recursive struct found\" }");
+    // An accessor member shows its getter's value, a builtin variable's too.
+    ZyObjectBase* accessed = JS_NewPlainObject();
+    accessed->AddObject("v", JS_NewNativeAccessor(ReadVariable, nullptr), 7);
+    g_variableRead = false;
+    JS_StructToString(text, reinterpret_cast<CInstance*>(accessed), nullptr, 0, nullptr);
+    EXPECT_EQ(V_Text(text), "{ v : 31 }");
+    EXPECT_TRUE(g_variableRead);
     RValue_Release(&text);
+}
+
+TEST_F(JSCall, CallsOverTheFunctionsOwnFieldsReachScriptsAndAccessorHalves)
+{
+    // A script function made through the runtime carries the handler the call over fields takes.
+    RValue value;
+    RValue_InitScriptRef(&value);
+    auto* f = static_cast<CScriptRef*>(value.obj);
+    JS_SetScriptFunction(f, &script);
+    f->AddInt("length", 2, 0);
+    ZyObjectBase* self = JS_NewPlainObject();
+    RValue args[1] = {V_Real(8)};
+    RValue out = V_Kind(VALUE_UNDEFINED);
+    EXPECT_EQ(Function_Call(f, self, self, &out, 1, args, true), 0);
+    EXPECT_EQ(g_seen.argc, 2);
+    EXPECT_EQ(g_seen.kinds, (std::vector<uint32_t>{VALUE_REAL, VALUE_UNDEFINED}));
+    EXPECT_EQ(g_seen.self, reinterpret_cast<CInstance*>(self));
+
+    // Builtin-variable halves run their getter and setter when called.
+    RValue variable = Obj(JS_NewNativeAccessor(ReadVariable, StoreVariable));
+    RValue read = V_Kind(VALUE_UNDEFINED);
+    Function_Call(variable.obj->m_slots[0].obj, self, self, &read, 0, nullptr, false);
+    EXPECT_EQ(read.real, 31.0);
+    RValue stored[1] = {V_Real(5)};
+    Function_Call(variable.obj->m_slots[1].obj, self, self, &read, 1, stored, false);
+    EXPECT_EQ(g_variableStored.real, 5.0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(JSCall, ScriptRefMakesAFunctionObjectThatConstructsThroughItsScript)
+{
+    ScriptObjectsOn();
+    RValue untouched = V_Real(9);
+    RValue noScript = V_Real(100005);
+    F_JS_ScriptRef(untouched, nullptr, nullptr, 1, &noScript);
+    EXPECT_EQ(untouched.real, 9.0);
+
+    RValue id = V_Real(100000);
+    RValue result = V_Kind(VALUE_UNDEFINED);
+    F_JS_ScriptRef(result, nullptr, nullptr, 1, &id);
+    ASSERT_EQ(RValue_Kind(&result), uint32_t{VALUE_OBJECT});
+    auto* f = static_cast<CScriptRef*>(result.obj);
+    GCContextScope keep(f);
+    EXPECT_STREQ(f->m_className, "Function");
+    EXPECT_EQ(f->m_script, &script);
+    EXPECT_EQ(f->m_flags & OBJECT_FLAG_CONSTRUCTOR, 0u);
+    EXPECT_EQ(f->m_hasInstance, JS_OrdinaryHasInstance);
+    EXPECT_EQ(Cell(f, "length")->real, 0.0); // the script has no code of its own
+    ZyObjectBase* prototype = Object_ReservedObject(f, PROPERTY_CELL_INSTANCE_PROTOTYPE);
+    ASSERT_NE(prototype, nullptr);
+    EXPECT_STREQ(prototype->m_className, "FunctionPrototype");
+    EXPECT_EQ(Cell(prototype, "constructor")->obj, f);
+
+    RValue args[2] = {result, V_Real(4)};
+    RValue made = V_Kind(VALUE_UNDEFINED);
+    ZyObjectBase* other = JS_NewPlainObject();
+    F_JS_New(made, nullptr, reinterpret_cast<CInstance*>(other), 2, args);
+    ASSERT_EQ(RValue_Kind(&made), uint32_t{VALUE_OBJECT});
+    EXPECT_EQ(made.obj->m_prototype, prototype);
+    EXPECT_EQ(g_seen.self, reinterpret_cast<CInstance*>(made.obj));
+    EXPECT_EQ(g_seen.other, reinterpret_cast<CInstance*>(other));
+    EXPECT_EQ(g_seen.argc, 1);
 }
 
 } // namespace

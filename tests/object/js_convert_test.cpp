@@ -1,5 +1,6 @@
 // Conversions by the script-object rules: ToNumber with its text grammar, ToInt32, ToUint32,
 // ToString, ToPrimitive, ToObject, the callable test and the throws of native code.
+#include "object/js_call.h"
 #include "object/js_convert.h"
 
 #include <cmath>

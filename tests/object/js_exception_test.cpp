@@ -1,5 +1,6 @@
 // Script exceptions: throws without a try, the handler search over contexts built as data, the
 // try entries, the unhandled-exception handler and the uncaught report.
+#include "object/js_call.h"
 #include "object/js_exception.h"
 
 #include <unistd.h>

@@ -14,6 +14,7 @@
 #include "core/run_switches.h"
 #include "core/rvalue.h"
 #include "core/well_known_objects.h"
+#include "object/js_array.h"
 #include "object/js_error.h"
 #include "object/js_exception.h"
 #include "object/js_object.h"
@@ -64,6 +65,8 @@ public:
         g_JSReferenceErrorPrototype = g_JSSyntaxErrorPrototype = g_JSTypeErrorPrototype = nullptr;
         g_JSURIErrorPrototype = nullptr;
         g_GlobalObject = nullptr;
+        g_JSGlobalScope = nullptr;
+        g_JSArrayPrototype = nullptr;
         g_pCurrentExec = nullptr;
         RValue_Release(&JS_ExceptionValue);
         JS_ExceptionActive = false;

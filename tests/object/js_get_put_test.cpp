@@ -1,5 +1,6 @@
 // Property get and put: inherited reads, getters and setters, writability, extensibility, and the
 // index stores of Array and arguments objects.
+#include "object/js_call.h"
 #include "object/js_get_put.h"
 
 #include "core/property_hooks.h"

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "object/accessor.h"
+#include "object/js_call.h"
 #include "object/js_descriptor.h"
 #include "object/js_get_put.h"
 #include "js_fixture.h"

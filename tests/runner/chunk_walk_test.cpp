@@ -270,3 +270,18 @@ TEST_F(DamagedFileTest, NoDataFails)
 {
     EXPECT_FALSE(LoadGameData(nullptr, 0));
 }
+
+TEST_F(GameLoadTest, TheHeaderPassRegistersTheRuntimeEntriesWithThePlatformServices)
+{
+    GDWriter w = Begin();
+    Finish(w);
+    ASSERT_TRUE(Load());
+    int32_t print = -1, last = -1;
+    ASSERT_TRUE(Code_Function_Find("$PRINT", &print));
+    ASSERT_TRUE(Code_Function_Find("@@ForInIteratorDelete@@", &last));
+    // The 32 entries arrive together, in their order.
+    EXPECT_EQ(last - print, 31);
+    int32_t newArray = -1;
+    EXPECT_TRUE(Code_Function_Find("@@NewArray@@", &newArray));
+    EXPECT_EQ(newArray - print, 24);
+}

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/string_record.h"
 #include "format/game_format.h"
 #include "script/builtin_variable.h"
 
@@ -161,4 +162,28 @@ TEST_F(CodeVariables, DebuggerLookupsByScope)
         EXPECT_EQ(Code_Variable_FindForDebugger("hp", scope), 100000) << scope;
     EXPECT_EQ(Code_Variable_FindForDebugger("hp", 2), -1);
     EXPECT_EQ(Code_Variable_FindForDebugger("nothing", 4), -1);
+}
+
+TEST_F(CodeVariables, NameStringsAreSharedUntilTheNamesGo)
+{
+    int32_t id = Code_Variable_FindOrAddSlot(nullptr, "shared");
+    RefString* first = Code_Variable_GetNameString(id);
+    RefString* second = Code_Variable_GetNameString(id);
+    EXPECT_STREQ(first->text, "shared");
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first->count, 3); // the table's and the two callers'
+    RefString_Release(first);
+    RefString_Release(second);
+    // Ids below the user range get a record of their own each time.
+    RefString* builtin = Code_Variable_GetNameString(Variable_BuiltIn_Find("x"));
+    EXPECT_STREQ(builtin->text, "x");
+    EXPECT_EQ(builtin->count, 1);
+    RefString_Release(builtin);
+    // Once the names are made anew, the same id names what it names now.
+    Code_Variable_Free();
+    Code_Variable_Init(0, 0, 0);
+    ASSERT_EQ(Code_Variable_FindOrAddSlot(nullptr, "other"), id);
+    RefString* renamed = Code_Variable_GetNameString(id);
+    EXPECT_STREQ(renamed->text, "other");
+    RefString_Release(renamed);
 }

@@ -1,0 +1,209 @@
+// Arrays and for-in of the object runtime against their plain C++ counterparts: appending 10,000
+// reals through JS_Array_SetElement and reading them through JS_Array_GetElement against a vector
+// of 16-byte records, and a for-in walk of 1,000 properties against iterating an unordered map.
+#include <benchmark/benchmark.h>
+
+#include "ratio_reporter.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <unordered_map>
+#include <vector>
+
+#include "core/memory_manager.h"
+#include "core/object_base.h"
+#include "core/rvalue.h"
+#include "object/js_array.h"
+#include "object/js_elements.h"
+#include "object/js_object.h"
+#include "object/js_property_iterator.h"
+#include "script/builtin_variable.h"
+#include "script/code_variable.h"
+
+namespace {
+
+constexpr int kElements = 10000;
+constexpr int kProperties = 1000;
+
+struct Record {
+    double value;
+    uint64_t tag;
+};
+
+RValue Number(double d)
+{
+    RValue v;
+    v.real = d;
+    v.flags = 0;
+    v.kind = VALUE_REAL;
+    return v;
+}
+
+void InitNames()
+{
+    static bool done = false;
+    if (done)
+        return;
+    Variable_BuiltIn_Init();
+    Code_Variable_Init(0, 0, 0);
+    done = true;
+}
+
+// An Array holding the reals 0 .. kElements - 1.
+RValue FilledArray()
+{
+    InitNames();
+    RValue array;
+    JS_Array_New(&array, 0);
+    ZyObjectBase* store = JS_Array_Elements(array.obj);
+    for (int i = 0; i < kElements; i++) {
+        RValue v = Number(i);
+        JS_Array_SetElement(store, uint32_t(i), &v);
+    }
+    return array;
+}
+
+// A plain object of kProperties enumerable properties.
+ZyObjectBase* WideObject()
+{
+    InitNames();
+    ZyObjectBase* object = JS_NewPlainObject();
+    object->m_prototype = nullptr;
+    char name[16];
+    for (int i = 0; i < kProperties; i++) {
+        std::snprintf(name, sizeof name, "p%d", i);
+        object->AddReal(name, i, 7);
+    }
+    return object;
+}
+
+} // namespace
+
+static void BM_VectorPushBack(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::vector<Record> v;
+        for (int i = 0; i < kElements; i++)
+            v.push_back(Record{double(i), 0});
+        benchmark::DoNotOptimize(v.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_VectorPushBack);
+
+static void BM_JSArraySetElement(benchmark::State& state)
+{
+    InitNames();
+    ZyObjectBase* store = JS_NewElementStore(0, VALUE_UNSET);
+    for (auto _ : state) {
+        for (int i = 0; i < kElements; i++) {
+            RValue v = Number(i);
+            JS_Array_SetElement(store, uint32_t(i), &v);
+        }
+        benchmark::ClobberMemory();
+        // Back to an empty store, as a new vector starts empty.
+        MemoryManager::Free(store->m_slots);
+        store->m_slots = nullptr;
+        store->m_slotCapacity = 0;
+        store->m_slotCount = 0;
+    }
+}
+BENCHMARK(BM_JSArraySetElement);
+
+// The same appends into storage kept from the previous round: the cost of an append without the
+// allocator's (the memory manager's large blocks fault their pages in anew on every round).
+static void BM_VectorPushBackKept(benchmark::State& state)
+{
+    std::vector<Record> v;
+    for (auto _ : state) {
+        v.clear();
+        for (int i = 0; i < kElements; i++)
+            v.push_back(Record{double(i), 0});
+        benchmark::DoNotOptimize(v.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_VectorPushBackKept);
+
+static void BM_JSArraySetElementKept(benchmark::State& state)
+{
+    InitNames();
+    ZyObjectBase* store = JS_NewElementStore(0, VALUE_UNSET);
+    for (auto _ : state) {
+        store->m_slotCount = 0; // the reals left behind need no release
+        for (int i = 0; i < kElements; i++) {
+            RValue v = Number(i);
+            JS_Array_SetElement(store, uint32_t(i), &v);
+        }
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_JSArraySetElementKept);
+
+static void BM_VectorRead(benchmark::State& state)
+{
+    std::vector<Record> v;
+    for (int i = 0; i < kElements; i++)
+        v.push_back(Record{double(i), 0});
+    for (auto _ : state) {
+        for (int i = 0; i < kElements; i++) {
+            Record r = v[size_t(i)];
+            benchmark::DoNotOptimize(r);
+        }
+    }
+}
+BENCHMARK(BM_VectorRead);
+
+static void BM_JSArrayGetElement(benchmark::State& state)
+{
+    RValue array = FilledArray();
+    RValue out;
+    for (auto _ : state) {
+        for (int i = 0; i < kElements; i++) {
+            RValue index = Number(i);
+            JS_Array_GetElement(&array, &index, &out);
+            benchmark::DoNotOptimize(out);
+        }
+    }
+}
+BENCHMARK(BM_JSArrayGetElement);
+
+static void BM_UnorderedMapWalk(benchmark::State& state)
+{
+    std::unordered_map<int32_t, double> map;
+    for (int i = 0; i < kProperties; i++)
+        map[100000 + i] = i;
+    for (auto _ : state) {
+        for (const auto& entry : map)
+            benchmark::DoNotOptimize(entry);
+    }
+    state.SetItemsProcessed(state.iterations() * kProperties);
+}
+BENCHMARK(BM_UnorderedMapWalk);
+
+static void BM_ForInWalk(benchmark::State& state)
+{
+    ZyObjectBase* object = WideObject();
+    for (auto _ : state) {
+        PropertyIterator* it = JS_PropertyIterator_New(object);
+        RValue key;
+        while (JS_PropertyIterator_Next(it, &key)) {
+            benchmark::DoNotOptimize(key.str);
+            RValue_Release(&key);
+        }
+        JS_PropertyIterator_Free(it);
+    }
+    state.SetItemsProcessed(state.iterations() * kProperties);
+}
+BENCHMARK(BM_ForInWalk);
+
+int main(int argc, char** argv)
+{
+    const RatioTarget targets[] = {
+        {"BM_JSArraySetElement", "BM_VectorPushBack", 2.0},
+        {"BM_JSArraySetElementKept", "BM_VectorPushBackKept", 2.0},
+        {"BM_JSArrayGetElement", "BM_VectorRead", 2.0},
+        {"BM_ForInWalk", "BM_UnorderedMapWalk", 5.0},
+    };
+    return Bench_Main(argc, argv, targets, sizeof targets / sizeof targets[0]);
+}

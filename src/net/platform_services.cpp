@@ -1,0 +1,11 @@
+// Registration of the platform-service builtins of the "Ombi.." group.
+#include "net/platform_services.h"
+
+#include "object/js_runtime_entries.h"
+
+// least real: after the runtime entries, registers the platform-service builtins (achievements,
+// leaderboards, cloud saves, store and account queries) of their own family.
+void PlatformServices_RegisterFunctions()
+{
+    JS_RegisterRuntimeEntries();
+}

@@ -1,0 +1,185 @@
+// Calls of function objects: script functions with locals, padded arguments and arguments objects,
+// natives and compiled functions; constructible native function objects.
+#include "object/js_call.h"
+
+#include <cstring>
+
+#include "core/gc.h"
+#include "core/memory_manager.h"
+#include "core/method_value.h"
+#include "core/object_base.h"
+#include "core/property_map.h"
+#include "core/rvalue.h"
+#include "core/well_known_objects.h"
+#include "object/js_default_value.h"
+#include "object/js_elements.h"
+#include "object/js_exception.h"
+#include "object/js_object.h"
+#include "script/code_unit.h"
+#include "script/code_variable.h"
+#include "script/link_record.h"
+#include "script/profiler.h"
+#include "script/script.h"
+#include "script/vm/vm_exec.h"
+
+// Natives take their self as an instance, though it may be any object: both begin with the object base.
+static CInstance* Call_AsInstance(ZyObjectBase* object)
+{
+    return reinterpret_cast<CInstance*>(object);
+}
+
+// Padded argument memory of one script call, freed on every exit: a script error may unwind through a call.
+namespace {
+struct PaddedArguments {
+    RValue* padded = nullptr;
+    ~PaddedArguments() { MemoryManager::Free(padded); }
+};
+}
+
+// The function's declared argument count: its own "length" number, 0 when it has none.
+static int32_t Call_DeclaredLength(ZyObjectBase* function)
+{
+    if (g_JSLengthId < 0)
+        g_JSLengthId = Code_Variable_FindSlot(nullptr, "length");
+    if (g_JSLengthId < 0)
+        return 0;
+    RValue* cell = Object_SlotForId(function, g_JSLengthId);
+    if (!cell)
+        cell = function->FindSlot(g_JSLengthId);
+    if (!cell)
+        return 0;
+    double length;
+    switch (RValue_Kind(cell)) {
+    case VALUE_REAL: length = cell->real; break;
+    case VALUE_INT32: length = cell->v32; break;
+    case VALUE_INT64: length = double(cell->v64); break;
+    default: return 0;
+    }
+    // A declared count beyond any real script's is no reason to allocate.
+    return length > 0 && length < 65536 ? int32_t(length) : 0;
+}
+
+constexpr int32_t CODE_FLAG_READS_ARGUMENTS = 0x1;
+constexpr int32_t CODE_FLAG_LOCALS_OUTLIVE = 0x2;
+
+static void Call_RunScript(ZyObjectBase* self, ZyObjectBase* other, RValue* out, CScriptRef* f, int n, RValue* args)
+{
+    CCode* code = CScript::GetCode(f->m_script);
+    int32_t flags = code ? code->m_argFlags : 0;
+    ZyObjectBase* locals = NewLocalsObject(code ? code->m_localCount : 0);
+    GCContextScope keepLocals(locals);
+    if (RValue_Kind(&f->m_value) == VALUE_OBJECT && f->m_value.obj)
+        locals->m_scopeParent = f->m_value.obj;
+    PaddedArguments call;
+    int m = n;
+    RValue* values = args;
+    int32_t declared = Call_DeclaredLength(f);
+    if (declared > n) {
+        m = declared;
+        call.padded = static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * size_t(m), __FILE__, __LINE__, false));
+        // Counted copies: the run hands the final values back into this array.
+        for (int i = 0; i < n; i++)
+            RValue_InitCopy(&call.padded[i], &args[i]);
+        for (int i = n; i < m; i++)
+            call.padded[i] = RValue{{0}, 0, VALUE_UNDEFINED};
+        values = call.padded;
+    }
+    RValue arguments = {{0}, 0, VALUE_UNDEFINED};
+    if (flags & CODE_FLAG_READS_ARGUMENTS)
+        JS_NewArgumentsObject(&arguments, f, n, args, false);
+    GCContextScope keepArguments(RValue_Kind(&arguments) == VALUE_OBJECT ? arguments.obj : nullptr);
+    // A profiler sample around the run, closed on every exit.
+    struct Sample {
+        bool open;
+        ~Sample() { if (open) Profiler_End(); }
+    } sample{g_ProfilerActive};
+    if (sample.open)
+        Profiler_Start(1, code ? code->m_index : (f->m_script->m_codeIndex & 0x7FFFFFFF));
+    GCContextScope context(self);
+    struct PaddedBack {
+        RValue* padded;
+        RValue* args;
+        int n, m;
+        ~PaddedBack()
+        {
+            for (int i = 0; padded && i < m; i++) {
+                if (i < n) {
+                    RValue_Release(&args[i]);
+                    args[i] = padded[i];
+                } else {
+                    RValue_Release(&padded[i]);
+                }
+            }
+        }
+    } back{call.padded, args, n, m};
+    VM_ExecCode(f->m_script, Call_AsInstance(self), Call_AsInstance(other), out, locals, m, values,
+                RValue_Kind(&arguments) == VALUE_OBJECT ? arguments.obj : nullptr);
+    if (!(flags & (CODE_FLAG_READS_ARGUMENTS | CODE_FLAG_LOCALS_OUTLIVE))) {
+        GC_RemoveFromGenerations(locals);
+        ZyObjectBase::Destroy(locals, false);
+    }
+}
+
+static inline int Call_Run(ZyObjectBase* self, ZyObjectBase* other, RValue* out, ZyObjectBase* function, int argc,
+                           RValue* args, bool applyBoundSelf)
+{
+    CScriptRef* f = static_cast<CScriptRef*>(function);
+    if (applyBoundSelf && RValue_Kind(&f->m_boundSelf) == VALUE_OBJECT && f->m_boundSelf.obj)
+        self = f->m_boundSelf.obj;
+    if (f->m_script)
+        Call_RunScript(self, other, out, f, argc, args);
+    else
+        Function_Call(function, self, other, out, argc, args, false);
+    return JS_HandlerFound ? 2 : 0;
+}
+
+int JS_CallFunctionThroughKinds(ZyObjectBase* self, ZyObjectBase* other, RValue* out, ZyObjectBase* function,
+                                int argc, RValue* args)
+{
+    return Call_Run(self, other, out, function, argc, args, true);
+}
+
+int JS_CallFunctionUnbound(ZyObjectBase* self, ZyObjectBase* other, RValue* out, ZyObjectBase* function,
+                           int argc, RValue* args)
+{
+    return Call_Run(self, other, out, function, argc, args, false);
+}
+
+int JS_CallIfFunction(ZyObjectBase* self, RValue* out, const RValue* value, int argc, RValue* args)
+{
+    if (RValue_Kind(value) != VALUE_OBJECT || !JS_IsFunctionObject(value->obj))
+        return 1;
+    return JS_CallFunction(self, self, out, value->obj, argc, args);
+}
+
+// The call handler of script functions: their self is also their other.
+static int Call_ScriptHandler(ZyObjectBase* function, RValue* out, ZyObjectBase* self, int argc, RValue* args)
+{
+    return JS_CallFunctionUnbound(self, self, out, function, argc, args);
+}
+
+void JS_SetScriptFunction(CScriptRef* function, CScript* script)
+{
+    function->m_script = script;
+    function->m_callHandler = script ? Call_ScriptHandler : nullptr;
+}
+
+int JS_DefaultConstruct(ZyObjectBase* function, RValue* out, ZyObjectBase* self, int argc, RValue* args)
+{
+    (void)function, (void)self, (void)argc, (void)args;
+    out->obj = JS_NewPlainObject();
+    out->flags = 0;
+    out->kind = VALUE_OBJECT;
+    return 0;
+}
+
+ZyObjectBase* JS_NewBuiltinFunction(ZyBuiltinFunction native, int length, bool constructible)
+{
+    auto* function = static_cast<CScriptRef*>(Function_NewNative(native, length));
+    function->m_primitiveHook = JS_Object_DefaultValue;
+    if (constructible) {
+        function->m_constructHandler = JS_DefaultConstruct;
+        function->m_flags |= OBJECT_FLAG_CONSTRUCTOR;
+    }
+    return function;
+}

@@ -1,0 +1,54 @@
+// Calls of function objects by the script-object rules: script functions with their locals and
+// arguments objects, natives, compiled functions; constructible native function objects.
+#pragma once
+
+#include "core/function_object.h"
+#include "core/gc.h"
+#include "core/script_ref.h"
+#include "object/js_exception.h"
+
+class CScript;
+
+// Calls the function object with self (its bound self when it has one). A script function gets
+// missing declared arguments as undefined, a locals object and, when its code reads it, an
+// arguments object. 2 when an exception propagates out of the call, else 0.
+inline int JS_CallFunction(ZyObjectBase* self, ZyObjectBase* other, RValue* out, ZyObjectBase* function, int argc,
+                           RValue* args);
+// The full call behind the inline path of natives.
+int JS_CallFunctionThroughKinds(ZyObjectBase* self, ZyObjectBase* other, RValue* out, ZyObjectBase* function,
+                                int argc, RValue* args);
+// The same without applying the bound self (accessor halves).
+int JS_CallFunctionUnbound(ZyObjectBase* self, ZyObjectBase* other, RValue* out, ZyObjectBase* function,
+                           int argc, RValue* args);
+// 1, touching nothing, when the value holds no function object; else JS_CallFunction with self as other.
+int JS_CallIfFunction(ZyObjectBase* self, RValue* out, const RValue* value, int argc, RValue* args);
+// Makes the function object run the script: its code, and the call handler through which the
+// calls over its own fields (Function_Call) reach it.
+void JS_SetScriptFunction(CScriptRef* function, CScript* script);
+// A function object over a builtin-form native: prototype Function.prototype, class "Function",
+// default hooks, "length" (attributes 0); constructible ones construct plain objects and carry the
+// constructor bit.
+ZyObjectBase* JS_NewBuiltinFunction(ZyBuiltinFunction native, int length, bool constructible);
+// The construct callback of constructible natives: out becomes a new plain object. 0.
+int JS_DefaultConstruct(ZyObjectBase* function, RValue* out, ZyObjectBase* self, int argc, RValue* args);
+
+// A native with room on the collector's context stack is called here directly.
+inline int JS_CallFunction(ZyObjectBase* self, ZyObjectBase* other, RValue* out, ZyObjectBase* function, int argc,
+                           RValue* args)
+{
+    CScriptRef* f = static_cast<CScriptRef*>(function);
+    GCContextStack& stack = g_GCContextStack;
+    if (!f->m_builtin || f->m_script || stack.count >= stack.capacity)
+        return JS_CallFunctionThroughKinds(self, other, out, function, argc, args);
+    if (RValue_Kind(&f->m_boundSelf) == VALUE_OBJECT && f->m_boundSelf.obj)
+        self = f->m_boundSelf.obj;
+    // The stack goes back to its depth at the call on every exit.
+    struct Restore {
+        int depth;
+        ~Restore() { g_GCContextStack.count = depth; }
+    } restore{stack.count};
+    stack.objects[restore.depth] = self;
+    stack.count = restore.depth + 1;
+    f->m_builtin(*out, reinterpret_cast<CInstance*>(self), reinterpret_cast<CInstance*>(other), argc, args);
+    return JS_HandlerFound ? 2 : 0;
+}
