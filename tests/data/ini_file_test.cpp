@@ -285,3 +285,25 @@ TEST_F(IniSaveArea, SystemCommandFlushWritesAtOnceAndStoresNothing)
     EXPECT_EQ(ini->FindSection("SYSTEM_COMMAND"), nullptr);
     IniFile_Delete(ini);
 }
+
+TEST_F(IniSaveArea, AFailedWriteIsLoggedAndKeptChangedUntilAWriteSucceeds)
+{
+    IniFile* ini = IniFile_New();
+    ini->Open("blocked.ini", false);
+    ASSERT_TRUE(ini->WriteString("s", "k", "v"));
+    // A directory where the file should go: the new file cannot replace it.
+    std::string path = SavedPath("blocked.ini");
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    testing::internal::CaptureStdout();
+    MemoryManager::Free(ini->Serialise());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR!!! :: Failed to write file: blocked.ini\n");
+    EXPECT_TRUE(ini->m_dirty);
+    EXPECT_EQ(SaveAreaFiles(), std::vector<std::string>{"blocked.ini"}); // no temporary left
+    ASSERT_EQ(rmdir(path.c_str()), 0);
+    testing::internal::CaptureStdout();
+    MemoryManager::Free(ini->Serialise());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_FALSE(ini->m_dirty);
+    EXPECT_EQ(ReadWholeFile(path), "[s]\r\nk=\"v\"\r\n");
+    IniFile_Delete(ini);
+}
