@@ -1,6 +1,7 @@
 // The end of a pass: input shutdown and the freeing of everything the game made, in a fixed order.
 #include "anim/timeline_table.h"
 #include "core/gc.h"
+#include "data/async_save_load.h"
 #include "data/buffer_table.h"
 #include "data/ds_native.h"
 #include "draw/sprite_table.h"
@@ -54,6 +55,7 @@ static void Runner_FreeSteps()
     TagManager_Free();
     Language_Free();
     Runner_ReleaseGameData();
+    AsyncSaveLoad_FreeAll();
     Async_FreeAll();
     Buffer_FreeAll();
     GC_ReleaseGlobals();
