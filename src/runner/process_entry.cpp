@@ -7,6 +7,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "audio/audio.h"
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "gpu/graphics.h"
@@ -76,6 +77,8 @@ void Runner_PrepareRestart()
         MemoryManager::Free(next);
         return;
     }
+    // The device and context close once, at the end of the process.
+    Audio_CloseHardware();
     MemoryManager::Free(g_Launch.commandLine);
     g_Launch.commandLine = CommandLine_ForGame(next);
     g_Launch.restart = true;
