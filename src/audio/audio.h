@@ -59,6 +59,8 @@ void Audio_SetSwitches(bool noAudio, bool available);
 // Closes the sound layer at process end: Audio_Quit, then the device and context.
 void Audio_CloseHardware();
 void Audio_Init();
+// Audio_Init's part over the current context: the listener, the sources and the distance model.
+void Audio_StartCore();
 void Audio_CreateSources(int32_t count);
 void Audio_SetChannelCount(int32_t count);
 void Audio_Tick();

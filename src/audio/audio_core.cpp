@@ -89,6 +89,11 @@ void Audio_Init()
     if (s_hardware == nullptr)
         s_hardware = new (MemoryManager::Alloc(sizeof(SoundHardware), __FILE__, __LINE__, true)) SoundHardware();
     s_hardware->Init();
+    Audio_StartCore();
+}
+
+void Audio_StartCore()
+{
     if (Audio_NoAudio()) {
         g_Audio.available = false;
         return;
