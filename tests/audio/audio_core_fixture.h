@@ -2,6 +2,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@
 #include "audio/ogg_audio.h"
 #include "audio/sound_hardware.h"
 #include "core/memory_manager.h"
+#include "core/rvalue.h"
+#include "data/ds_map.h"
+#include "data/ds_tables.h"
 #include "data/ds_native.h"
 #include "mixer_fixture.h"
 #include "net/async_queue.h"
@@ -93,6 +97,26 @@ public:
         ALint v = -12345;
         alGetSourcei(SourceOf(instance), param, &v);
         return v;
+    }
+
+    // A map entry's number (NaN when missing or not a number) or text ("<none>").
+    static double MapReal(int32_t map, const char* key)
+    {
+        DsMapEntry* entry = MapEntry(map, key);
+        return entry != nullptr && RValue_Kind(&entry->value) == VALUE_REAL ? entry->value.real : std::nan("");
+    }
+    static std::string MapText(int32_t map, const char* key)
+    {
+        DsMapEntry* entry = MapEntry(map, key);
+        return entry != nullptr && RValue_Kind(&entry->value) == VALUE_STRING ? entry->value.str->text : "<none>";
+    }
+    static DsMapEntry* MapEntry(int32_t map, const char* key)
+    {
+        RValue k;
+        RValue_InitString(&k, key);
+        DsMapEntry* entry = DsMap_Get(map)->Find(&k);
+        RValue_Release(&k);
+        return entry;
     }
 
     // The main console's text while `action` runs.
