@@ -162,8 +162,10 @@ void Audio_SetTrackPos(int32_t id, float seconds)
     if (instance == nullptr)
         return;
     SSoundEntry* e = Audio_GetSound(instance->soundId);
+    // least real: a streamed instance asks the stream manager to seek its channel (starting the
+    // channel's thread first); the stream manager does not seek yet.
     if (e == nullptr || SoundEntry_IsStreamed(e))
-        return;   // seeking a stream is the stream manager's
+        return;
     if (Audio_IsInstancePlaying(instance)) {
         alSourcef(g_Audio.sources[instance->sourceIndex], AL_SEC_OFFSET, seconds);
         if (alGetError() != AL_NO_ERROR)
@@ -189,8 +191,10 @@ float Audio_GetTrackPos(int32_t id)
     if (instance == nullptr)
         return 0.0f;
     SSoundEntry* e = Audio_GetSound(instance->soundId);
+    // least real: a streamed instance's position comes from its stream channel's played buffers, the
+    // source's sample offset and the channel's seek position.
     if (e == nullptr || SoundEntry_IsStreamed(e))
-        return 0.0f;   // least real: the stream manager's channel gives a stream's position
+        return 0.0f;
     ALfloat offset = 0.0f;
     alGetSourcef(g_Audio.sources[instance->sourceIndex], AL_SEC_OFFSET, &offset);
     return offset;

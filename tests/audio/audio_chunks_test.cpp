@@ -155,8 +155,9 @@ TEST_F(AudioChunks, WithoutGroupsEveryEntryIsInGroupZeroAndMadeReady)
         EXPECT_EQ(AudioGroup_Count(), 0);
         EXPECT_EQ(Audio_GetSound(0)->group, 0);
         EXPECT_EQ(Audio_GetSound(1)->group, 0);
-        if (groups != nullptr)
+        if (groups != nullptr) {
             EXPECT_EQ(Count(m_output, "AudioGroup_Load()\n"), 1u);
+        }
 
         CurrentContext current;
         AudioOn on;
