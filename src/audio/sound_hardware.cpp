@@ -93,6 +93,8 @@ void SoundHardware::Quit()
         return;
     SoundHardware_CloseMusic();
     Audio_Quit();
+    // Closed: a later Init starts the layer as the first did.
+    s_initialised = false;
     if (!s_opened)
         return;
     alcMakeContextCurrent(nullptr);

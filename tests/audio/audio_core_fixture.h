@@ -40,6 +40,9 @@ public:
         Audio_SetSwitches(false, false);
         Async_FreeAll();
         DS_FreeAll();
+        // The tick's stamps are the mixer's: later tests start sources from a clean clock.
+        g_AudioTickTime.store(0);
+        g_MixerLastBlockTime.store(0);
         MixerTest::TearDown();
     }
 

@@ -83,7 +83,10 @@ TEST_F(AudioGroups, AMissingFileFailsAndMayBeTriedAgain)
     EXPECT_FALSE(result);
     EXPECT_EQ(g_AudioGroups.groups[3]->state, AUDIO_GROUP_UNLOADED);
     WriteGroupFile(3, 2);
-    EXPECT_EQ(Output([&] { result = AudioGroup_StartLoad(3); }), "Audio group 3 -> Loading...\n");
+    // (Audio_WAVs names itself on the start-up console, which prints under debug output only.)
+    std::string out = Output([&] { result = AudioGroup_StartLoad(3); });
+    EXPECT_NE(out.find("Audio group 3 -> Loading...\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Failed"), std::string::npos) << out;
     EXPECT_TRUE(result);
     EXPECT_TRUE(WaitLoader(3));
 }

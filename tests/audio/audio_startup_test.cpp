@@ -64,6 +64,8 @@ TEST(AudioStartup, InitMakesTheSourcesAndTheListenerAndQuitPutsTheCountsBack)
     EXPECT_EQ(Audio_PlaySound(0, 0, 1.0f), -1);
     Audio_SetSwitches(false, false);
     SystemAL_SetLibraryNames(nullptr, nullptr);
+    g_AudioTickTime.store(0);
+    g_MixerLastBlockTime.store(0);
 }
 
 // Each query tests its own switches: with one of them off it gives its neutral answer, with the other
