@@ -1,6 +1,8 @@
 // The audio core over a test-made context: ids, playing with priorities, stopping, pausing, gains,
 // pitch, length, track position and channel counts.
 #include "audio_core_fixture.h"
+#include "runner/frame_tick.h"
+#include "runner/startup.h"
 
 int64_t AudioCoreTest::s_now;
 
@@ -422,4 +424,36 @@ TEST_F(AudioCoreTest, AStreamedSoundNeverGetsASourceWithoutAStreamChannel)
     int32_t again = Audio_PlaySound(streamed, 1, 1.0f);
     ASSERT_GT(again, 0);
     EXPECT_LT(Instance(again)->sourceIndex, 4);
+}
+
+// The frame tick runs the audio tick each frame: a fading stop completes over two frames.
+TEST_F(AudioCoreTest, TheFrameTickRunsTheAudioTick)
+{
+    int32_t snd = AddSound();
+    SSoundInstance* instance = Instance(Audio_PlaySound(snd, 1, 1.0f));
+    Audio_StopSound(instance->instanceId);
+    s_now += 16000;
+    Run_Tick();
+    EXPECT_EQ(g_AudioTickTime.load(), s_now);
+    EXPECT_EQ(instance->stopCounter, 2);
+    Run_Tick();
+    EXPECT_FALSE(instance->playing);
+}
+
+// The end of a pass stops the sound layer before it frees the game's data: nothing plays from freed
+// entries, and the next pass starts with the first pass's counts.
+TEST_F(AudioCoreTest, TheEndOfAPassQuitsTheAudioFirst)
+{
+    int32_t snd = AddSound();
+    SSoundInstance* instance = Instance(Audio_PlaySound(snd, 1, 1.0f));
+    ALuint source = SourceOf(instance);
+    Audio_SetChannelCount(8);
+    Audio_PlaySound(snd, 1, 1.0f);
+    Runner_FreeAll();
+    EXPECT_EQ(Source(source), nullptr);
+    EXPECT_EQ(g_Audio.sources, nullptr);
+    EXPECT_EQ(g_Audio.instanceCount, 0);
+    EXPECT_EQ(g_Audio.channelCount, 128);
+    EXPECT_EQ(g_Audio.instanceLimit, 127);
+    EXPECT_EQ(g_SoundTables.sounds.count, 0);
 }
