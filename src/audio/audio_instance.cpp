@@ -69,7 +69,8 @@ static SSoundInstance* Audio_NewInstance(int32_t index)
 
 SSoundInstance* Audio_GetFreeInstance(int32_t soundId, float priority)
 {
-    if (Audio_NoAudio())
+    // Without sources (the core never started) there is nothing to play on.
+    if (Audio_NoAudio() || g_Audio.sources == nullptr)
         return nullptr;
     SSoundEntry* entry = Audio_GetSound(soundId);
     bool streamed = entry != nullptr && SoundEntry_IsStreamed(entry);
