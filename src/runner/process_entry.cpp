@@ -77,8 +77,6 @@ void Runner_PrepareRestart()
         MemoryManager::Free(next);
         return;
     }
-    // The device and context close once, at the end of the process.
-    Audio_CloseHardware();
     MemoryManager::Free(g_Launch.commandLine);
     g_Launch.commandLine = CommandLine_ForGame(next);
     g_Launch.restart = true;
@@ -152,6 +150,8 @@ int Process_Main(int argc, char** argv)
         Runner_PrepareRestart();
         Run_ReleaseState();
     }
+    // The device and context close once, at the end of the process.
+    Audio_CloseHardware();
     MemoryManager::Free(g_Launch.commandLine);
     MemoryManager::Free(g_Launch.executablePath);
     CommandLine_FreeAll();
