@@ -1,6 +1,7 @@
 // The audio core over a test-made context: ids, playing with priorities, stopping, pausing, gains,
 // pitch, length, track position and channel counts.
 #include "audio_core_fixture.h"
+#include "audio/audio_debug.h"
 #include "runner/frame_tick.h"
 #include "runner/startup.h"
 
@@ -456,4 +457,31 @@ TEST_F(AudioCoreTest, TheEndOfAPassQuitsTheAudioFirst)
     EXPECT_EQ(g_Audio.channelCount, 128);
     EXPECT_EQ(g_Audio.instanceLimit, 127);
     EXPECT_EQ(g_SoundTables.sounds.count, 0);
+}
+
+// The overlay names the buffer of a source whose instance plays; a stopped instance's source shows none.
+TEST_F(AudioCoreTest, TheOverlayNamesTheBufferOfAPlayingInstance)
+{
+    int32_t a = AddSound();
+    int32_t b = AddSound();
+    g_SoundTables.sounds.items[a]->fileName = Audio_CopyText("hit.wav");
+    int32_t playing = Audio_PlaySound(a, 1, 1.0f);
+    int32_t stopped = Audio_PlaySound(b, 1, 1.0f);
+    SSoundInstance* gone = Instance(stopped);
+    gone->playing = false;  // a record the core has let go, its source still playing
+    const AudioDebugMetrics metrics = {24, 40, 64, 14};
+    AudioDebugItem items[64];
+    int32_t count = AudioDebug_Build(metrics, items, 64);
+    auto textAt = [&](float x, float y) -> std::string {
+        for (int32_t i = 0; i < count; i++)
+            if (!items[i].box && items[i].x == x && items[i].y == y)
+                return items[i].text;
+        return "<missing>";
+    };
+    float first = 100 + 2 * 14, second = first + 14;
+    EXPECT_EQ(textAt(10, first), std::to_string(SourceOf(Instance(playing))));
+    EXPECT_EQ(textAt(10 + 24, first), std::to_string(g_SoundTables.sounds.items[a]->mixerBuffer));
+    EXPECT_EQ(textAt(10 + 4 * 24 + 40, first), "hit.wav   ");
+    EXPECT_EQ(textAt(10 + 24, second), "-1");
+    EXPECT_EQ(textAt(10 + 4 * 24 + 40, second), "none      ");
 }
