@@ -5,7 +5,9 @@
 #include "audio/audio_load.h"
 #include "audio/mixer/mixer.h"
 #include "gamedata/gamedata_audio.h"
+#include "runner/command_line.h"
 #include "runner/game_options.h"
+#include "runner/startup.h"
 
 namespace {
 
@@ -246,4 +248,42 @@ TEST_F(AudioChunks, DamagedAudioChunksFailTheLoad)
         Audio_FreeChunks();
         GameData_Free();
     }
+}
+
+// The preparation rows: "audio start-up" runs Audio_Init over the device, "audio groups" makes the
+// default group's sounds ready; "-noaudio" leaves both dormant.
+TEST_F(AudioChunks, GamePreparationStartsTheAudioAndMakesTheSoundsReady)
+{
+    SystemAL_SetLibraryNames("/nonexistent/first.so", "/nonexistent/second.so");
+    for (bool noAudio : {false, true}) {
+        SCOPED_TRACE(noAudio);
+        GDSound a;
+        Write({a}, nullptr, {{true, Tone(100)}});
+        ASSERT_TRUE(Load()) << m_output;
+        g_LaunchOptions.noAudio = noAudio;
+        testing::internal::CaptureStdout();
+        bool prepared = PrepareGame();
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(prepared);
+        if (noAudio) {
+            EXPECT_FALSE(Audio_IsAvailable());
+            EXPECT_EQ(g_Audio.sources, nullptr);
+            EXPECT_EQ(Audio_GetSound(0)->mixerBuffer, 0);
+        } else {
+            ASSERT_NE(alcGetCurrentContext(), nullptr);
+            EXPECT_EQ(g_Audio.channelCount, 128);
+            EXPECT_NE(g_Audio.sources, nullptr);
+            EXPECT_EQ(alcGetCurrentContext()->distanceModel, AL_INVERSE_DISTANCE);
+            EXPECT_GT(Audio_GetSound(0)->mixerBuffer, 0);
+        }
+        Audio_Quit();
+        Audio_CloseHardware();
+        g_LaunchOptions.noAudio = false;
+        Audio_SetSwitches(false, false);
+        Audio_FreeChunks();
+        GameData_Free();
+    }
+    SystemAL_SetLibraryNames(nullptr, nullptr);
+    g_AudioTickTime.store(0);
+    g_MixerLastBlockTime.store(0);
 }
