@@ -272,4 +272,3 @@ void AudioGroup_DestroyAll()
     g_AudioGroups.count = 0;
 }
 
-void AudioGroup_Free() { AudioGroup_DestroyAll(); }

@@ -50,5 +50,3 @@ bool AudioGroup_IsIdle(int32_t group);
 void AudioGroup_Tick();
 // Joins any loader still running, then frees every group and the table.
 void AudioGroup_DestroyAll();
-// What the game file's walk forgets between passes: the same as DestroyAll.
-void AudioGroup_Free();

@@ -419,12 +419,14 @@ TEST_F(AudioCoreTest, AStreamedSoundNeverGetsASourceWithoutAStreamChannel)
     EXPECT_EQ(Audio_PlaySound(streamed, 1, 3.0f), -1);
     EXPECT_NE(Instance(low4), nullptr);
     EXPECT_NE(Instance(low5), nullptr);
-    // A free record above D is passed over too.
+    // Free records from D up are passed over too.
     Audio_StopAll(true);
     Tick();
-    int32_t again = Audio_PlaySound(streamed, 1, 1.0f);
-    ASSERT_GT(again, 0);
-    EXPECT_LT(Instance(again)->sourceIndex, 4);
+    for (int i = 0; i < 4; i++)
+        EXPECT_LT(Instance(Audio_PlaySound(snd, 1, 9.0f))->sourceIndex, 4);
+    ASSERT_FALSE(g_Audio.instances[4]->playing);
+    EXPECT_EQ(Audio_PlaySound(streamed, 1, 9.0f), -1);
+    EXPECT_EQ(Instance(Audio_PlaySound(snd, 1, 9.0f))->sourceIndex, 4);
 }
 
 // The frame tick runs the audio tick each frame: a fading stop completes over two frames.
