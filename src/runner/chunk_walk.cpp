@@ -277,7 +277,7 @@ void GameData_Free()
     GlobalInit_Free();
     GameEnd_Free();
     CodeLocals_Free();
-    AudioGroup_Free();
+    Audio_FreeChunks();
     Option_FreeConstants();
     Room_FreeAll();
     Script_Free();

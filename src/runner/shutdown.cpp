@@ -1,5 +1,6 @@
 // The end of a pass: input shutdown and the freeing of everything the game made, in a fixed order.
 #include "anim/timeline_table.h"
+#include "audio/audio.h"
 #include "core/gc.h"
 #include "data/async_save_load.h"
 #include "data/buffer_table.h"
@@ -37,6 +38,8 @@ void Runner_ShutdownInput()
 
 static void Runner_FreeSteps()
 {
+    // The sound layer stops reading entries, group files and buffers before they are freed.
+    Audio_Quit();
     Skeleton_ClearErrors();
     Code_Constant_Free();
     Code_Function_Free();
