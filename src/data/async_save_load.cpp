@@ -1,4 +1,4 @@
-// Asynchronous buffer saves and loads: groups, pending entries, requests and their pass.
+// Asynchronous buffer saves and loads: groups, pending entries, and the requests' file work and answer.
 #include "data/async_save_load.h"
 
 #include <cstdio>
@@ -11,9 +11,7 @@
 #include "data/buffer.h"
 #include "data/buffer_region.h"
 #include "data/buffer_table.h"
-#include "data/ds_mutex.h"
 #include "data/ds_native.h"
-#include "net/async_queue.h"
 #include "platform/allowed_paths.h"
 #include "platform/load_save.h"
 #include "script/runtime_error.h"
@@ -30,7 +28,6 @@ static int32_t s_savePadIndex;
 static int32_t s_saveSlotSize;
 static int32_t s_outOfSpaceMessage;
 static int32_t s_accountIndex = -1;
-static AsyncSaveLoadRequest* s_requests; // newest first
 
 static void AsyncSaveLoad_FreeEntries(AsyncSaveLoadEntry* entry)
 {
@@ -212,17 +209,29 @@ int32_t AsyncSaveLoad_CreateRequest(bool isSave, AsyncSaveLoadEntry* entries, co
             return -1;
         }
     }
-    auto* request = static_cast<AsyncSaveLoadRequest*>(MemoryManager::Alloc(sizeof(AsyncSaveLoadRequest), __FILE__, __LINE__, true));
-    request->id = g_AsyncQueue.nextId++;
-    request->entries = entries;
-    request->groupName = ZyStrDup(groupName ? groupName : "");
-    request->isSave = isSave;
-    request->status = 1;
-    request->error = 0;
-    request->grouped = grouped;
-    request->next = s_requests;
-    s_requests = request;
+    // Linked at the tail, so requests are answered in the order they were made.
+    HttpMutexGuard httpLock; // the fields below are set before the pass can see the request
+    auto* request = new ASYNC_SAVE_LOAD_REQ_CONTEXT(entries, groupName, isSave, grouped);
     return request->id;
+}
+
+ASYNC_SAVE_LOAD_REQ_CONTEXT::ASYNC_SAVE_LOAD_REQ_CONTEXT(AsyncSaveLoadEntry* entries, const char* groupName,
+                                                         bool isSave, bool grouped)
+    : HTTP_REQ_CONTEXT(nullptr, 0, AsyncSaveLoad_Complete, nullptr, nullptr, true)
+{
+    this->entries = entries;
+    this->groupName = ZyStrDup(groupName ? groupName : "");
+    this->isSave = isSave;
+    fileStatus = 1;
+    error = 0;
+    this->grouped = grouped;
+    onProcess = AsyncSaveLoad_Process;
+}
+
+ASYNC_SAVE_LOAD_REQ_CONTEXT::~ASYNC_SAVE_LOAD_REQ_CONTEXT()
+{
+    AsyncSaveLoad_FreeEntries(entries);
+    MemoryManager::Free(groupName);
 }
 
 // True when a '/' or '\\' separated component of the name is "..".
@@ -259,22 +268,23 @@ static uint8_t* AsyncSaveLoad_Read(const char* path, const char* name, int64_t* 
     return LoadSave_ReadBundleFile(name, length);
 }
 
-void AsyncSaveLoad_Process(AsyncSaveLoadRequest* request)
+void AsyncSaveLoad_Process(HTTP_REQ_CONTEXT* context)
 {
+    auto* request = static_cast<ASYNC_SAVE_LOAD_REQ_CONTEXT*>(context);
     for (AsyncSaveLoadEntry* e = request->entries; e; e = e->next) {
         if (AsyncSaveLoad_Climbs(e->name)) {
-            request->status = 0;
+            request->fileStatus = 0;
             continue;
         }
         char* path = AsyncSaveLoad_Path(request->groupName, e->name);
         if (request->isSave) {
             if (!LoadSave_WriteSaveFile(path, e->bytes, e->size))
-                request->status = 0;
+                request->fileStatus = 0;
         } else {
             int64_t length = 0;
             uint8_t* bytes = AsyncSaveLoad_Read(path, e->name, &length);
             if (!bytes) {
-                request->status = 0;
+                request->fileStatus = 0;
             } else {
                 if (IBuffer* buffer = Buffer_Get(e->bufferId)) {
                     int32_t usable = int32_t(length > BUFFER_MAX_SIZE ? BUFFER_MAX_SIZE : length);
@@ -285,71 +295,26 @@ void AsyncSaveLoad_Process(AsyncSaveLoadRequest* request)
         }
         MemoryManager::Free(path);
     }
-    request->state = ASYNC_REQUEST_DONE;
+    request->status = HTTP_REQ_COMPLETE;
 }
 
-int32_t AsyncSaveLoad_Complete(AsyncSaveLoadRequest* request, void*, int32_t* outMap)
+int32_t AsyncSaveLoad_Complete(HTTP_REQ_CONTEXT* context, void*, int32_t* outMap)
 {
+    const auto* request = static_cast<const ASYNC_SAVE_LOAD_REQ_CONTEXT*>(context);
     if (!request->isSave)
         for (AsyncSaveLoadEntry* e = request->entries; e; e = e->next)
             AsyncSaveLoad_ReleaseBuffer(e->bufferId);
     const DsMapEntryInit entries[] = {
         {"id", double(request->id), nullptr},
-        {"status", double(request->status), nullptr},
+        {"status", double(request->fileStatus), nullptr},
         {"error", double(request->error), nullptr},
     };
     *outMap = CreateDsMap(3, entries);
-    return ASYNC_SAVE_LOAD_EVENT;
-}
-
-static void AsyncSaveLoad_Destroy(AsyncSaveLoadRequest* request)
-{
-    AsyncSaveLoad_FreeEntries(request->entries);
-    MemoryManager::Free(request->groupName);
-    MemoryManager::Free(request);
-}
-
-void AsyncSaveLoad_ProcessRequests()
-{
-    DsMutexGuard lock;
-    // Oldest first, as they were made; requests made by the events' handlers wait for the next pass.
-    AsyncSaveLoadRequest* list = s_requests;
-    s_requests = nullptr;
-    AsyncSaveLoadRequest* ordered = nullptr;
-    while (list) {
-        AsyncSaveLoadRequest* next = list->next;
-        list->next = ordered;
-        ordered = list;
-        list = next;
-    }
-    while (AsyncSaveLoadRequest* request = ordered) {
-        ordered = request->next;
-        if (request->state != ASYNC_REQUEST_DONE)
-            AsyncSaveLoad_Process(request);
-        int32_t map = -1;
-        int32_t kind = AsyncSaveLoad_Complete(request, nullptr, &map);
-        if (kind > 59)
-            Async_PostEventWithMap(map, kind);
-        else
-            DsMap_Destroy(map);
-        AsyncSaveLoad_Destroy(request);
-    }
-}
-
-int32_t AsyncSaveLoad_CountRequests()
-{
-    int32_t n = 0;
-    for (AsyncSaveLoadRequest* r = s_requests; r; r = r->next)
-        n++;
-    return n;
+    return ASYNC_EVENT_SAVE_LOAD;
 }
 
 void AsyncSaveLoad_FreeAll()
 {
-    while (AsyncSaveLoadRequest* request = s_requests) {
-        s_requests = request->next;
-        AsyncSaveLoad_Destroy(request);
-    }
     AsyncSaveLoad_FreeEntries(s_pendingSaves);
     AsyncSaveLoad_FreeEntries(s_pendingLoads);
     s_pendingSaves = s_pendingLoads = nullptr;

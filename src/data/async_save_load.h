@@ -3,10 +3,9 @@
 #pragma once
 #include <cstdint>
 
-struct RValue;
+#include "net/async_queue.h"
 
-constexpr int32_t ASYNC_SAVE_LOAD_EVENT = 72;
-constexpr int32_t ASYNC_REQUEST_DONE = 7;
+struct RValue;
 
 // One buffer_save_async or buffer_load_async call.
 struct AsyncSaveLoadEntry {
@@ -18,16 +17,18 @@ struct AsyncSaveLoadEntry {
     int32_t offset;           // saves: where the bytes came from; loads: where they go
 };
 
-// ASYNC_SAVE_LOAD_REQ_CONTEXT.
-struct AsyncSaveLoadRequest {
-    AsyncSaveLoadRequest* next;
-    int32_t id;
-    int32_t state; // ASYNC_REQUEST_DONE once its files are done
+// One save or load request on the shared request list: the pass runs its files through onProcess
+// and answers it with event 72 through onComplete.
+struct ASYNC_SAVE_LOAD_REQ_CONTEXT : HTTP_REQ_CONTEXT {
+    // Takes the entries; keeps a copy of the group name.
+    ASYNC_SAVE_LOAD_REQ_CONTEXT(AsyncSaveLoadEntry* entries, const char* groupName, bool isSave, bool grouped);
+    ~ASYNC_SAVE_LOAD_REQ_CONTEXT() override;
+
     AsyncSaveLoadEntry* entries;
     char* groupName;
     bool isSave;
-    int32_t status; // 1 until a file fails
-    int32_t error;  // always 0
+    int32_t fileStatus; // 1 until a file fails
+    int32_t error;      // always 0
     bool grouped;
 };
 
@@ -41,15 +42,11 @@ int32_t AsyncSaveLoad_GroupEnd();
 // Takes the entries (the pending lists are emptied) into a new request; -1, with the entries released,
 // for a group of loads mixing bundle and save-area files.
 int32_t AsyncSaveLoad_CreateRequest(bool isSave, AsyncSaveLoadEntry* entries, const char* groupName, bool grouped);
-// Does every file of the request and marks it done.
-void AsyncSaveLoad_Process(AsyncSaveLoadRequest* request);
-// Lowers the loads' buffer counts and makes the event map {id, status, error}; the event kind.
-int32_t AsyncSaveLoad_Complete(AsyncSaveLoadRequest* request, void* userData, int32_t* outMap);
-// least real: the requests join the shared request list of the asynchronous request contexts, whose
-// per-frame pass (Async_ProcessRequests, under "HttpMutex" and the DsMutex) runs onProcess and the
-// completion; until then this module keeps its own list and this pass runs it, posting event 72.
-void AsyncSaveLoad_ProcessRequests();
-// Frees pending entries, the open group, the option texts and every request without an event.
+// onProcess of a request, run by the request pass under "HttpMutex" and "DsMutex": does every file
+// and marks the request complete.
+void AsyncSaveLoad_Process(HTTP_REQ_CONTEXT* context);
+// onComplete: lowers the loads' buffer counts and makes the event map {id, status, error}; returns 72.
+int32_t AsyncSaveLoad_Complete(HTTP_REQ_CONTEXT* context, void* userData, int32_t* outMap);
+// Frees the pending entries, the open group and the option texts; requests on the list are freed
+// with the list (Async_FreeAll).
 void AsyncSaveLoad_FreeAll();
-// The requests not yet completed.
-int32_t AsyncSaveLoad_CountRequests();

@@ -48,6 +48,22 @@ public:
             audio.push_back({true, GD_WavImage16(std::vector<int16_t>(size_t(100 * (i + 1)), 500), 1, 44100)});
         WriteFile(group, GD_AudioGroupFile(audio));
     }
+    // The events posted on the request list and not yet performed, oldest first.
+    struct Posted {
+        int32_t eventNumber;
+        int32_t map;
+    };
+    static std::vector<Posted> PostedEvents()
+    {
+        HttpMutexGuard lock;
+        std::vector<Posted> posted;
+        for (HTTP_REQ_CONTEXT* c = g_HttpRequestList; c; c = c->next)
+            if (c->onComplete == AsyncEventPost_Complete && c->userData) {
+                const auto* post = static_cast<const AsyncEventPost*>(c->userData);
+                posted.push_back({post->eventNumber, post->map});
+            }
+        return posted;
+    }
     // Waits, in bounded steps, until the group's loader has ended.
     bool WaitLoader(int32_t group)
     {
@@ -133,18 +149,18 @@ TEST_F(AudioGroups, ALoadRunsOnItsThreadAndIsAnnouncedByTheFollowingTick)
     EXPECT_FALSE(AudioGroup_IsLoaded(2));
     ASSERT_TRUE(WaitLoader(2));
     EXPECT_EQ(AudioGroup_GetProgress(2), 100.0);
-    EXPECT_EQ(g_AsyncQueue.count, 0);
+    EXPECT_TRUE(PostedEvents().empty());
     EXPECT_FALSE(AudioGroup_IsLoaded(2));
 
     EXPECT_EQ(Output([&] { Tick(); }), "Audio group 2 -> Loaded\n");
     EXPECT_TRUE(AudioGroup_IsLoaded(2));
-    ASSERT_EQ(g_AsyncQueue.count, 1);
-    EXPECT_EQ(g_AsyncQueue.items[0].eventNumber, 72);
-    int32_t map = g_AsyncQueue.items[0].map;
-    EXPECT_EQ(MapText(map, "type"), "audiogroup_load");
-    EXPECT_EQ(MapReal(map, "group_id"), 2.0);
+    std::vector<Posted> posted = PostedEvents();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].eventNumber, ASYNC_EVENT_SAVE_LOAD);
+    EXPECT_EQ(MapText(posted[0].map, "type"), "audiogroup_load");
+    EXPECT_EQ(MapReal(posted[0].map, "group_id"), 2.0);
     EXPECT_EQ(Output([&] { Tick(); }), "");
-    EXPECT_EQ(g_AsyncQueue.count, 1);
+    EXPECT_EQ(PostedEvents().size(), 1u);
     EXPECT_EQ(AudioGroup_GetProgress(2), 100.0);
 
     for (size_t i = 0; i < ids.size(); i++) {

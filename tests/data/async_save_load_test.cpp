@@ -1,5 +1,6 @@
 // Asynchronous buffer saves and loads through their builtins: files in the save area and the bundle,
-// groups and their misuse, the request pass, and event 72 performed on an instance that copies its map.
+// groups and their misuse, requests on the shared request list, and event 72 performed by its pass on an
+// instance that copies its map.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -18,6 +19,8 @@
 #include "data/ds_map.h"
 #include "data/ds_native.h"
 #include "data/ds_tables.h"
+#include "instance/event_lists.h"
+#include "instance/object_table.h"
 #include "net/async_queue.h"
 #include "platform/allowed_paths.h"
 #include "platform/load_save.h"
@@ -75,10 +78,14 @@ protected:
         SaveArea_SetSandbox(true);
         LoadSave_SetBundlePrefix((bundle.Path() + "/").c_str());
         int32_t object = Object_Add("obj_listener");
-        AddEvent(object, EVENT_OTHER, ASYNC_SAVE_LOAD_EVENT, 0, {object});
+        AddEvent(object, EVENT_OTHER, ASYNC_EVENT_SAVE_LOAD, 0, {object});
+        AddEvent(object, EVENT_OTHER, ASYNC_EVENT_SYSTEM, 1, {object});
+        Object_BuildEventLists();
         SetBody(0, [this](CInstance*, CInstance*) {
             seen.push_back({MapReal(g_AsyncLoadMap, "id"), MapReal(g_AsyncLoadMap, "status"), MapReal(g_AsyncLoadMap, "error")});
         });
+        // Other requests' events, seen as {id, -1, -1}.
+        SetBody(1, [this](CInstance*, CInstance*) { seen.push_back({MapReal(g_AsyncLoadMap, "id"), -1, -1}); });
         Add(object);
     }
     void TearDown() override
@@ -86,6 +93,7 @@ protected:
         AsyncSaveLoad_FreeAll();
         Async_FreeAll();
         Buffer_FreeAll();
+        Object_FreeEventLists();
         LoadSave_SetBundlePrefix(nullptr);
         SaveArea_SetGameName(nullptr);
         SavePrePend_Set(nullptr);
@@ -139,18 +147,16 @@ protected:
     {
         return Real("buffer_load_async", {V_Real(buffer), V_String(name), V_Real(offset), V_Real(size)});
     }
-    // The request pass, then the step's performing of the posted events on every instance.
-    void Pass()
+    // The step's request pass: it does the requests' files and performs their events.
+    static void Pass() { Async_ProcessRequests(); }
+    // The contexts waiting on the request list.
+    static int32_t Waiting()
     {
-        AsyncSaveLoad_ProcessRequests();
-        for (int32_t i = 0; i < g_AsyncQueue.count; i++) {
-            g_AsyncLoadMap = g_AsyncQueue.items[i].map;
-            PerformEvent_All(EVENT_OTHER, g_AsyncQueue.items[i].eventNumber);
-            g_AsyncLoadMap = -1;
-        }
-        int32_t next = g_AsyncQueue.nextId;
-        Async_FreeAll();
-        g_AsyncQueue.nextId = next;
+        HttpMutexGuard lock;
+        int32_t n = 0;
+        for (HTTP_REQ_CONTEXT* c = g_HttpRequestList; c; c = c->next)
+            n++;
+        return n;
     }
     std::string SavedPath(const char* name)
     {
@@ -191,6 +197,38 @@ TEST_F(AsyncSaveLoadTest, ASaveOutsideAGroupLandsInDefaultAtTheNextPassWithTheBy
     EXPECT_EQ(seen.size(), 1u); // done once
 }
 
+TEST_F(AsyncSaveLoadTest, RequestsShareTheListAndItsIdsWithEveryOtherContext)
+{
+    double b = Holding("abc");
+    int32_t first = g_HttpNextId;
+    EXPECT_EQ(Async_PostEventWithMap(CreateDsMap(1, "id", double(first), nullptr), ASYNC_EVENT_SYSTEM), first);
+    double save = SaveAsync(b, "s.bin", 0, 3);
+    double load = LoadAsync(b, "missing.bin", 0, -1);
+    int32_t last = g_HttpNextId;
+    EXPECT_EQ(Async_PostEventWithMap(CreateDsMap(1, "id", double(last), nullptr), ASYNC_EVENT_SYSTEM), last);
+    EXPECT_EQ(save, first + 1);
+    EXPECT_EQ(load, first + 2);
+    EXPECT_EQ(last, first + 3);
+    EXPECT_EQ(Waiting(), 4);
+    Pass();
+    // Answered in the order they were made, the requests' files done in the same pass.
+    EXPECT_EQ(seen, (std::vector<Seen>{{double(first), -1, -1}, {save, 1, 0}, {load, 0, 0}, {double(last), -1, -1}}));
+    EXPECT_EQ(Saved("default/s.bin"), "abc");
+    EXPECT_EQ(Waiting(), 0);
+}
+
+TEST_F(AsyncSaveLoadTest, ARequestMadeByAHandlerIsDoneInTheSamePass)
+{
+    double b = Holding("abc");
+    double inner = -1;
+    SetBody(1, [&](CInstance*, CInstance*) { inner = SaveAsync(b, "inner.bin", 0, 2); });
+    Async_PostEventWithMap(CreateDsMap(1, "id", 0.0, nullptr), ASYNC_EVENT_SYSTEM);
+    Pass();
+    ASSERT_GE(inner, 0);
+    EXPECT_EQ(seen, (std::vector<Seen>{{inner, 1, 0}}));
+    EXPECT_EQ(Saved("default/inner.bin"), "ab");
+}
+
 TEST_F(AsyncSaveLoadTest, TheSavedRegionIsCutToTheUsedBytes)
 {
     double b = Holding("0123456789", BUFFER_GROW, 64);
@@ -221,7 +259,7 @@ TEST_F(AsyncSaveLoadTest, AGroupOfSavesIsOneRequestIntoItsFolder)
     EXPECT_FALSE(Exists("slot1/one.sav"));
     double id = Real("buffer_async_group_end", {});
     ASSERT_GE(id, 0);
-    EXPECT_EQ(AsyncSaveLoad_CountRequests(), 1);
+    EXPECT_EQ(Waiting(), 1);
     Pass();
     EXPECT_EQ(Saved("slot1/one.sav"), "abc");
     EXPECT_EQ(Saved("slot1/two.sav"), "bc");
@@ -332,7 +370,7 @@ TEST_F(AsyncSaveLoadTest, AGroupedLoadMayNotMixTheBundleAndTheSaveArea)
     EXPECT_EQ(message, "Do not mix buffer loads from bundle and savedata in one group.");
     EXPECT_EQ(out, "LOAD: checking file in_save.bin\nLOAD: checking file in_bundle.bin\n"
                    "LOAD: numFiles 2, numBundleFiles 1\n");
-    EXPECT_EQ(AsyncSaveLoad_CountRequests(), 0);
+    EXPECT_EQ(Waiting(), 0);
     EXPECT_EQ(Message("buffer_delete", {V_Real(b1)}), "<none>");
     EXPECT_EQ(Message("buffer_delete", {V_Real(b2)}), "<none>");
     // The group was closed.

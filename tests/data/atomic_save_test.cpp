@@ -21,12 +21,16 @@
 #include "data/buffer_table.h"
 #include "data/builtin_registration.h"
 #include "data/ds_map.h"
+#include "data/ds_native.h"
 #include "data/ds_tables.h"
 #include "data/ini_file.h"
+#include "instance/event_lists.h"
+#include "instance/object_table.h"
 #include "net/async_queue.h"
 #include "platform/load_save.h"
 #include "platform/save_prefix.h"
 #include "script/builtin_table.h"
+#include "script/room_fixture.h"
 #include "support/script_values.h"
 #include "support/temp_dir.h"
 
@@ -72,6 +76,9 @@ void Check(bool ok, const char* what)
         std::printf("FAIL: %s\n", what);
 }
 
+// The statuses an instance's other-72 handler saw.
+std::vector<double> s_asyncStatuses;
+
 void RunChildSaves()
 {
     rlimit limit;
@@ -102,9 +109,8 @@ void RunChildSaves()
     RValue_Release(&name);
 
     AsyncSaveLoad_Save(buffer, "async.bin", 0, -1);
-    AsyncSaveLoad_ProcessRequests();
-    Check(g_AsyncQueue.count == 1 && MapReal(g_AsyncQueue.items[0].map, "status") == 0, "the asynchronous save reports status 0");
-    Async_FreeAll();
+    Async_ProcessRequests();
+    Check(s_asyncStatuses == std::vector<double>{0}, "the asynchronous save reports status 0");
 
     // With the limit back, the flush that failed is tried again by the next one.
     Check(setrlimit(RLIMIT_FSIZE, &limit) == 0, "setrlimit back");
@@ -133,7 +139,28 @@ std::set<std::string> Listing(const std::string& directory, const std::string& p
 
 } // namespace
 
-TEST(AtomicSave, AWriteStoppedHalfwayKeepsTheOldFilesAndReportsFailure)
+// A room whose one instance records the status of every asynchronous save or load it is told of.
+class AtomicSave : public RoomFixture {
+protected:
+    void SetUp() override
+    {
+        RoomFixture::SetUp();
+        s_asyncStatuses.clear();
+        int32_t object = Object_Add("obj_saves");
+        AddEvent(object, EVENT_OTHER, ASYNC_EVENT_SAVE_LOAD, 0, {object});
+        Object_BuildEventLists();
+        SetBody(0, [](CInstance*, CInstance*) { s_asyncStatuses.push_back(MapReal(g_AsyncLoadMap, "status")); });
+        Add(object);
+    }
+    void TearDown() override
+    {
+        Async_FreeAll();
+        Object_FreeEventLists();
+        RoomFixture::TearDown();
+    }
+};
+
+TEST_F(AtomicSave, AWriteStoppedHalfwayKeepsTheOldFilesAndReportsFailure)
 {
     TempDir dir;
     std::string home = dir.File("home");
