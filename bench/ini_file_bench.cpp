@@ -28,17 +28,26 @@ std::string IniText(int64_t entries)
     return text;
 }
 
+int64_t CountKeys(const IniFile* ini)
+{
+    int64_t n = 0;
+    for (const IniSection* s = ini->m_sections; s; s = s->next)
+        for (const IniKey* k = s->keys; k; k = k->next)
+            n++;
+    return n;
+}
+
 void BM_IniOpen(benchmark::State& state)
 {
     const std::string text = IniText(state.range(0));
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data());
     for (auto _ : state) {
-        IniFile* ini = IniFile_Open(bytes, static_cast<int64_t>(text.size()), "options.ini");
-        benchmark::DoNotOptimize(ini->count);
+        IniFile* ini = IniFile_New();
+        ini->OpenFromString(text.data(), static_cast<int64_t>(text.size()));
+        benchmark::DoNotOptimize(ini->m_sections);
         state.PauseTiming();
-        if (ini->count != state.range(0))
+        if (CountKeys(ini) != state.range(0))
             state.SkipWithError("entries lost");
-        IniFile_Free(ini);
+        IniFile_Delete(ini);
         state.ResumeTiming();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "gamedata/gamedata_audio.h"
 #include "gamedata/gamedata_chunks.h"
 #include "gamedata/gamedata_objects.h"
 
@@ -105,6 +106,41 @@ static std::vector<uint8_t> Objects(uint8_t version, const std::vector<GDObject>
     return GD_Finish(w);
 }
 
+// Options with audio on (so AGRP is read), sounds of every kind with an empty slot, three groups and
+// embedded audio with an absent record.
+static std::vector<uint8_t> Audio()
+{
+    GDWriter w;
+    GD_Begin(w);
+    GDHeader h;
+    h.roomOrder = {0};
+    GD_WriteHeader(w, h);
+    GDOptions o;
+    o.flags = 4;
+    GD_WriteOptions(w, o);
+    GDSound streamed;
+    streamed.name = "snd_music";
+    streamed.kind = 100;
+    streamed.fileName = "music.ogg";
+    streamed.group = 1;
+    streamed.audioIndex = 9;
+    GDSound empty;
+    empty.present = false;
+    GDSound wav;
+    wav.name = "snd_hit";
+    wav.gain = 0.5f;
+    wav.audioIndex = 0;
+    GDSound decoded;
+    decoded.kind = 103;
+    decoded.group = 2;
+    decoded.audioIndex = 1;
+    GD_WriteSounds(w, {streamed, empty, wav, decoded});
+    GD_WriteAudioGroups(w, {"audiogroup_default", nullptr, "music"});
+    GD_WriteAudio(w, {{true, GD_WavImage16({0, 100, -100, 0}, 1, 44100)}, {false, {}}});
+    GD_WriteStrings(w);
+    return GD_Finish(w);
+}
+
 // Offset of the first chunk with that id (of its data), or 0.
 static size_t ChunkData(const std::vector<uint8_t>& b, const char* id)
 {
@@ -167,6 +203,18 @@ int main(int argc, char** argv)
     b = Objects(15, Family());
     PutU32(b, record + 32 + 32, 0x01000000u);
     Save("objects_vertices_past_end", b);
+    // Audio chunks, whole and with a sound record, a group name and an audio record past the file.
+    std::vector<uint8_t> audio = Audio();
+    Save("audio", audio);
+    b = audio;
+    PutU32(b, ChunkData(b, "SOND") + 4, 0xFFFFFF00u);
+    Save("audio_sound_past_end", b);
+    b = audio;
+    PutU32(b, U32At(b, ChunkData(b, "AGRP") + 4), 0x7FFFFFF0u);
+    Save("audio_group_name_past_end", b);
+    b = audio;
+    PutU32(b, U32At(b, ChunkData(b, "AUDO") + 4), 0x10000000u);
+    Save("audio_record_past_end", b);
     GDDebugInfo d;
     d.entries = {0, 1, 9};
     d.offsets = {-1, 0};

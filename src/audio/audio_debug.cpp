@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "audio/audio.h"
 #include "audio/mixer/mixer_state.h"
 #include "core/memory_manager.h"
 
@@ -20,13 +21,8 @@ static const AudioDebugOverlay* s_overlay;
 
 void AudioDebug_SetOverlay(const AudioDebugOverlay* overlay) { s_overlay = overlay; }
 
-// least real: the audio core's source table names the sound instance playing on a mixer source
-// (bounds-checked against the table); until it exists no instance counts.
-static bool AudioDebug_InstancePlays(ALuint source)
-{
-    (void)source;
-    return false;
-}
+// The audio core's instance at index name - 1 counts when it exists and plays.
+static bool AudioDebug_InstancePlays(ALuint source) { return Audio_InstanceOnSource(source) != nullptr; }
 
 struct ItemList {
     AudioDebugItem* items;

@@ -1,6 +1,7 @@
 // Sound start-up and shutdown: the output device/context pair, opened at most once per process.
 #include "audio/sound_hardware.h"
 
+#include "audio/audio.h"
 #include "core/console.h"
 
 static bool s_noAudio;
@@ -57,6 +58,8 @@ void SoundHardware_CloseMusic()
 
 void SoundHardware_SetNoAudio(bool noAudio) { s_noAudio = noAudio; }
 
+bool SoundHardware_NoAudio() { return s_noAudio; }
+
 bool SoundHardware_IsInitialised() { return s_initialised; }
 
 ALCcontext* SoundHardware_Context() { return s_opened ? s_context : nullptr; }
@@ -84,12 +87,14 @@ void SoundHardware::Init()
         g_pLogConsole->Output("AL Error : %08x(%d)\n", error, error);
 }
 
-// least real: the audio core's Audio_Quit runs here, after the music stream closes, once the core exists.
 void SoundHardware::Quit()
 {
     if (s_noAudio || !s_initialised)
         return;
     SoundHardware_CloseMusic();
+    Audio_Quit();
+    // Closed: a later Init starts the layer as the first did.
+    s_initialised = false;
     if (!s_opened)
         return;
     alcMakeContextCurrent(nullptr);

@@ -12,6 +12,7 @@ public:
 
 // The "-noaudio" switch, as the command line set it.
 void SoundHardware_SetNoAudio(bool noAudio);
+bool SoundHardware_NoAudio();
 bool SoundHardware_IsInitialised();
 // The context of the open device/context pair, or null.
 ALCcontext* SoundHardware_Context();

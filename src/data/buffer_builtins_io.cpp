@@ -3,6 +3,7 @@
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
+#include "data/async_save_load.h"
 #include "data/buffer.h"
 #include "data/buffer_builtin_result.h"
 #include "data/buffer_builtins.h"
@@ -49,28 +50,36 @@ void F_BufferLoadPartial(RValue&, CInstance*, CInstance*, int, RValue* args)
         buffer->Load(ZyGetString(args, 1), ZyGetInt32(args, 2), ZyGetInt32(args, 3), ZyGetInt32(args, 4));
 }
 
-// least real: the asynchronous save and load queue requests served by the per-frame pass and answer
-// with event maps; until then these give their presets.
-void F_BufferSaveAsync(RValue& result, CInstance*, CInstance*, int, RValue*)
+// The asynchronous saves and loads give a request id, or -1 inside a group.
+void F_BufferSaveAsync(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     BufferResult_Real(result, -1);
+    int32_t id = AsyncSaveLoad_Save(ZyGetInt32(args, 0), ZyGetString(args, 1), ZyGetInt32(args, 2), ZyGetInt32(args, 3));
+    BufferResult_Real(result, id);
 }
 
-void F_BufferLoadAsync(RValue& result, CInstance*, CInstance*, int, RValue*)
+void F_BufferLoadAsync(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     BufferResult_Real(result, -1);
+    int32_t id = AsyncSaveLoad_Load(ZyGetInt32(args, 0), ZyGetString(args, 1), ZyGetInt32(args, 2), ZyGetInt32(args, 3));
+    BufferResult_Real(result, id);
 }
 
-void F_BufferAsyncGroupBegin(RValue&, CInstance*, CInstance*, int, RValue*) {}
+void F_BufferAsyncGroupBegin(RValue&, CInstance*, CInstance*, int, RValue* args)
+{
+    AsyncSaveLoad_GroupBegin(ZyGetString(args, 0));
+}
 
 void F_BufferAsyncGroupEnd(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
     BufferResult_Real(result, -1);
+    BufferResult_Real(result, AsyncSaveLoad_GroupEnd());
 }
 
-void F_BufferAsyncGroupOption(RValue& result, CInstance*, CInstance*, int, RValue*)
+void F_BufferAsyncGroupOption(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     BufferResult_Real(result, 0);
+    BufferResult_Real(result, AsyncSaveLoad_GroupOption(ZyGetString(args, 0), args, 1));
 }
 
 void F_BufferMD5(RValue& result, CInstance*, CInstance*, int, RValue* args)

@@ -1,97 +1,252 @@
-// Parsing ini text and finding its keys.
+// Ini files: reading the text into sections and keys, and looking them up.
 #include "data/ini_file.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "core/memory_manager.h"
 #include "core/string_record.h"
+#include "platform/load_save.h"
 
-static char* Ini_Copy(const char* start, const char* end)
+static char* Ini_CopyRange(const char* start, int64_t length)
 {
-    while (start < end && (*start == ' ' || *start == '\t'))
-        start++;
-    while (end > start && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\r'))
-        end--;
-    size_t n = static_cast<size_t>(end - start);
-    char* copy = static_cast<char*>(MemoryManager::Alloc(n + 1, __FILE__, __LINE__, false));
-    std::memcpy(copy, start, n);
-    copy[n] = 0;
+    char* copy = static_cast<char*>(MemoryManager::Alloc(size_t(length) + 1, __FILE__, __LINE__, false));
+    std::memcpy(copy, start, size_t(length));
+    copy[length] = 0;
     return copy;
 }
 
-// Doubling keeps the copies of a growing array linear in the file; an entry that finds no room (past
-// 2^30 entries, or a failed growth) is dropped and the entries read so far stay.
-static void Ini_Add(IniFile* ini, const char* section, char* key, char* value)
+static bool Ini_IsBlank(char c)
 {
-    if (ini->count == ini->capacity) {
-        IniEntry* grown = nullptr;
-        int32_t capacity = 0;
-        if (ini->capacity <= INT32_MAX / 2) {
-            capacity = ini->capacity ? ini->capacity * 2 : 16;
-            size_t bytes = sizeof(IniEntry) * static_cast<size_t>(capacity);
-            grown = static_cast<IniEntry*>(ini->entries ? MemoryManager::ReAlloc(ini->entries, bytes, __FILE__, __LINE__)
-                                                        : MemoryManager::Alloc(bytes, __FILE__, __LINE__, true));
-        }
-        if (!grown) {
-            MemoryManager::Free(key);
-            MemoryManager::Free(value);
-            return;
-        }
-        ini->entries = grown;
-        ini->capacity = capacity;
-    }
-    ini->entries[ini->count++] = IniEntry{ZyStrDup(section), key, value};
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-IniFile* IniFile_Open(const uint8_t* text, int64_t length, const char* path)
+static bool Ini_IsLineEnd(char c)
+{
+    return c == '\r' || c == '\n';
+}
+
+// Skips blanks and "#" or ";" comments (each to its line end); true when a line end was passed.
+static bool Ini_SkipBlanksAndComments(IniFile* ini)
+{
+    bool crossed = false;
+    const char* text = ini->m_text;
+    while (ini->m_position < ini->m_length) {
+        char c = text[ini->m_position];
+        if (Ini_IsBlank(c)) {
+            crossed = crossed || Ini_IsLineEnd(c);
+            ini->m_position++;
+        } else if (c == '#' || c == ';') {
+            while (ini->m_position < ini->m_length && !Ini_IsLineEnd(text[ini->m_position]))
+                ini->m_position++;
+        } else {
+            break;
+        }
+    }
+    return crossed;
+}
+
+// A header "[" name "]" at or after the position; null (and the position at the end) when there is no
+// "[" or no "]" after it.
+static IniSection* Ini_ReadSectionHeader(IniFile* ini)
+{
+    const char* text = ini->m_text;
+    const char* open = static_cast<const char*>(
+        std::memchr(text + ini->m_position, '[', size_t(ini->m_length - ini->m_position)));
+    const char* end = text + ini->m_length;
+    const char* close = open ? static_cast<const char*>(std::memchr(open + 1, ']', size_t(end - open - 1))) : nullptr;
+    if (!close) {
+        ini->m_position = ini->m_length;
+        return nullptr;
+    }
+    IniSection* section = static_cast<IniSection*>(MemoryManager::Alloc(sizeof(IniSection), __FILE__, __LINE__, true));
+    section->name = Ini_CopyRange(open + 1, close - open - 1);
+    ini->m_position = close + 1 - text;
+    return section;
+}
+
+static IniKey* Ini_NewKey(char* name, char* value)
+{
+    IniKey* key = static_cast<IniKey*>(MemoryManager::Alloc(sizeof(IniKey), __FILE__, __LINE__, true));
+    key->name = name;
+    key->value = value;
+    return key;
+}
+
+// A key at the position, or null: at the end, at a "[" (left unread), or when the key is dropped
+// because nothing follows its "=" on its line.
+static IniKey* Ini_TryKey(IniFile* ini)
+{
+    Ini_SkipBlanksAndComments(ini);
+    const char* text = ini->m_text;
+    int64_t length = ini->m_length;
+    if (ini->m_position >= length || text[ini->m_position] == '[')
+        return nullptr;
+    int64_t nameStart = ini->m_position;
+    const char* equals = static_cast<const char*>(std::memchr(text + nameStart, '=', size_t(length - nameStart)));
+    if (!equals) {
+        ini->m_position = length;
+        return nullptr;
+    }
+    int64_t nameEnd = equals - text;
+    while (nameEnd > nameStart && (Ini_IsBlank(text[nameEnd - 1]) || text[nameEnd - 1] == '#' || text[nameEnd - 1] == ';'))
+        nameEnd--;
+    ini->m_position = equals - text + 1;
+    if (Ini_SkipBlanksAndComments(ini))
+        return nullptr;
+    int64_t p = ini->m_position;
+    int64_t start = p, end = p;
+    if (p < length && (text[p] == '"' || text[p] == '\'')) {
+        char quote = text[p];
+        start = end = p + 1;
+        while (end < length && text[end] != quote && !Ini_IsLineEnd(text[end]))
+            end++;
+        p = end;
+        if (p < length && text[p] == quote)
+            while (p < length && !Ini_IsLineEnd(text[p]))
+                p++;
+    } else {
+        while (end < length && text[end] != '#' && text[end] != ';' && !Ini_IsLineEnd(text[end]))
+            end++;
+        p = end;
+        while (end > start && (text[end - 1] == ' ' || text[end - 1] == '\t'))
+            end--;
+    }
+    ini->m_position = p;
+    return Ini_NewKey(Ini_CopyRange(text + nameStart, nameEnd - nameStart), Ini_CopyRange(text + start, end - start));
+}
+
+void IniFile::Clear()
+{
+    *this = IniFile{nullptr, 0, nullptr, 0, nullptr, false};
+}
+
+IniFile* IniFile_New()
 {
     IniFile* ini = static_cast<IniFile*>(MemoryManager::Alloc(sizeof(IniFile), __FILE__, __LINE__, true));
-    ini->path = ZyStrDup(path ? path : "");
-    char* section = ZyStrDup("");
-    const char* p = reinterpret_cast<const char*>(text);
-    const char* end = p + (text ? length : 0);
-    while (p < end) {
-        const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-        if (!lineEnd)
-            lineEnd = end;
-        const char* s = p;
-        while (s < lineEnd && (*s == ' ' || *s == '\t'))
-            s++;
-        if (s < lineEnd && *s == '[') {
-            const char* close = static_cast<const char*>(std::memchr(s, ']', static_cast<size_t>(lineEnd - s)));
-            if (close) {
-                MemoryManager::Free(section);
-                section = Ini_Copy(s + 1, close);
-            }
-        } else if (s < lineEnd && *s != ';' && *s != '#') {
-            const char* equals = static_cast<const char*>(std::memchr(s, '=', static_cast<size_t>(lineEnd - s)));
-            if (equals)
-                Ini_Add(ini, section, Ini_Copy(s, equals), Ini_Copy(equals + 1, lineEnd));
-        }
-        p = lineEnd + 1;
-    }
-    MemoryManager::Free(section);
+    ini->Clear();
     return ini;
 }
 
-const char* IniFile_FindKey(const IniFile* ini, const char* section, const char* key)
-{
-    for (int32_t i = 0; ini && i < ini->count; i++)
-        if (std::strcmp(ini->entries[i].section, section) == 0 && std::strcmp(ini->entries[i].key, key) == 0)
-            return ini->entries[i].value;
-    return nullptr;
-}
-
-void IniFile_Free(IniFile* ini)
+void IniFile_Delete(IniFile* ini)
 {
     if (!ini)
         return;
-    for (int32_t i = 0; i < ini->count; i++) {
-        MemoryManager::Free(ini->entries[i].section);
-        MemoryManager::Free(ini->entries[i].key);
-        MemoryManager::Free(ini->entries[i].value);
-    }
-    MemoryManager::Free(ini->entries);
-    MemoryManager::Free(ini->path);
+    ini->Destroy();
     MemoryManager::Free(ini);
+}
+
+bool IniFile::Open(const char* name, bool)
+{
+    Destroy();
+    m_name = ZyStrDup(name ? name : "");
+    return Parse();
+}
+
+bool IniFile::OpenFromString(const char* text, int64_t length)
+{
+    Destroy();
+    if (!text)
+        return false;
+    if (length < 0)
+        length = int64_t(std::strlen(text));
+    m_text = Ini_CopyRange(text, length);
+    m_length = length;
+    return Parse();
+}
+
+bool IniFile::Parse()
+{
+    if (!m_text) {
+        int64_t length = 0;
+        uint8_t* bytes = LoadSave_SaveFileExists(m_name) ? LoadSave_ReadSaveFile(m_name, &length)
+                                                         : LoadSave_ReadBundleFile(m_name, &length);
+        if (!bytes)
+            return false;
+        m_text = reinterpret_cast<char*>(bytes);
+        m_length = length;
+    }
+    m_position = 0;
+    if (m_length >= 3 && std::memcmp(m_text, "\xEF\xBB\xBF", 3) == 0)
+        m_position = 3;
+    Ini_SkipBlanksAndComments(this);
+    IniSection* current = Ini_ReadSectionHeader(this);
+    if (current) {
+        current->next = m_sections;
+        m_sections = current;
+    }
+    while (current && m_position < m_length) {
+        if (IniKey* key = Ini_TryKey(this)) {
+            key->next = current->keys;
+            current->keys = key;
+        } else if (m_position < m_length && m_text[m_position] == '[') {
+            current = Ini_ReadSectionHeader(this);
+            if (current) {
+                current->next = m_sections;
+                m_sections = current;
+            }
+        }
+    }
+    MemoryManager::Free(m_text);
+    m_text = nullptr;
+    m_length = 0;
+    m_position = 0;
+    return true;
+}
+
+IniSection* IniFile::FindSection(const char* section) const
+{
+    if (!section)
+        return nullptr;
+    for (IniSection* s = m_sections; s; s = s->next)
+        if (std::strcmp(s->name, section) == 0)
+            return s;
+    return nullptr;
+}
+
+IniKey* IniFile::FindKey(const char* section, const char* key) const
+{
+    IniSection* s = FindSection(section);
+    if (!s || !key)
+        return nullptr;
+    for (IniKey* k = s->keys; k; k = k->next)
+        if (std::strcmp(k->name, key) == 0)
+            return k;
+    return nullptr;
+}
+
+const char* IniFile::ReadString(const char* section, const char* key, const char* fallback) const
+{
+    IniKey* k = FindKey(section, key);
+    return k ? k->value : fallback;
+}
+
+int32_t IniFile::ReadInt(const char* section, const char* key, int32_t fallback) const
+{
+    IniKey* k = FindKey(section, key);
+    return k ? int32_t(std::strtol(k->value, nullptr, 10)) : fallback;
+}
+
+float IniFile::ReadReal(const char* section, const char* key, float fallback) const
+{
+    IniKey* k = FindKey(section, key);
+    return k ? float(std::strtod(k->value, nullptr)) : fallback;
+}
+
+void IniFile::Destroy()
+{
+    while (IniSection* s = m_sections) {
+        m_sections = s->next;
+        while (IniKey* k = s->keys) {
+            s->keys = k->next;
+            MemoryManager::Free(k->name);
+            MemoryManager::Free(k->value);
+            MemoryManager::Free(k);
+        }
+        MemoryManager::Free(s->name);
+        MemoryManager::Free(s);
+    }
+    MemoryManager::Free(m_name);
+    MemoryManager::Free(m_text);
+    Clear();
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -253,18 +254,32 @@ static bool LoadSave_WriteAll(int fd, const uint8_t* data, int64_t count)
     return true;
 }
 
+// A new file beside path, named path + ".~" + pid + counter, created as fopen would create it (0666
+// less the umask); its name in temporary. -1 when none could be made.
+static int LoadSave_CreateTemporary(const char* path, char* temporary, size_t size)
+{
+    static unsigned counter;
+    for (int attempt = 0; attempt < 64; attempt++) {
+        std::snprintf(temporary, size, "%s.~%d.%u", path, int(getpid()), counter++);
+        int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
 bool LoadSave_WriteSaveFile(const char* name, const void* data, int64_t count)
 {
     char path[LOADSAVE_PATH_SIZE];
-    char temporary[LOADSAVE_PATH_SIZE + 8];
+    char temporary[LOADSAVE_PATH_SIZE + 32];
     if (LoadSave_ResolveSavePath(path, sizeof path, name) != 0 || count < 0 || (count > 0 && data == nullptr))
         return false;
     LoadSave_CreateParentDirectory(path);
-    std::snprintf(temporary, sizeof temporary, "%s.XXXXXX", path);
-    int fd = mkstemp(temporary);
+    int fd = LoadSave_CreateTemporary(path, temporary, sizeof temporary);
     if (fd < 0)
         return false;
-    bool ok = fchmod(fd, 0644) == 0 && LoadSave_WriteAll(fd, static_cast<const uint8_t*>(data), count) && fsync(fd) == 0;
+    // The old file is only ever replaced whole, by the rename, once every byte is on disk.
+    bool ok = LoadSave_WriteAll(fd, static_cast<const uint8_t*>(data), count) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     ok = ok && rename(temporary, path) == 0;
     if (!ok)

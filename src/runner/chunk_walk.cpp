@@ -290,7 +290,7 @@ void GameData_Free()
     CodeLocals_Free();
     VM_CodeRecords_Free();
     VM_SetStringTable(nullptr, 0, 0);
-    AudioGroup_Free();
+    Audio_FreeChunks();
     Option_FreeConstants();
     Room_FreeAll();
     Script_Free();

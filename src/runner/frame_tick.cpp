@@ -1,6 +1,7 @@
 // Frame timing: the main-loop entry and the frame tick at the fixed rate of 60 frames per second.
 #include "runner/frame_tick.h"
 
+#include "audio/audio.h"
 #include "core/console.h"
 #include "gpu/graphics.h"
 #include "platform/frame_timer.h"
@@ -58,6 +59,7 @@ int32_t Run_Tick()
     }
     c.frameCounter++;
 
+    Audio_Tick();
     Graphics_BeginScene();
     Graphics_EndScene(g_PendingRoomChange < 0 && g_RunCommand.drawEventsEnabled);
     if (g_PendingRoomChange == ROOM_CHANGE_GAME_END || g_PendingRoomChange == ROOM_CHANGE_END_GAME) {

@@ -35,7 +35,7 @@ void GameFile_Release()
     MemoryManager::Free(g_GameFileData);
     g_GameFileData = nullptr;
     g_GameFileSize = 0;
-    IniFile_Free(g_OptionsIni);
+    IniFile_Delete(g_OptionsIni);
     g_OptionsIni = nullptr;
     MemoryManager::Free(g_IniDisplayName);
     g_IniDisplayName = nullptr;
@@ -74,7 +74,7 @@ static char* GameFile_OptionsPath(const char* path)
 // "True", "False" or an integer, non-zero true; a missing key leaves the setting.
 static void GameFile_ReadOrientation(const IniFile* ini, const char* key, bool* setting)
 {
-    const char* value = IniFile_FindKey(ini, "Linux", key);
+    const char* value = ini->ReadString("Linux", key, nullptr);
     if (!value)
         return;
     if (strcasecmp(value, "True") == 0)
@@ -87,7 +87,7 @@ static void GameFile_ReadOrientation(const IniFile* ini, const char* key, bool* 
 
 void GameFile_ReadLinuxSection(const IniFile* ini)
 {
-    if (const char* name = IniFile_FindKey(ini, "Linux", "DisplayName")) {
+    if (const char* name = ini->ReadString("Linux", "DisplayName", nullptr)) {
         MemoryManager::Free(g_IniDisplayName);
         g_IniDisplayName = ZyStrDup(name);
         g_pLogConsole->Output("INI DisplayName=%s\n", name);
@@ -97,10 +97,10 @@ void GameFile_ReadLinuxSection(const IniFile* ini)
     GameFile_ReadOrientation(ini, "OrientPortrait", &s_orientations[2]);
     GameFile_ReadOrientation(ini, "OrientPortraitFlipped", &s_orientations[3]);
     Platform_SetOrientations(s_orientations[0], s_orientations[2], s_orientations[1], s_orientations[3]);
-    if (const char* debug = IniFile_FindKey(ini, "Linux", "Debug"))
+    if (const char* debug = ini->ReadString("Linux", "Debug", nullptr))
         if (std::strtol(debug, nullptr, 10) != 0)
             g_DebugOverlayFlags = 2;
-    if (const char* trace = IniFile_FindKey(ini, "Linux", "Trace"))
+    if (const char* trace = ini->ReadString("Linux", "Trace", nullptr))
         g_VMTrace = std::strtol(trace, nullptr, 10) != 0;
 }
 
@@ -120,8 +120,9 @@ static void GameFile_ReadOptions(const char* path)
     uint8_t* text = GameFile_ReadAnywhere(options, &size);
     if (text) {
         g_pStartupConsole->Output("INIFile %s Exists, loading....\n", options);
-        IniFile_Free(g_OptionsIni);
-        g_OptionsIni = IniFile_Open(text, size, options);
+        IniFile_Delete(g_OptionsIni);
+        g_OptionsIni = IniFile_New();
+        g_OptionsIni->OpenFromString(reinterpret_cast<const char*>(text), size);
         MemoryManager::Free(text);
         GameFile_ReadLinuxSection(g_OptionsIni);
     }

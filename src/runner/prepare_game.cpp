@@ -1,11 +1,14 @@
 // Preparing the loaded game, step by step, and the builtin registration of the header pass.
+#include "audio/audio.h"
 #include "core/console.h"
 #include "data/builtin_registration.h"
 #include "data/math_builtins.h"
 #include "gpu/graphics.h"
 #include "instance/object_table.h"
 #include "net/platform_services.h"
+#include "runner/command_line.h"
 #include "runner/extension.h"
+#include "runner/game_options.h"
 #include "runner/run_state.h"
 #include "runner/startup.h"
 #include "script/code_constant.h"
@@ -31,13 +34,26 @@ static bool Prepare_Always()
     return true;
 }
 
+static bool Prepare_Audio()
+{
+    Audio_SetSwitches(g_LaunchOptions.noAudio, g_GameOptions.audioOn);
+    Audio_Init();
+    return true;
+}
+
+static bool Prepare_AudioGroups()
+{
+    Audio_PrepareSounds();
+    return true;
+}
+
 struct PrepareStep {
     const char* logLine;   // null: not logged
     bool (*run)();
     const char* failure;   // null: the step cannot fail
 };
 
-// least real: timelines, rooms, audio and sequences prepare what their chunks gave; their rows keep the order.
+// least real: timelines, rooms and sequences prepare what their chunks gave; their rows keep the order.
 static const PrepareStep g_PrepareSteps[] = {
     {"Extension_Prepare() \n", Extension_Prepare, "Failed to prepare extension packages."},
     {"Code_Constant_Prepare() \n", Code_Constant_Prepare, "Failed to define the constants."},
@@ -45,9 +61,9 @@ static const PrepareStep g_PrepareSteps[] = {
     {"TimeLine_Prepare() \n", Prepare_Always, "Failed to compile the actions in the time lines."},
     {"Object_Prepare() \n", Prepare_Objects, nullptr},
     {"Room_Prepare() \n", Prepare_Always, nullptr},
-    {nullptr, Prepare_Always, nullptr},                           // audio start-up
+    {nullptr, Prepare_Audio, nullptr},                            // audio start-up
     {nullptr, Prepare_Always, "Failed to prepare Sequences"},     // sequences
-    {nullptr, Prepare_Always, nullptr},                           // audio groups
+    {nullptr, Prepare_AudioGroups, nullptr},                      // audio groups
 };
 
 bool PrepareGame()

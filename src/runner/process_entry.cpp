@@ -7,6 +7,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "audio/audio.h"
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "gpu/graphics.h"
@@ -152,6 +153,8 @@ int Process_Main(int argc, char** argv)
         Run_ReleaseState();
     }
     Http_Shutdown();
+    // The device and context close once, at the end of the process.
+    Audio_CloseHardware();
     MemoryManager::Free(g_Launch.commandLine);
     MemoryManager::Free(g_Launch.executablePath);
     CommandLine_FreeAll();

@@ -1,6 +1,8 @@
 // The end of a pass: input shutdown and the freeing of everything the game made, in a fixed order.
 #include "anim/timeline_table.h"
+#include "audio/audio.h"
 #include "core/gc.h"
+#include "data/async_save_load.h"
 #include "data/buffer_table.h"
 #include "data/ds_native.h"
 #include "draw/sprite_table.h"
@@ -36,6 +38,8 @@ void Runner_ShutdownInput()
 
 static void Runner_FreeSteps()
 {
+    // The sound layer stops reading entries, group files and buffers before they are freed.
+    Audio_Quit();
     Skeleton_ClearErrors();
     Code_Constant_Free();
     Code_Function_Free();
@@ -54,6 +58,7 @@ static void Runner_FreeSteps()
     TagManager_Free();
     Language_Free();
     Runner_ReleaseGameData();
+    AsyncSaveLoad_FreeAll();
     Async_FreeAll();
     Buffer_FreeAll();
     GC_ReleaseGlobals();

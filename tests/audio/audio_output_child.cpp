@@ -5,7 +5,11 @@
 #include <cstring>
 #include <vector>
 
+#include "audio/audio.h"
 #include "audio/mixer/mixer.h"
+#include "audio/wav_reader.h"
+#include "core/memory_manager.h"
+#include "gamedata/gamedata_audio.h"
 #include "core/thread.h"
 #include "platform/timing.h"
 
@@ -33,11 +37,43 @@ static void Play(ALuint s)
     alSourcePlay(s);
 }
 
+// The audio core's own start-up and play: a generated 440 Hz asset, shut down as the process ends.
+static int PlayAsset()
+{
+    Audio_SetSwitches(false, true);
+    Audio_Init();
+    std::vector<int16_t> tone(4800);
+    for (size_t i = 0; i < tone.size(); i++)
+        tone[i] = int16_t(8192.0 * std::sin(2.0 * 3.14159265358979 * 440.0 * double(i) / 48000.0));
+    std::vector<uint8_t> image = GD_WavImage16(tone, 1, 48000);
+    SSoundEntry* entry = SoundEntry_New();
+    entry->mixerBuffer = int32_t(WAV_CreateBuffer(image.data(), int64_t(image.size())));
+    SoundTable_Resize(&g_SoundTables.sounds, 1);
+    g_SoundTables.sounds.items[0] = entry;
+    g_SoundTables.names = static_cast<char**>(MemoryManager::Alloc(sizeof(char*), __FILE__, __LINE__, true));
+    Thread_Sleep(150);
+    Audio_Tick();
+    int32_t id = Audio_PlaySound(0, 0, 1.0f);
+    std::printf("instance %d\n", id);
+    int status = 3;
+    for (int i = 0; i < 500 && status != 0; i++) {
+        Thread_Sleep(10);
+        Audio_Tick();
+        status = Audio_IsPlaying(id) ? 3 : 0;
+    }
+    Thread_Sleep(150);
+    Audio_CloseHardware();
+    std::fflush(stdout);
+    return status;
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 2)
         return 2;
     const char* which = argv[1];
+    if (std::strcmp(which, "asset") == 0)
+        return PlayAsset();
     ALCdevice* device = alcOpenDevice(nullptr);
     ALCcontext* context = alcCreateContext(device, nullptr);
     alcMakeContextCurrent(context);

@@ -465,17 +465,6 @@ TEST_F(BufferBuiltins, SavingAndLoadingFiles)
     RValue_Release(&missing);
 }
 
-TEST_F(BufferBuiltins, AsynchronousRowsGiveTheirPresets)
-{
-    double id = Create(4, BUFFER_FIXED);
-    RValue name = V_String("x.bin");
-    EXPECT_EQ(Real("buffer_save_async", {V_Real(id), name, V_Real(0), V_Real(4)}), -1);
-    EXPECT_EQ(Real("buffer_load_async", {V_Real(id), name, V_Real(0), V_Real(4)}), -1);
-    EXPECT_EQ(Real("buffer_async_group_end"), -1);
-    EXPECT_EQ(Real("buffer_async_group_option", {name, V_Real(1)}), 0);
-    RValue_Release(&name);
-}
-
 } // namespace
 
 namespace {

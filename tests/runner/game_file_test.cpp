@@ -112,10 +112,11 @@ TEST_F(RunnerLoadGameTest, TheLinuxSectionOfOptionsIni)
     EXPECT_FALSE(g_VMTrace);
     EXPECT_STREQ(g_IniDisplayName, "Vantrel Deluxe");
 
-    IniFile* debug = IniFile_Open(reinterpret_cast<const uint8_t*>("[Linux]\nDebug = 1\n"), 18, "x");
+    IniFile* debug = IniFile_New();
+    debug->OpenFromString("[Linux]\nDebug = 1\n");
     GameFile_ReadLinuxSection(debug);
     EXPECT_EQ(g_DebugOverlayFlags, 2u);
-    IniFile_Free(debug);
+    IniFile_Delete(debug);
 }
 
 TEST_F(RunnerLoadGameTest, DebugInfoPathReplacesTheFileNamesLastDot)

@@ -290,6 +290,8 @@ TEST(VantrelProcess, ExitRunsASecondPassWithTheOtherGame)
     EXPECT_EQ(Count(r.out, "MemoryManager allocated: "), 2);
     EXPECT_EQ(Count(r.out, "Window closed\n"), 2);
     EXPECT_EQ(Count(r.out, "CommandLine: "), 1);
+    // The sound device opens once for the process, not once a pass.
+    EXPECT_EQ(Count(r.out, "Opened libopenal.so...\n"), 1);
     // The start-up console, once printing, stays so for the second pass.
     ExpectInOrder(r.out, {"RunnerLoadGame: game.unx\n", "Entering main loop.\n", "Window closed\n",
                              "MemoryManager allocated: ", "RunnerLoadGame: other.unx\n", "Entering main loop.\n",

@@ -16,6 +16,7 @@ void alGenBuffers(ALsizei n, ALuint* names)
     for (ALsizei i = 0; i < n; i++) {
         MixBuffer* b = static_cast<MixBuffer*>(MemoryManager::Alloc(sizeof(MixBuffer), __FILE__, __LINE__, true));
         b->name = c->nextBufferName++;
+        Mixer_IndexBuffer(c, b->name, b);
         b->textName = ZyStrDup(s_defaultName);
         b->previous = c->bufferTail;
         if (c->bufferTail != nullptr)
@@ -100,6 +101,7 @@ void alDeleteBuffers(ALsizei n, const ALuint* names)
             b->next->previous = b->previous;
         else
             c->bufferTail = b->previous;
+        Mixer_IndexBuffer(c, b->name, nullptr);
         Buffer_Release(b);
     }
     Mixer_Unlock(c);

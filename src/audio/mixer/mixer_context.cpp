@@ -33,20 +33,39 @@ void Mixer_Unlock(ALCcontext* context) { context->lock->Unlock(); }
 
 MixSource* Mixer_FindSource(ALCcontext* context, ALuint name)
 {
-    for (MixSource* s = context->sourceHead; s != nullptr; s = s->next)
-        if (s->name == name)
-            return s;
-    return nullptr;
+    return name < context->sourceByNameCapacity ? context->sourceByName[name] : nullptr;
 }
 
 MixBuffer* Mixer_FindBuffer(ALCcontext* context, ALuint name)
 {
-    if (name == 0)
-        return nullptr;
-    for (MixBuffer* b = context->bufferHead; b != nullptr; b = b->next)
-        if (b->name == name)
-            return b;
-    return nullptr;
+    return name < context->bufferByNameCapacity ? context->bufferByName[name] : nullptr;
+}
+
+// Grows a name table to hold `name`, doubling; new slots are null.
+template <class T> static void Mixer_IndexSet(T*** table, ALuint* capacity, ALuint name, T* record)
+{
+    if (name >= *capacity) {
+        if (record == nullptr)
+            return;
+        ALuint grown = *capacity < 64 ? 64 : *capacity;
+        while (grown <= name)
+            grown *= 2;
+        *table = static_cast<T**>(MemoryManager::ReAlloc(*table, sizeof(T*) * grown, __FILE__, __LINE__, true));
+        for (ALuint i = *capacity; i < grown; i++)
+            (*table)[i] = nullptr;
+        *capacity = grown;
+    }
+    (*table)[name] = record;
+}
+
+void Mixer_IndexSource(ALCcontext* context, ALuint name, MixSource* source)
+{
+    Mixer_IndexSet(&context->sourceByName, &context->sourceByNameCapacity, name, source);
+}
+
+void Mixer_IndexBuffer(ALCcontext* context, ALuint name, MixBuffer* buffer)
+{
+    Mixer_IndexSet(&context->bufferByName, &context->bufferByNameCapacity, name, buffer);
 }
 
 ALCcontext* alcCreateContext(ALCdevice* device, const ALCint* attributes)
@@ -108,6 +127,8 @@ void alcDestroyContext(ALCcontext* context)
         MemoryManager::Free(b);
         b = next;
     }
+    MemoryManager::Free(context->sourceByName);
+    MemoryManager::Free(context->bufferByName);
     context->lock->~Mutex();
     MemoryManager::Free(context->lock);
     MemoryManager::Free(context);

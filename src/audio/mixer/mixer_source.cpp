@@ -73,6 +73,7 @@ void alGenSources(ALsizei n, ALuint* names)
             name = c->nextSourceName++;
         }
         Source_Defaults(s, name);
+        Mixer_IndexSource(c, name, s);
         s->previous = c->sourceTail;
         if (c->sourceTail != nullptr)
             c->sourceTail->next = s;
@@ -102,6 +103,7 @@ void alDeleteSources(ALsizei n, const ALuint* names)
             s->next->previous = s->previous;
         else
             c->sourceTail = s->previous;
+        Mixer_IndexSource(c, s->name, nullptr);
         s->previous = nullptr;
         s->next = c->freeSources;
         c->freeSources = s;

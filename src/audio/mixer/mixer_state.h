@@ -92,6 +92,11 @@ struct ALCcontext_struct {
     MixBuffer* bufferTail;
     ALuint nextBufferName;
     ALCdevice* device;
+    // Names to records, so a call finds its source or buffer without walking the lists.
+    MixSource** sourceByName;
+    ALuint sourceByNameCapacity;
+    MixBuffer** bufferByName;
+    ALuint bufferByNameCapacity;
 };
 
 // The current context, shared by the game thread and the output thread.
@@ -123,6 +128,9 @@ void Mixer_SetTimeFunction(MixerTimeFunction time);
 void Mixer_Lock(ALCcontext* context);
 void Mixer_Unlock(ALCcontext* context);
 MixSource* Mixer_FindSource(ALCcontext* context, ALuint name);
+// Records the name's source or buffer (null forgets it); the context lock is held.
+void Mixer_IndexSource(ALCcontext* context, ALuint name, MixSource* source);
+void Mixer_IndexBuffer(ALCcontext* context, ALuint name, MixBuffer* buffer);
 MixBuffer* Mixer_FindBuffer(ALCcontext* context, ALuint name);
 
 int32_t aluFormatChannels(int32_t format);

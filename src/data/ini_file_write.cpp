@@ -1,0 +1,127 @@
+// Ini files: writes, deletions, and the text form written back to the save area.
+#include <cstring>
+
+#include "core/console.h"
+#include "core/memory_manager.h"
+#include "core/string_record.h"
+#include "data/ini_file.h"
+#include "platform/load_save.h"
+
+// Names and values that the text form could not give back as they are: a "]" ends a header early, a
+// "=" splits a key, a leading "[" starts a header, and a line break ends a value.
+static bool IniFile_Writable(const char* section, const char* key, const char* value)
+{
+    if (std::strchr(section, ']') || std::strchr(key, '=') || key[0] == '[')
+        return false;
+    return !value || !std::strpbrk(value, "\r\n");
+}
+
+bool IniFile::WriteString(const char* section, const char* key, const char* value)
+{
+    if (section && std::strcmp(section, "SYSTEM_COMMAND") == 0) {
+        m_dirty = true;
+        if (key && value && std::strcmp(key, "INI_FILE_FLUSH") == 0 && std::strcmp(value, "NOW") == 0)
+            MemoryManager::Free(Serialise());
+        return true;
+    }
+    if (!section || !key || !IniFile_Writable(section, key, value))
+        return false;
+    m_dirty = true;
+    IniSection* s = FindSection(section);
+    IniKey* k = FindKey(section, key);
+    if (!s) {
+        s = static_cast<IniSection*>(MemoryManager::Alloc(sizeof(IniSection), __FILE__, __LINE__, true));
+        s->name = ZyStrDup(section);
+        s->next = m_sections;
+        m_sections = s;
+    }
+    if (!k) {
+        k = static_cast<IniKey*>(MemoryManager::Alloc(sizeof(IniKey), __FILE__, __LINE__, true));
+        k->name = ZyStrDup(key);
+        k->next = s->keys;
+        s->keys = k;
+    }
+    MemoryManager::Free(k->value);
+    k->value = ZyStrDup(value ? value : "");
+    return true;
+}
+
+bool IniFile::DeleteKey(const char* section, const char* key)
+{
+    IniSection* s = FindSection(section);
+    if (!s || !key)
+        return false;
+    for (IniKey** link = &s->keys; *link; link = &(*link)->next) {
+        IniKey* k = *link;
+        if (std::strcmp(k->name, key) == 0) {
+            *link = k->next;
+            MemoryManager::Free(k->name);
+            MemoryManager::Free(k->value);
+            MemoryManager::Free(k);
+            m_dirty = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IniFile::DeleteSection(const char* section)
+{
+    if (!section)
+        return false;
+    for (IniSection** link = &m_sections; *link; link = &(*link)->next) {
+        IniSection* s = *link;
+        if (std::strcmp(s->name, section) == 0) {
+            *link = s->next;
+            while (IniKey* k = s->keys) {
+                s->keys = k->next;
+                MemoryManager::Free(k->name);
+                MemoryManager::Free(k->value);
+                MemoryManager::Free(k);
+            }
+            MemoryManager::Free(s->name);
+            MemoryManager::Free(s);
+            m_dirty = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+static char* IniFile_Put(char* out, const char* text)
+{
+    size_t n = std::strlen(text);
+    std::memcpy(out, text, n);
+    return out + n;
+}
+
+char* IniFile::Serialise()
+{
+    size_t length = 0;
+    for (const IniSection* s = m_sections; s; s = s->next) {
+        length += std::strlen(s->name) + 4;
+        for (const IniKey* k = s->keys; k; k = k->next)
+            length += std::strlen(k->name) + std::strlen(k->value) + 5;
+    }
+    char* text = static_cast<char*>(MemoryManager::Alloc(length + 1, __FILE__, __LINE__, false));
+    char* out = text;
+    for (const IniSection* s = m_sections; s; s = s->next) {
+        *out++ = '[';
+        out = IniFile_Put(out, s->name);
+        out = IniFile_Put(out, "]\r\n");
+        for (const IniKey* k = s->keys; k; k = k->next) {
+            out = IniFile_Put(out, k->name);
+            out = IniFile_Put(out, "=\"");
+            out = IniFile_Put(out, k->value);
+            out = IniFile_Put(out, "\"\r\n");
+        }
+    }
+    *out = 0;
+    if (m_dirty) {
+        if (m_name && !LoadSave_WriteSaveFile(m_name, text, int64_t(length)))
+            g_pLogConsole->Output("ERROR!!! :: Failed to write file: %s\n", m_name);
+        else
+            m_dirty = false;
+    }
+    return text;
+}
