@@ -4,6 +4,7 @@
 #include "data/async_save_load.h"
 #include "data/buffer_table.h"
 #include "data/ds_native.h"
+#include "data/file_builtins.h"
 #include "draw/sprite_table.h"
 #include "gpu/graphics.h"
 #include "instance/instance_id_map.h"
@@ -37,6 +38,9 @@ void Runner_ShutdownInput()
 
 static void Runner_FreeSteps()
 {
+    // Files still open are written first, while the save area is still known.
+    File_CloseAllText();
+    File_CloseAllBinary();
     Skeleton_ClearErrors();
     Code_Constant_Free();
     Code_Function_Free();
