@@ -53,15 +53,18 @@ TEST_F(ZipAndFriends, EmptyEntriesAreCountedAndFilesLandUnderTheDestination)
 
 TEST_F(ZipAndFriends, EscapingEntriesAreCountedButNotWritten)
 {
-    MakeZip(bundle.File("evil.zip"), {{"../e", "1"}, {"/abs", "2"}, {"d/../../x", "3"}, {"ok", "4"}});
+    std::string longName = std::string(600, 'a') + "/" + std::string(600, 'b');
+    MakeZip(bundle.File("evil.zip"),
+            {{"../e", "1"}, {"/abs", "2"}, {"d/../../x", "3"}, {"ok", "4"}, {longName, "5"}});
     GetSavePrePend();
     testing::internal::CaptureStdout();
-    EXPECT_EQ(FReal("zip_unzip", {V_String("evil.zip"), V_String("out")}), 4);
+    EXPECT_EQ(FReal("zip_unzip", {V_String("evil.zip"), V_String("out")}), 5);
     std::string out = testing::internal::GetCapturedStdout();
     size_t lines = 0;
     for (size_t at = 0; (at = out.find("UNZIP: Failed to write compressed file entry :o", at)) != std::string::npos; at++)
         lines++;
-    EXPECT_EQ(lines, 3u) << out;
+    EXPECT_EQ(lines, 4u) << out; // the long path is cut, not written short
+    EXPECT_FALSE(SaveHas("out/" + std::string(600, 'a')));
     EXPECT_EQ(Saved("out/ok"), "4");
     EXPECT_FALSE(SaveHas("e"));
     EXPECT_FALSE(SaveHas("x"));
