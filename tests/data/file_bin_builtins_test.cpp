@@ -2,6 +2,10 @@
 // rewrite, and the close at shutdown.
 #include "file_area_fixture.h"
 
+#include "data/async_save_load.h"
+#include "data/buffer.h"
+#include "data/buffer_table.h"
+
 namespace {
 
 using BinaryFiles = FileArea;
@@ -81,6 +85,21 @@ TEST_F(BinaryFiles, ShutdownWritesFilesNeverClosed)
     File_CloseAllBinary();
     EXPECT_EQ(Saved("unclosed.bin"), "\x07");
     EXPECT_EQ(FRaised("file_bin_size", {V_Real(h)}), "File is not opened.");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BinaryFiles, ShutdownLeavesPendingRequestsToTheirOwnPass)
+{
+    int32_t buffer = Buffer_New(4, BUFFER_GROW, 1);
+    ASSERT_GE(AsyncSaveLoad_Save(buffer, "pending.sav", 0, 4), 0);
+    ASSERT_EQ(AsyncSaveLoad_CountRequests(), 1);
+    File_CloseAllBinary();
+    EXPECT_EQ(AsyncSaveLoad_CountRequests(), 1);
+    AsyncSaveLoad_FreeAll();
+    Buffer_Free(buffer);
 }
 
 } // namespace
