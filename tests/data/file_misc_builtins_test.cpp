@@ -122,3 +122,54 @@ TEST(FileRegistration, ClearsSlotsAndAddsRowsInOrder)
 }
 
 } // namespace
+
+namespace {
+
+// Little-endian fields of a hand-made archive.
+void Put(std::string& out, uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; i++)
+        out.push_back(char((value >> (8 * i)) & 0xFF));
+}
+
+// One stored entry whose headers declare `declared` bytes while one byte follows.
+std::string ArchiveDeclaring(const std::string& name, uint32_t declared)
+{
+    std::string zip;
+    Put(zip, 0x04034b50, 4);
+    Put(zip, 20, 2); Put(zip, 0, 2); Put(zip, 0, 2); Put(zip, 0, 2); Put(zip, 0, 2);
+    Put(zip, 0, 4); Put(zip, 1, 4); Put(zip, declared, 4);
+    Put(zip, uint32_t(name.size()), 2); Put(zip, 0, 2);
+    zip += name;
+    zip += "x";
+    uint32_t central = uint32_t(zip.size());
+    Put(zip, 0x02014b50, 4);
+    Put(zip, 20, 2); Put(zip, 20, 2); Put(zip, 0, 2); Put(zip, 0, 2); Put(zip, 0, 2); Put(zip, 0, 2);
+    Put(zip, 0, 4); Put(zip, 1, 4); Put(zip, declared, 4);
+    Put(zip, uint32_t(name.size()), 2); Put(zip, 0, 2); Put(zip, 0, 2); Put(zip, 0, 2); Put(zip, 0, 2);
+    Put(zip, 0, 4); Put(zip, 0, 4);
+    zip += name;
+    uint32_t centralSize = uint32_t(zip.size()) - central;
+    Put(zip, 0x06054b50, 4);
+    Put(zip, 0, 2); Put(zip, 0, 2); Put(zip, 1, 2); Put(zip, 1, 2);
+    Put(zip, centralSize, 4); Put(zip, central, 4); Put(zip, 0, 2);
+    return zip;
+}
+
+TEST_F(ZipAndFriends, EntriesDeclaredAboveTheLimitAreSkipped)
+{
+    PutBundle("big.zip", ArchiveDeclaring("big.bin", 0x20000000u));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(FReal("zip_unzip", {V_String("big.zip"), V_String("out")}), 1);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("UNZIP: Failed to write compressed file entry :o"), std::string::npos) << out;
+    EXPECT_FALSE(SaveHas("out/big.bin"));
+    // A short entry whose data does not match its declared length is not left half-written.
+    PutBundle("short.zip", ArchiveDeclaring("short.bin", 5));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(FReal("zip_unzip", {V_String("short.zip"), V_String("out")}), 1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(SaveHas("out/short.bin"));
+}
+
+} // namespace
