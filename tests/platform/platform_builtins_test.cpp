@@ -40,3 +40,37 @@ TEST(PlatformBuiltins, HandleIsTheWindowIdAndIsLogged)
 }
 
 } // namespace
+
+#include "core/memory_manager.h"
+#include "platform/platform_hooks.h"
+
+namespace {
+
+TEST(PlatformHooks, FixedAnswersAndLoggedPosts)
+{
+    float savedX = g_DpiX, savedY = g_DpiY;
+    g_DpiX = 96;
+    g_DpiY = 120;
+    EXPECT_EQ(Platform_GetDPIX(), 96);
+    EXPECT_EQ(Platform_GetDPIY(), 120);
+    g_DpiX = savedX;
+    g_DpiY = savedY;
+    EXPECT_EQ(Platform_GetDisplayOrientation(), 0);
+    EXPECT_EQ(Platform_GetDeviceType(), -1);
+    EXPECT_EQ(Platform_GetCPUDetails(), 0);
+    EXPECT_TRUE(Platform_IsNetworkConnected());
+    EXPECT_STREQ(Platform_GetPlayerName(), "player");
+    EXPECT_EQ(Platform_GetAchievementLoginStatus(), 0);
+    EXPECT_EQ(Platform_GetAdsDisplayWidth(), 0);
+    EXPECT_EQ(Platform_GetAdsDisplayHeight(), 0);
+    EXPECT_EQ(Platform_GetFileAttributes("any"), 0);
+    char* challenge = Platform_AcceptChallenge();
+    EXPECT_STREQ(challenge, "");
+    MemoryManager::Free(challenge);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Platform_SendHighScore("board"), 0);
+    EXPECT_EQ(Platform_SendAchievement("medal"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Post High Score board\nPost Achievement medal\n");
+}
+
+} // namespace
