@@ -112,6 +112,8 @@ void F_IniWriteReal(const char* section, const char* key, double value);
 // The closed ini's text (the caller frees it), or null when none was open.
 char* Ini_Close();
 void Ini_OpenFromString(const char* text);
+// A decimal comma read as a point; 0 for null, empty or 64 characters and more.
+double Text_ToRealComma(const char* text);
 int32_t Parameter_Count();
 // A new copy of word n, or null.
 char* Parameter_String(int32_t n);

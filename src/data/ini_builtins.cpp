@@ -169,3 +169,16 @@ void F_IniSectionDelete(RValue&, CInstance*, CInstance*, int, RValue* args)
     if (IniFile* ini = Ini_ForChanging())
         ini->DeleteSection(ZyGetString(args, 0));
 }
+
+double Text_ToRealComma(const char* text)
+{
+    if (!text || !*text)
+        return 0;
+    char copy[64];
+    size_t n = std::strlen(text);
+    if (n >= sizeof copy)
+        return 0;
+    for (size_t i = 0; i <= n; i++)
+        copy[i] = text[i] == ',' ? '.' : text[i];
+    return std::strtod(copy, nullptr);
+}

@@ -58,4 +58,14 @@ TEST_F(IniBuiltins, NothingOpenRaisesByKind)
     EXPECT_EQ(FReal("ini_read_real", {V_String("s"), V_String("k"), V_Real(4)}), 4);
 }
 
+TEST(IniText, CommaReals)
+{
+    EXPECT_EQ(Text_ToRealComma("1,5"), 1.5);
+    EXPECT_EQ(Text_ToRealComma("-2.25"), -2.25);
+    EXPECT_EQ(Text_ToRealComma(""), 0);
+    EXPECT_EQ(Text_ToRealComma(nullptr), 0);
+    EXPECT_EQ(Text_ToRealComma(std::string(63, '1').c_str()), std::strtod(std::string(63, '1').c_str(), nullptr));
+    EXPECT_EQ(Text_ToRealComma(std::string(64, '1').c_str()), 0);
+}
+
 } // namespace
