@@ -3,6 +3,7 @@
 
 #include "data/ds_builtins.h"
 #include "data/misc_builtins.h"
+#include "platform/platform_builtins.h"
 #include "script/builtin_table.h"
 #include "script/call_stack.h"
 
@@ -161,6 +162,9 @@ void Misc_RegisterFunctions()
     Code_Function_Add("event_user", F_EventUser, 1, true);
     Code_Function_Add("event_perform_object", F_EventPerformObject, 3, true);
 
+    Code_Function_Add("window_handle", F_WindowHandle, 0, true);
+    Code_Function_Add("window_device", F_WindowDevice, 0, true);
+
     Code_Function_Add("debug_get_callstack", F_DebugGetCallstack, -1, true);
 
     Code_Function_Add("alarm_set", F_AlarmSet, 2, true);
@@ -182,6 +186,10 @@ void Misc_RegisterFunctions()
     Code_Function_Add("variable_struct_get_names", F_VariableInstanceGetNames, 1, true);
     Code_Function_Add("variable_struct_names_count", F_VariableInstanceNamesCount, 1, true);
     Code_Function_Add("variable_struct_remove", F_VariableStructRemove, 2, true);
+
+    Code_Function_Add("clipboard_has_text", F_ClipboardHasText, 0, true);
+    Code_Function_Add("clipboard_set_text", F_ClipboardSetText, 1, true);
+    Code_Function_Add("clipboard_get_text", F_ClipboardGetText, 0, true);
 
     Code_Function_Add("game_set_speed", F_GameSetSpeed, 2, true);
     Code_Function_Add("game_get_speed", F_GameGetSpeed, 2, true);

@@ -4,30 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/memory_manager.h"
 #include "core/sha1.h"
-
-static char s_machineIdFirst[1024] = "/etc/machine-id";
-static char s_machineIdFallback[1024] = "/var/lib/dbus/machine-id";
-
-void SecureHeader_SetMachineIdFiles(const char* first, const char* fallback)
-{
-    std::snprintf(s_machineIdFirst, sizeof s_machineIdFirst, "%s", first ? first : "/etc/machine-id");
-    std::snprintf(s_machineIdFallback, sizeof s_machineIdFallback, "%s",
-                  fallback ? fallback : "/var/lib/dbus/machine-id");
-}
-
-// least real: Platform_GetMachineId of the operating-system services answers this text.
-// The first 256 bytes of the first file that opens, its newline kept; "NOT YET SUPPORTED" without one.
-static void SecureHeader_MachineId(char out[257])
-{
-    std::FILE* file = std::fopen(s_machineIdFirst, "rb");
-    if (!file)
-        file = std::fopen(s_machineIdFallback, "rb");
-    size_t n = file ? std::fread(out, 1, 256, file) : 0;
-    if (file)
-        std::fclose(file);
-    out[n] = '\0';
-}
+#include "platform/os_services.h"
 
 static void SecureHeader_Digest(const char* text, uint32_t words[5])
 {
@@ -64,7 +43,7 @@ void SecureHeader_BuildFor(const char* machineId, char out[SECURE_HEADER_SIZE + 
 
 void SecureHeader_Build(char out[SECURE_HEADER_SIZE + 1])
 {
-    char machineId[257];
-    SecureHeader_MachineId(machineId);
+    char* machineId = Platform_GetMachineId();
     SecureHeader_BuildFor(machineId, out);
+    MemoryManager::Free(machineId);
 }

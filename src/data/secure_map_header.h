@@ -14,5 +14,3 @@ constexpr uint8_t SECURE_HEADER_EVEN_BYTE = 0xA7;
 void SecureHeader_Build(char out[SECURE_HEADER_SIZE + 1]);
 // The header for a given machine identifier; an empty one counts as missing.
 void SecureHeader_BuildFor(const char* machineId, char out[SECURE_HEADER_SIZE + 1]);
-// The machine-id files, first and fallback; null restores "/etc/machine-id" and "/var/lib/dbus/machine-id".
-void SecureHeader_SetMachineIdFiles(const char* first, const char* fallback);

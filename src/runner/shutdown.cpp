@@ -5,6 +5,7 @@
 #include "data/async_save_load.h"
 #include "data/buffer_table.h"
 #include "data/ds_native.h"
+#include "data/file_builtins.h"
 #include "draw/sprite_table.h"
 #include "gpu/graphics.h"
 #include "instance/instance_id_map.h"
@@ -40,6 +41,9 @@ static void Runner_FreeSteps()
 {
     // The sound layer stops reading entries, group files and buffers before they are freed.
     Audio_Quit();
+    // Files still open are written first, while the save area is still known.
+    File_CloseAllText();
+    File_CloseAllBinary();
     Skeleton_ClearErrors();
     Code_Constant_Free();
     Code_Function_Free();

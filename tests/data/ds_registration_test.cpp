@@ -1,6 +1,7 @@
 // The order in which the ds and JSON builtins enter the function table, which fixes their indices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,10 @@ TEST(DsRegistration, FamilyOrder)
     EXPECT_EQ(names.size(), 136u);
     EXPECT_EQ(names.back(), "ds_grid_sort");
 
-    std::vector<std::string> json = RegisteredBy(File_RegisterFunctions);
-    EXPECT_EQ(json, (std::vector<std::string>{"json_encode", "json_decode", "json_stringify", "json_parse"}));
+    std::vector<std::string> file = RegisteredBy(File_RegisterFunctions);
+    auto json = std::find(file.begin(), file.end(), "json_encode");
+    ASSERT_NE(json, file.end());
+    EXPECT_EQ(std::vector<std::string>(json, file.end()),
+              (std::vector<std::string>{"json_encode", "json_decode", "json_stringify", "json_parse", "zip_unzip",
+                                        "load_csv"}));
 }

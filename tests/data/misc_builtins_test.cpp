@@ -253,11 +253,13 @@ TEST(MiscRegistration, Order)
         names.push_back(g_BuiltinFunctions.rows[i].name);
     Code_Function_FreeTable();
     const std::vector<std::string> expected = {
-        "event_inherited", "event_perform", "event_user", "event_perform_object", "debug_get_callstack",
+        "event_inherited", "event_perform", "event_user", "event_perform_object", "window_handle",
+        "window_device", "debug_get_callstack",
         "alarm_set", "alarm_get", "variable_global_exists", "variable_global_get", "variable_global_set",
         "variable_instance_exists", "variable_instance_get", "variable_instance_set", "variable_instance_get_names",
         "variable_instance_names_count", "variable_struct_exists", "variable_struct_get", "variable_struct_set",
         "variable_struct_set_pre", "variable_struct_set_post", "variable_struct_get_names",
-        "variable_struct_names_count", "variable_struct_remove", "game_set_speed", "game_get_speed"};
+        "variable_struct_names_count", "variable_struct_remove", "clipboard_has_text",
+        "clipboard_set_text", "clipboard_get_text", "game_set_speed", "game_get_speed"};
     EXPECT_EQ(names, expected);
 }

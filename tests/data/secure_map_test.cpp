@@ -11,6 +11,7 @@
 #include "data/buffer_table.h"
 #include "data/ds_map.h"
 #include "data/secure_map_header.h"
+#include "platform/os_services.h"
 #include "ds_builtin_call.h"
 #include "ds_values.h"
 #include "platform/load_save.h"
@@ -50,7 +51,7 @@ struct SecureMap : DsTablesFixture {
     }
     void TearDown() override
     {
-        SecureHeader_SetMachineIdFiles(nullptr, nullptr);
+        Platform_SetMachineIdFiles(nullptr, nullptr);
         Buffer_FreeAll();
         SaveArea_SetGameName(nullptr);
         SavePrePend_Set(nullptr);
@@ -63,7 +64,7 @@ struct SecureMap : DsTablesFixture {
     void SetMachine(const std::string& id)
     {
         WriteFile(dir.File("machine-id"), id);
-        SecureHeader_SetMachineIdFiles(dir.File("machine-id").c_str(), dir.File("no-such-file").c_str());
+        Platform_SetMachineIdFiles(dir.File("machine-id").c_str(), dir.File("no-such-file").c_str());
     }
     std::string SavedPath(const char* name)
     {
@@ -177,7 +178,7 @@ TEST_F(SecureMap, EmptyOrMissingMachineId)
     EXPECT_EQ(saved.substr(0, 80), Header("NOT YET SUPPORTED"));
     EXPECT_GE(Load("empty-id.dat"), 0);
 
-    SecureHeader_SetMachineIdFiles(dir.File("none-1").c_str(), dir.File("none-2").c_str());
+    Platform_SetMachineIdFiles(dir.File("none-1").c_str(), dir.File("none-2").c_str());
     EXPECT_EQ(SaveA("no-id.dat").substr(0, 80), Header("NOT YET SUPPORTED"));
     EXPECT_EQ(Header(""), Header("NOT YET SUPPORTED"));
 }

@@ -1,0 +1,43 @@
+// Fixed answers of the platform hooks a Linux desktop has nothing behind.
+#include "platform/platform_hooks.h"
+
+#include "core/console.h"
+#include "core/string_record.h"
+#include "platform/window.h"
+
+double Platform_GetDPIX() { return g_DpiX; }
+double Platform_GetDPIY() { return g_DpiY; }
+int32_t Platform_GetDisplayOrientation() { return 0; }
+int32_t Platform_GetDeviceType() { return -1; }
+int32_t Platform_GetCPUDetails() { return 0; }
+bool Platform_IsNetworkConnected() { return true; }
+const char* Platform_GetPlayerName() { return "player"; }
+int32_t Platform_GetAchievementLoginStatus() { return 0; }
+char* Platform_AcceptChallenge() { return ZyStrDup(""); }
+int32_t Platform_GetAdsDisplayWidth() { return 0; }
+int32_t Platform_GetAdsDisplayHeight() { return 0; }
+int32_t Platform_GetFileAttributes(const char*) { return 0; }
+
+int32_t Platform_SendHighScore(const char* name)
+{
+    g_pLogConsole->Output("Post High Score %s\n", name ? name : "");
+    return 0;
+}
+
+int32_t Platform_SendAchievement(const char* name)
+{
+    g_pLogConsole->Output("Post Achievement %s\n", name ? name : "");
+    return 0;
+}
+
+void Platform_PostScore() {}
+void Platform_PostAchievement() {}
+void Platform_IncrementAchievement() {}
+void Platform_EnableAds() {}
+void Platform_DisableAds() {}
+void Platform_LeaveRating() {}
+void Platform_AnalyticsEvent() {}
+void Platform_AnalyticsEventExt() {}
+void Platform_CloudSave() {}
+void Platform_CloudSynchronise() {}
+void Platform_FrameUpdate() {}

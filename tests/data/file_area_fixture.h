@@ -1,0 +1,114 @@
+// A scratch save area (a HOME of its own) and bundle for the file builtins, with helpers to place,
+// read and call.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "data/file_builtins.h"
+#include "ds_builtin_call.h"
+#include "platform/load_save.h"
+#include "platform/save_prefix.h"
+#include "support/script_values.h"
+#include "support/temp_dir.h"
+
+struct FileArea : testing::Test {
+    TempDir dir;
+    TempDir bundle;
+    std::string home;
+    std::string oldHome;
+    bool hadHome = false;
+
+    void SetUp() override
+    {
+        const char* h = std::getenv("HOME");
+        hadHome = h != nullptr;
+        oldHome = h ? h : "";
+        home = dir.File("home");
+        ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+        setenv("HOME", home.c_str(), 1);
+        SaveArea_SetGameName("files");
+        SavePrePend_Set(nullptr);
+        SaveArea_SetSandbox(true);
+        LoadSave_SetBundlePrefix((bundle.Path() + "/").c_str());
+        dstest::Builtin("file_text_close"); // registers the families
+    }
+    void TearDown() override
+    {
+        File_CloseAllText();
+        File_CloseAllBinary();
+        LoadSave_SetBundlePrefix(nullptr);
+        SaveArea_SetGameName(nullptr);
+        SavePrePend_Set(nullptr);
+        if (hadHome)
+            setenv("HOME", oldHome.c_str(), 1);
+        else
+            unsetenv("HOME");
+    }
+    // The save area's real directory.
+    std::string SaveDir() const { return home + "/.config/files/"; }
+    void PutSave(const std::string& name, const std::string& bytes)
+    {
+        ASSERT_TRUE(LoadSave_WriteSaveFile(name.c_str(), bytes.data(), int64_t(bytes.size())));
+    }
+    void PutBundle(const std::string& name, const std::string& bytes)
+    {
+        std::ofstream(bundle.File(name), std::ios::binary) << bytes;
+    }
+    std::string Saved(const std::string& name) const { return ReadWholeFile(SaveDir() + name); }
+    bool SaveHas(const std::string& name) const
+    {
+        struct stat st;
+        return stat((SaveDir() + name).c_str(), &st) == 0;
+    }
+};
+
+// Builtin calls by name with owned argument values.
+inline RValue FCall(const char* name, std::initializer_list<RValue> args = {})
+{
+    RValue r = dstest::Call(name, args);
+    for (const RValue& a : args) {
+        RValue copy = a;
+        RValue_Release(&copy);
+    }
+    return r;
+}
+
+inline double FReal(const char* name, std::initializer_list<RValue> args = {})
+{
+    RValue r = FCall(name, args);
+    EXPECT_EQ(RValue_Kind(&r), VALUE_REAL) << name;
+    double x = RValue_Kind(&r) == VALUE_REAL ? r.real : -12345.0;
+    RValue_Release(&r);
+    return x;
+}
+
+inline std::string FText(const char* name, std::initializer_list<RValue> args = {})
+{
+    RValue r = FCall(name, args);
+    EXPECT_EQ(RValue_Kind(&r), VALUE_STRING) << name;
+    std::string t = RValue_Kind(&r) == VALUE_STRING ? V_Text(r) : "<not a string>";
+    RValue_Release(&r);
+    return t;
+}
+
+// The message a call raised, or "<none>"; the result is released.
+inline std::string FRaised(const char* name, std::initializer_list<RValue> args = {})
+{
+    std::string message = "<none>";
+    try {
+        RValue r = dstest::Call(name, args);
+        RValue_Release(&r);
+    } catch (const ZyQSLException& e) {
+        message = Raised_Message(e);
+    }
+    for (const RValue& a : args) {
+        RValue copy = a;
+        RValue_Release(&copy);
+    }
+    return message;
+}
