@@ -5,6 +5,8 @@
 #include "data/async_save_load.h"
 #include "data/buffer.h"
 #include "data/buffer_table.h"
+#include "net/async_queue.h"
+#include "net/http_req_context.h"
 
 namespace {
 
@@ -91,13 +93,24 @@ TEST_F(BinaryFiles, ShutdownWritesFilesNeverClosed)
 
 namespace {
 
+// The contexts waiting on the shared request list.
+int32_t WaitingRequests()
+{
+    HttpMutexGuard lock;
+    int32_t n = 0;
+    for (HTTP_REQ_CONTEXT* c = g_HttpRequestList; c; c = c->next)
+        n++;
+    return n;
+}
+
 TEST_F(BinaryFiles, ShutdownLeavesPendingRequestsToTheirOwnPass)
 {
     int32_t buffer = Buffer_New(4, BUFFER_GROW, 1);
     ASSERT_GE(AsyncSaveLoad_Save(buffer, "pending.sav", 0, 4), 0);
-    ASSERT_EQ(AsyncSaveLoad_CountRequests(), 1);
+    ASSERT_EQ(WaitingRequests(), 1);
     File_CloseAllBinary();
-    EXPECT_EQ(AsyncSaveLoad_CountRequests(), 1);
+    EXPECT_EQ(WaitingRequests(), 1);
+    Async_FreeAll();
     AsyncSaveLoad_FreeAll();
     Buffer_Free(buffer);
 }
