@@ -3,6 +3,7 @@
 #include "data/builtin_registration.h"
 #include "data/math_builtins.h"
 #include "gpu/graphics.h"
+#include "gpu/vertex_format.h"
 #include "instance/object_table.h"
 #include "object/js_runtime_entries.h"
 #include "runner/extension.h"
@@ -70,6 +71,7 @@ bool PrepareGame()
 struct RegistrationGroup {
     const char* line;
     void (*registerFunctions)(); // null while the family has no builtins yet
+    void (*registerMore)() = nullptr; // a second family of the same line
 };
 
 static const RegistrationGroup g_RegistrationGroups[] = {
@@ -77,7 +79,7 @@ static const RegistrationGroup g_RegistrationGroups[] = {
     {"Action..", nullptr}, {"File..", File_RegisterFunctions}, {"Resource..", nullptr}, {"Interaction..", nullptr},
     {"3D..", nullptr}, {"Particle..", nullptr}, {"Misc..", Misc_RegisterFunctions}, {"DS..", DS_RegisterFunctions},
     {"Sound..", nullptr}, {"Physics..", nullptr}, {"Gamepad..", nullptr}, {"Buffers..", nullptr},
-    {"Networking..", nullptr}, {"Shaders..", nullptr}, {"Ombi..", JS_RegisterRuntimeEntries},
+    {"Networking..", nullptr}, {"Shaders..", nullptr, VertexFormat_RegisterFunctions}, {"Ombi..", JS_RegisterRuntimeEntries},
 };
 
 void InitQSLFunctions()
@@ -86,6 +88,8 @@ void InitQSLFunctions()
         g_pStartupConsole->Output("%s", group.line);
         if (group.registerFunctions != nullptr)
             group.registerFunctions();
+        if (group.registerMore != nullptr)
+            group.registerMore();
     }
     g_pStartupConsole->Output("Fini\n");
 }
