@@ -256,6 +256,11 @@ void Graphics_SetSoftwareClear(bool on)
     s_SoftwareClear = on;
 }
 
+bool Graphics_GetSoftwareClear()
+{
+    return s_SoftwareClear;
+}
+
 // Clearing by drawing: a strip over the whole clip space with the depth and colour to clear to.
 static void Graphics_ClearByDrawing(uint32_t colour, uint32_t flags, float depth)
 {
@@ -345,6 +350,7 @@ void Graphics_BeginFrame()
     if (g_Graphics.inScene || !g_Graphics.ready)
         return;
     g_Graphics.inScene = true;
+    g_Batch.batchesThisFrame = 0;
     DebugOverlay_StartFrame();
     GLTexture_BindWhite();
 }

@@ -75,6 +75,7 @@ void Graphics_Clear(uint32_t colour, int32_t stencil, uint32_t flags, float dept
 void Graphics_ClearDepth3D();
 // The "-software" option: clears by drawing a quad.
 void Graphics_SetSoftwareClear(bool on);
+bool Graphics_GetSoftwareClear();
 bool Graphics_ResetDisplay();
 void Graphics_Shutdown();
 void Graphics_ShutdownGL();

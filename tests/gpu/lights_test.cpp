@@ -8,6 +8,7 @@
 #include "core/array.h"
 #include "gpu/gpu_state.h"
 #include "gpu/lights.h"
+#include "script/builtin_table.h"
 #include "support/script_values.h"
 
 namespace {
@@ -94,6 +95,21 @@ TEST_F(LightsTest, IndexAndCountErrors)
     EXPECT_EQ(g_LightEnv.enabledMask, 0u);
     EXPECT_EQ(Raised([] { Call(F_DrawLightGet); }), "draw_light_get() - wrong number of arguments - should take light index");
     EXPECT_EQ(Raised([] { Call(F_DrawLightGet, {V_Real(9)}); }), "draw_light_get() - light index out of range");
+}
+
+TEST(LightsRegistration, RowsInOrderWithTheirCounts)
+{
+    Code_Function_FreeTable();
+    Lights_RegisterFunctions();
+    const std::pair<const char*, int> rows[] = {{"draw_light_define_ambient", 1}, {"draw_light_define_direction", 5},
+        {"draw_light_define_point", 6}, {"draw_light_enable", 2}, {"draw_set_lighting", 1},
+        {"draw_light_get_ambient", 0}, {"draw_light_get", 1}, {"draw_get_lighting", 0}};
+    ASSERT_EQ(g_BuiltinFunctions.count, 8);
+    for (int i = 0; i < 8; i++) {
+        EXPECT_STREQ(g_BuiltinFunctions.rows[i].name, rows[i].first);
+        EXPECT_EQ(g_BuiltinFunctions.rows[i].argCount, rows[i].second) << rows[i].first;
+    }
+    Code_Function_FreeTable();
 }
 
 TEST_F(LightsTest, AmbientAndLightingSwitch)
