@@ -8,7 +8,9 @@
 
 #include "gpu/gl_api.h"
 #include "gpu/batch.h"
+#include "gpu/default_shaders.h"
 #include "gpu/graphics.h"
+#include "gpu/shader_manager.h"
 #include "gpu/shader.h"
 #include "gpu/vertex_format.h"
 #include "support/gl_fixture.h"
@@ -193,6 +195,26 @@ TEST_F(BatchTest, UnknownAndEmptyUserFormatsReserveNothing)
     testing::internal::GetCapturedStdout();
     Graphics_Flush();
     EXPECT_EQ(Draws(), 1); // the white quad before them, nothing for them
+}
+
+TEST_F(BatchTest, FloatUniformsWaitForTheBatchWhileIntegerAndMatrixUniformsDrawIt)
+{
+    ShaderProgram* p = ShaderManager_Get(g_DefaultShaders.textured[0]);
+    ASSERT_NE(p, nullptr);
+    ShaderManager_UseProgram(uint32_t(p->program));
+    GLint matrices = p->uniforms[BU_MATRICES];
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const int32_t one = 1;
+    Quad(10, 10, 50, 50, 0xFFFFFFFFu);
+    GLUniform_SetFloatVec(matrices, 4, 4, identity);
+    EXPECT_EQ(g_Batch.count, 6);
+    GLUniform_SetIntVec(p->samplers[0].location, 1, 1, &one);
+    EXPECT_EQ(g_Batch.count, 0);
+    EXPECT_EQ(Draws(), 1);
+    Quad(10, 10, 50, 50, 0xFFFFFFFFu);
+    GLUniform_SetMatrix(matrices, 4, 1, identity);
+    EXPECT_EQ(Draws(), 2);
+    p->matrixStamp = -1; // the matrices above were not the transform state's
 }
 
 TEST_F(BatchTest, ARedQuadColoursOnlyItsPixels)

@@ -1,6 +1,6 @@
 // A game window of a chosen size on the X server with the graphics back end started on it: pixel
-// reads of the window and of framebuffers, and small test programs to draw with until the runtime
-// has its own vertex submission.
+// reads of the window and of framebuffers, and small flat-colour programs that draw into several
+// outputs at once, past the batch.
 #pragma once
 #include <cstdint>
 
