@@ -83,6 +83,11 @@ TEST_F(ShaderLoadTest, EntriesOfZeroTakeNoIndexAndSamplersGetTheirUnits)
     absent.present = false;
     ASSERT_TRUE(LoadShaders({absent, Record("shd_a", SAMPLERS), absent, Record("shd_b", FLAT)})) << m_output;
     ASSERT_EQ(g_Shaders.count, 2);
+    // The "Shaders.." line of the function registration enters the vertex-format rows.
+    int32_t row = -1;
+    ASSERT_TRUE(Code_Function_Find("vertex_format_add_custom", &row));
+    EXPECT_EQ(Code_Function_GetArgCount(row), 2);
+    EXPECT_NE(m_output.find("Shaders.."), std::string::npos);
     EXPECT_STREQ(Shader_GetName(0), "shd_a");
     EXPECT_STREQ(Shader_GetName(1), "shd_b");
     EXPECT_STREQ(Shader_GetName(2), "<undefined>");
