@@ -25,6 +25,7 @@
 #include "platform/debug_overlay.h"
 #include "platform/window.h"
 #include "platform/window_operations.h"
+#include "script/profiler.h"
 
 // The header's option bits read at start-up.
 static constexpr uint32_t OPTION_INTERPOLATE = 0x8;
@@ -379,7 +380,11 @@ bool Graphics_BeginScene()
 {
     if (!g_Graphics.ready)
         return false;
+    if (g_ProfilerActive)
+        Profiler_Start(PROFILER_KIND_SECTION, PROFILER_SECTION_START_FRAME);
     Graphics_BeginFrame();
+    if (g_ProfilerActive)
+        Profiler_End();
     return true;
 }
 
@@ -387,7 +392,11 @@ int32_t Graphics_EndScene(bool present)
 {
     if (!g_Graphics.ready)
         return 0;
+    if (g_ProfilerActive)
+        Profiler_Start(PROFILER_KIND_SECTION, PROFILER_SECTION_END_FRAME);
     Graphics_EndFrame();
+    if (g_ProfilerActive)
+        Profiler_End();
     g_Graphics.framePresented = present;
     if (present) {
         auto start = std::chrono::steady_clock::now();

@@ -15,6 +15,7 @@
 #include "gpu/texture_page.h"
 #include "platform/debug_overlay.h"
 #include "platform/window.h"
+#include "script/profiler.h"
 #include "support/gl_fixture.h"
 
 namespace {
@@ -233,6 +234,25 @@ TEST_F(GraphicsTest, FramesOpenOnceAndCloseOnlyWhenOpen)
     EXPECT_EQ(g_DebugOverlay.batches, 2);
     EXPECT_EQ(g_Batch.batchesThisFrame, 0);
     EXPECT_TRUE(g_Graphics.framePresented);
+}
+
+TEST_F(GraphicsTest, ScenesAreProfiledAsStartAndEndOfFrame)
+{
+    Profiler_Init(nullptr, 0);
+    Profiler_SetEnabled(true);
+    Profiler_BeginFrame();
+    ASSERT_TRUE(g_ProfilerActive);
+    Graphics_BeginScene();
+    Graphics_EndScene(false);
+    int32_t sections = 0;
+    for (int32_t n = g_Profiler.nodes[0].firstChild; n >= 0; n = g_Profiler.nodes[n].nextSibling)
+        sections += g_Profiler.nodes[n].key == Profiler_Key(PROFILER_KIND_SECTION, PROFILER_SECTION_START_FRAME)
+                    || g_Profiler.nodes[n].key == Profiler_Key(PROFILER_KIND_SECTION, PROFILER_SECTION_END_FRAME);
+    EXPECT_EQ(sections, 2);
+    EXPECT_EQ(g_Profiler.currentNode, 0);
+    Profiler_EndFrame();
+    Profiler_SetEnabled(false);
+    Profiler_Free();
 }
 
 TEST_F(GraphicsTest, LostContextRelinksEveryProgramUnderItsIndex)
