@@ -204,11 +204,11 @@ TEST_F(BatchTest, FloatUniformsWaitForTheBatchWhileIntegerAndMatrixUniformsDrawI
     ShaderManager_UseProgram(uint32_t(p->program));
     GLint matrices = p->uniforms[BU_MATRICES];
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    const int32_t one = 1;
+    const int32_t unit = 0; // the unit "qm_BaseTexture" already has
     Quad(10, 10, 50, 50, 0xFFFFFFFFu);
     GLUniform_SetFloatVec(matrices, 4, 4, identity);
     EXPECT_EQ(g_Batch.count, 6);
-    GLUniform_SetIntVec(p->samplers[0].location, 1, 1, &one);
+    GLUniform_SetIntVec(p->samplers[0].location, 1, 1, &unit);
     EXPECT_EQ(g_Batch.count, 0);
     EXPECT_EQ(Draws(), 1);
     Quad(10, 10, 50, 50, 0xFFFFFFFFu);

@@ -126,7 +126,11 @@ TEST_F(GraphicsTest, AFailedScreenRunsTheRemainingStepsAndAnswersFalse)
 
 TEST_F(GraphicsTest, ViewportReachesGLFlippedOnTheWindowAndAsGivenInASurface)
 {
-    ASSERT_TRUE(GLFixture_Open(800, 600));
+    // The back end started for an 800 × 600 window; a second window would unload the driver whose
+    // leaks the sanitizer still has to name.
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(GR_D3D_Init(g_Window.window, 800, 600, 0));
+    testing::internal::GetCapturedStdout();
     Graphics_SetViewport(0, 0, 400, 300);
     GLint viewport[4], scissor[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
