@@ -8,6 +8,7 @@
 #include "gamedata/gamedata_audio.h"
 #include "gamedata/gamedata_chunks.h"
 #include "gamedata/gamedata_objects.h"
+#include "gamedata/gamedata_shaders.h"
 
 static std::string s_dir;
 
@@ -141,6 +142,34 @@ static std::vector<uint8_t> Audio()
     return GD_Finish(w);
 }
 
+// A header and a shader chunk: a skipped entry, a shader with attributes, one with the extension
+// block of each version.
+static std::vector<uint8_t> Shaders(std::vector<size_t>* records)
+{
+    GDWriter w;
+    GD_Begin(w);
+    GDHeader h;
+    h.roomOrder = {0};
+    GD_WriteHeader(w, h);
+    GDShader plain;
+    plain.sources[2] = "#version 120\nattribute vec3 in_Position;\nvoid main() { gl_Position = vec4(in_Position, 1.0); }\n";
+    plain.sources[3] = "#version 120\nvoid main() { gl_FragColor = vec4(1.0); }\n";
+    plain.attributes = {"in_Position", "in_TextureCoord", "in_Colour", "in_TextureCoord"};
+    GDShader absent;
+    absent.present = false;
+    GDShader first = plain, second = plain;
+    first.name = "shd_ext1";
+    first.extensionVersion = 1;
+    first.blob = {1, 2, 3, 4, 5, 6, 7, 8};
+    first.blobSize = 8;
+    second.name = "shd_ext2";
+    second.extensionVersion = 2;
+    second.attributes.clear();
+    *records = GD_WriteShaders(w, {absent, plain, first, second});
+    GD_WriteStrings(w);
+    return GD_Finish(w);
+}
+
 // Offset of the first chunk with that id (of its data), or 0.
 static size_t ChunkData(const std::vector<uint8_t>& b, const char* id)
 {
@@ -215,6 +244,21 @@ int main(int argc, char** argv)
     b = audio;
     PutU32(b, U32At(b, ChunkData(b, "AUDO") + 4), 0x10000000u);
     Save("audio_record_past_end", b);
+    std::vector<size_t> records;
+    b = Shaders(&records);
+    Save("shaders", b);
+    size_t shdr = ChunkData(b, "SHDR");
+    PutU32(b, shdr, 0x40000000u);
+    Save("shaders_count_past_end", b);
+    b = Shaders(&records);
+    PutU32(b, records[1] + 40, 0x10000000u);
+    Save("shaders_attributes_past_end", b);
+    b = Shaders(&records);
+    PutU32(b, records[2] + 12 * 4 + 4 * 4, 0x7FFFFFF0u); // after four attribute names: the first blob
+    Save("shaders_blob_past_end", b);
+    b = Shaders(&records);
+    PutU32(b, records[3] + 8 * 4, 0x7FFFFFF0u);
+    Save("shaders_source_past_end", b);
     GDDebugInfo d;
     d.entries = {0, 1, 9};
     d.offsets = {-1, 0};

@@ -1,4 +1,5 @@
-// Graphics start, scenes and viewport over the GL context of the game window.
+// Graphics start-up, the capability probe, frames, viewport and scissor, clearing, context loss and
+// shutdown over the GL context of the game window.
 #include "gpu/graphics.h"
 
 // Before GLX, which would bring in gl.h without the prototypes past 1.1.
@@ -6,136 +7,508 @@
 
 #include <GL/glx.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 
+#include "core/console.h"
+#include "format/game_format.h"
+#include "gpu/default_shaders.h"
 #include "gpu/gl_state.h"
 #include "gpu/gl_texture.h"
 #include "gpu/render_target.h"
+#include "gpu/shader.h"
+#include "gpu/shader_manager.h"
+#include "gpu/surface.h"
+#include "gpu/texture_page.h"
+#include "gpu/vertex_buffer.h"
+#include "platform/debug_overlay.h"
+#include "platform/window.h"
+#include "platform/window_operations.h"
+#include "script/profiler.h"
 
-// The header's option bit that asks for texture interpolation.
+// The header's option bits read at start-up.
 static constexpr uint32_t OPTION_INTERPOLATE = 0x8;
+static constexpr uint32_t OPTION_KEEP_ASPECT = 0x10;
 
 int32_t g_ApplicationSurface = -1;
 GraphicsState g_Graphics;
 bool g_ViewFlags[VIEW_COUNT];
+static bool s_SoftwareClear;
 
-// The driver's limits and the capabilities texture sampling uses.
-// least real: the full start-up also reads the shader support and the driver's texts for Graphics_GetGLInfo.
-static void Graphics_QueryCapabilities()
+static const GraphicsCaps CAPS_START = {true, true, true, true, false, true, true, 4.0f, false, 1, 0.0f};
+
+static bool Graphics_Has(const char* text, const char* word)
 {
-    GLint maxSize = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    GLTexture_SetMaxSize(maxSize);
-    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    g_Graphics.lodBiasSupported = true; // core since OpenGL 1.4
-    g_Graphics.maxAnisotropy = 0.0f;
-    if (extensions != nullptr && std::strstr(extensions, "GL_EXT_texture_filter_anisotropic") != nullptr)
-        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &g_Graphics.maxAnisotropy);
+    return text != nullptr && std::strstr(text, word) != nullptr;
 }
 
-// least real: the full start-up also makes the back buffer, the vertex batch and the default shaders.
+void Graphics_ProbeStrings(const char* version, const char* extensions, GraphicsCaps* caps)
+{
+    *caps = CAPS_START;
+    int32_t major = 0, minor = 0;
+    if (Graphics_Has(version, "OpenGL ES-CM 1.1"))
+        major = 1, minor = 1;
+    else if (Graphics_Has(version, "OpenGL ES 2.0"))
+        major = 2, minor = 0;
+    caps->versionClass = major == 0 ? 0.0f : float(major) + float(minor) / 10.0f;
+    if (major == 2 || (major == 1 && minor >= 1)) {
+        caps->bufferObjects = true;
+        g_pLogConsole->Output("OpenGL: VBOs supported\n");
+    }
+    if (major == 2) {
+        caps->nonPowerOfTwo = true;
+        g_pLogConsole->Output("OpenGL: Non-power-of-two textures supported\n");
+    }
+    g_pLogConsole->Output("Extensions:\n%s\n", extensions != nullptr ? extensions : "");
+    if (Graphics_Has(extensions, "GL_OES_depth24")) {
+        caps->depth24 = true;
+        g_pLogConsole->Output("OpenGL: 24bit depth supported\n");
+    }
+    if (Graphics_Has(extensions, "GL_OES_packed_depth_stencil")) {
+        caps->packedDepthStencil = true;
+        g_pLogConsole->Output("OpenGL: packed 24bit depth/8bit stencil supported\n");
+    }
+    if (Graphics_Has(extensions, "GL_OES_stencil8")) {
+        caps->separateStencil8 = true;
+        g_pLogConsole->Output("OpenGL: seperate 8bit stencil supported\n");
+    }
+    if (major > 1 || (major == 1 && minor > 3))
+        caps->maxMipBias = 16.0f;
+    if (Graphics_Has(extensions, "GL_OES_texture_npot")) {
+        caps->nonPowerOfTwo = true;
+        g_pLogConsole->Output("OpenGL: Non-power-of-two textures supported (through extension)\n");
+    }
+}
+
+// The probe on the current context: texts, limits, and anisotropic filtering tried on the bound texture.
+static void Graphics_ProbeGL()
+{
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const char* vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
+    g_pLogConsole->Output("OpenGL: version string %s\n", version != nullptr ? version : "");
+    g_pLogConsole->Output("OpenGL: vendor string %s\n", vendor != nullptr ? vendor : "");
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    GLTexture_SetMaxSize(maxSize > 0 ? maxSize : 1024);
+    const char* glsl = reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION));
+    if (glsl == nullptr) {
+        g_pLogConsole->Output("Error finding GLSL version, using 0\n");
+        glsl = "0";
+    }
+    g_pLogConsole->Output("OpenGL GLSL: version string %s\n", glsl);
+    int major = 2, minor = 0;
+    if (version != nullptr && std::sscanf(version, "%d.%d", &major, &minor) == 2)
+        GL_SetVersion(major, minor);
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    GraphicsCaps& caps = g_Graphics.caps;
+    Graphics_ProbeStrings(version, extensions, &caps);
+    if (Graphics_Has(extensions, "GL_EXT_texture_filter_anisotropic")) {
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.0f);
+        if (glGetError() == GL_NO_ERROR) {
+            GLfloat largest = 1.0f;
+            glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &largest);
+            caps.anisotropic = true;
+            caps.maxAnisotropy = int32_t(largest);
+            g_pLogConsole->Output("Anisotropic filtering supported, max aniso %d\n", caps.maxAnisotropy);
+        }
+    }
+    g_Graphics.lodBiasSupported = caps.lodBias;
+    g_Graphics.maxAnisotropy = caps.anisotropic ? float(caps.maxAnisotropy) : 0.0f;
+}
+
+// The screen is the window's current GL context; the window layer made both.
+static bool Graphics_CreateScreen(unsigned long window)
+{
+    return window != 0 && glXGetCurrentContext() != nullptr;
+}
+
+static bool Graphics_InitGL(unsigned long window, uint32_t flags)
+{
+    g_Graphics.ready = true;
+    glDepthRange(0.0, 1.0);
+    glEnable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_DITHER);
+    glDepthFunc(GL_LEQUAL);
+    Graphics_ProbeGL();
+    if (!Graphics_CreateScreen(window))
+        return false;
+    GPUState_SetInterpolation((flags & OPTION_INTERPOLATE) != 0);
+    g_Graphics.keepAspect = (flags & OPTION_KEEP_ASPECT) != 0;
+    GLTexture_RebindAll();
+    ShaderManager_Restore();
+    DefaultShaders_Create();
+    return true;
+}
+
 bool GR_D3D_Init(unsigned long window, int32_t width, int32_t height, uint32_t infoFlags)
 {
-    if (window == 0 || glXGetCurrentContext() == nullptr)
-        return false;
+    if (glXGetCurrentContext() == nullptr)
+        return false; // no GL at all: nothing below could run
     GLTexture_ForgetGL();
-    g_Graphics = GraphicsState{};
-    g_Graphics.ready = true;
-    g_Graphics.width = width;
-    g_Graphics.height = height;
-    g_Graphics.infoFlags = infoFlags;
-    Graphics_QueryCapabilities();
+    ShaderManager_ForgetBound();
+    GraphicsState fresh{};
+    fresh.whitePage = -1;
+    fresh.width = width;
+    fresh.height = height;
+    fresh.infoFlags = infoFlags;
+    fresh.backBufferWidth = width < g_DisplayWidth || g_DisplayWidth <= 0 ? width : g_DisplayWidth;
+    fresh.backBufferHeight = height < g_DisplayHeight || g_DisplayHeight <= 0 ? height : g_DisplayHeight;
+    g_Graphics = fresh;
     RenderTarget_Reset();
     GLState_Reset();
     Transform_Reset();
     GPUState_Init();
-    GPUState_SetInterpolation((infoFlags & OPTION_INTERPOLATE) != 0);
-    glEnable(GL_SCISSOR_TEST);
-    Graphics_SetViewport(0, 0, width, height);
-    if (GLTexture_White() == nullptr)
-        GLTexture_CreateWhite();
-    GPUState_ApplyDefaults();
+    Graphics_ResetBatch();
+    bool screen = Graphics_InitGL(window, infoFlags);
     Graphics_WorldIdentity();
-    Graphics_SetViewArea(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f);
+    TexturePage_FreeAll();
+    g_Graphics.whitePage = -1;
+    g_Graphics.whiteTexture = nullptr;
+    GPUState_Reset();
+    GPUState_ApplyDefaults();
+    Graphics_Clear(0, 0, 7, 1.0f);
+    Graphics_Flush();
+    Graphics_SetViewport(0, 0, width, height);
+    Graphics_SetViewArea(0.0f, 0.0f, float(width), float(height), 0.0f);
+    DebugOverlay_InitTiming();
+    g_RenderTargets.currentWidth = width;
+    g_RenderTargets.currentHeight = height;
+    if (GLTexture_White() == nullptr)
+        GLTexture_CreateWhite(); // the default texture that draws without a texture sample
+    if (g_Graphics.whiteTexture == nullptr)
+        Graphics_CreateWhiteTexture();
+    return screen;
+}
+
+void Graphics_CreateWhiteTexture()
+{
+    static const uint8_t WHITE[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    g_Graphics.whitePage = TexturePage_CreateFromPixels(WHITE, 1, 1);
+    const TexturePage* page = TexturePage_Get(g_Graphics.whitePage);
+    g_Graphics.whiteTexture = page != nullptr ? page->texture : nullptr;
+}
+
+void Graphics_FreeWhiteTexture()
+{
+    const TexturePage* page = TexturePage_Get(g_Graphics.whitePage);
+    if (page != nullptr && page->texture != nullptr) {
+        GLTexture_Destroy(page->texture);
+        g_TexturePages.pages[g_Graphics.whitePage].texture = nullptr;
+    }
+    g_Graphics.whitePage = -1;
+    g_Graphics.whiteTexture = nullptr;
+}
+
+void GL_SetViewport(int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    int32_t mirror[4] = {x, y, w, h};
+    std::memcpy(g_Graphics.glViewport, mirror, sizeof mirror);
+    int32_t targetHeight = g_RenderTargets.currentFramebuffer > 0 ? g_RenderTargets.currentHeight : g_Graphics.height;
+    int32_t flippedY = g_Transform.flipSign > 0.0f ? targetHeight - (y + h) : y;
+    int32_t box[4] = {x, flippedY, w, h};
+    std::memcpy(g_Graphics.viewport, box, sizeof box);
+    std::memcpy(g_Graphics.scissor, box, sizeof box);
+    glEnable(GL_SCISSOR_TEST);
+    glViewport(x, flippedY, w, h);
+    glScissor(x, flippedY, w, h);
+}
+
+void Graphics_SetViewport(int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    if (!g_Graphics.ready)
+        return;
+    Graphics_Flush();
+    int32_t box[4] = {x, y, w, h};
+    std::memcpy(g_Graphics.userViewport, box, sizeof box);
+    GL_SetViewport(x, y, w, h);
+}
+
+void Graphics_SetBackBufferSize(int32_t w, int32_t h)
+{
+    if (g_DisplayWidth > 0 && w > g_DisplayWidth)
+        w = g_DisplayWidth;
+    if (g_DisplayHeight > 0 && h > g_DisplayHeight)
+        h = g_DisplayHeight;
+    if (w == g_Graphics.backBufferWidth && h == g_Graphics.backBufferHeight)
+        return;
+    g_Graphics.backBufferWidth = w;
+    g_Graphics.backBufferHeight = h;
+    if (!g_Graphics.ready)
+        return;
+    Graphics_Flush();
+    Graphics_SetViewport(0, 0, w, h);
+    Graphics_SetViewArea(0.0f, 0.0f, float(w), float(h), 0.0f);
+}
+
+void Graphics_GetBackBufferSize(int32_t* w, int32_t* h)
+{
+    *w = g_Graphics.backBufferWidth;
+    *h = g_Graphics.backBufferHeight;
+}
+
+void Graphics_SetSoftwareClear(bool on)
+{
+    s_SoftwareClear = on;
+}
+
+bool Graphics_GetSoftwareClear()
+{
+    return s_SoftwareClear;
+}
+
+// Clearing by drawing: a strip over the whole clip space with the depth and colour to clear to.
+static void Graphics_ClearByDrawing(uint32_t colour, uint32_t flags, float depth)
+{
+    Matrix saved[MATRIX_COUNT];
+    for (int32_t i = 0; i < MATRIX_COUNT; i++)
+        saved[i] = g_Transform.matrices[i];
+    GPUState_Push();
+    Shader* shader = g_ShaderSelection.current;
+    Shader_SetPending(nullptr);
+    Shader_Apply();
+    GPUState_SetRenderState(RS_ZENABLE, 0);
+    GPUState_SetRenderState(RS_ALPHABLENDENABLE, 0);
+    GPUState_SetRenderState(RS_ALPHATESTENABLE, 0);
+    GPUState_SetRenderState(RS_LIGHTING, 0);
+    GPUState_SetRenderState(RS_CULLMODE, 0);
+    GPUState_SetRenderState(RS_COLORWRITEENABLE, (flags & CLEAR_COLOUR) ? 15 : 0);
+    GPUState_SetRenderState(RS_ZWRITEENABLE, (flags & CLEAR_DEPTH_STENCIL) ? 1 : 0);
+    Matrix identity;
+    Matrix_Identity(&identity);
+    Graphics_SetMatrices(&identity, &identity, &identity);
+    struct ColourVertex {
+        float x, y, z;
+        uint32_t colour;
+    };
+    auto* v = static_cast<ColourVertex*>(Graphics_AllocVerts(PR_TRIANGLESTRIP, nullptr, VERTEX_LAYOUT_COLOUR, 4));
+    if (v != nullptr) {
+        v[0] = ColourVertex{-1.0f, -1.0f, depth, colour};
+        v[1] = ColourVertex{-1.0f, 1.0f, depth, colour};
+        v[2] = ColourVertex{1.0f, -1.0f, depth, colour};
+        v[3] = ColourVertex{1.0f, 1.0f, depth, colour};
+    }
+    Graphics_Flush();
+    GPUState_Pop();
+    Graphics_SetMatrices(&saved[MATRIX_WORLD], &saved[MATRIX_VIEW], &saved[MATRIX_PROJECTION]);
+    Shader_SetPending(shader);
+    Shader_Apply();
+}
+
+void Graphics_Clear(uint32_t colour, int32_t stencil, uint32_t flags, float depth)
+{
+    if (flags == 0 || !g_Graphics.ready)
+        return;
+    Graphics_Flush();
+    if (s_SoftwareClear)
+        return Graphics_ClearByDrawing(colour, flags, depth);
+    GPUState_Push();
+    GPUState_SetRenderState(RS_COLORWRITEENABLE, 15);
+    GPUState_SetRenderState(RS_ALPHABLENDENABLE, 0);
+    GPUState_SetRenderState(RS_STENCILWRITEMASK, 0xFFFFFFFFu);
+    GPUState_SetRenderState(RS_ZWRITEENABLE, 1);
+    GPUState_SetRenderState(RS_STENCILENABLE, 1);
+    GLbitfield mask = 0;
+    if (flags & CLEAR_COLOUR) {
+        g_Graphics.lastClearColour = colour;
+        glClearColor(float(colour & 0xFF) / 255.0f, float((colour >> 8) & 0xFF) / 255.0f,
+            float((colour >> 16) & 0xFF) / 255.0f, float(colour >> 24) / 255.0f);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (flags & CLEAR_DEPTH_STENCIL) {
+        glClearDepth(1.0);
+        glClearStencil(stencil);
+        mask |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+    }
+    GPUState_Flush();
+    DebugOverlay_BeginBar("Clear", 0xFF808080u);
+    int32_t tw = g_RenderTargets.currentFramebuffer > 0 ? g_RenderTargets.currentWidth : g_Graphics.width;
+    int32_t th = g_RenderTargets.currentFramebuffer > 0 ? g_RenderTargets.currentHeight : g_Graphics.height;
+    const int32_t* v = g_Graphics.glViewport;
+    bool whole = v[0] == 0 && v[1] == 0 && (v[2] == tw || v[3] == tw) && (v[2] == th || v[3] == th);
+    if (whole)
+        glDisable(GL_SCISSOR_TEST);
+    glClear(mask);
+    if (whole)
+        glEnable(GL_SCISSOR_TEST);
+    DebugOverlay_EndBar();
+    GPUState_Pop();
+}
+
+void Graphics_ClearDepth3D()
+{
+    if (Graphics_3DMode())
+        Graphics_Clear(0, 0, 6, 1.0f);
+}
+
+void Graphics_BeginFrame()
+{
+    if (g_Graphics.inScene || !g_Graphics.ready)
+        return;
+    g_Graphics.inScene = true;
+    g_Batch.batchesThisFrame = 0;
+    DebugOverlay_StartFrame();
+    GLTexture_BindWhite();
+}
+
+void Graphics_EndFrame()
+{
+    if (!g_Graphics.inScene)
+        return;
+    DebugOverlay_Draw(g_Batch.batchesThisFrame);
+    if (g_Graphics.ready) {
+        Graphics_Flush();
+        Graphics_ResetBatch();
+        GLTexture_SelectUnit(0);
+    }
+    g_Batch.batchesThisFrame = 0;
+    DebugOverlay_EndFrameHook();
+    g_Graphics.inScene = false;
+}
+
+bool Graphics_Present()
+{
     return true;
 }
 
-void Graphics_BeginScene()
+bool Graphics_BeginScene()
 {
     if (!g_Graphics.ready)
-        return;
-    g_Graphics.inScene = true;
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+        return false;
+    if (g_ProfilerActive)
+        Profiler_Start(PROFILER_KIND_SECTION, PROFILER_SECTION_START_FRAME);
+    Graphics_BeginFrame();
+    if (g_ProfilerActive)
+        Profiler_End();
+    return true;
 }
 
-void Graphics_EndScene(bool present)
+int32_t Graphics_EndScene(bool present)
 {
     if (!g_Graphics.ready)
-        return;
-    Graphics_Flush();
-    glFlush();
-    g_Graphics.inScene = false;
+        return 0;
+    if (g_ProfilerActive)
+        Profiler_Start(PROFILER_KIND_SECTION, PROFILER_SECTION_END_FRAME);
+    Graphics_EndFrame();
+    if (g_ProfilerActive)
+        Profiler_End();
     g_Graphics.framePresented = present;
+    if (present) {
+        auto start = std::chrono::steady_clock::now();
+        Graphics_Present();
+        g_Graphics.lastSwapMicros =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+    }
+    return 1;
 }
 
-void Graphics_SetViewport(int32_t x, int32_t y, int32_t width, int32_t height)
+bool Graphics_FrameNow()
 {
-    if (!g_Graphics.ready)
-        return;
+    Graphics_BeginFrame();
+    Graphics_EndFrame();
+    Graphics_Present();
+    return true;
+}
+
+bool Graphics_ResetDisplay()
+{
+    Surface_FreeAll();
+    if (g_Window.display == nullptr)
+        return false;
+    GraphicsResetM();
+    Graphics_Clear(0, 0, 7, 1.0f);
+    if (GameData_NewFormat)
+        GPUState_ReapplyAll();
+    else
+        GPUState_ApplyDefaults();
+    return true;
+}
+
+void Graphics_Shutdown()
+{
+    Graphics_FreeWhiteTexture();
+    Surface_FreeAll();
+    VertexBuffer_ReleaseAllGL();
+}
+
+void Graphics_FreeShaderPrograms()
+{
+    Graphics_ResetDefaultShaderIds();
+    ShaderManager_Shutdown();
+}
+
+void Graphics_LoseContext()
+{
     Graphics_Flush();
-    int32_t box[4] = {x, y, width, height};
-    std::memcpy(g_Graphics.viewport, box, sizeof box);
-    std::memcpy(g_Graphics.scissor, box, sizeof box);
-    glViewport(x, y, width, height);
-    glScissor(x, y, width, height);
+    ShaderManager_ReleaseGL();
+    GLTexture_ResetStages();
+    for (int32_t i = 0; i < g_TexturePages.count; i++)
+        if (g_TexturePages.pages[i].texture != nullptr)
+            GLTexture_ReleaseGL(g_TexturePages.pages[i].texture);
 }
 
-// least real: the primitive batch draws its pending vertices first, then sends the render state and
-// a pending shader switch.
-void Graphics_Flush()
+void Graphics_RestoreContext()
 {
+    GLTexture_RebindAll();
+    ShaderManager_Restore();
+    DefaultShaders_Create();
+}
+
+void Graphics_ShutdownGL()
+{
+    DebugOverlay_FreeTexture();
     if (g_Graphics.ready)
-        GPUState_Flush();
+        Graphics_LoseContext();
+    Graphics_FreeShaderPrograms();
+    Graphics_FreeBatch();
+    GLTexture_FreeWhite();
+    GLTexture_ResetStages();
+    while (g_GPUState.depth > 0)
+        GPUState_Pop();
+    g_Graphics.ready = false;
+    g_Graphics.inScene = false;
 }
 
-// least real: the primitive batch reserves the quad's vertices and draws them with the default
-// textured program.
-void Graphics_DrawTexturedRect(GLTexture* texture, float x, float y, float width, float height)
+void Graphics_SetVSync(bool on)
 {
-    if (!g_Graphics.ready)
-        return;
-    Graphics_Flush();
-    GLTexture_Bind(0, texture);
-    glUseProgram(0);
-    glMatrixMode(GL_PROJECTION);
-    glLoadMatrixf(g_Transform.matrices[MATRIX_WORLD_VIEW_PROJECTION].m);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glEnable(GL_TEXTURE_2D);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    glBegin(GL_TRIANGLES);
-    glTexCoord2f(0, 0); glVertex2f(x, y);
-    glTexCoord2f(1, 0); glVertex2f(x + width, y);
-    glTexCoord2f(1, 1); glVertex2f(x + width, y + height);
-    glTexCoord2f(0, 0); glVertex2f(x, y);
-    glTexCoord2f(1, 1); glVertex2f(x + width, y + height);
-    glTexCoord2f(0, 1); glVertex2f(x, y + height);
-    glEnd();
-    glDisable(GL_TEXTURE_2D);
+    g_Graphics.vsync = on;
+    Window_SetSwapInterval(on);
+}
+
+bool Graphics_ShadersSupported()
+{
+    return true;
+}
+
+void Graphics_CheckGLError(const char* label)
+{
+    GLenum error = glGetError();
+    if (error != GL_NO_ERROR)
+        g_pLogConsole->Output("OpenGL Error: %s  -  0x%04X\n", label, unsigned(error));
+}
+
+int32_t Graphics_GetColourDepth()
+{
+    return 32;
+}
+
+int32_t Graphics_GetFrequency()
+{
+    return 60;
+}
+
+bool Graphics_DisplaySetAll()
+{
+    return true;
 }
 
 void View_ResetFlags()
 {
     for (bool& flag : g_ViewFlags)
         flag = false;
-}
-
-void Graphics_FreeAll()
-{
-    GLTexture_FreeWhite();
-    GLTexture_ResetStages();
-    while (g_GPUState.depth > 0)
-        GPUState_Pop();
-    g_Graphics = GraphicsState{};
 }

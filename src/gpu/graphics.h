@@ -1,25 +1,51 @@
-// The graphics back end's face: start on the window's context, scenes, viewport, and the render state,
-// transforms, textures and render targets it is built from.
+// The graphics back end's face: start-up on the window's context, frames, viewport and clearing,
+// context loss and shutdown, and the render state, transforms and batch it is built from.
 #pragma once
 #include <cstdint>
 
+#include "gpu/batch.h"
 #include "gpu/gpu_state.h"
 #include "gpu/transform.h"
 
 struct GLTexture;
 
+// The driver's capabilities as the probe found them.
+struct GraphicsCaps {
+    bool bufferObjects;
+    bool nonPowerOfTwo;
+    bool depth24;
+    bool packedDepthStencil;
+    bool separateStencil8;
+    bool lodBias;
+    bool lodRange;
+    float maxMipBias;
+    bool anisotropic;
+    int32_t maxAnisotropy;
+    float versionClass;     // 1.1 or 2.0 for OpenGL ES strings, 0 otherwise
+};
+
 struct GraphicsState {
-    bool ready;            // GR_D3D_Init succeeded
-    bool inScene;
+    bool ready;            // the GL set-up has run
+    bool inScene;          // a frame is open
     bool framePresented;   // the last scene ended with presentation
-    int32_t width;
+    int32_t width;         // the window size drawing starts with
     int32_t height;
+    int32_t backBufferWidth, backBufferHeight;
     uint32_t infoFlags;
     int32_t stateDepth;    // entries on the render-state stack
-    int32_t viewport[4];
-    int32_t scissor[4];
+    int32_t userViewport[4]; // as given to Graphics_SetViewport, top-left origin
+    int32_t viewport[4];   // as sent to glViewport
+    int32_t scissor[4];    // as sent to glScissor
+    int32_t glViewport[4]; // the GL viewport mirror, before the y flip
     bool lodBiasSupported;
     float maxAnisotropy;   // 0 without anisotropic filtering
+    bool keepAspect;
+    uint32_t lastClearColour;
+    int32_t whitePage;     // texture page of the 1 × 1 white texture, -1 none
+    GLTexture* whiteTexture;
+    bool vsync;
+    int64_t lastSwapMicros;
+    GraphicsCaps caps;
 };
 
 extern GraphicsState g_Graphics;
@@ -28,19 +54,42 @@ constexpr int32_t VIEW_COUNT = 32;
 // The per-view enable flags.
 extern bool g_ViewFlags[VIEW_COUNT];
 
-// Starts the back end on the current GL context of the game window; false without one.
+enum ClearFlags : uint32_t { CLEAR_COLOUR = 1, CLEAR_DEPTH_STENCIL = 2 };
+
+// The capability switches from the driver's version and extension texts, with their log lines.
+void Graphics_ProbeStrings(const char* version, const char* extensions, GraphicsCaps* caps);
+// Starts the back end on the current GL context; false when the screen cannot be made (the remaining
+// steps still run).
 bool GR_D3D_Init(unsigned long window, int32_t width, int32_t height, uint32_t infoFlags);
-// Clears the target to opaque black.
-void Graphics_BeginScene();
-// Finishes the frame's drawing; the main loop swaps a presented frame.
-void Graphics_EndScene(bool present);
+bool Graphics_BeginScene();
+int32_t Graphics_EndScene(bool present);
+bool Graphics_FrameNow();
+void Graphics_BeginFrame();
+void Graphics_EndFrame();
+bool Graphics_Present();
 void Graphics_SetViewport(int32_t x, int32_t y, int32_t width, int32_t height);
-// Draws what is pending and sends the pending render state.
-void Graphics_Flush();
-// The texture over the rectangle of the room, white, with the current matrices and render state.
-void Graphics_DrawTexturedRect(GLTexture* texture, float x, float y, float width, float height);
+void GL_SetViewport(int32_t x, int32_t y, int32_t width, int32_t height);
+void Graphics_SetBackBufferSize(int32_t width, int32_t height);
+void Graphics_GetBackBufferSize(int32_t* width, int32_t* height);
+void Graphics_Clear(uint32_t colour, int32_t stencil, uint32_t flags, float depth);
+void Graphics_ClearDepth3D();
+// The "-software" option: clears by drawing a quad.
+void Graphics_SetSoftwareClear(bool on);
+bool Graphics_GetSoftwareClear();
+bool Graphics_ResetDisplay();
+void Graphics_Shutdown();
+void Graphics_ShutdownGL();
+void Graphics_LoseContext();
+void Graphics_RestoreContext();
+void Graphics_FreeShaderPrograms();
+void Graphics_CreateWhiteTexture();
+void Graphics_FreeWhiteTexture();
+void Graphics_SetVSync(bool on);
+bool Graphics_ShadersSupported();
+void Graphics_CheckGLError(const char* label);
+int32_t Graphics_GetColourDepth();
+int32_t Graphics_GetFrequency();
+bool Graphics_DisplaySetAll();
 void View_ResetFlags();
 // The application surface's id; -1 while there is none.
 extern int32_t g_ApplicationSurface;
-// Forgets the back end's state and its textures at shutdown.
-void Graphics_FreeAll();

@@ -25,6 +25,17 @@ int32_t TexturePage_Create(const uint8_t* encoded, int64_t size, uint32_t flags)
     return t.count++;
 }
 
+// least real: the full page also gets its texture-page entry covering the pixels, for textured quads.
+int32_t TexturePage_CreateFromPixels(const uint8_t* rgba, int32_t width, int32_t height)
+{
+    int32_t id = TexturePage_Create(nullptr, 0, 0);
+    GLTexture* texture = GLTexture_CreateFromRGBA(rgba, width, height, nullptr, GLTEX_FORMAT_RGBA8);
+    if (texture != nullptr)
+        texture->texturePage = id;
+    g_TexturePages.pages[id].texture = texture;
+    return id;
+}
+
 void TexturePage_SetScale(int32_t id, uint32_t scale)
 {
     if (id < 0 || id >= g_TexturePages.count || scale == 0)

@@ -24,6 +24,8 @@ extern TexturePageTable g_TexturePages;
 
 // A new page over the encoded bytes; returns its id.
 int32_t TexturePage_Create(const uint8_t* encoded, int64_t size, uint32_t flags);
+// A new page over a copy of RGBA pixels; returns its id.
+int32_t TexturePage_CreateFromPixels(const uint8_t* rgba, int32_t width, int32_t height);
 // Marks the page scaled with a non-zero scale value.
 void TexturePage_SetScale(int32_t id, uint32_t scale);
 // The page, or null for an unknown id.

@@ -7,6 +7,7 @@
 #include "core/console.h"
 #include "core/gc.h"
 #include "core/memory_manager.h"
+#include "gpu/graphics.h"
 #include "runner/frame_tick.h"
 #include "runner/run_state.h"
 #include "script/code_unit.h"
@@ -185,6 +186,7 @@ static void Option_Apply(int32_t id, const char* a, const char* b, bool gameSeen
     case OPT_RECORD: o.record = true; Option_Store(&o.inputFile, a); break;
     case OPT_STEAM: g_SteamMode = true; break;
     case OPT_INTEL: o.gpuQuirk = true; break;
+    case OPT_SOFTWARE: Graphics_SetSoftwareClear(true); break;
     case OPT_AUDIODEBUG: g_DebugOverlayFlags |= DEBUG_OVERLAY_AUDIO; break;
     case OPT_NETWORKDEBUG: o.networkDebug = true; break;
     case OPT_PLAYBACK: o.playback = true; Option_Store(&o.inputFile, a); break;

@@ -4,6 +4,7 @@
 #include "data/builtin_registration.h"
 #include "data/math_builtins.h"
 #include "gpu/graphics.h"
+#include "gpu/vertex_format.h"
 #include "instance/object_table.h"
 #include "net/platform_services.h"
 #include "runner/command_line.h"
@@ -83,25 +84,42 @@ bool PrepareGame()
     return true;
 }
 
+// One start-up console line and the registration routines that follow it, in order; a family that has
+// no builtins yet leaves its place empty.
 struct RegistrationGroup {
     const char* line;
-    void (*registerFunctions)(); // null while the family has no builtins yet
+    void (*routines[4])();
 };
 
 static const RegistrationGroup g_RegistrationGroups[] = {
-    {"HighScore..", nullptr}, {"Game..", nullptr}, {"Math..", Math_RegisterFunctions}, {"Graphic..", nullptr},
-    {"Action..", nullptr}, {"File..", File_RegisterFunctions}, {"Resource..", nullptr}, {"Interaction..", nullptr},
-    {"3D..", nullptr}, {"Particle..", nullptr}, {"Misc..", Misc_RegisterFunctions}, {"DS..", DS_RegisterFunctions},
-    {"Sound..", nullptr}, {"Physics..", nullptr}, {"Gamepad..", nullptr}, {"Buffers..", Buffer_RegisterFunctions},
-    {"Networking..", nullptr}, {"Shaders..", nullptr}, {"Ombi..", PlatformServices_RegisterFunctions},
+    {"HighScore..", {}},
+    {"Game..", {}},
+    {"Math..", {Math_RegisterFunctions}},
+    {"Graphic..", {}},
+    {"Action..", {}},
+    {"File..", {File_RegisterFunctions}},
+    {"Resource..", {}},
+    {"Interaction..", {}},
+    {"3D..", {}},
+    {"Particle..", {}},
+    {"Misc..", {Misc_RegisterFunctions}},
+    {"DS..", {DS_RegisterFunctions}},
+    {"Sound..", {}},
+    {"Physics..", {}},
+    {"Gamepad..", {}},
+    {"Buffers..", {Buffer_RegisterFunctions}},
+    {"Networking..", {}},
+    {"Shaders..", {VertexFormat_RegisterFunctions}},
+    {"Ombi..", {PlatformServices_RegisterFunctions}},
 };
 
 void InitQSLFunctions()
 {
     for (const RegistrationGroup& group : g_RegistrationGroups) {
         g_pStartupConsole->Output("%s", group.line);
-        if (group.registerFunctions != nullptr)
-            group.registerFunctions();
+        for (void (*routine)() : group.routines)
+            if (routine != nullptr)
+                routine();
     }
     g_pStartupConsole->Output("Fini\n");
 }

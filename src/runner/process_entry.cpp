@@ -129,6 +129,7 @@ static bool Process_RunPass()
     Run_EndGame();
     Runner_ShutdownInput();
     Runner_FreeAll();
+    Graphics_ShutdownGL();
     Window_Destroy();
     return true;
 }

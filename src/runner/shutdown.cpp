@@ -8,6 +8,8 @@
 #include "data/file_builtins.h"
 #include "draw/sprite_table.h"
 #include "gpu/graphics.h"
+#include "gpu/shader.h"
+#include "gpu/vertex_format.h"
 #include "instance/instance_id_map.h"
 #include "instance/object_table.h"
 #include "net/async_queue.h"
@@ -52,7 +54,10 @@ static void Runner_FreeSteps()
     InstanceIdMap_Clear();
     Object_FreeAll();
     Sprite_Free();
-    Graphics_FreeAll();
+    Graphics_Shutdown();
+    VertexFormat_FreeAll();
+    // Shader records point into the game image.
+    Shader_FreeAll();
     Script_Free();
     Variable_Shutdown();
     Variable_BuiltIn_FreeWorkingDirectory();

@@ -56,7 +56,8 @@ void Splash_Draw(int frame)
     float w = static_cast<float>(g_Window.width);
     float h = static_cast<float>(g_Window.height);
     Graphics_SetViewArea(0.0f, 0.0f, w, h, 0.0f);
-    Graphics_DrawTexturedRect(s_Splash.texture, 0.0f, 0.0f, w, h);
+    Graphics_Clear(0xFF000000u, 0, CLEAR_COLOUR, 1.0f);
+    Graphics_DrawTexturedRect(s_Splash.texture, 0xFFFFFFFFu, 0.0f, 0.0f, w, h, 0.0f, 0.0f, 1.0f, 1.0f);
 }
 
 void Splash_Show()

@@ -94,6 +94,7 @@ TEST_F(GPUStateTest, TheThirtyThirdPushIsRefusedAndThePopRestoresEntry31)
 
 TEST_F(GPUStateTest, PopBelowTheBottomChangesNothingUntilAPushFilledIt)
 {
+    GPUState_Init(); // the start-up's clear pushed once: back to a stack never pushed
     GPUState_SetBlendMode(1);
     testing::internal::CaptureStdout();
     GPUState_Pop();

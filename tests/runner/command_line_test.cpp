@@ -7,6 +7,7 @@
 
 #include "core/gc.h"
 #include "core/memory_manager.h"
+#include "gpu/graphics.h"
 #include "runner/command_line.h"
 #include "runner/frame_tick.h"
 #include "runner/process_entry.h"
@@ -130,6 +131,12 @@ const OptionCase kOptionCases[] = {
         [] { return g_LaunchOptions.record && std::strcmp(g_LaunchOptions.inputFile, "r.rec") == 0; }},
     {"-steam -game g", "steam", [] { return g_SteamMode; }},
     {"-software -vanillaGFX -game g", "accepted", [] { return g_Parameters.count == 4; }},
+    {"-software -game g", "clearing by drawing", [] {
+         bool on = Graphics_GetSoftwareClear();
+         Graphics_SetSoftwareClear(false);
+         return on;
+     }},
+    {"-vanillaGFX -game g", "no drawing clear", [] { return !Graphics_GetSoftwareClear(); }},
     {"-intel -game g", "GPU quirk", [] { return g_LaunchOptions.gpuQuirk; }},
     {"-debug -audiodebug -game g", "audio overlay bit added", [] { return g_DebugOverlayFlags == 18; }},
     {"-networkdebug -game g", "network debug", [] { return g_LaunchOptions.networkDebug; }},

@@ -8,6 +8,7 @@
 
 #include "gpu/graphics.h"
 #include "gpu/render_target.h"
+#include "gpu/shader_manager.h"
 #include "platform/window.h"
 
 #if defined(__has_feature)
@@ -31,8 +32,11 @@ bool GLFixture_Open(int32_t width, int32_t height)
 
     if (g_Window.display != nullptr && (g_Window.width != width || g_Window.height != height))
         GLFixture_Close();
-    if (g_Window.display == nullptr)
+    if (g_Window.display == nullptr) {
+        // Programs linked on an earlier window's context do not exist on the new one.
+        Graphics_FreeShaderPrograms();
         CreateDesktopWindow(width, height);
+    }
     if (g_Window.display == nullptr || !GR_D3D_Init(g_Window.window, width, height, 0))
         return false;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -43,8 +47,10 @@ bool GLFixture_Open(int32_t width, int32_t height)
 
 void GLFixture_Close()
 {
-    if (g_Graphics.ready)
-        Graphics_FreeAll();
+    if (g_Graphics.ready) {
+        Graphics_Shutdown();
+        Graphics_ShutdownGL();
+    }
     Window_Destroy();
 }
 
@@ -135,7 +141,7 @@ void GLFixture_DrawTriangles(uint32_t program, const float* xy, int32_t vertexCo
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, xy);
     glDrawArrays(GL_TRIANGLES, 0, vertexCount);
     glDisableVertexAttribArray(0);
-    glUseProgram(0);
+    ShaderManager_ForgetBound();
 }
 
 void GLFixture_DeleteProgram(uint32_t program)

@@ -1,6 +1,6 @@
 // A game window of a chosen size on the X server with the graphics back end started on it: pixel
-// reads of the window and of framebuffers, and small test programs to draw with until the runtime
-// has its own vertex submission.
+// reads of the window and of framebuffers, and small flat-colour programs that draw into several
+// outputs at once, past the batch.
 #pragma once
 #include <cstdint>
 
@@ -26,6 +26,7 @@ void GLFixture_DeleteProgram(uint32_t program);
 #include <gtest/gtest.h>
 
 #include "gpu/graphics.h"
+#include "gpu/texture_page.h"
 
 // Each case gets a 640 × 480 window with the back end started afresh and the window cleared to opaque
 // black. The window stays open until the process ends: Mesa's own leaks can be named only while its
@@ -35,5 +36,10 @@ protected:
     static constexpr int32_t WIDTH = 640;
     static constexpr int32_t HEIGHT = 480;
     void SetUp() override { ASSERT_TRUE(GLFixture_Open(WIDTH, HEIGHT)) << "needs an X server with GLX"; }
-    static void TearDownTestSuite() { Graphics_FreeAll(); }
+    // The white page goes with the table, so suites after this one start with no pages.
+    static void TearDownTestSuite()
+    {
+        Graphics_Shutdown();
+        TexturePage_FreeAll();
+    }
 };

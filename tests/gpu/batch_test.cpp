@@ -1,0 +1,229 @@
+// The primitive batch on the GL test window: merging into one draw call, what breaks a batch, strip
+// joining, growth, flushing pending state, invalid formats, and the pixels a batch leaves.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gpu/gl_api.h"
+#include "gpu/batch.h"
+#include "gpu/default_shaders.h"
+#include "gpu/graphics.h"
+#include "gpu/shader_manager.h"
+#include "gpu/shader.h"
+#include "gpu/vertex_format.h"
+#include "support/gl_fixture.h"
+#include "support/script_values.h"
+
+namespace {
+
+class BatchTest : public GLWindowTest {
+protected:
+    void SetUp() override
+    {
+        GLWindowTest::SetUp();
+        Graphics_Flush();
+        m_draws = g_BatchCalls.drawCalls;
+    }
+    void TearDown() override
+    {
+        Graphics_Flush();
+        Shader_FreeAll();
+        VertexFormat_FreeAll();
+    }
+    int64_t Draws() const { return g_BatchCalls.drawCalls - m_draws; }
+    int64_t m_draws = 0;
+};
+
+void Quad(float x0, float y0, float x1, float y1, uint32_t colour, GLTexture* texture = nullptr)
+{
+    Graphics_DrawTexturedRect(texture, colour, x0, y0, x1, y1, 0.0f, 0.0f, 1.0f, 1.0f);
+}
+
+// A strip of n 16-byte vertices whose x holds its number (base + i).
+void Strip(int32_t n, float base)
+{
+    auto* v = static_cast<float*>(Graphics_AllocVerts(PR_TRIANGLESTRIP, nullptr, VERTEX_LAYOUT_COLOUR, n));
+    ASSERT_NE(v, nullptr);
+    for (int32_t i = 0; i < n; i++) {
+        v[i * 4 + 0] = base + float(i);
+        v[i * 4 + 1] = 0.0f;
+        v[i * 4 + 2] = 0.0f;
+        uint32_t colour = 0xFFFFFFFFu;
+        std::memcpy(&v[i * 4 + 3], &colour, 4);
+    }
+}
+
+float StripX(int32_t vertex)
+{
+    float x;
+    std::memcpy(&x, g_Batch.memory + vertex * 16, 4);
+    return x;
+}
+
+const char FLAT_VERTEX[] = "#version 120\n"
+                           "attribute vec3 in_Position;\n"
+                           "uniform mat4 qm_Matrices[5];\n"
+                           "void main() { gl_Position = qm_Matrices[4] * vec4(in_Position, 1.0); }\n";
+const char FLAT_FRAGMENT[] = "#version 120\n"
+                             "uniform vec4 u_colour;\n"
+                             "void main() { gl_FragColor = u_colour; }\n";
+
+Shader* MakeShader(const char* vertex, const char* fragment, std::vector<const char*> attributes = {})
+{
+    const char* sources[8] = {nullptr, nullptr, vertex, fragment, nullptr, nullptr, nullptr, nullptr};
+    const uint8_t* blobs[6] = {};
+    const int32_t sizes[4] = {};
+    Shader* s = Shader_Create("shd", 1, sources, blobs, sizes, int32_t(attributes.size()), attributes.data());
+    Shader_Load(s);
+    return s;
+}
+
+} // namespace
+
+TEST_F(BatchTest, QuadsOfOnePageMergeAndAStateChangeSplitsThem)
+{
+    Quad(10, 10, 50, 50, 0xFFFFFFFFu);
+    Quad(60, 10, 100, 50, 0xFFFFFFFFu);
+    Graphics_Flush();
+    EXPECT_EQ(Draws(), 1);
+    EXPECT_EQ(g_BatchCalls.lastCount, 12);
+    EXPECT_EQ(g_BatchCalls.lastMode, int32_t(GL_TRIANGLES));
+
+    Quad(10, 60, 50, 100, 0xFFFFFFFFu);
+    GPUState_SetRenderState(RS_COLORWRITEENABLE, 1); // red only
+    Quad(60, 60, 100, 100, 0xFFFFFFFFu);
+    Graphics_Flush();
+    EXPECT_EQ(Draws(), 3);
+    EXPECT_EQ(GLFixture_Pixel(30, 80), 0xFFFFFFFFu);
+    EXPECT_EQ(GLFixture_Pixel(80, 80), 0xFF0000FFu); // drawn with the new mask over opaque black
+    GPUState_SetRenderState(RS_COLORWRITEENABLE, 15);
+}
+
+TEST_F(BatchTest, LineStripsAndShaderSwitchesBreakTheBatch)
+{
+    for (int i = 0; i < 2; i++) {
+        auto* v = static_cast<float*>(Graphics_AllocVerts(PR_LINESTRIP, nullptr, VERTEX_LAYOUT_COLOUR, 2));
+        ASSERT_NE(v, nullptr);
+        std::memset(v, 0xFF, 32);
+    }
+    Graphics_Flush();
+    EXPECT_EQ(Draws(), 2);
+    EXPECT_EQ(g_BatchCalls.lastMode, int32_t(GL_LINE_STRIP));
+
+    Shader* s = MakeShader(FLAT_VERTEX, FLAT_FRAGMENT);
+    ASSERT_NE(s->program, -1) << (s->error ? s->error : "");
+    Quad(10, 10, 50, 50, 0xFFFFFFFFu);
+    F_ShaderSet(s->index);
+    EXPECT_EQ(Draws(), 3); // selecting flushed the white quad
+    ASSERT_TRUE(Shader_SetUniformF(Shader_GetUniform(s, "u_colour"), 4, 0.0f, 0.0f, 1.0f, 1.0f));
+    Quad(60, 10, 100, 50, 0xFFFFFFFFu);
+    Quad(110, 10, 150, 50, 0xFFFFFFFFu);
+    Graphics_Flush();
+    EXPECT_EQ(Draws(), 4);
+    EXPECT_EQ(g_BatchCalls.lastCount, 12);
+    EXPECT_EQ(GLFixture_Pixel(30, 30), 0xFFFFFFFFu);
+    EXPECT_EQ(GLFixture_Pixel(80, 30), 0xFFFF0000u); // the game shader's blue
+    F_ShaderReset();
+    Quad(160, 10, 200, 50, 0xFFFFFFFFu);
+    Graphics_Flush();
+    EXPECT_EQ(GLFixture_Pixel(180, 30), 0xFFFFFFFFu);
+}
+
+TEST_F(BatchTest, TriangleStripsJoinWithDegenerateTriangles)
+{
+    Strip(4, 0.0f);
+    Strip(4, 10.0f);
+    Graphics_Flush();
+    EXPECT_EQ(Draws(), 1);
+    EXPECT_EQ(g_BatchCalls.lastCount, 10);
+    EXPECT_EQ(g_BatchCalls.lastMode, int32_t(GL_TRIANGLE_STRIP));
+    const float even[10] = {0, 1, 2, 3, 3, 10, 10, 11, 12, 13};
+    for (int i = 0; i < 10; i++)
+        EXPECT_EQ(StripX(i), even[i]) << i;
+
+    Strip(3, 0.0f);
+    Strip(4, 10.0f);
+    Graphics_Flush();
+    EXPECT_EQ(g_BatchCalls.lastCount, 10);
+    const float odd[10] = {0, 1, 2, 2, 10, 10, 10, 11, 12, 13};
+    for (int i = 0; i < 10; i++)
+        EXPECT_EQ(StripX(i), odd[i]) << i;
+}
+
+TEST_F(BatchTest, LargeRequestsGetUsableMemoryAndEmptyFlushesSendState)
+{
+    auto* v = static_cast<uint8_t*>(Graphics_AllocVerts(PR_POINTLIST, nullptr, VERTEX_LAYOUT_3D, 20000));
+    ASSERT_NE(v, nullptr);
+    std::memset(v, 0, size_t(20000) * 36); // the sanitizer sees any byte outside the block
+    EXPECT_GE(g_Batch.capacityBytes, int64_t(20000) * 36);
+    Graphics_ResetBatch();
+
+    GPUState_SetRenderState(RS_ZWRITEENABLE, 0);
+    EXPECT_NE(g_GPUState.pending, 0u);
+    int64_t before = g_BatchCalls.drawCalls;
+    Graphics_Flush();
+    EXPECT_EQ(g_BatchCalls.drawCalls, before);
+    EXPECT_EQ(GPUState_GetAppliedRenderState(RS_ZWRITEENABLE), 0u);
+    GPUState_SetRenderState(RS_ZWRITEENABLE, 1);
+}
+
+TEST_F(BatchTest, MemoryStartsAtTheLargestBatchAndHoldsAQuadStreamInOneDraw)
+{
+    Graphics_FreeBatch(); // as at process start: no vertex memory yet
+    for (int i = 0; i < 4000; i++)
+        Quad(0, 0, 1, 1, 0xFFFFFFFFu);
+    Graphics_Flush();
+    EXPECT_EQ(Draws(), 1);
+    EXPECT_EQ(g_BatchCalls.lastCount, 24000);
+    EXPECT_EQ(g_Batch.capacityBytes, int64_t(Graphics_GetMaxBatchBytes()));
+}
+
+TEST_F(BatchTest, UnknownAndEmptyUserFormatsReserveNothing)
+{
+    Quad(10, 10, 50, 50, 0xFFFFFFFFu);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Graphics_AllocVerts(PR_TRIANGLELIST, nullptr, 0x1000123u, 6), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Invalid vertex format: 0x1000123\n");
+    RValue result = V_Real(0);
+    F_VertexFormatBegin(result, nullptr, nullptr, 0, nullptr);
+    F_VertexFormatEnd(result, nullptr, nullptr, 0, nullptr);
+    uint32_t empty = uint32_t(result.real);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Graphics_AllocVerts(PR_TRIANGLELIST, nullptr, empty, 6), nullptr);
+    testing::internal::GetCapturedStdout();
+    Graphics_Flush();
+    EXPECT_EQ(Draws(), 1); // the white quad before them, nothing for them
+}
+
+TEST_F(BatchTest, FloatUniformsWaitForTheBatchWhileIntegerAndMatrixUniformsDrawIt)
+{
+    ShaderProgram* p = ShaderManager_Get(g_DefaultShaders.textured[0]);
+    ASSERT_NE(p, nullptr);
+    ShaderManager_UseProgram(uint32_t(p->program));
+    GLint matrices = p->uniforms[BU_MATRICES];
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const int32_t unit = 0; // the unit "qm_BaseTexture" already has
+    Quad(10, 10, 50, 50, 0xFFFFFFFFu);
+    GLUniform_SetFloatVec(matrices, 4, 4, identity);
+    EXPECT_EQ(g_Batch.count, 6);
+    GLUniform_SetIntVec(p->samplers[0].location, 1, 1, &unit);
+    EXPECT_EQ(g_Batch.count, 0);
+    EXPECT_EQ(Draws(), 1);
+    Quad(10, 10, 50, 50, 0xFFFFFFFFu);
+    GLUniform_SetMatrix(matrices, 4, 1, identity);
+    EXPECT_EQ(Draws(), 2);
+    p->matrixStamp = -1; // the matrices above were not the transform state's
+}
+
+TEST_F(BatchTest, ARedQuadColoursOnlyItsPixels)
+{
+    Quad(10, 10, 50, 50, 0xFF0000FFu);
+    Graphics_Flush();
+    EXPECT_EQ(GLFixture_Pixel(10, 10), 0xFF0000FFu);
+    EXPECT_EQ(GLFixture_Pixel(49, 49), 0xFF0000FFu);
+    EXPECT_EQ(GLFixture_Pixel(9, 30), 0xFF000000u);
+    EXPECT_EQ(GLFixture_Pixel(50, 30), 0xFF000000u);
+    EXPECT_EQ(GLFixture_Pixel(30, 50), 0xFF000000u);
+}
