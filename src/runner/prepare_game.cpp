@@ -5,9 +5,13 @@
 #include "gpu/graphics.h"
 #include "instance/object_table.h"
 #include "net/platform_services.h"
+#include "net/steam/steam.h"
 #include "runner/extension.h"
+#include "runner/game_header.h"
+#include "runner/process_entry.h"
 #include "runner/run_state.h"
 #include "runner/startup.h"
+#include "runner/steam_warning_hook.h"
 #include "script/code_constant.h"
 #include "script/script.h"
 
@@ -67,6 +71,13 @@ bool PrepareGame()
     return true;
 }
 
+// The header's application id is read signed: a negative one starts Steam without writing its file.
+static void Run_SteamRegisterFunctions()
+{
+    Steam_Configure(static_cast<int32_t>(g_GameHeader.steamAppId), GetExecutableName(), Run_SteamWarningHook);
+    Steam_RegisterFunctions();
+}
+
 struct RegistrationGroup {
     const char* line;
     void (*registerFunctions)(); // null while the family has no builtins yet
@@ -77,7 +88,7 @@ static const RegistrationGroup g_RegistrationGroups[] = {
     {"Action..", nullptr}, {"File..", File_RegisterFunctions}, {"Resource..", nullptr}, {"Interaction..", nullptr},
     {"3D..", nullptr}, {"Particle..", nullptr}, {"Misc..", Misc_RegisterFunctions}, {"DS..", DS_RegisterFunctions},
     {"Sound..", nullptr}, {"Physics..", nullptr}, {"Gamepad..", nullptr}, {"Buffers..", Buffer_RegisterFunctions},
-    {"Networking..", nullptr}, {"Shaders..", nullptr}, {"Ombi..", PlatformServices_RegisterFunctions},
+    {"Networking..", nullptr}, {"Shaders..", Run_SteamRegisterFunctions}, {"Ombi..", PlatformServices_RegisterFunctions},
 };
 
 void InitQSLFunctions()
