@@ -209,6 +209,20 @@ TEST_F(SteamLeaderboards, LongNamesAreCutAndTerminated)
     EXPECT_EQ(Steam_Count(DoubleLog(), "FindLeaderboard"), 1u);
 }
 
+TEST_F(SteamLeaderboards, ShutdownLeavesNoCallResultRegistered)
+{
+    StartWithStats();
+    Call(F_SteamUploadScore, {V_String("pending"), V_Real(1)});
+    Call(F_SteamCreateLeaderboard, {V_String("made"), V_Real(1), V_Real(0)});
+    FindAnswer(2, 8, true);
+    Step();
+    Call(F_SteamUploadScore, {V_String("made"), V_Real(2)});
+    Download("made");
+    EXPECT_EQ(std::string(m_double.registered()), "1102,1103,1101,2302,call:1,call:3,call:4");
+    Logged([] { Steam_Shutdown(); });
+    EXPECT_STREQ(m_double.registered(), "");
+}
+
 // Long persona names with 64 detail values each: the text is sized to its content.
 TEST(SteamLeaderboardText, LongEntriesFit)
 {

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/load_save.h"
+#include "script/builtin_table.h"
 #include "platform/save_prefix.h"
 #include "steam_fixture.h"
 
@@ -153,6 +154,43 @@ TEST_F(SteamScreenshots, SendPrefersTheSaveArea)
     log = Logged([&] { missing = Call(F_SteamSendScreenshot, {V_String("gone.png"), V_Real(1), V_Real(1)}); });
     EXPECT_EQ(missing, -1.0);
     EXPECT_EQ(log, "steam_send_screenshot: failed to find file gone.png\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The registered rows, called by name as game code calls them.
+double CallByName(const char* name, std::vector<RValue> args)
+{
+    int32_t index = -1;
+    EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
+    BuiltinFunction function = nullptr;
+    Function_GetInfo(index, nullptr, &function, nullptr);
+    if (function == nullptr)
+        return -100;
+    RValue result = V_Kind(VALUE_UNDEFINED);
+    function(result, nullptr, nullptr, int(args.size()), args.data());
+    double value = result.real;
+    RValue_Release(&result);
+    for (RValue& arg : args)
+        RValue_Release(&arg);
+    return value;
+}
+
+TEST_F(SteamStats, RegistrationStartsSteamAndTheAverageRateReadsAsTheFloat)
+{
+    Logged([] { Steam_RegisterFunctions(); });
+    ASSERT_TRUE(Steam_IsInitialised());
+    UserStatsReceived_t good{12345, 1};
+    m_double.queueCallback(STEAM_CB_USER_STATS_RECEIVED, &good, sizeof good);
+    Logged([] { Steam_Process(); });
+    m_double.setKnob(STEAM_KNOB_STAT_FLOAT_MILLI, 1250);
+    EXPECT_EQ(CallByName("steam_initialised", {}), 1.0);
+    EXPECT_EQ(CallByName("steam_get_stat_float", {V_String("rate")}), 1.25);
+    EXPECT_EQ(CallByName("steam_get_stat_avg_rate", {V_String("rate")}), 1.25);
+    EXPECT_EQ(Steam_Count(DoubleLog(), "GetStat float rate"), 2u);
+    Code_Function_Free();
 }
 
 }  // namespace

@@ -90,8 +90,11 @@ static void Leaderboard_FreeRequest(QueuedLeaderboardRequest* request)
     MemoryManager::Free(request);
 }
 
+static void Leaderboard_FreeHandlers();
+
 void Steam_Leaderboards_Shutdown()
 {
+    Leaderboard_FreeHandlers();
     MemoryManager::Free(s_list);
     s_list = nullptr;
     s_listCount = s_listCapacity = 0;
@@ -101,7 +104,35 @@ void Steam_Leaderboards_Shutdown()
     }
 }
 
-struct LeaderboardFindHandler : SteamAllocated {
+// Handlers waiting for their call result, so that shutdown leaves none registered.
+struct LeaderboardHandler : SteamAllocated {
+    LeaderboardHandler();
+    virtual ~LeaderboardHandler();
+    LeaderboardHandler(const LeaderboardHandler&) = delete;
+    LeaderboardHandler& operator=(const LeaderboardHandler&) = delete;
+    LeaderboardHandler* previous = nullptr;
+    LeaderboardHandler* next = nullptr;
+};
+static LeaderboardHandler* s_handlers;
+
+LeaderboardHandler::LeaderboardHandler() : next(s_handlers)
+{
+    if (s_handlers)
+        s_handlers->previous = this;
+    s_handlers = this;
+}
+
+LeaderboardHandler::~LeaderboardHandler()
+{
+    if (previous)
+        previous->next = next;
+    else
+        s_handlers = next;
+    if (next)
+        next->previous = previous;
+}
+
+struct LeaderboardFindHandler : LeaderboardHandler {
     LeaderboardFindHandler();
     char name[LB_NAME_SIZE];
     SteamCallResult result;
@@ -110,17 +141,24 @@ struct LeaderboardFindHandler : SteamAllocated {
     int32_t displayType = 0;
 };
 
-struct LeaderboardUploadHandler : SteamAllocated {
+struct LeaderboardUploadHandler : LeaderboardHandler {
     explicit LeaderboardUploadHandler(int32_t id);
     int32_t postId;
     SteamCallResult result;
 };
 
-struct LeaderboardDownloadHandler : SteamAllocated {
+struct LeaderboardDownloadHandler : LeaderboardHandler {
     explicit LeaderboardDownloadHandler(int32_t id);
     int32_t requestId;
     SteamCallResult result;
 };
+
+// Each handler's destructor drops its call result's registration.
+static void Leaderboard_FreeHandlers()
+{
+    while (s_handlers)
+        delete s_handlers;
+}
 
 static SteamAPICall_t Leaderboard_Ask(const LeaderboardFindHandler* handler)
 {
