@@ -1,4 +1,5 @@
 // Steam start-up, the pump and shutdown against the test double library.
+#include <filesystem>
 #include <fstream>
 
 #include "steam_fixture.h"
@@ -84,7 +85,10 @@ TEST_F(SteamStartup, MissingInterfaces)
         // Every interface is still asked for after a null one.
         EXPECT_NE(DoubleLog().find("STEAMVIDEO_INTERFACE_V001"), std::string::npos);
         if (c.starts) {
-            EXPECT_EQ(Call(F_SteamSendScreenshot, {V_String("nothing.png"), V_Real(1), V_Real(1)}), -1.0);
+            // Without the screenshots interface its builtins answer as without Steam.
+            double expected = c.bit == 9 ? -1.0 : 0.0;
+            EXPECT_EQ(Call(F_SteamIsScreenshotRequested), expected);
+            EXPECT_EQ(DoubleLog().find("HookScreenshots") == std::string::npos, c.bit == 9);
             Logged([] { Steam_Shutdown(); });
         } else {
             EXPECT_NE(log.find("SteamInit failed: "), std::string::npos);
@@ -103,14 +107,22 @@ TEST_F(SteamStartup, NegativeIdLeavesTheFileAlone)
     EXPECT_FALSE(std::ifstream(m_dir.File("steam_appid.txt")).good());
 }
 
+// A directory of 1015 bytes: "/steam_appid.txt" no longer fits in 1024, and a cut path would name a
+// file "steam_" in that existing directory.
 TEST_F(SteamStartup, TooLongDirectoryWritesNoFile)
 {
-    std::string directory = m_dir.Path() + "/" + std::string(1100, 'd');
+    std::string directory = m_dir.Path();
+    while (directory.size() + 201 < 1015)
+        directory += "/" + std::string(200, 'd');
+    directory += "/" + std::string(1015 - directory.size() - 1, 'e');
+    ASSERT_EQ(directory.size(), 1015u);
+    std::filesystem::create_directories(directory);
     std::string exe = directory + "/vantrel";
     Steam_Configure(12345, exe.c_str(), nullptr);
     std::string log = Start();
     EXPECT_NE(log.find("Failed to open "), std::string::npos);
     EXPECT_TRUE(Steam_IsInitialised());
+    EXPECT_TRUE(std::filesystem::is_empty(directory));
 }
 
 TEST_F(SteamStartup, ProcessRunsCallbacksThenStores)

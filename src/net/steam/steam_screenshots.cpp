@@ -27,22 +27,22 @@ void Steam_Screenshots_Shutdown()
     s_screenshotCallback = nullptr;
 }
 
+// Without the screenshots interface both builtins answer as when Steam is not running.
 void F_SteamIsScreenshotRequested(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
     double value = -1;
-    if (g_bSteamInitialised) {
+    if (g_bSteamInitialised && Steam_Screenshots() != nullptr) {
         value = s_screenshotRequested ? 1.0 : 0.0;
         s_screenshotRequested = false;
     }
     SteamResult_Real(result, value);
 }
 
-// The save-area file wins over the bundle file of the same name. Without the screenshots interface
-// nothing can be sent: 0, as Steam's refusal.
+// The save-area file wins over the bundle file of the same name.
 void F_SteamSendScreenshot(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     double value = -1;
-    if (g_bSteamInitialised) {
+    if (g_bSteamInitialised && Steam_Screenshots() != nullptr) {
         const char* name = ZyGetString(args, 0);
         int32_t width = ZyGetInt32(args, 1);
         int32_t height = ZyGetInt32(args, 2);
@@ -52,13 +52,10 @@ void F_SteamSendScreenshot(RValue& result, CInstance*, CInstance*, int, RValue* 
             found = LoadSave_ResolveSavePath(path, sizeof path, name) == 0;
         else if (LoadSave_BundleFileExists(name))
             found = LoadSave_ResolveBundlePath(path, sizeof path, name) == 0;
-        if (!found) {
+        if (!found)
             g_pLogConsole->Output("steam_send_screenshot: failed to find file %s\n", name);
-        } else if (Steam_Screenshots() == nullptr) {
-            value = 0;
-        } else {
+        else
             value = double(Steam_Screenshots()->AddScreenshotToLibrary(path, nullptr, width, height));
-        }
     }
     SteamResult_Real(result, value);
 }
