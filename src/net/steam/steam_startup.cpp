@@ -137,6 +137,9 @@ static void Steam_FailureEnd(bool libraryStarted)
     if (g_SteamLib.handle != nullptr)
         dlclose(g_SteamLib.handle);
     g_SteamLib = SteamLibrary{};
+    // Whatever was bound pointed into the library just closed.
+    if (g_pSteamInterfaces != nullptr)
+        memset(g_pSteamInterfaces, 0, sizeof(SteamInterfaces));
 }
 
 // Writes the id beside the executable; a path that does not fit is not written at all.
