@@ -10,7 +10,7 @@
 #include "async_fixture.h"
 #include "core/argument_getters.h"
 #include "net/steam/steam.h"
-#include "net/steam/steam_user_stats.h"
+#include "net/steam/steam_builtins.h"
 #include "platform/timing.h"
 #include "runner/steam_warning_hook.h"
 #include "steam_double/steam_double.h"

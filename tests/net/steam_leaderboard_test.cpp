@@ -246,3 +246,34 @@ TEST(SteamLeaderboardText, LongEntriesFit)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SteamLeaderboards, InputOutputFailuresReportFailure)
+{
+    StartWithStats();
+    Call(F_SteamCreateLeaderboard, {V_String("best"), V_Real(1), V_Real(0)});
+    FindAnswer(1, 7, true);
+    Step();
+    Call(F_SteamUploadScore, {V_String("best"), V_Real(9)});
+    double id = Download("best");
+    LeaderboardScoreUploaded_t uploaded{1, 7, 9, 1, 1, 2};
+    m_double.queueCallResult(2, &uploaded, sizeof uploaded, true);
+    LeaderboardScoresDownloaded_t downloaded{7, 99, 3};
+    m_double.queueCallResult(3, &downloaded, sizeof downloaded, true);
+    std::string log = Step();
+    EXPECT_NE(log.find("IO Error uploading score 9 to \"board7\"\n"), std::string::npos);
+    EXPECT_NE(log.find("Download leaderboard scores: IO Failure\n"), std::string::npos);
+    ASSERT_EQ(s_seen.size(), 2u);
+    for (const SeenEvent& seen : s_seen) {
+        if (seen.entries.at("event_type") == "leaderboard_upload") {
+            EXPECT_EQ(seen.entries.at("success"), "0");
+            EXPECT_EQ(seen.entries.at("updated"), "0");
+        } else {
+            EXPECT_EQ(std::stod(seen.entries.at("id")), id);
+            EXPECT_EQ(seen.entries.at("status"), "-1");
+        }
+    }
+}
+
+}  // namespace

@@ -12,7 +12,7 @@
 #include "net/steam/steam_builtin_result.h"
 #include "net/steam/steam_leaderboard_text.h"
 #include "net/steam/steam_state.h"
-#include "net/steam/steam_user_stats.h"
+#include "net/steam/steam_builtins.h"
 
 // Names are cut to 127 characters and always terminated; they are compared as cut.
 constexpr int LB_NAME_SIZE = 128;

@@ -1,6 +1,6 @@
 // Steam's start and the registration of its builtins in their family's order.
 #include "net/steam/steam.h"
-#include "net/steam/steam_user_stats.h"
+#include "net/steam/steam_builtins.h"
 #include "script/builtin_table.h"
 
 // The overlay, persona, cloud-file, user, application and workshop rows join at their places in this

@@ -3,7 +3,7 @@
 #include "core/console.h"
 #include "net/steam/steam_builtin_result.h"
 #include "net/steam/steam_state.h"
-#include "net/steam/steam_user_stats.h"
+#include "net/steam/steam_builtins.h"
 #include "platform/load_save.h"
 
 static bool s_screenshotRequested;

@@ -6,7 +6,7 @@
 #include "core/console.h"
 #include "net/steam/steam_builtin_result.h"
 #include "net/steam/steam_state.h"
-#include "net/steam/steam_user_stats.h"
+#include "net/steam/steam_builtins.h"
 
 static bool s_statsReceived;
 static bool s_statsDirty;

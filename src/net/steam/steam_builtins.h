@@ -1,4 +1,4 @@
-// The Steam statistics, achievement, leaderboard and screenshot builtins, and the leaderboard start-up.
+// The Steam builtins of statistics, achievements, leaderboards and screenshots, and the leaderboard start-up.
 #pragma once
 #include "core/rvalue.h"
 
