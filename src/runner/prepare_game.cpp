@@ -7,11 +7,15 @@
 #include "gpu/vertex_format.h"
 #include "instance/object_table.h"
 #include "net/platform_services.h"
+#include "net/steam/steam.h"
 #include "runner/command_line.h"
 #include "runner/extension.h"
+#include "runner/game_header.h"
 #include "runner/game_options.h"
+#include "runner/process_entry.h"
 #include "runner/run_state.h"
 #include "runner/startup.h"
+#include "runner/steam_warning_hook.h"
 #include "script/code_constant.h"
 #include "script/script.h"
 
@@ -84,6 +88,13 @@ bool PrepareGame()
     return true;
 }
 
+// The header's application id is read signed: a negative one starts Steam without writing its file.
+static void Run_SteamRegisterFunctions()
+{
+    Steam_Configure(static_cast<int32_t>(g_GameHeader.steamAppId), GetExecutableName(), Run_SteamWarningHook);
+    Steam_RegisterFunctions();
+}
+
 // One start-up console line and the registration routines that follow it, in order; a family that has
 // no builtins yet leaves its place empty.
 struct RegistrationGroup {
@@ -109,7 +120,7 @@ static const RegistrationGroup g_RegistrationGroups[] = {
     {"Gamepad..", {}},
     {"Buffers..", {Buffer_RegisterFunctions}},
     {"Networking..", {}},
-    {"Shaders..", {VertexFormat_RegisterFunctions}},
+    {"Shaders..", {VertexFormat_RegisterFunctions, Run_SteamRegisterFunctions}},
     {"Ombi..", {PlatformServices_RegisterFunctions}},
 };
 

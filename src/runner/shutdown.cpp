@@ -13,6 +13,7 @@
 #include "instance/instance_id_map.h"
 #include "instance/object_table.h"
 #include "net/async_queue.h"
+#include "net/steam/steam.h"
 #include "platform/input_state.h"
 #include "room/room_table.h"
 #include "runner/game_data.h"
@@ -47,6 +48,7 @@ static void Runner_FreeSteps()
     File_CloseAllText();
     File_CloseAllBinary();
     Skeleton_ClearErrors();
+    Steam_Shutdown();
     Code_Constant_Free();
     Code_Function_Free();
     Room_FreeAll();

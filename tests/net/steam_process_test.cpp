@@ -1,0 +1,93 @@
+// The vantrel executable in a scratch bundle, started on a game whose header names a Steam application
+// while no Steam library exists: the start-up lines and the application id file beside the executable.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "gamedata/gamedata_chunks.h"
+#include "gamedata/gamedata_writer.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// Header version 13 carries the application id at word 30.
+std::vector<uint8_t> SteamGameBytes(uint32_t appId)
+{
+    GDWriter w;
+    GD_Begin(w);
+    GDHeader header;
+    header.version = 13;
+    header.gameName = "vantrel";
+    header.displayName = "vantrel steam";
+    header.steamAppId = appId;
+    GD_WriteHeader(w, header);
+    GDOptions options;
+    options.newer = false;
+    GD_WriteOptions(w, options);
+    GD_WriteStrings(w);
+    return GD_Finish(w);
+}
+
+// Runs the copy without a display, so it ends after the header pass; its standard output.
+std::string RunWithoutDisplay(const TempDir& dir)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("HOME", dir.File("home").c_str(), 1);
+        unsetenv("DISPLAY");
+        unsetenv("LD_LIBRARY_PATH");
+        int out = open(dir.File("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(dir.File("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
+        dup2(err, 2);
+        std::string exe = dir.File("vantrel");
+        char debug[] = "-debugoutput";
+        char value[] = "x";
+        char* argv[] = {exe.data(), debug, value, nullptr};
+        if (chdir("/") != 0)
+            _exit(126);
+        execv(exe.c_str(), argv);
+        _exit(127);
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << "vantrel did not end";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return ReadWholeFile(dir.File("out.txt"));
+}
+
+TEST(SteamProcess, AbsentLibraryLogsItsStartAndWritesTheIdFile)
+{
+    TempDir dir;
+    std::filesystem::copy_file(VANTREL_EXECUTABLE, dir.File("vantrel"));
+    std::filesystem::create_directories(dir.File("home"));
+    std::filesystem::create_directories(dir.File("assets"));
+    ASSERT_TRUE(GD_SaveFile(SteamGameBytes(12345), dir.File("assets/game.unx")));
+    std::string out = RunWithoutDisplay(dir);
+    EXPECT_EQ(ReadWholeFile(dir.File("steam_appid.txt")), "12345");
+    const std::string lines[] = {
+        "steamfile:" + dir.File("steam_appid.txt") + "\n", "Steam_Init\n", "Error: Failed to load libsteam_api.so: ",
+        "Failed LoadSteamLib() call: Error loading libsteam_api.so\n", "SteamInit failed: Error loading libsteam_api.so\n"};
+    size_t at = 0;
+    for (const std::string& line : lines) {
+        size_t found = out.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n--- output:\n" << out;
+        at = found + line.size();
+    }
+}
+
+}  // namespace
