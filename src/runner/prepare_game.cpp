@@ -5,6 +5,7 @@
 #include "gpu/graphics.h"
 #include "instance/object_table.h"
 #include "net/platform_services.h"
+#include "net/socket_table.h"
 #include "runner/extension.h"
 #include "runner/run_state.h"
 #include "runner/startup.h"
@@ -77,7 +78,7 @@ static const RegistrationGroup g_RegistrationGroups[] = {
     {"Action..", nullptr}, {"File..", File_RegisterFunctions}, {"Resource..", nullptr}, {"Interaction..", nullptr},
     {"3D..", nullptr}, {"Particle..", nullptr}, {"Misc..", Misc_RegisterFunctions}, {"DS..", DS_RegisterFunctions},
     {"Sound..", nullptr}, {"Physics..", nullptr}, {"Gamepad..", nullptr}, {"Buffers..", Buffer_RegisterFunctions},
-    {"Networking..", nullptr}, {"Shaders..", nullptr}, {"Ombi..", PlatformServices_RegisterFunctions},
+    {"Networking..", Network_RegisterFunctions}, {"Shaders..", nullptr}, {"Ombi..", PlatformServices_RegisterFunctions},
 };
 
 void InitQSLFunctions()

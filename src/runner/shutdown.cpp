@@ -21,6 +21,7 @@
 #include "script/builtin_variable.h"
 #include "script/code_constant.h"
 #include "script/code_unit.h"
+#include "net/socket_table.h"
 #include "script/runtime_error.h"
 #include "script/script.h"
 #include "skeleton/skeleton_errors.h"
@@ -36,6 +37,7 @@ void Runner_ShutdownInput()
 
 static void Runner_FreeSteps()
 {
+    Network_Shutdown();
     Skeleton_ClearErrors();
     Code_Constant_Free();
     Code_Function_Free();
