@@ -24,6 +24,10 @@ zyServer::zyServer(bool isRaw) : raw(isRaw)
 
 zyServer::~zyServer()
 {
+    // Debugger clients have no slot that would free them.
+    for (int32_t i = 1; clients && i < SERVER_TABLE_SIZE; i++)
+        if (clients[i] && clients[i]->debuggerLink)
+            delete clients[i];
     delete ownSocket;
     MemoryManager::Free(clients);
     MemoryManager::Free(receiveBuffer);
