@@ -161,8 +161,9 @@ TEST_F(SocketServer, ClientsThatNeverConnectLeaveNoMap)
         std::string printed = testing::internal::GetCapturedStdout();
         ASSERT_TRUE(freed);
         EXPECT_NE(printed.find(c.printed), std::string::npos) << printed;
-        if (!c.answer.empty())
+        if (!c.answer.empty()) {
             EXPECT_TRUE(peer.WaitClosed(2000));
+        }
         Settle();
         EXPECT_TRUE(Maps("1").empty());
         EXPECT_TRUE(Maps("2").empty());
