@@ -58,10 +58,9 @@ void Post_Perform(NetPost* post)
         break;
     }
     case NET_POST_DATA: {
-        int32_t buffer = Buffer_New(post->size, BUFFER_FIXED, 1);
-        IBuffer* object = Buffer_Get(buffer);
-        if (object && post->size > 0)
-            memcpy(object->m_data, post->bytes, size_t(post->size));
+        // The buffer takes over the copy made at posting.
+        int32_t buffer = Buffer_CreateFromData(post->bytes, post->size, true, BUFFER_FIXED, 1);
+        post->bytes = nullptr;
         int32_t map = CreateDsMap(6, "type", 3.0, nullptr, "id", double(post->id), nullptr, "buffer", double(buffer),
                                   nullptr, "size", double(post->size), nullptr, "ip", 0.0, post->ip, "port",
                                   double(post->port), nullptr);

@@ -73,6 +73,7 @@ int32_t zyServer::Init(int32_t socketKind, int32_t port, int32_t limit, bool isD
     clients = static_cast<zySocket**>(
         MemoryManager::Alloc(sizeof(zySocket*) * SERVER_TABLE_SIZE, __FILE__, __LINE__, true));
     clients[0] = own;
+    tableEnd = 1;
     return 0;
 }
 
@@ -88,6 +89,8 @@ bool zyServer::AddClient(zySocket* client)
     for (int32_t i = 0; i < SERVER_TABLE_SIZE; i++)
         if (!clients[i]) {
             clients[i] = client;
+            if (i >= tableEnd)
+                tableEnd = i + 1;
             return true;
         }
     return false;
@@ -95,7 +98,7 @@ bool zyServer::AddClient(zySocket* client)
 
 bool zyServer::HasClient(const zySocket* client) const
 {
-    for (int32_t i = 1; clients && i < SERVER_TABLE_SIZE; i++)
+    for (int32_t i = 1; clients && i < tableEnd; i++)
         if (clients[i] == client)
             return true;
     return false;
@@ -103,7 +106,7 @@ bool zyServer::HasClient(const zySocket* client) const
 
 bool zyServer::RemoveClient(zySocket* client)
 {
-    for (int32_t i = 1; clients && i < SERVER_TABLE_SIZE; i++)
+    for (int32_t i = 1; clients && i < tableEnd; i++)
         if (clients[i] == client) {
             clients[i] = nullptr;
             clientCount--;
@@ -215,7 +218,7 @@ void zyServer::ProcessStream()
     pollfd watch[SERVER_TABLE_SIZE];
     zySocket* watched[SERVER_TABLE_SIZE];
     nfds_t count = 0;
-    for (int32_t i = 0; i < SERVER_TABLE_SIZE; i++)
+    for (int32_t i = 0; i < tableEnd; i++)
         if (clients[i] && clients[i]->fd >= 0) {
             watch[count] = {clients[i]->fd, POLLIN, 0};
             watched[count++] = clients[i];

@@ -27,6 +27,7 @@ public:
 
     zySocket* ownSocket = nullptr;
     zySocket** clients = nullptr;  // SERVER_TABLE_SIZE entries; the own socket first
+    int32_t tableEnd = 0;          // one past the highest entry ever used
     uint8_t* receiveBuffer = nullptr;
     int32_t receiveSize = 65536;
     int32_t id = -1;
