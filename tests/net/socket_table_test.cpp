@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "net_fixture.h"
+#include "script/builtin_table.h"
 
 using SocketTable = NetFixture;
 
@@ -172,4 +173,24 @@ TEST_F(SocketTable, ResolveAndSendSizes)
     EXPECT_EQ(Call(F_NetworkSendPacket, {socket, buffer, -5}), -1);
     EXPECT_EQ(Call(F_NetworkSendRaw, {socket, 999, 10}), -1);
     EXPECT_EQ(listener.Read(100, 2000), Payload(100));
+}
+
+TEST_F(SocketTable, RegistrationNamesAndCounts)
+{
+    Network_RegisterFunctions();
+    const std::pair<const char*, int32_t> rows[] = {
+        {"network_create_socket", 1},     {"network_create_socket_ext", 2}, {"network_create_server", 3},
+        {"network_create_server_raw", 3}, {"network_connect", -1},          {"network_connect_raw", 3},
+        {"network_connect_async", -1},    {"network_connect_raw_async", 3}, {"network_send_packet", 3},
+        {"network_send_raw", 3},          {"network_send_broadcast", 4},    {"network_send_udp", 5},
+        {"network_send_udp_raw", 5},      {"network_resolve", 1},           {"network_destroy", 1},
+        {"network_set_timeout", 3},       {"network_set_config", 2},
+    };
+    for (const auto& [name, count] : rows) {
+        int32_t index = -1;
+        ASSERT_TRUE(Code_Function_Find(name, &index)) << name;
+        int32_t argCount = -100;
+        Function_GetInfo(index, nullptr, nullptr, &argCount);
+        EXPECT_EQ(argCount, count) << name;
+    }
 }
