@@ -189,3 +189,19 @@ TEST_F(SocketServer, DestroyingAServerFreesItsClientsSilently)
     Settle();
     EXPECT_TRUE(Maps("2").empty());
 }
+
+TEST_F(SocketServer, ConnectToAFullServerFailsOnTheRefusal)
+{
+    int32_t server = int32_t(Call(F_NetworkCreateServer, {0, 0, 1}));
+    NetPeer first;
+    ASSERT_TRUE(first.Connect(ServerPort(server)));
+    EXPECT_EQ(PumpRead(first, 18).size(), 18u);
+    int32_t socket = int32_t(Call(F_NetworkCreateSocket, {0}));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Call(F_NetworkConnect, {socket, "127.0.0.1", ServerPort(server)}), -1);
+    std::string printed = testing::internal::GetCapturedStdout();
+    // Only the six bytes received are printed: the refusal has no terminator.
+    EXPECT_NE(printed.find("Process Handshake failed size 6 expected 18 returned QM:BYE\n"), std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("Client Refused: 127.0.0.1\n"), std::string::npos) << printed;
+}

@@ -112,6 +112,8 @@ TEST_F(SocketStream, UdpServerAndDatagramSends)
     int port = ServerPort(server);
     NetPeer peer;
     ASSERT_TRUE(peer.BindUdp());
+    // An empty datagram first: it is dropped and the one behind it still arrives.
+    ASSERT_TRUE(peer.SendTo(port, ""));
     ASSERT_TRUE(peer.SendTo(port, "abc"));
     ASSERT_TRUE(Pump([] { return HasMaps("3"); }));
     EXPECT_EQ(Maps("3")[0], (MapEntries{{"type", "3"}, {"id", std::to_string(server)}, {"buffer", Maps("3")[0]["buffer"]},
