@@ -6,6 +6,7 @@
 #include "core/console.h"
 #include "net/net_signatures.h"
 #include "net/socket_table.h"
+#include "net/websocket_transport.h"
 #include "net/zy_socket.h"
 #include "platform/timing.h"
 
@@ -130,6 +131,13 @@ int32_t ConnectWrap(zySocket* socket, const char* url, int32_t port, bool engine
         g_pLogConsole->Output("ConnectWrap with g_network_async_connect setting handshake state to %d %d\n",
                               engineHandshake ? 1 : 0, socket->slotId);
         return 0;
+    }
+    if (socket->kind == 6) {
+        if (!WebSocket_Upgrade(socket, url, g_NetworkConfig.handshakeLimitMs)) {
+            g_pLogConsole->Output("Socket(%d): synchronous WebSocket handshake failed.\n", socket->slotId);
+            return -1;
+        }
+        g_pLogConsole->Output("Socket(%d): synchronous WebSocket handshake completed.\n", socket->slotId);
     }
     if (!engineHandshake)
         return 0;

@@ -10,6 +10,7 @@
 #include "net/network_builtins.h"
 #include "net/socket_mutex.h"
 #include "net/socket_table.h"
+#include "net/websocket_transport.h"
 #include "net/zy_server.h"
 #include "net/zy_socket.h"
 #include "script/builtin_table.h"
@@ -206,7 +207,8 @@ void F_NetworkSendPacket(RValue& result, CInstance*, CInstance*, int, RValue* ar
     const uint8_t* bytes;
     int32_t size;
     if (socket && Send_Bytes(ZyGetInt32(args, 1), ZyGetInt32(args, 2), &bytes, &size))
-        Result_Real(result, socket->SendPacket(bytes, size));
+        Result_Real(result, socket->kind == 6 ? WebSocket_SendFrame(socket, bytes, size, true)
+                                              : socket->SendPacket(bytes, size));
 }
 
 void F_NetworkSendRaw(RValue& result, CInstance*, CInstance*, int, RValue* args)
@@ -217,7 +219,8 @@ void F_NetworkSendRaw(RValue& result, CInstance*, CInstance*, int, RValue* args)
     const uint8_t* bytes;
     int32_t size;
     if (socket && Send_Bytes(ZyGetInt32(args, 1), ZyGetInt32(args, 2), &bytes, &size))
-        Result_Real(result, socket->Send(bytes, size));
+        Result_Real(result, socket->kind == 6 ? WebSocket_SendFrame(socket, bytes, size, false)
+                                              : socket->Send(bytes, size));
 }
 
 void F_NetworkSendBroadcast(RValue& result, CInstance*, CInstance*, int, RValue* args)

@@ -20,6 +20,7 @@
 #include "net/reliable_udp.h"
 #include "net/socket_mutex.h"
 #include "net/socket_table.h"
+#include "net/websocket_transport.h"
 #include "net/zy_server.h"
 #include "platform/timing.h"
 #include "runner/command_line.h"
@@ -340,7 +341,11 @@ bool zySocket::ReadStream(zyServer* withServer)
     ssize_t n = recv(fd, receiveBuffer, size_t(receiveSize), ioFlags | MSG_DONTWAIT);
     if (n <= 0)
         return false;
-    if (Consume(receiveBuffer, n, withServer))
+    const uint8_t* bytes = receiveBuffer;
+    int64_t size = n;
+    if (kind == 6)
+        size = WebSocket_Decode(this, receiveBuffer, n, &bytes);
+    if (Consume(bytes, size, withServer))
         return true;
     Close();  // a message beyond the cap: treated as the peer leaving
     return false;
