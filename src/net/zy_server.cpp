@@ -16,6 +16,16 @@
 #include "net/socket_table.h"
 #include "net/zy_socket.h"
 
+void* zyServer::operator new(size_t size)
+{
+    return MemoryManager::Alloc(size, __FILE__, __LINE__, true);
+}
+
+void zyServer::operator delete(void* block)
+{
+    MemoryManager::Free(block);
+}
+
 zyServer::zyServer(bool isRaw) : raw(isRaw)
 {
     receiveBuffer = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(receiveSize), __FILE__, __LINE__, false));

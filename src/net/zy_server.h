@@ -1,5 +1,6 @@
 // zyServer: a listening TCP or receiving UDP server with its client table, greeting and message hand-off.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 class zySocket;
@@ -14,6 +15,9 @@ public:
     ~zyServer();
     zyServer(const zyServer&) = delete;
     zyServer& operator=(const zyServer&) = delete;
+    // Through the memory manager.
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
 
     // 0, or a negative result when the socket cannot be made, bound or put to listening.
     int32_t Init(int32_t kind, int32_t port, int32_t maxClients, bool debugger);

@@ -27,6 +27,17 @@
 
 int32_t g_NetworkLastError = 0;
 
+void* zySocket::operator new(size_t size)
+{
+    return MemoryManager::Alloc(size, __FILE__, __LINE__, true);
+}
+
+void zySocket::operator delete(void* block)
+{
+    MemoryManager::Free(block);
+}
+
+
 zySocket::zySocket(int32_t socketKind) : kind(socketKind)
 {
     g_NetworkLastError = 0;

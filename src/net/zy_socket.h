@@ -1,6 +1,7 @@
 // zySocket: one IPv4 BSD socket of the network layer — connect, handshake, reads, framing and sends.
 #pragma once
 #include <netinet/in.h>
+#include <cstddef>
 #include <cstdint>
 
 class IBuffer;
@@ -17,6 +18,9 @@ public:
     ~zySocket();
     zySocket(const zySocket&) = delete;
     zySocket& operator=(const zySocket&) = delete;
+    // Through the memory manager.
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
 
     void AllocReceiveBuffer(int32_t size);
     void Close();
