@@ -7,6 +7,7 @@
 #include "gpu/vertex_format.h"
 #include "instance/object_table.h"
 #include "net/platform_services.h"
+#include "net/socket_table.h"
 #include "net/steam/steam.h"
 #include "runner/command_line.h"
 #include "runner/extension.h"
@@ -119,7 +120,7 @@ static const RegistrationGroup g_RegistrationGroups[] = {
     {"Physics..", {}},
     {"Gamepad..", {}},
     {"Buffers..", {Buffer_RegisterFunctions}},
-    {"Networking..", {}},
+    {"Networking..", {Network_RegisterFunctions}},
     {"Shaders..", {VertexFormat_RegisterFunctions, Run_SteamRegisterFunctions}},
     {"Ombi..", {PlatformServices_RegisterFunctions}},
 };

@@ -27,6 +27,7 @@
 #include "script/builtin_variable.h"
 #include "script/code_constant.h"
 #include "script/code_unit.h"
+#include "net/socket_table.h"
 #include "script/runtime_error.h"
 #include "script/script.h"
 #include "skeleton/skeleton_errors.h"
@@ -47,6 +48,7 @@ static void Runner_FreeSteps()
     // Files still open are written first, while the save area is still known.
     File_CloseAllText();
     File_CloseAllBinary();
+    Network_Shutdown();
     Skeleton_ClearErrors();
     Steam_Shutdown();
     Code_Constant_Free();

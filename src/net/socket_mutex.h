@@ -1,0 +1,36 @@
+// "SocketMutex" and the network posts made under it, performed in order once the thread releases it.
+#pragma once
+#include <cstdint>
+
+class IBuffer;
+
+// Recursive, made on first use. Lock order on every thread: "HttpMutex", "DsMutex", "SocketMutex".
+// When a thread's outermost hold ends, the posts it queued meanwhile are performed, in order, unlocked.
+void SocketMutex_Lock();
+void SocketMutex_Unlock();
+
+class SocketMutexGuard {
+public:
+    SocketMutexGuard() { SocketMutex_Lock(); }
+    ~SocketMutexGuard() { SocketMutex_Unlock(); }
+    SocketMutexGuard(const SocketMutexGuard&) = delete;
+    SocketMutexGuard& operator=(const SocketMutexGuard&) = delete;
+};
+
+enum NetPostKind : int32_t {
+    NET_POST_CONNECTED = 1,
+    NET_POST_DISCONNECTED = 2,
+    NET_POST_DATA = 3,
+    NET_POST_CONNECT_RESULT = 4,
+    NET_POST_DEBUG_PACKET = 5,
+};
+
+// Queue a map of type 1 or 2 (server slot, client slot, server port, client port, client ip).
+void Network_PostConnectEvent(int32_t server, int32_t client, int32_t port, int32_t otherPort, const char* ip,
+                              bool connected);
+// Queue a map of type 4 for the slot, with the address and port the socket connected to.
+void Network_PostConnectResult(int32_t slot, bool succeeded, const char* ip, int32_t port);
+// Queue a map of type 3 whose new buffer holds a copy of the bytes.
+void Network_PostDataEvent(int32_t slot, const uint8_t* bytes, int32_t size, const char* ip, int32_t port);
+// Queue a debugger packet for the debugger link with the client's receive buffer.
+void Network_PostDebugPacket(IBuffer* buffer, const uint8_t* bytes, int32_t size);

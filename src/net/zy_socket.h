@@ -1,0 +1,102 @@
+// zySocket: one IPv4 BSD socket of the network layer — connect, handshake, reads, framing and sends.
+#pragma once
+#include <netinet/in.h>
+#include <cstddef>
+#include <cstdint>
+
+class IBuffer;
+class zyServer;
+
+// Last resolve or connect error code.
+extern int32_t g_NetworkLastError;
+
+class zySocket {
+public:
+    explicit zySocket(int32_t kind);
+    // An accepted descriptor; withBuffer gives it a 4096-byte receive buffer.
+    zySocket(int descriptor, int32_t kind, bool withBuffer);
+    ~zySocket();
+    zySocket(const zySocket&) = delete;
+    zySocket& operator=(const zySocket&) = delete;
+    // Through the memory manager.
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
+
+    void AllocReceiveBuffer(int32_t size);
+    void Close();
+    int CreateClientSocket();
+    int CreateServerSocket();
+    int SetTimeouts(int32_t read, int32_t write);
+    int SetLingerOff();
+
+    // 0, or the resolver's code, -1 (refused), -5 (timed out), -6 (wait failed).
+    int32_t Connect(const char* url, int32_t port);
+    void ProcessConnect();
+
+    int32_t BytesAvailable();
+    // Reads up to size bytes into the receive buffer within limitMs, servicing servers while it waits.
+    int32_t SyncRead(int32_t limitMs, int32_t size);
+    void ReadDatagrams();
+    // False when the peer is gone, or sent a message beyond the cap.
+    bool ReadStream(zyServer* server);
+    // Splits bytes of the stream into messages and dispatches them; false when the stream must close.
+    bool Consume(const uint8_t* bytes, int64_t size, zyServer* server);
+    // Size of the next message at bytes: above 0 a whole one, 0 incomplete (held), -1 not acceptable.
+    static int64_t NextMessage(const uint8_t* bytes, int64_t available);
+    void PostData(int32_t size, const uint8_t* bytes);
+    void GetPeerName();
+
+    bool CheckGreeting(int32_t limitMs, const uint8_t* bytes, int32_t size);
+    bool CheckAcknowledgement(int32_t limitMs);
+    bool AcknowledgementValid(const uint8_t* bytes, int32_t size);
+    // 0 failed, 1 pending, 2 done.
+    int32_t HandshakeStep();
+
+    int32_t Send(const void* bytes, int32_t size);
+    int32_t SendPacket(const void* bytes, int32_t size);
+    int32_t SendTo(const char* name, int32_t port, const void* bytes, int32_t size, bool withHeader);
+    int32_t SendToAddress(const char* name, int32_t port, const void* bytes, int32_t size);
+    int32_t Broadcast(int32_t port, const void* bytes, int32_t size);
+
+    int fd = -1;
+    int broadcastFd = -1;
+    int32_t kind = 0;
+    int32_t ioFlags = 0;
+    int32_t state = 0;  // 0 new; 1 owes the handshake answer; 2 connected; 3 disconnected
+    bool debuggerLink = false;
+    bool connectPending = false;
+    bool handshakeAfterConnect = false;
+    bool engineHandshake = false;
+    bool handshaking = false;
+    bool reliableUdp = false;
+    bool dropRequested = false;  // the server frees this client once its read returns
+    int32_t handshakeState = 0;
+    int64_t handshakeStart = 0;
+    int64_t connectStart = 0;
+    IBuffer* debuggerBuffer = nullptr;
+    uint8_t* receiveBuffer = nullptr;
+    int32_t receiveSize = 0;
+    uint8_t* sendBuffer = nullptr;
+    int32_t sendSize = 0;
+    uint8_t* partialMessage = nullptr;
+    int64_t partialHeld = 0;
+    int64_t partialCapacity = 0;
+    int32_t slotId = -1;
+    char ip[64] = {};
+    int32_t port = 0;
+    int32_t otherPort = 0;
+    int32_t readTimeout = 120;
+    int32_t writeTimeout = 120;
+    zyServer* server = nullptr;
+
+private:
+    void GrowReceiveBuffer(int32_t size);
+    bool Dispatch(zyServer* server, const uint8_t* message, int32_t size);
+};
+
+// The IPv4 address of a name ("localhost" is 127.0.0.1 without a lookup); false when it has none.
+bool Network_Resolve(const char* name, sockaddr_in* address);
+// The dotted text of the name's address into text; false (and "") when it has none.
+bool Network_ResolveToText(const char* name, char* text, int32_t capacity);
+// Lines of sixteen bytes: offset, hex bytes, then letters and digits (others as '.').
+void Network_HexDump(const uint8_t* bytes, int32_t size);
