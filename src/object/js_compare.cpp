@@ -64,6 +64,16 @@ int JS_RelationalCompare(RValue* result, const RValue* x, const RValue* y, bool 
 {
     result->flags = 0;
     result->kind = VALUE_REAL;
+    // Two reals, the compare instruction's usual operands, need no conversion.
+    if (RValue_Kind(x) == VALUE_REAL && RValue_Kind(y) == VALUE_REAL) {
+        if (x->real != x->real || y->real != y->real) {
+            result->v64 = 0;
+            result->kind = VALUE_UNDEFINED;
+        } else {
+            result->real = x->real < y->real ? 1.0 : 0.0;
+        }
+        return JS_DONE;
+    }
     RValue px = {{0}, 0, VALUE_UNDEFINED};
     RValue py = {{0}, 0, VALUE_UNDEFINED};
     const RValue* order[2] = {leftFirst ? x : y, leftFirst ? y : x};
@@ -135,6 +145,10 @@ int JS_AbstractEquals(RValue* result, const RValue* x, const RValue* y)
 {
     uint32_t kx = RValue_Kind(x);
     uint32_t ky = RValue_Kind(y);
+    if (kx == VALUE_REAL && ky == VALUE_REAL) {
+        result->real = x->real == y->real ? 1.0 : 0.0;
+        return JS_DONE;
+    }
     bool nx = Compare_IsNumber(kx);
     bool ny = Compare_IsNumber(ky);
     if (nx && ny) {
@@ -167,6 +181,8 @@ bool JS_StrictEquals(const RValue* x, const RValue* y)
 {
     uint32_t kx = RValue_Kind(x);
     uint32_t ky = RValue_Kind(y);
+    if (kx == VALUE_REAL && ky == VALUE_REAL)
+        return x->real == y->real;
     if (kx != ky && !((Compare_IsNumber(kx) || kx == VALUE_BOOL) && (Compare_IsNumber(ky) || ky == VALUE_BOOL)))
         return false;
     switch (kx) {
