@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/number_convert.h"
+#include "object/accessor.h"
 #include "object/js_call.h"
 #include "object/js_default_value.h"
 #include "object/js_utf8.h"
@@ -49,6 +50,14 @@ void ThrowsToHandler(RValue&, CInstance*, CInstance*, int, RValue*)
 {
     g_log += "t";
     JS_HandlerFound = true;
+}
+
+// A getter whose value is a function giving 2.
+void GetsValueTwo(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    result.obj = JS_NewBuiltinFunction(ValueTwo, 0, false);
+    result.flags = 0;
+    result.kind = VALUE_OBJECT;
 }
 
 class JSCompare : public JSTest {
@@ -125,6 +134,14 @@ TEST_F(JSCompare, DefaultValueTriesTheMethodsInTheHintsOrder)
     EXPECT_EQ(JS_Object_DefaultValue(JS_NewPlainObject(), &out, VALUE_REAL), 1);
     // Both give objects: code 1 too.
     EXPECT_EQ(JS_Object_DefaultValue(WithMethods({{"valueOf", GivesSelf}, {"toString", GivesSelf}}), &out, -1), 1);
+    // A method behind a getter is the getter's value.
+    ZyObjectBase* got = WithMethods({{"toString", TextSeven}});
+    got->AddObject("valueOf", JS_NewBuiltinAccessor(GetsValueTwo, nullptr), 6);
+    g_log.clear();
+    EXPECT_EQ(JS_Object_DefaultValue(got, &out, VALUE_REAL), 0);
+    EXPECT_EQ(RValue_Kind(&out), uint32_t{VALUE_REAL});
+    EXPECT_EQ(out.real, 2.0);
+    EXPECT_EQ(g_log, "2");
     // A throwing valueOf ends it at once.
     g_log.clear();
     EXPECT_EQ(JS_Object_DefaultValue(WithMethods({{"valueOf", ThrowsToHandler}, {"toString", TextSeven}}), &out,
