@@ -116,7 +116,8 @@ static void Call_RunScript(ZyObjectBase* self, ZyObjectBase* other, RValue* out,
     } back{call.padded, args, n, m};
     VM_ExecCode(f->m_script, Call_AsInstance(self), Call_AsInstance(other), out, locals, m, values,
                 RValue_Kind(&arguments) == VALUE_OBJECT ? arguments.obj : nullptr);
-    if (!(flags & (CODE_FLAG_READS_ARGUMENTS | CODE_FLAG_LOCALS_OUTLIVE))) {
+    // Locals a function made during the run took as its scope are left to the collector.
+    if (!(flags & (CODE_FLAG_READS_ARGUMENTS | CODE_FLAG_LOCALS_OUTLIVE)) && locals->m_captureCount == 0) {
         GC_RemoveFromGenerations(locals);
         ZyObjectBase::Destroy(locals, false);
     }

@@ -164,6 +164,22 @@ TEST_F(JSFunction, ScriptRefMakesAFunctionWithItsLengthPrototypeAndScope)
     EXPECT_EQ(captured->m_value.obj, locals);
     EXPECT_EQ(locals->m_captureCount, 1u);
     RValue_Release(&out);
+
+    // A script function called natively whose run makes a function: its locals outlive the call.
+    g_held = V_Kind(VALUE_UNDEFINED);
+    RValue maker = V_Real(AddScript(Unit(make), "maker"));
+    RValue makerFunction = V_Kind(VALUE_UNDEFINED);
+    F_JS_ScriptRef(makerFunction, nullptr, nullptr, 1, &maker);
+    GCContextScope keepMaker(makerFunction.obj);
+    RValue made = V_Kind(VALUE_UNDEFINED);
+    EXPECT_EQ(JS_CallFunction(nullptr, nullptr, &made, makerFunction.obj, 0, nullptr), 0);
+    ASSERT_EQ(RValue_Kind(&g_held), uint32_t{VALUE_OBJECT});
+    ZyObjectBase* scope = static_cast<CScriptRef*>(g_held.obj)->m_value.obj;
+    ASSERT_NE(scope, nullptr);
+    for (ZyObjectBase* pooled = g_ObjectPools[OBJECT_KIND_STRUCT]; pooled; pooled = pooled->m_poolNext)
+        EXPECT_NE(pooled, scope) << "the captured locals went back to the pool";
+    EXPECT_EQ(scope->m_captureCount, 1u);
+    RValue_Release(&made);
 }
 
 TEST_F(JSFunction, ConstructingAScriptFunctionGivesTheNewObjectWhateverTheScriptReturns)
