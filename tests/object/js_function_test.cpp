@@ -180,6 +180,20 @@ TEST_F(JSFunction, ScriptRefMakesAFunctionWithItsLengthPrototypeAndScope)
         EXPECT_NE(pooled, scope) << "the captured locals went back to the pool";
     EXPECT_EQ(scope->m_captureCount, 1u);
     RValue_Release(&made);
+
+    // The same when bytecode calls the script: the frame leaves its captured locals alive.
+    g_held = V_Kind(VALUE_UNDEFINED);
+    GDBytecode caller;
+    caller.Call(int32_t(maker.real), 0);
+    caller.Ret(GD_V);
+    RValue r = RunUnit(Unit(caller));
+    RValue_Release(&r);
+    ASSERT_EQ(RValue_Kind(&g_held), uint32_t{VALUE_OBJECT});
+    scope = static_cast<CScriptRef*>(g_held.obj)->m_value.obj;
+    ASSERT_NE(scope, nullptr);
+    for (ZyObjectBase* pooled = g_ObjectPools[OBJECT_KIND_STRUCT]; pooled; pooled = pooled->m_poolNext)
+        EXPECT_NE(pooled, scope) << "the frame gave its captured locals back to the pool";
+    EXPECT_EQ(scope->m_captureCount, 1u);
 }
 
 TEST_F(JSFunction, ConstructingAScriptFunctionGivesTheNewObjectWhateverTheScriptReturns)
