@@ -2,11 +2,13 @@
 #include "object/js_compare.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "core/number_convert.h"
+#include "core/string_record.h"
 #include "object/accessor.h"
 #include "object/js_call.h"
 #include "object/js_default_value.h"
@@ -293,6 +295,28 @@ TEST_F(JSCompare, StringsWithBrokenSequencesStayWithinTheirBytes)
         RValue_Release(&a);
         RValue_Release(&b);
     }
+}
+
+TEST_F(JSCompare, ACodePointZeroBeforeAnyDifferenceIsAnError)
+{
+    auto bytes = [](const char* text, size_t n) {
+        RefString* record = RefString_CreateInline(n);
+        std::memcpy(record->text, text, n);
+        RValue v;
+        v.str = record;
+        v.flags = 0;
+        v.kind = VALUE_STRING;
+        return v;
+    };
+    RValue a = bytes("a\0b", 3), b = bytes("a\0c", 3);
+    EXPECT_EQ(Raised([&] { Less(a, b); }), "I don't think we should get here...");
+    {
+        CatchingScope catching;
+        EXPECT_EQ(Less(b, a), "true"); // the error's answer, whatever the order
+        EXPECT_TRUE(g_ErrorFlag);
+    }
+    RValue_Release(&a);
+    RValue_Release(&b);
 }
 
 TEST_F(JSCompare, Utf8WalkDecodesAndReplaces)
