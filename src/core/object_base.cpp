@@ -82,6 +82,7 @@ ZyObjectBase* ZyObjectBase::Alloc(uint32_t slotCount, int32_t defaultKind, int32
         object->m_putHook = nullptr;
         object->m_primitiveHook = nullptr;
         object->m_elements = nullptr;
+        object->m_captureCount = 0;
         if (object->m_slots)
             Slots_SetKind(object, 0, slotCount);
     } else {

@@ -153,7 +153,8 @@ public:
     uint32_t m_slotCount;
     uint32_t m_flags = OBJECT_FLAG_EXTENSIBLE;
     uint32_t m_slotCapacity;
-    uint32_t m_reserved = 0;
+    // Function objects that took this locals object as their captured scope.
+    uint32_t m_captureCount = 0;
     uint32_t m_markStamp = 0;
     int32_t m_generation = 0;
     uint32_t m_birthEpoch;

@@ -8,9 +8,11 @@
 #include "core/memory_manager.h"
 #include "core/method_value.h"
 #include "core/object_base.h"
+#include "core/property_hooks.h"
 #include "core/property_map.h"
 #include "core/rvalue.h"
 #include "core/well_known_objects.h"
+#include "object/js_array.h"
 #include "object/js_default_value.h"
 #include "object/js_elements.h"
 #include "object/js_exception.h"
@@ -114,18 +116,75 @@ static void Call_RunScript(ZyObjectBase* self, ZyObjectBase* other, RValue* out,
     } back{call.padded, args, n, m};
     VM_ExecCode(f->m_script, Call_AsInstance(self), Call_AsInstance(other), out, locals, m, values,
                 RValue_Kind(&arguments) == VALUE_OBJECT ? arguments.obj : nullptr);
-    if (!(flags & (CODE_FLAG_READS_ARGUMENTS | CODE_FLAG_LOCALS_OUTLIVE))) {
+    // Locals a function made during the run took as its scope are left to the collector.
+    if (!(flags & (CODE_FLAG_READS_ARGUMENTS | CODE_FLAG_LOCALS_OUTLIVE)) && locals->m_captureCount == 0) {
         GC_RemoveFromGenerations(locals);
         ZyObjectBase::Destroy(locals, false);
     }
+}
+
+// The values of a bound function's "[[BoundArgs]]" Array, or null.
+static const ZyObjectBase* Call_BoundArguments(ZyObjectBase* function)
+{
+    if (!function->m_propertyMap)
+        return nullptr;
+    RValue cell;
+    JS_GetOwnProperty(function, &cell, "[[BoundArgs]]");
+    if (RValue_Kind(&cell) != VALUE_OBJECT || !cell.obj)
+        return nullptr;
+    const ZyObjectBase* store = JS_Array_Elements(cell.obj);
+    return store && store->m_slotCount > 0 ? store : nullptr;
+}
+
+namespace {
+// The bound values followed by the call's own, as counted copies released on every exit.
+struct JoinedArguments {
+    RValue* values = nullptr;
+    int count = 0;
+    ~JoinedArguments()
+    {
+        for (int i = 0; i < count; i++)
+            RValue_Release(&values[i]);
+        MemoryManager::Free(values);
+    }
+};
+}
+
+static int Call_Dispatch(ZyObjectBase* self, ZyObjectBase* other, RValue* out, CScriptRef* f, int argc, RValue* args)
+{
+    if (f->m_script)
+        Call_RunScript(self, other, out, f, argc, args);
+    else
+        Function_Call(f, self, other, out, argc, args, false);
+    return JS_HandlerFound ? 2 : 0;
 }
 
 static inline int Call_Run(ZyObjectBase* self, ZyObjectBase* other, RValue* out, ZyObjectBase* function, int argc,
                            RValue* args, bool applyBoundSelf)
 {
     CScriptRef* f = static_cast<CScriptRef*>(function);
-    if (applyBoundSelf && RValue_Kind(&f->m_boundSelf) == VALUE_OBJECT && f->m_boundSelf.obj)
+    if (applyBoundSelf && RValue_Kind(&f->m_boundSelf) == VALUE_OBJECT && f->m_boundSelf.obj) {
         self = f->m_boundSelf.obj;
+        if (const ZyObjectBase* bound = Call_BoundArguments(function)) {
+            int k = int(bound->m_slotCount);
+            JoinedArguments joined;
+            joined.values = static_cast<RValue*>(
+                MemoryManager::Alloc(sizeof(RValue) * (size_t(k) + size_t(argc)), __FILE__, __LINE__, true));
+            for (int i = 0; i < k; i++) {
+                const RValue* v = &bound->m_slots[i];
+                if (RValue_Kind(v) == VALUE_UNSET)
+                    joined.values[i] = RValue{{0}, 0, VALUE_UNDEFINED};
+                else
+                    RValue_InitCopy(&joined.values[i], v);
+                joined.count = i + 1;
+            }
+            for (int i = 0; i < argc; i++) {
+                RValue_InitCopy(&joined.values[k + i], &args[i]);
+                joined.count = k + i + 1;
+            }
+            return Call_Dispatch(self, other, out, f, joined.count, joined.values);
+        }
+    }
     if (f->m_script)
         Call_RunScript(self, other, out, f, argc, args);
     else

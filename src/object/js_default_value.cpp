@@ -10,6 +10,8 @@
 #include "core/property_hooks.h"
 #include "core/rvalue.h"
 #include "object/js_convert.h"
+#include "object/js_get_put.h"
+#include "script/runtime_error.h"
 
 static bool Default_IsPrimitive(const RValue* v)
 {
@@ -29,9 +31,15 @@ static bool Default_IsPrimitive(const RValue* v)
 static int Default_Try(ZyObjectBase* object, RValue* out, const char* name)
 {
     RValue method;
-    JS_GetProperty(object, &method, name);
-    if (RValue_Kind(&method) != VALUE_OBJECT || !JS_IsFunctionObject(method.obj))
+    // Read as scripts read it: a getter's value, not its accessor pair.
+    JS_Get(object, &method, name);
+    uint32_t kind = RValue_Kind(&method);
+    if (kind != VALUE_OBJECT || !method.obj || !JS_IsFunctionObject(method.obj)) {
+        // Primitives, other objects and absent names are quietly not callable; other kinds say so.
+        if (kind != VALUE_OBJECT && kind != VALUE_UNSET && !Default_IsPrimitive(&method))
+            RaiseError("unhandled type for JS_IsCallable %d", int(kind));
         return JS_FAILED;
+    }
     RValue result = {{0}, 0, VALUE_UNDEFINED};
     GCContextScope keep(object);
     if (JS_CallFunction(object, object, &result, method.obj, 0, nullptr) == JS_THROWN) {

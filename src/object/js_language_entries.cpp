@@ -30,6 +30,7 @@
 #include "script/globals.h"
 #include "script/runtime_error.h"
 #include "script/script.h"
+#include "script/vm/vm_exec.h"
 
 static void Entry_SetObject(RValue& result, ZyObjectBase* object)
 {
@@ -157,9 +158,14 @@ void F_JS_ScriptRef(RValue& result, CInstance* self, CInstance* other, int argc,
     function->m_prototype = g_JSFunctionPrototype;
     function->m_className = "Function";
     function->m_hasInstance = JS_OrdinaryHasInstance;
-    // least real: captures the running bytecode context's local-scope object (raising its capture
-    // count) once the interpreter keeps one; until then the scope is an object value holding none.
+    // The running code's locals become the scope the function reads its outer variables through.
+    ZyObjectBase* scope = g_pCurrentExec ? g_pCurrentExec->pLocals : nullptr;
     function->m_value = RValue{{0}, 0, VALUE_OBJECT};
+    function->m_value.obj = scope;
+    if (scope) {
+        scope->m_captureCount++;
+        GC_WriteBarrier(function, scope);
+    }
     JS_SetScriptFunction(function, script);
     CCode* code = CScript::GetCode(script);
     function->AddInt("length", code ? code->m_argCount : 0, 0);

@@ -4,6 +4,11 @@
 #include "core/gc.h"
 #include "core/object_base.h"
 #include "core/rvalue.h"
+#include "core/number_convert.h"
+#include "core/value_convert.h"
+#include "object/js_convert.h"
+#include "core/property_map.h"
+#include "core/well_known_objects.h"
 #include "object/js_object.h"
 
 ZyObjectBase* g_JSNumberPrototype;
@@ -39,4 +44,40 @@ ZyObjectBase* JS_NewStringObject(const RValue* text)
     ZyObjectBase* object = Wrapper_New("String", g_JSStringPrototype);
     object->AddValue("[[PrimitiveValue]]", text, 0);
     return object;
+}
+
+static void Wrapper_SetResult(RValue* out, ZyObjectBase* object)
+{
+    RValue_Release(out);
+    out->obj = object;
+    out->flags = 0;
+    out->kind = VALUE_OBJECT;
+}
+
+int JS_Boolean_Construct(ZyObjectBase* function, RValue* out, ZyObjectBase* self, int argc, RValue* args)
+{
+    (void)function, (void)self;
+    bool b = argc > 0 && JS_ToBoolean(&args[0]);
+    ZyObjectBase* object = JS_NewBooleanObject(b);
+    GCContextScope keep(object);
+    ZyObjectBase* holder = ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    Object_SetReservedObject(object, PROPERTY_CELL_INSTANCE_PROTOTYPE, holder, 6);
+    holder->m_prototype = g_JSObjectPrototype;
+    holder->AddObject("constructor", object, 6);
+    Wrapper_SetResult(out, object);
+    return 0;
+}
+
+int JS_Number_Construct(ZyObjectBase* function, RValue* out, ZyObjectBase* self, int argc, RValue* args)
+{
+    (void)function, (void)self;
+    double n = 0.0;
+    if (argc > 0) {
+        RValue number = {{0}, 0, VALUE_UNDEFINED};
+        F_JS_ToNumber(&number, &args[0], 0);
+        n = RValue_Kind(&number) == VALUE_UNDEFINED ? JS_NotANumber() : RValue_ToReal(&number);
+        RValue_Release(&number);
+    }
+    Wrapper_SetResult(out, JS_NewNumberObject(n));
+    return 0;
 }

@@ -14,3 +14,9 @@ ZyObjectBase* JS_NewNumberObject(double x);
 ZyObjectBase* JS_NewBooleanObject(bool b);
 // A String object holding the string value.
 ZyObjectBase* JS_NewStringObject(const RValue* text);
+
+// Constructing Boolean: out becomes a Boolean object of ToBoolean of argument 0 (false without
+// one), whose instance-prototype cell holds an object naming it as "constructor". 0.
+int JS_Boolean_Construct(ZyObjectBase* function, RValue* out, ZyObjectBase* self, int argc, RValue* args);
+// Constructing Number: out becomes a Number object of ToNumber of argument 0 (0 without one). 0.
+int JS_Number_Construct(ZyObjectBase* function, RValue* out, ZyObjectBase* self, int argc, RValue* args);

@@ -282,17 +282,32 @@ static RValue* VM_PushBoundArguments(VMExec* vm, RValue* sp, ZyObjectBase* metho
     if (RValue_Kind(&cell) != VALUE_OBJECT || !cell.obj)
         return sp;
     const RValue* elements = Object_ReservedCell(cell.obj, PROPERTY_CELL_ELEMENTS);
-    if (!elements || RValue_Kind(elements) != VALUE_ARRAY || !elements->arr)
+    if (!elements)
         return sp;
-    int32_t count = elements->arr->m_length;
-    if (count <= 0)
+    // An Array keeps its values in an element store; a plain array value holds them itself.
+    const RValue* items;
+    int32_t count;
+    if (RValue_Kind(elements) == VALUE_OBJECT && elements->obj) {
+        items = elements->obj->m_slots;
+        count = int32_t(elements->obj->m_slotCount);
+    } else if (RValue_Kind(elements) == VALUE_ARRAY && elements->arr) {
+        items = elements->arr->m_items;
+        count = elements->arr->m_length;
+    } else {
+        return sp;
+    }
+    if (count <= 0 || !items)
         return sp;
     sp = VM_Room(vm, sp, count);
     if (!sp)
         return nullptr;
     sp -= count;
-    for (int32_t i = 0; i < count; i++)
-        RValue_InitCopy(&sp[i], &elements->arr->m_items[i]);
+    for (int32_t i = 0; i < count; i++) {
+        if (RValue_Kind(&items[i]) == VALUE_UNSET)
+            sp[i] = RValue{{0}, 0, VALUE_UNDEFINED};
+        else
+            RValue_InitCopy(&sp[i], &items[i]);
+    }
     *argc += count;
     vm->pStack = sp;
     return sp;
@@ -347,7 +362,7 @@ static RValue* VM_CallValue(uint32_t word, RValue* sp, VMExec* vm)
         if (!instance)
             RaiseError("Unable to get object for index %d\n", target);
     }
-    if (!method->m_script && !method->m_builtin) {
+    if (!method->m_script && !method->m_builtin && !method->m_callHandler) {
         JS_ThrowTypeError("Invalid callv target #1");
         return sp;
     }
@@ -399,7 +414,11 @@ static RValue* VM_CallValue(uint32_t word, RValue* sp, VMExec* vm)
     HeldValue result;
     {
         GCContextScope context(nullptr);
-        method->m_builtin(result.v, instanceSelf, vm->pOther, argc, sp);
+        // A function whose call needs the function itself (a bound function) has only a handler.
+        if (method->m_builtin)
+            method->m_builtin(result.v, instanceSelf, vm->pOther, argc, sp);
+        else
+            method->m_callHandler(method, &result.v, instance, argc, sp);
     }
     g_pCurrentExec = vm;
     if (JS_HandlerFound || vm->aborted)

@@ -127,7 +127,8 @@ static void VM_TakeBuffer(VMExec* vm, VMBuffer* buffer)
 
 static void VM_DestroyLocals(ZyObjectBase* locals)
 {
-    if (!locals)
+    // Locals a function took as its scope are left to the collector.
+    if (!locals || locals->m_captureCount)
         return;
     GC_RemoveFromGenerations(locals);
     ZyObjectBase::Destroy(locals, false);
