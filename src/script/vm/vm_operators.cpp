@@ -1,4 +1,4 @@
-// Operator, conversion and comparison instructions over the stack's values.
+// The conversion and comparison instructions over the stack's values.
 #include "script/vm/vm_handlers.h"
 
 #include "core/comparison_epsilon.h"
@@ -7,64 +7,6 @@
 #include "core/value_convert.h"
 #include "script/vm/vm_opcodes.h"
 #include "script/vm/vm_stack.h"
-
-using VMBinary = void (*)(RValue* result, const RValue* v, const RValue* w);
-
-// The top item is the right-hand side, the one below the left; both give way to the result.
-static RValue* VM_Binary(RValue* sp, VMExec* vm, VMBinary operation)
-{
-    if (VM_Items(vm, sp) < 2)
-        return VM_Malformed(vm, sp);
-    RValue result = {{0}, 0, VALUE_UNDEFINED};
-    operation(&result, &sp[1], &sp[0]);
-    RValue_Release(&sp[0]);
-    RValue_Release(&sp[1]);
-    sp[1] = result;
-    return sp + 1;
-}
-
-RValue* DoAdd(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm)
-{
-    (void)word, (void)operand;
-    return VM_Binary(sp, vm, RValue_Add);
-}
-
-RValue* DoSub(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm)
-{
-    (void)word, (void)operand;
-    return VM_Binary(sp, vm, RValue_Sub);
-}
-
-RValue* DoMul(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm)
-{
-    (void)word, (void)operand;
-    return VM_Binary(sp, vm, RValue_Mul);
-}
-
-RValue* DoDiv(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm)
-{
-    (void)word, (void)operand;
-    return VM_Binary(sp, vm, RValue_Div);
-}
-
-// least real: the remainder, modulo, bitwise, shift and unary operators with their typed and
-// script-object forms.
-static RValue* VM_NotYet(uint32_t word, RValue* sp, VMExec* vm)
-{
-    VM_Error("VM_ExecCode :: operator 0x%02X is not available", unsigned(VM_Opcode(word)));
-    (void)vm;
-    return sp;
-}
-
-RValue* DoRem(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm) { (void)operand; return VM_NotYet(word, sp, vm); }
-RValue* DoMod(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm) { (void)operand; return VM_NotYet(word, sp, vm); }
-RValue* DoAnd(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm) { (void)operand; return VM_NotYet(word, sp, vm); }
-RValue* DoOr(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm) { (void)operand; return VM_NotYet(word, sp, vm); }
-RValue* DoXor(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm) { (void)operand; return VM_NotYet(word, sp, vm); }
-RValue* DoNeg(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm) { (void)operand; return VM_NotYet(word, sp, vm); }
-RValue* DoNot(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm) { (void)operand; return VM_NotYet(word, sp, vm); }
-RValue* DoShl(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm) { (void)operand; return VM_NotYet(word, sp, vm); }
-RValue* DoShr(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm) { (void)operand; return VM_NotYet(word, sp, vm); }
 
 // Conversion to the instruction's second type; every item is already a whole value, so only the
 // numeric forms change what the item holds.
