@@ -395,3 +395,156 @@ TEST_F(VMOperatorTest, ScriptObjectForms)
 }
 
 } // namespace
+
+namespace {
+
+class VMConversionTest : public VMOperatorTest {
+protected:
+    CCode* ConvProgram(const Operand& x, GDType to, uint32_t low = 0)
+    {
+        GDBytecode a;
+        Emit(a, x);
+        a.Word((0x07u << 24) | (uint32_t(to) << 20) | (uint32_t(x.type) << 16) | low);
+        a.Ret(GD_V);
+        InstallTexts();
+        return Unit(a, 4);
+    }
+};
+
+TEST_F(VMConversionTest, EveryPairOfTypes)
+{
+    struct Row {
+        const char* what;
+        Operand x;
+        GDType to;
+        Expect expect;
+        uint32_t low = 0;
+    };
+    const Row rows[] = {
+        {"i to v is a number", I(7), GD_V, Num(7)},
+        {"l to v keeps int64", L(int64_t(1) << 40), GD_V, Long(int64_t(1) << 40)},
+        {"b to v", B(1), GD_V, Bool(true)},
+        {"s to v", S("hi"), GD_V, Str("hi")},
+        {"f to d truncates", F(2.75f), GD_D, Num(2.0)},
+        {"d to i truncates", D(-2.75), GD_I, Int(-2)},
+        {"a NaN to i", D(std::nan("")), GD_I, Int(INT32_MIN)},
+        {"a large double to l", D(1e30), GD_L, Long(INT64_MIN)},
+        {"l to i keeps the low bits", L(0x100000005LL), GD_I, Int(5)},
+        {"i to l sign-extends", I(-3), GD_L, Long(-3)},
+        {"s to i reads an integer", S("12.9"), GD_I, Int(12)},
+        {"s to d", S("2.5x"), GD_D, Num(2.5)},
+        {"s to b numeric", S("1"), GD_B, Bool(true)},
+        {"s to b below a half", S("0.4"), GD_B, Bool(false)},
+        {"s to b TRUE", S("TRUE"), GD_B, Bool(true)},
+        {"s to b False", S("False"), GD_B, Bool(false)},
+        {"s to b yes", S("yes"), GD_B, Err("unable to convert string \"yes\" to bool")},
+        {"s to d not numeric", S("q"), GD_D, Err("unable to convert string \"q\" to float")},
+        {"s to l not numeric", S("q"), GD_L, Err("unable to convert string \"q\" to int64")},
+        {"variable TRUE to b is exact", VS("TRUE"), GD_B, Bool(false)},
+        {"variable true to b", VS("true"), GD_B, Bool(true)},
+        {"d to b", D(0.6), GD_B, Bool(true)},
+        {"i to b", I(-1), GD_B, Bool(false)},
+        {"d to s", D(0.1), GD_S, Str("0.1")},
+        {"large d to s", D(1e20), GD_S, Str("1e+20")},
+        {"b to s", B(1), GD_S, Str("true")},
+        {"l to s", L(-9000000000LL), GD_S, Str("-9000000000")},
+        {"variable string to s", VS("same"), GD_S, Str("same")},
+        {"v to v", VS("x"), GD_V, Err("DoConv :: Execution Error")},
+        {"to a marker type", I(1), GD_U, Err("DoConv :: Execution Error")},
+        {"to bool by the script rules", S(""), GD_D, Bool(false), 0x100},
+        {"to a number by the script rules", S(" 0x10 "), GD_B, Num(16), 0x200},
+    };
+    for (const Row& row : rows) {
+        m_texts.clear();
+        Check(this, Case{row.what, 0, row.x, row.x, row.expect}, ConvProgram(row.x, row.to, row.low));
+    }
+}
+
+TEST_F(VMConversionTest, VariablesOfOtherKinds)
+{
+    RValue r = RunUnit(ConvProgram(Arg(0), GD_B), {V_Kind(VALUE_UNDEFINED)});
+    EXPECT_EQ(RValue_Kind(&r), VALUE_BOOL);
+    EXPECT_EQ(r.real, 0.0);
+    EXPECT_EQ(RunError(ConvProgram(Arg(0), GD_D), {V_Kind(VALUE_UNDEFINED)}), "DoConv :1: illegal undefined/null use");
+    EXPECT_EQ(RunError(ConvProgram(Arg(0), GD_D), {V_Ptr(nullptr)}), "DoConv :1: illegal pointer use");
+    RValue number = RunUnit(ConvProgram(Arg(0), GD_S), {V_Real(2.5)});
+    EXPECT_EQ(V_Text(number), "2.5");
+    RValue_Release(&number);
+    // The fast handler prepared for int32 to variable gives what the general one does.
+    GDBytecode a;
+    a.PushI(9);
+    a.Conv(GD_I, GD_V);
+    a.Ret(GD_V);
+    r = RunUnit(Unit(a));
+    EXPECT_EQ(RValue_Kind(&r), VALUE_REAL);
+    EXPECT_EQ(r.real, 9.0);
+}
+
+// A builtin whose result is a value never assigned.
+void UnsetResult(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    result = V_Kind(VALUE_UNSET);
+}
+
+// An unset variable fails to convert and leaves the stack as it was: caught, the run ends there.
+TEST_F(VMConversionTest, AnUnsetVariableFailsToConvert)
+{
+    Code_Function_Add("unset_result", UnsetResult, 0, false);
+    GDBytecode a;
+    a.Call(0, 0);
+    a.Conv(GD_V, GD_D);
+    a.Ret(GD_V);
+    CCode* code = Unit(a);
+    EXPECT_EQ(RunError(code), "DoConv :1: Could not find variable");
+    CatchingScope catching;
+    RValue r = RunUnit(code);
+    EXPECT_TRUE(g_ErrorFlag);
+    EXPECT_EQ(r.real, -12345.0);
+}
+
+// A reference error no try handler takes, as the run reports it.
+std::string Uncaught(const char* message)
+{
+    return std::string("Unable to find a handler for exception ") + message + "\n\n";
+}
+
+// Unset operands of the script-object forms raise the reference errors; a failed conversion pushes nothing.
+TEST_F(VMConversionTest, UnsetOperandsOfTheScriptObjectForms)
+{
+    Code_Function_Add("unset_result", UnsetResult, 0, false);
+    struct Row {
+        uint32_t opcode;
+        bool unsetLeft;
+        uint32_t low;
+        const char* message;
+    };
+    const Row rows[] = {
+        {kAdd, true, 0x100, "could not find variable before '+' operator"},
+        {kAdd, false, 0x100, "could not find variable after '+' operator"},
+        {kAdd, false, 0x200, "could not find variable after '+'"},
+        {kMul, false, 0x100, "could not find lhs variable on multiply"},
+        {kMod, true, 0x100, "could not find lhs variable on mod"},
+        {kOr, true, 0x100, "could not find variable before '|'"},
+        {kShr, false, 0x100, "could not find variable after '>>'"},
+    };
+    for (const Row& row : rows) {
+        GDBytecode a;
+        if (row.unsetLeft) {
+            a.Call(0, 0);
+            a.PushI(1);
+        } else {
+            a.PushI(1);
+            a.Call(0, 0);
+        }
+        a.Word((row.opcode << 24) | ((row.unsetLeft ? GD_V : GD_I) << 20) | ((row.unsetLeft ? GD_I : GD_V) << 16) | row.low);
+        a.Ret(GD_V);
+        EXPECT_EQ(RunError(Unit(a)), Uncaught(row.message));
+    }
+    GDBytecode unary;
+    unary.Call(0, 0);
+    unary.Word((uint32_t(kNot) << 24) | (GD_V << 16) | 0x100);
+    unary.Ret(GD_V);
+    EXPECT_EQ(RunError(Unit(unary)), Uncaught("could not find lhs variable in logical not"));
+}
+
+} // namespace

@@ -1,4 +1,4 @@
-// The conversion and comparison instructions over the stack's values.
+// The comparison instruction over the stack's values.
 #include "script/vm/vm_handlers.h"
 
 #include "core/comparison_epsilon.h"
@@ -7,57 +7,6 @@
 #include "core/value_convert.h"
 #include "script/vm/vm_opcodes.h"
 #include "script/vm/vm_stack.h"
-
-// Conversion to the instruction's second type; every item is already a whole value, so only the
-// numeric forms change what the item holds.
-RValue* DoConv(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm)
-{
-    (void)operand;
-    if (VM_Items(vm, sp) < 1)
-        return VM_Malformed(vm, sp);
-    uint32_t to = VM_SecondType(word);
-    switch (to) {
-    case TYPE_DOUBLE:
-    case TYPE_FLOAT: {
-        double d = RValue_ToReal(sp);
-        RValue_Release(sp);
-        VM_SetReal(sp, to == TYPE_FLOAT ? double(float(d)) : d);
-        break;
-    }
-    case TYPE_INT: {
-        int32_t i = RValue_ToInt32(sp);
-        RValue_Release(sp);
-        VM_SetInt(sp, i);
-        break;
-    }
-    case TYPE_LONG: {
-        int64_t l = RValue_ToInt64(sp);
-        RValue_Release(sp);
-        sp->v64 = l;
-        sp->flags = 0;
-        sp->kind = VALUE_INT64;
-        break;
-    }
-    case TYPE_BOOL: {
-        bool b = RValue_ToBool(sp);
-        RValue_Release(sp);
-        sp->real = b ? 1.0 : 0.0;
-        sp->flags = 0;
-        sp->kind = VALUE_BOOL;
-        break;
-    }
-    default: break; // to a value or a string: the item already is one
-    }
-    return sp;
-}
-
-RValue* DoConvIntToVariableFast(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm)
-{
-    (void)word, (void)operand;
-    if (VM_Items(vm, sp) < 1)
-        return VM_Malformed(vm, sp);
-    return sp;
-}
 
 // set: kinds 1 to 6 are <, <=, ==, !=, >=, >.
 RValue* DoSet(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm)
