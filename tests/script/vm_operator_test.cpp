@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/array.h"
+#include "core/comparison_epsilon.h"
 #include "core/number_convert.h"
 #include "script/vm/vm_strings.h"
 #include "vm_fixture.h"
@@ -545,6 +546,130 @@ TEST_F(VMConversionTest, UnsetOperandsOfTheScriptObjectForms)
     unary.Word((uint32_t(kNot) << 24) | (GD_V << 16) | 0x100);
     unary.Ret(GD_V);
     EXPECT_EQ(RunError(Unit(unary)), Uncaught("could not find lhs variable in logical not"));
+}
+
+// set: the classic kinds by static types and value kinds, then the script-object kinds.
+TEST_F(VMConversionTest, Comparisons)
+{
+    struct Row {
+        const char* what;
+        int kind;
+        Operand lhs, rhs;
+        Expect expect;
+    };
+    const Row rows[] = {
+        {"within the epsilon equal", 3, I(1), D(1.000001), Bool(true)},
+        {"within the epsilon not less", 1, I(1), D(1.000001), Bool(false)},
+        {"text against a number: equal", 3, S("abc"), D(5), Bool(false)},
+        {"text against a number: not equal", 4, S("abc"), D(5), Bool(true)},
+        {"text against a number: less", 1, S("abc"), D(5), Err("unable to convert string \"abc\" to float")},
+        {"text against an int: less", 1, I(5), S("abc"), Err("unable to convert string \"abc\" to int64")},
+        {"numeric text equals an int", 3, S("12"), I(12), Bool(true)},
+        {"numeric text orders", 6, I(13), S("12"), Bool(true)},
+        {"bool item equals TRUE", 3, B(1), S("TRUE"), Bool(true)},
+        {"bool item equals 1", 3, B(1), S("1"), Bool(true)},
+        {"bool item against yes", 3, B(1), S("yes"), Bool(false)},
+        {"bool item against yes ordered", 5, B(1), S("yes"), Err("unable to convert string \"yes\" to bool")},
+        {"bool variable against TRUE", 3, Arg(0), S("TRUE"), Bool(false)},
+        {"texts", 1, S("abc"), S("abd"), Bool(true)},
+        {"texts equal", 3, VS("x"), S("x"), Bool(true)},
+        {"int64 extremes", 1, L(INT64_MIN), L(INT64_MAX), Bool(true)},
+        {"same infinities", 3, D(std::numeric_limits<double>::infinity()), D(std::numeric_limits<double>::infinity()), Bool(true)},
+        {"NaN is never equal", 3, D(std::nan("")), D(1), Bool(false)},
+        {"NaN is never unequal", 4, D(std::nan("")), D(1), Bool(false)},
+        {"float against a number", 3, F(1), D(1), Bool(false)},
+        {"float against a number, not equal", 4, F(1), D(1), Bool(true)},
+        {"script less", 7, S("a"), S("b"), Bool(true)},
+        {"script greater", 8, I(3), S("2"), Bool(true)},
+        {"script less or equal of NaN", 9, D(std::nan("")), I(1), Bool(false)},
+        {"script greater or equal", 10, I(2), I(2), Bool(true)},
+        {"loose equality", 12, S("1"), B(1), Bool(true)},
+        {"loose inequality", 13, S("1"), I(1), Bool(false)},
+        {"strict equality", 14, S("1"), I(1), Bool(false)},
+        {"strict inequality", 15, I(1), D(1), Bool(false)},
+    };
+    for (const Row& row : rows) {
+        m_texts.clear();
+        GDBytecode a;
+        Emit(a, row.lhs);
+        Emit(a, row.rhs);
+        a.Set(row.kind, row.rhs.type, row.lhs.type);
+        a.Ret(GD_V);
+        InstallTexts();
+        CCode* code = Unit(a, 4);
+        SCOPED_TRACE(row.what);
+        if (row.expect.error) {
+            EXPECT_EQ(RunError(code, {V_Bool(true)}), row.expect.error);
+            continue;
+        }
+        RValue r = RunUnit(code, {V_Bool(true)});
+        EXPECT_EQ(RValue_Kind(&r), VALUE_BOOL);
+        EXPECT_EQ(r.real, row.expect.number);
+    }
+}
+
+TEST_F(VMConversionTest, ComparisonsOfUndefinedArraysAndTheEpsilon)
+{
+    auto compare = [this](int kind, GDType left, GDType right, std::vector<RValue> args, bool* truth) {
+        GDBytecode a;
+        a.PushVar(-13, 0);
+        a.PushVar(-13, 1);
+        a.Set(kind, right, left);
+        a.Ret(GD_V);
+        CCode* code = Unit(a, 2);
+        std::string error = Raised([&] {
+            RValue r = RunUnit(code, args);
+            *truth = r.real != 0.0;
+            RValue_Release(&r);
+        });
+        return error;
+    };
+    bool truth = false;
+    EXPECT_EQ(compare(3, GD_V, GD_V, {V_Kind(VALUE_UNDEFINED), V_Kind(VALUE_UNDEFINED)}, &truth), "<none>");
+    EXPECT_TRUE(truth);
+    EXPECT_EQ(compare(3, GD_V, GD_V, {V_Kind(VALUE_UNDEFINED), V_Real(0)}, &truth), "<none>");
+    EXPECT_FALSE(truth);
+    EXPECT_EQ(compare(4, GD_V, GD_V, {V_Kind(VALUE_UNDEFINED), V_Real(0)}, &truth), "<none>");
+    EXPECT_TRUE(truth);
+    RefDynamicArrayOfRValue* one = RefDynamicArrayOfRValue::Create();
+    RefDynamicArrayOfRValue* two = RefDynamicArrayOfRValue::Create();
+    auto arrayOf = [](RefDynamicArrayOfRValue* array) {
+        RValue v = V_Kind(VALUE_ARRAY);
+        v.arr = array;
+        array->m_refCount++;
+        return v;
+    };
+    EXPECT_EQ(compare(1, GD_V, GD_V, {arrayOf(one), V_Real(1)}, &truth), "illegal array use");
+    EXPECT_EQ(compare(3, GD_V, GD_V, {arrayOf(one), arrayOf(one)}, &truth), "<none>");
+    EXPECT_TRUE(truth);
+    EXPECT_EQ(compare(3, GD_V, GD_V, {arrayOf(one), arrayOf(two)}, &truth), "<none>");
+    EXPECT_FALSE(truth);
+    EXPECT_EQ(compare(3, GD_V, GD_V, {V_Kind(VALUE_VEC3), V_Real(0)}, &truth), "DoSet :2: Malformed variable");
+    RValue a = V_Kind(VALUE_ARRAY), b = V_Kind(VALUE_ARRAY); // the test's own references
+    a.arr = one;
+    b.arr = two;
+    RValue_Release(&a);
+    RValue_Release(&b);
+
+    double saved = g_ComparisonEpsilon;
+    g_ComparisonEpsilon = 0;
+    EXPECT_EQ(compare(1, GD_V, GD_V, {V_Real(1), V_Real(1.000001)}, &truth), "<none>");
+    EXPECT_TRUE(truth);
+    g_ComparisonEpsilon = saved;
+
+    Code_Function_Add("unset_result", UnsetResult, 0, false);
+    GDBytecode in;
+    in.PushI(1);
+    in.Call(0, 0);
+    in.Set(11, GD_V, GD_I);
+    in.Ret(GD_V);
+    EXPECT_EQ(RunError(Unit(in)), Uncaught("could not find variable after 'in'"));
+    GDBytecode notObject;
+    notObject.PushI(1);
+    notObject.PushI(2);
+    notObject.Set(11, GD_I, GD_I);
+    notObject.Ret(GD_V);
+    EXPECT_EQ(RunError(Unit(notObject)), "right-hand side of in operator must be an object");
 }
 
 } // namespace
