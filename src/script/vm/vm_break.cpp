@@ -8,6 +8,7 @@
 #include "core/value_convert.h"
 #include "script/code_unit.h"
 #include "script/runtime_error.h"
+#include "script/vm/vm_breakpoints.h"
 #include "script/vm/vm_handlers.h"
 #include "script/vm/vm_opcodes.h"
 #include "script/vm/vm_operand.h"
@@ -149,7 +150,7 @@ RValue* DoBreak(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm)
     if (operation < 0 && operation >= BREAK_RESTOREAREF && VM_Items(vm, sp) < kItems[-operation])
         return VM_Malformed(vm, sp);
     switch (operation) {
-    case 0: return sp; // a breakpoint with no debugger attached
+    case 0: return VM_BreakAtBreakpoint(sp, vm);
     case BREAK_CHKINDEX: {
         int32_t index = ItemIndex(sp);
         if (index < 0)

@@ -18,6 +18,7 @@
 #include "script/runtime_error.h"
 #include "script/script.h"
 #include "script/vm/vm_opcodes.h"
+#include "script/vm/vm_breakpoints.h"
 #include "script/vm/vm_stack.h"
 
 VMExec* g_pCurrentExec;
@@ -245,7 +246,10 @@ static RValue* VM_Dispatch(VMExec* vm, RValue* sp)
         vm->currentInstruction = pc;
         vm->position = pc + int32_t(VM_InstructionLength(word));
         vm->pStack = sp;
-        sp = vm->pHandlers[vm->pPositionMap[pc >> 2]](word, sp, vm->pCodeBytes + pc + 4, vm);
+        // Armed breakpoint words are not what the pre-decoded handlers were made from.
+        VMHandler handler = g_VMBreakpointsArmed ? VM_HandlerOfWord(word, vm->pCodeBytes + pc + 4)
+                                                 : vm->pHandlers[vm->pPositionMap[pc >> 2]];
+        sp = handler(word, sp, vm->pCodeBytes + pc + 4, vm);
         if (JS_HandlerFound) [[unlikely]] {
             if (JS_HandlerContext != vm)
                 return vm->pStack;
