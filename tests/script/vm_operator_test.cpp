@@ -360,6 +360,16 @@ TEST_F(VMOperatorTest, UnaryOperators)
     EXPECT_EQ(RunError(UnaryProgram(kNeg, Arg(0)), {arrayValue}), "DoNeg :1: illegal array use");
     EXPECT_EQ(RunError(UnaryProgram(kNot, Arg(0)), {V_Ptr(nullptr)}), "DoNot :: Malformed variable");
     EXPECT_EQ(RunError(UnaryProgram(kNeg, Arg(0)), {V_Kind(VALUE_UNDEFINED)}), "DoNeg :1: undefined value");
+    // Code whose static type lies about the item: the text item is read as a number, never patched in place.
+    m_texts.clear();
+    GDBytecode lying;
+    lying.PushS(Text("text"));
+    lying.Word(uint32_t(kNeg) << 24 | (GD_D << 16));
+    lying.Ret(GD_V);
+    InstallTexts();
+    RValue r = RunUnit(Unit(lying));
+    EXPECT_EQ(RValue_Kind(&r), VALUE_REAL);
+    EXPECT_EQ(r.real, 0.0);
 }
 
 TEST_F(VMOperatorTest, ScriptObjectForms)

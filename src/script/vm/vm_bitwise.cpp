@@ -140,6 +140,17 @@ double UnaryText(const char* text, const char* name)
     return d;
 }
 
+double ItemReal(const RValue* item)
+{
+    switch (RValue_Kind(item)) {
+    case VALUE_REAL:
+    case VALUE_BOOL: return item->real;
+    case VALUE_INT32: return item->v32;
+    case VALUE_INT64: return double(item->v64);
+    default: return 0.0;
+    }
+}
+
 double NotOfReal(double x)
 {
     return double(~VM_TruncInt64(x));
@@ -156,14 +167,38 @@ RValue* Unary(bool isNot, uint32_t word, RValue* sp, VMExec* vm)
         return VM_Malformed(vm, sp);
     if (selector == 1 || selector == 2)
         return VM_ScriptUnary(isNot, selector, word, sp, vm);
+    // Typed items are read by value whatever they hold, so code whose types lie cannot corrupt them.
     switch (type) {
-    case TYPE_DOUBLE: sp->real = isNot ? NotOfReal(sp->real) : -sp->real; return sp;
-    case TYPE_FLOAT: sp->real = isNot ? double(float(~VM_TruncInt32(sp->real))) : -sp->real; return sp;
-    case TYPE_INT: VM_SetInt(sp, isNot ? ~sp->v32 : VM_Wrap32(-int64_t(sp->v32))); return sp;
-    case TYPE_LONG: VM_SetLong(sp, isNot ? ~sp->v64 : VM_Sub64(0, sp->v64)); return sp;
-    case TYPE_BOOL:
-        sp->real = isNot ? (sp->real == 0.0 ? 1.0 : 0.0) : -sp->real;
+    case TYPE_DOUBLE:
+    case TYPE_FLOAT: {
+        double x = ItemReal(sp);
+        RValue_Release(sp);
+        if (type == TYPE_FLOAT)
+            VM_SetReal(sp, isNot ? double(float(~VM_TruncInt32(x))) : -x);
+        else
+            VM_SetReal(sp, isNot ? NotOfReal(x) : -x);
         return sp;
+    }
+    case TYPE_INT: {
+        int32_t x = RValue_Kind(sp) == VALUE_INT32 ? sp->v32 : VM_TruncInt32(ItemReal(sp));
+        RValue_Release(sp);
+        VM_SetInt(sp, isNot ? ~x : VM_Wrap32(-int64_t(x)));
+        return sp;
+    }
+    case TYPE_LONG: {
+        int64_t x = RValue_Kind(sp) == VALUE_INT64 ? sp->v64 : VM_TruncInt64(ItemReal(sp));
+        RValue_Release(sp);
+        VM_SetLong(sp, isNot ? ~x : VM_Sub64(0, x));
+        return sp;
+    }
+    case TYPE_BOOL: {
+        double x = ItemReal(sp);
+        RValue_Release(sp);
+        sp->real = isNot ? (x == 0.0 ? 1.0 : 0.0) : -x;
+        sp->flags = 0;
+        sp->kind = VALUE_BOOL;
+        return sp;
+    }
     case TYPE_STRING: {
         const char* text = RValue_Kind(sp) == VALUE_STRING && sp->str && sp->str->text ? sp->str->text : "";
         double d = UnaryText(text, name);

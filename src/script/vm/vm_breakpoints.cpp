@@ -98,18 +98,18 @@ RValue* VM_BreakAtBreakpoint(RValue* sp, VMExec* vm)
 {
     // least real: a conditional breakpoint counts as hit until the debugger link evaluates conditions,
     // and with no debugger server nothing waits here for the user.
-    vm->position = vm->currentInstruction;
+    int32_t pc = vm->currentInstruction;
     bool wasArmed = g_VMBreakpointsArmed;
     VM_Breakpoints_Disarm();
-    int32_t pc = vm->position;
     uint32_t word;
     std::memcpy(&word, vm->pCodeBytes + pc, 4);
     RValue* result = sp;
-    if (VM_Opcode(word) == OP_BREAK && VM_Short(word) == 0) {
-        vm->position = pc + 4; // a break word written into the code itself: nothing to run again
-    } else {
-        vm->position = pc + int32_t(VM_InstructionLength(word));
-        result = VM_HandlerOfWord(word, vm->pCodeBytes + pc + 4)(word, sp, vm->pCodeBytes + pc + 4, vm);
+    vm->position = pc + int32_t(VM_InstructionLength(word));
+    if (VM_Opcode(word) != OP_BREAK || VM_Short(word) != 0) { // a break the code itself holds runs nothing
+        // The handler prepared for this instruction: it was checked when the code was prepared.
+        VMHandler handler = vm->pPositionMap && vm->pHandlers ? vm->pHandlers[vm->pPositionMap[pc >> 2]]
+                                                              : VM_HandlerOfWord(word, vm->pCodeBytes + pc + 4);
+        result = handler(word, sp, vm->pCodeBytes + pc + 4, vm);
     }
     if (wasArmed)
         VM_Breakpoints_Arm();

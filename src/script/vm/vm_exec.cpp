@@ -19,6 +19,7 @@
 #include "script/script.h"
 #include "script/vm/vm_opcodes.h"
 #include "script/vm/vm_breakpoints.h"
+#include "script/vm/vm_handlers.h"
 #include "script/vm/vm_stack.h"
 
 VMExec* g_pCurrentExec;
@@ -246,9 +247,10 @@ static RValue* VM_Dispatch(VMExec* vm, RValue* sp)
         vm->currentInstruction = pc;
         vm->position = pc + int32_t(VM_InstructionLength(word));
         vm->pStack = sp;
-        // Armed breakpoint words are not what the pre-decoded handlers were made from.
-        VMHandler handler = g_VMBreakpointsArmed ? VM_HandlerOfWord(word, vm->pCodeBytes + pc + 4)
-                                                 : vm->pHandlers[vm->pPositionMap[pc >> 2]];
+        VMHandler handler = vm->pHandlers[vm->pPositionMap[pc >> 2]];
+        // An armed breakpoint word is not what the pre-decoded handler was made from.
+        if (g_VMBreakpointsArmed && word == VM_BREAKPOINT_WORD) [[unlikely]]
+            handler = DoPopNull;
         sp = handler(word, sp, vm->pCodeBytes + pc + 4, vm);
         if (JS_HandlerFound) [[unlikely]] {
             if (JS_HandlerContext != vm)
