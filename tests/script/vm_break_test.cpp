@@ -49,8 +49,9 @@ TEST_F(VMBreakTest, CheckedIndexKeepsTheIndexWithinItsLimit)
         a.Ret(GD_I);
         CCode* code = Unit(a);
         EXPECT_EQ(RunError(code), row.error) << row.index;
-        if (std::string(row.error) == "<none>")
+        if (std::string(row.error) == "<none>") {
             EXPECT_EQ(RunReal(code), double(row.index)) << "the index stays";
+        }
     }
 }
 
