@@ -262,3 +262,81 @@ TEST_F(VMDebugTest, DebugEntriesAndSourceLines)
 }
 
 } // namespace
+
+namespace {
+
+void Fail(RValue&, CInstance*, CInstance*, int, RValue*)
+{
+    RaiseError("it failed");
+}
+
+// The struct a run's error throws: its line, script and long message.
+struct Thrown {
+    double line = -1;
+    std::string script, longMessage;
+};
+
+Thrown ThrownBy(VMDebugTest* t, CCode* code)
+{
+    Thrown out;
+    try {
+        RValue r = t->RunUnit(code);
+        RValue_Release(&r);
+    } catch (ZyQSLException& e) {
+        if (RValue_Kind(&e.value) == VALUE_OBJECT) {
+            if (RValue* v = e.value.obj->FindValue("line"))
+                out.line = RValue_Kind(v) == VALUE_INT32 ? v->v32 : v->real;
+            if (RValue* v = e.value.obj->FindValue("script"))
+                out.script = V_Text(*v);
+            if (RValue* v = e.value.obj->FindValue("longMessage"))
+                out.longMessage = V_Text(*v);
+        }
+        RValue_Release(&e.value);
+    }
+    return out;
+}
+
+TEST_F(VMDebugTest, ErrorsInBytecodeNameTheirSourceLine)
+{
+    Code_Function_Add("fail", Fail, 0, false);
+    GDBytecode a;
+    a.PushImmediate(1);
+    a.Popz(GD_I);
+    a.Call(0, 0); // at offset 8
+    a.Ret(GD_V);
+    CCode* code = Unit(a, 0, 0, 0, "gml_Script_broken");
+    // Without debug lines: the unit's name.
+    Thrown plain = ThrownBy(this, code);
+    EXPECT_EQ(plain.line, 0);
+    EXPECT_EQ(plain.script, "gml_Script_broken");
+    EXPECT_EQ(plain.longMessage.substr(plain.longMessage.size() - 22), "\nat gml_Script_broken\n");
+
+    const uint32_t record[] = {4, 0, 0, 8, 6}; // the call is on the "#line" line, which names it
+    code->m_debugLines = reinterpret_cast<const uint8_t*>(record);
+    code->m_debugLineBytes = sizeof record;
+    code->m_sourceText = "a = 1\n #line qsl_Object_ship_Step_7 20\nfail()\n";
+    Thrown located = ThrownBy(this, code);
+    EXPECT_EQ(located.line, 20);
+    EXPECT_EQ(located.script, "qsl_Object_ship_Step_7");
+    EXPECT_NE(located.longMessage.find("action number 7\n"), std::string::npos) << located.longMessage;
+    const std::string tail = " at qsl_Object_ship_Step_7 (line 20) -  #line qsl_Object_ship_Step_7 20\n";
+    EXPECT_EQ(located.longMessage.substr(located.longMessage.size() - tail.size()), tail) << located.longMessage;
+
+    // The line after it counts on from its number; it carries no name, so the unit's name stands.
+    const uint32_t next[] = {2, 8, 39};
+    code->m_debugLines = reinterpret_cast<const uint8_t*>(next);
+    code->m_debugLineBytes = sizeof next;
+    Thrown after = ThrownBy(this, code);
+    EXPECT_EQ(after.line, 21);
+    EXPECT_EQ(after.script, "gml_Script_broken");
+    EXPECT_NE(after.longMessage.find(" at gml_Script_broken (line 21) - fail()\n"), std::string::npos) << after.longMessage;
+
+    // A damaged record gives no debug information.
+    const uint32_t damaged[] = {400, 0, 0};
+    code->m_debugLines = reinterpret_cast<const uint8_t*>(damaged);
+    code->m_debugLineBytes = sizeof damaged;
+    EXPECT_EQ(ThrownBy(this, code).script, "gml_Script_broken");
+    code->m_debugLines = nullptr;
+}
+
+} // namespace
