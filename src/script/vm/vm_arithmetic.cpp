@@ -206,6 +206,14 @@ RValue* Arithmetic(int op, uint32_t word, RValue* sp, VMExec* vm)
         || VM_Items(vm, sp) < VM_OperandItems(rightType) + VM_OperandItems(leftType))
         return VM_Malformed(vm, sp);
     uint32_t selector = (word >> 8) & 0xF;
+    // Two numbers of kind number under d or v: what the table gives d·d, without the general frame.
+    if (selector == 0 && op <= ARITH_MUL && (rightType == TYPE_DOUBLE || rightType == TYPE_VARIABLE)
+        && (leftType == TYPE_DOUBLE || leftType == TYPE_VARIABLE) && RValue_Kind(&sp[0]) == VALUE_REAL
+        && RValue_Kind(&sp[1]) == VALUE_REAL) {
+        double l = sp[1].real, r = sp[0].real;
+        VM_SetReal(&sp[1], op == ARITH_ADD ? l + r : op == ARITH_SUB ? l - r : l * r);
+        return sp + 1;
+    }
     if (selector == 1 || (op == ARITH_ADD && selector == 2)) {
         if (op != ARITH_REM)
             return VM_ScriptArithmetic(op, selector, word, sp, vm);

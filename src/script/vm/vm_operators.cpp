@@ -356,6 +356,15 @@ RValue* DoSet(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm)
         return VM_Malformed(vm, sp);
     const RValue* rightItem = sp;
     const RValue* leftItem = sp + rightItems;
+    // Two numbers under d or v compare by their difference, as the classic rules do.
+    if (kind <= SET_GT && rightItems && leftItems && (rightType == TYPE_DOUBLE || rightType == TYPE_VARIABLE)
+        && (leftType == TYPE_DOUBLE || leftType == TYPE_VARIABLE) && RValue_Kind(rightItem) == VALUE_REAL
+        && RValue_Kind(leftItem) == VALUE_REAL) {
+        double l = leftItem->real, r = rightItem->real;
+        bool result = ByDifference(kind, std::isinf(l) && l == r ? 0.0 : l - r);
+        VM_SetBool(&sp[1], result);
+        return sp + 1;
+    }
     bool truth = false, pushed = true;
     if (kind >= 7) {
         RValue left, right;
