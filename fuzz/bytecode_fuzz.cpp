@@ -1,7 +1,8 @@
-// Fuzz target over the interpreter: each input is a code record run in a small world (builtin rows,
-// two bytecode scripts, game strings, a struct as self) with error catching off and on, under a small
-// instruction budget. Whatever the words say, the run may only raise script errors: it must never
-// touch memory outside its code, its stack and its arguments, nor leak.
+// Fuzz target over the interpreter: each input is a code record, disassembled, then run in a small
+// world (builtin rows, two bytecode scripts, game strings, a struct as self) with error catching off
+// and on, under a small instruction budget, with a breakpoint at the entry when asked. Whatever the
+// words say, the run may only raise script errors: it must never touch memory outside its code, its
+// stack and its arguments, nor leak.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -16,7 +17,10 @@
 #include "script/code_unit.h"
 #include "script/runtime_error.h"
 #include "script/script.h"
+#include "core/console.h"
+#include "script/vm/vm_breakpoints.h"
 #include "script/vm/vm_buffer.h"
+#include "script/vm/vm_disassemble.h"
 #include "script/vm/vm_exec.h"
 #include "script/vm/vm_strings.h"
 
@@ -124,6 +128,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::memcpy(words.data(), data + 4, 4 * words.size());
     CCode* code = NewUnit(words, declared, "gml_Script_fuzz");
     code->m_entryOffset = entry;
+    // Any words disassemble; with bit 2 of the second byte a breakpoint waits at the entry.
+    VM_Disassemble("gml_Script_fuzz", code->m_buffer, g_pStartupConsole);
+    VMBuffer::Prepare(code->m_buffer);
+    if ((data[1] & 4) && entry < code->m_buffer->m_size
+        && VM_Breakpoint_Add(const_cast<uint8_t*>(code->m_buffer->m_code) + entry, 0, nullptr))
+        VM_Breakpoints_Arm();
     for (bool catching : {false, true}) {
         g_ErrorCatching = catching;
         RValue args[2];
@@ -143,6 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Reset();
     }
     g_ErrorCatching = false;
+    VM_Breakpoints_Disarm();
+    VM_Breakpoints_Reset();
     delete code;
     // Raised errors are structs that only a collection frees.
     GC_CollectAll();

@@ -113,5 +113,119 @@ int main(int argc, char** argv)
         a.Ret(GD_V);
         Save(dir, "entry", 1 | (1 << 8), a);
     }
+    {
+        GDBytecode a; // arithmetic over typed pairs, strings and the script-object forms
+        a.PushI(2147483647);
+        a.PushImmediate(1);
+        a.Add(GD_I, GD_I);
+        a.PushD(2.5);
+        a.Binary(0x0A, GD_D, GD_I); // rem
+        a.PushL(7);
+        a.Binary(0x0B, GD_L, GD_D); // mod
+        a.PushS(0);
+        a.Mul(GD_S, GD_D);
+        a.PushS(1);
+        a.Add(GD_S, GD_S);
+        a.PushImmediate(3);
+        a.Word((0x0Cu << 24) | (GD_S << 20) | (GD_I << 16) | 0x100); // script-object add
+        a.PushD(0);
+        a.Word((0x09u << 24) | (GD_V << 20) | (GD_D << 16) | 0x100); // script-object div
+        a.Ret(GD_V);
+        Save(dir, "arithmetic", 0, a);
+    }
+    {
+        GDBytecode a; // bitwise, shifts and the unary operators
+        a.PushImmediate(12);
+        a.PushD(10.9);
+        a.Binary(0x0E, GD_D, GD_I); // and
+        a.PushB(true);
+        a.Binary(0x0F, GD_B, GD_D); // or
+        a.PushImmediate(33);
+        a.Binary(0x13, GD_I, GD_D); // shl
+        a.PushImmediate(1);
+        a.Word((0x14u << 24) | (GD_D << 20) | (GD_I << 16) | 0x8000); // unsigned shr
+        a.Word((0x11u << 24) | (GD_D << 16)); // neg
+        a.Word((0x12u << 24) | (GD_D << 16) | 0x200); // complement by the script-object rules
+        a.PushS(0);
+        a.Word((0x11u << 24) | (GD_S << 16)); // neg of a text
+        a.Binary(0x10, GD_V, GD_D); // xor
+        a.Ret(GD_V);
+        Save(dir, "bitwise", 0, a);
+    }
+    {
+        GDBytecode a; // conversions and comparisons of every kind
+        a.PushS(0);
+        a.Conv(GD_S, GD_B);
+        a.Conv(GD_B, GD_S);
+        a.PushVar(-13, 0);
+        a.Set(3, GD_V, GD_S);
+        a.PushD(1.000001);
+        a.Conv(GD_D, GD_L);
+        a.PushImmediate(1);
+        a.Set(1, GD_I, GD_L);
+        a.Set(4, GD_B, GD_B);
+        a.PushS(1);
+        a.PushVar(-13, 0);
+        a.Set(11, GD_V, GD_S);
+        a.Set(12, GD_B, GD_B);
+        a.Word((0x07u << 24) | (GD_V << 20) | (GD_B << 16) | 0x200); // ToNumber
+        a.Ret(GD_V);
+        Save(dir, "compare", 1, a);
+    }
+    {
+        GDBytecode a; // stores over the scopes, delete mode, rotate and dup
+        a.PushD(1);
+        a.Pop(GD_V, GD_D, -1, 100001);
+        a.PushD(2);
+        a.PushImmediate(-1);
+        a.Pop(GD_V, GD_D, -9, 100001);
+        a.PushD(3);
+        a.PushS(0);
+        a.PushVar(-13, 0);
+        a.Pop(GD_V, GD_D, -10, 100001);
+        a.PushD(4);
+        a.Pop(GD_V, GD_D, -13, 0);
+        a.PushD(5);
+        a.Pop(GD_V, GD_D, -12, 100002);
+        a.Word((0x45u << 24) | (GD_DEL << 20) | (GD_V << 16) | 0xFFF9);
+        a.Word(GD_REF_PLAIN | 100001u);
+        a.PushImmediate(1);
+        a.PushImmediate(2);
+        a.Rotate(GD_V, 1, 0);
+        a.Dup(GD_I, 1);
+        a.Swap(GD_I, 1, 2);
+        a.Popz(GD_I);
+        a.Popz(GD_I);
+        a.Popz(GD_I);
+        a.Ret(GD_V);
+        Save(dir, "stores", 1, a);
+    }
+    {
+        GDBytecode a; // break sub-operations: nested array writes and reads, owners and statics
+        int done = a.NewLabel();
+        a.Break(-6);
+        a.Bt(done);
+        a.Break(-7);
+        a.Bind(done);
+        a.PushImmediate(9);
+        a.Break(-5);
+        a.PushImmediate(7);
+        a.PushVar(-13, 0);
+        a.PushImmediate(2);
+        a.Break(-1);
+        a.Break(-4);
+        a.Break(-8);
+        a.PushImmediate(3);
+        a.Break(-3);
+        a.Break(-9);
+        a.PushVar(-13, 0);
+        a.PushImmediate(2);
+        a.Break(-2);
+        a.PushImmediate(3);
+        a.Break(-2);
+        a.Break(0);
+        a.Ret(GD_V);
+        Save(dir, "break", 1, a);
+    }
     return 0;
 }

@@ -28,6 +28,7 @@
 #include "script/error_form.h"
 #include "script/globals.h"
 #include "script/runtime_error.h"
+#include "script/vm/vm_breakpoints.h"
 #include "skeleton/skeleton_errors.h"
 
 bool g_StartupFailed;
@@ -99,6 +100,7 @@ static void Runner_StartupSteps()
     log->Output("Part Create Textures\n");
     log->Output("Debug Init Remote Interface\n");
     log->Output("VM Init\n");
+    VM_Init();
     log->Output("Create Load Form\n");
     log->Output("Do The Work\n");
     if (!DoTheWork())

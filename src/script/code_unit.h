@@ -49,6 +49,9 @@ public:
     // The unit's bytecode (owned), null for compiled units; where its first instruction is.
     VMBuffer* m_buffer = nullptr;
     int32_t m_entryOffset = 0;
+    // The unit's debug-line record ({word count, words}) and the bytes it may span; null without one.
+    const uint8_t* m_debugLines = nullptr;
+    int64_t m_debugLineBytes = 0;
 };
 
 struct CodeTable {

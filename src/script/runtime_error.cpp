@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "platform/input_state.h"
 #include "room/room_table.h"
 #include "runner/run_state.h"
+#include "script/code_unit.h"
 #include "script/error_form.h"
 #include "script/error_value.h"
 #include "script/event_names.h"
@@ -27,6 +29,8 @@
 #include "script/globals.h"
 #include "script/method_call.h"
 #include "script/stack_trace.h"
+#include "script/vm/vm_exec.h"
+#include "script/vm/vm_source_lines.h"
 
 bool g_ErrorCatching;
 bool g_ErrorFlag;
@@ -121,23 +125,73 @@ static void Error_FormatHeader(char* header, int action, const char* message)
                       action, Event_GetName(g_EventType, g_EventNumber), Object_GetName(g_EventObject), message);
 }
 
+// Where running bytecode stands: its line, the "#line" name and the source line text when its unit
+// has debug lines.
+struct BytecodeContext {
+    VMExec* vm = nullptr;
+    bool debug = false;
+    int32_t line = 0;
+    char* name = nullptr;
+    const char* lineText = nullptr;
+    ~BytecodeContext() { MemoryManager::Free(name); }
+};
+
+static void Error_BytecodeContext(BytecodeContext* c, int* action)
+{
+    c->vm = g_pCurrentExec;
+    if (!c->vm || !c->vm->pCode || !c->vm->pCode->m_debugLines)
+        return;
+    CCode* code = c->vm->pCode;
+    VMDebugLines lines = VM_DebugLinesOf(code->m_debugLines, code->m_debugLineBytes);
+    if (lines.count < 1)
+        return;
+    c->debug = true;
+    const VMDebugEntry* entry = VM_FindDebugEntry(&lines, c->vm->currentInstruction);
+    const char* source = code->GetSourceText();
+    int32_t line = VM_SourceLineNumber(entry, source, &c->name);
+    c->line = line > 0 ? line : 0;
+    c->lineText = VM_SourceLineText(entry, source);
+    if (c->name && std::strncmp(c->name, "qsl_Object", 10) == 0) {
+        const char* end = c->name + std::strlen(c->name);
+        const char* digits = end;
+        while (digits > c->name && std::isdigit(static_cast<unsigned char>(digits[-1])))
+            digits--;
+        if (digits < end)
+            *action = std::atoi(digits);
+    }
+}
+
 void Error_ThrowFatal(const char* message)
 {
     ErrorParts parts;
     int action = g_EventAction + 1;
+    BytecodeContext bytecode;
+    Error_BytecodeContext(&bytecode, &action);
     const char* script = Error_CollectStack(&parts);
+    if (!script)
+        script = bytecode.name;
     parts.header = static_cast<char*>(MemoryManager::Alloc(ERROR_HEADER_SIZE, __FILE__, __LINE__, false));
     Error_FormatHeader(parts.header, action, message);
+    char* longMessage = nullptr;
+    if (bytecode.vm) {
+        const char* unitName = bytecode.vm->pName ? bytecode.vm->pName : "<unknown>";
+        longMessage = bytecode.debug ? Error_Print("%s\n at %s (line %d) - %s\n", parts.header, script ? script : unitName,
+                                                   bytecode.line, bytecode.lineText)
+                                     : Error_Print("%s\nat %s\n", parts.header, unitName);
+        if (!script)
+            script = unitName;
+    }
 
     ErrorDetails details;
     details.message = message;
-    details.longMessage = parts.header;
+    details.longMessage = longMessage ? longMessage : parts.header;
     details.script = script ? script : "unknown";
-    details.line = 0;
+    details.line = bytecode.line;
     details.stackTexts = parts.stackTexts;
     details.stackCount = parts.stackCount;
     ZyQSLException exception;
     Error_MakeExceptionValue(&exception.value, &details);
+    MemoryManager::Free(longMessage);
     throw exception;
 }
 

@@ -58,7 +58,7 @@ static int32_t VMBuffer_ReadInt(const uint8_t* p)
     return v;
 }
 
-static VMHandler VMBuffer_HandlerOf(uint32_t word, const uint8_t* operand)
+VMHandler VM_HandlerOfWord(uint32_t word, const uint8_t* operand)
 {
     uint32_t opcode = VM_Opcode(word);
     if (opcode == OP_POP && (word & 0xFFFFFF) == 0x55FFF9)
@@ -135,7 +135,7 @@ static VMDecoded* VMBuffer_Decode(const uint8_t* code, int32_t size)
         uint32_t word;
         std::memcpy(&word, code + o, 4);
         d->map[o / 4] = n;
-        d->handlers[n] = VMBuffer_HandlerOf(word, code + o + 4);
+        d->handlers[n] = VM_HandlerOfWord(word, code + o + 4);
         o += int32_t(VM_InstructionLength(word));
     }
     d->handlers[count] = DoPopNull;
@@ -270,4 +270,20 @@ void VMWriteBuffer::EmitDouble(double value)
     uint64_t bits;
     std::memcpy(&bits, &value, 8);
     Emit64(bits);
+}
+
+bool VMBuffer_IsInstructionStart(const uint8_t* address)
+{
+    VMCodeRegistry* registry = VMBuffer_Registry();
+    for (int32_t i = 0; i < registry->m_capacity; i++) {
+        const VMCodeRegistry::Element& e = registry->m_entries[i];
+        if (e.hash == 0 || !e.value)
+            continue;
+        const VMDecoded* d = e.value;
+        if (address < d->code || address >= d->code + d->size)
+            continue;
+        int64_t offset = address - d->code;
+        return offset % 4 == 0 && d->map[offset / 4] >= 0;
+    }
+    return false;
 }

@@ -66,3 +66,8 @@ inline int32_t VMBuffer_InstructionCount(const VMBuffer* buffer)
 {
     return buffer->m_decoded ? buffer->m_decoded->count : 0;
 }
+
+// Whether the address is an instruction start of a prepared block of code.
+bool VMBuffer_IsInstructionStart(const uint8_t* address);
+// The handler of a word as it is now, without the pre-decoded arrays.
+VMHandler VM_HandlerOfWord(uint32_t word, const uint8_t* operand);

@@ -18,6 +18,8 @@
 #include "script/runtime_error.h"
 #include "script/script.h"
 #include "script/vm/vm_opcodes.h"
+#include "script/vm/vm_breakpoints.h"
+#include "script/vm/vm_handlers.h"
 #include "script/vm/vm_stack.h"
 
 VMExec* g_pCurrentExec;
@@ -246,7 +248,11 @@ static RValue* VM_Dispatch(VMExec* vm, RValue* sp)
         vm->currentInstruction = pc;
         vm->position = pc + int32_t(VM_InstructionLength(word));
         vm->pStack = sp;
-        sp = vm->pHandlers[vm->pPositionMap[pc >> 2]](word, sp, vm->pCodeBytes + pc + 4, vm);
+        VMHandler handler = vm->pHandlers[vm->pPositionMap[pc >> 2]];
+        // An armed breakpoint word is not what the pre-decoded handler was made from.
+        if (g_VMBreakpointsArmed && word == VM_BREAKPOINT_WORD) [[unlikely]]
+            handler = DoPopNull;
+        sp = handler(word, sp, vm->pCodeBytes + pc + 4, vm);
         if (JS_HandlerFound) [[unlikely]] {
             if (JS_HandlerContext != vm)
                 return vm->pStack;

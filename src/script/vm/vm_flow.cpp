@@ -1,4 +1,4 @@
-// Returns, exits, branches, popz and break.
+// Returns, exits, branches and popz.
 #include "script/vm/vm_handlers.h"
 
 #include "core/value_convert.h"
@@ -97,17 +97,5 @@ RValue* DoPopNull(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm)
         RValue_Release(sp);
         sp++;
     }
-    return sp;
-}
-
-RValue* DoBreak(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm)
-{
-    (void)operand;
-    int32_t operation = VM_Short(word);
-    if (operation == 0)
-        return sp; // a breakpoint with no debugger attached
-    // least real: runs chkindex, pushaf, popaf, pushac, setowner, isstaticok, setstatic, savearef and restorearef
-    vm->pStack = sp;
-    VM_Error("DoBreak :: unknown break operation %d", operation);
     return sp;
 }

@@ -1,18 +1,39 @@
 // Stack and store instructions: push.l, push.g, push.b, push.i, pop with its scopes, the local store and dup.
 #include "script/vm/vm_handlers.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/array_access.h"
 #include "core/object_base.h"
+#include "core/property_hooks.h"
+#include "core/property_map.h"
+#include "core/run_switches.h"
 #include "core/value_convert.h"
+#include "instance/instance.h"
+#include "instance/instance_id_map.h"
+#include "instance/instance_iterator.h"
+#include "object/accessor.h"
+#include "object/js_construct.h"
+#include "object/js_convert.h"
+#include "object/js_get_put.h"
+#include "script/runtime_error.h"
 #include "script/builtin_variable.h"
 #include "script/code_unit.h"
 #include "script/code_variable.h"
 #include "script/globals.h"
 #include "script/variable_access.h"
 #include "script/vm/vm_opcodes.h"
+#include "script/vm/vm_operand.h"
 #include "script/vm/vm_stack.h"
+
+// Targets only the interpreter uses.
+enum VMStoreTarget : int32_t {
+    TARGET_STACK_VALUE = -9,
+    TARGET_MEMBER_BY_KEY = -10,
+    TARGET_ENCLOSING = -12,
+    TARGET_ENCLOSING_ARGUMENTS = -13,
+};
 
 // The slot of a user id in a holder: its slot array, else its own map; null when it has none.
 static RValue* VM_FindSlot(ZyObjectBase* holder, int32_t id)
@@ -135,7 +156,134 @@ static RValue* VM_Rotate(uint32_t word, RValue* sp, VMExec* vm)
     return sp;
 }
 
-static bool VM_Store(VMExec* vm, int32_t target, int32_t id, int32_t index, const RValue* value)
+// Target -9: the popped target value designates the holder.
+static bool VM_StoreOnStackValue(VMExec* vm, const RValue* holder, int32_t id, int32_t index, const RValue* value)
+{
+    ZyObjectBase* object = nullptr;
+    switch (RValue_Kind(holder)) {
+    case VALUE_REAL: case VALUE_INT32: case VALUE_INT64: case VALUE_BOOL: {
+        int32_t n = RValue_ToInt32(holder);
+        CInstance* instance = nullptr;
+        if (n >= 0 && n < VARIABLE_ID_USER_BASE) {
+            instance = Instance_FirstLiveOfObject(n);
+        } else if (n >= VARIABLE_ID_USER_BASE) {
+            instance = InstanceIdMap_Find(n);
+            if (instance && CInstance_IsDestroyed(instance))
+                instance = nullptr;
+        } else {
+            object = ResolveTargetObject(vm->pSelf, vm->pOther, n);
+        }
+        if (instance)
+            object = reinterpret_cast<ZyObjectBase*>(instance);
+        if (!object) {
+            RaiseError("Unable to find instance for object index %d", n);
+            return true;
+        }
+        break;
+    }
+    case VALUE_PTR:
+    case VALUE_OBJECT: object = static_cast<ZyObjectBase*>(holder->ptr); break;
+    default:
+        if (!g_VMBadRefsIgnore) {
+            char text[2048];
+            std::snprintf(text, sizeof text, "Variable %s.%s(%d, %d) cannot be resolved.",
+                          Variable_TargetTypeName(vm->pSelf, vm->pOther, TARGET_STACK_VALUE),
+                          Code_Variable_GetName(nullptr, TARGET_STACK_VALUE, id), id, index);
+            JS_ThrowTypeError(text);
+        }
+        return true;
+    }
+    return !object || Variable_SetOnObject(object, id, index, value);
+}
+
+// Target -10: a struct by key, an array at the key; anything else cannot be resolved.
+static bool VM_StoreByKey(VMExec* vm, const RValue* container, const RValue* key, int32_t id, int32_t index,
+                          const RValue* value)
+{
+    switch (RValue_Kind(container)) {
+    case VALUE_OBJECT: {
+        ZyObjectBase* object = container->obj;
+        RValue name = {{0}, 0, VALUE_UNDEFINED};
+        if (F_JS_ToString(&name, key) != JS_DONE || RValue_Kind(&name) != VALUE_STRING || !name.str) {
+            RValue_Release(&name);
+            JS_ThrowTypeError("could not convert array-style access key to a string");
+            return true;
+        }
+        const char* text = name.str->text ? name.str->text : "";
+        RValue found = {{0}, 0, VALUE_UNDEFINED};
+        JS_GetProperty(object, &found, text);
+        if (RValue_Kind(&found) == VALUE_ACCESSOR)
+            JS_CallAccessorSetter(object, value, &found);
+        else
+            JS_Put(object, value, text, false);
+        RValue_Release(&found);
+        RValue_Release(&name);
+        return true;
+    }
+    case VALUE_ARRAY: {
+        RValue holder;
+        RValue_InitCopy(&holder, container);
+        g_ArrayIndexError.pending = false;
+        RValue_ArraySetAt(&holder, value, vm->pSelf, RValue_ToInt32(key));
+        RValue_Release(&holder);
+        return !g_ArrayIndexError.pending;
+    }
+    default:
+        if (!g_VMBadRefsIgnore) {
+            char keyText[256];
+            RValue keyName = {{0}, 0, VALUE_UNDEFINED};
+            F_JS_ToString(&keyName, key);
+            std::snprintf(keyText, sizeof keyText, "%s",
+                          RValue_Kind(&keyName) == VALUE_STRING && keyName.str && keyName.str->text ? keyName.str->text : "");
+            RValue_Release(&keyName);
+            char text[2048];
+            std::snprintf(text, sizeof text, "Variable %s[%s](%d, %d) cannot be resolved.",
+                          Variable_TargetTypeName(vm->pSelf, vm->pOther, TARGET_MEMBER_BY_KEY), keyText, id, index);
+            JS_ThrowTypeError(text);
+        }
+        return true;
+    }
+}
+
+// Target -12: the nearest scope of the locals chain whose slot for the id is set.
+static RValue* VM_EnclosingSlot(VMExec* vm, int32_t id)
+{
+    int64_t slotIndex = int64_t(id) - VARIABLE_ID_USER_BASE;
+    for (ZyObjectBase* scope = VM_Locals(vm); scope; scope = scope->m_prototype) {
+        if (slotIndex < 0 || slotIndex >= int64_t(scope->m_slotCount) || !scope->m_slots)
+            continue;
+        RValue* slot = &scope->m_slots[slotIndex];
+        if (RValue_Kind(slot) != VALUE_UNSET)
+            return slot;
+    }
+    return nullptr;
+}
+
+// Target -13: argument (id & 0xFF) of the scope (id >> 8) & 0xFF levels up; null when there is none.
+static RValue* VM_EnclosingArgument(VMExec* vm, int32_t id, bool* scopeMissing)
+{
+    int32_t slot = id & 0xFF;
+    int32_t depth = (id >> 8) & 0xFF;
+    *scopeMissing = false;
+    if (depth == 0)
+        return slot < vm->argCount ? &vm->pArgs[slot] : nullptr;
+    ZyObjectBase* scope = VM_Locals(vm);
+    for (int32_t d = 0; d < depth && scope; d++)
+        scope = scope->m_prototype;
+    if (!scope || scope->m_slotCount < 1 || RValue_Kind(&scope->m_slots[0]) != VALUE_OBJECT || !scope->m_slots[0].obj) {
+        *scopeMissing = true;
+        return nullptr;
+    }
+    ZyObjectBase* arguments = scope->m_slots[0].obj;
+    if (arguments->m_slotCount < 2 || RValue_Kind(&arguments->m_slots[1]) != VALUE_OBJECT || !arguments->m_slots[1].obj) {
+        *scopeMissing = true;
+        return nullptr;
+    }
+    ZyObjectBase* values = arguments->m_slots[1].obj;
+    return slot < int32_t(values->m_slotCount) && values->m_slots ? &values->m_slots[slot] : nullptr;
+}
+
+static bool VM_Store(VMExec* vm, int32_t target, int32_t id, int32_t index, const RValue* value, RValue* extras)
 {
     switch (target) {
     case TARGET_SELF:
@@ -163,7 +311,28 @@ static bool VM_Store(VMExec* vm, int32_t target, int32_t id, int32_t index, cons
         RValue_AssignAt(slot, value, vm->pSelf, index);
         return !g_ArrayIndexError.pending;
     }
+    case TARGET_STACK_VALUE: return VM_StoreOnStackValue(vm, &extras[0], id, index, value);
+    case TARGET_MEMBER_BY_KEY: return VM_StoreByKey(vm, &extras[0], &extras[1], id, index, value);
     case -11: Variable_ScopeChain_Set(id, index, value); return true;
+    case TARGET_ENCLOSING: {
+        RValue* slot = VM_EnclosingSlot(vm, id);
+        if (!slot)
+            return false;
+        RValue_AssignAt(slot, value, vm->pSelf, index);
+        return !g_ArrayIndexError.pending;
+    }
+    case TARGET_ENCLOSING_ARGUMENTS: {
+        bool scopeMissing = false;
+        RValue* slot = VM_EnclosingArgument(vm, id, &scopeMissing);
+        if (scopeMissing) {
+            VM_Error("Unable to find any instance for argument scope '%d / %d'", id & 0xFF, (id >> 8) & 0xFF);
+            return true;
+        }
+        if (!slot)
+            return false;
+        RValue_AssignAt(slot, value, vm->pSelf, index);
+        return !g_ArrayIndexError.pending;
+    }
     case -15: {
         int32_t first = Variable_BuiltIn_Find("argument_relative");
         int32_t n = first >= 0 ? id - (first + 2) : -1;
@@ -183,11 +352,57 @@ static bool VM_Store(VMExec* vm, int32_t target, int32_t id, int32_t index, cons
     default:
         if (target >= 0)
             return Variable_SetOnTargetChecked(target, id, index, value);
-        // least real: stores through a popped target (-9), a container and key (-10), enclosing scopes (-12)
-        // and enclosing arguments (-13)
         VM_Error("Pop :: Execution Error - Variable references invalid object (%d).%s", target,
                  Code_Variable_GetName(nullptr, target, id));
         return true;
+    }
+}
+
+// Delete mode: the result of removing the variable, in place of a store; false when nothing is pushed.
+static bool VM_Delete(VMExec* vm, int32_t target, int32_t id, int32_t index, RValue* extras, bool* result)
+{
+    switch (target) {
+    case -7: {
+        ZyObjectBase* locals = VM_Locals(vm);
+        RValue* slot = locals && id >= VARIABLE_ID_USER_BASE ? VM_FindSlot(locals, id) : nullptr;
+        *result = slot && RValue_Kind(slot) == VALUE_UNDEFINED;
+        return true;
+    }
+    case TARGET_ENCLOSING: {
+        RValue* slot = VM_EnclosingSlot(vm, id);
+        *result = slot && (slot->flags & 2u);
+        if (*result) {
+            RValue_Release(slot);
+            VM_SetUndefined(slot);
+        }
+        return true;
+    }
+    case -11: *result = Variable_ScopeChain_Delete(id, index); return true;
+    case TARGET_STACK_VALUE:
+    case TARGET_MEMBER_BY_KEY: {
+        if (RValue_Kind(&extras[0]) == VALUE_UNSET) {
+            JS_ThrowReferenceError("Cannot find variable to delete");
+            return false;
+        }
+        if (target == TARGET_MEMBER_BY_KEY && RValue_Kind(&extras[0]) == VALUE_OBJECT && extras[0].obj) {
+            RValue name = {{0}, 0, VALUE_UNDEFINED};
+            F_JS_ToString(&name, &extras[1]);
+            const char* text = RValue_Kind(&name) == VALUE_STRING && name.str && name.str->text ? name.str->text : "";
+            RValue out = {{0}, 0, VALUE_UNDEFINED};
+            ZyObjectBase* object = extras[0].obj;
+            if (object->m_deleteHook)
+                object->m_deleteHook(object, &out, text, false);
+            else
+                JS_DeletePropertyDefault(object, &out, text, false);
+            RValue_Release(&name);
+            *result = RValue_Kind(&out) == VALUE_BOOL ? out.real != 0.0 : RValue_ToBool(&out);
+            RValue_Release(&out);
+            return true;
+        }
+        *result = false;
+        return true;
+    }
+    default: *result = false; return true;
     }
 }
 
@@ -200,6 +415,13 @@ RValue* DoPop(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm)
         VM_Error("Pop :: Execution Error - Instruction malformed");
         return sp;
     }
+    uint32_t second = VM_SecondType(word);
+    bool deleting = first == TYPE_VARIABLE && second == TYPE_DELETE;
+    bool clearing = first == TYPE_VARIABLE && second == TYPE_UNDEFINED;
+    if (second > TYPE_STRING && !deleting && !clearing) {
+        VM_Error("Pop :: Execution Engine");
+        return sp;
+    }
     bool hasOperand = VM_Opcode(word) & OPCODE_OPERAND;
     uint32_t ref = 0xFFFFFFFFu;
     if (hasOperand)
@@ -207,27 +429,66 @@ RValue* DoPop(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm)
     int32_t id = int32_t(ref & VARREF_ID_MASK);
     bool popIndex = hasOperand && !(ref & VARREF_NO_INDEX);
     bool popInstance = hasOperand && !(ref & VARREF_INSTANCE_IN_WORD);
-    int64_t needed = 1 + int64_t(popIndex) + int64_t(popInstance);
-    if (VM_SecondType(word) > TYPE_STRING || VM_Items(vm, sp) < needed)
+    int32_t valueItems = deleting || clearing ? 0 : 1;
+    int64_t needed = valueItems + int64_t(popIndex) + int64_t(popInstance);
+    if (VM_Items(vm, sp) < needed)
         return VM_Malformed(vm, sp);
-    // The value is on top for pop.i, below the index and instance for pop.v.
-    RValue* valueSlot = first == TYPE_INT ? sp : sp + needed - 1;
+    // pop.i: the value, index, instance; pop.v: index, instance, the target's items, then the value.
     RValue* rest = first == TYPE_INT ? sp + 1 : sp;
     int32_t index = ARRAY_INDEX_NONE;
     if (popIndex)
         index = RValue_ToInt32(rest++);
     int32_t target = VM_Short(word);
     if (popInstance)
-        target = RValue_ToInt32(rest);
+        target = RValue_ToInt32(rest++);
     if (hasOperand && (ref & VARREF_INSTANCE_ID))
         target += VARIABLE_ID_USER_BASE;
-    if (!VM_ValueOfType(VM_SecondType(word), valueSlot))
+    int32_t extraItems = target == TARGET_STACK_VALUE ? 1 : target == TARGET_MEMBER_BY_KEY ? 2 : 0;
+    needed += extraItems;
+    if (VM_Items(vm, sp) < needed)
+        return VM_Malformed(vm, sp);
+    RValue* extras = rest;
+    RValue* valueSlot = first == TYPE_INT ? sp : rest + extraItems;
+    RValue* end = sp + needed;
+    if (clearing) {
+        if (target == TARGET_ENCLOSING) {
+            ZyObjectBase* locals = VM_Locals(vm);
+            if (locals && id > VARIABLE_ID_USER_BASE) {
+                RValue* slot = Object_ValueForId(locals, id);
+                RValue_Release(slot);
+                VM_SetUndefined(slot);
+            }
+        }
+        for (RValue* p = sp; p < end; p++)
+            RValue_Release(p);
+        return end;
+    }
+    if (deleting) {
+        bool result = false;
+        bool pushed = VM_Delete(vm, target, id, index, extras, &result);
+        for (RValue* p = sp; p < end; p++)
+            RValue_Release(p);
+        if (!pushed)
+            return end;
+        end--;
+        VM_SetBool(end, result);
+        return end;
+    }
+    if (!VM_ValueOfType(second, valueSlot))
         return VM_Malformed(vm, sp);
     if (hasOperand && (ref & VARREF_CLEAR_FLAG))
         valueSlot->flags &= ~2u;
+    if (GameData_ScriptObjects && RValue_Kind(valueSlot) == VALUE_UNSET) {
+        char text[1024];
+        std::snprintf(text, sizeof text, "Attempting to set variable %s to an invalid value",
+                      Code_Variable_GetName(nullptr, target, id));
+        JS_ThrowReferenceError(text);
+        for (RValue* p = sp; p < end; p++)
+            RValue_Release(p);
+        return end;
+    }
     g_ArrayIndexError.pending = false;
-    bool ok = VM_Store(vm, target, id, index, valueSlot);
-    RValue* end = sp + needed;
+    bool ok = VM_Store(vm, target, id, index, valueSlot, extras);
     for (RValue* p = sp; p < end; p++)
         RValue_Release(p);
     if (!ok && !vm->aborted) {

@@ -1,0 +1,39 @@
+// The breakpoint table the debugger fills, arming it in the code, and the stop at an armed breakpoint.
+#pragma once
+#include <cstdint>
+
+struct RValue;
+struct VMExec;
+
+constexpr int32_t VM_BREAKPOINT_COUNT = 256;
+// Add and Find use the entries below this; arming and disarming cover all.
+constexpr int32_t VM_BREAKPOINT_USABLE = 255;
+constexpr uint32_t VM_BREAKPOINT_WORD = 0xFFFF0000u;
+constexpr uintptr_t VM_BREAKPOINT_FREE = 0xFFFFFFFFu;
+
+struct VMBreakpoint {
+    uint32_t savedWord;        // the instruction word the breakpoint replaces
+    uint8_t* address;          // the instruction in the code; VM_BREAKPOINT_FREE when free
+    int32_t conditionLength;
+    const uint8_t* condition;  // the debugger's condition bytecode, or null
+};
+
+extern VMBreakpoint g_VMBreakpoints[VM_BREAKPOINT_COUNT];
+// Set while the breakpoint words are in the code: the run loop then decodes every word afresh.
+extern bool g_VMBreakpointsArmed;
+// Keeps breakpoints from being armed again after a stop.
+extern bool g_VMBreakpointRearmSuppressed;
+
+// The entry of the address; null when the address is no instruction start of live bytecode or the
+// table is full. An address already present keeps its entry.
+VMBreakpoint* VM_Breakpoint_Add(uint8_t* address, int32_t conditionLength, const uint8_t* condition);
+void VM_Breakpoint_Remove(const uint8_t* address);
+VMBreakpoint* VM_Breakpoint_Find(const uint8_t* address);
+void VM_Breakpoints_Arm();
+void VM_Breakpoints_Disarm();
+void VM_Breakpoints_Reset();
+// The start-up step "VM Init": an empty breakpoint table.
+void VM_Init();
+
+// Sub-operation 0 of break: lifts the breakpoints, runs the real instruction and arms them again.
+RValue* VM_BreakAtBreakpoint(RValue* sp, VMExec* vm);
