@@ -59,10 +59,4 @@ void COggAudio::Tick(SSoundInstance** instances, int32_t count)
     }
 }
 
-void COggAudio::ReadStreamInfo(SSoundEntry* entry) { (void)entry; }
-
-ALuint DecompressOgg(SSoundEntry* entry)
-{
-    (void)entry;
-    return 0;
-}
+void COggAudio::ReadStreamInfo(SSoundEntry* entry) { Ogg_ReadStreamInfo(entry); }

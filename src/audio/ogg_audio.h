@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "audio/mixer/al_api.h"
+#include "audio/ogg_decode.h"
 
 struct SSoundEntry;
 struct SSoundInstance;
@@ -32,6 +33,3 @@ private:
 };
 
 extern COggAudio g_OggAudio;
-
-// least real: decodes the whole Ogg data of the entry into a new mixer buffer owning its samples; 0 now.
-ALuint DecompressOgg(SSoundEntry* entry);
