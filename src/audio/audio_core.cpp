@@ -199,10 +199,15 @@ void Audio_Suspend()
 {
     g_pLogConsole->Output("Suspending Audio...\n");
     g_Audio.suspended = true;
+    g_OggAudio.SuspendThreads();
     g_pLogConsole->Output("Audio Suspended\n");
 }
 
-void Audio_Resume() { g_Audio.suspended = false; }
+void Audio_Resume()
+{
+    g_Audio.suspended = false;
+    g_OggAudio.ResumeThreads();
+}
 
 void Audio_HardwarePause()
 {
