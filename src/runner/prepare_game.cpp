@@ -1,5 +1,6 @@
 // Preparing the loaded game, step by step, and the builtin registration of the header pass.
 #include "audio/audio.h"
+#include "audio/audio_builtins.h"
 #include "core/console.h"
 #include "data/builtin_registration.h"
 #include "data/math_builtins.h"
@@ -92,7 +93,8 @@ static const RegistrationGroup g_RegistrationGroups[] = {
     {"HighScore..", nullptr}, {"Game..", nullptr}, {"Math..", Math_RegisterFunctions}, {"Graphic..", nullptr},
     {"Action..", nullptr}, {"File..", File_RegisterFunctions}, {"Resource..", nullptr}, {"Interaction..", nullptr},
     {"3D..", nullptr}, {"Particle..", nullptr}, {"Misc..", Misc_RegisterFunctions}, {"DS..", DS_RegisterFunctions},
-    {"Sound..", nullptr}, {"Physics..", nullptr}, {"Gamepad..", nullptr}, {"Buffers..", Buffer_RegisterFunctions},
+    {"Sound..", Audio_RegisterFunctions},
+    {"Physics..", nullptr}, {"Gamepad..", nullptr}, {"Buffers..", Buffer_RegisterFunctions},
     {"Networking..", nullptr}, {"Shaders..", nullptr}, {"Ombi..", PlatformServices_RegisterFunctions},
 };
 
