@@ -4,6 +4,7 @@
 #include "audio/audio.h"
 #include "audio/audio_emitter.h"
 #include "audio/audio_group.h"
+#include "audio/audio_stream.h"
 #include "audio/listener.h"
 #include "core/argument_getters.h"
 #include "core/console.h"
@@ -187,11 +188,14 @@ AUDIO_BUILTIN(F_AudioSetListenerMask) { (void)result; NO_AUDIO_RETURN(); Audio_S
 AUDIO_BUILTIN(F_AudioGetListenerInfo) { NO_AUDIO_RETURN(); Result_Real(result, Audio_GetListenerInfo(I(args, 0))); }
 AUDIO_BUILTIN(F_AudioGetListenerCount) { (void)args; NO_AUDIO_RETURN(); Result_Real(result, Audio_GetListenerCount()); }
 
+AUDIO_BUILTIN(F_AudioCreateStream) { NO_AUDIO_RETURN(); Result_Real(result, Audio_CreateStream(ZyGetString(args, 0))); }
+AUDIO_BUILTIN(F_AudioDestroyStream) { NO_AUDIO_RETURN(); Result_Real(result, Audio_DestroyStream(I(args, 0))); }
+
 } // namespace
 
 // The buffer-sound, play-queue and recording rows (after audio_group_set_gain), the sync-group rows
-// (after audio_get_listener_count), the two stream rows and audio_debug join in their places once
-// their operations exist.
+// (after audio_get_listener_count) and audio_debug (last) join in their places once their operations
+// exist.
 void Audio_RegisterFunctions()
 {
     Code_Function_Add("MCI_command", F_MCICommand, 1, false);
@@ -268,4 +272,6 @@ void Audio_RegisterFunctions()
     Code_Function_Add("audio_set_listener_mask", F_AudioSetListenerMask, 1, false);
     Code_Function_Add("audio_get_listener_info", F_AudioGetListenerInfo, 1, false);
     Code_Function_Add("audio_get_listener_count", F_AudioGetListenerCount, 0, false);
+    Code_Function_Add("audio_create_stream", F_AudioCreateStream, 1, false);
+    Code_Function_Add("audio_destroy_stream", F_AudioDestroyStream, 1, false);
 }

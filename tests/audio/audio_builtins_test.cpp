@@ -31,7 +31,8 @@ const std::pair<const char*, int32_t> kRows[] = {
     {"audio_group_stop_all", 1}, {"audio_group_set_gain", 3}, {"audio_sound_get_listener_mask", 1},
     {"audio_sound_set_listener_mask", 2}, {"audio_emitter_get_listener_mask", 1},
     {"audio_emitter_set_listener_mask", 2}, {"audio_get_listener_mask", 0}, {"audio_set_listener_mask", 1},
-    {"audio_get_listener_info", 1}, {"audio_get_listener_count", 0},
+    {"audio_get_listener_info", 1}, {"audio_get_listener_count", 0}, {"audio_create_stream", 1},
+    {"audio_destroy_stream", 1},
 };
 
 } // namespace

@@ -1,7 +1,12 @@
 // The stream manager: channel mapping, worker start-up, commands, decoding, ending and positions.
 #include <cerrno>
+#include <filesystem>
 
+#include "audio/audio_stream.h"
 #include "ogg_stream_fixture.h"
+#include "platform/load_save.h"
+#include "platform/save_prefix.h"
+#include "support/temp_dir.h"
 
 namespace {
 int RefuseThreads(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) { return EAGAIN; }
@@ -299,4 +304,55 @@ TEST_F(OggStreams, ChurnOfCommandsOverManyChannels)
                 return false;
         return true;
     }, true));
+}
+
+// Streams made from files: the save area first, then the bundle; played from the file; destroyed once.
+TEST_F(OggStreams, CreatedStreamsPlayFilesOfTheSaveAreaOrTheBundle)
+{
+    TempDir dir;
+    std::string save = dir.Path() + "/save/";
+    std::string bundle = dir.Path() + "/bundle/";
+    ASSERT_TRUE(std::filesystem::create_directory(save));
+    ASSERT_TRUE(std::filesystem::create_directory(bundle));
+    SavePrePend_Set(save.c_str());
+    LoadSave_SetBundlePrefix(bundle.c_str());
+    auto write = [](const std::string& path, const std::string& bytes) {
+        std::ofstream out(path, std::ios::binary);
+        out << bytes;
+    };
+    write(save + "music.ogg", OggFixture("oneshot_small.ogg"));
+    write(bundle + "music.ogg", OggFixture("tone_1k.ogg"));
+    write(bundle + "other.ogg", OggFixture("mono_1000.ogg"));
+
+    int32_t first = -2, second = -2, missing = -2;
+    EXPECT_EQ(Output([&] { first = Audio_CreateStream("music.ogg"); }), "create stream 300000\n");
+    EXPECT_EQ(Output([&] { second = Audio_CreateStream("other.ogg"); }), "create stream 300001\n");
+    EXPECT_EQ(Output([&] { missing = Audio_CreateStream("none.ogg"); }),
+              "audio_create_stream : could not file file 'none.ogg'\n");
+    EXPECT_EQ(missing, -1);
+    ASSERT_EQ(first, AUDIO_STREAM_BASE);
+    EXPECT_EQ(std::string(Audio_GetSound(first)->resolvedPath), save + "music.ogg");
+    EXPECT_EQ(std::string(Audio_GetSound(second)->resolvedPath), bundle + "other.ogg");
+    EXPECT_NEAR(Audio_GetSoundLength(first), 3000.0f / 44100.0f, 1e-6);
+
+    // The save area's one-shot plays from its file: one short buffer.
+    int32_t id = Audio_PlaySound(first, 0, 1.0f);
+    int32_t c = Instance(id)->sourceIndex;
+    ASSERT_TRUE(WaitFor([&] { return SourceState(c) == AL_PLAYING; }));
+    EXPECT_EQ(BufferBytes(Channel(c)->buffers[0]).size(), 6000u);
+
+    EXPECT_EQ(Audio_DestroyStream(first), 1);
+    // The hard stop reaches the channel; the tick then ends the instance.
+    EXPECT_TRUE(WaitFor([&] { return Instance(id) == nullptr || !Instance(id)->playing; }, true));
+    EXPECT_EQ(Audio_DestroyStream(first), -1);
+    EXPECT_EQ(Audio_GetSound(first), nullptr);
+    EXPECT_EQ(Output([&] { EXPECT_EQ(Audio_DestroyStream(AUDIO_INSTANCE_BASE), -1); }),
+              "audio_destroy_stream : Invalid stream id: 400000\n");
+    EXPECT_EQ(Output([&] { EXPECT_EQ(Audio_DestroyStream(7), -1); }), "audio_destroy_stream : Invalid stream id: 7\n");
+    EXPECT_EQ(Audio_DestroyStream(AUDIO_STREAM_BASE + 5), -1);
+    ASSERT_TRUE(WaitFor([&] { return g_SoundTables.streams.items[0] == nullptr; }, true));
+    // The freed slot is the next stream's.
+    EXPECT_EQ(Output([&] { EXPECT_EQ(Audio_CreateStream("other.ogg"), AUDIO_STREAM_BASE); }), "create stream 300000\n");
+    SavePrePend_Set(nullptr);
+    LoadSave_SetBundlePrefix(nullptr);
 }
