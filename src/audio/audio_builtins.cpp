@@ -2,6 +2,7 @@
 #include "audio/audio_builtins.h"
 
 #include "audio/audio.h"
+#include "audio/audio_buffer_sound.h"
 #include "audio/audio_emitter.h"
 #include "audio/audio_group.h"
 #include "audio/audio_stream.h"
@@ -179,6 +180,12 @@ AUDIO_BUILTIN(F_AudioGroupSetGain)
     NO_AUDIO_RETURN();
     AudioGroup_SetGain(I(args, 0), ZyGetFloat(args, 1), I(args, 2));
 }
+AUDIO_BUILTIN(F_AudioCreateBufferSound)
+{
+    NO_AUDIO_RETURN();
+    Result_Real(result, Audio_CreateBufferSound(I(args, 0), I(args, 1), I(args, 2), I(args, 3), I(args, 4), I(args, 5)));
+}
+AUDIO_BUILTIN(F_AudioFreeBufferSound) { NO_AUDIO_RETURN(); Result_Real(result, Audio_FreeBufferSound(I(args, 0))); }
 AUDIO_BUILTIN(F_AudioSoundGetListenerMask) { NO_AUDIO_RETURN(); Result_Real(result, Audio_GetInstanceListenerMask(I(args, 0))); }
 AUDIO_BUILTIN(F_AudioSoundSetListenerMask) { (void)result; NO_AUDIO_RETURN(); Audio_SetInstanceListenerMask(I(args, 0), I(args, 1)); }
 AUDIO_BUILTIN(F_AudioEmitterGetListenerMask) { NO_AUDIO_RETURN(); Result_Real(result, Audio_EmitterGetListenerMask(I(args, 0))); }
@@ -193,7 +200,7 @@ AUDIO_BUILTIN(F_AudioDestroyStream) { NO_AUDIO_RETURN(); Result_Real(result, Aud
 
 } // namespace
 
-// The buffer-sound, play-queue and recording rows (after audio_group_set_gain), the sync-group rows
+// The play-queue and recording rows (after audio_free_buffer_sound), the sync-group rows
 // (after audio_get_listener_count) and audio_debug (last) join in their places once their operations
 // exist.
 void Audio_RegisterFunctions()
@@ -264,6 +271,8 @@ void Audio_RegisterFunctions()
     Code_Function_Add("audio_group_name", F_AudioGroupName, 1, false);
     Code_Function_Add("audio_group_stop_all", F_AudioGroupStopAll, 1, false);
     Code_Function_Add("audio_group_set_gain", F_AudioGroupSetGain, 3, false);
+    Code_Function_Add("audio_create_buffer_sound", F_AudioCreateBufferSound, 6, false);
+    Code_Function_Add("audio_free_buffer_sound", F_AudioFreeBufferSound, 1, false);
     Code_Function_Add("audio_sound_get_listener_mask", F_AudioSoundGetListenerMask, 1, false);
     Code_Function_Add("audio_sound_set_listener_mask", F_AudioSoundSetListenerMask, 2, false);
     Code_Function_Add("audio_emitter_get_listener_mask", F_AudioEmitterGetListenerMask, 1, false);
