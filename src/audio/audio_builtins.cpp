@@ -5,6 +5,7 @@
 #include "audio/audio_buffer_sound.h"
 #include "audio/audio_emitter.h"
 #include "audio/audio_group.h"
+#include "audio/audio_queue.h"
 #include "audio/audio_stream.h"
 #include "audio/listener.h"
 #include "core/argument_getters.h"
@@ -186,6 +187,13 @@ AUDIO_BUILTIN(F_AudioCreateBufferSound)
     Result_Real(result, Audio_CreateBufferSound(I(args, 0), I(args, 1), I(args, 2), I(args, 3), I(args, 4), I(args, 5)));
 }
 AUDIO_BUILTIN(F_AudioFreeBufferSound) { NO_AUDIO_RETURN(); Result_Real(result, Audio_FreeBufferSound(I(args, 0))); }
+AUDIO_BUILTIN(F_AudioCreatePlayQueue) { NO_AUDIO_RETURN(); Result_Real(result, Audio_CreatePlayQueue(I(args, 0), I(args, 1), I(args, 2))); }
+AUDIO_BUILTIN(F_AudioFreePlayQueue) { NO_AUDIO_RETURN(); Result_Real(result, Audio_FreePlayQueue(I(args, 0))); }
+AUDIO_BUILTIN(F_AudioQueueSound)
+{
+    NO_AUDIO_RETURN();
+    Result_Real(result, Audio_QueueSound(I(args, 0), I(args, 1), I(args, 2), I(args, 3)));
+}
 AUDIO_BUILTIN(F_AudioSoundGetListenerMask) { NO_AUDIO_RETURN(); Result_Real(result, Audio_GetInstanceListenerMask(I(args, 0))); }
 AUDIO_BUILTIN(F_AudioSoundSetListenerMask) { (void)result; NO_AUDIO_RETURN(); Audio_SetInstanceListenerMask(I(args, 0), I(args, 1)); }
 AUDIO_BUILTIN(F_AudioEmitterGetListenerMask) { NO_AUDIO_RETURN(); Result_Real(result, Audio_EmitterGetListenerMask(I(args, 0))); }
@@ -200,7 +208,7 @@ AUDIO_BUILTIN(F_AudioDestroyStream) { NO_AUDIO_RETURN(); Result_Real(result, Aud
 
 } // namespace
 
-// The play-queue and recording rows (after audio_free_buffer_sound), the sync-group rows
+// The recording rows (after audio_queue_sound), the sync-group rows
 // (after audio_get_listener_count) and audio_debug (last) join in their places once their operations
 // exist.
 void Audio_RegisterFunctions()
@@ -273,6 +281,9 @@ void Audio_RegisterFunctions()
     Code_Function_Add("audio_group_set_gain", F_AudioGroupSetGain, 3, false);
     Code_Function_Add("audio_create_buffer_sound", F_AudioCreateBufferSound, 6, false);
     Code_Function_Add("audio_free_buffer_sound", F_AudioFreeBufferSound, 1, false);
+    Code_Function_Add("audio_create_play_queue", F_AudioCreatePlayQueue, 3, false);
+    Code_Function_Add("audio_free_play_queue", F_AudioFreePlayQueue, 1, false);
+    Code_Function_Add("audio_queue_sound", F_AudioQueueSound, 4, false);
     Code_Function_Add("audio_sound_get_listener_mask", F_AudioSoundGetListenerMask, 1, false);
     Code_Function_Add("audio_sound_set_listener_mask", F_AudioSoundSetListenerMask, 2, false);
     Code_Function_Add("audio_emitter_get_listener_mask", F_AudioEmitterGetListenerMask, 1, false);
