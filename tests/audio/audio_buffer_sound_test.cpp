@@ -2,6 +2,7 @@
 #include "audio/audio_buffer_sound.h"
 #include "audio_core_fixture.h"
 #include "data/buffer.h"
+#include "data/buffer_builtins.h"
 #include "data/buffer_table.h"
 #include "script/runtime_error.h"
 #include "support/script_values.h"
@@ -117,7 +118,17 @@ TEST_F(BufferSounds, WritingIntoTheBufferChangesWhatPlays)
         samples[i] = 8000;
     std::vector<int16_t> loud = MixAndAdvance(256);
     EXPECT_GT(loud[200], 1000);
-    // Freeing the sound stops its instance and lets the buffer go.
+    // The buffer cannot be deleted under the sound; freeing the sound stops its instance and lets it go.
+    auto deleteBuffer = [&] {
+        RValue arg = V_Real(b);
+        RValue result{};
+        F_BufferDelete(result, nullptr, nullptr, 1, &arg);
+        RValue_Release(&result);
+    };
+    EXPECT_EQ(Raised(deleteBuffer), "Cannot delete buffer, it's in use by 1 others");
+    EXPECT_NE(Buffer_Get(b), nullptr);
     EXPECT_EQ(Audio_FreeBufferSound(id), 1);
     EXPECT_EQ(Buffer_Get(b)->m_asyncUserCount, 0);
+    EXPECT_EQ(Raised(deleteBuffer), "<none>");
+    EXPECT_EQ(Buffer_Get(b), nullptr);
 }
