@@ -6,6 +6,7 @@
 #include "audio/audio_emitter.h"
 #include "audio/audio_group.h"
 #include "audio/audio_queue.h"
+#include "audio/audio_recorder.h"
 #include "audio/audio_stream.h"
 #include "audio/listener.h"
 #include "core/argument_getters.h"
@@ -194,6 +195,11 @@ AUDIO_BUILTIN(F_AudioQueueSound)
     NO_AUDIO_RETURN();
     Result_Real(result, Audio_QueueSound(I(args, 0), I(args, 1), I(args, 2), I(args, 3)));
 }
+AUDIO_BUILTIN(F_AudioStartRecording) { NO_AUDIO_RETURN(); Result_Real(result, Audio_StartRecording(I(args, 0))); }
+// Runs with the no-audio switch on too.
+AUDIO_BUILTIN(F_AudioStopRecording) { Result_Real(result, Audio_StopRecording(I(args, 0))); }
+AUDIO_BUILTIN(F_AudioGetRecorderCount) { (void)args; NO_AUDIO_RETURN(); Result_Real(result, Audio_GetRecorderCount()); }
+AUDIO_BUILTIN(F_AudioGetRecorderInfo) { NO_AUDIO_RETURN(); Result_Real(result, Audio_GetRecorderInfo(I(args, 0))); }
 AUDIO_BUILTIN(F_AudioSoundGetListenerMask) { NO_AUDIO_RETURN(); Result_Real(result, Audio_GetInstanceListenerMask(I(args, 0))); }
 AUDIO_BUILTIN(F_AudioSoundSetListenerMask) { (void)result; NO_AUDIO_RETURN(); Audio_SetInstanceListenerMask(I(args, 0), I(args, 1)); }
 AUDIO_BUILTIN(F_AudioEmitterGetListenerMask) { NO_AUDIO_RETURN(); Result_Real(result, Audio_EmitterGetListenerMask(I(args, 0))); }
@@ -208,9 +214,8 @@ AUDIO_BUILTIN(F_AudioDestroyStream) { NO_AUDIO_RETURN(); Result_Real(result, Aud
 
 } // namespace
 
-// The recording rows (after audio_queue_sound), the sync-group rows
-// (after audio_get_listener_count) and audio_debug (last) join in their places once their operations
-// exist.
+// The sync-group rows (after audio_get_listener_count) and audio_debug (last) join in their places once
+// their operations exist.
 void Audio_RegisterFunctions()
 {
     Code_Function_Add("MCI_command", F_MCICommand, 1, false);
@@ -284,6 +289,10 @@ void Audio_RegisterFunctions()
     Code_Function_Add("audio_create_play_queue", F_AudioCreatePlayQueue, 3, false);
     Code_Function_Add("audio_free_play_queue", F_AudioFreePlayQueue, 1, false);
     Code_Function_Add("audio_queue_sound", F_AudioQueueSound, 4, false);
+    Code_Function_Add("audio_start_recording", F_AudioStartRecording, 1, false);
+    Code_Function_Add("audio_stop_recording", F_AudioStopRecording, 1, false);
+    Code_Function_Add("audio_get_recorder_count", F_AudioGetRecorderCount, 0, false);
+    Code_Function_Add("audio_get_recorder_info", F_AudioGetRecorderInfo, 1, false);
     Code_Function_Add("audio_sound_get_listener_mask", F_AudioSoundGetListenerMask, 1, false);
     Code_Function_Add("audio_sound_set_listener_mask", F_AudioSoundSetListenerMask, 2, false);
     Code_Function_Add("audio_emitter_get_listener_mask", F_AudioEmitterGetListenerMask, 1, false);

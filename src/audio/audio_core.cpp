@@ -5,6 +5,7 @@
 #include "audio/audio_emitter.h"
 #include "audio/audio_group.h"
 #include "audio/audio_queue.h"
+#include "audio/audio_recorder.h"
 #include "audio/listener.h"
 #include "audio/mixer/mixer_state.h"
 #include "audio/ogg_audio.h"
@@ -232,6 +233,7 @@ void Audio_Quit()
         Audio_ClearEmitterLists();
         Audio_FreeSources();
     }
+    Audio_FreeRecorders();
     // The group loaders end before the tables they fill go.
     AudioGroup_DestroyAll();
     SoundTables_FreeAll();

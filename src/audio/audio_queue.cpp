@@ -165,10 +165,3 @@ void Audio_DrainQueue(SSoundInstance* instance, int32_t queueId, bool shutdown)
             Queue_PostPiece(queueId, buffer, shutdown);
     }
 }
-
-// least real: reads each recording recorder's capture device and posts its samples as event 73.
-void Audio_PollRecorders() {}
-
-// least real: visits the recorder table, stopping recorders that record and printing
-// "audio_stop_recording : recorder %d is not currently recording\n" for the others; nothing opens one yet.
-void Audio_StopAllRecorders() {}

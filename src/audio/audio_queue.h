@@ -1,4 +1,4 @@
-// Play queues (chains of buffer sounds on one source) and the recorders the audio core polls.
+// Play queues: chains of buffer sounds on one source, and the hand-back of their played pieces.
 #pragma once
 #include <cstdint>
 
@@ -12,7 +12,3 @@ int32_t Audio_QueueSound(int32_t queueId, int32_t buffer, int32_t offset, int32_
 int32_t Audio_FreePlayQueue(int32_t queueId);
 // Unqueues the instance's processed buffers, handing each piece back to its queue's script.
 void Audio_DrainQueue(SSoundInstance* instance, int32_t queueId, bool shutdown);
-// Delivers captured audio to the scripts.
-void Audio_PollRecorders();
-// Stops every recording recorder; an idle slot says so.
-void Audio_StopAllRecorders();

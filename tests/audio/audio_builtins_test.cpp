@@ -30,7 +30,8 @@ const std::pair<const char*, int32_t> kRows[] = {
     {"audio_group_is_loaded", 1}, {"audio_group_load_progress", 1}, {"audio_group_name", 1},
     {"audio_group_stop_all", 1}, {"audio_group_set_gain", 3}, {"audio_create_buffer_sound", 6},
     {"audio_free_buffer_sound", 1}, {"audio_create_play_queue", 3}, {"audio_free_play_queue", 1},
-    {"audio_queue_sound", 4}, {"audio_sound_get_listener_mask", 1},
+    {"audio_queue_sound", 4}, {"audio_start_recording", 1}, {"audio_stop_recording", 1},
+    {"audio_get_recorder_count", 0}, {"audio_get_recorder_info", 1}, {"audio_sound_get_listener_mask", 1},
     {"audio_sound_set_listener_mask", 2}, {"audio_emitter_get_listener_mask", 1},
     {"audio_emitter_set_listener_mask", 2}, {"audio_get_listener_mask", 0}, {"audio_set_listener_mask", 1},
     {"audio_get_listener_info", 1}, {"audio_get_listener_count", 0}, {"audio_create_stream", 1},
@@ -150,6 +151,8 @@ TEST_F(AudioBuiltins, TheNoAudioSwitchLeavesResultsAlone)
     EXPECT_EQ(Real("audio_system_is_available", {}), 1.0);
     EXPECT_EQ(Real("audio_sound_is_playable", {N(snd)}), 0.0);
     EXPECT_EQ(Output([&] { Real("audio_stop_music"); }), "");
+    EXPECT_EQ(Output([&] { EXPECT_EQ(Real("audio_stop_recording", {N(3)}), -1.0); }),
+              "audio_stop_recording : recorder 3 is not currently recording\n");
     RValue text = Call("MCI_command", {N(0)});
     ASSERT_EQ(RValue_Kind(&text), uint32_t(VALUE_STRING));
     EXPECT_STREQ(text.str->text, "");
