@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "audio/mixer/mixer_state.h"
 #include "audio/sound_entry.h"
 #include "core/clock.h"
 #include "core/console.h"
@@ -210,10 +211,16 @@ void COggThread::StartStream(SOggChannel* ch, uint8_t cmd)
         ClearActive(ch);
         return;
     }
+    // The mask and the start go together: the main thread starts sources with its own mask.
+    ALCcontext* context = alcGetCurrentContext();
+    if (context != nullptr)
+        Mixer_Lock(context);
     alSetListenerMask(ALuint(ch->listenerMask));
     alSourcePlay(ch->source);
     if ((cmd & OGG_PAUSED) != 0)
         alSourcePause(ch->source);
+    if (context != nullptr)
+        Mixer_Unlock(context);
 }
 
 void COggThread::SeekStream(SOggChannel* ch)
