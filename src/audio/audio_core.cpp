@@ -5,6 +5,7 @@
 #include "audio/audio_emitter.h"
 #include "audio/audio_group.h"
 #include "audio/audio_queue.h"
+#include "audio/audio_recorder.h"
 #include "audio/listener.h"
 #include "audio/mixer/mixer_state.h"
 #include "audio/ogg_audio.h"
@@ -199,10 +200,15 @@ void Audio_Suspend()
 {
     g_pLogConsole->Output("Suspending Audio...\n");
     g_Audio.suspended = true;
+    g_OggAudio.SuspendThreads();
     g_pLogConsole->Output("Audio Suspended\n");
 }
 
-void Audio_Resume() { g_Audio.suspended = false; }
+void Audio_Resume()
+{
+    g_Audio.suspended = false;
+    g_OggAudio.ResumeThreads();
+}
 
 void Audio_HardwarePause()
 {
@@ -227,6 +233,7 @@ void Audio_Quit()
         Audio_ClearEmitterLists();
         Audio_FreeSources();
     }
+    Audio_FreeRecorders();
     // The group loaders end before the tables they fill go.
     AudioGroup_DestroyAll();
     SoundTables_FreeAll();

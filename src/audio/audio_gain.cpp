@@ -4,6 +4,7 @@
 #include "audio/audio.h"
 #include "audio/audio_emitter.h"
 #include "audio/ogg_audio.h"
+#include "audio/ogg_channel.h"
 #include "core/console.h"
 
 float Audio_EffectiveGain(const SSoundInstance* instance)
@@ -162,15 +163,42 @@ void Audio_SetTrackPos(int32_t id, float seconds)
     if (instance == nullptr)
         return;
     SSoundEntry* e = Audio_GetSound(instance->soundId);
-    // least real: a streamed instance asks the stream manager to seek its channel (starting the
-    // channel's thread first); the stream manager does not seek yet.
-    if (e == nullptr || SoundEntry_IsStreamed(e))
+    if (e == nullptr)
         return;
+    if (SoundEntry_IsStreamed(e)) {
+        g_OggAudio.SeekSound(instance->sourceIndex, seconds);
+        return;
+    }
     if (Audio_IsInstancePlaying(instance)) {
         alSourcef(g_Audio.sources[instance->sourceIndex], AL_SEC_OFFSET, seconds);
         if (alGetError() != AL_NO_ERROR)
             Audio_CheckError("Set track position failed");
     }
+}
+
+// Played buffers, the source's offset in the queued one and where the stream was last sought to.
+static float Audio_GetStreamTrackPos(SSoundInstance* instance, SSoundEntry* e)
+{
+    if (instance->finished)
+        return 0.0f;
+    if (e->sampleRate < 1)
+        g_OggAudio.ReadStreamInfo(e);
+    ALuint s = g_Audio.sources[instance->sourceIndex];
+    ALint sampleOffset = 0;
+    alGetSourcei(s, AL_SAMPLE_OFFSET, &sampleOffset);
+    if (alGetError() != AL_NO_ERROR)
+        Audio_CheckError("Audio_GetTrackPos");
+    SOggChannel* ch = g_OggAudio.FindChannel(instance->sourceIndex, instance->syncGroup);
+    if (ch == nullptr || e->sampleRate <= 0)
+        return 0.0f;
+    ALint processed = 0;
+    alGetSourcei(s, AL_BUFFERS_PROCESSED, &processed);
+    int32_t channels = e->channels > 0 ? e->channels : 1;
+    int64_t frames = int64_t(ch->buffersPlayed.load() + processed) * (OGG_CHUNK_BYTES / (2 * channels)) + sampleOffset;
+    float position = float(double(frames) / double(e->sampleRate)) + ch->seekSeconds;
+    if (position > e->length)
+        return instance->loop && e->length > 0.0f ? fmodf(position, e->length) : e->length;
+    return position;
 }
 
 float Audio_GetTrackPos(int32_t id)
@@ -191,10 +219,10 @@ float Audio_GetTrackPos(int32_t id)
     if (instance == nullptr)
         return 0.0f;
     SSoundEntry* e = Audio_GetSound(instance->soundId);
-    // least real: a streamed instance's position comes from its stream channel's played buffers, the
-    // source's sample offset and the channel's seek position.
-    if (e == nullptr || SoundEntry_IsStreamed(e))
+    if (e == nullptr)
         return 0.0f;
+    if (SoundEntry_IsStreamed(e))
+        return Audio_GetStreamTrackPos(instance, e);
     ALfloat offset = 0.0f;
     alGetSourcef(g_Audio.sources[instance->sourceIndex], AL_SEC_OFFSET, &offset);
     return offset;

@@ -1,37 +1,50 @@
-// The stream manager: plays streamed sounds (Ogg files on disk, Ogg data in memory) on stream channels.
+// The stream manager: plays streamed sounds (Ogg files on disk, Ogg data in memory) on stream channels
+// decoded by four worker threads.
 #pragma once
 #include <cstdint>
 
 #include "audio/mixer/al_api.h"
+#include "audio/ogg_decode.h"
 
 struct SSoundEntry;
 struct SSoundInstance;
+struct SOggChannel;
+class COggThread;
 
-// least real: runs four Ogg worker threads that decode into queued mixer buffers on channels
-// 0 .. D - 1, one per source; this form takes plays and plays nothing.
 class COggAudio {
 public:
     void Init(int32_t threadCount, int32_t sourceCount);
     void Shutdown();
-    // The channel, or -1 when it cannot play there.
+    // The slot (channel div T), or -1 when the channel has no stream or a file sound has no path.
     int32_t PlaySound(int32_t channel, SSoundEntry* entry, bool loop, int32_t listenerMask, int32_t syncGroup,
                       float offset);
     void StopSound(int32_t channel);
     void PauseSound(int32_t channel);
     void ResumeSound(int32_t channel);
-    // Ends the instances whose channels have stopped.
+    // Seeks the channel's open stream to `seconds` (at least 0).
+    void SeekSound(int32_t channel, float seconds);
+    // Prints worker messages, ends the instances whose channels have finished and frees destroyed streams.
     void Tick(SSoundInstance** instances, int32_t count);
     void ReadStreamInfo(SSoundEntry* entry);
+    // The channel's record when its worker runs; null otherwise.
+    SOggChannel* FindChannel(int32_t channel, int32_t syncGroup);
+    // True while an active channel plays the entry.
+    bool IsPlayingEntry(const SSoundEntry* entry);
+    void SuspendThreads();
+    void ResumeThreads();
     // D: the sources from this index up have no stream channel.
     int32_t ChannelCount() const { return m_channelCount; }
+    int32_t ThreadCount() const { return m_threadCount; }
+    COggThread* GetThread(int32_t t);
 
 private:
+    // The worker of a channel, started if needed (null when it cannot start); the slot through `slot`.
+    COggThread* GetThreadForChannel(int32_t channel, int32_t* slot);
+
+    COggThread* m_threads = nullptr;
     int32_t m_threadCount = 0;
     int32_t m_channelCount = 0;
-    bool* m_stopped = nullptr;   // per channel: a stop waits for the tick
+    int32_t m_sourceCount = 0;
 };
 
 extern COggAudio g_OggAudio;
-
-// least real: decodes the whole Ogg data of the entry into a new mixer buffer owning its samples; 0 now.
-ALuint DecompressOgg(SSoundEntry* entry);

@@ -1,5 +1,6 @@
 // Preparing the loaded game, step by step, and the builtin registration of the header pass.
 #include "audio/audio.h"
+#include "audio/audio_builtins.h"
 #include "core/console.h"
 #include "data/builtin_registration.h"
 #include "data/math_builtins.h"
@@ -116,7 +117,7 @@ static const RegistrationGroup g_RegistrationGroups[] = {
     {"Particle..", {}},
     {"Misc..", {Misc_RegisterFunctions}},
     {"DS..", {DS_RegisterFunctions}},
-    {"Sound..", {}},
+    {"Sound..", {Audio_RegisterFunctions}},
     {"Physics..", {}},
     {"Gamepad..", {}},
     {"Buffers..", {Buffer_RegisterFunctions}},

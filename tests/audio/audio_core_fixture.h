@@ -13,6 +13,7 @@
 #include "audio/ogg_audio.h"
 #include "audio/sound_hardware.h"
 #include "core/memory_manager.h"
+#include "core/thread.h"
 #include "core/rvalue.h"
 #include "data/ds_map.h"
 #include "data/ds_tables.h"

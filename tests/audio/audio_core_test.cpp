@@ -421,7 +421,18 @@ TEST_F(AudioCoreTest, AStreamedSoundNeverGetsASourceWithoutAStreamChannel)
     EXPECT_NE(Instance(low5), nullptr);
     // Free records from D up are passed over too.
     Audio_StopAll(true);
-    Tick();
+    // The stream workers take the stops on their next cycle; the tick then ends the instances.
+    auto streamsPlaying = [] {
+        for (int i = 0; i < 4; i++)
+            if (g_Audio.instances[i]->playing)
+                return true;
+        return false;
+    };
+    for (int i = 0; i < 500 && streamsPlaying(); i++) {
+        Thread_Sleep(2);
+        Tick();
+    }
+    ASSERT_FALSE(streamsPlaying());
     for (int i = 0; i < 4; i++)
         EXPECT_LT(Instance(Audio_PlaySound(snd, 1, 9.0f))->sourceIndex, 4);
     ASSERT_FALSE(g_Audio.instances[4]->playing);

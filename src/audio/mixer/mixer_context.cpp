@@ -153,11 +153,15 @@ ALenum alGetError(void)
     return error;
 }
 
+// Stream workers set it from their own threads: it is read under the lock when a source starts.
 void alSetListenerMask(ALuint mask)
 {
     ALCcontext* c = alcGetCurrentContext();
-    if (c != nullptr)
-        c->listenerMask = mask;
+    if (c == nullptr)
+        return;
+    Mixer_Lock(c);
+    c->listenerMask = mask;
+    Mixer_Unlock(c);
 }
 
 void alListenerf(ALenum param, ALfloat value)

@@ -1,0 +1,60 @@
+// Fuzz target over Ogg data read from memory: a whole decode into a mixer buffer, and a looping stream
+// channel's fills, must neither read outside the data nor spin on data that gives no samples.
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "audio/mixer/mixer.h"
+#include "audio/ogg_channel.h"
+#include "audio/ogg_decode.h"
+#include "audio/sound_entry.h"
+#include "core/memory_manager.h"
+#include "core/mutex.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // A copy of exactly the input's size, so a read past the data is caught.
+    std::vector<uint8_t> bytes(data, data + size);
+    ALCdevice_struct* device = Device_New<ALCdevice_struct>();
+    aluBuildPanning(device);
+    ALCcontext* context = alcCreateContext(device, nullptr);
+    alcMakeContextCurrent(context);
+
+    SSoundEntry* e = SoundEntry_New();
+    e->compressedInMemory = true;
+    e->compressedData = bytes.data();
+    e->compressedSize = uint32_t(bytes.size());
+    ALuint buffer = DecompressOgg(e);
+    if (buffer != 0) {
+        alBufferOwnsData(buffer);
+        alDeleteBuffers(1, &buffer);
+    }
+
+    // A looping channel over the same data: a few fills, each bounded by its chunk.
+    Mutex lock("OggMutex");
+    OggMessages messages;
+    messages.lock = &lock;
+    messages.length = 0;
+    messages.text[0] = '\0';
+    messages.pending.store(0);
+    SOggChannel* ch = new (MemoryManager::Alloc(sizeof(SOggChannel), __FILE__, __LINE__, true)) SOggChannel();
+    ch->Reset();
+    ch->Init(0, 0);
+    ch->currentSound = e;
+    if (ch->Open(&messages))
+        for (int i = 0; i < 4; i++)
+            if (ch->FillBuffer(&messages, i & 1, true) <= 0)
+                break;
+    ch->Destroy();
+    ch->~SOggChannel();
+    MemoryManager::Free(ch);
+    e->compressedData = nullptr;
+    Audio_FreeSoundEntry(e);
+    MemoryManager::Free(e);
+
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context);
+    Device_Delete(device);
+    return 0;
+}

@@ -1,0 +1,162 @@
+// The audio builtins: their rows in the function table, the no-audio rule and the music rows.
+#include <utility>
+
+#include "audio/audio_builtins.h"
+#include "audio_core_fixture.h"
+#include "core/string_record.h"
+#include "script/builtin_table.h"
+
+namespace {
+
+const std::pair<const char*, int32_t> kRows[] = {
+    {"MCI_command", 1}, {"audio_listener_position", 3}, {"audio_listener_velocity", 3},
+    {"audio_listener_orientation", 6}, {"audio_emitter_position", 4}, {"audio_emitter_velocity", 4},
+    {"audio_system", 0}, {"audio_emitter_create", 0}, {"audio_emitter_free", 1}, {"audio_play_sound", 3},
+    {"audio_play_sound_on", 4}, {"audio_play_sound_at", 9}, {"audio_falloff_set_model", 1},
+    {"audio_stop_sound", 1}, {"audio_pause_sound", 1}, {"audio_resume_sound", 1}, {"audio_pause_all", 0},
+    {"audio_resume_all", 0}, {"audio_is_playing", 1}, {"audio_is_paused", 1}, {"audio_exists", 1},
+    {"audio_system_is_available", 0}, {"audio_sound_is_playable", 1}, {"audio_master_gain", 1},
+    {"audio_emitter_exists", 1}, {"audio_get_type", 1}, {"audio_emitter_gain", 2}, {"audio_emitter_pitch", 2},
+    {"audio_emitter_falloff", 4}, {"audio_channel_num", 1}, {"audio_play_music", 2}, {"audio_stop_music", 0},
+    {"audio_pause_music", 0}, {"audio_resume_music", 0}, {"audio_music_is_playing", 0}, {"audio_music_gain", 2},
+    {"audio_sound_gain", 3}, {"audio_sound_pitch", 2}, {"audio_stop_all", 0}, {"audio_sound_length", 1},
+    {"audio_emitter_get_gain", 1}, {"audio_emitter_get_pitch", 1}, {"audio_emitter_get_x", 1},
+    {"audio_emitter_get_y", 1}, {"audio_emitter_get_z", 1}, {"audio_emitter_get_vx", 1},
+    {"audio_emitter_get_vy", 1}, {"audio_emitter_get_vz", 1}, {"audio_listener_set_position", 4},
+    {"audio_listener_set_velocity", 4}, {"audio_listener_set_orientation", 7}, {"audio_listener_get_data", 1},
+    {"audio_set_master_gain", 2}, {"audio_get_master_gain", 1}, {"audio_sound_get_gain", 1},
+    {"audio_sound_get_pitch", 1}, {"audio_get_name", 1}, {"audio_sound_set_track_position", 2},
+    {"audio_sound_get_track_position", 1}, {"audio_group_load", 1}, {"audio_group_unload", 1},
+    {"audio_group_is_loaded", 1}, {"audio_group_load_progress", 1}, {"audio_group_name", 1},
+    {"audio_group_stop_all", 1}, {"audio_group_set_gain", 3}, {"audio_create_buffer_sound", 6},
+    {"audio_free_buffer_sound", 1}, {"audio_create_play_queue", 3}, {"audio_free_play_queue", 1},
+    {"audio_queue_sound", 4}, {"audio_start_recording", 1}, {"audio_stop_recording", 1},
+    {"audio_get_recorder_count", 0}, {"audio_get_recorder_info", 1}, {"audio_sound_get_listener_mask", 1},
+    {"audio_sound_set_listener_mask", 2}, {"audio_emitter_get_listener_mask", 1},
+    {"audio_emitter_set_listener_mask", 2}, {"audio_get_listener_mask", 0}, {"audio_set_listener_mask", 1},
+    {"audio_get_listener_info", 1}, {"audio_get_listener_count", 0}, {"audio_create_stream", 1},
+    {"audio_destroy_stream", 1},
+};
+
+} // namespace
+
+TEST(AudioRegistration, RowsInOrderWithTheirArgumentCounts)
+{
+    Code_Function_FreeTable();
+    Audio_RegisterFunctions();
+    ASSERT_EQ(Code_Function_Count(), int32_t(std::size(kRows)));
+    for (int32_t i = 0; i < int32_t(std::size(kRows)); i++) {
+        EXPECT_STREQ(g_BuiltinFunctions.rows[i].name, kRows[i].first) << i;
+        EXPECT_EQ(Code_Function_GetArgCount(i), kRows[i].second) << kRows[i].first;
+    }
+    Code_Function_FreeTable();
+}
+
+class AudioBuiltins : public AudioCoreTest {
+public:
+    void SetUp() override
+    {
+        AudioCoreTest::SetUp();
+        Code_Function_FreeTable();
+        Audio_RegisterFunctions();
+    }
+    void TearDown() override
+    {
+        Code_Function_FreeTable();
+        AudioCoreTest::TearDown();
+    }
+
+    // The result, starting from a preset real the builtin may leave untouched; the caller releases it.
+    RValue Call(const char* name, std::vector<RValue> args = {}, double preset = -777.0)
+    {
+        int32_t index = -1;
+        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
+        BuiltinFunction function = nullptr;
+        Function_GetInfo(index, nullptr, &function, nullptr);
+        RValue result{};
+        result.kind = VALUE_REAL;
+        result.real = preset;
+        if (function != nullptr)
+            function(result, nullptr, nullptr, int(args.size()), args.data());
+        for (RValue& a : args)
+            RValue_Release(&a);
+        return result;
+    }
+    double Real(const char* name, std::vector<RValue> args = {}, double preset = -777.0)
+    {
+        RValue r = Call(name, std::move(args), preset);
+        double v = RValue_Kind(&r) == VALUE_REAL ? r.real : std::nan("");
+        RValue_Release(&r);
+        return v;
+    }
+    static RValue N(double x)
+    {
+        RValue v{};
+        v.kind = VALUE_REAL;
+        v.real = x;
+        return v;
+    }
+};
+
+TEST_F(AudioBuiltins, PlayStopAndQueriesReachTheCore)
+{
+    int32_t snd = AddSound();
+    double id = Real("audio_play_sound", {N(snd), N(10), N(1)});
+    ASSERT_GE(id, AUDIO_INSTANCE_BASE);
+    SSoundInstance* instance = Instance(int32_t(id));
+    ASSERT_NE(instance, nullptr);
+    EXPECT_TRUE(instance->loop);
+    EXPECT_FLOAT_EQ(instance->priority, 10.0f);
+    EXPECT_EQ(Real("audio_is_playing", {N(id)}), 1.0);
+    EXPECT_EQ(Real("audio_exists", {N(id)}), 1.0);
+    EXPECT_EQ(Real("audio_sound_is_playable", {N(snd)}), 1.0);
+    EXPECT_NEAR(Real("audio_sound_length", {N(snd)}), 1.0, 1e-6);
+    double once = Real("audio_play_sound", {N(snd), N(1), N(0)});
+    EXPECT_FALSE(Instance(int32_t(once))->loop);
+    RValue name = Call("audio_get_name", {N(snd)});
+    ASSERT_EQ(RValue_Kind(&name), uint32_t(VALUE_STRING));
+    EXPECT_STREQ(name.str->text, ("snd" + std::to_string(snd)).c_str());
+    RValue_Release(&name);
+    Real("audio_stop_sound", {N(id)});
+    EXPECT_EQ(Real("audio_is_playing", {N(id)}), 0.0);
+    EXPECT_EQ(Real("audio_system", {}), 1.0);
+}
+
+TEST_F(AudioBuiltins, TheMusicRowsAreDeprecated)
+{
+    struct Case {
+        const char* name;
+        int args;
+    };
+    for (Case c : {Case{"audio_play_music", 2}, Case{"audio_stop_music", 0}, Case{"audio_pause_music", 0},
+                   Case{"audio_resume_music", 0}, Case{"audio_music_gain", 2}}) {
+        std::vector<RValue> args(size_t(c.args), N(1));
+        double r = 0;
+        EXPECT_EQ(Output([&] { r = Real(c.name, args); }), std::string(c.name) + " :: deprecated function\n");
+        EXPECT_EQ(r, -777.0) << c.name;
+    }
+    for (int i = 0; i < 2; i++) {
+        double r = -1;
+        EXPECT_EQ(Output([&] { r = Real("audio_music_is_playing"); }), "audio_music_is_playing :: deprecated function\n");
+        EXPECT_EQ(r, 0.0);
+    }
+}
+
+TEST_F(AudioBuiltins, TheNoAudioSwitchLeavesResultsAlone)
+{
+    int32_t snd = AddSound();
+    Audio_SetSwitches(true, true);
+    EXPECT_EQ(Real("audio_play_sound", {N(snd), N(1), N(0)}), -777.0);
+    EXPECT_EQ(Real("audio_exists", {N(snd)}), -777.0);
+    EXPECT_EQ(Real("audio_system_is_available", {}), 1.0);
+    EXPECT_EQ(Real("audio_sound_is_playable", {N(snd)}), 0.0);
+    EXPECT_EQ(Output([&] { Real("audio_stop_music"); }), "");
+    EXPECT_EQ(Output([&] { EXPECT_EQ(Real("audio_stop_recording", {N(3)}), -1.0); }),
+              "audio_stop_recording : recorder 3 is not currently recording\n");
+    RValue text = Call("MCI_command", {N(0)});
+    ASSERT_EQ(RValue_Kind(&text), uint32_t(VALUE_STRING));
+    EXPECT_STREQ(text.str->text, "");
+    RValue_Release(&text);
+    EXPECT_EQ(g_Audio.instanceCount, 0);
+    Audio_SetSwitches(false, true);
+}
