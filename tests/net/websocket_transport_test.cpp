@@ -135,3 +135,124 @@ TEST(WebSocketResponse, HeaderBlockMustBeWholeAndCarryStatus101)
                   c.end)
             << c.text.substr(0, 40);
 }
+
+TEST_F(WebSocketTransport, EachSendIsOneMaskedBinaryFrameWithTheRightLengthForm)
+{
+    int32_t socket = Upgraded();
+    struct Case {
+        const char* name;
+        NetBuiltin send;
+        size_t size;
+        std::string head;  // the bytes before the key
+        std::string payload;  // unmasked
+    };
+    std::string header100("\xDE\xC0\xAD\xDE\x0C\x00\x00\x00\x64\x00\x00\x00", 12);
+    const Case cases[] = {
+        {"raw 200", F_NetworkSendRaw, 200, std::string("\x82\xFE\x00\xC8", 4), Payload(200)},
+        {"packet 100", F_NetworkSendPacket, 100, std::string("\x82\xF0", 2), header100 + Payload(100)},
+        {"raw 70000", F_NetworkSendRaw, 70000, std::string("\x82\xFF\x00\x00\x00\x00\x00\x01\x11\x70", 10),
+         Payload(70000)},
+    };
+    std::vector<std::string> keys;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int32_t buffer = NewBuffer(Payload(c.size));
+        Call(c.send, {socket, buffer, int(c.size)});
+        WebSocketPeerFrame frame = WebSocketPeer_ReadFrame(m_peer, 3000);
+        EXPECT_EQ(frame.raw.substr(0, c.head.size()), c.head);
+        EXPECT_EQ(frame.raw.size(), c.head.size() + 4 + c.payload.size());
+        EXPECT_EQ(frame.payload, c.payload);
+        keys.push_back(frame.key);
+        Buffer_Free(buffer);
+    }
+    EXPECT_NE(keys[0], keys[1]);
+    EXPECT_NE(keys[1], keys[2]);
+}
+
+TEST_F(WebSocketTransport, FramesReadBecomeMessagesHoweverTheyArrive)
+{
+    int32_t socket = Upgraded();
+    std::string message = Payload(100, 3);
+    std::string whole = WebSocketPeer_Frame(2, message);
+    // One binary message in three parts: nothing until the last part.
+    m_peer.Send(whole.substr(0, 1));
+    Settle();
+    m_peer.Send(whole.substr(1, 50));
+    Settle();
+    EXPECT_TRUE(s_payloads.empty());
+    m_peer.Send(whole.substr(51));
+    ASSERT_TRUE(Pump([] { return s_payloads.size() == 1; }));
+    EXPECT_EQ(s_payloads[0], message);
+    // A text frame without FIN and two continuations: one joined message.
+    m_peer.Send(WebSocketPeer_Frame(1, "one ", false) + WebSocketPeer_Frame(0, "two ", false) +
+                WebSocketPeer_Frame(0, "three"));
+    ASSERT_TRUE(Pump([] { return s_payloads.size() == 2; }));
+    EXPECT_EQ(s_payloads[1], "one two three");
+    // A ping is answered with its payload; the data behind it still arrives.
+    m_peer.Send(WebSocketPeer_Frame(9, "are you there") + WebSocketPeer_Frame(2, "behind the ping"));
+    ASSERT_TRUE(Pump([] { return s_payloads.size() == 3; }));
+    EXPECT_EQ(s_payloads[2], "behind the ping");
+    WebSocketPeerFrame pong = WebSocketPeer_ReadFrame(m_peer, 3000);
+    EXPECT_EQ(pong.opcode, 10);
+    EXPECT_TRUE(pong.fin && pong.masked);
+    EXPECT_EQ(pong.payload, "are you there");
+    // A framed packet inside one binary frame gives its payload alone.
+    m_peer.Send(WebSocketPeer_Frame(2, NetPeer_Frame("inner")));
+    ASSERT_TRUE(Pump([] { return s_payloads.size() == 4; }));
+    EXPECT_EQ(s_payloads[3], "inner");
+    // A masked frame from the server is accepted.
+    std::string masked("\x82\x85\x01\x02\x03\x04", 6);
+    for (size_t i = 0; i < 5; i++)
+        masked += char("hello"[i] ^ (i % 4 + 1));
+    m_peer.Send(masked);
+    ASSERT_TRUE(Pump([] { return s_payloads.size() == 5; }));
+    EXPECT_EQ(s_payloads[4], "hello");
+    EXPECT_GE(g_SocketSlots[socket].socket->fd, 0);
+}
+
+TEST_F(WebSocketTransport, CloseAndUnknownFramesDropTheRestOfTheRead)
+{
+    int32_t socket = Upgraded();
+    std::string slot = "Socket(" + std::to_string(socket) + "): ";
+    std::string unknown = WebSocketPeer_Frame(3, "xyz");
+    struct Case {
+        std::string bytes;
+        std::string line;
+    };
+    const Case cases[] = {
+        {WebSocketPeer_Frame(8, std::string("\x03\xE8", 2)), slot + "Connection closed, error code 1000.\n"},
+        {WebSocketPeer_Frame(8, ""), slot + "Connection closed, no error.\n"},
+        {unknown, slot + "Unknown WebSocket opcode 3 (header is 0x83, length is " +
+                      std::to_string(unknown.size() + WebSocketPeer_Frame(2, "dropped").size()) + ")\n"},
+    };
+    for (const Case& c : cases) {
+        std::string printed = Logged([&] {
+            m_peer.Send(c.bytes + WebSocketPeer_Frame(2, "dropped"));
+            Settle(40);
+        });
+        EXPECT_NE(printed.find(c.line), std::string::npos) << printed;
+        EXPECT_TRUE(s_payloads.empty());
+        EXPECT_GE(g_SocketSlots[socket].socket->fd, 0);
+    }
+    // The socket goes on reading after each.
+    m_peer.Send(WebSocketPeer_Frame(2, "later"));
+    ASSERT_TRUE(Pump([] { return s_payloads.size() == 1; }));
+    EXPECT_EQ(s_payloads[0], "later");
+}
+
+TEST_F(WebSocketTransport, OversizedLengthsCloseTheSocket)
+{
+    const std::string heads[] = {
+        std::string("\x82\x7F\x80\x00\x00\x00\x00\x00\x00\x01", 10),  // top bit set
+        std::string("\x82\x7F\x00\x00\x00\x00\x04\x00\x00\x01", 10),  // 64 MiB + 1
+    };
+    for (const std::string& head : heads) {
+        int32_t socket = Upgraded();
+        m_peer.Send(head + "abc");
+        EXPECT_TRUE(Pump([&] { return g_SocketSlots[socket].socket->fd < 0; }));
+        Call(F_NetworkDestroy, {socket});
+        m_peer.Close();
+        m_peer.~NetPeer();
+        new (&m_peer) NetPeer();
+    }
+}
