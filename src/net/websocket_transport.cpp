@@ -220,7 +220,7 @@ bool WebSocket_Decode(zySocket* socket, const uint8_t* bytes, int64_t size, zySe
     return true;
 }
 
-bool WebSocket_Upgrade(zySocket* socket, const char* host, int32_t limitMs)
+bool WebSocket_SendRequest(zySocket* socket, const char* host)
 {
     uint8_t nonce[16];
     char key[25];
@@ -228,40 +228,63 @@ bool WebSocket_Upgrade(zySocket* socket, const char* host, int32_t limitMs)
     Base64_Encode(nonce, sizeof nonce, key);
     char request[1024];
     int32_t length = WebSocket_Request(host, socket->port, key, request, sizeof request);
+    socket->wsResponseHeld = 0;
+    if (socket->receiveSize < WEBSOCKET_RESPONSE_CAP + 1)
+        socket->AllocReceiveBuffer(WEBSOCKET_RESPONSE_CAP + 1);
     if (length < 0 || socket->Send(request, length) != length) {
         socket->Close();
         return false;
     }
-    if (socket->receiveSize < WEBSOCKET_RESPONSE_CAP + 1)
-        socket->AllocReceiveBuffer(WEBSOCKET_RESPONSE_CAP + 1);
+    return true;
+}
+
+int32_t WebSocket_ReadResponse(zySocket* socket)
+{
     uint8_t* buffer = socket->receiveBuffer;
-    int32_t got = 0;
     int32_t end = 0;
-    int64_t start = Timing_Time();
     while (end == 0 && socket->fd >= 0) {
-        pollfd watch = {socket->fd, POLLIN, 0};
-        if (poll(&watch, 1, 1) == 1) {
-            ssize_t n = recv(socket->fd, buffer + got, size_t(WEBSOCKET_RESPONSE_CAP + 1 - got), MSG_DONTWAIT);
-            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
-                break;
-            if (n > 0) {
-                got += int32_t(n);
-                end = WebSocket_ResponseEnd(buffer, got);
-                if (end < 0)
-                    break;
-            }
-            continue;
-        }
-        Network_ProcessServers();
-        if (Timing_Time() - start > int64_t(limitMs) * 1000)
+        int32_t got = socket->wsResponseHeld;
+        ssize_t n = recv(socket->fd, buffer + got, size_t(WEBSOCKET_RESPONSE_CAP + 1 - got), MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            return 0;
+        if (n <= 0) {
+            end = -1;
             break;
+        }
+        socket->wsResponseHeld += int32_t(n);
+        end = WebSocket_ResponseEnd(buffer, socket->wsResponseHeld);
     }
     if (end <= 0) {
         socket->Close();
-        return false;
+        return -1;
     }
+    int32_t got = socket->wsResponseHeld;
+    socket->wsResponseHeld = 0;
     // Frames the server sent right behind its answer belong to the stream.
-    if (got > end && !WebSocket_Decode(socket, buffer + end, got - end, socket->server))
+    if (got > end && !WebSocket_Decode(socket, buffer + end, got - end, socket->server)) {
         socket->Close();
-    return socket->fd >= 0;
+        return -1;
+    }
+    return 1;
+}
+
+bool WebSocket_Upgrade(zySocket* socket, const char* host, int32_t limitMs)
+{
+    if (!WebSocket_SendRequest(socket, host))
+        return false;
+    int64_t start = Timing_Time();
+    for (;;) {
+        pollfd watch = {socket->fd, POLLIN, 0};
+        if (poll(&watch, 1, 1) == 1) {
+            int32_t result = WebSocket_ReadResponse(socket);
+            if (result != 0)
+                return result > 0;
+            continue;
+        }
+        Network_ProcessServers();
+        if (Timing_Time() - start > int64_t(limitMs) * 1000) {
+            socket->Close();
+            return false;
+        }
+    }
 }

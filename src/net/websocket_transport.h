@@ -21,6 +21,10 @@ int32_t WebSocket_ResponseEnd(const uint8_t* bytes, int32_t size);
 int64_t WebSocket_BuildFrame(uint8_t opcode, bool header, const uint8_t* bytes, int64_t size,
                              const uint8_t* key, uint8_t* out);
 
+// Sends the upgrade request naming host; false (socket closed) when it could not go out.
+bool WebSocket_SendRequest(zySocket* socket, const char* host);
+// Reads what has arrived of the answer: 1 upgraded, 0 not whole yet, -1 failed (socket closed).
+int32_t WebSocket_ReadResponse(zySocket* socket);
 // The upgrade request to host and its answer, within limitMs; false (socket closed) when it failed.
 bool WebSocket_Upgrade(zySocket* socket, const char* host, int32_t limitMs);
 // Unframes bytes received and hands each whole message to the socket's message splitting;

@@ -81,6 +81,7 @@ public:
     uint8_t* partialMessage = nullptr;
     int64_t partialHeld = 0;
     int64_t partialCapacity = 0;
+    int32_t wsResponseHeld = 0;  // bytes of the upgrade answer in the receive buffer
     uint8_t* wsFrames = nullptr;  // bytes of a frame not yet whole, kept between reads
     int64_t wsFramesHeld = 0;
     int64_t wsFramesCapacity = 0;

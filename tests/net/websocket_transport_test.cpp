@@ -256,3 +256,49 @@ TEST_F(WebSocketTransport, OversizedLengthsCloseTheSocket)
         new (&m_peer) NetPeer();
     }
 }
+
+TEST_F(WebSocketTransport, AsynchronousUpgradeNamesTheAddressAndReportsItsOutcome)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> answer;
+        const char* succeeded;
+    };
+    const Case cases[] = {
+        {"101 in two parts, a frame behind it",
+         {"HTTP/1.1 101 Switching Protocols\r\nUpgr", "ade: websocket\r\n\r\n" + WebSocketPeer_Frame(2, "first")},
+         "1"},
+        {"400", {"HTTP/1.1 400 Bad Request\r\n\r\n"}, "0"},
+    };
+    Call(F_NetworkSetConfig, {1, 1});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s_seen.clear();
+        s_payloads.clear();
+        NetPeer peer;
+        ASSERT_TRUE(peer.Listen());
+        std::string request;
+        std::vector<std::string> answer = c.answer;
+        peer.Run([&request, answer](NetPeer& p) {
+            if (!p.Accept(3000) || !WebSocketPeer_ReadRequest(p, &request, 3000))
+                return;
+            for (const std::string& part : answer) {
+                p.Send(part);
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            }
+        });
+        int32_t socket = int32_t(Call(F_NetworkCreateSocket, {6}));
+        EXPECT_EQ(Call(F_NetworkConnectRawAsync, {socket, "localhost", peer.Port()}), socket);
+        EXPECT_TRUE(Pump([] { return HasMaps("4"); }));
+        peer.Join();
+        std::string start = "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(peer.Port()) + "\r\n";
+        EXPECT_EQ(request.substr(0, start.size()), start);
+        ASSERT_EQ(Maps("4").size(), 1u);
+        EXPECT_EQ(Maps("4")[0]["succeeded"], c.succeeded);
+        if (std::string(c.succeeded) == "1") {
+            EXPECT_TRUE(Pump([] { return s_payloads.size() == 1; }));
+            EXPECT_EQ(s_payloads, std::vector<std::string>{"first"});
+        }
+        Call(F_NetworkDestroy, {socket});
+    }
+}
