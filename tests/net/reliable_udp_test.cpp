@@ -130,10 +130,12 @@ TEST_F(ReliableUdp, ReceivedPacketsAreCheckedDeliveredOnceAndMalformedOnesDroppe
         });
         // An empty payload gives a data map without bytes worth reading, so count maps.
         EXPECT_EQ(Maps("3").size(), c.delivered.size()) << printed;
-        if (!c.delivered.empty() && !c.delivered[0].empty())
+        if (!c.delivered.empty() && !c.delivered[0].empty()) {
             EXPECT_EQ(s_payloads, c.delivered);
-        if (!c.line.empty())
+        }
+        if (!c.line.empty()) {
             EXPECT_NE(printed.find(c.line), std::string::npos) << printed;
+        }
     }
 }
 
