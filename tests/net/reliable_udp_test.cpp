@@ -219,3 +219,46 @@ TEST_F(ReliableUdp, A254thPendingIdIsAcknowledgedAtOnce)
     EXPECT_EQ(WordAt(ack, 12), 0u);
     EXPECT_EQ(WordAt(ack, 12 + 253 * 4), 253u);
 }
+
+TEST(ReliableUdpPeers, RecordsAreKeptPerAddressPortAndSlotUpToTheCap)
+{
+    ReliableUdp_Reset();
+    zySocket socket(1);
+    socket.reliableUdp = true;
+    socket.slotId = 5;
+    std::string packet = Packet(1, Word(1) + "x");
+    const uint8_t* payload = nullptr;
+    auto receive = [&](const char* ip, int32_t port, int32_t slot) {
+        snprintf(socket.ip, sizeof socket.ip, "%s", ip);
+        socket.port = port;
+        socket.slotId = slot;
+        return ReliableUdp_Receive(&socket, reinterpret_cast<const uint8_t*>(packet.data()), int32_t(packet.size()),
+                                   &payload);
+    };
+    // The same sequence number from another address, port or slot is another peer's packet.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(receive("127.0.0.1", 4000, 5), 1);
+    EXPECT_EQ(receive("127.0.0.1", 4000, 5), -1);
+    EXPECT_EQ(receive("127.0.0.2", 4000, 5), 1);
+    EXPECT_EQ(receive("127.0.0.1", 4001, 5), 1);
+    EXPECT_EQ(receive("127.0.0.1", 4000, 6), 1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ReliableUdp_PeerCount(5), 3);
+    EXPECT_EQ(ReliableUdp_PeerCount(6), 1);
+    // At the cap, while every peer still has an id to acknowledge, a newcomer is refused; once they are
+    // acknowledged, the longest-idle one makes room.
+    for (int32_t port = 5000; port < 5000 + RELIABLE_PEERS_PER_SLOT; port++)
+        receive("127.0.0.3", port, 5);
+    EXPECT_EQ(ReliableUdp_PeerCount(5), RELIABLE_PEERS_PER_SLOT);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(receive("127.0.0.4", 1, 5), -1);
+    Timing_SetClockOffset(1500000);
+    ReliableUdp_Update();
+    EXPECT_EQ(receive("127.0.0.4", 1, 5), 1);
+    EXPECT_EQ(ReliableUdp_PeerCount(5), RELIABLE_PEERS_PER_SLOT);
+    // The one that went was the oldest: its packet counts as new again.
+    EXPECT_EQ(receive("127.0.0.1", 4000, 5), 1);
+    testing::internal::GetCapturedStdout();
+    Timing_SetClockOffset(0);
+    ReliableUdp_Reset();
+}
