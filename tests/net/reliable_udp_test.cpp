@@ -262,3 +262,15 @@ TEST(ReliableUdpPeers, RecordsAreKeptPerAddressPortAndSlotUpToTheCap)
     Timing_SetClockOffset(0);
     ReliableUdp_Reset();
 }
+
+TEST_F(ReliableUdp, AResendThatFailsDropsItsRecord)
+{
+    // Port 0 cannot be sent to: the first send fails, the packet is kept, and its resend drops it.
+    int32_t buffer = NewBuffer("lost");
+    EXPECT_LT(Call(F_NetworkSendUdp, {m_socket, "127.0.0.1", 0, buffer, 4}), 0);
+    Buffer_Free(buffer);
+    EXPECT_EQ(ReliableUdp_PendingCount(), 1);
+    Advance(3100000);
+    Pass();
+    EXPECT_EQ(ReliableUdp_PendingCount(), 0);
+}
