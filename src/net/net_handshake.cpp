@@ -70,6 +70,12 @@ int32_t zySocket::HandshakeStep()
     switch (handshakeState) {
     case 0:
         handshakeStart = Timing_Time();
+        if (kind == 6) {
+            if (!WebSocket_SendRequest(this, ip))
+                return 0;
+            handshakeState = 4;
+            break;
+        }
         if (!engineHandshake) {
             g_pLogConsole->Output("ProcessQMSHandshake shouldn't happen %d\n", slotId);
             return 2;
@@ -93,6 +99,21 @@ int32_t zySocket::HandshakeStep()
         g_pLogConsole->Output("Socket(%d): Handshake step 1 failed (format mismatch).\n", slotId);
         Close();
         return 0;
+    case 4: {
+        int32_t result = WebSocket_ReadResponse(this);
+        if (result < 0)
+            return 0;
+        if (result == 0) {
+            if (Handshake_Expired(this, "Socket(%d): WebSocket handshake timed out (start=%lld, now=%lld).\n"))
+                return 0;
+            break;
+        }
+        if (!engineHandshake)
+            return 2;
+        handshakeStart = Timing_Time();
+        handshakeState = 1;
+        break;
+    }
     case 3: {
         int32_t waiting = BytesAvailable();
         g_pLogConsole->Output("Socket(%d): Waiting for handshake step 2 (have %d, need %d)\n", slotId, waiting,

@@ -9,6 +9,7 @@
 #include "net/net_handshake.h"
 #include "net/network_builtins.h"
 #include "net/socket_mutex.h"
+#include "net/reliable_udp.h"
 #include "net/socket_table.h"
 #include "net/websocket_transport.h"
 #include "net/zy_server.h"
@@ -250,7 +251,12 @@ static void Send_Datagram(RValue& result, RValue* args, bool withHeader)
     zySocket* socket = Slot_SendSocket(ZyGetInt32(args, 0));
     const uint8_t* bytes;
     int32_t size;
-    if (socket && Send_Bytes(ZyGetInt32(args, 3), ZyGetInt32(args, 4), &bytes, &size))
+    if (!socket || !Send_Bytes(ZyGetInt32(args, 3), ZyGetInt32(args, 4), &bytes, &size))
+        return;
+    if (withHeader && socket->reliableUdp)
+        Result_Real(result, ReliableUdp_SendReliable(ZyGetInt32(args, 0), ZyGetString(args, 1), ZyGetInt32(args, 2),
+                                                     bytes, size));
+    else
         Result_Real(result, socket->SendTo(ZyGetString(args, 1), ZyGetInt32(args, 2), bytes, size, withHeader));
 }
 

@@ -35,6 +35,7 @@ void FreeSocket(int32_t slot)
         return;
     entry.inUse = false;
     entry.acceptedClient = false;
+    ReliableUdp_ForgetSlot(slot);
     if (zyServer* server = entry.server) {
         for (SocketSlot& other : g_SocketSlots)
             if (other.acceptedClient && other.socket && server->RemoveClient(other.socket)) {

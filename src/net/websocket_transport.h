@@ -3,10 +3,32 @@
 #include <cstdint>
 
 class zySocket;
+class zyServer;
 
-// The upgrade request to host and its answer, within limitMs; false when it failed.
+// Frames and assembled messages above this size close the socket as if the peer had gone.
+constexpr int64_t WEBSOCKET_MESSAGE_CAP = 64LL * 1024 * 1024;
+// A response header block longer than this fails the upgrade.
+constexpr int32_t WEBSOCKET_RESPONSE_CAP = 65536;
+
+// Writes the upgrade request for host:port with the 24-character key into out (capacity bytes);
+// its length, or -1 when it does not fit.
+int32_t WebSocket_Request(const char* host, int32_t port, const char* key, char* out, int32_t capacity);
+// The length of the response's header block: above 0 a "101" block that is whole, 0 not all there yet,
+// -1 refused (another status, or no end within the cap).
+int32_t WebSocket_ResponseEnd(const uint8_t* bytes, int32_t size);
+// Writes one frame of opcode (FIN set) into out: the 12-byte message header when header is set, then the payload,
+// masked with key when key is given. Its size; out holds 14 + 12 + size bytes.
+int64_t WebSocket_BuildFrame(uint8_t opcode, bool header, const uint8_t* bytes, int64_t size,
+                             const uint8_t* key, uint8_t* out);
+
+// Sends the upgrade request naming host; false (socket closed) when it could not go out.
+bool WebSocket_SendRequest(zySocket* socket, const char* host);
+// Reads what has arrived of the answer: 1 upgraded, 0 not whole yet, -1 failed (socket closed).
+int32_t WebSocket_ReadResponse(zySocket* socket);
+// The upgrade request to host and its answer, within limitMs; false (socket closed) when it failed.
 bool WebSocket_Upgrade(zySocket* socket, const char* host, int32_t limitMs);
-// The payload bytes carried by bytes received; *payload points into bytes or into the socket's frames.
-int64_t WebSocket_Decode(zySocket* socket, const uint8_t* bytes, int64_t size, const uint8_t** payload);
+// Unframes bytes received and hands each whole message to the socket's message splitting;
+// false when the socket must close (a frame beyond the cap, or a message the splitting refused).
+bool WebSocket_Decode(zySocket* socket, const uint8_t* bytes, int64_t size, zyServer* server);
 // Sends the bytes in one frame, with the 12-byte message header in front when withHeader is set.
 int32_t WebSocket_SendFrame(zySocket* socket, const void* bytes, int32_t size, bool withHeader);

@@ -54,6 +54,8 @@ zySocket::~zySocket()
     MemoryManager::Free(receiveBuffer);
     MemoryManager::Free(sendBuffer);
     MemoryManager::Free(partialMessage);
+    MemoryManager::Free(wsFrames);
+    MemoryManager::Free(wsPayload);
     if (debuggerBuffer)
         Buffer_Destroy(debuggerBuffer);
     Close();
@@ -352,11 +354,8 @@ bool zySocket::ReadStream(zyServer* withServer)
     ssize_t n = recv(fd, receiveBuffer, size_t(receiveSize), ioFlags | MSG_DONTWAIT);
     if (n <= 0)
         return false;
-    const uint8_t* bytes = receiveBuffer;
-    int64_t size = n;
-    if (kind == 6)
-        size = WebSocket_Decode(this, receiveBuffer, n, &bytes);
-    if (Consume(bytes, size, withServer))
+    bool keep = kind == 6 ? WebSocket_Decode(this, receiveBuffer, n, withServer) : Consume(receiveBuffer, n, withServer);
+    if (keep)
         return true;
     Close();  // a message beyond the cap: treated as the peer leaving
     return false;

@@ -81,6 +81,13 @@ public:
     uint8_t* partialMessage = nullptr;
     int64_t partialHeld = 0;
     int64_t partialCapacity = 0;
+    int32_t wsResponseHeld = 0;  // bytes of the upgrade answer in the receive buffer
+    uint8_t* wsFrames = nullptr;  // bytes of a frame not yet whole, kept between reads
+    int64_t wsFramesHeld = 0;
+    int64_t wsFramesCapacity = 0;
+    uint8_t* wsPayload = nullptr;  // a fragmented message being collected
+    int64_t wsPayloadHeld = 0;
+    int64_t wsPayloadCapacity = 0;
     int32_t slotId = -1;
     char ip[64] = {};
     int32_t port = 0;

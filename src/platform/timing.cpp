@@ -27,7 +27,11 @@ void Timing_Init()
 // Other threads only ever read the base, which is set here before any of them starts.
 [[maybe_unused]] static const bool s_initialisedEarly = (Timing_Init(), true);
 
-int64_t Timing_Time() { return Timing_Monotonic() - s_base; }
+static int64_t s_offset;
+
+int64_t Timing_Time() { return Timing_Monotonic() - s_base + s_offset; }
+
+void Timing_SetClockOffset(int64_t microseconds) { s_offset = microseconds; }
 
 int64_t Timing_StartTime() { return s_startTime; }
 

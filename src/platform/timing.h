@@ -13,6 +13,9 @@ int64_t Timing_StartTime();
 // left, then a spin on the clock to the deadline.
 void Timing_Sleep(int64_t microseconds, bool precise);
 
+// Test seam: moves the clock forward (or back) by that many microseconds from now on; 0 restores it.
+void Timing_SetClockOffset(int64_t microseconds);
+
 // Test seam: the sleep call the waits use; null restores usleep.
 typedef int (*TimingSleepFunction)(unsigned microseconds);
 void Timing_SetSleepFunction(TimingSleepFunction sleep);

@@ -1,0 +1,119 @@
+// Fuzz target over WebSocket frames arriving at a kind-6 socket without a descriptor, split where the
+// input says, and over upgrade answers. The messages that come out must not depend on the splits.
+//
+// Input: byte 0 picks the mode (even: frames, odd: an answer), byte 1 the number of split points n (0-7),
+// the next n bytes their places; the rest are the bytes.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "data/buffer.h"
+#include "data/buffer_table.h"
+#include "data/ds_native.h"
+#include "net/async_queue.h"
+#include "net/websocket_transport.h"
+#include "net/zy_socket.h"
+
+namespace {
+
+std::vector<std::string> Delivered()
+{
+    std::vector<std::string> payloads;
+    for (int32_t id = 0; id < Buffer_GetTableSize(); id++)
+        if (IBuffer* buffer = Buffer_Get(id))
+            payloads.emplace_back(reinterpret_cast<char*>(buffer->m_data), size_t(buffer->m_size));
+    return payloads;
+}
+
+void Forget()
+{
+    Async_FreeAll();
+    DS_FreeAll();
+    Buffer_FreeAll();
+}
+
+// The messages the bytes give when fed in the pieces the splits make; closed tells whether decoding gave up.
+std::vector<std::string> Decode(const uint8_t* bytes, size_t size, const std::vector<size_t>& splits, bool* closed)
+{
+    zySocket socket(6);
+    std::vector<size_t> ends = splits;
+    ends.push_back(size);
+    size_t from = 0;
+    *closed = false;
+    for (size_t at : ends) {
+        // Input is copied: decoding unmasks in place.
+        std::vector<uint8_t> piece(bytes + from, bytes + at);
+        if (!WebSocket_Decode(&socket, piece.data(), int64_t(piece.size()), nullptr)) {
+            *closed = true;
+            break;
+        }
+        if (socket.wsFramesHeld > WEBSOCKET_MESSAGE_CAP + 14 || socket.wsPayloadHeld > WEBSOCKET_MESSAGE_CAP)
+            abort();
+        from = at;
+    }
+    std::vector<std::string> messages = Delivered();
+    Forget();
+    return messages;
+}
+
+// True when the bytes walk as frames of opcodes 0, 1, 2, 9 and 10 only (the last may be incomplete).
+bool OnlyPlainFrames(const uint8_t* bytes, size_t size)
+{
+    size_t at = 0;
+    while (size - at >= 2) {
+        int opcode = bytes[at] & 0x0F;
+        if (opcode > 2 && opcode != 9 && opcode != 10)
+            return false;
+        uint64_t length = bytes[at + 1] & 0x7F;
+        size_t header = length == 126 ? 4 : length == 127 ? 10 : 2;
+        header += (bytes[at + 1] & 0x80) ? 4 : 0;
+        if (size - at < header)
+            return true;
+        if (length == 126)
+            length = uint64_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        else if (length == 127) {
+            length = 0;
+            for (size_t i = 0; i < 8; i++)
+                length = length << 8 | bytes[at + 2 + i];
+        }
+        if (length > size - at - header)
+            return true;
+        at += header + size_t(length);
+    }
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 2)
+        return 0;
+    size_t splitCount = data[1] % 8;
+    if (size < 2 + splitCount)
+        return 0;
+    const uint8_t* bytes = data + 2 + splitCount;
+    size_t length = size - 2 - splitCount;
+    if (data[0] & 1) {
+        int32_t end = WebSocket_ResponseEnd(bytes, int32_t(std::min<size_t>(length, 70000)));
+        if (end > int32_t(length))
+            abort();
+        return 0;
+    }
+    std::vector<size_t> splits;
+    for (size_t i = 0; i < splitCount; i++)
+        splits.push_back(length ? data[2 + i] * length / 256 : 0);
+    std::sort(splits.begin(), splits.end());
+    bool wholeClosed = false;
+    bool splitClosed = false;
+    std::vector<std::string> whole = Decode(bytes, length, {}, &wholeClosed);
+    std::vector<std::string> pieces = Decode(bytes, length, splits, &splitClosed);
+    // A close frame or an unknown opcode drops the rest of its read, so splits may change what follows;
+    // when every frame is data, ping or pong, the same messages come out however the bytes are split.
+    if (!wholeClosed && !splitClosed && OnlyPlainFrames(bytes, length) && whole != pieces)
+        abort();
+    return 0;
+}

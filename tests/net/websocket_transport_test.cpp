@@ -1,0 +1,304 @@
+// WebSocket client sockets against a loopback server end: upgrade, frames sent, frames read.
+#include <regex>
+
+#include "net_fixture.h"
+#include "net/websocket_transport.h"
+#include "runner/base64.h"
+#include "support/websocket_peer.h"
+
+class WebSocketTransport : public NetFixture {
+protected:
+    // A kind-6 socket connected to the peer with a blocking connect; answer is what the peer sends back
+    // to the upgrade, in parts with a pause between them.
+    int32_t Connect(const char* url, const std::vector<std::string>& answer, int32_t* rc, std::string* printed)
+    {
+        EXPECT_TRUE(m_peer.Listen());
+        int32_t socket = int32_t(Call(F_NetworkCreateSocket, {6}));
+        std::string* request = &m_request;
+        m_peer.Run([request, answer](NetPeer& peer) {
+            if (!peer.Accept(3000) || !WebSocketPeer_ReadRequest(peer, request, 3000))
+                return;
+            for (const std::string& part : answer) {
+                peer.Send(part.empty() ? WebSocketPeer_Answer(*request) : part);
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            }
+        });
+        testing::internal::CaptureStdout();
+        *rc = int32_t(Call(F_NetworkConnectRaw, {socket, url, m_peer.Port()}));
+        *printed = testing::internal::GetCapturedStdout();
+        m_peer.Join();
+        return socket;
+    }
+    int32_t Upgraded()
+    {
+        int32_t rc = -2;
+        std::string printed;
+        int32_t socket = Connect("127.0.0.1", {""}, &rc, &printed);
+        EXPECT_EQ(rc, 0) << printed;
+        return socket;
+    }
+    static std::string Logged(const std::function<void()>& work)
+    {
+        testing::internal::CaptureStdout();
+        work();
+        return testing::internal::GetCapturedStdout();
+    }
+    NetPeer m_peer;
+    std::string m_request;
+};
+
+TEST(WebSocketPeer, AcceptKeyIsTheOneOfTheProtocolExample)
+{
+    EXPECT_EQ(WebSocketPeer_AcceptKey("dGhlIHNhbXBsZSBub25jZQ=="), "s3pPLMBiTxaQ9kYGzzhZRbK+xOo=");
+}
+
+TEST_F(WebSocketTransport, UpgradeRequestIsByteExactAndNamesTheUrlGiven)
+{
+    for (const char* url : {"127.0.0.1", "localhost"}) {
+        SCOPED_TRACE(url);
+        int32_t rc = -2;
+        std::string printed;
+        int32_t socket = Connect(url, {""}, &rc, &printed);
+        EXPECT_EQ(rc, 0);
+        EXPECT_NE(printed.find("Socket(" + std::to_string(socket) + "): synchronous WebSocket handshake completed.\n"),
+                  std::string::npos)
+            << printed;
+        std::smatch found;
+        std::regex shape("GET / HTTP/1\\.1\r\nHost: ([^\r]*)\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                         "Sec-WebSocket-Key: ([A-Za-z0-9+/=]{24})\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        ASSERT_TRUE(std::regex_match(m_request, found, shape)) << m_request;
+        EXPECT_EQ(found[1].str(), std::string(url) + ":" + std::to_string(m_peer.Port()));
+        uint8_t nonce[20];
+        EXPECT_EQ(Base64_Decode(found[2].str().c_str(), sizeof nonce, nonce, false), 16);
+        Call(F_NetworkDestroy, {socket});
+        m_peer.Close();
+        m_peer.~NetPeer();
+        new (&m_peer) NetPeer();
+    }
+}
+
+TEST_F(WebSocketTransport, RefusedOrUnfinishedAnswersFailAndWholeOnesInPartsSucceed)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> answer;
+        int32_t rc;
+    };
+    const Case cases[] = {
+        {"bad request", {"HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n"}, -1},
+        {"status alone, then the peer stops", {"HTTP/1.1 101 Switching Protocols\r\n"}, -1},
+        {"header block in two reads", {"HTTP/1.1 101 Switching Protocols\r\nUpgrade: web", "socket\r\n\r\n"}, 0},
+    };
+    g_NetworkConfig.handshakeLimitMs = 400;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int32_t rc = -2;
+        std::string printed;
+        int32_t socket = Connect("127.0.0.1", c.answer, &rc, &printed);
+        EXPECT_EQ(rc, c.rc);
+        std::string slot = "Socket(" + std::to_string(socket) + "): ";
+        if (c.rc == 0) {
+            EXPECT_NE(printed.find(slot + "synchronous WebSocket handshake completed.\n"), std::string::npos);
+            // The rest of the header block was not taken for frames: data after it arrives whole.
+            m_peer.Send(WebSocketPeer_Frame(2, "after"));
+            EXPECT_TRUE(Pump([] { return s_payloads.size() == 1; }));
+            EXPECT_EQ(s_payloads, std::vector<std::string>{"after"});
+        } else {
+            EXPECT_NE(printed.find(slot + "synchronous WebSocket handshake failed.\n"), std::string::npos) << printed;
+            EXPECT_EQ(g_SocketSlots[socket].socket->fd, -1);
+        }
+        Call(F_NetworkDestroy, {socket});
+        m_peer.Close();
+        m_peer.~NetPeer();
+        new (&m_peer) NetPeer();
+        s_payloads.clear();
+    }
+}
+
+TEST(WebSocketResponse, HeaderBlockMustBeWholeAndCarryStatus101)
+{
+    struct Case {
+        std::string text;
+        int32_t end;
+    };
+    const Case cases[] = {
+        {"HTTP/1.1 101 OK\r\n\r\nxyz", 19},
+        {"HTTP/1.1 101 OK\r\nA: b\r\n", 0},
+        {"HTTP/1.1 1", 0},
+        {"HTTP/1.0 101 OK\r\n\r\n", -1},
+        {"HTTP/1.1 200 OK\r\n\r\n", -1},
+        {"HTTP/1.1 400 Bad Request\r\n\r\n", -1},
+        {"HTTP/1.1 101" + std::string(70000, 'a'), -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WebSocket_ResponseEnd(reinterpret_cast<const uint8_t*>(c.text.data()), int32_t(c.text.size())),
+                  c.end)
+            << c.text.substr(0, 40);
+}
+
+TEST_F(WebSocketTransport, EachSendIsOneMaskedBinaryFrameWithTheRightLengthForm)
+{
+    int32_t socket = Upgraded();
+    struct Case {
+        const char* name;
+        NetBuiltin send;
+        size_t size;
+        std::string head;  // the bytes before the key
+        std::string payload;  // unmasked
+    };
+    std::string header100("\xDE\xC0\xAD\xDE\x0C\x00\x00\x00\x64\x00\x00\x00", 12);
+    const Case cases[] = {
+        {"raw 200", F_NetworkSendRaw, 200, std::string("\x82\xFE\x00\xC8", 4), Payload(200)},
+        {"packet 100", F_NetworkSendPacket, 100, std::string("\x82\xF0", 2), header100 + Payload(100)},
+        {"raw 70000", F_NetworkSendRaw, 70000, std::string("\x82\xFF\x00\x00\x00\x00\x00\x01\x11\x70", 10),
+         Payload(70000)},
+    };
+    std::vector<std::string> keys;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int32_t buffer = NewBuffer(Payload(c.size));
+        Call(c.send, {socket, buffer, int(c.size)});
+        WebSocketPeerFrame frame = WebSocketPeer_ReadFrame(m_peer, 3000);
+        EXPECT_EQ(frame.raw.substr(0, c.head.size()), c.head);
+        EXPECT_EQ(frame.raw.size(), c.head.size() + 4 + c.payload.size());
+        EXPECT_EQ(frame.payload, c.payload);
+        keys.push_back(frame.key);
+        Buffer_Free(buffer);
+    }
+    EXPECT_NE(keys[0], keys[1]);
+    EXPECT_NE(keys[1], keys[2]);
+}
+
+TEST_F(WebSocketTransport, FramesReadBecomeMessagesHoweverTheyArrive)
+{
+    int32_t socket = Upgraded();
+    std::string message = Payload(100, 3);
+    std::string whole = WebSocketPeer_Frame(2, message);
+    // One binary message in three parts: nothing until the last part.
+    m_peer.Send(whole.substr(0, 1));
+    Settle();
+    m_peer.Send(whole.substr(1, 50));
+    Settle();
+    EXPECT_TRUE(s_payloads.empty());
+    m_peer.Send(whole.substr(51));
+    ASSERT_TRUE(Pump([] { return s_payloads.size() == 1; }));
+    EXPECT_EQ(s_payloads[0], message);
+    // A text frame without FIN and two continuations: one joined message.
+    m_peer.Send(WebSocketPeer_Frame(1, "one ", false) + WebSocketPeer_Frame(0, "two ", false) +
+                WebSocketPeer_Frame(0, "three"));
+    ASSERT_TRUE(Pump([] { return s_payloads.size() == 2; }));
+    EXPECT_EQ(s_payloads[1], "one two three");
+    // A ping is answered with its payload; the data behind it still arrives.
+    m_peer.Send(WebSocketPeer_Frame(9, "are you there") + WebSocketPeer_Frame(2, "behind the ping"));
+    ASSERT_TRUE(Pump([] { return s_payloads.size() == 3; }));
+    EXPECT_EQ(s_payloads[2], "behind the ping");
+    WebSocketPeerFrame pong = WebSocketPeer_ReadFrame(m_peer, 3000);
+    EXPECT_EQ(pong.opcode, 10);
+    EXPECT_TRUE(pong.fin && pong.masked);
+    EXPECT_EQ(pong.payload, "are you there");
+    // A framed packet inside one binary frame gives its payload alone.
+    m_peer.Send(WebSocketPeer_Frame(2, NetPeer_Frame("inner")));
+    ASSERT_TRUE(Pump([] { return s_payloads.size() == 4; }));
+    EXPECT_EQ(s_payloads[3], "inner");
+    // A masked frame from the server is accepted.
+    std::string masked("\x82\x85\x01\x02\x03\x04", 6);
+    for (size_t i = 0; i < 5; i++)
+        masked += char("hello"[i] ^ (i % 4 + 1));
+    m_peer.Send(masked);
+    ASSERT_TRUE(Pump([] { return s_payloads.size() == 5; }));
+    EXPECT_EQ(s_payloads[4], "hello");
+    EXPECT_GE(g_SocketSlots[socket].socket->fd, 0);
+}
+
+TEST_F(WebSocketTransport, CloseAndUnknownFramesDropTheRestOfTheRead)
+{
+    int32_t socket = Upgraded();
+    std::string slot = "Socket(" + std::to_string(socket) + "): ";
+    std::string unknown = WebSocketPeer_Frame(3, "xyz");
+    struct Case {
+        std::string bytes;
+        std::string line;
+    };
+    const Case cases[] = {
+        {WebSocketPeer_Frame(8, std::string("\x03\xE8", 2)), slot + "Connection closed, error code 1000.\n"},
+        {WebSocketPeer_Frame(8, ""), slot + "Connection closed, no error.\n"},
+        {unknown, slot + "Unknown WebSocket opcode 3 (header is 0x83, length is " +
+                      std::to_string(unknown.size() + WebSocketPeer_Frame(2, "dropped").size()) + ")\n"},
+    };
+    for (const Case& c : cases) {
+        std::string printed = Logged([&] {
+            m_peer.Send(c.bytes + WebSocketPeer_Frame(2, "dropped"));
+            Settle(40);
+        });
+        EXPECT_NE(printed.find(c.line), std::string::npos) << printed;
+        EXPECT_TRUE(s_payloads.empty());
+        EXPECT_GE(g_SocketSlots[socket].socket->fd, 0);
+    }
+    // The socket goes on reading after each.
+    m_peer.Send(WebSocketPeer_Frame(2, "later"));
+    ASSERT_TRUE(Pump([] { return s_payloads.size() == 1; }));
+    EXPECT_EQ(s_payloads[0], "later");
+}
+
+TEST_F(WebSocketTransport, OversizedLengthsCloseTheSocket)
+{
+    const std::string heads[] = {
+        std::string("\x82\x7F\x80\x00\x00\x00\x00\x00\x00\x01", 10),  // top bit set
+        std::string("\x82\x7F\x00\x00\x00\x00\x04\x00\x00\x01", 10),  // 64 MiB + 1
+    };
+    for (const std::string& head : heads) {
+        int32_t socket = Upgraded();
+        m_peer.Send(head + "abc");
+        EXPECT_TRUE(Pump([&] { return g_SocketSlots[socket].socket->fd < 0; }));
+        Call(F_NetworkDestroy, {socket});
+        m_peer.Close();
+        m_peer.~NetPeer();
+        new (&m_peer) NetPeer();
+    }
+}
+
+TEST_F(WebSocketTransport, AsynchronousUpgradeNamesTheAddressAndReportsItsOutcome)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> answer;
+        const char* succeeded;
+    };
+    const Case cases[] = {
+        {"101 in two parts, a frame behind it",
+         {"HTTP/1.1 101 Switching Protocols\r\nUpgr", "ade: websocket\r\n\r\n" + WebSocketPeer_Frame(2, "first")},
+         "1"},
+        {"400", {"HTTP/1.1 400 Bad Request\r\n\r\n"}, "0"},
+    };
+    Call(F_NetworkSetConfig, {1, 1});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s_seen.clear();
+        s_payloads.clear();
+        NetPeer peer;
+        ASSERT_TRUE(peer.Listen());
+        std::string request;
+        std::vector<std::string> answer = c.answer;
+        peer.Run([&request, answer](NetPeer& p) {
+            if (!p.Accept(3000) || !WebSocketPeer_ReadRequest(p, &request, 3000))
+                return;
+            for (const std::string& part : answer) {
+                p.Send(part);
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            }
+        });
+        int32_t socket = int32_t(Call(F_NetworkCreateSocket, {6}));
+        EXPECT_EQ(Call(F_NetworkConnectRawAsync, {socket, "localhost", peer.Port()}), socket);
+        EXPECT_TRUE(Pump([] { return HasMaps("4"); }));
+        peer.Join();
+        std::string start = "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(peer.Port()) + "\r\n";
+        EXPECT_EQ(request.substr(0, start.size()), start);
+        ASSERT_EQ(Maps("4").size(), 1u);
+        EXPECT_EQ(Maps("4")[0]["succeeded"], c.succeeded);
+        if (std::string(c.succeeded) == "1") {
+            EXPECT_TRUE(Pump([] { return s_payloads.size() == 1; }));
+            EXPECT_EQ(s_payloads, std::vector<std::string>{"first"});
+        }
+        Call(F_NetworkDestroy, {socket});
+    }
+}
