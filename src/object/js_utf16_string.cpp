@@ -7,7 +7,7 @@
 #include "core/string_record.h"
 #include "object/js_utf8.h"
 
-C_UTF16String::C_UTF16String(const char* text) : data(nullptr), length(0)
+C_UTF16String::C_UTF16String(const char* text) : data(nullptr), length(0), characters(nullptr)
 {
     size_t bytes = text ? std::strlen(text) : 0;
     uint32_t units = 0;
@@ -37,7 +37,27 @@ C_UTF16String::C_UTF16String(const char* text) : data(nullptr), length(0)
 
 C_UTF16String::~C_UTF16String()
 {
+    if (characters) {
+        for (uint32_t i = 0; i < length; i++)
+            if (characters[i])
+                RefString_Release(characters[i]);
+        MemoryManager::Free(characters);
+    }
     MemoryManager::Free(data);
+}
+
+RefString* C_UTF16String::CharacterAt(uint32_t i)
+{
+    if (i >= length)
+        return nullptr;
+    if (!characters)
+        characters = static_cast<RefString**>(MemoryManager::Alloc(size_t{length} * sizeof(RefString*), __FILE__, __LINE__, true));
+    if (!characters[i]) {
+        RValue text = {{0}, 0, VALUE_UNDEFINED};
+        SubstringToValue(&text, i, 1);
+        characters[i] = text.str; // the value's reference passes to the table
+    }
+    return characters[i];
 }
 
 static size_t Utf8_Encode(uint32_t code, char* out)

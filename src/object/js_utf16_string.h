@@ -4,6 +4,8 @@
 
 #include "core/rvalue.h"
 
+struct RefString;
+
 // Owned by a ptr value with the owned flag, which deletes it on release.
 class C_UTF16String : public COwnedObject {
 public:
@@ -18,6 +20,11 @@ public:
     // except a high one followed by a non-low unit, which is dropped.
     void SubstringToValue(RValue* out, uint32_t start, uint32_t count) const;
 
+    // The one-unit string of position i, made on first use and kept with the copy, so that a raw cell
+    // can show it (a String object's indexed reads); null outside the copy.
+    RefString* CharacterAt(uint32_t i);
+
     uint16_t* data; // memory-manager block of length units, null while empty
     uint32_t length;
+    RefString** characters; // memory-manager block of length records, null until the first is made
 };

@@ -1,0 +1,300 @@
+// The String constructor, String wrapper objects and the position methods of String.prototype.
+#include "object/js_string.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "core/gc.h"
+#include "core/memory_manager.h"
+#include "core/number_convert.h"
+#include "core/object_base.h"
+#include "core/property_hooks.h"
+#include "core/rvalue.h"
+#include "core/string_record.h"
+#include "object/js_convert.h"
+#include "object/js_object.h"
+#include "object/js_utf16_string.h"
+#include "object/js_utf8.h"
+#include "object/js_wrapper.h"
+
+double JS_ToIntegerOf(double x)
+{
+    if (std::isnan(x))
+        return 0.0;
+    return std::trunc(x);
+}
+
+uint16_t JS_ToUint16Of(double x)
+{
+    if (!std::isfinite(x))
+        return 0;
+    double m = std::fmod(std::trunc(x), 65536.0);
+    if (m < 0)
+        m += 65536.0;
+    return static_cast<uint16_t>(m);
+}
+
+static void String_SetResult(RValue* out, ZyObjectBase* object)
+{
+    RValue_Release(out);
+    out->obj = object;
+    out->flags = 0;
+    out->kind = VALUE_OBJECT;
+}
+
+ZyObjectBase* JS_NewStringObject(const RValue* text)
+{
+    ZyObjectBase* object = JS_NewPlainObject();
+    GCContextScope keep(object);
+    object->m_className = "String";
+    object->m_prototype = g_JSStringPrototype;
+    object->m_getHook = JS_String_GetOwn;
+    object->AddValue("[[PrimitiveValue]]", text, 0);
+    const char* s = RValue_Kind(text) == VALUE_STRING && text->str && text->str->text ? text->str->text : "";
+    auto* units = new C_UTF16String(s);
+    object->AddPtr("[[PrimitiveValue_UTF16]]", units, RVALUE_FLAG_OWNED);
+    RValue undefined = {{0}, 0, VALUE_UNDEFINED};
+    char name[16];
+    for (uint32_t i = 0; i < units->length; i++) {
+        std::snprintf(name, sizeof name, "%u", i);
+        object->AddValue(name, &undefined, 7);
+    }
+    object->AddReal("length", units->length, 0);
+    return object;
+}
+
+C_UTF16String* JS_String_Units(ZyObjectBase* object)
+{
+    if (!object || !object->m_className || std::strcmp(object->m_className, "String") != 0)
+        return nullptr;
+    RValue* cell = object->FindValue("[[PrimitiveValue_UTF16]]");
+    if (!cell || RValue_Kind(cell) != VALUE_PTR || !(cell->flags & RVALUE_FLAG_OWNED))
+        return nullptr;
+    return static_cast<C_UTF16String*>(static_cast<COwnedObject*>(cell->ptr));
+}
+
+void JS_String_GetOwn(ZyObjectBase* object, RValue* out, const char* name)
+{
+    JS_GetOwnPropertyDefault(object, out, name);
+    uint32_t kind = RValue_Kind(out);
+    if (kind != VALUE_UNSET && kind != VALUE_UNDEFINED)
+        return;
+    double i = std::fabs(JS_ToIntegerOf(JS_TextToNumber(name)));
+    char text[64];
+    if (i >= 2147483648.0 || std::strcmp(JS_NumberText(i, text), name) != 0) {
+        *out = RValue{{0}, 0, VALUE_UNSET};
+        return;
+    }
+    C_UTF16String* units = JS_String_Units(object);
+    if (!units || i >= units->length) {
+        *out = RValue{{0}, 0, VALUE_UNDEFINED};
+        return;
+    }
+    // A raw cell like the map's: the string stays owned by the copy's character table.
+    out->str = units->CharacterAt(static_cast<uint32_t>(i));
+    out->flags = 1;
+    out->kind = VALUE_STRING;
+}
+
+// s (holding nothing) becomes ToString of self; false, after the TypeError "NoMessage" for a failed
+// conversion, when the method cannot go on.
+static bool String_SelfText(CInstance* self, RValue* s)
+{
+    RValue value = {{0}, 0, VALUE_UNDEFINED};
+    if (self) {
+        value.obj = reinterpret_cast<ZyObjectBase*>(self);
+        value.kind = VALUE_OBJECT;
+    }
+    *s = RValue{{0}, 0, VALUE_UNDEFINED};
+    int code = F_JS_ToString(s, &value);
+    if (code == JS_DONE)
+        return true;
+    RValue_Release(s);
+    if (code == JS_FAILED)
+        JS_ThrowTypeError("NoMessage");
+    return false;
+}
+
+static const char* String_Text(const RValue* s)
+{
+    return s->str && s->str->text ? s->str->text : "";
+}
+
+// ToInteger of ToNumber of the argument (undefined when missing).
+static double String_IntegerArgument(int argc, RValue* args, int i)
+{
+    if (i >= argc)
+        return 0.0;
+    return JS_ToIntegerOf(JS_ValueToNumber(&args[i]));
+}
+
+void F_JS_String(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+{
+    (void)self, (void)other;
+    if (argc == 0 || RValue_Kind(&args[0]) == VALUE_UNSET) {
+        RValue_SetString(&result, "");
+        return;
+    }
+    RValue s = {{0}, 0, VALUE_UNDEFINED};
+    int code = F_JS_ToString(&s, &args[0]);
+    if (code != JS_DONE) {
+        RValue_Release(&s);
+        if (code == JS_FAILED)
+            JS_ThrowTypeError("NoMessage");
+        return;
+    }
+    RValue_Release(&result);
+    result = s;
+}
+
+int JS_String_Construct(ZyObjectBase* function, RValue* out, ZyObjectBase* self, int argc, RValue* args)
+{
+    (void)function, (void)self;
+    RValue s = {{0}, 0, VALUE_UNDEFINED};
+    if (argc > 0) {
+        int code = F_JS_ToString(&s, &args[0]);
+        if (code != JS_DONE) {
+            RValue_Release(&s);
+            if (code == JS_FAILED) {
+                JS_ThrowTypeError("Could not convert argument to a string in new String");
+                return 0;
+            }
+            return code;
+        }
+    } else {
+        RValue_InitString(&s, "");
+    }
+    ZyObjectBase* object = JS_NewStringObject(&s);
+    RValue_Release(&s);
+    String_SetResult(out, object);
+    return 0;
+}
+
+// toString and valueOf: the text of a String object's "[[PrimitiveValue]]".
+static void String_Primitive(RValue& result, CInstance* self)
+{
+    auto* object = reinterpret_cast<ZyObjectBase*>(self);
+    RValue* cell = object && object->m_className && std::strcmp(object->m_className, "String") == 0
+                       ? object->FindValue("[[PrimitiveValue]]")
+                       : nullptr;
+    if (!cell || RValue_Kind(cell) != VALUE_STRING) {
+        JS_ThrowTypeError("NoMessage");
+        return;
+    }
+    RValue_SetString(&result, String_Text(cell));
+}
+
+void F_JS_String_toString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+{
+    (void)other, (void)argc, (void)args;
+    String_Primitive(result, self);
+}
+
+void F_JS_String_valueOf(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+{
+    (void)other, (void)argc, (void)args;
+    String_Primitive(result, self);
+}
+
+static size_t String_Encode(uint32_t code, char* out)
+{
+    if (code <= 0x7F) {
+        out[0] = static_cast<char>(code);
+        return 1;
+    }
+    if (code <= 0x7FF) {
+        out[0] = static_cast<char>(0xC0 | (code >> 6));
+        out[1] = static_cast<char>(0x80 | (code & 0x3F));
+        return 2;
+    }
+    if (code <= 0xFFFF) {
+        out[0] = static_cast<char>(0xE0 | (code >> 12));
+        out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (code & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (code >> 18));
+    out[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (code & 0x3F));
+    return 4;
+}
+
+static uint16_t String_CodeUnit(const RValue* argument)
+{
+    double x = JS_ValueToNumber(argument);
+    if (std::isnan(x) || x == 0.0 || std::isinf(x))
+        return 0;
+    return JS_ToUint16Of(x);
+}
+
+void F_JS_String_fromCharCode(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+{
+    (void)self, (void)other;
+    char* buffer = static_cast<char*>(MemoryManager::Alloc(size_t(argc > 0 ? argc : 0) * 6 + 1, __FILE__, __LINE__, true));
+    size_t used = 0;
+    for (int i = 0; i < argc; i++) {
+        uint32_t unit = String_CodeUnit(&args[i]);
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < argc) {
+            uint32_t low = String_CodeUnit(&args[i + 1]);
+            i++;
+            if (low >= 0xDC00 && low <= 0xDFFF)
+                unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+            else
+                unit = low; // the high unit is dropped
+        }
+        if (unit == 0)
+            break;
+        used += String_Encode(unit, buffer + used);
+    }
+    buffer[used] = 0;
+    RValue_SetString(&result, buffer);
+    MemoryManager::Free(buffer);
+}
+
+// The UTF-16 copy of self: a String object's own, else a new one in *made (deleted by the caller).
+static C_UTF16String* String_SelfUnits(CInstance* self, const RValue* s, C_UTF16String** made)
+{
+    *made = nullptr;
+    if (C_UTF16String* units = JS_String_Units(reinterpret_cast<ZyObjectBase*>(self)))
+        return units;
+    *made = new C_UTF16String(String_Text(s));
+    return *made;
+}
+
+void F_JS_String_charAt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+{
+    (void)other;
+    RValue s;
+    if (!String_SelfText(self, &s))
+        return;
+    double p = String_IntegerArgument(argc, args, 0);
+    C_UTF16String* made;
+    C_UTF16String* units = String_SelfUnits(self, &s, &made);
+    // Unit 0 reads as the empty string, as fromCharCode of it does.
+    if (p >= 0 && p < units->length && units->data[uint32_t(p)] != 0)
+        units->SubstringToValue(&result, uint32_t(p), 1);
+    else
+        RValue_SetString(&result, "");
+    delete made;
+    RValue_Release(&s);
+}
+
+void F_JS_String_charCodeAt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+{
+    (void)other;
+    RValue s;
+    if (!String_SelfText(self, &s))
+        return;
+    double p = String_IntegerArgument(argc, args, 0);
+    C_UTF16String* made;
+    C_UTF16String* units = String_SelfUnits(self, &s, &made);
+    double code = p >= 0 && p < units->length ? units->data[uint32_t(p)] : 0;
+    delete made;
+    RValue_Release(&s);
+    RValue_Release(&result);
+    result.real = code;
+    result.flags = 0;
+    result.kind = VALUE_REAL;
+}
