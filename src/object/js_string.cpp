@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+
+#include <utf8proc.h>
 
 #include "core/gc.h"
 #include "core/memory_manager.h"
@@ -12,6 +15,7 @@
 #include "core/property_hooks.h"
 #include "core/rvalue.h"
 #include "core/string_record.h"
+#include "core/value_text.h"
 #include "object/js_convert.h"
 #include "object/js_object.h"
 #include "object/js_utf16_string.h"
@@ -297,4 +301,275 @@ void F_JS_String_charCodeAt(RValue& result, CInstance* self, CInstance* other, i
     result.real = code;
     result.flags = 0;
     result.kind = VALUE_REAL;
+}
+
+static void String_SetReal(RValue& result, double x)
+{
+    RValue_Release(&result);
+    result.real = x;
+    result.flags = 0;
+    result.kind = VALUE_REAL;
+}
+
+void F_JS_String_concat(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+{
+    (void)other;
+    RValue s;
+    if (!String_SelfText(self, &s))
+        return;
+    StringBuilder text = {};
+    StringBuilder_AppendText(&text, String_Text(&s));
+    RValue_Release(&s);
+    for (int i = 0; i < argc; i++) {
+        RValue piece = {{0}, 0, VALUE_UNDEFINED};
+        int code = F_JS_ToString(&piece, &args[i]);
+        if (code != JS_DONE) {
+            RValue_Release(&piece);
+            StringBuilder_Free(&text);
+            if (code == JS_FAILED)
+                JS_ThrowTypeError("NoMessage");
+            return;
+        }
+        StringBuilder_AppendText(&text, String_Text(&piece));
+        RValue_Release(&piece);
+    }
+    RValue_SetString(&result, StringBuilder_Text(&text));
+    StringBuilder_Free(&text);
+}
+
+// The search of indexOf and lastIndexOf: self's units and the argument's, made ready; false when the
+// method cannot go on.
+struct StringSearch {
+    RValue s;
+    C_UTF16String* units;
+    C_UTF16String* made;
+    C_UTF16String* target;
+};
+
+static bool StringSearch_Begin(StringSearch* search, CInstance* self, int argc, RValue* args)
+{
+    if (!String_SelfText(self, &search->s))
+        return false;
+    RValue t = {{0}, 0, VALUE_UNDEFINED};
+    RValue undefined = {{0}, 0, VALUE_UNDEFINED};
+    int code = F_JS_ToString(&t, argc > 0 ? &args[0] : &undefined);
+    if (code != JS_DONE) {
+        RValue_Release(&t);
+        RValue_Release(&search->s);
+        if (code == JS_FAILED)
+            JS_ThrowTypeError("NoMessage");
+        return false;
+    }
+    search->units = String_SelfUnits(self, &search->s, &search->made);
+    search->target = new C_UTF16String(String_Text(&t));
+    RValue_Release(&t);
+    return true;
+}
+
+static void StringSearch_End(StringSearch* search)
+{
+    delete search->target;
+    delete search->made;
+    RValue_Release(&search->s);
+}
+
+static bool String_UnitsAt(const C_UTF16String* s, const C_UTF16String* t, uint32_t k)
+{
+    return t->length == 0 || std::memcmp(s->data + k, t->data, size_t{t->length} * 2) == 0;
+}
+
+void F_JS_String_indexOf(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+{
+    (void)other;
+    StringSearch search;
+    if (!StringSearch_Begin(&search, self, argc, args))
+        return;
+    double p = argc >= 2 ? String_IntegerArgument(argc, args, 1) : 0.0;
+    if (p < 0)
+        p = 0;
+    uint32_t n = search.units->length, m = search.target->length;
+    double found = -1;
+    if (m == 0) {
+        found = p < n ? p : n;
+    } else if (m <= n) {
+        for (double k = p; k <= n - m; k++)
+            if (String_UnitsAt(search.units, search.target, uint32_t(k))) {
+                found = k;
+                break;
+            }
+    }
+    StringSearch_End(&search);
+    String_SetReal(result, found);
+}
+
+void F_JS_String_lastIndexOf(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+{
+    (void)other;
+    StringSearch search;
+    if (!StringSearch_Begin(&search, self, argc, args))
+        return;
+    double n = search.units->length, m = search.target->length;
+    double p = argc >= 2 ? String_IntegerArgument(argc, args, 1) : n;
+    double k = p < n - m ? p : n - m;
+    double found = -1;
+    for (; k >= 0; k--)
+        if (String_UnitsAt(search.units, search.target, uint32_t(k))) {
+            found = k;
+            break;
+        }
+    StringSearch_End(&search);
+    String_SetReal(result, found);
+}
+
+void F_JS_String_localeCompare(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+{
+    (void)other;
+    RValue s;
+    if (!String_SelfText(self, &s))
+        return;
+    RValue t = {{0}, 0, VALUE_UNDEFINED};
+    RValue undefined = {{0}, 0, VALUE_UNDEFINED};
+    int code = F_JS_ToString(&t, argc > 0 ? &args[0] : &undefined);
+    if (code != JS_DONE) {
+        RValue_Release(&t);
+        RValue_Release(&s);
+        if (code == JS_FAILED)
+            JS_ThrowTypeError("NoMessage");
+        return;
+    }
+    int order = std::strcmp(String_Text(&s), String_Text(&t)); // unsigned bytes
+    RValue_Release(&t);
+    RValue_Release(&s);
+    String_SetReal(result, order < 0 ? -1.0 : order > 0 ? 1.0 : 0.0);
+}
+
+// The units [from, to) of self as a new string.
+static void String_Range(RValue& result, CInstance* self, const RValue* s, double from, double to)
+{
+    C_UTF16String* made;
+    C_UTF16String* units = String_SelfUnits(self, s, &made);
+    if (to < from)
+        to = from;
+    units->SubstringToValue(&result, uint32_t(from), uint32_t(to - from));
+    delete made;
+}
+
+static uint32_t String_UnitCount(CInstance* self, const RValue* s)
+{
+    if (C_UTF16String* units = JS_String_Units(reinterpret_cast<ZyObjectBase*>(self)))
+        return units->length;
+    C_UTF16String units(String_Text(s));
+    return units.length;
+}
+
+static bool String_Undefined(int argc, RValue* args, int i)
+{
+    return i >= argc || RValue_Kind(&args[i]) == VALUE_UNDEFINED || RValue_Kind(&args[i]) == VALUE_UNSET;
+}
+
+void F_JS_String_slice(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+{
+    (void)other;
+    RValue s;
+    if (!String_SelfText(self, &s))
+        return;
+    double len = String_UnitCount(self, &s);
+    double a = String_IntegerArgument(argc, args, 0);
+    double b = String_Undefined(argc, args, 1) ? len : String_IntegerArgument(argc, args, 1);
+    double from = a < 0 ? std::fmax(len + a, 0) : std::fmin(a, len);
+    double to = b < 0 ? std::fmax(len + b, 0) : std::fmin(b, len);
+    String_Range(result, self, &s, from, to);
+    RValue_Release(&s);
+}
+
+void F_JS_String_substring(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+{
+    (void)other;
+    RValue s;
+    if (!String_SelfText(self, &s))
+        return;
+    double len = String_UnitCount(self, &s);
+    double a = std::fmin(std::fmax(String_IntegerArgument(argc, args, 0), 0), len);
+    double b = String_Undefined(argc, args, 1) ? len : std::fmin(std::fmax(String_IntegerArgument(argc, args, 1), 0), len);
+    String_Range(result, self, &s, std::fmin(a, b), std::fmax(a, b));
+    RValue_Release(&s);
+}
+
+// Self's code points mapped one to one.
+static void String_MapCase(RValue& result, CInstance* self, bool upper)
+{
+    RValue s;
+    if (!String_SelfText(self, &s))
+        return;
+    const char* text = String_Text(&s);
+    size_t length = std::strlen(text);
+    char* buffer = static_cast<char*>(MemoryManager::Alloc(length * 4 + 1, __FILE__, __LINE__, false));
+    size_t used = 0;
+    for (size_t at = 0; at < length;) {
+        uint32_t code = JS_Utf8_Next(text, length, &at);
+        auto mapped = upper ? utf8proc_toupper(static_cast<utf8proc_int32_t>(code))
+                            : utf8proc_tolower(static_cast<utf8proc_int32_t>(code));
+        used += String_Encode(static_cast<uint32_t>(mapped), buffer + used);
+    }
+    buffer[used] = 0;
+    RValue_Release(&s);
+    RValue_SetString(&result, buffer);
+    MemoryManager::Free(buffer);
+}
+
+void F_JS_String_toLowerCase(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+{
+    (void)other, (void)argc, (void)args;
+    String_MapCase(result, self, false);
+}
+
+void F_JS_String_toUpperCase(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+{
+    (void)other, (void)argc, (void)args;
+    String_MapCase(result, self, true);
+}
+
+void F_JS_String_toLocaleLowerCase(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+{
+    (void)result, (void)self, (void)other, (void)argc, (void)args;
+    JS_ThrowReferenceError("unimplemented function");
+}
+
+void F_JS_String_toLocaleUpperCase(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+{
+    (void)result, (void)self, (void)other, (void)argc, (void)args;
+    JS_ThrowReferenceError("unimplemented function");
+}
+
+static bool String_IsWhite(uint32_t code)
+{
+    return code == 9 || code == 10 || code == 12 || code == 13 || code == 32 || code == 0xA0 || code == 0x2028
+           || code == 0x2029;
+}
+
+void F_JS_String_trim(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+{
+    (void)other, (void)argc, (void)args;
+    RValue s;
+    if (!String_SelfText(self, &s))
+        return;
+    const char* text = String_Text(&s);
+    size_t length = std::strlen(text);
+    size_t begin = length, end = 0;
+    for (size_t at = 0; at < length;) {
+        size_t here = at;
+        if (!String_IsWhite(JS_Utf8_Next(text, length, &at))) {
+            if (begin == length)
+                begin = here;
+            end = at;
+        }
+    }
+    std::string_view kept = begin < end ? std::string_view(text + begin, end - begin) : std::string_view();
+    char* buffer = static_cast<char*>(MemoryManager::Alloc(kept.size() + 1, __FILE__, __LINE__, false));
+    if (!kept.empty())
+        std::memcpy(buffer, kept.data(), kept.size());
+    buffer[kept.size()] = 0;
+    RValue_Release(&s);
+    RValue_SetString(&result, buffer);
+    MemoryManager::Free(buffer);
 }

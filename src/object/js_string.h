@@ -32,3 +32,16 @@ void F_JS_String_charCodeAt(RValue& result, CInstance* self, CInstance* other, i
 double JS_ToIntegerOf(double x);
 // ToUint16 of a number.
 uint16_t JS_ToUint16Of(double x);
+void F_JS_String_concat(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_JS_String_indexOf(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_JS_String_lastIndexOf(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_JS_String_localeCompare(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_JS_String_slice(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_JS_String_substring(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_JS_String_toLowerCase(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_JS_String_toUpperCase(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+// Both throw the ReferenceError "unimplemented function".
+void F_JS_String_toLocaleLowerCase(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_JS_String_toLocaleUpperCase(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+// White space: 9, 10, 12, 13, 32, U+00A0, U+2028, U+2029; a vertical tab is kept.
+void F_JS_String_trim(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

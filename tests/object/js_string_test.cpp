@@ -180,4 +180,59 @@ TEST_F(JSString, CharAtAndCharCodeAt)
     EXPECT_EQ(Call(F_JS_String_charAt, other, {}), "x");
 }
 
+TEST_F(JSString, Positions)
+{
+    const double inf = INFINITY;
+    const char* smile = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"; // 5 units
+    const struct {
+        Native f;
+        const char* self;
+        std::vector<RValue> args;
+        const char* expected;
+    } rows[] = {
+        {F_JS_String_charCodeAt, smile, {V_Real(3)}, "55357.000000"},
+        {F_JS_String_charCodeAt, smile, {V_Real(4)}, "56832.000000"},
+        {F_JS_String_charAt, smile, {V_Real(-1)}, ""},
+        {F_JS_String_indexOf, smile, {V_String(""), V_Real(100)}, "5.000000"},
+        {F_JS_String_indexOf, smile, {V_String("x"), V_Real(inf)}, "-1.000000"},
+        {F_JS_String_indexOf, smile, {V_String(""), V_Real(inf)}, "5.000000"},
+        {F_JS_String_indexOf, "abcabc", {V_String("c"), V_Real(3)}, "5.000000"},
+        {F_JS_String_indexOf, "abcabc", {V_String("c")}, "2.000000"},
+        {F_JS_String_indexOf, "ab", {V_String("abc")}, "-1.000000"},
+        {F_JS_String_lastIndexOf, "abcabc", {V_String("b"), V_Real(inf)}, "4.000000"},
+        {F_JS_String_lastIndexOf, "abcabc", {V_String("b")}, "4.000000"},
+        {F_JS_String_lastIndexOf, "abcabc", {V_String("b"), V_Real(3)}, "1.000000"},
+        {F_JS_String_lastIndexOf, "abcabc", {V_String("b"), V_Real(-inf)}, "-1.000000"},
+        // U+1F600 then U+1F601: their high units are equal, so only a two-unit match counts.
+        {F_JS_String_lastIndexOf, "\xF0\x9F\x98\x80\xF0\x9F\x98\x81", {V_String("\xF0\x9F\x98\x80")}, "0.000000"},
+        {F_JS_String_indexOf, "\xF0\x9F\x98\x81\xF0\x9F\x98\x80", {V_String("\xF0\x9F\x98\x80")}, "2.000000"},
+        {F_JS_String_slice, "hello", {V_Real(-2)}, "lo"},
+        {F_JS_String_slice, "hello", {V_Real(1), V_Real(-1)}, "ell"},
+        {F_JS_String_slice, "hello", {V_Real(3), V_Real(1)}, ""},
+        {F_JS_String_slice, "hello", {V_Real(inf)}, ""},
+        {F_JS_String_slice, smile, {V_Real(3), V_Kind(VALUE_UNDEFINED)}, "\xF0\x9F\x98\x80"},
+        {F_JS_String_substring, "hello", {V_Real(4), V_Real(1)}, "ell"},
+        {F_JS_String_substring, "hello", {V_Real(inf)}, ""},
+        {F_JS_String_substring, "hello", {V_Real(-3), V_Real(2)}, "he"},
+        {F_JS_String_localeCompare, "a", {V_String("b")}, "-1.000000"},
+        {F_JS_String_localeCompare, "\xC3\xA9", {V_String("z")}, "1.000000"}, // unsigned bytes
+        {F_JS_String_localeCompare, "same", {V_String("same")}, "0.000000"},
+        {F_JS_String_toUpperCase, "a\xC3\xA9z", {}, "A\xC3\x89Z"},
+        {F_JS_String_toLowerCase, "\xC4\xB0" "A", {}, "ia"},
+        {F_JS_String_toUpperCase, "\xC3\x9F", {}, "\xE1\xBA\x9E"},
+        {F_JS_String_toLocaleUpperCase, "a", {}, "raised: ReferenceError: unimplemented function"},
+        {F_JS_String_toLocaleLowerCase, "a", {}, "raised: ReferenceError: unimplemented function"},
+        {F_JS_String_trim, "\xC2\xA0\xE2\x80\xA8 x y\t\r\n\xE2\x80\xA9", {}, "x y"},
+        {F_JS_String_trim, "\vx\v", {}, "\vx\v"},
+        {F_JS_String_trim, " \t ", {}, ""},
+        {F_JS_String_trim, "", {}, ""},
+        {F_JS_String_concat, "a", {V_String("b"), V_Real(1)}, "ab1"},
+    };
+    for (const auto& row : rows) {
+        ZyObjectBase* s = NewString(row.self);
+        GCContextScope keep(s);
+        EXPECT_EQ(Call(row.f, s, row.args), row.expected) << row.self;
+    }
+}
+
 } // namespace
