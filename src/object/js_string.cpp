@@ -16,7 +16,9 @@
 #include "core/rvalue.h"
 #include "core/string_record.h"
 #include "core/value_text.h"
+#include "object/js_array.h"
 #include "object/js_convert.h"
+#include "object/js_get_put.h"
 #include "object/js_object.h"
 #include "object/js_utf16_string.h"
 #include "object/js_utf8.h"
@@ -572,4 +574,88 @@ void F_JS_String_trim(RValue& result, CInstance* self, CInstance* other, int arg
     RValue_Release(&s);
     RValue_SetString(&result, buffer);
     MemoryManager::Free(buffer);
+}
+
+// Adds bytes [from, to) of text as the Array's next element, under the decimal name of its length.
+static void String_AddPiece(ZyObjectBase* array, uint32_t index, const char* text, size_t from, size_t to)
+{
+    char* piece = static_cast<char*>(MemoryManager::Alloc(to - from + 1, __FILE__, __LINE__, false));
+    std::memcpy(piece, text + from, to - from);
+    piece[to - from] = 0;
+    RValue value = {{0}, 0, VALUE_UNDEFINED};
+    RValue_InitString(&value, piece);
+    MemoryManager::Free(piece);
+    char name[16];
+    std::snprintf(name, sizeof name, "%u", index);
+    JS_Put(array, &value, name, false);
+    RValue_Release(&value);
+}
+
+void F_JS_String_split(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+{
+    (void)other;
+    RValue s;
+    if (!String_SelfText(self, &s))
+        return;
+    RValue array = {{0}, 0, VALUE_UNDEFINED};
+    JS_Array_New(&array, 0);
+    RValue_Release(&result);
+    result = array;
+    ZyObjectBase* a = array.obj;
+    const char* text = String_Text(&s);
+    size_t n = std::strlen(text);
+    uint64_t limit = UINT64_MAX;
+    if (argc >= 2 && RValue_Kind(&args[1]) != VALUE_UNDEFINED && RValue_Kind(&args[1]) != VALUE_UNSET) {
+        uint32_t l = JS_DoubleToUint32(JS_ValueToNumber(&args[1]));
+        if (l < 0x80000000u)
+            limit = l;
+    }
+    if (argc == 0 || RValue_Kind(&args[0]) == VALUE_UNDEFINED || RValue_Kind(&args[0]) == VALUE_UNSET) {
+        String_AddPiece(a, 0, text, 0, n);
+        RValue_Release(&s);
+        return;
+    }
+    RValue r = {{0}, 0, VALUE_UNDEFINED};
+    int code = F_JS_ToString(&r, &args[0]);
+    if (code != JS_DONE) {
+        RValue_Release(&r);
+        RValue_Release(&s);
+        if (code == JS_FAILED)
+            JS_ThrowTypeError("NoMessage");
+        return;
+    }
+    if (limit == 0) {
+        RValue_Release(&r);
+        RValue_Release(&s);
+        return;
+    }
+    const char* sep = String_Text(&r);
+    size_t m = std::strlen(sep);
+    if (n == 0) {
+        if (m != 0)
+            String_AddPiece(a, 0, text, 0, 0);
+        RValue_Release(&r);
+        RValue_Release(&s);
+        return;
+    }
+    size_t p = 0, q = 0;
+    uint64_t count = 0;
+    bool stopped = false;
+    while (q < n) {
+        if (q + m <= n && q + m != p && std::memcmp(text + q, sep, m) == 0) {
+            String_AddPiece(a, uint32_t(count), text, p, q);
+            count++;
+            if (count == limit) {
+                stopped = true;
+                break;
+            }
+            p = q = q + m;
+        } else {
+            q++;
+        }
+    }
+    if (!stopped)
+        String_AddPiece(a, uint32_t(count), text, p, n);
+    RValue_Release(&r);
+    RValue_Release(&s);
 }

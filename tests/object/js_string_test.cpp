@@ -235,4 +235,45 @@ TEST_F(JSString, Positions)
     }
 }
 
+TEST_F(JSString, Split)
+{
+    g_JSArrayPrototype = JS_NewPlainObject();
+    const struct {
+        const char* self;
+        std::vector<RValue> args;
+        std::vector<std::string> pieces;
+    } rows[] = {
+        {"a,b,", {V_String(",")}, {"a", "b", ""}},
+        {"a,b,c", {V_String(","), V_Real(2)}, {"a", "b"}},
+        {"", {V_String(",")}, {""}},
+        {"", {V_String("")}, {}},
+        {"abc", {V_String("")}, {"a", "b", "c"}},
+        {"\xC3\xA9", {V_String("")}, {"\xC3", "\xA9"}},
+        {"a,b", {}, {"a,b"}},
+        {"a,b", {V_Kind(VALUE_UNDEFINED), V_Real(0)}, {"a,b"}},
+        {"a,b", {V_String(","), V_Real(0)}, {}},
+        {"a,b", {V_String(","), V_Real(4294967296.0 + 1)}, {"a"}},
+        {"a,b", {V_String(","), V_Real(-1)}, {"a", "b"}}, // 2^32 - 1 acts as no limit
+        {"a::b::", {V_String("::")}, {"a", "b", ""}},
+        {"ab", {V_String("abc")}, {"ab"}},
+        {"a1b", {V_Real(1)}, {"a", "b"}},
+    };
+    for (const auto& row : rows) {
+        ZyObjectBase* s = NewString(row.self);
+        GCContextScope keep(s);
+        RValue result = V_Kind(VALUE_UNDEFINED);
+        std::vector<RValue> args = row.args;
+        args.push_back(V_Kind(VALUE_UNSET));
+        F_JS_String_split(result, Inst(s), nullptr, int(args.size()) - 1, args.data());
+        for (RValue& a : args)
+            RValue_Release(&a);
+        ASSERT_EQ(RValue_Kind(&result), static_cast<uint32_t>(VALUE_OBJECT)) << row.self;
+        ZyObjectBase* store = JS_Array_Elements(result.obj);
+        std::vector<std::string> pieces;
+        for (uint32_t i = 0; store && i < store->m_slotCount; i++)
+            pieces.push_back(Text(store->m_slots[i]));
+        EXPECT_EQ(pieces, row.pieces) << row.self;
+    }
+}
+
 } // namespace
