@@ -1,0 +1,147 @@
+// RegExp construction: flags, sources, copies, PCRE's errors and the properties a RegExp carries.
+#include "object/js_regexp.h"
+
+#include <pcre.h>
+
+#include <string>
+#include <vector>
+
+#include "core/property_hooks.h"
+#include "object/js_get_put.h"
+#include "js_fixture.h"
+
+namespace {
+
+class JSRegExp : public JSTest {
+public:
+    void SetUp() override
+    {
+        JSTest::SetUp();
+        ScriptObjectsOn();
+        g_JSRegExpPrototype = JS_NewPlainObject();
+    }
+    void TearDown() override
+    {
+        g_JSRegExpPrototype = nullptr;
+        JSTest::TearDown();
+    }
+
+    static std::string Clean(std::string raised)
+    {
+        if (raised == "<none>")
+            return "";
+        const std::string prefix = "Unable to find a handler for exception ";
+        if (raised.rfind(prefix, 0) == 0)
+            raised = raised.substr(prefix.size(), raised.find('\n') - prefix.size());
+        return "raised: " + raised;
+    }
+
+    // Constructs with the arguments; "" with the object in *made, else what was raised.
+    static std::string Make(std::vector<RValue> args, ZyObjectBase** made = nullptr)
+    {
+        RValue out = V_Kind(VALUE_UNDEFINED);
+        args.push_back(V_Kind(VALUE_UNSET));
+        std::string raised = Clean(Raised([&] { JS_RegExp_Construct(nullptr, &out, nullptr, int(args.size()) - 1, args.data()); }));
+        for (RValue& a : args)
+            RValue_Release(&a);
+        if (made)
+            *made = RValue_Kind(&out) == VALUE_OBJECT ? out.obj : nullptr;
+        return raised;
+    }
+
+    static std::string ToText(ZyObjectBase* re)
+    {
+        RValue result = V_Kind(VALUE_UNDEFINED);
+        F_JS_RegExp_toString(result, reinterpret_cast<CInstance*>(re), nullptr, 0, nullptr);
+        std::string text = Text(result);
+        RValue_Release(&result);
+        return text;
+    }
+
+    // Whether the compiled pattern matches the subject at offset 0 or later.
+    static int MatchAt(ZyObjectBase* re, const char* subject)
+    {
+        int vector[30];
+        return pcre_exec(static_cast<pcre*>(re->m_pattern), static_cast<pcre_extra*>(re->m_patternExtra), subject,
+                         int(std::strlen(subject)), 0, 0, vector, 30) >= 0
+                   ? vector[0]
+                   : -1;
+    }
+};
+
+TEST_F(JSRegExp, Flags)
+{
+    const struct {
+        const char* flags;
+        const char* expected; // toString, or what was raised
+    } rows[] = {
+        {"gg", "raised: SyntaxError: malformed flags in RegExp"},
+        {"x", "raised: SyntaxError: malformed flags in RegExp"},
+        {"gim ", "raised: SyntaxError: malformed flags in RegExp"},
+        {"mig", "/a/gim"},
+        {"", "/a/"},
+        {"i", "/a/i"},
+    };
+    for (const auto& row : rows) {
+        ZyObjectBase* re = nullptr;
+        std::string raised = Make({V_String("a"), V_String(row.flags)}, &re);
+        if (!raised.empty()) {
+            EXPECT_EQ(raised, row.expected) << row.flags;
+            continue;
+        }
+        ASSERT_NE(re, nullptr);
+        GCContextScope keep(re);
+        EXPECT_EQ(ToText(re), row.expected) << row.flags;
+    }
+}
+
+TEST_F(JSRegExp, SourcesAndCopies)
+{
+    ZyObjectBase* empty = nullptr;
+    ASSERT_EQ(Make({}, &empty), "");
+    GCContextScope keepEmpty(empty);
+    EXPECT_EQ(Member(empty, "source"), "");
+    EXPECT_EQ(MatchAt(empty, "xyz"), 0);
+
+    ZyObjectBase* re = nullptr;
+    ASSERT_EQ(Make({V_String("b+"), V_String("im")}, &re), "");
+    GCContextScope keep(re);
+    EXPECT_STREQ(re->m_className, "RegExp");
+    EXPECT_EQ(re->m_prototype, g_JSRegExpPrototype);
+    EXPECT_EQ(Make({Obj(re), V_String("g")}), "raised: TypeError: flags is not undefined at RegExp construction");
+    ZyObjectBase* copy = nullptr;
+    ASSERT_EQ(Make({Obj(re), V_Kind(VALUE_UNDEFINED)}, &copy), "");
+    GCContextScope keepCopy(copy);
+    EXPECT_EQ(ToText(copy), "/b+/im");
+    EXPECT_NE(copy->m_pattern, re->m_pattern);
+    EXPECT_EQ(MatchAt(copy, "aaB"), 2);
+
+    const struct {
+        const char* name;
+        uint32_t attributes;
+    } cells[] = {{"source", 0}, {"global", 0}, {"ignoreCase", 0}, {"multiline", 0}, {"lastIndex", PROPERTY_WRITABLE}};
+    for (const auto& cell : cells) {
+        RValue* c = Cell(re, cell.name);
+        ASSERT_NE(c, nullptr) << cell.name;
+        EXPECT_EQ(c->flags, cell.attributes) << cell.name;
+    }
+
+    // JavaScript-compatible escapes, and PCRE's own compile error text.
+    ZyObjectBase* escape = nullptr;
+    ASSERT_EQ(Make({V_String("\\u0041")}, &escape), "");
+    GCContextScope keepEscape(escape);
+    EXPECT_EQ(MatchAt(escape, "xA"), 1);
+    EXPECT_EQ(Make({V_String("(")}), "raised: SyntaxError: missing )");
+    EXPECT_EQ(Make({V_Real(5)}, &re), "");
+    EXPECT_EQ(Member(re, "source"), "5");
+}
+
+TEST_F(JSRegExp, ToStringWantsARegExp)
+{
+    RValue result = V_Kind(VALUE_UNDEFINED);
+    ZyObjectBase* plain = JS_NewPlainObject();
+    EXPECT_EQ(Clean(Raised([&] { F_JS_RegExp_toString(result, reinterpret_cast<CInstance*>(plain), nullptr, 0, nullptr); })),
+              "raised: TypeError: NoMessage");
+}
+
+} // namespace
