@@ -5,6 +5,7 @@
 
 #include <pcre.h>
 
+#include "core/console.h"
 #include "core/gc.h"
 #include "core/memory_manager.h"
 #include "core/object_base.h"
@@ -12,7 +13,9 @@
 #include "core/rvalue.h"
 #include "core/string_record.h"
 #include "core/value_text.h"
+#include "object/js_array.h"
 #include "object/js_convert.h"
+#include "object/js_elements.h"
 #include "object/js_exception.h"
 #include "object/js_get_put.h"
 #include "object/js_object.h"
@@ -177,4 +180,150 @@ void F_JS_RegExp_toString(RValue& result, CInstance* self, CInstance* other, int
         StringBuilder_AppendText(&text, "m");
     RValue_SetString(&result, StringBuilder_Text(&text));
     StringBuilder_Free(&text);
+}
+
+static void RegExp_SetLastIndex(ZyObjectBase* regexp, double x)
+{
+    RValue value = {{0}, 0, VALUE_REAL};
+    value.real = x;
+    JS_Put(regexp, &value, "lastIndex", false);
+}
+
+static bool RegExp_SourceHasAnchor(ZyObjectBase* regexp)
+{
+    RValue cell = {{0}, 0, VALUE_UNSET};
+    JS_GetOwnProperty(regexp, &cell, "source");
+    return std::strstr(RegExp_TextOf(&cell), "\\G") != nullptr;
+}
+
+int JS_RegExp_Search(ZyObjectBase* regexp, const char* subject, int length, int* vector, int vectorSize,
+                     int* pairs, int start, bool searchLine)
+{
+    auto* pattern = static_cast<const pcre*>(regexp->m_pattern);
+    auto* extra = static_cast<const pcre_extra*>(regexp->m_patternExtra);
+    if (!pattern)
+        return -1;
+    bool movesOn = RegExp_SourceHasAnchor(regexp);
+    for (int i = start; i >= 0 && i <= length; i++) {
+        int rc = pcre_exec(pattern, extra, subject, length, i, 0, vector, vectorSize);
+        if (rc >= 0) {
+            // 0: more pairs than the vector holds; the ones that fit are used.
+            *pairs = rc == 0 ? vectorSize / 3 : rc;
+            return vector[0];
+        }
+        if (rc == PCRE_ERROR_NOMATCH) {
+            if (!movesOn)
+                return -1;
+            continue;
+        }
+        const char* line;
+        switch (rc) {
+        case PCRE_ERROR_NULL: line = "PCRE_ERROR_NULL error\n"; break;
+        case PCRE_ERROR_BADOPTION: line = "PCRE_ERROR_BADOPTION error\n"; break;
+        case PCRE_ERROR_BADMAGIC: line = "PCRE_ERROR_BADMAGIC error\n"; break;
+        case PCRE_ERROR_UNKNOWN_NODE: line = "PCRE_ERROR_UNKNOWN_NODE error\n"; break;
+        case PCRE_ERROR_NOMEMORY: line = "PCRE_ERROR_NOMEMORY error\n"; break;
+        default: line = searchLine ? "unknown error\n" : "unkown error\n"; break;
+        }
+        g_pLogConsole->Output("%s", line);
+        return -1;
+    }
+    return -1;
+}
+
+int JS_RegExp_FindFrom(ZyObjectBase* regexp, const char* subject, int length, int* vector, int vectorSize,
+                       int* pairs, int start)
+{
+    if (JS_RegExp_Search(regexp, subject, length, vector, vectorSize, pairs, start) < 0) {
+        RegExp_SetLastIndex(regexp, 0);
+        return -1;
+    }
+    RegExp_SetLastIndex(regexp, vector[1]);
+    return vector[1];
+}
+
+// Class check, the subject's text and the start offset exec and test share; false when they cannot go on.
+static bool RegExp_Begin(CInstance* self, int argc, RValue* args, RValue* s, int* start)
+{
+    auto* object = reinterpret_cast<ZyObjectBase*>(self);
+    if (!RegExp_Is(object)) {
+        JS_ThrowTypeError("NoMessage");
+        return false;
+    }
+    RValue undefined = {{0}, 0, VALUE_UNDEFINED};
+    bool threw = false;
+    if (!RegExp_Text(s, argc > 0 ? &args[0] : &undefined, "Could not convert pattern argument to a string in new RegExp", &threw))
+        return false;
+    *start = 0;
+    if (RegExp_Bool(object, "global")) {
+        RValue lastIndex = {{0}, 0, VALUE_UNSET};
+        JS_Get(object, &lastIndex, "lastIndex");
+        RValue number = {{0}, 0, VALUE_UNDEFINED};
+        F_JS_ToInt32(&number, &lastIndex);
+        *start = RValue_Kind(&number) == VALUE_REAL ? int(number.real) : 0;
+    }
+    return true;
+}
+
+void F_JS_RegExp_exec(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+{
+    (void)other;
+    RValue s;
+    int start;
+    if (!RegExp_Begin(self, argc, args, &s, &start))
+        return;
+    auto* object = reinterpret_cast<ZyObjectBase*>(self);
+    const char* subject = RegExp_TextOf(&s);
+    int length = int(std::strlen(subject));
+    int vector[100];
+    int pairs = 0;
+    if (JS_RegExp_FindFrom(object, subject, length, vector, 99, &pairs, start) < 0) {
+        RValue_Release(&s);
+        RValue_Release(&result);
+        result = RValue{{0}, 0, VALUE_NULL};
+        return;
+    }
+    int captures = 0;
+    pcre_fullinfo(static_cast<const pcre*>(object->m_pattern), static_cast<const pcre_extra*>(object->m_patternExtra),
+                  PCRE_INFO_CAPTURECOUNT, &captures);
+    RValue array = {{0}, 0, VALUE_UNDEFINED};
+    JS_Array_New(&array, uint32_t(captures + 1));
+    GCContextScope keep(array.obj);
+    ZyObjectBase* store = JS_Array_Elements(array.obj);
+    for (int j = 0; j <= captures; j++) {
+        RValue element = {{0}, 0, VALUE_UNDEFINED};
+        const char* text = nullptr;
+        if (j < pairs && pcre_get_substring(subject, vector, pairs, j, &text) >= 0) {
+            RValue_InitString(&element, text);
+            pcre_free_substring(text);
+        }
+        JS_Array_SetElement(store, uint32_t(j), &element);
+        RValue_Release(&element);
+    }
+    RValue index = {{0}, 0, VALUE_REAL};
+    index.real = vector[0];
+    JS_Put(array.obj, &index, "index", false);
+    JS_Put(array.obj, &s, "input", false);
+    RValue_Release(&s);
+    RValue_Release(&result);
+    result = array;
+}
+
+void F_JS_RegExp_test(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+{
+    (void)other;
+    RValue s;
+    int start;
+    if (!RegExp_Begin(self, argc, args, &s, &start))
+        return;
+    const char* subject = RegExp_TextOf(&s);
+    int vector[30];
+    int pairs = 0;
+    bool found = JS_RegExp_Search(reinterpret_cast<ZyObjectBase*>(self), subject, int(std::strlen(subject)), vector,
+                                  30, &pairs, start) >= 0;
+    RValue_Release(&s);
+    RValue_Release(&result);
+    result.real = found ? 1.0 : 0.0;
+    result.flags = 0;
+    result.kind = VALUE_BOOL;
 }

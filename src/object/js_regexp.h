@@ -20,3 +20,16 @@ int JS_RegExp_Construct(ZyObjectBase* function, RValue* out, ZyObjectBase* self,
 void F_JS_RegExp(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 // "/source/" then "g", "i", "m" as the properties are now.
 void F_JS_RegExp_toString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+
+// The search loop: the first match at or after start within the subject. A no-match moves on a byte
+// only when the source holds "\G" (only then can a later start match); a PCRE failure, the limits
+// among them, logs its line and counts as no match. The pair count (the pairs that fit when there are
+// more) goes to *pairs; the match's start, or -1.
+int JS_RegExp_Search(ZyObjectBase* regexp, const char* subject, int length, int* vector, int vectorSize,
+                     int* pairs, int start, bool searchLine = false);
+// The first match at or after start: "lastIndex" becomes its end, which is returned; with none,
+// "lastIndex" becomes 0 and -1 is returned.
+int JS_RegExp_FindFrom(ZyObjectBase* regexp, const char* subject, int length, int* vector, int vectorSize,
+                       int* pairs, int start);
+void F_JS_RegExp_exec(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_JS_RegExp_test(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

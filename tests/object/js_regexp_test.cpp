@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/property_hooks.h"
+#include "object/js_array.h"
 #include "object/js_get_put.h"
 #include "js_fixture.h"
 
@@ -142,6 +143,119 @@ TEST_F(JSRegExp, ToStringWantsARegExp)
     ZyObjectBase* plain = JS_NewPlainObject();
     EXPECT_EQ(Clean(Raised([&] { F_JS_RegExp_toString(result, reinterpret_cast<CInstance*>(plain), nullptr, 0, nullptr); })),
               "raised: TypeError: NoMessage");
+}
+
+class JSRegExpMatch : public JSRegExp {
+public:
+    void SetUp() override
+    {
+        JSRegExp::SetUp();
+        g_JSArrayPrototype = JS_NewPlainObject();
+    }
+
+    static ZyObjectBase* New(const char* source, const char* flags)
+    {
+        ZyObjectBase* re = nullptr;
+        EXPECT_EQ(Make({V_String(source), V_String(flags)}, &re), "");
+        return re;
+    }
+
+    static double LastIndex(ZyObjectBase* re) { return Cell(re, "lastIndex")->real; }
+    static void SetLastIndex(ZyObjectBase* re, double x) { Cell(re, "lastIndex")->real = x; }
+
+    // exec's result: the elements joined by "|" (undefined as "~"), then " @index"; "null" for null.
+    static std::string Exec(ZyObjectBase* re, const char* subject)
+    {
+        RValue result = V_Kind(VALUE_UNDEFINED);
+        RValue arg = V_String(subject);
+        F_JS_RegExp_exec(result, reinterpret_cast<CInstance*>(re), nullptr, 1, &arg);
+        RValue_Release(&arg);
+        if (RValue_Kind(&result) == VALUE_NULL)
+            return "null";
+        if (RValue_Kind(&result) != VALUE_OBJECT)
+            return "<" + std::string(RValue_KindName(&result)) + ">";
+        GCContextScope keep(result.obj);
+        ZyObjectBase* store = JS_Array_Elements(result.obj);
+        std::string text;
+        for (uint32_t i = 0; i < store->m_slotCount; i++) {
+            const RValue& e = store->m_slots[i];
+            text += (i ? "|" : "") + (RValue_Kind(&e) == VALUE_UNDEFINED ? std::string("~") : Text(e));
+        }
+        EXPECT_EQ(Member(result.obj, "input"), subject);
+        RValue index = V_Kind(VALUE_UNSET);
+        JS_Get(result.obj, &index, "index");
+        return text + " @" + std::to_string(int(index.real));
+    }
+
+    static bool Test(ZyObjectBase* re, const char* subject)
+    {
+        RValue result = V_Kind(VALUE_UNDEFINED);
+        RValue arg = V_String(subject);
+        F_JS_RegExp_test(result, reinterpret_cast<CInstance*>(re), nullptr, 1, &arg);
+        RValue_Release(&arg);
+        EXPECT_EQ(RValue_Kind(&result), static_cast<uint32_t>(VALUE_BOOL));
+        return result.real != 0.0;
+    }
+};
+
+TEST_F(JSRegExpMatch, ExecAndLastIndex)
+{
+    ZyObjectBase* re = New("b", "");
+    GCContextScope keep(re);
+    SetLastIndex(re, 2);
+    EXPECT_EQ(Exec(re, "abcb"), "b @1"); // without "g" from 0
+    EXPECT_EQ(LastIndex(re), 2.0);       // the match end
+    EXPECT_EQ(Exec(re, "xyz"), "null");
+    EXPECT_EQ(LastIndex(re), 0.0);
+
+    ZyObjectBase* g = New("b", "g");
+    GCContextScope keepG(g);
+    EXPECT_EQ(Exec(g, "abcb"), "b @1");
+    EXPECT_EQ(Exec(g, "abcb"), "b @3");
+    EXPECT_EQ(Exec(g, "abcb"), "null");
+    EXPECT_EQ(LastIndex(g), 0.0);
+
+    ZyObjectBase* alt = New("(a)|(b)", "");
+    GCContextScope keepAlt(alt);
+    EXPECT_EQ(Exec(alt, "b"), "b||b @0");
+    EXPECT_EQ(Exec(alt, "a"), "a|a|~ @0");
+}
+
+TEST_F(JSRegExpMatch, TestLeavesLastIndex)
+{
+    ZyObjectBase* g = New("b", "g");
+    GCContextScope keep(g);
+    SetLastIndex(g, 2);
+    EXPECT_FALSE(Test(g, "abc")); // from lastIndex
+    EXPECT_TRUE(Test(g, "abcb"));
+    EXPECT_EQ(LastIndex(g), 2.0);
+    SetLastIndex(g, 0);
+    EXPECT_TRUE(Test(g, "abc"));
+    EXPECT_EQ(LastIndex(g), 0.0);
+}
+
+TEST_F(JSRegExpMatch, SearchesEndAndAreBounded)
+{
+    // One scan of a subject without a match, not one per start offset; the anchor \G still moves on.
+    ZyObjectBase* anchored = New("\\Gb", "");
+    GCContextScope keepAnchored(anchored);
+    EXPECT_EQ(Exec(anchored, "aab"), "b @2");
+    // Backtracking that would exhaust the C stack with PCRE's defaults ends as no match.
+    ZyObjectBase* heavy = New("(a|b)*c", "");
+    GCContextScope keepHeavy(heavy);
+    std::string subject(10000, 'a');
+    EXPECT_EQ(Exec(heavy, subject.c_str()), "null");
+    EXPECT_EQ(Exec(heavy, "abc"), "abc|b @0");
+    // More groups than the vector holds: the pairs that fit are used.
+    std::string many;
+    for (int i = 0; i < 40; i++)
+        many += "(x)";
+    ZyObjectBase* groups = New(many.c_str(), "");
+    GCContextScope keepGroups(groups);
+    std::string exec = Exec(groups, std::string(40, 'x').c_str());
+    EXPECT_EQ(exec.substr(0, 43), std::string(40, 'x') + "|x|");
+    EXPECT_EQ(exec.substr(exec.size() - 5), "|~ @0");
+    EXPECT_TRUE(Test(groups, std::string(40, 'x').c_str()));
 }
 
 } // namespace
