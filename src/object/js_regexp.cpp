@@ -19,6 +19,7 @@
 #include "object/js_exception.h"
 #include "object/js_get_put.h"
 #include "object/js_object.h"
+#include "object/js_string.h"
 
 ZyObjectBase* g_JSRegExpPrototype;
 
@@ -326,4 +327,95 @@ void F_JS_RegExp_test(RValue& result, CInstance* self, CInstance* other, int arg
     result.real = found ? 1.0 : 0.0;
     result.flags = 0;
     result.kind = VALUE_BOOL;
+}
+
+// The RegExp argument of the string methods: the argument itself, or one constructed from it (held
+// in *made's value). Null when construction gave no object.
+static ZyObjectBase* RegExp_Argument(int argc, RValue* args, RValue* made)
+{
+    *made = RValue{{0}, 0, VALUE_UNDEFINED};
+    if (argc > 0 && RValue_Kind(&args[0]) == VALUE_OBJECT && RegExp_Is(args[0].obj))
+        return args[0].obj;
+    RValue undefined = {{0}, 0, VALUE_UNDEFINED};
+    JS_RegExp_Construct(nullptr, made, nullptr, 1, argc > 0 ? &args[0] : &undefined);
+    return RValue_Kind(made) == VALUE_OBJECT ? made->obj : nullptr;
+}
+
+void F_JS_String_search(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+{
+    (void)other;
+    RValue s;
+    if (!JS_String_SelfText(self, &s))
+        return;
+    RValue made;
+    ZyObjectBase* regexp = RegExp_Argument(argc, args, &made);
+    double found = -1;
+    if (regexp) {
+        GCContextScope keep(regexp);
+        const char* subject = RegExp_TextOf(&s);
+        int vector[30];
+        int pairs = 0;
+        found = JS_RegExp_Search(regexp, subject, int(std::strlen(subject)), vector, 30, &pairs, 0, true);
+    }
+    RValue_Release(&s);
+    RValue_Release(&result);
+    result.real = found;
+    result.flags = 0;
+    result.kind = VALUE_REAL;
+}
+
+void F_JS_String_match(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+{
+    (void)other;
+    RValue s;
+    if (!JS_String_SelfText(self, &s))
+        return;
+    RValue made;
+    ZyObjectBase* regexp = RegExp_Argument(argc, args, &made);
+    if (!regexp) {
+        RValue_Release(&s);
+        return;
+    }
+    GCContextScope keep(regexp);
+    auto* regexpSelf = reinterpret_cast<CInstance*>(regexp);
+    if (!RegExp_Bool(regexp, "global")) {
+        F_JS_RegExp_exec(result, regexpSelf, nullptr, 1, &s);
+        RValue_Release(&s);
+        return;
+    }
+    RegExp_SetLastIndex(regexp, 0);
+    RValue array = {{0}, 0, VALUE_UNDEFINED};
+    JS_Array_New(&array, 0);
+    GCContextScope keepArray(array.obj);
+    ZyObjectBase* store = JS_Array_Elements(array.obj);
+    double previous = 0;
+    uint32_t n = 0;
+    for (;;) {
+        RValue found = {{0}, 0, VALUE_UNDEFINED};
+        F_JS_RegExp_exec(found, regexpSelf, nullptr, 1, &s);
+        if (RValue_Kind(&found) != VALUE_OBJECT) {
+            RValue_Release(&found);
+            break;
+        }
+        RValue lastIndex = {{0}, 0, VALUE_UNSET};
+        JS_Get(regexp, &lastIndex, "lastIndex");
+        RValue number = {{0}, 0, VALUE_UNDEFINED};
+        F_JS_ToInt32(&number, &lastIndex);
+        double thisIndex = RValue_Kind(&number) == VALUE_REAL ? number.real : 0;
+        if (thisIndex == previous) {
+            RegExp_SetLastIndex(regexp, thisIndex + 1);
+            previous = thisIndex + 1;
+        } else {
+            previous = thisIndex;
+        }
+        ZyObjectBase* matched = JS_Array_Elements(found.obj);
+        JS_Array_SetElement(store, n++, &matched->m_slots[0]);
+        RValue_Release(&found);
+    }
+    RValue_Release(&s);
+    RValue_Release(&result);
+    if (n == 0)
+        result = RValue{{0}, 0, VALUE_NULL};
+    else
+        result = array;
 }

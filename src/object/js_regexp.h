@@ -33,3 +33,8 @@ int JS_RegExp_FindFrom(ZyObjectBase* regexp, const char* subject, int length, in
                        int* pairs, int start);
 void F_JS_RegExp_exec(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_JS_RegExp_test(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+// String.prototype methods taking a RegExp (any other argument is made into one); byte offsets.
+// search: the first match's start, or -1; "global" and "lastIndex" play no part.
+void F_JS_String_search(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+// match: exec without "g"; with it every matched text, or null when there is none.
+void F_JS_String_match(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

@@ -105,7 +105,7 @@ void JS_String_GetOwn(ZyObjectBase* object, RValue* out, const char* name)
 
 // s (holding nothing) becomes ToString of self; false, after the TypeError "NoMessage" for a failed
 // conversion, when the method cannot go on.
-static bool String_SelfText(CInstance* self, RValue* s)
+bool JS_String_SelfText(CInstance* self, RValue* s)
 {
     RValue value = {{0}, 0, VALUE_UNDEFINED};
     if (self) {
@@ -273,7 +273,7 @@ void F_JS_String_charAt(RValue& result, CInstance* self, CInstance* other, int a
 {
     (void)other;
     RValue s;
-    if (!String_SelfText(self, &s))
+    if (!JS_String_SelfText(self, &s))
         return;
     double p = String_IntegerArgument(argc, args, 0);
     C_UTF16String* made;
@@ -291,7 +291,7 @@ void F_JS_String_charCodeAt(RValue& result, CInstance* self, CInstance* other, i
 {
     (void)other;
     RValue s;
-    if (!String_SelfText(self, &s))
+    if (!JS_String_SelfText(self, &s))
         return;
     double p = String_IntegerArgument(argc, args, 0);
     C_UTF16String* made;
@@ -317,7 +317,7 @@ void F_JS_String_concat(RValue& result, CInstance* self, CInstance* other, int a
 {
     (void)other;
     RValue s;
-    if (!String_SelfText(self, &s))
+    if (!JS_String_SelfText(self, &s))
         return;
     StringBuilder text = {};
     StringBuilder_AppendText(&text, String_Text(&s));
@@ -350,7 +350,7 @@ struct StringSearch {
 
 static bool StringSearch_Begin(StringSearch* search, CInstance* self, int argc, RValue* args)
 {
-    if (!String_SelfText(self, &search->s))
+    if (!JS_String_SelfText(self, &search->s))
         return false;
     RValue t = {{0}, 0, VALUE_UNDEFINED};
     RValue undefined = {{0}, 0, VALUE_UNDEFINED};
@@ -427,7 +427,7 @@ void F_JS_String_localeCompare(RValue& result, CInstance* self, CInstance* other
 {
     (void)other;
     RValue s;
-    if (!String_SelfText(self, &s))
+    if (!JS_String_SelfText(self, &s))
         return;
     RValue t = {{0}, 0, VALUE_UNDEFINED};
     RValue undefined = {{0}, 0, VALUE_UNDEFINED};
@@ -473,7 +473,7 @@ void F_JS_String_slice(RValue& result, CInstance* self, CInstance* other, int ar
 {
     (void)other;
     RValue s;
-    if (!String_SelfText(self, &s))
+    if (!JS_String_SelfText(self, &s))
         return;
     double len = String_UnitCount(self, &s);
     double a = String_IntegerArgument(argc, args, 0);
@@ -488,7 +488,7 @@ void F_JS_String_substring(RValue& result, CInstance* self, CInstance* other, in
 {
     (void)other;
     RValue s;
-    if (!String_SelfText(self, &s))
+    if (!JS_String_SelfText(self, &s))
         return;
     double len = String_UnitCount(self, &s);
     double a = std::fmin(std::fmax(String_IntegerArgument(argc, args, 0), 0), len);
@@ -501,7 +501,7 @@ void F_JS_String_substring(RValue& result, CInstance* self, CInstance* other, in
 static void String_MapCase(RValue& result, CInstance* self, bool upper)
 {
     RValue s;
-    if (!String_SelfText(self, &s))
+    if (!JS_String_SelfText(self, &s))
         return;
     const char* text = String_Text(&s);
     size_t length = std::strlen(text);
@@ -553,7 +553,7 @@ void F_JS_String_trim(RValue& result, CInstance* self, CInstance* other, int arg
 {
     (void)other, (void)argc, (void)args;
     RValue s;
-    if (!String_SelfText(self, &s))
+    if (!JS_String_SelfText(self, &s))
         return;
     const char* text = String_Text(&s);
     size_t length = std::strlen(text);
@@ -595,7 +595,7 @@ void F_JS_String_split(RValue& result, CInstance* self, CInstance* other, int ar
 {
     (void)other;
     RValue s;
-    if (!String_SelfText(self, &s))
+    if (!JS_String_SelfText(self, &s))
         return;
     RValue array = {{0}, 0, VALUE_UNDEFINED};
     JS_Array_New(&array, 0);

@@ -13,6 +13,10 @@ void JS_String_GetOwn(ZyObjectBase* object, RValue* out, const char* name);
 // The UTF-16 copy a String object keeps; null for other objects.
 C_UTF16String* JS_String_Units(ZyObjectBase* object);
 
+// s (holding nothing) becomes ToString of self; false, after a TypeError "NoMessage" for a failed
+// conversion or with an exception under way, when the method cannot go on.
+bool JS_String_SelfText(CInstance* self, RValue* s);
+
 // String called: "" without an argument or with an unset one, else ToString of argument 0.
 void F_JS_String(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 // String constructed: out becomes a String object of ToString of argument 0 ("" without one). 0, or

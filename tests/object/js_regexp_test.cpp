@@ -8,10 +8,15 @@
 
 #include "core/property_hooks.h"
 #include "object/js_array.h"
+#include "object/js_call.h"
+#include "object/js_convert.h"
+#include "object/js_string.h"
 #include "object/js_get_put.h"
 #include "js_fixture.h"
 
 namespace {
+
+using Native = void (*)(RValue&, CInstance*, CInstance*, int, RValue*);
 
 class JSRegExp : public JSTest {
 public:
@@ -256,6 +261,51 @@ TEST_F(JSRegExpMatch, SearchesEndAndAreBounded)
     EXPECT_EQ(exec.substr(0, 43), std::string(40, 'x') + "|x|");
     EXPECT_EQ(exec.substr(exec.size() - 5), "|~ @0");
     EXPECT_TRUE(Test(groups, std::string(40, 'x').c_str()));
+}
+
+TEST_F(JSRegExpMatch, SearchAndMatch)
+{
+    g_JSStringPrototype = JS_NewPlainObject();
+    g_JSStringPrototype->AddObject("toString", JS_NewBuiltinFunction(F_JS_String_toString, 0, false), 6);
+    auto call = [](Native f, const char* self, RValue arg) {
+        RValue text = V_String(self);
+        RValue object = V_Kind(VALUE_UNDEFINED);
+        F_JS_ToObject(&object, &text);
+        RValue_Release(&text);
+        GCContextScope keep(object.obj);
+        RValue result = V_Kind(VALUE_UNDEFINED);
+        f(result, reinterpret_cast<CInstance*>(object.obj), nullptr, 1, &arg);
+        RValue_Release(&arg);
+        return result;
+    };
+    ZyObjectBase* e = New("\xC3\xA9", "");
+    GCContextScope keepE(e);
+    RValue found = call(F_JS_String_search, "x\xC3\xA9", Obj(e));
+    EXPECT_EQ(found.real, 1.0); // bytes
+    found = call(F_JS_String_search, "abc", V_String("c"));
+    EXPECT_EQ(found.real, 2.0);
+    found = call(F_JS_String_search, "abc", V_String("z"));
+    EXPECT_EQ(found.real, -1.0);
+
+    ZyObjectBase* x = New("X", "g");
+    GCContextScope keepX(x);
+    RValue all = call(F_JS_String_match, "aXbX", Obj(x));
+    ASSERT_EQ(RValue_Kind(&all), static_cast<uint32_t>(VALUE_OBJECT));
+    ZyObjectBase* store = JS_Array_Elements(all.obj);
+    ASSERT_EQ(store->m_slotCount, 2u);
+    EXPECT_EQ(Text(store->m_slots[0]), "X");
+    EXPECT_EQ(Text(store->m_slots[1]), "X");
+    RValue none = call(F_JS_String_match, "abc", Obj(x));
+    EXPECT_EQ(RValue_Kind(&none), static_cast<uint32_t>(VALUE_NULL));
+    // Empty matches move on a byte each.
+    ZyObjectBase* empty = New("x*", "g");
+    GCContextScope keepEmpty(empty);
+    RValue empties = call(F_JS_String_match, "ab", Obj(empty));
+    ASSERT_EQ(RValue_Kind(&empties), static_cast<uint32_t>(VALUE_OBJECT));
+    EXPECT_EQ(JS_Array_Elements(empties.obj)->m_slotCount, 3u);
+    RValue one = call(F_JS_String_match, "abcb", V_String("b"));
+    ASSERT_EQ(RValue_Kind(&one), static_cast<uint32_t>(VALUE_OBJECT));
+    EXPECT_EQ(Text(JS_Array_Elements(one.obj)->m_slots[0]), "b");
 }
 
 } // namespace
