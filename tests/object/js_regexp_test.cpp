@@ -12,6 +12,7 @@
 #include "object/js_convert.h"
 #include "object/js_string.h"
 #include "object/js_get_put.h"
+#include "object/js_replace.h"
 #include "js_fixture.h"
 
 namespace {
@@ -306,6 +307,76 @@ TEST_F(JSRegExpMatch, SearchAndMatch)
     RValue one = call(F_JS_String_match, "abcb", V_String("b"));
     ASSERT_EQ(RValue_Kind(&one), static_cast<uint32_t>(VALUE_OBJECT));
     EXPECT_EQ(Text(JS_Array_Elements(one.obj)->m_slots[0]), "b");
+}
+
+void Joined(RValue& result, CInstance* self, CInstance*, int argc, RValue* args)
+{
+    // The arguments joined by commas, with self's presence.
+    std::string text = self ? "G:" : "-:";
+    for (int i = 0; i < argc; i++) {
+        RValue piece = V_Kind(VALUE_UNDEFINED);
+        F_JS_ToString(&piece, &args[i]);
+        text += (i ? "," : "") + V_Text(piece);
+        RValue_Release(&piece);
+    }
+    RValue_SetString(&result, text.c_str());
+}
+
+void GivesUndefined(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    RValue_Release(&result);
+    result = V_Kind(VALUE_UNDEFINED);
+}
+
+TEST_F(JSRegExpMatch, Replace)
+{
+    g_JSStringPrototype = JS_NewPlainObject();
+    g_JSStringPrototype->AddObject("toString", JS_NewBuiltinFunction(F_JS_String_toString, 0, false), 6);
+    g_JSGlobalScope = JS_NewPlainObject();
+    ZyObjectBase* joined = JS_NewBuiltinFunction(Joined, 0, false);
+    GCContextScope keepJoined(joined);
+    ZyObjectBase* undefinedGiver = JS_NewBuiltinFunction(GivesUndefined, 0, false);
+    GCContextScope keepUndefined(undefinedGiver);
+    auto replace = [&](const char* self, RValue search, RValue with) {
+        RValue text = V_String(self);
+        RValue object = V_Kind(VALUE_UNDEFINED);
+        F_JS_ToObject(&object, &text);
+        RValue_Release(&text);
+        GCContextScope keep(object.obj);
+        RValue result = V_Kind(VALUE_UNDEFINED);
+        RValue args[2] = {search, with};
+        std::string raised = Clean(Raised([&] { F_JS_String_replace(result, reinterpret_cast<CInstance*>(object.obj), nullptr, 2, args); }));
+        RValue_Release(&args[0]);
+        RValue_Release(&args[1]);
+        std::string out = raised.empty() ? Text(result) : raised;
+        RValue_Release(&result);
+        return out;
+    };
+    auto re = [&](const char* source, const char* flags) {
+        ZyObjectBase* r = New(source, flags);
+        GC_PushContext(r);
+        return Obj(r);
+    };
+    EXPECT_EQ(replace("aaa", V_String("a"), V_String("$&$&")), "aaaa");
+    EXPECT_EQ(replace("abc", V_String("b"), V_String("[$`|$']")), "a[a|c]c");
+    EXPECT_EQ(replace("abc", V_String("b"), V_String("x$")), "ax$c");
+    EXPECT_EQ(replace("abc", V_String("b"), V_String("$1$$")), "a$1$c"); // the text form knows no $n
+    EXPECT_EQ(replace("abc", V_String("z"), V_String("y")), "abc");
+    EXPECT_EQ(replace("abc", V_String("b"), Obj(joined)), "aG:b,1,abcc");
+    EXPECT_EQ(replace("abc", re("x*", "g"), V_String("-")), "-a-b-c-");
+    EXPECT_EQ(replace("abc", re("x", ""), V_String("Y")), "abc");
+    EXPECT_EQ(replace("abc", re("(b)", ""), V_String("[$12]")), "a[b2]c");
+    EXPECT_EQ(replace("abc", re("(b)", ""), V_String("[$5]")), "a[]c");
+    EXPECT_EQ(replace("abc", re("(b)", ""), V_String("[$01]")), "a[b1]c");
+    EXPECT_EQ(replace("abc", re("(b)", ""), V_String("[$`$'$$$&$x$]")), "a[ac$b$x$]c");
+    EXPECT_EQ(replace("abcb", re("(b)|(z)", "g"), Obj(joined)), "aG:b,b,1,abcbcG:b,b,3,abcb");
+    EXPECT_EQ(replace("abc", re("b", ""), Obj(undefinedGiver)), "raised: unable to add undefined to a string");
+    std::string many(150, 'a');
+    std::string replaced = replace(many.c_str(), re("a", "g"), V_String("b"));
+    EXPECT_EQ(replaced, std::string(150, 'b'));
+    // Twelve groups: two digits name a pair.
+    EXPECT_EQ(replace("abcdefghijkl", re("(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)(l)", ""), V_String("$12$1")), "la");
+    GC_PopContext(7);
 }
 
 } // namespace
