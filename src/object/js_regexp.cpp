@@ -419,3 +419,58 @@ void F_JS_String_match(RValue& result, CInstance* self, CInstance* other, int ar
     else
         result = array;
 }
+
+static void RegExp_AddPiece(ZyObjectBase* store, uint32_t index, const char* text, size_t length)
+{
+    char* piece = static_cast<char*>(MemoryManager::Alloc(length + 1, __FILE__, __LINE__, false));
+    std::memcpy(piece, text, length);
+    piece[length] = 0;
+    RValue value = {{0}, 0, VALUE_UNDEFINED};
+    RValue_InitString(&value, piece);
+    MemoryManager::Free(piece);
+    JS_Array_SetElement(store, index, &value);
+    RValue_Release(&value);
+}
+
+void JS_String_SplitRegExp(ZyObjectBase* array, ZyObjectBase* regexp, const char* text, uint64_t limit, size_t n)
+{
+    ZyObjectBase* store = JS_Array_Elements(array);
+    auto* pattern = static_cast<const pcre*>(regexp->m_pattern);
+    auto* extra = static_cast<const pcre_extra*>(regexp->m_patternExtra);
+    int vector[99];
+    if (n == 0) {
+        if (pcre_exec(pattern, extra, text, 0, 0, 0, vector, 99) <= 0)
+            RegExp_AddPiece(store, 0, text, 0);
+        return;
+    }
+    bool movesOn = RegExp_SourceHasAnchor(regexp);
+    size_t c = 0, start = 0;
+    uint64_t pieces = 0;
+    while (start != n) {
+        int rc = pcre_exec(pattern, extra, text, int(n), int(start), 0, vector, 99);
+        if (rc < 0 && !movesOn)
+            break; // a later start cannot match either
+        if (rc < 0 || size_t(vector[1]) == c) {
+            start++;
+            continue;
+        }
+        int pairs = rc == 0 ? 33 : rc;
+        RegExp_AddPiece(store, uint32_t(pieces++), text + c, size_t(vector[0]) - c);
+        if (pieces == limit)
+            return;
+        for (int j = 1; j < pairs; j++) {
+            const char* captured = nullptr;
+            if (pcre_get_substring(text, vector, pairs, j, &captured) >= 0) {
+                RegExp_AddPiece(store, uint32_t(pieces++), captured, std::strlen(captured));
+                pcre_free_substring(captured);
+            } else {
+                RValue undefined = {{0}, 0, VALUE_UNDEFINED};
+                JS_Array_SetElement(store, uint32_t(pieces++), &undefined);
+            }
+            if (pieces == limit)
+                return;
+        }
+        c = start = size_t(vector[1]);
+    }
+    RegExp_AddPiece(store, uint32_t(pieces), text + c, n - c);
+}

@@ -1,5 +1,6 @@
 // RegExp objects: construction through PCRE, toString, and the bounded search every match runs.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct RValue;
@@ -38,3 +39,6 @@ void F_JS_RegExp_test(RValue& result, CInstance* self, CInstance* other, int arg
 void F_JS_String_search(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 // match: exec without "g"; with it every matched text, or null when there is none.
 void F_JS_String_match(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+// The RegExp branch of split: the pieces of text (n bytes) between matches, each match's captures
+// between them, until limit elements.
+void JS_String_SplitRegExp(ZyObjectBase* array, ZyObjectBase* regexp, const char* text, uint64_t limit, size_t n);

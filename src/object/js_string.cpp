@@ -20,6 +20,7 @@
 #include "object/js_convert.h"
 #include "object/js_get_put.h"
 #include "object/js_object.h"
+#include "object/js_regexp.h"
 #include "object/js_utf16_string.h"
 #include "object/js_utf8.h"
 #include "object/js_wrapper.h"
@@ -612,6 +613,13 @@ void F_JS_String_split(RValue& result, CInstance* self, CInstance* other, int ar
     }
     if (argc == 0 || RValue_Kind(&args[0]) == VALUE_UNDEFINED || RValue_Kind(&args[0]) == VALUE_UNSET) {
         String_AddPiece(a, 0, text, 0, n);
+        RValue_Release(&s);
+        return;
+    }
+    if (RValue_Kind(&args[0]) == VALUE_OBJECT && args[0].obj && args[0].obj->m_className
+        && std::strcmp(args[0].obj->m_className, "RegExp") == 0) {
+        if (limit != 0)
+            JS_String_SplitRegExp(a, args[0].obj, text, limit, n);
         RValue_Release(&s);
         return;
     }

@@ -50,5 +50,5 @@ void F_JS_String_toLocaleUpperCase(RValue& result, CInstance* self, CInstance* o
 // White space: 9, 10, 12, 13, 32, U+00A0, U+2028, U+2029; a vertical tab is kept.
 void F_JS_String_trim(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 // split over the bytes of self: the separator's text cuts where it occurs (an empty one between
-// bytes); the limit caps the element count.
+// bytes), a RegExp separator keeps its captures between the pieces; the limit caps the element count.
 void F_JS_String_split(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

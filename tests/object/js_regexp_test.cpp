@@ -379,4 +379,43 @@ TEST_F(JSRegExpMatch, Replace)
     GC_PopContext(7);
 }
 
+TEST_F(JSRegExpMatch, SplitByRegExp)
+{
+    g_JSStringPrototype = JS_NewPlainObject();
+    g_JSStringPrototype->AddObject("toString", JS_NewBuiltinFunction(F_JS_String_toString, 0, false), 6);
+    const struct {
+        const char* self;
+        const char* source;
+        double limit; // negative: none
+        std::vector<std::string> pieces;
+    } rows[] = {
+        {"a1b2c", "(\\d)", -1, {"a", "1", "b", "2", "c"}},
+        {"a1b2c", "\\d", -1, {"a", "b", "c"}},
+        {"a1b2c", "(\\d)", 2, {"a", "1"}},
+        {"", "x", -1, {""}},
+        {"", "x*", -1, {}},
+        {"abc", "", -1, {"a", "b", "c"}},
+        {"abc", "z", -1, {"abc"}},
+        {"a,b", "(,)|(;)", -1, {"a", ",", "b"}},
+    };
+    for (const auto& row : rows) {
+        ZyObjectBase* re = New(row.source, "");
+        GCContextScope keepRe(re);
+        RValue text = V_String(row.self);
+        RValue object = V_Kind(VALUE_UNDEFINED);
+        F_JS_ToObject(&object, &text);
+        RValue_Release(&text);
+        GCContextScope keep(object.obj);
+        RValue args[2] = {Obj(re), V_Real(row.limit)};
+        RValue result = V_Kind(VALUE_UNDEFINED);
+        F_JS_String_split(result, reinterpret_cast<CInstance*>(object.obj), nullptr, row.limit < 0 ? 1 : 2, args);
+        ASSERT_EQ(RValue_Kind(&result), static_cast<uint32_t>(VALUE_OBJECT)) << row.self;
+        ZyObjectBase* store = JS_Array_Elements(result.obj);
+        std::vector<std::string> pieces;
+        for (uint32_t i = 0; i < store->m_slotCount; i++)
+            pieces.push_back(Text(store->m_slots[i]));
+        EXPECT_EQ(pieces, row.pieces) << row.self << " by " << row.source;
+    }
+}
+
 } // namespace
