@@ -35,6 +35,16 @@ C_UTF16String::C_UTF16String(const char* text) : data(nullptr), length(0), chara
     }
 }
 
+void* C_UTF16String::operator new(size_t size)
+{
+    return MemoryManager::Alloc(size, __FILE__, __LINE__, false);
+}
+
+void C_UTF16String::operator delete(void* block)
+{
+    MemoryManager::Free(block);
+}
+
 C_UTF16String::~C_UTF16String()
 {
     if (characters) {

@@ -1,5 +1,6 @@
 // The UTF-16 copy of a string that the index-based string methods count positions in.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "core/rvalue.h"
@@ -12,6 +13,9 @@ public:
     // Decodes the UTF-8 text (boundedly, stopping at a decoded 0); null is empty.
     explicit C_UTF16String(const char* text);
     ~C_UTF16String() override;
+    // Copies live in memory-manager blocks.
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
     C_UTF16String(const C_UTF16String&) = delete;
     C_UTF16String& operator=(const C_UTF16String&) = delete;
 
