@@ -253,8 +253,10 @@ char* RValue_ToNewText(const RValue* value, int32_t capacity, int32_t* capacityO
     return base;
 }
 
-void StringBuilder_Append(StringBuilder* builder, const char* text)
+void StringBuilder_AppendText(StringBuilder* builder, const char* text)
 {
+    if (!text)
+        return;
     int64_t n = static_cast<int64_t>(std::strlen(text));
     int64_t capacity = builder->capacity;
     int64_t length = builder->length;
@@ -262,8 +264,10 @@ void StringBuilder_Append(StringBuilder* builder, const char* text)
         int64_t grown = capacity == 0 ? (n + 1) * 3 / 2 : capacity * 3 / 2;
         if (grown - 1 - length < n + 1)
             grown = (length + n + 1) * 3 / 2;
+        if (length + n + 1 > INT32_MAX)
+            MemoryManager::EndProcessForSize(static_cast<size_t>(grown)); // beyond what a builder can hold
         if (grown > INT32_MAX)
-            return; // beyond what a builder can hold
+            grown = INT32_MAX;
         char* block = static_cast<char*>(MemoryManager::Alloc(static_cast<size_t>(grown), __FILE__, __LINE__, false));
         if (!block)
             return;
@@ -284,7 +288,7 @@ void StringBuilder_AppendValue(StringBuilder* builder, const RValue* value)
         return;
     }
     char* base = RValue_ToNewText(value, 256);
-    StringBuilder_Append(builder, base);
+    StringBuilder_AppendText(builder, base);
     MemoryManager::Free(base);
 }
 
@@ -318,14 +322,14 @@ void Method_ToString(RValue& result, CInstance* self, CInstance* other, int argc
 // One property of PrototypeToString: "name : value".
 static void ValueText_AppendProperty(StringBuilder* text, int32_t id, RValue* value)
 {
-    StringBuilder_Append(text, Code_Variable_GetName(nullptr, 0, id));
-    StringBuilder_Append(text, " : ");
+    StringBuilder_AppendText(text, Code_Variable_GetName(nullptr, 0, id));
+    StringBuilder_AppendText(text, " : ");
     if (RValue_Kind(value) == VALUE_UNDEFINED) {
-        StringBuilder_Append(text, "undefined");
+        StringBuilder_AppendText(text, "undefined");
         return;
     }
     if (RValue_Kind(value) == VALUE_OBJECT && value->obj && ValueText_IsOpen(value->obj)) {
-        StringBuilder_Append(text, "\"Warning: recursive struct found\"");
+        StringBuilder_AppendText(text, "\"Warning: recursive struct found\"");
         return;
     }
     RValue read = {{0}, 0, VALUE_UNDEFINED};
@@ -346,10 +350,10 @@ void ZyObjectBase::PrototypeToString(RValue& result, CInstance* self, CInstance*
     (void)args;
     StringBuilder text = {};
     try {
-        StringBuilder_Append(&text, "{ ");
+        StringBuilder_AppendText(&text, "{ ");
         for (ZyObjectBase* o = reinterpret_cast<ZyObjectBase*>(self); o; o = o->m_prototype) {
             if (o != reinterpret_cast<ZyObjectBase*>(self))
-                StringBuilder_Append(&text, ", ");
+                StringBuilder_AppendText(&text, ", ");
             ZyPropertyMap* map = o->m_propertyMap;
             bool first = true;
             for (int32_t i = 0; map && i < map->m_capacity; i++) {
@@ -357,12 +361,12 @@ void ZyObjectBase::PrototypeToString(RValue& result, CInstance* self, CInstance*
                 if (e.hash == 0 || RValue_Kind(e.value) == VALUE_UNSET)
                     continue;
                 if (!first)
-                    StringBuilder_Append(&text, ", ");
+                    StringBuilder_AppendText(&text, ", ");
                 first = false;
                 ValueText_AppendProperty(&text, e.key, e.value);
             }
         }
-        StringBuilder_Append(&text, " }");
+        StringBuilder_AppendText(&text, " }");
     } catch (...) {
         StringBuilder_Free(&text);
         throw;

@@ -27,7 +27,10 @@ struct StringBuilder {
     int32_t length;
 };
 
-void StringBuilder_Append(StringBuilder* builder, const char* text);
+// Appends text (null appends nothing). When it does not fit with its NUL, the capacity grows to
+// 3/2 of itself, or of (length + n + 1) when that is larger; a text past 2^31 - 1 bytes ends the
+// process through the memory manager's out-of-memory report.
+void StringBuilder_AppendText(StringBuilder* builder, const char* text);
 // An undefined value raises "unable to add undefined to a string" and appends nothing.
 void StringBuilder_AppendValue(StringBuilder* builder, const RValue* value);
 // The text so far ("" while empty).

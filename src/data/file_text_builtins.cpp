@@ -190,7 +190,7 @@ void F_FileTextReadString(RValue& result, CInstance*, CInstance*, int, RValue* a
         if (c == -1) // a 0xFF byte reads as -1 and is skipped
             continue;
         piece[0] = char(c);
-        StringBuilder_Append(&text, piece);
+        StringBuilder_AppendText(&text, piece);
     }
     const char* got = StringBuilder_Text(&text);
     RValue_SetString(&result, got ? got : "");

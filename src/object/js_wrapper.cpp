@@ -37,15 +37,6 @@ ZyObjectBase* JS_NewBooleanObject(bool b)
     return object;
 }
 
-// least real: the String constructor's construct operation, with "length" in UTF-16 units and the
-// character properties, replaces this.
-ZyObjectBase* JS_NewStringObject(const RValue* text)
-{
-    ZyObjectBase* object = Wrapper_New("String", g_JSStringPrototype);
-    object->AddValue("[[PrimitiveValue]]", text, 0);
-    return object;
-}
-
 static void Wrapper_SetResult(RValue* out, ZyObjectBase* object)
 {
     RValue_Release(out);

@@ -12,7 +12,8 @@ extern ZyObjectBase* g_JSStringPrototype;
 // Plain objects of class "Number" and "Boolean" holding the value (real, bool) with attributes 0.
 ZyObjectBase* JS_NewNumberObject(double x);
 ZyObjectBase* JS_NewBooleanObject(bool b);
-// A String object holding the string value.
+// A String object of the string value (js_string.cpp): its UTF-16 copy, one index property per
+// unit and "length".
 ZyObjectBase* JS_NewStringObject(const RValue* text);
 
 // Constructing Boolean: out becomes a Boolean object of ToBoolean of argument 0 (false without

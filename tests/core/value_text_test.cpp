@@ -6,6 +6,8 @@
 #include <cmath>
 #include <string>
 
+#include <unistd.h>
+
 #include "core/memory_manager.h"
 #include "support/script_values.h"
 
@@ -80,6 +82,38 @@ TEST(ValueText, StringBuilderAppendsValues)
     EXPECT_EQ(b.length, 2 + 50 * 4);
     StringBuilder_Free(&b);
     RValue_Release(&s);
+}
+
+TEST(ValueText, StringBuilderGrowsBeforeFillingItsLastByte)
+{
+    StringBuilder b = {};
+    StringBuilder_AppendText(&b, nullptr);
+    EXPECT_EQ(b.capacity, 0);
+    StringBuilder_AppendText(&b, "abcd"); // capacity (4 + 1) x 3 / 2
+    ASSERT_EQ(b.capacity, 7);
+    StringBuilder_AppendText(&b, "ef"); // length 6 = capacity - 1: the NUL would not fit
+    EXPECT_EQ(b.capacity, 10);
+    EXPECT_STREQ(StringBuilder_Text(&b), "abcdef");
+    StringBuilder_AppendText(&b, std::string(100, 'g').c_str()); // 3/2 of 10 is too small
+    EXPECT_EQ(b.capacity, (6 + 100 + 1) * 3 / 2);
+    EXPECT_EQ(b.length, 106);
+    StringBuilder_Free(&b);
+}
+
+TEST(ValueTextDeathTest, StringBuilderPastTwoGigabytesIsOutOfMemory)
+{
+    // The builder claims to hold 2^31 - 8 bytes; the check comes before any byte is copied.
+    EXPECT_EXIT(
+        {
+            dup2(2, 1); // the report goes to the log console's stdout
+            StringBuilder b = {};
+            b.text = static_cast<char*>(MemoryManager::Alloc(16, __FILE__, __LINE__, true));
+            b.capacity = INT32_MAX - 4;
+            b.length = INT32_MAX - 8;
+            StringBuilder_AppendText(&b, "0123456789");
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(1), "Memory allocation failed: Attempting to allocate");
 }
 
 } // namespace
