@@ -1,6 +1,7 @@
 // Registration of the platform-service builtins of the "Ombi.." group.
 #include "net/platform_services.h"
 
+#include "net/hash_builtins.h"
 #include "object/js_runtime_entries.h"
 
 // least real: after the runtime entries, registers the platform-service builtins (achievements,
@@ -8,4 +9,5 @@
 void PlatformServices_RegisterFunctions()
 {
     JS_RegisterRuntimeEntries();
+    HashBuiltins_Register();
 }
