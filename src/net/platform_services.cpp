@@ -1,7 +1,9 @@
 // Registration of the platform-service builtins of the "Ombi.." group.
 #include "net/platform_services.h"
 
+#include "net/extension_stubs.h"
 #include "net/hash_builtins.h"
+#include "net/script_callbacks.h"
 #include "object/js_runtime_entries.h"
 
 // least real: after the runtime entries, registers the platform-service builtins (achievements,
@@ -9,5 +11,7 @@
 void PlatformServices_RegisterFunctions()
 {
     JS_RegisterRuntimeEntries();
+    ScriptCallbacks_Init();
     HashBuiltins_Register();
+    ExtensionStubs_Register();
 }
