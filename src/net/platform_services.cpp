@@ -3,6 +3,7 @@
 
 #include "net/extension_stubs.h"
 #include "net/hash_builtins.h"
+#include "net/os_info_builtins.h"
 #include "net/script_callbacks.h"
 #include "object/js_runtime_entries.h"
 
@@ -14,4 +15,5 @@ void PlatformServices_RegisterFunctions()
     ScriptCallbacks_Init();
     HashBuiltins_Register();
     ExtensionStubs_Register();
+    OSInfoBuiltins_Register();
 }
