@@ -5,6 +5,7 @@
 #include "net/hash_builtins.h"
 #include "net/os_info_builtins.h"
 #include "net/script_callbacks.h"
+#include "net/url_builtins.h"
 #include "object/js_runtime_entries.h"
 
 // least real: after the runtime entries, registers the platform-service builtins (achievements,
@@ -16,4 +17,5 @@ void PlatformServices_RegisterFunctions()
     HashBuiltins_Register();
     ExtensionStubs_Register();
     OSInfoBuiltins_Register();
+    URLBuiltins_Register();
 }
