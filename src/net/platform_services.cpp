@@ -1,6 +1,7 @@
 // Registration of the platform-service builtins of the "Ombi.." group.
 #include "net/platform_services.h"
 
+#include "net/achievement_builtins.h"
 #include "net/extension_stubs.h"
 #include "net/hash_builtins.h"
 #include "net/os_info_builtins.h"
@@ -18,4 +19,5 @@ void PlatformServices_RegisterFunctions()
     ExtensionStubs_Register();
     OSInfoBuiltins_Register();
     URLBuiltins_Register();
+    AchievementBuiltins_Register();
 }
