@@ -7,6 +7,7 @@
 #include "net/os_info_builtins.h"
 #include "net/script_callbacks.h"
 #include "net/url_builtins.h"
+#include "net/virtual_key_builtins.h"
 #include "object/js_runtime_entries.h"
 
 // least real: after the runtime entries, registers the platform-service builtins (achievements,
@@ -20,4 +21,5 @@ void PlatformServices_RegisterFunctions()
     OSInfoBuiltins_Register();
     URLBuiltins_Register();
     AchievementBuiltins_Register();
+    VirtualKeyBuiltins_Register();
 }
