@@ -5,6 +5,7 @@
 #include "net/extension_stubs.h"
 #include "net/hash_builtins.h"
 #include "net/os_info_builtins.h"
+#include "net/platform_step.h"
 #include "net/script_callbacks.h"
 #include "net/url_builtins.h"
 #include "net/virtual_key_builtins.h"
@@ -22,4 +23,5 @@ void PlatformServices_RegisterFunctions()
     URLBuiltins_Register();
     AchievementBuiltins_Register();
     VirtualKeyBuiltins_Register();
+    PlatformStep_RegisterFunctions();
 }
