@@ -3,6 +3,8 @@
 
 #include "core/console.h"
 #include "core/rvalue.h"
+#include "data/ds_native.h"
+#include "net/async_queue.h"
 #include "platform/window.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
@@ -35,6 +37,12 @@ void PlatformServices_Step()
         PauseEvent_Register();
     }
     PauseEvent_Process();
+}
+
+void AudioSystem_PostAvailable()
+{
+    int32_t map = CreateDsMap(2, "event_type", 0.0, "audio_system_status", "status", 0.0, "available");
+    Async_PostEventWithMap(map, ASYNC_EVENT_SYSTEM);
 }
 
 static void F_OsIsPaused(RValue& result, CInstance*, CInstance*, int, RValue*)

@@ -7,5 +7,7 @@ void PauseEvent_Register();
 void PauseEvent_Process();
 // Once per step, after the input update: a lost window focus registers a pause, then the pause part runs.
 void PlatformServices_Step();
+// Posts the system event {"event_type": "audio_system_status", "status": "available"} (75).
+void AudioSystem_PostAvailable();
 // Registers os_is_paused, analytics_event and analytics_event_ext.
 void PlatformStep_RegisterFunctions();
