@@ -1,6 +1,7 @@
-// The platform builtin variables: this platform's number; no device, version or browser.
+// The platform builtin variables: this platform's number and version, the window size; no device or browser.
 #include "net/platform_variables.h"
 
+#include "platform/os_services.h"
 #include "platform/os_type.h"
 #include "script/builtin_variable.h"
 #include "script/builtin_variable_value.h"
@@ -10,15 +11,35 @@ static bool GV_OsType(CInstance*, int, RValue* out)
     return BuiltinValue_Real(out, Platform_GetOSType());
 }
 
-// os_device, os_version, os_browser, browser_width and browser_height: none on this platform.
+// os_device and os_browser: none on this platform.
 static bool GV_PlatformNone(CInstance*, int, RValue* out)
 {
     return BuiltinValue_Real(out, -1);
 }
 
+// Asking runs a command, so the answer is taken once and kept.
+static bool GV_OsVersion(CInstance*, int, RValue* out)
+{
+    static const double version = Platform_GetOSVersion();
+    return BuiltinValue_Real(out, version);
+}
+
+static bool GV_BrowserWidth(CInstance*, int, RValue* out)
+{
+    return BuiltinValue_Real(out, Platform_GetWindowWidth());
+}
+
+static bool GV_BrowserHeight(CInstance*, int, RValue* out)
+{
+    return BuiltinValue_Real(out, Platform_GetWindowHeight());
+}
+
 void Net_ProvideVariables()
 {
     Variable_BuiltIn_Provide("os_type", GV_OsType, nullptr);
-    for (const char* name : {"os_device", "os_version", "os_browser", "browser_width", "browser_height"})
-        Variable_BuiltIn_Provide(name, GV_PlatformNone, nullptr);
+    Variable_BuiltIn_Provide("os_device", GV_PlatformNone, nullptr);
+    Variable_BuiltIn_Provide("os_version", GV_OsVersion, nullptr);
+    Variable_BuiltIn_Provide("os_browser", GV_PlatformNone, nullptr);
+    Variable_BuiltIn_Provide("browser_width", GV_BrowserWidth, nullptr);
+    Variable_BuiltIn_Provide("browser_height", GV_BrowserHeight, nullptr);
 }

@@ -1,5 +1,96 @@
-// The push-notification pass.
+// Push notifications: the unsupported push builtins and the queue a platform layer would fill.
 #include "net/push_queue.h"
 
-// least real: posts every push notification queued under "PushQMutex" as its async event.
+#include <cstring>
+#include <new>
+
+#include "core/console.h"
+#include "core/memory_manager.h"
+#include "core/mutex.h"
+#include "core/rvalue.h"
+#include "script/builtin_table.h"
+
+static PushEvent* s_head;
+static Mutex* s_mutex;
+
+void PushQ_Init()
+{
+    // Made by registration, before any producer can run, so no first use races another.
+    if (s_mutex)
+        return;
+    alignas(Mutex) static unsigned char storage[sizeof(Mutex)];
+    s_mutex = new (storage) Mutex("PushQMutex");
+    s_head = nullptr;
+}
+
+void PushQ_Queue(int32_t value, int32_t type, const char* text)
+{
+    auto* event = static_cast<PushEvent*>(MemoryManager::Alloc(sizeof(PushEvent), __FILE__, __LINE__, true));
+    event->value = value;
+    event->type = type;
+    if (text) {
+        size_t length = strlen(text);
+        event->text = static_cast<char*>(MemoryManager::Alloc(length + 1, __FILE__, __LINE__, false));
+        memcpy(event->text, text, length + 1);
+    }
+    g_pLogConsole->Output("Queue PushEvent: type=%d\n", type);
+    PushQ_Init();
+    s_mutex->Lock();
+    event->next = s_head;
+    s_head = event;
+    s_mutex->Unlock();
+}
+
+const PushEvent* PushQ_Head()
+{
+    return s_head;
+}
+
+void PushQ_Clear()
+{
+    if (!s_mutex)
+        return;
+    s_mutex->Lock();
+    PushEvent* event = s_head;
+    s_head = nullptr;
+    s_mutex->Unlock();
+    while (event) {
+        PushEvent* next = event->next;
+        MemoryManager::Free(event->text);
+        MemoryManager::Free(event);
+        event = next;
+    }
+}
+
 void PushQ_Process() {}
+
+static void Result_Real(RValue& result, double value)
+{
+    RValue_Release(&result);
+    result.real = value;
+    result.flags = 0;
+    result.kind = VALUE_REAL;
+}
+
+static void F_PushLocalNotification(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    Result_Real(result, 0);
+    g_pLogConsole->Output("Push notification functionality not supported on this platform\n");
+}
+
+static void F_PushUnsupported(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    Result_Real(result, -1);
+}
+
+void InitPushFunctions()
+{
+    g_pStartupConsole->Output("InitPushFunctions...");
+    PushQ_Init();
+    Code_Function_Add("push_local_notification", F_PushLocalNotification, 4, false);
+    Code_Function_Add("push_get_first_local_notification", F_PushUnsupported, 1, false);
+    Code_Function_Add("push_get_next_local_notification", F_PushUnsupported, 1, false);
+    Code_Function_Add("push_cancel_local_notification", F_PushUnsupported, 1, false);
+    Code_Function_Add("push_get_application_badge_number", F_PushUnsupported, 0, false);
+    Code_Function_Add("push_set_application_badge_number", F_PushUnsupported, 1, false);
+}

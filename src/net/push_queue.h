@@ -1,4 +1,23 @@
-// The push-notification queue's pass, run first by every asynchronous request pass.
+// Push notifications: the unsupported push builtins and the queue a platform layer would fill.
 #pragma once
+#include <cstdint>
 
+struct PushEvent {
+    PushEvent* next;
+    int32_t value;
+    int32_t type;
+    char* text;  // owned copy
+};
+
+// Logs "InitPushFunctions..." to the start-up console, makes the queue and registers the six builtins.
+void InitPushFunctions();
+// Makes "PushQMutex" and the empty queue, once.
+void PushQ_Init();
+// Puts a new event at the front of the queue. Safe on any thread once PushQ_Init has run.
+void PushQ_Queue(int32_t value, int32_t type, const char* text);
+// The newest queued event, or null; the list runs newest first.
+const PushEvent* PushQ_Head();
+// Frees every queued event.
+void PushQ_Clear();
+// The pass run first by every asynchronous request pass; nothing consumes push events on this platform.
 void PushQ_Process();

@@ -8,6 +8,7 @@
 #include "gpu/vertex_format.h"
 #include "instance/object_table.h"
 #include "net/platform_services.h"
+#include "net/push_queue.h"
 #include "net/socket_table.h"
 #include "net/steam/steam.h"
 #include "runner/command_line.h"
@@ -122,7 +123,7 @@ static const RegistrationGroup g_RegistrationGroups[] = {
     {"Gamepad..", {}},
     {"Buffers..", {Buffer_RegisterFunctions}},
     {"Networking..", {Network_RegisterFunctions}},
-    {"Shaders..", {VertexFormat_RegisterFunctions, Run_SteamRegisterFunctions}},
+    {"Shaders..", {VertexFormat_RegisterFunctions, Run_SteamRegisterFunctions, InitPushFunctions}},
     {"Ombi..", {PlatformServices_RegisterFunctions}},
 };
 

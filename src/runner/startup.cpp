@@ -11,6 +11,7 @@
 #include "data/ds_native.h"
 #include "gpu/graphics.h"
 #include "net/async_queue.h"
+#include "net/platform_step.h"
 #include "platform/input_state.h"
 #include "platform/save_prefix.h"
 #include "platform/window.h"
@@ -149,7 +150,6 @@ bool DoTheWork()
         return false;
     g_pStartupConsole->Output("Run_Start\n");
     Run_Start();
-    int32_t map = CreateDsMap(2, "event_type", 0.0, "audio_system_status", "status", 0.0, "available");
-    Async_PostEventWithMap(map, ASYNC_EVENT_SYSTEM);
+    AudioSystem_PostAvailable();
     return true;
 }

@@ -173,7 +173,7 @@ const std::vector<std::string> kStartupLines = {
     "Get Resolution\n",
     "InitQSLFunctions\n",
     "HighScore..Game..Math..Graphic..Action..File..Resource..Interaction..3D..Particle..Misc..DS..Sound..Physics.."
-    "Gamepad..Buffers..Networking..Shaders..Ombi..Fini\n",
+    "Gamepad..Buffers..Networking..Shaders..InitPushFunctions...Ombi..Fini\n",
     "Create Window\n",
     "Init Graphics\n",
     "GR_D3D_Init()\n",

@@ -1,0 +1,111 @@
+// Builtins that tell scripts what they run on: OS, device, language, driver facts, elapsed time.
+#include "net/os_info_builtins.h"
+
+#include <cstring>
+
+#include "core/argument_getters.h"
+#include "core/memory_manager.h"
+#include "core/rvalue.h"
+#include "core/string_record.h"
+#include "data/ds_native.h"
+#include "platform/os_services.h"
+#include "platform/os_type.h"
+#include "platform/timing.h"
+#include "runner/game_header.h"
+#include "runner/release_mode.h"
+#include "script/builtin_table.h"
+
+static void Result_Real(RValue& result, double value)
+{
+    RValue_Release(&result);
+    result.real = value;
+    result.flags = 0;
+    result.kind = VALUE_REAL;
+}
+
+// Device state nothing on this platform ever sets.
+static float s_tilt[3];
+static bool s_keypadOpen;
+
+static void F_GetTimer(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    Result_Real(result, static_cast<double>(Timing_Time()));
+}
+
+static void F_OsGetInfo(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    int32_t map = Platform_CreateOSInfoMap();
+    char* id = Platform_GetMachineId();
+    if (id && strcmp(id, "NOT YET SUPPORTED") != 0) {
+        if (strlen(id) > 2047)
+            id[2047] = '\0';
+        DsMap_TryAddString(map, "udid", id);
+    }
+    MemoryManager::Free(id);
+    DsMap_TryAddReal(map, "is64bit", 1);
+    Result_Real(result, map);
+}
+
+static void F_OsGetConfig(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    const char* name = g_GameHeader.configName;
+    RValue_SetString(&result, name && *name ? name : "Default");
+}
+
+static void F_OsGetLanguage(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    RValue_SetString(&result, Platform_GetLanguage());
+}
+
+static void F_OsGetRegion(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    RValue_SetString(&result, "us");
+}
+
+// Fixed answers: the builtin's argument count is not read.
+static void F_One(RValue& result, CInstance*, CInstance*, int, RValue*) { Result_Real(result, 1); }
+static void F_Zero(RValue& result, CInstance*, CInstance*, int, RValue*) { Result_Real(result, 0); }
+static void F_MinusOne(RValue& result, CInstance*, CInstance*, int, RValue*) { Result_Real(result, -1); }
+static void F_Platform(RValue& result, CInstance*, CInstance*, int, RValue*) { Result_Real(result, Platform_GetOSType()); }
+static void F_TiltX(RValue& result, CInstance*, CInstance*, int, RValue*) { Result_Real(result, s_tilt[0]); }
+static void F_TiltY(RValue& result, CInstance*, CInstance*, int, RValue*) { Result_Real(result, s_tilt[1]); }
+static void F_TiltZ(RValue& result, CInstance*, CInstance*, int, RValue*) { Result_Real(result, s_tilt[2]); }
+static void F_KeypadOpen(RValue& result, CInstance*, CInstance*, int, RValue*) { Result_Real(result, s_keypadOpen ? 1 : 0); }
+
+// Power saving is not the runner's to change here; the result stays as it was.
+static void F_OsPowersaveEnable(RValue&, CInstance*, CInstance*, int, RValue*) {}
+
+static void F_QslReleaseMode(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+{
+    Runner_SetReleaseMode(argc > 0 && ZyGetReal(args, 0) < 0.5);
+}
+
+void OSInfoBuiltins_Register()
+{
+    Code_Function_Add("get_timer", F_GetTimer, 0, false);
+    Code_Function_Add("Ombi_GetTimer", F_GetTimer, 0, false);
+    Code_Function_Add("os_get_info", F_OsGetInfo, 0, false);
+    Code_Function_Add("os_get_config", F_OsGetConfig, 0, false);
+    Code_Function_Add("Ombi_GetConfig", F_OsGetConfig, 0, false);
+    Code_Function_Add("os_get_language", F_OsGetLanguage, 0, false);
+    Code_Function_Add("os_get_region", F_OsGetRegion, 0, false);
+    Code_Function_Add("os_is_network_connected", F_One, 0, false);
+    Code_Function_Add("window_has_focus", F_One, 0, false);
+    Code_Function_Add("code_is_compiled", F_One, 0, false);
+    Code_Function_Add("Ombi_GetPlatform", F_Platform, 0, false);
+    Code_Function_Add("Ombi_GetDevice", F_MinusOne, 0, false);
+    Code_Function_Add("Ombi_GetCPUDetails", F_Zero, 0, false);
+    Code_Function_Add("device_get_tilt_x", F_TiltX, 0, false);
+    Code_Function_Add("device_get_tilt_y", F_TiltY, 0, false);
+    Code_Function_Add("device_get_tilt_z", F_TiltZ, 0, false);
+    Code_Function_Add("Ombi_GetTiltX", F_TiltX, 0, false);
+    Code_Function_Add("Ombi_GetTiltY", F_TiltY, 0, false);
+    Code_Function_Add("Ombi_GetTiltZ", F_TiltZ, 0, false);
+    Code_Function_Add("device_is_keypad_open", F_KeypadOpen, 0, false);
+    Code_Function_Add("Ombi_IsKeypadOpen", F_KeypadOpen, 0, false);
+    Code_Function_Add("os_request_permission", F_Zero, 1, false);
+    Code_Function_Add("os_check_permission", F_Zero, 1, false);
+    Code_Function_Add("os_powersave_enable", F_OsPowersaveEnable, 1, false);
+    Code_Function_Add("os_lock_orientation", F_Zero, 1, false);
+    Code_Function_Add("qsl_release_mode", F_QslReleaseMode, 1, false);
+}

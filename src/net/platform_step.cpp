@@ -1,0 +1,75 @@
+// The platform services' turn in each step: the pause event, and the analytics and pause builtins.
+#include "net/platform_step.h"
+
+#include "core/console.h"
+#include "core/rvalue.h"
+#include "data/ds_native.h"
+#include "net/async_queue.h"
+#include "platform/window.h"
+#include "script/builtin_table.h"
+#include "script/runtime_error.h"
+
+static bool s_pauseRegistered;
+static bool s_paused;
+
+void PauseEvent_Register()
+{
+    s_pauseRegistered = true;
+}
+
+void PauseEvent_Process()
+{
+    if (s_pauseRegistered) {
+        g_pLogConsole->Output("Pause event has been registered for this frame\n");
+        s_paused = true;
+        s_pauseRegistered = false;
+    } else if (s_paused) {
+        g_pLogConsole->Output("Pause event has been unregistered\n");
+        s_paused = false;
+    }
+}
+
+// least real: runs the achievement cache's sender before the pause part.
+void PlatformServices_Step()
+{
+    if (g_Window.focusLost) {
+        g_Window.focusLost = false;
+        PauseEvent_Register();
+    }
+    PauseEvent_Process();
+}
+
+void AudioSystem_PostAvailable()
+{
+    int32_t map = CreateDsMap(2, "event_type", 0.0, "audio_system_status", "status", 0.0, "available");
+    Async_PostEventWithMap(map, ASYNC_EVENT_SYSTEM);
+}
+
+static void F_OsIsPaused(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    RValue_Release(&result);
+    result.real = s_paused ? 1 : 0;
+    result.flags = 0;
+    result.kind = VALUE_REAL;
+}
+
+// No analytics service listens on this platform; the result is left as it was.
+static void F_AnalyticsEvent(RValue&, CInstance*, CInstance*, int, RValue*) {}
+
+// Every pair after the name must be a text key and a number; an odd last argument is ignored.
+static void F_AnalyticsEventExt(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+{
+    bool malformed = false;
+    for (int i = 1; i + 1 < argc; i += 2)
+        if (RValue_Kind(&args[i]) != VALUE_STRING || RValue_Kind(&args[i + 1]) != VALUE_REAL)
+            malformed = true;
+    if (malformed)
+        RaiseError("malformed analytics parameter must be string, number pair");
+}
+
+void PlatformStep_RegisterFunctions()
+{
+    Code_Function_Add("os_is_paused", F_OsIsPaused, 0, false);
+    Code_Function_Add("analytics_event", F_AnalyticsEvent, 1, false);
+    Code_Function_Add("analytics_event_ext", F_AnalyticsEventExt, -1, false);
+}

@@ -1,0 +1,13 @@
+// The platform services' turn in each step: the pause event, and the analytics and pause builtins.
+#pragma once
+
+// A pause reported by the platform (the window losing focus, say) since the last step.
+void PauseEvent_Register();
+// The pause part of the step: a registered pause holds the game paused for exactly one step.
+void PauseEvent_Process();
+// Once per step, after the input update: a lost window focus registers a pause, then the pause part runs.
+void PlatformServices_Step();
+// Posts the system event {"event_type": "audio_system_status", "status": "available"} (75).
+void AudioSystem_PostAvailable();
+// Registers os_is_paused, analytics_event and analytics_event_ext.
+void PlatformStep_RegisterFunctions();

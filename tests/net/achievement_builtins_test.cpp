@@ -1,0 +1,108 @@
+// Achievement and cloud builtins with no service behind them: argument checks, results, request ids.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+
+#include "core/rvalue.h"
+#include "core/string_record.h"
+#include "net/http_req_context.h"
+#include "net/platform_services.h"
+#include "platform/load_save.h"
+#include "platform/save_prefix.h"
+#include "script/builtin_call.h"
+#include "script/builtin_table.h"
+#include "support/script_values.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+class AchievementBuiltins : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PlatformServices_RegisterFunctions();
+        mkdir(m_dir.File("save").c_str(), 0755);
+        mkdir(m_dir.File("bundle").c_str(), 0755);
+        SavePrePend_Set((m_dir.File("save") + "/").c_str());
+        LoadSave_SetBundlePrefix((m_dir.File("bundle") + "/").c_str());
+    }
+    void TearDown() override
+    {
+        LoadSave_SetBundlePrefix(nullptr);
+        SavePrePend_Set(nullptr);
+        Code_Function_Free();
+    }
+    // The result, and in raised what was raised ("<none>" when nothing).
+    static RValue Call(const char* builtin, int argc, RValue* args, std::string* raised = nullptr)
+    {
+        int32_t index = -1;
+        EXPECT_TRUE(Code_Function_Find(builtin, &index)) << builtin;
+        RValue* pointers[4] = {};
+        for (int i = 0; i < argc; i++)
+            pointers[i] = &args[i];
+        RValue result = V_Kind(VALUE_UNSET);
+        std::string message = Raised([&] { CallBuiltinByIndex(nullptr, nullptr, result, argc, index, pointers); });
+        if (raised)
+            *raised = message;
+        else
+            EXPECT_EQ(message, "<none>") << builtin;
+        return result;
+    }
+    TempDir m_dir;
+};
+
+TEST_F(AchievementBuiltins, NoServiceAndArgumentChecks)
+{
+    EXPECT_EQ(Call("achievement_available", 0, nullptr).real, 0.0);
+    EXPECT_EQ(Call("Ombi_AchievementsAvailable", 0, nullptr).real, 0.0);
+    struct Case {
+        const char* builtin;
+        int argc;
+        RValue args[3];
+        const char* raised;
+    } cases[] = {
+        {"achievement_post", 2, {V_Real(5), V_Real(1)}, "Illegal argument type"},
+        {"achievement_post", 1, {V_Real(5), V_Real(1)}, "Illegal argument count"},
+        {"achievement_post_score", 2, {V_Real(5), V_Real(1)}, "Illegal argument type"},
+        {"cloud_string_save", 2, {V_Real(1), V_Real(2)}, "Illegal argument type"},
+        {"cloud_string_save", 3, {V_Real(1), V_Real(2), V_Real(3)}, "Illegal argument count"},
+    };
+    for (Case& c : cases) {
+        std::string raised;
+        RValue result = Call(c.builtin, c.argc, c.args, &raised);
+        EXPECT_EQ(result.real, 0.0) << c.builtin;
+        EXPECT_EQ(raised, c.raised) << c.builtin;
+    }
+    RValue post[2] = {V_String("ach"), V_Real(50)};
+    RValue result = Call("achievement_post", 2, post);
+    EXPECT_EQ(result.real, 0.0);
+    RValue_Release(&post[0]);
+}
+
+TEST_F(AchievementBuiltins, CloudGivesTheNextRequestIdWithoutTakingIt)
+{
+    int32_t next = g_HttpNextId;
+    RValue args[2] = {V_Real(1), V_String("d")};
+    EXPECT_EQ(Call("cloud_string_save", 2, args).real, next);
+    EXPECT_EQ(Call("cloud_string_save", 2, args).real, next);
+    EXPECT_EQ(Call("cloud_synchronise", 0, nullptr).real, next);
+    RValue_Release(&args[1]);
+
+    std::ofstream(m_dir.File("save/slot.dat")) << "data";
+    RValue file[2] = {V_String("slot.dat"), V_String("d")};
+    EXPECT_EQ(Call("cloud_file_save", 2, file).real, next);
+    RValue_Release(&file[0]);
+    file[0] = V_String("missing.dat");
+    testing::internal::CaptureStdout();
+    RValue result = Call("cloud_file_save", 2, file);
+    std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(result.real, 0.0);
+    EXPECT_NE(log.find("ERROR!!! :: Failed to open file: missing.dat\n"), std::string::npos) << log;
+    RValue_Release(&file[0]);
+    RValue_Release(&file[1]);
+}
+
+} // namespace

@@ -1,0 +1,69 @@
+// Push notifications: the unsupported builtins and the queue listing its events newest first.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/rvalue.h"
+#include "net/push_queue.h"
+#include "script/builtin_call.h"
+#include "script/builtin_table.h"
+#include "support/script_values.h"
+
+namespace {
+
+TEST(PushNotifications, BuiltinsReportNoSupport)
+{
+    InitPushFunctions();
+    struct Case {
+        const char* name;
+        int argc;
+        double expected;
+        const char* logged;
+    } cases[] = {
+        {"push_local_notification", 4, 0, "Push notification functionality not supported on this platform\n"},
+        {"push_get_first_local_notification", 1, -1, ""},
+        {"push_get_next_local_notification", 1, -1, ""},
+        {"push_cancel_local_notification", 1, -1, ""},
+        {"push_get_application_badge_number", 0, -1, ""},
+        {"push_set_application_badge_number", 1, -1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int32_t index = -1;
+        ASSERT_TRUE(Code_Function_Find(c.name, &index));
+        RValue args[4] = {V_Real(1), V_Real(2), V_Real(3), V_Real(4)};
+        RValue* pointers[4] = {&args[0], &args[1], &args[2], &args[3]};
+        RValue result = V_Kind(VALUE_UNSET);
+        testing::internal::CaptureStdout();
+        CallBuiltinByIndex(nullptr, nullptr, result, c.argc, index, pointers);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.logged);
+        EXPECT_EQ(RValue_Kind(&result), VALUE_REAL);
+        EXPECT_EQ(result.real, c.expected);
+    }
+    Code_Function_Free();
+}
+
+TEST(PushNotifications, QueueListsNewestFirst)
+{
+    PushQ_Init();
+    PushQ_Clear();
+    testing::internal::CaptureStdout();
+    PushQ_Queue(1, 10, "first");
+    PushQ_Queue(2, 20, "second");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Queue PushEvent: type=10\nQueue PushEvent: type=20\n");
+    const PushEvent* event = PushQ_Head();
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(event->value, 2);
+    EXPECT_EQ(event->type, 20);
+    EXPECT_STREQ(event->text, "second");
+    ASSERT_NE(event->next, nullptr);
+    EXPECT_STREQ(event->next->text, "first");
+    EXPECT_EQ(event->next->next, nullptr);
+    // Nothing consumes them on this platform.
+    PushQ_Process();
+    EXPECT_EQ(PushQ_Head(), event);
+    PushQ_Clear();
+    EXPECT_EQ(PushQ_Head(), nullptr);
+}
+
+} // namespace
