@@ -3,9 +3,6 @@
 // instance that copies its map.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include <cstdlib>
 #include <fstream>
 #include <initializer_list>
 #include <string>
@@ -27,6 +24,7 @@
 #include "platform/save_prefix.h"
 #include "script/builtin_table.h"
 #include "script/room_fixture.h"
+#include "scratch_home.h"
 #include "support/script_values.h"
 #include "support/temp_dir.h"
 
@@ -57,8 +55,7 @@ class AsyncSaveLoadTest : public RoomFixture {
 protected:
     TempDir dir;
     TempDir bundle;
-    std::string oldHome;
-    bool hadHome = false;
+    ScratchHome home;
     std::vector<Seen> seen;
 
     void SetUp() override
@@ -67,16 +64,7 @@ protected:
         Buffer_FreeAll();
         AsyncSaveLoad_FreeAll();
         Async_FreeAll();
-        const char* home = std::getenv("HOME");
-        hadHome = home != nullptr;
-        oldHome = home ? home : "";
-        std::string newHome = dir.File("home");
-        ASSERT_EQ(mkdir(newHome.c_str(), 0700), 0);
-        setenv("HOME", newHome.c_str(), 1);
-        SaveArea_SetGameName("asyncs");
-        SavePrePend_Set(nullptr);
-        SaveArea_SetSandbox(true);
-        LoadSave_SetBundlePrefix((bundle.Path() + "/").c_str());
+        ASSERT_NO_FATAL_FAILURE(home.Open(dir.File("home"), "asyncs", bundle.Path()));
         int32_t object = Object_Add("obj_listener");
         AddEvent(object, EVENT_OTHER, ASYNC_EVENT_SAVE_LOAD, 0, {object});
         AddEvent(object, EVENT_OTHER, ASYNC_EVENT_SYSTEM, 1, {object});
@@ -94,13 +82,7 @@ protected:
         Async_FreeAll();
         Buffer_FreeAll();
         Object_FreeEventLists();
-        LoadSave_SetBundlePrefix(nullptr);
-        SaveArea_SetGameName(nullptr);
-        SavePrePend_Set(nullptr);
-        if (hadHome)
-            setenv("HOME", oldHome.c_str(), 1);
-        else
-            unsetenv("HOME");
+        home.Close();
         RoomFixture::TearDown();
     }
 
@@ -158,18 +140,10 @@ protected:
             n++;
         return n;
     }
-    std::string SavedPath(const char* name)
-    {
-        char path[LOADSAVE_PATH_SIZE];
-        EXPECT_EQ(LoadSave_ResolveSavePath(path, sizeof path, name), 0);
-        return path;
-    }
+    static std::string SavedPath(const char* name) { return SaveArea_PathOf(name); }
     std::string Saved(const char* name) { return ReadWholeFile(SavedPath(name)); }
     bool Exists(const char* name) { return LoadSave_SaveFileExists(name); }
-    void Put(const char* name, const std::string& bytes)
-    {
-        ASSERT_TRUE(LoadSave_WriteSaveFile(name, bytes.data(), int64_t(bytes.size())));
-    }
+    static void Put(const char* name, const std::string& bytes) { SaveArea_Put(name, bytes); }
     void Bundle(const char* name, const std::string& bytes)
     {
         std::ofstream(bundle.File(name), std::ios::binary) << bytes;
