@@ -34,7 +34,7 @@ static void TextFile_Take(RValue& result, int32_t slot, int32_t mode, const char
     g_TextFiles[slot].path = ZyStrDup(path);
     g_TextFiles[slot].handle = handle;
     g_TextFiles[slot].mode = mode;
-    File_SetReal(result, slot);
+    BuiltinResult_Real(result, slot);
 }
 
 // The slot's handle when the slot is in the mode, else null after raising message.
@@ -71,7 +71,7 @@ static void TextFile_CloseSlot(TextFileSlot& slot)
 
 void F_FileTextOpenFromString(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    File_SetReal(result, -1);
+    BuiltinResult_Real(result, -1);
     int32_t slot = TextFile_FreeSlot();
     if (!slot)
         return;
@@ -88,7 +88,7 @@ void F_FileTextOpenFromString(RValue& result, CInstance*, CInstance*, int, RValu
 
 void F_FileTextOpenRead(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    File_SetReal(result, -1);
+    BuiltinResult_Real(result, -1);
     int32_t slot = TextFile_FreeSlot();
     if (!slot)
         return;
@@ -118,7 +118,7 @@ void F_FileTextOpenRead(RValue& result, CInstance*, CInstance*, int, RValue* arg
 // Write and append: the save-area path, its directories made; append first copies a bundle-only file.
 static void TextFile_OpenForWriting(RValue& result, const RValue* args, bool append)
 {
-    File_SetReal(result, -1);
+    BuiltinResult_Real(result, -1);
     int32_t slot = TextFile_FreeSlot();
     if (!slot)
         return;
@@ -169,13 +169,13 @@ void F_FileTextClose(RValue&, CInstance*, CInstance*, int, RValue* args)
 void F_FileTextEof(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     if (LoadSaveFile* file = TextFile_Reading(args))
-        File_SetReal(result, LoadSave_feof(file) ? 1 : 0);
+        BuiltinResult_Real(result, LoadSave_feof(file) ? 1 : 0);
 }
 
 void F_FileTextEoln(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     if (LoadSaveFile* file = TextFile_Reading(args))
-        File_SetReal(result, LoadSave_feoln(file) ? 1 : 0);
+        BuiltinResult_Real(result, LoadSave_feoln(file) ? 1 : 0);
 }
 
 void F_FileTextReadString(RValue& result, CInstance*, CInstance*, int, RValue* args)
@@ -204,7 +204,7 @@ void F_FileTextReadReal(RValue& result, CInstance*, CInstance*, int, RValue* arg
         return;
     double value = 0;
     LoadSave_freadreal(file, &value);
-    File_SetReal(result, value);
+    BuiltinResult_Real(result, value);
 }
 
 void F_FileTextReadln(RValue& result, CInstance*, CInstance*, int, RValue* args)
