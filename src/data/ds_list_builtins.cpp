@@ -189,38 +189,34 @@ static bool DsList_SetPositionOk(int32_t list, int32_t position, bool raise)
     return true;
 }
 
-void F_DsListSet(RValue&, CInstance*, CInstance*, int, RValue* args)
+// Stores argument 2 at the position when the list exists and the position passes (the previous
+// item into `previous` when given); false when there is no such list.
+static bool DsList_SetFromArgs(RValue* args, bool raise, RValue* previous)
 {
     int32_t index = ZyGetInt32(args, 0);
     CDS_List* list = DsList_GetOrError(index);
     if (!list)
-        return;
+        return false;
     int32_t position = ZyGetInt32(args, 1);
-    if (DsList_SetPositionOk(index, position, false))
-        list->Set(position, &args[2], nullptr);
+    if (DsList_SetPositionOk(index, position, raise))
+        list->Set(position, &args[2], previous);
+    return true;
+}
+
+void F_DsListSet(RValue&, CInstance*, CInstance*, int, RValue* args)
+{
+    DsList_SetFromArgs(args, false, nullptr);
 }
 
 // The previous item, marks and all.
 void F_DsListSetPost(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    int32_t index = ZyGetInt32(args, 0);
-    CDS_List* list = DsList_GetOrError(index);
-    if (!list)
-        return;
-    int32_t position = ZyGetInt32(args, 1);
-    if (DsList_SetPositionOk(index, position, true))
-        list->Set(position, &args[2], &result);
+    DsList_SetFromArgs(args, true, &result);
 }
 
 // Argument 2 comes back even when the position was refused and error catching let it go on.
 void F_DsListSetPre(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    int32_t index = ZyGetInt32(args, 0);
-    CDS_List* list = DsList_GetOrError(index);
-    if (!list)
-        return;
-    int32_t position = ZyGetInt32(args, 1);
-    if (DsList_SetPositionOk(index, position, true))
-        list->Set(position, &args[2], nullptr);
-    RValue_Assign(&result, &args[2]);
+    if (DsList_SetFromArgs(args, true, nullptr))
+        RValue_Assign(&result, &args[2]);
 }
