@@ -7,6 +7,7 @@
 #include "core/memory_manager.h"
 #include "core/string_record.h"
 #include "data/file_builtins.h"
+#include "data/save_or_bundle.h"
 #include "platform/load_save.h"
 #include "platform/load_save_file.h"
 #include "script/runtime_error.h"
@@ -51,13 +52,8 @@ void F_FileBinOpen(RValue& result, CInstance*, CInstance*, int, RValue* args)
     char path[LOADSAVE_PATH_SIZE];
     int64_t count = 0;
     uint8_t* bytes = nullptr;
-    if (LoadSave_SaveFileExists(name)) {
-        LoadSave_ResolveSavePath(path, sizeof path, name);
-        bytes = LoadSave_ReadSaveFile(name, &count);
-    } else if (LoadSave_BundleFileExists(name)) {
-        LoadSave_ResolveBundlePath(path, sizeof path, name);
-        bytes = LoadSave_ReadBundleFile(name, &count);
-    } else if (LoadSave_ResolveSavePath(path, sizeof path, name) != 0) {
+    if (!SaveOrBundle_Find(name, path, sizeof path, &bytes, &count)
+        && LoadSave_ResolveSavePath(path, sizeof path, name) != 0) {
         g_pLogConsole->Output("Error opening binary file %s\n", name ? name : "");
         return;
     }

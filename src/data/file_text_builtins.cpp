@@ -10,6 +10,7 @@
 #include "core/value_convert.h"
 #include "core/value_text.h"
 #include "data/file_builtins.h"
+#include "data/save_or_bundle.h"
 #include "platform/load_save.h"
 #include "platform/load_save_file.h"
 #include "script/runtime_error.h"
@@ -96,13 +97,7 @@ void F_FileTextOpenRead(RValue& result, CInstance*, CInstance*, int, RValue* arg
     char path[LOADSAVE_PATH_SIZE];
     int64_t count = 0;
     uint8_t* bytes = nullptr;
-    if (LoadSave_SaveFileExists(name)) {
-        LoadSave_ResolveSavePath(path, sizeof path, name);
-        bytes = LoadSave_ReadSaveFile(name, &count);
-    } else if (LoadSave_BundleFileExists(name)) {
-        LoadSave_ResolveBundlePath(path, sizeof path, name);
-        bytes = LoadSave_ReadBundleFile(name, &count);
-    } else {
+    if (!SaveOrBundle_Find(name, path, sizeof path, &bytes, &count)) {
         g_pLogConsole->Output("ERROR!!! :: Failed to open file: %s\n", name ? name : "");
         return;
     }
@@ -131,10 +126,7 @@ static void TextFile_OpenForWriting(RValue& result, const RValue* args, bool app
     int64_t count = 0;
     uint8_t* bytes = nullptr;
     if (append) {
-        if (LoadSave_SaveFileExists(name))
-            bytes = LoadSave_ReadSaveFile(name, &count);
-        else if (LoadSave_BundleFileExists(name))
-            bytes = LoadSave_ReadBundleFile(name, &count);
+        bytes = SaveOrBundle_Read(name, &count);
     }
     File_CreateParentDirectory(path);
     LoadSaveFile* handle = LoadSave_fopenBytes(bytes, count, name, append ? "a+" : "w");
