@@ -94,9 +94,9 @@ static void BM_UnorderedMapAssign(benchmark::State& state)
 }
 BENCHMARK(BM_UnorderedMapAssign);
 
-static void BM_JSGetHit(benchmark::State& state)
+// Reads every member name in turn through the object.
+static void GetEachMember(benchmark::State& state, ZyObjectBase* object)
 {
-    ZyObjectBase* object = PlainObject();
     const int32_t* ids = Interned().ids;
     int i = 0;
     RValue out;
@@ -106,20 +106,18 @@ static void BM_JSGetHit(benchmark::State& state)
         i = (i + 1) & (kMembers - 1);
     }
 }
+
+static void BM_JSGetHit(benchmark::State& state)
+{
+    GetEachMember(state, PlainObject());
+}
 BENCHMARK(BM_JSGetHit);
 
 static void BM_JSGetPrototypeMember(benchmark::State& state)
 {
     ZyObjectBase* object = JS_NewPlainObject();
     object->m_prototype = PlainObject();
-    const int32_t* ids = Interned().ids;
-    int i = 0;
-    RValue out;
-    for (auto _ : state) {
-        JS_GetById(object, &out, ids[i]);
-        benchmark::DoNotOptimize(out.real);
-        i = (i + 1) & (kMembers - 1);
-    }
+    GetEachMember(state, object);
 }
 BENCHMARK(BM_JSGetPrototypeMember);
 

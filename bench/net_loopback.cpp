@@ -3,6 +3,7 @@
 // same bytes over a plain loopback pair with send and recv into one 64 KiB buffer.
 #include <benchmark/benchmark.h>
 
+#include "handler_world.h"
 #include "ratio_reporter.h"
 
 #include <arpa/inet.h>
@@ -17,46 +18,17 @@
 #include "core/string_record.h"
 #include "data/buffer.h"
 #include "data/buffer_table.h"
-#include "instance/event_lists.h"
 #include "instance/instance.h"
-#include "instance/object_table.h"
 #include "net/async_queue.h"
 #include "net/network_builtins.h"
 #include "net/socket_table.h"
 #include "net/zy_server.h"
 #include "net/zy_socket.h"
-#include "room/room.h"
-#include "script/code_unit.h"
-#include "script/event.h"
-#include "script/link_record.h"
 
 namespace {
 
 constexpr int32_t kChunk = 65536;
 constexpr int32_t kSends = 1024;
-
-void EmptyHandler(CInstance*, CInstance*, RValue&, int, RValue**) {}
-
-// One room, one object handling event 68 through an empty compiled function, one instance.
-struct World {
-    GameFunctionEntry functions[1] = {{"network_handler", EmptyHandler, nullptr}};
-    CompiledCodeLinkRecord record{};
-    CRoom room;
-    CEvent event{nullptr, 0};
-
-    World()
-    {
-        record.gameFunctionCount = 1;
-        record.gameFunctions = functions;
-        LinkRecord_Install(&record);
-        g_RunRoom = &room;
-        int32_t object = Object_Add("obj_network");
-        event = CEvent{new CCode(0, 0), object};
-        Object_Data(object)->SetEvent(EVENT_OTHER, ASYNC_EVENT_NETWORKING, &event);
-        Object_BuildEventLists();
-        room.AddInstance(object, 0, 0);
-    }
-};
 
 RValue Real(double value)
 {
@@ -86,7 +58,8 @@ RValue Text(const char* text)
 
 void BM_ScriptSocketToServer(benchmark::State& state)
 {
-    static World world;
+    // One instance handling event 68 through an empty compiled function.
+    static HandlerWorld world("network_handler", "obj_network", ASYNC_EVENT_NETWORKING);
     int32_t server = int32_t(CallBuiltin(F_NetworkCreateServerRaw, {Real(0), Real(0), Real(1)}));
     int32_t socket = int32_t(CallBuiltin(F_NetworkCreateSocket, {Real(0)}));
     int port = g_SocketSlots[server].server->ownSocket->port;
