@@ -2,6 +2,7 @@
 // by property id on a plain object of 8 members, and JS_CallFunction of a native.
 #include <benchmark/benchmark.h>
 
+#include "bench_values.h"
 #include "ratio_reporter.h"
 
 #include <cstdint>
@@ -20,15 +21,6 @@ namespace {
 
 constexpr int kMembers = 8;
 const char* const kNames[kMembers] = {"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta"};
-
-RValue Number(double d)
-{
-    RValue v;
-    v.real = d;
-    v.flags = 0;
-    v.kind = VALUE_REAL;
-    return v;
-}
 
 struct Names {
     int32_t ids[kMembers];
@@ -128,7 +120,7 @@ static void BM_JSPutExisting(benchmark::State& state)
     int i = 0;
     double x = 0;
     for (auto _ : state) {
-        RValue value = Number(x);
+        RValue value = Bench_Number(x);
         JS_PutById(object, &value, ids[i], false);
         x += 1;
         i = (i + 1) & (kMembers - 1);
@@ -147,8 +139,8 @@ static void BM_NativeThroughPointer(benchmark::State& state)
 {
     ZyBuiltinFunction volatile pointer = Add;
     ZyObjectBase* self = PlainObject();
-    RValue args[2] = {Number(1), Number(2)};
-    RValue out = Number(0);
+    RValue args[2] = {Bench_Number(1), Bench_Number(2)};
+    RValue out = Bench_Number(0);
     for (auto _ : state) {
         pointer(out, reinterpret_cast<CInstance*>(self), reinterpret_cast<CInstance*>(self), 2, args);
         benchmark::DoNotOptimize(out.real);
@@ -160,8 +152,8 @@ static void BM_JSCallFunctionNative(benchmark::State& state)
 {
     ZyObjectBase* function = JS_NewBuiltinFunction(Add, 2, false);
     ZyObjectBase* self = PlainObject();
-    RValue args[2] = {Number(1), Number(2)};
-    RValue out = Number(0);
+    RValue args[2] = {Bench_Number(1), Bench_Number(2)};
+    RValue out = Bench_Number(0);
     for (auto _ : state) {
         JS_CallFunction(self, self, &out, function, 2, args);
         benchmark::DoNotOptimize(out.real);
