@@ -16,6 +16,7 @@
 #include "data/ds_map.h"
 #include "data/ds_native.h"
 #include "data/ds_tables.h"
+#include "ds_builtin_call.h"
 #include "instance/event_lists.h"
 #include "instance/object_table.h"
 #include "net/async_queue.h"
@@ -88,17 +89,7 @@ protected:
 
     static RValue Call(const char* name, std::initializer_list<RValue> args)
     {
-        int32_t index = -1;
-        if (!Code_Function_Find(name, &index))
-            Buffer_RegisterFunctions();
-        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-        BuiltinFunction function = nullptr;
-        Function_GetInfo(index, nullptr, &function, nullptr);
-        std::vector<RValue> list(args);
-        RValue result{};
-        result.kind = VALUE_UNDEFINED;
-        function(result, nullptr, nullptr, int(list.size()), list.data());
-        return result;
+        return dstest::CallFunction(dstest::BuiltinIn(name, Buffer_RegisterFunctions), args);
     }
     static double Real(const char* name, std::initializer_list<RValue> args)
     {

@@ -16,6 +16,7 @@
 #include "data/buffer.h"
 #include "data/buffer_table.h"
 #include "data/builtin_registration.h"
+#include "ds_builtin_call.h"
 #include "script/builtin_table.h"
 #include "scratch_home.h"
 #include "support/script_values.h"
@@ -23,30 +24,10 @@
 
 namespace {
 
-BuiltinFunction Builtin(const char* name)
-{
-    int32_t index = -1;
-    if (!Code_Function_Find(name, &index)) {
-        Buffer_RegisterFunctions();
-        if (!Code_Function_Find(name, &index)) {
-            ADD_FAILURE() << name << " is not registered";
-            return nullptr;
-        }
-    }
-    BuiltinFunction function = nullptr;
-    Function_GetInfo(index, nullptr, &function, nullptr);
-    return function;
-}
-
 // The result (undefined when none was set); the caller releases it. Arguments stay the caller's.
 RValue Call(const char* name, std::initializer_list<RValue> args = {})
 {
-    std::vector<RValue> list(args);
-    RValue result{};
-    result.kind = VALUE_UNDEFINED;
-    if (BuiltinFunction function = Builtin(name))
-        function(result, nullptr, nullptr, int(list.size()), list.data());
-    return result;
+    return dstest::CallFunction(dstest::BuiltinIn(name, Buffer_RegisterFunctions), args);
 }
 
 double Real(const char* name, std::initializer_list<RValue> args = {})
