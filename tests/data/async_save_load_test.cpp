@@ -17,6 +17,7 @@
 #include "data/ds_native.h"
 #include "data/ds_tables.h"
 #include "ds_builtin_call.h"
+#include "ds_values.h"
 #include "instance/event_lists.h"
 #include "instance/object_table.h"
 #include "net/async_queue.h"
@@ -31,15 +32,7 @@
 
 namespace {
 
-double MapReal(int32_t map, const char* key)
-{
-    RValue k;
-    RValue_InitString(&k, key);
-    CDS_Map* m = DsMap_Get(map);
-    DsMapEntry* entry = m ? m->Find(&k) : nullptr;
-    RValue_Release(&k);
-    return entry && RValue_Kind(&entry->value) == VALUE_REAL ? entry->value.real : -999;
-}
+using dstest::MapReal;
 
 // What an other-72 handler saw in async_load.
 struct Seen {

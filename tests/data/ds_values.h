@@ -23,13 +23,24 @@ inline RValue R(double x)
     return V_Real(x);
 }
 
-// The value a map holds under a text key, or null; the handle as scripts hold it.
+// The value a map holds under a text key, or null (also when there is no such map); the handle as
+// scripts hold it.
 inline const RValue* MapValue(double map, const char* key)
 {
+    CDS_Map* m = DsMap_Get(static_cast<int32_t>(map));
+    if (!m)
+        return nullptr;
     RValue k = V_String(key);
-    DsMapEntry* e = DsMap_Get(static_cast<int32_t>(map))->Find(&k);
+    DsMapEntry* e = m->Find(&k);
     RValue_Release(&k);
     return e ? &e->value : nullptr;
+}
+
+// The number a map holds under a text key, or -999 when it holds none there.
+inline double MapReal(double map, const char* key)
+{
+    const RValue* v = MapValue(map, key);
+    return v && RValue_Kind(v) == VALUE_REAL ? v->real : -999;
 }
 
 // What the call printed on stdout.
