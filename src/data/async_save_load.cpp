@@ -103,10 +103,7 @@ static IBuffer* AsyncSaveLoad_JoiningBuffer(int32_t bufferId, const AsyncSaveLoa
         RaiseError("mixing async save and loads in the same group");
         return nullptr;
     }
-    IBuffer* buffer = Buffer_Get(bufferId);
-    if (!buffer)
-        RaiseError("Illegal Buffer Index %d", bufferId);
-    return buffer;
+    return Buffer_GetOrError(bufferId);
 }
 
 int32_t AsyncSaveLoad_Save(int32_t bufferId, const char* name, int32_t offset, int32_t size)

@@ -4,17 +4,9 @@
 #include "core/argument_getters.h"
 #include "core/rvalue.h"
 #include "data/buffer.h"
-#include "data/buffer_builtin_result.h"
 #include "data/buffer_table.h"
+#include "data/builtin_result.h"
 #include "script/runtime_error.h"
-
-IBuffer* Buffer_GetOrError(int32_t id)
-{
-    IBuffer* buffer = Buffer_Get(id);
-    if (!buffer)
-        RaiseError("Illegal Buffer Index %d", id);
-    return buffer;
-}
 
 void F_BufferCreate(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {

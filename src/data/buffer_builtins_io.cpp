@@ -5,9 +5,9 @@
 #include "core/rvalue.h"
 #include "data/async_save_load.h"
 #include "data/buffer.h"
-#include "data/buffer_builtin_result.h"
 #include "data/buffer_builtins.h"
 #include "data/buffer_table.h"
+#include "data/builtin_result.h"
 #include "script/runtime_error.h"
 
 // 0 when the file was written, -1 when the write failed.

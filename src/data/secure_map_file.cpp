@@ -111,11 +111,9 @@ void F_DsMapSecureSaveBuffer(RValue& result, CInstance*, CInstance*, int, RValue
     BuiltinResult_Real(result, -1);
     int32_t mapIndex = ZyGetInt32(args, 0);
     int32_t bufferIndex = ZyGetInt32(args, 1);
-    IBuffer* buffer = Buffer_Get(bufferIndex);
-    if (!buffer) {
-        RaiseError("Illegal Buffer Index %d", bufferIndex);
+    IBuffer* buffer = Buffer_GetOrError(bufferIndex);
+    if (!buffer)
         return;
-    }
     int32_t length = 0;
     char* text = SecureMap_Compose(mapIndex, &length);
     if (text)
