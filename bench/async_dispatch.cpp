@@ -3,51 +3,23 @@
 // running HTTP request and a waiting one ahead of the posts.
 #include <benchmark/benchmark.h>
 
+#include "handler_world.h"
 #include "ratio_reporter.h"
 
 #include <vector>
 
 #include "data/ds_native.h"
-#include "instance/event_lists.h"
-#include "instance/instance.h"
-#include "instance/object_table.h"
 #include "net/async_queue.h"
-#include "room/room.h"
 #include "runner/async_other.h"
-#include "script/code_unit.h"
-#include "script/event.h"
-#include "script/link_record.h"
 
 namespace {
 
 constexpr int32_t kMaps = 10000;
 
-void EmptyHandler(CInstance*, CInstance*, RValue&, int, RValue**) {}
-
-// One room, one object handling event 62 through an empty compiled function, one instance.
-struct World {
-    GameFunctionEntry functions[1] = {{"async_handler", EmptyHandler, nullptr}};
-    CompiledCodeLinkRecord record{};
-    CRoom room;
-    CEvent event{nullptr, 0};
-
-    World()
-    {
-        record.gameFunctionCount = 1;
-        record.gameFunctions = functions;
-        LinkRecord_Install(&record);
-        g_RunRoom = &room;
-        int32_t object = Object_Add("obj_async");
-        event = CEvent{new CCode(0, 0), object};
-        Object_Data(object)->SetEvent(EVENT_OTHER, ASYNC_EVENT_HTTP, &event);
-        Object_BuildEventLists();
-        room.AddInstance(object, 0, 0);
-    }
-};
-
+// One instance handling event 62 through an empty compiled function.
 void TheWorld()
 {
-    static World world;
+    static HandlerWorld world("async_handler", "obj_async", ASYNC_EVENT_HTTP);
 }
 
 int32_t MakeMap(int32_t i)

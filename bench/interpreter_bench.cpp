@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "core/rvalue.h"
 #include "gamedata/gamedata_bytecode.h"
@@ -90,24 +91,32 @@ void SetLocal(GDBytecode& a, int32_t local, double value)
     a.PopLocal(local);
 }
 
+// for (local = 0; local < n; local += 1) body
+void CountedLoop(GDBytecode& a, int32_t local, int32_t n, const std::function<void()>& body)
+{
+    int top = a.NewLabel(), done = a.NewLabel();
+    SetLocal(a, local, 0);
+    a.Bind(top);
+    WhileBelow(a, local, n, done);
+    body();
+    Increment(a, local);
+    a.B(top);
+    a.Bind(done);
+}
+
 // (a) s = s + i * 2 for i from 0 to 999,999.
 GDBytecode ArithmeticLoop()
 {
     GDBytecode a;
-    int top = a.NewLabel(), done = a.NewLabel();
     SetLocal(a, kS, 0);
-    SetLocal(a, kI, 0);
-    a.Bind(top);
-    WhileBelow(a, kI, 1000000, done);
-    a.PushLocal(kS);
-    a.PushLocal(kI);
-    a.PushI(2);
-    a.Mul(GD_I, GD_V);
-    a.Add(GD_V, GD_V);
-    a.PopLocal(kS);
-    Increment(a, kI);
-    a.B(top);
-    a.Bind(done);
+    CountedLoop(a, kI, 1000000, [&] {
+        a.PushLocal(kS);
+        a.PushLocal(kI);
+        a.PushI(2);
+        a.Mul(GD_I, GD_V);
+        a.Add(GD_V, GD_V);
+        a.PopLocal(kS);
+    });
     a.PushLocal(kS);
     a.Ret(GD_V);
     return a;
@@ -119,18 +128,13 @@ const char* kLuaArithmetic = "local s = 0 local i = 0 while i < 1000000 do s = s
 GDBytecode CallLoop()
 {
     GDBytecode a;
-    int top = a.NewLabel(), done = a.NewLabel();
     SetLocal(a, kS, 0);
-    SetLocal(a, kI, 0);
-    a.Bind(top);
-    WhileBelow(a, kI, 1000000, done);
-    a.PushLocal(kS);
-    a.PushLocal(kI);
-    a.Call(100000, 2);
-    a.PopLocal(kS);
-    Increment(a, kI);
-    a.B(top);
-    a.Bind(done);
+    CountedLoop(a, kI, 1000000, [&] {
+        a.PushLocal(kS);
+        a.PushLocal(kI);
+        a.Call(100000, 2);
+        a.PopLocal(kS);
+    });
     a.PushLocal(kS);
     a.Ret(GD_V);
     return a;
@@ -153,38 +157,24 @@ const char* kLuaCalls = "local function add(a, b) return a + b end "
 GDBytecode ArrayLoop()
 {
     GDBytecode a;
-    int outer = a.NewLabel(), end = a.NewLabel(), fill = a.NewLabel(), filled = a.NewLabel();
-    int sum = a.NewLabel(), summed = a.NewLabel();
-    SetLocal(a, kI, 0);
     SetLocal(a, kT, 0);
-    a.Bind(outer);
-    WhileBelow(a, kI, 1000, end);
-    SetLocal(a, kJ, 0);
-    a.Bind(fill);
-    WhileBelow(a, kJ, 1000, filled);
-    a.PushLocal(kJ);
-    a.PushLocal(kJ);
-    a.Conv(GD_V, GD_I);
-    a.Pop(GD_V, GD_V, -7, kA, GD_REF_INSTANCE_IN_WORD);
-    Increment(a, kJ);
-    a.B(fill);
-    a.Bind(filled);
-    SetLocal(a, kJ, 0);
-    SetLocal(a, kT, 0);
-    a.Bind(sum);
-    WhileBelow(a, kJ, 1000, summed);
-    a.PushLocal(kT);
-    a.PushLocal(kJ);
-    a.Conv(GD_V, GD_I);
-    a.PushVar(-7, kA, GD_REF_INSTANCE_IN_WORD);
-    a.Add(GD_V, GD_V);
-    a.PopLocal(kT);
-    Increment(a, kJ);
-    a.B(sum);
-    a.Bind(summed);
-    Increment(a, kI);
-    a.B(outer);
-    a.Bind(end);
+    CountedLoop(a, kI, 1000, [&] {
+        CountedLoop(a, kJ, 1000, [&] {
+            a.PushLocal(kJ);
+            a.PushLocal(kJ);
+            a.Conv(GD_V, GD_I);
+            a.Pop(GD_V, GD_V, -7, kA, GD_REF_INSTANCE_IN_WORD);
+        });
+        SetLocal(a, kT, 0);
+        CountedLoop(a, kJ, 1000, [&] {
+            a.PushLocal(kT);
+            a.PushLocal(kJ);
+            a.Conv(GD_V, GD_I);
+            a.PushVar(-7, kA, GD_REF_INSTANCE_IN_WORD);
+            a.Add(GD_V, GD_V);
+            a.PopLocal(kT);
+        });
+    });
     a.PushLocal(kT);
     a.Ret(GD_V);
     return a;
@@ -202,17 +192,12 @@ constexpr int32_t kX = 100010, kY = 100011;
 GDBytecode MemberLoop()
 {
     GDBytecode a;
-    int top = a.NewLabel(), done = a.NewLabel();
-    SetLocal(a, kI, 0);
-    a.Bind(top);
-    WhileBelow(a, kI, 1000000, done);
-    a.PushVar(-1, kX);
-    a.PushVar(-1, kY);
-    a.Add(GD_V, GD_V);
-    a.Pop(GD_V, GD_V, -1, kX);
-    Increment(a, kI);
-    a.B(top);
-    a.Bind(done);
+    CountedLoop(a, kI, 1000000, [&] {
+        a.PushVar(-1, kX);
+        a.PushVar(-1, kY);
+        a.Add(GD_V, GD_V);
+        a.Pop(GD_V, GD_V, -1, kX);
+    });
     a.PushVar(-1, kX);
     a.Ret(GD_V);
     return a;

@@ -3,6 +3,7 @@
 // of 16-byte records, and a for-in walk of 1,000 properties against iterating an unordered map.
 #include <benchmark/benchmark.h>
 
+#include "bench_values.h"
 #include "ratio_reporter.h"
 
 #include <cstdint>
@@ -30,15 +31,6 @@ struct Record {
     uint64_t tag;
 };
 
-RValue Number(double d)
-{
-    RValue v;
-    v.real = d;
-    v.flags = 0;
-    v.kind = VALUE_REAL;
-    return v;
-}
-
 void InitNames()
 {
     static bool done = false;
@@ -57,7 +49,7 @@ RValue FilledArray()
     JS_Array_New(&array, 0);
     ZyObjectBase* store = JS_Array_Elements(array.obj);
     for (int i = 0; i < kElements; i++) {
-        RValue v = Number(i);
+        RValue v = Bench_Number(i);
         JS_Array_SetElement(store, uint32_t(i), &v);
     }
     return array;
@@ -97,7 +89,7 @@ static void BM_JSArraySetElement(benchmark::State& state)
     ZyObjectBase* store = JS_NewElementStore(0, VALUE_UNSET);
     for (auto _ : state) {
         for (int i = 0; i < kElements; i++) {
-            RValue v = Number(i);
+            RValue v = Bench_Number(i);
             JS_Array_SetElement(store, uint32_t(i), &v);
         }
         benchmark::ClobberMemory();
@@ -132,7 +124,7 @@ static void BM_JSArraySetElementKept(benchmark::State& state)
     for (auto _ : state) {
         store->m_slotCount = 0; // the reals left behind need no release
         for (int i = 0; i < kElements; i++) {
-            RValue v = Number(i);
+            RValue v = Bench_Number(i);
             JS_Array_SetElement(store, uint32_t(i), &v);
         }
         benchmark::ClobberMemory();
@@ -160,7 +152,7 @@ static void BM_JSArrayGetElement(benchmark::State& state)
     RValue out;
     for (auto _ : state) {
         for (int i = 0; i < kElements; i++) {
-            RValue index = Number(i);
+            RValue index = Bench_Number(i);
             JS_Array_GetElement(&array, &index, &out);
             benchmark::DoNotOptimize(out);
         }

@@ -3,6 +3,7 @@
 // the same `==`, and JS_StrictEquals on two equal 32-byte strings against strcmp.
 #include <benchmark/benchmark.h>
 
+#include "bench_values.h"
 #include "ratio_reporter.h"
 
 #include <cstring>
@@ -20,15 +21,6 @@ __attribute__((noinline)) bool DoubleLess(double a, double b)
 __attribute__((noinline)) bool DoubleEquals(double a, double b)
 {
     return a == b;
-}
-
-RValue Number(double d)
-{
-    RValue v;
-    v.real = d;
-    v.flags = 0;
-    v.kind = VALUE_REAL;
-    return v;
 }
 
 const char kText[] = "abcdefghijklmnopqrstuvwxyz012345"; // 32 bytes
@@ -57,7 +49,7 @@ BENCHMARK(BM_DoubleEquals);
 
 void BM_RelationalCompareReals(benchmark::State& state)
 {
-    RValue a = Number(1.5), b = Number(2.5), result;
+    RValue a = Bench_Number(1.5), b = Bench_Number(2.5), result;
     for (auto _ : state) {
         benchmark::DoNotOptimize(a);
         benchmark::DoNotOptimize(b);
@@ -69,7 +61,7 @@ BENCHMARK(BM_RelationalCompareReals);
 
 void BM_AbstractEqualsReals(benchmark::State& state)
 {
-    RValue a = Number(1.5), b = Number(2.5), result;
+    RValue a = Bench_Number(1.5), b = Bench_Number(2.5), result;
     for (auto _ : state) {
         benchmark::DoNotOptimize(a);
         benchmark::DoNotOptimize(b);
@@ -81,7 +73,7 @@ BENCHMARK(BM_AbstractEqualsReals);
 
 void BM_StrictEqualsReals(benchmark::State& state)
 {
-    RValue a = Number(1.5), b = Number(2.5);
+    RValue a = Bench_Number(1.5), b = Bench_Number(2.5);
     for (auto _ : state) {
         benchmark::DoNotOptimize(a);
         benchmark::DoNotOptimize(b);

@@ -2,6 +2,7 @@
 // by property id on a plain object of 8 members, and JS_CallFunction of a native.
 #include <benchmark/benchmark.h>
 
+#include "bench_values.h"
 #include "ratio_reporter.h"
 
 #include <cstdint>
@@ -20,15 +21,6 @@ namespace {
 
 constexpr int kMembers = 8;
 const char* const kNames[kMembers] = {"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta"};
-
-RValue Number(double d)
-{
-    RValue v;
-    v.real = d;
-    v.flags = 0;
-    v.kind = VALUE_REAL;
-    return v;
-}
 
 struct Names {
     int32_t ids[kMembers];
@@ -94,9 +86,9 @@ static void BM_UnorderedMapAssign(benchmark::State& state)
 }
 BENCHMARK(BM_UnorderedMapAssign);
 
-static void BM_JSGetHit(benchmark::State& state)
+// Reads every member name in turn through the object.
+static void GetEachMember(benchmark::State& state, ZyObjectBase* object)
 {
-    ZyObjectBase* object = PlainObject();
     const int32_t* ids = Interned().ids;
     int i = 0;
     RValue out;
@@ -106,20 +98,18 @@ static void BM_JSGetHit(benchmark::State& state)
         i = (i + 1) & (kMembers - 1);
     }
 }
+
+static void BM_JSGetHit(benchmark::State& state)
+{
+    GetEachMember(state, PlainObject());
+}
 BENCHMARK(BM_JSGetHit);
 
 static void BM_JSGetPrototypeMember(benchmark::State& state)
 {
     ZyObjectBase* object = JS_NewPlainObject();
     object->m_prototype = PlainObject();
-    const int32_t* ids = Interned().ids;
-    int i = 0;
-    RValue out;
-    for (auto _ : state) {
-        JS_GetById(object, &out, ids[i]);
-        benchmark::DoNotOptimize(out.real);
-        i = (i + 1) & (kMembers - 1);
-    }
+    GetEachMember(state, object);
 }
 BENCHMARK(BM_JSGetPrototypeMember);
 
@@ -130,7 +120,7 @@ static void BM_JSPutExisting(benchmark::State& state)
     int i = 0;
     double x = 0;
     for (auto _ : state) {
-        RValue value = Number(x);
+        RValue value = Bench_Number(x);
         JS_PutById(object, &value, ids[i], false);
         x += 1;
         i = (i + 1) & (kMembers - 1);
@@ -149,8 +139,8 @@ static void BM_NativeThroughPointer(benchmark::State& state)
 {
     ZyBuiltinFunction volatile pointer = Add;
     ZyObjectBase* self = PlainObject();
-    RValue args[2] = {Number(1), Number(2)};
-    RValue out = Number(0);
+    RValue args[2] = {Bench_Number(1), Bench_Number(2)};
+    RValue out = Bench_Number(0);
     for (auto _ : state) {
         pointer(out, reinterpret_cast<CInstance*>(self), reinterpret_cast<CInstance*>(self), 2, args);
         benchmark::DoNotOptimize(out.real);
@@ -162,8 +152,8 @@ static void BM_JSCallFunctionNative(benchmark::State& state)
 {
     ZyObjectBase* function = JS_NewBuiltinFunction(Add, 2, false);
     ZyObjectBase* self = PlainObject();
-    RValue args[2] = {Number(1), Number(2)};
-    RValue out = Number(0);
+    RValue args[2] = {Bench_Number(1), Bench_Number(2)};
+    RValue out = Bench_Number(0);
     for (auto _ : state) {
         JS_CallFunction(self, self, &out, function, 2, args);
         benchmark::DoNotOptimize(out.real);

@@ -3,6 +3,8 @@
 // same bytes over a plain loopback pair with send and recv into one 64 KiB buffer.
 #include <benchmark/benchmark.h>
 
+#include "bench_values.h"
+#include "handler_world.h"
 #include "ratio_reporter.h"
 
 #include <arpa/inet.h>
@@ -17,59 +19,21 @@
 #include "core/string_record.h"
 #include "data/buffer.h"
 #include "data/buffer_table.h"
-#include "instance/event_lists.h"
 #include "instance/instance.h"
-#include "instance/object_table.h"
 #include "net/async_queue.h"
 #include "net/network_builtins.h"
 #include "net/socket_table.h"
 #include "net/zy_server.h"
 #include "net/zy_socket.h"
-#include "room/room.h"
-#include "script/code_unit.h"
-#include "script/event.h"
-#include "script/link_record.h"
 
 namespace {
 
 constexpr int32_t kChunk = 65536;
 constexpr int32_t kSends = 1024;
 
-void EmptyHandler(CInstance*, CInstance*, RValue&, int, RValue**) {}
-
-// One room, one object handling event 68 through an empty compiled function, one instance.
-struct World {
-    GameFunctionEntry functions[1] = {{"network_handler", EmptyHandler, nullptr}};
-    CompiledCodeLinkRecord record{};
-    CRoom room;
-    CEvent event{nullptr, 0};
-
-    World()
-    {
-        record.gameFunctionCount = 1;
-        record.gameFunctions = functions;
-        LinkRecord_Install(&record);
-        g_RunRoom = &room;
-        int32_t object = Object_Add("obj_network");
-        event = CEvent{new CCode(0, 0), object};
-        Object_Data(object)->SetEvent(EVENT_OTHER, ASYNC_EVENT_NETWORKING, &event);
-        Object_BuildEventLists();
-        room.AddInstance(object, 0, 0);
-    }
-};
-
-RValue Real(double value)
-{
-    RValue v;
-    v.real = value;
-    v.flags = 0;
-    v.kind = VALUE_REAL;
-    return v;
-}
-
 double CallBuiltin(void (*builtin)(RValue&, CInstance*, CInstance*, int, RValue*), std::vector<RValue> args)
 {
-    RValue result = Real(0);
+    RValue result = Bench_Number(0);
     builtin(result, nullptr, nullptr, int(args.size()), args.data());
     for (RValue& arg : args)
         RValue_Release(&arg);
@@ -86,11 +50,13 @@ RValue Text(const char* text)
 
 void BM_ScriptSocketToServer(benchmark::State& state)
 {
-    static World world;
-    int32_t server = int32_t(CallBuiltin(F_NetworkCreateServerRaw, {Real(0), Real(0), Real(1)}));
-    int32_t socket = int32_t(CallBuiltin(F_NetworkCreateSocket, {Real(0)}));
+    // One instance handling event 68 through an empty compiled function.
+    static HandlerWorld world("network_handler", "obj_network", ASYNC_EVENT_NETWORKING);
+    int32_t server =
+        int32_t(CallBuiltin(F_NetworkCreateServerRaw, {Bench_Number(0), Bench_Number(0), Bench_Number(1)}));
+    int32_t socket = int32_t(CallBuiltin(F_NetworkCreateSocket, {Bench_Number(0)}));
     int port = g_SocketSlots[server].server->ownSocket->port;
-    CallBuiltin(F_NetworkConnectRaw, {Real(socket), Text("127.0.0.1"), Real(port)});
+    CallBuiltin(F_NetworkConnectRaw, {Bench_Number(socket), Text("127.0.0.1"), Bench_Number(port)});
     int32_t client = -1;
     while (client < 0) {
         Network_ProcessSockets();
@@ -102,10 +68,10 @@ void BM_ScriptSocketToServer(benchmark::State& state)
     zySocket* receiver = g_SocketSlots[client].socket;
     int32_t buffer = Buffer_New(kChunk, BUFFER_FIXED, 1);
     memset(Buffer_Get(buffer)->m_data, 0x5A, kChunk);
-    RValue args[3] = {Real(socket), Real(buffer), Real(kChunk)};
+    RValue args[3] = {Bench_Number(socket), Bench_Number(buffer), Bench_Number(kChunk)};
     for (auto _ : state) {
         for (int32_t i = 0; i < kSends; i++) {
-            RValue result = Real(0);
+            RValue result = Bench_Number(0);
             F_NetworkSendRaw(result, nullptr, nullptr, 3, args);
             // Loopback queues the bytes at the receiver as the send returns; the passes take them all.
             do {

@@ -1,6 +1,7 @@
 // Object and array hot paths: member lookup by id, storing a struct value, growing an array.
 #include <benchmark/benchmark.h>
 
+#include "bench_values.h"
 #include "ratio_reporter.h"
 
 #include <cstdint>
@@ -27,15 +28,6 @@ ZyObjectBase* StructWith(int members)
     return object;
 }
 
-RValue Number(double d)
-{
-    RValue v;
-    v.real = d;
-    v.flags = 0;
-    v.kind = VALUE_REAL;
-    return v;
-}
-
 } // namespace
 
 static void BM_LookupSlotHit(benchmark::State& state)
@@ -53,7 +45,7 @@ BENCHMARK(BM_LookupSlotHit)->Arg(8)->Arg(64);
 static void BM_UnorderedMapFind(benchmark::State& state)
 {
     int members = int(state.range(0));
-    std::vector<RValue> cells(size_t(members), Number(0));
+    std::vector<RValue> cells(size_t(members), Bench_Number(0));
     std::unordered_map<int32_t, RValue*> map;
     for (int i = 0; i < members; i++)
         map[kFirstId + i] = &cells[size_t(i)];
@@ -81,7 +73,7 @@ static void StoreInto(benchmark::State& state, const RValue& value)
 
 static void BM_StoreNumber(benchmark::State& state)
 {
-    StoreInto(state, Number(4));
+    StoreInto(state, Bench_Number(4));
 }
 BENCHMARK(BM_StoreNumber);
 
@@ -113,7 +105,7 @@ static void BM_VectorPushBack(benchmark::State& state)
     for (auto _ : state) {
         std::vector<RValue> items;
         for (int64_t i = 0; i < 10000; i++)
-            items.push_back(Number(double(i)));
+            items.push_back(Bench_Number(double(i)));
         benchmark::DoNotOptimize(items.data());
     }
 }

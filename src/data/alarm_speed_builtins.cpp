@@ -3,6 +3,7 @@
 
 #include "core/argument_getters.h"
 #include "core/rvalue.h"
+#include "data/builtin_result.h"
 #include "data/misc_builtins.h"
 #include "instance/instance.h"
 #include "platform/frame_timer.h"
@@ -17,14 +18,6 @@ enum GameSpeedUnit : int32_t {
     GAME_SPEED_MICROSECONDS = 1,
 };
 
-static void Misc_SetReal(RValue& result, double value)
-{
-    RValue_Release(&result);
-    result.real = value;
-    result.flags = 0;
-    result.kind = VALUE_REAL;
-}
-
 // Numbers outside 0 to 11 are ignored by the instance.
 void F_AlarmSet(RValue&, CInstance* self, CInstance*, int, RValue* args)
 {
@@ -34,7 +27,7 @@ void F_AlarmSet(RValue&, CInstance* self, CInstance*, int, RValue* args)
 
 void F_AlarmGet(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    Misc_SetReal(result, self ? self->GetAlarm(ZyGetInt32(args, 0)) : -1);
+    BuiltinResult_Real(result, self ? self->GetAlarm(ZyGetInt32(args, 0)) : -1);
 }
 
 // 0 leaves the timer measuring; a NaN changes nothing; unknown units change nothing.
@@ -65,9 +58,9 @@ void F_GameSetSpeed(RValue&, CInstance*, CInstance*, int, RValue* args)
 void F_GameGetSpeed(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     if (!(g_GameTimer.fixedRate > 0)) {
-        Misc_SetReal(result, 0);
+        BuiltinResult_Real(result, 0);
         return;
     }
     double rate = FrameTimer_GetFPS(&g_GameTimer);
-    Misc_SetReal(result, ZyGetInt32(args, 0) == GAME_SPEED_FPS ? rate : 1000000.0 / rate);
+    BuiltinResult_Real(result, ZyGetInt32(args, 0) == GAME_SPEED_FPS ? rate : 1000000.0 / rate);
 }

@@ -95,17 +95,22 @@ static AsyncSaveLoadEntry* AsyncSaveLoad_NewEntry(const char* name)
     return entry;
 }
 
+// The buffer of a save or load joining the group; null after raising when the group already holds
+// requests of the other direction or the id names no buffer.
+static IBuffer* AsyncSaveLoad_JoiningBuffer(int32_t bufferId, const AsyncSaveLoadEntry* otherDirection)
+{
+    if (otherDirection) {
+        RaiseError("mixing async save and loads in the same group");
+        return nullptr;
+    }
+    return Buffer_GetOrError(bufferId);
+}
+
 int32_t AsyncSaveLoad_Save(int32_t bufferId, const char* name, int32_t offset, int32_t size)
 {
-    if (s_pendingLoads) {
-        RaiseError("mixing async save and loads in the same group");
+    IBuffer* buffer = AsyncSaveLoad_JoiningBuffer(bufferId, s_pendingLoads);
+    if (!buffer)
         return -1;
-    }
-    IBuffer* buffer = Buffer_Get(bufferId);
-    if (!buffer) {
-        RaiseError("Illegal Buffer Index %d", bufferId);
-        return -1;
-    }
     // The bytes are copied now, cut to the used region as a plain save cuts them.
     BufferRegion_Used(buffer, &offset, &size);
     AsyncSaveLoadEntry* entry = AsyncSaveLoad_NewEntry(name);
@@ -124,15 +129,9 @@ int32_t AsyncSaveLoad_Save(int32_t bufferId, const char* name, int32_t offset, i
 
 int32_t AsyncSaveLoad_Load(int32_t bufferId, const char* name, int32_t offset, int32_t size)
 {
-    if (s_pendingSaves) {
-        RaiseError("mixing async save and loads in the same group");
+    IBuffer* buffer = AsyncSaveLoad_JoiningBuffer(bufferId, s_pendingSaves);
+    if (!buffer)
         return -1;
-    }
-    IBuffer* buffer = Buffer_Get(bufferId);
-    if (!buffer) {
-        RaiseError("Illegal Buffer Index %d", bufferId);
-        return -1;
-    }
     buffer->m_asyncUserCount++;
     AsyncSaveLoadEntry* entry = AsyncSaveLoad_NewEntry(name);
     entry->bufferId = bufferId;

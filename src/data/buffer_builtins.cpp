@@ -4,21 +4,13 @@
 #include "core/argument_getters.h"
 #include "core/rvalue.h"
 #include "data/buffer.h"
-#include "data/buffer_builtin_result.h"
 #include "data/buffer_table.h"
+#include "data/builtin_result.h"
 #include "script/runtime_error.h"
-
-IBuffer* Buffer_GetOrError(int32_t id)
-{
-    IBuffer* buffer = Buffer_Get(id);
-    if (!buffer)
-        RaiseError("Illegal Buffer Index %d", id);
-    return buffer;
-}
 
 void F_BufferCreate(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    BufferResult_Real(result, -1);
+    BuiltinResult_Real(result, -1);
     int32_t size = ZyGetInt32(args, 0);
     int32_t type = ZyGetInt32(args, 1);
     int32_t alignment = ZyGetInt32(args, 2);
@@ -30,7 +22,7 @@ void F_BufferCreate(RValue& result, CInstance*, CInstance*, int, RValue* args)
         RaiseError("buffer_create: Illegal alignment size %d", alignment);
         return;
     }
-    BufferResult_Real(result, Buffer_New(size, type, alignment));
+    BuiltinResult_Real(result, Buffer_New(size, type, alignment));
 }
 
 void F_BufferDelete(RValue&, CInstance*, CInstance*, int, RValue* args)
@@ -47,20 +39,20 @@ void F_BufferDelete(RValue&, CInstance*, CInstance*, int, RValue* args)
 
 void F_BufferWriteValue(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    BufferResult_Real(result, -1);
+    BuiltinResult_Real(result, -1);
     if (IBuffer* buffer = Buffer_GetOrError(ZyGetInt32(args, 0)))
-        BufferResult_Real(result, buffer->Write(ZyGetInt32(args, 1), &args[2]));
+        BuiltinResult_Real(result, buffer->Write(ZyGetInt32(args, 1), &args[2]));
 }
 
 void F_BufferRead(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    BufferResult_Real(result, 0);
+    BuiltinResult_Real(result, 0);
     IBuffer* buffer = Buffer_GetOrError(ZyGetInt32(args, 0));
     if (!buffer)
         return;
     int32_t status = buffer->Read(ZyGetInt32(args, 1), &result);
     if (status < 0 && RValue_Kind(&result) == VALUE_REAL && result.real == BUFFER_READ_FAILED) {
-        BufferResult_Real(result, 0);
+        BuiltinResult_Real(result, 0);
         RaiseError("Attempting to read from outside the buffer, returning 0");
     }
 }
@@ -83,14 +75,14 @@ void F_BufferPeek(RValue& result, CInstance*, CInstance*, int, RValue* args)
 
 void F_BufferSeek(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    BufferResult_Real(result, -1);
+    BuiltinResult_Real(result, -1);
     if (IBuffer* buffer = Buffer_GetOrError(ZyGetInt32(args, 0)))
-        BufferResult_Real(result, buffer->Seek(ZyGetInt32(args, 1), ZyGetInt32(args, 2)));
+        BuiltinResult_Real(result, buffer->Seek(ZyGetInt32(args, 1), ZyGetInt32(args, 2)));
 }
 
 void F_BufferCopy(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    BufferResult_Real(result, 0);
+    BuiltinResult_Real(result, 0);
     int32_t sourceId = ZyGetInt32(args, 0);
     int32_t destId = ZyGetInt32(args, 3);
     IBuffer* source = Buffer_Get(sourceId);
@@ -125,19 +117,19 @@ static IBuffer* Buffer_QuietGet(const RValue* args)
 
 void F_BufferExists(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    BufferResult_Bool(result, Buffer_QuietGet(args) != nullptr);
+    BuiltinResult_Bool(result, Buffer_QuietGet(args) != nullptr);
 }
 
 void F_BufferGetType(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     IBuffer* buffer = Buffer_QuietGet(args);
-    BufferResult_Real(result, buffer ? buffer->m_type : -1);
+    BuiltinResult_Real(result, buffer ? buffer->m_type : -1);
 }
 
 void F_BufferGetAlignment(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     IBuffer* buffer = Buffer_QuietGet(args);
-    BufferResult_Real(result, buffer ? buffer->m_alignment : -1);
+    BuiltinResult_Real(result, buffer ? buffer->m_alignment : -1);
 }
 
 void F_BufferFill(RValue&, CInstance*, CInstance*, int, RValue* args)
@@ -148,16 +140,16 @@ void F_BufferFill(RValue&, CInstance*, CInstance*, int, RValue* args)
 
 void F_BufferGetSize(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    BufferResult_Real(result, -1);
+    BuiltinResult_Real(result, -1);
     if (IBuffer* buffer = Buffer_GetOrError(ZyGetInt32(args, 0)))
-        BufferResult_Real(result, buffer->m_size);
+        BuiltinResult_Real(result, buffer->m_size);
 }
 
 void F_BufferTell(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    BufferResult_Real(result, -1);
+    BuiltinResult_Real(result, -1);
     if (IBuffer* buffer = Buffer_GetOrError(ZyGetInt32(args, 0)))
-        BufferResult_Real(result, buffer->m_position);
+        BuiltinResult_Real(result, buffer->m_position);
 }
 
 void F_BufferResize(RValue&, CInstance*, CInstance*, int, RValue* args)
@@ -175,7 +167,7 @@ void F_BufferResize(RValue&, CInstance*, CInstance*, int, RValue* args)
 
 void F_BufferSizeof(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    BufferResult_Real(result, Buffer_SizeOf(ZyGetInt32(args, 0)));
+    BuiltinResult_Real(result, Buffer_SizeOf(ZyGetInt32(args, 0)));
 }
 
 void F_BufferGetAddress(RValue& result, CInstance*, CInstance*, int, RValue* args)

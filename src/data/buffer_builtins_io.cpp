@@ -5,17 +5,17 @@
 #include "core/rvalue.h"
 #include "data/async_save_load.h"
 #include "data/buffer.h"
-#include "data/buffer_builtin_result.h"
 #include "data/buffer_builtins.h"
 #include "data/buffer_table.h"
+#include "data/builtin_result.h"
 #include "script/runtime_error.h"
 
 // 0 when the file was written, -1 when the write failed.
 void F_BufferSave(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    BufferResult_Real(result, 0);
+    BuiltinResult_Real(result, 0);
     if (IBuffer* buffer = Buffer_GetOrError(ZyGetInt32(args, 0)))
-        BufferResult_Real(result, buffer->Save(ZyGetString(args, 1), 0, -1) ? 0 : -1);
+        BuiltinResult_Real(result, buffer->Save(ZyGetString(args, 1), 0, -1) ? 0 : -1);
 }
 
 void F_BufferSaveExt(RValue&, CInstance*, CInstance*, int, RValue* args)
@@ -27,7 +27,7 @@ void F_BufferSaveExt(RValue&, CInstance*, CInstance*, int, RValue* args)
 // The buffer takes a slot only once the file is in, so a failed load leaves the table as it was.
 void F_BufferLoad(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    BufferResult_Real(result, -1);
+    BuiltinResult_Real(result, -1);
     const char* name = ZyGetString(args, 0);
     IBuffer* buffer = Buffer_MakeEmpty();
     if (!buffer->Load(name, 0, -1, 0)) {
@@ -35,7 +35,7 @@ void F_BufferLoad(RValue& result, CInstance*, CInstance*, int, RValue* args)
         g_pLogConsole->Output("ERROR!!! :: Failed to open file: %s for buffer_load()\n", name ? name : "");
         return;
     }
-    BufferResult_Real(result, Buffer_Adopt(buffer));
+    BuiltinResult_Real(result, Buffer_Adopt(buffer));
 }
 
 void F_BufferLoadExt(RValue&, CInstance*, CInstance*, int, RValue* args)
@@ -53,16 +53,16 @@ void F_BufferLoadPartial(RValue&, CInstance*, CInstance*, int, RValue* args)
 // The asynchronous saves and loads give a request id, or -1 inside a group.
 void F_BufferSaveAsync(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    BufferResult_Real(result, -1);
+    BuiltinResult_Real(result, -1);
     int32_t id = AsyncSaveLoad_Save(ZyGetInt32(args, 0), ZyGetString(args, 1), ZyGetInt32(args, 2), ZyGetInt32(args, 3));
-    BufferResult_Real(result, id);
+    BuiltinResult_Real(result, id);
 }
 
 void F_BufferLoadAsync(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    BufferResult_Real(result, -1);
+    BuiltinResult_Real(result, -1);
     int32_t id = AsyncSaveLoad_Load(ZyGetInt32(args, 0), ZyGetString(args, 1), ZyGetInt32(args, 2), ZyGetInt32(args, 3));
-    BufferResult_Real(result, id);
+    BuiltinResult_Real(result, id);
 }
 
 void F_BufferAsyncGroupBegin(RValue&, CInstance*, CInstance*, int, RValue* args)
@@ -72,14 +72,14 @@ void F_BufferAsyncGroupBegin(RValue&, CInstance*, CInstance*, int, RValue* args)
 
 void F_BufferAsyncGroupEnd(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
-    BufferResult_Real(result, -1);
-    BufferResult_Real(result, AsyncSaveLoad_GroupEnd());
+    BuiltinResult_Real(result, -1);
+    BuiltinResult_Real(result, AsyncSaveLoad_GroupEnd());
 }
 
 void F_BufferAsyncGroupOption(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    BufferResult_Real(result, 0);
-    BufferResult_Real(result, AsyncSaveLoad_GroupOption(ZyGetString(args, 0), args, 1));
+    BuiltinResult_Real(result, 0);
+    BuiltinResult_Real(result, AsyncSaveLoad_GroupOption(ZyGetString(args, 0), args, 1));
 }
 
 void F_BufferMD5(RValue& result, CInstance*, CInstance*, int, RValue* args)
@@ -108,14 +108,14 @@ void F_BufferBase64Encode(RValue& result, CInstance*, CInstance*, int, RValue* a
 
 void F_BufferBase64Decode(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    BufferResult_Real(result, -1);
+    BuiltinResult_Real(result, -1);
     const char* text = ZyGetString(args, 0);
     IBuffer* buffer = Buffer_MakeEmpty();
     if (!buffer->Base64Decode(text, 0, -1)) {
         Buffer_Destroy(buffer);
         return;
     }
-    BufferResult_Real(result, Buffer_Adopt(buffer));
+    BuiltinResult_Real(result, Buffer_Adopt(buffer));
 }
 
 void F_BufferBase64DecodeExt(RValue&, CInstance*, CInstance*, int, RValue* args)
@@ -133,12 +133,12 @@ static void Buffer_ResultFromBlock(RValue& result, const IBuffer* source, uint8_
         MemoryManager::Free(block);
         return;
     }
-    BufferResult_Real(result, Buffer_CreateFromData(block, length, true, source->m_type, source->m_alignment));
+    BuiltinResult_Real(result, Buffer_CreateFromData(block, length, true, source->m_type, source->m_alignment));
 }
 
 void F_BufferCompress(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    BufferResult_Real(result, -1);
+    BuiltinResult_Real(result, -1);
     IBuffer* buffer = Buffer_Get(ZyGetInt32(args, 0));
     if (!buffer) {
         RaiseError("Error in buffer_compress(): Illegal Buffer Index");
@@ -151,7 +151,7 @@ void F_BufferCompress(RValue& result, CInstance*, CInstance*, int, RValue* args)
 
 void F_BufferDecompress(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    BufferResult_Real(result, -1);
+    BuiltinResult_Real(result, -1);
     IBuffer* buffer = Buffer_Get(ZyGetInt32(args, 0));
     if (!buffer) {
         RaiseError("Error in buffer_decompress(): Illegal Buffer Index");

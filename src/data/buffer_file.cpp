@@ -5,6 +5,7 @@
 #include "core/memory_manager.h"
 #include "data/buffer.h"
 #include "data/buffer_region.h"
+#include "data/save_or_bundle.h"
 #include "platform/load_save.h"
 
 bool IBuffer::Save(const char* name, int32_t offset, int32_t count)
@@ -29,11 +30,7 @@ bool IBuffer::Load(const char* name, int32_t sourceOffset, int32_t sourceCount, 
     if (!name || std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0)
         return false;
     int64_t length = 0;
-    uint8_t* bytes = nullptr;
-    if (LoadSave_SaveFileExists(name))
-        bytes = LoadSave_ReadSaveFile(name, &length);
-    else if (LoadSave_BundleFileExists(name))
-        bytes = LoadSave_ReadBundleFile(name, &length);
+    uint8_t* bytes = SaveOrBundle_Read(name, &length);
     if (!bytes)
         return false;
     LoadFromMemory(bytes, length, sourceOffset, sourceCount, destOffset);

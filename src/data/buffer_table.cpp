@@ -149,6 +149,14 @@ IBuffer* Buffer_Get(int32_t id)
     return buffer == BUFFER_RESERVED ? nullptr : buffer;
 }
 
+IBuffer* Buffer_GetOrError(int32_t id)
+{
+    IBuffer* buffer = Buffer_Get(id);
+    if (!buffer)
+        RaiseError("Illegal Buffer Index %d", id);
+    return buffer;
+}
+
 void Buffer_Free(int32_t id)
 {
     if (id < 0 || id >= s_table.length.load(std::memory_order_acquire))
@@ -190,20 +198,16 @@ void Buffer_FreeAll()
 
 int32_t F_BufferWrite(int32_t id, int32_t type, const RValue* value)
 {
-    IBuffer* buffer = Buffer_Get(id);
-    if (!buffer) {
-        RaiseError("Illegal Buffer Index %d", id);
+    IBuffer* buffer = Buffer_GetOrError(id);
+    if (!buffer)
         return -1;
-    }
     return buffer->Write(type, value);
 }
 
 int32_t Buffer_WriteArrayAt(int32_t id, const void* bytes, int32_t count)
 {
-    IBuffer* buffer = Buffer_Get(id);
-    if (!buffer) {
-        RaiseError("Illegal Buffer Index %d", id);
+    IBuffer* buffer = Buffer_GetOrError(id);
+    if (!buffer)
         return -1;
-    }
     return buffer->WriteArray(BUFFER_U8, bytes, count);
 }

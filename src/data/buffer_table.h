@@ -23,6 +23,8 @@ IBuffer* Buffer_MakeEmpty();
 void Buffer_Destroy(IBuffer* buffer);
 // The buffer of an id, or null for ids outside the table, empty and reserved slots.
 IBuffer* Buffer_Get(int32_t id);
+// As Buffer_Get, raising "Illegal Buffer Index %d" before it gives null.
+IBuffer* Buffer_GetOrError(int32_t id);
 // Destroys the slot's buffer, if any, and empties the slot.
 void Buffer_Free(int32_t id);
 int32_t Buffer_CountLive();

@@ -7,7 +7,7 @@
 #include "data/ds_grid.h"
 #include "data/ds_tables.h"
 #include "data/grid_cell_text.h"
-#include "platform/load_save.h"
+#include "data/save_or_bundle.h"
 
 // Walks one row's fields, storing each as a string cell of row `row` when a grid is given; the field
 // count. A quote opens a field's quoting only at its start and closes it only before a comma or the
@@ -114,11 +114,7 @@ static void Csv_CutRows(uint8_t* data, int64_t length, char** rows, int64_t rowC
 int32_t Csv_LoadToGrid(const char* name)
 {
     int64_t length = 0;
-    uint8_t* data = nullptr;
-    if (LoadSave_SaveFileExists(name))
-        data = LoadSave_ReadSaveFile(name, &length);
-    else if (LoadSave_BundleFileExists(name))
-        data = LoadSave_ReadBundleFile(name, &length);
+    uint8_t* data = SaveOrBundle_Read(name, &length);
     if (!data)
         return -1;
     int64_t rowCount = length > 0 ? Csv_CountRows(data, length) : 0;

@@ -1,26 +1,11 @@
-// Result setters shared by the ds builtins: numbers, booleans and copies handed back to scripts.
+// Result helpers shared by the ds builtins: copies handed back to scripts and handle arguments.
 #pragma once
 #include <cstdint>
 
 #include "core/argument_getters.h"
 #include "core/rvalue.h"
+#include "data/builtin_result.h"
 #include "data/ds_container.h"
-
-inline void DsResult_Real(RValue& result, double value)
-{
-    RValue_Release(&result);
-    result.real = value;
-    result.flags = 0;
-    result.kind = VALUE_REAL;
-}
-
-inline void DsResult_Bool(RValue& result, bool value)
-{
-    RValue_Release(&result);
-    result.real = value ? 1.0 : 0.0;
-    result.flags = 0;
-    result.kind = VALUE_BOOL;
-}
 
 // A copy of a stored value; the marks go unless kept. A pointer the container owns stays its own.
 inline void DsResult_Copy(RValue& result, const RValue* stored, bool keepMarks = false)

@@ -16,5 +16,5 @@ void F_DsSetPrecision(RValue&, CInstance*, CInstance*, int, RValue* args)
 // Never raises: any kind number outside 1 to 6, or any index that names nothing, is 0.
 void F_DsExists(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    DsResult_Real(result, Ds_Exists(ZyGetInt32(args, 0), ZyGetInt32(args, 1)));
+    BuiltinResult_Real(result, Ds_Exists(ZyGetInt32(args, 0), ZyGetInt32(args, 1)));
 }

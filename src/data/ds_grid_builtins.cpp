@@ -21,7 +21,7 @@ static void DsGrid_Disown(RValue& result)
 
 void F_DsGridCreate(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    DsResult_Real(result, DsGrid_Create(ZyGetInt32(args, 0), ZyGetInt32(args, 1)));
+    BuiltinResult_Real(result, DsGrid_Create(ZyGetInt32(args, 0), ZyGetInt32(args, 1)));
 }
 
 // An empty slot raises as well as an index outside the table.
@@ -47,16 +47,16 @@ void F_DsGridResize(RValue&, CInstance*, CInstance*, int, RValue* args)
 
 void F_DsGridWidth(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    DsResult_Real(result, 0);
+    BuiltinResult_Real(result, 0);
     if (CDS_Grid* grid = DsGridArg(args))
-        DsResult_Real(result, grid->m_width);
+        BuiltinResult_Real(result, grid->m_width);
 }
 
 void F_DsGridHeight(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    DsResult_Real(result, 0);
+    BuiltinResult_Real(result, 0);
     if (CDS_Grid* grid = DsGridArg(args))
-        DsResult_Real(result, grid->m_height);
+        BuiltinResult_Real(result, grid->m_height);
 }
 
 void F_DsGridClear(RValue&, CInstance*, CInstance*, int, RValue* args)

@@ -17,7 +17,7 @@ static CDS_List* DsListArg(RValue* args)
 
 void F_DsListCreate(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
-    DsResult_Real(result, DsList_Create());
+    BuiltinResult_Real(result, DsList_Create());
 }
 
 // An empty slot inside the table does nothing; the table raises for an index outside it.
@@ -43,15 +43,15 @@ void F_DsListCopy(RValue&, CInstance*, CInstance*, int, RValue* args)
 
 void F_DsListSize(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    DsResult_Real(result, 0);
+    BuiltinResult_Real(result, 0);
     if (CDS_List* list = DsListArg(args))
-        DsResult_Real(result, list->Size());
+        BuiltinResult_Real(result, list->Size());
 }
 
 void F_DsListEmpty(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     if (CDS_List* list = DsListArg(args))
-        DsResult_Real(result, list->Size() == 0 ? 1 : 0);
+        BuiltinResult_Real(result, list->Size() == 0 ? 1 : 0);
 }
 
 // At least one value: the index alone is refused like a bad index.
@@ -87,7 +87,7 @@ void F_DsListDelete(RValue&, CInstance*, CInstance*, int, RValue* args)
 void F_DsListFindIndex(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     if (CDS_List* list = DsListArg(args))
-        DsResult_Real(result, list->FindIndex(&args[1]));
+        BuiltinResult_Real(result, list->FindIndex(&args[1]));
 }
 
 void F_DsListFindValue(RValue& result, CInstance*, CInstance*, int, RValue* args)
@@ -101,7 +101,7 @@ static void DsList_IsMarked(RValue& result, RValue* args, uint32_t mark)
 {
     CDS_List* list = DsListArg(args);
     if (RValue* item = list ? list->GetItem(ZyGetInt32(args, 1)) : nullptr)
-        DsResult_Bool(result, DsValue_HasMark(item, mark));
+        BuiltinResult_Bool(result, DsValue_HasMark(item, mark));
 }
 
 void F_DsListIsMap(RValue& result, CInstance*, CInstance*, int, RValue* args)
@@ -117,7 +117,7 @@ void F_DsListIsList(RValue& result, CInstance*, CInstance*, int, RValue* args)
 // A mark already on the item stays; outside the list the result is -1, without an error.
 static void DsList_Mark(RValue& result, RValue* args, uint32_t mark)
 {
-    DsResult_Real(result, -1);
+    BuiltinResult_Real(result, -1);
     CDS_List* list = DsListArg(args);
     RValue* item = list ? list->GetItem(ZyGetInt32(args, 1)) : nullptr;
     if (!item)
@@ -189,38 +189,34 @@ static bool DsList_SetPositionOk(int32_t list, int32_t position, bool raise)
     return true;
 }
 
-void F_DsListSet(RValue&, CInstance*, CInstance*, int, RValue* args)
+// Stores argument 2 at the position when the list exists and the position passes (the previous
+// item into `previous` when given); false when there is no such list.
+static bool DsList_SetFromArgs(RValue* args, bool raise, RValue* previous)
 {
     int32_t index = ZyGetInt32(args, 0);
     CDS_List* list = DsList_GetOrError(index);
     if (!list)
-        return;
+        return false;
     int32_t position = ZyGetInt32(args, 1);
-    if (DsList_SetPositionOk(index, position, false))
-        list->Set(position, &args[2], nullptr);
+    if (DsList_SetPositionOk(index, position, raise))
+        list->Set(position, &args[2], previous);
+    return true;
+}
+
+void F_DsListSet(RValue&, CInstance*, CInstance*, int, RValue* args)
+{
+    DsList_SetFromArgs(args, false, nullptr);
 }
 
 // The previous item, marks and all.
 void F_DsListSetPost(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    int32_t index = ZyGetInt32(args, 0);
-    CDS_List* list = DsList_GetOrError(index);
-    if (!list)
-        return;
-    int32_t position = ZyGetInt32(args, 1);
-    if (DsList_SetPositionOk(index, position, true))
-        list->Set(position, &args[2], &result);
+    DsList_SetFromArgs(args, true, &result);
 }
 
 // Argument 2 comes back even when the position was refused and error catching let it go on.
 void F_DsListSetPre(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    int32_t index = ZyGetInt32(args, 0);
-    CDS_List* list = DsList_GetOrError(index);
-    if (!list)
-        return;
-    int32_t position = ZyGetInt32(args, 1);
-    if (DsList_SetPositionOk(index, position, true))
-        list->Set(position, &args[2], nullptr);
-    RValue_Assign(&result, &args[2]);
+    if (DsList_SetFromArgs(args, true, nullptr))
+        RValue_Assign(&result, &args[2]);
 }

@@ -32,7 +32,7 @@ void F_DsMapCreate(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     CDS_Map* map = argc == 1 ? new CDS_Map(ZyGetInt32(args, 0)) : new CDS_Map();
     int32_t index = DsMap_NewIndex();
     g_DsMaps.items[index] = map;
-    DsResult_Real(result, index);
+    BuiltinResult_Real(result, index);
 }
 
 // An empty slot inside the table does nothing; the table raises for an index outside it.
@@ -63,22 +63,22 @@ void F_DsMapSize(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     DsMutexGuard lock;
     if (CDS_Map* map = DsMapArg(args))
-        DsResult_Real(result, map->Size());
+        BuiltinResult_Real(result, map->Size());
 }
 
 void F_DsMapEmpty(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     DsMutexGuard lock;
     if (CDS_Map* map = DsMapArg(args))
-        DsResult_Real(result, map->Empty() ? 1 : 0);
+        BuiltinResult_Real(result, map->Empty() ? 1 : 0);
 }
 
 void F_DsMapAdd(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     DsMutexGuard lock;
-    DsResult_Real(result, 0);
+    BuiltinResult_Real(result, 0);
     if (CDS_Map* map = DsMapArg(args))
-        DsResult_Real(result, map->Add(&args[1], &args[2]) ? 1 : 0);
+        BuiltinResult_Real(result, map->Add(&args[1], &args[2]) ? 1 : 0);
 }
 
 void F_DsMapSet(RValue&, CInstance*, CInstance*, int, RValue* args)
@@ -109,7 +109,7 @@ void F_DsMapSetPost(RValue& result, CInstance*, CInstance*, int, RValue* args)
 static void DsMap_AddNested(RValue& result, RValue* args, uint32_t mark)
 {
     DsMutexGuard lock;
-    DsResult_Real(result, 0);
+    BuiltinResult_Real(result, 0);
     CDS_Map* map = DsMapArg(args);
     if (!map)
         return;
@@ -122,7 +122,7 @@ static void DsMap_AddNested(RValue& result, RValue* args, uint32_t mark)
     }
     RValue marked = *value;
     marked.kind |= mark;
-    DsResult_Real(result, map->Add(&args[1], &marked) ? 1 : 0);
+    BuiltinResult_Real(result, map->Add(&args[1], &marked) ? 1 : 0);
 }
 
 void F_DsMapAddList(RValue& result, CInstance*, CInstance*, int, RValue* args)
@@ -138,16 +138,16 @@ void F_DsMapAddMap(RValue& result, CInstance*, CInstance*, int, RValue* args)
 void F_DsMapReplace(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     DsMutexGuard lock;
-    DsResult_Real(result, 0);
+    BuiltinResult_Real(result, 0);
     if (CDS_Map* map = DsMapArg(args))
-        DsResult_Real(result, map->Replace(&args[1], &args[2]));
+        BuiltinResult_Real(result, map->Replace(&args[1], &args[2]));
 }
 
 // Argument 2 is read as an int32 of any numeric kind; its top four kind bits become the mark alone.
 static void DsMap_ReplaceNested(RValue& result, RValue* args, uint32_t mark)
 {
     DsMutexGuard lock;
-    DsResult_Real(result, 0);
+    BuiltinResult_Real(result, 0);
     int32_t mapIndex = ZyGetInt32(args, 0);
     CDS_Map* map = DsMap_OrError(mapIndex);
     if (!map)
@@ -163,7 +163,7 @@ static void DsMap_ReplaceNested(RValue& result, RValue* args, uint32_t mark)
     }
     RValue marked = args[2];
     marked.kind = (marked.kind & 0x0FFFFFFFu) | mark;
-    DsResult_Real(result, map->Replace(&args[1], &marked));
+    BuiltinResult_Real(result, map->Replace(&args[1], &marked));
 }
 
 void F_DsMapReplaceList(RValue& result, CInstance*, CInstance*, int, RValue* args)
@@ -187,7 +187,7 @@ void F_DsMapExists(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     DsMutexGuard lock;
     if (CDS_Map* map = DsMapArg(args))
-        DsResult_Real(result, map->Exists(&args[1]) ? 1 : 0);
+        BuiltinResult_Real(result, map->Exists(&args[1]) ? 1 : 0);
 }
 
 // Every key (or value) appended, in map order, to argument 1's array from its length on, or to a new one.
@@ -236,7 +236,7 @@ static void DsMap_IsMarked(RValue& result, RValue* args, uint32_t mark)
     DsMutexGuard lock;
     CDS_Map* map = DsMapArg(args);
     if (DsMapEntry* entry = map ? map->Find(&args[1]) : nullptr)
-        DsResult_Bool(result, DsValue_HasMark(&entry->value, mark));
+        BuiltinResult_Bool(result, DsValue_HasMark(&entry->value, mark));
 }
 
 void F_DsMapIsMap(RValue& result, CInstance*, CInstance*, int, RValue* args)

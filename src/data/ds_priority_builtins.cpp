@@ -14,7 +14,7 @@ static CDS_Priority* DsPriorityArg(RValue* args)
 
 void F_DsPriorityCreate(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
-    DsResult_Real(result, DsPriority_Create());
+    BuiltinResult_Real(result, DsPriority_Create());
 }
 
 // An empty slot raises as well as an index outside the table.
@@ -41,13 +41,13 @@ void F_DsPriorityCopy(RValue&, CInstance*, CInstance*, int, RValue* args)
 void F_DsPrioritySize(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     if (CDS_Priority* priority = DsPriorityArg(args))
-        DsResult_Real(result, priority->Size());
+        BuiltinResult_Real(result, priority->Size());
 }
 
 void F_DsPriorityEmpty(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     if (CDS_Priority* priority = DsPriorityArg(args))
-        DsResult_Real(result, priority->Empty() ? 1 : 0);
+        BuiltinResult_Real(result, priority->Empty() ? 1 : 0);
 }
 
 void F_DsPriorityAdd(RValue&, CInstance*, CInstance*, int, RValue* args)

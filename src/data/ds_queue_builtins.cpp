@@ -14,7 +14,7 @@ static CDS_Queue* DsQueueArg(RValue* args)
 
 void F_DsQueueCreate(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
-    DsResult_Real(result, DsQueue_Create());
+    BuiltinResult_Real(result, DsQueue_Create());
 }
 
 // An empty slot raises as well as an index outside the table.
@@ -41,13 +41,13 @@ void F_DsQueueCopy(RValue&, CInstance*, CInstance*, int, RValue* args)
 void F_DsQueueSize(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     if (CDS_Queue* queue = DsQueueArg(args))
-        DsResult_Real(result, queue->Size());
+        BuiltinResult_Real(result, queue->Size());
 }
 
 void F_DsQueueEmpty(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     if (CDS_Queue* queue = DsQueueArg(args))
-        DsResult_Real(result, queue->Empty() ? 1 : 0);
+        BuiltinResult_Real(result, queue->Empty() ? 1 : 0);
 }
 
 // Values 1, 2, ... in order; none at all is no error.

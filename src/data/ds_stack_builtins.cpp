@@ -15,7 +15,7 @@ static CDS_Stack* DsStackArg(RValue* args)
 
 void F_DsStackCreate(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
-    DsResult_Real(result, DsStack_Create());
+    BuiltinResult_Real(result, DsStack_Create());
 }
 
 // An empty slot raises as well as an index outside the table.
@@ -42,13 +42,13 @@ void F_DsStackCopy(RValue&, CInstance*, CInstance*, int, RValue* args)
 void F_DsStackSize(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     if (CDS_Stack* stack = DsStackArg(args))
-        DsResult_Real(result, stack->Size());
+        BuiltinResult_Real(result, stack->Size());
 }
 
 void F_DsStackEmpty(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     if (CDS_Stack* stack = DsStackArg(args))
-        DsResult_Real(result, stack->Empty() ? 1 : 0);
+        BuiltinResult_Real(result, stack->Empty() ? 1 : 0);
 }
 
 // The values go on in argument order, the last on top; the index alone is refused like a bad index.

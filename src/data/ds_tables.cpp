@@ -167,44 +167,38 @@ CDS_Priority* DsPriority_Get(int32_t index)
     return static_cast<CDS_Priority*>(DsTable_Get(&g_DsPriorities, index));
 }
 
+// The container at an index, or null after raising the missing-container error.
+static CDS_Container* DsTable_GetOrError(const DsTable* table, int32_t index)
+{
+    CDS_Container* container = DsTable_Get(table, index);
+    if (!container)
+        RaiseError("%s", DS_MISSING_MESSAGE);
+    return container;
+}
+
 CDS_List* DsList_GetOrError(int32_t index)
 {
-    CDS_List* list = DsList_Get(index);
-    if (!list)
-        RaiseError("%s", DS_MISSING_MESSAGE);
-    return list;
+    return static_cast<CDS_List*>(DsTable_GetOrError(&g_DsLists, index));
 }
 
 CDS_Queue* DsQueue_GetOrError(int32_t index)
 {
-    CDS_Queue* queue = DsQueue_Get(index);
-    if (!queue)
-        RaiseError("%s", DS_MISSING_MESSAGE);
-    return queue;
+    return static_cast<CDS_Queue*>(DsTable_GetOrError(&g_DsQueues, index));
 }
 
 CDS_Grid* DsGrid_GetOrError(int32_t index)
 {
-    CDS_Grid* grid = DsGrid_Get(index);
-    if (!grid)
-        RaiseError("%s", DS_MISSING_MESSAGE);
-    return grid;
+    return static_cast<CDS_Grid*>(DsTable_GetOrError(&g_DsGrids, index));
 }
 
 CDS_Stack* DsStack_GetOrError(int32_t index)
 {
-    CDS_Stack* stack = DsStack_Get(index);
-    if (!stack)
-        RaiseError("%s", DS_MISSING_MESSAGE);
-    return stack;
+    return static_cast<CDS_Stack*>(DsTable_GetOrError(&g_DsStacks, index));
 }
 
 CDS_Priority* DsPriority_GetOrError(int32_t index)
 {
-    CDS_Priority* priority = DsPriority_Get(index);
-    if (!priority)
-        RaiseError("%s", DS_MISSING_MESSAGE);
-    return priority;
+    return static_cast<CDS_Priority*>(DsTable_GetOrError(&g_DsPriorities, index));
 }
 
 void DsTable_Destroy(int32_t kind, int32_t index)

@@ -7,6 +7,7 @@
 #include "core/memory_manager.h"
 #include "core/string_record.h"
 #include "data/file_builtins.h"
+#include "data/save_or_bundle.h"
 #include "platform/load_save.h"
 #include "platform/load_save_file.h"
 #include "script/runtime_error.h"
@@ -36,7 +37,7 @@ static void BinaryFile_CloseSlot(BinaryFileSlot& slot)
 
 void F_FileBinOpen(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    File_SetReal(result, -1);
+    BuiltinResult_Real(result, -1);
     int32_t h = 1;
     while (h < FILE_SLOT_COUNT && g_BinaryFiles[h].open)
         h++;
@@ -51,13 +52,8 @@ void F_FileBinOpen(RValue& result, CInstance*, CInstance*, int, RValue* args)
     char path[LOADSAVE_PATH_SIZE];
     int64_t count = 0;
     uint8_t* bytes = nullptr;
-    if (LoadSave_SaveFileExists(name)) {
-        LoadSave_ResolveSavePath(path, sizeof path, name);
-        bytes = LoadSave_ReadSaveFile(name, &count);
-    } else if (LoadSave_BundleFileExists(name)) {
-        LoadSave_ResolveBundlePath(path, sizeof path, name);
-        bytes = LoadSave_ReadBundleFile(name, &count);
-    } else if (LoadSave_ResolveSavePath(path, sizeof path, name) != 0) {
+    if (!SaveOrBundle_Find(name, path, sizeof path, &bytes, &count)
+        && LoadSave_ResolveSavePath(path, sizeof path, name) != 0) {
         g_pLogConsole->Output("Error opening binary file %s\n", name ? name : "");
         return;
     }
@@ -78,7 +74,7 @@ void F_FileBinOpen(RValue& result, CInstance*, CInstance*, int, RValue* args)
     slot.handle = handle;
     slot.mode = mode;
     slot.open = true;
-    File_SetReal(result, h);
+    BuiltinResult_Real(result, h);
 }
 
 void F_FileBinRewrite(RValue&, CInstance*, CInstance*, int, RValue* args)
@@ -103,7 +99,7 @@ void F_FileBinClose(RValue&, CInstance*, CInstance*, int, RValue* args)
 void F_FileBinPosition(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     if (BinaryFileSlot* slot = BinaryFile_Slot(args, "File is not opened."))
-        File_SetReal(result, LoadSave_ftell(slot->handle));
+        BuiltinResult_Real(result, LoadSave_ftell(slot->handle));
 }
 
 void F_FileBinSize(RValue& result, CInstance*, CInstance*, int, RValue* args)
@@ -114,7 +110,7 @@ void F_FileBinSize(RValue& result, CInstance*, CInstance*, int, RValue* args)
     int32_t at = LoadSave_ftell(slot->handle);
     int32_t size = LoadSave_fseek(slot->handle, 0, 2);
     LoadSave_fseek(slot->handle, at, 0);
-    File_SetReal(result, size);
+    BuiltinResult_Real(result, size);
 }
 
 void F_FileBinSeek(RValue&, CInstance*, CInstance*, int, RValue* args)
@@ -128,13 +124,13 @@ void F_FileBinReadByte(RValue& result, CInstance*, CInstance*, int, RValue* args
     BinaryFileSlot* slot = BinaryFile_Slot(args, "File is not opened.");
     if (!slot)
         return;
-    File_SetReal(result, 0);
+    BuiltinResult_Real(result, 0);
     uint8_t byte = 0;
     if ((slot->mode != 0 && slot->mode != 2) || LoadSave_fread(&byte, 1, 1, slot->handle) != 1) {
         RaiseError("Error reading byte.");
         return;
     }
-    File_SetReal(result, byte);
+    BuiltinResult_Real(result, byte);
 }
 
 void F_FileBinWriteByte(RValue&, CInstance*, CInstance*, int, RValue* args)

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/rvalue.h"
+#include "data/builtin_result.h"
 
 class CInstance;
 struct LoadSaveFile;
@@ -33,13 +34,6 @@ void File_CloseAllText();
 void File_CloseAllBinary();
 // Cuts the path at its last '\\' (else '/') and creates that directory with its parents.
 void File_CreateParentDirectory(const char* path);
-inline void File_SetReal(RValue& result, double x)
-{
-    RValue_Release(&result);
-    result.real = x;
-    result.flags = 0;
-    result.kind = VALUE_REAL;
-}
 
 #define FILE_BUILTIN(name) void name(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 

@@ -12,7 +12,7 @@
 
 void F_ZipUnzip(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    File_SetReal(result, 0);
+    BuiltinResult_Real(result, 0);
     const char* archive = ZyGetString(args, 0);
     char archivePath[LOADSAVE_PATH_SIZE];
     if (LoadSave_SaveFileExists(archive))
@@ -25,18 +25,18 @@ void F_ZipUnzip(RValue& result, CInstance*, CInstance*, int, RValue* args)
     char destinationPath[LOADSAVE_PATH_SIZE];
     // A refused destination leaves nothing to write into; the archive is not opened.
     if (LoadSave_ResolveSavePath(destinationPath, sizeof destinationPath, ZyGetString(args, 1)) == 0)
-        File_SetReal(result, Run_Unzip(archiveCopy, destinationPath));
+        BuiltinResult_Real(result, Run_Unzip(archiveCopy, destinationPath));
     MemoryManager::Free(archiveCopy);
 }
 
 void F_LoadCsv(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    File_SetReal(result, -1);
+    BuiltinResult_Real(result, -1);
     if (RValue_Kind(&args[0]) != VALUE_STRING) {
         RaiseError("load_csv - parameter should be a filename");
         return;
     }
-    File_SetReal(result, Csv_LoadToGrid(ZyGetString(args, 0)));
+    BuiltinResult_Real(result, Csv_LoadToGrid(ZyGetString(args, 0)));
 }
 
 int32_t Parameter_Count() { return g_Parameters.count; }
@@ -48,7 +48,7 @@ char* Parameter_String(int32_t n)
 
 void F_ParameterCount(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
-    File_SetReal(result, Parameter_Count());
+    BuiltinResult_Real(result, Parameter_Count());
 }
 
 void F_ParameterString(RValue& result, CInstance*, CInstance*, int, RValue* args)

@@ -34,7 +34,7 @@ void File_CreateParentDirectory(const char* path)
 void F_FileExists(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     const char* name = ZyGetString(args, 0);
-    File_SetReal(result, LoadSave_BundleFileExists(name) || LoadSave_SaveFileExists(name) ? 1 : 0);
+    BuiltinResult_Real(result, LoadSave_BundleFileExists(name) || LoadSave_SaveFileExists(name) ? 1 : 0);
 }
 
 void F_FileDelete(RValue& result, CInstance*, CInstance*, int, RValue* args)
@@ -43,7 +43,7 @@ void F_FileDelete(RValue& result, CInstance*, CInstance*, int, RValue* args)
     char path[LOADSAVE_PATH_SIZE];
     bool removed = LoadSave_SaveFileExists(name) && LoadSave_ResolveSavePath(path, sizeof path, name) == 0 &&
                    std::remove(path) == 0;
-    File_SetReal(result, removed ? 1 : 0);
+    BuiltinResult_Real(result, removed ? 1 : 0);
 }
 
 void F_FileRename(RValue& result, CInstance*, CInstance*, int, RValue* args)
@@ -57,7 +57,7 @@ void F_FileRename(RValue& result, CInstance*, CInstance*, int, RValue* args)
     bool renamed = LoadSave_ResolveSavePath(oldPath, sizeof oldPath, from) == 0 &&
                    LoadSave_ResolveSavePath(newPath, sizeof newPath, to) == 0 &&
                    std::rename(oldPath, newPath) == 0;
-    File_SetReal(result, renamed ? 1 : 0);
+    BuiltinResult_Real(result, renamed ? 1 : 0);
 }
 
 // Copying a file onto itself would truncate it before it is read.
@@ -71,7 +71,7 @@ static bool File_SameFile(const char* a, const char* b)
 
 void F_FileCopy(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    File_SetReal(result, -1);
+    BuiltinResult_Real(result, -1);
     const char* source = ZyGetString(args, 0);
     char sourcePath[LOADSAVE_PATH_SIZE] = "";
     bool inSave = LoadSave_SaveFileExists(source);
@@ -86,7 +86,7 @@ void F_FileCopy(RValue& result, CInstance*, CInstance*, int, RValue* args)
         return;
     }
     if (*sourcePath && File_SameFile(sourcePath, destPath)) {
-        File_SetReal(result, 0);
+        BuiltinResult_Real(result, 0);
         return;
     }
     File_CreateParentDirectory(destPath);
@@ -107,7 +107,7 @@ void F_FileCopy(RValue& result, CInstance*, CInstance*, int, RValue* args)
     bool written = count == 0 || std::fwrite(bytes, 1, size_t(count), out) == size_t(count);
     written = std::fclose(out) == 0 && written;
     MemoryManager::Free(bytes);
-    File_SetReal(result, written ? 0 : -1);
+    BuiltinResult_Real(result, written ? 0 : -1);
 }
 
 void F_DirectoryExists(RValue& result, CInstance*, CInstance*, int, RValue* args)
@@ -116,14 +116,14 @@ void F_DirectoryExists(RValue& result, CInstance*, CInstance*, int, RValue* args
     char path[LOADSAVE_PATH_SIZE];
     bool exists = (LoadSave_ResolveSavePath(path, sizeof path, name) == 0 && Directory_Exists(path)) ||
                   (LoadSave_ResolveBundlePath(path, sizeof path, name) == 0 && Directory_Exists(path));
-    File_SetReal(result, exists ? 1 : 0);
+    BuiltinResult_Real(result, exists ? 1 : 0);
 }
 
 void F_DirectoryCreate(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     char path[LOADSAVE_PATH_SIZE];
     bool made = LoadSave_ResolveSavePath(path, sizeof path, ZyGetString(args, 0)) == 0 && Directory_Create(path);
-    File_SetReal(result, made ? 1 : 0);
+    BuiltinResult_Real(result, made ? 1 : 0);
 }
 
 void F_DirectoryDestroy(RValue&, CInstance*, CInstance*, int, RValue* args)
@@ -135,7 +135,7 @@ void F_DirectoryDestroy(RValue&, CInstance*, CInstance*, int, RValue* args)
 
 void F_FileAttributes(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
-    File_SetReal(result, 0);
+    BuiltinResult_Real(result, 0);
 }
 
 void F_FileFindFirst(RValue& result, CInstance*, CInstance*, int, RValue* args)

@@ -10,6 +10,7 @@
 #include "core/value_convert.h"
 #include "core/value_text.h"
 #include "data/file_builtins.h"
+#include "data/save_or_bundle.h"
 #include "platform/load_save.h"
 #include "platform/load_save_file.h"
 #include "script/runtime_error.h"
@@ -34,7 +35,7 @@ static void TextFile_Take(RValue& result, int32_t slot, int32_t mode, const char
     g_TextFiles[slot].path = ZyStrDup(path);
     g_TextFiles[slot].handle = handle;
     g_TextFiles[slot].mode = mode;
-    File_SetReal(result, slot);
+    BuiltinResult_Real(result, slot);
 }
 
 // The slot's handle when the slot is in the mode, else null after raising message.
@@ -71,7 +72,7 @@ static void TextFile_CloseSlot(TextFileSlot& slot)
 
 void F_FileTextOpenFromString(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    File_SetReal(result, -1);
+    BuiltinResult_Real(result, -1);
     int32_t slot = TextFile_FreeSlot();
     if (!slot)
         return;
@@ -88,7 +89,7 @@ void F_FileTextOpenFromString(RValue& result, CInstance*, CInstance*, int, RValu
 
 void F_FileTextOpenRead(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    File_SetReal(result, -1);
+    BuiltinResult_Real(result, -1);
     int32_t slot = TextFile_FreeSlot();
     if (!slot)
         return;
@@ -96,13 +97,7 @@ void F_FileTextOpenRead(RValue& result, CInstance*, CInstance*, int, RValue* arg
     char path[LOADSAVE_PATH_SIZE];
     int64_t count = 0;
     uint8_t* bytes = nullptr;
-    if (LoadSave_SaveFileExists(name)) {
-        LoadSave_ResolveSavePath(path, sizeof path, name);
-        bytes = LoadSave_ReadSaveFile(name, &count);
-    } else if (LoadSave_BundleFileExists(name)) {
-        LoadSave_ResolveBundlePath(path, sizeof path, name);
-        bytes = LoadSave_ReadBundleFile(name, &count);
-    } else {
+    if (!SaveOrBundle_Find(name, path, sizeof path, &bytes, &count)) {
         g_pLogConsole->Output("ERROR!!! :: Failed to open file: %s\n", name ? name : "");
         return;
     }
@@ -118,7 +113,7 @@ void F_FileTextOpenRead(RValue& result, CInstance*, CInstance*, int, RValue* arg
 // Write and append: the save-area path, its directories made; append first copies a bundle-only file.
 static void TextFile_OpenForWriting(RValue& result, const RValue* args, bool append)
 {
-    File_SetReal(result, -1);
+    BuiltinResult_Real(result, -1);
     int32_t slot = TextFile_FreeSlot();
     if (!slot)
         return;
@@ -131,10 +126,7 @@ static void TextFile_OpenForWriting(RValue& result, const RValue* args, bool app
     int64_t count = 0;
     uint8_t* bytes = nullptr;
     if (append) {
-        if (LoadSave_SaveFileExists(name))
-            bytes = LoadSave_ReadSaveFile(name, &count);
-        else if (LoadSave_BundleFileExists(name))
-            bytes = LoadSave_ReadBundleFile(name, &count);
+        bytes = SaveOrBundle_Read(name, &count);
     }
     File_CreateParentDirectory(path);
     LoadSaveFile* handle = LoadSave_fopenBytes(bytes, count, name, append ? "a+" : "w");
@@ -169,13 +161,13 @@ void F_FileTextClose(RValue&, CInstance*, CInstance*, int, RValue* args)
 void F_FileTextEof(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     if (LoadSaveFile* file = TextFile_Reading(args))
-        File_SetReal(result, LoadSave_feof(file) ? 1 : 0);
+        BuiltinResult_Real(result, LoadSave_feof(file) ? 1 : 0);
 }
 
 void F_FileTextEoln(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     if (LoadSaveFile* file = TextFile_Reading(args))
-        File_SetReal(result, LoadSave_feoln(file) ? 1 : 0);
+        BuiltinResult_Real(result, LoadSave_feoln(file) ? 1 : 0);
 }
 
 void F_FileTextReadString(RValue& result, CInstance*, CInstance*, int, RValue* args)
@@ -204,7 +196,7 @@ void F_FileTextReadReal(RValue& result, CInstance*, CInstance*, int, RValue* arg
         return;
     double value = 0;
     LoadSave_freadreal(file, &value);
-    File_SetReal(result, value);
+    BuiltinResult_Real(result, value);
 }
 
 void F_FileTextReadln(RValue& result, CInstance*, CInstance*, int, RValue* args)

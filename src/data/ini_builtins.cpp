@@ -112,7 +112,7 @@ void F_IniReadReal(RValue& result, CInstance*, CInstance*, int, RValue* args)
     char* sectionCopy = ZyStrDup(section);
     double value = F_IniReadReal(sectionCopy, ZyGetString(args, 1), fallback);
     MemoryManager::Free(sectionCopy);
-    File_SetReal(result, value);
+    BuiltinResult_Real(result, value);
 }
 
 void F_IniWriteString(RValue&, CInstance*, CInstance*, int, RValue* args)
@@ -144,14 +144,14 @@ void F_IniKeyExists(RValue& result, CInstance*, CInstance*, int, RValue* args)
     if (!ini)
         return;
     char* section = ZyStrDup(ZyGetString(args, 0));
-    File_SetReal(result, ini->FindKey(section, ZyGetString(args, 1)) ? 1 : 0);
+    BuiltinResult_Real(result, ini->FindKey(section, ZyGetString(args, 1)) ? 1 : 0);
     MemoryManager::Free(section);
 }
 
 void F_IniSectionExists(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     if (IniFile* ini = Ini_ForReading())
-        File_SetReal(result, ini->FindSection(ZyGetString(args, 0)) ? 1 : 0);
+        BuiltinResult_Real(result, ini->FindSection(ZyGetString(args, 0)) ? 1 : 0);
 }
 
 void F_IniKeyDelete(RValue&, CInstance*, CInstance*, int, RValue* args)

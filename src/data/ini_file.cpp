@@ -233,18 +233,28 @@ float IniFile::ReadReal(const char* section, const char* key, float fallback) co
     return k ? float(std::strtod(k->value, nullptr)) : fallback;
 }
 
+void IniKey_Free(IniKey* key)
+{
+    MemoryManager::Free(key->name);
+    MemoryManager::Free(key->value);
+    MemoryManager::Free(key);
+}
+
+void IniSection_Free(IniSection* section)
+{
+    while (IniKey* k = section->keys) {
+        section->keys = k->next;
+        IniKey_Free(k);
+    }
+    MemoryManager::Free(section->name);
+    MemoryManager::Free(section);
+}
+
 void IniFile::Destroy()
 {
     while (IniSection* s = m_sections) {
         m_sections = s->next;
-        while (IniKey* k = s->keys) {
-            s->keys = k->next;
-            MemoryManager::Free(k->name);
-            MemoryManager::Free(k->value);
-            MemoryManager::Free(k);
-        }
-        MemoryManager::Free(s->name);
-        MemoryManager::Free(s);
+        IniSection_Free(s);
     }
     MemoryManager::Free(m_name);
     MemoryManager::Free(m_text);

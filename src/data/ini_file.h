@@ -47,6 +47,10 @@ struct IniFile {
     void Destroy();
 };
 
+// A key, or a section with all its keys, freed with everything it owns.
+void IniKey_Free(IniKey* key);
+void IniSection_Free(IniSection* section);
+
 // A new cleared ini on the memory manager, and its release (Destroy, then the record).
 IniFile* IniFile_New();
 void IniFile_Delete(IniFile* ini);

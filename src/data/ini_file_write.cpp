@@ -55,9 +55,7 @@ bool IniFile::DeleteKey(const char* section, const char* key)
         IniKey* k = *link;
         if (std::strcmp(k->name, key) == 0) {
             *link = k->next;
-            MemoryManager::Free(k->name);
-            MemoryManager::Free(k->value);
-            MemoryManager::Free(k);
+            IniKey_Free(k);
             m_dirty = true;
             return true;
         }
@@ -73,14 +71,7 @@ bool IniFile::DeleteSection(const char* section)
         IniSection* s = *link;
         if (std::strcmp(s->name, section) == 0) {
             *link = s->next;
-            while (IniKey* k = s->keys) {
-                s->keys = k->next;
-                MemoryManager::Free(k->name);
-                MemoryManager::Free(k->value);
-                MemoryManager::Free(k);
-            }
-            MemoryManager::Free(s->name);
-            MemoryManager::Free(s);
+            IniSection_Free(s);
             m_dirty = true;
             return true;
         }

@@ -83,56 +83,54 @@ static int32_t SecureMap_Open(const uint8_t* bytes, int64_t size)
 // 0 when the file was written, -1 when it was not. No index error: an invalid map saves as { }.
 void F_DsMapSecureSave(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    DsResult_Real(result, -1);
+    BuiltinResult_Real(result, -1);
     int32_t mapIndex = ZyGetInt32(args, 0);
     const char* name = ZyGetString(args, 1);
     int32_t length = 0;
     char* text = SecureMap_Compose(mapIndex, &length);
     if (text && name && LoadSave_WriteSaveFile(name, text, length))
-        DsResult_Real(result, 0);
+        BuiltinResult_Real(result, 0);
     MemoryManager::Free(text);
 }
 
 void F_DsMapSecureLoad(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    DsResult_Real(result, -1);
+    BuiltinResult_Real(result, -1);
     const char* name = ZyGetString(args, 0);
     int64_t size = 0;
     uint8_t* bytes = name ? LoadSave_ReadSaveFile(name, &size) : nullptr;
     if (!bytes)
         return;
-    DsResult_Real(result, SecureMap_Open(bytes, size));
+    BuiltinResult_Real(result, SecureMap_Open(bytes, size));
     MemoryManager::Free(bytes);
 }
 
 // Written as buffer text at the buffer's position.
 void F_DsMapSecureSaveBuffer(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    DsResult_Real(result, -1);
+    BuiltinResult_Real(result, -1);
     int32_t mapIndex = ZyGetInt32(args, 0);
     int32_t bufferIndex = ZyGetInt32(args, 1);
-    IBuffer* buffer = Buffer_Get(bufferIndex);
-    if (!buffer) {
-        RaiseError("Illegal Buffer Index %d", bufferIndex);
+    IBuffer* buffer = Buffer_GetOrError(bufferIndex);
+    if (!buffer)
         return;
-    }
     int32_t length = 0;
     char* text = SecureMap_Compose(mapIndex, &length);
     if (text)
-        DsResult_Real(result, buffer->WriteText(text, length));
+        BuiltinResult_Real(result, buffer->WriteText(text, length));
     MemoryManager::Free(text);
 }
 
 // Read from the buffer's position to its end; a missing buffer is -1 without an error.
 void F_DsMapSecureLoadBuffer(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    DsResult_Real(result, -1);
+    BuiltinResult_Real(result, -1);
     IBuffer* buffer = Buffer_Get(ZyGetInt32(args, 0));
     if (!buffer || buffer->Remaining() < SECURE_HEADER_SIZE)
         return;
     int32_t size = buffer->Remaining();
     uint8_t* bytes = static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<size_t>(size), __FILE__, __LINE__, false));
     int32_t n = buffer->ReadBytes(bytes, 1, size);
-    DsResult_Real(result, SecureMap_Open(bytes, n));
+    BuiltinResult_Real(result, SecureMap_Open(bytes, n));
     MemoryManager::Free(bytes);
 }

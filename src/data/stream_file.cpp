@@ -3,6 +3,7 @@
 
 #include "core/memory_manager.h"
 #include "data/stream.h"
+#include "data/save_or_bundle.h"
 #include "platform/load_save.h"
 
 void Stream_LoadFile(CStream* stream, const char* name, int64_t skip)
@@ -11,11 +12,7 @@ void Stream_LoadFile(CStream* stream, const char* name, int64_t skip)
     if (!name)
         return;
     int64_t length = 0;
-    uint8_t* bytes = nullptr;
-    if (LoadSave_SaveFileExists(name))
-        bytes = LoadSave_ReadSaveFile(name, &length);
-    else if (LoadSave_BundleFileExists(name))
-        bytes = LoadSave_ReadBundleFile(name, &length);
+    uint8_t* bytes = SaveOrBundle_Read(name, &length);
     if (!bytes)
         return;
     int64_t from = skip > 0 ? skip : 0;

@@ -3,9 +3,6 @@
 // instance that copies its map.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include <cstdlib>
 #include <fstream>
 #include <initializer_list>
 #include <string>
@@ -19,6 +16,8 @@
 #include "data/ds_map.h"
 #include "data/ds_native.h"
 #include "data/ds_tables.h"
+#include "ds_builtin_call.h"
+#include "ds_values.h"
 #include "instance/event_lists.h"
 #include "instance/object_table.h"
 #include "net/async_queue.h"
@@ -27,20 +26,13 @@
 #include "platform/save_prefix.h"
 #include "script/builtin_table.h"
 #include "script/room_fixture.h"
+#include "scratch_home.h"
 #include "support/script_values.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-double MapReal(int32_t map, const char* key)
-{
-    RValue k;
-    RValue_InitString(&k, key);
-    CDS_Map* m = DsMap_Get(map);
-    DsMapEntry* entry = m ? m->Find(&k) : nullptr;
-    RValue_Release(&k);
-    return entry && RValue_Kind(&entry->value) == VALUE_REAL ? entry->value.real : -999;
-}
+using dstest::MapReal;
 
 // What an other-72 handler saw in async_load.
 struct Seen {
@@ -57,8 +49,7 @@ class AsyncSaveLoadTest : public RoomFixture {
 protected:
     TempDir dir;
     TempDir bundle;
-    std::string oldHome;
-    bool hadHome = false;
+    ScratchHome home;
     std::vector<Seen> seen;
 
     void SetUp() override
@@ -67,16 +58,7 @@ protected:
         Buffer_FreeAll();
         AsyncSaveLoad_FreeAll();
         Async_FreeAll();
-        const char* home = std::getenv("HOME");
-        hadHome = home != nullptr;
-        oldHome = home ? home : "";
-        std::string newHome = dir.File("home");
-        ASSERT_EQ(mkdir(newHome.c_str(), 0700), 0);
-        setenv("HOME", newHome.c_str(), 1);
-        SaveArea_SetGameName("asyncs");
-        SavePrePend_Set(nullptr);
-        SaveArea_SetSandbox(true);
-        LoadSave_SetBundlePrefix((bundle.Path() + "/").c_str());
+        ASSERT_NO_FATAL_FAILURE(home.Open(dir.File("home"), "asyncs", bundle.Path()));
         int32_t object = Object_Add("obj_listener");
         AddEvent(object, EVENT_OTHER, ASYNC_EVENT_SAVE_LOAD, 0, {object});
         AddEvent(object, EVENT_OTHER, ASYNC_EVENT_SYSTEM, 1, {object});
@@ -94,29 +76,13 @@ protected:
         Async_FreeAll();
         Buffer_FreeAll();
         Object_FreeEventLists();
-        LoadSave_SetBundlePrefix(nullptr);
-        SaveArea_SetGameName(nullptr);
-        SavePrePend_Set(nullptr);
-        if (hadHome)
-            setenv("HOME", oldHome.c_str(), 1);
-        else
-            unsetenv("HOME");
+        home.Close();
         RoomFixture::TearDown();
     }
 
     static RValue Call(const char* name, std::initializer_list<RValue> args)
     {
-        int32_t index = -1;
-        if (!Code_Function_Find(name, &index))
-            Buffer_RegisterFunctions();
-        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-        BuiltinFunction function = nullptr;
-        Function_GetInfo(index, nullptr, &function, nullptr);
-        std::vector<RValue> list(args);
-        RValue result{};
-        result.kind = VALUE_UNDEFINED;
-        function(result, nullptr, nullptr, int(list.size()), list.data());
-        return result;
+        return dstest::CallFunction(dstest::BuiltinIn(name, Buffer_RegisterFunctions), args);
     }
     static double Real(const char* name, std::initializer_list<RValue> args)
     {
@@ -158,18 +124,10 @@ protected:
             n++;
         return n;
     }
-    std::string SavedPath(const char* name)
-    {
-        char path[LOADSAVE_PATH_SIZE];
-        EXPECT_EQ(LoadSave_ResolveSavePath(path, sizeof path, name), 0);
-        return path;
-    }
+    static std::string SavedPath(const char* name) { return SaveArea_PathOf(name); }
     std::string Saved(const char* name) { return ReadWholeFile(SavedPath(name)); }
     bool Exists(const char* name) { return LoadSave_SaveFileExists(name); }
-    void Put(const char* name, const std::string& bytes)
-    {
-        ASSERT_TRUE(LoadSave_WriteSaveFile(name, bytes.data(), int64_t(bytes.size())));
-    }
+    static void Put(const char* name, const std::string& bytes) { SaveArea_Put(name, bytes); }
     void Bundle(const char* name, const std::string& bytes)
     {
         std::ofstream(bundle.File(name), std::ios::binary) << bytes;

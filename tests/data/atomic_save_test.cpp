@@ -24,6 +24,7 @@
 #include "data/ds_native.h"
 #include "data/ds_tables.h"
 #include "data/ini_file.h"
+#include "ds_values.h"
 #include "instance/event_lists.h"
 #include "instance/object_table.h"
 #include "net/async_queue.h"
@@ -36,20 +37,12 @@
 
 namespace {
 
+using dstest::MapReal;
+
 constexpr rlim_t LIMIT = 1000;
 const std::string OLD_SAVE(4096, 'o');
 const std::string OLD_INI = "[s]\r\nk=\"old\"\r\n";
 const std::string OLD_BUFFER(64, 'b');
-
-double MapReal(int32_t map, const char* key)
-{
-    RValue k;
-    RValue_InitString(&k, key);
-    CDS_Map* m = DsMap_Get(map);
-    DsMapEntry* entry = m ? m->Find(&k) : nullptr;
-    RValue_Release(&k);
-    return entry ? entry->value.real : -999;
-}
 
 double CallReal(const char* name, std::initializer_list<RValue> args)
 {

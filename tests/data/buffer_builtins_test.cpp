@@ -2,9 +2,6 @@
 // their status codes, copies, digests, Base64, compression and files under a scratch HOME.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
@@ -19,38 +16,18 @@
 #include "data/buffer.h"
 #include "data/buffer_table.h"
 #include "data/builtin_registration.h"
-#include "platform/load_save.h"
-#include "platform/save_prefix.h"
+#include "ds_builtin_call.h"
 #include "script/builtin_table.h"
+#include "scratch_home.h"
 #include "support/script_values.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-BuiltinFunction Builtin(const char* name)
-{
-    int32_t index = -1;
-    if (!Code_Function_Find(name, &index)) {
-        Buffer_RegisterFunctions();
-        if (!Code_Function_Find(name, &index)) {
-            ADD_FAILURE() << name << " is not registered";
-            return nullptr;
-        }
-    }
-    BuiltinFunction function = nullptr;
-    Function_GetInfo(index, nullptr, &function, nullptr);
-    return function;
-}
-
 // The result (undefined when none was set); the caller releases it. Arguments stay the caller's.
 RValue Call(const char* name, std::initializer_list<RValue> args = {})
 {
-    std::vector<RValue> list(args);
-    RValue result{};
-    result.kind = VALUE_UNDEFINED;
-    if (BuiltinFunction function = Builtin(name))
-        function(result, nullptr, nullptr, int(list.size()), list.data());
-    return result;
+    return dstest::CallFunction(dstest::BuiltinIn(name, Buffer_RegisterFunctions), args);
 }
 
 double Real(const char* name, std::initializer_list<RValue> args = {})
@@ -89,38 +66,19 @@ std::string Printed(const std::function<void()>& f)
 // A scratch HOME for the save area, and an empty table.
 struct BufferBuiltins : testing::Test {
     TempDir dir;
-    std::string oldHome;
-    bool hadHome = false;
+    ScratchHome home;
 
     void SetUp() override
     {
         Buffer_FreeAll();
-        const char* home = std::getenv("HOME");
-        hadHome = home != nullptr;
-        oldHome = home ? home : "";
-        std::string newHome = dir.File("home");
-        ASSERT_EQ(mkdir(newHome.c_str(), 0700), 0);
-        setenv("HOME", newHome.c_str(), 1);
-        SaveArea_SetGameName("buffers");
-        SavePrePend_Set(nullptr);
-        SaveArea_SetSandbox(true);
+        ASSERT_NO_FATAL_FAILURE(home.Open(dir.File("home"), "buffers"));
     }
     void TearDown() override
     {
         Buffer_FreeAll();
-        SaveArea_SetGameName(nullptr);
-        SavePrePend_Set(nullptr);
-        if (hadHome)
-            setenv("HOME", oldHome.c_str(), 1);
-        else
-            unsetenv("HOME");
+        home.Close();
     }
-    std::string SavedPath(const char* name)
-    {
-        char path[LOADSAVE_PATH_SIZE];
-        EXPECT_EQ(LoadSave_ResolveSavePath(path, sizeof path, name), 0);
-        return path;
-    }
+    static std::string SavedPath(const char* name) { return SaveArea_PathOf(name); }
     double Create(int32_t size, int32_t type, int32_t alignment = 1)
     {
         return Real("buffer_create", {V_Real(size), V_Real(type), V_Real(alignment)});

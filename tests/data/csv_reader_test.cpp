@@ -1,9 +1,6 @@
 // The CSV reader: rows, widths and quoted fields of files in the save area and the bundle.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -12,8 +9,7 @@
 #include "data/ds_container.h"
 #include "data/ds_grid.h"
 #include "data/ds_tables.h"
-#include "platform/load_save.h"
-#include "platform/save_prefix.h"
+#include "scratch_home.h"
 #include "support/script_values.h"
 #include "support/temp_dir.h"
 
@@ -23,36 +19,17 @@ namespace {
 struct CsvReader : testing::Test {
     TempDir dir;
     TempDir bundle;
-    std::string oldHome;
-    bool hadHome = false;
+    ScratchHome home;
 
     void SetUp() override
     {
-        const char* home = std::getenv("HOME");
-        hadHome = home != nullptr;
-        oldHome = home ? home : "";
-        std::string newHome = dir.File("home");
-        ASSERT_EQ(mkdir(newHome.c_str(), 0700), 0);
-        setenv("HOME", newHome.c_str(), 1);
-        SaveArea_SetGameName("csv");
-        SavePrePend_Set(nullptr);
-        SaveArea_SetSandbox(true);
-        LoadSave_SetBundlePrefix((bundle.Path() + "/").c_str());
+        ASSERT_NO_FATAL_FAILURE(home.Open(dir.File("home"), "csv", bundle.Path()));
     }
     void TearDown() override
     {
-        LoadSave_SetBundlePrefix(nullptr);
-        SaveArea_SetGameName(nullptr);
-        SavePrePend_Set(nullptr);
-        if (hadHome)
-            setenv("HOME", oldHome.c_str(), 1);
-        else
-            unsetenv("HOME");
+        home.Close();
     }
-    void Save(const char* name, const std::string& bytes)
-    {
-        ASSERT_TRUE(LoadSave_WriteSaveFile(name, bytes.data(), int64_t(bytes.size())));
-    }
+    static void Save(const char* name, const std::string& bytes) { SaveArea_Put(name, bytes); }
     void Bundle(const char* name, const std::string& bytes)
     {
         std::ofstream(bundle.File(name), std::ios::binary) << bytes;

@@ -12,13 +12,12 @@
 
 namespace dstest {
 
-// The registered function of a name; the families are registered on first use.
-inline BuiltinFunction Builtin(const char* name)
+// The registered function of a name; when the name is not there yet, `registerFamilies` runs first.
+inline BuiltinFunction BuiltinIn(const char* name, void (*registerFamilies)())
 {
     int32_t index = -1;
     if (!Code_Function_Find(name, &index)) {
-        DS_RegisterFunctions();
-        File_RegisterFunctions();
+        registerFamilies();
         if (!Code_Function_Find(name, &index)) {
             ADD_FAILURE() << name << " is not registered";
             return nullptr;
@@ -29,15 +28,34 @@ inline BuiltinFunction Builtin(const char* name)
     return function;
 }
 
-// The builtin's result (undefined when it set none); the arguments stay the caller's.
-inline RValue Call(const char* name, std::initializer_list<RValue> args = {})
+// The function's result (undefined when it set none or there is no function); the arguments stay the
+// caller's.
+inline RValue CallFunction(BuiltinFunction function, std::initializer_list<RValue> args)
 {
     std::vector<RValue> list(args);
     RValue result{};
     result.kind = VALUE_UNDEFINED;
-    if (BuiltinFunction function = Builtin(name))
+    if (function)
         function(result, nullptr, nullptr, static_cast<int>(list.size()), list.data());
     return result;
+}
+
+inline void RegisterDsAndFileFamilies()
+{
+    DS_RegisterFunctions();
+    File_RegisterFunctions();
+}
+
+// The registered function of a name; the families are registered on first use.
+inline BuiltinFunction Builtin(const char* name)
+{
+    return BuiltinIn(name, RegisterDsAndFileFamilies);
+}
+
+// The builtin's result (undefined when it set none); the arguments stay the caller's.
+inline RValue Call(const char* name, std::initializer_list<RValue> args = {})
+{
+    return CallFunction(Builtin(name), args);
 }
 
 // The result as a number; any other kind fails the test.

@@ -25,18 +25,6 @@ struct DsGridBuiltins : DsTablesFixture {
     }
 };
 
-RValue R(double x)
-{
-    return V_Real(x);
-}
-
-std::string Captured(const std::function<void()>& f)
-{
-    testing::internal::CaptureStdout();
-    f();
-    return testing::internal::GetCapturedStdout();
-}
-
 // A w x h grid of zeros.
 RValue NewGrid(int w, int h)
 {

@@ -23,18 +23,6 @@ struct DsListBuiltins : DsTablesFixture {
     }
 };
 
-RValue R(double x)
-{
-    return V_Real(x);
-}
-
-std::string Captured(const std::function<void()>& f)
-{
-    testing::internal::CaptureStdout();
-    f();
-    return testing::internal::GetCapturedStdout();
-}
-
 } // namespace
 
 TEST_F(DsListBuiltins, HandlesReuseTheLowestSlotAndGrowBy16)

@@ -16,11 +16,6 @@ namespace {
 
 struct DsMapBuiltins : DsTablesFixture {};
 
-RValue R(double x)
-{
-    return V_Real(x);
-}
-
 double Real(const RValue& v)
 {
     EXPECT_EQ(RValue_Kind(&v), VALUE_REAL);

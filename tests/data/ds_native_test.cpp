@@ -21,14 +21,6 @@ namespace {
 
 struct DsNative : DsTablesFixture {};
 
-const RValue* Value(int32_t handle, const char* key)
-{
-    RValue k = V_String(key);
-    DsMapEntry* e = DsMap_Get(handle)->Find(&k);
-    RValue_Release(&k);
-    return e ? &e->value : nullptr;
-}
-
 } // namespace
 
 TEST_F(DsNative, CreateDsMapBuildsTheEventMapAtTheLowestFreeHandle)
@@ -41,22 +33,22 @@ TEST_F(DsNative, CreateDsMapBuildsTheEventMapAtTheLowestFreeHandle)
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->Size(), 2);
     EXPECT_EQ(map->m_table->mask, 255);
-    EXPECT_EQ(Text(*Value(h, "type")), "audiogroup_load");
-    ASSERT_EQ(RValue_Kind(Value(h, "group_id")), VALUE_REAL);
-    EXPECT_EQ(Value(h, "group_id")->real, 3);
+    EXPECT_EQ(Text(*MapValue(h, "type")), "audiogroup_load");
+    ASSERT_EQ(RValue_Kind(MapValue(h, "group_id")), VALUE_REAL);
+    EXPECT_EQ(MapValue(h, "group_id")->real, 3);
 
     int32_t repeated = CreateDsMap(2, "id", 1.0, nullptr, "id", 2.0, nullptr);
     EXPECT_EQ(repeated, second + 1);
     EXPECT_EQ(DsMap_Get(repeated)->Size(), 1);
-    EXPECT_EQ(Value(repeated, "id")->real, 1) << "a repeated key is ignored";
+    EXPECT_EQ(MapValue(repeated, "id")->real, 1) << "a repeated key is ignored";
     int32_t empty = CreateDsMap(0);
     EXPECT_EQ(DsMap_Get(empty)->Size(), 0);
 
     DsMapEntryInit entries[] = {{"status", 1, nullptr}, {"url", 0, "http://x"}, {"status", 5, nullptr}};
     int32_t typed = CreateDsMap(3, entries);
     EXPECT_EQ(DsMap_Get(typed)->Size(), 2);
-    EXPECT_EQ(Value(typed, "status")->real, 1);
-    EXPECT_EQ(Text(*Value(typed, "url")), "http://x");
+    EXPECT_EQ(MapValue(typed, "status")->real, 1);
+    EXPECT_EQ(Text(*MapValue(typed, "url")), "http://x");
 }
 
 TEST_F(DsNative, HandlesAreCheckedBeforeUse)
@@ -67,11 +59,11 @@ TEST_F(DsNative, HandlesAreCheckedBeforeUse)
 
     EXPECT_TRUE(DsMap_TryAddReal(h, "b", 2));
     EXPECT_TRUE(DsMap_TryAddReal(h, "a", 9)) << "a present key is still a success";
-    EXPECT_EQ(Value(h, "a")->real, 1) << "and keeps its old value";
+    EXPECT_EQ(MapValue(h, "a")->real, 1) << "and keeps its old value";
     EXPECT_TRUE(DsMap_TryAddString(h, "c", "text"));
     EXPECT_TRUE(DsMap_TryAddString(h, "a", "other"));
-    EXPECT_EQ(Text(*Value(h, "c")), "text");
-    EXPECT_EQ(Value(h, "a")->real, 1);
+    EXPECT_EQ(Text(*MapValue(h, "c")), "text");
+    EXPECT_EQ(MapValue(h, "a")->real, 1);
     EXPECT_FALSE(DsMap_TryAddReal(h, nullptr, 1));
     EXPECT_FALSE(DsMap_TryAddString(-1, "x", "y"));
     DsMap_Destroy(h);
@@ -159,8 +151,8 @@ TEST_F(DsNative, ThreadsBuildingMapsWhileTheMainThreadCreatesAndDestroys)
             EXPECT_EQ(++owners[h], 1) << "handle " << h << " given twice";
             ASSERT_NE(DsMap_Get(h), nullptr);
             EXPECT_EQ(DsMap_Get(h)->Size(), 2);
-            EXPECT_EQ(Text(*Value(h, "tag")), std::to_string(t) + ":" + std::to_string(i));
-            EXPECT_EQ(Value(h, "n")->real, i);
+            EXPECT_EQ(Text(*MapValue(h, "tag")), std::to_string(t) + ":" + std::to_string(i));
+            EXPECT_EQ(MapValue(h, "n")->real, i);
         }
     }
     EXPECT_EQ(DsMap_CountLive(), threads * perThread + 200);

@@ -20,14 +20,6 @@ namespace {
 
 struct DsResultMaps : DsTablesFixture {};
 
-const RValue* Value(int32_t handle, const char* key)
-{
-    RValue k = V_String(key);
-    DsMapEntry* e = DsMap_Get(handle)->Find(&k);
-    RValue_Release(&k);
-    return e ? &e->value : nullptr;
-}
-
 } // namespace
 
 TEST_F(DsResultMaps, AddersNeverReplace)
@@ -35,16 +27,16 @@ TEST_F(DsResultMaps, AddersNeverReplace)
     int32_t m = DsMap_Create();
     DsMap_AddInt(m, "n", 1);
     DsMap_AddInt(m, "n", 2);
-    EXPECT_EQ(Value(m, "n")->real, 1) << "the first value stays";
+    EXPECT_EQ(MapValue(m, "n")->real, 1) << "the first value stays";
     DsMap_AddInt64(m, "big", int64_t{1} << 40);
     DsMap_AddString(m, "s", "text");
     DsMap_AddReal(m, "r", 0.5);
     int pointee = 0;
     DsMap_AddPtr(m, "p", &pointee);
-    EXPECT_EQ(Value(m, "big")->kind, VALUE_INT64);
-    EXPECT_EQ(Text(*Value(m, "s")), "text");
-    EXPECT_EQ(Value(m, "p")->ptr, &pointee);
-    EXPECT_EQ(Value(m, "p")->flags & RVALUE_FLAG_OWNED, 0u) << "not owned by the map";
+    EXPECT_EQ(MapValue(m, "big")->kind, VALUE_INT64);
+    EXPECT_EQ(Text(*MapValue(m, "s")), "text");
+    EXPECT_EQ(MapValue(m, "p")->ptr, &pointee);
+    EXPECT_EQ(MapValue(m, "p")->flags & RVALUE_FLAG_OWNED, 0u) << "not owned by the map";
     DsMap_Clear(m);
     EXPECT_EQ(DsMap_Get(m)->Size(), 0);
 
@@ -56,8 +48,8 @@ TEST_F(DsResultMaps, AddersNeverReplace)
     RValue v = V_String("copied");
     EXPECT_TRUE(DsMap_AddValueLocked(m, "v", &v));
     RValue_Release(&v);
-    EXPECT_EQ(Value(m, "a")->real, 1);
-    EXPECT_EQ(Text(*Value(m, "v")), "copied");
+    EXPECT_EQ(MapValue(m, "a")->real, 1);
+    EXPECT_EQ(Text(*MapValue(m, "v")), "copied");
     RValue five = V_Real(5);
     EXPECT_EQ(Text(DsMap_Get(m)->Find(&five)->value), "five");
     EXPECT_EQ(DsMap_Get(m)->Size(), 5);
@@ -91,7 +83,7 @@ TEST_F(DsResultMaps, ListsAndOwnership)
     EXPECT_EQ(RaisedMessage([&] { DsList_AddInt(list + 1, 1); }), "Data structure with index does not exist.");
 
     DsMap_AddList(top, "results", list);
-    EXPECT_TRUE(Value(top, "results")->kind & DS_MARK_LIST);
+    EXPECT_TRUE(MapValue(top, "results")->kind & DS_MARK_LIST);
     Call("ds_map_destroy", {V_Real(top)});
     EXPECT_EQ(Ds_Exists(list, DS_KIND_LIST), 0) << "the whole tree goes";
     EXPECT_EQ(Ds_Exists(item, DS_KIND_MAP), 0);
@@ -146,9 +138,9 @@ TEST_F(DsResultMaps, WorkerThreadsAndMapBuiltins)
     for (int t = 0; t < threads; ++t) {
         for (int i = 0; i < perThread; ++i) {
             std::string key = std::to_string(t) + ":" + std::to_string(i);
-            ASSERT_NE(Value(shared, ("r" + key).c_str()), nullptr) << key;
-            EXPECT_EQ(Value(shared, ("r" + key).c_str())->real, i);
-            EXPECT_EQ(Text(*Value(shared, ("s" + key).c_str())), key);
+            ASSERT_NE(MapValue(shared, ("r" + key).c_str()), nullptr) << key;
+            EXPECT_EQ(MapValue(shared, ("r" + key).c_str())->real, i);
+            EXPECT_EQ(Text(*MapValue(shared, ("s" + key).c_str())), key);
         }
     }
     std::vector<int> owners(g_DsMaps.count, 0);

@@ -14,11 +14,6 @@ namespace {
 
 struct DsSequenceBuiltins : DsTablesFixture {};
 
-RValue R(double x)
-{
-    return V_Real(x);
-}
-
 // The result as a number, or "undefined", or its kind.
 std::string Shown(RValue v)
 {

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,11 +11,45 @@
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
 #include "data/ds_container.h"
+#include "data/ds_map.h"
 #include "data/ds_tables.h"
 #include "script/runtime_error.h"
 #include "support/script_values.h"
 
 namespace dstest {
+
+inline RValue R(double x)
+{
+    return V_Real(x);
+}
+
+// The value a map holds under a text key, or null (also when there is no such map); the handle as
+// scripts hold it.
+inline const RValue* MapValue(double map, const char* key)
+{
+    CDS_Map* m = DsMap_Get(static_cast<int32_t>(map));
+    if (!m)
+        return nullptr;
+    RValue k = V_String(key);
+    DsMapEntry* e = m->Find(&k);
+    RValue_Release(&k);
+    return e ? &e->value : nullptr;
+}
+
+// The number a map holds under a text key, or -999 when it holds none there.
+inline double MapReal(double map, const char* key)
+{
+    const RValue* v = MapValue(map, key);
+    return v && RValue_Kind(v) == VALUE_REAL ? v->real : -999;
+}
+
+// What the call printed on stdout.
+inline std::string Captured(const std::function<void()>& f)
+{
+    testing::internal::CaptureStdout();
+    f();
+    return testing::internal::GetCapturedStdout();
+}
 
 inline RValue Bool(double x)
 {

@@ -5,14 +5,12 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include "data/file_builtins.h"
 #include "ds_builtin_call.h"
-#include "platform/load_save.h"
-#include "platform/save_prefix.h"
+#include "scratch_home.h"
 #include "support/script_values.h"
 #include "support/temp_dir.h"
 
@@ -20,41 +18,23 @@ struct FileArea : testing::Test {
     TempDir dir;
     TempDir bundle;
     std::string home;
-    std::string oldHome;
-    bool hadHome = false;
+    ScratchHome scratch;
 
     void SetUp() override
     {
-        const char* h = std::getenv("HOME");
-        hadHome = h != nullptr;
-        oldHome = h ? h : "";
         home = dir.File("home");
-        ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
-        setenv("HOME", home.c_str(), 1);
-        SaveArea_SetGameName("files");
-        SavePrePend_Set(nullptr);
-        SaveArea_SetSandbox(true);
-        LoadSave_SetBundlePrefix((bundle.Path() + "/").c_str());
+        ASSERT_NO_FATAL_FAILURE(scratch.Open(home, "files", bundle.Path()));
         dstest::Builtin("file_text_close"); // registers the families
     }
     void TearDown() override
     {
         File_CloseAllText();
         File_CloseAllBinary();
-        LoadSave_SetBundlePrefix(nullptr);
-        SaveArea_SetGameName(nullptr);
-        SavePrePend_Set(nullptr);
-        if (hadHome)
-            setenv("HOME", oldHome.c_str(), 1);
-        else
-            unsetenv("HOME");
+        scratch.Close();
     }
     // The save area's real directory.
     std::string SaveDir() const { return home + "/.config/files/"; }
-    void PutSave(const std::string& name, const std::string& bytes)
-    {
-        ASSERT_TRUE(LoadSave_WriteSaveFile(name.c_str(), bytes.data(), int64_t(bytes.size())));
-    }
+    static void PutSave(const std::string& name, const std::string& bytes) { SaveArea_Put(name, bytes); }
     void PutBundle(const std::string& name, const std::string& bytes)
     {
         std::ofstream(bundle.File(name), std::ios::binary) << bytes;

@@ -5,7 +5,6 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "data/ini_file.h"
 #include "platform/load_save.h"
 #include "platform/save_prefix.h"
+#include "scratch_home.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -51,36 +51,17 @@ int CountKeys(const IniFile* ini)
 // A scratch HOME holding the save area.
 struct IniSaveArea : testing::Test {
     TempDir dir;
-    std::string oldHome;
-    bool hadHome = false;
+    ScratchHome home;
 
     void SetUp() override
     {
-        const char* home = std::getenv("HOME");
-        hadHome = home != nullptr;
-        oldHome = home ? home : "";
-        std::string newHome = dir.File("home");
-        ASSERT_EQ(mkdir(newHome.c_str(), 0700), 0);
-        setenv("HOME", newHome.c_str(), 1);
-        SaveArea_SetGameName("inis");
-        SavePrePend_Set(nullptr);
-        SaveArea_SetSandbox(true);
+        ASSERT_NO_FATAL_FAILURE(home.Open(dir.File("home"), "inis"));
     }
     void TearDown() override
     {
-        SaveArea_SetGameName(nullptr);
-        SavePrePend_Set(nullptr);
-        if (hadHome)
-            setenv("HOME", oldHome.c_str(), 1);
-        else
-            unsetenv("HOME");
+        home.Close();
     }
-    std::string SavedPath(const char* name)
-    {
-        char path[LOADSAVE_PATH_SIZE];
-        EXPECT_EQ(LoadSave_ResolveSavePath(path, sizeof path, name), 0);
-        return path;
-    }
+    static std::string SavedPath(const char* name) { return SaveArea_PathOf(name); }
     std::vector<std::string> SaveAreaFiles()
     {
         std::vector<std::string> names;
@@ -92,10 +73,7 @@ struct IniSaveArea : testing::Test {
         }
         return names;
     }
-    void Put(const char* name, const std::string& bytes)
-    {
-        ASSERT_TRUE(LoadSave_WriteSaveFile(name, bytes.data(), int64_t(bytes.size())));
-    }
+    static void Put(const char* name, const std::string& bytes) { SaveArea_Put(name, bytes); }
 };
 
 } // namespace

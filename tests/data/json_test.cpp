@@ -28,11 +28,6 @@ struct Json : DsTablesFixture {
     VariableNamesScope names;
 };
 
-RValue R(double x)
-{
-    return V_Real(x);
-}
-
 // json_encode of a map holding one value under the key "a".
 std::string EncodeOne(const RValue& value, const char* key = "a")
 {
@@ -53,14 +48,6 @@ std::string Stringify(const RValue& value)
     std::string result = Text(text);
     RValue_Release(&text);
     return result;
-}
-
-const RValue* MapValue(double map, const char* key)
-{
-    RValue k = V_String(key);
-    DsMapEntry* e = DsMap_Get(static_cast<int32_t>(map))->Find(&k);
-    RValue_Release(&k);
-    return e ? &e->value : nullptr;
 }
 
 std::string Written(double x)

@@ -1,9 +1,6 @@
 // Secure map files and buffers: the exact saved text, loading on the same machine, and every refusal.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -14,8 +11,7 @@
 #include "platform/os_services.h"
 #include "ds_builtin_call.h"
 #include "ds_values.h"
-#include "platform/load_save.h"
-#include "platform/save_prefix.h"
+#include "scratch_home.h"
 #include "support/temp_dir.h"
 
 using namespace dstest;
@@ -32,33 +28,20 @@ void WriteFile(const std::string& path, const std::string& bytes)
 // A scratch HOME for the save area and machine-id files the test writes.
 struct SecureMap : DsTablesFixture {
     TempDir dir;
-    std::string oldHome;
-    bool hadHome = false;
+    ScratchHome home;
 
     void SetUp() override
     {
         DsTablesFixture::SetUp();
-        const char* home = std::getenv("HOME");
-        hadHome = home != nullptr;
-        oldHome = home ? home : "";
-        std::string newHome = dir.File("home");
-        ASSERT_EQ(mkdir(newHome.c_str(), 0700), 0);
-        setenv("HOME", newHome.c_str(), 1);
-        SaveArea_SetGameName("securemap");  // files land under the scratch HOME, never in the working directory
-        SavePrePend_Set(nullptr);
-        SaveArea_SetSandbox(true);
+        // files land under the scratch HOME, never in the working directory
+        ASSERT_NO_FATAL_FAILURE(home.Open(dir.File("home"), "securemap"));
         SetMachine(MACHINE);
     }
     void TearDown() override
     {
         Platform_SetMachineIdFiles(nullptr, nullptr);
         Buffer_FreeAll();
-        SaveArea_SetGameName(nullptr);
-        SavePrePend_Set(nullptr);
-        if (hadHome)
-            setenv("HOME", oldHome.c_str(), 1);
-        else
-            unsetenv("HOME");
+        home.Close();
         DsTablesFixture::TearDown();
     }
     void SetMachine(const std::string& id)
@@ -66,12 +49,7 @@ struct SecureMap : DsTablesFixture {
         WriteFile(dir.File("machine-id"), id);
         Platform_SetMachineIdFiles(dir.File("machine-id").c_str(), dir.File("no-such-file").c_str());
     }
-    std::string SavedPath(const char* name)
-    {
-        char path[LOADSAVE_PATH_SIZE];
-        EXPECT_EQ(LoadSave_ResolveSavePath(path, sizeof path, name), 0);
-        return path;
-    }
+    static std::string SavedPath(const char* name) { return SaveArea_PathOf(name); }
     static std::string Header(const char* machine)
     {
         char header[SECURE_HEADER_SIZE + 1];

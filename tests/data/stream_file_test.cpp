@@ -7,52 +7,31 @@
 
 #include <csignal>
 
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include "core/memory_manager.h"
 #include "data/stream.h"
 #include "platform/load_save.h"
-#include "platform/save_prefix.h"
+#include "scratch_home.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 struct StreamFile : testing::Test {
     TempDir dir;
-    std::string oldHome;
-    bool hadHome = false;
+    ScratchHome home;
 
     void SetUp() override
     {
-        const char* home = std::getenv("HOME");
-        hadHome = home != nullptr;
-        oldHome = home ? home : "";
-        ASSERT_EQ(mkdir(dir.File("home").c_str(), 0700), 0);
         ASSERT_EQ(mkdir(dir.File("bundle").c_str(), 0700), 0);
-        setenv("HOME", dir.File("home").c_str(), 1);
-        SaveArea_SetGameName("streams");
-        SavePrePend_Set(nullptr);
-        SaveArea_SetSandbox(true);
-        LoadSave_SetBundlePrefix((dir.File("bundle") + "/").c_str());
+        ASSERT_NO_FATAL_FAILURE(home.Open(dir.File("home"), "streams", dir.File("bundle")));
     }
     void TearDown() override
     {
-        LoadSave_SetBundlePrefix(nullptr);
-        SaveArea_SetGameName(nullptr);
-        SavePrePend_Set(nullptr);
-        if (hadHome)
-            setenv("HOME", oldHome.c_str(), 1);
-        else
-            unsetenv("HOME");
+        home.Close();
     }
-    std::string SavedPath(const char* name)
-    {
-        char path[LOADSAVE_PATH_SIZE];
-        EXPECT_EQ(LoadSave_ResolveSavePath(path, sizeof path, name), 0);
-        return path;
-    }
+    static std::string SavedPath(const char* name) { return SaveArea_PathOf(name); }
 };
 
 std::string Contents(const CStream& s)

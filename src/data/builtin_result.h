@@ -1,0 +1,19 @@
+// Result setters the data builtins share: a number or a boolean handed back to the script.
+#pragma once
+#include "core/rvalue.h"
+
+inline void BuiltinResult_Real(RValue& result, double value)
+{
+    RValue_Release(&result);
+    result.real = value;
+    result.flags = 0;
+    result.kind = VALUE_REAL;
+}
+
+inline void BuiltinResult_Bool(RValue& result, bool value)
+{
+    RValue_Release(&result);
+    result.real = value ? 1.0 : 0.0;
+    result.flags = 0;
+    result.kind = VALUE_BOOL;
+}
