@@ -2,6 +2,7 @@
 #include "gpu/texture_draw.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "draw/draw_colour.h"
 #include "gpu/batch.h"
@@ -270,5 +271,118 @@ bool TPE_DrawGeneral(const TexturePageEntry* e, uint32_t c1, uint32_t c2, uint32
     const uint32_t c[4] = {OneColour(c1, alpha, true), OneColour(c2, alpha, true), OneColour(c3, alpha, true),
         OneColour(c4, alpha, true)};
     WriteQuad(p, k, uv[0], uv[1], uv[2], uv[3], c);
+    return true;
+}
+
+// The first tile position at or before the area's start that lines up with p in steps of the tile.
+static float Texture_TileStart(float p, int32_t step, float areaStart)
+{
+    int32_t r = int32_t(std::nearbyint(p)) % step;
+    if (r > 0)
+        r -= step;
+    float at = float(r);
+    while (at + float(step) < areaStart)
+        at += float(step);
+    return at;
+}
+
+bool Texture_DrawTiled(int32_t id, bool tileH, bool tileV, uint32_t colour, float originX, float originY, float x,
+    float y, float xScale, float yScale, float areaLeft, float areaTop, float areaWidth, float areaHeight, float alpha)
+{
+    const TexturePage* p = Texture_Get(id);
+    if (p == nullptr)
+        return false;
+    float w = float(p->width) * xScale, h = float(p->height) * yScale;
+    if (!(w >= 1.0f) || !(h >= 1.0f) || !std::isfinite(w) || !std::isfinite(h))
+        return false;
+    int32_t sw = int32_t(w), sh = int32_t(h);
+    uint32_t c = OneColour(colour, alpha, true);
+    float ox = originX * xScale, oy = originY * yScale;
+    float right = areaLeft + areaWidth, bottom = areaTop + areaHeight;
+    float cx = tileH ? Texture_TileStart(x, sw, areaLeft) : std::nearbyint(x);
+    if (cx >= right)
+        return true;
+    float uR = float(p->width) * p->texelWidth, vB = float(p->height) * p->texelHeight;
+    for (; cx < right; cx += float(sw)) {
+        float cy = tileV ? Texture_TileStart(y, sh, areaTop) : std::nearbyint(y);
+        for (; cy < bottom; cy += float(sh)) {
+            auto* v = static_cast<BatchVertex*>(
+                Graphics_AllocVerts(PR_TRIANGLEFAN, p->texture, VERTEX_LAYOUT_TEXTURED, 4));
+            if (v != nullptr) {
+                float z = Graphics_GetDepth();
+                v[0] = BatchVertex{0, 0, c, cx - ox, cy - oy, z};
+                v[1] = BatchVertex{uR, 0, c, cx + w - ox, cy - oy, z};
+                v[2] = BatchVertex{uR, vB, c, cx + w - ox, cy + h - oy, z};
+                v[3] = BatchVertex{0, vB, c, cx - ox, cy + h - oy, z};
+            }
+            if (!tileV)
+                break;
+        }
+        if (!tileH)
+            break;
+    }
+    return true;
+}
+
+// Tile counts above this stall the frame; such draws are refused.
+static constexpr int64_t MAX_TILES = 4194304;
+
+bool TPE_DrawTiled(TexturePageEntry* e, bool tileH, bool tileV, uint32_t colour, float originX, float originY,
+    float x, float y, float xScale, float yScale, float alpha)
+{
+    if (e == nullptr || !(xScale >= 0.0001f) || !(yScale >= 0.0001f))
+        return false;
+    const TexturePage* p = Texture_Get(e->texturePage);
+    if (p == nullptr)
+        return false;
+    if (!tileH && !tileV)
+        return TPE_DrawExt(e, colour, originX, originY, x, y, xScale, yScale, 0, alpha);
+    float tw = float(e->fullWidth) * xScale, th = float(e->fullHeight) * yScale;
+    if (!(tw > 0.0f) || !(th > 0.0f) || !std::isfinite(tw) || !std::isfinite(th))
+        return false;
+    int32_t vis[4];
+    Graphics_VisibleRect(vis);
+    float left = float(vis[0]), top = float(vis[1]), right = float(vis[2]), bottom = float(vis[3]);
+    double spanX = tileH ? std::floor((double(tw) - 1 + (right - left)) / tw + 2) * tw : tw;
+    double startX = tileH ? std::fmod(x - left, tw) + left - tw : x;
+    double spanY = tileV ? std::floor((double(th) - 1 + (bottom - top)) / th + 2) * th : th;
+    double startY = tileV ? std::fmod(y - top, th) + top - th : y;
+    int64_t rows = int64_t(spanY / th), columns = int64_t(spanX / tw);
+    if (rows <= 0 || columns <= 0)
+        return true;
+    if (rows * columns > MAX_TILES) {
+        std::printf("Tiled draw refused: %lld tiles\n", static_cast<long long>(rows * columns));
+        return false;
+    }
+    uint32_t c[4];
+    Draw_QuadColours(colour, alpha, &c[0], &c[1], &c[2], &c[3]);
+    float uL, vT, uR, vB;
+    EntryCoords(e, p, &uL, &vT, &uR, &vB);
+    float qw = float(e->targetWidth) * xScale, qh = float(e->targetHeight) * yScale;
+    float z = Graphics_GetDepth();
+    int64_t remaining = rows * columns * 6, written = 0;
+    int32_t maxVerts = Graphics_GetMaxVerts();
+    while (remaining > 0) {
+        int64_t chunk = remaining < maxVerts ? remaining : maxVerts;
+        if (chunk >= 7)
+            chunk -= chunk % 6;
+        auto* v = static_cast<BatchVertex*>(
+            Graphics_AllocVerts(PR_TRIANGLELIST, p->texture, VERTEX_LAYOUT_TEXTURED, int32_t(chunk)));
+        if (v == nullptr)
+            return true;
+        for (int64_t k = 0; k < chunk; k += 6, written += 6) {
+            int64_t tile = written / 6, i = tile / columns, j = tile % columns;
+            float t = float(startY + double(e->targetY) * yScale + double(i) * e->fullHeight * yScale);
+            float l = float(startX + double(e->targetX) * xScale + double(j) * e->fullWidth * xScale);
+            BatchVertex* q = v + k;
+            q[0] = BatchVertex{uL, vB, c[0], l, t + qh, z};
+            q[1] = BatchVertex{uL, vT, c[1], l, t, z};
+            q[2] = BatchVertex{uR, vT, c[2], l + qw, t, z};
+            q[3] = q[2];
+            q[4] = BatchVertex{uR, vB, c[3], l + qw, t + qh, z};
+            q[5] = q[0];
+        }
+        remaining -= chunk;
+    }
     return true;
 }

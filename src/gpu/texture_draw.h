@@ -28,3 +28,9 @@ bool TPE_DrawPart(const TexturePageEntry* entry, uint32_t colour, float left, fl
     float x, float y, float xScale, float yScale, float angle, float alpha);
 bool TPE_DrawGeneral(const TexturePageEntry* entry, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float left,
     float top, float width, float height, float x, float y, float xScale, float yScale, float angle, float alpha);
+// The page repeated over an area, one triangle fan per tile; false when a step truncates to 0 or less.
+bool Texture_DrawTiled(int32_t id, bool tileH, bool tileV, uint32_t colour, float originX, float originY, float x,
+    float y, float xScale, float yScale, float areaLeft, float areaTop, float areaWidth, float areaHeight, float alpha);
+// The entry repeated over the visible rectangle in triangle-list chunks; the origin is not used when tiling.
+bool TPE_DrawTiled(TexturePageEntry* entry, bool tileH, bool tileV, uint32_t colour, float originX, float originY,
+    float x, float y, float xScale, float yScale, float alpha);

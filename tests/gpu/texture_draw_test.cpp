@@ -216,3 +216,68 @@ TEST_F(TextureDrawTest, APageHalvedByTheGlobalScaleCoversTheSameRectangle)
     }
     g_TextureGlobalScale = saved;
 }
+
+TEST_F(TextureDrawTest, PageTilesStartAlignedToTheAreaAndEachIsItsOwnFan)
+{
+    int32_t tile = Texture_Create(16, 16, false, false, 0);
+    struct Case {
+        float x;
+        float firstColumn;
+    };
+    for (const Case& c : {Case{-5, -5}, Case{21, -11}}) {
+        SCOPED_TRACE(c.x);
+        Graphics_Flush();
+        int64_t calls = g_BatchCalls.drawCalls;
+        // An area one pixel wide holds the first column alone.
+        ASSERT_TRUE(Texture_DrawTiled(tile, true, false, 0xFFFFFF, 0, 0, c.x, 3, 1, 1, 0, 0, 1, 40, 0.5f));
+        EXPECT_EQ(g_Batch.kind, PR_TRIANGLEFAN);
+        EXPECT_EQ(g_Batch.count, 4);
+        EXPECT_EQ(Vertices()[0].x, c.firstColumn);
+        EXPECT_EQ(Vertices()[0].y, 3.0f);
+        EXPECT_EQ(Vertices()[0].colour, 0x80FFFFFFu); // rounded
+        Graphics_Flush();
+        calls = g_BatchCalls.drawCalls;
+        ASSERT_TRUE(Texture_DrawTiled(tile, true, false, 0xFFFFFF, 0, 0, c.x, 3, 1, 1, 0, 0, 40, 40, 0.5f));
+        Graphics_Flush();
+        // Columns at the first position and every 16 pixels while they start left of 40: one fan each.
+        int64_t columns = int64_t(std::ceil((40 - c.firstColumn) / 16));
+        EXPECT_EQ(g_BatchCalls.drawCalls - calls, columns);
+    }
+    EXPECT_FALSE(Texture_DrawTiled(tile, true, true, 0xFFFFFF, 0, 0, 0, 0, 0.05f, 1, 0, 0, 40, 40, 1));
+    EXPECT_FALSE(Texture_DrawTiled(tile, true, true, 0xFFFFFF, 0, 0, 0, 0, 1, NAN, 0, 0, 40, 40, 1));
+    Texture_Free(tile);
+}
+
+TEST_F(TextureDrawTest, EntryTilesCoverTheVisibleRectangleInBoundedChunks)
+{
+    TexturePageEntry e = Entry(page);
+    EXPECT_FALSE(TPE_DrawTiled(&e, true, true, 0xFFFFFF, 0, 0, 0, 0, 0, 1, 1));
+    EXPECT_FALSE(TPE_DrawTiled(nullptr, true, true, 0xFFFFFF, 0, 0, 0, 0, 1, 1, 1));
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(TPE_DrawTiled(&e, true, true, 0xFFFFFF, 0, 0, 0, 0, 0.0002f, 0.0002f, 1));
+    EXPECT_NE(testing::internal::GetCapturedStdout(), "");
+    Graphics_Flush();
+    ASSERT_TRUE(TPE_DrawTiled(&e, true, true, 0xFFFFFF, 7, 9, 0, 0, 1, 1, 1));
+    Graphics_Flush();
+    // Tiles every 32 pixels from (−32, −32), each kept rectangle at (4, 6) inside; the origin is not used.
+    EXPECT_EQ(GLFixture_Pixel(300, 200), RED);
+    EXPECT_EQ(GLFixture_Pixel(290, 200), 0xFF000000u);
+    EXPECT_EQ(GLFixture_Pixel(625, 470), WHITE);
+    EXPECT_EQ(GLFixture_Pixel(20, 20), WHITE);
+    // Small tiles need several triangle-list chunks, each a multiple of 6 and at most the batch's limit.
+    int64_t calls = g_BatchCalls.drawCalls, vertices = g_BatchCalls.vertices;
+    ASSERT_TRUE(TPE_DrawTiled(&e, true, true, 0xFFFFFF, 0, 0, 0, 0, 0.25f, 0.25f, 1));
+    EXPECT_EQ(g_Batch.kind, PR_TRIANGLELIST);
+    EXPECT_EQ(g_Batch.count % 6, 0);
+    EXPECT_LE(g_Batch.count, 16384);
+    Graphics_Flush();
+    EXPECT_GE(g_BatchCalls.drawCalls - calls, 2);
+    EXPECT_EQ((g_BatchCalls.vertices - vertices) % 6, 0);
+    // Columns ((8 − 1 + 640) / 8 + 2) = 82, rows ((8 − 1 + 480) / 8 + 2) = 62.
+    EXPECT_EQ(g_BatchCalls.vertices - vertices, 82 * 62 * 6);
+    // Without tiling it is the extended draw.
+    Graphics_Flush();
+    ASSERT_TRUE(TPE_DrawTiled(&e, false, false, 0xFFFFFF, 4, 6, 50, 60, 1, 1, 1));
+    EXPECT_EQ(Vertices()[0].x, 50.0f);
+    EXPECT_EQ(Vertices()[0].y, 60.0f);
+}
