@@ -7,6 +7,7 @@
 #include "core/memory_manager.h"
 #include "gpu/batch.h"
 #include "gpu/gl_texture.h"
+#include "gpu/image_scale.h"
 #include "gpu/read_back.h"
 #include "support/gl_fixture.h"
 
@@ -50,4 +51,26 @@ TEST_F(ReadBackTest, SizesOutsideTheTextureRangeAndPointsOutsideTheWindowReadNot
     EXPECT_EQ(Graphics_GetPixel(WIDTH, 0), 0u);
     EXPECT_EQ(Graphics_GetPixel(0, HEIGHT), 0u);
     EXPECT_EQ(Graphics_GetPixel(-1, 5), 0u);
+}
+
+TEST(ImageScale, HalvingAveragesTwoByTwoBlocksInPlace)
+{
+    // Left half opaque white, right half transparent black.
+    uint8_t image[4 * 4 * 4];
+    for (int y = 0; y < 4; y++)
+        for (int x = 0; x < 4; x++)
+            for (int k = 0; k < 4; k++)
+                image[(y * 4 + x) * 4 + k] = x < 2 ? 0xFF : 0;
+    Texture_ScaleRGBA(2, 2, image, 4, 4, image);
+    for (int y = 0; y < 2; y++) {
+        for (int k = 0; k < 4; k++) {
+            EXPECT_EQ(image[(y * 2 + 0) * 4 + k], 0xFF) << y;
+            EXPECT_EQ(image[(y * 2 + 1) * 4 + k], 0) << y;
+        }
+    }
+    // Growing reads past no edge: the last column and row pair with themselves.
+    uint8_t one[4] = {10, 20, 30, 40}, grown[3 * 3 * 4] = {};
+    Texture_ScaleRGBA(3, 3, grown, 1, 1, one);
+    EXPECT_EQ(grown[8 * 4 + 3], 40);
+    EXPECT_EQ(grown[4 * 4 + 0], 10);
 }
