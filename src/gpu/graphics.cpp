@@ -167,7 +167,7 @@ bool GR_D3D_Init(unsigned long window, int32_t width, int32_t height, uint32_t i
     Graphics_ResetBatch();
     bool screen = Graphics_InitGL(window, infoFlags);
     Graphics_WorldIdentity();
-    TexturePage_FreeAll();
+    Texture_FreeAll();
     g_Graphics.whitePage = -1;
     g_Graphics.whiteTexture = nullptr;
     GPUState_Reset();
@@ -189,18 +189,14 @@ bool GR_D3D_Init(unsigned long window, int32_t width, int32_t height, uint32_t i
 void Graphics_CreateWhiteTexture()
 {
     static const uint8_t WHITE[4] = {0xFF, 0xFF, 0xFF, 0xFF};
-    g_Graphics.whitePage = TexturePage_CreateFromPixels(WHITE, 1, 1);
-    const TexturePage* page = TexturePage_Get(g_Graphics.whitePage);
+    g_Graphics.whitePage = Texture_CreateFromData(1, 1, WHITE, 4);
+    const TexturePage* page = Texture_Get(g_Graphics.whitePage);
     g_Graphics.whiteTexture = page != nullptr ? page->texture : nullptr;
 }
 
 void Graphics_FreeWhiteTexture()
 {
-    const TexturePage* page = TexturePage_Get(g_Graphics.whitePage);
-    if (page != nullptr && page->texture != nullptr) {
-        GLTexture_Destroy(page->texture);
-        g_TexturePages.pages[g_Graphics.whitePage].texture = nullptr;
-    }
+    Texture_Free(g_Graphics.whitePage);
     g_Graphics.whitePage = -1;
     g_Graphics.whiteTexture = nullptr;
 }
@@ -448,8 +444,8 @@ void Graphics_LoseContext()
     ShaderManager_ReleaseGL();
     GLTexture_ResetStages();
     for (int32_t i = 0; i < g_TexturePages.count; i++)
-        if (g_TexturePages.pages[i].texture != nullptr)
-            GLTexture_ReleaseGL(g_TexturePages.pages[i].texture);
+        if (Texture_GetGLTexture(i) != nullptr)
+            GLTexture_ReleaseGL(Texture_GetGLTexture(i));
 }
 
 void Graphics_RestoreContext()

@@ -91,10 +91,9 @@ bool Texture_Load(GameReader* r)
         if (!GameReader_U32(r, record + recordBytes - 4, &image) || !GameReader_Check(r, image, 0))
             return false;
         // The encoded image runs from its offset to the end of the file; it is decoded when first drawn.
-        s_pageIds[i] = image ? TexturePage_Create(r->file + image, r->size - image, flags & 1)
-                             : TexturePage_Create(nullptr, 0, flags & 1);
-        if (GameData_NewFormat && scale != 0)
-            TexturePage_SetScale(s_pageIds[i], scale);
+        s_pageIds[i] = Texture_CreateFromGameData(image ? r->file + image : nullptr, r->size - image, (flags & 1) != 0);
+        if (GameData_NewFormat && Texture_Exists(s_pageIds[i]))
+            Texture_Get(s_pageIds[i])->scale = scale;
     }
     return Texture_FixUp(r);
 }

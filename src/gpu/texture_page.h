@@ -1,33 +1,51 @@
-// Texture pages: ids handed out at load, each with the GL texture that decodes its encoded image
-// when it is first used.
+// Texture pages: integer ids for GL textures with the size drawing measures them in.
 #pragma once
 #include <cstdint>
 
 struct GLTexture;
 
 struct TexturePage {
-    const uint8_t* encoded; // in the game-file image, not owned
-    int64_t encodedSize;    // from the image offset to the end of the file
-    uint32_t flags;         // bit 0 of the TXTR record's flags
-    uint32_t scale;         // 0 when the page is not scaled
-    bool scaled;
-    GLTexture* texture;     // owned; null for a page without an image
+    GLTexture* texture; // owned, or null
+    int16_t width;      // the size drawing uses: the size it was created with, or the encoded header size
+    int16_t height;
+    float texelWidth;   // 1 / the GL texture's width (header width for encoded images)
+    float texelHeight;
+    uint8_t valid;      // 0 marks a free record
+    uint32_t scale;     // the game data's scale for the page, kept as stored; 0 when not scaled
 };
 
+// Pointers to records; ids are the indices. Records are only freed with the whole table.
 struct TexturePageTable {
-    TexturePage* pages;
+    TexturePage** pages;
     int32_t count;
-    int32_t capacity;
 };
 
 extern TexturePageTable g_TexturePages;
 
-// A new page over the encoded bytes; returns its id.
-int32_t TexturePage_Create(const uint8_t* encoded, int64_t size, uint32_t flags);
-// A new page over a copy of RGBA pixels; returns its id.
-int32_t TexturePage_CreateFromPixels(const uint8_t* rgba, int32_t width, int32_t height);
-// Marks the page scaled with a non-zero scale value.
-void TexturePage_SetScale(int32_t id, uint32_t scale);
-// The page, or null for an unknown id.
-const TexturePage* TexturePage_Get(int32_t id);
-void TexturePage_FreeAll();
+// The first free record, or a new one appended; answers its id.
+int32_t Texture_AllocSlot();
+// A page with a new GL texture by size; kind 1 and 2 pick formats 12 and 13, others RGBA8. −1 for sides above
+// the largest texture size.
+int32_t Texture_Create(int32_t width, int32_t height, bool renderTarget, bool extra, int32_t kind);
+// A page over encoded image data, kept at full size; page size = the header size.
+int32_t Texture_CreateFromImageData(const uint8_t* data, int64_t size);
+// A page around an existing GL texture.
+int32_t Texture_AddGLTexture(GLTexture* texture, int32_t width, int32_t height);
+// size = w × h × 4: raw RGBA uploaded at once; any other size: encoded data.
+int32_t Texture_CreateFromData(int32_t width, int32_t height, const uint8_t* data, int64_t size);
+// The game-data loader's page: encoded data in place, the global scale allowed when allowScale.
+int32_t Texture_CreateFromGameData(const uint8_t* data, int64_t size, bool allowScale);
+// White texels with the map (w × h bytes, top row first) as alpha; −1 on failure.
+int32_t Texture_CreateFromAlpha8(int32_t width, int32_t height, const uint8_t* alpha);
+void Texture_Free(int32_t id);
+bool Texture_Exists(int32_t id);
+TexturePage* Texture_Get(int32_t id);
+GLTexture* Texture_GetGLTexture(int32_t id);
+float Texture_GetUVWidth(int32_t id);
+float Texture_GetUVHeight(int32_t id);
+void Texture_Touch(int32_t id);
+void Texture_SetPriority(int32_t id);
+// Destroys every page's GL texture, then frees every record and the table.
+void Texture_FreeAll();
+// Frees every record and the table without touching GL textures.
+void Texture_FreeTable();

@@ -283,7 +283,7 @@ void GameData_Free()
 {
     GameHeader_Reset();
     Texture_Reset();
-    TexturePage_FreeAll();
+    Texture_FreeAll();
     TextureGroup_FreeAll();
     GlobalInit_Free();
     GameEnd_Free();

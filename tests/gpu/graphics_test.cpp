@@ -94,7 +94,7 @@ TEST_F(GraphicsTest, StartUpProbesBuildsProgramsAndTheWhitePage)
     EXPECT_LT(out.find("OpenGL: vendor string "), out.find("OpenGL GLSL: version string "));
     EXPECT_LT(out.find("OpenGL GLSL: version string "), out.find("Extensions:\n"));
     EXPECT_TRUE(AllDefaultProgramsExist());
-    const TexturePage* white = TexturePage_Get(g_Graphics.whitePage);
+    const TexturePage* white = Texture_Get(g_Graphics.whitePage);
     ASSERT_NE(white, nullptr);
     ASSERT_NE(white->texture, nullptr);
     EXPECT_EQ(white->texture->width, 1);
@@ -118,7 +118,7 @@ TEST_F(GraphicsTest, AFailedScreenRunsTheRemainingStepsAndAnswersFalse)
     EXPECT_TRUE(g_Graphics.ready);
     EXPECT_EQ(g_Transform.viewArea[2], 320.0f);
     EXPECT_EQ(g_Graphics.userViewport[2], 320);
-    EXPECT_NE(TexturePage_Get(g_Graphics.whitePage), nullptr);
+    EXPECT_NE(Texture_Get(g_Graphics.whitePage), nullptr);
     GLint box[4];
     glGetIntegerv(GL_VIEWPORT, box);
     EXPECT_EQ(box[2], 320);

@@ -19,7 +19,7 @@ int16_t I16At(const std::vector<uint8_t>& b, size_t at)
 TEST_F(GameLoadTest, ItemsTakePageIdsAndOutOfRangePagesAreLeft)
 {
     for (bool newer : {true, false}) {
-        TexturePage_Create(nullptr, 0, 0); // an earlier page: ids no longer equal record numbers
+        Texture_Create(1, 1, false, false, 0); // an earlier page: ids no longer equal record numbers
         const int32_t groupTextures[] = {1, 0, 5, -1};
         TextureGroup_Add("grp", groupTextures, 4);
         GDHeader h;
@@ -27,7 +27,7 @@ TEST_F(GameLoadTest, ItemsTakePageIdsAndOutOfRangePagesAreLeft)
         GDWriter w = Begin(h);
         std::vector<size_t> items = GD_WriteTexturePageItems(w, {1, 0, 2, -1});
         std::vector<size_t> images =
-            GD_WriteTextures(w, {{0x1, 3, GD_PngLikeImage(8, 8, 4)}, {0x2, 0, GD_PngLikeImage(4, 4, 4)}}, newer);
+            GD_WriteTextures(w, {{0x1, 3, GD_PngImage(8, 8, {})}, {0x2, 0, GD_PngImage(4, 4, {})}}, newer);
         Finish(w);
         ASSERT_TRUE(Load()) << m_output;
         SCOPED_TRACE(newer);
@@ -36,23 +36,25 @@ TEST_F(GameLoadTest, ItemsTakePageIdsAndOutOfRangePagesAreLeft)
         EXPECT_EQ(I16At(m_file, items[1] + 20), 1);
         EXPECT_EQ(I16At(m_file, items[2] + 20), 2); // e = 2: no such record, left
         EXPECT_EQ(I16At(m_file, items[3] + 20), -1);
-        const TexturePage* first = TexturePage_Get(1);
+        const TexturePage* first = Texture_Get(1);
         ASSERT_NE(first, nullptr);
-        EXPECT_EQ(first->encoded, m_file.data() + images[0]);
-        EXPECT_EQ(first->encodedSize, static_cast<int64_t>(m_file.size() - images[0]));
-        EXPECT_EQ(first->flags, 1u);
-        EXPECT_EQ(first->scaled, newer);
         EXPECT_EQ(first->scale, newer ? 3u : 0u);
-        EXPECT_EQ(TexturePage_Get(2)->flags, 0u); // only bit 0 goes to page creation
+        EXPECT_EQ(Texture_Get(2)->scale, 0u);
+        // The page measures the encoded header size; its texel sizes are 1 / that size.
+        EXPECT_EQ(first->width, 8);
+        EXPECT_EQ(first->height, 8);
+        EXPECT_EQ(first->texelWidth, 0.125f);
+        EXPECT_EQ(Texture_Get(2)->width, 4);
+        EXPECT_EQ(Texture_Get(2)->texelHeight, 0.25f);
         // Each page's GL texture keeps the encoded bytes in place; bit 0 allows the global scale.
         ASSERT_NE(first->texture, nullptr);
-        EXPECT_EQ(first->texture->source, first->encoded);
-        EXPECT_EQ(first->texture->sourceSize, first->encodedSize);
+        EXPECT_EQ(first->texture->source, m_file.data() + images[0]);
+        EXPECT_EQ(first->texture->sourceSize, static_cast<int64_t>(m_file.size() - images[0]));
         EXPECT_EQ(first->texture->texturePage, 1);
         EXPECT_EQ(first->texture->glName, -1);
         EXPECT_FALSE(first->texture->flags & GLTEX_KEEP_FULL_SIZE);
-        EXPECT_TRUE(TexturePage_Get(2)->texture->flags & GLTEX_KEEP_FULL_SIZE);
-        EXPECT_EQ(TexturePage_Get(0)->texture, nullptr);
+        EXPECT_TRUE(Texture_Get(2)->texture->flags & GLTEX_KEEP_FULL_SIZE);
+        EXPECT_EQ(Texture_Get(0)->width, 1); // the earlier page is untouched
         const TextureGroup& g = g_TextureGroups.groups[0];
         EXPECT_EQ(g.textures[0], 2);
         EXPECT_EQ(g.textures[1], 1);

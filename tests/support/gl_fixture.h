@@ -40,6 +40,6 @@ protected:
     static void TearDownTestSuite()
     {
         Graphics_Shutdown();
-        TexturePage_FreeAll();
+        Texture_FreeAll();
     }
 };

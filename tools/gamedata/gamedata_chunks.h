@@ -93,6 +93,8 @@ struct GDTexture {
 std::vector<size_t> GD_WriteTextures(GDWriter& w, const std::vector<GDTexture>& pages, bool newer);
 // A PNG signature and IHDR for width x height, then `filler` bytes: an encoded page nobody decodes at load.
 std::vector<uint8_t> GD_PngLikeImage(uint32_t width, uint32_t height, size_t filler);
+// A real 8-bit RGBA PNG file; texels are 0xAABBGGRR words, rows top first (missing ones transparent).
+std::vector<uint8_t> GD_PngImage(uint32_t width, uint32_t height, const std::vector<uint32_t>& texels);
 
 // "GLOB" or "GMEN": count and code ids.
 void GD_WriteCodeIds(GDWriter& w, const char id[4], const std::vector<int32_t>& ids);

@@ -1,0 +1,115 @@
+// The texture-page table: slots, ids, creators, refusals and the sizes drawing measures pages in.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "gamedata/gamedata_chunks.h"
+#include "gpu/gl_texture.h"
+#include "gpu/texture_page.h"
+#include "support/gl_fixture.h"
+
+namespace {
+
+class TexturePageTest : public GLWindowTest {
+protected:
+    void TearDown() override { Texture_FreeAll(); }
+};
+
+} // namespace
+
+TEST_F(TexturePageTest, TheTableGrowsOneEntryAtATimeAndAFreedIdIsTakenAgain)
+{
+    Texture_FreeAll();
+    int32_t a = Texture_Create(4, 4, false, false, 0);
+    int32_t b = Texture_Create(8, 2, false, false, 0);
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(b, 1);
+    EXPECT_EQ(g_TexturePages.count, 2);
+    TexturePage* first = g_TexturePages.pages[0];
+    Texture_Free(a);
+    EXPECT_FALSE(Texture_Exists(a));
+    EXPECT_EQ(Texture_Get(a), nullptr);
+    EXPECT_EQ(Texture_GetUVWidth(a), 1.0f);
+    EXPECT_EQ(g_TexturePages.pages[0], first); // the record stays, only cleared
+    EXPECT_EQ(Texture_Create(16, 16, false, false, 0), a);
+    EXPECT_EQ(g_TexturePages.count, 2);
+    EXPECT_EQ(Texture_Get(a)->width, 16);
+    EXPECT_EQ(Texture_GetGLTexture(a)->texturePage, a);
+    EXPECT_EQ(Texture_Create(1, 1, false, false, 0), 2);
+    EXPECT_EQ(g_TexturePages.count, 3);
+    EXPECT_FALSE(Texture_Exists(-1));
+    EXPECT_FALSE(Texture_Exists(3));
+}
+
+TEST_F(TexturePageTest, CreatorsMeasureThePageAndItsTexels)
+{
+    // Sized: format by kind, page size as given.
+    int32_t sized = Texture_Create(10, 20, true, true, 0);
+    ASSERT_GE(sized, 0);
+    EXPECT_EQ(Texture_GetGLTexture(sized)->format, GLTEX_FORMAT_RGBA8);
+    EXPECT_EQ(Texture_Get(sized)->width, 10);
+    EXPECT_EQ(Texture_Get(sized)->height, 20);
+    EXPECT_EQ(Texture_GetUVWidth(sized), 10.0f * Texture_Get(sized)->texelWidth);
+    // w × h × 4 bytes: raw texels, uploaded at once.
+    std::vector<uint8_t> raw(2 * 3 * 4, 0x7F);
+    int32_t fromRaw = Texture_CreateFromData(2, 3, raw.data(), int64_t(raw.size()));
+    ASSERT_GE(fromRaw, 0);
+    GLTexture* rawTexture = Texture_GetGLTexture(fromRaw);
+    EXPECT_EQ(rawTexture->source, nullptr);
+    EXPECT_EQ(rawTexture->pixels[0], 0x7F);
+    EXPECT_EQ(Texture_Get(fromRaw)->height, 3);
+    // Any other size is encoded data kept in place, at full size, measured by the size given.
+    std::vector<uint8_t> png = GD_PngImage(8, 4, {});
+    int32_t fromEncoded = Texture_CreateFromData(8, 4, png.data(), int64_t(png.size()));
+    GLTexture* encoded = Texture_GetGLTexture(fromEncoded);
+    EXPECT_EQ(encoded->source, png.data());
+    EXPECT_EQ(encoded->glName, -1);
+    EXPECT_TRUE(encoded->flags & GLTEX_KEEP_FULL_SIZE);
+    EXPECT_EQ(Texture_Get(fromEncoded)->texelWidth, 0.125f);
+    EXPECT_EQ(Texture_Get(fromEncoded)->texelHeight, 0.25f);
+    // Image data and game data measure the header.
+    int32_t image = Texture_CreateFromImageData(png.data(), int64_t(png.size()));
+    EXPECT_EQ(Texture_Get(image)->width, 8);
+    EXPECT_EQ(Texture_Get(image)->height, 4);
+    int32_t game = Texture_CreateFromGameData(png.data(), int64_t(png.size()), true);
+    EXPECT_EQ(Texture_Get(game)->width, 8);
+    EXPECT_FALSE(Texture_GetGLTexture(game)->flags & GLTEX_KEEP_FULL_SIZE);
+    // Around an existing texture.
+    GLTexture* own = GLTexture_Create(4, 4, 1, 0, GLTEX_FORMAT_RGBA8);
+    int32_t added = Texture_AddGLTexture(own, 2, 2);
+    EXPECT_EQ(Texture_GetGLTexture(added), own);
+    EXPECT_EQ(own->texturePage, added);
+    EXPECT_EQ(Texture_GetUVWidth(added), 0.5f);
+}
+
+TEST_F(TexturePageTest, AnAlphaMapGivesWhiteTexelsWithTheMapAsAlpha)
+{
+    const uint8_t alpha[6] = {0, 0x40, 0x80, 0xC0, 0xFF, 0x11};
+    int32_t id = Texture_CreateFromAlpha8(3, 2, alpha);
+    ASSERT_GE(id, 0);
+    GLTexture* t = Texture_GetGLTexture(id);
+    ASSERT_NE(t->pixels, nullptr);
+    for (int i = 0; i < 6; i++) {
+        int32_t x = i % 3, y = i / 3;
+        const uint8_t* p = t->pixels + (size_t(y) * size_t(t->width) + size_t(x)) * 4;
+        EXPECT_EQ(p[0], 0xFF);
+        EXPECT_EQ(p[1], 0xFF);
+        EXPECT_EQ(p[2], 0xFF);
+        EXPECT_EQ(p[3], alpha[i]) << i;
+    }
+    EXPECT_EQ(Texture_CreateFromAlpha8(3, 2, nullptr), -1);
+}
+
+TEST_F(TexturePageTest, SidesAboveTheLargestTextureSizeAreRefused)
+{
+    int32_t limit = GLTexture_GetMaxSize();
+    ASSERT_GT(limit, 0);
+    int32_t count = g_TexturePages.count;
+    EXPECT_EQ(Texture_Create(40000, 4, false, false, 0), -1); // would wrap negative in the page's i16
+    EXPECT_EQ(Texture_Create(4, limit + 1, false, false, 0), -1);
+    std::vector<uint8_t> png = GD_PngImage(1, 1, {});
+    EXPECT_EQ(Texture_CreateFromData(40000, 1, png.data(), int64_t(png.size())), -1);
+    const uint8_t alpha[1] = {0};
+    EXPECT_EQ(Texture_CreateFromAlpha8(40000, 1, alpha), -1);
+    EXPECT_EQ(g_TexturePages.count, count);
+}
