@@ -71,35 +71,35 @@ TEST_F(PNGDecode, EveryColourTypeBecomesEightBitRGBA)
 {
     struct Case {
         const char* name;
-        PngSpec spec;
+        PngLayout layout;
         std::vector<uint32_t> texels; // 0xAABBGGRR, row by row
     };
-    PngSpec grey;
+    PngLayout grey;
     grey.width = 2;
     grey.colourType = PNG_COLOR_TYPE_GRAY;
     grey.rows = {0x40, 0xC0};
-    PngSpec grey4 = grey;
+    PngLayout grey4 = grey;
     grey4.bitDepth = 4;
     grey4.rows = {0x3F}; // 3 → 0x33, 15 → 0xFF
-    PngSpec palette;
+    PngLayout palette;
     palette.width = 3;
     palette.colourType = PNG_COLOR_TYPE_PALETTE;
     palette.palette = {{10, 20, 30}, {40, 50, 60}};
     palette.rows = {0, 1, 0};
-    PngSpec transparent = palette;
+    PngLayout transparent = palette;
     transparent.trns = {0};
-    PngSpec rgb;
+    PngLayout rgb;
     rgb.width = 2;
     rgb.colourType = PNG_COLOR_TYPE_RGB;
     rgb.rows = {1, 2, 3, 4, 5, 6};
-    PngSpec greyAlpha;
+    PngLayout greyAlpha;
     greyAlpha.colourType = PNG_COLOR_TYPE_GRAY_ALPHA;
     greyAlpha.rows = {0x11, 0x22};
-    PngSpec deep;
+    PngLayout deep;
     deep.bitDepth = 16;
     deep.width = 2;
     deep.rows = {0xAB, 0xCD, 0x12, 0x34, 0x56, 0x78, 0xFF, 0xFF, 0x01, 0x00, 0x02, 0x00, 0x03, 0x00, 0x04, 0x00};
-    PngSpec interlaced;
+    PngLayout interlaced;
     interlaced.interlaced = true;
     interlaced.width = 9;
     interlaced.height = 9;
@@ -123,7 +123,7 @@ TEST_F(PNGDecode, EveryColourTypeBecomesEightBitRGBA)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<uint8_t> file = PngImage(c.spec);
+        std::vector<uint8_t> file = PngImage(c.layout);
         int32_t w, h;
         const uint8_t* texels = PNG_Decode(file.data(), int64_t(file.size()), &w, &h, true);
         ASSERT_NE(texels, nullptr);
@@ -175,7 +175,7 @@ TEST_F(PNGDecode, ASecondDecodeAnswersTheCurrentOneOnlyForTheSameData)
 
 TEST_F(PNGDecode, HeadersBeyondTheLargestTextureAreRefusedBeforeTheTexels)
 {
-    PngSpec wide;
+    PngLayout wide;
     wide.width = 3000;
     wide.colourType = PNG_COLOR_TYPE_GRAY;
     wide.rows.assign(3000, 0x55);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-struct PngSpec {
+struct PngLayout {
     uint32_t width = 1, height = 1;
     int colourType = PNG_COLOR_TYPE_RGBA;
     int bitDepth = 8;
@@ -23,7 +23,7 @@ inline void PngImage_Write(png_structp png, png_bytep data, png_size_t length)
 
 inline void PngImage_Flush(png_structp) {}
 
-inline std::vector<uint8_t> PngImage(const PngSpec& spec)
+inline std::vector<uint8_t> PngImage(const PngLayout& layout)
 {
     std::vector<uint8_t> file;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -33,17 +33,17 @@ inline std::vector<uint8_t> PngImage(const PngSpec& spec)
         return {};
     }
     png_set_write_fn(png, &file, PngImage_Write, PngImage_Flush);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType,
-        spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty())
-        png_set_PLTE(png, info, spec.palette.data(), int(spec.palette.size()));
-    if (!spec.trns.empty())
-        png_set_tRNS(png, info, spec.trns.data(), int(spec.trns.size()), nullptr);
+    png_set_IHDR(png, info, layout.width, layout.height, layout.bitDepth, layout.colourType,
+        layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!layout.palette.empty())
+        png_set_PLTE(png, info, layout.palette.data(), int(layout.palette.size()));
+    if (!layout.trns.empty())
+        png_set_tRNS(png, info, layout.trns.data(), int(layout.trns.size()), nullptr);
     png_write_info(png, info);
-    size_t rowBytes = spec.rows.size() / spec.height;
-    std::vector<png_bytep> rows(spec.height);
-    for (uint32_t y = 0; y < spec.height; y++)
-        rows[y] = const_cast<png_bytep>(spec.rows.data() + y * rowBytes);
+    size_t rowBytes = layout.rows.size() / layout.height;
+    std::vector<png_bytep> rows(layout.height);
+    for (uint32_t y = 0; y < layout.height; y++)
+        rows[y] = const_cast<png_bytep>(layout.rows.data() + y * rowBytes);
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -53,11 +53,11 @@ inline std::vector<uint8_t> PngImage(const PngSpec& spec)
 // An 8-bit RGBA image whose texel (x, y) is (x, y, x + y, 255) modulo 256.
 inline std::vector<uint8_t> PngImage_Gradient(uint32_t width, uint32_t height)
 {
-    PngSpec spec;
-    spec.width = width;
-    spec.height = height;
+    PngLayout layout;
+    layout.width = width;
+    layout.height = height;
     for (uint32_t y = 0; y < height; y++)
         for (uint32_t x = 0; x < width; x++)
-            spec.rows.insert(spec.rows.end(), {uint8_t(x), uint8_t(y), uint8_t(x + y), 255});
-    return PngImage(spec);
+            layout.rows.insert(layout.rows.end(), {uint8_t(x), uint8_t(y), uint8_t(x + y), 255});
+    return PngImage(layout);
 }
