@@ -16,6 +16,7 @@
 #include "core/rvalue.h"
 #include "core/string_record.h"
 #include "core/value_text.h"
+#include "data/utf8.h"
 #include "object/js_array.h"
 #include "object/js_convert.h"
 #include "object/js_get_put.h"
@@ -204,30 +205,6 @@ void F_JS_String_valueOf(RValue& result, CInstance* self, CInstance* other, int 
     String_Primitive(result, self);
 }
 
-static size_t String_Encode(uint32_t code, char* out)
-{
-    if (code <= 0x7F) {
-        out[0] = static_cast<char>(code);
-        return 1;
-    }
-    if (code <= 0x7FF) {
-        out[0] = static_cast<char>(0xC0 | (code >> 6));
-        out[1] = static_cast<char>(0x80 | (code & 0x3F));
-        return 2;
-    }
-    if (code <= 0xFFFF) {
-        out[0] = static_cast<char>(0xE0 | (code >> 12));
-        out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (code & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<char>(0xF0 | (code >> 18));
-    out[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out[3] = static_cast<char>(0x80 | (code & 0x3F));
-    return 4;
-}
-
 static uint16_t String_CodeUnit(const RValue* argument)
 {
     double x = JS_ValueToNumber(argument);
@@ -253,7 +230,11 @@ void F_JS_String_fromCharCode(RValue& result, CInstance* self, CInstance* other,
         }
         if (unit == 0)
             break;
-        used += String_Encode(unit, buffer + used);
+        {
+            char* at = buffer + used;
+            Utf8_Encode(&at, unit);
+            used = size_t(at - buffer);
+        }
     }
     buffer[used] = 0;
     RValue_SetString(&result, buffer);
@@ -512,7 +493,11 @@ static void String_MapCase(RValue& result, CInstance* self, bool upper)
         uint32_t code = JS_Utf8_Next(text, length, &at);
         auto mapped = upper ? utf8proc_toupper(static_cast<utf8proc_int32_t>(code))
                             : utf8proc_tolower(static_cast<utf8proc_int32_t>(code));
-        used += String_Encode(static_cast<uint32_t>(mapped), buffer + used);
+        {
+            char* at = buffer + used;
+            Utf8_Encode(&at, static_cast<uint32_t>(mapped));
+            used = size_t(at - buffer);
+        }
     }
     buffer[used] = 0;
     RValue_Release(&s);

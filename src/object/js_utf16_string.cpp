@@ -5,6 +5,7 @@
 
 #include "core/memory_manager.h"
 #include "core/string_record.h"
+#include "data/utf8.h"
 #include "object/js_utf8.h"
 
 C_UTF16String::C_UTF16String(const char* text) : data(nullptr), length(0), characters(nullptr)
@@ -70,30 +71,6 @@ RefString* C_UTF16String::CharacterAt(uint32_t i)
     return characters[i];
 }
 
-static size_t Utf8_Encode(uint32_t code, char* out)
-{
-    if (code <= 0x7F) {
-        out[0] = static_cast<char>(code);
-        return 1;
-    }
-    if (code <= 0x7FF) {
-        out[0] = static_cast<char>(0xC0 | (code >> 6));
-        out[1] = static_cast<char>(0x80 | (code & 0x3F));
-        return 2;
-    }
-    if (code <= 0xFFFF) {
-        out[0] = static_cast<char>(0xE0 | (code >> 12));
-        out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (code & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<char>(0xF0 | (code >> 18));
-    out[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out[3] = static_cast<char>(0x80 | (code & 0x3F));
-    return 4;
-}
-
 void C_UTF16String::SubstringToValue(RValue* out, uint32_t start, uint32_t count) const
 {
     // The range is kept inside the copy, so a caller's clamping slip cannot read past it.
@@ -114,7 +91,11 @@ void C_UTF16String::SubstringToValue(RValue* out, uint32_t start, uint32_t count
             code = ((code - 0xD800) << 10) + 0x10000 + (low - 0xDC00);
             i++;
         }
-        used += Utf8_Encode(code, buffer + used);
+        {
+            char* at = buffer + used;
+            Utf8_Encode(&at, code);
+            used = size_t(at - buffer);
+        }
     }
     buffer[used] = 0;
     RValue_SetString(out, buffer);
