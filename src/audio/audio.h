@@ -77,6 +77,8 @@ int64_t Audio_Now();
 SSoundInstance* Audio_FindInstance(int32_t id);
 SSoundInstance* Audio_FindInstanceOfSound(int32_t soundId);
 SSoundInstance* Audio_GetFreeInstance(int32_t soundId, float priority);
+// Gives a record taken for a new play its new id, its sound, loop and priority, full gain and no ramp.
+void Audio_StampInstance(SSoundInstance* instance, int32_t soundId, bool loop, float priority);
 bool Audio_StartInstance(SSoundEntry* entry, SSoundInstance* instance);
 // False, with "%s: Audio Group %d is not loaded\n", when the entry's group is not loaded.
 bool Audio_CheckGroupLoaded(int32_t soundId, SSoundEntry* entry);

@@ -255,12 +255,7 @@ int32_t Audio_PlaySoundOn(int32_t emitterId, int32_t soundId, int32_t loop, floa
     SSoundInstance* instance = Audio_GetFreeInstance(soundId, priority);
     if (instance == nullptr)
         return -1;
-    instance->instanceId = g_Audio.nextInstanceId++;
-    instance->soundId = soundId;
-    instance->loop = loop > 0;
-    instance->priority = priority;
-    instance->gain = 1.0f;
-    instance->rampEndTime = 0;
+    Audio_StampInstance(instance, soundId, loop > 0, priority);
     Emitter_AddInstance(emitter, instance);
     Audio_PrintPending("Error prior to playing sample %d\n");
     ALuint s = g_Audio.sources[instance->sourceIndex];
@@ -293,12 +288,7 @@ int32_t Audio_PlaySoundAt(int32_t soundId, int32_t loop, float x, float y, float
     SSoundInstance* instance = Audio_GetFreeInstance(soundId, priority);
     if (instance == nullptr)
         return -1;
-    instance->instanceId = g_Audio.nextInstanceId++;
-    instance->soundId = soundId;
-    instance->loop = loop > 0;
-    instance->priority = priority;
-    instance->gain = 1.0f;
-    instance->rampEndTime = 0;
+    Audio_StampInstance(instance, soundId, loop > 0, priority);
     Audio_PrintPending("Error prior to playing sample\n");
     ALuint s = g_Audio.sources[instance->sourceIndex];
     alSourcei(s, AL_SOURCE_RELATIVE, AL_FALSE);

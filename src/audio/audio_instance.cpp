@@ -185,6 +185,16 @@ bool Audio_CheckGroupLoaded(int32_t soundId, SSoundEntry* e)
     return false;
 }
 
+void Audio_StampInstance(SSoundInstance* instance, int32_t soundId, bool loop, float priority)
+{
+    instance->instanceId = g_Audio.nextInstanceId++;
+    instance->soundId = soundId;
+    instance->loop = loop;
+    instance->priority = priority;
+    instance->gain = 1.0f;
+    instance->rampEndTime = 0;
+}
+
 int32_t Audio_PlaySound(int32_t soundId, int32_t loop, float priority)
 {
     if (!Audio_Active())
@@ -205,13 +215,8 @@ int32_t Audio_PlaySound(int32_t soundId, int32_t loop, float priority)
     ALenum error = alGetError();
     if (error != AL_NO_ERROR)
         g_pLogConsole->Output("Error before playing sample %d\n", error);
-    instance->instanceId = g_Audio.nextInstanceId++;
-    instance->soundId = soundId;
-    instance->gain = 1.0f;
-    instance->rampEndTime = 0;
+    Audio_StampInstance(instance, soundId, loop > 0, priority);
     instance->listenerMask = g_Audio.defaultListenerMask;
-    instance->loop = loop > 0;
-    instance->priority = priority;
     alSourcef(s, AL_MAX_DISTANCE, g_Audio.defaultMaxDistance);
     alSourcef(s, AL_GAIN, e->gain);
     alSourcef(s, AL_PITCH, e->pitch);

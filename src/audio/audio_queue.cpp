@@ -91,13 +91,8 @@ int32_t Audio_QueueSound(int32_t queueId, int32_t buffer, int32_t offset, int32_
             Audio_FreeBufferSound(s);
             return -1;
         }
-        instance->instanceId = g_Audio.nextInstanceId++;
-        instance->soundId = queueId;
-        instance->gain = 1.0f;
-        instance->rampEndTime = 0;
+        Audio_StampInstance(instance, queueId, false, 10.0f);
         instance->listenerMask = g_Audio.defaultListenerMask;
-        instance->loop = false;
-        instance->priority = 10.0f;
         ALuint src = g_Audio.sources[instance->sourceIndex];
         alSourcef(src, AL_MAX_DISTANCE, g_Audio.defaultMaxDistance);
         alSourcef(src, AL_GAIN, q->gain);
