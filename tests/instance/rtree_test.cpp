@@ -110,8 +110,9 @@ TEST(RTree, RandomChangesAgreeWithABruteForceList)
         switch (random() % 4) {
         case 0:  // insert or move
         case 1:
-            if (it != truth.end())
+            if (it != truth.end()) {
                 ASSERT_TRUE(tree.Remove(it->second, key));
+            }
             truth[key] = box();
             tree.Insert(truth[key], key, 0);
             break;
