@@ -77,7 +77,7 @@ TEST_F(CollisionShapes, BoxEdgesOfEveryShape)
     }
 }
 
-TEST_F(CollisionShapes, NanCoordinatesMeetNothing)
+TEST_F(CollisionShapes, NanCoordinatesMeetNothingAndFarBoxesDoNotOverflow)
 {
     CInstance* i = Base();
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -87,6 +87,12 @@ TEST_F(CollisionShapes, NanCoordinatesMeetNothing)
     EXPECT_FALSE(i->CollisionEllipse(false, 0, nan, 200, 200));
     EXPECT_FALSE(i->CollisionLine(false, nan, 0, 200, 200));
     EXPECT_TRUE(i->CollisionLine(false, 0, 0, 200, 200));
+
+    // A box at the end of the integers: right + 1 is formed without overflow.
+    CInstance* far = Place(m_object, m_sprite, 3e9f, 3e9f);
+    EXPECT_EQ(far->i_bbox.right, INT32_MAX - 1);
+    EXPECT_FALSE(far->CollisionPoint(false, 3e9f, 3e9f));
+    EXPECT_FALSE(far->CollisionRectangle(false, 2.2e9f, 0, 3e9f, 100));
 }
 
 TEST_F(CollisionShapes, MarkedInstancesAndFramelessSpritesNeverCollide)
