@@ -238,4 +238,152 @@ TEST_F(JSArrayMethods, ConcatTurnsNonArraysIntoTextAndClosesHoles)
     EXPECT_EQ(Call(F_JS_Array_concat, one, {Obj(plain)}), "thrown");
 }
 
+
+// ---- Name-path edits.
+
+TEST_F(JSArrayMethods, NamePathMethodsEditAndAnswer)
+{
+    const RValue hole = V_Kind(VALUE_UNSET);
+    auto abcd = [] { return std::vector<RValue>{V_String("a"), V_String("b"), V_String("c"), V_String("d")}; };
+    const struct {
+        const char* what;
+        Native method;
+        std::vector<RValue> elements;
+        std::vector<RValue> args;
+        std::string result;
+        std::string after;
+    } cases[] = {
+        {"pop", F_JS_Array_pop, {V_Real(1), V_Real(2)}, {}, "2", "[1]"},
+        {"pop of a hole", F_JS_Array_pop, {V_Real(1), hole}, {}, "undefined", "[1]"},
+        {"pop of []", F_JS_Array_pop, {}, {}, "undefined", "[]"},
+        // The missing element 1 deletes its target, which on an Array turns it into undefined.
+        {"shift", F_JS_Array_shift, {V_Real(1), hole, V_Real(3)}, {}, "1", "[undefined,3]"},
+        {"shift of []", F_JS_Array_shift, {}, {}, "undefined", "[]"},
+        {"push of one (store)", F_JS_Array_push, {V_Real(1)}, {V_String("x")}, "2", "[1,'x']"},
+        {"push of two (names)", F_JS_Array_push, {V_Real(1)}, {V_Real(2), V_Real(3)}, "3", "[1,2,3]"},
+        {"push of none", F_JS_Array_push, {V_Real(1)}, {}, "1", "[1]"},
+        {"reverse", F_JS_Array_reverse, {V_Real(1), V_Real(2), V_Real(3)}, {}, "[3,2,1]", "[3,2,1]"},
+        // Lower only: deleted (an Array element becomes undefined) and moved up; upper only: moved down.
+        {"reverse with holes", F_JS_Array_reverse, {V_Real(1), hole, V_Real(3), V_Real(4), hole}, {},
+         "[undefined,4,3,undefined,1]", "[undefined,4,3,undefined,1]"},
+        {"reverse of two holes", F_JS_Array_reverse, {hole, hole}, {}, "[hole,hole]", "[hole,hole]"},
+        {"slice(-2)", F_JS_Array_slice, abcd(), {V_Real(-2)}, "['c','d']", "['a','b','c','d']"},
+        {"slice(1, -1)", F_JS_Array_slice, abcd(), {V_Real(1), V_Real(-1)}, "['b','c']", "['a','b','c','d']"},
+        {"slice()", F_JS_Array_slice, abcd(), {}, "['a','b','c','d']", "['a','b','c','d']"},
+        {"slice(-9, 9)", F_JS_Array_slice, abcd(), {V_Real(-9), V_Real(9)}, "['a','b','c','d']",
+         "['a','b','c','d']"},
+        {"slice(3, 1)", F_JS_Array_slice, abcd(), {V_Real(3), V_Real(1)}, "[]", "['a','b','c','d']"},
+        {"slice over a hole", F_JS_Array_slice, {V_Real(1), hole, V_Real(3)}, {V_Real(0)}, "[1,undefined,3]",
+         "[1,hole,3]"},
+        {"splice(1, 1, x, y)", F_JS_Array_splice, {V_String("a"), V_String("b"), V_String("c")},
+         {V_Real(1), V_Real(1), V_String("x"), V_String("y")}, "['b']", "['a','x','y','c']"},
+        {"splice(0, 2)", F_JS_Array_splice, abcd(), {V_Real(0), V_Real(2)}, "['a','b']", "['c','d']"},
+        {"splice(-1, 5)", F_JS_Array_splice, abcd(), {V_Real(-1), V_Real(5)}, "['d']", "['a','b','c']"},
+        {"splice(1, 0, x)", F_JS_Array_splice, abcd(), {V_Real(1), V_Real(0), V_String("x")}, "[]",
+         "['a','x','b','c','d']"},
+        {"splice(1, 2, x)", F_JS_Array_splice, abcd(), {V_Real(1), V_Real(2), V_String("x")}, "['b','c']",
+         "['a','x','d']"},
+        // Fewer than two arguments: a missing delete count is 0 and there are no items.
+        {"splice(1)", F_JS_Array_splice, abcd(), {V_Real(1)}, "[]", "['a','b','c','d']"},
+        {"splice()", F_JS_Array_splice, abcd(), {}, "[]", "['a','b','c','d']"},
+    };
+    for (const auto& c : cases) {
+        ZyObjectBase* array = Array(c.elements);
+        GCContextScope keep(array);
+        EXPECT_EQ(Call(c.method, array, c.args), c.result) << c.what;
+        EXPECT_EQ(Show(Obj(array)), c.after) << c.what;
+    }
+}
+
+TEST_F(JSArrayMethods, SliceAndSpliceWriteElementsWithAllAttributes)
+{
+    ZyObjectBase* array = Array({V_String("a"), V_String("b"), V_String("c")});
+    GCContextScope keep(array);
+    for (Native f : {F_JS_Array_slice, F_JS_Array_splice}) {
+        RValue result = V_Kind(VALUE_UNDEFINED);
+        RValue args[2] = {V_Real(0), V_Real(1)};
+        f(result, Inst(array), nullptr, 2, args);
+        ASSERT_EQ(RValue_Kind(&result), uint32_t{VALUE_OBJECT});
+        ZyObjectBase* store = JS_Array_Elements(result.obj);
+        ASSERT_EQ(store->m_slotCount, 1u);
+        EXPECT_EQ(store->m_slots[0].flags, 7u);
+    }
+}
+
+// A plain object with "length" and index names: the name-path methods work on it too.
+TEST_F(JSArrayMethods, NamePathMethodsWorkOnAnyObject)
+{
+    ZyObjectBase* o = JS_NewPlainObject();
+    GCContextScope keep(o);
+    o->AddReal("length", 0, 6);
+    EXPECT_EQ(Call(F_JS_Array_push, o, {V_String("x")}), "1");
+    EXPECT_EQ(Call(F_JS_Array_push, o, {V_String("y"), V_String("z")}), "3");
+    EXPECT_EQ(Member(o, "1"), "y");
+    EXPECT_EQ(Call(F_JS_Array_join, o, {}), "'x,y,z'");
+    EXPECT_EQ(Call(F_JS_Array_shift, o, {}), "'x'");
+    EXPECT_EQ(Call(F_JS_Array_pop, o, {}), "'z'");
+    EXPECT_EQ(Cell(o, "length")->real, 1.0);
+    EXPECT_EQ(Call(F_JS_Array_join, o, {}), "'y'");
+    EXPECT_EQ(RValue_Kind(Cell(o, "2")), uint32_t{VALUE_UNSET});
+
+    // A read-only "length" of 0 shows which of pop and shift write it.
+    ZyObjectBase* fixed = JS_NewPlainObject();
+    GCContextScope keepFixed(fixed);
+    fixed->AddReal("length", 0, 0);
+    EXPECT_EQ(Call(F_JS_Array_pop, fixed, {}), "undefined");
+    EXPECT_EQ(Call(F_JS_Array_shift, fixed, {}), "raised TypeError: NoMessage");
+}
+
+TEST_F(JSArrayMethods, UnshiftMovesElementsWithoutTouchingTheirCounts)
+{
+    RValue a = V_String("a"), b = V_String("b");
+    RValue aCopy, bCopy;
+    RValue_InitCopy(&aCopy, &a);
+    RValue_InitCopy(&bCopy, &b);
+    ZyObjectBase* array = Array({a, b});
+    GCContextScope keep(array);
+    int32_t countA = aCopy.str->count, countB = bCopy.str->count;
+    EXPECT_EQ(Call(F_JS_Array_unshift, array, {V_String("x"), V_String("y")}), "4");
+    EXPECT_EQ(Show(Obj(array)), "['x','y','a','b']");
+    EXPECT_EQ(aCopy.str->count, countA);
+    EXPECT_EQ(bCopy.str->count, countB);
+    EXPECT_EQ(JS_Array_Elements(array)->m_slots[0].str->count, 1);
+    EXPECT_EQ(Call(F_JS_Array_unshift, array, {}), "4");
+    RValue_Release(&aCopy);
+    RValue_Release(&bCopy);
+}
+
+TEST_F(JSArrayMethods, UnshiftBeyondTheElementLimitIsARangeError)
+{
+    ZyObjectBase* array = Array({V_Real(1)});
+    GCContextScope keep(array);
+    ZyObjectBase* store = JS_Array_Elements(array);
+    // A store that claims the most elements there may be; unshift must refuse before touching them.
+    uint32_t real = store->m_slotCount;
+    store->m_slotCount = uint32_t(ARRAY_MAX_LENGTH);
+    EXPECT_EQ(Call(F_JS_Array_unshift, array, {V_Real(0)}), "raised RangeError: NoMessage");
+    EXPECT_EQ(store->m_slotCount, uint32_t(ARRAY_MAX_LENGTH));
+    store->m_slotCount = real;
+    EXPECT_EQ(Show(Obj(array)), "[1]");
+}
+
+// The store methods need an Array or arguments object with its element store.
+TEST_F(JSArrayMethods, StoreMethodsRefuseOtherSelves)
+{
+    ZyObjectBase* plain = JS_NewPlainObject();
+    GCContextScope keep(plain);
+    plain->AddReal("length", 1, 6);
+    for (Native f : {F_JS_Array_sort, F_JS_Array_unshift, F_JS_Array_indexOf, F_JS_Array_lastIndexOf,
+                     F_JS_Array_every, F_JS_Array_some, F_JS_Array_forEach, F_JS_Array_map, F_JS_Array_filter,
+                     F_JS_Array_reduce, F_JS_Array_reduceRight}) {
+        EXPECT_EQ(Call(f, plain, {V_Real(1)}), "raised TypeError: NoMessage");
+        EXPECT_EQ(Call(f, nullptr, {V_Real(1)}), "raised TypeError: NoMessage");
+    }
+    RValue arguments = V_Kind(VALUE_UNDEFINED);
+    RValue values[2] = {V_Real(2), V_Real(1)};
+    JS_NewArgumentsObject(&arguments, Function(Callback), 2, values, true);
+    GCContextScope keepArguments(arguments.obj);
+    EXPECT_EQ(Call(F_JS_Array_indexOf, arguments.obj, {V_Real(1)}), "1");
+}
+
 } // namespace
