@@ -386,4 +386,192 @@ TEST_F(JSArrayMethods, StoreMethodsRefuseOtherSelves)
     EXPECT_EQ(Call(F_JS_Array_indexOf, arguments.obj, {V_Real(1)}), "1");
 }
 
+// ---- Sort and search.
+
+TEST_F(JSArrayMethods, SortDefaultPutsUndefinedLastAndComparesTexts)
+{
+    ZyObjectBase* array = Array({V_Kind(VALUE_UNDEFINED), V_Real(9), V_Kind(VALUE_UNSET), V_String("10"),
+                                 V_Real(1), V_String("b"), V_String("a")});
+    GCContextScope keep(array);
+    std::string sorted = Call(F_JS_Array_sort, array, {});
+    EXPECT_EQ(sorted.substr(0, sorted.rfind(',', sorted.rfind(',') - 1)), "[1,'10',9,'a','b'");
+    EXPECT_EQ(Show(Obj(array)), sorted);
+    EXPECT_EQ(Call(F_JS_Array_sort, Array({}), {}), "[]");
+}
+
+TEST_F(JSArrayMethods, SortComparatorResultsAreTruncatedToInt32)
+{
+    const struct {
+        double answer;
+        std::string sorted;
+    } cases[] = {
+        {-1, "[2,1]"}, {-0.5, "[1,2]"}, {0.5, "[1,2]"}, {1, "[1,2]"}, {-4294967296.0, "[1,2]"}, {-2147483649.0, "[1,2]"},
+    };
+    for (const auto& c : cases) {
+        g_behaviour = [&](RValue& result, CInstance* self, int argc, RValue*) {
+            EXPECT_EQ(self, nullptr);
+            EXPECT_EQ(argc, 2);
+            result = V_Real(c.answer);
+        };
+        ZyObjectBase* array = Array({V_Real(1), V_Real(2)});
+        GCContextScope keep(array);
+        EXPECT_EQ(Call(F_JS_Array_sort, array, {Obj(Function(Callback))}), c.sorted) << c.answer;
+    }
+    g_behaviour = [](RValue& result, CInstance*, int, RValue* args) { result = V_Real(args[0].real - args[1].real); };
+    ZyObjectBase* numbers = Array({V_Real(10), V_Real(9), V_Real(-3), V_Real(100), V_Real(9)});
+    GCContextScope keep(numbers);
+    EXPECT_EQ(Call(F_JS_Array_sort, numbers, {Obj(Function(Callback))}), "[-3,9,9,10,100]");
+}
+
+TEST_F(JSArrayMethods, SortErrors)
+{
+    ZyObjectBase* array = Array({V_Real(2), V_Real(1), V_Real(3)});
+    GCContextScope keep(array);
+    EXPECT_EQ(Call(F_JS_Array_sort, array, {V_Kind(VALUE_UNDEFINED)}),
+              "raised TypeError: Could not call comparison function from Array.prototype.sort");
+    EXPECT_EQ(Call(F_JS_Array_sort, array, {V_Real(1)}),
+              "raised TypeError: Could not call comparison function from Array.prototype.sort");
+
+    int calls = 0;
+    g_behaviour = [&](RValue&, CInstance*, int, RValue*) {
+        calls++;
+        JS_HandlerFound = true;
+    };
+    EXPECT_EQ(Call(F_JS_Array_sort, array, {Obj(Function(Callback))}), "thrown");
+    EXPECT_EQ(calls, 1);
+
+    ZyObjectBase* bare = JS_NewPlainObject();
+    GCContextScope keepBare(bare);
+    ZyObjectBase* unconvertible = Array({V_String("a"), Obj(bare)});
+    GCContextScope keepUnconvertible(unconvertible);
+    EXPECT_EQ(Call(F_JS_Array_sort, unconvertible, {}),
+              "raised TypeError: Could not convert array entry to string in call to Array.prototype.sort.");
+
+    ZyObjectBase* throwing = JS_NewPlainObject();
+    GCContextScope keepThrowing(throwing);
+    throwing->AddObject("toString", Function(Callback), 6);
+    ZyObjectBase* convertThrows = Array({V_String("a"), Obj(throwing)});
+    GCContextScope keepConvertThrows(convertThrows);
+    EXPECT_EQ(Call(F_JS_Array_sort, convertThrows, {}), "thrown");
+}
+
+// Equal elements leave one side of every partition empty: 5,000 of them must not nest 5,000 deep.
+// Reals and a native comparator keep every reference count still, as the thread must.
+TEST_F(JSArrayMethods, SortOfEqualElementsFitsASmallStack)
+{
+    ZyObjectBase* array = Array({});
+    GCContextScope keep(array);
+    for (uint32_t i = 0; i < 5000; i++) {
+        RValue a = V_Real(7);
+        JS_Array_SetElement(JS_Array_Elements(array), i, &a);
+    }
+    int64_t calls = 0;
+    g_behaviour = [&](RValue& result, CInstance*, int, RValue*) {
+        calls++;
+        result = V_Real(0);
+    };
+    struct Job {
+        ZyObjectBase* array;
+        RValue comparator;
+        bool sortedSelf;
+    } job{array, Obj(Function(Callback)), false};
+    GCContextScope keepComparator(job.comparator.obj);
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 256 * 1024);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attributes,
+                  [](void* p) -> void* {
+                      auto* j = static_cast<Job*>(p);
+                      RValue result = V_Kind(VALUE_UNDEFINED);
+                      F_JS_Array_sort(result, reinterpret_cast<CInstance*>(j->array), nullptr, 1, &j->comparator);
+                      j->sortedSelf = RValue_Kind(&result) == VALUE_OBJECT && result.obj == j->array;
+                      return nullptr;
+                  },
+                  &job),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    EXPECT_TRUE(job.sortedSelf);
+    EXPECT_EQ(calls, int64_t(5000) * 4999 / 2);
+    EXPECT_EQ(JS_Array_Elements(array)->m_slotCount, 5000u);
+}
+
+// The comparator edits the Array under the sort: it sorts a copy and writes back what still fits.
+TEST_F(JSArrayMethods, SortSurvivesAComparatorThatEditsTheArray)
+{
+    ZyObjectBase* array = nullptr;
+    g_behaviour = [&](RValue& result, CInstance*, int, RValue* args) {
+        if (g_calls.empty()) {
+            RValue zero = V_Real(0);
+            JS_Array_SetLength(array, &zero);
+        }
+        g_calls.push_back("c");
+        result = V_Real(V_Text(args[0]) < V_Text(args[1]) ? -1 : 1);
+    };
+    array = Array({V_String("c"), V_String("a"), V_String("b")});
+    GCContextScope keep(array);
+    EXPECT_EQ(Call(F_JS_Array_sort, array, {Obj(Function(Callback))}), "[]");
+
+    g_calls.clear();
+    g_behaviour = [&](RValue& result, CInstance*, int, RValue* args) {
+        if (g_calls.empty())
+            for (int i = 0; i < 1000; i++) {
+                RValue pushed = V_String("p");
+                RValue out = V_Kind(VALUE_UNDEFINED);
+                F_JS_Array_push(out, reinterpret_cast<CInstance*>(array), nullptr, 1, &pushed);
+                RValue_Release(&pushed);
+            }
+        g_calls.push_back("c");
+        result = V_Real(V_Text(args[0]) < V_Text(args[1]) ? -1 : 1);
+    };
+    array = Array({V_String("c"), V_String("a"), V_String("b")});
+    GCContextScope keepGrown(array);
+    RValue result = V_Kind(VALUE_UNDEFINED);
+    RValue comparator = Obj(Function(Callback));
+    F_JS_Array_sort(result, Inst(array), nullptr, 1, &comparator);
+    ZyObjectBase* store = JS_Array_Elements(array);
+    ASSERT_EQ(store->m_slotCount, 1003u);
+    EXPECT_EQ(Show(store->m_slots[0]) + Show(store->m_slots[1]) + Show(store->m_slots[2]) + Show(store->m_slots[3]),
+              "'a''b''c''p'");
+}
+
+TEST_F(JSArrayMethods, IndexOfAndLastIndexOf)
+{
+    auto array = [] {
+        return Array({V_Real(3), V_String("3"), V_Int32(3), V_Kind(VALUE_UNDEFINED), V_Real(3), V_Kind(VALUE_UNSET)});
+    };
+    const struct {
+        const char* what;
+        Native f;
+        std::vector<RValue> args;
+        std::string expected;
+    } cases[] = {
+        {"real 3", F_JS_Array_indexOf, {V_Real(3)}, "0"},
+        {"text 3", F_JS_Array_indexOf, {V_String("3")}, "1"},
+        {"from 1 finds the int32", F_JS_Array_indexOf, {V_Real(3), V_Real(1)}, "2"},
+        {"int32 3 finds the real", F_JS_Array_indexOf, {V_Int32(3)}, "0"},
+        {"negative from", F_JS_Array_indexOf, {V_Real(3), V_Real(-1)}, "-1"},
+        {"from beyond", F_JS_Array_indexOf, {V_Real(3), V_Real(6)}, "-1"},
+        {"undefined", F_JS_Array_indexOf, {V_Kind(VALUE_UNDEFINED)}, "3"},
+        {"no argument", F_JS_Array_indexOf, {}, "3"},
+        {"absent", F_JS_Array_indexOf, {V_Real(4)}, "-1"},
+        {"last real 3", F_JS_Array_lastIndexOf, {V_Real(3)}, "4"},
+        {"last from 3", F_JS_Array_lastIndexOf, {V_Real(3), V_Real(3)}, "2"},
+        {"last from beyond the end", F_JS_Array_lastIndexOf, {V_Real(3), V_Real(100)}, "4"},
+        {"last negative from", F_JS_Array_lastIndexOf, {V_Real(3), V_Real(-1)}, "-1"},
+        {"last text", F_JS_Array_lastIndexOf, {V_String("3")}, "1"},
+    };
+    for (const auto& c : cases) {
+        ZyObjectBase* a = array();
+        GCContextScope keep(a);
+        EXPECT_EQ(Call(c.f, a, c.args), c.expected) << c.what;
+    }
+    ZyObjectBase* empty = Array({});
+    GCContextScope keep(empty);
+    EXPECT_EQ(Call(F_JS_Array_indexOf, empty, {V_Kind(VALUE_UNDEFINED)}), "-1");
+    EXPECT_EQ(Call(F_JS_Array_lastIndexOf, empty, {V_Kind(VALUE_UNDEFINED)}), "-1");
+}
+
 } // namespace
