@@ -574,4 +574,169 @@ TEST_F(JSArrayMethods, IndexOfAndLastIndexOf)
     EXPECT_EQ(Call(F_JS_Array_lastIndexOf, empty, {V_Kind(VALUE_UNDEFINED)}), "-1");
 }
 
+// ---- Iteration methods.
+
+TEST_F(JSArrayMethods, IterationMethodsWithoutAFunctionThrowTheirFirstMessage)
+{
+    const struct {
+        Native f;
+        const char* name;
+    } methods[] = {
+        {F_JS_Array_every, "every"},   {F_JS_Array_some, "some"},     {F_JS_Array_forEach, "forEach"},
+        {F_JS_Array_map, "map"},       {F_JS_Array_filter, "filter"}, {F_JS_Array_reduce, "reduce"},
+        {F_JS_Array_reduceRight, "reduceRight"},
+    };
+    ZyObjectBase* array = Array({V_Real(1)});
+    GCContextScope keep(array);
+    for (const auto& m : methods) {
+        std::string expected = std::string("raised TypeError: Could not call comparison function from Array.prototype.")
+                               + m.name;
+        EXPECT_EQ(Call(m.f, array, {}), expected);
+        EXPECT_EQ(Call(m.f, array, {V_Real(1)}), expected);
+    }
+}
+
+TEST_F(JSArrayMethods, IterationMethodsCallWithElementIndexAndArray)
+{
+    ZyObjectBase* thisArg = JS_NewPlainObject();
+    GCContextScope keepThis(thisArg);
+    ZyObjectBase* array = nullptr;
+    g_behaviour = [&](RValue& result, CInstance* self, int argc, RValue* args) {
+        EXPECT_EQ(argc, 3);
+        EXPECT_EQ(args[2].obj, array);
+        std::string who = self == nullptr ? "none" : reinterpret_cast<ZyObjectBase*>(self) == thisArg ? "this" : "?";
+        g_calls.push_back(Show(args[0]) + "@" + Show(args[1]) + ":" + who);
+        result = V_Real(args[0].real * 10);
+        if (args[0].real == 2)
+            result = V_Real(0); // falsy
+    };
+    const struct {
+        Native f;
+        bool withThis;
+        std::string result;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {F_JS_Array_forEach, true, "undefined", {"1@0:this", "2@2:this", "3@3:this"}},
+        {F_JS_Array_forEach, false, "undefined", {"1@0:none", "2@2:none", "3@3:none"}},
+        {F_JS_Array_map, false, "[10,hole,0,30]", {"1@0:none", "2@2:none", "3@3:none"}},
+        {F_JS_Array_filter, true, "[1,3]", {"1@0:this", "2@2:this", "3@3:this"}},
+        {F_JS_Array_every, false, "false", {"1@0:none", "2@2:none"}},
+        {F_JS_Array_some, true, "true", {"1@0:this"}},
+    };
+    for (const auto& c : cases) {
+        g_calls.clear();
+        array = Array({V_Real(1), V_Kind(VALUE_UNSET), V_Real(2), V_Real(3)});
+        GCContextScope keep(array);
+        std::vector<RValue> args = {Obj(Function(Callback))};
+        if (c.withThis)
+            args.push_back(Obj(thisArg));
+        EXPECT_EQ(Call(c.f, array, args), c.result);
+        EXPECT_EQ(g_calls, c.calls);
+    }
+    g_behaviour = [](RValue& result, CInstance*, int, RValue*) { result = V_Bool(true); };
+    ZyObjectBase* all = Array({V_Real(1), V_Real(2)});
+    GCContextScope keepAll(all);
+    EXPECT_EQ(Call(F_JS_Array_every, all, {Obj(Function(Callback))}), "true");
+    g_behaviour = [](RValue& result, CInstance*, int, RValue*) { result = V_String(""); };
+    EXPECT_EQ(Call(F_JS_Array_some, all, {Obj(Function(Callback))}), "false");
+}
+
+TEST_F(JSArrayMethods, ReduceAndReduceRight)
+{
+    ZyObjectBase* array = nullptr;
+    g_behaviour = [&](RValue& result, CInstance* self, int argc, RValue* args) {
+        EXPECT_EQ(self, nullptr);
+        EXPECT_EQ(argc, 4);
+        EXPECT_EQ(args[3].obj, array);
+        g_calls.push_back(Show(args[0]) + "+" + Show(args[1]) + "@" + Show(args[2]));
+        result = V_Real(args[0].real + args[1].real);
+    };
+    const struct {
+        Native f;
+        std::vector<RValue> elements;
+        std::vector<RValue> initial;
+        std::string result;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {F_JS_Array_reduce, {V_Real(1), V_Real(2), V_Real(3)}, {}, "6", {"1+2@1", "3+3@2"}},
+        {F_JS_Array_reduce, {V_Real(1), V_Real(2)}, {V_Real(10)}, "13", {"10+1@0", "11+2@1"}},
+        {F_JS_Array_reduceRight, {V_Real(1), V_Real(2), V_Real(3)}, {}, "6", {"3+2@1", "5+1@0"}},
+        {F_JS_Array_reduceRight, {V_Real(1), V_Real(2)}, {V_Real(10)}, "13", {"10+2@1", "12+1@0"}},
+        {F_JS_Array_reduce, {V_Real(1), V_Kind(VALUE_UNSET), V_Real(3)}, {}, "4", {"1+3@2"}},
+        {F_JS_Array_reduce, {V_Real(5)}, {}, "5", {}},
+        // An empty store without an initial value reads nothing and calls nothing.
+        {F_JS_Array_reduce, {}, {}, "undefined", {}},
+        {F_JS_Array_reduceRight, {}, {}, "undefined", {}},
+        {F_JS_Array_reduceRight, {}, {V_Real(4)}, "4", {}},
+    };
+    for (const auto& c : cases) {
+        g_calls.clear();
+        array = Array(c.elements);
+        GCContextScope keep(array);
+        std::vector<RValue> args = {Obj(Function(Callback))};
+        for (const RValue& v : c.initial)
+            args.push_back(v);
+        EXPECT_EQ(Call(c.f, array, args), c.result);
+        EXPECT_EQ(g_calls, c.calls);
+    }
+}
+
+TEST_F(JSArrayMethods, ACallbackThatThrowsEndsTheMethod)
+{
+    int calls = 0;
+    g_behaviour = [&](RValue&, CInstance*, int, RValue*) {
+        calls++;
+        JS_HandlerFound = true;
+    };
+    for (Native f : {F_JS_Array_every, F_JS_Array_some, F_JS_Array_forEach, F_JS_Array_map, F_JS_Array_filter,
+                     F_JS_Array_reduce, F_JS_Array_reduceRight}) {
+        calls = 0;
+        ZyObjectBase* array = Array({V_Real(1), V_Real(2), V_Real(3)});
+        GCContextScope keep(array);
+        EXPECT_EQ(Call(f, array, {Obj(Function(Callback))}), "thrown");
+        EXPECT_EQ(calls, 1);
+    }
+}
+
+// The callback shortens the Array, or grows it so its slots move: only indices below both the
+// count at the start and the current length are visited, each read from the store as it is now.
+TEST_F(JSArrayMethods, IterationFollowsTheStoreTheCallbackEdits)
+{
+    ZyObjectBase* array = nullptr;
+    g_behaviour = [&](RValue& result, CInstance*, int, RValue* args) {
+        g_calls.push_back(Show(args[0]) + "@" + Show(args[1]));
+        if (g_calls.size() == 1) {
+            RValue two = V_Real(2);
+            JS_Array_SetLength(array, &two);
+        }
+        result = V_Bool(true);
+    };
+    array = Array({V_String("a"), V_String("b"), V_String("c"), V_String("d")});
+    GCContextScope keep(array);
+    EXPECT_EQ(Call(F_JS_Array_forEach, array, {Obj(Function(Callback))}), "undefined");
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"'a'@0", "'b'@1"}));
+
+    g_calls.clear();
+    g_behaviour = [&](RValue& result, CInstance*, int, RValue* args) {
+        g_calls.push_back(Show(args[0]) + "@" + Show(args[1]));
+        for (int i = 0; g_calls.size() == 1 && i < 1000; i++) {
+            RValue pushed = V_String("p");
+            RValue out = V_Kind(VALUE_UNDEFINED);
+            F_JS_Array_push(out, reinterpret_cast<CInstance*>(array), nullptr, 1, &pushed);
+            RValue_Release(&pushed);
+        }
+        if (g_calls.size() == 1) {
+            RValue changed = V_String("B");
+            JS_Array_SetElement(JS_Array_Elements(array), 1, &changed);
+            RValue_Release(&changed);
+        }
+        RValue_InitCopy(&result, &args[0]);
+    };
+    array = Array({V_String("a"), V_String("b"), V_String("c")});
+    GCContextScope keepGrown(array);
+    EXPECT_EQ(Call(F_JS_Array_map, array, {Obj(Function(Callback))}), "['a','B','c']");
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"'a'@0", "'B'@1", "'c'@2"}));
+    EXPECT_EQ(JS_Array_Elements(array)->m_slotCount, 1003u);
+}
+
 } // namespace
