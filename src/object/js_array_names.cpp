@@ -48,9 +48,9 @@ void F_JS_Array_pop(RValue& result, CInstance* self, CInstance* other, int argc,
     last.v = RValue{{0}, 0, VALUE_UNDEFINED};
 }
 
-void F_JS_Array_push(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+// push by names: each value put at the next index, then "length" written.
+[[gnu::noinline]] static void Names_Push(RValue& result, CInstance* self, int argc, RValue* args)
 {
-    (void)other;
     ZyObjectBase* object = ArrayMethod_Self(self);
     if (!object)
         return;
@@ -73,6 +73,25 @@ void F_JS_Array_push(RValue& result, CInstance* self, CInstance* other, int argc
             return;
     if (ArrayMethod_PutLength(object, double(n)))
         ArrayMethod_SetReal(result, double(n));
+}
+
+void F_JS_Array_push(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+{
+    (void)other;
+    auto* object = reinterpret_cast<ZyObjectBase*>(self);
+    // One value onto an Array: straight into its store, the hot path of scripts that build arrays.
+    if (argc == 1 && object && object->m_elements && object->m_className == JS_ARRAY_CLASS
+        && !RValue_KindHasRelease(result.kind)) {
+        ZyObjectBase* store = object->m_elements;
+        uint32_t n = store->m_slotCount;
+        if (JS_Array_SetElement(store, n, &args[0])) {
+            result.real = double(n) + 1;
+            result.flags = 0;
+            result.kind = VALUE_REAL;
+            return;
+        }
+    }
+    Names_Push(result, self, argc, args);
 }
 
 void F_JS_Array_reverse(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)

@@ -185,6 +185,11 @@ void F_JS_Array_sort(RValue& result, CInstance* self, CInstance* other, int argc
         cell->flags = 0;
         cell->kind = VALUE_UNSET;
     }
+    // The emptied copy gives its slots back now rather than at the next collection.
+    MemoryManager::Free(copy->m_slots);
+    copy->m_slots = nullptr;
+    copy->m_slotCount = 0;
+    copy->m_slotCapacity = 0;
     if (code == SORT_THREW)
         return;
     if (code == SORT_UNCONVERTIBLE) {
