@@ -150,8 +150,9 @@ TEST_F(JSArrayMethods, JoinDropsTheSeparatorAfterAMissingElement)
         ZyObjectBase* array = Array(c.elements);
         GCContextScope keep(array);
         EXPECT_EQ(Call(F_JS_Array_join, array, c.args), c.expected) << c.what;
-        if (c.args.empty())
+        if (c.args.empty()) {
             EXPECT_EQ(Call(F_JS_Array_toString, array, {}), c.expected) << c.what;
+        }
     }
 }
 
