@@ -23,9 +23,11 @@
 
 ZyObjectBase* g_JSDatePrototype;
 
+// The floored remainder, exact for integers of any size (a - b * floor(a / b) is not).
 static double Date_Mod(double a, double b)
 {
-    return a - b * std::floor(a / b);
+    double r = std::fmod(a, b);
+    return r != 0 && (r < 0) != (b < 0) ? r + b : r;
 }
 
 double Date_Day(double t)
@@ -46,10 +48,12 @@ double Date_TimeFromYear(double y)
 
 double Date_YearFromTime(double t)
 {
+    // The mean year is never more than a year off; beyond 2^53 whole years a correction could not
+    // even move y, so the steps are bounded.
     double y = std::floor(t / (365.2425 * DATE_MS_PER_DAY)) + 1970;
-    while (Date_TimeFromYear(y) > t)
+    for (int i = 0; i < 2 && Date_TimeFromYear(y) > t; i++)
         y -= 1;
-    while (Date_TimeFromYear(y + 1) <= t)
+    for (int i = 0; i < 2 && Date_TimeFromYear(y + 1) <= t; i++)
         y += 1;
     return y;
 }
@@ -112,7 +116,10 @@ double Date_MakeDay(double year, double month, double date)
         return JS_NotANumber();
     double m = std::floor(month);
     double ym = std::floor(year) + std::floor(m / 12);
-    int mn = int(Date_Mod(m, 12));
+    double monthInYear = Date_Mod(m, 12);
+    if (!(monthInYear >= 0 && monthInYear < 12))
+        return JS_NotANumber();
+    int mn = int(monthInYear);
     double leap = mn >= 2 && Date_IsLeapYear(ym) ? 1 : 0;
     return Date_DayFromYear(ym) + s_MonthStart[mn] + leap + std::floor(date) - 1;
 }
@@ -301,7 +308,7 @@ void F_JS_Date_toISOString(RValue& result, CInstance* self, CInstance* other, in
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", int(Date_YearFromTime(t)),
                   Date_MonthFromTime(t) + 1, Date_DateFromTime(t), int(Date_Mod(std::floor(t / 3600000.0), 24)),
                   int(Date_Mod(std::floor(t / 60000.0), 60)), int(Date_Mod(std::floor(t / 1000.0), 60)),
-                  int(Date_Mod(t, 1000)));
+                  int(Date_Mod(std::floor(t), 1000)));
     RValue_Release(&result);
     RValue_InitString(&result, text);
 }

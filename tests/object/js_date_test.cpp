@@ -118,6 +118,10 @@ TEST_F(JSDate, ConstructedFromComponents)
         {"fractions floored", {V_Real(2000.9), V_Real(0.9), V_Real(1.9), V_Real(0.5)}, 946684800000},
         {"texts of digits", {V_String("2000"), V_String("1"), V_Int32(29)}, 951782400000},
         {"infinite month", {V_Real(2000), V_Real(std::numeric_limits<double>::infinity())}, nan},
+        // Far beyond any date, but finite: no month index out of its table.
+        {"huge month", {V_Real(2000), V_Real(1e300)}, nan},
+        {"huge negative month", {V_Real(2000), V_Real(-1e300)}, nan},
+        {"huge year", {V_Real(1e300), V_Real(0)}, nan},
     };
     for (const auto& c : cases) {
         ZyObjectBase* date = Construct(c.args);
@@ -187,6 +191,8 @@ TEST_F(JSDate, ArithmeticAgreesWithTheCivilCalendarAcrossTheWholeRange)
         EXPECT_EQ(Date_YearFromTime(start), double(year));
         EXPECT_EQ(Date_YearFromTime(start - 1), double(year - 1));
     }
+    // Far outside the range the year is still found in a few steps.
+    EXPECT_EQ(Date_YearFromTime(1e300), std::floor(1e300 / (365.2425 * DATE_MS_PER_DAY)) + 1970);
     EXPECT_EQ(Date_WeekDay(0), 4);
     EXPECT_EQ(Date_WeekDay(-1), 3);
     EXPECT_TRUE(Date_InLeapYear(951782400000));
