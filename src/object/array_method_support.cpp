@@ -9,6 +9,7 @@
 #include "core/property_hooks.h"
 #include "object/js_array.h"
 #include "object/js_convert.h"
+#include "object/js_elements.h"
 #include "object/js_exception.h"
 #include "object/js_get_put.h"
 
@@ -64,8 +65,30 @@ bool ArrayMethod_Length(ZyObjectBase* object, uint32_t* length)
     return true;
 }
 
+// The element an Array's own hook would give for the index, read from its store without forming the
+// name; null when only the full lookup can tell (a hole, which the prototypes may fill, an accessor,
+// an index beyond the store).
+static const RValue* Support_StoreElement(ZyObjectBase* object, uint64_t index)
+{
+    if (object->m_getHook != JS_Array_GetOwn)
+        return nullptr;
+    ZyObjectBase* store = object->m_elements;
+    if (!store || !store->m_slots || index >= store->m_slotCount)
+        return nullptr;
+    const RValue* cell = &store->m_slots[index];
+    uint32_t kind = RValue_Kind(cell);
+    if (kind == VALUE_UNSET || (kind == VALUE_OBJECT && cell->obj && cell->obj->m_objectKind == OBJECT_KIND_TWO_SLOT))
+        return nullptr;
+    return cell;
+}
+
 bool ArrayMethod_Get(ZyObjectBase* object, uint64_t index, RValue* out)
 {
+    if (const RValue* cell = Support_StoreElement(object, index)) {
+        RValue_InitCopy(out, cell);
+        out->flags = 0;
+        return true;
+    }
     RValue cell = {{0}, 0, VALUE_UNSET};
     JS_Get(object, &cell, ArrayMethod_Name(index).text);
     if (ArrayMethod_Thrown()) {
@@ -100,6 +123,8 @@ bool ArrayMethod_Delete(ZyObjectBase* object, uint64_t index)
 
 bool ArrayMethod_Has(ZyObjectBase* object, uint64_t index)
 {
+    if (Support_StoreElement(object, index))
+        return true;
     return JS_HasProperty(object, ArrayMethod_Name(index).text);
 }
 

@@ -156,6 +156,24 @@ TEST_F(JSArrayMethods, JoinDropsTheSeparatorAfterAMissingElement)
     }
 }
 
+// Elements present in the store are read from it; a hole is looked up by name along the prototypes.
+TEST_F(JSArrayMethods, JoinReadsHolesThroughThePrototypes)
+{
+    ZyObjectBase* array = Array({V_Real(1), V_Kind(VALUE_UNSET), V_Real(3)});
+    GCContextScope keep(array);
+    g_JSArrayPrototype->AddString("1", "P", 7);
+    EXPECT_EQ(Call(F_JS_Array_join, array, {}), "'1,P,3'");
+
+    ZyObjectBase* wide = Array({});
+    GCContextScope keepWide(wide);
+    for (uint32_t i = 0; i < 6000; i++) {
+        RValue v = V_Real(i);
+        JS_Array_SetElement(JS_Array_Elements(wide), i, &v);
+    }
+    EXPECT_EQ(Call(F_JS_Array_join, wide, {V_String("")}).size(), size_t(2 + 10 + 90 * 2 + 900 * 3 + 5000 * 4));
+    EXPECT_LT(Code_Variable_FindSlot(nullptr, "5999"), 0); // no name made per element
+}
+
 TEST_F(JSArrayMethods, JoinOfAnArrayOnItsOwnPathOrTooDeepIsEmpty)
 {
     ZyObjectBase* array = Array({V_Real(1)});
