@@ -12,7 +12,7 @@ static constexpr uint32_t BITMAP_TRANSPARENT_MAX = 0x00FFFFFFu; // a word at or 
 
 bool Bitmap32_SizeFits(int64_t w, int64_t h)
 {
-    return w >= 1 && h >= 1 && w * h * 4 <= int64_t(UINT32_MAX);
+    return w >= 1 && h >= 1 && w <= INT32_MAX && h <= INT32_MAX && w * h <= int64_t(UINT32_MAX / 4);
 }
 
 // Makes the bitmap valid with w × h uninitialised (or zeroed) pixels; invalid when the size does not fit.

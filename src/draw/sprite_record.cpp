@@ -408,14 +408,27 @@ bool Sprite_GCProxy::Mark(uint32_t* bitmap, int32_t bitCount)
     return true;
 }
 
+// A proxy freed while still attached lost its root with the collector's globals: the sprite forgets it and
+// the nine-slice it kept, which go in the same collection.
+static void Sprite_GCProxyUnlink(Sprite_GCProxy* proxy)
+{
+    if (CSprite* sprite = proxy->m_sprite) {
+        sprite->m_proxy = nullptr;
+        sprite->m_nineSlice = nullptr;
+        proxy->m_sprite = nullptr;
+    }
+}
+
 void Sprite_GCProxy::Free(bool keepSmallMap)
 {
+    Sprite_GCProxyUnlink(this);
     FreeSlots(this, keepSmallMap, nullptr);
     delete this;
 }
 
 void Sprite_GCProxy::ThreadFree(bool keepSmallMap, GCDeferredRelease* record)
 {
+    Sprite_GCProxyUnlink(this);
     FreeSlots(this, keepSmallMap, record);
     delete this;
 }

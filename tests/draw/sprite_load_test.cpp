@@ -311,3 +311,18 @@ TEST_F(SpriteLoadTest, DamagedRecordsFailTheLoadWithOneLine)
         EXPECT_EQ(Count(m_output, "Damaged game file: chunk SPRT"), 1u) << m_output;
     }
 }
+
+TEST_F(SpriteLoadTest, ANineSliceWhoseRootWentWithTheGlobalsIsForgotten)
+{
+    GDSprite s = Named("nine");
+    s.extended = true;
+    s.frames = {1};
+    s.nineSlice = true;
+    ASSERT_TRUE(LoadSprites({s})) << m_output;
+    CSprite* sprite = Sprite_Data(0);
+    ASSERT_NE(sprite->m_proxy, nullptr);
+    ReleaseGlobals(); // the root container goes: the proxy is no longer a root
+    EXPECT_EQ(sprite->m_proxy, nullptr);
+    EXPECT_EQ(sprite->m_nineSlice, nullptr);
+    Sprite_Init(); // clearing the sprite touches nothing freed
+}
