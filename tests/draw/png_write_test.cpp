@@ -1,4 +1,5 @@
-// write_png_file: a missing directory is refused with its console line; a written file reads back with libpng.
+// write_png_file and Graphics_SavePNG: refusals with and without their console lines, earlier files kept, and
+// written files that read back with libpng and the texture decoder.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -6,6 +7,9 @@
 #include <vector>
 
 #include "draw/bitmap32.h"
+#include "gpu/png_decode.h"
+#include "gpu/png_save.h"
+#include "platform/save_area_fixture.h"
 #include "support/temp_dir.h"
 
 TEST(PngWrite, MissingDirectoryAnswersFalseWithTheLine)
@@ -45,4 +49,75 @@ TEST(PngWrite, RowsAreTheWordsBytesInMemoryOrder)
     EXPECT_FALSE(write_png_file(&invalid, dir.File("empty.png").c_str()));
     EXPECT_NE(testing::internal::GetCapturedStdout().find("[write_png_file] Error during writing header\n"),
         std::string::npos);
+}
+
+namespace {
+
+class PngSaveTest : public SaveArea {
+protected:
+    std::string SavePath(const char* name)
+    {
+        char path[2048];
+        EXPECT_EQ(LoadSave_ResolveSavePath(path, sizeof path, name), 0);
+        return path;
+    }
+};
+
+} // namespace
+
+TEST_F(PngSaveTest, SavedFilesReadBackWithLibpngAndTheDecoder)
+{
+    struct Case {
+        int32_t w, h;
+        std::vector<uint8_t> texels;
+    };
+    const Case cases[] = {
+        {1, 1, {10, 20, 30, 0x80}},
+        {3, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Graphics_SavePNG("shots/new/image.png", c.texels.data(), c.w, c.h));
+        std::string file = ReadWholeFile(SavePath("shots/new/image.png"));
+        ASSERT_GT(file.size(), 33u);
+        // IHDR: bit depth 8, colour type 6, not interlaced.
+        EXPECT_EQ(uint8_t(file[24]), 8);
+        EXPECT_EQ(uint8_t(file[25]), 6);
+        EXPECT_EQ(uint8_t(file[28]), 0);
+
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_memory(&image, file.data(), file.size()));
+        std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+        image.format = PNG_FORMAT_RGBA;
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+        EXPECT_EQ(pixels, c.texels);
+
+        int32_t w = 0, h = 0;
+        const uint8_t* decoded = PNG_Decode(reinterpret_cast<const uint8_t*>(file.data()), int64_t(file.size()), &w,
+            &h, false);
+        ASSERT_NE(decoded, nullptr);
+        EXPECT_EQ(w, c.w);
+        EXPECT_EQ(h, c.h);
+        EXPECT_EQ(std::vector<uint8_t>(decoded, decoded + c.texels.size()), c.texels);
+        PNG_FreeDecoded();
+    }
+}
+
+TEST_F(PngSaveTest, FailuresLeaveTheEarlierFileAndCreateNothing)
+{
+    const uint8_t texel[4] = {1, 2, 3, 4};
+    ASSERT_TRUE(Graphics_SavePNG("keep.png", texel, 1, 1));
+    std::string before = ReadWholeFile(SavePath("keep.png"));
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(Graphics_SavePNG("keep.png", texel, 0, 1)); // libpng refuses the header
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("[write_png_file] Error during writing header\n"),
+        std::string::npos);
+    EXPECT_EQ(ReadWholeFile(SavePath("keep.png")), before);
+
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(Graphics_SavePNG("../outside/escape.png", texel, 1, 1));
+    EXPECT_FALSE(Graphics_SavePNG("keep.png/inside.png", texel, 1, 1)); // a file where a directory must be
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_FALSE(IsDirectory(m_home + "/outside"));
+    EXPECT_FALSE(IsDirectory(m_dir.File("outside")));
 }
