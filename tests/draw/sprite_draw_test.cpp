@@ -60,7 +60,7 @@ std::vector<GDPageItem> PageItems()
     return items;
 }
 
-enum Sprite : int32_t { FOUR, BLOCK, SPARSE_ONE, SPARSE_TWO, TRIMMED_ONE, BROKEN, NINE, VECTOR, SKELETON, COUNT };
+enum Sprite : int32_t { FOUR, BLOCK, SPARSE_ONE, SPARSE_TWO, TRIMMED_ONE, BROKEN, NINE, VECTOR, SKELETON, SEQUENCED, COUNT };
 
 std::vector<GDSprite> Sprites()
 {
@@ -94,6 +94,12 @@ std::vector<GDSprite> Sprites()
     s[SKELETON].kind = 2;
     s[SKELETON].kindData = std::vector<uint8_t>(16, 0);
     s[SKELETON].kindData[0] = 2;
+    s[SEQUENCED].name = "sequenced";
+    s[SEQUENCED].extended = true;
+    s[SEQUENCED].version = 2;
+    s[SEQUENCED].frames = {FRAME0, FRAME1};
+    s[SEQUENCED].sequence = true;
+    s[SEQUENCED].sequenceData = std::vector<uint8_t>(8, 0);
     return s;
 }
 
@@ -164,6 +170,17 @@ TEST_F(SpriteDrawTest, FramesWrapInEveryDraw)
     Graphics_Flush();
     EXPECT_EQ(GLFixture_Pixel(208, 28), RED);
     EXPECT_EQ(GLFixture_Pixel(228, 28), RED);
+    // A sprite driven by a sequence draws nothing for a negative frame.
+    CSprite* sequenced = S(SEQUENCED);
+    ASSERT_NE(sequenced->m_sequence, nullptr);
+    sequenced->Draw(0xFFFFFF, -1, 300, 20, 1, 1, 0, 1);
+    sequenced->DrawSimple(-1, 300, 20);
+    sequenced->DrawStretched(-1, 0xFFFFFF, 300, 20, 16, 16, 1);
+    sequenced->DrawPart(-1, 0xFFFFFF, 0, 0, 16, 16, 300, 20, 1, 1, 1);
+    EXPECT_EQ(g_Batch.count, 0);
+    sequenced->DrawSimple(3, 300, 20);
+    Graphics_Flush();
+    EXPECT_EQ(GLFixture_Pixel(308, 28), GREEN);
     // Without frames nothing is drawn.
     S(VECTOR)->DrawSimple(0, 300, 300);
     EXPECT_EQ(g_Batch.count, 0);
