@@ -136,6 +136,12 @@ static bool Sprite_ReadNineSlice(CSprite* s, GameReader* r, int64_t at)
     return true;
 }
 
+// A sequence's origin truncated; NaN and values beyond the integer range count as 0.
+static int32_t Sprite_TruncateOrigin(float v)
+{
+    return v > -2147483648.0f && v < 2147483648.0f ? int32_t(v) : 0;
+}
+
 bool CSprite::LoadFromChunk(GameReader* r, int64_t record)
 {
     Clear();
@@ -224,8 +230,8 @@ bool CSprite::LoadFromChunk(GameReader* r, int64_t record)
     if (newer && sequenceAt) {
         CSequence* sequence = new CSequence();
         if (sequence->LoadFromChunk(r, sequenceAt + 4)) {
-            m_xOrigin = int32_t(sequence->xorigin);
-            m_yOrigin = int32_t(sequence->yorigin);
+            m_xOrigin = Sprite_TruncateOrigin(sequence->xorigin);
+            m_yOrigin = Sprite_TruncateOrigin(sequence->yorigin);
         }
         GC_AddRoot(sequence);
         m_sequence = sequence;
