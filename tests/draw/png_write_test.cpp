@@ -55,10 +55,17 @@ namespace {
 
 class PngSaveTest : public SaveArea {
 protected:
+    void SetUp() override
+    {
+        SaveArea::SetUp();
+        SaveArea_SetGameName("g"); // the save area under the scratch HOME
+        ASSERT_EQ(GetSavePrePend(), m_home + "/.config/g//");
+    }
     std::string SavePath(const char* name)
     {
         char path[2048];
         EXPECT_EQ(LoadSave_ResolveSavePath(path, sizeof path, name), 0);
+        EXPECT_EQ(std::string(path).rfind(m_home, 0), 0u) << path;
         return path;
     }
 };
