@@ -18,6 +18,7 @@
 #include "gpu/texture_page.h"
 #include "gpu/transform.h"
 #include "runner/game_load_fixture.h"
+#include "script/profiler.h"
 #include "script/runtime_error.h"
 #include "support/gl_fixture.h"
 
@@ -402,4 +403,28 @@ TEST_F(SpriteDrawTest, TexturesEntriesAndCopies)
     deep.CopyFrom(S(SKELETON));
     EXPECT_EQ(deep.m_bitmapCount, 2);
     EXPECT_EQ(deep.m_frameCount, 2);
+}
+
+TEST_F(SpriteDrawTest, DrawsAreProfiledInTheirSections)
+{
+    Profiler_Init(nullptr, 0);
+    Profiler_SetEnabled(true);
+    Profiler_BeginFrame();
+    ASSERT_TRUE(g_ProfilerActive);
+    S(FOUR)->Draw(0xFFFFFF, 0, 20, 20, 1, 1, 0, 1);
+    S(FOUR)->Draw(0xFFFFFF, 0, -500, 20, 1, 1, 0, 1); // culled: the section is closed all the same
+    S(FOUR)->DrawSimple(0, 40, 20);
+    uint64_t draws = 0, simple = 0;
+    for (int32_t n = g_Profiler.nodes[0].firstChild; n >= 0; n = g_Profiler.nodes[n].nextSibling) {
+        if (g_Profiler.nodes[n].key == Profiler_Key(PROFILER_KIND_SECTION, PROFILER_SECTION_SPRITE_DRAW))
+            draws += g_Profiler.nodes[n].callCount;
+        if (g_Profiler.nodes[n].key == Profiler_Key(PROFILER_KIND_SECTION, PROFILER_SECTION_SPRITE_DRAW_SIMPLE))
+            simple += g_Profiler.nodes[n].callCount;
+    }
+    EXPECT_EQ(draws, 2u);
+    EXPECT_EQ(simple, 1u);
+    EXPECT_EQ(g_Profiler.currentNode, 0);
+    Profiler_EndFrame();
+    Profiler_SetEnabled(false);
+    Profiler_Free();
 }
