@@ -17,6 +17,7 @@
 #include "gpu/texture_draw.h"
 #include "gpu/texture_page.h"
 #include "gpu/transform.h"
+#include "instance/instance.h"
 #include "runner/game_load_fixture.h"
 #include "script/profiler.h"
 #include "script/runtime_error.h"
@@ -427,4 +428,34 @@ TEST_F(SpriteDrawTest, DrawsAreProfiledInTheirSections)
     Profiler_EndFrame();
     Profiler_SetEnabled(false);
     Profiler_Free();
+}
+
+TEST_F(SpriteDrawTest, InstanceDrawsUseTheImageFieldsAndCullFirst)
+{
+    auto* instance = new CInstance(-30, 100, 100321, -1, false); // the collector owns it
+    instance->i_imageindex = 5.5f; // frame 1 of four
+    instance->i_imageblend = 0xFFFFFF;
+    instance->i_imagealpha = 1;
+    S(BLOCK)->DrawInstance(instance);
+    S(BLOCK)->DrawInstanceSimple(instance);
+    EXPECT_EQ(g_Batch.count, 0); // culled at scale 1
+    instance->i_imagescalex = instance->i_imagescaley = 2;
+    S(BLOCK)->DrawInstance(instance);
+    EXPECT_EQ(g_Batch.count, 6);
+    Graphics_Flush();
+    EXPECT_EQ(GLFixture_Pixel(0, 100), WHITE);
+
+    instance->i_x = 200;
+    instance->i_y = 200;
+    S(FOUR)->DrawInstanceSimple(instance); // untransformed, frame 1
+    instance->i_x = 300;
+    instance->i_y = 300;
+    instance->i_imageblend = 0x0000FF;
+    S(BLOCK)->DrawInstance(instance); // tinted red, twice the size about the origin
+    Graphics_Flush();
+    EXPECT_EQ(GLFixture_Pixel(208, 208), GREEN);
+    EXPECT_EQ(GLFixture_Pixel(220, 220), BLACK);
+    EXPECT_EQ(GLFixture_Pixel(269, 269), RED);
+    EXPECT_EQ(GLFixture_Pixel(331, 331), RED);
+    EXPECT_EQ(GLFixture_Pixel(333, 300), BLACK);
 }
