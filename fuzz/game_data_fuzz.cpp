@@ -8,6 +8,7 @@
 #include "core/gc.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
+#include "draw/sprite_table.h"
 #include "runner/debug_info.h"
 #include "runner/game_data.h"
 #include "format/game_format.h"
@@ -35,6 +36,7 @@ static bool Fuzz_Init()
 static void Fuzz_FreeState()
 {
     GameData_Free();
+    Sprite_Free(); // the sprites point into the file and hold collector roots
     if (g_GCRootContainer)
         GC_RemoveFromGenerations(g_GCRootContainer);
     GC_ReleaseGlobals();

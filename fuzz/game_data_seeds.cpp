@@ -9,6 +9,7 @@
 #include "gamedata/gamedata_chunks.h"
 #include "gamedata/gamedata_objects.h"
 #include "gamedata/gamedata_shaders.h"
+#include "gamedata/gamedata_sprites.h"
 
 static std::string s_dir;
 
@@ -171,6 +172,47 @@ static std::vector<uint8_t> Shaders(std::vector<size_t>* records)
 }
 
 // Offset of the first chunk with that id (of its data), or 0.
+
+// Sprites of every form: plain, count after a zero, extended v1 to v3 with masks, sequence and nine-slice,
+// vector, skeleton (both block versions) and an unknown kind, over four page items.
+static std::vector<uint8_t> Sprites(bool newer, std::vector<size_t>* records)
+{
+    GDWriter w;
+    GD_Begin(w);
+    GDHeader h;
+    h.majorVersion = newer ? 2 : 1;
+    GD_WriteHeader(w, h);
+    std::vector<size_t> items = GD_WritePageItems(w, std::vector<GDPageItem>(4));
+    std::vector<GDSprite> s(9);
+    for (size_t i = 0; i < s.size(); i++) {
+        s[i].frames = {uint32_t(items[0]), 0, uint32_t(items[3])};
+        s[i].masks = {std::vector<uint8_t>(16 * 2, 0x81)};
+    }
+    s[1].countAfterZero = true;
+    for (int v = 1; v <= 3; v++) {
+        s[size_t(1 + v)].extended = true;
+        s[size_t(1 + v)].version = v;
+        s[size_t(1 + v)].sequence = true;
+        s[size_t(1 + v)].sequenceData = std::vector<uint8_t>(16, 0);
+        s[size_t(1 + v)].nineSlice = true;
+    }
+    s[5].extended = true;
+    s[5].kind = 1;
+    s[5].kindData = {8, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+    s[6].extended = true;
+    s[6].kind = 2;
+    s[6].kindData = {1, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 'a', 'b', 'c', 0};
+    s[7].extended = true;
+    s[7].kind = 2;
+    s[7].kindData = {2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 'a', 'b', 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 9};
+    s[8].extended = true;
+    s[8].kind = 9;
+    *records = GD_WriteSprites(w, s, newer);
+    GD_WriteTextures(w, {{0, 0, GD_PngImage(64, 16, {})}}, newer);
+    GD_WriteStrings(w);
+    return GD_Finish(w);
+}
+
 static size_t ChunkData(const std::vector<uint8_t>& b, const char* id)
 {
     for (size_t at = 8; at + 8 <= b.size(); at += 8 + U32At(b, at + 4))
@@ -259,6 +301,24 @@ int main(int argc, char** argv)
     b = Shaders(&records);
     PutU32(b, records[3] + 8 * 4, 0x7FFFFFF0u);
     Save("shaders_source_past_end", b);
+    // Sprites of every form, and records whose counts, lists, masks and blocks run past the file.
+    std::vector<size_t> sprites;
+    Save("sprites_older", Sprites(false, &sprites));
+    Save("sprites", b = Sprites(true, &sprites));
+    PutU32(b, ChunkData(b, "SPRT"), 0x40000000u);
+    Save("sprites_count_past_end", b);
+    b = Sprites(true, &sprites);
+    PutU32(b, sprites[0] + 56, 0x00FFFFFFu);
+    Save("sprites_frames_past_end", b);
+    b = Sprites(true, &sprites);
+    PutU32(b, sprites[0] + 60 + 3 * 4, 0x01000000u);
+    Save("sprites_masks_past_end", b);
+    b = Sprites(true, &sprites);
+    PutU32(b, sprites[4] + 80, 0x7FFFFFF0u);
+    Save("sprites_nine_slice_past_end", b);
+    b = Sprites(true, &sprites);
+    PutU32(b, sprites[6] + 84 + 4, 0x7FFFFFF0u);
+    Save("sprites_skeleton_past_end", b);
     GDDebugInfo d;
     d.entries = {0, 1, 9};
     d.offsets = {-1, 0};

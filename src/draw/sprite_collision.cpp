@@ -7,31 +7,14 @@
 #include "draw/sprite_table.h"
 #include "script/profiler.h"
 
-CSprite::~CSprite()
-{
-    FreeMasks();
-}
-
-void CSprite::FreeMasks()
-{
-    if (m_masks) {
-        for (int32_t i = 0; i < m_maskCount; i++)
-            MemoryManager::Free(m_masks[i].bytes);
-        MemoryManager::Free(m_masks);
-    }
-    m_masks = nullptr;
-    m_maskCount = 0;
-    m_masksBuilt = 0;
-}
-
 void CSprite::DecodeStoredMasks()
 {
     if (m_masksBuilt || m_storedMaskCount <= 0 || !m_storedMasks || m_width <= 0 || m_height <= 0)
         return;
     int32_t stride = (m_width + 7) / 8;
     int32_t size = m_width * m_height;
-    m_masks = static_cast<SpriteMask*>(
-        MemoryManager::Alloc(sizeof(SpriteMask) * size_t(m_storedMaskCount), __FILE__, __LINE__, true));
+    m_masks = static_cast<CSpriteMask*>(
+        MemoryManager::Alloc(sizeof(CSpriteMask) * size_t(m_storedMaskCount), __FILE__, __LINE__, true));
     m_maskCount = m_storedMaskCount;
     const uint8_t* packed = m_storedMasks;
     for (int32_t i = 0; i < m_maskCount; i++) {
@@ -39,10 +22,10 @@ void CSprite::DecodeStoredMasks()
         for (int32_t y = 0; y < m_height; y++)
             for (int32_t x = 0; x < m_width; x++)
                 bytes[y * m_width + x] = (packed[y * stride + x / 8] >> (7 - x % 8)) & 1;
-        m_masks[i] = SpriteMask{size, bytes};
+        m_masks[i] = CSpriteMask{size, bytes};
         packed += size_t(m_height) * size_t(stride);
     }
-    m_masksBuilt = 1;
+    m_masksBuilt = true;
 }
 
 namespace {
@@ -57,7 +40,7 @@ const uint8_t* Mask_ForFrame(const CSprite* sprite, int32_t frame)
     int32_t index = frame % sprite->m_maskCount;
     if (index < 0)
         index += sprite->m_maskCount;
-    const SpriteMask& mask = sprite->m_masks[index];
+    const CSpriteMask& mask = sprite->m_masks[index];
     return mask.size >= sprite->m_width * sprite->m_height ? mask.bytes : nullptr;
 }
 

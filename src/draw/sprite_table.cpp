@@ -1,14 +1,25 @@
-// The sprite table's slots and names: creation, deletion and counts.
+// The sprite table's slots and names, the name map, and the texture set-up and shutdown of every sprite.
 #include "draw/sprite_table.h"
 
 #include <cstdio>
 #include <cstring>
 #include <new>
 
+#include "core/hash_map.h"
 #include "core/memory_manager.h"
 #include "format/game_reader.h"
 
 SpriteTable g_Sprites;
+// Name → index; the keys are the table's name texts.
+static CHashMapStringToInt* s_SpriteNames;
+
+static CHashMapStringToInt* Sprite_Names()
+{
+    if (!s_SpriteNames)
+        s_SpriteNames = new (MemoryManager::Alloc(sizeof(CHashMapStringToInt), __FILE__, __LINE__, true))
+            CHashMapStringToInt(128);
+    return s_SpriteNames;
+}
 
 static void Sprite_Resize(int32_t count)
 {
@@ -26,14 +37,36 @@ static void Sprite_Resize(int32_t count)
     g_Sprites.count = count;
 }
 
+static char* Sprite_CopyName(const char* name)
+{
+    size_t length = std::strlen(name);
+    char* copy = static_cast<char*>(MemoryManager::Alloc(length + 1, __FILE__, __LINE__, false));
+    std::memcpy(copy, name, length + 1);
+    return copy;
+}
+
+// Stores the sprite in the slot under the name; a name that is empty stays out of the name map.
+static void Sprite_Store(int32_t index, CSprite* sprite, const char* name)
+{
+    char* copy = Sprite_CopyName(name);
+    g_Sprites.sprites[index] = sprite;
+    g_Sprites.names[index] = copy;
+    sprite->m_index = index;
+    sprite->m_name = copy;
+    if (copy[0])
+        Sprite_Names()->Insert(copy, index);
+}
+
 static void Sprite_DeleteSlot(int32_t index)
 {
-    CSprite* sprite = g_Sprites.sprites[index];
-    if (sprite) {
-        sprite->~CSprite();
-        MemoryManager::Free(sprite);
+    char* name = g_Sprites.names[index];
+    if (name && s_SpriteNames) {
+        CHashMapStringToInt::Element* e = s_SpriteNames->Find(name);
+        if (e && e->value == index)
+            s_SpriteNames->Delete(name);
     }
-    MemoryManager::Free(g_Sprites.names[index]);
+    delete g_Sprites.sprites[index];
+    MemoryManager::Free(name);
     g_Sprites.sprites[index] = nullptr;
     g_Sprites.names[index] = nullptr;
 }
@@ -45,10 +78,21 @@ void Sprite_Init()
     MemoryManager::Free(g_Sprites.sprites);
     MemoryManager::Free(g_Sprites.names);
     g_Sprites = SpriteTable{};
+    if (s_SpriteNames)
+        s_SpriteNames->Clear();
 }
 
 void Sprite_Free()
 {
+    if (s_SpriteNames)
+        s_SpriteNames->Clear();
+    for (int32_t i = 0; i < g_Sprites.count; i++) {
+        MemoryManager::Free(g_Sprites.names[i]);
+        g_Sprites.names[i] = nullptr;
+    }
+    for (int32_t i = 0; i < g_Sprites.count; i++)
+        if (g_Sprites.sprites[i])
+            g_Sprites.sprites[i]->FreeTextures();
     Sprite_Init();
 }
 
@@ -56,17 +100,9 @@ int32_t Sprite_Create()
 {
     int32_t index = g_Sprites.count;
     Sprite_Resize(index + 1);
-    char name[256];
+    char name[64];
     std::snprintf(name, sizeof name, "__newsprite%d", index);
-    size_t length = std::strlen(name);
-    char* copy = static_cast<char*>(MemoryManager::Alloc(length + 1, __FILE__, __LINE__, false));
-    std::memcpy(copy, name, length + 1);
-    void* block = MemoryManager::Alloc(sizeof(CSprite), __FILE__, __LINE__, true);
-    CSprite* sprite = new (block) CSprite();
-    sprite->m_index = index;
-    sprite->m_name = copy;
-    g_Sprites.sprites[index] = sprite;
-    g_Sprites.names[index] = copy;
+    Sprite_Store(index, new CSprite(), name);
     return index;
 }
 
@@ -78,6 +114,19 @@ bool Sprite_Exists(int32_t index)
 CSprite* Sprite_Data(int32_t index)
 {
     return Sprite_Exists(index) ? g_Sprites.sprites[index] : nullptr;
+}
+
+const char* Sprite_GetName(int32_t index)
+{
+    return Sprite_Exists(index) && g_Sprites.names[index] ? g_Sprites.names[index] : "<undefined>";
+}
+
+int32_t Sprite_Find(const char* name)
+{
+    if (!name || !s_SpriteNames)
+        return -1;
+    const CHashMapStringToInt::Element* e = s_SpriteNames->Find(name);
+    return e ? e->value : -1;
 }
 
 bool Sprite_Delete(int32_t index)
@@ -101,9 +150,41 @@ uint32_t Sprite_CountLoaded()
     return filled;
 }
 
-// least real: reads each sprite (size, origin, bounding box, frames, collision masks) into the sprite table.
+void Sprite_InitTextures()
+{
+    for (int32_t i = 0; i < g_Sprites.count; i++) {
+        if (CSprite* sprite = g_Sprites.sprites[i]) {
+            sprite->CreateTextures();
+            sprite->CreateTextureEntries();
+        }
+    }
+}
+
 bool Sprite_Load(GameReader* reader)
 {
-    (void)reader;
+    uint32_t n;
+    if (!GameReader_ChunkU32(reader, 0, &n))
+        return false;
+    if (n > uint32_t(INT32_MAX) || !GameReader_CountFits(reader, n, 4, 4))
+        return GameReader_Fault(reader, reader->chunk);
+    Sprite_Init();
+    Sprite_Resize(int32_t(n));
+    for (int32_t i = 0; i < int32_t(n); i++) {
+        uint32_t record;
+        if (!GameReader_ChunkU32(reader, 4 + int64_t(i) * 4, &record))
+            return false;
+        if (record == 0)
+            continue;
+        const char* name = nullptr;
+        int32_t nameOffset;
+        if (!GameReader_I32(reader, record, &nameOffset) || !GameReader_Text(reader, uint32_t(nameOffset), &name))
+            return false;
+        CSprite* sprite = new CSprite();
+        if (!sprite->LoadFromChunk(reader, record)) {
+            delete sprite;
+            return false;
+        }
+        Sprite_Store(i, sprite, name ? name : "");
+    }
     return true;
 }

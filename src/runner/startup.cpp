@@ -9,6 +9,7 @@
 #include "core/crc32.h"
 #include "core/memory_manager.h"
 #include "data/ds_native.h"
+#include "draw/sprite_table.h"
 #include "gpu/graphics.h"
 #include "net/async_queue.h"
 #include "net/platform_step.h"
@@ -130,6 +131,7 @@ bool InitGraphics()
         return false;
     g_pStartupConsole->Output("Background_InitTextures()\n");
     g_pStartupConsole->Output("Sprite_InitTextures()\n");
+    Sprite_InitTextures();
     return true;
 }
 

@@ -22,3 +22,10 @@ void Skeleton_ClearErrors()
     MemoryManager::Free(g_SkeletonErrors.lastError);
     g_SkeletonErrors = SkeletonErrors{0, nullptr};
 }
+
+void Skeleton_ReplaceLastError(const char* text)
+{
+    int32_t count = g_SkeletonErrors.count;
+    Skeleton_NoteError(text);
+    g_SkeletonErrors.count = count;
+}

@@ -11,3 +11,5 @@ extern SkeletonErrors g_SkeletonErrors;
 
 void Skeleton_NoteError(const char* text);
 void Skeleton_ClearErrors();
+// The last error's text replaced without counting another error.
+void Skeleton_ReplaceLastError(const char* text);

@@ -1,0 +1,36 @@
+// CNineSliceData: a sprite's nine-slice settings, a collector-owned script object ("NineSlice").
+#pragma once
+#include <cstdint>
+
+#include "core/object_base.h"
+
+class CSprite;
+
+enum NineSliceTileMode : int32_t {
+    NINESLICE_STRETCH = 0,
+    NINESLICE_REPEAT = 1,
+    NINESLICE_MIRROR = 2,
+    NINESLICE_ONCE = 3,
+    NINESLICE_HIDDEN = 4,
+};
+
+class CNineSliceData : public ZyObjectBase {
+public:
+    // Insets 0, disabled, every mode stretch, changed; registered with the collector.
+    CNineSliceData();
+    ~CNineSliceData() override;
+    void Free(bool keepSmallMap) override;
+    void ThreadFree(bool keepSmallMap, GCDeferredRelease* record) override;
+
+    // Draws through the cached geometry, rebuilt when the settings, size, frame or sprite changed.
+    void Draw(uint32_t colour, int32_t frame, CSprite* sprite, float x, float y, float width, float height,
+        float angle, float alpha);
+    // The frame drawn as nine cells: every mode stretch directly, others through the cached geometry.
+    void DrawSprite(uint32_t colour, int32_t frame, CSprite* sprite, float x, float y, float width, float height,
+        float angle, float alpha);
+
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    bool enabled = false;
+    int32_t tileModes[5] = {}; // left edge, top edge, right edge, bottom edge, centre
+    bool changed = true;
+};

@@ -1,0 +1,178 @@
+// CSprite: the record behind a sprite index (size, origin, bounding box, flags, frames as texture-page
+// entries or bitmaps and textures, masks, attachments), its drawing, and the collector proxy of its nine-slice.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "core/object_base.h"
+
+class CBitmap32;
+class CInstance;
+class CNineSliceData;
+class CSequence;
+class Sprite_GCProxy;
+struct CSkeletonSprite;
+struct GameReader;
+struct TexturePageEntry;
+
+enum SpriteKind : int32_t {
+    SPRITE_KIND_BITMAP = 0,
+    SPRITE_KIND_VECTOR = 1,
+    SPRITE_KIND_SKELETON = 2,
+};
+
+enum SpriteBoundingBoxMode : uint32_t {
+    SPRITE_BBOX_AUTOMATIC = 0,
+    SPRITE_BBOX_FULL = 1,
+    SPRITE_BBOX_MANUAL = 2,
+};
+
+// The frame count of a skeleton sprite: any frame index is accepted.
+constexpr int32_t SPRITE_SKELETON_FRAMES = 2147483647;
+
+// A rectangle of pixels, edges inclusive.
+struct SpriteBox {
+    int32_t left;
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
+};
+
+struct CSpriteMask {
+    int32_t size;   // width × height bytes
+    uint8_t* bytes; // 1 solid, 0 empty, rows from the top
+};
+
+class CSprite {
+public:
+    CSprite() = default;
+    CSprite(const CSprite&) = delete;
+    CSprite& operator=(const CSprite&) = delete;
+    virtual ~CSprite();
+
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
+
+    // Back to the initial state; the rotated-box and vector flags, speed and speed type are kept.
+    void Clear();
+    // Fills the sprite from the record at the file offset; false when a read falls outside the file.
+    bool LoadFromChunk(GameReader* reader, int64_t record);
+
+    void FreeTextures();
+    void CreateTextures();
+    void CreateTextureEntries();
+    // The frame bitmaps rebuilt from the frame entries' texture pages; false at the first page that cannot be read.
+    bool ReadBackFrames();
+    // The frame's entry as a pointer value, or its texture id without entries; −1 for vector sprites and
+    // sprites without frames.
+    intptr_t GetTexture(int32_t frame) const;
+    void SetBoundingBox(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    void SetBoundingBoxMode(uint32_t mode);
+    void ComputeBoundingBox();
+    void ComputeCullRadius();
+    void SetNineSlice(CNineSliceData* nineSlice);
+    void CopyFrom(const CSprite* source);
+    // Collision masks from the frame bitmaps' alpha.
+    void BuildMasks();
+    void FreeMasks();
+    // Expands the stored masks into byte masks once.
+    void DecodeStoredMasks();
+    // The per-pixel tests. Every coordinate comes rounded to an integer; the box is the instance's
+    // bounding box. No built masks answer true (the box test stands), no frames false.
+    bool CollidePoint(int32_t frame, SpriteBox box, int32_t x, int32_t y, int32_t px, float xscale, float yscale,
+                      float angle, int32_t py);
+    bool CollideRectangle(int32_t frame, SpriteBox box, int32_t x, int32_t y, SpriteBox rectangle, float xscale,
+                          float yscale, float angle);
+    bool CollideEllipse(int32_t frame, SpriteBox box, int32_t x, int32_t y, SpriteBox ellipse, float xscale,
+                        float yscale, float angle);
+    // x1 ≤ x2.
+    bool CollideLine(int32_t frame, SpriteBox box, int32_t x, int32_t y, int32_t x1, float xscale, float yscale,
+                     float angle, int32_t y1, int32_t x2, int32_t y2);
+    // The frame index wrapped into 0 … count − 1.
+    int32_t WrapFrame(int32_t frame) const;
+
+    void Draw(uint32_t colour, float frame, float x, float y, float xScale, float yScale, float angle, float alpha);
+    void DrawSimple(int32_t frame, float x, float y);
+    void DrawInstance(CInstance* instance);
+    void DrawInstanceSimple(CInstance* instance);
+    void DrawStretched(int32_t frame, uint32_t colour, float x, float y, float width, float height, float alpha);
+    void DrawPart(int32_t frame, uint32_t colour, float left, float top, float width, float height, float x, float y,
+        float xScale, float yScale, float alpha);
+    void DrawGeneral(int32_t frame, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float left, float top,
+        float width, float height, float x, float y, float xScale, float yScale, float angle, float alpha);
+    void DrawPos(int32_t frame, uint32_t colour, float x1, float y1, float x2, float y2, float x3, float y3, float x4,
+        float y4, float alpha);
+    void DrawTiled(int32_t frame, bool tileH, bool tileV, uint32_t colour, float x, float y, float xScale,
+        float yScale, float areaLeft, float areaTop, float areaWidth, float areaHeight, float alpha);
+    void DrawTiledVector(int32_t frame, bool tileH, bool tileV, uint32_t colour, float x, float y, float xScale,
+        float yScale, float areaLeft, float areaTop, float areaWidth, float areaHeight, float alpha);
+
+    int32_t m_maskCount = 0;
+    CSpriteMask* m_masks = nullptr;
+    int32_t m_bitmapCount = 0;
+    CBitmap32** m_bitmaps = nullptr;
+    int32_t m_textureCount = 0;
+    int32_t* m_textures = nullptr;
+    TexturePageEntry** m_entries = nullptr;
+    CSkeletonSprite* m_skeleton = nullptr;
+    const uint8_t* m_storedMasks = nullptr; // in the game file
+    const char* m_name = nullptr;           // owned by the table
+    void* m_vectorShapes = nullptr;
+    void* m_vectorFrames = nullptr;
+    CSequence* m_sequence = nullptr;
+    CNineSliceData* m_nineSlice = nullptr;  // owned by the collector
+    Sprite_GCProxy* m_proxy = nullptr;
+    int32_t m_vectorShapeCount = 0;
+    uint32_t m_bboxMode = SPRITE_BBOX_AUTOMATIC;
+    SpriteBox m_bbox{};
+    int32_t m_frameCount = 0;
+    int32_t m_width = 1;
+    int32_t m_height = 1;
+    int32_t m_xOrigin = 0;
+    int32_t m_yOrigin = 0;
+    int32_t m_cullRadius = 0;
+    int32_t m_ownedEntryCount = 0;
+    int32_t m_index = 0;
+    int32_t m_storedMaskCount = 0;
+    float m_playbackSpeed = 30.0f;
+    int32_t m_playbackSpeedType = 0;
+    int32_t m_kind = SPRITE_KIND_BITMAP;
+    bool m_vector = false;
+    bool m_precise = true;
+    bool m_rotatedBox = false;
+    bool m_masksBuilt = false;
+    bool m_transparent = true;
+    bool m_smooth = false;
+    bool m_preload = true;
+    bool m_ownsEntries = false;
+};
+
+// Represents a sprite to the collector and keeps its nine-slice alive; a root while attached.
+class Sprite_GCProxy : public ZyObjectBase {
+public:
+    explicit Sprite_GCProxy(CSprite* sprite);
+    bool Mark(uint32_t* bitmap, int32_t bitCount) override;
+    void Free(bool keepSmallMap) override;
+    void ThreadFree(bool keepSmallMap, GCDeferredRelease* record) override;
+    // Forgets the sprite and stops being a root; the collector frees the proxy.
+    void Detach();
+
+    CSprite* m_sprite;
+};
+
+// The largest distance, rounded up, from the origin to a corner of the width × height rectangle.
+int32_t Sprite_CullRadius(int32_t width, int32_t height, int32_t originX, int32_t originY);
+// A vector sprite's frame drawn with its origin at (x, y).
+void VectorSprite_Draw(CSprite* sprite, int32_t frame, uint32_t colour, float originX, float originY, float x,
+    float y, float xScale, float yScale, float angle, float alpha);
+// A frame number as an integer: floor, with NaN and values out of the integer range as frame 0.
+int32_t Sprite_FrameFromFloat(float frame);
+// The runtime error of the draws that cannot draw a sprite with an enabled nine-slice.
+constexpr const char* SPRITE_NINESLICE_REFUSED =
+    "This function can't be used to draw sprites that have nine-slice drawing enabled";
+
+// Sprite against sprite over the overlap of the two boxes; a sprite without built masks is solid
+// over its whole frame.
+bool Sprite_CollideSprites(CSprite* sprite1, int32_t frame1, SpriteBox box1, int32_t x1, int32_t y1, CSprite* sprite2,
+                           float xscale1, float yscale1, float angle1, float xscale2, float yscale2, float angle2,
+                           int32_t frame2, SpriteBox box2, int32_t x2, int32_t y2);

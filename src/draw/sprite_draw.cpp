@@ -1,0 +1,342 @@
+// Sprite drawing: frames of bitmap, vector, skeleton and nine-slice sprites added to the batch, plain,
+// transformed, stretched, cropped, four-cornered and tiled, culled against the visible room rectangle.
+#include <cmath>
+
+#include "core/console.h"
+#include "draw/nine_slice.h"
+#include "draw/sprite.h"
+#include "gpu/texture_draw.h"
+#include "gpu/transform.h"
+#include "instance/instance.h"
+#include "platform/frame_timer.h"
+#include "script/profiler.h"
+#include "script/runtime_error.h"
+#include "skeleton/skeleton_sprite.h"
+
+static constexpr float SPRITE_PI = 3.1415927f;
+
+// The profiler section of a draw, open while the scope lives when profiling is on.
+namespace {
+struct SpriteProfile {
+    explicit SpriteProfile(ProfilerSection section) : on(g_ProfilerActive)
+    {
+        if (on)
+            Profiler_Start(PROFILER_KIND_SECTION, section);
+    }
+    ~SpriteProfile()
+    {
+        if (on)
+            Profiler_End();
+    }
+    SpriteProfile(const SpriteProfile&) = delete;
+    SpriteProfile& operator=(const SpriteProfile&) = delete;
+    bool on;
+};
+}
+
+int32_t Sprite_FrameFromFloat(float frame)
+{
+    float whole = std::floor(frame);
+    if (!(whole >= -2147483648.0f && whole < 2147483648.0f))
+        return 0;
+    return int32_t(whole);
+}
+
+// Outside when the radius does not reach the visible room rectangle.
+static bool Sprite_Outside(float x, float y, float radius)
+{
+    int32_t v[4];
+    Graphics_WorldVisibleRect(v);
+    return radius < float(v[1]) - y || radius < y - float(v[3]) || radius < float(v[0]) - x || radius < x - float(v[2]);
+}
+
+static bool Sprite_IsBitmap(const CSprite* s)
+{
+    return s->m_kind == SPRITE_KIND_BITMAP && !s->m_vector;
+}
+
+static bool Sprite_NineSliceOn(const CSprite* s)
+{
+    return s->m_nineSlice && s->m_nineSlice->enabled;
+}
+
+// The draws that cannot cut a nine-slice refuse; while errors are caught they draw nothing.
+static bool Sprite_RefuseNineSlice(const CSprite* s)
+{
+    if (!Sprite_NineSliceOn(s))
+        return false;
+    RaiseError("%s", SPRITE_NINESLICE_REFUSED);
+    return true;
+}
+
+static TexturePageEntry* Sprite_Entry(const CSprite* s, int32_t f)
+{
+    return s->m_entries ? s->m_entries[f] : nullptr;
+}
+
+static int32_t Sprite_TextureId(const CSprite* s, int32_t f)
+{
+    return s->m_textures && f < s->m_textureCount ? s->m_textures[f] : -1;
+}
+
+static void Sprite_DrawFailed(const CSprite* s, bool drawn)
+{
+    if (!drawn)
+        g_pLogConsole->Output("Error attempting to draw sprite %s\n", s->m_name ? s->m_name : "");
+}
+
+// The bitmap frame scaled and turned (radians) about its origin.
+static void Sprite_DrawFrameExt(const CSprite* s, int32_t f, uint32_t colour, float ox, float oy, float x, float y,
+    float xs, float ys, float radians, float alpha)
+{
+    bool drawn;
+    if (s->m_entries) {
+        TexturePageEntry* e = Sprite_Entry(s, f);
+        drawn = e && TPE_DrawExt(e, colour, ox, oy, x, y, xs, ys, radians, alpha);
+    } else {
+        drawn = Texture_DrawExt(Sprite_TextureId(s, f), colour, ox, oy, x, y, xs, ys, radians, alpha);
+    }
+    Sprite_DrawFailed(s, drawn);
+}
+
+// The skeleton frame of a float frame drawn without an instance: wrapped by the first animation's length.
+static float Sprite_SkeletonFrame(const CSprite* s, float frame)
+{
+    float fps = float(FrameTimer_GetFPS(&g_GameTimer));
+    float speed = s->m_playbackSpeedType == 1 ? fps : s->m_playbackSpeed;
+    float span = speed * SkeletonSprite_FirstAnimationDuration(s->m_skeleton);
+    if (span > 0.0f)
+        frame = std::fmod(std::fmod(frame, span) + span, span);
+    return frame * fps;
+}
+
+// Dispatch by kind for the transformed draws.
+static void Sprite_DrawKind(CSprite* s, int32_t f, float phi, uint32_t colour, float x, float y, float xs, float ys,
+    float angle, float alpha)
+{
+    if (s->m_vector || s->m_kind == SPRITE_KIND_VECTOR) {
+        VectorSprite_Draw(s, f, colour, float(s->m_xOrigin), float(s->m_yOrigin), x, y, xs, ys, angle, alpha);
+    } else if (s->m_kind == SPRITE_KIND_SKELETON) {
+        SkeletonSprite_Draw(s->m_skeleton, colour, phi, x, y, xs, ys, angle, alpha);
+    } else if (Sprite_NineSliceOn(s)) {
+        s->m_nineSlice->DrawSprite(colour, f, s, x, y, float(s->m_width) * xs, float(s->m_height) * ys, angle, alpha);
+    } else if (s->m_kind == SPRITE_KIND_BITMAP) {
+        Sprite_DrawFrameExt(s, f, colour, float(s->m_xOrigin), float(s->m_yOrigin), x, y, xs, ys,
+            angle * SPRITE_PI / 180.0f, alpha);
+    }
+}
+
+// Dispatch by kind for the untransformed draws.
+static void Sprite_DrawKindSimple(CSprite* s, int32_t f, float phi, float x, float y)
+{
+    if (s->m_vector || s->m_kind == SPRITE_KIND_VECTOR) {
+        VectorSprite_Draw(s, f, 0xFFFFFF, float(s->m_xOrigin), float(s->m_yOrigin), x, y, 1, 1, 0, 1);
+    } else if (s->m_kind == SPRITE_KIND_SKELETON) {
+        SkeletonSprite_Draw(s->m_skeleton, 0xFFFFFF, phi, x, y, 1, 1, 0, 1);
+    } else if (Sprite_NineSliceOn(s)) {
+        s->m_nineSlice->DrawSprite(0xFFFFFF, f, s, x, y, float(s->m_width), float(s->m_height), 0, 1);
+    } else if (s->m_kind == SPRITE_KIND_BITMAP) {
+        float dx = x - float(s->m_xOrigin), dy = y - float(s->m_yOrigin);
+        bool drawn;
+        if (s->m_entries) {
+            TexturePageEntry* e = Sprite_Entry(s, f);
+            drawn = e && TPE_Draw(e, dx, dy);
+        } else {
+            drawn = Texture_Draw(Sprite_TextureId(s, f), dx, dy);
+        }
+        Sprite_DrawFailed(s, drawn);
+    }
+}
+
+static bool Sprite_CullsScaled(const CSprite* s)
+{
+    return !Graphics_ViewRotated() && !Graphics_3DMode() && s->m_kind != SPRITE_KIND_SKELETON;
+}
+
+static float Sprite_ScaledRadius(const CSprite* s, float xs, float ys)
+{
+    float a = std::fabs(float(s->m_cullRadius) * xs), b = std::fabs(float(s->m_cullRadius) * ys);
+    return a > b ? a : b;
+}
+
+void CSprite::Draw(uint32_t colour, float frame, float x, float y, float xs, float ys, float angle, float alpha)
+{
+    if (m_frameCount < 1)
+        return;
+    int32_t whole = Sprite_FrameFromFloat(frame);
+    if (whole < 0 && m_sequence)
+        return;
+    int32_t f = WrapFrame(whole);
+    SpriteProfile profile(PROFILER_SECTION_SPRITE_DRAW);
+    float phi = m_kind == SPRITE_KIND_SKELETON ? Sprite_SkeletonFrame(this, frame) : frame;
+    if (Sprite_CullsScaled(this) && Sprite_Outside(x, y, Sprite_ScaledRadius(this, xs, ys)))
+        return;
+    Sprite_DrawKind(this, f, phi, colour, x, y, xs, ys, angle, alpha);
+}
+
+void CSprite::DrawInstance(CInstance* instance)
+{
+    SpriteProfile profile(PROFILER_SECTION_SPRITE_DRAW);
+    if (m_frameCount < 1 || !instance)
+        return;
+    float xs = instance->i_imagescalex, ys = instance->i_imagescaley;
+    if (Sprite_CullsScaled(this) && Sprite_Outside(instance->i_x, instance->i_y, Sprite_ScaledRadius(this, xs, ys)))
+        return;
+    float index = instance->GetImageIndex();
+    int32_t f = WrapFrame(Sprite_FrameFromFloat(index));
+    // least real: a skeleton sprite wraps the index by the instance's skeleton animation frame count and
+    // is drawn with the instance as the current skeleton instance.
+    Sprite_DrawKind(this, f, index, instance->i_imageblend, instance->i_x, instance->i_y, xs, ys,
+        instance->i_imageangle, instance->i_imagealpha);
+}
+
+void CSprite::DrawSimple(int32_t frame, float x, float y)
+{
+    SpriteProfile profile(PROFILER_SECTION_SPRITE_DRAW_SIMPLE);
+    if (m_frameCount < 1 || (frame < 0 && m_sequence))
+        return;
+    int32_t f = WrapFrame(frame);
+    bool culls = !Graphics_ViewRotated() && m_kind != SPRITE_KIND_SKELETON;
+    if (culls && Sprite_Outside(x, y, float(m_cullRadius)))
+        return;
+    Sprite_DrawKindSimple(this, f, float(f), x, y);
+}
+
+void CSprite::DrawInstanceSimple(CInstance* instance)
+{
+    SpriteProfile profile(PROFILER_SECTION_SPRITE_DRAW_SIMPLE);
+    if (m_frameCount < 1 || !instance)
+        return;
+    bool culls = !Graphics_ViewRotated() && m_kind != SPRITE_KIND_SKELETON;
+    if (culls && Sprite_Outside(instance->i_x, instance->i_y, float(m_cullRadius)))
+        return;
+    float index = instance->GetImageIndex();
+    Sprite_DrawKindSimple(this, WrapFrame(Sprite_FrameFromFloat(index)), index, instance->i_x, instance->i_y);
+}
+
+void CSprite::DrawStretched(int32_t frame, uint32_t colour, float x, float y, float w, float h, float alpha)
+{
+    if (!(w > 0.0f) || !(h > 0.0f) || m_width < 1 || m_height < 1 || m_frameCount < 1 || (frame < 0 && m_sequence))
+        return;
+    int32_t f = WrapFrame(frame);
+    float xs = w / float(m_width), ys = h / float(m_height);
+    if (m_vector || m_kind == SPRITE_KIND_VECTOR)
+        VectorSprite_Draw(this, f, colour, 0, 0, x, y, xs, ys, 0, alpha);
+    else if (m_kind != SPRITE_KIND_BITMAP)
+        return;
+    else if (Sprite_NineSliceOn(this))
+        m_nineSlice->DrawSprite(colour, f, this, x, y, w, h, 0, alpha);
+    else
+        Sprite_DrawFrameExt(this, f, colour, 0, 0, x, y, xs, ys, 0, alpha);
+}
+
+void CSprite::DrawPart(int32_t frame, uint32_t colour, float left, float top, float w, float h, float x, float y,
+    float xs, float ys, float alpha)
+{
+    if (!Sprite_IsBitmap(this) || m_frameCount < 1 || (frame < 0 && m_sequence) || Sprite_RefuseNineSlice(this))
+        return;
+    int32_t f = WrapFrame(frame);
+    bool drawn;
+    if (m_entries) {
+        const TexturePageEntry* e = Sprite_Entry(this, f);
+        drawn = e && TPE_DrawPart(e, colour, left, top, w, h, x, y, xs, ys, 0, alpha);
+    } else {
+        drawn = Texture_DrawPart(Sprite_TextureId(this, f), colour, left, top, w, h, x, y, xs, ys, 0, alpha);
+    }
+    Sprite_DrawFailed(this, drawn);
+}
+
+void CSprite::DrawGeneral(int32_t frame, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float left, float top,
+    float w, float h, float x, float y, float xs, float ys, float angle, float alpha)
+{
+    if (!Sprite_IsBitmap(this) || m_frameCount < 1 || (frame < 0 && m_sequence))
+        return;
+    int32_t f = WrapFrame(frame);
+    if (!Graphics_ViewRotated()) {
+        double a = double(angle) * 3.141592653589793 / 180.0;
+        float sa = std::sin(float(a)), ca = std::cos(float(a));
+        float m = xs > ys ? xs : ys;
+        float r = std::sqrt(w * w + h * h) * m * 0.5f;
+        float cx = x + (ca * w * 0.5f + sa * h * 0.5f) * m;
+        float cy = y - (sa * w * 0.5f - ca * h * 0.5f) * m;
+        if (Sprite_Outside(cx, cy, r))
+            return;
+    }
+    if (Sprite_RefuseNineSlice(this))
+        return;
+    float radians = angle * SPRITE_PI / 180.0f;
+    bool drawn;
+    if (m_entries) {
+        const TexturePageEntry* e = Sprite_Entry(this, f);
+        drawn = e && TPE_DrawGeneral(e, c1, c2, c3, c4, left, top, w, h, x, y, xs, ys, radians, alpha);
+    } else {
+        drawn = Texture_DrawGeneral(Sprite_TextureId(this, f), c1, c2, c3, c4, left, top, w, h, x, y, xs, ys,
+            radians, alpha);
+    }
+    Sprite_DrawFailed(this, drawn);
+}
+
+void CSprite::DrawPos(int32_t frame, uint32_t colour, float x1, float y1, float x2, float y2, float x3, float y3,
+    float x4, float y4, float alpha)
+{
+    if (m_frameCount < 1 || (frame < 0 && m_sequence) || Sprite_RefuseNineSlice(this) || !m_entries)
+        return;
+    const TexturePageEntry* e = Sprite_Entry(this, WrapFrame(frame));
+    Sprite_DrawFailed(this, e && TPE_DrawQuad(e, colour, x1, y1, x2, y2, x3, y3, x4, y4, alpha));
+}
+
+void CSprite::DrawTiled(int32_t frame, bool tileH, bool tileV, uint32_t colour, float x, float y, float xs, float ys,
+    float areaLeft, float areaTop, float areaWidth, float areaHeight, float alpha)
+{
+    if (m_frameCount < 1 || (frame < 0 && m_sequence))
+        return;
+    int32_t f = WrapFrame(frame);
+    if (m_vector || m_kind == SPRITE_KIND_VECTOR) {
+        DrawTiledVector(f, tileH, tileV, colour, x, y, xs, ys, areaLeft, areaTop, areaWidth, areaHeight, alpha);
+        return;
+    }
+    if (m_kind != SPRITE_KIND_BITMAP || Sprite_RefuseNineSlice(this))
+        return;
+    float ox = float(m_xOrigin), oy = float(m_yOrigin);
+    bool drawn;
+    if (m_entries) {
+        TexturePageEntry* e = Sprite_Entry(this, f);
+        drawn = e && TPE_DrawTiled(e, tileH, tileV, colour, ox, oy, x, y, xs, ys, alpha);
+    } else {
+        drawn = Texture_DrawTiled(Sprite_TextureId(this, f), tileH, tileV, colour, ox, oy, x, y, xs, ys, areaLeft,
+            areaTop, areaWidth, areaHeight, alpha);
+    }
+    Sprite_DrawFailed(this, drawn);
+}
+
+void CSprite::DrawTiledVector(int32_t frame, bool tileH, bool tileV, uint32_t colour, float x, float y, float xs,
+    float ys, float areaLeft, float areaTop, float areaWidth, float areaHeight, float alpha)
+{
+    if (xs == 0.0f || ys == 0.0f)
+        return;
+    if (!tileH)
+        areaLeft = 0;
+    if (!tileV)
+        areaTop = 0;
+    float tw = std::fabs(xs) * float(m_width), th = std::fabs(ys) * float(m_height);
+    float ox = float(m_xOrigin) * xs, oy = float(m_yOrigin) * ys;
+    if (ox < 0)
+        ox += tw;
+    if (oy < 0)
+        oy += th;
+    float fx = x - areaLeft - ox, fy = y - areaTop - oy;
+    if (tw > 0)
+        fx = std::fmod(std::fmod(fx, tw) + tw, tw);
+    if (th > 0)
+        fy = std::fmod(std::fmod(fy, th) + th, th);
+    // Tile counts in 64 bits, and bounded: a tiny scale must not stall the frame.
+    double columns = tileH && tw > 0 ? std::ceil(double(areaWidth) / tw) + 1 : 1;
+    double rows = tileV && th > 0 ? std::ceil(double(areaHeight) / th) + 1 : 1;
+    if (!(columns >= 1 && rows >= 1 && columns * rows <= 4194304.0))
+        return;
+    float startX = areaLeft + ox + (fx > 0 ? fx - tw : fx), startY = areaTop + oy + (fy > 0 ? fy - th : fy);
+    for (int64_t i = 0; i < int64_t(rows); i++)
+        for (int64_t j = 0; j < int64_t(columns); j++)
+            VectorSprite_Draw(this, frame, colour, float(m_xOrigin), float(m_yOrigin), startX + float(j) * tw,
+                startY + float(i) * th, xs, ys, 0, alpha);
+}

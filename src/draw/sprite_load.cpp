@@ -1,0 +1,244 @@
+// CSprite::LoadFromChunk: one record of the "SPRT" chunk, plain or extended, with its kind data, stored
+// masks, sequence and nine-slice blocks. Every read goes through the game file's bounds-checked reader.
+#include <cstdio>
+#include <cstring>
+
+#include "anim/sequence.h"
+#include "core/console.h"
+#include "core/gc.h"
+#include "core/memory_manager.h"
+#include "draw/nine_slice.h"
+#include "draw/sprite.h"
+#include "format/game_format.h"
+#include "format/game_reader.h"
+#include "gpu/texture_draw.h"
+#include "skeleton/skeleton_errors.h"
+#include "skeleton/skeleton_sprite.h"
+
+static constexpr int64_t SPRITE_WORD_FRAMES = 56;
+static constexpr int64_t SPRITE_ENTRY_BYTES = sizeof(TexturePageEntry);
+
+// Reads `count` words at `at` into out; a negative value fails the reader when `sizes` says they are sizes.
+static bool Sprite_ReadWords(GameReader* r, int64_t at, int32_t* out, int count, bool sizes)
+{
+    for (int i = 0; i < count; i++) {
+        if (!GameReader_I32(r, at + 4 * i, &out[i]))
+            return false;
+        if (sizes && out[i] < 0)
+            return GameReader_Fault(r, at + 4 * i);
+    }
+    return true;
+}
+
+// `count` entry offsets at `at` resolved to pointers into the file (0 stays null), in a new array.
+static bool Sprite_ReadEntries(GameReader* r, int64_t at, int32_t count, TexturePageEntry*** out)
+{
+    *out = nullptr;
+    if (count < 1)
+        return true;
+    if (!GameReader_Check(r, at, int64_t(count) * 4))
+        return GameReader_Fault(r, at);
+    auto** entries = static_cast<TexturePageEntry**>(
+        MemoryManager::Alloc(sizeof(TexturePageEntry*) * size_t(count), __FILE__, __LINE__, true));
+    for (int32_t i = 0; i < count; i++) {
+        uint32_t offset;
+        if (!GameReader_U32(r, at + 4 * int64_t(i), &offset)
+            || (offset != 0 && !GameReader_Check(r, offset, SPRITE_ENTRY_BYTES) && !GameReader_Fault(r, offset))) {
+            MemoryManager::Free(entries);
+            return false;
+        }
+        entries[i] = offset ? reinterpret_cast<TexturePageEntry*>(r->file + offset) : nullptr;
+    }
+    *out = entries;
+    return true;
+}
+
+static void Sprite_ReportSkeletonError(const char* name)
+{
+    char text[1024];
+    std::snprintf(text, sizeof text, "Spine Error Detected: %s - %s\n", name ? name : "",
+        g_SkeletonErrors.lastError ? g_SkeletonErrors.lastError : "");
+    Skeleton_ReplaceLastError(text);
+    char ruler[78];
+    std::memset(ruler, '!', 77);
+    ruler[77] = 0;
+    g_pLogConsole->Output("%s\n%s\n", ruler, ruler);
+    g_pLogConsole->Output("%s", text);
+    g_pLogConsole->Output("%s\n%s\n", ruler, ruler);
+}
+
+// The skeleton block at `at`: versions 0 and 1 carry one atlas page, 2 a list of pages.
+static bool Sprite_ReadSkeleton(CSprite* s, GameReader* r, int64_t at)
+{
+    int32_t version;
+    if (!GameReader_I32(r, at, &version))
+        return false;
+    s->m_skeleton = SkeletonSprite_Create();
+    if (version == 0 || version == 1) {
+        int32_t w[5]; // JSON, atlas and image lengths, image width and height
+        if (!Sprite_ReadWords(r, at + 4, w, 5, true))
+            return false;
+        int64_t bytes = int64_t(w[0]) + w[1] + w[2];
+        if (!GameReader_Check(r, at + 24, bytes))
+            return GameReader_Fault(r, at + 24);
+        SkeletonSprite_InitFromMemory(s->m_skeleton, r->file + at + 24, w[0], w[1], w[2], w[3], w[4]);
+    } else if (version == 2) {
+        int32_t w[3]; // JSON and atlas lengths, page count
+        if (!Sprite_ReadWords(r, at + 4, w, 3, true))
+            return false;
+        int64_t page = at + 16 + int64_t(w[0]) + w[1];
+        if (!GameReader_Check(r, at + 16, int64_t(w[0]) + w[1]))
+            return GameReader_Fault(r, at + 16);
+        for (int32_t i = 0; i < w[2]; i++) { // each page is at least 12 bytes, so the file bounds the loop
+            int32_t p[3];
+            if (!Sprite_ReadWords(r, page, p, 3, true))
+                return false;
+            if (!GameReader_Check(r, page + 12, p[2]))
+                return GameReader_Fault(r, page + 12);
+            page += 12 + int64_t(p[2]);
+        }
+        SkeletonSprite_InitFromMemoryPages(s->m_skeleton, r->file + at + 16, w[0], w[1], w[2]);
+    }
+    return true;
+}
+
+// Vector kind data: the shape-format version, then for versions above 7 the bitmap fills' entries.
+static bool Sprite_ReadVector(CSprite* s, GameReader* r, int64_t at)
+{
+    int32_t version;
+    if (!GameReader_I32(r, at, &version))
+        return false;
+    if (version > 7) {
+        int32_t fills;
+        if (!Sprite_ReadWords(r, at + 4, &fills, 1, true) || !Sprite_ReadEntries(r, at + 8, fills, &s->m_entries))
+            return false;
+    }
+    s->m_vector = true;
+    // least real: the shape data that follows is read into the vector shape and frame tables.
+    return true;
+}
+
+// The nine-slice block: the box, enabled and five tile modes.
+static bool Sprite_ReadNineSlice(CSprite* s, GameReader* r, int64_t at)
+{
+    int32_t w[10];
+    if (!Sprite_ReadWords(r, at, w, 10, false))
+        return false;
+    CNineSliceData* n = new CNineSliceData();
+    n->left = w[0];
+    n->top = w[1];
+    n->right = w[2];
+    n->bottom = w[3];
+    n->enabled = w[4] != 0;
+    std::memcpy(n->tileModes, &w[5], sizeof n->tileModes);
+    n->changed = true;
+    s->SetNineSlice(n);
+    return true;
+}
+
+// A sequence's origin truncated; NaN and values beyond the integer range count as 0.
+static int32_t Sprite_TruncateOrigin(float v)
+{
+    return v > -2147483648.0f && v < 2147483648.0f ? int32_t(v) : 0;
+}
+
+bool CSprite::LoadFromChunk(GameReader* r, int64_t record)
+{
+    Clear();
+    int32_t w[15];
+    if (!Sprite_ReadWords(r, record, w, 15, false))
+        return false;
+    const char* name = nullptr;
+    if (!GameReader_Text(r, uint32_t(w[0]), &name))
+        return false;
+    m_width = w[1];
+    m_height = w[2];
+    m_bbox.left = w[3];
+    m_bbox.right = w[4];
+    m_bbox.bottom = w[5];
+    m_bbox.top = w[6];
+    m_transparent = w[7] != 0;
+    m_smooth = w[8] != 0;
+    m_preload = w[9] != 0;
+    m_bboxMode = uint32_t(w[10]);
+    m_precise = w[11] == 1;
+    m_rotatedBox = w[11] == 2;
+    m_xOrigin = w[12];
+    m_yOrigin = w[13];
+    m_frameCount = w[14];
+
+    const bool newer = GameData_NewFormat;
+    int64_t list = record + 60;
+    int64_t sequenceAt = 0, nineSliceAt = 0;
+    bool bitmap = true;
+    if (m_frameCount < -1) {
+        return GameReader_Fault(r, record + SPRITE_WORD_FRAMES);
+    } else if (m_frameCount == -1) {
+        int32_t version = 0;
+        if (!GameReader_I32(r, record + 64, &m_kind))
+            return false;
+        if (newer) {
+            uint32_t sequence = 0, nineSlice = 0;
+            if (!GameReader_I32(r, record + 60, &version) || !GameReader_F32(r, record + 68, &m_playbackSpeed)
+                || !GameReader_I32(r, record + 72, &m_playbackSpeedType)
+                || (version >= 2 && !GameReader_U32(r, record + 76, &sequence))
+                || (version >= 3 && !GameReader_U32(r, record + 80, &nineSlice)))
+                return false;
+            sequenceAt = sequence;
+            nineSliceAt = nineSlice;
+        }
+        m_frameCount = 0;
+        list = record + (!newer ? 68 : version <= 1 ? 76 : version == 2 ? 80 : 84);
+        if (m_kind == SPRITE_KIND_SKELETON) {
+            if (!Sprite_ReadSkeleton(this, r, list))
+                return false;
+            m_frameCount = SPRITE_SKELETON_FRAMES;
+            if (!SkeletonSprite_IsValid(m_skeleton))
+                Sprite_ReportSkeletonError(name);
+            bitmap = false;
+        } else if (m_kind == SPRITE_KIND_VECTOR) {
+            if (!Sprite_ReadVector(this, r, list))
+                return false;
+            bitmap = false;
+        } else if (m_kind != SPRITE_KIND_BITMAP) {
+            bitmap = false; // a kind this runner does not know: no frames
+        }
+    }
+    if (bitmap) {
+        if (newer && m_frameCount == 0) {
+            if (!Sprite_ReadWords(r, list, &m_frameCount, 1, true))
+                return false;
+            list += 4;
+        }
+        if (!Sprite_ReadEntries(r, list, m_frameCount, &m_entries))
+            return false;
+        int64_t masksAt = list + 4 * int64_t(m_frameCount);
+        int32_t masks;
+        if (!GameReader_I32(r, masksAt, &masks))
+            return false;
+        if (masks >= 1) {
+            if (m_width < 0 || m_height < 0)
+                return GameReader_Fault(r, record + 4);
+            int64_t bytes = int64_t(masks) * m_height * ((int64_t(m_width) + 7) / 8);
+            if (!GameReader_Check(r, masksAt + 4, bytes))
+                return GameReader_Fault(r, masksAt + 4);
+            m_storedMaskCount = masks;
+            m_storedMasks = r->file + masksAt + 4;
+        }
+        ComputeCullRadius();
+    }
+    if (newer && sequenceAt) {
+        CSequence* sequence = new CSequence();
+        if (sequence->LoadFromChunk(r, sequenceAt + 4)) {
+            m_xOrigin = Sprite_TruncateOrigin(sequence->xorigin);
+            m_yOrigin = Sprite_TruncateOrigin(sequence->yorigin);
+        }
+        GC_AddRoot(sequence);
+        m_sequence = sequence;
+        if (r->failed)
+            return false;
+    }
+    if (newer && nineSliceAt && !Sprite_ReadNineSlice(this, r, nineSliceAt))
+        return false;
+    return true;
+}

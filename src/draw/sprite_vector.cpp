@@ -1,0 +1,6 @@
+// Vector sprites: shapes drawn as triangles.
+#include "draw/sprite.h"
+
+// least real: reads the vector shape and frame tables from the record and draws a frame's shapes as
+// triangles in the batch, scaled and turned about the origin.
+void VectorSprite_Draw(CSprite*, int32_t, uint32_t, float, float, float, float, float, float, float, float) {}

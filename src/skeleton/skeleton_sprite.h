@@ -1,0 +1,20 @@
+// The skeleton behind a skeleton sprite: made from the sprite record's block, drawn by frame.
+#pragma once
+#include <cstdint>
+
+struct CSkeletonSprite;
+
+CSkeletonSprite* SkeletonSprite_Create();
+// Versions 0 and 1: the texts and one atlas page image follow the lengths in data.
+bool SkeletonSprite_InitFromMemory(CSkeletonSprite* skeleton, const uint8_t* data, int32_t jsonLength,
+    int32_t atlasLength, int32_t imageLength, int32_t imageWidth, int32_t imageHeight);
+// Version 2: the texts, then the pages as {width, height, length, bytes}.
+bool SkeletonSprite_InitFromMemoryPages(CSkeletonSprite* skeleton, const uint8_t* data, int32_t jsonLength,
+    int32_t atlasLength, int32_t pageCount);
+bool SkeletonSprite_IsValid(const CSkeletonSprite* skeleton);
+// Disposes of the skeleton's data and the record.
+void SkeletonSprite_Free(CSkeletonSprite* skeleton);
+void SkeletonSprite_Draw(CSkeletonSprite* skeleton, uint32_t colour, float frame, float x, float y, float xScale,
+    float yScale, float angle, float alpha);
+// The duration in seconds of the first animation; 0 without one.
+float SkeletonSprite_FirstAnimationDuration(const CSkeletonSprite* skeleton);
