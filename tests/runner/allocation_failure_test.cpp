@@ -2,6 +2,7 @@
 // installed or after, ends the process as the hook ends it; and the hook's own failures.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -190,10 +191,13 @@ struct ForkScan {
     int resultsFd = -1;
     int64_t base = 0;        // requests before the driver's start-up began
     bool inFork = false;
+    pthread_t driverThread{};  // requests of the start-up's other threads are not scanned
     std::string outPrefix;   // "<dir>/out." and "<dir>/err."
     std::string errPrefix;
 };
 ForkScan s_scan;
+
+constexpr int kNotScanned = -1;  // a request made on another thread of the driver
 
 // Writes "k status\n" without the memory manager (its lock is held here).
 void ForkScan_Note(int64_t k, int code)
@@ -209,6 +213,12 @@ bool ForkScan_AtRequest(int64_t request)
     if (s_scan.inFork)
         return false;
     int64_t k = request - s_scan.base;
+    // A fork keeps only the calling thread: failing a worker's request there would leave a process
+    // with no main thread, which no real exhaustion can produce.
+    if (!pthread_equal(pthread_self(), s_scan.driverThread)) {
+        ForkScan_Note(k, kNotScanned);
+        return false;
+    }
     std::fflush(stdout);
     std::fflush(stderr);
     pid_t pid = fork();
@@ -252,6 +262,7 @@ TEST(AllocationFailure, EachRequestOfTheStartupEndsTheProcessAsTheHookDoes)
         s_scan.errPrefix = bundle.File("err.");
         char name[] = "vantrel";
         char* argv[] = {name, nullptr};
+        s_scan.driverThread = pthread_self();
         s_scan.base = MemoryManager::RequestCount();
         MemoryManager::SetRequestObserver(ForkScan_AtRequest);
         _exit(Process_Main(1, argv));
@@ -288,6 +299,8 @@ TEST(AllocationFailure, EachRequestOfTheStartupEndsTheProcessAsTheHookDoes)
         at = end + 1;
         ASSERT_EQ(k, expected) << "requests are scanned in order, each once";
         expected++;
+        if (code == kNotScanned)
+            continue;
         std::string out = ReadWholeFile(bundle.Out(int(k)));
         std::string err = ReadWholeFile(bundle.Err(int(k)));
         bool sanitizer = err.find("Sanitizer") != std::string::npos || err.find("runtime error") != std::string::npos;
