@@ -12,6 +12,7 @@
 #include "gpu/vertex_format.h"
 #include "instance/instance_id_map.h"
 #include "instance/object_table.h"
+#include "instance/path_table.h"
 #include "net/async_queue.h"
 #include "net/steam/steam.h"
 #include "platform/input_state.h"
@@ -91,6 +92,7 @@ void Runner_FreeAll()
 
 void Runner_ReleaseGameData()
 {
+    Path_FreeAll();
     GameData_Free();
     GameFile_Release();
 }
