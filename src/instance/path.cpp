@@ -30,14 +30,24 @@ static void* Path_Grow(void* block, size_t bytes)
     return block ? MemoryManager::ReAlloc(block, bytes, __FILE__, __LINE__) : MemoryManager::Alloc(bytes, __FILE__, __LINE__, false);
 }
 
-// Room for `count` control points: a full array grows to the count plus five.
+// The new capacity of a full array: the count plus the slack, or half as much again when that is more,
+// so that routes appended point by point do not copy their arrays quadratically often.
+static int32_t Path_GrownCapacity(int32_t count, int32_t capacity, int32_t slack)
+{
+    int64_t grown = int64_t(capacity) + capacity / 2;
+    int64_t wanted = int64_t(count) + slack;
+    int64_t chosen = grown > wanted ? grown : wanted;
+    return chosen > INT32_MAX ? INT32_MAX : static_cast<int32_t>(chosen);
+}
+
+// Room for `count` control points.
 bool CPath::ReserveControl(int32_t count)
 {
     if (count <= m_controlCapacity)
         return true;
     if (count > INT32_MAX - 5)
         return false;
-    m_controlCapacity = count + 5;
+    m_controlCapacity = Path_GrownCapacity(count, m_controlCapacity, 5);
     m_control = static_cast<PathPoint*>(Path_Grow(m_control, sizeof(PathPoint) * static_cast<size_t>(m_controlCapacity)));
     return true;
 }
@@ -45,7 +55,7 @@ bool CPath::ReserveControl(int32_t count)
 void CPath::AddComputed(PathPoint p)
 {
     if (m_computedCount >= m_computedCapacity) {
-        m_computedCapacity = m_computedCount + 1 + 10;
+        m_computedCapacity = Path_GrownCapacity(m_computedCount + 1, m_computedCapacity, 10);
         m_computed = static_cast<PathComputedPoint*>(
             Path_Grow(m_computed, sizeof(PathComputedPoint) * static_cast<size_t>(m_computedCapacity)));
     }

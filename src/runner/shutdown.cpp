@@ -12,6 +12,7 @@
 #include "gpu/vertex_format.h"
 #include "instance/instance_id_map.h"
 #include "instance/object_table.h"
+#include "instance/motion_grid.h"
 #include "instance/path_table.h"
 #include "net/async_queue.h"
 #include "net/steam/steam.h"
@@ -54,6 +55,7 @@ static void Runner_FreeSteps()
     Steam_Shutdown();
     Code_Constant_Free();
     Code_Function_Free();
+    MPGrid_FreeAll();
     Room_FreeAll();
     g_RunCommand.stepCount = 0;
     InstanceIdMap_Clear();
