@@ -216,7 +216,8 @@ bool CGrid::FindPath(CPath* path, int32_t xs, int32_t ys, int32_t xg, int32_t yg
 void CGrid::BuildPath(CPath* path, int32_t xs, int32_t ys, int32_t xg, int32_t yg, int32_t si, int32_t sj, int32_t gi,
     int32_t gj, bool allowDiagonals)
 {
-    path->Clear();
+    // The route has one point per wave step plus the start and the goal.
+    path->ClearForRoute(Cell(gi, gj) + 1);
     path->SetKind(PATH_KIND_STRAIGHT);
     path->SetClosed(false);
     path->AddPoint(float(xg), float(yg), 100);

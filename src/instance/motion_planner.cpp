@@ -57,7 +57,7 @@ struct SavedPlace {
 
 void Planner_BeginRoute(CPath* path, const CInstance* caller)
 {
-    path->Clear();
+    path->ClearForRoute(0);
     path->SetKind(PATH_KIND_STRAIGHT);
     path->SetClosed(false);
     path->AddPoint(caller->i_x, caller->i_y, 100);

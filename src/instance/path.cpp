@@ -175,6 +175,20 @@ void CPath::Clear()
     m_length = 0;
 }
 
+void CPath::ClearForRoute(int32_t points)
+{
+    m_controlCount = m_computedCount = 0;
+    m_length = 0;
+    if (points <= 0 || points > INT32_MAX - 16)
+        return;
+    ReserveControl(points);
+    if (m_computedCapacity < points + 1) {
+        m_computedCapacity = points + 1;
+        m_computed = static_cast<PathComputedPoint*>(
+            Path_Grow(m_computed, sizeof(PathComputedPoint) * static_cast<size_t>(m_computedCapacity)));
+    }
+}
+
 int32_t CPath::AddPoint(float x, float y, float speed)
 {
     if (!ReserveControl(m_controlCount + 1))

@@ -32,6 +32,9 @@ public:
     void SetClosed(bool closed);
     void SetPrecision(int32_t precision);  // clamped to 0..8
     void Clear();
+    // As Clear, but the arrays stay allocated with room for at least `points` points, for routes
+    // that are rebuilt point by point again and again.
+    void ClearForRoute(int32_t points);
     int32_t AddPoint(float x, float y, float speed);
     // 0 <= n <= count; otherwise nothing.
     void InsertPoint(int32_t n, float x, float y, float speed);
