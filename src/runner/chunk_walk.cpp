@@ -211,7 +211,7 @@ static void Main_ResetTables()
 {
     Sprite_Init();
     Background_Free();
-    Path_Free();
+    Path_FreeAll();
     Script_Init();
     Font_Init();
     TimeLine_FreeAll();

@@ -14,6 +14,8 @@
 #include "instance/collision_tree.h"
 #include "instance/instance_id_map.h"
 #include "instance/object_table.h"
+#include "instance/motion_grid.h"
+#include "instance/path_table.h"
 #include "net/async_queue.h"
 #include "net/steam/steam.h"
 #include "platform/input_state.h"
@@ -55,6 +57,7 @@ static void Runner_FreeSteps()
     Steam_Shutdown();
     Code_Constant_Free();
     Code_Function_Free();
+    MPGrid_FreeAll();
     Room_FreeAll();
     g_RunCommand.stepCount = 0;
     InstanceIdMap_Clear();
@@ -95,6 +98,7 @@ void Runner_FreeAll()
 
 void Runner_ReleaseGameData()
 {
+    Path_FreeAll();
     GameData_Free();
     GameFile_Release();
 }

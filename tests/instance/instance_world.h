@@ -36,7 +36,7 @@ protected:
         InstanceIdMap_Clear();
         Object_FreeEventLists();
         Object_FreeAll();
-        Path_Free();
+        Path_FreeAll();
         Sprite_Free();
         g_RunRoom = nullptr;
         g_RoomLayerDepth = false;

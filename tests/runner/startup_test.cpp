@@ -10,6 +10,8 @@
 #include "data/buffer_table.h"
 #include "data/ds_map.h"
 #include "data/ds_tables.h"
+#include "instance/motion_grid.h"
+#include "instance/path_table.h"
 #include "net/async_queue.h"
 #include "runner/game_data.h"
 #include "runner/game_file.h"
@@ -65,11 +67,15 @@ TEST(Startup, DoTheWorkResetsTheGameAndPostsTheAudioStatus)
 
     int32_t buffer = Buffer_New(64, BUFFER_GROW, 1);
     ASSERT_NE(Buffer_Get(buffer), nullptr);
+    Path_Add();
+    ASSERT_GE(MPGrid_Create(0, 0, 2, 2, 8, 8), 0);
 
     Runner_ShutdownInput();
     Runner_FreeAll();
     EXPECT_EQ(g_HttpRequestList, nullptr);
     EXPECT_EQ(Buffer_Get(buffer), nullptr) << "shutdown frees the game's buffers";
+    EXPECT_EQ(Path_Count(), 0);
+    EXPECT_EQ(MPGrid_Count(), 0);
     Run_ReleaseState();
     g_RunCommand.running = false;
     ASSERT_EQ(chdir(saved), 0);
