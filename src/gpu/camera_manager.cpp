@@ -135,18 +135,15 @@ int32_t CameraManager_FindIndex(int32_t id)
     return -1;
 }
 
+// Ids are list indices, so the entry of the id answers at once what the cache, the fixed slots and
+// the list search would find.
 CCamera* CameraManager_GetCamera(int32_t id)
 {
     CCameraManager& m = g_CameraManager;
-    if (m.cache >= 0 && m.cache < m.capacity && m.list[m.cache] && m.list[m.cache]->id == id)
-        return m.list[m.cache];
-    for (CCamera* camera : m.fixed)
-        if (camera && camera->id == id)
-            return camera;
-    if (id == -1)
+    if (uint32_t(id) >= uint32_t(m.capacity))
         return nullptr;
-    int32_t index = CameraManager_FindIndex(id);
-    return index >= 0 ? m.list[index] : nullptr;
+    CCamera* camera = m.list[id];
+    return camera && camera->id == id ? camera : nullptr;
 }
 
 CCamera* CameraManager_GetActiveCamera()
