@@ -10,6 +10,7 @@
 #include "core/memory_manager.h"
 #include "data/ds_native.h"
 #include "gpu/graphics.h"
+#include "gpu/view_table.h"
 #include "net/async_queue.h"
 #include "net/platform_step.h"
 #include "platform/input_state.h"
@@ -48,7 +49,7 @@ bool Runner_EarlyInit()
     CRC32_InitTable();
     try {
         Code_Constant_RegisterBuiltins();
-        View_ResetFlags();
+        View_InitTable();
         Run_InitState();
         Runner_ProvideAllVariables();
         Variable_BuiltIn_Init();
