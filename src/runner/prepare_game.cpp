@@ -6,6 +6,7 @@
 #include "data/math_builtins.h"
 #include "gpu/camera_manager.h"
 #include "gpu/graphics.h"
+#include "gpu/matrix_builtins.h"
 #include "gpu/vertex_format.h"
 #include "instance/object_table.h"
 #include "net/platform_services.h"
@@ -115,7 +116,7 @@ static const RegistrationGroup g_RegistrationGroups[] = {
     {"File..", {File_RegisterFunctions}},
     {"Resource..", {}},
     {"Interaction..", {}},
-    {"3D..", {Camera_RegisterFunctions}},
+    {"3D..", {Camera_RegisterFunctions, GPU_RegisterFunctions}},
     {"Particle..", {}},
     {"Misc..", {Misc_RegisterFunctions}},
     {"DS..", {DS_RegisterFunctions}},
