@@ -212,3 +212,20 @@ TEST_F(SurfaceTest, ARegionOutsideTheSurfaceIsZeroWhereItLeavesIt)
     EXPECT_EQ(Surface_CopyRegion(id, 0, 0, 1 << 30, 1 << 30), nullptr);
     EXPECT_EQ(Surface_CopyRegion(id + 100, 0, 0, 4, 4), nullptr);
 }
+
+TEST_F(SurfaceTest, ARefusedRenderTargetPushLeavesNoEntryBehind)
+{
+    int32_t a = Surface_Create(16, 16, -1);
+    ASSERT_TRUE(Surface_SetTarget(0, a));
+    ASSERT_TRUE(Surface_ResetTarget());
+    // The render-target stack full to its last level, as deep nesting elsewhere would leave it.
+    int32_t top = g_RenderTargets.top;
+    g_RenderTargets.top = RENDER_TARGET_STACK_SIZE - 1;
+    EXPECT_EQ(Raised([&] { Surface_SetTarget(0, a); }),
+        "surface stack is full - ensure surface_reset_target() is called for each surface_set_target().");
+    g_RenderTargets.top = top;
+    EXPECT_EQ(g_Surfaces.depth, 0);
+    EXPECT_EQ(Surface_GetTarget(), -1);
+    EXPECT_EQ(Raised([] { Surface_ResetTarget(); }),
+        "Unbalanced surface stack. you are trying to pop a surface that has not been set.");
+}
