@@ -33,7 +33,6 @@ static constexpr uint32_t OPTION_KEEP_ASPECT = 0x10;
 
 int32_t g_ApplicationSurface = -1;
 GraphicsState g_Graphics;
-bool g_ViewFlags[VIEW_COUNT];
 static bool s_SoftwareClear;
 
 static const GraphicsCaps CAPS_START = {true, true, true, true, false, true, true, 4.0f, false, 1, 0.0f};
@@ -501,10 +500,4 @@ int32_t Graphics_GetFrequency()
 bool Graphics_DisplaySetAll()
 {
     return true;
-}
-
-void View_ResetFlags()
-{
-    for (bool& flag : g_ViewFlags)
-        flag = false;
 }

@@ -50,9 +50,6 @@ struct GraphicsState {
 
 extern GraphicsState g_Graphics;
 
-constexpr int32_t VIEW_COUNT = 32;
-// The per-view enable flags.
-extern bool g_ViewFlags[VIEW_COUNT];
 
 enum ClearFlags : uint32_t { CLEAR_COLOUR = 1, CLEAR_DEPTH_STENCIL = 2 };
 
@@ -90,6 +87,5 @@ void Graphics_CheckGLError(const char* label);
 int32_t Graphics_GetColourDepth();
 int32_t Graphics_GetFrequency();
 bool Graphics_DisplaySetAll();
-void View_ResetFlags();
 // The application surface's id; -1 while there is none.
 extern int32_t g_ApplicationSurface;

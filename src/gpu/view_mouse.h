@@ -1,8 +1,7 @@
-// The mouse position of an input device in room coordinates, through the current room's views.
+// The mouse position of an input device in room coordinates, through the views that show the room.
 #pragma once
 #include <cstdint>
 
-// Device 0 has the mouse; other devices read 0. With views enabled the first visible view whose port
-// holds the mouse maps it into its area; otherwise the window position is the room position.
+// 0 for devices above 9; the raw window position without a room.
 int32_t Views_DeviceMouseX(int32_t device);
 int32_t Views_DeviceMouseY(int32_t device);

@@ -293,6 +293,7 @@ void GameData_Free()
     Audio_FreeChunks();
     Option_FreeConstants();
     Room_FreeAll();
+    CameraManager_Clear();
     Script_Free();
     g_GameFileState = GameFileState{-1, 0, false, -1, 0, false, false};
 }

@@ -4,7 +4,9 @@
 #include "core/console.h"
 #include "data/builtin_registration.h"
 #include "data/math_builtins.h"
+#include "gpu/camera_manager.h"
 #include "gpu/graphics.h"
+#include "gpu/matrix_builtins.h"
 #include "gpu/vertex_format.h"
 #include "instance/game_builtins.h"
 #include "instance/object_table.h"
@@ -115,7 +117,7 @@ static const RegistrationGroup g_RegistrationGroups[] = {
     {"File..", {File_RegisterFunctions}},
     {"Resource..", {}},
     {"Interaction..", {}},
-    {"3D..", {}},
+    {"3D..", {Camera_RegisterFunctions, GPU_RegisterFunctions}},
     {"Particle..", {}},
     {"Misc..", {Misc_RegisterFunctions}},
     {"DS..", {DS_RegisterFunctions}},

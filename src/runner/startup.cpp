@@ -11,6 +11,7 @@
 #include "data/ds_native.h"
 #include "draw/sprite_table.h"
 #include "gpu/graphics.h"
+#include "gpu/view_table.h"
 #include "net/async_queue.h"
 #include "net/platform_step.h"
 #include "platform/input_state.h"
@@ -49,7 +50,7 @@ bool Runner_EarlyInit()
     CRC32_InitTable();
     try {
         Code_Constant_RegisterBuiltins();
-        View_ResetFlags();
+        View_InitTable();
         Run_InitState();
         Runner_ProvideAllVariables();
         Variable_BuiltIn_Init();

@@ -1,0 +1,385 @@
+// The camera and view builtins.
+#include <cmath>
+
+#include "core/argument_getters.h"
+#include "core/rvalue.h"
+#include "gpu/camera.h"
+#include "gpu/camera_manager.h"
+#include "gpu/script_matrix.h"
+#include "gpu/transform.h"
+#include "room/room.h"
+#include "script/builtin_table.h"
+#include "script/runtime_error.h"
+
+static void Builtin_Real(RValue& result, double value)
+{
+    RValue_Release(&result);
+    result.kind = VALUE_REAL;
+    result.real = value;
+}
+
+// Presets -1, checks the count and finds the camera of argument 0; null when the builtin is done.
+static CCamera* Builtin_Camera(RValue& result, int argc, RValue* args, int expected, const char* name)
+{
+    Builtin_Real(result, -1.0);
+    if (argc != expected) {
+        RaiseError("%s() - wrong number of arguments", name);
+        return nullptr;
+    }
+    return CameraManager_GetCamera(ZyGetInt32(args, 0));
+}
+
+static void F_CameraCreate(RValue& result, CInstance*, CInstance*, int argc, RValue*)
+{
+    Builtin_Real(result, -1.0);
+    if (argc != 0)
+        return RaiseErrorText("camera_create() - doesn't take any arguments");
+    Builtin_Real(result, CameraManager_CreateCamera()->id);
+}
+
+static void F_CameraCreateView(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    Builtin_Real(result, -1.0);
+    if (argc < 4)
+        return RaiseErrorText("camera_create_view() - must have at least 4 arguments");
+    float x = ZyGetFloat(args, 0), y = ZyGetFloat(args, 1), w = ZyGetFloat(args, 2), h = ZyGetFloat(args, 3);
+    float angle = argc > 4 ? ZyGetFloat(args, 4) : 0.0f;
+    int32_t target = argc > 5 ? ZyGetInt32(args, 5) : -1;
+    float speedX = argc > 6 ? ZyGetFloat(args, 6) : -1.0f;
+    float speedY = argc > 7 ? ZyGetFloat(args, 7) : -1.0f;
+    float borderX = argc > 8 ? ZyGetFloat(args, 8) : 0.0f;
+    float borderY = argc > 9 ? ZyGetFloat(args, 9) : 0.0f;
+    CCamera* camera = CameraManager_CreateCamera();
+    camera->viewX = x, camera->viewY = y, camera->viewWidth = w, camera->viewHeight = h;
+    camera->angle = angle;
+    camera->target = target;
+    camera->speedX = speedX, camera->speedY = speedY;
+    camera->borderX = borderX, camera->borderY = borderY;
+    Camera_Rebuild(camera);
+    Builtin_Real(result, camera->id);
+}
+
+static void F_CameraDestroy(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    CCamera* camera = Builtin_Camera(result, argc, args, 1, "camera_destroy");
+    if (!camera)
+        return;
+    if (CameraManager_GetActiveCamera() == camera)
+        g_CameraManager.active = nullptr;
+    CameraManager_DestroyCamera(camera->id);
+}
+
+static void F_CameraApply(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (CCamera* camera = Builtin_Camera(result, argc, args, 1, "camera_apply"))
+        Camera_Apply(camera);
+}
+
+static void F_CameraGetActive(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    CCamera* camera = CameraManager_GetActiveCamera();
+    Builtin_Real(result, camera ? camera->id : -1);
+}
+
+static void F_CameraGetDefault(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    CCamera* camera = CameraManager_GetCamera(g_DefaultCameraId);
+    Builtin_Real(result, camera ? camera->id : -1);
+}
+
+static void F_CameraSetDefault(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (argc < 1)
+        return;
+    int32_t id = ZyGetInt32(args, 0);
+    if (CameraManager_GetCamera(id))
+        g_DefaultCameraId = id;
+}
+
+// The matrix argument of the two setters; false after raising the builtin's error.
+static bool Builtin_MatrixArgument(const RValue* value, Matrix* out, const char* name)
+{
+    int32_t length = ScriptMatrix_Length(value);
+    if (length < 0) {
+        RaiseError("%s() - array invalid (has it been created properly?)", name);
+        return false;
+    }
+    if (length != 16) {
+        RaiseError("%s() - must be 16 entries in array", name);
+        return false;
+    }
+    return ScriptMatrix_Read(value, out);
+}
+
+static void F_CameraSetViewMat(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    CCamera* camera = Builtin_Camera(result, argc, args, 2, "camera_set_view_mat");
+    Matrix matrix;
+    if (!camera || !Builtin_MatrixArgument(&args[1], &matrix, "camera_set_view_mat"))
+        return;
+    if (camera->dirty)
+        Camera_Rebuild(camera);
+    Camera_SetViewMat(camera, &matrix);
+}
+
+static void F_CameraSetProjMat(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    CCamera* camera = Builtin_Camera(result, argc, args, 2, "camera_set_proj_mat");
+    Matrix matrix;
+    if (!camera || !Builtin_MatrixArgument(&args[1], &matrix, "camera_set_proj_mat"))
+        return;
+    if (camera->dirty)
+        Camera_Rebuild(camera);
+    Camera_SetProjMat(camera, &matrix);
+}
+
+static void F_CameraSetUpdateScript(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (CCamera* camera = Builtin_Camera(result, argc, args, 2, "camera_set_update_script"))
+        Camera_SetUpdateScript(camera, &args[1]);
+}
+
+static void F_CameraSetBeginScript(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (CCamera* camera = Builtin_Camera(result, argc, args, 2, "camera_set_begin_script"))
+        Camera_SetBeginScript(camera, &args[1]);
+}
+
+static void F_CameraSetEndScript(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (CCamera* camera = Builtin_Camera(result, argc, args, 2, "camera_set_end_script"))
+        Camera_SetEndScript(camera, &args[1]);
+}
+
+static void F_CameraSetViewPos(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (CCamera* camera = Builtin_Camera(result, argc, args, 3, "camera_set_view_pos")) {
+        camera->viewX = ZyGetFloat(args, 1);
+        camera->viewY = ZyGetFloat(args, 2);
+        camera->dirty = true;
+    }
+}
+
+static void F_CameraSetViewSize(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (CCamera* camera = Builtin_Camera(result, argc, args, 3, "camera_set_view_size")) {
+        camera->viewWidth = ZyGetFloat(args, 1);
+        camera->viewHeight = ZyGetFloat(args, 2);
+        camera->dirty = true;
+    }
+}
+
+static void F_CameraSetViewSpeed(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (CCamera* camera = Builtin_Camera(result, argc, args, 3, "camera_set_view_speed")) {
+        camera->speedX = ZyGetFloat(args, 1);
+        camera->speedY = ZyGetFloat(args, 2);
+    }
+}
+
+static void F_CameraSetViewBorder(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (CCamera* camera = Builtin_Camera(result, argc, args, 3, "camera_set_view_border")) {
+        camera->borderX = ZyGetFloat(args, 1);
+        camera->borderY = ZyGetFloat(args, 2);
+    }
+}
+
+static void F_CameraSetViewAngle(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (CCamera* camera = Builtin_Camera(result, argc, args, 2, "camera_set_view_angle")) {
+        camera->angle = ZyGetFloat(args, 1);
+        camera->dirty = true;
+    }
+}
+
+static void F_CameraSetViewTarget(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (CCamera* camera = Builtin_Camera(result, argc, args, 2, "camera_set_view_target"))
+        camera->target = ZyGetInt32(args, 1);
+}
+
+static void F_CameraGetViewMat(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    CCamera* camera = Builtin_Camera(result, argc, args, 1, "camera_get_view_mat");
+    if (!camera)
+        return;
+    if (camera->dirty)
+        Camera_Rebuild(camera);
+    RValue_Release(&result);
+    ScriptMatrix_Make(&result, &camera->view);
+}
+
+static void F_CameraGetProjMat(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    CCamera* camera = Builtin_Camera(result, argc, args, 1, "camera_get_proj_mat");
+    if (!camera)
+        return;
+    if (camera->dirty)
+        Camera_Rebuild(camera);
+    Matrix projection = camera->projection;
+    if (g_Transform.flipSign != -1.0f)
+        for (int32_t row = 0; row < 4; row++)
+            projection.m[row * 4 + 1] = -projection.m[row * 4 + 1];
+    RValue_Release(&result);
+    ScriptMatrix_Make(&result, &projection);
+}
+
+static void Builtin_Script(RValue& result, int argc, RValue* args, const char* name, RValue CCamera::*field)
+{
+    CCamera* camera = Builtin_Camera(result, argc, args, 1, name);
+    if (camera)
+        RValue_Assign(&result, &(camera->*field));
+}
+
+static void F_CameraGetUpdateScript(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    Builtin_Script(result, argc, args, "camera_get_update_script", &CCamera::updateScript);
+}
+
+static void F_CameraGetBeginScript(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    Builtin_Script(result, argc, args, "camera_get_begin_script", &CCamera::beginScript);
+}
+
+static void F_CameraGetEndScript(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    Builtin_Script(result, argc, args, "camera_get_end_script", &CCamera::endScript);
+}
+
+// The getter builtins of one float field each, with their names for the count error.
+#define CAMERA_FLOAT_GETTER(function, name, field)                                                                     \
+    static void function(RValue& result, CInstance*, CInstance*, int argc, RValue* args)                             \
+    {                                                                                                                  \
+        if (CCamera* camera = Builtin_Camera(result, argc, args, 1, name))                                             \
+            Builtin_Real(result, camera->field);                                                                       \
+    }
+
+CAMERA_FLOAT_GETTER(F_CameraGetViewX, "camera_get_view_x", viewX)
+CAMERA_FLOAT_GETTER(F_CameraGetViewY, "camera_get_view_y", viewY)
+CAMERA_FLOAT_GETTER(F_CameraGetViewWidth, "camera_get_view_width", viewWidth)
+CAMERA_FLOAT_GETTER(F_CameraGetViewHeight, "camera_get_view_height", viewHeight)
+CAMERA_FLOAT_GETTER(F_CameraGetViewSpeedX, "camera_get_view_speed_x", speedX)
+CAMERA_FLOAT_GETTER(F_CameraGetViewSpeedY, "camera_get_view_speed_y", speedY)
+CAMERA_FLOAT_GETTER(F_CameraGetViewBorderX, "camera_get_view_border_x", borderX)
+CAMERA_FLOAT_GETTER(F_CameraGetViewBorderY, "camera_get_view_border_y", borderY)
+CAMERA_FLOAT_GETTER(F_CameraGetViewAngle, "camera_get_view_angle", angle)
+CAMERA_FLOAT_GETTER(F_CameraGetViewTarget, "camera_get_view_target", target)
+
+// View n of the running room; an index outside 0..7 means view 0.
+static CRoomView* Builtin_View(const RValue* args)
+{
+    if (!g_RunRoom)
+        return nullptr;
+    int32_t n = ZyGetInt32(args, 0);
+    return &g_RunRoom->m_views[n >= 0 && n < ROOM_VIEW_COUNT ? n : 0];
+}
+
+#define VIEW_GETTER(function, field)                                                                                   \
+    static void function(RValue& result, CInstance*, CInstance*, int, RValue* args)                                   \
+    {                                                                                                                  \
+        CRoomView* view = Builtin_View(args);                                                                          \
+        Builtin_Real(result, view ? double(view->field) : -1.0);                                                       \
+    }
+
+VIEW_GETTER(F_ViewGetCamera, cameraId)
+VIEW_GETTER(F_ViewGetVisible, visible)
+VIEW_GETTER(F_ViewGetXport, xport)
+VIEW_GETTER(F_ViewGetYport, yport)
+VIEW_GETTER(F_ViewGetWport, wport)
+VIEW_GETTER(F_ViewGetHport, hport)
+VIEW_GETTER(F_ViewGetSurfaceId, surfaceId)
+
+// Rounds the real to the nearest integer, saturating.
+static int32_t Builtin_RoundInt(double value)
+{
+    double r = std::nearbyint(value);
+    if (!(r == r))
+        return 0;
+    return r >= 2147483647.0 ? INT32_MAX : r <= -2147483648.0 ? INT32_MIN : int32_t(r);
+}
+
+#define VIEW_SETTER(function, field, markVisible)                                                                      \
+    static void function(RValue&, CInstance*, CInstance*, int, RValue* args)                                          \
+    {                                                                                                                  \
+        if (CRoomView* view = Builtin_View(args)) {                                                                    \
+            view->field = Builtin_RoundInt(ZyGetReal(args, 1));                                                        \
+            if (markVisible)                                                                                           \
+                Graphics_MarkVisibleRectDirty();                                                                       \
+        }                                                                                                              \
+    }
+
+VIEW_SETTER(F_ViewSetCamera, cameraId, false)
+VIEW_SETTER(F_ViewSetXport, xport, true)
+VIEW_SETTER(F_ViewSetYport, yport, true)
+VIEW_SETTER(F_ViewSetWport, wport, true)
+VIEW_SETTER(F_ViewSetHport, hport, true)
+VIEW_SETTER(F_ViewSetSurfaceId, surfaceId, false)
+
+static void F_ViewSetVisible(RValue&, CInstance*, CInstance*, int, RValue* args)
+{
+    if (CRoomView* view = Builtin_View(args))
+        view->visible = ZyGetReal(args, 1) > 0.0;
+}
+
+struct CameraBuiltinRow {
+    const char* name;
+    BuiltinFunction function;
+    int count;
+};
+
+static const CameraBuiltinRow CAMERA_BUILTINS[] = {
+    {"camera_create", F_CameraCreate, 0},
+    {"camera_create_view", F_CameraCreateView, 4},
+    {"camera_destroy", F_CameraDestroy, 1},
+    {"camera_apply", F_CameraApply, 1},
+    {"camera_get_active", F_CameraGetActive, 0},
+    {"camera_get_default", F_CameraGetDefault, 0},
+    {"camera_set_default", F_CameraSetDefault, 1},
+    {"camera_set_view_mat", F_CameraSetViewMat, 2},
+    {"camera_set_proj_mat", F_CameraSetProjMat, 2},
+    {"camera_set_update_script", F_CameraSetUpdateScript, 2},
+    {"camera_set_begin_script", F_CameraSetBeginScript, 2},
+    {"camera_set_end_script", F_CameraSetEndScript, 2},
+    {"camera_set_view_pos", F_CameraSetViewPos, 3},
+    {"camera_set_view_size", F_CameraSetViewSize, 3},
+    {"camera_set_view_speed", F_CameraSetViewSpeed, 3},
+    {"camera_set_view_border", F_CameraSetViewBorder, 3},
+    {"camera_set_view_angle", F_CameraSetViewAngle, 2},
+    {"camera_set_view_target", F_CameraSetViewTarget, 2},
+    {"camera_get_view_mat", F_CameraGetViewMat, 1},
+    {"camera_get_proj_mat", F_CameraGetProjMat, 1},
+    {"camera_get_update_script", F_CameraGetUpdateScript, 1},
+    {"camera_get_begin_script", F_CameraGetBeginScript, 1},
+    {"camera_get_end_script", F_CameraGetEndScript, 1},
+    {"camera_get_view_x", F_CameraGetViewX, 1},
+    {"camera_get_view_y", F_CameraGetViewY, 1},
+    {"camera_get_view_width", F_CameraGetViewWidth, 1},
+    {"camera_get_view_height", F_CameraGetViewHeight, 1},
+    {"camera_get_view_speed_x", F_CameraGetViewSpeedX, 1},
+    {"camera_get_view_speed_y", F_CameraGetViewSpeedY, 1},
+    {"camera_get_view_border_x", F_CameraGetViewBorderX, 1},
+    {"camera_get_view_border_y", F_CameraGetViewBorderY, 1},
+    {"camera_get_view_angle", F_CameraGetViewAngle, 1},
+    {"camera_get_view_target", F_CameraGetViewTarget, 1},
+    {"view_get_camera", F_ViewGetCamera, 1},
+    {"view_get_visible", F_ViewGetVisible, 1},
+    {"view_get_xport", F_ViewGetXport, 1},
+    {"view_get_yport", F_ViewGetYport, 1},
+    {"view_get_wport", F_ViewGetWport, 1},
+    {"view_get_hport", F_ViewGetHport, 1},
+    {"view_get_surface_id", F_ViewGetSurfaceId, 1},
+    {"view_set_camera", F_ViewSetCamera, 2},
+    {"view_set_visible", F_ViewSetVisible, 2},
+    {"view_set_xport", F_ViewSetXport, 2},
+    {"view_set_yport", F_ViewSetYport, 2},
+    {"view_set_wport", F_ViewSetWport, 2},
+    {"view_set_hport", F_ViewSetHport, 2},
+    {"view_set_surface_id", F_ViewSetSurfaceId, 2},
+};
+
+void Camera_RegisterFunctions()
+{
+    for (const CameraBuiltinRow& row : CAMERA_BUILTINS)
+        Code_Function_Add(row.name, row.function, row.count, true);
+}

@@ -1,0 +1,48 @@
+// Shared helpers of the camera tests: a clean camera manager per case and builtin calls by name.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <vector>
+
+#include "core/rvalue.h"
+#include "gpu/camera.h"
+#include "gpu/camera_manager.h"
+#include "script/builtin_table.h"
+#include "support/script_values.h"
+
+// Empties the manager and puts its first-search index and default camera back as at start.
+inline void CameraTest_Reset()
+{
+    CameraManager_Clear();
+    CameraManager_SetFirstSearch(0);
+    g_DefaultCameraId = -1;
+}
+
+// Calls the registered builtin with the arguments; the result is the caller's to release.
+inline RValue CameraTest_Call(const char* name, std::initializer_list<RValue> arguments)
+{
+    int32_t index = -1;
+    EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
+    BuiltinFunction function = nullptr;
+    Function_GetInfo(index, nullptr, &function, nullptr);
+    std::vector<RValue> args(arguments);
+    RValue result = V_Kind(VALUE_UNDEFINED);
+    if (function)
+        function(result, nullptr, nullptr, int(args.size()), args.empty() ? nullptr : args.data());
+    return result;
+}
+
+inline double CameraTest_Real(const char* name, std::initializer_list<RValue> arguments)
+{
+    RValue result = CameraTest_Call(name, arguments);
+    double value = result.kind == VALUE_REAL ? result.real : -12345.0;
+    RValue_Release(&result);
+    return value;
+}
+
+inline void ExpectMatrixNear(const Matrix& actual, const Matrix& expected, float tolerance = 1e-4f)
+{
+    for (int i = 0; i < 16; i++)
+        EXPECT_NEAR(actual.m[i], expected.m[i], tolerance) << "element " << i;
+}
