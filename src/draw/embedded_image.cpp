@@ -40,13 +40,18 @@ GLTexture* EmbeddedImage_CreateTexture(int32_t index)
         GLTEX_FORMAT_RGBA8, false);
 }
 
+// Up to the end of the image that ends last: the sum of the sizes alone would leave out the table's own
+// header, so pointers into the last images would not count as embedded.
 bool EmbeddedImage_Contains(const void* p)
 {
     static const uint8_t* const end = [] {
-        uint64_t total = 0;
-        for (uint32_t i = 0; i < Embedded_Count(); i++)
-            total += Embedded_Word(4 + 8 * int64_t(i));
-        return g_EmbeddedImageTable + total;
+        int64_t last = 0;
+        for (uint32_t i = 0; i < Embedded_Count(); i++) {
+            const int64_t imageEnd = int64_t(int32_t(Embedded_Word(8 + 8 * int64_t(i)))) + Embedded_Word(4 + 8 * int64_t(i));
+            if (imageEnd > last)
+                last = imageEnd;
+        }
+        return g_EmbeddedImageTable + last;
     }();
     const uint8_t* at = static_cast<const uint8_t*>(p);
     return at >= g_EmbeddedImageTable && at < end;
