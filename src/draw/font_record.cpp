@@ -8,6 +8,7 @@
 #include "core/memory_manager.h"
 #include "data/stream.h"
 #include "draw/font.h"
+#include "gpu/batch.h"
 #include "gpu/texture_page.h"
 #include "platform/debug_overlay.h"
 
@@ -147,6 +148,9 @@ int32_t CFontQM::TextHeight(const uint32_t*)
 
 void CFontQM::FreeTexture()
 {
+    // Glyph quads still waiting in the batch would draw from a freed texture.
+    if (m_texture >= 0 && g_Batch.count > 0 && g_Batch.texture == Texture_GetGLTexture(m_texture))
+        Graphics_Flush();
     if (m_texture >= 0)
         Texture_Free(m_texture);
     m_texture = -1;

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "draw/font.h"
+#include "draw/text_draw.h"
+#include "draw/text_layout.h"
 #include "gpu/batch.h"
 #include "gpu/gl_texture.h"
 #include "gpu/texture_page.h"
@@ -162,4 +164,20 @@ TEST_F(FreeTypeFontTest, CellsFitEvenWhenThePageIsTooSmall)
     EXPECT_GE(font->m_cache.cellCount, 1);
     ASSERT_NE(font->GetGlyph('W'), nullptr);
     EXPECT_NE(font->GetGlyph('W')->x, -1);
+}
+
+TEST_F(FreeTypeFontTest, DeletingAFontWithQuadsPendingFlushesThemFirst)
+{
+    const int32_t index = Font_Add("DejaVuSans.ttf", false, false, 32, 127, 12);
+    ASSERT_GE(index, 0);
+    Text_SetFont(index);
+    char text[] = "pending";
+    Text_Draw(text, -1, -1, 10, 10);
+    ASSERT_GT(g_Batch.count, 0);
+    const int64_t calls = g_BatchCalls.drawCalls;
+    EXPECT_TRUE(Font_Delete(index));
+    EXPECT_EQ(g_Batch.count, 0); // drawn while its texture still existed
+    EXPECT_EQ(g_BatchCalls.drawCalls, calls + 1);
+    Text_Reset();
+    g_TextState.active = nullptr;
 }
