@@ -4,6 +4,7 @@
 #include "core/console.h"
 #include "data/builtin_registration.h"
 #include "data/math_builtins.h"
+#include "draw/draw_text_builtins.h"
 #include "gpu/graphics.h"
 #include "gpu/vertex_format.h"
 #include "instance/object_table.h"
@@ -109,7 +110,7 @@ static const RegistrationGroup g_RegistrationGroups[] = {
     {"HighScore..", {}},
     {"Game..", {}},
     {"Math..", {Math_RegisterFunctions}},
-    {"Graphic..", {}},
+    {"Graphic..", {Graphics_RegisterTextAndSpriteFunctions}},
     {"Action..", {}},
     {"File..", {File_RegisterFunctions}},
     {"Resource..", {}},
