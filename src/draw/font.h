@@ -70,6 +70,10 @@ public:
     bool m_ownsGlyphs;   // each glyph record is its own allocation (FreeType fonts)
     uint8_t* m_glyphBlock; // one allocation holding glyph records (sprite and built-in fonts)
     uint8_t* m_pageEntryOwned;
+    // Glyph indices of code points below 128 (after the U+25AF fallback, -1 for none), filled on the first
+    // lookup after the glyph table was made: text is mostly ASCII and is looked up twice per character.
+    bool m_asciiReady;
+    int32_t m_asciiIndex[128];
 
     static CFontQM* Create();
     static void Delete(CFontQM* font);
@@ -77,8 +81,22 @@ public:
 
     // The chunk's font record at `at`; false (font cleared) when it does not lie inside the file.
     bool Load(GameReader* reader, int64_t at, bool newer);
-    CFontGlyph* GetGlyph(uint32_t codePoint);
-    int32_t GlyphAdvance(uint32_t codePoint);
+    CFontGlyph* GetGlyph(uint32_t codePoint)
+    {
+        // The common case, ASCII in a font without a glyph cache, stays out of the lookup below.
+        if (codePoint < 128 && m_asciiReady && m_cellPerGlyph == nullptr) {
+            const int32_t index = m_asciiIndex[codePoint];
+            return index >= 0 ? m_glyphs[index] : nullptr;
+        }
+        return LookUpGlyph(codePoint);
+    }
+    CFontGlyph* LookUpGlyph(uint32_t codePoint);
+    int32_t FindGlyphIndex(uint32_t codePoint);
+    int32_t GlyphAdvance(uint32_t codePoint)
+    {
+        const CFontGlyph* glyph = GetGlyph(codePoint);
+        return glyph != nullptr ? glyph->shift : 0;
+    }
     int32_t TextWidth(const uint32_t* text);
     int32_t TextHeight(const uint32_t* text);
     void FreeTexture();

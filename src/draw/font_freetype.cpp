@@ -8,6 +8,7 @@
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "draw/font.h"
+#include "draw/font_face.h"
 #include "draw/font_kerning.h"
 #include "gpu/texture_page.h"
 #include "platform/load_save.h"
@@ -36,6 +37,51 @@ bool Font_GlyphBefore(const CFontGlyph* a, const CFontGlyph* b)
 }
 
 } // namespace
+
+// The glyph table of a face: the space, then one record per listed code up to 0xFFFF with its metrics,
+// kerning pairs from the face's table, sorted by character. Codes above 0xFFFF are counted (the cache is
+// sized by all of them) but get no record.
+int32_t FontFace_BuildGlyphs(CFontQM* font, FT_Face face)
+{
+    // The listed codes, in the library's order; those above 0xFFFF count towards the cache only.
+    int32_t listed = 0, kept = 0;
+    FT_UInt index = 0;
+    for (FT_ULong c = FT_Get_First_Char(face, &index); index != 0; c = FT_Get_Next_Char(face, c, &index)) {
+        listed++;
+        kept += c <= LAST_LISTED_CODE;
+    }
+    font->m_glyphCount = kept + 1;
+    font->m_ownsGlyphs = true;
+    font->m_glyphs = static_cast<CFontGlyph**>(
+        MemoryManager::Alloc(sizeof(CFontGlyph*) * size_t(font->m_glyphCount), __FILE__, __LINE__, true));
+
+    CFontGlyph* space = Font_NewGlyph(0);
+    FT_Load_Glyph(face, FT_Get_Char_Index(face, 32), 0);
+    space->character = 32;
+    space->shift = Font_Floor64(face->glyph->advance.x + 63);
+    font->m_glyphs[0] = space;
+
+    const FT_Pos ascender = face->size->metrics.ascender + 63;
+    int32_t next = 1;
+    for (FT_ULong c = FT_Get_First_Char(face, &index); index != 0; c = FT_Get_Next_Char(face, c, &index)) {
+        if (c > LAST_LISTED_CODE)
+            continue;
+        FT_Load_Glyph(face, index, 0);
+        const FT_Glyph_Metrics& metrics = face->glyph->metrics;
+        CFontGlyph* glyph = Font_NewGlyph(0);
+        glyph->character = uint16_t(c);
+        glyph->x = glyph->y = -1;
+        glyph->w = Font_Floor64(metrics.width + 63);
+        glyph->h = Font_Floor64(metrics.height + ascender - metrics.horiBearingY);
+        glyph->shift = Font_Floor64(face->glyph->advance.x + 63);
+        glyph->offset = Font_Floor64(metrics.horiBearingX + 63);
+        font->m_glyphs[next++] = glyph;
+    }
+    std::sort(font->m_glyphs, font->m_glyphs + font->m_glyphCount, Font_GlyphBefore);
+    if (FT_HAS_KERNING(face))
+        FontKerning_Add(font, face);
+    return listed;
+}
 
 void CFontQM::InitFreeType(const char* fileName, bool bold, bool italic, int32_t first, int32_t last, float size)
 {
@@ -92,43 +138,7 @@ void CFontQM::LoadFreeTypeFace()
         return;
     }
 
-    // The listed codes, in the library's order; those above 0xFFFF count towards the cache only.
-    int32_t listed = 0, kept = 0;
-    FT_UInt index = 0;
-    for (FT_ULong c = FT_Get_First_Char(face, &index); index != 0; c = FT_Get_Next_Char(face, c, &index)) {
-        listed++;
-        kept += c <= LAST_LISTED_CODE;
-    }
-    m_glyphCount = kept + 1;
-    m_ownsGlyphs = true;
-    m_glyphs = static_cast<CFontGlyph**>(
-        MemoryManager::Alloc(sizeof(CFontGlyph*) * size_t(m_glyphCount), __FILE__, __LINE__, true));
-
-    CFontGlyph* space = Font_NewGlyph(0);
-    FT_Load_Glyph(face, FT_Get_Char_Index(face, 32), 0);
-    space->character = 32;
-    space->shift = Font_Floor64(face->glyph->advance.x + 63);
-    m_glyphs[0] = space;
-
-    const FT_Pos ascender = face->size->metrics.ascender + 63;
-    int32_t next = 1;
-    for (FT_ULong c = FT_Get_First_Char(face, &index); index != 0; c = FT_Get_Next_Char(face, c, &index)) {
-        if (c > LAST_LISTED_CODE)
-            continue;
-        FT_Load_Glyph(face, index, 0);
-        const FT_Glyph_Metrics& metrics = face->glyph->metrics;
-        CFontGlyph* glyph = Font_NewGlyph(0);
-        glyph->character = uint16_t(c);
-        glyph->x = glyph->y = -1;
-        glyph->w = Font_Floor64(metrics.width + 63);
-        glyph->h = Font_Floor64(metrics.height + ascender - metrics.horiBearingY);
-        glyph->shift = Font_Floor64(face->glyph->advance.x + 63);
-        glyph->offset = Font_Floor64(metrics.horiBearingX + 63);
-        m_glyphs[next++] = glyph;
-    }
-    std::sort(m_glyphs, m_glyphs + m_glyphCount, Font_GlyphBefore);
-    if (FT_HAS_KERNING(face))
-        FontKerning_Add(this, face);
+    const int32_t listed = FontFace_BuildGlyphs(this, face);
     m_lineHeight = Font_Floor64(face->size->metrics.height + 63);
 
     int32_t edge = g_FontTexturePageSize;

@@ -101,17 +101,36 @@ void CFontQM::Clear()
     m_texture = -1;
     m_bold = m_italic = false;
     m_glyphCount = 0;
+    m_asciiReady = false;
     m_lineHeight = 0;
     m_charset = 0;
     m_antialias = 0;
     m_sheetWidth = m_sheetHeight = 0;
 }
 
-CFontGlyph* CFontQM::GetGlyph(uint32_t codePoint)
+int32_t CFontQM::FindGlyphIndex(uint32_t codePoint)
 {
+    if (codePoint < 128) {
+        if (!m_asciiReady) {
+            for (uint32_t c = 0; c < 128; c++) {
+                int32_t found = Font_SearchGlyph(m_glyphs, m_glyphCount, c);
+                if (found < 0)
+                    found = Font_SearchGlyph(m_glyphs, m_glyphCount, MISSING_GLYPH);
+                m_asciiIndex[c] = found;
+            }
+            m_asciiReady = true;
+        }
+        return m_asciiIndex[codePoint];
+    }
     int32_t index = Font_SearchGlyph(m_glyphs, m_glyphCount, codePoint);
     if (index < 0 && codePoint != MISSING_GLYPH)
         index = Font_SearchGlyph(m_glyphs, m_glyphCount, MISSING_GLYPH);
+    return index;
+}
+
+CFontGlyph* CFontQM::LookUpGlyph(uint32_t codePoint)
+{
+    const int32_t index = FindGlyphIndex(codePoint);
     if (index < 0)
         return nullptr;
     CFontGlyph* glyph = m_glyphs[index];
@@ -122,12 +141,6 @@ CFontGlyph* CFontQM::GetGlyph(uint32_t codePoint)
             m_cellPerGlyph[index]->stamp = Font_FrameStamp();
     }
     return glyph;
-}
-
-int32_t CFontQM::GlyphAdvance(uint32_t codePoint)
-{
-    const CFontGlyph* glyph = GetGlyph(codePoint);
-    return glyph != nullptr ? glyph->shift : 0;
 }
 
 // Truncated after every glyph, so three advances of 7 at scale 1.5 make 30, not 31.5.

@@ -3,6 +3,7 @@
 #include "draw/text_draw.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "core/colour.h"
 #include "draw/draw_colour.h"
@@ -41,12 +42,20 @@ bool Text_GlyphPlaced(const CFontQM* font, const CFontGlyph* glyph)
     return font->m_cellPerGlyph == nullptr || glyph->x != -1 || glyph->y != -1;
 }
 
-bool Text_WriteQuad(const CFontQM* font, const TexturePage* page, const CFontGlyph* g, const GlyphQuad& q,
-    const uint32_t colours[4])
+[[gnu::always_inline]] inline void Text_PutVertex(BatchVertex* v, float u, float tv, uint32_t colour, float x, float y,
+    float z)
 {
-    auto* v = static_cast<BatchVertex*>(Graphics_AllocVerts(PR_TRIANGLELIST, page->texture, VERTEX_LAYOUT_TEXTURED, 6));
-    if (v == nullptr)
-        return false;
+    v->u = u;
+    v->v = tv;
+    v->colour = colour;
+    v->x = x;
+    v->y = y;
+    v->z = z;
+}
+
+[[gnu::always_inline]] inline void Text_WriteQuadAt(BatchVertex* v, const CFontQM* font, const TexturePage* page,
+    const CFontGlyph* g, const GlyphQuad& q, const uint32_t colours[4], float z)
+{
     const float t = font->m_texelInset;
     const float w = float(g->w + 2), h = float(g->h + 2);
     float uL, vT, uR, vB;
@@ -62,15 +71,66 @@ bool Text_WriteQuad(const CFontQM* font, const TexturePage* page, const CFontGly
         uR = (float(g->x) - 1.0f + w) * page->texelWidth;
         vB = (float(g->y) - 1.0f + h) * page->texelHeight;
     }
-    const float z = Graphics_GetDepth();
-    v[0] = BatchVertex{uL, vT, colours[0], q.x[0], q.y[0], z};
-    v[1] = BatchVertex{uR, vT, colours[1], q.x[1], q.y[1], z};
-    v[2] = BatchVertex{uR, vB, colours[2], q.x[2], q.y[2], z};
-    v[3] = v[2];
-    v[4] = BatchVertex{uL, vB, colours[3], q.x[3], q.y[3], z};
-    v[5] = v[0];
-    return true;
+    // Field by field: copying whole vertices (out of the batch or off the stack) waits on the narrow stores
+    // that made them.
+    Text_PutVertex(&v[0], uL, vT, colours[0], q.x[0], q.y[0], z);
+    Text_PutVertex(&v[1], uR, vT, colours[1], q.x[1], q.y[1], z);
+    Text_PutVertex(&v[2], uR, vB, colours[2], q.x[2], q.y[2], z);
+    Text_PutVertex(&v[3], uR, vB, colours[2], q.x[2], q.y[2], z);
+    Text_PutVertex(&v[4], uL, vB, colours[3], q.x[3], q.y[3], z);
+    Text_PutVertex(&v[5], uL, vT, colours[0], q.x[0], q.y[0], z);
 }
+
+// Glyph quads of one line into the batch. Fonts without a glyph cache reserve the whole line at once and
+// give back what missing glyphs left unused; a cache font reserves glyph by glyph, because placing a glyph
+// in the cache may flush the batch, which would send a reservation still being written.
+class GlyphQuadWriter {
+public:
+    GlyphQuadWriter(const CFontQM* font, const TexturePage* page, const uint32_t* text, const uint32_t colours[4])
+        : m_font(font), m_page(page), m_colours(colours), m_z(Graphics_GetDepth())
+    {
+        if (page == nullptr) {
+            m_refused = true; // sprite fonts draw frames, not quads
+        } else if (font->m_cellPerGlyph == nullptr) {
+            m_reserved = 6 * Font_CodePointCount(text);
+            m_run = static_cast<BatchVertex*>(
+                Graphics_AllocVerts(PR_TRIANGLELIST, page->texture, VERTEX_LAYOUT_TEXTURED, m_reserved));
+            m_refused = m_run == nullptr;
+        }
+    }
+    ~GlyphQuadWriter()
+    {
+        if (m_run != nullptr && m_used < m_reserved)
+            Graphics_ReleaseVerts(m_reserved - m_used);
+    }
+    // False when the batch refuses: the rest of the line is not drawn.
+    bool Write(const CFontGlyph* g, const GlyphQuad& q)
+    {
+        BatchVertex* v;
+        if (m_run != nullptr) {
+            v = m_run + m_used;
+            m_used += 6;
+        } else {
+            v = m_refused ? nullptr
+                          : static_cast<BatchVertex*>(
+                                Graphics_AllocVerts(PR_TRIANGLELIST, m_page->texture, VERTEX_LAYOUT_TEXTURED, 6));
+        }
+        if (v == nullptr)
+            return false;
+        Text_WriteQuadAt(v, m_font, m_page, g, q, m_colours, m_z);
+        return true;
+    }
+
+private:
+    const CFontQM* m_font;
+    const TexturePage* m_page;
+    const uint32_t* m_colours;
+    float m_z;
+    BatchVertex* m_run = nullptr;
+    int32_t m_reserved = 0;
+    int32_t m_used = 0;
+    bool m_refused = false;
+};
 
 // Sprite fonts draw nothing once their sprite is gone.
 CSprite* Text_FontSprite(const CFontQM* font)
@@ -115,6 +175,7 @@ void Font_DrawLine(CFontQM* font, const uint32_t* text, uint32_t colour, float x
         return;
     uint32_t colours[4];
     Draw_QuadColours(colour, alpha, &colours[0], &colours[1], &colours[2], &colours[3]);
+    GlyphQuadWriter writer(font, page, text, colours);
     y -= 1.0f;
     for (; *text != 0; text++) {
         const CFontGlyph* g = font->GetGlyph(*text);
@@ -125,7 +186,7 @@ void Font_DrawLine(CFontQM* font, const uint32_t* text, uint32_t colour, float x
             const float x0 = left - t, x1 = left + t + float(g->w + 2) * sx;
             const float y0 = y - t, y1 = y + t + float(g->h + 2) * sy;
             const GlyphQuad q = {{x0, x1, x1, x0}, {y0, y0, y1, y1}};
-            if (!Text_WriteQuad(font, page, g, q, colours))
+            if (!writer.Write(g, q))
                 return;
         }
         x += float(g->shift) * sx;
@@ -142,6 +203,7 @@ void Font_DrawLineTransformed(CFontQM* font, const uint32_t* text, uint32_t colo
         return;
     uint32_t colours[4];
     Draw_QuadColours(colour, alpha, &colours[0], &colours[1], &colours[2], &colours[3]);
+    GlyphQuadWriter writer(font, page, text, colours);
     if (std::fabs(angle) < AXIS_ALIGNED_ANGLE) {
         y -= asc * ys;
         const float top = y - ys;
@@ -157,7 +219,7 @@ void Font_DrawLineTransformed(CFontQM* font, const uint32_t* text, uint32_t colo
                 const float x0 = left - t, x1 = float(g->w + 2) * xs + left + t;
                 const float y0 = top - t, y1 = float(g->h + 2) * ys + top + t;
                 const GlyphQuad q = {{x0, x1, x1, x0}, {y0, y0, y1, y1}};
-                if (!Text_WriteQuad(font, page, g, q, colours))
+                if (!writer.Write(g, q))
                     return;
             }
             x += float(g->shift) * xs;
@@ -180,7 +242,7 @@ void Font_DrawLineTransformed(CFontQM* font, const uint32_t* text, uint32_t colo
             const float top = py - (offset * s * xs - 1.0f);
             const GlyphQuad q = {{left - t, left + c * w * xs - t, left + c * w * xs + h * ys * s + t, left + h * ys * s + t},
                 {top - t, top - w * xs * s - t, top - w * xs * s + c * h * ys + t, top + c * h * ys + t}};
-            if (!Text_WriteQuad(font, page, g, q, colours))
+            if (!writer.Write(g, q))
                 return;
         }
         px += c * xs * float(g->shift);

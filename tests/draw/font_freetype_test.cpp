@@ -2,9 +2,14 @@
 // rasterising, the glyph cache's eviction with and without a batch flush, and kerning pairs.
 #include <gtest/gtest.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <cstdio>
 #include <fstream>
 #include <set>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "draw/font.h"
@@ -180,4 +185,38 @@ TEST_F(FreeTypeFontTest, DeletingAFontWithQuadsPendingFlushesThemFirst)
     EXPECT_EQ(g_BatchCalls.drawCalls, calls + 1);
     Text_Reset();
     g_TextState.active = nullptr;
+}
+
+TEST_F(FreeTypeFontTest, KerningPairsAreThoseOfAskingEveryEarlierCode)
+{
+    const int32_t index = Font_Add("DejaVuSans.ttf", false, false, 32, 127, 16);
+    ASSERT_GE(index, 0);
+    CFontQM* font = Font_Data(index);
+    FT_Face face = font->m_cache.face;
+    ASSERT_NE(face, nullptr);
+    // Over printable ASCII, the stored pairs are exactly the non-zero kernings against earlier codes.
+    int64_t pairs = 0;
+    for (uint32_t right = 33; right < 127; right++) {
+        std::vector<std::pair<int, int>> expected, stored;
+        for (uint32_t left = 32; left < right; left++) {
+            FT_Vector delta = {0, 0};
+            FT_Get_Kerning(face, FT_Get_Char_Index(face, left), FT_Get_Char_Index(face, right), FT_KERNING_DEFAULT,
+                &delta);
+            const int amount = int((delta.x + 63) >> 6);
+            if (delta.x != 0 && amount != 0)
+                expected.emplace_back(int(left), amount);
+        }
+        const CFontGlyph* g = nullptr;
+        for (int32_t i = 0; i < font->m_glyphCount; i++)
+            if (font->m_glyphs[i]->character == right && font->m_glyphs[i]->x == -1 && font->m_glyphs[i]->y == -1)
+                g = font->m_glyphs[i];
+        ASSERT_NE(g, nullptr) << right;
+        const int16_t* p = reinterpret_cast<const int16_t*>(g + 1);
+        for (int i = 0; i < g->kerningCount; i++)
+            if (uint16_t(p[i * 2]) >= 32)
+                stored.emplace_back(uint16_t(p[i * 2]), p[i * 2 + 1]);
+        EXPECT_EQ(stored, expected) << "right " << char(right);
+        pairs += int64_t(expected.size());
+    }
+    EXPECT_GT(pairs, 20);
 }
