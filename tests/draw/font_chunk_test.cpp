@@ -88,8 +88,9 @@ TEST_F(GameLoadTest, FontRecordsInBothForms)
         EXPECT_GE(reinterpret_cast<uint8_t*>(glyphB), m_file.data());
         EXPECT_LT(reinterpret_cast<uint8_t*>(glyphB), m_file.data() + m_file.size());
         EXPECT_EQ(glyphB->kerningCount, newer ? 2 : 0);
-        if (newer)
+        if (newer) {
             EXPECT_EQ(reinterpret_cast<const int16_t*>(glyphB + 1)[1], -2);
+        }
         // Truncated after every glyph: 10, 20, 30 rather than 31.5.
         const uint32_t abc[] = {'A', 'B', 'C', 0};
         EXPECT_EQ(font->TextWidth(abc), 30);

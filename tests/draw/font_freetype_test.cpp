@@ -105,8 +105,9 @@ TEST_F(FreeTypeFontTest, RangeIsStoredOnlyAndEveryGlyphDraws)
     bool againstA = false;
     for (int i = 0; i < v->kerningCount; i++) {
         EXPECT_LT(uint16_t(pairs[i * 2]), 'V');
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LT(uint16_t(pairs[(i - 1) * 2]), uint16_t(pairs[i * 2]));
+        }
         againstA |= pairs[i * 2] == 'A' && pairs[i * 2 + 1] < 0;
     }
     EXPECT_TRUE(againstA);
