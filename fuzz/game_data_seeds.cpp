@@ -7,6 +7,7 @@
 
 #include "gamedata/gamedata_audio.h"
 #include "gamedata/gamedata_chunks.h"
+#include "gamedata/gamedata_fonts.h"
 #include "gamedata/gamedata_objects.h"
 #include "gamedata/gamedata_shaders.h"
 #include "gamedata/gamedata_sprites.h"
@@ -221,6 +222,39 @@ static size_t ChunkData(const std::vector<uint8_t>& b, const char* id)
     return 0;
 }
 
+// A FONT chunk of two fonts and an empty slot in the older (version 16) or newer (17) record form.
+static std::vector<uint8_t> Fonts(uint8_t version)
+{
+    GDWriter w;
+    GD_Begin(w);
+    GDHeader h;
+    h.version = version;
+    GD_WriteHeader(w, h);
+    GDFont a;
+    a.sizeWord = version > 16 ? GD_FontSizeWord(11.5f) : 12;
+    a.range = 0x03010020u;
+    a.sheetEntry = {0, 0, 64, 32, 0, 0, 64, 32, 64, 32, 0};
+    for (uint16_t c = 32; c < 40; c++) {
+        GDFontGlyph g;
+        g.character = c;
+        g.x = int16_t((c - 32) * 8);
+        g.w = 6;
+        g.h = 10;
+        g.shift = 7;
+        if (c == 34)
+            g.kerning = {{32, -1}, {33, 2}};
+        a.glyphs.push_back(g);
+    }
+    GDFont empty;
+    empty.present = false;
+    GDFont b;
+    b.name = "fnt_b";
+    b.glyphs = {a.glyphs[0]};
+    GD_WriteFonts(w, {a, empty, b}, version > 16);
+    GD_WriteStrings(w);
+    return GD_Finish(w);
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 2) {
@@ -326,5 +360,10 @@ int main(int argc, char** argv)
     d.instances = {100001};
     d.script = {1, 2, 3, 4};
     Save("debug_info", GD_DebugInfoFile(d));
+    Save("fonts_v16", Fonts(16));
+    b = Fonts(17);
+    Save("fonts_v17", b);
+    PutU32(b, U32At(b, ChunkData(b, "FONT") + 4) + 11 * 4, 0x00FFFFFFu); // the glyph count runs past the file
+    Save("fonts_glyphs_past_end", b);
     return 0;
 }

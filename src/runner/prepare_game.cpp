@@ -5,6 +5,7 @@
 #include "data/builtin_registration.h"
 #include "data/math_builtins.h"
 #include "gpu/camera_manager.h"
+#include "draw/draw_text_builtins.h"
 #include "gpu/graphics.h"
 #include "gpu/matrix_builtins.h"
 #include "gpu/vertex_format.h"
@@ -112,7 +113,7 @@ static const RegistrationGroup g_RegistrationGroups[] = {
     {"HighScore..", {}},
     {"Game..", {Game_RegisterFunctions}},
     {"Math..", {Math_RegisterFunctions}},
-    {"Graphic..", {}},
+    {"Graphic..", {Graphics_RegisterTextAndSpriteFunctions}},
     {"Action..", {}},
     {"File..", {File_RegisterFunctions}},
     {"Resource..", {}},

@@ -6,6 +6,7 @@
 #include "data/buffer_table.h"
 #include "data/ds_native.h"
 #include "data/file_builtins.h"
+#include "draw/font.h"
 #include "draw/sprite_table.h"
 #include "gpu/graphics.h"
 #include "gpu/shader.h"
@@ -65,6 +66,9 @@ static void Runner_FreeSteps()
     Collision_FreePairList();
     Object_FreeAll();
     Sprite_Free();
+    // Chunk fonts' glyphs lie in the game image.
+    Font_Shutdown();
+    Font_FreeDefault();
     Graphics_Shutdown();
     VertexFormat_FreeAll();
     // Shader records point into the game image.

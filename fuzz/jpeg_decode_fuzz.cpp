@@ -1,0 +1,24 @@
+// JPEG bytes as sprite files and downloads hand them over: libjpeg's errors come back as caught runtime
+// errors, cut files end early, and every pixel promised is there.
+#include <cstddef>
+#include <cstdint>
+
+#include "core/memory_manager.h"
+#include "draw/image_decode.h"
+#include "script/runtime_error.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    g_ErrorCatching = true;
+    int32_t w = 0, h = 0;
+    uint32_t* pixels = JPEG_DecodeLimited(data, int64_t(size), &w, &h, int64_t(1) << 22);
+    if (pixels != nullptr) {
+        volatile uint32_t sum = 0;
+        for (int64_t i = 0; i < int64_t(w) * h; i += 61)
+            sum = sum + pixels[i];
+        sum = sum + pixels[int64_t(w) * h - 1];
+    }
+    MemoryManager::Free(pixels);
+    g_ErrorFlag = false;
+    return 0;
+}

@@ -1,0 +1,155 @@
+// Fonts: the font table, the CFontQM record with its glyphs, the FreeType glyph cache, and the
+// operations text layout measures and draws with.
+#pragma once
+#include <cstdint>
+
+struct CStream;
+struct GameReader;
+struct GLTexture;
+struct TexturePageEntry;
+typedef struct FT_FaceRec_* FT_Face;
+
+// 16 bytes, then `kerningCount` pairs {other character, amount}; chunk fonts use it in place in the file.
+struct CFontGlyph {
+    uint16_t character;
+    int16_t x, y;  // in the sheet; both -1: a FreeType glyph not in the cache
+    int16_t w, h;  // sprite fonts: w is the frame index
+    int16_t shift; // advance
+    int16_t offset;
+    int16_t kerningCount;
+};
+static_assert(sizeof(CFontGlyph) == 16);
+
+struct GlyphCell {
+    GlyphCell* next;
+    GlyphCell* previous;
+    CFontGlyph* glyph;
+    int32_t x, y;
+    uint32_t stamp; // frame of the glyph's last lookup
+};
+
+// Equal cells of one texture page, reused oldest first.
+struct GlyphCache {
+    GlyphCell* head; // most recently taken
+    GlyphCell* tail;
+    GLTexture* texture;
+    int32_t page;    // -1 when none
+    int32_t cellCount;
+    FT_Face face;    // owned
+    int32_t cellWidth, cellHeight;
+    int32_t textureWidth, textureHeight;
+    int32_t spacingX, spacingY;
+};
+
+class CFontQM {
+public:
+    char* m_faceName;
+    const TexturePageEntry* m_pageEntry;
+    int32_t m_pixelBytes;
+    uint8_t* m_alphaPixels;
+    CFontGlyph** m_glyphs;
+    uint8_t* m_fileData;
+    GlyphCache m_cache;
+    GlyphCell** m_cellPerGlyph;
+    int32_t m_fileSize;
+    float m_size;
+    int32_t m_ascenderOffset;
+    int32_t m_charset;
+    int32_t m_antialias;
+    int32_t m_first;
+    int32_t m_last;
+    int32_t m_sprite;
+    int32_t m_sheetWidth, m_sheetHeight;
+    int32_t m_lineHeight;
+    int32_t m_texture;
+    int32_t m_glyphCount;
+    float m_xScale, m_yScale;
+    float m_texelInset;
+    bool m_bold, m_italic;
+    bool m_valid;
+    bool m_ownsGlyphs;   // each glyph record is its own allocation (FreeType fonts)
+    uint8_t* m_glyphBlock; // one allocation holding glyph records (sprite and built-in fonts)
+    uint8_t* m_pageEntryOwned;
+    // Glyph indices of code points below 128 (after the U+25AF fallback, -1 for none), filled on the first
+    // lookup after the glyph table was made: text is mostly ASCII and is looked up twice per character.
+    bool m_asciiReady;
+    int32_t m_asciiIndex[128];
+
+    static CFontQM* Create();
+    static void Delete(CFontQM* font);
+    void Clear();
+
+    // The chunk's font record at `at`; false (font cleared) when it does not lie inside the file.
+    bool Load(GameReader* reader, int64_t at, bool newer);
+    CFontGlyph* GetGlyph(uint32_t codePoint)
+    {
+        // The common case, ASCII in a font without a glyph cache, stays out of the lookup below.
+        if (codePoint < 128 && m_asciiReady && m_cellPerGlyph == nullptr) {
+            const int32_t index = m_asciiIndex[codePoint];
+            return index >= 0 ? m_glyphs[index] : nullptr;
+        }
+        return LookUpGlyph(codePoint);
+    }
+    CFontGlyph* LookUpGlyph(uint32_t codePoint);
+    int32_t FindGlyphIndex(uint32_t codePoint);
+    int32_t GlyphAdvance(uint32_t codePoint)
+    {
+        const CFontGlyph* glyph = GetGlyph(codePoint);
+        return glyph != nullptr ? glyph->shift : 0;
+    }
+    int32_t TextWidth(const uint32_t* text);
+    int32_t TextHeight(const uint32_t* text);
+    void FreeTexture();
+    void RecreateTexture();
+    void CopyFrom(const CFontQM* other);
+    // The saved-font form (version 540 or 800); false leaves the font cleared.
+    bool LoadFromStream(CStream* stream);
+
+    // Fonts made at run time.
+    void InitFreeType(const char* fileName, bool bold, bool italic, int32_t first, int32_t last, float size);
+    void LoadFreeTypeFace();
+    void InitFromSprite(int32_t sprite, const char* characters, bool proportional, int32_t separation);
+};
+
+struct FontTable {
+    int32_t count;
+    int32_t capacity;
+    CFontQM** fonts;
+    char** names;
+};
+
+extern FontTable g_Fonts;
+// font_add_enable_aa; true at start.
+extern bool g_FontAntialias;
+
+void Font_Init();
+bool Font_Load(GameReader* reader);
+int32_t Font_Count();
+bool Font_Exists(int32_t index);
+CFontQM* Font_Data(int32_t index);
+const char* Font_GetName(int32_t index);
+int32_t Font_Find(const char* name);
+int32_t Font_CountLoaded();
+int32_t Font_FreeTextures();
+void Font_Shutdown();
+
+int32_t Font_Add(const char* fileName, bool bold, bool italic, int32_t first, int32_t last, float size);
+int32_t Font_AddSprite(int32_t sprite, int32_t first, bool proportional, int32_t separation);
+int32_t Font_AddSpriteExt(int32_t sprite, const char* characters, bool proportional, int32_t separation);
+bool Font_Replace(int32_t index, const char* fileName, int32_t size, bool bold, bool italic, int32_t first,
+    int32_t last);
+bool Font_ReplaceSprite(int32_t index, int32_t sprite, int32_t first, bool proportional, int32_t separation);
+bool Font_ReplaceSpriteExt(int32_t index, int32_t sprite, const char* characters, bool proportional,
+    int32_t separation);
+bool Font_Delete(int32_t index);
+
+// The cache's frame counter: frames ended so far.
+uint32_t Font_FrameStamp();
+void GlyphCache_Init(GlyphCache* cache, int32_t width, int32_t height, int32_t unused, FT_Face face,
+    int32_t glyphEntries);
+GlyphCell* GlyphCache_Acquire(GlyphCache* cache, CFontGlyph* glyph, uint32_t frame, bool antialias);
+void GlyphCache_Clear(GlyphCache* cache);
+
+// The font every text operation falls back to: made on first use, kept until Font_FreeDefault.
+CFontQM* Font_Default();
+void Font_FreeDefault();

@@ -1,0 +1,18 @@
+// JPEG and GIF bytes decoded into 32-bit pixels (bytes red, green, blue, alpha; rows from the top).
+#pragma once
+#include <cstdint>
+
+// The largest image the decoders make: larger ones answer null before any pixel is allocated.
+constexpr int64_t IMAGE_DECODE_MAX_PIXELS = int64_t(1) << 26;
+
+// A new memory-manager block of width × height words, or null when the data holds no complete header.
+// Bytes libjpeg rejects raise a runtime error with its own text (null when errors are being caught).
+// Width and height are written as soon as the header is read.
+uint32_t* JPEG_Decode(const uint8_t* bytes, int64_t length, int32_t* width, int32_t* height);
+uint32_t* JPEG_DecodeLimited(const uint8_t* bytes, int64_t length, int32_t* width, int32_t* height,
+    int64_t maxPixels);
+
+// The first image of a GIF over the logical screen; null when the data cannot be opened or fully read.
+uint32_t* GIF_Decode(const uint8_t* bytes, int64_t length, int32_t* width, int32_t* height);
+uint32_t* GIF_DecodeLimited(const uint8_t* bytes, int64_t length, int32_t* width, int32_t* height,
+    int64_t maxPixels);

@@ -1,0 +1,14 @@
+// Text drawing: lines placed by the alignments and drawn glyph by glyph into the batch, or as sprite
+// frames for sprite fonts. The texts are rewritten while they are broken into lines: pass a copy.
+#pragma once
+#include <cstdint>
+
+// sep < 0: the font's line height; width < 0: no wrapping. Colour and alpha come from the draw state.
+void Text_Draw(char* text, int32_t sep, int32_t width, float x, float y);
+void Text_DrawTransformed(char* text, int32_t sep, int32_t width, float x, float y, float xscale, float yscale,
+    float angle);
+// Corner colours c1 top-left, c2 top-right, c3 bottom-right, c4 bottom-left, spread over each line.
+void Text_DrawColour(char* text, int32_t sep, int32_t width, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
+    float x, float y, float alpha);
+void Text_DrawColourTransformed(char* text, int32_t sep, int32_t width, uint32_t c1, uint32_t c2, uint32_t c3,
+    uint32_t c4, float x, float y, float xscale, float yscale, float angle, float alpha);

@@ -1,0 +1,44 @@
+// Text layout: the text state (font, alignments), line breaking and the two measures of a text.
+#pragma once
+#include <cstdint>
+
+class CFontQM;
+
+struct TextState {
+    int32_t font;   // -1: the default font
+    int32_t halign; // 0 left, 1 centre, 2 right
+    int32_t valign; // 0 top, 1 middle, 2 bottom
+    CFontQM* active;
+};
+
+extern TextState g_TextState;
+
+// Lines of one text: pointers into one owned code-point buffer, each line ended by a 0 written into it.
+struct TextLines {
+    int32_t count;
+    int32_t capacity;
+    uint32_t** lines;
+    uint32_t* buffer;
+};
+
+void Text_SetFont(int32_t index);
+int32_t Text_GetFont();
+void Text_SetHAlign(int32_t align);
+void Text_SetVAlign(int32_t align);
+int32_t Text_GetHAlign();
+int32_t Text_GetVAlign();
+// The active font: the current one when it exists, else the default font.
+CFontQM* Text_SelectFont();
+// Back to the default font and left/top alignment.
+void Text_Reset();
+
+bool Text_IsWhitespace(uint32_t codePoint);
+int32_t Font_CodePointCount(const uint32_t* text);
+
+// Breaks text (rewritten in place: '#' handling of older game files, so callers pass a copy) into lines,
+// measuring with the active font; width < 0 does not wrap. A null text leaves the list as it was.
+void Text_BreakLines(char* text, int32_t width, TextLines* list);
+void TextLines_Clear(TextLines* list);
+
+int32_t Text_Width(const char* text, int32_t sep, int32_t width);
+int32_t Text_Height(const char* text, int32_t sep, int32_t width);

@@ -1,0 +1,193 @@
+// The text and sprite drawing builtins through the builtin table: value texts, alignment checks, frames
+// from the calling instance (or 0 in a struct method), missing sprites, kind checks and tiling without a
+// room.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/object_base.h"
+#include "core/run_switches.h"
+#include "draw/draw_colour.h"
+#include "draw/draw_text_builtins.h"
+#include "draw/sprite_table.h"
+#include "draw/text_draw.h"
+#include "gpu/batch.h"
+#include "gpu/texture_draw.h"
+#include "gpu/texture_page.h"
+#include "instance/instance.h"
+#include "room/room.h"
+#include "script/builtin_call.h"
+#include "script/builtin_table.h"
+#include "support/gl_fixture.h"
+#include "support/script_values.h"
+#include "text_font_fixture.h"
+
+namespace {
+
+std::vector<BatchVertex> Pending()
+{
+    const auto* v = reinterpret_cast<const BatchVertex*>(g_Batch.memory);
+    std::vector<BatchVertex> out(v, v + g_Batch.count);
+    Graphics_ResetBatch();
+    return out;
+}
+
+class DrawBuiltinsTest : public GLWindowTest {
+protected:
+    void SetUp() override
+    {
+        GLWindowTest::SetUp();
+        Graphics_RegisterTextAndSpriteFunctions();
+        std::vector<uint32_t> white(64 * 64, 0xFFFFFFFFu);
+        page = Texture_CreateFromData(64, 64, reinterpret_cast<const uint8_t*>(white.data()), 64 * 64 * 4);
+        entry = TexturePageEntry{0, 0, 60, 60, 0, 0, 60, 60, 60, 60, int16_t(page)};
+        CFontQM* font = TextFont_Make(10);
+        font->m_pageEntry = &entry;
+        TextFont_Install(font);
+        Sprite_Init();
+        sprite = Sprite_Create();
+        for (int16_t i = 0; i < 4; i++) {
+            frames[i] = TexturePageEntry{int16_t(i * 8), 0, 8, 8, 0, 0, 8, 8, 8, 8, int16_t(page)};
+            framePointers[i] = &frames[i];
+        }
+        CSprite* s = Sprite_Data(sprite);
+        s->m_entries = framePointers;
+        s->m_frameCount = 4;
+        s->m_width = s->m_height = 8;
+        Draw_SetAlpha(1.0f);
+        GameData_NewFormat = true;
+        Graphics_ResetBatch();
+    }
+    void TearDown() override
+    {
+        Graphics_ResetBatch();
+        Sprite_Data(sprite)->m_entries = nullptr;
+        Sprite_Free();
+        Font_Init();
+        Text_Reset();
+        g_TextState.active = nullptr;
+        Texture_Free(page);
+        Code_Function_Free();
+        GameData_NewFormat = false;
+    }
+    // Calls the builtin with self; the raised message, or "<none>".
+    std::string Call(const char* name, std::vector<RValue> args, CInstance* self = nullptr, RValue* out = nullptr)
+    {
+        int32_t index = -1;
+        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
+        RValue* pointers[16] = {};
+        for (size_t i = 0; i < args.size(); i++)
+            pointers[i] = &args[i];
+        RValue result = V_Kind(VALUE_UNSET);
+        std::string raised =
+            Raised([&] { CallBuiltinByIndex(self, self, result, int(args.size()), index, pointers); });
+        for (RValue& a : args)
+            RValue_Release(&a);
+        if (out != nullptr)
+            *out = result;
+        else
+            RValue_Release(&result);
+        return raised;
+    }
+    // The u of the first vertex drawn: which frame was drawn.
+    float FirstU()
+    {
+        std::vector<BatchVertex> v = Pending();
+        return v.empty() ? -1.0f : v[0].u;
+    }
+    int32_t page = -1;
+    int32_t sprite = -1;
+    TexturePageEntry entry{};
+    TexturePageEntry frames[4]{};
+    TexturePageEntry* framePointers[4]{};
+};
+
+} // namespace
+
+TEST_F(DrawBuiltinsTest, TextOfAnyValueAndAlignments)
+{
+    EXPECT_EQ(Call("draw_text", {V_Real(0), V_Real(0), V_Real(2.5)}), "<none>");
+    std::vector<BatchVertex> viaBuiltin = Pending();
+    char text[] = "2.50";
+    Text_Draw(text, -1, -1, 0, 0);
+    std::vector<BatchVertex> direct = Pending();
+    ASSERT_EQ(viaBuiltin.size(), 24u);
+    ASSERT_EQ(direct.size(), viaBuiltin.size());
+    EXPECT_EQ(std::memcmp(direct.data(), viaBuiltin.data(), direct.size() * sizeof(BatchVertex)), 0);
+
+    EXPECT_EQ(Call("draw_set_halign", {V_Real(5)}), "<none>");
+    RValue align;
+    Call("draw_get_halign", {}, nullptr, &align);
+    EXPECT_EQ(align.real, 0);
+    Call("draw_set_valign", {V_Real(2)});
+    Call("draw_get_valign", {}, nullptr, &align);
+    EXPECT_EQ(align.real, 2);
+    Call("draw_set_font", {V_Real(40)});
+    RValue font;
+    Call("draw_get_font", {}, nullptr, &font);
+    EXPECT_EQ(font.real, -1);
+    Call("draw_set_font", {V_Real(0)});
+    RValue width;
+    Call("string_width_ext", {V_String("ab cd"), V_Real(-1), V_Real(30)}, nullptr, &width);
+    EXPECT_EQ(width.real, 20);
+}
+
+TEST_F(DrawBuiltinsTest, NegativeFramesComeFromTheInstance)
+{
+    auto* instance = new CInstance(0, 0, 4321, -1, false);
+    instance->i_imageindex = 2.7f;
+    EXPECT_EQ(Call("draw_sprite", {V_Real(sprite), V_Real(-1), V_Real(10), V_Real(10)}, instance), "<none>");
+    EXPECT_FLOAT_EQ(FirstU(), 16.0f / 64); // frame 2
+    EXPECT_EQ(Call("draw_sprite", {V_Real(sprite), V_Real(3), V_Real(10), V_Real(10)}, instance), "<none>");
+    EXPECT_FLOAT_EQ(FirstU(), 24.0f / 64);
+    // The direct form of compiled code too.
+    F_DrawSprite(instance, sprite, -1, 10, 10);
+    EXPECT_FLOAT_EQ(FirstU(), 16.0f / 64);
+    delete instance;
+
+    // In a struct method self is no instance: frame 0, and draw_self draws nothing.
+    auto* structSelf = new ZyObjectBase(0, VALUE_UNSET);
+    CInstance* self = reinterpret_cast<CInstance*>(structSelf);
+    EXPECT_EQ(Call("draw_sprite", {V_Real(sprite), V_Real(-1), V_Real(10), V_Real(10)}, self), "<none>");
+    EXPECT_FLOAT_EQ(FirstU(), 0.0f);
+    EXPECT_EQ(Call("draw_self", {}, self), "<none>");
+    EXPECT_EQ(g_Batch.count, 0);
+    delete structSelf;
+}
+
+TEST_F(DrawBuiltinsTest, MissingSpritesAndKinds)
+{
+    EXPECT_EQ(Call("draw_sprite", {V_Real(9), V_Real(0), V_Real(0), V_Real(0)}), "Trying to draw non-existing sprite.");
+    EXPECT_EQ(Call("draw_sprite_ext", {V_Real(-3), V_Real(0), V_Real(0), V_Real(0), V_Real(1), V_Real(1), V_Real(0),
+                  V_Real(0xFFFFFF), V_Real(1)}),
+        "Trying to draw non-existing sprite.");
+    EXPECT_EQ(Raised([] { F_DrawSprite(nullptr, 9, 0, 0, 0); }), "Unable to render sprite 9\n");
+    EXPECT_EQ(g_Batch.count, 0);
+
+    ASSERT_EQ(g_RunRoom, nullptr);
+    EXPECT_EQ(Call("draw_sprite_tiled", {V_Real(9), V_Real(0), V_Real(0), V_Real(0)}), "<none>");
+    EXPECT_EQ(Call("draw_sprite_tiled", {V_Real(sprite), V_Real(0), V_Real(0), V_Real(0)}), "<none>");
+    EXPECT_EQ(g_Batch.count, 0);
+
+    CSprite* s = Sprite_Data(sprite);
+    const std::vector<RValue> part = {V_Real(sprite), V_Real(0), V_Real(0), V_Real(0), V_Real(4), V_Real(4),
+        V_Real(0), V_Real(0)};
+    s->m_kind = SPRITE_KIND_VECTOR;
+    EXPECT_EQ(Call("draw_sprite_part", part), "draw_sprite_part: not supported for vector sprites");
+    s->m_kind = SPRITE_KIND_SKELETON;
+    EXPECT_EQ(Call("draw_sprite_pos", {V_Real(sprite), V_Real(0), V_Real(0), V_Real(0), V_Real(1), V_Real(0),
+                  V_Real(1), V_Real(1), V_Real(0), V_Real(1), V_Real(1)}),
+        "draw_sprite_pos: not supported for skeleton based sprites");
+    EXPECT_EQ(g_Batch.count, 0);
+    s->m_kind = SPRITE_KIND_BITMAP;
+    EXPECT_EQ(Call("draw_sprite_part", part), "<none>");
+    EXPECT_EQ(Pending().size(), 6u);
+
+    // With error catching on, the builtin goes on to draw nothing.
+    CatchingScope catching;
+    EXPECT_EQ(Call("draw_sprite", {V_Real(9), V_Real(0), V_Real(0), V_Real(0)}), "<none>");
+    EXPECT_TRUE(g_ErrorFlag);
+    EXPECT_EQ(g_Batch.count, 0);
+}
