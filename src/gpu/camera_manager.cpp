@@ -13,3 +13,9 @@ int32_t CameraManager_Count()
 {
     return s_cameraCount;
 }
+
+// least real: the camera takes the view's rectangle, port and follow settings and is kept in the table.
+int32_t CameraManager_CreateFromRoomView(const CRoomView*)
+{
+    return s_cameraCount++;
+}

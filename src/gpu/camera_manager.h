@@ -4,3 +4,7 @@
 
 void CameraManager_Clear();
 int32_t CameraManager_Count();
+
+struct CRoomView;
+// A camera made from a room's view record; its id.
+int32_t CameraManager_CreateFromRoomView(const CRoomView* view);

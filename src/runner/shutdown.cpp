@@ -53,7 +53,7 @@ static void Runner_FreeSteps()
     Steam_Shutdown();
     Code_Constant_Free();
     Code_Function_Free();
-    Room_FreeAll();
+    Room_Free();
     g_RunCommand.stepCount = 0;
     InstanceIdMap_Clear();
     Object_FreeAll();

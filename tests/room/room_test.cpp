@@ -53,29 +53,32 @@ TEST_F(Room, InstancesJoinAndLeaveEveryList)
 
 TEST_F(Room, InstancesTakeTheirFirstLayerOnly)
 {
-    CLayerManager::AddLayer(&m_room, 7, 300, false);
-    CLayer* front = CLayerManager::AddLayer(&m_room, 8, -100, true);
+    CLayer* back = CLayerManager::AddLayer(&m_room, 300, "back");
+    CLayer* front = CLayerManager::AddDynamicLayer(&m_room, -100);
     EXPECT_EQ(m_room.m_layerCount, 2);
-    EXPECT_EQ(CLayerManager::GetLayerFromID(&m_room, 8), front);
-    EXPECT_EQ(CLayerManager::GetLayerFromID(&m_room, 9), nullptr);
-    EXPECT_EQ(CLayerManager::GetLayerFromID(nullptr, 7), nullptr);
+    EXPECT_EQ(CLayerManager::GetLayerFromID(&m_room, front->id), front);
+    EXPECT_EQ(CLayerManager::GetLayerFromID(&m_room, front->id + 1), nullptr);
+    EXPECT_EQ(CLayerManager::GetLayerFromID(nullptr, back->id), nullptr);
 
     CInstance* instance = Add(m_object);
-    CLayer* back = CLayerManager::GetLayerFromID(&m_room, 7);
     CLayerManager::AddInstanceToLayer(&m_room, back, instance);
-    EXPECT_EQ(instance->i_layer, 7);
+    EXPECT_EQ(instance->i_layer, back->id);
     EXPECT_EQ(instance->i_depth, 300);
     EXPECT_NE(instance->m_instanceFlags & INSTANCE_FLAG_ON_LAYER, 0u);
+    EXPECT_EQ(back->count, 1);
     // Already on a layer, or no layer: nothing moves.
     CLayerManager::AddInstanceToLayer(&m_room, front, instance);
     CLayerManager::AddInstanceToLayer(&m_room, nullptr, instance);
-    EXPECT_EQ(instance->i_layer, 7);
+    EXPECT_EQ(instance->i_layer, back->id);
     EXPECT_EQ(instance->i_depth, 300);
+    EXPECT_EQ(front->count, 0);
 
     CLayerManager::RemoveInstance(&m_room, instance);
     EXPECT_EQ(instance->i_layer, -1);
     EXPECT_EQ(instance->m_instanceFlags & INSTANCE_FLAG_ON_LAYER, 0u);
+    EXPECT_EQ(back->count, 0);
     CLayerManager::AddInstanceToLayer(&m_room, front, instance);
-    EXPECT_EQ(instance->i_layer, 8);
+    EXPECT_EQ(instance->i_layer, front->id);
     EXPECT_EQ(instance->i_depth, -100);
+    CLayerManager::RemoveInstance(&m_room, instance);
 }
