@@ -344,9 +344,25 @@ void CLayerManager::CopyRoomLayers(CRoom* running, CRoom* definition)
 namespace {
 
 // Typed reads of a saved layer: each fails on a short buffer.
+double Number(const RValue& v)
+{
+    switch (RValue_Kind(&v)) {
+    case VALUE_INT32:
+        return v.v32;
+    case VALUE_INT64:
+        return static_cast<double>(v.v64);
+    case VALUE_REAL:
+        return v.real;
+    default:
+        return 0;
+    }
+}
+
 struct SaveReader {
     IBuffer* buffer;
     bool ok = true;
+
+    int64_t Left() const { return int64_t(buffer->m_usedSize) - buffer->m_position; }
 
     int32_t I32()
     {
@@ -355,7 +371,7 @@ struct SaveReader {
             ok = false;
             return 0;
         }
-        return static_cast<int32_t>(v.real);
+        return static_cast<int32_t>(Number(v));
     }
     uint32_t U32()
     {
@@ -364,7 +380,7 @@ struct SaveReader {
             ok = false;
             return 0;
         }
-        return static_cast<uint32_t>(v.real);
+        return static_cast<uint32_t>(Number(v));
     }
     float F32()
     {
@@ -373,7 +389,7 @@ struct SaveReader {
             ok = false;
             return 0;
         }
-        return static_cast<float>(v.real);
+        return static_cast<float>(Number(v));
     }
     bool Bool() { return I32() >= 1; }
     // An owned copy; null for an empty text.
@@ -398,7 +414,7 @@ struct SaveReader {
         int32_t n = I32();
         if (!ok)
             return 0;
-        int64_t left = buffer->m_size - buffer->m_position;
+        int64_t left = Left();
         if (n < 0 || int64_t(n) * bytesEach > left) {
             ok = false;
             return 0;
@@ -473,7 +489,7 @@ bool CLayerManager::DeserialiseLayer(CRoom* room, IBuffer* buffer)
         int32_t width = s.I32(), height = s.I32();
         float frame = s.F32();
         int64_t words = int64_t(width) * int64_t(height);
-        if (!s.ok || width < 0 || height < 0 || words * 4 + 4 > buffer->m_size - buffer->m_position) {
+        if (!s.ok || width < 0 || height < 0 || words * 4 + 4 > s.Left()) {
             MemoryManager::Free(name);
             s.ok = false;
             break;
@@ -528,5 +544,8 @@ bool CLayerManager::DeserialiseLayer(CRoom* room, IBuffer* buffer)
         e->top = s.I32();
         AddElement(room, layer, e, build);
     }
+    // A record that went wrong leaves nothing of itself.
+    if (!s.ok)
+        RemoveLayer(room, layer->id);
     return s.ok;
 }

@@ -82,3 +82,48 @@ TEST_F(Room, InstancesTakeTheirFirstLayerOnly)
     EXPECT_EQ(instance->i_depth, -100);
     CLayerManager::RemoveInstance(&m_room, instance);
 }
+
+TEST(RoomRecord, Defaults)
+{
+    CRoom room;
+    EXPECT_EQ(room.m_width, 640);
+    EXPECT_EQ(room.m_height, 480);
+    EXPECT_EQ(room.m_speed, 30);
+    EXPECT_EQ(room.m_backgroundColour, 0xC0C0C0u);
+    EXPECT_TRUE(room.m_showBackgroundColour);
+    EXPECT_FALSE(room.m_persistent);
+    EXPECT_EQ(room.m_cachedTile, -1);
+    EXPECT_EQ(room.m_layerMap.m_capacity, 128);
+    EXPECT_EQ(room.m_instanceElementMap.m_capacity, 128);
+    for (const CRoomView& v : room.m_views) {
+        EXPECT_FALSE(v.visible);
+        EXPECT_EQ(v.wview, 640.0f);
+        EXPECT_EQ(v.hview, 480.0f);
+        EXPECT_EQ(v.wport, 640);
+        EXPECT_EQ(v.hport, 480);
+        EXPECT_EQ(v.hborder, 32);
+        EXPECT_EQ(v.vborder, 32);
+        EXPECT_EQ(v.hspeed, -1);
+        EXPECT_EQ(v.vspeed, -1);
+        EXPECT_EQ(v.object, -1);
+        EXPECT_EQ(v.surfaceId, -1);
+        EXPECT_EQ(v.cameraId, -1);
+    }
+    for (const CRoomBackground& b : room.m_backgrounds) {
+        EXPECT_TRUE(b.htiled);
+        EXPECT_TRUE(b.vtiled);
+        EXPECT_EQ(b.xscale, 1.0f);
+        EXPECT_EQ(b.yscale, 1.0f);
+        EXPECT_EQ(b.blend, 0xFFFFFF);
+        EXPECT_EQ(b.alpha, 1.0f);
+        EXPECT_EQ(b.index, -1);
+    }
+    // Clearing brings the settings back; a view keeps its surface.
+    room.m_width = 5;
+    room.m_views[2].surfaceId = 4;
+    room.m_views[2].hborder = 1;
+    room.Clear();
+    EXPECT_EQ(room.m_width, 640);
+    EXPECT_EQ(room.m_views[2].hborder, 32);
+    EXPECT_EQ(room.m_views[2].surfaceId, 4);
+}
