@@ -60,7 +60,7 @@ bool CBackground::LoadFromChunk(GameReader* r, int64_t at)
             GameReader_I32(r, at + 24 + 4 * i, &f[i]);
         GameReader_U64(r, at + 56, &time);
         int64_t words = int64_t(f[6]) * int64_t(f[5]);
-        if (f[5] < 0 || f[6] < 0 || !GameReader_Check(r, at + 64, words * 4))
+        if (f[5] < 0 || f[6] < 0 || words > r->size / 4 || !GameReader_Check(r, at + 64, words * 4))
             return GameReader_Fault(r, at + 44);
         tileWidth = f[0];
         tileHeight = f[1];

@@ -164,7 +164,8 @@ bool LoadElements(CRoom* room, CLayer* layer, GameReader* r, int64_t at, int32_t
             return GameReader_Fault(r, at + 36);
         int32_t width = Word(r, at, 10);
         int32_t height = Word(r, at, 11);
-        if (width < 0 || height < 0 || !GameReader_Check(r, at + 48, int64_t(width) * int64_t(height) * 4))
+        int64_t words = int64_t(width) * int64_t(height);
+        if (width < 0 || height < 0 || words > r->size / 4 || !GameReader_Check(r, at + 48, words * 4))
             return GameReader_Fault(r, at + 40);
         CLayerTilemapElement* e = CLayerManager::NewTilemapElement();
         e->tileset = Word(r, at, 9);

@@ -371,3 +371,63 @@ TEST_F(RoomLoad, DuplicatingAnEmptySlotChangesNothing)
     EXPECT_EQ(Room_Duplicate(0), 2);
     EXPECT_STREQ(Room_GetName(2), "__newroom2");
 }
+
+// Damage inside the room and background records: the load stops with the walk's one line.
+TEST_F(RoomLoad, DamagedRecordsFailTheLoadWithOneLine)
+{
+    GDRoom room;
+    room.flags = 0x20000;
+    room.instances = std::vector<std::optional<GDWords>>{GD_InstanceRecord(1, 2, 0, 100001)};
+    GDLayer map;
+    map.type = 4;
+    map.body = {0, 1, 1, 7};
+    room.layers = {map};
+    GDBackground tiles;
+    tiles.format = 2;
+    tiles.framesPerTile = 1;
+    tiles.tileCount = 2;
+    tiles.tileTable = {0, 1};
+    struct Case {
+        const char* what;
+        size_t field; // bytes into the first room record (or, with background set, the background record)
+        bool background;
+        uint32_t value;
+    } cases[] = {
+        {"instance list past the end", 48, false, 0x7FFFFFF0u},
+        {"layer list past the end", 88, false, 0x7FFFFFF0u},
+        {"room name past the end", 0, false, 0x7FFFFFF0u},
+        {"tile table past the end", 48, true, 0x40000000u},
+        {"negative frames per tile", 44, true, 0xFFFFFFFFu},
+        {"texture item past the end", 16, true, 0x7FFFFFF0u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GDWriter w = Begin();
+        m_backgroundRecords = GD_WriteBackgrounds(w, {tiles});
+        m_roomRecords = GD_WriteRooms(w, {room});
+        Finish(w);
+        size_t at = (c.background ? m_backgroundRecords[0] : m_roomRecords[0]) + c.field;
+        std::memcpy(m_file.data() + at, &c.value, 4);
+        Load();
+        EXPECT_EQ(Count(m_output, "Damaged game file"), 1u) << m_output;
+        GameData_Free();
+        Background_Free();
+    }
+    // Tile count x frames per tile whose byte size would pass 64 bits.
+    tiles.framesPerTile = 0x7FFFFFFF;
+    tiles.tileCount = 0x7FFFFFFF;
+    GDWriter t = Begin();
+    GD_WriteBackgrounds(t, {tiles});
+    Finish(t);
+    Load();
+    EXPECT_EQ(Count(m_output, "Damaged game file"), 1u) << m_output;
+    GameData_Free();
+    Background_Free();
+    // A tilemap whose width x height words run past the file.
+    GDWriter w = Begin();
+    room.layers[0].body = {0, 0x10000, 0x10000};
+    GD_WriteRooms(w, {room});
+    Finish(w);
+    Load();
+    EXPECT_EQ(Count(m_output, "Damaged game file"), 1u) << m_output;
+}
