@@ -102,17 +102,25 @@ CInstance* CLayerManager::LayerScriptInstance()
     return s_layerScriptInstance;
 }
 
+// Rooted while it exists when the collector knows it: a collection never frees it under a running layer script.
 void CLayerManager::EnsureLayerScriptInstance()
 {
-    if (!s_layerScriptInstance)
-        s_layerScriptInstance = new CInstance(0, 0, 0, -1, false);
+    if (s_layerScriptInstance)
+        return;
+    s_layerScriptInstance = new CInstance(0, 0, 0, -1, false);
+    if (s_layerScriptInstance->m_collectorSlot >= 0)
+        GC_AddRoot(s_layerScriptInstance);
 }
 
-// The collector owns every instance: dropping the root lets it free the instance.
+// An instance the collector keeps in its table is left to it; one it does not know goes at once.
 void CLayerManager::DropLayerScriptInstance()
 {
-    if (!s_layerScriptInstance)
+    CInstance* instance = s_layerScriptInstance;
+    if (!instance)
         return;
-    GC_RemoveRoot(s_layerScriptInstance);
     s_layerScriptInstance = nullptr;
+    if (instance->m_collectorSlot >= 0)
+        GC_RemoveRoot(instance);
+    else
+        delete instance;
 }

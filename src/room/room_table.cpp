@@ -127,6 +127,8 @@ void Room_Free()
     MemoryManager::Free(s_order);
     s_order = nullptr;
     s_orderCount = 0;
+    // The image goes after the rooms: their names and tile words in it are not freed.
+    GameData_SetImage(nullptr, 0);
 }
 
 bool Room_LoadOrder(GameReader* reader, int64_t offset)

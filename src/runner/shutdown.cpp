@@ -15,6 +15,7 @@
 #include "net/async_queue.h"
 #include "net/steam/steam.h"
 #include "platform/input_state.h"
+#include "room/background.h"
 #include "room/room_table.h"
 #include "runner/game_data.h"
 #include "runner/game_file.h"
@@ -54,6 +55,7 @@ static void Runner_FreeSteps()
     Code_Constant_Free();
     Code_Function_Free();
     Room_Free();
+    Background_Shutdown();
     g_RunCommand.stepCount = 0;
     InstanceIdMap_Clear();
     Object_FreeAll();

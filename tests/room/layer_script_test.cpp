@@ -8,6 +8,7 @@
 #include "core/function_object.h"
 #include "room/layer_manager.h"
 #include "room/layer_script.h"
+#include "instance/instance.h"
 #include "room/room.h"
 #include "support/script_values.h"
 
@@ -92,8 +93,13 @@ TEST_F(LayerScripts, TheLayerScriptInstanceIsMadeForIndices)
     RValue index = Real(0);
     CLayer_SetScriptEnd(layer, &index);
     CLayerManager::CopyRoomLayers(&running, &definition);
-    EXPECT_NE(CLayerManager::LayerScriptInstance(), nullptr);
+    CInstance* instance = CLayerManager::LayerScriptInstance();
+    ASSERT_NE(instance, nullptr);
     EXPECT_EQ(running.m_layerFirst->endScript.real, 0.0);
+    // While the room is current a collection leaves the instance alone.
+    GC_CollectAll();
+    EXPECT_EQ(CLayerManager::LayerScriptInstance(), instance);
+    EXPECT_EQ(instance->i_id, 0);
     CLayerManager::CleanRoom(&running);
     EXPECT_EQ(CLayerManager::LayerScriptInstance(), nullptr);
 }
