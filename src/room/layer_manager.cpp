@@ -205,22 +205,6 @@ int32_t CLayerManager::AddElementAtDepth(CRoom* room, int32_t depth, CLayerEleme
     return AddElement(room, target, element, build);
 }
 
-CLayerElementBase* CLayerManager::GetElementFromID(CRoom* room, int32_t id, CLayer** layer)
-{
-    if (!room)
-        return nullptr;
-    CLayerElementBase* element = room->m_elementCache;
-    if (!element || element->id != id) {
-        auto* entry = room->m_elementMap.Find(id);
-        element = entry ? entry->value : nullptr;
-        if (element)
-            room->m_elementCache = element;
-    }
-    if (layer)
-        *layer = element ? element->layer : nullptr;
-    return element;
-}
-
 void CLayerManager::RemoveElementFromLayer(CRoom* room, CLayer* layer, CLayerElementBase* element,
                                            bool destroyInstance)
 {

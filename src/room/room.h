@@ -154,6 +154,7 @@ public:
     LayerMap m_layerMap{ROOM_MAP_CAPACITY};
     ElementMap m_elementMap{ROOM_MAP_CAPACITY};
     CLayerElementBase* m_elementCache = nullptr;
+    int32_t m_elementCacheId = -1;
     InstanceElementMap m_instanceElementMap{ROOM_MAP_CAPACITY};
     int32_t* m_sequenceElementIds = nullptr;
     int32_t m_sequenceElementCount = 0;

@@ -150,8 +150,9 @@ TEST_F(LayerLoad, TheRunningCopyOwnsItsTilemaps)
         EXPECT_EQ(to[i]->id, from[i]->id);
         EXPECT_EQ(to[i]->count, from[i]->count);
         EXPECT_FALSE(to[i]->dynamic);
-        if (from[i]->first)
+        if (from[i]->first) {
             EXPECT_EQ(to[i]->first->id, from[i]->first->id);
+        }
     }
     auto* source = static_cast<const CLayerTilemapElement*>(from[1]->first);
     auto* copy = static_cast<CLayerTilemapElement*>(to[1]->first);
