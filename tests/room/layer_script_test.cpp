@@ -90,6 +90,9 @@ TEST_F(LayerScripts, TheLayerScriptInstanceIsMadeForIndices)
     EXPECT_EQ(CLayerManager::LayerScriptInstance(), nullptr);
     EXPECT_EQ(running.m_layerFirst->proxy, nullptr);
     EXPECT_EQ(running.m_layerFirst->beginScript.real, -1.0);
+    // A name outside the image is copied: each layer frees its own.
+    EXPECT_STREQ(running.m_layerFirst->name, "a");
+    EXPECT_NE(running.m_layerFirst->name, layer->name);
     RValue index = Real(0);
     CLayer_SetScriptEnd(layer, &index);
     CLayerManager::CopyRoomLayers(&running, &definition);

@@ -340,7 +340,10 @@ TEST_F(RoomLoad, Backgrounds)
         EXPECT_EQ(format1->framesPerTile, 0);
         EXPECT_EQ(format1->tileTable, nullptr);
         GameData_Free();
-        Background_Free();
+        // The end of the game deletes the backgrounds with their names.
+        Background_Shutdown();
+        EXPECT_EQ(Background_Count(), 0);
+        EXPECT_EQ(Background_Data(2), nullptr);
     }
 }
 
