@@ -9,6 +9,7 @@
 #include "gamedata/gamedata_chunks.h"
 #include "gamedata/gamedata_fonts.h"
 #include "gamedata/gamedata_objects.h"
+#include "gamedata/gamedata_rooms.h"
 #include "gamedata/gamedata_shaders.h"
 #include "gamedata/gamedata_sprites.h"
 
@@ -172,8 +173,6 @@ static std::vector<uint8_t> Shaders(std::vector<size_t>* records)
     return GD_Finish(w);
 }
 
-// Offset of the first chunk with that id (of its data), or 0.
-
 // Sprites of every form: plain, count after a zero, extended v1 to v3 with masks, sequence and nine-slice,
 // vector, skeleton (both block versions) and an unknown kind, over four page items.
 static std::vector<uint8_t> Sprites(bool newer, std::vector<size_t>* records)
@@ -214,6 +213,71 @@ static std::vector<uint8_t> Sprites(bool newer, std::vector<size_t>* records)
     return GD_Finish(w);
 }
 
+// Backgrounds (one a tileset) and rooms with every list, physics, layers of each type and sequences.
+static std::vector<uint8_t> Rooms(int32_t major)
+{
+    GDWriter w;
+    GD_Begin(w);
+    GDHeader h;
+    h.majorVersion = major;
+    h.roomOrder = {0, 1};
+    GD_WriteHeader(w, h);
+    GDBackground tiles;
+    tiles.name = "bg_tiles";
+    tiles.itemWidth = 64;
+    tiles.itemHeight = 32;
+    tiles.format = 2;
+    tiles.tileWidth = 16;
+    tiles.tileHeight = 16;
+    tiles.columns = 4;
+    tiles.framesPerTile = 2;
+    tiles.tileCount = 2;
+    tiles.tileTable = {0, 1, 2, 3};
+    GDBackground plain;
+    plain.name = "bg_plain";
+    plain.hasItem = false;
+    GDBackground absent;
+    absent.present = false;
+    GD_WriteBackgrounds(w, {tiles, absent, plain});
+    GDRoom room;
+    room.name = "rm_a";
+    room.flags = 0x30007;
+    room.physics = 1;
+    room.backgrounds = {{1, 0, 0, 0, 0, 1, 1, 0, 0, 1}};
+    room.views = {{1, 0, 0, 320, 240, 0, 0, 640, 480, 32, 32, uint32_t(-1), uint32_t(-1), uint32_t(-1)}};
+    room.instances = std::vector<std::optional<GDWords>>{GD_InstanceRecord(5, 6, 0, 100001), std::nullopt};
+    room.tiles = {{0, 0, 0, 0, 0, 16, 16, 100, 10000001, GD_FloatWord(1), GD_FloatWord(1), 0xFFFFFFFFu}};
+    GDLayer assets;
+    assets.name = "assets";
+    assets.id = 3;
+    assets.type = 3;
+    assets.tiles = room.tiles;
+    assets.sprites = std::vector<GDWords>{{0, 1, 2, 3, GD_FloatWord(1), GD_FloatWord(1), 0xFFFFFFFFu, 0, 0, 0, 0}};
+    assets.sequences = assets.sprites;
+    GDLayer map;
+    map.name = "map";
+    map.id = 4;
+    map.type = 4;
+    map.body = {0, 2, 2, 1, 2, 3, 4};
+    GDLayer instances;
+    instances.name = "inst";
+    instances.id = 5;
+    instances.body = {1, 100001};
+    GDLayer back;
+    back.name = "back";
+    back.id = 6;
+    back.type = 1;
+    back.body = {1, 0, 0, 1, 1, 0, 0xFFFFFFFFu, 0, 0, 0};
+    room.layers = {assets, map, instances, back};
+    room.sequences = {0, -1};
+    GDRoom none;
+    none.present = false;
+    GD_WriteRooms(w, {room, none, GDRoom{}});
+    GD_WriteStrings(w);
+    return GD_Finish(w);
+}
+
+// Offset of the first chunk with that id (of its data), or 0.
 static size_t ChunkData(const std::vector<uint8_t>& b, const char* id)
 {
     for (size_t at = 8; at + 8 <= b.size(); at += 8 + U32At(b, at + 4))
@@ -291,6 +355,11 @@ int main(int argc, char** argv)
     b = newer;
     PutU32(b, b.size() - 8, 0xFFFFFFFFu);
     Save("text_past_end", b);
+    for (int32_t major : {1, 2})
+        Save("rooms_major" + std::to_string(major), Rooms(major));
+    b = Rooms(2);
+    PutU32(b, U32At(b, ChunkData(b, "ROOM") + 4) + 88, static_cast<uint32_t>(b.size() - 4));
+    Save("rooms_layer_list_past_end", b);
     // Object records: without physics, with the older and the newer physics block, a parent cycle,
     // and an action list and a vertex count running past the file.
     for (uint8_t version : {5, 8, 15})

@@ -62,6 +62,13 @@ CPhysicsWorld::CPhysicsWorld(int32_t updateSpeed, float scale) : m_updateSpeed(u
     m_world = new (block) b2World(b2Vec2(0.0f, 10.0f));
 }
 
+void CPhysicsWorld::SetGravity(float x, float y)
+{
+    m_gravityX = x;
+    m_gravityY = y;
+    m_world->SetGravity(b2Vec2(x, y));
+}
+
 CPhysicsWorld::~CPhysicsWorld()
 {
     m_world->~b2World();

@@ -84,9 +84,14 @@ public:
     bool GetCollisionPoint(const CInstance* instance, int32_t n, float* x, float* y) const;
     bool GetCollisionNormal(const CInstance* instance, int32_t n, float* x, float* y) const;
 
+    // Gravity in the world's units; kept beside the rate and scale so a room copy can repeat it.
+    void SetGravity(float x, float y);
+
     b2World* m_world;
     PhysicsContact m_contact{};
     int32_t m_updateSpeed;
     float m_scale;     // metres per pixel
+    float m_gravityX = 0.0f;
+    float m_gravityY = 10.0f;
     int32_t m_bodyCount = 0;
 };

@@ -1,24 +1,118 @@
-// Room layers: each layer an id, a depth and whether it was made for a depth; instances placed on them.
+// The layer manager: pooled layer and element records, their ids, the room's depth-ordered layer list
+// and its three maps, and the operations that add, find, move and remove layers and elements.
 #pragma once
 #include <cstdint>
 
+#include "room/layer.h"
+#include "room/room.h"
+
 class CInstance;
 class CRoom;
+class IBuffer;
 
-struct CLayer {
-    int32_t id;
-    int32_t depth;
-    bool dynamic; // made automatically for a depth
+// Records of one kind: a free list refilled by `growCount` records (which then doubles) when empty.
+struct LayerPool {
+    void* free;        // linked through each free record's first word
+    int32_t freeCount;
+    int32_t growCount;
+    int32_t allocated; // records made so far
+};
+
+enum LayerPoolIndex : int32_t {
+    LAYER_POOL_LAYER = 0,
+    LAYER_POOL_BACKGROUND,
+    LAYER_POOL_INSTANCE,
+    LAYER_POOL_SPRITE,
+    LAYER_POOL_TILEMAP,
+    LAYER_POOL_PARTICLES,
+    LAYER_POOL_TILE,
+    LAYER_POOL_SEQUENCE,
+    LAYER_POOL_COUNT,
 };
 
 class CLayerManager {
 public:
-    // Appends a layer to the room; returns it (valid until the next layer is added).
-    static CLayer* AddLayer(CRoom* room, int32_t id, int32_t depth, bool dynamic);
-    // The room's layer of that id, or null (also for a null room).
+    static void InitPools();
+    // Returns every pooled record to the memory manager (process end).
+    static void FreePools();
+    static const LayerPool* Pool(int32_t index);
+
+    static CLayer* NewLayer();
+    static CLayerBackgroundElement* NewBackgroundElement();
+    static CLayerInstanceElement* NewInstanceElement();
+    static CLayerSpriteElement* NewSpriteElement();
+    static CLayerTilemapElement* NewTilemapElement();
+    static CLayerParticleElement* NewParticleSystemElement();
+    static CLayerTileElement* NewTileElement();
+    static CLayerSequenceElement* NewSequenceElement();
+    // Resets the record to its pooled values and puts it first on its free list.
+    static void FreeLayer(CLayer* layer);
+    static void FreeElement(CLayerElementBase* element);
+
+    static CLayer* AddLayer(CRoom* room, int32_t depth, const char* name);
+    static CLayer* AddDynamicLayer(CRoom* room, int32_t depth);
+    static void RemoveLayer(CRoom* room, int32_t layerId);
+    static void SetLayerDepth(CRoom* room, CLayer* layer, int32_t depth, bool merge);
+    static void SetHighestLayerId(int32_t id);
+    static int32_t HighestLayerId();
     static CLayer* GetLayerFromID(CRoom* room, int32_t id);
-    // Places an instance that is on no layer: layer id, flag 0x400 and the layer's depth.
+    // Ignores case; unnamed layers never match.
+    static CLayer* GetLayerFromName(CRoom* room, const char* name);
+    // Links the layer in depth order (after the layers of its depth) and enters it in the layer map.
+    static void InsertLayer(CRoom* room, CLayer* layer);
+
+    static void InsertElement(CRoom* room, CLayer* layer, CLayerElementBase* element, bool atEnd);
+    // The element's new id, or -1 (absent argument, or a layer being removed).
+    static int32_t AddElement(CRoom* room, CLayer* layer, CLayerElementBase* element, bool build);
+    static int32_t AddElementAtDepth(CRoom* room, int32_t depth, CLayerElementBase* element, bool build,
+                                     bool dynamicOnly);
+    // Inline: the lookup by id is the hot path of every element builtin.
+    static CLayerElementBase* GetElementFromID(CRoom* room, int32_t id, CLayer** layer = nullptr)
+    {
+        if (!room)
+            return nullptr;
+        // The cached id sits in the room: a miss does not touch the cached element's memory.
+        CLayerElementBase* element = room->m_elementCache;
+        if (!element || room->m_elementCacheId != id) {
+            auto* entry = room->m_elementMap.Find(id);
+            element = entry ? entry->value : nullptr;
+            if (element) {
+                room->m_elementCache = element;
+                room->m_elementCacheId = id;
+            }
+        }
+        if (layer)
+            *layer = element ? element->layer : nullptr;
+        return element;
+    }
+    static void RemoveElement(CRoom* room, int32_t id, bool removeEmptyDynamicLayer, bool destroyInstance);
+    static void RemoveElementFromLayer(CRoom* room, CLayer* layer, CLayerElementBase* element,
+                                       bool destroyInstance);
+    static void MoveElementToLayer(CRoom* room, CLayerElementBase* element, CLayer* layer);
+    static void BuildElement(CRoom* room, CLayer* layer, CLayerElementBase* element);
+    static void CleanElement(CRoom* room, CLayerElementBase* element);
+    static void CleanRoomLayers(CRoom* room);
+    static void CleanRoom(CRoom* room);
+
+    // Places an instance that is on no layer: an instance element, its layer id, flag and the layer's depth.
     static void AddInstanceToLayer(CRoom* room, CLayer* layer, CInstance* instance);
-    // Takes the instance off its layer and clears its layer id.
+    // Takes the instance off its layer (its element goes back to the pool) and clears its layer id.
     static void RemoveInstance(CRoom* room, CInstance* instance);
+
+    // Reads the layer list at file offset `list` into the room definition; false after the reader's report.
+    static bool LoadLayers(CRoom* room, struct GameReader* reader, int64_t list);
+    static void CopyRoomLayers(CRoom* running, CRoom* definition);
+    // One saved layer record; false (the room keeps what was read so far) at the first bad value.
+    static bool DeserialiseLayer(CRoom* room, IBuffer* buffer);
+
+    // The element id counter (next id handed out).
+    static int32_t NextElementId();
+
+    // Made on demand, used as self and other when layer scripts given by index run.
+    static CInstance* LayerScriptInstance();
+    static void EnsureLayerScriptInstance();
+    static void DropLayerScriptInstance();
 };
+
+// The layer ids counters back to the start (a new game).
+void LayerManager_ResetLayerIds();

@@ -1,19 +1,282 @@
-// The running room: its instance lists and the storage it owns.
+// The room record: defaults, clearing, run-time rooms, copying and the room's own storage.
 #include "room/room.h"
 
+#include <cstring>
+
+#include "core/memory_manager.h"
+#include "core/run_switches.h"
+#include "core/string_record.h"
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
 #include "instance/object_table.h"
-#include "core/memory_manager.h"
+#include "physics/physics_world.h"
+#include "room/layer_manager.h"
+#include "room/room_table.h"
 
 CRoom* g_RunRoom;
 int32_t g_LastInstanceId = 100000;
 bool g_RoomLayerDepth;
 
+static const uint8_t* s_imageStart;
+static int64_t s_imageSize;
+
+bool GameData_Contains(const void* pointer)
+{
+    auto* p = static_cast<const uint8_t*>(pointer);
+    return s_imageStart && p >= s_imageStart && p <= s_imageStart + s_imageSize;
+}
+
+void GameData_SetImage(const uint8_t* start, int64_t size)
+{
+    s_imageStart = start;
+    s_imageSize = start ? size : 0;
+}
+
+void CRoomBackground_Init(CRoomBackground* slot)
+{
+    *slot = CRoomBackground{false, false, -1, 0, 0, true, true, 0, 0, 1.0f, 1.0f, 0xFFFFFF, 1.0f};
+}
+
+void CRoomView_Init(CRoomView* view)
+{
+    int32_t surface = view->surfaceId;
+    int32_t camera = view->cameraId;
+    *view = CRoomView{false, 0, 0, 640.0f, 480.0f, 0, 0, 640, 480, 0, 32, 32, -1, -1, -1, surface, camera};
+}
+
+CRoom::CRoom()
+{
+    for (CRoomView& view : m_views) {
+        view.surfaceId = -1;
+        view.cameraId = -1;
+    }
+    Clear();
+}
+
 CRoom::~CRoom()
 {
+    FreeDefinitions();
+    for (int32_t i = 0; i < m_retiredCount; i++)
+        MemoryManager::Free(m_retired[i]);
+    MemoryManager::Free(m_retired);
+    MemoryManager::Free(m_sequenceElementIds);
+    Clear();
+    delete m_replaced;
+}
+
+void CRoom::ResetSettings()
+{
     MemoryManager::Free(m_caption);
-    MemoryManager::Free(m_layers);
+    m_caption = nullptr;
+    MemoryManager::Free(m_codeText);
+    m_codeText = nullptr;
+    m_code = nullptr;
+    m_width = 640;
+    m_height = 480;
+    m_speed = 30;
+    m_backgroundColour = 0xC0C0C0;
+    m_showBackgroundColour = true;
+    m_persistent = false;
+    m_physicsEnabled = false;
+    m_viewsEnabled = false;
+    m_clearDisplayBuffer = false;
+    m_clearViewBackground = false;
+    for (CRoomBackground& slot : m_backgrounds)
+        CRoomBackground_Init(&slot);
+    for (CRoomView& view : m_views) {
+        CRoomView_Init(&view);
+        if (GameData_NewFormat)
+            view.cameraId = -1;
+    }
+}
+
+void CRoom::Clear()
+{
+    ResetSettings();
+    if (!m_ownsSource)
+        m_source = nullptr;
+    MemoryManager::Free(m_createdIds);
+    m_createdIds = nullptr;
+    m_createdIdCount = 0;
+    MemoryManager::Free(m_tiles);
+    m_tiles = nullptr;
+    m_tileCount = 0;
+    m_tileCapacity = 0;
+    m_cachedTile = -1;
+    CLayerManager::CleanRoomLayers(this);
+    delete m_physicsWorld;
+    m_physicsWorld = nullptr;
+}
+
+void CRoom::FreeDefinitions()
+{
+    if (m_ownsInstanceDefinitions)
+        MemoryManager::Free(m_instanceDefinitions.records);
+    if (m_ownsTileDefinitions)
+        MemoryManager::Free(m_tileDefinitions.records);
+    if (m_ownsSource)
+        MemoryManager::Free(m_source);
+    m_instanceDefinitions = RoomRecordList{};
+    m_tileDefinitions = RoomRecordList{};
+    m_source = nullptr;
+    m_ownsSource = m_ownsInstanceDefinitions = m_ownsTileDefinitions = false;
+    MemoryManager::Free(m_name);
+    m_name = nullptr;
+}
+
+// A block of count pointers followed by copies of the 48-byte records they point at (null stays null).
+static uint8_t** Room_CopyRecordList(const RoomRecordList& from, int32_t extra)
+{
+    int32_t count = from.count + extra;
+    size_t bytes = sizeof(uint8_t*) * static_cast<size_t>(count) + 48u * static_cast<size_t>(count);
+    auto** block = static_cast<uint8_t**>(MemoryManager::Alloc(bytes ? bytes : 1, __FILE__, __LINE__, true));
+    uint8_t* records = reinterpret_cast<uint8_t*>(block + count);
+    for (int32_t i = 0; i < from.count; i++) {
+        if (!from.records[i])
+            continue;
+        block[i] = records + 48 * i;
+        std::memcpy(block[i], from.records[i], 48);
+    }
+    return block;
+}
+
+static uint8_t* Room_NewSourceRecord(int32_t speed)
+{
+    auto* record = static_cast<uint8_t*>(MemoryManager::Alloc(ROOM_RECORD_BYTES, __FILE__, __LINE__, true));
+    uint32_t present = 1;
+    std::memcpy(record + 16, &speed, 4);
+    std::memcpy(record + 48, &present, 4);
+    std::memcpy(record + 52, &present, 4);
+    return record;
+}
+
+void CRoom::InitEmpty()
+{
+    FreeDefinitions();
+    m_source = Room_NewSourceRecord(30);
+    m_ownsSource = true;
+    m_instanceDefinitions.records = Room_CopyRecordList(RoomRecordList{}, 0);
+    m_tileDefinitions.records = Room_CopyRecordList(RoomRecordList{}, 0);
+    m_ownsInstanceDefinitions = m_ownsTileDefinitions = true;
+}
+
+int32_t CRoom::AddInstanceDefinition(int32_t objectIndex, float x, float y)
+{
+    int32_t id = ++g_RoomLastInstanceId;
+    uint8_t** block = Room_CopyRecordList(m_instanceDefinitions, 1);
+    int32_t n = m_instanceDefinitions.count;
+    block[n] = reinterpret_cast<uint8_t*>(block + n + 1) + 48 * n;
+    RoomInstanceRecord record{static_cast<int32_t>(x), static_cast<int32_t>(y), objectIndex, id, 0, 1.0f, 1.0f, 1.0f,
+                              0, 0xFFFFFFFFu, 0.0f, 0};
+    std::memcpy(block[n], &record, sizeof record);
+    // A running room copied from this definition may still walk the old list: keep it until this room goes.
+    if (m_ownsInstanceDefinitions && m_instanceDefinitions.records) {
+        m_retired = static_cast<uint8_t**>(MemoryManager::ReAlloc(
+            m_retired, sizeof(uint8_t*) * static_cast<size_t>(m_retiredCount + 1), __FILE__, __LINE__));
+        m_retired[m_retiredCount++] = reinterpret_cast<uint8_t*>(m_instanceDefinitions.records);
+    }
+    m_instanceDefinitions.records = block;
+    m_instanceDefinitions.count = n + 1;
+    m_ownsInstanceDefinitions = true;
+    return id;
+}
+
+void CRoom::AddSequenceElementId(int32_t id)
+{
+    if (m_sequenceElementCount == m_sequenceElementCapacity) {
+        m_sequenceElementCapacity = m_sequenceElementCapacity ? m_sequenceElementCapacity * 2 : 1;
+        m_sequenceElementIds = static_cast<int32_t*>(MemoryManager::ReAlloc(
+            m_sequenceElementIds, sizeof(int32_t) * static_cast<size_t>(m_sequenceElementCapacity), __FILE__,
+            __LINE__));
+    }
+    m_sequenceElementIds[m_sequenceElementCount++] = id;
+}
+
+void CRoom::RemoveSequenceElementId(int32_t id)
+{
+    for (int32_t i = 0; i < m_sequenceElementCount; i++) {
+        if (m_sequenceElementIds[i] == id) {
+            m_sequenceElementIds[i] = m_sequenceElementIds[--m_sequenceElementCount];
+            return;
+        }
+    }
+}
+
+static bool Room_SourceFieldSet(const uint8_t* source, int32_t at)
+{
+    uint32_t v = 0;
+    if (source)
+        std::memcpy(&v, source + at, 4);
+    return v != 0;
+}
+
+// least real: the full copy also creates the definitions' instances and copies the source's live instances.
+void CRoom::Assign(CRoom* source, bool clearFirst, bool createInstances)
+{
+    if (clearFirst)
+        Clear();
+    if (!source)
+        return;
+    MemoryManager::Free(m_caption);
+    m_caption = source->m_caption ? ZyStrDup(source->m_caption) : nullptr;
+    m_width = source->m_width;
+    m_height = source->m_height;
+    m_speed = source->m_speed;
+    m_persistent = source->m_persistent;
+    m_backgroundColour = source->m_backgroundColour;
+    m_showBackgroundColour = source->m_showBackgroundColour;
+    m_code = source->m_code;
+    for (int32_t i = 0; i < ROOM_BACKGROUND_COUNT; i++)
+        m_backgrounds[i] = source->m_backgrounds[i];
+    m_viewsEnabled = source->m_viewsEnabled;
+    m_clearDisplayBuffer = source->m_clearDisplayBuffer;
+    m_clearViewBackground = source->m_clearViewBackground;
+    for (int32_t i = 0; i < ROOM_VIEW_COUNT; i++) {
+        int32_t surface = m_views[i].surfaceId;
+        int32_t camera = m_views[i].cameraId;
+        m_views[i] = source->m_views[i];
+        m_views[i].surfaceId = surface;
+        m_views[i].cameraId = camera;
+    }
+    m_physicsEnabled = source->m_physicsEnabled;
+    m_gravityX = source->m_gravityX;
+    m_gravityY = source->m_gravityY;
+    m_pixelsToMetres = source->m_pixelsToMetres;
+    if (source->m_physicsWorld) {
+        delete m_physicsWorld;
+        m_physicsWorld = new CPhysicsWorld(source->m_physicsWorld->m_updateSpeed, source->m_physicsWorld->m_scale);
+        m_physicsWorld->SetGravity(source->m_physicsWorld->m_gravityX, source->m_physicsWorld->m_gravityY);
+    }
+    CLayerManager::CopyRoomLayers(this, source);
+    bool owns = m_ownsSource;
+    if (owns) {
+        int32_t speed = 30;
+        if (source->m_source)
+            std::memcpy(&speed, source->m_source + 16, 4);
+        FreeDefinitions();
+        m_source = Room_NewSourceRecord(speed);
+        m_ownsSource = true;
+        RoomRecordList none{};
+        bool instances = Room_SourceFieldSet(source->m_source, 48);
+        bool tiles = Room_SourceFieldSet(source->m_source, 52);
+        m_instanceDefinitions.records = Room_CopyRecordList(instances ? source->m_instanceDefinitions : none, 0);
+        m_instanceDefinitions.count = instances ? source->m_instanceDefinitions.count : 0;
+        m_tileDefinitions.records = Room_CopyRecordList(tiles ? source->m_tileDefinitions : none, 0);
+        m_tileDefinitions.count = tiles ? source->m_tileDefinitions.count : 0;
+        m_ownsInstanceDefinitions = m_ownsTileDefinitions = true;
+        m_tileCount = m_tileDefinitions.count;
+    } else {
+        m_source = source->m_source;
+        m_instanceDefinitions = source->m_instanceDefinitions;
+        m_tileDefinitions = source->m_tileDefinitions;
+    }
+    if (!createInstances && !owns && source->m_tileCount > 0 && source->m_tiles) {
+        MemoryManager::Free(m_tiles);
+        m_tiles = static_cast<CRoomTile*>(MemoryManager::Alloc(
+            sizeof(CRoomTile) * static_cast<size_t>(source->m_tileCount), __FILE__, __LINE__, false));
+        std::memcpy(m_tiles, source->m_tiles, sizeof(CRoomTile) * static_cast<size_t>(source->m_tileCount));
+        m_tileCount = m_tileCapacity = source->m_tileCount;
+    }
 }
 
 CInstance* CRoom::AddInstance(int32_t objectIndex, float x, float y)

@@ -1,15 +1,24 @@
-// The running room: caption, size, speed, backgrounds and views, instance lists, layers and physics world.
+// The room record: a room definition of the room table, or the running room copied from one.
 #pragma once
 #include <cstdint>
 
+#include "core/hash_map.h"
 #include "instance/instance_chain.h"
 
+class CCode;
 class CInstance;
 class CPhysicsWorld;
 struct CLayer;
+struct CLayerElementBase;
+struct CLayerInstanceElement;
+struct GameReader;
 
 constexpr int32_t ROOM_BACKGROUND_COUNT = 8;
 constexpr int32_t ROOM_VIEW_COUNT = 8;
+constexpr int32_t ROOM_MAP_CAPACITY = 128;
+constexpr int32_t ROOM_RECORD_BYTES = 96;
+constexpr int32_t ROOM_INSTANCE_RECORD_BYTES = 48;
+constexpr int32_t ROOM_TILE_RECORD_BYTES = 48;
 
 struct CRoomBackground {
     bool visible;
@@ -34,36 +43,135 @@ struct CRoomView {
     int32_t cameraId;
 };
 
+struct CRoomTile {
+    float x, y;
+    int32_t background;
+    int32_t left, top, width, height;
+    float depth;
+    int32_t id;
+    float xscale, yscale;
+    uint32_t blend;
+    float alpha;
+    bool visible;
+};
+
+// 48 bytes as in the image; the two code fields hold code-table positions once loaded.
+struct RoomInstanceRecord {
+    int32_t x, y;
+    int32_t object;
+    int32_t id;
+    int32_t code;
+    float xscale, yscale;
+    float imageSpeed;
+    int32_t imageIndex;
+    uint32_t colour;
+    float angle;
+    int32_t preCode;
+};
+static_assert(sizeof(RoomInstanceRecord) == ROOM_INSTANCE_RECORD_BYTES);
+
+// A count, then pointers to 48-byte records (null entries allowed).
+struct RoomRecordList {
+    int32_t count;
+    uint8_t** records;
+};
+
+using LayerMap = CHashMap<int32_t, CLayer*, CHashMapIntKey>;
+using ElementMap = CHashMap<int32_t, CLayerElementBase*, CHashMapIntKey>;
+using InstanceElementMap = CHashMap<int32_t, CLayerInstanceElement*, CHashMapIntKey>;
+
 class CRoom {
 public:
-    CRoom() = default;
+    CRoom();
     ~CRoom();
     CRoom(const CRoom&) = delete;
     CRoom& operator=(const CRoom&) = delete;
+
+    // Back to the defaults: instances, tiles, layers and definitions go.
+    void Clear();
+    // Fills a fresh room from its record at file offset `at`; false after the reader's report.
+    bool LoadFromChunk(GameReader* reader, int64_t at);
+    // A room made at run time: its own source record and empty definition lists.
+    void InitEmpty();
+    // Copies settings, views, layers and (when owned) definitions from the source.
+    void Assign(CRoom* source, bool clearFirst, bool createInstances);
+    // room_instance_add: a new definition in a block this room owns; the new instance id.
+    int32_t AddInstanceDefinition(int32_t objectIndex, float x, float y);
+    void AddSequenceElementId(int32_t id);
+    void RemoveSequenceElementId(int32_t id);
 
     // A new instance with the next instance id, in the id map, its object's lists and the active list.
     CInstance* AddInstance(int32_t objectIndex, float x, float y);
     // Takes the instance out of this room's lists, its object's lists and the id map; does not free it.
     void DeleteInstance(CInstance* instance);
 
+    int32_t m_cachedTile = -1;
     char* m_caption = nullptr; // owned; null for none
     int32_t m_speed = 30;
-    int32_t m_width = 1024;
-    int32_t m_height = 768;
-    uint32_t m_backgroundColour = 0;
+    int32_t m_width = 640;
+    int32_t m_height = 480;
+    bool m_persistent = false;
+    uint32_t m_backgroundColour = 0xC0C0C0;
     bool m_showBackgroundColour = true;
     CRoomBackground m_backgrounds[ROOM_BACKGROUND_COUNT]{};
     bool m_viewsEnabled = false;
+    bool m_clearDisplayBuffer = false;
+    bool m_clearViewBackground = false;
     CRoomView m_views[ROOM_VIEW_COUNT]{};
-    // Owned array of the room's layers.
-    CLayer* m_layers = nullptr;
-    int32_t m_layerCount = 0;
+    char* m_codeText = nullptr; // owned
+    CCode* m_code = nullptr;
+    bool m_physicsEnabled = false;
+    int32_t m_gravityX = 0;
+    int32_t m_gravityY = 0;
+    float m_pixelsToMetres = 0;
     InstanceChain m_active{};
     InstanceChain m_deactivated{};
+    int32_t* m_createdIds = nullptr;
+    int32_t m_createdIdCount = 0;
+    // The record in the image, or an owned in-memory record of the same shape.
+    uint8_t* m_source = nullptr;
     // Null when the room has no physics.
     CPhysicsWorld* m_physicsWorld = nullptr;
-    bool m_persistent = false;
+    int32_t m_tileCount = 0;
+    int32_t m_tileCapacity = 0;
+    CRoomTile* m_tiles = nullptr;
+    RoomRecordList m_tileDefinitions{};
+    RoomRecordList m_instanceDefinitions{};
+    char* m_name = nullptr; // owned
+    // What this room frees: its source record, and each definition list (pointer array, and the records
+    // when they were copied into the list's block).
+    bool m_ownsSource = false;
+    bool m_ownsTileDefinitions = false;
+    bool m_ownsInstanceDefinitions = false;
+    // Lists replaced while a running room may still share them; freed with this room.
+    uint8_t** m_retired = nullptr;
+    int32_t m_retiredCount = 0;
+    // The definition this one replaced (room_assign); freed with it.
+    CRoom* m_replaced = nullptr;
+    CLayer* m_layerFirst = nullptr;
+    CLayer* m_layerLast = nullptr;
+    int32_t m_layerCount = 0;
+    LayerMap m_layerMap{ROOM_MAP_CAPACITY};
+    ElementMap m_elementMap{ROOM_MAP_CAPACITY};
+    CLayerElementBase* m_elementCache = nullptr;
+    int32_t m_elementCacheId = -1;
+    InstanceElementMap m_instanceElementMap{ROOM_MAP_CAPACITY};
+    int32_t* m_sequenceElementIds = nullptr;
+    int32_t m_sequenceElementCount = 0;
+    int32_t m_sequenceElementCapacity = 0;
+
+private:
+    void ResetSettings();
+    void FreeDefinitions();
 };
+
+void CRoomBackground_Init(CRoomBackground* slot);
+void CRoomView_Init(CRoomView* view);
+
+// True when the pointer lies in the loaded game-data image (its end included).
+bool GameData_Contains(const void* pointer);
+// The image the rooms and layers read in place; null forgets it.
+void GameData_SetImage(const uint8_t* start, int64_t size);
 
 // The room being played; null before the first room starts.
 extern CRoom* g_RunRoom;

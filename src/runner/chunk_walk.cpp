@@ -216,7 +216,7 @@ static void Main_ResetTables()
     Font_Init();
     TimeLine_FreeAll();
     Object_FreeAll();
-    Room_FreeAll();
+    Room_Free();
     Option_ResetDefaults();
     Texture_Reset();
     if (GameData_NewFormat) {
@@ -292,7 +292,7 @@ void GameData_Free()
     VM_SetStringTable(nullptr, 0, 0);
     Audio_FreeChunks();
     Option_FreeConstants();
-    Room_FreeAll();
+    Room_Free();
     CameraManager_Clear();
     Script_Free();
     g_GameFileState = GameFileState{-1, 0, false, -1, 0, false, false};

@@ -24,7 +24,7 @@ void Run_RoomGoto(int32_t index, int32_t)
 
 void Run_EndGame()
 {
-    Room_FreeAll();
+    Room_Free();
     while (g_Graphics.stateDepth > 0)
         GPUState_Pop();
 }

@@ -20,6 +20,7 @@
 #include "net/async_queue.h"
 #include "net/steam/steam.h"
 #include "platform/input_state.h"
+#include "room/background.h"
 #include "room/room_table.h"
 #include "runner/game_data.h"
 #include "runner/game_file.h"
@@ -59,7 +60,8 @@ static void Runner_FreeSteps()
     Code_Constant_Free();
     Code_Function_Free();
     MPGrid_FreeAll();
-    Room_FreeAll();
+    Room_Free();
+    Background_Shutdown();
     g_RunCommand.stepCount = 0;
     InstanceIdMap_Clear();
     RTree_Free();

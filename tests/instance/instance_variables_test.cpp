@@ -105,15 +105,15 @@ TEST_F(InstanceVariables, SolidDepthLayerAndId)
     EXPECT_EQ(Run_PendingDepthChanges.count, 1);
     EXPECT_EQ(Rows_Real("depth", i), 7);
 
-    CLayerManager::AddLayer(&m_room, 20, 100, false);
-    CLayerManager::AddLayer(&m_room, 21, 200, true);
-    Rows_SetReal("layer", 20.9, i);
-    EXPECT_EQ(Rows_Real("layer", i), 20);
+    int32_t named = CLayerManager::AddLayer(&m_room, 100, nullptr)->id;
+    int32_t made = CLayerManager::AddDynamicLayer(&m_room, 200)->id;
+    Rows_SetReal("layer", named + 0.9, i);
+    EXPECT_EQ(Rows_Real("layer", i), named);
     EXPECT_EQ(i->i_depth, 100);
-    Rows_SetReal("layer", 21, i);
-    EXPECT_EQ(i->i_layer, 21);
+    Rows_SetReal("layer", made, i);
+    EXPECT_EQ(i->i_layer, made);
     EXPECT_EQ(Rows_Real("layer", i), -1); // a depth-made layer
-    Rows_SetReal("layer", 99, i);
+    Rows_SetReal("layer", made + 99, i);
     EXPECT_EQ(Rows_Real("layer", i), -1);
 
     EXPECT_EQ(Rows_Real("id", i), i->i_id);

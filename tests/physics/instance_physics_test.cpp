@@ -27,6 +27,7 @@ protected:
     {
         InstanceWorld::TearDown();
         EXPECT_EQ(m_world.m_bodyCount, 0);
+        m_room.m_physicsWorld = nullptr; // the fixture's world: the room owns only its own
     }
     void SetVertices(std::initializer_list<CPhysicsVertex> vertices)
     {

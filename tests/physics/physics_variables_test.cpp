@@ -38,6 +38,7 @@ protected:
     {
         Variable_BuiltIn_ClearProvided();
         InstanceWorld::TearDown();
+        m_room.m_physicsWorld = nullptr; // the fixture's world: the room owns only its own
     }
     CPhysicsWorld m_world{30, 0.1f};
     int32_t m_object = 0;

@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "format/game_reader.h"
+#include "room/room.h"
 
 namespace {
 
 class RoomTable : public ::testing::Test {
 protected:
-    void TearDown() override { Room_FreeAll(); }
+    void TearDown() override { Room_Free(); }
 
     // A GEN8-like chunk at offset 0 holding `words`.
     bool LoadOrder(const std::vector<uint32_t>& words, int64_t offset, int64_t chunkLength)
@@ -29,19 +30,67 @@ protected:
 
 } // namespace
 
-TEST_F(RoomTable, NamesByIndex)
+TEST_F(RoomTable, RoomsMadeAtRunTime)
 {
-    EXPECT_EQ(Room_Add("rm_intro"), 0);
-    EXPECT_EQ(Room_Add("rm_game"), 1);
-    EXPECT_EQ(Room_Count(), 2);
-    EXPECT_TRUE(Room_Exists(1));
-    EXPECT_FALSE(Room_Exists(2));
-    EXPECT_FALSE(Room_Exists(-1));
-    EXPECT_STREQ(Room_GetName(1), "rm_game");
-    EXPECT_STREQ(Room_GetName(2), "<undefined>");
-    Room_FreeAll();
-    EXPECT_EQ(Room_Count(), 0);
-    EXPECT_STREQ(Room_GetName(0), "<undefined>");
+    for (int32_t i = 0; i < 10; i++)
+        ASSERT_EQ(Room_Add(), i);
+    EXPECT_EQ(Room_Add(), 10);
+    EXPECT_EQ(Room_Add(), 11);
+    EXPECT_STREQ(Room_GetName(10), "__newroom10");
+    EXPECT_STREQ(Room_GetName(11), "__newroom11");
+    EXPECT_EQ(Room_Find("__newroom11"), 11);
+    const CRoom* added = Room_Data(11);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->m_width, 640);
+    EXPECT_EQ(added->m_speed, 30);
+    EXPECT_EQ(added->m_instanceDefinitions.count, 0);
+    EXPECT_EQ(added->m_layerCount, 0);
+
+    // A copy of a room made at run time owns its own definitions.
+    Room_Data(3)->m_width = 321;
+    Room_Data(3)->AddInstanceDefinition(2, 5, 6);
+    int32_t copy = Room_Duplicate(3);
+    EXPECT_EQ(copy, 12);
+    EXPECT_STREQ(Room_GetName(12), "__newroom12");
+    EXPECT_EQ(Room_Data(12)->m_width, 321);
+    ASSERT_EQ(Room_Data(12)->m_instanceDefinitions.count, 1);
+    EXPECT_NE(Room_Data(12)->m_instanceDefinitions.records[0], Room_Data(3)->m_instanceDefinitions.records[0]);
+    // room_assign shares the source's definitions; a later room_instance_add on the source keeps them
+    // readable for the copy (the replaced list is retired, not freed).
+    ASSERT_TRUE(Room_Assign(5, 3));
+    const uint8_t* shared = Room_Data(5)->m_instanceDefinitions.records[0];
+    EXPECT_EQ(shared, Room_Data(3)->m_instanceDefinitions.records[0]);
+    Room_Data(3)->AddInstanceDefinition(2, 7, 8);
+    int32_t x;
+    std::memcpy(&x, Room_Data(5)->m_instanceDefinitions.records[0], 4);
+    EXPECT_EQ(x, 5);
+    EXPECT_STREQ(Room_GetName(5), "__newroom5");
+
+    // Bad indices and empty slots change nothing.
+    Room_Free();
+    for (int32_t i = 0; i < 3; i++)
+        Room_Add();
+    for (int32_t bad : {-1, 3, 1000}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(Room_Duplicate(bad), -1);
+        EXPECT_FALSE(Room_Assign(bad, 0));
+        EXPECT_FALSE(Room_Assign(0, bad));
+        EXPECT_EQ(Room_Count(), 3);
+    }
+}
+
+TEST_F(RoomTable, NeighboursInTheOrder)
+{
+    ASSERT_TRUE(LoadOrder({4, 3, 1, 4, 5}, 0, 20));
+    EXPECT_EQ(Room_Next(1), 4);
+    EXPECT_EQ(Room_Previous(4), 1);
+    EXPECT_EQ(Room_Next(7), 1);
+    EXPECT_EQ(Room_Previous(7), 4);
+    EXPECT_EQ(Room_Next(3), 1);
+    EXPECT_EQ(Room_Previous(5), 4);
+    ASSERT_TRUE(LoadOrder({1, 2}, 0, 8));
+    EXPECT_EQ(Room_Next(2), -1);
+    EXPECT_EQ(Room_Previous(2), -1);
 }
 
 TEST_F(RoomTable, TheOrderIsReadAtItsOffsetInTheChunk)

@@ -25,7 +25,7 @@ protected:
     }
     void TearDown() override
     {
-        Room_FreeAll();
+        Room_Free();
         GameData_NewFormat = false;
         g_GameTimer = FrameTimer{};
         g_VisibleRectDirty = false;

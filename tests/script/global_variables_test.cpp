@@ -30,7 +30,7 @@ protected:
                 RefString_Release(*caption);
             *caption = nullptr;
         }
-        Room_FreeAll();
+        Room_Free();
         IO_Clear();
         Variable_BuiltIn_ClearProvided();
         RoomFixture::TearDown();
@@ -40,8 +40,8 @@ protected:
 
 TEST_F(GlobalVariables, RoomChangesGoThroughRunRoomGoto)
 {
-    Room_Add("first");
-    Room_Add("second");
+    Room_Add();
+    Room_Add();
     Rows_Set("room", V_Int32(1)); // the payload is converted, not read as a double
     EXPECT_EQ(g_PendingRoomChange, 1);
     g_PendingRoomChange = ROOM_CHANGE_NONE;
