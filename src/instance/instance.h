@@ -137,6 +137,8 @@ public:
     // The box of the mask (else the sprite) frame around the position, scaled and rotated; the
     // position alone without one. Clears the stale-box flag.
     void Compute_BoundingBox(bool force);
+    // instance_collision_point.cpp: whether the point lies in the box and, precise, in the mask.
+    bool CollisionPoint(bool precise, float px, float py);
 
     // The state; instance_variables.cpp gives scripts the i_ fields as builtin variables.
     int64_t m_creationStamp;
@@ -187,6 +189,8 @@ public:
     // Links of the process-wide collection list (instance/collection_list.h).
     CInstance* m_collectNext = nullptr;
     CInstance* m_collectPrevious = nullptr;
+    // The mouse pass's enter and leave state: bits 0-1 last seen (1 inside, 2 outside), bits 2-3 the change.
+    uint16_t m_mouseOver = 0;
 };
 
 // Neither destroyed nor deactivated.

@@ -35,7 +35,7 @@
 void Runner_ShutdownInput()
 {
     try {
-        IO_Clear();
+        IO_End();
     } catch (const ZyQSLException& exception) {
         HandleUncaughtException(exception);
     }

@@ -128,12 +128,15 @@ TEST_F(GlobalVariables, InputState)
     Rows_SetText("keyboard_string", typed.c_str());
     std::string kept = Rows_Text("keyboard_string");
     EXPECT_EQ(kept, typed.substr(0, 512 * 3)); // 1024 characters of 1 and 2 bytes
-    IO_AddChar('z'); // a full string drops its oldest character
-    EXPECT_EQ(Rows_Text("keyboard_string"), typed.substr(2, 512 * 3 - 2) + "z");
+    IO_Update();
+    IO_CharInput(0, 'z'); // a full string restarts from its last character
+    IO_Update();
+    EXPECT_EQ(Rows_Text("keyboard_string"), "bz");
     Rows_SetReal("keyboard_string", 1);
     EXPECT_EQ(Rows_Text("keyboard_string"), "");
 
-    IO_SetMousePosition(100, 50);
+    IO_SetLiveMousePosition(100, 50);
+    IO_Update();
     EXPECT_EQ(Rows_Real("mouse_x"), 100);
     m_room.m_viewsEnabled = true;
     m_room.m_views[0] = CRoomView{true, 1000, 2000, 320, 240, 0, 0, 640, 480, 0, 0, 0, 0, 0, -1, -1, -1};
