@@ -52,7 +52,7 @@ void IO_End()
 {
     Gamepad_Shutdown();
     IO_CloseRecording();
-    VirtualKey_FreeAll();
+    VirtualKeys_End();
 }
 
 void IO_ClearKeyboardString()

@@ -23,9 +23,9 @@ char* g_VirtualKeyTexture;
 // One bit per key: those touched in the previous step. (A single 32-bit word would lose keys 32..127.)
 static uint32_t g_VirtualKeyPrevious[VIRTUAL_KEY_COUNT / 32];
 
+// "options.ini" is read before the input module starts, so the keys it defined are kept here.
 void VirtualKeys_Init()
 {
-    std::memset(VirtualKeyTable, 0, sizeof VirtualKeyTable);
     for (int32_t i = 0; i < VIRTUAL_KEY_COUNT; i++)
         VirtualKeyTable[i].slot = static_cast<int16_t>(i);
     std::memset(g_VirtualKeyPrevious, 0, sizeof g_VirtualKeyPrevious);
@@ -49,6 +49,13 @@ void VirtualKey_FreeAll()
 {
     for (VirtualKey& key : VirtualKeyTable)
         key.flags = 0;
+}
+
+void VirtualKeys_End()
+{
+    VirtualKey_FreeAll();
+    MemoryManager::Free(g_VirtualKeyTexture);
+    g_VirtualKeyTexture = nullptr;
 }
 
 static bool VirtualKey_InUse(const VirtualKey& key)

@@ -30,8 +30,10 @@ extern VirtualKey VirtualKeyTable[VIRTUAL_KEY_COUNT];
 // The texture name the options file gave the set (memory manager), or null.
 extern char* g_VirtualKeyTexture;
 
-// Every slot free, each knowing its number; forgets the touches of the previous step.
+// Each slot knows its number; forgets the touches of the previous step. Keys already defined stay.
 void VirtualKeys_Init();
+// Frees every key and the texture name (shutdown).
+void VirtualKeys_End();
 // The first free record, or null.
 VirtualKey* VirtualKey_Alloc();
 void VirtualKey_Free(int32_t index);
