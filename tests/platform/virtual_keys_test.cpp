@@ -121,6 +121,17 @@ TEST_F(VirtualKeysTest, TouchPressesFirstAndHoldsFromTheSecondStep)
     IO_Update();
     EXPECT_TRUE(Mouse_CheckButtonPressed(1, 0));
     EXPECT_FALSE(Keyboard_Check(1));
+
+    // Keys past the 32nd have their own touched bit too.
+    VirtualKeyTable[100] = VirtualKey{VIRTUAL_KEY_IN_USE, 100, 300, 300, 320, 320, 20, 20, {0, 0}, 70, 0};
+    Touch(310, 310);
+    IO_Update();
+    EXPECT_TRUE(IO_KeyPressed(70));
+    Touch(310, 310);
+    IO_Update();
+    EXPECT_TRUE(IO_KeyDown(70));
+    EXPECT_FALSE(IO_KeyPressed(70));
+    EXPECT_FALSE(IO_KeyPressed(37)) << "no other key shares its bit";
 }
 
 void WriteRecord(IBuffer& buffer, int16_t flags, int16_t slot, int32_t key)
