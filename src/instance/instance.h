@@ -137,7 +137,7 @@ public:
     // The box of the mask (else the sprite) frame around the position, scaled and rotated; the
     // position alone without one. Clears the stale-box flag.
     void Compute_BoundingBox(bool force);
-    // instance_collision_point.cpp: whether the point lies in the box and, precise, in the mask.
+    // instance_collision.cpp: shape tests, box first, then the rotated box, then the masks.
     bool CollisionPoint(bool precise, float px, float py);
 
     // The state; instance_variables.cpp gives scripts the i_ fields as builtin variables.

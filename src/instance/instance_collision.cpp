@@ -1,4 +1,4 @@
-// CInstance point test.
+// CInstance shape tests.
 #include "instance/instance.h"
 
 // least real: also requires a bounding-box sprite with frames, tests the rotated box of sprites that
