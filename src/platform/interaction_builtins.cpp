@@ -6,6 +6,8 @@
 #include "core/rvalue.h"
 #include "core/run_switches.h"
 #include "platform/input_state.h"
+#include "platform/window.h"
+#include "runner/game_header.h"
 #include "runner/process_entry.h"
 #include "script/builtin_table.h"
 
@@ -204,8 +206,10 @@ INTERACTION_BUILTIN(F_DeviceMouseDbclickEnable)
         g_Input.doubleClick = ZyGetBool(args, 0) ? 1 : 0;
 }
 
+// The dialog builtins title their boxes with the window caption.
 void Interaction_RegisterFunctions()
 {
+    Window_SetCaption(g_GameHeader.displayName);
     Code_Function_Add("keyboard_get_numlock", F_InputNothing, 0, false);
     Code_Function_Add("keyboard_set_numlock", F_InputNothing, 1, false);
     Code_Function_Add("keyboard_key_press", F_KeyboardKeyPress, 1, false);

@@ -30,17 +30,16 @@ protected:
         g_LaunchOptions.inputFile = nullptr;
     }
 
-    // The builtin as registered for the format (the table is rebuilt when the format changes).
+    // The builtin as registered for the format (the table is rebuilt when missing or the format changed).
     static double Call(const char* name, std::initializer_list<double> args = {})
     {
-        static bool registeredNewFormat = false, registered = false;
-        if (!registered || registeredNewFormat != GameData_NewFormat) {
+        static bool registeredNewFormat = false;
+        int32_t index = -1;
+        if (!Code_Function_Find("io_clear", &index) || registeredNewFormat != GameData_NewFormat) {
             Code_Function_Free();
             Interaction_RegisterFunctions();
-            registered = true;
             registeredNewFormat = GameData_NewFormat;
         }
-        int32_t index = -1;
         EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
         BuiltinFunction function = nullptr;
         Function_GetInfo(index, nullptr, &function, nullptr);

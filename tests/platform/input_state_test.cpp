@@ -5,6 +5,8 @@
 #include <string>
 
 #include "input_fixture.h"
+#include "platform/window.h"
+#include "runner/game_header.h"
 
 namespace {
 
@@ -337,6 +339,28 @@ TEST_F(InputBuiltinsTest, ClearsAndInertBuiltins)
     EXPECT_EQ(g_Input.doubleClick, 1) << "no argument: nothing read";
     Call("device_mouse_dbclick_enable", {0});
     EXPECT_EQ(g_Input.doubleClick, 0);
+}
+
+TEST_F(InputBuiltinsTest, RegistrationStoresTheCaptionAndKeepsItsOrder)
+{
+    const char* savedName = g_GameHeader.displayName;
+    g_GameHeader.displayName = "Moon Shop";
+    Code_Function_Free();
+    Interaction_RegisterFunctions();
+    EXPECT_STREQ(g_Window.caption, "Moon Shop");
+    g_GameHeader.displayName = savedName;
+    const char* const order[] = {"keyboard_get_numlock", "keyboard_set_numlock", "keyboard_key_press",
+        "keyboard_key_release", "keyboard_set_map", "keyboard_get_map", "keyboard_unset_map", "keyboard_check",
+        "keyboard_check_pressed", "keyboard_check_released", "keyboard_check_direct", "mouse_check_button",
+        "mouse_check_button_pressed", "mouse_check_button_released", "mouse_wheel_up", "mouse_wheel_down"};
+    int32_t previous = -1;
+    for (const char* name : order) {
+        int32_t index = -1;
+        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
+        EXPECT_GT(index, previous) << name;
+        previous = index;
+    }
+    Code_Function_Free();
 }
 
 TEST_F(InputBuiltinsTest, VirtualKeyboardBuiltinsOnlyForTheNewerFormat)
