@@ -7,7 +7,12 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 #include "platform/input_state.h"
 #include "platform/interaction_builtins.h"
@@ -18,10 +23,59 @@
 
 namespace {
 
+// An X server of this test's own: XTest moves the one pointer and focus of its server, which must not
+// reach the windows of tests running beside it.
+class PrivateXServer {
+public:
+    bool Start()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        // Built before the fork: the child only closes, executes and exits.
+        std::string fd = std::to_string(fds[1]);
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(fds[0]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp",
+                static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        if (m_pid < 0) {
+            close(fds[0]);
+            return false;
+        }
+        // The server writes its display number once it accepts connections.
+        char number[16] = {};
+        ssize_t n = read(fds[0], number, sizeof number - 1);
+        close(fds[0]);
+        if (n <= 0)
+            return false;
+        const char* previous = std::getenv("DISPLAY");
+        m_previous = previous ? previous : "";
+        setenv("DISPLAY", (":" + std::to_string(std::atoi(number))).c_str(), 1);
+        return true;
+    }
+    ~PrivateXServer()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+            setenv("DISPLAY", m_previous.c_str(), 1);
+        }
+    }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_previous;
+};
+
 class InputXTestTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE(m_server.Start()) << "Xvfb did not start";
         g_LaunchOptions.record = g_LaunchOptions.playback = false;
         CreateDesktopWindow(160, 120);
         ASSERT_NE(g_Window.display, nullptr);
@@ -47,6 +101,7 @@ protected:
         Window_Destroy();
         g_RunCommand.running = false;
     }
+    PrivateXServer m_server;
 };
 
 TEST_F(InputXTestTest, KeyClickAndWheelReachTheFrameCopy)
