@@ -6,7 +6,6 @@
 
 InstanceQueue g_TreeUpdateQueue;
 InstanceQueue g_CollisionCheckQueue;
-bool RTree_AllInstances;
 
 void InstanceQueue_Remove(InstanceQueueNode* node)
 {
@@ -59,22 +58,4 @@ void CInstance::QueueCollisionUpdate()
         m_checkNode.instance = this;
         InstanceQueue_PushFront(&g_CollisionCheckQueue, &m_checkNode);
     }
-}
-
-void CInstance::RemoveFromCollisionTree()
-{
-    m_instanceFlags &= ~INSTANCE_FLAG_IN_TREE;
-}
-
-void RTree_RemoveInstance(CInstance* instance)
-{
-    instance->RemoveFromCollisionTree();
-    InstanceQueue_Remove(&instance->m_treeNode);
-    InstanceQueue_Remove(&instance->m_checkNode);
-}
-
-void RTree_Reset()
-{
-    InstanceQueue_Clear(&g_TreeUpdateQueue);
-    InstanceQueue_Clear(&g_CollisionCheckQueue);
 }

@@ -14,16 +14,9 @@ struct InstanceQueue {
 
 extern InstanceQueue g_TreeUpdateQueue;
 extern InstanceQueue g_CollisionCheckQueue;
-// Set by collision queries that name every instance: the tree then holds every instance.
-extern bool RTree_AllInstances;
 
 // Moves the node to the front of the queue (unlinking it first when it is queued anywhere).
 void InstanceQueue_PushFront(InstanceQueue* queue, InstanceQueueNode* node);
 void InstanceQueue_Remove(InstanceQueueNode* node);
 // Unlinks every node.
 void InstanceQueue_Clear(InstanceQueue* queue);
-
-// Takes the instance out of the tree (flag 0x8000) and out of both queues.
-void RTree_RemoveInstance(CInstance* instance);
-// Empties both queues.
-void RTree_Reset();

@@ -6,6 +6,7 @@
 #include "core/rvalue.h"
 #include "instance/collection_list.h"
 #include "instance/collision_queue.h"
+#include "instance/collision_tree.h"
 #include "instance/instance_id_map.h"
 #include "instance/object.h"
 #include "physics/physics_world.h"

@@ -4,8 +4,10 @@
 #include <cstdint>
 
 #include "core/object_base.h"
+#include "instance/oriented_box.h"
 
 class CObject;
+class CSprite;
 class CRoom;
 class CPhysicsObject;
 
@@ -129,16 +131,29 @@ public:
     void CreatePhysicsBody(CRoom* room);
     void RecreatePhysicsBody(CRoom* room);
 
-    // collision_queue.cpp: the collision queues and tree.
+    // collision_queue.cpp: the collision queues.
     void QueueCollisionUpdate();
-    void RemoveFromCollisionTree();
+    // collision_tree.cpp: moves the instance's tree entry from oldBox to its current box, or enters
+    // it, when the instance belongs in the tree.
+    void UpdateInCollisionTree(InstanceBox oldBox);
 
     // instance_bbox.cpp
-    // The box of the mask (else the sprite) frame around the position, scaled and rotated; the
-    // position alone without one. Clears the stale-box flag.
-    void Compute_BoundingBox(bool force);
+    // The box of the mask (else the sprite) around the position, scaled and rotated; the position
+    // alone without one. Sets the precise flag from the sprite, clears the stale-box flag and, with
+    // updateTree, moves the instance in the collision tree.
+    void Compute_BoundingBox(bool updateTree);
+    // The sprite that gives the box: the mask when maskIndex ≥ 0, else the sprite; null for none.
+    CSprite* GetBoxSprite() const;
+    // The rotated box of the sprite's box, corners in ring order.
+    OrientedBox GetOrientedBox() const;
+
     // instance_collision.cpp: shape tests, box first, then the rotated box, then the masks.
     bool CollisionPoint(bool precise, float px, float py);
+    bool CollisionRectangle(bool precise, float x1, float y1, float x2, float y2);
+    // The ellipse inscribed in the rectangle.
+    bool CollisionEllipse(bool precise, float x1, float y1, float x2, float y2);
+    bool CollisionLine(bool precise, float x1, float y1, float x2, float y2);
+    bool CollisionSkeleton(CInstance* other, bool precise);
 
     // The state; instance_variables.cpp gives scripts the i_ fields as builtin variables.
     int64_t m_creationStamp;

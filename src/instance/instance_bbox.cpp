@@ -1,43 +1,111 @@
-// CInstance bounding box: the transformed frame rectangle of its mask or sprite.
-#include "instance/instance.h"
-
+// CInstance bounding box: the sprite's (or mask's) box around the position, scaled and rotated, in
+// integer room pixels; and the rotated box of the same sprite box.
 #include <algorithm>
 #include <cmath>
 
 #include "draw/sprite_table.h"
+#include "instance/collision_round.h"
+#include "instance/instance.h"
+#include "script/profiler.h"
 
-void CInstance::Compute_BoundingBox(bool force)
+namespace {
+
+constexpr float PI_SINGLE = 3.1415927f;
+
+// The sprite box relative to the origin, scaled, as the rotated computations take it.
+struct ScaledBox {
+    float x1, x2, y1, y2;
+};
+
+ScaledBox Sprite_ScaledBox(const CSprite* sprite, float xscale, float yscale)
 {
-    if (!force && !(m_instanceFlags & INSTANCE_FLAG_BBOX_DIRTY))
-        return;
-    m_instanceFlags &= ~INSTANCE_FLAG_BBOX_DIRTY;
-    const CSprite* sprite = Sprite_Data(i_maskindex >= 0 ? i_maskindex : i_spriteindex);
-    if (!sprite || sprite->m_width <= 0 || sprite->m_height <= 0) {
-        int32_t x = static_cast<int32_t>(std::lrint(i_x));
-        int32_t y = static_cast<int32_t>(std::lrint(i_y));
-        i_bbox = InstanceBox{x, y, x, y};
+    const SpriteBox& b = sprite->m_bbox;
+    int64_t ox = sprite->m_xOrigin, oy = sprite->m_yOrigin;
+    return ScaledBox{float(std::min(b.left, b.right) - ox) * xscale, float(std::max(b.left, b.right) - ox + 1) * xscale,
+                     float(std::min(b.top, b.bottom) - oy) * yscale, float(std::max(b.top, b.bottom) - oy + 1) * yscale};
+}
+
+// Each sum is formed in single precision, in this order, then rounded ties to even.
+InstanceBox Box_Compute(const CSprite* sprite, float x, float y, float xscale, float yscale, float angle)
+{
+    const SpriteBox& b = sprite->m_bbox;
+    int64_t left, top, right, bottom;
+    if (angle == 0.0f) {
+        left = Collision_Rint(float(int64_t(b.left) - sprite->m_xOrigin) * xscale + x);
+        right = Collision_Rint(float(int64_t(b.right) - b.left + 1) * xscale + float(left));
+        if (right < left)
+            std::swap(left, right);
+        top = Collision_Rint(float(int64_t(b.top) - sprite->m_yOrigin) * yscale + y);
+        bottom = Collision_Rint(float(int64_t(b.bottom) - b.top + 1) * yscale + float(top));
+        if (bottom < top)
+            std::swap(top, bottom);
+    } else {
+        ScaledBox s = Sprite_ScaledBox(sprite, xscale, yscale);
+        float a = angle * PI_SINGLE / 180.0f;
+        float cs = std::cos(a), sn = std::sin(a);
+        left = Collision_Rint(std::min(sn * s.y1, sn * s.y2) + (std::min(cs * s.x1, cs * s.x2) + x));
+        right = Collision_Rint(std::max(sn * s.y1, sn * s.y2) + (std::max(cs * s.x1, cs * s.x2) + x));
+        top = Collision_Rint((std::min(cs * s.y1, cs * s.y2) + y) - std::max(sn * s.x1, sn * s.x2));
+        bottom = Collision_Rint((std::max(cs * s.y1, cs * s.y2) + y) - std::min(sn * s.x1, sn * s.x2));
+    }
+    return InstanceBox{int32_t(left), int32_t(top), Collision_Clamp(right - 1), Collision_Clamp(bottom - 1)};
+}
+
+void Instance_ComputeBox(CInstance* instance, bool updateTree)
+{
+    const CSprite* sprite = instance->GetBoxSprite();
+    if (!sprite) {
+        int32_t x = Collision_Trunc(instance->i_x);
+        int32_t y = Collision_Trunc(instance->i_y);
+        instance->i_bbox = InstanceBox{x, y, x, y};
+        instance->m_instanceFlags &= ~(INSTANCE_FLAG_BBOX_DIRTY | INSTANCE_FLAG_PRECISE);
         return;
     }
-    double left = -sprite->m_xOrigin * static_cast<double>(i_imagescalex);
-    double right = (sprite->m_width - sprite->m_xOrigin) * static_cast<double>(i_imagescalex);
-    double top = -sprite->m_yOrigin * static_cast<double>(i_imagescaley);
-    double bottom = (sprite->m_height - sprite->m_yOrigin) * static_cast<double>(i_imagescaley);
-    double a = i_imageangle * 3.14159265358979323846 / 180.0;
-    double c = std::cos(a), s = std::sin(a);
-    double xs[4] = {left, right, left, right};
-    double ys[4] = {top, top, bottom, bottom};
-    double minX = HUGE_VAL, maxX = -HUGE_VAL, minY = HUGE_VAL, maxY = -HUGE_VAL;
-    for (int i = 0; i < 4; i++) {
-        // Angles turn counter-clockwise on a y-down screen.
-        double x = xs[i] * c + ys[i] * s;
-        double y = -xs[i] * s + ys[i] * c;
-        minX = std::min(minX, x);
-        maxX = std::max(maxX, x);
-        minY = std::min(minY, y);
-        maxY = std::max(maxY, y);
+    InstanceBox old = instance->i_bbox;
+    instance->i_bbox = Box_Compute(sprite, instance->i_x, instance->i_y, instance->i_imagescalex,
+                                   instance->i_imagescaley, instance->i_imageangle);
+    if (sprite->m_precise)
+        instance->m_instanceFlags |= INSTANCE_FLAG_PRECISE;
+    else
+        instance->m_instanceFlags &= ~INSTANCE_FLAG_PRECISE;
+    instance->m_instanceFlags &= ~INSTANCE_FLAG_BBOX_DIRTY;
+    if (updateTree)
+        instance->UpdateInCollisionTree(old);
+}
+
+}  // namespace
+
+CSprite* CInstance::GetBoxSprite() const
+{
+    return Sprite_Data(i_maskindex >= 0 ? i_maskindex : i_spriteindex);
+}
+
+void CInstance::Compute_BoundingBox(bool updateTree)
+{
+    bool profiled = g_ProfilerActive;
+    if (profiled)
+        Profiler_Start(PROFILER_KIND_SECTION, PROFILER_SECTION_COMPUTE_BOUNDING_BOX);
+    Instance_ComputeBox(this, updateTree);
+    if (profiled)
+        Profiler_End();
+}
+
+OrientedBox CInstance::GetOrientedBox() const
+{
+    OrientedBox box{};
+    const CSprite* sprite = GetBoxSprite();
+    if (!sprite)
+        return box;
+    ScaledBox s = Sprite_ScaledBox(sprite, i_imagescalex, i_imagescaley);
+    float a = -i_imageangle * PI_SINGLE / 180.0f;
+    double c = std::cos(a), sn = std::sin(a);
+    // Pixel centres sit half a pixel from the position.
+    double u = double(i_x) - 0.5, v = double(i_y) - 0.5;
+    const float corners[4][2] = {{s.x1, s.y1}, {s.x2, s.y1}, {s.x2, s.y2}, {s.x1, s.y2}};
+    for (int32_t i = 0; i < 4; i++) {
+        double lx = corners[i][0], ly = corners[i][1];
+        box.x[i] = lx * c - ly * sn + u;
+        box.y[i] = lx * sn + ly * c + v;
     }
-    i_bbox.left = static_cast<int32_t>(std::lrint(i_x + minX));
-    i_bbox.top = static_cast<int32_t>(std::lrint(i_y + minY));
-    i_bbox.right = std::max(i_bbox.left, static_cast<int32_t>(std::lrint(i_x + maxX)) - 1);
-    i_bbox.bottom = std::max(i_bbox.top, static_cast<int32_t>(std::lrint(i_y + maxY)) - 1);
+    return box;
 }

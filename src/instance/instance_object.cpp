@@ -7,6 +7,7 @@
 #include "core/property_map.h"
 #include "core/rvalue.h"
 #include "instance/collision_queue.h"
+#include "instance/collision_tree.h"
 #include "instance/instance_chain.h"
 #include "instance/object_table.h"
 #include "physics/physics_world.h"
@@ -22,7 +23,7 @@ static void Instance_TakeObjectFlags(CInstance* instance, const CObject* object)
     } else {
         instance->m_instanceFlags &= ~INSTANCE_FLAG_SOLID;
         if (!(object->m_flags & (OBJECT_COLLISION_EVENTS | OBJECT_TRACKED_IN_TREE)) && !RTree_AllInstances)
-            instance->RemoveFromCollisionTree();
+            RTree_RemoveInstance(instance);
     }
     if (object->m_flags & OBJECT_VISIBLE)
         instance->m_instanceFlags |= INSTANCE_FLAG_VISIBLE;

@@ -9,6 +9,7 @@
 #include "core/argument_getters.h"
 #include "draw/sprite_table.h"
 #include "instance/collision_queue.h"
+#include "instance/collision_tree.h"
 #include "instance/instance.h"
 #include "instance/object.h"
 #include "room/layer_manager.h"
@@ -150,7 +151,7 @@ bool SV_Solid(CInstance* self, int, const RValue* value)
     instance->m_instanceFlags &= ~INSTANCE_FLAG_SOLID;
     uint32_t objectFlags = instance->m_object ? instance->m_object->m_flags : 0;
     if (!RTree_AllInstances && !(objectFlags & (OBJECT_COLLISION_EVENTS | OBJECT_TRACKED_IN_TREE)))
-        instance->RemoveFromCollisionTree();
+        RTree_RemoveInstance(instance);
     return true;
 }
 

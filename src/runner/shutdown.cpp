@@ -10,6 +10,8 @@
 #include "gpu/graphics.h"
 #include "gpu/shader.h"
 #include "gpu/vertex_format.h"
+#include "instance/collision_pass.h"
+#include "instance/collision_tree.h"
 #include "instance/instance_id_map.h"
 #include "instance/object_table.h"
 #include "net/async_queue.h"
@@ -56,6 +58,8 @@ static void Runner_FreeSteps()
     Room_FreeAll();
     g_RunCommand.stepCount = 0;
     InstanceIdMap_Clear();
+    RTree_Free();
+    Collision_FreePairList();
     Object_FreeAll();
     Sprite_Free();
     Graphics_Shutdown();

@@ -72,6 +72,7 @@ TEST_F(InstanceVariables, PositionMarksTheBoxAndQueuesAnUpdate)
     sprite->m_width = 32;
     sprite->m_height = 16;
     sprite->m_xOrigin = 16;
+    sprite->m_bbox = SpriteBox{0, 0, 31, 15};
     Rows_SetReal("sprite_index", s, i);
     Rows_SetReal("image_xscale", 2, i);
     EXPECT_EQ(Rows_Real("bbox_left", i), 10 - 32);

@@ -8,6 +8,7 @@
 #include "core/memory_manager.h"
 #include "draw/sprite_table.h"
 #include "instance/collision_queue.h"
+#include "instance/collision_tree.h"
 #include "instance/event_lists.h"
 #include "instance/instance.h"
 #include "instance/instance_chain.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/run_switches.h"
+#include "draw/sprite_table.h"
 #include "instance/event_lists.h"
 #include "platform/input_passes.h"
 #include "platform/input_state.h"
@@ -45,6 +46,13 @@ protected:
         });
         m_savedFormat = GameData_NewFormat;
         GameData_NewFormat = true;
+        // A 4 × 4 box from the origin: an instance covers its position and three pixels right and down.
+        m_sprite = Sprite_Create();
+        CSprite* sprite = Sprite_Data(m_sprite);
+        sprite->m_width = 4;
+        sprite->m_height = 4;
+        sprite->m_frameCount = 1;
+        sprite->m_bbox = SpriteBox{0, 0, 3, 3};
     }
     void TearDown() override
     {
@@ -52,6 +60,7 @@ protected:
         IO_End();
         Object_FreeEventLists();
         RoomFixture::TearDown();
+        Sprite_Free();
         s_during = nullptr;
     }
 
@@ -66,7 +75,8 @@ protected:
     CInstance* Place(int32_t object, float x, float y)
     {
         CInstance* instance = m_room.AddInstance(object, x, y);
-        instance->Compute_BoundingBox(true);
+        instance->SetSpriteIndex(m_sprite);
+        instance->Compute_BoundingBox(false);
         return instance;
     }
     static void Step()
@@ -80,6 +90,7 @@ protected:
     static inline std::vector<Seen> s_seen;
     static inline void (*s_during)(CInstance* self);
     bool m_savedFormat = false;
+    int32_t m_sprite = -1;
 };
 
 std::vector<std::pair<int32_t, int32_t>> KeyEvents()

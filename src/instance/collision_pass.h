@@ -1,0 +1,26 @@
+// The collision event pass of the step: candidate pairs from the tree, then the events of the pairs
+// that really collide, with solid instances moved back.
+#pragma once
+#include <cstdint>
+
+class CInstance;
+
+struct CollisionCandidate {
+    CInstance* searching;
+    CInstance* found;
+};
+
+// Capacity starts at 32 and doubles.
+struct CollisionCandidateList {
+    CollisionCandidate* pairs;
+    int32_t count;
+    int32_t capacity;
+};
+
+extern CollisionCandidateList Collision_PairList;
+// Stamped into each instance's collisionStamp when it searches; one more every pass.
+extern int32_t g_CollisionPassNumber;
+
+void HandleCollision();
+// Frees the pair list (shutdown).
+void Collision_FreePairList();

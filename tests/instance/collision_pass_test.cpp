@@ -1,0 +1,306 @@
+// The collision event pass against an event log: candidates, pair order, events s then f, solid
+// instances moved back, re-queued and animated instances, and the profiled sections.
+#include "collision_world.h"
+
+#include <functional>
+#include <set>
+#include <string>
+
+#include "instance/collision_pass.h"
+#include "script/code_unit.h"
+#include "script/event_state.h"
+#include "script/link_record.h"
+#include "script/profiler.h"
+
+namespace {
+
+struct LoggedEvent {
+    CInstance* self;
+    CInstance* other;
+    int32_t handler;
+    int32_t number;
+    bool operator==(const LoggedEvent&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const LoggedEvent& e)
+{
+    return out << "{" << e.self->i_id << " with " << e.other->i_id << " by " << e.handler << " for " << e.number << "}";
+}
+
+constexpr int HANDLERS = 3;
+std::vector<LoggedEvent> s_log;
+std::function<void(CInstance*, CInstance*)> s_bodies[HANDLERS];
+
+template <int N>
+void Handler(CInstance* self, CInstance* other, RValue&, int, RValue**)
+{
+    s_log.push_back(LoggedEvent{self, other, N, g_EventNumber});
+    if (s_bodies[N])
+        s_bodies[N](self, other);
+}
+
+}  // namespace
+
+class CollisionPass : public CollisionWorld {
+public:
+    void SetUp() override
+    {
+        CollisionWorld::SetUp();
+        s_log.clear();
+        m_functions[0] = GameFunctionEntry{"qsl_a_collides", Handler<0>, nullptr};
+        m_functions[1] = GameFunctionEntry{"qsl_b_collides", Handler<1>, nullptr};
+        m_functions[2] = GameFunctionEntry{"qsl_c_collides", Handler<2>, nullptr};
+        m_record.gameFunctionCount = HANDLERS;
+        m_record.gameFunctions = m_functions;
+        LinkRecord_Install(&m_record);
+        g_PendingRoomChange = ROOM_CHANGE_NONE;
+        m_a = Object_Add("a");
+        m_b = Object_Add("b");
+        m_c = Object_Add("c");
+        m_sprite = BoxSprite(SpriteBox{0, 0, 15, 15}, 0, 0);
+        RTree_Reset();
+    }
+    void TearDown() override
+    {
+        for (auto& body : s_bodies)
+            body = nullptr;
+        CollisionWorld::TearDown();
+        Collision_FreePairList();
+        LinkRecord_Install(nullptr);
+    }
+
+    // owner's collision event with `with` runs handler n.
+    void Collides(int32_t owner, int32_t with, int handler)
+    {
+        Define(owner, EVENT_COLLISION, with)->code = new CCode(handler, 0);
+        Object_BuildEventLists();
+    }
+    // The instance enters the room as room start leaves it: box computed, in the tree, queued.
+    CInstance* Enter(int32_t object, float x, float y, int32_t sprite = -1)
+    {
+        CInstance* i = Add(object, x, y);
+        i->SetSpriteIndex(sprite < 0 ? m_sprite : sprite);
+        RTree_AddInstance(i);
+        return i;
+    }
+    int32_t FullMaskSprite()
+    {
+        int32_t sprite = BoxSprite(SpriteBox{0, 0, 15, 15}, 0, 0);
+        const char* r = "################";
+        DrawMask(sprite, {r, r, r, r, r, r, r, r, r, r, r, r, r, r, r, r});
+        return sprite;
+    }
+    // One step as the run loop makes it: previous positions, motion, then the pass.
+    void Step()
+    {
+        for (CInstance* i : m_instances) {
+            i->i_xprevious = i->i_x;
+            i->i_yprevious = i->i_y;
+        }
+        for (CInstance* i : m_instances)
+            if (i->i_hspeed != 0 || i->i_vspeed != 0)
+                i->SetPosition(i->i_x + i->i_hspeed, i->i_y + i->i_vspeed);
+        HandleCollision();
+    }
+
+    CompiledCodeLinkRecord m_record{};
+    GameFunctionEntry m_functions[HANDLERS];
+    int32_t m_a = -1, m_b = -1, m_c = -1;
+    int32_t m_sprite = -1;
+};
+
+TEST_F(CollisionPass, CandidatesAreFormedOncePerPairAndNeedAnEvent)
+{
+    Collides(m_a, m_b, 0);
+    CInstance* a = Enter(m_a, 0, 0);
+    CInstance* b = Enter(m_b, 8, 0);
+    Object_Data(m_c)->m_flags |= OBJECT_TRACKED_IN_TREE;
+    Enter(m_c, 4, 0);  // in the tree over both, but no event joins c to anything
+    HandleCollision();
+    // Both a and b searched; the second to search skips the first, which found it already.
+    ASSERT_EQ(Collision_PairList.count, 1);
+    EXPECT_EQ(Collision_PairList.pairs[0].found, Collision_PairList.pairs[0].searching == a ? b : a);
+    EXPECT_EQ(a->i_collisionstamp, b->i_collisionstamp);
+    EXPECT_EQ(s_log.size(), 1u);
+}
+
+TEST_F(CollisionPass, EventsRunSelfThenFoundWithTheOthersObject)
+{
+    Collides(m_a, m_b, 0);
+    Collides(m_b, m_a, 1);
+    CInstance* b = Enter(m_b, 100, 0);
+    CInstance* a = Enter(m_a, 0, 0);
+    a->SetHSpeed(90);
+    Step();
+    // a moved last, so it is first in the queue and searches: s = a, f = b.
+    EXPECT_EQ(s_log, (std::vector<LoggedEvent>{{a, b, 0, m_b}, {b, a, 1, m_a}}));
+    // b has collision events: it is back at the front of the check queue for the next step.
+    ASSERT_NE(g_CollisionCheckQueue.first, nullptr);
+    EXPECT_EQ(g_CollisionCheckQueue.first->instance, b);
+}
+
+TEST_F(CollisionPass, EdgeCasesOfThePass)
+{
+    struct Scenario {
+        const char* what;
+        std::function<void(CollisionPass*)> run;
+    };
+    const Scenario scenarios[] = {
+        {"only A has an event with B, and B moves into A",
+         [](CollisionPass* t) {
+             t->Collides(t->m_a, t->m_b, 0);
+             CInstance* a = t->Enter(t->m_a, 100, 0);
+             CInstance* b = t->Enter(t->m_b, 0, 0);
+             b->SetHSpeed(90);
+             t->Step();
+             EXPECT_EQ(s_log, (std::vector<LoggedEvent>{{a, b, 0, t->m_b}}));
+         }},
+        {"a pair that never moves fires every step",
+         [](CollisionPass* t) {
+             t->Collides(t->m_a, t->m_b, 0);
+             t->Enter(t->m_a, 0, 0);
+             t->Enter(t->m_b, 10, 0);
+             for (int k = 0; k < 3; k++)
+                 t->Step();
+             EXPECT_EQ(s_log.size(), 3u);
+         }},
+        {"a solid pair ends the step at its previous positions",
+         [](CollisionPass* t) {
+             t->Collides(t->m_a, t->m_b, 0);
+             CInstance* a = t->Enter(t->m_a, 0, 0);
+             CInstance* b = t->Enter(t->m_b, 20, 0);
+             b->m_instanceFlags |= INSTANCE_FLAG_SOLID;
+             a->SetHSpeed(4);
+             InstancePathState* path = a->GetPathState();
+             t->Step();
+             EXPECT_TRUE(s_log.empty());
+             path->pathPosition = 0.5f;
+             path->pathPositionPrevious = 0.25f;
+             t->Step();
+             ASSERT_EQ(s_log.size(), 1u);
+             EXPECT_EQ(a->i_x, 4);
+             EXPECT_EQ(b->i_x, 20);
+             EXPECT_EQ(path->pathPosition, 0.25f);
+         }},
+        {"a precise solid pair that bounces apart keeps its new place",
+         [](CollisionPass* t) {
+             t->Collides(t->m_a, t->m_b, 0);
+             s_bodies[0] = [](CInstance* self, CInstance*) { self->SetHSpeed(-4); };
+             int32_t solid = t->FullMaskSprite();
+             CInstance* a = t->Enter(t->m_a, 4, 0, solid);
+             CInstance* b = t->Enter(t->m_b, 20, 0, solid);
+             b->m_instanceFlags |= INSTANCE_FLAG_SOLID;
+             a->SetHSpeed(4);
+             t->Step();
+             ASSERT_EQ(s_log.size(), 1u);
+             // Moved back to 4, then along its new motion; the masks at the new place no longer meet.
+             EXPECT_EQ(a->i_x, 0);
+             EXPECT_EQ(b->i_x, 20);
+         }},
+        {"a solid pair whose boxes still meet after the events ends at its previous positions",
+         [](CollisionPass* t) {
+             t->Collides(t->m_a, t->m_b, 0);
+             s_bodies[0] = [](CInstance* self, CInstance*) { self->SetHSpeed(-4); };
+             CInstance* a = t->Enter(t->m_a, 4, 0);
+             CInstance* b = t->Enter(t->m_b, 20, 0);
+             b->m_instanceFlags |= INSTANCE_FLAG_SOLID;
+             a->SetHSpeed(4);
+             t->Step();
+             ASSERT_EQ(s_log.size(), 1u);
+             // The test after the advance takes the boxes as they were: still meeting, back to 4.
+             EXPECT_EQ(a->i_x, 4);
+         }},
+        {"an instance destroyed by the first event of a pair is in no later pair",
+         [](CollisionPass* t) {
+             t->Collides(t->m_b, t->m_a, 1);
+             s_bodies[1] = [](CInstance*, CInstance* other) { other->m_instanceFlags |= INSTANCE_FLAG_DESTROYED; };
+             CInstance* first = t->Enter(t->m_b, 0, 0);
+             CInstance* second = t->Enter(t->m_b, 0, 20);
+             CInstance* a = t->Enter(t->m_a, 0, 10);  // last queued: it searches first and finds both
+             t->Step();
+             ASSERT_EQ(Collision_PairList.count, 2);
+             ASSERT_EQ(s_log.size(), 1u);
+             EXPECT_EQ(s_log[0].other, a);
+             EXPECT_TRUE(s_log[0].self == first || s_log[0].self == second);
+         }},
+        {"an instance deactivated by an earlier pair is in no later pair",
+         [](CollisionPass* t) {
+             t->Collides(t->m_a, t->m_b, 0);
+             t->Enter(t->m_b, 0, 0);
+             CInstance* second = t->Enter(t->m_b, 0, 20);
+             s_bodies[0] = [second](CInstance* self, CInstance* other) {
+                 if (self != second && other != second)
+                     second->SetDeactivated(true);
+             };
+             t->Enter(t->m_a, 0, 10);
+             t->Step();
+             EXPECT_EQ(s_log.size(), 1u);
+         }},
+    };
+    for (const Scenario& s : scenarios) {
+        SCOPED_TRACE(s.what);
+        TearDown();
+        m_room.m_active = InstanceChain{};
+        m_room.m_deactivated = InstanceChain{};
+        SetUp();
+        s.run(this);
+    }
+}
+
+TEST_F(CollisionPass, AnimatedPreciseInstancesSearchAgainWithoutMoving)
+{
+    Collides(m_a, m_b, 0);
+    // Two frames: frame 0 empty, frame 1 solid; stored one after the other.
+    int32_t animated = BoxSprite(SpriteBox{0, 0, 15, 15}, 0, 0, 16, 16, 2, true);
+    static std::vector<uint8_t> packed(2 * 16 * 16 / 8, 0);
+    std::fill(packed.begin() + 32, packed.end(), uint8_t(0xFF));
+    Sprite_Data(animated)->m_storedMasks = packed.data();
+    Sprite_Data(animated)->m_storedMaskCount = 2;
+    CInstance* a = Enter(m_a, 0, 0, animated);
+    Enter(m_b, 8, 0);
+    Step();
+    EXPECT_TRUE(s_log.empty());  // the boxes overlap, the empty frame does not
+    ASSERT_EQ(g_CollisionCheckQueue.count, 1);
+    EXPECT_EQ(g_CollisionCheckQueue.first->instance, a);
+    a->SetImageIndex(1);
+    Step();
+    EXPECT_EQ(s_log.size(), 1u);
+
+    // A single-frame precise instance is not set aside.
+    Sprite_Data(animated)->m_frameCount = 1;
+    RTree_Reset();
+    CInstance* still = Enter(m_a, 200, 200, animated);
+    Step();
+    EXPECT_EQ(g_CollisionCheckQueue.count, 0);
+    EXPECT_NE(still->i_collisionstamp, -1);
+}
+
+TEST_F(CollisionPass, SectionsAreProfiledOnlyWhileTheProfilerIsActive)
+{
+    Collides(m_a, m_b, 0);
+    CInstance* a = Enter(m_a, 0, 0);
+    Enter(m_b, 8, 0);
+    a->SetPosition(1, 0);
+    Profiler_Init(nullptr, 0);
+    Profiler_SetEnabled(true);
+    Profiler_BeginFrame();
+    ASSERT_TRUE(g_ProfilerActive);
+    HandleCollision();
+    std::set<uint32_t> keys;
+    for (int32_t n = 1; n < g_Profiler.nodeCount; n++)
+        keys.insert(g_Profiler.nodes[n].key);
+    for (int32_t section : {PROFILER_SECTION_HANDLE_COLLISION, PROFILER_SECTION_COLLISION_INSTANCE,
+                            PROFILER_SECTION_COMPUTE_BOUNDING_BOX})
+        EXPECT_EQ(keys.count(Profiler_Key(PROFILER_KIND_SECTION, section)), 1u) << section;
+    EXPECT_EQ(g_Profiler.currentNode, 0);
+    EXPECT_EQ(g_Profiler.sampleCount, 0);
+    Profiler_EndFrame();
+    Profiler_SetEnabled(false);
+    ASSERT_FALSE(g_ProfilerActive);
+    int32_t nodes = g_Profiler.nodeCount;
+    a->SetPosition(2, 0);
+    HandleCollision();
+    EXPECT_EQ(g_Profiler.nodeCount, nodes);
+    EXPECT_EQ(g_Profiler.sampleCount, 0);
+    Profiler_Free();
+}

@@ -1,0 +1,197 @@
+// The instance R-tree: quadratic split, removal with re-insertion and root collapse, the node pool,
+// searches against a brute-force list, and no changes during a search.
+#include "collision_world.h"
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
+
+namespace {
+
+// The tree never looks into its instances: distinct addresses stand for them.
+struct Keys {
+    char bytes[20000];
+    CInstance* operator[](int32_t k) { return reinterpret_cast<CInstance*>(&bytes[k]); }
+};
+
+std::set<CInstance*> Search(RTree* tree, RTreeRect rect)
+{
+    std::set<CInstance*> found;
+    int32_t count = 0;
+    RTree_Search(tree, tree->m_root, rect, &count,
+                 [](CInstance* instance, void* data) {
+                     static_cast<std::set<CInstance*>*>(data)->insert(instance);
+                     return true;
+                 },
+                 &found);
+    EXPECT_EQ(count, int32_t(found.size()));
+    return found;
+}
+
+bool Overlap(const RTreeRect& a, const RTreeRect& b)
+{
+    return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
+}
+
+int32_t CountEntries(const RTreeNode* node)
+{
+    if (node->level == 0)
+        return node->count;
+    int32_t total = 0;
+    for (int32_t i = 0; i < node->count; i++)
+        total += CountEntries(node->entries[i].child);
+    return total;
+}
+
+}  // namespace
+
+TEST(RTree, SevenBoxesSplitTheRootAndTwoRemovalsCollapseIt)
+{
+    Keys keys;
+    RTree tree(RTREE_NODES_PER_BLOCK);
+    for (int32_t k = 0; k < 7; k++)
+        ASSERT_TRUE(tree.Insert(RTreeRect{10 * k, 0, 10 * k + 4, 4}, keys[k], 0));
+    ASSERT_EQ(tree.m_root->level, 1);
+    ASSERT_EQ(tree.m_root->count, 2);
+    const RTreeRect& left = tree.m_root->entries[0].rect;
+    const RTreeRect& right = tree.m_root->entries[1].rect;
+    EXPECT_EQ(left.minX, 0);
+    EXPECT_EQ(left.maxX, 34);
+    EXPECT_EQ(right.minX, 40);
+    EXPECT_EQ(right.maxX, 64);
+    EXPECT_EQ(tree.m_root->entries[0].child->count, 4);
+    EXPECT_EQ(tree.m_root->entries[1].child->count, 3);
+
+    EXPECT_TRUE(tree.Remove(RTreeRect{40, 0, 44, 4}, keys[4]));
+    EXPECT_EQ(tree.m_root->level, 1);
+    EXPECT_EQ(tree.m_root->entries[1].rect.minX, 50);
+    // The right leaf falls under two entries: its last entry goes back in, and the root collapses.
+    EXPECT_TRUE(tree.Remove(RTreeRect{50, 0, 54, 4}, keys[5]));
+    EXPECT_EQ(tree.m_root->level, 0);
+    EXPECT_EQ(tree.m_root->count, 5);
+    EXPECT_EQ(Search(&tree, RTreeRect{0, 0, 100, 100}),
+              (std::set<CInstance*>{keys[0], keys[1], keys[2], keys[3], keys[6]}));
+    EXPECT_FALSE(tree.Remove(RTreeRect{50, 0, 54, 4}, keys[5]));
+}
+
+TEST(RTree, FreedNodesAreReusedBeforeAnyNewBlock)
+{
+    Keys keys;
+    RTree tree(RTREE_NODES_PER_BLOCK);
+    auto rect = [](int32_t k) { return RTreeRect{(k % 100) * 20, (k / 100) * 20, (k % 100) * 20 + 15, (k / 100) * 20 + 15}; };
+    for (int32_t k = 0; k < 10000; k++)
+        tree.Insert(rect(k), keys[k], 0);
+    int32_t blocks = tree.m_blockCount;
+    EXPECT_GT(blocks, 1);
+    for (int32_t k = 0; k < 10000; k++)
+        ASSERT_TRUE(tree.Remove(rect(k), keys[k])) << k;
+    EXPECT_EQ(CountEntries(tree.m_root), 0);
+    for (int32_t k = 0; k < 10000; k++)
+        tree.Insert(rect(k), keys[k], 0);
+    EXPECT_EQ(tree.m_blockCount, blocks);
+    EXPECT_EQ(CountEntries(tree.m_root), 10000);
+}
+
+TEST(RTree, RandomChangesAgreeWithABruteForceList)
+{
+    Keys keys;
+    RTree tree(64);  // small blocks, so the pool grows during the run
+    std::map<CInstance*, RTreeRect> truth;
+    std::mt19937 random(28);
+    auto coordinate = [&](int32_t range) { return int32_t(random() % uint32_t(range)) - range / 4; };
+    auto box = [&]() {
+        int32_t x = coordinate(2000), y = coordinate(2000);
+        return RTreeRect{x, y, x + int32_t(random() % 60), y + int32_t(random() % 60)};
+    };
+    for (int32_t step = 0; step < 6000; step++) {
+        CInstance* key = keys[int32_t(random() % 1500)];
+        auto it = truth.find(key);
+        switch (random() % 4) {
+        case 0:  // insert or move
+        case 1:
+            if (it != truth.end()) {
+                ASSERT_TRUE(tree.Remove(it->second, key));
+            }
+            truth[key] = box();
+            tree.Insert(truth[key], key, 0);
+            break;
+        case 2:
+            if (it != truth.end()) {
+                ASSERT_TRUE(tree.Remove(it->second, key));
+                truth.erase(it);
+            }
+            break;
+        default: {
+            RTreeRect query = box();
+            query.maxX += 200;
+            std::set<CInstance*> expected;
+            for (const auto& [instance, rect] : truth)
+                if (Overlap(rect, query))
+                    expected.insert(instance);
+            ASSERT_EQ(Search(&tree, query), expected) << "step " << step;
+        }
+        }
+    }
+    EXPECT_EQ(CountEntries(tree.m_root), int32_t(truth.size()));
+}
+
+TEST(RTree, ASearchCanStopAndRefusesChanges)
+{
+    Keys keys;
+    RTree tree(RTREE_NODES_PER_BLOCK);
+    for (int32_t k = 0; k < 20; k++)
+        tree.Insert(RTreeRect{k, 0, k, 0}, keys[k], 0);
+    int32_t count = 0;
+    EXPECT_FALSE(RTree_Search(&tree, tree.m_root, RTreeRect{0, 0, 100, 0}, &count,
+                              [](CInstance*, void*) { return false; }, nullptr));
+    EXPECT_EQ(count, 1);
+
+    struct Change {
+        RTree* tree;
+        CInstance* key;
+        bool inserted;
+    } change{&tree, keys[100], true};
+    auto insertDuringSearch = [&] {
+        int32_t found = 0;
+        RTree_Search(&tree, tree.m_root, RTreeRect{0, 0, 0, 0}, &found,
+                     [](CInstance*, void* data) {
+                         auto* c = static_cast<Change*>(data);
+                         c->inserted = c->tree->Insert(RTreeRect{0, 0, 0, 0}, c->key, 0);
+                         return true;
+                     },
+                     &change);
+    };
+#ifdef VANTREL_CHECKED
+    EXPECT_DEATH(insertDuringSearch(), "changed during a search");
+#else
+    insertDuringSearch();
+    EXPECT_FALSE(change.inserted);
+#endif
+    EXPECT_EQ(CountEntries(tree.m_root), 20);
+    EXPECT_EQ(tree.m_searching, 0);
+    EXPECT_TRUE(tree.Insert(RTreeRect{0, 0, 0, 0}, keys[100], 0));
+}
+
+class RTreeMembership : public CollisionWorld {};
+
+TEST_F(RTreeMembership, AnEntryWhoseBoxChangedIsStillRemoved)
+{
+    int32_t object = Object_Add("collider");
+    Object_Data(object)->m_flags |= OBJECT_COLLISION_EVENTS;
+    int32_t sprite = BoxSprite(SpriteBox{0, 0, 3, 3}, 0, 0, 4, 4);
+    std::vector<CInstance*> placed;
+    for (int32_t k = 0; k < 40; k++)
+        placed.push_back(Place(object, sprite, float(10 * k), 0));
+    for (CInstance* instance : placed)
+        instance->Compute_BoundingBox(true);
+    ASSERT_GT(g_InstanceTree->m_root->level, 0);
+    CInstance* moved = placed[3];
+    // The box moves far away without the tree hearing of it.
+    moved->i_bbox = InstanceBox{5000, 5000, 5003, 5003};
+    EXPECT_FALSE(g_InstanceTree->Remove(RTreeRect{5000, 5000, 5003, 5003}, moved));
+    RTree_RemoveInstance(moved);
+    EXPECT_EQ(moved->m_instanceFlags & INSTANCE_FLAG_IN_TREE, 0u);
+    EXPECT_EQ(CountEntries(g_InstanceTree->m_root), 39);
+    EXPECT_EQ(Search(g_InstanceTree, RTreeRect{30, 0, 33, 3}).count(moved), 0u);
+}
