@@ -204,6 +204,8 @@ public:
     // Links of the process-wide collection list (instance/collection_list.h).
     CInstance* m_collectNext = nullptr;
     CInstance* m_collectPrevious = nullptr;
+    // The mouse pass's enter and leave state: bits 0-1 last seen (1 inside, 2 outside), bits 2-3 the change.
+    uint16_t m_mouseOver = 0;
 };
 
 // Neither destroyed nor deactivated.

@@ -46,3 +46,10 @@ void DebugOverlay_EndBar() {}
 
 // least real: frees the texture of the overlay's font once the overlay draws text.
 void DebugOverlay_FreeTexture() {}
+
+// least real: pushes the GPU state, switches blending, culling, depth and fog off and draws in an
+// orthographic projection of the device size with the overlay's font texture bound.
+void DebugOverlay_BeginDraw() {}
+
+// least real: restores the render states, matrices and GPU state that DebugOverlay_BeginDraw saved.
+void DebugOverlay_EndDraw() {}

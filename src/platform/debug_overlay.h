@@ -22,3 +22,6 @@ void DebugOverlay_BeginBar(const char* name, uint32_t colour);
 void DebugOverlay_EndBar();
 // Frees the overlay's font texture; nothing while it has none.
 void DebugOverlay_FreeTexture();
+// Set up, and restore, the drawing state of the overlay and of the virtual keys.
+void DebugOverlay_BeginDraw();
+void DebugOverlay_EndDraw();

@@ -29,34 +29,34 @@ bool GV_MouseY(CInstance*, int, RValue* out)
 
 bool GV_MouseButton(CInstance*, int, RValue* out)
 {
-    return BuiltinValue_Real(out, IO_GetCurrentButton(0));
+    return BuiltinValue_Real(out, IO_GetMouseButton(0));
 }
 
 bool SV_MouseButton(CInstance*, int, const RValue* value)
 {
-    IO_SetCurrentButton(0, BuiltinValue_Round(BuiltinValue_ToReal(value)));
+    IO_SetMouseButton(BuiltinValue_Round(BuiltinValue_ToReal(value)), 0);
     return true;
 }
 
 bool GV_MouseLastbutton(CInstance*, int, RValue* out)
 {
-    return BuiltinValue_Real(out, IO_GetLastButton(0));
+    return BuiltinValue_Real(out, IO_GetMouseLastButton(0));
 }
 
 bool SV_MouseLastbutton(CInstance*, int, const RValue* value)
 {
-    IO_SetLastButton(0, BuiltinValue_Round(BuiltinValue_ToReal(value)));
+    IO_SetMouseLastButton(BuiltinValue_Round(BuiltinValue_ToReal(value)), 0);
     return true;
 }
 
 bool GV_KeyboardKey(CInstance*, int, RValue* out)
 {
-    return BuiltinValue_Real(out, IO_GetCurrentKey());
+    return BuiltinValue_Real(out, IO_GetKey());
 }
 
 bool SV_KeyboardKey(CInstance*, int, const RValue* value)
 {
-    IO_SetCurrentKey(BuiltinValue_Round(BuiltinValue_ToReal(value)));
+    IO_SetKey(BuiltinValue_Round(BuiltinValue_ToReal(value)));
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "core/string_record.h"
 #include "data/ini_file.h"
 #include "platform/load_save.h"
+#include "platform/virtual_keys.h"
 #include "platform/window_colour.h"
 #include "runner/debug_info.h"
 #include "runner/run_state.h"
@@ -123,6 +124,7 @@ static void GameFile_ReadOptions(const char* path)
         IniFile_Delete(g_OptionsIni);
         g_OptionsIni = IniFile_New();
         g_OptionsIni->OpenFromString(reinterpret_cast<const char*>(text), size);
+        VirtualKey_ReadIni(g_OptionsIni);
         MemoryManager::Free(text);
         GameFile_ReadLinuxSection(g_OptionsIni);
     }

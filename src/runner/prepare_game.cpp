@@ -15,6 +15,7 @@
 #include "net/push_queue.h"
 #include "net/socket_table.h"
 #include "net/steam/steam.h"
+#include "platform/interaction_builtins.h"
 #include "runner/command_line.h"
 #include "runner/extension.h"
 #include "runner/game_header.h"
@@ -117,7 +118,7 @@ static const RegistrationGroup g_RegistrationGroups[] = {
     {"Action..", {}},
     {"File..", {File_RegisterFunctions}},
     {"Resource..", {}},
-    {"Interaction..", {}},
+    {"Interaction..", {Interaction_RegisterFunctions}},
     {"3D..", {Camera_RegisterFunctions, GPU_RegisterFunctions}},
     {"Particle..", {}},
     {"Misc..", {Misc_RegisterFunctions}},

@@ -41,7 +41,7 @@
 void Runner_ShutdownInput()
 {
     try {
-        IO_Clear();
+        IO_End();
     } catch (const ZyQSLException& exception) {
         HandleUncaughtException(exception);
     }

@@ -93,7 +93,7 @@ static void Runner_StartupSteps()
         return;
     }
     log->Output("IO Init\n");
-    IO_Clear();
+    IO_Init();
     log->Output("Process Messages\n");
     ProcessMessages();
     // This platform shows no start-up splash of its own.

@@ -36,7 +36,7 @@ static void WindowEvent_ReadPointer()
     int rootX, rootY, x, y;
     unsigned int mask;
     if (XQueryPointer(g_Window.display, g_Window.window, &root, &child, &rootX, &rootY, &x, &y, &mask))
-        IO_SetMousePosition(x, y);
+        IO_SetLiveMousePosition(x, y);
 }
 
 // X buttons 1 left, 2 middle, 3 right, 4 and 5 the wheel; runner buttons 1 left, 2 right, 3 middle.
@@ -51,14 +51,15 @@ static void WindowEvent_Key(XKeyEvent* key, bool down)
     char text[8] = {};
     KeySym symbol = 0;
     int n = XLookupString(key, text, 1, &symbol, nullptr);
-    int32_t character = n > 0 ? static_cast<unsigned char>(text[0]) : 0;
+    // The first byte as a signed 8-bit value: a Latin-1 character beyond ASCII arrives negative.
+    int32_t character = n > 0 ? static_cast<signed char>(text[0]) : 0;
     if (down) {
-        IO_KeyDown(static_cast<uint32_t>(symbol), character);
-        IO_AddChar(character);
+        IO_KeyDownEvent(static_cast<uint32_t>(symbol), 0, character);
+        IO_CharInput(static_cast<uint32_t>(symbol), character);
         if (symbol == XK_F11 && (g_GameHeader.infoFlags & HEADER_FLAG_F11_TOGGLES) != 0)
             Window_SetFullscreen(!Window_GetFullscreen());
     } else {
-        IO_KeyUp(static_cast<uint32_t>(symbol), character);
+        IO_KeyUpEvent(static_cast<uint32_t>(symbol), 0, character);
     }
 }
 
@@ -102,18 +103,18 @@ void Runner_HandleWindowEvent(XEvent* event)
         break;
     case ButtonPress:
     case ButtonRelease: {
-        IO_SetMousePosition(event->xbutton.x, event->xbutton.y);
+        IO_SetLiveMousePosition(event->xbutton.x, event->xbutton.y);
         int32_t button = WindowEvent_RunnerButton(event->xbutton.button);
         if (button == 0)
             break;
         if (event->type == ButtonPress)
-            IO_MouseDown(button);
+            IO_MouseButtonDown(button);
         else
-            IO_MouseUp(button);
+            IO_MouseButtonUp(button);
         break;
     }
     case MotionNotify:
-        IO_SetMousePosition(event->xmotion.x, event->xmotion.y);
+        IO_SetLiveMousePosition(event->xmotion.x, event->xmotion.y);
         break;
     case FocusIn:
         g_Window.hasFocus = true;

@@ -16,7 +16,11 @@ namespace {
 class VirtualKeyBuiltins : public ::testing::Test {
 protected:
     void SetUp() override { PlatformServices_RegisterFunctions(); }
-    void TearDown() override { Code_Function_Free(); }
+    void TearDown() override
+    {
+        Code_Function_Free();
+        VirtualKey_FreeAll();
+    }
     static double Call(const char* name, std::initializer_list<double> values, std::string* raised = nullptr)
     {
         int32_t index = -1;

@@ -363,11 +363,11 @@ TEST_F(DialogTest, MainLoopRoutesDialogEventsToTheDialog)
     Runner_DrainWindowEvents();
     EXPECT_EQ(s_answers, std::vector<int>{1});
     EXPECT_FALSE(Dialog()->visible);
-    EXPECT_FALSE(g_Input.mouseDown[0]) << "the dialog's pointer events never reach the game's input";
-    EXPECT_FALSE(g_Input.mouseReleased[0]);
+    EXPECT_FALSE(g_Input.live.mouseDown[0]) << "the dialog's pointer events never reach the game's input";
+    EXPECT_FALSE(g_Input.live.mouseReleased[0]);
     Queue({Pointer(ButtonPress, {10, 20}, g_Window.window)});
     Runner_DrainWindowEvents();
-    EXPECT_TRUE(g_Input.mouseDown[0]);
+    EXPECT_TRUE(g_Input.live.mouseDown[0]);
 }
 
 TEST_F(DialogTest, DrawsTheBoxAndRedrawsTheButtonItsPointerChanges)

@@ -27,6 +27,8 @@ protected:
         XSync(g_Window.display, False);
         Runner_DrainWindowEvents();
         IO_Clear();
+        // The first roll-over fills the live copy from the frame copy; have it behind us.
+        IO_Update();
         g_RunCommand.running = true;
     }
     void TearDown() override
@@ -77,48 +79,50 @@ TEST_F(WindowEventsTest, XButtonsMapToRunnerButtons)
         Queue({Button(ButtonPress, c.xButton)});
         Runner_DrainWindowEvents();
         for (int i = 0; i < 3; i++)
-            EXPECT_EQ(g_Input.mouseDown[i], i == c.runnerIndex) << "X button " << c.xButton;
-        EXPECT_EQ(g_Input.mouseX, 10);
-        EXPECT_EQ(g_Input.mouseY, 20);
+            EXPECT_EQ(g_Input.live.mouseDown[i], i == c.runnerIndex) << "X button " << c.xButton;
+        EXPECT_EQ(g_Input.live.mouseX, 10);
+        EXPECT_EQ(g_Input.live.mouseY, 20);
         Queue({Button(ButtonRelease, c.xButton)});
         Runner_DrainWindowEvents();
-        EXPECT_TRUE(g_Input.mouseReleased[c.runnerIndex]);
+        EXPECT_TRUE(g_Input.live.mouseReleased[c.runnerIndex]);
     }
     IO_Clear();
     Queue({Button(ButtonPress, 4), Button(ButtonPress, 5), Button(ButtonPress, 5), Button(ButtonPress, 6)});
     Runner_DrainWindowEvents();
-    EXPECT_EQ(g_Input.wheelUp, 1);
-    EXPECT_EQ(g_Input.wheelDown, 2);
+    EXPECT_EQ(g_Input.live.wheelUp, 1);
+    EXPECT_EQ(g_Input.live.wheelDown, 1);
+    EXPECT_EQ(g_Input.live.mouseButton, 0) << "the wheel is no button";
     for (int i = 0; i < 3; i++)
-        EXPECT_FALSE(g_Input.mouseDown[i]) << "X button 6 is ignored";
+        EXPECT_FALSE(g_Input.live.mouseDown[i]) << "X button 6 is ignored";
 }
 
 TEST_F(WindowEventsTest, AutoRepeatPairIsDropped)
 {
-    int a = IO_KeyIndex(XK_a);
+    int a = IO_TranslateKeysym(XK_a, 'a');
     Queue({Key(KeyPress, XK_a, 100)});
     Runner_DrainWindowEvents();
-    ASSERT_TRUE(g_Input.keyDown[a]);
-    g_Input.keyPressed[a] = false;
+    ASSERT_TRUE(g_Input.live.keyDown[a]);
+    g_Input.live.keyPressed[a] = 0;
     // Release and press at the same time: the auto-repeat, neither counts.
     Queue({Key(KeyRelease, XK_a, 200), Key(KeyPress, XK_a, 200)});
     Runner_DrainWindowEvents();
-    EXPECT_TRUE(g_Input.keyDown[a]);
-    EXPECT_FALSE(g_Input.keyReleased[a]);
-    EXPECT_FALSE(g_Input.keyPressed[a]);
+    EXPECT_TRUE(g_Input.live.keyDown[a]);
+    EXPECT_FALSE(g_Input.live.keyReleased[a]);
+    EXPECT_FALSE(g_Input.live.keyPressed[a]);
     EXPECT_EQ(XPending(g_Window.display), 0);
     // A release with nothing after it is a real release and does not wait for another event.
     Queue({Key(KeyRelease, XK_a, 300)});
     Runner_DrainWindowEvents();
-    EXPECT_FALSE(g_Input.keyDown[a]);
-    EXPECT_TRUE(g_Input.keyReleased[a]);
+    EXPECT_FALSE(g_Input.live.keyDown[a]);
+    EXPECT_TRUE(g_Input.live.keyReleased[a]);
     // A release followed by a press at another time is two key events.
     IO_Clear();
     Queue({Key(KeyPress, XK_a, 400), Key(KeyRelease, XK_a, 500), Key(KeyPress, XK_a, 501)});
     Runner_DrainWindowEvents();
-    EXPECT_TRUE(g_Input.keyReleased[a]);
-    EXPECT_TRUE(g_Input.keyDown[a]);
-    EXPECT_STREQ(g_Input.keyboardString, "aa");
+    EXPECT_TRUE(g_Input.live.keyReleased[a]);
+    EXPECT_TRUE(g_Input.live.keyDown[a]);
+    IO_Update();
+    EXPECT_STREQ(IO_GetKeyboardString(), "aa");
 }
 
 TEST_F(WindowEventsTest, F11TogglesFullScreenOnlyWithHeaderBit7)

@@ -6,6 +6,7 @@
 #include "data/ini_file.h"
 #include "platform/load_save.h"
 #include "platform/save_prefix.h"
+#include "platform/virtual_keys.h"
 #include "runner/debug_info.h"
 #include "runner/game_file.h"
 #include "script/vm/vm_exec.h"
@@ -117,6 +118,22 @@ TEST_F(RunnerLoadGameTest, TheLinuxSectionOfOptionsIni)
     GameFile_ReadLinuxSection(debug);
     EXPECT_EQ(g_DebugOverlayFlags, 2u);
     IniFile_Delete(debug);
+}
+
+TEST_F(RunnerLoadGameTest, OptionsIniDefinesTheVirtualKeys)
+{
+    ASSERT_TRUE(GD_SaveFile(m_game, m_dir.Path() + "/assets/game.unx"));
+    std::string ini = GD_OptionsIni({{"IO_VIRTUAL_BUTTONS", {{"NUM_BUTTONS", "1"}}},
+        {"IO_BUTTON_0", {{"X", "5"}, {"W", "10"}, {"KEY", "A"}}}});
+    std::vector<uint8_t> bytes(ini.begin(), ini.end());
+    ASSERT_TRUE(GD_SaveFile(bytes, m_dir.Path() + "/assets/options.ini"));
+    SetGameName("game.unx");
+    Run();
+    EXPECT_EQ(VirtualKeyTable[0].flags, VIRTUAL_KEY_IN_USE);
+    EXPECT_EQ(VirtualKeyTable[0].key, 65);
+    EXPECT_EQ(VirtualKeyTable[0].right, 15);
+    EXPECT_EQ(VirtualKeyTable[1].flags, 0);
+    VirtualKeys_End();
 }
 
 TEST_F(RunnerLoadGameTest, DebugInfoPathReplacesTheFileNamesLastDot)

@@ -41,7 +41,7 @@ protected:
 
 TEST_F(ErrorReport, RecordsAndLogsWithoutEndingTheRun)
 {
-    g_Input.keyDown[65] = true;
+    g_Input.frame.keyDown[65] = true;
     EXPECT_EQ(Report("first", false), "ERROR!!! :: first\n");
     ASSERT_NE(g_ErrorLast, nullptr);
     EXPECT_STREQ(g_ErrorLast->text, "first");
@@ -50,7 +50,7 @@ TEST_F(ErrorReport, RecordsAndLogsWithoutEndingTheRun)
     EXPECT_TRUE(g_ErrorOccurred);
     EXPECT_FALSE(g_ErrorAborting);
     EXPECT_EQ(g_PendingRoomChange, ROOM_CHANGE_NONE);
-    EXPECT_FALSE(g_Input.keyDown[65]);
+    EXPECT_FALSE(g_Input.frame.keyDown[65]);
 
     // A script still holding the old record keeps it; the reporter gets a new one.
     RefString* held = g_ErrorLast;

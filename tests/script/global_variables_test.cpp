@@ -7,6 +7,7 @@
 
 #include "platform/input_state.h"
 #include "platform/timing.h"
+#include "platform/window.h"
 #include "room/room_table.h"
 #include "runner/runner_variables.h"
 #include "support/builtin_rows.h"
@@ -128,17 +129,25 @@ TEST_F(GlobalVariables, InputState)
     Rows_SetText("keyboard_string", typed.c_str());
     std::string kept = Rows_Text("keyboard_string");
     EXPECT_EQ(kept, typed.substr(0, 512 * 3)); // 1024 characters of 1 and 2 bytes
-    IO_AddChar('z'); // a full string drops its oldest character
-    EXPECT_EQ(Rows_Text("keyboard_string"), typed.substr(2, 512 * 3 - 2) + "z");
+    IO_Update();
+    IO_CharInput(0, 'z'); // a full string restarts from its last character
+    IO_Update();
+    EXPECT_EQ(Rows_Text("keyboard_string"), "bz");
     Rows_SetReal("keyboard_string", 1);
     EXPECT_EQ(Rows_Text("keyboard_string"), "");
 
-    IO_SetMousePosition(100, 50);
+    // Without views the window spans the room: the room's size over the window's scales the mouse.
+    int32_t savedWidth = g_ClientWidth, savedHeight = g_ClientHeight;
+    g_ClientWidth = 640, g_ClientHeight = 480;
+    m_room.m_width = 640, m_room.m_height = 480;
+    IO_SetLiveMousePosition(100, 50);
+    IO_Update();
     EXPECT_EQ(Rows_Real("mouse_x"), 100);
-    m_room.m_viewsEnabled = true;
-    m_room.m_views[0] = CRoomView{true, 1000, 2000, 320, 240, 0, 0, 640, 480, 0, 0, 0, 0, 0, -1, -1, -1};
-    EXPECT_EQ(Rows_Real("mouse_x"), 1050);
-    EXPECT_EQ(Rows_Real("mouse_y"), 2025);
+    EXPECT_EQ(Rows_Real("mouse_y"), 50);
+    m_room.m_width = 1280, m_room.m_height = 960;
+    EXPECT_EQ(Rows_Real("mouse_x"), 200);
+    EXPECT_EQ(Rows_Real("mouse_y"), 100);
+    g_ClientWidth = savedWidth, g_ClientHeight = savedHeight;
 }
 
 TEST_F(GlobalVariables, DirectoriesAndTime)

@@ -1,0 +1,4 @@
+// Touch gestures: the per-pass update the mouse pass runs first.
+#pragma once
+
+void Gesture_Update();

@@ -1,0 +1,70 @@
+// A fresh input module per test, and the interaction builtins called by name as game code calls them.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <vector>
+
+#include "core/builtin_record.h"
+#include "core/rvalue.h"
+#include "core/run_switches.h"
+#include "platform/input_state.h"
+#include "platform/interaction_builtins.h"
+#include "runner/command_line.h"
+#include "script/builtin_table.h"
+
+class InputTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_LaunchOptions.record = g_LaunchOptions.playback = false;
+        g_LaunchOptions.inputFile = nullptr;
+        IO_Init();
+        // The first roll-over fills the live copy from the frame copy; have it behind us.
+        IO_Update();
+    }
+    void TearDown() override
+    {
+        IO_End();
+        g_LaunchOptions.record = g_LaunchOptions.playback = false;
+        g_LaunchOptions.inputFile = nullptr;
+    }
+
+    // The builtin as registered for the format (the table is rebuilt when missing or the format changed).
+    static double Call(const char* name, std::initializer_list<double> args = {})
+    {
+        static bool registeredNewFormat = false;
+        int32_t index = -1;
+        if (!Code_Function_Find("io_clear", &index) || registeredNewFormat != GameData_NewFormat) {
+            Code_Function_Free();
+            Interaction_RegisterFunctions();
+            registeredNewFormat = GameData_NewFormat;
+        }
+        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
+        BuiltinFunction function = nullptr;
+        Function_GetInfo(index, nullptr, &function, nullptr);
+        if (!function)
+            return -999;
+        std::vector<RValue> values;
+        for (double a : args) {
+            RValue v;
+            v.real = a;
+            v.flags = 0;
+            v.kind = VALUE_REAL;
+            values.push_back(v);
+        }
+        RValue result;
+        result.real = -777; // what the caller preset, for builtins that leave it
+        result.flags = 0;
+        result.kind = VALUE_REAL;
+        function(result, nullptr, nullptr, static_cast<int>(values.size()), values.data());
+        return result.real;
+    }
+
+    static void Press(uint32_t keysym, int32_t ch = 0)
+    {
+        IO_KeyDownEvent(keysym, 0, ch);
+        IO_CharInput(keysym, ch);
+    }
+    static void Release(uint32_t keysym, int32_t ch = 0) { IO_KeyUpEvent(keysym, 0, ch); }
+};
