@@ -197,3 +197,133 @@ TEST_F(CollisionQuery, TreeAndScanAgreeOnRandomQueries)
     }
     EXPECT_GT(hits, 100u);
 }
+
+TEST_F(CollisionQuery, PlaceQueriesLeaveTheCallerWhereItWas)
+{
+    CInstance* caller = Place(m_base, m_box, 0, 0);
+    CInstance* wall = Place(m_other, m_box, 100, 0);
+    CInstance* solid = Place(m_other, m_box, 200, 0);
+    solid->m_instanceFlags |= INSTANCE_FLAG_SOLID;
+    CInstance* dead = Place(m_other, m_box, 300, 0);
+    dead->m_instanceFlags |= INSTANCE_FLAG_DESTROYED;
+    CInstance* asleep = Place(m_other, m_box, 400, 0);
+    asleep->m_instanceFlags |= INSTANCE_FLAG_DEACTIVATED;
+    RTree_Get();
+    solid->Compute_BoundingBox(true);  // solid instances are kept in the tree
+    InstanceBox box = caller->i_bbox;
+
+    for (bool tree : {false, true}) {
+        if (tree)
+            Collision_PrepareTree(COLLISION_TARGET_ALL, nullptr);
+        EXPECT_EQ(Collision_InstancePlace(caller, m_other, nullptr, 95, 0), wall) << tree;
+        EXPECT_TRUE(Collision_PlaceMeeting(caller, wall->i_id, 110, 10)) << tree;
+        EXPECT_FALSE(Collision_PlaceMeeting(caller, COLLISION_NOONE, 100, 0)) << tree;
+        EXPECT_FALSE(Collision_PlaceMeeting(caller, caller->i_id, 0, 0)) << tree;
+        EXPECT_EQ(Collision_InstancePlace(caller, m_base, nullptr, 0, 0), nullptr) << tree;
+        EXPECT_FALSE(Collision_PlaceEmpty(caller, COLLISION_TARGET_ALL, 100, 0)) << tree;
+        EXPECT_TRUE(Collision_PlaceEmpty(caller, m_base, 100, 0)) << tree;
+        EXPECT_TRUE(Collision_PlaceEmpty(caller, COLLISION_TARGET_ALL, 300, 0)) << tree;
+        EXPECT_TRUE(Collision_PlaceEmpty(caller, COLLISION_TARGET_ALL, 400, 0)) << tree;
+        EXPECT_TRUE(Collision_PlaceFree(caller, 100, 0)) << tree;
+        EXPECT_FALSE(Collision_PlaceFree(caller, 205, 5)) << tree;
+        EXPECT_EQ(caller->i_x, 0);
+        EXPECT_EQ(caller->i_y, 0);
+        EXPECT_EQ(caller->i_bbox, box);
+    }
+    EXPECT_TRUE(InTree(caller));
+    RTree_ProcessUpdates();
+    EXPECT_EQ(Collision_InstancePosition(COLLISION_TARGET_ALL, nullptr, 5, 5), caller);
+    EXPECT_EQ(Collision_Rectangle(nullptr, COLLISION_TARGET_ALL, false, false, nullptr, 5, 5, 6, 6), caller);
+}
+
+TEST_F(CollisionQuery, WithoutARoomOrATreeNothingIsMet)
+{
+    CInstance* caller = Place(m_base, m_box, 0, 0);
+    Place(m_other, m_box, 0, 0)->m_instanceFlags |= INSTANCE_FLAG_SOLID;
+    EXPECT_TRUE(Collision_PlaceFree(caller, 0, 0));  // no tree yet
+    g_RunRoom = nullptr;
+    EXPECT_TRUE(Collision_PlaceEmpty(caller, COLLISION_TARGET_ALL, 0, 0));
+    EXPECT_TRUE(Collision_PlaceFree(caller, 0, 0));
+    EXPECT_FALSE(Collision_PlaceMeeting(caller, COLLISION_TARGET_ALL, 0, 0));
+    EXPECT_EQ(Collision_Point(nullptr, COLLISION_TARGET_ALL, false, false, nullptr, 1, 1), nullptr);
+    EXPECT_EQ(Collision_Rectangle(nullptr, COLLISION_TARGET_ALL, false, false, nullptr, 0, 0, 9, 9), nullptr);
+    EXPECT_EQ(Collision_InstanceNumber(COLLISION_TARGET_ALL), 0);
+    EXPECT_EQ(Collision_InstanceNearest(COLLISION_TARGET_ALL, 0, 0), nullptr);
+    EXPECT_TRUE(Collision_PlaceEmpty(nullptr, COLLISION_TARGET_ALL, 0, 0));
+}
+
+// A stale box met during a search is tested fresh, but the tree is not changed under the search; the
+// next update moves the entry.
+TEST_F(CollisionQuery, StaleBoxesDoNotMoveTheTreeDuringASearch)
+{
+    CInstance* a = Place(m_base, m_box, 0, 0);
+    Collision_PrepareTree(m_base, nullptr);
+    a->i_x = 100;  // stale, not queued
+    a->m_instanceFlags |= INSTANCE_FLAG_BBOX_DIRTY;
+    EXPECT_EQ(Collision_Rectangle(nullptr, m_base, false, false, nullptr, 0, 0, 5, 5), nullptr);
+    EXPECT_EQ(a->i_bbox.left, 0);
+    EXPECT_TRUE(a->m_instanceFlags & INSTANCE_FLAG_BBOX_DIRTY);
+    a->QueueCollisionUpdate();
+    EXPECT_EQ(Collision_Rectangle(nullptr, m_base, false, false, nullptr, 100, 0, 105, 5), a);
+    EXPECT_EQ(Collision_Rectangle(nullptr, m_base, false, false, nullptr, 0, 0, 5, 5), nullptr);
+}
+
+TEST_F(CollisionQuery, NearestAndFurthestMeasureToThePosition)
+{
+    CInstance* a = Add(m_base, 10, 0);
+    CInstance* b = Add(m_child, 0, 10);  // the same distance, later in the list
+    CInstance* far = Add(m_other, 100, 0);
+    CInstance* asleep = Add(m_other, 1000, 0);
+    asleep->m_instanceFlags |= INSTANCE_FLAG_DEACTIVATED;
+    EXPECT_EQ(Collision_InstanceNearest(m_base, 0, 0), a);
+    EXPECT_EQ(Collision_InstanceFurthest(m_base, 0, 0), a);
+    EXPECT_EQ(Collision_InstanceNearest(COLLISION_TARGET_ALL, 95, 0), far);
+    EXPECT_EQ(Collision_InstanceFurthest(COLLISION_TARGET_ALL, 0, 0), far);
+    EXPECT_EQ(Collision_InstanceNearest(m_child, 0, 0), b);
+    for (int32_t target : {a->i_id, -1, -2, -4, 99999})
+        EXPECT_EQ(Collision_InstanceNearest(target, 0, 0), nullptr) << target;
+}
+
+TEST_F(CollisionQuery, InstanceNumberCountsPendingChanges)
+{
+    CInstance* a = Add(m_base);
+    Add(m_child);
+    CInstance* asleep = Add(m_base);
+    asleep->m_instanceFlags |= INSTANCE_FLAG_DEACTIVATED;
+    EXPECT_EQ(Collision_InstanceNumber(m_base), 2);
+    EXPECT_EQ(Collision_InstanceNumber(m_child), 1);
+    EXPECT_EQ(Collision_InstanceNumber(COLLISION_TARGET_ALL), 2);
+    EXPECT_EQ(Collision_InstanceNumber(a->i_id), 1);
+    EXPECT_EQ(Collision_InstanceNumber(asleep->i_id), 0);
+    EXPECT_EQ(Collision_InstanceNumber(99999), 0);
+
+    // An object change inside a pass: the instance waits with its new object index and the old lists.
+    a->m_instanceFlags |= INSTANCE_FLAG_CHANGE_PENDING;
+    a->i_objindex = m_other;
+    PendingInstanceList_AddOnce(&Run_PendingObjectChanges, a);
+    EXPECT_EQ(Collision_InstanceNumber(m_base), 1);
+    EXPECT_EQ(Collision_InstanceNumber(m_other), 1);
+}
+
+TEST_F(CollisionQuery, ListsAppendIdsSortedStablyByDistance)
+{
+    CInstance* a = Add(m_base, 30, 0);
+    CInstance* b = Add(m_base, 10, 0);
+    CInstance* c = Add(m_base, 0, 10);  // ties with b
+    CollisionFound found{};
+    for (CInstance* i : {a, b, c})
+        CollisionFound_Add(&found, i);
+    CDS_List list;
+    RValue kept{};
+    kept.kind = VALUE_REAL;
+    kept.real = 7;
+    list.Add(&kept);
+    Collision_SortIntoList(&found, &list, true, 0, 0);
+    Collision_SortIntoList(&found, &list, false, 0, 0);
+    std::vector<double> ids;
+    for (int32_t i = 0; i < list.Size(); i++)
+        ids.push_back(list.GetItem(i)->real);
+    EXPECT_EQ(ids, (std::vector<double>{7, double(b->i_id), double(c->i_id), double(a->i_id), double(a->i_id),
+                                        double(b->i_id), double(c->i_id)}));
+    CollisionFound_Free(&found);
+}
