@@ -337,6 +337,21 @@ CInstance* Collision_Line(CInstance* caller, int32_t target, bool precise, bool 
     return q.hit;
 }
 
+bool Collision_PositionMeeting(int32_t target, float x, float y, int32_t ix, int32_t iy)
+{
+    if (!g_RunRoom)
+        return false;
+    int32_t way = Collision_PrepareTree(target, nullptr);
+    if (way == COLLISION_SCAN)
+        return Collision_InstancePosition(target, nullptr, x, y) != nullptr;
+    if (way != COLLISION_USE_TREE)
+        return false;
+    QueryContext q = Query_Begin(Shape::Point, nullptr, target, true, false, nullptr, float(ix), float(iy),
+                                 float(ix), float(iy));
+    Query_SearchTree(&q, RTreeRect{ix, iy, ix, iy});
+    return q.hit != nullptr;
+}
+
 CInstance* Collision_InstancePosition(int32_t target, CollisionFound* list, float x, float y)
 {
     return Query_ScanOnly(Query_Begin(Shape::Point, nullptr, target, true, false, list, x, y, x, y));

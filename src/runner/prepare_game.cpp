@@ -6,6 +6,7 @@
 #include "data/math_builtins.h"
 #include "gpu/graphics.h"
 #include "gpu/vertex_format.h"
+#include "instance/collision_builtins.h"
 #include "instance/object_table.h"
 #include "net/platform_services.h"
 #include "net/push_queue.h"
@@ -107,7 +108,7 @@ struct RegistrationGroup {
 
 static const RegistrationGroup g_RegistrationGroups[] = {
     {"HighScore..", {}},
-    {"Game..", {}},
+    {"Game..", {Collision_RegisterFunctions}},
     {"Math..", {Math_RegisterFunctions}},
     {"Graphic..", {}},
     {"Action..", {}},
