@@ -8,6 +8,7 @@
 #include "core/rvalue.h"
 #include "data/ds_tables.h"
 #include "instance/collision_query.h"
+#include "instance/instance_activation.h"
 #include "instance/instance.h"
 #include "instance/instance_iterator.h"
 #include "script/builtin_table.h"
@@ -325,4 +326,5 @@ void Collision_RegisterFunctions()
     Code_Function_Add("instance_find", F_InstanceFind, 2, false);
     Code_Function_Add("instance_exists", F_InstanceExistsBuiltin, 1, false);
     Code_Function_Add("instance_number", F_InstanceNumberBuiltin, 1, false);
+    Activation_RegisterFunctions();
 }
