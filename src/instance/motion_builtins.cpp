@@ -11,7 +11,8 @@
 #include "draw/sprite_table.h"
 #include "instance/instance.h"
 #include "instance/instance_iterator.h"
-#include "instance/place_queries.h"
+#include "instance/collision_moves.h"
+#include "instance/collision_query.h"
 #include "room/room.h"
 #include "script/runtime_error.h"
 

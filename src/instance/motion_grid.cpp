@@ -9,7 +9,8 @@
 #include "draw/sprite_table.h"
 #include "instance/instance.h"
 #include "instance/path_table.h"
-#include "instance/place_queries.h"
+#include "instance/collision_moves.h"
+#include "instance/collision_query.h"
 #include "script/runtime_error.h"
 
 namespace {
@@ -148,7 +149,7 @@ void CGrid::AddInstance(CInstance* instance, bool precise)
             float y1 = float(int64_t(m_top) + int64_t(j) * m_cellHeight);
             float x2 = float(int64_t(m_left) + int64_t(i + 1) * m_cellWidth - 1);
             float y2 = float(int64_t(m_top) + int64_t(j + 1) * m_cellHeight - 1);
-            if (Instance_CollisionRectangle(instance, true, x1, y1, x2, y2))
+            if (instance->CollisionRectangle(true, x1, y1, x2, y2))
                 cell = -1;
         }
     }

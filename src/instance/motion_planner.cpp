@@ -5,7 +5,8 @@
 
 #include "instance/instance.h"
 #include "instance/path_table.h"
-#include "instance/place_queries.h"
+#include "instance/collision_moves.h"
+#include "instance/collision_query.h"
 
 PotentialSettings g_PotentialSettings = {30, 10, 3, true};
 

@@ -10,6 +10,7 @@
 #include "gpu/matrix_builtins.h"
 #include "gpu/vertex_format.h"
 #include "instance/game_builtins.h"
+#include "instance/collision_builtins.h"
 #include "instance/object_table.h"
 #include "net/platform_services.h"
 #include "net/push_queue.h"
@@ -112,7 +113,7 @@ struct RegistrationGroup {
 
 static const RegistrationGroup g_RegistrationGroups[] = {
     {"HighScore..", {}},
-    {"Game..", {Game_RegisterFunctions}},
+    {"Game..", {Game_RegisterFunctions, Collision_RegisterFunctions}},
     {"Math..", {Math_RegisterFunctions}},
     {"Graphic..", {Graphics_RegisterTextAndSpriteFunctions}},
     {"Action..", {}},

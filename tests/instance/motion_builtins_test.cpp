@@ -5,6 +5,7 @@
 
 #include "core/random.h"
 #include "game_call.h"
+#include "instance/collision_tree.h"
 #include "instance/game_builtins.h"
 #include "instance_world.h"
 #include "script/builtin_table.h"
@@ -16,6 +17,7 @@ protected:
     void SetUp() override
     {
         InstanceWorld::SetUp();
+        RTree_Get();  // the room's tree, as a started room has it: place queries search it
         m_room.m_width = 200;
         m_room.m_height = 100;
         m_object = Object_Add("mover");
@@ -27,10 +29,18 @@ protected:
         p->AddPoint(200, 50, 100);
         m_structure = new ZyObjectBase(0, VALUE_UNSET);
     }
+    // Created as a running room creates: entered in its tree.
+    CInstance* Add(int32_t object, float x = 0, float y = 0)
+    {
+        CInstance* instance = InstanceWorld::Add(object, x, y);
+        RTree_AddInstance(instance);
+        return instance;
+    }
     void TearDown() override
     {
         delete m_structure;
         InstanceWorld::TearDown();
+        RTree_Free();
     }
     int32_t Square(int32_t n)
     {
@@ -73,7 +83,8 @@ TEST_F(MotionBuiltins, MoveRandom)
     // A room full of solid instances: 100 attempts, then the caller stays.
     CInstance* wall = Add(m_wall, 100, 50);
     wall->SetSpriteIndex(Square(400));
-    wall->m_instanceFlags |= INSTANCE_FLAG_SOLID;
+    wall->m_instanceFlags |= INSTANCE_FLAG_SOLID | INSTANCE_FLAG_BBOX_DIRTY;
+    wall->QueueCollisionUpdate();  // as the solid setter does
     i->SetSpriteIndex(Square(4));
     i->SetPosition(13, 17);
     uint32_t before = Random_StateWord(0);
@@ -84,6 +95,7 @@ TEST_F(MotionBuiltins, MoveRandom)
 
     // With a sprite the box stays inside the room.
     wall->m_instanceFlags &= ~INSTANCE_FLAG_SOLID;
+    RTree_RemoveInstance(wall);
     i->SetSpriteIndex(Square(40));
     for (int k = 0; k < 40; k++) {
         Game_Call(F_MoveRandom, i, {0, 0});
@@ -236,7 +248,8 @@ TEST_F(MotionBuiltins, ContactMovesNeedAnInstance)
     i->SetSpriteIndex(Square(10));  // box 5..14
     CInstance* wall = Add(m_wall, 60, 50);
     wall->SetSpriteIndex(Square(10));  // box 55..64
-    wall->m_instanceFlags |= INSTANCE_FLAG_SOLID;
+    wall->m_instanceFlags |= INSTANCE_FLAG_SOLID | INSTANCE_FLAG_BBOX_DIRTY;
+    wall->QueueCollisionUpdate();  // as the solid setter does
     Game_Call(F_MoveContactSolid, i, {0, 0});
     EXPECT_FLOAT_EQ(i->i_x, 50);
     i->SetPosition(58, 50);
