@@ -5,19 +5,17 @@
 
 #include "core/random.h"
 #include "game_call.h"
-#include "instance/collision_tree.h"
 #include "instance/game_builtins.h"
-#include "instance_world.h"
+#include "motion_world.h"
 #include "script/builtin_table.h"
 
 namespace {
 
-class MotionBuiltins : public InstanceWorld {
+class MotionBuiltins : public MotionWorld {
 protected:
     void SetUp() override
     {
-        InstanceWorld::SetUp();
-        RTree_Get();  // the room's tree, as a started room has it: place queries search it
+        MotionWorld::SetUp();
         m_room.m_width = 200;
         m_room.m_height = 100;
         m_object = Object_Add("mover");
@@ -29,29 +27,10 @@ protected:
         p->AddPoint(200, 50, 100);
         m_structure = new ZyObjectBase(0, VALUE_UNSET);
     }
-    // Created as a running room creates: entered in its tree.
-    CInstance* Add(int32_t object, float x = 0, float y = 0)
-    {
-        CInstance* instance = InstanceWorld::Add(object, x, y);
-        RTree_AddInstance(instance);
-        return instance;
-    }
     void TearDown() override
     {
         delete m_structure;
-        InstanceWorld::TearDown();
-        RTree_Free();
-    }
-    int32_t Square(int32_t n)
-    {
-        int32_t s = Sprite_Create();
-        CSprite* sprite = Sprite_Data(s);
-        sprite->m_frameCount = 1;
-        sprite->m_width = sprite->m_height = n;
-        sprite->m_bbox = SpriteBox{0, 0, n - 1, n - 1};
-        sprite->m_precise = false;
-        sprite->m_xOrigin = sprite->m_yOrigin = n / 2;
-        return s;
+        MotionWorld::TearDown();
     }
     CInstance* NotInstance() { return reinterpret_cast<CInstance*>(m_structure); }
     int32_t m_object = 0, m_wall = 0, m_path = 0;
@@ -83,8 +62,7 @@ TEST_F(MotionBuiltins, MoveRandom)
     // A room full of solid instances: 100 attempts, then the caller stays.
     CInstance* wall = Add(m_wall, 100, 50);
     wall->SetSpriteIndex(Square(400));
-    wall->m_instanceFlags |= INSTANCE_FLAG_SOLID | INSTANCE_FLAG_BBOX_DIRTY;
-    wall->QueueCollisionUpdate();  // as the solid setter does
+    SetSolid(wall, true);
     i->SetSpriteIndex(Square(4));
     i->SetPosition(13, 17);
     uint32_t before = Random_StateWord(0);
@@ -94,8 +72,7 @@ TEST_F(MotionBuiltins, MoveRandom)
     EXPECT_NE(Random_StateWord(0), before);
 
     // With a sprite the box stays inside the room.
-    wall->m_instanceFlags &= ~INSTANCE_FLAG_SOLID;
-    RTree_RemoveInstance(wall);
+    SetSolid(wall, false);
     i->SetSpriteIndex(Square(40));
     for (int k = 0; k < 40; k++) {
         Game_Call(F_MoveRandom, i, {0, 0});
@@ -248,8 +225,7 @@ TEST_F(MotionBuiltins, ContactMovesNeedAnInstance)
     i->SetSpriteIndex(Square(10));  // box 5..14
     CInstance* wall = Add(m_wall, 60, 50);
     wall->SetSpriteIndex(Square(10));  // box 55..64
-    wall->m_instanceFlags |= INSTANCE_FLAG_SOLID | INSTANCE_FLAG_BBOX_DIRTY;
-    wall->QueueCollisionUpdate();  // as the solid setter does
+    SetSolid(wall, true);
     Game_Call(F_MoveContactSolid, i, {0, 0});
     EXPECT_FLOAT_EQ(i->i_x, 50);
     i->SetPosition(58, 50);

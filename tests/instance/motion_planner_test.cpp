@@ -3,49 +3,27 @@
 #include <string>
 
 #include "game_call.h"
-#include "instance/collision_tree.h"
 #include "instance/game_builtins.h"
 #include "instance/motion_planner.h"
-#include "instance_world.h"
+#include "motion_world.h"
 
 namespace {
 
-class Planner : public InstanceWorld {
+class Planner : public MotionWorld {
 protected:
     void SetUp() override
     {
-        InstanceWorld::SetUp();
-        RTree_Get();  // the room's tree, as a started room has it: place queries search it
+        MotionWorld::SetUp();
         m_mover = Object_Add("mover");
         m_wall = Object_Add("wall");
         m_ghost = Object_Add("ghost");
         m_small = Square(10);
         m_path = Path_Add();
     }
-    // Created as a running room creates: entered in its tree.
-    CInstance* Add(int32_t object, float x = 0, float y = 0)
-    {
-        CInstance* instance = InstanceWorld::Add(object, x, y);
-        RTree_AddInstance(instance);
-        return instance;
-    }
     void TearDown() override
     {
         g_PotentialSettings = PotentialSettings{30, 10, 3, true};
-        InstanceWorld::TearDown();
-        RTree_Free();
-    }
-    // A one-frame sprite of side n with its origin in the middle.
-    int32_t Square(int32_t n)
-    {
-        int32_t s = Sprite_Create();
-        CSprite* sprite = Sprite_Data(s);
-        sprite->m_frameCount = 1;
-        sprite->m_width = sprite->m_height = n;
-        sprite->m_bbox = SpriteBox{0, 0, n - 1, n - 1};
-        sprite->m_precise = false;
-        sprite->m_xOrigin = sprite->m_yOrigin = n / 2;
-        return s;
+        MotionWorld::TearDown();
     }
     CInstance* Mover(float x, float y)
     {
@@ -59,8 +37,7 @@ protected:
         CInstance* i = Add(object, x, y);
         i->SetSpriteIndex(Square(n));
         if (object == m_wall)
-            i->m_instanceFlags |= INSTANCE_FLAG_SOLID | INSTANCE_FLAG_BBOX_DIRTY;
-            i->QueueCollisionUpdate();  // as the solid setter does
+            SetSolid(i, true);
         return i;
     }
     int32_t m_mover = 0, m_wall = 0, m_ghost = 0, m_small = 0, m_path = 0;
