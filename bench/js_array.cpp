@@ -18,28 +18,13 @@
 #include "object/js_elements.h"
 #include "object/js_object.h"
 #include "object/js_property_iterator.h"
-#include "script/builtin_variable.h"
-#include "script/code_variable.h"
+
+#include "array_baselines.h"
 
 namespace {
 
-constexpr int kElements = 10000;
 constexpr int kProperties = 1000;
 
-struct Record {
-    double value;
-    uint64_t tag;
-};
-
-void InitNames()
-{
-    static bool done = false;
-    if (done)
-        return;
-    Variable_BuiltIn_Init();
-    Code_Variable_Init(0, 0, 0);
-    done = true;
-}
 
 // An Array holding the reals 0 .. kElements - 1.
 RValue FilledArray()
@@ -71,16 +56,6 @@ ZyObjectBase* WideObject()
 
 } // namespace
 
-static void BM_VectorPushBack(benchmark::State& state)
-{
-    for (auto _ : state) {
-        std::vector<Record> v;
-        for (int i = 0; i < kElements; i++)
-            v.push_back(Record{double(i), 0});
-        benchmark::DoNotOptimize(v.data());
-        benchmark::ClobberMemory();
-    }
-}
 BENCHMARK(BM_VectorPushBack);
 
 static void BM_JSArraySetElement(benchmark::State& state)
@@ -102,19 +77,6 @@ static void BM_JSArraySetElement(benchmark::State& state)
 }
 BENCHMARK(BM_JSArraySetElement);
 
-// The same appends into storage kept from the previous round: the cost of an append without the
-// allocator's (the memory manager's large blocks fault their pages in anew on every round).
-static void BM_VectorPushBackKept(benchmark::State& state)
-{
-    std::vector<Record> v;
-    for (auto _ : state) {
-        v.clear();
-        for (int i = 0; i < kElements; i++)
-            v.push_back(Record{double(i), 0});
-        benchmark::DoNotOptimize(v.data());
-        benchmark::ClobberMemory();
-    }
-}
 BENCHMARK(BM_VectorPushBackKept);
 
 static void BM_JSArraySetElementKept(benchmark::State& state)

@@ -22,27 +22,12 @@
 #include "object/js_array.h"
 #include "object/js_array_methods.h"
 #include "object/js_elements.h"
-#include "script/builtin_variable.h"
-#include "script/code_variable.h"
+
+#include "array_baselines.h"
 
 namespace {
 
-constexpr int kElements = 10000;
 
-struct Record {
-    double value;
-    uint64_t tag;
-};
-
-void InitNames()
-{
-    static bool done = false;
-    if (done)
-        return;
-    Variable_BuiltIn_Init();
-    Code_Variable_Init(0, 0, 0);
-    done = true;
-}
 
 // kElements distinct texts in a fixed shuffled order.
 const std::vector<std::string>& Texts()
@@ -108,16 +93,6 @@ static void BM_ArraySortDefault(benchmark::State& state)
 }
 BENCHMARK(BM_ArraySortDefault);
 
-static void BM_VectorPushBack(benchmark::State& state)
-{
-    for (auto _ : state) {
-        std::vector<Record> v;
-        for (int i = 0; i < kElements; i++)
-            v.push_back(Record{double(i), 0});
-        benchmark::DoNotOptimize(v.data());
-        benchmark::ClobberMemory();
-    }
-}
 BENCHMARK(BM_VectorPushBack);
 
 static void BM_ArrayPushNative(benchmark::State& state)
@@ -144,19 +119,6 @@ static void BM_ArrayPushNative(benchmark::State& state)
 }
 BENCHMARK(BM_ArrayPushNative);
 
-// The same pushes into storage kept from the previous round: the cost of a push without the
-// allocator's (the memory manager's large blocks fault their pages in anew on every round).
-static void BM_VectorPushBackKept(benchmark::State& state)
-{
-    std::vector<Record> v;
-    for (auto _ : state) {
-        v.clear();
-        for (int i = 0; i < kElements; i++)
-            v.push_back(Record{double(i), 0});
-        benchmark::DoNotOptimize(v.data());
-        benchmark::ClobberMemory();
-    }
-}
 BENCHMARK(BM_VectorPushBackKept);
 
 static void BM_ArrayPushNativeKept(benchmark::State& state)
