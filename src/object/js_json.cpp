@@ -150,7 +150,7 @@ ZyObjectBase* JS_NewJsonObject()
     ZyObjectBase* json = JS_NewPlainObject();
     GCContextScope keep(json);
     json->m_className = "JSON";
-    json->AddObject("parse", JS_NewBuiltinFunction(F_JS_JSON_parse, 0, false), 0);
-    json->AddObject("stringify", JS_NewBuiltinFunction(F_JS_JSON_stringify, 0, false), 0);
+    json->AddObject("parse", JS_NewBuiltinFunction(F_JS_JSON_parse, 0, false), 6);
+    json->AddObject("stringify", JS_NewBuiltinFunction(F_JS_JSON_stringify, 0, false), 6);
     return json;
 }

@@ -6,7 +6,7 @@ struct json_object;
 class CInstance;
 class ZyObjectBase;
 
-// A new plain object of class "JSON" with "parse" and "stringify", both "length" 0.
+// A new plain object of class "JSON" with "parse" and "stringify", both "length" 0, attributes 6.
 ZyObjectBase* JS_NewJsonObject();
 
 // JSON.parse(text): the value of the whole text. A SyntaxError when json-c stops before the end or

@@ -1,8 +1,20 @@
-// Script-object set-up at load: the Object and Function prototypes and the global "resource" object.
+// Script-object set-up at load: every built-in prototype and constructor, the global object with
+// `qm`, and the global "resource" object.
 #pragma once
 
-// Makes the two prototypes when missing, as plain rooted objects; their members come with the
-// script-object runtime.
+class ZyObjectBase;
+struct RValue;
+
+// The `qm` object: the runner's builtins by name, the global scope's scope parent. Null before the
+// set-up.
+extern ZyObjectBase* g_JSQmObject;
+// The Object constructor as a value; undefined before the set-up.
+extern RValue g_JSObjectConstructor;
+
+// Builds, in a fixed order, Function, the global object's members and `qm`, Object, Array, String,
+// Math, Boolean, the error kinds, Number, Date, RegExp and JSON. Needs the global object; without it
+// nothing is made.
 void JS_SetupPrototypes();
-// Puts an object named "resource" on the global object; it maps no names yet.
+// Puts an object named "resource" on the global object (attributes 1) that maps the names of objects,
+// sprites, sounds, backgrounds, paths, fonts, timelines, scripts, rooms and shaders to their indices.
 void JS_SetupResourceObject();

@@ -243,7 +243,7 @@ TEST_F(JSJson, ObjectHoldsParseAndStringify)
     for (const char* name : {"parse", "stringify"}) {
         RValue* f = Cell(json, name);
         ASSERT_TRUE(f && RValue_Kind(f) == VALUE_OBJECT) << name;
-        EXPECT_EQ(f->flags, 0u);
+        EXPECT_EQ(f->flags, 6u);
         RValue length = V_Kind(VALUE_UNSET);
         JS_Get(f->obj, &length, "length");
         EXPECT_EQ(length.real, 0) << name;
