@@ -373,3 +373,17 @@ void JS_SetupResourceObject()
     resource->m_className = "resource";
     g_GlobalObject->AddObject("resource", resource, 6);
 }
+
+void JS_ReleaseGlobals()
+{
+    ZyObjectBase** pointers[] = {
+        &g_JSObjectPrototype,   &g_JSFunctionPrototype,      &g_FunctionPrototype,         &g_JSArrayPrototype,
+        &g_JSStringPrototype,   &g_JSBooleanPrototype,       &g_JSNumberPrototype,         &g_JSDatePrototype,
+        &g_JSRegExpPrototype,   &g_JSErrorPrototype,         &g_JSEvalErrorPrototype,      &g_JSRangeErrorPrototype,
+        &g_JSReferenceErrorPrototype, &g_JSSyntaxErrorPrototype, &g_JSTypeErrorPrototype, &g_JSURIErrorPrototype,
+        &g_JSQmObject,
+    };
+    for (ZyObjectBase** pointer : pointers)
+        *pointer = nullptr;
+    g_JSObjectConstructor = RValue{{0}, 0, VALUE_UNDEFINED};
+}

@@ -18,3 +18,7 @@ void JS_SetupPrototypes();
 // Puts an object named "resource" on the global object (attributes 1) that maps the names of objects,
 // sprites, sounds, backgrounds, paths, fonts, timelines, scripts, rooms and shaders to their indices.
 void JS_SetupResourceObject();
+// Forgets every prototype, constructor value and object the set-up and the script preparation made,
+// so that a game loaded after this one (with or without the option) reaches none of them once the
+// collector has freed them. Called wherever the collector's globals are released.
+void JS_ReleaseGlobals();

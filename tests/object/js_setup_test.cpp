@@ -4,10 +4,12 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/gc_generation.h"
 #include "core/string_record.h"
 #include "object/js_call.h"
+#include "object/js_convert.h"
 #include "object/js_date.h"
 #include "object/js_get_put.h"
 #include "object/js_regexp.h"
@@ -28,6 +30,12 @@ public:
     void SetUp() override
     {
         JSTest::SetUp();
+        Load();
+    }
+
+    // What a load with the script-object option does: the global object, the root container, the set-up.
+    static void Load()
+    {
         GameData_ScriptObjects = true;
         ZyObjectBase* global = ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, true);
         g_GlobalObject = global;
@@ -41,6 +49,17 @@ public:
         Code_Constant_DefineReal("global", -5);
         JS_SetupPrototypes();
     }
+
+    static std::vector<ZyObjectBase*> Prototypes()
+    {
+        return {g_JSObjectPrototype,       g_JSFunctionPrototype,      g_FunctionPrototype,
+                g_JSArrayPrototype,        g_JSStringPrototype,        g_JSBooleanPrototype,
+                g_JSNumberPrototype,       g_JSDatePrototype,          g_JSRegExpPrototype,
+                g_JSErrorPrototype,        g_JSEvalErrorPrototype,     g_JSRangeErrorPrototype,
+                g_JSReferenceErrorPrototype, g_JSSyntaxErrorPrototype, g_JSTypeErrorPrototype,
+                g_JSURIErrorPrototype,     g_JSQmObject,               g_JSObjectConstructor.obj};
+    }
+
     void TearDown() override
     {
         g_GCRootContainer = nullptr;
@@ -48,6 +67,7 @@ public:
         g_JSDatePrototype = nullptr;
         g_JSRegExpPrototype = nullptr;
         RValue_Release(&g_JSObjectConstructor);
+        g_FunctionPrototype = nullptr;
         Code_Function_FreeTable();
         Code_Constant_Free();
         JSTest::TearDown();
@@ -213,6 +233,37 @@ TEST_F(JSSetup, QmHoldsBuiltinsConstantsAndGlobalVariableAccessors)
     EXPECT_NE(Cell(qm, "room"), nullptr);
     EXPECT_EQ(Cell(qm, "x"), nullptr);
     EXPECT_EQ(Cell(qm, "global"), nullptr);
+}
+
+TEST_F(JSSetup, ASecondGameReachesNothingOfTheFirst)
+{
+    g_FunctionPrototype = g_JSObjectPrototype; // stands for the script preparation's "[[Method]]" object
+    GC_ReleaseGlobals();
+    JS_ReleaseGlobals();
+    for (ZyObjectBase* p : Prototypes())
+        EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(RValue_Kind(&g_JSObjectConstructor), uint32_t(VALUE_UNDEFINED));
+    GC_CollectAll();
+
+    // With the option clear nothing is rebuilt: number wrappers find no prototype of the first game.
+    GameData_ScriptObjects = false;
+    RValue wrapped = V_Kind(VALUE_UNDEFINED);
+    RValue three = V_Real(3);
+    ASSERT_EQ(F_JS_ToObject(&wrapped, &three), 0);
+    EXPECT_EQ(wrapped.obj->m_prototype, nullptr);
+
+    // With the option set everything is made again and holds together after a collection.
+    Load();
+    GC_CollectAll();
+    for (ZyObjectBase* p : Prototypes())
+        if (p != g_FunctionPrototype)
+            EXPECT_NE(p, nullptr);
+    EXPECT_EQ(g_JSTypeErrorPrototype->m_prototype, g_JSErrorPrototype);
+    EXPECT_EQ(g_JSErrorPrototype->m_prototype, g_JSObjectPrototype);
+    EXPECT_EQ(g_JSFunctionPrototype->m_prototype, g_JSObjectPrototype);
+    EXPECT_EQ(Cell(g_JSObjectPrototype, "constructor")->obj, Global("Object"));
+    EXPECT_EQ(Raised([] { JS_ThrowTypeError("second game"); }).substr(0, 61),
+              "Unable to find a handler for exception TypeError: second game");
 }
 
 } // namespace
