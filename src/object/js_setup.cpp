@@ -369,9 +369,9 @@ void JS_SetupResourceObject()
 {
     if (!g_GlobalObject)
         return;
-    ZyObjectBase* resource = ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
-    resource->m_className = "resource";
-    g_GlobalObject->AddObject("resource", resource, 6);
+    // least real: the object will map the names of every resource kind's table to their indices.
+    ZyObjectBase* resource = JS_NewPlainObject();
+    g_GlobalObject->AddObject("resource", resource, 1);
 }
 
 void JS_ReleaseGlobals()

@@ -15,8 +15,7 @@ extern RValue g_JSObjectConstructor;
 // Math, Boolean, the error kinds, Number, Date, RegExp and JSON. Needs the global object; without it
 // nothing is made.
 void JS_SetupPrototypes();
-// Puts an object named "resource" on the global object (attributes 1) that maps the names of objects,
-// sprites, sounds, backgrounds, paths, fonts, timelines, scripts, rooms and shaders to their indices.
+// Puts a plain object named "resource" on the global object, attributes 1; it maps no names yet.
 void JS_SetupResourceObject();
 // Forgets every prototype, constructor value and object the set-up and the script preparation made,
 // so that a game loaded after this one (with or without the option) reaches none of them once the

@@ -140,6 +140,10 @@ TEST_F(JSSetup, PrototypeChainsAndClasses)
     EXPECT_EQ(g_JSGlobalScope->m_scopeParent, g_JSQmObject);
     EXPECT_EQ(g_JSQmObject->m_scopeParent, nullptr);
     EXPECT_EQ(g_JSObjectConstructor.obj, Global("Object"));
+    JS_SetupResourceObject();
+    ASSERT_NE(Global("resource"), nullptr);
+    EXPECT_EQ(Cell(g_GlobalObject, "resource")->flags, 1u);
+    EXPECT_EQ(Global("resource")->m_prototype, g_JSObjectPrototype);
 }
 
 TEST_F(JSSetup, ConstructorLengthsAndConstructorAttributes)
