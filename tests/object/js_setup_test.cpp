@@ -259,9 +259,10 @@ TEST_F(JSSetup, ASecondGameReachesNothingOfTheFirst)
     // With the option set everything is made again and holds together after a collection.
     Load();
     GC_CollectAll();
-    for (ZyObjectBase* p : Prototypes())
-        if (p != g_FunctionPrototype)
-            EXPECT_NE(p, nullptr);
+    std::vector<ZyObjectBase*> made = Prototypes();
+    made.erase(made.begin() + 2); // the method prototype comes with the script preparation, not here
+    for (size_t i = 0; i < made.size(); ++i)
+        EXPECT_NE(made[i], nullptr) << i;
     EXPECT_EQ(g_JSTypeErrorPrototype->m_prototype, g_JSErrorPrototype);
     EXPECT_EQ(g_JSErrorPrototype->m_prototype, g_JSObjectPrototype);
     EXPECT_EQ(g_JSFunctionPrototype->m_prototype, g_JSObjectPrototype);
