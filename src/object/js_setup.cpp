@@ -377,7 +377,7 @@ void JS_SetupResourceObject()
 void JS_ReleaseGlobals()
 {
     ZyObjectBase** pointers[] = {
-        &g_JSObjectPrototype,   &g_JSFunctionPrototype,      &g_FunctionPrototype,         &g_JSArrayPrototype,
+        &g_JSObjectPrototype,   &g_JSFunctionPrototype,      &g_JSArrayPrototype,
         &g_JSStringPrototype,   &g_JSBooleanPrototype,       &g_JSNumberPrototype,         &g_JSDatePrototype,
         &g_JSRegExpPrototype,   &g_JSErrorPrototype,         &g_JSEvalErrorPrototype,      &g_JSRangeErrorPrototype,
         &g_JSReferenceErrorPrototype, &g_JSSyntaxErrorPrototype, &g_JSTypeErrorPrototype, &g_JSURIErrorPrototype,

@@ -52,7 +52,7 @@ public:
 
     static std::vector<ZyObjectBase*> Prototypes()
     {
-        return {g_JSObjectPrototype,       g_JSFunctionPrototype,      g_FunctionPrototype,
+        return {g_JSObjectPrototype,       g_JSFunctionPrototype,
                 g_JSArrayPrototype,        g_JSStringPrototype,        g_JSBooleanPrototype,
                 g_JSNumberPrototype,       g_JSDatePrototype,          g_JSRegExpPrototype,
                 g_JSErrorPrototype,        g_JSEvalErrorPrototype,     g_JSRangeErrorPrototype,
@@ -67,7 +67,6 @@ public:
         g_JSDatePrototype = nullptr;
         g_JSRegExpPrototype = nullptr;
         RValue_Release(&g_JSObjectConstructor);
-        g_FunctionPrototype = nullptr;
         Code_Function_FreeTable();
         Code_Constant_Free();
         JSTest::TearDown();
@@ -241,7 +240,6 @@ TEST_F(JSSetup, QmHoldsBuiltinsConstantsAndGlobalVariableAccessors)
 
 TEST_F(JSSetup, ASecondGameReachesNothingOfTheFirst)
 {
-    g_FunctionPrototype = g_JSObjectPrototype; // stands for the script preparation's "[[Method]]" object
     GC_ReleaseGlobals();
     JS_ReleaseGlobals();
     for (ZyObjectBase* p : Prototypes())
@@ -260,7 +258,6 @@ TEST_F(JSSetup, ASecondGameReachesNothingOfTheFirst)
     Load();
     GC_CollectAll();
     std::vector<ZyObjectBase*> made = Prototypes();
-    made.erase(made.begin() + 2); // the method prototype comes with the script preparation, not here
     for (size_t i = 0; i < made.size(); ++i)
         EXPECT_NE(made[i], nullptr) << i;
     EXPECT_EQ(g_JSTypeErrorPrototype->m_prototype, g_JSErrorPrototype);
