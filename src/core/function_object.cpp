@@ -16,7 +16,6 @@
 #include "script/code_variable.h"
 #include "script/runtime_error.h"
 
-ZyObjectBase* g_FunctionPrototype;
 
 // Natives take their self as an instance, though it may be any object: both begin with the object base.
 static CInstance* Function_AsInstance(ZyObjectBase* object)

@@ -3,13 +3,12 @@
 
 #include "core/gc.h"
 #include "core/script_ref.h"
+// g_JSFunctionPrototype, the prototype of function and method objects: made while the game file's
+// header is read, or by the script preparation as a "[[Method]]" object when nothing made it.
+#include "core/well_known_objects.h"
 
 class ZyObjectBase;
 struct RValue;
-
-// The prototype of function and method objects; made while the game file's header is read, or by
-// the script preparation when nothing made it. Null before.
-extern ZyObjectBase* g_FunctionPrototype;
 
 // Function and method objects (CScriptRef) carry object kind 3.
 bool JS_IsFunctionObject(const ZyObjectBase* object);

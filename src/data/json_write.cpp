@@ -80,9 +80,14 @@ static void JsonWrite_Member(JsonPath* path, json_object* object, int32_t id, co
     json_object_object_add(object, Code_Variable_GetName(nullptr, 0, id), JsonWrite_Value(path, value));
 }
 
-// Own properties in the order of the struct's slots, then of its property table.
+// Own properties in the order of the struct's slots, then of its property table. An Array of the
+// script-object runtime is a JSON array of its elements, never-set ones null.
 static json_object* JsonWrite_Struct(JsonPath* path, ZyObjectBase* object)
 {
+    if (object->m_elements && object->m_className && std::strcmp(object->m_className, "Array") == 0) {
+        const ZyObjectBase* store = object->m_elements;
+        return JsonWrite_Items(path, object, store->m_slots, static_cast<int32_t>(store->m_slotCount));
+    }
     if (!JsonPath_Enter(path, object))
         return nullptr;
     json_object* result = json_object_new_object();

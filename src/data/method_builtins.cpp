@@ -85,7 +85,7 @@ static void Method_OfScript(RValue& result, CScript* script, ZyObjectBase* self)
     JS_SetScriptFunction(ref, script);
     ref->m_name = script->m_name;
     if (!ref->m_prototype)
-        ref->m_prototype = g_FunctionPrototype;
+        ref->m_prototype = g_JSFunctionPrototype;
 }
 
 void F_Method(RValue& result, CInstance* self, CInstance* other, int, RValue* args)

@@ -1,8 +1,23 @@
-// Script-object set-up at load: the Object and Function prototypes and the global "resource" object.
+// Script-object set-up at load: every built-in prototype and constructor, the global object with
+// `qm`, and the global "resource" object.
 #pragma once
 
-// Makes the two prototypes when missing, as plain rooted objects; their members come with the
-// script-object runtime.
+class ZyObjectBase;
+struct RValue;
+
+// The `qm` object: the runner's builtins by name, the global scope's scope parent. Null before the
+// set-up.
+extern ZyObjectBase* g_JSQmObject;
+// The Object constructor as a value; undefined before the set-up.
+extern RValue g_JSObjectConstructor;
+
+// Builds, in a fixed order, Function, the global object's members and `qm`, Object, Array, String,
+// Math, Boolean, the error kinds, Number, Date, RegExp and JSON. Needs the global object; without it
+// nothing is made.
 void JS_SetupPrototypes();
-// Puts an object named "resource" on the global object; it maps no names yet.
+// Puts a plain object named "resource" on the global object, attributes 1; it maps no names yet.
 void JS_SetupResourceObject();
+// Forgets every prototype, constructor value and object the set-up and the script preparation made,
+// so that a game loaded after this one (with or without the option) reaches none of them once the
+// collector has freed them. Called wherever the collector's globals are released.
+void JS_ReleaseGlobals();

@@ -4,6 +4,7 @@
 #include "core/gc.h"
 #include "core/string_record.h"
 #include "core/memory_manager.h"
+#include "object/js_setup.h"
 
 int32_t g_PendingRoomChange = ROOM_CHANGE_NONE;
 bool g_TestRunMode;
@@ -67,5 +68,6 @@ void Run_ReleaseState()
     g_GameFileName = nullptr;
     r.gameId = 0;
     GC_ReleaseGlobals();
+    JS_ReleaseGlobals();
     GC_CollectAll();
 }

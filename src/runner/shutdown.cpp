@@ -29,6 +29,7 @@
 #include "runner/startup.h"
 #include "runner/tag_manager.h"
 #include "runner/runner_variables.h"
+#include "object/js_setup.h"
 #include "script/builtin_table.h"
 #include "script/builtin_variable.h"
 #include "script/code_constant.h"
@@ -88,6 +89,7 @@ static void Runner_FreeSteps()
     Async_FreeAll();
     Buffer_FreeAll();
     GC_ReleaseGlobals();
+    JS_ReleaseGlobals();
     DS_FreeAll();
     GC_CollectAll();
     GC_Reset();

@@ -106,7 +106,7 @@ static void Script_MakeMethodPrototype()
     prototype->m_flags |= OBJECT_FLAG_EXTENSIBLE;
     prototype->AddObject("toString", JS_NewBuiltinFunction(Method_ToString, 0, false), 6);
     prototype->m_getHook = JS_GetOwnPropertyDefault;
-    g_FunctionPrototype = prototype;
+    g_JSFunctionPrototype = prototype;
     GC_AddRoot(prototype);
 }
 
@@ -121,7 +121,7 @@ static void Script_FreeGlobalUnits()
 
 bool Script_Prepare()
 {
-    if (!g_FunctionPrototype)
+    if (!g_JSFunctionPrototype)
         Script_MakeMethodPrototype();
     bool bound = true;
     for (int32_t i = 0; i < g_Scripts.count; i++) {

@@ -113,7 +113,7 @@ protected:
         Script_Free();
         GlobalInit_Free();
         LinkRecord_Install(nullptr);
-        g_FunctionPrototype = nullptr;
+        g_JSFunctionPrototype = nullptr;
         g_GlobalObject = nullptr;
         g_ArgumentValues = nullptr;
         g_ArgumentCount = 0;
@@ -257,9 +257,9 @@ TEST_F(Scripts, PrepareBindsAndRunsGlobalCodeOnce)
     GlobalInit_SetCodes(globalCodes, 2);
 
     ASSERT_TRUE(Script_Prepare());
-    ASSERT_NE(g_FunctionPrototype, nullptr);
-    EXPECT_STREQ(g_FunctionPrototype->m_className, "[[Method]]");
-    EXPECT_NE(g_FunctionPrototype->FindValue("toString"), nullptr);
+    ASSERT_NE(g_JSFunctionPrototype, nullptr);
+    EXPECT_STREQ(g_JSFunctionPrototype->m_className, "[[Method]]");
+    EXPECT_NE(g_JSFunctionPrototype->FindValue("toString"), nullptr);
     EXPECT_EQ(Script_Get(0)->m_function, &m_functions[0]);
     EXPECT_EQ(Script_Get(3)->m_function, &m_functions[0]); // the constructor bit is not part of the index
     EXPECT_EQ(Script_Get(2)->m_function, &m_functions[1]);
@@ -271,10 +271,10 @@ TEST_F(Scripts, PrepareBindsAndRunsGlobalCodeOnce)
     EXPECT_EQ(g_seen.other, reinterpret_cast<CInstance*>(global.obj));
 
     // A prototype that exists already is kept.
-    ZyObjectBase* prototype = g_FunctionPrototype;
+    ZyObjectBase* prototype = g_JSFunctionPrototype;
     GlobalInit_Free();
     ASSERT_TRUE(Script_Prepare());
-    EXPECT_EQ(g_FunctionPrototype, prototype);
+    EXPECT_EQ(g_JSFunctionPrototype, prototype);
 }
 
 TEST_F(Scripts, PrepareRefusesCodeIndicesPastTheTable)

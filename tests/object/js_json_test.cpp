@@ -1,0 +1,253 @@
+// JSON.parse over json-c's grammar and errors, JSON.stringify through the runtime's writer, and the
+// round trip of Arrays and of structs that hold each other.
+#include "object/js_json.h"
+
+#include <string>
+#include <vector>
+
+#include <json-c/json.h>
+
+#include "object/js_array_methods.h"
+#include "object/js_call.h"
+#include "object/js_get_put.h"
+#include "js_fixture.h"
+
+namespace {
+
+using Native = void (*)(RValue&, CInstance*, CInstance*, int, RValue*);
+
+class JSJson : public JSTest {
+public:
+    void SetUp() override
+    {
+        JSTest::SetUp();
+        ScriptObjectsOn();
+        g_JSArrayPrototype = JS_NewPlainObject();
+        GC_AddRoot(g_JSArrayPrototype);
+        JS_Array_InstallMethods(g_JSArrayPrototype);
+    }
+
+    static std::string Uncaught(const std::string& raised)
+    {
+        const std::string prefix = "Unable to find a handler for exception ";
+        if (raised.rfind(prefix, 0) == 0)
+            return raised.substr(prefix.size(), raised.find('\n') - prefix.size());
+        return raised;
+    }
+
+    // The result of the native on the arguments (released), or "raised <error>".
+    static RValue Call(Native f, std::vector<RValue> args, std::string* raised)
+    {
+        RValue result = V_Kind(VALUE_UNDEFINED);
+        args.push_back(V_Kind(VALUE_UNSET));
+        *raised = Uncaught(Raised([&] { f(result, nullptr, nullptr, int(args.size()) - 1, args.data()); }));
+        for (RValue& a : args)
+            RValue_Release(&a);
+        return result;
+    }
+
+    static RValue Parse(const char* text, std::string* raised)
+    {
+        return Call(F_JS_JSON_parse, {V_String(text)}, raised);
+    }
+
+    static std::string Stringify(const RValue& value)
+    {
+        std::string raised;
+        RValue copy = V_Kind(VALUE_UNDEFINED);
+        RValue_InitCopy(&copy, &value);
+        RValue result = Call(F_JS_JSON_stringify, {copy}, &raised);
+        std::string text = raised == "<none>" ? Text(result) : raised;
+        RValue_Release(&result);
+        return text;
+    }
+
+    static std::string Join(ZyObjectBase* array)
+    {
+        RValue join = V_Kind(VALUE_UNSET);
+        JS_Get(array, &join, "join");
+        RValue out = V_Kind(VALUE_UNDEFINED);
+        EXPECT_EQ(RValue_Kind(&join), uint32_t(VALUE_OBJECT));
+        if (RValue_Kind(&join) == VALUE_OBJECT)
+            JS_CallFunction(array, array, &out, join.obj, 0, nullptr);
+        std::string text = Text(out);
+        RValue_Release(&out);
+        return text;
+    }
+
+    static double Length(ZyObjectBase* array)
+    {
+        RValue length = V_Kind(VALUE_UNSET);
+        JS_Get(array, &length, "length");
+        return RValue_Kind(&length) == VALUE_REAL ? length.real : -1;
+    }
+};
+
+TEST_F(JSJson, ParseErrorsFollowTheTokenerOffsetThenItsError)
+{
+    const std::string trailing = "SyntaxError: JSON.parse - unexpected non-whitespace character at pos ";
+    const std::string broken = "SyntaxError: JSON.parse - error parsing input data";
+    std::string deep(33, '[');
+    deep += std::string(33, ']');
+    const struct {
+        std::string text;
+        std::string raised;
+    } cases[] = {
+        {"[1,2]x", trailing + "5 of input"},
+        {"[1,2] x", trailing + "6 of input"},
+        {"", broken},
+        {"[1,2", broken},
+        {"12", broken}, // a bare number at the end of input is incomplete for json-c
+        {"true", broken},
+        {deep, trailing + "32 of input"}, // json-c's nesting limit
+        {"[1,]", "<none>"},
+        {"{'a':1}", "<none>"},
+        {"[[[1]]]", "<none>"},
+    };
+    for (const auto& c : cases) {
+        std::string raised;
+        RValue result = Parse(c.text.c_str(), &raised);
+        EXPECT_EQ(raised, c.raised) << c.text;
+        RValue_Release(&result);
+    }
+}
+
+TEST_F(JSJson, ParseBuildsArraysObjectsAndScalars)
+{
+    std::string raised;
+    RValue list = Parse("[1,2,3]", &raised);
+    ASSERT_EQ(raised, "<none>");
+    ASSERT_EQ(RValue_Kind(&list), uint32_t(VALUE_OBJECT));
+    GCContextScope keepList(list.obj);
+    EXPECT_STREQ(list.obj->m_className, "Array");
+    EXPECT_EQ(Length(list.obj), 3);
+    EXPECT_EQ(Join(list.obj), "1,2,3");
+    ZyObjectBase* store = JS_Array_Elements(list.obj);
+    for (uint32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(store->m_slots[i].flags, 6u) << i;
+
+    RValue object = Parse("{\"a\":1,\"a\":2,\"b\":{\"c\":[true,null,\"s\"]},\"d\":[]}", &raised);
+    ASSERT_EQ(raised, "<none>");
+    ASSERT_EQ(RValue_Kind(&object), uint32_t(VALUE_OBJECT));
+    GCContextScope keepObject(object.obj);
+    EXPECT_STREQ(object.obj->m_className, "Object");
+    EXPECT_EQ(object.obj->m_prototype, g_JSObjectPrototype);
+    RValue* a = Cell(object.obj, "a");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->real, 2);
+    EXPECT_EQ(a->flags, 7u);
+    RValue* b = Cell(object.obj, "b");
+    ASSERT_TRUE(b && RValue_Kind(b) == VALUE_OBJECT);
+    EXPECT_STREQ(b->obj->m_className, "Object");
+    RValue* c = Cell(b->obj, "c");
+    ASSERT_TRUE(c && RValue_Kind(c) == VALUE_OBJECT);
+    EXPECT_STREQ(c->obj->m_className, "Array");
+    const RValue* cells = JS_Array_Elements(c->obj)->m_slots;
+    EXPECT_EQ(RValue_Kind(&cells[0]), uint32_t(VALUE_REAL));
+    EXPECT_EQ(cells[0].real, 1);
+    EXPECT_EQ(RValue_Kind(&cells[1]), uint32_t(VALUE_PTR)); // JSON null reads as pointer 0
+    EXPECT_EQ(cells[1].ptr, nullptr);
+    EXPECT_EQ(Text(cells[2]), "s");
+    RValue* d = Cell(object.obj, "d");
+    ASSERT_TRUE(d && RValue_Kind(d) == VALUE_OBJECT);
+    EXPECT_EQ(Length(d->obj), 0);
+}
+
+TEST_F(JSJson, ParseOfAnArgumentWithoutTextIsATypeError)
+{
+    ZyObjectBase* bare = JS_NewPlainObject(); // no primitive hook: ToString fails
+    GCContextScope keep(bare);
+    bare->m_prototype = nullptr;
+    std::string raised;
+    RValue result = Call(F_JS_JSON_parse, {Obj(bare)}, &raised);
+    EXPECT_EQ(raised, "TypeError: Could not convert JSON.parse argument to string before parsing");
+    RValue_Release(&result);
+    // No argument reads as the text "undefined", where json-c stops at once.
+    result = Call(F_JS_JSON_parse, {}, &raised);
+    EXPECT_EQ(raised, "SyntaxError: JSON.parse - unexpected non-whitespace character at pos 0 of input");
+}
+
+TEST_F(JSJson, StringifyWritesDataMembersAndArraysAsArrays)
+{
+    VariableNamesScope names;
+    ZyObjectBase* object = JS_NewPlainObject();
+    GCContextScope keep(object);
+    object->AddReal("a", 1, 7);
+    object->AddObject("m", JS_NewBuiltinFunction(F_JS_JSON_parse, 0, false), 7);
+    object->FindOrAddValue("never"); // a never-set cell
+    EXPECT_EQ(Stringify(Obj(object)), "{ \"a\": 1.0 }");
+
+    ZyObjectBase* inner = JS_NewPlainObject();
+    object->AddObject("inner", inner, 7);
+    inner->AddString("s", "t", 7);
+    EXPECT_EQ(Stringify(Obj(object)), "{ \"a\": 1.0, \"inner\": { \"s\": \"t\" } }");
+
+    std::string raised;
+    EXPECT_EQ(Stringify(V_Kind(VALUE_UNDEFINED)), "null");
+    RValue none = Call(F_JS_JSON_stringify, {}, &raised);
+    EXPECT_EQ(Text(none), "null");
+    RValue_Release(&none);
+
+    RValue parsed = Parse("[1,2]", &raised);
+    GCContextScope keepParsed(parsed.obj);
+    EXPECT_EQ(Stringify(parsed), "[ 1.0, 2.0 ]");
+    // Never-set elements of a grown Array are written as null.
+    RValue element = V_Real(5);
+    JS_Array_SetElement(JS_Array_Elements(parsed.obj), 3, &element);
+    EXPECT_EQ(Stringify(parsed), "[ 1.0, 2.0, null, 5.0 ]");
+}
+
+TEST_F(JSJson, StructsThatHoldEachOtherAreWrittenWithNullForTheCycle)
+{
+    VariableNamesScope names;
+    ZyObjectBase* first = JS_NewPlainObject();
+    GCContextScope keepFirst(first);
+    ZyObjectBase* second = JS_NewPlainObject();
+    GCContextScope keepSecond(second);
+    first->AddObject("other", second, 7);
+    second->AddObject("other", first, 7);
+    EXPECT_EQ(Stringify(Obj(first)), "{ \"other\": { \"other\": null } }");
+
+    // An Array holding itself.
+    std::string raised;
+    RValue list = Parse("[1]", &raised);
+    GCContextScope keepList(list.obj);
+    JS_Array_SetElement(JS_Array_Elements(list.obj), 1, &list);
+    EXPECT_EQ(Stringify(list), "[ 1.0, null ]");
+
+    // A chain deeper than the writer's limit ends in null instead of overflowing the stack.
+    ZyObjectBase* top = JS_NewPlainObject();
+    GCContextScope keepTop(top);
+    ZyObjectBase* at = top;
+    for (int i = 0; i < 5000; ++i) {
+        ZyObjectBase* next = JS_NewPlainObject();
+        at->AddObject("n", next, 7);
+        at = next;
+    }
+    json_object* json = JS_ObjectToJson(top);
+    int depth = 0;
+    for (json_object* j = json; j; ++depth) {
+        json_object* next = nullptr;
+        j = json_object_object_get_ex(j, "n", &next) ? next : nullptr;
+    }
+    EXPECT_EQ(depth, 256);
+    json_object_put(json);
+}
+
+TEST_F(JSJson, ObjectHoldsParseAndStringify)
+{
+    ZyObjectBase* json = JS_NewJsonObject();
+    GCContextScope keep(json);
+    EXPECT_STREQ(json->m_className, "JSON");
+    EXPECT_EQ(json->m_prototype, g_JSObjectPrototype);
+    for (const char* name : {"parse", "stringify"}) {
+        RValue* f = Cell(json, name);
+        ASSERT_TRUE(f && RValue_Kind(f) == VALUE_OBJECT) << name;
+        EXPECT_EQ(f->flags, 6u);
+        RValue length = V_Kind(VALUE_UNSET);
+        JS_Get(f->obj, &length, "length");
+        EXPECT_EQ(length.real, 0) << name;
+    }
+}
+
+} // namespace
