@@ -56,6 +56,11 @@ std::string RunWithoutDisplay(const TempDir& dir)
         execv(exe.c_str(), argv);
         _exit(127);
     }
+    // A failed fork gives −1, and a kill of −1 would reach every process we may signal.
+    if (pid < 0) {
+        ADD_FAILURE() << "fork failed";
+        return "";
+    }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     int status = 0;
     while (waitpid(pid, &status, WNOHANG) == 0) {

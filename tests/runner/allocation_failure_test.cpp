@@ -109,6 +109,11 @@ bool HasFailureLine(const std::string& out)
 // first (a failure in the main loop, or none: then it is stopped).
 Outcome Finish(FailureBundle& bundle, const Child& c, std::string* why)
 {
+    // A failed fork gives −1, and a kill of −1 would reach every process we may signal.
+    if (c.pid < 0) {
+        *why = "fork failed";
+        return Outcome::Wrong;
+    }
     auto deadline = c.started + std::chrono::seconds(60);
     int status = 0;
     bool stopped = false;
@@ -167,6 +172,8 @@ int Scan(FailureBundle& bundle, int first, int last, Start start)
         }
     }
     for (const Child& c : running) {
+        if (c.pid < 0)
+            continue;
         kill(c.pid, SIGKILL);
         waitpid(c.pid, nullptr, 0);
     }
@@ -230,6 +237,10 @@ bool ForkScan_AtRequest(int64_t request)
         dup2(err, 2);
         return true;
     }
+    if (pid < 0) {  // no fork, no scan of this request; never wait on or kill −1
+        ForkScan_Note(k, kNotScanned);
+        return false;
+    }
     int status = 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (waitpid(pid, &status, WNOHANG) != pid) {
@@ -267,6 +278,7 @@ TEST(AllocationFailure, EachRequestOfTheStartupEndsTheProcessAsTheHookDoes)
         MemoryManager::SetRequestObserver(ForkScan_AtRequest);
         _exit(Process_Main(1, argv));
     }
+    ASSERT_GT(driver, 0) << "fork failed";
     // The driver is stopped once its start-up is over; every request until then was scanned. The scan
     // takes about 25 s alone and may take several times that on a loaded machine (its test may run 600 s).
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(540);

@@ -70,6 +70,11 @@ public:
     RunResult Wait(pid_t pid)
     {
         RunResult r;
+        // A failed fork gives −1, and a kill of −1 would reach every process we may signal.
+        if (pid < 0) {
+            ADD_FAILURE() << "fork failed";
+            return r;
+        }
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
         int status = 0;
         while (waitpid(pid, &status, WNOHANG) == 0) {
