@@ -1,35 +1,171 @@
-// The draw colour.
+// The draw state: one colour and alpha for every untinted drawing call, and clearing the target.
 #include "draw/draw_colour.h"
 
+#include <cmath>
+
+#include "draw/text_layout.h"
+#include "gpu/batch.h"
+#include "gpu/gl_texture.h"
+#include "gpu/graphics.h"
+#include "gpu/surface.h"
+#include "gpu/texture_page.h"
+
 uint32_t g_DefaultDrawColour = 0xFFFFFF;
-static uint32_t s_drawColour = 0xFFFFFF;
-static float s_drawAlpha = 1.0f;
+
+namespace {
+
+struct DrawState {
+    uint32_t colour;     // 24 bits
+    uint32_t alphaByte;  // 0..255
+    bool cornerIds;
+};
+
+DrawState s_draw = {0xFFFFFF, 255, false};
+
+// The four plain and four corner-id colours of white at the last alpha: every textured quad asks for them.
+struct WhiteQuadCache {
+    float alpha;
+    uint32_t plain;
+};
+
+WhiteQuadCache s_white = {1.0f, 0xFFFFFFFFu};
+
+}  // namespace
+
+uint32_t Draw_AlphaToByte(float alpha)
+{
+    if (!(alpha > 0.0f))
+        return 0;
+    if (alpha >= 1.0f)
+        return 255;
+    return uint32_t(alpha * 255.0f);
+}
+
+void Draw_ResetState()
+{
+    s_draw.colour = g_DefaultDrawColour & 0xFFFFFFu;
+    s_draw.alphaByte = 255;
+    Text_SetFont(-1);
+    Text_SetHAlign(0);
+    Text_SetVAlign(0);
+}
 
 void Draw_SetColour(uint32_t colour)
 {
-    s_drawColour = colour;
+    s_draw.colour = colour & 0xFFFFFFu;
 }
 
 uint32_t Draw_GetColour()
 {
-    return s_drawColour;
+    return s_draw.alphaByte << 24 | s_draw.colour;
+}
+
+uint32_t Colour_MakeRGB(int32_t red, int32_t green, int32_t blue)
+{
+    return (uint32_t(red) & 0xFF) | (uint32_t(green) & 0xFF) << 8 | (uint32_t(blue) & 0xFF) << 16;
+}
+
+void Draw_SetColourRGB(int32_t red, int32_t green, int32_t blue)
+{
+    Draw_SetColour(Colour_MakeRGB(red, green, blue));
+}
+
+void Draw_SetColourRGBA(int32_t red, int32_t green, int32_t blue, float alpha)
+{
+    Draw_SetColourRGB(red, green, blue);
+    Draw_SetAlpha(alpha);
+}
+
+int32_t Draw_GetRed()
+{
+    return int32_t(s_draw.colour & 0xFF);
+}
+
+int32_t Draw_GetGreen()
+{
+    return int32_t(s_draw.colour >> 8 & 0xFF);
+}
+
+int32_t Draw_GetBlue()
+{
+    return int32_t(s_draw.colour >> 16 & 0xFF);
 }
 
 void Draw_SetAlpha(float alpha)
 {
-    s_drawAlpha = alpha;
+    s_draw.alphaByte = Draw_AlphaToByte(alpha);
 }
 
 float Draw_GetAlpha()
 {
-    return s_drawAlpha;
+    return float(s_draw.alphaByte) / 255.0f;
 }
 
-// least real: with corner ids on, the corners also get their id bits (0 and 16) for the shaders that read them.
+uint32_t Draw_GetAlphaByte()
+{
+    return s_draw.alphaByte;
+}
+
+uint32_t Draw_WithAlpha(uint32_t colour)
+{
+    return s_draw.alphaByte << 24 | (colour & 0xFFFFFFu);
+}
+
+void Draw_SetCornerIds(bool on)
+{
+    s_draw.cornerIds = on;
+}
+
+bool Draw_GetCornerIds()
+{
+    return s_draw.cornerIds;
+}
+
 void Draw_QuadColours(uint32_t colour, float alpha, uint32_t* c0, uint32_t* c1, uint32_t* c2, uint32_t* c3)
 {
-    float a = alpha * 255.0f;
-    uint32_t byte = !(a >= 0.0f) ? 0u : a > 255.0f ? 255u : uint32_t(a);
-    uint32_t c = (colour & 0xFFFFFFu) | byte << 24;
-    *c0 = *c1 = *c2 = *c3 = c;
+    uint32_t v;
+    if ((colour & 0xFFFFFFu) == 0xFFFFFFu) {
+        if (std::fabs(alpha - s_white.alpha) > 0.0001f || std::isnan(alpha) != std::isnan(s_white.alpha)) {
+            s_white.alpha = alpha;
+            s_white.plain = Draw_AlphaToByte(alpha) << 24 | 0xFFFFFFu;
+        }
+        v = s_white.plain;
+    } else {
+        v = Draw_AlphaToByte(alpha) << 24 | (colour & 0xFFFFFFu);
+    }
+    if (!s_draw.cornerIds) {
+        *c0 = *c1 = *c2 = *c3 = v;
+        return;
+    }
+    const uint32_t c = v & ~0x10001u;
+    *c0 = c;
+    *c1 = c | 0x1u;
+    *c2 = c | 0x10000u;
+    *c3 = c | 0x10001u;
+}
+
+void Draw_Clear(uint32_t colour32)
+{
+    constexpr uint32_t CLEAR_ALL = 7;
+    Graphics_Flush();
+    const CSurface* surface = Surface_Get(Surface_GetTargetExt(0));
+    const int32_t* vp = g_Graphics.userViewport;
+    if (surface != nullptr && vp[0] == 0 && vp[1] == 0 && vp[2] == surface->width && vp[3] == surface->height) {
+        const GLTexture* texture = Texture_GetGLTexture(surface->texturePage);
+        if (texture != nullptr && (texture->width > surface->width || texture->height > surface->height)) {
+            const int32_t saved[4] = {vp[0], vp[1], vp[2], vp[3]};
+            const int32_t w = texture->width < surface->width + 1 ? texture->width : surface->width + 1;
+            const int32_t h = texture->height < surface->height + 1 ? texture->height : surface->height + 1;
+            Graphics_SetViewport(0, 0, w, h);
+            Graphics_Clear(colour32, 0, CLEAR_ALL, 1.0f);
+            Graphics_SetViewport(saved[0], saved[1], saved[2], saved[3]);
+            return;
+        }
+    }
+    Graphics_Clear(colour32, 0, CLEAR_ALL, 1.0f);
+}
+
+void Draw_ClearAlpha(uint32_t colour, float alpha)
+{
+    Draw_Clear(Draw_AlphaToByte(alpha) << 24 | (colour & 0xFFFFFFu));
 }

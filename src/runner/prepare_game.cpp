@@ -5,7 +5,7 @@
 #include "data/builtin_registration.h"
 #include "data/math_builtins.h"
 #include "gpu/camera_manager.h"
-#include "draw/draw_text_builtins.h"
+#include "draw/graphics_registration.h"
 #include "gpu/graphics.h"
 #include "gpu/matrix_builtins.h"
 #include "gpu/vertex_format.h"
@@ -115,7 +115,7 @@ static const RegistrationGroup g_RegistrationGroups[] = {
     {"HighScore..", {}},
     {"Game..", {Game_RegisterFunctions, Collision_RegisterFunctions}},
     {"Math..", {Math_RegisterFunctions}},
-    {"Graphic..", {Graphics_RegisterTextAndSpriteFunctions}},
+    {"Graphic..", {Graphics_RegisterFunctions}},
     {"Action..", {}},
     {"File..", {File_RegisterFunctions}},
     {"Resource..", {}},

@@ -9,6 +9,7 @@
 #include "core/crc32.h"
 #include "core/memory_manager.h"
 #include "data/ds_native.h"
+#include "draw/draw_shapes.h"
 #include "draw/sprite_table.h"
 #include "gpu/graphics.h"
 #include "gpu/view_table.h"
@@ -48,6 +49,7 @@ bool Runner_EarlyInit()
     MemoryManager::SetFailureHook(Runner_OutOfMemory);
     Window_InitTable();
     CRC32_InitTable();
+    Draw_InitCirclePrecision();
     try {
         Code_Constant_RegisterBuiltins();
         View_InitTable();

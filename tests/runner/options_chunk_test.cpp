@@ -82,7 +82,7 @@ TEST_F(GameLoadTest, SpecialConstantsLeaveTheListAndTheRestKeepFileOrder)
         Finish(w);
         ASSERT_TRUE(Load()) << m_output;
         SCOPED_TRACE(colour);
-        EXPECT_EQ(Draw_GetColour(), 16711680u);
+        EXPECT_EQ(Draw_GetColour() & 0xFFFFFFu, 16711680u);
         EXPECT_EQ(g_DefaultDrawColour, 16711680u);
         EXPECT_EQ(g_SleepMargin, 12);
         EXPECT_EQ(g_GameVersionMajor, 3);
