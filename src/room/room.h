@@ -121,6 +121,10 @@ public:
     void ApplyActivation();
     void ClearActiveInstances();
     void ClearDeactivatedInstances();
+    // The legacy background slots move by their speeds (no wrapping).
+    void ScrollBackgrounds();
+    // Legacy tiles by depth, deepest first, equal depths keeping their order; a sorted array is untouched.
+    void SortTiles();
 
     int32_t m_cachedTile = -1;
     char* m_caption = nullptr; // owned; null for none

@@ -2,6 +2,7 @@
 // layers with the instances placed on them.
 #include "script/room_fixture.h"
 
+#include "core/memory_manager.h"
 #include "core/run_switches.h"
 #include "instance/collision_tree.h"
 #include "instance/object.h"
@@ -340,6 +341,48 @@ TEST_F(Room, LayerMismatchesAreReportedAndChangeNothing)
               "Attempting to add instance " + std::to_string(instance->i_id) + " multiple times to a layer\n");
     EXPECT_EQ(other->count, 0);
     EXPECT_EQ(twin.i_layer, -1);
+}
+
+TEST(RoomPasses, TilesSortDeepestFirstKeepingEqualDepthsInOrder)
+{
+    struct Case {
+        std::vector<float> depths;
+        std::vector<int32_t> ids;
+    };
+    const Case cases[] = {
+        {{10, 20, 20, 5}, {2, 3, 1, 4}},
+        {{30, 20, 20, 5}, {1, 2, 3, 4}},
+        {{-5, 0, -5}, {2, 1, 3}},
+        {{}, {}},
+    };
+    for (const Case& c : cases) {
+        CRoom room;
+        room.m_tileCount = static_cast<int32_t>(c.depths.size());
+        room.m_tiles = static_cast<CRoomTile*>(
+            MemoryManager::Alloc(sizeof(CRoomTile) * (c.depths.size() + 1), __FILE__, __LINE__, true));
+        for (int32_t i = 0; i < room.m_tileCount; i++) {
+            room.m_tiles[i].depth = c.depths[static_cast<size_t>(i)];
+            room.m_tiles[i].id = i + 1;
+        }
+        room.SortTiles();
+        std::vector<int32_t> ids;
+        for (int32_t i = 0; i < room.m_tileCount; i++)
+            ids.push_back(room.m_tiles[i].id);
+        EXPECT_EQ(ids, c.ids);
+    }
+}
+
+TEST(RoomPasses, BackgroundSlotsScrollWithoutWrapping)
+{
+    CRoom room;
+    room.m_backgrounds[3].x = 630;
+    room.m_backgrounds[3].hspeed = 20;
+    room.m_backgrounds[3].vspeed = -1.5f;
+    room.ScrollBackgrounds();
+    room.ScrollBackgrounds();
+    EXPECT_EQ(room.m_backgrounds[3].x, 670);
+    EXPECT_EQ(room.m_backgrounds[3].y, -3);
+    EXPECT_EQ(room.m_backgrounds[0].x, 0);
 }
 
 TEST(RoomRecord, Defaults)
