@@ -14,6 +14,7 @@
 
 RTree* g_InstanceTree;
 bool RTree_AllInstances;
+int32_t RTree_RebuildCount;
 
 namespace {
 
@@ -103,6 +104,7 @@ void RTree_Reset()
 
 void RTree_Rebuild(bool clearQueryMarks)
 {
+    RTree_RebuildCount++;
     Tree_Replace();
     if (!g_RunRoom)
         return;

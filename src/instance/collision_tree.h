@@ -10,6 +10,8 @@ class RTree;
 extern RTree* g_InstanceTree;
 // Set by collision queries that name every instance: the tree then holds every instance.
 extern bool RTree_AllInstances;
+// How many times the tree was rebuilt whole (a measure for the room's batch removal).
+extern int32_t RTree_RebuildCount;
 
 // The tree, made on first need.
 RTree* RTree_Get();

@@ -3,9 +3,12 @@
 
 #include <strings.h>
 
+#include <cmath>
+
 #include "anim/sequence_manager.h"
 #include "core/console.h"
 #include "core/memory_manager.h"
+#include "core/run_switches.h"
 #include "core/string_record.h"
 #include "instance/instance.h"
 #include "instance/instance_destroy.h"
@@ -479,6 +482,33 @@ void CLayerManager::CleanRoom(CRoom* room)
     DropLayerScriptInstance();
 }
 
+// Layers hold instances only in the newer format.
+static bool Layers_On()
+{
+    return GameData_NewFormat;
+}
+
+void CLayerManager::AddInstance(CRoom* room, CInstance* instance)
+{
+    if (!room || !instance || !Layers_On() || (instance->m_instanceFlags & INSTANCE_FLAG_ON_LAYER))
+        return;
+    if (instance->i_layer != -1) {
+        if (auto* entry = room->m_layerMap.Find(instance->i_layer)) {
+            AddInstanceToLayer(room, entry->value, instance);
+            return;
+        }
+    }
+    auto depth = static_cast<int32_t>(instance->i_depth);
+    CLayer* target = nullptr;
+    for (CLayer* layer = room->m_layerFirst; layer && layer->depth <= depth; layer = layer->next) {
+        if (layer->dynamic && layer->depth == depth && !layer->beingRemoved) {
+            target = layer;
+            break;
+        }
+    }
+    AddInstanceToLayer(room, target ? target : AddDynamicLayer(room, depth), instance);
+}
+
 void CLayerManager::AddInstanceToLayer(CRoom* room, CLayer* layer, CInstance* instance)
 {
     if (!room || !layer || !instance || (instance->m_instanceFlags & INSTANCE_FLAG_ON_LAYER))
@@ -490,25 +520,119 @@ void CLayerManager::AddInstanceToLayer(CRoom* room, CLayer* layer, CInstance* in
             other = other->next;
         layer = other ? other : AddDynamicLayer(room, layer->depth);
     }
-    CLayerInstanceElement* element = NewInstanceElement();
-    element->instanceId = instance->i_id;
+    CLayerInstanceElement* element = nullptr;
+    if (auto* entry = room->m_instanceElementMap.Find(instance->i_id)) {
+        element = entry->value;
+        if (element->instance) {
+            g_pLogConsole->Output("Attempting to add instance %d multiple times to a layer\n", instance->i_id);
+            return;
+        }
+    }
+    bool reused = element != nullptr;
+    if (!reused) {
+        element = NewInstanceElement();
+        element->instanceId = instance->i_id;
+    }
     element->instance = instance;
     element->built = true;
-    AddElement(room, layer, element, false);
-    instance->i_layer = layer->id;
+    CLayer* home = reused && element->layer ? element->layer : layer;
+    instance->i_layer = home->id;
     instance->m_instanceFlags |= INSTANCE_FLAG_ON_LAYER;
-    instance->i_depth = static_cast<float>(layer->depth);
+    instance->i_depth = static_cast<float>(home->depth);
+    if (!reused) {
+        element->id = s_nextElementId++;
+        InsertElement(room, layer, element, (instance->m_instanceFlags & INSTANCE_FLAG_IN_DEACTIVATED_LIST) != 0);
+    } else if (instance->m_instanceFlags & INSTANCE_FLAG_DEACTIVATED) {
+        UpdateInstanceActivation(room, instance);
+    }
 }
 
 void CLayerManager::RemoveInstance(CRoom* room, CInstance* instance)
 {
-    if (!instance)
+    if (!instance || !(instance->m_instanceFlags & INSTANCE_FLAG_ON_LAYER))
         return;
-    if (room) {
-        auto* entry = room->m_instanceElementMap.Find(instance->i_id);
-        if (entry && entry->value->layer)
-            RemoveElementFromLayer(room, entry->value->layer, entry->value, false);
+    CLayer* layer = GetLayerFromID(room, instance->i_layer);
+    if (layer) {
+        RemoveInstanceFromLayer(room, layer, instance);
+        return;
     }
     instance->m_instanceFlags &= ~INSTANCE_FLAG_ON_LAYER;
     instance->i_layer = -1;
+}
+
+void CLayerManager::RemoveInstanceFromLayer(CRoom* room, CLayer* layer, CInstance* instance)
+{
+    if (!room || !layer || !instance || !(instance->m_instanceFlags & INSTANCE_FLAG_ON_LAYER))
+        return;
+    auto* entry = room->m_instanceElementMap.Find(instance->i_id);
+    if (!entry || !entry->value->layer)
+        return;
+    CLayerInstanceElement* element = entry->value;
+    if (element->layer != layer) {
+        g_pLogConsole->Output("Layer system integrity compromised, instance %d not on layer %d\n", instance->i_id,
+                              layer->id);
+        return;
+    }
+    room->m_elementMap.Delete(element->id);
+    room->m_instanceElementMap.Delete(instance->i_id);
+    if (room->m_elementCache == element)
+        room->m_elementCache = nullptr;
+    Element_Unlink(layer, element);
+    FreeElement(element);
+    instance->m_instanceFlags &= ~INSTANCE_FLAG_ON_LAYER;
+    instance->i_layer = -1;
+    if (layer->dynamic && layer->count == 0 && !layer->beingRemoved)
+        RemoveLayer(room, layer->id);
+}
+
+void CLayerManager::UpdateInstanceActivation(CRoom* room, CInstance* instance)
+{
+    if (!room || !instance || !Layers_On() || !(instance->m_instanceFlags & INSTANCE_FLAG_ON_LAYER))
+        return;
+    CLayer* layer = GetLayerFromID(room, instance->i_layer);
+    auto* entry = room->m_instanceElementMap.Find(instance->i_id);
+    if (!layer || !entry || !entry->value->layer)
+        return;
+    CLayerElementBase* element = entry->value;
+    CLayer* home = element->layer;
+    Element_Unlink(home, element);
+    bool last = (instance->m_instanceFlags & INSTANCE_FLAG_DEACTIVATED) != 0;
+    Element_LinkAfter(home, last ? home->last : nullptr, element);
+}
+
+void CLayerManager::UpdateInstanceDepth(CRoom* room, CInstance* instance)
+{
+    if (!room || !instance || !(instance->m_instanceFlags & INSTANCE_FLAG_ON_LAYER))
+        return;
+    auto* layerEntry = room->m_layerMap.Find(instance->i_layer);
+    if (!layerEntry)
+        return;
+    CLayer* layer = layerEntry->value;
+    auto depth = static_cast<int32_t>(instance->i_depth);
+    if (depth == layer->depth)
+        return;
+    auto* entry = room->m_instanceElementMap.Find(instance->i_id);
+    CLayerInstanceElement* element = entry ? entry->value : nullptr;
+    if (std::fabs(instance->i_depth - static_cast<float>(layer->depth)) < 20.0f && layer->dynamic
+        && layer->count == 1) {
+        if (layer->first == element)
+            SetLayerDepth(room, layer, depth, true);
+        return;
+    }
+    if (element && element->layer == layer)
+        RemoveInstanceFromLayer(room, layer, instance);
+    else
+        instance->m_instanceFlags &= ~INSTANCE_FLAG_ON_LAYER;
+    instance->i_layer = -1;
+    AddInstance(room, instance);
+}
+
+int32_t CLayerManager::GetLayerIdOfInstance(CRoom* room, int32_t instanceId)
+{
+    if (!room)
+        return -1;
+    auto* entry = room->m_instanceElementMap.Find(instanceId);
+    if (!entry || !entry->value->layer)
+        return -1;
+    return entry->value->layer->id;
 }

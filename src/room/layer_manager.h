@@ -94,10 +94,23 @@ public:
     static void CleanRoomLayers(CRoom* room);
     static void CleanRoom(CRoom* room);
 
-    // Places an instance that is on no layer: an instance element, its layer id, flag and the layer's depth.
+    // An instance on no layer goes to the layer it names, else to a dynamic layer of its depth (made
+    // when none); nothing while layers are off.
+    static void AddInstance(CRoom* room, CInstance* instance);
+    // Places an instance that is on no layer: an instance element (the one the room's data made for its
+    // id, else a new one), its layer id, flag and the layer's depth.
     static void AddInstanceToLayer(CRoom* room, CLayer* layer, CInstance* instance);
     // Takes the instance off its layer (its element goes back to the pool) and clears its layer id.
     static void RemoveInstance(CRoom* room, CInstance* instance);
+    // As RemoveInstance for a given layer; an emptied dynamic layer goes.
+    static void RemoveInstanceFromLayer(CRoom* room, CLayer* layer, CInstance* instance);
+    // The instance's element goes last in its layer when deactivated, first otherwise.
+    static void UpdateInstanceActivation(CRoom* room, CInstance* instance);
+    // After a depth change: a lone instance carries its dynamic layer along a small change, otherwise it
+    // moves to a dynamic layer of its new depth.
+    static void UpdateInstanceDepth(CRoom* room, CInstance* instance);
+    // The layer of the element held under the instance id; -1 for none.
+    static int32_t GetLayerIdOfInstance(CRoom* room, int32_t instanceId);
 
     // Reads the layer list at file offset `list` into the room definition; false after the reader's report.
     static bool LoadLayers(CRoom* room, struct GameReader* reader, int64_t list);

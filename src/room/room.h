@@ -100,10 +100,31 @@ public:
     void AddSequenceElementId(int32_t id);
     void RemoveSequenceElementId(int32_t id);
 
-    // A new instance with the next instance id, in the id map, its object's lists and the active list.
+    // A new instance with the next instance id: a collector root, placed by depth in the active list,
+    // in the id map, on a layer and in the collision tree.
     CInstance* AddInstance(int32_t objectIndex, float x, float y);
-    // Takes the instance out of this room's lists, its object's lists and the id map; does not free it.
-    void DeleteInstance(CInstance* instance);
+    CInstance* AddInstanceAtDepth(int32_t depth, int32_t objectIndex, float x, float y);
+    // On the given layer at its depth; a null layer gives null and uses no id.
+    CInstance* CreateInstanceOnLayer(CLayer* layer, int32_t objectIndex, float x, float y);
+    // Enters an instance made elsewhere, as AddInstance does after making it.
+    void LinkInstance(CInstance* instance);
+    // Unlinks the instance from whichever list holds it and drops it as a root; nothing else.
+    void RemoveInstance(CInstance* instance);
+    // Takes the instance off its layer, the id map, the pending lists, the tree, its object's lists and
+    // its room list; does not free it (the collector does once it is no root).
+    void DeleteInstance(CInstance* instance, bool dropRoot = true);
+    // DeleteInstance keeping the root and the object link: a persistent instance carried to the next room.
+    void DetachInstance(CInstance* instance);
+    // Removes every instance marked for destruction since the last pass.
+    void RemoveMarkedInstances();
+    // Moves instances between the two lists by their deactivated flag.
+    void ApplyActivation();
+    void ClearActiveInstances();
+    void ClearDeactivatedInstances();
+    // The legacy background slots move by their speeds (no wrapping).
+    void ScrollBackgrounds();
+    // Legacy tiles by depth, deepest first, equal depths keeping their order; a sorted array is untouched.
+    void SortTiles();
 
     int32_t m_cachedTile = -1;
     char* m_caption = nullptr; // owned; null for none
@@ -172,6 +193,11 @@ void CRoomView_Init(CRoomView* view);
 bool GameData_Contains(const void* pointer);
 // The image the rooms and layers read in place; null forgets it.
 void GameData_SetImage(const uint8_t* start, int64_t size);
+
+// The instance is in its room's deactivated list (set and cleared by ApplyActivation alone).
+constexpr uint32_t INSTANCE_FLAG_IN_DEACTIVATED_LIST = 0x80000;
+// Above this many instances removed at once the collision tree is rebuilt rather than updated.
+constexpr int32_t ROOM_TREE_REBUILD_THRESHOLD = 250;
 
 // The room being played; null before the first room starts.
 extern CRoom* g_RunRoom;

@@ -12,6 +12,7 @@ bool g_ErrorDialogsOff;
 bool g_OptionAbortOnError;
 int64_t g_EventStamp;
 bool g_ActiveListStale;
+int32_t g_MarkedInstanceCount;
 bool g_DeactivatedListStale;
 bool g_InAWindow;
 bool g_SteamMode;

@@ -2,6 +2,10 @@
 // layers with the instances placed on them.
 #include "script/room_fixture.h"
 
+#include "core/memory_manager.h"
+#include "core/run_switches.h"
+#include "instance/collision_tree.h"
+#include "instance/object.h"
 #include "room/layer_manager.h"
 
 namespace {
@@ -19,6 +23,36 @@ protected:
             if (n->instance == instance)
                 return true;
         return false;
+    }
+    void TearDown() override
+    {
+        while (CInstance* instance = m_room.m_deactivated.first) {
+            m_room.DeleteInstance(instance);
+            m_detached.push_back(instance);
+        }
+        RoomFixture::TearDown();
+        GameData_NewFormat = false;
+        g_MarkedInstanceCount = 0;
+    }
+    std::vector<CInstance*> Chain(const InstanceChain& chain) const
+    {
+        std::vector<CInstance*> out;
+        for (CInstance* i = chain.first; i; i = i->m_roomNext)
+            out.push_back(i);
+        EXPECT_EQ(static_cast<int32_t>(out.size()), chain.count);
+        return out;
+    }
+    static std::vector<CLayerElementBase*> Elements(const CLayer* layer)
+    {
+        std::vector<CLayerElementBase*> out;
+        for (CLayerElementBase* e = layer->first; e; e = e->next)
+            out.push_back(e);
+        return out;
+    }
+    CLayerElementBase* ElementOf(const CInstance* instance)
+    {
+        auto* entry = m_room.m_instanceElementMap.Find(instance->i_id);
+        return entry ? entry->value : nullptr;
     }
     int32_t m_object = 0;
 };
@@ -39,8 +73,8 @@ TEST_F(Room, InstancesJoinAndLeaveEveryList)
     EXPECT_TRUE(InObjectList(a));
 
     // Deleting takes an instance out of whichever room list holds it, but does not free it.
-    InstanceChain_Remove(&m_room.m_active, b);
-    InstanceChain_Append(&m_room.m_deactivated, b);
+    b->SetDeactivated(true);
+    m_room.ApplyActivation();
     for (CInstance* instance : {a, b}) {
         m_room.DeleteInstance(instance);
         EXPECT_FALSE(InstanceChain_Holds(&m_room.m_active, instance));
@@ -81,6 +115,274 @@ TEST_F(Room, InstancesTakeTheirFirstLayerOnly)
     EXPECT_EQ(instance->i_layer, front->id);
     EXPECT_EQ(instance->i_depth, -100);
     CLayerManager::RemoveInstance(&m_room, instance);
+}
+
+TEST_F(Room, ActiveListIsOrderedBySortDepth)
+{
+    CInstance* first = m_room.AddInstanceAtDepth(0, m_object, 0, 0);
+    CInstance* second = m_room.AddInstanceAtDepth(0, m_object, 0, 0);
+    CInstance* front = m_room.AddInstanceAtDepth(-10, m_object, 0, 0);
+    EXPECT_EQ(Chain(m_room.m_active), (std::vector<CInstance*>{front, first, second}));
+
+    // A new depth does not move the instance until it is placed again.
+    second->i_depth = -20;
+    EXPECT_EQ(Chain(m_room.m_active), (std::vector<CInstance*>{front, first, second}));
+    EXPECT_EQ(second->i_sortdepth, 0);
+    CInstance* after = m_room.AddInstanceAtDepth(-5, m_object, 0, 0);
+    EXPECT_EQ(Chain(m_room.m_active), (std::vector<CInstance*>{front, after, first, second}));
+
+    // No layer: no instance, and no id used.
+    int32_t last = g_LastInstanceId;
+    EXPECT_EQ(m_room.CreateInstanceOnLayer(nullptr, m_object, 0, 0), nullptr);
+    EXPECT_EQ(m_room.AddInstance(m_object, 0, 0)->i_id, last + 1);
+}
+
+TEST_F(Room, CreationEntersEveryStructureAndDetachingLeavesThem)
+{
+    GameData_NewFormat = true;
+    CInstance* instance = m_room.AddInstanceAtDepth(40, m_object, 3, 4);
+    EXPECT_EQ(InstanceIdMap_Find(instance->i_id), instance);
+    ASSERT_NE(instance->m_instanceFlags & INSTANCE_FLAG_ON_LAYER, 0u);
+    CLayer* layer = CLayerManager::GetLayerFromID(&m_room, instance->i_layer);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_TRUE(layer->dynamic);
+    EXPECT_EQ(layer->depth, 40);
+    EXPECT_NE(g_InstanceTree, nullptr);
+    EXPECT_EQ(instance->m_instanceFlags & INSTANCE_FLAG_BBOX_DIRTY, 0u); // the tree computed its box
+
+    CLayer* named = CLayerManager::AddLayer(&m_room, 7, "named");
+    CInstance* onLayer = m_room.CreateInstanceOnLayer(named, m_object, 0, 0);
+    ASSERT_NE(onLayer, nullptr);
+    EXPECT_EQ(onLayer->i_layer, named->id);
+    EXPECT_EQ(onLayer->i_depth, 7);
+    EXPECT_EQ(onLayer->i_sortdepth, 7);
+
+    // Detaching leaves the room, the id map, the layer (its dynamic layer goes) and the object's list,
+    // but keeps the object link for the next room.
+    int32_t layerId = layer->id;
+    m_room.DetachInstance(instance);
+    m_detached.push_back(instance);
+    EXPECT_EQ(Chain(m_room.m_active), (std::vector<CInstance*>{onLayer}));
+    EXPECT_EQ(InstanceIdMap_Find(instance->i_id), nullptr);
+    EXPECT_EQ(instance->i_layer, -1);
+    EXPECT_EQ(CLayerManager::GetLayerFromID(&m_room, layerId), nullptr);
+    EXPECT_FALSE(InObjectList(instance));
+    EXPECT_EQ(instance->m_object, Object_Data(m_object));
+}
+
+TEST_F(Room, ParentTrackingMarksTheChild)
+{
+    int32_t parent = Object_Add("parent");
+    Object_Data(parent)->m_flags |= OBJECT_COLLISION_EVENTS;
+    Object_Data(m_object)->m_parent = Object_Data(parent);
+    m_room.AddInstance(m_object, 0, 0);
+    EXPECT_NE(Object_Data(m_object)->m_flags & OBJECT_TRACKED_IN_TREE, 0u);
+    Object_Data(m_object)->m_parent = nullptr;
+}
+
+TEST_F(Room, DeletingFollowsTheListFlagNotTheDeactivatedFlag)
+{
+    CInstance* a = Add(m_object);
+    CInstance* b = Add(m_object);
+    CInstance* parked = Add(m_object);
+    parked->SetDeactivated(true);
+    m_room.ApplyActivation();
+    // Deactivated this step, still in the active list: deleting must unlink it from there.
+    b->SetDeactivated(true);
+    m_room.DeleteInstance(b);
+    m_detached.push_back(b);
+    EXPECT_EQ(Chain(m_room.m_active), (std::vector<CInstance*>{a}));
+    EXPECT_EQ(Chain(m_room.m_deactivated), (std::vector<CInstance*>{parked}));
+    m_room.DeleteInstance(parked);
+    m_detached.push_back(parked);
+    EXPECT_EQ(Chain(m_room.m_deactivated), (std::vector<CInstance*>{}));
+    EXPECT_EQ(Chain(m_room.m_active), (std::vector<CInstance*>{a}));
+}
+
+TEST_F(Room, MarkedRemovalRebuildsTheTreeOnlyAboveTheThreshold)
+{
+    struct Case {
+        int32_t marked;
+        int32_t rebuilds;
+    };
+    for (Case c : {Case{250, 0}, Case{251, 1}}) {
+        SCOPED_TRACE(c.marked);
+        CInstance* kept = Add(m_object);
+        CInstance* parked = Add(m_object);
+        parked->SetDeactivated(true);
+        m_room.ApplyActivation();
+        std::vector<CInstance*> marked;
+        for (int32_t i = 0; i < c.marked - 1; i++)
+            marked.push_back(Add(m_object));
+        marked.push_back(parked);
+        for (CInstance* instance : marked)
+            instance->m_instanceFlags |= INSTANCE_FLAG_DESTROYED;
+        PendingInstanceList_AddOnce(&Run_PendingDepthChanges, marked[0]);
+        g_MarkedInstanceCount = c.marked;
+        int32_t before = RTree_RebuildCount;
+        m_room.RemoveMarkedInstances();
+        EXPECT_EQ(RTree_RebuildCount - before, c.rebuilds);
+        EXPECT_EQ(g_MarkedInstanceCount, 0);
+        EXPECT_EQ(Chain(m_room.m_active), (std::vector<CInstance*>{kept}));
+        EXPECT_EQ(m_room.m_deactivated.count, 0);
+        EXPECT_FALSE(PendingInstanceList_Holds(&Run_PendingDepthChanges, marked[0]));
+        for (CInstance* instance : marked) {
+            EXPECT_EQ(InstanceIdMap_Find(instance->i_id), nullptr);
+            m_detached.push_back(instance);
+        }
+        m_room.DeleteInstance(kept);
+        m_detached.push_back(kept);
+    }
+}
+
+TEST_F(Room, RemovalStopsOnceTheCountIsSpent)
+{
+    CInstance* active = Add(m_object);
+    CInstance* parked = Add(m_object);
+    parked->SetDeactivated(true);
+    m_room.ApplyActivation();
+    active->m_instanceFlags |= INSTANCE_FLAG_DESTROYED;
+    parked->m_instanceFlags |= INSTANCE_FLAG_DESTROYED;
+    // One counted: the deactivated list is not visited.
+    g_MarkedInstanceCount = 1;
+    m_room.RemoveMarkedInstances();
+    m_detached.push_back(active);
+    EXPECT_EQ(m_room.m_active.count, 0);
+    EXPECT_EQ(Chain(m_room.m_deactivated), (std::vector<CInstance*>{parked}));
+}
+
+TEST_F(Room, ActivationMovesInstancesAndTheirElements)
+{
+    GameData_NewFormat = true;
+    CInstance* a = m_room.AddInstanceAtDepth(0, m_object, 0, 0);
+    CInstance* b = m_room.AddInstanceAtDepth(0, m_object, 0, 0);
+    CInstance* c = m_room.AddInstanceAtDepth(0, m_object, 0, 0);
+    CLayer* layer = CLayerManager::GetLayerFromID(&m_room, a->i_layer);
+    ASSERT_NE(layer, nullptr);
+    auto* sprite = CLayerManager::NewSpriteElement();
+    CLayerManager::AddElement(&m_room, layer, sprite, false);
+
+    for (CInstance* instance : {a, c})
+        instance->SetDeactivated(true);
+    m_room.ApplyActivation();
+    EXPECT_EQ(Chain(m_room.m_active), (std::vector<CInstance*>{b}));
+    EXPECT_EQ(Chain(m_room.m_deactivated), (std::vector<CInstance*>{a, c}));
+    EXPECT_NE(a->m_instanceFlags & INSTANCE_FLAG_IN_DEACTIVATED_LIST, 0u);
+    EXPECT_FALSE(InObjectList(a));
+    EXPECT_EQ(Elements(layer).back(), ElementOf(c));
+
+    a->SetDeactivated(false);
+    m_room.ApplyActivation();
+    EXPECT_EQ(Chain(m_room.m_active), (std::vector<CInstance*>{b, a}));
+    EXPECT_EQ(a->m_instanceFlags & INSTANCE_FLAG_IN_DEACTIVATED_LIST, 0u);
+    EXPECT_TRUE(InObjectList(a));
+    EXPECT_EQ(Elements(layer).front(), ElementOf(a));
+
+    // Off and on again within one step: nothing moves.
+    b->SetDeactivated(true);
+    b->SetDeactivated(false);
+    m_room.ApplyActivation();
+    EXPECT_EQ(Chain(m_room.m_active), (std::vector<CInstance*>{b, a}));
+}
+
+TEST_F(Room, InstancesFindOrMakeDynamicLayersOfTheirDepth)
+{
+    GameData_NewFormat = true;
+    CLayer* named = CLayerManager::AddLayer(&m_room, 100, "named");
+    CInstance* a = m_room.AddInstanceAtDepth(100, m_object, 0, 0);
+    CInstance* b = m_room.AddInstanceAtDepth(100, m_object, 0, 0);
+    CLayer* dynamic = CLayerManager::GetLayerFromID(&m_room, a->i_layer);
+    ASSERT_NE(dynamic, nullptr);
+    EXPECT_NE(dynamic, named);
+    EXPECT_TRUE(dynamic->dynamic);
+    EXPECT_EQ(b->i_layer, a->i_layer);
+    CInstance* nearZero = m_room.AddInstanceAtDepth(0, m_object, 0, 0);
+    CLayerManager::RemoveInstance(&m_room, nearZero);
+    nearZero->i_depth = -0.7f;
+    CLayerManager::AddInstance(&m_room, nearZero);
+    EXPECT_EQ(CLayerManager::GetLayerFromID(&m_room, nearZero->i_layer)->depth, 0);
+
+    // Shared layer: a small change moves only that instance.
+    b->i_depth = 105;
+    CLayerManager::UpdateInstanceDepth(&m_room, b);
+    EXPECT_EQ(a->i_layer, dynamic->id);
+    EXPECT_NE(b->i_layer, dynamic->id);
+    EXPECT_EQ(CLayerManager::GetLayerFromID(&m_room, b->i_layer)->depth, 105);
+    // Alone: a small change carries the layer, a large one moves the instance and drops the layer.
+    a->i_depth = 110;
+    CLayerManager::UpdateInstanceDepth(&m_room, a);
+    EXPECT_EQ(a->i_layer, dynamic->id);
+    EXPECT_EQ(dynamic->depth, 110);
+    a->i_depth = 130;
+    int32_t oldId = dynamic->id;
+    CLayerManager::UpdateInstanceDepth(&m_room, a);
+    EXPECT_EQ(CLayerManager::GetLayerFromID(&m_room, oldId), nullptr);
+    EXPECT_EQ(CLayerManager::GetLayerFromID(&m_room, a->i_layer)->depth, 130);
+}
+
+TEST_F(Room, LayerMismatchesAreReportedAndChangeNothing)
+{
+    GameData_NewFormat = true;
+    CLayer* home = CLayerManager::AddLayer(&m_room, 5, "home");
+    CLayer* other = CLayerManager::AddLayer(&m_room, 6, "other");
+    CInstance* instance = m_room.CreateInstanceOnLayer(home, m_object, 0, 0);
+    testing::internal::CaptureStdout();
+    CLayerManager::RemoveInstanceFromLayer(&m_room, other, instance);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Layer system integrity compromised, instance " + std::to_string(instance->i_id)
+                                  + " not on layer " + std::to_string(other->id) + "\n");
+    EXPECT_EQ(instance->i_layer, home->id);
+    EXPECT_EQ(home->count, 1);
+
+    // A second instance with the same id finds the id's element bound already.
+    CInstance twin(0, 0, instance->i_id, m_object, false);
+    testing::internal::CaptureStdout();
+    CLayerManager::AddInstanceToLayer(&m_room, other, &twin);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Attempting to add instance " + std::to_string(instance->i_id) + " multiple times to a layer\n");
+    EXPECT_EQ(other->count, 0);
+    EXPECT_EQ(twin.i_layer, -1);
+}
+
+TEST(RoomPasses, TilesSortDeepestFirstKeepingEqualDepthsInOrder)
+{
+    struct Case {
+        std::vector<float> depths;
+        std::vector<int32_t> ids;
+    };
+    const Case cases[] = {
+        {{10, 20, 20, 5}, {2, 3, 1, 4}},
+        {{30, 20, 20, 5}, {1, 2, 3, 4}},
+        {{-5, 0, -5}, {2, 1, 3}},
+        {{}, {}},
+    };
+    for (const Case& c : cases) {
+        CRoom room;
+        room.m_tileCount = static_cast<int32_t>(c.depths.size());
+        room.m_tiles = static_cast<CRoomTile*>(
+            MemoryManager::Alloc(sizeof(CRoomTile) * (c.depths.size() + 1), __FILE__, __LINE__, true));
+        for (int32_t i = 0; i < room.m_tileCount; i++) {
+            room.m_tiles[i].depth = c.depths[static_cast<size_t>(i)];
+            room.m_tiles[i].id = i + 1;
+        }
+        room.SortTiles();
+        std::vector<int32_t> ids;
+        for (int32_t i = 0; i < room.m_tileCount; i++)
+            ids.push_back(room.m_tiles[i].id);
+        EXPECT_EQ(ids, c.ids);
+    }
+}
+
+TEST(RoomPasses, BackgroundSlotsScrollWithoutWrapping)
+{
+    CRoom room;
+    room.m_backgrounds[3].x = 630;
+    room.m_backgrounds[3].hspeed = 20;
+    room.m_backgrounds[3].vspeed = -1.5f;
+    room.ScrollBackgrounds();
+    room.ScrollBackgrounds();
+    EXPECT_EQ(room.m_backgrounds[3].x, 670);
+    EXPECT_EQ(room.m_backgrounds[3].y, -3);
+    EXPECT_EQ(room.m_backgrounds[0].x, 0);
 }
 
 TEST(RoomRecord, Defaults)

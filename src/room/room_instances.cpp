@@ -1,0 +1,201 @@
+// The running room's two instance lists: instances entering and leaving them, batch removal of the
+// marked ones, and activation changes.
+#include "core/gc.h"
+#include "instance/collision_tree.h"
+#include "instance/instance.h"
+#include "instance/instance_id_map.h"
+#include "instance/object.h"
+#include "room/layer_manager.h"
+#include "room/room.h"
+#include "runner/pending_instances.h"
+#include "runner/run_state.h"
+
+namespace {
+
+// An object without collision tracking of its own is tracked when an ancestor is.
+void Object_InheritTracking(CObject* object)
+{
+    constexpr uint32_t tracking = OBJECT_COLLISION_EVENTS | OBJECT_TRACKED_IN_TREE;
+    if (!object || (object->m_flags & tracking))
+        return;
+    for (CObject* parent = object->m_parent; parent; parent = parent->m_parent) {
+        if (parent->m_flags & tracking) {
+            object->m_flags |= OBJECT_TRACKED_IN_TREE;
+            return;
+        }
+    }
+}
+
+} // namespace
+
+static void Room_Enter(CRoom* room, CInstance* instance, CLayer* layer)
+{
+    GC_AddRoot(instance);
+    InstanceChain_InsertByDepth(&room->m_active, instance);
+    InstanceIdMap_Add(instance);
+    if (layer)
+        CLayerManager::AddInstanceToLayer(room, layer, instance);
+    else
+        CLayerManager::AddInstance(room, instance);
+    Object_InheritTracking(instance->m_object);
+    RTree_AddInstance(instance);
+}
+
+static CInstance* Room_MakeInstance(int32_t objectIndex, float x, float y)
+{
+    return new CInstance(x, y, ++g_LastInstanceId, objectIndex, true);
+}
+
+CInstance* CRoom::AddInstance(int32_t objectIndex, float x, float y)
+{
+    CInstance* instance = Room_MakeInstance(objectIndex, x, y);
+    instance->CreatePhysicsBody(this);
+    Room_Enter(this, instance, nullptr);
+    return instance;
+}
+
+CInstance* CRoom::AddInstanceAtDepth(int32_t depth, int32_t objectIndex, float x, float y)
+{
+    CInstance* instance = Room_MakeInstance(objectIndex, x, y);
+    instance->i_depth = static_cast<float>(depth);
+    instance->CreatePhysicsBody(this);
+    Room_Enter(this, instance, nullptr);
+    return instance;
+}
+
+CInstance* CRoom::CreateInstanceOnLayer(CLayer* layer, int32_t objectIndex, float x, float y)
+{
+    if (!layer)
+        return nullptr;
+    CInstance* instance = Room_MakeInstance(objectIndex, x, y);
+    instance->i_depth = static_cast<float>(layer->depth);
+    instance->CreatePhysicsBody(this);
+    Room_Enter(this, instance, layer);
+    return instance;
+}
+
+void CRoom::LinkInstance(CInstance* instance)
+{
+    if (instance)
+        Room_Enter(this, instance, nullptr);
+}
+
+void CRoom::RemoveInstance(CInstance* instance)
+{
+    if (!instance)
+        return;
+    InstanceChain* chain = nullptr;
+    if (InstanceChain_Holds(&m_deactivated, instance))
+        chain = &m_deactivated;
+    else if (InstanceChain_Holds(&m_active, instance))
+        chain = &m_active;
+    if (!chain)
+        return;
+    GC_RemoveRoot(instance);
+    InstanceChain_Remove(chain, instance);
+}
+
+void CRoom::DeleteInstance(CInstance* instance, bool dropRoot)
+{
+    if (!instance)
+        return;
+    CLayerManager::RemoveInstance(this, instance);
+    InstanceIdMap_Remove(instance);
+    instance->Unlink();
+    if (dropRoot)
+        GC_RemoveRoot(instance);
+    // The list flag, not the deactivated flag: the latter changes a step before the instance moves.
+    InstanceChain* chain = (instance->m_instanceFlags & INSTANCE_FLAG_IN_DEACTIVATED_LIST) ? &m_deactivated : &m_active;
+    if (instance->m_roomPrevious || instance->m_roomNext || chain->first == instance)
+        InstanceChain_Remove(chain, instance);
+}
+
+void CRoom::DetachInstance(CInstance* instance)
+{
+    if (!instance)
+        return;
+    CObject* object = instance->m_object;
+    DeleteInstance(instance, false);
+    instance->m_object = object;
+}
+
+static int32_t Room_RemoveMarked(CRoom* room, InstanceChain* chain, int32_t remaining)
+{
+    for (CInstance* instance = chain->first; instance;) {
+        CInstance* next = instance->m_roomNext;
+        if (instance->m_instanceFlags & INSTANCE_FLAG_DESTROYED) {
+            room->DeleteInstance(instance, true);
+            remaining--;
+        }
+        instance = next;
+    }
+    return remaining;
+}
+
+void CRoom::RemoveMarkedInstances()
+{
+    int32_t marked = g_MarkedInstanceCount;
+    bool rebuild = marked > ROOM_TREE_REBUILD_THRESHOLD;
+    if (rebuild)
+        RTree_Reset();
+    if (marked > 0) {
+        int32_t remaining = Room_RemoveMarked(this, &m_active, marked);
+        if (remaining > 0)
+            Room_RemoveMarked(this, &m_deactivated, remaining);
+    }
+    if (rebuild)
+        RTree_Rebuild(false);
+    g_MarkedInstanceCount = 0;
+}
+
+void CRoom::ApplyActivation()
+{
+    for (CInstance* instance = m_deactivated.first; instance;) {
+        CInstance* next = instance->m_roomNext;
+        if (!(instance->m_instanceFlags & INSTANCE_FLAG_DEACTIVATED)) {
+            InstanceChain_Remove(&m_deactivated, instance);
+            InstanceChain_InsertByDepth(&m_active, instance);
+            instance->m_instanceFlags &= ~INSTANCE_FLAG_IN_DEACTIVATED_LIST;
+            if (instance->m_object)
+                instance->m_object->AddInstance(instance);
+            CLayerManager::UpdateInstanceActivation(g_RunRoom, instance);
+        }
+        instance = next;
+    }
+    for (CInstance* instance = m_active.first; instance;) {
+        CInstance* next = instance->m_roomNext;
+        if (instance->m_instanceFlags & INSTANCE_FLAG_DEACTIVATED) {
+            InstanceChain_Remove(&m_active, instance);
+            InstanceChain_Append(&m_deactivated, instance);
+            if (instance->m_object)
+                instance->m_object->RemoveInstance(instance);
+            instance->m_instanceFlags |= INSTANCE_FLAG_IN_DEACTIVATED_LIST;
+            CLayerManager::UpdateInstanceActivation(g_RunRoom, instance);
+        }
+        instance = next;
+    }
+}
+
+static void Room_ClearChain(CRoom* room, InstanceChain* chain, bool pending)
+{
+    while (CInstance* instance = chain->first) {
+        CLayerManager::RemoveInstance(room, instance);
+        InstanceIdMap_Remove(instance);
+        instance->Unlink();
+        GC_RemoveRoot(instance);
+        InstanceChain_Remove(chain, instance);
+        if (pending)
+            Run_RemovePendingInstance(instance);
+    }
+    *chain = InstanceChain{};
+}
+
+void CRoom::ClearActiveInstances()
+{
+    Room_ClearChain(this, &m_active, true);
+}
+
+void CRoom::ClearDeactivatedInstances()
+{
+    Room_ClearChain(this, &m_deactivated, false);
+}
