@@ -38,6 +38,22 @@ void AddLoaded(CRoom* room, CLayer* layer, CLayerElementBase* element)
 }
 
 // {count, offsets} of `recordWords`-word records; calls make(record offset) for each.
+// What sprite and sequence records share: name, position, scales, blend and alpha, speed type, angle.
+template <typename Element>
+void ReadPlacement(GameReader* r, int64_t record, const char* name, Element* e)
+{
+    uint32_t colour = static_cast<uint32_t>(Word(r, record, 6));
+    e->name = name;
+    e->x = static_cast<float>(Word(r, record, 2));
+    e->y = static_cast<float>(Word(r, record, 3));
+    e->xscale = WordF(r, record, 4);
+    e->yscale = WordF(r, record, 5);
+    e->blend = colour & 0xFFFFFF;
+    e->alpha = Layer_ColourAlpha(colour);
+    e->speedType = Word(r, record, 8);
+    e->angle = WordF(r, record, 10);
+}
+
 template <typename Make>
 bool ReadAssetList(GameReader* r, uint32_t list, int32_t recordWords, Make make)
 {
@@ -120,19 +136,10 @@ bool LoadElements(CRoom* room, CLayer* layer, GameReader* r, int64_t at, int32_t
             if (!ReadName(r, s, &name))
                 return false;
             CLayerSpriteElement* e = CLayerManager::NewSpriteElement();
-            uint32_t colour = static_cast<uint32_t>(Word(r, s, 6));
-            e->name = name;
+            ReadPlacement(r, s, name, e);
             e->spriteIndex = Word(r, s, 1);
-            e->x = static_cast<float>(Word(r, s, 2));
-            e->y = static_cast<float>(Word(r, s, 3));
-            e->xscale = WordF(r, s, 4);
-            e->yscale = WordF(r, s, 5);
-            e->blend = colour & 0xFFFFFF;
-            e->alpha = Layer_ColourAlpha(colour);
             e->imageSpeed = WordF(r, s, 7);
-            e->speedType = Word(r, s, 8);
             e->imageIndex = e->framePosition = WordF(r, s, 9);
-            e->angle = WordF(r, s, 10);
             AddLoaded(room, layer, e);
             return true;
         });
@@ -141,19 +148,10 @@ bool LoadElements(CRoom* room, CLayer* layer, GameReader* r, int64_t at, int32_t
             if (!ReadName(r, s, &name))
                 return false;
             CLayerSequenceElement* e = CLayerManager::NewSequenceElement();
-            uint32_t colour = static_cast<uint32_t>(Word(r, s, 6));
-            e->name = name;
+            ReadPlacement(r, s, name, e);
             e->sequenceIndex = Word(r, s, 1);
-            e->x = static_cast<float>(Word(r, s, 2));
-            e->y = static_cast<float>(Word(r, s, 3));
-            e->xscale = WordF(r, s, 4);
-            e->yscale = WordF(r, s, 5);
-            e->blend = colour & 0xFFFFFF;
-            e->alpha = Layer_ColourAlpha(colour);
             e->speedScale = WordF(r, s, 7);
-            e->speedType = Word(r, s, 8);
             e->headPosition = WordF(r, s, 9);
-            e->angle = WordF(r, s, 10);
             AddLoaded(room, layer, e);
             return true;
         });
