@@ -27,7 +27,15 @@ namespace {
 // reach the windows of tests running beside it.
 class PrivateXServer {
 public:
+    // A server now and then fails right after naming its display when many start at once: try a few times.
     bool Start()
+    {
+        for (int attempt = 0; attempt < 3; attempt++)
+            if (StartOnce())
+                return true;
+        return false;
+    }
+    bool StartOnce()
     {
         int fds[2];
         if (pipe(fds) != 0)
@@ -50,11 +58,18 @@ public:
         char number[16] = {};
         ssize_t n = read(fds[0], number, sizeof number - 1);
         close(fds[0]);
-        if (n <= 0)
+        std::string name = ":" + std::to_string(std::atoi(number));
+        Display* probe = n > 0 ? XOpenDisplay(name.c_str()) : nullptr;
+        if (!probe) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
             return false;
+        }
+        XCloseDisplay(probe);
         const char* previous = std::getenv("DISPLAY");
         m_previous = previous ? previous : "";
-        setenv("DISPLAY", (":" + std::to_string(std::atoi(number))).c_str(), 1);
+        setenv("DISPLAY", name.c_str(), 1);
         return true;
     }
     ~PrivateXServer()
