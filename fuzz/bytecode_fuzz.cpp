@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/gc.h"
+#include "core/operators.h"
 #include "core/object_base.h"
 #include "core/rvalue.h"
 #include "gamedata/gamedata_bytecode.h"
@@ -100,6 +101,7 @@ struct World {
         self = ZyObjectBase::Alloc(4, VALUE_UNSET, OBJECT_KIND_STRUCT, true);
         GC_AddRoot(self);
         g_VMInstructionBudget = 500;
+        g_StringLengthLimit = 1 << 20; // doubling a string in a loop ends in an error, not gigabytes
         GC_SetFreeMode(false); // the dead are freed by the collection itself
     }
 };

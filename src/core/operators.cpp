@@ -76,12 +76,24 @@ void RValue_ReportBadOperands(const char* op, const RValue* v, const RValue* w)
 }
 
 // v's text followed by w's; a sole holder of its record grows the text in place.
+int64_t g_StringLengthLimit = REPEAT_STRING_MAX_BYTES;
+
+bool String_JoinFits(size_t la, size_t lb)
+{
+    if (la + lb <= static_cast<uint64_t>(g_StringLengthLimit))
+        return true;
+    RaiseError("unable to add strings: result too long");
+    return false;
+}
+
 static void String_AppendAssign(RValue* v, const RValue* w)
 {
     const char* a = TextOf(v);
     const char* b = TextOf(w);
     size_t la = v->str && v->str->text ? static_cast<size_t>(v->str->length) : 0;
     size_t lb = w->str && w->str->text ? static_cast<size_t>(w->str->length) : 0;
+    if (!String_JoinFits(la, lb))
+        return;
     RefString* record = v->str;
     if (record && record->count == 1 && record->text && !RefString_IsInline(record) && w->str != record) {
         char* text = static_cast<char*>(MemoryManager::ReAlloc(record->text, la + lb + 1, __FILE__, __LINE__));
@@ -584,7 +596,7 @@ void RValue_RepeatString(RValue* count, const RValue* w)
         return;
     }
     int64_t total = length * times; // below 2^31 x 2^31: no 64-bit overflow
-    if (total > REPEAT_STRING_MAX_BYTES) {
+    if (total > g_StringLengthLimit) {
         RaiseError("unable to repeat string: result too long");
         return;
     }

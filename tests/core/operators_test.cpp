@@ -139,6 +139,28 @@ TEST(Operators, CatchingLetsFailedOperationsGoOn)
     RValue_Release(&ab);
 }
 
+// Appending in place (a sole owner) and joining into a new record both stop at the length limit, leaving
+// the left operand as it was.
+TEST(Operators, AppendStopsAtTheLengthLimit)
+{
+    const int64_t saved = g_StringLengthLimit;
+    g_StringLengthLimit = 4;
+    RValue v = V_String("ab");
+    RValue cd = V_String("cd");
+    RValue_AddAssign(&v, &cd);
+    EXPECT_EQ(Show(v), "string abcd");
+    EXPECT_EQ(Raised([&] { RValue_AddAssign(&v, &cd); }), "unable to add strings: result too long");
+    EXPECT_EQ(Show(v), "string abcd");
+    RValue shared = V_Real(0);
+    RValue_Assign(&shared, &v);
+    EXPECT_EQ(Raised([&] { RValue_AddAssign(&v, &v); }), "unable to add strings: result too long");
+    EXPECT_EQ(Show(shared), "string abcd");
+    RValue_Release(&shared);
+    RValue_Release(&v);
+    RValue_Release(&cd);
+    g_StringLengthLimit = saved;
+}
+
 TEST(Operators, NativeOperandForms)
 {
     RValue v = V_Int32(1);

@@ -10,6 +10,7 @@
 #include "core/array.h"
 #include "core/comparison_epsilon.h"
 #include "core/number_convert.h"
+#include "core/operators.h"
 #include "script/vm/vm_strings.h"
 #include "vm_fixture.h"
 
@@ -212,6 +213,24 @@ TEST_F(VMOperatorTest, ArithmeticByOperandTypes)
         m_texts.clear();
         Check(this, c, Program(c.opcode, c.lhs, c.rhs, c.low));
     }
+}
+
+// A string result over the length limit is refused, whether joined or repeated; one at the limit is made.
+TEST_F(VMOperatorTest, StringResultsStopAtTheLengthLimit)
+{
+    const int64_t saved = g_StringLengthLimit;
+    g_StringLengthLimit = 6;
+    const Case cases[] = {
+        {"join at the limit", kAdd, S("abc"), S("def"), Str("abcdef")},
+        {"join over the limit", kAdd, S("abc"), S("defg"), Err("unable to add strings: result too long")},
+        {"repeat at the limit", kMul, I(3), S("ab"), Str("ababab")},
+        {"repeat over the limit", kMul, I(4), S("ab"), Err("unable to repeat string: result too long")},
+    };
+    for (const Case& c : cases) {
+        m_texts.clear();
+        Check(this, c, Program(c.opcode, c.lhs, c.rhs, c.low));
+    }
+    g_StringLengthLimit = saved;
 }
 
 // The string errors after a failed read, seen while errors are caught: the second message stands.

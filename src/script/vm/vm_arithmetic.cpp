@@ -69,9 +69,8 @@ int64_t Remainder64(int64_t a, int64_t b)
     return b == -1 ? 0 : a % b;
 }
 
-void SetString(RValue* out, const char* a, const char* b)
+void SetString(RValue* out, const char* a, size_t la, const char* b, size_t lb)
 {
-    size_t la = std::strlen(a), lb = std::strlen(b);
     RefString* record = RefString_CreateInline(la + lb);
     std::memcpy(record->text, a, la);
     std::memcpy(record->text + la, b, lb);
@@ -84,10 +83,10 @@ VMOutcome Repeat(RValue* out, int32_t count, const char* text)
 {
     int64_t length = int64_t(std::strlen(text));
     if (count < 1 || length == 0) {
-        SetString(out, "", "");
+        SetString(out, "", 0, "", 0);
         return OUTCOME_DONE;
     }
-    if (length * count > REPEAT_STRING_MAX_BYTES) {
+    if (length * count > g_StringLengthLimit) {
         RaiseError("unable to repeat string: result too long");
         return OUTCOME_REPORTED;
     }
@@ -110,7 +109,10 @@ VMOutcome DivideByZero(int op)
 VMOutcome ComputeWithString(int op, const VMOperand& a, const VMOperand& b, RValue* out)
 {
     if (a.type == TYPE_STRING) {
-        SetString(out, a.text, b.text);
+        size_t la = std::strlen(a.text), lb = std::strlen(b.text);
+        if (!String_JoinFits(la, lb))
+            return OUTCOME_REPORTED;
+        SetString(out, a.text, la, b.text, lb);
         return OUTCOME_DONE;
     }
     if (op == ARITH_MUL)
