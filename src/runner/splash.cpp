@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "audio/audio.h"
 #include "core/memory_manager.h"
 #include "gpu/gl_texture.h"
 #include "gpu/graphics.h"
@@ -36,6 +37,8 @@ static void Splash_Load()
     GLTexture_Prefetch(s_Splash.texture);
     if (s_Splash.texture->glName == -1) {
         std::fputs("Unable to load the splash file\n", stderr);
+        // The sound device's threads stop first: exit's teardown of the system sound library must not meet them.
+        Audio_CloseHardware();
         std::exit(1);
     }
     s_Splash.loaded = true;
