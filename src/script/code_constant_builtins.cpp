@@ -2,6 +2,7 @@
 #include "script/code_constant.h"
 
 #include "format/game_format.h"
+#include "net/platform_constants.h"
 #include "runner/run_state.h"
 
 namespace {
@@ -595,4 +596,5 @@ void Code_Constant_RegisterBuiltins()
     for (const BuiltinConstantRow& row : BUILTIN_CONSTANTS)
         if (Constant_RowApplies(row.mode))
             Code_Constant_DefineReal(row.name, row.value);
+    PlatformServices_DefineConstants();
 }

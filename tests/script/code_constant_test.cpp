@@ -56,7 +56,8 @@ TEST_F(Constants, BuiltinValues)
     EXPECT_EQ(Code_Constant_Find("bm_inv_dest_color"), nullptr);
 }
 
-// The table has 546 rows; each launch mode leaves its own count before any platform constant.
+// The table has 546 rows; each launch mode leaves its own count, and the platform constants follow: 88 of
+// them for a game of the older format, 110 for the newer.
 TEST_F(Constants, LaunchModesChooseTheirRows)
 {
     EXPECT_EQ(Code_Constant_BuiltinRowCount(), 546);
@@ -66,8 +67,8 @@ TEST_F(Constants, LaunchModesChooseTheirRows)
         bool preCreate;
         bool psp;
         bool dll;
-    } cases[] = {{{false, false}, 511, false, true, true}, {{false, true}, 509, false, true, false},
-        {{true, false}, 545, true, false, true}, {{true, true}, 543, true, false, false}};
+    } cases[] = {{{false, false}, 511 + 88, false, true, true}, {{false, true}, 509 + 88, false, true, false},
+        {{true, false}, 545 + 110, true, false, true}, {{true, true}, 543 + 110, true, false, false}};
     for (const Case& c : cases) {
         Launch(c.mode);
         SCOPED_TRACE(testing::Message() << "newer " << c.mode.newerFormat << " steam " << c.mode.steam);

@@ -1,0 +1,9 @@
+// The platform-service constants scripts compare answers against: systems, devices, browsers, achievement
+// codes, asset and data-structure kinds, on-screen keyboard settings.
+#pragma once
+#include <cstdint>
+
+// Runs the platform's own hook, then defines every group in order; after the builtin constant rows.
+void PlatformServices_DefineConstants();
+// Rows of the table, whether or not the format flag leaves them in.
+int32_t PlatformServices_ConstantRowCount();
