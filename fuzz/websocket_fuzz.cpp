@@ -1,5 +1,6 @@
 // Fuzz target over WebSocket frames arriving at a kind-6 socket without a descriptor, split where the
-// input says, and over upgrade answers. The messages that come out must not depend on the splits.
+// input says, and over upgrade answers. The messages that come out, and the pongs sent back (caught on the
+// other end of a socket pair), must not depend on the splits.
 //
 // Input: byte 0 picks the mode (even: frames, odd: an answer), byte 1 the number of split points n (0-7),
 // the next n bytes their places; the rest are the bytes.
@@ -9,6 +10,9 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "data/buffer.h"
 #include "data/buffer_table.h"
@@ -35,10 +39,54 @@ void Forget()
     Buffer_FreeAll();
 }
 
-// The messages the bytes give when fed in the pieces the splits make; closed tells whether decoding gave up.
-std::vector<std::string> Decode(const uint8_t* bytes, size_t size, const std::vector<size_t>& splits, bool* closed)
+// Pong frames waiting on the peer's end, unmasked to their payloads.
+void TakePongs(int peer, std::vector<std::string>* pongs)
+{
+    std::string raw;
+    char chunk[4096];
+    for (ssize_t n; (n = read(peer, chunk, sizeof chunk)) > 0;)
+        raw.append(chunk, size_t(n));
+    size_t at = 0;
+    while (raw.size() - at >= 6) {
+        const uint8_t* frame = reinterpret_cast<const uint8_t*>(raw.data()) + at;
+        // Every frame the client sends is a final, masked pong here.
+        if (frame[0] != 0x8A || !(frame[1] & 0x80))
+            abort();
+        uint64_t length = frame[1] & 0x7F;
+        size_t header = length == 126 ? 8 : length == 127 ? 14 : 6;
+        if (raw.size() - at < header)
+            abort();
+        if (length == 126)
+            length = uint64_t(frame[2]) << 8 | frame[3];
+        else if (length == 127) {
+            length = 0;
+            for (size_t i = 0; i < 8; i++)
+                length = length << 8 | frame[2 + i];
+        }
+        if (length > raw.size() - at - header)
+            abort();
+        const uint8_t* key = frame + header - 4;
+        std::string payload(size_t(length), '\0');
+        for (size_t i = 0; i < length; i++)
+            payload[i] = char(frame[header + i] ^ key[i & 3]);
+        pongs->push_back(payload);
+        at += header + size_t(length);
+    }
+    if (at != raw.size())
+        abort();
+}
+
+// The messages the bytes give when fed in the pieces the splits make, and the pongs answered; closed tells
+// whether decoding gave up.
+std::vector<std::string> Decode(const uint8_t* bytes, size_t size, const std::vector<size_t>& splits, bool* closed,
+                                std::vector<std::string>* pongs)
 {
     zySocket socket(6);
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0)
+        abort();
+    fcntl(pair[1], F_SETFL, O_NONBLOCK);
+    socket.fd = pair[0];
     std::vector<size_t> ends = splits;
     ends.push_back(size);
     size_t from = 0;
@@ -52,8 +100,12 @@ std::vector<std::string> Decode(const uint8_t* bytes, size_t size, const std::ve
         }
         if (socket.wsFramesHeld > WEBSOCKET_MESSAGE_CAP + 14 || socket.wsPayloadHeld > WEBSOCKET_MESSAGE_CAP)
             abort();
+        // Drained after each piece, so the pair's buffer never fills and a pong never blocks.
+        TakePongs(pair[1], pongs);
         from = at;
     }
+    TakePongs(pair[1], pongs);
+    close(pair[1]);
     std::vector<std::string> messages = Delivered();
     Forget();
     return messages;
@@ -109,11 +161,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::sort(splits.begin(), splits.end());
     bool wholeClosed = false;
     bool splitClosed = false;
-    std::vector<std::string> whole = Decode(bytes, length, {}, &wholeClosed);
-    std::vector<std::string> pieces = Decode(bytes, length, splits, &splitClosed);
+    std::vector<std::string> wholePongs;
+    std::vector<std::string> splitPongs;
+    std::vector<std::string> whole = Decode(bytes, length, {}, &wholeClosed, &wholePongs);
+    std::vector<std::string> pieces = Decode(bytes, length, splits, &splitClosed, &splitPongs);
     // A close frame or an unknown opcode drops the rest of its read, so splits may change what follows;
     // when every frame is data, ping or pong, the same messages come out however the bytes are split.
-    if (!wholeClosed && !splitClosed && OnlyPlainFrames(bytes, length) && whole != pieces)
+    if (!wholeClosed && !splitClosed && OnlyPlainFrames(bytes, length) && (whole != pieces || wholePongs != splitPongs))
         abort();
     return 0;
 }

@@ -21,7 +21,10 @@ bool zySocket::CheckGreeting(int32_t limitMs, const uint8_t* bytes, int32_t size
         Net_WriteWord(answer, NET_ANSWER_SIGNATURE_1);
         Net_WriteWord(answer + 4, NET_ANSWER_SIGNATURE_2);
         Net_WriteWord(answer + 8, NET_ANSWER_SIZE);
-        Send(answer, NET_ANSWER_SIZE);
+        if (kind == 6)
+            WebSocket_SendFrame(this, answer, NET_ANSWER_SIZE, false);
+        else
+            Send(answer, NET_ANSWER_SIZE);
         return true;
     }
     if (bytes && size > 0)
@@ -71,6 +74,8 @@ int32_t zySocket::HandshakeStep()
     case 0:
         handshakeStart = Timing_Time();
         if (kind == 6) {
+            g_pLogConsole->Output("Starting WebSocket handshake for socket(%d) at t=%lld\n", slotId,
+                                  static_cast<long long>(handshakeStart));
             if (!WebSocket_SendRequest(this, ip))
                 return 0;
             handshakeState = 4;
@@ -100,18 +105,29 @@ int32_t zySocket::HandshakeStep()
         Close();
         return 0;
     case 4: {
-        int32_t result = WebSocket_ReadResponse(this);
+        // The status line needs 13 bytes; once part of the answer is held, whatever follows is read.
+        int32_t waiting = BytesAvailable();
+        int32_t need = wsResponseHeld > 0 ? 1 : WEBSOCKET_STATUS_BYTES;
+        g_pLogConsole->Output("Socket(%d): Waiting for websocket handshake (have %d, need %d)\n", slotId, waiting,
+                              WEBSOCKET_STATUS_BYTES);
+        int32_t result = waiting >= need ? WebSocket_ReadResponse(this, engineHandshake) : 0;
         if (result < 0)
             return 0;
         if (result == 0) {
-            if (Handshake_Expired(this, "Socket(%d): WebSocket handshake timed out (start=%lld, now=%lld).\n"))
+            if (Handshake_Expired(this, "Socket(%d): WebSocket handshake expired (start=%lld, now=%lld).\n"))
                 return 0;
             break;
         }
+        g_pLogConsole->Output("Socket(%d): WebSocket handshake completed.\n", slotId);
         if (!engineHandshake)
             return 2;
         handshakeStart = Timing_Time();
-        handshakeState = 1;
+        if (result == 2) {
+            g_pLogConsole->Output("Socket(%d): Handshake step 1 completed (was after WS handshake).\n", slotId);
+            handshakeState = 3;
+        } else {
+            handshakeState = 1;
+        }
         break;
     }
     case 3: {
@@ -153,16 +169,19 @@ int32_t ConnectWrap(zySocket* socket, const char* url, int32_t port, bool engine
                               engineHandshake ? 1 : 0, socket->slotId);
         return 0;
     }
+    bool greeted = false;
     if (socket->kind == 6) {
-        if (!WebSocket_Upgrade(socket, url, g_NetworkConfig.handshakeLimitMs)) {
+        int32_t upgrade = WebSocket_Upgrade(socket, url, g_NetworkConfig.handshakeLimitMs, engineHandshake);
+        if (upgrade < 0) {
             g_pLogConsole->Output("Socket(%d): synchronous WebSocket handshake failed.\n", socket->slotId);
             return -1;
         }
         g_pLogConsole->Output("Socket(%d): synchronous WebSocket handshake completed.\n", socket->slotId);
+        greeted = upgrade == 2;
     }
     if (!engineHandshake)
         return 0;
-    if (!socket->CheckGreeting(g_NetworkConfig.handshakeLimitMs, nullptr, 0)) {
+    if (!greeted && !socket->CheckGreeting(g_NetworkConfig.handshakeLimitMs, nullptr, 0)) {
         g_pLogConsole->Output("Socket(%d): synchronous handshake step 1 failed.\n", socket->slotId);
         socket->Close();
         return -1;

@@ -212,6 +212,11 @@ bool WebSocket_Decode(zySocket* socket, const uint8_t* bytes, int64_t size, zySe
         const uint8_t* message = opcode == 0 ? socket->wsPayload : payload;
         int64_t messageSize = opcode == 0 ? socket->wsPayloadHeld : int64_t(length);
         socket->wsPayloadHeld = 0;
+        if (messageSize > 0 && socket->wsCaptureNext) {
+            socket->wsCaptureNext = false;
+            socket->CaptureMessage(message, messageSize);
+            continue;
+        }
         if (messageSize > 0 && !socket->Consume(message, messageSize, server))
             return false;
     }
@@ -238,7 +243,7 @@ bool WebSocket_SendRequest(zySocket* socket, const char* host)
     return true;
 }
 
-int32_t WebSocket_ReadResponse(zySocket* socket)
+int32_t WebSocket_ReadResponse(zySocket* socket, bool engineHandshake)
 {
     uint8_t* buffer = socket->receiveBuffer;
     int32_t end = 0;
@@ -260,31 +265,41 @@ int32_t WebSocket_ReadResponse(zySocket* socket)
     }
     int32_t got = socket->wsResponseHeld;
     socket->wsResponseHeld = 0;
-    // Frames the server sent right behind its answer belong to the stream.
-    if (got > end && !WebSocket_Decode(socket, buffer + end, got - end, socket->server)) {
+    if (got <= end)
+        return 1;
+    // Frames the server sent right behind its answer belong to the stream; with the engine handshake the
+    // first message is its greeting, answered at once. The frames are copied out before the receive buffer
+    // takes the captured message.
+    socket->wsCaptureNext = engineHandshake;
+    socket->wsCaptured = -1;
+    bool keep = WebSocket_Decode(socket, buffer + end, got - end, socket->server);
+    socket->wsCaptureNext = false;
+    if (!keep) {
         socket->Close();
         return -1;
     }
+    if (socket->wsCaptured >= 0 && socket->CheckGreeting(0, socket->receiveBuffer, socket->wsCaptured))
+        return 2;
     return 1;
 }
 
-bool WebSocket_Upgrade(zySocket* socket, const char* host, int32_t limitMs)
+int32_t WebSocket_Upgrade(zySocket* socket, const char* host, int32_t limitMs, bool engineHandshake)
 {
     if (!WebSocket_SendRequest(socket, host))
-        return false;
+        return -1;
     int64_t start = Timing_Time();
     for (;;) {
         pollfd watch = {socket->fd, POLLIN, 0};
         if (poll(&watch, 1, 1) == 1) {
-            int32_t result = WebSocket_ReadResponse(socket);
+            int32_t result = WebSocket_ReadResponse(socket, engineHandshake);
             if (result != 0)
-                return result > 0;
+                return result;
             continue;
         }
         Network_ProcessServers();
         if (Timing_Time() - start > int64_t(limitMs) * 1000) {
             socket->Close();
-            return false;
+            return -1;
         }
     }
 }

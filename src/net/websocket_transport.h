@@ -7,6 +7,8 @@ class zyServer;
 
 // Frames and assembled messages above this size close the socket as if the peer had gone.
 constexpr int64_t WEBSOCKET_MESSAGE_CAP = 64LL * 1024 * 1024;
+// Bytes of "HTTP/1.1 101 " an asynchronous upgrade waits for before it reads the answer.
+constexpr int32_t WEBSOCKET_STATUS_BYTES = 13;
 // A response header block longer than this fails the upgrade.
 constexpr int32_t WEBSOCKET_RESPONSE_CAP = 65536;
 
@@ -23,10 +25,11 @@ int64_t WebSocket_BuildFrame(uint8_t opcode, bool header, const uint8_t* bytes, 
 
 // Sends the upgrade request naming host; false (socket closed) when it could not go out.
 bool WebSocket_SendRequest(zySocket* socket, const char* host);
-// Reads what has arrived of the answer: 1 upgraded, 0 not whole yet, -1 failed (socket closed).
-int32_t WebSocket_ReadResponse(zySocket* socket);
-// The upgrade request to host and its answer, within limitMs; false (socket closed) when it failed.
-bool WebSocket_Upgrade(zySocket* socket, const char* host, int32_t limitMs);
+// Reads what has arrived of the answer: 1 upgraded, 2 upgraded with the engine greeting that followed it
+// already answered (only with engineHandshake), 0 not whole yet, -1 failed (socket closed).
+int32_t WebSocket_ReadResponse(zySocket* socket, bool engineHandshake);
+// The upgrade request to host and its answer, within limitMs: WebSocket_ReadResponse's results but 0.
+int32_t WebSocket_Upgrade(zySocket* socket, const char* host, int32_t limitMs, bool engineHandshake);
 // Unframes bytes received and hands each whole message to the socket's message splitting;
 // false when the socket must close (a frame beyond the cap, or a message the splitting refused).
 bool WebSocket_Decode(zySocket* socket, const uint8_t* bytes, int64_t size, zyServer* server);

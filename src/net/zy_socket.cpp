@@ -287,8 +287,54 @@ int32_t zySocket::BytesAvailable()
     return waiting;
 }
 
+void zySocket::CaptureMessage(const uint8_t* bytes, int64_t size)
+{
+    GrowReceiveBuffer(int32_t(size));
+    memcpy(receiveBuffer, bytes, size_t(size));
+    wsCaptured = int32_t(size);
+}
+
+// A kind-6 socket reads frames: the result is the first whole message they carry, however long its header
+// (a 64-bit length takes 10 bytes, 14 masked) and however many reads it takes. Messages behind it in the same
+// read go to the scripts as usual.
+int32_t zySocket::SyncReadFramed(int32_t limitMs, int32_t size)
+{
+    GrowReceiveBuffer(size + 14);
+    int64_t start = Timing_Time();
+    while (fd >= 0) {
+        ssize_t n = recv(fd, receiveBuffer, size_t(receiveSize), ioFlags | MSG_DONTWAIT);
+        if (n > 0) {
+            wsCaptureNext = true;
+            wsCaptured = -1;
+            bool keep = WebSocket_Decode(this, receiveBuffer, n, server);
+            wsCaptureNext = false;
+            if (!keep) {
+                Close();
+                return 0;
+            }
+            if (wsCaptured >= 0)
+                return wsCaptured;
+            continue;
+        }
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            break;
+        Network_ProcessServers();
+        if (Timing_Time() - start > int64_t(limitMs) * 1000) {
+            if (limitMs > 0)
+                g_pLogConsole->Output("Socket(%d): Synchronous read timed out.\n", slotId);
+            break;
+        }
+        pollfd watch = {fd, POLLIN, 0};
+        poll(&watch, 1, 1);
+    }
+    return 0;
+}
+
 int32_t zySocket::SyncRead(int32_t limitMs, int32_t size)
 {
+    if (kind == 6)
+        return SyncReadFramed(limitMs, size);
+
     GrowReceiveBuffer(size);
     int64_t start = Timing_Time();
     int32_t got = 0;

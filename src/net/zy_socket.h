@@ -34,7 +34,8 @@ public:
     void ProcessConnect();
 
     int32_t BytesAvailable();
-    // Reads up to size bytes into the receive buffer within limitMs, servicing servers while it waits.
+    // Reads up to size bytes into the receive buffer within limitMs, servicing servers while it waits; on
+    // kind 6 the first whole message the frames carry, at the buffer's start.
     int32_t SyncRead(int32_t limitMs, int32_t size);
     void ReadDatagrams();
     // False when the peer is gone, or sent a message beyond the cap.
@@ -44,6 +45,8 @@ public:
     // Size of the next message at bytes: above 0 a whole one, 0 incomplete (held), -1 not acceptable.
     static int64_t NextMessage(const uint8_t* bytes, int64_t available);
     void PostData(int32_t size, const uint8_t* bytes);
+    // Copies a whole message into the receive buffer's start for a synchronous reader (wsCaptured).
+    void CaptureMessage(const uint8_t* bytes, int64_t size);
     void GetPeerName();
 
     bool CheckGreeting(int32_t limitMs, const uint8_t* bytes, int32_t size);
@@ -88,6 +91,8 @@ public:
     uint8_t* wsPayload = nullptr;  // a fragmented message being collected
     int64_t wsPayloadHeld = 0;
     int64_t wsPayloadCapacity = 0;
+    bool wsCaptureNext = false;  // the next whole message goes to a synchronous reader, not the scripts
+    int32_t wsCaptured = -1;     // size of the message captured, or -1
     int32_t slotId = -1;
     char ip[64] = {};
     int32_t port = 0;
@@ -98,6 +103,7 @@ public:
 
 private:
     void GrowReceiveBuffer(int32_t size);
+    int32_t SyncReadFramed(int32_t limitMs, int32_t size);
     bool Dispatch(zyServer* server, const uint8_t* message, int32_t size);
 };
 
