@@ -2,7 +2,9 @@
 #include <regex>
 
 #include "net_fixture.h"
+#include "net/net_signatures.h"
 #include "net/websocket_transport.h"
+#include "net/zy_socket.h"
 #include "runner/base64.h"
 #include "support/websocket_peer.h"
 
@@ -301,4 +303,112 @@ TEST_F(WebSocketTransport, AsynchronousUpgradeNamesTheAddressAndReportsItsOutcom
         }
         Call(F_NetworkDestroy, {socket});
     }
+}
+
+namespace {
+
+std::string Words(std::initializer_list<uint32_t> words)
+{
+    std::string bytes;
+    for (uint32_t word : words) {
+        uint8_t out[4];
+        Net_WriteWord(out, word);
+        bytes.append(reinterpret_cast<char*>(out), 4);
+    }
+    return bytes;
+}
+
+} // namespace
+
+// The engine's handshake runs inside frames: a greeting that rides in the same read as the upgrade answer is
+// answered at once, one that comes later is read as a framed message; either way the acknowledgement ends it.
+TEST_F(WebSocketTransport, EngineHandshakeRunsInsideFrames)
+{
+    struct Case {
+        const char* name;
+        bool async;
+        bool greetingWithAnswer;
+        const char* line;  // printed once the greeting is answered
+    };
+    const Case cases[] = {
+        {"blocking, greeting behind the answer", false, true, "synchronous handshake step 1 completed.\n"},
+        {"blocking, greeting later", false, false, "synchronous handshake step 1 completed.\n"},
+        {"asynchronous, greeting behind the answer", true, true, "Handshake step 1 completed (was after WS handshake).\n"},
+        {"asynchronous, greeting later", true, false, "Handshake step 1 completed.\n"},
+    };
+    const std::string greeting(NET_GREETING, NET_GREETING_SIZE);
+    const std::string expectedAnswer = Words({NET_ANSWER_SIGNATURE_1, NET_ANSWER_SIGNATURE_2, uint32_t(NET_ANSWER_SIZE)}) +
+                                       std::string(NET_ANSWER_SIZE - 12, '\0');
+    const std::string ack = Words({NET_ACK_SIGNATURE_1, NET_ACK_SIGNATURE_2, uint32_t(NET_ACK_SIZE)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s_seen.clear();
+        Call(F_NetworkSetConfig, {1, c.async ? 1 : 0});
+        NetPeer peer;
+        ASSERT_TRUE(peer.Listen());
+        WebSocketPeerFrame answered;
+        bool greetWithAnswer = c.greetingWithAnswer;
+        peer.Run([&answered, greeting, ack, greetWithAnswer](NetPeer& p) {
+            std::string request;
+            if (!p.Accept(3000) || !WebSocketPeer_ReadRequest(p, &request, 3000))
+                return;
+            if (greetWithAnswer) {
+                p.Send(WebSocketPeer_Answer(request) + WebSocketPeer_Frame(2, greeting));
+            } else {
+                p.Send(WebSocketPeer_Answer(request));
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                p.Send(WebSocketPeer_Frame(2, greeting));
+            }
+            answered = WebSocketPeer_ReadFrame(p, 3000);
+            p.Send(WebSocketPeer_Frame(2, ack));
+        });
+        int32_t socket = int32_t(Call(F_NetworkCreateSocket, {6}));
+        std::string printed = Logged([&] {
+            if (c.async) {
+                EXPECT_EQ(Call(F_NetworkConnectAsync, {socket, "127.0.0.1", peer.Port()}), socket);
+                EXPECT_TRUE(Pump([] { return HasMaps("4"); }));
+            } else {
+                EXPECT_EQ(Call(F_NetworkConnect, {socket, "127.0.0.1", peer.Port()}), 0);
+            }
+        });
+        peer.Join();
+        std::string slot = "Socket(" + std::to_string(socket) + "): ";
+        EXPECT_NE(printed.find(slot + c.line), std::string::npos) << printed;
+        EXPECT_EQ(answered.opcode, 2);
+        EXPECT_TRUE(answered.masked);
+        EXPECT_EQ(answered.payload, expectedAnswer);
+        if (c.async) {
+            ASSERT_EQ(Maps("4").size(), 1u);
+            EXPECT_EQ(Maps("4")[0]["succeeded"], "1");
+            EXPECT_NE(printed.find(slot + "WebSocket handshake completed.\n"), std::string::npos) << printed;
+            EXPECT_NE(printed.find(slot + "Handshake completed.\n"), std::string::npos) << printed;
+        } else {
+            EXPECT_NE(printed.find(slot + "synchronous handshake step 2 completed.\n"), std::string::npos) << printed;
+        }
+        // The greeting was the handshake's, not a message for the scripts.
+        EXPECT_TRUE(s_payloads.empty());
+        Call(F_NetworkDestroy, {socket});
+    }
+}
+
+// A synchronous read on a WebSocket takes the first whole message, here one with the 64-bit length form (a
+// 10-byte header), sent in two parts; a message behind it in the same read still reaches the scripts.
+TEST_F(WebSocketTransport, SynchronousReadTakesALongMessageWhole)
+{
+    int32_t socket = Upgraded();
+    zySocket* record = g_SocketSlots[socket].socket;
+    const std::string message = Payload(70000, 5);
+    const std::string frame = WebSocketPeer_Frame(2, message);
+    ASSERT_EQ(frame.size(), 70010u);
+    m_peer.Send(frame.substr(0, 30000));
+    std::thread rest([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        m_peer.Send(frame.substr(30000) + WebSocketPeer_Frame(2, "behind"));
+    });
+    int32_t got = record->SyncRead(3000, 70000);
+    rest.join();
+    ASSERT_EQ(got, 70000);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(record->receiveBuffer), size_t(got)), message);
+    EXPECT_TRUE(Pump([] { return s_payloads.size() == 1; }));
+    EXPECT_EQ(s_payloads, std::vector<std::string>{"behind"});
 }
