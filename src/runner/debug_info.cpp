@@ -7,7 +7,7 @@
 #include "core/memory_manager.h"
 #include "format/game_reader.h"
 
-DebugInfoTables g_DebugInfo = {nullptr, 0, -1, 0, -1, 0, -1, 0, -1};
+DebugInfoTables g_DebugInfo = {nullptr, 0, -1, 0, -1, 0, -1, 0, -1, 0};
 
 static void DebugInfo_ClearTables()
 {
@@ -18,6 +18,7 @@ static void DebugInfo_ClearTables()
     g_DebugInfo.instEntries = -1;
     g_DebugInfo.instCount = 0;
     g_DebugInfo.scpt = -1;
+    g_DebugInfo.scptLength = 0;
 }
 
 void DebugInfo_Free()
@@ -55,6 +56,7 @@ static void DebugInfo_Visit(GameReader* r, void* context)
         d.instCount = n;
     } else if (r->chunkId == ChunkId("SCPT")) {
         d.scpt = r->chunk;
+        d.scptLength = r->length;
     }
 }
 
@@ -89,4 +91,32 @@ const uint8_t* DebugInfo_GetEntry(int32_t codeIndex)
     if (offset == 0 || static_cast<int64_t>(offset) >= d.size)
         return nullptr;
     return d.data + offset;
+}
+
+const uint8_t* DebugInfo_GetLines(int32_t codeIndex, int64_t* available)
+{
+    const uint8_t* entry = DebugInfo_GetEntry(codeIndex);
+    if (!entry || (entry - g_DebugInfo.data) % 4 != 0)
+        return nullptr;
+    *available = g_DebugInfo.size - (entry - g_DebugInfo.data);
+    return entry;
+}
+
+const char* DebugInfo_GetSourceText(int32_t codeIndex)
+{
+    const DebugInfoTables& d = g_DebugInfo;
+    if (!d.data || d.scpt < 0 || d.scptLength < 4 || codeIndex < 0)
+        return nullptr;
+    uint32_t count, offset, length;
+    std::memcpy(&count, d.data + d.scpt, 4);
+    if (static_cast<uint32_t>(codeIndex) >= count || 4 + 4 * (int64_t(codeIndex) + 1) > d.scptLength)
+        return nullptr;
+    std::memcpy(&offset, d.data + d.scpt + 4 + 4 * int64_t(codeIndex), 4);
+    if (offset == 0 || int64_t(offset) + 4 > d.size)
+        return nullptr;
+    std::memcpy(&length, d.data + offset, 4);
+    // The text and its NUL must lie inside the file, the NUL where the length says.
+    if (int64_t(offset) + 4 + int64_t(length) >= d.size || d.data[offset + 4 + int64_t(length)] != 0)
+        return nullptr;
+    return reinterpret_cast<const char*>(d.data + offset + 4);
 }

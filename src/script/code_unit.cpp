@@ -3,6 +3,7 @@
 
 #include "core/memory_manager.h"
 #include "core/method_value.h"
+#include "runner/debug_info.h"
 #include "script/link_record.h"
 #include "script/runtime_error.h"
 #include "script/arguments.h"
@@ -41,6 +42,10 @@ CCode::CCode(int32_t codeIndex, int32_t kindNumber) : m_kind(kindNumber + 1), m_
         m_localCount = record->localCount;
         m_argCount = record->argWord & 0x1FFF;
         m_argFlags = (record->argWord >> 13) | (codeIndex < 0 ? CODE_FLAG_STATICS : 0);
+        // Source lines for error messages and the debugger, when a debug file came with the game.
+        m_debugLines = DebugInfo_GetLines(m_index, &m_debugLineBytes);
+        if (const char* source = DebugInfo_GetSourceText(m_index))
+            m_sourceText = source;
     }
     m_next = g_CodeList.head;
     g_CodeList.head = this;

@@ -1,6 +1,9 @@
 // Code records without compiled code become bytecode units: scripts run them with their arguments.
 #include "game_load_fixture.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "gamedata/gamedata_bytecode.h"
 #include "core/value_convert.h"
 #include "script/code_unit.h"
@@ -9,6 +12,9 @@
 #include "script/script.h"
 #include "script/vm/vm_buffer.h"
 #include "script/vm/vm_code_records.h"
+#include "script/vm/vm_source_lines.h"
+#include "core/memory_manager.h"
+#include "runner/debug_info.h"
 #include "support/script_values.h"
 
 namespace {
@@ -165,3 +171,81 @@ TEST_F(BytecodeUnits, GlobalsOfAGameWithoutCompiledCodeHoldTheirValues)
 }
 
 } // namespace
+
+namespace {
+
+// A debug file as the loader keeps it: a memory-manager copy handed over to the debug-info tables.
+void LoadDebugFile(const std::vector<uint8_t>& bytes)
+{
+    auto* data = static_cast<uint8_t*>(MemoryManager::Alloc(bytes.size(), __FILE__, __LINE__, false));
+    std::memcpy(data, bytes.data(), bytes.size());
+    DebugInfo_Load(data, int64_t(bytes.size()));
+}
+
+} // namespace
+
+// A unit made while a debug file is loaded carries its debug lines and source text; a damaged or missing
+// entry gives the unit none, and a unit whose index the file does not cover has none either.
+TEST_F(BytecodeUnits, UnitsTakeTheirLinesAndSourceFromTheDebugFile)
+{
+    GDWriter w = Begin();
+    GDBytecode a;
+    a.PushImmediate(1);
+    a.Ret(GD_I);
+    GD_WriteCode(w, {{"gml_first", a.Finish()}, {"gml_second", a.Finish()}, {"gml_third", a.Finish()}}, true);
+    Finish(w);
+    ASSERT_TRUE(Load()) << m_output;
+
+    struct Case {
+        const char* name;
+        GDDebugInfo debug;
+        bool lines[3];
+        const char* source[3];  // null: none
+    };
+    GDDebugInfo whole;
+    whole.entries = {0, 1};
+    whole.offsets = {-1, -2};
+    whole.records = {GD_DebugLineRecord({{0, 0}, {8, 6}}), GD_DebugLineRecord({{0, 0}})};
+    whole.sources = {"a = 1\nreturn a\n", ""};
+    GDDebugInfo noTable = whole;
+    noTable.sources.clear();
+    noTable.script = {9, 0, 0, 0};  // a count of 9 with no offsets behind it
+    const Case cases[] = {
+        {"whole", whole, {true, true, false}, {"a = 1\nreturn a\n", nullptr, nullptr}},
+        {"no source table", noTable, {true, true, false}, {nullptr, nullptr, nullptr}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadDebugFile(GD_DebugInfoFile(c.debug));
+        for (int32_t index = 0; index < 3; index++) {
+            CCode unit(index, 0);
+            ASSERT_NE(unit.m_buffer, nullptr);
+            EXPECT_EQ(unit.m_debugLines != nullptr, c.lines[index]) << index;
+            if (unit.m_debugLines)
+                EXPECT_EQ(VM_DebugLinesOf(unit.m_debugLines, unit.m_debugLineBytes).count, index == 0 ? 2 : 1);
+            EXPECT_STREQ(unit.GetSourceText(), c.source[index] ? c.source[index] : "") << index;
+        }
+        DebugInfo_Free();
+    }
+
+    // A source entry whose length runs past the file's end, and a debug record that is not word-aligned.
+    std::vector<uint8_t> file = GD_DebugInfoFile(whole);
+    const char text[] = "a = 1\nreturn a\n";
+    auto found = std::search(file.begin(), file.end(), text, text + sizeof text - 1);
+    ASSERT_NE(found, file.end());
+    uint32_t huge = 0x7FFFFFF0u;
+    std::memcpy(&*found - 4, &huge, 4);
+    LoadDebugFile(file);
+    EXPECT_STREQ(CCode(0, 0).GetSourceText(), "");
+    DebugInfo_Free();
+    GDDebugInfo unaligned = whole;
+    unaligned.offsets = {-1, 0};
+    std::vector<uint8_t> moved = GD_DebugInfoFile(unaligned);
+    uint32_t offset;
+    std::memcpy(&offset, moved.data() + 16 + 4 + 4 * 2 + 4, 4);  // file and chunk headers; DBGI: count, two entries, count
+    offset += 1;
+    std::memcpy(moved.data() + 16 + 4 + 4 * 2 + 4, &offset, 4);
+    LoadDebugFile(moved);
+    EXPECT_EQ(CCode(0, 0).m_debugLines, nullptr);
+    DebugInfo_Free();
+}

@@ -281,11 +281,26 @@ std::vector<uint8_t> GD_DebugInfoFile(const GDDebugInfo& d)
         GD_U32(w, e);
     GD_EndChunk(w);
     GD_BeginChunk(w, "SCPT");
-    GD_Bytes(w, d.script.data(), d.script.size());
+    if (d.sources.empty()) {
+        GD_Bytes(w, d.script.data(), d.script.size());
+    } else {
+        GD_U32(w, static_cast<uint32_t>(d.sources.size()));
+        std::vector<size_t> slots;
+        for (size_t i = 0; i < d.sources.size(); i++)
+            slots.push_back(GD_ReserveU32(w));
+        for (size_t i = 0; i < d.sources.size(); i++) {
+            if (d.sources[i].empty())
+                continue;
+            GD_PatchU32(w, slots[i], static_cast<uint32_t>(GD_Offset(w)));
+            GD_U32(w, static_cast<uint32_t>(d.sources[i].size()));
+            GD_Text(w, d.sources[i]);
+        }
+    }
     GD_EndChunk(w);
     GD_BeginChunk(w, "DREC");
     std::vector<size_t> records;
     for (const std::string& r : d.records) {
+        GD_Align(w, 4);
         records.push_back(GD_Offset(w));
         GD_Text(w, r);
     }
@@ -296,6 +311,21 @@ std::vector<uint8_t> GD_DebugInfoFile(const GDDebugInfo& d)
         GD_PatchU32(w, at, static_cast<uint32_t>(records[k]));
     }
     return GD_Finish(w);
+}
+
+std::string GD_DebugLineRecord(const std::vector<std::pair<uint32_t, uint32_t>>& lines)
+{
+    std::string bytes;
+    auto word = [&bytes](uint32_t v) {
+        for (int i = 0; i < 4; i++)
+            bytes.push_back(static_cast<char>(v >> (8 * i)));
+    };
+    word(static_cast<uint32_t>(2 * lines.size()));
+    for (const auto& [code, character] : lines) {
+        word(code);
+        word(character);
+    }
+    return bytes;
 }
 
 std::string GD_OptionsIni(const std::vector<GDIniSection>& sections)

@@ -100,15 +100,20 @@ std::vector<uint8_t> GD_PngImage(uint32_t width, uint32_t height, const std::vec
 void GD_WriteCodeIds(GDWriter& w, const char id[4], const std::vector<int32_t>& ids);
 
 // A whole ".zydebug" file: DBGI {n, entries, m, offsets}, INST {count, entries}, SCPT. An offset given
-// as -(k + 1) points at debug record k, written after the chunks.
+// as -(k + 1) points at debug record k, written word-aligned after the chunks. SCPT is the source table
+// {count, file offsets} of {length, text, NUL} by code index when sources are given (an empty text has
+// none), else the script bytes as they stand.
 struct GDDebugInfo {
     std::vector<uint32_t> entries;
     std::vector<int64_t> offsets;
     std::vector<std::string> records;
     std::vector<uint32_t> instances;
     std::vector<uint8_t> script;
+    std::vector<std::string> sources;
 };
 std::vector<uint8_t> GD_DebugInfoFile(const GDDebugInfo& d);
+// A debug-line record for GDDebugInfo::records: the word count, then (code offset, character offset) pairs.
+std::string GD_DebugLineRecord(const std::vector<std::pair<uint32_t, uint32_t>>& lines);
 
 // "options.ini" text: sections of (key, value) lines.
 using GDIniSection = std::pair<std::string, std::vector<std::pair<std::string, std::string>>>;
