@@ -1,6 +1,8 @@
 // Generic achievement, leaderboard and cloud builtins; on this platform no service answers them.
 #include "net/achievement_builtins.h"
 
+#include "net/achievement_cache.h"
+
 #include "core/argument_getters.h"
 #include "core/console.h"
 #include "core/memory_manager.h"
@@ -10,11 +12,9 @@
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
 
-static bool s_available;
-
 bool Achievements_Available()
 {
-    return s_available;
+    return AchievementCache_IsAvailable();
 }
 
 static void Result_Real(RValue& result, double value)
@@ -35,7 +35,7 @@ static void F_HookZero(RValue& result, CInstance*, CInstance*, int, RValue*)
 
 static void F_AchievementAvailable(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
-    Result_Real(result, s_available ? 1 : 0);
+    Result_Real(result, AchievementCache_IsAvailable() ? 1 : 0);
 }
 
 // A name and a number, exactly; the service would take them only while it is available.
@@ -100,7 +100,7 @@ static void F_CloudFileSave(RValue& result, CInstance*, CInstance*, int argc, RV
 
 void AchievementBuiltins_Register()
 {
-    s_available = false;
+    AchievementCache_Init();
     Code_Function_Add("achievement_login", F_Hook, 0, false);
     Code_Function_Add("Ombi_LoginAchievements", F_Hook, 0, false);
     Code_Function_Add("achievement_logout", F_Hook, 0, false);

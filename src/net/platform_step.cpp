@@ -4,6 +4,7 @@
 #include "core/console.h"
 #include "core/rvalue.h"
 #include "data/ds_native.h"
+#include "net/achievement_cache.h"
 #include "net/async_queue.h"
 #include "platform/window.h"
 #include "script/builtin_table.h"
@@ -29,9 +30,9 @@ void PauseEvent_Process()
     }
 }
 
-// least real: runs the achievement cache's sender before the pause part.
 void PlatformServices_Step()
 {
+    AchievementCache_Tick();
     if (g_Window.focusLost) {
         g_Window.focusLost = false;
         PauseEvent_Register();

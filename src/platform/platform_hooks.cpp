@@ -18,14 +18,18 @@ int32_t Platform_GetAdsDisplayWidth() { return 0; }
 int32_t Platform_GetAdsDisplayHeight() { return 0; }
 int32_t Platform_GetFileAttributes(const char*) { return 0; }
 
-int32_t Platform_SendHighScore(const char* name)
+int32_t Platform_SendHighScore(int32_t board, const char* name, int32_t score)
 {
+    (void)board;
+    (void)score;
     g_pLogConsole->Output("Post High Score %s\n", name ? name : "");
     return 0;
 }
 
-int32_t Platform_SendAchievement(const char* name)
+int32_t Platform_SendAchievement(int32_t kind, const char* name, float percent)
 {
+    (void)kind;
+    (void)percent;
     g_pLogConsole->Output("Post Achievement %s\n", name ? name : "");
     return 0;
 }

@@ -17,8 +17,8 @@ int32_t Platform_GetAdsDisplayWidth();
 int32_t Platform_GetAdsDisplayHeight();
 int32_t Platform_GetFileAttributes(const char* name);
 // Log "Post High Score %s\n" / "Post Achievement %s\n" and answer 0.
-int32_t Platform_SendHighScore(const char* name);
-int32_t Platform_SendAchievement(const char* name);
+int32_t Platform_SendHighScore(int32_t board, const char* name, int32_t score);
+int32_t Platform_SendAchievement(int32_t kind, const char* name, float percent);
 // Nothing to do here.
 void Platform_PostScore();
 void Platform_PostAchievement();

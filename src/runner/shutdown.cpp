@@ -34,6 +34,7 @@
 #include "script/builtin_variable.h"
 #include "script/code_constant.h"
 #include "script/code_unit.h"
+#include "net/achievement_cache.h"
 #include "net/socket_table.h"
 #include "script/runtime_error.h"
 #include "script/script.h"
@@ -52,6 +53,9 @@ static void Runner_FreeSteps()
 {
     // The sound layer stops reading entries, group files and buffers before they are freed.
     Audio_Quit();
+    // Posts still waiting for an achievement service are kept for the next run.
+    AchievementCache_Save();
+    AchievementCache_Clear();
     // Files still open are written first, while the save area is still known.
     File_CloseAllText();
     File_CloseAllBinary();

@@ -68,8 +68,8 @@ TEST(PlatformHooks, FixedAnswersAndLoggedPosts)
     EXPECT_STREQ(challenge, "");
     MemoryManager::Free(challenge);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(Platform_SendHighScore("board"), 0);
-    EXPECT_EQ(Platform_SendAchievement("medal"), 0);
+    EXPECT_EQ(Platform_SendHighScore(1, "board", 10), 0);
+    EXPECT_EQ(Platform_SendAchievement(2, "medal", 50.0f), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Post High Score board\nPost Achievement medal\n");
 }
 
