@@ -8,7 +8,9 @@ class CInstance;
 // Every builtin: reads argc contiguous values of args without releasing them, writes result.
 using BuiltinFunction = void (*)(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 
-constexpr int BUILTIN_NAME_SIZE = 64;
+// Room for every registered name whole: the longest, a console service's, has 65 characters, and a cut
+// name could never be found by the game's function references.
+constexpr int BUILTIN_NAME_SIZE = 80;
 
 struct BuiltinFunctionRecord {
     char name[BUILTIN_NAME_SIZE];

@@ -100,7 +100,6 @@ static void F_CloudFileSave(RValue& result, CInstance*, CInstance*, int argc, RV
 
 void AchievementBuiltins_Register()
 {
-    AchievementCache_Init();
     Code_Function_Add("achievement_login", F_Hook, 0, false);
     Code_Function_Add("Ombi_LoginAchievements", F_Hook, 0, false);
     Code_Function_Add("achievement_logout", F_Hook, 0, false);

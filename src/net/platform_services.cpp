@@ -2,26 +2,35 @@
 #include "net/platform_services.h"
 
 #include "net/achievement_builtins.h"
+#include "net/achievement_cache.h"
 #include "net/extension_stubs.h"
 #include "net/hash_builtins.h"
 #include "net/os_info_builtins.h"
 #include "net/platform_step.h"
+#include "net/platform_stubs.h"
 #include "net/script_callbacks.h"
 #include "net/url_builtins.h"
 #include "net/virtual_key_builtins.h"
 #include "object/js_runtime_entries.h"
 
-// least real: after the runtime entries, registers the platform-service builtins (achievements,
-// leaderboards, cloud saves, store and account queries) of their own family.
+// The family's shared state first (the achievement cache with its file, the callback queue's lock), then
+// its builtins family by family.
+// least real: the GUI-size, raw-mouse and application-surface builtins and the mouse builtins' second
+// names come with the room drawing's GUI state, between the system information and the step builtins.
 void PlatformServices_RegisterFunctions()
 {
     JS_RegisterRuntimeEntries();
+    AchievementCache_Init();
     ScriptCallbacks_Init();
+    IAP_RegisterFunctions();
+    AchievementCache_SetAvailable(false);
+    VirtualKeyBuiltins_Register();
+    AchievementBuiltins_Register();
+    URLBuiltins_Register();
+    PlatformStubs_Register();
+    OSInfoBuiltins_Register();
+    PlatformStep_RegisterFunctions();
     HashBuiltins_Register();
     ExtensionStubs_Register();
-    OSInfoBuiltins_Register();
-    URLBuiltins_Register();
-    AchievementBuiltins_Register();
-    VirtualKeyBuiltins_Register();
-    PlatformStep_RegisterFunctions();
+    ConsoleStubs_Register();
 }

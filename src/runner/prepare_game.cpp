@@ -13,6 +13,7 @@
 #include "instance/collision_builtins.h"
 #include "instance/object_table.h"
 #include "net/platform_services.h"
+#include "net/platform_stubs.h"
 #include "net/push_queue.h"
 #include "net/socket_table.h"
 #include "net/steam/steam.h"
@@ -130,7 +131,7 @@ static const RegistrationGroup g_RegistrationGroups[] = {
     {"Buffers..", {Buffer_RegisterFunctions}},
     {"Networking..", {Network_RegisterFunctions}},
     {"Shaders..", {VertexFormat_RegisterFunctions, Run_SteamRegisterFunctions, InitPushFunctions}},
-    {"Ombi..", {PlatformServices_RegisterFunctions}},
+    {"Ombi..", {PlatformServices_RegisterFunctions, Win8_RegisterFunctions}},
 };
 
 void InitQSLFunctions()

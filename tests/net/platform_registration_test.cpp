@@ -44,21 +44,11 @@ BuiltinFunction FunctionOf(const char* name)
 TEST(PlatformRegistration, NamesAndCountsInOrder)
 {
     PlatformServices_RegisterFunctions();
-    ExpectRows("md5_string_utf8", {
-        {"md5_string_utf8", 1}, {"md5_string_unicode", 1}, {"md5_file", 1}, {"sha1_string_utf8", 1},
-        {"sha1_string_unicode", 1}, {"sha1_file", 1}, {"base64_encode", 1}, {"base64_decode", 1},
-        {"extension_stubfunc_real", 0}, {"extension_stubfunc_string", 0},
-        {"get_timer", 0}, {"Ombi_GetTimer", 0}, {"os_get_info", 0}, {"os_get_config", 0}, {"Ombi_GetConfig", 0},
-        {"os_get_language", 0}, {"os_get_region", 0}, {"os_is_network_connected", 0}, {"window_has_focus", 0},
-        {"code_is_compiled", 0}, {"Ombi_GetPlatform", 0}, {"Ombi_GetDevice", 0}, {"Ombi_GetCPUDetails", 0},
-        {"device_get_tilt_x", 0}, {"device_get_tilt_y", 0}, {"device_get_tilt_z", 0}, {"Ombi_GetTiltX", 0},
-        {"Ombi_GetTiltY", 0}, {"Ombi_GetTiltZ", 0}, {"device_is_keypad_open", 0}, {"Ombi_IsKeypadOpen", 0},
-        {"os_request_permission", 1}, {"os_check_permission", 1}, {"os_powersave_enable", 1},
-        {"os_lock_orientation", 1}, {"qsl_release_mode", 1},
-        {"url_open", 1}, {"Ombi_OpenURL", 1}, {"url_open_ext", 2}, {"Ombi_OpenURL_ext", 2}, {"url_open_full", 3},
-        {"Ombi_OpenURL_full", 3}, {"url_get_domain", 1},
-    });
-    ExpectRows("achievement_login", {
+    // Family by family: virtual keys, achievements and cloud, URLs, then (after the store and console stubs'
+    // own rows) system information, the step's builtins, digests and the extension stubs.
+    ExpectRows("virtual_key_add", {
+        {"virtual_key_add", 5}, {"Ombi_AddVirtualKey", 5}, {"virtual_key_delete", 1}, {"Ombi_DeleteVirtualKey", 1},
+        {"virtual_key_show", 1}, {"Ombi_ShowVirtualKey", 1}, {"virtual_key_hide", 1}, {"Ombi_HideVirtualKey", 1},
         {"achievement_login", 0}, {"Ombi_LoginAchievements", 0}, {"achievement_logout", 0},
         {"Ombi_LogoutAchievements", 0}, {"achievement_available", 0}, {"Ombi_AchievementsAvailable", 0},
         {"achievement_post", 2}, {"Ombi_PostAchievement", 2}, {"achievement_increment", 2},
@@ -68,9 +58,21 @@ TEST(PlatformRegistration, NamesAndCountsInOrder)
         {"achievement_get_info", 1}, {"achievement_load_progress", 0}, {"achievement_send_challenge", 5},
         {"achievement_get_challenges", 0}, {"achievement_show_challenge_notifications", 3},
         {"cloud_file_save", 2}, {"cloud_string_save", 2}, {"cloud_synchronise", 0},
-        {"virtual_key_add", 5}, {"Ombi_AddVirtualKey", 5}, {"virtual_key_delete", 1}, {"Ombi_DeleteVirtualKey", 1},
-        {"virtual_key_show", 1}, {"Ombi_ShowVirtualKey", 1}, {"virtual_key_hide", 1}, {"Ombi_HideVirtualKey", 1},
+        {"url_open", 1}, {"Ombi_OpenURL", 1}, {"url_open_ext", 2}, {"Ombi_OpenURL_ext", 2}, {"url_open_full", 3},
+        {"Ombi_OpenURL_full", 3}, {"url_get_domain", 1}, {"Ombi_EnableAds", 5},
+    });
+    ExpectRows("get_timer", {
+        {"get_timer", 0}, {"Ombi_GetTimer", 0}, {"os_get_info", 0}, {"os_get_config", 0}, {"Ombi_GetConfig", 0},
+        {"os_get_language", 0}, {"os_get_region", 0}, {"os_is_network_connected", 0}, {"window_has_focus", 0},
+        {"code_is_compiled", 0}, {"Ombi_GetPlatform", 0}, {"Ombi_GetDevice", 0}, {"Ombi_GetCPUDetails", 0},
+        {"device_get_tilt_x", 0}, {"device_get_tilt_y", 0}, {"device_get_tilt_z", 0}, {"Ombi_GetTiltX", 0},
+        {"Ombi_GetTiltY", 0}, {"Ombi_GetTiltZ", 0}, {"device_is_keypad_open", 0}, {"Ombi_IsKeypadOpen", 0},
+        {"os_request_permission", 1}, {"os_check_permission", 1}, {"os_powersave_enable", 1},
+        {"os_lock_orientation", 1}, {"qsl_release_mode", 1},
         {"os_is_paused", 0}, {"analytics_event", 1}, {"analytics_event_ext", -1},
+        {"md5_string_utf8", 1}, {"md5_string_unicode", 1}, {"md5_file", 1}, {"sha1_string_utf8", 1},
+        {"sha1_string_unicode", 1}, {"sha1_file", 1}, {"base64_encode", 1}, {"base64_decode", 1},
+        {"extension_stubfunc_real", 0}, {"extension_stubfunc_string", 0}, {"ps4_share_screenshot_enable", 1},
     });
     const char* aliases[][2] = {
         {"get_timer", "Ombi_GetTimer"}, {"os_get_config", "Ombi_GetConfig"}, {"url_open", "Ombi_OpenURL"},
