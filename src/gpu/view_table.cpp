@@ -246,11 +246,11 @@ void Views_WindowToRoom(int32_t x, int32_t y, int32_t* roomX, int32_t* roomY)
     View_Search(x, y, roomX, roomY);
 }
 
-// least real: devices 1..9 read 0 until the input state keeps a position per device.
+// The frame's window position of an input device; only device 0 is fed on this platform.
 static void View_DevicePosition(int32_t device, int32_t* x, int32_t* y)
 {
-    *x = device == 0 ? g_Input.mouseX : 0;
-    *y = device == 0 ? g_Input.mouseY : 0;
+    *x = IO_GetRawMouseX(device);
+    *y = IO_GetRawMouseY(device);
 }
 
 void Views_DeviceWindowToRoom(int32_t device, int32_t* roomX, int32_t* roomY)

@@ -2,7 +2,9 @@
 // room through the views, with and without cameras.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "camera_support.h"
 #include "core/run_switches.h"
@@ -36,6 +38,8 @@ protected:
         GameData_NewFormat = false;
         g_RunRoom = nullptr;
         g_Input.mouseX = g_Input.mouseY = 0;
+        std::fill(std::begin(g_Input.rawMouseX), std::end(g_Input.rawMouseX), 0);
+        std::fill(std::begin(g_Input.rawMouseY), std::end(g_Input.rawMouseY), 0);
         View_InitTable();
         CameraTest_Reset();
     }
@@ -171,9 +175,13 @@ TEST_F(ViewTableTest, MouseDevicesAndUnusableViews)
 {
     Window(640, 480, 640, 480, false);
     ScreenView(0, 0, 0, 320, 240, 0, 0, 640, 480);
-    g_Input.mouseX = 100, g_Input.mouseY = 50;
+    g_Input.mouseX = g_Input.rawMouseX[0] = 100;
+    g_Input.mouseY = g_Input.rawMouseY[0] = 50;
+    g_Input.rawMouseX[3] = 40, g_Input.rawMouseY[3] = 30;
     EXPECT_EQ(Views_DeviceMouseX(0), 200);
     EXPECT_EQ(Views_DeviceMouseY(0), 100);
+    EXPECT_EQ(Views_DeviceMouseX(3), 80) << "every device 0..9 maps its own position";
+    EXPECT_EQ(Views_DeviceMouseY(3), 60);
     EXPECT_EQ(Views_DeviceMouseX(10), 0);
     EXPECT_EQ(Views_DeviceMouseY(-1), 0);
     EXPECT_EQ(View_MouseX(0), 200);
