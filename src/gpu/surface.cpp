@@ -6,6 +6,7 @@
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "core/run_switches.h"
+#include "draw/image_bitmap.h"
 #include "gpu/batch.h"
 #include "gpu/camera.h"
 #include "gpu/camera_manager.h"
@@ -435,7 +436,9 @@ static void Surface_ReadTexels(GLTexture* texture, int32_t x, int32_t y, int32_t
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(g_RenderTargets.currentFramebuffer < 0 ? 0 : g_RenderTargets.currentFramebuffer));
 }
 
-uint8_t* Surface_CopyRegion(int32_t id, int32_t x, int32_t y, int32_t w, int32_t h)
+// The region's RGBA pixels, top row first, in a new block of w × h × 4 bytes; pixels outside the surface
+// are 0. Null for sides ≤ 0 or above the largest texture size.
+static uint8_t* Surface_ReadRegion(int32_t id, int32_t x, int32_t y, int32_t w, int32_t h)
 {
     if (!g_Graphics.ready)
         return nullptr;
@@ -474,4 +477,29 @@ uint8_t* Surface_CopyRegion(int32_t id, int32_t x, int32_t y, int32_t w, int32_t
     }
     Surface_ReadTexels(texture, x, y, w, h, out);
     return out;
+}
+
+TBitmap* Surface_CopyRegionToBitmap(int32_t id, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    uint8_t* pixels = Surface_ReadRegion(id, x, y, w, h);
+    if (!pixels)
+        return nullptr;
+    TBitmap* bitmap = TBitmap::Create();
+    bitmap->SetPixelFormat(BITMAP_FORMAT_32);
+    bitmap->SetWidth(w);
+    bitmap->SetHeight(h);
+    int32_t pitch = 0;
+    if (!bitmap->GetScanLine(0, nullptr, &pitch)) {
+        TBitmap::Delete(bitmap);
+        MemoryManager::Free(pixels);
+        return nullptr;
+    }
+    for (int32_t row = 0; row < h; row++) {
+        uint8_t* line = nullptr;
+        bitmap->GetScanLine(row, &line, nullptr);
+        std::memcpy(line, pixels + size_t(row) * size_t(w) * 4, size_t(w) * 4);
+    }
+    bitmap->ReleaseScanLine();
+    MemoryManager::Free(pixels);
+    return bitmap;
 }

@@ -5,6 +5,8 @@
 
 #include "gpu/matrix.h"
 
+class TBitmap;
+
 struct CSurface {
     int32_t id;
     int32_t texturePage; // -1 without one
@@ -72,6 +74,6 @@ void Surface_DrawGeneral(int32_t id, uint32_t c1, uint32_t c2, uint32_t c3, uint
     float w, float h, float x, float y, float xScale, float yScale, float angle, float alpha);
 void Surface_DrawTiled(int32_t id, bool tileH, bool tileV, uint32_t colour, float x, float y, float xScale,
     float yScale, float areaLeft, float areaTop, float areaWidth, float areaHeight, float alpha);
-// The region's RGBA pixels, top row first, in a new memory-manager block of w × h × 4 bytes the caller
-// frees; pixels outside the surface are 0. Null for sides ≤ 0 or above the largest texture size.
-uint8_t* Surface_CopyRegion(int32_t id, int32_t x, int32_t y, int32_t w, int32_t h);
+// A new 32-bit bitmap of the region's RGBA pixels, top row first, that the caller deletes; pixels outside
+// the surface are 0. Null for a missing surface, sides ≤ 0 or above the largest texture size.
+TBitmap* Surface_CopyRegionToBitmap(int32_t id, int32_t x, int32_t y, int32_t w, int32_t h);
