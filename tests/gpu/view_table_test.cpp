@@ -15,6 +15,10 @@
 #include "platform/window.h"
 #include "room/room.h"
 #include "room/room_draw_state.h"
+#include "support/gl_fixture.h"
+
+// After gtest: Xlib defines None and Bool as macros.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -190,4 +194,74 @@ TEST_F(ViewTableTest, MouseDevicesAndUnusableViews)
     EXPECT_EQ(Window_MouseX(), 100);
     g_RunRoom = nullptr;
     EXPECT_EQ(Views_DeviceMouseX(0), 100) << "the raw position without a room";
+}
+
+// The pointer as the X server has it, in game-window pixels.
+static void PointerInWindow(int* x, int* y)
+{
+    Window root, child;
+    int rootX, rootY;
+    unsigned int mask;
+    XQueryPointer(g_Window.display, g_Window.window, &root, &child, &rootX, &rootY, x, y, &mask);
+}
+
+TEST_F(ViewTableTest, WarpsMoveThePointerToWhereTheViewShowsTheRoomPoint)
+{
+    ASSERT_TRUE(GLFixture_Open(640, 480)) << "needs an X server with GLX";
+    Window(640, 480, 640, 480, false);
+    g_Window.hasFocus = true;
+    ScreenView(2, 100, 50, 320, 240, 0, 0, 640, 480);
+    int x = -1, y = -1;
+    View_WarpMouse(2, 200, 100);
+    PointerInWindow(&x, &y);
+    EXPECT_EQ(x, 200);
+    EXPECT_EQ(y, 100);
+
+    // The lowest visible view serves the first-view warp: view 1 shows the room straight.
+    View_Set(1, -1, -1, 0, 0, 640, 480, 0, 0, 640, 480, 0);
+    View_WarpMouseFirstView(33, 44);
+    PointerInWindow(&x, &y);
+    EXPECT_EQ(x, 33);
+    EXPECT_EQ(y, 44);
+
+    // A view turned by 90 degrees turns the point about the port's centre.
+    View_Set(3, -1, -1, 0, 0, 200, 200, 0, 0, 200, 200, 90);
+    View_WarpMouse(3, 150, 100);
+    PointerInWindow(&x, &y);
+    EXPECT_NEAR(x, 100, 1);
+    EXPECT_NEAR(y, 50, 1);
+
+    // Unusable views and views of zero size leave the pointer where it is.
+    View_Set(4, -1, -1, 0, 0, 100, 100, 0, 0, 0, 100, 0);
+    for (int32_t view : {4, 5, -1, 32})
+        View_WarpMouse(view, 300, 300);
+    PointerInWindow(&x, &y);
+    EXPECT_NEAR(x, 100, 1);
+    EXPECT_NEAR(y, 50, 1);
+    g_Window.hasFocus = false;
+}
+
+TEST_F(ViewTableTest, WindowPointsScaleToTheDisplayOverride)
+{
+    Window(640, 480, 640, 480, false);
+    const struct {
+        int32_t overrideW, overrideH, x, y, expectedX, expectedY;
+    } cases[] = {
+        {-1, -1, 100, 50, 100, 50},
+        {1280, 960, 100, 50, 200, 100},
+        {320, -1, 101, 51, 50, 51},
+    };
+    for (const auto& c : cases) {
+        Window_SetDisplayOverride(c.overrideW, c.overrideH);
+        int32_t x = 0, y = 0;
+        Window_ScaleToDisplay(c.x, c.y, &x, &y);
+        EXPECT_EQ(x, c.expectedX) << c.overrideW;
+        EXPECT_EQ(y, c.expectedY) << c.overrideH;
+    }
+    Window(0, 0, 640, 480, false);
+    int32_t x = -1, y = -1;
+    Window_ScaleToDisplay(10, 10, &x, &y);
+    EXPECT_EQ(x, 0) << "a window of no size maps to 0";
+    EXPECT_EQ(y, 0);
+    Window_SetDisplayOverride(-1, -1);
 }
