@@ -42,6 +42,9 @@ struct SurfaceState {
     bool depthBuffers;
     SurfaceStackEntry stack[SURFACE_STACK_SIZE];
     int32_t depth;
+    // surface_resize of the application surface: the size it takes when it is next prepared.
+    bool appResizePending;
+    int32_t appResizeWidth, appResizeHeight;
 };
 
 extern SurfaceState g_Surfaces;
@@ -77,3 +80,12 @@ void Surface_DrawTiled(int32_t id, bool tileH, bool tileV, uint32_t colour, floa
 // A new 32-bit bitmap of the region's RGBA pixels, top row first, that the caller deletes; pixels outside
 // the surface are 0. Null for a missing surface, sides ≤ 0 or above the largest texture size.
 TBitmap* Surface_CopyRegionToBitmap(int32_t id, int32_t x, int32_t y, int32_t w, int32_t h);
+// The region's RGBA pixels, top row first, in a new memory-manager block the caller frees; pixels outside
+// the surface are 0. Null for a missing surface, sides ≤ 0 or above the largest texture size.
+uint8_t* Surface_ReadPixels(int32_t id, int32_t x, int32_t y, int32_t w, int32_t h);
+// Draws the source rectangle into the destination at (x, y), replacing its pixels; false, drawing
+// nothing, when either surface is missing or the destination cannot be made the target.
+bool Surface_CopyPart(int32_t destination, float x, float y, int32_t source, float sourceX, float sourceY,
+    float w, float h);
+// Records the size the application surface is to take when it is next prepared.
+void Surface_RequestAppSurfaceResize(int32_t width, int32_t height);
