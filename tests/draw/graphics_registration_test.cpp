@@ -132,10 +132,11 @@ TEST_F(GraphicsRegistrationTest, EveryRowInOrderWithItsCount)
         EXPECT_STREQ(row.name, expected.name) << "row " << i;
         EXPECT_EQ(row.argCount, expected.count) << expected.name;
         ASSERT_NE(row.function, nullptr) << expected.name;
-        if (expected.sharesPreviousNative)
+        if (expected.sharesPreviousNative) {
             EXPECT_EQ(row.function, g_BuiltinFunctions.rows[i - 1].function) << expected.name;
-        else if (i > 0)
+        } else if (i > 0) {
             EXPECT_NE(row.function, g_BuiltinFunctions.rows[i - 1].function) << expected.name;
+        }
         natives.insert(row.function);
     }
     EXPECT_EQ(natives.size(), 225u);
