@@ -3,8 +3,10 @@
 #include "draw/graphics_registration.h"
 
 #include "core/rvalue.h"
+#include "draw/display_window_builtins.h"
 #include "draw/draw_shape_builtins.h"
 #include "draw/draw_text_builtins.h"
+#include "draw/surface_builtins.h"
 #include "script/builtin_table.h"
 
 namespace {
@@ -26,6 +28,112 @@ void AddBoth(const char* first, const char* second, BuiltinFunction function, in
 {
     Add(first, function, count);
     Add(second, function, count);
+}
+
+void Register_DisplayAndWindow()
+{
+    const DisplayWindowNatives& n = g_DisplayWindowNatives;
+    Add("display_get_width", n.displayGetWidth, 0);
+    Add("display_get_height", n.displayGetHeight, 0);
+    Add("display_get_colordepth", n.displayGetColourDepth, 0);
+    Add("display_get_frequency", n.displayGetFrequency, 0);
+    Add("display_get_orientation", n.displayGetOrientation, 0);
+    Add("display_set_size", n.displaySetSize, 2);
+    Add("display_set_colordepth", n.displaySetColourDepth, 1);
+    Add("display_set_frequency", n.displaySetFrequency, 1);
+    Add("display_set_all", n.displaySetAll, 4);
+    Add("display_test_all", n.displayTestAll, 4);
+    Add("display_reset", n.displayReset, 1);
+    Add("display_mouse_get_x", n.displayMouseGetX, 0);
+    Add("display_mouse_get_y", n.displayMouseGetY, 0);
+    Add("display_mouse_set", n.displayMouseSet, 2);
+    Add("draw_enable_drawevent", n.enableDrawEvent, 1);
+    Add("display_set_windows_alternate_sync", n.setAlternateSync, 1);
+    Add("display_set_ui_visibility", n.setUiVisibility, 1);
+    Add("display_set_timing_method", n.setTimingMethod, 1);
+    Add("display_get_timing_method", n.getTimingMethod, 0);
+    Add("display_set_sleep_margin", n.setSleepMargin, 1);
+    Add("display_get_sleep_margin", n.getSleepMargin, 0);
+
+    Add("window_set_visible", n.setVisible, 1);
+    Add("window_get_visible", n.getVisible, 0);
+    Add("window_set_fullscreen", n.setFullscreen, 1);
+    Add("window_get_fullscreen", n.getFullscreen, 0);
+    Add("window_set_showborder", n.setShowBorder, 1);
+    Add("window_get_showborder", n.getShowBorder, 0);
+    Add("window_set_showicons", n.setShowIcons, 1);
+    Add("window_get_showicons", n.getShowIcons, 0);
+    Add("window_set_stayontop", n.setStayOnTop, 1);
+    Add("window_get_stayontop", n.getStayOnTop, 0);
+    Add("window_set_sizeable", n.setSizeable, 1);
+    Add("window_get_sizeable", n.getSizeable, 0);
+    Add("window_set_caption", n.setCaption, 1);
+    Add("window_get_caption", n.getCaption, 0);
+    Add("window_set_cursor", n.setCursor, 1);
+    Add("window_get_cursor", n.getCursor, 0);
+    AddBoth("window_set_color", "window_set_colour", n.setColour, 1);
+    AddBoth("window_get_color", "window_get_colour", n.getColour, 0);
+    Add("window_set_min_width", n.setMinWidth, 1);
+    Add("window_set_max_width", n.setMaxWidth, 1);
+    Add("window_set_min_height", n.setMinHeight, 1);
+    Add("window_set_max_height", n.setMaxHeight, 1);
+    Add("window_set_position", n.setPosition, 2);
+    Add("window_set_size", n.setSize, 2);
+    Add("window_set_rectangle", n.setRectangle, 4);
+    Add("window_center", n.centre, 0);
+    Add("window_default", n.windowDefault, 0);
+    Add("window_get_x", n.getX, 0);
+    Add("window_get_y", n.getY, 0);
+    Add("window_get_width", n.getWidth, 0);
+    Add("window_get_height", n.getHeight, 0);
+    Add("window_get_visible_rects", n.getVisibleRects, 4);
+    Add("window_mouse_get_x", n.mouseGetX, 0);
+    Add("window_mouse_get_y", n.mouseGetY, 0);
+    Add("window_mouse_set", n.mouseSet, 2);
+    Add("window_view_mouse_get_x", n.viewMouseGetX, 1);
+    Add("window_view_mouse_get_y", n.viewMouseGetY, 1);
+    Add("window_view_mouse_set", n.viewMouseSet, 3);
+    Add("window_views_mouse_get_x", n.viewsMouseGetX, 0);
+    Add("window_views_mouse_get_y", n.viewsMouseGetY, 0);
+    Add("window_views_mouse_set", n.viewsMouseSet, 2);
+
+    Add("screen_save", g_SurfaceNatives.screenSave, 1);
+    Add("screen_save_part", g_SurfaceNatives.screenSavePart, 5);
+}
+
+void Register_Surfaces()
+{
+    const SurfaceNatives& n = g_SurfaceNatives;
+    Add("surface_create", n.create, 2);
+    Add("surface_create_ext", n.createExt, 3);
+    Add("surface_resize", n.resize, 3);
+    Add("surface_free", n.free, 1);
+    Add("surface_exists", n.exists, 1);
+    Add("surface_get_width", n.getWidth, 1);
+    Add("surface_get_height", n.getHeight, 1);
+    Add("surface_get_texture", n.getTexture, 1);
+    Add("surface_get_target", n.getTarget, 0);
+    Add("surface_set_target", n.setTarget, 1);
+    Add("surface_get_target_ext", n.getTargetExt, 1);
+    Add("surface_set_target_ext", n.setTargetExt, 2);
+    Add("surface_reset_target", n.resetTarget, 0);
+    Add("surface_depth_disable", n.depthDisable, 1);
+    Add("surface_get_depth_disable", n.getDepthDisable, 0);
+    Add("draw_surface", n.draw, 3);
+    Add("draw_surface_ext", n.drawExt, 8);
+    Add("draw_surface_stretched", n.drawStretched, 5);
+    Add("draw_surface_stretched_ext", n.drawStretchedExt, 7);
+    Add("draw_surface_part", n.drawPart, 7);
+    Add("draw_surface_part_ext", n.drawPartExt, 11);
+    Add("draw_surface_general", n.drawGeneral, 15);
+    Add("draw_surface_tiled", n.drawTiled, 3);
+    Add("draw_surface_tiled_ext", n.drawTiledExt, 7);
+    Add("surface_save", n.save, 2);
+    Add("surface_save_part", n.savePart, 6);
+    Add("surface_getpixel", n.getPixel, 3);
+    Add("surface_getpixel_ext", n.getPixelExt, 3);
+    Add("surface_copy", n.copy, 4);
+    Add("surface_copy_part", n.copyPart, 8);
 }
 
 void Register_DrawStateAndShapes()
@@ -146,9 +254,15 @@ void Register_Skeletons()
 
 void Graphics_RegisterFunctions()
 {
+    Register_DisplayAndWindow();
     Register_DrawStateAndShapes();
     Register_PrimitiveBuilderAndTextures();
     Graphics_RegisterTextAndSpriteFunctions();
     Add("shader_enable_corner_id", g_DrawShapeNatives.cornerId, 1);
+    Register_Surfaces();
     Register_Skeletons();
+    const DisplayWindowNatives& n = g_DisplayWindowNatives;
+    Add("draw_enable_swf_aa", n.enableSwfAA, 1);
+    Add("draw_set_swf_aa_level", n.setSwfAALevel, 1);
+    Add("draw_get_swf_aa_level", n.getSwfAALevel, 0);
 }

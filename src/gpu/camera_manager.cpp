@@ -90,7 +90,8 @@ static void CameraManager_Enter(CCamera* camera)
         }
     }
     int32_t index = m.capacity;
-    CameraManager_Grow(m.capacity * 2);
+    // After a shutdown the list is empty and grows again from one entry.
+    CameraManager_Grow(m.capacity > 0 ? m.capacity * 2 : 1);
     m.list[index] = camera;
     camera->id = m.cache = index;
 }

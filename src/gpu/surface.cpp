@@ -6,11 +6,13 @@
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "core/run_switches.h"
+#include "draw/image_bitmap.h"
 #include "gpu/batch.h"
 #include "gpu/camera.h"
 #include "gpu/camera_manager.h"
 #include "gpu/gl_api.h"
 #include "gpu/gl_texture.h"
+#include "gpu/gpu_state.h"
 #include "gpu/graphics.h"
 #include "gpu/render_target.h"
 #include "gpu/texture_draw.h"
@@ -435,7 +437,9 @@ static void Surface_ReadTexels(GLTexture* texture, int32_t x, int32_t y, int32_t
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(g_RenderTargets.currentFramebuffer < 0 ? 0 : g_RenderTargets.currentFramebuffer));
 }
 
-uint8_t* Surface_CopyRegion(int32_t id, int32_t x, int32_t y, int32_t w, int32_t h)
+// The region's RGBA pixels, top row first, in a new block of w × h × 4 bytes; pixels outside the surface
+// are 0, and reported on the console when asked. Null for sides ≤ 0 or above the largest texture size.
+static uint8_t* Surface_ReadRegion(int32_t id, int32_t x, int32_t y, int32_t w, int32_t h, bool reportOutside)
 {
     if (!g_Graphics.ready)
         return nullptr;
@@ -456,8 +460,9 @@ uint8_t* Surface_CopyRegion(int32_t id, int32_t x, int32_t y, int32_t w, int32_t
     auto* out = static_cast<uint8_t*>(MemoryManager::Alloc(bytes, __FILE__, __LINE__, true));
     int64_t right = int64_t(x) + w, bottom = int64_t(y) + h;
     if (x < 0 || y < 0 || right > texture->width || bottom > texture->height) {
-        g_pLogConsole->Output("Trying to grab data from outside surface bounds: x = %d, y = %d, w = %d, h = %d\n", x,
-            y, w, h);
+        if (reportOutside)
+            g_pLogConsole->Output(
+                "Trying to grab data from outside surface bounds: x = %d, y = %d, w = %d, h = %d\n", x, y, w, h);
         int32_t x0 = x > 0 ? x : 0, y0 = y > 0 ? y : 0;
         int32_t cw = int32_t((right < texture->width ? right : texture->width) - x0);
         int32_t ch = int32_t((bottom < texture->height ? bottom : texture->height) - y0);
@@ -474,4 +479,58 @@ uint8_t* Surface_CopyRegion(int32_t id, int32_t x, int32_t y, int32_t w, int32_t
     }
     Surface_ReadTexels(texture, x, y, w, h, out);
     return out;
+}
+
+TBitmap* Surface_CopyRegionToBitmap(int32_t id, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    uint8_t* pixels = Surface_ReadRegion(id, x, y, w, h, true);
+    if (!pixels)
+        return nullptr;
+    TBitmap* bitmap = TBitmap::Create();
+    bitmap->SetPixelFormat(BITMAP_FORMAT_32);
+    bitmap->SetWidth(w);
+    bitmap->SetHeight(h);
+    int32_t pitch = 0;
+    if (!bitmap->GetScanLine(0, nullptr, &pitch)) {
+        TBitmap::Delete(bitmap);
+        MemoryManager::Free(pixels);
+        return nullptr;
+    }
+    for (int32_t row = 0; row < h; row++) {
+        uint8_t* line = nullptr;
+        bitmap->GetScanLine(row, &line, nullptr);
+        std::memcpy(line, pixels + size_t(row) * size_t(w) * 4, size_t(w) * 4);
+    }
+    bitmap->ReleaseScanLine();
+    MemoryManager::Free(pixels);
+    return bitmap;
+}
+
+uint8_t* Surface_ReadPixels(int32_t id, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    return Surface_ReadRegion(id, x, y, w, h, false);
+}
+
+bool Surface_CopyPart(int32_t destination, float x, float y, int32_t source, float sourceX, float sourceY,
+    float w, float h)
+{
+    CSurface* from = Surface_Get(source);
+    if (!from || !Surface_Exists(destination) || !Surface_SetTarget(0, destination))
+        return false;
+    // The copy replaces the destination's pixels, alpha included: no depth test, no blending.
+    GPUState_Push();
+    GPUState_SetRenderState(RS_ZENABLE, 0);
+    GPUState_SetRenderState(RS_ALPHABLENDENABLE, 0);
+    Texture_DrawPart(from->texturePage, 0xFFFFFF, sourceX, sourceY, w, h, x, y, 1.0f, 1.0f, 0.0f, 1.0f);
+    Graphics_Flush();
+    GPUState_Pop();
+    Surface_ResetTarget();
+    return true;
+}
+
+void Surface_RequestAppSurfaceResize(int32_t width, int32_t height)
+{
+    g_Surfaces.appResizePending = true;
+    g_Surfaces.appResizeWidth = width;
+    g_Surfaces.appResizeHeight = height;
 }

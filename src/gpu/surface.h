@@ -5,6 +5,8 @@
 
 #include "gpu/matrix.h"
 
+class TBitmap;
+
 struct CSurface {
     int32_t id;
     int32_t texturePage; // -1 without one
@@ -40,6 +42,9 @@ struct SurfaceState {
     bool depthBuffers;
     SurfaceStackEntry stack[SURFACE_STACK_SIZE];
     int32_t depth;
+    // surface_resize of the application surface: the size it takes when it is next prepared.
+    bool appResizePending;
+    int32_t appResizeWidth, appResizeHeight;
 };
 
 extern SurfaceState g_Surfaces;
@@ -72,6 +77,15 @@ void Surface_DrawGeneral(int32_t id, uint32_t c1, uint32_t c2, uint32_t c3, uint
     float w, float h, float x, float y, float xScale, float yScale, float angle, float alpha);
 void Surface_DrawTiled(int32_t id, bool tileH, bool tileV, uint32_t colour, float x, float y, float xScale,
     float yScale, float areaLeft, float areaTop, float areaWidth, float areaHeight, float alpha);
-// The region's RGBA pixels, top row first, in a new memory-manager block of w × h × 4 bytes the caller
-// frees; pixels outside the surface are 0. Null for sides ≤ 0 or above the largest texture size.
-uint8_t* Surface_CopyRegion(int32_t id, int32_t x, int32_t y, int32_t w, int32_t h);
+// A new 32-bit bitmap of the region's RGBA pixels, top row first, that the caller deletes; pixels outside
+// the surface are 0. Null for a missing surface, sides ≤ 0 or above the largest texture size.
+TBitmap* Surface_CopyRegionToBitmap(int32_t id, int32_t x, int32_t y, int32_t w, int32_t h);
+// The region's RGBA pixels, top row first, in a new memory-manager block the caller frees; pixels outside
+// the surface are 0. Null for a missing surface, sides ≤ 0 or above the largest texture size.
+uint8_t* Surface_ReadPixels(int32_t id, int32_t x, int32_t y, int32_t w, int32_t h);
+// Draws the source rectangle into the destination at (x, y), replacing its pixels; false, drawing
+// nothing, when either surface is missing or the destination cannot be made the target.
+bool Surface_CopyPart(int32_t destination, float x, float y, int32_t source, float sourceX, float sourceY,
+    float w, float h);
+// Records the size the application surface is to take when it is next prepared.
+void Surface_RequestAppSurfaceResize(int32_t width, int32_t height);

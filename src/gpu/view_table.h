@@ -42,3 +42,11 @@ int32_t View_MouseX(int32_t view);
 int32_t View_MouseY(int32_t view);
 int32_t Window_MouseX();
 int32_t Window_MouseY();
+// Moves the system pointer to where the room point is shown through the view; nothing for an unusable
+// view or one of zero size.
+void View_WarpMouse(int32_t view, float x, float y);
+// The same through the lowest-numbered visible view, if any.
+void View_WarpMouseFirstView(float x, float y);
+// A window point scaled to the display override size (each side -1: the window's own).
+void Window_ScaleToDisplay(int32_t x, int32_t y, int32_t* displayX, int32_t* displayY);
+void Window_SetDisplayOverride(int32_t width, int32_t height);

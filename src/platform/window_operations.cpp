@@ -260,3 +260,49 @@ int32_t Window_GetWidth() { return Window_Exists() ? g_DeviceWidth : 0; }
 int32_t Window_GetHeight() { return Window_Exists() ? g_DeviceHeight : 0; }
 int32_t Display_GetWidth() { return Window_Exists() ? g_DisplayWidth : 0; }
 int32_t Display_GetHeight() { return Window_Exists() ? g_DisplayHeight : 0; }
+
+// Pointer warps follow the user's focus: a window in the background never takes the pointer.
+static bool Window_MayWarp() { return Window_Exists() && g_Window.hasFocus; }
+
+void Window_SetMousePosition(int32_t x, int32_t y)
+{
+    if (!Window_MayWarp())
+        return;
+    XWarpPointer(g_Window.display, 0, g_Window.window, 0, 0, 0, 0, x, y);
+    XFlush(g_Window.display);
+}
+
+void Display_SetMousePosition(int32_t x, int32_t y)
+{
+    if (!Window_MayWarp())
+        return;
+    XWarpPointer(g_Window.display, 0, DefaultRootWindow(g_Window.display), 0, 0, 0, 0, x, y);
+    XFlush(g_Window.display);
+}
+
+// The pointer in root coordinates; (0, 0) without a window or when the pointer is on another screen.
+static void Display_PointerPosition(int* x, int* y)
+{
+    *x = *y = 0;
+    if (!Window_Exists())
+        return;
+    Window root, child;
+    int windowX, windowY;
+    unsigned int mask;
+    if (!XQueryPointer(g_Window.display, g_Window.window, &root, &child, x, y, &windowX, &windowY, &mask))
+        *x = *y = 0;
+}
+
+int32_t Display_GetMouseX()
+{
+    int x, y;
+    Display_PointerPosition(&x, &y);
+    return x;
+}
+
+int32_t Display_GetMouseY()
+{
+    int x, y;
+    Display_PointerPosition(&x, &y);
+    return y;
+}

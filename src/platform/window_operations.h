@@ -29,5 +29,11 @@ int32_t Window_GetWidth();
 int32_t Window_GetHeight();
 int32_t Display_GetWidth();
 int32_t Display_GetHeight();
+// Move the system pointer to a window point / a screen point, only while the window has the input focus.
+void Window_SetMousePosition(int32_t x, int32_t y);
+void Display_SetMousePosition(int32_t x, int32_t y);
+// The pointer's position on the screen; 0 without a window.
+int32_t Display_GetMouseX();
+int32_t Display_GetMouseY();
 // Frees the cursors the operations made.
 void Window_ReleaseCursors();

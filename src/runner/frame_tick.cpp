@@ -10,7 +10,7 @@
 #include "runner/run_state.h"
 
 FrameClock g_FrameClock;
-int32_t g_SleepMargin;
+int32_t g_SleepMargin = 10;
 
 constexpr int32_t RUN_DEFAULT_SPEED = 60;
 

@@ -2,7 +2,8 @@
 #pragma once
 #include <cstdint>
 
-// Microseconds the tick wakes before a frame is due; "-sleepmargin" and "@@SleepMargin" set it.
+// The sleep margin in milliseconds (default 10): "-sleepmargin", "@@SleepMargin" and display_set_sleep_margin
+// set it, display_get_sleep_margin reports it; the wait does not use it.
 extern int32_t g_SleepMargin;
 
 struct FrameClock {

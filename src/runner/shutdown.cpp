@@ -8,6 +8,7 @@
 #include "data/file_builtins.h"
 #include "draw/font.h"
 #include "draw/sprite_table.h"
+#include "gpu/camera_manager.h"
 #include "gpu/graphics.h"
 #include "gpu/shader.h"
 #include "gpu/vertex_format.h"
@@ -77,6 +78,7 @@ static void Runner_FreeSteps()
     Font_Shutdown();
     Font_FreeDefault();
     Graphics_Shutdown();
+    CameraManager_Shutdown();
     VertexFormat_FreeAll();
     // Shader records point into the game image.
     Shader_FreeAll();

@@ -135,6 +135,22 @@ TEST_F(CameraManagerTest, DestroyingTheActiveCameraLeavesNoneActive)
     EXPECT_EQ(CameraTest_Real("camera_get_default", {}), -1.0);
 }
 
+// At exit the manager lets go of every camera and its list; a game started after that gets ids from 0.
+TEST_F(CameraManagerTest, ShutdownFreesEveryCameraAndTheListGrowsAgain)
+{
+    Load(1);
+    CameraManager_SetActiveCamera(3);
+    CameraManager_Shutdown();
+    EXPECT_EQ(g_CameraManager.capacity, 0);
+    EXPECT_EQ(g_CameraManager.list, nullptr);
+    EXPECT_EQ(CameraManager_GetActiveCamera(), nullptr);
+    EXPECT_EQ(CameraManager_GetCamera(3), nullptr);
+    CameraManager_SetFirstSearch(0);
+    for (int32_t expected = 0; expected < 3; expected++)
+        EXPECT_EQ(CameraManager_CreateCamera()->id, expected);
+    EXPECT_EQ(Ids(), (std::vector<int32_t>{0, 1, 2}));
+}
+
 TEST_F(CameraManagerTest, BuiltinsAreRegisteredInTableOrder)
 {
     EXPECT_EQ(Code_Function_Count(), 47);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "camera_support.h"
 #include "core/memory_manager.h"
@@ -12,6 +13,7 @@
 #include "core/run_switches.h"
 #include "gpu/graphics.h"
 #include "gpu/render_target.h"
+#include "draw/image_bitmap.h"
 #include "gpu/surface.h"
 #include "room/room_draw_state.h"
 #include "support/gl_fixture.h"
@@ -189,14 +191,19 @@ TEST_F(SurfaceTest, ARegionOutsideTheSurfaceIsZeroWhereItLeavesIt)
     ASSERT_TRUE(Surface_ResetTarget());
 
     testing::internal::CaptureStdout();
-    uint8_t* pixels = Surface_CopyRegion(id, -10, 0, 20, 20);
+    TBitmap* bitmap = Surface_CopyRegionToBitmap(id, -10, 0, 20, 20);
     std::string log = testing::internal::GetCapturedStdout();
     EXPECT_NE(log.find("Trying to grab data from outside surface bounds: x = -10, y = 0, w = 20, h = 20\n"),
         std::string::npos);
-    ASSERT_NE(pixels, nullptr);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->GetPixelFormat(), BITMAP_FORMAT_32);
+    ASSERT_EQ(bitmap->GetWidth(), 20);
+    ASSERT_EQ(bitmap->GetHeight(), 20);
     auto at = [&](int x, int y) {
+        uint8_t* line = nullptr;
+        bitmap->GetScanLine(y, &line, nullptr);
         uint32_t c;
-        std::memcpy(&c, pixels + (y * 20 + x) * 4, 4);
+        std::memcpy(&c, line + x * 4, 4);
         return c;
     };
     for (int y = 0; y < 20; y++) {
@@ -205,12 +212,11 @@ TEST_F(SurfaceTest, ARegionOutsideTheSurfaceIsZeroWhereItLeavesIt)
             ASSERT_EQ(at(x, y), expected) << x << "," << y;
         }
     }
-    MemoryManager::Free(pixels);
+    TBitmap::Delete(bitmap);
     // Script sizes that cannot be a region give nothing.
-    EXPECT_EQ(Surface_CopyRegion(id, 0, 0, 0, 5), nullptr);
-    EXPECT_EQ(Surface_CopyRegion(id, 0, 0, -4, 5), nullptr);
-    EXPECT_EQ(Surface_CopyRegion(id, 0, 0, 1 << 30, 1 << 30), nullptr);
-    EXPECT_EQ(Surface_CopyRegion(id + 100, 0, 0, 4, 4), nullptr);
+    for (const auto& [w, h] : {std::pair{0, 5}, {-4, 5}, {1 << 30, 1 << 30}})
+        EXPECT_EQ(Surface_CopyRegionToBitmap(id, 0, 0, w, h), nullptr) << w << " x " << h;
+    EXPECT_EQ(Surface_CopyRegionToBitmap(id + 100, 0, 0, 4, 4), nullptr);
 }
 
 TEST_F(SurfaceTest, ARefusedRenderTargetPushLeavesNoEntryBehind)

@@ -2,7 +2,9 @@
 // room through the views, with and without cameras.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "camera_support.h"
 #include "core/run_switches.h"
@@ -13,6 +15,10 @@
 #include "platform/window.h"
 #include "room/room.h"
 #include "room/room_draw_state.h"
+#include "support/gl_fixture.h"
+
+// After gtest: Xlib defines None and Bool as macros.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -36,6 +42,8 @@ protected:
         GameData_NewFormat = false;
         g_RunRoom = nullptr;
         g_Input.mouseX = g_Input.mouseY = 0;
+        std::fill(std::begin(g_Input.rawMouseX), std::end(g_Input.rawMouseX), 0);
+        std::fill(std::begin(g_Input.rawMouseY), std::end(g_Input.rawMouseY), 0);
         View_InitTable();
         CameraTest_Reset();
     }
@@ -171,9 +179,13 @@ TEST_F(ViewTableTest, MouseDevicesAndUnusableViews)
 {
     Window(640, 480, 640, 480, false);
     ScreenView(0, 0, 0, 320, 240, 0, 0, 640, 480);
-    g_Input.mouseX = 100, g_Input.mouseY = 50;
+    g_Input.mouseX = g_Input.rawMouseX[0] = 100;
+    g_Input.mouseY = g_Input.rawMouseY[0] = 50;
+    g_Input.rawMouseX[3] = 40, g_Input.rawMouseY[3] = 30;
     EXPECT_EQ(Views_DeviceMouseX(0), 200);
     EXPECT_EQ(Views_DeviceMouseY(0), 100);
+    EXPECT_EQ(Views_DeviceMouseX(3), 80) << "every device 0..9 maps its own position";
+    EXPECT_EQ(Views_DeviceMouseY(3), 60);
     EXPECT_EQ(Views_DeviceMouseX(10), 0);
     EXPECT_EQ(Views_DeviceMouseY(-1), 0);
     EXPECT_EQ(View_MouseX(0), 200);
@@ -182,4 +194,74 @@ TEST_F(ViewTableTest, MouseDevicesAndUnusableViews)
     EXPECT_EQ(Window_MouseX(), 100);
     g_RunRoom = nullptr;
     EXPECT_EQ(Views_DeviceMouseX(0), 100) << "the raw position without a room";
+}
+
+// The pointer as the X server has it, in game-window pixels.
+static void PointerInWindow(int* x, int* y)
+{
+    Window root, child;
+    int rootX, rootY;
+    unsigned int mask;
+    XQueryPointer(g_Window.display, g_Window.window, &root, &child, &rootX, &rootY, x, y, &mask);
+}
+
+TEST_F(ViewTableTest, WarpsMoveThePointerToWhereTheViewShowsTheRoomPoint)
+{
+    ASSERT_TRUE(GLFixture_Open(640, 480)) << "needs an X server with GLX";
+    Window(640, 480, 640, 480, false);
+    g_Window.hasFocus = true;
+    ScreenView(2, 100, 50, 320, 240, 0, 0, 640, 480);
+    int x = -1, y = -1;
+    View_WarpMouse(2, 200, 100);
+    PointerInWindow(&x, &y);
+    EXPECT_EQ(x, 200);
+    EXPECT_EQ(y, 100);
+
+    // The lowest visible view serves the first-view warp: view 1 shows the room straight.
+    View_Set(1, -1, -1, 0, 0, 640, 480, 0, 0, 640, 480, 0);
+    View_WarpMouseFirstView(33, 44);
+    PointerInWindow(&x, &y);
+    EXPECT_EQ(x, 33);
+    EXPECT_EQ(y, 44);
+
+    // A view turned by 90 degrees turns the point about the port's centre.
+    View_Set(3, -1, -1, 0, 0, 200, 200, 0, 0, 200, 200, 90);
+    View_WarpMouse(3, 150, 100);
+    PointerInWindow(&x, &y);
+    EXPECT_NEAR(x, 100, 1);
+    EXPECT_NEAR(y, 50, 1);
+
+    // Unusable views and views of zero size leave the pointer where it is.
+    View_Set(4, -1, -1, 0, 0, 100, 100, 0, 0, 0, 100, 0);
+    for (int32_t view : {4, 5, -1, 32})
+        View_WarpMouse(view, 300, 300);
+    PointerInWindow(&x, &y);
+    EXPECT_NEAR(x, 100, 1);
+    EXPECT_NEAR(y, 50, 1);
+    g_Window.hasFocus = false;
+}
+
+TEST_F(ViewTableTest, WindowPointsScaleToTheDisplayOverride)
+{
+    Window(640, 480, 640, 480, false);
+    const struct {
+        int32_t overrideW, overrideH, x, y, expectedX, expectedY;
+    } cases[] = {
+        {-1, -1, 100, 50, 100, 50},
+        {1280, 960, 100, 50, 200, 100},
+        {320, -1, 101, 51, 50, 51},
+    };
+    for (const auto& c : cases) {
+        Window_SetDisplayOverride(c.overrideW, c.overrideH);
+        int32_t x = 0, y = 0;
+        Window_ScaleToDisplay(c.x, c.y, &x, &y);
+        EXPECT_EQ(x, c.expectedX) << c.overrideW;
+        EXPECT_EQ(y, c.expectedY) << c.overrideH;
+    }
+    Window(0, 0, 640, 480, false);
+    int32_t x = -1, y = -1;
+    Window_ScaleToDisplay(10, 10, &x, &y);
+    EXPECT_EQ(x, 0) << "a window of no size maps to 0";
+    EXPECT_EQ(y, 0);
+    Window_SetDisplayOverride(-1, -1);
 }

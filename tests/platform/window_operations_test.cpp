@@ -178,6 +178,46 @@ TEST_F(WindowOperations, CentringUsesTheFirstMonitorOrTheWholeScreen)
     }
 }
 
+// The pointer as another client of the server sees it: root position and position in the game window.
+static void PointerSeenBy(Display* client, unsigned long window, int* rootX, int* rootY, int* x, int* y)
+{
+    Window root, child;
+    unsigned int mask;
+    XQueryPointer(client, window, &root, &child, rootX, rootY, x, y, &mask);
+}
+
+TEST_F(WindowOperations, PointerWarpsNeedTheFocusAndLandWhereAsked)
+{
+    Window_SetPosition(40, 30);
+    XSync(g_Window.display, False);
+    int rootX, rootY, x, y;
+    g_Window.hasFocus = true;
+    Display_SetMousePosition(5, 6);
+    PointerSeenBy(m_client, g_Window.window, &rootX, &rootY, &x, &y);
+    EXPECT_EQ(rootX, 5);
+    EXPECT_EQ(rootY, 6);
+    EXPECT_EQ(Display_GetMouseX(), 5);
+    EXPECT_EQ(Display_GetMouseY(), 6);
+
+    g_Window.hasFocus = false;
+    Window_SetMousePosition(20, 10);
+    Display_SetMousePosition(300, 200);
+    PointerSeenBy(m_client, g_Window.window, &rootX, &rootY, &x, &y);
+    EXPECT_EQ(rootX, 5) << "without the focus the pointer stays";
+    EXPECT_EQ(rootY, 6);
+
+    g_Window.hasFocus = true;
+    Window_SetMousePosition(20, 10);
+    PointerSeenBy(m_client, g_Window.window, &rootX, &rootY, &x, &y);
+    EXPECT_EQ(x, 20);
+    EXPECT_EQ(y, 10);
+    EXPECT_EQ(rootX, Window_GetX() + 20);
+    EXPECT_EQ(rootY, Window_GetY() + 10);
+    EXPECT_EQ(Display_GetMouseX(), rootX);
+    EXPECT_EQ(Display_GetMouseY(), rootY);
+    g_Window.hasFocus = false;
+}
+
 TEST_F(WindowOperations, CursorKindsOutsideTheTableAreIgnored)
 {
     const struct {
@@ -214,6 +254,9 @@ TEST(WindowGetters, AnswerZeroBeforeTheWindowExists)
     EXPECT_EQ(Window_GetHeight(), 0);
     EXPECT_EQ(Display_GetWidth(), 0);
     EXPECT_EQ(Display_GetHeight(), 0);
+    EXPECT_EQ(Display_GetMouseX(), 0);
+    EXPECT_EQ(Display_GetMouseY(), 0);
+    Window_SetMousePosition(3, 4); // nothing to move, nothing to crash
     Window_SetCursor(-1);
     EXPECT_EQ(Window_GetCursor(), 0);
     Window_SetCaption("kept");

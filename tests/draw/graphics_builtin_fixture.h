@@ -1,0 +1,54 @@
+// A GL window with the whole graphics family registered, and calls of its builtins by name.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "draw/graphics_registration.h"
+#include "script/builtin_call.h"
+#include "script/builtin_table.h"
+#include "support/gl_fixture.h"
+#include "support/script_values.h"
+
+class GraphicsBuiltinTest : public GLWindowTest {
+protected:
+    void SetUp() override
+    {
+        GLWindowTest::SetUp();
+        Code_Function_Free();
+        Graphics_RegisterFunctions();
+    }
+    void TearDown() override { Code_Function_Free(); }
+    // Calls the builtin; the raised message, or "<none>". The result goes to *out (the caller releases it)
+    // or is released.
+    std::string Call(const char* name, std::vector<RValue> args, RValue* out = nullptr)
+    {
+        int32_t index = -1;
+        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
+        RValue* pointers[16] = {};
+        for (size_t i = 0; i < args.size(); i++)
+            pointers[i] = &args[i];
+        RValue result = V_Kind(VALUE_UNSET);
+        std::string raised =
+            Raised([&] { CallBuiltinByIndex(nullptr, nullptr, result, int(args.size()), index, pointers); });
+        for (RValue& a : args)
+            RValue_Release(&a);
+        if (out != nullptr)
+            *out = result;
+        else
+            RValue_Release(&result);
+        return raised;
+    }
+    // The number the builtin answers, NaN for any other result; it must raise nothing.
+    double Get(const char* name, std::vector<RValue> args = {})
+    {
+        RValue result;
+        EXPECT_EQ(Call(name, std::move(args), &result), "<none>") << name;
+        double value = result.kind == VALUE_REAL ? result.real : std::nan("");
+        RValue_Release(&result);
+        return value;
+    }
+};
