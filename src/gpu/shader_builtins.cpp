@@ -98,7 +98,7 @@ static void ShaderB_Values(int argc, RValue* args, int32_t* handle, int32_t* n, 
         values[i] = i < *n ? float(ZyGetReal(args, 1 + i)) : 0.0f;
 }
 
-static void F_ShaderSetUniformI(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+void F_ShaderSetUniformI(int argc, RValue* args)
 {
     if (argc < 1)
         return;
@@ -109,7 +109,7 @@ static void F_ShaderSetUniformI(RValue&, CInstance*, CInstance*, int argc, RValu
     Shader_SetUniformI(handle, n, v[0], v[1], v[2], v[3]);
 }
 
-static void F_ShaderSetUniformF(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+void F_ShaderSetUniformF(int argc, RValue* args)
 {
     if (argc < 1)
         return;
@@ -118,6 +118,16 @@ static void F_ShaderSetUniformF(RValue&, CInstance*, CInstance*, int argc, RValu
     float v[4];
     ShaderB_Values(argc, args, &handle, &n, v);
     Shader_SetUniformF(handle, n, v[0], v[1], v[2], v[3]);
+}
+
+static void Builtin_ShaderSetUniformI(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+{
+    F_ShaderSetUniformI(argc, args);
+}
+
+static void Builtin_ShaderSetUniformF(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+{
+    F_ShaderSetUniformF(argc, args);
 }
 
 // The array argument; null after raising its type or count message (fewer than `least` elements).
@@ -241,9 +251,9 @@ void Shader_RegisterFunctions()
     Code_Function_Add("shader_current", F_ShaderCurrent, 0, true);
     Code_Function_Add("shader_get_uniform", F_ShaderGetUniform, 2, true);
     Code_Function_Add("shader_get_sampler_index", F_ShaderGetSamplerIndex, 2, true);
-    Code_Function_Add("shader_set_uniform_i", F_ShaderSetUniformI, -1, true);
+    Code_Function_Add("shader_set_uniform_i", Builtin_ShaderSetUniformI, -1, true);
     Code_Function_Add("shader_set_uniform_i_array", F_ShaderSetUniformIArray, 2, true);
-    Code_Function_Add("shader_set_uniform_f", F_ShaderSetUniformF, -1, true);
+    Code_Function_Add("shader_set_uniform_f", Builtin_ShaderSetUniformF, -1, true);
     Code_Function_Add("shader_set_uniform_f_array", F_ShaderSetUniformFArray, 2, true);
     Code_Function_Add("shader_set_uniform_matrix", F_ShaderSetUniformMatrix, 1, true);
     Code_Function_Add("shader_set_uniform_matrix_array", F_ShaderSetUniformMatrixArray, 2, true);

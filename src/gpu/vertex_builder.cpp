@@ -100,12 +100,12 @@ static VertexBuffer* VertexBuilder_Prepare(RValue& result, int argc, RValue* arg
         RaiseErrorText("VERTEX BUILDER: Must use vertex_begin() before writing to buffer");
         return nullptr;
     }
-    if (b->writtenMask == 0) {
-        const VertexFormat* f = VertexFormat_Find(b->buildingFormat);
-        uint64_t stride = f != nullptr && f->stride > 0 ? uint64_t(f->stride) : 0;
-        if (b->capacity < b->cursor + stride && !VertexBuffer_Grow(b, stride, stride))
-            return nullptr;
-    }
+    // Normally this grows at a vertex's first element only; checked at every element, since release
+    // writers in between may have moved the cursor without completing the vertex.
+    const VertexFormat* f = VertexFormat_Find(b->buildingFormat);
+    uint64_t stride = f != nullptr && f->stride > 0 ? uint64_t(f->stride) : 0;
+    if (b->capacity < b->cursor + stride && !VertexBuffer_Grow(b, stride, stride))
+        return nullptr;
     return b;
 }
 

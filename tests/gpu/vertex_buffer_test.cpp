@@ -173,6 +173,24 @@ TEST_F(VertexBufferTest, ReleaseWritersAppendAndStayInsideTheirBlock)
         "VERTEX BUILDER: Vertex format does not contain selected type.\n\n");
 }
 
+// Validating writes after release writes moved the cursor mid-vertex still land inside the block.
+TEST_F(VertexBufferTest, SwitchingModesMidVertexStaysInsideTheBlock)
+{
+    uint32_t f = Format({"vertex_format_add_position", "vertex_format_add_colour"});
+    double b = Call("vertex_create_buffer_ext", {V_Real(0)});
+    Call("vertex_begin", {V_Real(b), V_Real(f)});
+    Call("vertex_position", {V_Real(b), V_Real(1), V_Real(1)});
+    Runner_SetReleaseMode(false);
+    for (int k = 0; k < 99; k++)
+        Call("vertex_colour", {V_Real(b), V_Real(0xFF), V_Real(1)});
+    Runner_SetReleaseMode(true);
+    Call("vertex_colour", {V_Real(b), V_Real(0x00FF00), V_Real(1)});
+    const VertexBuffer* vb = VertexBuffer_Get(int32_t(b));
+    EXPECT_EQ(vb->cursor, 396u + 12u);
+    EXPECT_GE(vb->capacity, vb->cursor);
+    EXPECT_EQ(Word(int32_t(b), 396 + 8), 0xFF00FF00u);
+}
+
 TEST_F(VertexBufferTest, ARunOnReleaseVertexCopiesWholeVerticesOnly)
 {
     uint32_t f = Format({"vertex_format_add_position", "vertex_format_add_colour"});
