@@ -63,20 +63,33 @@ static void Entries_Insert(EntryTable& s_Entries, uintptr_t a)
     s_Entries.count++;
 }
 
-void TextureEntries_SetGameData(const GameReader* reader)
+// Reads quietly: the texture loader reports a damaged item list itself, once.
+static bool Entries_U32(const GameReader* r, int64_t at, uint32_t* out)
+{
+    if (at < 0 || at + 4 > r->size)
+        return false;
+    std::memcpy(out, r->file + at, 4);
+    return true;
+}
+
+void TextureEntries_SetGameData(const GameReader* r)
 {
     Entries_Free(&s_GameEntries);
-    GameReader r = *reader;
     uint32_t count;
-    if (!GameReader_ChunkU32(&r, 0, &count) || !GameReader_CountFits(&r, count, 4, 4))
+    if (r->file == nullptr || r->length < 4 || !Entries_U32(r, r->chunk, &count) || int64_t(count) > (r->length - 4) / 4)
         return;
     for (uint32_t i = 0; i < count; i++) {
         uint32_t item;
-        if (!GameReader_ChunkU32(&r, 4 + 4 * int64_t(i), &item))
+        if (!Entries_U32(r, r->chunk + 4 + 4 * int64_t(i), &item))
             return;
-        if (item != 0 && GameReader_Check(&r, item, TPAG_ITEM_SIZE))
-            Entries_Insert(s_GameEntries, reinterpret_cast<uintptr_t>(r.file + item));
+        if (item != 0 && int64_t(item) + TPAG_ITEM_SIZE <= r->size)
+            Entries_Insert(s_GameEntries, reinterpret_cast<uintptr_t>(r->file + item));
     }
+}
+
+void TextureEntries_ForgetGameData()
+{
+    Entries_Free(&s_GameEntries);
 }
 
 void TextureEntry_Register(const TexturePageEntry* entry)

@@ -9,6 +9,8 @@ struct TexturePageEntry;
 
 // Takes the item list of the TPAG chunk the reader stands on; the items stay in the game data.
 void TextureEntries_SetGameData(const GameReader* reader);
+// The game data is going: its items are textures no more.
+void TextureEntries_ForgetGameData();
 // Entries made at run time, known from creation until they are freed.
 void TextureEntry_Register(const TexturePageEntry* entry);
 void TextureEntry_Unregister(const TexturePageEntry* entry);

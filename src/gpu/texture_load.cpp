@@ -24,6 +24,7 @@ void Texture_Reset()
 {
     MemoryManager::Free(s_pageIds);
     s_pageIds = nullptr;
+    TextureEntries_ForgetGameData();
     s_pageCount = -1;
     s_tpagChunk = -1;
     s_tpagLength = 0;

@@ -7,6 +7,7 @@
 
 #include "camera_support.h"
 #include "core/support.h"
+#include "gamedata/gamedata_chunks.h"
 #include "gamedata/gamedata_shaders.h"
 #include "gpu/gl_api.h"
 #include "gpu/graphics.h"
@@ -200,3 +201,21 @@ TEST_F(ShaderBuiltins, AUniformColourAndASecondSamplerReachThePixels)
 }
 
 } // namespace
+
+// The game data's TPAG items are textures by their address; an address inside an item is not.
+TEST_F(GameLoadTest, GameDataItemsAreKnownTexturesByTheirAddress)
+{
+    GDWriter w = Begin();
+    std::vector<size_t> items = GD_WriteTexturePageItems(w, {0, 0});
+    GD_WriteTextures(w, {{0, 0, GD_PngImage(8, 4, {})}}, true);
+    Finish(w);
+    ASSERT_TRUE(Load()) << m_output;
+    auto texel = [&](const uint8_t* address) {
+        return CameraTest_Real("texture_get_texel_width", {V_Real(double(reinterpret_cast<intptr_t>(address)))});
+    };
+    EXPECT_EQ(texel(m_file.data() + items[0]), 0.125);
+    EXPECT_EQ(texel(m_file.data() + items[1]), 0.125);
+    EXPECT_EQ(texel(m_file.data() + items[0] + 2), 1.0);
+    GameData_Free();
+    EXPECT_EQ(texel(m_file.data() + items[0]), 1.0);
+}
