@@ -7,6 +7,7 @@
 #include "draw/embedded_data.h"
 #include "draw/font.h"
 #include "gpu/texture_draw.h"
+#include "gpu/texture_entry_registry.h"
 #include "gpu/texture_page.h"
 
 namespace {
@@ -33,6 +34,7 @@ void Default_SetPageEntry(CFontQM* font, int32_t page, int32_t width, int32_t he
     const int16_t w = int16_t(width), h = int16_t(height);
     *entry = {0, 0, w, h, 0, 0, w, h, w, h, int16_t(page)};
     font->m_pageEntry = entry;
+    TextureEntry_Register(entry);
     font->m_sheetWidth = width;
     font->m_sheetHeight = height;
 }

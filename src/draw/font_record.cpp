@@ -9,6 +9,7 @@
 #include "data/stream.h"
 #include "draw/font.h"
 #include "gpu/batch.h"
+#include "gpu/texture_entry_registry.h"
 #include "gpu/texture_page.h"
 #include "platform/debug_overlay.h"
 
@@ -86,6 +87,7 @@ void CFontQM::Clear()
     MemoryManager::Free(m_alphaPixels);
     m_alphaPixels = nullptr;
     m_pixelBytes = 0;
+    TextureEntry_Unregister(reinterpret_cast<const TexturePageEntry*>(m_pageEntryOwned));
     MemoryManager::Free(m_pageEntryOwned);
     m_pageEntryOwned = nullptr;
     m_pageEntry = nullptr;

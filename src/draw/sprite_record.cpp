@@ -13,6 +13,7 @@
 #include "gpu/gl_texture.h"
 #include "gpu/png_decode.h"
 #include "gpu/texture_draw.h"
+#include "gpu/texture_entry_registry.h"
 #include "gpu/texture_page.h"
 #include "skeleton/skeleton_sprite.h"
 
@@ -34,8 +35,10 @@ CSprite::~CSprite()
 static void Sprite_FreeOwnedEntries(CSprite* s)
 {
     if (s->m_ownsEntries && s->m_entries)
-        for (int32_t i = 0; i < s->m_ownedEntryCount; i++)
+        for (int32_t i = 0; i < s->m_ownedEntryCount; i++) {
+            TextureEntry_Unregister(s->m_entries[i]);
             MemoryManager::Free(s->m_entries[i]);
+        }
     // Entries in the game file are not the sprite's, but the array of pointers to them is.
     MemoryManager::Free(s->m_entries);
     s->m_entries = nullptr;
@@ -159,6 +162,7 @@ void CSprite::CreateTextureEntries()
         e->sourceHeight = e->targetHeight = e->fullHeight = h;
         e->texturePage = int16_t(i < m_textureCount ? m_textures[i] : -1);
         m_entries[i] = e;
+        TextureEntry_Register(e);
     }
     m_ownsEntries = true;
     m_ownedEntryCount = m_bitmapCount;

@@ -181,7 +181,9 @@ static void Graphics_Pointer(int32_t location, int32_t components, uint32_t type
 {
     if (location < 0)
         return;
-    glVertexAttribPointer(GLuint(location), components, type, normalised ? GL_TRUE : GL_FALSE, stride, base + offset);
+    // base is null while a GL buffer is bound: the pointer is then an offset into that buffer.
+    const void* at = reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(base) + uintptr_t(offset));
+    glVertexAttribPointer(GLuint(location), components, type, normalised ? GL_TRUE : GL_FALSE, stride, at);
 }
 
 static void Graphics_PointUserFormat(const ShaderProgram* p, const VertexFormat* f, const uint8_t* data)

@@ -8,6 +8,8 @@
 #include "core/support.h"
 #include "gpu/batch.h"
 #include "gpu/gl_texture.h"
+#include "gpu/gpu_state_builtins.h"
+#include "gpu/lights.h"
 #include "gpu/script_matrix.h"
 #include "gpu/transform.h"
 #include "script/builtin_table.h"
@@ -287,5 +289,7 @@ void GPU_RegisterFunctions()
     Code_Function_Add("matrix_stack_clear", F_MatrixStackClear, 0, true);
     Code_Function_Add("matrix_stack_top", F_MatrixStackTop, 0, true);
     Code_Function_Add("matrix_stack_is_empty", F_MatrixStackIsEmpty, 0, true);
+    GPUStateBuiltins_Register();
+    Lights_RegisterFunctions();
     Matrix_Identity(&g_MatrixStack.entries[0]);
 }

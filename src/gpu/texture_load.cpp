@@ -3,6 +3,7 @@
 
 #include "core/console.h"
 #include "core/memory_manager.h"
+#include "gpu/texture_entry_registry.h"
 #include "gpu/texture_group.h"
 #include "gpu/texture_page.h"
 #include "format/game_format.h"
@@ -23,6 +24,7 @@ void Texture_Reset()
 {
     MemoryManager::Free(s_pageIds);
     s_pageIds = nullptr;
+    TextureEntries_ForgetGameData();
     s_pageCount = -1;
     s_tpagChunk = -1;
     s_tpagLength = 0;
@@ -63,6 +65,7 @@ bool TPAG_Remember(GameReader* r)
     s_tpagChunk = r->chunk;
     s_tpagLength = r->length;
     s_tpagId = r->chunkId;
+    TextureEntries_SetGameData(r);
     return Texture_FixUp(r);
 }
 

@@ -8,6 +8,8 @@
 #include "draw/graphics_registration.h"
 #include "gpu/graphics.h"
 #include "gpu/matrix_builtins.h"
+#include "gpu/shader_builtins.h"
+#include "gpu/vertex_buffer.h"
 #include "gpu/vertex_format.h"
 #include "instance/game_builtins.h"
 #include "instance/collision_builtins.h"
@@ -128,9 +130,9 @@ static const RegistrationGroup g_RegistrationGroups[] = {
     {"Sound..", {Audio_RegisterFunctions}},
     {"Physics..", {}},
     {"Gamepad..", {}},
-    {"Buffers..", {Buffer_RegisterFunctions}},
+    {"Buffers..", {Buffer_RegisterFunctions, VertexBuffer_RegisterFunctions}},
     {"Networking..", {Network_RegisterFunctions}},
-    {"Shaders..", {VertexFormat_RegisterFunctions, Run_SteamRegisterFunctions, InitPushFunctions}},
+    {"Shaders..", {Shader_RegisterFunctions, VertexFormat_RegisterFunctions, Run_SteamRegisterFunctions, InitPushFunctions}},
     {"Ombi..", {PlatformServices_RegisterFunctions, Win8_RegisterFunctions}},
 };
 

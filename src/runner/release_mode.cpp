@@ -2,10 +2,10 @@
 #include "runner/release_mode.h"
 
 #include "data/ds_direct.h"
+#include "gpu/vertex_buffer.h"
 
-// least real: installs the checked or trusting forms of the vertex-building builtins as well, once
-// they have both.
 void Runner_SetReleaseMode(bool checks)
 {
     DS_SetReleaseMode(checks);
+    VertexBuffer_SetReleaseMode(checks);
 }
