@@ -17,6 +17,7 @@
 #include "net/socket_table.h"
 #include "net/steam/steam.h"
 #include "platform/interaction_builtins.h"
+#include "room/layer_builtins.h"
 #include "runner/command_line.h"
 #include "runner/extension.h"
 #include "runner/game_header.h"
@@ -130,7 +131,7 @@ static const RegistrationGroup g_RegistrationGroups[] = {
     {"Buffers..", {Buffer_RegisterFunctions}},
     {"Networking..", {Network_RegisterFunctions}},
     {"Shaders..", {VertexFormat_RegisterFunctions, Run_SteamRegisterFunctions, InitPushFunctions}},
-    {"Ombi..", {PlatformServices_RegisterFunctions}},
+    {"Ombi..", {PlatformServices_RegisterFunctions, Layer_RegisterFunctions}},
 };
 
 void InitQSLFunctions()
