@@ -18,9 +18,13 @@ struct SequenceTable {
 };
 static SequenceTable s_sequences;
 
+// least real: until the "SEQN" reader fills the table, every index of 0 or more counts as a sequence,
+// so rooms and scripts that name sequences keep their elements.
 bool Sequence_Exists(int32_t index)
 {
-    return index >= 0;
+    if (s_sequences.used == 0)
+        return index >= 0;
+    return SequenceManager_GetSequence(index) != nullptr;
 }
 
 int32_t SequenceManager_AddSequence(CSequence* sequence)

@@ -28,7 +28,7 @@ struct CSequenceInstance {
     void Play() { paused = false; }
 };
 
-// least real: answers from the "SEQN" table once sequences are read.
+// A sequence of the table; while the table is empty, any index of 0 or more.
 bool Sequence_Exists(int32_t index);
 
 // The sequence in the lowest empty slot; its index (also stored in it). The table holds a reference.

@@ -24,19 +24,26 @@ static CSequenceInstance* Sequence_Instance(const RValue* args)
     return element ? SequenceManager_GetInstance(element->instanceIndex) : nullptr;
 }
 
-// A string names the sequence, a struct must be one, anything else is an index.
-static CSequence* Sequence_FromArgument(const RValue* args, int index)
+// The sequence index argument `index` names, or -1: a string names the sequence, a struct must be
+// one, anything else is an index.
+static int32_t Sequence_FromArgument(const RValue* args, int index)
 {
     const RValue* value = &args[index];
+    CSequence* sequence = nullptr;
     switch (RValue_Kind(value)) {
     case VALUE_STRING:
-        return SequenceManager_FindSequence(value->str ? value->str->text : nullptr);
+        sequence = SequenceManager_FindSequence(value->str ? value->str->text : nullptr);
+        break;
     case VALUE_OBJECT:
-        return value->obj && value->obj->m_objectKind == SEQUENCE_OBJECT_KIND ? static_cast<CSequence*>(value->obj)
-                                                                              : nullptr;
-    default:
-        return SequenceManager_GetSequence(ZyGetInt32(args, index));
+        if (value->obj && value->obj->m_objectKind == SEQUENCE_OBJECT_KIND)
+            sequence = static_cast<CSequence*>(value->obj);
+        break;
+    default: {
+        int32_t n = ZyGetInt32(args, index);
+        return Sequence_Exists(n) ? n : -1;
     }
+    }
+    return sequence ? sequence->index : -1;
 }
 
 static void F_SequenceCreate(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
@@ -48,13 +55,13 @@ static void F_SequenceCreate(RValue& result, CInstance*, CInstance*, int argc, R
     CLayer* layer = LayerBuiltin_Layer(room, &args[0]);
     if (!layer)
         return RaiseErrorText("layer_sequence_create() - could not find specified layer in current room");
-    CSequence* sequence = Sequence_FromArgument(args, 3);
-    if (!sequence)
+    int32_t sequence = Sequence_FromArgument(args, 3);
+    if (sequence < 0)
         return RaiseErrorText("layer_sequence_create() - couldn't find specified sequence\n");
     CLayerSequenceElement* element = CLayerManager::NewSequenceElement();
     element->x = static_cast<float>(ZyGetReal(args, 1));
     element->y = static_cast<float>(ZyGetReal(args, 2));
-    element->sequenceIndex = sequence->index;
+    element->sequenceIndex = sequence;
     int32_t id = LayerBuiltin_AddElement(room, layer, element);
     if (id >= 0)
         result.real = id;

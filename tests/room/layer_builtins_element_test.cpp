@@ -156,6 +156,8 @@ TEST_F(LayerElements, SpriteIndexFollowsTheFrameSequence)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (Row r : {Row{framedIndex, 7.5, 3.5f, 32.0f}, Row{framedIndex, -0.5, 3.5f, 32.0f},
                   Row{framedIndex, 1.25, 1.25f, 11.0f}, Row{plainIndex, 7.5, 7.5f, 99.0f},
+                  // Wrapping a value just below 0 rounds up to the count: it reads as the first key.
+                  Row{framedIndex, -1e-9, 0.0f, 0.0f},
                   Row{framedIndex, std::numeric_limits<double>::infinity(), INFINITY, 99.0f},
                   Row{framedIndex, double(nan), nan, 99.0f}}) {
         element->spriteIndex = r.sprite;

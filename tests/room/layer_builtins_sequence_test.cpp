@@ -217,3 +217,20 @@ TEST_F(LayerSequences, CreatedInAnotherRoomStartsWithIt)
     CLayerManager::CleanRoomLayers(stored);
     Room_Free();
 }
+
+// Before the game data's sequences are read, a script's sequence index still makes its element: the
+// menus start their sequences on "Text" this way.
+TEST_F(LayerBuiltinsFixture, SequenceIndexWithoutASequenceTable)
+{
+    CLayer* layer = CLayerManager::AddLayer(&m_room, 0, "Text");
+    double id = Real("layer_sequence_create", {V_String("Text"), V_Real(518), V_Real(416), V_Real(1)});
+    ASSERT_GE(id, 0);
+    auto* element = static_cast<CLayerSequenceElement*>(layer->first);
+    EXPECT_EQ(element->sequenceIndex, 1);
+    EXPECT_TRUE(element->built);
+    EXPECT_EQ(Real("layer_sequence_get_headpos", {V_Real(id)}), 0);
+    EXPECT_EQ(Real("layer_sequence_get_length", {V_Real(id)}), -1); // no sequence record to read
+    EXPECT_EQ(Error("layer_sequence_create", {V_String("Text"), V_Real(0), V_Real(0), V_Real(-1)}),
+              "layer_sequence_create() - couldn't find specified sequence\n");
+    CLayerManager::CleanRoomLayers(&m_room);
+}
