@@ -3,9 +3,11 @@
 #pragma once
 #include <cstdint>
 
+#include "core/argument_getters.h"
 #include "core/rvalue.h"
 #include "room/layer.h"
 #include "room/layer_manager.h"
+#include "room/room.h"
 
 class CInstance;
 class CRoom;
@@ -23,11 +25,41 @@ const char* LayerBuiltin_Name();
 // Raises "<name>() - wrong number of arguments" with the called builtin's name.
 void LayerBuiltin_WrongCount();
 
+// The layer builtins' target room index (-1: the running room); read inline by the element lookups.
+extern int32_t g_LayerTargetRoomIndex;
+
+// The common case inline: a number argument. Anything else takes the general conversion.
+inline int32_t LayerBuiltin_Int(const RValue* args, int index)
+{
+    const RValue& v = args[index];
+    if (v.kind == VALUE_REAL && v.real > -2147483649.0 && v.real < 2147483648.0)
+        return static_cast<int32_t>(v.real);
+    return ZyGetInt32(args, index);
+}
+
+inline float LayerBuiltin_Float(const RValue* args, int index)
+{
+    const RValue& v = args[index];
+    return v.kind == VALUE_REAL ? static_cast<float>(v.real) : ZyGetFloat(args, index);
+}
+
+inline CRoom* LayerBuiltin_TargetRoom()
+{
+    return g_LayerTargetRoomIndex == -1 ? g_RunRoom : CLayerManager::GetTargetRoom();
+}
+
 // A string names a layer (first in list order, ignoring case); anything else is a layer id.
 CLayer* LayerBuiltin_Layer(CRoom* room, const RValue* value);
 
 // The element of argument 0 in the target room, when it is of the kind; null otherwise.
-CLayerElementBase* LayerBuiltin_Element(const RValue* args, uint32_t kind);
+inline CLayerElementBase* LayerBuiltin_Element(const RValue* args, uint32_t kind)
+{
+    CRoom* room = LayerBuiltin_TargetRoom();
+    if (!room)
+        return nullptr;
+    CLayerElementBase* element = CLayerManager::GetElementFromID(room, LayerBuiltin_Int(args, 0));
+    return element && element->kind == kind ? element : nullptr;
+}
 
 template <typename Element>
 Element* LayerBuiltin_ElementOf(const RValue* args, uint32_t kind)
@@ -78,12 +110,12 @@ template <typename Element, uint32_t Kind, typename Field, Field Element::*Membe
           LayerCountMessage Style = LAYER_COUNT_PLAIN>
 void LayerBuiltin_Get(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    LayerBuiltin_Real(result, -1.0);
-    if (argc != 1)
+    if (argc != 1) {
+        LayerBuiltin_Real(result, -1.0);
         return LayerBuiltin_WrongCountAs(Style);
-    LayerBuiltin_Real(result, Missing);
-    if (Element* element = LayerBuiltin_ElementOf<Element>(args, Kind))
-        result.real = static_cast<double>(element->*Member);
+    }
+    Element* element = LayerBuiltin_ElementOf<Element>(args, Kind);
+    LayerBuiltin_Real(result, element ? static_cast<double>(element->*Member) : Missing);
 }
 
 // The destroy builtin of every element family.

@@ -8,22 +8,22 @@
 #include "room/room_table.h"
 #include "script/runtime_error.h"
 
-static int32_t s_targetRoomIndex = -1;
+int32_t g_LayerTargetRoomIndex = -1;
 
 int32_t Layer_GetTargetRoomIndex()
 {
-    return s_targetRoomIndex;
+    return g_LayerTargetRoomIndex;
 }
 
 void Layer_SetTargetRoomIndex(int32_t index)
 {
-    s_targetRoomIndex = index;
+    g_LayerTargetRoomIndex = index;
 }
 
 CRoom* CLayerManager::GetTargetRoom()
 {
-    if (s_targetRoomIndex != -1)
-        if (CRoom* room = Room_Data(s_targetRoomIndex))
+    if (g_LayerTargetRoomIndex != -1)
+        if (CRoom* room = Room_Data(g_LayerTargetRoomIndex))
             return room;
     return g_RunRoom;
 }
@@ -60,14 +60,6 @@ CLayer* LayerBuiltin_Layer(CRoom* room, const RValue* value)
     return CLayerManager::GetLayerFromID(room, ZyGetInt32(value, 0));
 }
 
-CLayerElementBase* LayerBuiltin_Element(const RValue* args, uint32_t kind)
-{
-    CRoom* room = CLayerManager::GetTargetRoom();
-    if (!room)
-        return nullptr;
-    CLayerElementBase* element = CLayerManager::GetElementFromID(room, ZyGetInt32(args, 0));
-    return element && element->kind == kind ? element : nullptr;
-}
 
 CLayerElementBase* LayerBuiltin_FirstWithId(const CLayer* layer, int32_t id)
 {

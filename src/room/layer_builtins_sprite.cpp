@@ -133,7 +133,7 @@ using S = CLayerSpriteElement;
 constexpr uint32_t SPRITE = LAYER_ELEMENT_SPRITE;
 
 template <float S::*Member>
-static constexpr auto SetFloat = LayerBuiltin_Set<S, SPRITE, float, Member, ZyGetFloat>;
+static constexpr auto SetFloat = LayerBuiltin_Set<S, SPRITE, float, Member, LayerBuiltin_Float>;
 template <float S::*Member, int Missing>
 static constexpr auto GetFloat = LayerBuiltin_Get<S, SPRITE, float, Member, Missing>;
 
@@ -143,7 +143,7 @@ void LayerSprite_RegisterFunctions()
     Code_Function_Add("layer_sprite_exists", F_SpriteExists, 2, false);
     Code_Function_Add("layer_sprite_create", F_SpriteCreate, 4, false);
     Code_Function_Add("layer_sprite_destroy", LayerBuiltin_Destroy, 1, false);
-    Code_Function_Add("layer_sprite_change", LayerBuiltin_Set<S, SPRITE, int32_t, &S::spriteIndex, ZyGetInt32>, 2,
+    Code_Function_Add("layer_sprite_change", LayerBuiltin_Set<S, SPRITE, int32_t, &S::spriteIndex, LayerBuiltin_Int>, 2,
                       false);
     Code_Function_Add("layer_sprite_index", F_SpriteIndex, 2, false);
     Code_Function_Add("layer_sprite_speed", SetFloat<&S::imageSpeed>, 2, false);

@@ -108,7 +108,7 @@ constexpr uint32_t TILE = LAYER_ELEMENT_TILE;
 constexpr LayerCountMessage QUOTED = LAYER_COUNT_QUOTED;
 
 template <float T::*Member>
-static constexpr auto SetFloat = LayerBuiltin_Set<T, TILE, float, Member, ZyGetFloat, QUOTED>;
+static constexpr auto SetFloat = LayerBuiltin_Set<T, TILE, float, Member, LayerBuiltin_Float, QUOTED>;
 template <typename Field, Field T::*Member, int Missing>
 static constexpr auto Get = LayerBuiltin_Get<T, TILE, Field, Member, Missing, QUOTED>;
 
@@ -117,7 +117,7 @@ void LayerTile_RegisterFunctions()
     Code_Function_Add("layer_tile_exists", F_TileExists, 2, false);
     Code_Function_Add("layer_tile_create", F_TileCreate, 8, false);
     Code_Function_Add("layer_tile_destroy", LayerBuiltin_Destroy, 1, false);
-    Code_Function_Add("layer_tile_change", LayerBuiltin_Set<T, TILE, int32_t, &T::spriteIndex, ZyGetInt32, QUOTED>, 2,
+    Code_Function_Add("layer_tile_change", LayerBuiltin_Set<T, TILE, int32_t, &T::spriteIndex, LayerBuiltin_Int, QUOTED>, 2,
                       false);
     Code_Function_Add("layer_tile_xscale", SetFloat<&T::xscale>, 2, false);
     Code_Function_Add("layer_tile_yscale", SetFloat<&T::yscale>, 2, false);
