@@ -117,8 +117,8 @@ void LayerTile_RegisterFunctions()
     Code_Function_Add("layer_tile_exists", F_TileExists, 2, false);
     Code_Function_Add("layer_tile_create", F_TileCreate, 8, false);
     Code_Function_Add("layer_tile_destroy", LayerBuiltin_Destroy, 1, false);
-    Code_Function_Add("layer_tile_change", LayerBuiltin_Set<T, TILE, int32_t, &T::spriteIndex, LayerBuiltin_Int, QUOTED>, 2,
-                      false);
+    Code_Function_Add("layer_tile_change",
+                      LayerBuiltin_Set<T, TILE, int32_t, &T::spriteIndex, LayerBuiltin_Int, QUOTED>, 2, false);
     Code_Function_Add("layer_tile_xscale", SetFloat<&T::xscale>, 2, false);
     Code_Function_Add("layer_tile_yscale", SetFloat<&T::yscale>, 2, false);
     Code_Function_Add("layer_tile_blend", LayerBuiltin_Set<T, TILE, uint32_t, &T::blend, Tile_ReadBlend, QUOTED>, 2,

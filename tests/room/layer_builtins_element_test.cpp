@@ -120,7 +120,8 @@ TEST_F(LayerElements, SpriteElements)
     cases.push_back({"layer_sprite_x", {V_Real(m_sprite)}, 0, "layer_sprite_x() - wrong number of arguments"});
     cases.push_back({"layer_sprite_create", {V_String("gone"), V_Real(0), V_Real(0), V_Real(0)}, 0,
                      "layer_sprite_create() - could not find specified layer in current room\n"});
-    cases.push_back({"layer_sprite_create", {V_String("assets")}, 0, "layer_sprite_create() - wrong number of arguments"});
+    cases.push_back(
+        {"layer_sprite_create", {V_String("assets")}, 0, "layer_sprite_create() - wrong number of arguments"});
     Check(cases);
 
     // The first element of the name decides, whatever its kind; created ones have no name.

@@ -25,7 +25,8 @@ TEST_F(LayerGeneral, FindingAndCreatingLayers)
     EXPECT_EQ(Real("layer_get_id", {V_String("TWIN")}), shallow->id);
     EXPECT_EQ(Real("layer_get_id", {V_Real(7)}), numbered->id); // a number is looked up as its text
     EXPECT_EQ(Real("layer_get_id", {V_String("none")}), -1);
-    EXPECT_EQ(Reals("layer_get_id_at_depth", {V_Real(100)}), (std::vector<double>{double(deep->id), double(numbered->id)}));
+    EXPECT_EQ(Reals("layer_get_id_at_depth", {V_Real(100)}),
+              (std::vector<double>{double(deep->id), double(numbered->id)}));
     EXPECT_EQ(Reals("layer_get_id_at_depth", {V_Real(3)}), std::vector<double>{-1});
     EXPECT_EQ(Error("layer_get_id_at_depth", {}), "layer_get_id_at_depth() - takes a single argument");
     {

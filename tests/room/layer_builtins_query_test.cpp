@@ -155,7 +155,8 @@ TEST_F(LayerQueries, ListsNamesAndElements)
                      "layer_get_element_type() - takes a single parameter"});
     cases.push_back({"layer_instance_get_instance", {V_Real(instanceElement)}, double(instance->i_id)});
     cases.push_back({"layer_instance_get_instance", {V_Real(sprite->id)}, -4});
-    cases.push_back({"layer_instance_get_instance", {}, 0, "layer_instance_get_instance() - wrong number of arguments"});
+    cases.push_back(
+        {"layer_instance_get_instance", {}, 0, "layer_instance_get_instance() - wrong number of arguments"});
     cases.push_back({"layer_element_move", {V_Real(missing), V_Real(named->id)}, -1, nullptr,
                      "layer_element_move() - can't find specified element\n"});
     cases.push_back({"layer_element_move", {V_Real(sprite->id), V_Real(-50)}, -1, nullptr,

@@ -82,7 +82,8 @@ TEST_F(LayerSequences, CreatedInTheRunningRoom)
                      "layer_sequence_create() - couldn't find specified sequence\n"});
     cases.push_back({"layer_sequence_create", {V_String("gone"), V_Real(0), V_Real(0), V_Real(m_index)}, 0,
                      "layer_sequence_create() - could not find specified layer in current room"});
-    cases.push_back({"layer_sequence_create", {V_String("Text")}, 0, "layer_sequence_create() - wrong number of arguments"});
+    cases.push_back(
+        {"layer_sequence_create", {V_String("Text")}, 0, "layer_sequence_create() - wrong number of arguments"});
     cases.push_back({"layer_sequence_destroy", {}, 0, "layer_sequence_destroy() - wrong number of arguments"});
     cases.push_back({"layer_sequence_get_x", {}, 0, "layer_sequence_get_x() - wrong number of arguments"});
     Check(cases);
@@ -94,7 +95,7 @@ TEST_F(LayerSequences, CreatedInTheRunningRoom)
     EXPECT_EQ(ElementOf<CLayerSequenceElement>(byStruct)->sequenceIndex, m_index);
     RValue notSequence = V_Kind(VALUE_OBJECT);
     notSequence.obj = Add(m_object);
-    EXPECT_EQ(Raised([&] { Release(Call("layer_sequence_create", {V_String("Text"), V_Real(0), V_Real(0), notSequence})); }),
+    EXPECT_EQ(Error("layer_sequence_create", {V_String("Text"), V_Real(0), V_Real(0), notSequence}),
               "layer_sequence_create() - couldn't find specified sequence\n");
 
     RValue exists = Call("sequence_instance_exists", {V_Real(m_index)});
