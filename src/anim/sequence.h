@@ -1,19 +1,57 @@
-// CSequence: the sequence asset, here as a sprite's own sequence read from its record.
+// CSequence: the sequence asset, as a sprite's own sequence read from its record or an entry of the
+// sequence table.
 #pragma once
+#include <cstdint>
+
 #include "core/object_base.h"
 
 struct GameReader;
+struct CSequenceBaseTrack;
+struct CSequenceInstance;
+class CSequence;
+
+// The object kind that marks a sequence among struct values.
+constexpr int32_t SEQUENCE_OBJECT_KIND = 8;
+
+// A handler the sequence holds under an event name.
+using SequenceEventFunction = void (*)(CSequence* sequence, CSequenceInstance* instance);
+
+constexpr int32_t SEQUENCE_EVENT_FUNCTION_LIMIT = 8;
 
 class CSequence : public ZyObjectBase {
 public:
     // Empty and registered with the collector.
     CSequence();
+    ~CSequence() override;
     void Free(bool keepSmallMap) override;
     void ThreadFree(bool keepSmallMap, GCDeferredRelease* record) override;
 
     // Reads the sequence record at the file offset; true when the record was read.
     bool LoadFromChunk(GameReader* reader, int64_t at);
 
+    // Puts the track first among the top-level tracks; the sequence frees it.
+    void AddTrack(CSequenceBaseTrack* track);
+    // least real: handlers are native functions kept by name; the full sequence keeps script methods
+    // in its event properties.
+    void SetEventFunction(const char* name, SequenceEventFunction function);
+    SequenceEventFunction GetEventFunction(const char* name) const;
+
+    // Applies the loop mode to a head that moved: once clamps to 0..length, loop wraps, ping-pong
+    // reflects and turns the direction round.
+    static void WrapHeadPosition(const CSequence* sequence, float* position, float* direction, bool* finished,
+                                 bool* looped);
+
+    int32_t index = -1;
+    int32_t loopmode = 0;
+    float playbackSpeed = 30.0f;
+    int32_t playbackSpeedType = 0;
+    float length = 0.0f;
     float xorigin = 0.0f;
     float yorigin = 0.0f;
+    const char* name = nullptr; // not owned
+    CSequenceBaseTrack* tracks = nullptr;
+    struct EventEntry {
+        const char* name;
+        SequenceEventFunction function;
+    } eventFunctions[SEQUENCE_EVENT_FUNCTION_LIMIT]{};
 };

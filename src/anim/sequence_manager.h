@@ -1,27 +1,50 @@
-// The sequence manager's instance table: running sequence instances by index, their events, and the
-// sequence elements rooms put on their "Sequence" layer.
+// The sequence manager: the sequence table, the table of running sequence instances, their events, and
+// the sequence elements rooms put on their "Sequence" layer.
 #pragma once
 #include <cstdint>
 
 class CRoom;
+class CSequence;
 
 constexpr int32_t SEQUENCE_INSTANCE_LIMIT = 1024;
 constexpr int32_t SEQUENCE_EVENT_CREATE = 0;
+constexpr int32_t SEQUENCE_EVENT_DESTROY = 1;
+constexpr int32_t SEQUENCE_EVENT_STEP = 3;
 constexpr int32_t SEQUENCE_EVENT_CLEAN_UP = 12;
 
 struct CSequenceInstance {
     int32_t index;
     int32_t sequence;
     float headPosition;
+    float previousHeadPosition;
+    float headDirection;
     float speedScale;
+    bool paused;
+    bool finished;
     uint32_t performedEvents; // bit n: event n has been performed
+
+    // least real: the sounds of the audio tracks are paused and resumed with the instance.
+    void Pause() { paused = true; }
+    void Play() { paused = false; }
 };
 
+// A sequence of the table; while the table is empty, any index of 0 or more.
 bool Sequence_Exists(int32_t index);
+
+// The sequence in the lowest empty slot; its index (also stored in it). The table holds a reference.
+int32_t SequenceManager_AddSequence(CSequence* sequence);
+// Empties the slot; the collector frees the sequence once nothing holds it.
+void SequenceManager_RemoveSequence(int32_t index);
+CSequence* SequenceManager_GetSequence(int32_t index);
+// The first sequence of that name; null for none.
+CSequence* SequenceManager_FindSequence(const char* name);
+
 // A fresh instance in a free slot; null when every slot is taken.
-CSequenceInstance* SequenceManager_NewInstance();
+CSequenceInstance* SequenceManager_CreateInstance();
 CSequenceInstance* SequenceManager_GetInstance(int32_t index);
-void SequenceManager_PerformInstanceEvent(CSequenceInstance* instance, int32_t event);
+// Calls what the instance's sequence holds under the event's name ("event_create", "event_destroy",
+// "event_step", "event_step_begin", "event_step_end", "event_clean_up"); nothing for another event.
+void SequenceManager_PerformInstanceEvent(CSequenceInstance* instance, int32_t event, int32_t subEvent = 0);
 void SequenceManager_DestroyInstance(CSequenceInstance* instance);
 void SequenceManager_DestroyAll();
 // One sequence element for each valid index, on the room's layer "Sequence" at depth 0.

@@ -392,7 +392,7 @@ void CLayerManager::MoveElementToLayer(CRoom* room, CLayerElementBase* element, 
 
 static void Element_BuildSequence(CRoom* room, CLayerSequenceElement* element)
 {
-    CSequenceInstance* instance = SequenceManager_NewInstance();
+    CSequenceInstance* instance = SequenceManager_CreateInstance();
     if (!instance) {
         g_pLogConsole->Output("Couldn't create new sequence instance for layer element\n");
         return;

@@ -58,6 +58,8 @@ public:
     static CLayer* GetLayerFromID(CRoom* room, int32_t id);
     // Ignores case; unnamed layers never match.
     static CLayer* GetLayerFromName(CRoom* room, const char* name);
+    // The room of the layer builtins' target room index when it names one, else the running room.
+    static CRoom* GetTargetRoom();
     // Links the layer in depth order (after the layers of its depth) and enters it in the layer map.
     static void InsertLayer(CRoom* room, CLayer* layer);
 

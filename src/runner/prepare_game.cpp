@@ -20,6 +20,7 @@
 #include "net/socket_table.h"
 #include "net/steam/steam.h"
 #include "platform/interaction_builtins.h"
+#include "room/layer_builtins.h"
 #include "runner/command_line.h"
 #include "runner/extension.h"
 #include "runner/game_header.h"
@@ -133,7 +134,7 @@ static const RegistrationGroup g_RegistrationGroups[] = {
     {"Buffers..", {Buffer_RegisterFunctions, VertexBuffer_RegisterFunctions}},
     {"Networking..", {Network_RegisterFunctions}},
     {"Shaders..", {Shader_RegisterFunctions, VertexFormat_RegisterFunctions, Run_SteamRegisterFunctions, InitPushFunctions}},
-    {"Ombi..", {PlatformServices_RegisterFunctions, Win8_RegisterFunctions}},
+    {"Ombi..", {PlatformServices_RegisterFunctions, Win8_RegisterFunctions, Layer_RegisterFunctions}},
 };
 
 void InitQSLFunctions()

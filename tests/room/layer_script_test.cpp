@@ -134,7 +134,7 @@ TEST_F(LayerScripts, SequenceElementsBuildAndClean)
 
     // With no instance to give, the element stays unbuilt until a later build finds one.
     std::vector<CSequenceInstance*> taken;
-    while (CSequenceInstance* t = SequenceManager_NewInstance())
+    while (CSequenceInstance* t = SequenceManager_CreateInstance())
         taken.push_back(t);
     testing::internal::CaptureStdout();
     CLayerManager::BuildElement(&room, layer, e);
