@@ -2,9 +2,12 @@
 #include "gpu/texture_draw.h"
 
 #include <cmath>
-#include <cstdio>
 
+#include "core/console.h"
 #include "draw/draw_colour.h"
+#include "format/game_format.h"
+#include "gpu/camera.h"
+#include "gpu/camera_manager.h"
 #include "gpu/batch.h"
 #include "gpu/texture_page.h"
 #include "gpu/transform.h"
@@ -327,6 +330,14 @@ bool Texture_DrawTiled(int32_t id, bool tileH, bool tileV, uint32_t colour, floa
 // Tile counts above this stall the frame; such draws are refused.
 static constexpr int64_t MAX_TILES = 4194304;
 
+bool Texture_CameraRotated()
+{
+    if (!GameData_NewFormat)
+        return false;
+    const CCamera* camera = CameraManager_GetActiveCamera();
+    return camera != nullptr && !Camera_IsAxisAligned(camera);
+}
+
 bool TPE_DrawTiled(TexturePageEntry* e, bool tileH, bool tileV, uint32_t colour, float originX, float originY,
     float x, float y, float xScale, float yScale, float alpha)
 {
@@ -335,6 +346,8 @@ bool TPE_DrawTiled(TexturePageEntry* e, bool tileH, bool tileV, uint32_t colour,
     const TexturePage* p = Texture_Get(e->texturePage);
     if (p == nullptr)
         return false;
+    if (Texture_CameraRotated())
+        tileH = tileV = false;
     if (!tileH && !tileV)
         return TPE_DrawExt(e, colour, originX, originY, x, y, xScale, yScale, 0, alpha);
     float tw = float(e->fullWidth) * xScale, th = float(e->fullHeight) * yScale;
@@ -351,7 +364,7 @@ bool TPE_DrawTiled(TexturePageEntry* e, bool tileH, bool tileV, uint32_t colour,
     if (rows <= 0 || columns <= 0)
         return true;
     if (rows * columns > MAX_TILES) {
-        std::printf("Tiled draw refused: %lld tiles\n", static_cast<long long>(rows * columns));
+        g_pLogConsole->Output("Tiled draw refused: %lld tiles\n", static_cast<long long>(rows * columns));
         return false;
     }
     uint32_t c[4];

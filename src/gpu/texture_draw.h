@@ -31,6 +31,9 @@ bool TPE_DrawGeneral(const TexturePageEntry* entry, uint32_t c1, uint32_t c2, ui
 // The page repeated over an area, one triangle fan per tile; false when a step truncates to 0 or less.
 bool Texture_DrawTiled(int32_t id, bool tileH, bool tileV, uint32_t colour, float originX, float originY, float x,
     float y, float xScale, float yScale, float areaLeft, float areaTop, float areaWidth, float areaHeight, float alpha);
+// In camera mode, an active camera that is not axis-aligned: the visible rectangle no longer bounds what shows,
+// so entries are drawn once instead of tiled and sprites are not culled.
+bool Texture_CameraRotated();
 // The entry repeated over the visible rectangle in triangle-list chunks; the origin is not used when tiling.
 bool TPE_DrawTiled(TexturePageEntry* entry, bool tileH, bool tileV, uint32_t colour, float originX, float originY,
     float x, float y, float xScale, float yScale, float alpha);
