@@ -197,9 +197,9 @@ TEST_F(ReadBackTest, WrittenBlocksAreClippedToTheTexture)
         for (int32_t y = 0; y < 8; y++)
             for (int32_t x = 0; x < 8; x++) {
                 int32_t bx = x - c.x, by = y - c.y;
-                bool inside = bx >= 0 && bx < 4 && by >= 0 && by < 4;
-                if (inside)
+                if (bx >= 0 && bx < 4 && by >= 0 && by < 4) {
                     EXPECT_EQ(WordAt(p, size_t(y * 8 + x)), block[size_t(by * 4 + bx)]) << x << ", " << y;
+                }
             }
         MemoryManager::Free(p);
     }

@@ -1,6 +1,7 @@
 // Texture groups, embedded entries and the raw and PVR page images.
 #include "gamedata/gamedata_textures.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -78,11 +79,12 @@ std::vector<uint8_t> GD_RawImage(uint32_t width, uint32_t height, const std::vec
 
 std::vector<uint8_t> GD_PvrImage(uint32_t width, uint32_t height, size_t filler)
 {
-    std::vector<uint8_t> b(52 + filler, 0x3C);
-    std::memset(b.data(), 0, 52);
+    std::vector<uint8_t> b(52, 0);
     GD_PutU32(b, 0, 52);
     GD_PutU32(b, 4, height);
     GD_PutU32(b, 8, width);
-    std::memcpy(b.data() + 44, "PVR!", 4);
+    const uint8_t tag[4] = {'P', 'V', 'R', '!'};
+    std::copy(tag, tag + 4, b.begin() + 44);
+    b.resize(52 + filler, 0x3C);
     return b;
 }
