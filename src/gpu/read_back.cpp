@@ -13,8 +13,8 @@
 #include "gpu/graphics.h"
 #include "gpu/png_decode.h"
 #include "gpu/render_target.h"
+#include "gpu/texture_draw.h"
 #include "gpu/transform.h"
-#include "gpu/vertex_format.h"
 
 static const char* s_framebufferFile = "";
 static int32_t s_framebufferLine;
@@ -228,15 +228,8 @@ void GLTexture_CopyRegion(GLTexture* target, int32_t x, int32_t y, GLTexture* so
     float uL = float(sx) / float(source->width), vT = float(sy) / float(source->height);
     float uR = float(int64_t(sx) + w) / float(source->width), vB = float(int64_t(sy) + h) / float(source->height);
     float xL = float(x), yT = float(y), xR = float(int64_t(x) + w), yB = float(int64_t(y) + h);
-    auto* v = static_cast<BatchVertex*>(Graphics_AllocVerts(PR_TRIANGLELIST, source, VERTEX_LAYOUT_TEXTURED, 6));
-    if (v != nullptr) {
-        float z = Graphics_GetDepth();
-        const BatchVertex corners[4] = {{uL, vT, 0xFFFFFFFFu, xL, yT, z}, {uR, vT, 0xFFFFFFFFu, xR, yT, z},
-            {uR, vB, 0xFFFFFFFFu, xR, yB, z}, {uL, vB, 0xFFFFFFFFu, xL, yB, z}};
-        const int order[6] = {0, 1, 2, 2, 3, 0};
-        for (int i = 0; i < 6; i++)
-            v[i] = corners[order[i]];
-    }
+    const uint32_t white = 0xFFFFFFFFu;
+    GLTexture_DrawQuad(source, white, white, white, white, xL, yT, xR, yT, xR, yB, xL, yB, uL, vT, uR, vB);
     Graphics_Flush();
     Graphics_SetMatrix(MATRIX_WORLD, &saved[MATRIX_WORLD]);
     Graphics_SetMatrix(MATRIX_VIEW, &saved[MATRIX_VIEW]);

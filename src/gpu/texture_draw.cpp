@@ -84,6 +84,34 @@ const TexturePage* EntryPage(const TexturePageEntry* e)
 
 } // namespace
 
+void GLTexture_DrawQuad(GLTexture* texture, uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3, float x1, float y1,
+    float x2, float y2, float x3, float y3, float x4, float y4, float uL, float vT, float uR, float vB)
+{
+    auto* v = static_cast<BatchVertex*>(Graphics_AllocVerts(PR_TRIANGLELIST, texture, VERTEX_LAYOUT_TEXTURED, 6));
+    if (v == nullptr)
+        return;
+    float z = Graphics_GetDepth();
+    v[0] = BatchVertex{uL, vT, c0, x1, y1, z};
+    v[1] = BatchVertex{uR, vT, c1, x2, y2, z};
+    v[2] = BatchVertex{uR, vB, c2, x3, y3, z};
+    v[3] = v[2];
+    v[4] = BatchVertex{uL, vB, c3, x4, y4, z};
+    v[5] = v[0];
+}
+
+bool Texture_DrawStretched(int32_t id, uint32_t colour, float x, float y, float w, float h, float alpha)
+{
+    const TexturePage* p = Texture_Get(id);
+    if (p == nullptr)
+        return false;
+    Corner k[4];
+    PlaceCorners(k, x, y, 0, 0, w, h, 0, 1);
+    uint32_t one = OneColour(colour, alpha, false);
+    const uint32_t c[4] = {one, one, one, one};
+    WriteQuad(p, k, 0, 0, float(p->width) * p->texelWidth, float(p->height) * p->texelHeight, c);
+    return true;
+}
+
 bool Texture_Draw(int32_t id, float x, float y)
 {
     const TexturePage* p = Texture_Get(id);

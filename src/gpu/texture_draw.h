@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+struct GLTexture;
+
 // The TPAG item, 22 bytes used in place in the game data.
 struct TexturePageEntry {
     int16_t sourceX, sourceY, sourceWidth, sourceHeight; // rectangle on the page
@@ -12,6 +14,12 @@ struct TexturePageEntry {
 static_assert(sizeof(TexturePageEntry) == 22);
 
 bool Texture_Draw(int32_t id, float x, float y);
+// The whole page stretched to w × h at (x, y), one colour.
+bool Texture_DrawStretched(int32_t id, uint32_t colour, float x, float y, float w, float h, float alpha);
+// A GL texture's coordinate rectangle onto the quadrilateral of corners 1–4 (top-left, top-right,
+// bottom-right, bottom-left), colours c0–c3 in the same order.
+void GLTexture_DrawQuad(GLTexture* texture, uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3, float x1, float y1,
+    float x2, float y2, float x3, float y3, float x4, float y4, float uL, float vT, float uR, float vB);
 bool TPE_Draw(TexturePageEntry* entry, float x, float y);
 // Corners top-left, top-right, bottom-right, bottom-left.
 bool TPE_DrawQuad(const TexturePageEntry* entry, uint32_t colour, float x1, float y1, float x2, float y2, float x3,
