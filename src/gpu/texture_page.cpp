@@ -7,6 +7,8 @@
 #include "draw/bitmap32.h"
 #include "draw/image_bitmap.h"
 #include "gpu/gl_texture.h"
+#include "gpu/shader.h"
+#include "gpu/shader_manager.h"
 
 TexturePageTable g_TexturePages;
 
@@ -174,6 +176,12 @@ float Texture_GetUVHeight(int32_t id)
 {
     const TexturePage* p = Texture_Get(id);
     return p != nullptr ? float(p->height) * p->texelHeight : 1.0f;
+}
+
+void Texture_Bind(int32_t id)
+{
+    GLTexture* texture = Texture_GetGLTexture(id);
+    ShaderManager_SetTextureStage(g_ShaderSelection.baseStage, texture ? texture : GLTexture_White());
 }
 
 void Texture_Touch(int32_t) {}

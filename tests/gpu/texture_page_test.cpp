@@ -12,6 +12,7 @@
 #include "gpu/batch.h"
 #include "gpu/texture_draw.h"
 #include "gpu/gl_texture.h"
+#include "gpu/shader.h"
 #include "gpu/texture_page.h"
 #include "support/gl_fixture.h"
 
@@ -156,6 +157,11 @@ TEST_F(TexturePageTest, RawPagesAndBitmapPagesDrawTheirTexels)
     EXPECT_EQ(std::memcmp(Texture_GetGLTexture(pages[2])->pixels, green, sizeof green), 0);
     EXPECT_FALSE(Texture_SetPixels(-1, reinterpret_cast<const uint8_t*>(green)));
     EXPECT_FALSE(Texture_DrawStretched(-1, 0xFFFFFF, 0, 0, 1, 1, 1));
+    // Binding goes to the current shader's base stage; an invalid id binds the default texture.
+    Texture_Bind(pages[1]);
+    EXPECT_EQ(GLTexture_BoundOn(g_ShaderSelection.baseStage), Texture_GetGLTexture(pages[1]));
+    Texture_Bind(-1);
+    EXPECT_EQ(GLTexture_BoundOn(g_ShaderSelection.baseStage), GLTexture_White());
     CBitmap32 invalid;
     EXPECT_EQ(Texture_CreateFromBitmap(&invalid), -1);
     EXPECT_EQ(Texture_CreateFromBitmap(nullptr), -1);
