@@ -12,6 +12,7 @@
 #include "gamedata/gamedata_rooms.h"
 #include "gamedata/gamedata_shaders.h"
 #include "gamedata/gamedata_sprites.h"
+#include "gamedata/gamedata_textures.h"
 
 static std::string s_dir;
 
@@ -286,6 +287,31 @@ static size_t ChunkData(const std::vector<uint8_t>& b, const char* id)
     return 0;
 }
 
+// Texture groups before and embedded entries after the texture chunks, on raw, PVR and PNG pages.
+static std::vector<uint8_t> TextureGroups(uint32_t groupVersion)
+{
+    GDWriter w;
+    GD_Begin(w);
+    GD_WriteHeader(w, GDHeader{});
+    GDTextureGroup a, b;
+    a.name = "Default";
+    a.textures = {0, 2, 9};
+    a.sprites = {0, 1};
+    a.skeletonSprites = {0};
+    a.fonts = {0};
+    a.tilesets = {1};
+    b.textures = {1};
+    GD_WriteTextureGroups(w, {a, b}, groupVersion);
+    std::vector<size_t> items = GD_WriteTexturePageItems(w, {0, 1, 2});
+    GD_WriteTextures(w,
+        {{0, 0, GD_RawImage(4, 4, {0xFF0000FFu})}, {0, 0, GD_RawImage(2, 2, {0xF0F0u}, true)},
+            {0, 0, GD_PvrImage(8, 8, 16)}},
+        true);
+    GD_WriteEmbeddedImages(w, {{"pt_shape_disk", items[0]}, {"__pt_shape_snow_1", items[1]}, {nullptr, 0}});
+    GD_WriteStrings(w);
+    return GD_Finish(w);
+}
+
 // A FONT chunk of two fonts and an empty slot in the older (version 16) or newer (17) record form.
 static std::vector<uint8_t> Fonts(uint8_t version)
 {
@@ -434,5 +460,15 @@ int main(int argc, char** argv)
     Save("fonts_v17", b);
     PutU32(b, U32At(b, ChunkData(b, "FONT") + 4) + 11 * 4, 0x00FFFFFFu); // the glyph count runs past the file
     Save("fonts_glyphs_past_end", b);
+    Save("texture_groups_v0", TextureGroups(0));
+    Save("texture_groups_v2", TextureGroups(2));
+    b = TextureGroups(1);
+    Save("texture_groups", b);
+    size_t tgin = ChunkData(b, "TGIN");
+    PutU32(b, U32At(b, tgin + 12 + 4), 0x00FFFFFFu); // the first group's texture count runs past the file
+    Save("texture_groups_list_past_end", b);
+    b = TextureGroups(1);
+    PutU32(b, ChunkData(b, "EMBI") + 4, 0x10000000u);
+    Save("embedded_count_past_end", b);
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "core/memory_manager.h"
 #include "data/stream.h"
+#include "draw/image_bitmap.h"
 
 static constexpr uint32_t BITMAP_OPAQUE = 0xFF000000u;
 static constexpr uint32_t BITMAP_TRANSPARENT_MAX = 0x00FFFFFFu; // a word at or below has alpha 0
@@ -158,6 +159,93 @@ void CBitmap32::InitFromPixels32(const uint8_t* pixels, int32_t w, int32_t h, bo
     std::memcpy(m_pixels, pixels, m_byteLength);
     if (removeBack)
         RemoveBackground(smooth);
+}
+
+// The TBitmap's rows when it holds a w × h image of the format whose rows lie inside its block.
+static const uint8_t* Bitmap32_TBitmapRows(const TBitmap* t, int32_t format)
+{
+    if (t == nullptr || t->m_block == nullptr || t->m_pixels == nullptr || t->m_format != format
+        || !Bitmap32_SizeFits(t->m_width, t->m_height)
+        || t->m_pitch < int64_t(format == BITMAP_FORMAT_24 ? 3 : 4) * t->m_width)
+        return nullptr;
+    int64_t start = t->m_pixels - t->m_block;
+    if (start < 0 || start + int64_t(t->m_pitch) * t->m_height > t->m_blockLength)
+        return nullptr;
+    return t->m_pixels;
+}
+
+CBitmap32::CBitmap32(const TBitmap* t, bool removeBack, bool smooth)
+{
+    int32_t format = t != nullptr ? t->m_format : 0;
+    int32_t bytes = format == BITMAP_FORMAT_24 ? 3 : 4;
+    const uint8_t* rows = format == BITMAP_FORMAT_24 || format == BITMAP_FORMAT_32 ? Bitmap32_TBitmapRows(t, format) : nullptr;
+    if (rows == nullptr || !Bitmap32_Allocate(this, t->m_width, t->m_height, false))
+        return;
+    for (int32_t y = 0; y < m_height; y++) {
+        const uint8_t* p = rows + int64_t(t->m_pitch) * y;
+        uint32_t* out = m_pixels + size_t(y) * size_t(m_width);
+        for (int32_t x = 0; x < m_width; x++, p += bytes)
+            out[x] = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | BITMAP_OPAQUE;
+    }
+    if (removeBack)
+        RemoveBackground(smooth);
+}
+
+void CBitmap32::InitFromTBitmap32(const TBitmap* t, bool removeBack, bool smooth)
+{
+    FreePixels();
+    const uint8_t* rows = Bitmap32_TBitmapRows(t, BITMAP_FORMAT_32);
+    if (rows == nullptr || !Bitmap32_Allocate(this, t->m_width, t->m_height, false))
+        return;
+    for (int32_t y = 0; y < m_height; y++)
+        std::memcpy(m_pixels + size_t(y) * size_t(m_width), rows + int64_t(t->m_pitch) * y, size_t(m_width) * 4);
+    if (removeBack)
+        RemoveBackground(smooth);
+}
+
+void CBitmap32::InitFromTBitmap(const TBitmap* t, bool removeBack, bool smooth, bool keepAlpha)
+{
+    if (keepAlpha) {
+        InitFromTBitmap32(t, removeBack, smooth);
+        return;
+    }
+    CBitmap32 converted(t, removeBack, smooth);
+    Assign(&converted);
+}
+
+// A new TBitmap of the format holding the bitmap's words, `bytes` of each.
+static TBitmap* Bitmap32_ToTBitmap(const CBitmap32* b, int32_t format, int32_t bytes)
+{
+    if (!b->m_valid || b->m_pixels == nullptr)
+        return nullptr;
+    TBitmap* t = TBitmap::Create();
+    t->SetPixelFormat(format);
+    t->SetWidth(b->m_width);
+    t->SetHeight(b->m_height);
+    int32_t pitch = 0;
+    uint8_t* rows = t->GetScanLine(0, nullptr, &pitch);
+    if (rows == nullptr) {
+        TBitmap::Delete(t);
+        return nullptr;
+    }
+    for (int32_t y = 0; y < b->m_height; y++) {
+        uint8_t* out = rows + int64_t(pitch) * y;
+        const uint32_t* in = b->m_pixels + size_t(y) * size_t(b->m_width);
+        for (int32_t x = 0; x < b->m_width; x++)
+            for (int32_t k = 0; k < bytes; k++)
+                *out++ = uint8_t(in[x] >> (8 * k));
+    }
+    return t;
+}
+
+TBitmap* CBitmap32::ToTBitmap24() const
+{
+    return Bitmap32_ToTBitmap(this, BITMAP_FORMAT_24, 3);
+}
+
+TBitmap* CBitmap32::ToTBitmap() const
+{
+    return Bitmap32_ToTBitmap(this, BITMAP_FORMAT_32, 4);
 }
 
 void CBitmap32::RemoveBackground(bool smooth)

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct CStream;
+class TBitmap;
 
 // {left, top, right, bottom}, inclusive.
 struct BitmapBounds {
@@ -15,6 +16,9 @@ class CBitmap32 {
 public:
     CBitmap32() = default;
     CBitmap32(const CBitmap32& other);
+    // From a 24- or 32-bit TBitmap: each pixel's first three bytes in memory order, alpha 255; other formats
+    // give an invalid bitmap. Then background removal and smoothing.
+    CBitmap32(const TBitmap* tbitmap, bool removeBack, bool smooth);
     CBitmap32& operator=(const CBitmap32&) = delete;
     virtual ~CBitmap32();
 
@@ -32,6 +36,15 @@ public:
     void InitGradient(int32_t w, int32_t h, uint32_t colour1, uint32_t colour2, int32_t kind);
     // w × h pixels copied as they are (alpha kept), then background removal and smoothing.
     void InitFromPixels32(const uint8_t* pixels, int32_t w, int32_t h, bool removeBack, bool smooth);
+
+    // A 32-bit TBitmap copied as it is, alpha kept; other formats give an invalid bitmap.
+    void InitFromTBitmap32(const TBitmap* tbitmap, bool removeBack, bool smooth);
+    // InitFromTBitmap32 when keeping alpha, else the converting constructor's pixels.
+    void InitFromTBitmap(const TBitmap* tbitmap, bool removeBack, bool smooth, bool keepAlpha);
+    // New TBitmaps (the caller deletes them) of the words' bytes 0–2 (24-bit) or all four (32-bit); null for
+    // an invalid bitmap or one a TBitmap cannot hold.
+    TBitmap* ToTBitmap24() const;
+    TBitmap* ToTBitmap() const;
 
     void Assign(const CBitmap32* other);
     void RemoveBackground(bool smooth);

@@ -42,9 +42,11 @@ int32_t Sprite_FrameFromFloat(float frame)
     return int32_t(whole);
 }
 
-// Outside when the radius does not reach the visible room rectangle.
+// Outside when the radius does not reach the visible room rectangle; never under a rotated camera.
 static bool Sprite_Outside(float x, float y, float radius)
 {
+    if (Texture_CameraRotated())
+        return false;
     int32_t v[4];
     Graphics_WorldVisibleRect(v);
     return radius < float(v[1]) - y || radius < y - float(v[3]) || radius < float(v[0]) - x || radius < x - float(v[2]);

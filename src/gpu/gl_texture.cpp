@@ -564,6 +564,17 @@ void GLTexture_ClearDisturbed(int32_t stage)
         s_Tex.disturbed[stage] = false;
 }
 
+void GLTexture_MarkStageDirty(int32_t stage)
+{
+    if (stage >= 0 && stage < SAMPLER_STAGE_COUNT)
+        s_Tex.disturbed[stage] = true;
+}
+
+void GLTexture_MarkActiveStageDirty()
+{
+    GLTexture_MarkStageDirty(s_Tex.active);
+}
+
 void GLTexture_SetForceRebind(bool on)
 {
     s_Tex.forceRebind = on;

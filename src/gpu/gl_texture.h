@@ -97,6 +97,9 @@ int32_t GLTexture_ActiveStage();
 GLTexture* GLTexture_BoundOn(int32_t stage);
 bool GLTexture_Disturbed(int32_t stage);
 void GLTexture_ClearDisturbed(int32_t stage);
+// The stage's binding was changed behind the batch's back: the next draw binds its texture again.
+void GLTexture_MarkStageDirty(int32_t stage);
+void GLTexture_MarkActiveStageDirty();
 void GLTexture_SetForceRebind(bool on);
 void GLTexture_BindWhite();
 void GLTexture_CreateWhite();

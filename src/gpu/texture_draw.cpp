@@ -2,9 +2,12 @@
 #include "gpu/texture_draw.h"
 
 #include <cmath>
-#include <cstdio>
 
+#include "core/console.h"
 #include "draw/draw_colour.h"
+#include "format/game_format.h"
+#include "gpu/camera.h"
+#include "gpu/camera_manager.h"
 #include "gpu/batch.h"
 #include "gpu/texture_page.h"
 #include "gpu/transform.h"
@@ -80,6 +83,34 @@ const TexturePage* EntryPage(const TexturePageEntry* e)
 }
 
 } // namespace
+
+void GLTexture_DrawQuad(GLTexture* texture, uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3, float x1, float y1,
+    float x2, float y2, float x3, float y3, float x4, float y4, float uL, float vT, float uR, float vB)
+{
+    auto* v = static_cast<BatchVertex*>(Graphics_AllocVerts(PR_TRIANGLELIST, texture, VERTEX_LAYOUT_TEXTURED, 6));
+    if (v == nullptr)
+        return;
+    float z = Graphics_GetDepth();
+    v[0] = BatchVertex{uL, vT, c0, x1, y1, z};
+    v[1] = BatchVertex{uR, vT, c1, x2, y2, z};
+    v[2] = BatchVertex{uR, vB, c2, x3, y3, z};
+    v[3] = v[2];
+    v[4] = BatchVertex{uL, vB, c3, x4, y4, z};
+    v[5] = v[0];
+}
+
+bool Texture_DrawStretched(int32_t id, uint32_t colour, float x, float y, float w, float h, float alpha)
+{
+    const TexturePage* p = Texture_Get(id);
+    if (p == nullptr)
+        return false;
+    Corner k[4];
+    PlaceCorners(k, x, y, 0, 0, w, h, 0, 1);
+    uint32_t one = OneColour(colour, alpha, false);
+    const uint32_t c[4] = {one, one, one, one};
+    WriteQuad(p, k, 0, 0, float(p->width) * p->texelWidth, float(p->height) * p->texelHeight, c);
+    return true;
+}
 
 bool Texture_Draw(int32_t id, float x, float y)
 {
@@ -327,6 +358,14 @@ bool Texture_DrawTiled(int32_t id, bool tileH, bool tileV, uint32_t colour, floa
 // Tile counts above this stall the frame; such draws are refused.
 static constexpr int64_t MAX_TILES = 4194304;
 
+bool Texture_CameraRotated()
+{
+    if (!GameData_NewFormat)
+        return false;
+    const CCamera* camera = CameraManager_GetActiveCamera();
+    return camera != nullptr && !Camera_IsAxisAligned(camera);
+}
+
 bool TPE_DrawTiled(TexturePageEntry* e, bool tileH, bool tileV, uint32_t colour, float originX, float originY,
     float x, float y, float xScale, float yScale, float alpha)
 {
@@ -335,6 +374,8 @@ bool TPE_DrawTiled(TexturePageEntry* e, bool tileH, bool tileV, uint32_t colour,
     const TexturePage* p = Texture_Get(e->texturePage);
     if (p == nullptr)
         return false;
+    if (Texture_CameraRotated())
+        tileH = tileV = false;
     if (!tileH && !tileV)
         return TPE_DrawExt(e, colour, originX, originY, x, y, xScale, yScale, 0, alpha);
     float tw = float(e->fullWidth) * xScale, th = float(e->fullHeight) * yScale;
@@ -351,7 +392,7 @@ bool TPE_DrawTiled(TexturePageEntry* e, bool tileH, bool tileV, uint32_t colour,
     if (rows <= 0 || columns <= 0)
         return true;
     if (rows * columns > MAX_TILES) {
-        std::printf("Tiled draw refused: %lld tiles\n", static_cast<long long>(rows * columns));
+        g_pLogConsole->Output("Tiled draw refused: %lld tiles\n", static_cast<long long>(rows * columns));
         return false;
     }
     uint32_t c[4];

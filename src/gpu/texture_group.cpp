@@ -1,60 +1,200 @@
-// The texture-group table and its page translation.
+// The texture-group and embedded-entry tables, read from their chunks and searched in chunk order.
 #include "gpu/texture_group.h"
 
+#include <climits>
 #include <cstring>
 
 #include "core/memory_manager.h"
-#include "core/string_record.h"
+#include "draw/sprite.h"
+#include "draw/sprite_table.h"
 #include "format/game_reader.h"
+#include "gpu/texture_load.h"
+#include "skeleton/skeleton_sprite.h"
 
 TextureGroupTable g_TextureGroups;
+EmbeddedTPETable g_EmbeddedTPEs;
 
-int32_t TextureGroup_Add(const char* name, const int32_t* textures, int32_t count)
+int32_t TextureGroup_ListAt(const uint8_t* list, int32_t i)
 {
-    TextureGroupTable& t = g_TextureGroups;
-    size_t bytes = sizeof(TextureGroup) * static_cast<size_t>(t.count + 1);
-    t.groups = static_cast<TextureGroup*>(t.groups ? MemoryManager::ReAlloc(t.groups, bytes, __FILE__, __LINE__)
-                                                   : MemoryManager::Alloc(bytes, __FILE__, __LINE__, true));
-    TextureGroup& g = t.groups[t.count];
-    g.name = ZyStrDup(name ? name : "");
-    g.count = count > 0 ? count : 0;
-    g.textures = static_cast<int32_t*>(
-        MemoryManager::Alloc(sizeof(int32_t) * static_cast<size_t>(g.count ? g.count : 1), __FILE__, __LINE__, true));
-    if (g.count)
-        std::memcpy(g.textures, textures, sizeof(int32_t) * static_cast<size_t>(g.count));
-    return t.count++;
+    int32_t v;
+    std::memcpy(&v, list + 4 * int64_t(i), 4);
+    return v;
 }
 
-void TextureGroup_TranslatePages(const int32_t* pageIds, int32_t count)
+// A list at `at`: its count and the values behind it, all inside the file; offset 0 is the empty list.
+static bool TextureGroup_ReadList(GameReader* r, uint32_t at, int32_t* count, const uint8_t** values)
+{
+    *count = 0;
+    *values = nullptr;
+    if (at == 0)
+        return true;
+    uint32_t n;
+    if (!GameReader_U32(r, at, &n))
+        return false;
+    if (n > INT32_MAX / 4)
+        return GameReader_Fault(r, at);
+    if (!GameReader_Check(r, int64_t(at) + 4, int64_t(n) * 4))
+        return false;
+    *count = int32_t(n);
+    *values = r->file + at + 4;
+    return true;
+}
+
+static CSkeletonSprite* TextureGroup_Skeleton(int32_t sprite)
+{
+    CSprite* s = Sprite_Data(sprite);
+    return s ? s->m_skeleton : nullptr;
+}
+
+static bool TextureGroup_ReadGroup(GameReader* r, uint32_t record, TextureGroup* g)
+{
+    uint32_t at[6];
+    if (!GameReader_Check(r, record, 24))
+        return false;
+    for (int k = 0; k < 6; k++)
+        GameReader_U32(r, int64_t(record) + 4 * k, &at[k]);
+    const uint8_t* textures;
+    int32_t chunkTextures;
+    if (!GameReader_Text(r, at[0], &g->name) || !TextureGroup_ReadList(r, at[1], &chunkTextures, &textures)
+        || !TextureGroup_ReadList(r, at[2], &g->spriteCount, &g->sprites)
+        || !TextureGroup_ReadList(r, at[3], &g->skeletonSpriteCount, &g->skeletonSprites)
+        || !TextureGroup_ReadList(r, at[4], &g->fontCount, &g->fonts)
+        || !TextureGroup_ReadList(r, at[5], &g->tilesetCount, &g->tilesets))
+        return false;
+    int64_t total = chunkTextures;
+    for (int32_t i = 0; i < g->skeletonSpriteCount; i++)
+        if (CSkeletonSprite* skeleton = TextureGroup_Skeleton(TextureGroup_ListAt(g->skeletonSprites, i)))
+            total += SkeletonSprite_GetAtlasPageCount(skeleton);
+    if (total > INT32_MAX / 4)
+        return GameReader_Fault(r, record);
+    g->chunkTextureCount = chunkTextures;
+    g->textureCount = int32_t(total);
+    g->textures = static_cast<int32_t*>(
+        MemoryManager::Alloc(size_t(total > 0 ? total : 1) * 4, __FILE__, __LINE__, true));
+    if (chunkTextures > 0)
+        std::memcpy(g->textures, textures, size_t(chunkTextures) * 4);
+    int32_t next = chunkTextures;
+    for (int32_t i = 0; i < g->skeletonSpriteCount; i++) {
+        CSkeletonSprite* skeleton = TextureGroup_Skeleton(TextureGroup_ListAt(g->skeletonSprites, i));
+        if (skeleton == nullptr)
+            continue;
+        int32_t pages = SkeletonSprite_GetAtlasPageCount(skeleton);
+        for (int32_t p = 0; p < pages && next < g->textureCount; p++)
+            g->textures[next++] = SkeletonSprite_GetAtlasPageTexture(skeleton, p);
+    }
+    return true;
+}
+
+bool TextureGroup_Load(GameReader* r)
+{
+    uint32_t version, count;
+    if (!GameReader_ChunkU32(r, 0, &version) || version > 1)
+        return false;
+    TextureGroup_FreeAll();
+    if (!GameReader_ChunkU32(r, 4, &count))
+        return false;
+    if (int32_t(count) <= 0)
+        return true;
+    if (!GameReader_CountFits(r, count, 8, 4))
+        return false;
+    g_TextureGroups.groups =
+        static_cast<TextureGroup*>(MemoryManager::Alloc(sizeof(TextureGroup) * count, __FILE__, __LINE__, true));
+    for (uint32_t i = 0; i < count; i++) {
+        uint32_t record;
+        TextureGroup g = {};
+        if (!GameReader_ChunkU32(r, 8 + 4 * int64_t(i), &record) || !TextureGroup_ReadGroup(r, record, &g)) {
+            MemoryManager::Free(g.textures);
+            return false;
+        }
+        g_TextureGroups.groups[g_TextureGroups.count++] = g;
+    }
+    // Pages made before the groups arrived: the lists are remapped now instead of by the texture reader.
+    if (Texture_PageIdsKnown())
+        TextureGroup_RemapTextures();
+    return true;
+}
+
+void TextureGroup_RemapTextures()
+{
+    int32_t pages = 0;
+    const int32_t* ids = Texture_PageIds(&pages);
+    for (int32_t i = 0; i < g_TextureGroups.count; i++) {
+        TextureGroup& g = g_TextureGroups.groups[i];
+        for (int32_t j = 0; j < g.chunkTextureCount; j++)
+            if (g.textures[j] >= 0 && g.textures[j] < pages)
+                g.textures[j] = ids[g.textures[j]];
+    }
+}
+
+TextureGroup* TextureGroup_FindByName(const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    for (int32_t i = 0; i < g_TextureGroups.count; i++) {
+        TextureGroup& g = g_TextureGroups.groups[i];
+        if (g.name != nullptr && std::strcmp(g.name, name) == 0)
+            return &g;
+    }
+    return nullptr;
+}
+
+TextureGroup* TextureGroup_FindByTexture(int32_t pageId)
 {
     for (int32_t i = 0; i < g_TextureGroups.count; i++) {
         TextureGroup& g = g_TextureGroups.groups[i];
-        for (int32_t j = 0; j < g.count; j++)
-            if (g.textures[j] >= 0 && g.textures[j] < count)
-                g.textures[j] = pageIds[g.textures[j]];
+        for (int32_t j = 0; j < g.textureCount; j++)
+            if (g.textures[j] == pageId)
+                return &g;
     }
+    return nullptr;
 }
 
 void TextureGroup_FreeAll()
 {
-    for (int32_t i = 0; i < g_TextureGroups.count; i++) {
-        MemoryManager::Free(g_TextureGroups.groups[i].name);
+    for (int32_t i = 0; i < g_TextureGroups.count; i++)
         MemoryManager::Free(g_TextureGroups.groups[i].textures);
-    }
     MemoryManager::Free(g_TextureGroups.groups);
     g_TextureGroups = TextureGroupTable{};
 }
 
-// least real: reads each texture group (name, pages, sprites, fonts) into the group table.
-bool TextureGroup_Load(GameReader* reader)
+bool EmbeddedTPE_Load(GameReader* r)
 {
-    (void)reader;
+    uint32_t version, count;
+    if (!GameReader_ChunkU32(r, 0, &version) || version != 1)
+        return false;
+    EmbeddedTPE_FreeAll();
+    if (!GameReader_ChunkU32(r, 4, &count) || !GameReader_CountFits(r, count, 8, 8))
+        return false;
+    if (count == 0)
+        return true;
+    g_EmbeddedTPEs.records =
+        static_cast<EmbeddedTPE*>(MemoryManager::Alloc(sizeof(EmbeddedTPE) * count, __FILE__, __LINE__, true));
+    for (uint32_t i = 0; i < count; i++) {
+        uint32_t name, entry;
+        EmbeddedTPE e = {};
+        if (!GameReader_ChunkU32(r, 8 + 8 * int64_t(i), &name) || !GameReader_ChunkU32(r, 12 + 8 * int64_t(i), &entry)
+            || !GameReader_Text(r, name, &e.name) || (entry != 0 && !GameReader_Check(r, entry, 22)))
+            return false;
+        e.entry = entry ? reinterpret_cast<TexturePageEntry*>(r->file + entry) : nullptr;
+        g_EmbeddedTPEs.records[g_EmbeddedTPEs.count++] = e;
+    }
     return true;
 }
 
-// least real: reads the embedded texture-page items (name, item) that scripts look up by name.
-bool EmbeddedTPE_Load(GameReader* reader)
+EmbeddedTPE* EmbeddedTPE_Find(const char* name, bool substring)
 {
-    (void)reader;
-    return true;
+    if (name == nullptr)
+        return nullptr;
+    for (int32_t i = 0; i < g_EmbeddedTPEs.count; i++) {
+        EmbeddedTPE& e = g_EmbeddedTPEs.records[i];
+        if (e.name != nullptr && (substring ? std::strstr(e.name, name) != nullptr : std::strcmp(e.name, name) == 0))
+            return &e;
+    }
+    return nullptr;
+}
+
+void EmbeddedTPE_FreeAll()
+{
+    MemoryManager::Free(g_EmbeddedTPEs.records);
+    g_EmbeddedTPEs = EmbeddedTPETable{};
 }

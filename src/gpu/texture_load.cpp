@@ -55,9 +55,19 @@ static bool Texture_FixUp(GameReader* r)
         else
             g_pLogConsole->Output("what!!!!\n");
     }
-    TextureGroup_TranslatePages(s_pageIds, s_pageCount);
     r->failed = tpag.failed;
     return ok && !tpag.failed;
+}
+
+bool Texture_PageIdsKnown()
+{
+    return s_pageCount >= 0;
+}
+
+const int32_t* Texture_PageIds(int32_t* count)
+{
+    *count = s_pageCount > 0 ? s_pageCount : 0;
+    return s_pageIds;
 }
 
 bool TPAG_Remember(GameReader* r)
@@ -98,5 +108,6 @@ bool Texture_Load(GameReader* r)
         if (GameData_NewFormat && Texture_Exists(s_pageIds[i]))
             Texture_Get(s_pageIds[i])->scale = scale;
     }
+    TextureGroup_RemapTextures();
     return Texture_FixUp(r);
 }

@@ -6,8 +6,12 @@ struct GameReader;
 
 // The remembered TPAG chunk (file offset of its data), -1 when none.
 bool TPAG_Remember(GameReader* reader);
-// The TXTR reader: one texture page per record; then the items and texture groups are fixed up if the
-// TPAG chunk is known (otherwise TPAG_Remember does it when it comes).
+// The TXTR reader: one texture page per record; then the texture groups are remapped, and the items fixed up
+// if the TPAG chunk is known (otherwise TPAG_Remember does it when it comes).
 bool Texture_Load(GameReader* reader);
+// True once the texture chunk's pages are made; the page id made for each texture of the chunk, by position
+// (−1 for a record without an image).
+bool Texture_PageIdsKnown();
+const int32_t* Texture_PageIds(int32_t* count);
 // Forgets the remembered chunks and the page-id table.
 void Texture_Reset();

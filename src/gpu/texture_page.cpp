@@ -4,7 +4,11 @@
 #include <cstring>
 
 #include "core/memory_manager.h"
+#include "draw/bitmap32.h"
+#include "draw/image_bitmap.h"
 #include "gpu/gl_texture.h"
+#include "gpu/shader.h"
+#include "gpu/shader_manager.h"
 
 TexturePageTable g_TexturePages;
 
@@ -113,6 +117,30 @@ int32_t Texture_CreateFromAlpha8(int32_t width, int32_t height, const uint8_t* a
     return id;
 }
 
+int32_t Texture_CreateFromBitmap(const CBitmap32* bitmap)
+{
+    if (bitmap == nullptr || !bitmap->m_valid || bitmap->m_pixels == nullptr)
+        return -1;
+    return Texture_CreateFromData(bitmap->m_width, bitmap->m_height,
+        reinterpret_cast<const uint8_t*>(bitmap->m_pixels), int64_t(bitmap->m_byteLength));
+}
+
+int32_t Texture_CreateFromTBitmap(const TBitmap* bitmap)
+{
+    CBitmap32 converted;
+    bool keepAlpha = bitmap != nullptr && bitmap->m_format == BITMAP_FORMAT_32;
+    converted.InitFromTBitmap(bitmap, false, false, keepAlpha);
+    return Texture_CreateFromBitmap(&converted);
+}
+
+bool Texture_SetPixels(int32_t id, const uint8_t* texels)
+{
+    TexturePage* p = Texture_Get(id);
+    if (p == nullptr || texels == nullptr)
+        return false;
+    return GLTexture_SetPixels(p->texture, p->width, p->height, texels);
+}
+
 void Texture_Free(int32_t id)
 {
     if (!Texture_Exists(id))
@@ -148,6 +176,12 @@ float Texture_GetUVHeight(int32_t id)
 {
     const TexturePage* p = Texture_Get(id);
     return p != nullptr ? float(p->height) * p->texelHeight : 1.0f;
+}
+
+void Texture_Bind(int32_t id)
+{
+    GLTexture* texture = Texture_GetGLTexture(id);
+    ShaderManager_SetTextureStage(g_ShaderSelection.baseStage, texture ? texture : GLTexture_White());
 }
 
 void Texture_Touch(int32_t) {}

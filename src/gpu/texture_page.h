@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+class CBitmap32;
+class TBitmap;
 struct GLTexture;
 
 struct TexturePage {
@@ -37,12 +39,20 @@ int32_t Texture_CreateFromData(int32_t width, int32_t height, const uint8_t* dat
 int32_t Texture_CreateFromGameData(const uint8_t* data, int64_t size, bool allowScale);
 // White texels with the map (w × h bytes, top row first) as alpha; −1 on failure.
 int32_t Texture_CreateFromAlpha8(int32_t width, int32_t height, const uint8_t* alpha);
+// Texture_CreateFromData of the bitmap's pixels; −1 without a valid bitmap.
+int32_t Texture_CreateFromBitmap(const CBitmap32* bitmap);
+// A 24- or 32-bit platform bitmap converted to 32 bits first (alpha 255 for 24-bit images); −1 otherwise.
+int32_t Texture_CreateFromTBitmap(const TBitmap* bitmap);
+// Replaces the page texture's texels with w × h RGBA texels measured in the page's size.
+bool Texture_SetPixels(int32_t id, const uint8_t* texels);
 void Texture_Free(int32_t id);
 bool Texture_Exists(int32_t id);
 TexturePage* Texture_Get(int32_t id);
 GLTexture* Texture_GetGLTexture(int32_t id);
 float Texture_GetUVWidth(int32_t id);
 float Texture_GetUVHeight(int32_t id);
+// Binds the page's texture, or the default texture for an invalid id, on the current shader's base stage.
+void Texture_Bind(int32_t id);
 void Texture_Touch(int32_t id);
 void Texture_SetPriority(int32_t id);
 // Destroys every page's GL texture, then frees every record and the table.

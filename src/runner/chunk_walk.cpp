@@ -20,6 +20,7 @@
 #include "instance/object_table.h"
 #include "instance/path_table.h"
 #include "object/js_setup.h"
+#include "particles/particle_shapes.h"
 #include "core/well_known_objects.h"
 #include "room/background.h"
 #include "room/room_table.h"
@@ -175,6 +176,7 @@ static void Main_Dispatch(GameReader* r, MainWalk* walk)
         Audio_WAVs(r, 0);
     } else if (id == ChunkId("EMBI")) {
         EmbeddedTPE_Load(r);
+        Particle_FindShapeImages();
     } else if (id == ChunkId("TGIN")) {
         TextureGroup_Load(r);
     } else if (id == ChunkId("ACRV")) {
@@ -285,6 +287,8 @@ void GameData_Free()
     Texture_Reset();
     Texture_FreeAll();
     TextureGroup_FreeAll();
+    EmbeddedTPE_FreeAll();
+    Particle_FindShapeImages(); // the shapes forget the freed images
     GlobalInit_Free();
     GameEnd_Free();
     CodeLocals_Free();

@@ -51,3 +51,15 @@ float SkeletonSprite_FirstAnimationDuration(const CSkeletonSprite*)
 {
     return 0.0f;
 }
+
+// least real: the number of atlas pages the skeleton runtime loaded, each with a texture page of its own.
+int32_t SkeletonSprite_GetAtlasPageCount(const CSkeletonSprite*)
+{
+    return 0;
+}
+
+// least real: the texture page id the skeleton runtime made for the atlas page.
+int32_t SkeletonSprite_GetAtlasPageTexture(const CSkeletonSprite*, int32_t)
+{
+    return -1;
+}

@@ -16,5 +16,8 @@ bool SkeletonSprite_IsValid(const CSkeletonSprite* skeleton);
 void SkeletonSprite_Free(CSkeletonSprite* skeleton);
 void SkeletonSprite_Draw(CSkeletonSprite* skeleton, uint32_t colour, float frame, float x, float y, float xScale,
     float yScale, float angle, float alpha);
+// The atlas pages the skeleton's texture pages were made for, and the page id of each in order.
+int32_t SkeletonSprite_GetAtlasPageCount(const CSkeletonSprite* skeleton);
+int32_t SkeletonSprite_GetAtlasPageTexture(const CSkeletonSprite* skeleton, int32_t page);
 // The duration in seconds of the first animation; 0 without one.
 float SkeletonSprite_FirstAnimationDuration(const CSkeletonSprite* skeleton);

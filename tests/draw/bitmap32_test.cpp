@@ -1,10 +1,13 @@
-// CBitmap32: fills, gradients, background removal and edge passes, resize, sub-rectangles and the stream form.
+// CBitmap32: fills, gradients, background removal and edge passes, resize, sub-rectangles, conversions from and
+// to TBitmap and the stream form.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "data/stream.h"
 #include "draw/bitmap32.h"
+#include "draw/image_bitmap.h"
 
 static uint32_t Pixel(const CBitmap32& b, int32_t x, int32_t y)
 {
@@ -225,4 +228,93 @@ TEST(Bitmap32, StreamForms)
         EXPECT_EQ(loaded.m_pixels, nullptr) << c.what;
         Stream_Free(&in);
     }
+}
+
+// A TBitmap of the format whose rows are the given bytes.
+static TBitmap* MakeTBitmap(int32_t format, int32_t w, int32_t h, const std::vector<uint8_t>& bytes)
+{
+    TBitmap* t = TBitmap::Create();
+    t->SetPixelFormat(format);
+    t->SetWidth(w);
+    t->SetHeight(h);
+    int32_t pitch = 0;
+    uint8_t* rows = t->GetScanLine(0, nullptr, &pitch);
+    EXPECT_NE(rows, nullptr);
+    if (rows != nullptr)
+        std::memcpy(rows, bytes.data(), std::min(bytes.size(), size_t(pitch) * size_t(h)));
+    return t;
+}
+
+TEST(Bitmap32, TBitmapConversionsKeepMemoryOrderAndChooseTheAlpha)
+{
+    // 2 × 2 images; the bottom-left pixel (the background key) is (7, 8, 9).
+    TBitmap* rgb = MakeTBitmap(BITMAP_FORMAT_24, 2, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 7, 8, 9});
+    TBitmap* rgba = MakeTBitmap(BITMAP_FORMAT_32, 2, 2, {1, 2, 3, 0x10, 4, 5, 6, 0x20, 7, 8, 9, 0x30, 7, 8, 9, 0x40});
+    TBitmap* eight = MakeTBitmap(BITMAP_FORMAT_8, 2, 2, {1, 2, 3, 4});
+    TBitmap* empty = TBitmap::Create();
+    enum Way { CONVERT, COPY32, KEEP_ALPHA, DROP_ALPHA };
+    struct Case {
+        const char* what;
+        TBitmap* source;
+        Way way;
+        bool removeBack;
+        std::vector<uint32_t> words; // empty: invalid
+    } cases[] = {
+        {"24-bit converted", rgb, CONVERT, false, {0xFF030201u, 0xFF060504u, 0xFF090807u, 0xFF090807u}},
+        {"32-bit converted: alpha 255", rgba, CONVERT, false, {0xFF030201u, 0xFF060504u, 0xFF090807u, 0xFF090807u}},
+        {"32-bit copied: alpha kept", rgba, COPY32, false, {0x10030201u, 0x20060504u, 0x30090807u, 0x40090807u}},
+        {"keep alpha", rgba, KEEP_ALPHA, false, {0x10030201u, 0x20060504u, 0x30090807u, 0x40090807u}},
+        {"drop alpha", rgba, DROP_ALPHA, false, {0xFF030201u, 0xFF060504u, 0xFF090807u, 0xFF090807u}},
+        // The key colour goes transparent and takes the colour of the opaque pixel above it.
+        {"converted with removal", rgb, CONVERT, true, {0xFF030201u, 0xFF060504u, 0x00030201u, 0x00060504u}},
+        {"24-bit is not copied as 32", rgb, COPY32, false, {}},
+        {"8-bit converted", eight, CONVERT, false, {}},
+        {"8-bit copied", eight, COPY32, false, {}},
+        {"empty", empty, CONVERT, false, {}},
+        {"none", nullptr, KEEP_ALPHA, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CBitmap32 made;
+        made.InitFilled(3, 3, 0); // whatever was there goes
+        switch (c.way) {
+        case CONVERT: {
+            CBitmap32 converted(c.source, c.removeBack, false);
+            made.Assign(&converted);
+            if (!converted.m_valid)
+                made.FreePixels();
+            break;
+        }
+        case COPY32: made.InitFromTBitmap32(c.source, c.removeBack, false); break;
+        case KEEP_ALPHA: made.InitFromTBitmap(c.source, c.removeBack, false, true); break;
+        case DROP_ALPHA: made.InitFromTBitmap(c.source, c.removeBack, false, false); break;
+        }
+        if (c.words.empty()) {
+            EXPECT_FALSE(made.m_valid);
+            EXPECT_EQ(made.m_pixels, nullptr);
+            continue;
+        }
+        ASSERT_TRUE(made.m_valid);
+        ASSERT_EQ(made.m_width, 2);
+        ASSERT_EQ(made.m_height, 2);
+        for (int32_t i = 0; i < 4; i++)
+            EXPECT_EQ(Pixel(made, i % 2, i / 2), c.words[size_t(i)]) << i;
+    }
+    // Back to TBitmaps: three or four bytes of each word, in memory order.
+    CBitmap32 b;
+    b.InitFromTBitmap32(rgba, false, false);
+    TBitmap* back32 = b.ToTBitmap();
+    TBitmap* back24 = b.ToTBitmap24();
+    ASSERT_NE(back32, nullptr);
+    ASSERT_NE(back24, nullptr);
+    EXPECT_EQ(back32->GetPixelFormat(), BITMAP_FORMAT_32);
+    EXPECT_EQ(back24->GetPixelFormat(), BITMAP_FORMAT_24);
+    EXPECT_EQ(std::memcmp(back32->m_pixels, rgba->m_pixels, 16), 0);
+    const uint8_t rgbBytes[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 7, 8, 9};
+    EXPECT_EQ(std::memcmp(back24->m_pixels, rgbBytes, 12), 0);
+    CBitmap32 invalid;
+    EXPECT_EQ(invalid.ToTBitmap(), nullptr);
+    EXPECT_EQ(invalid.ToTBitmap24(), nullptr);
+    for (TBitmap* t : {rgb, rgba, eight, empty, back32, back24})
+        TBitmap::Delete(t);
 }

@@ -14,6 +14,8 @@
 #include "draw/sprite_table.h"
 #include "gamedata/gamedata_sprites.h"
 #include "gpu/batch.h"
+#include "gpu/camera.h"
+#include "gpu/camera_manager.h"
 #include "gpu/texture_draw.h"
 #include "gpu/texture_page.h"
 #include "gpu/transform.h"
@@ -208,6 +210,23 @@ TEST_F(SpriteDrawTest, CullingByTheScaledRadius)
     EXPECT_EQ(g_Batch.count, 6);
     Graphics_Flush();
     Graphics_SetViewArea(0, 0, 640, 480, 0);
+
+    // Nor does an active camera that is not axis-aligned in camera mode, for every culling draw.
+    CCamera* camera = CameraManager_CreateCamera();
+    Matrix view;
+    Matrix_Identity(&view);
+    view.m[6] = 0.5f; // y leans into depth
+    Camera_SetViewMat(camera, &view);
+    CameraManager_SetActiveCamera(camera->id);
+    for (bool cameraMode : {true, false}) {
+        SCOPED_TRACE(cameraMode);
+        GameData_NewFormat = cameraMode;
+        s->Draw(0xFFFFFF, 0, -3000, 100, 1, 1, 0, 1);
+        s->DrawSimple(0, -3000, 100);
+        EXPECT_EQ(g_Batch.count, cameraMode ? 12 : 0);
+        Graphics_Flush();
+    }
+    CameraManager_Clear();
 }
 
 TEST_F(SpriteDrawTest, NothingDrawnAndFailuresReported)

@@ -7,8 +7,11 @@
 
 #include "draw/draw_colour.h"
 #include "draw/texture_scale.h"
+#include "format/game_format.h"
 #include "gamedata/gamedata_chunks.h"
 #include "gpu/batch.h"
+#include "gpu/camera.h"
+#include "gpu/camera_manager.h"
 #include "gpu/gl_texture.h"
 #include "gpu/texture_draw.h"
 #include "gpu/texture_page.h"
@@ -280,4 +283,52 @@ TEST_F(TextureDrawTest, EntryTilesCoverTheVisibleRectangleInBoundedChunks)
     ASSERT_TRUE(TPE_DrawTiled(&e, false, false, 0xFFFFFF, 4, 6, 50, 60, 1, 1, 1));
     EXPECT_EQ(Vertices()[0].x, 50.0f);
     EXPECT_EQ(Vertices()[0].y, 60.0f);
+}
+
+TEST_F(TextureDrawTest, ATiltedActiveCameraInCameraModeDrawsTheEntryOnce)
+{
+    TexturePageEntry e = Entry(page);
+    // Only camera mode with an active camera that is not axis-aligned gives up tiling.
+    struct Case {
+        bool cameraMode, active, tilted, tiles;
+    } cases[] = {{true, true, true, false}, {false, true, true, true}, {true, false, true, true},
+        {true, true, false, true}};
+    bool savedMode = GameData_NewFormat;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.cameraMode << c.active << c.tilted);
+        CameraManager_Clear();
+        CCamera* camera = CameraManager_CreateCamera();
+        Matrix view;
+        Matrix_Identity(&view);
+        if (c.tilted)
+            view.m[2] = 0.5f; // x leans into depth
+        Camera_SetViewMat(camera, &view);
+        if (c.active)
+            CameraManager_SetActiveCamera(camera->id);
+        GameData_NewFormat = c.cameraMode;
+        Graphics_Flush();
+        int64_t vertices = g_BatchCalls.vertices;
+        ASSERT_TRUE(TPE_DrawTiled(&e, true, true, 0xFFFFFF, 4, 6, 50, 60, 1, 1, 1));
+        Graphics_Flush();
+        if (c.tiles) {
+            EXPECT_GT(g_BatchCalls.vertices - vertices, 6);
+            continue;
+        }
+        // The extended draw's quad: origin (4, 6) applied, so the kept rectangle starts at the position.
+        EXPECT_EQ(g_BatchCalls.vertices - vertices, 6);
+        ASSERT_TRUE(TPE_DrawTiled(&e, true, true, 0xFFFFFF, 4, 6, 50, 60, 1, 1, 1));
+        std::vector<BatchVertex> tiled(Vertices(), Vertices() + 6);
+        Graphics_Flush();
+        ASSERT_TRUE(TPE_DrawExt(&e, 0xFFFFFF, 4, 6, 50, 60, 1, 1, 0, 1));
+        for (int i = 0; i < 6; i++) {
+            EXPECT_EQ(tiled[size_t(i)].x, Vertices()[i].x) << i;
+            EXPECT_EQ(tiled[size_t(i)].y, Vertices()[i].y) << i;
+            EXPECT_EQ(tiled[size_t(i)].u, Vertices()[i].u) << i;
+        }
+        EXPECT_EQ(tiled[0].x, 50.0f);
+        EXPECT_EQ(tiled[0].y, 60.0f);
+        Graphics_Flush();
+    }
+    CameraManager_Clear();
+    GameData_NewFormat = savedMode;
 }

@@ -1,10 +1,18 @@
 // The texture-page table: slots, ids, creators, refusals and the sizes drawing measures pages in.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
+#include "draw/bitmap32.h"
+#include "draw/draw_colour.h"
+#include "draw/image_bitmap.h"
 #include "gamedata/gamedata_chunks.h"
+#include "gamedata/gamedata_textures.h"
+#include "gpu/batch.h"
+#include "gpu/texture_draw.h"
 #include "gpu/gl_texture.h"
+#include "gpu/shader.h"
 #include "gpu/texture_page.h"
 #include "support/gl_fixture.h"
 
@@ -112,4 +120,50 @@ TEST_F(TexturePageTest, SidesAboveTheLargestTextureSizeAreRefused)
     const uint8_t alpha[1] = {0};
     EXPECT_EQ(Texture_CreateFromAlpha8(40000, 1, alpha), -1);
     EXPECT_EQ(g_TexturePages.count, count);
+}
+
+TEST_F(TexturePageTest, RawPagesAndBitmapPagesDrawTheirTexels)
+{
+    constexpr uint32_t RED = 0xFF0000FFu, GREEN = 0xFF00FF00u, BLUE = 0xFFFF0000u, WHITE = 0xFFFFFFFFu;
+    Draw_SetAlpha(1.0f);
+    // The same 2 × 2 image as 32-bit and 16-bit raw data, as a CBitmap32 and as a 32-bit TBitmap.
+    std::vector<uint8_t> raw32 = GD_RawImage(2, 2, {RED, GREEN, BLUE, WHITE});
+    std::vector<uint8_t> raw16 = GD_RawImage(2, 2, {0xF00Fu, 0x0F0Fu, 0x00FFu, 0xFFFFu}, true);
+    const uint32_t words[4] = {RED, GREEN, BLUE, WHITE};
+    CBitmap32 bitmap;
+    bitmap.InitFromPixels32(reinterpret_cast<const uint8_t*>(words), 2, 2, false, false);
+    TBitmap* platform = bitmap.ToTBitmap();
+    ASSERT_NE(platform, nullptr);
+    int32_t pages[] = {Texture_CreateFromImageData(raw32.data(), int64_t(raw32.size())),
+        Texture_CreateFromImageData(raw16.data(), int64_t(raw16.size())), Texture_CreateFromBitmap(&bitmap),
+        Texture_CreateFromTBitmap(platform)};
+    TBitmap::Delete(platform);
+    for (size_t i = 0; i < 4; i++) {
+        SCOPED_TRACE(i);
+        ASSERT_GE(pages[i], 0);
+        EXPECT_EQ(Texture_Get(pages[i])->width, 2);
+        // Stretched to 20 × 20 at (100, 100): each texel covers a 10 × 10 square.
+        ASSERT_TRUE(Texture_DrawStretched(pages[i], 0xFFFFFF, 100, 100, 20, 20, 1));
+        Graphics_Flush();
+        EXPECT_EQ(GLFixture_Pixel(102, 102), RED);
+        EXPECT_EQ(GLFixture_Pixel(117, 102), GREEN);
+        EXPECT_EQ(GLFixture_Pixel(102, 117), BLUE);
+        EXPECT_EQ(GLFixture_Pixel(117, 117), WHITE);
+        EXPECT_EQ(GLFixture_Pixel(121, 110), 0xFF000000u);
+    }
+    // New texels measured in the page's size go to the kept pixels (an uploaded texture is not sent again).
+    const uint32_t green[4] = {GREEN, GREEN, GREEN, GREEN};
+    EXPECT_TRUE(Texture_SetPixels(pages[2], reinterpret_cast<const uint8_t*>(green)));
+    EXPECT_EQ(std::memcmp(Texture_GetGLTexture(pages[2])->pixels, green, sizeof green), 0);
+    EXPECT_FALSE(Texture_SetPixels(-1, reinterpret_cast<const uint8_t*>(green)));
+    EXPECT_FALSE(Texture_DrawStretched(-1, 0xFFFFFF, 0, 0, 1, 1, 1));
+    // Binding goes to the current shader's base stage; an invalid id binds the default texture.
+    Texture_Bind(pages[1]);
+    EXPECT_EQ(GLTexture_BoundOn(g_ShaderSelection.baseStage), Texture_GetGLTexture(pages[1]));
+    Texture_Bind(-1);
+    EXPECT_EQ(GLTexture_BoundOn(g_ShaderSelection.baseStage), GLTexture_White());
+    CBitmap32 invalid;
+    EXPECT_EQ(Texture_CreateFromBitmap(&invalid), -1);
+    EXPECT_EQ(Texture_CreateFromBitmap(nullptr), -1);
+    EXPECT_EQ(Texture_CreateFromTBitmap(nullptr), -1);
 }
