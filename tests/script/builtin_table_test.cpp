@@ -1,3 +1,4 @@
+#include "core/builtin_record.h"
 #include "script/builtin_table.h"
 
 #include <gtest/gtest.h>
@@ -114,22 +115,30 @@ TEST_F(BuiltinTable, InfoAndArgCountByRange)
         EXPECT_EQ(Code_Function_GetArgCount(c.index), c.expected) << c.index;
 }
 
-TEST_F(BuiltinTable, LongNamesAreCutTo63Characters)
+// Every registered name fits whole (the longest has 65 characters); a longer one is cut, logged, and found
+// by its cut form.
+TEST_F(BuiltinTable, LongNamesFitWholeAndLongerOnesAreCut)
 {
-    std::string longName(70, 'n');
-    longName[62] = 'x';
+    const size_t keep = BUILTIN_NAME_SIZE - 1;
+    std::string whole = "switch_irsensor_moment_config_set_preprocess_intensity_threshold";
+    Code_Function_Add(whole.c_str(), BuiltinB, 0, false);
+    std::string longName(BUILTIN_NAME_SIZE + 6, 'n');
+    longName[keep - 1] = 'x';
     testing::internal::CaptureStdout();
     Code_Function_Add(longName.c_str(), BuiltinA, 0, false);
     std::string logged = testing::internal::GetCapturedStdout();
     EXPECT_NE(logged.find(longName), std::string::npos) << "the long name is logged: " << logged;
-    ASSERT_EQ(Code_Function_Count(), 1);
-    EXPECT_EQ(std::string(g_BuiltinFunctions.rows[0].name), longName.substr(0, 63));
+    ASSERT_EQ(Code_Function_Count(), 2);
+    EXPECT_EQ(std::string(g_BuiltinFunctions.rows[0].name), whole);
+    EXPECT_EQ(std::string(g_BuiltinFunctions.rows[1].name), longName.substr(0, keep));
     int32_t index = -5;
-    EXPECT_TRUE(Code_Function_Find(longName.substr(0, 63).c_str(), &index));
+    EXPECT_TRUE(Code_Function_Find(longName.substr(0, keep).c_str(), &index));
+    EXPECT_EQ(index, 1);
+    EXPECT_TRUE(Code_Function_Find(whole.c_str(), &index));
     EXPECT_EQ(index, 0);
 
-    Code_Function_Add(std::string(63, 'm').c_str(), BuiltinB, 0, false);
-    EXPECT_EQ(std::string(g_BuiltinFunctions.rows[1].name), std::string(63, 'm'));
+    Code_Function_Add(std::string(keep, 'm').c_str(), BuiltinB, 0, false);
+    EXPECT_EQ(std::string(g_BuiltinFunctions.rows[2].name), std::string(keep, 'm'));
 }
 
 TEST_F(BuiltinTable, FreeEmptiesTheTable)
