@@ -10,6 +10,8 @@ struct RefString;
 constexpr int32_t ROOM_CHANGE_NONE = -1;
 constexpr int32_t ROOM_CHANGE_GAME_END = -100;
 constexpr int32_t ROOM_CHANGE_RESTART = -200;
+// Loads a saved game kept by file name; only a restored saved game can hold it.
+constexpr int32_t ROOM_CHANGE_LOAD = -300;
 // Ends the main loop at the end of the current frame.
 constexpr int32_t ROOM_CHANGE_END_GAME = -400;
 
