@@ -11,6 +11,7 @@
 #include "instance/instance_activation.h"
 #include "instance/instance.h"
 #include "instance/instance_iterator.h"
+#include "runner/game_header.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
 
@@ -260,6 +261,13 @@ void F_InstanceFind(RValue& result, CInstance* self, CInstance* other, int, RVal
                 break;
             }
         }
+    }
+    // With the header's instance-reference option the instance itself, a struct value holding none on a miss.
+    if (g_GameHeader.infoFlags & HEADER_FLAG_SCRIPT_OBJECTS) {
+        result.obj = found;
+        result.flags = 0;
+        result.kind = VALUE_OBJECT;
+        return;
     }
     Result_Instance(result, found);
 }

@@ -155,6 +155,11 @@ static void Carry_DestroyInstances()
     Carry_Free();
 }
 
+void Run_FreeCarried()
+{
+    Carry_DestroyInstances();
+}
+
 // ---- room end
 
 static void Run_UpdateAndRemove(CRoom* room)
@@ -176,9 +181,15 @@ static void Run_SetRoomSlot(int32_t index, CRoom* room)
     s_runRooms[index] = room;
 }
 
-// Takes every instance out of the room and frees it.
+// Frees the room's instances, each live one after its Clean Up: freeing a room ends its instances.
 static void Run_DeleteRoomInstances(CRoom* room)
 {
+    CRoom* current = g_RunRoom;
+    g_RunRoom = room;
+    for (InstanceChain* chain : {&room->m_active, &room->m_deactivated})
+        for (CInstance* instance = chain->first; instance; instance = instance->m_roomNext)
+            if (!CInstance_IsDestroyed(instance))
+                PerformEvent_Instance(instance, instance, EVENT_CLEANUP, 0);
     for (InstanceChain* chain : {&room->m_active, &room->m_deactivated}) {
         while (CInstance* instance = chain->first) {
             room->DeleteInstance(instance, true);
@@ -187,6 +198,7 @@ static void Run_DeleteRoomInstances(CRoom* room)
             delete instance;
         }
     }
+    g_RunRoom = current == room ? nullptr : current;
 }
 
 void Run_RoomEnd(bool gameEnding)
@@ -237,11 +249,6 @@ void Run_RoomEnd(bool gameEnding)
         }
         RTree_Reset();
     } else {
-        // Freeing the room is the end of its instances: their Clean Up runs first.
-        for (InstanceChain* chain : {&room->m_active, &room->m_deactivated})
-            for (CInstance* instance = chain->first; instance; instance = instance->m_roomNext)
-                if (!CInstance_IsDestroyed(instance))
-                    PerformEvent_Instance(instance, instance, EVENT_CLEANUP, 0);
         Run_DeleteRoomInstances(room);
         Run_SetRoomSlot(g_RunCommand.room, nullptr);
         delete room;
@@ -386,6 +393,7 @@ void Run_RoomStart(int32_t index, bool first)
             // They left the id map when the room was left, and are found by id again.
             if (!InstanceIdMap_Find(instance->i_id))
                 InstanceIdMap_Add(instance);
+            CLayerManager::AddInstance(room, instance);
             instance->RecreatePhysicsBody(room);
         }
         for (CInstance* instance = room->m_deactivated.first; instance; instance = instance->m_roomNext) {

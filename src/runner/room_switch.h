@@ -30,6 +30,8 @@ void Run_StartGame();
 // Leaves the game: its rooms, their records and any carried instance are freed.
 void Run_EndGame();
 
+// Destroys the carried instances and empties the carry list (shutdown).
+void Run_FreeCarried();
 // The running room of a room index (kept while a persistent room is not current); null for none.
 CRoom* Run_RoomRecord(int32_t index);
 // Persistent instances waiting for the next room.

@@ -10,6 +10,7 @@
 #include "draw/sprite.h"
 #include "draw/sprite_table.h"
 #include "room/layer_manager.h"
+#include "runner/game_header.h"
 
 namespace {
 
@@ -259,6 +260,29 @@ TEST_F(InstanceOps, GameEndRunsItsCodesOncePerGame)
     F_GameRestart();
     EXPECT_EQ(g_PendingRoomChange, ROOM_CHANGE_RESTART);
     g_PendingRoomChange = ROOM_CHANGE_NONE;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InstanceOps, WithTheInstanceReferenceOptionCreationGivesTheInstance)
+{
+    uint32_t saved = g_GameHeader.infoFlags;
+    g_GameHeader.infoFlags |= HEADER_FLAG_SCRIPT_OBJECTS;
+    RValue made[] = {V_Real(1), V_Real(2), V_Real(0), V_Real(m_a)};
+    RValue result = V_Kind(VALUE_UNDEFINED);
+    F_InstanceCreateDepth(result, nullptr, nullptr, 4, made);
+    EXPECT_EQ(result.kind, uint32_t(VALUE_OBJECT));
+    EXPECT_EQ(result.obj, InstanceIdMap_Find(g_LastInstanceId));
+    RValue missing[] = {V_Real(1), V_Real(2), V_Real(0), V_Real(9999)};
+    {
+        CatchingScope catching;
+        F_InstanceCreateDepth(result, nullptr, nullptr, 4, missing);
+    }
+    EXPECT_EQ(result.kind, uint32_t(VALUE_OBJECT));
+    EXPECT_EQ(result.obj, nullptr);
+    g_GameHeader.infoFlags = saved;
 }
 
 } // namespace
