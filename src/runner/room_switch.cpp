@@ -278,7 +278,7 @@ static void Run_BringInCarried(CRoom* room, CInstance* carried, const char* laye
             held->i_depth = carried->i_depth;
             CLayerManager::RemoveInstance(room, held);
         }
-        held->CopyFrom(carried, false);
+        held->CopyFrom(carried, true);
         held->RecreatePhysicsBody(room);
         held->m_instanceFlags = (held->m_instanceFlags & ~(INSTANCE_FLAG_ON_LAYER | INSTANCE_FLAG_IN_TREE))
                                 | INSTANCE_FLAG_CARRIED;

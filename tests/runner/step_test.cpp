@@ -324,3 +324,50 @@ TEST_F(Step, EndingTheGameFreesCarriedInstances)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Step, ACarriedIdThatTheReenteredRoomHoldsLeavesOneInstanceWithTheCarriedState)
+{
+    int32_t a = AddObject("a");
+    On(a, EVENT_OTHER, 4);
+    StartIn(2);
+    g_RunRoom->m_persistent = true;
+    CInstance* held = Run_InstanceCreate(a, 1, 1);
+    int32_t id = held->i_id;
+    SwitchRoom(1);
+    CInstance* carried = Run_InstanceCreate(a, 99, 98);
+    carried->m_instanceFlags |= INSTANCE_FLAG_PERSISTENT;
+    carried->SetId(id, true);
+    s_log.clear();
+    SwitchRoom(0);
+    EXPECT_EQ(g_RunRoom->m_active.count, 1);
+    ASSERT_EQ(InstanceIdMap_Find(id), held);
+    EXPECT_EQ(held->i_x, 99);
+    EXPECT_EQ(held->i_y, 98);
+    EXPECT_EQ(Object_Data(a)->m_instances.count, 1);
+    EXPECT_EQ(Run_CarriedCount(), 0);
+    EXPECT_EQ(s_log, (std::vector<std::string>{Line(0, id, a, EVENT_OTHER, 4)}));
+}
+
+TEST_F(Step, AFreedInstanceLeavesNoPendingEntry)
+{
+    int32_t a = AddObject("a");
+    StartIn(1);
+    CInstance* kept = Run_InstanceCreate(a, 0, 0);
+    auto* freed = new CInstance(0, 0, 1, a, false);
+    for (bool off : {true, false, true}) {
+        freed->SetDeactivated(off);
+        PendingInstanceList_Add(&Run_PendingActivations, freed);
+        PendingInstanceList_Add(&Run_PendingActivations, kept);
+    }
+    PendingInstanceList_AddOnce(&Run_PendingDepthChanges, freed);
+    delete freed;
+    EXPECT_EQ(Run_PendingActivations.count, 3);
+    for (int32_t i = 0; i < Run_PendingActivations.count; i++)
+        EXPECT_EQ(Run_PendingActivations.items[i], kept);
+    EXPECT_EQ(Run_PendingDepthChanges.count, 0);
+    PendingInstanceList_Clear(&Run_PendingActivations);
+}
+
+} // namespace
