@@ -29,7 +29,6 @@ extern int64_t g_EventStamp;
 extern bool g_ActiveListStale;
 extern bool g_DeactivatedListStale;
 // Instances marked for destruction since the room last removed its marked instances.
-// least real: raised by every destroying path once the step and instance destruction are built.
 extern int32_t g_MarkedInstanceCount;
 // "-inawindow": windowed; the header's full-screen bit and the options' full-screen setting read false.
 extern bool g_InAWindow;
