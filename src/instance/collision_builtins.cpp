@@ -11,6 +11,7 @@
 #include "instance/instance_activation.h"
 #include "instance/instance.h"
 #include "instance/instance_iterator.h"
+#include "runner/game_header.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
 
@@ -105,6 +106,8 @@ void Centred_Builtin(RValue& result, CInstance* self, RValue* args, bool circle,
     CollisionFound_Free(&found);
 }
 
+}  // namespace
+
 void F_CollisionPoint(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
     Centred_Builtin(result, self, args, false, false);
@@ -190,7 +193,7 @@ void F_PositionMeetingBuiltin(RValue& result, CInstance* self, CInstance* other,
 }
 
 // Position and place forms: args x, y, target [, list, ordered].
-void Probe_Builtin(RValue& result, CInstance* self, RValue* args, bool place, bool list)
+static void Probe_Builtin(RValue& result, CInstance* self, RValue* args, bool place, bool list)
 {
     float x = ZyGetFloat(args, 0), y = ZyGetFloat(args, 1);
     int32_t target = ZyGetInt32(args, 2);
@@ -259,6 +262,13 @@ void F_InstanceFind(RValue& result, CInstance* self, CInstance* other, int, RVal
             }
         }
     }
+    // With the header's instance-reference option the instance itself, a struct value holding none on a miss.
+    if (g_GameHeader.infoFlags & HEADER_FLAG_SCRIPT_OBJECTS) {
+        result.obj = found;
+        result.flags = 0;
+        result.kind = VALUE_OBJECT;
+        return;
+    }
     Result_Instance(result, found);
 }
 
@@ -271,8 +281,6 @@ void F_InstanceNumberBuiltin(RValue& result, CInstance* self, CInstance* other, 
 {
     Result_Real(result, F_InstanceNumber(self, other, ZyGetInt32(args, 0)));
 }
-
-}  // namespace
 
 bool F_InstanceExists(CInstance* self, CInstance* other, int32_t target)
 {
@@ -298,33 +306,4 @@ bool F_PositionMeeting(CInstance* self, CInstance* other, int32_t target, float 
     int32_t ix = std::isnan(x) ? 0 : int32_t(std::fmax(std::fmin(std::trunc(x), 2147483647.0f), -2147483648.0f));
     int32_t iy = std::isnan(y) ? 0 : int32_t(std::fmax(std::fmin(std::trunc(y), 2147483647.0f), -2147483648.0f));
     return Collision_PositionMeeting(Target_Resolved(self, other, target), x, y, ix, iy);
-}
-
-void Collision_RegisterFunctions()
-{
-    Code_Function_Add("place_free", F_PlaceFree, 2, false);
-    Code_Function_Add("place_empty", F_PlaceEmpty, 2, false);
-    Code_Function_Add("place_meeting", F_PlaceMeeting, 3, false);
-    Code_Function_Add("position_empty", F_PositionEmpty, 2, false);
-    Code_Function_Add("position_meeting", F_PositionMeetingBuiltin, 3, false);
-    Code_Function_Add("collision_point", F_CollisionPoint, 5, false);
-    Code_Function_Add("collision_point_list", F_CollisionPointList, 7, false);
-    Code_Function_Add("collision_rectangle", F_CollisionRectangle, 7, false);
-    Code_Function_Add("collision_rectangle_list", F_CollisionRectangleList, 9, false);
-    Code_Function_Add("collision_circle", F_CollisionCircle, 6, false);
-    Code_Function_Add("collision_circle_list", F_CollisionCircleList, 8, false);
-    Code_Function_Add("collision_ellipse", F_CollisionEllipse, 7, false);
-    Code_Function_Add("collision_ellipse_list", F_CollisionEllipseList, 9, false);
-    Code_Function_Add("collision_line", F_CollisionLine, 7, false);
-    Code_Function_Add("collision_line_list", F_CollisionLineList, 9, false);
-    Code_Function_Add("instance_position", F_InstancePosition, 3, false);
-    Code_Function_Add("instance_position_list", F_InstancePositionList, 4, false);
-    Code_Function_Add("instance_place", F_InstancePlace, 3, false);
-    Code_Function_Add("instance_place_list", F_InstancePlaceList, 5, false);
-    Code_Function_Add("instance_nearest", F_InstanceNearest, 3, false);
-    Code_Function_Add("instance_furthest", F_InstanceFurthest, 3, false);
-    Code_Function_Add("instance_find", F_InstanceFind, 2, false);
-    Code_Function_Add("instance_exists", F_InstanceExistsBuiltin, 1, false);
-    Code_Function_Add("instance_number", F_InstanceNumberBuiltin, 1, false);
-    Activation_RegisterFunctions();
 }

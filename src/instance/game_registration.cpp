@@ -1,13 +1,19 @@
 // Game_RegisterFunctions: the game builtin family in its order, with the argument counts it records.
+#include "instance/collision_builtins.h"
 #include "instance/game_builtins.h"
+#include "instance/lifetime_builtins.h"
 
 #include "script/builtin_table.h"
 
-// place_free, place_empty and place_meeting (after move_random), and the collision, instance, room,
-// game and geometry rows after mp_grid_to_ds_grid, join in their places once their builtins exist.
+// The save and load, transition, sleep, scheduler and geometry rows after game_restart join in their
+// places once their builtins exist.
 void Game_RegisterFunctions()
 {
     Code_Function_Add("move_random", F_MoveRandom, 2, false);
+    Code_Function_Add("place_free", F_PlaceFree, 2, false);
+    // Recorded as 2 though the builtin reads an optional third argument.
+    Code_Function_Add("place_empty", F_PlaceEmpty, 2, false);
+    Code_Function_Add("place_meeting", F_PlaceMeeting, 3, false);
     Code_Function_Add("place_snapped", F_PlaceSnapped, 2, false);
     Code_Function_Add("move_snap", F_MoveSnap, 2, false);
     Code_Function_Add("move_towards_point", F_MoveTowardsPoint, 3, false);
@@ -46,4 +52,48 @@ void Game_RegisterFunctions()
     Code_Function_Add("mp_grid_draw", F_MpGridDraw, 1, false);
     // Recorded as 1 though the builtin reads two arguments.
     Code_Function_Add("mp_grid_to_ds_grid", F_MpGridToDsGrid, 1, false);
+    Code_Function_Add("collision_point", F_CollisionPoint, 5, false);
+    Code_Function_Add("collision_point_list", F_CollisionPointList, 7, false);
+    Code_Function_Add("collision_rectangle", F_CollisionRectangle, 7, false);
+    Code_Function_Add("collision_rectangle_list", F_CollisionRectangleList, 9, false);
+    Code_Function_Add("collision_circle", F_CollisionCircle, 6, false);
+    Code_Function_Add("collision_circle_list", F_CollisionCircleList, 8, false);
+    Code_Function_Add("collision_ellipse", F_CollisionEllipse, 7, false);
+    Code_Function_Add("collision_ellipse_list", F_CollisionEllipseList, 9, false);
+    Code_Function_Add("collision_line", F_CollisionLine, 7, false);
+    Code_Function_Add("collision_line_list", F_CollisionLineList, 9, false);
+    Code_Function_Add("instance_find", F_InstanceFind, 2, false);
+    Code_Function_Add("instance_exists", F_InstanceExistsBuiltin, 1, false);
+    Code_Function_Add("instance_number", F_InstanceNumberBuiltin, 1, false);
+    Code_Function_Add("instance_position", F_InstancePosition, 3, false);
+    // Recorded as 4 though the builtin reads five arguments.
+    Code_Function_Add("instance_position_list", F_InstancePositionList, 4, false);
+    Code_Function_Add("instance_nearest", F_InstanceNearest, 3, false);
+    Code_Function_Add("instance_furthest", F_InstanceFurthest, 3, false);
+    Code_Function_Add("instance_place", F_InstancePlace, 3, false);
+    Code_Function_Add("instance_place_list", F_InstancePlaceList, 5, false);
+    Code_Function_Add("instance_create_depth", F_InstanceCreateDepth, 4, false);
+    Code_Function_Add("instance_create_layer", F_InstanceCreateLayer, 4, false);
+    Code_Function_Add("instance_copy", F_InstanceCopy, 1, false);
+    Code_Function_Add("instance_change", F_InstanceChange, 2, false);
+    Code_Function_Add("instance_destroy", F_InstanceDestroyBuiltin, -1, false);
+    Code_Function_Add("position_empty", F_PositionEmpty, 2, false);
+    Code_Function_Add("position_meeting", F_PositionMeetingBuiltin, 3, false);
+    Code_Function_Add("position_destroy", F_PositionDestroy, 2, false);
+    Code_Function_Add("position_change", F_PositionChange, 4, false);
+    Code_Function_Add("instance_id_get", F_InstanceIdGet, 1, false);
+    Code_Function_Add("instance_deactivate_all", F_InstanceDeactivateAll, 1, false);
+    Code_Function_Add("instance_deactivate_object", F_InstanceDeactivateObject, 1, false);
+    Code_Function_Add("instance_deactivate_region", F_InstanceDeactivateRegion, 6, false);
+    Code_Function_Add("instance_activate_all", F_InstanceActivateAll, 0, false);
+    Code_Function_Add("instance_activate_object", F_InstanceActivateObject, 1, false);
+    Code_Function_Add("instance_activate_region", F_InstanceActivateRegion, 5, false);
+    Code_Function_Add("room_goto", F_RoomGoto, 1, false);
+    Code_Function_Add("room_goto_previous", F_RoomGotoPrevious, 0, false);
+    Code_Function_Add("room_goto_next", F_RoomGotoNext, 0, false);
+    Code_Function_Add("room_previous", F_RoomPrevious, 1, false);
+    Code_Function_Add("room_next", F_RoomNext, 1, false);
+    Code_Function_Add("room_restart", F_RoomRestart, 0, false);
+    Code_Function_Add("game_end", F_GameEndBuiltin, -1, false);
+    Code_Function_Add("game_restart", F_GameRestartBuiltin, 0, false);
 }

@@ -174,8 +174,6 @@ void Instance_ActivateRegion(float left, float top, float width, float height, b
     CollisionFound_Free(&snapshot);
 }
 
-namespace {
-
 void F_InstanceDeactivateAll(RValue&, CInstance* self, CInstance*, int, RValue* args)
 {
     Instance_DeactivateAll(self, ZyGetBool(args, 0));
@@ -201,16 +199,4 @@ void F_InstanceActivateRegion(RValue&, CInstance*, CInstance*, int, RValue* args
 {
     Instance_ActivateRegion(ZyGetFloat(args, 0), ZyGetFloat(args, 1), ZyGetFloat(args, 2), ZyGetFloat(args, 3),
                             ZyGetBool(args, 4));
-}
-
-}  // namespace
-
-void Activation_RegisterFunctions()
-{
-    Code_Function_Add("instance_deactivate_all", F_InstanceDeactivateAll, 1, false);
-    Code_Function_Add("instance_deactivate_object", F_InstanceDeactivateObject, 1, false);
-    Code_Function_Add("instance_deactivate_region", F_InstanceDeactivateRegion, 6, false);
-    Code_Function_Add("instance_activate_all", F_InstanceActivateAll, 0, false);
-    Code_Function_Add("instance_activate_object", F_InstanceActivateObject, 1, false);
-    Code_Function_Add("instance_activate_region", F_InstanceActivateRegion, 5, false);
 }

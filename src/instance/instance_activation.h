@@ -21,4 +21,3 @@ void Instance_ActivateAll();
 void Instance_ActivateTarget(CInstance* self, CInstance* other, int32_t target);
 void Instance_ActivateRegion(float left, float top, float width, float height, bool inside);
 
-void Activation_RegisterFunctions();

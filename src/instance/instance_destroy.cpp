@@ -2,13 +2,23 @@
 #include "instance/instance_destroy.h"
 
 #include "instance/instance.h"
-#include "instance/instance_id_map.h"
+#include "instance/instance_iterator.h"
+#include "instance/instance_ops.h"
+#include "script/event.h"
 
-// least real: resolves objects, all and other as targets, performs the Destroy event and counts the
-// instance for the removal pass.
-void Instance_DestroyTarget(CInstance*, CInstance*, int32_t target, bool)
+void Instance_DestroyTarget(CInstance* self, CInstance* other, int32_t target, bool withEvent)
 {
-    CInstance* instance = InstanceIdMap_Find(target);
-    if (instance && CInstance_IsLive(instance))
-        instance->m_instanceFlags |= INSTANCE_FLAG_DESTROYED;
+    CInstanceIterator it;
+    it.Init(target, self, other, false);
+    for (ZyObjectBase* object = it.Current(); object; it.Next(), object = it.Current()) {
+        CInstance* instance = CInstance_From(object);
+        if (!instance || !CInstance_IsLive(instance))
+            continue;
+        if (withEvent) {
+            Run_InstanceDestroy(instance);
+        } else if (!(instance->m_instanceFlags & INSTANCE_FLAG_DESTROY_DONE)) {
+            PerformEvent_Instance(instance, instance, EVENT_CLEANUP, 0);
+            Run_InstanceMarkDead(instance);
+        }
+    }
 }

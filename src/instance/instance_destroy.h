@@ -4,6 +4,6 @@
 
 class CInstance;
 
-// Destroys the live instances that the target (an instance id here) names, with their Destroy event
-// when asked.
+// Destroys the live instances the target names (an object, an id, all, self or other): with the
+// event, Destroy and Clean Up; without, Clean Up alone. Either way each is marked dead once.
 void Instance_DestroyTarget(CInstance* self, CInstance* other, int32_t target, bool withEvent);

@@ -1,13 +1,27 @@
-// Frame timing: the main-loop entry and the frame tick at the fixed rate of 60 frames per second.
+// Frame timing: the main-loop entry, the frame tick with its wait, and the pending room code.
 #include "runner/frame_tick.h"
+
+#include <cmath>
 
 #include "audio/audio.h"
 #include "core/console.h"
+#include "core/gc.h"
+#include "core/memory_manager.h"
+#include "core/run_switches.h"
+#include "core/scratch_area.h"
 #include "gpu/graphics.h"
 #include "platform/frame_timer.h"
+#include "platform/input_state.h"
 #include "platform/timing.h"
+#include "room/room.h"
+#include "room/room_table.h"
+#include "runner/command_line.h"
+#include "runner/game_header.h"
 #include "runner/process_entry.h"
+#include "runner/room_switch.h"
 #include "runner/run_state.h"
+#include "runner/step.h"
+#include "script/profiler.h"
 
 FrameClock g_FrameClock;
 int32_t g_SleepMargin = 10;
@@ -16,15 +30,61 @@ constexpr int32_t RUN_DEFAULT_SPEED = 60;
 
 int64_t Run_FrameWait(int32_t speed, int64_t elapsed)
 {
+    if (speed < 1)
+        speed = 1;
     float wait = 1000000.0f / static_cast<float>(speed) - static_cast<float>(elapsed);
-    if (wait < 0.0f)
+    // Clamped while still a float: a huge or odd value never reaches the integer conversion.
+    if (!(wait > 0.0f))
         wait = 0.0f;
-    int64_t micros = static_cast<int64_t>(wait);
-    return micros > 1000000 ? 1000000 : micros;
+    if (wait > 1000000.0f)
+        wait = 1000000.0f;
+    return static_cast<int64_t>(wait);
+}
+
+int32_t Run_Speed()
+{
+    if (GameData_NewFormat) {
+        double rate = g_GameTimer.fixedRate;
+        if (rate > 0) {
+            double fps = FrameTimer_GetFPS(&g_GameTimer);
+            // A rate between 0 and 1 would truncate to 0 frames per second.
+            return fps >= 1 ? (fps < 1000000 ? static_cast<int32_t>(fps) : 1000000) : 1;
+        }
+        return RUN_DEFAULT_SPEED;
+    }
+    if (!g_RunRoom)
+        return RUN_DEFAULT_SPEED;
+    if (g_RunRoom->m_speed <= 0)
+        g_RunRoom->m_speed = 1;
+    return g_RunRoom->m_speed;
+}
+
+int64_t Run_FrameWaitNow(int64_t elapsed)
+{
+    if (GameData_NewFormat && !(g_GameTimer.fixedRate > 0))
+        return 0;
+    return Run_FrameWait(Run_Speed(), elapsed);
+}
+
+void Run_CountFrame(int64_t now)
+{
+    FrameClock& c = g_FrameClock;
+    if (now < c.secondStart)
+        c.secondStart = now;
+    if (now / 1000000 > c.secondStart / 1000000) {
+        c.measuredFps = c.frameCounter;
+        c.frameCounter = 0;
+        c.secondStart = now;
+    }
+    c.frameCounter++;
 }
 
 void Run_Start()
 {
+    if (!g_RunCommand.running) {
+        g_RunCommand.running = true;
+        Run_StartGame();
+    }
     g_RunCommand.running = true;
     g_RunCommand.paused = false;
     int64_t now = Timing_Time();
@@ -34,37 +94,82 @@ void Run_Start()
     g_pLogConsole->Output("Entering main loop.\n");
     g_pLogConsole->Output("**********************************.\n");
     g_FrameClock.stepStart = Timing_Time();
+    if (g_GameHeader.quiet == 0)
+        Profiler_Init(g_LaunchOptions.profileDumpFile, g_LaunchOptions.profileDumpCount);
+}
+
+bool Run_ApplyPendingRoomCode()
+{
+    int32_t code = g_PendingRoomChange;
+    if (code != ROOM_CHANGE_NONE && code != ROOM_CHANGE_GAME_END && code != ROOM_CHANGE_RESTART
+        && code != ROOM_CHANGE_LOAD && code != ROOM_CHANGE_END_GAME && !Room_Exists(code)) {
+        // Only a restored saved game can leave such a code: quitting is the safe answer.
+        g_pLogConsole->Output("Pending room change %d names no room: quitting\n", code);
+        code = g_PendingRoomChange = ROOM_CHANGE_END_GAME;
+    }
+    switch (code) {
+    case ROOM_CHANGE_GAME_END:
+    case ROOM_CHANGE_END_GAME:
+        g_RunCommand.running = false;
+        return false;
+    case ROOM_CHANGE_LOAD:
+        g_PendingRoomChange = ROOM_CHANGE_NONE;
+        IO_Clear();
+        return true;
+    case ROOM_CHANGE_RESTART:
+        Run_EndGame();
+        Run_StartGame();
+        return true;
+    case ROOM_CHANGE_NONE:
+        return true;
+    default:
+        SwitchRoom(code);
+        return true;
+    }
 }
 
 int32_t Run_Tick()
 {
     FrameClock& c = g_FrameClock;
+    ZyScratch_Reset();
+    if (g_Profiler.initialised)
+        Profiler_BeginFrame();
     int64_t now = Timing_Time();
     if (now < c.lastFrame)
         c.lastFrame = now;
-    c.speed = RUN_DEFAULT_SPEED;
-    Timing_Sleep(Run_FrameWait(c.speed, now - c.lastFrame), true);
+    if (GameData_NewFormat)
+        FrameTimer_Tick(&g_GameTimer);
+    GC_PublishFrameRate(FrameTimer_GetFPS(&g_GameTimer));
+    c.speed = Run_Speed();
+    int64_t elapsed = now - c.lastFrame;
+    if (g_ProfilerActive)
+        elapsed -= static_cast<int64_t>(g_ProfilerLastFrameOverhead);
+    int64_t wait = Run_FrameWaitNow(elapsed);
+    if (wait > 0)
+        Timing_Sleep(wait, true);
 
     now = Timing_Time();
     int64_t frame = now - c.lastFrame;
-    c.deltaTime = frame;
     g_FpsReal = frame > 0 ? 1000000.0 / static_cast<double>(frame) : 0;
     c.lastFrame = now;
-    if (now < c.secondStart)
-        c.secondStart = now;
-    if (now / 1000000 > c.secondStart / 1000000) {
-        c.measuredFps = c.frameCounter;
-        c.frameCounter = 0;
-        c.secondStart = now;
-    }
-    c.frameCounter++;
+    Run_CountFrame(now);
 
     Audio_Tick();
-    Graphics_BeginScene();
-    Graphics_EndScene(g_PendingRoomChange < 0 && g_RunCommand.drawEventsEnabled);
-    if (g_PendingRoomChange == ROOM_CHANGE_GAME_END || g_PendingRoomChange == ROOM_CHANGE_END_GAME) {
-        g_RunCommand.running = false;
-        return RUN_DEFAULT_SPEED;
+    if (g_RunCommand.paused) {
+        if (g_Profiler.initialised)
+            Profiler_EndFrame();
+        return c.speed;
     }
-    return c.speed;
+    Graphics_BeginScene();
+    if (g_Profiler.initialised)
+        Profiler_BeginStep();
+    DoAStep();
+    if (g_Profiler.initialised)
+        Profiler_EndStep();
+    Graphics_EndScene(g_PendingRoomChange < 0 && g_RunCommand.drawEventsEnabled);
+    if (!Run_ApplyPendingRoomCode())
+        return RUN_DEFAULT_SPEED;
+    if (g_Profiler.initialised)
+        Profiler_EndFrame();
+    return Run_Speed();
 }

@@ -23,3 +23,6 @@ void PendingInstanceList_Clear(PendingInstanceList* list);
 bool PendingInstanceList_Holds(const PendingInstanceList* list, const CInstance* instance);
 // Removes every entry of a freed instance from the three lists, keeping the others' order.
 void Run_RemovePendingInstance(CInstance* instance);
+
+// Applies what a pass queued: activation changes, finished object changes and depth moves.
+void UpdateActiveLists();

@@ -117,7 +117,7 @@ struct RegistrationGroup {
 
 static const RegistrationGroup g_RegistrationGroups[] = {
     {"HighScore..", {}},
-    {"Game..", {Game_RegisterFunctions, Collision_RegisterFunctions}},
+    {"Game..", {Game_RegisterFunctions}},
     {"Math..", {Math_RegisterFunctions}},
     {"Graphic..", {Graphics_RegisterFunctions}},
     {"Action..", {}},

@@ -1,30 +1,484 @@
-// Moving between rooms and leaving the game.
+// Moving between rooms: requests, room end and start with the carried persistent instances, game
+// start and end, and the table of running rooms.
 #include "runner/room_switch.h"
 
-#include <cstdio>
-
-#include "core/support.h"
+#include "core/console.h"
+#include "core/gc.h"
+#include "core/memory_manager.h"
+#include "core/string_record.h"
 #include "gpu/graphics.h"
+#include "instance/collision_tree.h"
+#include "instance/event_lists.h"
+#include "instance/instance.h"
+#include "instance/instance_id_map.h"
+#include "instance/object.h"
+#include "platform/input_state.h"
+#include "room/layer_manager.h"
+#include "room/room.h"
 #include "room/room_table.h"
+#include "runner/global_init_list.h"
+#include "runner/pending_instances.h"
 #include "runner/run_state.h"
+#include "script/code_unit.h"
+#include "script/event.h"
+#include "script/event_state.h"
+#include "script/globals.h"
 #include "script/runtime_error.h"
+
+bool g_GameEndRunning;
+
+// One slot per room of the game: empty, or the room's running record (kept while a persistent room is
+// not current).
+static CRoom** s_runRooms;
+static int32_t s_runRoomCount;
+
+// Persistent instances on their way to the next room, each with its layer's name (owned) or null.
+struct CarryList {
+    CInstance** instances;
+    char** layerNames;
+    int32_t count;
+    int32_t capacity;
+};
+static CarryList s_carry;
+
+CRoom* Run_RoomRecord(int32_t index)
+{
+    return index >= 0 && index < s_runRoomCount ? s_runRooms[index] : nullptr;
+}
+
+int32_t Run_CarriedCount()
+{
+    return s_carry.count;
+}
+
+CInstance* Run_CarriedInstance(int32_t n)
+{
+    return n >= 0 && n < s_carry.count ? s_carry.instances[n] : nullptr;
+}
+
+// ---- requests
 
 void Run_RoomGoto(int32_t index, int32_t)
 {
-    g_PendingRoomChange = index;
     g_RunCommand.transitionKind = 0;
     if (!Room_Exists(index)) {
-        char digits[40];
-        char message[80];
-        std::snprintf(message, sizeof message, "Unexisting room number: %s", Common_IntToText(index, digits, 10));
+        RaiseError("Unexisting room number: %d", index);
         g_PendingRoomChange = ROOM_CHANGE_END_GAME;
-        RaiseErrorText(message);
+        return;
     }
+    g_PendingRoomChange = index;
+}
+
+void Run_RoomGotoPrevious()
+{
+    if (g_RunCommand.room == Room_First()) {
+        RaiseError("Moving to previous room before the first room.");
+        g_PendingRoomChange = ROOM_CHANGE_END_GAME;
+        return;
+    }
+    Run_RoomGoto(Room_Previous(g_RunCommand.room), 0);
+}
+
+void Run_RoomGotoNext()
+{
+    if (g_RunCommand.room == Room_Last()) {
+        RaiseError("Moving to next room after the last room.");
+        g_PendingRoomChange = ROOM_CHANGE_END_GAME;
+        return;
+    }
+    Run_RoomGoto(Room_Next(g_RunCommand.room), 0);
+}
+
+void Run_RoomRestart()
+{
+    Run_RoomGoto(g_RunCommand.room, 0);
+}
+
+void Run_GameEnd()
+{
+    g_GameEndRunning = true;
+    CInstance* global = reinterpret_cast<CInstance*>(g_GlobalObject);
+    for (int32_t i = 0; i < g_GameEndCodes.count; i++) {
+        CCode* unit = new CCode(g_GameEndCodes.ids[i], 0);
+        RValue scratch{{0}, 0, VALUE_UNDEFINED};
+        Code_Execute(global, global, unit, &scratch, 0);
+        RValue_Release(&scratch);
+        delete unit;
+    }
+    g_GameEndCodes.count = -1;
+    g_GameEndRunning = false;
+    g_PendingRoomChange = ROOM_CHANGE_GAME_END;
+}
+
+void Run_GameRestart()
+{
+    // least real: in the newer format with the quiet byte 0 the debugger link is also sent "Game restarted".
+    g_PendingRoomChange = ROOM_CHANGE_RESTART;
+}
+
+// ---- the carry list
+
+static void Carry_Free()
+{
+    for (int32_t i = 0; i < s_carry.count; i++)
+        MemoryManager::Free(s_carry.layerNames[i]);
+    MemoryManager::Free(s_carry.instances);
+    MemoryManager::Free(s_carry.layerNames);
+    s_carry = CarryList{};
+}
+
+static void Carry_Append(CInstance* instance, const char* layerName)
+{
+    if (s_carry.count == s_carry.capacity) {
+        s_carry.capacity = s_carry.capacity ? s_carry.capacity + 6 : 10;
+        size_t bytes = sizeof(void*) * static_cast<size_t>(s_carry.capacity);
+        s_carry.instances = static_cast<CInstance**>(
+            s_carry.instances ? MemoryManager::ReAlloc(s_carry.instances, bytes, __FILE__, __LINE__)
+                              : MemoryManager::Alloc(bytes, __FILE__, __LINE__, false));
+        s_carry.layerNames = static_cast<char**>(
+            s_carry.layerNames ? MemoryManager::ReAlloc(s_carry.layerNames, bytes, __FILE__, __LINE__)
+                               : MemoryManager::Alloc(bytes, __FILE__, __LINE__, false));
+    }
+    s_carry.instances[s_carry.count] = instance;
+    s_carry.layerNames[s_carry.count] = layerName ? ZyStrDup(layerName) : nullptr;
+    s_carry.count++;
+}
+
+// Carried instances that never reach a room: their roots go and they are freed.
+static void Carry_DestroyInstances()
+{
+    for (int32_t i = 0; i < s_carry.count; i++) {
+        CInstance* instance = s_carry.instances[i];
+        GC_RemoveRoot(instance);
+        delete instance;
+    }
+    Carry_Free();
+}
+
+void Run_FreeCarried()
+{
+    Carry_DestroyInstances();
+}
+
+// ---- room end
+
+static void Run_UpdateAndRemove(CRoom* room)
+{
+    UpdateActiveLists();
+    room->RemoveMarkedInstances();
+}
+
+static void Run_SetRoomSlot(int32_t index, CRoom* room)
+{
+    if (index >= s_runRoomCount) {
+        size_t bytes = sizeof(CRoom*) * static_cast<size_t>(index + 1);
+        s_runRooms = static_cast<CRoom**>(s_runRooms ? MemoryManager::ReAlloc(s_runRooms, bytes, __FILE__, __LINE__)
+                                                     : MemoryManager::Alloc(bytes, __FILE__, __LINE__, true));
+        for (int32_t i = s_runRoomCount; i <= index; i++)
+            s_runRooms[i] = nullptr;
+        s_runRoomCount = index + 1;
+    }
+    s_runRooms[index] = room;
+}
+
+// Frees the room's instances, each live one after its Clean Up: freeing a room ends its instances.
+static void Run_DeleteRoomInstances(CRoom* room)
+{
+    CRoom* current = g_RunRoom;
+    g_RunRoom = room;
+    for (InstanceChain* chain : {&room->m_active, &room->m_deactivated})
+        for (CInstance* instance = chain->first; instance; instance = instance->m_roomNext)
+            if (!CInstance_IsDestroyed(instance))
+                PerformEvent_Instance(instance, instance, EVENT_CLEANUP, 0);
+    for (InstanceChain* chain : {&room->m_active, &room->m_deactivated}) {
+        while (CInstance* instance = chain->first) {
+            room->DeleteInstance(instance, true);
+            if (chain->first == instance)
+                InstanceChain_Remove(chain, instance);
+            delete instance;
+        }
+    }
+    g_RunRoom = current == room ? nullptr : current;
+}
+
+void Run_RoomEnd(bool gameEnding)
+{
+    CRoom* room = g_RunRoom;
+    if (!room)
+        return;
+    Run_UpdateAndRemove(room);
+    int32_t saved = g_PendingRoomChange;
+    g_PendingRoomChange = ROOM_CHANGE_NONE;
+    PerformEvent_All(EVENT_OTHER, 5);
+    Run_UpdateAndRemove(room);
+    if (gameEnding) {
+        // The persistent instances' Clean Up: nothing else will run it before they are freed.
+        for (CInstance* instance = room->m_active.first; instance; instance = instance->m_roomNext)
+            if (instance->m_instanceFlags & INSTANCE_FLAG_PERSISTENT)
+                PerformEvent_Instance(instance, instance, EVENT_CLEANUP, 0);
+        PerformEvent_All(EVENT_OTHER, 3);
+        Run_UpdateAndRemove(room);
+    }
+    g_PendingRoomChange = saved;
+
+    room->ApplyActivation();
+    PendingInstanceList_Clear(&Run_PendingActivations);
+    Carry_Free();
+    for (CInstance* instance = room->m_active.first; instance; instance = instance->m_roomNext) {
+        instance->DestroyPhysicsBody();
+        if ((instance->m_instanceFlags & 0x43) != INSTANCE_FLAG_PERSISTENT)
+            continue;
+        const CLayer* layer = CLayerManager::GetLayerFromID(room, instance->i_layer);
+        Carry_Append(instance, layer && !layer->dynamic ? layer->name : nullptr);
+    }
+    // Carried instances leave every room they are carried out of: a room record that is freed below
+    // must not take them with it.
+    for (int32_t i = 0; i < s_carry.count; i++)
+        room->DetachInstance(s_carry.instances[i]);
+    Run_UpdateAndRemove(room);
+
+    if (room->m_persistent) {
+        for (CInstance* instance = room->m_active.first; instance; instance = instance->m_roomNext) {
+            if (instance->m_instanceFlags & 0x43)
+                continue;
+            instance->LeaveObjectLists();
+            int32_t layerId = instance->i_layer;
+            CLayerManager::RemoveInstance(room, instance);
+            instance->i_layer = layerId;
+            InstanceIdMap_Remove(instance);
+        }
+        RTree_Reset();
+    } else {
+        Run_DeleteRoomInstances(room);
+        Run_SetRoomSlot(g_RunCommand.room, nullptr);
+        delete room;
+        g_RunRoom = nullptr;
+    }
+    PendingInstanceList_Clear(&Run_PendingActivations);
+}
+
+// ---- room start
+
+// The carried instance joins the new room, or hands its state to the instance of its id that a
+// re-entered persistent room already holds.
+static void Run_BringInCarried(CRoom* room, CInstance* carried, const char* layerName)
+{
+    CLayer* layer = nullptr;
+    if (layerName) {
+        layer = CLayerManager::GetLayerFromName(room, layerName);
+        if (!layer)
+            layer = CLayerManager::AddLayer(room, static_cast<int32_t>(carried->i_depth), layerName);
+    }
+    CInstance* held = nullptr;
+    for (CInstance* instance = room->m_active.first; instance; instance = instance->m_roomNext)
+        if (instance->i_id == carried->i_id)
+            held = instance;
+    if (held) {
+        if (GameData_NewFormat) {
+            held->i_depth = carried->i_depth;
+            CLayerManager::RemoveInstance(room, held);
+        }
+        held->CopyFrom(carried, true);
+        held->RecreatePhysicsBody(room);
+        held->m_instanceFlags = (held->m_instanceFlags & ~(INSTANCE_FLAG_ON_LAYER | INSTANCE_FLAG_IN_TREE))
+                                | INSTANCE_FLAG_CARRIED;
+        if (layer)
+            CLayerManager::AddInstanceToLayer(room, layer, held);
+        else
+            CLayerManager::AddInstance(room, held);
+        // The carried copy is forgotten: it must stop being a root, or it is never freed.
+        carried->LeaveObjectLists();
+        GC_RemoveRoot(carried);
+        delete carried;
+        return;
+    }
+    if (carried->m_object)
+        carried->m_object->AddInstance(carried);
+    carried->m_instanceFlags |= INSTANCE_FLAG_BBOX_DIRTY;
+    carried->QueueCollisionUpdate();
+    CLayerManager::RemoveInstance(room, carried);
+    InstanceIdMap_Add(carried);
+    InstanceChain_InsertByDepth(&room->m_active, carried);
+    carried->m_instanceFlags =
+        (carried->m_instanceFlags & ~(INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_IN_TREE | INSTANCE_FLAG_ON_LAYER))
+        | INSTANCE_FLAG_CARRIED;
+    carried->i_layer = -1;
+    if (layer)
+        CLayerManager::AddInstanceToLayer(room, layer, carried);
+    else
+        CLayerManager::AddInstance(room, carried);
+    RTree_AddInstance(carried);
+}
+
+// Pre-Create, pre-creation code, Create and creation code of the instances the definition made.
+static void Run_CreateDefinitionInstances(CRoom* room)
+{
+    for (int32_t i = 0; i < room->m_createdIdCount; i++) {
+        CInstance* instance = InstanceIdMap_Find(room->m_createdIds[i]);
+        if (!instance)
+            continue;
+        if (instance->m_instanceFlags & INSTANCE_FLAG_CARRIED) {
+            instance->m_instanceFlags &= ~INSTANCE_FLAG_CARRIED;
+            continue;
+        }
+        if (instance->m_instanceFlags & INSTANCE_FLAG_DESTROYED)
+            continue;
+        const RoomInstanceRecord* record = nullptr;
+        for (int32_t d = 0; d < room->m_instanceDefinitions.count && !record; d++) {
+            auto* candidate = reinterpret_cast<const RoomInstanceRecord*>(room->m_instanceDefinitions.records[d]);
+            if (candidate && candidate->id == instance->i_id)
+                record = candidate;
+        }
+        PerformEvent_Instance(instance, instance, EVENT_PRECREATE, 0);
+        if (record && g_PendingRoomChange == ROOM_CHANGE_NONE)
+            if (CCode* code = Code_Get(record->preCode)) {
+                RValue scratch{{0}, 0, VALUE_UNDEFINED};
+                Code_Execute(instance, instance, code, &scratch, 0);
+                RValue_Release(&scratch);
+            }
+        PerformEvent_Instance(instance, instance, EVENT_CREATE, 0);
+        if (record && g_PendingRoomChange == ROOM_CHANGE_NONE)
+            if (CCode* code = Code_Get(record->code)) {
+                RValue scratch{{0}, 0, VALUE_UNDEFINED};
+                Code_Execute(instance, instance, code, &scratch, 0);
+                RValue_Release(&scratch);
+            }
+        instance->m_instanceFlags |= 0x4;
+    }
+    MemoryManager::Free(room->m_createdIds);
+    room->m_createdIds = nullptr;
+    room->m_createdIdCount = 0;
+}
+
+static void Run_RoomCreationCode(CRoom* room)
+{
+    if (!room->m_code)
+        return;
+    int32_t object = g_EventObject, type = g_EventType, number = g_EventNumber;
+    g_EventObject = -1;
+    g_EventType = EVENT_TYPE_ROOM_CREATION;
+    g_EventNumber = -1;
+    RValue scratch{{0}, 0, VALUE_UNDEFINED};
+    if (GameData_ScriptObjects) {
+        CInstance* global = reinterpret_cast<CInstance*>(g_GlobalObject);
+        Code_Execute(global, global, room->m_code, &scratch, 0);
+    } else {
+        CInstance* fresh = new CInstance(0, 0, 0, -1, false);
+        GC_PushContext(fresh);
+        Code_Execute(fresh, fresh, room->m_code, &scratch, 0);
+        GC_PopContext(1);
+        delete fresh;
+    }
+    RValue_Release(&scratch);
+    g_EventObject = object;
+    g_EventType = type;
+    g_EventNumber = number;
+}
+
+void Run_RoomStart(int32_t index, bool first)
+{
+    g_PendingRoomChange = ROOM_CHANGE_NONE;
+    if (first)
+        IO_Clear();
+    if (index >= s_runRoomCount)
+        Run_SetRoomSlot(index, nullptr);
+    g_RunCommand.room = index;
+    CRoom* room = s_runRooms[index];
+    bool reentered = room != nullptr;
+    if (reentered) {
+        g_RunRoom = room;
+        for (CInstance* instance = room->m_active.first; instance; instance = instance->m_roomNext) {
+            if (instance->m_object && !(instance->m_instanceFlags & 0x43))
+                instance->m_object->AddInstance(instance);
+            // They left the id map when the room was left, and are found by id again.
+            if (!InstanceIdMap_Find(instance->i_id))
+                InstanceIdMap_Add(instance);
+            CLayerManager::AddInstance(room, instance);
+            instance->RecreatePhysicsBody(room);
+        }
+        for (CInstance* instance = room->m_deactivated.first; instance; instance = instance->m_roomNext) {
+            instance->RecreatePhysicsBody(room);
+            instance->m_instanceFlags &= ~INSTANCE_FLAG_IN_TREE;
+        }
+        RTree_Rebuild(false);
+    } else {
+        room = new CRoom();
+        Run_SetRoomSlot(index, room);
+        g_RunRoom = room;
+        room->Assign(Room_Data(index), false, true);
+    }
+
+    for (int32_t i = 0; i < s_carry.count; i++)
+        Run_BringInCarried(room, s_carry.instances[i], s_carry.layerNames[i]);
+    Carry_Free();
+
+    if (!reentered)
+        Run_CreateDefinitionInstances(room);
+    Run_UpdateAndRemove(room);
+    if (first) {
+        PerformEvent_All(EVENT_OTHER, 2);
+        Run_UpdateAndRemove(room);
+    }
+    if (!reentered)
+        Run_RoomCreationCode(room);
+    PerformEvent_All(EVENT_OTHER, 4);
+    Run_UpdateAndRemove(room);
+}
+
+void SwitchRoom(int32_t index)
+{
+    Run_RoomEnd(false);
+    Run_RoomStart(index, false);
+}
+
+// ---- the game
+
+void Run_StartGame()
+{
+    GPUState_Pop();
+    GPUState_Push();
+    Object_BuildEventLists();
+    for (int32_t i = 0; i < s_runRoomCount; i++)
+        if (CRoom* room = s_runRooms[i]) {
+            Run_DeleteRoomInstances(room);
+            delete room;
+        }
+    MemoryManager::Free(s_runRooms);
+    s_runRooms = nullptr;
+    s_runRoomCount = 0;
+    g_RunRoom = nullptr;
+    Carry_DestroyInstances();
+    int32_t room = Room_First();
+    if (Room_Exists(room)) {
+        g_PendingRoomChange = room;
+        Run_RoomStart(room, true);
+        if (g_PendingRoomChange >= 0)
+            SwitchRoom(g_PendingRoomChange);
+    }
+    g_pLogConsole->Output("Total memory used = %ld(0x%08lx) bytes\n", static_cast<long>(MemoryManager::GetStats().bytesInUse),
+                          static_cast<unsigned long>(MemoryManager::GetStats().bytesInUse));
 }
 
 void Run_EndGame()
 {
-    Room_Free();
-    while (g_Graphics.stateDepth > 0)
-        GPUState_Pop();
+    try {
+        Run_RoomEnd(true);
+        // The room end above carried the persistent instances towards a room that never comes.
+        Carry_DestroyInstances();
+        for (int32_t i = 0; i < s_runRoomCount; i++)
+            if (CRoom* room = s_runRooms[i]) {
+                Run_DeleteRoomInstances(room);
+                delete room;
+            }
+        MemoryManager::Free(s_runRooms);
+        s_runRooms = nullptr;
+        s_runRoomCount = 0;
+        g_RunRoom = nullptr;
+        while (g_Graphics.stateDepth > 0)
+            GPUState_Pop();
+        RTree_Reset();
+        GC_Collect(4);
+    } catch (const ZyQSLException& exception) {
+        HandleUncaughtException(exception);
+    }
 }

@@ -10,6 +10,8 @@ struct RefString;
 constexpr int32_t ROOM_CHANGE_NONE = -1;
 constexpr int32_t ROOM_CHANGE_GAME_END = -100;
 constexpr int32_t ROOM_CHANGE_RESTART = -200;
+// Loads a saved game kept by file name; only a restored saved game can hold it.
+constexpr int32_t ROOM_CHANGE_LOAD = -300;
 // Ends the main loop at the end of the current frame.
 constexpr int32_t ROOM_CHANGE_END_GAME = -400;
 
@@ -27,7 +29,6 @@ extern int64_t g_EventStamp;
 extern bool g_ActiveListStale;
 extern bool g_DeactivatedListStale;
 // Instances marked for destruction since the room last removed its marked instances.
-// least real: raised by every destroying path once the step and instance destruction are built.
 extern int32_t g_MarkedInstanceCount;
 // "-inawindow": windowed; the header's full-screen bit and the options' full-screen setting read false.
 extern bool g_InAWindow;

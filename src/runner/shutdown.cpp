@@ -14,6 +14,7 @@
 #include "gpu/vertex_format.h"
 #include "instance/collision_pass.h"
 #include "instance/collision_tree.h"
+#include "instance/instance.h"
 #include "instance/instance_id_map.h"
 #include "instance/object_table.h"
 #include "instance/motion_grid.h"
@@ -26,6 +27,7 @@
 #include "runner/game_data.h"
 #include "runner/game_file.h"
 #include "runner/language.h"
+#include "runner/room_switch.h"
 #include "runner/run_state.h"
 #include "runner/startup.h"
 #include "runner/tag_manager.h"
@@ -36,6 +38,7 @@
 #include "script/code_constant.h"
 #include "script/code_unit.h"
 #include "net/achievement_cache.h"
+#include "script/profiler.h"
 #include "net/socket_table.h"
 #include "script/runtime_error.h"
 #include "script/script.h"
@@ -45,6 +48,8 @@ void Runner_ShutdownInput()
 {
     try {
         IO_End();
+        // The final dump names its builtins: the builtin table is still there.
+        Profiler_Shutdown();
     } catch (const ZyQSLException& exception) {
         HandleUncaughtException(exception);
     }
@@ -69,7 +74,9 @@ static void Runner_FreeSteps()
     Room_Free();
     Background_Shutdown();
     g_RunCommand.stepCount = 0;
+    Instance_DeleteAll();
     InstanceIdMap_Clear();
+    Run_FreeCarried();
     RTree_Free();
     Collision_FreePairList();
     Object_FreeAll();
@@ -91,6 +98,7 @@ static void Runner_FreeSteps()
     TagManager_Free();
     Language_Free();
     Runner_ReleaseGameData();
+    Profiler_Free();
     AsyncSaveLoad_FreeAll();
     Async_FreeAll();
     Buffer_FreeAll();

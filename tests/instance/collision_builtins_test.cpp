@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         CollisionWorld::SetUp();
-        Collision_RegisterFunctions();
+        Game_RegisterFunctions();
         m_base = Object_Add("base");
         m_child = Object_Add("child");
         m_other = Object_Add("other");

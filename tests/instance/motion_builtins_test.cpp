@@ -237,15 +237,29 @@ TEST_F(MotionBuiltins, RegistrationOrderAndCounts)
 {
     Code_Function_Free();
     Game_RegisterFunctions();
-    const char* names[] = {"move_random", "place_snapped", "move_snap", "move_towards_point", "move_contact_solid",
-        "move_contact_all", "move_outside_solid", "move_outside_all", "move_bounce_solid", "move_bounce_all", "move_wrap",
-        "motion_set", "motion_add", "distance_to_point", "distance_to_object", "path_start", "path_end", "mp_linear_step",
-        "mp_linear_path", "mp_linear_step_object", "mp_linear_path_object", "mp_potential_settings", "mp_potential_step",
-        "mp_potential_path", "mp_potential_step_object", "mp_potential_path_object", "mp_grid_create", "mp_grid_destroy",
+    // The family's rows in their order with their recorded counts (-1: any number); the save and load,
+    // transition, sleep, scheduler and geometry rows are not built yet.
+    const char* names[] = {"move_random", "place_free", "place_empty", "place_meeting", "place_snapped", "move_snap",
+        "move_towards_point", "move_contact_solid", "move_contact_all", "move_outside_solid", "move_outside_all",
+        "move_bounce_solid", "move_bounce_all", "move_wrap", "motion_set", "motion_add", "distance_to_point",
+        "distance_to_object", "path_start", "path_end", "mp_linear_step", "mp_linear_path", "mp_linear_step_object",
+        "mp_linear_path_object", "mp_potential_settings", "mp_potential_step", "mp_potential_path",
+        "mp_potential_step_object", "mp_potential_path_object", "mp_grid_create", "mp_grid_destroy",
         "mp_grid_clear_all", "mp_grid_clear_cell", "mp_grid_clear_rectangle", "mp_grid_add_cell", "mp_grid_get_cell",
-        "mp_grid_add_rectangle", "mp_grid_add_instances", "mp_grid_path", "mp_grid_draw", "mp_grid_to_ds_grid"};
-    const int32_t counts[] = {2, 2, 2, 3, 2, 2, 2, 2, 1, 1, 3, 2, 2, 2, 1, 4, 0, 4, 5, 4, 5, 4, 4, 6, 4, 6, 6, 1, 1, 3, 5, 3, 3,
-        5, 3, 7, 1, 1};
+        "mp_grid_add_rectangle", "mp_grid_add_instances", "mp_grid_path", "mp_grid_draw", "mp_grid_to_ds_grid",
+        "collision_point", "collision_point_list", "collision_rectangle", "collision_rectangle_list",
+        "collision_circle", "collision_circle_list", "collision_ellipse", "collision_ellipse_list", "collision_line",
+        "collision_line_list", "instance_find", "instance_exists", "instance_number", "instance_position",
+        "instance_position_list", "instance_nearest", "instance_furthest", "instance_place", "instance_place_list",
+        "instance_create_depth", "instance_create_layer", "instance_copy", "instance_change", "instance_destroy",
+        "position_empty", "position_meeting", "position_destroy", "position_change", "instance_id_get",
+        "instance_deactivate_all", "instance_deactivate_object", "instance_deactivate_region",
+        "instance_activate_all", "instance_activate_object", "instance_activate_region", "room_goto",
+        "room_goto_previous", "room_goto_next", "room_previous", "room_next", "room_restart", "game_end",
+        "game_restart"};
+    const int32_t counts[] = {2, 2, 2, 3, 2, 2, 3, 2, 2, 2, 2, 1, 1, 3, 2, 2, 2, 1, 4, 0, 4, 5, 4, 5, 4, 4, 6, 4, 6,
+        6, 1, 1, 3, 5, 3, 3, 5, 3, 7, 1, 1, 5, 7, 7, 9, 6, 8, 7, 9, 7, 9, 2, 1, 1, 3, 4, 3, 3, 3, 5, 4, 4, 1, 2, -1,
+        2, 3, 2, 4, 1, 1, 1, 6, 0, 1, 5, 1, 0, 0, 1, 1, 0, -1, 0};
     static_assert(std::size(names) == std::size(counts));
     ASSERT_EQ(Code_Function_Count(), int32_t(std::size(names)));
     for (size_t k = 0; k < std::size(names); k++) {

@@ -1,0 +1,194 @@
+// Creating, copying, destroying and changing instances from scripts, and the room and game requests.
+#include "instance/lifetime_builtins.h"
+
+#include "core/argument_getters.h"
+#include "core/gc.h"
+#include "core/rvalue.h"
+#include "instance/instance.h"
+#include "instance/instance_destroy.h"
+#include "instance/instance_ops.h"
+#include "room/room.h"
+#include "room/room_table.h"
+#include "runner/game_header.h"
+#include "runner/room_switch.h"
+#include "script/event.h"
+
+namespace {
+
+constexpr int32_t TARGET_SELF = -1;
+constexpr int32_t TARGET_NOONE = -4;
+
+void Result_Real(RValue& result, double value)
+{
+    result.real = value;
+    result.kind = VALUE_REAL;
+}
+
+// The new instance's id, or `failure`; with the header's instance-reference option the instance
+// itself as a struct value (holding nothing on failure).
+void Result_Created(RValue& result, CInstance* instance, int32_t failure)
+{
+    if (g_GameHeader.infoFlags & HEADER_FLAG_SCRIPT_OBJECTS) {
+        result.obj = instance;
+        result.flags = 0;
+        result.kind = VALUE_OBJECT;
+        return;
+    }
+    Result_Real(result, instance ? instance->i_id : failure);
+}
+
+} // namespace
+
+GAME_BUILTIN(F_InstanceCreateDepth)
+{
+    (void)self, (void)other, (void)argc;
+    CInstance* instance = Run_InstanceCreateDepth(ZyGetInt32(args, 3), ZyGetInt32(args, 2), nullptr,
+                                                  ZyGetFloat(args, 0), ZyGetFloat(args, 1));
+    Result_Created(result, instance, -1);
+}
+
+GAME_BUILTIN(F_InstanceCreateLayer)
+{
+    (void)self, (void)other, (void)argc;
+    float x = ZyGetFloat(args, 0), y = ZyGetFloat(args, 1);
+    int32_t object = ZyGetInt32(args, 3);
+    CInstance* instance = RValue_Kind(&args[2]) == VALUE_STRING
+                              ? Run_InstanceCreateLayerByName(object, ZyGetString(args, 2), nullptr, x, y)
+                              : Run_InstanceCreateLayer(object, ZyGetInt32(args, 2), nullptr, x, y);
+    Result_Created(result, instance, TARGET_NOONE);
+}
+
+GAME_BUILTIN(F_InstanceCopy)
+{
+    (void)other, (void)argc;
+    Result_Real(result, -1);
+    CInstance* caller = CInstance_From(self);
+    if (!g_RunRoom || !caller)
+        return;
+    bool performEvents = ZyGetBool(args, 0);
+    Run_ReserveNextInstanceId();
+    int32_t id = ++g_LastInstanceId;
+    auto* copy = new CInstance(caller->i_x, caller->i_y, id, caller->i_objindex, false);
+    {
+        GCContextScope scope(copy);
+        copy->CopyFrom(caller, true);
+    }
+    copy->SetId(id, false);
+    // The marks of the caller's lifetime, list and tree membership are not the copy's.
+    copy->m_instanceFlags &= ~(INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DEACTIVATED | INSTANCE_FLAG_DESTROY_DONE
+                               | INSTANCE_FLAG_ON_LAYER | INSTANCE_FLAG_IN_TREE | INSTANCE_FLAG_CHANGE_PENDING
+                               | INSTANCE_FLAG_IN_DEACTIVATED_LIST);
+    copy->m_objectBeforeChange = nullptr;
+    g_RunRoom->LinkInstance(copy);
+    if (performEvents) {
+        PerformEvent_Instance(copy, copy, EVENT_PRECREATE, 0);
+        PerformEvent_Instance(copy, copy, EVENT_CREATE, 0);
+        copy->m_instanceFlags |= 0x4;
+    }
+    Result_Real(result, id);
+}
+
+GAME_BUILTIN(F_InstanceChange)
+{
+    (void)other, (void)argc, (void)result;
+    Run_InstanceChange(self, ZyGetInt32(args, 0), ZyGetBool(args, 1));
+}
+
+void F_InstanceDestroy(CInstance* self, CInstance* other, int argc, RValue* args)
+{
+    int32_t target = argc >= 1 ? ZyGetInt32(args, 0) : TARGET_SELF;
+    bool withEvents = argc >= 2 ? ZyGetBool(args, 1) : true;
+    Instance_DestroyTarget(self, other, target, withEvents);
+}
+
+GAME_BUILTIN(F_InstanceDestroyBuiltin)
+{
+    (void)result;
+    F_InstanceDestroy(self, other, argc, args);
+}
+
+GAME_BUILTIN(F_PositionDestroy)
+{
+    (void)self, (void)other, (void)argc, (void)result;
+    Run_PositionDestroy(ZyGetFloat(args, 0), ZyGetFloat(args, 1));
+}
+
+GAME_BUILTIN(F_PositionChange)
+{
+    (void)self, (void)other, (void)argc, (void)result;
+    Run_PositionChange(ZyGetInt32(args, 2), ZyGetBool(args, 3), ZyGetFloat(args, 0), ZyGetFloat(args, 1));
+}
+
+GAME_BUILTIN(F_InstanceIdGet)
+{
+    (void)self, (void)other, (void)argc;
+    int32_t n = ZyGetInt32(args, 0);
+    CInstance* instance = g_RunRoom && n >= 0 ? g_RunRoom->m_active.first : nullptr;
+    for (int32_t k = 0; instance && k < n; k++)
+        instance = instance->m_roomNext;
+    Result_Real(result, instance ? instance->i_id : TARGET_NOONE);
+}
+
+GAME_BUILTIN(F_RoomGoto)
+{
+    (void)self, (void)other, (void)argc, (void)result;
+    Run_RoomGoto(ZyGetInt32(args, 0), 0);
+}
+
+GAME_BUILTIN(F_RoomGotoPrevious)
+{
+    (void)self, (void)other, (void)argc, (void)args, (void)result;
+    Run_RoomGotoPrevious();
+}
+
+GAME_BUILTIN(F_RoomGotoNext)
+{
+    (void)self, (void)other, (void)argc, (void)args, (void)result;
+    Run_RoomGotoNext();
+}
+
+GAME_BUILTIN(F_RoomPrevious)
+{
+    (void)self, (void)other, (void)argc;
+    int32_t room = ZyGetInt32(args, 0);
+    Result_Real(result, !Room_Exists(room) || room == Room_First() ? -1 : Room_Previous(room));
+}
+
+GAME_BUILTIN(F_RoomNext)
+{
+    (void)self, (void)other, (void)argc;
+    int32_t room = ZyGetInt32(args, 0);
+    Result_Real(result, !Room_Exists(room) || room == Room_Last() ? -1 : Room_Next(room));
+}
+
+GAME_BUILTIN(F_RoomRestart)
+{
+    (void)self, (void)other, (void)argc, (void)args, (void)result;
+    Run_RoomRestart();
+}
+
+void F_GameEnd(int argc, RValue* args)
+{
+    // The optional exit code is read and has no other effect.
+    if (argc >= 1)
+        (void)ZyGetInt32(args, 0);
+    if (!g_GameEndRunning)
+        Run_GameEnd();
+}
+
+void F_GameRestart()
+{
+    Run_GameRestart();
+}
+
+GAME_BUILTIN(F_GameEndBuiltin)
+{
+    (void)self, (void)other, (void)result;
+    F_GameEnd(argc, args);
+}
+
+GAME_BUILTIN(F_GameRestartBuiltin)
+{
+    (void)self, (void)other, (void)argc, (void)args, (void)result;
+    F_GameRestart();
+}

@@ -1,0 +1,417 @@
+// The step: input, image advance, begin step, alarms, keyboard, mouse, step, motion, other events,
+// asynchronous events, collisions, end step, draw, scroll and a collector slice.
+#include "runner/step.h"
+
+#include <cmath>
+
+#include "core/gc.h"
+#include "core/run_switches.h"
+#include "draw/sprite.h"
+#include "draw/sprite_table.h"
+#include "gpu/gpu_state.h"
+#include "instance/collision_pass.h"
+#include "instance/event_lists.h"
+#include "instance/instance.h"
+#include "instance/object.h"
+#include "instance/object_table.h"
+#include "net/async_queue.h"
+#include "net/socket_table.h"
+#include "platform/frame_timer.h"
+#include "platform/input_passes.h"
+#include "platform/input_state.h"
+#include "platform/timing.h"
+#include "room/room.h"
+#include "room/room_draw_least.h"
+#include "runner/frame_tick.h"
+#include "runner/pending_instances.h"
+#include "runner/run_state.h"
+#include "script/event.h"
+#include "script/profiler.h"
+
+namespace {
+
+inline bool Step_Eligible(const CInstance* instance, int64_t stamp)
+{
+    return instance && CInstance_IsLive(instance) && instance->m_creationStamp <= stamp;
+}
+
+// Calls visit(instance) for each eligible instance of each object of the list (type, number). Event
+// code may rebuild the cell (its array can move) or grow an object's instance array, so both are read
+// again at every position.
+template <typename Visit>
+void Step_ForEachInList(int32_t type, int32_t number, int64_t stamp, Visit visit)
+{
+    const EventObjectCell& cell = Object_EventObjectList[type][number];
+    for (int32_t k = 0; k < cell.count; k++) {
+        CObject* object = Object_Data(cell.objects[k]);
+        if (!object)
+            continue;
+        for (int32_t i = 0; i < object->m_instances.count; i++) {
+            CInstance* instance = object->m_instances.items[i];
+            if (Step_Eligible(instance, stamp))
+                visit(instance);
+        }
+    }
+}
+
+struct ProfilerSectionScope {
+    bool on;
+    explicit ProfilerSectionScope(int32_t section) : on(g_ProfilerActive)
+    {
+        if (on)
+            Profiler_Start(PROFILER_KIND_SECTION, section);
+    }
+    ~ProfilerSectionScope()
+    {
+        if (on)
+            Profiler_End();
+    }
+};
+
+// Applies the pass's queued changes; true when a room change is pending and the step must end.
+bool Step_UpdateAndTest()
+{
+    UpdateActiveLists();
+    return g_PendingRoomChange != ROOM_CHANGE_NONE;
+}
+
+} // namespace
+
+void HandleStep(int32_t kind)
+{
+    ProfilerSectionScope section(PROFILER_SECTION_HANDLE_STEP);
+    int64_t stamp = g_EventStamp++;
+    Step_ForEachInList(EVENT_STEP, kind, stamp,
+                       [kind](CInstance* instance) { PerformEvent_Instance(instance, instance, EVENT_STEP, kind); });
+}
+
+void HandleAlarm()
+{
+    ProfilerSectionScope section(PROFILER_SECTION_HANDLE_ALARM);
+    int64_t stamp = g_EventStamp++;
+    for (int32_t a = 0; a < INSTANCE_ALARM_COUNT; a++) {
+        Step_ForEachInList(EVENT_ALARM, a, stamp, [a](CInstance* instance) {
+            if (instance->i_alarm[a] < 0)
+                return;
+            instance->i_alarm[a]--;
+            if (instance->i_alarm[a] == 0)
+                PerformEvent_Instance(instance, instance, EVENT_ALARM, a);
+        });
+    }
+}
+
+static bool Instance_HasShape(const CInstance* instance)
+{
+    return instance->i_spriteindex >= 0 || instance->i_maskindex >= 0;
+}
+
+static void Instance_FreshBox(CInstance* instance)
+{
+    if (instance->m_instanceFlags & INSTANCE_FLAG_BBOX_DIRTY)
+        instance->Compute_BoundingBox(true);
+}
+
+// A view's region: its corners in ring order, its integer bounds and whether edges are tested.
+struct ViewRegion {
+    float cornerX[4];
+    float cornerY[4];
+    int32_t left, top, right, bottom;
+    bool rotated;
+};
+
+static ViewRegion View_Region(const CRoomView& view)
+{
+    ViewRegion r{};
+    // Rotated about the centre by -angle: a y-down screen turns the other way.
+    float cx = view.xview + view.wview * 0.5f, cy = view.yview + view.hview * 0.5f;
+    float radians = -view.angle * 3.1415927f / 180.0f;
+    float c = std::cos(radians), s = std::sin(radians);
+    const float dx[4] = {-0.5f, 0.5f, 0.5f, -0.5f};
+    const float dy[4] = {-0.5f, -0.5f, 0.5f, 0.5f};
+    float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    for (int i = 0; i < 4; i++) {
+        float ox = dx[i] * view.wview, oy = dy[i] * view.hview;
+        r.cornerX[i] = cx + ox * c - oy * s;
+        r.cornerY[i] = cy + ox * s + oy * c;
+        minX = std::fmin(minX, r.cornerX[i]);
+        maxX = std::fmax(maxX, r.cornerX[i]);
+        minY = std::fmin(minY, r.cornerY[i]);
+        maxY = std::fmax(maxY, r.cornerY[i]);
+    }
+    r.left = static_cast<int32_t>(minX);
+    r.right = static_cast<int32_t>(maxX);
+    r.top = static_cast<int32_t>(minY);
+    r.bottom = static_cast<int32_t>(maxY);
+    r.rotated = GameData_NewFormat || view.angle > 0.0001f;
+    return r;
+}
+
+// Which side of edge e (corner e to corner e + 1) the point lies on: > 0 outside, 0 on its line.
+static float View_EdgeSide(const ViewRegion& r, int32_t e, float x, float y)
+{
+    int32_t n = (e + 1) % 4;
+    float ex = r.cornerX[n] - r.cornerX[e], ey = r.cornerY[n] - r.cornerY[e];
+    // The ring turns one way in every region, so the sign of the cross product tells the sides apart;
+    // the centre is inside.
+    float cx = (r.cornerX[0] + r.cornerX[2]) * 0.5f, cy = (r.cornerY[0] + r.cornerY[2]) * 0.5f;
+    float inside = ex * (cy - r.cornerY[e]) - ey * (cx - r.cornerX[e]);
+    float side = ex * (y - r.cornerY[e]) - ey * (x - r.cornerX[e]);
+    return inside > 0 ? -side : side;
+}
+
+static bool View_BoxBeyondOneEdge(const ViewRegion& r, const InstanceBox& box)
+{
+    const float bx[4] = {float(box.left), float(box.right), float(box.right), float(box.left)};
+    const float by[4] = {float(box.top), float(box.top), float(box.bottom), float(box.bottom)};
+    for (int32_t e = 0; e < 4; e++) {
+        bool all = true;
+        for (int32_t k = 0; k < 4 && all; k++)
+            all = View_EdgeSide(r, e, bx[k], by[k]) >= 0;
+        if (all)
+            return true;
+    }
+    return false;
+}
+
+static bool View_BoxInsideAllEdges(const ViewRegion& r, const InstanceBox& box)
+{
+    const float bx[4] = {float(box.left), float(box.right), float(box.right), float(box.left)};
+    const float by[4] = {float(box.top), float(box.top), float(box.bottom), float(box.bottom)};
+    for (int32_t e = 0; e < 4; e++)
+        for (int32_t k = 0; k < 4; k++)
+            if (View_EdgeSide(r, e, bx[k], by[k]) > 0)
+                return false;
+    return true;
+}
+
+static bool View_InstanceOutside(const ViewRegion& r, CInstance* instance)
+{
+    if (Instance_HasShape(instance)) {
+        Instance_FreshBox(instance);
+        const InstanceBox& b = instance->i_bbox;
+        if (b.right < r.left || b.left > r.right || b.bottom < r.top || b.top > r.bottom)
+            return true;
+        return r.rotated && View_BoxBeyondOneEdge(r, b);
+    }
+    float x = instance->i_x, y = instance->i_y;
+    if (x < float(r.left) || x > float(r.right) || y < float(r.top) || y > float(r.bottom))
+        return true;
+    if (!r.rotated)
+        return false;
+    for (int32_t e = 0; e < 4; e++)
+        if (View_EdgeSide(r, e, x, y) > 0)
+            return true;
+    return false;
+}
+
+static bool View_InstanceOnBoundary(const ViewRegion& r, CInstance* instance)
+{
+    Instance_FreshBox(instance);
+    const InstanceBox& b = instance->i_bbox;
+    if (b.right < r.left || b.left > r.right || b.bottom < r.top || b.top > r.bottom)
+        return false;
+    if (!r.rotated)
+        return !(b.right < r.right && b.left > r.left && b.bottom < r.bottom && b.top > r.top);
+    return !View_BoxInsideAllEdges(r, b) && !View_BoxBeyondOneEdge(r, b);
+}
+
+void HandleOther()
+{
+    CRoom* room = g_RunRoom;
+    if (!room)
+        return;
+    ProfilerSectionScope section(PROFILER_SECTION_HANDLE_OTHER);
+    float width = static_cast<float>(room->m_width), height = static_cast<float>(room->m_height);
+
+    Step_ForEachInList(EVENT_OTHER, 0, g_EventStamp++, [&](CInstance* instance) {
+        bool inside;
+        if (Instance_HasShape(instance)) {
+            Instance_FreshBox(instance);
+            const InstanceBox& b = instance->i_bbox;
+            inside = b.right >= 0 && float(b.left) <= width && b.bottom >= 0 && float(b.top) <= height;
+        } else {
+            inside = instance->i_x >= 0 && instance->i_x <= width && instance->i_y >= 0 && instance->i_y <= height;
+        }
+        if (inside) {
+            instance->m_instanceFlags &= ~INSTANCE_FLAG_OUTSIDE_SEEN;
+        } else if (!(instance->m_instanceFlags & INSTANCE_FLAG_OUTSIDE_SEEN)) {
+            PerformEvent_Instance(instance, instance, EVENT_OTHER, 0);
+            instance->m_instanceFlags |= INSTANCE_FLAG_OUTSIDE_SEEN;
+        }
+    });
+
+    Step_ForEachInList(EVENT_OTHER, 1, g_EventStamp++, [&](CInstance* instance) {
+        bool out;
+        if (Instance_HasShape(instance)) {
+            Instance_FreshBox(instance);
+            const InstanceBox& b = instance->i_bbox;
+            out = !(b.left >= 0 && float(b.right) <= width && b.top >= 0 && float(b.bottom) <= height);
+        } else {
+            out = instance->i_x < 0 || instance->i_x > width || instance->i_y < 0 || instance->i_y > height;
+        }
+        if (out)
+            PerformEvent_Instance(instance, instance, EVENT_OTHER, 1);
+    });
+
+    if (!room->m_viewsEnabled)
+        return;
+    // least real: in the newer format the region comes from the view's camera; here from the view record.
+    ViewRegion regions[ROOM_VIEW_COUNT];
+    for (int32_t v = 0; v < ROOM_VIEW_COUNT; v++)
+        if (room->m_views[v].visible)
+            regions[v] = View_Region(room->m_views[v]);
+    for (int32_t v = 0; v < ROOM_VIEW_COUNT; v++) {
+        if (!g_RunRoom || !room->m_views[v].visible)
+            continue;
+        Step_ForEachInList(EVENT_OTHER, 40 + v, g_EventStamp++, [&](CInstance* instance) {
+            if (View_InstanceOutside(regions[v], instance))
+                PerformEvent_Instance(instance, instance, EVENT_OTHER, 40 + v);
+        });
+    }
+    for (int32_t v = 0; v < ROOM_VIEW_COUNT; v++) {
+        if (!g_RunRoom || !room->m_views[v].visible)
+            continue;
+        Step_ForEachInList(EVENT_OTHER, 50 + v, g_EventStamp++, [&](CInstance* instance) {
+            if (Instance_HasShape(instance) && View_InstanceOnBoundary(regions[v], instance))
+                PerformEvent_Instance(instance, instance, EVENT_OTHER, 50 + v);
+        });
+    }
+}
+
+bool HandleInstanceMovement(bool anyPath)
+{
+    ProfilerSectionScope section(PROFILER_SECTION_HANDLE_INSTANCE_MOVEMENT);
+    CRoom* room = g_RunRoom;
+    if (!room)
+        return false;
+    // The physics world steps its bodies itself and moves the instances with them.
+    if (room->m_physicsWorld)
+        return true;
+    int64_t stamp = g_EventStamp++;
+    for (CInstance* instance = room->m_active.first; instance;) {
+        CInstance* next = instance->m_roomNext;
+        if (CInstance_IsLive(instance)) {
+            instance->ApplyFrictionAndGravity();
+            if (anyPath && instance->UpdatePath() && instance->m_creationStamp <= stamp)
+                PerformEvent_Instance(instance, instance, EVENT_OTHER, 8);
+            instance->SetPosition(instance->i_x + instance->i_hspeed, instance->i_y + instance->i_vspeed);
+        }
+        instance = next;
+    }
+    return false;
+}
+
+void Instance_AdvanceImage(CInstance* instance)
+{
+    const CSprite* sprite = Sprite_Data(instance->i_spriteindex);
+    float step = instance->i_imagespeed;
+    if (GameData_NewFormat && sprite) {
+        if (sprite->m_playbackSpeedType == 1) {
+            step *= sprite->m_playbackSpeed;
+        } else {
+            double fps = FrameTimer_GetFPS(&g_GameTimer);
+            if (fps != 0)
+                step = static_cast<float>(step * sprite->m_playbackSpeed / fps);
+        }
+    }
+    instance->i_imageindex += step;
+    // Without images there is nothing to wrap and no animation to end.
+    int32_t n = sprite ? sprite->m_frameCount : 0;
+    if (n <= 0)
+        return;
+    if (instance->i_imageindex >= static_cast<float>(n)) {
+        instance->i_imageindex -= static_cast<float>(n);
+        PerformEvent_Instance(instance, instance, EVENT_OTHER, 7);
+    } else if (instance->i_imageindex < 0) {
+        instance->i_imageindex += static_cast<float>(n);
+        PerformEvent_Instance(instance, instance, EVENT_OTHER, 7);
+    }
+}
+
+void Step_PerformDraw()
+{
+    DrawRoom();
+}
+
+void DoAStep()
+{
+    FrameClock& clock = g_FrameClock;
+    int64_t now = Timing_Time();
+    clock.deltaTime = now - clock.stepStart;
+    clock.stepStart = now;
+
+    GPUState_ReapplyAll();
+    IO_Update();
+
+    bool anyPath = false;
+    if (CRoom* room = g_RunRoom) {
+        for (CInstance* instance = room->m_active.first; instance;) {
+            CInstance* next = instance->m_roomNext;
+            instance->i_xprevious = instance->i_x;
+            instance->i_yprevious = instance->i_y;
+            if (InstancePathState* path = instance->m_pathTimeline) {
+                path->pathPositionPrevious = path->pathPosition;
+                anyPath = anyPath || path->pathIndex >= 0;
+            }
+            if (CInstance_IsLive(instance))
+                Instance_AdvanceImage(instance);
+            instance = next;
+        }
+    }
+    if (Step_UpdateAndTest())
+        return;
+
+    HandleStep(STEP_BEGIN);
+    if (Step_UpdateAndTest())
+        return;
+    Network_ProcessSockets();
+    if (Step_UpdateAndTest())
+        return;
+    HandleAlarm();
+    if (Step_UpdateAndTest())
+        return;
+    HandleKeyboard();
+    if (Step_UpdateAndTest())
+        return;
+    // The empty pass hook.
+    if (Step_UpdateAndTest())
+        return;
+    HandleMouse();
+    if (Step_UpdateAndTest())
+        return;
+    HandleStep(STEP_NORMAL);
+    if (Step_UpdateAndTest())
+        return;
+    bool physicsMoved = HandleInstanceMovement(anyPath);
+    if (Step_UpdateAndTest())
+        return;
+    HandleOther();
+    if (Step_UpdateAndTest())
+        return;
+    Async_ProcessRequests();
+    if (Step_UpdateAndTest())
+        return;
+    if (!physicsMoved) {
+        HandleCollision();
+        if (Step_UpdateAndTest())
+            return;
+    }
+    HandleStep(STEP_END);
+    if (Step_UpdateAndTest())
+        return;
+
+    if (g_RunRoom)
+        g_RunRoom->RemoveMarkedInstances();
+    if (g_RunCommand.drawEventsEnabled) {
+        ProfilerSectionScope section(PROFILER_SECTION_DRAW_ROOM);
+        Step_PerformDraw();
+        if (Step_UpdateAndTest())
+            return;
+    }
+    if (g_RunRoom)
+        g_RunRoom->ScrollBackgrounds();
+    if (Step_UpdateAndTest())
+        return;
+    g_RunCommand.stepCount++;
+    GC_Collect(-1);
+}

@@ -1,0 +1,373 @@
+// The step's passes and the room switches, read from the log of the events they perform.
+#include "run_loop_fixture.h"
+
+#include <algorithm>
+
+#include "core/run_switches.h"
+#include "draw/sprite.h"
+#include "draw/sprite_table.h"
+#include "instance/instance_ops.h"
+#include "runner/frame_tick.h"
+#include "runner/step.h"
+
+namespace {
+
+class Step : public RunLoopFixture {
+protected:
+    void StartIn(int32_t rooms)
+    {
+        Link();
+        MakeRooms(rooms);
+        Run_StartGame();
+    }
+    // Runs steps until `count` have run or a room change is pending, switching rooms as the tick does.
+    void Steps(int32_t count)
+    {
+        for (int32_t i = 0; i < count; i++) {
+            DoAStep();
+            if (g_PendingRoomChange >= 0)
+                SwitchRoom(g_PendingRoomChange);
+        }
+    }
+    int32_t Count(int32_t type, int32_t number) { return int32_t(LinesOf(type, number).size()); }
+};
+
+TEST_F(Step, PassesRunInTheirOrder)
+{
+    int32_t a = AddObject("a");
+    for (auto [type, number] : {std::pair{EVENT_STEP, 1}, {EVENT_ALARM, 0}, {EVENT_STEP, 0}, {EVENT_OTHER, 0},
+                                {EVENT_STEP, 2}, {EVENT_DRAW, 0}})
+        On(a, type, number);
+    StartIn(1);
+    CInstance* instance = Run_InstanceCreate(a, -20, 0);
+    instance->SetAlarm(0, 1);
+    s_log.clear();
+    DoAStep();
+    int32_t id = instance->i_id;
+    EXPECT_EQ(s_log, (std::vector<std::string>{Line(0, id, a, EVENT_STEP, 1), Line(0, id, a, EVENT_ALARM, 0),
+                                              Line(0, id, a, EVENT_STEP, 0), Line(0, id, a, EVENT_OTHER, 0),
+                                              Line(0, id, a, EVENT_STEP, 2), Line(0, id, a, EVENT_DRAW, 0)}));
+    EXPECT_EQ(g_RunCommand.stepCount, 1);
+}
+
+TEST_F(Step, ObjectsInAscendingOrderAndAChildRunsItsParentsHandlerOnce)
+{
+    int32_t a = AddObject("a");
+    int32_t b = AddObject("b", a);
+    On(a, EVENT_STEP, 0);
+    StartIn(1);
+    CInstance* child = Run_InstanceCreate(b, 0, 0);
+    CInstance* parent = Run_InstanceCreate(a, 0, 0);
+    s_log.clear();
+    DoAStep();
+    EXPECT_EQ(LinesOf(EVENT_STEP, 0), (std::vector<std::string>{Line(0, parent->i_id, a, EVENT_STEP, 0),
+                                                                Line(0, child->i_id, b, EVENT_STEP, 0)}));
+}
+
+TEST_F(Step, ARoomRequestInBeginStepEndsTheStep)
+{
+    int32_t a = AddObject("a");
+    On(a, EVENT_STEP, 1, [](CInstance*) { Run_RoomGoto(1, 0); });
+    On(a, EVENT_STEP, 0);
+    On(a, EVENT_STEP, 2);
+    On(a, EVENT_DRAW, 0);
+    StartIn(2);
+    Run_InstanceCreate(a, 0, 0);
+    s_log.clear();
+    DoAStep();
+    EXPECT_EQ(s_log.size(), 1u);
+    EXPECT_EQ(g_PendingRoomChange, 1);
+    EXPECT_EQ(g_RunCommand.stepCount, 0);
+}
+
+TEST_F(Step, AnInstanceMadeInStepGetsEndStepNowAndStepNextTime)
+{
+    int32_t a = AddObject("a");
+    int32_t c = AddObject("c");
+    On(a, EVENT_STEP, 0, [c](CInstance*) {
+        if (g_RunCommand.stepCount == 0)
+            Run_InstanceCreate(c, 0, 0);
+    });
+    On(c, EVENT_STEP, 0);
+    On(c, EVENT_STEP, 2);
+    StartIn(1);
+    Run_InstanceCreate(a, 0, 0);
+    s_log.clear();
+    Steps(2);
+    int32_t id = g_LastInstanceId;
+    std::vector<std::string> made;
+    for (const std::string& line : s_log)
+        if (line.find(" " + std::to_string(id) + " ") != std::string::npos)
+            made.push_back(line);
+    EXPECT_EQ(made, (std::vector<std::string>{Line(0, id, c, EVENT_STEP, 2), Line(1, id, c, EVENT_STEP, 0),
+                                             Line(1, id, c, EVENT_STEP, 2)}));
+}
+
+TEST_F(Step, AlarmsCountDownFromThePassThatSetThem)
+{
+    int32_t a = AddObject("a");
+    int32_t b = AddObject("b");
+    On(a, EVENT_STEP, 0, [](CInstance* self) {
+        if (g_RunCommand.stepCount == 0)
+            self->SetAlarm(0, 3);
+    });
+    On(b, EVENT_STEP, 1, [](CInstance* self) {
+        if (g_RunCommand.stepCount == 0)
+            self->SetAlarm(0, 3);
+    });
+    On(a, EVENT_ALARM, 0);
+    On(b, EVENT_ALARM, 0);
+    StartIn(1);
+    CInstance* ia = Run_InstanceCreate(a, 0, 0);
+    CInstance* ib = Run_InstanceCreate(b, 0, 0);
+    s_log.clear();
+    Steps(5);
+    EXPECT_EQ(LinesOf(EVENT_ALARM, 0), (std::vector<std::string>{Line(2, ib->i_id, b, EVENT_ALARM, 0),
+                                                                 Line(3, ia->i_id, a, EVENT_ALARM, 0)}));
+}
+
+TEST_F(Step, OutsideRoomOncePerCrossingAndBoundaryWhileBeyond)
+{
+    int32_t a = AddObject("a");
+    On(a, EVENT_OTHER, 0);
+    On(a, EVENT_OTHER, 1);
+    StartIn(1);
+    float width = float(g_RunRoom->m_width);
+    CInstance* instance = Run_InstanceCreate(a, width, 10);
+    s_log.clear();
+    Steps(2);
+    EXPECT_EQ(Count(EVENT_OTHER, 0), 0) << "x = room width is inside";
+    EXPECT_EQ(Count(EVENT_OTHER, 1), 0);
+    instance->SetPosition(width + 1, 10);
+    Steps(3);
+    EXPECT_EQ(Count(EVENT_OTHER, 0), 1);
+    EXPECT_EQ(Count(EVENT_OTHER, 1), 3);
+    instance->SetPosition(10, 10);
+    Steps(1);
+    instance->SetPosition(-5, 10);
+    Steps(2);
+    EXPECT_EQ(Count(EVENT_OTHER, 0), 2);
+}
+
+TEST_F(Step, OutsideViewOfARotatedOlderFormatView)
+{
+    int32_t a = AddObject("a");
+    On(a, EVENT_OTHER, 40);
+    StartIn(1);
+    g_RunRoom->m_viewsEnabled = true;
+    CRoomView& view = g_RunRoom->m_views[0];
+    view.visible = true;
+    view.xview = 0;
+    view.yview = 0;
+    view.wview = 200;
+    view.hview = 100;
+    struct Case {
+        float angle;
+        float x, y;
+        int32_t events;
+    };
+    // (3, 3) lies inside the view's bounds in both cases, but beyond an edge once the view turns.
+    const Case cases[] = {{30, 100, 50, 0}, {30, 3, 3, 2}, {-30, 3, 3, 0}, {0, 3, 3, 0}};
+    for (const Case& c : cases) {
+        view.angle = c.angle;
+        CInstance* instance = Run_InstanceCreate(a, c.x, c.y);
+        s_log.clear();
+        Steps(2);
+        EXPECT_EQ(Count(EVENT_OTHER, 40), c.events) << c.angle << " at " << c.x << "," << c.y;
+        Run_InstanceDestroy(instance);
+    }
+}
+
+TEST_F(Step, ImageAdvanceWrapsWithAnimationEnd)
+{
+    int32_t a = AddObject("a");
+    On(a, EVENT_OTHER, 7);
+    StartIn(1);
+    int32_t sprite = Sprite_Create();
+    Sprite_Data(sprite)->m_frameCount = 4;
+    CInstance* animated = Run_InstanceCreate(a, 0, 0);
+    animated->i_spriteindex = sprite;
+    animated->i_imagespeed = -1;
+    CInstance* bare = Run_InstanceCreate(a, 0, 0);
+    bare->i_imagespeed = 1;
+    s_log.clear();
+    Steps(1);
+    EXPECT_EQ(animated->i_imageindex, 3);
+    EXPECT_EQ(LinesOf(EVENT_OTHER, 7), (std::vector<std::string>{Line(0, animated->i_id, a, EVENT_OTHER, 7)}))
+        << "no images: nothing ends";
+    EXPECT_EQ(bare->i_imageindex, 1);
+    Sprite_Free();
+}
+
+TEST_F(Step, ADepthChangedTwiceInAPassMovesOnce)
+{
+    int32_t a = AddObject("a");
+    StartIn(1);
+    CInstance* first = Run_InstanceCreate(a, 0, 0);
+    CInstance* second = Run_InstanceCreate(a, 0, 0);
+    CInstance* third = Run_InstanceCreate(a, 0, 0);
+    for (float depth : {5.0f, -5.0f}) {
+        first->i_depth = depth;
+        PendingInstanceList_AddOnce(&Run_PendingDepthChanges, first);
+    }
+    EXPECT_EQ(Run_PendingDepthChanges.count, 1);
+    UpdateActiveLists();
+    EXPECT_EQ(g_RunRoom->m_active.first, first);
+    EXPECT_EQ(first->m_roomNext, second);
+    EXPECT_EQ(second->m_roomNext, third);
+    EXPECT_EQ(g_RunRoom->m_active.count, 3);
+}
+
+TEST_F(Step, ADeactivatedInstanceWithADepthChangeOnlyTakesTheDepth)
+{
+    int32_t a = AddObject("a");
+    StartIn(1);
+    CInstance* kept = Run_InstanceCreate(a, 0, 0);
+    CInstance* off = Run_InstanceCreate(a, 0, 0);
+    off->SetDeactivated(true);
+    PendingInstanceList_Add(&Run_PendingActivations, off);
+    UpdateActiveLists();
+    off->i_depth = -10;
+    PendingInstanceList_AddOnce(&Run_PendingDepthChanges, off);
+    UpdateActiveLists();
+    EXPECT_EQ(g_RunRoom->m_active.count, 1);
+    EXPECT_EQ(g_RunRoom->m_active.first, kept);
+    EXPECT_EQ(g_RunRoom->m_deactivated.first, off);
+    EXPECT_EQ(off->i_sortdepth, -10);
+}
+
+TEST_F(Step, RoomEndThenGameEndWithTheCodeClearedMeanwhile)
+{
+    int32_t a = AddObject("a");
+    std::vector<int32_t> seen;
+    On(a, EVENT_OTHER, 5, [&](CInstance*) { seen.push_back(g_PendingRoomChange); });
+    On(a, EVENT_OTHER, 3);
+    StartIn(1);
+    Run_InstanceCreate(a, 0, 0);
+    s_log.clear();
+    g_PendingRoomChange = ROOM_CHANGE_GAME_END;
+    Run_EndGame();
+    EXPECT_EQ(seen, std::vector<int32_t>{ROOM_CHANGE_NONE});
+    ASSERT_EQ(s_log.size(), 2u);
+    EXPECT_NE(s_log[0].find(":7,5"), std::string::npos);
+    EXPECT_NE(s_log[1].find(":7,3"), std::string::npos);
+    EXPECT_EQ(g_PendingRoomChange, ROOM_CHANGE_GAME_END);
+    EXPECT_EQ(g_RunRoom, nullptr);
+}
+
+TEST_F(Step, ASwitchPerformsRoomStartButNoGameStart)
+{
+    int32_t a = AddObject("a");
+    On(a, EVENT_OTHER, 2);
+    On(a, EVENT_OTHER, 4);
+    Link();
+    MakeRooms(2);
+    Run_StartGame();
+    CInstance* controller = Run_InstanceCreate(a, 0, 0);
+    controller->m_instanceFlags |= INSTANCE_FLAG_PERSISTENT;
+    s_log.clear();
+    SwitchRoom(1);
+    EXPECT_EQ(s_log, (std::vector<std::string>{Line(0, controller->i_id, a, EVENT_OTHER, 4)}));
+    EXPECT_EQ(g_RunCommand.room, 1);
+}
+
+TEST_F(Step, ACarriedInstanceKeepsItsIdAndGetsRoomStartButNoCreate)
+{
+    int32_t a = AddObject("a");
+    On(a, EVENT_CREATE, 0);
+    On(a, EVENT_OTHER, 4);
+    StartIn(2);
+    CInstance* carried = Run_InstanceCreate(a, 7, 8);
+    carried->m_instanceFlags |= INSTANCE_FLAG_PERSISTENT;
+    CInstance* left = Run_InstanceCreate(a, 0, 0);
+    int32_t id = carried->i_id, leftId = left->i_id;
+    s_log.clear();
+    SwitchRoom(1);
+    EXPECT_EQ(s_log, (std::vector<std::string>{Line(0, id, a, EVENT_OTHER, 4)}));
+    EXPECT_EQ(InstanceIdMap_Find(id), carried);
+    EXPECT_EQ(InstanceIdMap_Find(leftId), nullptr);
+    EXPECT_TRUE(InstanceChain_Holds(&g_RunRoom->m_active, carried));
+    EXPECT_EQ(carried->i_x, 7);
+    EXPECT_EQ(Object_Data(a)->m_instances.count, 1);
+}
+
+TEST_F(Step, AReenteredPersistentRoomKeepsItsInstancesFoundById)
+{
+    int32_t a = AddObject("a");
+    On(a, EVENT_CREATE, 0);
+    StartIn(2);
+    g_RunRoom->m_persistent = true;
+    CInstance* kept = Run_InstanceCreate(a, 5, 6);
+    int32_t id = kept->i_id;
+    SwitchRoom(1);
+    EXPECT_EQ(InstanceIdMap_Find(id), nullptr);
+    EXPECT_EQ(Object_Data(a)->m_instances.count, 0);
+    s_log.clear();
+    SwitchRoom(0);
+    ASSERT_EQ(InstanceIdMap_Find(id), kept);
+    EXPECT_EQ(kept->i_x, 5);
+    EXPECT_EQ(Object_Data(a)->m_instances.count, 1);
+    EXPECT_TRUE(s_log.empty()) << "no Create on re-entry";
+}
+
+TEST_F(Step, EndingTheGameFreesCarriedInstances)
+{
+    int32_t a = AddObject("a");
+    On(a, EVENT_CLEANUP, 0);
+    StartIn(1);
+    Run_InstanceCreate(a, 0, 0)->m_instanceFlags |= INSTANCE_FLAG_PERSISTENT;
+    s_log.clear();
+    Run_EndGame();
+    EXPECT_EQ(Run_CarriedCount(), 0);
+    EXPECT_EQ(LinesOf(EVENT_CLEANUP, 0).size(), 1u);
+    EXPECT_EQ(Object_Data(a)->m_instances.count, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Step, ACarriedIdThatTheReenteredRoomHoldsLeavesOneInstanceWithTheCarriedState)
+{
+    int32_t a = AddObject("a");
+    On(a, EVENT_OTHER, 4);
+    StartIn(2);
+    g_RunRoom->m_persistent = true;
+    CInstance* held = Run_InstanceCreate(a, 1, 1);
+    int32_t id = held->i_id;
+    SwitchRoom(1);
+    CInstance* carried = Run_InstanceCreate(a, 99, 98);
+    carried->m_instanceFlags |= INSTANCE_FLAG_PERSISTENT;
+    carried->SetId(id, true);
+    s_log.clear();
+    SwitchRoom(0);
+    EXPECT_EQ(g_RunRoom->m_active.count, 1);
+    ASSERT_EQ(InstanceIdMap_Find(id), held);
+    EXPECT_EQ(held->i_x, 99);
+    EXPECT_EQ(held->i_y, 98);
+    EXPECT_EQ(Object_Data(a)->m_instances.count, 1);
+    EXPECT_EQ(Run_CarriedCount(), 0);
+    EXPECT_EQ(s_log, (std::vector<std::string>{Line(0, id, a, EVENT_OTHER, 4)}));
+}
+
+TEST_F(Step, AFreedInstanceLeavesNoPendingEntry)
+{
+    int32_t a = AddObject("a");
+    StartIn(1);
+    CInstance* kept = Run_InstanceCreate(a, 0, 0);
+    auto* freed = new CInstance(0, 0, 1, a, false);
+    for (bool off : {true, false, true}) {
+        freed->SetDeactivated(off);
+        PendingInstanceList_Add(&Run_PendingActivations, freed);
+        PendingInstanceList_Add(&Run_PendingActivations, kept);
+    }
+    PendingInstanceList_AddOnce(&Run_PendingDepthChanges, freed);
+    delete freed;
+    EXPECT_EQ(Run_PendingActivations.count, 3);
+    for (int32_t i = 0; i < Run_PendingActivations.count; i++)
+        EXPECT_EQ(Run_PendingActivations.items[i], kept);
+    EXPECT_EQ(Run_PendingDepthChanges.count, 0);
+    PendingInstanceList_Clear(&Run_PendingActivations);
+}
+
+} // namespace
