@@ -365,13 +365,19 @@ void JS_SetupPrototypes()
     g_GlobalObject->AddObject("JSON", JS_NewJsonObject(), 0);
 }
 
-void JS_SetupResourceObject()
+ZyObjectBase* JS_SetupResourceObject()
 {
     if (!g_GlobalObject)
-        return;
-    // least real: the object will map the names of every resource kind's table to their indices.
+        return nullptr;
     ZyObjectBase* resource = JS_NewPlainObject();
     g_GlobalObject->AddObject("resource", resource, 1);
+    return resource;
+}
+
+void JS_AddResourceName(ZyObjectBase* resource, const char* name, int32_t index)
+{
+    if (resource && name)
+        resource->AddReal(name, index, 1);
 }
 
 void JS_ReleaseGlobals()

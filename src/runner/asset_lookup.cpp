@@ -13,6 +13,7 @@
 #include "gpu/shader.h"
 #include "instance/object_table.h"
 #include "instance/path_table.h"
+#include "object/js_setup.h"
 #include "room/background.h"
 #include "room/room_table.h"
 #include "script/builtin_table.h"
@@ -91,6 +92,33 @@ const char* Asset_GetName(int32_t index, int32_t kind)
     case ASSET_ANIMCURVE: return AnimCurveManager_GetName(index);
     default: return nullptr; // sounds have no name by index; kind 9 is unused
     }
+}
+
+// The named assets of one kind: indices 0 .. count - 1 that name one.
+static void Asset_AddKind(ZyObjectBase* resource, int32_t kind, int32_t count, int32_t base = 0)
+{
+    for (int32_t i = 0; i < count; i++)
+        if (const char* name = Asset_GetName(base + i, kind))
+            JS_AddResourceName(resource, name, base + i);
+}
+
+void Asset_SetupResourceObject()
+{
+    ZyObjectBase* resource = JS_SetupResourceObject();
+    if (!resource)
+        return;
+    Asset_AddKind(resource, ASSET_OBJECT, Object_Count());
+    Asset_AddKind(resource, ASSET_SPRITE, Sprite_Count());
+    for (int32_t i = 0; g_SoundTables.names && i < Audio_GetSoundCount(); i++)
+        if (const char* name = g_SoundTables.names[i])
+            JS_AddResourceName(resource, name, i);
+    Asset_AddKind(resource, ASSET_BACKGROUND, Background_Count());
+    Asset_AddKind(resource, ASSET_PATH, Path_Count());
+    Asset_AddKind(resource, ASSET_FONT, Font_Count());
+    Asset_AddKind(resource, ASSET_TIMELINE, TimeLine_Number());
+    Asset_AddKind(resource, ASSET_SCRIPT, g_Scripts.count, FUNCTION_INDEX_SCRIPT);
+    Asset_AddKind(resource, ASSET_ROOM, Room_Count());
+    Asset_AddKind(resource, ASSET_SHADER, g_Shaders.count);
 }
 
 static void Asset_SetReal(RValue& result, double value)

@@ -29,6 +29,10 @@ int32_t Asset_FindByName(const char* name, int32_t* kind);
 // Null for sounds, unknown kinds and indices that name no asset of the kind.
 const char* Asset_GetName(int32_t index, int32_t kind);
 
+// Fills the global "resource" object: every existing asset of the objects, sprites, sounds, backgrounds,
+// paths, fonts, timelines, scripts (as script ids), rooms and shaders, in that order, under its name.
+void Asset_SetupResourceObject();
+
 // The asset's index; else a copy of the latest constant of that name; else -1.
 void F_AssetGetIndex(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_AssetGetType(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

@@ -4,6 +4,8 @@
 
 #include "anim/timeline_table.h"
 #include "audio/sound_entry.h"
+#include "core/object_base.h"
+#include "core/run_switches.h"
 #include "draw/font.h"
 #include "draw/sprite_table.h"
 #include "game_load_fixture.h"
@@ -37,9 +39,11 @@ protected:
     }
 
     // One file with names shared across kinds; a timeline made at run time.
-    void LoadEveryKind()
+    void LoadEveryKind(uint32_t infoFlags = 0)
     {
-        GDWriter w = Begin();
+        GDHeader header;
+        header.infoFlags = infoFlags;
+        GDWriter w = Begin(header);
         GDObject object;
         object.name = "a";
         GDObject second;
@@ -180,6 +184,45 @@ TEST_F(AssetLookup, ConstantsAnswerNamesNoAssetHas)
     EXPECT_EQ(stored->str->count, before + 1);
     RValue_Release(&result);
     EXPECT_EQ(stored->str->count, before);
+}
+
+// With the script-object option the load names every asset in the global "resource" object.
+TEST_F(AssetLookup, TheResourceObjectNamesEveryAssetTheLaterOfANameWinning)
+{
+    LoadEveryKind(0x8000);
+    ASSERT_TRUE(GameData_ScriptObjects);
+    RValue* cell = g_GlobalObject->FindValue("resource");
+    ASSERT_TRUE(cell && RValue_Kind(cell) == VALUE_OBJECT);
+    ZyObjectBase* resource = cell->obj;
+    struct Case {
+        const char* name;
+        double index; // -1: absent
+    } cases[] = {
+        {"a", 1},             // the sprite after the object
+        {"obj_b", 1},
+        {"spr_only", 0},
+        {"s", 2},
+        {"snd_mid", 1},
+        {"bg_tiles", 0},
+        {"pth_loop", 1},
+        {"fnt_hud", 0},
+        {"go", 100004},       // the last of the slots whose name is "go" without the prefix
+        {"other", 100000},
+        {"rm_main", 0},
+        {"qsl_Script_go", -1},
+        {"__newtimeline0", -1}, // made after the load
+        {"<undefined>", -1},
+    };
+    for (const Case& c : cases) {
+        RValue* value = resource->FindValue(c.name);
+        if (c.index < 0) {
+            EXPECT_TRUE(!value || RValue_Kind(value) == VALUE_UNSET) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(value && RValue_Kind(value) == VALUE_REAL) << c.name;
+        EXPECT_EQ(value->real, c.index) << c.name;
+        EXPECT_EQ(value->flags, 1u) << c.name;
+    }
 }
 
 }  // namespace
