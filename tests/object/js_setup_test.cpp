@@ -238,6 +238,48 @@ TEST_F(JSSetup, QmHoldsBuiltinsConstantsAndGlobalVariableAccessors)
     EXPECT_EQ(Cell(qm, "global"), nullptr);
 }
 
+void CalledLater(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    RValue_Release(&result);
+    RValue_SetString(&result, "later");
+}
+
+// Rows, constants and variables that share names: `qm` is filled in table order, builtin rows first,
+// then constants, then the global variables' accessors, so the last entry of a name is the one kept.
+class JSSetupQmOrder : public JSSetup {
+public:
+    void SetUp() override
+    {
+        JSTest::SetUp();
+        Code_Function_Add("order_twice", Called, 1, false);
+        Code_Function_Add("order_twice", CalledLater, 3, false);
+        Code_Function_Add("order_shadowed", Called, 0, false);
+        Code_Constant_DefineReal("order_shadowed", 7);
+        Code_Constant_DefineReal("room", 8);
+        Code_Constant_DefineReal("x", 9);
+        Load();
+    }
+};
+
+TEST_F(JSSetupQmOrder, TheLastEntryOfANameWins)
+{
+    ZyObjectBase* qm = g_JSQmObject;
+    RValue* twice = Cell(qm, "order_twice");
+    ASSERT_TRUE(twice && RValue_Kind(twice) == VALUE_OBJECT);
+    EXPECT_EQ(Number(twice->obj, "length"), 3);
+    EXPECT_EQ(Call(qm, twice->obj), "later");
+    RValue* shadowed = Cell(qm, "order_shadowed");
+    ASSERT_TRUE(shadowed && RValue_Kind(shadowed) == VALUE_REAL);
+    EXPECT_EQ(shadowed->real, 7);
+    RValue* room = Cell(qm, "room");
+    ASSERT_NE(room, nullptr);
+    EXPECT_NE(RValue_Kind(room), VALUE_REAL); // the accessor came after the constant
+    EXPECT_EQ(room->flags, 1u);
+    RValue* x = Cell(qm, "x"); // no global variable: the constant stays
+    ASSERT_TRUE(x && RValue_Kind(x) == VALUE_REAL);
+    EXPECT_EQ(x->real, 9);
+}
+
 TEST_F(JSSetup, ASecondGameReachesNothingOfTheFirst)
 {
     GC_ReleaseGlobals();
