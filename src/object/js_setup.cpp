@@ -380,6 +380,16 @@ void JS_AddResourceName(ZyObjectBase* resource, const char* name, int32_t index)
         resource->AddReal(name, index, 1);
 }
 
+void JS_AddInstanceAccessors(ZyObjectBase* instance)
+{
+    GCContextScope keep(instance);
+    for (int32_t i = 0; i < g_BuiltinVariables.count; ++i) {
+        const BuiltinVariable& row = g_BuiltinVariables.rows[i];
+        if (row.name && !JS_IsGlobalBuiltinVariable(row.name))
+            instance->AddObject(row.name, JS_NewNativeAccessor(row.getter, row.setter), 1);
+    }
+}
+
 void JS_ReleaseGlobals()
 {
     ZyObjectBase** pointers[] = {

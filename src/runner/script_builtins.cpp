@@ -40,12 +40,6 @@ struct ArgumentCopies {
     }
 };
 
-// The scratch result the script wrote, then released whatever the call did.
-struct ScratchResult {
-    RValue value{{0}, 0, VALUE_REAL};
-    ~ScratchResult() { RValue_Release(&value); }
-};
-
 }  // namespace
 
 static bool Script_IsBuiltinIndex(int32_t index)
@@ -62,18 +56,26 @@ static void Script_CallBuiltinRow(int32_t index, RValue& result, CInstance* self
     row->function(result, self, other, argc, values);
 }
 
-// The script's result replaces the caller's, with its own references.
-static void Script_RunWithCount(int32_t index, RValue& result, CInstance* self, CInstance* other, int argc,
+// The script writes straight into the caller's result, released first and preset to the number 0: the
+// same as performing into a scratch value and handing it over, without the copy.
+static void Script_RunWithCount(int32_t slot, RValue& result, CInstance* self, CInstance* other, int argc,
                                 RValue* values)
 {
-    ScratchResult scratch;
-    {
-        ArgumentCountScope count(argc);
-        ScriptArguments arguments{argc, values};
-        Script_Perform(index, self, other, argc, scratch.value, &arguments);
-    }
     RValue_Release(&result);
-    RValue_InitCopy(&result, &scratch.value);
+    result.real = 0;
+    result.kind = VALUE_REAL;
+    ArgumentCountScope count(argc);
+    ScriptArguments arguments{argc, values};
+    Script_Perform(slot, self, other, argc, result, &arguments);
+}
+
+// Argument 0 as an int32; numbers that fit take the short road.
+static int32_t Script_IndexArg(RValue* args)
+{
+    double x = args[0].real;
+    if (args[0].kind == VALUE_REAL && x >= -2147483648.0 && x < 2147483648.0)
+        return static_cast<int32_t>(x);
+    return ZyGetInt32(args, 0);
 }
 
 void F_ScriptExists(RValue& result, CInstance*, CInstance*, int, RValue* args)
@@ -108,7 +110,7 @@ void F_ScriptExecute(RValue& result, CInstance* self, CInstance* other, int argc
         RaiseErrorText("Trying to execute non-existing script.");
         return;
     }
-    int32_t index = ZyGetInt32(args, 0);
+    int32_t index = Script_IndexArg(args);
     if (Script_IsBuiltinIndex(index)) {
         Script_CallBuiltinRow(index, result, self, other, argc - 1, args + 1);
         return;
@@ -145,7 +147,7 @@ void F_ScriptExecuteExt(RValue& result, CInstance* self, CInstance* other, int a
         JS_CallIfFunction(reinterpret_cast<ZyObjectBase*>(self), &result, &args[0], count, list);
         return;
     }
-    int32_t index = ZyGetInt32(args, 0);
+    int32_t index = Script_IndexArg(args);
     if (Script_IsBuiltinIndex(index)) {
         Script_CallBuiltinRow(index, result, self, other, argc - 1, args + 1);
         return;
