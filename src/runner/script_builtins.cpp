@@ -124,6 +124,10 @@ void F_ScriptExecute(RValue& result, CInstance* self, CInstance* other, int argc
 
 void F_ScriptExecuteExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 {
+    if (argc < 1) {
+        RaiseErrorText("Trying to execute non-existing script.");
+        return;
+    }
     RValue* list = nullptr;
     int32_t count = 0;
     if (argc >= 2 && RValue_Kind(&args[1]) == VALUE_ARRAY && args[1].arr && args[1].arr->m_items) {

@@ -230,6 +230,7 @@ TEST_F(ScriptBuiltins, ExecuteExtOffsetOutsideTheArrayRaisesAndCallsNothing)
     EXPECT_EQ(g_seen.calls, 0);
     EXPECT_EQ(Raised([&] { Call(F_ScriptExecuteExt, {V_Real(100001), five}); }),
               "Trying to execute non-existing script.");
+    EXPECT_EQ(Raised([&] { Call(F_ScriptExecuteExt, {}); }), "Trying to execute non-existing script.");
     RValue_Release(&five);
 }
 
