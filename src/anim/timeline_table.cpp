@@ -1,21 +1,173 @@
-// The timeline table.
+// The timeline table and the moments of a timeline.
 #include "anim/timeline_table.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "core/memory_manager.h"
-#include "core/name_table.h"
+#include "core/string_record.h"
 #include "format/game_reader.h"
 
-static NameTable s_timelineNames;
 static CTimeLine** s_timelines;
+static char** s_names; // owned copies; null for an empty slot or no name
+static int32_t s_count;
+
+template <typename T>
+static T* TimeLine_Resize(T* block, int32_t count)
+{
+    if (count <= 0) {
+        MemoryManager::Free(block);
+        return nullptr;
+    }
+    return static_cast<T*>(MemoryManager::ReAlloc(block, sizeof(T) * static_cast<size_t>(count), __FILE__, __LINE__));
+}
+
+static void TimeLine_FreeScripts(TimeLineScripts* scripts)
+{
+    if (!scripts)
+        return;
+    MemoryManager::Free(scripts->ids);
+    MemoryManager::Free(scripts);
+}
+
+int32_t CTimeLine::FindMoment(int32_t step) const
+{
+    for (int32_t i = 0; i < m_count; i++)
+        if (m_times[i] == step)
+            return i;
+    return -1;
+}
+
+int32_t CTimeLine::FindMomentAtOrAfter(double position) const
+{
+    for (int32_t i = 0; i < m_count; i++)
+        if (static_cast<double>(m_times[i]) >= position)
+            return i;
+    return m_count;
+}
+
+int32_t CTimeLine::FindMomentAtOrBefore(double position) const
+{
+    for (int32_t i = m_count - 1; i >= 0; i--)
+        if (static_cast<double>(m_times[i]) <= position)
+            return i;
+    return -1;
+}
+
+void CTimeLine::AddMomentScript(int32_t step, int32_t script)
+{
+    int32_t at = m_count - 1;
+    while (at >= 0 && m_times[at] > step)
+        at--;
+    if (at >= 0 && m_times[at] == step)
+        return;
+    at++;
+    int32_t n = m_count + 1;
+    m_times = TimeLine_Resize(m_times, n);
+    m_entries = TimeLine_Resize(m_entries, n);
+    if (m_more)
+        m_more = TimeLine_Resize(m_more, n);
+    int32_t tail = m_count - at;
+    std::memmove(m_times + at + 1, m_times + at, sizeof(int32_t) * static_cast<size_t>(tail));
+    std::memmove(m_entries + at + 1, m_entries + at, sizeof(TimeLineEntry) * static_cast<size_t>(tail));
+    if (m_more) {
+        std::memmove(m_more + at + 1, m_more + at, sizeof(TimeLineScripts*) * static_cast<size_t>(tail));
+        m_more[at] = nullptr;
+    }
+    m_times[at] = step;
+    // 2 * s + 1 in 32-bit arithmetic, sign-extended, as the moment runner reads it back.
+    m_entries[at] = static_cast<TimeLineEntry>(static_cast<intptr_t>(
+        static_cast<int32_t>(static_cast<uint32_t>(script) * 2u + 1u)));
+    m_count = n;
+}
+
+void CTimeLine::SetMomentScript(int32_t step, int32_t script)
+{
+    int32_t n = FindMoment(step);
+    if (n < 0)
+        return;
+    if (m_entries[n] == 0) {
+        m_entries[n] = static_cast<TimeLineEntry>(static_cast<intptr_t>(
+            static_cast<int32_t>(static_cast<uint32_t>(script) * 2u + 1u)));
+        return;
+    }
+    if (!m_more)
+        m_more = static_cast<TimeLineScripts**>(
+            MemoryManager::Alloc(sizeof(TimeLineScripts*) * static_cast<size_t>(m_count), __FILE__, __LINE__, true));
+    TimeLineScripts*& scripts = m_more[n];
+    if (!scripts)
+        scripts = static_cast<TimeLineScripts*>(MemoryManager::Alloc(sizeof(TimeLineScripts), __FILE__, __LINE__, true));
+    scripts->ids = TimeLine_Resize(scripts->ids, scripts->count + 1);
+    scripts->ids[scripts->count++] = script;
+}
+
+// least real: compiled events come with the TMLN reader, which will own them and destroy them here and
+// in Clear; until then an event entry belongs to whoever made it.
+void CTimeLine::DeleteMoment(int32_t step)
+{
+    if (m_count == 0)
+        return;
+    int32_t at = FindMomentAtOrAfter(step);
+    if (at == m_count)
+        at = m_count - 1;
+    if (m_times[at] != step)
+        return;
+    int32_t tail = m_count - at - 1;
+    std::memmove(m_times + at, m_times + at + 1, sizeof(int32_t) * static_cast<size_t>(tail));
+    std::memmove(m_entries + at, m_entries + at + 1, sizeof(TimeLineEntry) * static_cast<size_t>(tail));
+    if (m_more) {
+        TimeLine_FreeScripts(m_more[at]);
+        std::memmove(m_more + at, m_more + at + 1, sizeof(TimeLineScripts*) * static_cast<size_t>(tail));
+    }
+    m_count--;
+    m_times = TimeLine_Resize(m_times, m_count);
+    m_entries = TimeLine_Resize(m_entries, m_count);
+    if (m_more)
+        m_more = TimeLine_Resize(m_more, m_count);
+}
+
+void CTimeLine::Clear()
+{
+    for (int32_t i = 0; m_more && i < m_count; i++)
+        TimeLine_FreeScripts(m_more[i]);
+    MemoryManager::Free(m_more);
+    MemoryManager::Free(m_times);
+    MemoryManager::Free(m_entries);
+    m_more = nullptr;
+    m_times = nullptr;
+    m_entries = nullptr;
+    m_count = 0;
+}
+
+static void TimeLine_Destroy(CTimeLine* timeline)
+{
+    if (!timeline)
+        return;
+    timeline->Clear();
+    MemoryManager::Free(timeline);
+}
+
+static int32_t TimeLine_Append(char* name)
+{
+    int32_t index = s_count;
+    s_timelines = TimeLine_Resize(s_timelines, index + 1);
+    s_names = TimeLine_Resize(s_names, index + 1);
+    s_timelines[index] = static_cast<CTimeLine*>(MemoryManager::Alloc(sizeof(CTimeLine), __FILE__, __LINE__, true));
+    s_names[index] = name;
+    s_count = index + 1;
+    return index;
+}
+
+int32_t TimeLine_Add()
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "__newtimeline%d", s_count);
+    return TimeLine_Append(ZyStrDup(name));
+}
 
 int32_t TimeLine_Add(const char* name)
 {
-    int32_t index = NameTable_Add(&s_timelineNames, name);
-    size_t bytes = sizeof(CTimeLine*) * static_cast<size_t>(index + 1);
-    s_timelines = static_cast<CTimeLine**>(s_timelines ? MemoryManager::ReAlloc(s_timelines, bytes, __FILE__, __LINE__)
-                                                       : MemoryManager::Alloc(bytes, __FILE__, __LINE__, false));
-    s_timelines[index] = static_cast<CTimeLine*>(MemoryManager::Alloc(sizeof(CTimeLine), __FILE__, __LINE__, true));
-    return index;
+    return TimeLine_Append(name ? ZyStrDup(name) : nullptr);
 }
 
 void TimeLine_AddMoment(int32_t index, int32_t time, TimeLineEntry entry)
@@ -24,10 +176,12 @@ void TimeLine_AddMoment(int32_t index, int32_t time, TimeLineEntry entry)
     if (!timeline)
         return;
     int32_t n = timeline->m_count + 1;
-    timeline->m_times = static_cast<int32_t*>(
-        MemoryManager::ReAlloc(timeline->m_times, sizeof(int32_t) * static_cast<size_t>(n), __FILE__, __LINE__));
-    timeline->m_entries = static_cast<TimeLineEntry*>(
-        MemoryManager::ReAlloc(timeline->m_entries, sizeof(TimeLineEntry) * static_cast<size_t>(n), __FILE__, __LINE__));
+    timeline->m_times = TimeLine_Resize(timeline->m_times, n);
+    timeline->m_entries = TimeLine_Resize(timeline->m_entries, n);
+    if (timeline->m_more) {
+        timeline->m_more = TimeLine_Resize(timeline->m_more, n);
+        timeline->m_more[n - 1] = nullptr;
+    }
     timeline->m_times[n - 1] = time;
     timeline->m_entries[n - 1] = entry;
     timeline->m_count = n;
@@ -35,30 +189,67 @@ void TimeLine_AddMoment(int32_t index, int32_t time, TimeLineEntry entry)
 
 int32_t TimeLine_Number()
 {
-    return s_timelineNames.count;
+    return s_count;
+}
+
+int32_t TimeLine_CountExisting()
+{
+    int32_t n = 0;
+    for (int32_t i = 0; i < s_count; i++)
+        n += s_timelines[i] != nullptr;
+    return n;
+}
+
+bool TimeLine_Exists(int32_t index)
+{
+    return TimeLine_Data(index) != nullptr;
 }
 
 CTimeLine* TimeLine_Data(int32_t index)
 {
-    return index >= 0 && index < s_timelineNames.count ? s_timelines[index] : nullptr;
+    return index >= 0 && index < s_count ? s_timelines[index] : nullptr;
 }
 
 const char* TimeLine_Name(int32_t index)
 {
-    const char* name = NameTable_Get(&s_timelineNames, index);
-    return name ? name : "<undefined>";
+    return TimeLine_Exists(index) && s_names[index] ? s_names[index] : "<undefined>";
+}
+
+int32_t TimeLine_Find(const char* name)
+{
+    if (!name)
+        return -1;
+    for (int32_t i = 0; i < s_count; i++)
+        if (s_timelines[i] && s_names[i] && std::strcmp(s_names[i], name) == 0)
+            return i;
+    return -1;
+}
+
+bool TimeLine_Delete(int32_t index)
+{
+    if (!TimeLine_Exists(index))
+        return false;
+    TimeLine_Destroy(s_timelines[index]);
+    MemoryManager::Free(s_names[index]);
+    int32_t tail = s_count - index - 1;
+    std::memmove(s_timelines + index, s_timelines + index + 1, sizeof(CTimeLine*) * static_cast<size_t>(tail));
+    std::memmove(s_names + index, s_names + index + 1, sizeof(char*) * static_cast<size_t>(tail));
+    s_timelines[s_count - 1] = nullptr;
+    s_names[s_count - 1] = nullptr;
+    return true;
 }
 
 void TimeLine_FreeAll()
 {
-    for (int32_t i = 0; i < s_timelineNames.count; i++) {
-        MemoryManager::Free(s_timelines[i]->m_times);
-        MemoryManager::Free(s_timelines[i]->m_entries);
-        MemoryManager::Free(s_timelines[i]);
+    for (int32_t i = 0; i < s_count; i++) {
+        TimeLine_Destroy(s_timelines[i]);
+        MemoryManager::Free(s_names[i]);
     }
     MemoryManager::Free(s_timelines);
+    MemoryManager::Free(s_names);
     s_timelines = nullptr;
-    NameTable_Free(&s_timelineNames);
+    s_names = nullptr;
+    s_count = 0;
 }
 
 // least real: reads each timeline's name and moments, with their action lists, into the timeline table.

@@ -3,12 +3,14 @@
 
 #include "core/gc.h"
 #include "core/memory_manager.h"
+#include "core/run_switches.h"
 #include "core/rvalue.h"
 #include "instance/collection_list.h"
 #include "instance/collision_queue.h"
 #include "instance/collision_tree.h"
 #include "instance/instance_id_map.h"
 #include "instance/object.h"
+#include "object/js_setup.h"
 #include "physics/physics_world.h"
 #include "room/room.h"
 #include "runner/pending_instances.h"
@@ -43,6 +45,8 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool joi
     m_treeNode.instance = this;
     m_checkNode.instance = this;
     SetObjectIndex(objectIndex, joinLists);
+    if (GameData_ScriptObjects)
+        JS_AddInstanceAccessors(this);
 }
 
 void CInstance::LeaveObjectLists()

@@ -365,13 +365,29 @@ void JS_SetupPrototypes()
     g_GlobalObject->AddObject("JSON", JS_NewJsonObject(), 0);
 }
 
-void JS_SetupResourceObject()
+ZyObjectBase* JS_SetupResourceObject()
 {
     if (!g_GlobalObject)
-        return;
-    // least real: the object will map the names of every resource kind's table to their indices.
+        return nullptr;
     ZyObjectBase* resource = JS_NewPlainObject();
     g_GlobalObject->AddObject("resource", resource, 1);
+    return resource;
+}
+
+void JS_AddResourceName(ZyObjectBase* resource, const char* name, int32_t index)
+{
+    if (resource && name)
+        resource->AddReal(name, index, 1);
+}
+
+void JS_AddInstanceAccessors(ZyObjectBase* instance)
+{
+    GCContextScope keep(instance);
+    for (int32_t i = 0; i < g_BuiltinVariables.count; ++i) {
+        const BuiltinVariable& row = g_BuiltinVariables.rows[i];
+        if (row.name && !JS_IsGlobalBuiltinVariable(row.name))
+            instance->AddObject(row.name, JS_NewNativeAccessor(row.getter, row.setter), 1);
+    }
 }
 
 void JS_ReleaseGlobals()

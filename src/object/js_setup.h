@@ -1,6 +1,7 @@
 // Script-object set-up at load: every built-in prototype and constructor, the global object with
 // `qm`, and the global "resource" object.
 #pragma once
+#include <cstdint>
 
 class ZyObjectBase;
 struct RValue;
@@ -15,8 +16,14 @@ extern RValue g_JSObjectConstructor;
 // Math, Boolean, the error kinds, Number, Date, RegExp and JSON. Needs the global object; without it
 // nothing is made.
 void JS_SetupPrototypes();
-// Puts a plain object named "resource" on the global object, attributes 1; it maps no names yet.
-void JS_SetupResourceObject();
+// Puts a new plain object named "resource" on the global object, attributes 1, and returns it; null
+// without a global object. The asset tables above this floor enter their names with JS_AddResourceName.
+ZyObjectBase* JS_SetupResourceObject();
+// The resource's index as a real under its name, attributes 1; a later name replaces the earlier value.
+void JS_AddResourceName(ZyObjectBase* resource, const char* name, int32_t index);
+// A new instance's own accessors, attributes 1, for every builtin variable that is not a global one
+// ("x" yes, "room" no), each calling its variable's getter or setter.
+void JS_AddInstanceAccessors(ZyObjectBase* instance);
 // Forgets every prototype, constructor value and object the set-up and the script preparation made,
 // so that a game loaded after this one (with or without the option) reaches none of them once the
 // collector has freed them. Called wherever the collector's globals are released.

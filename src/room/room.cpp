@@ -6,6 +6,8 @@
 #include "core/memory_manager.h"
 #include "core/run_switches.h"
 #include "core/string_record.h"
+#include "gpu/camera.h"
+#include "gpu/camera_manager.h"
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
 #include "instance/object_table.h"
@@ -162,7 +164,7 @@ void CRoom::InitEmpty()
 
 int32_t CRoom::AddInstanceDefinition(int32_t objectIndex, float x, float y)
 {
-    int32_t id = ++g_RoomLastInstanceId;
+    int32_t id = ++g_LastInstanceId; // the counter new instances take their ids from
     uint8_t** block = Room_CopyRecordList(m_instanceDefinitions, 1);
     int32_t n = m_instanceDefinitions.count;
     block[n] = reinterpret_cast<uint8_t*>(block + n + 1) + 48 * n;
@@ -237,6 +239,11 @@ void CRoom::Assign(CRoom* source, bool clearFirst, bool createInstances)
         m_views[i] = source->m_views[i];
         m_views[i].surfaceId = surface;
         m_views[i].cameraId = camera;
+        // The newer format's copy looks through cameras of its own, cloned from the source's.
+        if (GameData_NewFormat) {
+            const CCamera* clone = CameraManager_DuplicateCamera(source->m_views[i].cameraId);
+            m_views[i].cameraId = clone ? clone->id : -1;
+        }
     }
     m_physicsEnabled = source->m_physicsEnabled;
     m_gravityX = source->m_gravityX;

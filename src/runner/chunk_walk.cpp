@@ -24,6 +24,7 @@
 #include "core/well_known_objects.h"
 #include "room/background.h"
 #include "room/room_table.h"
+#include "runner/asset_lookup.h"
 #include "runner/code_chunks.h"
 #include "runner/extension.h"
 #include "format/game_format.h"
@@ -272,7 +273,7 @@ bool LoadGameData(uint8_t* data, int64_t size)
         MainWalk walk = {true, false};
         bool walked = GameReader_WalkChunks(&r, Main_Visit, &walk);
         if (walked && GameData_ScriptObjects)
-            JS_SetupResourceObject();
+            Asset_SetupResourceObject();
         if (walked && g_pLinkRecord)
             LinkRecord_Resolve(g_pLinkRecord);
         success = walked && walk.success;

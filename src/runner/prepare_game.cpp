@@ -26,6 +26,7 @@
 #include "runner/game_header.h"
 #include "runner/game_options.h"
 #include "runner/process_entry.h"
+#include "runner/resource_registration.h"
 #include "runner/run_state.h"
 #include "runner/startup.h"
 #include "runner/steam_warning_hook.h"
@@ -122,7 +123,7 @@ static const RegistrationGroup g_RegistrationGroups[] = {
     {"Graphic..", {Graphics_RegisterFunctions}},
     {"Action..", {}},
     {"File..", {File_RegisterFunctions}},
-    {"Resource..", {}},
+    {"Resource..", {Resource_RegisterFunctions}},
     {"Interaction..", {Interaction_RegisterFunctions}},
     {"3D..", {Camera_RegisterFunctions, GPU_RegisterFunctions}},
     {"Particle..", {}},

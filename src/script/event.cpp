@@ -172,4 +172,13 @@ void TimeLine_PerformMoment(CInstance* self, CInstance* other, int32_t timeline,
     } else {
         Event_Run(reinterpret_cast<CEvent*>(entry), self, other);
     }
+    // Scripts added to the moment later run after its action; each run may change the timeline.
+    for (int32_t k = 0;; k++) {
+        const CTimeLine* now = TimeLine_Data(timeline);
+        const TimeLineScripts* more = now ? CTimeLine::GetMomentScripts(now, moment) : nullptr;
+        if (!more || k >= more->count)
+            break;
+        ScratchResult scratch;
+        Script_Perform(more->ids[k], self, other, 0, scratch.value, nullptr);
+    }
 }

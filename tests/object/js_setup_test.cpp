@@ -8,11 +8,15 @@
 
 #include "core/gc_generation.h"
 #include "core/string_record.h"
+#include "object/accessor.h"
 #include "object/js_call.h"
 #include "object/js_convert.h"
 #include "object/js_date.h"
 #include "object/js_get_put.h"
 #include "object/js_regexp.h"
+#include "instance/instance.h"
+#include "runner/runner_variables.h"
+#include "script/builtin_variable.h"
 #include "script/builtin_table.h"
 #include "script/code_constant.h"
 #include "js_fixture.h"
@@ -236,6 +240,79 @@ TEST_F(JSSetup, QmHoldsBuiltinsConstantsAndGlobalVariableAccessors)
     EXPECT_NE(Cell(qm, "room"), nullptr);
     EXPECT_EQ(Cell(qm, "x"), nullptr);
     EXPECT_EQ(Cell(qm, "global"), nullptr);
+}
+
+void CalledLater(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    RValue_Release(&result);
+    RValue_SetString(&result, "later");
+}
+
+// Rows, constants and variables that share names: `qm` is filled in table order, builtin rows first,
+// then constants, then the global variables' accessors, so the last entry of a name is the one kept.
+class JSSetupQmOrder : public JSSetup {
+public:
+    void SetUp() override
+    {
+        JSTest::SetUp();
+        Code_Function_Add("order_twice", Called, 1, false);
+        Code_Function_Add("order_twice", CalledLater, 3, false);
+        Code_Function_Add("order_shadowed", Called, 0, false);
+        Code_Constant_DefineReal("order_shadowed", 7);
+        Code_Constant_DefineReal("room", 8);
+        Code_Constant_DefineReal("x", 9);
+        Load();
+    }
+};
+
+TEST_F(JSSetupQmOrder, TheLastEntryOfANameWins)
+{
+    ZyObjectBase* qm = g_JSQmObject;
+    RValue* twice = Cell(qm, "order_twice");
+    ASSERT_TRUE(twice && RValue_Kind(twice) == VALUE_OBJECT);
+    EXPECT_EQ(Number(twice->obj, "length"), 3);
+    EXPECT_EQ(Call(qm, twice->obj), "later");
+    RValue* shadowed = Cell(qm, "order_shadowed");
+    ASSERT_TRUE(shadowed && RValue_Kind(shadowed) == VALUE_REAL);
+    EXPECT_EQ(shadowed->real, 7);
+    RValue* room = Cell(qm, "room");
+    ASSERT_NE(room, nullptr);
+    EXPECT_NE(RValue_Kind(room), VALUE_REAL); // the accessor came after the constant
+    EXPECT_EQ(room->flags, 1u);
+    RValue* x = Cell(qm, "x"); // no global variable: the constant stays
+    ASSERT_TRUE(x && RValue_Kind(x) == VALUE_REAL);
+    EXPECT_EQ(x->real, 9);
+}
+
+// With the option set a new instance reads its own variables through accessors of its own.
+TEST_F(JSSetup, InstancesHoldAccessorsForTheirOwnVariables)
+{
+    // The real getters, as the early start-up provides them.
+    Variable_BuiltIn_ClearProvided();
+    Runner_ProvideAllVariables();
+    Variable_BuiltIn_Init();
+    auto* instance = new CInstance(12, 34, 100001, -1, false);
+    for (const char* name : {"x", "y", "speed"}) {
+        RValue* cell = Cell(instance, name);
+        ASSERT_NE(cell, nullptr) << name;
+        EXPECT_EQ(cell->flags, 1u) << name;
+    }
+    EXPECT_EQ(Cell(instance, "room"), nullptr);
+    EXPECT_EQ(Cell(instance, "score"), nullptr);
+    // Each pair reads the variable of the instance it is called for.
+    for (const auto& [name, value] : {std::pair{"x", 12.0}, std::pair{"y", 34.0}}) {
+        RValue out = V_Kind(VALUE_UNSET);
+        JS_CallAccessorGetter(instance, &out, Cell(instance, name));
+        EXPECT_EQ(RValue_Kind(&out) == VALUE_REAL ? out.real : -999, value) << name;
+    }
+    delete instance;
+
+    GameData_ScriptObjects = false;
+    instance = new CInstance(0, 0, 100002, -1, false);
+    EXPECT_EQ(Cell(instance, "x"), nullptr);
+    delete instance;
+    Variable_BuiltIn_ClearProvided();
+    Variable_BuiltIn_Init();
 }
 
 TEST_F(JSSetup, ASecondGameReachesNothingOfTheFirst)

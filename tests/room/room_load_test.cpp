@@ -261,9 +261,9 @@ TEST_F(RoomLoad, RoomInstanceAddOwnsItsBlockAndLeavesTheImage)
     ASSERT_TRUE(LoadRooms({room})) << m_output;
     uint32_t before = CRC32_Buffer(m_file.data(), int(m_file.size()));
     CRoom* r = Room_Data(0);
-    int32_t last = g_RoomLastInstanceId;
+    int32_t last = g_LastInstanceId;
     EXPECT_EQ(r->AddInstanceDefinition(3, 10.9f, -4.7f), last + 1);
-    EXPECT_EQ(g_RoomLastInstanceId, last + 1);
+    EXPECT_EQ(g_LastInstanceId, last + 1);
     EXPECT_EQ(r->AddInstanceDefinition(4, 0, 0), last + 2);
     EXPECT_EQ(CRC32_Buffer(m_file.data(), int(m_file.size())), before);
     ASSERT_EQ(r->m_instanceDefinitions.count, 4);

@@ -1,0 +1,171 @@
+// script_exists, script_get_name, script_execute and script_execute_ext.
+#include "runner/script_builtins.h"
+
+#include "core/argument_getters.h"
+#include "core/function_object.h"
+#include "core/memory_manager.h"
+#include "core/run_switches.h"
+#include "core/rvalue.h"
+#include "core/script_ref.h"
+#include "object/js_call.h"
+#include "script/arguments.h"
+#include "script/builtin_table.h"
+#include "script/runtime_error.h"
+#include "script/script.h"
+
+namespace {
+
+// argument_count as the caller saw it, back on every exit.
+struct ArgumentCountScope {
+    int32_t saved = g_ArgumentCount;
+    explicit ArgumentCountScope(int32_t count) { g_ArgumentCount = count; }
+    ~ArgumentCountScope() { g_ArgumentCount = saved; }
+};
+
+struct CurrentBuiltinScope {
+    const BuiltinFunctionRecord* saved = g_CurrentBuiltin;
+    explicit CurrentBuiltinScope(const BuiltinFunctionRecord* row) { g_CurrentBuiltin = row; }
+    ~CurrentBuiltinScope() { g_CurrentBuiltin = saved; }
+};
+
+// Copies of argument values that the call does not release: released here, also when it raises.
+struct ArgumentCopies {
+    RValue* values = nullptr;
+    int32_t count = 0;
+    ~ArgumentCopies()
+    {
+        for (int32_t i = 0; i < count; i++)
+            RValue_Release(&values[i]);
+        MemoryManager::Free(values);
+    }
+};
+
+}  // namespace
+
+static bool Script_IsBuiltinIndex(int32_t index)
+{
+    return index >= 0 && index < FUNCTION_INDEX_SCRIPT && index < g_BuiltinFunctions.count;
+}
+
+// The row is called as compiled code calls it, whatever count it was registered with.
+static void Script_CallBuiltinRow(int32_t index, RValue& result, CInstance* self, CInstance* other, int argc,
+                                  RValue* values)
+{
+    const BuiltinFunctionRecord* row = &g_BuiltinFunctions.rows[index];
+    CurrentBuiltinScope scope(row);
+    row->function(result, self, other, argc, values);
+}
+
+// The script writes straight into the caller's result, released first and preset to the number 0: the
+// same as performing into a scratch value and handing it over, without the copy.
+static void Script_RunWithCount(int32_t slot, RValue& result, CInstance* self, CInstance* other, int argc,
+                                RValue* values)
+{
+    RValue_Release(&result);
+    result.real = 0;
+    result.kind = VALUE_REAL;
+    ArgumentCountScope count(argc);
+    ScriptArguments arguments{argc, values};
+    Script_Perform(slot, self, other, argc, result, &arguments);
+}
+
+// Argument 0 as an int32; numbers that fit take the short road.
+static int32_t Script_IndexArg(RValue* args)
+{
+    double x = args[0].real;
+    if (args[0].kind == VALUE_REAL && x >= -2147483648.0 && x < 2147483648.0)
+        return static_cast<int32_t>(x);
+    return ZyGetInt32(args, 0);
+}
+
+void F_ScriptExists(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    bool exists = Script_Exists(ZyGetInt32(args, 0));
+    RValue_Release(&result);
+    result.real = exists ? 1.0 : 0.0;
+    result.flags = 0;
+    result.kind = VALUE_BOOL;
+}
+
+void F_ScriptGetName(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    if (JS_IsCallable(&args[0])) {
+        const char* name = static_cast<const CScriptRef*>(args[0].obj)->m_name;
+        if (name)
+            RValue_SetString(&result, name);
+        return;
+    }
+    int32_t index = ZyGetInt32(args, 0);
+    if (index >= FUNCTION_INDEX_SCRIPT)
+        RValue_SetString(&result, Script_GetName(index));
+    else if (Script_IsBuiltinIndex(index))
+        RValue_SetString(&result, g_BuiltinFunctions.rows[index].name);
+    else
+        RValue_SetString(&result, "<unknown>");
+}
+
+void F_ScriptExecute(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+{
+    if (argc < 1) {
+        RaiseErrorText("Trying to execute non-existing script.");
+        return;
+    }
+    int32_t index = Script_IndexArg(args);
+    if (Script_IsBuiltinIndex(index)) {
+        Script_CallBuiltinRow(index, result, self, other, argc - 1, args + 1);
+        return;
+    }
+    if (index < 0 || !Script_Get(index - FUNCTION_INDEX_SCRIPT)) {
+        RaiseErrorText("Trying to execute non-existing script.");
+        return;
+    }
+    Script_RunWithCount(index - FUNCTION_INDEX_SCRIPT, result, self, other, argc - 1, args + 1);
+}
+
+void F_ScriptExecuteExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+{
+    if (argc < 1) {
+        RaiseErrorText("Trying to execute non-existing script.");
+        return;
+    }
+    RValue* list = nullptr;
+    int32_t count = 0;
+    if (argc >= 2 && RValue_Kind(&args[1]) == VALUE_ARRAY && args[1].arr && args[1].arr->m_items) {
+        list = args[1].arr->m_items;
+        count = args[1].arr->m_length;
+    }
+    if (argc >= 3) {
+        int32_t offset = ZyGetInt32(args, 2);
+        if (offset < 0 || offset > count) {
+            RaiseError("array base offset %d is out of range 0..%d", offset, count);
+            return;
+        }
+        list = list ? list + offset : nullptr;
+        count -= offset;
+    }
+    if (argc >= 4) {
+        int32_t cap = ZyGetInt32(args, 3);
+        count = cap < 0 ? 0 : (cap < count ? cap : count);
+    }
+    if (GameData_ScriptObjects && JS_IsCallable(&args[0])) {
+        JS_CallIfFunction(reinterpret_cast<ZyObjectBase*>(self), &result, &args[0], count, list);
+        return;
+    }
+    int32_t index = Script_IndexArg(args);
+    if (Script_IsBuiltinIndex(index)) {
+        Script_CallBuiltinRow(index, result, self, other, argc - 1, args + 1);
+        return;
+    }
+    if (index < 0 || !Script_Get(index - FUNCTION_INDEX_SCRIPT)) {
+        RaiseErrorText("Trying to execute non-existing script.");
+        return;
+    }
+    ArgumentCopies copies;
+    if (count > 0) {
+        copies.values = static_cast<RValue*>(
+            MemoryManager::Alloc(sizeof(RValue) * static_cast<size_t>(count), __FILE__, __LINE__, false));
+        for (; copies.count < count; copies.count++)
+            RValue_InitCopy(&copies.values[copies.count], &list[copies.count]);
+    }
+    Script_RunWithCount(index - FUNCTION_INDEX_SCRIPT, result, self, other, count, copies.values);
+}

@@ -1,0 +1,8 @@
+// The script builtins: test, name and call a builtin row or a script by index, or a function value.
+#pragma once
+#include "core/builtin_record.h"
+
+void F_ScriptExists(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_ScriptGetName(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_ScriptExecute(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_ScriptExecuteExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
