@@ -1,6 +1,8 @@
 // CSequence: the sequence asset.
 #include "anim/sequence.h"
 
+#include <cmath>
+
 #include "core/gc.h"
 #include "core/rvalue.h"
 
@@ -26,4 +28,27 @@ void CSequence::ThreadFree(bool keepSmallMap, GCDeferredRelease* record)
 bool CSequence::LoadFromChunk(GameReader*, int64_t)
 {
     return false;
+}
+
+// least real: the loop modes with their exact edge rules and the direction turns of ping-pong.
+float CSequence::WrapHeadPosition(float head, float* direction) const
+{
+    if (!(length > 0.0f))
+        return 0.0f;
+    if (loopMode == 1) {
+        head = std::fmod(head, length);
+        return head < 0.0f ? head + length : head;
+    }
+    if (loopMode == 2) {
+        float period = 2.0f * length;
+        float p = std::fmod(head, period);
+        if (p < 0.0f)
+            p += period;
+        if (p > length) {
+            *direction = -*direction;
+            return period - p;
+        }
+        return p;
+    }
+    return head < 0.0f ? 0.0f : head > length ? length : head;
 }
