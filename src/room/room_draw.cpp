@@ -141,6 +141,7 @@ static void RoomDraw_Views(CRoom* room)
             CameraManager_SetActiveCamera(-1);
         }
     }
+    g_RunCommand.viewCurrent = 0;
     Graphics_Flush();
 }
 
