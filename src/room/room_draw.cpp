@@ -67,10 +67,11 @@ static void RoomDraw_SetArea(float x, float y, float w, float h)
 static bool RoomDraw_PrepareApplicationSurface(int32_t backW, int32_t backH)
 {
     AppSurfaceState& s = g_AppSurfaceState;
+    AppSurfaceRequests& r = g_AppSurfaceRequests;
     if (s.enabled) {
         if (!s.usedThisFrame) {
-            s.width = s.restoreWidth;
-            s.height = s.restoreHeight;
+            s.width = r.restoreWidth;
+            s.height = r.restoreHeight;
         }
         if (g_ApplicationSurface < 0 || !Surface_Exists(g_ApplicationSurface)) {
             int32_t width = s.width, height = s.height;
@@ -79,12 +80,12 @@ static bool RoomDraw_PrepareApplicationSurface(int32_t backW, int32_t backH)
             g_ApplicationSurface = id >= 0 ? id : APP_SURFACE_NONE;
             s.width = width, s.height = height;
         }
-        if (s.resizePending) {
-            s.resizePending = false;
+        if (r.resizePending) {
+            r.resizePending = false;
             if (Surface_Exists(g_ApplicationSurface)
-                && Surface_Resize(g_ApplicationSurface, s.pendingWidth, s.pendingHeight)) {
-                s.width = s.pendingWidth;
-                s.height = s.pendingHeight;
+                && Surface_Resize(g_ApplicationSurface, r.pendingWidth, r.pendingHeight)) {
+                s.width = r.pendingWidth;
+                s.height = r.pendingHeight;
             }
         }
     } else {
@@ -216,7 +217,7 @@ void DrawRoom()
     g_PortScaleX = savedX, g_PortScaleY = savedY;
     if (GameData_NewFormat)
         Graphics_SetDepth(0.0f);
-    if (g_AppSurfaceState.drawEnabled && inUse)
+    if (g_AppSurfaceRequests.drawEnabled && inUse)
         Room_DrawApplicationSurface(g_ApplicationSurface, 0.0f, 0.0f, float(backW), float(backH), g_Graphics.keepAspect,
             true);
     if (!GameData_NewFormat)

@@ -10,7 +10,8 @@
 #include "gpu/view_table.h"
 #include "runner/frame_tick.h"
 
-AppSurfaceState g_AppSurfaceState = {0, 0, true, true, 0, 0, false, 0, 0, true};
+AppSurfaceState g_AppSurfaceState = {0, 0, true, true};
+AppSurfaceRequests g_AppSurfaceRequests = {0, 0, false, 0, 0, true};
 float g_PortScaleX = 1.0f, g_PortScaleY = 1.0f;
 bool g_DrawingGUI = false;
 CInstance* g_DrawingInstance = nullptr;
@@ -25,26 +26,26 @@ static struct ViewAreaCacheStart {
 void AppSurface_Init(int32_t width, int32_t height)
 {
     AppSurfaceState& s = g_AppSurfaceState;
-    s.width = s.restoreWidth = width;
-    s.height = s.restoreHeight = height;
+    s.width = g_AppSurfaceRequests.restoreWidth = width;
+    s.height = g_AppSurfaceRequests.restoreHeight = height;
     s.enabled = s.usedThisFrame = true;
-    s.resizePending = false;
-    s.drawEnabled = true;
+    g_AppSurfaceRequests.resizePending = false;
+    g_AppSurfaceRequests.drawEnabled = true;
 }
 
 void AppSurface_Enable(bool on)
 {
     AppSurfaceState& s = g_AppSurfaceState;
     if (s.enabled) {
-        s.restoreWidth = s.width;
-        s.restoreHeight = s.height;
+        g_AppSurfaceRequests.restoreWidth = s.width;
+        g_AppSurfaceRequests.restoreHeight = s.height;
     }
     s.enabled = on;
 }
 
 void AppSurface_RequestResize(int32_t width, int32_t height)
 {
-    AppSurfaceState& s = g_AppSurfaceState;
+    AppSurfaceRequests& s = g_AppSurfaceRequests;
     s.resizePending = true;
     s.pendingWidth = width;
     s.pendingHeight = height;

@@ -15,13 +15,18 @@ struct AppSurfaceState {
     int32_t width, height;
     bool enabled;          // application_surface_enable
     bool usedThisFrame;    // copied from enabled at the start of each room drawing
-    int32_t restoreWidth, restoreHeight;
+};
+
+// What scripts asked of the application surface, applied at the start of the next frame.
+struct AppSurfaceRequests {
+    int32_t restoreWidth, restoreHeight; // the size it gets back when enabled again
     bool resizePending;
     int32_t pendingWidth, pendingHeight;
     bool drawEnabled;      // application_surface_draw_enable: copied into the window at the frame's end
 };
 
 extern AppSurfaceState g_AppSurfaceState;
+extern AppSurfaceRequests g_AppSurfaceRequests;
 // Factors from port pixels to application-surface pixels; 1 outside the view loop.
 extern float g_PortScaleX, g_PortScaleY;
 // On during the Draw GUI events.

@@ -16,14 +16,16 @@
 namespace {
 
 constexpr uint32_t RED = 0xFF0000FFu, GREEN = 0xFF00FF00u;
-constexpr int32_t WIDTH = 1280, HEIGHT = 480;
+// One window size for every suite of the program: a new size would drop the GL context mid-run.
+constexpr int32_t WINDOW_W = 640, WINDOW_H = 480;
+constexpr int32_t WIDTH = 1280, HEIGHT = 480; // the application surface
 
 class RoomFrame : public RoomFixture {
 protected:
     void SetUp() override
     {
         RoomFixture::SetUp();
-        ASSERT_TRUE(GLFixture_Open(WIDTH, HEIGHT)) << "needs an X server with GLX";
+        ASSERT_TRUE(GLFixture_Open(WINDOW_W, WINDOW_H)) << "needs an X server with GLX";
         CLayerManager::InitPools();
         g_ApplicationSurface = APP_SURFACE_NONE;
         AppSurface_Init(WIDTH, HEIGHT);
@@ -78,10 +80,10 @@ TEST_F(RoomFrame, TwoViewsFillTheTwoHalvesThroughTheSurface)
     // Ports 640 wide onto a surface of 1280: scale 2, kept after the frame.
     EXPECT_FLOAT_EQ(g_PortScaleX, 2.0f);
     EXPECT_FLOAT_EQ(g_PortScaleY, 2.0f);
-    // Each half, checked just inside its edges.
-    for (int32_t x : {2, 320, 637})
+    // The surface is shown in the whole window: each half, checked just inside its edges.
+    for (int32_t x : {1, 160, 318})
         EXPECT_EQ(GLFixture_Pixel(x, 240), RED) << x;
-    for (int32_t x : {642, 960, 1277})
+    for (int32_t x : {321, 480, 638})
         EXPECT_EQ(GLFixture_Pixel(x, 240), GREEN) << x;
 }
 
@@ -109,7 +111,7 @@ TEST_F(RoomFrame, SurfaceIsKeptResizedFreedAndRestored)
     DrawRoom();
     EXPECT_EQ(g_ApplicationSurface, APP_SURFACE_NONE);
     EXPECT_EQ(uint32_t(g_ApplicationSurface), 0xFEEEDEADu);
-    EXPECT_EQ(g_AppSurfaceState.width, WIDTH); // the back buffer's while disabled
+    EXPECT_EQ(g_AppSurfaceState.width, WINDOW_W); // the back buffer's while disabled
 
     AppSurface_Enable(true);
     DrawRoom();
@@ -141,4 +143,35 @@ TEST_F(RoomFrame, SurfaceLeftSetRaisesAndTheFrameStillEnds)
     while (g_Surfaces.depth > 0)
         Surface_ResetTarget();
     Surface_Free(leftOver, true);
+}
+
+TEST_F(RoomFrame, BackgroundWithoutSpriteFillsTheTargetWithItsColour)
+{
+    CLayer* layer = CLayerManager::AddLayer(&m_room, 10, "colour");
+    CLayerBackgroundElement* element = CLayerManager::NewBackgroundElement();
+    CLayerBackground data{};
+    data.visible = true;
+    data.spriteIndex = -1;
+    struct Case {
+        int32_t blend;
+        float alpha;
+        uint32_t expected; // over black
+    };
+    const Case cases[] = {
+        {0x00FF00, 1.5f, GREEN},      // alpha clamped to 255
+        {0x0000FF, 1.0f, RED},
+        {0x00FF00, -0.2f, 0xFF000000u}, // alpha 0: nothing shows
+    };
+    element->background = &data;
+    CLayerManager::AddElement(&m_room, layer, element, false);
+    Graphics_SetViewport(0, 0, WINDOW_W, WINDOW_H);
+    for (const Case& c : cases) {
+        data.blend = c.blend;
+        data.alpha = c.alpha;
+        Graphics_Clear(0xFF000000u, 0, 7, 1.0f);
+        Room_DrawBackgroundElement(VisibleRect{0, 0, WINDOW_W, WINDOW_H}, layer, element);
+        for (int32_t x : {1, 320, 638})
+            EXPECT_EQ(GLFixture_Pixel(x, 479), c.expected) << c.blend << " alpha " << c.alpha << " at " << x;
+    }
+    element->background = nullptr;
 }

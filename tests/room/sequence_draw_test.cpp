@@ -8,7 +8,6 @@
 #include "anim/sequence.h"
 #include "anim/sequence_manager.h"
 #include "anim/sequence_track.h"
-#include "core/gc.h"
 #include "gpu/gpu_state.h"
 #include "gpu/graphics.h"
 #include "gpu/texture_page.h"
@@ -41,7 +40,7 @@ protected:
     {
         RoomFixture::SetUp();
         CLayerManager::InitPools();
-        m_sequence = new CSequence();
+        m_sequence = new CSequence(); // the collector's: unreachable, it goes with the next collection
         m_sequence->length = 60.0f;
         SequenceManager_SetSequence(0, m_sequence);
         m_instance = SequenceManager_NewInstance();
@@ -61,8 +60,6 @@ protected:
         m_instance->evalTree = nullptr;
         SequenceManager_DestroyAll();
         SequenceManager_SetSequence(0, nullptr);
-        GC_RemoveFromGenerations(m_sequence);
-        m_sequence->Free(false);
         CLayerManager::CleanRoomLayers(&m_room);
         RoomFixture::TearDown();
         Object_BuildEventLists();
@@ -85,7 +82,7 @@ TEST(SequenceKeys, KeyCoveringTheHead)
     CSequenceBaseTrack fixedTrack{TRACK_GRAPHIC, 0, nullptr, nullptr, nullptr, 2, fixed};
     // A track showing another's keys through a link.
     CSequenceBaseTrack linked{TRACK_GRAPHIC, 0, nullptr, nullptr, &fixedTrack, 0, nullptr};
-    CSequence* sequence = new CSequence();
+    CSequence* sequence = new CSequence(); // left to the collector
     sequence->length = 15.0f;
     struct Case {
         const char* name;
@@ -107,8 +104,6 @@ TEST(SequenceKeys, KeyCoveringTheHead)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Sequence_FindKey(c.track, sequence, c.head), c.key) << c.name;
-    GC_RemoveFromGenerations(sequence);
-    sequence->Free(false);
 }
 
 TEST_F(SequenceDraw, InstanceTrackDrawsItsInstanceOnceNotItsLayer)
