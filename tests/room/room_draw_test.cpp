@@ -162,8 +162,9 @@ TEST_F(RoomDraw, LayersDrawOnlyVisibleInstancesTheySelfOwn)
         });
         Room_DrawLayers(VisibleRect{0, 0, 640, 480});
         EXPECT_EQ(m_log.size(), c.drawn ? 1u : 0u) << c.name;
-        if (c.drawn)
+        if (c.drawn) {
             EXPECT_EQ(marker, instance) << c.name;
+        }
         EXPECT_EQ(g_DrawingInstance, nullptr) << c.name;
         CLayerManager::RemoveInstance(&m_room, instance);
         Detach(instance);
