@@ -41,7 +41,7 @@ void CSequence::AddTrack(CSequenceBaseTrack* track)
 {
     if (!track)
         return;
-    track->nextTrack = tracks;
+    track->next = tracks;
     tracks = track;
 }
 
@@ -101,4 +101,10 @@ void CSequence::WrapHeadPosition(const CSequence* sequence, float* position, flo
         }
     }
     *position = p;
+}
+
+float CSequence::WrapHeadPosition(float head, float* direction) const
+{
+    WrapHeadPosition(this, &head, direction, nullptr, nullptr);
+    return head;
 }

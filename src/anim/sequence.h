@@ -40,6 +40,8 @@ public:
     // reflects and turns the direction round.
     static void WrapHeadPosition(const CSequence* sequence, float* position, float* direction, bool* finished,
                                  bool* looped);
+    // The same for a head alone: the wrapped head, with the direction turned for ping-pong.
+    float WrapHeadPosition(float head, float* direction) const;
 
     int32_t index = -1;
     int32_t loopmode = 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "anim/sequence.h"
+#include "anim/sequence_track.h"
 #include "core/gc.h"
 #include "core/memory_manager.h"
 #include "room/layer_manager.h"
@@ -63,6 +64,29 @@ void SequenceManager_RemoveSequence(int32_t index)
     }
 }
 
+void SequenceManager_SetSequence(int32_t index, CSequence* sequence)
+{
+    if (index < 0)
+        return;
+    SequenceManager_RemoveSequence(index);
+    if (!sequence)
+        return;
+    if (index >= s_sequences.capacity) {
+        int32_t capacity = s_sequences.capacity ? s_sequences.capacity : 32;
+        while (capacity <= index)
+            capacity *= 2;
+        s_sequences.slots = static_cast<CSequence**>(MemoryManager::ReAlloc(
+            s_sequences.slots, sizeof(CSequence*) * static_cast<size_t>(capacity), __FILE__, __LINE__, false));
+        for (int32_t i = s_sequences.capacity; i < capacity; i++)
+            s_sequences.slots[i] = nullptr;
+        s_sequences.capacity = capacity;
+    }
+    s_sequences.slots[index] = sequence;
+    s_sequences.used++;
+    sequence->index = index;
+    GC_AddRoot(sequence);
+}
+
 CSequence* SequenceManager_GetSequence(int32_t index)
 {
     return index >= 0 && index < s_sequences.capacity ? s_sequences.slots[index] : nullptr;
@@ -86,7 +110,7 @@ CSequenceInstance* SequenceManager_CreateInstance()
             continue;
         auto* instance =
             static_cast<CSequenceInstance*>(MemoryManager::Alloc(sizeof(CSequenceInstance), __FILE__, __LINE__, true));
-        *instance = CSequenceInstance{i, -1, 0.0f, 0.0f, 1.0f, 1.0f, false, false, 0};
+        *instance = CSequenceInstance{i, -1, 0.0f, 0.0f, 1.0f, 1.0f, false, false, 0, nullptr, 0, nullptr};
         s_instances[i] = instance;
         return instance;
     }
@@ -126,12 +150,15 @@ void SequenceManager_DestroyInstance(CSequenceInstance* instance)
     if (!instance || s_instances[instance->index] != instance)
         return;
     s_instances[instance->index] = nullptr;
+    MemoryManager::Free(instance->created);
     MemoryManager::Free(instance);
 }
 
 void SequenceManager_DestroyAll()
 {
     for (CSequenceInstance*& instance : s_instances) {
+        if (instance)
+            MemoryManager::Free(instance->created);
         MemoryManager::Free(instance);
         instance = nullptr;
     }
@@ -153,4 +180,38 @@ void SequenceManager_AddRoomSequences(CRoom* room, const int32_t* indices, int32
         element->sequenceIndex = index;
         CLayerManager::AddElement(room, layer, element, false);
     }
+}
+
+// least real: a hash map keyed by the whole path, filled as instance tracks create their instances.
+int32_t SequenceInstance_FindCreated(const CSequenceInstance* instance, const int64_t* path, int32_t length)
+{
+    for (int32_t i = 0; instance && i < instance->createdCount; i++) {
+        const SequenceCreatedInstance& c = instance->created[i];
+        if (c.pathLength == length && std::memcmp(c.path, path, sizeof(int64_t) * size_t(length)) == 0)
+            return c.instanceId;
+    }
+    return -1;
+}
+
+void SequenceInstance_AddCreated(CSequenceInstance* instance, const int64_t* path, int32_t length, int32_t id)
+{
+    if (!instance || length < 0 || length > SEQUENCE_PATH_LIMIT)
+        return;
+    instance->created = static_cast<SequenceCreatedInstance*>(MemoryManager::ReAlloc(instance->created,
+        sizeof(SequenceCreatedInstance) * size_t(instance->createdCount + 1), __FILE__, __LINE__));
+    SequenceCreatedInstance& c = instance->created[instance->createdCount++];
+    c.pathLength = length;
+    std::memcpy(c.path, path, sizeof(int64_t) * size_t(length));
+    c.instanceId = id;
+}
+
+// least real: only the keys the head passed since the previous head, split in two where the loop mode wraps.
+int32_t CSequenceTrack_FindKeysInRange(const CSequence*, const CSequenceBaseTrack* track, float, float,
+    int32_t ranges[2][2])
+{
+    if (!track || track->keyCount <= 0)
+        return 0;
+    ranges[0][0] = 0;
+    ranges[0][1] = track->keyCount;
+    return 1;
 }

@@ -12,6 +12,18 @@ constexpr int32_t SEQUENCE_EVENT_DESTROY = 1;
 constexpr int32_t SEQUENCE_EVENT_STEP = 3;
 constexpr int32_t SEQUENCE_EVENT_CLEAN_UP = 12;
 
+struct CSequenceBaseTrack;
+struct TrackEvalNode;
+
+constexpr int32_t SEQUENCE_PATH_LIMIT = 32;
+
+// An instance an instance track made, under the track-stack path that led to it.
+struct SequenceCreatedInstance {
+    int32_t pathLength;
+    int64_t path[SEQUENCE_PATH_LIMIT];
+    int32_t instanceId;
+};
+
 struct CSequenceInstance {
     int32_t index;
     int32_t sequence;
@@ -22,6 +34,9 @@ struct CSequenceInstance {
     bool paused;
     bool finished;
     uint32_t performedEvents; // bit n: event n has been performed
+    TrackEvalNode* evalTree;  // null until first evaluated; owned by whoever evaluated it
+    int32_t createdCount;
+    SequenceCreatedInstance* created;
 
     // least real: the sounds of the audio tracks are paused and resumed with the instance.
     void Pause() { paused = true; }
@@ -38,6 +53,8 @@ void SequenceManager_RemoveSequence(int32_t index);
 CSequence* SequenceManager_GetSequence(int32_t index);
 // The first sequence of that name; null for none.
 CSequence* SequenceManager_FindSequence(const char* name);
+// Enters a sequence under an index (the slot's earlier one leaves), or with null empties the slot.
+void SequenceManager_SetSequence(int32_t index, CSequence* sequence);
 
 // A fresh instance in a free slot; null when every slot is taken.
 CSequenceInstance* SequenceManager_CreateInstance();
@@ -47,5 +64,11 @@ CSequenceInstance* SequenceManager_GetInstance(int32_t index);
 void SequenceManager_PerformInstanceEvent(CSequenceInstance* instance, int32_t event, int32_t subEvent = 0);
 void SequenceManager_DestroyInstance(CSequenceInstance* instance);
 void SequenceManager_DestroyAll();
+// The id of the instance made under the path (an array of pointer-sized values), -1 for none.
+int32_t SequenceInstance_FindCreated(const CSequenceInstance* instance, const int64_t* path, int32_t length);
+void SequenceInstance_AddCreated(CSequenceInstance* instance, const int64_t* path, int32_t length, int32_t id);
+// Up to two ranges [first, end) of a track's keys met between the previous head and the head; the count.
+int32_t CSequenceTrack_FindKeysInRange(const CSequence* sequence, const CSequenceBaseTrack* track, float head,
+    float previousHead, int32_t ranges[2][2]);
 // One sequence element for each valid index, on the room's layer "Sequence" at depth 0.
 void SequenceManager_AddRoomSequences(CRoom* room, const int32_t* indices, int32_t count);

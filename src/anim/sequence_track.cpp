@@ -1,4 +1,4 @@
-// Sequence tracks and keyframe stores.
+// Sequence tracks made at run time, and linked keyframe stores.
 #include "anim/sequence_track.h"
 
 #include "core/memory_manager.h"
@@ -7,7 +7,8 @@ CSequenceBaseTrack* SequenceTrack_New(int32_t type)
 {
     auto* track =
         static_cast<CSequenceBaseTrack*>(MemoryManager::Alloc(sizeof(CSequenceBaseTrack), __FILE__, __LINE__, true));
-    *track = CSequenceBaseTrack{type, nullptr, nullptr, nullptr, CKeyFrameStore{nullptr, 0, 0}};
+    *track = CSequenceBaseTrack{};
+    track->type = type;
     return track;
 }
 
@@ -15,38 +16,33 @@ void SequenceTrack_AddKeyframe(CSequenceBaseTrack* track, float frame, float len
 {
     if (!track)
         return;
-    CKeyFrameStore& store = track->keyframeStore;
-    if (store.count == store.capacity) {
-        store.capacity = store.capacity ? store.capacity * 2 : 4;
-        store.keys = static_cast<Keyframe*>(MemoryManager::ReAlloc(
-            store.keys, sizeof(Keyframe) * static_cast<size_t>(store.capacity), __FILE__, __LINE__, false));
+    if (track->keyCount == track->keyCapacity) {
+        track->keyCapacity = track->keyCapacity ? track->keyCapacity * 2 : 4;
+        track->keys = static_cast<Keyframe*>(MemoryManager::ReAlloc(
+            track->keys, sizeof(Keyframe) * static_cast<size_t>(track->keyCapacity), __FILE__, __LINE__, false));
     }
-    store.keys[store.count++] = Keyframe{frame, length, false, value};
+    Keyframe key{};
+    key.frame = frame;
+    key.length = length;
+    key.value = value;
+    track->keys[track->keyCount++] = key;
 }
 
 void SequenceTrack_Free(CSequenceBaseTrack* track)
 {
     while (track) {
-        CSequenceBaseTrack* next = track->nextTrack;
-        SequenceTrack_Free(track->tracks);
-        MemoryManager::Free(track->keyframeStore.keys);
+        CSequenceBaseTrack* next = track->next;
+        SequenceTrack_Free(track->subTracks);
+        MemoryManager::Free(track->keys);
         MemoryManager::Free(track);
         track = next;
     }
 }
 
-CKeyFrameStore* CSequenceBaseTrack::GetLinkedKeyframeStore(CSequenceBaseTrack* track)
+// Links come from the game data: a chain that loops stops after a bounded walk instead of spinning.
+const CSequenceBaseTrack* CSequenceBaseTrack_GetLinkedKeyframeStore(const CSequenceBaseTrack* track)
 {
-    if (!track)
-        return nullptr;
-    // A chain that loops back ends where it would repeat.
-    for (int32_t steps = 0; track->link && steps < 64; steps++)
+    for (int32_t step = 0; track && track->link && step < 64; step++)
         track = track->link;
-    return &track->keyframeStore;
-}
-
-int32_t CSequenceBaseTrack::GetLinkedKeyframeCount(CSequenceBaseTrack* track)
-{
-    CKeyFrameStore* store = GetLinkedKeyframeStore(track);
-    return store ? store->count : 0;
+    return track;
 }

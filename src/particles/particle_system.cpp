@@ -1,6 +1,7 @@
 // Particle systems: the table of systems with their depth and the particles emitted into them.
 #include "particles/particle_system.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "core/memory_manager.h"
@@ -39,6 +40,7 @@ int32_t ParticleSystem_Create(int32_t layer, bool persistent)
     auto* s = static_cast<CParticleSystem*>(MemoryManager::Alloc(sizeof(CParticleSystem), __FILE__, __LINE__, true));
     s->layer = layer;
     s->persistent = persistent;
+    s->automaticDraw = true;
     s_Systems.systems[index] = s;
     return index;
 }
@@ -94,4 +96,38 @@ void ParticleSystem_CreateParticlesColour(int32_t system, int32_t type, uint32_t
     }
     for (int32_t i = 0; i < count; i++)
         s->particles[s->particleCount++] = CParticle{type, x, y, colour};
+}
+
+void ParticleSystem_SetAutomaticDraw(int32_t index, bool on)
+{
+    if (CParticleSystem* s = ParticleSystem_Get(index))
+        s->automaticDraw = on;
+}
+
+// least real: draws the system's particles in its draw order.
+void ParticleSystem_Draw(int32_t) {}
+
+float ParticleSystem_GetMaxDepth()
+{
+    return ParticleSystem_GetNextDepth(INFINITY);
+}
+
+float ParticleSystem_GetNextDepth(float depth)
+{
+    float best = PARTICLE_NO_DEPTH;
+    for (int32_t i = 0; i < s_Systems.count; i++) {
+        const CParticleSystem* s = s_Systems.systems[i];
+        if (s && s->automaticDraw && s->depth < depth && s->depth > best)
+            best = s->depth;
+    }
+    return best;
+}
+
+void ParticleSystem_DrawAtDepth(float depth)
+{
+    for (int32_t i = 0; i < s_Systems.count; i++) {
+        const CParticleSystem* s = s_Systems.systems[i];
+        if (s && s->automaticDraw && std::fabs(s->depth - depth) <= 0.01f)
+            ParticleSystem_Draw(i);
+    }
 }

@@ -2,6 +2,9 @@
 #pragma once
 #include <cstdint>
 
+// What ParticleSystem_GetMaxDepth and ParticleSystem_GetNextDepth answer when no system is left.
+constexpr float PARTICLE_NO_DEPTH = -1000000000.0f;
+
 struct CParticle {
     int32_t type;
     float x, y;
@@ -12,6 +15,7 @@ struct CParticleSystem {
     float depth;
     int32_t layer;
     bool persistent;
+    bool automaticDraw;
     CParticle* particles;
     int32_t particleCount;
     int32_t particleCapacity;
@@ -40,6 +44,14 @@ void ParticleSystem_DestroyAll();
 CParticleSystem* ParticleSystem_Get(int32_t index);
 void ParticleSystem_SetDepth(int32_t index, float depth);
 void ParticleSystem_Clear(int32_t index);
+void ParticleSystem_SetAutomaticDraw(int32_t index, bool on);
+void ParticleSystem_Draw(int32_t index);
+// The greatest depth among systems drawn automatically, PARTICLE_NO_DEPTH for none.
+float ParticleSystem_GetMaxDepth();
+// The greatest such depth below the given one, PARTICLE_NO_DEPTH for none.
+float ParticleSystem_GetNextDepth(float depth);
+// Draws every such system within 0.01 of the depth.
+void ParticleSystem_DrawAtDepth(float depth);
 // Emits count particles of the type at (x, y), each with the colour.
 void ParticleSystem_CreateParticlesColour(int32_t system, int32_t type, uint32_t colour, int32_t count, float x,
     float y);

@@ -24,6 +24,14 @@ struct CBackground {
     intptr_t GetTexture() const;
     // Reads the record at file offset `at`; false after the reader's report.
     bool LoadFromChunk(GameReader* reader, int64_t at);
+
+    // Drawing through its texture-page item or its own texture; colours 0xBBGGRR.
+    void DrawPart(uint32_t colour, float left, float top, float width, float height, float x, float y,
+        float xScale, float yScale, float alpha);
+    void DrawGeneral(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float left, float top, float width,
+        float height, float x, float y, float xScale, float yScale, float angle, float alpha);
+    void DrawTiled(float x, float y, float xScale, float yScale, float areaLeft, float areaTop, float areaWidth,
+        float areaHeight, bool tileH, bool tileV, uint32_t colour, float alpha);
 };
 
 int32_t Background_Count();

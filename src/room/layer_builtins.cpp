@@ -6,6 +6,7 @@
 #include "room/layer_builtin_support.h"
 #include "room/room.h"
 #include "room/room_table.h"
+#include "room/tilemap.h"
 #include "script/runtime_error.h"
 
 int32_t g_LayerTargetRoomIndex = -1;
@@ -85,7 +86,7 @@ void Layer_RegisterFunctions()
     LayerGeneral_RegisterBackgroundQueries();
     LayerBackground_RegisterFunctions();
     LayerSprite_RegisterFunctions();
-    // The tilemap and tile-word builtins take their place here.
+    Tilemap_RegisterFunctions();
     LayerTile_RegisterFunctions();
     LayerQuery_RegisterInstanceQuery();
     LayerSequence_RegisterFunctions();

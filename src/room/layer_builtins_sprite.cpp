@@ -84,9 +84,9 @@ static void F_SpriteIndex(RValue& result, CInstance*, CInstance*, int argc, RVal
         return;
     float x = ZyGetFloat(args, 1);
     CSequenceBaseTrack* track = std::isfinite(x) ? Sprite_FramesTrack(element->spriteIndex) : nullptr;
-    int32_t n = track ? CSequenceBaseTrack::GetLinkedKeyframeCount(track) : 0;
-    const CKeyFrameStore& own = track ? track->keyframeStore : CKeyFrameStore{};
-    if (n > 0 && own.count > 0) {
+    int32_t n = track ? CSequenceBaseTrack_GetLinkedKeyframeCount(track) : 0;
+    int32_t ownCount = track ? track->keyCount : 0;
+    if (n > 0 && ownCount > 0) {
         float count = static_cast<float>(n);
         x = std::fmod(x, count);
         if (x < 0.0f)
@@ -95,9 +95,9 @@ static void F_SpriteIndex(RValue& result, CInstance*, CInstance*, int argc, RVal
             x = 0.0f;
         float whole = std::trunc(x);
         int32_t key = static_cast<int32_t>(whole);
-        if (key >= own.count)
-            key = own.count - 1;
-        const Keyframe& keyframe = own.keys[key];
+        if (key >= ownCount)
+            key = ownCount - 1;
+        const Keyframe& keyframe = track->keys[key];
         element->framePosition = (x - whole) * keyframe.length + keyframe.frame;
     }
     element->imageIndex = x;

@@ -6,6 +6,7 @@
 #include "room/layer_manager.h"
 #include "room/layer_script.h"
 #include "room/room.h"
+#include "room/tilemap.h"
 
 namespace {
 
@@ -144,6 +145,7 @@ void* Take(int32_t pool)
 
 void CLayerManager::InitPools()
 {
+    g_TileGlobalMask = TILE_DEFAULT_MASK;
     if (s_poolsInitialised)
         return;
     s_poolsInitialised = true;

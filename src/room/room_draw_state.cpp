@@ -1,38 +1,224 @@
-// The state room drawing shares with the graphics back end, and the GUI and camera-area set-ups.
+// The state room drawing shares with the graphics back end, the GUI set-up and pointing cameras at areas.
 #include "room/room_draw_state.h"
 
 #include <cmath>
+#include <cstring>
 
-#include "gpu/camera.h"
+#include "core/comparison_epsilon.h"
 #include "gpu/camera_manager.h"
 #include "gpu/graphics.h"
+#include "gpu/view_table.h"
+#include "runner/frame_tick.h"
 
-// least real: room drawing makes the application surface each frame and keeps its size here.
 AppSurfaceState g_AppSurfaceState = {0, 0, true, true};
+AppSurfaceRequests g_AppSurfaceRequests = {0, 0, false, 0, 0, true};
 float g_PortScaleX = 1.0f, g_PortScaleY = 1.0f;
 bool g_DrawingGUI = false;
+CInstance* g_DrawingInstance = nullptr;
+GUISettings g_GUISettings = {-1, -1, false, GUI_OFFSET_UNSET, GUI_OFFSET_UNSET, 1.0f, 1.0f};
+Matrix g_GUIInverse = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+ViewAreaCacheEntry g_ViewAreaCache[VIEW_AREA_CACHE_SIZE];
 
-// least real: builds the GUI view from the GUI size and maximise settings and the application
-// surface's rectangle in the window; here the back buffer's pixels are the GUI's.
+static struct ViewAreaCacheStart {
+    ViewAreaCacheStart() { ViewAreaCache_Clear(); }
+} s_ViewAreaCacheStart;
+
+void AppSurface_Init(int32_t width, int32_t height)
+{
+    AppSurfaceState& s = g_AppSurfaceState;
+    s.width = g_AppSurfaceRequests.restoreWidth = width;
+    s.height = g_AppSurfaceRequests.restoreHeight = height;
+    s.enabled = s.usedThisFrame = true;
+    g_AppSurfaceRequests.resizePending = false;
+    g_AppSurfaceRequests.drawEnabled = true;
+}
+
+void AppSurface_Enable(bool on)
+{
+    AppSurfaceState& s = g_AppSurfaceState;
+    if (s.enabled) {
+        g_AppSurfaceRequests.restoreWidth = s.width;
+        g_AppSurfaceRequests.restoreHeight = s.height;
+    }
+    s.enabled = on;
+}
+
+void AppSurface_RequestResize(int32_t width, int32_t height)
+{
+    AppSurfaceRequests& s = g_AppSurfaceRequests;
+    s.resizePending = true;
+    s.pendingWidth = width;
+    s.pendingHeight = height;
+}
+
+void RoomDraw_ResetGUI()
+{
+    g_PortScaleX = g_PortScaleY = 1.0f;
+    g_GUISettings = GUISettings{-1, -1, false, GUI_OFFSET_UNSET, GUI_OFFSET_UNSET, 1.0f, 1.0f};
+    g_DrawingGUI = false;
+}
+
+void Display_SetGUISize(int32_t width, int32_t height)
+{
+    g_GUISettings = GUISettings{width, height, false, GUI_OFFSET_UNSET, GUI_OFFSET_UNSET, 1.0f, 1.0f};
+    if (g_DrawingGUI)
+        Room_ApplyGUIView();
+}
+
+void Display_SetGUIMaximise(float xScale, float yScale, float xOffset, float yOffset)
+{
+    GUISettings& g = g_GUISettings;
+    g.width = g.height = -1;
+    g.maximise = true;
+    g.maximiseScaleX = xScale;
+    g.maximiseScaleY = yScale;
+    g.maximiseX = xOffset;
+    g.maximiseY = yOffset;
+    if (g_DrawingGUI)
+        Room_ApplyGUIView();
+}
+
+// A zero span (or a NaN) would make an infinite scale: that axis keeps scale 1.
+static float RoomDraw_SafeScale(float scale)
+{
+    return std::isfinite(scale) && scale != 0.0f ? scale : 1.0f;
+}
+
+void Room_BuildGUIMatrices(Matrix* view, Matrix* inverse, float* scaleX, float* scaleY, float* offsetX,
+    float* offsetY)
+{
+    Matrix_Identity(view);
+    Matrix_Identity(inverse);
+    int32_t backW = 0, backH = 0;
+    Graphics_GetBackBufferSize(&backW, &backH);
+    const AppSurfaceState& s = g_AppSurfaceState;
+    bool noSurface = g_ApplicationSurface == APP_SURFACE_NONE;
+    int32_t gw = g_GUISettings.width >= 0 ? g_GUISettings.width : noSurface ? backW : s.width;
+    int32_t gh = g_GUISettings.height >= 0 ? g_GUISettings.height : noSurface ? backH : s.height;
+    int32_t x1, y1, x2, y2;
+    Graphics_GetAppSurfaceRect(&x1, &y1, &x2, &y2);
+    float sx, sy, ox, oy;
+    if (g_GUISettings.maximise) {
+        float mx = g_GUISettings.maximiseX == GUI_OFFSET_UNSET ? 0.0f : g_GUISettings.maximiseX;
+        float my = g_GUISettings.maximiseY == GUI_OFFSET_UNSET ? 0.0f : g_GUISettings.maximiseY;
+        sx = g_GUISettings.maximiseScaleX;
+        sy = g_GUISettings.maximiseScaleY;
+        ox = mx - std::floor(float(backW) * 0.5f);
+        oy = my - std::floor(float(backH) * 0.5f);
+    } else {
+        sx = float(x2 - x1) / float(gw);
+        sy = float(y2 - y1) / float(gh);
+        ox = float(x2 - x1) * -0.5f;
+        oy = float(y2 - y1) * -0.5f;
+    }
+    sx = RoomDraw_SafeScale(sx);
+    sy = RoomDraw_SafeScale(sy);
+    view->m[0] = sx;
+    view->m[5] = sy;
+    view->m[12] = ox;
+    view->m[13] = oy;
+    view->m[14] = 16000.0f;
+    inverse->m[0] = 1.0f / sx;
+    inverse->m[5] = 1.0f / sy;
+    inverse->m[12] = -(float(backW) * 0.5f + ox) / sx;
+    inverse->m[13] = -(float(backH) * 0.5f + oy) / sy;
+    inverse->m[14] = -1.0f;
+    *scaleX = sx, *scaleY = sy, *offsetX = ox, *offsetY = oy;
+}
+
+static int32_t RoomDraw_ToInt(float v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483520.0f)
+        return INT32_MAX;
+    if (v <= -2147483648.0f)
+        return INT32_MIN;
+    return int32_t(v);
+}
+
+void Room_ApplyGUIView()
+{
+    Matrix view;
+    float sx, sy, ox, oy;
+    Room_BuildGUIMatrices(&view, &g_GUIInverse, &sx, &sy, &ox, &oy);
+    Graphics_SetMatrix(MATRIX_VIEW, &view);
+    int32_t w = 0, h = 0;
+    Graphics_GetBackBufferSize(&w, &h);
+    int32_t* r = g_Transform.visible;
+    r[0] = RoomDraw_ToInt(std::floor((float(-w) * 0.5f - ox) / sx));
+    r[1] = RoomDraw_ToInt(std::floor((float(-h) * 0.5f - oy) / sy));
+    r[2] = RoomDraw_ToInt(std::ceil((float(w) * 0.5f - ox) / sx));
+    r[3] = RoomDraw_ToInt(std::ceil((float(h) * 0.5f - oy) / sy));
+    Graphics_MarkVisibleRectDirty();
+}
+
 void Room_BeginGUI()
 {
     int32_t w = 0, h = 0;
     Graphics_GetBackBufferSize(&w, &h);
     Graphics_SetViewport(0, 0, w, h);
-    Graphics_SetViewArea(0.0f, 0.0f, float(w), float(h), 0.0f);
-    Graphics_MarkVisibleRectDirty();
+    Matrix projection;
+    Matrix_BuildOrtho(&projection, float(w), -(float(h) * g_Transform.flipSign), 1.0f, 32000.0f);
+    Graphics_SetMatrix(MATRIX_PROJECTION, &projection);
+    Room_ApplyGUIView();
 }
 
-// least real: keeps a 16-entry cache of built areas so repeated pushes of one surface skip the rebuild.
+void ViewAreaCache_Clear()
+{
+    std::memset(g_ViewAreaCache, 0, sizeof g_ViewAreaCache);
+    for (ViewAreaCacheEntry& entry : g_ViewAreaCache)
+        entry.stamp = -1;
+}
+
+static bool ViewAreaCache_Near(float a, float b)
+{
+    return std::fabs(double(a) - double(b)) <= g_ComparisonEpsilon;
+}
+
+ViewAreaCacheEntry* ViewAreaCache_Find(float x, float y, float w, float h, float angle)
+{
+    for (ViewAreaCacheEntry& entry : g_ViewAreaCache) {
+        const CCamera& c = entry.camera;
+        if (entry.stamp >= 0 && ViewAreaCache_Near(h, c.viewHeight) && ViewAreaCache_Near(w, c.viewWidth)
+            && ViewAreaCache_Near(x, c.viewX) && ViewAreaCache_Near(y, c.viewY) && ViewAreaCache_Near(angle, c.angle)) {
+            entry.stamp = g_FrameClock.frameCounter;
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+void ViewAreaCache_Store(const CCamera* camera)
+{
+    ViewAreaCacheEntry* chosen = nullptr;
+    for (ViewAreaCacheEntry& entry : g_ViewAreaCache) {
+        if (entry.stamp < 0) {
+            chosen = &entry;
+            break;
+        }
+        if (!chosen || entry.stamp < chosen->stamp)
+            chosen = &entry;
+    }
+    chosen->stamp = g_FrameClock.frameCounter;
+    Camera_CopyFrom(&chosen->camera, camera);
+}
+
 void Camera_SetViewArea(CCamera* camera, float x, float y, float w, float h, float angle)
 {
     if (!camera)
         return;
     if (Camera_IsAxisAligned(camera)) {
+        if (ViewAreaCacheEntry* hit = ViewAreaCache_Find(x, y, w, h, angle)) {
+            Camera_CopyFrom(camera, &hit->camera);
+            Camera_Apply(camera);
+            return;
+        }
         camera->viewX = x, camera->viewY = y, camera->viewWidth = w, camera->viewHeight = h;
         camera->angle = angle;
         Camera_BuildOrtho(camera, x + w * 0.5f, y + h * 0.5f);
         Camera_Apply(camera);
+        ViewAreaCache_Store(camera);
         return;
     }
     float a = angle * -DEG_TO_RAD;

@@ -1,9 +1,15 @@
-// What room drawing keeps for the graphics back end: the application surface's size and switch, the port
-// scale, the drawing-GUI flag, the GUI set-up and pointing cameras at a room area.
+// What room drawing keeps for the graphics back end: the application surface's size and switches, the port
+// scale, the drawing-GUI flag, the GUI set-up, and pointing cameras at a room area through the view-area cache.
 #pragma once
 #include <cstdint>
 
-struct CCamera;
+#include "gpu/camera.h"
+#include "gpu/matrix.h"
+
+class CInstance;
+
+// The application surface's id while there is none.
+constexpr int32_t APP_SURFACE_NONE = int32_t(0xFEEEDEADu);
 
 struct AppSurfaceState {
     int32_t width, height;
@@ -11,15 +17,67 @@ struct AppSurfaceState {
     bool usedThisFrame;    // copied from enabled at the start of each room drawing
 };
 
+// What scripts asked of the application surface, applied at the start of the next frame.
+struct AppSurfaceRequests {
+    int32_t restoreWidth, restoreHeight; // the size it gets back when enabled again
+    bool resizePending;
+    int32_t pendingWidth, pendingHeight;
+    bool drawEnabled;      // application_surface_draw_enable: copied into the window at the frame's end
+};
+
 extern AppSurfaceState g_AppSurfaceState;
+extern AppSurfaceRequests g_AppSurfaceRequests;
 // Factors from port pixels to application-surface pixels; 1 outside the view loop.
 extern float g_PortScaleX, g_PortScaleY;
 // On during the Draw GUI events.
 extern bool g_DrawingGUI;
+// The instance whose Draw event the layer drawing performs; null otherwise.
+extern CInstance* g_DrawingInstance;
 
+struct GUISettings {
+    int32_t width, height;       // -1: the application surface's size
+    bool maximise;
+    float maximiseX, maximiseY;  // GUI_OFFSET_UNSET counts as 0
+    float maximiseScaleX, maximiseScaleY;
+};
+constexpr float GUI_OFFSET_UNSET = 2147483648.0f;
+
+extern GUISettings g_GUISettings;
+// Window pixels to GUI coordinates.
+extern Matrix g_GUIInverse;
+
+// The application surface's starting size (the header's window size), enabled and drawn.
+void AppSurface_Init(int32_t width, int32_t height);
+// application_surface_enable: an enabled surface's size is kept for when it comes back.
+void AppSurface_Enable(bool on);
+// surface_resize on the application surface: applied at the start of the next frame.
+void AppSurface_RequestResize(int32_t width, int32_t height);
+// The GUI settings and port scale as a new game starts.
+void RoomDraw_ResetGUI();
+void Display_SetGUISize(int32_t width, int32_t height);
+void Display_SetGUIMaximise(float xScale, float yScale, float xOffset, float yOffset);
+
+// The GUI view matrix and its inverse, with the scales and offsets they are built from.
+void Room_BuildGUIMatrices(Matrix* view, Matrix* inverse, float* scaleX, float* scaleY, float* offsetX,
+    float* offsetY);
 // The GUI viewport, projection, view and visible rectangle.
 void Room_BeginGUI();
+// Room_BeginGUI without the viewport and projection.
+void Room_ApplyGUIView();
+
 // Points the camera at the area and applies it; nothing without a camera.
 void Camera_SetViewArea(CCamera* camera, float x, float y, float w, float h, float angle);
 // Camera_SetViewArea on the default camera, which becomes the active camera.
 void Camera_ApplyDefaultViewArea(float x, float y, float w, float h, float angle);
+
+constexpr int32_t VIEW_AREA_CACHE_SIZE = 16;
+struct ViewAreaCacheEntry {
+    CCamera camera;
+    int32_t stamp; // -1 free
+};
+extern ViewAreaCacheEntry g_ViewAreaCache[VIEW_AREA_CACHE_SIZE];
+// An entry in use within the comparison epsilon of the area, stamped with the frame; null for none.
+ViewAreaCacheEntry* ViewAreaCache_Find(float x, float y, float w, float h, float angle);
+// The first free entry, else the one used longest ago, takes a copy of the camera's state.
+void ViewAreaCache_Store(const CCamera* camera);
+void ViewAreaCache_Clear();

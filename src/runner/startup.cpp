@@ -18,6 +18,7 @@
 #include "platform/input_state.h"
 #include "platform/save_prefix.h"
 #include "platform/window.h"
+#include "room/room_draw_state.h"
 #include "runner/game_data.h"
 #include "runner/game_file.h"
 #include "runner/game_header.h"
@@ -132,6 +133,7 @@ bool InitGraphics()
     g_pStartupConsole->Output("GR_D3D_Init()\n");
     if (!GR_D3D_Init(g_Window.window, g_GameHeader.windowWidth, g_GameHeader.windowHeight, g_GameHeader.infoFlags))
         return false;
+    AppSurface_Init(g_GameHeader.windowWidth, g_GameHeader.windowHeight);
     g_pStartupConsole->Output("Background_InitTextures()\n");
     g_pStartupConsole->Output("Sprite_InitTextures()\n");
     Sprite_InitTextures();

@@ -21,7 +21,7 @@
 #include "platform/input_state.h"
 #include "platform/timing.h"
 #include "room/room.h"
-#include "room/room_draw_least.h"
+#include "room/room_draw.h"
 #include "runner/frame_tick.h"
 #include "runner/pending_instances.h"
 #include "runner/run_state.h"

@@ -47,6 +47,18 @@ const std::vector<std::vector<Row>> FAMILY = {
      {"layer_sprite_get_yscale", 1}, {"layer_sprite_get_angle", 1},  {"layer_sprite_get_blend", 1},
      {"layer_sprite_get_alpha", 1},  {"layer_sprite_get_x", 1},      {"layer_sprite_get_y", 1},
      {"instance_activate_layer", 1}, {"instance_deactivate_layer", 1}},
+    {{"layer_tilemap_get_id", 1}, {"layer_tilemap_exists", 2}, {"layer_tilemap_create", 6},
+     {"layer_tilemap_destroy", 1}, {"tilemap_tileset", 2}, {"tilemap_x", 2}, {"tilemap_y", 2}, {"tilemap_set", 4},
+     {"tilemap_set_at_pixel", 4}, {"tileset_get_texture", 1}, {"tileset_get_uvs", 1}, {"tileset_get_name", 1},
+     {"tilemap_get_tileset", 1}, {"tilemap_get_tile_width", 1}, {"tilemap_get_tile_height", 1},
+     {"tilemap_get_width", 1}, {"tilemap_get_height", 1}, {"tilemap_set_width", 2}, {"tilemap_set_height", 2},
+     {"tilemap_get_x", 1}, {"tilemap_get_y", 1}, {"tilemap_get", 3}, {"tilemap_get_at_pixel", 3},
+     {"tilemap_get_cell_x_at_pixel", 3}, {"tilemap_get_cell_y_at_pixel", 3}, {"tilemap_clear", 2},
+     {"draw_tilemap", 3}, {"draw_tile", 5}, {"tilemap_set_global_mask", 1}, {"tilemap_get_global_mask", 0},
+     {"tilemap_set_mask", 2}, {"tilemap_get_mask", 1}, {"tilemap_get_frame", 1}, {"tile_set_empty", 1},
+     {"tile_set_index", 2}, {"tile_set_flip", 2}, {"tile_set_mirror", 2}, {"tile_set_rotate", 2},
+     {"tile_get_empty", 1}, {"tile_get_index", 1}, {"tile_get_flip", 1}, {"tile_get_mirror", 1},
+     {"tile_get_rotate", 1}},
     {{"layer_tile_exists", 2},      {"layer_tile_create", 8},      {"layer_tile_destroy", 1},
      {"layer_tile_change", 2},      {"layer_tile_xscale", 2},      {"layer_tile_yscale", 2},
      {"layer_tile_blend", 2},       {"layer_tile_alpha", 2},       {"layer_tile_x", 2},
@@ -78,7 +90,7 @@ TEST_F(LayerQueries, RegistersTheFamilyInGroupOrder)
         sizes.push_back(group.size());
         rows.insert(rows.end(), group.begin(), group.end());
     }
-    EXPECT_EQ(sizes, (std::vector<size_t>{25, 13, 2, 25, 26, 21, 1, 27}));
+    EXPECT_EQ(sizes, (std::vector<size_t>{25, 13, 2, 25, 26, 43, 21, 1, 27}));
     ASSERT_EQ(Code_Function_Count(), int32_t(rows.size()));
     for (size_t i = 0; i < rows.size(); i++) {
         EXPECT_STREQ(g_BuiltinFunctions.rows[i].name, rows[i].name) << i;

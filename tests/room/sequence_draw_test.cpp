@@ -1,0 +1,229 @@
+// Sequence elements: finding the key at a head, the element's transform, instance tracks drawing their
+// instances once, nesting that cannot recurse without end, and clip masks putting the render states back.
+#include "script/room_fixture.h"
+
+#include <cstring>
+#include <vector>
+
+#include "anim/sequence.h"
+#include "anim/sequence_manager.h"
+#include "anim/sequence_track.h"
+#include "gpu/gpu_state.h"
+#include "gpu/graphics.h"
+#include "gpu/texture_page.h"
+#include "gpu/transform.h"
+#include "instance/event_lists.h"
+#include "room/layer_manager.h"
+#include "room/room_draw.h"
+#include "room/room_draw_sequence.h"
+#include "support/gl_fixture.h"
+
+namespace {
+
+Keyframe Key(float frame, float length, bool stretch, KeyChannel* channel = nullptr)
+{
+    return Keyframe{frame, length, stretch, channel ? 1 : 0, channel, 0.0f};
+}
+
+TrackEvalNode Node()
+{
+    TrackEvalNode node{};
+    Matrix_Identity(&node.matrix);
+    for (int i = 0; i < 4; i++)
+        node.colourMultiply[i] = 1.0f;
+    return node;
+}
+
+class SequenceDraw : public RoomFixture {
+protected:
+    void SetUp() override
+    {
+        RoomFixture::SetUp();
+        CLayerManager::InitPools();
+        m_sequence = new CSequence(); // the collector's: unreachable, it goes with the next collection
+        m_sequence->length = 60.0f;
+        SequenceManager_SetSequence(0, m_sequence);
+        m_instance = SequenceManager_CreateInstance();
+        m_instance->sequence = 0;
+        m_root = Node();
+        m_instance->evalTree = &m_root;
+        m_layer = CLayerManager::AddLayer(&m_room, 0, "Sequence");
+        m_element = CLayerManager::NewSequenceElement();
+        m_element->instanceIndex = m_instance->index;
+        m_element->xscale = m_element->yscale = 1.0f;
+        m_element->alpha = 1.0f;
+        m_element->blend = 0xFFFFFF;
+        CLayerManager::AddElement(&m_room, m_layer, m_element, false);
+    }
+    void TearDown() override
+    {
+        m_instance->evalTree = nullptr;
+        m_sequence->tracks = nullptr;  // the tests' tracks live on their stacks
+        SequenceManager_DestroyAll();
+        SequenceManager_SetSequence(0, nullptr);
+        CLayerManager::CleanRoomLayers(&m_room);
+        RoomFixture::TearDown();
+        Object_BuildEventLists();
+    }
+    void Draw() { Room_DrawSequenceElement(VisibleRect{0, 0, 640, 480}, m_layer, m_element); }
+    CSequence* m_sequence = nullptr;
+    CSequenceInstance* m_instance = nullptr;
+    TrackEvalNode m_root{};
+    CLayer* m_layer = nullptr;
+    CLayerSequenceElement* m_element = nullptr;
+};
+
+} // namespace
+
+TEST(SequenceKeys, KeyCoveringTheHead)
+{
+    Keyframe stretched[] = {Key(10, 1, true), Key(30, 1, true)};
+    Keyframe fixed[] = {Key(0, 5, false), Key(10, 5, false)};
+    CSequenceBaseTrack stretchTrack{TRACK_GRAPHIC, 0, nullptr, nullptr, nullptr, 2, stretched};
+    CSequenceBaseTrack fixedTrack{TRACK_GRAPHIC, 0, nullptr, nullptr, nullptr, 2, fixed};
+    // A track showing another's keys through a link.
+    CSequenceBaseTrack linked{TRACK_GRAPHIC, 0, nullptr, nullptr, &fixedTrack, 0, nullptr};
+    CSequence* sequence = new CSequence(); // left to the collector
+    sequence->length = 15.0f;
+    struct Case {
+        const char* name;
+        const CSequenceBaseTrack* track;
+        float head;
+        int32_t key;
+    };
+    const Case cases[] = {
+        {"before the first key", &stretchTrack, 9.99f, -1},
+        {"stretched start", &stretchTrack, 10.0f, 0},
+        {"stretched up to the next key", &stretchTrack, 29.9999f, 0},
+        {"next key", &stretchTrack, 30.0f, 1},
+        {"last stretched key covers later frames", &stretchTrack, 100000.0f, 1},
+        {"fixed length", &fixedTrack, 4.9f, 0},
+        {"gap between fixed keys", &fixedTrack, 5.0f, -1},
+        {"head at the length finds the key ending there", &fixedTrack, 15.0f, 1},
+        {"just past the length", &fixedTrack, 15.01f, -1},
+        {"through the link", &linked, 12.0f, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Sequence_FindKey(c.track, sequence, c.head), c.key) << c.name;
+}
+
+TEST_F(SequenceDraw, InstanceTrackDrawsItsInstanceOnceNotItsLayer)
+{
+    int32_t object = Object_Add("made");
+    AddEvent(object, EVENT_TYPE_DRAW, DRAW_EVENT_DRAW, 0, {object});
+    Object_BuildEventLists();
+    CInstance* made = Add(object);
+    made->m_instanceFlags |= INSTANCE_FLAG_VISIBLE | DRAW_FLAGS_OWNED;
+    CLayerManager::AddInstanceToLayer(&m_room, m_layer, made);
+    KeyChannel channel{0, 1};
+    Keyframe key = Key(0, 60, false, &channel);
+    CSequenceBaseTrack track{TRACK_INSTANCE, 0, nullptr, nullptr, nullptr, 1, &key};
+    m_sequence->tracks = &track;
+    const int64_t path[] = {int64_t(intptr_t(m_sequence)), int64_t(intptr_t(&track)), int64_t(intptr_t(&key)),
+        int64_t(intptr_t(&channel))};
+    SequenceInstance_AddCreated(m_instance, path, 4, made->i_id);
+    int drawn = 0;
+    SetBody(0, [&](CInstance* self, CInstance*) {
+        EXPECT_EQ(self, made);
+        drawn++;
+    });
+    // The element is moved and scaled; the instance track still draws its instance once, by the sequence.
+    m_element->x = 100.0f;
+    m_element->xscale = 2.0f;
+    Room_DrawLayers(VisibleRect{0, 0, 640, 480});
+    EXPECT_EQ(drawn, 1);
+    EXPECT_EQ(Sequence_TrackStackCount(), 0);
+}
+
+TEST_F(SequenceDraw, ASequenceHoldingItselfIsNotDrawnAgain)
+{
+    KeyChannel channel{0, 0}; // sequence 0: the sequence itself
+    Keyframe key = Key(0, 60, false, &channel);
+    CSequenceBaseTrack track{TRACK_SEQUENCE, 0, nullptr, nullptr, nullptr, 1, &key};
+    m_sequence->tracks = &track;
+    TrackEvalNode child = Node();
+    m_root.firstChild = &child;
+    Draw();
+    EXPECT_EQ(Sequence_TrackStackCount(), 0);
+}
+
+class SequenceWindow : public SequenceDraw {
+protected:
+    void SetUp() override
+    {
+        SequenceDraw::SetUp();
+        ASSERT_TRUE(GLFixture_Open(640, 480)) << "needs an X server with GLX";
+    }
+    static void TearDownTestSuite()
+    {
+        Graphics_Shutdown();
+        Texture_FreeAll();
+    }
+};
+
+TEST_F(SequenceWindow, PlainElementLeavesTheWorldMatrixBitForBit)
+{
+    Matrix world;
+    Matrix_BuildTranslation(&world, 0.1f, 0.2f, 0.3f);
+    world.m[0] = 1.0000001f;
+    Graphics_SetMatrix(MATRIX_WORLD, &world);
+    Matrix seen{};
+    int32_t object = Object_Add("looks");
+    AddEvent(object, EVENT_TYPE_DRAW, DRAW_EVENT_DRAW, 0, {object});
+    Object_BuildEventLists();
+    CInstance* made = Add(object);
+    made->m_instanceFlags |= INSTANCE_FLAG_VISIBLE;
+    // Without a key nothing draws; the walk still multiplies nothing into the world.
+    CSequenceBaseTrack group{TRACK_GROUP, 0, nullptr, nullptr, nullptr, 0, nullptr};
+    m_sequence->tracks = &group;
+    Draw();
+    Graphics_GetMatrix(MATRIX_WORLD, &seen);
+    EXPECT_EQ(std::memcmp(&seen, &world, sizeof world), 0);
+
+    // Moved, the element changes the world while it draws and puts it back exactly.
+    m_element->x = 10.0f;
+    m_element->angle = 30.0f;
+    Draw();
+    Graphics_GetMatrix(MATRIX_WORLD, &seen);
+    EXPECT_EQ(std::memcmp(&seen, &world, sizeof world), 0);
+}
+
+TEST_F(SequenceWindow, ClipMaskPutsTheNineStatesBack)
+{
+    CSequenceBaseTrack mask{TRACK_CLIP_MASK_MASK, 0, nullptr, nullptr, nullptr, 0, nullptr};
+    CSequenceBaseTrack subject{TRACK_CLIP_MASK_SUBJECT, 0, nullptr, nullptr, nullptr, 0, nullptr};
+    mask.next = &subject;
+    CSequenceBaseTrack clip{TRACK_CLIP_MASK, 0, nullptr, &mask, nullptr, 0, nullptr};
+    // The clip mask nested in a second clip mask's subject.
+    CSequenceBaseTrack innerClip = clip;
+    CSequenceBaseTrack outerSubject{TRACK_CLIP_MASK_SUBJECT, 0, nullptr, &innerClip, nullptr, 0, nullptr};
+    CSequenceBaseTrack outerMask{TRACK_CLIP_MASK_MASK, 0, &outerSubject, nullptr, nullptr, 0, nullptr};
+    CSequenceBaseTrack outer{TRACK_CLIP_MASK, 0, nullptr, &outerMask, nullptr, 0, nullptr};
+    TrackEvalNode nodes[8];
+    for (TrackEvalNode& n : nodes)
+        n = Node();
+    // The root is the top clip mask's node: its mask and subject below it, the inner clip mask under the
+    // outer subject with its own two below.
+    m_root.firstChild = &nodes[1];
+    nodes[1].next = &nodes[2];
+    nodes[2].firstChild = &nodes[3];
+    nodes[3].firstChild = &nodes[4];
+    nodes[4].next = &nodes[5];
+    const int32_t states[9] = {RS_STENCILREF, RS_STENCILENABLE, RS_STENCILFUNC, RS_STENCILPASS, RS_COLORWRITEENABLE,
+        RS_ZWRITEENABLE, RS_ALPHATESTENABLE, RS_ALPHAREF, RS_ALPHAFUNC};
+    for (bool alphaTest : {false, true}) {
+        for (CSequenceBaseTrack* top : {&clip, &outer}) {
+            m_sequence->tracks = top;
+            GPUState_SetRenderState(RS_ALPHATESTENABLE, alphaTest ? 1 : 0);
+            GPUState_SetRenderState(RS_ALPHAREF, 40);
+            uint32_t before[9];
+            for (int i = 0; i < 9; i++)
+                before[i] = GPUState_GetRenderState(states[i]);
+            Draw();
+            for (int i = 0; i < 9; i++)
+                EXPECT_EQ(GPUState_GetRenderState(states[i]), before[i])
+                    << "state " << states[i] << " alpha test " << alphaTest << (top == &outer ? " nested" : "");
+            EXPECT_EQ(Sequence_ClipMaskDepth(), 0);
+        }
+    }
+}
