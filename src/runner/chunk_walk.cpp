@@ -14,6 +14,7 @@
 #include "draw/font_load.h"
 #include "draw/sprite_table.h"
 #include "gpu/camera_manager.h"
+#include "gpu/shader.h"
 #include "gpu/shader_load.h"
 #include "gpu/texture_group.h"
 #include "gpu/texture_page.h"
@@ -300,5 +301,7 @@ void GameData_Free()
     Room_Free();
     CameraManager_Clear();
     Script_Free();
+    // Shader records point into the image: a later load must not meet them.
+    Shader_FreeAll();
     g_GameFileState = GameFileState{-1, 0, false, -1, 0, false, false};
 }

@@ -2,6 +2,7 @@
 // configuration when it is first loaded: it plays one case through the real output device and exits.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -74,6 +75,14 @@ int main(int argc, char** argv)
     const char* which = argv[1];
     if (std::strcmp(which, "asset") == 0)
         return PlayAsset();
+    if (std::strcmp(which, "exit-playing") == 0) {
+        // The process ends with the output device still fed by its thread.
+        Audio_SetSwitches(false, true);
+        Audio_Init();
+        Thread_Sleep(100);
+        std::fflush(stdout);
+        std::exit(0);
+    }
     ALCdevice* device = alcOpenDevice(nullptr);
     ALCcontext* context = alcCreateContext(device, nullptr);
     alcMakeContextCurrent(context);

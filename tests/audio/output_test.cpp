@@ -64,6 +64,7 @@ static WaveFile ReadWave(const std::string& path)
 struct ChildRun {
     int status = -1;
     std::string printed;
+    std::string errors;
     WaveFile wave;
 };
 
@@ -76,6 +77,7 @@ static ChildRun RunCase(const char* which)
                            "hrtf = false\noutput-limiter = false\ndither = false\n[wave]\nfile = "
                         << wav << "\n";
     std::string stdoutPath = dir.File("stdout.txt");
+    std::string stderrPath = dir.File("stderr.txt");
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; e++)
         if (std::strncmp(*e, "ALSOFT_", 7) != 0)
@@ -91,6 +93,7 @@ static ChildRun RunCase(const char* which)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ChildRun run;
     pid_t pid = 0;
     if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()) == 0) {
@@ -100,6 +103,7 @@ static ChildRun RunCase(const char* which)
     }
     posix_spawn_file_actions_destroy(&actions);
     run.printed = ReadWholeFile(stdoutPath);
+    run.errors = ReadWholeFile(stderrPath);
     run.wave = ReadWave(wav);
     return run;
 }
@@ -127,6 +131,18 @@ static void ExpectFormat(const WaveFile& w)
     EXPECT_EQ(w.rate, 48000u);
     EXPECT_EQ(w.channels, 2);
     EXPECT_EQ(w.bits, 16);
+}
+
+// A process that exits while the output device is playing closes the device before the system library
+// tears itself down; the library finds no device left open (the two used to meet there, and the library's
+// lock assertion aborted the process now and then).
+TEST(AudioOutput, ExitingWhilePlayingClosesTheDeviceFirst)
+{
+    for (int run = 0; run < 3; run++) {
+        ChildRun child = RunCase("exit-playing");
+        EXPECT_EQ(child.status, 0) << "run " << run << "\n" << child.errors;
+        EXPECT_EQ(child.errors.find("device not closed"), std::string::npos) << child.errors;
+    }
 }
 
 TEST(AudioOutput, OpeningPrintsTheLibraryAndItsEntries)

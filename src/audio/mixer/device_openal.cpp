@@ -1,4 +1,5 @@
 // The output device on the system OpenAL library: four queued system buffers refilled by a polling thread.
+#include <cstdlib>
 #include <cstring>
 
 #include "audio/mixer/alu.h"
@@ -8,6 +9,9 @@
 #include "core/thread.h"
 
 enum : int { SYSTEM_BLOCK_FRAMES = 800, SYSTEM_BLOCK_BYTES = 3200, SYS_AL_BUFFERS_PROCESSED = 0x1016, SYS_AL_SOURCE_STATE = 0x1010, SYS_AL_PLAYING = 0x1012 };
+
+// The device whose thread feeds the system library, if any.
+static ALCdevice_openal* s_playingDevice;
 
 ALCdevice_openal::ALCdevice_openal()
     : al{}, systemDevice(nullptr), systemContext(nullptr), systemBuffers{}, systemSource(0), threadStarted(false),
@@ -20,6 +24,8 @@ ALCdevice_openal::ALCdevice_openal()
 
 ALCdevice_openal::~ALCdevice_openal()
 {
+    if (s_playingDevice == this)
+        s_playingDevice = nullptr;
     Device_EndThread(thread, threadStarted);
     thread = nullptr;
     if (systemContext != nullptr || systemDevice != nullptr)
@@ -61,6 +67,16 @@ void ALCdevice_openal::ClosePlayback()
         SYSAL_DO(&al, alcCloseDevice, SysCloseDevice, systemDevice);
     systemContext = nullptr;
     systemDevice = nullptr;
+}
+
+// The library tears itself down when the process exits; the device's thread must be stopped and the device
+// closed before that, or the two meet mid-teardown.
+static void OpenALDevice_StopAtExit()
+{
+    if (ALCdevice_openal* device = s_playingDevice) {
+        device->StopPlayback();
+        device->ClosePlayback();
+    }
 }
 
 static int SystemError(const SystemAL* al) { return SYSAL_CALL(al, alGetError, SysGetError, 0); }
@@ -127,10 +143,17 @@ void ALCdevice_openal::StartPlayback()
     }
     if (thread != nullptr)
         threadStarted = Thread::Start(thread, PlaybackThread, this, "ALCdevice_openal Playback Thread", false);
+    if (threadStarted) {
+        static bool registered = std::atexit(OpenALDevice_StopAtExit) == 0;
+        (void)registered;
+        s_playingDevice = this;
+    }
 }
 
 void ALCdevice_openal::StopPlayback()
 {
+    if (s_playingDevice == this)
+        s_playingDevice = nullptr;
     SYSAL_DO(&al, alSourceStop, SysSourceCall, systemSource);
     if (thread != nullptr && threadStarted) {
         Thread::RequestStop(thread);
