@@ -10,6 +10,7 @@ class CObject;
 class CSprite;
 class CRoom;
 class CPhysicsObject;
+class CCode;
 
 enum CInstanceFlags : uint32_t {
     INSTANCE_FLAG_DESTROYED = 0x1,
@@ -206,6 +207,9 @@ public:
     CInstance* m_collectPrevious = nullptr;
     // The mouse pass's enter and leave state: bits 0-1 last seen (1 inside, 2 outside), bits 2-3 the change.
     uint16_t m_mouseOver = 0;
+    // Run by the room's start after Pre-Create and Create; from the room's instance definition.
+    CCode* m_creationCode = nullptr;
+    CCode* m_preCreationCode = nullptr;
 };
 
 // Neither destroyed nor deactivated.

@@ -93,8 +93,12 @@ public:
     bool LoadFromChunk(GameReader* reader, int64_t at);
     // A room made at run time: its own source record and empty definition lists.
     void InitEmpty();
-    // Copies settings, views, layers and (when owned) definitions from the source.
+    // Copies settings, views, layers and (when owned) definitions from the source; with createInstances
+    // also makes the definitions' instances (their record ids, no events) and tiles. The source's live
+    // instances are copied with their ids, onto no layer and into no tree.
     void Assign(CRoom* source, bool clearFirst, bool createInstances);
+    // room_assign: Assign with the definitions' tiles but no live instances, since a definition never plays.
+    void AssignDefinition(CRoom* source);
     // room_instance_add: a new definition in a block this room owns; the new instance id.
     int32_t AddInstanceDefinition(int32_t objectIndex, float x, float y);
     void AddSequenceElementId(int32_t id);
@@ -123,6 +127,8 @@ public:
     void ClearDeactivatedInstances();
     // The legacy background slots move by their speeds (no wrapping).
     void ScrollBackgrounds();
+    // Layers move by their speeds and their backgrounds, sprites and tilemaps animate (newer format only).
+    void UpdateLayers();
     // Legacy tiles by depth, deepest first, equal depths keeping their order; a sorted array is untouched.
     void SortTiles();
 
@@ -182,11 +188,16 @@ public:
     int32_t m_sequenceElementCapacity = 0;
 
 private:
+    void AssignFrom(CRoom* source, bool clearFirst, bool createInstances, bool makeInstances);
+    // Makes the instances of the definitions (skipping object -1 and carried ids) into CreatedInstanceIds.
+    void CreateDefinedInstances(const RoomRecordList& definitions);
     void ResetSettings();
     void FreeDefinitions();
 };
 
 void CRoomBackground_Init(CRoomBackground* slot);
+// The frames an image index wraps by: 0 for no sprite; a skeleton's first animation at the sprite's speed.
+int32_t Sprite_GetFrameCount(int32_t spriteIndex);
 void CRoomView_Init(CRoomView* view);
 
 // True when the pointer lies in the loaded game-data image (its end included).

@@ -1,5 +1,15 @@
-// The per-step room passes over the legacy background slots and tiles.
+// The per-step room passes: legacy background slots, layer scrolling and element animation, legacy tiles.
+#include <cmath>
+
+#include "anim/sequence.h"
+#include "core/run_switches.h"
+#include "draw/sprite_table.h"
+#include "instance/instance.h"
+#include "platform/frame_timer.h"
+#include "room/background.h"
+#include "room/layer.h"
 #include "room/room.h"
+#include "skeleton/skeleton_sprite.h"
 
 void CRoom::ScrollBackgrounds()
 {
@@ -26,4 +36,107 @@ void CRoom::SortTiles()
         }
         m_tiles[j + 1] = tile;
     }
+}
+
+int32_t Sprite_GetFrameCount(int32_t spriteIndex)
+{
+    const CSprite* sprite = Sprite_Data(spriteIndex);
+    if (!sprite)
+        return 0;
+    if (sprite->m_kind != SPRITE_KIND_SKELETON)
+        return sprite->m_frameCount;
+    if (!sprite->m_skeleton)
+        return 1;
+    return static_cast<int32_t>(SkeletonSprite_FirstAnimationDuration(sprite->m_skeleton) * sprite->m_playbackSpeed);
+}
+
+// Advances an image index by its speed and wraps it once into 0..frames.
+static float Room_AdvanceIndex(float index, float speed, int32_t speedType, double fps, int32_t spriteIndex)
+{
+    if (speedType == 1)
+        index += speed;
+    else if (fps != 0)
+        index += static_cast<float>(speed / fps);
+    auto frames = static_cast<float>(Sprite_GetFrameCount(spriteIndex));
+    if (index >= frames)
+        index -= frames;
+    else if (index < 0)
+        index += frames;
+    return index;
+}
+
+static void Room_AnimateSprite(CLayerSpriteElement* element, double fps)
+{
+    const CSprite* sprite = Sprite_Data(element->spriteIndex);
+    if (!sprite)
+        return;
+    const CSequence* sequence = sprite->m_sequence;
+    if (!sequence) {
+        element->imageIndex =
+            Room_AdvanceIndex(element->imageIndex, element->imageSpeed, element->speedType, fps, element->spriteIndex);
+        return;
+    }
+    float rate = sprite->m_playbackSpeedType != 0 ? 1.0f : static_cast<float>(fps);
+    // No frame rate yet: a division by it would leave the head at infinity.
+    if (!(rate > 0))
+        return;
+    float from = element->framePosition;
+    float position = from + element->imageSpeed * (sprite->m_playbackSpeed / rate) * element->direction;
+    bool finished, looped;
+    sequence->WrapHeadPosition(&position, &element->direction, &finished, &looped);
+    element->framePosition = position;
+    if (sequence->firstTrackType == SEQUENCE_TRACK_SPRITE_FRAMES)
+        element->imageIndex = sequence->FrameAt(position);
+    sequence->CollectMessageEvents(element->id, rate, sequence->length, element->direction, from, position);
+}
+
+static void Room_AnimateTilemap(CLayerTilemapElement* element, double fps)
+{
+    const CBackground* tileset = Background_Data(element->tileset);
+    if (!tileset)
+        return;
+    // A zero frame time, frame count or rate would make the frame infinite or NaN.
+    if (tileset->frameTime <= 0 || tileset->framesPerTile <= 0 || !(fps > 0))
+        return;
+    float step = 1000000.0f / static_cast<float>(tileset->frameTime) / static_cast<float>(fps);
+    element->frame = std::fmod(element->frame + step, static_cast<float>(tileset->framesPerTile));
+}
+
+static void Room_UpdateLayer(CLayer* layer, double fps)
+{
+    layer->x += layer->hspeed;
+    layer->y += layer->vspeed;
+    for (CLayerElementBase* e = layer->first; e; e = e->next) {
+        switch (e->kind) {
+        case LAYER_ELEMENT_BACKGROUND: {
+            CLayerBackground* b = static_cast<CLayerBackgroundElement*>(e)->background;
+            if (b)
+                b->imageIndex = Room_AdvanceIndex(b->imageIndex, b->imageSpeed, b->speedType, fps, b->spriteIndex);
+            break;
+        }
+        case LAYER_ELEMENT_INSTANCE: {
+            // Deactivated instances' elements sit last: what follows them rests this step.
+            const CInstance* instance = static_cast<CLayerInstanceElement*>(e)->instance;
+            if (instance && (instance->m_instanceFlags & INSTANCE_FLAG_DEACTIVATED))
+                return;
+            break;
+        }
+        case LAYER_ELEMENT_SPRITE:
+            Room_AnimateSprite(static_cast<CLayerSpriteElement*>(e), fps);
+            break;
+        case LAYER_ELEMENT_TILEMAP:
+            Room_AnimateTilemap(static_cast<CLayerTilemapElement*>(e), fps);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void CRoom::UpdateLayers()
+{
+    if (!GameData_NewFormat)
+        return;
+    for (CLayer* layer = m_layerFirst; layer; layer = layer->next)
+        Room_UpdateLayer(layer, FrameTimer_GetFPS(&g_GameTimer));
 }
