@@ -11,6 +11,7 @@ class CSprite;
 class CRoom;
 class CPhysicsObject;
 class CCode;
+class IBuffer;
 
 enum CInstanceFlags : uint32_t {
     INSTANCE_FLAG_DESTROYED = 0x1,
@@ -88,6 +89,10 @@ public:
     // Destroys the body through the room's world (or alone when the world is gone).
     void DestroyPhysicsBody();
     void SetId(int32_t id, bool rehash);
+    // instance_save.cpp: the saved-game form. Reading keeps the on-a-layer flag and joins the object's
+    // lists only when asked and not deactivated; false at the first short or bad field.
+    void Serialise(IBuffer* buffer);
+    bool Deserialise(IBuffer* buffer, bool joinLists);
 
     // instance_setters.cpp: setters keeping derived state (motion vector, simple-draw flag, stale box,
     // queues) consistent.

@@ -8,6 +8,7 @@
 class CCode;
 class CInstance;
 class CPhysicsWorld;
+class IBuffer;
 struct CLayer;
 struct CLayerElementBase;
 struct CLayerInstanceElement;
@@ -99,6 +100,13 @@ public:
     void Assign(CRoom* source, bool clearFirst, bool createInstances);
     // room_assign: Assign with the definitions' tiles but no live instances, since a definition never plays.
     void AssignDefinition(CRoom* source);
+    // The saved room state into a save buffer; false (nothing written, the error raised) for a physics room.
+    bool Serialise(IBuffer* buffer);
+    // One saved layer record: its settings, then its background, tilemap, sprite and tile elements.
+    void SerialiseLayer(CLayer* layer, IBuffer* buffer);
+    // Reads a saved room state into a room just made; false at the first short or bad value. The current
+    // room's instances also enter the id map and their layers.
+    bool Deserialise(IBuffer* buffer, bool isCurrent);
     // room_instance_add: a new definition in a block this room owns; the new instance id.
     int32_t AddInstanceDefinition(int32_t objectIndex, float x, float y);
     void AddSequenceElementId(int32_t id);
@@ -198,6 +206,10 @@ private:
 void CRoomBackground_Init(CRoomBackground* slot);
 // The frames an image index wraps by: 0 for no sprite; a skeleton's first animation at the sprite's speed.
 int32_t Sprite_GetFrameCount(int32_t spriteIndex);
+struct CBackground;
+// A tilemap's animation frame one step on, wrapped by the tileset's frames per tile; unchanged when the
+// tileset, its frame time, its frame count or the rate is missing or not above 0.
+float Room_TilemapFrame(float frame, const CBackground* tileset, double fps);
 void CRoomView_Init(CRoomView* view);
 
 // True when the pointer lies in the loaded game-data image (its end included).

@@ -90,16 +90,13 @@ static void Room_AnimateSprite(CLayerSpriteElement* element, double fps)
     sequence->CollectMessageEvents(element->id, rate, sequence->length, element->direction, from, position);
 }
 
-static void Room_AnimateTilemap(CLayerTilemapElement* element, double fps)
+float Room_TilemapFrame(float frame, const CBackground* tileset, double fps)
 {
-    const CBackground* tileset = Background_Data(element->tileset);
-    if (!tileset)
-        return;
     // A zero frame time, frame count or rate would make the frame infinite or NaN.
-    if (tileset->frameTime <= 0 || tileset->framesPerTile <= 0 || !(fps > 0))
-        return;
+    if (!tileset || tileset->frameTime <= 0 || tileset->framesPerTile <= 0 || !(fps > 0))
+        return frame;
     float step = 1000000.0f / static_cast<float>(tileset->frameTime) / static_cast<float>(fps);
-    element->frame = std::fmod(element->frame + step, static_cast<float>(tileset->framesPerTile));
+    return std::fmod(frame + step, static_cast<float>(tileset->framesPerTile));
 }
 
 static void Room_UpdateLayer(CLayer* layer, double fps)
@@ -124,9 +121,11 @@ static void Room_UpdateLayer(CLayer* layer, double fps)
         case LAYER_ELEMENT_SPRITE:
             Room_AnimateSprite(static_cast<CLayerSpriteElement*>(e), fps);
             break;
-        case LAYER_ELEMENT_TILEMAP:
-            Room_AnimateTilemap(static_cast<CLayerTilemapElement*>(e), fps);
+        case LAYER_ELEMENT_TILEMAP: {
+            auto* tilemap = static_cast<CLayerTilemapElement*>(e);
+            tilemap->frame = Room_TilemapFrame(tilemap->frame, Background_Data(tilemap->tileset), fps);
             break;
+        }
         default:
             break;
         }
