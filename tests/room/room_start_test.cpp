@@ -1,6 +1,6 @@
 // A running room made from its definition: instances from records, copies, tiles, layers bound at
 // start, and the destruction that runs Clean Up and lets carried instances go on.
-#include "script/room_fixture.h"
+#include "running_room_fixture.h"
 
 #include <cstring>
 
@@ -42,53 +42,8 @@ RoomInstanceRecord Record(int32_t id, int32_t object, uint32_t colour = 0xFFFFFF
     return RoomInstanceRecord{10, 20, object, id, -1, 1.0f, 1.0f, 0.5f, 2, colour, angle, -1};
 }
 
-class RoomStart : public RoomFixture {
+class RoomStart : public RunningRoomTest {
 protected:
-    void SetUp() override
-    {
-        RoomFixture::SetUp();
-        g_GCNewObjectGeneration = 4;
-        m_container = new GCObjectContainer(0);
-        g_GCNewObjectGeneration = 0;
-        g_GCRootContainer = m_container;
-        g_GCGenerations[4].AddToSet(m_container);
-        CLayerManager::InitPools();
-        m_object = Object_Add("thing");
-        g_RunRoom = nullptr;
-    }
-    void TearDown() override
-    {
-        for (CRoom* room : m_rooms)
-            delete room;
-        Run_CarryFree();
-        g_RunRoom = &m_room;
-        // Every dropped instance goes with the collector, not by hand.
-        GC_CollectAll();
-        RoomFixture::TearDown();
-        GameData_NewFormat = false;
-        g_GCRootContainer = nullptr;
-        for (GCGeneration& g : g_GCGenerations)
-            g.Reset();
-    }
-    CRoom* NewRoom()
-    {
-        m_rooms.push_back(new CRoom());
-        return m_rooms.back();
-    }
-    // The running room, made from the definition as room start makes it.
-    CRoom* Start(CRoom* definition)
-    {
-        CRoom* room = NewRoom();
-        g_RunRoom = room;
-        room->Assign(definition, false, true);
-        CLayerManager::BuildRoom(room);
-        return room;
-    }
-    void End(CRoom* room)
-    {
-        m_rooms.erase(std::find(m_rooms.begin(), m_rooms.end(), room));
-        delete room;
-    }
     static std::vector<int32_t> Ids(const CRoom* room)
     {
         return std::vector<int32_t>(room->m_createdIds, room->m_createdIds + room->m_createdIdCount);
@@ -110,9 +65,6 @@ protected:
         return n;
     }
 
-    GCObjectContainer* m_container = nullptr;
-    std::vector<CRoom*> m_rooms;
-    int32_t m_object = 0;
 };
 
 } // namespace
