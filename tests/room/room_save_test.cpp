@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/gc_table.h"
 #include "core/object_base.h"
 #include "data/buffer.h"
 #include "data/buffer_fields.h"
@@ -251,5 +252,26 @@ TEST_F(RoomSave, ShortOrOverclaimingBlocksFail)
         EXPECT_FALSE(loaded->Deserialise(&block, false));
         EXPECT_EQ(loaded->m_tiles, nullptr);
         End(loaded);
+    }
+}
+
+TEST_F(RoomSave, LoadedRoomsLeaveNothingBehindOnceTheCollectorRan)
+{
+    CRoom* room = Build();
+    IBuffer block(64, BUFFER_GROW, 1);
+    ASSERT_TRUE(room->Serialise(&block));
+    DropMethod();
+    End(room);
+    GC_CollectAll();
+    int32_t live = g_GCObjectTable.liveCount;
+    for (int round = 0; round < 3; round++) {
+        block.Seek(BUFFER_SEEK_START, 0);
+        CRoom* loaded = NewRoom();
+        g_RunRoom = loaded;
+        ASSERT_TRUE(loaded->Deserialise(&block, true));
+        EXPECT_GT(g_GCObjectTable.liveCount, live);
+        End(loaded);
+        GC_CollectAll();
+        EXPECT_EQ(g_GCObjectTable.liveCount, live);
     }
 }
