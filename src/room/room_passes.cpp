@@ -38,9 +38,14 @@ void CRoom::SortTiles()
     }
 }
 
-int32_t Sprite_GetFrameCount(int32_t spriteIndex)
+// The sprite table read in place: this pass looks a sprite up for every animated element.
+static const CSprite* Room_Sprite(int32_t index)
 {
-    const CSprite* sprite = Sprite_Data(spriteIndex);
+    return index >= 0 && index < g_Sprites.count ? g_Sprites.sprites[index] : nullptr;
+}
+
+static int32_t Sprite_FrameCountOf(const CSprite* sprite)
+{
     if (!sprite)
         return 0;
     if (sprite->m_kind != SPRITE_KIND_SKELETON)
@@ -50,14 +55,19 @@ int32_t Sprite_GetFrameCount(int32_t spriteIndex)
     return static_cast<int32_t>(SkeletonSprite_FirstAnimationDuration(sprite->m_skeleton) * sprite->m_playbackSpeed);
 }
 
+int32_t Sprite_GetFrameCount(int32_t spriteIndex)
+{
+    return Sprite_FrameCountOf(Sprite_Data(spriteIndex));
+}
+
 // Advances an image index by its speed and wraps it once into 0..frames.
-static float Room_AdvanceIndex(float index, float speed, int32_t speedType, double fps, int32_t spriteIndex)
+static float Room_AdvanceIndex(float index, float speed, int32_t speedType, double fps, const CSprite* sprite)
 {
     if (speedType == 1)
         index += speed;
     else if (fps != 0)
         index += static_cast<float>(speed / fps);
-    auto frames = static_cast<float>(Sprite_GetFrameCount(spriteIndex));
+    auto frames = static_cast<float>(Sprite_FrameCountOf(sprite));
     if (index >= frames)
         index -= frames;
     else if (index < 0)
@@ -65,17 +75,10 @@ static float Room_AdvanceIndex(float index, float speed, int32_t speedType, doub
     return index;
 }
 
-static void Room_AnimateSprite(CLayerSpriteElement* element, double fps)
+// A sequence-backed sprite moves its frame position and shows the frame of the key covering it.
+static void Room_PlaySpriteSequence(CLayerSpriteElement* element, const CSprite* sprite, double fps)
 {
-    const CSprite* sprite = Sprite_Data(element->spriteIndex);
-    if (!sprite)
-        return;
     const CSequence* sequence = sprite->m_sequence;
-    if (!sequence) {
-        element->imageIndex =
-            Room_AdvanceIndex(element->imageIndex, element->imageSpeed, element->speedType, fps, element->spriteIndex);
-        return;
-    }
     float rate = sprite->m_playbackSpeedType != 0 ? 1.0f : static_cast<float>(fps);
     // No frame rate yet: a division by it would leave the head at infinity.
     if (!(rate > 0))
@@ -88,6 +91,18 @@ static void Room_AnimateSprite(CLayerSpriteElement* element, double fps)
     if (sequence->firstTrackType == SEQUENCE_TRACK_SPRITE_FRAMES)
         element->imageIndex = sequence->FrameAt(position);
     sequence->CollectMessageEvents(element->id, rate, sequence->length, element->direction, from, position);
+}
+
+static void Room_AnimateSprite(CLayerSpriteElement* element, double fps)
+{
+    const CSprite* sprite = Room_Sprite(element->spriteIndex);
+    if (!sprite)
+        return;
+    if (sprite->m_sequence) [[unlikely]] {
+        Room_PlaySpriteSequence(element, sprite, fps);
+        return;
+    }
+    element->imageIndex = Room_AdvanceIndex(element->imageIndex, element->imageSpeed, element->speedType, fps, sprite);
 }
 
 float Room_TilemapFrame(float frame, const CBackground* tileset, double fps)
@@ -108,7 +123,8 @@ static void Room_UpdateLayer(CLayer* layer, double fps)
         case LAYER_ELEMENT_BACKGROUND: {
             CLayerBackground* b = static_cast<CLayerBackgroundElement*>(e)->background;
             if (b)
-                b->imageIndex = Room_AdvanceIndex(b->imageIndex, b->imageSpeed, b->speedType, fps, b->spriteIndex);
+                b->imageIndex =
+                    Room_AdvanceIndex(b->imageIndex, b->imageSpeed, b->speedType, fps, Room_Sprite(b->spriteIndex));
             break;
         }
         case LAYER_ELEMENT_INSTANCE: {
