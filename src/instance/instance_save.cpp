@@ -62,10 +62,12 @@ bool CInstance::Deserialise(IBuffer* buffer, bool joinLists)
     if (!s.ok)
         return false;
     i_id = id;
-    m_instanceFlags = (flags & ~INSTANCE_FLAG_ON_LAYER) | (m_instanceFlags & INSTANCE_FLAG_ON_LAYER);
+    // The saved flags hold, but for the marks of structures the instance is not in yet (a layer, the
+    // collision tree, the object-change list); joining an object sets flags of its own, so they go twice.
+    constexpr uint32_t kept = INSTANCE_FLAG_ON_LAYER | INSTANCE_FLAG_IN_TREE | INSTANCE_FLAG_CHANGE_PENDING;
+    m_instanceFlags = (flags & ~kept) | (m_instanceFlags & kept);
     SetObjectIndex(objectIndex, joinLists && !(m_instanceFlags & INSTANCE_FLAG_DEACTIVATED));
-    // Joining an object sets flags of its own: the saved ones hold.
-    m_instanceFlags = (flags & ~INSTANCE_FLAG_ON_LAYER) | (m_instanceFlags & INSTANCE_FLAG_ON_LAYER);
+    m_instanceFlags = (flags & ~kept) | (m_instanceFlags & kept);
     i_lastanimlength = -1;
     i_spriteindex = s.I32();
     for (float* v : {&i_imageindex, &i_imagespeed, &i_imagescalex, &i_imagescaley, &i_imageangle, &i_imagealpha})

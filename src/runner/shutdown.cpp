@@ -22,6 +22,7 @@
 #include "platform/input_state.h"
 #include "room/background.h"
 #include "room/room_table.h"
+#include "runner/carry_list.h"
 #include "runner/game_data.h"
 #include "runner/game_file.h"
 #include "runner/language.h"
@@ -62,6 +63,7 @@ static void Runner_FreeSteps()
     Code_Function_Free();
     MPGrid_FreeAll();
     Room_Free();
+    Run_CarryFree();
     Background_Shutdown();
     g_RunCommand.stepCount = 0;
     InstanceIdMap_Clear();

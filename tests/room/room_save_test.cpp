@@ -275,3 +275,36 @@ TEST_F(RoomSave, LoadedRoomsLeaveNothingBehindOnceTheCollectorRan)
         EXPECT_EQ(g_GCObjectTable.liveCount, live);
     }
 }
+
+TEST_F(RoomSave, InstanceRecordsKeepTheReadersOwnMarks)
+{
+    CInstance saved(5, 6, 100123, m_object, false);
+    saved.m_instanceFlags |= INSTANCE_FLAG_ON_LAYER | INSTANCE_FLAG_IN_TREE | INSTANCE_FLAG_PERSISTENT;
+    saved.i_layer = 9;
+    IBuffer plain(64, BUFFER_GROW, 1);
+    saved.Serialise(&plain);
+    // Neither a path state nor variables: the record ends 0 (no path), alarms before it, layer, 0.
+    plain.Seek(BUFFER_SEEK_START, plain.m_usedSize - 3 * 4);
+    BufferFieldReader tail{&plain};
+    EXPECT_EQ(tail.I32(), 0);
+    EXPECT_EQ(tail.I32(), 9);
+    EXPECT_EQ(tail.I32(), 0);
+
+    saved.SetPathPosition(0.25f);
+    IBuffer withPath(64, BUFFER_GROW, 1);
+    saved.Serialise(&withPath);
+    for (IBuffer* block : {&plain, &withPath}) {
+        block->Seek(BUFFER_SEEK_START, 0);
+        CInstance loaded(0, 0, 0, -1, false);
+        ASSERT_TRUE(loaded.Deserialise(block, false));
+        EXPECT_EQ(loaded.i_id, 100123);
+        EXPECT_EQ(loaded.i_x, 5);
+        EXPECT_EQ(loaded.i_layer, 9);
+        EXPECT_NE(loaded.m_instanceFlags & INSTANCE_FLAG_PERSISTENT, 0u);
+        // Marks of structures the new instance is not in are not taken from the record.
+        EXPECT_EQ(loaded.m_instanceFlags & (INSTANCE_FLAG_ON_LAYER | INSTANCE_FLAG_IN_TREE), 0u);
+        EXPECT_EQ(loaded.m_pathTimeline != nullptr, block == &withPath);
+        if (loaded.m_pathTimeline)
+            EXPECT_EQ(loaded.m_pathTimeline->pathPosition, 0.25f);
+    }
+}
