@@ -304,7 +304,8 @@ TEST_F(RoomSave, InstanceRecordsKeepTheReadersOwnMarks)
         // Marks of structures the new instance is not in are not taken from the record.
         EXPECT_EQ(loaded.m_instanceFlags & (INSTANCE_FLAG_ON_LAYER | INSTANCE_FLAG_IN_TREE), 0u);
         EXPECT_EQ(loaded.m_pathTimeline != nullptr, block == &withPath);
-        if (loaded.m_pathTimeline)
+        if (loaded.m_pathTimeline) {
             EXPECT_EQ(loaded.m_pathTimeline->pathPosition, 0.25f);
+        }
     }
 }
