@@ -236,3 +236,9 @@ inline CInstance* CInstance_From(ZyObjectBase* object)
 
 // Removes every instance from the id map and deletes it (shutdown).
 void Instance_DeleteAll();
+// Ends an instance at once: one the collector holds leaves its roots, generations and table first, so no
+// later collection meets the freed record.
+void Instance_Delete(CInstance* instance);
+// Hands a new instance to the collector once the game's root container exists to keep it alive; before
+// that (tools and bare worlds) whoever made it frees it with Instance_Delete.
+void Instance_Adopt(CInstance* instance);

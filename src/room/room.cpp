@@ -293,7 +293,7 @@ static void Room_BuildTiles(CRoom* room, const RoomRecordList& definitions)
 static CInstance* Room_CopyInstance(CInstance* from, bool joinLists)
 {
     auto* copy = new CInstance(0, 0, 0, -1, false);
-    GC_RegisterNew(copy);
+    Instance_Adopt(copy);
     copy->CopyFrom(from, joinLists);
     // Not on a layer or in the tree yet: the room's start puts it there by the layer id it kept.
     copy->m_instanceFlags &= ~(INSTANCE_FLAG_ON_LAYER | INSTANCE_FLAG_IN_TREE);

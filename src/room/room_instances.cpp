@@ -47,11 +47,12 @@ static void Room_Enter(CRoom* room, CInstance* instance, CLayer* layer)
     RTree_AddInstance(instance);
 }
 
-// Every instance a room makes is the collector's: it frees the instance once the room drops the root.
+// Every instance a room makes is the collector's once the game has its root container: it frees the
+// instance once the room drops the root.
 static CInstance* Room_NewInstance(float x, float y, int32_t id, int32_t objectIndex)
 {
     auto* instance = new CInstance(x, y, id, objectIndex, true);
-    GC_RegisterNew(instance);
+    Instance_Adopt(instance);
     return instance;
 }
 

@@ -210,7 +210,7 @@ static bool Room_ReadInstances(CRoom* room, BufferFieldReader* s, bool current, 
             s->ok = false;
             break;
         }
-        GC_RegisterNew(instance);
+        Instance_Adopt(instance);
         GC_AddRoot(instance);
         if (deactivated) {
             instance->m_instanceFlags |= INSTANCE_FLAG_IN_DEACTIVATED_LIST;

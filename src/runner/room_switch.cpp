@@ -106,8 +106,7 @@ void Run_FreeCarried()
 {
     for (int32_t i = 0; i < Run_CarryCount(); i++) {
         CInstance* instance = Run_CarriedInstance(i);
-        GC_RemoveRoot(instance);
-        delete instance;
+        Instance_Delete(instance);
     }
     Run_CarryFree();
 }
@@ -147,7 +146,7 @@ static void Run_DeleteRoomInstances(CRoom* room)
             room->DeleteInstance(instance, true);
             if (chain->first == instance)
                 InstanceChain_Remove(chain, instance);
-            delete instance;
+            Instance_Delete(instance);
         }
     }
     g_RunRoom = current == room ? nullptr : current;
@@ -240,8 +239,7 @@ static void Run_BringInCarried(CRoom* room, CInstance* carried, const char* laye
             CLayerManager::AddInstance(room, held);
         // The carried copy is forgotten: it must stop being a root, or it is never freed.
         carried->LeaveObjectLists();
-        GC_RemoveRoot(carried);
-        delete carried;
+        Instance_Delete(carried);
         return;
     }
     if (carried->m_object)
