@@ -74,7 +74,7 @@ void CSequence::WrapHeadPosition(const CSequence* sequence, float* position, flo
         return;
     float length = sequence->length;
     float p = *position;
-    if (sequence->loopmode == 1 && length > 0.0f) {
+    if (sequence->loopMode == SEQUENCE_LOOP_REPEAT && length > 0.0f) {
         if (p < 0.0f || p >= length) {
             p = std::fmod(p, length);
             if (p < 0.0f)
@@ -82,7 +82,7 @@ void CSequence::WrapHeadPosition(const CSequence* sequence, float* position, flo
             if (looped)
                 *looped = true;
         }
-    } else if (sequence->loopmode == 2 && length > 0.0f) {
+    } else if (sequence->loopMode == SEQUENCE_LOOP_PINGPONG && length > 0.0f) {
         if (p < 0.0f || p > length) {
             float passes = std::floor(p / length);
             float rest = p - passes * length;
@@ -107,4 +107,40 @@ float CSequence::WrapHeadPosition(float head, float* direction) const
 {
     WrapHeadPosition(this, &head, direction, nullptr, nullptr);
     return head;
+}
+
+void CSequence::CollectMessageEvents(int32_t, float, float, float, float, float) const {}
+
+float CSequence::FrameAt(float position) const
+{
+    if (!tracks || tracks->type != TRACK_SPRITE_FRAMES)
+        return -1.0f;
+    const CSequenceBaseTrack* store = CSequenceBaseTrack_GetLinkedKeyframeStore(tracks);
+    const Keyframe* keys = store ? store->keys : nullptr;
+    int32_t count = store ? store->keyCount : 0;
+    if (count <= 0 || !keys)
+        return -1.0f;
+    // The last key starting at or before the position.
+    int32_t low = 0, high = count - 1, found = -1;
+    while (low <= high) {
+        int32_t mid = low + (high - low) / 2;
+        if (keys[mid].frame <= position) {
+            found = mid;
+            low = mid + 1;
+        } else {
+            high = mid - 1;
+        }
+    }
+    auto end = [keys, count](int32_t k) {
+        if (!keys[k].stretch)
+            return keys[k].frame + keys[k].length;
+        return k + 1 < count ? keys[k + 1].frame : 2147483648.0f;
+    };
+    if (found >= 0 && position < end(found))
+        return keys[found].value;
+    // The very end of the sequence still shows the last key when that key ends there.
+    int32_t last = count - 1;
+    if (position == length && keys[last].frame <= position && end(last) == length)
+        return keys[last].value;
+    return -1.0f;
 }

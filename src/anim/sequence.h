@@ -10,6 +10,12 @@ struct CSequenceBaseTrack;
 struct CSequenceInstance;
 class CSequence;
 
+enum SequenceLoopMode : int32_t {
+    SEQUENCE_LOOP_ONCE = 0,
+    SEQUENCE_LOOP_REPEAT = 1,
+    SEQUENCE_LOOP_PINGPONG = 2,
+};
+
 // The object kind that marks a sequence among struct values.
 constexpr int32_t SEQUENCE_OBJECT_KIND = 8;
 
@@ -42,9 +48,19 @@ public:
                                  bool* looped);
     // The same for a head alone: the wrapped head, with the direction turned for ping-pong.
     float WrapHeadPosition(float head, float* direction) const;
+    void WrapHeadPosition(float* position, float* direction, bool* finished, bool* looped) const
+    {
+        WrapHeadPosition(this, position, direction, finished, looped);
+    }
+    // least real: gathers the message events of the sequence's moments that the head crossed.
+    void CollectMessageEvents(int32_t elementId, float rate, float length, float direction, float from,
+                              float to) const;
+    // The image of the first track's key covering the position; -1 when none covers or the first track
+    // shows no sprite frames.
+    float FrameAt(float position) const;
 
     int32_t index = -1;
-    int32_t loopmode = 0;
+    int32_t loopMode = SEQUENCE_LOOP_ONCE;
     float playbackSpeed = 30.0f;
     int32_t playbackSpeedType = 0;
     float length = 0.0f;

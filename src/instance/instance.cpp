@@ -129,3 +129,18 @@ void CInstance::SetId(int32_t id, bool rehash)
     i_id = id;
     InstanceIdMap_Add(this);
 }
+
+void Instance_Delete(CInstance* instance)
+{
+    if (!instance)
+        return;
+    GC_RemoveRoot(instance);
+    GC_RemoveFromGenerations(instance);
+    ZyObjectBase::DestroyWithoutDispose(instance, false);
+}
+
+void Instance_Adopt(CInstance* instance)
+{
+    if (instance && g_GCRootContainer)
+        GC_RegisterNew(instance);
+}

@@ -10,6 +10,8 @@ class CObject;
 class CSprite;
 class CRoom;
 class CPhysicsObject;
+class CCode;
+class IBuffer;
 
 enum CInstanceFlags : uint32_t {
     INSTANCE_FLAG_DESTROYED = 0x1,
@@ -87,6 +89,10 @@ public:
     // Destroys the body through the room's world (or alone when the world is gone).
     void DestroyPhysicsBody();
     void SetId(int32_t id, bool rehash);
+    // instance_save.cpp: the saved-game form. Reading keeps the on-a-layer flag and joins the object's
+    // lists only when asked and not deactivated; false at the first short or bad field.
+    void Serialise(IBuffer* buffer);
+    bool Deserialise(IBuffer* buffer, bool joinLists);
 
     // instance_setters.cpp: setters keeping derived state (motion vector, simple-draw flag, stale box,
     // queues) consistent.
@@ -206,6 +212,9 @@ public:
     CInstance* m_collectPrevious = nullptr;
     // The mouse pass's enter and leave state: bits 0-1 last seen (1 inside, 2 outside), bits 2-3 the change.
     uint16_t m_mouseOver = 0;
+    // Run by the room's start after Pre-Create and Create; from the room's instance definition.
+    CCode* m_creationCode = nullptr;
+    CCode* m_preCreationCode = nullptr;
 };
 
 // Neither destroyed nor deactivated.
@@ -227,3 +236,9 @@ inline CInstance* CInstance_From(ZyObjectBase* object)
 
 // Removes every instance from the id map and deletes it (shutdown).
 void Instance_DeleteAll();
+// Ends an instance at once: one the collector holds leaves its roots, generations and table first, so no
+// later collection meets the freed record.
+void Instance_Delete(CInstance* instance);
+// Hands a new instance to the collector once the game's root container exists to keep it alive; before
+// that (tools and bare worlds) whoever made it frees it with Instance_Delete.
+void Instance_Adopt(CInstance* instance);

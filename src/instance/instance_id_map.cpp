@@ -62,6 +62,6 @@ void Instance_DeleteAll()
             doomed[n++] = s_map->m_entries[i].value;
     s_map->Clear();
     for (int32_t i = 0; i < n; i++)
-        delete doomed[i];
+        Instance_Delete(doomed[i]);
     MemoryManager::Free(doomed);
 }

@@ -412,13 +412,9 @@ void CLayerManager::BuildElement(CRoom* room, CLayer*, CLayerElementBase* elemen
     if (!room || !element || element->built)
         return;
     switch (element->kind) {
-    case LAYER_ELEMENT_INSTANCE: {
-        auto* instanceElement = static_cast<CLayerInstanceElement*>(element);
-        if (CInstance* instance = InstanceIdMap_Find(instanceElement->instanceId))
-            instanceElement->instance = instance;
-        element->built = true;
+    case LAYER_ELEMENT_INSTANCE:
+        BuildInstanceElement(room, nullptr, element);
         break;
-    }
     case LAYER_ELEMENT_SEQUENCE:
         Element_BuildSequence(room, static_cast<CLayerSequenceElement*>(element));
         break;

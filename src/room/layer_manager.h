@@ -111,6 +111,12 @@ public:
     // After a depth change: a lone instance carries its dynamic layer along a small change, otherwise it
     // moves to a dynamic layer of its new depth.
     static void UpdateInstanceDepth(CRoom* room, CInstance* instance);
+    // Binds an instance element to the live instance of its id (taking the instance off any other
+    // element); stays unbuilt while no such instance lives.
+    static void BuildInstanceElement(CRoom* room, CLayer* layer, CLayerElementBase* element);
+    // Room start: builds every element, puts the room's instances that have no element on layers, and
+    // moves deactivated instances' elements last.
+    static void BuildRoom(CRoom* room);
     // The layer of the element held under the instance id; -1 for none.
     static int32_t GetLayerIdOfInstance(CRoom* room, int32_t instanceId);
 

@@ -3,17 +3,22 @@
 
 #include <cstring>
 
+#include "core/gc.h"
 #include "core/memory_manager.h"
 #include "core/run_switches.h"
 #include "core/string_record.h"
-#include "gpu/camera.h"
-#include "gpu/camera_manager.h"
+#include "instance/collision_tree.h"
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
 #include "instance/object_table.h"
+#include "gpu/camera.h"
+#include "gpu/camera_manager.h"
 #include "physics/physics_world.h"
+#include "room/layer.h"
 #include "room/layer_manager.h"
 #include "room/room_table.h"
+#include "runner/carry_list.h"
+#include "script/event.h"
 
 CRoom* g_RunRoom;
 int32_t g_LastInstanceId = 100000;
@@ -55,14 +60,38 @@ CRoom::CRoom()
     Clear();
 }
 
+// Clean Up for the room's ordinary active instances, then the carried persistent ones leave it alive.
+static void Room_EndInstances(CRoom* room)
+{
+    for (CInstance* instance = room->m_active.first; instance;) {
+        CInstance* next = instance->m_roomNext;
+        if (!(instance->m_instanceFlags & (INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DEACTIVATED | INSTANCE_FLAG_PERSISTENT)))
+            PerformEvent_Instance(instance, instance, EVENT_CLEANUP, 0);
+        instance = next;
+    }
+    for (int32_t i = 0; i < Run_CarryCount(); i++) {
+        CInstance* carried = Run_CarriedInstance(i);
+        if (InstanceChain_Holds(&room->m_active, carried) || InstanceChain_Holds(&room->m_deactivated, carried))
+            room->DetachInstance(carried);
+    }
+}
+
 CRoom::~CRoom()
 {
+    CRoom* previous = g_RunRoom;
+    g_RunRoom = this;
+    if (GameData_NewFormat)
+        Room_EndInstances(this);
+    // The rest touches no script: the running room is what it was (none when it was this one).
+    g_RunRoom = previous == this ? nullptr : previous;
     FreeDefinitions();
     for (int32_t i = 0; i < m_retiredCount; i++)
         MemoryManager::Free(m_retired[i]);
     MemoryManager::Free(m_retired);
     MemoryManager::Free(m_sequenceElementIds);
     Clear();
+    delete m_physicsWorld;
+    m_physicsWorld = nullptr;
     delete m_replaced;
 }
 
@@ -105,6 +134,14 @@ void CRoom::Clear()
     m_tileCount = 0;
     m_tileCapacity = 0;
     m_cachedTile = -1;
+    bool hadInstances = m_active.first || m_deactivated.first;
+    ClearActiveInstances();
+    ClearDeactivatedInstances();
+    // The tree may hold the instances just dropped: it starts again from the running room.
+    if (hadInstances && this == g_RunRoom) {
+        RTree_AllInstances = false;
+        RTree_Rebuild(true);
+    }
     CLayerManager::CleanRoomLayers(this);
     delete m_physicsWorld;
     m_physicsWorld = nullptr;
@@ -204,16 +241,77 @@ void CRoom::RemoveSequenceElementId(int32_t id)
     }
 }
 
-static bool Room_SourceFieldSet(const uint8_t* source, int32_t at)
+// The list a copy takes from the source: its own entries, whatever its source record's list fields say
+// (a chunk room without instances reads 0 there even after room_instance_add gave it some).
+static bool Room_HasRecords(const RoomRecordList& list)
 {
-    uint32_t v = 0;
-    if (source)
-        std::memcpy(&v, source + at, 4);
-    return v != 0;
+    return list.count > 0 && list.records;
 }
 
-// least real: the full copy also creates the definitions' instances and copies the source's live instances.
+static void Room_CopyView(CRoomView* to, const CRoomView& from)
+{
+    int32_t surface = to->surfaceId;
+    int32_t camera = to->cameraId;
+    *to = from;
+    to->surfaceId = surface;
+    to->cameraId = camera;
+    if (GameData_NewFormat) {
+        CCamera* copy = CameraManager_GetCamera(from.cameraId) ? CameraManager_DuplicateCamera(from.cameraId) : nullptr;
+        to->cameraId = copy ? copy->id : -1;
+    }
+}
+
+// Run-time tiles from the tile definitions: integer places become floats, the colour splits in two.
+static void Room_BuildTiles(CRoom* room, const RoomRecordList& definitions)
+{
+    MemoryManager::Free(room->m_tiles);
+    room->m_tiles = nullptr;
+    room->m_tileCount = room->m_tileCapacity = 0;
+    if (!Room_HasRecords(definitions))
+        return;
+    room->m_tiles = static_cast<CRoomTile*>(MemoryManager::Alloc(
+        sizeof(CRoomTile) * static_cast<size_t>(definitions.count), __FILE__, __LINE__, true));
+    room->m_tileCapacity = definitions.count;
+    for (int32_t i = 0; i < definitions.count; i++) {
+        const uint8_t* record = definitions.records[i];
+        if (!record)
+            continue;
+        int32_t w[9];
+        float scale[2];
+        uint32_t colour;
+        std::memcpy(w, record, sizeof w);
+        std::memcpy(scale, record + 36, sizeof scale);
+        std::memcpy(&colour, record + 44, 4);
+        CRoomTile& tile = room->m_tiles[room->m_tileCount++];
+        tile = CRoomTile{static_cast<float>(w[0]), static_cast<float>(w[1]), w[2], w[3], w[4], w[5], w[6],
+                         static_cast<float>(w[7]), w[8], scale[0], scale[1], colour & 0xFFFFFF,
+                         Layer_ColourAlpha(colour), true};
+    }
+}
+
+// A blank instance made a copy of one of the source room's, with its id, as a collector root.
+static CInstance* Room_CopyInstance(CInstance* from, bool joinLists)
+{
+    auto* copy = new CInstance(0, 0, 0, -1, false);
+    Instance_Adopt(copy);
+    copy->CopyFrom(from, joinLists);
+    // Not on a layer or in the tree yet: the room's start puts it there by the layer id it kept.
+    copy->m_instanceFlags &= ~(INSTANCE_FLAG_ON_LAYER | INSTANCE_FLAG_IN_TREE);
+    GC_AddRoot(copy);
+    return copy;
+}
+
 void CRoom::Assign(CRoom* source, bool clearFirst, bool createInstances)
+{
+    AssignFrom(source, clearFirst, createInstances, createInstances);
+}
+
+void CRoom::AssignDefinition(CRoom* source)
+{
+    AssignFrom(source, false, true, false);
+}
+
+void CRoom::AssignFrom(CRoom* source, bool clearFirst, bool createInstances, bool makeInstances)
 {
     if (clearFirst)
         Clear();
@@ -221,6 +319,8 @@ void CRoom::Assign(CRoom* source, bool clearFirst, bool createInstances)
         return;
     MemoryManager::Free(m_caption);
     m_caption = source->m_caption ? ZyStrDup(source->m_caption) : nullptr;
+    MemoryManager::Free(m_codeText);
+    m_codeText = source->m_codeText ? ZyStrDup(source->m_codeText) : nullptr;
     m_width = source->m_width;
     m_height = source->m_height;
     m_speed = source->m_speed;
@@ -228,33 +328,24 @@ void CRoom::Assign(CRoom* source, bool clearFirst, bool createInstances)
     m_backgroundColour = source->m_backgroundColour;
     m_showBackgroundColour = source->m_showBackgroundColour;
     m_code = source->m_code;
+    m_physicsEnabled = source->m_physicsEnabled;
+    m_gravityX = source->m_gravityX;
+    m_gravityY = source->m_gravityY;
+    m_pixelsToMetres = source->m_pixelsToMetres;
     for (int32_t i = 0; i < ROOM_BACKGROUND_COUNT; i++)
         m_backgrounds[i] = source->m_backgrounds[i];
     m_viewsEnabled = source->m_viewsEnabled;
     m_clearDisplayBuffer = source->m_clearDisplayBuffer;
     m_clearViewBackground = source->m_clearViewBackground;
-    for (int32_t i = 0; i < ROOM_VIEW_COUNT; i++) {
-        int32_t surface = m_views[i].surfaceId;
-        int32_t camera = m_views[i].cameraId;
-        m_views[i] = source->m_views[i];
-        m_views[i].surfaceId = surface;
-        m_views[i].cameraId = camera;
-        // The newer format's copy looks through cameras of its own, cloned from the source's.
-        if (GameData_NewFormat) {
-            const CCamera* clone = CameraManager_DuplicateCamera(source->m_views[i].cameraId);
-            m_views[i].cameraId = clone ? clone->id : -1;
-        }
-    }
-    m_physicsEnabled = source->m_physicsEnabled;
-    m_gravityX = source->m_gravityX;
-    m_gravityY = source->m_gravityY;
-    m_pixelsToMetres = source->m_pixelsToMetres;
+    for (int32_t i = 0; i < ROOM_VIEW_COUNT; i++)
+        Room_CopyView(&m_views[i], source->m_views[i]);
     if (source->m_physicsWorld) {
         delete m_physicsWorld;
         m_physicsWorld = new CPhysicsWorld(source->m_physicsWorld->m_updateSpeed, source->m_physicsWorld->m_scale);
         m_physicsWorld->SetGravity(source->m_physicsWorld->m_gravityX, source->m_physicsWorld->m_gravityY);
     }
     CLayerManager::CopyRoomLayers(this, source);
+
     bool owns = m_ownsSource;
     if (owns) {
         int32_t speed = 30;
@@ -264,8 +355,8 @@ void CRoom::Assign(CRoom* source, bool clearFirst, bool createInstances)
         m_source = Room_NewSourceRecord(speed);
         m_ownsSource = true;
         RoomRecordList none{};
-        bool instances = Room_SourceFieldSet(source->m_source, 48);
-        bool tiles = Room_SourceFieldSet(source->m_source, 52);
+        bool instances = Room_HasRecords(source->m_instanceDefinitions);
+        bool tiles = Room_HasRecords(source->m_tileDefinitions);
         m_instanceDefinitions.records = Room_CopyRecordList(instances ? source->m_instanceDefinitions : none, 0);
         m_instanceDefinitions.count = instances ? source->m_instanceDefinitions.count : 0;
         m_tileDefinitions.records = Room_CopyRecordList(tiles ? source->m_tileDefinitions : none, 0);
@@ -277,11 +368,29 @@ void CRoom::Assign(CRoom* source, bool clearFirst, bool createInstances)
         m_instanceDefinitions = source->m_instanceDefinitions;
         m_tileDefinitions = source->m_tileDefinitions;
     }
+
+    if (createInstances && source->m_source) {
+        if (makeInstances && Room_HasRecords(source->m_instanceDefinitions))
+            CreateDefinedInstances(source->m_instanceDefinitions);
+        Room_BuildTiles(this, source->m_tileDefinitions);
+    }
     if (!createInstances && !owns && source->m_tileCount > 0 && source->m_tiles) {
         MemoryManager::Free(m_tiles);
         m_tiles = static_cast<CRoomTile*>(MemoryManager::Alloc(
             sizeof(CRoomTile) * static_cast<size_t>(source->m_tileCount), __FILE__, __LINE__, false));
         std::memcpy(m_tiles, source->m_tiles, sizeof(CRoomTile) * static_cast<size_t>(source->m_tileCount));
         m_tileCount = m_tileCapacity = source->m_tileCount;
+    }
+
+    for (CInstance* from = source->m_active.first; from; from = from->m_roomNext) {
+        CInstance* copy = Room_CopyInstance(from, true);
+        InstanceChain_InsertByDepth(&m_active, copy);
+        InstanceIdMap_Add(copy);
+    }
+    for (CInstance* from = source->m_deactivated.first; from; from = from->m_roomNext) {
+        CInstance* copy = Room_CopyInstance(from, false);
+        copy->m_instanceFlags |= INSTANCE_FLAG_IN_DEACTIVATED_LIST;
+        InstanceChain_Append(&m_deactivated, copy);
+        InstanceIdMap_Add(copy);
     }
 }

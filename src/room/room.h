@@ -8,6 +8,7 @@
 class CCode;
 class CInstance;
 class CPhysicsWorld;
+class IBuffer;
 struct CLayer;
 struct CLayerElementBase;
 struct CLayerInstanceElement;
@@ -93,8 +94,19 @@ public:
     bool LoadFromChunk(GameReader* reader, int64_t at);
     // A room made at run time: its own source record and empty definition lists.
     void InitEmpty();
-    // Copies settings, views, layers and (when owned) definitions from the source.
+    // Copies settings, views, layers and (when owned) definitions from the source; with createInstances
+    // also makes the definitions' instances (their record ids, no events) and tiles. The source's live
+    // instances are copied with their ids, onto no layer and into no tree.
     void Assign(CRoom* source, bool clearFirst, bool createInstances);
+    // room_assign: Assign with the definitions' tiles but no live instances, since a definition never plays.
+    void AssignDefinition(CRoom* source);
+    // The saved room state into a save buffer; false (nothing written, the error raised) for a physics room.
+    bool Serialise(IBuffer* buffer);
+    // One saved layer record: its settings, then its background, tilemap, sprite and tile elements.
+    void SerialiseLayer(CLayer* layer, IBuffer* buffer);
+    // Reads a saved room state into a room just made; false at the first short or bad value. The current
+    // room's instances also enter the id map and their layers.
+    bool Deserialise(IBuffer* buffer, bool isCurrent);
     // room_instance_add: a new definition in a block this room owns; the new instance id.
     int32_t AddInstanceDefinition(int32_t objectIndex, float x, float y);
     void AddSequenceElementId(int32_t id);
@@ -123,6 +135,8 @@ public:
     void ClearDeactivatedInstances();
     // The legacy background slots move by their speeds (no wrapping).
     void ScrollBackgrounds();
+    // Layers move by their speeds and their backgrounds, sprites and tilemaps animate (newer format only).
+    void UpdateLayers();
     // Legacy tiles by depth, deepest first, equal depths keeping their order; a sorted array is untouched.
     void SortTiles();
 
@@ -182,11 +196,20 @@ public:
     int32_t m_sequenceElementCapacity = 0;
 
 private:
+    void AssignFrom(CRoom* source, bool clearFirst, bool createInstances, bool makeInstances);
+    // Makes the instances of the definitions (skipping object -1 and carried ids) into CreatedInstanceIds.
+    void CreateDefinedInstances(const RoomRecordList& definitions);
     void ResetSettings();
     void FreeDefinitions();
 };
 
 void CRoomBackground_Init(CRoomBackground* slot);
+// The frames an image index wraps by: 0 for no sprite; a skeleton's first animation at the sprite's speed.
+int32_t Sprite_GetFrameCount(int32_t spriteIndex);
+struct CBackground;
+// A tilemap's animation frame one step on, wrapped by the tileset's frames per tile; unchanged when the
+// tileset, its frame time, its frame count or the rate is missing or not above 0.
+float Room_TilemapFrame(float frame, const CBackground* tileset, double fps);
 void CRoomView_Init(CRoomView* view);
 
 // True when the pointer lies in the loaded game-data image (its end included).

@@ -1,14 +1,20 @@
 // The running room's two instance lists: instances entering and leaving them, batch removal of the
 // marked ones, and activation changes.
+#include <cstring>
+
 #include "core/gc.h"
+#include "core/memory_manager.h"
 #include "instance/collision_tree.h"
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
 #include "instance/object.h"
 #include "room/layer_manager.h"
 #include "room/room.h"
+#include "runner/carry_list.h"
 #include "runner/pending_instances.h"
 #include "runner/run_state.h"
+#include "script/code_unit.h"
+#include "script/event_state.h"
 
 namespace {
 
@@ -41,9 +47,56 @@ static void Room_Enter(CRoom* room, CInstance* instance, CLayer* layer)
     RTree_AddInstance(instance);
 }
 
+// Every instance a room makes is the collector's once the game has its root container: it frees the
+// instance once the room drops the root.
+static CInstance* Room_NewInstance(float x, float y, int32_t id, int32_t objectIndex)
+{
+    auto* instance = new CInstance(x, y, id, objectIndex, true);
+    Instance_Adopt(instance);
+    return instance;
+}
+
 static CInstance* Room_MakeInstance(int32_t objectIndex, float x, float y)
 {
-    return new CInstance(x, y, ++g_LastInstanceId, objectIndex, true);
+    return Room_NewInstance(x, y, ++g_LastInstanceId, objectIndex);
+}
+
+void CRoom::CreateDefinedInstances(const RoomRecordList& definitions)
+{
+    MemoryManager::Free(m_createdIds);
+    m_createdIds = static_cast<int32_t*>(MemoryManager::Alloc(
+        sizeof(int32_t) * static_cast<size_t>(definitions.count > 0 ? definitions.count : 1), __FILE__, __LINE__,
+        false));
+    m_createdIdCount = 0;
+    for (int32_t i = 0; i < definitions.count; i++) {
+        if (!definitions.records[i])
+            continue;
+        RoomInstanceRecord r;
+        std::memcpy(&r, definitions.records[i], sizeof r);
+        if (r.object < 0 || Run_IsCarriedId(r.id))
+            continue;
+        // The record's own id: a room started twice gets the same ids, and the counter stays.
+        CInstance* instance = Room_NewInstance(static_cast<float>(r.x), static_cast<float>(r.y), r.id, r.object);
+        instance->m_creationCode = Code_Get(r.code);
+        instance->m_preCreationCode = Code_Get(r.preCode);
+        instance->SetImageScaleX(r.xscale);
+        instance->SetImageScaleY(r.yscale);
+        instance->i_imagespeed = r.imageSpeed;
+        instance->i_imageindex = static_cast<float>(r.imageIndex);
+        instance->i_imageblend = r.colour & 0xFFFFFF;
+        instance->i_imagealpha = static_cast<float>(r.colour >> 24) / 255.0f;
+        instance->UpdateSimpleDraw();
+        instance->SetImageAngle(r.angle);
+        g_EventObject = instance->i_objindex;
+        instance->CreatePhysicsBody(this);
+        if (CLayer* layer = CLayerManager::GetLayerFromID(this, CLayerManager::GetLayerIdOfInstance(this, r.id)))
+            CLayerManager::AddInstanceToLayer(this, layer, instance);
+        GC_AddRoot(instance);
+        InstanceChain_InsertByDepth(&m_active, instance);
+        InstanceIdMap_Add(instance);
+        RTree_AddInstance(instance);
+        m_createdIds[m_createdIdCount++] = r.id;
+    }
 }
 
 CInstance* CRoom::AddInstance(int32_t objectIndex, float x, float y)

@@ -1,5 +1,16 @@
-// The per-step room passes over the legacy background slots and tiles.
+// The per-step room passes: legacy background slots, layer scrolling and element animation, legacy tiles.
+#include <cmath>
+
+#include "anim/sequence.h"
+#include "anim/sequence_track.h"
+#include "core/run_switches.h"
+#include "draw/sprite_table.h"
+#include "instance/instance.h"
+#include "platform/frame_timer.h"
+#include "room/background.h"
+#include "room/layer.h"
 #include "room/room.h"
+#include "skeleton/skeleton_sprite.h"
 
 void CRoom::ScrollBackgrounds()
 {
@@ -26,4 +37,122 @@ void CRoom::SortTiles()
         }
         m_tiles[j + 1] = tile;
     }
+}
+
+// The sprite table read in place: this pass looks a sprite up for every animated element.
+static const CSprite* Room_Sprite(int32_t index)
+{
+    return index >= 0 && index < g_Sprites.count ? g_Sprites.sprites[index] : nullptr;
+}
+
+static int32_t Sprite_FrameCountOf(const CSprite* sprite)
+{
+    if (!sprite)
+        return 0;
+    if (sprite->m_kind != SPRITE_KIND_SKELETON)
+        return sprite->m_frameCount;
+    if (!sprite->m_skeleton)
+        return 1;
+    return static_cast<int32_t>(SkeletonSprite_FirstAnimationDuration(sprite->m_skeleton) * sprite->m_playbackSpeed);
+}
+
+int32_t Sprite_GetFrameCount(int32_t spriteIndex)
+{
+    return Sprite_FrameCountOf(Sprite_Data(spriteIndex));
+}
+
+// Advances an image index by its speed and wraps it once into 0..frames.
+static float Room_AdvanceIndex(float index, float speed, int32_t speedType, double fps, const CSprite* sprite)
+{
+    if (speedType == 1)
+        index += speed;
+    else if (fps != 0)
+        index += static_cast<float>(speed / fps);
+    auto frames = static_cast<float>(Sprite_FrameCountOf(sprite));
+    if (index >= frames)
+        index -= frames;
+    else if (index < 0)
+        index += frames;
+    return index;
+}
+
+// A sequence-backed sprite moves its frame position and shows the frame of the key covering it.
+static void Room_PlaySpriteSequence(CLayerSpriteElement* element, const CSprite* sprite, double fps)
+{
+    const CSequence* sequence = sprite->m_sequence;
+    float rate = sprite->m_playbackSpeedType != 0 ? 1.0f : static_cast<float>(fps);
+    // No frame rate yet: a division by it would leave the head at infinity.
+    if (!(rate > 0))
+        return;
+    float from = element->framePosition;
+    float position = from + element->imageSpeed * (sprite->m_playbackSpeed / rate) * element->direction;
+    bool finished, looped;
+    sequence->WrapHeadPosition(&position, &element->direction, &finished, &looped);
+    element->framePosition = position;
+    if (sequence->tracks && sequence->tracks->type == TRACK_SPRITE_FRAMES)
+        element->imageIndex = sequence->FrameAt(position);
+    sequence->CollectMessageEvents(element->id, rate, sequence->length, element->direction, from, position);
+}
+
+static void Room_AnimateSprite(CLayerSpriteElement* element, double fps)
+{
+    const CSprite* sprite = Room_Sprite(element->spriteIndex);
+    if (!sprite)
+        return;
+    if (sprite->m_sequence) [[unlikely]] {
+        Room_PlaySpriteSequence(element, sprite, fps);
+        return;
+    }
+    element->imageIndex = Room_AdvanceIndex(element->imageIndex, element->imageSpeed, element->speedType, fps, sprite);
+}
+
+float Room_TilemapFrame(float frame, const CBackground* tileset, double fps)
+{
+    // A zero frame time, frame count or rate would make the frame infinite or NaN.
+    if (!tileset || tileset->frameTime <= 0 || tileset->framesPerTile <= 0 || !(fps > 0))
+        return frame;
+    float step = 1000000.0f / static_cast<float>(tileset->frameTime) / static_cast<float>(fps);
+    return std::fmod(frame + step, static_cast<float>(tileset->framesPerTile));
+}
+
+static void Room_UpdateLayer(CLayer* layer, double fps)
+{
+    layer->x += layer->hspeed;
+    layer->y += layer->vspeed;
+    for (CLayerElementBase* e = layer->first; e; e = e->next) {
+        switch (e->kind) {
+        case LAYER_ELEMENT_BACKGROUND: {
+            CLayerBackground* b = static_cast<CLayerBackgroundElement*>(e)->background;
+            if (b)
+                b->imageIndex =
+                    Room_AdvanceIndex(b->imageIndex, b->imageSpeed, b->speedType, fps, Room_Sprite(b->spriteIndex));
+            break;
+        }
+        case LAYER_ELEMENT_INSTANCE: {
+            // Deactivated instances' elements sit last: what follows them rests this step.
+            const CInstance* instance = static_cast<CLayerInstanceElement*>(e)->instance;
+            if (instance && (instance->m_instanceFlags & INSTANCE_FLAG_DEACTIVATED))
+                return;
+            break;
+        }
+        case LAYER_ELEMENT_SPRITE:
+            Room_AnimateSprite(static_cast<CLayerSpriteElement*>(e), fps);
+            break;
+        case LAYER_ELEMENT_TILEMAP: {
+            auto* tilemap = static_cast<CLayerTilemapElement*>(e);
+            tilemap->frame = Room_TilemapFrame(tilemap->frame, Background_Data(tilemap->tileset), fps);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void CRoom::UpdateLayers()
+{
+    if (!GameData_NewFormat)
+        return;
+    for (CLayer* layer = m_layerFirst; layer; layer = layer->next)
+        Room_UpdateLayer(layer, FrameTimer_GetFPS(&g_GameTimer));
 }

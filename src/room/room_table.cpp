@@ -100,7 +100,7 @@ bool Room_Assign(int32_t index, int32_t source)
     if (!from || !old)
         return false;
     auto* room = new CRoom();
-    room->Assign(from, false, true);
+    room->AssignDefinition(from);
     room->m_name = old->m_name ? ZyStrDup(old->m_name) : nullptr;
     // A running room may still share the old definition's lists: it lives on behind the new one.
     room->m_replaced = old;

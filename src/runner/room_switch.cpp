@@ -2,6 +2,8 @@
 // start and end, and the table of running rooms.
 #include "runner/room_switch.h"
 
+#include "runner/carry_list.h"
+
 #include "core/console.h"
 #include "core/gc.h"
 #include "core/memory_manager.h"
@@ -32,28 +34,9 @@ bool g_GameEndRunning;
 static CRoom** s_runRooms;
 static int32_t s_runRoomCount;
 
-// Persistent instances on their way to the next room, each with its layer's name (owned) or null.
-struct CarryList {
-    CInstance** instances;
-    char** layerNames;
-    int32_t count;
-    int32_t capacity;
-};
-static CarryList s_carry;
-
 CRoom* Run_RoomRecord(int32_t index)
 {
     return index >= 0 && index < s_runRoomCount ? s_runRooms[index] : nullptr;
-}
-
-int32_t Run_CarriedCount()
-{
-    return s_carry.count;
-}
-
-CInstance* Run_CarriedInstance(int32_t n)
-{
-    return n >= 0 && n < s_carry.count ? s_carry.instances[n] : nullptr;
 }
 
 // ---- requests
@@ -118,46 +101,14 @@ void Run_GameRestart()
 
 // ---- the carry list
 
-static void Carry_Free()
-{
-    for (int32_t i = 0; i < s_carry.count; i++)
-        MemoryManager::Free(s_carry.layerNames[i]);
-    MemoryManager::Free(s_carry.instances);
-    MemoryManager::Free(s_carry.layerNames);
-    s_carry = CarryList{};
-}
-
-static void Carry_Append(CInstance* instance, const char* layerName)
-{
-    if (s_carry.count == s_carry.capacity) {
-        s_carry.capacity = s_carry.capacity ? s_carry.capacity + 6 : 10;
-        size_t bytes = sizeof(void*) * static_cast<size_t>(s_carry.capacity);
-        s_carry.instances = static_cast<CInstance**>(
-            s_carry.instances ? MemoryManager::ReAlloc(s_carry.instances, bytes, __FILE__, __LINE__)
-                              : MemoryManager::Alloc(bytes, __FILE__, __LINE__, false));
-        s_carry.layerNames = static_cast<char**>(
-            s_carry.layerNames ? MemoryManager::ReAlloc(s_carry.layerNames, bytes, __FILE__, __LINE__)
-                               : MemoryManager::Alloc(bytes, __FILE__, __LINE__, false));
-    }
-    s_carry.instances[s_carry.count] = instance;
-    s_carry.layerNames[s_carry.count] = layerName ? ZyStrDup(layerName) : nullptr;
-    s_carry.count++;
-}
-
 // Carried instances that never reach a room: their roots go and they are freed.
-static void Carry_DestroyInstances()
-{
-    for (int32_t i = 0; i < s_carry.count; i++) {
-        CInstance* instance = s_carry.instances[i];
-        GC_RemoveRoot(instance);
-        delete instance;
-    }
-    Carry_Free();
-}
-
 void Run_FreeCarried()
 {
-    Carry_DestroyInstances();
+    for (int32_t i = 0; i < Run_CarryCount(); i++) {
+        CInstance* instance = Run_CarriedInstance(i);
+        Instance_Delete(instance);
+    }
+    Run_CarryFree();
 }
 
 // ---- room end
@@ -195,7 +146,7 @@ static void Run_DeleteRoomInstances(CRoom* room)
             room->DeleteInstance(instance, true);
             if (chain->first == instance)
                 InstanceChain_Remove(chain, instance);
-            delete instance;
+            Instance_Delete(instance);
         }
     }
     g_RunRoom = current == room ? nullptr : current;
@@ -223,18 +174,18 @@ void Run_RoomEnd(bool gameEnding)
 
     room->ApplyActivation();
     PendingInstanceList_Clear(&Run_PendingActivations);
-    Carry_Free();
+    Run_CarryClear();
     for (CInstance* instance = room->m_active.first; instance; instance = instance->m_roomNext) {
         instance->DestroyPhysicsBody();
         if ((instance->m_instanceFlags & 0x43) != INSTANCE_FLAG_PERSISTENT)
             continue;
         const CLayer* layer = CLayerManager::GetLayerFromID(room, instance->i_layer);
-        Carry_Append(instance, layer && !layer->dynamic ? layer->name : nullptr);
+        Run_CarryAppend(instance, layer && !layer->dynamic ? layer->name : nullptr);
     }
     // Carried instances leave every room they are carried out of: a room record that is freed below
     // must not take them with it.
-    for (int32_t i = 0; i < s_carry.count; i++)
-        room->DetachInstance(s_carry.instances[i]);
+    for (int32_t i = 0; i < Run_CarryCount(); i++)
+        room->DetachInstance(Run_CarriedInstance(i));
     Run_UpdateAndRemove(room);
 
     if (room->m_persistent) {
@@ -288,8 +239,7 @@ static void Run_BringInCarried(CRoom* room, CInstance* carried, const char* laye
             CLayerManager::AddInstance(room, held);
         // The carried copy is forgotten: it must stop being a root, or it is never freed.
         carried->LeaveObjectLists();
-        GC_RemoveRoot(carried);
-        delete carried;
+        Instance_Delete(carried);
         return;
     }
     if (carried->m_object)
@@ -408,9 +358,9 @@ void Run_RoomStart(int32_t index, bool first)
         room->Assign(Room_Data(index), false, true);
     }
 
-    for (int32_t i = 0; i < s_carry.count; i++)
-        Run_BringInCarried(room, s_carry.instances[i], s_carry.layerNames[i]);
-    Carry_Free();
+    for (int32_t i = 0; i < Run_CarryCount(); i++)
+        Run_BringInCarried(room, Run_CarriedInstance(i), Run_CarriedLayerName(i));
+    Run_CarryClear();
 
     if (!reentered)
         Run_CreateDefinitionInstances(room);
@@ -447,7 +397,7 @@ void Run_StartGame()
     s_runRooms = nullptr;
     s_runRoomCount = 0;
     g_RunRoom = nullptr;
-    Carry_DestroyInstances();
+    Run_FreeCarried();
     int32_t room = Room_First();
     if (Room_Exists(room)) {
         g_PendingRoomChange = room;
@@ -464,7 +414,7 @@ void Run_EndGame()
     try {
         Run_RoomEnd(true);
         // The room end above carried the persistent instances towards a room that never comes.
-        Carry_DestroyInstances();
+        Run_FreeCarried();
         for (int32_t i = 0; i < s_runRoomCount; i++)
             if (CRoom* room = s_runRooms[i]) {
                 Run_DeleteRoomInstances(room);

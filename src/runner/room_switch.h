@@ -1,6 +1,7 @@
 // Room requests, room switching, game start and end, and the running rooms with the persistent
 // instances carried between them.
 #pragma once
+#include "runner/carry_list.h"
 
 #include <cstdint>
 
@@ -34,6 +35,3 @@ void Run_EndGame();
 void Run_FreeCarried();
 // The running room of a room index (kept while a persistent room is not current); null for none.
 CRoom* Run_RoomRecord(int32_t index);
-// Persistent instances waiting for the next room.
-int32_t Run_CarriedCount();
-CInstance* Run_CarriedInstance(int32_t n);

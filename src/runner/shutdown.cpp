@@ -24,6 +24,7 @@
 #include "platform/input_state.h"
 #include "room/background.h"
 #include "room/room_table.h"
+#include "runner/carry_list.h"
 #include "runner/game_data.h"
 #include "runner/game_file.h"
 #include "runner/language.h"

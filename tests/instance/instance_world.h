@@ -28,6 +28,8 @@ protected:
         for (CInstance* instance : m_instances)
             delete instance;
         m_instances.clear();
+        // Freed above: the room must not clear them again when it goes.
+        m_room.m_active = m_room.m_deactivated = InstanceChain{};
         PendingInstanceList_Clear(&Run_PendingActivations);
         PendingInstanceList_Clear(&Run_PendingObjectChanges);
         PendingInstanceList_Clear(&Run_PendingDepthChanges);

@@ -1,0 +1,50 @@
+// Fuzz target over the saved room block: any input either loads a room that writes and reads back
+// whole, or fails; both as the running room and as a kept one, and the room is then destroyed.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "core/gc.h"
+#include "core/run_switches.h"
+#include "data/buffer.h"
+#include "room/layer_manager.h"
+#include "room/room.h"
+
+static void Room_FuzzOne(const uint8_t* data, size_t size, bool current)
+{
+    IBuffer input;
+    input.InitWithMemory(const_cast<uint8_t*>(data), int32_t(size), BUFFER_FIXED, 1, false);
+    auto* room = new CRoom();
+    if (current)
+        g_RunRoom = room;
+    if (room->Deserialise(&input, current)) {
+        IBuffer again(64, BUFFER_GROW, 1);
+        if (!room->Serialise(&again))
+            abort();
+        again.Seek(BUFFER_SEEK_START, 0);
+        auto* copy = new CRoom();
+        if (!copy->Deserialise(&again, false) || copy->m_active.count != room->m_active.count
+            || copy->m_deactivated.count != room->m_deactivated.count || copy->m_tileCount != room->m_tileCount)
+            abort();
+        delete copy;
+    }
+    delete room;
+    g_RunRoom = nullptr;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > (1u << 20))
+        return 0;
+    static bool ready = [] {
+        CLayerManager::InitPools();
+        GameData_NewFormat = true;
+        return true;
+    }();
+    (void)ready;
+    Room_FuzzOne(data, size, false);
+    Room_FuzzOne(data, size, true);
+    // The rooms dropped their instances: the collector frees them.
+    GC_CollectAll();
+    return 0;
+}

@@ -1,0 +1,124 @@
+// The saved form of an instance: a fixed run of typed fields, then its variables by slot.
+#include "core/rvalue.h"
+#include "data/buffer_fields.h"
+#include "data/value_serialise.h"
+#include "instance/instance.h"
+
+void CInstance::Serialise(IBuffer* buffer)
+{
+    if (m_instanceFlags & INSTANCE_FLAG_BBOX_DIRTY)
+        Compute_BoundingBox(false);
+    BufferField_WriteI32(buffer, i_id);
+    BufferField_WriteU32(buffer, m_instanceFlags);
+    BufferField_WriteI32(buffer, i_objindex);
+    BufferField_WriteI32(buffer, i_spriteindex);
+    for (float v : {i_imageindex, i_imagespeed, i_imagescalex, i_imagescaley, i_imageangle, i_imagealpha})
+        BufferField_WriteF32(buffer, v);
+    BufferField_WriteU32(buffer, i_imageblend);
+    BufferField_WriteI32(buffer, i_maskindex);
+    BufferField_WriteF32(buffer, i_depth);
+    for (float v : {i_x, i_y, i_xstart, i_ystart, i_xprevious, i_yprevious, i_direction, i_speed, i_friction,
+                    i_gravitydir, i_gravity, i_hspeed, i_vspeed})
+        BufferField_WriteF32(buffer, v);
+    for (int32_t v : {i_bbox.left, i_bbox.right, i_bbox.top, i_bbox.bottom})
+        BufferField_WriteI32(buffer, v);
+    BufferField_WriteBool(buffer, (m_instanceFlags & INSTANCE_FLAG_PERSISTENT) != 0);
+    for (int32_t alarm : i_alarm)
+        BufferField_WriteI32(buffer, alarm);
+    const InstancePathState* path = m_pathTimeline;
+    BufferField_WriteBool(buffer, path != nullptr);
+    if (path) {
+        BufferField_WriteI32(buffer, path->pathIndex);
+        for (float v : {path->pathPosition, path->pathPositionPrevious, path->pathSpeed, path->pathScale,
+                        path->pathOrientation})
+            BufferField_WriteF32(buffer, v);
+        BufferField_WriteI32(buffer, path->pathEndAction);
+        BufferField_WriteF32(buffer, path->pathOriginX);
+        BufferField_WriteF32(buffer, path->pathOriginY);
+        BufferField_WriteI32(buffer, path->timelineIndex);
+        for (float v : {path->timelinePrevious, path->timelinePosition, path->timelineSpeed})
+            BufferField_WriteF32(buffer, v);
+    }
+    BufferField_WriteI32(buffer, i_layer);
+    // least real: variables that live only in the property map are written too, in the map's order.
+    int32_t set = 0;
+    for (uint32_t i = 0; i < m_slotCount; i++)
+        set += RValue_Kind(&m_slots[i]) != VALUE_UNSET;
+    BufferField_WriteI32(buffer, set);
+    for (uint32_t i = 0; i < m_slotCount; i++) {
+        if (RValue_Kind(&m_slots[i]) == VALUE_UNSET)
+            continue;
+        BufferField_WriteI32(buffer, static_cast<int32_t>(i));
+        RValue_Serialise(&m_slots[i], buffer);
+    }
+}
+
+bool CInstance::Deserialise(IBuffer* buffer, bool joinLists)
+{
+    BufferFieldReader s{buffer};
+    int32_t id = s.I32();
+    uint32_t flags = s.U32();
+    int32_t objectIndex = s.I32();
+    if (!s.ok)
+        return false;
+    i_id = id;
+    // The saved flags hold, but for the marks of structures the instance is not in yet (a layer, the
+    // collision tree, the object-change list); joining an object sets flags of its own, so they go twice.
+    constexpr uint32_t kept = INSTANCE_FLAG_ON_LAYER | INSTANCE_FLAG_IN_TREE | INSTANCE_FLAG_CHANGE_PENDING;
+    m_instanceFlags = (flags & ~kept) | (m_instanceFlags & kept);
+    SetObjectIndex(objectIndex, joinLists && !(m_instanceFlags & INSTANCE_FLAG_DEACTIVATED));
+    m_instanceFlags = (flags & ~kept) | (m_instanceFlags & kept);
+    i_lastanimlength = -1;
+    i_spriteindex = s.I32();
+    for (float* v : {&i_imageindex, &i_imagespeed, &i_imagescalex, &i_imagescaley, &i_imageangle, &i_imagealpha})
+        *v = s.F32();
+    i_imageblend = s.U32();
+    i_maskindex = s.I32();
+    i_depth = s.F32();
+    for (float* v : {&i_x, &i_y, &i_xstart, &i_ystart, &i_xprevious, &i_yprevious, &i_direction, &i_speed,
+                     &i_friction, &i_gravitydir, &i_gravity, &i_hspeed, &i_vspeed})
+        *v = s.F32();
+    for (int32_t* v : {&i_bbox.left, &i_bbox.right, &i_bbox.top, &i_bbox.bottom})
+        *v = s.I32();
+    if (s.I32() > 0)
+        m_instanceFlags |= INSTANCE_FLAG_PERSISTENT;
+    else
+        m_instanceFlags &= ~INSTANCE_FLAG_PERSISTENT;
+    for (int32_t& alarm : i_alarm)
+        alarm = s.I32();
+    if (s.I32() == 1 && s.ok) {
+        InstancePathState* path = GetPathState();
+        path->pathIndex = s.I32();
+        SetPathPosition(s.F32());
+        SetPathPositionPrevious(s.F32());
+        path->pathSpeed = s.F32();
+        path->pathScale = s.F32();
+        path->pathOrientation = s.F32();
+        path->pathEndAction = s.I32();
+        path->pathOriginX = s.F32();
+        path->pathOriginY = s.F32();
+        path->timelineIndex = s.I32();
+        path->timelinePrevious = s.F32();
+        path->timelinePosition = s.F32();
+        path->timelineSpeed = s.F32();
+    }
+    i_layer = s.I32();
+    // Each variable takes a slot id and one value byte at least.
+    int32_t count = s.Count(5);
+    for (int32_t i = 0; i < count && s.ok; i++) {
+        int32_t slot = s.I32();
+        RValue value{};
+        value.kind = VALUE_UNSET;
+        if (!s.ok || !RValue_Deserialise(&value, buffer)) {
+            s.ok = false;
+            break;
+        }
+        if (slot >= 0 && static_cast<uint32_t>(slot) < m_slotCount) {
+            RValue_Release(&m_slots[slot]);
+            m_slots[slot] = value;
+        } else {
+            RValue_Release(&value);
+        }
+    }
+    return s.ok;
+}

@@ -1,0 +1,65 @@
+// Rooms made and ended as the run loop makes them, with the collector's root container in place, so
+// that instances the rooms drop are freed by a collection at the end.
+#pragma once
+#include "script/room_fixture.h"
+
+#include <algorithm>
+
+#include "core/gc.h"
+#include "core/run_switches.h"
+#include "room/layer_manager.h"
+#include "runner/carry_list.h"
+
+class RunningRoomTest : public RoomFixture {
+protected:
+    void SetUp() override
+    {
+        RoomFixture::SetUp();
+        g_GCNewObjectGeneration = 4;
+        m_container = new GCObjectContainer(0);
+        g_GCNewObjectGeneration = 0;
+        g_GCRootContainer = m_container;
+        g_GCGenerations[4].AddToSet(m_container);
+        CLayerManager::InitPools();
+        m_object = Object_Add("thing");
+        g_RunRoom = nullptr;
+    }
+    void TearDown() override
+    {
+        for (CRoom* room : m_rooms)
+            delete room;
+        Run_CarryFree();
+        g_RunRoom = &m_room;
+        m_room.ClearActiveInstances();
+        m_room.ClearDeactivatedInstances();
+        // Every dropped instance goes with the collector, not by hand.
+        GC_CollectAll();
+        RoomFixture::TearDown();
+        GameData_NewFormat = false;
+        g_GCRootContainer = nullptr;
+        for (GCGeneration& g : g_GCGenerations)
+            g.Reset();
+    }
+    CRoom* NewRoom()
+    {
+        m_rooms.push_back(new CRoom());
+        return m_rooms.back();
+    }
+    // The running room, made from the definition as room start makes it.
+    CRoom* Start(CRoom* definition)
+    {
+        CRoom* room = NewRoom();
+        g_RunRoom = room;
+        room->Assign(definition, false, true);
+        CLayerManager::BuildRoom(room);
+        return room;
+    }
+    void End(CRoom* room)
+    {
+        m_rooms.erase(std::find(m_rooms.begin(), m_rooms.end(), room));
+        delete room;
+    }
+    GCObjectContainer* m_container = nullptr;
+    std::vector<CRoom*> m_rooms;
+    int32_t m_object = 0;
+};
