@@ -194,7 +194,9 @@ void AchievementCache_Save()
             Cache_PutU32(bytes + at + 5 + length, e->value);
             at += int64_t(length) + 9;
         }
-        LoadSave_WriteSaveFile(name.c_str(), bytes, size);
+        // An empty list empties a file that is there; it makes none.
+        if (size > 0 || LoadSave_SaveFileExists(name.c_str()))
+            LoadSave_WriteSaveFile(name.c_str(), bytes, size);
         MemoryManager::Free(bytes);
     }
     s_cache.dirty = false;

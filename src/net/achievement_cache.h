@@ -24,7 +24,8 @@ void AchievementCache_Init();
 void AchievementCache_Load();
 // False when the post was dropped (too many pending).
 bool AchievementCache_Add(int32_t kind, const char* name, uint32_t value);
-// Writes every entry in list order; an empty list writes an empty file, so posts sent are not read back.
+// Writes every entry in list order; an empty list empties the file (posts sent are not read back) but makes
+// none where there was none.
 void AchievementCache_Save();
 void AchievementCache_SetAvailable(bool available);
 bool AchievementCache_IsAvailable();

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/float_int.h"
 #include "core/run_switches.h"
 #include "draw/draw_colour.h"
 #include "draw/sprite.h"
@@ -28,18 +29,6 @@
 #include "room/room_draw_state.h"
 #include "runner/run_state.h"
 #include "script/runtime_error.h"
-
-// A float as an integer, clamped to the integer range; NaN as 0.
-static int32_t RoomDraw_ToInt(float v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483520.0f)
-        return INT32_MAX;
-    if (v <= -2147483648.0f)
-        return INT32_MIN;
-    return int32_t(v);
-}
 
 VisibleRect Room_CurrentVisibleRect()
 {
@@ -117,9 +106,10 @@ static void RoomDraw_Views(CRoom* room)
                      && Texture_GetGLTexture(Surface_GetTexture(view->surfaceId)) != nullptr;
             Graphics_SetViewport(0, 0, Surface_GetWidth(view->surfaceId), Surface_GetHeight(view->surfaceId));
         } else {
-            Graphics_SetViewport(RoomDraw_ToInt(float(view->xport) * g_PortScaleX),
-                RoomDraw_ToInt(float(view->yport) * g_PortScaleY), RoomDraw_ToInt(float(view->wport) * g_PortScaleX),
-                RoomDraw_ToInt(float(view->hport) * g_PortScaleY));
+            Graphics_SetViewport(Float_ToInt32Clamped(float(view->xport) * g_PortScaleX),
+                                 Float_ToInt32Clamped(float(view->yport) * g_PortScaleY),
+                                 Float_ToInt32Clamped(float(view->wport) * g_PortScaleX),
+                                 Float_ToInt32Clamped(float(view->hport) * g_PortScaleY));
         }
         if (GameData_NewFormat) {
             CameraManager_SetActiveCamera(view->cameraId);

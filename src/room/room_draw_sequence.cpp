@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/float_int.h"
 #include "anim/sequence.h"
 #include "anim/sequence_manager.h"
 #include "anim/sequence_track.h"
@@ -114,17 +115,6 @@ int32_t ColourComponent(uint32_t byte, float multiply, float add)
 {
     float v = float(byte) * (multiply + add);
     return v > 255.0f ? 255 : v > 0.0f ? int32_t(v) : 0;
-}
-
-int32_t TruncToInt(float v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483520.0f)
-        return INT32_MAX;
-    if (v <= -2147483648.0f)
-        return INT32_MIN;
-    return int32_t(v);
 }
 
 void DrawGraphicTrack(CLayer* layer, CLayerSequenceElement* element, const TrackEvalNode* node,
@@ -423,7 +413,7 @@ int32_t Sequence_GraphicFrame(int32_t spriteIndex, const TrackEvalNode* node, co
     if (node->flags & EVAL_IMAGE_SPEED)
         position *= node->imageSpeed;
     if (node->flags & EVAL_IMAGE_INDEX)
-        return std::clamp(TruncToInt(node->imageIndex), 0, frames - 1);
+        return std::clamp(Float_ToInt32Clamped(node->imageIndex), 0, frames - 1);
     if (own) {
         float direction = head < previousHead ? -1.0f : 1.0f;
         position = own->WrapHeadPosition(position, &direction);
@@ -439,7 +429,7 @@ int32_t Sequence_GraphicFrame(int32_t spriteIndex, const TrackEvalNode* node, co
         const KeyChannel* channel = FirstChannel(keys->keys[index]);
         return channel ? channel->value : 0;
     }
-    int32_t m = TruncToInt(position);
+    int32_t m = Float_ToInt32Clamped(position);
     if (m < 0) {
         int32_t d = int32_t((-int64_t(m)) % frames);
         return d == 0 ? d : frames - d;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/float_int.h"
 #include "core/comparison_epsilon.h"
 #include "gpu/camera_manager.h"
 #include "gpu/graphics.h"
@@ -126,17 +127,6 @@ void Room_BuildGUIMatrices(Matrix* view, Matrix* inverse, float* scaleX, float* 
     *scaleX = sx, *scaleY = sy, *offsetX = ox, *offsetY = oy;
 }
 
-static int32_t RoomDraw_ToInt(float v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483520.0f)
-        return INT32_MAX;
-    if (v <= -2147483648.0f)
-        return INT32_MIN;
-    return int32_t(v);
-}
-
 void Room_ApplyGUIView()
 {
     Matrix view;
@@ -146,10 +136,10 @@ void Room_ApplyGUIView()
     int32_t w = 0, h = 0;
     Graphics_GetBackBufferSize(&w, &h);
     int32_t* r = g_Transform.visible;
-    r[0] = RoomDraw_ToInt(std::floor((float(-w) * 0.5f - ox) / sx));
-    r[1] = RoomDraw_ToInt(std::floor((float(-h) * 0.5f - oy) / sy));
-    r[2] = RoomDraw_ToInt(std::ceil((float(w) * 0.5f - ox) / sx));
-    r[3] = RoomDraw_ToInt(std::ceil((float(h) * 0.5f - oy) / sy));
+    r[0] = Float_ToInt32Clamped(std::floor((float(-w) * 0.5f - ox) / sx));
+    r[1] = Float_ToInt32Clamped(std::floor((float(-h) * 0.5f - oy) / sy));
+    r[2] = Float_ToInt32Clamped(std::ceil((float(w) * 0.5f - ox) / sx));
+    r[3] = Float_ToInt32Clamped(std::ceil((float(h) * 0.5f - oy) / sy));
     Graphics_MarkVisibleRectDirty();
 }
 

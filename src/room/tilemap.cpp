@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/float_int.h"
 #include "core/memory_manager.h"
 #include "gpu/batch.h"
 #include "gpu/texture_draw.h"
@@ -129,18 +130,6 @@ void Tilemap_CellRange(const VisibleRect& rect, int32_t ix, int32_t iy, int32_t 
     out[3] = int32_t(std::clamp<int64_t>(endRow, INT32_MIN, height));
 }
 
-// A float as an integer, clamped to the integer range; NaN as 0.
-static int32_t Tilemap_ToInt(float v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483520.0f)
-        return INT32_MAX;
-    if (v <= -2147483648.0f)
-        return INT32_MIN;
-    return int32_t(v);
-}
-
 // The frame within the tile's animation: the remainder keeps the frame's sign.
 static int32_t Tilemap_Frame(int32_t frame, int32_t framesPerTile)
 {
@@ -186,7 +175,7 @@ void Tilemap_Draw(const VisibleRect& rect, CLayer* layer, CLayerTilemapElement* 
         depth = Graphics_GetDepth();
     }
     uint32_t mask = map->mask & g_TileGlobalMask;
-    int32_t frame = Tilemap_Frame(Tilemap_ToInt(map->frame), tileset->framesPerTile);
+    int32_t frame = Tilemap_Frame(Float_ToInt32Clamped(map->frame), tileset->framesPerTile);
     int32_t tw = tileset->tileWidth, th = tileset->tileHeight;
     if (!t.simple) {
         for (int32_t r = 0; r < map->height; r++)
@@ -199,7 +188,7 @@ void Tilemap_Draw(const VisibleRect& rect, CLayer* layer, CLayerTilemapElement* 
         return;
     }
     int32_t range[4];
-    Tilemap_CellRange(rect, Tilemap_ToInt(px), Tilemap_ToInt(py), tw, th, map->width, map->height, range);
+    Tilemap_CellRange(rect, Float_ToInt32Clamped(px), Float_ToInt32Clamped(py), tw, th, map->width, map->height, range);
     int64_t columns = int64_t(range[1]) - range[0], rows = int64_t(range[3]) - range[2];
     if (rows <= 0 || columns <= 0)
         return;
@@ -267,8 +256,8 @@ bool Tilemap_CellAtPixel(const CLayerTilemapElement* map, float x, float y, int3
     float tw = float(tileset->tileWidth), th = float(tileset->tileHeight);
     if (!(dx >= 0.0f) || !(dy >= 0.0f) || dx >= tw * float(map->width) || dy >= th * float(map->height))
         return false;
-    *column = std::clamp(Tilemap_ToInt(std::floor(dx * (1.0f / tw))), 0, map->width - 1);
-    *row = std::clamp(Tilemap_ToInt(std::floor(dy * (1.0f / th))), 0, map->height - 1);
+    *column = std::clamp(Float_ToInt32Clamped(std::floor(dx * (1.0f / tw))), 0, map->width - 1);
+    *row = std::clamp(Float_ToInt32Clamped(std::floor(dy * (1.0f / th))), 0, map->height - 1);
     return true;
 }
 

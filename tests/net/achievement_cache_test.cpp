@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -109,6 +110,10 @@ TEST_F(AchievementCacheTest, AnEmptyListEmptiesTheFile)
     AchievementCache_Clear();
     AchievementCache_Init();
     EXPECT_EQ(AchievementCache_PendingCount(), 0);
+    // With nothing ever posted, saving makes no file.
+    std::remove(CacheFile().c_str());
+    AchievementCache_Save();
+    EXPECT_FALSE(std::ifstream(CacheFile()).good());
 }
 
 TEST_F(AchievementCacheTest, PostsBeyondTheLimitAreDropped)
