@@ -75,6 +75,10 @@ static void OpenALDevice_StopAtExit()
 {
     if (ALCdevice_openal* device = s_playingDevice) {
         device->StopPlayback();
+        // Joined, so the thread does not outlive the process's teardown either.
+        Device_EndThread(device->thread, device->threadStarted);
+        device->thread = nullptr;
+        device->threadStarted = false;
         device->ClosePlayback();
     }
 }
