@@ -168,15 +168,7 @@ static void General_RemoveInstanceId(CRoom* room, int32_t instanceId)
     room->m_elementMap.Delete(element->id);
     if (room->m_elementCache == element)
         room->m_elementCache = nullptr;
-    if (element->previous)
-        element->previous->next = element->next;
-    else
-        layer->first = element->next;
-    if (element->next)
-        element->next->previous = element->previous;
-    else
-        layer->last = element->previous;
-    layer->count--;
+    CLayerManager::UnlinkElement(layer, element);
     CLayerManager::FreeElement(element);
 }
 

@@ -5,32 +5,6 @@
 #include "room/layer_manager.h"
 #include "room/room.h"
 
-static void Layer_UnlinkElement(CLayer* layer, CLayerElementBase* element)
-{
-    if (element->previous)
-        element->previous->next = element->next;
-    else
-        layer->first = element->next;
-    if (element->next)
-        element->next->previous = element->previous;
-    else
-        layer->last = element->previous;
-    element->next = element->previous = nullptr;
-    layer->count--;
-}
-
-static void Layer_AppendElement(CLayer* layer, CLayerElementBase* element)
-{
-    element->previous = layer->last;
-    element->next = nullptr;
-    if (layer->last)
-        layer->last->next = element;
-    else
-        layer->first = element;
-    layer->last = element;
-    layer->count++;
-}
-
 void CLayerManager::BuildInstanceElement(CRoom* room, CLayer*, CLayerElementBase* element)
 {
     if (!room || !element || element->kind != LAYER_ELEMENT_INSTANCE || !element->layer)
@@ -49,7 +23,7 @@ void CLayerManager::BuildInstanceElement(CRoom* room, CLayer*, CLayerElementBase
                 continue;
             if (static_cast<CLayerInstanceElement*>(e)->instance != instance)
                 continue;
-            Layer_UnlinkElement(home, e);
+            CLayerManager::UnlinkElement(home, e);
             room->m_elementMap.Delete(e->id);
             if (room->m_elementCache == e)
                 room->m_elementCache = nullptr;
@@ -92,8 +66,8 @@ void CLayerManager::BuildRoom(CRoom* room)
             if (e->kind == LAYER_ELEMENT_INSTANCE) {
                 const CInstance* instance = static_cast<CLayerInstanceElement*>(e)->instance;
                 if (instance && (instance->m_instanceFlags & INSTANCE_FLAG_DEACTIVATED)) {
-                    Layer_UnlinkElement(layer, e);
-                    Layer_AppendElement(layer, e);
+                    CLayerManager::UnlinkElement(layer, e);
+                    CLayerManager::AppendElement(layer, e);
                 }
             }
             e = previous;

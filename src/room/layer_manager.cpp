@@ -137,7 +137,13 @@ static void Element_LinkAfter(CLayer* layer, CLayerElementBase* after, CLayerEle
         layer->first = element;
 }
 
-static void Element_Unlink(CLayer* layer, CLayerElementBase* element)
+void CLayerManager::AppendElement(CLayer* layer, CLayerElementBase* element)
+{
+    Element_LinkAfter(layer, layer->last, element);
+    layer->count++;
+}
+
+void CLayerManager::UnlinkElement(CLayer* layer, CLayerElementBase* element)
 {
     if (element->previous)
         element->previous->next = element->next;
@@ -248,7 +254,7 @@ void CLayerManager::RemoveElementFromLayer(CRoom* room, CLayer* layer, CLayerEle
     default:
         break;
     }
-    Element_Unlink(layer, element);
+    UnlinkElement(layer, element);
     FreeElement(element);
 }
 
@@ -301,7 +307,7 @@ static void Layer_Merge(CRoom* room, CLayer* moved, CLayer* into)
         if (e->kind == LAYER_ELEMENT_INSTANCE && e != into->last) {
             CInstance* instance = static_cast<CLayerInstanceElement*>(e)->instance;
             if (instance && (instance->m_instanceFlags & INSTANCE_FLAG_DEACTIVATED)) {
-                Element_Unlink(into, e);
+                CLayerManager::UnlinkElement(into, e);
                 Element_LinkAfter(into, into->last, e);
                 into->count++;
             }
@@ -369,7 +375,7 @@ void CLayerManager::MoveElementToLayer(CRoom* room, CLayerElementBase* element, 
     if (!room || !element || !layer || element->layer == layer)
         return;
     if (element->layer) {
-        Element_Unlink(element->layer, element);
+        UnlinkElement(element->layer, element);
     }
     if (element->kind == LAYER_ELEMENT_INSTANCE) {
         CInstance* instance = static_cast<CLayerInstanceElement*>(element)->instance;
@@ -383,7 +389,7 @@ void CLayerManager::MoveElementToLayer(CRoom* room, CLayerElementBase* element, 
     if (element->kind == LAYER_ELEMENT_INSTANCE) {
         CInstance* instance = static_cast<CLayerInstanceElement*>(element)->instance;
         if (instance && (instance->m_instanceFlags & INSTANCE_FLAG_DEACTIVATED)) {
-            Element_Unlink(layer, element);
+            UnlinkElement(layer, element);
             Element_LinkAfter(layer, layer->last, element);
             layer->count++;
         }
@@ -573,7 +579,7 @@ void CLayerManager::RemoveInstanceFromLayer(CRoom* room, CLayer* layer, CInstanc
     room->m_instanceElementMap.Delete(instance->i_id);
     if (room->m_elementCache == element)
         room->m_elementCache = nullptr;
-    Element_Unlink(layer, element);
+    UnlinkElement(layer, element);
     FreeElement(element);
     instance->m_instanceFlags &= ~INSTANCE_FLAG_ON_LAYER;
     instance->i_layer = -1;
@@ -591,7 +597,7 @@ void CLayerManager::UpdateInstanceActivation(CRoom* room, CInstance* instance)
         return;
     CLayerElementBase* element = entry->value;
     CLayer* home = element->layer;
-    Element_Unlink(home, element);
+    UnlinkElement(home, element);
     bool last = (instance->m_instanceFlags & INSTANCE_FLAG_DEACTIVATED) != 0;
     Element_LinkAfter(home, last ? home->last : nullptr, element);
 }

@@ -64,6 +64,9 @@ public:
     static void InsertLayer(CRoom* room, CLayer* layer);
 
     static void InsertElement(CRoom* room, CLayer* layer, CLayerElementBase* element, bool atEnd);
+    // The element's links only: off its layer's list, or onto its end, with the layer's count.
+    static void UnlinkElement(CLayer* layer, CLayerElementBase* element);
+    static void AppendElement(CLayer* layer, CLayerElementBase* element);
     // The element's new id, or -1 (absent argument, or a layer being removed).
     static int32_t AddElement(CRoom* room, CLayer* layer, CLayerElementBase* element, bool build);
     static int32_t AddElementAtDepth(CRoom* room, int32_t depth, CLayerElementBase* element, bool build,
