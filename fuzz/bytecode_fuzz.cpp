@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/gc.h"
+#include "core/gc_generation.h"
 #include "core/operators.h"
 #include "core/object_base.h"
 #include "core/rvalue.h"
@@ -98,6 +99,13 @@ struct World {
         names[1] = const_cast<char*>("calls");
         g_Scripts = ScriptTable{scripts, names, 2};
         VM_SetStringTable(s_Image, 4, 2);
+        // Rooted as a game's objects are: the global struct holds the root container, which holds
+        // self, so a collection between inputs keeps self and whatever the code stored in it.
+        ZyObjectBase* global = ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, true);
+        g_GCGenerations[4].AddToSet(global);
+        auto* container = new GCObjectContainer(0);
+        g_GCRootContainer = container;
+        global->AddObject("ObjectContainer", container, 6);
         self = ZyObjectBase::Alloc(4, VALUE_UNSET, OBJECT_KIND_STRUCT, true);
         GC_AddRoot(self);
         g_VMInstructionBudget = 500;
