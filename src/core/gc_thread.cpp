@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <sched.h>
+#include <unistd.h>
 
 #include "core/array.h"
 #include "core/clock.h"
@@ -118,10 +119,13 @@ static void* GCThread_Main(Thread* thread)
     return nullptr;
 }
 
+// The process that started the thread: a forked copy has no such thread and must not wait for it.
+static pid_t s_threadProcess;
+
 static void GCThread_AtExit()
 {
     Thread* thread = g_GCThread.thread;
-    if (!thread)
+    if (!thread || getpid() != s_threadProcess)
         return;
     GC_WaitForThread();
     GC_MergeThreadResults();
@@ -147,6 +151,7 @@ void GC_StartThread()
         return;
     }
     g_GCThread.thread = thread;
+    s_threadProcess = getpid();
     static bool s_exitHookRegistered = false;
     if (!s_exitHookRegistered)
         s_exitHookRegistered = std::atexit(GCThread_AtExit) == 0;

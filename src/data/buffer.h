@@ -92,6 +92,10 @@ public:
     // New memory-manager blocks the caller owns, or null; *length their byte count.
     uint8_t* Compress(int32_t offset, int32_t count, int32_t* length);
     uint8_t* Decompress(int32_t* length);
+    // The surface's RGBA rows written at the position (WriteArray per row); nothing for a missing surface.
+    void GetSurface(int32_t surface);
+    // The surface's pixels replaced by w × h × 4 bytes from offset, when the buffer holds them all.
+    void SetSurface(int32_t surface, int32_t offset);
 
     // A Write of BUFFER_STRING; a null text is written as the one-byte text 4.
     int32_t WriteString(const char* text);

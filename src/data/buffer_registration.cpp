@@ -3,9 +3,6 @@
 #include "data/builtin_registration.h"
 #include "script/builtin_table.h"
 
-// The surface and vertex-buffer rows (buffer_get_surface, buffer_set_surface,
-// buffer_create_from_vertex_buffer, its _ext twin and buffer_copy_from_vertex_buffer) join between
-// buffer_get_address and buffer_compress once surfaces and vertex buffers exist.
 void Buffer_RegisterFunctions()
 {
     Code_Function_Add("buffer_create", F_BufferCreate, 3, false);
@@ -41,6 +38,11 @@ void Buffer_RegisterFunctions()
     Code_Function_Add("buffer_base64_decode_ext", F_BufferBase64DecodeExt, 3, false);
     Code_Function_Add("buffer_sizeof", F_BufferSizeof, 1, false);
     Code_Function_Add("buffer_get_address", F_BufferGetAddress, 1, false);
+    Code_Function_Add("buffer_get_surface", F_BufferGetSurface, 3, false);
+    Code_Function_Add("buffer_set_surface", F_BufferSetSurface, 3, false);
+    Code_Function_Add("buffer_create_from_vertex_buffer", F_BufferCreateFromVertexBuffer, 3, false);
+    Code_Function_Add("buffer_create_from_vertex_buffer_ext", F_BufferCreateFromVertexBufferExt, 5, false);
+    Code_Function_Add("buffer_copy_from_vertex_buffer", F_BufferCopyFromVertexBuffer, 5, false);
     Code_Function_Add("buffer_compress", F_BufferCompress, 3, false);
     Code_Function_Add("buffer_decompress", F_BufferDecompress, 1, false);
 }

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "audio/audio.h"
 #include "audio/mixer/mixer.h"
 #include "audio/wav_reader.h"
@@ -82,6 +86,27 @@ int main(int argc, char** argv)
         Thread_Sleep(100);
         std::fflush(stdout);
         std::exit(0);
+    }
+    if (std::strcmp(which, "fork-exit-playing") == 0) {
+        // A forked copy of a playing process has no device thread: its exit must not wait for one (the
+        // wait for the thread to stop is seconds long) nor tear down a device it does not run.
+        Audio_SetSwitches(false, true);
+        Audio_Init();
+        Thread_Sleep(100);
+        std::fflush(stdout);
+        pid_t copy = fork();
+        if (copy == 0)
+            std::exit(0);
+        for (int i = 0; i < 250; i++) {
+            int status = 0;
+            if (waitpid(copy, &status, WNOHANG) == copy)
+                return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 4;
+            Thread_Sleep(10);
+        }
+        kill(copy, SIGKILL);
+        waitpid(copy, nullptr, 0);
+        std::fprintf(stderr, "the forked copy took over 2.5 s to exit\n");
+        return 3;
     }
     ALCdevice* device = alcOpenDevice(nullptr);
     ALCcontext* context = alcCreateContext(device, nullptr);

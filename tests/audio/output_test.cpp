@@ -145,6 +145,12 @@ TEST(AudioOutput, ExitingWhilePlayingClosesTheDeviceFirst)
     }
 }
 
+TEST(AudioOutput, AForkedCopyOfAPlayingProcessExitsAtOnce)
+{
+    ChildRun child = RunCase("fork-exit-playing");
+    EXPECT_EQ(child.status, 0) << child.errors;
+}
+
 TEST(AudioOutput, OpeningPrintsTheLibraryAndItsEntries)
 {
     ChildRun run = RunCase("open");

@@ -441,7 +441,9 @@ TEST(BufferRegistration, RowsInOrderWithTheirArgumentCounts)
         {"buffer_copy", 5}, {"buffer_exists", 1}, {"buffer_get_type", 1}, {"buffer_get_alignment", 1},
         {"buffer_fill", 5}, {"buffer_get_size", 1}, {"buffer_tell", 1}, {"buffer_resize", 2}, {"buffer_md5", 3},
         {"buffer_sha1", 3}, {"buffer_crc32", 3}, {"buffer_base64_encode", 3}, {"buffer_base64_decode", 1},
-        {"buffer_base64_decode_ext", 3}, {"buffer_sizeof", 1}, {"buffer_get_address", 1}, {"buffer_compress", 3},
+        {"buffer_base64_decode_ext", 3}, {"buffer_sizeof", 1}, {"buffer_get_address", 1}, {"buffer_get_surface", 3},
+        {"buffer_set_surface", 3}, {"buffer_create_from_vertex_buffer", 3}, {"buffer_create_from_vertex_buffer_ext", 5},
+        {"buffer_copy_from_vertex_buffer", 5}, {"buffer_compress", 3},
         {"buffer_decompress", 1},
     };
     ASSERT_EQ(Code_Function_Count(), int32_t(std::size(rows)));

@@ -179,8 +179,11 @@ TEST_F(WindowOperations, CentringUsesTheFirstMonitorOrTheWholeScreen)
 }
 
 // The pointer as another client of the server sees it: root position and position in the game window.
+// The game's connection only flushes its warp; the server may read the other client's query first
+// unless the warp has been processed, so the game's connection is synced before asking.
 static void PointerSeenBy(Display* client, unsigned long window, int* rootX, int* rootY, int* x, int* y)
 {
+    XSync(g_Window.display, False);
     Window root, child;
     unsigned int mask;
     XQueryPointer(client, window, &root, &child, rootX, rootY, x, y, &mask);

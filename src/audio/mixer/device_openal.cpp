@@ -2,6 +2,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "audio/mixer/alu.h"
 #include "audio/mixer/system_al.h"
 #include "core/console.h"
@@ -12,6 +14,8 @@ enum : int { SYSTEM_BLOCK_FRAMES = 800, SYSTEM_BLOCK_BYTES = 3200, SYS_AL_BUFFER
 
 // The device whose thread feeds the system library, if any.
 static ALCdevice_openal* s_playingDevice;
+// The process that started the device's thread: a forked copy has no such thread and must not wait for it.
+static pid_t s_playingProcess;
 
 ALCdevice_openal::ALCdevice_openal()
     : al{}, systemDevice(nullptr), systemContext(nullptr), systemBuffers{}, systemSource(0), threadStarted(false),
@@ -73,6 +77,8 @@ void ALCdevice_openal::ClosePlayback()
 // closed before that, or the two meet mid-teardown.
 static void OpenALDevice_StopAtExit()
 {
+    if (getpid() != s_playingProcess)
+        return;
     if (ALCdevice_openal* device = s_playingDevice) {
         device->StopPlayback();
         // Joined, so the thread does not outlive the process's teardown either.
@@ -151,6 +157,7 @@ void ALCdevice_openal::StartPlayback()
         static bool registered = std::atexit(OpenALDevice_StopAtExit) == 0;
         (void)registered;
         s_playingDevice = this;
+        s_playingProcess = getpid();
     }
 }
 
