@@ -7,6 +7,8 @@
 #include "core/memory_manager.h"
 #include "core/string_record.h"
 #include "format/game_reader.h"
+#include "gpu/camera.h"
+#include "gpu/camera_manager.h"
 #include "room/room.h"
 
 int32_t g_RoomBeingCreated = -1;
@@ -224,5 +226,9 @@ bool Room_Load(GameReader* r)
     return true;
 }
 
-// least real: points every view of every room back at the default camera.
-void Room_InitDefaultCamera() {}
+// The camera that views-off drawing and surface targets point at the area they draw.
+void Room_InitDefaultCamera()
+{
+    CCamera* camera = CameraManager_CreateCamera();
+    g_DefaultCameraId = camera ? camera->id : -1;
+}
