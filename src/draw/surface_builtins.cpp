@@ -15,6 +15,7 @@
 #include "gpu/view_table.h"
 #include "platform/window_operations.h"
 #include "room/room.h"
+#include "room/room_draw_state.h"
 #include "script/runtime_error.h"
 
 namespace {
@@ -106,7 +107,7 @@ void Resize(RValue& r, CInstance*, CInstance*, int, RValue* a)
         return;
     }
     if (id >= 0 && id == g_ApplicationSurface) {
-        Surface_RequestAppSurfaceResize(w, h);
+        AppSurface_RequestResize(w, h);
         Result_Real(r, 1);
         return;
     }

@@ -527,10 +527,3 @@ bool Surface_CopyPart(int32_t destination, float x, float y, int32_t source, flo
     Surface_ResetTarget();
     return true;
 }
-
-void Surface_RequestAppSurfaceResize(int32_t width, int32_t height)
-{
-    g_Surfaces.appResizePending = true;
-    g_Surfaces.appResizeWidth = width;
-    g_Surfaces.appResizeHeight = height;
-}

@@ -42,9 +42,6 @@ struct SurfaceState {
     bool depthBuffers;
     SurfaceStackEntry stack[SURFACE_STACK_SIZE];
     int32_t depth;
-    // surface_resize of the application surface: the size it takes when it is next prepared.
-    bool appResizePending;
-    int32_t appResizeWidth, appResizeHeight;
 };
 
 extern SurfaceState g_Surfaces;
@@ -87,5 +84,3 @@ uint8_t* Surface_ReadPixels(int32_t id, int32_t x, int32_t y, int32_t w, int32_t
 // nothing, when either surface is missing or the destination cannot be made the target.
 bool Surface_CopyPart(int32_t destination, float x, float y, int32_t source, float sourceX, float sourceY,
     float w, float h);
-// Records the size the application surface is to take when it is next prepared.
-void Surface_RequestAppSurfaceResize(int32_t width, int32_t height);

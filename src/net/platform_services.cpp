@@ -4,6 +4,7 @@
 #include "net/achievement_builtins.h"
 #include "net/achievement_cache.h"
 #include "net/extension_stubs.h"
+#include "net/gui_display_builtins.h"
 #include "net/hash_builtins.h"
 #include "net/os_info_builtins.h"
 #include "net/platform_step.h"
@@ -15,8 +16,6 @@
 
 // The family's shared state first (the achievement cache with its file, the callback queue's lock), then
 // its builtins family by family.
-// least real: the GUI-size, raw-mouse and application-surface builtins and the mouse builtins' second
-// names come with the room drawing's GUI state, between the system information and the step builtins.
 void PlatformServices_RegisterFunctions()
 {
     JS_RegisterRuntimeEntries();
@@ -29,6 +28,7 @@ void PlatformServices_RegisterFunctions()
     URLBuiltins_Register();
     PlatformStubs_Register();
     OSInfoBuiltins_Register();
+    GuiDisplayBuiltins_Register();
     PlatformStep_RegisterFunctions();
     HashBuiltins_Register();
     ExtensionStubs_Register();

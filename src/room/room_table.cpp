@@ -10,6 +10,7 @@
 #include "gpu/camera.h"
 #include "gpu/camera_manager.h"
 #include "room/room.h"
+#include "room/room_draw_state.h"
 
 int32_t g_RoomBeingCreated = -1;
 int32_t g_RoomLastInstanceId;
@@ -113,6 +114,8 @@ bool Room_Assign(int32_t index, int32_t source)
 void Room_Init()
 {
     Room_Free();
+    // A new game's drawing starts without the previous one's GUI size and port scale.
+    RoomDraw_ResetGUI();
 }
 
 void Room_Free()

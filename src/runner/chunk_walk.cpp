@@ -220,7 +220,7 @@ static void Main_ResetTables()
     Font_Init();
     TimeLine_FreeAll();
     Object_FreeAll();
-    Room_Free();
+    Room_Init();
     Option_ResetDefaults();
     Texture_Reset();
     if (GameData_NewFormat) {
@@ -298,7 +298,7 @@ void GameData_Free()
     VM_SetStringTable(nullptr, 0, 0);
     Audio_FreeChunks();
     Option_FreeConstants();
-    Room_Free();
+    Room_Init();
     CameraManager_Clear();
     Script_Free();
     // Shader records point into the image: a later load must not meet them.

@@ -16,6 +16,7 @@
 #include "gpu/batch.h"
 #include "gpu/graphics.h"
 #include "gpu/surface.h"
+#include "room/room_draw_state.h"
 #include "graphics_builtin_fixture.h"
 #include "platform/load_save.h"
 #include "platform/save_prefix.h"
@@ -38,7 +39,7 @@ protected:
         while (g_Surfaces.depth > 0)
             Surface_ResetTarget();
         Surface_FreeAll();
-        g_Surfaces.appResizePending = false;
+        g_AppSurfaceRequests.resizePending = false;
         GraphicsBuiltinTest::TearDown();
     }
     // A new surface cleared to the colour (0xAABBGGRR).
@@ -104,9 +105,10 @@ TEST_F(SurfaceBuiltinsTest, ResizeChecksSidesAndTheApplicationSurfaceOnlyRecords
     int32_t app = Filled(16, 16, RED);
     g_ApplicationSurface = app;
     EXPECT_EQ(Get("surface_resize", {V_Real(app), V_Real(40), V_Real(30)}), 1);
-    EXPECT_TRUE(g_Surfaces.appResizePending);
-    EXPECT_EQ(g_Surfaces.appResizeWidth, 40);
-    EXPECT_EQ(g_Surfaces.appResizeHeight, 30);
+    // Room drawing applies the request at the start of its next frame.
+    EXPECT_TRUE(g_AppSurfaceRequests.resizePending);
+    EXPECT_EQ(g_AppSurfaceRequests.pendingWidth, 40);
+    EXPECT_EQ(g_AppSurfaceRequests.pendingHeight, 30);
     EXPECT_EQ(Surface_Get(app)->width, 16) << "the surface itself waits for the next frame";
     g_ApplicationSurface = -1;
 }

@@ -69,6 +69,16 @@ TEST(PlatformRegistration, NamesAndCountsInOrder)
         {"Ombi_GetTiltY", 0}, {"Ombi_GetTiltZ", 0}, {"device_is_keypad_open", 0}, {"Ombi_IsKeypadOpen", 0},
         {"os_request_permission", 1}, {"os_check_permission", 1}, {"os_powersave_enable", 1},
         {"os_lock_orientation", 1}, {"qsl_release_mode", 1},
+        {"display_get_dpi_x", 0}, {"display_get_dpi_y", 0}, {"display_set_gui_size", 2},
+        {"display_get_gui_width", 0}, {"display_get_gui_height", 0}, {"display_set_gui_maximise", 2},
+        {"display_set_gui_maximize", 2}, {"Ombi_MouseXRaw", 1}, {"Ombi_MouseYRaw", 1}, {"device_mouse_raw_x", 1},
+        {"device_mouse_raw_y", 1}, {"device_mouse_x_to_gui", 1}, {"device_mouse_y_to_gui", 1},
+        {"application_surface_draw_enable", 1}, {"application_get_position", 0}, {"application_surface_enable", 1},
+        {"application_surface_is_enabled", 0},
+        {"Ombi_MouseCheckButton", 2}, {"Ombi_MouseCheckButtonPressed", 2}, {"Ombi_MouseCheckButtonReleased", 2},
+        {"Ombi_MouseX", 1}, {"Ombi_MouseY", 1}, {"device_mouse_check_button", 2},
+        {"device_mouse_check_button_pressed", 2}, {"device_mouse_check_button_released", 2}, {"device_mouse_x", 1},
+        {"device_mouse_y", 1},
         {"os_is_paused", 0}, {"analytics_event", 1}, {"analytics_event_ext", -1},
         {"md5_string_utf8", 1}, {"md5_string_unicode", 1}, {"md5_file", 1}, {"sha1_string_utf8", 1},
         {"sha1_string_unicode", 1}, {"sha1_file", 1}, {"base64_encode", 1}, {"base64_decode", 1},
@@ -78,6 +88,8 @@ TEST(PlatformRegistration, NamesAndCountsInOrder)
         {"get_timer", "Ombi_GetTimer"}, {"os_get_config", "Ombi_GetConfig"}, {"url_open", "Ombi_OpenURL"},
         {"url_open_full", "Ombi_OpenURL_full"}, {"achievement_post", "Ombi_PostAchievement"},
         {"virtual_key_add", "Ombi_AddVirtualKey"}, {"device_get_tilt_x", "Ombi_GetTiltX"},
+        {"display_set_gui_maximise", "display_set_gui_maximize"}, {"device_mouse_raw_x", "Ombi_MouseXRaw"},
+        {"device_mouse_check_button_pressed", "Ombi_MouseCheckButtonPressed"}, {"device_mouse_y", "Ombi_MouseY"},
     };
     for (auto& pair : aliases)
         EXPECT_EQ(FunctionOf(pair[0]), FunctionOf(pair[1])) << pair[0];

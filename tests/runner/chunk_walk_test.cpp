@@ -7,6 +7,9 @@
 #include "audio/audio_load.h"
 #include "runner/global_init_list.h"
 #include "format/game_reader.h"
+#include "gpu/camera.h"
+#include "gpu/camera_manager.h"
+#include "room/room_draw_state.h"
 
 namespace {
 
@@ -284,4 +287,40 @@ TEST_F(GameLoadTest, TheHeaderPassRegistersTheRuntimeEntriesWithThePlatformServi
     int32_t newArray = -1;
     EXPECT_TRUE(Code_Function_Find("@@NewArray@@", &newArray));
     EXPECT_EQ(newArray - print, 24);
+}
+
+// In camera mode a load starts the camera list again with the default camera, which drawing with views
+// off and surface targets point at their area; older games keep no cameras.
+TEST_F(GameLoadTest, ACameraModeLoadMakesTheDefaultCameraFirst)
+{
+    // The previous game's GUI size and port scale do not survive a load either.
+    Display_SetGUISize(320, 200);
+    g_PortScaleX = 3.0f;
+    for (int32_t load = 0; load < 2; load++) {
+        // A camera left from before: its id is taken, so the default would otherwise get another.
+        CCamera* stray = CameraManager_CreateCamera();
+        ASSERT_NE(stray, nullptr);
+        int32_t strayId = stray->id;
+        GDWriter w = Begin();
+        Finish(w);
+        ASSERT_TRUE(Load()) << m_output;
+        ASSERT_TRUE(GameData_NewFormat);
+        EXPECT_EQ(g_GUISettings.width, -1);
+        EXPECT_EQ(g_PortScaleX, 1.0f);
+        EXPECT_EQ(g_DefaultCameraId, 0) << "load " << load;
+        EXPECT_NE(CameraManager_GetCamera(0), nullptr);
+        if (strayId != 0)
+            EXPECT_EQ(CameraManager_GetCamera(strayId), nullptr) << "the list was cleared";
+        GameData_Free();
+    }
+    CameraManager_Clear();
+    g_DefaultCameraId = -1;
+
+    GDHeader older;
+    older.majorVersion = 1;
+    GDWriter w = Begin(older);
+    Finish(w);
+    ASSERT_TRUE(Load()) << m_output;
+    EXPECT_FALSE(GameData_NewFormat);
+    EXPECT_EQ(g_DefaultCameraId, -1);
 }
