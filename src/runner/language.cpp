@@ -88,10 +88,12 @@ void Language_Select(const char* language, const char* region)
 
 void Language_GetCurrent(char** name, char** region)
 {
+    if (name)
+        *name = nullptr;
+    if (region)
+        *region = nullptr;
     if (!name || !region)
         return;
-    *name = nullptr;
-    *region = nullptr;
     const LanguageTable& t = g_Languages;
     if (t.current < 0 || t.current >= t.languageCount)
         return;
