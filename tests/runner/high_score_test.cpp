@@ -12,6 +12,7 @@
 #include "../data/scratch_home.h"
 #include "runner/high_score.h"
 #include "runner/startup.h"
+#include "script/builtin_table.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -196,6 +197,20 @@ TEST_F(HighScore, LoadsReadOnlyWhatLiesInsideTheFile)
         EXPECT_EQ(HighScore_Value(10), 0) << c.what;
     }
     HighScore_Reset(); // frees what the last load left, stopped place or not
+}
+
+// The "HighScore.." group of the builtin registration loads the file and adds no rows of its own.
+TEST_F(HighScore, TheRegistrationLoadsTheFile)
+{
+    SaveArea_Put("hiscore.dat", File(Entry("ann", 9) + Entry("bob", 8)));
+    ResetDirty();
+    Code_Function_Free();
+    InitQSLFunctions();
+    EXPECT_EQ(Name(1) + "/" + Name(2) + "/" + Name(3), "ann/bob/<nobody>");
+    EXPECT_FALSE(HighScore_IsDirty());
+    int32_t index = -1;
+    EXPECT_TRUE(Code_Function_Find("highscore_add", &index)) << "registered by the interaction family";
+    Code_Function_Free();
 }
 
 // Runner_FreeAll's high-score step writes the table only when it changed.
