@@ -8,10 +8,12 @@
 #include "gamedata/gamedata_audio.h"
 #include "gamedata/gamedata_chunks.h"
 #include "gamedata/gamedata_fonts.h"
+#include "gamedata/gamedata_languages.h"
 #include "gamedata/gamedata_objects.h"
 #include "gamedata/gamedata_rooms.h"
 #include "gamedata/gamedata_shaders.h"
 #include "gamedata/gamedata_sprites.h"
+#include "gamedata/gamedata_tags.h"
 #include "gamedata/gamedata_textures.h"
 
 static std::string s_dir;
@@ -345,6 +347,26 @@ static std::vector<uint8_t> Fonts(uint8_t version)
     return GD_Finish(w);
 }
 
+// A header, the tag chunk and the language table; their data offsets for the damaged forms.
+static std::vector<uint8_t> TagsAndLanguages(size_t* tags, size_t* lang)
+{
+    GDWriter w;
+    GD_Begin(w);
+    GDHeader h;
+    h.roomOrder = {0};
+    GD_WriteHeader(w, h);
+    GDTags t;
+    t.tags = {"red", "blue"};
+    t.entries = {{GD_TagKey(1, 0), {"red", nullptr, "blue"}}, {GD_TagKey(2, 0), {"red"}}};
+    *tags = GD_WriteTags(w, t);
+    GDLanguages l;
+    l.entries = {"greeting"};
+    l.languages = {{"en", "US", {"hello"}}, {"en", "", {"hi"}}};
+    *lang = GD_WriteLanguages(w, l);
+    GD_WriteStrings(w);
+    return GD_Finish(w);
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 2) {
@@ -470,5 +492,13 @@ int main(int argc, char** argv)
     b = TextureGroups(1);
     PutU32(b, ChunkData(b, "EMBI") + 4, 0x10000000u);
     Save("embedded_count_past_end", b);
+    // Tags and languages, whole and with counts running past the chunk.
+    size_t tagsData = 0, langData = 0;
+    Save("tags_and_languages", b = TagsAndLanguages(&tagsData, &langData));
+    PutU32(b, tagsData + 4, 0x40000000u);
+    Save("tags_count_past_end", b);
+    b = TagsAndLanguages(&tagsData, &langData);
+    PutU32(b, langData + 4, 0x10000000u); // language records far past the chunk
+    Save("languages_count_past_end", b);
     return 0;
 }

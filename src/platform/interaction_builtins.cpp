@@ -8,6 +8,7 @@
 #include "platform/input_state.h"
 #include "platform/window.h"
 #include "runner/game_header.h"
+#include "runner/high_score_builtins.h"
 #include "runner/process_entry.h"
 #include "script/builtin_table.h"
 
@@ -210,6 +211,11 @@ INTERACTION_BUILTIN(F_DeviceMouseDbclickEnable)
 void Interaction_RegisterFunctions()
 {
     Window_SetCaption(g_GameHeader.displayName);
+    Code_Function_Add("highscore_clear", F_HighscoreClear, 0, false);
+    Code_Function_Add("highscore_add", F_HighscoreAdd, 2, false);
+    Code_Function_Add("highscore_value", F_HighscoreValue, 1, false);
+    Code_Function_Add("highscore_name", F_HighscoreName, 1, false);
+    Code_Function_Add("draw_highscore", F_DrawHighscore, 4, false);
     Code_Function_Add("keyboard_get_numlock", F_InputNothing, 0, false);
     Code_Function_Add("keyboard_set_numlock", F_InputNothing, 1, false);
     Code_Function_Add("keyboard_key_press", F_KeyboardKeyPress, 1, false);

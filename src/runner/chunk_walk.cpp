@@ -223,6 +223,8 @@ static void Main_ResetTables()
     Room_Init();
     Option_ResetDefaults();
     Texture_Reset();
+    TagManager_Free();
+    Language_Free();
     if (GameData_NewFormat) {
         CameraManager_Clear();
         Room_InitDefaultCamera();
@@ -303,5 +305,8 @@ void GameData_Free()
     Script_Free();
     // Shader records point into the image: a later load must not meet them.
     Shader_FreeAll();
+    // Tags and languages point into the image too.
+    TagManager_Free();
+    Language_Free();
     g_GameFileState = GameFileState{-1, 0, false, -1, 0, false, false};
 }

@@ -25,6 +25,7 @@
 #include "runner/extension.h"
 #include "runner/game_header.h"
 #include "runner/game_options.h"
+#include "runner/high_score.h"
 #include "runner/process_entry.h"
 #include "runner/resource_registration.h"
 #include "runner/run_state.h"
@@ -117,7 +118,7 @@ struct RegistrationGroup {
 };
 
 static const RegistrationGroup g_RegistrationGroups[] = {
-    {"HighScore..", {}},
+    {"HighScore..", {HighScore_Load}},
     {"Game..", {Game_RegisterFunctions}},
     {"Math..", {Math_RegisterFunctions}},
     {"Graphic..", {Graphics_RegisterFunctions}},

@@ -11,6 +11,7 @@
 #include "room/room_builtins.h"
 #include "runner/asset_lookup.h"
 #include "runner/script_builtins.h"
+#include "runner/tag_builtins.h"
 #include "script/builtin_table.h"
 
 struct ResourceRow {
@@ -147,6 +148,18 @@ static const ResourceRow ASSET_ROWS[] = {
     {"asset_get_type", F_AssetGetType, 1},
 };
 
+// Registered with their smallest argument counts; the builtins check the counts they accept.
+static const ResourceRow TAG_ROWS[] = {
+    {"tag_get_asset_ids", F_TagGetAssetIds, 2},
+    {"tag_get_assets", F_TagGetAssets, 1},
+    {"asset_get_tags", F_AssetGetTags, 1},
+    {"asset_add_tags", F_AssetAddTags, 2},
+    {"asset_remove_tags", F_AssetRemoveTags, 2},
+    {"asset_has_tags", F_AssetHasTags, 2},
+    {"asset_has_any_tag", F_AssetHasAnyTag, 2},
+    {"asset_clear_tags", F_AssetClearTags, 1},
+};
+
 void Resource_RegisterFunctions()
 {
     Resource_Add(SCRIPT_ROWS);
@@ -160,4 +173,5 @@ void Resource_RegisterFunctions()
     if (GameData_NewFormat)
         Resource_Add(ROOM_CAMERA_ROWS);
     Resource_Add(ASSET_ROWS);
+    Resource_Add(TAG_ROWS);
 }

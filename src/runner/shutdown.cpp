@@ -27,6 +27,7 @@
 #include "runner/carry_list.h"
 #include "runner/game_data.h"
 #include "runner/game_file.h"
+#include "runner/high_score.h"
 #include "runner/language.h"
 #include "runner/room_switch.h"
 #include "runner/run_state.h"
@@ -69,6 +70,7 @@ static void Runner_FreeSteps()
     Network_Shutdown();
     Skeleton_ClearErrors();
     Steam_Shutdown();
+    HighScore_Shutdown();
     Code_Constant_Free();
     Code_Function_Free();
     MPGrid_FreeAll();

@@ -23,6 +23,7 @@
 #include "runner/game_file.h"
 #include "runner/game_header.h"
 #include "runner/game_options.h"
+#include "runner/high_score.h"
 #include "runner/pending_instances.h"
 #include "runner/process_entry.h"
 #include "runner/frame_tick.h"
@@ -57,6 +58,7 @@ bool Runner_EarlyInit()
         Run_InitState();
         Runner_ProvideAllVariables();
         Variable_BuiltIn_Init();
+        HighScore_Reset();
         PendingInstanceList_Clear(&Run_PendingActivations);
         PendingInstanceList_Clear(&Run_PendingObjectChanges);
         ProcessMessages();

@@ -21,6 +21,7 @@ std::string Encoded(const std::string& bytes)
 TEST(Base64, EncodePadsTheLastGroup)
 {
     EXPECT_EQ(Encoded(""), "");
+    EXPECT_EQ(Encoded("\x01\x02"), "AQI=");
     EXPECT_EQ(Encoded("a"), "YQ==");
     EXPECT_EQ(Encoded("ab"), "YWI=");
     EXPECT_EQ(Encoded("abc"), "YWJj");
@@ -44,6 +45,9 @@ TEST(Base64, DecodeStopsAndTerminates)
         {"", 2, true, "", true},                 // nothing, and the NUL
         {"YWJj", 3, false, "abc", false},        // exactly the capacity
         {"YWJj", 3, true, "abc", false},         // full groups fill the capacity; no room left for the NUL
+        {"YWJj", 4, true, "abc", false},         // the last byte of the capacity never takes the NUL
+        {"YWJj", 5, true, "abc", true},
+        {"AQI=", 8, false, "\x01\x02", false},
         {"YWI", 2, true, "a", false},            // a partial group leaves the last byte for the NUL
         {"Y", 8, true, "", true},                // a last group of one character gives nothing
         {"YWJjZA==", 2, false, "ab", false},     // never past the capacity

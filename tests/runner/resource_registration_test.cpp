@@ -108,6 +108,14 @@ const Row RESOURCE_ROWS[] = {
     {"room_set_camera", 3, nullptr, true},
     {"asset_get_index", 1, nullptr, false},
     {"asset_get_type", 1, nullptr, false},
+    {"tag_get_asset_ids", 2, nullptr, false},
+    {"tag_get_assets", 1, nullptr, false},
+    {"asset_get_tags", 1, nullptr, false},
+    {"asset_add_tags", 2, nullptr, false},
+    {"asset_remove_tags", 2, nullptr, false},
+    {"asset_has_tags", 2, nullptr, false},
+    {"asset_has_any_tag", 2, nullptr, false},
+    {"asset_clear_tags", 1, nullptr, false},
 };
 
 class ResourceRegistration : public ::testing::TestWithParam<bool> {

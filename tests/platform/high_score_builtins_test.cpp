@@ -1,0 +1,74 @@
+// The high-score rows of the interaction family: their registration and the builtins' answers for places
+// inside and outside the table.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/interaction_builtins.h"
+#include "runner/game_header.h"
+#include "runner/high_score.h"
+#include "runner/high_score_builtins.h"
+#include "script/builtin_table.h"
+#include "support/script_values.h"
+
+namespace {
+
+using Builtin = void (*)(RValue&, CInstance*, CInstance*, int, RValue*);
+
+RValue Call(Builtin f, std::vector<RValue> args)
+{
+    RValue result = V_Real(-777);
+    f(result, nullptr, nullptr, int(args.size()), args.data());
+    for (RValue& v : args)
+        RValue_Release(&v);
+    return result;
+}
+
+std::string NameAt(double place)
+{
+    RValue v = Call(F_HighscoreName, {V_Real(place)});
+    std::string text = RValue_Kind(&v) == VALUE_STRING ? V_Text(v) : "<not a string>";
+    RValue_Release(&v);
+    return text;
+}
+
+TEST(HighScoreBuiltins, RegisteredFirstInTheInteractionFamily)
+{
+    Code_Function_Free();
+    Interaction_RegisterFunctions();
+    const struct {
+        const char* name;
+        int32_t count;
+    } rows[] = {{"highscore_clear", 0}, {"highscore_add", 2}, {"highscore_value", 1}, {"highscore_name", 1},
+        {"draw_highscore", 4}, {"keyboard_get_numlock", 0}};
+    int32_t previous = -1;
+    for (const auto& row : rows) {
+        int32_t index = -1, count = -1;
+        ASSERT_TRUE(Code_Function_Find(row.name, &index)) << row.name;
+        EXPECT_EQ(index, previous + 1) << row.name;
+        Function_GetInfo(index, nullptr, nullptr, &count);
+        EXPECT_EQ(count, row.count) << row.name;
+        previous = index;
+    }
+    Code_Function_Free();
+}
+
+TEST(HighScoreBuiltins, PlacesOutsideTheTableGiveZeroAndTheEmptyText)
+{
+    Call(F_HighscoreClear, {});
+    RValue added = Call(F_HighscoreAdd, {V_String("ada"), V_Real(12.7)});
+    EXPECT_EQ(added.real, -777) << "no result";
+    EXPECT_EQ(Call(F_HighscoreValue, {V_Real(1)}).real, 12);
+    EXPECT_EQ(NameAt(1), "ada");
+    EXPECT_EQ(NameAt(2), "<nobody>");
+    for (double place : {0.0, 11.0, -3.0}) {
+        EXPECT_EQ(Call(F_HighscoreValue, {V_Real(place)}).real, 0) << place;
+        EXPECT_EQ(NameAt(place), "") << place;
+    }
+    Call(F_HighscoreClear, {});
+    EXPECT_EQ(NameAt(1), "<nobody>");
+    EXPECT_EQ(Call(F_HighscoreValue, {V_Real(1)}).real, 0);
+}
+
+} // namespace
