@@ -17,7 +17,7 @@ CSkeletonSprite* SkeletonSprite_Create()
 }
 
 // least real: unscrambles the texts, loads the atlas with its page and then the JSON.
-bool SkeletonSprite_InitFromMemory(CSkeletonSprite* skeleton, const uint8_t*, int32_t, int32_t, int32_t, int32_t,
+bool SkeletonSprite_LoadSinglePage(CSkeletonSprite* skeleton, const uint8_t*, int32_t, int32_t, int32_t, int32_t,
     int32_t)
 {
     skeleton->valid = false;
@@ -25,8 +25,8 @@ bool SkeletonSprite_InitFromMemory(CSkeletonSprite* skeleton, const uint8_t*, in
     return false;
 }
 
-// least real: as SkeletonSprite_InitFromMemory, with several atlas pages.
-bool SkeletonSprite_InitFromMemoryPages(CSkeletonSprite* skeleton, const uint8_t*, int32_t, int32_t, int32_t)
+// least real: as SkeletonSprite_LoadSinglePage, with several atlas pages.
+bool SkeletonSprite_LoadPages(CSkeletonSprite* skeleton, const uint8_t*, int32_t, int32_t, int32_t)
 {
     skeleton->valid = false;
     Skeleton_NoteError(SKELETON_MISSING);
@@ -62,4 +62,10 @@ int32_t SkeletonSprite_GetAtlasPageCount(const CSkeletonSprite*)
 int32_t SkeletonSprite_GetAtlasPageTexture(const CSkeletonSprite*, int32_t)
 {
     return -1;
+}
+
+// least real: reads the atlas and JSON files beside the path.
+bool SkeletonSprite_LoadFromPath(CSkeletonSprite*, const char*)
+{
+    return false;
 }

@@ -6,11 +6,13 @@ struct CSkeletonSprite;
 
 CSkeletonSprite* SkeletonSprite_Create();
 // Versions 0 and 1: the texts and one atlas page image follow the lengths in data.
-bool SkeletonSprite_InitFromMemory(CSkeletonSprite* skeleton, const uint8_t* data, int32_t jsonLength,
+bool SkeletonSprite_LoadSinglePage(CSkeletonSprite* skeleton, const uint8_t* data, int32_t jsonLength,
     int32_t atlasLength, int32_t imageLength, int32_t imageWidth, int32_t imageHeight);
 // Version 2: the texts, then the pages as {width, height, length, bytes}.
-bool SkeletonSprite_InitFromMemoryPages(CSkeletonSprite* skeleton, const uint8_t* data, int32_t jsonLength,
+bool SkeletonSprite_LoadPages(CSkeletonSprite* skeleton, const uint8_t* data, int32_t jsonLength,
     int32_t atlasLength, int32_t pageCount);
+// A path ending ".json": "<dir><name>.atlas" and "<dir><name>.json" from the save area or the bundle.
+bool SkeletonSprite_LoadFromPath(CSkeletonSprite* skeleton, const char* path);
 bool SkeletonSprite_IsValid(const CSkeletonSprite* skeleton);
 // Disposes of the skeleton's data and the record.
 void SkeletonSprite_Free(CSkeletonSprite* skeleton);
