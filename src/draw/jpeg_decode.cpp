@@ -102,7 +102,7 @@ uint32_t* JPEG_Decode(const uint8_t* bytes, int64_t length, int32_t* width, int3
 }
 
 static uint32_t* JPEG_DecodeWith(const uint8_t* bytes, int64_t length, int32_t* width, int32_t* height,
-    int64_t maxPixels, bool raise)
+    int64_t maxPixels, bool raise, char* error, size_t errorSize)
 {
     if (bytes == nullptr || length <= 0)
         return nullptr;
@@ -119,6 +119,8 @@ static uint32_t* JPEG_DecodeWith(const uint8_t* bytes, int64_t length, int32_t* 
         jpeg_destroy_decompress(&info);
         MemoryManager::Free(row);
         MemoryManager::Free(pixels);
+        if (error && errorSize > 0)
+            snprintf(error, errorSize, "%s", hook.message);
         if (raise)
             RaiseErrorText(hook.message);
         return nullptr;
@@ -164,10 +166,13 @@ static uint32_t* JPEG_DecodeWith(const uint8_t* bytes, int64_t length, int32_t* 
 uint32_t* JPEG_DecodeLimited(const uint8_t* bytes, int64_t length, int32_t* width, int32_t* height,
     int64_t maxPixels)
 {
-    return JPEG_DecodeWith(bytes, length, width, height, maxPixels, true);
+    return JPEG_DecodeWith(bytes, length, width, height, maxPixels, true, nullptr, 0);
 }
 
-uint32_t* JPEG_DecodeQuiet(const uint8_t* bytes, int64_t length, int32_t* width, int32_t* height)
+uint32_t* JPEG_DecodeQuiet(const uint8_t* bytes, int64_t length, int32_t* width, int32_t* height, char* error,
+    size_t errorSize)
 {
-    return JPEG_DecodeWith(bytes, length, width, height, IMAGE_DECODE_MAX_PIXELS, false);
+    if (error && errorSize > 0)
+        error[0] = '\0';
+    return JPEG_DecodeWith(bytes, length, width, height, IMAGE_DECODE_MAX_PIXELS, false, error, errorSize);
 }

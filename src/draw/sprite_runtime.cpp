@@ -108,13 +108,18 @@ bool CSprite::LoadFromPixels(const uint32_t* pixels, int32_t width, int32_t heig
     return true;
 }
 
-bool Sprite_DecodeImage(CSprite* s, const uint8_t* data, int64_t length, const SpriteLoadOptions& o, bool quiet)
+bool Sprite_DecodeImage(CSprite* s, const uint8_t* data, int64_t length, const SpriteLoadOptions& o, char* error,
+    size_t errorSize)
 {
+    bool quiet = !error;
     int32_t w = 0, h = 0;
     uint32_t* pixels = nullptr;
     SpriteImageKind kind = Sprite_SniffImage(data, length);
-    if (kind == SPRITE_IMAGE_JPEG)
-        pixels = quiet ? JPEG_DecodeQuiet(data, length, &w, &h) : JPEG_Decode(data, length, &w, &h);
+    if (kind == SPRITE_IMAGE_JPEG) {
+        pixels = JPEG_DecodeQuiet(data, length, &w, &h, error, errorSize);
+        if (error && error[0])
+            return false;
+    }
     else if (kind == SPRITE_IMAGE_GIF)
         pixels = GIF_Decode(data, length, &w, &h);
     if (pixels) {
@@ -139,16 +144,19 @@ static bool Sprite_EndsWithJson(const char* name)
     return length > 4 && strcasecmp(name + length - 5, ".json") == 0;
 }
 
-bool CSprite::LoadFromFile(const char* name, const SpriteLoadOptions& options)
+// The file into the sprite; libjpeg's text is left in error (256 bytes) for the caller to raise once
+// it has tidied up.
+static bool Sprite_LoadFile(CSprite* s, const char* name, const SpriteLoadOptions& options, char* error)
 {
+    error[0] = '\0';
     if (Sprite_EndsWithJson(name)) {
         CSkeletonSprite* skeleton = SkeletonSprite_Create();
         if (SkeletonSprite_LoadFromPath(skeleton, name) && SkeletonSprite_IsValid(skeleton)) {
-            Sprite_DropFrames(this);
-            m_skeleton = skeleton;
-            m_kind = SPRITE_KIND_SKELETON;
-            m_frameCount = SPRITE_SKELETON_FRAMES;
-            m_cullRadius = 0;
+            Sprite_DropFrames(s);
+            s->m_skeleton = skeleton;
+            s->m_kind = SPRITE_KIND_SKELETON;
+            s->m_frameCount = SPRITE_SKELETON_FRAMES;
+            s->m_cullRadius = 0;
             return true;
         }
         SkeletonSprite_Free(skeleton);
@@ -159,8 +167,17 @@ bool CSprite::LoadFromFile(const char* name, const SpriteLoadOptions& options)
                                                       : nullptr;
     if (!data)
         return false;
-    bool loaded = Sprite_DecodeImage(this, data, length, options, false);
+    bool loaded = Sprite_DecodeImage(s, data, length, options, error, 256);
     MemoryManager::Free(data);
+    return loaded;
+}
+
+bool CSprite::LoadFromFile(const char* name, const SpriteLoadOptions& options)
+{
+    char error[256];
+    bool loaded = Sprite_LoadFile(this, name, options, error);
+    if (!loaded && error[0])
+        RaiseErrorText(error);
     return loaded;
 }
 
@@ -288,17 +305,20 @@ int32_t Sprite_Add(const char* name, const SpriteLoadOptions& options)
         return index;
     }
     bool loaded = false;
+    char error[256] = "";
     if (Sprite_FileExists(name)) {
         if (Sprite_IsVectorFile(name)) {
             loaded = Sprite_LoadVectorFile(sprite, name, options.originX, options.originY);
             if (loaded)
                 sprite->m_kind = SPRITE_KIND_VECTOR;
         } else {
-            loaded = sprite->LoadFromFile(name, options);
+            loaded = Sprite_LoadFile(sprite, name, options, error);
         }
     }
     if (!loaded) {
         Sprite_GiveUpLast();
+        if (error[0])
+            RaiseErrorText(error);
         return -1;
     }
     Sprite_EnterName(index);
@@ -317,9 +337,12 @@ bool Sprite_Replace(int32_t index, const char* name, const SpriteLoadOptions& op
     if (!Sprite_FileExists(name))
         return false;
     CSprite* sprite = Sprite_FillSlot(index);
-    bool loaded = sprite->LoadFromFile(name, options);
+    char error[256];
+    bool loaded = Sprite_LoadFile(sprite, name, options, error);
     Sprite_EnterName(index);
     Sprite_MarkInstancesDirty(index);
+    if (!loaded && error[0])
+        RaiseErrorText(error);
     return loaded;
 }
 

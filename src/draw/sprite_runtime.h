@@ -1,6 +1,7 @@
 // Sprites made at run time: the table operations that add, replace, duplicate and assign sprites, and
 // images fetched over HTTP.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 class CSprite;
@@ -25,10 +26,11 @@ enum SpriteImageKind : int32_t {
 
 // The image kind by the first bytes, looking only at the bytes there are.
 SpriteImageKind Sprite_SniffImage(const uint8_t* data, int64_t length);
-// JPEG or GIF by their first bytes, else PNG, into the sprite's frames. quiet: a decoder failure only
-// answers false (data from the network), and only a PNG start is tried as PNG.
+// JPEG or GIF by their first bytes, else PNG, into the sprite's frames. With error, libjpeg's text is
+// left there on failure for the caller to raise; without (data from the network) a failure only answers
+// false, and only a PNG start is tried as PNG.
 bool Sprite_DecodeImage(CSprite* sprite, const uint8_t* data, int64_t length, const SpriteLoadOptions& options,
-    bool quiet);
+    char* error, size_t errorSize);
 
 // A new sprite from a file or URL; −1 when the file is missing or undecodable (the count unchanged).
 // A URL's index comes at once with no frames; event 60 tells when its data arrived.

@@ -63,7 +63,7 @@ int32_t Sprite_UrlLoadComplete(HTTP_REQ_CONTEXT* context, void* userData, int32_
         o.smooth = load->flags & SPRITE_URL_SMOOTH;
         o.preload = load->flags & SPRITE_URL_PRELOAD;
         // Network data never raises a script error: a decoder failure is only logged.
-        if (!Sprite_DecodeImage(sprite, context->data, context->dataSize, o, true))
+        if (!Sprite_DecodeImage(sprite, context->data, context->dataSize, o, nullptr, 0))
             g_pLogConsole->Output("Failed to decode data in Sprite_Add %s\n", url);
         Sprite_EnterName(index);
         Sprite_MarkInstancesDirty(index);
