@@ -98,6 +98,11 @@ static bool Sprite_ReadSkeleton(CSprite* s, GameReader* r, int64_t at)
             page += 12 + int64_t(p[2]);
         }
         SkeletonSprite_LoadPages(s->m_skeleton, r->file + at + 16, w[0], w[1], w[2]);
+    } else {
+        // No reading is defined for later blocks: the skeleton stays invalid and the report names it.
+        char text[96];
+        std::snprintf(text, sizeof text, "Unsupported skeleton block version %d", version);
+        Skeleton_NoteError(text);
     }
     return true;
 }
