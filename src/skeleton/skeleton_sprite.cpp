@@ -210,6 +210,13 @@ const SkeletonData* SkeletonSprite_Data(const CSkeletonSprite* s)
 // least real: draws the skeleton's pose at the frame.
 void SkeletonSprite_Draw(CSkeletonSprite*, uint32_t, float, float, float, float, float, float, float) {}
 
+// least real: poses the skeleton and tests the point against each slot's bounding-box attachment; the
+// skeleton holds no geometry, so no slot contains any point.
+void SkeletonSprite_FindSlots(CSkeletonSprite*, CSkeletonInstance*, int32_t, float, float, float, float, float,
+    float, float, float)
+{
+}
+
 float SkeletonSprite_FirstAnimationDuration(const CSkeletonSprite* s)
 {
     const SkeletonData* data = SkeletonSprite_Data(s);

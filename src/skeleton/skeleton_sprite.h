@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+struct CSkeletonInstance;
 struct CSkeletonSprite;
 struct SkeletonData;
 
@@ -28,6 +29,10 @@ int32_t SkeletonSprite_GetAtlasPageCount(const CSkeletonSprite* skeleton);
 int32_t SkeletonSprite_GetAtlasPageTexture(const CSkeletonSprite* skeleton, int32_t page);
 // The duration in seconds of the first animation; 0 without one.
 float SkeletonSprite_FirstAnimationDuration(const CSkeletonSprite* skeleton);
+// Appends to the ds_list the slots whose attachments contain the point in the pose of that frame at
+// the position, scales and angle.
+void SkeletonSprite_FindSlots(CSkeletonSprite* skeleton, CSkeletonInstance* state, int32_t list, float frame,
+    float x, float y, float xScale, float yScale, float angle, float pointX, float pointY);
 // The parsed data, or null for an invalid skeleton.
 const SkeletonData* SkeletonSprite_Data(const CSkeletonSprite* skeleton);
 // The running-key descrambling of one stored text, in place.
