@@ -163,8 +163,10 @@ bool SkeletonSprite_LoadFromPath(CSkeletonSprite* s, const char* path)
     size_t nameLength = dot ? size_t(dot - base) : std::strlen(base);
     char directory[LOADSAVE_PATH_SIZE], atlasName[LOADSAVE_PATH_SIZE], jsonName[LOADSAVE_PATH_SIZE];
     std::snprintf(directory, sizeof directory, "%.*s", int(base - path), path);
-    std::snprintf(atlasName, sizeof atlasName, "%s%.*s.atlas", directory, int(nameLength), base);
-    std::snprintf(jsonName, sizeof jsonName, "%s%.*s.json", directory, int(nameLength), base);
+    // A path too long for the save area's names is no skeleton.
+    if (std::snprintf(atlasName, sizeof atlasName, "%s%.*s.atlas", directory, int(nameLength), base) >= int(sizeof atlasName)
+        || std::snprintf(jsonName, sizeof jsonName, "%s%.*s.json", directory, int(nameLength), base) >= int(sizeof jsonName))
+        return false;
     int64_t atlasLength = 0, jsonLength = 0;
     uint8_t* atlas = SkeletonSprite_ReadFile(atlasName, &atlasLength);
     uint8_t* json = SkeletonSprite_ReadFile(jsonName, &jsonLength);
