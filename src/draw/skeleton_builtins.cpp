@@ -122,7 +122,8 @@ void AnimationGetEventFrames(RValue& result, CInstance* self, CInstance*, int, R
     constexpr int32_t MOST = 256;
     double frames[MOST];
     CSkeletonInstance* s = SkeletonInstance_Of(self);
-    int32_t count = s ? SkeletonInstance_GetEventFrames(s, ZyGetString(args, 0), ZyGetString(args, 1), frames, MOST) : 0;
+    int32_t count =
+        s ? SkeletonInstance_GetEventFrames(s, ZyGetString(args, 0), ZyGetString(args, 1), frames, MOST) : 0;
     if (count == 0) {
         ZyCreateArray(&result, 1, -1.0);
         return;
@@ -427,7 +428,8 @@ const SkeletonNatives g_SkeletonNatives = {
     AnimationSet, AnimationGet, AnimationMix, AnimationSetExt, AnimationGet, AnimationGetDuration,
     AnimationGetFrames, AnimationClear, SkinSet, SkinGet, AttachmentSet, AttachmentGet, AttachmentCreate,
     AttachmentCreateColour, CollisionDrawSet, BoneDataGet, BoneDataSet, BoneStateGet, BoneStateSet, DrawSkeleton,
-    DrawSkeletonTime, DrawInstance, DrawSkeletonCollision, EnableBlendModes, GetEnableBlendModes, AnimationList, SkinList,
+    DrawSkeletonTime, DrawInstance, DrawSkeletonCollision, EnableBlendModes, GetEnableBlendModes, AnimationList,
+    SkinList,
     BoneList, SlotList, SlotData, SlotDataInstance, SlotColourSet, SlotColourGet, SlotAlphaGet,
     AnimationGetFrame, AnimationSetFrame, AnimationGetEventFrames, GetMinMax, GetNumBounds, GetBounds, FindSlot,
 };
