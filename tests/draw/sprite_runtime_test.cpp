@@ -168,6 +168,23 @@ TEST_F(SpriteRuntime, MissingAndUndecodableFilesLeaveNoSlot)
     EXPECT_EQ(Sprite_SniffImage(two, 0), SPRITE_IMAGE_OTHER);
 }
 
+TEST_F(SpriteRuntime, TheFirstBytesDecideTheDecoderNotTheName)
+{
+    // A 1 × 1 GIF (white, colour 0) under a ".png" name, and a PNG under a ".gif" name.
+    const uint8_t gif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0xFF, 0xFF,
+        0xFF, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01,
+        0x00, 0x3B};
+    WriteBytes("really_gif.png", std::string(reinterpret_cast<const char*>(gif), sizeof gif));
+    WritePng("really_png.gif", Strip());
+    int32_t fromGif = Sprite_Add("really_gif.png", Options(1, false, false));
+    ASSERT_GE(fromGif, 0);
+    EXPECT_EQ(Sprite_Data(fromGif)->m_width, 1);
+    EXPECT_EQ(Pixel(Sprite_Data(fromGif), 0, 0, 0) & 0xFFFFFF, 0xFFFFFFu);
+    int32_t fromPng = Sprite_Add("really_png.gif", Options(1, false, false));
+    ASSERT_GE(fromPng, 0);
+    EXPECT_EQ(Sprite_Data(fromPng)->m_width, 96);
+}
+
 TEST_F(SpriteRuntime, DuplicatesDeletesAndReplaces)
 {
     WritePng("strip.png", Strip());
