@@ -6,13 +6,14 @@
 #include "draw/display_window_builtins.h"
 #include "draw/draw_shape_builtins.h"
 #include "draw/draw_text_builtins.h"
+#include "draw/skeleton_builtins.h"
 #include "draw/surface_builtins.h"
 #include "script/builtin_table.h"
 
 namespace {
 
-// least real: the primitive builder, texture and skeleton builtins read nothing and leave the result as
-// preset; their full versions build primitives, answer texture queries and drive skeleton animation.
+// least real: the primitive builder and texture builtins read nothing and leave the result as preset;
+// their full versions build primitives and answer texture queries.
 template <int Row>
 void Graphics_NotYetBuilt(RValue&, CInstance*, CInstance*, int, RValue*)
 {
@@ -207,47 +208,48 @@ void Register_PrimitiveBuilderAndTextures()
 
 void Register_Skeletons()
 {
-    Add("skeleton_animation_set", Graphics_NotYetBuilt<30>, 1);
-    Add("skeleton_animation_get", Graphics_NotYetBuilt<31>, 0);
-    Add("skeleton_animation_mix", Graphics_NotYetBuilt<32>, 3);
-    Add("skeleton_animation_set_ext", Graphics_NotYetBuilt<33>, 2);
-    Add("skeleton_animation_get_ext", Graphics_NotYetBuilt<31>, 1);
-    Add("skeleton_animation_get_duration", Graphics_NotYetBuilt<34>, 1);
-    Add("skeleton_animation_get_frames", Graphics_NotYetBuilt<35>, 1);
-    Add("skeleton_animation_clear", Graphics_NotYetBuilt<36>, 1);
-    Add("skeleton_skin_set", Graphics_NotYetBuilt<37>, 2);
-    Add("skeleton_skin_get", Graphics_NotYetBuilt<38>, 2);
-    Add("skeleton_attachment_set", Graphics_NotYetBuilt<39>, 2);
-    Add("skeleton_attachment_get", Graphics_NotYetBuilt<40>, 2);
-    Add("skeleton_attachment_create", Graphics_NotYetBuilt<41>, 8);
-    AddBoth("skeleton_attachment_create_colour", "skeleton_attachment_create_color", Graphics_NotYetBuilt<42>, 10);
-    Add("skeleton_collision_draw_set", Graphics_NotYetBuilt<43>, 1);
-    Add("skeleton_bone_data_get", Graphics_NotYetBuilt<44>, 2);
-    Add("skeleton_bone_data_set", Graphics_NotYetBuilt<45>, 2);
-    Add("skeleton_bone_state_get", Graphics_NotYetBuilt<46>, 2);
-    Add("skeleton_bone_state_set", Graphics_NotYetBuilt<47>, 2);
-    Add("draw_skeleton", Graphics_NotYetBuilt<48>, 11);
-    Add("draw_skeleton_time", Graphics_NotYetBuilt<49>, 11);
-    Add("draw_skeleton_instance", Graphics_NotYetBuilt<50>, 4);
-    Add("draw_skeleton_collision", Graphics_NotYetBuilt<51>, 9);
-    Add("draw_enable_skeleton_blendmodes", Graphics_NotYetBuilt<52>, 1);
-    Add("draw_get_enable_skeleton_blendmodes", Graphics_NotYetBuilt<53>, 0);
-    Add("skeleton_animation_list", Graphics_NotYetBuilt<54>, 2);
-    Add("skeleton_skin_list", Graphics_NotYetBuilt<55>, 2);
-    Add("skeleton_bone_list", Graphics_NotYetBuilt<56>, 2);
-    Add("skeleton_slot_list", Graphics_NotYetBuilt<57>, 2);
-    Add("skeleton_slot_data", Graphics_NotYetBuilt<58>, 2);
-    Add("skeleton_slot_data_instance", Graphics_NotYetBuilt<59>, 1);
-    AddBoth("skeleton_slot_colour_set", "skeleton_slot_color_set", Graphics_NotYetBuilt<60>, 3);
-    AddBoth("skeleton_slot_colour_get", "skeleton_slot_color_get", Graphics_NotYetBuilt<61>, 1);
-    Add("skeleton_slot_alpha_get", Graphics_NotYetBuilt<62>, 1);
-    Add("skeleton_animation_get_frame", Graphics_NotYetBuilt<63>, 1);
-    Add("skeleton_animation_set_frame", Graphics_NotYetBuilt<64>, 2);
-    Add("skeleton_animation_get_event_frames", Graphics_NotYetBuilt<65>, 2);
-    Add("skeleton_get_minmax", Graphics_NotYetBuilt<66>, 0);
-    Add("skeleton_get_num_bounds", Graphics_NotYetBuilt<67>, 0);
-    Add("skeleton_get_bounds", Graphics_NotYetBuilt<68>, 1);
-    Add("skeleton_find_slot", Graphics_NotYetBuilt<69>, 3);
+    const SkeletonNatives& k = g_SkeletonNatives;
+    Add("skeleton_animation_set", k.animationSet, 1);
+    Add("skeleton_animation_get", k.animationGet, 0);
+    Add("skeleton_animation_mix", k.animationMix, 3);
+    Add("skeleton_animation_set_ext", k.animationSetExt, 2);
+    Add("skeleton_animation_get_ext", k.animationGetExt, 1);
+    Add("skeleton_animation_get_duration", k.animationGetDuration, 1);
+    Add("skeleton_animation_get_frames", k.animationGetFrames, 1);
+    Add("skeleton_animation_clear", k.animationClear, 1);
+    Add("skeleton_skin_set", k.skinSet, 2);
+    Add("skeleton_skin_get", k.skinGet, 2);
+    Add("skeleton_attachment_set", k.attachmentSet, 2);
+    Add("skeleton_attachment_get", k.attachmentGet, 2);
+    Add("skeleton_attachment_create", k.attachmentCreate, 8);
+    AddBoth("skeleton_attachment_create_colour", "skeleton_attachment_create_color", k.attachmentCreateColour, 10);
+    Add("skeleton_collision_draw_set", k.collisionDrawSet, 1);
+    Add("skeleton_bone_data_get", k.boneDataGet, 2);
+    Add("skeleton_bone_data_set", k.boneDataSet, 2);
+    Add("skeleton_bone_state_get", k.boneStateGet, 2);
+    Add("skeleton_bone_state_set", k.boneStateSet, 2);
+    Add("draw_skeleton", k.draw, 11);
+    Add("draw_skeleton_time", k.drawTime, 11);
+    Add("draw_skeleton_instance", k.drawInstance, 4);
+    Add("draw_skeleton_collision", k.drawCollision, 9);
+    Add("draw_enable_skeleton_blendmodes", k.enableBlendModes, 1);
+    Add("draw_get_enable_skeleton_blendmodes", k.getEnableBlendModes, 0);
+    Add("skeleton_animation_list", k.animationList, 2);
+    Add("skeleton_skin_list", k.skinList, 2);
+    Add("skeleton_bone_list", k.boneList, 2);
+    Add("skeleton_slot_list", k.slotList, 2);
+    Add("skeleton_slot_data", k.slotData, 2);
+    Add("skeleton_slot_data_instance", k.slotDataInstance, 1);
+    AddBoth("skeleton_slot_colour_set", "skeleton_slot_color_set", k.slotColourSet, 3);
+    AddBoth("skeleton_slot_colour_get", "skeleton_slot_color_get", k.slotColourGet, 1);
+    Add("skeleton_slot_alpha_get", k.slotAlphaGet, 1);
+    Add("skeleton_animation_get_frame", k.animationGetFrame, 1);
+    Add("skeleton_animation_set_frame", k.animationSetFrame, 2);
+    Add("skeleton_animation_get_event_frames", k.animationGetEventFrames, 2);
+    Add("skeleton_get_minmax", k.getMinMax, 0);
+    Add("skeleton_get_num_bounds", k.getNumBounds, 0);
+    Add("skeleton_get_bounds", k.getBounds, 1);
+    Add("skeleton_find_slot", k.findSlot, 3);
 }
 
 }  // namespace

@@ -101,8 +101,8 @@ uint32_t* JPEG_Decode(const uint8_t* bytes, int64_t length, int32_t* width, int3
     return JPEG_DecodeLimited(bytes, length, width, height, IMAGE_DECODE_MAX_PIXELS);
 }
 
-uint32_t* JPEG_DecodeLimited(const uint8_t* bytes, int64_t length, int32_t* width, int32_t* height,
-    int64_t maxPixels)
+static uint32_t* JPEG_DecodeWith(const uint8_t* bytes, int64_t length, int32_t* width, int32_t* height,
+    int64_t maxPixels, bool raise, char* error, size_t errorSize)
 {
     if (bytes == nullptr || length <= 0)
         return nullptr;
@@ -119,7 +119,10 @@ uint32_t* JPEG_DecodeLimited(const uint8_t* bytes, int64_t length, int32_t* widt
         jpeg_destroy_decompress(&info);
         MemoryManager::Free(row);
         MemoryManager::Free(pixels);
-        RaiseErrorText(hook.message);
+        if (error && errorSize > 0)
+            snprintf(error, errorSize, "%s", hook.message);
+        if (raise)
+            RaiseErrorText(hook.message);
         return nullptr;
     }
     jpeg_create_decompress(&info);
@@ -158,4 +161,18 @@ uint32_t* JPEG_DecodeLimited(const uint8_t* bytes, int64_t length, int32_t* widt
     jpeg_destroy_decompress(&info);
     MemoryManager::Free(row);
     return pixels;
+}
+
+uint32_t* JPEG_DecodeLimited(const uint8_t* bytes, int64_t length, int32_t* width, int32_t* height,
+    int64_t maxPixels)
+{
+    return JPEG_DecodeWith(bytes, length, width, height, maxPixels, true, nullptr, 0);
+}
+
+uint32_t* JPEG_DecodeQuiet(const uint8_t* bytes, int64_t length, int32_t* width, int32_t* height, char* error,
+    size_t errorSize)
+{
+    if (error && errorSize > 0)
+        error[0] = '\0';
+    return JPEG_DecodeWith(bytes, length, width, height, IMAGE_DECODE_MAX_PIXELS, false, error, errorSize);
 }

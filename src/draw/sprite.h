@@ -6,6 +6,7 @@
 
 #include "core/object_base.h"
 
+class BitmapLoader;
 class CBitmap32;
 class CInstance;
 class CNineSliceData;
@@ -13,6 +14,7 @@ class CSequence;
 class Sprite_GCProxy;
 struct CSkeletonSprite;
 struct GameReader;
+struct SpriteLoadOptions;
 struct TexturePageEntry;
 
 enum SpriteKind : int32_t {
@@ -74,6 +76,11 @@ public:
     void CopyFrom(const CSprite* source);
     // Collision masks from the frame bitmaps' alpha.
     void BuildMasks();
+    // New bounding box by mode and masks by shape kind (0 precise, 1 rectangle, 2 ellipse, 3 diamond);
+    // the tolerance is the alpha threshold in the top byte. A game-file sprite only drops its built masks.
+    void SetCollisionMask(bool separate, uint32_t mode, SpriteBox box, int32_t kind, uint32_t tolerance);
+    // One mask per run list: each byte writes (byte & 0x7f) + 1 pixels of value byte >> 7.
+    void MasksFromRuns(const uint8_t* const* runs, const int32_t* lengths, int32_t count);
     void FreeMasks();
     // Expands the stored masks into byte masks once.
     void DecodeStoredMasks();
@@ -88,6 +95,23 @@ public:
     // x1 ≤ x2.
     bool CollideLine(int32_t frame, SpriteBox box, int32_t x, int32_t y, int32_t x1, float xscale, float yscale,
                      float angle, int32_t y1, int32_t x2, int32_t y2);
+    // Made at run time. LoadStrip splits the loader's image into frames of width ÷ frames columns (false
+    // when there is no image or a frame would have no column); plain keeps the image's alpha.
+    bool LoadStrip(BitmapLoader* loader, bool transparent, bool smooth, int32_t frames, bool plain);
+    bool LoadFromPixels(const uint32_t* pixels, int32_t width, int32_t height, int32_t frames, bool precise,
+        bool transparent, bool smooth, int32_t originX, int32_t originY);
+    // A ".json" name with its ".atlas" beside it as a skeleton, else a JPEG, GIF or PNG image, read from
+    // the save area or the bundle.
+    bool LoadFromFile(const char* name, const SpriteLoadOptions& options);
+    void SetFromBitmap(const CBitmap32* bitmap, bool precise, bool transparent, bool smooth, bool preload,
+        int32_t originX, int32_t originY, bool keepAlpha);
+    // Appends the bitmap, brought to the sprite's size; false for sprites without bitmaps of their own.
+    bool AddFrameFromBitmap(const CBitmap32* bitmap, bool transparent, bool smooth, bool keepAlpha);
+    void Merge(const CSprite* source);
+    void SetAlphaFromSprite(const CSprite* source);
+    // The skeleton's slots at (x, y) for the instance's pose appended to the ds_list; false unless this is
+    // a skeleton sprite and both instance and list are given.
+    bool FindSkeletonSlots(CInstance* instance, int32_t list, float x, float y);
     // The frame index wrapped into 0 … count − 1.
     int32_t WrapFrame(int32_t frame) const;
 

@@ -1,4 +1,5 @@
 // Collision masks of sprites and the per-pixel tests: point, rectangle, ellipse, line, sprite against sprite.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -235,14 +236,17 @@ bool CSprite::CollideLine(int32_t frame, SpriteBox box, int32_t x, int32_t y, in
 
 namespace {
 
-// One side of the sprite against sprite test: the inverse mapping of a room pixel into its frame.
+// One side of the sprite against sprite test: the inverse mapping of a room pixel into its frame. Down
+// a column (u fixed) the local coordinates move by fixed steps, so each column starts from the exact
+// mapping of its first pixel and then steps.
 struct SpriteSide {
     const CSprite* sprite;
     const uint8_t* mask;
     int32_t ex, ey;
-    float xscale, yscale, inverseX, inverseY;
+    double xscale, yscale, inverseX, inverseY;
     bool rotated;
-    float s, c;
+    double s, c;
+    double stepX, stepY;  // change of the local coordinates per room row
 
     SpriteSide(const CSprite* sprite, int32_t frame, int32_t x, int32_t y, float xscale, float yscale, float angle)
         : sprite(sprite), mask(Mask_ForFrame(sprite, frame)), xscale(xscale), yscale(yscale)
@@ -255,22 +259,68 @@ struct SpriteSide {
         float a = -angle * PI_SINGLE / 180.0f;
         s = std::sin(a);
         c = std::cos(a);
+        stepX = rotated ? s / this->xscale : 0.0;
+        stepY = rotated ? c / this->yscale : inverseY;
     }
 
-    bool Solid(int64_t px, int64_t py) const
+    // The local coordinates of room pixel (px, py).
+    void Local(int64_t px, int64_t py, double* lx, double* ly) const
     {
-        float u = float(px + ex);
-        float v = float(py + ey);
-        int32_t lx, ly;
-        if (!rotated)
-            return Local_Trunc(double(float(sprite->m_xOrigin) + u * inverseX), sprite->m_width, &lx)
-                   && Local_Trunc(double(v * inverseY + float(sprite->m_yOrigin)), sprite->m_height, &ly)
-                   && Mask_Solid(sprite, mask, lx, ly);
-        return Local_Floor((s * v + c * u) / xscale + float(sprite->m_xOrigin), sprite->m_width, &lx)
-               && Local_Floor((c * v - s * u) / yscale + float(sprite->m_yOrigin), sprite->m_height, &ly)
-               && Mask_Solid(sprite, mask, lx, ly);
+        double u = double(px + ex), v = double(py + ey);
+        if (!rotated) {
+            *lx = sprite->m_xOrigin + u * inverseX;
+            *ly = v * inverseY + sprite->m_yOrigin;
+        } else {
+            *lx = (s * v + c * u) / xscale + sprite->m_xOrigin;
+            *ly = (c * v - s * u) / yscale + sprite->m_yOrigin;
+        }
+    }
+
+    // Solid at local (lx, ly): unrotated coordinates are truncated toward zero, rotated ones rejected
+    // when negative; positions outside the frame are never solid.
+    bool Solid(double lx, double ly) const
+    {
+        double low = rotated ? 0.0 : -1.0;
+        if (!(lx > low && lx < sprite->m_width && ly > low && ly < sprite->m_height) || (rotated && (lx < 0 || ly < 0)))
+            return false;
+        return !mask || mask[int32_t(ly) * sprite->m_width + int32_t(lx)] != 0;
     }
 };
+
+// Unscaled and unrotated: the overlap clipped to both frames, then the two masks walked column by column.
+bool Sprite_CollideFast(const CSprite* s1, int32_t frame1, int32_t x1, int32_t y1, const CSprite* s2, int32_t frame2,
+                        int32_t x2, int32_t y2, SpriteBox area)
+{
+    int64_t dx1 = int64_t(s1->m_xOrigin) - x1, dy1 = int64_t(s1->m_yOrigin) - y1;
+    int64_t dx2 = int64_t(s2->m_xOrigin) - x2, dy2 = int64_t(s2->m_yOrigin) - y2;
+    int64_t left = std::max<int64_t>({area.left, -dx1, -dx2});
+    int64_t right = std::min<int64_t>({area.right, s1->m_width - 1 - dx1, s2->m_width - 1 - dx2});
+    int64_t top = std::max<int64_t>({area.top, -dy1, -dy2});
+    int64_t bottom = std::min<int64_t>({area.bottom, s1->m_height - 1 - dy1, s2->m_height - 1 - dy2});
+    if (left > right || top > bottom)
+        return false;
+    const uint8_t* mask1 = Mask_ForFrame(s1, frame1);
+    const uint8_t* mask2 = Mask_ForFrame(s2, frame2);
+    if (!mask1 && !mask2)
+        return true;
+    int64_t w1 = s1->m_width, w2 = s2->m_width, rows = bottom - top + 1;
+    for (int64_t px = left; px <= right; px++) {
+        const uint8_t* c1 = mask1 ? mask1 + (top + dy1) * w1 + (px + dx1) : nullptr;
+        const uint8_t* c2 = mask2 ? mask2 + (top + dy2) * w2 + (px + dx2) : nullptr;
+        if (c1 && c2) {
+            for (int64_t k = 0; k < rows; k++)
+                if (c1[k * w1] & c2[k * w2])
+                    return true;
+        } else {
+            const uint8_t* only = c1 ? c1 : c2;
+            int64_t w = c1 ? w1 : w2;
+            for (int64_t k = 0; k < rows; k++)
+                if (only[k * w])
+                    return true;
+        }
+    }
+    return false;
+}
 
 bool Sprite_CollideSpritesInSection(CSprite* sprite1, int32_t frame1, SpriteBox box1, int32_t x1, int32_t y1,
                                     CSprite* sprite2, float xscale1, float yscale1, float angle1, float xscale2,
@@ -285,32 +335,23 @@ bool Sprite_CollideSpritesInSection(CSprite* sprite1, int32_t frame1, SpriteBox 
     SpriteBox area;
     if (!Box_Overlap(box1, box2, &area))
         return false;
-    if (xscale1 == 1.0f && yscale1 == 1.0f && xscale2 == 1.0f && yscale2 == 1.0f && angle1 == 0.0f && angle2 == 0.0f) {
-        const uint8_t* mask1 = Mask_ForFrame(sprite1, frame1);
-        const uint8_t* mask2 = Mask_ForFrame(sprite2, frame2);
-        for (int64_t px = area.left; px <= area.right; px++) {
-            int64_t lx1 = px + sprite1->m_xOrigin - x1;
-            int64_t lx2 = px + sprite2->m_xOrigin - x2;
-            if (lx1 < 0 || lx1 >= sprite1->m_width || lx2 < 0 || lx2 >= sprite2->m_width)
-                continue;
-            for (int64_t py = area.top; py <= area.bottom; py++) {
-                int64_t ly1 = py + sprite1->m_yOrigin - y1;
-                int64_t ly2 = py + sprite2->m_yOrigin - y2;
-                if (ly1 < 0 || ly1 >= sprite1->m_height || ly2 < 0 || ly2 >= sprite2->m_height)
-                    continue;
-                if (Mask_Solid(sprite1, mask1, int32_t(lx1), int32_t(ly1))
-                    && Mask_Solid(sprite2, mask2, int32_t(lx2), int32_t(ly2)))
-                    return true;
-            }
-        }
-        return false;
-    }
+    if (xscale1 == 1.0f && yscale1 == 1.0f && xscale2 == 1.0f && yscale2 == 1.0f && angle1 == 0.0f && angle2 == 0.0f)
+        return Sprite_CollideFast(sprite1, frame1, x1, y1, sprite2, frame2, x2, y2, area);
     SpriteSide side1(sprite1, frame1, x1, y1, xscale1, yscale1, angle1);
     SpriteSide side2(sprite2, frame2, x2, y2, xscale2, yscale2, angle2);
-    for (int64_t px = area.left; px <= area.right; px++)
-        for (int64_t py = area.top; py <= area.bottom; py++)
-            if (side1.Solid(px, py) && side2.Solid(px, py))
+    for (int64_t px = area.left; px <= area.right; px++) {
+        double ax, ay, bx, by;
+        side1.Local(px, area.top, &ax, &ay);
+        side2.Local(px, area.top, &bx, &by);
+        for (int64_t py = area.top; py <= area.bottom; py++) {
+            if (side1.Solid(ax, ay) && side2.Solid(bx, by))
                 return true;
+            ax += side1.stepX;
+            ay += side1.stepY;
+            bx += side2.stepX;
+            by += side2.stepY;
+        }
+    }
     return false;
 }
 

@@ -137,6 +137,40 @@ bool Sprite_Delete(int32_t index)
     return true;
 }
 
+void Sprite_GiveUpLast()
+{
+    if (g_Sprites.count < 1)
+        return;
+    Sprite_DeleteSlot(g_Sprites.count - 1);
+    g_Sprites.count--;
+}
+
+CSprite* Sprite_FillSlot(int32_t index)
+{
+    if (index < 0 || index >= g_Sprites.count)
+        return nullptr;
+    if (!g_Sprites.sprites[index]) {
+        g_Sprites.sprites[index] = new CSprite();
+        if (!g_Sprites.names[index]) {
+            char name[64];
+            std::snprintf(name, sizeof name, "__newsprite%d", index);
+            g_Sprites.names[index] = Sprite_CopyName(name);
+        }
+    }
+    return g_Sprites.sprites[index];
+}
+
+void Sprite_EnterName(int32_t index)
+{
+    if (!Sprite_Exists(index))
+        return;
+    CSprite* sprite = g_Sprites.sprites[index];
+    sprite->m_index = index;
+    sprite->m_name = g_Sprites.names[index];
+    if (sprite->m_name && sprite->m_name[0])
+        Sprite_Names()->Insert(g_Sprites.names[index], index);
+}
+
 int32_t Sprite_Count()
 {
     return g_Sprites.count;

@@ -20,6 +20,12 @@ void Sprite_Free();
 int32_t Sprite_Create();
 // False for an index outside the table or an empty slot; the slot is never reused.
 bool Sprite_Delete(int32_t index);
+// Takes back the last slot after a failed add: its sprite and name are freed and the count drops by one.
+void Sprite_GiveUpLast();
+// Stores a new empty sprite in an empty slot inside the table; its name stays the slot's.
+CSprite* Sprite_FillSlot(int32_t index);
+// Enters the slot's name in the name map again and points the sprite at its index and name.
+void Sprite_EnterName(int32_t index);
 bool Sprite_Exists(int32_t index);
 // The sprite, or null for an index outside the table or an empty slot.
 CSprite* Sprite_Data(int32_t index);

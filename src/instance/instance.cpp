@@ -15,6 +15,7 @@
 #include "room/room.h"
 #include "runner/pending_instances.h"
 #include "runner/run_state.h"
+#include "skeleton/skeleton_animation.h"
 #include "script/code_variable.h"
 
 // An instance's number is its id.
@@ -73,6 +74,7 @@ CInstance::~CInstance()
 {
     Run_RemovePendingInstance(this);
     DestroyPhysicsBody();
+    SkeletonInstance_Release(this);
     MemoryManager::Free(m_pathTimeline);
     m_pathTimeline = nullptr;
     RTree_RemoveInstance(this);

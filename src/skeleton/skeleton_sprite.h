@@ -1,23 +1,46 @@
-// The skeleton behind a skeleton sprite: made from the sprite record's block, drawn by frame.
+// The skeleton behind a skeleton sprite: its data and atlas, read from the sprite record's block or
+// from a ".json" and ".atlas" pair, its page textures and the name lists scripts read.
 #pragma once
 #include <cstdint>
 
+struct CSkeletonInstance;
 struct CSkeletonSprite;
+struct SkeletonData;
+
+// The seed of the descrambler of the block's texts; the game-data writer scrambles with the same.
+constexpr uint8_t SKELETON_TEXT_SEED = 0x5B;
 
 CSkeletonSprite* SkeletonSprite_Create();
 // Versions 0 and 1: the texts and one atlas page image follow the lengths in data.
-bool SkeletonSprite_InitFromMemory(CSkeletonSprite* skeleton, const uint8_t* data, int32_t jsonLength,
+bool SkeletonSprite_LoadSinglePage(CSkeletonSprite* skeleton, const uint8_t* data, int32_t jsonLength,
     int32_t atlasLength, int32_t imageLength, int32_t imageWidth, int32_t imageHeight);
-// Version 2: the texts, then the pages as {width, height, length, bytes}.
-bool SkeletonSprite_InitFromMemoryPages(CSkeletonSprite* skeleton, const uint8_t* data, int32_t jsonLength,
+// Version 2: the texts, then the pages as {width, height, length, bytes}; the caller checked the lengths.
+bool SkeletonSprite_LoadPages(CSkeletonSprite* skeleton, const uint8_t* data, int32_t jsonLength,
     int32_t atlasLength, int32_t pageCount);
+// A path ending ".json": "<dir><name>.atlas" and "<dir><name>.json" from the save area or the bundle.
+bool SkeletonSprite_LoadFromPath(CSkeletonSprite* skeleton, const char* path);
 bool SkeletonSprite_IsValid(const CSkeletonSprite* skeleton);
-// Disposes of the skeleton's data and the record.
+// Disposes of the skeleton's data, atlas and page textures, and the record.
 void SkeletonSprite_Free(CSkeletonSprite* skeleton);
 void SkeletonSprite_Draw(CSkeletonSprite* skeleton, uint32_t colour, float frame, float x, float y, float xScale,
     float yScale, float angle, float alpha);
-// The atlas pages the skeleton's texture pages were made for, and the page id of each in order.
+// The atlas pages and the texture page id of each in order; the first page's id for a page beyond them.
 int32_t SkeletonSprite_GetAtlasPageCount(const CSkeletonSprite* skeleton);
 int32_t SkeletonSprite_GetAtlasPageTexture(const CSkeletonSprite* skeleton, int32_t page);
 // The duration in seconds of the first animation; 0 without one.
 float SkeletonSprite_FirstAnimationDuration(const CSkeletonSprite* skeleton);
+// Appends to the ds_list the slots whose attachments contain the point in the pose of that frame at
+// the position, scales and angle.
+void SkeletonSprite_FindSlots(CSkeletonSprite* skeleton, CSkeletonInstance* state, int32_t list, float frame,
+    float x, float y, float xScale, float yScale, float angle, float pointX, float pointY);
+// The parsed data, or null for an invalid skeleton.
+const SkeletonData* SkeletonSprite_Data(const CSkeletonSprite* skeleton);
+// The running-key descrambling of one stored text, in place.
+void SkeletonSprite_Descramble(uint8_t* text, int64_t length);
+// Appended to the ds_list in data order; nothing without data or list.
+void SkeletonSprite_ListAnimations(const CSkeletonSprite* skeleton, int32_t list);
+void SkeletonSprite_ListSkins(const CSkeletonSprite* skeleton, int32_t list);
+void SkeletonSprite_ListBones(const CSkeletonSprite* skeleton, int32_t list);
+void SkeletonSprite_ListSlots(const CSkeletonSprite* skeleton, int32_t list);
+// A map {"name", "bone", "attachment" or "(none)"} per slot, appended to the list.
+void SkeletonSprite_ListSlotData(const CSkeletonSprite* skeleton, int32_t list);

@@ -27,6 +27,8 @@ struct LoopbackHttpServerState {
     int32_t open = 0;
     int32_t most = 0;
     int32_t count = 0;
+    // Replies set by the test, by path: status and body.
+    std::vector<std::pair<std::string, std::pair<int, std::string>>> canned;
 };
 
 std::string LoopbackRequest::Header(const std::string& name) const
@@ -184,7 +186,16 @@ void Answer(Connection* c, const LoopbackRequest& request)
     LoopbackHttpServerState* state = c->state;
     int fd = c->fd;
     const std::string& path = request.path;
-    if (path == "/hello") {
+    std::pair<int, std::string> canned{0, ""};
+    {
+        std::lock_guard<std::mutex> guard(state->lock);
+        for (const auto& entry : state->canned)
+            if (entry.first == path)
+                canned = entry.second;
+    }
+    if (canned.first != 0) {
+        c->SendLast(Reply(canned.first, "Canned", canned.second));
+    } else if (path == "/hello") {
         c->SendLast(Reply(200, "OK", "hello"));
     } else if (path == "/chunked") {
         c->SendLast("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
@@ -315,6 +326,12 @@ int32_t LoopbackHttpServer::MostSimultaneous() const
 {
     std::lock_guard<std::mutex> guard(m_state->lock);
     return m_state->most;
+}
+
+void LoopbackHttpServer::SetReply(const std::string& path, int status, const std::string& body)
+{
+    std::lock_guard<std::mutex> guard(m_state->lock);
+    m_state->canned.emplace_back(path, std::make_pair(status, body));
 }
 
 int LoopbackHttp_UnusedPort()

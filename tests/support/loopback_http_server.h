@@ -45,6 +45,8 @@ public:
     int32_t ConnectionCount() const;
     // The most connections that were open at the same time.
     int32_t MostSimultaneous() const;
+    // From now on the path answers with this status and body (before the built-in paths).
+    void SetReply(const std::string& path, int status, const std::string& body);
 
 private:
     LoopbackHttpServerState* m_state;

@@ -1,0 +1,405 @@
+// Sprites made at run time: loading image files and strips, frames from bitmaps, merging, alpha from
+// another sprite, and the table operations add, replace, duplicate and assign.
+#include <cstring>
+#include <strings.h>
+
+#include "core/console.h"
+#include "core/memory_manager.h"
+#include "draw/bitmap32.h"
+#include "draw/image_bitmap.h"
+#include "draw/image_decode.h"
+#include "draw/sprite_runtime.h"
+#include "draw/sprite_table.h"
+#include "gpu/png_decode.h"
+#include "gpu/texture_draw.h"
+#include "platform/load_save.h"
+#include "script/runtime_error.h"
+#include "skeleton/skeleton_sprite.h"
+
+SpriteImageKind Sprite_SniffImage(const uint8_t* data, int64_t length)
+{
+    if (length >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
+        return SPRITE_IMAGE_JPEG;
+    if (length >= 4 && std::memcmp(data, "GIF8", 4) == 0)
+        return SPRITE_IMAGE_GIF;
+    if (length >= 4 && data[0] == 0x89 && std::memcmp(data + 1, "PNG", 3) == 0)
+        return SPRITE_IMAGE_PNG;
+    return SPRITE_IMAGE_OTHER;
+}
+
+// Frees the bitmaps, their entries and textures, and the masks: the sprite keeps its settings only.
+static void Sprite_DropFrames(CSprite* s)
+{
+    const char* name = s->m_name;
+    int32_t index = s->m_index;
+    s->Clear();
+    s->m_name = name;
+    s->m_index = index;
+}
+
+static void Sprite_AppendBitmap(CSprite* s, CBitmap32* bitmap)
+{
+    s->m_bitmaps = static_cast<CBitmap32**>(s->m_bitmaps
+            ? MemoryManager::ReAlloc(s->m_bitmaps, sizeof(CBitmap32*) * size_t(s->m_bitmapCount + 1), __FILE__,
+                  __LINE__)
+            : MemoryManager::Alloc(sizeof(CBitmap32*), __FILE__, __LINE__, true));
+    s->m_bitmaps[s->m_bitmapCount++] = bitmap;
+}
+
+// Textures, entries, bounding box and masks after the frames changed.
+static void Sprite_FramesChanged(CSprite* s)
+{
+    s->CreateTextures();
+    s->CreateTextureEntries();
+    s->ComputeBoundingBox();
+    s->BuildMasks();
+}
+
+bool CSprite::LoadStrip(BitmapLoader* loader, bool transparent, bool smooth, int32_t frames, bool plain)
+{
+    TBitmap* image = loader ? loader->GetFrame(0) : nullptr;
+    Sprite_DropFrames(this);
+    m_transparent = transparent;
+    m_smooth = smooth;
+    if (!image) {
+        g_pLogConsole->Output("CSprite::LoadStrip :: Unable to load sprite data\n");
+        return false;
+    }
+    if (frames < 1)
+        frames = 1;
+    int32_t width = image->GetWidth() / frames;
+    if (width < 1) {
+        // More frames than columns would make frames of no width: the strip does not load.
+        TBitmap::Delete(image);
+        return false;
+    }
+    CBitmap32 whole;
+    whole.InitFromTBitmap(image, plain ? false : transparent, plain ? false : smooth, plain);
+    TBitmap::Delete(image);
+    if (!whole.m_valid)
+        return false;
+    m_width = width;
+    m_height = whole.m_height;
+    m_frameCount = frames;
+    m_bitmaps = static_cast<CBitmap32**>(
+        MemoryManager::Alloc(sizeof(CBitmap32*) * size_t(frames), __FILE__, __LINE__, true));
+    for (int32_t i = 0; i < frames; i++) {
+        m_bitmaps[i] = new CBitmap32();
+        m_bitmaps[i]->InitSubRect(&whole, width * i, 0, width, m_height);
+    }
+    m_bitmapCount = frames;
+    return true;
+}
+
+bool CSprite::LoadFromPixels(const uint32_t* pixels, int32_t width, int32_t height, int32_t frames, bool precise,
+    bool transparent, bool smooth, int32_t originX, int32_t originY)
+{
+    BitmapLoader* loader = BitmapLoader::CreateFromRGBA(pixels, width, height);
+    bool loaded = LoadStrip(loader, transparent, smooth, frames, !transparent);
+    BitmapLoader::Delete(loader);
+    if (!loaded)
+        return false;
+    m_bboxMode = SPRITE_BBOX_AUTOMATIC;
+    m_preload = true;
+    m_precise = precise;
+    m_xOrigin = originX;
+    m_yOrigin = originY;
+    Sprite_FramesChanged(this);
+    return true;
+}
+
+bool Sprite_DecodeImage(CSprite* s, const uint8_t* data, int64_t length, const SpriteLoadOptions& o, char* error,
+    size_t errorSize)
+{
+    bool quiet = !error;
+    int32_t w = 0, h = 0;
+    uint32_t* pixels = nullptr;
+    SpriteImageKind kind = Sprite_SniffImage(data, length);
+    if (kind == SPRITE_IMAGE_JPEG) {
+        pixels = JPEG_DecodeQuiet(data, length, &w, &h, error, errorSize);
+        if (error && error[0])
+            return false;
+    }
+    else if (kind == SPRITE_IMAGE_GIF)
+        pixels = GIF_Decode(data, length, &w, &h);
+    if (pixels) {
+        bool loaded = s->LoadFromPixels(pixels, w, h, o.frames, o.precise, o.transparent, o.smooth, o.originX,
+            o.originY);
+        MemoryManager::Free(pixels);
+        return loaded;
+    }
+    if (quiet && kind != SPRITE_IMAGE_PNG)
+        return false;
+    uint8_t* texels = PNG_Decode(data, length, &w, &h, false);
+    bool loaded = texels && s->LoadFromPixels(reinterpret_cast<const uint32_t*>(texels), w, h, o.frames,
+        o.precise, o.transparent, o.smooth, o.originX, o.originY);
+    if (texels)
+        PNG_FreeDecoded();
+    return loaded;
+}
+
+static bool Sprite_EndsWithJson(const char* name)
+{
+    size_t length = std::strlen(name);
+    return length > 4 && strcasecmp(name + length - 5, ".json") == 0;
+}
+
+// The file into the sprite; libjpeg's text is left in error (256 bytes) for the caller to raise once
+// it has tidied up.
+static bool Sprite_LoadFile(CSprite* s, const char* name, const SpriteLoadOptions& options, char* error)
+{
+    error[0] = '\0';
+    if (Sprite_EndsWithJson(name)) {
+        CSkeletonSprite* skeleton = SkeletonSprite_Create();
+        if (SkeletonSprite_LoadFromPath(skeleton, name) && SkeletonSprite_IsValid(skeleton)) {
+            Sprite_DropFrames(s);
+            s->m_skeleton = skeleton;
+            s->m_kind = SPRITE_KIND_SKELETON;
+            s->m_frameCount = SPRITE_SKELETON_FRAMES;
+            s->m_cullRadius = 0;
+            return true;
+        }
+        SkeletonSprite_Free(skeleton);
+    }
+    int64_t length = 0;
+    uint8_t* data = LoadSave_SaveFileExists(name) ? LoadSave_ReadSaveFile(name, &length)
+                    : LoadSave_BundleFileExists(name) ? LoadSave_ReadBundleFile(name, &length)
+                                                      : nullptr;
+    if (!data)
+        return false;
+    bool loaded = Sprite_DecodeImage(s, data, length, options, error, 256);
+    MemoryManager::Free(data);
+    return loaded;
+}
+
+bool CSprite::LoadFromFile(const char* name, const SpriteLoadOptions& options)
+{
+    char error[256];
+    bool loaded = Sprite_LoadFile(this, name, options, error);
+    if (!loaded && error[0])
+        RaiseErrorText(error);
+    return loaded;
+}
+
+// The frame bitmap of a surface-made sprite: alpha kept for the 32-bit conversion, else made opaque.
+static CBitmap32* Sprite_BitmapFrom(const CBitmap32* bitmap, bool transparent, bool smooth, bool keepAlpha)
+{
+    CBitmap32* frame = new CBitmap32(*bitmap);
+    if (!keepAlpha)
+        frame->SetAlpha(255);
+    if (transparent)
+        frame->RemoveBackground(smooth);
+    else if (smooth)
+        frame->Smooth();
+    return frame;
+}
+
+void CSprite::SetFromBitmap(const CBitmap32* bitmap, bool precise, bool transparent, bool smooth, bool preload,
+    int32_t originX, int32_t originY, bool keepAlpha)
+{
+    Sprite_DropFrames(this);
+    if (!bitmap || !bitmap->m_valid)
+        return;
+    m_frameCount = 1;
+    m_width = bitmap->m_width;
+    m_height = bitmap->m_height;
+    m_bboxMode = SPRITE_BBOX_AUTOMATIC;
+    m_transparent = transparent;
+    m_smooth = smooth;
+    m_preload = preload;
+    m_precise = precise;
+    m_xOrigin = originX;
+    m_yOrigin = originY;
+    Sprite_AppendBitmap(this, Sprite_BitmapFrom(bitmap, transparent, smooth, keepAlpha));
+    Sprite_FramesChanged(this);
+}
+
+bool CSprite::AddFrameFromBitmap(const CBitmap32* bitmap, bool transparent, bool smooth, bool keepAlpha)
+{
+    if (m_kind != SPRITE_KIND_BITMAP || m_vector || !bitmap || !bitmap->m_valid)
+        return false;
+    if (m_entries && !m_ownsEntries)
+        return false; // frames on the game file's pages: duplicate the sprite first
+    if (m_frameCount < 1) {
+        m_width = bitmap->m_width;
+        m_height = bitmap->m_height;
+    }
+    CBitmap32* frame = Sprite_BitmapFrom(bitmap, transparent, smooth, keepAlpha);
+    frame->Resize(m_width, m_height);
+    Sprite_AppendBitmap(this, frame);
+    m_frameCount = m_bitmapCount;
+    Sprite_FramesChanged(this);
+    return true;
+}
+
+void CSprite::Merge(const CSprite* source)
+{
+    if (!source)
+        return;
+    if (m_frameCount < 1) {
+        m_width = source->m_width;
+        m_height = source->m_height;
+    }
+    if (m_bitmapCount < 1) {
+        RaiseError("sprite_merge() requires the destination sprite to have been duplicated");
+        return;
+    }
+    if (source->m_bitmapCount < 1) {
+        RaiseError("sprite_merge() requires the source sprite to have been duplicated");
+        return;
+    }
+    for (int32_t i = 0; i < source->m_bitmapCount; i++) {
+        CBitmap32* frame = new CBitmap32(*source->m_bitmaps[i]);
+        frame->Resize(m_width, m_height);
+        Sprite_AppendBitmap(this, frame);
+    }
+    m_frameCount += source->m_frameCount;
+    Sprite_FramesChanged(this);
+}
+
+void CSprite::SetAlphaFromSprite(const CSprite* source)
+{
+    if (!source || source->m_frameCount < 1)
+        return;
+    if ((m_entries && !m_ownsEntries) || m_bitmapCount < 1) {
+        RaiseError("sprite_set_alpha_from_sprite() requires the destination sprite to have been duplicated");
+        return;
+    }
+    if ((source->m_entries && !source->m_ownsEntries) || source->m_bitmapCount < 1) {
+        RaiseError("sprite_set_alpha_from_sprite() requires the source sprite to have been duplicated");
+        return;
+    }
+    for (int32_t i = 0; i < m_bitmapCount; i++)
+        m_bitmaps[i]->ApplyAlphaMask(source->m_bitmaps[i % source->m_bitmapCount]);
+    CreateTextures();
+    CreateTextureEntries();
+}
+
+// The save area's file, else the bundle's; false when neither has it.
+static bool Sprite_FileExists(const char* name)
+{
+    return LoadSave_SaveFileExists(name) || LoadSave_BundleFileExists(name);
+}
+
+static bool Sprite_IsUrl(const char* name)
+{
+    return std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0;
+}
+
+static bool Sprite_IsVectorFile(const char* name)
+{
+    char* extension = Path_GetExtension(name);
+    bool vector = extension && strcasecmp(extension, ".zys") == 0;
+    MemoryManager::Free(extension);
+    return vector;
+}
+
+int32_t Sprite_Add(const char* name, const SpriteLoadOptions& options)
+{
+    if (!name)
+        return -1;
+    int32_t index = Sprite_Create();
+    CSprite* sprite = Sprite_Data(index);
+    if (Sprite_IsUrl(name)) {
+        Sprite_StartUrlLoad(index, name, options);
+        return index;
+    }
+    bool loaded = false;
+    char error[256] = "";
+    if (Sprite_FileExists(name)) {
+        if (Sprite_IsVectorFile(name)) {
+            loaded = Sprite_LoadVectorFile(sprite, name, options.originX, options.originY);
+            if (loaded)
+                sprite->m_kind = SPRITE_KIND_VECTOR;
+        } else {
+            loaded = Sprite_LoadFile(sprite, name, options, error);
+        }
+    }
+    if (!loaded) {
+        Sprite_GiveUpLast();
+        if (error[0])
+            RaiseErrorText(error);
+        return -1;
+    }
+    Sprite_EnterName(index);
+    return index;
+}
+
+bool Sprite_Replace(int32_t index, const char* name, const SpriteLoadOptions& options)
+{
+    if (index < 0 || index >= Sprite_Count() || !name)
+        return false;
+    if (Sprite_IsUrl(name)) {
+        Sprite_FillSlot(index);
+        Sprite_StartUrlLoad(index, name, options);
+        return false;
+    }
+    if (!Sprite_FileExists(name))
+        return false;
+    CSprite* sprite = Sprite_FillSlot(index);
+    char error[256];
+    bool loaded = Sprite_LoadFile(sprite, name, options, error);
+    Sprite_EnterName(index);
+    Sprite_MarkInstancesDirty(index);
+    if (!loaded && error[0])
+        RaiseErrorText(error);
+    return loaded;
+}
+
+// The copy's frames read back from the game file's pages into owned entries, each kept at the size
+// the saved entry drew it.
+static void Sprite_OwnReadBackFrames(CSprite* copy)
+{
+    if (!copy->ReadBackFrames())
+        return;
+    int32_t count = copy->m_frameCount;
+    auto* saved = static_cast<TexturePageEntry*>(
+        MemoryManager::Alloc(sizeof(TexturePageEntry) * size_t(count), __FILE__, __LINE__, true));
+    for (int32_t i = 0; i < count; i++)
+        if (copy->m_entries && copy->m_entries[i])
+            saved[i] = *copy->m_entries[i];
+    if (!copy->m_ownsEntries) {
+        MemoryManager::Free(copy->m_entries);
+        copy->m_entries = nullptr;
+    }
+    copy->CreateTextures();
+    copy->CreateTextureEntries();
+    for (int32_t i = 0; i < count && i < copy->m_ownedEntryCount; i++) {
+        TexturePageEntry* e = copy->m_entries[i];
+        // The page held the frame at 1 / s of its size; s is at least 1, also for an empty page rectangle.
+        int32_t s = saved[i].sourceWidth > 0 ? saved[i].targetWidth / saved[i].sourceWidth : 1;
+        if (s < 1)
+            s = 1;
+        e->targetWidth = int16_t(e->targetWidth * s);
+        e->targetHeight = int16_t(e->targetHeight * s);
+        e->fullWidth = e->targetWidth;
+        e->fullHeight = e->targetHeight;
+    }
+    MemoryManager::Free(saved);
+    copy->BuildMasks();
+}
+
+int32_t Sprite_Duplicate(int32_t index)
+{
+    CSprite* source = Sprite_Data(index);
+    if (!source)
+        return -1;
+    int32_t copyIndex = Sprite_Create();
+    CSprite* copy = Sprite_Data(copyIndex);
+    copy->CopyFrom(Sprite_Data(index));
+    if (copy->m_bitmapCount < 1)
+        Sprite_OwnReadBackFrames(copy);
+    Sprite_EnterName(copyIndex);
+    return copyIndex;
+}
+
+bool Sprite_Assign(int32_t destination, int32_t source)
+{
+    CSprite* to = Sprite_Data(destination);
+    CSprite* from = Sprite_Data(source);
+    if (!to || !from)
+        return false;
+    to->CopyFrom(from);
+    Sprite_EnterName(destination);
+    return true;
+}
