@@ -60,13 +60,7 @@ void CInstance::LeaveObjectLists()
 
 void CInstance::DestroyPhysicsBody()
 {
-    if (!m_physicsObject)
-        return;
-    if (g_RunRoom && g_RunRoom->m_physicsWorld)
-        g_RunRoom->m_physicsWorld->DestroyBody(m_physicsObject);
-    else
-        PhysicsObject_Free(m_physicsObject);
-    m_physicsObject = nullptr;
+    PhysicsObject_Destroy(this);
 }
 
 CInstance::~CInstance()

@@ -23,6 +23,7 @@
 #include "runner/game_file.h"
 #include "runner/game_header.h"
 #include "runner/game_options.h"
+#include "physics/physics_assert.h"
 #include "runner/pending_instances.h"
 #include "runner/process_entry.h"
 #include "runner/frame_tick.h"
@@ -51,6 +52,7 @@ bool Runner_EarlyInit()
     Window_InitTable();
     CRC32_InitTable();
     Draw_InitCirclePrecision();
+    Physics_InitAssertHandler();
     try {
         Code_Constant_RegisterBuiltins();
         View_InitTable();
