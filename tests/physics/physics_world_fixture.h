@@ -99,6 +99,13 @@ protected:
         Define(owner, EVENT_COLLISION, with)->code = new CCode(handler, 0);
         Object_BuildEventLists();
     }
+    // Both objects' collision events with each other run handler n.
+    void CollidesBoth(int32_t a, int32_t b, int handler = 0)
+    {
+        Collides(a, b, handler);
+        if (a != b)
+            Collides(b, a, handler);
+    }
     // An instance at (x, y) whose object block (if any) gives it a body.
     CInstance* Spawn(int32_t object, float x, float y, float angle = 0)
     {
