@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "instance/path_table.h"
+#include "runner/step.h"
 
 namespace {
 
@@ -219,6 +220,25 @@ TEST_F(PhysicsStep, LinearVelocityMakesAStaticBodyKinematic)
     EXPECT_EQ(still->m_physicsObject->body->GetType(), b2_staticBody);
     EXPECT_EQ(moved->m_physicsObject->body->GetType(), b2_kinematicBody);
     EXPECT_NEAR(Rows_Real("phy_linear_velocity_x", moved), 5, 1e-4);
+}
+
+}  // namespace
+
+namespace {
+
+// The step's motion pass hands the frame to the world and reports it, so no ordinary motion happens.
+TEST_F(PhysicsStep, TheMotionPassHandsTheFrameToTheWorld)
+{
+    m_room.m_speed = 60;
+    CInstance* ball = Spawn(m_ball, 100, 50);
+    ball->i_hspeed = 5;
+    EXPECT_TRUE(HandleInstanceMovement(false));
+    EXPECT_EQ(ball->i_x, 100);
+    EXPECT_GT(ball->i_y, 50);
+    delete m_room.m_physicsWorld;
+    m_room.m_physicsWorld = nullptr;
+    EXPECT_FALSE(HandleInstanceMovement(false));
+    EXPECT_EQ(ball->i_x, 105);
 }
 
 }  // namespace
