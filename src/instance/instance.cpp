@@ -101,6 +101,8 @@ void CInstance::ThreadFree(bool keepSmallMap, GCDeferredRelease* record)
 
 void CInstance::PreFree()
 {
+    // On the main thread, before a collector thread may free the record.
+    DestroyPhysicsBody();
     Unlink();
     ZyObjectBase::PreFree();
 }
