@@ -5,6 +5,8 @@
 #include "core/gc_mark.h"
 #include "core/gc_table.h"
 #include "core/rvalue.h"
+#include "instance/instance.h"
+#include "physics/physics_object.h"
 
 // The root container's set starts this small.
 constexpr int32_t GC_ROOT_SET_CAPACITY = 8;
@@ -59,10 +61,11 @@ void GC_AddRoot(ZyObjectBase* object)
 
 void GC_RemoveRoot(ZyObjectBase* object)
 {
-    // No instance owns a physics object yet, so there is no physics object to end first.
     GCObjectContainer* container = g_GCRootContainer;
     if (!container || !object)
         return;
+    // An instance leaving the roots ends its physics body first.
+    PhysicsObject_Destroy(CInstance_From(object));
     GCObjectSet* set = container->m_objects;
     set->Delete(object);
     if (set->m_count * 4 < set->m_capacity)

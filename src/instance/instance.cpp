@@ -61,13 +61,7 @@ void CInstance::LeaveObjectLists()
 
 void CInstance::DestroyPhysicsBody()
 {
-    if (!m_physicsObject)
-        return;
-    if (g_RunRoom && g_RunRoom->m_physicsWorld)
-        g_RunRoom->m_physicsWorld->DestroyBody(m_physicsObject);
-    else
-        PhysicsObject_Free(m_physicsObject);
-    m_physicsObject = nullptr;
+    PhysicsObject_Destroy(this);
 }
 
 CInstance::~CInstance()
@@ -109,6 +103,8 @@ void CInstance::ThreadFree(bool keepSmallMap, GCDeferredRelease* record)
 
 void CInstance::PreFree()
 {
+    // On the main thread, before a collector thread may free the record.
+    DestroyPhysicsBody();
     Unlink();
     ZyObjectBase::PreFree();
 }

@@ -1,4 +1,4 @@
-// CInstance physics: the body made from the object's physics block in the room's world.
+// CInstance physics: the body built from the object's physics block in the room's world.
 #include "instance/instance.h"
 
 #include <cmath>
@@ -10,7 +10,7 @@
 #include "room/room.h"
 #include "script/runtime_error.h"
 
-// The object's shape in metres; false when no body is to be made (a circle without its two vertices).
+// The object's shape in metres into the definition; false when no fixture is to be bound.
 static bool Instance_BuildShape(CInstance* instance, const CObject* object, float s, CPhysicsFixture* fixture,
                                 float* offsetX, float* offsetY)
 {
@@ -21,26 +21,27 @@ static bool Instance_BuildShape(CInstance* instance, const CObject* object, floa
     switch (object->m_collisionShape) {
     case 1:
     case 2: {
-        PhysicsFixture_SetPolygon(fixture, n);
+        fixture->SetPolygonShape();
+        // A mirrored image reverses the turn of the points: taking them backwards keeps them clockwise.
         bool reverse = xs * ys < 0;
         for (int32_t i = 0; i < n; i++) {
             const CPhysicsVertex& p = v[reverse ? n - 1 - i : i];
-            PhysicsFixture_AddPoint(fixture, p.x * s * xs, p.y * s * ys);
+            fixture->AddPoint(p.x * s * xs, p.y * s * ys);
         }
         return true;
     }
     case 0: {
         const char* name = object->m_name ? object->m_name : "";
-        if (n < 2) {
+        if (n <= 1) {
             RaiseError("Corrupt shape data for %s\n", name);
             return false;
         }
         float scale = xs;
-        if (std::fabs(xs - ys) >= 0.0001f) {
+        if (!(std::fabs(xs - ys) < 0.0001f)) {
             RaiseError("Image scale for physics object using circle collision should not vary across axes: %s\n", name);
             scale = 1;
         }
-        PhysicsFixture_SetCircle(fixture, s * v[1].x * scale);
+        fixture->SetCircleShape(s * v[1].x * scale);
         *offsetX = -scale * v[0].x;
         *offsetY = -scale * v[0].y;
         return true;
@@ -55,27 +56,27 @@ void CInstance::CreatePhysicsBody(CRoom* room)
     const CObject* object = m_object;
     if (!object || !object->m_usesPhysics || !Sprite_Exists(i_spriteindex) || !room || !room->m_physicsWorld)
         return;
-    if (object->m_vertexCount <= 0 || !object->m_physicsVertices) {
+    if (object->m_vertexCount < 1 || !object->m_physicsVertices) {
         g_pLogConsole->Output("Physics data with no vertices found, ignoring\n");
         return;
     }
     CPhysicsWorld* world = room->m_physicsWorld;
-    CPhysicsFixture fixture;
-    PhysicsFixture_Init(&fixture);
+    CPhysicsFixture* fixture = Physics_NewLooseFixture();
     float offsetX = 0, offsetY = 0;
-    if (Instance_BuildShape(this, object, world->m_scale, &fixture, &offsetX, &offsetY)) {
-        fixture.linearDamping = object->m_linearDamping;
-        fixture.angularDamping = object->m_angularDamping;
-        fixture.sensor = object->m_isSensor != 0;
-        fixture.collisionGroup = object->m_collisionGroup;
-        fixture.density = object->m_density;
-        fixture.restitution = object->m_restitution;
-        fixture.friction = object->m_friction;
-        fixture.awake = object->m_awake != 0;
-        fixture.kinematic = object->m_kinematic != 0;
-        m_physicsObject = world->CreateBody(&fixture, this, offsetX, offsetY);
+    if (Instance_BuildShape(this, object, world->m_scale, fixture, &offsetX, &offsetY)) {
+        fixture->angularDamping = object->m_angularDamping;
+        fixture->linearDamping = object->m_linearDamping;
+        fixture->def.isSensor = object->m_isSensor != 0;
+        fixture->def.filter.groupIndex = static_cast<int16_t>(object->m_collisionGroup);
+        fixture->def.density = object->m_density;
+        fixture->def.restitution = object->m_restitution;
+        fixture->def.friction = object->m_friction;
+        fixture->awake = object->m_awake != 0;
+        if (object->m_kinematic)
+            fixture->kinematic = true;
+        world->BindFixture(fixture, this, true, offsetX, offsetY);
     }
-    PhysicsFixture_Free(&fixture);
+    Physics_FreeFixture(fixture);
 }
 
 void CInstance::RecreatePhysicsBody(CRoom* room)

@@ -1,207 +1,442 @@
-// The physics world's bodies and fixture definitions.
+// The room's physics world: construction and tear-down, the frame's update, collision categories and
+// binding fixture definitions to instances' bodies.
 #include "physics/physics_world.h"
-
-#include <box2d/box2d.h>
 
 #include <cmath>
 #include <cstring>
 #include <new>
 
 #include "core/memory_manager.h"
+#include "instance/event_lists.h"
 #include "instance/instance.h"
+#include "instance/object.h"
+#include "instance/object_table.h"
+#include "physics/physics_assert.h"
+#include "room/room.h"
+#include "script/event.h"
+#include "script/profiler.h"
+#include "script/runtime_error.h"
 
-bool g_PhysicsTimingByFPS;
+namespace {
 
-void PhysicsFixture_Init(CPhysicsFixture* fixture)
+constexpr int32_t CONTACT_STACK_GROWTH = 10;
+
+template <typename T, typename... Args>
+T* NewObject(Args... args)
 {
-    *fixture = CPhysicsFixture{};
-    fixture->friction = 0.2f;
-    fixture->awake = true;
+    void* block = MemoryManager::Alloc(sizeof(T), __FILE__, __LINE__, false);
+    return new (block) T(args...);
 }
 
-static void PhysicsFixture_FreePoints(CPhysicsFixture* fixture)
+template <typename T>
+void DeleteObject(T* object)
 {
-    MemoryManager::Free(fixture->points);
-    fixture->points = nullptr;
-    fixture->pointCount = 0;
+    if (!object)
+        return;
+    object->~T();
+    MemoryManager::Free(object);
 }
 
-void PhysicsFixture_SetCircle(CPhysicsFixture* fixture, float radius)
+// least real: finds the joint's record in the joint table and deletes it by id; joints are not built
+// yet, so no library joint has a record.
+void Physics_DeleteJointRecord(b2Joint*) {}
+
+void DeleteBodyJoints(b2Body* body)
 {
-    PhysicsFixture_FreePoints(fixture);
-    fixture->shape = PHYSICS_SHAPE_CIRCLE;
-    fixture->radius = radius;
-    fixture->centreX = fixture->centreY = 0;
+    for (b2JointEdge* edge = body->GetJointList(); edge;) {
+        b2JointEdge* next = edge->next;
+        Physics_DeleteJointRecord(edge->joint);
+        edge = next;
+    }
 }
 
-void PhysicsFixture_SetPolygon(CPhysicsFixture* fixture, int32_t count)
+bool Valid(float v)
 {
-    PhysicsFixture_FreePoints(fixture);
-    fixture->shape = PHYSICS_SHAPE_POLYGON;
-    if (count > 0)
-        fixture->points = static_cast<float*>(
-            MemoryManager::Alloc(sizeof(float) * 2 * static_cast<size_t>(count), __FILE__, __LINE__, true));
+    return std::isfinite(v);
 }
 
-void PhysicsFixture_AddPoint(CPhysicsFixture* fixture, float x, float y)
+b2Vec2 Turn(b2Vec2 v, float angle)
 {
-    fixture->points[2 * fixture->pointCount] = x;
-    fixture->points[2 * fixture->pointCount + 1] = y;
-    fixture->pointCount++;
+    if (v.x == 0 && v.y == 0)
+        return v;
+    float c = std::cos(angle), s = std::sin(angle);
+    return b2Vec2(c * v.x - s * v.y, s * v.x + c * v.y);
 }
 
-void PhysicsFixture_Free(CPhysicsFixture* fixture)
+// What the library would assert of a fixture before it makes it: a valid, non-negative density and,
+// for a dynamic body's polygon, an area to take the mass from.
+bool FixtureDefinitionUsable(const CPhysicsFixture* f)
 {
-    PhysicsFixture_FreePoints(fixture);
-    fixture->shape = PHYSICS_SHAPE_NONE;
+    if (!Physics_Check(Valid(f->def.density) && f->def.density >= 0, L"b2IsValid(density) && density >= 0.0f"))
+        return false;
+    if (f->def.density > 0 && f->def.shape && f->def.shape->GetType() == b2Shape::e_polygon) {
+        const auto* p = static_cast<const b2PolygonShape*>(f->def.shape);
+        float area = 0;
+        for (int32_t i = 1; i + 1 < p->m_count; i++)
+            area += 0.5f * b2Cross(p->m_vertices[i] - p->m_vertices[0], p->m_vertices[i + 1] - p->m_vertices[0]);
+        if (!Physics_Check(p->m_count >= 3 && area > b2_epsilon, L"area > b2_epsilon"))
+            return false;
+    }
+    if (f->def.shape && f->def.shape->GetType() == b2Shape::e_circle) {
+        const auto* c = static_cast<const b2CircleShape*>(f->def.shape);
+        if (!Physics_Check(Valid(c->m_radius) && c->m_p.IsValid(), L"b2IsValid(radius)"))
+            return false;
+    }
+    return true;
 }
 
-CPhysicsWorld::CPhysicsWorld(int32_t updateSpeed, float scale) : m_updateSpeed(updateSpeed), m_scale(scale)
+}  // namespace
+
+void CRunnerContactListener::BeginContact(b2Contact* contact)
 {
-    void* block = MemoryManager::Alloc(sizeof(b2World), __FILE__, __LINE__, false);
-    m_world = new (block) b2World(b2Vec2(0.0f, 10.0f));
+    if (contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor())
+        m_world->AddContact(contact);
 }
 
-void CPhysicsWorld::SetGravity(float x, float y)
+void CRunnerContactListener::PostSolve(b2Contact* contact, const b2ContactImpulse*)
 {
-    m_gravityX = x;
-    m_gravityY = y;
-    m_world->SetGravity(b2Vec2(x, y));
+    m_world->AddContact(contact);
+}
+
+bool CRunnerContactFilter::ShouldCollide(b2Fixture* a, b2Fixture* b)
+{
+    const b2Filter& fa = a->GetFilterData();
+    const b2Filter& fb = b->GetFilterData();
+    if (fa.groupIndex == fb.groupIndex && fa.groupIndex != 0)
+        return fa.groupIndex > 0;
+    uintptr_t pa = a->GetUserData().pointer, pb = b->GetUserData().pointer;
+    return (Physics_FilterMask(pa) & Physics_FilterCategory(pb)) != 0 &&
+           (Physics_FilterCategory(pa) & Physics_FilterMask(pb)) != 0;
+}
+
+void CPhysicsWorld::Construct(int32_t updateSpeed, float scale, b2Vec2 gravity)
+{
+    m_updateSpeed = updateSpeed;
+    m_scale = scale;
+    m_world = NewObject<b2World>(gravity);
+    // Script forces must act over every sub-step of a frame: the update clears them once, after the steps.
+    m_world->SetAutoClearForces(false);
+    m_contactCapacity = CONTACT_STACK_GROWTH;
+    m_contacts = static_cast<PhysicsContactRecord*>(MemoryManager::Alloc(
+        sizeof(PhysicsContactRecord) * static_cast<size_t>(m_contactCapacity), __FILE__, __LINE__, true));
+    Init();
+}
+
+CPhysicsWorld::CPhysicsWorld(int32_t updateSpeed, float scale)
+{
+    Construct(updateSpeed, scale, b2Vec2(0, 10));
+}
+
+CPhysicsWorld::CPhysicsWorld(const CPhysicsWorld* other)
+{
+    Construct(other->m_updateSpeed, other->m_scale, other->m_world->GetGravity());
+    m_updateIterations = other->m_updateIterations;
+}
+
+void CPhysicsWorld::Init()
+{
+    m_paused = false;
+    m_currentContact = nullptr;
+    m_listener = NewObject<CRunnerContactListener>(this);
+    m_filter = NewObject<CRunnerContactFilter>();
+    m_world->SetContactListener(m_listener);
+    m_world->SetContactFilter(m_filter);
+    for (PhysicsCategory& slot : m_categories)
+        slot = PhysicsCategory{-1, 0, 0};
 }
 
 CPhysicsWorld::~CPhysicsWorld()
 {
-    m_world->~b2World();
-    MemoryManager::Free(m_world);
-}
-
-// Box2D refuses polygons outside 3..8 points and degenerate ones; such a fixture makes no shape.
-static bool Physics_PolygonUsable(const CPhysicsFixture* f)
-{
-    if (f->pointCount < 3 || f->pointCount > b2_maxPolygonVertices)
-        return false;
-    double area = 0;
-    for (int32_t i = 0; i < f->pointCount; i++) {
-        int32_t j = (i + 1) % f->pointCount;
-        area += f->points[2 * i] * f->points[2 * j + 1] - f->points[2 * j] * f->points[2 * i + 1];
+    if (m_world) {
+        m_world->SetContactListener(nullptr);
+        DeleteObject(m_listener);
+        m_listener = nullptr;
+        // Every instance that still has a body here loses its physics object, whether or not this is the
+        // current room's world, so no instance keeps a pointer into a freed world.
+        for (b2Body* body = m_world->GetBodyList(); body;) {
+            b2Body* next = body->GetNext();
+            CInstance* instance = PhysicsBody_Instance(body);
+            CPhysicsObject* object = instance ? instance->m_physicsObject : nullptr;
+            if (object && object->body == body) {
+                object->FreeFixtureMap();
+                MemoryManager::Free(object);
+                instance->m_physicsObject = nullptr;
+            }
+            body = next;
+        }
+        // Joint records go with every world, not only the current room's.
+        for (b2Joint* joint = m_world->GetJointList(); joint;) {
+            b2Joint* next = joint->GetNext();
+            Physics_DeleteJointRecord(joint);
+            joint = next;
+        }
+        m_world->SetContactFilter(nullptr);
+        DeleteObject(m_world);
+        m_world = nullptr;
     }
-    return std::fabs(area) > 1e-4;
+    DeleteObject(m_filter);
+    MemoryManager::Free(m_contacts);
+    MemoryManager::Free(m_pairIndex);
 }
 
-static b2Body* Physics_MakeBody(b2World* world, const CPhysicsFixture* f, const CInstance* instance, float scale)
+void CPhysicsWorld::SetGravity(float x, float y)
 {
-    b2BodyDef def;
-    def.type = f->kinematic ? b2_kinematicBody : f->density == 0 ? b2_staticBody : b2_dynamicBody;
-    def.position.Set(instance->i_x * scale, instance->i_y * scale);
-    def.angle = -instance->i_imageangle * b2_pi / 180.0f;
-    def.awake = f->awake;
-    def.linearDamping = f->linearDamping;
-    def.angularDamping = f->angularDamping;
-    b2Body* body = world->CreateBody(&def);
-    b2FixtureDef fixture;
-    fixture.density = f->density;
-    fixture.friction = f->friction;
-    fixture.restitution = f->restitution;
-    fixture.isSensor = f->sensor;
-    fixture.filter.groupIndex = static_cast<int16_t>(f->collisionGroup);
-    b2CircleShape circle;
-    b2PolygonShape polygon;
-    if (f->shape == PHYSICS_SHAPE_CIRCLE && f->radius > 0) {
-        circle.m_radius = f->radius;
-        fixture.shape = &circle;
-    } else if (f->shape == PHYSICS_SHAPE_POLYGON && Physics_PolygonUsable(f)) {
-        b2Vec2 points[b2_maxPolygonVertices];
-        for (int32_t i = 0; i < f->pointCount; i++)
-            points[i].Set(f->points[2 * i], f->points[2 * i + 1]);
-        polygon.Set(points, f->pointCount);
-        fixture.shape = &polygon;
-    }
-    if (fixture.shape)
-        body->CreateFixture(&fixture);
-    return body;
-}
-
-CPhysicsObject* CPhysicsWorld::CreateBody(const CPhysicsFixture* fixture, CInstance* instance, float offsetX, float offsetY)
-{
-    auto* body = static_cast<CPhysicsObject*>(MemoryManager::Alloc(sizeof(CPhysicsObject), __FILE__, __LINE__, true));
-    body->instance = instance;
-    body->fixture = *fixture;
-    if (fixture->pointCount > 0) {
-        size_t bytes = sizeof(float) * 2 * static_cast<size_t>(fixture->pointCount);
-        body->fixture.points = static_cast<float*>(MemoryManager::Alloc(bytes, __FILE__, __LINE__, false));
-        std::memcpy(body->fixture.points, fixture->points, bytes);
-    } else {
-        body->fixture.points = nullptr;
-    }
-    body->offsetX = offsetX;
-    body->offsetY = offsetY;
-    body->body = Physics_MakeBody(m_world, fixture, instance, m_scale);
-    body->previousX = body->body->GetPosition().x;
-    body->previousY = body->body->GetPosition().y;
-    m_bodyCount++;
-    return body;
-}
-
-void PhysicsObject_Free(CPhysicsObject* body)
-{
-    PhysicsFixture_Free(&body->fixture);
-    MemoryManager::Free(body);
-}
-
-void CPhysicsWorld::DestroyBody(CPhysicsObject* body)
-{
-    if (!body)
+    m_world->SetGravity(b2Vec2(x, y));
+    if (x == 0 && y == 0)
         return;
-    if (m_contact.instance == body->instance)
-        m_contact = PhysicsContact{};
-    m_world->DestroyBody(body->body);
-    PhysicsObject_Free(body);
-    m_bodyCount--;
+    for (b2Body* body = m_world->GetBodyList(); body; body = body->GetNext())
+        if (body->GetType() == b2_dynamicBody && !body->IsAwake())
+            body->SetAwake(true);
 }
 
-int32_t CPhysicsWorld::GetCollisionPointCount(const CInstance* instance) const
+void CPhysicsWorld::Update(int32_t frameRate, bool anyPath)
 {
-    return instance && m_contact.instance == instance ? m_contact.pointCount : 0;
+    if (frameRate <= 0)
+        return;
+    bool profiling = g_ProfilerActive;
+    if (profiling)
+        Profiler_Start(PROFILER_KIND_SECTION, PROFILER_SECTION_PHYSICS_WORLD_UPDATE);
+    if (anyPath && g_RunRoom) {
+        for (CInstance* instance = g_RunRoom->m_active.first; instance;) {
+            CInstance* next = instance->m_roomNext;
+            if (CInstance_IsLive(instance) && instance->m_pathTimeline) {
+                if (instance->UpdatePath())
+                    PerformEvent_Instance(instance, instance, EVENT_OTHER, 8);
+                CPhysicsObject* object = instance->m_physicsObject;
+                if (object && object->body->GetType() != b2_dynamicBody)
+                    object->SetPosition(instance->i_x * m_scale, instance->i_y * m_scale);
+            }
+            instance = next;
+        }
+    }
+    if (!m_paused) {
+        for (b2Body* body = m_world->GetBodyList(); body;) {
+            b2Body* next = body->GetNext();
+            CInstance* instance = PhysicsBody_Instance(body);
+            if (instance && instance->m_physicsObject && instance->m_physicsObject->body == body) {
+                if (CInstance_IsDestroyed(instance)) {
+                    PhysicsObject_Destroy(instance);
+                } else {
+                    instance->m_physicsObject->previousX = body->GetPosition().x;
+                    instance->m_physicsObject->previousY = body->GetPosition().y;
+                }
+            }
+            body = next;
+        }
+        float d = static_cast<float>(m_updateSpeed) / static_cast<float>(frameRate);
+        while (d > 0) {
+            float dt = 1.0f / static_cast<float>(m_updateSpeed);
+            m_world->Step(d > 1 ? dt : dt * d, m_updateIterations, m_updateIterations);
+            d -= 1;
+        }
+        m_world->ClearForces();
+        CopyBodiesToInstances();
+        DispatchCollisions();
+    }
+    if (profiling)
+        Profiler_End();
 }
 
-bool CPhysicsWorld::GetCollisionPoint(const CInstance* instance, int32_t n, float* x, float* y) const
+void CPhysicsWorld::CopyBodiesToInstances()
 {
-    if (n < 0 || n >= GetCollisionPointCount(instance))
+    for (b2Body* body = m_world->GetBodyList(); body; body = body->GetNext()) {
+        CInstance* instance = PhysicsBody_Instance(body);
+        const CPhysicsObject* object = instance ? instance->m_physicsObject : nullptr;
+        if (!object)
+            continue;
+        float a = body->GetAngle();
+        b2Vec2 p = body->GetPosition();
+        b2Vec2 offset = Turn(b2Vec2(object->offsetX, object->offsetY), a);
+        instance->i_x = p.x / m_scale + offset.x;
+        instance->i_y = p.y / m_scale + offset.y;
+        instance->SetImageAngle(a * -180.0f / 3.1415927f);
+        instance->m_instanceFlags |= INSTANCE_FLAG_BBOX_DIRTY;
+        instance->QueueCollisionUpdate();
+    }
+}
+
+int32_t CPhysicsWorld::AssignCollisionCategory(int32_t objectIndex)
+{
+    const CollisionPairList& pairs = Object_CollisionPairs;
+    int32_t partnerCount = 0;
+    for (int32_t i = 0; i < pairs.count; i++) {
+        if (pairs.pairs[i].first == objectIndex)
+            partnerCount++;
+        if (pairs.pairs[i].second == objectIndex && pairs.pairs[i].first != objectIndex)
+            partnerCount++;
+    }
+    if (partnerCount == 0)
+        return -1;
+    int32_t owner = objectIndex;
+    for (int32_t guard = 0; guard < 10000; guard++) {
+        const CObject* object = Object_Data(owner);
+        int32_t parent = object ? object->m_parentIndex : -1;
+        if (parent < 0 || !Object_Exists(parent))
+            break;
+        int32_t parentPairs = 0;
+        for (int32_t i = 0; i < pairs.count; i++)
+            if (pairs.pairs[i].first == parent || pairs.pairs[i].second == parent)
+                parentPairs++;
+        if (parentPairs != partnerCount)
+            break;
+        owner = parent;
+    }
+    int32_t slot = -1;
+    for (int32_t k = 0; k < PHYSICS_CATEGORY_SLOTS && slot < 0; k++)
+        if (m_categories[k].objectIndex == owner)
+            slot = k;
+    if (slot >= 0)
+        return slot;
+    for (int32_t k = 0; k < PHYSICS_CATEGORY_SLOTS && slot < 0; k++)
+        if (m_categories[k].objectIndex < 0)
+            slot = k;
+    if (slot < 0) {
+        const char* name = Object_GetName(owner);
+        RaiseError("Unable to assign a collision category for object %s.\nConsider using parenting to reduce "
+                   "collision overheads where possible.",
+                   name ? name : "");
+        return -1;
+    }
+    PhysicsCategory& taken = m_categories[slot];
+    taken = PhysicsCategory{owner, uint64_t{1} << slot, 0};
+    auto link = [&](int32_t partner) {
+        for (PhysicsCategory& other : m_categories) {
+            if (other.objectIndex != partner)
+                continue;
+            taken.maskBits |= other.categoryBits;
+            other.maskBits |= taken.categoryBits;
+        }
+    };
+    for (int32_t i = 0; i < pairs.count; i++) {
+        if (pairs.pairs[i].first == objectIndex)
+            link(pairs.pairs[i].second);
+        else if (pairs.pairs[i].second == objectIndex)
+            link(pairs.pairs[i].first);
+    }
+    return slot;
+}
+
+void CPhysicsWorld::RefreshFilters()
+{
+    for (b2Body* body = m_world->GetBodyList(); body; body = body->GetNext()) {
+        CInstance* instance = PhysicsBody_Instance(body);
+        const CPhysicsObject* object = instance ? instance->m_physicsObject : nullptr;
+        if (!object || object->categorySlot < 0 || object->categorySlot >= PHYSICS_CATEGORY_SLOTS)
+            continue;
+        const PhysicsCategory& slot = m_categories[object->categorySlot];
+        uintptr_t packed = Physics_PackFilter(static_cast<uint32_t>(slot.categoryBits),
+                                              static_cast<uint32_t>(slot.maskBits));
+        for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+            if (f->GetUserData().pointer == packed)
+                continue;
+            f->GetUserData().pointer = packed;
+            f->Refilter();
+        }
+    }
+}
+
+void CPhysicsWorld::DestroyBody(CPhysicsObject* object)
+{
+    if (!object || !object->body)
+        return;
+    DeleteBodyJoints(object->body);
+    for (b2Fixture* f = object->body->GetFixtureList(); f; f = f->GetNext())
+        ForgetFixtureContacts(f);
+    m_world->DestroyBody(object->body);
+    object->body = nullptr;
+}
+
+int32_t CPhysicsWorld::BindFixture(CPhysicsFixture* fixture, CInstance* instance, bool keepBodyAtInstance,
+                                   float offsetX, float offsetY)
+{
+    if (!fixture->FinaliseShape(instance))
+        return -1;
+    if (!fixture->def.shape) {
+        const char* name = Object_GetName(instance->i_objindex);
+        RaiseError("No fixture shape data present for %s\n", name ? name : "");
+        return -1;
+    }
+    int32_t slot = AssignCollisionCategory(instance->i_objindex);
+    if (slot >= 0) {
+        fixture->categoryBits = static_cast<uint32_t>(m_categories[slot].categoryBits);
+        fixture->maskBits = static_cast<uint32_t>(m_categories[slot].maskBits);
+    } else {
+        fixture->categoryBits = fixture->maskBits = 0;
+    }
+    if (!FixtureDefinitionUsable(fixture))
+        return -1;
+    b2BodyType type = fixture->def.density > 0 ? b2_dynamicBody
+                      : fixture->kinematic     ? b2_kinematicBody
+                                               : b2_staticBody;
+    fixture->def.userData.pointer = Physics_PackFilter(fixture->categoryBits, fixture->maskBits);
+    float angle = instance->i_imageangle * -3.1415927f / 180.0f;
+    b2Vec2 offset(offsetX, offsetY);
+    auto* shape = const_cast<b2Shape*>(fixture->def.shape);
+
+    if (CPhysicsObject* object = instance->m_physicsObject) {
+        b2Body* body = object->body;
+        if (!body->GetFixtureList())
+            body->SetType(type);
+        b2Vec2 d = Turn(m_scale * offset, angle);
+        Physics_ShiftShape(shape, d);
+        b2Fixture* made = body->CreateFixture(&fixture->def);
+        Physics_ShiftShape(shape, -d);
+        return object->AddFixture(made);
+    }
+
+    b2BodyDef def;
+    def.type = type;
+    def.angle = angle;
+    def.linearDamping = fixture->linearDamping;
+    def.angularDamping = fixture->angularDamping;
+    def.allowSleep = true;
+    def.awake = fixture->awake;
+    def.enabled = true;
+    def.userData.pointer = reinterpret_cast<uintptr_t>(instance);
+    if (keepBodyAtInstance) {
+        b2Vec2 e = Turn(offset, angle);
+        def.position.Set((instance->i_x - e.x) * m_scale, (instance->i_y - e.y) * m_scale);
+    } else {
+        def.position.Set(instance->i_x * m_scale, instance->i_y * m_scale);
+    }
+    if (!Physics_Check(def.position.IsValid(), L"bd->position.IsValid()") ||
+        !Physics_Check(Valid(def.angle), L"b2IsValid(bd->angle)") ||
+        !Physics_Check(Valid(def.linearDamping) && def.linearDamping >= 0,
+                       L"b2IsValid(bd->linearDamping) && bd->linearDamping >= 0.0f") ||
+        !Physics_Check(Valid(def.angularDamping) && def.angularDamping >= 0,
+                       L"b2IsValid(bd->angularDamping) && bd->angularDamping >= 0.0f"))
+        return -1;
+    b2Body* body = m_world->CreateBody(&def);
+    b2Vec2 shift = keepBodyAtInstance ? b2Vec2(0, 0) : Turn(m_scale * offset, angle);
+    Physics_ShiftShape(shape, shift);
+    b2Fixture* made = body->CreateFixture(&fixture->def);
+    Physics_ShiftShape(shape, -shift);
+    auto* object = static_cast<CPhysicsObject*>(MemoryManager::Alloc(sizeof(CPhysicsObject), __FILE__, __LINE__, true));
+    object->body = body;
+    object->world = this;
+    object->offsetX = keepBodyAtInstance ? offsetX : 0;
+    object->offsetY = keepBodyAtInstance ? offsetY : 0;
+    object->previousX = body->GetPosition().x;
+    object->previousY = body->GetPosition().y;
+    object->categorySlot = slot;
+    object->nextFixtureId = 0;
+    instance->m_physicsObject = object;
+    int32_t id = object->AddFixture(made);
+    RefreshFilters();
+    return id;
+}
+
+bool CPhysicsWorld::TestOverlap(CInstance* instance, CInstance* other, float x, float y, float angle)
+{
+    const CPhysicsObject* a = instance ? instance->m_physicsObject : nullptr;
+    const CPhysicsObject* b = other ? other->m_physicsObject : nullptr;
+    if (!a || !b)
         return false;
-    *x = m_contact.points[2 * n];
-    *y = m_contact.points[2 * n + 1];
-    return true;
-}
-
-bool CPhysicsWorld::GetCollisionNormal(const CInstance* instance, int32_t n, float* x, float* y) const
-{
-    if (n < 0 || n >= GetCollisionPointCount(instance))
-        return false;
-    *x = m_contact.normalX;
-    *y = m_contact.normalY;
-    return true;
-}
-
-void CPhysicsObject::SetPosition(float x, float y)
-{
-    body->SetTransform(b2Vec2(x, y), body->GetAngle());
-    body->SetAwake(true);
-}
-
-void CPhysicsObject::SetRotation(float degrees)
-{
-    body->SetTransform(body->GetPosition(), degrees * b2_pi / 180.0f);
-    body->SetAwake(true);
-}
-
-void CPhysicsObject::SetLinearVelocity(float vx, float vy)
-{
-    body->SetLinearVelocity(b2Vec2(vx, vy));
-}
-
-void CPhysicsObject::SetAngularVelocity(float degreesPerSecond)
-{
-    if (body->GetType() != b2_staticBody)
-        body->SetAngularVelocity(degreesPerSecond * b2_pi / 180.0f);
-    body->SetAwake(true);
+    b2Transform trial(b2Vec2(x, y), b2Rot(angle));
+    const b2Transform& current = b->body->GetTransform();
+    for (b2Fixture* fa = a->body->GetFixtureList(); fa; fa = fa->GetNext())
+        for (b2Fixture* fb = b->body->GetFixtureList(); fb; fb = fb->GetNext())
+            if (b2TestOverlap(fa->GetShape(), 0, fb->GetShape(), 0, trial, current))
+                return true;
+    return false;
 }

@@ -1,97 +1,112 @@
-// The room's physics world over Box2D: a body per physics instance, made from its fixture definition,
-// and the contact record of the collision being reported. Nothing steps the world yet.
+// The room's physics world over Box2D: the engine's settings (scale, update speed, iterations, pause),
+// the collision categories that turn collision events into filter bits, and the contact stack that
+// collects the contacts of a frame's steps for the collision events.
 #pragma once
+#include <box2d/box2d.h>
+
 #include <cstdint>
 
+#include "core/run_switches.h"
+#include "physics/physics_fixture.h"
+#include "physics/physics_object.h"
+
 class CInstance;
-class b2Body;
-class b2World;
+class CPhysicsWorld;
 
-enum PhysicsShapeKind : int32_t {
-    PHYSICS_SHAPE_NONE = 0,
-    PHYSICS_SHAPE_CIRCLE = 1,
-    PHYSICS_SHAPE_POLYGON = 2,
+constexpr int32_t PHYSICS_CATEGORY_SLOTS = 32;
+constexpr int32_t PHYSICS_CONTACT_MANIFOLDS = 8;
+
+// Per-step speeds divide by the measured frame rate while set (timing by game speed, the newer format),
+// else by the room speed.
+inline bool& g_PhysicsTimingByFPS = GameData_NewFormat;
+
+struct PhysicsCategory {
+    int32_t objectIndex;  // -1: free
+    uint64_t categoryBits;
+    uint64_t maskBits;
 };
 
-// A fixture definition: one shape (lengths in metres) and its material and collision settings.
-struct CPhysicsFixture {
-    int32_t shape;
-    float radius;
-    float centreX, centreY;
-    int32_t pointCount;
-    float* points;  // pointCount (x, y) pairs, memory-manager storage
-    float density, restitution, friction;
-    float linearDamping, angularDamping;
-    int32_t collisionGroup;
-    bool sensor, awake, kinematic;
+// One per unordered pair of library fixtures per frame.
+struct PhysicsContactRecord {
+    int32_t manifoldCount;
+    b2Fixture* fixtureA;
+    b2Fixture* fixtureB;
+    b2Manifold manifolds[PHYSICS_CONTACT_MANIFOLDS];
+    b2WorldManifold worldManifolds[PHYSICS_CONTACT_MANIFOLDS];
 };
 
-void PhysicsFixture_Init(CPhysicsFixture* fixture);
-void PhysicsFixture_SetCircle(CPhysicsFixture* fixture, float radius);
-// Room for count points; pointCount starts at 0.
-void PhysicsFixture_SetPolygon(CPhysicsFixture* fixture, int32_t count);
-void PhysicsFixture_AddPoint(CPhysicsFixture* fixture, float x, float y);
-void PhysicsFixture_Free(CPhysicsFixture* fixture);
-
-// The body of one instance: the fixture it was made with, its offset from the instance, its Box2D
-// body and the body's previous position (metres).
-class CPhysicsObject {
+class CRunnerContactListener : public b2ContactListener {
 public:
-    // Moves the body keeping its angle, and wakes it.
-    void SetPosition(float x, float y);
-    // Degrees, turned to radians; keeps the position and wakes the body.
-    void SetRotation(float degrees);
-    // Metres per second; wakes the body for a non-zero velocity.
-    void SetLinearVelocity(float vx, float vy);
-    // Degrees per second for a non-static body; the body is woken in every case.
-    void SetAngularVelocity(float degreesPerSecond);
-
-    CInstance* instance;
-    CPhysicsFixture fixture;
-    float offsetX, offsetY;
-    b2Body* body;
-    float previousX, previousY;
+    explicit CRunnerContactListener(CPhysicsWorld* world) : m_world(world) {}
+    void BeginContact(b2Contact* contact) override;
+    void EndContact(b2Contact*) override {}
+    void PreSolve(b2Contact*, const b2Manifold*) override {}
+    void PostSolve(b2Contact* contact, const b2ContactImpulse*) override;
+    CPhysicsWorld* m_world;
 };
 
-// Per-step speeds divide by the measured frame rate while set, else by the room speed.
-extern bool g_PhysicsTimingByFPS;
-
-// The contact of the collision event being reported: up to two points and one normal (pixels).
-struct PhysicsContact {
-    CInstance* instance;
-    int32_t pointCount;
-    float points[4];
-    float normalX, normalY;
+// The library's default rule over the 32-bit category and mask words kept in the fixtures' user data.
+class CRunnerContactFilter : public b2ContactFilter {
+public:
+    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
 };
-
-// Frees a body whose world is gone.
-void PhysicsObject_Free(CPhysicsObject* body);
 
 class CPhysicsWorld {
 public:
+    // Gravity (0, 10), 10 iterations, not paused.
     CPhysicsWorld(int32_t updateSpeed, float scale);
+    // The copy form: iterations, update speed, scale and gravity of the other world; no bodies.
+    explicit CPhysicsWorld(const CPhysicsWorld* other);
     ~CPhysicsWorld();
     CPhysicsWorld(const CPhysicsWorld&) = delete;
     CPhysicsWorld& operator=(const CPhysicsWorld&) = delete;
 
-    // A body for the instance with a copy of the fixture.
-    CPhysicsObject* CreateBody(const CPhysicsFixture* fixture, CInstance* instance, float offsetX, float offsetY);
-    void DestroyBody(CPhysicsObject* body);
+    void Init();
+    // Wakes every sleeping dynamic body when the gravity is not zero.
+    void SetGravity(float x, float y);
+    // One frame of physics at the frame rate; anyPath: some active instance has a path.
+    void Update(int32_t frameRate, bool anyPath);
+    // The category slot of the object (its owner's), or -1.
+    int32_t AssignCollisionCategory(int32_t objectIndex);
+    // Clears the body's fixtures from the pending contacts, then destroys the body in the library world.
+    void DestroyBody(CPhysicsObject* object);
+    // Bound-fixture id (>= 0) or -1. keepBodyAtInstance: the offset moves the shape inside the body;
+    // else it moves the body and stays in the physics object.
+    int32_t BindFixture(CPhysicsFixture* fixture, CInstance* instance, bool keepBodyAtInstance, float offsetX,
+                        float offsetY);
+    void CopyBodiesToInstances();
+    bool TestOverlap(CInstance* instance, CInstance* other, float x, float y, float angle);
 
-    // Contact points of the collision being reported for the instance; 0 when none is.
+    // Contacts and collision events.
+    void AddContact(b2Contact* contact);
+    PhysicsContactRecord* PopContact();
+    void DispatchCollisions();
+    void ForgetFixtureContacts(const b2Fixture* fixture);
+    const PhysicsContactRecord* GetCurrentContact(const CInstance* instance) const;
     int32_t GetCollisionPointCount(const CInstance* instance) const;
-    // The n-th contact point (pixels) / the contact normal; false when there is none.
     bool GetCollisionPoint(const CInstance* instance, int32_t n, float* x, float* y) const;
     bool GetCollisionNormal(const CInstance* instance, int32_t n, float* x, float* y) const;
 
-    // Gravity in the world's units; kept beside the rate and scale so a room copy can repeat it.
-    void SetGravity(float x, float y);
-
-    b2World* m_world;
-    PhysicsContact m_contact{};
+    PhysicsContactRecord* m_contacts = nullptr;
+    int32_t m_contactCount = 0;
+    int32_t m_contactCapacity = 0;
+    PhysicsContactRecord* m_currentContact = nullptr;
+    b2World* m_world = nullptr;
+    CRunnerContactListener* m_listener = nullptr;
+    CRunnerContactFilter* m_filter = nullptr;
     int32_t m_updateSpeed;
-    float m_scale;     // metres per pixel
-    float m_gravityX = 0.0f;
-    float m_gravityY = 10.0f;
-    int32_t m_bodyCount = 0;
+    int32_t m_updateIterations = 10;
+    float m_scale;  // metres per pixel
+    bool m_paused = false;
+    PhysicsCategory m_categories[PHYSICS_CATEGORY_SLOTS];
+    // Beside the stack: record index + 1 by fixture pair, so AddContact finds a pair without a scan.
+    int32_t* m_pairIndex = nullptr;
+    int32_t m_pairIndexCapacity = 0;
+
+private:
+    void Construct(int32_t updateSpeed, float scale, b2Vec2 gravity);
+    void RefreshFilters();
+    int32_t* FindPairSlot(const b2Fixture* a, const b2Fixture* b);
+    void RebuildPairIndex(int32_t capacity);
 };
+

@@ -341,8 +341,7 @@ void CRoom::AssignFrom(CRoom* source, bool clearFirst, bool createInstances, boo
         Room_CopyView(&m_views[i], source->m_views[i]);
     if (source->m_physicsWorld) {
         delete m_physicsWorld;
-        m_physicsWorld = new CPhysicsWorld(source->m_physicsWorld->m_updateSpeed, source->m_physicsWorld->m_scale);
-        m_physicsWorld->SetGravity(source->m_physicsWorld->m_gravityX, source->m_physicsWorld->m_gravityY);
+        m_physicsWorld = new CPhysicsWorld(source->m_physicsWorld);
     }
     CLayerManager::CopyRoomLayers(this, source);
 

@@ -1,4 +1,5 @@
 // The room record of the "ROOM" chunk, read through the bounds-checked reader into a room definition.
+#include <cmath>
 #include <cstring>
 
 #include "anim/sequence_manager.h"
@@ -174,7 +175,11 @@ bool CRoom::LoadFromChunk(GameReader* r, int64_t at)
         m_gravityX = truncate(gx);
         m_gravityY = truncate(gy);
         m_pixelsToMetres = scale;
-        if (m_physicsEnabled) {
+        // Every read-back divides by the scale: a room without a usable one gets no world.
+        if (m_physicsEnabled && !(m_pixelsToMetres > 0 && std::isfinite(m_pixelsToMetres))) {
+            g_pLogConsole->Output("Room %s: physics disabled, the pixel to metre scale must be greater than 0\n",
+                                  m_name ? m_name : "");
+        } else if (m_physicsEnabled) {
             int32_t rate = GameData_NewFormat ? static_cast<int32_t>(g_GameHeader.gameSpeed) : m_speed;
             m_physicsWorld = new CPhysicsWorld(rate, m_pixelsToMetres);
             m_physicsWorld->SetGravity(static_cast<float>(m_gravityX), static_cast<float>(m_gravityY));

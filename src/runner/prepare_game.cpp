@@ -18,6 +18,7 @@
 #include "net/platform_stubs.h"
 #include "net/push_queue.h"
 #include "net/socket_table.h"
+#include "physics/physics_builtins.h"
 #include "net/steam/steam.h"
 #include "platform/interaction_builtins.h"
 #include "room/layer_builtins.h"
@@ -131,7 +132,7 @@ static const RegistrationGroup g_RegistrationGroups[] = {
     {"Misc..", {Misc_RegisterFunctions}},
     {"DS..", {DS_RegisterFunctions}},
     {"Sound..", {Audio_RegisterFunctions}},
-    {"Physics..", {}},
+    {"Physics..", {Physics_RegisterFunctions}},
     {"Gamepad..", {}},
     {"Buffers..", {Buffer_RegisterFunctions, VertexBuffer_RegisterFunctions}},
     {"Networking..", {Network_RegisterFunctions}},

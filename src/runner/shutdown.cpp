@@ -21,6 +21,7 @@
 #include "instance/path_table.h"
 #include "net/async_queue.h"
 #include "net/steam/steam.h"
+#include "physics/physics_fixture.h"
 #include "platform/input_state.h"
 #include "room/background.h"
 #include "room/room_table.h"
@@ -75,6 +76,7 @@ static void Runner_FreeSteps()
     Code_Function_Free();
     MPGrid_FreeAll();
     Room_Free();
+    Physics_DeleteAllFixtures();
     Background_Shutdown();
     g_RunCommand.stepCount = 0;
     Instance_DeleteAll();

@@ -24,6 +24,7 @@
 #include "runner/game_header.h"
 #include "runner/game_options.h"
 #include "runner/high_score.h"
+#include "physics/physics_assert.h"
 #include "runner/pending_instances.h"
 #include "runner/process_entry.h"
 #include "runner/frame_tick.h"
@@ -52,6 +53,7 @@ bool Runner_EarlyInit()
     Window_InitTable();
     CRC32_InitTable();
     Draw_InitCirclePrecision();
+    Physics_InitAssertHandler();
     try {
         Code_Constant_RegisterBuiltins();
         View_InitTable();

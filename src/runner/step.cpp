@@ -16,6 +16,7 @@
 #include "instance/object_table.h"
 #include "net/async_queue.h"
 #include "net/socket_table.h"
+#include "physics/physics_world.h"
 #include "platform/frame_timer.h"
 #include "platform/input_passes.h"
 #include "platform/input_state.h"
@@ -285,8 +286,11 @@ bool HandleInstanceMovement(bool anyPath)
     if (!room)
         return false;
     // The physics world steps its bodies itself and moves the instances with them.
-    if (room->m_physicsWorld)
+    if (CPhysicsWorld* world = room->m_physicsWorld) {
+        double rate = g_PhysicsTimingByFPS ? FrameTimer_GetFPS(&g_GameTimer) : room->m_speed;
+        world->Update(std::isfinite(rate) && std::fabs(rate) < 2147483647.0 ? static_cast<int32_t>(rate) : 0, anyPath);
         return true;
+    }
     int64_t stamp = g_EventStamp++;
     for (CInstance* instance = room->m_active.first; instance;) {
         CInstance* next = instance->m_roomNext;

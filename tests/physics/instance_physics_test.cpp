@@ -1,141 +1,136 @@
-// Bodies made from an object's physics block in a room's world.
-#include "instance/instance_world.h"
+// Bodies built from an object's physics block when an instance enters a room with a world.
+#include "physics_world_fixture.h"
 
-#include "physics/physics_world.h"
-#include "script/runtime_error.h"
-#include "support/script_values.h"
+#include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace {
 
-class Physics : public InstanceWorld {
+class ObjectBodies : public PhysicsWorldTest {
 protected:
-    void SetUp() override
+    CInstance* Make(int32_t object, float xscale, float yscale, float angle = 0)
     {
-        InstanceWorld::SetUp();
-        m_room.m_physicsWorld = &m_world;
-        m_sprite = Sprite_Create();
-        m_object = Object_Add("ball");
-        CObject* o = Object_Data(m_object);
-        o->m_spriteIndex = m_sprite;
-        o->m_usesPhysics = 1;
-        o->m_density = 0.5f;
-        o->m_friction = 0.3f;
-        o->m_isSensor = 1;
-        o->m_collisionGroup = -2;
-    }
-    void TearDown() override
-    {
-        InstanceWorld::TearDown();
-        EXPECT_EQ(m_world.m_bodyCount, 0);
-        m_room.m_physicsWorld = nullptr; // the fixture's world: the room owns only its own
-    }
-    void SetVertices(std::initializer_list<CPhysicsVertex> vertices)
-    {
-        CObject* o = Object_Data(m_object);
-        MemoryManager::Free(o->m_physicsVertices);
-        o->m_vertexCount = static_cast<int32_t>(vertices.size());
-        o->m_physicsVertices = static_cast<CPhysicsVertex*>(
-            MemoryManager::Alloc(sizeof(CPhysicsVertex) * vertices.size(), __FILE__, __LINE__, false));
-        int32_t k = 0;
-        for (const CPhysicsVertex& v : vertices)
-            o->m_physicsVertices[k++] = v;
-    }
-    CInstance* Make(float xscale, float yscale)
-    {
-        CInstance* i = Add(m_object);
+        CInstance* i = Add(object, 100, 50);
+        i->i_spriteindex = m_sprite;
         i->i_imagescalex = xscale;
         i->i_imagescaley = yscale;
+        i->i_imageangle = angle;
         i->CreatePhysicsBody(&m_room);
         return i;
     }
-    CPhysicsWorld m_world{60, 0.1f};
-    int32_t m_sprite = 0;
-    int32_t m_object = 0;
+    static const b2Fixture* OnlyFixture(const CInstance* i)
+    {
+        return i->m_physicsObject ? i->m_physicsObject->body->GetFixtureList() : nullptr;
+    }
 };
 
-std::vector<float> Points(const CPhysicsObject* body)
+// The polygon's corners in the body's frame, sorted (the library starts its hull where it likes).
+std::vector<std::pair<float, float>> Vertices(const b2Fixture* f)
 {
-    return std::vector<float>(body->fixture.points, body->fixture.points + 2 * body->fixture.pointCount);
+    const auto* polygon = static_cast<const b2PolygonShape*>(f->GetShape());
+    std::vector<std::pair<float, float>> out;
+    for (int32_t k = 0; k < polygon->m_count; k++)
+        out.emplace_back(std::round(polygon->m_vertices[k].x * 1000) / 1000,
+                         std::round(polygon->m_vertices[k].y * 1000) / 1000);
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
-}  // namespace
-
-TEST_F(Physics, PolygonsScaleAndReverseOnAMirroredInstance)
+TEST_F(ObjectBodies, PolygonsScaleAndMirroredOnesStayClockwise)
 {
-    Object_Data(m_object)->m_collisionShape = 2;
-    SetVertices({{0, 0}, {10, 0}, {10, 20}});
-    CInstance* plain = Make(1, 2);
-    ASSERT_NE(plain->m_physicsObject, nullptr);
-    EXPECT_EQ(plain->m_physicsObject->fixture.shape, PHYSICS_SHAPE_POLYGON);
-    EXPECT_EQ(Points(plain->m_physicsObject), (std::vector<float>{0, 0, 1, 0, 1, 4}));
-    EXPECT_EQ(plain->m_physicsObject->fixture.density, 0.5f);
-    EXPECT_EQ(plain->m_physicsObject->fixture.friction, 0.3f);
-    EXPECT_TRUE(plain->m_physicsObject->fixture.sensor);
-    EXPECT_EQ(plain->m_physicsObject->fixture.collisionGroup, -2);
-    EXPECT_EQ(plain->m_physicsObject->instance, plain);
-    CInstance* mirrored = Make(-1, 1);
-    EXPECT_EQ(Points(mirrored->m_physicsObject), (std::vector<float>{-1, 2, -1, 0, 0, 0}));
-    EXPECT_EQ(m_world.m_bodyCount, 2);
+    int32_t crate = PhysicsObject("crate", 2, {{0, 0}, {10, 0}, {10, 20}}, 0.5f);
+    Object_Data(crate)->m_isSensor = 1;
+    Object_Data(crate)->m_collisionGroup = 65534;
+    CInstance* plain = Make(crate, 1, 2);
+    const b2Fixture* f = OnlyFixture(plain);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->GetShape()->GetType(), b2Shape::e_polygon);
+    EXPECT_EQ(Vertices(f), (std::vector<std::pair<float, float>>{{0, 0}, {1, 0}, {1, 4}}));
+    EXPECT_EQ(f->GetDensity(), 0.5f);
+    EXPECT_TRUE(f->IsSensor());
+    EXPECT_EQ(f->GetFilterData().groupIndex, -2);
+    EXPECT_EQ(plain->m_physicsObject->body->GetType(), b2_dynamicBody);
+    EXPECT_EQ(PhysicsBody_Instance(plain->m_physicsObject->body), plain);
+    // Mirrored on x: the points, taken backwards, still pass the clockwise test and make a body.
+    {
+        CatchingScope catching;
+        CInstance* mirrored = Make(crate, -1, 1);
+        EXPECT_FALSE(g_ErrorFlag);
+        ASSERT_NE(OnlyFixture(mirrored), nullptr);
+        EXPECT_EQ(Vertices(OnlyFixture(mirrored)), (std::vector<std::pair<float, float>>{{-1, 0}, {-1, 2}, {0, 0}}));
+    }
+    EXPECT_EQ(m_world->m_world->GetBodyCount(), 2);
 }
 
-TEST_F(Physics, CirclesNeedTwoVerticesAndAnEvenScale)
+TEST_F(ObjectBodies, CirclesPlaceTheBodyAtTheTurnedScaledCentre)
 {
-    Object_Data(m_object)->m_collisionShape = 0;
-    SetVertices({{4, 6}, {8, 0}});
-    CInstance* even = Make(2, 2);
-    ASSERT_NE(even->m_physicsObject, nullptr);
-    EXPECT_EQ(even->m_physicsObject->fixture.shape, PHYSICS_SHAPE_CIRCLE);
-    EXPECT_FLOAT_EQ(even->m_physicsObject->fixture.radius, 0.1f * 8 * 2);
-    EXPECT_EQ(even->m_physicsObject->offsetX, -8);
-    EXPECT_EQ(even->m_physicsObject->offsetY, -12);
+    int32_t ball = PhysicsObject("ball", 0, {{4, 0}, {8, 0}});
+    CInstance* even = Make(ball, 2, 2);
+    const b2Fixture* f = OnlyFixture(even);
+    ASSERT_NE(f, nullptr);
+    EXPECT_FLOAT_EQ(f->GetShape()->m_radius, 16 * 0.1f);
+    b2Vec2 p = even->m_physicsObject->body->GetPosition();
+    EXPECT_NEAR(p.x, (100 + 8) * 0.1f, 1e-5);
+    EXPECT_NEAR(p.y, 50 * 0.1f, 1e-5);
+    // Turned by the image angle: 90 degrees anticlockwise on screen puts the centre 8 pixels above.
+    CInstance* turned = Make(ball, 2, 2, 90);
+    p = turned->m_physicsObject->body->GetPosition();
+    EXPECT_NEAR(p.x, 100 * 0.1f, 1e-5);
+    EXPECT_NEAR(p.y, (50 - 8) * 0.1f, 1e-5);
 
-    EXPECT_EQ(Raised([&] { Make(2, 3); }),
+    EXPECT_EQ(Raised([&] { Make(ball, 2, 3); }),
               "Image scale for physics object using circle collision should not vary across axes: ball\n");
     {
         CatchingScope catching;
-        CInstance* uneven = Make(2, 3);
-        ASSERT_NE(uneven->m_physicsObject, nullptr);
-        EXPECT_FLOAT_EQ(uneven->m_physicsObject->fixture.radius, 0.1f * 8);
+        CInstance* uneven = Make(ball, 2, 3);
+        ASSERT_NE(OnlyFixture(uneven), nullptr);
+        EXPECT_FLOAT_EQ(OnlyFixture(uneven)->GetShape()->m_radius, 0.8f);
     }
-
-    SetVertices({{4, 6}});
-    EXPECT_EQ(Raised([&] { Make(1, 1); }), "Corrupt shape data for ball\n");
+    int32_t corrupt = PhysicsObject("corrupt", 0, {{4, 6}});
+    EXPECT_EQ(Raised([&] { Make(corrupt, 1, 1); }), "Corrupt shape data for corrupt\n");
     CatchingScope catching;
-    EXPECT_EQ(Make(1, 1)->m_physicsObject, nullptr);
+    EXPECT_EQ(Make(corrupt, 1, 1)->m_physicsObject, nullptr);
 }
 
-TEST_F(Physics, NoBodyWithoutVerticesSpriteOrWorld)
+TEST_F(ObjectBodies, NoBodyWithoutVerticesSpriteOrWorld)
 {
-    Object_Data(m_object)->m_collisionShape = 1;
+    int32_t empty = PhysicsObject("empty", 1, {});
+    Object_Data(empty)->m_usesPhysics = 1;
     testing::internal::CaptureStdout();
-    EXPECT_EQ(Make(1, 1)->m_physicsObject, nullptr);
+    EXPECT_EQ(Make(empty, 1, 1)->m_physicsObject, nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Physics data with no vertices found, ignoring\n");
-    SetVertices({{0, 0}, {1, 0}, {0, 1}});
-    Object_Data(m_object)->m_spriteIndex = -1;
-    EXPECT_EQ(Make(1, 1)->m_physicsObject, nullptr);
-    Object_Data(m_object)->m_spriteIndex = m_sprite;
+    int32_t crate = PhysicsObject("crate", 1, {{0, 0}, {10, 0}, {0, 10}});
+    CInstance* unseen = Add(crate, 0, 0);
+    unseen->i_spriteindex = -1;
+    unseen->CreatePhysicsBody(&m_room);
+    EXPECT_EQ(unseen->m_physicsObject, nullptr);
+    CPhysicsWorld* world = m_room.m_physicsWorld;
     m_room.m_physicsWorld = nullptr;
-    EXPECT_EQ(Make(1, 1)->m_physicsObject, nullptr);
-    m_room.m_physicsWorld = &m_world;
-    CInstance* i = Make(1, 1);
-    ASSERT_NE(i->m_physicsObject, nullptr);
-    i->RecreatePhysicsBody(&m_room);
-    EXPECT_NE(i->m_physicsObject, nullptr);
-    EXPECT_EQ(m_world.m_bodyCount, 1);
+    EXPECT_EQ(Make(crate, 1, 1)->m_physicsObject, nullptr);
+    m_room.m_physicsWorld = world;
+    // Other kinds have no shape: the bind reports it.
+    int32_t odd = PhysicsObject("odd", 7, {{0, 0}});
+    EXPECT_EQ(Raised([&] { Make(odd, 1, 1); }), "No fixture shape data present for odd\n");
+    EXPECT_EQ(m_world->m_world->GetBodyCount(), 0);
 }
 
-// Changing into a physics object makes its body; changing away destroys it.
-TEST_F(Physics, ChangeObjectRemakesTheBody)
+TEST_F(ObjectBodies, KinematicFlagAndChangingObjectRemakesTheBody)
 {
-    Object_Data(m_object)->m_collisionShape = 1;
-    SetVertices({{0, 0}, {1, 0}, {0, 1}});
+    int32_t crate = PhysicsObject("crate", 1, {{0, 0}, {10, 0}, {0, 10}}, 0);
+    Object_Data(crate)->m_kinematic = 1;
     int32_t plain = Object_Add("plain");
-    Object_Data(plain)->m_spriteIndex = m_sprite;
     CInstance* i = Add(plain);
-    i->ChangeObject(m_object);
+    i->i_spriteindex = m_sprite;
+    i->ChangeObject(crate);
     ASSERT_NE(i->m_physicsObject, nullptr);
-    EXPECT_EQ(m_world.m_bodyCount, 1);
+    EXPECT_EQ(i->m_physicsObject->body->GetType(), b2_kinematicBody);
     i->ChangeObject(plain);
     EXPECT_EQ(i->m_physicsObject, nullptr);
-    EXPECT_EQ(m_world.m_bodyCount, 0);
+    EXPECT_EQ(m_world->m_world->GetBodyCount(), 0);
+    i->ChangeObject(crate);
+    i->RecreatePhysicsBody(&m_room);
+    EXPECT_EQ(m_world->m_world->GetBodyCount(), 1);
 }
+
+}  // namespace

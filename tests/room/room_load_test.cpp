@@ -1,6 +1,8 @@
 // The "ROOM" and "BGND" chunks read through the start-up path into the room and background tables.
 #include "runner/game_load_fixture.h"
 
+#include <limits>
+
 #include "core/crc32.h"
 #include "gamedata/gamedata_rooms.h"
 #include "physics/physics_world.h"
@@ -150,11 +152,33 @@ TEST_F(RoomLoad, PhysicsFromDataVersionSix)
             EXPECT_EQ(r->m_pixelsToMetres, 0.25f);
             ASSERT_NE(r->m_physicsWorld, nullptr);
             EXPECT_EQ(r->m_physicsWorld->m_updateSpeed, c.rate);
-            EXPECT_EQ(r->m_physicsWorld->m_gravityX, 9.0f);
-            EXPECT_EQ(r->m_physicsWorld->m_gravityY, 0.0f);
+            EXPECT_EQ(r->m_physicsWorld->m_world->GetGravity().x, 9.0f);
+            EXPECT_EQ(r->m_physicsWorld->m_world->GetGravity().y, 0.0f);
+            EXPECT_EQ(r->m_physicsWorld->m_scale, 0.25f);
         } else {
             EXPECT_EQ(r->m_physicsWorld, nullptr);
         }
+        GameData_Free();
+    }
+}
+
+// Every read-back divides by the scale: a definition without a usable one gets no world and a console line.
+TEST_F(RoomLoad, PhysicsRoomWithoutAUsableScaleGetsNoWorld)
+{
+    for (float scale : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(scale);
+        GDHeader h;
+        h.version = 15;
+        h.majorVersion = 2;
+        GDRoom room;
+        room.name = "rmBad";
+        room.physics = 1;
+        room.pixelsToMetres = scale;
+        ASSERT_TRUE(LoadRooms({room}, {}, h)) << m_output;
+        EXPECT_EQ(Room_Data(0)->m_physicsWorld, nullptr);
+        EXPECT_NE(m_output.find("Room rmBad: physics disabled, the pixel to metre scale must be greater than 0\n"),
+                  std::string::npos)
+            << m_output;
         GameData_Free();
     }
 }

@@ -1,0 +1,14 @@
+// The physics library's assertion hook. The packaged library aborts on a failed assertion, so the
+// engine tests each asserted condition itself before the call (Physics_Check) and reports a failure
+// as a runtime error instead; the caller then skips the call.
+#pragma once
+
+using PhysicsAssertHook = void (*)(bool condition, const wchar_t* text);
+
+// Installs the engine's hook and clears the context text.
+void Physics_InitAssertHandler();
+// Copies up to 511 characters into the context text, only while the engine's hook is installed.
+void Physics_SetAssertContext(const char* text);
+// The condition handed to the installed hook; returns it. The engine's hook raises "%ls %s" (the
+// assertion text, the context text) when the condition fails.
+bool Physics_Check(bool condition, const wchar_t* text);

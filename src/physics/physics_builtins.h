@@ -1,0 +1,5 @@
+// The physics builtins: the world, fixture definitions and the calling instance's body.
+#pragma once
+
+// Adds every physics builtin to the builtin function table.
+void Physics_RegisterFunctions();
