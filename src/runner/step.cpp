@@ -16,6 +16,7 @@
 #include "instance/object_table.h"
 #include "net/async_queue.h"
 #include "net/socket_table.h"
+#include "particles/particle_system.h"
 #include "platform/frame_timer.h"
 #include "platform/input_passes.h"
 #include "platform/input_state.h"
@@ -399,6 +400,7 @@ void DoAStep()
     HandleStep(STEP_END);
     if (Step_UpdateAndTest())
         return;
+    ParticleSystem_UpdateAll();
 
     if (g_RunRoom)
         g_RunRoom->RemoveMarkedInstances();
