@@ -22,7 +22,7 @@ static uint32_t Particle_VertexColour(uint32_t colour, float alpha)
 }
 
 static void Particle_DrawShapeQuad(GLTexture* texture, float x, float y, float xs, float ys, float angle,
-    uint32_t colour)
+    uint32_t colour, float z)
 {
     auto* v = static_cast<BatchVertex*>(Graphics_AllocVerts(PR_TRIANGLELIST, texture, VERTEX_LAYOUT_TEXTURED, 6));
     if (v == nullptr)
@@ -47,7 +47,6 @@ static void Particle_DrawShapeQuad(GLTexture* texture, float x, float y, float x
     }
     static const int32_t corner[6] = {0, 1, 2, 2, 3, 0};
     static const float u[4] = {0, 1, 1, 0}, w[4] = {0, 0, 1, 1};
-    const float z = Graphics_GetDepth();
     for (int32_t i = 0; i < 6; i++) {
         int32_t k = corner[i];
         v[i] = BatchVertex{u[k], w[k], colour, cx[k], cy[k], z};
@@ -70,12 +69,20 @@ static int64_t Particle_SpriteFrame(const CParticle* p, const CParticleType* t, 
 static void ParticleSystem_DrawRange(const CParticleSystem* s, int32_t first, int32_t end, int32_t step)
 {
     bool additive = false;
+    const float z = Graphics_GetDepth();
+    // Consecutive particles mostly share a type: its record and sprite are looked up once per run.
+    int32_t lastType = -1;
+    const CParticleType* t = nullptr;
+    CSprite* sprite = nullptr;
     for (int32_t i = first; i != end; i += step) {
         const CParticle* p = s->particles[i];
-        const CParticleType* t = ParticleType_Get(p->type);
+        if (p->type != lastType || t == nullptr) {
+            lastType = p->type;
+            t = ParticleType_Get(p->type);
+            sprite = t && Sprite_Exists(t->sprite) ? Sprite_Data(t->sprite) : nullptr;
+        }
         if (t == nullptr)
             continue;
-        CSprite* sprite = Sprite_Exists(t->sprite) ? Sprite_Data(t->sprite) : nullptr;
         int64_t frame = 0;
         if (sprite != nullptr) {
             frame = Particle_SpriteFrame(p, t, sprite);
@@ -99,7 +106,7 @@ static void ParticleSystem_DrawRange(const CParticleSystem* s, int32_t first, in
             TPE_DrawExt(image->entry, p->colour, 32.0f, 32.0f, x, y, xs, ys, angle * PARTICLE_PI / 180.0f,
                 p->alpha);
         } else if (GLTexture* texture = g_ParticleShapeTextures[t->shape]) {
-            Particle_DrawShapeQuad(texture, x, y, xs, ys, angle, Particle_VertexColour(p->colour, p->alpha));
+            Particle_DrawShapeQuad(texture, x, y, xs, ys, angle, Particle_VertexColour(p->colour, p->alpha), z);
         }
     }
     GPUState_SetBlendMode(0);
