@@ -169,6 +169,20 @@ TEST_F(ParticleDraw, DrawOrderAndOffsetAndAutomaticDraw)
     EXPECT_EQ(g_Batch.count, 12);
 }
 
+TEST_F(ParticleDraw, ADepthDrawTakesSystemsWithinAHundredth)
+{
+    int32_t near = ParticleSystem_Create(-1, true), far = ParticleSystem_Create(-1, true);
+    ParticleSystem_Depth(m_system, 100);
+    ParticleSystem_Depth(near, 100.009f);
+    ParticleSystem_Depth(far, 100.02f);
+    for (int32_t system : {m_system, near, far})
+        ParticleSystem_CreateParticles(system, m_type, 50, 50, 1);
+    ParticleSystem_DrawAtDepth(100.0f);
+    EXPECT_EQ(g_Batch.count, 12);
+    EXPECT_EQ(ParticleSystem_GetMaxDepth(), 100.02f);
+    EXPECT_EQ(ParticleSystem_GetNextDepth(100.02f), 100.009f);
+}
+
 TEST_F(ParticleDraw, AdditiveThenNormalSwitchesTwiceAndEndsNormal)
 {
     int32_t additive = ParticleType_Create();

@@ -148,6 +148,17 @@ TEST_F(ParticleEmitters, ABurstThatDoesNotFitResizesExactly)
     EXPECT_EQ(ParticleSystem_ParticleCount(m_system), 137);
 }
 
+TEST_F(ParticleEmitters, ABurstPastTheLargestCountMakesNoneAndSaysSo)
+{
+    CParticleSystem* s = ParticleSystem_Get(m_system);
+    s->particleCount = 0x7FFFFFF0; // nothing is read below the count before the sum is checked
+    std::string log = LogOf([&] { ParticleEmitter_Burst(m_system, m_emitter, m_type, 100); });
+    EXPECT_NE(log.find("particle system full"), std::string::npos);
+    EXPECT_EQ(s->particleCount, 0x7FFFFFF0);
+    EXPECT_EQ(s->particleCapacity, 0);
+    s->particleCount = 0;
+}
+
 TEST_F(ParticleEmitters, StreamsReportAMissingSystemOrEmitter)
 {
     EXPECT_EQ(LogOf([&] { ParticleEmitter_Stream(m_system + 1, 0, m_type, 3); }),
