@@ -48,11 +48,11 @@ void Effect_EnsureSystems()
     EffectSystems& e = g_EffectSystems;
     if (!ParticleSystem_Exists(e.below)) {
         e.below = ParticleSystem_Create(-1, true);
-        ParticleSystem_SetDepth(e.below, GameData_NewFormat ? 50.0f : 100000.0f);
+        ParticleSystem_Depth(e.below, GameData_NewFormat ? 50.0f : 100000.0f);
     }
     if (!ParticleSystem_Exists(e.above)) {
         e.above = ParticleSystem_Create(-1, true);
-        ParticleSystem_SetDepth(e.above, GameData_NewFormat ? -15000.0f : -100000.0f);
+        ParticleSystem_Depth(e.above, GameData_NewFormat ? -15000.0f : -100000.0f);
     }
     if (!e.typesCreated)
         Effect_CreateTypes();
@@ -103,8 +103,8 @@ static void Effect_Explosion(const Burst& b)
     ParticleType_Orientation(core, 0, 360, 0, 0, false);
     ParticleType_Alpha2(core, 0.8f, 0);
     ParticleType_Life(core, Effect_Life(coreLife[b.z], f), Effect_Life(coreLife[b.z], f));
-    ParticleSystem_CreateParticlesColour(b.system, main, b.colour, 20, b.x, b.y);
-    ParticleSystem_CreateParticlesColour(b.system, core, 0, 1, b.x, b.y);
+    ParticleSystem_CreateParticlesColour(b.system, main, b.x, b.y, b.colour, 20);
+    ParticleSystem_CreateParticlesColour(b.system, core, b.x, b.y, 0, 1);
 }
 
 static void Effect_RingOrEllipse(const Burst& b, bool ellipse)
@@ -118,7 +118,7 @@ static void Effect_RingOrEllipse(const Burst& b, bool ellipse)
     ParticleType_Life(t, Effect_Life(lifeMin[b.z], b.f), Effect_Life(lifeMax[b.z], b.f));
     if (ellipse)
         ParticleType_Scale(t, 1, 0.5f);
-    ParticleSystem_CreateParticlesColour(b.system, t, b.colour, 1, b.x, b.y);
+    ParticleSystem_CreateParticlesColour(b.system, t, b.x, b.y, b.colour, 1);
 }
 
 static void Effect_Firework(const Burst& b)
@@ -133,7 +133,7 @@ static void Effect_Firework(const Burst& b)
     ParticleType_Alpha2(t, 1, 0.4f);
     ParticleType_Life(t, Effect_Life(lifeMin[b.z], b.f), Effect_Life(lifeMax[b.z], b.f));
     ParticleType_Gravity(t, gravity[b.z] * b.f, 270);
-    ParticleSystem_CreateParticlesColour(b.system, t, b.colour, count[b.z], b.x, b.y);
+    ParticleSystem_CreateParticlesColour(b.system, t, b.x, b.y, b.colour, count[b.z]);
 }
 
 static void Effect_Smoke(const Burst& b, bool rising)
@@ -153,7 +153,7 @@ static void Effect_Smoke(const Burst& b, bool rising)
     int32_t h = half[b.z];
     for (int32_t k = 0; k < count[b.z]; k++) {
         float i = float(Random_Int(2 * h)), j = float(Random_Int(2 * h));
-        ParticleSystem_CreateParticlesColour(b.system, t, b.colour, 1, b.x - float(h) + i, b.y - float(h) + j);
+        ParticleSystem_CreateParticlesColour(b.system, t, b.x - float(h) + i, b.y - float(h) + j, b.colour, 1);
     }
 }
 
@@ -169,7 +169,7 @@ static void Effect_Glint(const Burst& b, int32_t first, uint32_t shape)
     ParticleType_Size(t, size[b.z], max, shrink[b.z] * b.f, 0);
     ParticleType_Orientation(t, 0, 360, 0, 0, false);
     ParticleType_Life(t, Effect_Life(life[b.z], b.f), Effect_Life(life[b.z], b.f));
-    ParticleSystem_CreateParticlesColour(b.system, t, b.colour, 1, b.x, b.y);
+    ParticleSystem_CreateParticlesColour(b.system, t, b.x, b.y, b.colour, 1);
 }
 
 static void Effect_Cloud(const Burst& b)
@@ -181,7 +181,7 @@ static void Effect_Cloud(const Burst& b)
     ParticleType_Scale(t, 1, 0.5f);
     ParticleType_Alpha3(t, 0, 0.3f, 0);
     ParticleType_Life(t, Effect_Life(100, b.f), Effect_Life(100, b.f));
-    ParticleSystem_CreateParticlesColour(b.system, t, b.colour, 1, b.x, b.y);
+    ParticleSystem_CreateParticlesColour(b.system, t, b.x, b.y, b.colour, 1);
 }
 
 // Rain and snow fall over the whole room, from just above it; x and y of the burst are not used.
@@ -214,7 +214,7 @@ static void Effect_Weather(const Burst& b, bool snow)
     for (int32_t k = 0; k < count; k++) {
         double r = Random_Real(1.0), q = Random_Real(20.0);
         float x = float(width * r * 1.2 - (snow ? 60.0 : 0.0)), y = float(q - 30.0);
-        ParticleSystem_CreateParticlesColour(b.system, t, b.colour, 1, x, y);
+        ParticleSystem_CreateParticlesColour(b.system, t, x, y, b.colour, 1);
     }
 }
 

@@ -1,6 +1,8 @@
-// Shape images of the game file, found by name among the embedded texture-page entries.
+// Shape textures made from the built-in images, and shape images of the game file found by name.
 #include "particles/particle_shapes.h"
 
+#include "draw/embedded_data.h"
+#include "gpu/gl_texture.h"
 #include "gpu/texture_group.h"
 
 const char* const g_ParticleShapeNames[PARTICLE_SHAPE_COUNT] = {"pt_shape_pixel", "pt_shape_disk",
@@ -9,11 +11,24 @@ const char* const g_ParticleShapeNames[PARTICLE_SHAPE_COUNT] = {"pt_shape_pixel"
     "pt_shape_snow"};
 
 EmbeddedTPE* g_ParticleShapeImages[PARTICLE_SHAPE_COUNT];
+GLTexture* g_ParticleShapeTextures[PARTICLE_SHAPE_COUNT];
 
-// least real: the particle module keeps what it finds; its systems will draw a shape with its image when it
-// has one and with the built-in texture otherwise.
 void Particle_FindShapeImages()
 {
     for (int32_t i = 0; i < PARTICLE_SHAPE_COUNT; i++)
         g_ParticleShapeImages[i] = EmbeddedTPE_Find(g_ParticleShapeNames[i], true);
+}
+
+void Particle_CreateTextures()
+{
+    for (int32_t i = 0; i < PARTICLE_SHAPE_COUNT; i++)
+        g_ParticleShapeTextures[i] = EmbeddedImage_CreateTexture(i + 1);
+}
+
+void Particle_FreeTextures()
+{
+    for (GLTexture*& texture : g_ParticleShapeTextures) {
+        GLTexture_Destroy(texture);
+        texture = nullptr;
+    }
 }

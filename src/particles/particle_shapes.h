@@ -1,8 +1,9 @@
-// The particle shapes and the images of the game file that stand in for their built-in textures.
+// The particle shapes: their built-in textures and the images of the game file that stand in for them.
 #pragma once
 #include <cstdint>
 
 struct EmbeddedTPE;
+struct GLTexture;
 
 constexpr int32_t PARTICLE_SHAPE_COUNT = 14;
 
@@ -10,6 +11,11 @@ constexpr int32_t PARTICLE_SHAPE_COUNT = 14;
 extern const char* const g_ParticleShapeNames[PARTICLE_SHAPE_COUNT];
 // Per shape, the first embedded image whose name contains the shape's name; null for none.
 extern EmbeddedTPE* g_ParticleShapeImages[PARTICLE_SHAPE_COUNT];
+// Per shape, its texture made from built-in image shape + 1; null before Particle_CreateTextures.
+extern GLTexture* g_ParticleShapeTextures[PARTICLE_SHAPE_COUNT];
 
 // Looks every shape's image up among the embedded images read so far.
 void Particle_FindShapeImages();
+// Forgets the old textures (freed with the GL state they belonged to) and makes the fourteen anew.
+void Particle_CreateTextures();
+void Particle_FreeTextures();

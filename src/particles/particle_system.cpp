@@ -1,17 +1,36 @@
-// Particle systems: the table of systems with their depth and the particles emitted into them.
-#include "particles/particle_system.h"
-
+// Particle systems: the table, creation and destruction, their layer elements, queued depth changes,
+// the carrying of systems across rooms and the module's reset and shutdown.
 #include <cmath>
 #include <cstring>
 
 #include "core/memory_manager.h"
+#include "core/run_switches.h"
+#include "particles/particle_internal.h"
+#include "particles/particle_shapes.h"
+#include "room/layer_manager.h"
+#include "room/room.h"
 
 struct ParticleSystemTable {
     CParticleSystem** systems;
     int32_t count;
 };
 
+// System indices whose element moves to the layer of their new depth after the step's pass.
+struct PendingDepthChanges {
+    int32_t* items;
+    int32_t count;
+    int32_t capacity;
+};
+
+// Per system slot, the name of the layer its element sat on when the room ended; null for none.
+struct SavedLayerNames {
+    char** names;
+    int32_t count;
+};
+
 static ParticleSystemTable s_Systems;
+static PendingDepthChanges s_PendingDepths;
+static SavedLayerNames s_SavedNames;
 
 bool ParticleSystem_Exists(int32_t index)
 {
@@ -23,10 +42,77 @@ CParticleSystem* ParticleSystem_Get(int32_t index)
     return ParticleSystem_Exists(index) ? s_Systems.systems[index] : nullptr;
 }
 
-// least real: in camera mode a system made with layer -1 also gets a particle-system element on the
-// current room's layers, and the system keeps its draw order, automatic update and drawing.
+int32_t ParticleSystem_Count()
+{
+    int32_t filled = 0;
+    for (int32_t i = 0; i < s_Systems.count; i++)
+        filled += s_Systems.systems[i] != nullptr;
+    return filled;
+}
+
+int32_t ParticleSystem_SlotCount()
+{
+    return s_Systems.count;
+}
+
+static CLayerParticleElement* ParticleSystem_NewElement(int32_t index)
+{
+    CLayerParticleElement* element = CLayerManager::NewParticleSystemElement();
+    if (element)
+        element->systemIndex = index;
+    return element;
+}
+
+// The element goes on the current room's dynamic layer of the depth; its id, or -1 (element freed).
+static int32_t ParticleSystem_PlaceAtDepth(CLayerParticleElement* element, int32_t depth)
+{
+    int32_t id = CLayerManager::AddElementAtDepth(g_RunRoom, depth, element, true, true);
+    if (id == -1 && element)
+        CLayerManager::FreeElement(element);
+    return id;
+}
+
+static void ParticleSystem_RemoveElement(CParticleSystem* s)
+{
+    if (s->elementId != -1)
+        CLayerManager::RemoveElement(g_RunRoom, s->elementId, true, false);
+}
+
+static int32_t ParticleSystem_DepthOf(float depth)
+{
+    return int32_t(depth);
+}
+
 int32_t ParticleSystem_Create(int32_t layer, bool persistent)
 {
+    CLayerParticleElement* element = nullptr;
+    int32_t elementId = -1;
+    bool layerDepth = false;
+    if (GameData_NewFormat) {
+        element = ParticleSystem_NewElement(-1);
+        if (element == nullptr)
+            return -1;
+        if (layer == -1) {
+            elementId = ParticleSystem_PlaceAtDepth(element, 0);
+        } else {
+            CRoom* target = CLayerManager::GetTargetRoom();
+            CLayer* found = target ? CLayerManager::GetLayerFromID(target, layer) : nullptr;
+            if (found == nullptr) {
+                CLayerManager::FreeElement(element);
+                return -1;
+            }
+            if (target == g_RunRoom) {
+                elementId = CLayerManager::AddElement(target, found, element, true);
+                if (elementId == -1)
+                    CLayerManager::FreeElement(element);
+            } else {
+                elementId = ParticleSystem_PlaceAtDepth(element, 0);
+            }
+            layerDepth = true;
+        }
+        if (elementId == -1)
+            return -1;
+    }
     int32_t index = 0;
     while (index < s_Systems.count && s_Systems.systems[index] != nullptr)
         index++;
@@ -38,11 +124,61 @@ int32_t ParticleSystem_Create(int32_t layer, bool persistent)
         s_Systems.count++;
     }
     auto* s = static_cast<CParticleSystem*>(MemoryManager::Alloc(sizeof(CParticleSystem), __FILE__, __LINE__, true));
-    s->layer = layer;
-    s->persistent = persistent;
-    s->automaticDraw = true;
+    s->elementId = -1;
     s_Systems.systems[index] = s;
+    ParticleSystem_Reset(index, false);
+    if (GameData_NewFormat) {
+        element->systemIndex = index;
+        s->elementId = elementId;
+        s->destroyAtRoomEnd = !persistent;
+        if (layerDepth && element->layer)
+            s->depth = float(element->layer->depth);
+    }
     return index;
+}
+
+static void ParticleSystem_FreeParticles(CParticleSystem* s)
+{
+    for (int32_t i = 0; i < s->particleCapacity; i++)
+        MemoryManager::Free(s->particles[i]);
+    MemoryManager::Free(s->particles);
+    s->particles = nullptr;
+    s->particleCapacity = 0;
+    s->particleCount = 0;
+}
+
+void ParticleSystem_Clear(int32_t index)
+{
+    if (CParticleSystem* s = ParticleSystem_Get(index))
+        ParticleSystem_FreeParticles(s);
+}
+
+int32_t ParticleSystem_ParticleCount(int32_t index)
+{
+    const CParticleSystem* s = ParticleSystem_Get(index);
+    return s ? s->particleCount : 0;
+}
+
+void ParticleSystem_Reset(int32_t index, bool moveToDepthZero)
+{
+    CParticleSystem* s = ParticleSystem_Get(index);
+    if (s == nullptr)
+        return;
+    ParticleSystem_FreeParticles(s);
+    ParticleEmitter_DestroyAll(index);
+    s->drawOldToNew = true;
+    s->depth = 0.0f;
+    s->x = s->y = 0.0f;
+    s->automaticUpdate = true;
+    s->automaticDraw = true;
+    if (!moveToDepthZero || !GameData_NewFormat)
+        return;
+    CLayer* layer = nullptr;
+    CLayerElementBase* element = CLayerManager::GetElementFromID(g_RunRoom, s->elementId, &layer);
+    if (element && layer && layer->depth == 0)
+        return;
+    ParticleSystem_RemoveElement(s);
+    s->elementId = ParticleSystem_PlaceAtDepth(ParticleSystem_NewElement(index), 0);
 }
 
 void ParticleSystem_Destroy(int32_t index)
@@ -50,7 +186,12 @@ void ParticleSystem_Destroy(int32_t index)
     CParticleSystem* s = ParticleSystem_Get(index);
     if (s == nullptr)
         return;
-    MemoryManager::Free(s->particles);
+    ParticleSystem_Reset(index, false);
+    if (GameData_NewFormat) {
+        ParticleSystem_RemoveElement(s);
+        s->elementId = -1;
+        s->destroyAtRoomEnd = false;
+    }
     MemoryManager::Free(s);
     s_Systems.systems[index] = nullptr;
 }
@@ -61,73 +202,203 @@ void ParticleSystem_DestroyAll()
         ParticleSystem_Destroy(i);
     MemoryManager::Free(s_Systems.systems);
     s_Systems = ParticleSystemTable{};
+    MemoryManager::Free(s_PendingDepths.items);
+    s_PendingDepths = PendingDepthChanges{};
 }
 
-// least real: also queues the system for re-sorting among the drawn systems by depth.
-void ParticleSystem_SetDepth(int32_t index, float depth)
+int32_t ParticleSystem_GetLayer(int32_t index)
 {
-    if (CParticleSystem* s = ParticleSystem_Get(index))
-        s->depth = depth;
+    const CParticleSystem* s = ParticleSystem_Get(index);
+    if (s == nullptr)
+        return -1;
+    CLayer* layer = nullptr;
+    CLayerManager::GetElementFromID(g_RunRoom, s->elementId, &layer);
+    return layer ? layer->id : -1;
 }
 
-void ParticleSystem_Clear(int32_t index)
+// With no element placed on the named layer (no target room, or another room), the system goes on the
+// current room's dynamic layer of its depth, so it is never left without one.
+void ParticleSystem_SetLayer(int32_t index, int32_t layerId)
 {
-    if (CParticleSystem* s = ParticleSystem_Get(index))
-        s->particleCount = 0;
-}
-
-// least real: each particle also takes its life, speed, direction, size, orientation and alpha from the
-// type's ranges, and the system steps, ages and draws its particles.
-void ParticleSystem_CreateParticlesColour(int32_t system, int32_t type, uint32_t colour, int32_t count, float x,
-    float y)
-{
-    CParticleSystem* s = ParticleSystem_Get(system);
-    if (s == nullptr || count <= 0 || !ParticleType_Exists(type))
+    CParticleSystem* s = ParticleSystem_Get(index);
+    if (s == nullptr || !GameData_NewFormat)
         return;
-    int64_t needed = int64_t(s->particleCount) + count;
-    if (needed > s->particleCapacity) {
-        int64_t capacity = s->particleCapacity > 0 ? s->particleCapacity : 16;
-        while (capacity < needed)
-            capacity *= 2;
-        size_t bytes = sizeof(CParticle) * size_t(capacity);
-        s->particles = static_cast<CParticle*>(s->particles ? MemoryManager::ReAlloc(s->particles, bytes, __FILE__, __LINE__)
-                                                            : MemoryManager::Alloc(bytes, __FILE__, __LINE__, false));
-        s->particleCapacity = int32_t(capacity);
+    ParticleSystem_RemoveElement(s);
+    s->elementId = -1;
+    CLayerParticleElement* element = ParticleSystem_NewElement(index);
+    if (element == nullptr)
+        return;
+    CRoom* target = CLayerManager::GetTargetRoom();
+    CLayer* layer = target ? CLayerManager::GetLayerFromID(target, layerId) : nullptr;
+    if (layer && target == g_RunRoom) {
+        s->elementId = CLayerManager::AddElement(target, layer, element, true);
+        if (s->elementId != -1)
+            s->depth = float(layer->depth);
     }
-    for (int32_t i = 0; i < count; i++)
-        s->particles[s->particleCount++] = CParticle{type, x, y, colour};
+    if (s->elementId == -1)
+        s->elementId = ParticleSystem_PlaceAtDepth(element, ParticleSystem_DepthOf(s->depth));
 }
 
-void ParticleSystem_SetAutomaticDraw(int32_t index, bool on)
+void ParticleSystem_DrawOrder(int32_t index, bool oldToNew)
+{
+    if (CParticleSystem* s = ParticleSystem_Get(index))
+        s->drawOldToNew = oldToNew;
+}
+
+void ParticleSystem_Position(int32_t index, float x, float y)
+{
+    if (CParticleSystem* s = ParticleSystem_Get(index)) {
+        s->x = x;
+        s->y = y;
+    }
+}
+
+void ParticleSystem_AutomaticUpdate(int32_t index, bool on)
+{
+    if (CParticleSystem* s = ParticleSystem_Get(index))
+        s->automaticUpdate = on;
+}
+
+void ParticleSystem_AutomaticDraw(int32_t index, bool on)
 {
     if (CParticleSystem* s = ParticleSystem_Get(index))
         s->automaticDraw = on;
 }
 
-// least real: draws the system's particles in its draw order.
-void ParticleSystem_Draw(int32_t) {}
-
-float ParticleSystem_GetMaxDepth()
+void ParticleSystem_Depth(int32_t index, float depth)
 {
-    return ParticleSystem_GetNextDepth(INFINITY);
+    CParticleSystem* s = ParticleSystem_Get(index);
+    if (s == nullptr)
+        return;
+    s->depth = depth;
+    PendingDepthChanges& q = s_PendingDepths;
+    for (int32_t i = 0; i < q.count; i++)
+        if (q.items[i] == index)
+            return;
+    if (q.count == q.capacity) {
+        q.capacity = q.capacity > 0 ? q.capacity * 2 : 32;
+        size_t bytes = sizeof(int32_t) * size_t(q.capacity);
+        q.items = static_cast<int32_t*>(q.items ? MemoryManager::ReAlloc(q.items, bytes, __FILE__, __LINE__)
+                                                : MemoryManager::Alloc(bytes, __FILE__, __LINE__, false));
+    }
+    q.items[q.count++] = index;
 }
 
-float ParticleSystem_GetNextDepth(float depth)
+void ParticleSystem_ApplyDepthChange(int32_t index)
 {
-    float best = PARTICLE_NO_DEPTH;
-    for (int32_t i = 0; i < s_Systems.count; i++) {
-        const CParticleSystem* s = s_Systems.systems[i];
-        if (s && s->automaticDraw && s->depth < depth && s->depth > best)
-            best = s->depth;
-    }
-    return best;
+    CParticleSystem* s = ParticleSystem_Get(index);
+    if (s == nullptr || !GameData_NewFormat)
+        return;
+    ParticleSystem_RemoveElement(s);
+    s->elementId = ParticleSystem_PlaceAtDepth(ParticleSystem_NewElement(index), ParticleSystem_DepthOf(s->depth));
 }
 
-void ParticleSystem_DrawAtDepth(float depth)
+void ParticleSystem_ApplyDepthChanges()
 {
+    // Entries are read by position: nothing here queues another, but the count is read each turn.
+    for (int32_t i = 0; i < s_PendingDepths.count; i++)
+        ParticleSystem_ApplyDepthChange(s_PendingDepths.items[i]);
+    s_PendingDepths.count = 0;
+}
+
+int32_t ParticleSystem_PendingDepthCount()
+{
+    return s_PendingDepths.count;
+}
+
+static void ParticleSystem_FreeSavedNames()
+{
+    for (int32_t i = 0; i < s_SavedNames.count; i++)
+        MemoryManager::Free(s_SavedNames.names[i]);
+    MemoryManager::Free(s_SavedNames.names);
+    s_SavedNames = SavedLayerNames{};
+}
+
+// Lengthens the list to the table's slot count with empty entries.
+static void ParticleSystem_GrowSavedNames()
+{
+    if (s_SavedNames.count >= s_Systems.count)
+        return;
+    size_t bytes = sizeof(char*) * size_t(s_Systems.count);
+    s_SavedNames.names = static_cast<char**>(s_SavedNames.names
+            ? MemoryManager::ReAlloc(s_SavedNames.names, bytes, __FILE__, __LINE__)
+            : MemoryManager::Alloc(bytes, __FILE__, __LINE__, false));
+    for (int32_t i = s_SavedNames.count; i < s_Systems.count; i++)
+        s_SavedNames.names[i] = nullptr;
+    s_SavedNames.count = s_Systems.count;
+}
+
+void ParticleSystem_RoomEnd()
+{
+    if (!GameData_NewFormat)
+        return;
+    ParticleSystem_FreeSavedNames();
+    ParticleSystem_GrowSavedNames();
     for (int32_t i = 0; i < s_Systems.count; i++) {
-        const CParticleSystem* s = s_Systems.systems[i];
-        if (s && s->automaticDraw && std::fabs(s->depth - depth) <= 0.01f)
-            ParticleSystem_Draw(i);
+        CParticleSystem* s = s_Systems.systems[i];
+        if (s == nullptr)
+            continue;
+        CLayer* layer = nullptr;
+        if (s->elementId != -1) {
+            CLayerManager::GetElementFromID(g_RunRoom, s->elementId, &layer);
+            // The name is copied before the removal can free an emptied dynamic layer.
+            if (!s->destroyAtRoomEnd && layer && !layer->dynamic && layer->name && layer->name[0]) {
+                size_t length = strlen(layer->name) + 1;
+                s_SavedNames.names[i] = static_cast<char*>(MemoryManager::Alloc(length, __FILE__, __LINE__, false));
+                memcpy(s_SavedNames.names[i], layer->name, length);
+            }
+            ParticleSystem_RemoveElement(s);
+            s->elementId = -1;
+        }
+        if (s->destroyAtRoomEnd) {
+            ParticleSystem_Reset(i, false);
+            s->destroyAtRoomEnd = false;
+            MemoryManager::Free(s);
+            s_Systems.systems[i] = nullptr;
+        }
     }
+}
+
+void ParticleSystem_RoomStart()
+{
+    if (!GameData_NewFormat)
+        return;
+    ParticleSystem_GrowSavedNames();
+    CRoom* room = g_RunRoom;
+    for (int32_t i = 0; i < s_Systems.count; i++) {
+        CParticleSystem* s = s_Systems.systems[i];
+        if (s == nullptr || s->elementId != -1)
+            continue;
+        CLayer* layer = nullptr;
+        if (const char* name = s_SavedNames.names[i]) {
+            layer = CLayerManager::GetLayerFromName(room, name);
+            if (layer == nullptr && room)
+                layer = CLayerManager::AddLayer(room, ParticleSystem_DepthOf(s->depth), name);
+        }
+        CLayerParticleElement* element = ParticleSystem_NewElement(i);
+        if (element == nullptr)
+            continue;
+        int32_t id = layer ? CLayerManager::AddElement(room, layer, element, true) : -1;
+        s->elementId = id != -1 ? id : ParticleSystem_PlaceAtDepth(element, ParticleSystem_DepthOf(s->depth));
+    }
+    ParticleSystem_FreeSavedNames();
+}
+
+void Particle_Reset()
+{
+    ParticleType_DestroyAll();
+    ParticleSystem_DestroyAll();
+}
+
+void Particle_Shutdown()
+{
+    for (int32_t i = 0; i < s_Systems.count; i++)
+        if (CParticleSystem* s = s_Systems.systems[i]) {
+            ParticleSystem_FreeParticles(s);
+            ParticleEmitter_DestroyAll(i);
+        }
+    ParticleType_DestroyAll();
+    ParticleSystem_DestroyAll();
+    ParticleSystem_FreeSavedNames();
+    Particle_FreeTextures();
 }

@@ -5,6 +5,7 @@
 #include "core/run_switches.h"
 #include "instance/instance.h"
 #include "instance/instance_chain.h"
+#include "particles/particle_system.h"
 #include "room/layer_manager.h"
 #include "room/room.h"
 #include "script/profiler.h"
@@ -97,6 +98,7 @@ void UpdateActiveLists()
         for (int32_t i = 0; i < Run_PendingDepthChanges.count; i++)
             Run_ApplyDepthChange(room, Run_PendingDepthChanges.items[i]);
     PendingInstanceList_Clear(&Run_PendingDepthChanges);
+    ParticleSystem_ApplyDepthChanges();
     if (profiled)
         Profiler_End();
 }

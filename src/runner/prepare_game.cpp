@@ -20,6 +20,7 @@
 #include "net/socket_table.h"
 #include "physics/physics_builtins.h"
 #include "net/steam/steam.h"
+#include "particles/particle_system.h"
 #include "platform/interaction_builtins.h"
 #include "room/layer_builtins.h"
 #include "runner/command_line.h"
@@ -128,7 +129,7 @@ static const RegistrationGroup g_RegistrationGroups[] = {
     {"Resource..", {Resource_RegisterFunctions}},
     {"Interaction..", {Interaction_RegisterFunctions}},
     {"3D..", {Camera_RegisterFunctions, GPU_RegisterFunctions}},
-    {"Particle..", {}},
+    {"Particle..", {Particle_RegisterFunctions}},
     {"Misc..", {Misc_RegisterFunctions}},
     {"DS..", {DS_RegisterFunctions}},
     {"Sound..", {Audio_RegisterFunctions}},

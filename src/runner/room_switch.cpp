@@ -14,6 +14,7 @@
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
 #include "instance/object.h"
+#include "particles/particle_system.h"
 #include "platform/input_state.h"
 #include "room/layer_manager.h"
 #include "room/room.h"
@@ -171,6 +172,7 @@ void Run_RoomEnd(bool gameEnding)
         Run_UpdateAndRemove(room);
     }
     g_PendingRoomChange = saved;
+    ParticleSystem_RoomEnd();
 
     room->ApplyActivation();
     PendingInstanceList_Clear(&Run_PendingActivations);
@@ -361,6 +363,7 @@ void Run_RoomStart(int32_t index, bool first)
     for (int32_t i = 0; i < Run_CarryCount(); i++)
         Run_BringInCarried(room, Run_CarriedInstance(i), Run_CarriedLayerName(i));
     Run_CarryClear();
+    ParticleSystem_RoomStart();
 
     if (!reentered)
         Run_CreateDefinitionInstances(room);

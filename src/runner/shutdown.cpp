@@ -22,6 +22,7 @@
 #include "net/async_queue.h"
 #include "net/steam/steam.h"
 #include "physics/physics_fixture.h"
+#include "particles/particle_system.h"
 #include "platform/input_state.h"
 #include "room/background.h"
 #include "room/room_table.h"
@@ -89,6 +90,7 @@ static void Runner_FreeSteps()
     // Chunk fonts' glyphs lie in the game image.
     Font_Shutdown();
     Font_FreeDefault();
+    Particle_Shutdown();
     Graphics_Shutdown();
     CameraManager_Shutdown();
     VertexFormat_FreeAll();

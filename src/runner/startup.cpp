@@ -15,6 +15,8 @@
 #include "gpu/view_table.h"
 #include "net/async_queue.h"
 #include "net/platform_step.h"
+#include "particles/particle_shapes.h"
+#include "particles/particle_system.h"
 #include "platform/input_state.h"
 #include "platform/save_prefix.h"
 #include "platform/window.h"
@@ -57,6 +59,7 @@ bool Runner_EarlyInit()
     try {
         Code_Constant_RegisterBuiltins();
         View_InitTable();
+        Particle_Reset();
         Run_InitState();
         Runner_ProvideAllVariables();
         Variable_BuiltIn_Init();
@@ -108,6 +111,7 @@ static void Runner_StartupSteps()
     log->Output("Start Frame\n");
     Graphics_BeginScene();
     log->Output("Part Create Textures\n");
+    Particle_CreateTextures();
     log->Output("Debug Init Remote Interface\n");
     log->Output("VM Init\n");
     VM_Init();

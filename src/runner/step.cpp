@@ -17,6 +17,7 @@
 #include "net/async_queue.h"
 #include "net/socket_table.h"
 #include "physics/physics_world.h"
+#include "particles/particle_system.h"
 #include "platform/frame_timer.h"
 #include "platform/input_passes.h"
 #include "platform/input_state.h"
@@ -403,6 +404,7 @@ void DoAStep()
     HandleStep(STEP_END);
     if (Step_UpdateAndTest())
         return;
+    ParticleSystem_UpdateAll();
 
     if (g_RunRoom)
         g_RunRoom->RemoveMarkedInstances();

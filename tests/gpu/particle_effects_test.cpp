@@ -71,15 +71,15 @@ TEST_F(ParticleEffects, ASmallExplosionAtDoubleSpeedMovesAndLivesInSteps)
     const CParticleSystem* s = System(false);
     ASSERT_NE(s, nullptr);
     ASSERT_EQ(s->particleCount, 21);
-    const CParticleType* main = ParticleType_Get(s->particles[0].type);
+    const CParticleType* main = ParticleType_Get(s->particles[0]->type);
     EXPECT_EQ(main->speedMin, 1.0f);
     EXPECT_EQ(main->speedMax, 1.0f);
     EXPECT_FLOAT_EQ(main->speedIncrement, -0.05f);
     EXPECT_EQ(main->lifeMin, 20);
     EXPECT_EQ(main->lifeMax, 30);
     EXPECT_EQ(main->shape, 10);
-    EXPECT_EQ(s->particles[0].colour, 0x00FF00u);
-    EXPECT_EQ(s->particles[20].colour, 0u); // the dark core
+    EXPECT_EQ(s->particles[0]->colour, 0x00FF00u);
+    EXPECT_EQ(s->particles[20]->colour, 0u); // the dark core
     EXPECT_EQ(System(true)->particleCount, 0);
 }
 
@@ -123,7 +123,7 @@ TEST_F(ParticleEffects, SizesAndCountsPerKind)
     Effect_ClearAll();
     Effect_Create(true, EF_SMOKE, 1, 0xFF, 100, 200);
     for (int32_t i = 0; i < System(true)->particleCount; i++) {
-        const CParticle& p = System(true)->particles[i];
+        const CParticle& p = *System(true)->particles[i];
         EXPECT_GE(p.x, 85.0f);
         EXPECT_LT(p.x, 115.0f);
         EXPECT_GE(p.y, 185.0f);
@@ -137,12 +137,12 @@ TEST_F(ParticleEffects, RainFallsFromAboveAcrossTheRoomAndNeedsOne)
     const CParticleSystem* s = System(false);
     ASSERT_EQ(s->particleCount, 9);
     for (int32_t i = 0; i < s->particleCount; i++) {
-        EXPECT_GE(s->particles[i].x, 0.0f);
-        EXPECT_LT(s->particles[i].x, 600.0f);
-        EXPECT_GE(s->particles[i].y, -30.0f);
-        EXPECT_LT(s->particles[i].y, -10.0f);
+        EXPECT_GE(s->particles[i]->x, 0.0f);
+        EXPECT_LT(s->particles[i]->x, 600.0f);
+        EXPECT_GE(s->particles[i]->y, -30.0f);
+        EXPECT_LT(s->particles[i]->y, -10.0f);
     }
-    EXPECT_EQ(ParticleType_Get(s->particles[0].type)->lifeMin, 60);
+    EXPECT_EQ(ParticleType_Get(s->particles[0]->type)->lifeMin, 60);
     Effect_ClearAll();
     g_RunRoom = nullptr;
     Effect_Create(false, EF_RAIN, 2, 0xFF, 0, 0);

@@ -346,7 +346,7 @@ TEST_F(RoomDraw, LegacyMergeDrawsInstancesThenParticlesThenTilesAtEqualDepth)
         m_room.m_tiles = tiles.data();
         m_room.m_tileCount = int32_t(tiles.size());
         for (float depth : c.particles)
-            ParticleSystem_SetDepth(ParticleSystem_Create(-1, false), depth);
+            ParticleSystem_Depth(ParticleSystem_Create(-1, false), depth);
         std::vector<Step> steps;
         Room_MergeByDepth(&m_room, record, &steps);
         EXPECT_EQ(steps, c.expected) << c.name;

@@ -1,5 +1,5 @@
 // Writes the program data that text and particles start from, as a C++ source: the embedded image table
-// (15 particle shapes, the 256 × 128 glyph sheet of the "debug" font, two PNG images), the sheet's glyph
+// (a disc and the 14 particle shapes, the 256 × 128 glyph sheet of the "debug" font, two PNG images), the sheet's glyph
 // table, and the "builtin" font record with its PNG sheet. Glyphs are rasterised from a TrueType face
 // with FreeType at build time.
 //
@@ -15,6 +15,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <png.h>
+
+#include "particle_shape_images.h"
 
 namespace {
 
@@ -73,37 +75,14 @@ Image Blank(int w, int h)
     return image;
 }
 
-// White shapes with soft alpha: disc, ring, square, star, spark, smoke, cloud, flare, snow, explosion,
-// line, pixel, sphere, ring of dots, and a diamond.
-Image ParticleShape(int shape)
+// Image 0 is a plain disc; images 1 to 14 are the particle shapes 0 to 13, white with the shape in alpha.
+Image ParticleImage(int image)
 {
-    Image image = Blank(64, 64);
-    for (int y = 0; y < 64; y++)
-        for (int x = 0; x < 64; x++) {
-            const double dx = (x + 0.5 - 32) / 32, dy = (y + 0.5 - 32) / 32;
-            const double r = std::sqrt(dx * dx + dy * dy), angle = std::atan2(dy, dx);
-            double a = 0;
-            switch (shape) {
-            case 0: a = r < 0.9 ? 1 : 0; break;
-            case 1: a = std::fabs(r - 0.75) < 0.12 ? 1 : 0; break;
-            case 2: a = std::fabs(dx) < 0.8 && std::fabs(dy) < 0.8 ? 1 : 0; break;
-            case 3: a = r < 0.35 + 0.55 * std::pow(std::fabs(std::cos(2.5 * angle)), 4) ? 1 : 0; break;
-            case 4: a = std::max(0.0, 1 - std::fabs(dx) * 12) * (1 - std::fabs(dy)) + std::max(0.0, 1 - std::fabs(dy) * 12) * (1 - std::fabs(dx)); break;
-            case 5: a = std::max(0.0, 1 - r) * (0.6 + 0.4 * std::sin(x * 0.4) * std::cos(y * 0.3)); break;
-            case 6: a = std::max(0.0, 1 - r * r); break;
-            case 7: a = std::max(0.0, 1 - r) * std::max(0.0, 1 - r) + (std::fabs(dy) < 0.03 ? 0.5 : 0); break;
-            case 8: a = (std::fabs(dx) < 0.06 || std::fabs(dy) < 0.06 || std::fabs(dx - dy) < 0.08 || std::fabs(dx + dy) < 0.08) && r < 0.9 ? 1 : 0; break;
-            case 9: a = std::max(0.0, 1 - r) * (0.5 + 0.5 * std::fabs(std::sin(7 * angle))); break;
-            case 10: a = std::fabs(dy) < 0.1 && std::fabs(dx) < 0.95 ? 1 : 0; break;
-            case 11: a = x >= 31 && x <= 32 && y >= 31 && y <= 32 ? 1 : 0; break;
-            case 12: a = r < 0.95 ? std::sqrt(1 - r * r) : 0; break;
-            case 13: a = std::fabs(r - 0.7) < 0.12 && std::fmod(angle + 4 * M_PI, M_PI / 4) < M_PI / 8 ? 1 : 0; break;
-            default: a = std::fabs(dx) + std::fabs(dy) < 0.9 ? 1 : 0; break;
-            }
-            a = std::min(1.0, std::max(0.0, a));
-            image.rgba[(size_t(y) * 64 + size_t(x)) * 4 + 3] = uint8_t(a * 255 + 0.5);
-        }
-    return image;
+    Image out = Blank(64, 64);
+    std::vector<uint8_t> alpha = ParticleShapeAlpha(image == 0 ? 1 : image - 1);
+    for (size_t i = 0; i < alpha.size(); i++)
+        out.rgba[i * 4 + 3] = alpha[i];
+    return out;
 }
 
 // Rasterises the characters [first, last] into a sheet of the given width (height grows to fit when
@@ -189,9 +168,9 @@ int main(int argc, char** argv)
 
     std::vector<std::vector<uint8_t>> images;
     for (int i = 0; i < 15; i++)
-        images.push_back(RawImage(ParticleShape(i)));
+        images.push_back(RawImage(ParticleImage(i)));
     images.push_back(RawImage(debugSheet));
-    images.push_back(EncodePng(ParticleShape(12)));
+    images.push_back(EncodePng(ParticleImage(13)));
     images.push_back(builtinPng);
 
     std::vector<uint8_t> table(4 + 8 * images.size());
