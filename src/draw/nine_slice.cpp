@@ -171,6 +171,13 @@ CNineSliceData::CNineSliceData() : ZyObjectBase(0, VALUE_UNSET)
         int(sizeof NINESLICE_PROPERTIES / sizeof NINESLICE_PROPERTIES[0]));
 }
 
+void NineSlice_ResetPrototype()
+{
+    if (s_NineSlicePrototype)
+        GC_RemoveRoot(s_NineSlicePrototype);
+    s_NineSlicePrototype = nullptr;
+}
+
 CNineSliceData::~CNineSliceData()
 {
     MemoryManager::Free(positions);
