@@ -87,8 +87,8 @@ bool Vector_ReadMesh(VectorReader& r, VectorMesh* m, int32_t version, const Vect
     r.U32();
     m->fill = r.I32();
     m->line = r.I32();
-    int32_t counts[10] = {};
-    const int32_t fields = version >= 6 ? 10 : version >= 5 ? 8 : 6;
+    int32_t counts[9] = {};
+    const int32_t fields = version >= 6 ? 9 : version >= 5 ? 7 : 5;
     for (int32_t i = 0; i < fields; i++) {
         counts[i] = r.I32();
         if (counts[i] < 0)
@@ -104,7 +104,7 @@ bool Vector_ReadMesh(VectorReader& r, VectorMesh* m, int32_t version, const Vect
     m->fringeEdgeCount = counts[5];
     m->fringeVectorCount = counts[6];
     m->outlineFringeEdgeCount = counts[7];
-    m->outlineFringeVectorCount = counts[9];
+    m->outlineFringeVectorCount = counts[8];
     // Every array is stored in words: the whole mesh must fit in the data left before anything is allocated.
     const int64_t words = 2 * int64_t(m->vertexCount) + 2 * int64_t(pairs) + 3 * int64_t(m->triangleCount)
         + 2 * int64_t(m->outlineVertexCount) + 3 * int64_t(m->outlineTriangleCount) + 2 * int64_t(m->fringeEdgeCount)
@@ -329,7 +329,7 @@ void Vector_FreeFrames(VectorFrameTable* t)
 {
     if (t == nullptr)
         return;
-    for (int32_t i = 0; i < t->frameCount; i++)
+    for (int32_t i = 0; i < t->frameCount && t->frames; i++)
         MemoryManager::Free(t->frames[i].instances);
     MemoryManager::Free(t->frames);
     MemoryManager::Free(t);

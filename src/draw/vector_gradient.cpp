@@ -30,8 +30,10 @@ uint32_t VectorGradient_Colour(const VectorGradientRecord* records, int32_t coun
     uint32_t out = 0;
     for (int32_t shift = 0; shift < 32; shift += 8) {
         const int32_t a = int32_t(c0 >> shift & 0xFF), b = int32_t(c1 >> shift & 0xFF);
-        // Green blends in one sum; the other channels round each half down on its own.
-        const int32_t v = shift == 8 ? (f * b + a * (256 - f)) >> 8 : ((f * b) >> 8) + ((a * (256 - f)) >> 8);
+        // Red and blue round each half down on its own; green and alpha blend in one sum, so that two
+        // opaque records stay opaque between them.
+        const bool oneSum = shift == 8 || shift == 24;
+        const int32_t v = oneSum ? (f * b + a * (256 - f)) >> 8 : ((f * b) >> 8) + ((a * (256 - f)) >> 8);
         out |= uint32_t(v & 0xFF) << shift;
     }
     return out;
