@@ -288,8 +288,9 @@ TEST_F(TextureBuiltinsTest, PrimitivesReachTheBatchAtEnd)
             Call("draw_vertex", {V_Real(i), V_Real(i * 2)});
         Call("draw_primitive_end", {});
         EXPECT_EQ(g_Batch.count, c.reserved);
-        if (c.reserved > 0)
+        if (c.reserved > 0) {
             EXPECT_EQ(g_Batch.kind, c.kind);
+        }
     }
     // The count stays after end: a third vertex and a second end draw the triangle.
     Graphics_ResetBatch();
