@@ -12,6 +12,7 @@
 #include "gpu/gpu_state.h"
 #include "gpu/graphics.h"
 #include "gpu/matrix.h"
+#include "gpu/shader.h"
 #include "gpu/texture_draw.h"
 #include "gpu/texture_page.h"
 #include "gpu/transform.h"
@@ -52,11 +53,14 @@ struct VectorDraw {
     float level;
     uint32_t colourWrite, depthWrite;
     float z;
+    GLTexture* solidTexture; // while a shader is set: solid fills sample the first fill entry's corner
+    float solidU, solidV;
 };
 
-uint8_t Clamp255(int32_t v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
+uint8_t Clamp255(int64_t v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
 
-uint32_t Pack(const int32_t c[4])
+// Multiply and add words come from the data: the sums are formed in 64 bits before the clamp.
+uint32_t Pack(const int64_t c[4])
 {
     return uint32_t(Clamp255(c[0])) | uint32_t(Clamp255(c[1])) << 8 | uint32_t(Clamp255(c[2])) << 16
         | uint32_t(Clamp255(c[3])) << 24;
@@ -65,18 +69,18 @@ uint32_t Pack(const int32_t c[4])
 // ((C × T >> 8) × M >> 8) + A per channel: solid fills and outlines.
 uint32_t SolidColour(uint32_t colour, const int32_t tint[4], const VectorInstance& in, const int32_t add[4])
 {
-    int32_t c[4];
+    int64_t c[4];
     for (int k = 0; k < 4; k++)
-        c[k] = ((int32_t(colour >> (8 * k) & 0xFF) * tint[k] >> 8) * in.multiply[k] >> 8) + add[k];
+        c[k] = ((int64_t(colour >> (8 * k) & 0xFF) * tint[k] >> 8) * in.multiply[k] >> 8) + add[k];
     return Pack(c);
 }
 
 // M × T / 256 + A per channel: the texture gives the colour.
 uint32_t TexturedColour(const int32_t tint[4], const VectorInstance& in, const int32_t add[4])
 {
-    int32_t c[4];
+    int64_t c[4];
     for (int k = 0; k < 4; k++)
-        c[k] = in.multiply[k] * tint[k] / 256 + add[k];
+        c[k] = int64_t(in.multiply[k]) * tint[k] / 256 + add[k];
     return Pack(c);
 }
 
@@ -99,6 +103,13 @@ FillLook Fill_Look(const VectorDraw& d, const VectorFill& f)
     FillLook look{};
     if (f.type == VECTOR_FILL_SOLID) {
         look.drawn = true;
+        if (d.solidTexture) {
+            look.textured = true;
+            look.texture = d.solidTexture;
+            look.map[2] = d.solidU;
+            look.map[5] = d.solidV;
+            look.address = ADDRESS_CLAMP;
+        }
         return look;
     }
     look.textured = true;
@@ -154,6 +165,9 @@ FillLook Fill_Look(const VectorDraw& d, const VectorFill& f)
     look.drawn = look.texture != nullptr;
     return look;
 }
+
+// Outlines are coloured and sampled as solid fills.
+constexpr VectorFill SOLID_LOOK = {VECTOR_FILL_SOLID, 0, 0, -1, {}, 0, nullptr, -1, 0, -1};
 
 void Sampler_Address(uint32_t mode)
 {
@@ -304,8 +318,9 @@ void Draw_Instance(const VectorDraw& d, const VectorInstance& in, bool fringes)
                 const FillLook look = Fill_Look(d, f);
                 if (look.drawn) {
                     Transform_Points(world, m.vertices, m.vertexCount, s_points);
-                    const uint32_t inner = look.textured ? TexturedColour(d.tint, in, in.add) : SolidColour(f.colour, d.tint, in, in.add);
-                    const uint32_t outer = look.textured ? TexturedColour(d.tint2, in, add2) : SolidColour(f.colour, d.tint2, in, add2);
+                    const bool solid = f.type == VECTOR_FILL_SOLID;
+                    const uint32_t inner = solid ? SolidColour(f.colour, d.tint, in, in.add) : TexturedColour(d.tint, in, in.add);
+                    const uint32_t outer = solid ? SolidColour(f.colour, d.tint2, in, add2) : TexturedColour(d.tint2, in, add2);
                     Emit_Triangles(d, m.triangles, 3 * m.triangleCount, m.vertices, look, inner);
                     if (fringes && m.fringeEdgeCount > 0) {
                         Transform_Fringes(world, m.fringeVectors, m.fringeVectorCount, width);
@@ -317,7 +332,7 @@ void Draw_Instance(const VectorDraw& d, const VectorInstance& in, bool fringes)
                 const uint32_t line = s.lineColours[m.line];
                 const int32_t count = m.outlineVertexCount < VECTOR_MAX_MESH_VERTICES ? m.outlineVertexCount : VECTOR_MAX_MESH_VERTICES;
                 Transform_Points(world, m.outlineVertices, count, s_points);
-                const FillLook plain{true, false, nullptr, {}, 0};
+                const FillLook plain = Fill_Look(d, SOLID_LOOK);
                 Emit_Triangles(d, m.outlineTriangles, 3 * m.outlineTriangleCount, m.outlineVertices, plain,
                     SolidColour(line, d.tint, in, in.add));
                 if (fringes && m.outlineFringeEdgeCount > 0 && m.outlineFringeVectorCount <= VECTOR_MAX_MESH_VERTICES) {
@@ -398,6 +413,19 @@ void VectorSprite_DrawFrame(CSprite* s, int32_t frame, uint32_t colour, float or
     d.colourWrite = saved[4];
     d.depthWrite = saved[5];
     d.z = Graphics_GetDepth();
+    const ShaderSelection& shaders = g_ShaderSelection;
+    if ((shaders.dirty ? shaders.pending : shaders.current) != nullptr) {
+        if (const TexturePageEntry* entry = FillEntry(s, 0)) {
+            TexturePageEntry e;
+            std::memcpy(&e, entry, sizeof e);
+            GLTexture* t = Texture_GetGLTexture(e.texturePage);
+            if (t && t->width > 0 && t->height > 0) {
+                d.solidTexture = t;
+                d.solidU = float(e.sourceX) / float(t->width);
+                d.solidV = float(e.sourceY) / float(t->height);
+            }
+        }
+    }
 
     if (s_maskCapacity < fr.instanceCount) {
         MemoryManager::Free(s_maskStack);

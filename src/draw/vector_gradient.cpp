@@ -24,16 +24,17 @@ uint32_t VectorGradient_Colour(const VectorGradientRecord* records, int32_t coun
     int32_t i = 1;
     while (i < count - 1 && records[i].ratio < t)
         i++;
-    const int32_t r0 = records[i - 1].ratio, r1 = records[i].ratio;
+    // Ratios come from the data and need not be ordered: the blend is formed in 64 bits.
+    const int64_t r0 = records[i - 1].ratio, r1 = records[i].ratio;
     const uint32_t c0 = records[i - 1].colour, c1 = records[i].colour;
-    const int32_t f = r1 == r0 ? 0 : ((t - r0) * 256) / (r1 - r0);
+    const int64_t f = r1 == r0 ? 0 : ((t - r0) * 256) / (r1 - r0);
     uint32_t out = 0;
     for (int32_t shift = 0; shift < 32; shift += 8) {
-        const int32_t a = int32_t(c0 >> shift & 0xFF), b = int32_t(c1 >> shift & 0xFF);
+        const int64_t a = int64_t(c0 >> shift & 0xFF), b = int64_t(c1 >> shift & 0xFF);
         // Red and blue round each half down on its own; green and alpha blend in one sum, so that two
         // opaque records stay opaque between them.
         const bool oneSum = shift == 8 || shift == 24;
-        const int32_t v = oneSum ? (f * b + a * (256 - f)) >> 8 : ((f * b) >> 8) + ((a * (256 - f)) >> 8);
+        const int64_t v = oneSum ? (f * b + a * (256 - f)) >> 8 : ((f * b) >> 8) + ((a * (256 - f)) >> 8);
         out |= uint32_t(v & 0xFF) << shift;
     }
     return out;

@@ -22,6 +22,9 @@
 #include "gamedata/gamedata_vector.h"
 #include "gpu/batch.h"
 #include "gpu/gpu_state.h"
+#include "gpu/shader.h"
+#include "gpu/texture_draw.h"
+#include "gpu/texture_page.h"
 #include "gpu/transform.h"
 #include "platform/load_save.h"
 #include "platform/save_prefix.h"
@@ -508,4 +511,45 @@ TEST_F(VectorSpriteTest, ClipMasksOnTheWindow)
     Graphics_Flush();
     EXPECT_EQ(Channel(GLFixture_Pixel(70, 70)), 0);
     EXPECT_EQ(Channel(GLFixture_Pixel(55, 55)), -1);
+}
+
+TEST_F(VectorSpriteTest, SolidFillsSampleTheFirstEntryWhileAShaderIsSet)
+{
+    GDVector v;
+    v.items = {SolidShape(1, RED, Rectangle(0, 0, 10, 10))};
+    v.frames = {GDVectorFrame{{}, {Place(0, 1)}}};
+    ASSERT_TRUE(Read(v));
+    std::vector<uint32_t> white(64 * 32, 0xFFFFFFFFu);
+    const int32_t page = Texture_CreateFromData(64, 32, reinterpret_cast<const uint8_t*>(white.data()), 64 * 32 * 4);
+    TexturePageEntry entry{16, 8, 4, 4, 0, 0, 4, 4, 4, 4, int16_t(page)};
+    TexturePageEntry* entries[1] = {&entry};
+    sprite->m_entries = entries;
+    sprite->m_vectorEntryCount = 1;
+    sprite->DrawVector(0, 0xFFFFFF, 0, 0, 0, 0, 1, 1, 0, 1);
+    EXPECT_EQ(g_Batch.layout, VERTEX_LAYOUT_COLOUR); // no shader: untextured
+    Graphics_Flush();
+
+    const char* sources[8] = {nullptr, nullptr,
+        "#version 120\nattribute vec3 in_Position;\nattribute vec4 in_Colour;\nattribute vec2 in_TextureCoord;\n"
+        "uniform mat4 qm_Matrices[5];\nvarying vec4 colour;\n"
+        "void main() { colour = in_Colour; gl_Position = qm_Matrices[4] * vec4(in_Position, 1.0); }\n",
+        "#version 120\nvarying vec4 colour;\nvoid main() { gl_FragColor = colour; }\n", nullptr, nullptr, nullptr,
+        nullptr};
+    const uint8_t* blobs[6] = {};
+    const int32_t sizes[4] = {};
+    Shader* shader = Shader_Create("flat", 1, sources, blobs, sizes, 0, nullptr);
+    Shader_Load(shader);
+    F_ShaderSet(shader->index);
+    sprite->DrawVector(0, 0xFFFFFF, 0, 0, 0, 0, 1, 1, 0, 1);
+    ASSERT_EQ(g_Batch.count, 6);
+    EXPECT_EQ(g_Batch.layout, VERTEX_LAYOUT_TEXTURED);
+    EXPECT_EQ(g_Batch.texture, Texture_GetGLTexture(page));
+    EXPECT_FLOAT_EQ(Textured()[0].u, 16.0f / 64);
+    EXPECT_FLOAT_EQ(Textured()[5].v, 8.0f / 32);
+    EXPECT_EQ(Textured()[0].colour & 0xFFFFFF, 0x0000FEu); // the solid rule still colours it
+    F_ShaderReset();
+    Shader_FreeAll();
+    sprite->m_entries = nullptr;
+    sprite->m_vectorEntryCount = 0;
+    Texture_Free(page);
 }
