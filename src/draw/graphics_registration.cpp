@@ -8,16 +8,11 @@
 #include "draw/draw_text_builtins.h"
 #include "draw/skeleton_builtins.h"
 #include "draw/surface_builtins.h"
+#include "gpu/primitive_builder.h"
+#include "gpu/texture_builtins.h"
 #include "script/builtin_table.h"
 
 namespace {
-
-// least real: the primitive builder and texture builtins read nothing and leave the result as preset;
-// their full versions build primitives and answer texture queries.
-template <int Row>
-void Graphics_NotYetBuilt(RValue&, CInstance*, CInstance*, int, RValue*)
-{
-}
 
 void Add(const char* name, BuiltinFunction function, int count)
 {
@@ -186,24 +181,26 @@ void Register_DrawStateAndShapes()
 
 void Register_PrimitiveBuilderAndTextures()
 {
-    Add("draw_primitive_begin", Graphics_NotYetBuilt<0>, 1);
-    Add("draw_primitive_begin_texture", Graphics_NotYetBuilt<1>, 2);
-    Add("draw_primitive_end", Graphics_NotYetBuilt<2>, 0);
-    Add("draw_vertex", Graphics_NotYetBuilt<3>, 2);
-    AddBoth("draw_vertex_color", "draw_vertex_colour", Graphics_NotYetBuilt<4>, 4);
-    Add("draw_vertex_texture", Graphics_NotYetBuilt<5>, 4);
-    AddBoth("draw_vertex_texture_color", "draw_vertex_texture_colour", Graphics_NotYetBuilt<6>, 6);
+    const PrimitiveNatives& p = g_PrimitiveNatives;
+    Add("draw_primitive_begin", p.begin, 1);
+    Add("draw_primitive_begin_texture", p.beginTexture, 2);
+    Add("draw_primitive_end", p.end, 0);
+    Add("draw_vertex", p.vertex, 2);
+    AddBoth("draw_vertex_color", "draw_vertex_colour", p.vertexColour, 4);
+    Add("draw_vertex_texture", p.vertexTexture, 4);
+    AddBoth("draw_vertex_texture_color", "draw_vertex_texture_colour", p.vertexTextureColour, 6);
 
-    Add("sprite_get_uvs", Graphics_NotYetBuilt<10>, 2);
-    Add("font_get_uvs", Graphics_NotYetBuilt<11>, 2);
-    Add("sprite_get_texture", Graphics_NotYetBuilt<12>, 2);
-    Add("font_get_texture", Graphics_NotYetBuilt<13>, 1);
-    Add("texture_get_width", Graphics_NotYetBuilt<14>, 1);
-    Add("texture_get_height", Graphics_NotYetBuilt<15>, 1);
-    Add("texture_preload", Graphics_NotYetBuilt<16>, 1);
-    Add("texture_set_priority", Graphics_NotYetBuilt<17>, 2);
-    Add("texture_global_scale", Graphics_NotYetBuilt<18>, 1);
-    Add("texture_get_uvs", Graphics_NotYetBuilt<19>, 1);
+    const TextureNatives& t = g_TextureNatives;
+    Add("sprite_get_uvs", t.spriteGetUVs, 2);
+    Add("font_get_uvs", t.fontGetUVs, 2);
+    Add("sprite_get_texture", t.spriteGetTexture, 2);
+    Add("font_get_texture", t.fontGetTexture, 1);
+    Add("texture_get_width", t.getWidth, 1);
+    Add("texture_get_height", t.getHeight, 1);
+    Add("texture_preload", t.preload, 1);
+    Add("texture_set_priority", t.setPriority, 2);
+    Add("texture_global_scale", t.globalScale, 1);
+    Add("texture_get_uvs", t.getUVs, 1);
 }
 
 void Register_Skeletons()

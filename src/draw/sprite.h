@@ -114,6 +114,11 @@ public:
     bool FindSkeletonSlots(CInstance* instance, int32_t list, float x, float y);
     // The frame index wrapped into 0 … count − 1.
     int32_t WrapFrame(int32_t frame) const;
+    // Vector data (draw/vector_shapes.h): false rejects damaged data.
+    bool ReadVectorData(const uint8_t* data, int64_t size, int32_t originX, int32_t originY);
+    void DrawVector(int32_t frame, uint32_t colour, float originX, float originY, float x, float y, float xScale,
+        float yScale, float angle, float alpha);
+    void FreeVector();
 
     void Draw(uint32_t colour, float frame, float x, float y, float xScale, float yScale, float angle, float alpha);
     void DrawSimple(int32_t frame, float x, float y);
@@ -147,6 +152,7 @@ public:
     CNineSliceData* m_nineSlice = nullptr;  // owned by the collector
     Sprite_GCProxy* m_proxy = nullptr;
     int32_t m_vectorShapeCount = 0;
+    int32_t m_vectorEntryCount = 0;         // the fill entries of a vector sprite
     uint32_t m_bboxMode = SPRITE_BBOX_AUTOMATIC;
     SpriteBox m_bbox{};
     int32_t m_frameCount = 0;

@@ -113,13 +113,17 @@ static bool Sprite_ReadVector(CSprite* s, GameReader* r, int64_t at)
     int32_t version;
     if (!GameReader_I32(r, at, &version))
         return false;
+    int64_t data = at + 4;
     if (version > 7) {
         int32_t fills;
         if (!Sprite_ReadWords(r, at + 4, &fills, 1, true) || !Sprite_ReadEntries(r, at + 8, fills, &s->m_entries))
             return false;
+        s->m_vectorEntryCount = fills;
+        data = at + 8 + 4 * int64_t(fills);
     }
     s->m_vector = true;
-    // least real: the shape data that follows is read into the vector shape and frame tables.
+    if (data > r->size || !s->ReadVectorData(r->file + data, r->size - data, s->m_xOrigin, s->m_yOrigin))
+        return GameReader_Fault(r, data);
     return true;
 }
 

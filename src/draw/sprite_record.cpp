@@ -10,6 +10,7 @@
 #include "draw/bitmap32.h"
 #include "draw/nine_slice.h"
 #include "draw/sprite.h"
+#include "draw/vector_shapes.h"
 #include "gpu/gl_texture.h"
 #include "gpu/png_decode.h"
 #include "gpu/texture_draw.h"
@@ -67,10 +68,8 @@ static void Sprite_FreeBitmaps(CSprite* s)
 
 void CSprite::Clear()
 {
-    // least real: a vector sprite also frees its shape and frame tables.
-    m_vectorShapes = nullptr;
-    m_vectorFrames = nullptr;
-    m_vectorShapeCount = 0;
+    FreeVector();
+    m_vectorEntryCount = 0;
     SkeletonSprite_Free(m_skeleton);
     m_skeleton = nullptr;
     Sprite_FreeOwnedEntries(this);
@@ -299,8 +298,12 @@ void CSprite::ComputeBoundingBox()
     if (m_frameCount == 0) {
         m_bbox.left = m_bbox.top = m_bbox.right = m_bbox.bottom = 0;
     }
-    if (m_vector)
-        return; // least real: the vector frame table's overall bounds
+    if (m_vector) {
+        if (const auto* frames = static_cast<const VectorFrameTable*>(m_vectorFrames))
+            m_bbox = SpriteBox{int32_t(frames->bounds[0]), int32_t(frames->bounds[2]), int32_t(frames->bounds[1]),
+                int32_t(frames->bounds[3])};
+        return;
+    }
     if (m_bboxMode == SPRITE_BBOX_FULL)
         return;
     if (m_bitmapCount == 0)

@@ -9,6 +9,7 @@
 #include "draw/image_bitmap.h"
 #include "draw/image_decode.h"
 #include "draw/sprite_runtime.h"
+#include "draw/vector_shapes.h"
 #include "draw/sprite_table.h"
 #include "gpu/png_decode.h"
 #include "gpu/texture_draw.h"

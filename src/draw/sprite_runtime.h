@@ -50,5 +50,3 @@ void Sprite_UrlLoadCleanup(HTTP_REQ_CONTEXT* context);
 
 // Every instance of the current room showing the sprite gets its bounding box recomputed.
 void Sprite_MarkInstancesDirty(int32_t index);
-// A ".zys" vector-sprite file with the origin; false when it cannot be read.
-bool Sprite_LoadVectorFile(CSprite* sprite, const char* name, int32_t originX, int32_t originY);

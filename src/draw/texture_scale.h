@@ -2,5 +2,5 @@
 #pragma once
 #include <cstdint>
 
-// least real: the texture_global_scale builtin sets it from its argument.
+// Set by the texture_global_scale builtin.
 extern int32_t g_TextureGlobalScale;

@@ -1,8 +1,38 @@
 // The tileset texture builtins.
 #include "draw/tileset_builtins.h"
 
-// least real: the tileset's texture as a pointer value; until then the result stays as the caller preset it.
-void F_TilesetGetTexture(RValue&, CInstance*, CInstance*, int, RValue*) {}
+#include "core/argument_getters.h"
+#include "core/rvalue.h"
+#include "core/support.h"
+#include "gpu/texture_builtins.h"
+#include "room/background.h"
+#include "script/runtime_error.h"
 
-// least real: a new array of the tileset's texture coordinates and sizes; until then the preset stays.
-void F_TilesetGetUVs(RValue&, CInstance*, CInstance*, int, RValue*) {}
+static CBackground* Tileset_Argument(RValue* args)
+{
+    CBackground* b = Background_Data(ZyGetInt32(args, 0));
+    if (b == nullptr)
+        RaiseErrorText("Trying to get texture from non-existing background.");
+    return b;
+}
+
+// The tileset's entry as a handle, or its page index when it has none.
+void F_TilesetGetTexture(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    CBackground* b = Tileset_Argument(args);
+    if (b == nullptr)
+        return;
+    result.ptr = reinterpret_cast<void*>(b->GetTexture());
+    result.flags = 0;
+    result.kind = VALUE_PTR;
+}
+
+void F_TilesetGetUVs(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    CBackground* b = Tileset_Argument(args);
+    if (b == nullptr)
+        return;
+    double uv[8];
+    Texture_EntryUVs(b->entry, uv);
+    ZyCreateArray(&result, 8, uv[0], uv[1], uv[2], uv[3], uv[4], uv[5], uv[6], uv[7]);
+}

@@ -13,6 +13,7 @@
 #include "draw/nine_slice.h"
 #include "draw/sprite_table.h"
 #include "gamedata/gamedata_sprites.h"
+#include "gamedata/gamedata_vector.h"
 #include "gpu/batch.h"
 #include "gpu/camera.h"
 #include "gpu/camera_manager.h"
@@ -92,7 +93,9 @@ std::vector<GDSprite> Sprites()
     s[VECTOR].name = "vector";
     s[VECTOR].extended = true;
     s[VECTOR].kind = 1;
-    s[VECTOR].kindData = {1, 0, 0, 0};
+    GDVector shortForm;
+    shortForm.longHeader = false;
+    s[VECTOR].kindData = GD_VectorKindData(shortForm, {});
     s[SKELETON].name = "skeleton";
     s[SKELETON].extended = true;
     s[SKELETON].kind = 2;

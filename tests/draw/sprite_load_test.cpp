@@ -9,6 +9,7 @@
 #include "draw/nine_slice.h"
 #include "draw/sprite_table.h"
 #include "gamedata/gamedata_sprites.h"
+#include "gamedata/gamedata_vector.h"
 #include "gpu/texture_draw.h"
 #include "runner/game_load_fixture.h"
 
@@ -192,7 +193,7 @@ TEST_F(SpriteLoadTest, VectorUnknownAndSkeletonKinds)
     GDSprite vector = Named("vector");
     vector.extended = true;
     vector.kind = 1;
-    vector.kindData = {8, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}; // version 8, one fill entry (offset 0)
+    vector.kindData = GD_VectorKindData(GDVector{}, {0}); // version 8, one fill entry (offset 0), no frames
     GDSprite unknown = Named("unknown");
     unknown.extended = true;
     unknown.kind = 7;
