@@ -2,10 +2,15 @@
 // lifecycle, and a frame that ends with a surface left on the stack.
 #include "script/room_fixture.h"
 
+#include <vector>
+
+#include "draw/sprite_table.h"
 #include "gpu/graphics.h"
 #include "gpu/surface.h"
+#include "gpu/texture_draw.h"
 #include "gpu/texture_page.h"
 #include "instance/event_lists.h"
+#include "platform/input_state.h"
 #include "room/layer_manager.h"
 #include "room/room_draw.h"
 #include "room/room_draw_state.h"
@@ -174,4 +179,97 @@ TEST_F(RoomFrame, BackgroundWithoutSpriteFillsTheTargetWithItsColour)
             EXPECT_EQ(GLFixture_Pixel(x, 479), c.expected) << c.blend << " alpha " << c.alpha << " at " << x;
     }
     element->background = nullptr;
+}
+
+namespace {
+
+// A room-drawing frame with one sprite in the table: a 100 × 50 image, left half red, right half green.
+class RoomFrameSprite : public RoomFrame {
+protected:
+    void SetUp() override
+    {
+        RoomFrame::SetUp();
+        std::vector<uint32_t> texels(100 * 50);
+        for (int32_t y = 0; y < 50; y++)
+            for (int32_t x = 0; x < 100; x++)
+                texels[size_t(y * 100 + x)] = x < 50 ? RED : GREEN;
+        m_page = Texture_CreateFromData(100, 50, reinterpret_cast<const uint8_t*>(texels.data()), 100 * 50 * 4);
+        m_entry = TexturePageEntry{0, 0, 100, 50, 0, 0, 100, 50, 100, 50, int16_t(m_page)};
+        m_entryPointer = &m_entry;
+        Sprite_Init();
+        m_sprite = Sprite_Create();
+        CSprite* s = Sprite_Data(m_sprite);
+        s->m_entries = &m_entryPointer;
+        s->m_frameCount = 1;
+        s->m_width = 100;
+        s->m_height = 50;
+        s->ComputeCullRadius();
+    }
+    void TearDown() override
+    {
+        Graphics_Flush();
+        Sprite_Data(m_sprite)->m_entries = nullptr;
+        Sprite_Free();
+        Texture_Free(m_page);
+        g_RunCommand.cursorSprite = -1;
+        RoomFrame::TearDown();
+    }
+    int32_t m_page = -1, m_sprite = -1;
+    TexturePageEntry m_entry{};
+    TexturePageEntry* m_entryPointer = nullptr;
+};
+
+} // namespace
+
+TEST_F(RoomFrameSprite, AStretchedBackgroundTakesTheRoomsSize)
+{
+    // A 1000 × 500 room shown whole in the 640 × 480 window: a stretched 100 × 50 sprite is drawn at
+    // 10 × 10, so its red half ends at room x 500 and both halves reach the room's bottom.
+    m_room.m_width = 1000;
+    m_room.m_height = 500;
+    CLayer* layer = CLayerManager::AddLayer(&m_room, 10, "backdrop");
+    CLayerBackgroundElement* element = CLayerManager::NewBackgroundElement();
+    CLayerBackground data{};
+    data.visible = true;
+    data.spriteIndex = m_sprite;
+    data.stretch = true;
+    data.xscale = data.yscale = 1.0f;
+    data.blend = 0xFFFFFF;
+    data.alpha = 1.0f;
+    element->background = &data;
+    CLayerManager::AddElement(&m_room, layer, element, false);
+    Graphics_SetViewport(0, 0, WINDOW_W, WINDOW_H);
+    Graphics_SetViewArea(0, 0, 1000, 500, 0);
+    Graphics_Clear(0xFF000000u, 0, 7, 1.0f);
+    Room_DrawBackgroundElement(VisibleRect{0, 0, 1000, 500}, layer, element);
+    Graphics_Flush();
+    // Window x 300 is room x 469 and x 340 room x 531; window y 470 is room y 490.
+    EXPECT_EQ(GLFixture_Pixel(300, 240), RED);
+    EXPECT_EQ(GLFixture_Pixel(340, 240), GREEN);
+    EXPECT_EQ(GLFixture_Pixel(630, 470), GREEN);
+    EXPECT_EQ(GLFixture_Pixel(10, 470), RED);
+    element->background = nullptr;
+}
+
+TEST_F(RoomFrameSprite, TheCursorIsDrawnAboveTheGuiAtTheMouseInWindowPixels)
+{
+    // The GUI paints the whole window green at a quarter size; the cursor's red half still shows at the
+    // raw mouse position, unscaled.
+    Display_SetGUISize(160, 120);
+    SetBody(0, [this](CInstance*, CInstance*) {
+        if (g_EventNumber != DRAW_EVENT_GUI)
+            return;
+        const float all[12] = {0, 0, 160, 0, 0, 120, 0, 120, 160, 0, 160, 120};
+        GLFixture_DrawTriangles(m_program, all, 6, GREEN);
+    });
+    g_RunCommand.cursorSprite = m_sprite;
+    g_Input.rawMouseX[0] = 200;
+    g_Input.rawMouseY[0] = 100;
+    DrawRoom();
+    Graphics_Flush(); // the frame's end would
+    EXPECT_EQ(GLFixture_Pixel(205, 105), RED);
+    EXPECT_EQ(GLFixture_Pixel(290, 140), GREEN) << "the cursor's right half";
+    EXPECT_EQ(GLFixture_Pixel(305, 105), GREEN) << "past the cursor: the GUI";
+    EXPECT_EQ(GLFixture_Pixel(205, 155), GREEN) << "below the cursor: the GUI";
+    RoomDraw_ResetGUI();
 }
