@@ -34,8 +34,11 @@ const std::pair<const char*, int32_t> kRows[] = {
     {"audio_get_recorder_count", 0}, {"audio_get_recorder_info", 1}, {"audio_sound_get_listener_mask", 1},
     {"audio_sound_set_listener_mask", 2}, {"audio_emitter_get_listener_mask", 1},
     {"audio_emitter_set_listener_mask", 2}, {"audio_get_listener_mask", 0}, {"audio_set_listener_mask", 1},
-    {"audio_get_listener_info", 1}, {"audio_get_listener_count", 0}, {"audio_create_stream", 1},
-    {"audio_destroy_stream", 1},
+    {"audio_get_listener_info", 1}, {"audio_get_listener_count", 0}, {"audio_create_sync_group", 1},
+    {"audio_destroy_sync_group", 1}, {"audio_play_in_sync_group", 4}, {"audio_start_sync_group", 1},
+    {"audio_pause_sync_group", 1}, {"audio_resume_sync_group", 1}, {"audio_stop_sync_group", 1},
+    {"audio_sync_group_get_track_pos", 1}, {"audio_sync_group_debug", 1}, {"audio_sync_group_is_playing", 1},
+    {"audio_create_stream", 1}, {"audio_destroy_stream", 1}, {"audio_debug", 1},
 };
 
 } // namespace
@@ -44,6 +47,7 @@ TEST(AudioRegistration, RowsInOrderWithTheirArgumentCounts)
 {
     Code_Function_FreeTable();
     Audio_RegisterFunctions();
+    ASSERT_EQ(std::size(kRows), 96u);
     ASSERT_EQ(Code_Function_Count(), int32_t(std::size(kRows)));
     for (int32_t i = 0; i < int32_t(std::size(kRows)); i++) {
         EXPECT_STREQ(g_BuiltinFunctions.rows[i].name, kRows[i].first) << i;
