@@ -290,3 +290,45 @@ TEST_F(SyncGroups, TheDebugViewDrawsTheChosenGroup)
     EXPECT_EQ(items[2].colour, 0xff00ffffu);
     EXPECT_EQ(std::string(items[2].text).rfind("Channel 0 : ", 0), 0u) << items[2].text;
 }
+
+// Commands from the main thread meet the group threads mid-cycle: every group ends cleanly and all its
+// members close.
+TEST_F(SyncGroups, ChurnOfGroupCommands)
+{
+    int32_t a = AddOgg(OggFixture("mono_1000.ogg"));
+    int32_t b = AddOgg(OggFixture("oneshot_small.ogg"));
+    std::vector<int32_t> groups;
+    for (int round = 0; round < 40; round++) {
+        if (round % 4 == 0) {
+            int32_t g = Audio_CreateSyncGroup(round % 8 == 0);
+            Audio_PlayInSyncGroup(g, a);
+            Audio_PlayInSyncGroup(g, b);
+            groups.push_back(g);
+        }
+        for (size_t i = 0; i < groups.size(); i++) {
+            int32_t g = groups[i];
+            switch ((round + int(i)) % 6) {
+            case 0: Output([&] { g_OggAudio.StartSyncGroup(g); }); break;
+            case 1: g_OggAudio.PauseSyncGroup(g); break;
+            case 2: g_OggAudio.ResumeSyncGroup(g); break;
+            case 3: (void)g_OggAudio.GetSyncGroupTrackPos(g); break;
+            case 4: std::atomic_ref<float>(Audio_GetSound(a)->gain).store(float(round % 2)); break;
+            default: g_OggAudio.StopSyncGroup(g); break;
+            }
+        }
+        if (round % 9 == 8 && !groups.empty()) {
+            g_OggAudio.DestroySyncGroup(groups.front());
+            groups.erase(groups.begin());
+        }
+        MixAndAdvance(2048);
+        Thread_Sleep(1);
+        Output([&] { Tick(); });
+    }
+    for (int32_t g : groups) {
+        COggSyncThread* group = Group(g);
+        ASSERT_NE(group, nullptr);
+        g_OggAudio.DestroySyncGroup(g);
+        EXPECT_EQ(Group(g), nullptr);
+    }
+    EXPECT_FALSE(g_OggAudio.IsPlayingEntry(Audio_GetSound(a)));
+}
