@@ -1,7 +1,9 @@
 // Stream decoding: the stream channel's chunk fills for 32 looping 44.1 kHz stereo streams over 10 s of
-// audio, against Tremor's own ov_read decoding the same data straight into one block.
+// audio, against Tremor's own ov_read decoding the same data straight into one block; and a sync group's
+// ramped mix of 8 members into one chunk, against a plain loop of the same arithmetic.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <new>
@@ -10,6 +12,7 @@
 
 #include "audio/mixer/mixer.h"
 #include "audio/ogg_channel.h"
+#include "audio/ogg_sync.h"
 #include "audio/sound_entry.h"
 #include "core/memory_manager.h"
 #include "core/mutex.h"
@@ -120,12 +123,69 @@ void BM_OvReadFloor(benchmark::State& state)
 }
 BENCHMARK(BM_OvReadFloor)->Unit(benchmark::kMillisecond);
 
+constexpr int MEMBERS = 8;
+constexpr int CHUNK_VALUES = OGG_CHUNK_BYTES / 2;
+
+// Eight members' chunks of varied 16-bit values, loud enough that some sums clamp.
+const std::vector<int16_t>& MemberChunks()
+{
+    static std::vector<int16_t> chunks = [] {
+        std::vector<int16_t> v(size_t(MEMBERS) * CHUNK_VALUES);
+        uint32_t x = 12345;
+        for (int16_t& s : v) {
+            x = x * 1103515245u + 12345u;
+            s = int16_t(x >> 16);
+        }
+        return v;
+    }();
+    return chunks;
+}
+
+void BM_SyncMixEightMembers(benchmark::State& state)
+{
+    const std::vector<int16_t>& chunks = MemberChunks();
+    alignas(128) static int16_t halves[2][CHUNK_VALUES];
+    COggSyncThread g;
+    g.Construct();
+    g.halves[0] = halves[0];
+    g.halves[1] = halves[1];
+    for (auto _ : state) {
+        std::memset(halves[0], 0, sizeof(halves[0]));
+        for (int m = 0; m < MEMBERS; m++)
+            g.MixSamples(chunks.data() + size_t(m) * CHUNK_VALUES, OGG_CHUNK_BYTES, 0.25f, 0.75f);
+        benchmark::DoNotOptimize(halves[0]);
+    }
+    g.Destruct();
+}
+BENCHMARK(BM_SyncMixEightMembers);
+
+// The floor: the same ramp, truncation and clamp in a plain loop over the 8 chunks.
+void BM_PlainRampedSum(benchmark::State& state)
+{
+    const std::vector<int16_t>& chunks = MemberChunks();
+    alignas(128) static int16_t mix[CHUNK_VALUES];
+    for (auto _ : state) {
+        std::memset(mix, 0, sizeof(mix));
+        for (int m = 0; m < MEMBERS; m++) {
+            const int16_t* in = chunks.data() + size_t(m) * CHUNK_VALUES;
+            for (int i = 0; i < CHUNK_VALUES; i++) {
+                float gain = 0.25f + (float(i) / float(CHUNK_VALUES)) * 0.5f;
+                int32_t v = int32_t(float(in[i]) * gain + float(mix[i]));
+                mix[i] = int16_t(v < -32767 ? -32767 : v > 32767 ? 32767 : v);
+            }
+        }
+        benchmark::DoNotOptimize(mix);
+    }
+}
+BENCHMARK(BM_PlainRampedSum);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const RatioTarget targets[] = {
         {"BM_FillBufferThirtyTwoStreams", "BM_OvReadFloor", 1.2},
+        {"BM_SyncMixEightMembers", "BM_PlainRampedSum", 1.5},
     };
     return Bench_Main(argc, argv, targets, sizeof targets / sizeof targets[0]);
 }

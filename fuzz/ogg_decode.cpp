@@ -1,5 +1,6 @@
-// Fuzz target over Ogg data read from memory: a whole decode into a mixer buffer, and a looping stream
-// channel's fills, must neither read outside the data nor spin on data that gives no samples.
+// Fuzz target over Ogg data read from memory: a whole decode into a mixer buffer, a looping stream
+// channel's fills and a sync member's aligned mixes must neither read outside the data nor spin on data
+// that gives no samples.
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -8,6 +9,7 @@
 #include "audio/mixer/mixer.h"
 #include "audio/ogg_channel.h"
 #include "audio/ogg_decode.h"
+#include "audio/ogg_sync.h"
 #include "audio/sound_entry.h"
 #include "core/memory_manager.h"
 #include "core/mutex.h"
@@ -49,6 +51,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ch->Destroy();
     ch->~SOggChannel();
     MemoryManager::Free(ch);
+
+    // One looping sync member, mixed at positions that wrap round its length and seek inside it.
+    alignas(128) static int16_t halves[2][OGG_CHUNK_BYTES / 2];
+    COggSyncThread* group = new (MemoryManager::Alloc(sizeof(COggSyncThread), __FILE__, __LINE__, true)) COggSyncThread();
+    group->Construct();
+    group->messages.lock = &lock;
+    group->halves[0] = halves[0];
+    group->halves[1] = halves[1];
+    group->looping = true;
+    SOggChannel* member = new (MemoryManager::Alloc(sizeof(SOggChannel), __FILE__, __LINE__, true)) SOggChannel();
+    member->Reset();
+    member->pcm = static_cast<uint8_t*>(MemoryManager::Alloc(2 * OGG_CHUNK_BYTES, __FILE__, __LINE__, true));
+    member->currentSound = e;
+    if (member->Open(nullptr)) {
+        int64_t length = ov_pcm_total(&member->vf, -1);
+        if (length > 0) {
+            member->memberLength = length;
+            member->active.store(1);
+            group->members = member;
+            group->capacity = 1;
+            const int64_t positions[] = {0, 4096, length - 1, length + 7, 3 * length / 2};
+            for (int64_t p : positions) {
+                group->mixPosition = p;
+                group->ReadMembers(1);
+            }
+        }
+    }
+    group->members = nullptr;
+    group->capacity = 0;
+    group->messages.lock = nullptr;
+    group->Destruct();
+    group->~COggSyncThread();
+    MemoryManager::Free(group);
+    member->Destroy();
+    member->~SOggChannel();
+    MemoryManager::Free(member);
     e->compressedData = nullptr;
     Audio_FreeSoundEntry(e);
     MemoryManager::Free(e);

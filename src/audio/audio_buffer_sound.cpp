@@ -6,6 +6,7 @@
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "data/buffer.h"
+#include "data/buffer_keep.h"
 #include "data/buffer_table.h"
 #include "script/runtime_error.h"
 
@@ -79,7 +80,8 @@ int32_t Audio_CreateBufferSound(int32_t b, int32_t format, int32_t rate, int32_t
     e->length = float(double(piece / bytesPerFrame) / double(rate));
     e->sampleRate = rate;
     e->bufferIndex = b;
-    buffer->m_asyncUserCount++;
+    e->heldBuffer = buffer;
+    Buffer_AddUser(buffer);
     return AUDIO_BUFFER_SOUND_BASE + slot;
 }
 
@@ -95,11 +97,9 @@ int32_t Audio_FreeBufferSound(int32_t id)
             Audio_StopInstance(instance, true);
     }
     SSoundEntry* e = t.items[slot];
-    if (IBuffer* buffer = Buffer_Get(e->bufferIndex)) {
-        if (buffer->m_asyncUserCount < 1)
-            g_pLogConsole->Output("Decrementing buffer ref count to less than zero\n");
-        buffer->m_asyncUserCount--;
-    }
+    if (e->heldBuffer != nullptr && e->heldBuffer->m_asyncUserCount < 1)
+        g_pLogConsole->Output("Decrementing buffer ref count to less than zero\n");
+    // Deletes the mixer buffer, then lets go of the script buffer.
     Audio_FreeSoundEntry(e);
     MemoryManager::Free(e);
     t.items[slot] = nullptr;

@@ -8,6 +8,8 @@
 #include "audio/audio_queue.h"
 #include "audio/audio_recorder.h"
 #include "audio/audio_stream.h"
+#include "audio/audio_sync_group.h"
+#include "audio/ogg_audio.h"
 #include "audio/listener.h"
 #include "core/argument_getters.h"
 #include "core/console.h"
@@ -212,10 +214,25 @@ AUDIO_BUILTIN(F_AudioGetListenerCount) { (void)args; NO_AUDIO_RETURN(); Result_R
 AUDIO_BUILTIN(F_AudioCreateStream) { NO_AUDIO_RETURN(); Result_Real(result, Audio_CreateStream(ZyGetString(args, 0))); }
 AUDIO_BUILTIN(F_AudioDestroyStream) { NO_AUDIO_RETURN(); Result_Real(result, Audio_DestroyStream(I(args, 0))); }
 
+AUDIO_BUILTIN(F_AudioCreateSyncGroup) { NO_AUDIO_RETURN(); Result_Real(result, Audio_CreateSyncGroup(I(args, 0) > 0)); }
+AUDIO_BUILTIN(F_AudioDestroySyncGroup) { (void)result; NO_AUDIO_RETURN(); g_OggAudio.DestroySyncGroup(I(args, 0)); }
+// The loop, offset and mask arguments are not read.
+AUDIO_BUILTIN(F_AudioPlayInSyncGroup) { NO_AUDIO_RETURN(); Result_Real(result, Audio_PlayInSyncGroup(I(args, 0), I(args, 1))); }
+AUDIO_BUILTIN(F_AudioStartSyncGroup) { (void)result; NO_AUDIO_RETURN(); g_OggAudio.StartSyncGroup(I(args, 0)); }
+AUDIO_BUILTIN(F_AudioPauseSyncGroup) { (void)result; NO_AUDIO_RETURN(); g_OggAudio.PauseSyncGroup(I(args, 0)); }
+AUDIO_BUILTIN(F_AudioResumeSyncGroup) { (void)result; NO_AUDIO_RETURN(); g_OggAudio.ResumeSyncGroup(I(args, 0)); }
+AUDIO_BUILTIN(F_AudioStopSyncGroup) { (void)result; NO_AUDIO_RETURN(); g_OggAudio.StopSyncGroup(I(args, 0)); }
+AUDIO_BUILTIN(F_AudioSyncGroupGetTrackPos) { NO_AUDIO_RETURN(); Result_Real(result, g_OggAudio.GetSyncGroupTrackPos(I(args, 0))); }
+AUDIO_BUILTIN(F_AudioSyncGroupDebug) { (void)result; NO_AUDIO_RETURN(); Audio_SyncGroupDebug(I(args, 0)); }
+AUDIO_BUILTIN(F_AudioSyncGroupIsPlaying)
+{
+    NO_AUDIO_RETURN();
+    Result_Real(result, Audio_IsAvailable() && g_OggAudio.IsSyncGroupPlaying(I(args, 0)) ? 1 : 0);
+}
+AUDIO_BUILTIN(F_AudioDebug) { (void)result; NO_AUDIO_RETURN(); Audio_DebugOverlay(I(args, 0) > 0); }
+
 } // namespace
 
-// The sync-group rows (after audio_get_listener_count) and audio_debug (last) join in their places once
-// their operations exist.
 void Audio_RegisterFunctions()
 {
     Code_Function_Add("MCI_command", F_MCICommand, 1, false);
@@ -301,6 +318,17 @@ void Audio_RegisterFunctions()
     Code_Function_Add("audio_set_listener_mask", F_AudioSetListenerMask, 1, false);
     Code_Function_Add("audio_get_listener_info", F_AudioGetListenerInfo, 1, false);
     Code_Function_Add("audio_get_listener_count", F_AudioGetListenerCount, 0, false);
+    Code_Function_Add("audio_create_sync_group", F_AudioCreateSyncGroup, 1, false);
+    Code_Function_Add("audio_destroy_sync_group", F_AudioDestroySyncGroup, 1, false);
+    Code_Function_Add("audio_play_in_sync_group", F_AudioPlayInSyncGroup, 4, false);
+    Code_Function_Add("audio_start_sync_group", F_AudioStartSyncGroup, 1, false);
+    Code_Function_Add("audio_pause_sync_group", F_AudioPauseSyncGroup, 1, false);
+    Code_Function_Add("audio_resume_sync_group", F_AudioResumeSyncGroup, 1, false);
+    Code_Function_Add("audio_stop_sync_group", F_AudioStopSyncGroup, 1, false);
+    Code_Function_Add("audio_sync_group_get_track_pos", F_AudioSyncGroupGetTrackPos, 1, false);
+    Code_Function_Add("audio_sync_group_debug", F_AudioSyncGroupDebug, 1, false);
+    Code_Function_Add("audio_sync_group_is_playing", F_AudioSyncGroupIsPlaying, 1, false);
     Code_Function_Add("audio_create_stream", F_AudioCreateStream, 1, false);
     Code_Function_Add("audio_destroy_stream", F_AudioDestroyStream, 1, false);
+    Code_Function_Add("audio_debug", F_AudioDebug, 1, false);
 }

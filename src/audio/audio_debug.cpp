@@ -1,12 +1,17 @@
 // The audio debug overlay's rows: one per source that has been played, its queue drawn as boxes.
 #include "audio/audio_debug.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #include "audio/audio.h"
 #include "audio/mixer/mixer_state.h"
+#include "audio/ogg_audio.h"
+#include "audio/ogg_sync.h"
+#include "audio/sound_entry.h"
+#include "core/clock.h"
 #include "core/memory_manager.h"
 
 enum : uint32_t {
@@ -110,7 +115,8 @@ int32_t AudioDebug_Build(const AudioDebugMetrics& m, AudioDebugItem* items, int3
     return list.count;
 }
 
-void Audio_DebugDraw()
+// Builds the items with `build` and hands them to the registered overlay.
+template <class Build> static void AudioDebug_Draw(Build build)
 {
     const AudioDebugOverlay* overlay = s_overlay;
     if (overlay == nullptr || alcGetCurrentContext() == nullptr)
@@ -120,7 +126,7 @@ void Audio_DebugDraw()
         static_cast<AudioDebugItem*>(MemoryManager::Alloc(sizeof(AudioDebugItem) * CAPACITY, __FILE__, __LINE__, false));
     if (items == nullptr)
         return;
-    int32_t count = AudioDebug_Build(overlay->metrics(), items, CAPACITY);
+    int32_t count = build(overlay->metrics(), items, int32_t(CAPACITY));
     for (int32_t i = 0; i < count; i++) {
         const AudioDebugItem& item = items[i];
         if (item.box)
@@ -129,4 +135,76 @@ void Audio_DebugDraw()
             overlay->drawText(item.x, item.y, item.text, item.colour, item.outline);
     }
     MemoryManager::Free(items);
+}
+
+void Audio_DebugDraw()
+{
+    AudioDebug_Draw([](const AudioDebugMetrics& m, AudioDebugItem* items, int32_t capacity) {
+        return AudioDebug_Build(m, items, capacity);
+    });
+}
+
+void Audio_DrawSyncGroupDebug()
+{
+    AudioDebug_Draw([](const AudioDebugMetrics& m, AudioDebugItem* items, int32_t capacity) {
+        return AudioDebug_BuildSyncGroup(m, items, capacity, Clock_Time());
+    });
+}
+
+int32_t AudioDebug_BuildSyncGroup(const AudioDebugMetrics& metrics, AudioDebugItem* items, int32_t capacity, int64_t now)
+{
+    ItemList list = {items, capacity, 0};
+    int32_t index = g_OggAudio.DebugSyncGroup();
+    if (index == -1)
+        return 0;
+    const uint32_t outline = 0xff000000u;
+    COggSyncThread* g = g_OggAudio.GetSyncGroup(index);
+    if (g == nullptr || !g->started) {
+        Items_Text(&list, 10, 100, DEBUG_WHITE, outline, "Audio Sync Count %d", g_OggAudio.SyncGroupCount());
+        return list.count;
+    }
+    Items_Text(&list, 10, 100, DEBUG_WHITE, outline, "Audio Sync Count %d Debug %d, %d channels, %d fails",
+               g_OggAudio.SyncGroupCount(), index, g->memberCount, g->restartCount.load());
+    ALint queued = 0, offset = 0, state = AL_INITIAL;
+    alGetSourcei(g->source, AL_BUFFERS_QUEUED, &queued);
+    alGetSourcei(g->source, AL_SAMPLE_OFFSET, &offset);
+    alGetSourcei(g->source, AL_SOURCE_STATE, &state);
+    g->Lock();
+    SSoundEntry* first = g->capacity > 0 ? g->members[0].currentSound : nullptr;
+    int32_t firstChannels = first != nullptr ? first->channels : 1;
+    for (ALint k = 0; k < queued; k++)
+        Items_Box(&list, 10 + 105.0f * float(k), 128, 100, metrics.lineHeight, DEBUG_WHITE);
+    if (queued > 0)
+        Items_Box(&list, 10 + float(firstChannels) * float(offset) * 200.0f / 16384.0f, 128, 1, metrics.lineHeight,
+                  DEBUG_STOPPED);
+    Items_Text(&list, 10, 128, DEBUG_WHITE, outline, "%d buffers queued", int(queued));
+    float y = 156;
+    for (int32_t j = 0; j < g->memberCount && j < g->capacity; j++, y += metrics.lineHeight) {
+        const SOggChannel& m = g->members[j];
+        SSoundEntry* e = m.currentSound;
+        float gain = e != nullptr ? std::atomic_ref<float>(e->gain).load(std::memory_order_relaxed) : 0.0f;
+        uint32_t colour = state == AL_INITIAL   ? 0xff00ffffu
+                          : state == AL_PLAYING ? (gain > 0.01f ? 0xff00ff00u : 0xff0000ffu)
+                          : state == AL_PAUSED  ? 0xffff0000u
+                                                : 0xffff00ffu;
+        long long length = m.memberLength;
+        long long total = state == AL_INITIAL ? 0 : length;
+        Items_Text(&list, 10, y, colour, outline, "Channel %d : %s : %lld bytes %d channels %d hz synclen %lld (%lld)",
+                   j, e != nullptr && e->fileName != nullptr ? e->fileName : "NULL", total,
+                   e != nullptr ? e->channels : 1, e != nullptr && e->sampleRate >= 1 ? e->sampleRate : 44100, length,
+                   length > 0 ? (long long)(g->playPosition.load() % length) : 0LL);
+    }
+    // The strip: two seconds across the window, the present 10 pixels from its right side.
+    float right = metrics.windowWidth - 10;
+    float perMicro = metrics.windowWidth / 2000000.0f;
+    for (int32_t k = 0; k < g->debugEventCount; k++) {
+        const OggSyncDebugEvent& ev = g->debugEvents[k];
+        if (now - ev.end > 2000000)
+            break;
+        float x0 = right - float(now - ev.start) * perMicro;
+        float x1 = right - float(now - ev.end) * perMicro;
+        Items_Box(&list, x0, metrics.windowHeight - 50, x1 - x0 > 1 ? x1 - x0 : 1, metrics.lineHeight, ev.colour);
+    }
+    g->Unlock();
+    return list.count;
 }

@@ -7,6 +7,7 @@
 
 #include "audio/audio.h"
 #include "audio/audio_load.h"
+#include "audio/ogg_audio.h"
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "core/mutex.h"
@@ -201,7 +202,8 @@ bool AudioGroup_IsIdle(int32_t id)
         if (e != nullptr && e->group == id)
             return false;
     }
-    return true;
+    // Sync members decode from the group's data without an instance.
+    return !g_OggAudio.SyncMembersUseGroup(id);
 }
 
 void AudioGroup_StopAll(int32_t id)

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "audio/audio.h"
+#include "audio/ogg_sync.h"
 #include "audio/ogg_thread.h"
 #include "audio/sound_entry.h"
 #include "core/console.h"
@@ -31,6 +32,7 @@ void COggAudio::Shutdown()
     m_threads = nullptr;
     m_threadCount = 0;
     m_channelCount = 0;
+    DestroySyncGroups();
 }
 
 COggThread* COggAudio::GetThread(int32_t t) { return t >= 0 && t < m_threadCount ? &m_threads[t] : nullptr; }
@@ -51,7 +53,10 @@ COggThread* COggAudio::GetThreadForChannel(int32_t channel, int32_t* slot)
 int32_t COggAudio::PlaySound(int32_t channel, SSoundEntry* entry, bool loop, int32_t listenerMask,
                              int32_t syncGroup, float offset)
 {
-    (void)syncGroup;
+    if (syncGroup != -1) {
+        COggSyncThread* group = GetSyncGroup(syncGroup);
+        return group != nullptr && entry != nullptr ? group->AddSound(entry, loop, listenerMask, offset) : 0;
+    }
     if (channel < 0 || channel >= m_channelCount || entry == nullptr)
         return -1;
     if (entry->streamedFromFile && entry->resolvedPath == nullptr) {
@@ -131,7 +136,16 @@ void COggAudio::SeekSound(int32_t channel, float seconds)
 
 SOggChannel* COggAudio::FindChannel(int32_t channel, int32_t syncGroup)
 {
-    if (syncGroup != -1 || channel < 0 || channel >= m_channelCount)
+    if (syncGroup != -1) {
+        COggSyncThread* group = GetSyncGroup(syncGroup);
+        if (group == nullptr || !group->started)
+            return nullptr;
+        for (int32_t j = 0; j < group->memberCount && j < group->capacity; j++)
+            if (group->members[j].channelIndex == channel)
+                return &group->members[j];
+        return nullptr;
+    }
+    if (channel < 0 || channel >= m_channelCount)
         return nullptr;
     COggThread* t = &m_threads[channel % m_threadCount];
     return t->started ? &t->channels[channel / m_threadCount] : nullptr;
@@ -150,6 +164,21 @@ bool COggAudio::IsPlayingEntry(const SSoundEntry* entry)
             playing = ch.active.load() != 0 && (ch.currentSound == entry || ch.pendingSound == entry);
         }
         t->Unlock();
+        if (playing)
+            return true;
+    }
+    // Sync members decode the sound's data too.
+    for (int32_t i = 0; i < m_syncUsed; i++) {
+        COggSyncThread* g = m_syncGroups[i];
+        if (g == nullptr || !g->started)
+            continue;
+        bool playing = false;
+        g->Lock();
+        for (int32_t j = 0; j < g->capacity && !playing; j++) {
+            const SOggChannel& m = g->members[j];
+            playing = m.active.load() != 0 && (m.currentSound == entry || m.pendingSound == entry);
+        }
+        g->Unlock();
         if (playing)
             return true;
     }
@@ -186,6 +215,7 @@ void COggAudio::Tick(SSoundInstance** instances, int32_t count)
         MemoryManager::Free(e);
         streams.items[i] = nullptr;
     }
+    TickSyncGroups();
 }
 
 void COggAudio::SuspendThreads()

@@ -10,6 +10,7 @@ struct SSoundEntry;
 struct SSoundInstance;
 struct SOggChannel;
 class COggThread;
+class COggSyncThread;
 
 class COggAudio {
 public:
@@ -37,7 +38,28 @@ public:
     int32_t ThreadCount() const { return m_threadCount; }
     COggThread* GetThread(int32_t t);
 
+    // Sync groups (indices into the group table; an index that names no group is ignored).
+    // A new group's index; a group whose thread cannot start is removed by the next tick.
+    int32_t CreateSyncGroup(bool loop);
+    void DestroySyncGroup(int32_t index);
+    void StartSyncGroup(int32_t index);
+    void StopSyncGroup(int32_t index);
+    void PauseSyncGroup(int32_t index);
+    void ResumeSyncGroup(int32_t index);
+    bool IsSyncGroupPlaying(int32_t index);
+    // Seconds; -1 for an index that names no group.
+    float GetSyncGroupTrackPos(int32_t index);
+    void SetDebugSyncGroup(int32_t index) { m_debugSyncGroup = index; }
+    int32_t DebugSyncGroup() const { return m_debugSyncGroup; }
+    void DrawSyncGroupDebug();
+    COggSyncThread* GetSyncGroup(int32_t index);
+    int32_t SyncGroupCount() const { return m_syncUsed; }
+    // True while an active sync member plays a sound of the audio group.
+    bool SyncMembersUseGroup(int32_t audioGroup);
+
 private:
+    void TickSyncGroups();
+    void DestroySyncGroups();
     // The worker of a channel, started if needed (null when it cannot start); the slot through `slot`.
     COggThread* GetThreadForChannel(int32_t channel, int32_t* slot);
 
@@ -45,6 +67,10 @@ private:
     int32_t m_threadCount = 0;
     int32_t m_channelCount = 0;
     int32_t m_sourceCount = 0;
+    COggSyncThread** m_syncGroups = nullptr;
+    int32_t m_syncCapacity = 0;
+    int32_t m_syncUsed = 0;
+    int32_t m_debugSyncGroup = -1;
 };
 
 extern COggAudio g_OggAudio;

@@ -109,12 +109,14 @@ bool SOggChannel::Open(OggMessages* messages)
     if (e->streamedFromFile) {
         FILE* file = e->resolvedPath != nullptr ? fopen(e->resolvedPath, "rb") : nullptr;
         if (file == nullptr) {
-            OggMessages_Log(messages, "Could not open Ogg file %s\n", e->resolvedPath != nullptr ? e->resolvedPath : "");
+            if (messages != nullptr)
+                OggMessages_Log(messages, "Could not open Ogg file %s\n", e->resolvedPath != nullptr ? e->resolvedPath : "");
             return false;
         }
         code = ov_open(file, &vf, nullptr, 0);
         if (code < 0) {
-            OggMessages_Log(messages, "ov_open error %d\n", code);
+            if (messages != nullptr)
+                OggMessages_Log(messages, "ov_open error %d\n", code);
             fclose(file);
             return false;
         }
@@ -123,7 +125,8 @@ bool SOggChannel::Open(OggMessages* messages)
         code = e->compressedData != nullptr ? ov_open_callbacks(&memory, &vf, nullptr, 0, g_OggMemoryCallbacks)
                                             : OV_EFAULT;
         if (code < 0) {
-            OggMessages_Log(messages, "ov_open_callbacks error %d\n", code);
+            if (messages != nullptr)
+                OggMessages_Log(messages, "ov_open_callbacks error %d\n", code);
             return false;
         }
     }

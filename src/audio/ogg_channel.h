@@ -65,7 +65,7 @@ struct SOggChannel {
     // With a source: two mixer buffers and the PCM block.
     void Init(ALuint sourceName, int32_t index);
     void Destroy();
-    // Opens the current sound; false (with the message logged) when it cannot be decoded.
+    // Opens the current sound; false (with the message logged, unless messages is null) when it cannot be decoded.
     bool Open(OggMessages* messages);
     void CloseDecoder();
     // Decodes up to one chunk into the half of `bufferIndex` and uploads it; the bytes, 0 at the end of a

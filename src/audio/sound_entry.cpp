@@ -9,6 +9,7 @@
 #include "audio/sound_hardware.h"
 #include "audio/wav_reader.h"
 #include "core/memory_manager.h"
+#include "data/buffer_keep.h"
 
 SoundTables g_SoundTables;
 
@@ -57,6 +58,10 @@ void Audio_FreeSoundEntry(SSoundEntry* e)
     MemoryManager::Free(e->resolvedPath);
     e->resolvedPath = nullptr;
     Audio_ReleaseSoundBuffer(e);
+    // Only after the mixer buffer that reads its bytes is gone.
+    if (e->heldBuffer != nullptr)
+        Buffer_ReleaseUser(e->heldBuffer);
+    e->heldBuffer = nullptr;
     e->queueInstance = nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 struct SSoundInstance;
+class IBuffer;
 
 constexpr int32_t AUDIO_BUFFER_SOUND_BASE = 100000;
 constexpr int32_t AUDIO_QUEUE_BASE = 200000;
@@ -39,6 +40,7 @@ struct SSoundEntry {
     int32_t queueChannels;
     SSoundInstance* queueInstance;
     bool isQueue;
+    IBuffer* heldBuffer;       // a buffer sound's script buffer, whose bytes the mixer plays in place
 };
 
 // A growable array of owned entries; a slot may be null.
@@ -67,7 +69,8 @@ void SoundEntry_SetKind(SSoundEntry* entry, int32_t kind);
 // Grows or shrinks a table to `count` slots, freeing the entries cut off; new slots are null.
 void SoundTable_Resize(SoundTable* table, int32_t count);
 void SoundTable_Free(SoundTable* table);
-// Frees the texts, deletes a valid mixer buffer and clears the queue instance; the record stays.
+// Frees the texts, deletes a valid mixer buffer, lets go of a held script buffer and clears the queue
+// instance; the record stays.
 void Audio_FreeSoundEntry(SSoundEntry* entry);
 // Deletes a valid mixer buffer; the field then holds -1.
 void Audio_ReleaseSoundBuffer(SSoundEntry* entry);

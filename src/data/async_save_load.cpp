@@ -9,6 +9,7 @@
 #include "core/memory_manager.h"
 #include "core/string_record.h"
 #include "data/buffer.h"
+#include "data/buffer_keep.h"
 #include "data/buffer_region.h"
 #include "data/buffer_table.h"
 #include "data/ds_native.h"
@@ -132,7 +133,7 @@ int32_t AsyncSaveLoad_Load(int32_t bufferId, const char* name, int32_t offset, i
     IBuffer* buffer = AsyncSaveLoad_JoiningBuffer(bufferId, s_pendingSaves);
     if (!buffer)
         return -1;
-    buffer->m_asyncUserCount++;
+    Buffer_AddUser(buffer);
     AsyncSaveLoadEntry* entry = AsyncSaveLoad_NewEntry(name);
     entry->bufferId = bufferId;
     entry->size = size;
@@ -182,7 +183,7 @@ static void AsyncSaveLoad_ReleaseBuffer(int32_t bufferId)
     }
     if (buffer->m_asyncUserCount <= 0)
         g_pLogConsole->Output("Decrementing buffer ref count to less than zero\n");
-    buffer->m_asyncUserCount--;
+    Buffer_ReleaseUser(buffer);
 }
 
 int32_t AsyncSaveLoad_CreateRequest(bool isSave, AsyncSaveLoadEntry* entries, const char* groupName, bool grouped)

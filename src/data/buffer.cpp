@@ -5,6 +5,7 @@
 
 #include "core/memory_manager.h"
 #include "data/buffer_encoding.h"
+#include "data/buffer_keep.h"
 
 static const char BUFFER_TAG[] = "Files/Buffer/IBuffer";
 
@@ -26,6 +27,7 @@ IBuffer::~IBuffer()
 {
     if (m_ownsMemory)
         MemoryManager::Free(m_block);
+    Buffer_FreeKeptBlocks(this);
     RValue_Release(&m_scratch);
     m_block = nullptr;
     m_data = nullptr;
@@ -37,7 +39,7 @@ IBuffer::~IBuffer()
 void IBuffer::InitWithMemory(void* bytes, int32_t size, int32_t type, int32_t alignment, bool owns)
 {
     if (m_ownsMemory)
-        MemoryManager::Free(m_block);
+        Buffer_RetireBlock(this, m_block);
     m_block = static_cast<uint8_t*>(bytes);
     m_data = m_block;
     m_blockSize = size;
@@ -84,7 +86,7 @@ bool IBuffer::Resize(int64_t newSize)
     if (keep > 0 && m_data)
         std::memcpy(data, m_data, size_t(keep));
     if (m_ownsMemory)
-        MemoryManager::Free(m_block);
+        Buffer_RetireBlock(this, m_block);
     m_block = block;
     m_blockSize = int32_t(blockSize);
     m_data = data;

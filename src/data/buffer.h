@@ -123,7 +123,11 @@ public:
     int32_t m_wrapPhase = 0; // how far a wrap buffer's alignment grid has shifted by wrap-arounds
     RValue m_scratch;
     bool m_ownsMemory = true;
-    int32_t m_asyncUserCount = 0; // pending asynchronous loads; such a buffer cannot be deleted
+    int32_t m_asyncUserCount = 0; // pending loads and sounds reading the bytes in place; such a buffer cannot be deleted
+    // Blocks replaced while users read them in place, and whether the table already let go of the buffer
+    // (buffer_keep.h): both wait for the last user.
+    struct BufferKeptBlock* m_keptBlocks = nullptr;
+    bool m_detached = false;
 
 protected:
     void MarkUsed(int64_t end)

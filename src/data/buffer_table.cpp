@@ -9,6 +9,7 @@
 #include "core/memory_manager.h"
 #include "core/mutex.h"
 #include "data/buffer.h"
+#include "data/buffer_keep.h"
 #include "script/runtime_error.h"
 
 // Segment 0 holds ids 0..31; segment k > 0 holds 32 << (k - 1) ids from 32 << (k - 1), so the table
@@ -163,7 +164,8 @@ void Buffer_Free(int32_t id)
         return;
     std::atomic_ref<IBuffer*> slot = Buffer_Slot(id);
     IBuffer* buffer = slot.load(std::memory_order_acquire);
-    if (buffer != BUFFER_RESERVED)
+    // A buffer others still read in place leaves the table now and goes with its last user.
+    if (buffer != BUFFER_RESERVED && (buffer == nullptr || !Buffer_DetachIfUsed(buffer)))
         Buffer_Destroy(buffer);
     slot.store(nullptr, std::memory_order_release);
 }

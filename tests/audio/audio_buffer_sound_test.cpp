@@ -3,6 +3,7 @@
 #include "audio_core_fixture.h"
 #include "data/buffer.h"
 #include "data/buffer_builtins.h"
+#include "data/buffer_keep.h"
 #include "data/buffer_table.h"
 #include "script/runtime_error.h"
 #include "support/script_values.h"
@@ -131,4 +132,77 @@ TEST_F(BufferSounds, WritingIntoTheBufferChangesWhatPlays)
     EXPECT_EQ(Buffer_Get(b)->m_asyncUserCount, 0);
     EXPECT_EQ(Raised(deleteBuffer), "<none>");
     EXPECT_EQ(Buffer_Get(b), nullptr);
+}
+
+// Whatever replaces or lets go of the buffer's block, the sound goes on with the bytes it was made over, and
+// the block goes with the last sound.
+TEST_F(BufferSounds, ReplacedAndReleasedBlocksWaitForTheLastSound)
+{
+    enum Action { RESIZE, GROWING_WRITE, FREE_ALL, EVENT_FREE };
+    struct Case {
+        const char* name;
+        Action action;
+        bool detached;
+    };
+    const Case cases[] = {
+        {"buffer_resize", RESIZE, false},
+        {"a growing write", GROWING_WRITE, false},
+        {"Buffer_FreeAll", FREE_ALL, true},
+        {"the free after event 73", EVENT_FREE, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int32_t b = NewBuffer(2000);
+        IBuffer* buffer = Buffer_Get(b);
+        buffer->m_position = 2000;
+        int16_t* samples = reinterpret_cast<int16_t*>(buffer->m_data);
+        for (int i = 0; i < 1000; i++)
+            samples[i] = 8000;
+        uint8_t* oldBlock = buffer->m_block;
+        int32_t id = Audio_CreateBufferSound(b, AUDIO_BUFFER_S16, 48000, 0, 0, 0);
+        int32_t other = Audio_CreateBufferSound(b, AUDIO_BUFFER_S16, 48000, 0, 1000, 0);
+        ASSERT_GE(Audio_PlaySound(id, 1, 1.0f), AUDIO_INSTANCE_BASE);
+        EXPECT_GT(MixAndAdvance(256)[200], 1000);
+
+        switch (c.action) {
+        case RESIZE: buffer->Resize(64000); break;
+        case GROWING_WRITE: {
+            std::vector<uint8_t> more(50000, 0);
+            ASSERT_EQ(buffer->WriteArray(BUFFER_U8, more.data(), int32_t(more.size())), BUFFER_OK);
+            break;
+        }
+        case FREE_ALL: Buffer_FreeAll(); break;
+        case EVENT_FREE: {
+            int32_t map = CreateDsMap(1, "buffer_id", double(b), nullptr);
+            Async_PostEventWithMapAndBuffer(map, b, 73);
+            Async_ProcessRequests();
+            break;
+        }
+        }
+        if (c.detached) {
+            EXPECT_EQ(Buffer_Get(b), nullptr);
+            EXPECT_TRUE(buffer->m_detached);
+        } else {
+            EXPECT_NE(buffer->m_block, oldBlock);
+            EXPECT_EQ(Buffer_KeptBlockCount(buffer), 1);
+        }
+        EXPECT_TRUE(MemoryManager::IsValidBlock(oldBlock));
+        Mixer_Lock(context);
+        const void* data = Mixer_FindBuffer(context, ALuint(Audio_GetSound(id)->mixerBuffer))->data;
+        Mixer_Unlock(context);
+        EXPECT_EQ(data, static_cast<const void*>(samples));
+        EXPECT_GT(MixAndAdvance(256)[200], 1000);
+
+        int64_t before = MemoryManager::GetStats().bytesInUse;
+        EXPECT_EQ(Audio_FreeBufferSound(id), 1);
+        EXPECT_TRUE(MemoryManager::IsValidBlock(oldBlock));   // the second sound still reads it
+        EXPECT_EQ(Audio_FreeBufferSound(other), 1);
+        if (!c.detached) {
+            EXPECT_EQ(Buffer_KeptBlockCount(buffer), 0);
+            EXPECT_EQ(buffer->m_asyncUserCount, 0);
+        }
+        // The old block (and a detached buffer with it) is gone.
+        EXPECT_LE(MemoryManager::GetStats().bytesInUse, before - 2000);
+        Buffer_FreeAll();
+    }
 }

@@ -2,8 +2,10 @@
 #include <utility>
 
 #include "audio/audio_builtins.h"
+#include "audio/ogg_sync.h"
 #include "audio_core_fixture.h"
 #include "core/string_record.h"
+#include "runner/run_state.h"
 #include "script/builtin_table.h"
 
 namespace {
@@ -34,8 +36,11 @@ const std::pair<const char*, int32_t> kRows[] = {
     {"audio_get_recorder_count", 0}, {"audio_get_recorder_info", 1}, {"audio_sound_get_listener_mask", 1},
     {"audio_sound_set_listener_mask", 2}, {"audio_emitter_get_listener_mask", 1},
     {"audio_emitter_set_listener_mask", 2}, {"audio_get_listener_mask", 0}, {"audio_set_listener_mask", 1},
-    {"audio_get_listener_info", 1}, {"audio_get_listener_count", 0}, {"audio_create_stream", 1},
-    {"audio_destroy_stream", 1},
+    {"audio_get_listener_info", 1}, {"audio_get_listener_count", 0}, {"audio_create_sync_group", 1},
+    {"audio_destroy_sync_group", 1}, {"audio_play_in_sync_group", 4}, {"audio_start_sync_group", 1},
+    {"audio_pause_sync_group", 1}, {"audio_resume_sync_group", 1}, {"audio_stop_sync_group", 1},
+    {"audio_sync_group_get_track_pos", 1}, {"audio_sync_group_debug", 1}, {"audio_sync_group_is_playing", 1},
+    {"audio_create_stream", 1}, {"audio_destroy_stream", 1}, {"audio_debug", 1},
 };
 
 } // namespace
@@ -44,6 +49,7 @@ TEST(AudioRegistration, RowsInOrderWithTheirArgumentCounts)
 {
     Code_Function_FreeTable();
     Audio_RegisterFunctions();
+    ASSERT_EQ(std::size(kRows), 96u);
     ASSERT_EQ(Code_Function_Count(), int32_t(std::size(kRows)));
     for (int32_t i = 0; i < int32_t(std::size(kRows)); i++) {
         EXPECT_STREQ(g_BuiltinFunctions.rows[i].name, kRows[i].first) << i;
@@ -158,5 +164,53 @@ TEST_F(AudioBuiltins, TheNoAudioSwitchLeavesResultsAlone)
     EXPECT_STREQ(text.str->text, "");
     RValue_Release(&text);
     EXPECT_EQ(g_Audio.instanceCount, 0);
+    Audio_SetSwitches(false, true);
+}
+
+TEST_F(AudioBuiltins, TheDebugRowsReplaceTheWholeOverlayWord)
+{
+    struct Case {
+        const char* name;
+        double arg;
+        uint32_t flags;
+        int32_t chosen;   // the sync group the view draws; -9: not touched
+    };
+    const Case cases[] = {
+        {"audio_debug", 1, 0x10, -9},
+        {"audio_debug", 0, 0, -9},
+        {"audio_sync_group_debug", 3, 0x20, 3},
+        {"audio_sync_group_debug", -1, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.arg));
+        g_DebugOverlayFlags = 0x2 | 0x10 | 0x20 | 0x100;
+        g_OggAudio.SetDebugSyncGroup(-9);
+        Real(c.name, {N(c.arg)});
+        EXPECT_EQ(g_DebugOverlayFlags, c.flags);
+        EXPECT_EQ(g_OggAudio.DebugSyncGroup(), c.chosen);
+    }
+    g_DebugOverlayFlags = 0;
+}
+
+TEST_F(AudioBuiltins, SyncGroupRowsReachTheStreamManager)
+{
+    double g = Real("audio_create_sync_group", {N(1)});
+    ASSERT_EQ(g, 0.0);
+    ASSERT_NE(g_OggAudio.GetSyncGroup(0), nullptr);
+    EXPECT_TRUE(g_OggAudio.GetSyncGroup(0)->looping);
+    EXPECT_EQ(Real("audio_create_sync_group", {N(0)}), 1.0);
+    EXPECT_FALSE(g_OggAudio.GetSyncGroup(1)->looping);
+    int32_t snd = AddSound();
+    EXPECT_EQ(Output([&] { EXPECT_EQ(Real("audio_play_in_sync_group", {N(0), N(snd), N(1), N(0)}), -1.0); }),
+              "Error: cannot play uncompressed sounds in a sync group\n");
+    EXPECT_EQ(Real("audio_play_in_sync_group", {N(7), N(AddStreamed()), N(1), N(0)}), 0.0);
+    EXPECT_EQ(Real("audio_sync_group_is_playing", {N(0)}), 0.0);
+    EXPECT_EQ(Real("audio_sync_group_get_track_pos", {N(9)}), -1.0);
+    Real("audio_destroy_sync_group", {N(0)});
+    EXPECT_EQ(g_OggAudio.GetSyncGroup(0), nullptr);
+    EXPECT_EQ(Real("audio_create_sync_group", {N(1)}), 0.0);
+    // With audio not available the playing flag reads 0.
+    Audio_SetSwitches(false, false);
+    EXPECT_EQ(Real("audio_sync_group_is_playing", {N(0)}), 0.0);
     Audio_SetSwitches(false, true);
 }

@@ -72,6 +72,41 @@ static int PlayAsset()
     return status;
 }
 
+// A looping Ogg stream through the audio core and its workers for 400 ms, then stopped.
+static int PlayLoopingOgg(const char* path)
+{
+    FILE* file = std::fopen(path, "rb");
+    if (file == nullptr)
+        return 4;
+    std::vector<uint8_t> bytes;
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
+        bytes.push_back(uint8_t(c));
+    std::fclose(file);
+    Audio_SetSwitches(false, true);
+    Audio_Init();
+    SSoundEntry* entry = SoundEntry_New();
+    entry->compressedInMemory = true;
+    entry->compressedData = bytes.data();
+    entry->compressedSize = uint32_t(bytes.size());
+    SoundTable_Resize(&g_SoundTables.sounds, 1);
+    g_SoundTables.sounds.items[0] = entry;
+    g_SoundTables.names = static_cast<char**>(MemoryManager::Alloc(sizeof(char*), __FILE__, __LINE__, true));
+    Thread_Sleep(150);
+    Audio_Tick();
+    int32_t id = Audio_PlaySound(0, 1, 1.0f);
+    for (int i = 0; i < 40; i++) {
+        Thread_Sleep(10);
+        Audio_Tick();
+    }
+    int status = Audio_IsPlaying(id) ? 0 : 3;
+    Audio_StopSound(id);
+    Thread_Sleep(150);
+    entry->compressedData = nullptr;
+    Audio_CloseHardware();
+    std::fflush(stdout);
+    return status;
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 2)
@@ -79,6 +114,8 @@ int main(int argc, char** argv)
     const char* which = argv[1];
     if (std::strcmp(which, "asset") == 0)
         return PlayAsset();
+    if (std::strcmp(which, "ogg-loop") == 0 && argc > 2)
+        return PlayLoopingOgg(argv[2]);
     if (std::strcmp(which, "exit-playing") == 0) {
         // The process ends with the output device still fed by its thread.
         Audio_SetSwitches(false, true);

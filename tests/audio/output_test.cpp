@@ -68,7 +68,7 @@ struct ChildRun {
     WaveFile wave;
 };
 
-static ChildRun RunCase(const char* which)
+static ChildRun RunCase(const char* which, std::string extra = "")
 {
     TempDir dir;
     std::string conf = dir.File("alsoft.conf");
@@ -89,7 +89,7 @@ static ChildRun RunCase(const char* which)
     envp.push_back(nullptr);
     std::string program = VANTREL_AUDIO_CHILD;
     std::string arg = which;
-    char* argv[] = {program.data(), arg.data(), nullptr};
+    char* argv[] = {program.data(), arg.data(), extra.empty() ? nullptr : extra.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -242,4 +242,23 @@ TEST(AudioOutput, PitchTwoDoublesTheZeroCrossingRate)
     double twice = ZeroCrossings(doubled.wave.frames, b, 2000);
     ASSERT_GT(base, 0);
     EXPECT_NEAR(twice / base, 2.0, 0.02 * 2.0);
+}
+
+// A looping stream through the real output: from its first sound on, its end and its beginning follow each
+// other without a silent stretch, loop after loop (a 1000-frame sound wraps inside every chunk).
+TEST(AudioOutput, ALoopingStreamPlaysWithoutGaps)
+{
+    ChildRun run = RunCase("ogg-loop", std::string(VANTREL_OGG_FIXTURES) + "/mono_1000.ogg");
+    ASSERT_EQ(run.status, 0) << run.printed << run.errors;
+    ExpectFormat(run.wave);
+    const std::vector<Frame>& f = run.wave.frames;
+    size_t first = FirstSound(run.wave);
+    const size_t span = 48000 * 3 / 10;   // 0.3 s: thirteen loops
+    ASSERT_LE(first + span, f.size());
+    size_t run0 = 0, longest = 0;
+    for (size_t i = first; i < first + span; i++) {
+        run0 = f[i].left == 0 && f[i].right == 0 ? run0 + 1 : 0;
+        longest = std::max(longest, run0);
+    }
+    EXPECT_LE(longest, 4u);
 }
