@@ -220,8 +220,10 @@ struct SaveCheck {
 
     bool Damaged()
     {
+        // A text read to the end of the block leaves the position past the written bytes.
+        int32_t at = buffer->m_position < buffer->m_usedSize ? buffer->m_position : buffer->m_usedSize;
         if (ok)
-            std::snprintf(why, sizeof why, "saved game damaged at byte %d", buffer->m_position);
+            std::snprintf(why, sizeof why, "saved game damaged at byte %d", at);
         ok = false;
         return false;
     }
