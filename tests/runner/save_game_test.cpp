@@ -367,15 +367,16 @@ TEST_F(SaveGame, QueueRules)
         testing::internal::CaptureStdout();
         Run_ApplyQueuedLoad();
         std::string applied = testing::internal::GetCapturedStdout();
-        if (std::string(c.what) == "a queued buffer deleted before the step")
-            EXPECT_EQ(applied, "WARNING: No buffer available for " + std::to_string(live) + "\n");
-        else
-            EXPECT_EQ(applied, "") << c.what;
+        std::string expected = std::string(c.what) == "a queued buffer deleted before the step"
+                                   ? "WARNING: No buffer available for " + std::to_string(live) + "\n"
+                                   : "";
+        EXPECT_EQ(applied, expected) << c.what;
         EXPECT_EQ(g_RunCommand.score, c.score) << c.what;
         EXPECT_EQ(Run_PendingLoadFileBuffer(), -1) << c.what;
         // Buffers the case made for itself stay; a file load's own buffer does not outlive it.
-        if (std::string(c.what).find("file") != std::string::npos)
+        if (std::string(c.what).find("file") != std::string::npos) {
             EXPECT_EQ(Buffer_CountLive(), before + (c.score ? 1 : 0)) << c.what;
+        }
     }
 }
 
