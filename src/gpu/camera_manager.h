@@ -50,5 +50,7 @@ void CameraManager_Write(IBuffer* buffer);
 // False, keeping the current cameras, for a block that is cut short or names an id outside the capacity
 // it gives.
 bool CameraManager_Read(IBuffer* buffer);
+// Reads the block as CameraManager_Read does and keeps nothing: true when the read would succeed.
+bool CameraManager_Check(IBuffer* buffer);
 
 void Camera_RegisterFunctions();

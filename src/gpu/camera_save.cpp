@@ -135,7 +135,8 @@ static void CameraSave_FreeList(CCamera** list, int32_t count)
 }
 
 // The whole block is read into a list of its own first, so a damaged save leaves the cameras as they were.
-bool CameraManager_Read(IBuffer* buffer)
+// checkOnly frees the list read and changes nothing.
+static bool CameraManager_ReadBlock(IBuffer* buffer, bool checkOnly)
 {
     int32_t count;
     if (!CameraSave_ReadInt(buffer, &count) || count < 0)
@@ -171,6 +172,10 @@ bool CameraManager_Read(IBuffer* buffer)
         }
         list[camera->id] = camera;
     }
+    if (checkOnly) {
+        CameraSave_FreeList(list, count);
+        return true;
+    }
     CCameraManager& m = g_CameraManager;
     for (int32_t i = 0; i < m.capacity; i++)
         if (m.list[i])
@@ -180,4 +185,14 @@ bool CameraManager_Read(IBuffer* buffer)
             CameraManager_AddCamera(list[i], list[i]->id);
     MemoryManager::Free(list);
     return true;
+}
+
+bool CameraManager_Read(IBuffer* buffer)
+{
+    return CameraManager_ReadBlock(buffer, false);
+}
+
+bool CameraManager_Check(IBuffer* buffer)
+{
+    return CameraManager_ReadBlock(buffer, true);
 }

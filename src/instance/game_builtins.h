@@ -54,6 +54,25 @@ GAME_BUILTIN(F_MpGridPath);
 GAME_BUILTIN(F_MpGridDraw);
 GAME_BUILTIN(F_MpGridToDsGrid);
 
+// Saving and loading the game, compatibility entries, sleep and the geometry tests.
+GAME_BUILTIN(F_GameSave);
+GAME_BUILTIN(F_GameLoad);
+GAME_BUILTIN(F_GameSaveBuffer);
+GAME_BUILTIN(F_GameLoadBuffer);
+GAME_BUILTIN(F_TransitionDefine);
+GAME_BUILTIN(F_TransitionExists);
+GAME_BUILTIN(F_Sleep);
+GAME_BUILTIN(F_SchedulerResolutionSet);
+GAME_BUILTIN(F_SchedulerResolutionGet);
+GAME_BUILTIN(F_PointInRectangle);
+GAME_BUILTIN(F_PointInTriangle);
+GAME_BUILTIN(F_PointInCircle);
+GAME_BUILTIN(F_RectangleInRectangle);
+GAME_BUILTIN(F_RectangleInTriangle);
+GAME_BUILTIN(F_RectangleInCircle);
+// sleep's wait: milliseconds as microseconds, 0 (no sleep) for NaN and for 0 or less.
+int64_t Game_SleepMicroseconds(double milliseconds);
+
 // The instance behind self, or null when self is a struct or another non-instance.
 CInstance* Game_SelfInstance(CInstance* self);
 void Game_SetReal(RValue& result, double value);

@@ -5,8 +5,6 @@
 
 #include "script/builtin_table.h"
 
-// The save and load, transition, sleep, scheduler and geometry rows after game_restart join in their
-// places once their builtins exist.
 void Game_RegisterFunctions()
 {
     Code_Function_Add("move_random", F_MoveRandom, 2, false);
@@ -96,4 +94,19 @@ void Game_RegisterFunctions()
     Code_Function_Add("room_restart", F_RoomRestart, 0, false);
     Code_Function_Add("game_end", F_GameEndBuiltin, -1, false);
     Code_Function_Add("game_restart", F_GameRestartBuiltin, 0, false);
+    Code_Function_Add("game_load", F_GameLoad, 1, false);
+    Code_Function_Add("game_save", F_GameSave, 1, false);
+    Code_Function_Add("game_save_buffer", F_GameSaveBuffer, 1, false);
+    Code_Function_Add("game_load_buffer", F_GameLoadBuffer, 1, false);
+    Code_Function_Add("transition_define", F_TransitionDefine, 2, false);
+    Code_Function_Add("transition_exists", F_TransitionExists, 1, false);
+    Code_Function_Add("sleep", F_Sleep, 1, false);
+    Code_Function_Add("scheduler_resolution_set", F_SchedulerResolutionSet, 1, false);
+    Code_Function_Add("scheduler_resolution_get", F_SchedulerResolutionGet, 0, false);
+    Code_Function_Add("point_in_rectangle", F_PointInRectangle, 6, false);
+    Code_Function_Add("point_in_triangle", F_PointInTriangle, 8, false);
+    Code_Function_Add("point_in_circle", F_PointInCircle, 5, false);
+    Code_Function_Add("rectangle_in_rectangle", F_RectangleInRectangle, 8, false);
+    Code_Function_Add("rectangle_in_triangle", F_RectangleInTriangle, 10, false);
+    Code_Function_Add("rectangle_in_circle", F_RectangleInCircle, 7, false);
 }

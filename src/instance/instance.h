@@ -12,6 +12,7 @@ class CRoom;
 class CPhysicsObject;
 class CCode;
 class IBuffer;
+class tagIConsole;
 
 enum CInstanceFlags : uint32_t {
     INSTANCE_FLAG_DESTROYED = 0x1,
@@ -90,9 +91,12 @@ public:
     void DestroyPhysicsBody();
     void SetId(int32_t id, bool rehash);
     // instance_save.cpp: the saved-game form. Reading keeps the on-a-layer flag and joins the object's
-    // lists only when asked and not deactivated; false at the first short or bad field.
+    // lists only when asked and not deactivated; false at the first short or bad field, for an object the
+    // game lacks and for a variable id outside the game's instance variables. checkOnly reads the record
+    // into a scratch instance that joins no object. DebugDump prints the fields, then the set variables.
     void Serialise(IBuffer* buffer);
-    bool Deserialise(IBuffer* buffer, bool joinLists);
+    bool Deserialise(IBuffer* buffer, bool joinLists, bool checkOnly = false);
+    void DebugDump(tagIConsole* console);
 
     // instance_setters.cpp: setters keeping derived state (motion vector, simple-draw flag, stale box,
     // queues) consistent.

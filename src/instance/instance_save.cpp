@@ -3,6 +3,11 @@
 #include "data/buffer_fields.h"
 #include "data/value_serialise.h"
 #include "instance/instance.h"
+#include "instance/object_table.h"
+#include "core/console.h"
+#include "draw/sprite_table.h"
+#include "script/code_variable.h"
+#include "script/globals.h"
 
 void CInstance::Serialise(IBuffer* buffer)
 {
@@ -53,20 +58,25 @@ void CInstance::Serialise(IBuffer* buffer)
     }
 }
 
-bool CInstance::Deserialise(IBuffer* buffer, bool joinLists)
+bool CInstance::Deserialise(IBuffer* buffer, bool joinLists, bool checkOnly)
 {
     BufferFieldReader s{buffer};
     int32_t id = s.I32();
     uint32_t flags = s.U32();
     int32_t objectIndex = s.I32();
-    if (!s.ok)
+    // An instance of an object the game lacks would run no events and could not be drawn or saved again.
+    if (!s.ok || !Object_Data(objectIndex))
         return false;
     i_id = id;
     // The saved flags hold, but for the marks of structures the instance is not in yet (a layer, the
     // collision tree, the object-change list); joining an object sets flags of its own, so they go twice.
     constexpr uint32_t kept = INSTANCE_FLAG_ON_LAYER | INSTANCE_FLAG_IN_TREE | INSTANCE_FLAG_CHANGE_PENDING;
     m_instanceFlags = (flags & ~kept) | (m_instanceFlags & kept);
-    SetObjectIndex(objectIndex, joinLists && !(m_instanceFlags & INSTANCE_FLAG_DEACTIVATED));
+    // A checked record joins nothing: the object is only looked up.
+    if (checkOnly)
+        i_objindex = objectIndex;
+    else
+        SetObjectIndex(objectIndex, joinLists && !(m_instanceFlags & INSTANCE_FLAG_DEACTIVATED));
     m_instanceFlags = (flags & ~kept) | (m_instanceFlags & kept);
     i_lastanimlength = -1;
     i_spriteindex = s.I32();
@@ -113,12 +123,57 @@ bool CInstance::Deserialise(IBuffer* buffer, bool joinLists)
             s.ok = false;
             break;
         }
-        if (slot >= 0 && static_cast<uint32_t>(slot) < m_slotCount) {
-            RValue_Release(&m_slots[slot]);
-            m_slots[slot] = value;
-        } else {
+        // Only the game's own instance variables have slots; any other id is a damaged record.
+        if (slot < 0 || static_cast<uint32_t>(slot) >= m_slotCount) {
             RValue_Release(&value);
+            s.ok = false;
+            break;
         }
+        RValue_Release(&m_slots[slot]);
+        m_slots[slot] = value;
     }
     return s.ok;
+}
+
+void CInstance::DebugDump(tagIConsole* console)
+{
+    console->Output("i_id                   = %d\n", i_id);
+    console->Output("i_spriteindex          = %d(%s)\n", i_spriteindex, Sprite_GetName(i_spriteindex));
+    const struct {
+        const char* format;
+        float value;
+    } images[] = {{"i_imageindex           = %f\n", i_imageindex}, {"i_imagespeed           = %f\n", i_imagespeed},
+        {"i_imagescalex          = %f\n", i_imagescalex}, {"i_imagescaley          = %f\n", i_imagescaley},
+        {"i_imageangle           = %f\n", i_imageangle}, {"i_imagealpha           = %f\n", i_imagealpha}};
+    for (const auto& f : images)
+        console->Output(f.format, double(f.value));
+    console->Output("i_imageblend           = %d\n", int(i_imageblend));
+    console->Output("i_maskindex            = %d\n", i_maskindex);
+    console->Output("i_depth                = %f\n", double(i_depth));
+    const struct {
+        const char* format;
+        float value;
+    } motion[] = {{"i_x                    = %f\n", i_x}, {"i_y                    = %f\n", i_y},
+        {"i_xstart               = %f\n", i_xstart}, {"i_ystart               = %f\n", i_ystart},
+        {"i_xprevious            = %f\n", i_xprevious}, {"i_yprevious            = %f\n", i_yprevious},
+        {"i_direction            = %f\n", i_direction}, {"i_speed                = %f\n", i_speed},
+        {"i_friction             = %f\n", i_friction}, {"i_gravitydir           = %f\n", i_gravitydir},
+        {"i_gravity              = %f\n", i_gravity}, {"i_hspeed               = %f\n", i_hspeed},
+        {"i_vspeed               = %f\n", i_vspeed}};
+    for (const auto& f : motion)
+        console->Output(f.format, double(f.value));
+    console->Output("i_bbox.left            = %d\n", i_bbox.left);
+    console->Output("i_bbox.right           = %d\n", i_bbox.right);
+    console->Output("i_bbox.top             = %d\n", i_bbox.top);
+    console->Output("i_bbox.bottom          = %d\n", i_bbox.bottom);
+    console->Output("i_objindex             = %d\n", i_objindex);
+    for (int32_t i = 0; i < 12; i++)
+        console->Output("i_timer[%d]           = %d\n", i, i_alarm[i]);
+    for (uint32_t i = 0; i < m_slotCount; i++) {
+        if (RValue_Kind(&m_slots[i]) == VALUE_UNSET)
+            continue;
+        console->Output("%s = ", Code_Variable_GetName(this, 1, VARIABLE_ID_USER_BASE + int32_t(i)));
+        Variable_WriteValueText(console, &m_slots[i]);
+        console->Output("\n");
+    }
 }

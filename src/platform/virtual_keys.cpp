@@ -267,3 +267,23 @@ int32_t VirtualKey_Load(IBuffer* buffer)
     }
     return 1;
 }
+
+bool VirtualKey_Check(IBuffer* buffer)
+{
+    int32_t magic = 0, count = 0;
+    if (!buffer->ReadInt32(&magic) || magic != VIRTUAL_KEY_SAVE_MAGIC || !buffer->ReadInt32(&count) || count < 0)
+        return false;
+    // Each record takes two 16-bit and ten 32-bit values.
+    if (int64_t(count) * 44 > buffer->Remaining())
+        return false;
+    for (int32_t i = 0; i < count; i++) {
+        int16_t h;
+        int32_t v;
+        if (!Load_Int16(buffer, &h) || !Load_Int16(buffer, &h))
+            return false;
+        for (int32_t f = 0; f < 10; f++)
+            if (!buffer->ReadInt32(&v))
+                return false;
+    }
+    return true;
+}

@@ -52,3 +52,6 @@ int32_t IO_ParseMouseButtonName(const char* text);
 // The table into a game save, and back: 0 (nothing changed) unless the block starts with 852.
 void VirtualKey_Save(IBuffer* buffer);
 int32_t VirtualKey_Load(IBuffer* buffer);
+// Reads the block as VirtualKey_Load does and keeps nothing: false for another first value, a negative
+// count or a record cut short.
+bool VirtualKey_Check(IBuffer* buffer);

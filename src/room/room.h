@@ -105,8 +105,9 @@ public:
     // One saved layer record: its settings, then its background, tilemap, sprite and tile elements.
     void SerialiseLayer(CLayer* layer, IBuffer* buffer);
     // Reads a saved room state into a room just made; false at the first short or bad value. The current
-    // room's instances also enter the id map and their layers.
-    bool Deserialise(IBuffer* buffer, bool isCurrent);
+    // room's instances also enter the id map and their layers. checkOnly reads the whole block as for a
+    // room that is not current, freeing each instance at once: the room should be a scratch one.
+    bool Deserialise(IBuffer* buffer, bool isCurrent, bool checkOnly = false);
     // room_instance_add: a new definition in a block this room owns; the new instance id.
     int32_t AddInstanceDefinition(int32_t objectIndex, float x, float y);
     void AddSequenceElementId(int32_t id);

@@ -200,15 +200,17 @@ constexpr int64_t ROOM_SAVED_TILE_BYTES = 14 * 4;
 constexpr int64_t ROOM_SAVED_LAYER_BYTES = 11 * 4 + 1 + 4 * 4;
 constexpr int64_t ROOM_SAVED_INSTANCE_BYTES = 44 * 4;
 
-static bool Room_ReadInstances(CRoom* room, BufferFieldReader* s, bool current, bool deactivated)
+static bool Room_ReadInstances(CRoom* room, BufferFieldReader* s, bool current, bool deactivated, bool checkOnly)
 {
     int32_t count = s->Count(ROOM_SAVED_INSTANCE_BYTES);
     for (int32_t i = 0; i < count && s->ok; i++) {
         auto* instance = new CInstance(0, 0, 0, -1, false);
-        if (!instance->Deserialise(s->buffer, current)) {
+        bool read = instance->Deserialise(s->buffer, current, checkOnly);
+        // A checked instance joins no list, map, layer or tree and goes without events.
+        if (!read || checkOnly) {
             delete instance;
-            s->ok = false;
-            break;
+            s->ok = read;
+            continue;
         }
         Instance_Adopt(instance);
         GC_AddRoot(instance);
@@ -227,8 +229,10 @@ static bool Room_ReadInstances(CRoom* room, BufferFieldReader* s, bool current, 
     return s->ok;
 }
 
-bool CRoom::Deserialise(IBuffer* b, bool isCurrent)
+bool CRoom::Deserialise(IBuffer* b, bool isCurrent, bool checkOnly)
 {
+    if (checkOnly)
+        isCurrent = false;
     BufferFieldReader s{b};
     MemoryManager::Free(m_caption);
     m_caption = s.String();
@@ -306,5 +310,6 @@ bool CRoom::Deserialise(IBuffer* b, bool isCurrent)
         s.ok = CLayerManager::DeserialiseLayer(this, b);
     if (!s.ok)
         return false;
-    return Room_ReadInstances(this, &s, isCurrent, false) && Room_ReadInstances(this, &s, isCurrent, true);
+    return Room_ReadInstances(this, &s, isCurrent, false, checkOnly)
+           && Room_ReadInstances(this, &s, isCurrent, true, checkOnly);
 }

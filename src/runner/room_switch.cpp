@@ -153,6 +153,44 @@ static void Run_DeleteRoomInstances(CRoom* room)
     g_RunRoom = current == room ? nullptr : current;
 }
 
+int32_t Run_RoomRecordCount()
+{
+    return s_runRoomCount;
+}
+
+void Run_SetRoomRecord(int32_t index, CRoom* room)
+{
+    if (index >= 0)
+        Run_SetRoomSlot(index, room);
+}
+
+void Run_FreeRoomRecordsSilently()
+{
+    for (int32_t i = 0; i < s_runRoomCount; i++) {
+        CRoom* room = s_runRooms[i];
+        if (!room)
+            continue;
+        for (InstanceChain* chain : {&room->m_active, &room->m_deactivated}) {
+            while (CInstance* instance = chain->first) {
+                room->DeleteInstance(instance, true);
+                if (chain->first == instance)
+                    InstanceChain_Remove(chain, instance);
+                Instance_Delete(instance);
+            }
+        }
+        // The views' cameras belong to the camera manager, which a load has already replaced.
+        for (CRoomView& view : room->m_views)
+            view.cameraId = -1;
+        if (g_RunRoom == room)
+            g_RunRoom = nullptr;
+        delete room;
+    }
+    MemoryManager::Free(s_runRooms);
+    s_runRooms = nullptr;
+    s_runRoomCount = 0;
+    g_RunRoom = nullptr;
+}
+
 void Run_RoomEnd(bool gameEnding)
 {
     CRoom* room = g_RunRoom;

@@ -4,7 +4,9 @@
 #include "core/gc.h"
 #include "core/string_record.h"
 #include "core/memory_manager.h"
+#include "gpu/graphics.h"
 #include "object/js_setup.h"
+#include "room/room_draw_state.h"
 
 int32_t g_PendingRoomChange = ROOM_CHANGE_NONE;
 bool g_TestRunMode;
@@ -28,6 +30,16 @@ static void Run_SetCaption(RefString** caption, const char* text)
     *caption = RefString_Create(text);
 }
 
+// No application surface yet: no size, drawn automatically, no resize asked for.
+static void Run_ResetAppSurface()
+{
+    g_ApplicationSurface = APP_SURFACE_NONE;
+    g_AppSurfaceState.width = g_AppSurfaceState.height = -1;
+    g_AppSurfaceRequests.drawEnabled = true;
+    g_AppSurfaceRequests.pendingWidth = g_AppSurfaceRequests.pendingHeight = -1;
+    g_AppSurfaceRequests.resizePending = false;
+}
+
 void Run_InitState()
 {
     RunCommand& r = g_RunCommand;
@@ -45,15 +57,12 @@ void Run_InitState()
     r.health = 100.0;
     r.showHealth = false;
     Run_SetCaption(&r.captionHealth, "Health: ");
-    // The score and lives captions are made and then dropped again: only health starts with a text.
-    RefString_Release(r.captionScore);
-    RefString_Release(r.captionLives);
-    r.captionScore = r.captionLives = nullptr;
     r.viewCurrent = 0;
     r.fileFlag = false;
     r.cursorSprite = -1;
     r.stepCount = 0;
     r.drawEventsEnabled = true;
+    Run_ResetAppSurface();
 }
 
 void Run_ReleaseState()
@@ -68,7 +77,15 @@ void Run_ReleaseState()
     MemoryManager::Free(g_GameFileName);
     g_GameFileName = nullptr;
     r.gameId = 0;
+    Run_ResetAppSurface();
     GC_ReleaseGlobals();
     JS_ReleaseGlobals();
     GC_CollectAll();
+}
+
+uint32_t Random_MultiplyWithCarry(uint32_t* z, uint32_t* w)
+{
+    *z = 36969u * (*z & 0xFFFFu) + (*z >> 16);
+    *w = 18000u * (*w & 0xFFFFu) + (*w >> 16);
+    return (*z << 16) + (*w & 0xFFFFu);
 }

@@ -73,3 +73,6 @@ void Run_InitState();
 // Frees the captions and the kept names, sets game_id 0 and forgets the global object and its root
 // container, then collects everything. The end of every pass of the outer loop.
 void Run_ReleaseState();
+
+// One step of a two-word multiply-with-carry generator over the caller's two state words.
+uint32_t Random_MultiplyWithCarry(uint32_t* z, uint32_t* w);

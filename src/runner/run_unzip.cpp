@@ -71,7 +71,7 @@ static bool Unzip_Entry(zip_t* archive, zip_uint64_t index, int64_t declared, co
     return ok;
 }
 
-int32_t Run_Unzip(const char* archivePath, const char* destinationPath)
+int32_t Run_Unzip(const char* archivePath, const char* destinationPath, int32_t capacity, int32_t size, char* names)
 {
     int error = 0;
     zip_t* archive = archivePath ? zip_open(archivePath, ZIP_RDONLY, &error) : nullptr;
@@ -81,6 +81,11 @@ int32_t Run_Unzip(const char* archivePath, const char* destinationPath)
     }
     zip_int64_t count = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; i++) {
+        if (names && i < capacity && size > 0) {
+            const char* name = zip_get_name(archive, zip_uint64_t(i), ZIP_FL_UNCHANGED);
+            std::snprintf(names + i * int64_t(size), size_t(size), "%s/%s", destinationPath ? destinationPath : "",
+                          name ? name : "");
+        }
         zip_stat_t stat;
         zip_stat_init(&stat);
         if (zip_stat_index(archive, zip_uint64_t(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME)) {

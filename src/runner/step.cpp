@@ -27,6 +27,7 @@
 #include "runner/frame_tick.h"
 #include "runner/pending_instances.h"
 #include "runner/run_state.h"
+#include "runner/save_game.h"
 #include "script/event.h"
 #include "script/profiler.h"
 
@@ -346,6 +347,8 @@ void DoAStep()
     clock.stepStart = now;
 
     GPUState_ReapplyAll();
+    // A saved game queued during the last step replaces the running game before anything else happens.
+    Run_ApplyQueuedLoad();
     IO_Update();
 
     bool anyPath = false;

@@ -103,3 +103,29 @@ bool Variable_Global_Load(IBuffer* buffer)
     g_GlobalDeclared.length = m;
     return true;
 }
+
+int32_t Variable_Global_Check(IBuffer* buffer)
+{
+    int32_t count;
+    if (!buffer->ReadInt32(&count))
+        return GLOBAL_SAVE_DAMAGED;
+    if (count != g_CodeVariables.globalCount)
+        return GLOBAL_SAVE_OTHER_FORMAT;
+    for (int32_t p = 0; p < count; p++) {
+        RValue value{};
+        value.kind = VALUE_UNSET;
+        bool read = GlobalSave_ReadValue(buffer, &value);
+        RValue_Release(&value);
+        if (!read)
+            return GLOBAL_SAVE_DAMAGED;
+    }
+    int32_t m;
+    if (!buffer->ReadInt32(&m) || m < 0 || m > buffer->Remaining() / 4)
+        return GLOBAL_SAVE_DAMAGED;
+    for (int32_t i = 0; i < m; i++) {
+        int32_t flag;
+        if (!buffer->ReadInt32(&flag))
+            return GLOBAL_SAVE_DAMAGED;
+    }
+    return GLOBAL_SAVE_OK;
+}

@@ -41,6 +41,11 @@ bool Variable_ScopeChain_Delete(int32_t id, int32_t arrayIndex);
 void Variable_Global_Save(IBuffer* buffer);
 // False, changing nothing, for another global count or a damaged stream.
 bool Variable_Global_Load(IBuffer* buffer);
+// Reads the block as Variable_Global_Load does and keeps nothing, raising nothing.
+constexpr int32_t GLOBAL_SAVE_OK = 0;
+constexpr int32_t GLOBAL_SAVE_DAMAGED = 1;
+constexpr int32_t GLOBAL_SAVE_OTHER_FORMAT = 2;
+int32_t Variable_Global_Check(IBuffer* buffer);
 
 // The dump form of a value: numbers, quoted texts, the first 30 elements of an array.
 void Variable_WriteValueText(tagIConsole* console, const RValue* value);

@@ -340,6 +340,14 @@ TEST_F(CameraManagerTest, ADamagedBlockFailsAndKeepsTheCameras)
         uint32_t value;
         int32_t cutTo; // bytes kept; -1 all
     };
+    // The check reads the good block through and keeps nothing of it.
+    CameraManager_DestroyCamera(1);
+    good.Seek(BUFFER_SEEK_START, 0);
+    ASSERT_TRUE(CameraManager_Check(&good));
+    EXPECT_EQ(good.m_position, good.m_usedSize);
+    EXPECT_EQ(Ids(), (std::vector<int32_t>{0}));
+    CameraManager_CreateCamera();
+    good.Seek(BUFFER_SEEK_START, 0);
     const Case cases[] = {
         {"a count beyond the bytes", 0, 0x7FFFFFFF, -1},
         {"a negative count", 0, 0xFFFFFFFF, -1},
@@ -354,6 +362,8 @@ TEST_F(CameraManagerTest, ADamagedBlockFailsAndKeepsTheCameras)
         std::memcpy(damaged.m_data + 4 * c.word, &c.value, 4);
         if (c.cutTo >= 0)
             damaged.Resize(c.cutTo);
+        EXPECT_FALSE(CameraManager_Check(&damaged)) << c.what;
+        damaged.Seek(BUFFER_SEEK_START, 0);
         EXPECT_FALSE(CameraManager_Read(&damaged)) << c.what;
         EXPECT_EQ(Ids(), (std::vector<int32_t>{0, 1})) << c.what;
     }

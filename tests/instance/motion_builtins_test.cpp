@@ -237,8 +237,7 @@ TEST_F(MotionBuiltins, RegistrationOrderAndCounts)
 {
     Code_Function_Free();
     Game_RegisterFunctions();
-    // The family's rows in their order with their recorded counts (-1: any number); the save and load,
-    // transition, sleep, scheduler and geometry rows are not built yet.
+    // The family's 99 rows in their order with their recorded counts (-1: any number).
     const char* names[] = {"move_random", "place_free", "place_empty", "place_meeting", "place_snapped", "move_snap",
         "move_towards_point", "move_contact_solid", "move_contact_all", "move_outside_solid", "move_outside_all",
         "move_bounce_solid", "move_bounce_all", "move_wrap", "motion_set", "motion_add", "distance_to_point",
@@ -256,11 +255,15 @@ TEST_F(MotionBuiltins, RegistrationOrderAndCounts)
         "instance_deactivate_all", "instance_deactivate_object", "instance_deactivate_region",
         "instance_activate_all", "instance_activate_object", "instance_activate_region", "room_goto",
         "room_goto_previous", "room_goto_next", "room_previous", "room_next", "room_restart", "game_end",
-        "game_restart"};
+        "game_restart", "game_load", "game_save", "game_save_buffer", "game_load_buffer", "transition_define",
+        "transition_exists", "sleep", "scheduler_resolution_set", "scheduler_resolution_get", "point_in_rectangle",
+        "point_in_triangle", "point_in_circle", "rectangle_in_rectangle", "rectangle_in_triangle",
+        "rectangle_in_circle"};
     const int32_t counts[] = {2, 2, 2, 3, 2, 2, 3, 2, 2, 2, 2, 1, 1, 3, 2, 2, 2, 1, 4, 0, 4, 5, 4, 5, 4, 4, 6, 4, 6,
         6, 1, 1, 3, 5, 3, 3, 5, 3, 7, 1, 1, 5, 7, 7, 9, 6, 8, 7, 9, 7, 9, 2, 1, 1, 3, 4, 3, 3, 3, 5, 4, 4, 1, 2, -1,
-        2, 3, 2, 4, 1, 1, 1, 6, 0, 1, 5, 1, 0, 0, 1, 1, 0, -1, 0};
+        2, 3, 2, 4, 1, 1, 1, 6, 0, 1, 5, 1, 0, 0, 1, 1, 0, -1, 0, 1, 1, 1, 1, 2, 1, 1, 1, 0, 6, 8, 5, 8, 10, 7};
     static_assert(std::size(names) == std::size(counts));
+    static_assert(std::size(names) == 99);
     ASSERT_EQ(Code_Function_Count(), int32_t(std::size(names)));
     for (size_t k = 0; k < std::size(names); k++) {
         EXPECT_STREQ(g_BuiltinFunctions.rows[k].name, names[k]);

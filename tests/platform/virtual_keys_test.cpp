@@ -226,3 +226,40 @@ TEST_F(VirtualKeysTest, DrawReservesSixVerticesPerShownKey)
 }
 
 } // namespace
+
+// The check reads a block as the load does and changes nothing; it refuses another first value, a
+// negative count and a block cut short, which the load would take in part.
+TEST_F(VirtualKeysTest, CheckReadsTheBlockAndKeepsNothing)
+{
+    Read(kOptions);
+    IBuffer good(16, BUFFER_GROW, 1);
+    VirtualKey_Save(&good);
+    VirtualKey saved[VIRTUAL_KEY_COUNT];
+    std::memcpy(saved, VirtualKeyTable, sizeof saved);
+    VirtualKeyTable[0].x = 999;
+    std::memcpy(saved, VirtualKeyTable, sizeof saved);
+    good.Seek(BUFFER_SEEK_START, 0);
+    EXPECT_TRUE(VirtualKey_Check(&good));
+    EXPECT_EQ(good.m_position, good.m_usedSize);
+    EXPECT_EQ(std::memcmp(saved, VirtualKeyTable, sizeof saved), 0);
+
+    struct Case {
+        const char* what;
+        int32_t word;
+        int32_t value;
+        int32_t cutTo; // bytes kept; -1 all
+    } cases[] = {
+        {"another first value", 0, 851, -1},
+        {"a negative count", 1, -3, -1},
+        {"a count beyond the bytes", 1, 1 << 20, -1},
+        {"a block cut inside a record", 1, 128, 8 + 44 * 3 + 10},
+    };
+    for (const Case& c : cases) {
+        IBuffer damaged(good.m_usedSize, BUFFER_FIXED, 1);
+        std::memcpy(damaged.m_data, good.m_data, size_t(good.m_usedSize));
+        damaged.m_usedSize = c.cutTo >= 0 ? c.cutTo : good.m_usedSize;
+        std::memcpy(damaged.m_data + 4 * c.word, &c.value, 4);
+        EXPECT_FALSE(VirtualKey_Check(&damaged)) << c.what;
+        EXPECT_EQ(std::memcmp(saved, VirtualKeyTable, sizeof saved), 0) << c.what;
+    }
+}

@@ -8,6 +8,8 @@
 #include "core/object_base.h"
 #include "data/buffer.h"
 #include "data/buffer_fields.h"
+#include "instance/instance_id_map.h"
+#include "instance/object_table.h"
 #include "physics/physics_world.h"
 #include "support/script_values.h"
 
@@ -306,6 +308,48 @@ TEST_F(RoomSave, InstanceRecordsKeepTheReadersOwnMarks)
         EXPECT_EQ(loaded.m_pathTimeline != nullptr, block == &withPath);
         if (loaded.m_pathTimeline) {
             EXPECT_EQ(loaded.m_pathTimeline->pathPosition, 0.25f);
+        }
+    }
+}
+
+// The check mode reads the whole block with the same verdicts as a real read, and its instances join
+// nothing: no id map entry, no object list, no room list, no collector object left behind.
+TEST_F(RoomSave, ACheckedBlockGivesTheReadsVerdictAndKeepsNoInstance)
+{
+    CRoom* room = Build();
+    IBuffer whole(64, BUFFER_GROW, 1);
+    ASSERT_TRUE(room->Serialise(&whole));
+    int32_t id = m_a->i_id;
+    DropMethod();
+    End(room);
+    g_RunRoom = nullptr;
+    GC_CollectAll();
+    int32_t live = g_GCObjectTable.liveCount;
+    int32_t listed = Object_Data(m_object)->m_instances.count;
+
+    whole.Seek(BUFFER_SEEK_START, 0);
+    CRoom* scratch = NewRoom();
+    g_RunRoom = scratch;
+    ASSERT_TRUE(scratch->Deserialise(&whole, true, true)) << "read as a room that is not current";
+    EXPECT_EQ(whole.m_position, whole.m_usedSize);
+    EXPECT_EQ(scratch->m_active.count, 0);
+    EXPECT_EQ(scratch->m_deactivated.count, 0);
+    EXPECT_EQ(InstanceIdMap_Find(id), nullptr);
+    EXPECT_EQ(Object_Data(m_object)->m_instances.count, listed);
+    End(scratch);
+    g_RunRoom = nullptr;
+    GC_CollectAll();
+    EXPECT_EQ(g_GCObjectTable.liveCount, live);
+
+    for (int32_t cut = 0; cut < whole.m_usedSize; cut += 7) {
+        IBuffer part(cut > 0 ? cut : 1, BUFFER_FIXED, 1);
+        part.WriteBytes(whole.m_data, 1, cut);
+        part.m_usedSize = cut;
+        for (bool check : {false, true}) {
+            part.Seek(BUFFER_SEEK_START, 0);
+            CRoom* loaded = NewRoom();
+            EXPECT_FALSE(loaded->Deserialise(&part, false, check)) << cut << " check " << check;
+            End(loaded);
         }
     }
 }

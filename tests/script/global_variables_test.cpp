@@ -97,8 +97,8 @@ TEST_F(GlobalVariables, ScoreFlagsAndCaptions)
     EXPECT_TRUE(g_RunCommand.showScoreSet);
     EXPECT_EQ(Rows_Real("show_score"), 0);
     EXPECT_EQ(Rows_Text("caption_health"), "Health: ");
-    EXPECT_EQ(Rows_Text("caption_score"), "");
-    EXPECT_EQ(Rows_Text("caption_lives"), "");
+    EXPECT_EQ(Rows_Text("caption_score"), "Score: '");
+    EXPECT_EQ(Rows_Text("caption_lives"), "Lives: ");
     RValue text = V_String("Points: ");
     Rows_Set("caption_score", text);
     RValue_Release(&text); // the caption keeps its own reference

@@ -371,3 +371,31 @@ TEST(ValueText, DumpForms)
     EXPECT_EQ(DumpText(object), expected);
     RValue_Release(&text);
 }
+
+// The check reads the block as the load does, raises nothing and changes nothing; another global count is
+// told apart from a damaged block.
+TEST_F(Globals, CheckTellsAnotherFormatFromDamageAndKeepsNothing)
+{
+    RValue_Assign(Global(0), &(const RValue&)V_Real(2.5));
+    IBuffer good;
+    Variable_Global_Save(&good);
+    RValue_Assign(Global(0), &(const RValue&)V_Real(4));
+    good.m_position = 0;
+    EXPECT_EQ(Variable_Global_Check(&good), GLOBAL_SAVE_OK);
+    EXPECT_EQ(good.Remaining(), 0);
+    EXPECT_EQ(Global(0)->real, 4);
+
+    IBuffer other;
+    other.WriteArray(BUFFER_U8, good.m_data, good.m_usedSize);
+    int32_t four = 4;
+    std::memcpy(other.m_data, &four, 4);
+    other.m_position = 0;
+    EXPECT_EQ(Variable_Global_Check(&other), GLOBAL_SAVE_OTHER_FORMAT);
+    for (int32_t cut = 0; cut < good.m_usedSize; cut++) {
+        IBuffer part;
+        part.WriteArray(BUFFER_U8, good.m_data, cut);
+        part.m_position = 0;
+        EXPECT_EQ(Variable_Global_Check(&part), GLOBAL_SAVE_DAMAGED) << cut;
+    }
+    EXPECT_EQ(Global(0)->real, 4);
+}

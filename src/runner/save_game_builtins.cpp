@@ -1,0 +1,29 @@
+// game_save, game_load, game_save_buffer and game_load_buffer: the saved-game builtins of the game family.
+#include "core/argument_getters.h"
+#include "core/rvalue.h"
+#include "instance/game_builtins.h"
+#include "runner/save_game.h"
+
+GAME_BUILTIN(F_GameSave)
+{
+    (void)self, (void)other, (void)argc, (void)result;
+    Run_SaveGameToFile(ZyGetString(args, 0));
+}
+
+GAME_BUILTIN(F_GameLoad)
+{
+    (void)self, (void)other, (void)argc, (void)result;
+    Run_LoadGameFromFile(ZyGetString(args, 0));
+}
+
+GAME_BUILTIN(F_GameSaveBuffer)
+{
+    (void)self, (void)other, (void)argc, (void)result;
+    Run_SaveGame(ZyGetInt32(args, 0));
+}
+
+GAME_BUILTIN(F_GameLoadBuffer)
+{
+    (void)self, (void)other, (void)argc, (void)result;
+    Run_QueueLoadBuffer(ZyGetInt32(args, 0));
+}
