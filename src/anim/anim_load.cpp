@@ -10,9 +10,3 @@ bool Sequence_LoadChunk(GameReader* reader)
     return true;
 }
 
-// least real: reads each animation curve with its channels and their points into the curve table.
-bool AnimCurve_LoadChunk(GameReader* reader)
-{
-    (void)reader;
-    return true;
-}

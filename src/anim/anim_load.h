@@ -4,4 +4,3 @@
 struct GameReader;
 
 bool Sequence_LoadChunk(GameReader* reader);
-bool AnimCurve_LoadChunk(GameReader* reader);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "anim/anim_curve.h"
 #include "anim/anim_load.h"
 #include "anim/timeline_table.h"
 #include "audio/audio_load.h"
@@ -182,7 +183,7 @@ static void Main_Dispatch(GameReader* r, MainWalk* walk)
     } else if (id == ChunkId("TGIN")) {
         TextureGroup_Load(r);
     } else if (id == ChunkId("ACRV")) {
-        AnimCurve_LoadChunk(r);
+        AnimCurve_Load(r);
     } else if (id == ChunkId("SEQN")) {
         Sequence_LoadChunk(r);
     } else if (id == ChunkId("TAGS")) {
