@@ -185,7 +185,7 @@ static void Main_Dispatch(GameReader* r, MainWalk* walk)
     } else if (id == ChunkId("ACRV")) {
         AnimCurve_Load(r);
     } else if (id == ChunkId("SEQN")) {
-        Sequence_LoadChunk(r);
+        Sequence_Load(r);
     } else if (id == ChunkId("TAGS")) {
         TagManager_Load(r);
     } else if (id == ChunkId("STRG") || id == ChunkId("VARI") || id == ChunkId("DAFL") || id == ChunkId("STAT")

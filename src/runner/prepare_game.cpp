@@ -1,4 +1,5 @@
 // Preparing the loaded game, step by step, and the builtin registration of the header pass.
+#include "anim/anim_load.h"
 #include "audio/audio.h"
 #include "audio/audio_builtins.h"
 #include "core/console.h"
@@ -81,7 +82,7 @@ static const PrepareStep g_PrepareSteps[] = {
     {"Object_Prepare() \n", Prepare_Objects, nullptr},
     {"Room_Prepare() \n", Prepare_Always, nullptr},
     {nullptr, Prepare_Audio, nullptr},                            // audio start-up
-    {nullptr, Prepare_Always, "Failed to prepare Sequences"},     // sequences
+    {nullptr, Sequence_Prepare, "Failed to prepare Sequences"},   // sequences
     {nullptr, Prepare_AudioGroups, nullptr},                      // audio groups
 };
 
