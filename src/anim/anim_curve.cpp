@@ -201,6 +201,9 @@ void CAnimCurveChannel::BuildSamples()
     for (int32_t i = 0; i < pointCount; i++)
         if (points[i]->changeStamp > changeStamp)
             changeStamp = points[i]->changeStamp;
+    samplesOrdered = sampleCount >= 2;
+    for (int32_t i = 1; i < sampleCount; i++)
+        samplesOrdered &= samples[i - 1].x <= samples[i].x;
 }
 
 void CAnimCurveChannel::Refresh()
@@ -230,9 +233,8 @@ void CAnimCurveChannel::UpdateSamples()
     }
 }
 
-float CAnimCurveChannel::Evaluate(float position)
+float CAnimCurveChannel::EvaluateUnordered(float position) const
 {
-    UpdateSamples();
     int32_t n = sampleCount;
     if (n == 0)
         return 0.0f;
@@ -247,11 +249,7 @@ float CAnimCurveChannel::Evaluate(float position)
             lo = mid;
         mid = (lo + hi) / 2;
     } while (mid != lo);
-    CurveSample a = samples[lo], b = samples[lo + 1];
-    if (a.x == b.x)
-        return a.y;
-    float t = (position - a.x) / (b.x - a.x);
-    return a.y + (b.y - a.y) * t;
+    return CurveSample_Between(samples[lo], samples[lo + 1], position);
 }
 
 void CAnimCurveChannel::SetPoints(CCurvePoint* const* list, int32_t count)

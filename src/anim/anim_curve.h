@@ -1,6 +1,7 @@
 // Animation curves: named channels of points baked into sample tables (straight lines, centripetal
 // Catmull-Rom or cubic Bezier) and evaluated by a binary search; the table of registered curves.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 
 #include "anim/sequence_object.h"
@@ -29,6 +30,15 @@ struct CurveSample {
     float x, y;
 };
 
+// The straight line through the two samples at the position, continued beyond them.
+inline float CurveSample_Between(CurveSample a, CurveSample b, float position)
+{
+    if (a.x == b.x)
+        return a.y;
+    float t = (position - a.x) / (b.x - a.x);
+    return a.y + (b.y - a.y) * t;
+}
+
 class CAnimCurveChannel : public CSequenceBaseClass {
 public:
     CAnimCurveChannel();
@@ -36,8 +46,23 @@ public:
     bool Mark(uint32_t* bitmap, int32_t bitCount) override;
     void Refresh() override;
 
-    // The value at a position clamped to 0..1, after bringing the samples up to date.
-    float Evaluate(float position);
+    // The value at a position clamped to 0..1, after bringing the samples up to date. Inline: curves
+    // are evaluated for every parameter of every playing track.
+    float Evaluate(float position)
+    {
+        if (sampleCount == 0 || refreshStamp < SequenceChangeCounter)
+            UpdateSamples();
+        if (!samplesOrdered)
+            return EvaluateUnordered(position);
+        position = position > 1.0f ? 1.0f : position > 0.0f ? position : 0.0f; // NaN gives 0
+        // The pair is the last one starting at or before the position (the first when none does).
+        const CurveSample* after = std::upper_bound(samples + 1, samples + sampleCount - 1, position,
+            [](float p, const CurveSample& sample) { return p < sample.x; });
+        const CurveSample* base = after - 1;
+        return CurveSample_Between(base[0], base[1], position);
+    }
+    // The search of Evaluate over samples in any order (0 for none, the one sample's y for one).
+    float EvaluateUnordered(float position) const;
     void BuildSamples();
     // Builds the table when empty, rebuilds it when a point changed since.
     void UpdateSamples();
@@ -52,6 +77,7 @@ public:
     int32_t sampleCount = 0;
     int32_t sampleCapacity = 0;
     CurveSample* samples = nullptr;
+    bool samplesOrdered = false; // every sample's x at or after the one before
 };
 
 class CAnimCurve : public CSequenceBaseClass {
