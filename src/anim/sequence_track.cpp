@@ -99,6 +99,9 @@ CSequenceBaseTrack::~CSequenceBaseTrack()
 {
     MemoryManager::Free(name);
     MemoryManager::Free(curves);
+    for (int32_t i = 0; i < rowCount; i++)
+        MemoryManager::Free(rows[i].samples);
+    MemoryManager::Free(rows);
 }
 
 void CSequenceBaseTrack::ReleaseOwned()

@@ -3,10 +3,19 @@
 #pragma once
 #include <cstdint>
 
+#include "anim/anim_curve.h"
 #include "anim/sequence_keys.h"
 #include "gpu/matrix.h"
 
 class CAnimCurve;
+struct TrackEvalNode;
+
+// One channel's baked (frame, value) samples of a parameter track; count -1 until first prepared.
+struct ParameterRow {
+    int32_t count;
+    int32_t capacity;
+    CurveSample* samples;
+};
 
 enum SequenceTrackType : int32_t {
     TRACK_GRAPHIC = 1,
@@ -88,8 +97,23 @@ public:
     CSequenceBaseTrack* mask = nullptr;      // clip-mask tracks
     CSequenceBaseTrack* subject = nullptr;
     int32_t interpolation = 0;               // real and colour tracks
+    int32_t rowCount = 0;                    // real and colour tracks: rows by channel number
+    ParameterRow* rows = nullptr;
+
+    // Real tracks: the channel's value at the position; false (the output untouched) when disabled,
+    // without keyframes or without samples.
+    bool EvaluateChannel(int32_t channel, float* out, float position, float length);
+    // Colour tracks: rows 0 to 3 (alpha, red, green, blue) packed, red in the low byte.
+    bool EvaluateColour(uint32_t* out, float position, float length);
+    void PrepareChannel(int32_t channel, float length);
+    // The first owned curve whose index is the given one.
+    CAnimCurve* FindOwnedCurve(int32_t index) const;
+    // Sprite-frames tracks: the image index at the position, running from one key's image to the
+    // next; -1 when no key contains the position.
+    float GetImageIndex(float position);
 
 private:
+    bool LookUpRow(int32_t channel, float* out, float position, float length);
     void ReleaseOwned();
     bool m_released = false;
 };
@@ -130,9 +154,18 @@ struct TrackEvalNode {
     TrackEvalNode* next;
     TrackEvalNode* firstChild;
     Matrix matrix;
-    float colourMultiply[4];
+    float colourMultiply[4]; // red, green, blue, alpha
     float colourAdd[4];
     float width, height;
     float imageIndex, imageSpeed;
-    uint32_t flags;
+    uint32_t flags; // the override bits: parameters a script or a parameter track set on the node
+    float posx, posy, rotation, scalex, scaley, xorigin, yorigin;
+    float gain, pitch, falloff;
+    uint32_t writtenBits;
+    uint32_t fillBits; // the parameters applyOnce tracks claimed
 };
+
+// Writes the node's parameters from the track's parameter sub-tracks at the position; `inherited`
+// is the parent's unwritten-or-claimed bits (all bits for a node without a parent).
+void CSequenceBaseTrack_ApplyParameterTracks(CSequenceBaseTrack* track, TrackEvalNode* node, uint32_t inherited,
+    float position, float length);
