@@ -219,7 +219,7 @@ static void Main_ResetTables()
     Path_FreeAll();
     Script_Init();
     Font_Init();
-    TimeLine_FreeAll();
+    TimeLine_Init();
     Object_FreeAll();
     Room_Free();
     Option_ResetDefaults();

@@ -47,7 +47,7 @@ protected:
     void TearDown() override
     {
         RoomFixture::TearDown();
-        TimeLine_FreeAll();
+        TimeLine_Free();
         g_EventObject = g_EventType = g_EventNumber = 0;
         g_ArgumentRelative = false;
     }
