@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "anim/sequence_manager.h"
 #include "anim/sequence_track.h"
 #include "core/gc.h"
 #include "core/gc_mark.h"
@@ -160,4 +161,89 @@ float CSequence::FrameAt(float position) const
     if (position == length && keys[last]->frame <= position && end(last) == length)
         return float(Keyframe_FirstValue(keys[last]));
     return -1.0f;
+}
+
+namespace {
+
+// Nested sequences deeper than this are neither drawn nor walked.
+constexpr int32_t SEQUENCE_WALK_LIMIT = 32;
+
+struct ObjectList {
+    int32_t* items;
+    int32_t count;
+    int32_t capacity;
+    const CSequence* path[SEQUENCE_WALK_LIMIT]; // the sequences being walked, outermost first
+    int32_t depth;
+    int32_t trackDepth; // sub-track levels, bounded like nested sequences
+};
+
+void ObjectList_Add(ObjectList* list, int32_t object)
+{
+    for (int32_t i = 0; i < list->count; i++)
+        if (list->items[i] == object)
+            return;
+    if (list->count == list->capacity) {
+        list->capacity = list->capacity ? list->capacity * 2 : 4;
+        list->items = static_cast<int32_t*>(
+            MemoryManager::ReAlloc(list->items, sizeof(int32_t) * size_t(list->capacity), __FILE__, __LINE__, false));
+    }
+    list->items[list->count++] = object;
+}
+
+void Objects_OfSequence(ObjectList* list, const CSequence* sequence);
+
+void Objects_OfTracks(ObjectList* list, CSequenceBaseTrack* track)
+{
+    // A list that comes back on itself is walked once around at most.
+    for (CSequenceBaseTrack* first = track; track; track = track->nextTrack == first ? nullptr : track->nextTrack) {
+        CKeyFrameStore* store = track->keyframes;
+        if (store && (track->type == TRACK_SEQUENCE || track->type == TRACK_INSTANCE)) {
+            for (int32_t k = 0; k < store->count; k++) {
+                const ChannelMap& map = store->keyframes[k]->channels;
+                for (int32_t c = 0; c < map.count; c++) {
+                    const CTrackKeyBase* data = map.entries[c].data;
+                    if (!data)
+                        continue;
+                    if (track->type == TRACK_INSTANCE && data->objectIndex != -1)
+                        ObjectList_Add(list, data->objectIndex);
+                    else if (track->type == TRACK_SEQUENCE)
+                        Objects_OfSequence(list, SequenceManager_GetSequence(data->sequence));
+                }
+            }
+        }
+        if (track->type == TRACK_CLIP_MASK) {
+            if (track->mask)
+                Objects_OfTracks(list, track->mask);
+            if (track->subject)
+                Objects_OfTracks(list, track->subject);
+        }
+        if (track->tracks && list->trackDepth < SEQUENCE_WALK_LIMIT) {
+            list->trackDepth++;
+            Objects_OfTracks(list, track->tracks);
+            list->trackDepth--;
+        }
+    }
+}
+
+void Objects_OfSequence(ObjectList* list, const CSequence* sequence)
+{
+    if (!sequence || list->depth >= SEQUENCE_WALK_LIMIT)
+        return;
+    for (int32_t i = 0; i < list->depth; i++)
+        if (list->path[i] == sequence)
+            return;
+    list->path[list->depth++] = sequence;
+    Objects_OfTracks(list, sequence->tracks);
+    list->depth--;
+}
+
+} // namespace
+
+int32_t* CSequence::GetObjectIndices(int32_t* count)
+{
+    ObjectList list{};
+    Objects_OfSequence(&list, this);
+    if (count)
+        *count = list.count;
+    return list.items;
 }

@@ -47,6 +47,10 @@ public:
 
     // Puts the track first among the top-level tracks.
     void AddTrack(CSequenceBaseTrack* track);
+    // The distinct object indices the instance tracks name, in order of first appearance, through
+    // nested sequences; a sequence already on the walk, or nested deeper than the drawing limit, is
+    // not entered. The array is the memory manager's; null when there are none.
+    int32_t* GetObjectIndices(int32_t* count);
     // Enters (event number -> function index), replacing an earlier entry for the number.
     void SetEventBinding(int32_t event, int32_t function);
     // least real: handlers are native functions kept by name; the full sequence keeps script methods

@@ -11,6 +11,7 @@
 #include "anim/sequence_manager.h"
 #include "anim/sequence_track.h"
 #include "core/collector_fixture.h"
+#include "core/memory_manager.h"
 #include "core/string_record.h"
 
 namespace {
@@ -229,6 +230,52 @@ TEST_F(SequenceModel, FindKeyframesOfEveryLoopMode)
             (std::vector<int32_t>{c.first0, c.last0, c.first1, c.last1}))
             << c.what;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SequenceModel, ObjectIndicesOfNestedSequencesOnceEach)
+{
+    CSequence* outer = SequenceManager_NewSequence();
+    CSequence* inner = SequenceManager_NewSequence();
+    CSequenceBaseTrack* instances = SequenceTrack_New(TRACK_INSTANCE);
+    for (int32_t k = 0; k < 3; k++)
+        SequenceTrack_AddKeyframe(instances, float(k), 1, float(k == 1 ? 5 : 3));
+    inner->AddTrack(instances);
+    // The outer sequence holds the inner one and itself; the inner one holds the outer one.
+    CSequenceBaseTrack* nested = SequenceTrack_New(TRACK_SEQUENCE);
+    SequenceTrack_AddKeyframe(nested, 0, 1, float(inner->index));
+    SequenceTrack_AddKeyframe(nested, 1, 1, float(outer->index));
+    outer->AddTrack(nested);
+    CSequenceBaseTrack* back = SequenceTrack_New(TRACK_SEQUENCE);
+    SequenceTrack_AddKeyframe(back, 0, 1, float(outer->index));
+    inner->AddTrack(back);
+    CSequenceBaseTrack* own = SequenceTrack_New(TRACK_INSTANCE);
+    SequenceTrack_AddKeyframe(own, 0, 1, 7);
+    outer->AddTrack(own);
+    int32_t count = -1;
+    int32_t* objects = outer->GetObjectIndices(&count);
+    EXPECT_EQ(std::vector<int32_t>(objects, objects + count), (std::vector<int32_t>{7, 3, 5}));
+    MemoryManager::Free(objects);
+}
+
+TEST_F(SequenceModel, InstanceIdsReuseFreedSlotsAndFreeAllEmptiesTheTables)
+{
+    CSequenceInstance* made[3];
+    for (CSequenceInstance*& instance : made)
+        instance = SequenceManager_CreateInstance();
+    SequenceManager_DestroyInstance(made[1]);
+    CSequenceInstance* next = SequenceManager_CreateInstance();
+    EXPECT_EQ(next->index, 1);
+    SequenceManager_NewSequence();
+    AnimCurveManager_NewCurve();
+    SequenceManager_FreeAll();
+    EXPECT_EQ(SequenceManager_GetInstance(0), nullptr);
+    EXPECT_EQ(SequenceManager_Used(), 0);
+    EXPECT_EQ(SequenceManager_Capacity(), 0);
+    EXPECT_EQ(AnimCurveManager_Count(), 0);
 }
 
 } // namespace
