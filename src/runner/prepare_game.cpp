@@ -74,7 +74,7 @@ struct PrepareStep {
     const char* failure;   // null: the step cannot fail
 };
 
-// least real: timelines, rooms and sequences prepare what their chunks gave; their rows keep the order.
+// least real: rooms prepare what their chunk gave; the rows keep the order.
 static const PrepareStep g_PrepareSteps[] = {
     {"Extension_Prepare() \n", Extension_Prepare, "Failed to prepare extension packages."},
     {"Code_Constant_Prepare() \n", Code_Constant_Prepare, "Failed to define the constants."},
