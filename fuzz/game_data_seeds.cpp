@@ -7,14 +7,17 @@
 
 #include "gamedata/gamedata_audio.h"
 #include "gamedata/gamedata_chunks.h"
+#include "gamedata/gamedata_curves.h"
 #include "gamedata/gamedata_fonts.h"
 #include "gamedata/gamedata_languages.h"
 #include "gamedata/gamedata_objects.h"
 #include "gamedata/gamedata_rooms.h"
+#include "gamedata/gamedata_sequences.h"
 #include "gamedata/gamedata_shaders.h"
 #include "gamedata/gamedata_sprites.h"
 #include "gamedata/gamedata_tags.h"
 #include "gamedata/gamedata_textures.h"
+#include "gamedata/gamedata_timelines.h"
 
 static std::string s_dir;
 
@@ -115,6 +118,56 @@ static std::vector<uint8_t> Objects(uint8_t version, const std::vector<GDObject>
 
 // Options with audio on (so AGRP is read), sounds of every kind with an empty slot, three groups and
 // embedded audio with an absent record.
+// Sequences with tracks of every layout, animation curves and timelines.
+static std::vector<uint8_t> Sequences()
+{
+    GDWriter w;
+    GD_Begin(w);
+    GDHeader h;
+    h.roomOrder = {0};
+    GD_WriteHeader(w, h);
+    GDCurve curve{"ac_ease", {}};
+    curve.channels.push_back(GDCurveChannel{"x", 1, 16, {{0, 0}, {0.5f, 1}, {1, 0}}});
+    GDSeqChannel real;
+    real.real = 2;
+    real.embeddedCurve = true;
+    real.curve = curve;
+    GDSeqKey realKey{0, 10, 0, 0, {real}};
+    GDSeqTrack position;
+    position.typeName = "RealTrack";
+    position.kind = 3;
+    position.subType = 14;
+    position.keys = {realKey};
+    GDSeqTrack graphic;
+    graphic.typeName = "GraphicTrack";
+    graphic.kind = 1;
+    graphic.tagCount = 2;
+    graphic.tagWords = {0, 0, 1};
+    graphic.resources = {GDSeqResource{"QMAnimCurve", curve}, GDSeqResource{"QMOther", {}}};
+    graphic.subTracks = {position};
+    GDSeqChannel sprite;
+    sprite.value = 0;
+    graphic.keys = {GDSeqKey{0, 30, 1, 0, {sprite}}};
+    GDSeqChannel message;
+    message.texts = {"hello", nullptr};
+    GDSequence sequence;
+    sequence.name = "seq_intro";
+    sequence.misalign = 2;
+    sequence.tracks = {graphic};
+    sequence.messages = {GDSeqKey{59.9999f, 0, 0, 0, {message}}};
+    sequence.functions = {{0, "scr_a"}, {-1, "scr_a"}};
+    GDSeqChannel moment;
+    moment.texts = {"scr_a"};
+    sequence.moments = {GDSeqKey{5, 0, 0, 0, {moment}}};
+    GDSequence empty;
+    empty.present = false;
+    GD_WriteSequences(w, {sequence, empty});
+    GD_WriteAnimCurves(w, {curve});
+    GD_WriteTimelines(w, {GDTimeline{true, "tl_a", {{10, 0}, {20, 0}}}, GDTimeline{false, nullptr, {}}});
+    GD_WriteStrings(w);
+    return GD_Finish(w);
+}
+
 static std::vector<uint8_t> Audio()
 {
     GDWriter w;
@@ -378,6 +431,7 @@ int main(int argc, char** argv)
     Save("newer", newer);
     Save("older", Full(false, false));
     Save("script_objects", Full(true, true));
+    Save("sequences_curves_timelines", Sequences());
     for (uint8_t version : {7, 8, 10, 11, 12, 13, 14}) {
         GDWriter w;
         GD_Begin(w);

@@ -1,6 +1,7 @@
 // Names of the sequence and animation-curve tables.
 #include "anim/asset_names.h"
 
+#include "anim/anim_curve.h"
 #include "anim/sequence.h"
 #include "anim/sequence_manager.h"
 
@@ -16,16 +17,12 @@ const char* SequenceManager_GetName(int32_t index)
     return sequence ? sequence->name : nullptr;
 }
 
-// least real: searches the animation-curve table that the ACRV reader fills; no curve is loaded yet.
 int32_t AnimCurveManager_Find(const char* name)
 {
-    (void)name;
-    return -1;
+    return AnimCurveManager_FindCurveIndex(name);
 }
 
-// least real: the name of a loaded or created curve.
 const char* AnimCurveManager_GetName(int32_t index)
 {
-    (void)index;
-    return nullptr;
+    return AnimCurveManager_GetCurveName(index);
 }

@@ -3,10 +3,11 @@
 #pragma once
 #include <cstdint>
 
-#include "core/object_base.h"
+#include "anim/sequence_object.h"
 
 struct GameReader;
-struct CSequenceBaseTrack;
+class CKeyFrameStore;
+class CSequenceBaseTrack;
 struct CSequenceInstance;
 class CSequence;
 
@@ -17,26 +18,41 @@ enum SequenceLoopMode : int32_t {
 };
 
 // The object kind that marks a sequence among struct values.
-constexpr int32_t SEQUENCE_OBJECT_KIND = 8;
+constexpr int32_t SEQUENCE_OBJECT_KIND = SEQUENCE_KIND_SEQUENCE;
+
+// Event numbers of the file's event-function entries, naming the sequence's event properties.
+constexpr int32_t SEQUENCE_EVENT_NUMBER_COUNT = 7;
+extern const char* const SEQUENCE_EVENT_PROPERTY_NAMES[SEQUENCE_EVENT_NUMBER_COUNT];
+
+// One event-function entry of the file: event number and script function index.
+struct SequenceEventBinding {
+    int32_t event;
+    int32_t function;
+};
 
 // A handler the sequence holds under an event name.
 using SequenceEventFunction = void (*)(CSequence* sequence, CSequenceInstance* instance);
 
 constexpr int32_t SEQUENCE_EVENT_FUNCTION_LIMIT = 8;
 
-class CSequence : public ZyObjectBase {
+class CSequence : public CSequenceBaseClass {
 public:
-    // Empty and registered with the collector.
+    // Empty, with its two event stores, registered with the collector.
     CSequence();
     ~CSequence() override;
-    void Free(bool keepSmallMap) override;
-    void ThreadFree(bool keepSmallMap, GCDeferredRelease* record) override;
+    bool Mark(uint32_t* bitmap, int32_t bitCount) override;
 
-    // Reads the sequence record at the file offset; true when the record was read.
+    // Reads the sequence record at the file offset; false (the reader marked damaged) on damage.
     bool LoadFromChunk(GameReader* reader, int64_t at);
 
-    // Puts the track first among the top-level tracks; the sequence frees it.
+    // Puts the track first among the top-level tracks.
     void AddTrack(CSequenceBaseTrack* track);
+    // The distinct object indices the instance tracks name, in order of first appearance, through
+    // nested sequences; a sequence already on the walk, or nested deeper than the drawing limit, is
+    // not entered. The array is the memory manager's; null when there are none.
+    int32_t* GetObjectIndices(int32_t* count);
+    // Enters (event number -> function index), replacing an earlier entry for the number.
+    void SetEventBinding(int32_t event, int32_t function);
     // least real: handlers are native functions kept by name; the full sequence keeps script methods
     // in its event properties.
     void SetEventFunction(const char* name, SequenceEventFunction function);
@@ -59,15 +75,22 @@ public:
     // shows no sprite frames.
     float FrameAt(float position) const;
 
-    int32_t index = -1;
+    int32_t index = 0;
+    char* name = nullptr;
     int32_t loopMode = SEQUENCE_LOOP_ONCE;
     float playbackSpeed = 30.0f;
     int32_t playbackSpeedType = 0;
     float length = 0.0f;
     float xorigin = 0.0f;
     float yorigin = 0.0f;
-    const char* name = nullptr; // not owned
+    float volume = 1.0f;
+    bool fromGameData = false;
+    CKeyFrameStore* messageEventKeyframes;
+    CKeyFrameStore* momentKeyframes;
     CSequenceBaseTrack* tracks = nullptr;
+    int32_t eventFunctionCount = 0;
+    int32_t bindingCount = 0;
+    SequenceEventBinding bindings[SEQUENCE_EVENT_NUMBER_COUNT]{};
     struct EventEntry {
         const char* name;
         SequenceEventFunction function;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "anim/anim_curve.h"
 #include "anim/sequence.h"
 #include "anim/sequence_track.h"
 #include "core/gc.h"
@@ -19,35 +20,59 @@ struct SequenceTable {
 };
 static SequenceTable s_sequences;
 
-// least real: until the "SEQN" reader fills the table, every index of 0 or more counts as a sequence,
-// so rooms and scripts that name sequences keep their elements.
 bool Sequence_Exists(int32_t index)
 {
-    if (s_sequences.used == 0)
-        return index >= 0;
+    return SequenceManager_Exists(index);
+}
+
+bool SequenceManager_Exists(int32_t index)
+{
     return SequenceManager_GetSequence(index) != nullptr;
 }
 
-int32_t SequenceManager_AddSequence(CSequence* sequence)
+int32_t SequenceManager_Used()
 {
-    if (!sequence)
-        return -1;
-    int32_t slot = 0;
-    while (slot < s_sequences.capacity && s_sequences.slots[slot])
-        slot++;
-    if (slot == s_sequences.capacity) {
-        int32_t capacity = s_sequences.capacity ? s_sequences.capacity * 2 : 32;
+    return s_sequences.used;
+}
+
+int32_t SequenceManager_Capacity()
+{
+    return s_sequences.capacity;
+}
+
+static void Sequences_Grow(int32_t needed)
+{
+    while (s_sequences.capacity < needed) {
+        int32_t capacity = s_sequences.capacity ? s_sequences.capacity * 2 : 1;
         s_sequences.slots = static_cast<CSequence**>(MemoryManager::ReAlloc(
             s_sequences.slots, sizeof(CSequence*) * static_cast<size_t>(capacity), __FILE__, __LINE__, false));
         for (int32_t i = s_sequences.capacity; i < capacity; i++)
             s_sequences.slots[i] = nullptr;
         s_sequences.capacity = capacity;
     }
+}
+
+int32_t SequenceManager_AddSequence(CSequence* sequence)
+{
+    if (!sequence)
+        return -1;
+    if (s_sequences.used == s_sequences.capacity)
+        Sequences_Grow(s_sequences.capacity + 1);
+    int32_t slot = 0;
+    while (slot < s_sequences.capacity && s_sequences.slots[slot])
+        slot++;
     s_sequences.slots[slot] = sequence;
     s_sequences.used++;
     sequence->index = slot;
     GC_AddRoot(sequence);
     return slot;
+}
+
+CSequence* SequenceManager_NewSequence()
+{
+    auto* sequence = new CSequence();
+    SequenceManager_AddSequence(sequence);
+    return sequence;
 }
 
 void SequenceManager_RemoveSequence(int32_t index)
@@ -58,10 +83,24 @@ void SequenceManager_RemoveSequence(int32_t index)
     s_sequences.slots[index] = nullptr;
     s_sequences.used--;
     GC_RemoveRoot(sequence);
-    if (s_sequences.used == 0) {
-        MemoryManager::Free(s_sequences.slots);
-        s_sequences = SequenceTable{};
+}
+
+void SequenceManager_DestroySequence(CSequence* sequence)
+{
+    for (int32_t i = 0; sequence && i < s_sequences.capacity; i++) {
+        if (s_sequences.slots[i] == sequence) {
+            SequenceManager_RemoveSequence(i);
+            return;
+        }
     }
+}
+
+bool SequenceManager_ContainsSequence(const CSequence* sequence)
+{
+    for (int32_t i = 0; sequence && i < s_sequences.capacity; i++)
+        if (s_sequences.slots[i] == sequence)
+            return true;
+    return false;
 }
 
 void SequenceManager_SetSequence(int32_t index, CSequence* sequence)
@@ -71,16 +110,7 @@ void SequenceManager_SetSequence(int32_t index, CSequence* sequence)
     SequenceManager_RemoveSequence(index);
     if (!sequence)
         return;
-    if (index >= s_sequences.capacity) {
-        int32_t capacity = s_sequences.capacity ? s_sequences.capacity : 32;
-        while (capacity <= index)
-            capacity *= 2;
-        s_sequences.slots = static_cast<CSequence**>(MemoryManager::ReAlloc(
-            s_sequences.slots, sizeof(CSequence*) * static_cast<size_t>(capacity), __FILE__, __LINE__, false));
-        for (int32_t i = s_sequences.capacity; i < capacity; i++)
-            s_sequences.slots[i] = nullptr;
-        s_sequences.capacity = capacity;
-    }
+    Sequences_Grow(index + 1);
     s_sequences.slots[index] = sequence;
     s_sequences.used++;
     sequence->index = index;
@@ -100,6 +130,27 @@ CSequence* SequenceManager_FindSequence(const char* name)
             return sequence;
     }
     return nullptr;
+}
+
+int32_t SequenceManager_FindIndex(const char* name)
+{
+    CSequence* sequence = SequenceManager_FindSequence(name);
+    return sequence ? sequence->index : -1;
+}
+
+void SequenceManager_FreeSequences()
+{
+    for (int32_t i = 0; i < s_sequences.capacity; i++)
+        SequenceManager_RemoveSequence(i);
+    MemoryManager::Free(s_sequences.slots);
+    s_sequences = SequenceTable{};
+}
+
+void SequenceManager_FreeAll()
+{
+    SequenceManager_DestroyAll();
+    SequenceManager_FreeSequences();
+    AnimCurveManager_FreeAll();
 }
 
 // least real: the table grows without a limit, and the instance plays its sequence's tracks.
@@ -166,18 +217,20 @@ void SequenceManager_DestroyAll()
 
 void SequenceManager_AddRoomSequences(CRoom* room, const int32_t* indices, int32_t count)
 {
-    if (!room)
+    if (!room || !indices || count <= 0)
+        return;
+    CLayer* layer = CLayerManager::AddLayer(room, 0, "Sequence");
+    if (!layer)
         return;
     for (int32_t i = 0; i < count; i++) {
         int32_t index;
         std::memcpy(&index, indices + i, 4);
-        if (!Sequence_Exists(index))
+        if (index < 0 || index >= s_sequences.used || !SequenceManager_Exists(index))
             continue;
-        CLayer* layer = CLayerManager::GetLayerFromName(room, "Sequence");
-        if (!layer)
-            layer = CLayerManager::AddLayer(room, 0, "Sequence");
         CLayerSequenceElement* element = CLayerManager::NewSequenceElement();
         element->sequenceIndex = index;
+        element->instanceIndex = -1;
+        element->x = element->y = 0.0f;
         CLayerManager::AddElement(room, layer, element, false);
     }
 }
@@ -206,12 +259,13 @@ void SequenceInstance_AddCreated(CSequenceInstance* instance, const int64_t* pat
 }
 
 // least real: only the keys the head passed since the previous head, split in two where the loop mode wraps.
-int32_t CSequenceTrack_FindKeysInRange(const CSequence*, const CSequenceBaseTrack* track, float, float,
+int32_t CSequenceTrack_FindKeysInRange(const CSequence*, CSequenceBaseTrack* track, float, float,
     int32_t ranges[2][2])
 {
-    if (!track || track->keyCount <= 0)
+    int32_t count = CSequenceBaseTrack_GetLinkedKeyframeCount(track);
+    if (count <= 0)
         return 0;
     ranges[0][0] = 0;
-    ranges[0][1] = track->keyCount;
+    ranges[0][1] = count;
     return 1;
 }

@@ -12,7 +12,7 @@ constexpr int32_t SEQUENCE_EVENT_DESTROY = 1;
 constexpr int32_t SEQUENCE_EVENT_STEP = 3;
 constexpr int32_t SEQUENCE_EVENT_CLEAN_UP = 12;
 
-struct CSequenceBaseTrack;
+class CSequenceBaseTrack;
 struct TrackEvalNode;
 
 constexpr int32_t SEQUENCE_PATH_LIMIT = 32;
@@ -43,16 +43,30 @@ struct CSequenceInstance {
     void Play() { paused = false; }
 };
 
-// A sequence of the table; while the table is empty, any index of 0 or more.
+// The slot holds a sequence.
 bool Sequence_Exists(int32_t index);
+bool SequenceManager_Exists(int32_t index);
+int32_t SequenceManager_Used();
+int32_t SequenceManager_Capacity();
 
-// The sequence in the lowest empty slot; its index (also stored in it). The table holds a reference.
+// The sequence in the lowest empty slot (the table doubling from 1 when full); its index (also
+// stored in it). The table holds it as a collector root.
 int32_t SequenceManager_AddSequence(CSequence* sequence);
+CSequence* SequenceManager_NewSequence();
+// Empties the first slot holding the sequence and hands it to the collector.
+void SequenceManager_DestroySequence(CSequence* sequence);
+bool SequenceManager_ContainsSequence(const CSequence* sequence);
+// Empties the sequence table (used and capacity 0).
+void SequenceManager_FreeSequences();
+// At game end: every sequence instance, sequence and curve leaves its table.
+void SequenceManager_FreeAll();
 // Empties the slot; the collector frees the sequence once nothing holds it.
 void SequenceManager_RemoveSequence(int32_t index);
 CSequence* SequenceManager_GetSequence(int32_t index);
 // The first sequence of that name; null for none.
 CSequence* SequenceManager_FindSequence(const char* name);
+// The index of the first sequence of that name, in slot order; -1 for none (unnamed never match).
+int32_t SequenceManager_FindIndex(const char* name);
 // Enters a sequence under an index (the slot's earlier one leaves), or with null empties the slot.
 void SequenceManager_SetSequence(int32_t index, CSequence* sequence);
 
@@ -68,7 +82,7 @@ void SequenceManager_DestroyAll();
 int32_t SequenceInstance_FindCreated(const CSequenceInstance* instance, const int64_t* path, int32_t length);
 void SequenceInstance_AddCreated(CSequenceInstance* instance, const int64_t* path, int32_t length, int32_t id);
 // Up to two ranges [first, end) of a track's keys met between the previous head and the head; the count.
-int32_t CSequenceTrack_FindKeysInRange(const CSequence* sequence, const CSequenceBaseTrack* track, float head,
+int32_t CSequenceTrack_FindKeysInRange(const CSequence* sequence, CSequenceBaseTrack* track, float head,
     float previousHead, int32_t ranges[2][2]);
 // One sequence element for each valid index, on the room's layer "Sequence" at depth 0.
 void SequenceManager_AddRoomSequences(CRoom* room, const int32_t* indices, int32_t count);

@@ -1,8 +1,21 @@
-// Sequence tracks, their keys and the evaluation nodes a playing sequence instance is evaluated into.
+// Sequence tracks: the common track record with its kind, tags, owned curves, sub-tracks and keyframe
+// store; the registry of tracks by id; and the evaluation nodes a playing sequence instance keeps.
 #pragma once
 #include <cstdint>
 
+#include "anim/anim_curve.h"
+#include "anim/sequence_keys.h"
 #include "gpu/matrix.h"
+
+class CAnimCurve;
+struct TrackEvalNode;
+
+// One channel's baked (frame, value) samples of a parameter track; count -1 until first prepared.
+struct ParameterRow {
+    int32_t count;
+    int32_t capacity;
+    CurveSample* samples;
+};
 
 enum SequenceTrackType : int32_t {
     TRACK_GRAPHIC = 1,
@@ -21,59 +34,116 @@ enum SequenceTrackType : int32_t {
 };
 constexpr int32_t SEQUENCE_TRACK_SPRITE_FRAMES = TRACK_SPRITE_FRAMES;
 
-constexpr uint32_t TRACK_TAG_DISABLED = 0x1;
-constexpr uint32_t TRACK_TAG_INVISIBLE = 0x2;
-
-// One filled channel of a key: the channel number and the key's data (a sprite, sequence, frame or
-// instance-track value, by the track's type).
-struct KeyChannel {
-    int32_t channel;
-    int32_t value;
+enum TrackTagKind : int32_t {
+    TRACK_TAG_LINK = 0,
+    TRACK_TAG_INVISIBLE = 1,
+    TRACK_TAG_DISABLE = 2,
 };
 
-// One key: where it starts and how long it lasts, in sequence frames, and its channels; `value` is a
-// sprite-frames key's image.
-struct Keyframe {
-    float frame;
-    float length;
-    bool stretch;
-    int32_t channelCount;
-    KeyChannel* channels; // ascending channel numbers
-    float value;
-};
+// Ends of a link chain are never searched deeper than this.
+constexpr int32_t TRACK_LINK_LIMIT = 64;
 
-// least real: one record for every track kind, without curves, names or script properties; the link
-// tag is a plain pointer.
-struct CSequenceBaseTrack {
-    int32_t type;
-    uint32_t tags;
-    CSequenceBaseTrack* next;      // sibling
-    CSequenceBaseTrack* subTracks; // first sub-track
-    CSequenceBaseTrack* link;      // the track whose keys this one shows, or null
-    int32_t keyCount;
-    Keyframe* keys; // ordered by frame
-    int32_t keyCapacity = 0; // keys made at run time; 0 for keys owned elsewhere
-};
-
-// The track whose keys count for this one: the last of its link chain.
-const CSequenceBaseTrack* CSequenceBaseTrack_GetLinkedKeyframeStore(const CSequenceBaseTrack* track);
-inline int32_t CSequenceBaseTrack_GetLinkedKeyframeCount(const CSequenceBaseTrack* track)
-{
-    const CSequenceBaseTrack* store = CSequenceBaseTrack_GetLinkedKeyframeStore(track);
-    return store ? store->keyCount : 0;
-}
-
+// The kind number of a stored type name ("GraphicTrack", ...); -1 for none.
+int32_t SequenceTrack_KindFromName(const char* name);
+bool SequenceTrack_IsKind(int32_t type);
 inline bool Track_IsParameter(int32_t type)
 {
     return type >= TRACK_REAL && type <= TRACK_STRING;
 }
+// Kinds whose tracks keep a keyframe store.
+bool SequenceTrack_HasKeyframes(int32_t type);
 
-// A track made at run time (tests, scripts); SequenceTrack_Free frees it with its keys and sub-tracks.
+class CSequenceBaseTrack : public CSequenceBaseClass {
+public:
+    // Takes the next id and enters the track under it; makes the kind's keyframe store.
+    explicit CSequenceBaseTrack(int32_t type);
+    ~CSequenceBaseTrack() override;
+    bool Mark(uint32_t* bitmap, int32_t bitCount) override;
+    // Every release path takes the id out of the registry and releases the owned curves on the main
+    // thread: Free there directly, the collector's worker only after PreFree did it.
+    void Free(bool keepSmallMap) override;
+    void PreFree() override;
+
+    // The track a link tag names, looked up by id each time; null when unlinked, when the id is not
+    // registered, or when the chain from here comes back to a track already passed.
+    CSequenceBaseTrack* GetLinkedTrack();
+    // The store of the last track of the link chain; own store when the chain loops.
+    CKeyFrameStore* GetLinkedKeyframeStore();
+    int32_t GetLinkedKeyframeCount();
+    void AddTag(int32_t kind, int32_t linkedTrackId = -1);
+    bool IsVisible() const { return !invisible; }
+    bool IsEnabled() const { return !disabled; }
+    // Puts the child first in this track's list.
+    void AddTrack(CSequenceBaseTrack* child);
+    void AddCurve(CAnimCurve* curve);
+
+    int32_t id;
+    int32_t type;
+    char* name = nullptr;
+    int32_t subType = 0;
+    int32_t traits = 0;
+    bool applyOnce = false;
+    int32_t curveCount = 0;
+    int32_t curveCapacity = 0;
+    CAnimCurve** curves = nullptr;
+    CSequenceBaseTrack* parent = nullptr;
+    CSequenceBaseTrack* tracks = nullptr;    // first sub-track
+    CSequenceBaseTrack* nextTrack = nullptr; // following track of the owner's list
+    bool hasLink = false;
+    int32_t linkedTrackId = -1;
+    bool invisible = false;
+    bool disabled = false;
+    CKeyFrameStore* keyframes = nullptr;     // null for kinds without keyframes
+    CSequenceBaseTrack* mask = nullptr;      // clip-mask tracks
+    CSequenceBaseTrack* subject = nullptr;
+    int32_t interpolation = 0;               // real and colour tracks
+    int32_t rowCount = 0;                    // real and colour tracks: rows by channel number
+    ParameterRow* rows = nullptr;
+
+    // Real tracks: the channel's value at the position; false (the output untouched) when disabled,
+    // without keyframes or without samples.
+    bool EvaluateChannel(int32_t channel, float* out, float position, float length);
+    // Colour tracks: rows 0 to 3 (alpha, red, green, blue) packed, red in the low byte.
+    bool EvaluateColour(uint32_t* out, float position, float length);
+    void PrepareChannel(int32_t channel, float length);
+    // The first owned curve whose index is the given one.
+    CAnimCurve* FindOwnedCurve(int32_t index) const;
+    // Sprite-frames tracks: the image index at the position, running from one key's image to the
+    // next; -1 when no key contains the position.
+    float GetImageIndex(float position);
+
+private:
+    bool LookUpRow(int32_t channel, float* out, float position, float length);
+    void ReleaseOwned();
+    bool m_released = false;
+};
+
+// The live track of that id; null for ids never given or released.
+CSequenceBaseTrack* SequenceManager_FindTrack(int32_t id);
+int32_t SequenceTrack_NextId();
+
+// A new track of a kind of the table; null for any other number.
 CSequenceBaseTrack* SequenceTrack_New(int32_t type);
-// Appends a key; keys are given in order of frame.
+// Adds a key with one channel (0) whose asset index (sprite, sequence, image, object, sound) is `value`;
+// keys at a frame already taken are refused.
 void SequenceTrack_AddKeyframe(CSequenceBaseTrack* track, float frame, float length, float value);
-// Frees the track, its keys and its sub-tracks (not the tracks it links to).
-void SequenceTrack_Free(CSequenceBaseTrack* track);
+
+// The store of the end of the track's link chain.
+inline CKeyFrameStore* CSequenceBaseTrack_GetLinkedKeyframeStore(CSequenceBaseTrack* track)
+{
+    return track ? track->GetLinkedKeyframeStore() : nullptr;
+}
+inline int32_t CSequenceBaseTrack_GetLinkedKeyframeCount(CSequenceBaseTrack* track)
+{
+    CKeyFrameStore* store = CSequenceBaseTrack_GetLinkedKeyframeStore(track);
+    return store ? store->count : 0;
+}
+// The asset index of a keyframe's first channel, -1 when it has none.
+inline int32_t Keyframe_FirstValue(const Keyframe* key)
+{
+    const CTrackKeyBase* data = key ? key->FirstChannel() : nullptr;
+    return data ? data->AssetIndex() : -1;
+}
 
 constexpr uint32_t EVAL_IMAGE_SPEED = 0x4;
 constexpr uint32_t EVAL_IMAGE_INDEX = 0x8;
@@ -84,9 +154,18 @@ struct TrackEvalNode {
     TrackEvalNode* next;
     TrackEvalNode* firstChild;
     Matrix matrix;
-    float colourMultiply[4];
+    float colourMultiply[4]; // red, green, blue, alpha
     float colourAdd[4];
     float width, height;
     float imageIndex, imageSpeed;
-    uint32_t flags;
+    uint32_t flags; // the override bits: parameters a script or a parameter track set on the node
+    float posx, posy, rotation, scalex, scaley, xorigin, yorigin;
+    float gain, pitch, falloff;
+    uint32_t writtenBits;
+    uint32_t fillBits; // the parameters applyOnce tracks claimed
 };
+
+// Writes the node's parameters from the track's parameter sub-tracks at the position; `inherited`
+// is the parent's unwritten-or-claimed bits (all bits for a node without a parent).
+void CSequenceBaseTrack_ApplyParameterTracks(CSequenceBaseTrack* track, TrackEvalNode* node, uint32_t inherited,
+    float position, float length);

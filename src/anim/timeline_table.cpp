@@ -7,6 +7,8 @@
 #include "core/memory_manager.h"
 #include "core/string_record.h"
 #include "format/game_reader.h"
+#include "script/event.h"
+#include "script/event_state.h"
 
 static CTimeLine** s_timelines;
 static char** s_names; // owned copies; null for an empty slot or no name
@@ -20,6 +22,16 @@ static T* TimeLine_Resize(T* block, int32_t count)
         return nullptr;
     }
     return static_cast<T*>(MemoryManager::ReAlloc(block, sizeof(T) * static_cast<size_t>(count), __FILE__, __LINE__));
+}
+
+// A compiled event (an even, non-zero word) belongs to the timeline; a script word is only dropped.
+static void TimeLine_ReleaseEntry(TimeLineEntry entry)
+{
+    if (entry == 0 || (entry & 1))
+        return;
+    auto* event = reinterpret_cast<CEvent*>(entry);
+    Event_Free(event);
+    MemoryManager::Free(event);
 }
 
 static void TimeLine_FreeScripts(TimeLineScripts* scripts)
@@ -101,8 +113,6 @@ void CTimeLine::SetMomentScript(int32_t step, int32_t script)
     scripts->ids[scripts->count++] = script;
 }
 
-// least real: compiled events come with the TMLN reader, which will own them and destroy them here and
-// in Clear; until then an event entry belongs to whoever made it.
 void CTimeLine::DeleteMoment(int32_t step)
 {
     if (m_count == 0)
@@ -112,6 +122,7 @@ void CTimeLine::DeleteMoment(int32_t step)
         at = m_count - 1;
     if (m_times[at] != step)
         return;
+    TimeLine_ReleaseEntry(m_entries[at]);
     int32_t tail = m_count - at - 1;
     std::memmove(m_times + at, m_times + at + 1, sizeof(int32_t) * static_cast<size_t>(tail));
     std::memmove(m_entries + at, m_entries + at + 1, sizeof(TimeLineEntry) * static_cast<size_t>(tail));
@@ -128,6 +139,8 @@ void CTimeLine::DeleteMoment(int32_t step)
 
 void CTimeLine::Clear()
 {
+    for (int32_t i = 0; i < m_count; i++)
+        TimeLine_ReleaseEntry(m_entries[i]);
     for (int32_t i = 0; m_more && i < m_count; i++)
         TimeLine_FreeScripts(m_more[i]);
     MemoryManager::Free(m_more);
@@ -172,7 +185,11 @@ int32_t TimeLine_Add(const char* name)
 
 void TimeLine_AddMoment(int32_t index, int32_t time, TimeLineEntry entry)
 {
-    CTimeLine* timeline = TimeLine_Data(index);
+    TimeLine_AddMoment(TimeLine_Data(index), time, entry);
+}
+
+void TimeLine_AddMoment(CTimeLine* timeline, int32_t time, TimeLineEntry entry)
+{
     if (!timeline)
         return;
     int32_t n = timeline->m_count + 1;
@@ -225,21 +242,20 @@ int32_t TimeLine_Find(const char* name)
     return -1;
 }
 
+// Empties the slot and moves nothing: indices held by instances and compiled code keep naming the
+// timelines they named.
 bool TimeLine_Delete(int32_t index)
 {
     if (!TimeLine_Exists(index))
         return false;
     TimeLine_Destroy(s_timelines[index]);
     MemoryManager::Free(s_names[index]);
-    int32_t tail = s_count - index - 1;
-    std::memmove(s_timelines + index, s_timelines + index + 1, sizeof(CTimeLine*) * static_cast<size_t>(tail));
-    std::memmove(s_names + index, s_names + index + 1, sizeof(char*) * static_cast<size_t>(tail));
-    s_timelines[s_count - 1] = nullptr;
-    s_names[s_count - 1] = nullptr;
+    s_timelines[index] = nullptr;
+    s_names[index] = nullptr;
     return true;
 }
 
-void TimeLine_FreeAll()
+void TimeLine_Free()
 {
     for (int32_t i = 0; i < s_count; i++) {
         TimeLine_Destroy(s_timelines[i]);
@@ -252,9 +268,77 @@ void TimeLine_FreeAll()
     s_count = 0;
 }
 
-// least real: reads each timeline's name and moments, with their action lists, into the timeline table.
-bool TimeLine_Load(GameReader* reader)
+void TimeLine_Init()
 {
-    (void)reader;
+    TimeLine_Free();
+}
+
+// Reads one timeline record: its moments in stored (ascending) order, each with its compiled event.
+static bool TimeLine_LoadRecord(CTimeLine* timeline, GameReader* r, int64_t at)
+{
+    int32_t count;
+    if (!GameReader_I32(r, at + 4, &count))
+        return false;
+    if (count < 0)
+        return GameReader_Fault(r, at + 4);
+    if (!GameReader_Check(r, at + 8, int64_t(count) * 8))
+        return false;
+    for (int32_t k = 0; k < count; k++) {
+        int32_t step;
+        uint32_t eventAt;
+        GameReader_I32(r, at + 8 + 8 * int64_t(k), &step);
+        GameReader_U32(r, at + 12 + 8 * int64_t(k), &eventAt);
+        auto* event = static_cast<CEvent*>(MemoryManager::Alloc(sizeof(CEvent), __FILE__, __LINE__, true));
+        Event_Init(event);
+        // The moment is entered first, so a failed read leaves the event for the table to release.
+        TimeLine_AddMoment(timeline, step, reinterpret_cast<TimeLineEntry>(event));
+        if (!Event_Load(event, r, eventAt))
+            return false;
+    }
+    return true;
+}
+
+bool TimeLine_Load(GameReader* r)
+{
+    uint32_t count;
+    if (!GameReader_ChunkU32(r, 0, &count) || !GameReader_CountFits(r, count, 4, 4))
+        return false;
+    TimeLine_Init();
+    if (count == 0)
+        return true;
+    s_timelines = TimeLine_Resize(s_timelines, int32_t(count));
+    s_names = TimeLine_Resize(s_names, int32_t(count));
+    for (uint32_t i = 0; i < count; i++) {
+        s_timelines[i] = nullptr;
+        s_names[i] = nullptr;
+    }
+    s_count = int32_t(count);
+    for (uint32_t i = 0; i < count; i++) {
+        uint32_t at, nameAt;
+        GameReader_ChunkU32(r, 4 + 4 * int64_t(i), &at);
+        if (at == 0)
+            continue;
+        const char* name = nullptr;
+        if (!GameReader_U32(r, at, &nameAt) || (nameAt != 0 && !GameReader_Text(r, nameAt, &name)))
+            return false;
+        s_timelines[i] = static_cast<CTimeLine*>(MemoryManager::Alloc(sizeof(CTimeLine), __FILE__, __LINE__, true));
+        s_names[i] = name ? ZyStrDup(name) : nullptr;
+        if (!TimeLine_LoadRecord(s_timelines[i], r, at))
+            return false;
+    }
+    return true;
+}
+
+bool TimeLine_Prepare()
+{
+    for (int32_t i = 0; i < s_count; i++) {
+        const CTimeLine* timeline = s_timelines[i];
+        if (!timeline)
+            continue;
+        g_EventObject = i;
+        g_EventType = EVENT_TYPE_TIMELINE;
+        for (int32_t k = 0; k < timeline->m_count; k++)
+            g_EventNumber = timeline->m_times[k]; // the events' code is ready as loaded
+    }
     return true;
 }

@@ -55,8 +55,9 @@ public:
 int32_t TimeLine_Add();
 // Appends a timeline named `name` (copied) with no moments; returns its index.
 int32_t TimeLine_Add(const char* name);
-// Appends a moment at step `time`; the timeline does not own a CEvent entry.
+// Appends a moment at step `time`; the timeline owns a CEvent entry from then on.
 void TimeLine_AddMoment(int32_t index, int32_t time, TimeLineEntry entry);
+void TimeLine_AddMoment(CTimeLine* timeline, int32_t time, TimeLineEntry entry);
 // Slots, empty ones included.
 int32_t TimeLine_Number();
 int32_t TimeLine_CountExisting();
@@ -67,10 +68,15 @@ CTimeLine* TimeLine_Data(int32_t index);
 const char* TimeLine_Name(int32_t index);
 // The first existing timeline named exactly `name`, or -1.
 int32_t TimeLine_Find(const char* name);
-// Destroys the timeline; the later slots move down one and the last becomes empty. False when missing.
+// Destroys the timeline and empties its slot; false when missing.
 bool TimeLine_Delete(int32_t index);
-void TimeLine_FreeAll();
+// Empties the table before a load.
+void TimeLine_Init();
+// Destroys every timeline with its moments and drops the table.
+void TimeLine_Free();
 
 struct GameReader;
-// Reads the "TMLN" chunk into the timeline table.
+// Reads the "TMLN" chunk into the timeline table; false on a damaged chunk.
 bool TimeLine_Load(GameReader* reader);
+// Sets the event context over every moment, as the preparation of the game does; always true.
+bool TimeLine_Prepare();

@@ -85,7 +85,8 @@ static void F_SpriteIndex(RValue& result, CInstance*, CInstance*, int argc, RVal
     float x = ZyGetFloat(args, 1);
     CSequenceBaseTrack* track = std::isfinite(x) ? Sprite_FramesTrack(element->spriteIndex) : nullptr;
     int32_t n = track ? CSequenceBaseTrack_GetLinkedKeyframeCount(track) : 0;
-    int32_t ownCount = track ? track->keyCount : 0;
+    CKeyFrameStore* own = track ? track->keyframes : nullptr;
+    int32_t ownCount = own ? own->count : 0;
     if (n > 0 && ownCount > 0) {
         float count = static_cast<float>(n);
         x = std::fmod(x, count);
@@ -97,7 +98,7 @@ static void F_SpriteIndex(RValue& result, CInstance*, CInstance*, int argc, RVal
         int32_t key = static_cast<int32_t>(whole);
         if (key >= ownCount)
             key = ownCount - 1;
-        const Keyframe& keyframe = track->keys[key];
+        const Keyframe& keyframe = *own->keyframes[key];
         element->framePosition = (x - whole) * keyframe.length + keyframe.frame;
     }
     element->imageIndex = x;

@@ -92,18 +92,18 @@ void PrependWorld(const Matrix& m)
     Graphics_MarkVisibleRectDirty();
 }
 
-float KeyExtent(const CSequenceBaseTrack* keys, int32_t index, float lastEnd)
+float KeyExtent(const CKeyFrameStore* keys, int32_t index, float lastEnd)
 {
-    const Keyframe& k = keys->keys[index];
+    const Keyframe& k = *keys->keyframes[index];
     if (!k.stretch)
         return k.length;
-    float next = index + 1 < keys->keyCount ? keys->keys[index + 1].frame : lastEnd;
+    float next = index + 1 < keys->count ? keys->keyframes[index + 1]->frame : lastEnd;
     return next - k.frame;
 }
 
-const KeyChannel* FirstChannel(const Keyframe& key)
+const CTrackKeyBase* FirstChannel(const Keyframe& key)
 {
-    return key.channelCount > 0 && key.channels ? &key.channels[0] : nullptr;
+    return key.FirstChannel();
 }
 
 float Clamp01(float v)
@@ -118,20 +118,20 @@ int32_t ColourComponent(uint32_t byte, float multiply, float add)
 }
 
 void DrawGraphicTrack(CLayer* layer, CLayerSequenceElement* element, const TrackEvalNode* node,
-    const CSequenceBaseTrack* track, const CSequence* sequence, float head, float previousHead)
+    CSequenceBaseTrack* track, const CSequence* sequence, float head, float previousHead)
 {
-    const CSequenceBaseTrack* keys = CSequenceBaseTrack_GetLinkedKeyframeStore(track);
+    const CKeyFrameStore* keys = CSequenceBaseTrack_GetLinkedKeyframeStore(track);
     int32_t index = Sequence_FindKey(track, sequence, head);
     if (index < 0)
         return;
-    const Keyframe& key = keys->keys[index];
-    const KeyChannel* channel = FirstChannel(key);
-    CSprite* sprite = channel ? Sprite_Data(channel->value) : nullptr;
+    const Keyframe& key = *keys->keyframes[index];
+    const CTrackKeyBase* channel = FirstChannel(key);
+    CSprite* sprite = channel ? Sprite_Data(channel->AssetIndex()) : nullptr;
     if (!sprite)
         return;
     float limit;
     if (key.stretch)
-        limit = (index + 1 < keys->keyCount ? keys->keys[index + 1].frame : sequence->length) - 1.0f;
+        limit = (index + 1 < keys->count ? keys->keyframes[index + 1]->frame : sequence->length) - 1.0f;
     else
         limit = key.frame + key.length;
     int32_t frame = Sequence_GraphicFrame(sprite->m_index, node, sequence, key.frame, limit, head, previousHead);
@@ -173,16 +173,16 @@ void DrawGraphicTrack(CLayer* layer, CLayerSequenceElement* element, const Track
 }
 
 void DrawSequenceTrack(const VisibleRect& rect, CLayer* layer, CLayerSequenceElement* element, TrackEvalNode* node,
-    const CSequenceBaseTrack* track, CSequence* sequence, float head, float previousHead)
+    CSequenceBaseTrack* track, CSequence* sequence, float head, float previousHead)
 {
     int32_t ranges[2][2];
     int32_t rangeCount = CSequenceTrack_FindKeysInRange(sequence, track, head, previousHead, ranges);
-    const CSequenceBaseTrack* keys = CSequenceBaseTrack_GetLinkedKeyframeStore(track);
-    for (int32_t r = 0; r < rangeCount; r++) {
-        for (int32_t i = std::max(0, ranges[r][0]); i < std::min(ranges[r][1], keys->keyCount); i++) {
-            const Keyframe& key = keys->keys[i];
-            const KeyChannel* channel = FirstChannel(key);
-            CSequence* nested = channel ? SequenceManager_GetSequence(channel->value) : nullptr;
+    const CKeyFrameStore* keys = CSequenceBaseTrack_GetLinkedKeyframeStore(track);
+    for (int32_t r = 0; r < rangeCount && keys; r++) {
+        for (int32_t i = std::max(0, ranges[r][0]); i < std::min(ranges[r][1], keys->count); i++) {
+            const Keyframe& key = *keys->keyframes[i];
+            const CTrackKeyBase* channel = FirstChannel(key);
+            CSequence* nested = channel ? SequenceManager_GetSequence(channel->AssetIndex()) : nullptr;
             // A sequence already being drawn would nest without end; so would a too deep chain.
             if (!nested || OnStack(nested) || s_nesting >= SEQUENCE_NESTING_LIMIT)
                 continue;
@@ -238,8 +238,8 @@ void FindClipParts(CSequenceBaseTrack* track, TrackEvalNode* node, CSequenceBase
     CSequenceBaseTrack** subject, TrackEvalNode** subjectNode)
 {
     TrackEvalNode* child = node ? node->firstChild : nullptr;
-    for (CSequenceBaseTrack* t = track->subTracks; t; t = t->next) {
-        if (Track_IsParameter(t->type) || (t->tags & TRACK_TAG_DISABLED))
+    for (CSequenceBaseTrack* t = track->tracks; t; t = t->nextTrack) {
+        if (Track_IsParameter(t->type) || !t->IsEnabled())
             continue;
         if (t->type == TRACK_CLIP_MASK_MASK && !*mask)
             *mask = t, *maskNode = child;
@@ -257,7 +257,7 @@ void DrawClipPart(const VisibleRect& rect, CLayer* layer, CLayerSequenceElement*
         return;
     StackMark mark;
     Push(PathValue(part));
-    Sequence_DrawTrackList(rect, layer, element, partNode ? partNode->firstChild : nullptr, part->subTracks, sequence,
+    Sequence_DrawTrackList(rect, layer, element, partNode ? partNode->firstChild : nullptr, part->tracks, sequence,
         head, previousHead, direction);
 }
 
@@ -321,14 +321,14 @@ void DrawClipMask(const VisibleRect& rect, CLayer* layer, CLayerSequenceElement*
     DrawClipPart(rect, layer, element, mask, maskNode, sequence, head, previousHead, direction);
 }
 
-void DrawInstanceTrack(CLayerSequenceElement* element, const CSequenceBaseTrack* track, const CSequence* sequence,
+void DrawInstanceTrack(CLayerSequenceElement* element, CSequenceBaseTrack* track, const CSequence* sequence,
     float head)
 {
-    const CSequenceBaseTrack* keys = CSequenceBaseTrack_GetLinkedKeyframeStore(track);
+    const CKeyFrameStore* keys = CSequenceBaseTrack_GetLinkedKeyframeStore(track);
     int32_t index = Sequence_FindKey(track, sequence, head);
     if (index < 0)
         return;
-    const Keyframe& key = keys->keys[index];
+    const Keyframe& key = *keys->keyframes[index];
     StackMark mark;
     Push(PathValue(&key));
     CSequenceInstance* owner = SequenceManager_GetInstance(element->instanceIndex);
@@ -340,9 +340,9 @@ void DrawInstanceTrack(CLayerSequenceElement* element, const CSequenceBaseTrack*
     Matrix_Identity(&identity);
     Graphics_SetMatrix(MATRIX_WORLD, &identity);
     Graphics_MarkVisibleRectDirty();
-    for (int32_t c = 0; c < key.channelCount; c++) {
+    for (int32_t c = 0; c < key.channels.count; c++) {
         StackMark channelMark;
-        Push(PathValue(&key.channels[c]));
+        Push(PathValue(key.channels.entries[c].data));
         int32_t id = SequenceInstance_FindCreated(owner, s_trackStack.values, s_trackStack.count);
         CInstance* instance = id >= 0 ? InstanceIdMap_Find(id) : nullptr;
         if (instance && (instance->m_instanceFlags & DRAW_FLAGS_TEST) == INSTANCE_FLAG_VISIBLE && instance->m_object)
@@ -362,27 +362,27 @@ int32_t Sequence_ClipMaskDepth()
     return s_clipMaskDepth;
 }
 
-int32_t Sequence_FindKey(const CSequenceBaseTrack* track, const CSequence* sequence, float head)
+int32_t Sequence_FindKey(CSequenceBaseTrack* track, const CSequence* sequence, float head)
 {
-    const CSequenceBaseTrack* keys = CSequenceBaseTrack_GetLinkedKeyframeStore(track);
-    if (!keys || keys->keyCount <= 0 || !keys->keys)
+    const CKeyFrameStore* keys = CSequenceBaseTrack_GetLinkedKeyframeStore(track);
+    if (!keys || keys->count <= 0 || !keys->keyframes)
         return -1;
     const float lastEnd = 2147483648.0f;
     // The last key starting at or before the head.
-    int32_t low = 0, high = keys->keyCount - 1, found = -1;
+    int32_t low = 0, high = keys->count - 1, found = -1;
     while (low <= high) {
         int32_t mid = low + (high - low) / 2;
-        if (keys->keys[mid].frame <= head) {
+        if (keys->keyframes[mid]->frame <= head) {
             found = mid;
             low = mid + 1;
         } else {
             high = mid - 1;
         }
     }
-    if (found >= 0 && head < keys->keys[found].frame + KeyExtent(keys, found, lastEnd))
+    if (found >= 0 && head < keys->keyframes[found]->frame + KeyExtent(keys, found, lastEnd))
         return found;
-    int32_t last = keys->keyCount - 1;
-    if (sequence && head == sequence->length && keys->keys[last].frame + KeyExtent(keys, last, lastEnd) == head)
+    int32_t last = keys->count - 1;
+    if (sequence && head == sequence->length && keys->keyframes[last]->frame + KeyExtent(keys, last, lastEnd) == head)
         return last;
     return -1;
 }
@@ -417,17 +417,17 @@ int32_t Sequence_GraphicFrame(int32_t spriteIndex, const TrackEvalNode* node, co
     if (own) {
         float direction = head < previousHead ? -1.0f : 1.0f;
         position = own->WrapHeadPosition(position, &direction);
-        const CSequenceBaseTrack* first = own->tracks;
+        CSequenceBaseTrack* first = own->tracks;
         if (!first || first->type != TRACK_SPRITE_FRAMES)
             return 0;
-        const CSequenceBaseTrack* keys = CSequenceBaseTrack_GetLinkedKeyframeStore(first);
-        if (!keys || keys->keyCount <= 0)
+        const CKeyFrameStore* keys = CSequenceBaseTrack_GetLinkedKeyframeStore(first);
+        if (!keys || keys->count <= 0)
             return 0;
         int32_t index = Sequence_FindKey(first, own, position);
         if (index < 0)
             return -1;
-        const KeyChannel* channel = FirstChannel(keys->keys[index]);
-        return channel ? channel->value : 0;
+        const CTrackKeyBase* channel = FirstChannel(*keys->keyframes[index]);
+        return channel ? channel->AssetIndex() : 0;
     }
     int32_t m = Float_ToInt32Clamped(position);
     if (m < 0) {
@@ -442,10 +442,10 @@ void Sequence_DrawTrackList(const VisibleRect& rect, CLayer* layer, CLayerSequen
 {
     if (!sequence)
         return;
-    for (; track; track = track->next) {
-        if (Track_IsParameter(track->type) || (track->tags & TRACK_TAG_DISABLED))
+    for (; track; track = track->nextTrack) {
+        if (Track_IsParameter(track->type) || !track->IsEnabled())
             continue;
-        if (track->tags & TRACK_TAG_INVISIBLE) {
+        if (!track->IsVisible()) {
             node = node ? node->next : nullptr;
             continue;
         }
@@ -471,8 +471,8 @@ void Sequence_DrawTrackList(const VisibleRect& rect, CLayer* layer, CLayerSequen
             default:
                 break;
             }
-            if (track->subTracks)
-                Sequence_DrawTrackList(rect, layer, element, node->firstChild, track->subTracks, sequence, head,
+            if (track->tracks)
+                Sequence_DrawTrackList(rect, layer, element, node->firstChild, track->tracks, sequence, head,
                     previousHead, direction);
         }
         node = node ? node->next : nullptr;

@@ -8,7 +8,7 @@
 class CSequence;
 struct CLayer;
 struct CLayerSequenceElement;
-struct CSequenceBaseTrack;
+class CSequenceBaseTrack;
 struct TrackEvalNode;
 
 // Nested sequences deeper than this are not drawn.
@@ -21,7 +21,7 @@ void Sequence_DrawTrackList(const VisibleRect& rect, CLayer* layer, CLayerSequen
     TrackEvalNode* node, CSequenceBaseTrack* track, CSequence* sequence, float head, float previousHead, float direction);
 
 // The key of the track (through its link chain) covering the head; -1 for none.
-int32_t Sequence_FindKey(const CSequenceBaseTrack* track, const CSequence* sequence, float head);
+int32_t Sequence_FindKey(CSequenceBaseTrack* track, const CSequence* sequence, float head);
 // The sprite frame a graphic key shows at the head.
 int32_t Sequence_GraphicFrame(int32_t spriteIndex, const TrackEvalNode* node, const CSequence* sequence,
     float keyFrame, float keyEnd, float head, float previousHead);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "anim/anim_curve.h"
 #include "anim/anim_load.h"
 #include "anim/timeline_table.h"
 #include "audio/audio_load.h"
@@ -182,9 +183,9 @@ static void Main_Dispatch(GameReader* r, MainWalk* walk)
     } else if (id == ChunkId("TGIN")) {
         TextureGroup_Load(r);
     } else if (id == ChunkId("ACRV")) {
-        AnimCurve_LoadChunk(r);
+        AnimCurve_Load(r);
     } else if (id == ChunkId("SEQN")) {
-        Sequence_LoadChunk(r);
+        Sequence_Load(r);
     } else if (id == ChunkId("TAGS")) {
         TagManager_Load(r);
     } else if (id == ChunkId("STRG") || id == ChunkId("VARI") || id == ChunkId("DAFL") || id == ChunkId("STAT")
@@ -218,7 +219,7 @@ static void Main_ResetTables()
     Path_FreeAll();
     Script_Init();
     Font_Init();
-    TimeLine_FreeAll();
+    TimeLine_Init();
     Object_FreeAll();
     Room_Init();
     Option_ResetDefaults();

@@ -1,4 +1,6 @@
 // Preparing the loaded game, step by step, and the builtin registration of the header pass.
+#include "anim/anim_load.h"
+#include "anim/timeline_table.h"
 #include "audio/audio.h"
 #include "audio/audio_builtins.h"
 #include "core/console.h"
@@ -75,16 +77,16 @@ struct PrepareStep {
     const char* failure;   // null: the step cannot fail
 };
 
-// least real: timelines, rooms and sequences prepare what their chunks gave; their rows keep the order.
+// least real: rooms prepare what their chunk gave; the rows keep the order.
 static const PrepareStep g_PrepareSteps[] = {
     {"Extension_Prepare() \n", Extension_Prepare, "Failed to prepare extension packages."},
     {"Code_Constant_Prepare() \n", Code_Constant_Prepare, "Failed to define the constants."},
     {"Script_Prepare() \n", Script_Prepare, "Failed to compile the scripts."},
-    {"TimeLine_Prepare() \n", Prepare_Always, "Failed to compile the actions in the time lines."},
+    {"TimeLine_Prepare() \n", TimeLine_Prepare, "Failed to compile the actions in the time lines."},
     {"Object_Prepare() \n", Prepare_Objects, nullptr},
     {"Room_Prepare() \n", Prepare_Always, nullptr},
     {nullptr, Prepare_Audio, nullptr},                            // audio start-up
-    {nullptr, Prepare_Always, "Failed to prepare Sequences"},     // sequences
+    {nullptr, Sequence_Prepare, "Failed to prepare Sequences"},   // sequences
     {nullptr, Prepare_AudioGroups, nullptr},                      // audio groups
 };
 

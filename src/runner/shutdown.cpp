@@ -1,4 +1,5 @@
 // The end of a pass: input shutdown and the freeing of everything the game made, in a fixed order.
+#include "anim/sequence_manager.h"
 #include "anim/timeline_table.h"
 #include "audio/audio.h"
 #include "core/gc.h"
@@ -78,6 +79,7 @@ static void Runner_FreeSteps()
     MPGrid_FreeAll();
     Room_Free();
     Physics_DeleteAllFixtures();
+    SequenceManager_FreeAll();
     Background_Shutdown();
     g_RunCommand.stepCount = 0;
     Instance_DeleteAll();
@@ -100,7 +102,7 @@ static void Runner_FreeSteps()
     Variable_Shutdown();
     Variable_BuiltIn_FreeWorkingDirectory();
     Code_FreeTable();
-    TimeLine_FreeAll();
+    TimeLine_Free();
     // Both point into the game image: they go before it.
     TagManager_Free();
     Language_Free();

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "anim/timeline_step.h"
 #include "core/gc.h"
 #include "core/run_switches.h"
 #include "draw/sprite.h"
@@ -352,6 +353,7 @@ void DoAStep()
     IO_Update();
 
     bool anyPath = false;
+    bool anyTimeline = false;
     if (CRoom* room = g_RunRoom) {
         for (CInstance* instance = room->m_active.first; instance;) {
             CInstance* next = instance->m_roomNext;
@@ -361,6 +363,7 @@ void DoAStep()
                 path->pathPositionPrevious = path->pathPosition;
                 anyPath = anyPath || path->pathIndex >= 0;
             }
+            anyTimeline = anyTimeline || (instance->m_instanceFlags & INSTANCE_FLAG_TIMELINE_RUNNING);
             if (CInstance_IsLive(instance))
                 Instance_AdvanceImage(instance);
             instance = next;
@@ -375,6 +378,11 @@ void DoAStep()
     Network_ProcessSockets();
     if (Step_UpdateAndTest())
         return;
+    if (anyTimeline) {
+        Timeline_Step();
+        if (Step_UpdateAndTest())
+            return;
+    }
     HandleAlarm();
     if (Step_UpdateAndTest())
         return;

@@ -39,7 +39,7 @@ protected:
     }
     void TearDown() override
     {
-        TimeLine_FreeAll();
+        TimeLine_Free();
         g_Scripts = ScriptTable{};
         for (CScript* script : m_scripts)
             delete script;
@@ -135,22 +135,22 @@ TEST_F(Timelines, MomentLookupsByPosition)
     EXPECT_EQ(CTimeLine::GetMomentEvent(timeline, -1), 0u);
 }
 
-TEST_F(Timelines, DeletionMovesTheLaterSlotsDown)
+TEST_F(Timelines, DeletionEmptiesTheSlotAndMovesNothing)
 {
     for (int i = 0; i < 4; i++)
         TimeLine_Add();
     TimeLine_Data(2)->AddMomentScript(5, 1);
     EXPECT_EQ(Real(F_TimelineDelete, {1}), 1);
     EXPECT_EQ(TimeLine_Number(), 4);
-    EXPECT_EQ(std::string(TimeLine_Name(1)), "__newtimeline2");
-    EXPECT_EQ(Steps(1), (std::vector<int32_t>{5}));
-    EXPECT_FALSE(TimeLine_Exists(3));
-    EXPECT_EQ(std::string(TimeLine_Name(3)), "<undefined>");
-    EXPECT_EQ(TimeLine_Find("__newtimeline3"), 2);
+    EXPECT_FALSE(TimeLine_Exists(1));
+    EXPECT_EQ(std::string(TimeLine_Name(1)), "<undefined>");
+    EXPECT_EQ(std::string(TimeLine_Name(2)), "__newtimeline2");
+    EXPECT_EQ(Steps(2), (std::vector<int32_t>{5}));
+    EXPECT_EQ(TimeLine_Find("__newtimeline3"), 3);
     EXPECT_EQ(TimeLine_CountExisting(), 3);
     EXPECT_EQ(TimeLine_Add(), 4);
 
-    for (double missing : {3.0, -1.0, 9.0}) {
+    for (double missing : {1.0, -1.0, 9.0}) {
         EXPECT_EQ(Real(F_TimelineSize, {missing}), -1);
         EXPECT_EQ(Real(F_TimelineMaxMoment, {missing}), -1);
         EXPECT_EQ(Real(F_TimelineExists, {missing}), 0);

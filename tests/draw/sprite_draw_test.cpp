@@ -106,7 +106,7 @@ std::vector<GDSprite> Sprites()
     s[SEQUENCED].version = 2;
     s[SEQUENCED].frames = {FRAME0, FRAME1};
     s[SEQUENCED].sequence = true;
-    s[SEQUENCED].sequenceData = std::vector<uint8_t>(8, 0);
+    s[SEQUENCED].sequenceData = std::vector<uint8_t>(48, 0); // an empty sequence record
     return s;
 }
 

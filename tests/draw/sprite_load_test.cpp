@@ -241,7 +241,7 @@ TEST_F(SpriteLoadTest, NineSliceAndSequenceBlocks)
     const int32_t modes[5] = {0, 1, 2, 3, 4};
     std::copy(modes, modes + 5, s.tileModes);
     s.sequence = true;
-    s.sequenceData = std::vector<uint8_t>(8, 0);
+    s.sequenceData = std::vector<uint8_t>(48, 0); // an empty sequence record
     GDSprite older = s; // version 2 carries the sequence but no nine-slice
     older.name = "older";
     older.version = 2;

@@ -175,13 +175,12 @@ TEST_F(LayerElements, SpriteIndexFollowsTheFrameSequence)
     CSequenceBaseTrack* longer = SequenceTrack_New(SEQUENCE_TRACK_SPRITE_FRAMES);
     for (int key = 0; key < 8; key++)
         SequenceTrack_AddKeyframe(longer, float(key * 10), 2.0f, float(key));
-    track->link = longer;
+    track->AddTag(TRACK_TAG_LINK, longer->id);
     element->spriteIndex = framedIndex;
     Release(Call("layer_sprite_index", {V_Real(m_sprite), V_Real(6.5)}));
     EXPECT_EQ(element->imageIndex, 6.5f);
     EXPECT_EQ(element->framePosition, 32.0f); // half of the 4th own key
-    track->link = nullptr;
-    SequenceTrack_Free(longer);
+    track->hasLink = false;
     Sprite_Init();
 }
 

@@ -1,5 +1,6 @@
 // A seeded random run of the layer builtins: after every call the room's layer list, its maps and the
 // instances on layers still agree.
+#include "core/string_record.h"
 #include "layer_builtins_fixture.h"
 
 #include <map>
@@ -84,7 +85,7 @@ protected:
 TEST_F(LayerRandomRun, ListsAndMapsAgreeAfterEveryCall)
 {
     auto* sequence = new CSequence();
-    sequence->name = "seq";
+    sequence->name = ZyStrDup("seq");
     sequence->length = 10.0f;
     int32_t sequenceIndex = SequenceManager_AddSequence(sequence);
     for (int i = 0; i < 4; i++)

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "anim/sequence.h"
 #include "anim/sequence_manager.h"
 #include "core/function_object.h"
 #include "room/layer_manager.h"
@@ -109,6 +110,7 @@ TEST_F(LayerScripts, TheLayerScriptInstanceIsMadeForIndices)
 
 TEST_F(LayerScripts, SequenceElementsBuildAndClean)
 {
+    SequenceManager_SetSequence(3, new CSequence());
     CRoom room;
     CLayer* layer = CLayerManager::AddLayer(&room, 0, nullptr);
     CLayerSequenceElement* e = CLayerManager::NewSequenceElement();
@@ -149,4 +151,5 @@ TEST_F(LayerScripts, SequenceElementsBuildAndClean)
         SequenceManager_DestroyInstance(t);
     CLayerManager::CleanRoom(&room);
     EXPECT_FALSE(e->built);
+    SequenceManager_SetSequence(3, nullptr);
 }

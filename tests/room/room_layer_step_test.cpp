@@ -65,7 +65,7 @@ protected:
         SequenceTrack_AddKeyframe(track, 0, 2, 5);
         SequenceTrack_AddKeyframe(track, 4, 2, 6);
         SequenceTrack_AddKeyframe(track, 6, 1, 7);
-        track->keys[2].stretch = true;
+        track->keyframes->keyframes[2]->stretch = true;
         sequence->AddTrack(track);
         CSprite* sprite = Sprite_Data(m_sprite);
         sprite->m_sequence = sequence;

@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include "anim/sequence_manager.h"
 #include "core/crc32.h"
 #include "gamedata/gamedata_rooms.h"
 #include "physics/physics_world.h"
@@ -71,6 +72,8 @@ TEST_F(RoomLoad, TableEntriesNamesAndSettings)
     sequenced.sequences = {4, -1, 2};
     GDRoom empty;
     empty.present = false;
+    for (int32_t i = 0; i < 5; i++)
+        SequenceManager_NewSequence();
     ASSERT_TRUE(LoadRooms({intro, empty, game, sequenced})) << m_output;
 
     EXPECT_EQ(Room_Count(), 4);
@@ -117,6 +120,7 @@ TEST_F(RoomLoad, TableEntriesNamesAndSettings)
     ASSERT_EQ(sequence->count, 2);
     EXPECT_EQ(static_cast<const CLayerSequenceElement*>(sequence->first)->sequenceIndex, 2);
     EXPECT_EQ(static_cast<const CLayerSequenceElement*>(sequence->last)->sequenceIndex, 4);
+    SequenceManager_FreeSequences();
 }
 
 TEST_F(RoomLoad, PhysicsFromDataVersionSix)

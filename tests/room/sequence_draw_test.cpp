@@ -20,9 +20,32 @@
 
 namespace {
 
-Keyframe Key(float frame, float length, bool stretch, KeyChannel* channel = nullptr)
+struct KeySpec {
+    float frame, length;
+    bool stretch;
+    int32_t value = -1; // the asset index of the key's channel 0
+};
+
+// A track of collector-owned objects, left to the collector once the test drops it.
+CSequenceBaseTrack* Track(int32_t type, std::initializer_list<KeySpec> keys = {})
 {
-    return Keyframe{frame, length, stretch, channel ? 1 : 0, channel, 0.0f};
+    CSequenceBaseTrack* track = SequenceTrack_New(type);
+    for (const KeySpec& k : keys) {
+        SequenceTrack_AddKeyframe(track, k.frame, k.length, float(k.value));
+        CKeyFrameStore* store = track->keyframes;
+        for (int32_t i = 0; i < store->count; i++)
+            if (store->keyframes[i]->frame == k.frame)
+                store->keyframes[i]->stretch = k.stretch;
+    }
+    return track;
+}
+
+// Makes the tracks, in order, the children of the parent (first given first in the list).
+void Children(CSequenceBaseTrack* parent, std::initializer_list<CSequenceBaseTrack*> children)
+{
+    std::vector<CSequenceBaseTrack*> list(children);
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        parent->AddTrack(*it);
 }
 
 TrackEvalNode Node()
@@ -58,7 +81,7 @@ protected:
     void TearDown() override
     {
         m_instance->evalTree = nullptr;
-        m_sequence->tracks = nullptr;  // the tests' tracks live on their stacks
+        m_sequence->tracks = nullptr;  // the tests' tracks go with the next collection
         SequenceManager_DestroyAll();
         SequenceManager_SetSequence(0, nullptr);
         CLayerManager::CleanRoomLayers(&m_room);
@@ -77,31 +100,30 @@ protected:
 
 TEST(SequenceKeys, KeyCoveringTheHead)
 {
-    Keyframe stretched[] = {Key(10, 1, true), Key(30, 1, true)};
-    Keyframe fixed[] = {Key(0, 5, false), Key(10, 5, false)};
-    CSequenceBaseTrack stretchTrack{TRACK_GRAPHIC, 0, nullptr, nullptr, nullptr, 2, stretched};
-    CSequenceBaseTrack fixedTrack{TRACK_GRAPHIC, 0, nullptr, nullptr, nullptr, 2, fixed};
+    CSequenceBaseTrack* stretchTrack = Track(TRACK_GRAPHIC, {{10, 1, true}, {30, 1, true}});
+    CSequenceBaseTrack* fixedTrack = Track(TRACK_GRAPHIC, {{0, 5, false}, {10, 5, false}});
     // A track showing another's keys through a link.
-    CSequenceBaseTrack linked{TRACK_GRAPHIC, 0, nullptr, nullptr, &fixedTrack, 0, nullptr};
+    CSequenceBaseTrack* linked = Track(TRACK_GRAPHIC);
+    linked->AddTag(TRACK_TAG_LINK, fixedTrack->id);
     CSequence* sequence = new CSequence(); // left to the collector
     sequence->length = 15.0f;
     struct Case {
         const char* name;
-        const CSequenceBaseTrack* track;
+        CSequenceBaseTrack* track;
         float head;
         int32_t key;
     };
     const Case cases[] = {
-        {"before the first key", &stretchTrack, 9.99f, -1},
-        {"stretched start", &stretchTrack, 10.0f, 0},
-        {"stretched up to the next key", &stretchTrack, 29.9999f, 0},
-        {"next key", &stretchTrack, 30.0f, 1},
-        {"last stretched key covers later frames", &stretchTrack, 100000.0f, 1},
-        {"fixed length", &fixedTrack, 4.9f, 0},
-        {"gap between fixed keys", &fixedTrack, 5.0f, -1},
-        {"head at the length finds the key ending there", &fixedTrack, 15.0f, 1},
-        {"just past the length", &fixedTrack, 15.01f, -1},
-        {"through the link", &linked, 12.0f, 1},
+        {"before the first key", stretchTrack, 9.99f, -1},
+        {"stretched start", stretchTrack, 10.0f, 0},
+        {"stretched up to the next key", stretchTrack, 29.9999f, 0},
+        {"next key", stretchTrack, 30.0f, 1},
+        {"last stretched key covers later frames", stretchTrack, 100000.0f, 1},
+        {"fixed length", fixedTrack, 4.9f, 0},
+        {"gap between fixed keys", fixedTrack, 5.0f, -1},
+        {"head at the length finds the key ending there", fixedTrack, 15.0f, 1},
+        {"just past the length", fixedTrack, 15.01f, -1},
+        {"through the link", linked, 12.0f, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Sequence_FindKey(c.track, sequence, c.head), c.key) << c.name;
@@ -115,12 +137,11 @@ TEST_F(SequenceDraw, InstanceTrackDrawsItsInstanceOnceNotItsLayer)
     CInstance* made = Add(object);
     made->m_instanceFlags |= INSTANCE_FLAG_VISIBLE | DRAW_FLAGS_OWNED;
     CLayerManager::AddInstanceToLayer(&m_room, m_layer, made);
-    KeyChannel channel{0, 1};
-    Keyframe key = Key(0, 60, false, &channel);
-    CSequenceBaseTrack track{TRACK_INSTANCE, 0, nullptr, nullptr, nullptr, 1, &key};
-    m_sequence->tracks = &track;
-    const int64_t path[] = {int64_t(intptr_t(m_sequence)), int64_t(intptr_t(&track)), int64_t(intptr_t(&key)),
-        int64_t(intptr_t(&channel))};
+    CSequenceBaseTrack* track = Track(TRACK_INSTANCE, {{0, 60, false, 1}});
+    m_sequence->AddTrack(track);
+    Keyframe* key = track->keyframes->keyframes[0];
+    const int64_t path[] = {int64_t(intptr_t(m_sequence)), int64_t(intptr_t(track)), int64_t(intptr_t(key)),
+        int64_t(intptr_t(key->FirstChannel()))};
     SequenceInstance_AddCreated(m_instance, path, 4, made->i_id);
     int drawn = 0;
     SetBody(0, [&](CInstance* self, CInstance*) {
@@ -137,10 +158,8 @@ TEST_F(SequenceDraw, InstanceTrackDrawsItsInstanceOnceNotItsLayer)
 
 TEST_F(SequenceDraw, ASequenceHoldingItselfIsNotDrawnAgain)
 {
-    KeyChannel channel{0, 0}; // sequence 0: the sequence itself
-    Keyframe key = Key(0, 60, false, &channel);
-    CSequenceBaseTrack track{TRACK_SEQUENCE, 0, nullptr, nullptr, nullptr, 1, &key};
-    m_sequence->tracks = &track;
+    // Sequence 0: the sequence itself.
+    m_sequence->AddTrack(Track(TRACK_SEQUENCE, {{0, 60, false, 0}}));
     TrackEvalNode child = Node();
     m_root.firstChild = &child;
     Draw();
@@ -174,8 +193,7 @@ TEST_F(SequenceWindow, PlainElementLeavesTheWorldMatrixBitForBit)
     CInstance* made = Add(object);
     made->m_instanceFlags |= INSTANCE_FLAG_VISIBLE;
     // Without a key nothing draws; the walk still multiplies nothing into the world.
-    CSequenceBaseTrack group{TRACK_GROUP, 0, nullptr, nullptr, nullptr, 0, nullptr};
-    m_sequence->tracks = &group;
+    m_sequence->AddTrack(Track(TRACK_GROUP));
     Draw();
     Graphics_GetMatrix(MATRIX_WORLD, &seen);
     EXPECT_EQ(std::memcmp(&seen, &world, sizeof world), 0);
@@ -190,15 +208,15 @@ TEST_F(SequenceWindow, PlainElementLeavesTheWorldMatrixBitForBit)
 
 TEST_F(SequenceWindow, ClipMaskPutsTheNineStatesBack)
 {
-    CSequenceBaseTrack mask{TRACK_CLIP_MASK_MASK, 0, nullptr, nullptr, nullptr, 0, nullptr};
-    CSequenceBaseTrack subject{TRACK_CLIP_MASK_SUBJECT, 0, nullptr, nullptr, nullptr, 0, nullptr};
-    mask.next = &subject;
-    CSequenceBaseTrack clip{TRACK_CLIP_MASK, 0, nullptr, &mask, nullptr, 0, nullptr};
+    CSequenceBaseTrack* clip = Track(TRACK_CLIP_MASK);
+    Children(clip, {Track(TRACK_CLIP_MASK_MASK), Track(TRACK_CLIP_MASK_SUBJECT)});
     // The clip mask nested in a second clip mask's subject.
-    CSequenceBaseTrack innerClip = clip;
-    CSequenceBaseTrack outerSubject{TRACK_CLIP_MASK_SUBJECT, 0, nullptr, &innerClip, nullptr, 0, nullptr};
-    CSequenceBaseTrack outerMask{TRACK_CLIP_MASK_MASK, 0, &outerSubject, nullptr, nullptr, 0, nullptr};
-    CSequenceBaseTrack outer{TRACK_CLIP_MASK, 0, nullptr, &outerMask, nullptr, 0, nullptr};
+    CSequenceBaseTrack* innerClip = Track(TRACK_CLIP_MASK);
+    Children(innerClip, {Track(TRACK_CLIP_MASK_MASK), Track(TRACK_CLIP_MASK_SUBJECT)});
+    CSequenceBaseTrack* outerSubject = Track(TRACK_CLIP_MASK_SUBJECT);
+    Children(outerSubject, {innerClip});
+    CSequenceBaseTrack* outer = Track(TRACK_CLIP_MASK);
+    Children(outer, {Track(TRACK_CLIP_MASK_MASK), outerSubject});
     TrackEvalNode nodes[8];
     for (TrackEvalNode& n : nodes)
         n = Node();
@@ -212,7 +230,7 @@ TEST_F(SequenceWindow, ClipMaskPutsTheNineStatesBack)
     const int32_t states[9] = {RS_STENCILREF, RS_STENCILENABLE, RS_STENCILFUNC, RS_STENCILPASS, RS_COLORWRITEENABLE,
         RS_ZWRITEENABLE, RS_ALPHATESTENABLE, RS_ALPHAREF, RS_ALPHAFUNC};
     for (bool alphaTest : {false, true}) {
-        for (CSequenceBaseTrack* top : {&clip, &outer}) {
+        for (CSequenceBaseTrack* top : {clip, outer}) {
             m_sequence->tracks = top;
             GPUState_SetRenderState(RS_ALPHATESTENABLE, alphaTest ? 1 : 0);
             GPUState_SetRenderState(RS_ALPHAREF, 40);
@@ -222,7 +240,7 @@ TEST_F(SequenceWindow, ClipMaskPutsTheNineStatesBack)
             Draw();
             for (int i = 0; i < 9; i++)
                 EXPECT_EQ(GPUState_GetRenderState(states[i]), before[i])
-                    << "state " << states[i] << " alpha test " << alphaTest << (top == &outer ? " nested" : "");
+                    << "state " << states[i] << " alpha test " << alphaTest << (top == outer ? " nested" : "");
             EXPECT_EQ(Sequence_ClipMaskDepth(), 0);
         }
     }

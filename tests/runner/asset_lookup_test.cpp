@@ -31,7 +31,7 @@ protected:
         Background_Free();
         Path_FreeAll();
         Font_Init();
-        TimeLine_FreeAll();
+        TimeLine_Free();
         Object_FreeAll();
         SoundTables_FreeAll();
         Code_Constant_Free();
@@ -108,7 +108,7 @@ TEST_F(AssetLookup, NamesAcrossEveryTable)
         {"bg_tiles", 0, ASSET_BACKGROUND},
         {"pth_loop", 1, ASSET_PATH},
         {"fnt_hud", 0, ASSET_FONT},
-        {"__newtimeline1", 0, ASSET_TIMELINE}, // moved down by the deletion
+        {"__newtimeline1", 1, ASSET_TIMELINE}, // left in place by the deletion
         {"go", 100002, ASSET_SCRIPT},         // the first slot stored with the prefix
         {"other", 100000, ASSET_SCRIPT},
         {"qsl_Script_go", -1, ASSET_NONE},
@@ -150,8 +150,8 @@ TEST_F(AssetLookup, NameOfAnIndexAndKind)
         {100001, ASSET_SCRIPT, nullptr},      // empty slot
         {-1, ASSET_SCRIPT, nullptr},
         {0, ASSET_FONT, "fnt_hud"},
-        {0, ASSET_TIMELINE, "__newtimeline1"},
-        {1, ASSET_TIMELINE, nullptr},          // emptied by the deletion
+        {0, ASSET_TIMELINE, nullptr},          // emptied by the deletion
+        {1, ASSET_TIMELINE, "__newtimeline1"},
         {0, 9, nullptr},
         {0, 13, nullptr},
         {0, ASSET_SEQUENCE, nullptr},

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "anim/timeline_table.h"
+#include "core/memory_manager.h"
 #include "format/game_reader.h"
 #include "room_fixture.h"
 #include "script/arguments.h"
@@ -47,7 +48,7 @@ protected:
     void TearDown() override
     {
         RoomFixture::TearDown();
-        TimeLine_FreeAll();
+        TimeLine_Free();
         g_EventObject = g_EventType = g_EventNumber = 0;
         g_ArgumentRelative = false;
     }
@@ -296,7 +297,9 @@ TEST_F(EventDispatch, TimelineMoments)
     int32_t unused = TimeLine_Add("tl_unused");
     int32_t timeline = TimeLine_Add("tl_main");
     (void)unused;
-    CEvent* event = AddEvent(m_other, EVENT_OTHER, 0, 0, {});
+    // A compiled moment belongs to its timeline, which releases it.
+    auto* event = static_cast<CEvent*>(MemoryManager::Alloc(sizeof(CEvent), __FILE__, __LINE__, true));
+    *event = CEvent{new CCode(0, 0), m_other};
     TimeLine_AddMoment(timeline, 10, 7);
     TimeLine_AddMoment(timeline, 20, reinterpret_cast<TimeLineEntry>(event));
     TimeLine_AddMoment(timeline, 30, 0);

@@ -46,7 +46,7 @@ protected:
         g_EventObject = g_EventType = g_EventNumber = 0;
         Object_FreeAll();
         Room_Free();
-        TimeLine_FreeAll();
+        TimeLine_Free();
     }
 
     // The error struct of RaiseError (message), kept for the test.

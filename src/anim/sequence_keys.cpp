@@ -1,0 +1,302 @@
+// Keyframe data, keyframes and keyframe stores.
+#include "anim/sequence_keys.h"
+
+#include "anim/anim_curve.h"
+#include "core/gc.h"
+#include "core/gc_mark.h"
+#include "core/memory_manager.h"
+
+CTrackKeyBase::CTrackKeyBase(int32_t kind) : CSequenceBaseClass(SEQUENCE_KIND_KEYFRAME_DATA), keyKind(kind)
+{
+    if (kind == KEY_KIND_MOMENT_EVENT)
+        AddReal("event", -1.0, 0);
+}
+
+CTrackKeyBase::~CTrackKeyBase()
+{
+    MemoryManager::Free(text);
+    for (int32_t i = 0; i < messageCount; i++)
+        MemoryManager::Free(messages[i]);
+    MemoryManager::Free(messages);
+    MemoryManager::Free(functionName);
+}
+
+bool CTrackKeyBase::Mark(uint32_t* bitmap, int32_t bitCount)
+{
+    if (!ZyObjectBase::Mark(bitmap, bitCount))
+        return false;
+    if (embeddedCurve)
+        GC_QueueObject(embeddedCurve, false);
+    return true;
+}
+
+int32_t CTrackKeyBase::AssetIndex() const
+{
+    switch (keyKind) {
+    case 1: return spriteIndex;
+    case 2: return soundIndex;
+    case 7: return sequence;
+    case 13: return imageIndex;
+    case 14: return objectIndex;
+    default: return -1;
+    }
+}
+
+CAnimCurve* CTrackKeyBase::GetCurve() const
+{
+    if (hasEmbeddedCurve && embeddedCurve)
+        return embeddedCurve;
+    return AnimCurveManager_GetCurve(curveIndex);
+}
+
+void ChannelMap_Insert(ChannelMap* map, int32_t channel, CTrackKeyBase* data)
+{
+    for (int32_t i = 0; i < map->count; i++) {
+        if (map->entries[i].channel == channel) {
+            map->entries[i].data = data;
+            return;
+        }
+    }
+    if (map->count == map->capacity) {
+        int32_t capacity = map->capacity ? map->capacity * 2 : 1;
+        map->entries = static_cast<KeyChannel*>(
+            MemoryManager::ReAlloc(map->entries, sizeof(KeyChannel) * size_t(capacity), __FILE__, __LINE__, false));
+        map->capacity = capacity;
+    }
+    map->entries[map->count++] = KeyChannel{channel, data};
+}
+
+void ChannelMap_Free(ChannelMap* map)
+{
+    MemoryManager::Free(map->entries);
+    *map = ChannelMap{};
+}
+
+Keyframe::Keyframe(int32_t kind) : CSequenceBaseClass(SEQUENCE_KIND_KEYFRAME), keyKind(kind) {}
+
+Keyframe::~Keyframe()
+{
+    ChannelMap_Free(&channels);
+}
+
+bool Keyframe::Mark(uint32_t* bitmap, int32_t bitCount)
+{
+    if (!ZyObjectBase::Mark(bitmap, bitCount))
+        return false;
+    for (int32_t i = 0; i < channels.count; i++)
+        if (channels.entries[i].data)
+            GC_QueueObject(channels.entries[i].data, false);
+    return true;
+}
+
+void Keyframe::Refresh()
+{
+    int64_t stamp = changeStamp;
+    for (int32_t i = 0; i < channels.count; i++) {
+        CTrackKeyBase* data = channels.entries[i].data;
+        if (!data)
+            continue;
+        // A real key follows the registered curve it names, not its own data.
+        CSequenceBaseClass* source = data;
+        if (keyKind == 3)
+            source = AnimCurveManager_GetCurve(data->curveIndex);
+        if (source && source->IsNewerThan(stamp) && source->changeStamp > changeStamp)
+            changeStamp = source->changeStamp;
+    }
+}
+
+CTrackKeyBase* Keyframe::FindChannel(int32_t number) const
+{
+    for (int32_t i = 0; i < channels.count; i++)
+        if (channels.entries[i].channel == number)
+            return channels.entries[i].data;
+    return nullptr;
+}
+
+CKeyFrameStore::CKeyFrameStore(int32_t kind) : CSequenceBaseClass(SEQUENCE_KIND_KEYFRAME_STORE), keyKind(kind) {}
+
+CKeyFrameStore::~CKeyFrameStore()
+{
+    MemoryManager::Free(keyframes);
+    count = 0;
+}
+
+bool CKeyFrameStore::Mark(uint32_t* bitmap, int32_t bitCount)
+{
+    if (!ZyObjectBase::Mark(bitmap, bitCount))
+        return false;
+    for (int32_t i = 0; i < count; i++)
+        if (keyframes[i])
+            GC_QueueObject(keyframes[i], false);
+    return true;
+}
+
+void CKeyFrameStore::Refresh()
+{
+    int64_t stamp = changeStamp;
+    for (int32_t i = 0; i < count; i++)
+        if (keyframes[i] && keyframes[i]->IsNewerThan(stamp) && keyframes[i]->changeStamp > changeStamp)
+            changeStamp = keyframes[i]->changeStamp;
+}
+
+bool CKeyFrameStore::AddKeyframe(float frame, float length, bool stretch, bool, ChannelMap* map)
+{
+    for (int32_t i = 0; i < count; i++)
+        if (keyframes[i]->frame == frame)
+            return false;
+    if (count >= capacity) {
+        capacity = capacity ? capacity * 2 : 1;
+        keyframes = static_cast<Keyframe**>(
+            MemoryManager::ReAlloc(keyframes, sizeof(Keyframe*) * size_t(capacity), __FILE__, __LINE__, false));
+    }
+    int32_t at = 0;
+    while (at < count && !(keyframes[at]->frame > frame))
+        at++;
+    for (int32_t i = count; i > at; i--)
+        keyframes[i] = keyframes[i - 1];
+    count++;
+    auto* key = new Keyframe(keyKind);
+    key->frame = frame;
+    key->length = length;
+    key->stretch = stretch;
+    key->channels = *map;
+    *map = ChannelMap{};
+    for (int32_t i = 0; i < key->channels.count; i++)
+        GC_WriteBarrier(key, key->channels.entries[i].data);
+    keyframes[at] = key;
+    GC_WriteBarrier(this, key);
+    key->Touch();
+    Touch();
+    return true;
+}
+
+void CKeyFrameStore::SetKeyframes(Keyframe* const* list, int32_t listCount)
+{
+    MemoryManager::Free(keyframes);
+    keyframes = nullptr;
+    count = capacity = 0;
+    if (listCount <= 0)
+        return;
+    keyframes = static_cast<Keyframe**>(
+        MemoryManager::Alloc(sizeof(Keyframe*) * size_t(listCount), __FILE__, __LINE__, true));
+    for (int32_t i = 0; i < listCount; i++) {
+        keyframes[i] = list[i];
+        GC_WriteBarrier(this, list[i]);
+    }
+    count = capacity = listCount;
+}
+
+// The last keyframe passing the test, by the probe order the searches share; 0 when none does.
+template <typename Test>
+static int32_t LastPassing(Keyframe* const* keys, int32_t count, Test passes)
+{
+    int32_t low = 0, high = count, probe = count / 2;
+    while (probe != low) {
+        if (passes(keys[probe]->frame))
+            low = probe;
+        else
+            high = probe;
+        probe = (low + high) / 2;
+    }
+    return low;
+}
+
+bool CKeyFrameStore::FindKeyframesInRange(int32_t* first, int32_t* last, bool includeEnds, float from, float to,
+    float direction, float length) const
+{
+    if (count == 0)
+        return false;
+    float lo = from < to ? from : to;
+    float hi = from < to ? to : from;
+    bool loIn, hiIn;
+    if (direction > 0.0f) {
+        loIn = true;
+        hiIn = includeEnds && hi == length;
+    } else {
+        hiIn = true;
+        loIn = includeEnds && lo == 0.0f;
+    }
+    const Keyframe* firstKey = keyframes[0];
+    if (hiIn ? firstKey->frame > hi : !(firstKey->frame < hi))
+        return false;
+    const Keyframe* lastKey = keyframes[count - 1];
+    if (!lastKey->stretch) {
+        float end = lastKey->frame + lastKey->length;
+        if (end < lo || (end == lo && !loIn))
+            return false;
+    }
+    int32_t a = LastPassing(keyframes, count, [lo](float f) { return f <= lo; });
+    float aEnd = keyframes[a]->frame + keyframes[a]->length;
+    if (aEnd < lo || (aEnd == lo && !loIn))
+        a++;
+    int32_t b = hiIn ? LastPassing(keyframes, count, [hi](float f) { return f <= hi; })
+                     : LastPassing(keyframes, count, [hi](float f) { return f < hi; });
+    if (b < a)
+        return false;
+    if (from > to) {
+        *first = b;
+        *last = a;
+    } else {
+        *first = a;
+        *last = b;
+    }
+    return true;
+}
+
+bool CKeyFrameStore::FindKeyframes(int32_t mode, int32_t first[2], int32_t last[2], bool includeEnds, bool wrapped,
+    float rate, float length, float from, float to, float direction) const
+{
+    first[0] = first[1] = last[0] = last[1] = -1;
+    bool found = false;
+    auto search = [&](int32_t r, float a, float b, bool ends, float dir) {
+        found |= FindKeyframesInRange(&first[r], &last[r], ends, a, b, dir, length);
+    };
+    switch (mode) {
+    case 0:
+        search(0, from, to, includeEnds, direction);
+        break;
+    case 1:
+        if (direction > 0.0f) {
+            if (from <= to && !wrapped) {
+                search(0, from, to, includeEnds, direction);
+            } else {
+                if (!(includeEnds && from == length))
+                    search(0, from, length, includeEnds, direction);
+                search(1, 0.0f, to, includeEnds, direction);
+            }
+        } else {
+            if (to <= from && !wrapped) {
+                search(0, from, to, includeEnds, direction);
+            } else {
+                if (!(includeEnds && from == 0.0f))
+                    search(0, from, 0.0f, includeEnds, direction);
+                search(1, length, to, includeEnds, direction);
+            }
+        }
+        break;
+    case 2: {
+        float t = rate > 0.0f ? (1.0f / rate) * 0.99f : 0.0f;
+        if (direction > 0.0f) {
+            if (from <= to && !wrapped && to - from >= t) {
+                search(0, from, to, false, direction);
+            } else {
+                if (!(includeEnds && from <= 0.0f))
+                    search(0, from, 0.0f, false, -direction);
+                search(1, 0.0f, to, includeEnds, direction);
+            }
+        } else {
+            if (to <= from && !wrapped && from - to >= t) {
+                search(0, from, to, false, direction);
+            } else {
+                if (!(includeEnds && from >= length))
+                    search(0, from, length, false, -direction);
+                search(1, length, to, includeEnds, direction);
+            }
+        }
+        break;
+    }
+    default:
+        return false;
+    }
+    return found;
+}

@@ -1,0 +1,31 @@
+// Fixture for sequence-object tests: a global object holding the collector's root container, as a
+// loaded game has, so that tables' roots survive collections and everything else goes with them.
+#pragma once
+#include <gtest/gtest.h>
+
+#include "anim/anim_curve.h"
+#include "core/gc.h"
+#include "core/rvalue.h"
+#include "script/globals.h"
+
+class AnimRootsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_GCSettings.freeMode = false;
+        ZyObjectBase* global = ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, true);
+        g_GlobalObject = global;
+        g_GCGenerations[4].AddToSet(global);
+        auto* container = new GCObjectContainer(0);
+        g_GCRootContainer = container;
+        global->AddObject("ObjectContainer", container, 6);
+    }
+    void TearDown() override
+    {
+        AnimCurveManager_FreeAll();
+        if (g_GCRootContainer)
+            GC_RemoveFromGenerations(g_GCRootContainer);
+        GC_ReleaseGlobals();
+        GC_CollectAll();
+    }
+};

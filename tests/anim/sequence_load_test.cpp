@@ -1,0 +1,299 @@
+// The "SEQN" chunk read back through the game-file load, and the preparation that binds the functions
+// it names.
+#include "anim/anim_load.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "anim/anim_curve.h"
+#include "anim/sequence.h"
+#include "anim/sequence_manager.h"
+#include "anim/sequence_track.h"
+#include "core/rvalue.h"
+#include "gamedata/gamedata_curves.h"
+#include "gamedata/gamedata_sequences.h"
+#include "runner/game_load_fixture.h"
+
+namespace {
+
+class SequenceChunk : public GameLoadTest {
+protected:
+    void TearDown() override
+    {
+        SequenceManager_FreeAll();
+        GameLoadTest::TearDown();
+    }
+    bool LoadSequences(const std::vector<GDSequence>& sequences, const std::vector<GDCurve>& curves = {})
+    {
+        GDWriter w = Begin();
+        GD_WriteSequences(w, sequences);
+        if (!curves.empty())
+            GD_WriteAnimCurves(w, curves);
+        Finish(w);
+        m_firstId = SequenceTrack_NextId();
+        return Load();
+    }
+    static CKeyFrameStore* Messages(int32_t index) { return SequenceManager_GetSequence(index)->messageEventKeyframes; }
+    int32_t m_firstId = 0;
+};
+
+GDSeqKey Key(float frame, float length, std::vector<GDSeqChannel> channels)
+{
+    GDSeqKey key;
+    key.frame = frame;
+    key.length = length;
+    key.channels = std::move(channels);
+    return key;
+}
+
+GDSeqChannel Channel(int32_t number, int32_t value, std::vector<const char*> texts = {})
+{
+    GDSeqChannel c;
+    c.channel = number;
+    c.value = value;
+    c.texts = std::move(texts);
+    return c;
+}
+
+GDSeqTrack TrackOf(const char* typeName, int32_t kind, std::vector<GDSeqKey> keys = {})
+{
+    GDSeqTrack t;
+    t.typeName = typeName;
+    t.kind = kind;
+    t.keys = std::move(keys);
+    return t;
+}
+
+TEST_F(SequenceChunk, NoEntriesMakeNoSequence)
+{
+    ASSERT_TRUE(LoadSequences({}));
+    EXPECT_EQ(SequenceManager_Used(), 0);
+}
+
+TEST_F(SequenceChunk, RecordFieldsAndDefaultSlots)
+{
+    GDSequence first;
+    first.name = "seq_intro";
+    first.loopMode = 2;
+    first.playbackSpeed = 12.5f;
+    first.playbackSpeedType = 1;
+    first.length = 60;
+    first.xorigin = -7;
+    first.yorigin = 9;
+    first.volume = 0.5f;
+    GDSequence missing;
+    missing.present = false;
+    GDSequence third;
+    third.misalign = 2; // the keyframe block then starts after two bytes of padding
+    third.tracks = {TrackOf("GraphicTrack", 1, {Key(3, 12, {Channel(0, 7)})})};
+    ASSERT_TRUE(LoadSequences({first, missing, third})) << m_output;
+    ASSERT_EQ(SequenceManager_Used(), 3);
+    CSequence* a = SequenceManager_GetSequence(0);
+    EXPECT_STREQ(a->name, "seq_intro");
+    EXPECT_EQ(a->loopMode, 2);
+    EXPECT_EQ(a->playbackSpeed, 12.5f);
+    EXPECT_EQ(a->playbackSpeedType, 1);
+    EXPECT_EQ(a->xorigin, -7.0f);
+    EXPECT_EQ(a->yorigin, 9.0f);
+    EXPECT_EQ(a->volume, 0.5f);
+    EXPECT_TRUE(a->fromGameData);
+    CSequence* b = SequenceManager_GetSequence(1);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->index, 1);
+    EXPECT_EQ(b->name, nullptr);
+    EXPECT_EQ(b->length, 0.0f);
+    EXPECT_EQ(b->playbackSpeed, 30.0f);
+    EXPECT_EQ(SequenceManager_FindIndex("seq_intro"), 0);
+    CSequenceBaseTrack* graphic = SequenceManager_GetSequence(2)->tracks;
+    ASSERT_NE(graphic, nullptr);
+    ASSERT_EQ(graphic->keyframes->count, 1);
+    Keyframe* key = graphic->keyframes->keyframes[0];
+    EXPECT_EQ(key->frame, 3.0f);
+    EXPECT_EQ(key->length, 12.0f); // a graphic key keeps its stored length
+    EXPECT_EQ(key->FirstChannel()->spriteIndex, 7);
+}
+
+TEST_F(SequenceChunk, EventKeysSnapToTheEndAndLoseTheirLength)
+{
+    GDSequence s;
+    s.length = 60;
+    for (float frame : {59.9999f, 59.9f, 60.5f})
+        s.messages.push_back(Key(frame, 12, {Channel(0, 0, {"first"}), Channel(0, 0, {"second", nullptr})}));
+    s.moments = {Key(10, 12, {Channel(0, 0, {"abs"})})};
+    ASSERT_TRUE(LoadSequences({s})) << m_output;
+    CKeyFrameStore* messages = Messages(0);
+    ASSERT_EQ(messages->count, 3);
+    EXPECT_EQ(messages->keyframes[0]->frame, 59.9f);
+    EXPECT_EQ(messages->keyframes[1]->frame, 60.0f);
+    EXPECT_EQ(messages->keyframes[2]->frame, 60.5f);
+    for (int32_t i = 0; i < 3; i++)
+        EXPECT_EQ(messages->keyframes[i]->length, 0.0f);
+    // The repeated channel keeps the second record.
+    Keyframe* key = messages->keyframes[0];
+    ASSERT_EQ(key->channels.count, 1);
+    CTrackKeyBase* data = key->FirstChannel();
+    ASSERT_EQ(data->messageCount, 2);
+    EXPECT_STREQ(data->messages[0], "second");
+    EXPECT_EQ(data->messages[1], nullptr);
+    CKeyFrameStore* moments = SequenceManager_GetSequence(0)->momentKeyframes;
+    ASSERT_EQ(moments->count, 1);
+    EXPECT_EQ(moments->keyframes[0]->length, 0.0f);
+    EXPECT_STREQ(moments->keyframes[0]->FirstChannel()->functionName, "abs");
+}
+
+TEST_F(SequenceChunk, TagsResourcesLinksAndChannelLayouts)
+{
+    GDSeqTrack first = TrackOf("SpriteFramesTrack", 13, {Key(0, 4, {Channel(0, 2)})});
+    GDSeqTrack linkedBack = TrackOf("SpriteFramesTrack", 13, {Key(8, 4, {Channel(0, 5)})});
+    // Two link tags (the second wins), an invisible tag, and an unknown kind that takes one word.
+    linkedBack.tagCount = 4;
+    GDSeqTrack linkedAhead = TrackOf("BoolTrack", 5, {Key(1, 1, {Channel(0, 0x100)}), Key(2, 1, {Channel(0, 1)})});
+    GDSeqResource other;
+    other.type = "QMSomethingElse";
+    GDSeqResource curve;
+    curve.curve.channels.push_back(GDCurveChannel{"c", 0, 16, {{0, 0}, {1, 1}}});
+    linkedAhead.resources = {other, curve};
+    GDSeqTrack group = TrackOf("GroupTrack", 11);
+    group.subTracks = {TrackOf("StringTrack", 6, {Key(0, 1, {Channel(3, 0, {"text"})})})};
+    GDSequence s;
+    s.tracks = {first, linkedBack, linkedAhead, group};
+    // Ids are given in reading order: first, linkedBack, linkedAhead, group, group's string track.
+    int32_t base = SequenceTrack_NextId();
+    s.tracks[1].tagWords = {TRACK_TAG_LINK, base + 2, TRACK_TAG_LINK, base, TRACK_TAG_INVISIBLE, 7};
+    s.tracks[2].tagCount = 1;
+    s.tracks[2].tagWords = {TRACK_TAG_LINK, base + 3};
+    ASSERT_TRUE(LoadSequences({s})) << m_output;
+    ASSERT_EQ(m_firstId, base);
+
+    CSequence* sequence = SequenceManager_GetSequence(0);
+    // The list runs from the last read to the first.
+    CSequenceBaseTrack* t = sequence->tracks;
+    ASSERT_EQ(t->type, TRACK_GROUP);
+    CSequenceBaseTrack* boolTrack = t->nextTrack;
+    CSequenceBaseTrack* back = boolTrack->nextTrack;
+    CSequenceBaseTrack* front = back->nextTrack;
+    EXPECT_EQ(front->id, base);
+    EXPECT_EQ(front->nextTrack, nullptr);
+
+    EXPECT_EQ(back->GetLinkedTrack(), front);
+    EXPECT_FALSE(back->IsVisible());
+    EXPECT_EQ(back->keyframes->count, 0);
+    ASSERT_EQ(front->keyframes->count, 2); // the linked track's keys went to the earlier track
+    EXPECT_EQ(front->keyframes->keyframes[1]->FirstChannel()->imageIndex, 5);
+
+    // Linked to a track read later: its keys stay its own.
+    EXPECT_EQ(boolTrack->keyframes->count, 2);
+    EXPECT_FALSE(boolTrack->keyframes->keyframes[0]->FirstChannel()->boolValue); // 0x100: only the first byte
+    EXPECT_TRUE(boolTrack->keyframes->keyframes[1]->FirstChannel()->boolValue);
+    ASSERT_EQ(boolTrack->curveCount, 1);
+    EXPECT_EQ(AnimCurveManager_GetCurve(boolTrack->curves[0]->index), boolTrack->curves[0]);
+    EXPECT_FALSE(boolTrack->curves[0]->fromGameData);
+
+    CSequenceBaseTrack* text = t->tracks;
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->parent, t);
+    EXPECT_STREQ(text->keyframes->keyframes[0]->FindChannel(3)->text, "text");
+}
+
+TEST_F(SequenceChunk, CurvesOfTracksMoveAsideForTheCurveChunk)
+{
+    GDSeqTrack real = TrackOf("RealTrack", 3);
+    real.resources.resize(1);
+    real.resources[0].curve.channels.push_back(GDCurveChannel{"own", 0, 16, {{0, 0}, {1, 1}}});
+    GDSeqChannel c = Channel(0, 0);
+    c.real = 2.5f;
+    c.curveIndex = 0;
+    GDSeqChannel embedded = Channel(1, 0);
+    embedded.embeddedCurve = true;
+    embedded.curve.channels.push_back(GDCurveChannel{"e", 0, 16, {{0, 0}, {1, 4}}});
+    real.keys = {Key(0, 10, {c, embedded})};
+    real.interpolation = 1;
+    GDSequence s;
+    s.tracks = {real};
+    GDCurve asset{"asset", {}};
+    asset.channels.push_back(GDCurveChannel{"x", 0, 16, {{0, 0}, {1, 100}}});
+    ASSERT_TRUE(LoadSequences({s}, {asset})) << m_output;
+    CSequenceBaseTrack* track = SequenceManager_GetSequence(0)->tracks;
+    EXPECT_EQ(track->interpolation, 1);
+    CAnimCurve* fromChunk = AnimCurveManager_GetCurve(0);
+    ASSERT_NE(fromChunk, nullptr);
+    EXPECT_STREQ(fromChunk->name, "asset");
+    EXPECT_EQ(track->curves[0]->index, 1); // moved out of slot 0, its index following
+    EXPECT_EQ(AnimCurveManager_GetCurve(1), track->curves[0]);
+    Keyframe* key = track->keyframes->keyframes[0];
+    EXPECT_EQ(key->FindChannel(0)->value, 2.5f);
+    EXPECT_EQ(key->FindChannel(0)->GetCurve(), fromChunk);
+    CAnimCurve* own = key->FindChannel(1)->GetCurve();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->index, -1); // a key's own curve is not registered
+    EXPECT_FLOAT_EQ(own->channels[0]->Evaluate(0.5f), 2.0f);
+}
+
+TEST_F(SequenceChunk, DamagedRecordsFailTheLoad)
+{
+    struct Case {
+        const char* what;
+        GDSequence sequence;
+    };
+    std::vector<Case> cases;
+    GDSequence unknown;
+    unknown.tracks = {TrackOf("NoSuchTrack", 11)};
+    cases.push_back({"unknown track kind", unknown});
+    GDSequence negativeKeys;
+    negativeKeys.messages = {Key(0, 0, {})};
+    negativeKeys.messages[0].overrideCount = true;
+    negativeKeys.messages[0].countOverride = -1;
+    cases.push_back({"negative channel count", negativeKeys});
+    GDSequence hugeTags;
+    hugeTags.tracks = {TrackOf("GroupTrack", 11)};
+    hugeTags.tracks[0].tagCount = 0x7fffffff;
+    cases.push_back({"huge tag count", hugeTags});
+    GDSequence negativeTags;
+    negativeTags.tracks = {TrackOf("GroupTrack", 11)};
+    negativeTags.tracks[0].tagCount = -3;
+    cases.push_back({"negative tag count", negativeTags});
+    GDSequence hugeKeys;
+    hugeKeys.tracks = {TrackOf("GraphicTrack", 1, {Key(0, 1, {Channel(0, 1)})})};
+    hugeKeys.tracks[0].keys[0].overrideCount = true;
+    hugeKeys.tracks[0].keys[0].countOverride = 0x40000000;
+    cases.push_back({"huge channel count", hugeKeys});
+    for (Case& c : cases) {
+        GDWriter w = Begin();
+        GD_WriteSequences(w, {c.sequence});
+        Finish(w);
+        EXPECT_FALSE(Load()) << c.what;
+        EXPECT_NE(m_output.find("Damaged game file: chunk SEQN"), std::string::npos) << c.what;
+        GameData_Free();
+        SequenceManager_FreeAll();
+    }
+}
+
+TEST_F(SequenceChunk, PreparationBindsEventsAndMoments)
+{
+    GDSequence s;
+    s.functions = {{0, "abs"}, {-1, "sign"}, {3, ""}, {5, "no_such_function"}, {4, nullptr}, {9, "abs"}};
+    s.moments = {Key(1, 0, {Channel(0, 0, {"sign"})}), Key(2, 0, {Channel(0, 0, {"no_such_function"})}),
+        Key(3, 0, {})};
+    ASSERT_TRUE(LoadSequences({s})) << m_output;
+    CSequence* sequence = SequenceManager_GetSequence(0);
+    // Counted: the named entries, whether they bind or not.
+    EXPECT_EQ(sequence->eventFunctionCount, 4);
+    ASSERT_TRUE(Sequence_Prepare());
+    EXPECT_EQ(RValue_Kind(sequence->FindValue("event_create")), uint32_t(VALUE_OBJECT));
+    for (const char* unbound : {"event_destroy", "event_step", "event_step_end", "event_broadcast_message"}) {
+        const RValue* v = sequence->FindValue(unbound);
+        ASSERT_EQ(RValue_Kind(v), uint32_t(VALUE_REAL)) << unbound;
+        EXPECT_EQ(v->real, -1.0) << unbound;
+    }
+    CKeyFrameStore* moments = sequence->momentKeyframes;
+    CTrackKeyBase* bound = moments->keyframes[0]->FirstChannel();
+    EXPECT_EQ(RValue_Kind(bound->FindValue("event")), uint32_t(VALUE_OBJECT));
+    EXPECT_EQ(bound->functionName, nullptr);
+    CTrackKeyBase* unbound = moments->keyframes[1]->FirstChannel();
+    EXPECT_EQ(unbound->FindValue("event")->real, -1.0);
+    EXPECT_EQ(unbound->functionName, nullptr);
+}
+
+} // namespace
