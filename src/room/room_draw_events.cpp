@@ -16,6 +16,7 @@
 #include "object/js_call.h"
 #include "platform/window_colour.h"
 #include "room/layer.h"
+#include "room/layer_builtins.h"
 #include "room/layer_manager.h"
 #include "room/room.h"
 #include "room/room_draw.h"
@@ -54,9 +55,13 @@ void Perform(DrawEventPass* pass, CInstance* instance)
     PerformEvent_Instance(instance, instance, pass->type, pass->number);
 }
 
+// layer_force_draw_depth puts every layer at one depth, taken as it is.
 void SetLayerDepth(const CLayer* layer)
 {
-    Graphics_SetDepth(float(layer->depth));
+    if (Layer_IsDrawDepthForced())
+        g_Transform.depth = Layer_GetForcedDepth();
+    else
+        Graphics_SetDepth(float(layer->depth));
 }
 
 void BeginLayer(const CLayer* layer, int32_t type, int32_t number)

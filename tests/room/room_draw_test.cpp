@@ -9,7 +9,12 @@
 
 #include "instance/event_lists.h"
 #include "particles/particle_system.h"
+#include "core/run_switches.h"
+#include "gpu/transform.h"
+#include "room/layer_builtins.h"
 #include "room/layer_manager.h"
+#include "script/builtin_table.h"
+#include "support/script_values.h"
 #include "room/room_draw.h"
 #include "room/room_draw_state.h"
 #include "script/event_state.h"
@@ -169,6 +174,46 @@ TEST_F(RoomDraw, LayersDrawOnlyVisibleInstancesTheySelfOwn)
         CLayerManager::RemoveInstance(&m_room, instance);
         Detach(instance);
     }
+}
+
+// layer_force_draw_depth puts every layer's contents at the forced depth, taken as it is, until cleared.
+TEST_F(RoomDraw, AForcedDrawDepthReplacesEachLayersDepth)
+{
+    GameData_NewFormat = true; // the older format draws everything at depth 0
+    Events(m_object, {DRAW_EVENT_DRAW});
+    CLayer* deep = CLayerManager::AddLayer(&m_room, 300, "deep");
+    CLayer* near = CLayerManager::AddLayer(&m_room, -40, "near");
+    for (CLayer* layer : {deep, near}) {
+        // Made instances start on a layer of their own depth; these move to the layers under test.
+        CInstance* instance = OnLayer(layer, m_object);
+        CLayerManager::RemoveInstance(&m_room, instance);
+        CLayerManager::AddInstanceToLayer(&m_room, layer, instance);
+        ASSERT_EQ(instance->i_layer, layer->id);
+    }
+    std::vector<float> depths;
+    SetBody(0, [&](CInstance*, CInstance*) { depths.push_back(Graphics_GetDepth()); });
+    Layer_RegisterFunctions();
+    auto force = [](bool on, double depth) {
+        int32_t index = -1;
+        ASSERT_TRUE(Code_Function_Find("layer_force_draw_depth", &index));
+        BuiltinFunction function = nullptr;
+        Function_GetInfo(index, nullptr, &function, nullptr);
+        RValue args[2] = {V_Real(on ? 1 : 0), V_Real(depth)};
+        RValue result = V_Kind(VALUE_UNDEFINED);
+        function(result, nullptr, nullptr, 2, args);
+    };
+    Room_DrawLayers(VisibleRect{0, 0, 640, 480});
+    EXPECT_EQ(depths, (std::vector<float>{300.0f, -40.0f}));
+    force(true, 7);
+    depths.clear();
+    Room_DrawLayers(VisibleRect{0, 0, 640, 480});
+    EXPECT_EQ(depths, (std::vector<float>{7.0f, 7.0f}));
+    force(false, 7);
+    depths.clear();
+    Room_DrawLayers(VisibleRect{0, 0, 640, 480});
+    EXPECT_EQ(depths, (std::vector<float>{300.0f, -40.0f}));
+    Code_Function_Free();
+    GameData_NewFormat = false;
 }
 
 // The shortcut must give exactly the events of the general walk. Forcing the walk: a layer-script instance.
