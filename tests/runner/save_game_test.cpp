@@ -20,8 +20,10 @@
 #include "core/string_record.h"
 #include "data/buffer.h"
 #include "data/buffer_table.h"
+#include "draw/sprite_table.h"
 #include "gpu/camera_manager.h"
 #include "gpu/graphics.h"
+#include "instance/collision_query.h"
 #include "instance/game_builtins.h"
 #include "instance/instance_activation.h"
 #include "instance/instance_ops.h"
@@ -295,6 +297,37 @@ TEST_F(SaveGame, ALoadWaitsForTheNextStepThenRestoresTheWholeGame)
     EXPECT_EQ(Run_InstanceCreate(m_rock, 0, 0)->i_id, counter + 1) << "ids continue from the saved counter";
     SwitchRoom(0);
     EXPECT_NE(InstanceIdMap_Find(m_keptId), nullptr);
+}
+
+// Loaded instances are placed again: the collision queries find the active ship where it was saved and
+// never the deactivated rock, with and without the tree.
+TEST_F(SaveGame, LoadedInstancesAreFoundWhereTheyWereSaved)
+{
+    Sprite_Init();
+    int32_t box = Sprite_Create();
+    CSprite* sprite = Sprite_Data(box);
+    sprite->m_width = sprite->m_height = 16;
+    sprite->m_frameCount = 1;
+    sprite->m_bbox = SpriteBox{0, 0, 15, 15};
+    Build();
+    InstanceIdMap_Find(m_shipId)->SetSpriteIndex(box);
+    InstanceIdMap_Find(m_rockId)->SetSpriteIndex(box);
+    std::string saved = Save();
+    InstanceIdMap_Find(m_shipId)->i_x = 700; // moved after the save
+    int32_t slot = BufferOf(saved);
+    CallBuiltin(F_GameLoadBuffer, {V_Real(slot)});
+    ASSERT_TRUE(Run_ApplyQueuedLoad());
+
+    CInstance* probe = Run_InstanceCreate(m_rock, 0, 0);
+    probe->SetSpriteIndex(box);
+    for (bool tree : {false, true}) {
+        if (tree)
+            Collision_PrepareTree(COLLISION_TARGET_ALL, nullptr);
+        EXPECT_TRUE(Collision_PlaceMeeting(probe, m_shipId, 108, 205)) << "tree " << tree;
+        EXPECT_FALSE(Collision_PlaceMeeting(probe, m_shipId, 700, 200)) << "tree " << tree;
+        EXPECT_FALSE(Collision_PlaceMeeting(probe, m_rockId, 12345.5f, 9)) << "tree " << tree;
+    }
+    Sprite_Free();
 }
 
 TEST_F(SaveGame, TheStepAppliesTheQueuedLoadFirstAndAnAlignedBufferLoadsBack)
