@@ -65,8 +65,10 @@ TileTexCoords Tileset_GetTexCoords(const CBackground* tileset)
         t.vStep = 2.0f * borderV + t.tileV;
         t.simple = true;
     } else {
-        t.xRatio = float(e.sourceWidth) / float(e.fullWidth);
-        t.yRatio = float(e.sourceHeight) / float(e.fullHeight);
+        // Page pixels per image pixel are those of the kept rectangle: against the full size they would
+        // shrink every cell by how much the packer trimmed away.
+        t.xRatio = float(e.sourceWidth) / float(e.targetWidth);
+        t.yRatio = float(e.sourceHeight) / float(e.targetHeight);
         t.simple = false;
     }
     return t;

@@ -10,6 +10,7 @@
 #include "gamedata/gamedata_rooms.h"
 #include "gpu/batch.h"
 #include "gpu/graphics.h"
+#include "gpu/texture_draw.h"
 #include "gpu/texture_page.h"
 #include "gpu/transform.h"
 #include "room/background.h"
@@ -325,4 +326,52 @@ TEST_F(Tilemaps, ResizingKeepsCellsAndRefusesHugeMaps)
     testing::internal::CaptureStdout();
     EXPECT_EQ(Real("tilemap_set", {V_Real(empty), V_Real(1), V_Real(0), V_Real(0)}), 0.0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "tilemap_set() - tilemap is 0 by 0, not setting anything\n");
+}
+
+// A tileset whose texture item was trimmed (the page keeps only the part with pixels) draws each cell
+// where the simple path draws it from the untrimmed item, under every mirror, flip and rotation.
+TEST_F(Tilemaps, ATrimmedTilesetDrawsEachCellWhereTheSimplePathDoes)
+{
+    ASSERT_TRUE(GLFixture_Open(640, 480)) << "needs an X server with GLX";
+    std::vector<uint8_t> whole = TilesetTexels();
+    int32_t fullPage = Texture_CreateFromData(32, 16, whole.data(), int64_t(whole.size()));
+    // The trimmed item: only column 1 (the quadrant tile) is on its page, kept at x 16 of the 32 × 16 image.
+    std::vector<uint8_t> kept(size_t(16 * 16 * 4));
+    for (int y = 0; y < 16; y++)
+        std::memcpy(&kept[size_t(y * 16 * 4)], &whole[size_t((y * 32 + 16) * 4)], 16 * 4);
+    int32_t keptPage = Texture_CreateFromData(16, 16, kept.data(), int64_t(kept.size()));
+    ASSERT_GE(fullPage, 0);
+    ASSERT_GE(keptPage, 0);
+    const TexturePageEntry untrimmed{0, 0, 32, 16, 0, 0, 32, 16, 32, 16, int16_t(fullPage)};
+    const TexturePageEntry trimmed{0, 0, 16, 16, 16, 0, 16, 16, 32, 16, int16_t(keptPage)};
+    CBackground* tileset = Background_Data(0);
+    tileset->width = 32;
+    tileset->height = 16;
+    Graphics_SetViewArea(0, 0, 640, 480, 0);
+
+    auto draw = [&](const TexturePageEntry& entry) {
+        tileset->entry = reinterpret_cast<const uint8_t*>(&entry);
+        Graphics_Clear(BLACK, 0, 7, 1.0f);
+        for (uint32_t bits = 0; bits < 8; bits++) {
+            uint32_t word = 1 | ((bits & 1) ? TILE_MIRROR : 0) | ((bits & 2) ? TILE_FLIP : 0) | ((bits & 4) ? TILE_ROTATE : 0);
+            CLayerTilemapElement map{};
+            uint32_t cell = word;
+            map.tileset = 0;
+            map.width = map.height = 1;
+            map.tiles = &cell;
+            map.mask = TILE_DEFAULT_MASK;
+            Tilemap_Draw(VisibleRect{0, 0, 640, 480}, nullptr, &map, float(40 * bits + 20), 40.0f, 0.0f);
+        }
+        Graphics_Flush();
+        std::vector<uint32_t> pixels;
+        for (uint32_t bits = 0; bits < 8; bits++)
+            for (int qy = 0; qy < 2; qy++)
+                for (int qx = 0; qx < 2; qx++)
+                    pixels.push_back(GLFixture_Pixel(int32_t(40 * bits + 20) + 4 + 8 * qx, 44 + 8 * qy));
+        return pixels;
+    };
+    std::vector<uint32_t> simple = draw(untrimmed);
+    EXPECT_EQ(simple[0], RED) << "the simple path draws the quadrant tile";
+    EXPECT_EQ(draw(trimmed), simple);
+    tileset->entry = nullptr;
 }
