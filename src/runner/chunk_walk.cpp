@@ -5,6 +5,7 @@
 
 #include "anim/anim_curve.h"
 #include "anim/anim_load.h"
+#include "anim/sequence_manager.h"
 #include "anim/timeline_table.h"
 #include "audio/audio_load.h"
 #include "core/console.h"
@@ -309,5 +310,8 @@ void GameData_Free()
     // Tags and languages point into the image too.
     TagManager_Free();
     Language_Free();
+    // Sequences and curves are the collector's roots only through the root container, which goes with the
+    // game: left in their tables, they would be swept and a later load would meet the freed records.
+    SequenceManager_FreeAll();
     g_GameFileState = GameFileState{-1, 0, false, -1, 0, false, false};
 }
