@@ -2,6 +2,7 @@
 // with every count, index and length checked, and freeing them.
 #include "draw/vector_shapes.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -258,7 +259,8 @@ bool Vector_ReadBitmap(VectorReader& r, VectorItem* item, int32_t version, int32
     return r.ok;
 }
 
-// Masks from runs: each byte writes (byte & 0x7f) + 1 pixels of value byte >> 7; runs past the mask end it.
+// Masks from the stored runs (one length-prefixed block a frame), decoded by the sprite's own
+// run decoder; a file claiming masks past the size limits is refused.
 bool Vector_MasksFromRuns(CSprite* s, VectorReader& r, int32_t count, int32_t width, int32_t height)
 {
     s->FreeMasks();
@@ -266,34 +268,27 @@ bool Vector_MasksFromRuns(CSprite* s, VectorReader& r, int32_t count, int32_t wi
     const bool build = count > 0 && s->m_precise && width > 0 && height > 0;
     if (build && (pixels > (int64_t(1) << 26) || pixels * count > (int64_t(1) << 28)))
         return false;
-    if (build) {
-        s->m_masks = Vector_Alloc<CSpriteMask>(count);
-        s->m_maskCount = count;
-    }
-    for (int32_t i = 0; i < count; i++) {
+    const uint8_t** runs = build ? Vector_Alloc<const uint8_t*>(count) : nullptr;
+    int32_t* lengths = build ? Vector_Alloc<int32_t>(count) : nullptr;
+    bool ok = true;
+    for (int32_t i = 0; i < count && ok; i++) {
         const int64_t length = r.U32();
-        if (!r.Has(length))
-            return false;
-        if (build) {
-            CSpriteMask& m = s->m_masks[i];
-            m.size = int32_t(pixels);
-            m.bytes = Vector_Alloc<uint8_t>(pixels);
-            int64_t at = 0;
-            for (int64_t k = 0; k < length && at < pixels; k++) {
-                const uint8_t run = r.data[r.at + k];
-                int64_t n = (run & 0x7f) + 1;
-                if (n > pixels - at)
-                    n = pixels - at;
-                std::memset(m.bytes + at, run >> 7, size_t(n));
-                at += n;
-            }
+        ok = r.Has(length) && length <= INT32_MAX;
+        if (ok && build) {
+            runs[i] = r.data + r.at;
+            lengths[i] = int32_t(length);
         }
-        r.Skip(length);
-        r.Pad4();
+        if (ok) {
+            r.Skip(length);
+            r.Pad4();
+        }
     }
-    if (build)
-        s->m_masksBuilt = true;
-    return r.ok;
+    ok = ok && r.ok;
+    if (ok && build)
+        s->MasksFromRuns(runs, lengths, count);
+    MemoryManager::Free(runs);
+    MemoryManager::Free(lengths);
+    return ok;
 }
 
 void Vector_FreeMesh(VectorMesh& m) { MemoryManager::Free(m.block); }
