@@ -74,6 +74,7 @@ struct BufferFieldReader {
     int32_t I32() { return static_cast<int32_t>(Number(BUFFER_S32)); }
     uint32_t U32() { return static_cast<uint32_t>(Number(BUFFER_U32)); }
     float F32() { return static_cast<float>(Number(BUFFER_F32)); }
+    bool Bool() { return I32() >= 1; }
     // An owned copy (free it with the memory manager); null for an empty text or after a failure.
     char* String()
     {

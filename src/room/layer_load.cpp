@@ -4,6 +4,7 @@
 #include "core/memory_manager.h"
 #include "core/string_record.h"
 #include "data/buffer.h"
+#include "data/buffer_fields.h"
 #include "format/game_reader.h"
 #include "room/layer_manager.h"
 #include "room/layer_script.h"
@@ -340,96 +341,12 @@ void CLayerManager::CopyRoomLayers(CRoom* running, CRoom* definition)
     }
 }
 
-namespace {
-
-// Typed reads of a saved layer: each fails on a short buffer.
-double Number(const RValue& v)
-{
-    switch (RValue_Kind(&v)) {
-    case VALUE_INT32:
-        return v.v32;
-    case VALUE_INT64:
-        return static_cast<double>(v.v64);
-    case VALUE_REAL:
-        return v.real;
-    default:
-        return 0;
-    }
-}
-
-struct SaveReader {
-    IBuffer* buffer;
-    bool ok = true;
-
-    int64_t Left() const { return int64_t(buffer->m_usedSize) - buffer->m_position; }
-
-    int32_t I32()
-    {
-        RValue v{};
-        if (!ok || buffer->Read(BUFFER_S32, &v) != BUFFER_OK) {
-            ok = false;
-            return 0;
-        }
-        return static_cast<int32_t>(Number(v));
-    }
-    uint32_t U32()
-    {
-        RValue v{};
-        if (!ok || buffer->Read(BUFFER_U32, &v) != BUFFER_OK) {
-            ok = false;
-            return 0;
-        }
-        return static_cast<uint32_t>(Number(v));
-    }
-    float F32()
-    {
-        RValue v{};
-        if (!ok || buffer->Read(BUFFER_F32, &v) != BUFFER_OK) {
-            ok = false;
-            return 0;
-        }
-        return static_cast<float>(Number(v));
-    }
-    bool Bool() { return I32() >= 1; }
-    // An owned copy; null for an empty text.
-    char* String()
-    {
-        if (!ok)
-            return nullptr;
-        char* text = buffer->ReadString();
-        if (!text) {
-            ok = false;
-            return nullptr;
-        }
-        if (!*text) {
-            MemoryManager::Free(text);
-            return nullptr;
-        }
-        return text;
-    }
-    // A count that the bytes left could hold, at `bytesEach` bytes per item at least.
-    int32_t Count(int64_t bytesEach)
-    {
-        int32_t n = I32();
-        if (!ok)
-            return 0;
-        int64_t left = Left();
-        if (n < 0 || int64_t(n) * bytesEach > left) {
-            ok = false;
-            return 0;
-        }
-        return n;
-    }
-};
-
-} // namespace
-
 bool CLayerManager::DeserialiseLayer(CRoom* room, IBuffer* buffer)
 {
     if (!room || !buffer)
         return false;
     InitPools();
-    SaveReader s{buffer};
+    BufferFieldReader s{buffer};
     CLayer* layer = NewLayer();
     layer->id = s.I32();
     layer->name = s.String();
