@@ -13,6 +13,7 @@
 #include "instance/instance.h"
 #include "instance/instance_destroy.h"
 #include "instance/instance_id_map.h"
+#include "instance/instance_ops.h"
 #include "room/room.h"
 
 static int32_t s_nextElementId;
@@ -240,8 +241,16 @@ void CLayerManager::RemoveElementFromLayer(CRoom* room, CLayer* layer, CLayerEle
             instance->m_instanceFlags &= ~INSTANCE_FLAG_ON_LAYER;
             instance->i_layer = -1;
         }
-        if (destroyInstance && instanceElement->instanceId != -14 && instance)
-            Instance_DestroyTarget(instance, instance, instanceElement->instanceId, true);
+        // A deactivated instance is out of every iterator's reach; it goes too, or it would live on
+        // with no element once its layer is gone.
+        if (destroyInstance && instanceElement->instanceId != -14 && instance) {
+            if (instance->m_instanceFlags & INSTANCE_FLAG_DEACTIVATED) {
+                if (!CInstance_IsDestroyed(instance))
+                    Run_InstanceDestroy(instance);
+            } else {
+                Instance_DestroyTarget(instance, instance, instanceElement->instanceId, true);
+            }
+        }
         break;
     }
     case LAYER_ELEMENT_TILEMAP: {

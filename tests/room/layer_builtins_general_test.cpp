@@ -193,9 +193,12 @@ TEST_F(LayerGeneral, DestroyingLayersAndTheirInstances)
 
     CLayer* whole = CLayerManager::AddLayer(&m_room, 30, "whole");
     CInstance* d = OnLayer(whole);
+    CInstance* asleep = OnLayer(whole);
+    asleep->SetDeactivated(true);
     int32_t wholeId = whole->id;
     Release(Call("layer_destroy", {V_String("whole")}));
     EXPECT_TRUE(CInstance_IsDestroyed(d));
+    EXPECT_TRUE(CInstance_IsDestroyed(asleep)); // out of the iterators' reach, still on the layer
     EXPECT_EQ(CLayerManager::GetLayerFromID(&m_room, wholeId), nullptr);
     EXPECT_EQ(Real("layer_exists", {V_Real(wholeId)}), 0);
 }

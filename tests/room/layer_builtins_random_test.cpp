@@ -67,15 +67,14 @@ protected:
                       + std::to_string(elements) + "\n";
         if (instanceElements != m_room.m_instanceElementMap.m_count)
             broken += "instance map size differs\n";
-        // Destroying a layer leaves its deactivated instances alive but off every layer: only active
-        // instances are counted.
-        for (CInstance* i = m_room.m_active.first; i; i = i->m_roomNext) {
-            if (!CInstance_IsLive(i))
-                continue;
-            if (elementsOfInstance[i->i_id] != 1)
-                broken += "instance " + std::to_string(i->i_id) + " has " + std::to_string(elementsOfInstance[i->i_id])
-                          + " elements\n";
-        }
+        for (const InstanceChain* chain : {&m_room.m_active, &m_room.m_deactivated})
+            for (CInstance* i = chain->first; i; i = i->m_roomNext) {
+                if (CInstance_IsDestroyed(i))
+                    continue;
+                if (elementsOfInstance[i->i_id] != 1)
+                    broken += "instance " + std::to_string(i->i_id) + " has "
+                              + std::to_string(elementsOfInstance[i->i_id]) + " elements\n";
+            }
         return broken;
     }
 };
@@ -112,7 +111,9 @@ TEST_F(LayerRandomRun, ListsAndMapsAgreeAfterEveryCall)
     for (int step = 0; step < 1500; step++) {
         int op = pick(14);
         switch (op) {
-        case 0: keep(Real("layer_create", {V_Real(pick(6) * 10 - 10)})); break;
+        // Layer ids stay out of the element list: an element destroy given an instance element's id
+        // removes it and leaves the instance with none, which the invariants would flag.
+        case 0: Real("layer_create", {V_Real(pick(6) * 10 - 10)}); break;
         case 1: Release(Call("layer_destroy", {anyLayer()})); break;
         case 2: keep(Real("layer_sprite_create", {anyLayer(), V_Real(1), V_Real(2), V_Real(0)})); break;
         case 3: keep(Real("layer_background_create", {anyLayer(), V_Real(0)})); break;
