@@ -287,21 +287,36 @@ bool LoadGameData(uint8_t* data, int64_t size)
     return success;
 }
 
-void GameData_Free()
+void GameData_FreeTextures()
 {
-    GameHeader_Reset();
     Texture_Reset();
     Texture_FreeAll();
     TextureGroup_FreeAll();
     EmbeddedTPE_FreeAll();
     Particle_FindShapeImages(); // the shapes forget the freed images
+}
+
+void GameData_FreeCode()
+{
     GlobalInit_Free();
     GameEnd_Free();
     CodeLocals_Free();
     VM_CodeRecords_Free();
+}
+
+void GameData_ForgetFile()
+{
+    GameHeader_Reset();
     VM_SetStringTable(nullptr, 0, 0);
     Audio_FreeChunks();
     Option_FreeConstants();
+    g_GameFileState = GameFileState{-1, 0, false, -1, 0, false, false};
+}
+
+void GameData_Free()
+{
+    GameData_FreeTextures();
+    GameData_FreeCode();
     Room_Init();
     CameraManager_Clear();
     Script_Free();
@@ -313,5 +328,5 @@ void GameData_Free()
     // Sequences and curves are the collector's roots only through the root container, which goes with the
     // game: left in their tables, they would be swept and a later load would meet the freed records.
     SequenceManager_FreeAll();
-    g_GameFileState = GameFileState{-1, 0, false, -1, 0, false, false};
+    GameData_ForgetFile();
 }

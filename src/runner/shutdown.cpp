@@ -98,10 +98,12 @@ static void Runner_FreeSteps()
     VertexFormat_FreeAll();
     // Shader records point into the game image.
     Shader_FreeAll();
+    GameData_FreeTextures();
     Script_Free();
     Variable_Shutdown();
     Variable_BuiltIn_FreeWorkingDirectory();
     Code_FreeTable();
+    GameData_FreeCode();
     TimeLine_Free();
     // Both point into the game image: they go before it.
     TagManager_Free();
@@ -130,6 +132,6 @@ void Runner_FreeAll()
 void Runner_ReleaseGameData()
 {
     Path_FreeAll();
-    GameData_Free();
+    GameData_ForgetFile();
     GameFile_Release();
 }

@@ -295,6 +295,8 @@ TEST(VantrelProcess, ExitRunsASecondPassWithTheOtherGame)
     EXPECT_EQ(Count(r.out, "MemoryManager allocated: "), 2);
     EXPECT_EQ(Count(r.out, "Window closed\n"), 2);
     EXPECT_EQ(Count(r.out, "CommandLine: "), 1);
+    // The shutdown frees the scripts once a pass, not again through the loader's undo.
+    EXPECT_EQ(Count(r.out, "Script_Free called\n"), 2);
     // The sound device opens once for the process, not once a pass.
     EXPECT_EQ(Count(r.out, "Opened libopenal.so...\n"), 1);
     // The start-up console, once printing, stays so for the second pass.
