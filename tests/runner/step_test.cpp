@@ -2,7 +2,9 @@
 #include "run_loop_fixture.h"
 
 #include <algorithm>
+#include <memory>
 
+#include "core/memory_manager.h"
 #include "core/run_switches.h"
 #include "draw/sprite.h"
 #include "draw/sprite_table.h"
@@ -368,6 +370,90 @@ TEST_F(Step, AFreedInstanceLeavesNoPendingEntry)
         EXPECT_EQ(Run_PendingActivations.items[i], kept);
     EXPECT_EQ(Run_PendingDepthChanges.count, 0);
     PendingInstanceList_Clear(&Run_PendingActivations);
+}
+
+} // namespace
+
+namespace {
+
+// The first room's instances come from its definitions, so Game Start has someone to run in.
+class FirstRoom : public Step {
+protected:
+    // One definition per room, at the given id; the records stay the fixture's.
+    void Define(int32_t room, int32_t object, int32_t id)
+    {
+        RoomInstanceRecord& record = m_records[room];
+        record = RoomInstanceRecord{};
+        record.object = object;
+        record.id = id;
+        record.code = -1;
+        record.preCode = -1;
+        record.xscale = record.yscale = record.imageSpeed = 1;
+        record.colour = 0xFFFFFFFF;
+        m_pointers[room] = reinterpret_cast<uint8_t*>(&record);
+        CRoom* data = Room_Data(room);
+        if (data->m_ownsInstanceDefinitions)
+            MemoryManager::Free(data->m_instanceDefinitions.records);
+        data->m_ownsInstanceDefinitions = false;
+        data->m_instanceDefinitions = RoomRecordList{1, &m_pointers[room]};
+    }
+    void TearDown() override
+    {
+        Step::TearDown();
+        m_code.reset();
+    }
+    // Tails of the log lines: "<object>:<type>,<number>" for instances, the code's own line for the room.
+    static std::vector<std::string> Events()
+    {
+        std::vector<std::string> events;
+        for (const std::string& line : s_log)
+            events.push_back(line.substr(line.rfind(':') + 1));
+        return events;
+    }
+    RoomInstanceRecord m_records[2]{};
+    uint8_t* m_pointers[2]{};
+    std::unique_ptr<CCode> m_code;
+};
+
+TEST_F(FirstRoom, GameStartRunsOnlyThereBeforeTheCreationCodeAndRoomStart)
+{
+    int32_t a = AddObject("a");
+    for (int32_t number : {2, 4})
+        On(a, EVENT_OTHER, number);
+    On(a, EVENT_CREATE, 0);
+    Link();
+    MakeRooms(2);
+    Define(0, a, 100001);
+    m_code = std::make_unique<CCode>(0, 0);
+    Room_Data(0)->m_code = m_code.get();
+    Run_StartGame();
+    EXPECT_EQ(Events(), (std::vector<std::string>{"0,0", "7,2", "-2,-1", "7,4"}));
+    ASSERT_NE(InstanceIdMap_Find(100001), nullptr);
+    InstanceIdMap_Find(100001)->m_instanceFlags |= INSTANCE_FLAG_PERSISTENT;
+    s_log.clear();
+    SwitchRoom(1);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"7,4"})); // no Game Start in a later room
+    Room_Data(0)->m_code = nullptr;
+}
+
+TEST_F(FirstRoom, ARoomGotoInTheFirstRoomStartSwitchesBeforeTheFirstStep)
+{
+    int32_t a = AddObject("a");
+    On(a, EVENT_OTHER, 4, [](CInstance*) {
+        if (g_RunCommand.room == 0)
+            Run_RoomGoto(1, 0);
+    });
+    Link();
+    MakeRooms(2);
+    Define(0, a, 100001);
+    Define(1, a, 100002);
+    Run_StartGame();
+    EXPECT_EQ(g_RunCommand.room, 1);
+    EXPECT_EQ(g_PendingRoomChange, ROOM_CHANGE_NONE);
+    EXPECT_EQ(g_RunCommand.stepCount, 0);
+    EXPECT_EQ(InstanceIdMap_Find(100001), nullptr);
+    EXPECT_NE(InstanceIdMap_Find(100002), nullptr);
+    EXPECT_EQ(LinesOf(EVENT_OTHER, 4).size(), 2u);
 }
 
 } // namespace
