@@ -11,6 +11,7 @@
 #include "gpu/texture_page.h"
 #include "instance/event_lists.h"
 #include "platform/input_state.h"
+#include "platform/window_colour.h"
 #include "room/layer_manager.h"
 #include "room/room_draw.h"
 #include "room/room_draw_state.h"
@@ -36,6 +37,7 @@ protected:
         AppSurface_Init(WIDTH, HEIGHT);
         m_program = GLFixture_ColourProgram(false);
         int32_t object = Object_Add("marker");
+        m_object = object;
         for (int32_t n : {DRAW_EVENT_DRAW, DRAW_EVENT_GUI})
             AddEvent(object, EVENT_TYPE_DRAW, n, 0, {object});
         Object_BuildEventLists();
@@ -69,10 +71,52 @@ protected:
         Texture_FreeAll();
     }
     uint32_t m_program = 0;
+    int32_t m_object = -1;
     std::vector<int32_t> m_numbers;
 };
 
 } // namespace
+
+// Under clear-view-background the window is cleared once: before the first Pre-Draw event when there is
+// one, else after the views; never with the application surface off.
+TEST_F(RoomFrame, ClearViewBackgroundClearsTheWindowOnceBeforePreDrawOrAfterTheViews)
+{
+    constexpr uint32_t BLUE = 0xFFFF0000u, GREY = 0xFF404040u;
+    struct Case {
+        const char* name;
+        bool preDraw, surface;
+        uint32_t inPreDraw, inPostDraw; // 0: that event does not run
+    };
+    const Case cases[] = {
+        {"no pre-draw", false, true, 0, GREY}, // first: the Pre-Draw event, once added, stays
+        {"pre-draw present", true, true, GREY, GREY},
+        {"surface off", true, false, BLUE, 0},
+    };
+    m_room.m_clearViewBackground = true;
+    Window_SetColour(0x404040);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AddEvent(m_object, EVENT_TYPE_DRAW, DRAW_EVENT_POST, 0, {m_object});
+        if (c.preDraw)
+            AddEvent(m_object, EVENT_TYPE_DRAW, DRAW_EVENT_PRE, 0, {m_object});
+        Object_BuildEventLists();
+        AppSurface_Enable(c.surface);
+        std::vector<uint32_t> pre, post;
+        SetBody(0, [&](CInstance*, CInstance*) {
+            if (g_EventNumber == DRAW_EVENT_PRE)
+                pre.push_back(GLFixture_Pixel(WINDOW_W - 2, WINDOW_H - 2));
+            if (g_EventNumber == DRAW_EVENT_POST && c.inPostDraw)
+                post.push_back(GLFixture_Pixel(WINDOW_W - 2, WINDOW_H - 2));
+        });
+        Graphics_SetViewport(0, 0, WINDOW_W, WINDOW_H);
+        Graphics_Clear(BLUE, 0, 7, 1.0f);
+        DrawRoom();
+        EXPECT_EQ(pre, c.preDraw ? std::vector<uint32_t>{c.inPreDraw} : std::vector<uint32_t>{});
+        EXPECT_EQ(post, c.inPostDraw ? std::vector<uint32_t>{c.inPostDraw} : std::vector<uint32_t>{});
+    }
+    AppSurface_Enable(true);
+    Window_SetColour(0);
+}
 
 TEST_F(RoomFrame, TwoViewsFillTheTwoHalvesThroughTheSurface)
 {
