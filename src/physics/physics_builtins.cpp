@@ -157,7 +157,7 @@ PHYSICS_BUILTIN(F_PhysicsWorldDrawDebug)
 {
     (void)result, (void)self, (void)other, (void)argc;
     if (CPhysicsWorld* world = WorldOnlyOrError())
-        Physics_DrawWorldDebug(world, ZyGetUint32(args, 0));
+        world->DrawDebug(ZyGetUint32(args, 0));
 }
 
 PHYSICS_BUILTIN(F_PhysicsDrawDebug)
@@ -510,4 +510,5 @@ void Physics_RegisterFunctions()
 {
     for (const PhysicsRow& row : PHYSICS_ROWS)
         Code_Function_Add(row.name, row.function, row.argCount, false);
+    PhysicsJoint_RegisterFunctions();
 }

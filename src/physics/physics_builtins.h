@@ -3,3 +3,5 @@
 
 // Adds every physics builtin to the builtin function table.
 void Physics_RegisterFunctions();
+// The joint builtins; part of Physics_RegisterFunctions.
+void PhysicsJoint_RegisterFunctions();

@@ -3,6 +3,7 @@
 
 #include <box2d/box2d.h>
 
+#include "draw/draw_colour.h"
 #include "draw/draw_shapes.h"
 #include "physics/physics_world.h"
 
@@ -62,6 +63,96 @@ void PhysicsObject_DrawDebug(const CPhysicsObject* object, float k)
     }
 }
 
-// least real: hands the world to the debug renderer with the flags mapped onto the library's drawing
-// flags (shapes, joints, bounding boxes, centres of mass, pairs), draws once and clears them again.
-void Physics_DrawWorldDebug(CPhysicsWorld*, uint32_t) {}
+int32_t PhysicsDebug_ChannelByte(float channel)
+{
+    float scaled = channel * 256.0f;
+    if (!(scaled > 0))
+        return 0;
+    return scaled >= 255.0f ? 255 : static_cast<int32_t>(scaled);
+}
+
+uint32_t PhysicsDebug_LibraryFlags(uint32_t f)
+{
+    return (f & 3u) | ((f & 4u) << 2) | ((f >> 1) & 4u) | ((f >> 3) & 8u);
+}
+
+namespace {
+
+void SetColour(const b2Color& c)
+{
+    Draw_SetColour(Colour_MakeRGB(PhysicsDebug_ChannelByte(c.r), PhysicsDebug_ChannelByte(c.g),
+                                  PhysicsDebug_ChannelByte(c.b)));
+}
+
+}  // namespace
+
+float CPhysicsDebugRender::PixelsPerMetre() const
+{
+    return 1.0f / m_world->m_scale;
+}
+
+void CPhysicsDebugRender::DrawPolygon(const b2Vec2* v, int32 count, const b2Color& colour)
+{
+    SetColour(colour);
+    float k = PixelsPerMetre();
+    for (int32 i = 0; i < count; i++)
+        Line(v[i], v[(i + 1) % count], k);
+}
+
+void CPhysicsDebugRender::DrawSolidPolygon(const b2Vec2* v, int32 count, const b2Color& colour)
+{
+    SetColour(colour);
+    float k = PixelsPerMetre();
+    for (int32 i = 2; i < count; i++)
+        Draw_Triangle(false, v[0].x * k, v[0].y * k, v[i - 1].x * k, v[i - 1].y * k, v[i].x * k, v[i].y * k);
+}
+
+void CPhysicsDebugRender::DrawCircle(const b2Vec2& c, float r, const b2Color& colour)
+{
+    SetColour(colour);
+    float k = PixelsPerMetre();
+    Draw_Ellipse(true, (c.x - r) * k, (c.y - r) * k, (c.x + r) * k, (c.y + r) * k);
+}
+
+void CPhysicsDebugRender::DrawSolidCircle(const b2Vec2& c, float r, const b2Vec2&, const b2Color& colour)
+{
+    SetColour(colour);
+    float k = PixelsPerMetre();
+    Draw_Ellipse(false, (c.x - r) * k, (c.y - r) * k, (c.x + r) * k, (c.y + r) * k);
+}
+
+void CPhysicsDebugRender::DrawParticles(const b2Vec2* centres, float r, const uint32_t* colours, int32 count)
+{
+    float k = PixelsPerMetre();
+    for (int32 i = 0; i < count; i++) {
+        if (colours)
+            Draw_SetColour(colours[i]);
+        Draw_Ellipse(true, (centres[i].x - r) * k, (centres[i].y - r) * k, (centres[i].x + r) * k,
+                     (centres[i].y + r) * k);
+    }
+}
+
+void CPhysicsDebugRender::DrawSegment(const b2Vec2& p1, const b2Vec2& p2, const b2Color& colour)
+{
+    SetColour(colour);
+    Line(p1, p2, PixelsPerMetre());
+}
+
+void CPhysicsDebugRender::DrawTransform(const b2Transform& t)
+{
+    constexpr float AXIS = 0.4f;  // metres
+    float k = PixelsPerMetre();
+    Draw_SetColour(255);
+    Line(t.p, t.p + AXIS * b2Vec2(t.q.c, t.q.s), k);
+    Draw_SetColour(16711680);
+    Line(t.p, t.p + AXIS * b2Vec2(-t.q.s, t.q.c), k);
+}
+
+void CPhysicsWorld::DrawDebug(uint32_t renderFlags)
+{
+    if (!m_debugRender)
+        return;
+    m_debugRender->SetFlags(PhysicsDebug_LibraryFlags(renderFlags));
+    m_world->DebugDraw();
+    m_debugRender->SetFlags(0);
+}

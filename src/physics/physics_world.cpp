@@ -12,6 +12,8 @@
 #include "instance/object.h"
 #include "instance/object_table.h"
 #include "physics/physics_assert.h"
+#include "physics/physics_debug.h"
+#include "physics/physics_joint.h"
 #include "room/room.h"
 #include "script/event.h"
 #include "script/profiler.h"
@@ -37,16 +39,15 @@ void DeleteObject(T* object)
     MemoryManager::Free(object);
 }
 
-// least real: finds the joint's record in the joint table and deletes it by id; joints are not built
-// yet, so no library joint has a record.
-void Physics_DeleteJointRecord(b2Joint*) {}
-
+// Every joint on the body goes with its record before the body does; deleting one may take gear joints
+// over it too, so the list is read again each time.
 void DeleteBodyJoints(b2Body* body)
 {
-    for (b2JointEdge* edge = body->GetJointList(); edge;) {
-        b2JointEdge* next = edge->next;
-        Physics_DeleteJointRecord(edge->joint);
-        edge = next;
+    while (b2JointEdge* edge = body->GetJointList()) {
+        b2Joint* joint = edge->joint;
+        CPhysicsJoint* record = Physics_FindJointRecord(joint);
+        if (!record || !record->world->DeleteJoint(record->id))
+            body->GetWorld()->DestroyJoint(joint);
     }
 }
 
@@ -141,6 +142,9 @@ void CPhysicsWorld::Init()
     m_filter = NewObject<CRunnerContactFilter>();
     m_world->SetContactListener(m_listener);
     m_world->SetContactFilter(m_filter);
+    if (!m_debugRender)
+        m_debugRender = NewObject<CPhysicsDebugRender>(this);
+    m_world->SetDebugDraw(m_debugRender);
     for (PhysicsCategory& slot : m_categories)
         slot = PhysicsCategory{-1, 0, 0};
 }
@@ -164,17 +168,17 @@ CPhysicsWorld::~CPhysicsWorld()
             }
             body = next;
         }
-        // Joint records go with every world, not only the current room's.
-        for (b2Joint* joint = m_world->GetJointList(); joint;) {
-            b2Joint* next = joint->GetNext();
-            Physics_DeleteJointRecord(joint);
-            joint = next;
-        }
+        // Joint records go with every world, not only the current room's; the library joints go with it.
+        for (b2Joint* joint = m_world->GetJointList(); joint; joint = joint->GetNext())
+            if (CPhysicsJoint* record = Physics_FindJointRecord(joint))
+                Physics_ForgetJointRecord(record);
         m_world->SetContactFilter(nullptr);
+        m_world->SetDebugDraw(nullptr);
         DeleteObject(m_world);
         m_world = nullptr;
     }
     DeleteObject(m_filter);
+    DeleteObject(m_debugRender);
     MemoryManager::Free(m_contacts);
     MemoryManager::Free(m_pairIndex);
 }

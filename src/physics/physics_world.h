@@ -11,7 +11,9 @@
 #include "physics/physics_object.h"
 
 class CInstance;
+class CPhysicsDebugRender;
 class CPhysicsWorld;
+struct CPhysicsJoint;
 
 constexpr int32_t PHYSICS_CATEGORY_SLOTS = 32;
 constexpr int32_t PHYSICS_CONTACT_MANIFOLDS = 8;
@@ -77,6 +79,39 @@ public:
     void CopyBodiesToInstances();
     bool TestOverlap(CInstance* instance, CInstance* other, float x, float y, float angle);
 
+    // Joints between two bodies, woken first: the new joint id, or -1 when refused (a refusal the library
+    // would assert on raises first). Anchors, lengths and translations in pixels; angles in radians but
+    // the weld's reference angle, in degrees; axes, forces, torques, speeds and ratios as they are.
+    int32_t CreateDistanceJoint(CPhysicsObject* a, CPhysicsObject* b, b2Vec2 anchorA, b2Vec2 anchorB, bool collide);
+    int32_t CreateRopeJoint(CPhysicsObject* a, CPhysicsObject* b, b2Vec2 anchorA, b2Vec2 anchorB, float maxLength,
+                            bool collide);
+    int32_t CreateRevoluteJoint(CPhysicsObject* a, CPhysicsObject* b, b2Vec2 anchor, float lower, float upper,
+                                float maxMotorTorque, float motorSpeed, bool enableLimit, bool enableMotor,
+                                bool collide);
+    int32_t CreatePrismaticJoint(CPhysicsObject* a, CPhysicsObject* b, b2Vec2 anchor, b2Vec2 axis, float lower,
+                                 float upper, float maxMotorForce, float motorSpeed, bool enableLimit,
+                                 bool enableMotor, bool collide);
+    // Body anchors are in each body's own frame, in metres.
+    int32_t CreatePulleyJoint(CPhysicsObject* a, CPhysicsObject* b, b2Vec2 groundA, b2Vec2 groundB, b2Vec2 localA,
+                              b2Vec2 localB, float ratio, bool collide);
+    int32_t CreateWheelJoint(CPhysicsObject* a, CPhysicsObject* b, b2Vec2 anchor, b2Vec2 axis, bool enableMotor,
+                             float maxMotorTorque, float motorSpeed, float frequency, float dampingRatio,
+                             bool collide);
+    int32_t CreateWeldJoint(CPhysicsObject* a, CPhysicsObject* b, b2Vec2 anchor, float referenceDegrees,
+                            float frequency, float dampingRatio, bool collide);
+    int32_t CreateFrictionJoint(CPhysicsObject* a, CPhysicsObject* b, b2Vec2 anchor, float maxForce, float maxTorque,
+                                bool collide);
+    // -1 unless both joints are revolute or prismatic.
+    int32_t CreateGearJoint(CPhysicsObject* a, CPhysicsObject* b, const CPhysicsJoint* joint1,
+                            const CPhysicsJoint* joint2, float ratio);
+    int32_t AddJoint(const b2JointDef* def, int32_t kind, float frequency = 0, float dampingRatio = 0);
+    // False when the id names no joint. Gear joints over the joint go first: the library would leave
+    // them pointing at it.
+    bool DeleteJoint(int32_t id);
+    void DeleteAllJoints();
+    // The whole world once, now, for the phy_debug_render_* flags.
+    void DrawDebug(uint32_t renderFlags);
+
     // Contacts and collision events.
     void AddContact(b2Contact* contact);
     PhysicsContactRecord* PopContact();
@@ -94,6 +129,7 @@ public:
     b2World* m_world = nullptr;
     CRunnerContactListener* m_listener = nullptr;
     CRunnerContactFilter* m_filter = nullptr;
+    CPhysicsDebugRender* m_debugRender = nullptr;
     int32_t m_updateSpeed;
     int32_t m_updateIterations = 10;
     float m_scale;  // metres per pixel

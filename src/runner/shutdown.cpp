@@ -23,6 +23,7 @@
 #include "net/async_queue.h"
 #include "net/steam/steam.h"
 #include "physics/physics_fixture.h"
+#include "physics/physics_joint.h"
 #include "particles/particle_system.h"
 #include "platform/input_state.h"
 #include "room/background.h"
@@ -79,6 +80,7 @@ static void Runner_FreeSteps()
     MPGrid_FreeAll();
     Room_Free();
     Physics_DeleteAllFixtures();
+    Physics_DeleteAllJointRecords();
     SequenceManager_FreeAll();
     Background_Shutdown();
     g_RunCommand.stepCount = 0;

@@ -337,7 +337,11 @@ TEST_F(PhysicsBuiltins, RegistrationTable)
         {"physics_apply_torque", 1}, {"physics_apply_angular_impulse", 1}, {"physics_test_overlap", 4},
         {"physics_remove_fixture", 2}, {"physics_get_friction", 1}, {"physics_get_density", 1},
         {"physics_get_restitution", 1}, {"physics_set_friction", 2}, {"physics_set_density", 2},
-        {"physics_set_restitution", 2},
+        {"physics_set_restitution", 2}, {"physics_joint_distance_create", 7}, {"physics_joint_rope_create", 8},
+        {"physics_joint_revolute_create", 11}, {"physics_joint_prismatic_create", 13},
+        {"physics_joint_pulley_create", 12}, {"physics_joint_wheel_create", 12}, {"physics_joint_gear_create", 5},
+        {"physics_joint_weld_create", 8}, {"physics_joint_friction_create", 7}, {"physics_joint_enable_motor", 2},
+        {"physics_joint_get_value", 2}, {"physics_joint_set_value", 3}, {"physics_joint_delete", 1},
     };
     Code_Function_Free();
     Physics_RegisterFunctions();
