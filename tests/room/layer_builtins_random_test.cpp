@@ -10,6 +10,7 @@
 
 #include "anim/sequence.h"
 #include "anim/sequence_manager.h"
+#include "instance/event_lists.h"
 
 namespace {
 
@@ -106,6 +107,20 @@ TEST_F(LayerRandomRun, ListsAndMapsAgreeAfterEveryCall)
         if (id >= 0)
             elements.push_back(id);
     };
+    // Destroy events change the room under the walks that destroy instances: they remove or make layers
+    // and elements.
+    int32_t destroyEvents = 0;
+    AddEvent(m_object, EVENT_DESTROY, 0, 0, {m_object});
+    Object_BuildEventLists();
+    SetBody(0, [&](CInstance*, CInstance*) {
+        destroyEvents++;
+        switch (pick(4)) {
+        case 0: Release(Call("layer_destroy", {anyLayer()})); break;
+        case 1: Real("layer_create", {V_Real(pick(6) * 10 - 10)}); break;
+        case 2: keep(Real("layer_sprite_create", {anyLayer(), V_Real(1), V_Real(2), V_Real(0)})); break;
+        default: Release(Call("layer_sprite_destroy", {anyElement()})); break;
+        }
+    });
     CatchingScope catching; // a missing layer raises in some creators: the run goes on, as scripts would
     testing::internal::CaptureStdout();
     for (int step = 0; step < 1500; step++) {
@@ -145,6 +160,8 @@ TEST_F(LayerRandomRun, ListsAndMapsAgreeAfterEveryCall)
         }
     }
     testing::internal::GetCapturedStdout();
+    EXPECT_GT(destroyEvents, 20);
+    SetBody(0, nullptr); // its captures end with this scope
     EXPECT_GT(m_room.m_elementMap.m_count, 0);
     CLayerManager::CleanRoomLayers(&m_room);
     SequenceManager_RemoveSequence(sequenceIndex);
