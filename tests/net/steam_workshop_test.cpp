@@ -179,6 +179,18 @@ TEST_F(SteamWorkshop, UnsentRequestGivesItsIdAndNoEvent)
     EXPECT_TRUE(s_events.empty());
 }
 
+TEST_F(SteamWorkshop, ShutdownLeavesNothingRegistered)
+{
+    Start();
+    m_double.putFile("a.txt", "x", 1);
+    Logged([] { Call(F_SteamFileShare, {V_String("a.txt")}); });
+    Call(F_SteamUGCSubscribeItem, {V_Int64(5)});
+    Call(F_SteamUGCSendQuery, {V_Int64(77)});
+    EXPECT_EQ(Steam_Count(m_double.registered(), "call:"), 3u);
+    Logged([] { Steam_Shutdown(); });
+    EXPECT_STREQ(m_double.registered(), "");
+}
+
 // A name that climbs out of the save area is refused before any request.
 TEST_F(SteamWorkshop, DownloadStaysInTheSaveArea)
 {
