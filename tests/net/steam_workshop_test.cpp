@@ -173,7 +173,8 @@ TEST_F(SteamWorkshop, UnsentRequestGivesItsIdAndNoEvent)
         int32_t next = g_HttpNextId;
         EXPECT_EQ(Call(c.builtin, c.args()), double(next));
     }
-    EXPECT_EQ(Call(F_SteamUGCSendQuery, {V_Int64(77)}), double(g_HttpNextId - 1));
+    int32_t next = g_HttpNextId;
+    EXPECT_EQ(Call(F_SteamUGCSendQuery, {V_Int64(77)}), double(next));
     EXPECT_EQ(std::string(m_double.registered()).find("call:"), std::string::npos);
     Step();
     EXPECT_TRUE(s_events.empty());
