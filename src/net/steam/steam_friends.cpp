@@ -45,7 +45,8 @@ void F_SteamActivateOverlay(RValue& result, CInstance*, CInstance*, int, RValue*
     if (g_bSteamInitialised) {
         int32_t dialog = ZyGetInt32(args, 0);
         value = 0;
-        if (Steam_Friends() != nullptr && dialog >= 0 && dialog < int32_t(sizeof kOverlayDialogs / sizeof *kOverlayDialogs)) {
+        constexpr int32_t dialogCount = int32_t(sizeof kOverlayDialogs / sizeof *kOverlayDialogs);
+        if (Steam_Friends() != nullptr && dialog >= 0 && dialog < dialogCount) {
             Steam_Friends()->ActivateGameOverlay(kOverlayDialogs[dialog]);
             value = 1;
         }
