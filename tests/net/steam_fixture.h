@@ -3,7 +3,9 @@
 #pragma once
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,8 @@
 #include "core/argument_getters.h"
 #include "net/steam/steam.h"
 #include "net/steam/steam_builtins.h"
+#include "platform/load_save.h"
+#include "platform/save_prefix.h"
 #include "platform/timing.h"
 #include "runner/steam_warning_hook.h"
 #include "steam_double/steam_double.h"
@@ -30,6 +34,9 @@ struct SteamDouble {
     SteamDouble_AddEntry_t addEntry = nullptr;
     SteamDouble_Warn_t warn = nullptr;
     SteamDouble_LastDetails_t lastDetails = nullptr;
+    SteamDouble_PutFile_t putFile = nullptr;
+    SteamDouble_File_t file = nullptr;
+    SteamDouble_AddItem_t addItem = nullptr;
 
     bool Open(const char* name)
     {
@@ -46,8 +53,11 @@ struct SteamDouble {
         addEntry = reinterpret_cast<SteamDouble_AddEntry_t>(dlsym(handle, "SteamDouble_AddEntry"));
         warn = reinterpret_cast<SteamDouble_Warn_t>(dlsym(handle, "SteamDouble_Warn"));
         lastDetails = reinterpret_cast<SteamDouble_LastDetails_t>(dlsym(handle, "SteamDouble_LastDetails"));
+        putFile = reinterpret_cast<SteamDouble_PutFile_t>(dlsym(handle, "SteamDouble_PutFile"));
+        file = reinterpret_cast<SteamDouble_File_t>(dlsym(handle, "SteamDouble_File"));
+        addItem = reinterpret_cast<SteamDouble_AddItem_t>(dlsym(handle, "SteamDouble_AddItem"));
         return reset && setKnob && log && clearLog && queueCallback && queueCallResult && registered && addEntry && warn &&
-               lastDetails;
+               lastDetails && putFile && file && addItem;
     }
     void Close()
     {
@@ -91,6 +101,30 @@ inline size_t Steam_Count(const std::string& text, const std::string& part)
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
         count++;
     return count;
+}
+
+// Every entry of a map with its value's kind: texts as they are, int64 values as "i64:<n>", reals "%.17g".
+inline std::map<std::string, std::string> Steam_MapValues(int32_t handle)
+{
+    std::map<std::string, std::string> values;
+    CDS_Map* map = DsMap_Get(handle);
+    if (!map)
+        return values;
+    for (DsMapEntry* entry = map->FindFirst(); entry; entry = map->WalkNext(entry)) {
+        const RValue& value = entry->value;
+        std::string text;
+        if (RValue_Kind(&value) == VALUE_STRING) {
+            text = value.str && value.str->text ? value.str->text : "";
+        } else if (RValue_Kind(&value) == VALUE_INT64) {
+            text = "i64:" + std::to_string(value.v64);
+        } else {
+            char number[64];
+            snprintf(number, sizeof number, "%.17g", value.real);
+            text = number;
+        }
+        values[entry->key.str && entry->key.str->text ? entry->key.str->text : ""] = text;
+    }
+    return values;
 }
 
 class SteamFixture : public AsyncFixture {
@@ -167,8 +201,70 @@ protected:
         return value;
     }
 
+    // A builtin's result value as it left it; release it.
+    static RValue CallValue(void (*builtin)(RValue&, CInstance*, CInstance*, int, RValue*), std::vector<RValue> args = {},
+                            RValue preset = V_Kind(VALUE_UNDEFINED))
+    {
+        RValue result = preset;
+        builtin(result, nullptr, nullptr, int(args.size()), args.data());
+        for (RValue& arg : args)
+            RValue_Release(&arg);
+        return result;
+    }
+
+    // A text builtin's result.
+    static std::string CallText(void (*builtin)(RValue&, CInstance*, CInstance*, int, RValue*), std::vector<RValue> args = {})
+    {
+        RValue result = CallValue(builtin, std::move(args));
+        EXPECT_EQ(RValue_Kind(&result), VALUE_STRING);
+        std::string text = RValue_Kind(&result) == VALUE_STRING ? V_Text(result) : "<not a string>";
+        RValue_Release(&result);
+        return text;
+    }
+
+    // The callbacks and call results, then the posted events; the log printed meanwhile.
+    std::string Step()
+    {
+        return Logged([] {
+            Steam_Process();
+            Async_ProcessRequests();
+        });
+    }
+
+    // The maps of the Steam events performed from now on, taken while each event runs.
+    void CaptureEvents()
+    {
+        s_events.clear();
+        s_during = [] {
+            if (g_EventNumber == ASYNC_EVENT_STEAM)
+                s_events.push_back(Steam_MapValues(g_AsyncLoadMap));
+        };
+    }
+
     SteamDouble m_double;
+    static inline std::vector<std::map<std::string, std::string>> s_events;
     TempDir m_dir;
     std::string m_exe;
     static inline std::vector<unsigned> s_sleeps;
+};
+
+// Steam with a save area and a bundle of the case's own.
+class SteamAreaFixture : public SteamFixture {
+protected:
+    void SetUp() override
+    {
+        SteamFixture::SetUp();
+        ASSERT_EQ(mkdir(m_dir.File("save").c_str(), 0700), 0);
+        ASSERT_EQ(mkdir(m_dir.File("bundle").c_str(), 0700), 0);
+        SavePrePend_Set((m_dir.File("save") + "/").c_str());
+        LoadSave_SetBundlePrefix((m_dir.File("bundle") + "/").c_str());
+    }
+    void TearDown() override
+    {
+        SavePrePend_Set(nullptr);
+        LoadSave_SetBundlePrefix(nullptr);
+        SteamFixture::TearDown();
+    }
+    std::string Save(const std::string& name) { return m_dir.File("save") + "/" + name; }
+    std::string Bundle(const std::string& name) { return m_dir.File("bundle") + "/" + name; }
 };

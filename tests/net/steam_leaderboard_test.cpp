@@ -27,13 +27,6 @@ protected:
         LeaderboardScoresDownloaded_t result{board, 99, count};
         m_double.queueCallResult(call, &result, sizeof result, false);
     }
-    std::string Step()
-    {
-        return Logged([] {
-            Steam_Process();
-            Async_ProcessRequests();
-        });
-    }
     double Download(const char* name)
     {
         return Call(F_SteamDownloadScores, {V_String(name), V_Real(1), V_Real(10)});
@@ -218,7 +211,7 @@ TEST_F(SteamLeaderboards, ShutdownLeavesNoCallResultRegistered)
     Step();
     Call(F_SteamUploadScore, {V_String("made"), V_Real(2)});
     Download("made");
-    EXPECT_EQ(std::string(m_double.registered()), "1102,1103,1101,2302,call:1,call:3,call:4");
+    EXPECT_EQ(std::string(m_double.registered()), "1102,1103,1101,2302,331,1321,1322,3405,call:1,call:3,call:4");
     Logged([] { Steam_Shutdown(); });
     EXPECT_STREQ(m_double.registered(), "");
 }

@@ -35,7 +35,7 @@ TEST_F(SteamStartup, AsksForTwentyInterfacesInOrderAndLogsEachStep)
         if (line.rfind("Get", 0) == 0 && line.find("Interface") != std::string::npos)
             asked.push_back(line);
     EXPECT_EQ(asked, std::vector<std::string>(std::begin(versions), std::end(versions)));
-    EXPECT_STREQ(m_double.registered(), "1102,1103,1101,2302");
+    EXPECT_STREQ(m_double.registered(), "1102,1103,1101,2302,331,1321,1322,3405");
     EXPECT_TRUE(Steam_InOrder(DoubleLog(), {"SteamAPI_InitSafe", "SetWarningMessageHook", "RequestCurrentStats",
                                             "HookScreenshots 1"}));
     EXPECT_EQ(Call(F_SteamInitialised), 1.0);

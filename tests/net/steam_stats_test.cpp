@@ -109,23 +109,7 @@ TEST_F(SteamStats, ReadsAndRates)
     EXPECT_EQ(Call(F_SteamGetAchievement, {V_String("ACH_A")}), 0.0);
 }
 
-class SteamScreenshots : public SteamFixture {
-protected:
-    void SetUp() override
-    {
-        SteamFixture::SetUp();
-        ASSERT_EQ(mkdir(m_dir.File("save").c_str(), 0700), 0);
-        ASSERT_EQ(mkdir(m_dir.File("bundle").c_str(), 0700), 0);
-        SavePrePend_Set((m_dir.File("save") + "/").c_str());
-        LoadSave_SetBundlePrefix((m_dir.File("bundle") + "/").c_str());
-    }
-    void TearDown() override
-    {
-        SavePrePend_Set(nullptr);
-        LoadSave_SetBundlePrefix(nullptr);
-        SteamFixture::TearDown();
-    }
-};
+using SteamScreenshots = SteamAreaFixture;
 
 TEST_F(SteamScreenshots, RequestsCountOncePerPoll)
 {

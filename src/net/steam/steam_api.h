@@ -9,6 +9,11 @@ typedef uint64_t SteamAPICall_t;       // 0: the call was not sent
 typedef uint64_t SteamLeaderboard_t;
 typedef uint64_t SteamLeaderboardEntries_t;
 typedef uint32_t ScreenshotHandle;
+typedef uint64_t PublishedFileId_t;
+typedef uint64_t UGCHandle_t;
+typedef uint64_t UGCUpdateHandle_t;
+typedef uint64_t UGCQueryHandle_t;
+typedef uint32_t AppId_t;
 
 // Callback numbers the runtime registers for.
 enum SteamCallbackNumber : int32_t {
@@ -19,6 +24,28 @@ enum SteamCallbackNumber : int32_t {
     STEAM_CB_LEADERBOARD_SCORES_DOWNLOADED = 1105,
     STEAM_CB_LEADERBOARD_SCORE_UPLOADED = 1106,
     STEAM_CB_SCREENSHOT_REQUESTED = 2302,
+    STEAM_CB_GAME_OVERLAY_ACTIVATED = 331,
+    STEAM_CB_FILE_SHARE_RESULT = 1307,
+    STEAM_CB_SUBSCRIBE_PUBLISHED_FILE_RESULT = 1313,
+    STEAM_CB_UNSUBSCRIBE_PUBLISHED_FILE_RESULT = 1315,
+    STEAM_CB_DOWNLOAD_UGC_RESULT = 1317,
+    STEAM_CB_PUBLISHED_FILE_SUBSCRIBED = 1321,
+    STEAM_CB_PUBLISHED_FILE_UNSUBSCRIBED = 1322,
+    STEAM_CB_UGC_QUERY_COMPLETED = 3401,
+    STEAM_CB_UGC_REQUEST_DETAILS_RESULT = 3402,
+    STEAM_CB_CREATE_ITEM_RESULT = 3403,
+    STEAM_CB_SUBMIT_ITEM_UPDATE_RESULT = 3404,
+    STEAM_CB_ITEM_INSTALLED = 3405,
+};
+
+// Workshop item state bits.
+enum SteamItemState : uint32_t {
+    STEAM_ITEM_SUBSCRIBED = 1,
+    STEAM_ITEM_LEGACY = 2,
+    STEAM_ITEM_INSTALLED = 4,
+    STEAM_ITEM_NEEDS_UPDATE = 8,
+    STEAM_ITEM_DOWNLOADING = 16,
+    STEAM_ITEM_DOWNLOAD_PENDING = 32,
 };
 
 // The library calls these on the thread running SteamAPI_RunCallbacks. A plain callback runs for every
@@ -53,6 +80,7 @@ protected:
 class ISteamUser {
 public:
     virtual bool BLoggedOn() = 0;
+    virtual uint64_t GetSteamID() = 0;
 
 protected:
     ~ISteamUser() = default;
@@ -61,6 +89,7 @@ protected:
 class ISteamUtils {
 public:
     virtual uint32_t GetAppID() = 0;
+    virtual bool IsOverlayEnabled() = 0;
 
 protected:
     ~ISteamUtils() = default;
@@ -69,9 +98,91 @@ protected:
 class ISteamFriends {
 public:
     virtual const char* GetFriendPersonaName(uint64_t steamId) = 0;
+    virtual const char* GetPersonaName() = 0;
+    virtual void ActivateGameOverlay(const char* dialog) = 0;
+    virtual void ActivateGameOverlayToWebPage(const char* url) = 0;
+    virtual void ActivateGameOverlayToUser(const char* dialog, uint64_t steamId) = 0;
+    virtual void ActivateGameOverlayToStore(AppId_t appId, int32_t flag) = 0;
+    // True when Steam must first fetch the data; it then arrives later by a callback.
+    virtual bool RequestUserInformation(uint64_t steamId, bool namesOnly) = 0;
 
 protected:
     ~ISteamFriends() = default;
+};
+
+class ISteamApps {
+public:
+    virtual const char* GetCurrentGameLanguage() = 0;
+    virtual const char* GetAvailableGameLanguages() = 0;
+
+protected:
+    ~ISteamApps() = default;
+};
+
+class ISteamRemoteStorage {
+public:
+    virtual bool FileWrite(const char* name, const void* data, int32_t size) = 0;
+    virtual int32_t FileRead(const char* name, void* data, int32_t sizeWanted) = 0;
+    virtual bool FileForget(const char* name) = 0;
+    virtual bool FileDelete(const char* name) = 0;
+    virtual SteamAPICall_t FileShare(const char* name) = 0;
+    virtual bool SetSyncPlatforms(const char* name, uint32_t platforms) = 0;
+    virtual bool FileExists(const char* name) = 0;
+    virtual bool FilePersisted(const char* name) = 0;
+    virtual int32_t GetFileSize(const char* name) = 0;
+    virtual bool GetQuota(int32_t* totalBytes, int32_t* availableBytes) = 0;
+    virtual bool IsCloudEnabledForAccount() = 0;
+    virtual bool IsCloudEnabledForApp() = 0;
+    virtual SteamAPICall_t UGCDownloadToLocation(UGCHandle_t content, const char* location, uint32_t priority) = 0;
+
+protected:
+    ~ISteamRemoteStorage() = default;
+};
+
+struct SteamUGCDetails_t;
+
+class ISteamUGC {
+public:
+    virtual UGCQueryHandle_t CreateQueryUserUGCRequest(uint32_t accountId, int32_t listType, int32_t matchingType,
+                                                       int32_t sortOrder, AppId_t creatorApp, AppId_t consumerApp,
+                                                       uint32_t page) = 0;
+    virtual UGCQueryHandle_t CreateQueryAllUGCRequest(int32_t queryType, int32_t matchingType, AppId_t creatorApp,
+                                                      AppId_t consumerApp, uint32_t page) = 0;
+    virtual SteamAPICall_t SendQueryUGCRequest(UGCQueryHandle_t query) = 0;
+    virtual bool GetQueryUGCResult(UGCQueryHandle_t query, uint32_t index, SteamUGCDetails_t* details) = 0;
+    virtual bool ReleaseQueryUGCRequest(UGCQueryHandle_t query) = 0;
+    virtual bool AddRequiredTag(UGCQueryHandle_t query, const char* tag) = 0;
+    virtual bool AddExcludedTag(UGCQueryHandle_t query, const char* tag) = 0;
+    virtual bool SetReturnLongDescription(UGCQueryHandle_t query, bool value) = 0;
+    virtual bool SetReturnTotalOnly(UGCQueryHandle_t query, bool value) = 0;
+    virtual bool SetAllowCachedResponse(UGCQueryHandle_t query, uint32_t maxAgeSeconds) = 0;
+    virtual bool SetCloudFileNameFilter(UGCQueryHandle_t query, const char* fileName) = 0;
+    virtual bool SetMatchAnyTag(UGCQueryHandle_t query, bool value) = 0;
+    virtual bool SetSearchText(UGCQueryHandle_t query, const char* text) = 0;
+    virtual bool SetRankedByTrendDays(UGCQueryHandle_t query, uint32_t days) = 0;
+    virtual SteamAPICall_t RequestUGCDetails(PublishedFileId_t item, uint32_t maxAgeSeconds) = 0;
+    virtual SteamAPICall_t CreateItem(AppId_t consumerApp, int32_t fileType) = 0;
+    virtual UGCUpdateHandle_t StartItemUpdate(AppId_t consumerApp, PublishedFileId_t item) = 0;
+    virtual bool SetItemTitle(UGCUpdateHandle_t update, const char* title) = 0;
+    virtual bool SetItemDescription(UGCUpdateHandle_t update, const char* description) = 0;
+    virtual bool SetItemVisibility(UGCUpdateHandle_t update, int32_t visibility) = 0;
+    // The tags as count texts.
+    virtual bool SetItemTags(UGCUpdateHandle_t update, const char* const* tags, int32_t count) = 0;
+    virtual bool SetItemContent(UGCUpdateHandle_t update, const char* folder) = 0;
+    virtual bool SetItemPreview(UGCUpdateHandle_t update, const char* file) = 0;
+    virtual SteamAPICall_t SubmitItemUpdate(UGCUpdateHandle_t update, const char* changeNote) = 0;
+    virtual int32_t GetItemUpdateProgress(UGCUpdateHandle_t update, uint64_t* bytesProcessed, uint64_t* bytesTotal) = 0;
+    virtual SteamAPICall_t SubscribeItem(PublishedFileId_t item) = 0;
+    virtual SteamAPICall_t UnsubscribeItem(PublishedFileId_t item) = 0;
+    virtual uint32_t GetNumSubscribedItems() = 0;
+    virtual uint32_t GetSubscribedItems(PublishedFileId_t* items, uint32_t maxEntries) = 0;
+    virtual uint32_t GetItemState(PublishedFileId_t item) = 0;
+    virtual bool GetItemInstallInfo(PublishedFileId_t item, uint64_t* sizeOnDisk, char* folder, uint32_t folderSize,
+                                    uint32_t* timestamp) = 0;
+    virtual bool GetItemDownloadInfo(PublishedFileId_t item, uint64_t* bytesDownloaded, uint64_t* bytesTotal) = 0;
+
+protected:
+    ~ISteamUGC() = default;
 };
 
 struct LeaderboardEntry_t;
@@ -152,6 +263,91 @@ struct LeaderboardEntry_t {
 };
 struct ScreenshotRequested_t {
     uint8_t unused;
+};
+struct GameOverlayActivated_t {
+    uint8_t active;
+};
+struct RemoteStorageFileShareResult_t {
+    int32_t result;
+    UGCHandle_t file;
+    char fileName[260];
+};
+struct RemoteStorageDownloadUGCResult_t {
+    int32_t result;
+    UGCHandle_t file;
+    AppId_t appId;
+    int32_t size;
+    char fileName[260];   // need not be terminated
+    uint64_t owner;
+};
+struct RemoteStorageSubscribePublishedFileResult_t {
+    int32_t result;
+    PublishedFileId_t item;
+};
+struct RemoteStorageUnsubscribePublishedFileResult_t {
+    int32_t result;
+    PublishedFileId_t item;
+};
+struct RemoteStoragePublishedFileSubscribed_t {
+    PublishedFileId_t item;
+    AppId_t appId;
+};
+struct RemoteStoragePublishedFileUnsubscribed_t {
+    PublishedFileId_t item;
+    AppId_t appId;
+};
+struct ItemInstalled_t {
+    AppId_t appId;
+    PublishedFileId_t item;
+};
+struct CreateItemResult_t {
+    int32_t result;
+    PublishedFileId_t item;
+    uint8_t legalAgreementRequired;
+};
+struct SubmitItemUpdateResult_t {
+    int32_t result;
+    uint8_t legalAgreementRequired;
+};
+// Texts need not be terminated: each is read up to its array's end at most.
+struct SteamUGCDetails_t {
+    PublishedFileId_t item;
+    int32_t result;
+    int32_t fileType;
+    AppId_t creatorAppId;
+    AppId_t consumerAppId;
+    char title[129];
+    char description[8000];
+    uint64_t steamIdOwner;
+    uint32_t timeCreated;
+    uint32_t timeUpdated;
+    uint32_t timeAddedToUserList;
+    int32_t visibility;
+    uint8_t banned;
+    uint8_t acceptedForUse;
+    uint8_t tagsTruncated;
+    char tags[1025];
+    UGCHandle_t file;
+    UGCHandle_t previewFile;
+    char fileName[260];
+    int32_t fileSize;
+    int32_t previewFileSize;
+    char url[256];
+    uint32_t votesUp;
+    uint32_t votesDown;
+    float score;
+    uint32_t numChildren;
+};
+struct SteamUGCRequestUGCDetailsResult_t {
+    SteamUGCDetails_t details;
+    uint8_t cachedData;
+};
+struct SteamUGCQueryCompleted_t {
+    UGCQueryHandle_t query;
+    int32_t result;
+    uint32_t resultsReturned;
+    uint32_t totalMatching;
+    uint8_t cachedData;
 };
 #pragma pack(pop)
 

@@ -7,6 +7,7 @@
 
 #include "core/console.h"
 #include "net/steam/steam.h"
+#include "net/http_req_context.h"
 #include "net/steam/steam_state.h"
 #include "platform/timing.h"
 
@@ -57,6 +58,12 @@ void Steam_ForgetFailedStart()
 }
 
 bool Steam_IsInitialised() { return g_bSteamInitialised; }
+
+int32_t Steam_NextRequestId()
+{
+    HttpMutexGuard lock;
+    return g_HttpNextId++;
+}
 
 // Every entry point is needed but SteamAPI_Init: calling one that was not found would crash later.
 static bool Steam_LookUp(const char* name, void** slot, bool required)
@@ -205,10 +212,13 @@ void Steam_Init()
     g_pLogConsole->Output("Steam - Steam_UserStats_Init()\n");
     Steam_UserStats_Init();
     g_pLogConsole->Output("Steam - Steam_RemoteStorage_Init()\n");
+    Steam_RemoteStorage_Init();
     g_pLogConsole->Output("Steam - Steam_Screenshots_Init()\n");
     Steam_Screenshots_Init();
     g_pLogConsole->Output("Steam - Steam_Friends_Init()\n");
+    Steam_Friends_Init();
     g_pLogConsole->Output("Steam - Steam_UGC_Init()\n");
+    Steam_UGC_Init();
     g_bSteamInitialised = true;
     g_pLogConsole->Output("g_bSteamInitialised being set to true");
     g_pLogConsole->Output("Steam_Init\n");
@@ -232,10 +242,13 @@ void Steam_Shutdown()
     g_pLogConsole->Output("Steam_Shutdown1\n");
     Steam_UserStats_Shutdown();
     g_pLogConsole->Output("Steam_Shutdown2\n");
+    Steam_RemoteStorage_Shutdown();
     g_pLogConsole->Output("Steam_Shutdown3\n");
     Steam_Screenshots_Shutdown();
     g_pLogConsole->Output("Steam_Shutdown4\n");
+    Steam_Friends_Shutdown();
     g_pLogConsole->Output("Steam_Shutdown5\n");
+    Steam_UGC_Shutdown();
     g_pLogConsole->Output("Steam_Shutdown6\n");
     g_SteamLib.shutdown();
     g_pLogConsole->Output("Steam_Shutdown7\n");
@@ -295,4 +308,27 @@ void SteamCallResult::Run(void* data, bool ioFailure, SteamAPICall_t call)
         return;
     m_call = 0;
     m_handler(m_owner, data, ioFailure);
+}
+
+SteamPending::SteamPending(SteamPending** list) : m_list(list), m_next(*list)
+{
+    if (m_next)
+        m_next->m_previous = this;
+    *list = this;
+}
+
+SteamPending::~SteamPending()
+{
+    if (m_previous)
+        m_previous->m_next = m_next;
+    else
+        *m_list = m_next;
+    if (m_next)
+        m_next->m_previous = m_previous;
+}
+
+void SteamPending::FreeAll(SteamPending** list)
+{
+    while (*list)
+        delete *list;
 }

@@ -41,6 +41,15 @@ inline ISteamUtils* Steam_Utils() { return static_cast<ISteamUtils*>(g_pSteamInt
 inline ISteamFriends* Steam_Friends() { return static_cast<ISteamFriends*>(g_pSteamInterfaces->slots[STEAM_IF_FRIENDS]); }
 inline ISteamUserStats* Steam_UserStats() { return static_cast<ISteamUserStats*>(g_pSteamInterfaces->slots[STEAM_IF_USER_STATS]); }
 inline ISteamScreenshots* Steam_Screenshots() { return static_cast<ISteamScreenshots*>(g_pSteamInterfaces->slots[STEAM_IF_SCREENSHOTS]); }
+inline ISteamApps* Steam_Apps() { return static_cast<ISteamApps*>(g_pSteamInterfaces->slots[STEAM_IF_APPS]); }
+inline ISteamRemoteStorage* Steam_RemoteStorage() { return static_cast<ISteamRemoteStorage*>(g_pSteamInterfaces->slots[STEAM_IF_REMOTE_STORAGE]); }
+inline ISteamUGC* Steam_UGC() { return static_cast<ISteamUGC*>(g_pSteamInterfaces->slots[STEAM_IF_UGC]); }
+
+// Optional interfaces are null when the library did not give them: the families test them each time.
+inline bool Steam_HasFriends() { return g_bSteamInitialised && Steam_Friends() != nullptr; }
+inline bool Steam_HasApps() { return g_bSteamInitialised && Steam_Apps() != nullptr; }
+inline bool Steam_HasRemoteStorage() { return g_bSteamInitialised && Steam_RemoteStorage() != nullptr; }
+inline bool Steam_HasUGC() { return g_bSteamInitialised && Steam_UGC() != nullptr; }
 
 // Objects of the module live in memory-manager blocks.
 struct SteamAllocated {
@@ -85,6 +94,22 @@ private:
     int32_t m_size;
 };
 
+// A request waiting for its call result, on its family's list so that shutdown can drop it (its call
+// result's registration goes with it).
+class SteamPending : public SteamAllocated {
+public:
+    explicit SteamPending(SteamPending** list);
+    virtual ~SteamPending();
+    SteamPending(const SteamPending&) = delete;
+    SteamPending& operator=(const SteamPending&) = delete;
+    static void FreeAll(SteamPending** list);
+
+private:
+    SteamPending** m_list;
+    SteamPending* m_previous = nullptr;
+    SteamPending* m_next = nullptr;
+};
+
 // The start-up and shutdown steps of the families.
 void Steam_UserStats_Init();
 void Steam_UserStats_Process();
@@ -92,3 +117,14 @@ void Steam_UserStats_Shutdown();
 void Steam_Leaderboards_Shutdown();
 void Steam_Screenshots_Init();
 void Steam_Screenshots_Shutdown();
+void Steam_RemoteStorage_Init();
+void Steam_RemoteStorage_Shutdown();
+void Steam_Friends_Init();
+void Steam_Friends_Shutdown();
+void Steam_UGC_Init();
+void Steam_UGC_Shutdown();
+// Drops every workshop request still waiting for its result.
+void Steam_UGC_FreeRequests();
+
+// The next id of the shared request counter, taken under "HttpMutex".
+int32_t Steam_NextRequestId();
