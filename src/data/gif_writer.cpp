@@ -193,16 +193,23 @@ static void Gif_MapFixed(SavedImage* frame, const uint8_t* pixels, int32_t surfa
     }
 }
 
-// The frame's own heap parts; the extension bytes belong to whoever received the shallow copy.
-static void Gif_FreeFrame(SavedImage* frame, bool freeExtensionBytes)
+// The parts of a frame that giflib copied (or never received).
+static void Gif_FreeFrame(SavedImage* frame)
 {
     if (frame->ImageDesc.ColorMap)
         GifFreeMapObject(frame->ImageDesc.ColorMap);
-    if (freeExtensionBytes)
-        GifFreeExtensions(&frame->ExtensionBlockCount, &frame->ExtensionBlocks);
-    else
-        free(frame->ExtensionBlocks);
+    GifFreeExtensions(&frame->ExtensionBlockCount, &frame->ExtensionBlocks);
     MemoryManager::Free(frame->RasterBits);
+}
+
+// The saved frames of an output that giflib has already closed and freed.
+static void Gif_FreeSavedFrames(SavedImage* images, int count)
+{
+    GifFileType holder;
+    memset(&holder, 0, sizeof holder);
+    holder.SavedImages = images;
+    holder.ImageCount = count;
+    GifFreeSavedImages(&holder);
 }
 
 void F_GifAddSurface(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
@@ -241,7 +248,15 @@ void F_GifAddSurface(RValue& result, CInstance*, CInstance*, int argc, RValue* a
     }
     MemoryManager::Free(pixels);
     SavedImage* kept = made ? GifMakeSavedImage(gif, &frame) : nullptr;
-    Gif_FreeFrame(&frame, kept == nullptr);
+    if (kept) {
+        // giflib copies the block array shallowly and drops its count: the frame's own blocks move over.
+        free(kept->ExtensionBlocks);
+        kept->ExtensionBlocks = frame.ExtensionBlocks;
+        kept->ExtensionBlockCount = frame.ExtensionBlockCount;
+        frame.ExtensionBlocks = nullptr;
+        frame.ExtensionBlockCount = 0;
+    }
+    Gif_FreeFrame(&frame);
     if (kept)
         BuiltinResult_Real(result, 0);
 }
@@ -254,7 +269,14 @@ static int32_t Gif_Finish(int32_t id)
         return -1;
     g_GifTable.entries[id] = nullptr;
     int32_t buffer = Gif_OutputBuffer(gif);
-    if (EGifSpew(gif) != GIF_OK) {
+    SavedImage* images = gif->SavedImages;
+    int imageCount = gif->ImageCount;
+    ColorMapObject* screenMap = gif->SColorMap;
+    bool written = EGifSpew(gif) == GIF_OK;
+    // giflib 5.2 closes the output without freeing the frames or the screen map it was given.
+    Gif_FreeSavedFrames(images, imageCount);
+    GifFreeMapObject(screenMap);
+    if (!written) {
         // giflib may or may not have closed the output by then, so it is left alone.
         Buffer_Free(buffer);
         return -1;
@@ -278,4 +300,22 @@ void F_GifSave(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
     bool saved = written && name && written->Save(name, 0, -1);
     Buffer_Free(buffer);
     BuiltinResult_Real(result, saved ? 0 : -1);
+}
+
+void Gif_FreeAll()
+{
+    for (int32_t i = 0; i < g_GifTable.capacity; ++i) {
+        GifFileType* gif = g_GifTable.entries[i];
+        if (!gif)
+            continue;
+        int32_t buffer = Gif_OutputBuffer(gif);
+        ColorMapObject* screenMap = gif->SColorMap;
+        gif->SColorMap = nullptr;
+        GifFreeSavedImages(gif);
+        EGifCloseFile(gif, nullptr);
+        GifFreeMapObject(screenMap);
+        Buffer_Free(buffer);
+    }
+    MemoryManager::Free(g_GifTable.entries);
+    g_GifTable = GifTable{};
 }

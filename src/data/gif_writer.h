@@ -14,6 +14,9 @@ struct GifTable {
 
 extern GifTable g_GifTable;
 
+// Every GIF never saved is closed with its buffer, and the table emptied.
+void Gif_FreeAll();
+
 // The fixed 256-colour palette index of a colour: 3 bits of red, 3 of green, 2 of blue.
 inline int32_t Gif_FixedIndex(int32_t red, int32_t green, int32_t blue)
 {
