@@ -43,6 +43,23 @@ static bool Debug_MessagesAllowed()
     return GameData_NewFormat && g_GameHeader.quiet == 0;
 }
 
+void DebugText_Write(tagIConsole* console, const char* text)
+{
+    size_t length = strlen(text);
+    const char* rest = text;
+    if (length > DEBUG_MESSAGE_PIECE + 1) {
+        char piece[DEBUG_MESSAGE_PIECE + 1];
+        while (length > DEBUG_MESSAGE_PIECE) {
+            memcpy(piece, rest, DEBUG_MESSAGE_PIECE);
+            piece[DEBUG_MESSAGE_PIECE] = '\0';
+            console->Output("%s", piece);
+            rest += DEBUG_MESSAGE_PIECE;
+            length -= DEBUG_MESSAGE_PIECE;
+        }
+    }
+    console->Output("%s\n", rest);
+}
+
 void F_ShowDebugMessage(RValue&, CInstance*, CInstance*, int argc, RValue* args)
 {
     if (argc < 1)
@@ -53,19 +70,7 @@ void F_ShowDebugMessage(RValue&, CInstance*, CInstance*, int argc, RValue* args)
         text = args[0].str && args[0].str->text ? args[0].str->text : "";
     else
         text = converted = RValue_ToNewText(&args[0], 256);
-    size_t length = strlen(text);
-    const char* rest = text;
-    if (length > DEBUG_MESSAGE_PIECE + 1) {
-        char piece[DEBUG_MESSAGE_PIECE + 1];
-        while (length > DEBUG_MESSAGE_PIECE) {
-            memcpy(piece, rest, DEBUG_MESSAGE_PIECE);
-            piece[DEBUG_MESSAGE_PIECE] = '\0';
-            g_pLogConsole->Output("%s", piece);
-            rest += DEBUG_MESSAGE_PIECE;
-            length -= DEBUG_MESSAGE_PIECE;
-        }
-    }
-    g_pLogConsole->Output("%s\n", rest);
+    DebugText_Write(g_pLogConsole, text);
     if (Debug_MessagesAllowed())
         Debug_AddMessage(1, "%s", text);
     MemoryManager::Free(converted);

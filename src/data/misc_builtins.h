@@ -43,6 +43,10 @@ DEBUG_BUILTIN(F_DebugEvent);
 DEBUG_BUILTIN(F_ExtensionGetString);
 #undef DEBUG_BUILTIN
 
+class tagIConsole;
+// Up to 1,024 bytes in one line; longer texts in pieces of 1,023 bytes, the line end after the last.
+void DebugText_Write(tagIConsole* console, const char* text);
+
 // What debug_event's "OutputDebugOn"/"OutputDebugOff" and "BreakOnError" switch; nothing reads them yet.
 extern bool g_DebugOutputEnabled;
 extern bool g_BreakOnError;
