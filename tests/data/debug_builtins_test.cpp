@@ -17,6 +17,8 @@
 #include "runner/game_header.h"
 #include "runner/run_state.h"
 #include "script/debug/debug_messages.h"
+#include "room/room.h"
+#include "script/room_fixture.h"
 #include "script/vm/vm_exec.h"
 #include "support/script_values.h"
 #include "support/temp_dir.h"
@@ -199,7 +201,10 @@ TEST_F(DebugBuiltins, CommandsMatchByPrefix)
 
 TEST_F(DebugBuiltins, ResourceCountsListEveryKindInOrder)
 {
+    CRoom* saved = g_RunRoom;
+    g_RunRoom = nullptr;
     std::string printed = Printed([] { CallDebug(F_DebugEvent, {V_String("ResourceCounts")}); });
+    g_RunRoom = saved;
     const char* kinds[] = {"DS Lists", "DS Maps", "DS Queues", "DS Grids", "DS Priority", "DS Stacks", "MP Grids",
                            "Sprites", "Surfaces", "Paths", "Buffers", "Fonts", "Rooms", "Timelines",
                            "Audio Emitters", "Particle Systems", "Particle Types", "Particle Emitters"};
@@ -207,6 +212,18 @@ TEST_F(DebugBuiltins, ResourceCountsListEveryKindInOrder)
     for (const char* kind : kinds)
         expected += std::string(kind) + ": 0\n";
     EXPECT_EQ(printed, expected); // no room is current, so no instance line
+}
+
+using DebugInRoom = RoomFixture;
+
+TEST_F(DebugInRoom, ResourceCountsCountTheCurrentRoomsInstances)
+{
+    int32_t object = Object_Add("obj_counted");
+    Add(object);
+    Add(object);
+    Add(object);
+    std::string printed = Printed([] { CallDebug(F_DebugEvent, {V_String("ResourceCounts")}); });
+    EXPECT_NE(printed.find("MP Grids: 0\nInstances: 3\nSprites: 0\n"), std::string::npos) << printed;
 }
 
 TEST_F(DebugBuiltins, EveryTextIsATraceEventAsGiven)

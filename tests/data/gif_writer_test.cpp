@@ -86,8 +86,9 @@ struct ReadBack {
         int error = 0;
         gif = DGifOpen(this, Read, &error);
         EXPECT_NE(gif, nullptr) << error;
-        if (gif)
+        if (gif) {
             EXPECT_EQ(DGifSlurp(gif), GIF_OK) << gif->Error;
+        }
     }
     ~ReadBack()
     {
@@ -273,6 +274,15 @@ TEST(GifSave, WritesTheFileIntoTheSaveArea)
     EXPECT_EQ(file.gif->ImageCount, 1);
     EXPECT_EQ(CallGif(F_GifOpen, {8, 8}), gif); // the entry is free again
     EXPECT_EQ(Buffer_CountLive(), 1);          // only the new GIF's buffer
+
+    // A name that cannot be written (a directory is there) answers -1 and still frees the entry.
+    ASSERT_TRUE(Directory_Create(&SaveArea_PathOf("clips/taken.gif")[0]));
+    args = {V_Real(gif), V_String("clips/taken.gif")};
+    F_GifSave(result, nullptr, nullptr, 2, args.data());
+    RValue_Release(&args[1]);
+    EXPECT_EQ(result.real, -1);
+    EXPECT_EQ(Buffer_CountLive(), 0);
+    EXPECT_EQ(CallGif(F_GifSave, {double(gif)}), -1);
     Gif_FreeAll();
     Buffer_FreeAll();
     Surface_FreeAll();
