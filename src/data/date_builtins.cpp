@@ -69,12 +69,22 @@ int64_t Date_SecondsOfYear(int32_t year, int32_t month, int32_t day, int32_t hou
     return days * 86400 + int64_t{hour} * 3600 + int64_t{minute} * 60 + second;
 }
 
+static int64_t Date_FloorDiv(int64_t a, int64_t b)
+{
+    return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0);
+}
+
+// Leap years from year 1 up to and including the year (negative counts for years before it).
+static int64_t Date_LeapYearsThrough(int64_t year)
+{
+    return Date_FloorDiv(year, 4) - Date_FloorDiv(year, 100) + Date_FloorDiv(year, 400);
+}
+
 int64_t Date_TmToUnixSeconds(const std::tm* time)
 {
     int64_t year = int64_t{time->tm_year} + 1900;
-    int64_t days = 0;
-    for (int64_t y = 1970; y < year; ++y)
-        days += Date_IsLeapYear(static_cast<int32_t>(y)) ? 366 : 365;
+    // Whole years since 1970, counted without walking them.
+    int64_t days = (year - 1970) * 365 + Date_LeapYearsThrough(year - 1) - Date_LeapYearsThrough(1969);
     for (int32_t m = 1; m <= time->tm_mon && m <= 12; ++m)
         days += Date_MonthLength(year, m);
     days += time->tm_mday - 1;

@@ -254,7 +254,8 @@ TEST(DateHelpers, SpareRoutinesAgreeWithTheLibrary)
     EXPECT_FALSE(Date_IsValidDate(29, 2, 2023));
     EXPECT_FALSE(Date_IsValidDate(1, 1, 1969));
     EXPECT_EQ(Date_SecondsOfYear(2024, 3, 1, 1, 2, 3), (31 + 29) * 86400 + 3723);
-    for (std::time_t t : {std::time_t(0), std::time_t(951782400), std::time_t(1700000000)}) {
+    for (std::time_t t : {std::time_t(0), std::time_t(951782400), std::time_t(1700000000), std::time_t(-86400 * 400),
+                          std::time_t(4102444800), std::time_t(-2208988800)}) {
         std::tm fields;
         gmtime_r(&t, &fields);
         EXPECT_EQ(Date_TmToUnixSeconds(&fields), int64_t(t));
