@@ -1,9 +1,15 @@
 // Registration of the data-structure and miscellaneous builtins built so far.
 #include "data/builtin_registration.h"
 
+#include "core/gc_builtins.h"
+#include "core/run_switches.h"
+#include "data/date_builtins.h"
 #include "data/ds_builtins.h"
+#include "data/gif_writer.h"
 #include "data/misc_builtins.h"
 #include "platform/platform_builtins.h"
+#include "runner/external_call_builtins.h"
+#include "runner/run_state.h"
 #include "script/builtin_table.h"
 #include "script/call_stack.h"
 
@@ -154,7 +160,8 @@ void DS_RegisterFunctions()
     Code_Function_Add("ds_grid_sort", F_DsGridSort, 3, true);
 }
 
-// The instance and struct namesakes share one function.
+// The instance and struct namesakes share one function. Steam launches get no external calls; game
+// files of major version 1 get no GIF writer and no collector controls.
 void Misc_RegisterFunctions()
 {
     Code_Function_Add("event_inherited", F_EventInherited, 0, true);
@@ -162,10 +169,27 @@ void Misc_RegisterFunctions()
     Code_Function_Add("event_user", F_EventUser, 1, true);
     Code_Function_Add("event_perform_object", F_EventPerformObject, 3, true);
 
+    if (!g_SteamMode) {
+        Code_Function_Add("external_define", F_ExternalDefine, -1, true);
+        Code_Function_Add("external_call", F_ExternalCall, -1, true);
+        Code_Function_Add("external_free", F_ExternalFree, 1, true);
+    }
+
     Code_Function_Add("window_handle", F_WindowHandle, 0, true);
     Code_Function_Add("window_device", F_WindowDevice, 0, true);
 
+    Code_Function_Add("show_debug_message", F_ShowDebugMessage, 1, true);
+    Code_Function_Add("show_debug_overlay", F_ShowDebugOverlay, 1, true);
+    Code_Function_Add("debug_event", F_DebugEvent, 1, true);
+    // Its optional maximum depth needs any count.
     Code_Function_Add("debug_get_callstack", F_DebugGetCallstack, -1, true);
+
+    if (GameData_NewFormat) {
+        Code_Function_Add("gif_add_surface", F_GifAddSurface, 3, true);
+        Code_Function_Add("gif_save", F_GifSave, 2, true);
+        Code_Function_Add("gif_save_buffer", F_GifSaveBuffer, 1, true);
+        Code_Function_Add("gif_open", F_GifOpen, -1, true);
+    }
 
     Code_Function_Add("alarm_set", F_AlarmSet, 2, true);
     Code_Function_Add("alarm_get", F_AlarmGet, 1, true);
@@ -187,10 +211,64 @@ void Misc_RegisterFunctions()
     Code_Function_Add("variable_struct_names_count", F_VariableInstanceNamesCount, 1, true);
     Code_Function_Add("variable_struct_remove", F_VariableStructRemove, 2, true);
 
+    if (GameData_NewFormat) {
+        Code_Function_Add("gc_collect", F_GcCollect, 0, true);
+        Code_Function_Add("gc_enable", F_GcEnable, 1, true);
+        Code_Function_Add("gc_is_enabled", F_GcIsEnabled, 0, true);
+        Code_Function_Add("gc_get_stats", F_GcGetStats, 0, true);
+        Code_Function_Add("gc_target_frame_time", F_GcTargetFrameTime, 1, true);
+        Code_Function_Add("gc_get_target_frame_time", F_GcGetTargetFrameTime, 1, true);
+    }
+
     Code_Function_Add("clipboard_has_text", F_ClipboardHasText, 0, true);
     Code_Function_Add("clipboard_set_text", F_ClipboardSetText, 1, true);
     Code_Function_Add("clipboard_get_text", F_ClipboardGetText, 0, true);
 
+    Code_Function_Add("date_current_datetime", F_DateCurrentDatetime, 0, true);
+    Code_Function_Add("date_create_datetime", F_DateCreateDatetime, 6, true);
+    Code_Function_Add("date_valid_datetime", F_DateValidDatetime, 6, true);
+    Code_Function_Add("date_inc_year", F_DateIncYear, 2, true);
+    Code_Function_Add("date_inc_month", F_DateIncMonth, 2, true);
+    Code_Function_Add("date_inc_week", F_DateIncWeek, 2, true);
+    Code_Function_Add("date_inc_day", F_DateIncDay, 2, true);
+    Code_Function_Add("date_inc_hour", F_DateIncHour, 2, true);
+    Code_Function_Add("date_inc_minute", F_DateIncMinute, 2, true);
+    Code_Function_Add("date_inc_second", F_DateIncSecond, 2, true);
+    Code_Function_Add("date_get_year", F_DateGetYear, 1, true);
+    Code_Function_Add("date_get_month", F_DateGetMonth, 1, true);
+    Code_Function_Add("date_get_week", F_DateGetWeek, 1, true);
+    Code_Function_Add("date_get_day", F_DateGetDay, 1, true);
+    Code_Function_Add("date_get_hour", F_DateGetHour, 1, true);
+    Code_Function_Add("date_get_minute", F_DateGetMinute, 1, true);
+    Code_Function_Add("date_get_second", F_DateGetSecond, 1, true);
+    Code_Function_Add("date_get_weekday", F_DateGetWeekday, 1, true);
+    Code_Function_Add("date_get_day_of_year", F_DateGetDayOfYear, 1, true);
+    Code_Function_Add("date_get_hour_of_year", F_DateGetHourOfYear, 1, true);
+    Code_Function_Add("date_get_minute_of_year", F_DateGetMinuteOfYear, 1, true);
+    Code_Function_Add("date_get_second_of_year", F_DateGetSecondOfYear, 1, true);
+    Code_Function_Add("date_year_span", F_DateYearSpan, 2, true);
+    Code_Function_Add("date_month_span", F_DateMonthSpan, 2, true);
+    Code_Function_Add("date_week_span", F_DateWeekSpan, 2, true);
+    Code_Function_Add("date_day_span", F_DateDaySpan, 2, true);
+    Code_Function_Add("date_hour_span", F_DateHourSpan, 2, true);
+    Code_Function_Add("date_minute_span", F_DateMinuteSpan, 2, true);
+    Code_Function_Add("date_second_span", F_DateSecondSpan, 2, true);
+    Code_Function_Add("date_compare_datetime", F_DateCompareDatetime, 2, true);
+    Code_Function_Add("date_compare_date", F_DateCompareDate, 2, true);
+    Code_Function_Add("date_compare_time", F_DateCompareTime, 2, true);
+    Code_Function_Add("date_date_of", F_DateDateOf, 1, true);
+    Code_Function_Add("date_time_of", F_DateTimeOf, 1, true);
+    Code_Function_Add("date_datetime_string", F_DateDatetimeString, 1, true);
+    Code_Function_Add("date_date_string", F_DateDateString, 1, true);
+    Code_Function_Add("date_time_string", F_DateTimeString, 1, true);
+    Code_Function_Add("date_days_in_month", F_DateDaysInMonth, 1, true);
+    Code_Function_Add("date_days_in_year", F_DateDaysInYear, 1, true);
+    Code_Function_Add("date_leap_year", F_DateLeapYear, 1, true);
+    Code_Function_Add("date_is_today", F_DateIsToday, 1, true);
+    Code_Function_Add("date_set_timezone", F_DateSetTimezone, 1, true);
+    Code_Function_Add("date_get_timezone", F_DateGetTimezone, 0, true);
+
     Code_Function_Add("game_set_speed", F_GameSetSpeed, 2, true);
     Code_Function_Add("game_get_speed", F_GameGetSpeed, 2, true);
+    Code_Function_Add("extension_get_string", F_ExtensionGetString, 2, true);
 }

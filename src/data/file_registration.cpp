@@ -3,9 +3,10 @@
 
 #include "data/file_builtins.h"
 #include "data/json_builtins.h"
+#include "net/http_builtins.h"
 #include "script/builtin_table.h"
 
-// least real: the HTTP rows come between the ini rows and the JSON rows.
+// The text-file and binary-file slots are cleared first: a restart of the runner registers again.
 void File_RegisterFunctions()
 {
     File_ClearSlots();
@@ -66,6 +67,13 @@ void File_RegisterFunctions()
     Code_Function_Add("ini_section_exists", F_IniSectionExists, 1, true);
     Code_Function_Add("ini_key_delete", F_IniKeyDelete, 2, true);
     Code_Function_Add("ini_section_delete", F_IniSectionDelete, 1, true);
+
+    Code_Function_Add("http_post_string", F_HttpPostString, 2, true);
+    Code_Function_Add("http_get", F_HttpGet, 1, true);
+    Code_Function_Add("http_get_file", F_HttpGetFile, 2, true);
+    Code_Function_Add("http_request", F_HttpRequest, 4, true);
+    Code_Function_Add("http_get_request_crossorigin", F_HttpGetRequestCrossorigin, 0, true);
+    Code_Function_Add("http_set_request_crossorigin", F_HttpSetRequestCrossorigin, 1, true);
 
     Code_Function_Add("json_encode", F_JsonEncode, 1, true);
     Code_Function_Add("json_decode", F_JsonDecode, 1, true);

@@ -35,3 +35,18 @@ void F_EventInherited(CInstance* self, CInstance* other);
 void F_EventPerform(CInstance* self, CInstance* other, int32_t type, int32_t number);
 void F_EventUser(CInstance* self, CInstance* other, int32_t n);
 void F_EventPerformObject(CInstance* self, CInstance* other, int32_t object, int32_t type, int32_t number);
+
+#define DEBUG_BUILTIN(name) void name(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+DEBUG_BUILTIN(F_ShowDebugMessage);
+DEBUG_BUILTIN(F_ShowDebugOverlay);
+DEBUG_BUILTIN(F_DebugEvent);
+DEBUG_BUILTIN(F_ExtensionGetString);
+#undef DEBUG_BUILTIN
+
+class tagIConsole;
+// Up to 1,024 bytes in one line; longer texts in pieces of 1,023 bytes, the line end after the last.
+void DebugText_Write(tagIConsole* console, const char* text);
+
+// What debug_event's "OutputDebugOn"/"OutputDebugOff" and "BreakOnError" switch; nothing reads them yet.
+extern bool g_DebugOutputEnabled;
+extern bool g_BreakOnError;

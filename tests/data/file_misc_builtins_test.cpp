@@ -93,34 +93,6 @@ TEST_F(ZipAndFriends, ParametersEnvironmentAndCsv)
     EXPECT_EQ(FReal("load_csv", {V_String("none.csv")}), -1);
 }
 
-TEST(FileRegistration, ClearsSlotsAndAddsRowsInOrder)
-{
-    Code_Function_FreeTable();
-    File_RegisterFunctions();
-    std::vector<std::string> names;
-    for (int32_t i = 0; i < g_BuiltinFunctions.count; ++i)
-        names.push_back(g_BuiltinFunctions.rows[i].name);
-    Code_Function_FreeTable();
-    const std::vector<std::string> expected = {
-        "file_bin_open", "file_bin_rewrite", "file_bin_close", "file_bin_position", "file_bin_size",
-        "file_bin_seek", "file_bin_read_byte", "file_bin_write_byte", "file_text_open_from_string",
-        "file_text_open_read", "file_text_open_write", "file_text_open_append", "file_text_close",
-        "file_text_read_string", "file_text_read_real", "file_text_readln", "file_text_eof", "file_text_eoln",
-        "file_text_write_string", "file_text_write_real", "file_text_writeln", "file_exists", "file_delete",
-        "file_rename", "file_copy", "directory_exists", "directory_create", "directory_destroy", "file_find_first",
-        "file_find_next", "file_find_close", "file_attributes", "filename_name", "filename_path", "filename_dir",
-        "filename_drive", "filename_ext", "filename_change_ext", "parameter_count", "parameter_string",
-        "environment_get_variable", "ini_open_from_string", "ini_open", "ini_close", "ini_read_string",
-        "ini_read_real", "ini_write_string", "ini_write_real", "ini_key_exists", "ini_section_exists",
-        "ini_key_delete", "ini_section_delete", "json_encode", "json_decode", "json_stringify", "json_parse",
-        "zip_unzip", "load_csv"};
-    EXPECT_EQ(names, expected);
-    for (const TextFileSlot& slot : g_TextFiles)
-        EXPECT_EQ(slot.mode, 0);
-    for (const BinaryFileSlot& slot : g_BinaryFiles)
-        EXPECT_FALSE(slot.open);
-}
-
 } // namespace
 
 namespace {

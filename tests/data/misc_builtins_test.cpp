@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "core/run_switches.h"
 #include "data/builtin_registration.h"
+#include "data/file_builtins.h"
 #include "data/misc_builtins.h"
 #include "platform/frame_timer.h"
+#include "runner/run_state.h"
 #include "script/builtin_table.h"
 #include "script/event_state.h"
 #include "script/room_fixture.h"
@@ -244,22 +247,108 @@ TEST_F(GameSpeed, SlowRatesAreClampedSoTheFrameIntervalFits)
     EXPECT_EQ(g_GameTimer.interval, 0);
 }
 
-TEST(MiscRegistration, Order)
+struct RegisteredRow {
+    std::string name;
+    int32_t count;
+    bool operator==(const RegisteredRow& o) const { return name == o.name && count == o.count; }
+};
+
+std::ostream& operator<<(std::ostream& out, const RegisteredRow& row)
 {
+    return out << row.name << "/" << row.count;
+}
+
+// Every row a routine enters into an empty table, with the launch switches set for the call.
+std::vector<RegisteredRow> RowsOf(void (*routine)(), bool newFormat, bool steam)
+{
+    bool savedFormat = GameData_NewFormat, savedSteam = g_SteamMode;
+    GameData_NewFormat = newFormat;
+    g_SteamMode = steam;
     Code_Function_FreeTable();
-    Misc_RegisterFunctions();
-    std::vector<std::string> names;
+    routine();
+    std::vector<RegisteredRow> rows;
     for (int32_t i = 0; i < g_BuiltinFunctions.count; ++i)
-        names.push_back(g_BuiltinFunctions.rows[i].name);
+        rows.push_back({g_BuiltinFunctions.rows[i].name, g_BuiltinFunctions.rows[i].argCount});
     Code_Function_FreeTable();
-    const std::vector<std::string> expected = {
-        "event_inherited", "event_perform", "event_user", "event_perform_object", "window_handle",
-        "window_device", "debug_get_callstack",
-        "alarm_set", "alarm_get", "variable_global_exists", "variable_global_get", "variable_global_set",
-        "variable_instance_exists", "variable_instance_get", "variable_instance_set", "variable_instance_get_names",
-        "variable_instance_names_count", "variable_struct_exists", "variable_struct_get", "variable_struct_set",
-        "variable_struct_set_pre", "variable_struct_set_post", "variable_struct_get_names",
-        "variable_struct_names_count", "variable_struct_remove", "clipboard_has_text",
-        "clipboard_set_text", "clipboard_get_text", "game_set_speed", "game_get_speed"};
-    EXPECT_EQ(names, expected);
+    GameData_NewFormat = savedFormat;
+    g_SteamMode = savedSteam;
+    return rows;
+}
+
+std::vector<RegisteredRow> Without(std::vector<RegisteredRow> rows, const std::string& prefix)
+{
+    std::erase_if(rows, [&](const RegisteredRow& r) { return r.name.rfind(prefix, 0) == 0; });
+    return rows;
+}
+
+const std::vector<RegisteredRow> kMiscRows = {
+    {"event_inherited", 0}, {"event_perform", 2}, {"event_user", 1}, {"event_perform_object", 3},
+    {"external_define", -1}, {"external_call", -1}, {"external_free", 1},
+    {"window_handle", 0}, {"window_device", 0},
+    {"show_debug_message", 1}, {"show_debug_overlay", 1}, {"debug_event", 1}, {"debug_get_callstack", -1},
+    {"gif_add_surface", 3}, {"gif_save", 2}, {"gif_save_buffer", 1}, {"gif_open", -1},
+    {"alarm_set", 2}, {"alarm_get", 1},
+    {"variable_global_exists", 1}, {"variable_global_get", 1}, {"variable_global_set", 2},
+    {"variable_instance_exists", 2}, {"variable_instance_get", 2}, {"variable_instance_set", 3},
+    {"variable_instance_get_names", 1}, {"variable_instance_names_count", 1}, {"variable_struct_exists", 2},
+    {"variable_struct_get", 2}, {"variable_struct_set", 3}, {"variable_struct_set_pre", 3},
+    {"variable_struct_set_post", 3}, {"variable_struct_get_names", 1}, {"variable_struct_names_count", 1},
+    {"variable_struct_remove", 2},
+    {"gc_collect", 0}, {"gc_enable", 1}, {"gc_is_enabled", 0}, {"gc_get_stats", 0}, {"gc_target_frame_time", 1},
+    {"gc_get_target_frame_time", 1},
+    {"clipboard_has_text", 0}, {"clipboard_set_text", 1}, {"clipboard_get_text", 0},
+    {"date_current_datetime", 0}, {"date_create_datetime", 6}, {"date_valid_datetime", 6}, {"date_inc_year", 2},
+    {"date_inc_month", 2}, {"date_inc_week", 2}, {"date_inc_day", 2}, {"date_inc_hour", 2},
+    {"date_inc_minute", 2}, {"date_inc_second", 2}, {"date_get_year", 1}, {"date_get_month", 1},
+    {"date_get_week", 1}, {"date_get_day", 1}, {"date_get_hour", 1}, {"date_get_minute", 1},
+    {"date_get_second", 1}, {"date_get_weekday", 1}, {"date_get_day_of_year", 1}, {"date_get_hour_of_year", 1},
+    {"date_get_minute_of_year", 1}, {"date_get_second_of_year", 1}, {"date_year_span", 2},
+    {"date_month_span", 2}, {"date_week_span", 2}, {"date_day_span", 2}, {"date_hour_span", 2},
+    {"date_minute_span", 2}, {"date_second_span", 2}, {"date_compare_datetime", 2}, {"date_compare_date", 2},
+    {"date_compare_time", 2}, {"date_date_of", 1}, {"date_time_of", 1}, {"date_datetime_string", 1},
+    {"date_date_string", 1}, {"date_time_string", 1}, {"date_days_in_month", 1}, {"date_days_in_year", 1},
+    {"date_leap_year", 1}, {"date_is_today", 1}, {"date_set_timezone", 1}, {"date_get_timezone", 0},
+    {"game_set_speed", 2}, {"game_get_speed", 2}, {"extension_get_string", 2}};
+
+const std::vector<RegisteredRow> kFileRows = {
+    {"file_bin_open", 2}, {"file_bin_rewrite", 1}, {"file_bin_close", 1}, {"file_bin_position", 1},
+    {"file_bin_size", 1}, {"file_bin_seek", 2}, {"file_bin_read_byte", 1}, {"file_bin_write_byte", 2},
+    {"file_text_open_from_string", 1}, {"file_text_open_read", 1}, {"file_text_open_write", 1},
+    {"file_text_open_append", 1}, {"file_text_close", 1}, {"file_text_read_string", 1}, {"file_text_read_real", 1},
+    {"file_text_readln", 1}, {"file_text_eof", 1}, {"file_text_eoln", 1}, {"file_text_write_string", 2},
+    {"file_text_write_real", 2}, {"file_text_writeln", 1},
+    {"file_exists", 1}, {"file_delete", 1}, {"file_rename", 2}, {"file_copy", 2}, {"directory_exists", 1},
+    {"directory_create", 1}, {"directory_destroy", 1}, {"file_find_first", 2}, {"file_find_next", 0},
+    {"file_find_close", 0}, {"file_attributes", 2}, {"filename_name", 1}, {"filename_path", 1},
+    {"filename_dir", 1}, {"filename_drive", 1}, {"filename_ext", 1}, {"filename_change_ext", 2},
+    {"parameter_count", 0}, {"parameter_string", 1}, {"environment_get_variable", 1},
+    {"ini_open_from_string", 1}, {"ini_open", 1}, {"ini_close", 0}, {"ini_read_string", 3}, {"ini_read_real", 3},
+    {"ini_write_string", 3}, {"ini_write_real", 3}, {"ini_key_exists", 2}, {"ini_section_exists", 1},
+    {"ini_key_delete", 2}, {"ini_section_delete", 1},
+    {"http_post_string", 2}, {"http_get", 1}, {"http_get_file", 2}, {"http_request", 4},
+    {"http_get_request_crossorigin", 0}, {"http_set_request_crossorigin", 1},
+    {"json_encode", 1}, {"json_decode", 1}, {"json_stringify", 1}, {"json_parse", 1},
+    {"zip_unzip", 2}, {"load_csv", 1}};
+
+TEST(MiscRegistration, EveryRowInOrderWithItsCount)
+{
+    EXPECT_EQ(RowsOf(Misc_RegisterFunctions, true, false), kMiscRows);
+}
+
+TEST(MiscRegistration, SteamLaunchesAndOldGameFilesLoseTheirGroups)
+{
+    EXPECT_EQ(RowsOf(Misc_RegisterFunctions, true, true), Without(kMiscRows, "external_"));
+    EXPECT_EQ(RowsOf(Misc_RegisterFunctions, false, false), Without(Without(kMiscRows, "gif_"), "gc_"));
+    EXPECT_EQ(RowsOf(Misc_RegisterFunctions, false, true),
+              Without(Without(Without(kMiscRows, "gif_"), "gc_"), "external_"));
+}
+
+TEST(FileRegistration, SixtyFourRowsInOrderAndTheSlotsCleared)
+{
+    ASSERT_EQ(kFileRows.size(), 64u);
+    g_TextFiles[3].mode = 1;
+    g_BinaryFiles[5].open = true;
+    EXPECT_EQ(RowsOf(File_RegisterFunctions, true, false), kFileRows);
+    EXPECT_EQ(g_TextFiles[3].mode, 0);
+    EXPECT_FALSE(g_BinaryFiles[5].open);
 }

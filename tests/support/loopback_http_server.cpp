@@ -221,6 +221,8 @@ void Answer(Connection* c, const LoopbackRequest& request)
         for (int waited = 0; waited < ms && !state->stop.load(); waited += 5)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         c->SendLast(Reply(200, "OK", "slow"));
+    } else if (path == "/xtest") {
+        c->SendLast(Reply(200, "OK", "x", "X-Test: 1\r\n"));
     } else if (path == "/echo") {
         c->SendLast(Reply(200, "OK", request.body));
     } else {

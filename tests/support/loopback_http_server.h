@@ -5,8 +5,8 @@
 // Paths: "/hello" 200 "hello"; "/chunked" the same text in chunks; "/redirect" 302 to "/hello";
 // "/status/<n>" status n with body "status <n>"; "/headers" repeated and malformed header lines;
 // "/cut" promises 1000 bytes, sends 100 and closes; "/stall" never answers; "/pattern/<n>" n bytes of
-// LoopbackHttp_PatternByte; "/slow/<ms>" "slow" after a pause; "/echo" the request body. Anything
-// else is 404.
+// LoopbackHttp_PatternByte; "/slow/<ms>" "slow" after a pause; "/echo" the request body; "/xtest" "x"
+// with the header "X-Test: 1". Anything else is 404.
 #pragma once
 #include <cstdint>
 #include <string>
