@@ -9,6 +9,7 @@
 #include "audio/sound_entry.h"
 #include "draw/font.h"
 #include "draw/sprite_table.h"
+#include "gpu/shader.h"
 #include "instance/object.h"
 #include "instance/object_table.h"
 #include "room/layer.h"
@@ -16,6 +17,7 @@
 #include "room/room_table.h"
 #include "script/code_unit.h"
 #include "script/event.h"
+#include "support/gl_fixture.h"
 #include "tools/game_link_record_double.h"
 
 namespace {
@@ -114,6 +116,7 @@ protected:
     void SetUp() override
     {
         GameLoadTest::SetUp();
+        Open();
         ASSERT_TRUE(GameLinkRecordDouble_Fill(m_double, VANTREL_GAME_DATA_DIR "/game_functions.txt"));
         LinkRecord_Install(&m_double.record);
         m_file = ReadBytes(VANTREL_BUILT_ASSETS "/game.unx");
@@ -128,7 +131,21 @@ protected:
         return event->code->m_compiled->name;
     }
 
+    virtual void Open() {}
+
     GameLinkRecordDouble m_double;
+};
+
+// On a GL window the screen effect's program compiles while the game loads.
+class BuiltGameOnWindow : public BuiltGameLoad {
+protected:
+    void Open() override { ASSERT_TRUE(GLFixture_Open(640, 480)) << "needs an X server with GLX"; }
+    void TearDown() override
+    {
+        F_ShaderReset();
+        Shader_FreeAll();
+        BuiltGameLoad::TearDown();
+    }
 };
 
 template <typename Exists>
@@ -262,4 +279,19 @@ TEST_F(BuiltGameLoad, AssetSlotsAreFilledExactlyWhereTheArtPutsThem)
     EXPECT_EQ(SequenceManager_FindIndex("seq_ending"), 0);
     EXPECT_EQ(SequenceManager_FindIndex("Sequence1"), 1);
     EXPECT_STREQ(Sprite_GetName(57), "spr_mask_box");
+}
+
+TEST_F(BuiltGameOnWindow, TheScreenEffectLinksAndFindsEveryUniform)
+{
+    EXPECT_EQ(m_output.find("Invalid shader"), std::string::npos) << m_output;
+    ASSERT_EQ(Shader_Find("shd_crt"), 0);
+    Shader* shader = g_Shaders.shaders[0];
+    EXPECT_EQ(shader->error, nullptr) << shader->error;
+    EXPECT_GE(shader->program, 0);
+    EXPECT_GE(shader->baseStage, 0);
+    EXPECT_GE(shader->uMatrices, 0);
+    for (const char* name : {"uni_crt_sizes", "uni_radial_distortion_amount", "uni_use_radial_distortion",
+             "uni_use_border", "uni_use_RGB_separation", "uni_use_scanlines", "uni_use_noise", "uni_border_corner_size",
+             "uni_border_corner_smoothness", "uni_brightness", "uni_noise_strength", "uni_timer"})
+        EXPECT_GE(Shader_GetUniform(shader, name), 0) << name;
 }
