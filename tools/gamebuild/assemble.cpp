@@ -375,6 +375,9 @@ struct Assembly {
             pages.push_back({0, 0, png});
         for (const std::vector<uint8_t>& png : fonts.pages)
             pages.push_back({0, 0, png});
+        // Zeros after a PNG's end are never read: they keep the images, and the chunk after them, on words.
+        for (GDTexture& page : pages)
+            page.image.resize((page.image.size() + 3) & ~size_t(3), 0);
         GD_WriteTextures(w, pages, true);
     }
 
