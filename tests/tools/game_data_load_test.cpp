@@ -5,6 +5,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "anim/anim_load.h"
+#include "anim/sequence.h"
+#include "anim/sequence_keys.h"
 #include "anim/sequence_manager.h"
 #include "audio/sound_entry.h"
 #include "draw/font.h"
@@ -268,6 +271,33 @@ TEST_F(BuiltGameLoad, RoomsHoldTheirLayersAndInstancesInOrder)
         const CCode* code = Code_Get(r->code);
         ASSERT_TRUE(code && code->m_compiled) << n;
         EXPECT_STREQ(code->m_compiled->name, ("qsl_RoomCC_room01_" + std::to_string(n) + "_Create").c_str());
+    }
+}
+
+// Every moment names a script the game has, so none is dropped; REWIND's sequence has its seven events.
+TEST_F(BuiltGameLoad, EverySequenceMomentAndEventFunctionIsBound)
+{
+    ASSERT_TRUE(Sequence_Prepare());
+    const size_t moments[] = {3, 1};
+    for (int32_t s = 0; s < 2; s++) {
+        SCOPED_TRACE(s);
+        CSequence* sequence = SequenceManager_GetSequence(s);
+        ASSERT_NE(sequence, nullptr);
+        ASSERT_EQ(size_t(sequence->momentKeyframes->GetCount()), moments[s]);
+        for (int32_t k = 0; k < sequence->momentKeyframes->GetCount(); k++) {
+            CTrackKeyBase* key = sequence->momentKeyframes->keyframes[k]->FirstChannel();
+            ASSERT_NE(key, nullptr);
+            RValue* event = key->FindValue("event");
+            EXPECT_TRUE(event && RValue_Kind(event) == VALUE_OBJECT) << k;
+        }
+        RValue* broadcast = sequence->FindValue("event_broadcast_message");
+        ASSERT_NE(broadcast, nullptr);
+        EXPECT_EQ(broadcast->real, -1.0);
+    }
+    CSequence* rewind = SequenceManager_GetSequence(1);
+    for (const char* name : SEQUENCE_EVENT_PROPERTY_NAMES) {
+        RValue* event = rewind->FindValue(name);
+        EXPECT_TRUE(event && RValue_Kind(event) == VALUE_OBJECT) << name;
     }
 }
 

@@ -127,6 +127,12 @@ struct Checker {
                 if (e.type == 8 && e.number == 64 && !o.visible)
                     Problem(o.line, "object " + o.name + ": event Draw_64 on an invisible object never runs");
             }
+            // Pre-Create performs the parent's, so every object has one of its own.
+            bool preCreate = false;
+            for (const GBEvent& e : o.events)
+                preCreate |= e.type == 14;
+            if (!preCreate)
+                Problem(o.line, "object " + o.name + ": no PreCreate_0");
             // The ancestor walks of the runtime assume no cycle.
             std::set<int32_t> seen{int32_t(i)};
             for (int32_t p = o.parent; p >= 0; p = m.objects.items[size_t(p)].parent)
