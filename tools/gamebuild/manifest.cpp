@@ -2,9 +2,12 @@
 #include "gamebuild/manifest.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cmath>
 #include <cstdlib>
 #include <set>
 #include <sstream>
+#include <type_traits>
 
 std::string GB_ProblemText(const GBProblem& p)
 {
@@ -116,6 +119,11 @@ public:
             Problem(std::string(key) + ": not a pair \"a" + separator + "b\": \"" + *v + "\"");
             return;
         }
+        // Whole-number pairs (sizes, points) must fit their fields.
+        if (std::is_integral_v<T> && !(std::fabs(x) <= 1e9 && std::fabs(y) <= 1e9)) {
+            Problem(std::string(key) + ": out of range: \"" + *v + "\"");
+            return;
+        }
         a = T(x);
         b = T(y);
     }
@@ -127,7 +135,7 @@ public:
         errno = 0;
         char* end = nullptr;
         long long v = std::strtoll(text.c_str(), &end, 0);
-        if (errno || *end)
+        if (errno || *end || v < INT32_MIN || v > int64_t(UINT32_MAX))
             return false;
         out = v;
         return true;
@@ -139,7 +147,7 @@ public:
         errno = 0;
         char* end = nullptr;
         double v = std::strtod(text.c_str(), &end);
-        if (errno || *end)
+        if (errno || *end || !(std::fabs(v) <= 1e30))
             return false;
         out = v;
         return true;
@@ -418,8 +426,8 @@ private:
         Fields f(line, "font " + font->name, m.file, problems);
         f.Text("face", font->face);
         f.Int("size", font->size);
-        if (font->size < 4 || font->size > 128)
-            f.Problem("size must be 4 to 128 pixels");
+        if (font->size < 4 || font->size > 72)
+            f.Problem("size must be 4 to 72 pixels");
         if (font->face.empty())
             f.Problem("no face");
     }

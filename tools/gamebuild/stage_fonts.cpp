@@ -10,7 +10,7 @@
 namespace {
 
 constexpr uint16_t FIRST = 32, LAST = 126, MISSING = 0x25AF; // U+25AF stands in for any other character
-constexpr int32_t SHEET_WIDTH = 512, GAP = 2;                 // glyphs are drawn with a 1-pixel border
+constexpr int32_t SHEET_WIDTH = 1024, GAP = 2;                 // glyphs are drawn with a 1-pixel border
 
 struct Raster {
     GBGlyph glyph;
@@ -101,7 +101,12 @@ GBFonts Stage_Fonts(const GBManifest& m, const std::string& fontDirectory, std::
             problems.push_back({m.file, f.line, "font " + f.name + ": face: no font file " + path});
             continue;
         }
-        sizes.push_back(LayOut(glyphs));
+        std::pair<int32_t, int32_t> size = LayOut(glyphs);
+        if (size.first > GB_PAGE_SIZE - 2 * GB_PAGE_BORDER || size.second > GB_PAGE_SIZE - 2 * GB_PAGE_BORDER) {
+            problems.push_back({m.file, f.line, "font " + f.name + ": its glyphs do not fit a texture page"});
+            continue;
+        }
+        sizes.push_back(size);
         GBFontSheet sheet;
         sheet.font = int32_t(i);
         for (const Raster& r : glyphs)
