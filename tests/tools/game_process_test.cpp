@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -94,8 +93,9 @@ std::string MakeBundle(const TempDir& dir, const std::string& title)
 TEST(GameProcess, StartsTheGameAndEndsWithStatus0WhenTheWindowIsClosed)
 {
     TempDir dir;
-    char title[8];
-    std::snprintf(title, sizeof title, "VT%05d", int(getpid() % 100000));
+    // Seven characters, as the name it replaces.
+    std::string title = std::to_string(100000 + getpid() % 100000);
+    title = "VT" + title.substr(title.size() - 5);
     const std::string exe = MakeBundle(dir, title);
     ASSERT_FALSE(exe.empty()) << "the built game.unx names the game once, as VANTREL";
 
