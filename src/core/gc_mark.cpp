@@ -66,10 +66,22 @@ void GC_QueueObject(ZyObjectBase* object, bool root)
 void GC_ClearGrayList()
 {
     GCGrayList& list = g_GCGrayList;
-    for (int32_t i = 0; i < list.count; i++)
+    // Entries before the read position were marked and lost their flag then; their objects may be gone.
+    for (int32_t i = list.readPosition; i < list.count; i++)
         list.entries[i].object->m_flags &= ~uint32_t(OBJECT_FLAG_QUEUED);
     list.count = 0;
     list.readPosition = 0;
+}
+
+void GC_UnqueueObject(ZyObjectBase* object)
+{
+    GCGrayList& list = g_GCGrayList;
+    int32_t kept = list.readPosition;
+    for (int32_t i = list.readPosition; i < list.count; i++)
+        if (list.entries[i].object != object)
+            list.entries[kept++] = list.entries[i];
+    list.count = kept;
+    object->m_flags &= ~uint32_t(OBJECT_FLAG_QUEUED);
 }
 
 static void Mark_SetBit(const ZyObjectBase* object, uint32_t* bitmap, int32_t bitCount)

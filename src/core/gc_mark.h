@@ -23,8 +23,10 @@ struct GCGrayList {
 extern GCGrayList g_GCGrayList;
 
 void GC_QueueObject(ZyObjectBase* object, bool root);
-// Empties the list; every queued object loses its queued flag.
+// Empties the list; every object still waiting loses its queued flag.
 void GC_ClearGrayList();
+// Takes a waiting object that is destroyed outside the collector off the list, so no later step reads it.
+void GC_UnqueueObject(ZyObjectBase* object);
 
 
 // A growable list of object pointers (doubles, from 1).

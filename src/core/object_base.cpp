@@ -4,6 +4,7 @@
 #include "core/function_object.h"
 #include "core/gc_deferred.h"
 #include "core/gc_generation.h"
+#include "core/gc_mark.h"
 #include "core/gc_state.h"
 #include "core/gc_table.h"
 #include "core/memory_manager.h"
@@ -137,6 +138,9 @@ void ZyObjectBase::DestroyWithoutDispose(ZyObjectBase* object, bool keepSmallMap
         Destroy(object, keepSmallMap);
         return;
     }
+    // A rooted object queued by a collection in progress would be read again from the gray list.
+    if (object->m_flags & OBJECT_FLAG_QUEUED)
+        GC_UnqueueObject(object);
     if (object->m_collectorSlot >= 0) {
         GC_ReleaseSlot(&g_GCObjectTable, object);
         object->m_collectorSlot = -1;

@@ -130,6 +130,37 @@ TEST_F(GCCollect, SliceBudgetIsNeverNegative)
     }
 }
 
+// Objects destroyed outside the collector mid-collection (a game's carried instances at its end): one still
+// waiting leaves the gray list, one already marked is never read again, and the collection finishes.
+TEST_F(GCSlices, ObjectsDestroyedOutsideTheCollectorAreNotReadAgain)
+{
+    RootedStructs(100);
+    StartSlicedCollection();
+    const int32_t count = g_GCGrayList.count, read = g_GCGrayList.readPosition;
+    ASSERT_GT(read, 0);
+    ASSERT_LT(read + 1, count);
+    ZyObjectBase* done = g_GCGrayList.entries[0].object;
+    ZyObjectBase* waiting = g_GCGrayList.entries[read + 1].object;
+    ZyObjectBase* next = g_GCGrayList.entries[read].object;
+    for (ZyObjectBase* object : {done, waiting}) {
+        GC_RemoveRoot(object);
+        GC_RemoveFromGenerations(object);
+        ZyObjectBase::DestroyWithoutDispose(object, false);
+    }
+    EXPECT_EQ(g_GCGrayList.count, count - 1);
+    EXPECT_EQ(g_GCGrayList.readPosition, read);
+    EXPECT_EQ(g_GCGrayList.entries[read].object, next);
+    for (int32_t i = read; i < g_GCGrayList.count; i++)
+        EXPECT_NE(g_GCGrayList.entries[i].object, waiting);
+    // A destroyed object's flags are fresh; the list must not write them any more.
+    done->m_flags |= OBJECT_FLAG_QUEUED;
+    GC_SetClock(nullptr);
+    GC_Collect(4);
+    EXPECT_FALSE(g_GCState.inProgress);
+    EXPECT_TRUE(done->m_flags & OBJECT_FLAG_QUEUED);
+    done->m_flags &= ~uint32_t(OBJECT_FLAG_QUEUED);
+}
+
 TEST_F(GCSlices, MarkingPacesByAllocationAndKeepsItsMarksAcrossSteps)
 {
     std::vector<ZyObjectBase*> roots = RootedStructs(400);

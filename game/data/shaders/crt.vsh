@@ -1,0 +1,17 @@
+// The screen effect's vertex stage: the room picture's quad, passed through.
+#version 120
+attribute vec3 in_Position;
+attribute vec4 in_Colour;
+attribute vec2 in_TextureCoord;
+
+uniform mat4 qm_Matrices[5];
+
+varying vec2 v_vTexcoord;
+varying vec4 v_vColour;
+
+void main()
+{
+    gl_Position = qm_Matrices[4] * vec4(in_Position, 1.0);
+    v_vColour = in_Colour;
+    v_vTexcoord = in_TextureCoord;
+}

@@ -1,0 +1,144 @@
+// The vantrel executable on the built game data under the X server: it starts the game, runs without a
+// runtime error and ends with status 0 when its window is closed.
+#include <gtest/gtest.h>
+// After gtest: Xlib defines None and Bool as macros.
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+const char kMesaDriver[] = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
+
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+// Sends the delete-window message, as a window manager does, to the top-level window of that title.
+bool CloseWindowTitled(const std::string& title)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return false;
+    XErrorHandler previous = XSetErrorHandler(IgnoreXError);
+    Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    bool sent = false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!sent && std::chrono::steady_clock::now() < deadline) {
+        Window root, parent, *children = nullptr;
+        unsigned int count = 0;
+        XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+        for (unsigned int i = 0; i < count && !sent; i++) {
+            char* name = nullptr;
+            if (XFetchName(display, children[i], &name) && name != nullptr) {
+                if (title == name) {
+                    XEvent event = {};
+                    event.xclient.type = ClientMessage;
+                    event.xclient.window = children[i];
+                    event.xclient.message_type = protocols;
+                    event.xclient.format = 32;
+                    event.xclient.data.l[0] = static_cast<long>(deleteWindow);
+                    event.xclient.data.l[1] = CurrentTime;
+                    XSendEvent(display, children[i], False, NoEventMask, &event);
+                    XFlush(display);
+                    sent = true;
+                }
+                XFree(name);
+            }
+        }
+        if (children != nullptr)
+            XFree(children);
+        if (!sent)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    XSync(display, False);
+    XCloseDisplay(display);
+    XSetErrorHandler(previous);
+    return sent;
+}
+
+// The built files in a bundle beside a copy of vantrel. The game's name, which is also the window's
+// title, is swapped for one of the same length unique to this run, so no other window is closed.
+std::string MakeBundle(const TempDir& dir, const std::string& title)
+{
+    namespace fs = std::filesystem;
+    fs::copy_file(VANTREL_EXECUTABLE, dir.File("vantrel"));
+    fs::create_directories(dir.File("assets"));
+    fs::create_directories(dir.File("home"));
+    for (const char* group : {"audiogroup1.dat", "audiogroup2.dat"})
+        fs::copy_file(std::string(VANTREL_BUILT_ASSETS) + "/" + group, dir.File(std::string("assets/") + group));
+    std::string game = ReadWholeFile(std::string(VANTREL_BUILT_ASSETS) + "/game.unx");
+    const std::string name("\x07\0\0\0VANTREL\0", 12);
+    size_t at = game.find(name);
+    if (at == std::string::npos || game.find(name, at + 1) != std::string::npos || title.size() != 7)
+        return "";
+    game.replace(at + 4, 7, title);
+    std::ofstream(dir.File("assets/game.unx"), std::ios::binary) << game;
+    return dir.File("vantrel");
+}
+
+} // namespace
+
+TEST(GameProcess, StartsTheGameAndEndsWithStatus0WhenTheWindowIsClosed)
+{
+    TempDir dir;
+    // Seven characters, as the name it replaces.
+    std::string title = std::to_string(100000 + getpid() % 100000);
+    title = "VT" + title.substr(title.size() - 5);
+    const std::string exe = MakeBundle(dir, title);
+    ASSERT_FALSE(exe.empty()) << "the built game.unx names the game once, as VANTREL";
+
+    // Sound goes to a file through OpenAL Soft's wave backend, as on a machine without a sound card.
+    std::ofstream(dir.File("alsoft.conf")) << "[general]\ndrivers=wave\n[wave]\nfile=" << dir.File("out.wav") << "\n";
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("HOME", dir.File("home").c_str(), 1);
+        setenv("ALSOFT_CONF", dir.File("alsoft.conf").c_str(), 1);
+        // Mesa's driver stays loaded, so its own leaks meet the suppression list by name.
+        if (access(kMesaDriver, R_OK) == 0)
+            setenv("LD_PRELOAD", kMesaDriver, 1);
+        int out = open(dir.File("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(dir.File("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
+        dup2(err, 2);
+        char* argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>("-debugoutput"), const_cast<char*>("x"),
+            nullptr};
+        chdir("/");
+        execv(exe.c_str(), argv);
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(CloseWindowTitled(title)) << "no window titled " << title;
+    int status = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << "vantrel did not end";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const std::string out = ReadWholeFile(dir.File("out.txt"));
+    const std::string err = ReadWholeFile(dir.File("err.txt"));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out << err;
+    for (const char* line : {"Process Chunk: SEQN", "Process Chunk: ROOM", "Run_Start\n", "Entering main loop.\n",
+             "Window closed\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    for (const char* bad : {"unknown Chunk", "Damaged game file", "Invalid shader", "ERROR", "runtime error"}) {
+        EXPECT_EQ(out.find(bad), std::string::npos) << bad << "\n" << out;
+        EXPECT_EQ(err.find(bad), std::string::npos) << bad << "\n" << err;
+    }
+}

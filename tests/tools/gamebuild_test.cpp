@@ -1,0 +1,319 @@
+// The gamebuild command on small manifests: every refusal on its own line with nothing written, and the
+// files it writes when the manifest holds together.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+// A manifest that holds together, over the function list below. Line numbers matter to the cases.
+const std::vector<std::string> kManifest = {
+    "# a small game",                                                              // 1
+    "game 0 GAME size=640x480 flags=0x8000 last_instance=5",                       // 2
+    "order 0 rooms r0,r1",                                                         // 3
+    "options 0 options flags=0x14",                                                // 4
+    "audiogroup 0 audiogroup_default",                                             // 5
+    "audiogroup 1 audiogroup_sfx",                                                 // 6
+    "sprite 0 spr_a size=16x16 origin=8,8",                                        // 7
+    "sprite 2 spr_b size=8x4 frames=3 speed=1 per=step",                           // 8
+    "sound 0 snd_a group=1 length=0.01",                                           // 9
+    "font 1 fnt_a face=DejaVuSans size=10",                                        // 10
+    "shader 0 shd_a vertex=a.vsh fragment=a.fsh",                                  // 11
+    "object 0 oA sprite=spr_a events=PreCreate_0,Create_0,Draw_64",                // 12
+    "object 1 oB parent=oA events=PreCreate_0,Collision_oA,KeyPress_32",           // 13
+    "layer 0 Instances depth=0 type=instances",                                    // 14
+    "layer 1 Back depth=100 type=background sprite=spr_b",                         // 15
+    "layer 2 Seq depth=-10 type=assets",                                           // 16
+    "sequence 0 seq_a length=60",                                                  // 17
+    "  track 0 t sprite=spr_b from=0 to=30",                                       // 18
+    "  moment 10 go",                                                              // 19
+    "  event 0 go",                                                                // 20
+    "room 0 r0 layers=Back,Instances,Seq code=qsl_Room_r0_Create",                 // 21
+    "  instance oA x=10 y=20",                                                     // 22
+    "  instance oB scale=2x3 code=qsl_RoomCC_r0_0_Create",                         // 23
+    "  sequence seq_a layer=Seq",                                                  // 24
+    "room 1 r1 layers=Instances",                                                  // 25
+    "  instance oB",                                                               // 26
+};
+
+const char kFunctions[] = "qsl_Script_go\n"
+                          "qsl_Object_oA_PreCreate_0\n"
+                          "qsl_Object_oA_Create_0\n"
+                          "qsl_Object_oA_Draw_64\n"
+                          "qsl_Object_oB_PreCreate_0\n"
+                          "qsl_Object_oB_Collision_oA\n"
+                          "qsl_Object_oB_KeyPress_32\n"
+                          "qsl_Room_r0_Create\n"
+                          "qsl_RoomCC_r0_0_Create\n"
+                          "qsl_GlobalScript_go\n"
+                          "qsl_GlobalScript_0\n";
+
+const char kFontDir[] = "/usr/share/fonts/truetype/dejavu";
+
+struct RunResult {
+    int status = -1;
+    std::string err;
+};
+
+// A scratch folder holding a manifest, its function list and shader files, where gamebuild runs.
+class Workspace {
+public:
+    explicit Workspace(const std::vector<std::string>& lines, const std::string& functions = kFunctions)
+    {
+        std::string text;
+        for (const std::string& line : lines)
+            text += line + "\n";
+        Write("game.manifest", text);
+        Write("game_functions.txt", functions);
+        Write("a.vsh", "void main() { gl_Position = vec4(0.0); }\n");
+        Write("a.fsh", "void main() { gl_FragColor = vec4(1.0); }\n");
+    }
+    void Write(const std::string& name, const std::string& text)
+    {
+        std::ofstream(m_dir.File(name), std::ios::binary) << text;
+    }
+    std::string File(const std::string& name) const { return m_dir.File(name); }
+
+    RunResult Gamebuild(const std::vector<std::string>& args)
+    {
+        std::string command = GAMEBUILD_EXECUTABLE;
+        for (const std::string& a : args)
+            command += " '" + a + "'";
+        command += " >" + m_dir.File("out.txt") + " 2>" + m_dir.File("err.txt");
+        RunResult r;
+        int status = std::system(command.c_str());
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.err = ReadWholeFile(m_dir.File("err.txt"));
+        return r;
+    }
+    RunResult Stage(const std::string& stage, const std::string& out)
+    {
+        std::vector<std::string> args = {stage, File("game.manifest"), File("game_functions.txt")};
+        if (stage == "fonts")
+            args.push_back(kFontDir);
+        if (stage == "assemble")
+            args.push_back(File("stages"));
+        args.push_back(out);
+        return Gamebuild(args);
+    }
+    // Every stage; the status of the first that fails, or 0.
+    RunResult All(const std::string& out)
+    {
+        for (const char* stage : {"art", "fonts", "sounds"}) {
+            RunResult r = Stage(stage, File(std::string("stages/") + stage));
+            if (r.status != 0)
+                return r;
+        }
+        std::filesystem::create_directories(out);
+        return Stage("assemble", out);
+    }
+
+private:
+    TempDir m_dir;
+};
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+uint32_t U32At(const std::string& b, size_t at)
+{
+    uint32_t v;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+}
+
+// The chunk ids of a FORM file in order, with each chunk's data offset.
+std::vector<std::pair<std::string, size_t>> Chunks(const std::string& file)
+{
+    std::vector<std::pair<std::string, size_t>> chunks;
+    for (size_t at = 8; at + 8 <= file.size(); at += 8 + U32At(file, at + 4))
+        chunks.emplace_back(file.substr(at, 4), at + 8);
+    return chunks;
+}
+
+} // namespace
+
+// One line changed (or added at the end): the problems gamebuild prints, all of them, in order.
+TEST(Gamebuild, RefusesEachProblemOnItsOwnLineAndWritesNothing)
+{
+    struct Case {
+        int line; // 1-based line to replace; 0 appends
+        std::string text;
+        std::vector<std::string> problems;
+    };
+    const std::vector<Case> cases = {
+        {22, "  instance oAA x=10 y=20", {"game.manifest:22: room r0: instance 1: no object \"oAA\""}},
+        {12, "object 0 oA sprite=spr_a events=PreCreate_0,Create_0,Draw_64,Step_0",
+            {"game.manifest:12: object oA: event Step_0: no game function qsl_Object_oA_Step_0"}},
+        {12, "object 0 oA sprite=spr_a events=PreCreate_0,Create_0",
+            {"game functions: qsl_Object_oA_Draw_64 is used by no entry"}},
+        {0, "sprite 0 spr_c size=4x4", {"game.manifest:27: sprite spr_c: index 0 is already spr_a (line 7)"}},
+        {0, "sprite 3 spr_a size=4x4", {"game.manifest:27: sprite spr_a: name already used by index 0 (line 7)"}},
+        {0, "object 2 oA", {"game.manifest:27: object oA: name already used by index 0 (line 12)"}},
+        {13, "object 1 oB parent=oA events=PreCreate_0,Collision_oA,KeyPress_32,Step_1",
+            {"game.manifest:13: object oB: unknown event \"Step_1\""}},
+        {13, "object 1 oB parent=oA events=PreCreate_0,Collision_oZ,KeyPress_32",
+            {"game.manifest:13: object oB: unknown event \"Collision_oZ\"",
+                "game functions: qsl_Object_oB_Collision_oA is used by no entry"}},
+        {13, "object 1 oB parent=oQ events=PreCreate_0,Collision_oA,KeyPress_32",
+            {"game.manifest:13: object oB: parent: no object \"oQ\""}},
+        {12, "object 0 oA sprite=spr_a parent=oB events=PreCreate_0,Create_0,Draw_64",
+            {"game.manifest:12: object oA: its parents form a cycle through oA",
+                "game.manifest:13: object oB: its parents form a cycle through oB"}},
+        {13, "object 1 oB parent=oA events=Collision_oA,KeyPress_32",
+            {"game.manifest:13: object oB: no PreCreate_0",
+                "game functions: qsl_Object_oB_PreCreate_0 is used by no entry"}},
+        {12, "object 0 oA sprite=spr_a visible=0 events=PreCreate_0,Create_0,Draw_64",
+            {"game.manifest:12: object oA: event Draw_64 on an invisible object never runs"}},
+        {22, "  instance oA layer=Text", {"game.manifest:22: room r0: instance 1: room has no layer \"Text\""}},
+        {22, "  instance oA layer=Back", {"game.manifest:22: room r0: instance 1: layer \"Back\" is no instance layer"}},
+        {24, "  sequence seq_a layer=Instances",
+            {"game.manifest:24: room r0: sequence 1: layer \"Instances\" is no assets layer"}},
+        {21, "room 0 r0 layers=Back,Instances,Seq code=qsl_Room_r9_Create",
+            {"game.manifest:21: room r0: code: no game function qsl_Room_r9_Create",
+                "game functions: qsl_Room_r0_Create is used by no entry"}},
+        {19, "  moment 10 stop", {"game.manifest:19: sequence seq_a: moment 10: no game function qsl_Script_stop"}},
+        {20, "  event 0 qsl_Script_go",
+            {"game.manifest:20: sequence seq_a: event 0: no game function qsl_Script_qsl_Script_go"}},
+        {12, "object 0 oA sprite=spr_z events=PreCreate_0,Create_0,Draw_64",
+            {"game.manifest:12: object oA: sprite: no sprite \"spr_z\""}},
+        {15, "layer 1 Back depth=100 type=background sprite=spr_q",
+            {"game.manifest:15: layer Back: sprite: no sprite \"spr_q\""}},
+        {24, "  sequence seq_z layer=Seq", {"game.manifest:24: room r0: sequence 1: no sequence \"seq_z\""}},
+        {3, "order 0 rooms r0,r9", {"game.manifest:3: order: no room \"r9\""}},
+        // The runtime finds sprites by a 31-bit hash of the name: these two share one.
+        {0, "sprite 5 spr_64232 size=4x4", {}},
+        {25, "room 1 r1 size=9000x480 layers=Instances",
+            {"game.manifest:25: room r1: size must be 1 to 8192 pixels each way (view 0's port is the whole room)"}},
+        {0, "texture 0 t", {"game.manifest:27: unknown kind \"texture\""}},
+        {25, "room 1 r1 size=1e20x480 layers=Instances", {"game.manifest:25: room r1: size: out of range: \"1e20x480\""}},
+        {9, "sound 0 snd_a group=1 length=nan",
+            {"game.manifest:9: sound snd_a: length: not a number: \"nan\"",
+                "game.manifest:9: sound snd_a: length must be above 0 and at most 600 seconds"}},
+        {8, "sprite 2 spr_b size=8x4 frames=4294967297",
+            {"game.manifest:8: sprite spr_b: frames: not a whole number: \"4294967297\""}},
+        {1, "  instance oA", {"game.manifest:1: indented \"instance\" belongs to no room or sequence"}},
+        {9, "sound 0 snd_a group=3 length=0.01", {"game.manifest:9: sound snd_a: no audio group 3"}},
+        {7, "sprite 0 spr_a size=16x16 origin=8,8 colour=red", {"game.manifest:7: sprite spr_a: unknown field \"colour\""}},
+        {11, "shader 0 shd_a vertex=a.vsh fragment=b.fsh", {"game.manifest:11: shader shd_a: no file b.fsh"}},
+    };
+    for (size_t i = 0; i < cases.size(); i++) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.text);
+        std::vector<std::string> lines = kManifest;
+        std::vector<std::string> expected = c.problems;
+        if (c.line > 0)
+            lines[size_t(c.line - 1)] = c.text;
+        else
+            lines.push_back(c.text);
+        if (c.text == "sprite 5 spr_64232 size=4x4") {
+            lines.push_back("sprite 6 spr_73307 size=4x4");
+            expected = {"game.manifest:28: sprite spr_73307: its name hashes like sprite spr_64232's, so the runtime "
+                        "could not tell them apart"};
+        }
+        Workspace w(lines);
+        RunResult r = w.Stage("assemble", w.File("out"));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(Lines(r.err), expected);
+        EXPECT_FALSE(std::filesystem::exists(w.File("out")));
+    }
+}
+
+TEST(Gamebuild, RefusesAFunctionListWithDuplicatesOrAMisplacedLastInitialiser)
+{
+    Workspace twice(kManifest, std::string(kFunctions) + "qsl_Script_go\n");
+    RunResult r = twice.Stage("art", twice.File("art"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(Lines(r.err), std::vector<std::string>{"game_functions.txt:12: qsl_Script_go is listed twice (first on line 1)"});
+    EXPECT_FALSE(std::filesystem::exists(twice.File("art")));
+
+    Workspace misplaced(kManifest, std::string("qsl_GlobalScript_0\n") +
+        std::string(kFunctions).substr(0, std::strlen(kFunctions) - std::strlen("qsl_GlobalScript_0\n")));
+    r = misplaced.Stage("sounds", misplaced.File("sounds"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(Lines(r.err), std::vector<std::string>{"game_functions.txt: qsl_GlobalScript_0 must be the last game function"});
+}
+
+TEST(Gamebuild, UnusableArgumentsAndFilesAreReported)
+{
+    Workspace w(kManifest);
+    EXPECT_EQ(w.Gamebuild({}).status, 2);
+    EXPECT_EQ(w.Gamebuild({"bake", "a", "b", "c"}).status, 2);
+    RunResult r = w.Gamebuild({"art", w.File("none.manifest"), w.File("game_functions.txt"), w.File("art")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(Lines(r.err), std::vector<std::string>{w.File("none.manifest") + ": cannot be read"});
+    // The assembly needs the stages' results.
+    r = w.Stage("assemble", w.File("out"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(Lines(r.err), std::vector<std::string>{w.File("stages") + "/art/index.txt: cannot be read"});
+    EXPECT_FALSE(std::filesystem::exists(w.File("out/game.unx")));
+}
+
+TEST(Gamebuild, WritesTheGameFileAndGroupFilesTheSameEveryTime)
+{
+    Workspace w(kManifest);
+    RunResult r = w.All(w.File("out"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string game = ReadWholeFile(w.File("out/game.unx"));
+    const std::string group = ReadWholeFile(w.File("out/audiogroup1.dat"));
+    ASSERT_GT(game.size(), 8u);
+    EXPECT_EQ(game.substr(0, 4), "FORM");
+    EXPECT_EQ(group.substr(8, 4), "AUDO");
+    EXPECT_NE(U32At(group, 12), 0u);
+
+    // The chunks the loader's main pass knows, in the order it needs (SEQN before ROOM, TPAG before TXTR).
+    std::vector<std::string> ids;
+    for (auto& [id, at] : Chunks(game))
+        ids.push_back(id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"GEN8", "OPTN", "SOND", "AGRP", "SPRT", "SCPT", "GLOB", "GMEN", "SHDR",
+                       "FONT", "SEQN", "OBJT", "ROOM", "TPAG", "CODE", "STRG", "TXTR", "AUDO"}));
+    size_t header = Chunks(game)[0].second;
+    EXPECT_EQ(uint8_t(game[header + 1]), 17u);
+    // Three room instances from 100001: the last instance id is raised above the manifest's 5.
+    EXPECT_EQ(U32At(game, header + 12), 100003u);
+    EXPECT_EQ(U32At(game, header + 68), 0x8000u);
+
+    // A second build from scratch writes the same bytes.
+    Workspace again(kManifest);
+    ASSERT_EQ(again.All(again.File("out")).status, 0);
+    EXPECT_TRUE(ReadWholeFile(again.File("out/game.unx")) == game);
+    EXPECT_TRUE(ReadWholeFile(again.File("out/audiogroup1.dat")) == group);
+}
+
+TEST(Gamebuild, AMissingFontFaceIsRefused)
+{
+    std::vector<std::string> lines = kManifest;
+    lines[9] = "font 1 fnt_a face=NoSuchFace size=10";
+    Workspace w(lines);
+    RunResult r = w.Stage("fonts", w.File("fonts"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(Lines(r.err), std::vector<std::string>{
+        std::string("game.manifest:10: font fnt_a: face: no font file ") + kFontDir + "/NoSuchFace.ttf"});
+    EXPECT_FALSE(std::filesystem::exists(w.File("fonts")));
+}
+
+// The repository's own manifest and function list hold together.
+TEST(Gamebuild, TheGameManifestPassesItsChecks)
+{
+    TempDir dir;
+    std::string command = std::string(GAMEBUILD_EXECUTABLE) + " art " + VANTREL_GAME_DATA_DIR + "/game.manifest " +
+        VANTREL_GAME_DATA_DIR + "/game_functions.txt " + dir.File("art") + " 2>" + dir.File("err.txt");
+    int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadWholeFile(dir.File("err.txt"));
+    EXPECT_TRUE(std::filesystem::exists(dir.File("art/index.txt")));
+}

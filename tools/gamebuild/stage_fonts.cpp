@@ -1,0 +1,137 @@
+// The font stage: glyph sheets rasterised with FreeType and packed onto texture pages.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+
+#include "gamedata/gamedata_chunks.h"
+#include "gamebuild/stages.h"
+
+namespace {
+
+constexpr uint16_t FIRST = 32, LAST = 126, MISSING = 0x25AF; // U+25AF stands in for any other character
+constexpr int32_t SHEET_WIDTH = 1024, GAP = 2;                 // glyphs are drawn with a 1-pixel border
+
+struct Raster {
+    GBGlyph glyph;
+    std::vector<uint8_t> alpha; // w × h
+};
+
+// least real: plain DejaVu glyphs of the manifest's faces; the checks of the dialogue box's monospace
+// cells and the HUD's line height come with the real font stage.
+bool RasteriseFont(FT_Library library, const std::string& path, int32_t size, std::vector<Raster>& out)
+{
+    FT_Face face;
+    if (FT_New_Face(library, path.c_str(), 0, &face))
+        return false;
+    FT_Set_Pixel_Sizes(face, 0, FT_UInt(size));
+    const int32_t ascender = int32_t(face->size->metrics.ascender >> 6);
+    const int32_t lineHeight = int32_t((face->size->metrics.ascender - face->size->metrics.descender) >> 6);
+    std::vector<uint16_t> characters;
+    for (uint16_t c = FIRST; c <= LAST; c++)
+        characters.push_back(c);
+    characters.push_back(MISSING);
+    for (uint16_t c : characters) {
+        Raster r;
+        r.glyph.character = c;
+        if (FT_Load_Char(face, c, FT_LOAD_RENDER)) {
+            FT_Done_Face(face);
+            return false;
+        }
+        const FT_GlyphSlot slot = face->glyph;
+        const FT_Bitmap& bitmap = slot->bitmap;
+        r.glyph.w = int16_t(bitmap.width);
+        r.glyph.h = int16_t(lineHeight);
+        r.glyph.shift = int16_t(slot->advance.x >> 6);
+        r.glyph.offset = int16_t(slot->bitmap_left);
+        r.alpha.assign(size_t(r.glyph.w) * size_t(r.glyph.h), 0);
+        // The cell is the line height, the glyph on the baseline.
+        const int32_t top = ascender - slot->bitmap_top;
+        for (int32_t y = 0; y < int32_t(bitmap.rows); y++) {
+            const int32_t cy = top + y;
+            if (cy < 0 || cy >= r.glyph.h)
+                continue;
+            for (int32_t x = 0; x < int32_t(bitmap.width); x++)
+                r.alpha[size_t(cy) * size_t(r.glyph.w) + size_t(x)] = bitmap.buffer[y * bitmap.pitch + x];
+        }
+        out.push_back(std::move(r));
+    }
+    FT_Done_Face(face);
+    return true;
+}
+
+// Lays the glyphs out in rows within the sheet; returns the sheet's size.
+std::pair<int32_t, int32_t> LayOut(std::vector<Raster>& glyphs)
+{
+    int32_t x = GAP, y = GAP, row = 0, width = 0;
+    for (Raster& r : glyphs) {
+        if (x + r.glyph.w + GAP > SHEET_WIDTH) {
+            x = GAP;
+            y += row + GAP;
+            row = 0;
+        }
+        r.glyph.x = int16_t(x);
+        r.glyph.y = int16_t(y);
+        x += r.glyph.w + GAP;
+        row = std::max<int32_t>(row, r.glyph.h);
+        width = std::max(width, x);
+    }
+    return {width, y + row + GAP};
+}
+
+} // namespace
+
+GBFonts Stage_Fonts(const GBManifest& m, const std::string& fontDirectory, std::vector<GBProblem>& problems)
+{
+    GBFonts fonts;
+    FT_Library library;
+    if (FT_Init_FreeType(&library)) {
+        problems.push_back({m.file, 0, "fonts: FreeType does not start"});
+        return fonts;
+    }
+    std::vector<std::vector<Raster>> rasters;
+    std::vector<std::pair<int32_t, int32_t>> sizes;
+    for (size_t i = 0; i < m.fonts.items.size(); i++) {
+        if (!m.fonts.present[i])
+            continue;
+        const GBFont& f = m.fonts.items[i];
+        std::vector<Raster> glyphs;
+        const std::string path = fontDirectory + "/" + f.face + ".ttf";
+        if (!RasteriseFont(library, path, f.size, glyphs)) {
+            problems.push_back({m.file, f.line, "font " + f.name + ": face: no font file " + path});
+            continue;
+        }
+        std::pair<int32_t, int32_t> size = LayOut(glyphs);
+        if (size.first > GB_PAGE_SIZE - 2 * GB_PAGE_BORDER || size.second > GB_PAGE_SIZE - 2 * GB_PAGE_BORDER) {
+            problems.push_back({m.file, f.line, "font " + f.name + ": its glyphs do not fit a texture page"});
+            continue;
+        }
+        sizes.push_back(size);
+        GBFontSheet sheet;
+        sheet.font = int32_t(i);
+        for (const Raster& r : glyphs)
+            sheet.glyphs.push_back(r.glyph);
+        fonts.sheets.push_back(sheet);
+        rasters.push_back(std::move(glyphs));
+    }
+    FT_Done_FreeType(library);
+    int32_t pageCount = 0;
+    std::vector<GBPlace> places = Stage_Pack(sizes, pageCount);
+    std::vector<std::vector<uint32_t>> texels(size_t(pageCount),
+        std::vector<uint32_t>(size_t(GB_PAGE_SIZE) * GB_PAGE_SIZE, 0));
+    for (size_t s = 0; s < fonts.sheets.size(); s++) {
+        fonts.sheets[s].place = places[s];
+        std::vector<uint32_t>& page = texels[size_t(places[s].page)];
+        for (const Raster& r : rasters[s])
+            for (int32_t y = 0; y < r.glyph.h; y++)
+                for (int32_t x = 0; x < r.glyph.w; x++) {
+                    const uint32_t a = r.alpha[size_t(y) * size_t(r.glyph.w) + size_t(x)];
+                    const size_t at = size_t(places[s].y + r.glyph.y + y) * GB_PAGE_SIZE +
+                        size_t(places[s].x + r.glyph.x + x);
+                    page[at] = (a << 24) | 0xFFFFFFu;
+                }
+    }
+    for (const std::vector<uint32_t>& page : texels)
+        fonts.pages.push_back(GD_PngImage(GB_PAGE_SIZE, GB_PAGE_SIZE, page));
+    return fonts;
+}
