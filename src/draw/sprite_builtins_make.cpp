@@ -113,7 +113,8 @@ SPRITE_BUILTIN(F_SpriteAddFromSurface)
         RaiseErrorText("sprite_add_from_surface: not supported with vector sprites");
         return;
     }
-    if (s->m_frameCount > 0 && s->m_bitmapCount < 1) {
+    // Frames on the game file's pages (read back or not) are not the sprite's own.
+    if ((s->m_entries && !s->m_ownsEntries) || (s->m_frameCount > 0 && s->m_bitmapCount < 1)) {
         RaiseErrorText("sprite_add_from_surface() requires the destination sprite to have been duplicated");
         return;
     }
