@@ -12,11 +12,14 @@
 #include "draw/bitmap32.h"
 #include "draw/nine_slice.h"
 #include "draw/sprite.h"
+#include "gamedata/gamedata_skeleton.h"
 #include "gamedata/gamedata_sprites.h"
 #include "gamedata/gamedata_vector.h"
 #include "gpu/gl_texture.h"
 #include "gpu/texture_draw.h"
 #include "resource_builtin_fixture.h"
+#include "skeleton/skeleton_fixture.h"
+#include "skeleton/skeleton_sprite.h"
 
 namespace {
 
@@ -57,8 +60,7 @@ protected:
         s[SKELETON].name = "skeleton";
         s[SKELETON].extended = true;
         s[SKELETON].kind = 2;
-        s[SKELETON].kindData = std::vector<uint8_t>(16, 0);
-        s[SKELETON].kindData[0] = 2; // version 2, no texts, no pages
+        s[SKELETON].kindData = GD_SkeletonBlock(2, SKELETON_JSON, SKELETON_ATLAS, {{4, 4, Skeleton_PagePng()}});
         s[SEQUENCED].name = "sequenced";
         s[SEQUENCED].extended = true;
         s[SEQUENCED].version = 2;
@@ -433,7 +435,6 @@ TEST_F(SpriteBuiltinsTest, PrefetchAndFlushOfTheTexturesBehindSprites)
         {"sprite_flush", 77, 0, "sprite_flush: Sprite id 77 not found\n"},
         {"sprite_prefetch", VECTOR, -1, "sprite_prefetch: not supported for vector sprites (sprite id 1)\n"},
         {"sprite_flush", VECTOR, -1, "sprite_flush: not supported for vector sprites (sprite id 1)\n"},
-        {"sprite_prefetch", SKELETON, -1, ""},
         {"sprite_prefetch", 4, -1, "sprite_prefetch: spine sprite does not have skeleton (sprite id 4)\n"},
         {"sprite_flush", 4, -1, "sprite_flush: spine sprite does not have skeleton (sprite id 4)\n"},
     };
@@ -444,6 +445,25 @@ TEST_F(SpriteBuiltinsTest, PrefetchAndFlushOfTheTexturesBehindSprites)
         EXPECT_EQ(printed, c.line);
     }
     EXPECT_FALSE(Resident());
+
+    // A skeleton sprite's atlas pages are uploaded and released, and the result stays -1.
+    int32_t atlasPage = SkeletonSprite_GetAtlasPageTexture(Sprite_Data(SKELETON)->m_skeleton, 0);
+    ASSERT_EQ(SkeletonSprite_GetAtlasPageCount(Sprite_Data(SKELETON)->m_skeleton), 1);
+    GLTexture* atlas = Texture_GetGLTexture(atlasPage);
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_EQ(Real("sprite_flush", {V_Real(SKELETON)}, &printed), -1);
+    EXPECT_FALSE(atlas->flags & GLTEX_RESIDENT);
+    EXPECT_EQ(Real("sprite_prefetch", {V_Real(SKELETON)}, &printed), -1);
+    EXPECT_TRUE(atlas->flags & GLTEX_RESIDENT);
+    EXPECT_EQ(printed.find("sprite_prefetch:"), std::string::npos) << printed;
+    EXPECT_EQ(Real("sprite_flush", {V_Real(SKELETON)}, &printed), -1);
+    EXPECT_FALSE(atlas->flags & GLTEX_RESIDENT);
+    // An atlas page that is gone is reported and left alone.
+    Texture_Free(atlasPage);
+    EXPECT_EQ(Real("sprite_prefetch", {V_Real(SKELETON)}, &printed), -1);
+    EXPECT_EQ(printed, "sprite_prefetch: spine sprite atlas texture not valid (sprite id 2)\n");
+    EXPECT_EQ(Real("sprite_flush", {V_Real(SKELETON)}, &printed), -1);
+    EXPECT_EQ(printed, "sprite_flush: spine sprite atlas texture not valid (sprite id 2)\n");
 }
 
 TEST_F(SpriteBuiltinsTest, PrefetchAndFlushOfArrays)
