@@ -70,8 +70,9 @@ TEST_F(SpriteInstances, BoxChangesReachEveryInstanceShowingTheSprite)
         SCOPED_TRACE(c.name);
         Settle();
         Collision_PrepareTree(COLLISION_TARGET_ALL, nullptr);
-        if (c.meetAt > 0)
+        if (c.meetAt > 0) {
             EXPECT_FALSE(Collision_PlaceMeeting(probe, shown->i_id, c.meetAt, 50));
+        }
         std::vector<double> numbers{double(m_shown)};
         numbers.insert(numbers.end(), c.args);
         std::vector<RValue> args;
