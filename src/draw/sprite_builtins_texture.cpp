@@ -57,7 +57,10 @@ double Sprite_ApplyTextures(int32_t index, const char* builtin, bool upload)
         }
         return -1.0;
     }
-    for (int32_t i = 0; i < s->m_frameCount; i++) {
+    // Owned entries exist for the bitmaps only; the game file's entries for every frame.
+    int32_t frames = s->m_entries && s->m_ownsEntries && s->m_ownedEntryCount < s->m_frameCount
+        ? s->m_ownedEntryCount : s->m_frameCount;
+    for (int32_t i = 0; i < frames; i++) {
         if (s->m_entries)
             PageTexture_Apply(s->m_entries[i] ? s->m_entries[i]->texturePage : -1, upload);
         else if (i < s->m_textureCount)

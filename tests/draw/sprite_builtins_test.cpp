@@ -446,6 +446,17 @@ TEST_F(SpriteBuiltinsTest, PrefetchAndFlushOfTheTexturesBehindSprites)
     }
     EXPECT_FALSE(Resident());
 
+    // A sprite made at run time has a page per frame of its own.
+    int32_t copy = Duplicate();
+    const CSprite* c = Sprite_Data(copy);
+    ASSERT_TRUE(c->m_ownsEntries);
+    EXPECT_EQ(Real("sprite_flush", {V_Real(copy)}), 0);
+    for (int32_t f = 0; f < 3; f++)
+        EXPECT_FALSE(Texture_GetGLTexture(c->m_entries[f]->texturePage)->flags & GLTEX_RESIDENT) << f;
+    EXPECT_EQ(Real("sprite_prefetch", {V_Real(copy)}), 0);
+    for (int32_t f = 0; f < 3; f++)
+        EXPECT_TRUE(Texture_GetGLTexture(c->m_entries[f]->texturePage)->flags & GLTEX_RESIDENT) << f;
+
     // A skeleton sprite's atlas pages are uploaded and released, and the result stays -1.
     int32_t atlasPage = SkeletonSprite_GetAtlasPageTexture(Sprite_Data(SKELETON)->m_skeleton, 0);
     ASSERT_EQ(SkeletonSprite_GetAtlasPageCount(Sprite_Data(SKELETON)->m_skeleton), 1);
