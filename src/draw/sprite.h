@@ -11,6 +11,7 @@ class CBitmap32;
 class CInstance;
 class CNineSliceData;
 class CSequence;
+class TBitmap;
 class Sprite_GCProxy;
 struct CSkeletonSprite;
 struct GameReader;
@@ -109,6 +110,9 @@ public:
     bool AddFrameFromBitmap(const CBitmap32* bitmap, bool transparent, bool smooth, bool keepAlpha);
     void Merge(const CSprite* source);
     void SetAlphaFromSprite(const CSprite* source);
+    // A new 32-bit TBitmap copy of the frame's own bitmap (the caller deletes it); null for a frame out of
+    // range, a sprite without bitmaps of its own, or one that is not a bitmap sprite.
+    TBitmap* GetFrameBitmap(int32_t frame) const;
     // The skeleton's slots at (x, y) for the instance's pose appended to the ds_list; false unless this is
     // a skeleton sprite and both instance and list are given.
     bool FindSkeletonSlots(CInstance* instance, int32_t list, float x, float y);
@@ -171,6 +175,7 @@ public:
     bool m_precise = true;
     bool m_rotatedBox = false;
     bool m_masksBuilt = false;
+    bool m_customMask = false; // masks set by a script rather than built from the frames
     bool m_transparent = true;
     bool m_smooth = false;
     bool m_preload = true;

@@ -98,6 +98,7 @@ void CSprite::Clear()
     m_cullRadius = 0;
     m_name = nullptr;
     m_index = 0;
+    m_customMask = false;
     m_kind = SPRITE_KIND_BITMAP;
 }
 

@@ -249,13 +249,22 @@ void CSprite::Merge(const CSprite* source)
         RaiseError("sprite_merge() requires the source sprite to have been duplicated");
         return;
     }
-    for (int32_t i = 0; i < source->m_bitmapCount; i++) {
+    // Counts taken first: merging a sprite into itself appends the frames it had before the call.
+    int32_t bitmaps = source->m_bitmapCount, frames = source->m_frameCount;
+    for (int32_t i = 0; i < bitmaps; i++) {
         CBitmap32* frame = new CBitmap32(*source->m_bitmaps[i]);
         frame->Resize(m_width, m_height);
         Sprite_AppendBitmap(this, frame);
     }
-    m_frameCount += source->m_frameCount;
+    m_frameCount += frames;
     Sprite_FramesChanged(this);
+}
+
+TBitmap* CSprite::GetFrameBitmap(int32_t frame) const
+{
+    if (m_kind != SPRITE_KIND_BITMAP || m_vector || frame < 0 || frame >= m_bitmapCount || !m_bitmaps[frame])
+        return nullptr;
+    return m_bitmaps[frame]->ToTBitmap();
 }
 
 void CSprite::SetAlphaFromSprite(const CSprite* source)
@@ -400,6 +409,8 @@ bool Sprite_Assign(int32_t destination, int32_t source)
     CSprite* from = Sprite_Data(source);
     if (!to || !from)
         return false;
+    if (to == from)
+        return true; // a copy onto itself would free the bitmaps it reads
     to->CopyFrom(from);
     Sprite_EnterName(destination);
     return true;

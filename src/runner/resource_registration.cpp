@@ -6,6 +6,9 @@
 
 #include "anim/timeline_builtins.h"
 #include "core/run_switches.h"
+#include "draw/font_builtins.h"
+#include "draw/sprite_builtins.h"
+#include "gpu/texture_group_builtins.h"
 #include "instance/object_builtins.h"
 #include "instance/path_builtins.h"
 #include "room/room_builtins.h"
@@ -31,6 +34,95 @@ static void Resource_Add(const ResourceRow (&rows)[N])
 {
     Resource_Add(rows, N);
 }
+
+static const ResourceRow SPRITE_ROWS[] = {
+    {"sprite_name", F_SpriteGetName, 1},
+    {"sprite_exists", F_SpriteExists, 1},
+    {"sprite_get_name", F_SpriteGetName, 1},
+    {"sprite_get_number", F_SpriteGetNumber, 1},
+    {"sprite_get_width", F_SpriteGetWidth, 1},
+    {"sprite_get_height", F_SpriteGetHeight, 1},
+    {"sprite_get_xoffset", F_SpriteGetXOffset, 1},
+    {"sprite_get_yoffset", F_SpriteGetYOffset, 1},
+    {"sprite_get_bbox_mode", F_SpriteGetBboxMode, 1},
+    {"sprite_get_bbox_left", F_SpriteGetBboxLeft, 1},
+    {"sprite_get_bbox_right", F_SpriteGetBboxRight, 1},
+    {"sprite_get_bbox_top", F_SpriteGetBboxTop, 1},
+    {"sprite_get_bbox_bottom", F_SpriteGetBboxBottom, 1},
+    {"sprite_collision_mask", F_SpriteCollisionMask, 9},
+    {"sprite_set_cache_size", F_SpriteNoEffect, 2},
+    {"sprite_set_cache_size_ext", F_SpriteNoEffect, 3},
+    {"font_set_cache_size", F_SpriteNoEffect, 2},
+    {"sprite_get_tpe", F_SpriteNoEffect, 2},
+    {"sprite_set_offset", F_SpriteSetOffset, 3},
+    {"sprite_set_bbox_mode", F_SpriteSetBboxMode, 2},
+    {"sprite_set_bbox", F_SpriteSetBbox, 5},
+    {"sprite_set_alpha_from_sprite", F_SpriteSetAlphaFromSprite, 2},
+};
+
+// Registered with their short layouts; each builtin picks its layout by the count it is called with.
+static const ResourceRow SPRITE_MAKING_ROWS[] = {
+    {"sprite_add", F_SpriteAdd, 6},
+    {"sprite_create_from_surface", F_SpriteCreateFromSurface, 9},
+    {"sprite_add_from_surface", F_SpriteAddFromSurface, 8},
+    {"sprite_replace", F_SpriteReplace, 7},
+    {"sprite_save_strip", F_SpriteSaveStrip, 2},
+};
+
+static const ResourceRow SPRITE_TABLE_ROWS[] = {
+    {"sprite_delete", F_SpriteDelete, 1},
+    {"sprite_duplicate", F_SpriteDuplicate, 1},
+    {"sprite_assign", F_SpriteAssign, 2},
+    {"sprite_merge", F_SpriteMerge, 2},
+    {"sprite_save", F_SpriteSave, 3},
+    {"sprite_prefetch", F_SpritePrefetch, 1},
+    {"sprite_prefetch_multi", F_SpritePrefetchMulti, 1},
+    {"sprite_flush", F_SpriteFlush, 1},
+    {"sprite_flush_multi", F_SpriteFlushMulti, 1},
+};
+
+static const ResourceRow SPRITE_SPEED_ROWS[] = {
+    {"sprite_set_speed", F_SpriteSetSpeed, 3},
+    {"sprite_get_speed_type", F_SpriteGetSpeedType, 1},
+    {"sprite_get_speed", F_SpriteGetSpeed, 1},
+};
+
+static const ResourceRow SPRITE_NINESLICE_ROWS[] = {
+    {"sprite_get_nineslice", F_SpriteGetNineSlice, 1},
+    {"sprite_set_nineslice", F_SpriteSetNineSlice, 2},
+    {"sprite_nineslice_create", F_SpriteNineSliceCreate, 0},
+};
+
+static const ResourceRow TEXTURE_ROWS[] = {
+    {"texture_is_ready", F_TextureIsReady, 1},
+    {"texture_prefetch", F_TexturePrefetch, 1},
+    {"texture_flush", F_TextureFlush, 1},
+    {"texturegroup_get_textures", F_TextureGroupGetTextures, 1},
+    {"texturegroup_get_sprites", F_TextureGroupGetSprites, 1},
+    {"texturegroup_get_fonts", F_TextureGroupGetFonts, 1},
+    {"texturegroup_get_tilesets", F_TextureGroupGetTilesets, 1},
+    {"texture_debug_messages", F_TextureDebugMessages, 1},
+};
+
+static const ResourceRow FONT_ROWS[] = {
+    {"font_name", F_FontGetName, 1},
+    {"font_exists", F_FontExists, 1},
+    {"font_get_name", F_FontGetName, 1},
+    {"font_get_fontname", F_FontGetFontName, 1},
+    {"font_get_size", F_FontGetSize, 1},
+    {"font_get_bold", F_FontGetBold, 1},
+    {"font_get_italic", F_FontGetItalic, 1},
+    {"font_get_first", F_FontGetFirst, 1},
+    {"font_get_last", F_FontGetLast, 1},
+    {"font_add_enable_aa", F_FontAddEnableAA, 1},
+    {"font_add_get_enable_aa", F_FontAddGetEnableAA, 0},
+    {"font_add", F_FontAdd, 6},
+    {"font_add_sprite", F_FontAddSprite, 4},
+    {"font_add_sprite_ext", F_FontAddSpriteExt, 4},
+    {"font_replace_sprite", F_FontReplaceSprite, 5},
+    {"font_replace_sprite_ext", F_FontReplaceSpriteExt, 5},
+    {"font_delete", F_FontDelete, 1},
+};
 
 static const ResourceRow SCRIPT_ROWS[] = {
     {"script_exists", F_ScriptExists, 1},
@@ -162,6 +254,15 @@ static const ResourceRow TAG_ROWS[] = {
 
 void Resource_RegisterFunctions()
 {
+    Resource_Add(SPRITE_ROWS);
+    Resource_Add(SPRITE_MAKING_ROWS);
+    Resource_Add(SPRITE_TABLE_ROWS);
+    if (GameData_NewFormat)
+        Resource_Add(SPRITE_SPEED_ROWS);
+    Resource_Add(SPRITE_NINESLICE_ROWS);
+    if (GameData_NewFormat)
+        Resource_Add(TEXTURE_ROWS);
+    Resource_Add(FONT_ROWS);
     Resource_Add(SCRIPT_ROWS);
     Resource_Add(PATH_ROWS);
     Resource_Add(TIMELINE_ROWS);

@@ -3,16 +3,24 @@
 
 #include "core/console.h"
 #include "gpu/gl_texture.h"
+#include "gpu/texture_group.h"
 
 int32_t g_TextureDebugLevel;
 
-// least real: a page that a texture group lists is named with its group whenever the level is on.
+// A page a texture group lists is named with its group from level 1; an ungrouped page only from level 2.
 static void Texture_Log(const GLTexture* texture, const char* what)
 {
-    if (texture == nullptr || texture->texturePage == -1 || g_TextureDebugLevel <= 1)
+    if (texture == nullptr || texture->texturePage == -1 || g_TextureDebugLevel == 0)
         return;
-    g_pLogConsole->Output("Texture %s - Group: None, Texture ID: %d, Width: %d, Height %d\n", what,
-        texture->texturePage, texture->width, texture->height);
+    const TextureGroup* group = TextureGroup_FindByTexture(texture->texturePage);
+    if (group != nullptr) {
+        g_pLogConsole->Output("Texture %s - Group: \"%s\", Texture ID: %d, Width: %d, Height %d\n", what,
+            group->name ? group->name : "", texture->texturePage, texture->width, texture->height);
+        return;
+    }
+    if (g_TextureDebugLevel >= 2)
+        g_pLogConsole->Output("Texture %s - Group: None, Texture ID: %d, Width: %d, Height %d\n", what,
+            texture->texturePage, texture->width, texture->height);
 }
 
 void Texture_LogUnpacked(const GLTexture* texture)

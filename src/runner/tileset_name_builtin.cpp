@@ -1,5 +1,11 @@
 // tileset_get_name.
 #include "runner/tileset_name_builtin.h"
 
-// least real: a new string with the tileset's background name; until then the preset stays.
-void F_TilesetGetName(RValue&, CInstance*, CInstance*, int, RValue*) {}
+#include "core/argument_getters.h"
+#include "core/string_record.h"
+#include "room/background.h"
+
+void F_TilesetGetName(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    RValue_SetString(&result, Background_GetName(ZyGetInt32(args, 0)));
+}

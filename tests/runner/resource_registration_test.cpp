@@ -13,12 +13,79 @@ namespace {
 struct Row {
     const char* name;
     int argCount;
-    const char* sharesWith; // the row whose function this one is, or null
+    const char* sharesWith; // the first row whose function this one is, or null
     bool newerOnly;
 };
 
 // The rows of the family built so far, in registration order.
 const Row RESOURCE_ROWS[] = {
+    {"sprite_name", 1, "sprite_get_name", false},
+    {"sprite_exists", 1, nullptr, false},
+    {"sprite_get_name", 1, nullptr, false},
+    {"sprite_get_number", 1, nullptr, false},
+    {"sprite_get_width", 1, nullptr, false},
+    {"sprite_get_height", 1, nullptr, false},
+    {"sprite_get_xoffset", 1, nullptr, false},
+    {"sprite_get_yoffset", 1, nullptr, false},
+    {"sprite_get_bbox_mode", 1, nullptr, false},
+    {"sprite_get_bbox_left", 1, nullptr, false},
+    {"sprite_get_bbox_right", 1, nullptr, false},
+    {"sprite_get_bbox_top", 1, nullptr, false},
+    {"sprite_get_bbox_bottom", 1, nullptr, false},
+    {"sprite_collision_mask", 9, nullptr, false},
+    {"sprite_set_cache_size", 2, nullptr, false},
+    {"sprite_set_cache_size_ext", 3, "sprite_set_cache_size", false},
+    {"font_set_cache_size", 2, "sprite_set_cache_size", false},
+    {"sprite_get_tpe", 2, "sprite_set_cache_size", false},
+    {"sprite_set_offset", 3, nullptr, false},
+    {"sprite_set_bbox_mode", 2, nullptr, false},
+    {"sprite_set_bbox", 5, nullptr, false},
+    {"sprite_set_alpha_from_sprite", 2, nullptr, false},
+    {"sprite_add", 6, nullptr, false},
+    {"sprite_create_from_surface", 9, nullptr, false},
+    {"sprite_add_from_surface", 8, nullptr, false},
+    {"sprite_replace", 7, nullptr, false},
+    {"sprite_save_strip", 2, nullptr, false},
+    {"sprite_delete", 1, nullptr, false},
+    {"sprite_duplicate", 1, nullptr, false},
+    {"sprite_assign", 2, nullptr, false},
+    {"sprite_merge", 2, nullptr, false},
+    {"sprite_save", 3, nullptr, false},
+    {"sprite_prefetch", 1, nullptr, false},
+    {"sprite_prefetch_multi", 1, nullptr, false},
+    {"sprite_flush", 1, nullptr, false},
+    {"sprite_flush_multi", 1, nullptr, false},
+    {"sprite_set_speed", 3, nullptr, true},
+    {"sprite_get_speed_type", 1, nullptr, true},
+    {"sprite_get_speed", 1, nullptr, true},
+    {"sprite_get_nineslice", 1, nullptr, false},
+    {"sprite_set_nineslice", 2, nullptr, false},
+    {"sprite_nineslice_create", 0, nullptr, false},
+    {"texture_is_ready", 1, nullptr, true},
+    {"texture_prefetch", 1, nullptr, true},
+    {"texture_flush", 1, nullptr, true},
+    {"texturegroup_get_textures", 1, nullptr, true},
+    {"texturegroup_get_sprites", 1, nullptr, true},
+    {"texturegroup_get_fonts", 1, nullptr, true},
+    {"texturegroup_get_tilesets", 1, nullptr, true},
+    {"texture_debug_messages", 1, nullptr, true},
+    {"font_name", 1, "font_get_name", false},
+    {"font_exists", 1, nullptr, false},
+    {"font_get_name", 1, nullptr, false},
+    {"font_get_fontname", 1, nullptr, false},
+    {"font_get_size", 1, nullptr, false},
+    {"font_get_bold", 1, nullptr, false},
+    {"font_get_italic", 1, nullptr, false},
+    {"font_get_first", 1, nullptr, false},
+    {"font_get_last", 1, nullptr, false},
+    {"font_add_enable_aa", 1, nullptr, false},
+    {"font_add_get_enable_aa", 0, nullptr, false},
+    {"font_add", 6, nullptr, false},
+    {"font_add_sprite", 4, nullptr, false},
+    {"font_add_sprite_ext", 4, nullptr, false},
+    {"font_replace_sprite", 5, nullptr, false},
+    {"font_replace_sprite_ext", 5, nullptr, false},
+    {"font_delete", 1, nullptr, false},
     {"script_exists", 1, nullptr, false},
     {"script_get_name", 1, nullptr, false},
     {"script_execute", -1, nullptr, false},
@@ -118,6 +185,12 @@ const Row RESOURCE_ROWS[] = {
     {"asset_clear_tags", 1, nullptr, false},
 };
 
+// The name of the first row with the row's function.
+std::string Root(const Row& row)
+{
+    return row.sharesWith ? row.sharesWith : row.name;
+}
+
 class ResourceRegistration : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override { Code_Function_Free(); }
@@ -144,8 +217,7 @@ TEST_P(ResourceRegistration, RowsComeInOrderWithTheirCountsAndSharedFunctions)
         for (size_t j = 0; j < expected.size(); j++) {
             if (j == i)
                 continue;
-            bool shared = (expected[i]->sharesWith && std::string(expected[i]->sharesWith) == expected[j]->name)
-                          || (expected[j]->sharesWith && std::string(expected[j]->sharesWith) == expected[i]->name);
+            bool shared = Root(*expected[i]) == Root(*expected[j]);
             EXPECT_EQ(record.function == g_BuiltinFunctions.rows[j].function, shared)
                 << expected[i]->name << " and " << expected[j]->name;
         }
@@ -153,6 +225,8 @@ TEST_P(ResourceRegistration, RowsComeInOrderWithTheirCountsAndSharedFunctions)
     int32_t index;
     EXPECT_EQ(Code_Function_Find("room_get_camera", &index), GameData_NewFormat);
     EXPECT_EQ(Code_Function_Find("room_set_viewport", &index), GameData_NewFormat);
+    EXPECT_EQ(Code_Function_Find("sprite_get_speed", &index), GameData_NewFormat);
+    EXPECT_EQ(Code_Function_Find("texture_is_ready", &index), GameData_NewFormat);
 }
 
 INSTANTIATE_TEST_SUITE_P(NewerFormat, ResourceRegistration, ::testing::Bool());
