@@ -84,10 +84,12 @@ private:
     std::thread m_thread;
 };
 
-class DialogFixture : public ::testing::Test {
+template <class Base>
+class DialogFixtureOn : public Base {
 protected:
     void SetUp() override
     {
+        Base::SetUp();
         static int s_count;
         m_title = "vantrel dialog " + std::to_string(getpid()) + " " + std::to_string(++s_count);
         GameData_NewFormat = false;
@@ -118,6 +120,7 @@ protected:
         g_RunCommand.running = false;
         g_GameHeader.displayName = nullptr;
         Timing_SetSleepFunction(nullptr);
+        Base::TearDown();
     }
     static CDialogWindow* Dialog() { return Window_GetDialog(); }
     // xdotool finding this test's box, then the steps.
@@ -214,3 +217,5 @@ protected:
     std::string m_title;
     Display* m_client = nullptr;
 };
+
+using DialogFixture = DialogFixtureOn<::testing::Test>;
