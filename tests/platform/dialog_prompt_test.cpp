@@ -10,6 +10,12 @@
 #include "platform/dialog_builtins.h"
 #include "platform/input_query.h"
 #include "platform/window_dialog.h"
+#include "net/net_signatures.h"
+#include "net/zy_server.h"
+#include "net/zy_socket.h"
+#include "script/debug/debug_link.h"
+#include "script/debug/debug_packets.h"
+#include "support/net_peer.h"
 #include "support/script_values.h"
 
 namespace {
@@ -295,6 +301,64 @@ TEST_F(DialogPromptTest, ShowMessageShowsAnyValueWithHashLineBreaks)
         EXPECT_EQ(s_shownLabel, c.shown);
         EXPECT_FALSE(AnyKeyDown()) << c.shown;
     }
+}
+
+// With a debugger connected its thread serves it while the main thread waits in the box, and the show
+// builtins tell it that a box is up.
+TEST_F(DialogPromptTest, DebuggerIsServedWhileABlockingBoxWaits)
+{
+    zyServer* server = new zyServer(false);
+    ASSERT_EQ(server->Init(0, 0, 1, true), 0);
+    Debug_SetServer(server);
+    Debug_SetConnected(true);
+    Debug_ClearMessages();
+    GameData_NewFormat = true;
+    g_GameHeader.quiet = 0;
+    struct Case {
+        const char* name;
+        Builtin builtin;
+        std::vector<RValue> args;
+        bool announced;
+        int okX, okY;
+    };
+    Case cases[] = {
+        {"show_message", F_ShowMessage, {V_String("m")}, true, 240, 210},
+        {"show_question", F_ShowQuestion, {V_String("q")}, true, kFirstX, kButtonY},
+        {"get_string", F_GetString, {V_String("p"), V_String("")}, false, kFirstX, kButtonY},
+    };
+    for (Case& c : cases) {
+        Debug_ClearMessages();
+        std::string greeting, acknowledgement;
+        std::thread peer([&] {
+            XdoToolChild find(XdoTool_FindWindow(m_title));
+            find.Reap(20000);
+            NetPeer client;
+            if (client.Connect(server->ownSocket->port)) {
+                greeting = client.Read(18, 5000);
+                client.Send(NetPeer_Answer());
+                acknowledgement = client.Read(12, 5000);
+            }
+            XdoToolChild answer(OnDialog(XdoTool_Click(c.okX, c.okY)));
+            answer.Reap(20000);
+        });
+        DialogWatchdog watchdog(g_Window.dialogWindow, 20);
+        RValue result = Call(c.builtin, c.args);
+        peer.join();
+        EXPECT_FALSE(watchdog.Stop()) << c.name;
+        RValue_Release(&result);
+        EXPECT_EQ(greeting, std::string(NET_GREETING, 18)) << c.name;
+        EXPECT_EQ(acknowledgement, NetPeer_Acknowledgement()) << c.name;
+        ASSERT_EQ(Debug_MessageCount(), c.announced ? 1 : 0) << c.name;
+        if (c.announced) {
+            EXPECT_EQ(Debug_MessageKind(0), 1);
+            EXPECT_STREQ(Debug_MessageText(0), "Show modal dialog");
+        }
+    }
+    Debug_SetConnected(false);
+    Debug_SetServer(nullptr);
+    Debug_ClearMessages();
+    delete server;
+    GameData_NewFormat = false;
 }
 
 } // namespace
