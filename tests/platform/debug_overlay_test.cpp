@@ -16,6 +16,7 @@
 #include "platform/input_state.h"
 #include "platform/timing.h"
 #include "platform/window.h"
+#include "runner/game_header.h"
 #include "runner/run_state.h"
 #include "support/gl_fixture.h"
 
@@ -314,6 +315,35 @@ TEST_F(DebugOverlayFrame, PanelDarkensTheStripAndDrawingLeavesTheStateAsItWas)
     }
     EXPECT_EQ(std::memcmp(&g_GPUState.requested, &requested, sizeof requested), 0);
     EXPECT_EQ(g_GPUState.depth, depth);
+}
+
+// White text pixels over the strip: the version line, the game line only with a header, CLOSE, and the
+// menu's two rows only with the menu.
+TEST_F(DebugOverlayFrame, PanelTextShowsWhatItsFlagsAndTheHeaderAsk)
+{
+    auto whiteIn = [](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y < y1; y++)
+            for (int x = x0; x < x1; x++)
+                if (GLFixture_Pixel(x, y) == 0xFFFFFFFFu)
+                    return true;
+        return false;
+    };
+    struct Case {
+        uint32_t flags;
+        bool header;
+        bool gameLine, menu;
+    };
+    const Case cases[] = {{0x1, false, false, false}, {0x1, true, true, false}, {0x1 | 0x8, false, false, true}};
+    for (const Case& c : cases) {
+        g_GameHeader.loaded = c.header;
+        DrawFrame(c.flags);
+        EXPECT_TRUE(whiteIn(WIDTH / 2 - 60, 40, WIDTH / 2 + 60, 52)) << "version line";
+        EXPECT_EQ(whiteIn(WIDTH / 2 - 40, 54, WIDTH / 2 + 40, 66), c.gameLine) << c.header;
+        EXPECT_TRUE(whiteIn(WIDTH - 80, 80, WIDTH - 30, 92)) << "CLOSE";
+        EXPECT_EQ(whiteIn(10, 10, 70, 22), c.menu) << "FPS row";
+        EXPECT_EQ(whiteIn(10, 30, 80, 42), c.menu) << "AUDIO row";
+    }
+    g_GameHeader.loaded = false;
 }
 
 } // namespace

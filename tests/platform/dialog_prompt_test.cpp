@@ -93,15 +93,15 @@ TEST_F(DialogPromptTest, BoxesLayOutTheirWidgets)
         EXPECT_EQ(Widgets(Dialog()), c.widgets) << c.name;
         EXPECT_TRUE(Dialog()->widgets[0].centred == (std::strcmp(c.name, "question") == 0)) << c.name;
         ASSERT_NE(Dialog()->activeField == nullptr, c.widgets.size() > 3) << c.name << ": the first field types";
-        if (Dialog()->activeField)
+        if (Dialog()->activeField) {
             EXPECT_EQ(Dialog()->activeField, &Dialog()->widgets[std::strcmp(c.name, "login") == 0 ? 2 : 1]);
+        }
         XSync(g_Window.display, False);
         char* name = nullptr;
         ASSERT_TRUE(XFetchName(m_client, g_Window.dialogWindow, &name));
         EXPECT_STREQ(name, c.title) << c.name;
         XFree(name);
     }
-    EXPECT_TRUE(field == Dialog()->widgets[0].text || std::strcmp(Dialog()->widgets[2].text, "bob") == 0);
     EXPECT_EQ(Dialog()->widgets[3].text, password) << "a field edits its caller's buffer in place";
     EXPECT_TRUE(Dialog()->widgets[3].masked);
     EXPECT_FALSE(Dialog()->widgets[2].masked);

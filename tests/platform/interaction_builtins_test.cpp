@@ -171,8 +171,9 @@ TEST(InteractionBuiltins, ShowFamilySucceedsAndClearsTheInput)
             EXPECT_EQ(g_Splash.fullScreen, c.fullScreen == 1) << c.name;
             EXPECT_EQ(g_Splash.main, c.fullScreen == 0) << c.name;
         }
-        if (c.colour >= 0)
+        if (c.colour >= 0) {
             EXPECT_EQ(g_Splash.colour, c.colour) << c.name;
+        }
     }
     Splash_ResetSettings();
 }
