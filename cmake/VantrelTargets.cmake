@@ -11,7 +11,7 @@ set(VANTREL_SANITIZER_ENV
 # may take 600 s, so a loaded machine slows them without failing them. GL marks suites that open
 # GL contexts (see tests/support/gl_leak_unwind.cpp).
 function(vantrel_add_test_suite area)
-  cmake_parse_arguments(ARG "GL" "SLOW" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "GL" "SLOW;POINTER" "SOURCES;LIBRARIES" ${ARGN})
   set(target ${area}_tests)
   add_executable(${target} ${ARG_SOURCES})
   if(VANTREL_SANITIZE)
@@ -28,6 +28,18 @@ function(vantrel_add_test_suite area)
       TEST_FILTER "${ARG_SLOW}"
       DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS ${area} TIMEOUT 600)
+  endif()
+  # Cases that move the X pointer or the focus run one at a time across every suite.
+  if(ARG_POINTER)
+    if(filter STREQUAL "*")
+      set(filter "-${ARG_POINTER}")
+    else()
+      set(filter "${filter}:${ARG_POINTER}")
+    endif()
+    gtest_discover_tests(${target}
+      TEST_FILTER "${ARG_POINTER}"
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS ${area} TIMEOUT 120 RESOURCE_LOCK x_pointer)
   endif()
   gtest_discover_tests(${target}
     TEST_FILTER "${filter}"

@@ -40,7 +40,7 @@ int32_t Font_SearchGlyph(CFontGlyph* const* glyphs, int32_t count, uint32_t code
 
 uint32_t Font_FrameStamp()
 {
-    return uint32_t(g_DebugOverlay.endFrameHooks);
+    return g_DebugOverlay.frameCounter;
 }
 
 CFontQM* CFontQM::Create()

@@ -417,17 +417,17 @@ void Text_DrawPlacedTransformed(char* text, int32_t sep, int32_t width, float x,
 
 void Text_Draw(char* text, int32_t sep, int32_t width, float x, float y)
 {
-    DebugOverlay_BeginBar("Text", TEXT_BAR_COLOUR);
+    DebugOverlay_PushTimer(TEXT_BAR_COLOUR, "Text");
     Text_DrawPlaced(text, sep, width, x, y, LineColours{false, 0, 0, 0, 0, 0.0f});
-    DebugOverlay_EndBar();
+    DebugOverlay_PopTimer();
 }
 
 void Text_DrawTransformed(char* text, int32_t sep, int32_t width, float x, float y, float xscale, float yscale,
     float angle)
 {
-    DebugOverlay_BeginBar("Text", TEXT_BAR_COLOUR);
+    DebugOverlay_PushTimer(TEXT_BAR_COLOUR, "Text");
     Text_DrawPlacedTransformed(text, sep, width, x, y, xscale, yscale, angle, LineColours{false, 0, 0, 0, 0, 0.0f});
-    DebugOverlay_EndBar();
+    DebugOverlay_PopTimer();
 }
 
 void Text_DrawColour(char* text, int32_t sep, int32_t width, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,

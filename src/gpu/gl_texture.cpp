@@ -13,6 +13,7 @@
 #include "gpu/graphics.h"
 #include "gpu/png_decode.h"
 #include "gpu/render_target.h"
+#include "platform/debug_overlay.h"
 #include "runner/texture_messages.h"
 
 GLTextureCalls g_GLTextureCalls;
@@ -615,6 +616,7 @@ void GLTexture_Bind(int32_t stage, GLTexture* t)
     GLTexture* wanted = t != nullptr ? t : s_Tex.white;
     if (!s_Tex.forceRebind && wanted != nullptr && s_Tex.bound[stage] == wanted && wanted->glName != -1)
         return;
+    g_DebugOverlay.textureChanges++;
     GLTexture_SelectUnit(stage);
     if (t == nullptr) {
         if (s_Tex.white == nullptr)

@@ -175,7 +175,7 @@ bool GR_D3D_Init(unsigned long window, int32_t width, int32_t height, uint32_t i
     Graphics_Flush();
     Graphics_SetViewport(0, 0, width, height);
     Graphics_SetViewArea(0.0f, 0.0f, float(width), float(height), 0.0f);
-    DebugOverlay_InitTiming();
+    DebugOverlay_Init();
     g_RenderTargets.currentWidth = width;
     g_RenderTargets.currentHeight = height;
     if (GLTexture_White() == nullptr)
@@ -321,7 +321,7 @@ void Graphics_Clear(uint32_t colour, int32_t stencil, uint32_t flags, float dept
         mask |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
     }
     GPUState_Flush();
-    DebugOverlay_BeginBar("Clear", 0xFF808080u);
+    DebugOverlay_PushTimer(0xFF808080u, "Clear");
     int32_t tw = g_RenderTargets.currentFramebuffer > 0 ? g_RenderTargets.currentWidth : g_Graphics.width;
     int32_t th = g_RenderTargets.currentFramebuffer > 0 ? g_RenderTargets.currentHeight : g_Graphics.height;
     const int32_t* v = g_Graphics.glViewport;
@@ -331,7 +331,7 @@ void Graphics_Clear(uint32_t colour, int32_t stencil, uint32_t flags, float dept
     glClear(mask);
     if (whole)
         glEnable(GL_SCISSOR_TEST);
-    DebugOverlay_EndBar();
+    DebugOverlay_PopTimer();
     GPUState_Pop();
 }
 
@@ -347,7 +347,7 @@ void Graphics_BeginFrame()
         return;
     g_Graphics.inScene = true;
     g_Batch.batchesThisFrame = 0;
-    DebugOverlay_StartFrame();
+    DebugOverlay_BeginFrame();
     GLTexture_BindWhite();
 }
 
@@ -355,14 +355,13 @@ void Graphics_EndFrame()
 {
     if (!g_Graphics.inScene)
         return;
-    DebugOverlay_Draw(g_Batch.batchesThisFrame);
+    DebugOverlay_EndFrame();
     if (g_Graphics.ready) {
         Graphics_Flush();
         Graphics_ResetBatch();
         GLTexture_SelectUnit(0);
     }
     g_Batch.batchesThisFrame = 0;
-    DebugOverlay_EndFrameHook();
     g_Graphics.inScene = false;
 }
 

@@ -1,55 +1,136 @@
-// The debug overlay's counters and frame timing.
+// The debug overlay's frame: its timers, the measured rate, and the panel's clicks and tap sequences.
 #include "platform/debug_overlay.h"
 
-#include <chrono>
+#include "gpu/batch.h"
+#include "gpu/graphics.h"
+#include "platform/frame_timer.h"
+#include "platform/input_state.h"
+#include "platform/timing.h"
+#include "platform/window.h"
+#include "runner/run_state.h"
 
 DebugOverlayState g_DebugOverlay;
 
-static int64_t DebugOverlay_Now()
+void DebugOverlay_BeginFrame()
 {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::steady_clock::now().time_since_epoch()).count();
+    DebugOverlayState& s = g_DebugOverlay;
+    s.timerCount = 0;
+    s.openCount = 0;
+    s.textureChanges = 0;
+    s.started = true;
+    s.frameStart = Timing_Time();
+    DebugOverlay_PushTimer(DEBUG_OVERLAY_TOTAL_COLOUR, "Total");
 }
 
-void DebugOverlay_InitTiming()
+void DebugOverlay_PushTimer(uint32_t colour, const char* label)
 {
-    g_DebugOverlay.frameStart = DebugOverlay_Now();
-    g_DebugOverlay.timingInitialised = true;
+    DebugOverlayState& s = g_DebugOverlay;
+    if (!s.started)
+        DebugOverlay_BeginFrame();
+    if (s.timerCount >= DEBUG_OVERLAY_MAX_TIMERS)
+        return;
+    int32_t index = s.timerCount++;
+    s.timers[index] = DebugOverlayTimer{Timing_Time(), 0, colour, label};
+    s.open[s.openCount++] = index;
 }
 
-void DebugOverlay_StartFrame()
+void DebugOverlay_PopTimer()
 {
-    int64_t now = DebugOverlay_Now();
-    g_DebugOverlay.lastFrameTime = now - g_DebugOverlay.frameStart;
-    g_DebugOverlay.frameStart = now;
-    g_DebugOverlay.frames++;
+    DebugOverlayState& s = g_DebugOverlay;
+    if (s.openCount > 0)
+        s.timers[s.open[--s.openCount]].end = Timing_Time();
 }
 
-// least real: draws the frame-rate bar, the timing bars and the texture-swap counters over the frame.
-void DebugOverlay_Draw(int32_t batches)
+// Each tap sequence is a list of cells of a 10 x 10 grid over the back buffer, each taken within one
+// column and one row: the panel opens after its corners clockwise from the top left and back to the
+// top right; the menu after the top corners twice and the bottom ones twice.
+struct TapCell {
+    int8_t column, row;
+};
+constexpr int32_t TAP_TOLERANCE = 1;
+static const TapCell PANEL_TAPS[7] = {{0, 0}, {9, 0}, {9, 9}, {0, 9}, {0, 0}, {9, 0}, {9, 9}};
+static const TapCell MENU_TAPS[8] = {{0, 0}, {9, 0}, {0, 0}, {9, 0}, {0, 9}, {9, 9}, {0, 9}, {9, 9}};
+
+// Advances a sequence by the tapped cell: true when it is completed (and starts again).
+static bool DebugOverlay_Tap(const TapCell* cells, int32_t count, int32_t* step, int32_t column, int32_t row)
 {
-    g_DebugOverlay.batches = batches;
+    const TapCell& want = cells[*step];
+    int32_t dc = column - want.column, dr = row - want.row;
+    bool near = dc >= -TAP_TOLERANCE && dc <= TAP_TOLERANCE && dr >= -TAP_TOLERANCE && dr <= TAP_TOLERANCE;
+    if (!near) {
+        *step = 0;
+        return false;
+    }
+    if (++*step < count)
+        return false;
+    *step = 0;
+    return true;
 }
 
-void DebugOverlay_EndFrameHook()
+void DebugOverlay_HandleInput()
 {
-    g_DebugOverlay.endFrameHooks++;
+    // Before the window exists there is no device size to map the pointer through.
+    if (!IO_MouseReleased(1, 0) || g_DeviceWidth <= 0 || g_DeviceHeight <= 0)
+        return;
+    DebugOverlayState& s = g_DebugOverlay;
+    uint32_t& flags = g_DebugOverlayFlags;
+    float bw = float(g_Graphics.backBufferWidth), bh = float(g_Graphics.backBufferHeight);
+    float mx = float(g_Input.mouseX) * bw / float(g_DeviceWidth);
+    float my = float(g_Input.mouseY) * bh / float(g_DeviceHeight);
+    if (flags & OVERLAY_PANEL) {
+        if (mx > bw - 80 && mx < bw - 16 && my >= 81 && my <= 95) {
+            flags &= ~(OVERLAY_PANEL | OVERLAY_MENU);
+            return;
+        }
+        if ((flags & OVERLAY_MENU) && mx >= 11 && mx <= 73) {
+            if (my >= 11 && my <= 25) {
+                flags ^= OVERLAY_BARS;
+                return;
+            }
+            if (my >= 31 && my <= 45) {
+                flags ^= OVERLAY_AUDIO;
+                return;
+            }
+        }
+    }
+    if (bw <= 0 || bh <= 0)
+        return;
+    int32_t column = int32_t(mx / bw * 10), row = int32_t(my / bh * 10);
+    if (column < 0 || column > 9 || row < 0 || row > 9)
+        return;
+    if (!(flags & OVERLAY_PANEL)) {
+        if (DebugOverlay_Tap(PANEL_TAPS, 7, &s.panelStep, column, row))
+            flags |= OVERLAY_PANEL;
+    } else if (!(flags & OVERLAY_MENU)) {
+        if (DebugOverlay_Tap(MENU_TAPS, 8, &s.menuStep, column, row))
+            flags |= OVERLAY_MENU;
+    }
 }
 
-// least real: records the bar's name, colour and time for the timing display.
-void DebugOverlay_BeginBar(const char*, uint32_t)
+void DebugOverlay_EndFrame()
 {
-    g_DebugOverlay.timingBars++;
+    DebugOverlayState& s = g_DebugOverlay;
+    if (!s.started)
+        return;
+    int64_t now = Timing_Time();
+    DebugOverlayTimer& total = s.timers[0];
+    total.end = now;
+    s.openCount = 0;
+    // A frame measured shorter than the clock's step counts as one microsecond, not as infinitely fast.
+    int64_t frameTime = total.end - total.start;
+    if (frameTime < 1)
+        frameTime = 1;
+    s.previousRate = s.rate;
+    s.rate = float(1000000.0 / double(frameTime));
+    g_FpsReal = s.rate;
+    s.frameCounter++;
+    s.flushes = g_Batch.batchesThisFrame;
+    DebugOverlay_HandleInput();
+    if ((g_DebugOverlayFlags & (OVERLAY_PANEL | OVERLAY_BARS | OVERLAY_AUDIO | OVERLAY_SYNC_GROUP)) != 0
+        && g_Graphics.ready) {
+        DebugOverlay_BeginDraw();
+        DebugOverlay_DrawContent();
+        DebugOverlay_EndDraw();
+    }
+    s.started = false;
 }
-
-void DebugOverlay_EndBar() {}
-
-// least real: frees the texture of the overlay's font once the overlay draws text.
-void DebugOverlay_FreeTexture() {}
-
-// least real: pushes the GPU state, switches blending, culling, depth and fog off and draws in an
-// orthographic projection of the device size with the overlay's font texture bound.
-void DebugOverlay_BeginDraw() {}
-
-// least real: restores the render states, matrices and GPU state that DebugOverlay_BeginDraw saved.
-void DebugOverlay_EndDraw() {}

@@ -1,27 +1,90 @@
-// The debug overlay's counters, frame timing and end-of-frame hook.
+// The debug overlay: the frame's stack of named, coloured timers, the measured frame rate (fps_real),
+// and the drawing of timing bars, the rate line, the version panel with its menu and the audio views.
 #pragma once
 #include <cstdint>
 
+struct GLTexture;
+
+constexpr int32_t DEBUG_OVERLAY_MAX_TIMERS = 1024;
+// The span of the bars across the whole back-buffer width: one frame at 15 frames a second.
+constexpr float DEBUG_OVERLAY_BAR_SCALE = 66666.664f;
+constexpr uint32_t DEBUG_OVERLAY_TOTAL_COLOUR = 0xFF000080u;
+// The text buffer of every formatted overlay text.
+constexpr int32_t DEBUG_OVERLAY_TEXT_SIZE = 2048;
+
+// The overlay flags (g_DebugOverlayFlags).
+enum : uint32_t {
+    OVERLAY_PANEL = 0x1,
+    OVERLAY_BARS = 0x2,
+    OVERLAY_MENU = 0x8,
+    OVERLAY_AUDIO = 0x10,
+    OVERLAY_SYNC_GROUP = 0x20,
+};
+
+struct DebugOverlayTimer {
+    int64_t start; // microseconds of Timing_Time
+    int64_t end;   // 0 while open
+    uint32_t colour; // 0xAABBGGRR
+    const char* label;
+};
+
+// The overlay font's glyph of a character: its rectangle on the 256 x 128 sheet.
+struct DebugOverlayGlyph {
+    uint8_t u, v, width, height;
+};
+
 struct DebugOverlayState {
-    int64_t frameStart;      // clock at the last frame start, microseconds
-    int64_t lastFrameTime;   // microseconds between the last two frame starts
-    int64_t frames;          // frames started
-    int64_t endFrameHooks;   // end-of-frame hooks run
-    int32_t batches;         // batches of the last finished frame
-    int64_t timingBars;      // timing bars opened
-    bool timingInitialised;
+    DebugOverlayTimer timers[DEBUG_OVERLAY_MAX_TIMERS];
+    int32_t timerCount;
+    int32_t open[DEBUG_OVERLAY_MAX_TIMERS]; // the stack of open timers, innermost last
+    int32_t openCount;
+    bool started;
+    int64_t frameStart;
+    float rate;          // frames a second of the last measured frame: fps_real
+    float previousRate;  // the one before, shown on the rate line
+    uint32_t frameCounter; // frames ended; the glyph cache stamps its cells with it
+    int32_t textureChanges; // counted by the texture code during the frame
+    int32_t flushes;        // batches drawn in the frame
+    int32_t lineHeight;
+    GLTexture* fontTexture;
+    DebugOverlayGlyph glyphs[256];
+    int32_t panelStep; // the tap sequences' positions
+    int32_t menuStep;
 };
 
 extern DebugOverlayState g_DebugOverlay;
 
-void DebugOverlay_InitTiming();
-void DebugOverlay_StartFrame();
-void DebugOverlay_Draw(int32_t batches);
-void DebugOverlay_EndFrameHook();
-void DebugOverlay_BeginBar(const char* name, uint32_t colour);
-void DebugOverlay_EndBar();
-// Frees the overlay's font texture; nothing while it has none.
+// At graphics start-up: no frame begun, no timers, the glyph table, and the font texture when the
+// back end runs (made once).
+void DebugOverlay_Init();
+// Clears the timers and opens "Total".
+void DebugOverlay_BeginFrame();
+// Opens a timer (beginning the frame when none has begun); ignored once 1,024 exist in the frame.
+void DebugOverlay_PushTimer(uint32_t colour, const char* label);
+// Closes the innermost open timer.
+void DebugOverlay_PopTimer();
+// Closes "Total", stores the rate, counts the frame, handles the panel's clicks and draws what the
+// flags ask for.
+void DebugOverlay_EndFrame();
+// The clicks of the panel and its tap sequences, from the frame's input.
+void DebugOverlay_HandleInput();
+// Draws what the flags ask for into the batch; DebugOverlay_EndFrame calls it between BeginDraw and EndDraw.
+void DebugOverlay_DrawContent();
+// Frees the font texture.
 void DebugOverlay_FreeTexture();
 // Set up, and restore, the drawing state of the overlay and of the virtual keys.
 void DebugOverlay_BeginDraw();
 void DebugOverlay_EndDraw();
+
+// Text in the overlay font: a tab moves the pen to the next multiple of 64, a space or a code above
+// 136 only advances it. The outline form draws at the four diagonal neighbours in the outline colour
+// first and answers the width + 2.
+int32_t DebugOverlay_DrawText(uint32_t outline, uint32_t colour, float x, float y, const char* format, ...)
+    __attribute__((format(printf, 5, 6)));
+void DebugOverlay_DrawTextCentred(uint32_t colour, float y, float width, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+void DebugOverlay_DrawTextAt(uint32_t colour, float x, float y, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+void DebugOverlay_FillRect(uint32_t colour, float x, float y, float width, float height);
+// The summed glyph widths of at most n characters.
+int32_t DebugOverlay_TextWidth(const char* text, int32_t n);

@@ -7,12 +7,11 @@
 
 #include "core/console.h"
 #include "core/memory_manager.h"
+#include "platform/input_query.h"
 #include "runner/window_events.h"
 
 constexpr int32_t ERROR_WIDTH = 800;
 constexpr int32_t ERROR_HEIGHT = 640;
-constexpr int32_t BUTTON_WIDTH = 100;
-constexpr int32_t BUTTON_HEIGHT = 40;
 constexpr unsigned long DIALOG_BACKGROUND = 0xE0E0E0;
 // The error text's first line sits as far down as the message box's, so it can be read.
 constexpr int32_t ERROR_LABEL_Y = 40;
@@ -77,7 +76,7 @@ void Dialog_Release(CDialogWindow* dialog)
 
 // Steps 1 to 3 of every box: false when dialogs are disabled. A modal box nothing could wait for would
 // only flash before the start-up that showed it ends, so it is not put up at all.
-static bool Dialog_Begin(CDialogWindow* dialog, int32_t width, int32_t height, bool modal)
+bool Dialog_Begin(CDialogWindow* dialog, int32_t width, int32_t height, bool modal)
 {
     if (!Dialog_IsEnabled(dialog) || (modal && !PumpWindowEvents_CanWait()))
         return false;
@@ -106,7 +105,7 @@ static DialogWidget* Dialog_Add(CDialogWindow* dialog, int32_t kind, int32_t x, 
     return widget;
 }
 
-static void Dialog_AddLabel(CDialogWindow* dialog, int32_t x, int32_t y, const char* text)
+void Dialog_AddLabel(CDialogWindow* dialog, int32_t x, int32_t y, const char* text, bool centred)
 {
     size_t length = std::strlen(text);
     char* copy = static_cast<char*>(MemoryManager::Alloc(length + 1, __FILE__, __LINE__, false));
@@ -119,20 +118,47 @@ static void Dialog_AddLabel(CDialogWindow* dialog, int32_t x, int32_t y, const c
     dialog->labelTexts[label - dialog->widgets] = copy;
     label->width = XTextWidth(dialog->font, copy, int(length));
     label->height = dialog->font->ascent;
+    label->centred = centred;
 }
 
-static void Dialog_AddButton(CDialogWindow* dialog, int32_t x, int32_t y, const char* text, int32_t result)
+void Dialog_AddButton(CDialogWindow* dialog, int32_t x, int32_t y, const char* text, int32_t result)
 {
     if (DialogWidget* button = Dialog_Add(dialog, DIALOG_BUTTON, x, y, text)) {
-        button->width = BUTTON_WIDTH;
-        button->height = BUTTON_HEIGHT;
+        button->width = DIALOG_BUTTON_WIDTH;
+        button->height = DIALOG_BUTTON_HEIGHT;
         button->result = result;
     }
 }
 
-// Step 5: the callback, the title, the window on top, and for a modal box the pump until it is hidden.
-static void Dialog_Open(CDialogWindow* dialog, const char* title, DialogCallback callback, bool modal)
+int32_t Dialog_FieldScroll(const DialogWidget* field, int32_t length)
 {
+    int32_t scroll = length - (field->width - 8) / DIALOG_CHAR_WIDTH;
+    return scroll > 0 ? scroll : 0;
+}
+
+void Dialog_AddTextField(CDialogWindow* dialog, int32_t x, int32_t y, int32_t width, char* buffer, bool masked)
+{
+    DialogWidget* field = Dialog_Add(dialog, DIALOG_TEXT_FIELD, x, y, buffer);
+    if (field == nullptr)
+        return;
+    field->width = width;
+    field->height = DIALOG_FIELD_HEIGHT;
+    field->masked = masked;
+    int32_t length = int32_t(std::strlen(buffer));
+    field->scroll = Dialog_FieldScroll(field, length);
+    if (dialog->activeField == nullptr) {
+        dialog->activeField = field;
+        field->focus = true;
+        dialog->textLength = length;
+    }
+}
+
+void Dialog_Open(CDialogWindow* dialog, const char* title, DialogCallback callback, bool modal)
+{
+    // The box on screen, if any, was an asynchronous one: this box takes its place and its callback.
+    bool covers = modal && dialog->visible;
+    dialog->caretOn = false;
+    dialog->blinkCounter = DIALOG_BLINK_PASSES;
     dialog->callback = callback;
     dialog->visible = true;
     char* titles[1] = {const_cast<char*>(title)};
@@ -143,8 +169,11 @@ static void Dialog_Open(CDialogWindow* dialog, const char* title, DialogCallback
     }
     XMapRaised(dialog->display, dialog->window);
     XFlush(dialog->display);
-    if (modal)
-        PumpWindowEvents();
+    if (!modal)
+        return;
+    PumpWindowEvents();
+    if (covers && !dialog->visible)
+        InputQuery_ReopenShown();
 }
 
 bool Dialog_ShowMessage(CDialogWindow* dialog, const char* title, const char* text, DialogCallback callback, bool modal)
@@ -152,8 +181,8 @@ bool Dialog_ShowMessage(CDialogWindow* dialog, const char* title, const char* te
     if (!Dialog_Begin(dialog, DIALOG_WIDTH, DIALOG_HEIGHT, modal))
         return false;
     int32_t w = dialog->width, h = dialog->height;
-    Dialog_AddLabel(dialog, 20, 40, text ? text : "");
-    Dialog_AddButton(dialog, w / 2 - BUTTON_WIDTH / 2, h - 50, "OK", 1);
+    Dialog_AddLabel(dialog, 20, 40, text ? text : "", false);
+    Dialog_AddButton(dialog, w / 2 - DIALOG_BUTTON_WIDTH / 2, h - 50, "OK", 1);
     Dialog_Open(dialog, title ? title : "", callback, modal);
     return !modal || !dialog->visible;
 }
@@ -163,7 +192,7 @@ void Dialog_ShowError(CDialogWindow* dialog, const char* text, DialogCallback ca
     if (!Dialog_Begin(dialog, ERROR_WIDTH, ERROR_HEIGHT, true))
         return;
     int32_t h = dialog->height;
-    Dialog_AddLabel(dialog, 20, ERROR_LABEL_Y, text ? text : "");
+    Dialog_AddLabel(dialog, 20, ERROR_LABEL_Y, text ? text : "", false);
     Dialog_AddButton(dialog, 30, h - 50, "Abort", 1);
     if (ignoreAllowed)
         Dialog_AddButton(dialog, 150, h - 50, "Ignore", 0);

@@ -12,7 +12,7 @@ struct DialogWidget {
     int32_t x, y, width, height;
     int32_t kind;
     int32_t result;   // a button's answer to the callback
-    const char* text; // a label's own copy; a button's fixed name
+    const char* text; // a label's own copy; a button's fixed name; a text field's caller buffer
     int32_t scroll;
     bool focus;
     bool hover;
@@ -28,6 +28,13 @@ constexpr int32_t DIALOG_HEIGHT = 240;
 constexpr int32_t DIALOG_MAX_WIDGETS = 10;
 // Every width the layout counts in characters takes 9 pixels a character.
 constexpr int32_t DIALOG_CHAR_WIDTH = 9;
+// Typing stops where a field's text would pass this many bytes.
+constexpr int32_t DIALOG_FIELD_MAX_TEXT = 1022;
+constexpr int32_t DIALOG_FIELD_HEIGHT = 30;
+constexpr int32_t DIALOG_BUTTON_WIDTH = 100;
+constexpr int32_t DIALOG_BUTTON_HEIGHT = 40;
+// The caret blinks every this many passes of the event loops.
+constexpr int32_t DIALOG_BLINK_PASSES = 15;
 
 struct CDialogWindow {
     Display* display; // null when no dialog font loads: every operation then does nothing
@@ -57,6 +64,26 @@ void Dialog_Init(CDialogWindow* dialog, Display* display, unsigned long window, 
 void Dialog_Release(CDialogWindow* dialog);
 // Every X event whose window is the dialog window; nothing while no dialog is shown.
 void Dialog_HandleEvent(CDialogWindow* dialog, XEvent* event);
+// The text buffer shared by the blocking prompts and the asynchronous requests (results too).
+constexpr int32_t DIALOG_TEXT_SIZE = 8194;
+char* Dialog_SharedText();
+// Copies text (null gives "") into buffer, cut to size - 1 bytes and terminated.
+void Dialog_CopyDefault(char* buffer, int32_t size, const char* text);
+
+// The common start of every box: false when dialogs are disabled, or for a modal box nothing could wait
+// for. Clears the widgets and sizes the window.
+bool Dialog_Begin(CDialogWindow* dialog, int32_t width, int32_t height, bool modal);
+void Dialog_AddLabel(CDialogWindow* dialog, int32_t x, int32_t y, const char* text, bool centred);
+void Dialog_AddButton(CDialogWindow* dialog, int32_t x, int32_t y, const char* text, int32_t result);
+// A text field editing buffer in place; the first one added takes the keyboard.
+void Dialog_AddTextField(CDialogWindow* dialog, int32_t x, int32_t y, int32_t width, char* buffer, bool masked);
+// Titles, maps and raises the box; a modal one pumps the events until it is hidden. A modal box shown
+// over an asynchronous one gives the screen back to that one's request when it closes.
+void Dialog_Open(CDialogWindow* dialog, const char* title, DialogCallback callback, bool modal);
+// A field's first visible character once its text is length bytes long.
+int32_t Dialog_FieldScroll(const DialogWidget* field, int32_t length);
+// The caret line of the active field, drawn in black or erased in the field's white.
+void Dialog_DrawCaret(CDialogWindow* dialog, bool on);
 // Redraws the widgets marked dirty; called once per pass of the event loops while a dialog is shown.
 void Dialog_Update(CDialogWindow* dialog);
 // Unmaps the window and answers the callback, once per shown dialog.

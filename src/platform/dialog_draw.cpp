@@ -7,6 +7,10 @@ constexpr unsigned long BUTTON_FACE = 0xC0C0C0;
 constexpr unsigned long BUTTON_PRESSED = 0xDD4814;
 constexpr unsigned long BUTTON_HOVER_BORDER = 0x40;
 constexpr unsigned long TEXT_COLOUR = 0;
+constexpr unsigned long FIELD_FACE = 0xFFFFFF;
+constexpr unsigned long FIELD_FOCUS_BORDER = 0x80;
+// A masked field draws at most this many '*'.
+constexpr int32_t MASK_LIMIT = 511;
 
 static bool Dialog_IsLineBreak(char c)
 {
@@ -99,10 +103,48 @@ static void Dialog_DrawButton(CDialogWindow* dialog, const DialogWidget* button)
         button->y + (button->height + dialog->font->ascent) / 2, button->text, length);
 }
 
+void Dialog_DrawCaret(CDialogWindow* dialog, bool on)
+{
+    const DialogWidget* field = dialog->activeField;
+    if (field == nullptr)
+        return;
+    int32_t x = field->x + 4 + DIALOG_CHAR_WIDTH * (dialog->textLength - field->scroll);
+    XSetForeground(dialog->display, dialog->gc, on ? TEXT_COLOUR : FIELD_FACE);
+    XDrawLine(dialog->display, dialog->window, dialog->gc, x, field->y + 2, x, field->y + 27);
+}
+
+static void Dialog_DrawTextField(CDialogWindow* dialog, const DialogWidget* field)
+{
+    Display* display = dialog->display;
+    GC gc = dialog->gc;
+    XSetForeground(display, gc, FIELD_FACE);
+    XFillRectangle(display, dialog->window, gc, field->x, field->y, unsigned(field->width), unsigned(field->height));
+    XSetForeground(display, gc, field->focus ? FIELD_FOCUS_BORDER : 0);
+    XDrawRectangle(display, dialog->window, gc, field->x, field->y, unsigned(field->width), unsigned(field->height));
+    int32_t length = int32_t(std::strlen(field->text));
+    int32_t scroll = field->scroll < length ? field->scroll : length;
+    int32_t shown = (field->width - 8) / DIALOG_CHAR_WIDTH;
+    if (length - scroll < shown)
+        shown = length - scroll;
+    int32_t y = field->y + (field->height + dialog->font->ascent) / 2;
+    XSetForeground(display, gc, TEXT_COLOUR);
+    if (field->masked) {
+        char stars[MASK_LIMIT];
+        std::memset(stars, '*', sizeof stars);
+        XDrawString(display, dialog->window, gc, field->x + 4, y, stars, shown < MASK_LIMIT ? shown : MASK_LIMIT);
+    } else if (shown > 0) {
+        XDrawString(display, dialog->window, gc, field->x + 4, y, field->text + scroll, shown);
+    }
+    if (field == dialog->activeField && dialog->caretOn)
+        Dialog_DrawCaret(dialog, true);
+}
+
 void Dialog_DrawWidget(CDialogWindow* dialog, DialogWidget* widget)
 {
     if (widget->kind == DIALOG_BUTTON)
         Dialog_DrawButton(dialog, widget);
+    else if (widget->kind == DIALOG_TEXT_FIELD)
+        Dialog_DrawTextField(dialog, widget);
     else if (widget->kind == DIALOG_LABEL)
         Dialog_DrawLabel(dialog, widget);
 }

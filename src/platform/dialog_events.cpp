@@ -1,5 +1,11 @@
-// The dialog window's events: pointer on the buttons, focus, exposure, mapping and the close request.
+// The dialog window's events: typing into the active field, pointer on the buttons and fields, focus,
+// exposure, mapping and the close request; the caret's blinking.
 #include "platform/dialog.h"
+
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <cstring>
 
 #include "core/console.h"
 #include "platform/window.h"
@@ -18,12 +24,57 @@ static DialogWidget* Dialog_WidgetAt(CDialogWindow* dialog, int32_t x, int32_t y
     return nullptr;
 }
 
+// The active field edits its caller's buffer, which the widget keeps as its text.
+static char* Dialog_FieldBuffer(DialogWidget* field)
+{
+    return const_cast<char*>(field->text);
+}
+
+static bool Dialog_KeyTypes(KeySym symbol)
+{
+    return (symbol >= 32 && symbol <= 126) || (symbol >= XK_KP_Space && symbol <= XK_KP_9);
+}
+
+static void Dialog_Key(CDialogWindow* dialog, XKeyEvent* key)
+{
+    DialogWidget* field = dialog->activeField;
+    if (field == nullptr)
+        return;
+    char typed[10];
+    KeySym symbol = 0;
+    int n = XLookupString(key, typed, sizeof typed, &symbol, nullptr);
+    char* text = Dialog_FieldBuffer(field);
+    int32_t length = int32_t(std::strlen(text));
+    if (Dialog_KeyTypes(symbol) && n > 0 && length + n <= DIALOG_FIELD_MAX_TEXT) {
+        std::memcpy(text + length, typed, size_t(n));
+        length += n;
+        text[length] = '\0';
+    } else if ((symbol == XK_BackSpace || symbol == XK_Delete) && length > 0) {
+        text[--length] = '\0';
+    }
+    dialog->textLength = length;
+    field->scroll = Dialog_FieldScroll(field, length);
+    field->dirty = true;
+}
+
 static void Dialog_PointerDown(CDialogWindow* dialog, int32_t x, int32_t y)
 {
     DialogWidget* widget = Dialog_WidgetAt(dialog, x, y);
-    if (widget != nullptr && widget->kind == DIALOG_BUTTON && !widget->pressed) {
+    if (widget == nullptr)
+        return;
+    if (widget->kind == DIALOG_BUTTON && !widget->pressed) {
         widget->pressed = true;
         widget->dirty = true;
+    } else if (widget->kind == DIALOG_TEXT_FIELD && widget != dialog->activeField) {
+        if (DialogWidget* old = dialog->activeField) {
+            old->focus = false;
+            old->dirty = true;
+            Dialog_DrawCaret(dialog, false);
+        }
+        dialog->activeField = widget;
+        widget->focus = true;
+        widget->dirty = true;
+        dialog->textLength = int32_t(std::strlen(widget->text));
     }
 }
 
@@ -80,6 +131,9 @@ void Dialog_HandleEvent(CDialogWindow* dialog, XEvent* event)
     if (!Dialog_IsEnabled(dialog) || !dialog->visible)
         return;
     switch (event->type) {
+    case KeyPress:
+        Dialog_Key(dialog, &event->xkey);
+        break;
     case ButtonPress:
         Dialog_PointerDown(dialog, event->xbutton.x, event->xbutton.y);
         break;
@@ -116,6 +170,15 @@ void Dialog_Update(CDialogWindow* dialog)
 {
     if (!Dialog_IsEnabled(dialog) || !dialog->visible)
         return;
+    if (!dialog->focused) {
+        if (dialog->caretOn)
+            Dialog_DrawCaret(dialog, false);
+        dialog->caretOn = false;
+    } else if (dialog->activeField != nullptr && dialog->blinkCounter-- <= 1) {
+        dialog->blinkCounter = DIALOG_BLINK_PASSES;
+        dialog->caretOn = !dialog->caretOn;
+        Dialog_DrawCaret(dialog, dialog->caretOn);
+    }
     for (int32_t i = 0; i < dialog->widgetCount; i++) {
         DialogWidget* widget = &dialog->widgets[i];
         if (widget->dirty) {

@@ -2,3 +2,5 @@
 #pragma once
 
 void Gesture_Update();
+// Registers the gesture builtins; the interaction family calls it last, for the newer format only.
+void Gesture_RegisterFunctions();

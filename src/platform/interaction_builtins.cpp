@@ -5,6 +5,9 @@
 #include "core/argument_getters.h"
 #include "core/rvalue.h"
 #include "core/run_switches.h"
+#include "platform/dialog_builtins.h"
+#include "platform/gesture.h"
+#include "platform/splash_builtins.h"
 #include "platform/input_state.h"
 #include "platform/window.h"
 #include "runner/game_header.h"
@@ -207,40 +210,89 @@ INTERACTION_BUILTIN(F_DeviceMouseDbclickEnable)
         g_Input.doubleClick = ZyGetBool(args, 0) ? 1 : 0;
 }
 
+struct InteractionRow {
+    const char* name;
+    BuiltinFunction function;
+    int32_t argumentCount;
+    bool newFormatOnly;
+};
+
+// The family in its order of registration.
+static const InteractionRow INTERACTION_ROWS[] = {
+    {"splash_set_caption", F_SplashSetCaption, 1, false},
+    {"splash_set_fullscreen", F_SplashSetFullscreen, 1, false},
+    {"splash_set_border", F_SplashSetBorder, 1, false},
+    {"splash_set_size", F_SplashSetSize, 2, false},
+    {"splash_set_adapt", F_SplashSetAdapt, 1, false},
+    {"splash_set_top", F_SplashSetTop, 1, false},
+    {"splash_set_color", F_SplashSetColor, 1, false},
+    {"splash_set_main", F_SplashSetMain, 1, false},
+    {"splash_set_scale", F_SplashSetScale, 1, false},
+    {"splash_set_cursor", F_SplashSetCursor, 1, false},
+    {"splash_set_interrupt", F_SplashSetInterrupt, 1, false},
+    {"splash_set_stop_key", F_SplashSetStopKey, 1, false},
+    {"splash_set_stop_mouse", F_SplashSetStopMouse, 1, false},
+    {"splash_show_video", F_SplashShowVideo, 2, false},
+    {"splash_show_image", F_SplashShowImage, 2, false},
+    {"splash_show_text", F_SplashShowText, 2, false},
+    {"show_image", F_ShowImage, 3, false},
+    {"show_video", F_ShowVideo, 3, false},
+    {"show_text", F_ShowText, 4, false},
+    {"show_message", F_ShowMessage, 1, false},
+    {"show_question", F_ShowQuestion, 1, false},
+    {"show_message_async", F_ShowMessageAsync, 1, false},
+    {"show_question_async", F_ShowQuestionAsync, 1, false},
+    {"show_error", F_ShowError, 2, false},
+    {"show_info", F_ShowInfo, 0, false},
+    {"load_info", F_LoadInfo, 1, false},
+    {"highscore_clear", F_HighscoreClear, 0, false},
+    {"highscore_add", F_HighscoreAdd, 2, false},
+    {"highscore_value", F_HighscoreValue, 1, false},
+    {"highscore_name", F_HighscoreName, 1, false},
+    {"draw_highscore", F_DrawHighscore, 4, false},
+    {"get_integer", F_GetInteger, 2, false},
+    {"get_integer_async", F_GetIntegerAsync, 2, false},
+    {"get_string", F_GetString, 2, false},
+    {"get_string_async", F_GetStringAsync, 2, false},
+    {"get_login_async", F_GetLoginAsync, 2, false},
+    {"get_open_filename", F_GetFileName, 2, false},
+    {"get_save_filename", F_GetFileName, 2, false},
+    {"get_open_filename_ext", F_GetFileName, 4, false},
+    {"get_save_filename_ext", F_GetFileName, 4, false},
+    {"keyboard_get_numlock", F_InputNothing, 0, false},
+    {"keyboard_set_numlock", F_InputNothing, 1, false},
+    {"keyboard_key_press", F_KeyboardKeyPress, 1, false},
+    {"keyboard_key_release", F_KeyboardKeyRelease, 1, false},
+    {"keyboard_set_map", F_KeyboardSetMap, 2, false},
+    {"keyboard_get_map", F_KeyboardGetMap, 1, false},
+    {"keyboard_unset_map", F_KeyboardUnsetMap, 0, false},
+    {"keyboard_check", F_KeyboardCheck, 1, false},
+    {"keyboard_check_pressed", F_KeyboardCheckPressed, 1, false},
+    {"keyboard_check_released", F_KeyboardCheckReleased, 1, false},
+    {"keyboard_check_direct", F_KeyboardCheck, 1, false},
+    {"mouse_check_button", F_MouseCheckButton, 1, false},
+    {"mouse_check_button_pressed", F_MouseCheckButtonPressed, 1, false},
+    {"mouse_check_button_released", F_MouseCheckButtonReleased, 1, false},
+    {"mouse_wheel_up", F_MouseWheelUp, 0, false},
+    {"mouse_wheel_down", F_MouseWheelDown, 0, false},
+    {"keyboard_virtual_show", F_InputNothing, 4, true},
+    {"keyboard_virtual_hide", F_InputNothing, 0, true},
+    {"keyboard_virtual_status", F_InputNothing, 0, true},
+    {"keyboard_virtual_height", F_InputNothing, 0, true},
+    {"keyboard_clear", F_KeyboardClear, 1, false},
+    {"mouse_clear", F_MouseClear, 1, false},
+    {"io_clear", F_IoClear, 0, false},
+    {"device_mouse_dbclick_enable", F_DeviceMouseDbclickEnable, 0, false},
+    {"browser_input_capture", F_InputNothing, 1, false},
+};
+
 // The dialog builtins title their boxes with the window caption.
 void Interaction_RegisterFunctions()
 {
     Window_SetCaption(g_GameHeader.displayName);
-    Code_Function_Add("highscore_clear", F_HighscoreClear, 0, false);
-    Code_Function_Add("highscore_add", F_HighscoreAdd, 2, false);
-    Code_Function_Add("highscore_value", F_HighscoreValue, 1, false);
-    Code_Function_Add("highscore_name", F_HighscoreName, 1, false);
-    Code_Function_Add("draw_highscore", F_DrawHighscore, 4, false);
-    Code_Function_Add("keyboard_get_numlock", F_InputNothing, 0, false);
-    Code_Function_Add("keyboard_set_numlock", F_InputNothing, 1, false);
-    Code_Function_Add("keyboard_key_press", F_KeyboardKeyPress, 1, false);
-    Code_Function_Add("keyboard_key_release", F_KeyboardKeyRelease, 1, false);
-    Code_Function_Add("keyboard_set_map", F_KeyboardSetMap, 2, false);
-    Code_Function_Add("keyboard_get_map", F_KeyboardGetMap, 1, false);
-    Code_Function_Add("keyboard_unset_map", F_KeyboardUnsetMap, 0, false);
-    Code_Function_Add("keyboard_check", F_KeyboardCheck, 1, false);
-    Code_Function_Add("keyboard_check_pressed", F_KeyboardCheckPressed, 1, false);
-    Code_Function_Add("keyboard_check_released", F_KeyboardCheckReleased, 1, false);
-    Code_Function_Add("keyboard_check_direct", F_KeyboardCheck, 1, false);
-    Code_Function_Add("mouse_check_button", F_MouseCheckButton, 1, false);
-    Code_Function_Add("mouse_check_button_pressed", F_MouseCheckButtonPressed, 1, false);
-    Code_Function_Add("mouse_check_button_released", F_MouseCheckButtonReleased, 1, false);
-    Code_Function_Add("mouse_wheel_up", F_MouseWheelUp, 0, false);
-    Code_Function_Add("mouse_wheel_down", F_MouseWheelDown, 0, false);
-    if (GameData_NewFormat) {
-        Code_Function_Add("keyboard_virtual_show", F_InputNothing, 4, false);
-        Code_Function_Add("keyboard_virtual_hide", F_InputNothing, 0, false);
-        Code_Function_Add("keyboard_virtual_status", F_InputNothing, 0, false);
-        Code_Function_Add("keyboard_virtual_height", F_InputNothing, 0, false);
-    }
-    Code_Function_Add("keyboard_clear", F_KeyboardClear, 1, false);
-    Code_Function_Add("mouse_clear", F_MouseClear, 1, false);
-    Code_Function_Add("io_clear", F_IoClear, 0, false);
-    Code_Function_Add("device_mouse_dbclick_enable", F_DeviceMouseDbclickEnable, 0, false);
-    Code_Function_Add("browser_input_capture", F_InputNothing, 1, false);
+    for (const InteractionRow& row : INTERACTION_ROWS)
+        if (!row.newFormatOnly || GameData_NewFormat)
+            Code_Function_Add(row.name, row.function, row.argumentCount, false);
+    if (GameData_NewFormat)
+        Gesture_RegisterFunctions();
 }

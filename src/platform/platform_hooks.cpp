@@ -45,3 +45,18 @@ void Platform_AnalyticsEventExt() {}
 void Platform_CloudSave() {}
 void Platform_CloudSynchronise() {}
 void Platform_FrameUpdate() {}
+
+bool Platform_ShowVideo(const char*, bool, bool)
+{
+    return true;
+}
+
+bool Platform_ShowImage(const char*, bool, int32_t)
+{
+    return true;
+}
+
+bool Platform_ShowText(const char*, bool, int32_t)
+{
+    return true;
+}

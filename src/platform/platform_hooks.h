@@ -31,3 +31,7 @@ void Platform_AnalyticsEventExt();
 void Platform_CloudSave();
 void Platform_CloudSynchronise();
 void Platform_FrameUpdate();
+// The show hooks of the show family: they show nothing here and report success.
+bool Platform_ShowVideo(const char* file, bool fullScreen, bool loop);
+bool Platform_ShowImage(const char* file, bool fullScreen, int32_t delay);
+bool Platform_ShowText(const char* file, bool fullScreen, int32_t delay);

@@ -306,3 +306,5 @@ int32_t Display_GetMouseY()
     Display_PointerPosition(&x, &y);
     return y;
 }
+
+void Graphics_PrepareForDialog() {}

@@ -37,3 +37,5 @@ int32_t Display_GetMouseX();
 int32_t Display_GetMouseY();
 // Frees the cursors the operations made.
 void Window_ReleaseCursors();
+// Called before any dialog opens; the dialog window needs nothing of the game window here.
+void Graphics_PrepareForDialog();

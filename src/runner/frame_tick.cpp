@@ -149,8 +149,6 @@ int32_t Run_Tick()
         Timing_Sleep(wait, true);
 
     now = Timing_Time();
-    int64_t frame = now - c.lastFrame;
-    g_FpsReal = frame > 0 ? 1000000.0 / static_cast<double>(frame) : 0;
     c.lastFrame = now;
     Run_CountFrame(now);
 

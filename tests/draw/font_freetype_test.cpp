@@ -149,7 +149,7 @@ TEST_F(FreeTypeFontTest, EvictionFlushesOnlyForThisFramesGlyphs)
     EXPECT_EQ(first->x, -1);
     EXPECT_EQ(g_Batch.count, 0);
 
-    g_DebugOverlay.endFrameHooks++; // a new frame: the cells were last used in the one before
+    g_DebugOverlay.frameCounter++; // a new frame: the cells were last used in the one before
     ASSERT_GT(pending(), 0);
     const int32_t before = g_Batch.count;
     font->GetGlyph('b');

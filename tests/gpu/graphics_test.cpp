@@ -224,18 +224,19 @@ TEST_F(GraphicsTest, TheDrawingClearGivesTheSamePixelsAndRestoresWhatItChanged)
 
 TEST_F(GraphicsTest, FramesOpenOnceAndCloseOnlyWhenOpen)
 {
-    int64_t frames = g_DebugOverlay.frames, hooks = g_DebugOverlay.endFrameHooks;
+    uint32_t ended = g_DebugOverlay.frameCounter;
     Graphics_EndFrame();
-    EXPECT_EQ(g_DebugOverlay.endFrameHooks, hooks);
+    EXPECT_EQ(g_DebugOverlay.frameCounter, ended);
     Graphics_BeginFrame();
+    DebugOverlay_PushTimer(0xFFFFFFFFu, "mark");
     Graphics_BeginFrame();
-    EXPECT_EQ(g_DebugOverlay.frames, frames + 1);
+    EXPECT_EQ(g_DebugOverlay.timerCount, 2) << "the second begin did not start the frame again";
     Quad(0, 0, 4, 4, 0xFFFFFFFFu);
     Quad(0, 0, 4, 4, 0xFF0000FFu);
     EXPECT_TRUE(Graphics_BeginScene());
     EXPECT_EQ(Graphics_EndScene(true), 1);
-    EXPECT_EQ(g_DebugOverlay.endFrameHooks, hooks + 1);
-    EXPECT_EQ(g_DebugOverlay.batches, 2);
+    EXPECT_EQ(g_DebugOverlay.frameCounter, ended + 1);
+    EXPECT_EQ(g_DebugOverlay.flushes, 2);
     EXPECT_EQ(g_Batch.batchesThisFrame, 0);
     EXPECT_TRUE(g_Graphics.framePresented);
 }

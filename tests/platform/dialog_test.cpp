@@ -16,6 +16,8 @@
 
 #include "core/console.h"
 #include "platform/dialog.h"
+#include "platform/dialog_builtins.h"
+#include "platform/input_query.h"
 #include "platform/input_state.h"
 #include "platform/timing.h"
 #include "platform/window.h"
@@ -24,6 +26,8 @@
 #include "runner/run_state.h"
 #include "runner/window_events.h"
 #include "script/error_form.h"
+#include "support/script_values.h"
+#include "net/async_queue.h"
 
 // The dialog asks Xlib for its fonts through this one; a test can make the server seem to lack some.
 static std::vector<std::string> s_fontsAsked;
@@ -500,6 +504,49 @@ TEST_F(DialogTest, WithoutAnyFontEveryBoxDoesNothing)
     EXPECT_TRUE(s_answers.empty());
     EXPECT_FALSE(Dialog()->visible);
     EXPECT_EQ(DialogAttributes().map_state, IsUnmapped);
+}
+
+// Without a font the prompts answer at once: get_string its default, show_question the answer of the
+// last box, show_message the log; asynchronous requests wait in their queue.
+TEST_F(DialogTest, WithoutAnyFontPromptsAnswerAtOnceAndRequestsWait)
+{
+    // A question answered while boxes still showed sets the answer a disabled one repeats.
+    Queue(Click({120, 200}));
+    EXPECT_EQ(Dialog_Question("t", "first"), 1);
+    Window_Destroy();
+    s_fontsMissing = {"9x15", "fixed"};
+    testing::internal::CaptureStdout();
+    CreateDesktopWindow(800, 600);
+    g_RunCommand.running = true;
+    ASSERT_FALSE(Dialog_IsEnabled(Dialog()));
+    Queue({Close(g_Window.window)}); // a box that pumped would stop the game on this
+
+    auto call = [](void (*builtin)(RValue&, CInstance*, CInstance*, int, RValue*), std::vector<RValue> args) {
+        RValue result = V_Real(-777);
+        builtin(result, nullptr, nullptr, int(args.size()), args.data());
+        for (RValue& v : args)
+            RValue_Release(&v);
+        return result;
+    };
+    RValue text = call(F_GetString, {V_String("prompt"), V_String("the default")});
+    RValue number = call(F_GetInteger, {V_String("prompt"), V_Real(12)});
+    RValue answer = call(F_ShowQuestion, {V_String("second")});
+    call(F_ShowMessage, {V_String("a#b")});
+    double request = call(F_ShowMessageAsync, {V_String("queued")}).real;
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(V_Text(text), "the default");
+    EXPECT_EQ(number.real, 12);
+    EXPECT_EQ(answer.real, 1);
+    EXPECT_NE(out.find("ShowMessage: a\nb\n"), std::string::npos) << out;
+    EXPECT_TRUE(g_RunCommand.running) << "no box waited";
+    EXPECT_FALSE(Dialog()->visible);
+    EXPECT_EQ(InputQuery_ShownId(), -1);
+    bool queued = false;
+    for (HTTP_REQ_CONTEXT* context = g_HttpRequestList; context; context = context->next)
+        queued = queued || (context->id == int32_t(request) && context->status != HTTP_REQ_COMPLETE);
+    EXPECT_TRUE(queued) << "the request stays in the list, unanswered";
+    RValue_Release(&text);
+    Async_FreeAll();
 }
 
 } // namespace

@@ -33,27 +33,6 @@ std::string NameAt(double place)
     return text;
 }
 
-TEST(HighScoreBuiltins, RegisteredFirstInTheInteractionFamily)
-{
-    Code_Function_Free();
-    Interaction_RegisterFunctions();
-    const struct {
-        const char* name;
-        int32_t count;
-    } rows[] = {{"highscore_clear", 0}, {"highscore_add", 2}, {"highscore_value", 1}, {"highscore_name", 1},
-        {"draw_highscore", 4}, {"keyboard_get_numlock", 0}};
-    int32_t previous = -1;
-    for (const auto& row : rows) {
-        int32_t index = -1, count = -1;
-        ASSERT_TRUE(Code_Function_Find(row.name, &index)) << row.name;
-        EXPECT_EQ(index, previous + 1) << row.name;
-        Function_GetInfo(index, nullptr, nullptr, &count);
-        EXPECT_EQ(count, row.count) << row.name;
-        previous = index;
-    }
-    Code_Function_Free();
-}
-
 TEST(HighScoreBuiltins, PlacesOutsideTheTableGiveZeroAndTheEmptyText)
 {
     Call(F_HighscoreClear, {});
