@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/memory_manager.h"
 #include "sequence_playback_fixture.h"
 
 namespace {
@@ -409,3 +410,26 @@ TEST_F(SequencePlayback, FindTrackKeysForDrawing)
 }
 
 } // namespace
+
+#if VANTREL_CHECKED_HEAP
+namespace {
+
+TEST_F(SequencePlayback, ASteadyUpdateAllocatesNothing)
+{
+    int32_t object = Object_Add("driven");
+    CSequenceBaseTrack* graphic = PlaybackTrack(TRACK_GRAPHIC, {{0, 60, Sprite(1, 1)}});
+    ParameterTrack(graphic, 14, {1, 2});
+    ParameterTrack(graphic, 15, {1, 1});
+    m_sequence->AddTrack(graphic);
+    m_sequence->AddTrack(PlaybackTrack(TRACK_INSTANCE, {{0, 60, object}}));
+    m_sequence->loopMode = SEQUENCE_LOOP_REPEAT;
+    for (int i = 0; i < 10; i++)
+        Play(0, float(i));
+    Update(3); // nodes, instances and path storage made
+    int64_t before = MemoryManager::RequestCount();
+    Update(20);
+    EXPECT_EQ(MemoryManager::RequestCount(), before);
+}
+
+} // namespace
+#endif
