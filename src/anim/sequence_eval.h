@@ -42,6 +42,9 @@ void TrackEvalNode_BuildMatrix(Matrix* m, float posx, float posy, float scalex, 
 // T(-sequence origin) × S(element scale) × Rz(element angle) × T(element place + layer offset).
 void SequenceEval_ElementMatrix(Matrix* w, const CSequence* sequence, const CLayerSequenceElement* element);
 
+// Lets the node prototype go with the game; the next node makes a new one.
+void EvalNode_ResetPrototype();
+
 // The key of the store active at the position in a sequence of that length; -1 for none.
 int32_t KeyframeStore_ActiveKey(const CKeyFrameStore* store, float position, float length);
 

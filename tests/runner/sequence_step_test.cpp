@@ -31,8 +31,7 @@ protected:
     }
     void TearDown() override
     {
-        SequenceManager_DestroyAll();
-        SequenceManager_FreeSequences();
+        SequenceManager_FreeAll();
         DS_FreeAll();
         RunLoopFixture::TearDown();
         g_GCSettings.autoCollect = m_autoCollect;
