@@ -271,4 +271,29 @@ TEST_F(SequenceEvents, SpriteMessagesGoOutAsSpriteEvents)
     EXPECT_EQ(g_EventDataMap, -1);
 }
 
+TEST_F(SequenceEvents, AGraphicKeysSpriteSequenceCollectsItsMessagesAsItsLocalPositionPasses)
+{
+    CSequence* own = new CSequence(); // the sprite's, held by nothing but this test
+    own->length = 10.0f;
+    own->playbackSpeedType = 0;
+    own->playbackSpeed = 30.0f;
+    own->AddTrack(PlaybackTrack(TRACK_SPRITE_FRAMES, {{0, 10, 0}}));
+    AddMessage(own, 2.5f, {"spark"});
+    int32_t sprite = Sprite(0, 0, 4);
+    Sprite_Data(sprite)->m_sequence = own;
+    m_sequence->AddTrack(PlaybackTrack(TRACK_GRAPHIC, {{1, 59, sprite}}));
+    m_sequence->playbackSpeedType = 1;
+    m_sequence->playbackSpeed = 1.0f;
+    Play();
+    SequenceEvents_ResetSpriteMessages();
+    Update(3); // heads 1, 2, 3: local positions 0, 1, 2
+    EXPECT_EQ(SequenceEvents_PendingSpriteMessageCount(), 0);
+    Update(); // local 3: the key at 2.5 is passed once
+    EXPECT_EQ(SequenceEvents_PendingSpriteMessageCount(), 1);
+    Update();
+    EXPECT_EQ(SequenceEvents_PendingSpriteMessageCount(), 1);
+    SequenceEvents_ResetSpriteMessages();
+    Sprite_Data(sprite)->m_sequence = nullptr;
+}
+
 } // namespace
