@@ -155,7 +155,7 @@ void BM_PlainCurveMaths(benchmark::State& state)
                     v[r] = Lookup(w.rows[size_t(g * 5 + r)], head);
                 Matrix node;
                 Matrix_Identity(&node);
-                TrackEvalNode_BuildMatrix(&node, v[0], v[1], v[2], v[3], v[4], 0.0f, 0.0f);
+                TrackEvalNode::BuildMatrix(&node, v[0], v[1], v[2], v[3], v[4], 0.0f, 0.0f);
                 Matrix_Multiply(&product, &node, &world);
                 step = product;
                 sum += step.m[12];

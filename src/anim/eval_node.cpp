@@ -71,7 +71,7 @@ RefDynamicArrayOfRValue* NewArray(RValue& r, int32_t count)
 void RebuildMatrix(TrackEvalNode* n)
 {
     Matrix_Identity(&n->matrix);
-    TrackEvalNode_BuildMatrix(&n->matrix, n->posx, n->posy, n->scalex, n->scaley, n->rotation, n->xorigin,
+    TrackEvalNode::BuildMatrix(&n->matrix, n->posx, n->posy, n->scalex, n->scaley, n->rotation, n->xorigin,
         n->yorigin);
 }
 

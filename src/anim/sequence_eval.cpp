@@ -50,7 +50,7 @@ TrackEvalNode* TrackEvalNode_New()
     return new TrackEvalNode();
 }
 
-void TrackEvalNode_BuildMatrix(Matrix* m, float posx, float posy, float scalex, float scaley, float rotation,
+void TrackEvalNode::BuildMatrix(Matrix* m, float posx, float posy, float scalex, float scaley, float rotation,
     float xorigin, float yorigin)
 {
     Matrix step, product;
@@ -455,7 +455,7 @@ void EvaluateTracks(EvalContext& c, CSequence* sequence, TrackEvalNode** slot, T
             GraphicTrack(c, sequence, track, node, head, lastHead, direction, evaluated);
         if (evaluated) {
             Matrix_Identity(&node->matrix);
-            TrackEvalNode_BuildMatrix(&node->matrix, node->posx, node->posy, node->scalex, node->scaley,
+            TrackEvalNode::BuildMatrix(&node->matrix, node->posx, node->posy, node->scalex, node->scaley,
                 node->rotation, node->xorigin, node->yorigin);
             if (owner) {
                 if (!(parentTrack && (parentTrack->traits & 1))) {

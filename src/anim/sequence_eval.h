@@ -34,9 +34,6 @@ struct SequenceEvalPathScope {
 
 // A node with its starting values (unit scale and colour multiply, image speed 1, no asset).
 TrackEvalNode* TrackEvalNode_New();
-// m := m × T(-origin) × S(scale) × Rz(rotation degrees) × T(position).
-void TrackEvalNode_BuildMatrix(Matrix* m, float posx, float posy, float scalex, float scaley, float rotation,
-    float xorigin, float yorigin);
 
 // The element's world matrix: the identity when nothing moves it, else
 // T(-sequence origin) × S(element scale) × Rz(element angle) × T(element place + layer offset).

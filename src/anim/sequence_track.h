@@ -159,6 +159,9 @@ struct TrackEvalNode : public CSequenceBaseClass {
     // The starting values: unit scale, colour multiply, gain, pitch and image speed; no asset.
     TrackEvalNode();
     bool Mark(uint32_t* bitmap, int32_t bitCount) override;
+    // m := m × T(-origin) × S(scale) × Rz(rotation degrees) × T(position).
+    static void BuildMatrix(Matrix* m, float posx, float posy, float scalex, float scaley, float rotation,
+        float xorigin, float yorigin);
 
     TrackEvalNode* next = nullptr;
     TrackEvalNode* firstChild = nullptr;
