@@ -239,7 +239,7 @@ TEST(DebugLink, MessagesAreCutAndCountedUpToTheLimit)
     std::string longText(600, 'm');
     Debug_AddMessage(3, "%s", longText.c_str());
     ASSERT_EQ(Debug_MessageCount(), 1);
-    EXPECT_EQ(std::strlen(Debug_MessageText(0)), size_t(DEBUG_MESSAGE_TEXT));
+    EXPECT_EQ(std::strlen(Debug_MessageText(0)), size_t(DEBUG_MESSAGE_TEXT_SIZE - 1));
     EXPECT_EQ(Debug_MessageKind(0), 3);
     for (int i = 1; i < DEBUG_MESSAGE_LIMIT; i++)
         Debug_AddMessage(1, "message %d", i);

@@ -160,7 +160,8 @@ TEST_F(RoomBuiltins, CopiesKeepTheirCamerasAndAssignRefusesMissingRooms)
     Real(F_RoomSetWidth, {double(copy), 123});
     Real(F_RoomAssign, {double(m_index), double(copy)});
     EXPECT_EQ(Room_Data(m_index)->m_width, 123);
-    EXPECT_EQ(Real(F_RoomAdd, {}), Room_Count() - 1);
+    double added = Real(F_RoomAdd, {}); // before the count is read: argument order is unspecified
+    EXPECT_EQ(added, Room_Count() - 1);
 }
 
 }  // namespace
