@@ -31,6 +31,20 @@ static void Gray_Append(ZyObjectBase* object, bool root)
     list.entries[list.count++] = GCGrayEntry{object, 0, uint8_t(root ? 1 : 0)};
 }
 
+void GC_ForgetGray(ZyObjectBase* object)
+{
+    if (!(object->m_flags & OBJECT_FLAG_QUEUED))
+        return;
+    GCGrayList& list = g_GCGrayList;
+    for (int32_t i = list.readPosition; i < list.count; i++) {
+        if (list.entries[i].object == object) {
+            list.entries[i] = list.entries[--list.count];
+            break;
+        }
+    }
+    object->m_flags &= ~uint32_t(OBJECT_FLAG_QUEUED);
+}
+
 static bool Value_HoldsMarkable(const RValue* value)
 {
     uint32_t kind = RValue_Kind(value);
@@ -66,7 +80,8 @@ void GC_QueueObject(ZyObjectBase* object, bool root)
 void GC_ClearGrayList()
 {
     GCGrayList& list = g_GCGrayList;
-    for (int32_t i = 0; i < list.count; i++)
+    // Entries before the read position were marked and lost their flag then; they may be freed since.
+    for (int32_t i = list.readPosition; i < list.count; i++)
         list.entries[i].object->m_flags &= ~uint32_t(OBJECT_FLAG_QUEUED);
     list.count = 0;
     list.readPosition = 0;

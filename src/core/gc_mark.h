@@ -25,6 +25,8 @@ extern GCGrayList g_GCGrayList;
 void GC_QueueObject(ZyObjectBase* object, bool root);
 // Empties the list; every queued object loses its queued flag.
 void GC_ClearGrayList();
+// Takes an object that is about to be freed off the list's unmarked part, so marking never meets it.
+void GC_ForgetGray(ZyObjectBase* object);
 
 
 // A growable list of object pointers (doubles, from 1).

@@ -4,6 +4,7 @@
 #include "core/function_object.h"
 #include "core/gc_deferred.h"
 #include "core/gc_generation.h"
+#include "core/gc_mark.h"
 #include "core/gc_state.h"
 #include "core/gc_table.h"
 #include "core/memory_manager.h"
@@ -133,6 +134,8 @@ void ZyObjectBase::Destroy(ZyObjectBase* object, bool keepSmallMap)
 
 void ZyObjectBase::DestroyWithoutDispose(ZyObjectBase* object, bool keepSmallMap)
 {
+    // An object freed in the middle of a marking pass (an instance at room end) must not stay queued.
+    GC_ForgetGray(object);
     if (object->m_objectKind == OBJECT_KIND_SCRIPTREF) {
         Destroy(object, keepSmallMap);
         return;
