@@ -93,7 +93,10 @@ TEST_F(BuiltGame, EveryTableNamesTheGameFunctionAtItsCodeIndex)
         std::memcpy(&definition, room01->m_instanceDefinitions.records[r], sizeof definition);
         if (definition.object != hotSpot)
             continue;
-        EXPECT_EQ(definition.code, IndexOf("qsl_RoomCC_room01_" + std::to_string(spot) + "_Create")) << "hot spot " << spot;
+        // The load turned the record's code id into the position of its code unit.
+        CCode* code = Code_Get(definition.code);
+        ASSERT_NE(code, nullptr) << "hot spot " << spot;
+        EXPECT_EQ(code->m_index, IndexOf("qsl_RoomCC_room01_" + std::to_string(spot) + "_Create")) << "hot spot " << spot;
         spot++;
     }
     EXPECT_EQ(spot, 11);
