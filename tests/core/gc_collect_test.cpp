@@ -508,8 +508,9 @@ TEST_F(GCCollect, ObjectsFreedMidMarkingAreNeverTouchedAgain)
         GC_RemoveRoot(victim);
         GC_RemoveFromGenerations(victim);
         ZyObjectBase::DestroyWithoutDispose(victim, false);
-        if (!marked)
+        if (!marked) {
             EXPECT_FALSE(CollectorProbe_IsGray(victim)) << "taken off the part still to be marked";
+        }
         GC_SetClock(nullptr);
         GC_CollectAll();
         GC_CollectAll();

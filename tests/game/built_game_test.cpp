@@ -121,8 +121,9 @@ TEST_F(BuiltGame, AfterTheLoadEveryNameResolvesOnce)
     seen.clear();
     for (int32_t p = 0; record->variableNames[p]; p++) {
         EXPECT_TRUE(seen.insert(record->variableNames[p]->name).second) << record->variableNames[p]->name;
-        if (p >= record->globalCount)
+        if (p >= record->globalCount) {
             EXPECT_TRUE(Variable_BuiltIn_IsRow(record->variableNames[p]->id)) << record->variableNames[p]->name;
+        }
     }
 }
 

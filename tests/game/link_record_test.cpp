@@ -96,19 +96,23 @@ TEST_F(GameLoad, EveryNameTheRecordBringsIsBound)
     for (FunctionRefEntry** entry = record->functionRefs; *entry; entry++) {
         SCOPED_TRACE((*entry)->name);
         EXPECT_GE((*entry)->index, 0) << "a builtin, a script or an extension function";
-        if (StartsWith((*entry)->name, "qsl_Script_"))
+        if (StartsWith((*entry)->name, "qsl_Script_")) {
             EXPECT_EQ((*entry)->index, 100000 + Script_Find((*entry)->name));
+        }
     }
     for (int32_t p = 0; record->variableNames[p]; p++) {
         SCOPED_TRACE(record->variableNames[p]->name);
-        if (p < record->globalCount)
+        if (p < record->globalCount) {
             EXPECT_EQ(record->variableNames[p]->id, 100000 + p);
-        else
+        } else {
             EXPECT_TRUE(Variable_BuiltIn_IsRow(record->variableNames[p]->id)) << "a builtin variable has its row";
+        }
     }
-    for (int32_t i = 0; i < record->gameFunctionCount; i++)
-        if (record->gameFunctions[i].scriptEntry)
+    for (int32_t i = 0; i < record->gameFunctionCount; i++) {
+        if (record->gameFunctions[i].scriptEntry) {
             EXPECT_EQ(record->gameFunctions[i].scriptEntry->id, 100000 + Script_Find(record->gameFunctions[i].name));
+        }
+    }
 }
 
 } // namespace
