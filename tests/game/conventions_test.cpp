@@ -5,6 +5,11 @@
 #include "core/array.h"
 #include "core/object_base.h"
 #include "game_fixture.h"
+#include "instance/instance_ops.h"
+#include "instance/object.h"
+#include "instance/object_table.h"
+#include "script/code_unit.h"
+#include "script/event.h"
 #include "script/globals.h"
 #include "script/link_record.h"
 #include "script/runtime_error.h"
@@ -59,6 +64,45 @@ TEST_F(Conventions, AnErrorInsideAnEventShowsTheScriptAboveTheHandlerAndTheCatch
     EXPECT_EQ(stack[1], "\"qsl_Object_probe_Step_0 (line 0)\"");
     EXPECT_EQ(*g_pStackTraceHead, outer);
     EXPECT_EQ(g_CurrentArrayOwner, outerOwner);
+}
+
+} // namespace
+
+namespace {
+
+int s_parentPreCreates;
+CInstance* s_parentPreCreateSelf;
+void ParentPreCreateProbe(CInstance* self, CInstance*, RValue&, int, RValue**)
+{
+    s_parentPreCreates++;
+    s_parentPreCreateSelf = self;
+}
+
+// A game object's Pre-Create performs its parent's Pre-Create and nothing else: with a parent whose
+// Pre-Create is a probe, making the presence instance runs the probe once, on the new instance.
+TEST_F(Conventions, PreCreatePerformsTheParentsPreCreateOnly)
+{
+    int32_t child = Object_Find("pelmoMurmel");
+    int32_t parent = Object_Find("oWall");
+    ASSERT_GE(child, 0);
+    ASSERT_GE(parent, 0);
+    CEvent* parentPreCreate = Object_Data(parent)->GetOwnEvent(EVENT_PRECREATE, 0);
+    ASSERT_NE(parentPreCreate, nullptr);
+    GameFunctionEntry probe{"parent_pre_create_probe", ParentPreCreateProbe, nullptr};
+    GameFunctionEntry* realParent = parentPreCreate->code->m_compiled;
+    CObject* savedParent = Object_Data(child)->m_parent;
+    parentPreCreate->code->m_compiled = &probe;
+    Object_Data(child)->m_parent = Object_Data(parent);
+    s_parentPreCreates = 0;
+
+    CInstance* made = Run_InstanceCreate(child, 0, 0);
+
+    Object_Data(child)->m_parent = savedParent;
+    parentPreCreate->code->m_compiled = realParent;
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(s_parentPreCreates, 1);
+    EXPECT_EQ(s_parentPreCreateSelf, made);
+    EXPECT_EQ(m_game.InstanceReal(made, "Discord_initialized"), 0) << "the Create ran after the Pre-Create";
 }
 
 } // namespace
