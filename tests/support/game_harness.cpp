@@ -30,6 +30,8 @@
 #include "instance/object.h"
 #include "instance/object_table.h"
 #include "net/async_queue.h"
+#include "platform/input_record.h"
+#include "runner/command_line.h"
 #include "runner/game_data.h"
 #include "runner/game_file.h"
 #include "runner/room_switch.h"
@@ -289,6 +291,47 @@ std::vector<uint8_t> WriteGameFile(const CompiledCodeLinkRecord& record,
 
 } // namespace
 
+namespace {
+void PutI32(std::vector<uint8_t>& out, size_t at, int32_t value)
+{
+    for (int b = 0; b < 4; b++)
+        out[at + size_t(b)] = uint8_t(uint32_t(value) >> (8 * b));
+}
+} // namespace
+
+std::vector<uint8_t> GameHarness_PlaybackRecords(const std::vector<GamePlaybackFrame>& frames)
+{
+    constexpr size_t RECORD = 5086;
+    std::vector<uint8_t> out(RECORD * frames.size(), 0);
+    for (size_t f = 0; f < frames.size(); f++) {
+        const GamePlaybackFrame& frame = frames[f];
+        size_t at = RECORD * f;
+        PutI32(out, at + 0, frame.lastChar);
+        for (size_t c = 0; c < frame.keyboardString.size() && c < 1024; c++)
+            PutI32(out, at + 4 + 4 * c, frame.keyboardString[c]);
+        PutI32(out, at + 4104, frame.lastKey);
+        PutI32(out, at + 4108, frame.currentKey);
+        for (int32_t key : frame.keysDown)
+            out[at + 4112 + size_t(key & 0xFF)] = 1;
+        for (int32_t key : frame.keysReleased)
+            out[at + 4368 + size_t(key & 0xFF)] = 1;
+        for (int32_t key : frame.keysPressed)
+            out[at + 4624 + size_t(key & 0xFF)] = 1;
+        PutI32(out, at + 4880, frame.mouseLastButton);
+        PutI32(out, at + 4920, frame.mouseButton);
+        for (size_t b = 0; b < 3; b++) {
+            out[at + 4960 + b] = frame.mouseDown[b];
+            out[at + 4990 + b] = frame.mouseReleased[b];
+            out[at + 5020 + b] = frame.mousePressed[b];
+        }
+        out[at + 5050] = frame.wheelUp;
+        out[at + 5060] = frame.wheelDown;
+        PutI32(out, at + 5078, frame.mouseX);
+        PutI32(out, at + 5082, frame.mouseY);
+    }
+    return out;
+}
+
 bool GameHarness_ParseHandler(const std::string& name, std::string* object, int32_t* type, std::string* sub)
 {
     Handler handler;
@@ -378,6 +421,10 @@ void GameHarness::Stop()
     if (!m_started)
         return;
     m_started = false;
+    IO_CloseRecording();
+    g_LaunchOptions.playback = false;
+    MemoryManager::Free(g_LaunchOptions.inputFile);
+    g_LaunchOptions.inputFile = nullptr;
     Run_EndGame();
     Runner_ShutdownInput();
     Runner_FreeAll();
@@ -510,6 +557,21 @@ void GameHarness::PostAsync(int32_t number, const std::vector<std::pair<std::str
         RValue_Release(&k);
     }
     Async_PostEventWithMap(map, number);
+}
+
+void GameHarness::PlayBack(const std::vector<GamePlaybackFrame>& frames)
+{
+    ASSERT_TRUE(s_state.dir);
+    std::string path = s_state.dir->File("playback.rec");
+    std::vector<uint8_t> records = GameHarness_PlaybackRecords(frames);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(records.data(), 1, records.size(), file);
+    std::fclose(file);
+    MemoryManager::Free(g_LaunchOptions.inputFile);
+    g_LaunchOptions.inputFile = ZyStrDup(path.c_str());
+    g_LaunchOptions.playback = true;
+    IO_OpenRecording();
 }
 
 void GameHarness::BeginCapture()

@@ -25,6 +25,22 @@ std::string GameHarness_Describe(const RValue* value);
 // sub is a number, or the other object's name for collisions. False for any other name.
 bool GameHarness_ParseHandler(const std::string& name, std::string* object, int32_t* type, std::string* sub);
 
+// One step of recorded input, as the runner's "-playback" file holds it (device 0's mouse only).
+struct GamePlaybackFrame {
+    int32_t lastChar = 0;
+    std::vector<int32_t> keyboardString; // code points, at most 1024
+    int32_t lastKey = 0;
+    int32_t currentKey = 0;
+    std::vector<int32_t> keysDown, keysReleased, keysPressed;
+    int32_t mouseLastButton = 0;
+    int32_t mouseButton = 0;
+    bool mouseDown[3] = {}, mouseReleased[3] = {}, mousePressed[3] = {}; // left, right, middle
+    bool wheelUp = false, wheelDown = false;
+    int32_t mouseX = 0, mouseY = 0;
+};
+// The records of the frames, 5,086 bytes each, back to back, little-endian.
+std::vector<uint8_t> GameHarness_PlaybackRecords(const std::vector<GamePlaybackFrame>& frames);
+
 // One call seen by a wrapped builtin row or by the native recorder.
 struct GameHarnessCall {
     std::string name;
@@ -64,6 +80,9 @@ public:
 
     // A ds_map of the entries posted as asynchronous event `number`; performed by the next step.
     void PostAsync(int32_t number, const std::vector<std::pair<std::string, RValue>>& entries);
+
+    // The following steps read their input from these frames, as "-playback" makes the runner do.
+    void PlayBack(const std::vector<GamePlaybackFrame>& frames);
 
     // Console output between the two calls.
     void BeginCapture();
