@@ -1,4 +1,5 @@
-// The harness itself: its playback records drive the runner's input as a "-playback" file does.
+// The harness itself: its playback records drive the runner's input as a "-playback" file does, and
+// its call log sees the builtins it wraps without changing what they do.
 #include <gtest/gtest.h>
 
 #include "game_fixture.h"
@@ -37,6 +38,21 @@ TEST_F(HarnessInput, PlaybackRecordsReachTheFrameInput)
     m_game.Step();
     EXPECT_EQ(g_Input.frame.keyPressed[65], 0);
     EXPECT_EQ(g_Input.frame.keyDown[65], 1) << "held in the second record";
+}
+
+// A wrapped row logs each call with its arguments and still does its work.
+TEST_F(HarnessInput, AWrappedBuiltinIsLoggedAndStillRuns)
+{
+    GameHarness::WrapBuiltin("instance_create_depth");
+    GameHarness::WrapBuiltin("string");
+    Take(m_game.CallScript("pelmo_murmel_create", {Real(12)}));
+    std::vector<GameHarnessCall>& calls = GameHarness::Calls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0].name, "string");
+    EXPECT_EQ(calls[0].arguments, std::vector<std::string>{"12"});
+    EXPECT_EQ(calls[1].name, "instance_create_depth");
+    EXPECT_EQ(calls[1].arguments, (std::vector<std::string>{"0", "0", "0", "8"}));
+    EXPECT_EQ(GameHarness::InstanceCountOf(8), 1) << "the builtin still made the instance";
 }
 
 } // namespace
