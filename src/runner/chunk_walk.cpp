@@ -284,6 +284,10 @@ bool LoadGameData(uint8_t* data, int64_t size)
         if (walked && g_pLinkRecord)
             LinkRecord_Resolve(g_pLinkRecord);
         success = walked && walk.success;
+        // Code units bind to the compiled functions by index alone: a file built from another list
+        // would run the wrong handlers, so it ends the load here.
+        if (success && !LinkRecord_MatchesCodeRecords(g_pLinkRecord, &g_VMCodeRecords))
+            success = false;
     }
     g_GCNewObjectGeneration = 0;
     return success;

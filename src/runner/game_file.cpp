@@ -143,11 +143,30 @@ static void GameFile_ReadDebugInfo(const char* path)
     MemoryManager::Free(debugPath);
 }
 
+// The compiled game's link record, asked for once and kept for the whole run. A program without
+// game code fills no functions and keeps whatever record it installed itself.
+static void GameFile_LinkCompiledCode()
+{
+    static CompiledCodeLinkRecord* s_record;
+    if (s_record)
+        return;
+    auto* record = static_cast<CompiledCodeLinkRecord*>(
+        MemoryManager::Alloc(sizeof(CompiledCodeLinkRecord), __FILE__, __LINE__, true));
+    CompiledCodeLinkRecord_Fill(record);
+    if (record->gameFunctionCount <= 0) {
+        MemoryManager::Free(record);
+        return;
+    }
+    s_record = record;
+    LinkRecord_Install(record);
+}
+
 int RunnerLoadGame()
 {
     const char* name = g_GameFileName;
     g_pStartupConsole->Output("RunnerLoadGame: %s\n", name ? name : "");
     // The compiled game brings its link record; its entries are the runner's code units.
+    GameFile_LinkCompiledCode();
     if (!name || !*name)
         std::exit(1); // no name, and this platform has no game-file chooser to ask
     if (!*LoadSave_GetBundlePrefix())

@@ -1,9 +1,13 @@
 // Binding the compiled code's names to the runner's ids.
 #include "script/link_record.h"
 
+#include <cstring>
+
 #include "script/builtin_table.h"
 #include "script/builtin_variable.h"
+#include "core/console.h"
 #include "script/code_variable.h"
+#include "script/vm/vm_code_records.h"
 
 CompiledCodeLinkRecord* g_pLinkRecord;
 
@@ -48,4 +52,27 @@ void LinkRecord_Resolve(CompiledCodeLinkRecord* record)
         if (function.scriptEntry && Code_Function_Find(function.name, &id) && id > 0)
             function.scriptEntry->id = id;
     }
+}
+
+bool LinkRecord_MatchesCodeRecords(const CompiledCodeLinkRecord* record, const VMCodeRecordTable* table)
+{
+    int32_t count = table ? table->count : 0;
+    if (!record || record->gameFunctionCount <= 0 || count <= 0)
+        return true;
+    if (count != record->gameFunctionCount) {
+        g_pLogConsole->Output("Game data does not match the game code: the game data has %d code entries, the game "
+                              "code has %d\n",
+                              count, record->gameFunctionCount);
+        return false;
+    }
+    for (int32_t i = 0; i < count; i++) {
+        const char* name = table->records[i].name ? table->records[i].name : "";
+        const char* own = record->gameFunctions[i].name ? record->gameFunctions[i].name : "";
+        if (std::strcmp(name, own) != 0) {
+            g_pLogConsole->Output("Game data does not match the game code: code entry %d is %s, the game code has %s\n",
+                                  i, name, own);
+            return false;
+        }
+    }
+    return true;
 }

@@ -7,6 +7,7 @@
 
 struct RValue;
 class CInstance;
+struct VMCodeRecordTable;
 
 // The form of every compiled game function: arguments come as pointers to the caller's values.
 using CompiledFunction = void (*)(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args);
@@ -45,6 +46,10 @@ struct CompiledCodeLinkRecord {
     StackTraceFrame** stackTraceHead;
 };
 
+// Defined by the compiled game (a stand-in in test programs without game code): fills every field
+// of a zeroed record from the compiled side's tables.
+void CompiledCodeLinkRecord_Fill(CompiledCodeLinkRecord* record);
+
 // The record the game load installed; null while no compiled code is linked.
 extern CompiledCodeLinkRecord* g_pLinkRecord;
 
@@ -58,3 +63,6 @@ void LinkRecord_RegisterVariables(CompiledCodeLinkRecord* record);
 // End of the game-data load: every variable name, function reference and script entry takes the
 // id the runner's registries give its name.
 void LinkRecord_Resolve(CompiledCodeLinkRecord* record);
+// The load's last check that the game file was built for this code: with both a CODE chunk and
+// compiled functions, the counts and every name by index must agree. Prints the first difference.
+bool LinkRecord_MatchesCodeRecords(const CompiledCodeLinkRecord* record, const VMCodeRecordTable* table);

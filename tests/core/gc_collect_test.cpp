@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "collector_fixture.h"
+#include "collector_probe.h"
 #include "core/function_object.h"
 #include "core/gc.h"
 #include "core/gc_sweep.h"
@@ -522,4 +523,31 @@ TEST_F(GCResetTest, ReleaseGlobalsForgetsTheGlobalsAndCallsNoDispose)
     GC_Collect(4);
     EXPECT_EQ(g_disposeCalls, 0);
     GameData_ScriptObjects = false;
+}
+
+// Objects freed while a sliced collection is marking (instances deleted at room end): neither the
+// rest of the marking nor the next collection's start may touch them.
+TEST_F(GCCollect, ObjectsFreedMidMarkingAreNeverTouchedAgain)
+{
+    for (bool marked : {false, true}) {
+        SCOPED_TRACE(marked ? "already marked" : "still queued");
+        std::vector<ZyObjectBase*> structs = RootedStructs(200);
+        StartSlicedCollection();
+        ASSERT_LT(g_GCGrayList.readPosition, g_GCGrayList.count);
+        ZyObjectBase* victim = marked ? g_GCGrayList.entries[0].object : g_GCGrayList.entries[g_GCGrayList.count - 1].object;
+        ASSERT_EQ(marked, g_GCGrayList.readPosition > 0 && !(victim->m_flags & OBJECT_FLAG_QUEUED));
+        GC_RemoveRoot(victim);
+        GC_RemoveFromGenerations(victim);
+        ZyObjectBase::DestroyWithoutDispose(victim, false);
+        if (!marked) {
+            EXPECT_FALSE(CollectorProbe_IsGray(victim)) << "taken off the part still to be marked";
+        }
+        GC_SetClock(nullptr);
+        GC_CollectAll();
+        GC_CollectAll();
+        for (ZyObjectBase* object : structs)
+            if (object != victim)
+                GC_RemoveRoot(object);
+        GC_CollectAll();
+    }
 }

@@ -1,0 +1,29 @@
+// The builtins and scripts game code calls, each through its own function-reference entry, which the
+// load resolves by name. Add a line here for every further name the game calls.
+#pragma once
+#include "script/compiled_code.h"
+
+// X(entry, "name")
+#define GAME_FUNCTION_REFS(X)                                                                          \
+    X(array_create, "array_create")                                                                    \
+    X(new_array, "@@NewQSLArray@@")                                                                    \
+    X(date_current_datetime, "date_current_datetime")                                                  \
+    X(date_get_timezone, "date_get_timezone")                                                          \
+    X(date_second_span, "date_second_span")                                                            \
+    X(date_set_timezone, "date_set_timezone")                                                          \
+    X(ds_map_find_value, "ds_map_find_value")                                                          \
+    X(extension_stubfunc_real, "extension_stubfunc_real")                                              \
+    X(instance_create_depth, "instance_create_depth")                                                  \
+    X(instance_exists, "instance_exists")                                                              \
+    X(round, "round")                                                                                  \
+    X(script_execute, "script_execute")                                                                \
+    X(show_debug_message, "show_debug_message")                                                        \
+    X(string, "string")                                                                                \
+    X(script_pelmo_murmel_dummy_function, "qsl_Script_pelmo_murmel_dummy_function")
+
+#define GAME_FUNCTION_REF_DECLARE(entry, name) extern FunctionRefEntry g_fn_##entry;
+GAME_FUNCTION_REFS(GAME_FUNCTION_REF_DECLARE)
+#undef GAME_FUNCTION_REF_DECLARE
+
+// Every entry, null-terminated.
+extern FunctionRefEntry* g_GameFunctionRefs[];

@@ -1,0 +1,110 @@
+// What every game function is written with: its frame, its arguments, values it owns, builtin calls
+// through function-reference entries and variables through variable-name entries.
+#pragma once
+#include <initializer_list>
+
+#include "game/function_refs.h"
+#include "game/variable_names.h"
+#include "script/compiled_code.h"
+
+// The head of the game's stack-trace list, which the link record hands to the runtime.
+extern StackTraceFrame* g_GameStackTraceHead;
+
+// Every game function's form, and the frame it holds for its whole run under its own name.
+#define GAME_FUNCTION(name)                                                                            \
+    void name([[maybe_unused]] CInstance* self, [[maybe_unused]] CInstance* other, [[maybe_unused]] RValue& result, \
+              [[maybe_unused]] int argc, [[maybe_unused]] RValue** args)
+#define GAME_FRAME() ScriptFrameGuard gameFrame_(&g_GameStackTraceHead, __func__, self)
+
+// A value a game function owns: undefined until set, released on every exit.
+struct GameValue {
+    RValue v;
+
+    GameValue() { Clear(); }
+    explicit GameValue(double x) { v.v64 = 0; v.flags = 0; v.kind = VALUE_REAL; v.real = x; }
+    explicit GameValue(const char* text) { Clear(); RValue_InitString(&v, text); }
+    explicit GameValue(const RValue* source) { RValue_InitCopy(&v, source); }
+    ~GameValue() { RValue_Release(&v); }
+    GameValue(const GameValue&) = delete;
+    GameValue& operator=(const GameValue&) = delete;
+
+    void Clear() { v.v64 = 0; v.flags = 0; v.kind = VALUE_UNDEFINED; }
+    void Set(const RValue* source) { RValue_Assign(&v, source); }
+    void SetReal(double x) { RValue_Release(&v); v.kind = VALUE_REAL; v.real = x; }
+    void SetText(const char* text) { RValue_Release(&v); RValue_InitString(&v, text); }
+    // An empty holder for an out-parameter.
+    RValue* Out() { RValue_Release(&v); return &v; }
+};
+
+// The undefined value a missing argument reads as.
+const RValue* Game_Undefined();
+// Argument i, or undefined when fewer were passed.
+inline const RValue* Game_Arg(int argc, RValue** args, int i)
+{
+    return i < argc && args[i] ? args[i] : Game_Undefined();
+}
+inline bool Game_IsUndefined(const RValue* v)
+{
+    return RValue_Kind(v) == VALUE_UNDEFINED;
+}
+
+// Calls the builtin or script a function-reference entry names; out receives the result.
+void Game_Call(CInstance* self, CInstance* other, GameValue& out, const FunctionRefEntry& function,
+               std::initializer_list<const RValue*> arguments = {});
+// The same, dropping the result.
+void Game_CallDrop(CInstance* self, CInstance* other, const FunctionRefEntry& function,
+                   std::initializer_list<const RValue*> arguments = {});
+
+// An array literal: a new array holding the values.
+void Game_NewArray(CInstance* self, CInstance* other, GameValue& out, std::initializer_list<const RValue*> values = {});
+
+// Variables of self (an instance or a struct) and of the global object, by name entry.
+void Game_GetSelf(CInstance* self, const VariableNameEntry& variable, GameValue& out);
+void Game_SetSelf(CInstance* self, const VariableNameEntry& variable, const RValue* value);
+void Game_SetSelfAt(CInstance* self, const VariableNameEntry& variable, int32_t index, const RValue* value);
+void Game_SetSelfReal(CInstance* self, const VariableNameEntry& variable, double x);
+void Game_GetGlobal(const VariableNameEntry& variable, GameValue& out);
+void Game_SetGlobal(const VariableNameEntry& variable, const RValue* value);
+
+// The global variable named like a script holds a method of that script bound to the global object.
+void Game_BindScript(const VariableNameEntry& variable, CompiledFunction script);
+
+// Conditions and comparisons as game code makes them.
+inline bool Game_True(const RValue* v)
+{
+    return RValue_ToBool(v);
+}
+inline bool Game_Equal(const RValue* a, const RValue* b)
+{
+    return CompiledCode_Equal(a, b);
+}
+
+// A with-statement over a target value: body(self, other) runs once per instance the target names
+// and answers false to leave the loop; self and other are restored on every exit.
+template <class Body>
+void Game_With(CInstance* self, CInstance* other, const RValue* target, Body body)
+{
+    WithIterator iterator;
+    CInstance* withSelf = self;
+    CInstance* withOther = other;
+    int32_t count = WithIterator_Begin(&iterator, &withSelf, &withOther, target);
+    WithIteratorScope scope(&iterator, &withSelf, &withOther);
+    if (count <= 0)
+        return;
+    do {
+        if (!body(withSelf, withOther))
+            return;
+    } while (WithIterator_Next(&iterator, &withSelf));
+}
+
+// The function's result.
+inline void Game_Return(RValue& result, double x)
+{
+    RValue_Release(&result);
+    result.kind = VALUE_REAL;
+    result.real = x;
+}
+inline void Game_Return(RValue& result, const RValue* value)
+{
+    RValue_Assign(&result, value);
+}

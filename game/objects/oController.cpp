@@ -1,0 +1,45 @@
+// The object oController: its event handlers.
+#include "game/game_code.h"
+
+// Pre-Create only performs the parent's Pre-Create.
+GAME_FUNCTION(qsl_Object_oController_PreCreate_0)
+{
+    GAME_FRAME();
+    F_EventInherited(self, other);
+}
+
+// least real: oController's Create 0 handler, as its object's behaviour gives it
+GAME_FUNCTION(qsl_Object_oController_Create_0)
+{
+    GAME_FRAME();
+}
+
+// least real: oController's Alarm 0 handler, as its object's behaviour gives it
+GAME_FUNCTION(qsl_Object_oController_Alarm_0)
+{
+    GAME_FRAME();
+}
+
+// least real: oController's Step 0 handler, as its object's behaviour gives it
+GAME_FUNCTION(qsl_Object_oController_Step_0)
+{
+    GAME_FRAME();
+}
+
+// least real: oController's Other 10 handler, as its object's behaviour gives it
+GAME_FUNCTION(qsl_Object_oController_Other_10)
+{
+    GAME_FRAME();
+}
+
+// least real: oController's Draw 64 handler, as its object's behaviour gives it
+GAME_FUNCTION(qsl_Object_oController_Draw_64)
+{
+    GAME_FRAME();
+}
+
+// least real: oController's Key Press 39 handler, as its object's behaviour gives it
+GAME_FUNCTION(qsl_Object_oController_KeyPress_39)
+{
+    GAME_FRAME();
+}

@@ -1,0 +1,15 @@
+// The object oOptionsIcon: its event handlers.
+#include "game/game_code.h"
+
+// Pre-Create only performs the parent's Pre-Create.
+GAME_FUNCTION(qsl_Object_oOptionsIcon_PreCreate_0)
+{
+    GAME_FRAME();
+    F_EventInherited(self, other);
+}
+
+// least real: oOptionsIcon's Step 0 handler, as its object's behaviour gives it
+GAME_FUNCTION(qsl_Object_oOptionsIcon_Step_0)
+{
+    GAME_FRAME();
+}

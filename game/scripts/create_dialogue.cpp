@@ -1,0 +1,15 @@
+// The script file create_dialogue: its scripts and its initialiser.
+#include "game/game_code.h"
+
+// least real: the script create_dialogue, as its game behaviour gives it; returns undefined until then
+GAME_FUNCTION(qsl_Script_create_dialogue)
+{
+    GAME_FRAME();
+}
+
+// Binds each script of the file to the global variable of its name.
+GAME_FUNCTION(qsl_GlobalScript_create_dialogue)
+{
+    GAME_FRAME();
+    Game_BindScript(g_var_create_dialogue, qsl_Script_create_dialogue);
+}

@@ -1,0 +1,21 @@
+// The script file pelmo_murmel_set_spectate_secret: its script and its initialiser.
+#include "game/presence.h"
+
+// Gives the library the spectate secret.
+GAME_FUNCTION(qsl_Script_pelmo_murmel_set_spectate_secret)
+{
+    GAME_FRAME();
+    GameValue value(Game_Arg(argc, args, 0));
+    Presence_With(self, other, [&](CInstance* s, CInstance* o) {
+        Game_SetSelfReal(s, g_var_Is_dirty, 1);
+        GameValue dropped;
+        Presence_Native(s, o, dropped, {&value.v});
+    });
+}
+
+// Binds the script to the global variable of its name.
+GAME_FUNCTION(qsl_GlobalScript_pelmo_murmel_set_spectate_secret)
+{
+    GAME_FRAME();
+    Game_BindScript(g_var_pelmo_murmel_set_spectate_secret, qsl_Script_pelmo_murmel_set_spectate_secret);
+}

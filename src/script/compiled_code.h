@@ -1,0 +1,43 @@
+// The one face the compiled game code sees: values and their operators, conversions and comparison,
+// builtin calls by function-reference index, variables by id and by target, with-iteration, method
+// values, script and event calls, the stack-trace frame guard and runtime errors.
+#pragma once
+#include <cstdint>
+
+#include "core/array_access.h"
+#include "core/comparison_epsilon.h"
+#include "core/operators.h"
+#include "core/rvalue.h"
+#include "core/string_record.h"
+#include "core/value_compare.h"
+#include "core/value_convert.h"
+#include "data/misc_builtins.h"
+#include "object/script_method.h"
+#include "script/builtin_call.h"
+#include "script/globals.h"
+#include "script/link_record.h"
+#include "script/method_call.h"
+#include "script/runtime_error.h"
+#include "script/script.h"
+#include "script/stack_trace.h"
+#include "script/variable_access.h"
+#include "script/with_iterator.h"
+
+// The value comparison of game code: numbers within the comparison epsilon are equal, texts compare
+// by content, undefined against a number is neither equal, less nor greater. The ordering form raises
+// on operands it cannot order; equality never raises but for unset operands.
+inline int CompiledCode_Compare(const RValue* a, const RValue* b)
+{
+    return RValue_Compare(a, b, true, g_ComparisonEpsilon);
+}
+
+inline bool CompiledCode_Equal(const RValue* a, const RValue* b)
+{
+    return RValue_Compare(a, b, false, g_ComparisonEpsilon) == 0;
+}
+
+// The global object as the instance that global initialisers run on.
+inline CInstance* CompiledCode_GlobalSelf()
+{
+    return reinterpret_cast<CInstance*>(g_GlobalObject);
+}

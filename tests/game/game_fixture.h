@@ -1,0 +1,49 @@
+// A started game for each test, with values made and read the way the game's tests need them.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/rvalue.h"
+#include "core/string_record.h"
+#include "support/game_harness.h"
+
+inline RValue Real(double x)
+{
+    RValue v{};
+    v.kind = VALUE_REAL;
+    v.real = x;
+    return v;
+}
+
+inline RValue Text(const char* text)
+{
+    RValue v{};
+    v.kind = VALUE_UNDEFINED;
+    RValue_InitString(&v, text);
+    return v;
+}
+
+inline RValue Undefined()
+{
+    RValue v{};
+    v.kind = VALUE_UNDEFINED;
+    return v;
+}
+
+// Describes a value and releases it.
+inline std::string Take(RValue value)
+{
+    std::string text = GameHarness_Describe(&value);
+    RValue_Release(&value);
+    return text;
+}
+
+class GameTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_game.Start()) << m_game.Output(); }
+    void TearDown() override { m_game.Stop(); }
+
+    GameHarness m_game;
+};

@@ -1,0 +1,58 @@
+// The harness itself: its playback records drive the runner's input as a "-playback" file does, and
+// its call log sees the builtins it wraps without changing what they do.
+#include <gtest/gtest.h>
+
+#include "game_fixture.h"
+#include "platform/input_state.h"
+
+namespace {
+
+class HarnessInput : public GameTest {};
+
+TEST_F(HarnessInput, PlaybackRecordsReachTheFrameInput)
+{
+    GamePlaybackFrame press;
+    press.keysDown = {65};
+    press.keysPressed = {65};
+    press.currentKey = 65;
+    press.lastKey = 65;
+    press.lastChar = 'a';
+    press.keyboardString = {'a'};
+    press.mouseDown[0] = true;
+    press.mousePressed[0] = true;
+    press.mouseX = 300;
+    press.mouseY = 200;
+    GamePlaybackFrame hold;
+    hold.keysDown = {65};
+    hold.currentKey = 65;
+    hold.lastKey = 65;
+    EXPECT_EQ(GameHarness_PlaybackRecords({press, hold}).size(), 2u * 5086u);
+
+    m_game.PlayBack({press, hold});
+    m_game.Step();
+    EXPECT_EQ(g_Input.frame.keyPressed[65], 1);
+    EXPECT_EQ(g_Input.frame.keyDown[65], 1);
+    EXPECT_EQ(g_Input.frame.mousePressed[0][0], 1);
+    EXPECT_EQ(g_Input.mouseX, 300);
+    EXPECT_EQ(g_Input.mouseY, 200);
+    m_game.Step();
+    EXPECT_EQ(g_Input.frame.keyPressed[65], 0);
+    EXPECT_EQ(g_Input.frame.keyDown[65], 1) << "held in the second record";
+}
+
+// A wrapped row logs each call with its arguments and still does its work.
+TEST_F(HarnessInput, AWrappedBuiltinIsLoggedAndStillRuns)
+{
+    GameHarness::WrapBuiltin("instance_create_depth");
+    GameHarness::WrapBuiltin("string");
+    Take(m_game.CallScript("pelmo_murmel_create", {Real(12)}));
+    std::vector<GameHarnessCall>& calls = GameHarness::Calls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0].name, "string");
+    EXPECT_EQ(calls[0].arguments, std::vector<std::string>{"12"});
+    EXPECT_EQ(calls[1].name, "instance_create_depth");
+    EXPECT_EQ(calls[1].arguments, (std::vector<std::string>{"0", "0", "0", "8"}));
+    EXPECT_EQ(GameHarness::InstanceCountOf(8), 1) << "the builtin still made the instance";
+}
+
+} // namespace

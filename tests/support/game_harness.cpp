@@ -1,0 +1,665 @@
+// The game's in-process harness: a game file written from the game's own function table, the real
+// start-up from RunnerLoadGame to the first room, and the probes the game's tests read through.
+#include "support/game_harness.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "core/gc.h"
+#include "core/memory_manager.h"
+#include "core/string_record.h"
+#include "core/value_convert.h"
+#include "core/value_text.h"
+#include "data/ds_map.h"
+#include "data/ds_tables.h"
+#include "gamedata/gamedata_chunks.h"
+#include "gamedata/gamedata_objects.h"
+#include "gamedata/gamedata_rooms.h"
+#include "gamedata/gamedata_writer.h"
+#include "instance/instance.h"
+#include "instance/object.h"
+#include "instance/object_table.h"
+#include "net/async_queue.h"
+#include "platform/input_record.h"
+#include "runner/command_line.h"
+#include "runner/game_data.h"
+#include "runner/game_file.h"
+#include "runner/room_switch.h"
+#include "runner/run_state.h"
+#include "runner/startup.h"
+#include "runner/step.h"
+#include "script/builtin_table.h"
+#include "script/code_variable.h"
+#include "script/globals.h"
+#include "script/link_record.h"
+#include "script/script.h"
+#include "script/variable_access.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// Event kinds by the suffix words of compiled handler names.
+struct HandlerKind {
+    const char* word;
+    int32_t type;
+};
+const HandlerKind s_handlerKinds[] = {
+    {"PreCreate", 14}, {"Create", 0}, {"Destroy", 1},  {"Alarm", 2},      {"Step", 3},    {"Collision", 4},
+    {"Keyboard", 5},   {"Mouse", 6},  {"Other", 7},    {"Draw", 8},       {"KeyPress", 9}, {"KeyRelease", 10},
+    {"CleanUp", 12},   {"Gesture", 13},
+};
+
+struct Handler {
+    std::string object;
+    int32_t type;
+    std::string sub; // a number, or the other object's name for collisions
+    uint32_t code;
+};
+
+// "qsl_Object_<object>_<Event>_<sub>": the object is the shortest prefix followed by an event word.
+bool ParseHandler(const std::string& name, uint32_t code, Handler* out)
+{
+    const std::string prefix = "qsl_Object_";
+    if (name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    std::string rest = name.substr(prefix.size());
+    for (size_t at = rest.find('_'); at != std::string::npos; at = rest.find('_', at + 1)) {
+        for (const HandlerKind& kind : s_handlerKinds) {
+            std::string word = "_" + std::string(kind.word) + "_";
+            if (rest.compare(at, word.size(), word) == 0) {
+                *out = Handler{rest.substr(0, at), kind.type, rest.substr(at + word.size()), code};
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+struct HarnessState {
+    std::unique_ptr<TempDir> dir;
+    std::string savedDir;
+    std::string savedHome;
+    bool hadHome = false;
+};
+HarnessState s_state;
+
+// The call log: wrapped rows keep their builtin here and log under their name.
+constexpr int WRAP_SLOTS = 8;
+struct WrapSlot {
+    std::string name;
+    BuiltinFunction original = nullptr;
+};
+WrapSlot s_wraps[WRAP_SLOTS];
+std::vector<GameHarnessCall> s_calls;
+std::deque<RValue> s_nativeAnswers;
+
+void LogCall(const char* name, int argc, RValue* args)
+{
+    GameHarnessCall call{name, {}};
+    for (int i = 0; i < argc; i++)
+        call.arguments.push_back(GameHarness_Describe(&args[i]));
+    s_calls.push_back(call);
+}
+
+template <int K>
+void WrappedRow(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+{
+    LogCall(s_wraps[K].name.c_str(), argc, args);
+    s_wraps[K].original(result, self, other, argc, args);
+}
+
+template <int... K>
+constexpr BuiltinFunction WrapFunction(int k, std::integer_sequence<int, K...>)
+{
+    constexpr BuiltinFunction table[] = {WrappedRow<K>...};
+    return table[k];
+}
+
+void LoggedRow(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    const char* name = g_CurrentBuiltin ? g_CurrentBuiltin->name : "?";
+    LogCall(name, argc, args);
+    RValue_Release(&result);
+}
+
+double s_fixedDateTime = 0;
+void FixedDateTime(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    RValue_Release(&result);
+    result.kind = VALUE_REAL;
+    result.real = s_fixedDateTime;
+}
+
+void NativeRecorder(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    LogCall("extension_stubfunc_real", argc, args);
+    RValue_Release(&result);
+    result.kind = VALUE_REAL;
+    result.real = 0;
+    if (!s_nativeAnswers.empty()) {
+        RValue_Assign(&result, &s_nativeAnswers.front());
+        RValue_Release(&s_nativeAnswers.front());
+        s_nativeAnswers.pop_front();
+    }
+}
+
+// Test doubles of builtins this runtime does not register yet, added only while their rows are
+// missing: the debug message goes to the log console; the date builtins keep their own zone.
+double s_dateZone = 0;
+void DoubleShowDebugMessage(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    RValue_Release(&result);
+    char* text = RValue_ToNewText(argc > 0 ? &args[0] : &result);
+    std::printf("%s\n", text);
+    MemoryManager::Free(text);
+}
+void DoubleDateGetTimezone(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    RValue_Release(&result);
+    result.kind = VALUE_REAL;
+    result.real = s_dateZone;
+}
+void DoubleDateSetTimezone(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    RValue_Release(&result);
+    if (argc > 0)
+        s_dateZone = RValue_ToReal(&args[0]);
+}
+void DoubleDateCurrentDatetime(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    RValue_Release(&result);
+    result.kind = VALUE_REAL;
+    result.real = 25569.0 + (double(std::time(nullptr)) + 0.5) / 86400.0;
+}
+void DoubleDateSecondSpan(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    RValue_Release(&result);
+    result.kind = VALUE_REAL;
+    result.real = argc > 1 ? std::fabs(RValue_ToReal(&args[1]) - RValue_ToReal(&args[0])) * 86400.0 : 0;
+}
+
+void AddMissingRows()
+{
+    struct Row {
+        const char* name;
+        BuiltinFunction function;
+        int argc;
+    };
+    const Row rows[] = {
+        {"show_debug_message", DoubleShowDebugMessage, -1},
+        {"date_get_timezone", DoubleDateGetTimezone, 0},
+        {"date_set_timezone", DoubleDateSetTimezone, 1},
+        {"date_current_datetime", DoubleDateCurrentDatetime, 0},
+        {"date_second_span", DoubleDateSecondSpan, 2},
+    };
+    for (const Row& row : rows) {
+        int32_t index;
+        if (!Code_Function_Find(row.name, &index))
+            Code_Function_Add(row.name, row.function, row.argc, true);
+    }
+}
+
+// The game file: every game function a CODE record in table order, the scripts in SCPT, the
+// initialisers in GLOB, every object with the events its handlers name, and one empty room.
+std::vector<uint8_t> WriteGameFile(const CompiledCodeLinkRecord& record,
+                                   const std::function<void(std::vector<std::string>&)>& editCode)
+{
+    GDWriter w;
+    GD_Begin(w);
+    GDHeader header;
+    header.version = 17;
+    header.infoFlags = 1u << 15;
+    header.roomOrder = {0};
+    header.windowWidth = 1024;
+    header.windowHeight = 768;
+    GD_WriteHeader(w, header);
+
+    std::vector<GDScript> scripts;
+    std::vector<int32_t> initialisers;
+    std::vector<GDCode> code;
+    std::vector<Handler> handlers;
+    std::vector<std::string> objectNames;
+    for (int32_t i = 0; i < record.gameFunctionCount; i++) {
+        const char* name = record.gameFunctions[i].name;
+        code.push_back(GDCode{name, {}});
+        if (std::strncmp(name, "qsl_Script_", 11) == 0)
+            scripts.push_back(GDScript{true, name, uint32_t(i)});
+        else if (std::strncmp(name, "qsl_GlobalScript_", 17) == 0)
+            initialisers.push_back(i);
+        Handler handler;
+        if (ParseHandler(name, uint32_t(i), &handler)) {
+            handlers.push_back(handler);
+            bool known = false;
+            for (const std::string& object : objectNames)
+                known = known || object == handler.object;
+            if (!known)
+                objectNames.push_back(handler.object);
+        }
+    }
+    GD_WriteScripts(w, scripts);
+    GD_WriteCodeIds(w, "GLOB", initialisers);
+
+    std::vector<GDObject> objects(objectNames.size());
+    for (size_t o = 0; o < objectNames.size(); o++)
+        objects[o].name = objectNames[o].c_str();
+    for (const Handler& handler : handlers) {
+        size_t o = 0;
+        while (objectNames[o] != handler.object)
+            o++;
+        int32_t number = 0;
+        if (handler.type == 4) {
+            for (size_t c = 0; c < objectNames.size(); c++)
+                if (objectNames[c] == handler.sub)
+                    number = int32_t(c);
+        } else {
+            number = std::atoi(handler.sub.c_str());
+        }
+        auto& lists = objects[o].events;
+        if (lists.size() <= size_t(handler.type))
+            lists.resize(size_t(handler.type) + 1);
+        lists[size_t(handler.type)].push_back(GDObjectEvent{number, handler.code});
+    }
+    GD_WriteObjects(w, objects, header.version);
+    GDRoom room;
+    room.name = "harness_room";
+    room.width = 1024;
+    room.height = 768;
+    room.speed = 60;
+    GD_WriteRooms(w, {room});
+    std::vector<std::string> codeNames;
+    for (const GDCode& unit : code)
+        codeNames.push_back(unit.name);
+    if (editCode)
+        editCode(codeNames);
+    code.clear();
+    for (const std::string& name : codeNames)
+        code.push_back(GDCode{name.c_str(), {}});
+    GD_WriteCode(w, code, true);
+    GD_WriteStrings(w);
+    return GD_Finish(w);
+}
+
+} // namespace
+
+namespace {
+void PutI32(std::vector<uint8_t>& out, size_t at, int32_t value)
+{
+    for (int b = 0; b < 4; b++)
+        out[at + size_t(b)] = uint8_t(uint32_t(value) >> (8 * b));
+}
+} // namespace
+
+std::vector<uint8_t> GameHarness_PlaybackRecords(const std::vector<GamePlaybackFrame>& frames)
+{
+    constexpr size_t RECORD = 5086;
+    std::vector<uint8_t> out(RECORD * frames.size(), 0);
+    for (size_t f = 0; f < frames.size(); f++) {
+        const GamePlaybackFrame& frame = frames[f];
+        size_t at = RECORD * f;
+        PutI32(out, at + 0, frame.lastChar);
+        for (size_t c = 0; c < frame.keyboardString.size() && c < 1024; c++)
+            PutI32(out, at + 4 + 4 * c, frame.keyboardString[c]);
+        PutI32(out, at + 4104, frame.lastKey);
+        PutI32(out, at + 4108, frame.currentKey);
+        for (int32_t key : frame.keysDown)
+            out[at + 4112 + size_t(key & 0xFF)] = 1;
+        for (int32_t key : frame.keysReleased)
+            out[at + 4368 + size_t(key & 0xFF)] = 1;
+        for (int32_t key : frame.keysPressed)
+            out[at + 4624 + size_t(key & 0xFF)] = 1;
+        PutI32(out, at + 4880, frame.mouseLastButton);
+        PutI32(out, at + 4920, frame.mouseButton);
+        for (size_t b = 0; b < 3; b++) {
+            out[at + 4960 + b] = frame.mouseDown[b];
+            out[at + 4990 + b] = frame.mouseReleased[b];
+            out[at + 5020 + b] = frame.mousePressed[b];
+        }
+        out[at + 5050] = frame.wheelUp;
+        out[at + 5060] = frame.wheelDown;
+        PutI32(out, at + 5078, frame.mouseX);
+        PutI32(out, at + 5082, frame.mouseY);
+    }
+    return out;
+}
+
+bool GameHarness_ParseHandler(const std::string& name, std::string* object, int32_t* type, std::string* sub)
+{
+    Handler handler;
+    if (!ParseHandler(name, 0, &handler))
+        return false;
+    *object = handler.object;
+    *type = handler.type;
+    *sub = handler.sub;
+    return true;
+}
+
+std::string GameHarness_Describe(const RValue* value)
+{
+    char number[64];
+    switch (RValue_Kind(value)) {
+    case VALUE_UNDEFINED: return "undefined";
+    case VALUE_STRING: return "\"" + std::string(value->str ? value->str->text : "") + "\"";
+    case VALUE_REAL: std::snprintf(number, sizeof number, "%.17g", value->real); return number;
+    case VALUE_INT64: std::snprintf(number, sizeof number, "int64:%lld", static_cast<long long>(value->v64)); return number;
+    case VALUE_INT32: std::snprintf(number, sizeof number, "int32:%d", value->v32); return number;
+    case VALUE_BOOL: return value->v64 ? "bool:1" : "bool:0";
+    case VALUE_ARRAY: return "array[" + std::to_string(value->arr ? value->arr->m_length : 0) + "]";
+    default: return RValue_KindName(value);
+    }
+}
+
+bool GameHarness::Start()
+{
+    Stop();
+    s_state.dir = std::make_unique<TempDir>();
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd))
+        return false;
+    s_state.savedDir = cwd;
+    const char* home = std::getenv("HOME");
+    s_state.hadHome = home != nullptr;
+    s_state.savedHome = home ? home : "";
+    setenv("HOME", s_state.dir->Path().c_str(), 1);
+    // The system sound library plays into its silent backend: no test depends on a sound card.
+    std::string soundConf = s_state.dir->File("alsoft.conf");
+    if (FILE* conf = std::fopen(soundConf.c_str(), "w")) {
+        std::fputs("[general]\ndrivers=null\n", conf);
+        std::fclose(conf);
+        setenv("ALSOFT_CONF", soundConf.c_str(), 1);
+    }
+
+    if (!Runner_EarlyInit())
+        return false;
+    AddMissingRows();
+    mkdir(s_state.dir->File("assets").c_str(), 0755);
+    if (!m_builtAssets.empty()) {
+        std::error_code error;
+        std::filesystem::copy(m_builtAssets, s_state.dir->File("assets"), std::filesystem::copy_options::recursive, error);
+        if (error)
+            return false;
+    } else {
+        CompiledCodeLinkRecord record{};
+        CompiledCodeLinkRecord_Fill(&record);
+        m_file = WriteGameFile(record, m_editCode);
+        std::string path = s_state.dir->File("assets/game.unx");
+        FILE* file = std::fopen(path.c_str(), "wb");
+        if (!file)
+            return false;
+        std::fwrite(m_file.data(), 1, m_file.size(), file);
+        std::fclose(file);
+    }
+    if (chdir(s_state.dir->Path().c_str()) != 0)
+        return false;
+    m_started = true;
+
+    BeginCapture();
+    g_GameFileName = ZyStrDup("game.unx");
+    RunnerLoadGame();
+    Runner_ReadHeader(g_GameFileData, g_GameFileSize);
+    bool worked = DoTheWork();
+    EndCapture();
+    return worked;
+}
+
+void GameHarness::Stop()
+{
+    if (m_capturing)
+        EndCapture();
+    for (RValue& answer : s_nativeAnswers)
+        RValue_Release(&answer);
+    s_nativeAnswers.clear();
+    if (!m_started)
+        return;
+    m_started = false;
+    IO_CloseRecording();
+    g_LaunchOptions.playback = false;
+    MemoryManager::Free(g_LaunchOptions.inputFile);
+    g_LaunchOptions.inputFile = nullptr;
+    Run_EndGame();
+    Runner_ShutdownInput();
+    Runner_FreeAll();
+    Run_ReleaseState();
+    g_RunCommand.running = false;
+    for (WrapSlot& slot : s_wraps)
+        slot = WrapSlot{};
+    s_calls.clear();
+    if (chdir(s_state.savedDir.c_str()) != 0)
+        ADD_FAILURE() << "cannot return to " << s_state.savedDir;
+    if (s_state.hadHome)
+        setenv("HOME", s_state.savedHome.c_str(), 1);
+    else
+        unsetenv("HOME");
+    unsetenv("ALSOFT_CONF");
+    s_state.dir.reset();
+}
+
+void GameHarness::Step(int count)
+{
+    for (int i = 0; i < count; i++) {
+        DoAStep();
+        if (g_PendingRoomChange >= 0)
+            SwitchRoom(g_PendingRoomChange);
+    }
+}
+
+const CompiledCodeLinkRecord* GameHarness::Record() const
+{
+    return g_pLinkRecord;
+}
+
+int32_t GameHarness::VariableId(const char* name) const
+{
+    if (!g_pLinkRecord)
+        return -1;
+    for (VariableNameEntry** entry = g_pLinkRecord->variableNames; entry && *entry; entry++)
+        if (std::strcmp((*entry)->name, name) == 0)
+            return (*entry)->id;
+    return -1;
+}
+
+static RValue UndefinedValue()
+{
+    RValue value{};
+    value.kind = VALUE_UNDEFINED;
+    return value;
+}
+
+RValue GameHarness::Global(const char* name) const
+{
+    RValue out = UndefinedValue();
+    int32_t id = VariableId(name);
+    if (id < 0 || !Variable_Global_Get(id, ARRAY_INDEX_NONE, &out, false, false) || RValue_Kind(&out) == VALUE_UNSET)
+        out = UndefinedValue();
+    return out;
+}
+
+void GameHarness::SetGlobal(const char* name, const RValue& value)
+{
+    int32_t id = VariableId(name);
+    ASSERT_GE(id, 0) << name;
+    Variable_Global_Set(id, ARRAY_INDEX_NONE, &value);
+}
+
+RValue GameHarness::InstanceVariable(CInstance* instance, const char* name) const
+{
+    RValue out = UndefinedValue();
+    int32_t id = VariableId(name);
+    if (!instance || id < 0
+        || !Variable_GetFromObject(reinterpret_cast<ZyObjectBase*>(instance), id, ARRAY_INDEX_NONE, &out, false, false)
+        || RValue_Kind(&out) == VALUE_UNSET)
+        out = UndefinedValue();
+    return out;
+}
+
+double GameHarness::GlobalReal(const char* name) const
+{
+    RValue value = Global(name);
+    double x = RValue_Kind(&value) == VALUE_REAL ? value.real : NAN;
+    RValue_Release(&value);
+    return x;
+}
+
+double GameHarness::InstanceReal(CInstance* instance, const char* name) const
+{
+    RValue value = InstanceVariable(instance, name);
+    double x = RValue_Kind(&value) == VALUE_REAL ? value.real : NAN;
+    RValue_Release(&value);
+    return x;
+}
+
+int32_t GameHarness::ScriptId(const char* name) const
+{
+    return Script_FindByName(name);
+}
+
+RValue GameHarness::CallScript(const char* name, std::vector<RValue> arguments, CInstance* self)
+{
+    RValue result = UndefinedValue();
+    int32_t id = ScriptId(name);
+    EXPECT_GE(id, 0) << name;
+    CInstance* instance = self ? self : reinterpret_cast<CInstance*>(g_GlobalObject);
+    struct Release {
+        std::vector<RValue>& values;
+        RValue& result;
+        bool done = false;
+        ~Release()
+        {
+            for (RValue& value : values)
+                RValue_Release(&value);
+            if (!done)
+                RValue_Release(&result);
+        }
+    } release{arguments, result};
+    ScriptArguments record{int32_t(arguments.size()), arguments.data()};
+    if (id >= 0)
+        Script_Perform(id, instance, instance, int(arguments.size()), result, &record);
+    release.done = true;
+    return result;
+}
+
+void GameHarness::PostAsync(int32_t number, const std::vector<std::pair<std::string, RValue>>& entries)
+{
+    int32_t map = DsMap_Create();
+    for (const auto& [key, value] : entries) {
+        RValue k;
+        RValue_InitString(&k, key.c_str());
+        DsMap_Get(map)->Add(&k, &value);
+        RValue_Release(&k);
+    }
+    Async_PostEventWithMap(map, number);
+}
+
+void GameHarness::PlayBack(const std::vector<GamePlaybackFrame>& frames)
+{
+    ASSERT_TRUE(s_state.dir);
+    std::string path = s_state.dir->File("playback.rec");
+    std::vector<uint8_t> records = GameHarness_PlaybackRecords(frames);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(records.data(), 1, records.size(), file);
+    std::fclose(file);
+    MemoryManager::Free(g_LaunchOptions.inputFile);
+    g_LaunchOptions.inputFile = ZyStrDup(path.c_str());
+    g_LaunchOptions.playback = true;
+    IO_OpenRecording();
+}
+
+void GameHarness::BeginCapture()
+{
+    if (!m_capturing)
+        testing::internal::CaptureStdout();
+    m_capturing = true;
+}
+
+std::string GameHarness::EndCapture()
+{
+    if (!m_capturing)
+        return "";
+    m_capturing = false;
+    m_output = testing::internal::GetCapturedStdout();
+    return m_output;
+}
+
+void GameHarness::WrapBuiltin(const char* name)
+{
+    int32_t index;
+    if (!Code_Function_Find(name, &index) || index < 0 || index >= g_BuiltinFunctions.count) {
+        ADD_FAILURE() << "no builtin row " << name;
+        return;
+    }
+    for (int k = 0; k < WRAP_SLOTS; k++) {
+        if (s_wraps[k].original && s_wraps[k].name == name)
+            return;
+        if (!s_wraps[k].original) {
+            s_wraps[k] = WrapSlot{name, g_BuiltinFunctions.rows[index].function};
+            Code_Function_Replace(name, WrapFunction(k, std::make_integer_sequence<int, WRAP_SLOTS>{}));
+            return;
+        }
+    }
+    ADD_FAILURE() << "more than " << WRAP_SLOTS << " wrapped rows";
+}
+
+void GameHarness::RecordNativeCalls()
+{
+    Code_Function_Replace("extension_stubfunc_real", NativeRecorder);
+}
+
+int32_t GameHarness::AddLoggedRow(const char* name)
+{
+    Code_Function_Add(name, LoggedRow, -1, true);
+    int32_t index = -1;
+    Code_Function_Find(name, &index);
+    return index;
+}
+
+void GameHarness::FixDateTime(double datetime)
+{
+    s_fixedDateTime = datetime;
+    Code_Function_Replace("date_current_datetime", FixedDateTime);
+}
+
+std::vector<GameHarnessCall>& GameHarness::Calls()
+{
+    return s_calls;
+}
+
+std::deque<RValue>& GameHarness::NativeAnswers()
+{
+    return s_nativeAnswers;
+}
+
+// Live instances of the object and of its children, in the object's own list order.
+static std::vector<CInstance*> LiveInstancesOf(int32_t object)
+{
+    std::vector<CInstance*> live;
+    CObject* data = object >= 0 ? Object_Data(object) : nullptr;
+    if (!data)
+        return live;
+    for (int32_t i = 0; i < data->m_instances.count; i++) {
+        CInstance* instance = data->m_instances.items[i];
+        if (instance && !(instance->m_instanceFlags & (INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DEACTIVATED)))
+            live.push_back(instance);
+    }
+    return live;
+}
+
+CInstance* GameHarness::FirstInstanceOf(int32_t object)
+{
+    std::vector<CInstance*> live = LiveInstancesOf(object);
+    return live.empty() ? nullptr : live.front();
+}
+
+int32_t GameHarness::InstanceCountOf(int32_t object)
+{
+    return int32_t(LiveInstancesOf(object).size());
+}

@@ -1,0 +1,122 @@
+// The in-process harness of the game's tests: the real game code on a game file written from the
+// game's own function table, loaded and prepared by the real load, its first room started and its
+// frames stepped without the timing wait. Variables are read and written by name through the link
+// record's entries, scripts are called by name, asynchronous events are posted as the runtime posts
+// them, console output is captured, chosen builtin rows are wrapped by a call log that still runs
+// them, and the native-extension stub can be replaced by a recorder.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/rvalue.h"
+
+class CInstance;
+struct CompiledCodeLinkRecord;
+
+// A value as the logs show it: "undefined", "\"text\"" for strings, numbers as printed by %.17g with
+// "int64:" before 64-bit integers, "array[n]" for arrays, the kind's name otherwise.
+std::string GameHarness_Describe(const RValue* value);
+
+// A compiled handler's name "qsl_Object_<object>_<Event>_<sub>" as (object, event type, sub): the
+// sub is a number, or the other object's name for collisions. False for any other name.
+bool GameHarness_ParseHandler(const std::string& name, std::string* object, int32_t* type, std::string* sub);
+
+// One step of recorded input, as the runner's "-playback" file holds it (device 0's mouse only).
+struct GamePlaybackFrame {
+    int32_t lastChar = 0;
+    std::vector<int32_t> keyboardString; // code points, at most 1024
+    int32_t lastKey = 0;
+    int32_t currentKey = 0;
+    std::vector<int32_t> keysDown, keysReleased, keysPressed;
+    int32_t mouseLastButton = 0;
+    int32_t mouseButton = 0;
+    bool mouseDown[3] = {}, mouseReleased[3] = {}, mousePressed[3] = {}; // left, right, middle
+    bool wheelUp = false, wheelDown = false;
+    int32_t mouseX = 0, mouseY = 0;
+};
+// The records of the frames, 5,086 bytes each, back to back, little-endian.
+std::vector<uint8_t> GameHarness_PlaybackRecords(const std::vector<GamePlaybackFrame>& frames);
+
+// One call seen by a wrapped builtin row or by the native recorder.
+struct GameHarnessCall {
+    std::string name;
+    std::vector<std::string> arguments;
+};
+
+class GameHarness {
+public:
+    // Early initialisation, the record filled by the game's filler, the game file written and loaded,
+    // the game prepared (global initialisers run) and the first room entered. False with the console
+    // output in Output() when a step failed.
+    bool Start();
+    // Frees everything the run made; safe to call twice.
+    void Stop();
+    ~GameHarness() { Stop(); }
+
+    // Runs frames as the tick runs them (without its wait), switching rooms when one is pending.
+    void Step(int count = 1);
+
+    // The link record the game filled.
+    const CompiledCodeLinkRecord* Record() const;
+    // The id a name has after the load, through the record's variable-name entries (-1 when the game
+    // code names no such variable).
+    int32_t VariableId(const char* name) const;
+    // Reads give a counted copy (release it) and undefined when the variable is missing.
+    RValue Global(const char* name) const;
+    void SetGlobal(const char* name, const RValue& value);
+    RValue InstanceVariable(CInstance* instance, const char* name) const;
+    double GlobalReal(const char* name) const;
+    double InstanceReal(CInstance* instance, const char* name) const;
+
+    // Calls a script by its name (with or without "qsl_Script_"), self and other the given instance
+    // or the global object; returns the result (release it).
+    RValue CallScript(const char* name, std::vector<RValue> arguments, CInstance* self = nullptr);
+    // The script id of a script name, or -1.
+    int32_t ScriptId(const char* name) const;
+
+    // A ds_map of the entries posted as asynchronous event `number`; performed by the next step.
+    void PostAsync(int32_t number, const std::vector<std::pair<std::string, RValue>>& entries);
+
+    // The following steps read their input from these frames, as "-playback" makes the runner do.
+    void PlayBack(const std::vector<GamePlaybackFrame>& frames);
+
+    // Console output between the two calls.
+    void BeginCapture();
+    std::string EndCapture();
+    const std::string& Output() const { return m_output; }
+
+    // Every later call of the builtin row `name` is logged, then runs the builtin. At most 8 rows.
+    static void WrapBuiltin(const char* name);
+    // Replaces "extension_stubfunc_real" with a recorder: every call is logged and answers the next
+    // of the queued answers, 0 when none is queued.
+    static void RecordNativeCalls();
+    static std::vector<GameHarnessCall>& Calls();
+    static std::deque<RValue>& NativeAnswers();
+
+    // A builtin row of that name that logs its calls and returns undefined; its index (a handler
+    // value script_execute runs).
+    static int32_t AddLoggedRow(const char* name);
+    // The current date-time date_current_datetime answers from now on.
+    static void FixDateTime(double datetime);
+    // The next Start runs on the files of a built game (game.unx and what lies beside it) instead of
+    // the file it writes from the function table.
+    void UseBuiltGame(const std::string& assetsDir) { m_builtAssets = assetsDir; }
+    // Changes the CODE names the next Start writes (a file built from another list).
+    void EditCodeNames(std::function<void(std::vector<std::string>&)> edit) { m_editCode = std::move(edit); }
+
+    // The first instance of an object, or null.
+    static CInstance* FirstInstanceOf(int32_t object);
+    static int32_t InstanceCountOf(int32_t object);
+
+private:
+    std::function<void(std::vector<std::string>&)> m_editCode;
+    std::string m_builtAssets;
+    std::vector<uint8_t> m_file;
+    std::string m_output;
+    bool m_started = false;
+    bool m_capturing = false;
+};
