@@ -12,10 +12,12 @@ void SeqProp_Setup(ZyObjectBase* object, SeqPrototype* prototype, const char* cl
     const ZyAccessorRow* rows, int rowCount)
 {
     // A prototype lives while an object of its class or the roots hold it; once the collector freed it
-    // its slot holds something else (or nothing) and the next object makes a new one.
+    // its slot holds something else (or nothing), and once the variable names were made afresh (a new
+    // game) its rows are under old ids: either way the next object makes a new one.
     ZyObjectBase* held = prototype->object;
     bool alive = held && prototype->slot >= 0 && prototype->slot < g_GCObjectTable.capacity
-                 && g_GCObjectTable.objects[prototype->slot] == held && held->m_className == prototypeName;
+                 && g_GCObjectTable.objects[prototype->slot] == held && held->m_className == prototypeName
+                 && (rowCount == 0 || held->HasProperty(rows[0].name));
     if (!alive)
         prototype->object = nullptr;
     ZyObjectBase::SetupPrototype(object, &prototype->object, className, prototypeName, rows, rowCount);
