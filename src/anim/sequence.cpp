@@ -65,62 +65,72 @@ void CSequence::SetEventBinding(int32_t event, int32_t function)
         bindings[bindingCount++] = SequenceEventBinding{event, function};
 }
 
-void CSequence::SetEventFunction(const char* eventName, SequenceEventFunction function)
+namespace {
+
+float WrapInto(float value, float length)
 {
-    for (EventEntry& entry : eventFunctions) {
-        if (!entry.name || std::strcmp(entry.name, eventName) == 0) {
-            entry = EventEntry{eventName, function};
-            return;
-        }
-    }
+    float r = std::fmod(value, length);
+    if (r < 0.0f)
+        r += length;
+    return r < length ? r : 0.0f;
 }
 
-SequenceEventFunction CSequence::GetEventFunction(const char* eventName) const
-{
-    for (const EventEntry& entry : eventFunctions)
-        if (entry.name && std::strcmp(entry.name, eventName) == 0)
-            return entry.function;
-    return nullptr;
-}
+} // namespace
 
 void CSequence::WrapHeadPosition(const CSequence* sequence, float* position, float* direction, bool* finished,
-                                 bool* looped)
+                                 bool* wrapped)
 {
     if (finished)
         *finished = false;
-    if (looped)
-        *looped = false;
     if (!sequence || !position)
         return;
     float length = sequence->length;
-    float p = *position;
-    if (sequence->loopMode == SEQUENCE_LOOP_REPEAT && length > 0.0f) {
-        if (p < 0.0f || p >= length) {
-            p = std::fmod(p, length);
-            if (p < 0.0f)
-                p += length;
-            if (looped)
-                *looped = true;
+    float head = *position;
+    bool wrappedNow = false;
+    switch (sequence->loopMode) {
+    case SEQUENCE_LOOP_ONCE:
+        if (head <= 0.0f) {
+            head = 0.0f;
+            if (direction && *direction < 0.0f)
+                wrappedNow = true;
+        } else if (!(head < length)) {
+            head = length;
+            if (direction && *direction > 0.0f)
+                wrappedNow = true;
         }
-    } else if (sequence->loopMode == SEQUENCE_LOOP_PINGPONG && length > 0.0f) {
-        if (p < 0.0f || p > length) {
-            float passes = std::floor(p / length);
-            float rest = p - passes * length;
-            bool odd = static_cast<int64_t>(passes) % 2 != 0;
-            p = odd ? length - rest : rest;
-            if (odd && direction)
-                *direction = -*direction;
-            if (looped)
-                *looped = true;
+        if (finished)
+            *finished = wrappedNow;
+        break;
+    case SEQUENCE_LOOP_REPEAT:
+        if (head >= 0.0f && head < length)
+            break;
+        wrappedNow = true;
+        head = length > 0.0f ? WrapInto(head, length) : 0.0f;
+        break;
+    case SEQUENCE_LOOP_PINGPONG: {
+        if (head >= 0.0f && head < length)
+            break;
+        wrappedNow = true;
+        if (!(length > 0.0f)) {
+            head = 0.0f; // a division by the length would go nowhere
+            break;
         }
-    } else {
-        if (p < 0.0f || p > length) {
-            p = p < 0.0f ? 0.0f : length;
-            if (finished)
-                *finished = true;
-        }
+        if (head < 0.0f)
+            head = -head;
+        double passes = std::trunc(double(head) / double(length));
+        bool odd = std::fmod(passes, 2.0) != 0.0;
+        float rest = WrapInto(head, length);
+        head = odd ? length - rest : rest;
+        if (direction)
+            *direction = odd ? -1.0f : 1.0f;
+        break;
     }
-    *position = p;
+    default:
+        break;
+    }
+    if (wrappedNow && wrapped)
+        *wrapped = true;
+    *position = head;
 }
 
 float CSequence::WrapHeadPosition(float head, float* direction) const
@@ -128,8 +138,6 @@ float CSequence::WrapHeadPosition(float head, float* direction) const
     WrapHeadPosition(this, &head, direction, nullptr, nullptr);
     return head;
 }
-
-void CSequence::CollectMessageEvents(int32_t, float, float, float, float, float) const {}
 
 float CSequence::FrameAt(float position) const
 {

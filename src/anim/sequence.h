@@ -30,10 +30,6 @@ struct SequenceEventBinding {
     int32_t function;
 };
 
-// A handler the sequence holds under an event name.
-using SequenceEventFunction = void (*)(CSequence* sequence, CSequenceInstance* instance);
-
-constexpr int32_t SEQUENCE_EVENT_FUNCTION_LIMIT = 8;
 
 class CSequence : public CSequenceBaseClass {
 public:
@@ -53,23 +49,22 @@ public:
     int32_t* GetObjectIndices(int32_t* count);
     // Enters (event number -> function index), replacing an earlier entry for the number.
     void SetEventBinding(int32_t event, int32_t function);
-    // least real: handlers are native functions kept by name; the full sequence keeps script methods
-    // in its event properties.
-    void SetEventFunction(const char* name, SequenceEventFunction function);
-    SequenceEventFunction GetEventFunction(const char* name) const;
-
-    // Applies the loop mode to a head that moved: once clamps to 0..length, loop wraps, ping-pong
-    // reflects and turns the direction round.
+    // Applies the loop mode to a head that moved: play once clamps to 0..length (finished when it
+    // stops at the end it was heading for), loop wraps into [0, length), ping-pong reflects and sets the
+    // direction from the number of lengths passed. With a length <= 0 loop and ping-pong hold the head
+    // at 0. `finished` is always written; `wrapped` is only ever set.
     static void WrapHeadPosition(const CSequence* sequence, float* position, float* direction, bool* finished,
-                                 bool* looped);
+                                 bool* wrapped);
     // The same for a head alone: the wrapped head, with the direction turned for ping-pong.
     float WrapHeadPosition(float head, float* direction) const;
-    void WrapHeadPosition(float* position, float* direction, bool* finished, bool* looped) const
+    void WrapHeadPosition(float* position, float* direction, bool* finished, bool* wrapped) const
     {
-        WrapHeadPosition(this, position, direction, finished, looped);
+        WrapHeadPosition(this, position, direction, finished, wrapped);
     }
-    // least real: gathers the message events of the sequence's moments that the head crossed.
-    void CollectMessageEvents(int32_t elementId, float rate, float length, float direction, float from,
+    // A sprite's own sequence played outside an instance: the message keys passed between the two
+    // positions go to the pending sprite messages under the id. The speed is the sequence's (per second
+    // divided by the frame rate), times the speed factor unless that is 0.
+    void CollectMessageEvents(int32_t id, double frameRate, float speedFactor, float direction, float from,
                               float to) const;
     // The image of the first track's key covering the position; -1 when none covers or the first track
     // shows no sprite frames.
@@ -91,8 +86,4 @@ public:
     int32_t eventFunctionCount = 0;
     int32_t bindingCount = 0;
     SequenceEventBinding bindings[SEQUENCE_EVENT_NUMBER_COUNT]{};
-    struct EventEntry {
-        const char* name;
-        SequenceEventFunction function;
-    } eventFunctions[SEQUENCE_EVENT_FUNCTION_LIMIT]{};
 };

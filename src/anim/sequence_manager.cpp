@@ -5,13 +5,19 @@
 
 #include "anim/anim_curve.h"
 #include "anim/sequence.h"
+#include "anim/sequence_eval.h"
 #include "anim/sequence_track.h"
 #include "core/gc.h"
 #include "core/memory_manager.h"
 #include "room/layer_manager.h"
 #include "room/room.h"
 
-static CSequenceInstance* s_instances[SEQUENCE_INSTANCE_LIMIT];
+struct InstanceTable {
+    CSequenceInstance** slots;
+    int32_t used;
+    int32_t capacity;
+};
+static InstanceTable s_instances;
 
 struct SequenceTable {
     CSequence** slots;
@@ -153,16 +159,25 @@ void SequenceManager_FreeAll()
     AnimCurveManager_FreeAll();
 }
 
-// least real: the table grows without a limit, and the instance plays its sequence's tracks.
 CSequenceInstance* SequenceManager_CreateInstance()
 {
-    for (int32_t i = 0; i < SEQUENCE_INSTANCE_LIMIT; i++) {
-        if (s_instances[i])
+    InstanceTable& t = s_instances;
+    if (t.used == t.capacity && t.capacity < SEQUENCE_INSTANCE_LIMIT) {
+        int32_t capacity = t.capacity ? t.capacity * 2 : 1;
+        t.slots = static_cast<CSequenceInstance**>(MemoryManager::ReAlloc(
+            t.slots, sizeof(CSequenceInstance*) * size_t(capacity), __FILE__, __LINE__, false));
+        for (int32_t i = t.capacity; i < capacity; i++)
+            t.slots[i] = nullptr;
+        t.capacity = capacity;
+    }
+    for (int32_t i = 0; i < t.capacity; i++) {
+        if (t.slots[i])
             continue;
-        auto* instance =
-            static_cast<CSequenceInstance*>(MemoryManager::Alloc(sizeof(CSequenceInstance), __FILE__, __LINE__, true));
-        *instance = CSequenceInstance{i, -1, 0.0f, 0.0f, 1.0f, 1.0f, false, false, 0, nullptr, 0, nullptr};
-        s_instances[i] = instance;
+        auto* instance = new CSequenceInstance();
+        instance->index = i;
+        t.slots[i] = instance;
+        t.used++;
+        GC_AddRoot(instance);
         return instance;
     }
     return nullptr;
@@ -170,49 +185,40 @@ CSequenceInstance* SequenceManager_CreateInstance()
 
 CSequenceInstance* SequenceManager_GetInstance(int32_t index)
 {
-    return index >= 0 && index < SEQUENCE_INSTANCE_LIMIT ? s_instances[index] : nullptr;
+    return index >= 0 && index < s_instances.capacity ? s_instances.slots[index] : nullptr;
 }
 
-static const char* Sequence_EventName(int32_t event, int32_t subEvent)
+int32_t SequenceManager_InstanceCapacity()
 {
-    switch (event) {
-    case SEQUENCE_EVENT_CREATE: return "event_create";
-    case SEQUENCE_EVENT_DESTROY: return "event_destroy";
-    case SEQUENCE_EVENT_STEP:
-        return subEvent == 1 ? "event_step_begin" : subEvent == 2 ? "event_step_end" : "event_step";
-    case SEQUENCE_EVENT_CLEAN_UP: return "event_clean_up";
-    default: return nullptr;
-    }
-}
-
-void SequenceManager_PerformInstanceEvent(CSequenceInstance* instance, int32_t event, int32_t subEvent)
-{
-    const char* name = Sequence_EventName(event, subEvent);
-    if (!instance || !name)
-        return;
-    instance->performedEvents |= 1u << event;
-    CSequence* sequence = SequenceManager_GetSequence(instance->sequence);
-    if (SequenceEventFunction function = sequence ? sequence->GetEventFunction(name) : nullptr)
-        function(sequence, instance);
+    return s_instances.capacity;
 }
 
 void SequenceManager_DestroyInstance(CSequenceInstance* instance)
 {
-    if (!instance || s_instances[instance->index] != instance)
+    if (!instance)
         return;
-    s_instances[instance->index] = nullptr;
-    MemoryManager::Free(instance->created);
-    MemoryManager::Free(instance);
+    instance->DestroyTrackInstances();
+    instance->FreeSounds();
+    for (int32_t i = 0; i < s_instances.capacity; i++) {
+        if (s_instances.slots[i] == instance) {
+            s_instances.slots[i] = nullptr;
+            s_instances.used--;
+            GC_RemoveRoot(instance);
+            return;
+        }
+    }
 }
 
 void SequenceManager_DestroyAll()
 {
-    for (CSequenceInstance*& instance : s_instances) {
-        if (instance)
-            MemoryManager::Free(instance->created);
-        MemoryManager::Free(instance);
-        instance = nullptr;
+    for (int32_t i = 0; i < s_instances.capacity; i++) {
+        if (CSequenceInstance* instance = s_instances.slots[i]) {
+            s_instances.slots[i] = nullptr;
+            GC_RemoveRoot(instance);
+        }
     }
+    MemoryManager::Free(s_instances.slots);
+    s_instances = InstanceTable{};
 }
 
 void SequenceManager_AddRoomSequences(CRoom* room, const int32_t* indices, int32_t count)
@@ -235,37 +241,20 @@ void SequenceManager_AddRoomSequences(CRoom* room, const int32_t* indices, int32
     }
 }
 
-// least real: a hash map keyed by the whole path, filled as instance tracks create their instances.
-int32_t SequenceInstance_FindCreated(const CSequenceInstance* instance, const int64_t* path, int32_t length)
+int32_t CSequenceTrack_FindKeysInRange(const CSequence* sequence, CSequenceBaseTrack* track, float head,
+    float previousHead, int32_t ranges[2][2])
 {
-    for (int32_t i = 0; instance && i < instance->createdCount; i++) {
-        const SequenceCreatedInstance& c = instance->created[i];
-        if (c.pathLength == length && std::memcmp(c.path, path, sizeof(int64_t) * size_t(length)) == 0)
-            return c.instanceId;
-    }
-    return -1;
-}
-
-void SequenceInstance_AddCreated(CSequenceInstance* instance, const int64_t* path, int32_t length, int32_t id)
-{
-    if (!instance || length < 0 || length > SEQUENCE_PATH_LIMIT)
-        return;
-    instance->created = static_cast<SequenceCreatedInstance*>(MemoryManager::ReAlloc(instance->created,
-        sizeof(SequenceCreatedInstance) * size_t(instance->createdCount + 1), __FILE__, __LINE__));
-    SequenceCreatedInstance& c = instance->created[instance->createdCount++];
-    c.pathLength = length;
-    std::memcpy(c.path, path, sizeof(int64_t) * size_t(length));
-    c.instanceId = id;
-}
-
-// least real: only the keys the head passed since the previous head, split in two where the loop mode wraps.
-int32_t CSequenceTrack_FindKeysInRange(const CSequence*, CSequenceBaseTrack* track, float, float,
-    int32_t ranges[2][2])
-{
-    int32_t count = CSequenceBaseTrack_GetLinkedKeyframeCount(track);
-    if (count <= 0)
+    int32_t first[2], last[2];
+    if (!SequenceEval_FindTrackKeys(track, sequence, first, last, head, previousHead,
+            head < previousHead ? -1.0f : 1.0f, 1.0f))
         return 0;
-    ranges[0][0] = 0;
-    ranges[0][1] = count;
-    return 1;
+    int32_t count = 0;
+    for (int32_t r = 0; r < 2; r++) {
+        if (first[r] == -1)
+            continue;
+        ranges[count][0] = first[r] < last[r] ? first[r] : last[r];
+        ranges[count][1] = (first[r] < last[r] ? last[r] : first[r]) + 1;
+        count++;
+    }
+    return count;
 }

@@ -150,9 +150,22 @@ constexpr uint32_t EVAL_IMAGE_INDEX = 0x8;
 constexpr uint32_t EVAL_WIDTH = 0x10;
 constexpr uint32_t EVAL_HEIGHT = 0x20;
 
+class CSequence;
+
+// The values one track produced at the head, its local matrix, and what it drives; one per evaluated
+// track, reused by position from one update to the next.
 struct TrackEvalNode {
     TrackEvalNode* next;
     TrackEvalNode* firstChild;
+    TrackEvalNode* parent;
+    CSequenceBaseTrack* track;
+    float lastEvaluatedHead;
+    int32_t spriteIndex;     // graphic tracks; -1 for none
+    int32_t instanceId;      // instance tracks; -4 for none
+    int32_t emitter;         // audio tracks; -1 for none
+    int32_t soundInstance;
+    CSequence* nestedSequence; // sequence tracks
+    int32_t sequenceID;
     Matrix matrix;
     float colourMultiply[4]; // red, green, blue, alpha
     float colourAdd[4];

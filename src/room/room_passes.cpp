@@ -86,12 +86,12 @@ static void Room_PlaySpriteSequence(CLayerSpriteElement* element, const CSprite*
         return;
     float from = element->framePosition;
     float position = from + element->imageSpeed * (sprite->m_playbackSpeed / rate) * element->direction;
-    bool finished, looped;
+    bool finished = false, looped = false;
     sequence->WrapHeadPosition(&position, &element->direction, &finished, &looped);
     element->framePosition = position;
     if (sequence->tracks && sequence->tracks->type == TRACK_SPRITE_FRAMES)
         element->imageIndex = sequence->FrameAt(position);
-    sequence->CollectMessageEvents(element->id, rate, sequence->length, element->direction, from, position);
+    sequence->CollectMessageEvents(element->id, fps, element->imageSpeed, element->direction, from, position);
 }
 
 static void Room_AnimateSprite(CLayerSpriteElement* element, double fps)

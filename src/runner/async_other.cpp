@@ -1,10 +1,12 @@
 // Async_PerformOther: the asynchronous events' walk over the objects that handle them.
 #include "runner/async_other.h"
 
+#include "anim/sequence_events.h"
 #include "instance/event_lists.h"
 #include "instance/instance.h"
 #include "instance/object.h"
 #include "instance/object_table.h"
+#include "room/room.h"
 #include "runner/run_state.h"
 #include "script/event.h"
 
@@ -12,7 +14,7 @@ void Async_PerformOther(int32_t number)
 {
     if (number < 60 || number > 75 || number == 65)
         return;
-    // least real: the room's sequences perform (7, number) first, once sequences run their events.
+    SequenceManager_PerformEvent(g_RunRoom, EVENT_OTHER, number);
     int64_t stamp = g_EventStamp++;
     const EventObjectCell& cell = Object_EventObjectList[EVENT_OTHER][number];
     for (int32_t k = 0; k < cell.count; k++) {

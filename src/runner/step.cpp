@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "anim/sequence_eval.h"
+#include "anim/sequence_events.h"
 #include "anim/timeline_step.h"
 #include "core/gc.h"
 #include "core/run_switches.h"
@@ -84,6 +86,7 @@ bool Step_UpdateAndTest()
 void HandleStep(int32_t kind)
 {
     ProfilerSectionScope section(PROFILER_SECTION_HANDLE_STEP);
+    SequenceManager_PerformEvent(g_RunRoom, EVENT_STEP, kind);
     int64_t stamp = g_EventStamp++;
     Step_ForEachInList(EVENT_STEP, kind, stamp,
                        [kind](CInstance* instance) { PerformEvent_Instance(instance, instance, EVENT_STEP, kind); });
@@ -351,6 +354,8 @@ void DoAStep()
     // A saved game queued during the last step replaces the running game before anything else happens.
     Run_ApplyQueuedLoad();
     IO_Update();
+    // Sprite messages of a step that ended early are not carried into this one.
+    SequenceEvents_ResetSpriteMessages();
 
     bool anyPath = false;
     bool anyTimeline = false;
@@ -395,7 +400,14 @@ void DoAStep()
     HandleMouse();
     if (Step_UpdateAndTest())
         return;
+    SequenceManager_Update(g_RunRoom);
+    if (Step_UpdateAndTest())
+        return;
     HandleStep(STEP_NORMAL);
+    if (Step_UpdateAndTest())
+        return;
+    SequenceEvents_DispatchSpriteMessages();
+    SequenceEvents_ResetSpriteMessages();
     if (Step_UpdateAndTest())
         return;
     bool physicsMoved = HandleInstanceMovement(anyPath);

@@ -7,6 +7,7 @@
 
 #include "anim/sequence.h"
 #include "anim/sequence_manager.h"
+#include "object/js_call.h"
 #include "room/room_table.h"
 
 namespace {
@@ -14,10 +15,10 @@ namespace {
 // What the sequence's event handlers saw, in order.
 std::string s_events;
 
-void OnCreate(CSequence*, CSequenceInstance*) { s_events += "create;"; }
-void OnDestroy(CSequence*, CSequenceInstance*) { s_events += "destroy;"; }
+void OnCreate(RValue&, CInstance*, CInstance*, int, RValue*) { s_events += "create;"; }
+void OnDestroy(RValue&, CInstance*, CInstance*, int, RValue*) { s_events += "destroy;"; }
 // Clean-up runs while the element is still counted as the room's: the id is already off its list.
-void OnCleanUp(CSequence*, CSequenceInstance*) { s_events += "clean_up;"; }
+void OnCleanUp(RValue&, CInstance*, CInstance*, int, RValue*) { s_events += "clean_up;"; }
 
 class LayerSequences : public LayerBuiltinsFixture {
 protected:
@@ -28,9 +29,9 @@ protected:
         m_sequence = new CSequence();
         m_sequence->name = ZyStrDup("seq_intro");
         m_sequence->length = 60.0f;
-        m_sequence->SetEventFunction("event_create", OnCreate);
-        m_sequence->SetEventFunction("event_destroy", OnDestroy);
-        m_sequence->SetEventFunction("event_clean_up", OnCleanUp);
+        m_sequence->AddObject("event_create", JS_NewBuiltinFunction(OnCreate, 0, false), 0);
+        m_sequence->AddObject("event_destroy", JS_NewBuiltinFunction(OnDestroy, 0, false), 0);
+        m_sequence->AddObject("event_clean_up", JS_NewBuiltinFunction(OnCleanUp, 0, false), 0);
         m_index = SequenceManager_AddSequence(m_sequence);
         m_layer = CLayerManager::AddLayer(&m_room, 0, "Text");
     }
