@@ -6,6 +6,8 @@
 #include "anim/anim_curve.h"
 #include "anim/anim_curve_builtins.h"
 #include "anim/sequence.h"
+#include "anim/sequence_eval.h"
+#include "anim/sequence_instance.h"
 #include "anim/sequence_keys.h"
 #include "anim/sequence_manager.h"
 #include "anim/sequence_track.h"
@@ -424,9 +426,8 @@ SEQUENCE_BUILTIN(F_SequenceKeyframedataNew)
     Result_Object(result, new CTrackKeyBase(kind));
 }
 
-// least real: sequence instances are plain records, never struct values yet; once they are script
-// objects (kind 9) the instance's sequence goes on the evaluation path, its instance tracks of the object
-// are updated with the given instance, and the path is restored also when the update raised.
+// The instance tracks of that object in the instance's sequence drive the given instance instead of
+// one of their own; the evaluation path is put back on every way out, a raised error included.
 SEQUENCE_BUILTIN(F_SequenceInstanceOverrideObject)
 {
     BuiltinResult_Real(result, -1.0);
@@ -435,6 +436,15 @@ SEQUENCE_BUILTIN(F_SequenceInstanceOverrideObject)
     const RValue* value = &args[0];
     if (RValue_Kind(value) != VALUE_OBJECT || !value->obj || value->obj->m_objectKind != SEQUENCE_KIND_INSTANCE)
         return RaiseErrorText("sequence_instance_override_object() - specified sequence instance is not valid");
+    auto* instance = static_cast<CSequenceInstance*>(value->obj);
+    CSequence* sequence = SequenceManager_GetSequence(instance->sequence);
+    if (!sequence)
+        return;
+    int32_t object = ZyGetInt32(args, 1);
+    int32_t instanceId = ZyGetInt32(args, 2);
+    SequenceEvalPathScope scope;
+    SequenceEvalPath_Push(sequence);
+    instance->CreateTrackInstances(sequence->tracks, object, instanceId, -1);
 }
 
 // ---- Registration.

@@ -12,9 +12,12 @@ class CTrackKeyBase;
 class CAnimCurve;
 class CAnimCurveChannel;
 class CCurvePoint;
+struct CSequenceInstance;
 
 // "Sequence".
 void Sequence_InitPrototype(CSequence* sequence);
+// "SequenceInstance".
+void SequenceInstance_InitPrototype(CSequenceInstance* instance);
 // "SequenceTrack", "SequenceClipMaskTrack", "SequenceRealTrack" or "SequenceColourTrack" by the kind.
 void SequenceTrack_InitPrototype(CSequenceBaseTrack* track);
 // "SequenceKeyframe".

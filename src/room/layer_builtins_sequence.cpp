@@ -1,6 +1,7 @@
 // Sequence element builtins: sequence elements on layers, their transform, and the playback of the
 // sequence instance each one owns.
 #include "anim/sequence.h"
+#include "anim/sequence_instance.h"
 #include "anim/sequence_manager.h"
 #include "core/argument_getters.h"
 #include "core/console.h"
@@ -228,15 +229,16 @@ static void F_SequenceGetSequence(RValue& result, CInstance*, CInstance*, int ar
     }
 }
 
-// least real: the instance is a plain record until sequence instances become script objects; until
-// then scripts get its table index.
+// The element's sequence instance as a struct.
 static void F_SequenceGetInstance(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
     LayerBuiltin_Real(result, -1.0);
     if (argc != 1)
         return LayerBuiltin_WrongCount();
-    if (CSequenceInstance* instance = Sequence_Instance(args))
-        result.real = instance->index;
+    if (CSequenceInstance* instance = Sequence_Instance(args)) {
+        result.obj = instance;
+        result.kind = VALUE_OBJECT;
+    }
 }
 
 static void F_SequenceInstanceExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
