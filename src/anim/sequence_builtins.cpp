@@ -81,11 +81,14 @@ void Result_Numbers(RValue& result, const int32_t* numbers, int32_t count)
         array->m_items[i].real = numbers[i];
 }
 
+// Track lists never hold more than this; a longer walk has met a damaged list.
+constexpr int32_t TRACK_IDS_LIMIT = 1 << 20;
+
 // The ids of a track list, in list order.
 void Result_TrackIds(RValue& result, CSequenceBaseTrack* first)
 {
     int32_t count = 0;
-    for (CSequenceBaseTrack* t = first; t; t = t->nextTrack)
+    for (CSequenceBaseTrack* t = first; t && count < TRACK_IDS_LIMIT; t = t->nextTrack)
         count++;
     int32_t* ids = count > 0 ? static_cast<int32_t*>(MemoryManager::Alloc(sizeof(int32_t) * size_t(count), __FILE__,
                                                          __LINE__, false))

@@ -603,10 +603,11 @@ TEST_F(SequenceBuiltins, Curves)
         EXPECT_EQ(none.real, -1.0);
         RValue goesOn = Call(k.name, {V_Real(m_bounce->index), V_Real(0)}, nullptr);
         EXPECT_TRUE(g_ErrorFlag);
-        if (std::string(k.name) == "animcurve_get")
+        if (std::string(k.name) == "animcurve_get") {
             EXPECT_EQ(goesOn.obj, m_bounce);
-        else if (std::string(k.name) == "animcurve_exists")
+        } else if (std::string(k.name) == "animcurve_exists") {
             EXPECT_EQ(goesOn.real, 1.0);
+        }
     }
 }
 
