@@ -47,22 +47,10 @@ bool SequenceEvalPath_Contains(const void* object)
 
 TrackEvalNode* TrackEvalNode_New()
 {
-    auto* node = static_cast<TrackEvalNode*>(MemoryManager::Alloc(sizeof(TrackEvalNode), __FILE__, __LINE__, true));
-    node->lastEvaluatedHead = -1.0f;
-    node->spriteIndex = -1;
-    node->instanceId = -4;
-    node->emitter = node->soundInstance = -1;
-    node->sequenceID = -1;
-    Matrix_Identity(&node->matrix);
-    node->scalex = node->scaley = 1.0f;
-    for (float& c : node->colourMultiply)
-        c = 1.0f;
-    node->gain = node->pitch = 1.0f;
-    node->imageSpeed = 1.0f;
-    return node;
+    return new TrackEvalNode();
 }
 
-void TrackEvalNode_BuildMatrix(Matrix* m, float posx, float posy, float scalex, float scaley, float rotation,
+void TrackEvalNode::BuildMatrix(Matrix* m, float posx, float posy, float scalex, float scaley, float rotation,
     float xorigin, float yorigin)
 {
     Matrix step, product;
@@ -225,6 +213,7 @@ void SequenceTrack(EvalContext& c, CSequence* sequence, CSequenceBaseTrack* trac
                     } else {
                         node->sequenceID = nested->index;
                         node->nestedSequence = nested;
+                        GC_WriteBarrier(node, nested);
                         float lastFrame = key->frame + span - 1.0f;
                         float ratio = 1.0f;
                         if (sequence->playbackSpeed != 0.0f)
@@ -451,6 +440,7 @@ void EvaluateTracks(EvalContext& c, CSequence* sequence, TrackEvalNode** slot, T
             node = TrackEvalNode_New();
             node->parent = owner;
             *slot = node;
+            GC_WriteBarrier(owner ? static_cast<ZyObjectBase*>(owner) : c.instance, node);
         }
         node->track = track;
         bool evaluated = force || !(head == node->lastEvaluatedHead);
@@ -465,7 +455,7 @@ void EvaluateTracks(EvalContext& c, CSequence* sequence, TrackEvalNode** slot, T
             GraphicTrack(c, sequence, track, node, head, lastHead, direction, evaluated);
         if (evaluated) {
             Matrix_Identity(&node->matrix);
-            TrackEvalNode_BuildMatrix(&node->matrix, node->posx, node->posy, node->scalex, node->scaley,
+            TrackEvalNode::BuildMatrix(&node->matrix, node->posx, node->posy, node->scalex, node->scaley,
                 node->rotation, node->xorigin, node->yorigin);
             if (owner) {
                 if (!(parentTrack && (parentTrack->traits & 1))) {

@@ -34,13 +34,13 @@ struct SequenceEvalPathScope {
 
 // A node with its starting values (unit scale and colour multiply, image speed 1, no asset).
 TrackEvalNode* TrackEvalNode_New();
-// m := m × T(-origin) × S(scale) × Rz(rotation degrees) × T(position).
-void TrackEvalNode_BuildMatrix(Matrix* m, float posx, float posy, float scalex, float scaley, float rotation,
-    float xorigin, float yorigin);
 
 // The element's world matrix: the identity when nothing moves it, else
 // T(-sequence origin) × S(element scale) × Rz(element angle) × T(element place + layer offset).
 void SequenceEval_ElementMatrix(Matrix* w, const CSequence* sequence, const CLayerSequenceElement* element);
+
+// Lets the node prototype go with the game; the next node makes a new one.
+void EvalNode_ResetPrototype();
 
 // The key of the store active at the position in a sequence of that length; -1 for none.
 int32_t KeyframeStore_ActiveKey(const CKeyFrameStore* store, float position, float length);

@@ -11,6 +11,7 @@
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
 #include "data/ds_container.h"
+#include "data/ds_map.h"
 #include "data/ds_mutex.h"
 #include "data/ds_native.h"
 #include "data/ds_tables.h"
@@ -100,21 +101,28 @@ void Broadcast(int32_t elementId, const char* eventType, const char* text)
     EventDataSave save;
     int32_t map = CreateDsMap(3, "event_type", 0.0, eventType, "element_id", double(elementId), nullptr, "message",
         0.0, text ? text : "");
-    CDS_Map* made = map >= 0 ? DsMap_Get(map) : nullptr;
+    uint64_t serial = 0;
+    if (map >= 0) {
+        DsMutexGuard lock;
+        if (CDS_Map* made = DsMap_Get(map))
+            serial = made->m_serial;
+    }
     g_EventDataMap = map;
     struct DestroyMade {
         int32_t map;
-        CDS_Map* made;
+        uint64_t serial;
         ~DestroyMade()
         {
-            if (!made)
+            if (serial == 0)
                 return;
             DsMutexGuard lock;
-            // A handler may have destroyed the map and made another in its slot; that one is left.
-            if (DsMap_Get(map) == made)
+            // A handler may have destroyed the map and made another in its slot (maybe in the same
+            // memory); that one is left.
+            CDS_Map* current = DsMap_Get(map);
+            if (current && current->m_serial == serial)
                 DsTable_Destroy(DS_KIND_MAP, map);
         }
-    } destroy{map, made};
+    } destroy{map, serial};
 
     SequenceManager_PerformEvent(g_RunRoom, EVENT_OTHER, EVENT_BROADCAST_MESSAGE);
     int64_t stamp = g_EventStamp++;

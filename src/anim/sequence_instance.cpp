@@ -87,27 +87,6 @@ void Instance_LeaveSequence(CInstance* instance)
     instance->m_sequenceOwner = nullptr;
 }
 
-void Node_FreeTree(TrackEvalNode* node)
-{
-    while (node) {
-        TrackEvalNode* next = node->next;
-        Node_FreeTree(node->firstChild);
-        MemoryManager::Free(node);
-        node = next;
-    }
-}
-
-void Node_MarkTree(TrackEvalNode* node)
-{
-    for (; node; node = node->next) {
-        if (node->track)
-            GC_QueueObject(node->track, false);
-        if (node->nestedSequence)
-            GC_QueueObject(node->nestedSequence, false);
-        Node_MarkTree(node->firstChild);
-    }
-}
-
 // The walks of the track tree shared by the instance and emitter makers: sequence tracks enter the
 // sequences their keys name (never one already on the path, nor deeper than the nesting limit), clip
 // masks their mask and subject, every track its sub-tracks.
@@ -258,13 +237,6 @@ CSequenceInstance::~CSequenceInstance()
 {
     Map_FreeAll(instanceMap);
     Map_FreeAll(soundMap);
-    FreeNodes();
-}
-
-void CSequenceInstance::FreeNodes()
-{
-    Node_FreeTree(evalTree);
-    evalTree = nullptr;
 }
 
 bool CSequenceInstance::Mark(uint32_t* bitmap, int32_t bitCount)
@@ -273,7 +245,8 @@ bool CSequenceInstance::Mark(uint32_t* bitmap, int32_t bitCount)
         return false;
     if (CSequence* played = SequenceManager_GetSequence(sequence))
         GC_QueueObject(played, false);
-    Node_MarkTree(evalTree);
+    if (evalTree)
+        GC_QueueObject(evalTree, false); // each node queues its siblings and children
     Map_ForEach(instanceMap, [](SequenceInstanceSlot* slot) {
         if (CInstance* driven = Slot_Instance(slot))
             GC_QueueObject(driven, false);

@@ -73,11 +73,9 @@ struct CSequenceInstance : public CSequenceBaseClass {
     // The slot of the channel the evaluation path names now; null for none.
     SequenceInstanceSlot* FindInstanceSlot() const;
     SequenceSoundSlot* FindSoundSlot() const;
-    // Frees the node tree of evalTree.
-    void FreeNodes();
 
     int32_t index = -1; // the slot in the instance table
-    TrackEvalNode* evalTree = nullptr; // first top-level evaluation node
+    TrackEvalNode* evalTree = nullptr; // first top-level evaluation node; the collector's
     int32_t sequence = -1;
     float headPosition = 0.0f;
     float previousHeadPosition = 0.0f; // the head before the current update moved it

@@ -5,6 +5,7 @@
 #include "anim/sequence_manager.h"
 #include "anim/sequence_properties.h"
 #include "anim/sequence_property_support.h"
+#include "anim/sequence_track.h"
 #include "core/console.h"
 #include "core/gc.h"
 #include "core/value_convert.h"
@@ -135,6 +136,29 @@ void Inst_GetElementId(CInstance* self, CInstance*, RValue& result, int, RValue*
     SeqProp_Real(result, found);
 }
 
+// The top-level evaluation nodes in list order; indexable.
+void Inst_GetActiveTracks(CInstance* self, CInstance*, RValue& result, int, RValue** args)
+{
+    TrackEvalNode* first = Inst(self)->evalTree;
+    int32_t count = 0;
+    for (TrackEvalNode* n = first; n; n = n->next)
+        count++;
+    int32_t index = SeqProp_Index(args, 0);
+    if (index == SEQPROP_NO_INDEX) {
+        RefDynamicArrayOfRValue* array = SeqProp_NewArray(result, count);
+        int32_t i = 0;
+        for (TrackEvalNode* n = first; n && i < count; n = n->next)
+            SeqProp_PutObject(array, i++, n);
+        return;
+    }
+    if (SeqProp_IndexOutside(index, count))
+        return;
+    TrackEvalNode* n = first;
+    for (int32_t i = 0; i < index; i++)
+        n = n->next;
+    SeqProp_Object(result, n);
+}
+
 template <int32_t* Map>
 void Inst_GetMap(CInstance*, CInstance*, RValue& result, int, RValue** args)
 {
@@ -151,6 +175,7 @@ const ZyAccessorRow INSTANCE_ROWS[] = {
     {"volume", Inst_GetFloat<&I::volume>, Inst_SetVolume},
     {"paused", Inst_GetFlag<&I::paused>, nullptr},
     {"finished", Inst_GetFlag<&I::finished>, nullptr},
+    {"activeTracks", Inst_GetActiveTracks, nullptr},
     {"elementID", Inst_GetElementId, nullptr},
     {"async_load", Inst_GetMap<&g_AsyncLoadMap>, nullptr},
     {"event_data", Inst_GetMap<&g_EventDataMap>, nullptr},

@@ -157,6 +157,7 @@ void SequenceManager_FreeAll()
     SequenceManager_DestroyAll();
     SequenceManager_FreeSequences();
     AnimCurveManager_FreeAll();
+    EvalNode_ResetPrototype();
 }
 
 CSequenceInstance* SequenceManager_CreateInstance()

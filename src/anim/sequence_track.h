@@ -153,29 +153,37 @@ constexpr uint32_t EVAL_HEIGHT = 0x20;
 class CSequence;
 
 // The values one track produced at the head, its local matrix, and what it drives; one per evaluated
-// track, reused by position from one update to the next.
-struct TrackEvalNode {
-    TrackEvalNode* next;
-    TrackEvalNode* firstChild;
-    TrackEvalNode* parent;
-    CSequenceBaseTrack* track;
-    float lastEvaluatedHead;
-    int32_t spriteIndex;     // graphic tracks; -1 for none
-    int32_t instanceId;      // instance tracks; -4 for none
-    int32_t emitter;         // audio tracks; -1 for none
-    int32_t soundInstance;
-    CSequence* nestedSequence; // sequence tracks
-    int32_t sequenceID;
-    Matrix matrix;
-    float colourMultiply[4]; // red, green, blue, alpha
-    float colourAdd[4];
-    float width, height;
-    float imageIndex, imageSpeed;
-    uint32_t flags; // the override bits: parameters a script or a parameter track set on the node
-    float posx, posy, rotation, scalex, scaley, xorigin, yorigin;
-    float gain, pitch, falloff;
-    uint32_t writtenBits;
-    uint32_t fillBits; // the parameters applyOnce tracks claimed
+// track, reused by position from one update to the next. A script object ("SequenceEvalNode") that its
+// instance keeps through its node list.
+struct TrackEvalNode : public CSequenceBaseClass {
+    // The starting values: unit scale, colour multiply, gain, pitch and image speed; no asset.
+    TrackEvalNode();
+    bool Mark(uint32_t* bitmap, int32_t bitCount) override;
+    // m := m × T(-origin) × S(scale) × Rz(rotation degrees) × T(position).
+    static void BuildMatrix(Matrix* m, float posx, float posy, float scalex, float scaley, float rotation,
+        float xorigin, float yorigin);
+
+    TrackEvalNode* next = nullptr;
+    TrackEvalNode* firstChild = nullptr;
+    TrackEvalNode* parent = nullptr;
+    CSequenceBaseTrack* track = nullptr;
+    float lastEvaluatedHead = -1.0f;
+    int32_t spriteIndex = -1;     // graphic tracks; -1 for none
+    int32_t instanceId = -4;      // instance tracks; -4 for none
+    int32_t emitter = -1;         // audio tracks; -1 for none
+    int32_t soundInstance = -1;
+    CSequence* nestedSequence = nullptr; // sequence tracks
+    int32_t sequenceID = -1;
+    Matrix matrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+    float colourMultiply[4] = {1, 1, 1, 1}; // red, green, blue, alpha
+    float colourAdd[4] = {0, 0, 0, 0};
+    float width = 0.0f, height = 0.0f;
+    float imageIndex = 0.0f, imageSpeed = 1.0f;
+    uint32_t flags = 0; // the override bits: parameters a script or a parameter track set on the node
+    float posx = 0.0f, posy = 0.0f, rotation = 0.0f, scalex = 1.0f, scaley = 1.0f, xorigin = 0.0f, yorigin = 0.0f;
+    float gain = 1.0f, pitch = 1.0f, falloff = 0.0f;
+    uint32_t writtenBits = 0;
+    uint32_t fillBits = 0; // the parameters applyOnce tracks claimed
 };
 
 // Writes the node's parameters from the track's parameter sub-tracks at the position; `inherited`

@@ -229,7 +229,7 @@ static void F_SequenceGetSequence(RValue& result, CInstance*, CInstance*, int ar
     }
 }
 
-// The element's sequence instance as a struct.
+// The element's sequence instance as a struct value; -1 when there is none.
 static void F_SequenceGetInstance(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
     LayerBuiltin_Real(result, -1.0);

@@ -88,8 +88,11 @@ CRoom::~CRoom()
     for (int32_t i = 0; i < m_retiredCount; i++)
         MemoryManager::Free(m_retired[i]);
     MemoryManager::Free(m_retired);
-    MemoryManager::Free(m_sequenceElementIds);
+    // Clearing the layers takes their sequence elements off the id list, which must still be there.
     Clear();
+    MemoryManager::Free(m_sequenceElementIds);
+    m_sequenceElementIds = nullptr;
+    m_sequenceElementCount = 0;
     delete m_physicsWorld;
     m_physicsWorld = nullptr;
     delete m_replaced;

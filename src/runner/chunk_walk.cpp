@@ -223,6 +223,8 @@ static void Main_ResetTables()
     TimeLine_Init();
     Object_FreeAll();
     Room_Init();
+    // Sequences, instances and curves of an earlier game: a load fills slots by index.
+    SequenceManager_FreeAll();
     Option_ResetDefaults();
     Texture_Reset();
     TagManager_Free();

@@ -9,7 +9,11 @@
 
 #include "core/gc.h"
 #include "anim_roots_fixture.h"
+#include "anim/sequence.h"
+#include "anim/sequence_manager.h"
+#include "anim/sequence_track.h"
 #include "gamedata/gamedata_curves.h"
+#include "gamedata/gamedata_sequences.h"
 #include "runner/game_load_fixture.h"
 
 namespace {
@@ -141,7 +145,7 @@ class CurveChunk : public GameLoadTest {
 protected:
     void TearDown() override
     {
-        AnimCurveManager_FreeAll();
+        SequenceManager_FreeAll();
         GameLoadTest::TearDown();
     }
 };
@@ -153,11 +157,18 @@ TEST_F(CurveChunk, CurvesLandInTheirSlotsWithChannelsAndPoints)
     first.channels.push_back(GDCurveChannel{"x", 0, 16, {{0, 0}, {1, 10}}});
     first.channels.push_back(GDCurveChannel{nullptr, 2, 4, {{0, 0, 0, 0, 0.1f, 0.2f}, {1, 1, -0.1f, 0, 0, 0}}});
     GDCurve second{"other", {}};
+    // A track's own curve, read before the chunk, is in slot 0 and moves aside for the chunk's curve 0.
+    GDSeqTrack track;
+    track.resources.push_back(GDSeqResource{"QMAnimCurve", GDCurve{"own", {}}});
+    GDSequence sequence;
+    sequence.tracks.push_back(track);
+    GD_WriteSequences(w, {sequence});
     GD_WriteAnimCurves(w, {first, second});
     Finish(w);
-    // A curve already in slot 0 (a track's own) moves aside for the chunk's curve 0.
-    CAnimCurve* early = AnimCurveManager_NewCurve();
     ASSERT_TRUE(Load());
+    CSequenceBaseTrack* owner = SequenceManager_GetSequence(0)->tracks;
+    ASSERT_EQ(owner->curveCount, 1);
+    CAnimCurve* early = owner->curves[0];
     CAnimCurve* ease = AnimCurveManager_GetCurve(0);
     ASSERT_NE(ease, nullptr);
     EXPECT_STREQ(ease->name, "ease");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "anim/anim_curve.h"
+#include "anim/sequence_manager.h"
 #include "core/gc.h"
 #include "core/rvalue.h"
 #include "script/globals.h"
@@ -22,7 +23,7 @@ protected:
     }
     void TearDown() override
     {
-        AnimCurveManager_FreeAll();
+        SequenceManager_FreeAll();
         if (g_GCRootContainer)
             GC_RemoveFromGenerations(g_GCRootContainer);
         GC_ReleaseGlobals();

@@ -152,7 +152,7 @@ TEST_F(ParameterTracks, SubTracksWriteTheirParametersOnce)
     // The walk meets the most recently added first: the once-only track comes after the ordinary one.
     for (CSequenceBaseTrack* t : {once, ordinary, rotation, multiply, outside, wrongKind})
         parent->AddTrack(t);
-    TrackEvalNode node{};
+    TrackEvalNode& node = *new TrackEvalNode(); // the collector's
     node.gain = -1;
     CSequenceBaseTrack_ApplyParameterTracks(parent, &node, 0xFFFFFFFF, 0, 60);
     EXPECT_EQ(node.posx, 5.0f);

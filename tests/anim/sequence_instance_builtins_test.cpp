@@ -124,6 +124,16 @@ TEST_F(SequenceInstanceScripts, InstanceProperties)
     Write(instance, "volume", V_Real(-1));
     EXPECT_EQ(ReadReal(instance, "volume"), 0.0);
     EXPECT_EQ(ReadReal(instance, "paused"), 0.0);
+    m_sequence->AddTrack(PlaybackTrack(TRACK_GROUP));
+    m_sequence->AddTrack(PlaybackTrack(TRACK_GROUP));
+    Update();
+    ASSERT_NE(instance->evalTree, nullptr);
+    EXPECT_EQ(Read(instance, "activeTracks", &v), "<none>");
+    ASSERT_EQ(RValue_Kind(&v), VALUE_ARRAY);
+    ASSERT_EQ(v.arr->m_length, 2);
+    EXPECT_EQ(v.arr->m_items[0].obj, instance->evalTree);
+    EXPECT_EQ(v.arr->m_items[1].obj, instance->evalTree->next);
+    RValue_Release(&v);
 
     EXPECT_EQ(Write(instance, "sequence", V_Real(9999)), "sequence property - specified sequence does not exist\n");
     EXPECT_EQ(instance->sequence, 0);

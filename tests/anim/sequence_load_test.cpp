@@ -66,6 +66,21 @@ GDSeqTrack TrackOf(const char* typeName, int32_t kind, std::vector<GDSeqKey> key
     return t;
 }
 
+TEST_F(SequenceChunk, ALoadStartsFromEmptyTables)
+{
+    // What an earlier game or script left: a sequence past the file's count, an instance and a curve.
+    SequenceManager_SetSequence(4, new CSequence());
+    SequenceManager_CreateInstance();
+    AnimCurveManager_NewCurve();
+    GDSequence only;
+    only.name = "only";
+    ASSERT_TRUE(LoadSequences({only}));
+    EXPECT_EQ(SequenceManager_Used(), 1);
+    EXPECT_EQ(SequenceManager_GetSequence(4), nullptr);
+    EXPECT_EQ(SequenceManager_GetInstance(0), nullptr);
+    EXPECT_EQ(AnimCurveManager_Count(), 0);
+}
+
 TEST_F(SequenceChunk, NoEntriesMakeNoSequence)
 {
     ASSERT_TRUE(LoadSequences({}));

@@ -69,8 +69,7 @@ protected:
     void TearDown() override
     {
         CLayerManager::CleanRoomLayers(&m_room);
-        SequenceManager_DestroyAll();
-        SequenceManager_FreeSequences();
+        SequenceManager_FreeAll();
         Sprite_Init();
         RoomFixture::TearDown();
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/memory_manager.h"
 #include "sequence_playback_fixture.h"
 
 namespace {
@@ -393,6 +394,68 @@ TEST_F(SequencePlayback, ASequenceShowingItselfIsNotEntered)
     EXPECT_EQ(g_SequenceEvalPath.count, 0);
 }
 
+// What sequence_instance_override_object does: the sequence on the path, then the walk.
+void Override(CSequenceInstance* instance, CSequence* sequence, int32_t object, int32_t replacement)
+{
+    SequenceEvalPathScope scope;
+    SequenceEvalPath_Push(sequence);
+    instance->CreateTrackInstances(sequence->tracks, object, replacement, -1);
+}
+
+TEST_F(SequencePlayback, OverridingTheObjectsOfInstanceTracks)
+{
+    int32_t a = Object_Add("a");
+    int32_t b = Object_Add("b");
+    int32_t replacement = Object_Add("replacement");
+    m_sequence->AddTrack(PlaybackTrack(TRACK_INSTANCE, {{0, 60, a}}));
+    m_sequence->AddTrack(PlaybackTrack(TRACK_INSTANCE, {{0, 60, b}}));
+    auto drivenObjects = [](CSequenceInstance* instance) {
+        std::vector<int32_t> objects;
+        for (TrackEvalNode* node = instance->evalTree; node; node = node->next) {
+            CInstance* driven = InstanceIdMap_Find(node->instanceId);
+            objects.push_back(driven ? driven->i_objindex : -1);
+        }
+        return objects;
+    };
+
+    // Before the first update an object index replaces the matching channel's object; owned.
+    CSequenceInstance* first = Play();
+    Override(first, m_sequence, a, replacement);
+    Update();
+    EXPECT_EQ(drivenObjects(first), (std::vector<int32_t>{b, replacement}));
+    // -3 overrides every channel.
+    CSequenceInstance* every = Play();
+    Override(every, m_sequence, -3, replacement);
+    Update();
+    EXPECT_EQ(drivenObjects(every), (std::vector<int32_t>{replacement, replacement}));
+
+    // An instance id: driven but not owned, it outlives the sequence instance.
+    CInstance* given = Add(b);
+    int32_t givenId = given->i_id;
+    CSequenceInstance* third = Play();
+    Override(third, m_sequence, b, givenId);
+    Update();
+    EXPECT_EQ(third->evalTree->instanceId, givenId);
+    EXPECT_TRUE(given->m_instanceFlags & INSTANCE_FLAG_IN_SEQUENCE);
+    int32_t ownedId = third->evalTree->next->instanceId;
+    SequenceManager_DestroyInstance(third);
+    EXPECT_NE(InstanceIdMap_Find(givenId), nullptr);
+    EXPECT_FALSE(given->m_instanceFlags & INSTANCE_FLAG_IN_SEQUENCE);
+    CInstance* owned = InstanceIdMap_Find(ownedId);
+    EXPECT_TRUE(!owned || (owned->m_instanceFlags & INSTANCE_FLAG_DESTROYED));
+
+    // After the first update the owned instance of the channel goes and the channel stays empty.
+    CSequenceInstance* late = Play();
+    Update();
+    int32_t before = late->evalTree->next->instanceId;
+    Override(late, m_sequence, a, replacement);
+    CInstance* gone = InstanceIdMap_Find(before);
+    EXPECT_TRUE(!gone || (gone->m_instanceFlags & INSTANCE_FLAG_DESTROYED));
+    Update();
+    EXPECT_EQ(late->evalTree->next->instanceId, -4);
+    EXPECT_EQ(g_SequenceEvalPath.count, 0);
+}
+
 TEST_F(SequencePlayback, FindTrackKeysForDrawing)
 {
     CSequenceBaseTrack* track = PlaybackTrack(TRACK_GRAPHIC, {{0, 5}, {10, 5}, {20, 5}});
@@ -409,3 +472,26 @@ TEST_F(SequencePlayback, FindTrackKeysForDrawing)
 }
 
 } // namespace
+
+#if VANTREL_CHECKED_HEAP
+namespace {
+
+TEST_F(SequencePlayback, ASteadyUpdateAllocatesNothing)
+{
+    int32_t object = Object_Add("driven");
+    CSequenceBaseTrack* graphic = PlaybackTrack(TRACK_GRAPHIC, {{0, 60, Sprite(1, 1)}});
+    ParameterTrack(graphic, 14, {1, 2});
+    ParameterTrack(graphic, 15, {1, 1});
+    m_sequence->AddTrack(graphic);
+    m_sequence->AddTrack(PlaybackTrack(TRACK_INSTANCE, {{0, 60, object}}));
+    m_sequence->loopMode = SEQUENCE_LOOP_REPEAT;
+    for (int i = 0; i < 10; i++)
+        Play(0, float(i));
+    Update(3); // nodes, instances and path storage made
+    int64_t before = MemoryManager::RequestCount();
+    Update(20);
+    EXPECT_EQ(MemoryManager::RequestCount(), before);
+}
+
+} // namespace
+#endif

@@ -233,3 +233,17 @@ TEST_F(LayerBuiltinsFixture, SequenceIndexNamingNoSequenceIsRefused)
     EXPECT_EQ(layer->first, nullptr);
     CLayerManager::CleanRoomLayers(&m_room);
 }
+
+namespace {
+
+TEST_F(LayerSequences, GetInstanceGivesTheInstanceObject)
+{
+    double id = Create(V_Real(m_index));
+    RValue instance = Call("layer_sequence_get_instance", {V_Real(id)});
+    ASSERT_EQ(RValue_Kind(&instance), VALUE_OBJECT);
+    EXPECT_EQ(instance.obj, InstanceOf(id));
+    EXPECT_EQ(instance.obj->m_objectKind, SEQUENCE_KIND_INSTANCE);
+    EXPECT_EQ(Real("layer_sequence_get_instance", {V_Real(MISSING)}), -1.0);
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 #include "anim/sequence_manager.h"
 #include "core/crc32.h"
 #include "gamedata/gamedata_rooms.h"
+#include "gamedata/gamedata_sequences.h"
 #include "physics/physics_world.h"
 #include "platform/frame_timer.h"
 #include "room/background.h"
@@ -36,9 +37,11 @@ protected:
     }
     // A file of a header, the backgrounds and the rooms; loaded, with the result kept.
     bool LoadRooms(const std::vector<GDRoom>& rooms, const std::vector<GDBackground>& backgrounds = {},
-                   GDHeader header = GDHeader{})
+                   GDHeader header = GDHeader{}, int32_t sequenceCount = 0)
     {
         GDWriter w = Begin(header);
+        if (sequenceCount > 0)
+            GD_WriteSequences(w, std::vector<GDSequence>(size_t(sequenceCount)));
         if (!backgrounds.empty())
             m_backgroundRecords = GD_WriteBackgrounds(w, backgrounds);
         m_roomRecords = GD_WriteRooms(w, rooms);
@@ -72,9 +75,7 @@ TEST_F(RoomLoad, TableEntriesNamesAndSettings)
     sequenced.sequences = {4, -1, 2};
     GDRoom empty;
     empty.present = false;
-    for (int32_t i = 0; i < 5; i++)
-        SequenceManager_NewSequence();
-    ASSERT_TRUE(LoadRooms({intro, empty, game, sequenced})) << m_output;
+    ASSERT_TRUE(LoadRooms({intro, empty, game, sequenced}, {}, GDHeader{}, 5)) << m_output;
 
     EXPECT_EQ(Room_Count(), 4);
     EXPECT_EQ(Room_CountExisting(), 3);
@@ -120,7 +121,7 @@ TEST_F(RoomLoad, TableEntriesNamesAndSettings)
     ASSERT_EQ(sequence->count, 2);
     EXPECT_EQ(static_cast<const CLayerSequenceElement*>(sequence->first)->sequenceIndex, 2);
     EXPECT_EQ(static_cast<const CLayerSequenceElement*>(sequence->last)->sequenceIndex, 4);
-    SequenceManager_FreeSequences();
+    SequenceManager_FreeAll();
 }
 
 TEST_F(RoomLoad, PhysicsFromDataVersionSix)

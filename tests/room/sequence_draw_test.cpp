@@ -48,13 +48,10 @@ void Children(CSequenceBaseTrack* parent, std::initializer_list<CSequenceBaseTra
         parent->AddTrack(*it);
 }
 
-TrackEvalNode Node()
+// A node with its starting values, the collector's.
+TrackEvalNode* Node()
 {
-    TrackEvalNode node{};
-    Matrix_Identity(&node.matrix);
-    for (int i = 0; i < 4; i++)
-        node.colourMultiply[i] = 1.0f;
-    return node;
+    return new TrackEvalNode();
 }
 
 class SequenceDraw : public RoomFixture {
@@ -69,7 +66,7 @@ protected:
         m_instance = SequenceManager_CreateInstance();
         m_instance->sequence = 0;
         m_root = Node();
-        m_instance->evalTree = &m_root;
+        m_instance->evalTree = m_root;
         m_layer = CLayerManager::AddLayer(&m_room, 0, "Sequence");
         m_element = CLayerManager::NewSequenceElement();
         m_element->instanceIndex = m_instance->index;
@@ -91,7 +88,7 @@ protected:
     void Draw() { Room_DrawSequenceElement(VisibleRect{0, 0, 640, 480}, m_layer, m_element); }
     CSequence* m_sequence = nullptr;
     CSequenceInstance* m_instance = nullptr;
-    TrackEvalNode m_root{};
+    TrackEvalNode* m_root = nullptr;
     CLayer* m_layer = nullptr;
     CLayerSequenceElement* m_element = nullptr;
 };
@@ -160,8 +157,7 @@ TEST_F(SequenceDraw, ASequenceHoldingItselfIsNotDrawnAgain)
 {
     // Sequence 0: the sequence itself.
     m_sequence->AddTrack(Track(TRACK_SEQUENCE, {{0, 60, false, 0}}));
-    TrackEvalNode child = Node();
-    m_root.firstChild = &child;
+    m_root->firstChild = Node();
     Draw();
     EXPECT_EQ(Sequence_TrackStackCount(), 0);
 }
@@ -217,16 +213,16 @@ TEST_F(SequenceWindow, ClipMaskPutsTheNineStatesBack)
     Children(outerSubject, {innerClip});
     CSequenceBaseTrack* outer = Track(TRACK_CLIP_MASK);
     Children(outer, {Track(TRACK_CLIP_MASK_MASK), outerSubject});
-    TrackEvalNode nodes[8];
-    for (TrackEvalNode& n : nodes)
+    TrackEvalNode* nodes[8];
+    for (TrackEvalNode*& n : nodes)
         n = Node();
     // The root is the top clip mask's node: its mask and subject below it, the inner clip mask under the
     // outer subject with its own two below.
-    m_root.firstChild = &nodes[1];
-    nodes[1].next = &nodes[2];
-    nodes[2].firstChild = &nodes[3];
-    nodes[3].firstChild = &nodes[4];
-    nodes[4].next = &nodes[5];
+    m_root->firstChild = nodes[1];
+    nodes[1]->next = nodes[2];
+    nodes[2]->firstChild = nodes[3];
+    nodes[3]->firstChild = nodes[4];
+    nodes[4]->next = nodes[5];
     const int32_t states[9] = {RS_STENCILREF, RS_STENCILENABLE, RS_STENCILFUNC, RS_STENCILPASS, RS_COLORWRITEENABLE,
         RS_ZWRITEENABLE, RS_ALPHATESTENABLE, RS_ALPHAREF, RS_ALPHAFUNC};
     for (bool alphaTest : {false, true}) {
