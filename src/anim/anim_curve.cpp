@@ -1,5 +1,6 @@
 // Animation curves: sample tables, evaluation and the curve table.
 #include "anim/anim_curve.h"
+#include "anim/sequence_properties.h"
 
 #include <cmath>
 #include <cstring>
@@ -166,9 +167,15 @@ int32_t Table_FreeSlot()
 
 } // namespace
 
-CCurvePoint::CCurvePoint() : CSequenceBaseClass(SEQUENCE_KIND_CURVE_POINT) {}
+CCurvePoint::CCurvePoint() : CSequenceBaseClass(SEQUENCE_KIND_CURVE_POINT)
+{
+    CurvePoint_InitPrototype(this);
+}
 
-CAnimCurveChannel::CAnimCurveChannel() : CSequenceBaseClass(SEQUENCE_KIND_CURVE_CHANNEL) {}
+CAnimCurveChannel::CAnimCurveChannel() : CSequenceBaseClass(SEQUENCE_KIND_CURVE_CHANNEL)
+{
+    AnimCurveChannel_InitPrototype(this);
+}
 
 CAnimCurveChannel::~CAnimCurveChannel()
 {
@@ -270,7 +277,10 @@ void CAnimCurveChannel::SetPoints(CCurvePoint* const* list, int32_t count)
     Touch();
 }
 
-CAnimCurve::CAnimCurve() : CSequenceBaseClass(SEQUENCE_KIND_CURVE) {}
+CAnimCurve::CAnimCurve() : CSequenceBaseClass(SEQUENCE_KIND_CURVE)
+{
+    AnimCurve_InitPrototype(this);
+}
 
 CAnimCurve::~CAnimCurve()
 {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "anim/sequence_manager.h"
+#include "anim/sequence_properties.h"
 #include "anim/sequence_track.h"
 #include "core/gc.h"
 #include "core/gc_mark.h"
@@ -23,6 +24,7 @@ CSequence::CSequence() : CSequenceBaseClass(SEQUENCE_KIND_SEQUENCE)
     for (const char* property : SEQUENCE_EVENT_PROPERTY_NAMES)
         AddReal(property, -1.0, 0);
     AddReal("event_broadcast_message", -1.0, 0);
+    Sequence_InitPrototype(this);
 }
 
 CSequence::~CSequence()

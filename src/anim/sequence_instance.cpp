@@ -6,6 +6,7 @@
 #include "anim/sequence.h"
 #include "anim/sequence_eval.h"
 #include "anim/sequence_manager.h"
+#include "anim/sequence_properties.h"
 #include "anim/sequence_track.h"
 #include "audio/audio.h"
 #include "audio/audio_emitter.h"
@@ -229,6 +230,7 @@ struct TrackWalker {
 CSequenceInstance::CSequenceInstance()
     : CSequenceBaseClass(SEQUENCE_KIND_INSTANCE), instanceMap(8), soundMap(8)
 {
+    SequenceInstance_InitPrototype(this);
 }
 
 CSequenceInstance::~CSequenceInstance()

@@ -2,6 +2,7 @@
 #include "anim/sequence_keys.h"
 
 #include "anim/anim_curve.h"
+#include "anim/sequence_properties.h"
 #include "core/gc.h"
 #include "core/gc_mark.h"
 #include "core/memory_manager.h"
@@ -10,6 +11,7 @@ CTrackKeyBase::CTrackKeyBase(int32_t kind) : CSequenceBaseClass(SEQUENCE_KIND_KE
 {
     if (kind == KEY_KIND_MOMENT_EVENT)
         AddReal("event", -1.0, 0);
+    TrackKey_InitPrototype(this);
 }
 
 CTrackKeyBase::~CTrackKeyBase()
@@ -72,7 +74,10 @@ void ChannelMap_Free(ChannelMap* map)
     *map = ChannelMap{};
 }
 
-Keyframe::Keyframe(int32_t kind) : CSequenceBaseClass(SEQUENCE_KIND_KEYFRAME), keyKind(kind) {}
+Keyframe::Keyframe(int32_t kind) : CSequenceBaseClass(SEQUENCE_KIND_KEYFRAME), keyKind(kind)
+{
+    Keyframe_InitPrototype(this);
+}
 
 Keyframe::~Keyframe()
 {
@@ -113,7 +118,10 @@ CTrackKeyBase* Keyframe::FindChannel(int32_t number) const
     return nullptr;
 }
 
-CKeyFrameStore::CKeyFrameStore(int32_t kind) : CSequenceBaseClass(SEQUENCE_KIND_KEYFRAME_STORE), keyKind(kind) {}
+CKeyFrameStore::CKeyFrameStore(int32_t kind) : CSequenceBaseClass(SEQUENCE_KIND_KEYFRAME_STORE), keyKind(kind)
+{
+    KeyframeStore_InitPrototype(this);
+}
 
 CKeyFrameStore::~CKeyFrameStore()
 {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "anim/anim_curve.h"
+#include "anim/sequence_properties.h"
 #include "core/gc.h"
 #include "core/gc_mark.h"
 #include "core/memory_manager.h"
@@ -93,6 +94,7 @@ CSequenceBaseTrack::CSequenceBaseTrack(int32_t kind) : CSequenceBaseClass(SEQUEN
         keyframes = new CKeyFrameStore(kind);
         GC_WriteBarrier(this, keyframes);
     }
+    SequenceTrack_InitPrototype(this);
 }
 
 CSequenceBaseTrack::~CSequenceBaseTrack()

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "anim/sequence_builtins.h"
 #include "anim/timeline_builtins.h"
 #include "core/run_switches.h"
 #include "draw/font_builtins.h"
@@ -274,5 +275,7 @@ void Resource_RegisterFunctions()
     if (GameData_NewFormat)
         Resource_Add(ROOM_CAMERA_ROWS);
     Resource_Add(ASSET_ROWS);
+    if (GameData_NewFormat)
+        SequenceBuiltins_Register();
     Resource_Add(TAG_ROWS);
 }

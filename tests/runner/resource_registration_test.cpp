@@ -175,6 +175,39 @@ const Row RESOURCE_ROWS[] = {
     {"room_set_camera", 3, nullptr, true},
     {"asset_get_index", 1, nullptr, false},
     {"asset_get_type", 1, nullptr, false},
+    {"sequence_length", 2, nullptr, true},
+    {"sequence_fps", 2, nullptr, true},
+    {"sequence_loopmode", 2, nullptr, true},
+    {"sequence_name", 2, nullptr, true},
+    {"sequence_get_length", 1, nullptr, true},
+    {"sequence_get_fps", 1, nullptr, true},
+    {"sequence_get_loopmode", 1, nullptr, true},
+    {"sequence_get_name", 1, nullptr, true},
+    {"sequence_get_tracks", 1, nullptr, true},
+    {"sequence_track_get_name", 1, nullptr, true},
+    {"sequence_track_get_type", 1, nullptr, true},
+    {"sequence_track_get_animcurves", 1, nullptr, true},
+    {"sequence_track_get_numkeyframes", 1, nullptr, true},
+    {"sequence_track_get_keyframe", 2, nullptr, true},
+    {"sequence_track_get_tracks", 1, nullptr, true},
+    {"animcurve_get", 1, nullptr, true},
+    {"animcurve_get_channel", 2, nullptr, true},
+    {"animcurve_get_channel_index", 2, nullptr, true},
+    {"animcurve_channel_evaluate", 2, nullptr, true},
+    {"sequence_create", 0, nullptr, true},
+    {"sequence_destroy", 1, nullptr, true},
+    {"sequence_get", 1, nullptr, true},
+    {"sequence_exists", 1, nullptr, true},
+    {"animcurve_create", 0, nullptr, true},
+    {"animcurve_destroy", 1, nullptr, true},
+    {"animcurve_exists", 1, nullptr, true},
+    {"animcurve_channel_new", 0, nullptr, true},
+    {"animcurve_point_new", 0, nullptr, true},
+    {"sequence_keyframe_new", 1, nullptr, true},
+    {"sequence_keyframedata_new", 1, nullptr, true},
+    {"sequence_track_new", 1, nullptr, true},
+    {"sequence_get_objects", 1, nullptr, true},
+    {"sequence_instance_override_object", 3, nullptr, true},
     {"tag_get_asset_ids", 2, nullptr, false},
     {"tag_get_assets", 1, nullptr, false},
     {"asset_get_tags", 1, nullptr, false},
@@ -227,6 +260,7 @@ TEST_P(ResourceRegistration, RowsComeInOrderWithTheirCountsAndSharedFunctions)
     EXPECT_EQ(Code_Function_Find("room_set_viewport", &index), GameData_NewFormat);
     EXPECT_EQ(Code_Function_Find("sprite_get_speed", &index), GameData_NewFormat);
     EXPECT_EQ(Code_Function_Find("texture_is_ready", &index), GameData_NewFormat);
+    EXPECT_EQ(Code_Function_Find("sequence_create", &index), GameData_NewFormat);
 }
 
 INSTANTIATE_TEST_SUITE_P(NewerFormat, ResourceRegistration, ::testing::Bool());
