@@ -25,3 +25,11 @@ void Presence_With(CInstance* self, CInstance* other, Body body)
 
 // A call of the native library; in this system every one goes through the extension stub.
 void Presence_Native(CInstance* self, CInstance* other, GameValue& out, std::initializer_list<const RValue*> arguments);
+
+// Stores [handler, user value] (the first two arguments; a missing user value is undefined) in the
+// presence instance's handler slot.
+void Presence_SetHandler(CInstance* self, CInstance* other, int argc, RValue** args, int32_t slot);
+// Marks the presence dirty and hands the values to the native library; nothing without the instance.
+void Presence_Publish(CInstance* self, CInstance* other, std::initializer_list<const RValue*> values);
+// An image setter's key and text, undefined read as the empty text, published.
+void Presence_PublishImage(CInstance* self, CInstance* other, int argc, RValue** args);

@@ -5,15 +5,7 @@
 GAME_FUNCTION(qsl_Script_pelmo_murmel_handler_on_join)
 {
     GAME_FRAME();
-    GameValue handler(Game_Arg(argc, args, 0));
-    GameValue user;
-    if (argc > 1)
-        user.Set(args[1]);
-    Presence_With(self, other, [&](CInstance* s, CInstance* o) {
-        GameValue pair;
-        Game_NewArray(s, o, pair, {&handler.v, &user.v});
-        Game_SetSelfAt(s, g_var_Handlers, 3, &pair.v);
-    });
+    Presence_SetHandler(self, other, argc, args, 3);
 }
 
 // Binds the script to the global variable of its name.

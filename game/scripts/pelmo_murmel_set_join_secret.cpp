@@ -6,11 +6,7 @@ GAME_FUNCTION(qsl_Script_pelmo_murmel_set_join_secret)
 {
     GAME_FRAME();
     GameValue value(Game_Arg(argc, args, 0));
-    Presence_With(self, other, [&](CInstance* s, CInstance* o) {
-        Game_SetSelfReal(s, g_var_Is_dirty, 1);
-        GameValue dropped;
-        Presence_Native(s, o, dropped, {&value.v});
-    });
+    Presence_Publish(self, other, {&value.v});
 }
 
 // Binds the script to the global variable of its name.

@@ -12,13 +12,8 @@ GAME_FUNCTION(qsl_Script_pelmo_murmel_set_party)
         party.Set(args[2]);
     else
         party.SetText("");
-    Presence_With(self, other, [&](CInstance* s, CInstance* o) {
-        Game_SetSelfReal(s, g_var_Is_dirty, 1);
-        GameValue empty("");
-        const RValue* partyOrEmpty = Game_IsUndefined(&party.v) ? &empty.v : &party.v;
-        GameValue dropped;
-        Presence_Native(s, o, dropped, {partyOrEmpty, &first.v, &second.v});
-    });
+    GameValue empty("");
+    Presence_Publish(self, other, {Game_IsUndefined(&party.v) ? &empty.v : &party.v, &first.v, &second.v});
 }
 
 // Binds the script to the global variable of its name.

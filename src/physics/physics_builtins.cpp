@@ -10,6 +10,7 @@
 #include "instance/instance.h"
 #include "instance/instance_iterator.h"
 #include "physics/physics_debug.h"
+#include "physics/physics_builtin_support.h"
 #include "physics/physics_world.h"
 #include "platform/frame_timer.h"
 #include "room/room.h"
@@ -27,20 +28,6 @@ constexpr const char* NO_BODY = "The instance does not have an associated physic
 constexpr const char* BAD_POINT =
     "The fixture must be a polygon shape, convex, ordered clockwise and have no more than 8 points";
 
-#define PHYSICS_BUILTIN(name) void name(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
-
-void SetReal(RValue& result, double value)
-{
-    RValue_Release(&result);
-    result.real = value;
-    result.flags = 0;
-    result.kind = VALUE_REAL;
-}
-
-CPhysicsWorld* World()
-{
-    return g_RunRoom ? g_RunRoom->m_physicsWorld : nullptr;
-}
 
 CInstance* SelfInstance(CInstance* self)
 {
@@ -61,7 +48,7 @@ CPhysicsWorld* WorldOrError()
 
 CPhysicsWorld* WorldOnlyOrError(const char* message = NO_WORLD)
 {
-    CPhysicsWorld* world = World();
+    CPhysicsWorld* world = PhysicsBuiltin_World();
     if (!world)
         RaiseErrorText(message);
     return world;
@@ -174,7 +161,7 @@ PHYSICS_BUILTIN(F_PhysicsDrawDebug)
 PHYSICS_BUILTIN(F_PhysicsFixtureCreate)
 {
     (void)self, (void)other, (void)argc, (void)args;
-    SetReal(result, Physics_CreateFixture()->id);
+    PhysicsBuiltin_SetReal(result, Physics_CreateFixture()->id);
 }
 
 PHYSICS_BUILTIN(F_PhysicsFixtureSetKinematic)
@@ -311,7 +298,7 @@ PHYSICS_BUILTIN(F_PhysicsFixtureAddPoint)
 
 void Physics_FixtureBind(RValue& result, CInstance* self, int32_t id, int32_t target, float offsetX, float offsetY)
 {
-    SetReal(result, -1);
+    PhysicsBuiltin_SetReal(result, -1);
     CPhysicsFixture* f = Physics_FindFixture(id);
     if (!f) {
         RaiseErrorText(NO_FIXTURE);
@@ -326,7 +313,7 @@ void Physics_FixtureBind(RValue& result, CInstance* self, int32_t id, int32_t ta
         last = world->BindFixture(f, instance, false, offsetX, offsetY);
         return true;
     });
-    SetReal(result, last);
+    PhysicsBuiltin_SetReal(result, last);
 }
 
 PHYSICS_BUILTIN(F_PhysicsFixtureBind)
@@ -399,7 +386,7 @@ PHYSICS_BUILTIN(F_PhysicsApplyAngularImpulse)
 PHYSICS_BUILTIN(F_PhysicsTestOverlap)
 {
     (void)argc;
-    SetReal(result, 0);
+    PhysicsBuiltin_SetReal(result, 0);
     float s;
     CPhysicsObject* o = BodyAndWorld(self, &s);
     if (!o)
@@ -408,11 +395,11 @@ PHYSICS_BUILTIN(F_PhysicsTestOverlap)
     int32_t target = ZyGetInt32(args, 3);
     float x = ZyGetFloat(args, 0) * s, y = ZyGetFloat(args, 1) * s;
     float angle = ZyGetFloat(args, 2) * PI_F / 180.0f;
-    CPhysicsWorld* world = World();
+    CPhysicsWorld* world = PhysicsBuiltin_World();
     auto test = [&](CInstance* instance) {
         if (!world->TestOverlap(caller, instance, x, y, angle))
             return true;
-        SetReal(result, 1);
+        PhysicsBuiltin_SetReal(result, 1);
         return false;
     };
     if (target == -1) {
@@ -425,13 +412,13 @@ PHYSICS_BUILTIN(F_PhysicsTestOverlap)
 PHYSICS_BUILTIN(F_PhysicsRemoveFixture)
 {
     (void)argc;
-    SetReal(result, -1);
+    PhysicsBuiltin_SetReal(result, -1);
     if (!WorldOnlyOrError(NO_BIND_WORLD))
         return;
     int32_t id = ZyGetInt32(args, 1);
     ForEachTarget(ZyGetInt32(args, 0), SelfInstance(self), SelfInstance(other), [&](CInstance* instance) {
         if (instance->m_physicsObject)
-            SetReal(result, instance->m_physicsObject->RemoveFixture(id) ? 1 : 0);
+            PhysicsBuiltin_SetReal(result, instance->m_physicsObject->RemoveFixture(id) ? 1 : 0);
         return true;
     });
 }
@@ -440,16 +427,16 @@ template <float (CPhysicsObject::*Get)(int32_t) const>
 PHYSICS_BUILTIN(F_PhysicsGetFixtureValue)
 {
     (void)other, (void)argc;
-    SetReal(result, -1);
+    PhysicsBuiltin_SetReal(result, -1);
     if (CPhysicsObject* o = BodyOrError(self))
-        SetReal(result, (o->*Get)(ZyGetInt32(args, 0)));
+        PhysicsBuiltin_SetReal(result, (o->*Get)(ZyGetInt32(args, 0)));
 }
 
 template <void (CPhysicsObject::*Set)(int32_t, float)>
 PHYSICS_BUILTIN(F_PhysicsSetFixtureValue)
 {
     (void)other, (void)argc;
-    SetReal(result, 0);
+    PhysicsBuiltin_SetReal(result, 0);
     if (CPhysicsObject* o = BodyOrError(self))
         (o->*Set)(ZyGetInt32(args, 0), ZyGetFloat(args, 1));
 }

@@ -10,6 +10,7 @@
 #include "instance/object_table.h"
 #include "physics/physics_builtins.h"
 #include "physics/physics_joint.h"
+#include "physics/physics_builtin_support.h"
 #include "physics/physics_world.h"
 #include "room/room.h"
 #include "script/builtin_table.h"
@@ -21,20 +22,6 @@ constexpr float RADIANS_PER_DEGREE = 3.1415927f / 180.0f;
 constexpr const char* NO_WORLD = "The current room does not have a physics world representation";
 constexpr const char* NO_JOINT = "A joint does not exist";
 
-#define JOINT_BUILTIN(name) void name(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
-
-void SetReal(RValue& result, double value)
-{
-    RValue_Release(&result);
-    result.real = value;
-    result.flags = 0;
-    result.kind = VALUE_REAL;
-}
-
-CPhysicsWorld* World()
-{
-    return g_RunRoom ? g_RunRoom->m_physicsWorld : nullptr;
-}
 
 // -1 the caller, -2 the other instance, an id from 100000, else the first instance of that object.
 CInstance* ResolveInstance(int32_t value, CInstance* self, CInstance* other)
@@ -60,14 +47,14 @@ CInstance* ResolveInstance(int32_t value, CInstance* self, CInstance* other)
 CPhysicsWorld* JointParties(const char* name, RValue& result, CInstance* self, CInstance* other, RValue* args,
                             CPhysicsObject** a, CPhysicsObject** b)
 {
-    SetReal(result, -1);
+    PhysicsBuiltin_SetReal(result, -1);
     CInstance* first = ResolveInstance(ZyGetInt32(args, 0), self, other);
     if (!first)
         return nullptr;
     CInstance* second = ResolveInstance(ZyGetInt32(args, 1), self, other);
     if (!second)
         return nullptr;
-    CPhysicsWorld* world = World();
+    CPhysicsWorld* world = PhysicsBuiltin_World();
     *a = first->m_physicsObject;
     *b = second->m_physicsObject;
     if (!*a || !*b || !(*a)->body || !(*b)->body) {
@@ -87,90 +74,90 @@ b2Vec2 Point(RValue* args, int index)
     return b2Vec2(ZyGetFloat(args, index), ZyGetFloat(args, index + 1));
 }
 
-JOINT_BUILTIN(F_PhysicsJointDistanceCreate)
+PHYSICS_BUILTIN(F_PhysicsJointDistanceCreate)
 {
     (void)argc;
     CPhysicsObject *a, *b;
     if (CPhysicsWorld* w = JointParties("physics_joint_distance_create", result, self, other, args, &a, &b))
-        SetReal(result, w->CreateDistanceJoint(a, b, Point(args, 2), Point(args, 4), ZyGetBool(args, 6)));
+        PhysicsBuiltin_SetReal(result, w->CreateDistanceJoint(a, b, Point(args, 2), Point(args, 4), ZyGetBool(args, 6)));
 }
 
-JOINT_BUILTIN(F_PhysicsJointRopeCreate)
+PHYSICS_BUILTIN(F_PhysicsJointRopeCreate)
 {
     (void)argc;
     CPhysicsObject *a, *b;
     if (CPhysicsWorld* w = JointParties("physics_rope_distance_create", result, self, other, args, &a, &b))
-        SetReal(result, w->CreateRopeJoint(a, b, Point(args, 2), Point(args, 4), ZyGetFloat(args, 6),
+        PhysicsBuiltin_SetReal(result, w->CreateRopeJoint(a, b, Point(args, 2), Point(args, 4), ZyGetFloat(args, 6),
                                            ZyGetBool(args, 7)));
 }
 
-JOINT_BUILTIN(F_PhysicsJointRevoluteCreate)
+PHYSICS_BUILTIN(F_PhysicsJointRevoluteCreate)
 {
     (void)argc;
     CPhysicsObject *a, *b;
     if (CPhysicsWorld* w = JointParties("physics_joint_revolute_create", result, self, other, args, &a, &b))
-        SetReal(result, w->CreateRevoluteJoint(a, b, Point(args, 2), ZyGetFloat(args, 4) * RADIANS_PER_DEGREE,
+        PhysicsBuiltin_SetReal(result, w->CreateRevoluteJoint(a, b, Point(args, 2), ZyGetFloat(args, 4) * RADIANS_PER_DEGREE,
                                                ZyGetFloat(args, 5) * RADIANS_PER_DEGREE, ZyGetFloat(args, 7),
                                                ZyGetFloat(args, 8), ZyGetBool(args, 6), ZyGetBool(args, 9),
                                                ZyGetBool(args, 10)));
 }
 
-JOINT_BUILTIN(F_PhysicsJointPrismaticCreate)
+PHYSICS_BUILTIN(F_PhysicsJointPrismaticCreate)
 {
     (void)argc;
     CPhysicsObject *a, *b;
     if (CPhysicsWorld* w = JointParties("physics_joint_prismatic_create", result, self, other, args, &a, &b))
-        SetReal(result, w->CreatePrismaticJoint(a, b, Point(args, 2), Point(args, 4), ZyGetFloat(args, 6),
+        PhysicsBuiltin_SetReal(result, w->CreatePrismaticJoint(a, b, Point(args, 2), Point(args, 4), ZyGetFloat(args, 6),
                                                 ZyGetFloat(args, 7), ZyGetFloat(args, 9), ZyGetFloat(args, 10),
                                                 ZyGetBool(args, 8), ZyGetBool(args, 11), ZyGetBool(args, 12)));
 }
 
-JOINT_BUILTIN(F_PhysicsJointPulleyCreate)
+PHYSICS_BUILTIN(F_PhysicsJointPulleyCreate)
 {
     (void)argc;
     CPhysicsObject *a, *b;
     if (CPhysicsWorld* w = JointParties("physics_joint_pulley_create", result, self, other, args, &a, &b))
-        SetReal(result, w->CreatePulleyJoint(a, b, Point(args, 2), Point(args, 4), Point(args, 6), Point(args, 8),
+        PhysicsBuiltin_SetReal(result, w->CreatePulleyJoint(a, b, Point(args, 2), Point(args, 4), Point(args, 6), Point(args, 8),
                                              ZyGetFloat(args, 10), ZyGetBool(args, 11)));
 }
 
-JOINT_BUILTIN(F_PhysicsJointWheelCreate)
+PHYSICS_BUILTIN(F_PhysicsJointWheelCreate)
 {
     (void)argc;
     CPhysicsObject *a, *b;
     if (CPhysicsWorld* w = JointParties("physics_joint_wheel_create", result, self, other, args, &a, &b))
-        SetReal(result, w->CreateWheelJoint(a, b, Point(args, 2), Point(args, 4), ZyGetBool(args, 6),
+        PhysicsBuiltin_SetReal(result, w->CreateWheelJoint(a, b, Point(args, 2), Point(args, 4), ZyGetBool(args, 6),
                                             ZyGetFloat(args, 7), ZyGetFloat(args, 8), ZyGetFloat(args, 9),
                                             ZyGetFloat(args, 10), ZyGetBool(args, 11)));
 }
 
-JOINT_BUILTIN(F_PhysicsJointWeldCreate)
+PHYSICS_BUILTIN(F_PhysicsJointWeldCreate)
 {
     (void)argc;
     CPhysicsObject *a, *b;
     if (CPhysicsWorld* w = JointParties("physics_joint_weld_create", result, self, other, args, &a, &b))
-        SetReal(result, w->CreateWeldJoint(a, b, Point(args, 2), ZyGetFloat(args, 4), ZyGetFloat(args, 5),
+        PhysicsBuiltin_SetReal(result, w->CreateWeldJoint(a, b, Point(args, 2), ZyGetFloat(args, 4), ZyGetFloat(args, 5),
                                            ZyGetFloat(args, 6), ZyGetBool(args, 7)));
 }
 
-JOINT_BUILTIN(F_PhysicsJointFrictionCreate)
+PHYSICS_BUILTIN(F_PhysicsJointFrictionCreate)
 {
     (void)argc;
     CPhysicsObject *a, *b;
     if (CPhysicsWorld* w = JointParties("physics_joint_friction_create", result, self, other, args, &a, &b))
-        SetReal(result, w->CreateFrictionJoint(a, b, Point(args, 2), ZyGetFloat(args, 4), ZyGetFloat(args, 5),
+        PhysicsBuiltin_SetReal(result, w->CreateFrictionJoint(a, b, Point(args, 2), ZyGetFloat(args, 4), ZyGetFloat(args, 5),
                                                ZyGetBool(args, 6)));
 }
 
-JOINT_BUILTIN(F_PhysicsJointGearCreate)
+PHYSICS_BUILTIN(F_PhysicsJointGearCreate)
 {
     (void)argc;
-    SetReal(result, -1);
+    PhysicsBuiltin_SetReal(result, -1);
     CInstance* first = ResolveInstance(ZyGetInt32(args, 0), self, other);
     CInstance* second = first ? ResolveInstance(ZyGetInt32(args, 1), self, other) : nullptr;
     if (!second)
         return;
-    CPhysicsWorld* world = World();
+    CPhysicsWorld* world = PhysicsBuiltin_World();
     CPhysicsObject* a = first->m_physicsObject;
     CPhysicsObject* b = second->m_physicsObject;
     if (!a || !b || !a->body || !b->body) {
@@ -190,7 +177,7 @@ JOINT_BUILTIN(F_PhysicsJointGearCreate)
         RaiseErrorText(NO_WORLD);
         return;
     }
-    SetReal(result, world->CreateGearJoint(a, b, joint1, joint2, ZyGetFloat(args, 4)));
+    PhysicsBuiltin_SetReal(result, world->CreateGearJoint(a, b, joint1, joint2, ZyGetFloat(args, 4)));
 }
 
 CPhysicsJoint* JointOrError(RValue* args)
@@ -201,7 +188,7 @@ CPhysicsJoint* JointOrError(RValue* args)
     return joint;
 }
 
-JOINT_BUILTIN(F_PhysicsJointEnableMotor)
+PHYSICS_BUILTIN(F_PhysicsJointEnableMotor)
 {
     (void)result, (void)self, (void)other, (void)argc;
     if (CPhysicsJoint* joint = JointOrError(args))
@@ -209,24 +196,24 @@ JOINT_BUILTIN(F_PhysicsJointEnableMotor)
 }
 
 // A missing joint leaves the result as the caller passed it.
-JOINT_BUILTIN(F_PhysicsJointGetValue)
+PHYSICS_BUILTIN(F_PhysicsJointGetValue)
 {
     (void)self, (void)other, (void)argc;
     if (CPhysicsJoint* joint = JointOrError(args))
-        SetReal(result, joint->GetValue(ZyGetInt32(args, 1)));
+        PhysicsBuiltin_SetReal(result, joint->GetValue(ZyGetInt32(args, 1)));
 }
 
-JOINT_BUILTIN(F_PhysicsJointSetValue)
+PHYSICS_BUILTIN(F_PhysicsJointSetValue)
 {
     (void)result, (void)self, (void)other, (void)argc;
     if (CPhysicsJoint* joint = JointOrError(args))
         joint->SetValue(ZyGetInt32(args, 1), ZyGetFloat(args, 2));
 }
 
-JOINT_BUILTIN(F_PhysicsJointDelete)
+PHYSICS_BUILTIN(F_PhysicsJointDelete)
 {
     (void)result, (void)self, (void)other, (void)argc;
-    CPhysicsWorld* world = World();
+    CPhysicsWorld* world = PhysicsBuiltin_World();
     if (!world) {
         RaiseErrorText(NO_WORLD);
         return;

@@ -1,0 +1,21 @@
+// What the physics builtin files share: the result setter, the current room's world and the builtin form.
+#pragma once
+#include "core/rvalue.h"
+#include "physics/physics_world.h"
+#include "room/room.h"
+
+#define PHYSICS_BUILTIN(name) void name(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+
+inline void PhysicsBuiltin_SetReal(RValue& result, double value)
+{
+    RValue_Release(&result);
+    result.real = value;
+    result.flags = 0;
+    result.kind = VALUE_REAL;
+}
+
+// The current room's world, or null.
+inline CPhysicsWorld* PhysicsBuiltin_World()
+{
+    return g_RunRoom ? g_RunRoom->m_physicsWorld : nullptr;
+}
