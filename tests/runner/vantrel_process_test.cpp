@@ -1,7 +1,5 @@
 // The real vantrel executable in a scratch bundle: console lines, exit status, window close, game change.
 #include <gtest/gtest.h>
-// After gtest: Xlib defines None and Bool as macros.
-#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <png.h>
 #include <sys/wait.h>
@@ -16,6 +14,7 @@
 
 #include "runner/small_game.h"
 #include "support/temp_dir.h"
+#include "support/window_close.h"
 
 namespace {
 
@@ -101,57 +100,6 @@ private:
     TempDir m_dir;
 };
 
-// Finds the top-level window with that title and sends it the delete-window message, as a window
-// manager does. False when no such window appears in time.
-// Windows of other test processes may vanish between listing and reading them: such errors are ignored.
-int IgnoreXError(Display*, XErrorEvent*)
-{
-    return 0;
-}
-
-bool CloseWindowTitled(const std::string& title)
-{
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr)
-        return false;
-    XErrorHandler previous = XSetErrorHandler(IgnoreXError);
-    Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
-    Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
-    bool sent = false;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!sent && std::chrono::steady_clock::now() < deadline) {
-        Window root, parent, *children = nullptr;
-        unsigned int count = 0;
-        XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
-        for (unsigned int i = 0; i < count && !sent; i++) {
-            char* name = nullptr;
-            if (XFetchName(display, children[i], &name) && name != nullptr) {
-                if (title == name) {
-                    XEvent event = {};
-                    event.xclient.type = ClientMessage;
-                    event.xclient.window = children[i];
-                    event.xclient.message_type = protocols;
-                    event.xclient.format = 32;
-                    event.xclient.data.l[0] = static_cast<long>(deleteWindow);
-                    event.xclient.data.l[1] = CurrentTime;
-                    XSendEvent(display, children[i], False, NoEventMask, &event);
-                    XFlush(display);
-                    sent = true;
-                }
-                XFree(name);
-            }
-        }
-        if (children != nullptr)
-            XFree(children);
-        if (!sent)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    XSync(display, False);
-    XCloseDisplay(display);
-    XSetErrorHandler(previous);
-    return sent;
-}
-
 // Every line in order, each found after the previous one.
 void ExpectInOrder(const std::string& text, const std::vector<std::string>& lines)
 {
@@ -214,7 +162,7 @@ RunResult RunAndClose(Bundle& bundle, const std::vector<std::string>& args, cons
 {
     pid_t pid = bundle.Start(args);
     for (const std::string& title : titles)
-        EXPECT_TRUE(CloseWindowTitled(title)) << "no window titled " << title;
+        EXPECT_TRUE(WindowClose_Titled(title)) << "no window titled " << title;
     return bundle.Wait(pid);
 }
 

@@ -1,8 +1,6 @@
 // The vantrel executable on the built game data under the X server: it starts the game, runs without a
 // runtime error and ends with status 0 when its window is closed.
 #include <gtest/gtest.h>
-// After gtest: Xlib defines None and Bool as macros.
-#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,59 +12,11 @@
 #include <thread>
 
 #include "support/temp_dir.h"
+#include "support/window_close.h"
 
 namespace {
 
 const char kMesaDriver[] = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
-
-int IgnoreXError(Display*, XErrorEvent*)
-{
-    return 0;
-}
-
-// Sends the delete-window message, as a window manager does, to the top-level window of that title.
-bool CloseWindowTitled(const std::string& title)
-{
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr)
-        return false;
-    XErrorHandler previous = XSetErrorHandler(IgnoreXError);
-    Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
-    Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
-    bool sent = false;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!sent && std::chrono::steady_clock::now() < deadline) {
-        Window root, parent, *children = nullptr;
-        unsigned int count = 0;
-        XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
-        for (unsigned int i = 0; i < count && !sent; i++) {
-            char* name = nullptr;
-            if (XFetchName(display, children[i], &name) && name != nullptr) {
-                if (title == name) {
-                    XEvent event = {};
-                    event.xclient.type = ClientMessage;
-                    event.xclient.window = children[i];
-                    event.xclient.message_type = protocols;
-                    event.xclient.format = 32;
-                    event.xclient.data.l[0] = static_cast<long>(deleteWindow);
-                    event.xclient.data.l[1] = CurrentTime;
-                    XSendEvent(display, children[i], False, NoEventMask, &event);
-                    XFlush(display);
-                    sent = true;
-                }
-                XFree(name);
-            }
-        }
-        if (children != nullptr)
-            XFree(children);
-        if (!sent)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    XSync(display, False);
-    XCloseDisplay(display);
-    XSetErrorHandler(previous);
-    return sent;
-}
 
 // The built files in a bundle beside a copy of vantrel. The game's name, which is also the window's
 // title, is swapped for one of the same length unique to this run, so no other window is closed.
@@ -119,7 +69,7 @@ TEST(GameProcess, StartsTheGameAndEndsWithStatus0WhenTheWindowIsClosed)
         _exit(127);
     }
     ASSERT_GT(pid, 0);
-    EXPECT_TRUE(CloseWindowTitled(title)) << "no window titled " << title;
+    EXPECT_TRUE(WindowClose_Titled(title)) << "no window titled " << title;
     int status = 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     while (waitpid(pid, &status, WNOHANG) == 0) {

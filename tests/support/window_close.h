@@ -1,0 +1,8 @@
+// Closing a program's window from outside, as a window manager does.
+#pragma once
+#include <string>
+
+// Finds the top-level window with that title and sends it the delete-window message. False when no
+// such window appears within a minute. Windows of other processes may vanish meanwhile: their errors
+// are ignored.
+bool WindowClose_Titled(const std::string& title);
