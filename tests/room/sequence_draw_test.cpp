@@ -8,6 +8,8 @@
 #include "anim/sequence.h"
 #include "anim/sequence_manager.h"
 #include "anim/sequence_track.h"
+#include "draw/sprite.h"
+#include "draw/sprite_table.h"
 #include "gpu/gpu_state.h"
 #include "gpu/graphics.h"
 #include "gpu/texture_page.h"
@@ -94,6 +96,36 @@ protected:
 };
 
 } // namespace
+
+// The frame a graphic key shows: a sprite of one frame shows frame 0 whatever the head or the node asks;
+// a node's image index is kept within the frames.
+TEST(SequenceFrames, AOneFrameSpriteShowsFrameZero)
+{
+    Sprite_Init();
+    int32_t single = Sprite_Create();
+    int32_t four = Sprite_Create();
+    Sprite_Data(single)->m_frameCount = 1;
+    Sprite_Data(four)->m_frameCount = 4;
+    CSequence& sequence = *new CSequence(); // the collector's, as the other sequences here
+    sequence.length = 60.0f;
+    sequence.playbackSpeed = 1.0f;
+    TrackEvalNode& plain = *Node();
+    TrackEvalNode& indexed = *Node();
+    indexed.flags |= EVAL_IMAGE_INDEX;
+    for (float head : {0.0f, 3.5f, 59.0f, 1000.0f}) {
+        EXPECT_EQ(Sequence_GraphicFrame(single, &plain, &sequence, 0.0f, 59.0f, head, head - 1), 0) << head;
+        for (float image : {7.0f, -2.0f}) {
+            indexed.imageIndex = image;
+            EXPECT_EQ(Sequence_GraphicFrame(single, &indexed, &sequence, 0.0f, 59.0f, head, head - 1), 0) << head;
+        }
+    }
+    indexed.imageIndex = 7.0f;
+    EXPECT_EQ(Sequence_GraphicFrame(four, &indexed, &sequence, 0.0f, 59.0f, 2.0f, 1.0f), 3);
+    indexed.imageIndex = -2.0f;
+    EXPECT_EQ(Sequence_GraphicFrame(four, &indexed, &sequence, 0.0f, 59.0f, 2.0f, 1.0f), 0);
+    EXPECT_EQ(Sequence_GraphicFrame(-1, &plain, &sequence, 0.0f, 59.0f, 2.0f, 1.0f), 0); // no sprite
+    Sprite_Free();
+}
 
 TEST(SequenceKeys, KeyCoveringTheHead)
 {
