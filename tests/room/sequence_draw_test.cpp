@@ -12,6 +12,7 @@
 #include "draw/sprite_table.h"
 #include "gpu/gpu_state.h"
 #include "gpu/graphics.h"
+#include "gpu/texture_draw.h"
 #include "gpu/texture_page.h"
 #include "gpu/transform.h"
 #include "instance/event_lists.h"
@@ -272,4 +273,88 @@ TEST_F(SequenceWindow, ClipMaskPutsTheNineStatesBack)
             EXPECT_EQ(Sequence_ClipMaskDepth(), 0);
         }
     }
+}
+
+namespace {
+
+// Two flat sprites for the clip mask: a 40 × 40 red mask and a 100 × 100 green subject.
+class SequenceClipPixels : public SequenceWindow {
+protected:
+    void SetUp() override
+    {
+        SequenceWindow::SetUp();
+        Sprite_Init();
+        m_mask = MakeSprite(40, 0xFF0000FFu, 0);
+        m_subject = MakeSprite(100, 0xFF00FF00u, 1);
+    }
+    void TearDown() override
+    {
+        Graphics_Flush();
+        for (int32_t s : {m_mask, m_subject})
+            Sprite_Data(s)->m_entries = nullptr;
+        Sprite_Free();
+        for (int32_t page : m_pages)
+            if (page >= 0)
+                Texture_Free(page);
+        SequenceWindow::TearDown();
+    }
+    int32_t MakeSprite(int32_t side, uint32_t colour, int slot)
+    {
+        std::vector<uint32_t> texels(size_t(side * side), colour);
+        m_pages[slot] = Texture_CreateFromData(side, side, reinterpret_cast<const uint8_t*>(texels.data()),
+            side * side * 4);
+        m_entries[slot] = TexturePageEntry{0, 0, int16_t(side), int16_t(side), 0, 0, int16_t(side), int16_t(side),
+            int16_t(side), int16_t(side), int16_t(m_pages[slot])};
+        m_entryPointers[slot] = &m_entries[slot];
+        int32_t index = Sprite_Create();
+        CSprite* s = Sprite_Data(index);
+        s->m_entries = &m_entryPointers[slot];
+        s->m_frameCount = 1;
+        s->m_width = s->m_height = side;
+        s->ComputeCullRadius();
+        return index;
+    }
+    int32_t m_mask = -1, m_subject = -1;
+    int32_t m_pages[2] = {-1, -1};
+    TexturePageEntry m_entries[2]{};
+    TexturePageEntry* m_entryPointers[2]{};
+};
+
+} // namespace
+
+TEST_F(SequenceClipPixels, TheSubjectShowsOnlyInsideTheMask)
+{
+    CSequenceBaseTrack* maskPart = Track(TRACK_CLIP_MASK_MASK);
+    Children(maskPart, {Track(TRACK_GRAPHIC, {{0, 60, false, m_mask}})});
+    CSequenceBaseTrack* subjectPart = Track(TRACK_CLIP_MASK_SUBJECT);
+    Children(subjectPart, {Track(TRACK_GRAPHIC, {{0, 60, false, m_subject}})});
+    CSequenceBaseTrack* clip = Track(TRACK_CLIP_MASK);
+    Children(clip, {maskPart, subjectPart});
+    m_sequence->tracks = clip;
+    TrackEvalNode* maskNode = Node();
+    TrackEvalNode* subjectNode = Node();
+    m_root->firstChild = maskNode;
+    maskNode->next = subjectNode;
+    maskNode->firstChild = Node();
+    subjectNode->firstChild = Node();
+
+    Graphics_SetViewport(0, 0, 640, 480);
+    Graphics_SetViewArea(0, 0, 640, 480, 0);
+    Graphics_Clear(0xFF000000u, 0, 7, 1.0f);
+    Draw();
+    Graphics_Flush();
+    EXPECT_EQ(GLFixture_Pixel(10, 10), 0xFF00FF00u);  // subject, inside the mask
+    EXPECT_EQ(GLFixture_Pixel(38, 38), 0xFF00FF00u);
+    EXPECT_EQ(GLFixture_Pixel(60, 20), 0xFF000000u);  // subject, outside the mask
+    EXPECT_EQ(GLFixture_Pixel(90, 90), 0xFF000000u);
+    EXPECT_EQ(GLFixture_Pixel(200, 200), 0xFF000000u); // neither
+
+    // Afterwards drawing is unclipped again: the subject alone covers its whole square.
+    m_sequence->tracks = subjectPart->tracks;
+    m_root->firstChild = Node();
+    Graphics_Clear(0xFF000000u, 0, 7, 1.0f);
+    Draw();
+    Graphics_Flush();
+    EXPECT_EQ(GLFixture_Pixel(90, 90), 0xFF00FF00u);
+    m_sequence->tracks = clip;
 }
