@@ -19,10 +19,12 @@
 #include "room/layer_manager.h"
 #include "room/room.h"
 #include "room/room_table.h"
+#include "runner/game_header.h"
 #include "runner/global_init_list.h"
 #include "runner/pending_instances.h"
 #include "runner/run_state.h"
 #include "script/code_unit.h"
+#include "script/debug/debug_messages.h"
 #include "script/event.h"
 #include "script/event_state.h"
 #include "script/globals.h"
@@ -96,8 +98,9 @@ void Run_GameEnd()
 
 void Run_GameRestart()
 {
-    // least real: in the newer format with the quiet byte 0 the debugger link is also sent "Game restarted".
     g_PendingRoomChange = ROOM_CHANGE_RESTART;
+    if (GameData_NewFormat && g_GameHeader.quiet == 0)
+        Debug_AddMessage(2, "Game restarted");
 }
 
 // ---- the carry list

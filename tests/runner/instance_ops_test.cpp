@@ -11,6 +11,7 @@
 #include "draw/sprite_table.h"
 #include "room/layer_manager.h"
 #include "runner/game_header.h"
+#include "script/debug/debug_messages.h"
 
 namespace {
 
@@ -260,6 +261,32 @@ TEST_F(InstanceOps, GameEndRunsItsCodesOncePerGame)
     F_GameRestart();
     EXPECT_EQ(g_PendingRoomChange, ROOM_CHANGE_RESTART);
     g_PendingRoomChange = ROOM_CHANGE_NONE;
+}
+
+// A restart tells the debugger in the newer format unless the header keeps the game quiet.
+TEST_F(InstanceOps, GameRestartQueuesItsDebuggerMessageInTheNewerFormatUnlessQuiet)
+{
+    struct Case {
+        bool newer;
+        uint8_t quiet;
+        int32_t messages;
+    } cases[] = {{true, 0, 1}, {false, 0, 0}, {true, 1, 0}};
+    uint8_t savedQuiet = g_GameHeader.quiet;
+    for (const Case& c : cases) {
+        Debug_ClearMessages();
+        GameData_NewFormat = c.newer;
+        g_GameHeader.quiet = c.quiet;
+        F_GameRestart();
+        EXPECT_EQ(g_PendingRoomChange, ROOM_CHANGE_RESTART);
+        ASSERT_EQ(g_DebugMessages.count, c.messages) << c.newer << " " << int(c.quiet);
+        if (c.messages) {
+            EXPECT_EQ(g_DebugMessages.records[0].kind, 2);
+            EXPECT_STREQ(g_DebugMessages.records[0].text, "Game restarted");
+        }
+        g_PendingRoomChange = ROOM_CHANGE_NONE;
+    }
+    Debug_ClearMessages();
+    g_GameHeader.quiet = savedQuiet;
 }
 
 } // namespace
