@@ -143,6 +143,9 @@ protected:
     // 20 s. Fails the test when xdotool failed or the watchdog had to act.
     void WhileXdoTool(const std::vector<std::string>& steps, const std::function<void()>& call)
     {
+        // The server has carried out everything asked so far, a previous box's unmap included, before
+        // xdotool looks: it must not find the last box still showing under the same title.
+        XSync(g_Window.display, False);
         DialogWatchdog watchdog(g_Window.dialogWindow, 20);
         XdoToolChild xdotool(steps);
         ASSERT_TRUE(xdotool.Started());
@@ -165,6 +168,7 @@ protected:
     // Runs the steps while the main loop drains, for boxes that do not wait.
     void DrainWhileXdoTool(const std::vector<std::string>& steps)
     {
+        XSync(g_Window.display, False);
         XdoToolChild xdotool(steps);
         ASSERT_TRUE(xdotool.Started());
         EXPECT_TRUE(DrainUntil([&] { return xdotool.Finished(); }));
