@@ -104,9 +104,11 @@ TEST(GamepadMapping, ValuesGiveKindIndexMaskAndModifiers)
         EXPECT_EQ(b.index, c.binding.index) << c.value;
         EXPECT_EQ(b.hatMask, c.binding.hatMask) << c.value;
         EXPECT_EQ(b.modifiers, c.binding.modifiers) << c.value;
-        for (int slot = 0; slot < GAMEPAD_SLOT_COUNT; slot++)
-            if (slot != GAMEPAD_SLOT_LEFTTRIGGER)
+        for (int slot = 0; slot < GAMEPAD_SLOT_COUNT; slot++) {
+            if (slot != GAMEPAD_SLOT_LEFTTRIGGER) {
                 EXPECT_EQ(mapping->bindings[slot].kind, GAMEPAD_BIND_NONE) << slot;
+            }
+        }
         GamepadMapping_Free(mapping);
     }
 }
