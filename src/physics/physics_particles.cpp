@@ -43,10 +43,14 @@ void Move(PhysicsParticle* particle, b2World* world, b2Vec2 gravity, float radiu
     b2Vec2 move = dt * particle->velocity;
     particle->position = from + move;
     float length = move.Length();
-    if (!(length > 0) || !std::isfinite(length))
+    if (!(length > 0) || !std::isfinite(length) || !from.IsValid())
+        return;
+    // The library's tree asserts on a ray of no length, which a point lost at infinity would give.
+    b2Vec2 to = from + ((length + radius) / length) * move;
+    if (!to.IsValid() || !((to - from).LengthSquared() > 0))
         return;
     NearestSolidHit nearest;
-    world->RayCast(&nearest, from, from + ((length + radius) / length) * move);
+    world->RayCast(&nearest, from, to);
     if (!nearest.hit)
         return;
     particle->position = nearest.point + radius * nearest.normal;

@@ -176,6 +176,27 @@ TEST_F(Particles, ASolidBoxStopsAParticleOneRadiusAboveItAndASensorDoesNot)
     EXPECT_GT(Particle(1).position.y, 310 * SCALE);
 }
 
+TEST_F(Particles, ParticlesLostAtInfinityOrWithoutNumbersStepWithoutHarm)
+{
+    int32_t ground = PhysicsObject("ground", 1, {{-200, -10}, {200, -10}, {200, 10}, {-200, 10}}, 0);
+    Spawn(ground, 0, 300);
+    const float huge = 3e38f, inf = INFINITY, nan = NAN;
+    Create(0, 0, 0, huge);
+    Create(0, 0, huge, huge);
+    Create(inf, 0, 0, 10);
+    Create(0, nan, 0, 10);
+    Create(0, 200, 0, nan);
+    Create(0, 200, -inf, 0);
+    Create(0, 200, 0, 0);
+    for (int frame = 0; frame < 120; ++frame)
+        m_world->Update(30, false);
+    EXPECT_EQ(Count(), 7);
+    EXPECT_NEAR(Particle(6).position.y, 280 * SCALE, 1e-4);  // one radius (10 px) above the ground's top
+    int32_t b = NewBuffer();
+    CallReal("physics_particle_get_data", nullptr, {V_Real(b), V_Real(31)});
+    EXPECT_EQ(Buffer_Get(b)->m_usedSize, 7 * 28);
+}
+
 TEST_F(Particles, DeletionsMarkAndTheNextStepRemovesKeepingTheOrder)
 {
     for (int i = 0; i < 5; ++i)
