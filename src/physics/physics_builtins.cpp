@@ -498,4 +498,5 @@ void Physics_RegisterFunctions()
     for (const PhysicsRow& row : PHYSICS_ROWS)
         Code_Function_Add(row.name, row.function, row.argCount, false);
     PhysicsJoint_RegisterFunctions();
+    PhysicsParticle_RegisterFunctions();
 }

@@ -5,3 +5,5 @@
 void Physics_RegisterFunctions();
 // The joint builtins; part of Physics_RegisterFunctions.
 void PhysicsJoint_RegisterFunctions();
+// The soft-body particle builtins; part of Physics_RegisterFunctions.
+void PhysicsParticle_RegisterFunctions();

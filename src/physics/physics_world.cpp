@@ -181,6 +181,7 @@ CPhysicsWorld::~CPhysicsWorld()
     DeleteObject(m_debugRender);
     MemoryManager::Free(m_contacts);
     MemoryManager::Free(m_pairIndex);
+    PhysicsParticles_Free(&m_particles);
 }
 
 void CPhysicsWorld::SetGravity(float x, float y)
@@ -231,6 +232,7 @@ void CPhysicsWorld::Update(int32_t frameRate, bool anyPath)
         while (d > 0) {
             float dt = 1.0f / static_cast<float>(m_updateSpeed);
             m_world->Step(d > 1 ? dt : dt * d, m_updateIterations, m_updateIterations);
+            PhysicsParticles_Step(&m_particles, m_world, d > 1 ? dt : dt * d);
             d -= 1;
         }
         m_world->ClearForces();

@@ -9,8 +9,10 @@
 #include "core/run_switches.h"
 #include "physics/physics_fixture.h"
 #include "physics/physics_object.h"
+#include "physics/physics_particles.h"
 
 class CInstance;
+class IBuffer;
 class CPhysicsDebugRender;
 class CPhysicsWorld;
 struct CPhysicsJoint;
@@ -122,6 +124,18 @@ public:
     bool GetCollisionPoint(const CInstance* instance, int32_t n, float* x, float* y) const;
     bool GetCollisionNormal(const CInstance* instance, int32_t n, float* x, float* y) const;
 
+    // Soft-body particles, in pixels and pixels per second; colour 0xBBGGRR and a 0..1 alpha.
+    // The new particle's index, or -1 when the system is full.
+    int32_t CreateParticle(uint32_t flags, uint32_t colour, int64_t category, float x, float y, float xSpeed,
+                           float ySpeed, float alpha);
+    // Marks the particle; it goes at the next step, its index valid until then.
+    void DeleteParticle(int32_t index);
+    void SetParticleFlags(int32_t index, uint32_t flags);
+    // Category 0: every particle; else those whose category is the one given.
+    void SetParticleCategoryFlags(int32_t category, uint32_t flags);
+    void GetParticleData(IBuffer* buffer, uint32_t dataFlags);
+    void GetParticleDataParticle(int32_t index, IBuffer* buffer, uint32_t dataFlags);
+
     PhysicsContactRecord* m_contacts = nullptr;
     int32_t m_contactCount = 0;
     int32_t m_contactCapacity = 0;
@@ -138,6 +152,7 @@ public:
     // Beside the stack: record index + 1 by fixture pair, so AddContact finds a pair without a scan.
     int32_t* m_pairIndex = nullptr;
     int32_t m_pairIndexCapacity = 0;
+    PhysicsParticleSystem m_particles;
 
 private:
     void Construct(int32_t updateSpeed, float scale, b2Vec2 gravity);

@@ -342,6 +342,13 @@ TEST_F(PhysicsBuiltins, RegistrationTable)
         {"physics_joint_pulley_create", 12}, {"physics_joint_wheel_create", 12}, {"physics_joint_gear_create", 5},
         {"physics_joint_weld_create", 8}, {"physics_joint_friction_create", 7}, {"physics_joint_enable_motor", 2},
         {"physics_joint_get_value", 2}, {"physics_joint_set_value", 3}, {"physics_joint_delete", 1},
+        {"physics_particle_create", 8}, {"physics_particle_delete", 1}, {"physics_particle_set_flags", 2},
+        {"physics_particle_set_category_flags", 2}, {"physics_particle_count", 0}, {"physics_particle_get_data", 2},
+        {"physics_particle_get_data_particle", 3}, {"physics_particle_get_max_count", 0},
+        {"physics_particle_set_max_count", 1}, {"physics_particle_get_radius", 0}, {"physics_particle_set_radius", 1},
+        {"physics_particle_get_density", 0}, {"physics_particle_set_density", 1}, {"physics_particle_get_damping", 0},
+        {"physics_particle_set_damping", 1}, {"physics_particle_get_gravity_scale", 0},
+        {"physics_particle_set_gravity_scale", 1},
     };
     Code_Function_Free();
     Physics_RegisterFunctions();

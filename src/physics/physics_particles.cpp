@@ -1,0 +1,149 @@
+// The soft-body particle solver. Particles neither push bodies nor touch each other: each one falls
+// under the world's gravity and stops at the first non-sensor fixture its move would cross.
+#include "physics/physics_particles.h"
+
+#include <cmath>
+
+#include "core/memory_manager.h"
+#include "core/rvalue.h"
+#include "data/buffer.h"
+
+namespace {
+
+// The nearest non-sensor fixture along a ray.
+class NearestSolidHit : public b2RayCastCallback {
+public:
+    float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) override
+    {
+        if (fixture->IsSensor())
+            return -1;
+        hit = true;
+        this->point = point;
+        this->normal = normal;
+        return fraction;
+    }
+    bool hit = false;
+    b2Vec2 point{0, 0};
+    b2Vec2 normal{0, 0};
+};
+
+void RemoveMarked(PhysicsParticleSystem* system)
+{
+    int32_t kept = 0;
+    for (int32_t i = 0; i < system->count; ++i)
+        if (!(system->particles[i].flags & PHYSICS_PARTICLE_MARKED))
+            system->particles[kept++] = system->particles[i];
+    system->count = kept;
+}
+
+void Move(PhysicsParticle* particle, b2World* world, b2Vec2 gravity, float radius, float dt)
+{
+    particle->velocity += dt * gravity;
+    b2Vec2 from = particle->position;
+    b2Vec2 move = dt * particle->velocity;
+    particle->position = from + move;
+    float length = move.Length();
+    if (!(length > 0) || !std::isfinite(length) || !from.IsValid())
+        return;
+    // The library's tree asserts on a ray of no length, which a point lost at infinity would give.
+    b2Vec2 to = from + ((length + radius) / length) * move;
+    if (!to.IsValid() || !((to - from).LengthSquared() > 0))
+        return;
+    NearestSolidHit nearest;
+    world->RayCast(&nearest, from, to);
+    if (!nearest.hit)
+        return;
+    particle->position = nearest.point + radius * nearest.normal;
+    float into = b2Dot(particle->velocity, nearest.normal);
+    if (into < 0)
+        particle->velocity -= into * nearest.normal;
+}
+
+void WriteValue(IBuffer* buffer, int32_t type, double value)
+{
+    RValue v{};
+    v.real = value;
+    v.kind = VALUE_REAL;
+    buffer->Write(type, &v);
+}
+
+}  // namespace
+
+uint8_t PhysicsParticles_AlphaByte(float alpha)
+{
+    double product = std::trunc(static_cast<double>(alpha) * 255.0);
+    if (!std::isfinite(product) || std::fabs(product) > 9.0e18)
+        return 0;
+    return static_cast<uint8_t>(static_cast<uint64_t>(static_cast<int64_t>(product)) & 0xFF);
+}
+
+int32_t PhysicsParticles_Add(PhysicsParticleSystem* system, uint32_t flags, b2Vec2 position, b2Vec2 velocity,
+                             const uint8_t colour[4], int64_t userData)
+{
+    int32_t limit = system->maxCount > 0 ? system->maxCount : PHYSICS_PARTICLE_HARD_LIMIT;
+    if (system->count >= limit || system->count >= PHYSICS_PARTICLE_HARD_LIMIT)
+        return -1;
+    if (system->count == system->capacity) {
+        int32_t capacity = system->capacity ? system->capacity * 2 : 64;
+        system->particles = static_cast<PhysicsParticle*>(MemoryManager::ReAlloc(
+            system->particles, sizeof(PhysicsParticle) * static_cast<size_t>(capacity), __FILE__, __LINE__));
+        system->capacity = capacity;
+    }
+    PhysicsParticle& p = system->particles[system->count];
+    p.flags = flags;
+    p.position = position;
+    p.velocity = velocity;
+    for (int k = 0; k < 4; ++k)
+        p.colour[k] = colour[k];
+    p.userData = userData;
+    p.group = -1;
+    return system->count++;
+}
+
+void PhysicsParticles_Step(PhysicsParticleSystem* system, b2World* world, float dt)
+{
+    RemoveMarked(system);
+    b2Vec2 gravity = system->gravityScale * world->GetGravity();
+    for (int32_t i = 0; i < system->count; ++i) {
+        PhysicsParticle* particle = &system->particles[i];
+        if (!(particle->flags & PHYSICS_PARTICLE_WALL))
+            Move(particle, world, gravity, system->radius, dt);
+    }
+}
+
+void PhysicsParticles_Write(const PhysicsParticleSystem* system, int32_t start, int32_t end, IBuffer* buffer,
+                            uint32_t dataFlags, float scale)
+{
+    if (end > system->count || end < start || start < 0 || start >= system->count)
+        return;
+    int32_t position = buffer->m_position;
+    for (int32_t i = start; i < end; ++i) {
+        const PhysicsParticle& p = system->particles[i];
+        if (dataFlags & 1)
+            WriteValue(buffer, BUFFER_U32, p.flags);
+        if (dataFlags & 2) {
+            WriteValue(buffer, BUFFER_F32, p.position.x / scale);
+            WriteValue(buffer, BUFFER_F32, p.position.y / scale);
+        }
+        if (dataFlags & 4) {
+            WriteValue(buffer, BUFFER_F32, p.velocity.x / scale);
+            WriteValue(buffer, BUFFER_F32, p.velocity.y / scale);
+        }
+        if (dataFlags & 8) {
+            uint32_t colour = static_cast<uint32_t>(p.colour[3]) << 24 | static_cast<uint32_t>(p.colour[0]) << 16 |
+                              static_cast<uint32_t>(p.colour[1]) << 8 | p.colour[2];
+            WriteValue(buffer, BUFFER_U32, colour);
+        }
+        if (dataFlags & 16)
+            WriteValue(buffer, BUFFER_S32, static_cast<int32_t>(static_cast<uint32_t>(p.userData & 0xFFFFFFFF)));
+    }
+    buffer->Seek(BUFFER_SEEK_START, position);
+}
+
+void PhysicsParticles_Free(PhysicsParticleSystem* system)
+{
+    MemoryManager::Free(system->particles);
+    system->particles = nullptr;
+    system->count = 0;
+    system->capacity = 0;
+}
