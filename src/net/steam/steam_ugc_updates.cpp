@@ -23,24 +23,25 @@ void F_SteamUGCStartItemUpdate(RValue& result, CInstance*, CInstance*, int, RVal
     SteamResult_Int64(result, int64_t(Steam_UGC()->StartItemUpdate(consumer, item)));
 }
 
-void F_SteamUGCSetItemTitle(RValue& result, CInstance*, CInstance*, int, RValue* args)
+// A text field of a pending item update: 1 or 0 as the interface answers, -1 without it.
+static void UGC_SetItemText(RValue& result, RValue* args, bool (ISteamUGC::*set)(UGCUpdateHandle_t, const char*))
 {
     double value = -1;
     if (Steam_HasUGC()) {
         UGCUpdateHandle_t update = UGCUpdateHandle_t(ZyGetInt64(args, 0));
-        value = Steam_UGC()->SetItemTitle(update, ZyGetString(args, 1)) ? 1 : 0;
+        value = (Steam_UGC()->*set)(update, ZyGetString(args, 1)) ? 1 : 0;
     }
     SteamResult_Real(result, value);
 }
 
+void F_SteamUGCSetItemTitle(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    UGC_SetItemText(result, args, &ISteamUGC::SetItemTitle);
+}
+
 void F_SteamUGCSetItemDescription(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    double value = -1;
-    if (Steam_HasUGC()) {
-        UGCUpdateHandle_t update = UGCUpdateHandle_t(ZyGetInt64(args, 0));
-        value = Steam_UGC()->SetItemDescription(update, ZyGetString(args, 1)) ? 1 : 0;
-    }
-    SteamResult_Real(result, value);
+    UGC_SetItemText(result, args, &ISteamUGC::SetItemDescription);
 }
 
 void F_SteamUGCSetItemVisibility(RValue& result, CInstance*, CInstance*, int, RValue* args)
