@@ -78,6 +78,7 @@ int32_t Physics_AddJointRecord(CPhysicsWorld* world, b2Joint* joint, int32_t kin
     record->kind = kind;
     record->frequency = frequency;
     record->dampingRatio = dampingRatio;
+    joint->GetUserData().pointer = reinterpret_cast<uintptr_t>(record);
     CPhysicsJoint** link = Bucket(record->id);
     while (*link)
         link = &(*link)->next;
@@ -93,13 +94,11 @@ CPhysicsJoint* Physics_FindJoint(int32_t id)
     return nullptr;
 }
 
-CPhysicsJoint* Physics_FindJointRecord(const b2Joint* joint)
+// The library joint carries its record: a body's or a world's joints find theirs without a table walk.
+CPhysicsJoint* Physics_FindJointRecord(b2Joint* joint)
 {
-    for (CPhysicsJoint* bucket : s_buckets)
-        for (CPhysicsJoint* r = bucket; r; r = r->next)
-            if (r->joint == joint)
-                return r;
-    return nullptr;
+    auto* record = reinterpret_cast<CPhysicsJoint*>(joint->GetUserData().pointer);
+    return record && record->joint == joint ? record : nullptr;
 }
 
 void Physics_ForgetJointRecord(CPhysicsJoint* record)
@@ -107,6 +106,7 @@ void Physics_ForgetJointRecord(CPhysicsJoint* record)
     for (CPhysicsJoint** link = Bucket(record->id); *link; link = &(*link)->next)
         if (*link == record) {
             *link = record->next;
+            record->joint->GetUserData().pointer = 0;
             MemoryManager::Free(record);
             return;
         }
@@ -117,6 +117,8 @@ void Physics_DeleteAllJointRecords()
     for (CPhysicsJoint*& bucket : s_buckets)
         while (CPhysicsJoint* r = bucket) {
             bucket = r->next;
+            // A record still here has a live joint: worlds forget their records as they go.
+            r->joint->GetUserData().pointer = 0;
             MemoryManager::Free(r);
         }
 }

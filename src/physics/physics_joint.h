@@ -45,11 +45,11 @@ struct CPhysicsJoint {
 int32_t Physics_AddJointRecord(CPhysicsWorld* world, b2Joint* joint, int32_t kind, float frequency,
                                float dampingRatio);
 CPhysicsJoint* Physics_FindJoint(int32_t id);
-// The record holding the library joint, searched bucket by bucket; null when none.
-CPhysicsJoint* Physics_FindJointRecord(const b2Joint* joint);
-// Takes the record out of the table and frees it; the library joint is the caller's.
+// The record holding the library joint; null when none.
+CPhysicsJoint* Physics_FindJointRecord(b2Joint* joint);
+// Takes the record out of the table and frees it; the library joint, still alive, is the caller's.
 void Physics_ForgetJointRecord(CPhysicsJoint* record);
-// Program exit: every record goes (their library joints went with their worlds).
+// Program exit: every record still held goes, and its joint forgets it.
 void Physics_DeleteAllJointRecords();
 // The library's stiffness and damping for the record's frequency and ratio over its two bodies.
 void PhysicsJoint_ApplySpring(CPhysicsJoint* record);
