@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/builtin_capture.h"
 #include "draw/graphics_registration.h"
 #include "draw/sprite_table.h"
 #include "gpu/batch.h"
@@ -74,29 +75,9 @@ protected:
     }
     std::string BundleFile(const char* name) const { return m_dir.File("bundle") + "/" + name; }
 
-    // Calls the builtin with the result preset to undefined; the raised message, or "<none>". The result
-    // goes to *out (the caller releases it) or is released; the log lines printed go to *printed.
     std::string Call(const char* name, std::vector<RValue> args, RValue* out = nullptr, std::string* printed = nullptr)
     {
-        int32_t index = -1;
-        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-        RValue* pointers[16] = {};
-        for (size_t i = 0; i < args.size(); i++)
-            pointers[i] = &args[i];
-        RValue result = V_Kind(VALUE_UNDEFINED);
-        testing::internal::CaptureStdout();
-        std::string raised =
-            Raised([&] { CallBuiltinByIndex(nullptr, nullptr, result, int(args.size()), index, pointers); });
-        std::string text = testing::internal::GetCapturedStdout();
-        if (printed)
-            *printed = text;
-        for (RValue& a : args)
-            RValue_Release(&a);
-        if (out)
-            *out = result;
-        else
-            RValue_Release(&result);
-        return raised;
+        return Builtin_CallCapturing(name, std::move(args), out, printed);
     }
     // The number the builtin answers (NaN for anything else); it must raise nothing.
     double Real(const char* name, std::vector<RValue> args = {}, std::string* printed = nullptr)

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/builtin_capture.h"
 #include "gamedata/gamedata_textures.h"
 #include "gpu/gl_texture.h"
 #include "gpu/graphics.h"
@@ -68,25 +69,7 @@ protected:
     // The builtin's raised message, or "<none>"; the result goes to *out, the lines printed to *printed.
     std::string Call(const char* name, std::vector<RValue> args, RValue* out = nullptr, std::string* printed = nullptr)
     {
-        int32_t index = -1;
-        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-        RValue* pointers[4] = {};
-        for (size_t i = 0; i < args.size(); i++)
-            pointers[i] = &args[i];
-        RValue result = V_Kind(VALUE_UNDEFINED);
-        testing::internal::CaptureStdout();
-        std::string raised =
-            Raised([&] { CallBuiltinByIndex(nullptr, nullptr, result, int(args.size()), index, pointers); });
-        std::string text = testing::internal::GetCapturedStdout();
-        if (printed)
-            *printed = text;
-        for (RValue& a : args)
-            RValue_Release(&a);
-        if (out)
-            *out = result;
-        else
-            RValue_Release(&result);
-        return raised;
+        return Builtin_CallCapturing(name, std::move(args), out, printed);
     }
     double Real(const char* name, RValue arg, std::string* printed = nullptr)
     {
