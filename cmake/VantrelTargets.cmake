@@ -29,7 +29,8 @@ function(vantrel_add_test_suite area)
       DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS ${area} TIMEOUT 600)
   endif()
-  # Cases that move the X pointer or the focus run one at a time across every suite.
+  # Cases that move the X pointer or the focus run alone: another suite's window opened meanwhile on the
+  # shared X server can take their clicks and keys.
   if(ARG_POINTER)
     if(filter STREQUAL "*")
       set(filter "-${ARG_POINTER}")
@@ -39,7 +40,7 @@ function(vantrel_add_test_suite area)
     gtest_discover_tests(${target}
       TEST_FILTER "${ARG_POINTER}"
       DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS ${area} TIMEOUT 120 RESOURCE_LOCK x_pointer)
+      PROPERTIES LABELS ${area} TIMEOUT 120 RUN_SERIAL TRUE)
   endif()
   gtest_discover_tests(${target}
     TEST_FILTER "${filter}"
