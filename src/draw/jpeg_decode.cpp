@@ -26,6 +26,20 @@ struct JpegMemorySource {
 
 const JOCTET k_FakeEndOfImage[2] = {0xFF, JPEG_EOI};
 
+// A progressive file may hold any number of scans, each a pass over the whole image: past this many the
+// file is refused rather than decoded for minutes.
+constexpr int JPEG_MAX_SCANS = 100;
+
+void JPEG_LimitScans(j_common_ptr info)
+{
+    auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+    if (!info->is_decompressor || decompress->input_scan_number <= JPEG_MAX_SCANS)
+        return;
+    JpegErrorHook* hook = reinterpret_cast<JpegErrorHook*>(info->err);
+    snprintf(hook->message, sizeof hook->message, "JPEG file has more than %d scans", JPEG_MAX_SCANS);
+    longjmp(hook->exit, 1);
+}
+
 void JPEG_ErrorExit(j_common_ptr info)
 {
     JpegErrorHook* hook = reinterpret_cast<JpegErrorHook*>(info->err);
@@ -126,6 +140,9 @@ static uint32_t* JPEG_DecodeWith(const uint8_t* bytes, int64_t length, int32_t* 
         return nullptr;
     }
     jpeg_create_decompress(&info);
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = JPEG_LimitScans;
+    info.progress = &progress;
     JPEG_SetMemorySource(&info, bytes, length);
 
     int status;
@@ -133,6 +150,14 @@ static uint32_t* JPEG_DecodeWith(const uint8_t* bytes, int64_t length, int32_t* 
         status = jpeg_read_header(&info, TRUE);
     while (status == JPEG_HEADER_TABLES_ONLY);
     if (status != JPEG_HEADER_OK) {
+        jpeg_destroy_decompress(&info);
+        return nullptr;
+    }
+    // Refused before the decoder sizes its buffers for the whole image.
+    const int64_t declared = int64_t(info.image_width) * int64_t(info.image_height);
+    if (declared <= 0 || declared > maxPixels) {
+        *width = int32_t(info.image_width);
+        *height = int32_t(info.image_height);
         jpeg_destroy_decompress(&info);
         return nullptr;
     }
