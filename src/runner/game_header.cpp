@@ -9,6 +9,7 @@
 #include "core/string_record.h"
 #include "object/js_setup.h"
 #include "platform/frame_timer.h"
+#include "room/room.h"
 #include "room/room_table.h"
 #include "format/game_format.h"
 #include "format/game_reader.h"
@@ -157,6 +158,8 @@ bool GEN8_Load(GameReader* r)
         || !GameReader_ChunkU32(r, 16, &lastTile))
         return false;
     g_RoomLastInstanceId = static_cast<int32_t>(lastInstance);
+    // New instances count up from the file's last id, so none takes an id a room record still holds.
+    g_LastInstanceId = g_RoomLastInstanceId;
     g_RoomLastTileId = static_cast<int32_t>(lastTile);
     if (version >= 8)
         GEN8_ReadWindow(r);

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/frame_timer.h"
+#include "room/room.h"
 #include "room/room_table.h"
 
 struct HeaderCase {
@@ -53,6 +54,7 @@ TEST_F(GameLoadTest, HeaderFieldsOverEveryVersion)
         EXPECT_EQ(GameData_NewFormat, c.version >= 8);
         EXPECT_EQ(g_GameHeader.gameId, 77);
         EXPECT_EQ(g_RoomLastInstanceId, 100500);
+        EXPECT_EQ(g_LastInstanceId, 100500) << "new instances count up from the file's last id";
         EXPECT_EQ(g_RoomLastTileId, 10000900);
         ASSERT_EQ(Room_OrderCount(), 3);
         EXPECT_EQ(Room_OrderAt(0), 2);

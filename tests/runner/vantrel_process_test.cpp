@@ -13,92 +13,11 @@
 #include <vector>
 
 #include "runner/small_game.h"
+#include "support/process_bundle.h"
 #include "support/temp_dir.h"
 #include "support/window_close.h"
 
 namespace {
-
-const char kMesaDriver[] = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
-
-struct RunResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// A copy of the built executable in its own directory, with the bundle in "assets/" and HOME inside.
-class Bundle {
-public:
-    Bundle()
-    {
-        std::filesystem::copy_file(VANTREL_EXECUTABLE, m_dir.File("vantrel"));
-        std::filesystem::create_directories(m_dir.File("home"));
-        std::filesystem::create_directories(m_dir.File("assets"));
-    }
-    std::string Asset(const std::string& name) const { return m_dir.File("assets/" + name); }
-
-    pid_t Start(const std::vector<std::string>& args, bool withDisplay = true)
-    {
-        pid_t pid = fork();
-        if (pid == 0) {
-            setenv("HOME", m_dir.File("home").c_str(), 1);
-            if (!withDisplay)
-                unsetenv("DISPLAY");
-            // Mesa unloads its driver when the display closes; kept loaded, the driver's own leaks carry
-            // its name and meet the suppression list.
-            if (access(kMesaDriver, R_OK) == 0)
-                setenv("LD_PRELOAD", kMesaDriver, 1);
-            int out = open(m_dir.File("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            int err = open(m_dir.File("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(out, 1);
-            dup2(err, 2);
-            std::string exe = m_dir.File("vantrel");
-            std::vector<char*> argv{exe.data()};
-            std::vector<std::string> copies = args;
-            for (std::string& a : copies)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            // Started from elsewhere, so the runner's own change of directory is what finds the bundle.
-            chdir("/");
-            execv(exe.c_str(), argv.data());
-            _exit(127);
-        }
-        return pid;
-    }
-
-    RunResult Wait(pid_t pid)
-    {
-        RunResult r;
-        // A failed fork gives −1, and a kill of −1 would reach every process we may signal.
-        if (pid < 0) {
-            ADD_FAILURE() << "fork failed";
-            return r;
-        }
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-        int status = 0;
-        while (waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                ADD_FAILURE() << "vantrel did not end";
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        r.out = ReadWholeFile(m_dir.File("out.txt"));
-        r.err = ReadWholeFile(m_dir.File("err.txt"));
-        return r;
-    }
-
-    RunResult Run(const std::vector<std::string>& args, bool withDisplay = true)
-    {
-        return Wait(Start(args, withDisplay));
-    }
-
-private:
-    TempDir m_dir;
-};
 
 // Every line in order, each found after the previous one.
 void ExpectInOrder(const std::string& text, const std::vector<std::string>& lines)
@@ -179,7 +98,7 @@ bool WritePng(const std::string& path, int width, int height)
 
 TEST(VantrelProcess, NoGameFileFailsBeforeAnyWindow)
 {
-    Bundle bundle;
+    Bundle bundle(VANTREL_EXECUTABLE);
     RunResult r = bundle.Run({"-debugoutput", "x"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out.rfind(kBanner, 0), 0u) << r.out;
@@ -190,7 +109,7 @@ TEST(VantrelProcess, NoGameFileFailsBeforeAnyWindow)
 
 TEST(VantrelProcess, StartsRunsAndShutsDownWhenTheWindowIsClosed)
 {
-    Bundle bundle;
+    Bundle bundle(VANTREL_EXECUTABLE);
     SmallGame game;
     game.displayName = "vantrel start-up " + std::to_string(getpid());
     ASSERT_TRUE(SmallGame_Write(game, bundle.Asset("game.unx")));
@@ -204,7 +123,7 @@ TEST(VantrelProcess, StartsRunsAndShutsDownWhenTheWindowIsClosed)
 
 TEST(VantrelProcess, WithoutDebugOutputNoStartupLineAppears)
 {
-    Bundle bundle;
+    Bundle bundle(VANTREL_EXECUTABLE);
     SmallGame game;
     game.displayName = "vantrel quiet " + std::to_string(getpid());
     ASSERT_TRUE(SmallGame_Write(game, bundle.Asset("game.unx")));
@@ -219,7 +138,7 @@ TEST(VantrelProcess, WithoutDebugOutputNoStartupLineAppears)
 // A trailing argument-taking option takes the empty text and leaves the game name alone.
 TEST(VantrelProcess, BareTrailingDebugOutputStillNamesTheGame)
 {
-    Bundle bundle;
+    Bundle bundle(VANTREL_EXECUTABLE);
     SmallGame game;
     game.displayName = "vantrel trailing " + std::to_string(getpid());
     ASSERT_TRUE(SmallGame_Write(game, bundle.Asset("game.unx")));
@@ -231,7 +150,7 @@ TEST(VantrelProcess, BareTrailingDebugOutputStillNamesTheGame)
 
 TEST(VantrelProcess, ExitRunsASecondPassWithTheOtherGame)
 {
-    Bundle bundle;
+    Bundle bundle(VANTREL_EXECUTABLE);
     SmallGame first, second;
     first.displayName = "vantrel first " + std::to_string(getpid());
     second.displayName = "vantrel second " + std::to_string(getpid());
@@ -255,7 +174,7 @@ TEST(VantrelProcess, ExitRunsASecondPassWithTheOtherGame)
 
 TEST(VantrelProcess, WithoutExitThereIsOnePass)
 {
-    Bundle bundle;
+    Bundle bundle(VANTREL_EXECUTABLE);
     SmallGame game;
     game.displayName = "vantrel one pass " + std::to_string(getpid());
     ASSERT_TRUE(SmallGame_Write(game, bundle.Asset("game.unx")));
@@ -266,7 +185,7 @@ TEST(VantrelProcess, WithoutExitThereIsOnePass)
 
 TEST(VantrelProcess, MalformedGameFileFailsTheLoad)
 {
-    Bundle bundle;
+    Bundle bundle(VANTREL_EXECUTABLE);
     SmallGame game;
     game.extraChunks = {"ABCD"};
     ASSERT_TRUE(SmallGame_Write(game, bundle.Asset("game.unx")));
@@ -279,7 +198,7 @@ TEST(VantrelProcess, MalformedGameFileFailsTheLoad)
 
 TEST(VantrelProcess, InvalidOptionConstantStopsPrepareGame)
 {
-    Bundle bundle;
+    Bundle bundle(VANTREL_EXECUTABLE);
     SmallGame game;
     game.constants = {"good_name", "2fast", "never_defined"};
     ASSERT_TRUE(SmallGame_Write(game, bundle.Asset("game.unx")));
@@ -294,7 +213,7 @@ TEST(VantrelProcess, InvalidOptionConstantStopsPrepareGame)
 // Without a display the start ends at its window: nothing of the graphics start is reached.
 TEST(VantrelProcess, WithoutADisplayTheStartEndsAtCreateWindow)
 {
-    Bundle bundle;
+    Bundle bundle(VANTREL_EXECUTABLE);
     SmallGame game;
     ASSERT_TRUE(SmallGame_Write(game, bundle.Asset("game.unx")));
     RunResult r = bundle.Run({"-debugoutput", "x"}, false);
@@ -307,7 +226,7 @@ TEST(VantrelProcess, WithoutADisplayTheStartEndsAtCreateWindow)
 
 TEST(VantrelProcess, SplashIsShownBeforeTheMainLoop)
 {
-    Bundle bundle;
+    Bundle bundle(VANTREL_EXECUTABLE);
     SmallGame game;
     game.displayName = "vantrel splash " + std::to_string(getpid());
     ASSERT_TRUE(SmallGame_Write(game, bundle.Asset("game.unx")));
@@ -319,7 +238,7 @@ TEST(VantrelProcess, SplashIsShownBeforeTheMainLoop)
 
 TEST(VantrelProcess, UnreadableSplashEndsWithStatus1)
 {
-    Bundle bundle;
+    Bundle bundle(VANTREL_EXECUTABLE);
     SmallGame game;
     ASSERT_TRUE(SmallGame_Write(game, bundle.Asset("game.unx")));
     std::FILE* f = std::fopen(bundle.Asset("splash.png").c_str(), "wb");

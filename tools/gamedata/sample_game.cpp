@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "gamedata/gamedata_chunks.h"
+#include "gamedata/gamedata_objects.h"
+#include "gamedata/gamedata_rooms.h"
 #include "gamedata/gamedata_writer.h"
 
 std::vector<uint8_t> GD_SampleGameBytes(const GDSampleGame& game)
@@ -11,7 +13,9 @@ std::vector<uint8_t> GD_SampleGameBytes(const GDSampleGame& game)
     GDWriter w;
     GD_Begin(w);
     GDHeader header;
-    header.version = 10;
+    header.version = game.version;
+    header.lastInstanceId = game.lastInstanceId;
+    header.roomOrder = game.roomOrder;
     header.gameName = "vantrel";
     header.windowWidth = game.width;
     header.windowHeight = game.height;
@@ -24,6 +28,19 @@ std::vector<uint8_t> GD_SampleGameBytes(const GDSampleGame& game)
     for (const std::string& name : game.constants)
         options.constants.emplace_back(name, "0");
     GD_WriteOptions(w, options);
+
+    if (!game.objects.empty())
+        GD_WriteObjects(w, game.objects, game.version);
+    if (!game.rooms.empty())
+        GD_WriteRooms(w, game.rooms);
+    if (!game.gameEndCode.empty())
+        GD_WriteCodeIds(w, "GMEN", game.gameEndCode);
+    if (!game.codeNames.empty()) {
+        std::vector<GDCode> code;
+        for (const std::string& name : game.codeNames)
+            code.push_back(GDCode{name.c_str(), {}});
+        GD_WriteCode(w, code, game.version >= 15);
+    }
 
     for (const std::string& id : game.extraChunks) {
         GD_BeginChunk(w, id.c_str());
