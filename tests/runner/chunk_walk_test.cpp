@@ -309,8 +309,9 @@ TEST_F(GameLoadTest, ACameraModeLoadMakesTheDefaultCameraFirst)
         EXPECT_EQ(g_PortScaleX, 1.0f);
         EXPECT_EQ(g_DefaultCameraId, 0) << "load " << load;
         EXPECT_NE(CameraManager_GetCamera(0), nullptr);
-        if (strayId != 0)
+        if (strayId != 0) {
             EXPECT_EQ(CameraManager_GetCamera(strayId), nullptr) << "the list was cleared";
+        }
         GameData_Free();
     }
     CameraManager_Clear();
