@@ -1,5 +1,5 @@
 // Soft-body particle builtins: single particles, region deletes, their flags, their data read into byte
-// buffers and the particle system's settings, on the current room's world.
+// buffers, drawing and the particle system's settings, on the current room's world.
 #include <cmath>
 
 #include "data/ds_list.h"
@@ -105,6 +105,22 @@ PHYSICS_BUILTIN(F_PhysicsParticleGetDataParticle)
         return;
     if (IBuffer* buffer = ParticleBuiltin_Buffer(args, 1))
         world->GetParticleDataParticle(ZyGetInt32(args, 0), buffer, ZyGetUint32(args, 2));
+}
+
+PHYSICS_BUILTIN(F_PhysicsParticleDraw)
+{
+    (void)result, (void)self, (void)other, (void)argc;
+    if (CPhysicsWorld* world = ParticleBuiltin_World("physics_particles_draw"))
+        world->DrawParticles(ZyGetUint32(args, 0), ZyGetInt32(args, 1), ZyGetInt32(args, 2), ZyGetInt32(args, 3));
+}
+
+PHYSICS_BUILTIN(F_PhysicsParticleDrawExt)
+{
+    (void)result, (void)self, (void)other, (void)argc;
+    if (CPhysicsWorld* world = ParticleBuiltin_World("physics_particles_draw"))
+        world->DrawParticlesExt(ZyGetUint32(args, 0), ZyGetInt32(args, 1), ZyGetInt32(args, 2), ZyGetInt32(args, 3),
+                                ZyGetFloat(args, 4), ZyGetFloat(args, 5), ZyGetFloat(args, 6) * 3.1415927f / 180.0f,
+                                ZyGetUint32(args, 7), ZyGetFloat(args, 8));
 }
 
 // The settings: getters give the value (radius in pixels), setters store it.
@@ -213,6 +229,8 @@ const ParticleRow PARTICLE_ROWS[] = {
     {"physics_particle_count", F_PhysicsParticleCount, 0},
     {"physics_particle_get_data", F_PhysicsParticleGetData, 2},
     {"physics_particle_get_data_particle", F_PhysicsParticleGetDataParticle, 3},
+    {"physics_particle_draw", F_PhysicsParticleDraw, 4},
+    {"physics_particle_draw_ext", F_PhysicsParticleDrawExt, 9},
     {"physics_particle_get_max_count", F_PhysicsParticleGetMaxCount, 0},
     {"physics_particle_set_max_count", F_PhysicsParticleSetMaxCount, 1},
     {"physics_particle_get_radius", F_PhysicsParticleGetRadius, 0},

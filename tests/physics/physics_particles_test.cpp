@@ -361,6 +361,8 @@ TEST_F(Particles, WithoutAWorldEachBuiltinRaisesItsName)
         {"physics_particle_delete_region_box", std::vector<RValue>(4, V_Real(0)), "physics_particle_delete_region_box",
          false},
         {"physics_particle_delete_region_poly", {V_Real(0)}, "physics_particle_delete_region_poly", false},
+        {"physics_particle_draw", std::vector<RValue>(4, V_Real(0)), "physics_particles_draw", false},
+        {"physics_particle_draw_ext", std::vector<RValue>(9, V_Real(0)), "physics_particles_draw", false},
         {"physics_particle_group_begin", std::vector<RValue>(12, V_Real(0)), "physics_particle_group_begin", false},
         {"physics_particle_group_circle", {V_Real(1), V_Real(0)}, "physics_particle_group_circle", false},
         {"physics_particle_group_box", std::vector<RValue>(3, V_Real(1)), "physics_particle_group_box", false},
