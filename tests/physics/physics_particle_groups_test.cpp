@@ -161,6 +161,10 @@ TEST_F(ParticleGroups, FilledShapesHoldTheGridPointsInsideThemPlacedByTheTransfo
             ASSERT_EQ(p.userData, 9);
             ASSERT_EQ(p.group, group);
         }
+        // The transform stays as created while the particles move off.
+        double centreX = Get("physics_particle_group_get_centre_x", group);
+        m_world->Update(30, false);
+        EXPECT_GT(std::fabs(Get("physics_particle_group_get_centre_x", group) - centreX), 0.1);
         EXPECT_NEAR(Get("physics_particle_group_get_angle", group), -30, 1e-4);
         EXPECT_NEAR(Get("physics_particle_group_get_x", group), 100, 1e-4);
         EXPECT_NEAR(Get("physics_particle_group_get_y", group), 200, 1e-4);
@@ -399,6 +403,23 @@ TEST_F(ParticleGroups, AFillStopsAtTheMaximumCountOrTheWorldsLimit)
     g = End();
     EXPECT_EQ(GroupCount(g), 0);
     EXPECT_EQ(Count(), 0);
+}
+
+TEST_F(ParticleGroups, TearDownFreesEveryGroupAndParticle)
+{
+    // Live, joined, deleted and emptied groups and single particles all go with the world; the leak
+    // checker sees anything left behind.
+    Create(0, 0, 0, 0);
+    double a = Blob(100, 0), b = Blob(200, 0), c = Blob(300, 0);
+    Blob(400, 0);
+    Call("physics_particle_group_join", nullptr, {V_Real(a), V_Real(b)});
+    Call("physics_particle_group_delete", nullptr, {V_Real(c)});
+    CallReal("physics_particle_delete_region_circle", nullptr, {V_Real(400), V_Real(0), V_Real(30)});
+    ASSERT_EQ(Capacity(), 6);
+    NewWorld(60, SCALE);
+    EXPECT_EQ(Capacity(), 0);
+    EXPECT_EQ(Count(), 0);
+    EXPECT_EQ(Blob(0, 0), 0);
 }
 
 }  // namespace
