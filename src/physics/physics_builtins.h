@@ -7,3 +7,5 @@ void Physics_RegisterFunctions();
 void PhysicsJoint_RegisterFunctions();
 // The soft-body particle builtins; part of Physics_RegisterFunctions.
 void PhysicsParticle_RegisterFunctions();
+// The particle-group builtins; part of PhysicsParticle_RegisterFunctions.
+void PhysicsParticleGroup_RegisterFunctions();

@@ -133,6 +133,11 @@ bool ChainBuildable(const PhysicsPoint* points, int32_t count, bool loop)
 
 }  // namespace
 
+bool Physics_PolygonBuildable(const PhysicsPoint* points, int32_t count)
+{
+    return PolygonBuildable(points, count);
+}
+
 void CPhysicsFixture::FreeShape()
 {
     DeleteShape(def.shape);

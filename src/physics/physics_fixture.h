@@ -31,6 +31,9 @@ inline uintptr_t Physics_PackFilter(uint32_t category, uint32_t mask)
 inline uint32_t Physics_FilterCategory(uintptr_t packed) { return static_cast<uint32_t>(packed); }
 inline uint32_t Physics_FilterMask(uintptr_t packed) { return static_cast<uint32_t>(packed >> 32); }
 
+// Whether the library's polygon construction accepts the points: 3 to 8 finite points whose hull has area.
+bool Physics_PolygonBuildable(const PhysicsPoint* points, int32_t count);
+
 class CPhysicsFixture {
 public:
     // Lengths in metres. Every setter drops the previous shape and its points.

@@ -1,41 +1,21 @@
-// Soft-body particle builtins: single particles, their flags, their data read into byte buffers and the
-// particle system's settings, on the current room's world.
+// Soft-body particle builtins: single particles, region deletes, their flags, their data read into byte
+// buffers, drawing and the particle system's settings, on the current room's world.
 #include <cmath>
 
-#include "core/argument_getters.h"
-#include "data/buffer.h"
-#include "data/buffer_table.h"
-#include "physics/physics_builtin_support.h"
+#include "data/ds_list.h"
+#include "data/ds_tables.h"
 #include "physics/physics_builtins.h"
+#include "physics/physics_particle_builtin_support.h"
 #include "physics/physics_world.h"
 #include "script/builtin_table.h"
-#include "script/runtime_error.h"
 
 namespace {
-
-// The world, or null after raising "<prefix>() The current room does not have a physics world representation".
-CPhysicsWorld* ParticleWorld(const char* prefix)
-{
-    CPhysicsWorld* world = PhysicsBuiltin_World();
-    if (!world)
-        RaiseError("%s() The current room does not have a physics world representation", prefix);
-    return world;
-}
-
-// The buffer of the argument, or null after "Illegal Buffer Index".
-IBuffer* DataBuffer(const RValue* args, int index)
-{
-    IBuffer* buffer = Buffer_Get(ZyGetInt32(args, index));
-    if (!buffer)
-        RaiseError("Illegal Buffer Index");
-    return buffer;
-}
 
 PHYSICS_BUILTIN(F_PhysicsParticleCreate)
 {
     (void)self, (void)other, (void)argc;
     PhysicsBuiltin_SetReal(result, -1);
-    if (CPhysicsWorld* world = ParticleWorld("physics_particle_create"))
+    if (CPhysicsWorld* world = ParticleBuiltin_World("physics_particle_create"))
         PhysicsBuiltin_SetReal(result, world->CreateParticle(ZyGetUint32(args, 0), ZyGetUint32(args, 5),
                                                              ZyGetInt64(args, 7), ZyGetFloat(args, 1),
                                                              ZyGetFloat(args, 2), ZyGetFloat(args, 3),
@@ -45,21 +25,55 @@ PHYSICS_BUILTIN(F_PhysicsParticleCreate)
 PHYSICS_BUILTIN(F_PhysicsParticleDelete)
 {
     (void)result, (void)self, (void)other, (void)argc;
-    if (CPhysicsWorld* world = ParticleWorld("physics_particle_delete"))
+    if (CPhysicsWorld* world = ParticleBuiltin_World("physics_particle_delete"))
         world->DeleteParticle(ZyGetInt32(args, 0));
+}
+
+PHYSICS_BUILTIN(F_PhysicsParticleDeleteRegionCircle)
+{
+    (void)result, (void)self, (void)other, (void)argc;
+    if (CPhysicsWorld* world = ParticleBuiltin_World("physics_particle_delete_region_circle"))
+        world->DeleteParticlesInCircle(ZyGetFloat(args, 0), ZyGetFloat(args, 1), ZyGetFloat(args, 2));
+}
+
+PHYSICS_BUILTIN(F_PhysicsParticleDeleteRegionBox)
+{
+    (void)result, (void)self, (void)other, (void)argc;
+    if (CPhysicsWorld* world = ParticleBuiltin_World("physics_particle_delete_region_box"))
+        world->DeleteParticlesInBox(ZyGetFloat(args, 0), ZyGetFloat(args, 1), ZyGetFloat(args, 2),
+                                    ZyGetFloat(args, 3));
+}
+
+// The list holds x, y pairs (an odd last item is left out); the world uses the first 8 points.
+PHYSICS_BUILTIN(F_PhysicsParticleDeleteRegionPoly)
+{
+    (void)result, (void)self, (void)other, (void)argc;
+    CPhysicsWorld* world = ParticleBuiltin_World("physics_particle_delete_region_poly");
+    if (!world)
+        return;
+    CDS_List* list = DsList_GetOrError(ZyGetInt32(args, 0));
+    if (!list || list->Size() < 1)
+        return;
+    int32_t points = list->Size() / 2;
+    if (points > PHYSICS_POLYGON_MAX_POINTS)
+        points = PHYSICS_POLYGON_MAX_POINTS;
+    float xy[2 * PHYSICS_POLYGON_MAX_POINTS];
+    for (int32_t i = 0; i < 2 * points; ++i)
+        xy[i] = ZyGetFloat(list->GetItem(i), 0);
+    world->DeleteParticlesInPolygon(xy, points);
 }
 
 PHYSICS_BUILTIN(F_PhysicsParticleSetFlags)
 {
     (void)result, (void)self, (void)other, (void)argc;
-    if (CPhysicsWorld* world = ParticleWorld("physics_particle_set_flags"))
+    if (CPhysicsWorld* world = ParticleBuiltin_World("physics_particle_set_flags"))
         world->SetParticleFlags(ZyGetInt32(args, 0), ZyGetUint32(args, 1));
 }
 
 PHYSICS_BUILTIN(F_PhysicsParticleSetCategoryFlags)
 {
     (void)result, (void)self, (void)other, (void)argc;
-    if (CPhysicsWorld* world = ParticleWorld("physics_particle_set_category_flags"))
+    if (CPhysicsWorld* world = ParticleBuiltin_World("physics_particle_set_category_flags"))
         world->SetParticleCategoryFlags(ZyGetInt32(args, 0), ZyGetUint32(args, 1));
 }
 
@@ -67,7 +81,7 @@ PHYSICS_BUILTIN(F_PhysicsParticleCount)
 {
     (void)self, (void)other, (void)argc, (void)args;
     PhysicsBuiltin_SetReal(result, -1);
-    if (CPhysicsWorld* world = ParticleWorld("physics_particle_count"))
+    if (CPhysicsWorld* world = ParticleBuiltin_World("physics_particle_count"))
         PhysicsBuiltin_SetReal(result, world->m_particles.count);
 }
 
@@ -75,10 +89,10 @@ PHYSICS_BUILTIN(F_PhysicsParticleGetData)
 {
     (void)self, (void)other, (void)argc;
     PhysicsBuiltin_SetReal(result, -1);
-    CPhysicsWorld* world = ParticleWorld("physics_particle_data");
+    CPhysicsWorld* world = ParticleBuiltin_World("physics_particle_data");
     if (!world)
         return;
-    if (IBuffer* buffer = DataBuffer(args, 0))
+    if (IBuffer* buffer = ParticleBuiltin_Buffer(args, 0))
         world->GetParticleData(buffer, ZyGetUint32(args, 1));
 }
 
@@ -86,11 +100,27 @@ PHYSICS_BUILTIN(F_PhysicsParticleGetDataParticle)
 {
     (void)self, (void)other, (void)argc;
     PhysicsBuiltin_SetReal(result, -1);
-    CPhysicsWorld* world = ParticleWorld("physics_particle_get_data_particle");
+    CPhysicsWorld* world = ParticleBuiltin_World("physics_particle_get_data_particle");
     if (!world)
         return;
-    if (IBuffer* buffer = DataBuffer(args, 1))
+    if (IBuffer* buffer = ParticleBuiltin_Buffer(args, 1))
         world->GetParticleDataParticle(ZyGetInt32(args, 0), buffer, ZyGetUint32(args, 2));
+}
+
+PHYSICS_BUILTIN(F_PhysicsParticleDraw)
+{
+    (void)result, (void)self, (void)other, (void)argc;
+    if (CPhysicsWorld* world = ParticleBuiltin_World("physics_particles_draw"))
+        world->DrawParticles(ZyGetUint32(args, 0), ZyGetInt32(args, 1), ZyGetInt32(args, 2), ZyGetInt32(args, 3));
+}
+
+PHYSICS_BUILTIN(F_PhysicsParticleDrawExt)
+{
+    (void)result, (void)self, (void)other, (void)argc;
+    if (CPhysicsWorld* world = ParticleBuiltin_World("physics_particles_draw"))
+        world->DrawParticlesExt(ZyGetUint32(args, 0), ZyGetInt32(args, 1), ZyGetInt32(args, 2), ZyGetInt32(args, 3),
+                                ZyGetFloat(args, 4), ZyGetFloat(args, 5), ZyGetFloat(args, 6) * 3.1415927f / 180.0f,
+                                ZyGetUint32(args, 7), ZyGetFloat(args, 8));
 }
 
 // The settings: getters give the value (radius in pixels), setters store it.
@@ -98,7 +128,7 @@ PHYSICS_BUILTIN(F_PhysicsParticleGetMaxCount)
 {
     (void)self, (void)other, (void)argc, (void)args;
     PhysicsBuiltin_SetReal(result, -1);
-    if (CPhysicsWorld* world = ParticleWorld("physics_particle_max_count"))
+    if (CPhysicsWorld* world = ParticleBuiltin_World("physics_particle_max_count"))
         PhysicsBuiltin_SetReal(result, world->m_particles.maxCount);
 }
 
@@ -106,7 +136,7 @@ PHYSICS_BUILTIN(F_PhysicsParticleSetMaxCount)
 {
     (void)result, (void)self, (void)other, (void)argc;
     // Below 0 means no limit, as 0 does; a maximum below the count keeps the particles.
-    if (CPhysicsWorld* world = ParticleWorld("physics_particle_set_max_count")) {
+    if (CPhysicsWorld* world = ParticleBuiltin_World("physics_particle_set_max_count")) {
         int32_t count = ZyGetInt32(args, 0);
         world->m_particles.maxCount = count > 0 ? count : 0;
     }
@@ -116,7 +146,7 @@ PHYSICS_BUILTIN(F_PhysicsParticleGetRadius)
 {
     (void)self, (void)other, (void)argc, (void)args;
     PhysicsBuiltin_SetReal(result, -1);
-    if (CPhysicsWorld* world = ParticleWorld("physics_particle_radius"))
+    if (CPhysicsWorld* world = ParticleBuiltin_World("physics_particle_radius"))
         PhysicsBuiltin_SetReal(result, world->m_particles.radius / world->m_scale);
 }
 
@@ -124,7 +154,7 @@ PHYSICS_BUILTIN(F_PhysicsParticleSetRadius)
 {
     (void)result, (void)self, (void)other, (void)argc;
     // A radius of 0 or below, or not finite, would give a fill spacing that never advances: kept out.
-    if (CPhysicsWorld* world = ParticleWorld("physics_particle_set_radius")) {
+    if (CPhysicsWorld* world = ParticleBuiltin_World("physics_particle_set_radius")) {
         float radius = ZyGetFloat(args, 0) * world->m_scale;
         if (std::isfinite(radius) && radius > 0)
             world->m_particles.radius = radius;
@@ -135,14 +165,14 @@ template <float PhysicsParticleSystem::*Field>
 void GetSetting(const char* prefix, RValue& result)
 {
     PhysicsBuiltin_SetReal(result, -1);
-    if (CPhysicsWorld* world = ParticleWorld(prefix))
+    if (CPhysicsWorld* world = ParticleBuiltin_World(prefix))
         PhysicsBuiltin_SetReal(result, world->m_particles.*Field);
 }
 
 template <float PhysicsParticleSystem::*Field>
 void SetSetting(const char* prefix, RValue* args)
 {
-    if (CPhysicsWorld* world = ParticleWorld(prefix))
+    if (CPhysicsWorld* world = ParticleBuiltin_World(prefix))
         world->m_particles.*Field = ZyGetFloat(args, 0);
 }
 
@@ -191,11 +221,16 @@ struct ParticleRow {
 const ParticleRow PARTICLE_ROWS[] = {
     {"physics_particle_create", F_PhysicsParticleCreate, 8},
     {"physics_particle_delete", F_PhysicsParticleDelete, 1},
+    {"physics_particle_delete_region_circle", F_PhysicsParticleDeleteRegionCircle, 3},
+    {"physics_particle_delete_region_box", F_PhysicsParticleDeleteRegionBox, 4},
+    {"physics_particle_delete_region_poly", F_PhysicsParticleDeleteRegionPoly, 1},
     {"physics_particle_set_flags", F_PhysicsParticleSetFlags, 2},
     {"physics_particle_set_category_flags", F_PhysicsParticleSetCategoryFlags, 2},
     {"physics_particle_count", F_PhysicsParticleCount, 0},
     {"physics_particle_get_data", F_PhysicsParticleGetData, 2},
     {"physics_particle_get_data_particle", F_PhysicsParticleGetDataParticle, 3},
+    {"physics_particle_draw", F_PhysicsParticleDraw, 4},
+    {"physics_particle_draw_ext", F_PhysicsParticleDrawExt, 9},
     {"physics_particle_get_max_count", F_PhysicsParticleGetMaxCount, 0},
     {"physics_particle_set_max_count", F_PhysicsParticleSetMaxCount, 1},
     {"physics_particle_get_radius", F_PhysicsParticleGetRadius, 0},
@@ -214,4 +249,5 @@ void PhysicsParticle_RegisterFunctions()
 {
     for (const ParticleRow& row : PARTICLE_ROWS)
         Code_Function_Add(row.name, row.function, row.argCount, false);
+    PhysicsParticleGroup_RegisterFunctions();
 }

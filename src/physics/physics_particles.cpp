@@ -103,6 +103,7 @@ int32_t PhysicsParticles_Add(PhysicsParticleSystem* system, uint32_t flags, b2Ve
 void PhysicsParticles_Step(PhysicsParticleSystem* system, b2World* world, float dt)
 {
     RemoveMarked(system);
+    PhysicsParticles_SettleGroups(system);
     b2Vec2 gravity = system->gravityScale * world->GetGravity();
     for (int32_t i = 0; i < system->count; ++i) {
         PhysicsParticle* particle = &system->particles[i];
@@ -140,8 +141,33 @@ void PhysicsParticles_Write(const PhysicsParticleSystem* system, int32_t start, 
     buffer->Seek(BUFFER_SEEK_START, position);
 }
 
+int32_t PhysicsParticles_MarkInShape(PhysicsParticleSystem* system, const b2Shape* shape)
+{
+    b2Transform identity;
+    identity.SetIdentity();
+    b2AABB box;
+    shape->ComputeAABB(&box, identity, 0);
+    int32_t marked = 0;
+    for (int32_t i = 0; i < system->count; ++i) {
+        PhysicsParticle& p = system->particles[i];
+        // Only what the shape's bounds hold is tested, as the library's query over the bounds does.
+        if (p.position.x >= box.lowerBound.x && p.position.x <= box.upperBound.x &&
+            p.position.y >= box.lowerBound.y && p.position.y <= box.upperBound.y &&
+            shape->TestPoint(identity, p.position)) {
+            p.flags |= PHYSICS_PARTICLE_MARKED;
+            ++marked;
+        }
+    }
+    return marked;
+}
+
 void PhysicsParticles_Free(PhysicsParticleSystem* system)
 {
+    for (int32_t i = 0; i < system->groupCapacity; ++i)
+        MemoryManager::Free(system->groups[i]);
+    MemoryManager::Free(system->groups);
+    system->groups = nullptr;
+    system->groupCapacity = 0;
     MemoryManager::Free(system->particles);
     system->particles = nullptr;
     system->count = 0;

@@ -1,5 +1,6 @@
 // The world's own soft-body particle solver: per-particle records kept in creation order, the system's
-// settings, and the motion rule applied after every library step.
+// settings, the table of particle groups with the pending group definition, and the motion rule applied
+// after every library step.
 #pragma once
 #include <box2d/box2d.h>
 
@@ -22,6 +23,58 @@ struct PhysicsParticle {
     int32_t group;      // group slot, -1 for none
 };
 
+constexpr int32_t PHYSICS_PARTICLE_GROUP_MAX_POINTS = 8;
+
+enum PhysicsParticleShapeKind : int32_t {
+    PHYSICS_PARTICLE_SHAPE_NONE = 0,
+    PHYSICS_PARTICLE_SHAPE_CIRCLE = 1,
+    PHYSICS_PARTICLE_SHAPE_BOX = 2,
+    PHYSICS_PARTICLE_SHAPE_POLYGON = 3,
+};
+
+// The shape a group fills, in its own frame about the group's position; metres.
+struct PhysicsParticleShape {
+    int32_t kind = PHYSICS_PARTICLE_SHAPE_NONE;
+    float radius = 0;                  // circle
+    b2Vec2 halfExtents{0, 0};          // box
+    int32_t pointCount = 0;            // polygon
+    b2Vec2 points[PHYSICS_PARTICLE_GROUP_MAX_POINTS];
+};
+
+// What the next group is made from; kept, shape included, for the groups after it.
+struct PhysicsParticleGroupDef {
+    uint32_t flags = 0;
+    uint32_t groupFlags = 0;
+    b2Vec2 position{0, 0};
+    float angle = 0;                   // radians
+    b2Vec2 linearVelocity{0, 0};
+    float angularVelocity = 0;         // radians per second
+    uint8_t colour[4] = {0, 0, 0, 0};
+    float strength = 1;                // stored only
+    PhysicsParticleShape shape;
+    int64_t userData = 0;
+};
+
+// A group's particles are always the contiguous range [first, first + count) of the buffer.
+struct PhysicsParticleGroup {
+    int32_t first;
+    int32_t count;
+    uint32_t groupFlags;               // stored and returned only
+    b2Vec2 position;                   // the transform as created
+    float angle;
+    float strength;
+    int64_t userData;
+};
+
+// A group's figures, from its particles.
+struct PhysicsParticleGroupStats {
+    float mass = 0;
+    b2Vec2 centre{0, 0};  // the library's vector leaves itself unset by default
+    b2Vec2 velocity{0, 0};
+    float inertia = 0;
+    float angularVelocity = 0;
+};
+
 struct PhysicsParticleSystem {
     PhysicsParticle* particles = nullptr;
     int32_t count = 0;
@@ -31,6 +84,10 @@ struct PhysicsParticleSystem {
     float density = 1;
     float damping = 1;     // stored only
     float gravityScale = 1;
+    // Slots hold null when empty; a group index is a slot number.
+    PhysicsParticleGroup** groups = nullptr;
+    int32_t groupCapacity = 0;
+    PhysicsParticleGroupDef groupDef;
 };
 
 // The index of the new particle, or -1 when the system is full.
@@ -43,6 +100,29 @@ void PhysicsParticles_Step(PhysicsParticleSystem* system, b2World* world, float 
 // divided by the scale; nothing for a range outside the particles. The buffer's position is kept.
 void PhysicsParticles_Write(const PhysicsParticleSystem* system, int32_t start, int32_t end, IBuffer* buffer,
                             uint32_t dataFlags, float scale);
+// Every group (its particles with it), then the particles and the table.
 void PhysicsParticles_Free(PhysicsParticleSystem* system);
 // The alpha byte of a 0..1 alpha: the low 8 bits of its truncated product with 255.
 uint8_t PhysicsParticles_AlphaByte(float alpha);
+
+// Marks the particles whose centre the shape (at the origin, not turned) holds; returns how many.
+int32_t PhysicsParticles_MarkInShape(PhysicsParticleSystem* system, const b2Shape* shape);
+
+// Groups. The group in a slot, or null for an empty slot or an index outside the table.
+PhysicsParticleGroup* PhysicsParticles_Group(const PhysicsParticleSystem* system, int32_t index);
+// A group filled from the pending definition (polygons already checked buildable): its slot.
+int32_t PhysicsParticles_CreateGroup(PhysicsParticleSystem* system);
+// Moves a's particles, then b's, to the end of the buffer; b's slot empties. Nothing unless both slots
+// hold groups and they differ.
+void PhysicsParticles_JoinGroups(PhysicsParticleSystem* system, int32_t a, int32_t b);
+// Marks the group's particles and empties its slot now.
+void PhysicsParticles_DeleteGroup(PhysicsParticleSystem* system, int32_t index);
+PhysicsParticleGroupStats PhysicsParticles_GroupStats(const PhysicsParticleSystem* system,
+                                                      const PhysicsParticleGroup* group);
+// Mass of one particle: density × the fill spacing squared.
+float PhysicsParticles_Mass(const PhysicsParticleSystem* system);
+// The spacing of a group's grid: 1.5 × the radius.
+float PhysicsParticles_Spacing(const PhysicsParticleSystem* system);
+// After particles left or moved: every group's range from its particles, and a group left without any
+// destroyed with its slot emptied.
+void PhysicsParticles_SettleGroups(PhysicsParticleSystem* system);

@@ -135,6 +135,45 @@ public:
     void SetParticleCategoryFlags(int32_t category, uint32_t flags);
     void GetParticleData(IBuffer* buffer, uint32_t dataFlags);
     void GetParticleDataParticle(int32_t index, IBuffer* buffer, uint32_t dataFlags);
+    // Region deletes mark the particles inside; the count marked. A polygon of the first 8 points
+    // (x, y pairs) the library would refuse raises its assertion text and deletes nothing.
+    int32_t DeleteParticlesInCircle(float x, float y, float radius);
+    int32_t DeleteParticlesInBox(float x, float y, float halfWidth, float halfHeight);
+    int32_t DeleteParticlesInPolygon(const float* points, int32_t pointCount);
+    // Particle groups, by slot of the group table. The pending definition: every field but the shape;
+    // angle in degrees (negated on the way in), angular speed in degrees per second (not negated).
+    void BeginParticleGroup(uint32_t flags, uint32_t groupFlags, uint32_t colour, int64_t category, float x, float y,
+                            float angle, float xSpeed, float ySpeed, float angularSpeed, float alpha, float strength);
+    void SetParticleGroupCircle(float radius);
+    // A half extent of 0 counts as 1.
+    void SetParticleGroupBox(float halfWidth, float halfHeight);
+    void SetParticleGroupPolygon();
+    // Only while the pending shape is a polygon of fewer than 8 points.
+    void AddParticleGroupPoint(float x, float y);
+    // The new group's slot, or -1 after raising for a polygon the library would refuse.
+    int32_t EndParticleGroup();
+    void JoinParticleGroups(int32_t a, int32_t b);
+    void DeleteParticleGroup(int32_t index);
+    void SetParticleGroupFlags(int32_t index, uint32_t flags);
+    // The getters give 0 for an empty or invalid slot.
+    uint32_t GetParticleGroupFlags(int32_t index);
+    int32_t GetParticleGroupCount(int32_t index);
+    float GetParticleGroupMass(int32_t index);
+    float GetParticleGroupInertia(int32_t index);
+    float GetParticleGroupCentreX(int32_t index);
+    float GetParticleGroupCentreY(int32_t index);
+    float GetParticleGroupVelX(int32_t index);
+    float GetParticleGroupVelY(int32_t index);
+    float GetParticleGroupAngularVelocity(int32_t index);
+    float GetParticleGroupX(int32_t index);
+    float GetParticleGroupY(int32_t index);
+    float GetParticleGroupAngle(int32_t index);
+    void GetParticleGroupData(int32_t index, IBuffer* buffer, uint32_t dataFlags);
+    // The selected particles as quads of the sprite frame: flags 0 or sharing a bit with the type flags,
+    // of the category unless it is 0. The _ext form scales, turns (radians) and colours every quad alike.
+    void DrawParticles(uint32_t typeFlags, int32_t category, int32_t sprite, int32_t frame);
+    void DrawParticlesExt(uint32_t typeFlags, int32_t category, int32_t sprite, int32_t frame, float xScale,
+                          float yScale, float angle, uint32_t colour, float alpha);
 
     PhysicsContactRecord* m_contacts = nullptr;
     int32_t m_contactCount = 0;

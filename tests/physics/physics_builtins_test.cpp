@@ -348,7 +348,19 @@ TEST_F(PhysicsBuiltins, RegistrationTable)
         {"physics_particle_set_max_count", 1}, {"physics_particle_get_radius", 0}, {"physics_particle_set_radius", 1},
         {"physics_particle_get_density", 0}, {"physics_particle_set_density", 1}, {"physics_particle_get_damping", 0},
         {"physics_particle_set_damping", 1}, {"physics_particle_get_gravity_scale", 0},
-        {"physics_particle_set_gravity_scale", 1},
+        {"physics_particle_set_gravity_scale", 1}, {"physics_particle_delete_region_circle", 3},
+        {"physics_particle_delete_region_box", 4}, {"physics_particle_delete_region_poly", 1},
+        {"physics_particle_draw", 4}, {"physics_particle_draw_ext", 9}, {"physics_particle_group_begin", 12},
+        {"physics_particle_group_circle", 2}, {"physics_particle_group_box", 3},
+        {"physics_particle_group_polygon", 1}, {"physics_particle_group_add_point", 3},
+        {"physics_particle_group_end", 0}, {"physics_particle_group_join", 2}, {"physics_particle_group_delete", 1},
+        {"physics_particle_group_count", 1}, {"physics_particle_group_get_data", 3},
+        {"physics_particle_set_group_flags", 2}, {"physics_particle_get_group_flags", 1},
+        {"physics_particle_group_get_mass", 1}, {"physics_particle_group_get_inertia", 1},
+        {"physics_particle_group_get_centre_x", 1}, {"physics_particle_group_get_centre_y", 1},
+        {"physics_particle_group_get_vel_x", 1}, {"physics_particle_group_get_vel_y", 1},
+        {"physics_particle_group_get_ang_vel", 1}, {"physics_particle_group_get_x", 1},
+        {"physics_particle_group_get_y", 1}, {"physics_particle_group_get_angle", 1},
     };
     Code_Function_Free();
     Physics_RegisterFunctions();

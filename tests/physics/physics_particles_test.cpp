@@ -1,49 +1,15 @@
 // Soft-body particles: creation and the byte-buffer records, the motion rule after every library step,
 // deletion and flags, the settings and the builtins' failures.
-#include "physics_world_fixture.h"
+#include "physics_particle_fixture.h"
 
 #include <cmath>
-#include <cstring>
+#include <string>
 
-#include "data/buffer.h"
-#include "data/buffer_table.h"
+#include "data/ds_container.h"
+#include "data/ds_list.h"
+#include "data/ds_tables.h"
 
 namespace {
-
-constexpr float SCALE = 0.1f;
-
-class Particles : public PhysicsWorldTest {
-protected:
-    void TearDown() override
-    {
-        for (int32_t id : m_buffers)
-            Buffer_Free(id);
-        PhysicsWorldTest::TearDown();
-    }
-    int32_t NewBuffer(int32_t size = 1)
-    {
-        int32_t id = Buffer_New(size, BUFFER_GROW, 1);
-        m_buffers.push_back(id);
-        return id;
-    }
-    static double Create(float x, float y, float xSpeed, float ySpeed, uint32_t flags = 0, uint32_t colour = 0xFFFFFF,
-                         double alpha = 1, double category = 0)
-    {
-        return CallReal("physics_particle_create", nullptr,
-                        {V_Real(flags), V_Real(x), V_Real(y), V_Real(xSpeed), V_Real(ySpeed), V_Real(colour),
-                         V_Real(alpha), V_Real(category)});
-    }
-    template <typename T>
-    static T At(int32_t buffer, int32_t offset)
-    {
-        T value;
-        std::memcpy(&value, Buffer_Get(buffer)->m_data + offset, sizeof value);
-        return value;
-    }
-    double Count() { return CallReal("physics_particle_count", nullptr); }
-    const PhysicsParticle& Particle(int32_t i) { return m_world->m_particles.particles[i]; }
-    std::vector<int32_t> m_buffers;
-};
 
 TEST_F(Particles, CreationReadsBackThroughTheDataRecords)
 {
@@ -221,6 +187,103 @@ TEST_F(Particles, DeletionsMarkAndTheNextStepRemovesKeepingTheOrder)
     EXPECT_EQ(Count(), 3);
 }
 
+// The list's items as x, y pairs; the particles at the points given, category = position in the list + 1.
+class RegionDeletes : public Particles {
+protected:
+    void TearDown() override
+    {
+        for (int32_t list : m_lists)
+            DsTable_Destroy(DS_KIND_LIST, list);
+        Particles::TearDown();
+    }
+    int32_t List(std::initializer_list<double> items)
+    {
+        int32_t list = DsList_Create();
+        m_lists.push_back(list);
+        for (double item : items) {
+            RValue v = V_Real(item);
+            DsList_Get(list)->Add(&v);
+        }
+        return list;
+    }
+    void Put(std::initializer_list<std::pair<float, float>> points)
+    {
+        for (auto [x, y] : points)
+            Create(x, y, 0, 0, 0, 0, 1, ++m_category);
+    }
+    // The categories still there after a step.
+    std::vector<int64_t> Left()
+    {
+        m_world->Update(30, false);
+        std::vector<int64_t> out;
+        for (int32_t i = 0; i < Count(); ++i)
+            out.push_back(Particle(i).userData);
+        return out;
+    }
+    std::vector<int32_t> m_lists;
+    int32_t m_category = 0;
+};
+
+TEST_F(RegionDeletes, CircleAndBoxTakeWhatTheyHoldAtTheNextStep)
+{
+    CallReal("physics_particle_set_gravity_scale", nullptr, {V_Real(0)});
+    Put({{100, 100}, {128, 100}, {132, 100}, {100, 71}, {300, 300}, {338, 300}, {300, 322}, {342, 300}, {300, 326}});
+    CallReal("physics_particle_delete_region_circle", nullptr, {V_Real(100), V_Real(100), V_Real(30)});
+    CallReal("physics_particle_delete_region_box", nullptr, {V_Real(300), V_Real(300), V_Real(40), V_Real(24)});
+    EXPECT_EQ(Count(), 9);
+    EXPECT_EQ(Left(), (std::vector<int64_t>{3, 8, 9}));
+    // A negative radius or half extent holds nothing.
+    CallReal("physics_particle_delete_region_circle", nullptr, {V_Real(132), V_Real(100), V_Real(-30)});
+    CallReal("physics_particle_delete_region_box", nullptr, {V_Real(342), V_Real(300), V_Real(-40), V_Real(24)});
+    EXPECT_EQ(Left(), (std::vector<int64_t>{3, 8, 9}));
+}
+
+TEST_F(RegionDeletes, APolygonFromTheListUsesItsFirstEightPoints)
+{
+    CallReal("physics_particle_set_gravity_scale", nullptr, {V_Real(0)});
+    // Seven numbers: the triangle (0, 0), (100, 0), (0, 100); the seventh number is no point.
+    Put({{20, 20}, {300, 10}, {80, 80}});
+    CallReal("physics_particle_delete_region_poly", nullptr, {V_Real(List({0, 0, 100, 0, 0, 100, 1000}))});
+    EXPECT_EQ(Left(), (std::vector<int64_t>{2, 3}));
+    // Twenty numbers: the square twice over makes the 8 points; the ninth and tenth would reach x = 400.
+    int32_t square = List({0, 0, 100, 0, 100, 100, 0, 100, 0, 0, 100, 0, 100, 100, 0, 100, 400, 0, 400, 100});
+    Put({{50, 50}, {300, 50}});
+    CallReal("physics_particle_delete_region_poly", nullptr, {V_Real(square)});
+    EXPECT_EQ(Left(), (std::vector<int64_t>{2, 5}));
+}
+
+TEST_F(RegionDeletes, ARefusedPolygonOrMissingListRaisesAndDeletesNothing)
+{
+    Put({{0, 0}, {10, 10}});
+    const struct {
+        std::vector<double> items;
+        const char* message;
+    } cases[] = {
+        {{0}, "3 <= count && count <= b2_maxPolygonVertices "},
+        {{0, 0, 100, 0, 0}, "3 <= count && count <= b2_maxPolygonVertices "},
+        {{0, 0, 50, 50, 100, 100}, "area > b2_epsilon "},
+    };
+    for (const auto& c : cases) {
+        int32_t list = DsList_Create();
+        m_lists.push_back(list);
+        for (double item : c.items) {
+            RValue v = V_Real(item);
+            DsList_Get(list)->Add(&v);
+        }
+        std::string raised = Raised([&] { Call("physics_particle_delete_region_poly", nullptr, {V_Real(list)}); });
+        EXPECT_EQ(raised, c.message) << c.items.size();
+    }
+    for (int32_t i = 0; i < 2; ++i)
+        EXPECT_EQ(Particle(i).flags, 0u);
+    // An empty list does nothing; a missing one raises.
+    EXPECT_EQ(Raised([&] { Call("physics_particle_delete_region_poly", nullptr, {V_Real(List({}))}); }), "<none>");
+    for (double missing : {-1.0, 9999.0})
+        EXPECT_EQ(Raised([&] { Call("physics_particle_delete_region_poly", nullptr, {V_Real(missing)}); }),
+                  "Data structure with index does not exist.");
+    CallReal("physics_particle_delete_region_poly", nullptr, {V_Real(List({0, 0, 100, 0, 0, 100}))});
+    EXPECT_EQ(Left(), (std::vector<int64_t>{}));
+}
+
 TEST_F(Particles, CategoryFlagsReachTheirCategoryOrEveryParticle)
 {
     Create(0, 0, 0, 0, 0, 0, 1, 1);
@@ -293,6 +356,37 @@ TEST_F(Particles, WithoutAWorldEachBuiltinRaisesItsName)
         {"physics_particle_set_damping", {V_Real(1)}, "physics_particle_set_damping", false},
         {"physics_particle_get_gravity_scale", {}, "physics_particle_gravity_scale", true},
         {"physics_particle_set_gravity_scale", {V_Real(1)}, "physics_particle_set_gravity_scale", false},
+        {"physics_particle_delete_region_circle", std::vector<RValue>(3, V_Real(0)),
+         "physics_particle_delete_region_circle", false},
+        {"physics_particle_delete_region_box", std::vector<RValue>(4, V_Real(0)), "physics_particle_delete_region_box",
+         false},
+        {"physics_particle_delete_region_poly", {V_Real(0)}, "physics_particle_delete_region_poly", false},
+        {"physics_particle_draw", std::vector<RValue>(4, V_Real(0)), "physics_particles_draw", false},
+        {"physics_particle_draw_ext", std::vector<RValue>(9, V_Real(0)), "physics_particles_draw", false},
+        {"physics_particle_group_begin", std::vector<RValue>(12, V_Real(0)), "physics_particle_group_begin", false},
+        {"physics_particle_group_circle", {V_Real(1), V_Real(0)}, "physics_particle_group_circle", false},
+        {"physics_particle_group_box", std::vector<RValue>(3, V_Real(1)), "physics_particle_group_box", false},
+        {"physics_particle_group_polygon", {V_Real(0)}, "physics_particle_group_polygon", false},
+        {"physics_particle_group_add_point", std::vector<RValue>(3, V_Real(1)), "physics_particle_group_add_point",
+         false},
+        {"physics_particle_group_end", {}, "physics_particle_group_end", true},
+        {"physics_particle_group_join", {V_Real(0), V_Real(1)}, "physics_particle_group_join", false},
+        {"physics_particle_group_delete", {V_Real(0)}, "physics_particle_group_delete", false},
+        {"physics_particle_group_count", {V_Real(0)}, "physics_particle_group_count", true},
+        {"physics_particle_group_get_data", std::vector<RValue>(3, V_Real(0)), "physics_particle_group_get_data",
+         true},
+        {"physics_particle_set_group_flags", {V_Real(0), V_Real(1)}, "physics_particle_set_group_flags", false},
+        {"physics_particle_get_group_flags", {V_Real(0)}, "physics_particle_get_group_flags", true},
+        {"physics_particle_group_get_mass", {V_Real(0)}, "physics_particle_group_get_mass", true},
+        {"physics_particle_group_get_inertia", {V_Real(0)}, "physics_particle_group_get_inertia", true},
+        {"physics_particle_group_get_centre_x", {V_Real(0)}, "physics_particle_group_get_centre_x", true},
+        {"physics_particle_group_get_centre_y", {V_Real(0)}, "physics_particle_group_get_centre_y", true},
+        {"physics_particle_group_get_vel_x", {V_Real(0)}, "physics_particle_group_get_vel_x", true},
+        {"physics_particle_group_get_vel_y", {V_Real(0)}, "physics_particle_group_get_vel_y", true},
+        {"physics_particle_group_get_ang_vel", {V_Real(0)}, "physics_particle_group_get_ang_vel", true},
+        {"physics_particle_group_get_x", {V_Real(0)}, "physics_particle_group_get_x", true},
+        {"physics_particle_group_get_y", {V_Real(0)}, "physics_particle_group_get_y", true},
+        {"physics_particle_group_get_angle", {V_Real(0)}, "physics_particle_group_get_angle", true},
     };
     CPhysicsWorld* world = m_room.m_physicsWorld;
     m_room.m_physicsWorld = nullptr;
