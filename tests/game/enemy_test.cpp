@@ -1,110 +1,13 @@
 // The enemy's side of the fight on the built game: every weapon's hit, the grenade's carry-over, a
 // new enemy's level and kind, the defeat's payout, the camera shake and the projectiles' lifetimes.
 #ifdef VANTREL_BUILT_GAME_ASSETS
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <limits>
 #include <set>
 
-#include "game_fixture.h"
-#include "instance/instance.h"
-#include "instance/instance_ops.h"
-#include "script/builtin_call.h"
-#include "script/builtin_table.h"
-#include "script/event.h"
-#include "script/variable_access.h"
+#include "combat_fixture.h"
 
 namespace {
 
-constexpr int32_t OBJ_GAME = 16, OBJ_CONTROLLER = 17, OBJ_BULLET = 21, OBJ_AUTO_BULLET = 22, OBJ_SUPPORT_STRIKE = 25,
-                  OBJ_GRENADE = 26, OBJ_STARSLASH = 27, OBJ_LASER = 28, OBJ_BLACK_HOLE = 29, OBJ_ENEMY = 30,
-                  OBJ_TURRET_BULLET_L = 23, OBJ_TURRET_BULLET_R = 24, OBJ_STRIKE_EXPLOSION = 36,
-                  OBJ_EXPLOSION = 65;
-constexpr int32_t EVENT_COLLISION = 4;
-
-// The oGame variables a hit or a defeat reads, all zero unless a case sets them.
-const char* const kGameVariables[] = {"p_dmg",       "g_rank",           "damage_booster", "c_dmg",
-                                      "vure_rank",   "autofire",         "turret_l",       "turret_r",
-                                      "turret_l_dmg", "turret_r_dmg",    "grenade_launcher", "support_strike",
-                                      "laser_beam",  "blackhole_launcher", "conjured_sword", "p_xp",
-                                      "a_rank",      "ascend_lvl",       "enemies_defeated"};
-
-class Enemy : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_game.UseBuiltGame(VANTREL_BUILT_GAME_ASSETS);
-        ASSERT_TRUE(m_game.Start()) << m_game.Output();
-        m_gameState = GameHarness::FirstInstanceOf(OBJ_GAME);
-        ASSERT_NE(m_gameState, nullptr);
-        for (const char* name : kGameVariables)
-            Set(m_gameState, name, 0);
-        m_controller = Create(OBJ_CONTROLLER, 0, 0);
-        Set(m_controller, "f_boost_a", 0);
-        for (const char* name : {"lastdmg", "lastxp", "grenade_overflow_dmg"})
-            m_game.SetGlobal(name, Real(0));
-        m_game.SetGlobal("enemylvl", Real(1));
-    }
-    void TearDown() override { m_game.Stop(); }
-
-    CInstance* Create(int32_t object, float x, float y, int32_t depth = 0)
-    {
-        return Run_InstanceCreateDepth(object, depth, nullptr, x, y);
-    }
-    void Set(CInstance* instance, const char* name, double x)
-    {
-        RValue value = Real(x);
-        Variable_SetOnObject(reinterpret_cast<ZyObjectBase*>(instance), m_game.VariableId(name), ARRAY_INDEX_NONE, &value);
-    }
-    double Get(CInstance* instance, const char* name) { return m_game.InstanceReal(instance, name); }
-    std::string Describe(CInstance* instance, const char* name) { return Take(m_game.InstanceVariable(instance, name)); }
-
-    // One collision of a fresh projectile, as the collision pass performs it.
-    void Hit(CInstance* enemy, int32_t projectileObject)
-    {
-        CInstance* projectile = Create(projectileObject, 518, 300);
-        ASSERT_NE(projectile, nullptr);
-        PerformEvent_Instance(enemy, projectile, EVENT_COLLISION, projectileObject);
-    }
-    CInstance* NewEnemy(double hp)
-    {
-        CInstance* enemy = Create(OBJ_ENEMY, 518, 130, 5);
-        Set(enemy, "hp", hp);
-        return enemy;
-    }
-    int UserEventCalls()
-    {
-        int n = 0;
-        for (const GameHarnessCall& call : GameHarness::Calls())
-            n += call.name == "event_user";
-        return n;
-    }
-
-    // A builtin by name, with numbers.
-    double Call(const char* name, std::initializer_list<double> arguments)
-    {
-        int32_t index = -1;
-        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-        RValue values[4];
-        RValue* pointers[4];
-        int argc = 0;
-        for (double x : arguments) {
-            values[argc] = Real(x);
-            pointers[argc] = &values[argc];
-            argc++;
-        }
-        RValue result = Undefined();
-        CallBuiltinByIndex(m_gameState, m_gameState, result, argc, index, pointers);
-        double x = result.kind == VALUE_REAL ? result.real : std::numeric_limits<double>::quiet_NaN();
-        RValue_Release(&result);
-        return x;
-    }
-
-    GameHarness m_game;
-    CInstance* m_gameState = nullptr;
-    CInstance* m_controller = nullptr;
-};
+using Enemy = Combat;
 
 TEST_F(Enemy, EveryWeaponHitsByItsFormula)
 {
