@@ -50,11 +50,11 @@ void Game_SetGlobalReal(const VariableNameEntry& variable, double x)
 double Game_CallReal(CInstance* self, CInstance* other, const FunctionRefEntry& function,
                      std::initializer_list<double> arguments)
 {
-    RValue values[8];
-    RValue* args[8];
+    RValue values[12];
+    RValue* args[12];
     int argc = 0;
     for (double x : arguments) {
-        if (argc == 8)
+        if (argc == 12)
             break;
         values[argc].v64 = 0;
         values[argc].flags = 0;

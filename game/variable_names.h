@@ -117,7 +117,10 @@
     X(camy)                                                                                            \
     X(shaking)                                                                                         \
     X(shake_long)                                                                                      \
-    X(shake_short)
+    X(shake_short)                                                                                     \
+    X(em_lvl_text)                                                                                     \
+    X(manual_key)                                                                                      \
+    X(lmb_count)
 
 // Builtin variables the game reads.
 #define GAME_BUILTIN_VARIABLES(X)                                                                      \

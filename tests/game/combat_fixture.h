@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "game_fixture.h"
 #include "instance/instance.h"
@@ -18,7 +21,7 @@
 
 constexpr int32_t OBJ_GAME = 16, OBJ_CONTROLLER = 17, OBJ_BULLET = 21, OBJ_AUTO_BULLET = 22, OBJ_SUPPORT_STRIKE = 25,
                   OBJ_GRENADE = 26, OBJ_STARSLASH = 27, OBJ_LASER = 28, OBJ_BLACK_HOLE = 29, OBJ_ENEMY = 30,
-                  OBJ_TURRET_BULLET_L = 23, OBJ_TURRET_BULLET_R = 24, OBJ_CAMERA = 33, OBJ_STRIKE_EXPLOSION = 36,
+                  OBJ_TURRET_BULLET_L = 23, OBJ_TURRET_BULLET_R = 24, OBJ_CAMERA = 33, OBJ_ENEMY_START = 1, OBJ_SHIP_START = 3, OBJ_STRIKE_EXPLOSION = 36,
                   OBJ_EXPLOSION = 65;
 
 // The oGame variables a hit or a defeat reads, all zero unless a case sets them.
@@ -95,24 +98,30 @@ protected:
         return n;
     }
 
-    // A builtin by name, with numbers.
-    double Call(const char* name, std::initializer_list<double> arguments)
+    // A builtin by name; the arguments are released. Answers the result as described.
+    std::string CallWith(const char* name, std::vector<RValue> arguments)
     {
         int32_t index = -1;
         EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-        RValue values[4];
-        RValue* pointers[4];
-        int argc = 0;
-        for (double x : arguments) {
-            values[argc] = Real(x);
-            pointers[argc] = &values[argc];
-            argc++;
-        }
+        std::vector<RValue*> pointers;
+        for (RValue& argument : arguments)
+            pointers.push_back(&argument);
         RValue result = Undefined();
-        CallBuiltinByIndex(m_gameState, m_gameState, result, argc, index, pointers);
-        double x = result.kind == VALUE_REAL ? result.real : std::numeric_limits<double>::quiet_NaN();
-        RValue_Release(&result);
-        return x;
+        CallBuiltinByIndex(m_gameState, m_gameState, result, int(pointers.size()), index, pointers.data());
+        for (RValue& argument : arguments)
+            RValue_Release(&argument);
+        return Take(result);
+    }
+    // The same with numbers, the result as a number (NaN when it is none).
+    double Call(const char* name, std::initializer_list<double> arguments)
+    {
+        std::vector<RValue> values;
+        for (double x : arguments)
+            values.push_back(Real(x));
+        std::string result = CallWith(name, std::move(values));
+        char* end = nullptr;
+        double x = std::strtod(result.c_str(), &end);
+        return end && *end == 0 && !result.empty() ? x : std::numeric_limits<double>::quiet_NaN();
     }
 
     GameHarness m_game;
