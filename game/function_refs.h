@@ -18,6 +18,7 @@
     X(audio_play_sound, "audio_play_sound")                                                            \
     X(draw_healthbar, "draw_healthbar")                                                                \
     X(draw_set_font, "draw_set_font")                                                                  \
+    X(draw_text_color, "draw_text_color")                                                              \
     X(draw_text, "draw_text")                                                                          \
     X(file_exists, "file_exists")                                                                      \
     X(room_goto, "room_goto")                                                                          \

@@ -120,7 +120,10 @@
     X(shake_short)                                                                                     \
     X(em_lvl_text)                                                                                     \
     X(manual_key)                                                                                      \
-    X(lmb_count)
+    X(lmb_count)                                                                                       \
+    X(damage)                                                                                          \
+    X(alpha)                                                                                           \
+    X(dps)
 
 // Builtin variables the game reads.
 #define GAME_BUILTIN_VARIABLES(X)                                                                      \
