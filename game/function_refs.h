@@ -15,6 +15,21 @@
     X(extension_stubfunc_real, "extension_stubfunc_real")                                              \
     X(instance_create_depth, "instance_create_depth")                                                  \
     X(instance_exists, "instance_exists")                                                              \
+    X(audio_play_sound, "audio_play_sound")                                                            \
+    X(draw_healthbar, "draw_healthbar")                                                                \
+    X(draw_set_font, "draw_set_font")                                                                  \
+    X(draw_text_color, "draw_text_color")                                                              \
+    X(draw_text, "draw_text")                                                                          \
+    X(file_exists, "file_exists")                                                                      \
+    X(room_goto, "room_goto")                                                                          \
+    X(alarm_set, "alarm_set")                                                                          \
+    X(camera_get_view_x, "camera_get_view_x")                                                          \
+    X(camera_get_view_y, "camera_get_view_y")                                                          \
+    X(camera_set_view_pos, "camera_set_view_pos")                                                      \
+    X(event_user, "event_user")                                                                        \
+    X(instance_destroy, "instance_destroy")                                                            \
+    X(irandom_range, "irandom_range")                                                                  \
+    X(random_range, "random_range")                                                                    \
     X(round, "round")                                                                                  \
     X(script_execute, "script_execute")                                                                \
     X(show_debug_message, "show_debug_message")                                                        \

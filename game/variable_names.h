@@ -82,12 +82,59 @@
     X(Last_error_msg)                                                                                  \
     X(Handlers)                                                                                        \
     X(Avatars)                                                                                         \
-    X(Num_avatars)
+    X(Num_avatars)                                                                                     \
+    X(hp)                                                                                              \
+    X(max_hp)                                                                                          \
+    X(lvl)                                                                                             \
+    X(type)                                                                                            \
+    X(name)                                                                                            \
+    X(lastdmg)                                                                                         \
+    X(lastxp)                                                                                          \
+    X(grenade_overflow_dmg)                                                                            \
+    X(enemylvl)                                                                                        \
+    X(p_dmg)                                                                                           \
+    X(p_xp)                                                                                            \
+    X(g_rank)                                                                                          \
+    X(a_rank)                                                                                          \
+    X(vure_rank)                                                                                       \
+    X(ascend_lvl)                                                                                      \
+    X(enemies_defeated)                                                                                \
+    X(damage_booster)                                                                                  \
+    X(c_dmg)                                                                                           \
+    X(autofire)                                                                                        \
+    X(turret_l)                                                                                        \
+    X(turret_r)                                                                                        \
+    X(turret_l_dmg)                                                                                    \
+    X(turret_r_dmg)                                                                                    \
+    X(grenade_launcher)                                                                                \
+    X(support_strike)                                                                                  \
+    X(laser_beam)                                                                                      \
+    X(blackhole_launcher)                                                                              \
+    X(conjured_sword)                                                                                  \
+    X(f_boost_a)                                                                                       \
+    X(shake)                                                                                           \
+    X(camx)                                                                                            \
+    X(camy)                                                                                            \
+    X(shaking)                                                                                         \
+    X(shake_long)                                                                                      \
+    X(shake_short)                                                                                     \
+    X(em_lvl_text)                                                                                     \
+    X(manual_key)                                                                                      \
+    X(lmb_count)                                                                                       \
+    X(damage)                                                                                          \
+    X(alpha)                                                                                           \
+    X(dps)
 
 // Builtin variables the game reads.
 #define GAME_BUILTIN_VARIABLES(X)                                                                      \
     X(async_load)                                                                                      \
-    X(id)
+    X(id)                                                                                              \
+    X(x)                                                                                               \
+    X(y)                                                                                               \
+    X(depth)                                                                                           \
+    X(sprite_index)                                                                                    \
+    X(image_angle)                                                                                     \
+    X(view_camera)
 
 #define GAME_VARIABLE_DECLARE(name) extern VariableNameEntry g_var_##name;
 GAME_SCRIPT_VARIABLES(GAME_VARIABLE_DECLARE)

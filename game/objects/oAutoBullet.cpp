@@ -1,4 +1,4 @@
-// The object oAutoBullet: its event handlers.
+// The object oAutoBullet: a shot its creator sets in motion; it ends at an enemy or past the room's edge.
 #include "game/game_code.h"
 
 // Pre-Create only performs the parent's Pre-Create.
@@ -8,14 +8,15 @@ GAME_FUNCTION(qsl_Object_oAutoBullet_PreCreate_0)
     F_EventInherited(self, other);
 }
 
-// least real: oAutoBullet's Create 0 handler, as its object's behaviour gives it
+// The creator gives place, depth, speed and direction; nothing is left to set here.
 GAME_FUNCTION(qsl_Object_oAutoBullet_Create_0)
 {
     GAME_FRAME();
 }
 
-// least real: oAutoBullet's Other 0 handler, as its object's behaviour gives it
+// Outside the room: a shot that missed is gone.
 GAME_FUNCTION(qsl_Object_oAutoBullet_Other_0)
 {
     GAME_FRAME();
+    Game_CallDrop(self, other, g_fn_instance_destroy);
 }

@@ -1,5 +1,5 @@
-// The object oBlackHole_Cutscene: its event handlers.
-#include "game/game_code.h"
+// The object oBlackHole_Cutscene: a black hole that spins for 100 steps and is gone.
+#include "game/game_targets.h"
 
 // Pre-Create only performs the parent's Pre-Create.
 GAME_FUNCTION(qsl_Object_oBlackHole_Cutscene_PreCreate_0)
@@ -8,20 +8,21 @@ GAME_FUNCTION(qsl_Object_oBlackHole_Cutscene_PreCreate_0)
     F_EventInherited(self, other);
 }
 
-// least real: oBlackHole_Cutscene's Create 0 handler, as its object's behaviour gives it
 GAME_FUNCTION(qsl_Object_oBlackHole_Cutscene_Create_0)
 {
     GAME_FRAME();
+    Game_CallReal(self, other, g_fn_alarm_set, {0, 100});
 }
 
-// least real: oBlackHole_Cutscene's Step 0 handler, as its object's behaviour gives it
+// A whole turn in 36 steps.
 GAME_FUNCTION(qsl_Object_oBlackHole_Cutscene_Step_0)
 {
     GAME_FRAME();
+    Game_SetSelfReal(self, g_var_image_angle, Game_GetSelfReal(self, g_var_image_angle) + 10);
 }
 
-// least real: oBlackHole_Cutscene's Alarm 0 handler, as its object's behaviour gives it
 GAME_FUNCTION(qsl_Object_oBlackHole_Cutscene_Alarm_0)
 {
     GAME_FRAME();
+    Game_CallDrop(self, other, g_fn_instance_destroy);
 }

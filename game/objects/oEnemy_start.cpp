@@ -1,5 +1,38 @@
-// The object oEnemy_start: its event handlers.
-#include "game/game_code.h"
+// The object oEnemy_start: the opening room's enemy. Manual shots take its 15 hit points; its defeat
+// pays 2 experience, may make the mouse the fire button, shakes the camera and opens the play room.
+#include "game/game_targets.h"
+
+namespace {
+
+int CompareReal(double a, double b)
+{
+    GameValue left(a), right(b);
+    return CompiledCode_Compare(&left.v, &right.v);
+}
+
+// out = a + b, the runtime's addition (texts join).
+void Add(GameValue& out, const RValue* a, const RValue* b)
+{
+    RValue_Add(out.Out(), a, b);
+}
+
+// "<string(a)><between><string(b)>" and the like: the texts and values joined in order.
+void Join(CInstance* self, CInstance* other, GameValue& out, std::initializer_list<const RValue*> parts)
+{
+    GameValue text("");
+    for (const RValue* part : parts) {
+        GameValue piece, joined;
+        if (RValue_Kind(part) == VALUE_STRING)
+            piece.Set(part);
+        else
+            Game_Call(self, other, piece, g_fn_string, {part});
+        Add(joined, &text.v, &piece.v);
+        text.Set(&joined.v);
+    }
+    out.Set(&text.v);
+}
+
+} // namespace
 
 // Pre-Create only performs the parent's Pre-Create.
 GAME_FUNCTION(qsl_Object_oEnemy_start_PreCreate_0)
@@ -8,26 +41,76 @@ GAME_FUNCTION(qsl_Object_oEnemy_start_PreCreate_0)
     F_EventInherited(self, other);
 }
 
-// least real: oEnemy_start's Create 0 handler, as its object's behaviour gives it
 GAME_FUNCTION(qsl_Object_oEnemy_start_Create_0)
 {
     GAME_FRAME();
+    Game_SetSelfReal(self, g_var_lvl, 1);
+    Game_SetSelfReal(self, g_var_hp, 15);
+    Game_SetSelfReal(self, g_var_max_hp, Game_GetSelfReal(self, g_var_hp));
+    Game_SetSelfReal(self, g_var_em_lvl_text, 1);
 }
 
-// least real: oEnemy_start's Collision oBullet handler, as its object's behaviour gives it
 GAME_FUNCTION(qsl_Object_oEnemy_start_Collision_oBullet)
 {
     GAME_FRAME();
+    GameValue bullet;
+    Game_GetSelf(other, g_var_id, bullet);
+    Game_CallDrop(self, other, g_fn_instance_destroy, {&bullet.v});
+    double pDmg = Game_GetOnReal(OBJ_oGame, g_var_p_dmg);
+    double gRank = Game_GetOnReal(OBJ_oGame, g_var_g_rank);
+    double damage = pDmg + Game_CallReal(self, other, g_fn_round, {pDmg * ((gRank * 2) / 100)});
+    Game_SetSelfReal(self, g_var_hp, Game_GetSelfReal(self, g_var_hp) - damage);
+    Game_SetGlobalReal(g_var_lastdmg, -damage);
+    GameValue lists{double(OBJ_oDMG_POP_V2)};
+    Game_With(self, other, &lists.v, [](CInstance* listSelf, CInstance* listOther) {
+        Game_CallReal(listSelf, listOther, g_fn_event_user, {0});
+        return true;
+    });
 }
 
-// least real: oEnemy_start's Step 0 handler, as its object's behaviour gives it
+// The defeat, once, in the step after the killing hit.
 GAME_FUNCTION(qsl_Object_oEnemy_start_Step_0)
 {
     GAME_FRAME();
+    if (CompareReal(Game_GetSelfReal(self, g_var_hp), 0) > 0)
+        return;
+    // A first-time player who fired with the mouse keeps the mouse as the fire button.
+    GameValue saveName("qor_save.sav");
+    GameValue saved;
+    Game_Call(self, other, saved, g_fn_file_exists, {&saveName.v});
+    if (!Game_True(&saved.v) && CompareReal(Game_GetOnReal(OBJ_oShip_start, g_var_lmb_count), 7) >= 0)
+        Game_SetGlobalReal(g_var_manual_key, 1);
+    double lvl = Game_GetOnReal(OBJ_oEnemy_start, g_var_lvl);
+    double aRank = Game_GetOnReal(OBJ_oGame, g_var_a_rank);
+    double base = lvl * double(Number_TruncInt64(lvl + 1));
+    double gain = base + Game_CallReal(self, other, g_fn_round, {(aRank / 50) * base});
+    Game_SetOnReal(OBJ_oGame, g_var_p_xp, Game_GetOnReal(OBJ_oGame, g_var_p_xp) + gain);
+    Game_CallReal(self, other, g_fn_instance_create_depth,
+                  {Game_GetSelfReal(self, g_var_x), Game_GetSelfReal(self, g_var_y),
+                   Game_GetOnReal(OBJ_oEnemy_start, g_var_depth), OBJ_oExplosion});
+    Game_CallReal(self, other, g_fn_audio_play_sound, {0, 3, 0});
+    Game_CallReal(self, other, g_fn_room_goto, {7});
+    Game_SetOnReal(OBJ_oCamera, g_var_shake, 30);
+    Game_CallDrop(self, other, g_fn_instance_destroy);
 }
 
-// least real: oEnemy_start's Draw 64 handler, as its object's behaviour gives it
 GAME_FUNCTION(qsl_Object_oEnemy_start_Draw_64)
 {
     GAME_FRAME();
+    Game_CallReal(self, other, g_fn_draw_set_font, {2});
+    GameValue level, prefix("Lv. "), suffix(" ???");
+    Game_GetSelf(self, g_var_em_lvl_text, level);
+    GameValue levelText;
+    Join(self, other, levelText, {&prefix.v, &level.v, &suffix.v});
+    GameValue at464(464.0), at60(60.0);
+    Game_CallDrop(self, other, g_fn_draw_text, {&at464.v, &at60.v, &levelText.v});
+    GameValue hp, maxHp, slash(" / ");
+    Game_GetOn(OBJ_oEnemy_start, g_var_hp, hp);
+    Game_GetOn(OBJ_oEnemy_start, g_var_max_hp, maxHp);
+    GameValue hpText;
+    Join(self, other, hpText, {&hp.v, &slash.v, &maxHp.v});
+    GameValue at574(574.0), at82(82.0);
+    Game_CallDrop(self, other, g_fn_draw_text, {&at574.v, &at82.v, &hpText.v});
+    double amount = RValue_ToReal(&hp.v) / RValue_ToReal(&maxHp.v) * 100;
+    Game_CallReal(self, other, g_fn_draw_healthbar, {464, 80, 564, 95, amount, 8421504, 255, 32768, -1, 1, -1});
 }

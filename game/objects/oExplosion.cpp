@@ -1,4 +1,4 @@
-// The object oExplosion: its event handlers.
+// The object oExplosion: plays its sprite's animation once where something ended.
 #include "game/game_code.h"
 
 // Pre-Create only performs the parent's Pre-Create.
@@ -8,8 +8,9 @@ GAME_FUNCTION(qsl_Object_oExplosion_PreCreate_0)
     F_EventInherited(self, other);
 }
 
-// least real: oExplosion's Other 7 handler, as its object's behaviour gives it
+// Animation end.
 GAME_FUNCTION(qsl_Object_oExplosion_Other_7)
 {
     GAME_FRAME();
+    Game_CallDrop(self, other, g_fn_instance_destroy);
 }

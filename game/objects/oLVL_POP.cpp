@@ -1,5 +1,5 @@
-// The object oLVL_POP: its event handlers.
-#include "game/game_code.h"
+// The object oLVL_POP: a single pop-up showing "+LV." when the player gains a level.
+#include "game/objects/popup_single.h"
 
 // Pre-Create only performs the parent's Pre-Create.
 GAME_FUNCTION(qsl_Object_oLVL_POP_PreCreate_0)
@@ -8,20 +8,22 @@ GAME_FUNCTION(qsl_Object_oLVL_POP_PreCreate_0)
     F_EventInherited(self, other);
 }
 
-// least real: oLVL_POP's Create 0 handler, as its object's behaviour gives it
 GAME_FUNCTION(qsl_Object_oLVL_POP_Create_0)
 {
     GAME_FRAME();
+    GameValue text("+LV.");
+    Game_SetSelf(self, g_var_damage, &text.v);
+    Game_SetSelfReal(self, g_var_alpha, 1);
 }
 
-// least real: oLVL_POP's Step 2 handler, as its object's behaviour gives it
 GAME_FUNCTION(qsl_Object_oLVL_POP_Step_2)
 {
     GAME_FRAME();
+    SinglePopup_EndStep(self, other, 0.05);
 }
 
-// least real: oLVL_POP's Draw 0 handler, as its object's behaviour gives it
 GAME_FUNCTION(qsl_Object_oLVL_POP_Draw_0)
 {
     GAME_FRAME();
+    SinglePopup_Draw(self, other, "", "");
 }

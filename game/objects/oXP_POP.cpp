@@ -1,5 +1,5 @@
-// The object oXP_POP: its event handlers.
-#include "game/game_code.h"
+// The object oXP_POP: a single pop-up showing an experience gain.
+#include "game/objects/popup_single.h"
 
 // Pre-Create only performs the parent's Pre-Create.
 GAME_FUNCTION(qsl_Object_oXP_POP_PreCreate_0)
@@ -8,20 +8,23 @@ GAME_FUNCTION(qsl_Object_oXP_POP_PreCreate_0)
     F_EventInherited(self, other);
 }
 
-// least real: oXP_POP's Create 0 handler, as its object's behaviour gives it
 GAME_FUNCTION(qsl_Object_oXP_POP_Create_0)
 {
     GAME_FRAME();
+    GameValue last;
+    Game_GetGlobal(g_var_lastxp, last);
+    Game_SetSelf(self, g_var_damage, &last.v);
+    Game_SetSelfReal(self, g_var_alpha, 1);
 }
 
-// least real: oXP_POP's Step 2 handler, as its object's behaviour gives it
 GAME_FUNCTION(qsl_Object_oXP_POP_Step_2)
 {
     GAME_FRAME();
+    SinglePopup_EndStep(self, other, 0.05);
 }
 
-// least real: oXP_POP's Draw 0 handler, as its object's behaviour gives it
 GAME_FUNCTION(qsl_Object_oXP_POP_Draw_0)
 {
     GAME_FRAME();
+    SinglePopup_Draw(self, other, "+", " XP");
 }

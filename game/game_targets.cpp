@@ -1,0 +1,72 @@
+#include "game/game_targets.h"
+
+#include <limits>
+
+void Game_GetOn(int32_t target, const VariableNameEntry& variable, GameValue& out)
+{
+    RValue* value = out.Out();
+    if (!Variable_GetFromTargetChecked(target, variable.id, ARRAY_INDEX_NONE, value))
+        value->kind = VALUE_UNDEFINED;
+}
+
+double Game_GetOnReal(int32_t target, const VariableNameEntry& variable)
+{
+    GameValue value;
+    Game_GetOn(target, variable, value);
+    return RValue_ToReal(&value.v);
+}
+
+void Game_SetOn(int32_t target, const VariableNameEntry& variable, const RValue* value)
+{
+    Variable_SetOnTargetChecked(target, variable.id, ARRAY_INDEX_NONE, value);
+}
+
+void Game_SetOnReal(int32_t target, const VariableNameEntry& variable, double x)
+{
+    GameValue value(x);
+    Game_SetOn(target, variable, &value.v);
+}
+
+double Game_GetSelfReal(CInstance* self, const VariableNameEntry& variable)
+{
+    GameValue value;
+    Game_GetSelf(self, variable, value);
+    return RValue_ToReal(&value.v);
+}
+
+double Game_GetGlobalReal(const VariableNameEntry& variable)
+{
+    GameValue value;
+    Game_GetGlobal(variable, value);
+    return RValue_ToReal(&value.v);
+}
+
+void Game_SetGlobalReal(const VariableNameEntry& variable, double x)
+{
+    GameValue value(x);
+    Game_SetGlobal(variable, &value.v);
+}
+
+double Game_CallReal(CInstance* self, CInstance* other, const FunctionRefEntry& function,
+                     std::initializer_list<double> arguments)
+{
+    RValue values[12];
+    RValue* args[12];
+    int argc = 0;
+    for (double x : arguments) {
+        if (argc == 12)
+            break;
+        values[argc].v64 = 0;
+        values[argc].flags = 0;
+        values[argc].kind = VALUE_REAL;
+        values[argc].real = x;
+        args[argc] = &values[argc];
+        argc++;
+    }
+    GameValue out;
+    CallBuiltinByIndex(self, other, *out.Out(), argc, function.index, args);
+    // Builtins without a result answer undefined, which is no number rather than an error here.
+    if (RValue_Kind(&out.v) == VALUE_UNDEFINED)
+        return std::numeric_limits<double>::quiet_NaN();
+    return RValue_ToReal(&out.v);
+}

@@ -1,0 +1,132 @@
+// A started built game with the combat's objects at hand: the game-state object with the variables
+// a hit or a defeat reads, a controller, instances made and variables set by name, builtins by name.
+#pragma once
+#ifdef VANTREL_BUILT_GAME_ASSETS
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "game_fixture.h"
+#include "instance/instance.h"
+#include "instance/instance_ops.h"
+#include "script/builtin_call.h"
+#include "script/builtin_table.h"
+#include "script/builtin_variable.h"
+#include "script/event.h"
+#include "script/variable_access.h"
+
+constexpr int32_t OBJ_GAME = 16, OBJ_CONTROLLER = 17, OBJ_BULLET = 21, OBJ_AUTO_BULLET = 22, OBJ_SUPPORT_STRIKE = 25,
+                  OBJ_GRENADE = 26, OBJ_STARSLASH = 27, OBJ_LASER = 28, OBJ_BLACK_HOLE = 29, OBJ_ENEMY = 30,
+                  OBJ_TURRET_BULLET_L = 23, OBJ_TURRET_BULLET_R = 24, OBJ_CAMERA = 33, OBJ_ENEMY_START = 1, OBJ_SHIP_START = 3, OBJ_STRIKE_EXPLOSION = 36,
+                  OBJ_EXPLOSION = 65;
+
+// The oGame variables a hit or a defeat reads, all zero unless a case sets them.
+const char* const kGameVariables[] = {"p_dmg",       "g_rank",           "damage_booster", "c_dmg",
+                                      "vure_rank",   "autofire",         "turret_l",       "turret_r",
+                                      "turret_l_dmg", "turret_r_dmg",    "grenade_launcher", "support_strike",
+                                      "laser_beam",  "blackhole_launcher", "conjured_sword", "p_xp",
+                                      "a_rank",      "ascend_lvl",       "enemies_defeated"};
+
+class Combat : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_game.UseBuiltGame(VANTREL_BUILT_GAME_ASSETS);
+        ASSERT_TRUE(m_game.Start()) << m_game.Output();
+        m_gameState = GameHarness::FirstInstanceOf(OBJ_GAME);
+        ASSERT_NE(m_gameState, nullptr);
+        for (const char* name : kGameVariables)
+            Set(m_gameState, name, 0);
+        m_controller = Create(OBJ_CONTROLLER, 0, 0);
+        Set(m_controller, "f_boost_a", 0);
+        for (const char* name : {"lastdmg", "lastxp", "grenade_overflow_dmg"})
+            m_game.SetGlobal(name, Real(0));
+        m_game.SetGlobal("enemylvl", Real(1));
+    }
+    void TearDown() override { m_game.Stop(); }
+
+    CInstance* Create(int32_t object, float x, float y, int32_t depth = 0)
+    {
+        return Run_InstanceCreateDepth(object, depth, nullptr, x, y);
+    }
+    // The game's own names through the link record; builtin variables it does not name by their row.
+    int32_t Id(const char* name)
+    {
+        int32_t id = m_game.VariableId(name);
+        return id >= 0 ? id : Variable_BuiltIn_Find(name);
+    }
+    void Set(CInstance* instance, const char* name, double x) { SetAt(instance, name, ARRAY_INDEX_NONE, x); }
+    double Get(CInstance* instance, const char* name) { return GetAt(instance, name, ARRAY_INDEX_NONE); }
+    // A number, NaN for anything else.
+    double GetAt(CInstance* instance, const char* name, int32_t index)
+    {
+        RValue value = Undefined();
+        Variable_GetFromObject(reinterpret_cast<ZyObjectBase*>(instance), Id(name), index, &value, false, false);
+        double x = RValue_Kind(&value) == VALUE_REAL ? value.real : std::numeric_limits<double>::quiet_NaN();
+        RValue_Release(&value);
+        return x;
+    }
+    void SetAt(CInstance* instance, const char* name, int32_t index, double x)
+    {
+        RValue value = Real(x);
+        Variable_SetOnObject(reinterpret_cast<ZyObjectBase*>(instance), Id(name), index, &value);
+    }
+    std::string Describe(CInstance* instance, const char* name) { return Take(m_game.InstanceVariable(instance, name)); }
+
+    // One collision of a fresh projectile, as the collision pass performs it.
+    void Hit(CInstance* enemy, int32_t projectileObject)
+    {
+        CInstance* projectile = Create(projectileObject, 518, 300);
+        ASSERT_NE(projectile, nullptr);
+        PerformEvent_Instance(enemy, projectile, EVENT_COLLISION, projectileObject);
+    }
+    CInstance* NewEnemy(double hp)
+    {
+        CInstance* enemy = Create(OBJ_ENEMY, 518, 130, 5);
+        Set(enemy, "hp", hp);
+        return enemy;
+    }
+    int UserEventCalls()
+    {
+        int n = 0;
+        for (const GameHarnessCall& call : GameHarness::Calls())
+            n += call.name == "event_user";
+        return n;
+    }
+
+    // A builtin by name; the arguments are released. Answers the result as described.
+    std::string CallWith(const char* name, std::vector<RValue> arguments)
+    {
+        int32_t index = -1;
+        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
+        std::vector<RValue*> pointers;
+        for (RValue& argument : arguments)
+            pointers.push_back(&argument);
+        RValue result = Undefined();
+        CallBuiltinByIndex(m_gameState, m_gameState, result, int(pointers.size()), index, pointers.data());
+        for (RValue& argument : arguments)
+            RValue_Release(&argument);
+        return Take(result);
+    }
+    // The same with numbers, the result as a number (NaN when it is none).
+    double Call(const char* name, std::initializer_list<double> arguments)
+    {
+        std::vector<RValue> values;
+        for (double x : arguments)
+            values.push_back(Real(x));
+        std::string result = CallWith(name, std::move(values));
+        char* end = nullptr;
+        double x = std::strtod(result.c_str(), &end);
+        return end && *end == 0 && !result.empty() ? x : std::numeric_limits<double>::quiet_NaN();
+    }
+
+    GameHarness m_game;
+    CInstance* m_gameState = nullptr;
+    CInstance* m_controller = nullptr;
+};
+
+#endif
