@@ -347,4 +347,125 @@ TEST_F(GestureTest, SettingBuiltinsAndTapCountModeOff)
     EXPECT_TRUE(s_seen.empty());
 }
 
+TEST_F(GestureTest, TwoTouchesMovingTogetherPinchInAndLiftingOneEndsThePinch)
+{
+    int32_t target = MakeObject("o_pinch", {6, 7, 8, 9});
+    Object_BuildEventLists();
+    int32_t id = Place(target, 180, 180)->i_id;
+    // 100 pixels per inch: each touch moves 0.05 inch per step towards the other.
+    int32_t left = 100, right = 300;
+    std::vector<std::string> all;
+    std::vector<Seen> pinches;
+    int64_t t = 0;
+    for (int32_t step = 0; step < 8; step++, t += 16) {
+        Frame(t, true, left, 200, true, right, 200);
+        for (const Seen& s : s_seen)
+            pinches.push_back(s);
+        left += 5, right -= 5;
+    }
+    ASSERT_GE(pinches.size(), 3u);
+    EXPECT_EQ(pinches[0].sub, 6);
+    EXPECT_EQ(pinches[0].id, id);
+    EXPECT_EQ(pinches[0].values.at("relativescale"), 1);
+    EXPECT_EQ(pinches[0].values.at("touch1"), 0);
+    EXPECT_EQ(pinches[0].values.at("touch2"), 1);
+    // The pinch starts once a touch has moved over 0.1 inch (three steps), the event one step later.
+    EXPECT_EQ(pinches[0].values.at("rawposX1"), 115);
+    EXPECT_EQ(pinches[0].values.at("rawmidpointX"), 200);
+    EXPECT_EQ(pinches[0].values.size(), 23u);
+    double start = 285 - 115;
+    for (size_t i = 1; i < pinches.size(); i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(pinches[i].sub, 7);
+        double now = pinches[i].values.at("rawposX2") - pinches[i].values.at("rawposX1");
+        EXPECT_LT(pinches[i].values.at("relativescale"), 1.0);
+        EXPECT_NEAR(pinches[i].values.at("relativescale"), now / (now + 10), 1e-5);
+        EXPECT_NEAR(pinches[i].values.at("absolutescale"), now / start, 1e-5);
+    }
+    // Lifting one finger ends it with scales 1.
+    Frame(t, true, left, 200, false, right, 200);
+    ASSERT_NE(Find(9), nullptr);
+    EXPECT_EQ(Find(9)->id, id);
+    EXPECT_EQ(Find(9)->values.at("relativescale"), 1);
+    EXPECT_EQ(Find(9)->values.at("absolutescale"), 1);
+    Frame(t + 32, true, left, 200, false, right, 200);
+    Frame(t + 48, true, left + 30, 200, false, right, 200);
+    EXPECT_TRUE(s_seen.empty());
+}
+
+TEST_F(GestureTest, TouchesHeldStillNeverRotateAndATurnOneWayStartsARotation)
+{
+    int32_t target = MakeObject("o_rotate", {6, 10, 11, 12});
+    Object_BuildEventLists();
+    int32_t id = Place(target, 180, 180)->i_id;
+    // Two touches on a circle of radius 100 around (200, 200).
+    auto place = [](double degrees, int32_t* x, int32_t* y, int32_t* x1, int32_t* y1) {
+        double r = degrees / 57.29577951308232;
+        *x = int32_t(std::lround(200 - 100 * std::cos(r))), *y = int32_t(std::lround(200 - 100 * std::sin(r)));
+        *x1 = int32_t(std::lround(200 + 100 * std::cos(r))), *y1 = int32_t(std::lround(200 + 100 * std::sin(r)));
+    };
+    int32_t x, y, x1, y1;
+    place(0, &x, &y, &x1, &y1);
+    int64_t t = 0;
+    for (; t < 400; t += 16) {
+        Frame(t, true, x, y, true, x1, y1);
+        EXPECT_TRUE(s_seen.empty()) << t;
+    }
+    // Turning 3 degrees a step: past 5 degrees the rotation is decided, its start event one step later.
+    std::vector<Seen> rotations;
+    double turned = 0;
+    for (int32_t step = 1; step <= 10; step++, t += 16) {
+        turned = 3.0 * step;
+        place(turned, &x, &y, &x1, &y1);
+        Frame(t, true, x, y, true, x1, y1);
+        for (const Seen& s : s_seen)
+            rotations.push_back(s);
+    }
+    ASSERT_GE(rotations.size(), 3u);
+    EXPECT_EQ(rotations[0].sub, 10);
+    EXPECT_EQ(rotations[0].id, id);
+    EXPECT_EQ(rotations[0].values.at("absoluteangle"), 0);
+    EXPECT_EQ(rotations[0].values.at("rawpivotX"), 200);
+    EXPECT_EQ(rotations[0].values.size(), 23u);
+    double sum = 0;
+    for (size_t i = 1; i < rotations.size(); i++) {
+        EXPECT_EQ(rotations[i].sub, 11);
+        EXPECT_NEAR(std::fabs(rotations[i].values.at("relativeangle")), 3.0, 0.6) << i;
+        sum += rotations[i].values.at("relativeangle");
+        EXPECT_NEAR(rotations[i].values.at("absoluteangle"), sum, 1e-3);
+    }
+    Frame(t, false, x, y, true, x1, y1);
+    ASSERT_NE(Find(12), nullptr);
+    EXPECT_NEAR(Find(12)->values.at("absoluteangle"), sum, 1e-3);
+    EXPECT_NEAR(std::fabs(sum), 3.0 * double(rotations.size() - 1), 2.0);
+    EXPECT_EQ(Find(12)->values.at("relativeangle"), 0);
+    EXPECT_EQ(Find(6), nullptr) << "a turn is no pinch";
+}
+
+TEST_F(GestureTest, ATurnAcrossTheZeroAngleStaysSmall)
+{
+    int32_t target = MakeObject("o_rotate", {11, 12});
+    Object_BuildEventLists();
+    Place(target, 180, 180);
+    // The line from the first touch to the second points down the y axis (angle 0) half way through.
+    int64_t t = 0;
+    auto frame = [&](double degrees) {
+        double r = degrees / 57.29577951308232;
+        int32_t dx = int32_t(std::lround(100 * std::sin(r))), dy = int32_t(std::lround(100 * std::cos(r)));
+        Frame(t, true, 200 - dx, 200 - dy, true, 200 + dx, 200 + dy);
+        t += 16;
+    };
+    for (int32_t i = 0; i < 15; i++)
+        frame(-15);
+    std::vector<Seen> rotations;
+    for (double d = -12; d <= 15; d += 3) {
+        frame(d);
+        for (const Seen& s : s_seen)
+            rotations.push_back(s);
+    }
+    ASSERT_FALSE(rotations.empty());
+    for (const Seen& s : rotations)
+        EXPECT_LT(std::fabs(s.values.at("relativeangle")), 10.0) << s.values.at("relativeangle");
+}
+
 } // namespace
