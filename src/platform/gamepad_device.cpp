@@ -17,6 +17,7 @@
 
 static GamepadDevice s_devices[GAMEPAD_SLOTS];
 static uint32_t s_updateCounter;
+static bool s_devicesStarted; // the slots' descriptors are meaningful only once started
 
 constexpr int32_t GAMEPAD_FIRST_PAD_KEY = 0x120;
 constexpr int32_t GAMEPAD_HAT_FIRST = ABS_HAT0X;
@@ -75,7 +76,7 @@ static void Gamepad_BuildGuid(uint8_t guid[16], const input_id& id, const char* 
         Gamepad_PutLittle16(guid + 8, id.product);
         Gamepad_PutLittle16(guid + 12, id.version);
     } else {
-        std::strncpy(reinterpret_cast<char*>(guid + 4), name, 12);
+        std::memcpy(guid + 4, name, strnlen(name, 12));
     }
 }
 
@@ -434,8 +435,12 @@ void Gamepad_InitDevices()
     for (int32_t k = 0; k < GAMEPAD_SLOTS; k++) {
         if (!g_Gamepads[k])
             g_Gamepads[k] = Gamepad_Create(16, 4);
+        // Starting again (another game file) closes what the last start opened.
+        if (s_devicesStarted)
+            GamepadDevice_Release(&s_devices[k]);
         s_devices[k].fd = -1;
     }
+    s_devicesStarted = true;
     s_updateCounter = 0;
     for (int32_t k = 0; k < GAMEPAD_SLOTS; k++)
         GamepadDevice_Open(k);
@@ -443,8 +448,8 @@ void Gamepad_InitDevices()
 
 void Gamepad_UpdateDevices()
 {
-    if (g_GamepadCount < GAMEPAD_SLOTS)
-        return; // the devices have not been started
+    if (!s_devicesStarted || g_GamepadCount < GAMEPAD_SLOTS)
+        return;
     const GamepadSyscalls& sys = GamepadSyscalls_Get();
     s_updateCounter++;
     for (int32_t k = 0; k < GAMEPAD_SLOTS; k++) {
@@ -478,10 +483,12 @@ void Gamepad_UpdateDevices()
 
 void Gamepad_Shutdown()
 {
+    if (s_devicesStarted)
+        for (GamepadDevice& d : s_devices)
+            GamepadDevice_Release(&d);
+    s_devicesStarted = false;
     if (g_GamepadCount == 0)
-        return; // the devices were never started
-    for (GamepadDevice& d : s_devices)
-        GamepadDevice_Release(&d);
+        return;
     for (int32_t i = 0; i < g_GamepadCount; i++)
         if (g_Gamepads[i])
             g_Gamepads[i]->Destroy();

@@ -43,6 +43,22 @@ TEST_F(GamepadDeviceTest, WithoutDevicesThe32PadsExistAndNoneIsConnected)
     EXPECT_EQ(fakes.opens, 32 + 40);
 }
 
+TEST_F(GamepadDeviceTest, StartingAgainClosesWhatTheLastStartOpened)
+{
+    fakes.Plug(4, Pad("Pad"));
+    Start();
+    Step();
+    EXPECT_EQ(fakes.openNow, 1);
+    EXPECT_EQ(Posted(), (std::vector<std::pair<std::string, int32_t>>{{"gamepad discovered", 4}}));
+    // Another game file starts the devices again: the pad is probed afresh and found again.
+    Start();
+    EXPECT_EQ(fakes.openNow, 1);
+    EXPECT_EQ(g_GamepadCount, 32);
+    Step();
+    EXPECT_TRUE(Gamepad_At(4)->connected);
+    EXPECT_EQ(Posted(), (std::vector<std::pair<std::string, int32_t>>{{"gamepad lost", 4}, {"gamepad discovered", 4}}));
+}
+
 TEST_F(GamepadDeviceTest, GuidHoldsIdsOrTheNameForVendorZero)
 {
     struct Case {
