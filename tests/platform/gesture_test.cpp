@@ -10,6 +10,13 @@
 #include "data/ds_map.h"
 #include "data/ds_tables.h"
 #include "draw/sprite_table.h"
+#include "gamepad_fake_devices.h"
+#include "gamedata/gamedata_objects.h"
+#include "gamedata/gamedata_writer.h"
+#include "platform/load_save.h"
+#include "runner/game_data.h"
+#include "runner/game_file.h"
+#include "support/temp_dir.h"
 #include "instance/event_lists.h"
 #include "platform/gesture.h"
 #include "platform/input_passes.h"
@@ -57,6 +64,11 @@ protected:
         m_savedClient[0] = g_ClientWidth, m_savedClient[1] = g_ClientHeight;
         m_room.m_width = g_ClientWidth = 640;
         m_room.m_height = g_ClientHeight = 480;
+        MakeSprite();
+    }
+    // A 40 × 40 box from the origin for the instances placed.
+    void MakeSprite()
+    {
         m_sprite = Sprite_Create();
         CSprite* sprite = Sprite_Data(m_sprite);
         sprite->m_width = sprite->m_height = 40;
@@ -466,6 +478,70 @@ TEST_F(GestureTest, ATurnAcrossTheZeroAngleStaysSmall)
     ASSERT_FALSE(rotations.empty());
     for (const Seen& s : rotations)
         EXPECT_LT(std::fabs(s.values.at("relativeangle")), 10.0) << s.values.at("relativeangle");
+}
+
+// Objects read from a game file's OBJT chunk, their Gesture events running the fixture's handler 0.
+class GestureGameFileTest : public GestureTest {
+protected:
+    void TearDown() override
+    {
+        GestureTest::TearDown();
+        GameData_Free();
+        GameFile_Release();
+        LoadSave_SetBundlePrefix("");
+    }
+    FakeDevices fakes;
+    bool Load(const std::vector<GDObject>& objects)
+    {
+        GDWriter w;
+        GD_Begin(w);
+        GD_BeginChunk(w, "GEN8");
+        GD_U8(w, 0);
+        GD_U8(w, 9);
+        for (int i = 2; i < 256; i++)
+            GD_U8(w, 0);
+        GD_EndChunk(w);
+        GD_WriteObjects(w, objects, 9);
+        GD_WriteStrings(w);
+        EXPECT_TRUE(GD_SaveFile(GD_Finish(w), m_dir.File("game.unx")));
+        LoadSave_SetBundlePrefix((m_dir.Path() + "/").c_str());
+        MemoryManager::Free(g_GameFileName);
+        g_GameFileName = ZyStrDup("game.unx");
+        RunnerLoadGame();
+        Runner_ReadHeader(g_GameFileData, g_GameFileSize);
+        bool loaded = LoadGameData(g_GameFileData, g_GameFileSize);
+        // The load starts the gamepads too: on scripted devices, and with sprites of its own.
+        GameData_NewFormat = true;
+        MakeSprite();
+        Object_BuildEventLists();
+        return loaded;
+    }
+    TempDir m_dir;
+};
+
+TEST_F(GestureGameFileTest, ObjectsFromTheGameFileGetTheirTapAndGlobalTap)
+{
+    GDObject button;
+    button.name = "obj_button";
+    button.events.resize(EVENT_GESTURE + 1);
+    button.events[EVENT_GESTURE] = {{GESTURE_TAP, 0}};
+    GDObject listener;
+    listener.name = "obj_listener";
+    listener.events.resize(EVENT_GESTURE + 1);
+    listener.events[EVENT_GESTURE] = {{GESTURE_GLOBAL + GESTURE_TAP, 0}};
+    ASSERT_TRUE(Load({button, listener}));
+    int32_t buttonIndex = Object_Find("obj_button");
+    int32_t listenerIndex = Object_Find("obj_listener");
+    ASSERT_GE(buttonIndex, 0);
+    ASSERT_GE(listenerIndex, 0);
+    int32_t hit = Place(buttonIndex, 100, 100)->i_id;
+    Place(buttonIndex, 400, 400);
+    int32_t global = Place(listenerIndex, 500, 500)->i_id;
+
+    Frame(0, true, 105, 105);
+    Frame(50, false, 105, 105);
+    Frame(66, false, 105, 105);
+    EXPECT_EQ(Subs(), (std::vector<std::string>{At(0, hit), At(64, global)}));
 }
 
 } // namespace
