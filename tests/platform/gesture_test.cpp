@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/gc.h"
 #include "core/run_switches.h"
 #include "data/ds_map.h"
 #include "data/ds_tables.h"
@@ -487,6 +488,12 @@ protected:
     {
         GestureTest::TearDown();
         GameData_Free();
+        // The load made the global object and registered the builtins: neither outlives the test.
+        if (g_GCRootContainer)
+            GC_RemoveFromGenerations(g_GCRootContainer);
+        GC_ReleaseGlobals();
+        GC_CollectAll();
+        Code_Function_Free();
         GameFile_Release();
         LoadSave_SetBundlePrefix("");
     }
