@@ -28,8 +28,16 @@ void Timing_Init()
 [[maybe_unused]] static const bool s_initialisedEarly = (Timing_Init(), true);
 
 static int64_t s_offset;
+static TimingClockFunction s_clock;
 
-int64_t Timing_Time() { return Timing_Monotonic() - s_base + s_offset; }
+int64_t Timing_Time()
+{
+    if (s_clock)
+        return s_clock();
+    return Timing_Monotonic() - s_base + s_offset;
+}
+
+void Timing_SetClock(TimingClockFunction clock) { s_clock = clock; }
 
 void Timing_SetClockOffset(int64_t microseconds) { s_offset = microseconds; }
 

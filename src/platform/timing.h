@@ -16,6 +16,10 @@ void Timing_Sleep(int64_t microseconds, bool precise);
 // Test seam: moves the clock forward (or back) by that many microseconds from now on; 0 restores it.
 void Timing_SetClockOffset(int64_t microseconds);
 
+// Test seam: the clock Timing_Time answers with (microseconds); null restores the monotonic clock.
+typedef int64_t (*TimingClockFunction)();
+void Timing_SetClock(TimingClockFunction clock);
+
 // Test seam: the sleep call the waits use; null restores usleep.
 typedef int (*TimingSleepFunction)(unsigned microseconds);
 void Timing_SetSleepFunction(TimingSleepFunction sleep);

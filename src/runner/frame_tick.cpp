@@ -11,6 +11,7 @@
 #include "core/scratch_area.h"
 #include "gpu/graphics.h"
 #include "platform/frame_timer.h"
+#include "platform/gamepad.h"
 #include "platform/input_state.h"
 #include "platform/timing.h"
 #include "room/room.h"
@@ -119,6 +120,7 @@ bool Run_ApplyPendingRoomCode()
     case ROOM_CHANGE_RESTART:
         Run_EndGame();
         Run_StartGame();
+        Gamepad_PostDiscoveredEvents();
         return true;
     case ROOM_CHANGE_NONE:
         return true;

@@ -23,6 +23,7 @@
 #include "physics/physics_builtins.h"
 #include "net/steam/steam.h"
 #include "particles/particle_system.h"
+#include "platform/gamepad_builtins.h"
 #include "platform/interaction_builtins.h"
 #include "room/layer_builtins.h"
 #include "runner/command_line.h"
@@ -136,7 +137,7 @@ static const RegistrationGroup g_RegistrationGroups[] = {
     {"DS..", {DS_RegisterFunctions}},
     {"Sound..", {Audio_RegisterFunctions}},
     {"Physics..", {Physics_RegisterFunctions}},
-    {"Gamepad..", {}},
+    {"Gamepad..", {Gamepad_RegisterFunctions}},
     {"Buffers..", {Buffer_RegisterFunctions, VertexBuffer_RegisterFunctions}},
     {"Networking..", {Network_RegisterFunctions}},
     {"Shaders..", {Shader_RegisterFunctions, VertexFormat_RegisterFunctions, Run_SteamRegisterFunctions, InitPushFunctions}},

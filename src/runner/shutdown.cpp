@@ -25,6 +25,7 @@
 #include "physics/physics_fixture.h"
 #include "physics/physics_joint.h"
 #include "particles/particle_system.h"
+#include "platform/gesture.h"
 #include "platform/input_state.h"
 #include "room/background.h"
 #include "room/room_table.h"
@@ -54,6 +55,7 @@ void Runner_ShutdownInput()
 {
     try {
         IO_End();
+        Gesture_Shutdown();
         // The final dump names its builtins: the builtin table is still there.
         Profiler_Shutdown();
     } catch (const ZyQSLException& exception) {

@@ -45,7 +45,8 @@ const std::vector<std::string> kStartupLines = {
     "Get Resolution\n",
     "InitQSLFunctions\n",
     "HighScore..Game..Math..Graphic..Action..File..Resource..Interaction..3D..Particle..Misc..DS..Sound..Physics.."
-    "Gamepad..Buffers..Networking..Shaders..InitPushFunctions...Ombi..Fini\n",
+    "Gamepad..GAMEPAD: Initialising Ubuntu support\nAttempting to set gamepadcount to 32\n"
+    "Buffers..Networking..Shaders..InitPushFunctions...Ombi..Fini\n",
     "Create Window\n",
     "Init Graphics\n",
     "GR_D3D_Init()\n",

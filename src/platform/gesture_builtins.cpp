@@ -1,0 +1,80 @@
+// The gesture setting builtins.
+#include "core/argument_getters.h"
+#include "core/rvalue.h"
+#include "platform/gesture.h"
+#include "script/builtin_table.h"
+
+#define GESTURE_BUILTIN(name) \
+    static void name([[maybe_unused]] RValue& result, CInstance*, CInstance*, int, [[maybe_unused]] RValue* args)
+
+static void Result_Real(RValue& result, double value)
+{
+    RValue_Release(&result);
+    result.real = value;
+    result.flags = 0;
+    result.kind = VALUE_REAL;
+}
+
+static int64_t Microseconds(double seconds) { return int64_t(seconds * 1000000.0); }
+
+static GestureSettings& S() { return g_GestureSettings; }
+
+GESTURE_BUILTIN(F_GestureDragTime) { S().dragTime = Microseconds(ZyGetReal(args, 0)); }
+GESTURE_BUILTIN(F_GestureGetDragTime) { Result_Real(result, double(S().dragTime) / 1000000.0); }
+GESTURE_BUILTIN(F_GestureDragDistance) { S().dragDistance = ZyGetFloat(args, 0); }
+GESTURE_BUILTIN(F_GestureGetDragDistance) { Result_Real(result, S().dragDistance); }
+GESTURE_BUILTIN(F_GestureFlickSpeed) { S().flickSpeed = ZyGetFloat(args, 0); }
+GESTURE_BUILTIN(F_GestureGetFlickSpeed) { Result_Real(result, S().flickSpeed); }
+GESTURE_BUILTIN(F_GestureDoubleTapTime) { S().doubleTapTime = Microseconds(ZyGetReal(args, 0)); }
+GESTURE_BUILTIN(F_GestureGetDoubleTapTime) { Result_Real(result, double(S().doubleTapTime) / 1000000.0); }
+GESTURE_BUILTIN(F_GestureDoubleTapDistance) { S().doubleTapDistance = ZyGetFloat(args, 0); }
+GESTURE_BUILTIN(F_GestureGetDoubleTapDistance) { Result_Real(result, S().doubleTapDistance); }
+GESTURE_BUILTIN(F_GesturePinchDistance) { S().pinchDistance = ZyGetFloat(args, 0); }
+GESTURE_BUILTIN(F_GestureGetPinchDistance) { Result_Real(result, S().pinchDistance); }
+GESTURE_BUILTIN(F_GesturePinchAngleTowards) { S().pinchAngleTowards = ZyGetFloat(args, 0); }
+GESTURE_BUILTIN(F_GestureGetPinchAngleTowards) { Result_Real(result, S().pinchAngleTowards); }
+GESTURE_BUILTIN(F_GesturePinchAngleAway) { S().pinchAngleAway = ZyGetFloat(args, 0); }
+GESTURE_BUILTIN(F_GestureGetPinchAngleAway) { Result_Real(result, S().pinchAngleAway); }
+GESTURE_BUILTIN(F_GestureRotateTime) { S().rotateTime = Microseconds(ZyGetReal(args, 0)); }
+GESTURE_BUILTIN(F_GestureGetRotateTime) { Result_Real(result, double(S().rotateTime) / 1000000.0); }
+GESTURE_BUILTIN(F_GestureRotateAngle) { S().rotateAngle = ZyGetFloat(args, 0); }
+GESTURE_BUILTIN(F_GestureGetRotateAngle) { Result_Real(result, S().rotateAngle); }
+GESTURE_BUILTIN(F_GestureTapCount) { S().tapCount = ZyGetBool(args, 0); }
+GESTURE_BUILTIN(F_GestureGetTapCount) { Result_Real(result, S().tapCount ? 1.0 : 0.0); }
+
+struct GestureRow {
+    const char* name;
+    BuiltinFunction function;
+    int argumentCount;
+};
+
+static const GestureRow GESTURE_ROWS[] = {
+    {"gesture_drag_time", F_GestureDragTime, 1},
+    {"gesture_get_drag_time", F_GestureGetDragTime, 0},
+    {"gesture_drag_distance", F_GestureDragDistance, 1},
+    {"gesture_get_drag_distance", F_GestureGetDragDistance, 0},
+    {"gesture_flick_speed", F_GestureFlickSpeed, 1},
+    {"gesture_get_flick_speed", F_GestureGetFlickSpeed, 0},
+    {"gesture_double_tap_time", F_GestureDoubleTapTime, 1},
+    {"gesture_get_double_tap_time", F_GestureGetDoubleTapTime, 0},
+    {"gesture_double_tap_distance", F_GestureDoubleTapDistance, 1},
+    {"gesture_get_double_tap_distance", F_GestureGetDoubleTapDistance, 0},
+    {"gesture_pinch_distance", F_GesturePinchDistance, 1},
+    {"gesture_get_pinch_distance", F_GestureGetPinchDistance, 0},
+    {"gesture_pinch_angle_towards", F_GesturePinchAngleTowards, 1},
+    {"gesture_get_pinch_angle_towards", F_GestureGetPinchAngleTowards, 0},
+    {"gesture_pinch_angle_away", F_GesturePinchAngleAway, 1},
+    {"gesture_get_pinch_angle_away", F_GestureGetPinchAngleAway, 0},
+    {"gesture_rotate_time", F_GestureRotateTime, 1},
+    {"gesture_get_rotate_time", F_GestureGetRotateTime, 0},
+    {"gesture_rotate_angle", F_GestureRotateAngle, 1},
+    {"gesture_get_rotate_angle", F_GestureGetRotateAngle, 0},
+    {"gesture_tap_count", F_GestureTapCount, 1},
+    {"gesture_get_tap_count", F_GestureGetTapCount, 0},
+};
+
+void Gesture_RegisterFunctions()
+{
+    for (const GestureRow& row : GESTURE_ROWS)
+        Code_Function_Add(row.name, row.function, row.argumentCount, false);
+}
