@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "core/random.h"
+#include "data/builtin_registration.h"
 #include "extension_fixture.h"
 #include "game_load_fixture.h"
 #include "gamedata/gamedata_extensions.h"
 #include "runner/extension.h"
+#include "script/vm_fixture.h"
+#include "support/builtin_capture.h"
 #include "script/builtin_table.h"
 #include "support/script_values.h"
 
@@ -297,6 +300,54 @@ TEST_F(ExtensionPrepare, TablesTakeEachFunctionAndItsBinding)
     EXPECT_EQ(index, FUNCTION_INDEX_EXTENSION + 3);
     EXPECT_EQ(Code_Function_GetArgCount(FUNCTION_INDEX_EXTENSION + 1), 2);
     EXPECT_EQ(Code_Function_GetArgCount(FUNCTION_INDEX_EXTENSION + 4), -100);
+}
+
+// Compiled code calls function index 500000 + id through the interpreter, arguments in their order; id 0
+// is callable.
+TEST_F(ExtensionPrepare, TheInterpreterCallsByFunctionIndex)
+{
+    Write({Package("P", {Function("first", 0, "vx_rr_r", {2, 2}), Function("text", 2, "vx_t_t", {1}, 1)})});
+    LoadAndPrepare();
+    VMUnits units;
+    GDBytecode call;
+    call.PushD(2);  // the last argument goes first
+    call.PushD(4);
+    call.Call(FUNCTION_INDEX_EXTENSION + 0, 2);
+    call.Ret(GD_V);
+    EXPECT_EQ(units.RunReal(units.Unit(call)), 42);
+    GDBytecode unbound;
+    unbound.PushD(1);
+    unbound.Call(FUNCTION_INDEX_EXTENSION + 1, 1);
+    unbound.Ret(GD_V);
+    RValue result = units.RunUnit(units.Unit(unbound));
+    EXPECT_EQ(RValue_Kind(&result), VALUE_UNDEFINED) << "id 1 has no function: nothing was called";
+    RValue_Release(&result);
+    EXPECT_EQ(VxBundle::Calls(m_library), 1);
+    for (CCode* code : units.m_units)
+        delete code;
+}
+
+// The registered rows are the real natives: define, call, free, then the calls answer 0.
+TEST_F(ExtensionPrepare, TheRegisteredBuiltinsDefineCallAndFree)
+{
+    Misc_RegisterFunctions();
+    RValue id = V_Kind(VALUE_UNDEFINED), result = V_Kind(VALUE_UNDEFINED);
+    EXPECT_EQ(Builtin_CallCapturing("external_define",
+                                    {V_String("libvxtest.so"), V_String("vx_tr_t"), V_Real(0), V_Real(1), V_Real(2),
+                                     V_Real(1), V_Real(0)},
+                                    &id),
+              "<none>");
+    ASSERT_EQ(RValue_Kind(&id), VALUE_REAL);
+    EXPECT_EQ(Builtin_CallCapturing("external_call", {V_Real(id.real), V_String("six"), V_Real(7)}, &result), "<none>");
+    EXPECT_EQ(V_Text(result), "six,7");
+    RValue_Release(&result);
+    EXPECT_EQ(Builtin_CallCapturing("external_free", {V_String("libvxtest.so")}), "<none>");
+    EXPECT_FALSE(VxBundle::Loaded(m_library));
+    EXPECT_EQ(Builtin_CallCapturing("external_call", {V_Real(id.real), V_String("six"), V_Real(7)}, &result), "<none>");
+    EXPECT_EQ(RValue_Kind(&result), VALUE_REAL);
+    EXPECT_EQ(result.real, 0);
+    EXPECT_EQ(Builtin_CallCapturing("external_call", {V_Real(-1)}, &result), "<none>");
+    EXPECT_EQ(result.real, -1);
 }
 
 // Twenty argument kinds keep sixteen, the count stays 20, and the binding fails: calls answer 0.
