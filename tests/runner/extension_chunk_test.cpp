@@ -245,7 +245,7 @@ TEST_F(ExtensionPrepare, OmbiGamesBindsNothing)
 TEST_F(ExtensionPrepare, TablesTakeEachFunctionAndItsBinding)
 {
     Write({Package("First", {Function("shared", 3, "vx_r_r", {2}, 2, 12), Function("pair", 1, "vx_rr_r", {2, 2}),
-                             Function("lost", 6, "vx_r_r", {2}, 2, 11)}),
+                             Function("lost", 6, "vx_r_r", {2}, 2, 11), Function("form", 4, "vx_rrr_r", {2, 2, 2}, 2, 12)}),
            Package("Second", {Function("shared", 7, "vx_r_r", {2}), Function("later", 3, "vx_rr_r", {2, 2})}),
            Package("Third", {Function("lost", 8, "vx_r_r", {2})}, "nowhere.so")},
           {{true, "pair", 0}});
@@ -257,21 +257,19 @@ TEST_F(ExtensionPrepare, TablesTakeEachFunctionAndItsBinding)
     EXPECT_EQ(Text(g_Extensions.functions[3]->name), "later") << "the later function of id 3 owns the entry";
     EXPECT_EQ(Text(Extension_GetFunctionName(7)), "shared");
     EXPECT_EQ(g_Extensions.functions[3]->package, PackageAt(1));
-    for (int32_t id : {1, 3, 6, 7, 8})
+    for (int32_t id : {1, 3, 4, 6, 7, 8})
         EXPECT_EQ(g_Extensions.callMode[id], EXTENSION_CALL_MODE_NATIVE) << id;
-    for (int32_t id : {0, 2, 4, 5})
+    for (int32_t id : {0, 2, 5})
         EXPECT_EQ(g_Extensions.callMode[id], EXTENSION_CALL_MODE_UNBOUND) << id;
 
     // Kind 12 calls with form 0, any other kind with form 1.
-    ASSERT_NE(NativeOf(6), nullptr);
-    EXPECT_EQ(NativeOf(6)->callForm, 1);
-    EXPECT_EQ(NativeOf(7)->callForm, 1);
-    int32_t formZero = -1;
-    for (int32_t i = 0; i < g_NativeFunctions.count; i++)
-        if (std::string(g_NativeFunctions.records[i]->path) == m_library && std::string(g_NativeFunctions.records[i]->name) == "vx_r_r")
-            formZero = i;
-    ASSERT_GE(formZero, 0);
-    EXPECT_EQ(g_Extensions.nativeIndex[7], formZero) << "one record for one library and symbol";
+    ASSERT_NE(NativeOf(4), nullptr);
+    EXPECT_EQ(NativeOf(4)->callForm, 0);
+    ASSERT_NE(NativeOf(1), nullptr);
+    EXPECT_EQ(NativeOf(1)->callForm, 1);
+    EXPECT_EQ(CallReal(4, {V_Real(1), V_Real(2), V_Real(3)}), 123) << "both forms call alike";
+    // One record for one library and symbol: "shared" (3, kind 12), "lost" and the second "shared".
+    EXPECT_EQ(g_Extensions.nativeIndex[6], g_Extensions.nativeIndex[7]);
 
     // A missing library leaves native index -1 with call mode 0: the call answers the real 0.
     EXPECT_EQ(g_Extensions.nativeIndex[8], -1);
@@ -283,7 +281,7 @@ TEST_F(ExtensionPrepare, TablesTakeEachFunctionAndItsBinding)
     EXPECT_EQ(CallReal(1, {V_Real(4), V_Real(2)}), 42);
     EXPECT_EQ(CallReal(3, {V_Real(5), V_Real(6)}), 56);
     EXPECT_EQ(CallReal(7, {V_Real(9)}), 9);
-    EXPECT_EQ(VxBundle::Calls(m_library), 3);
+    EXPECT_EQ(VxBundle::Calls(m_library), 4);
     RValue args[2] = {V_Real(1), V_Real(2)};
     RValue result = V_Kind(VALUE_UNDEFINED);
     EXPECT_TRUE(Extension_CallByFunctionIndex(FUNCTION_INDEX_EXTENSION + 1, 2, args, &result));
@@ -299,7 +297,7 @@ TEST_F(ExtensionPrepare, TablesTakeEachFunctionAndItsBinding)
     EXPECT_TRUE(Code_Function_Find("shared", &index));
     EXPECT_EQ(index, FUNCTION_INDEX_EXTENSION + 3);
     EXPECT_EQ(Code_Function_GetArgCount(FUNCTION_INDEX_EXTENSION + 1), 2);
-    EXPECT_EQ(Code_Function_GetArgCount(FUNCTION_INDEX_EXTENSION + 4), -100);
+    EXPECT_EQ(Code_Function_GetArgCount(FUNCTION_INDEX_EXTENSION + 5), -100);
 }
 
 // Compiled code calls function index 500000 + id through the interpreter, arguments in their order; id 0
