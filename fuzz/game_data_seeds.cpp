@@ -8,6 +8,7 @@
 #include "gamedata/gamedata_audio.h"
 #include "gamedata/gamedata_chunks.h"
 #include "gamedata/gamedata_curves.h"
+#include "gamedata/gamedata_extensions.h"
 #include "gamedata/gamedata_fonts.h"
 #include "gamedata/gamedata_languages.h"
 #include "gamedata/gamedata_objects.h"
@@ -420,6 +421,41 @@ static std::vector<uint8_t> TagsAndLanguages(size_t* tags, size_t* lang)
     return GD_Finish(w);
 }
 
+// Two packages (one slot empty, one file empty), a function of 20 argument kinds and one without texts.
+static std::vector<uint8_t> Extensions(size_t* data)
+{
+    GDWriter w;
+    GD_Begin(w);
+    GDHeader h;
+    h.roomOrder = {0};
+    GD_WriteHeader(w, h);
+    GDExtensionFunction wide;
+    wide.name = "ext_wide";
+    wide.id = 3;
+    wide.externalName = "wide";
+    wide.argumentKinds.assign(20, 2);
+    GDExtensionFunction bare;
+    bare.id = -1;
+    bare.kind = 12;
+    bare.returnKind = 1;
+    GDExtensionFile file;
+    file.fileName = "libext.so";
+    file.initName = "ext_init";
+    file.finalName = "ext_final";
+    file.functions = {wide, bare};
+    GDExtensionFile empty;
+    empty.present = false;
+    GDExtensionPackage package;
+    package.name = "Package";
+    package.second = "second";
+    package.files = {file, empty};
+    GDExtensionPackage absent;
+    absent.present = false;
+    *data = GD_WriteExtensions(w, {package, absent});
+    GD_WriteStrings(w);
+    return GD_Finish(w);
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 2) {
@@ -554,5 +590,17 @@ int main(int argc, char** argv)
     b = TagsAndLanguages(&tagsData, &langData);
     PutU32(b, langData + 4, 0x10000000u); // language records far past the chunk
     Save("languages_count_past_end", b);
+    // Extension packages, whole and with a count or an offset running past the file.
+    size_t extn = 0;
+    Save("extensions", b = Extensions(&extn));
+    size_t package = U32At(b, extn + 4), file = U32At(b, package + 16), function = U32At(b, file + 20);
+    PutU32(b, package + 12, 0x7FFFFFFFu);
+    Save("extensions_file_count_past_end", b);
+    b = Extensions(&extn);
+    PutU32(b, function + 20, 0x3FFFFFFFu);
+    Save("extensions_argument_count_past_end", b);
+    b = Extensions(&extn);
+    PutU32(b, file + 20, static_cast<uint32_t>(b.size() - 4));
+    Save("extensions_function_past_end", b);
     return 0;
 }

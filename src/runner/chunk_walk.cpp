@@ -229,6 +229,7 @@ static void Main_ResetTables()
     Texture_Reset();
     TagManager_Free();
     Language_Free();
+    Extension_Free();
     if (GameData_NewFormat) {
         CameraManager_Clear();
         Room_InitDefaultCamera();
@@ -331,6 +332,7 @@ void GameData_Free()
     // Tags and languages point into the image too.
     TagManager_Free();
     Language_Free();
+    Extension_Free();
     // Sequences and curves are the collector's roots only through the root container, which goes with the
     // game: left in their tables, they would be swept and a later load would meet the freed records.
     SequenceManager_FreeAll();

@@ -1,20 +1,115 @@
-// Extension functions as seen by the function lookup: ids by name and argument counts.
+// Extension packages: the "EXTN" records, the per-id tables that bind each extension function to its
+// native function, the lookups by name and id, and the packages' initialisation and finalisation calls.
 #pragma once
 #include <cstdint>
 
-// Defines the constants of every loaded package; false at the first invalid name.
-bool Extension_Prepare();
-
-// Id of the first extension function of that name, or -1.
-int32_t Extension_FindFunctionId(const char* name);
-// Argument count of the extension function with that id, or -100 when no package has it.
-int32_t Extension_GetArgCount(int32_t id);
-
 struct RValue;
-// Calls extension function `id` with argc contiguous arguments; false when it could not be called.
-// result is set either way.
-bool Extension_Call(int32_t id, int argc, RValue* args, RValue* result);
-
 struct GameReader;
-// Reads the "EXTN" chunk into the package table.
+struct CExtensionPackage;
+
+constexpr int32_t EXTENSION_ARGUMENT_KINDS = 16;
+// Ids index the per-id tables; one outside 0 .. EXTENSION_ID_LIMIT - 1 is never bound.
+constexpr int32_t EXTENSION_ID_LIMIT = 100000;
+constexpr int32_t EXTENSION_KIND_STRING = 1;
+constexpr int32_t EXTENSION_CALL_MODE_NATIVE = 0;
+constexpr int32_t EXTENSION_CALL_MODE_UNBOUND = -1;
+
+struct CExtensionConstant {
+    char* name;
+    char* value;
+};
+
+struct CExtensionFunction {
+    char* name;          // the name scripts call
+    char* externalName;  // the symbol looked up in the library
+    int32_t kind;
+    int32_t id;
+    int32_t argCount;    // as the file gives it; only the first 16 kinds are kept
+    int32_t argKinds[EXTENSION_ARGUMENT_KINDS];
+    int32_t returnKind;
+    CExtensionPackage* package;
+};
+
+struct CExtensionFile {
+    char* fileName;
+    int32_t kind;
+    char* initName;
+    char* finalName;
+    int32_t functionCapacity;
+    CExtensionFunction* functions;
+    int32_t functionCount;
+    int32_t constantCapacity;
+    CExtensionConstant* constants;
+    int32_t constantCount;
+
+    // A negative count counts as 0; entries past it are destroyed, new ones get their defaults.
+    void SetFunctionCount(int32_t count);
+    void SetConstantCount(int32_t count);
+    CExtensionFunction* GetFunction(int32_t index);
+    // Texts to none (kind 0) and both lists emptied.
+    void Clear();
+    CExtensionFunction* FindFunction(const char* name);
+    CExtensionFunction* FindFunctionById(int32_t id);
+    CExtensionConstant* FindConstant(const char* name);
+};
+
+struct CExtensionPackage {
+    char* second;
+    char* name;
+    char* third;
+    int32_t fileCapacity;
+    CExtensionFile* files;
+    int32_t fileCount;
+
+    void SetFileCount(int32_t count);
+    CExtensionFile* GetFile(int32_t index);
+    // First match, files in order and functions in order.
+    CExtensionFunction* FindFunction(const char* name);
+    CExtensionFunction* FindFunctionById(int32_t id);
+    CExtensionConstant* FindConstant(const char* name);
+};
+
+// The package table (slots may be empty) and the per-id tables for ids 0 .. maxId, which exist only
+// after Extension_Prepare (idCount 0 before).
+struct ExtensionTables {
+    int32_t packageCount;
+    CExtensionPackage** packages;
+    int32_t idCount;                  // maxId + 1
+    int32_t* nativeIndex;             // -1 when binding failed
+    int32_t* callMode;                // ExtensionCallMode: 0 native, -1 unbound
+    CExtensionFunction** functions;
+};
+
+extern ExtensionTables g_Extensions;
+
+// A new package named "temp%d" (one Random_Int draw) with no files; Extension_DestroyPackage frees it.
+CExtensionPackage* Extension_NewPackage();
+void Extension_DestroyPackage(CExtensionPackage* package);
+
+// Reads the "EXTN" chunk into the package table; every read goes through the reader, so a count or
+// offset outside the file fails the load.
 bool Extension_Load(GameReader* reader);
+// Drops "OmbiGames", defines the constants, builds the per-id tables and binds every function to its
+// native function. Always true: a failed binding leaves a function that answers the real 0.
+bool Extension_Prepare();
+// Each file's initialisation (finalisation) function: a compiled script of that name, else the package's
+// function. False, after raising the error, when one is neither.
+bool Extension_CallInitFunctions();
+bool Extension_CallFinalFunctions();
+
+// Id of the first function of that name with a usable id (earlier packages first), or -1.
+int32_t Extension_FindFunctionId(const char* name);
+// Argument count of the function with that id, or -100 when no package has it.
+int32_t Extension_GetArgCount(int32_t id);
+// Name of the function with that id, or null.
+const char* Extension_GetFunctionName(int32_t id);
+// The call mode of the id; -1 outside the tables.
+int32_t Extension_GetCallMode(int32_t id);
+// Calls extension function `id` with argc contiguous arguments; false, the result untouched, when the
+// id is outside the tables or not bound. result is always written otherwise.
+bool Extension_Call(int32_t id, int argc, RValue* args, RValue* result);
+// Extension_Call with a function index (500000 + id).
+bool Extension_CallByFunctionIndex(int32_t functionIndex, int argc, RValue* args, RValue* result);
+
+// Frees the package table and the per-id tables (a new game file replaces them).
+void Extension_Free();

@@ -1,30 +1,82 @@
-// The external-call builtins of the extension packages.
+// The external-call builtins: define a native function by hand, call it by its native index, free its library.
 #include "runner/external_call_builtins.h"
 
 #include "core/rvalue.h"
+#include "core/value_convert.h"
+#include "runner/extension_native.h"
+#include "script/runtime_error.h"
 
-static void External_Zero(RValue& result)
+// Library, name, call type, result type, count, then one type per argument (1 text, 0 real).
+constexpr int EXTERNAL_DEFINE_FIXED_ARGUMENTS = 5;
+constexpr int32_t EXTERNAL_TYPE_STRING = 1;
+
+static void External_SetReal(RValue& result, double value)
 {
     RValue_Release(&result);
-    result.real = 0;
+    result.real = value;
     result.flags = 0;
     result.kind = VALUE_REAL;
 }
 
-// least real: checks the argument list, loads the library, finds the symbol and answers its function id.
-void F_ExternalDefine(RValue& result, CInstance*, CInstance*, int, RValue*)
+static const char* External_Text(const RValue* value)
 {
-    External_Zero(result);
+    return RValue_Kind(value) == VALUE_STRING && value->str ? value->str->text : nullptr;
 }
 
-// least real: converts the arguments by the defined types, calls the function and converts its result.
-void F_ExternalCall(RValue& result, CInstance*, CInstance*, int, RValue*)
+void F_ExternalDefine(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    External_Zero(result);
+    External_SetReal(result, -1);
+    int32_t count = argc >= EXTERNAL_DEFINE_FIXED_ARGUMENTS ? RValue_ToInt32(&args[4]) : -1;
+    if (argc < EXTERNAL_DEFINE_FIXED_ARGUMENTS || count < 0 || argc - EXTERNAL_DEFINE_FIXED_ARGUMENTS != count) {
+        RaiseError("Wrong number of arguments to external_define()");
+        return;
+    }
+    if (count > NATIVE_MAX_ARGUMENTS) {
+        RaiseError("DLL functions can have at most 16 arguments");
+        return;
+    }
+    int32_t isString[NATIVE_MAX_ARGUMENTS] = {};
+    bool anyString = false;
+    for (int32_t i = 0; i < count; i++) {
+        int32_t type = RValue_ToInt32(&args[EXTERNAL_DEFINE_FIXED_ARGUMENTS + i]);
+        isString[i] = type == EXTERNAL_TYPE_STRING;
+        anyString = anyString || type != 0;
+    }
+    if (count > NATIVE_MAX_MIXED_ARGUMENTS && anyString) {
+        RaiseError("DLL functions with more than 4 arguments cannot have string arguments");
+        return;
+    }
+    bool resultIsString = RValue_ToInt32(&args[3]) == EXTERNAL_TYPE_STRING;
+    int32_t index = Extension_DefineNative(External_Text(&args[0]), External_Text(&args[1]),
+                                           RValue_ToInt32(&args[2]), count, isString, resultIsString);
+    if (index < 0) {
+        RaiseError("Error defining an external function.");
+        return;
+    }
+    External_SetReal(result, index);
 }
 
-// least real: unloads the library loaded under that path.
-void F_ExternalFree(RValue& result, CInstance*, CInstance*, int, RValue*)
+void F_ExternalCall(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    External_Zero(result);
+    int32_t index = argc > 0 ? RValue_ToInt32(&args[0]) : -1;
+    if (index < 0) {
+        External_SetReal(result, -1);
+        return;
+    }
+    // No function takes more than 16 arguments: a longer call calls nothing.
+    if (argc - 1 > NATIVE_MAX_ARGUMENTS) {
+        External_SetReal(result, 0);
+        return;
+    }
+    RValue value{{0}, 0, VALUE_REAL};
+    Extension_CallNative(index, argc - 1, args + 1, &value);
+    RValue_Release(&result);
+    result = value;
+}
+
+void F_ExternalFree(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (argc < 1)
+        return;
+    Extension_FreeLibraryNamed(External_Text(&args[0]));
 }

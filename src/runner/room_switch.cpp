@@ -19,6 +19,7 @@
 #include "room/layer_manager.h"
 #include "room/room.h"
 #include "room/room_table.h"
+#include "runner/extension.h"
 #include "runner/game_header.h"
 #include "runner/global_init_list.h"
 #include "runner/pending_instances.h"
@@ -432,6 +433,8 @@ void Run_StartGame()
     GPUState_Pop();
     GPUState_Push();
     Object_BuildEventLists();
+    if (!Extension_CallInitFunctions())
+        return;
     for (int32_t i = 0; i < s_runRoomCount; i++)
         if (CRoom* room = s_runRooms[i]) {
             Run_DeleteRoomInstances(room);
@@ -468,6 +471,8 @@ void Run_EndGame()
         s_runRooms = nullptr;
         s_runRoomCount = 0;
         g_RunRoom = nullptr;
+        if (!Extension_CallFinalFunctions())
+            return;
         while (g_Graphics.stateDepth > 0)
             GPUState_Pop();
         RTree_Reset();

@@ -30,6 +30,8 @@
 #include "room/background.h"
 #include "room/room_table.h"
 #include "runner/carry_list.h"
+#include "runner/extension.h"
+#include "runner/extension_native.h"
 #include "runner/game_data.h"
 #include "runner/game_file.h"
 #include "runner/high_score.h"
@@ -112,6 +114,9 @@ static void Runner_FreeSteps()
     // Both point into the game image: they go before it.
     TagManager_Free();
     Language_Free();
+    // Records only: the libraries stay open to the end.
+    Extension_Free();
+    Extension_FreeNativeTable();
     Runner_ReleaseGameData();
     Profiler_Free();
     AsyncSaveLoad_FreeAll();
