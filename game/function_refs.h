@@ -22,6 +22,18 @@
     X(draw_text, "draw_text")                                                                          \
     X(file_exists, "file_exists")                                                                      \
     X(room_goto, "room_goto")                                                                          \
+    X(copy_static, "@@CopyStatic@@")                                                                   \
+    X(new_object, "@@NewQSLObject@@")                                                                  \
+    X(ds_list_add, "ds_list_add")                                                                      \
+    X(ds_list_create, "ds_list_create")                                                                \
+    X(ds_list_delete, "ds_list_delete")                                                                \
+    X(ds_list_destroy, "ds_list_destroy")                                                              \
+    X(ds_list_find_index, "ds_list_find_index")                                                        \
+    X(ds_list_find_value, "ds_list_find_value")                                                        \
+    X(ds_list_size, "ds_list_size")                                                                    \
+    X(draw_set_halign, "draw_set_halign")                                                              \
+    X(draw_set_valign, "draw_set_valign")                                                              \
+    X(draw_text_colour, "draw_text_colour")                                                            \
     X(alarm_set, "alarm_set")                                                                          \
     X(camera_get_view_x, "camera_get_view_x")                                                          \
     X(camera_get_view_y, "camera_get_view_y")                                                          \

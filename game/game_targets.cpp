@@ -1,5 +1,7 @@
 #include "game/game_targets.h"
 
+#include "game/game_function_table.h"
+
 #include <limits>
 
 void Game_GetOn(int32_t target, const VariableNameEntry& variable, GameValue& out)
@@ -69,4 +71,12 @@ double Game_CallReal(CInstance* self, CInstance* other, const FunctionRefEntry& 
     if (RValue_Kind(&out.v) == VALUE_UNDEFINED)
         return std::numeric_limits<double>::quiet_NaN();
     return RValue_ToReal(&out.v);
+}
+
+int32_t Game_ScriptIdOf(CompiledFunction function)
+{
+    for (int32_t i = 0; i < g_GameFunctionCount; i++)
+        if (g_GameFunctions[i].function == function && g_GameFunctions[i].scriptEntry)
+            return g_GameFunctions[i].scriptEntry->id;
+    return -1;
 }

@@ -42,3 +42,6 @@ void Game_SetGlobalReal(const VariableNameEntry& variable, double x);
 // A builtin called with numbers, its result as a number (NaN when it answers undefined).
 double Game_CallReal(CInstance* self, CInstance* other, const FunctionRefEntry& function,
                      std::initializer_list<double> arguments = {});
+
+// The script id (100000 + its code index) of a compiled script function, or -1.
+int32_t Game_ScriptIdOf(CompiledFunction function);

@@ -123,7 +123,16 @@
     X(lmb_count)                                                                                       \
     X(damage)                                                                                          \
     X(alpha)                                                                                           \
-    X(dps)
+    X(dps)                                                                                             \
+    X(popupList)                                                                                       \
+    X(Popup)                                                                                           \
+    X(List)                                                                                            \
+    X(Alpha)                                                                                           \
+    X(Offset)                                                                                          \
+    X(Offset_h)                                                                                        \
+    X(Value)                                                                                           \
+    X(Tick)                                                                                            \
+    X(Render)
 
 // Builtin variables the game reads.
 #define GAME_BUILTIN_VARIABLES(X)                                                                      \
@@ -134,7 +143,8 @@
     X(depth)                                                                                           \
     X(sprite_index)                                                                                    \
     X(image_angle)                                                                                     \
-    X(view_camera)
+    X(view_camera)                                                                                     \
+    X(room_speed)
 
 #define GAME_VARIABLE_DECLARE(name) extern VariableNameEntry g_var_##name;
 GAME_SCRIPT_VARIABLES(GAME_VARIABLE_DECLARE)

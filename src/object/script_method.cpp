@@ -3,8 +3,11 @@
 
 #include "core/gc.h"
 #include "core/method_value.h"
+#include "core/property_hooks.h"
+#include "core/property_map.h"
 #include "core/rvalue.h"
 #include "core/script_ref.h"
+#include "core/well_known_objects.h"
 #include "script/code_unit.h"
 #include "script/script.h"
 
@@ -29,8 +32,18 @@ void RValue_InitMethod(RValue* value, ZyAccessorFunction function, CInstance* se
     CScript* script = Script_FindByFunction(function);
     if (!script)
         return;
-    if (script->m_codeIndex < 0)
+    if (script->m_codeIndex < 0) {
         ref->m_flags |= OBJECT_FLAG_CONSTRUCTOR;
+        // What `new` gives its structs as their prototype, so that the statics the constructor copies
+        // onto it reach every struct it makes.
+        GCContextScope keep(ref);
+        ZyObjectBase* prototype = ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+        Object_SetReservedObject(ref, PROPERTY_CELL_INSTANCE_PROTOTYPE, prototype, 6);
+        prototype->m_className = "FunctionPrototype";
+        prototype->m_prototype = g_JSObjectPrototype;
+        prototype->m_getHook = JS_GetOwnPropertyDefault;
+        prototype->AddObject("constructor", ref, 6);
+    }
     ref->m_staticObject = Script_Statics(script);
     GC_WriteBarrier(ref, ref->m_staticObject);
     ZyObjectBase::SetClassName(ref->m_staticObject, script->m_name);

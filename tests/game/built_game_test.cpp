@@ -78,7 +78,7 @@ TEST_F(BuiltGame, EveryTableNamesTheGameFunctionAtItsCodeIndex)
         ASSERT_NE(event->code, nullptr);
         EXPECT_EQ(event->code->m_index, i);
     }
-    EXPECT_EQ(handlers, 268);
+    EXPECT_EQ(handlers, 270);
 
     CRoom* init = Room_Data(Room_Find("init"));
     ASSERT_NE(init, nullptr);

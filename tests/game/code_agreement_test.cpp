@@ -21,9 +21,9 @@ TEST(GameCodeAgreement, AFileFromAnotherListEndsTheLoadWithTheDifference)
          "code entry 68 is qsl_Object_oBlackHole_Cutscene_Create_0, the game code has "
          "qsl_Object_oBlackHole_Cutscene_PreCreate_0\n"},
         {"one more entry", [](std::vector<std::string>& names) { names.push_back("qsl_Script_extra"); },
-         "Game data does not match the game code: the game data has 398 code entries, the game code has 397\n"},
+         "Game data does not match the game code: the game data has 400 code entries, the game code has 399\n"},
         {"one entry fewer", [](std::vector<std::string>& names) { names.pop_back(); },
-         "the game data has 396 code entries, the game code has 397\n"},
+         "the game data has 398 code entries, the game code has 399\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -22,7 +22,7 @@
 constexpr int32_t OBJ_GAME = 16, OBJ_CONTROLLER = 17, OBJ_BULLET = 21, OBJ_AUTO_BULLET = 22, OBJ_SUPPORT_STRIKE = 25,
                   OBJ_GRENADE = 26, OBJ_STARSLASH = 27, OBJ_LASER = 28, OBJ_BLACK_HOLE = 29, OBJ_ENEMY = 30,
                   OBJ_TURRET_BULLET_L = 23, OBJ_TURRET_BULLET_R = 24, OBJ_CAMERA = 33, OBJ_ENEMY_START = 1, OBJ_SHIP_START = 3, OBJ_STRIKE_EXPLOSION = 36,
-                  OBJ_EXPLOSION = 65;
+                  OBJ_EXPLOSION = 65, OBJ_SHIP = 18, OBJ_ENEMY_SPAWN = 37, OBJ_XP_LIST = 10, OBJ_DAMAGE_LIST = 15;
 
 // The oGame variables a hit or a defeat reads, all zero unless a case sets them.
 const char* const kGameVariables[] = {"p_dmg",       "g_rank",           "damage_booster", "c_dmg",
@@ -98,8 +98,8 @@ protected:
         return n;
     }
 
-    // A builtin by name; the arguments are released. Answers the result as described.
-    std::string CallWith(const char* name, std::vector<RValue> arguments)
+    // A builtin by name; the arguments are released. Answers the result itself (release it).
+    RValue CallValue(const char* name, std::vector<RValue> arguments, CInstance* self = nullptr)
     {
         int32_t index = -1;
         EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
@@ -107,10 +107,16 @@ protected:
         for (RValue& argument : arguments)
             pointers.push_back(&argument);
         RValue result = Undefined();
-        CallBuiltinByIndex(m_gameState, m_gameState, result, int(pointers.size()), index, pointers.data());
+        CInstance* on = self ? self : m_gameState;
+        CallBuiltinByIndex(on, on, result, int(pointers.size()), index, pointers.data());
         for (RValue& argument : arguments)
             RValue_Release(&argument);
-        return Take(result);
+        return result;
+    }
+    // The same, the result as described.
+    std::string CallWith(const char* name, std::vector<RValue> arguments)
+    {
+        return Take(CallValue(name, std::move(arguments)));
     }
     // The same with numbers, the result as a number (NaN when it is none).
     double Call(const char* name, std::initializer_list<double> arguments)

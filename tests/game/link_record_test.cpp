@@ -36,8 +36,8 @@ TEST(GameLinkRecord, TheTableIsTheFunctionListInCodeOrder)
     CompiledCodeLinkRecord record{};
     CompiledCodeLinkRecord_Fill(&record);
     std::vector<std::string> list = FunctionList();
-    ASSERT_EQ(list.size(), 397u);
-    ASSERT_EQ(record.gameFunctionCount, 397);
+    ASSERT_EQ(list.size(), 399u);
+    ASSERT_EQ(record.gameFunctionCount, 399);
     EXPECT_EQ(record.embeddedData, nullptr);
     ASSERT_NE(record.stackTraceHead, nullptr);
     int scripts = 0, handlers = 0, rooms = 0, initialisers = 0;
@@ -59,10 +59,10 @@ TEST(GameLinkRecord, TheTableIsTheFunctionListInCodeOrder)
         initialisers += StartsWith(entry.name, "qsl_GlobalScript_");
     }
     EXPECT_EQ(scripts, 68);
-    EXPECT_EQ(handlers, 268);
+    EXPECT_EQ(handlers, 270);
     EXPECT_EQ(rooms, 12);
     EXPECT_EQ(initialisers, 49);
-    EXPECT_STREQ(record.gameFunctions[396].name, "qsl_GlobalScript_0");
+    EXPECT_STREQ(record.gameFunctions[398].name, "qsl_GlobalScript_0");
 }
 
 TEST(GameLinkRecord, TheGamesOwnNamesComeFirstThenTheBuiltinsItReads)
@@ -92,7 +92,7 @@ TEST_F(GameLoad, EveryNameTheRecordBringsIsBound)
 {
     const CompiledCodeLinkRecord* record = m_game.Record();
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->gameFunctionCount, 397);
+    EXPECT_EQ(record->gameFunctionCount, 399);
     for (FunctionRefEntry** entry = record->functionRefs; *entry; entry++) {
         SCOPED_TRACE((*entry)->name);
         EXPECT_GE((*entry)->index, 0) << "a builtin, a script or an extension function";

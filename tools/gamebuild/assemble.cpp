@@ -167,8 +167,13 @@ struct Assembly {
         std::vector<int32_t> globals;
         for (size_t i = 0; i < functions.names.size(); i++) {
             const std::string& name = functions.names[i];
-            if (name.compare(0, script.size(), script) == 0)
-                slots.push_back({true, name.c_str(), uint32_t(i)});
+            if (name.compare(0, script.size(), script) == 0) {
+                // A constructor's script carries the top bit of its code index.
+                bool constructor = false;
+                for (const std::string& c : m.game.constructors)
+                    constructor = constructor || name.compare(script.size(), std::string::npos, c) == 0;
+                slots.push_back({true, name.c_str(), uint32_t(i) | (constructor ? 0x80000000u : 0u)});
+            }
             else if (name.compare(0, global.size(), global) == 0)
                 globals.push_back(int32_t(i));
         }

@@ -207,6 +207,17 @@ struct Checker {
                     std::to_string(m.sounds.items[i].group));
     }
 
+    void Constructors()
+    {
+        for (const std::string& name : m.game.constructors) {
+            bool found = false;
+            for (const std::string& function : functions.names)
+                found = found || function == "qsl_Script_" + name;
+            if (!found)
+                Problem(m.game.constructorsLine, "constructors: no script qsl_Script_" + name);
+        }
+    }
+
     void Unused()
     {
         // Scripts and initialisers are all written (SCPT, GLOB); handlers and room codes need an entry.
@@ -225,6 +236,7 @@ void GameBuild_Check(const GBManifest& m, const GBFunctions& functions, std::vec
 {
     Checker c{m, functions, problems, std::vector<bool>(functions.names.size(), false)};
     c.Objects();
+    c.Constructors();
     c.Rooms();
     c.Sequences();
     c.Assets();

@@ -258,6 +258,8 @@ private:
             Order(line);
         else if (k == "options")
             Options(line);
+        else if (k == "constructors")
+            Constructors(line);
         else if (k == "audiogroup")
             AudioGroup(line);
         else if (k == "sprite")
@@ -346,6 +348,25 @@ private:
             at = comma + 1;
         }
         Fields f(line, "order", m.file, problems);
+    }
+
+    void Constructors(const GBLine& line)
+    {
+        if (m.game.constructorsLine)
+            Problem(line.number, "constructors: given twice");
+        m.game.constructorsLine = line.number;
+        if (line.words.size() != 3) {
+            Problem(line.number, "constructors: wants an index, a name and the script names separated by commas");
+            return;
+        }
+        const std::string& list = line.words[2];
+        for (size_t at = 0; at <= list.size();) {
+            size_t comma = list.find(',', at);
+            if (comma == std::string::npos)
+                comma = list.size();
+            m.game.constructors.push_back(list.substr(at, comma - at));
+            at = comma + 1;
+        }
     }
 
     void Options(const GBLine& line)
@@ -755,6 +776,8 @@ bool Manifest_EventOf(const std::string& suffix, const GBTable<GBObject>& object
         event.type = 7;
     else if (base == "Draw" && (n == 0 || n == 64))
         event.type = 8;
+    else if (base == "CleanUp" && n == 0)
+        event.type = 12;
     else
         return false;
     return true;

@@ -34,6 +34,8 @@ struct GBGame {
     float speed = 60.0f;
     std::vector<std::string> order;  // room names
     int orderLine = 0;
+    std::vector<std::string> constructors; // scripts (without qsl_Script_) that `new` may call
+    int constructorsLine = 0;
     uint64_t optionFlags = 0;
     uint32_t windowColour = 0;
 };
