@@ -82,12 +82,114 @@
     X(Last_error_msg)                                                                                  \
     X(Handlers)                                                                                        \
     X(Avatars)                                                                                         \
-    X(Num_avatars)
+    X(Num_avatars)                                                                                     \
+    X(p_lvl)                                                                                           \
+    X(p_dmg)                                                                                           \
+    X(p_xp)                                                                                            \
+    X(p_max_xp)                                                                                        \
+    X(sp)                                                                                              \
+    X(ap)                                                                                              \
+    X(c_dmg)                                                                                           \
+    X(finish)                                                                                          \
+    X(ascend_lvl)                                                                                      \
+    X(grounding)                                                                                       \
+    X(grounding_max)                                                                                   \
+    X(g_rank)                                                                                          \
+    X(adamant)                                                                                         \
+    X(adamant_max)                                                                                     \
+    X(a_rank)                                                                                          \
+    X(therapeutic)                                                                                     \
+    X(therapeutic_max)                                                                                 \
+    X(t_rank)                                                                                          \
+    X(optimistic)                                                                                      \
+    X(optimistic_max)                                                                                  \
+    X(o_rank)                                                                                          \
+    X(vure_rank)                                                                                       \
+    X(dialogue_part)                                                                                   \
+    X(knows_vodi)                                                                                      \
+    X(faux_real)                                                                                       \
+    X(vure_talk)                                                                                       \
+    X(autofire)                                                                                        \
+    X(autofire_c)                                                                                      \
+    X(autofire_c_m)                                                                                    \
+    X(turret_l)                                                                                        \
+    X(turret_r)                                                                                        \
+    X(turret_l_dmg)                                                                                    \
+    X(turret_r_dmg)                                                                                    \
+    X(turret_c)                                                                                        \
+    X(turret_c_m)                                                                                      \
+    X(support_strike)                                                                                  \
+    X(support_strike_c)                                                                                \
+    X(support_strike_c_m)                                                                              \
+    X(random_chance)                                                                                   \
+    X(conjured_sword)                                                                                  \
+    X(conjured_sword_c)                                                                                \
+    X(conjured_sword_c_m)                                                                              \
+    X(grenade_launcher)                                                                                \
+    X(grenade_c)                                                                                       \
+    X(grenade_c_m)                                                                                     \
+    X(laser_beam)                                                                                      \
+    X(laser_c)                                                                                         \
+    X(laser_c_m)                                                                                       \
+    X(blackhole_launcher)                                                                              \
+    X(blackhole_c)                                                                                     \
+    X(blackhole_c_m)                                                                                   \
+    X(auto_fire_rof)                                                                                   \
+    X(improve_rof)                                                                                     \
+    X(damage_booster)                                                                                  \
+    X(cellphone)                                                                                       \
+    X(training_manual)                                                                                 \
+    X(courage_book)                                                                                    \
+    X(healing_book)                                                                                    \
+    X(optimism_book)                                                                                   \
+    X(vure_notes)                                                                                      \
+    X(dizorezi_navigator_manual)                                                                       \
+    X(dizorezi_navigator_pt1)                                                                          \
+    X(dizorezi_navigator_pt2)                                                                          \
+    X(dizorezi_navigator_pt3)                                                                          \
+    X(dizorezi_navigator_pt4)                                                                          \
+    X(improve_bullet_speed)                                                                            \
+    X(game_playtime)                                                                                   \
+    X(last_level_before_t_rank)                                                                        \
+    X(total_ap_spent)                                                                                  \
+    X(total_sp_spent)                                                                                  \
+    X(manual_shot_count)                                                                               \
+    X(f_boost_count)                                                                                   \
+    X(current_run_number)                                                                              \
+    X(enemies_defeated)                                                                                \
+    X(can_call)                                                                                        \
+    X(grenade_overflow_dmg)                                                                            \
+    X(lastdmg)                                                                                         \
+    X(lastxp)                                                                                          \
+    X(dps)                                                                                             \
+    X(can_click)                                                                                       \
+    X(demo)                                                                                            \
+    X(audio_volume)                                                                                    \
+    X(music_volume)                                                                                    \
+    X(manual_key)                                                                                      \
+    X(day_month)                                                                                       \
+    X(auto_saves)                                                                                      \
+    X(auto_level)                                                                                      \
+    X(steam_api)                                                                                       \
+    X(achievement_buff)                                                                                \
+    X(log)                                                                                             \
+    X(logcount)                                                                                        \
+    X(logtimer)                                                                                        \
+    X(sp_collect)                                                                                      \
+    X(sfx_loaded)                                                                                      \
+    X(music_loaded)                                                                                    \
+    X(song_playing)                                                                                    \
+    X(tag)                                                                                             \
+    X(txt_description)                                                                                 \
+    X(live_init)                                                                                       \
+    X(live_update)                                                                                     \
+    X(live_async_http)
 
 // Builtin variables the game reads.
 #define GAME_BUILTIN_VARIABLES(X)                                                                      \
     X(async_load)                                                                                      \
-    X(id)
+    X(id)                                                                                              \
+    X(room_speed)
 
 #define GAME_VARIABLE_DECLARE(name) extern VariableNameEntry g_var_##name;
 GAME_SCRIPT_VARIABLES(GAME_VARIABLE_DECLARE)
