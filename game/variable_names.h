@@ -175,6 +175,8 @@
     X(log)                                                                                             \
     X(logcount)                                                                                        \
     X(logtimer)                                                                                        \
+    X(max_logs)                                                                                        \
+    X(logA)                                                                                            \
     X(sp_collect)                                                                                      \
     X(sfx_loaded)                                                                                      \
     X(music_loaded)                                                                                    \
