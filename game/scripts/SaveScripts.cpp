@@ -266,8 +266,10 @@ int32_t Save_LoadBuffer(CInstance* self, CInstance* other, const char* name, Gam
         text.SetText("");
         return -1;
     }
+    // An empty file has nothing to read: reading past a buffer's end is an error.
     GameValue type(BUFFER_TEXT);
-    Game_Call(self, other, text, g_fn_buffer_read, {&buffer.v, &type.v});
+    if (BufferSize(self, other, id) > 0)
+        Game_Call(self, other, text, g_fn_buffer_read, {&buffer.v, &type.v});
     if (!Game_Text(&text.v))
         text.SetText("");
     return id;

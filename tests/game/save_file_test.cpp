@@ -334,6 +334,9 @@ TEST_F(SaveFile, TheNextStartLoadsASoundPairAndRefusesAnyOther)
         {"empty value, no companion", [](std::string& s, std::string& c) { s = Replace(s, "3.000000", ""); c.clear(); },
          false, 0},
         {"no known key", [&](std::string& s, std::string& c) { s = "[Other]\r\nKey=\"1\"\r\n"; restamp(s, c); }, false, 0},
+        {"empty file", [](std::string& s, std::string& c) { s.clear(); c.clear(); }, false, 0},
+        {"binary garbage", [](std::string& s, std::string& c) { s = std::string("\x00\xff[\x01]=\"", 7); c.clear(); },
+         false, 0},
     };
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(c.name);
