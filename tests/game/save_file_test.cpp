@@ -489,8 +489,9 @@ TEST_F(SaveFile, AFailedSaveLeavesTheOldPairAsItWas)
         EXPECT_NE(m_game.EndCapture().find("SAVE FAILED: qor_save.sav not written\n"), std::string::npos);
         LoadSave_FailWritesAfter(-1);
         EXPECT_EQ(Read("qor_save.sav"), oldSave);
-        if (!oldCompanion.empty())
+        if (!oldCompanion.empty()) {
             EXPECT_EQ(Read("qor_save.qor"), oldCompanion);
+        }
         EXPECT_EQ(Global("SaveValid"), 0);
         EXPECT_TRUE(GameHarness::Calls().empty());
         EXPECT_FALSE(std::filesystem::is_regular_file(SavePath("qor_save.qor.tmp")));
