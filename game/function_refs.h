@@ -46,6 +46,39 @@
     X(script_execute, "script_execute")                                                                \
     X(show_debug_message, "show_debug_message")                                                        \
     X(string, "string")                                                                                \
+    X(file_delete, "file_delete")                                                                      \
+    X(file_rename, "file_rename")                                                                      \
+    X(file_copy, "file_copy")                                                                          \
+    X(ini_open, "ini_open")                                                                            \
+    X(ini_open_from_string, "ini_open_from_string")                                                    \
+    X(ini_close, "ini_close")                                                                          \
+    X(ini_write_real, "ini_write_real")                                                                \
+    X(ini_read_string, "ini_read_string")                                                              \
+    X(ini_key_exists, "ini_key_exists")                                                                \
+    X(buffer_load, "buffer_load")                                                                      \
+    X(buffer_save, "buffer_save")                                                                      \
+    X(buffer_create, "buffer_create")                                                                  \
+    X(buffer_delete, "buffer_delete")                                                                  \
+    X(buffer_get_size, "buffer_get_size")                                                              \
+    X(buffer_peek, "buffer_peek")                                                                      \
+    X(buffer_poke, "buffer_poke")                                                                      \
+    X(buffer_write, "buffer_write")                                                                    \
+    X(buffer_read, "buffer_read")                                                                      \
+    X(buffer_md5, "buffer_md5")                                                                        \
+    X(md5_file, "md5_file")                                                                            \
+    X(filename_change_ext, "filename_change_ext")                                                      \
+    X(steam_initialised, "steam_initialised")                                                          \
+    X(steam_upload_score, "steam_upload_score")                                                        \
+    X(steam_get_achievement, "steam_get_achievement")                                                  \
+    X(steam_set_achievement, "steam_set_achievement")                                                  \
+    X(audio_stop_all, "audio_stop_all")                                                                \
+    X(audio_stop_sound, "audio_stop_sound")                                                            \
+    X(audio_group_is_loaded, "audio_group_is_loaded")                                                  \
+    X(audio_group_load, "audio_group_load")                                                            \
+    X(audio_group_set_gain, "audio_group_set_gain")                                                    \
+    X(show_message_async, "show_message_async")                                                        \
+    X(game_restart, "game_restart")                                                                    \
+    X(array_length, "array_length")                                                                    \
     X(script_pelmo_murmel_dummy_function, "qsl_Script_pelmo_murmel_dummy_function")
 
 #define GAME_FUNCTION_REF_DECLARE(entry, name) extern FunctionRefEntry g_fn_##entry;

@@ -72,3 +72,63 @@ void Game_BindScript(const VariableNameEntry& variable, CompiledFunction script)
     RValue_InitMethod(method.Out(), script, CompiledCode_GlobalSelf());
     Game_SetGlobal(variable, &method.v);
 }
+
+void Game_GetObject(int32_t object, const VariableNameEntry& variable, GameValue& out)
+{
+    RValue* value = out.Out();
+    if (!Variable_GetFromTarget(object, variable.id, ARRAY_INDEX_NONE, value, false, false))
+        value->kind = VALUE_UNDEFINED;
+}
+
+void Game_SetObject(int32_t object, const VariableNameEntry& variable, const RValue* value)
+{
+    Variable_SetOnTargetChecked(object, variable.id, ARRAY_INDEX_NONE, value);
+}
+
+void Game_SetObjectReal(int32_t object, const VariableNameEntry& variable, double x)
+{
+    GameValue value(x);
+    Game_SetObject(object, variable, &value.v);
+}
+
+void Game_SetGlobalAt(const VariableNameEntry& variable, int32_t index, const RValue* value)
+{
+    Variable_Global_Set(variable.id, index, value);
+}
+
+bool Game_InstanceExists(CInstance* self, CInstance* other, int32_t object)
+{
+    GameValue target(static_cast<double>(object)), exists;
+    Game_Call(self, other, exists, g_fn_instance_exists, {&target.v});
+    return Game_True(&exists.v);
+}
+
+void Game_PostLog(const RValue* text)
+{
+    Game_SetObject(OBJECT_Console, g_var_log, text);
+    GameValue count, timer;
+    Game_GetObject(OBJECT_Console, g_var_logcount, count);
+    RValue_AddAssignReal(&count.v, 1);
+    Game_SetObject(OBJECT_Console, g_var_logcount, &count.v);
+    Game_GetObject(OBJECT_Console, g_var_logtimer, timer);
+    RValue_AddAssignReal(&timer.v, 240);
+    Game_SetObject(OBJECT_Console, g_var_logtimer, &timer.v);
+}
+
+void Game_CallScript(CInstance* self, CInstance* other, GameValue& out, CompiledFunction script,
+                     std::initializer_list<const RValue*> arguments)
+{
+    RValue* pointers[16];
+    int argc = 0;
+    for (const RValue* argument : arguments)
+        if (argc < 16)
+            pointers[argc++] = const_cast<RValue*>(argument);
+    script(self, other, *out.Out(), argc, pointers);
+}
+
+void Game_CallScriptDrop(CInstance* self, CInstance* other, CompiledFunction script,
+                         std::initializer_list<const RValue*> arguments)
+{
+    GameValue dropped;
+    Game_CallScript(self, other, dropped, script, arguments);
+}

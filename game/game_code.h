@@ -108,3 +108,34 @@ inline void Game_Return(RValue& result, const RValue* value)
 {
     RValue_Assign(&result, value);
 }
+
+// Object indices the game's code names directly (their order in the game data).
+constexpr int32_t OBJECT_uiHitbox = 13;
+constexpr int32_t OBJECT_oGame = 16;
+constexpr int32_t OBJECT_oController = 17;
+constexpr int32_t OBJECT_obj_tandrel = 63;
+constexpr int32_t OBJECT_Console = 66;
+constexpr int32_t OBJECT_oMusic = 67;
+
+// A variable qualified by an object (`oGame.p_lvl`): the read takes the first instance and reports a
+// missing one as the runtime does; the write reaches every instance of the object.
+void Game_GetObject(int32_t object, const VariableNameEntry& variable, GameValue& out);
+void Game_SetObject(int32_t object, const VariableNameEntry& variable, const RValue* value);
+void Game_SetObjectReal(int32_t object, const VariableNameEntry& variable, double x);
+// Element index of a global array variable.
+void Game_SetGlobalAt(const VariableNameEntry& variable, int32_t index, const RValue* value);
+// The text of a string value; null for any other kind.
+inline const char* Game_Text(const RValue* v)
+{
+    return RValue_Kind(v) == VALUE_STRING && v->str ? v->str->text : nullptr;
+}
+// Whether at least one instance of the object exists.
+bool Game_InstanceExists(CInstance* self, CInstance* other, int32_t object);
+// Posts a line to the on-screen message log: `log` of Console becomes the text, its `logcount` grows by 1
+// and its `logtimer` by 240. The caller makes sure a Console exists.
+void Game_PostLog(const RValue* text);
+// Calls a script of the game directly, as compiled code calls a script it names; out receives the result.
+void Game_CallScript(CInstance* self, CInstance* other, GameValue& out, CompiledFunction script,
+                     std::initializer_list<const RValue*> arguments = {});
+void Game_CallScriptDrop(CInstance* self, CInstance* other, CompiledFunction script,
+                         std::initializer_list<const RValue*> arguments = {});

@@ -8,10 +8,17 @@ GAME_FUNCTION(qsl_Object_Console_PreCreate_0)
     F_EventInherited(self, other);
 }
 
-// least real: Console's Create 0 handler, as its object's behaviour gives it
+// An empty log of ten shown lines.
 GAME_FUNCTION(qsl_Object_Console_Create_0)
 {
     GAME_FRAME();
+    GameValue empty("");
+    Game_SetSelfReal(self, g_var_logcount, 0);
+    Game_SetSelfReal(self, g_var_logtimer, 0);
+    Game_SetSelf(self, g_var_log, &empty.v);
+    Game_SetSelfReal(self, g_var_max_logs, 10);
+    for (int32_t i = 9; i >= 0; i--)
+        Game_SetSelfAt(self, g_var_logA, i, &empty.v);
 }
 
 // least real: Console's Step 0 handler, as its object's behaviour gives it

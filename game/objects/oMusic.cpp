@@ -1,5 +1,16 @@
-// The object oMusic: its event handlers.
+// The object oMusic: the sound-effect and music audio groups and the song state.
 #include "game/game_code.h"
+
+namespace {
+constexpr double GROUP_SOUND_EFFECTS = 1, GROUP_MUSIC = 2;
+
+bool GroupLoaded(CInstance* self, CInstance* other, double group)
+{
+    GameValue id(group), loaded;
+    Game_Call(self, other, loaded, g_fn_audio_group_is_loaded, {&id.v});
+    return Game_True(&loaded.v);
+}
+} // namespace
 
 // Pre-Create only performs the parent's Pre-Create.
 GAME_FUNCTION(qsl_Object_oMusic_PreCreate_0)
@@ -8,26 +19,45 @@ GAME_FUNCTION(qsl_Object_oMusic_PreCreate_0)
     F_EventInherited(self, other);
 }
 
-// least real: oMusic's Create 0 handler, as its object's behaviour gives it
+// Loads the music group, then the sound-effect group, unless loaded already.
 GAME_FUNCTION(qsl_Object_oMusic_Create_0)
 {
     GAME_FRAME();
+    for (double group : {GROUP_MUSIC, GROUP_SOUND_EFFECTS}) {
+        if (!GroupLoaded(self, other, group)) {
+            GameValue id(group);
+            Game_CallDrop(self, other, g_fn_audio_group_load, {&id.v});
+        }
+    }
+    Game_SetSelfReal(self, g_var_sfx_loaded, 0);
+    Game_SetSelfReal(self, g_var_music_loaded, 0);
+    Game_SetSelfReal(self, g_var_song_playing, 0);
 }
 
-// least real: oMusic's Draw 0 handler, as its object's behaviour gives it
+// The music object draws nothing.
 GAME_FUNCTION(qsl_Object_oMusic_Draw_0)
 {
     GAME_FRAME();
 }
 
-// least real: oMusic's Other 5 handler, as its object's behaviour gives it
+// Room End: nothing to do.
 GAME_FUNCTION(qsl_Object_oMusic_Other_5)
 {
     GAME_FRAME();
 }
 
-// least real: oMusic's Other 72 handler, as its object's behaviour gives it
+// Every asynchronous save/load result, an audio-group load among them: marks the loaded groups and
+// applies the two volume options to the groups at once.
 GAME_FUNCTION(qsl_Object_oMusic_Other_72)
 {
     GAME_FRAME();
+    if (GroupLoaded(self, other, GROUP_SOUND_EFFECTS))
+        Game_SetSelfReal(self, g_var_sfx_loaded, 1);
+    if (GroupLoaded(self, other, GROUP_MUSIC))
+        Game_SetSelfReal(self, g_var_music_loaded, 1);
+    GameValue effects(GROUP_SOUND_EFFECTS), music(GROUP_MUSIC), sfxGain, musicGain, now(0.0);
+    Game_GetGlobal(g_var_audio_volume, sfxGain);
+    Game_GetGlobal(g_var_music_volume, musicGain);
+    Game_CallDrop(self, other, g_fn_audio_group_set_gain, {&effects.v, &sfxGain.v, &now.v});
+    Game_CallDrop(self, other, g_fn_audio_group_set_gain, {&music.v, &musicGain.v, &now.v});
 }

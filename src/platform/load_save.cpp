@@ -268,8 +268,19 @@ static int LoadSave_CreateTemporary(const char* path, char* temporary, size_t si
     return -1;
 }
 
+static int32_t s_writesBeforeFailure = -1;
+
+void LoadSave_FailWritesAfter(int32_t count)
+{
+    s_writesBeforeFailure = count;
+}
+
 bool LoadSave_WriteSaveFile(const char* name, const void* data, int64_t count)
 {
+    if (s_writesBeforeFailure == 0)
+        return false;
+    if (s_writesBeforeFailure > 0)
+        s_writesBeforeFailure--;
     char path[LOADSAVE_PATH_SIZE];
     char temporary[LOADSAVE_PATH_SIZE + 32];
     if (LoadSave_ResolveSavePath(path, sizeof path, name) != 0 || count < 0 || (count > 0 && data == nullptr))

@@ -34,6 +34,9 @@ uint8_t* LoadSave_ReadFile(const char* path, int64_t* size);
 // temporary file beside it that replaces the old one only when every write, the flush and the close
 // succeeded; false otherwise, with the old file intact.
 bool LoadSave_WriteSaveFile(const char* name, const void* data, int64_t count);
+// Test seam: the next `count` writes succeed and every later one fails as a full disk would, leaving
+// the old file; a negative count (the start) never fails a write.
+void LoadSave_FailWritesAfter(int32_t count);
 
 // Removes the save-area file of name; false when it cannot be resolved or removed (missing, say).
 bool LoadSave_DeleteFile(const char* name);

@@ -378,6 +378,15 @@ bool GameHarness::Start()
         setenv("ALSOFT_CONF", soundConf.c_str(), 1);
     }
 
+    for (const auto& [relative, bytes] : m_seedHome) {
+        std::error_code error;
+        std::filesystem::path path = std::filesystem::path(s_state.dir->Path()) / relative;
+        std::filesystem::create_directories(path.parent_path(), error);
+        if (FILE* seeded = std::fopen(path.c_str(), "wb")) {
+            std::fwrite(bytes.data(), 1, bytes.size(), seeded);
+            std::fclose(seeded);
+        }
+    }
     if (!Runner_EarlyInit())
         return false;
     AddMissingRows();
@@ -406,6 +415,8 @@ bool GameHarness::Start()
     g_GameFileName = ZyStrDup("game.unx");
     RunnerLoadGame();
     Runner_ReadHeader(g_GameFileData, g_GameFileSize);
+    if (m_beforeLoad)
+        m_beforeLoad();
     bool worked = DoTheWork();
     EndCapture();
     return worked;
@@ -450,6 +461,11 @@ void GameHarness::Step(int count)
         if (g_PendingRoomChange >= 0)
             SwitchRoom(g_PendingRoomChange);
     }
+}
+
+std::string GameHarness::Home() const
+{
+    return m_started && s_state.dir ? s_state.dir->Path() : std::string();
 }
 
 const CompiledCodeLinkRecord* GameHarness::Record() const
@@ -662,4 +678,9 @@ CInstance* GameHarness::FirstInstanceOf(int32_t object)
 int32_t GameHarness::InstanceCountOf(int32_t object)
 {
     return int32_t(LiveInstancesOf(object).size());
+}
+
+std::vector<CInstance*> GameHarness::InstancesOf(int32_t object)
+{
+    return LiveInstancesOf(object);
 }

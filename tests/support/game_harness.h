@@ -108,13 +108,24 @@ public:
     // Changes the CODE names the next Start writes (a file built from another list).
     void EditCodeNames(std::function<void(std::vector<std::string>&)> edit) { m_editCode = std::move(edit); }
 
+    // Files (path relative to HOME, bytes) the next Start writes under its new HOME before the game loads.
+    void SeedHome(std::vector<std::pair<std::string, std::string>> files) { m_seedHome = std::move(files); }
+    // Runs in the next Start once the builtin rows are registered and before the game is prepared.
+    void BeforeLoad(std::function<void()> hook) { m_beforeLoad = std::move(hook); }
+    // The HOME directory of the started game ("" when none).
+    std::string Home() const;
+
     // The first instance of an object, or null.
     static CInstance* FirstInstanceOf(int32_t object);
     static int32_t InstanceCountOf(int32_t object);
+    // The live instances of an object (and its children) in the object's list order.
+    static std::vector<CInstance*> InstancesOf(int32_t object);
 
 private:
     std::function<void(std::vector<std::string>&)> m_editCode;
     std::string m_builtAssets;
+    std::vector<std::pair<std::string, std::string>> m_seedHome;
+    std::function<void()> m_beforeLoad;
     std::vector<uint8_t> m_file;
     std::string m_output;
     bool m_started = false;

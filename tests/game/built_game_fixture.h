@@ -1,0 +1,196 @@
+// A test on the built game: the real rooms, objects and sounds, a fresh save area in a temporary
+// HOME, and the progress state read and written by variable name.
+#pragma once
+#ifdef VANTREL_BUILT_GAME_ASSETS
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game_fixture.h"
+#include "instance/instance.h"
+#include "platform/load_save.h"
+#include "platform/save_prefix.h"
+#include "audio/audio.h"
+#include "core/value_convert.h"
+#include "runner/run_state.h"
+#include "script/builtin_table.h"
+#include "script/variable_access.h"
+
+constexpr int32_t OBJ_GAME = 16;
+constexpr int32_t OBJ_CONTROLLER = 17;
+constexpr int32_t OBJ_TANDREL = 63;
+constexpr int32_t OBJ_CONSOLE = 66;
+constexpr int32_t OBJ_MUSIC = 67;
+
+class BuiltGameTest : public ::testing::Test {
+public:
+    // Calls a builtin row as the game would; the result described.
+    static std::string Builtin(const char* name, std::vector<RValue> arguments = {})
+    {
+        int32_t row = -1;
+        if (!Code_Function_Find(name, &row))
+            return "<no row>";
+        RValue result = Undefined();
+        g_BuiltinFunctions.rows[row].function(result, nullptr, nullptr, int(arguments.size()), arguments.data());
+        for (RValue& argument : arguments)
+            RValue_Release(&argument);
+        return Take(result);
+    }
+    // Save-area files by name.
+    std::string SavePath(const char* name)
+    {
+        char path[LOADSAVE_PATH_SIZE];
+        LoadSave_ResolveSavePath(path, sizeof path, name);
+        return path;
+    }
+    void Remove(const char* name)
+    {
+        std::error_code error;
+        std::filesystem::remove_all(SavePath(name), error);
+    }
+
+
+    void SetUp() override { ASSERT_TRUE(Start()) << m_game.Output(); }
+    void TearDown() override { m_game.Stop(); }
+
+    // Starts the built game; the seeded save-area files (by name) are in place before it loads.
+    bool Start(std::vector<std::pair<std::string, std::string>> saveFiles = {})
+    {
+        std::vector<std::pair<std::string, std::string>> seeded;
+        for (auto& [name, bytes] : saveFiles)
+            seeded.emplace_back(m_saveDir + name, bytes);
+        m_game.SeedHome(std::move(seeded));
+        m_game.UseBuiltGame(VANTREL_BUILT_GAME_ASSETS);
+        bool started = m_game.Start();
+        if (started && m_saveDir.empty()) {
+            std::string prefix = GetSavePrePend();
+            std::string home = m_game.Home();
+            if (prefix.compare(0, home.size(), home) == 0)
+                m_saveDir = prefix.substr(home.size() + 1);
+        }
+        return started;
+    }
+
+    CInstance* Game() { return GameHarness::FirstInstanceOf(OBJ_GAME); }
+    double Var(const char* name) { return m_game.InstanceReal(Game(), name); }
+    void SetVar(CInstance* instance, const char* name, RValue value)
+    {
+        Variable_SetOnObject(reinterpret_cast<ZyObjectBase*>(instance), m_game.VariableId(name), ARRAY_INDEX_NONE, &value);
+        RValue_Release(&value);
+    }
+    void SetVar(const char* name, double x) { SetVar(Game(), name, Real(x)); }
+    double Global(const char* name) { return m_game.GlobalReal(name); }
+    void SetGlobal(const char* name, double x) { m_game.SetGlobal(name, Real(x)); }
+    std::string Call(const char* script, std::vector<RValue> arguments = {}, CInstance* self = nullptr)
+    {
+        return Take(m_game.CallScript(script, std::move(arguments), self));
+    }
+
+    bool Exists(const char* name) { return std::filesystem::exists(SavePath(name)); }
+    std::string Read(const char* name)
+    {
+        std::ifstream in(SavePath(name), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    void Write(const char* name, const std::string& bytes)
+    {
+        std::ofstream out(SavePath(name), std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    int32_t Room() const { return g_RunCommand.room; }
+
+    // Makes the starting game play through the sound library's wave writer into `path` (from a BeforeLoad hook).
+    static void WaveOutputTo(const std::string& path)
+    {
+        if (const char* conf = std::getenv("ALSOFT_CONF"))
+            std::ofstream(conf, std::ios::trunc) << "[general]\ndrivers = wave\nfrequency = 48000\nchannels = stereo\n"
+                                                    "sample-type = int16\nhrtf = false\noutput-limiter = false\ndither = false\n[wave]\nfile = "
+                                                 << path << "\n";
+    }
+    // The size of the wave file so far, and the loudest 16-bit sample written after byte `from`.
+    static size_t WaveSize(const std::string& path)
+    {
+        std::error_code error;
+        size_t size = size_t(std::filesystem::file_size(path, error));
+        return error ? 0 : size;
+    }
+    static int WavePeak(const std::string& path, size_t from)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        size_t data = bytes.find("data");
+        if (data == std::string::npos)
+            return 0;
+        int peak = 0;
+        for (size_t at = std::max<size_t>(from, data + 8) & ~size_t(1); at + 1 < bytes.size(); at += 2) {
+            int sample = int16_t(uint16_t(uint8_t(bytes[at])) | uint16_t(uint8_t(bytes[at + 1]) << 8));
+            peak = std::max(peak, sample < 0 ? -sample : sample);
+        }
+        return peak;
+    }
+    // True when every RIFF sample block of the built sound bank is silent (placeholder sounds).
+    static bool BankIsSilent(const char* bank)
+    {
+        std::ifstream in(std::string(VANTREL_BUILT_GAME_ASSETS) + "/" + bank, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (size_t riff = bytes.find("RIFF"); riff != std::string::npos; riff = bytes.find("RIFF", riff + 4)) {
+            size_t data = bytes.find("data", riff);
+            if (data == std::string::npos || data + 8 > bytes.size())
+                break;
+            uint32_t length = 0;
+            std::memcpy(&length, bytes.data() + data + 4, 4);
+            size_t end = std::min(bytes.size(), data + 8 + length);
+            for (size_t at = data + 8; at < end; at++)
+                if (bytes[at] != 0)
+                    return false;
+        }
+        return true;
+    }
+    // Steps the game, each step after the frame's audio tick, while the mixer plays in real time for
+    // about `milliseconds`.
+    void PlayFor(int milliseconds)
+    {
+        for (int t = 0; t < milliseconds; t += 10) {
+            Audio_Tick();
+            m_game.Step(1);
+            usleep(10000);
+        }
+    }
+
+    GameHarness m_game;
+    std::string m_saveDir; // the save area relative to HOME, "" before the first start
+};
+
+// The sound library reads its configuration once per process, so a test that listens to the wave output
+// runs in a fresh process of this executable: the parent test calls RunAlone with the name of a test
+// that skips unless it runs alone.
+inline bool RunningAlone()
+{
+    return std::getenv("VANTREL_GAME_TEST_ALONE") != nullptr;
+}
+inline bool RunAlone(const std::string& test)
+{
+    pid_t child = fork();
+    if (child == 0) {
+        setenv("VANTREL_GAME_TEST_ALONE", "1", 1);
+        std::string filter = "--gtest_filter=" + test;
+        execl("/proc/self/exe", "game_tests", filter.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+#endif

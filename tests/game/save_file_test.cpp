@@ -1,0 +1,721 @@
+// The save file and its companion on the built game: the written text, the companion's digest and
+// mark, loading with its checks and repairs, refusal, the atomic pair, uploads, rewind and delete,
+// and the by-name scripts. Every "next start" is a new start on the files the last run left.
+#include "built_game_fixture.h"
+#ifdef VANTREL_BUILT_GAME_ASSETS
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+
+#include "core/md5.h"
+#include "script/builtin_table.h"
+#include "script/runtime_error.h"
+#include "support/script_values.h"
+
+namespace {
+
+struct SaveRow {
+    const char* section;
+    const char* key;
+    const char* variable;
+    bool global;
+};
+// Rows 1 to 62 of the save file. The ini text puts a new section or key in front, so a fresh file holds
+// them last row first.
+const SaveRow s_rows[62] = {
+    {"Base Stats", "Plvl", "p_lvl", false},
+    {"Base Stats", "M_Dmg", "p_dmg", false},
+    {"Base Stats", "XP", "p_xp", false},
+    {"Base Stats", "MAX_XP", "p_max_xp", false},
+    {"Base Stats", "AP", "ap", false},
+    {"Base Stats", "SP", "sp", false},
+    {"VODI Stats", "Grounding", "grounding", false},
+    {"VODI Stats", "Grounding_Max", "grounding_max", false},
+    {"VODI Stats", "Grounding_RNK", "g_rank", false},
+    {"VODI Stats", "Adamant", "adamant", false},
+    {"VODI Stats", "Admant_Max", "adamant_max", false},
+    {"VODI Stats", "Adamant__RNK", "a_rank", false},
+    {"VODI Stats", "Therapeutic", "therapeutic", false},
+    {"VODI Stats", "Therapeutic_Max", "therapeutic_max", false},
+    {"VODI Stats", "Therapeutic_RNK", "t_rank", false},
+    {"VODI Stats", "Optimism", "optimistic", false},
+    {"VODI Stats", "Optimism_Max", "optimistic_max", false},
+    {"VODI Stats", "optimism_RNK", "o_rank", false},
+    {"VODI Stats", "Vure Rank", "vure_rank", false},
+    {"VODI Stats", "VURE TALK", "vure_talk", false},
+    {"Abilities", "Autofire", "autofire", false},
+    {"Abilities", "Turret_L", "turret_l", false},
+    {"Abilities", "Turret_R", "turret_r", false},
+    {"Abilities", "Support_Strike", "support_strike", false},
+    {"Abilities", "Conjured_Sword", "conjured_sword", false},
+    {"Abilities", "Grenade_Launcher", "grenade_launcher", false},
+    {"Abilities", "Laser_Beam", "laser_beam", false},
+    {"Abilities", "Blackhole_Launcher", "blackhole_launcher", false},
+    {"Ability Cooldowns", "Laser_Cooldown", "laser_c_m", false},
+    {"Ability Cooldowns", "BH_Cooldown", "blackhole_c_m", false},
+    {"Upgrades", "Auto_Fire_ROF", "auto_fire_rof", false},
+    {"Upgrades", "Improve_ROF", "improve_rof", false},
+    {"Upgrades", "Damage_Booster", "damage_booster", false},
+    {"Upgrades", "Cellphone", "cellphone", false},
+    {"Upgrades", "Training_Manual", "training_manual", false},
+    {"Upgrades", "Courage_Book", "courage_book", false},
+    {"Upgrades", "Healing_Book", "healing_book", false},
+    {"Upgrades", "Optimism_Book", "optimism_book", false},
+    {"Upgrades", "Vure_Notes", "vure_notes", false},
+    {"Upgrades", "Dizorezi_Navigator_Manual", "dizorezi_navigator_manual", false},
+    {"Upgrades", "Dizorezi_Navigator_pt1", "dizorezi_navigator_pt1", false},
+    {"Upgardes", "Dizorezi_Navigator_pt2", "dizorezi_navigator_pt2", false},
+    {"Upgrades", "Dizorezi_Navigator_pt3", "dizorezi_navigator_pt3", false},
+    {"Upgrades", "Dizorezi_Navigator_pt4", "dizorezi_navigator_pt4", false},
+    {"Options", "Music_Volume", "music_volume", true},
+    {"Options", "SFX_Volume", "audio_volume", true},
+    {"Options", "Manual_Key", "manual_key", true},
+    {"Options", "Day_Month", "day_month", true},
+    {"Options", "Auto_Saves", "auto_saves", true},
+    {"Misc.", "Playtime", "game_playtime", false},
+    {"Misc.", "Knows_Vodi", "knows_vodi", false},
+    {"Misc.", "Dialogue", "dialogue_part", false},
+    {"Misc.", "Total_AP_Spent", "total_ap_spent", false},
+    {"Misc.", "Total_SP_Spent", "total_sp_spent", false},
+    {"Misc.", "M Shot Count", "manual_shot_count", false},
+    {"Misc.", "Enemies Defeated", "enemies_defeated", false},
+    {"Misc.", "F. Boost Count", "f_boost_count", false},
+    {"Misc.", "Current Run Number", "current_run_number", false},
+    {"Misc.", "Finished", "finish", false},
+    {"Misc.", "Ascended Level", "ascend_lvl", false},
+    {"Misc.", "Faux Real", "faux_real", false},
+    {"Misc.", "Demo", "demo", true},
+};
+
+// The scramble both the game and this test know: base key from the save's size, steps 7 and 13.
+constexpr uint8_t MARK_VALID = 0x56, MARK_INVALID = 0x49;
+uint8_t KeyByte(size_t saveSize, size_t i)
+{
+    uint64_t base = (saveSize + 1103515245u + 12345u) & 0xFF;
+    return uint8_t((base + i * (i % 2 == 0 ? 7 : 13)) & 0xFF);
+}
+
+std::string Md5Hex(const std::string& bytes)
+{
+    MD5Context context;
+    MD5_Init(&context);
+    MD5_Update(&context, bytes.data(), uint32_t(bytes.size()));
+    MD5_Final(&context);
+    char hex[33];
+    for (int i = 0; i < 16; i++)
+        std::snprintf(hex + 2 * i, 3, "%02x", context.digest[i]);
+    return hex;
+}
+
+// The companion of a save text with the given plain mark.
+std::string Companion(const std::string& save, uint8_t mark)
+{
+    std::string plain = Md5Hex(save) + std::string(1, '\0') + std::string(1, char(mark));
+    for (size_t i = 0; i < plain.size(); i++)
+        plain[i] = char(uint8_t(plain[i]) ^ KeyByte(save.size(), i));
+    return plain;
+}
+
+std::string Unscramble(const std::string& companion, size_t saveSize)
+{
+    std::string plain = companion;
+    for (size_t i = 0; i < plain.size(); i++)
+        plain[i] = char(uint8_t(plain[i]) ^ KeyByte(saveSize, i));
+    return plain;
+}
+
+// An ini text of (section, key, value) lines, as the game writes them.
+std::string Ini(std::vector<std::vector<std::string>> lines)
+{
+    std::string text, section;
+    for (const auto& line : lines) {
+        if (line[0] != section)
+            text += "[" + line[0] + "]\r\n";
+        section = line[0];
+        text += line[1] + "=\"" + line[2] + "\"\r\n";
+    }
+    return text;
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to)
+{
+    size_t at = text.find(from);
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+const char* const GOLDEN =
+    "[Misc.]\r\n"
+    "Demo=\"93.000000\"\r\n"
+    "Faux Real=\"91.500000\"\r\n"
+    "Ascended Level=\"90.000000\"\r\n"
+    "Finished=\"88.500000\"\r\n"
+    "Current Run Number=\"87.000000\"\r\n"
+    "F. Boost Count=\"85.500000\"\r\n"
+    "Enemies Defeated=\"84.000000\"\r\n"
+    "M Shot Count=\"82.500000\"\r\n"
+    "Total_SP_Spent=\"81.000000\"\r\n"
+    "Total_AP_Spent=\"79.500000\"\r\n"
+    "Dialogue=\"78.000000\"\r\n"
+    "Knows_Vodi=\"76.500000\"\r\n"
+    "Playtime=\"75.000000\"\r\n"
+    "[Options]\r\n"
+    "Auto_Saves=\"73.500000\"\r\n"
+    "Day_Month=\"72.000000\"\r\n"
+    "Manual_Key=\"70.500000\"\r\n"
+    "SFX_Volume=\"69.000000\"\r\n"
+    "Music_Volume=\"67.500000\"\r\n"
+    "[Upgardes]\r\n"
+    "Dizorezi_Navigator_pt2=\"63.000000\"\r\n"
+    "[Upgrades]\r\n"
+    "Dizorezi_Navigator_pt4=\"66.000000\"\r\n"
+    "Dizorezi_Navigator_pt3=\"64.500000\"\r\n"
+    "Dizorezi_Navigator_pt1=\"61.500000\"\r\n"
+    "Dizorezi_Navigator_Manual=\"60.000000\"\r\n"
+    "Vure_Notes=\"58.500000\"\r\n"
+    "Optimism_Book=\"57.000000\"\r\n"
+    "Healing_Book=\"55.500000\"\r\n"
+    "Courage_Book=\"54.000000\"\r\n"
+    "Training_Manual=\"52.500000\"\r\n"
+    "Cellphone=\"51.000000\"\r\n"
+    "Damage_Booster=\"49.500000\"\r\n"
+    "Improve_ROF=\"48.000000\"\r\n"
+    "Auto_Fire_ROF=\"46.500000\"\r\n"
+    "[Abilities]\r\n"
+    "Blackhole_Launcher=\"42.000000\"\r\n"
+    "Laser_Beam=\"40.500000\"\r\n"
+    "Grenade_Launcher=\"39.000000\"\r\n"
+    "Conjured_Sword=\"37.500000\"\r\n"
+    "Support_Strike=\"36.000000\"\r\n"
+    "Turret_R=\"34.500000\"\r\n"
+    "Turret_L=\"33.000000\"\r\n"
+    "Autofire=\"31.500000\"\r\n"
+    "[VODI Stats]\r\n"
+    "VURE TALK=\"30.000000\"\r\n"
+    "Vure Rank=\"28.500000\"\r\n"
+    "optimism_RNK=\"27.000000\"\r\n"
+    "Optimism_Max=\"25.500000\"\r\n"
+    "Optimism=\"24.000000\"\r\n"
+    "Therapeutic_RNK=\"22.500000\"\r\n"
+    "Therapeutic_Max=\"21.000000\"\r\n"
+    "Therapeutic=\"19.500000\"\r\n"
+    "Adamant__RNK=\"18.000000\"\r\n"
+    "Admant_Max=\"16.500000\"\r\n"
+    "Adamant=\"15.000000\"\r\n"
+    "Grounding_RNK=\"13.500000\"\r\n"
+    "Grounding_Max=\"12.000000\"\r\n"
+    "Grounding=\"10.500000\"\r\n"
+    "[Base Stats]\r\n"
+    "SP=\"9.000000\"\r\n"
+    "AP=\"7.500000\"\r\n"
+    "MAX_XP=\"6.000000\"\r\n"
+    "XP=\"4.500000\"\r\n"
+    "M_Dmg=\"3.000000\"\r\n"
+    "Plvl=\"1.500000\"\r\n";
+
+// Calls of the rows replaced by recorders, by row name.
+std::vector<GameHarnessCall> s_recorded;
+void RecordShowMessage(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    GameHarnessCall call{"show_message_async", {}};
+    for (int i = 0; i < argc; i++)
+        call.arguments.push_back(GameHarness_Describe(&args[i]));
+    s_recorded.push_back(call);
+    RValue_Release(&result);
+    result.kind = VALUE_REAL;
+    result.real = 1;
+}
+
+class SaveFile : public BuiltGameTest {
+protected:
+    void SetUp() override
+    {
+        s_recorded.clear();
+        m_game.BeforeLoad([] { Code_Function_Replace("show_message_async", RecordShowMessage); });
+        BuiltGameTest::SetUp();
+    }
+    void TearDown() override
+    {
+        LoadSave_FailWritesAfter(-1);
+        BuiltGameTest::TearDown();
+    }
+
+    void SetRow(int row, double x)
+    {
+        const SaveRow& r = s_rows[row - 1];
+        if (r.global)
+            SetGlobal(r.variable, x);
+        else
+            SetVar(r.variable, x);
+    }
+    double Row(int row)
+    {
+        const SaveRow& r = s_rows[row - 1];
+        return r.global ? Global(r.variable) : Var(r.variable);
+    }
+    // The pair as the last run left it.
+    std::vector<std::pair<std::string, std::string>> Pair()
+    {
+        std::vector<std::pair<std::string, std::string>> files;
+        for (const char* name : {"qor_save.sav", "qor_save.qor"})
+            if (Exists(name))
+                files.emplace_back(name, Read(name));
+        return files;
+    }
+    // A saved run at level 12 with some progress, as the game's own save writes it.
+    std::string SaveProgress()
+    {
+        SetVar("p_lvl", 12);
+        SetVar("p_xp", 3);
+        SetVar("enemies_defeated", 77);
+        SetVar("grounding", 10);
+        SetGlobal("music_volume", 0.25);
+        EXPECT_EQ(Call("scr_savegame"), "1");
+        return Read("qor_save.sav");
+    }
+    bool Restart(std::vector<std::pair<std::string, std::string>> files)
+    {
+        m_game.Stop();
+        s_recorded.clear();
+        return Start(std::move(files));
+    }
+    bool AtStartValues()
+    {
+        return Var("p_lvl") == 1 && Var("p_xp") == 0 && Var("enemies_defeated") == 0 && Var("grounding") == 0 &&
+               Global("music_volume") == 0.5 && Global("manual_key") == 32 && Var("p_max_xp") == 5;
+    }
+};
+
+TEST_F(SaveFile, TheGameSaveWritesEachRowAsTheGoldenTextWithAFittingValidCompanion)
+{
+    for (int row = 1; row <= 62; row++)
+        SetRow(row, row * 1.5);
+    EXPECT_EQ(Call("scr_savegame"), "1");
+    std::string save = Read("qor_save.sav");
+    EXPECT_EQ(save, GOLDEN);
+    std::string companion = Read("qor_save.qor");
+    ASSERT_EQ(companion.size(), 34u);
+    EXPECT_EQ(Unscramble(companion, save.size()), Md5Hex(save) + std::string(1, '\0') + char(MARK_VALID));
+    EXPECT_FALSE(Exists("qor_save.qor.tmp"));
+    EXPECT_EQ(Global("SaveValid"), 1);
+}
+
+struct LoadCase {
+    const char* name;
+    // Alters the saved pair (save text, companion; an empty companion is no file).
+    std::function<void(std::string& save, std::string& companion)> alter;
+    bool loaded;
+    double saveValid;
+};
+
+TEST_F(SaveFile, TheNextStartLoadsASoundPairAndRefusesAnyOther)
+{
+    auto restamp = [](std::string& save, std::string& companion) { companion = Companion(save, MARK_VALID); };
+    const LoadCase cases[] = {
+        {"just saved", [](std::string&, std::string&) {}, true, 1},
+        {"no companion", [](std::string&, std::string& c) { c.clear(); }, true, 1},
+        {"Plvl edited, old companion", [](std::string& s, std::string&) { s = Replace(s, "Plvl=\"12.", "Plvl=\"99."); },
+         false, 0},
+        {"mark INVALID", [](std::string& s, std::string& c) { c = Companion(s, MARK_INVALID); }, false, 0},
+        {"mark another value", [](std::string& s, std::string& c) { c = Companion(s, 0x01); }, true, 1},
+        {"companion of 33 bytes", [](std::string&, std::string& c) { c.pop_back(); }, false, 0},
+        {"companion of 35 bytes", [](std::string&, std::string& c) { c.push_back('x'); }, false, 0},
+        {"nan, companion fits", [&](std::string& s, std::string& c) { s = Replace(s, "3.000000", "nan"); restamp(s, c); },
+         false, 0},
+        {"inf, companion fits", [&](std::string& s, std::string& c) { s = Replace(s, "3.000000", "inf"); restamp(s, c); },
+         false, 0},
+        {"12abc, no companion", [](std::string& s, std::string& c) { s = Replace(s, "3.000000", "12abc"); c.clear(); },
+         false, 0},
+        {"empty value, no companion", [](std::string& s, std::string& c) { s = Replace(s, "3.000000", ""); c.clear(); },
+         false, 0},
+        {"no known key", [&](std::string& s, std::string& c) { s = "[Other]\r\nKey=\"1\"\r\n"; restamp(s, c); }, false, 0},
+        {"empty file", [](std::string& s, std::string& c) { s.clear(); c.clear(); }, false, 0},
+        {"binary garbage", [](std::string& s, std::string& c) { s = std::string("\x00\xff[\x01]=\"", 7); c.clear(); },
+         false, 0},
+    };
+    for (const LoadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Restart({}));
+        std::string save = SaveProgress(), companion = Read("qor_save.qor");
+        c.alter(save, companion);
+        std::vector<std::pair<std::string, std::string>> files{{"qor_save.sav", save}};
+        if (!companion.empty())
+            files.emplace_back("qor_save.qor", companion);
+        ASSERT_TRUE(Restart(files)) << m_game.Output();
+        EXPECT_EQ(Global("SaveValid"), c.saveValid);
+        if (c.loaded) {
+            EXPECT_EQ(Var("p_lvl"), 12);
+            EXPECT_EQ(Var("p_xp"), 3);
+            EXPECT_EQ(Var("enemies_defeated"), 77);
+            EXPECT_EQ(Global("music_volume"), 0.25);
+            EXPECT_NE(m_game.Output().find("SAVEVALID: 1\n"), std::string::npos);
+            EXPECT_EQ(Room(), 7);
+        } else {
+            EXPECT_TRUE(AtStartValues());
+            EXPECT_NE(m_game.Output().find("SAVE REFUSED"), std::string::npos);
+            EXPECT_EQ(Room(), 3);
+        }
+    }
+}
+
+TEST_F(SaveFile, EveryValueOfTheGameSaveComesBackAndAMissingKeyKeepsItsStartValue)
+{
+    for (int row = 1; row <= 62; row++)
+        SetRow(row, row * 1.5);
+    Call("scr_savegame");
+    std::string save = Read("qor_save.sav");
+    ASSERT_TRUE(Restart({{"qor_save.sav", save}, {"qor_save.qor", Read("qor_save.qor")}}));
+    for (int row = 1; row <= 62; row++) {
+        SCOPED_TRACE(s_rows[row - 1].key);
+        if (row == 29 || row == 30)
+            continue; // the cooldown lengths are never read
+        double expected = row * 1.5;
+        if (row == 2)
+            expected = 1; // the base damage is capped at 1
+        else if (row == 47)
+            expected = 32; // a manual-shot key other than 32 or 1 is repaired
+        EXPECT_EQ(Row(row), expected);
+    }
+
+    ASSERT_TRUE(Restart({{"qor_save.sav", Replace(save, "Plvl=\"1.500000\"\r\n", "")}}));
+    EXPECT_EQ(Var("p_lvl"), 1);
+    EXPECT_EQ(Var("p_xp"), 4.5);
+}
+
+TEST_F(SaveFile, LoadingRepairsTheKeyTheFinishedFlagAndTheDamageAndChoosesTheRoom)
+{
+    struct Case {
+        std::vector<std::vector<std::string>> lines;
+        const char* variable;
+        bool global;
+        double expected;
+        int32_t room;
+    };
+    const Case cases[] = {
+        {{{"Options", "Manual_Key", "0.000000"}}, "manual_key", true, 32, 3},
+        {{{"Options", "Manual_Key", "2.000000"}}, "manual_key", true, 32, 3},
+        {{{"Options", "Manual_Key", "13.000000"}}, "manual_key", true, 32, 3},
+        {{{"Options", "Manual_Key", "1.000000"}}, "manual_key", true, 1, 3},
+        {{{"VODI Stats", "Vure Rank", "9.000000"}, {"Misc.", "Finished", "1.000000"}}, "finish", false, 0, 3},
+        {{{"VODI Stats", "Vure Rank", "10.000000"}, {"Misc.", "Finished", "1.000000"}}, "finish", false, 1, 3},
+        {{{"Base Stats", "M_Dmg", "3.000000"}}, "p_dmg", false, 1, 3},
+        {{{"Base Stats", "M_Dmg", "1.000005"}}, "p_dmg", false, 1.000005, 3},
+        {{{"Base Stats", "Plvl", "2.000000"}, {"Base Stats", "XP", "0.000000"}}, "p_lvl", false, 2, 7},
+        {{{"Base Stats", "Plvl", "1.000000"}, {"Base Stats", "XP", "0.500000"}}, "p_xp", false, 0.5, 7},
+        {{{"Base Stats", "Plvl", "1.000000"}, {"Base Stats", "XP", "0.000000"}, {"Base Stats", "AP", "40.000000"},
+          {"VODI Stats", "Grounding", "15.000000"}, {"Upgrades", "Cellphone", "1.000000"}},
+         "ap", false, 40, 3},
+    };
+    for (const Case& c : cases) {
+        std::string text = Ini(c.lines);
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(Restart({{"qor_save.sav", text}}));
+        EXPECT_EQ(c.global ? Global(c.variable) : Var(c.variable), c.expected);
+        EXPECT_EQ(Room(), c.room);
+        EXPECT_EQ(Global("SaveValid"), 1);
+    }
+}
+
+TEST_F(SaveFile, ARefusedSaveReachesNothingIsKeptAsFoundAndThePlayerIsTold)
+{
+    std::string save = Replace(SaveProgress(), "Plvl=\"12.", "Plvl=\"99.");
+    std::string companion = Read("qor_save.qor");
+    ASSERT_TRUE(Restart({{"qor_save.sav", save}, {"qor_save.qor", companion}}));
+    EXPECT_TRUE(AtStartValues());
+    EXPECT_EQ(Global("audio_volume"), 0.5);
+    EXPECT_EQ(Global("demo"), 0);
+    EXPECT_EQ(Read("qor_save.sav.refused"), save);
+    EXPECT_EQ(Read("qor_save.qor.refused"), companion);
+    EXPECT_EQ(Read("qor_save.sav"), save);
+    EXPECT_EQ(Unscramble(Read("qor_save.qor"), save.size()), Md5Hex(save) + std::string(1, '\0') + char(MARK_INVALID));
+    EXPECT_EQ(Global("SaveValid"), 0);
+    const std::string& output = m_game.Output();
+    size_t refused = output.find("SAVE REFUSED: qor_save.sav is changed or damaged; a copy is kept as "
+                                 "qor_save.sav.refused\n");
+    ASSERT_NE(refused, std::string::npos);
+    EXPECT_NE(output.find("SAVEVALID: 0\n", refused), std::string::npos);
+    ASSERT_EQ(s_recorded.size(), 1u);
+    EXPECT_EQ(s_recorded[0].arguments,
+              std::vector<std::string>{"\"Your saved game could not be loaded because its file was changed or damaged. "
+                                       "A new game starts; the old file is kept as qor_save.sav.refused.\""});
+    EXPECT_EQ(Room(), 3);
+    EXPECT_FALSE(g_ErrorOccurred);
+
+    // The second start finds the INVALID mark on the same file and refuses again.
+    ASSERT_TRUE(Restart(Pair()));
+    EXPECT_TRUE(AtStartValues());
+    EXPECT_EQ(Global("SaveValid"), 0);
+    // A new save makes the pair trusted again.
+    EXPECT_EQ(Call("scr_savegame"), "1");
+    EXPECT_EQ(Global("SaveValid"), 1);
+    ASSERT_TRUE(Restart(Pair()));
+    EXPECT_NE(m_game.Output().find("SAVEVALID: 1\n"), std::string::npos);
+}
+
+TEST_F(SaveFile, AFailedSaveLeavesTheOldPairAsItWas)
+{
+    struct Case {
+        const char* name;
+        std::function<void(SaveFile*)> fail;
+    };
+    const Case cases[] = {
+        {"companion not written", [](SaveFile*) { LoadSave_FailWritesAfter(0); }},
+        {"save not written", [](SaveFile*) { LoadSave_FailWritesAfter(1); }},
+        {"directory in place of the temporary companion",
+         [](SaveFile* t) { std::filesystem::create_directory(t->SavePath("qor_save.qor.tmp")); }},
+        {"directory in place of the companion",
+         [](SaveFile* t) {
+             t->Remove("qor_save.qor");
+             std::filesystem::create_directory(t->SavePath("qor_save.qor"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Restart({}));
+        std::string oldSave = SaveProgress();
+        c.fail(this);
+        std::string oldCompanion = std::filesystem::is_directory(SavePath("qor_save.qor")) ? "" : Read("qor_save.qor");
+        SetGlobal("SaveValid", 0);
+        SetVar("p_lvl", 13);
+        GameHarness::WrapBuiltin("steam_upload_score");
+        GameHarness::Calls().clear();
+        m_game.BeginCapture();
+        EXPECT_EQ(Call("scr_savegame"), "0");
+        EXPECT_NE(m_game.EndCapture().find("SAVE FAILED: qor_save.sav not written\n"), std::string::npos);
+        LoadSave_FailWritesAfter(-1);
+        EXPECT_EQ(Read("qor_save.sav"), oldSave);
+        if (!oldCompanion.empty()) {
+            EXPECT_EQ(Read("qor_save.qor"), oldCompanion);
+        }
+        EXPECT_EQ(Global("SaveValid"), 0);
+        EXPECT_TRUE(GameHarness::Calls().empty());
+        EXPECT_FALSE(std::filesystem::is_regular_file(SavePath("qor_save.qor.tmp")));
+        EXPECT_EQ(Var("p_lvl"), 13) << "play goes on";
+    }
+}
+
+TEST_F(SaveFile, ASaveUnderAFileSizeLimitFailsWithoutHarm)
+{
+    std::string oldSave = SaveProgress(), oldCompanion = Read("qor_save.qor");
+    SetVar("p_lvl", 14);
+    int pipes[2];
+    ASSERT_EQ(pipe(pipes), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(20);
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {200, 200};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        RValue result = m_game.CallScript("scr_savegame", {});
+        char answer = RValue_ToReal(&result) == 0 ? '0' : '1';
+        if (write(pipes[1], &answer, 1) != 1)
+            _exit(3);
+        _exit(0);
+    }
+    close(pipes[1]);
+    char answer = '?';
+    EXPECT_EQ(read(pipes[0], &answer, 1), 1);
+    close(pipes[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(answer, '0');
+    EXPECT_EQ(Read("qor_save.sav"), oldSave);
+    EXPECT_EQ(Read("qor_save.qor"), oldCompanion);
+    ASSERT_TRUE(Restart(Pair()));
+    EXPECT_EQ(Var("p_lvl"), 12);
+    EXPECT_EQ(Global("SaveValid"), 1);
+}
+
+TEST_F(SaveFile, AStartAfterASaveWasCutOffLoadsATrustedPairOfTheOldOrTheNewProgress)
+{
+    std::string oldSave = SaveProgress(), oldCompanion = Read("qor_save.qor");
+    SetVar("p_lvl", 20);
+    Call("scr_savegame");
+    std::string newSave = Read("qor_save.sav"), newCompanion = Read("qor_save.qor");
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;
+        double level;
+    };
+    const Case cases[] = {
+        {"before the companion was written", {{"qor_save.sav", oldSave}, {"qor_save.qor", oldCompanion}}, 12},
+        {"after the temporary companion",
+         {{"qor_save.sav", oldSave}, {"qor_save.qor", oldCompanion}, {"qor_save.qor.tmp", newCompanion}}, 12},
+        {"after the save", {{"qor_save.sav", newSave}, {"qor_save.qor", oldCompanion}, {"qor_save.qor.tmp", newCompanion}},
+         20},
+        {"after the rename", {{"qor_save.sav", newSave}, {"qor_save.qor", newCompanion}}, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Restart(c.files));
+        EXPECT_EQ(Var("p_lvl"), c.level);
+        EXPECT_EQ(Global("SaveValid"), 1);
+        EXPECT_NE(m_game.Output().find("SAVEVALID: 1\n"), std::string::npos);
+        EXPECT_FALSE(Exists("qor_save.qor.tmp"));
+    }
+}
+
+TEST_F(SaveFile, UploadsFollowTheLevelCapOnlyWhileTheSaveIsTrusted)
+{
+    struct Case {
+        double valid, level, ascended;
+        std::vector<std::vector<std::string>> uploads;
+    };
+    const Case cases[] = {
+        {1, 600000, 500000, {{"\"playerlevel\"", "600000"}, {"\"enemykills\"", "5"}, {"\"playthroughs\"", "2"}}},
+        {1, 600000, 600000, {}},
+        {1, 12, 30, {{"\"playerlevel\"", "30"}, {"\"enemykills\"", "5"}, {"\"playthroughs\"", "2"}}},
+        {1, 30, 12, {{"\"playerlevel\"", "30"}, {"\"enemykills\"", "5"}, {"\"playthroughs\"", "2"}}},
+        {0, 600000, 600000, {{"\"playerlevel\"", "600000"}, {"\"enemykills\"", "5"}, {"\"playthroughs\"", "2"}}},
+    };
+    GameHarness::WrapBuiltin("steam_upload_score");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        SetGlobal("SaveValid", c.valid);
+        SetVar("p_lvl", c.level);
+        SetVar("ascend_lvl", c.ascended);
+        SetVar("enemies_defeated", 5);
+        SetVar("current_run_number", 2);
+        GameHarness::Calls().clear();
+        EXPECT_EQ(Call("scr_savegame"), "1");
+        std::vector<std::vector<std::string>> uploads;
+        for (const GameHarnessCall& call : GameHarness::Calls())
+            uploads.push_back(call.arguments);
+        EXPECT_EQ(uploads, c.uploads);
+        EXPECT_EQ(Global("SaveValid"), 1);
+        EXPECT_TRUE(Exists("qor_save.sav"));
+    }
+}
+
+TEST_F(SaveFile, RewindKeepsTheRunCountersAndTheHighestLevelAndStampsThePair)
+{
+    Call("SaveCreate", {Text("qor_save.sav")}); // leaves a "DMG_POP_TOGGLE" line behind
+    SetVar("p_lvl", 40);
+    SetVar("ascend_lvl", 25);
+    SetVar("enemies_defeated", 300);
+    SetVar("current_run_number", 3);
+    SetVar("game_playtime", 5000);
+    SetVar("dialogue_part", 9);
+    SetVar("autofire", 4);
+    SetVar("g_rank", 2);
+    SetVar("vure_rank", 10);
+    SetVar("finish", 1);
+    SetGlobal("music_volume", 0.75);
+    SetGlobal("demo", 1);
+    SetGlobal("SaveValid", 1);
+    Call("scr_rewind_game");
+    std::string save = Read("qor_save.sav");
+    for (const char* line : {"Ascended Level=\"40.000000\"", "Plvl=\"1.000000\"", "Laser_Cooldown=\"240.000000\"",
+                             "BH_Cooldown=\"210.000000\"", "Enemies Defeated=\"300.000000\"",
+                             "Current Run Number=\"3.000000\"", "Playtime=\"5000.000000\"", "Music_Volume=\"0.750000\"",
+                             "Dialogue=\"0.000000\"", "Autofire=\"0.000000\"", "Grounding_RNK=\"0.000000\"",
+                             "Grounding_Max=\"20.000000\"", "Vure Rank=\"0.000000\"", "Finished=\"0.000000\"",
+                             "Demo=\"0.000000\"", "DMG_POP_TOGGLE="})
+        EXPECT_NE(save.find(line), std::string::npos) << line;
+    EXPECT_EQ(Unscramble(Read("qor_save.qor"), save.size()), Md5Hex(save) + std::string(1, '\0') + char(MARK_VALID));
+
+    ASSERT_TRUE(Restart(Pair()));
+    EXPECT_EQ(Global("SaveValid"), 1);
+    EXPECT_EQ(Var("ascend_lvl"), 40);
+    EXPECT_EQ(Var("enemies_defeated"), 300);
+    EXPECT_EQ(Room(), 3);
+    SetVar("p_lvl", 10);
+    Call("scr_rewind_game");
+    EXPECT_NE(Read("qor_save.sav").find("Ascended Level=\"40.000000\""), std::string::npos);
+}
+
+TEST_F(SaveFile, DeleteRemovesWhicheverFilesExistAndTrustsAgain)
+{
+    for (int files = 0; files < 3; files++) {
+        SCOPED_TRACE(files);
+        Call("scr_savegame");
+        if (files == 1)
+            Remove("qor_save.sav");
+        if (files == 2) {
+            Remove("qor_save.sav");
+            Remove("qor_save.qor");
+        }
+        SetGlobal("SaveValid", 0);
+        Call("scr_delete_game");
+        EXPECT_FALSE(Exists("qor_save.sav"));
+        EXPECT_FALSE(Exists("qor_save.qor"));
+        EXPECT_EQ(Global("SaveValid"), 1);
+    }
+}
+
+TEST_F(SaveFile, TheByNameScriptsStampTheirOwnCompanionAndApplyOnlyWhatPasses)
+{
+    Call("SaveCreate", {Text("my.sav")});
+    EXPECT_TRUE(Exists("my.qor"));
+    Call("SaveCreate", {Text("save")});
+    EXPECT_TRUE(Exists("save.qor"));
+
+    // Over a file of the game's own save: its "Manual_Key" and "Demo" stay beside "DMG_POP_TOGGLE".
+    Call("scr_savegame");
+    Call("SaveCreate", {Text("qor_save.sav")});
+    std::string save = Read("qor_save.sav");
+    for (const char* key : {"Manual_Key=", "Demo=", "DMG_POP_TOGGLE="})
+        EXPECT_NE(save.find(key), std::string::npos) << key;
+
+    // Untrusted: the file is written but the old companion stays.
+    std::string companion = Read("my.qor");
+    SetVar("p_lvl", 5);
+    SetGlobal("SaveValid", 0);
+    Call("SaveCreate", {Text("my.sav")});
+    EXPECT_EQ(Read("my.qor"), companion);
+    EXPECT_NE(Read("my.sav").find("Plvl=\"5.000000\""), std::string::npos);
+
+    // Without a companion the load is applied but not trusted, and the next one makes no check.
+    SetGlobal("SaveValid", 1);
+    SetVar("p_lvl", 8);
+    SetGlobal("manual_key", 1);
+    SetGlobal("demo", 1);
+    Call("SaveCreate", {Text("mine.sav")});
+    Remove("mine.qor");
+    SetVar("p_lvl", 2);
+    SetGlobal("manual_key", 32);
+    SetGlobal("demo", 0);
+    Call("SaveLoad", {Text("mine.sav")});
+    EXPECT_EQ(Var("p_lvl"), 8);
+    EXPECT_EQ(Global("manual_key"), 1) << "stored under DMG_POP_TOGGLE";
+    EXPECT_EQ(Global("SaveValid"), 0);
+    Write("mine.qor", "not a companion");
+    Call("SaveLoad", {Text("mine.sav")});
+    EXPECT_EQ(Global("SaveValid"), 0);
+    EXPECT_EQ(Read("mine.qor"), "not a companion");
+
+    // A game-save file by name: manual_key and demo keep their values.
+    SetGlobal("SaveValid", 1);
+    SetGlobal("manual_key", 1);
+    SetGlobal("demo", 1);
+    SetVar("p_lvl", 30);
+    Call("scr_savegame");
+    SetGlobal("manual_key", 32);
+    SetGlobal("demo", 0);
+    SetVar("p_lvl", 2);
+    Call("SaveLoad", {Text("qor_save.sav")});
+    EXPECT_EQ(Var("p_lvl"), 30);
+    EXPECT_EQ(Global("manual_key"), 32);
+    EXPECT_EQ(Global("demo"), 0);
+    EXPECT_EQ(Global("SaveValid"), 1);
+
+    // A refused file applies nothing; a missing one changes nothing and raises nothing.
+    Write("qor_save.sav", Replace(Read("qor_save.sav"), "Plvl=\"30.", "Plvl=\"31."));
+    SetVar("p_lvl", 2);
+    Call("SaveLoad", {Text("qor_save.sav")});
+    EXPECT_EQ(Var("p_lvl"), 2);
+    EXPECT_EQ(Global("SaveValid"), 0);
+    SetGlobal("SaveValid", 1);
+    EXPECT_EQ(Raised([&] { Call("SaveLoad", {Text("missing.sav")}); }), "<none>");
+    EXPECT_EQ(Var("p_lvl"), 2);
+    EXPECT_EQ(Global("SaveValid"), 1);
+}
+
+} // namespace
+#endif
