@@ -60,7 +60,8 @@
     X(file_text_open_write, "file_text_open_write")                                           \
     X(file_text_write_string, "file_text_write_string")                                       \
     X(file_text_close, "file_text_close")                                                     \
-    X(variable_instance_set, "variable_instance_set")
+    X(variable_instance_set, "variable_instance_set")                                         \
+    X(script_change_variable, "qsl_Script_change_variable")
 
 #define GAME_FUNCTION_REF_DECLARE(entry, name) extern FunctionRefEntry g_fn_##entry;
 GAME_FUNCTION_REFS(GAME_FUNCTION_REF_DECLARE)
