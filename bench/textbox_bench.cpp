@@ -115,7 +115,7 @@ struct Game {
         RValue box = harness.CallScript(
             "create_dialogue",
             {Array({Text(page.c_str())}), Number(-1), Array({Array({Number(1), Number(effect)})}),
-             Array({Array({Number(1), Number(1000)})})},
+             Array({Array({Number(1), Number(double(count))})})},
             speaker);
         RValue_Release(&box);
         harness.Step();

@@ -362,11 +362,23 @@ void Text_Render(CInstance* self, CInstance* other)
     Game_GetSelf(self, g_var_text_NE, textNE);
     LetterCursor cursor{RValue_Kind(&textNE.v) == VALUE_STRING && textNE.v.str ? textNE.v.str->text : ""};
     double count = std::floor(Real(self, g_var_charCount));
-    GameValue letter;
+    // The page's printable characters as text values, each made once a frame.
+    GameValue printable[95];
+    GameValue other8;
+    GameValue* shown = nullptr;
     for (double i = 1; i <= count; i += 1) {
         char buffer[8];
         cursor.Next(buffer);
-        letter.SetText(buffer);
+        unsigned char first = static_cast<unsigned char>(buffer[0]);
+        if (first >= 32 && first < 127 && buffer[1] == 0) {
+            shown = &printable[first - 32];
+            if (RValue_Kind(&shown->v) != VALUE_STRING)
+                shown->SetText(buffer);
+        } else {
+            shown = &other8;
+            shown->SetText(buffer);
+        }
+        const GameValue& letter = *shown;
         if (e < r.effectsCount) {
             GameValue position;
             Dialogue_Element(&r.effects.v, 2 * e, position);
@@ -401,8 +413,8 @@ void Text_Render(CInstance* self, CInstance* other)
                    y0 + line * r.stringHeight - 540);
         column += 1;
     }
-    if (count >= 1)
-        Game_SetSelf(self, g_var_letter, &letter.v);
+    if (shown)
+        Game_SetSelf(self, g_var_letter, &shown->v);
 }
 
 // The options of a choice page, the highlighted one in the choice or the selection colour.
