@@ -638,5 +638,73 @@ TEST_F(DialogueTest, TimedEmotesFollowTheirCreatorAndFadeAfterHalfASecond)
     EXPECT_EQ(forever->i_imagealpha, 1);
 }
 
+std::string Num(double x)
+{
+    RValue v = Real(x);
+    return GameHarness_Describe(&v);
+}
+
+TEST_F(DialogueTest, DrawGuiDrawsTheBoxPortraitPlateMarkerAndPrompts)
+{
+    GameHarness::WrapBuiltin("draw_sprite_ext");
+    GameHarness::WrapBuiltin("draw_sprite");
+    GameHarness::WrapBuiltin("draw_text");
+    GameHarness::WrapBuiltin("draw_text_color");
+    GameHarness::WrapBuiltin("draw_text_ext_color");
+    CInstance* s = MakeSpeaker(0, 0, "Vera", 32);
+    Set(s, "myPortraitIdle", Real(41));
+    RValue options = Texts({"a much longer option that cannot possibly fit on one line of the box at all, no way", "b", "c"});
+    Open(s, {Arr({Text("ab"), options}), Real(-1), Real(0), Arr({Reals({1, 1})}), Reals({0, 1}), Arr({Real(0), Reals({0, 0, 0})}),
+             Real(0), Real(0), Reals({5, 2})});
+    RValue_Release(&options);
+    double posX = BoxReal("pos_x"), posY = BoxReal("pos_y"), pw = BoxReal("portraitWidth");
+    auto has = [&](const char* name, const std::string& prefix) {
+        for (const std::string& call : CallsOf(name))
+            if (call.rfind(prefix, 0) == 0)
+                return true;
+        return false;
+    };
+    GameHarness::Calls().clear();
+    m_game.Step();
+    EXPECT_TRUE(has("draw_sprite_ext", "31,0," + Num(posX - 32) + "," + Num(posY - 568) + ",3,3,0,16777215,1"));
+    EXPECT_TRUE(has("draw_sprite_ext", "32,5," + Num(posX - pw - 32) + "," + Num(posY - 568) + ",1,1,"));
+    EXPECT_TRUE(has("draw_sprite_ext", "35,0," + Num(posX - pw - 32) + "," + Num(posY - 568) + ",3,3,"));
+    EXPECT_FALSE(has("draw_sprite_ext", "41,")) << "no idle portrait while typing";
+    EXPECT_TRUE(has("draw_sprite_ext", "36,0," + Num(BoxReal("name_box_x") - 56) + "," + Num(BoxReal("name_box_y") - 307)));
+    EXPECT_TRUE(has("draw_text_color", Num(BoxReal("name_box_text_x") - 56) + "," + Num(BoxReal("name_box_text_y") - 304)
+                                           + ",\"Vera\",4235519,4235519,4235519,4235519,1"));
+    EXPECT_TRUE(has("draw_text", "600,200,\"Space key to confirm/continue.\""));
+    EXPECT_TRUE(has("draw_text", "600,220,\"W/S keys to select choices.\""));
+    EXPECT_TRUE(CallsOf("draw_sprite").empty()) << "no marker while typing";
+    GameHarness::Calls().clear();
+    m_game.Step();
+    EXPECT_TRUE(has("draw_sprite", "41,")) << "the marker once this frame's typing completes the page";
+    EXPECT_FALSE(has("draw_sprite_ext", "41,")) << "the portrait was drawn before this frame's typing";
+    GameHarness::Calls().clear();
+    m_game.Step();
+    EXPECT_TRUE(has("draw_sprite_ext", "41,")) << "the idle portrait on a finished page";
+    EXPECT_EQ(CallsOf("draw_sprite")[0].substr(CallsOf("draw_sprite")[0].rfind(",", CallsOf("draw_sprite")[0].size() - 5)),
+              ",920,170");
+    // The choice page: the highlighted option in the choice colour, the others black; a long label
+    // pushes the next ones one line down.
+    Press({{SPACE}});
+    ASSERT_EQ(BoxReal("page"), 1);
+    GameHarness::Calls().clear();
+    m_game.Step();
+    std::vector<std::string> entries = CallsOf("draw_text_ext_color");
+    ASSERT_EQ(entries.size(), 3u);
+    double x = posX + BoxReal("x_buffer") - 10, top = BoxReal("pos_y") + BoxReal("y_buffer") + 5, h = BoxReal("stringHeight");
+    const double lines[] = {0, 2, 3};
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(entries[size_t(i)].rfind(Num(x) + "," + Num(top + lines[i] * h - 550) + ",\"* ", 0), 0u) << entries[size_t(i)];
+        std::string colour = i == 0 ? "4235519" : "0";
+        EXPECT_NE(entries[size_t(i)].find("," + colour + "," + colour + "," + colour + "," + colour + ",1"), std::string::npos)
+            << entries[size_t(i)];
+    }
+    EXPECT_TRUE(has("draw_sprite_ext", "41,")) << "the idle portrait shows on a choice page";
+    EXPECT_EQ(CallReal("draw_get_font", {}), 2);
+    EXPECT_EQ(CallReal("draw_get_halign", {}), 0);
+}
+
 } // namespace
 #endif
