@@ -136,8 +136,9 @@ TEST_F(DialogueTest, ASecondOpeningAndAnEmptyConversationOpenNothing)
     double made = CallReal("instance_create_layer", {Real(0), Real(0), Text("Text"), Real(OBJ_TEXTBOX)});
     EXPECT_EQ(GameHarness::InstanceCountOf(OBJ_TEXTBOX), 1);
     CInstance* refused = InstanceIdMap_Find(int32_t(made));
-    if (refused)
+    if (refused) {
         EXPECT_TRUE(std::isnan(m_game.InstanceReal(refused, "scale")));
+    }
 }
 
 TEST_F(DialogueTest, AnAnimatedTalkingPortraitGivesItsFramesAndSpeedPerStep)
