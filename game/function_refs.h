@@ -79,7 +79,41 @@
     X(show_message_async, "show_message_async")                                                        \
     X(game_restart, "game_restart")                                                                    \
     X(array_length, "array_length")                                                                    \
-    X(script_pelmo_murmel_dummy_function, "qsl_Script_pelmo_murmel_dummy_function")
+    X(script_pelmo_murmel_dummy_function, "qsl_Script_pelmo_murmel_dummy_function")                    \
+    X(array_copy, "array_copy")                                                                        \
+    X(array_length_1d, "array_length_1d")                                                              \
+    X(display_get_gui_height, "display_get_gui_height")                                                \
+    X(display_get_gui_width, "display_get_gui_width")                                                  \
+    X(draw_sprite, "draw_sprite")                                                                      \
+    X(draw_sprite_ext, "draw_sprite_ext")                                                              \
+    X(draw_text_ext_color, "draw_text_ext_color")                                                      \
+    X(draw_text_transformed_color, "draw_text_transformed_color")                                      \
+    X(instance_create_layer, "instance_create_layer")                                                  \
+    X(instance_number, "instance_number")                                                              \
+    X(keyboard_check_pressed, "keyboard_check_pressed")                                                \
+    X(make_colour_hsv, "make_colour_hsv")                                                              \
+    X(sprite_get_height, "sprite_get_height")                                                          \
+    X(sprite_get_number, "sprite_get_number")                                                          \
+    X(sprite_get_speed, "sprite_get_speed")                                                            \
+    X(sprite_get_width, "sprite_get_width")                                                            \
+    X(string_char_at, "string_char_at")                                                                \
+    X(string_copy, "string_copy")                                                                      \
+    X(string_height, "string_height")                                                                  \
+    X(string_length, "string_length")                                                                  \
+    X(string_lower, "string_lower")                                                                    \
+    X(string_width, "string_width")                                                                    \
+    X(variable_instance_exists, "variable_instance_exists")                                            \
+    X(point_in_rectangle, "point_in_rectangle")                                                        \
+    X(keyboard_check, "keyboard_check")                                                                \
+    X(point_direction, "point_direction")                                                              \
+    X(lengthdir_x, "lengthdir_x")                                                                      \
+    X(lengthdir_y, "lengthdir_y")                                                                      \
+    X(draw_self, "draw_self")                                                                          \
+    X(file_text_open_write, "file_text_open_write")                                                    \
+    X(file_text_write_string, "file_text_write_string")                                                \
+    X(file_text_close, "file_text_close")                                                              \
+    X(variable_instance_set, "variable_instance_set")                                                  \
+    X(script_change_variable, "qsl_Script_change_variable")
 
 #define GAME_FUNCTION_REF_DECLARE(entry, name) extern FunctionRefEntry g_fn_##entry;
 GAME_FUNCTION_REFS(GAME_FUNCTION_REF_DECLARE)

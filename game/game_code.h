@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "game/function_refs.h"
+#include "game/object_indices.h"
 #include "game/variable_names.h"
 #include "script/compiled_code.h"
 
@@ -109,13 +110,6 @@ inline void Game_Return(RValue& result, const RValue* value)
     RValue_Assign(&result, value);
 }
 
-// Object indices the game's code names directly (their order in the game data).
-constexpr int32_t OBJECT_uiHitbox = 13;
-constexpr int32_t OBJECT_oGame = 16;
-constexpr int32_t OBJECT_oController = 17;
-constexpr int32_t OBJECT_obj_tandrel = 63;
-constexpr int32_t OBJECT_Console = 66;
-constexpr int32_t OBJECT_oMusic = 67;
 
 // A variable qualified by an object (`oGame.p_lvl`): the read takes the first instance and reports a
 // missing one as the runtime does; the write reaches every instance of the object.

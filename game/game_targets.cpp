@@ -4,29 +4,11 @@
 
 #include <limits>
 
-void Game_GetOn(int32_t target, const VariableNameEntry& variable, GameValue& out)
-{
-    RValue* value = out.Out();
-    if (!Variable_GetFromTargetChecked(target, variable.id, ARRAY_INDEX_NONE, value))
-        value->kind = VALUE_UNDEFINED;
-}
-
-double Game_GetOnReal(int32_t target, const VariableNameEntry& variable)
+double Game_GetObjectReal(int32_t object, const VariableNameEntry& variable)
 {
     GameValue value;
-    Game_GetOn(target, variable, value);
+    Game_GetObject(object, variable, value);
     return RValue_ToReal(&value.v);
-}
-
-void Game_SetOn(int32_t target, const VariableNameEntry& variable, const RValue* value)
-{
-    Variable_SetOnTargetChecked(target, variable.id, ARRAY_INDEX_NONE, value);
-}
-
-void Game_SetOnReal(int32_t target, const VariableNameEntry& variable, double x)
-{
-    GameValue value(x);
-    Game_SetOn(target, variable, &value.v);
 }
 
 double Game_GetSelfReal(CInstance* self, const VariableNameEntry& variable)

@@ -211,7 +211,123 @@
     X(txt_description)                                                                                 \
     X(live_init)                                                                                       \
     X(live_update)                                                                                     \
-    X(live_async_http)
+    X(live_async_http)                                                                                 \
+    X(amplitude)                                                                                       \
+    X(audio_c)                                                                                         \
+    X(boxHeight)                                                                                       \
+    X(boxWidth)                                                                                        \
+    X(breakpoints)                                                                                     \
+    X(c)                                                                                               \
+    X(charCount)                                                                                       \
+    X(charSize)                                                                                        \
+    X(choice)                                                                                          \
+    X(choice_col)                                                                                      \
+    X(choice_snd_effect)                                                                               \
+    X(chosen)                                                                                          \
+    X(creator)                                                                                         \
+    X(default_col)                                                                                     \
+    X(dialogue_box)                                                                                    \
+    X(down_key)                                                                                        \
+    X(effects)                                                                                         \
+    X(effects_al)                                                                                      \
+    X(effects_p)                                                                                       \
+    X(emote_sprite)                                                                                    \
+    X(emotes)                                                                                          \
+    X(emotion)                                                                                         \
+    X(executeScript)                                                                                   \
+    X(fade)                                                                                            \
+    X(finished_effect)                                                                                 \
+    X(finishede_count)                                                                                 \
+    X(finishede_num)                                                                                   \
+    X(finishede_spd)                                                                                   \
+    X(font)                                                                                            \
+    X(freq)                                                                                            \
+    X(gb_diff)                                                                                         \
+    X(gui_height)                                                                                      \
+    X(gui_width)                                                                                       \
+    X(interact_key)                                                                                    \
+    X(letter)                                                                                          \
+    X(mode)                                                                                            \
+    X(myFont)                                                                                          \
+    X(myName)                                                                                          \
+    X(myPortrait)                                                                                      \
+    X(myPortraitIdle)                                                                                  \
+    X(myPortraitIdle_x)                                                                                \
+    X(myPortraitIdle_y)                                                                                \
+    X(myPortraitTalk)                                                                                  \
+    X(myPortraitTalk_x)                                                                                \
+    X(myPortraitTalk_y)                                                                                \
+    X(myTextbox)                                                                                       \
+    X(myVoice)                                                                                         \
+    X(name_box)                                                                                        \
+    X(name_box_text_x)                                                                                 \
+    X(name_box_text_y)                                                                                 \
+    X(name_box_x)                                                                                      \
+    X(name_box_y)                                                                                      \
+    X(name_col)                                                                                        \
+    X(name_font)                                                                                       \
+    X(nextline)                                                                                        \
+    X(open_mouth_frame)                                                                                \
+    X(page)                                                                                            \
+    X(pause)                                                                                           \
+    X(portrait)                                                                                        \
+    X(portraitWidth)                                                                                   \
+    X(portrait_frame)                                                                                  \
+    X(portrait_idle)                                                                                   \
+    X(portrait_idle_c)                                                                                 \
+    X(portrait_idle_n)                                                                                 \
+    X(portrait_idle_s)                                                                                 \
+    X(portrait_idle_x)                                                                                 \
+    X(portrait_idle_y)                                                                                 \
+    X(portrait_talk)                                                                                   \
+    X(portrait_talk_c)                                                                                 \
+    X(portrait_talk_n)                                                                                 \
+    X(portrait_talk_s)                                                                                 \
+    X(portrait_talk_x)                                                                                 \
+    X(portrait_talk_y)                                                                                 \
+    X(pos_x)                                                                                           \
+    X(pos_y)                                                                                           \
+    X(priority_snd_effect)                                                                             \
+    X(scale)                                                                                           \
+    X(select_col)                                                                                      \
+    X(select_snd_effect)                                                                               \
+    X(speaker)                                                                                         \
+    X(str_len)                                                                                         \
+    X(stringHeight)                                                                                    \
+    X(t)                                                                                               \
+    X(text)                                                                                            \
+    X(text_NE)                                                                                         \
+    X(text_col)                                                                                        \
+    X(text_col_al)                                                                                     \
+    X(text_col_p)                                                                                      \
+    X(text_speed)                                                                                      \
+    X(text_speed_al)                                                                                   \
+    X(text_speed_c)                                                                                    \
+    X(timer)                                                                                           \
+    X(up_key)                                                                                          \
+    X(voice)                                                                                           \
+    X(x_buffer)                                                                                        \
+    X(y_buffer)                                                                                        \
+    X(myText)                                                                                          \
+    X(mySpeaker)                                                                                       \
+    X(myEffects)                                                                                       \
+    X(myTextSpeed)                                                                                     \
+    X(myTypes)                                                                                         \
+    X(myNextLine)                                                                                      \
+    X(myScripts)                                                                                       \
+    X(myTextCol)                                                                                       \
+    X(myEmotion)                                                                                       \
+    X(myEmote)                                                                                         \
+    X(playerobject)                                                                                    \
+    X(detection_radius)                                                                                \
+    X(choice_variable)                                                                                 \
+    X(spd)                                                                                             \
+    X(moveX)                                                                                           \
+    X(moveY)                                                                                           \
+    X(input_left)                                                                                      \
+    X(input_right)                                                                                     \
+    X(input_up)                                                                                        \
+    X(input_down)
 
 // Builtin variables the game reads.
 #define GAME_BUILTIN_VARIABLES(X)                                                                      \
@@ -223,7 +339,12 @@
     X(sprite_index)                                                                                    \
     X(image_angle)                                                                                     \
     X(view_camera)                                                                                     \
-    X(room_speed)
+    X(room_speed)                                                                                      \
+    X(alarm)                                                                                           \
+    X(image_alpha)                                                                                     \
+    X(image_index)                                                                                     \
+    X(image_speed)                                                                                     \
+    X(sprite_height)
 
 #define GAME_VARIABLE_DECLARE(name) extern VariableNameEntry g_var_##name;
 GAME_SCRIPT_VARIABLES(GAME_VARIABLE_DECLARE)

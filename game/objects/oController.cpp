@@ -14,7 +14,7 @@ GAME_FUNCTION(qsl_Object_oController_Create_0)
 {
     GAME_FRAME();
     Game_CallReal(self, other, g_fn_instance_create_depth,
-                  {518, 130, Game_GetSelfReal(self, g_var_depth), OBJ_enemy_spawn});
+                  {518, 130, Game_GetSelfReal(self, g_var_depth), OBJECT_enemy_spawn});
 }
 
 // least real: oController's Alarm 0 handler, as its object's behaviour gives it

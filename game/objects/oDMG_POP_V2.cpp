@@ -38,7 +38,7 @@ GAME_FUNCTION(qsl_Object_oDMG_POP_V2_PreCreate_0)
 GAME_FUNCTION(qsl_Object_oDMG_POP_V2_Create_0)
 {
     GAME_FRAME();
-    PopupList_Create(self, other, kDamage, OBJ_enemy_spawn, 30, 20);
+    PopupList_Create(self, other, kDamage, OBJECT_enemy_spawn, 30, 20);
 }
 
 // User event 0: one number for the latest hit, rounded (halves to even).

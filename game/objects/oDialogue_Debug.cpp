@@ -1,5 +1,5 @@
-// The object oDialogue_Debug: its event handlers.
-#include "game/game_code.h"
+// The object oDialogue_Debug: a debugging aid that gives the player 1000 ability points.
+#include "game/dialogue.h"
 
 // Pre-Create only performs the parent's Pre-Create.
 GAME_FUNCTION(qsl_Object_oDialogue_Debug_PreCreate_0)
@@ -8,13 +8,15 @@ GAME_FUNCTION(qsl_Object_oDialogue_Debug_PreCreate_0)
     F_EventInherited(self, other);
 }
 
-// least real: oDialogue_Debug's Create 0 handler, as its object's behaviour gives it
+// Every game object's ability points become 1000; without one nothing is written.
 GAME_FUNCTION(qsl_Object_oDialogue_Debug_Create_0)
 {
     GAME_FRAME();
+    GameValue points(1000.0);
+    Variable_SetOnTarget(OBJECT_oGame, g_var_ap.id, ARRAY_INDEX_NONE, &points.v);
 }
 
-// least real: oDialogue_Debug's Key Press 37 handler, as its object's behaviour gives it
+// The Left arrow has a handler that does nothing.
 GAME_FUNCTION(qsl_Object_oDialogue_Debug_KeyPress_37)
 {
     GAME_FRAME();

@@ -17,7 +17,7 @@ int CompareReal(double a, double b)
 // bonus(a) = round(a × ((g_rank × 2) / 100)), in this order: every Grounding rank adds 2 % of a.
 double RankBonus(CInstance* self, CInstance* other, double amount)
 {
-    double gRank = Game_GetOnReal(OBJ_oGame, g_var_g_rank);
+    double gRank = Game_GetObjectReal(OBJECT_oGame, g_var_g_rank);
     return Game_CallReal(self, other, g_fn_round, {amount * ((gRank * 2) / 100)});
 }
 
@@ -119,20 +119,20 @@ GAME_FUNCTION(qsl_Object_oEnemy_Step_0)
     // A NaN left by an edited save never compares at or below 0 and would stall the fight.
     if (!number || (!std::isnan(hp) && CompareReal(hp, 0) > 0))
         return;
-    double aRank = Game_GetOnReal(OBJ_oGame, g_var_a_rank);
-    double lvl = Game_GetOnReal(OBJ_oEnemy, g_var_lvl);
+    double aRank = Game_GetObjectReal(OBJECT_oGame, g_var_a_rank);
+    double lvl = Game_GetObjectReal(OBJECT_oEnemy, g_var_lvl);
     double levelFactor = lvl * double(Number_TruncInt64(lvl + 1));
     double rankBonus = Game_CallReal(self, other, g_fn_round, {aRank / 50 * levelFactor});
-    double ascension = Game_CallReal(self, other, g_fn_round, {1 + Game_GetOnReal(OBJ_oGame, g_var_ascend_lvl) / 100});
+    double ascension = Game_CallReal(self, other, g_fn_round, {1 + Game_GetObjectReal(OBJECT_oGame, g_var_ascend_lvl) / 100});
     double gain = Game_CallReal(self, other, g_fn_round, {levelFactor + rankBonus}) * ascension;
-    Game_SetOnReal(OBJ_oGame, g_var_p_xp, Game_GetOnReal(OBJ_oGame, g_var_p_xp) + gain);
+    Game_SetObjectReal(OBJECT_oGame, g_var_p_xp, Game_GetObjectReal(OBJECT_oGame, g_var_p_xp) + gain);
     // The number shown is the amount added, ascension included.
     Game_SetGlobalReal(g_var_lastxp, gain);
     Game_CallReal(self, other, g_fn_event_user, {1});
-    double depth = Game_GetOnReal(OBJ_oEnemy, g_var_depth);
+    double depth = Game_GetObjectReal(OBJECT_oEnemy, g_var_depth);
     Game_CallReal(self, other, g_fn_instance_create_depth,
-                  {Game_GetSelfReal(self, g_var_x), Game_GetSelfReal(self, g_var_y), depth, OBJ_oExplosion});
-    Game_SetOnReal(OBJ_oGame, g_var_enemies_defeated, Game_GetOnReal(OBJ_oGame, g_var_enemies_defeated) + 1);
+                  {Game_GetSelfReal(self, g_var_x), Game_GetSelfReal(self, g_var_y), depth, OBJECT_oExplosion});
+    Game_SetObjectReal(OBJECT_oGame, g_var_enemies_defeated, Game_GetObjectReal(OBJECT_oGame, g_var_enemies_defeated) + 1);
     Game_CallDrop(self, other, g_fn_instance_destroy);
 }
 
@@ -140,14 +140,14 @@ GAME_FUNCTION(qsl_Object_oEnemy_Step_0)
 GAME_FUNCTION(qsl_Object_oEnemy_Other_10)
 {
     GAME_FRAME();
-    PerformOnEach(self, other, OBJ_oDMG_POP_V2);
+    PerformOnEach(self, other, OBJECT_oDMG_POP_V2);
 }
 
 // User event 1: every experience list shows lastxp.
 GAME_FUNCTION(qsl_Object_oEnemy_Other_11)
 {
     GAME_FRAME();
-    PerformOnEach(self, other, OBJ_oXP_POP_V2);
+    PerformOnEach(self, other, OBJECT_oXP_POP_V2);
 }
 
 // Nothing sets the enemy's alarm, and its body is empty.
@@ -161,11 +161,11 @@ GAME_FUNCTION(qsl_Object_oEnemy_Collision_oBullet)
     GAME_FRAME();
     DestroyOther(self, other);
     GameValue boost, one(1.0);
-    Game_GetOn(OBJ_oController, g_var_f_boost_a, boost);
+    Game_GetObject(OBJECT_oController, g_var_f_boost_a, boost);
     bool boosted = Game_Equal(&boost.v, &one.v);
-    double pDmg = Game_GetOnReal(OBJ_oGame, g_var_p_dmg);
+    double pDmg = Game_GetObjectReal(OBJECT_oGame, g_var_p_dmg);
     double base = pDmg + RankBonus(self, other, pDmg);
-    double boosted_e = base + ((Game_GetOnReal(OBJ_oGame, g_var_damage_booster) / 100) * Game_GetOnReal(OBJ_oGame, g_var_c_dmg));
+    double boosted_e = base + ((Game_GetObjectReal(OBJECT_oGame, g_var_damage_booster) / 100) * Game_GetObjectReal(OBJECT_oGame, g_var_c_dmg));
     // Under F. BOOST the booster part enters only rounded, on top of the plain base.
     double damage = boosted ? (base + Game_CallReal(self, other, g_fn_round, {boosted_e})) * 50 : boosted_e;
     TakeDamage(self, damage);
@@ -176,8 +176,8 @@ GAME_FUNCTION(qsl_Object_oEnemy_Collision_oAutoBullet)
 {
     GAME_FRAME();
     DestroyOther(self, other);
-    bool ranked = CompareReal(Game_GetOnReal(OBJ_oGame, g_var_vure_rank), 2) >= 0;
-    double level = Game_GetOnReal(OBJ_oGame, g_var_autofire);
+    bool ranked = CompareReal(Game_GetObjectReal(OBJECT_oGame, g_var_vure_rank), 2) >= 0;
+    double level = Game_GetObjectReal(OBJECT_oGame, g_var_autofire);
     double plain = (2 * level) + RankBonus(self, other, level);
     double damage = ranked ? (plain * 0.5) + (level + RankBonus(self, other, level)) : plain;
     TakeDamage(self, damage);
@@ -188,8 +188,8 @@ namespace {
 void TurretHit(CInstance* self, CInstance* other, const VariableNameEntry& damagePerLevel, const VariableNameEntry& level)
 {
     DestroyOther(self, other);
-    bool ranked = CompareReal(Game_GetOnReal(OBJ_oGame, g_var_vure_rank), 3) >= 0;
-    double t = Game_GetOnReal(OBJ_oGame, damagePerLevel) * Game_GetOnReal(OBJ_oGame, level);
+    bool ranked = CompareReal(Game_GetObjectReal(OBJECT_oGame, g_var_vure_rank), 3) >= 0;
+    double t = Game_GetObjectReal(OBJECT_oGame, damagePerLevel) * Game_GetObjectReal(OBJECT_oGame, level);
     double damage = ranked ? (t + (t * 0.25)) + RankBonus(self, other, t) : t + RankBonus(self, other, t);
     TakeDamage(self, damage);
     ShowHit(self, other);
@@ -212,11 +212,11 @@ GAME_FUNCTION(qsl_Object_oEnemy_Collision_oTurretBullet_R)
 GAME_FUNCTION(qsl_Object_oEnemy_Collision_oSupportStrike)
 {
     GAME_FRAME();
-    Game_CallReal(self, other, g_fn_instance_destroy, {OBJ_oSupportStrike});
+    Game_CallReal(self, other, g_fn_instance_destroy, {OBJECT_oSupportStrike});
     Game_CallReal(self, other, g_fn_instance_create_depth,
-                  {Game_GetOnReal(OBJ_oEnemy, g_var_x), Game_GetOnReal(OBJ_oEnemy, g_var_y),
-                   Game_GetOnReal(OBJ_oEnemy, g_var_depth) + 1, OBJ_oSupportStrike_Explosion});
-    double level = Game_GetOnReal(OBJ_oGame, g_var_support_strike);
+                  {Game_GetObjectReal(OBJECT_oEnemy, g_var_x), Game_GetObjectReal(OBJECT_oEnemy, g_var_y),
+                   Game_GetObjectReal(OBJECT_oEnemy, g_var_depth) + 1, OBJECT_oSupportStrike_Explosion});
+    double level = Game_GetObjectReal(OBJECT_oGame, g_var_support_strike);
     TakeDamage(self, (level * 32) + RankBonus(self, other, level));
     ShowHit(self, other);
 }
@@ -227,9 +227,9 @@ GAME_FUNCTION(qsl_Object_oEnemy_Collision_oGrenade)
 {
     GAME_FRAME();
     DestroyOther(self, other);
-    double level = Game_GetOnReal(OBJ_oGame, g_var_grenade_launcher);
+    double level = Game_GetObjectReal(OBJECT_oGame, g_var_grenade_launcher);
     TakeDamage(self, (level * 85) + RankBonus(self, other, level));
-    double hpAfter = Game_GetOnReal(OBJ_oEnemy, g_var_hp);
+    double hpAfter = Game_GetObjectReal(OBJECT_oEnemy, g_var_hp);
     if (CompareReal(hpAfter, 0) <= 0)
         Game_SetGlobalReal(g_var_grenade_overflow_dmg, -hpAfter);
     ShowHit(self, other);
@@ -238,7 +238,7 @@ GAME_FUNCTION(qsl_Object_oEnemy_Collision_oGrenade)
 GAME_FUNCTION(qsl_Object_oEnemy_Collision_obj_starslash)
 {
     GAME_FRAME();
-    double level = Game_GetOnReal(OBJ_oGame, g_var_conjured_sword);
+    double level = Game_GetObjectReal(OBJECT_oGame, g_var_conjured_sword);
     TakeDamage(self, (level * 26) + RankBonus(self, other, level));
     ShowHit(self, other);
 }
@@ -246,7 +246,7 @@ GAME_FUNCTION(qsl_Object_oEnemy_Collision_obj_starslash)
 GAME_FUNCTION(qsl_Object_oEnemy_Collision_oLaser)
 {
     GAME_FRAME();
-    double level = Game_GetOnReal(OBJ_oGame, g_var_laser_beam);
+    double level = Game_GetObjectReal(OBJECT_oGame, g_var_laser_beam);
     TakeDamage(self, 2 * ((level * 16) + RankBonus(self, other, level)));
     ShowHit(self, other);
 }
@@ -254,7 +254,7 @@ GAME_FUNCTION(qsl_Object_oEnemy_Collision_oLaser)
 GAME_FUNCTION(qsl_Object_oEnemy_Collision_oBlackHole)
 {
     GAME_FRAME();
-    double level = Game_GetOnReal(OBJ_oGame, g_var_blackhole_launcher);
+    double level = Game_GetObjectReal(OBJECT_oGame, g_var_blackhole_launcher);
     TakeDamage(self, 2 * ((level * 35) + RankBonus(self, other, level)));
     ShowHit(self, other);
 }

@@ -56,12 +56,12 @@ GAME_FUNCTION(qsl_Object_oEnemy_start_Collision_oBullet)
     GameValue bullet;
     Game_GetSelf(other, g_var_id, bullet);
     Game_CallDrop(self, other, g_fn_instance_destroy, {&bullet.v});
-    double pDmg = Game_GetOnReal(OBJ_oGame, g_var_p_dmg);
-    double gRank = Game_GetOnReal(OBJ_oGame, g_var_g_rank);
+    double pDmg = Game_GetObjectReal(OBJECT_oGame, g_var_p_dmg);
+    double gRank = Game_GetObjectReal(OBJECT_oGame, g_var_g_rank);
     double damage = pDmg + Game_CallReal(self, other, g_fn_round, {pDmg * ((gRank * 2) / 100)});
     Game_SetSelfReal(self, g_var_hp, Game_GetSelfReal(self, g_var_hp) - damage);
     Game_SetGlobalReal(g_var_lastdmg, -damage);
-    GameValue lists{double(OBJ_oDMG_POP_V2)};
+    GameValue lists{double(OBJECT_oDMG_POP_V2)};
     Game_With(self, other, &lists.v, [](CInstance* listSelf, CInstance* listOther) {
         Game_CallReal(listSelf, listOther, g_fn_event_user, {0});
         return true;
@@ -78,19 +78,19 @@ GAME_FUNCTION(qsl_Object_oEnemy_start_Step_0)
     GameValue saveName("qor_save.sav");
     GameValue saved;
     Game_Call(self, other, saved, g_fn_file_exists, {&saveName.v});
-    if (!Game_True(&saved.v) && CompareReal(Game_GetOnReal(OBJ_oShip_start, g_var_lmb_count), 7) >= 0)
+    if (!Game_True(&saved.v) && CompareReal(Game_GetObjectReal(OBJECT_oShip_start, g_var_lmb_count), 7) >= 0)
         Game_SetGlobalReal(g_var_manual_key, 1);
-    double lvl = Game_GetOnReal(OBJ_oEnemy_start, g_var_lvl);
-    double aRank = Game_GetOnReal(OBJ_oGame, g_var_a_rank);
+    double lvl = Game_GetObjectReal(OBJECT_oEnemy_start, g_var_lvl);
+    double aRank = Game_GetObjectReal(OBJECT_oGame, g_var_a_rank);
     double base = lvl * double(Number_TruncInt64(lvl + 1));
     double gain = base + Game_CallReal(self, other, g_fn_round, {(aRank / 50) * base});
-    Game_SetOnReal(OBJ_oGame, g_var_p_xp, Game_GetOnReal(OBJ_oGame, g_var_p_xp) + gain);
+    Game_SetObjectReal(OBJECT_oGame, g_var_p_xp, Game_GetObjectReal(OBJECT_oGame, g_var_p_xp) + gain);
     Game_CallReal(self, other, g_fn_instance_create_depth,
                   {Game_GetSelfReal(self, g_var_x), Game_GetSelfReal(self, g_var_y),
-                   Game_GetOnReal(OBJ_oEnemy_start, g_var_depth), OBJ_oExplosion});
+                   Game_GetObjectReal(OBJECT_oEnemy_start, g_var_depth), OBJECT_oExplosion});
     Game_CallReal(self, other, g_fn_audio_play_sound, {0, 3, 0});
     Game_CallReal(self, other, g_fn_room_goto, {7});
-    Game_SetOnReal(OBJ_oCamera, g_var_shake, 30);
+    Game_SetObjectReal(OBJECT_oCamera, g_var_shake, 30);
     Game_CallDrop(self, other, g_fn_instance_destroy);
 }
 
@@ -105,8 +105,8 @@ GAME_FUNCTION(qsl_Object_oEnemy_start_Draw_64)
     GameValue at464(464.0), at60(60.0);
     Game_CallDrop(self, other, g_fn_draw_text, {&at464.v, &at60.v, &levelText.v});
     GameValue hp, maxHp, slash(" / ");
-    Game_GetOn(OBJ_oEnemy_start, g_var_hp, hp);
-    Game_GetOn(OBJ_oEnemy_start, g_var_max_hp, maxHp);
+    Game_GetObject(OBJECT_oEnemy_start, g_var_hp, hp);
+    Game_GetObject(OBJECT_oEnemy_start, g_var_max_hp, maxHp);
     GameValue hpText;
     Join(self, other, hpText, {&hp.v, &slash.v, &maxHp.v});
     GameValue at574(574.0), at82(82.0);

@@ -1,5 +1,5 @@
-// The object oN_NK: its event handlers.
-#include "game/game_code.h"
+// The object oN_NK: a story speaker that only carries its profile.
+#include "game/dialogue.h"
 
 // Pre-Create only performs the parent's Pre-Create.
 GAME_FUNCTION(qsl_Object_oN_NK_PreCreate_0)
@@ -8,8 +8,17 @@ GAME_FUNCTION(qsl_Object_oN_NK_PreCreate_0)
     F_EventInherited(self, other);
 }
 
-// least real: oN_NK's Create 0 handler, as its object's behaviour gives it
+// The narration profile: no portrait, no name plate, voice 21, font 3.
 GAME_FUNCTION(qsl_Object_oN_NK_Create_0)
 {
     GAME_FRAME();
+    Game_SetSelfReal(self, g_var_myPortrait, -1);
+    Game_SetSelfReal(self, g_var_myVoice, 21);
+    GameValue empty("");
+    Game_SetSelf(self, g_var_myName, &empty.v);
+    Game_SetSelfReal(self, g_var_myFont, 3);
+    Game_SetSelfReal(self, g_var_myPortraitTalk, -1);
+    Game_SetSelfReal(self, g_var_myPortraitTalk_x, 26);
+    Game_SetSelfReal(self, g_var_myPortraitTalk_y, 44);
+    Game_SetSelfReal(self, g_var_myPortraitIdle, -1);
 }

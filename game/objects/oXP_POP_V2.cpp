@@ -38,7 +38,7 @@ GAME_FUNCTION(qsl_Object_oXP_POP_V2_PreCreate_0)
 GAME_FUNCTION(qsl_Object_oXP_POP_V2_Create_0)
 {
     GAME_FRAME();
-    PopupList_Create(self, other, kExperience, OBJ_oShip, 35, -10);
+    PopupList_Create(self, other, kExperience, OBJECT_oShip, 35, -10);
 }
 
 // The numbers move only in the Draw.

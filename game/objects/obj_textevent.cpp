@@ -1,5 +1,6 @@
-// The object obj_textevent: its event handlers.
-#include "game/game_code.h"
+// The object obj_textevent: holds the pages create_textevent gives it, opens their conversation and
+// goes once its box is gone.
+#include "game/dialogue.h"
 
 // Pre-Create only performs the parent's Pre-Create.
 GAME_FUNCTION(qsl_Object_obj_textevent_PreCreate_0)
@@ -8,20 +9,48 @@ GAME_FUNCTION(qsl_Object_obj_textevent_PreCreate_0)
     F_EventInherited(self, other);
 }
 
-// least real: obj_textevent's Create 0 handler, as its object's behaviour gives it
+// Only one text event, and none while a box is open; otherwise a speaker without name or portrait.
 GAME_FUNCTION(qsl_Object_obj_textevent_Create_0)
 {
     GAME_FRAME();
+    if (Dialogue_InstanceNumber(self, other, OBJECT_obj_textevent) > 1
+        || Dialogue_InstanceNumber(self, other, OBJECT_obj_textbox) > 0) {
+        Game_CallDrop(self, other, g_fn_instance_destroy);
+        return;
+    }
+    Game_SetSelfReal(self, g_var_myVoice, 2);
+    Game_SetSelfReal(self, g_var_myPortrait, -1);
+    Game_SetSelfReal(self, g_var_myFont, 3);
+    GameValue none("None");
+    Game_SetSelf(self, g_var_myName, &none.v);
+    GameValue dropped;
+    qsl_Script_reset_dialogue_defaults(self, other, dropped.v, 0, nullptr);
 }
 
-// least real: obj_textevent's Other 10 handler, as its object's behaviour gives it
+// Opens the conversation of the ten page variables and keeps its box.
 GAME_FUNCTION(qsl_Object_obj_textevent_Other_10)
 {
     GAME_FRAME();
+    const VariableNameEntry* pages[10] = {&g_var_myText,     &g_var_mySpeaker, &g_var_myEffects, &g_var_myTextSpeed,
+                                          &g_var_myTypes,    &g_var_myNextLine, &g_var_myScripts, &g_var_myTextCol,
+                                          &g_var_myEmotion,  &g_var_myEmote};
+    GameValue values[10];
+    RValue* pass[10];
+    for (int i = 0; i < 10; i++) {
+        Game_GetSelf(self, *pages[i], values[i]);
+        pass[i] = &values[i].v;
+    }
+    GameValue box;
+    qsl_Script_create_dialogue(self, other, box.v, 10, pass);
+    Game_SetSelf(self, g_var_myTextbox, &box.v);
 }
 
-// least real: obj_textevent's Step 0 handler, as its object's behaviour gives it
+// Goes in the first step after its box has.
 GAME_FUNCTION(qsl_Object_obj_textevent_Step_0)
 {
     GAME_FRAME();
+    GameValue box;
+    Game_GetSelf(self, g_var_myTextbox, box);
+    if (!Dialogue_Exists(self, other, &box.v))
+        Game_CallDrop(self, other, g_fn_instance_destroy);
 }

@@ -25,8 +25,8 @@ double ListSize(CInstance* self, CInstance* other, const RValue* list)
 void PopupList_Create(CInstance* self, CInstance* other, const PopupListKind& kind, int32_t anchorObject, double dx,
                       double dy)
 {
-    Game_SetSelfReal(self, g_var_x, Game_GetOnReal(anchorObject, g_var_x) + dx);
-    Game_SetSelfReal(self, g_var_y, Game_GetOnReal(anchorObject, g_var_y) + dy);
+    Game_SetSelfReal(self, g_var_x, Game_GetObjectReal(anchorObject, g_var_x) + dx);
+    Game_SetSelfReal(self, g_var_y, Game_GetObjectReal(anchorObject, g_var_y) + dy);
     GameValue list;
     Game_Call(self, other, list, g_fn_ds_list_create);
     Game_SetSelf(self, g_var_popupList, &list.v);

@@ -1,13 +1,18 @@
-// The script file bg_change: its scripts and its initialiser.
-#include "game/game_code.h"
+// The script file bg_change: its script and its initialiser.
+#include "game/dialogue.h"
 
-// least real: the script bg_change, as its game behaviour gives it; returns undefined until then
+// A line script of the epilogue: every epilogue scene shows its second picture, sprite 8.
 GAME_FUNCTION(qsl_Script_bg_change)
 {
     GAME_FRAME();
+    GameValue epilogue(static_cast<double>(OBJECT_oEpilogue));
+    Game_With(self, other, &epilogue.v, [](CInstance* s, CInstance*) {
+        Game_SetSelfReal(s, g_var_sprite_index, 8);
+        return true;
+    });
 }
 
-// Binds each script of the file to the global variable of its name.
+// Binds the script to the global variable of its name.
 GAME_FUNCTION(qsl_GlobalScript_bg_change)
 {
     GAME_FRAME();

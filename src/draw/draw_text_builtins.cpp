@@ -26,7 +26,15 @@ constexpr uint32_t WHITE = 0xFFFFFF;
 // The text argument of the draw_text family: any value's text, in a buffer the caller frees.
 char* Builtin_Text(const RValue* args, int index)
 {
-    return RValue_ToNewText(&args[index], TEXT_BUFFER_START);
+    // A string needs no more than its own bytes: a text drawn a character at a time then costs no
+    // zeroed kilobyte per call.
+    const RValue* value = &args[index];
+    if (RValue_Kind(value) == VALUE_STRING && value->str != nullptr && value->str->text != nullptr) {
+        const size_t length = strlen(value->str->text);
+        if (length < size_t(TEXT_BUFFER_START))
+            return RValue_ToNewText(value, int32_t(length) + 1);
+    }
+    return RValue_ToNewText(value, TEXT_BUFFER_START);
 }
 
 char* Builtin_CopyText(const char* text)

@@ -144,8 +144,12 @@ void Graphics_ReleaseVerts(int32_t n)
 
 void Graphics_Flush()
 {
-    if (!g_Graphics.ready)
+    // Without a context nothing can draw the vertices: they are dropped, so the batch never outgrows
+    // the memory its reservations were sized from.
+    if (!g_Graphics.ready) {
+        Graphics_ResetBatch();
         return;
+    }
     Batch& b = g_Batch;
     if (b.kind != -1) {
         if (b.kind == PR_TRIANGLESTRIP && b.joinPosition > 0)

@@ -46,6 +46,9 @@ protected:
         for (const char* name : {"lastdmg", "lastxp", "grenade_overflow_dmg"})
             m_game.SetGlobal(name, Real(0));
         m_game.SetGlobal("enemylvl", Real(1));
+        // One damage list shows the hits (the controller placed the spawn point it stands by).
+        if (GameHarness::InstanceCountOf(OBJ_DAMAGE_LIST) == 0)
+            Create(OBJ_DAMAGE_LIST, 0, 0);
     }
     void TearDown() override { m_game.Stop(); }
 
@@ -90,11 +93,14 @@ protected:
         Set(enemy, "hp", hp);
         return enemy;
     }
-    int UserEventCalls()
+    // The numbers the damage lists hold, over every list in the room.
+    int DamageNumbers()
     {
         int n = 0;
-        for (const GameHarnessCall& call : GameHarness::Calls())
-            n += call.name == "event_user";
+        for (CInstance* list : m_game.InstancesOf(OBJ_DAMAGE_LIST)) {
+            RValue popups = m_game.InstanceVariable(list, "popupList");
+            n += int(std::atof(CallWith("ds_list_size", {popups}).c_str()));
+        }
         return n;
     }
 

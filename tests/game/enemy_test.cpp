@@ -43,7 +43,6 @@ TEST_F(Enemy, EveryWeaponHitsByItsFormula)
         {"slash", OBJ_STARSLASH, {{"conjured_sword", 3}, {"g_rank", 10}}, 0, 79, false},
         {"support strike", OBJ_SUPPORT_STRIKE, {{"support_strike", 1}}, 0, 32, true},
     };
-    GameHarness::WrapBuiltin("event_user");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const char* name : kGameVariables)
@@ -52,11 +51,11 @@ TEST_F(Enemy, EveryWeaponHitsByItsFormula)
             Set(m_gameState, name, value);
         Set(m_controller, "f_boost_a", c.boost);
         CInstance* enemy = NewEnemy(1000);
-        GameHarness::Calls().clear();
+        int numbers = DamageNumbers();
         Hit(enemy, c.projectile);
         EXPECT_DOUBLE_EQ(Get(enemy, "hp"), 1000 - c.damage);
         EXPECT_EQ(m_game.GlobalReal("lastdmg"), -c.damage) << "bit for bit";
-        EXPECT_EQ(UserEventCalls(), 1) << "one damage number per hit";
+        EXPECT_EQ(DamageNumbers(), numbers + 1) << "one damage number per hit";
         EXPECT_EQ(GameHarness::InstanceCountOf(c.projectile), c.removed ? 0 : 1);
         for (int32_t object : {OBJ_ENEMY, c.projectile, OBJ_STRIKE_EXPLOSION})
             for (CInstance* left = GameHarness::FirstInstanceOf(object); left; left = GameHarness::FirstInstanceOf(object))
@@ -69,11 +68,11 @@ TEST_F(Enemy, ContinuousWeaponsHitEveryStepOfOverlap)
     Set(m_gameState, "laser_beam", 1);
     CInstance* enemy = NewEnemy(1000);
     CInstance* laser = Create(OBJ_LASER, 518, 130);
-    GameHarness::WrapBuiltin("event_user");
+    int numbers = DamageNumbers();
     for (int step = 0; step < 10; step++)
         PerformEvent_Instance(enemy, laser, EVENT_COLLISION, OBJ_LASER);
     EXPECT_EQ(Get(enemy, "hp"), 1000 - 320);
-    EXPECT_EQ(UserEventCalls(), 10);
+    EXPECT_EQ(DamageNumbers(), numbers + 10);
     EXPECT_EQ(GameHarness::InstanceCountOf(OBJ_LASER), 1);
 }
 
@@ -224,18 +223,12 @@ TEST_F(Enemy, TwoKillingHitsInOneFrameShowTwoNumbersAndPayOnce)
     Set(m_gameState, "p_xp", 0);
     CInstance* enemy = NewEnemy(15);
     Set(enemy, "lvl", 1);
-    GameHarness::WrapBuiltin("event_user");
+    int numbers = DamageNumbers();
     Hit(enemy, OBJ_BULLET);
     Hit(enemy, OBJ_BULLET);
     EXPECT_EQ(Get(enemy, "hp"), -5);
+    EXPECT_EQ(DamageNumbers(), numbers + 2);
     m_game.Step();
-    int numbers = 0, payouts = 0;
-    for (const GameHarnessCall& call : GameHarness::Calls()) {
-        numbers += call.arguments == std::vector<std::string>{"0"};
-        payouts += call.arguments == std::vector<std::string>{"1"};
-    }
-    EXPECT_EQ(numbers, 2);
-    EXPECT_EQ(payouts, 1);
     EXPECT_EQ(Get(m_gameState, "p_xp"), 2);
     EXPECT_EQ(GameHarness::InstanceCountOf(OBJ_EXPLOSION), 1);
 }

@@ -12,8 +12,14 @@ protected:
     void SetUp() override
     {
         Combat::SetUp();
+        // The opening room may already hold its enemy and ship; the tests use those when it does.
+        m_enemy = GameHarness::FirstInstanceOf(OBJ_ENEMY_START);
+        if (m_enemy)
+            Run_InstanceDestroy(m_enemy);
         m_enemy = Create(OBJ_ENEMY_START, 518, 130, 4);
-        m_ship = Create(OBJ_SHIP_START, 518, 600);
+        m_ship = GameHarness::FirstInstanceOf(OBJ_SHIP_START);
+        if (!m_ship)
+            m_ship = Create(OBJ_SHIP_START, 518, 600);
         Set(m_ship, "lmb_count", 0);
         m_game.SetGlobal("manual_key", Real(32));
         m_camera = GameHarness::FirstInstanceOf(OBJ_CAMERA);

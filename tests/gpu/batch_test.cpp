@@ -227,3 +227,21 @@ TEST_F(BatchTest, ARedQuadColoursOnlyItsPixels)
     EXPECT_EQ(GLFixture_Pixel(50, 30), 0xFF000000u);
     EXPECT_EQ(GLFixture_Pixel(30, 50), 0xFF000000u);
 }
+
+// Without a context a flush cannot draw: reservations that switch texture again and again, as text
+// and sprite draws of a game stepped without a window do, each get memory for all they write.
+TEST(BatchWithoutContext, ReservationsAcrossTextureSwitchesNeverOverrun)
+{
+    bool wasReady = g_Graphics.ready;
+    g_Graphics.ready = false;
+    Graphics_ResetBatch();
+    GLTexture* textures[2] = {reinterpret_cast<GLTexture*>(uintptr_t(0x1000)), reinterpret_cast<GLTexture*>(uintptr_t(0x2000))};
+    for (int i = 0; i < 20000; i++) {
+        int32_t n = 6 * (1 + i % 40);
+        auto* v = static_cast<uint8_t*>(Graphics_AllocVerts(PR_TRIANGLELIST, textures[i % 2], VERTEX_LAYOUT_TEXTURED, n));
+        ASSERT_NE(v, nullptr);
+        std::memset(v, 0xAB, size_t(n) * size_t(Graphics_LayoutStride(VERTEX_LAYOUT_TEXTURED)));
+    }
+    Graphics_ResetBatch();
+    g_Graphics.ready = wasReady;
+}
