@@ -57,6 +57,15 @@ const char kFunctions[] = "qsl_Script_go\n"
                           "qsl_GlobalScript_go\n"
                           "qsl_GlobalScript_0\n";
 
+// The art of the manifest's two sprites: spr_a's box is x 3-10, y 4-9; spr_b's frames together cover x 0-7.
+const char kPalette[] = "# colours\nink #0b0d1a\nred #e8343a\n";
+const char kSpriteA[] = R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16">
+  <rect x="3" y="4" width="8" height="6" fill="#e8343a"/>
+</svg>)";
+const char kSpriteB[] = R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="4">
+  <rect x="0" y="0" width="2" height="4" style="fill: #0b0d1a"/><rect x="21" y="1" width="3" height="2" fill="#e8343a"/>
+</svg>)";
+
 const char kFontDir[] = "/usr/share/fonts/truetype/dejavu";
 
 struct RunResult {
@@ -76,6 +85,10 @@ public:
         Write("game_functions.txt", functions);
         Write("a.vsh", "void main() { gl_Position = vec4(0.0); }\n");
         Write("a.fsh", "void main() { gl_FragColor = vec4(1.0); }\n");
+        std::filesystem::create_directories(m_dir.File("art"));
+        Write("art/palette.txt", kPalette);
+        Write("art/spr_a.svg", kSpriteA);
+        Write("art/spr_b.svg", kSpriteB);
     }
     void Write(const std::string& name, const std::string& text)
     {
@@ -237,10 +250,10 @@ TEST(Gamebuild, RefusesEachProblemOnItsOwnLineAndWritesNothing)
 TEST(Gamebuild, RefusesAFunctionListWithDuplicatesOrAMisplacedLastInitialiser)
 {
     Workspace twice(kManifest, std::string(kFunctions) + "qsl_Script_go\n");
-    RunResult r = twice.Stage("art", twice.File("art"));
+    RunResult r = twice.Stage("art", twice.File("art_out"));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(Lines(r.err), std::vector<std::string>{"game_functions.txt:12: qsl_Script_go is listed twice (first on line 1)"});
-    EXPECT_FALSE(std::filesystem::exists(twice.File("art")));
+    EXPECT_FALSE(std::filesystem::exists(twice.File("art_out")));
 
     Workspace misplaced(kManifest, std::string("qsl_GlobalScript_0\n") +
         std::string(kFunctions).substr(0, std::strlen(kFunctions) - std::strlen("qsl_GlobalScript_0\n")));
@@ -316,4 +329,100 @@ TEST(Gamebuild, TheGameManifestPassesItsChecks)
     int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadWholeFile(dir.File("err.txt"));
     EXPECT_TRUE(std::filesystem::exists(dir.File("art/index.txt")));
+}
+
+// An SVG holds flat shapes in the palette's colours and nothing from outside; its strip matches the manifest.
+TEST(GamebuildArt, RefusesWhatAnSvgMayNotHoldAndWritesNothing)
+{
+    struct Case {
+        std::string body;                   // inside <svg>; empty for no file at all
+        std::string size;                   // the strip's width and height
+        std::vector<std::string> problems;
+    };
+    const std::string notAllowed = " is not allowed (no text, image, style sheet or declaration)";
+    const std::vector<Case> cases = {
+        {"<rect width=\"4\" height=\"4\" fill=\"#123456\"/>", "16x16",
+            {"art/spr_a.svg: colour \"#123456\" is not in the palette"}},
+        {"<rect width=\"4\" height=\"4\" style=\"fill:#e8343a; stroke: red\"/>", "16x16",
+            {"art/spr_a.svg: colour \"red\" is not in the palette"}},
+        {"<text x=\"1\" y=\"9\" fill=\"#e8343a\">A</text>", "16x16", {"art/spr_a.svg: <text>" + notAllowed}},
+        {"<image href=\"face.png\" width=\"16\" height=\"16\"/>", "16x16",
+            {"art/spr_a.svg: <image>" + notAllowed, "art/spr_a.svg: external reference \"face.png\""}},
+        {"<use xlink:href=\"other.svg#ship\"/>", "16x16", {"art/spr_a.svg: external reference \"other.svg#ship\""}},
+        {"<rect width=\"4\" height=\"4\" fill=\"url(file:///tmp/p.svg#g)\"/>", "16x16",
+            {"art/spr_a.svg: external reference \"url(file:///tmp/p.svg#g)\""}},
+        {"<style>rect { fill: #e8343a }</style>", "16x16", {"art/spr_a.svg: <style>" + notAllowed}},
+        {"<rect width=\"4\" height=\"4\" fill=\"#e8343a\"/>", "32x16",
+            {"art/spr_a.svg: strip holds 2 frames, the manifest says 1 frame of 16x16"}},
+        {"<rect width=\"4\" height=\"4\" fill=\"#e8343a\"/>", "16x12",
+            {"art/spr_a.svg: strip is not 1 frame of 16x16 side by side (width and height in pixels)"}},
+        {"<rect width=\"4\" height=\"4\" fill=\"none\"/>", "16x16", {"game.manifest:7: sprite spr_a: every frame is clear"}},
+        {"", "", {"game.manifest:7: sprite spr_a: no file art/spr_a.svg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        Workspace w(kManifest);
+        if (c.body.empty())
+            std::filesystem::remove(w.File("art/spr_a.svg"));
+        else {
+            const size_t x = c.size.find('x');
+            w.Write("art/spr_a.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + c.size.substr(0, x) +
+                "\" height=\"" + c.size.substr(x + 1) + "\">" + c.body + "</svg>\n");
+        }
+        RunResult r = w.Stage("art", w.File("art_out"));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(Lines(r.err), c.problems);
+        EXPECT_FALSE(std::filesystem::exists(w.File("art_out")));
+    }
+    // A declaration could pull in any file through an entity.
+    Workspace w(kManifest);
+    w.Write("art/spr_a.svg", "<!DOCTYPE svg [<!ENTITY e SYSTEM \"file:///etc/hostname\">]>\n"
+                             "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\"/>\n");
+    RunResult r = w.Stage("art", w.File("art_out"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("art/spr_a.svg: <!DOCTYPE>" + notAllowed), std::string::npos) << r.err;
+    // A palette line that is no colour.
+    Workspace bad(kManifest);
+    bad.Write("art/palette.txt", "ink #0b0d1a\nred e8343a\n");
+    r = bad.Stage("art", bad.File("art_out"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(Lines(r.err), std::vector<std::string>{"art/palette.txt: line 2: want \"name #rrggbb\""});
+}
+
+// Each sprite's stored box is the box of its pixels with alpha above 0 over all its frames; the contact sheet
+// is written beside the pages.
+TEST(GamebuildArt, StoresTheBoxOfTheDrawnPixelsOverAllFrames)
+{
+    Workspace w(kManifest);
+    RunResult r = w.Stage("art", w.File("art_out"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> boxes;
+    for (const std::string& line : Lines(ReadWholeFile(w.File("art_out/index.txt"))))
+        if (line.compare(0, 4, "box ") == 0)
+            boxes.push_back(line);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"box 0 3 4 10 9", "box 2 0 0 7 3"}));
+    EXPECT_EQ(ReadWholeFile(w.File("art_out/contact_sheet.png")).substr(1, 3), "PNG");
+}
+
+// No picture, sound or font file is kept in the repository: the game's are all built from sources.
+// (Fuzzing seeds are inputs of the decoders' fuzzers, not game data.)
+TEST(GamebuildArt, TheRepositoryHoldsNoImageSoundOrFontFile)
+{
+    const std::string root = std::string(VANTREL_GAME_DATA_DIR) + "/../..";
+    TempDir dir;
+    const std::string command = "git -C '" + root + "' ls-files >" + dir.File("files.txt") + " 2>/dev/null";
+    if (std::system(command.c_str()) != 0)
+        GTEST_SKIP() << "not a git checkout";
+    const std::vector<std::string> files = Lines(ReadWholeFile(dir.File("files.txt")));
+    ASSERT_FALSE(files.empty());
+    for (const std::string& file : files) {
+        if (file.compare(0, 12, "fuzz/corpus/") == 0)
+            continue;
+        std::string ext = file.substr(file.find_last_of('.') == std::string::npos ? file.size() : file.find_last_of('.'));
+        for (char& c : ext)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        for (const char* banned : {".png", ".jpg", ".jpeg", ".gif", ".bmp", ".wav", ".ogg", ".mp3", ".ttf", ".otf",
+                 ".woff", ".woff2", ".pcf", ".bdf"})
+            EXPECT_NE(ext, banned) << file;
+    }
 }

@@ -137,12 +137,18 @@ struct Assembly {
             s.name = src.name.c_str();
             s.width = src.width;
             s.height = src.height;
-            // least real: flat frames are opaque everywhere, so the box is the whole image; with drawn art
-            // it is the box of the pixels with alpha above 0 over all frames.
+            // The box of the pixels with alpha above 0 over all frames, as the runtime computes it.
             s.bboxLeft = 0;
             s.bboxTop = 0;
             s.bboxRight = src.width - 1;
             s.bboxBottom = src.height - 1;
+            for (const GBSpriteBox& b : art.boxes)
+                if (size_t(b.sprite) == i) {
+                    s.bboxLeft = b.left;
+                    s.bboxTop = b.top;
+                    s.bboxRight = b.right;
+                    s.bboxBottom = b.bottom;
+                }
             s.bboxMode = src.fullBox ? 1 : 0;
             s.collisionKind = 0;
             s.originX = src.originX;

@@ -97,8 +97,10 @@ int GameBuild_Main(const std::vector<std::string>& args)
 
     const std::string& out = args.back();
     bool ok = false;
-    if (args[0] == "art")
-        ok = SaveStage(out, Stage_Art(m), Stage_SaveArt, problems);
+    if (args[0] == "art") {
+        GBArt art = Stage_Art(m, problems);
+        ok = problems.empty() && SaveStage(out, art, Stage_SaveArt, problems);
+    }
     else if (args[0] == "sounds")
         ok = SaveStage(out, Stage_Sounds(m), Stage_SaveSounds, problems);
     else if (args[0] == "fonts") {

@@ -22,9 +22,15 @@ struct GBArtFrame {
     int32_t sprite = 0, frame = 0;
     GBPlace place;
 };
+// The box of the pixels with alpha above 0 over all of a sprite's frames (inclusive).
+struct GBSpriteBox {
+    int32_t sprite = 0, left = 0, top = 0, right = 0, bottom = 0;
+};
 struct GBArt {
     std::vector<std::vector<uint8_t>> pages; // PNG files
     std::vector<GBArtFrame> frames;          // by sprite index, then frame
+    std::vector<GBSpriteBox> boxes;          // by sprite index
+    std::vector<uint8_t> contactSheet;       // PNG file, for looking at; not part of the game
 };
 
 struct GBGlyph {
@@ -49,7 +55,9 @@ struct GBSounds {
     std::vector<GBSoundData> sounds;         // by sound index
 };
 
-GBArt Stage_Art(const GBManifest& m);
+// Sprite strips from the manifest directory's art/ (palette.txt and one SVG per sprite) or drawn by code;
+// problems for a missing or refused source.
+GBArt Stage_Art(const GBManifest& m, std::vector<GBProblem>& problems);
 // Glyph sheets from the faces the manifest names, found in `fontDirectory`; problems for a missing face.
 GBFonts Stage_Fonts(const GBManifest& m, const std::string& fontDirectory, std::vector<GBProblem>& problems);
 GBSounds Stage_Sounds(const GBManifest& m);
