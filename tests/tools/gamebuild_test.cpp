@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -424,5 +425,76 @@ TEST(GamebuildArt, TheRepositoryHoldsNoImageSoundOrFontFile)
         for (const char* banned : {".png", ".jpg", ".jpeg", ".gif", ".bmp", ".wav", ".ogg", ".mp3", ".ttf", ".otf",
                  ".woff", ".woff2", ".pcf", ".bdf"})
             EXPECT_NE(ext, banned) << file;
+    }
+}
+
+// A font the dialogue box, the message log or the HUD could not lay out is refused.
+TEST(GamebuildFonts, RefusesAFontItsScreensCouldNotLayOut)
+{
+    const std::string at = "game.manifest:10: font fnt_a: ";
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"face=DejaVuSans size=16 cell=10", {at + "character 32 advances 5 pixels, \"M\" 14: not monospace",
+                                                at + "its \"M\" advances 14 pixels, not the cell's 10"}},
+        {"face=DejaVuSansMono size=10 cell=10", {at + "its \"M\" advances 6 pixels, not the cell's 10"}},
+        {"face=DejaVuSans size=14 line_max=12", {at + "its lines are 17 pixels high, above 12"}},
+        {"face=DejaVuSans size=14 text=WWW_ text_max=30", {at + "\"WWW \" is 46 pixels wide, above 30"}},
+        {"face=DejaVuSans size=14 text=XP:_", {at + "text and text_max go together"}},
+    };
+    for (const auto& [fields, problems] : cases) {
+        SCOPED_TRACE(fields);
+        std::vector<std::string> lines = kManifest;
+        lines[9] = "font 1 fnt_a " + fields;
+        Workspace w(lines);
+        RunResult r = w.Stage("fonts", w.File("fonts_out"));
+        EXPECT_EQ(r.status, 1);
+        std::vector<std::string> got = Lines(r.err), want = problems;
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want);
+        EXPECT_FALSE(std::filesystem::exists(w.File("fonts_out")));
+    }
+}
+
+// Glyphs ascend by character, 32 to 126 then U+25AF; each cell is the line height and lies at least 2 pixels
+// from every other cell and from the sheet's edge, since text drawing reads one pixel around each glyph.
+TEST(GamebuildFonts, GlyphCellsAscendAndKeepTwoPixelsApart)
+{
+    std::vector<std::string> lines = kManifest;
+    lines[9] = "font 1 fnt_a face=DejaVuSansMono size=16 cell=10 line_max=20";
+    Workspace w(lines);
+    RunResult r = w.Stage("fonts", w.File("fonts_out"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    struct Cell {
+        int c, x, y, w, h, shift, offset;
+    };
+    std::vector<Cell> cells;
+    int sheetW = 0, sheetH = 0;
+    for (const std::string& line : Lines(ReadWholeFile(w.File("fonts_out/index.txt")))) {
+        std::istringstream in(line);
+        std::string kind;
+        in >> kind;
+        Cell c{};
+        if (kind == "glyph" && in >> c.c >> c.x >> c.y >> c.w >> c.h >> c.shift >> c.offset)
+            cells.push_back(c);
+        int font, page, x, y;
+        if (kind == "sheet")
+            in >> font >> page >> x >> y >> sheetW >> sheetH;
+    }
+    ASSERT_EQ(cells.size(), 96u);
+    for (size_t i = 0; i < cells.size(); i++) {
+        const Cell& a = cells[i];
+        EXPECT_EQ(a.c, i < 95 ? int(32 + i) : 0x25AF);
+        EXPECT_EQ(a.h, cells[0].h);
+        EXPECT_EQ(a.shift, 10) << a.c;
+        EXPECT_GE(a.x, 2);
+        EXPECT_GE(a.y, 2);
+        EXPECT_LE(a.x + a.w + 2, sheetW);
+        EXPECT_LE(a.y + a.h + 2, sheetH);
+        for (size_t k = 0; k < i; k++) {
+            const Cell& b = cells[k];
+            const bool apart = a.x >= b.x + b.w + 2 || b.x >= a.x + a.w + 2 || a.y >= b.y + b.h + 2 ||
+                b.y >= a.y + a.h + 2;
+            EXPECT_TRUE(apart) << a.c << " and " << b.c;
+        }
     }
 }

@@ -10,15 +10,15 @@
 namespace {
 
 constexpr uint16_t FIRST = 32, LAST = 126, MISSING = 0x25AF; // U+25AF stands in for any other character
-constexpr int32_t SHEET_WIDTH = 1024, GAP = 2;                 // glyphs are drawn with a 1-pixel border
+// Text drawing reads one pixel around each glyph (source x - 1, width + 2): cells lie at least 2 pixels from
+// each other and from the sheet's edge.
+constexpr int32_t SHEET_WIDTH = 1024, GAP = 2;
 
 struct Raster {
     GBGlyph glyph;
     std::vector<uint8_t> alpha; // w × h
 };
 
-// least real: plain DejaVu glyphs of the manifest's faces; the checks of the dialogue box's monospace
-// cells and the HUD's line height come with the real font stage.
 bool RasteriseFont(FT_Library library, const std::string& path, int32_t size, std::vector<Raster>& out)
 {
     FT_Face face;
@@ -58,6 +58,49 @@ bool RasteriseFont(FT_Library library, const std::string& path, int32_t size, st
     }
     FT_Done_Face(face);
     return true;
+}
+
+int32_t ShiftOf(const std::vector<Raster>& glyphs, uint16_t c)
+{
+    for (const Raster& r : glyphs)
+        if (r.glyph.character == c)
+            return r.glyph.shift;
+    return 0;
+}
+
+// What text layout and the screens that use the font rely on; problems for each that does not hold.
+void CheckFont(const GBManifest& m, const GBFont& f, const std::vector<Raster>& glyphs, std::vector<GBProblem>& problems)
+{
+    const std::string where = "font " + f.name + ": ";
+    const int32_t m_shift = ShiftOf(glyphs, 'M');
+    // Line layout divides by the "M" advance.
+    if (m_shift < 1)
+        problems.push_back({m.file, f.line, where + "its \"M\" advances " + std::to_string(m_shift) +
+            " pixels; text layout needs at least 1"});
+    if (f.cell > 0) {
+        if (m_shift != f.cell)
+            problems.push_back({m.file, f.line, where + "its \"M\" advances " + std::to_string(m_shift) +
+                " pixels, not the cell's " + std::to_string(f.cell)});
+        for (const Raster& r : glyphs)
+            if (r.glyph.shift != m_shift) {
+                problems.push_back({m.file, f.line, where + "character " + std::to_string(r.glyph.character) +
+                    " advances " + std::to_string(r.glyph.shift) + " pixels, \"M\" " + std::to_string(m_shift) +
+                    ": not monospace"});
+                break;
+            }
+    }
+    const int32_t lineHeight = glyphs.empty() ? 0 : glyphs[0].glyph.h;
+    if (f.lineMax > 0 && lineHeight > f.lineMax)
+        problems.push_back({m.file, f.line, where + "its lines are " + std::to_string(lineHeight) +
+            " pixels high, above " + std::to_string(f.lineMax)});
+    if (f.textMax > 0) {
+        int32_t width = 0;
+        for (char c : f.text)
+            width += ShiftOf(glyphs, uint16_t(static_cast<unsigned char>(c)));
+        if (width > f.textMax)
+            problems.push_back({m.file, f.line, where + "\"" + f.text + "\" is " + std::to_string(width) +
+                " pixels wide, above " + std::to_string(f.textMax)});
+    }
 }
 
 // Lays the glyphs out in rows within the sheet; returns the sheet's size.
@@ -101,6 +144,10 @@ GBFonts Stage_Fonts(const GBManifest& m, const std::string& fontDirectory, std::
             problems.push_back({m.file, f.line, "font " + f.name + ": face: no font file " + path});
             continue;
         }
+        const size_t before = problems.size();
+        CheckFont(m, f, glyphs, problems);
+        if (problems.size() != before)
+            continue;
         std::pair<int32_t, int32_t> size = LayOut(glyphs);
         if (size.first > GB_PAGE_SIZE - 2 * GB_PAGE_BORDER || size.second > GB_PAGE_SIZE - 2 * GB_PAGE_BORDER) {
             problems.push_back({m.file, f.line, "font " + f.name + ": its glyphs do not fit a texture page"});
