@@ -26,7 +26,7 @@ const std::vector<std::string> kManifest = {
     "audiogroup 1 audiogroup_sfx",                                                 // 6
     "sprite 0 spr_a size=16x16 origin=8,8",                                        // 7
     "sprite 2 spr_b size=8x4 frames=3 speed=1 per=step",                           // 8
-    "sound 0 snd_a group=1 length=0.01",                                           // 9
+    "sound 0 snd_shot group=1 length=0.01",                                        // 9
     "font 1 fnt_a face=DejaVuSans size=10",                                        // 10
     "shader 0 shd_a vertex=a.vsh fragment=a.fsh",                                  // 11
     "object 0 oA sprite=spr_a events=PreCreate_0,Create_0,Draw_64",                // 12
@@ -216,13 +216,13 @@ TEST(Gamebuild, RefusesEachProblemOnItsOwnLineAndWritesNothing)
             {"game.manifest:25: room r1: size must be 1 to 8192 pixels each way (view 0's port is the whole room)"}},
         {0, "texture 0 t", {"game.manifest:27: unknown kind \"texture\""}},
         {25, "room 1 r1 size=1e20x480 layers=Instances", {"game.manifest:25: room r1: size: out of range: \"1e20x480\""}},
-        {9, "sound 0 snd_a group=1 length=nan",
-            {"game.manifest:9: sound snd_a: length: not a number: \"nan\"",
-                "game.manifest:9: sound snd_a: length must be above 0 and at most 600 seconds"}},
+        {9, "sound 0 snd_shot group=1 length=nan",
+            {"game.manifest:9: sound snd_shot: length: not a number: \"nan\"",
+                "game.manifest:9: sound snd_shot: length must be above 0 and at most 600 seconds"}},
         {8, "sprite 2 spr_b size=8x4 frames=4294967297",
             {"game.manifest:8: sprite spr_b: frames: not a whole number: \"4294967297\""}},
         {1, "  instance oA", {"game.manifest:1: indented \"instance\" belongs to no room or sequence"}},
-        {9, "sound 0 snd_a group=3 length=0.01", {"game.manifest:9: sound snd_a: no audio group 3"}},
+        {9, "sound 0 snd_shot group=3 length=0.01", {"game.manifest:9: sound snd_shot: no audio group 3"}},
         {7, "sprite 0 spr_a size=16x16 origin=8,8 colour=red", {"game.manifest:7: sprite spr_a: unknown field \"colour\""}},
         {11, "shader 0 shd_a vertex=a.vsh fragment=b.fsh", {"game.manifest:11: shader shd_a: no file b.fsh"}},
     };
@@ -497,4 +497,43 @@ TEST(GamebuildFonts, GlyphCellsAscendAndKeepTwoPixelsApart)
             EXPECT_TRUE(apart) << a.c << " and " << b.c;
         }
     }
+}
+
+// A sound is an effect recipe of its name or a piece in music/; a piece that is malformed, or that is no loop
+// and still sounds in its last half second, is refused.
+TEST(GamebuildSounds, RefusesASoundWithoutASourceOrAPieceThatCannotPlay)
+{
+    const std::string voice = "voice v wave=sine gain=0.5 attack=0.01 release=0.1\n";
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"", {"game.manifest:9: sound mus_x: no effect recipe of that name and no file music/mus_x.txt"}},
+        {"steps 4\n" + voice + "C4 - H4 .\n", {"music/mus_x.txt: line 3: no note \"H4\""}},
+        {"steps 4\nvoice v wave=organ\nC4\n", {"music/mus_x.txt: line 2: unknown wave \"organ\""}},
+        {"C4 . . .\n", {"music/mus_x.txt: line 1: steps before any voice"}},
+        {"steps 4\nloop no\n" + voice + ". . . C4\n",
+            {"music/mus_x.txt: a piece that is no loop must fall silent in its last 0.5 s"}},
+        {"steps 4\n" + voice + ". . . .\n", {"music/mus_x.txt: the piece is silent"}},
+    };
+    for (const auto& [piece, problems] : cases) {
+        SCOPED_TRACE(piece);
+        std::vector<std::string> lines = kManifest;
+        lines[8] = "sound 0 mus_x group=1 length=1";
+        Workspace w(lines);
+        if (!piece.empty()) {
+            std::filesystem::create_directories(w.File("music"));
+            w.Write("music/mus_x.txt", piece);
+        }
+        RunResult r = w.Stage("sounds", w.File("sounds_out"));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(Lines(r.err), problems);
+        EXPECT_FALSE(std::filesystem::exists(w.File("sounds_out")));
+    }
+    // The same piece as a loop, or ending early, is built.
+    std::vector<std::string> lines = kManifest;
+    lines[8] = "sound 0 mus_x group=1 length=1";
+    Workspace w(lines);
+    std::filesystem::create_directories(w.File("music"));
+    w.Write("music/mus_x.txt", "steps 4\nloop no\n" + voice + "C4 . . .\n");
+    RunResult r = w.Stage("sounds", w.File("sounds_out"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadWholeFile(w.File("sounds_out/sound_0.ogg")).substr(0, 4), "OggS");
 }

@@ -87,9 +87,11 @@ struct Assembly {
                 continue;
             const GBSound& s = m.sounds.items[i];
             table[i].name = s.name.c_str();
-            texts.push_back(s.name + ".wav");
+            // Music is Ogg Vorbis played from memory by the stream manager; effects are WAV.
+            const bool ogg = IsOgg(int32_t(i));
+            texts.push_back(s.name + (ogg ? ".ogg" : ".wav"));
             table[i].fileName = texts.back().c_str();
-            table[i].kind = 0;
+            table[i].kind = ogg ? 102 : 0;
             table[i].group = s.group;
             table[i].audioIndex = groupCount[size_t(s.group)]++;
         }
@@ -100,12 +102,20 @@ struct Assembly {
         GD_WriteAudioGroups(w, names);
     }
 
+    bool IsOgg(int32_t sound) const
+    {
+        for (const GBSoundData& s : sounds.sounds)
+            if (s.sound == sound)
+                return s.ogg;
+        return false;
+    }
+
     std::vector<GDAudio> GroupAudio(int32_t group) const
     {
         std::vector<GDAudio> records;
         for (const GBSoundData& s : sounds.sounds)
             if (size_t(s.sound) < m.sounds.items.size() && m.sounds.items[size_t(s.sound)].group == group)
-                records.push_back({true, s.wav});
+                records.push_back({true, s.bytes});
         return records;
     }
 

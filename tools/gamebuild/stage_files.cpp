@@ -191,8 +191,8 @@ bool Stage_SaveSounds(const GBSounds& sounds, const std::string& dir, std::vecto
     std::ostringstream index;
     std::vector<std::pair<std::string, const std::vector<uint8_t>*>> files;
     for (const GBSoundData& s : sounds.sounds) {
-        index << "sound " << s.sound << "\n";
-        files.emplace_back("sound_" + std::to_string(s.sound) + ".wav", &s.wav);
+        index << "sound " << s.sound << (s.ogg ? " ogg" : " wav") << "\n";
+        files.emplace_back("sound_" + std::to_string(s.sound) + (s.ogg ? ".ogg" : ".wav"), &s.bytes);
     }
     return WriteAll(dir, index.str(), files, problems);
 }
@@ -208,10 +208,12 @@ bool Stage_LoadSounds(GBSounds& sounds, const std::string& dir, std::vector<GBPr
         if (kind.empty())
             continue;
         GBSoundData s;
-        line >> s.sound;
-        if (!line || kind != "sound")
+        std::string format;
+        line >> s.sound >> format;
+        if (!line || kind != "sound" || (format != "ogg" && format != "wav"))
             return Damaged(dir, problems);
-        if (!ReadBytes(dir + "/sound_" + std::to_string(s.sound) + ".wav", s.wav, problems))
+        s.ogg = format == "ogg";
+        if (!ReadBytes(dir + "/sound_" + std::to_string(s.sound) + "." + format, s.bytes, problems))
             return false;
         sounds.sounds.push_back(std::move(s));
     }

@@ -49,7 +49,8 @@ struct GBFonts {
 
 struct GBSoundData {
     int32_t sound = 0;
-    std::vector<uint8_t> wav;
+    bool ogg = false;           // music: Ogg Vorbis; effects: WAV
+    std::vector<uint8_t> bytes;
 };
 struct GBSounds {
     std::vector<GBSoundData> sounds;         // by sound index
@@ -60,7 +61,9 @@ struct GBSounds {
 GBArt Stage_Art(const GBManifest& m, std::vector<GBProblem>& problems);
 // Glyph sheets from the faces the manifest names, found in `fontDirectory`; problems for a missing face.
 GBFonts Stage_Fonts(const GBManifest& m, const std::string& fontDirectory, std::vector<GBProblem>& problems);
-GBSounds Stage_Sounds(const GBManifest& m);
+// Effects from the synthesiser's recipes, music from the manifest directory's music/; problems for a sound
+// with neither.
+GBSounds Stage_Sounds(const GBManifest& m, std::vector<GBProblem>& problems);
 
 // Keeping a stage's result in a folder and reading it back; false (with a problem) when it cannot be.
 bool Stage_SaveArt(const GBArt& art, const std::string& dir, std::vector<GBProblem>& problems);
