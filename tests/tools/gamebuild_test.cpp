@@ -321,15 +321,27 @@ TEST(Gamebuild, AMissingFontFaceIsRefused)
     EXPECT_FALSE(std::filesystem::exists(w.File("fonts")));
 }
 
-// The repository's own manifest and function list hold together.
-TEST(Gamebuild, TheGameManifestPassesItsChecks)
+// The repository's own manifest and function list hold together, and a second run of its art and sound stages
+// writes the bytes the build wrote: fixed seeds and serial numbers, no time or text in the files.
+TEST(Gamebuild, TheGameManifestPassesItsChecksAndBuildsTheSameBytesAgain)
 {
     TempDir dir;
-    std::string command = std::string(GAMEBUILD_EXECUTABLE) + " art " + VANTREL_GAME_DATA_DIR + "/game.manifest " +
-        VANTREL_GAME_DATA_DIR + "/game_functions.txt " + dir.File("art") + " 2>" + dir.File("err.txt");
-    int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadWholeFile(dir.File("err.txt"));
-    EXPECT_TRUE(std::filesystem::exists(dir.File("art/index.txt")));
+    for (const char* stage : {"art", "sounds"}) {
+        SCOPED_TRACE(stage);
+        std::string command = std::string(GAMEBUILD_EXECUTABLE) + " " + stage + " " + VANTREL_GAME_DATA_DIR +
+            "/game.manifest " + VANTREL_GAME_DATA_DIR + "/game_functions.txt " + dir.File(stage) + " 2>" +
+            dir.File("err.txt");
+        int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadWholeFile(dir.File("err.txt"));
+        size_t files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.File(stage))) {
+            const std::string name = entry.path().filename().string();
+            const std::string built = std::string(VANTREL_BUILT_STAGES) + "/" + stage + "/" + name;
+            EXPECT_TRUE(ReadWholeFile(entry.path().string()) == ReadWholeFile(built)) << name;
+            files++;
+        }
+        EXPECT_GT(files, 2u);
+    }
 }
 
 // An SVG holds flat shapes in the palette's colours and nothing from outside; its strip matches the manifest.
