@@ -14,13 +14,12 @@ const double MUSIC_PEAK = std::pow(10.0, -9.0 / 20);   // music about 6 dB under
 const double SILENCE = std::pow(10.0, -60.0 / 20);     // a piece that is no loop ends below -60 dBFS
 constexpr int32_t SERIAL_BASE = 0x56540000;             // Ogg stream serial numbers: fixed, one per sound
 
-bool Music(const GBSound& s, const std::string& text, GBSoundData& out,
+bool Music(const GBSound& s, const std::string& text, SynthPiece& piece, SynthWork& work, GBSoundData& out,
     std::vector<GBProblem>& problems)
 {
     const std::string file = "music/" + s.name + ".txt";
-    SynthPiece piece;
     std::string error;
-    if (!Synth_Music(text, s.length, piece, error)) {
+    if (!Synth_Music(text, s.length, piece, work, error)) {
         problems.push_back({file, 0, error});
         return false;
     }
@@ -53,6 +52,15 @@ bool Music(const GBSound& s, const std::string& text, GBSoundData& out,
 GBSounds Stage_Sounds(const GBManifest& m, std::vector<GBProblem>& problems)
 {
     GBSounds sounds;
+    // The pieces' buffers are kept from one piece to the next, as big as the longest.
+    SynthPiece piece;
+    SynthWork work;
+    size_t longest = 0;
+    for (size_t i = 0; i < m.sounds.items.size(); i++)
+        if (m.sounds.present[i])
+            longest = std::max(longest, size_t(double(m.sounds.items[i].length) * SYNTH_RATE) + 1);
+    for (std::vector<double>* buffer : {&piece.left, &piece.right, &work.mono, &work.scratch})
+        buffer->reserve(longest);
     for (size_t i = 0; i < m.sounds.items.size(); i++) {
         if (!m.sounds.present[i])
             continue;
@@ -62,7 +70,7 @@ GBSounds Stage_Sounds(const GBManifest& m, std::vector<GBProblem>& problems)
         std::string text;
         std::vector<double> samples;
         if (Stage_ReadFile(m.directory + "/music/" + s.name + ".txt", text)) {
-            if (!Music(s, text, data, problems))
+            if (!Music(s, text, piece, work, data, problems))
                 continue;
         } else if (Synth_Effect(s.name, s.length, samples)) {
             Synth_FadeEnds(samples, 0.003);

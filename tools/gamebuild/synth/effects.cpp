@@ -49,8 +49,9 @@ std::vector<double> Jingle(double seconds, std::vector<Tone> tones, double echo)
             v += tone.Next(t);
         return v;
     });
+    std::vector<double> scratch;
     if (echo > 0)
-        Synth_Delay(out, echo, 0.35, 0.5, false);
+        Synth_Delay(out, echo, 0.3, scratch, false);
     return out;
 }
 
@@ -173,8 +174,8 @@ const Recipe RECIPES[] = {
     {"snd_open", [](double s) { return Sweep(s, WAVE_TRIANGLE, 300, 1200, 6); }},
     {"snd_close", [](double s) { return Sweep(s, WAVE_TRIANGLE, 1200, 300, 6); }},
     {"snd_fboost_ok", [](double s) {
-         std::vector<double> out = Sweep(s, WAVE_SAW, 200, 1600, 3);
-         Synth_Delay(out, 0.09, 0.4, 0.5, false);
+         std::vector<double> out = Sweep(s, WAVE_SAW, 200, 1600, 3), scratch;
+         Synth_Delay(out, 0.09, 0.35, scratch, false);
          return out;
      }},
     {"snd_refuse", Refuse},

@@ -64,9 +64,10 @@ bool SetKey(VoiceSpec& v, const std::string& key, const std::string& value, std:
     return false;
 }
 
-// Adds one note (or hit) to the voice's buffer from frame `start`, held for `held` frames.
+// Adds one note (or hit) from frame `start`, held for `held` frames: to `left` at gain `gl` and, when given,
+// to `right` at `gr`.
 void Note(const VoiceSpec& v, double frequency, size_t start, size_t held, bool wrap, uint32_t seed,
-    std::vector<double>& out)
+    std::vector<double>& left, double gl, std::vector<double>* right, double gr)
 {
     SynthOscillator osc;
     osc.wave = v.wave;
@@ -75,7 +76,7 @@ void Note(const VoiceSpec& v, double frequency, size_t start, size_t held, bool 
     SynthLowPass filter;
     const double heldSeconds = double(held) / SYNTH_RATE;
     const size_t length = size_t(v.env.Length(heldSeconds) * SYNTH_RATE) + 1;
-    const size_t n = out.size();
+    const size_t n = left.size();
     for (size_t i = 0; i < length; i++) {
         const size_t at = start + i;
         if (!wrap && at >= n)
@@ -90,14 +91,19 @@ void Note(const VoiceSpec& v, double frequency, size_t start, size_t held, bool 
         }
         if (v.cutoff > 0)
             s = filter.Next(s, v.cutoff);
-        out[at % n] += v.gain * v.env.At(t, heldSeconds) * s;
+        const double value = v.gain * v.env.At(t, heldSeconds) * s;
+        const size_t to = at < n ? at : at % n;
+        left[to] += gl * value;
+        if (right)
+            (*right)[to] += gr * value;
     }
 }
 
 } // namespace
 
-bool Synth_Music(const std::string& text, double seconds, SynthPiece& out, std::string& error)
+bool Synth_Music(const std::string& text, double seconds, SynthPiece& out, SynthWork& work, std::string& error)
 {
+    out.loop = true;
     std::istringstream in(text);
     std::vector<VoiceSpec> voices;
     size_t steps = 0;
@@ -166,10 +172,20 @@ bool Synth_Music(const std::string& text, double seconds, SynthPiece& out, std::
     out.left.assign(frames, 0);
     out.right.assign(frames, 0);
     uint32_t seed = 7;
+    std::vector<double>& mono = work.mono;
     for (const VoiceSpec& v : voices) {
         if (v.steps.empty())
             continue;
-        std::vector<double> mono(frames, 0);
+        // Equal-power panning. A voice with echoes is made alone, echoed, then panned; the others go straight
+        // into the piece.
+        const double angle = (std::clamp(v.pan, -1.0, 1.0) + 1) * 0.25 * 3.141592653589793;
+        const double l = std::cos(angle), r = std::sin(angle);
+        const bool echoes = v.echo > 0;
+        if (echoes)
+            mono.assign(frames, 0.0);
+        std::vector<double>& first = echoes ? mono : out.left;
+        std::vector<double>* second = echoes ? nullptr : &out.right;
+        const double gl = echoes ? 1.0 : l, gr = echoes ? 0.0 : r;
         for (size_t s = 0; s < steps; s++) {
             const std::string& step = v.steps[s % v.steps.size()];
             if (step == "-" || step == ".")
@@ -179,21 +195,19 @@ bool Synth_Music(const std::string& text, double seconds, SynthPiece& out, std::
                 end++;
             const size_t start = frameOf(s), held = frameOf(end) - start;
             if (step == "x")
-                Note(v, Synth_NoteFrequency(v.pitch), start, held, out.loop, seed++, mono);
+                Note(v, Synth_NoteFrequency(v.pitch), start, held, out.loop, seed++, first, gl, second, gr);
             else {
                 std::istringstream chord(step);
                 for (std::string note; std::getline(chord, note, '+');)
-                    Note(v, Synth_NoteFrequency(note), start, held, out.loop, seed++, mono);
+                    Note(v, Synth_NoteFrequency(note), start, held, out.loop, seed++, first, gl, second, gr);
             }
         }
-        if (v.echo > 0)
-            Synth_Delay(mono, v.echo, v.feedback, 0.6, out.loop);
-        // Equal-power panning.
-        const double angle = (std::clamp(v.pan, -1.0, 1.0) + 1) * 0.25 * 3.141592653589793;
-        const double l = std::cos(angle), r = std::sin(angle);
-        for (size_t i = 0; i < frames; i++) {
-            out.left[i] += l * mono[i];
-            out.right[i] += r * mono[i];
+        if (echoes) {
+            Synth_Delay(mono, v.echo, v.feedback, work.scratch, out.loop);
+            for (size_t i = 0; i < frames; i++) {
+                out.left[i] += l * mono[i];
+                out.right[i] += r * mono[i];
+            }
         }
     }
     return true;

@@ -3,23 +3,52 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace {
 constexpr double TAU = 6.283185307179586;
 }
 
+namespace {
+
+// One period of the sine, 4096 steps and a guard entry, read with linear interpolation: far under what a
+// 16-bit sound can tell from the true sine, and the same on every machine.
+constexpr int SINE_STEPS = 4096;
+const std::vector<double>& SineTable()
+{
+    static const std::vector<double> table = [] {
+        std::vector<double> t(SINE_STEPS + 1);
+        for (int i = 0; i <= SINE_STEPS; i++)
+            t[size_t(i)] = std::sin(TAU * i / SINE_STEPS);
+        return t;
+    }();
+    return table;
+}
+
+double Sine(double phase)
+{
+    static const std::vector<double>& table = SineTable();
+    const double at = phase * SINE_STEPS;
+    const int i = int(at);
+    const double f = at - i;
+    return table[size_t(i)] + f * (table[size_t(i) + 1] - table[size_t(i)]);
+}
+
+} // namespace
+
 double SynthOscillator::Next(double frequency)
 {
     double v = 0;
     switch (wave) {
-    case WAVE_SINE: v = std::sin(TAU * phase); break;
+    case WAVE_SINE: v = Sine(phase); break;
     case WAVE_SQUARE: v = phase < duty ? 1 : -1; break;
     case WAVE_SAW: v = 2 * phase - 1; break;
     case WAVE_TRIANGLE: v = phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase; break;
     case WAVE_NOISE: v = noise.Next(); break;
     }
     phase += frequency / SYNTH_RATE;
-    phase -= std::floor(phase);
+    if (phase >= 1)
+        phase -= std::floor(phase);
     return v;
 }
 
@@ -44,7 +73,11 @@ double SynthEnvelope::At(double t, double held) const
 
 double SynthLowPass::Next(double input, double cutoff)
 {
-    const double f = std::min(1.2, 2 * std::sin(3.141592653589793 * std::min(cutoff, SYNTH_RATE * 0.2) / SYNTH_RATE));
+    if (cutoff != lastCutoff) {
+        lastCutoff = cutoff;
+        coefficient = std::min(1.2, 2 * std::sin(3.141592653589793 * std::min(cutoff, SYNTH_RATE * 0.2) / SYNTH_RATE));
+    }
+    const double f = coefficient;
     low += f * band;
     const double high = input - low - resonance * band;
     band += f * high;
@@ -79,23 +112,27 @@ double Synth_NoteFrequency(const std::string& name)
     return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
 }
 
-void Synth_Delay(std::vector<double>& samples, double delay, double feedback, double mix, bool wrap)
+void Synth_Delay(std::vector<double>& samples, double delay, double feedback, std::vector<double>& scratch, bool wrap)
 {
     const size_t n = samples.size(), d = size_t(delay * SYNTH_RATE);
-    if (d == 0 || n == 0)
+    if (d == 0 || n == 0 || feedback <= 0)
         return;
-    std::vector<double> wet(n, 0);
-    // Enough passes round the buffer for the echoes of a loop to settle.
-    const int passes = wrap ? 4 : 1;
-    for (int p = 0; p < passes; p++)
-        for (size_t i = 0; i < n; i++) {
-            if (!wrap && i < d)
-                continue;
-            const size_t from = (i + n - d % n) % n;
-            wet[i] = feedback * (samples[from] + wet[from]);
-        }
-    for (size_t i = 0; i < n; i++)
-        samples[i] += mix * wet[i];
+    if (!wrap) {
+        // y[i] = x[i] + feedback * y[i - d], in place.
+        for (size_t i = d; i < n; i++)
+            samples[i] += feedback * samples[i - d];
+        return;
+    }
+    // A loop's echoes run round: y = x + f S(x) + f^2 S^2(x) + ..., S the shift by d round the loop, summed until
+    // the echoes are far under the quietest sample a 16-bit sound keeps.
+    scratch.assign(samples.begin(), samples.end());
+    const size_t shift = d % n;
+    double level = 1;
+    while ((level *= feedback) > 1e-5) {
+        std::rotate(scratch.begin(), scratch.end() - std::ptrdiff_t(shift), scratch.end());
+        for (size_t i = 0; i < n; i++)
+            samples[i] += level * scratch[i];
+    }
 }
 
 void Synth_Normalise(std::vector<double>& samples, double peak)

@@ -43,6 +43,7 @@ struct SynthEnvelope {
 struct SynthLowPass {
     double low = 0, band = 0;
     double resonance = 0.7; // 0 (none) to under 2
+    double lastCutoff = -1, coefficient = 0;
     double Next(double input, double cutoff);
 };
 
@@ -51,8 +52,9 @@ double Synth_Sweep(double from, double to, double seconds, double t);
 // The frequency of a note name ("A4", "C#3", "Bb2"); 0 for no note.
 double Synth_NoteFrequency(const std::string& name);
 
-// Echoes of the signal `delay` seconds apart, each `feedback` of the last, mixed in at `mix`.
-void Synth_Delay(std::vector<double>& samples, double delay, double feedback, double mix, bool wrap);
+// Echoes of the signal `delay` seconds apart, each `feedback` of the last; with `wrap` the echoes run round
+// the buffer as round a loop. `scratch` is working space, kept by the caller for the next call.
+void Synth_Delay(std::vector<double>& samples, double delay, double feedback, std::vector<double>& scratch, bool wrap);
 // Scales to the peak (linear, 1 = full scale) and fades the first and last `fade` seconds, so a sound starts and
 // ends at silence.
 void Synth_Normalise(std::vector<double>& samples, double peak);
@@ -66,11 +68,15 @@ const std::vector<std::string>& Synth_EffectNames();
 // Music: a piece of note patterns (see game/data/music/) rendered to interleaved stereo, `seconds` long.
 // A loop wraps every note's tail round to the start, so the loop has no seam. False with a message for a
 // malformed piece.
+// `out` and `work` may be kept from one piece to the next, so their memory is reused.
 struct SynthPiece {
     bool loop = true;
     std::vector<double> left, right;
 };
-bool Synth_Music(const std::string& text, double seconds, SynthPiece& out, std::string& error);
+struct SynthWork {
+    std::vector<double> mono, scratch;
+};
+bool Synth_Music(const std::string& text, double seconds, SynthPiece& out, SynthWork& work, std::string& error);
 
 // Interleaved stereo samples (-1..1) as an Ogg Vorbis file with the given stream serial number.
 std::vector<uint8_t> Synth_EncodeVorbis(const std::vector<double>& left, const std::vector<double>& right,
