@@ -2,9 +2,9 @@
 // cut into frames and packed onto texture pages; each sprite's box and a contact sheet beside them.
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "gamebuild/art/art.h"
-#include "gamedata/gamedata_chunks.h"
 #include "gamebuild/stages.h"
 
 namespace {
@@ -93,21 +93,30 @@ GBArt Stage_Art(const GBManifest& m, std::vector<GBProblem>& problems)
 
     int32_t pageCount = 0;
     std::vector<GBPlace> places = Stage_Pack(sizes, pageCount);
-    std::vector<std::vector<uint32_t>> texels(size_t(pageCount),
-        std::vector<uint32_t>(size_t(GB_PAGE_SIZE) * GB_PAGE_SIZE, 0));
+    std::vector<std::vector<size_t>> onPage(static_cast<size_t>(pageCount));
     for (size_t k = 0; k < art.frames.size(); k++) {
-        GBArtFrame& frame = art.frames[k];
-        frame.place = places[k];
-        const ArtImage& strip = strips[size_t(frame.sprite)];
-        std::vector<uint32_t>& page = texels[size_t(frame.place.page)];
-        const int32_t x0 = frame.frame * frame.place.width;
-        for (int32_t y = 0; y < frame.place.height; y++)
-            std::copy_n(strip.texels.begin() + std::ptrdiff_t(size_t(y) * size_t(strip.width) + size_t(x0)),
-                frame.place.width, page.begin() + std::ptrdiff_t(size_t(frame.place.y + y) * GB_PAGE_SIZE +
-                size_t(frame.place.x)));
+        art.frames[k].place = places[k];
+        onPage[size_t(places[k].page)].push_back(k);
     }
-    for (const std::vector<uint32_t>& page : texels)
-        art.pages.push_back(GD_PngImage(GB_PAGE_SIZE, GB_PAGE_SIZE, page));
+    for (const std::vector<size_t>& frames : onPage)
+        art.pages.push_back(Stage_PngRows(GB_PAGE_SIZE, GB_PAGE_SIZE, [&](int32_t y, uint8_t* row) {
+            std::memset(row, 0, size_t(GB_PAGE_SIZE) * 4);
+            for (size_t k : frames) {
+                const GBArtFrame& frame = art.frames[k];
+                const int32_t fy = y - frame.place.y;
+                if (fy < 0 || fy >= frame.place.height)
+                    continue;
+                // Texels hold red in their low byte: on a little-endian machine their bytes are RGBA already;
+                // written byte by byte so any machine writes the same file.
+                const ArtImage& strip = strips[size_t(frame.sprite)];
+                const uint32_t* from = strip.texels.data() + size_t(fy) * size_t(strip.width) +
+                    size_t(frame.frame) * size_t(frame.place.width);
+                uint8_t* to = row + size_t(frame.place.x) * 4;
+                for (int32_t x = 0; x < frame.place.width; x++)
+                    for (int b = 0; b < 4; b++)
+                        to[4 * x + b] = uint8_t(from[x] >> (8 * b));
+            }
+        }));
 
     std::vector<ArtSheetEntry> entries;
     for (size_t i = 0; i < m.sprites.items.size(); i++)

@@ -3,8 +3,8 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cstring>
 
-#include "gamedata/gamedata_chunks.h"
 #include "gamebuild/stages.h"
 
 namespace {
@@ -164,21 +164,30 @@ GBFonts Stage_Fonts(const GBManifest& m, const std::string& fontDirectory, std::
     FT_Done_FreeType(library);
     int32_t pageCount = 0;
     std::vector<GBPlace> places = Stage_Pack(sizes, pageCount);
-    std::vector<std::vector<uint32_t>> texels(size_t(pageCount),
-        std::vector<uint32_t>(size_t(GB_PAGE_SIZE) * GB_PAGE_SIZE, 0));
+    std::vector<std::vector<size_t>> onPage(static_cast<size_t>(pageCount));
     for (size_t s = 0; s < fonts.sheets.size(); s++) {
         fonts.sheets[s].place = places[s];
-        std::vector<uint32_t>& page = texels[size_t(places[s].page)];
-        for (const Raster& r : rasters[s])
-            for (int32_t y = 0; y < r.glyph.h; y++)
-                for (int32_t x = 0; x < r.glyph.w; x++) {
-                    const uint32_t a = r.alpha[size_t(y) * size_t(r.glyph.w) + size_t(x)];
-                    const size_t at = size_t(places[s].y + r.glyph.y + y) * GB_PAGE_SIZE +
-                        size_t(places[s].x + r.glyph.x + x);
-                    page[at] = (a << 24) | 0xFFFFFFu;
-                }
+        onPage[size_t(places[s].page)].push_back(s);
     }
-    for (const std::vector<uint32_t>& page : texels)
-        fonts.pages.push_back(GD_PngImage(GB_PAGE_SIZE, GB_PAGE_SIZE, page));
+    for (const std::vector<size_t>& sheets : onPage)
+        fonts.pages.push_back(Stage_PngRows(GB_PAGE_SIZE, GB_PAGE_SIZE, [&](int32_t y, uint8_t* row) {
+            std::memset(row, 0, size_t(GB_PAGE_SIZE) * 4);
+            for (size_t s : sheets) {
+                const GBPlace& p = places[s];
+                if (y < p.y || y >= p.y + p.height)
+                    continue;
+                for (const Raster& r : rasters[s]) {
+                    const int32_t gy = y - p.y - r.glyph.y;
+                    if (gy < 0 || gy >= r.glyph.h)
+                        continue;
+                    // White glyphs; their coverage is the alpha.
+                    uint8_t* to = row + size_t(p.x + r.glyph.x) * 4;
+                    for (int32_t x = 0; x < r.glyph.w; x++) {
+                        to[4 * x] = to[4 * x + 1] = to[4 * x + 2] = 0xFF;
+                        to[4 * x + 3] = r.alpha[size_t(gy) * size_t(r.glyph.w) + size_t(x)];
+                    }
+                }
+            }
+        }));
     return fonts;
 }

@@ -2,6 +2,7 @@
 // result is kept in a folder of the build tree, so that the assembly depends on files alone.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct GBPlace {
 // Packs images of the given sizes onto pages in a fixed order (height, width, then list position), shelf
 // by shelf, each with its border. Returns one place per size.
 std::vector<GBPlace> Stage_Pack(const std::vector<std::pair<int32_t, int32_t>>& sizes, int32_t& pageCount);
+
+// An RGBA PNG of the given size; `row(y, pixels)` fills row y's width × 4 bytes before libpng takes it.
+std::vector<uint8_t> Stage_PngRows(int32_t width, int32_t height, const std::function<void(int32_t, uint8_t*)>& row);
 
 struct GBArtFrame {
     int32_t sprite = 0, frame = 0;

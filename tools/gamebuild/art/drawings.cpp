@@ -395,8 +395,11 @@ void Static(cairo_t* cr, const ArtPalette& p, double x0, double keep, uint64_t s
             cairo_fill(cr);
         }
     for (int band = 0; band < 3; band++) {
+        // One draw per statement: the order of a call's arguments is the compiler's choice.
+        const double y = std::floor(r.Unit() * 180);
+        const double height = 3 + std::floor(r.Unit() * 6);
         Colour(cr, p, "white", 0.25);
-        cairo_rectangle(cr, x0, std::floor(r.Unit() * 180), 192, 3 + std::floor(r.Unit() * 6));
+        cairo_rectangle(cr, x0, y, 192, height);
         cairo_fill(cr);
     }
 }
