@@ -11,6 +11,7 @@
 #include "anim/sequence_manager.h"
 #include "audio/sound_entry.h"
 #include "draw/font.h"
+#include "draw/sprite.h"
 #include "draw/sprite_table.h"
 #include "gpu/shader.h"
 #include "instance/object.h"
@@ -324,4 +325,56 @@ TEST_F(BuiltGameOnWindow, TheScreenEffectLinksAndFindsEveryUniform)
              "uni_use_border", "uni_use_RGB_separation", "uni_use_scanlines", "uni_use_noise", "uni_border_corner_size",
              "uni_border_corner_smoothness", "uni_brightness", "uni_noise_strength", "uni_timer"})
         EXPECT_GE(Shader_GetUniform(shader, name), 0) << name;
+}
+
+// The sprites the game animates or places by their origin, as the runtime loads them; every sprite's box is the
+// art stage's box of its drawn pixels.
+TEST_F(BuiltGameLoad, SpritesCarryTheirSizeOriginFramesSpeedAndDrawnBox)
+{
+    struct Row {
+        int32_t sprite, width, height, originX, originY, frames;
+        float speed;
+        int32_t speedType; // 1 per step, 0 per second
+    };
+    const Row rows[] = {
+        {0, 48, 48, 24, 24, 1, 0, 1}, {5, 96, 96, 48, 32, 1, 0, 1}, {27, 96, 96, 48, 48, 5, 1, 1},
+        {28, 64, 64, 32, 32, 8, 0.5f, 1}, {31, 256, 64, 0, 0, 1, 0, 1}, {32, 192, 192, 0, 0, 14, 0, 1},
+        {37, 24, 24, 12, 24, 10, 0, 1}, {39, 256, 56, 0, 0, 4, 0, 1}, {56, 256, 56, 0, 0, 4, 0, 1},
+        {41, 16, 16, 0, 0, 4, 8, 0}, {46, 64, 96, 32, 48, 2, 4, 0}, {52, 32, 320, 16, 320, 4, 15, 0},
+        {113, 32, 320, 16, 320, 6, 1, 1}, {121, 24, 24, 12, 12, 2, 8, 0}, {94, 232, 72, 224, 0, 1, 0, 1},
+        {67, 512, 128, 256, 64, 1, 0, 1}, {66, 1024, 768, 0, 0, 1, 0, 1}, {65, 512, 512, 0, 0, 1, 0, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.sprite);
+        const CSprite* s = Sprite_Data(r.sprite);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->m_width, r.width);
+        EXPECT_EQ(s->m_height, r.height);
+        EXPECT_EQ(s->m_xOrigin, r.originX);
+        EXPECT_EQ(s->m_yOrigin, r.originY);
+        EXPECT_EQ(s->m_frameCount, r.frames);
+        if (r.frames > 1) {
+            EXPECT_EQ(s->m_playbackSpeed, r.speed);
+            EXPECT_EQ(s->m_playbackSpeedType, r.speedType);
+        }
+    }
+    const std::vector<uint8_t> indexText = ReadBytes(VANTREL_BUILT_STAGES "/art/index.txt");
+    std::istringstream index(std::string(indexText.begin(), indexText.end()));
+    int boxes = 0;
+    for (std::string line; std::getline(index, line);) {
+        std::istringstream in(line);
+        std::string kind;
+        int32_t sprite, l, t, r, b;
+        if (!(in >> kind) || kind != "box" || !(in >> sprite >> l >> t >> r >> b))
+            continue;
+        boxes++;
+        const CSprite* s = Sprite_Data(sprite);
+        ASSERT_NE(s, nullptr) << sprite;
+        EXPECT_EQ(s->m_bbox.left, l) << sprite;
+        EXPECT_EQ(s->m_bbox.top, t) << sprite;
+        EXPECT_EQ(s->m_bbox.right, r) << sprite;
+        EXPECT_EQ(s->m_bbox.bottom, b) << sprite;
+        EXPECT_EQ(s->m_bboxMode, sprite == 57 ? 1u : 0u) << sprite;
+    }
+    EXPECT_EQ(boxes, int(kSprites.size()));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -25,7 +26,7 @@ const std::vector<std::string> kManifest = {
     "audiogroup 1 audiogroup_sfx",                                                 // 6
     "sprite 0 spr_a size=16x16 origin=8,8",                                        // 7
     "sprite 2 spr_b size=8x4 frames=3 speed=1 per=step",                           // 8
-    "sound 0 snd_a group=1 length=0.01",                                           // 9
+    "sound 0 snd_shot group=1 length=0.01",                                        // 9
     "font 1 fnt_a face=DejaVuSans size=10",                                        // 10
     "shader 0 shd_a vertex=a.vsh fragment=a.fsh",                                  // 11
     "object 0 oA sprite=spr_a events=PreCreate_0,Create_0,Draw_64",                // 12
@@ -57,6 +58,15 @@ const char kFunctions[] = "qsl_Script_go\n"
                           "qsl_GlobalScript_go\n"
                           "qsl_GlobalScript_0\n";
 
+// The art of the manifest's two sprites: spr_a's box is x 3-10, y 4-9; spr_b's frames together cover x 0-7.
+const char kPalette[] = "# colours\nink #0b0d1a\nred #e8343a\n";
+const char kSpriteA[] = R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16">
+  <rect x="3" y="4" width="8" height="6" fill="#e8343a"/>
+</svg>)";
+const char kSpriteB[] = R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="4">
+  <rect x="0" y="0" width="2" height="4" style="fill: #0b0d1a"/><rect x="21" y="1" width="3" height="2" fill="#e8343a"/>
+</svg>)";
+
 const char kFontDir[] = "/usr/share/fonts/truetype/dejavu";
 
 struct RunResult {
@@ -76,6 +86,10 @@ public:
         Write("game_functions.txt", functions);
         Write("a.vsh", "void main() { gl_Position = vec4(0.0); }\n");
         Write("a.fsh", "void main() { gl_FragColor = vec4(1.0); }\n");
+        std::filesystem::create_directories(m_dir.File("art"));
+        Write("art/palette.txt", kPalette);
+        Write("art/spr_a.svg", kSpriteA);
+        Write("art/spr_b.svg", kSpriteB);
     }
     void Write(const std::string& name, const std::string& text)
     {
@@ -202,13 +216,13 @@ TEST(Gamebuild, RefusesEachProblemOnItsOwnLineAndWritesNothing)
             {"game.manifest:25: room r1: size must be 1 to 8192 pixels each way (view 0's port is the whole room)"}},
         {0, "texture 0 t", {"game.manifest:27: unknown kind \"texture\""}},
         {25, "room 1 r1 size=1e20x480 layers=Instances", {"game.manifest:25: room r1: size: out of range: \"1e20x480\""}},
-        {9, "sound 0 snd_a group=1 length=nan",
-            {"game.manifest:9: sound snd_a: length: not a number: \"nan\"",
-                "game.manifest:9: sound snd_a: length must be above 0 and at most 600 seconds"}},
+        {9, "sound 0 snd_shot group=1 length=nan",
+            {"game.manifest:9: sound snd_shot: length: not a number: \"nan\"",
+                "game.manifest:9: sound snd_shot: length must be above 0 and at most 600 seconds"}},
         {8, "sprite 2 spr_b size=8x4 frames=4294967297",
             {"game.manifest:8: sprite spr_b: frames: not a whole number: \"4294967297\""}},
         {1, "  instance oA", {"game.manifest:1: indented \"instance\" belongs to no room or sequence"}},
-        {9, "sound 0 snd_a group=3 length=0.01", {"game.manifest:9: sound snd_a: no audio group 3"}},
+        {9, "sound 0 snd_shot group=3 length=0.01", {"game.manifest:9: sound snd_shot: no audio group 3"}},
         {7, "sprite 0 spr_a size=16x16 origin=8,8 colour=red", {"game.manifest:7: sprite spr_a: unknown field \"colour\""}},
         {11, "shader 0 shd_a vertex=a.vsh fragment=b.fsh", {"game.manifest:11: shader shd_a: no file b.fsh"}},
     };
@@ -237,10 +251,10 @@ TEST(Gamebuild, RefusesEachProblemOnItsOwnLineAndWritesNothing)
 TEST(Gamebuild, RefusesAFunctionListWithDuplicatesOrAMisplacedLastInitialiser)
 {
     Workspace twice(kManifest, std::string(kFunctions) + "qsl_Script_go\n");
-    RunResult r = twice.Stage("art", twice.File("art"));
+    RunResult r = twice.Stage("art", twice.File("art_out"));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(Lines(r.err), std::vector<std::string>{"game_functions.txt:12: qsl_Script_go is listed twice (first on line 1)"});
-    EXPECT_FALSE(std::filesystem::exists(twice.File("art")));
+    EXPECT_FALSE(std::filesystem::exists(twice.File("art_out")));
 
     Workspace misplaced(kManifest, std::string("qsl_GlobalScript_0\n") +
         std::string(kFunctions).substr(0, std::strlen(kFunctions) - std::strlen("qsl_GlobalScript_0\n")));
@@ -307,13 +321,231 @@ TEST(Gamebuild, AMissingFontFaceIsRefused)
     EXPECT_FALSE(std::filesystem::exists(w.File("fonts")));
 }
 
-// The repository's own manifest and function list hold together.
-TEST(Gamebuild, TheGameManifestPassesItsChecks)
+// The repository's own manifest and function list hold together, and a second run of its art and sound stages
+// writes the bytes the build wrote: fixed seeds and serial numbers, no time or text in the files.
+TEST(Gamebuild, TheGameManifestPassesItsChecksAndBuildsTheSameBytesAgain)
 {
     TempDir dir;
-    std::string command = std::string(GAMEBUILD_EXECUTABLE) + " art " + VANTREL_GAME_DATA_DIR + "/game.manifest " +
-        VANTREL_GAME_DATA_DIR + "/game_functions.txt " + dir.File("art") + " 2>" + dir.File("err.txt");
-    int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadWholeFile(dir.File("err.txt"));
-    EXPECT_TRUE(std::filesystem::exists(dir.File("art/index.txt")));
+    for (const char* stage : {"art", "sounds"}) {
+        SCOPED_TRACE(stage);
+        std::string command = std::string(GAMEBUILD_EXECUTABLE) + " " + stage + " " + VANTREL_GAME_DATA_DIR +
+            "/game.manifest " + VANTREL_GAME_DATA_DIR + "/game_functions.txt " + dir.File(stage) + " 2>" +
+            dir.File("err.txt");
+        int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadWholeFile(dir.File("err.txt"));
+        size_t files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.File(stage))) {
+            const std::string name = entry.path().filename().string();
+            const std::string built = std::string(VANTREL_BUILT_STAGES) + "/" + stage + "/" + name;
+            EXPECT_TRUE(ReadWholeFile(entry.path().string()) == ReadWholeFile(built)) << name;
+            files++;
+        }
+        EXPECT_GT(files, 2u);
+    }
+}
+
+// An SVG holds flat shapes in the palette's colours and nothing from outside; its strip matches the manifest.
+TEST(GamebuildArt, RefusesWhatAnSvgMayNotHoldAndWritesNothing)
+{
+    struct Case {
+        std::string body;                   // inside <svg>; empty for no file at all
+        std::string size;                   // the strip's width and height
+        std::vector<std::string> problems;
+    };
+    const std::string notAllowed = " is not allowed (no text, image, style sheet or declaration)";
+    const std::vector<Case> cases = {
+        {"<rect width=\"4\" height=\"4\" fill=\"#123456\"/>", "16x16",
+            {"art/spr_a.svg: colour \"#123456\" is not in the palette"}},
+        {"<rect width=\"4\" height=\"4\" style=\"fill:#e8343a; stroke: red\"/>", "16x16",
+            {"art/spr_a.svg: colour \"red\" is not in the palette"}},
+        {"<text x=\"1\" y=\"9\" fill=\"#e8343a\">A</text>", "16x16", {"art/spr_a.svg: <text>" + notAllowed}},
+        {"<image href=\"face.png\" width=\"16\" height=\"16\"/>", "16x16",
+            {"art/spr_a.svg: <image>" + notAllowed, "art/spr_a.svg: external reference \"face.png\""}},
+        {"<use xlink:href=\"other.svg#ship\"/>", "16x16", {"art/spr_a.svg: external reference \"other.svg#ship\""}},
+        {"<rect width=\"4\" height=\"4\" fill=\"url(file:///tmp/p.svg#g)\"/>", "16x16",
+            {"art/spr_a.svg: external reference \"url(file:///tmp/p.svg#g)\""}},
+        {"<style>rect { fill: #e8343a }</style>", "16x16", {"art/spr_a.svg: <style>" + notAllowed}},
+        {"<rect width=\"4\" height=\"4\" fill=\"#e8343a\"/>", "32x16",
+            {"art/spr_a.svg: strip holds 2 frames, the manifest says 1 frame of 16x16"}},
+        {"<rect width=\"4\" height=\"4\" fill=\"#e8343a\"/>", "16x12",
+            {"art/spr_a.svg: strip is not 1 frame of 16x16 side by side (width and height in pixels)"}},
+        {"<rect width=\"4\" height=\"4\" fill=\"none\"/>", "16x16", {"game.manifest:7: sprite spr_a: every frame is clear"}},
+        {"", "", {"game.manifest:7: sprite spr_a: no file art/spr_a.svg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        Workspace w(kManifest);
+        if (c.body.empty())
+            std::filesystem::remove(w.File("art/spr_a.svg"));
+        else {
+            const size_t x = c.size.find('x');
+            w.Write("art/spr_a.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + c.size.substr(0, x) +
+                "\" height=\"" + c.size.substr(x + 1) + "\">" + c.body + "</svg>\n");
+        }
+        RunResult r = w.Stage("art", w.File("art_out"));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(Lines(r.err), c.problems);
+        EXPECT_FALSE(std::filesystem::exists(w.File("art_out")));
+    }
+    // A declaration could pull in any file through an entity.
+    Workspace w(kManifest);
+    w.Write("art/spr_a.svg", "<!DOCTYPE svg [<!ENTITY e SYSTEM \"file:///etc/hostname\">]>\n"
+                             "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\"/>\n");
+    RunResult r = w.Stage("art", w.File("art_out"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("art/spr_a.svg: <!DOCTYPE>" + notAllowed), std::string::npos) << r.err;
+    // A palette line that is no colour.
+    Workspace bad(kManifest);
+    bad.Write("art/palette.txt", "ink #0b0d1a\nred e8343a\n");
+    r = bad.Stage("art", bad.File("art_out"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(Lines(r.err), std::vector<std::string>{"art/palette.txt: line 2: want \"name #rrggbb\""});
+}
+
+// Each sprite's stored box is the box of its pixels with alpha above 0 over all its frames; the contact sheet
+// is written beside the pages.
+TEST(GamebuildArt, StoresTheBoxOfTheDrawnPixelsOverAllFrames)
+{
+    Workspace w(kManifest);
+    RunResult r = w.Stage("art", w.File("art_out"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> boxes;
+    for (const std::string& line : Lines(ReadWholeFile(w.File("art_out/index.txt"))))
+        if (line.compare(0, 4, "box ") == 0)
+            boxes.push_back(line);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"box 0 3 4 10 9", "box 2 0 0 7 3"}));
+    EXPECT_EQ(ReadWholeFile(w.File("art_out/contact_sheet.png")).substr(1, 3), "PNG");
+}
+
+// No picture, sound or font file is kept in the repository: the game's are all built from sources.
+// (Fuzzing seeds are inputs of the decoders' fuzzers, not game data.)
+TEST(GamebuildArt, TheRepositoryHoldsNoImageSoundOrFontFile)
+{
+    const std::string root = std::string(VANTREL_GAME_DATA_DIR) + "/../..";
+    TempDir dir;
+    const std::string command = "git -C '" + root + "' ls-files >" + dir.File("files.txt") + " 2>/dev/null";
+    if (std::system(command.c_str()) != 0)
+        GTEST_SKIP() << "not a git checkout";
+    const std::vector<std::string> files = Lines(ReadWholeFile(dir.File("files.txt")));
+    ASSERT_FALSE(files.empty());
+    for (const std::string& file : files) {
+        if (file.compare(0, 12, "fuzz/corpus/") == 0)
+            continue;
+        std::string ext = file.substr(file.find_last_of('.') == std::string::npos ? file.size() : file.find_last_of('.'));
+        for (char& c : ext)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        for (const char* banned : {".png", ".jpg", ".jpeg", ".gif", ".bmp", ".wav", ".ogg", ".mp3", ".ttf", ".otf",
+                 ".woff", ".woff2", ".pcf", ".bdf"})
+            EXPECT_NE(ext, banned) << file;
+    }
+}
+
+// A font the dialogue box, the message log or the HUD could not lay out is refused.
+TEST(GamebuildFonts, RefusesAFontItsScreensCouldNotLayOut)
+{
+    const std::string at = "game.manifest:10: font fnt_a: ";
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"face=DejaVuSans size=16 cell=10", {at + "character 32 advances 5 pixels, \"M\" 14: not monospace",
+                                                at + "its \"M\" advances 14 pixels, not the cell's 10"}},
+        {"face=DejaVuSansMono size=10 cell=10", {at + "its \"M\" advances 6 pixels, not the cell's 10"}},
+        {"face=DejaVuSans size=14 line_max=12", {at + "its lines are 17 pixels high, above 12"}},
+        {"face=DejaVuSans size=14 text=WWW_ text_max=30", {at + "\"WWW \" is 46 pixels wide, above 30"}},
+        {"face=DejaVuSans size=14 text=XP:_", {at + "text and text_max go together"}},
+    };
+    for (const auto& [fields, problems] : cases) {
+        SCOPED_TRACE(fields);
+        std::vector<std::string> lines = kManifest;
+        lines[9] = "font 1 fnt_a " + fields;
+        Workspace w(lines);
+        RunResult r = w.Stage("fonts", w.File("fonts_out"));
+        EXPECT_EQ(r.status, 1);
+        std::vector<std::string> got = Lines(r.err), want = problems;
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want);
+        EXPECT_FALSE(std::filesystem::exists(w.File("fonts_out")));
+    }
+}
+
+// Glyphs ascend by character, 32 to 126 then U+25AF; each cell is the line height and lies at least 2 pixels
+// from every other cell and from the sheet's edge, since text drawing reads one pixel around each glyph.
+TEST(GamebuildFonts, GlyphCellsAscendAndKeepTwoPixelsApart)
+{
+    std::vector<std::string> lines = kManifest;
+    lines[9] = "font 1 fnt_a face=DejaVuSansMono size=16 cell=10 line_max=20";
+    Workspace w(lines);
+    RunResult r = w.Stage("fonts", w.File("fonts_out"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    struct Cell {
+        int c, x, y, w, h, shift, offset;
+    };
+    std::vector<Cell> cells;
+    int sheetW = 0, sheetH = 0;
+    for (const std::string& line : Lines(ReadWholeFile(w.File("fonts_out/index.txt")))) {
+        std::istringstream in(line);
+        std::string kind;
+        in >> kind;
+        Cell c{};
+        if (kind == "glyph" && in >> c.c >> c.x >> c.y >> c.w >> c.h >> c.shift >> c.offset)
+            cells.push_back(c);
+        int font, page, x, y;
+        if (kind == "sheet")
+            in >> font >> page >> x >> y >> sheetW >> sheetH;
+    }
+    ASSERT_EQ(cells.size(), 96u);
+    for (size_t i = 0; i < cells.size(); i++) {
+        const Cell& a = cells[i];
+        EXPECT_EQ(a.c, i < 95 ? int(32 + i) : 0x25AF);
+        EXPECT_EQ(a.h, cells[0].h);
+        EXPECT_EQ(a.shift, 10) << a.c;
+        EXPECT_GE(a.x, 2);
+        EXPECT_GE(a.y, 2);
+        EXPECT_LE(a.x + a.w + 2, sheetW);
+        EXPECT_LE(a.y + a.h + 2, sheetH);
+        for (size_t k = 0; k < i; k++) {
+            const Cell& b = cells[k];
+            const bool apart = a.x >= b.x + b.w + 2 || b.x >= a.x + a.w + 2 || a.y >= b.y + b.h + 2 ||
+                b.y >= a.y + a.h + 2;
+            EXPECT_TRUE(apart) << a.c << " and " << b.c;
+        }
+    }
+}
+
+// A sound is an effect recipe of its name or a piece in music/; a piece that is malformed, or that is no loop
+// and still sounds in its last half second, is refused.
+TEST(GamebuildSounds, RefusesASoundWithoutASourceOrAPieceThatCannotPlay)
+{
+    const std::string voice = "voice v wave=sine gain=0.5 attack=0.01 release=0.1\n";
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"", {"game.manifest:9: sound mus_x: no effect recipe of that name and no file music/mus_x.txt"}},
+        {"steps 4\n" + voice + "C4 - H4 .\n", {"music/mus_x.txt: line 3: no note \"H4\""}},
+        {"steps 4\nvoice v wave=organ\nC4\n", {"music/mus_x.txt: line 2: unknown wave \"organ\""}},
+        {"C4 . . .\n", {"music/mus_x.txt: line 1: steps before any voice"}},
+        {"steps 4\nloop no\n" + voice + ". . . C4\n",
+            {"music/mus_x.txt: a piece that is no loop must fall silent in its last 0.5 s"}},
+        {"steps 4\n" + voice + ". . . .\n", {"music/mus_x.txt: the piece is silent"}},
+    };
+    for (const auto& [piece, problems] : cases) {
+        SCOPED_TRACE(piece);
+        std::vector<std::string> lines = kManifest;
+        lines[8] = "sound 0 mus_x group=1 length=1";
+        Workspace w(lines);
+        if (!piece.empty()) {
+            std::filesystem::create_directories(w.File("music"));
+            w.Write("music/mus_x.txt", piece);
+        }
+        RunResult r = w.Stage("sounds", w.File("sounds_out"));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(Lines(r.err), problems);
+        EXPECT_FALSE(std::filesystem::exists(w.File("sounds_out")));
+    }
+    // The same piece as a loop, or ending early, is built.
+    std::vector<std::string> lines = kManifest;
+    lines[8] = "sound 0 mus_x group=1 length=1";
+    Workspace w(lines);
+    std::filesystem::create_directories(w.File("music"));
+    w.Write("music/mus_x.txt", "steps 4\nloop no\n" + voice + "C4 . . .\n");
+    RunResult r = w.Stage("sounds", w.File("sounds_out"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadWholeFile(w.File("sounds_out/sound_0.ogg")).substr(0, 4), "OggS");
 }

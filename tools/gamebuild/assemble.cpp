@@ -87,9 +87,11 @@ struct Assembly {
                 continue;
             const GBSound& s = m.sounds.items[i];
             table[i].name = s.name.c_str();
-            texts.push_back(s.name + ".wav");
+            // Music is Ogg Vorbis played from memory by the stream manager; effects are WAV.
+            const bool ogg = IsOgg(int32_t(i));
+            texts.push_back(s.name + (ogg ? ".ogg" : ".wav"));
             table[i].fileName = texts.back().c_str();
-            table[i].kind = 0;
+            table[i].kind = ogg ? 102 : 0;
             table[i].group = s.group;
             table[i].audioIndex = groupCount[size_t(s.group)]++;
         }
@@ -100,12 +102,20 @@ struct Assembly {
         GD_WriteAudioGroups(w, names);
     }
 
+    bool IsOgg(int32_t sound) const
+    {
+        for (const GBSoundData& s : sounds.sounds)
+            if (s.sound == sound)
+                return s.ogg;
+        return false;
+    }
+
     std::vector<GDAudio> GroupAudio(int32_t group) const
     {
         std::vector<GDAudio> records;
         for (const GBSoundData& s : sounds.sounds)
             if (size_t(s.sound) < m.sounds.items.size() && m.sounds.items[size_t(s.sound)].group == group)
-                records.push_back({true, s.wav});
+                records.push_back({true, s.bytes});
         return records;
     }
 
@@ -137,12 +147,18 @@ struct Assembly {
             s.name = src.name.c_str();
             s.width = src.width;
             s.height = src.height;
-            // least real: flat frames are opaque everywhere, so the box is the whole image; with drawn art
-            // it is the box of the pixels with alpha above 0 over all frames.
+            // The box of the pixels with alpha above 0 over all frames, as the runtime computes it.
             s.bboxLeft = 0;
             s.bboxTop = 0;
             s.bboxRight = src.width - 1;
             s.bboxBottom = src.height - 1;
+            for (const GBSpriteBox& b : art.boxes)
+                if (size_t(b.sprite) == i) {
+                    s.bboxLeft = b.left;
+                    s.bboxTop = b.top;
+                    s.bboxRight = b.right;
+                    s.bboxBottom = b.bottom;
+                }
             s.bboxMode = src.fullBox ? 1 : 0;
             s.collisionKind = 0;
             s.originX = src.originX;

@@ -97,10 +97,14 @@ int GameBuild_Main(const std::vector<std::string>& args)
 
     const std::string& out = args.back();
     bool ok = false;
-    if (args[0] == "art")
-        ok = SaveStage(out, Stage_Art(m), Stage_SaveArt, problems);
-    else if (args[0] == "sounds")
-        ok = SaveStage(out, Stage_Sounds(m), Stage_SaveSounds, problems);
+    if (args[0] == "art") {
+        GBArt art = Stage_Art(m, problems);
+        ok = problems.empty() && SaveStage(out, art, Stage_SaveArt, problems);
+    }
+    else if (args[0] == "sounds") {
+        GBSounds sounds = Stage_Sounds(m, problems);
+        ok = problems.empty() && SaveStage(out, sounds, Stage_SaveSounds, problems);
+    }
     else if (args[0] == "fonts") {
         GBFonts fonts = Stage_Fonts(m, args[3], problems);
         ok = problems.empty() && SaveStage(out, fonts, Stage_SaveFonts, problems);

@@ -447,8 +447,19 @@ private:
         Fields f(line, "font " + font->name, m.file, problems);
         f.Text("face", font->face);
         f.Int("size", font->size);
+        f.Int("cell", font->cell);
+        f.Int("line_max", font->lineMax);
+        f.Text("text", font->text);
+        f.Int("text_max", font->textMax);
+        for (char& c : font->text)
+            if (c == '_')
+                c = ' ';
         if (font->size < 4 || font->size > 72)
             f.Problem("size must be 4 to 72 pixels");
+        if (font->cell < 0 || font->lineMax < 0 || font->textMax < 0)
+            f.Problem("cell, line_max and text_max must not be negative");
+        if (font->text.empty() != (font->textMax == 0))
+            f.Problem("text and text_max go together");
         if (font->face.empty())
             f.Problem("no face");
     }

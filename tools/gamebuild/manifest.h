@@ -62,6 +62,10 @@ struct GBFont {
     std::string name, face;
     int32_t size = 12;
     bool bold = false;
+    int32_t cell = 0;               // monospace: every glyph advances this many pixels (0: any)
+    int32_t lineMax = 0;            // the line height is at most this (0: any)
+    std::string text;               // a text whose width is held to at most textMax ('_' stands for a space)
+    int32_t textMax = 0;
 };
 
 struct GBShader {

@@ -101,9 +101,13 @@ bool Stage_SaveArt(const GBArt& art, const std::string& dir, std::vector<GBProbl
     for (const GBArtFrame& f : art.frames)
         index << "frame " << f.sprite << " " << f.frame << " " << f.place.page << " " << f.place.x << " "
               << f.place.y << " " << f.place.width << " " << f.place.height << "\n";
+    for (const GBSpriteBox& b : art.boxes)
+        index << "box " << b.sprite << " " << b.left << " " << b.top << " " << b.right << " " << b.bottom << "\n";
     std::vector<std::pair<std::string, const std::vector<uint8_t>*>> files;
     for (size_t p = 0; p < art.pages.size(); p++)
         files.emplace_back(PageName("art", p), &art.pages[p]);
+    if (!art.contactSheet.empty())
+        files.emplace_back("contact_sheet.png", &art.contactSheet);
     return WriteAll(dir, index.str(), files, problems);
 }
 
@@ -124,8 +128,12 @@ bool Stage_LoadArt(GBArt& art, const std::string& dir, std::vector<GBProblem>& p
             GBArtFrame f;
             line >> f.sprite >> f.frame >> f.place.page >> f.place.x >> f.place.y >> f.place.width >> f.place.height;
             art.frames.push_back(f);
+        } else if (kind == "box") {
+            GBSpriteBox b;
+            line >> b.sprite >> b.left >> b.top >> b.right >> b.bottom;
+            art.boxes.push_back(b);
         }
-        if (!line || (kind != "pages" && kind != "frame"))
+        if (!line || (kind != "pages" && kind != "frame" && kind != "box"))
             return Damaged(dir, problems);
     }
     return LoadPages(dir, "art", pages, art.pages, problems);
@@ -183,8 +191,8 @@ bool Stage_SaveSounds(const GBSounds& sounds, const std::string& dir, std::vecto
     std::ostringstream index;
     std::vector<std::pair<std::string, const std::vector<uint8_t>*>> files;
     for (const GBSoundData& s : sounds.sounds) {
-        index << "sound " << s.sound << "\n";
-        files.emplace_back("sound_" + std::to_string(s.sound) + ".wav", &s.wav);
+        index << "sound " << s.sound << (s.ogg ? " ogg" : " wav") << "\n";
+        files.emplace_back("sound_" + std::to_string(s.sound) + (s.ogg ? ".ogg" : ".wav"), &s.bytes);
     }
     return WriteAll(dir, index.str(), files, problems);
 }
@@ -200,10 +208,12 @@ bool Stage_LoadSounds(GBSounds& sounds, const std::string& dir, std::vector<GBPr
         if (kind.empty())
             continue;
         GBSoundData s;
-        line >> s.sound;
-        if (!line || kind != "sound")
+        std::string format;
+        line >> s.sound >> format;
+        if (!line || kind != "sound" || (format != "ogg" && format != "wav"))
             return Damaged(dir, problems);
-        if (!ReadBytes(dir + "/sound_" + std::to_string(s.sound) + ".wav", s.wav, problems))
+        s.ogg = format == "ogg";
+        if (!ReadBytes(dir + "/sound_" + std::to_string(s.sound) + "." + format, s.bytes, problems))
             return false;
         sounds.sounds.push_back(std::move(s));
     }

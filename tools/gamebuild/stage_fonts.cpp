@@ -3,22 +3,22 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cstring>
 
-#include "gamedata/gamedata_chunks.h"
 #include "gamebuild/stages.h"
 
 namespace {
 
 constexpr uint16_t FIRST = 32, LAST = 126, MISSING = 0x25AF; // U+25AF stands in for any other character
-constexpr int32_t SHEET_WIDTH = 1024, GAP = 2;                 // glyphs are drawn with a 1-pixel border
+// Text drawing reads one pixel around each glyph (source x - 1, width + 2): cells lie at least 2 pixels from
+// each other and from the sheet's edge.
+constexpr int32_t SHEET_WIDTH = 1024, GAP = 2;
 
 struct Raster {
     GBGlyph glyph;
     std::vector<uint8_t> alpha; // w × h
 };
 
-// least real: plain DejaVu glyphs of the manifest's faces; the checks of the dialogue box's monospace
-// cells and the HUD's line height come with the real font stage.
 bool RasteriseFont(FT_Library library, const std::string& path, int32_t size, std::vector<Raster>& out)
 {
     FT_Face face;
@@ -58,6 +58,49 @@ bool RasteriseFont(FT_Library library, const std::string& path, int32_t size, st
     }
     FT_Done_Face(face);
     return true;
+}
+
+int32_t ShiftOf(const std::vector<Raster>& glyphs, uint16_t c)
+{
+    for (const Raster& r : glyphs)
+        if (r.glyph.character == c)
+            return r.glyph.shift;
+    return 0;
+}
+
+// What text layout and the screens that use the font rely on; problems for each that does not hold.
+void CheckFont(const GBManifest& m, const GBFont& f, const std::vector<Raster>& glyphs, std::vector<GBProblem>& problems)
+{
+    const std::string where = "font " + f.name + ": ";
+    const int32_t m_shift = ShiftOf(glyphs, 'M');
+    // Line layout divides by the "M" advance.
+    if (m_shift < 1)
+        problems.push_back({m.file, f.line, where + "its \"M\" advances " + std::to_string(m_shift) +
+            " pixels; text layout needs at least 1"});
+    if (f.cell > 0) {
+        if (m_shift != f.cell)
+            problems.push_back({m.file, f.line, where + "its \"M\" advances " + std::to_string(m_shift) +
+                " pixels, not the cell's " + std::to_string(f.cell)});
+        for (const Raster& r : glyphs)
+            if (r.glyph.shift != m_shift) {
+                problems.push_back({m.file, f.line, where + "character " + std::to_string(r.glyph.character) +
+                    " advances " + std::to_string(r.glyph.shift) + " pixels, \"M\" " + std::to_string(m_shift) +
+                    ": not monospace"});
+                break;
+            }
+    }
+    const int32_t lineHeight = glyphs.empty() ? 0 : glyphs[0].glyph.h;
+    if (f.lineMax > 0 && lineHeight > f.lineMax)
+        problems.push_back({m.file, f.line, where + "its lines are " + std::to_string(lineHeight) +
+            " pixels high, above " + std::to_string(f.lineMax)});
+    if (f.textMax > 0) {
+        int32_t width = 0;
+        for (char c : f.text)
+            width += ShiftOf(glyphs, uint16_t(static_cast<unsigned char>(c)));
+        if (width > f.textMax)
+            problems.push_back({m.file, f.line, where + "\"" + f.text + "\" is " + std::to_string(width) +
+                " pixels wide, above " + std::to_string(f.textMax)});
+    }
 }
 
 // Lays the glyphs out in rows within the sheet; returns the sheet's size.
@@ -101,6 +144,10 @@ GBFonts Stage_Fonts(const GBManifest& m, const std::string& fontDirectory, std::
             problems.push_back({m.file, f.line, "font " + f.name + ": face: no font file " + path});
             continue;
         }
+        const size_t before = problems.size();
+        CheckFont(m, f, glyphs, problems);
+        if (problems.size() != before)
+            continue;
         std::pair<int32_t, int32_t> size = LayOut(glyphs);
         if (size.first > GB_PAGE_SIZE - 2 * GB_PAGE_BORDER || size.second > GB_PAGE_SIZE - 2 * GB_PAGE_BORDER) {
             problems.push_back({m.file, f.line, "font " + f.name + ": its glyphs do not fit a texture page"});
@@ -117,21 +164,30 @@ GBFonts Stage_Fonts(const GBManifest& m, const std::string& fontDirectory, std::
     FT_Done_FreeType(library);
     int32_t pageCount = 0;
     std::vector<GBPlace> places = Stage_Pack(sizes, pageCount);
-    std::vector<std::vector<uint32_t>> texels(size_t(pageCount),
-        std::vector<uint32_t>(size_t(GB_PAGE_SIZE) * GB_PAGE_SIZE, 0));
+    std::vector<std::vector<size_t>> onPage(static_cast<size_t>(pageCount));
     for (size_t s = 0; s < fonts.sheets.size(); s++) {
         fonts.sheets[s].place = places[s];
-        std::vector<uint32_t>& page = texels[size_t(places[s].page)];
-        for (const Raster& r : rasters[s])
-            for (int32_t y = 0; y < r.glyph.h; y++)
-                for (int32_t x = 0; x < r.glyph.w; x++) {
-                    const uint32_t a = r.alpha[size_t(y) * size_t(r.glyph.w) + size_t(x)];
-                    const size_t at = size_t(places[s].y + r.glyph.y + y) * GB_PAGE_SIZE +
-                        size_t(places[s].x + r.glyph.x + x);
-                    page[at] = (a << 24) | 0xFFFFFFu;
-                }
+        onPage[size_t(places[s].page)].push_back(s);
     }
-    for (const std::vector<uint32_t>& page : texels)
-        fonts.pages.push_back(GD_PngImage(GB_PAGE_SIZE, GB_PAGE_SIZE, page));
+    for (const std::vector<size_t>& sheets : onPage)
+        fonts.pages.push_back(Stage_PngRows(GB_PAGE_SIZE, GB_PAGE_SIZE, [&](int32_t y, uint8_t* row) {
+            std::memset(row, 0, size_t(GB_PAGE_SIZE) * 4);
+            for (size_t s : sheets) {
+                const GBPlace& p = places[s];
+                if (y < p.y || y >= p.y + p.height)
+                    continue;
+                for (const Raster& r : rasters[s]) {
+                    const int32_t gy = y - p.y - r.glyph.y;
+                    if (gy < 0 || gy >= r.glyph.h)
+                        continue;
+                    // White glyphs; their coverage is the alpha.
+                    uint8_t* to = row + size_t(p.x + r.glyph.x) * 4;
+                    for (int32_t x = 0; x < r.glyph.w; x++) {
+                        to[4 * x] = to[4 * x + 1] = to[4 * x + 2] = 0xFF;
+                        to[4 * x + 3] = r.alpha[size_t(gy) * size_t(r.glyph.w) + size_t(x)];
+                    }
+                }
+            }
+        }));
     return fonts;
 }

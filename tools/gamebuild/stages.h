@@ -2,6 +2,7 @@
 // result is kept in a folder of the build tree, so that the assembly depends on files alone.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,13 +19,22 @@ struct GBPlace {
 // by shelf, each with its border. Returns one place per size.
 std::vector<GBPlace> Stage_Pack(const std::vector<std::pair<int32_t, int32_t>>& sizes, int32_t& pageCount);
 
+// An RGBA PNG of the given size; `row(y, pixels)` fills row y's width × 4 bytes before libpng takes it.
+std::vector<uint8_t> Stage_PngRows(int32_t width, int32_t height, const std::function<void(int32_t, uint8_t*)>& row);
+
 struct GBArtFrame {
     int32_t sprite = 0, frame = 0;
     GBPlace place;
 };
+// The box of the pixels with alpha above 0 over all of a sprite's frames (inclusive).
+struct GBSpriteBox {
+    int32_t sprite = 0, left = 0, top = 0, right = 0, bottom = 0;
+};
 struct GBArt {
     std::vector<std::vector<uint8_t>> pages; // PNG files
     std::vector<GBArtFrame> frames;          // by sprite index, then frame
+    std::vector<GBSpriteBox> boxes;          // by sprite index
+    std::vector<uint8_t> contactSheet;       // PNG file, for looking at; not part of the game
 };
 
 struct GBGlyph {
@@ -43,16 +53,21 @@ struct GBFonts {
 
 struct GBSoundData {
     int32_t sound = 0;
-    std::vector<uint8_t> wav;
+    bool ogg = false;           // music: Ogg Vorbis; effects: WAV
+    std::vector<uint8_t> bytes;
 };
 struct GBSounds {
     std::vector<GBSoundData> sounds;         // by sound index
 };
 
-GBArt Stage_Art(const GBManifest& m);
+// Sprite strips from the manifest directory's art/ (palette.txt and one SVG per sprite) or drawn by code;
+// problems for a missing or refused source.
+GBArt Stage_Art(const GBManifest& m, std::vector<GBProblem>& problems);
 // Glyph sheets from the faces the manifest names, found in `fontDirectory`; problems for a missing face.
 GBFonts Stage_Fonts(const GBManifest& m, const std::string& fontDirectory, std::vector<GBProblem>& problems);
-GBSounds Stage_Sounds(const GBManifest& m);
+// Effects from the synthesiser's recipes, music from the manifest directory's music/; problems for a sound
+// with neither.
+GBSounds Stage_Sounds(const GBManifest& m, std::vector<GBProblem>& problems);
 
 // Keeping a stage's result in a folder and reading it back; false (with a problem) when it cannot be.
 bool Stage_SaveArt(const GBArt& art, const std::string& dir, std::vector<GBProblem>& problems);
