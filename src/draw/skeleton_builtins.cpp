@@ -50,7 +50,7 @@ bool IsString(const RValue* args, int index)
 
 void AnimationSet(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    CSkeletonInstance* s = SkeletonInstance_Of(self);
+    SkeletonInstance* s = SkeletonInstance_Of(self);
     Real(result, s ? 1.0 : 0.0);
     if (s && !SkeletonInstance_SetAnimation(s, ZyGetString(args, 0))) {
         self->SetImageIndex(0.0f);
@@ -60,7 +60,7 @@ void AnimationSet(RValue& result, CInstance* self, CInstance*, int, RValue* args
 
 void AnimationSetExt(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    CSkeletonInstance* s = SkeletonInstance_Of(self);
+    SkeletonInstance* s = SkeletonInstance_Of(self);
     Reached(result, s);
     int32_t track = ZyGetInt32(args, 1);
     if (s && !SkeletonInstance_SetAnimationOnTrack(s, ZyGetString(args, 0), track) && track == 0) {
@@ -77,7 +77,7 @@ void AnimationGet(RValue& result, CInstance* self, CInstance*, int argc, RValue*
 
 void AnimationMix(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    CSkeletonInstance* s = SkeletonInstance_Of(self);
+    SkeletonInstance* s = SkeletonInstance_Of(self);
     Reached(result, s);
     if (s)
         SkeletonInstance_SetMix(s, ZyGetString(args, 0), ZyGetString(args, 1), ZyGetFloat(args, 2));
@@ -85,19 +85,19 @@ void AnimationMix(RValue& result, CInstance* self, CInstance*, int, RValue* args
 
 void AnimationGetDuration(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    CSkeletonInstance* s = SkeletonInstance_Of(self);
+    SkeletonInstance* s = SkeletonInstance_Of(self);
     Real(result, s ? SkeletonInstance_GetAnimationDuration(s, ZyGetString(args, 0)) : 0.0);
 }
 
 void AnimationGetFrames(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    CSkeletonInstance* s = SkeletonInstance_Of(self);
+    SkeletonInstance* s = SkeletonInstance_Of(self);
     Real(result, s ? SkeletonInstance_GetAnimationFrames(s, ZyGetString(args, 0)) : 0.0);
 }
 
 void AnimationClear(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    CSkeletonInstance* s = SkeletonInstance_Of(self);
+    SkeletonInstance* s = SkeletonInstance_Of(self);
     int32_t track = ZyGetInt32(args, 0);
     if (s && track < SkeletonInstance_TrackCount(s))
         SkeletonInstance_ClearTrack(s, track);
@@ -106,13 +106,13 @@ void AnimationClear(RValue& result, CInstance* self, CInstance*, int, RValue* ar
 
 void AnimationGetFrame(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    CSkeletonInstance* s = SkeletonInstance_Of(self);
+    SkeletonInstance* s = SkeletonInstance_Of(self);
     Real(result, s ? SkeletonInstance_GetFrame(s, ZyGetInt32(args, 0)) : -1.0);
 }
 
 void AnimationSetFrame(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    if (CSkeletonInstance* s = SkeletonInstance_Of(self))
+    if (SkeletonInstance* s = SkeletonInstance_Of(self))
         SkeletonInstance_SetFrame(s, ZyGetInt32(args, 0), ZyGetFloat(args, 1));
     Real(result, 0.0);
 }
@@ -121,7 +121,7 @@ void AnimationGetEventFrames(RValue& result, CInstance* self, CInstance*, int, R
 {
     constexpr int32_t MOST = 256;
     double frames[MOST];
-    CSkeletonInstance* s = SkeletonInstance_Of(self);
+    SkeletonInstance* s = SkeletonInstance_Of(self);
     int32_t count =
         s ? SkeletonInstance_GetEventFrames(s, ZyGetString(args, 0), ZyGetString(args, 1), frames, MOST) : 0;
     if (count == 0) {
@@ -135,7 +135,7 @@ void AnimationGetEventFrames(RValue& result, CInstance* self, CInstance*, int, R
 
 void SkinSet(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    CSkeletonInstance* s = SkeletonInstance_Of(self);
+    SkeletonInstance* s = SkeletonInstance_Of(self);
     Reached(result, s);
     if (s)
         SkeletonInstance_SetSkin(s, ZyGetString(args, 0));
@@ -148,25 +148,27 @@ void SkinGet(RValue& result, CInstance* self, CInstance*, int, RValue*)
 
 void AttachmentSet(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    CSkeletonInstance* s = SkeletonInstance_Of(self);
+    SkeletonInstance* s = SkeletonInstance_Of(self);
     Reached(result, s);
     if (!s)
         return;
     const char* slot = ZyGetString(args, 0);
     if (IsString(args, 1)) {
-        SkeletonInstance_SetAttachment(s, slot, ZyGetString(args, 1));
+        SkeletonInstance_SetAttachment(s, slot, ZyGetString(args, 1), false);
         return;
     }
     int32_t sprite = ZyGetInt32(args, 1);
     if (!Sprite_Exists(sprite)) {
-        SkeletonInstance_SetAttachment(s, slot, nullptr);
+        SkeletonInstance_SetAttachment(s, slot, nullptr, false);
         return;
     }
     // An attachment named like the sprite, made once from its frame 0.
     const char* name = Sprite_GetName(sprite);
-    if (!SkeletonInstance_HasAttachment(s, name))
-        SkeletonInstance_CreateSpriteAttachment(s, name, sprite, 0, 0xFFFFFF, 1.0f);
-    SkeletonInstance_SetAttachment(s, slot, name);
+    CSprite* data = Sprite_Data(sprite);
+    if (!SkeletonInstance_FindAttachment(s, slot, name))
+        SkeletonInstance_CreateSpriteAttachment(s, name, sprite, 0, 0xFFFFFFFF, float(data->m_xOrigin),
+            float(data->m_yOrigin), 1.0f, 1.0f, 0.0f, 1.0f);
+    SkeletonInstance_SetAttachment(s, slot, name, false);
 }
 
 void AttachmentGet(RValue& result, CInstance* self, CInstance*, int, RValue* args)
@@ -177,7 +179,7 @@ void AttachmentGet(RValue& result, CInstance* self, CInstance*, int, RValue* arg
 void AttachmentCreateWith(RValue& result, CInstance* self, RValue* args, uint32_t colour, float alpha)
 {
     Real(result, -1.0);
-    CSkeletonInstance* s = SkeletonInstance_Of(self);
+    SkeletonInstance* s = SkeletonInstance_Of(self);
     int32_t index = ZyGetInt32(args, 1);
     int32_t frame = ZyGetInt32(args, 2);
     CSprite* sprite = Sprite_Data(index);
@@ -188,7 +190,8 @@ void AttachmentCreateWith(RValue& result, CInstance* self, RValue* args, uint32_
             Sprite_GetName(index));
         return;
     }
-    if (SkeletonInstance_CreateSpriteAttachment(s, ZyGetString(args, 0), index, frame, colour, alpha))
+    if (SkeletonInstance_CreateSpriteAttachment(s, ZyGetString(args, 0), index, frame, colour, ZyGetFloat(args, 3),
+            ZyGetFloat(args, 4), ZyGetFloat(args, 5), ZyGetFloat(args, 6), ZyGetFloat(args, 7), alpha))
         Real(result, 1.0);
 }
 
@@ -204,7 +207,7 @@ void AttachmentCreateColour(RValue& result, CInstance* self, CInstance*, int, RV
 
 void CollisionDrawSet(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    CSkeletonInstance* s = SkeletonInstance_Of(self);
+    SkeletonInstance* s = SkeletonInstance_Of(self);
     Reached(result, s);
     SkeletonInstance_SetCollisionDraw(s, ZyGetBool(args, 0));
 }
@@ -213,7 +216,7 @@ void CollisionDrawSet(RValue& result, CInstance* self, CInstance*, int, RValue* 
 // from and written to the map; the skeleton holds bone names only, so only presence is answered.
 void BoneAccess(RValue& result, CInstance* self, RValue* args)
 {
-    CSkeletonInstance* s = SkeletonInstance_Of(self);
+    SkeletonInstance* s = SkeletonInstance_Of(self);
     if (!s) {
         Real(result, -1.0);
         return;
@@ -223,7 +226,7 @@ void BoneAccess(RValue& result, CInstance* self, RValue* args)
     const char* bone = ZyGetString(args, 0);
     bool found = false;
     for (int32_t i = 0; data && bone && i < data->boneCount && !found; i++)
-        found = std::strcmp(data->bones[i], bone) == 0;
+        found = std::strcmp(data->bones[i].name, bone) == 0;
     Real(result, found ? 1.0 : 0.0);
 }
 
@@ -295,7 +298,7 @@ void GetEnableBlendModes(RValue& result, CInstance*, CInstance*, int, RValue*)
 }
 
 // The skeleton of the sprite argument, or the runtime error naming the builtin; then the list checked.
-const CSkeletonSprite* ListTarget(RValue* args, const char* message, int32_t* list)
+const SkeletonSprite* ListTarget(RValue* args, const char* message, int32_t* list)
 {
     CSprite* sprite = Sprite_Data(ZyGetInt32(args, 0));
     if (!sprite || sprite->m_kind != SPRITE_KIND_SKELETON) {
@@ -310,7 +313,7 @@ void AnimationList(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     Real(result, -1.0);
     int32_t list;
-    if (const CSkeletonSprite* s = ListTarget(args, "skeleton_animation_list: Sprite is not a Skeleton", &list))
+    if (const SkeletonSprite* s = ListTarget(args, "skeleton_animation_list: Sprite is not a Skeleton", &list))
         SkeletonSprite_ListAnimations(s, list);
 }
 
@@ -318,7 +321,7 @@ void SkinList(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     Real(result, -1.0);
     int32_t list;
-    if (const CSkeletonSprite* s = ListTarget(args, "skeleton_skin_list: Sprite is not a Skeleton", &list))
+    if (const SkeletonSprite* s = ListTarget(args, "skeleton_skin_list: Sprite is not a Skeleton", &list))
         SkeletonSprite_ListSkins(s, list);
 }
 
@@ -326,7 +329,7 @@ void BoneList(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     Real(result, -1.0);
     int32_t list;
-    if (const CSkeletonSprite* s = ListTarget(args, "skeleton_bone_list: Sprite is not a Skeleton", &list))
+    if (const SkeletonSprite* s = ListTarget(args, "skeleton_bone_list: Sprite is not a Skeleton", &list))
         SkeletonSprite_ListBones(s, list);
 }
 
@@ -334,7 +337,7 @@ void SlotList(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     Real(result, -1.0);
     int32_t list;
-    if (const CSkeletonSprite* s = ListTarget(args, "skeleton_slot_list: Sprite is not a Skeleton", &list))
+    if (const SkeletonSprite* s = ListTarget(args, "skeleton_slot_list: Sprite is not a Skeleton", &list))
         SkeletonSprite_ListSlots(s, list);
 }
 
@@ -343,7 +346,7 @@ void SlotData(RValue& result, CInstance*, CInstance*, int, RValue* args)
     Real(result, -1.0);
     int32_t list;
     // The message names the builtin by its older name.
-    if (const CSkeletonSprite* s = ListTarget(args, "skeleton_slot_map: Sprite is not a Skeleton", &list)) {
+    if (const SkeletonSprite* s = ListTarget(args, "skeleton_slot_map: Sprite is not a Skeleton", &list)) {
         SkeletonSprite_ListSlotData(s, list);
         Real(result, 1.0);
     }
@@ -351,7 +354,7 @@ void SlotData(RValue& result, CInstance*, CInstance*, int, RValue* args)
 
 void SlotDataInstance(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    CSkeletonInstance* s = SkeletonInstance_Of(self);
+    SkeletonInstance* s = SkeletonInstance_Of(self);
     Reached(result, s);
     int32_t list = ZyGetInt32(args, 0);
     if (s && DsList_GetOrError(list))
@@ -360,40 +363,24 @@ void SlotDataInstance(RValue& result, CInstance* self, CInstance*, int, RValue* 
 
 void SlotColourSet(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    CSkeletonInstance* s = SkeletonInstance_Of(self);
+    SkeletonInstance* s = SkeletonInstance_Of(self);
     Reached(result, s);
-    uint32_t colour = ZyGetUint32(args, 1);
-    float rgba[4] = {float(colour & 0xFF) / 255.0f, float(colour >> 8 & 0xFF) / 255.0f,
-        float(colour >> 16 & 0xFF) / 255.0f, ZyGetFloat(args, 2)};
-    if (s)
-        SkeletonInstance_SetSlotColour(s, ZyGetString(args, 0), rgba);
-}
-
-uint32_t ColourByte(float v)
-{
-    return uint32_t(std::lround(double(v < 0 ? 0 : v > 1 ? 1 : v) * 255.0));
+    if (s) {
+        SkeletonInstance_SetSlotColour(s, ZyGetString(args, 0), ZyGetUint32(args, 1));
+        SkeletonInstance_SetSlotAlpha(s, ZyGetString(args, 0), ZyGetFloat(args, 2));
+    }
 }
 
 void SlotColourGet(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    CSkeletonInstance* s = SkeletonInstance_Of(self);
-    float rgba[4];
-    if (!s)
-        Real(result, -1.0);
-    else if (!SkeletonInstance_GetSlotColour(s, ZyGetString(args, 0), rgba))
-        Real(result, 4294967295.0);
-    else
-        Real(result, 4278190080.0 + double(ColourByte(rgba[0]) | ColourByte(rgba[1]) << 8 | ColourByte(rgba[2]) << 16));
+    SkeletonInstance* s = SkeletonInstance_Of(self);
+    Real(result, s ? double(SkeletonInstance_GetSlotColour(s, ZyGetString(args, 0))) : -1.0);
 }
 
 void SlotAlphaGet(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    CSkeletonInstance* s = SkeletonInstance_Of(self);
-    float rgba[4];
-    if (!s)
-        Real(result, -1.0);
-    else
-        Real(result, SkeletonInstance_GetSlotColour(s, ZyGetString(args, 0), rgba) ? rgba[3] : 1.0);
+    SkeletonInstance* s = SkeletonInstance_Of(self);
+    Real(result, s ? SkeletonInstance_GetSlotAlpha(s, ZyGetString(args, 0)) : -1.0);
 }
 
 // least real: the bounding-box attachments of the current pose; the skeleton has no geometry, so
