@@ -26,10 +26,11 @@ struct PendingAtlasPage {
     const uint8_t* bytes;
     int64_t length;
     int32_t width, height;
+    int32_t texture;  // made on the first page that takes it, −1 before
 };
 
 struct PendingAtlasPages {
-    const PendingAtlasPage* pages;
+    PendingAtlasPage* pages;
     int32_t count;
     int32_t next;
 };
@@ -77,10 +78,12 @@ static void SkeletonSprite_PageTexture(SkeletonAtlasPage* page, const char* path
 {
     auto* pending = static_cast<PendingAtlasPages*>(context);
     if (pending && pending->count > 0) {
-        const PendingAtlasPage& p = pending->pages[pending->next];
+        PendingAtlasPage& p = pending->pages[pending->next];
         page->width = p.width;
         page->height = p.height;
-        page->texture = Texture_CreateFromData(0, 0, p.bytes, p.length);
+        if (p.texture < 0)
+            p.texture = Texture_CreateFromData(0, 0, p.bytes, p.length);
+        page->texture = p.texture;
         if (pending->next < pending->count - 1)
             pending->next++;
         return;
@@ -150,7 +153,7 @@ bool SkeletonSprite_LoadSinglePage(SkeletonSprite* s, const uint8_t* data, const
         || !SkeletonSprite_Fits(data + jsonLength, end, atlasLength, "atlas text length")
         || !SkeletonSprite_Fits(data + jsonLength + atlasLength, end, imageLength, "texture length"))
         return false;
-    PendingAtlasPage page{data + int64_t(jsonLength) + atlasLength, imageLength, imageWidth, imageHeight};
+    PendingAtlasPage page{data + int64_t(jsonLength) + atlasLength, imageLength, imageWidth, imageHeight, -1};
     PendingAtlasPages pending{&page, 1, 0};
     return SkeletonSprite_ReadBlock(s, data, jsonLength, atlasLength, &pending);
 }
@@ -178,7 +181,7 @@ bool SkeletonSprite_LoadPages(SkeletonSprite* s, const uint8_t* data, const uint
             break;
         std::memcpy(words, at, 12);
         fits = SkeletonSprite_Fits(at + 12, end, int64_t(words[2]), "page length");
-        pages[i] = PendingAtlasPage{at + 12, int64_t(words[2]), int32_t(words[0]), int32_t(words[1])};
+        pages[i] = PendingAtlasPage{at + 12, int64_t(words[2]), int32_t(words[0]), int32_t(words[1]), -1};
         if (fits)
             at += 12 + int64_t(words[2]);
     }
