@@ -19,12 +19,11 @@
 #include "script/runtime_error.h"
 #include "skeleton/skeleton_animation.h"
 #include "skeleton/skeleton_data.h"
+#include "skeleton/skeleton_draw.h"
+#include "skeleton/skeleton_instance.h"
 #include "skeleton/skeleton_sprite.h"
 
 namespace {
-
-// Lets skeleton drawing use the slots' blend modes.
-bool s_SkeletonBlendModes = true;
 
 void Real(RValue& result, double value)
 {
@@ -212,60 +211,78 @@ void CollisionDrawSet(RValue& result, CInstance* self, CInstance*, int, RValue* 
     SkeletonInstance_SetCollisionDraw(s, ZyGetBool(args, 0));
 }
 
-// least real: the bone's set-up data and current pose ("length", "x", "y", "angle", "xscale", …) read
-// from and written to the map; the skeleton holds bone names only, so only presence is answered.
-void BoneAccess(RValue& result, CInstance* self, RValue* args)
+// 1 when the bone operation found its bone and map, else 0; −1 without a skeleton.
+void BoneAccess(RValue& result, CInstance* self, RValue* args, bool (*operation)(SkeletonInstance*, const char*, int32_t))
 {
     SkeletonInstance* s = SkeletonInstance_Of(self);
-    if (!s) {
-        Real(result, -1.0);
-        return;
-    }
-    CSprite* sprite = Sprite_Data(self->i_spriteindex);
-    const SkeletonData* data = sprite ? SkeletonSprite_Data(sprite->m_skeleton) : nullptr;
-    const char* bone = ZyGetString(args, 0);
-    bool found = false;
-    for (int32_t i = 0; data && bone && i < data->boneCount && !found; i++)
-        found = std::strcmp(data->bones[i].name, bone) == 0;
-    Real(result, found ? 1.0 : 0.0);
+    Real(result, s ? (operation(s, ZyGetString(args, 0), ZyGetInt32(args, 1)) ? 1.0 : 0.0) : -1.0);
 }
 
 void BoneDataGet(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    BoneAccess(result, self, args);
+    BoneAccess(result, self, args, SkeletonInstance_GetBoneData);
 }
 
 void BoneDataSet(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    BoneAccess(result, self, args);
+    BoneAccess(result, self, args, SkeletonInstance_SetBoneData);
 }
 
 void BoneStateGet(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    BoneAccess(result, self, args);
+    BoneAccess(result, self, args, SkeletonInstance_GetBoneState);
 }
 
 void BoneStateSet(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    BoneAccess(result, self, args);
+    BoneAccess(result, self, args, SkeletonInstance_SetBoneState);
 }
 
-// The sprite draws: nothing unless the sprite is a skeleton sprite.
-// least real: the pose of that animation, skin and frame (or time) drawn through the skeleton's
-// attachments, or its bounding boxes outlined.
-void DrawSkeleton(RValue& result, CInstance*, CInstance*, int, RValue*)
+// The skeleton of a sprite argument, or null for any other sprite.
+SkeletonSprite* SkeletonOf(int32_t index)
 {
-    Real(result, -1.0);
+    CSprite* sprite = Sprite_Data(index);
+    return sprite && sprite->m_kind == SPRITE_KIND_SKELETON ? sprite->m_skeleton : nullptr;
 }
 
-void DrawSkeletonTime(RValue& result, CInstance*, CInstance*, int, RValue*)
+// A name argument: null for anything but text.
+const char* NameArgument(RValue* args, int index)
 {
-    Real(result, -1.0);
+    return IsString(args, index) ? ZyGetString(args, index) : nullptr;
 }
 
-void DrawSkeletonCollision(RValue& result, CInstance*, CInstance*, int, RValue*)
+void DrawSkeleton(RValue& result, CInstance* self, CInstance*, int argc, RValue* args)
 {
     Real(result, -1.0);
+    int32_t index = ZyGetInt32(args, 0);
+    SkeletonSprite* skeleton = argc >= 11 ? SkeletonOf(index) : nullptr;
+    if (!skeleton)
+        return;
+    // The caller's own record only when it shows this very sprite.
+    CInstance* instance = self && self->i_spriteindex == index ? self : nullptr;
+    SkeletonSprite_DrawAnimation(skeleton, NameArgument(args, 1), NameArgument(args, 2), ZyGetUint32(args, 9), instance,
+        ZyGetFloat(args, 3), ZyGetFloat(args, 4), ZyGetFloat(args, 5), ZyGetFloat(args, 6), ZyGetFloat(args, 7),
+        ZyGetFloat(args, 8), ZyGetFloat(args, 10));
+}
+
+void DrawSkeletonTime(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    Real(result, -1.0);
+    SkeletonSprite* skeleton = argc >= 11 ? SkeletonOf(ZyGetInt32(args, 0)) : nullptr;
+    if (skeleton)
+        SkeletonSprite_DrawAtTime(skeleton, NameArgument(args, 1), NameArgument(args, 2), ZyGetUint32(args, 9),
+            ZyGetFloat(args, 3), ZyGetFloat(args, 4), ZyGetFloat(args, 5), ZyGetFloat(args, 6), ZyGetFloat(args, 7),
+            ZyGetFloat(args, 8), ZyGetFloat(args, 10));
+}
+
+void DrawSkeletonCollision(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    Real(result, -1.0);
+    int32_t index = ZyGetInt32(args, 0);
+    SkeletonSprite* skeleton = argc >= 8 ? SkeletonOf(index) : nullptr;
+    if (skeleton)
+        SkeletonSprite_DrawCollisionAt(skeleton, NameArgument(args, 1), Sprite_Data(index), ZyGetFloat(args, 2),
+            ZyGetFloat(args, 3), ZyGetFloat(args, 4), ZyGetFloat(args, 5), ZyGetFloat(args, 6), ZyGetFloat(args, 7));
 }
 
 void DrawInstance(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
@@ -279,22 +296,26 @@ void DrawInstance(RValue& result, CInstance*, CInstance*, int argc, RValue* args
         g_pLogConsole->Output("skeleton_draw_instance: could not find specified instance %d\n", id);
         return;
     }
-    if (!SkeletonInstance_Of(instance)) {
+    SkeletonInstance* source = SkeletonInstance_Of(instance);
+    if (!source) {
         g_pLogConsole->Output("skeleton_draw_instance: specified instance %d does not have skeleton data\n", id);
         return;
     }
-    // least real: draws the instance's skeleton with the given animation, skin, frame and transform.
+    if (SkeletonSprite* skeleton = SkeletonOf(instance->i_spriteindex))
+        SkeletonSprite_DrawInstance(skeleton, source, NameArgument(args, 1), NameArgument(args, 2), ZyGetUint32(args, 9),
+            ZyGetFloat(args, 3), ZyGetFloat(args, 4), ZyGetFloat(args, 5), ZyGetFloat(args, 6), ZyGetFloat(args, 7),
+            ZyGetFloat(args, 8), ZyGetFloat(args, 10));
 }
 
 void EnableBlendModes(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    s_SkeletonBlendModes = ZyGetBool(args, 0);
+    SkeletonDraw_SetBlendModes(ZyGetBool(args, 0));
     Real(result, -1.0);
 }
 
 void GetEnableBlendModes(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
-    Real(result, s_SkeletonBlendModes ? 1.0 : 0.0);
+    Real(result, SkeletonDraw_GetBlendModes() ? 1.0 : 0.0);
 }
 
 // The skeleton of the sprite argument, or the runtime error naming the builtin; then the list checked.
@@ -383,22 +404,33 @@ void SlotAlphaGet(RValue& result, CInstance* self, CInstance*, int, RValue* args
     Real(result, s ? SkeletonInstance_GetSlotAlpha(s, ZyGetString(args, 0)) : -1.0);
 }
 
-// least real: the bounding-box attachments of the current pose; the skeleton has no geometry, so
-// there are none.
-void GetMinMax(RValue& result, CInstance*, CInstance*, int, RValue*)
+void GetMinMax(RValue& result, CInstance* self, CInstance*, int, RValue*)
 {
-    ZyCreateArray(&result, 4, 0.0, 0.0, 0.0, 0.0);
+    float v[4] = {0, 0, 0, 0};
+    if (!SkeletonInstance_GetMinMax(SkeletonInstance_Of(self), &v[0], &v[1], &v[2], &v[3]))
+        v[0] = v[1] = v[2] = v[3] = 0;
+    ZyCreateArray(&result, 4, double(v[0]), double(v[1]), double(v[2]), double(v[3]));
 }
 
-void GetNumBounds(RValue& result, CInstance*, CInstance*, int, RValue*)
+void GetNumBounds(RValue& result, CInstance* self, CInstance*, int, RValue*)
 {
-    Real(result, 0.0);
+    Real(result, SkeletonInstance_GetBoundsCount(SkeletonInstance_Of(self)));
 }
 
-void GetBounds(RValue& result, CInstance*, CInstance*, int, RValue*)
+// [point count, name, x0, y0, x1, y1, …]; [0, ""] when there is no such polygon.
+void GetBounds(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    ZyCreateArray(&result, 1, 0.0);
-    Text(*RValue_ArrayElementForWrite(&result, 1), "");
+    SkeletonInstance* s = SkeletonInstance_Of(self);
+    const char* name = "";
+    int32_t points = 0;
+    float coordinates[2 * 256];
+    if (!SkeletonInstance_GetBounds(s, ZyGetInt32(args, 0), &name, &points, coordinates, 2 * 256))
+        points = 0, name = "";
+    int32_t kept = points < 256 ? points : 256;
+    ZyCreateArray(&result, 1, double(points));
+    Text(*RValue_ArrayElementForWrite(&result, 1), name);
+    for (int32_t i = 0; i < 2 * kept; i++)
+        Real(*RValue_ArrayElementForWrite(&result, 2 + i), coordinates[i]);
 }
 
 // The answer is in the list; the result stays undefined.

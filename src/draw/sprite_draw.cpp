@@ -11,6 +11,7 @@
 #include "platform/frame_timer.h"
 #include "script/profiler.h"
 #include "script/runtime_error.h"
+#include "skeleton/skeleton_draw.h"
 #include "skeleton/skeleton_sprite.h"
 
 static constexpr float SPRITE_PI = 3.1415927f;

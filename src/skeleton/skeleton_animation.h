@@ -116,5 +116,13 @@ float SkeletonInstance_GetSlotAlpha(const SkeletonInstance* record, const char* 
 void SkeletonInstance_SetCollisionDraw(SkeletonInstance* record, bool on);
 void SkeletonInstance_ListSlotData(const SkeletonInstance* record, int32_t list);
 
+// Bone values through the ds_map of the index; false for a missing bone or map, the map untouched.
+bool SkeletonInstance_GetBoneData(SkeletonInstance* record, const char* bone, int32_t map);
+bool SkeletonInstance_SetBoneData(SkeletonInstance* record, const char* bone, int32_t map);
+bool SkeletonInstance_GetBoneState(SkeletonInstance* record, const char* bone, int32_t map);
+bool SkeletonInstance_SetBoneState(SkeletonInstance* record, const char* bone, int32_t map);
+// The key's number into out when the map has the key; otherwise out stays.
+void SkeletonInstance_ReadMapReal(class CDS_Map* map, const char* key, float* out);
+
 // The record's bounds brought up to the current pose.
 void SkeletonBounds_Update(SkeletonBounds* bounds, const SkeletonPose* pose);

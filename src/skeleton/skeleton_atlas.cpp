@@ -194,6 +194,7 @@ SkeletonAtlas* SkeletonAtlas_Read(const char* text, int64_t length, const char* 
         if (r->originalWidth == 0 && r->originalHeight == 0)
             r->originalWidth = r->width, r->originalHeight = r->height;
         const SkeletonAtlasPage& p = atlas->pages[r->page];
+        r->atlasPage = &p;
         float w = p.width > 0 ? float(p.width) : 1.0f, h = p.height > 0 ? float(p.height) : 1.0f;
         int32_t packedW = r->rotate ? r->height : r->width, packedH = r->rotate ? r->width : r->height;
         r->u = float(r->x) / w;

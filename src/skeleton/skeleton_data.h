@@ -150,6 +150,7 @@ struct SkeletonAtlasPage {
 struct SkeletonAtlasRegion {
     char* name;
     int32_t page;
+    const SkeletonAtlasPage* atlasPage;  // that page of its atlas
     bool rotate;
     int32_t x, y, width, height;
     int32_t originalWidth, originalHeight;

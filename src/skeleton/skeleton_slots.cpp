@@ -108,6 +108,7 @@ bool SkeletonInstance_CreateAttachment(SkeletonInstance* r, const char* name, co
     region.height = region.originalHeight = int32_t(height);
     region.u = rectangle[0], region.v = rectangle[1], region.u2 = rectangle[2], region.v2 = rectangle[3];
     region.index = 0;
+    region.atlasPage = &atlas->pages[0];
     SkeletonAttachment* at = SkeletonAttachment_New(SKELETON_ATTACHMENT_REGION, name, name);
     at->region = &atlas->regions[0];
     at->width = float(region.width), at->height = float(region.height);

@@ -11,6 +11,7 @@
 #include "gpu/png_decode.h"
 #include "gpu/texture_page.h"
 #include "platform/load_save.h"
+#include "skeleton/skeleton_clipping.h"
 #include "skeleton/skeleton_data.h"
 #include "skeleton/skeleton_errors.h"
 
@@ -18,6 +19,7 @@ struct SkeletonSprite {
     bool reader;  // a parse was attempted over the atlas
     SkeletonData* data;
     SkeletonAtlas* atlas;
+    SkeletonClipper* clipper;  // made by the first draw that meets a clipping attachment
     bool premultipliedAlpha;
 };
 
@@ -62,6 +64,7 @@ static void SkeletonSprite_Clear(SkeletonSprite* s)
             Texture_Free(texture);
     }
     SkeletonAtlas_Free(s->atlas);
+    SkeletonClipper_Free(s->clipper);
     *s = SkeletonSprite{};
 }
 
@@ -275,14 +278,16 @@ bool SkeletonSprite_GetPremultipliedAlpha(const SkeletonSprite* s)
     return s && s->premultipliedAlpha;
 }
 
-// least real: draws the skeleton's pose at the frame.
-void SkeletonSprite_Draw(SkeletonSprite*, uint32_t, float, float, float, float, float, float, float) {}
-
-// least real: poses the skeleton and tests the point against each slot's bounding-box attachment; the
-// skeleton holds no geometry, so no slot contains any point.
-void SkeletonSprite_FindSlots(SkeletonSprite*, SkeletonInstance*, int32_t, float, float, float, float, float,
-    float, float, float)
+SkeletonClipper* SkeletonSprite_Clipper(SkeletonSprite* s)
 {
+    if (s && !s->clipper)
+        s->clipper = SkeletonClipper_Create();
+    return s ? s->clipper : nullptr;
+}
+
+SkeletonClipper* SkeletonSprite_ExistingClipper(const SkeletonSprite* s)
+{
+    return s ? s->clipper : nullptr;
 }
 
 float SkeletonSprite_FirstAnimationDuration(const SkeletonSprite* s)

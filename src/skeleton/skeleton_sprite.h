@@ -24,8 +24,6 @@ bool SkeletonSprite_LoadFromPath(SkeletonSprite* skeleton, const char* path);
 bool SkeletonSprite_IsValid(const SkeletonSprite* skeleton);
 // Disposes of the skeleton's data, atlas and page textures, and the record.
 void SkeletonSprite_Free(SkeletonSprite* skeleton);
-void SkeletonSprite_Draw(SkeletonSprite* skeleton, uint32_t colour, float frame, float x, float y, float xScale,
-    float yScale, float angle, float alpha);
 // The atlas pages and the texture page id of each in order; the first page's id for a page beyond them.
 int32_t SkeletonSprite_GetAtlasPageCount(const SkeletonSprite* skeleton);
 int32_t SkeletonSprite_GetAtlasPageTexture(const SkeletonSprite* skeleton, int32_t page);
@@ -33,10 +31,9 @@ void SkeletonSprite_SetPremultipliedAlpha(SkeletonSprite* skeleton, bool on);
 bool SkeletonSprite_GetPremultipliedAlpha(const SkeletonSprite* skeleton);
 // The duration in seconds of the first animation; 0 without one.
 float SkeletonSprite_FirstAnimationDuration(const SkeletonSprite* skeleton);
-// Appends to the ds_list the slots whose attachments contain the point in the pose of that frame at
-// the position, scales and angle.
-void SkeletonSprite_FindSlots(SkeletonSprite* skeleton, SkeletonInstance* state, int32_t list, float frame,
-    float x, float y, float xScale, float yScale, float angle, float pointX, float pointY);
+// The sprite's clipper, made on first use; the one it has (or null).
+struct SkeletonClipper* SkeletonSprite_Clipper(SkeletonSprite* skeleton);
+struct SkeletonClipper* SkeletonSprite_ExistingClipper(const SkeletonSprite* skeleton);
 // The parsed data, or null for an invalid skeleton.
 const SkeletonData* SkeletonSprite_Data(const SkeletonSprite* skeleton);
 const SkeletonAtlas* SkeletonSprite_Atlas(const SkeletonSprite* skeleton);

@@ -202,8 +202,10 @@ TEST_F(SkeletonBuiltins, SkinsAttachmentsAndSlotColours)
     EXPECT_EQ(Real(k.slotColourGet, m_skeletal, {V_String("hand")}), 4278190080.0 + 0xFF);
     EXPECT_FLOAT_EQ(float(Real(k.slotAlphaGet, m_skeletal, {V_String("hand")})), 0.5f);
 
-    EXPECT_EQ(Real(k.boneDataGet, m_skeletal, {V_String("arm"), V_Real(-1)}), 1.0);
-    EXPECT_EQ(Real(k.boneStateGet, m_skeletal, {V_String("leg"), V_Real(-1)}), 0.0);
+    int32_t map = DsMap_Create();
+    EXPECT_EQ(Real(k.boneDataGet, m_skeletal, {V_String("arm"), V_Real(map)}), 1.0);
+    EXPECT_EQ(Real(k.boneDataGet, m_skeletal, {V_String("arm"), V_Real(-1)}), 0.0) << "no map";
+    EXPECT_EQ(Real(k.boneStateGet, m_skeletal, {V_String("leg"), V_Real(map)}), 0.0) << "no bone";
 }
 
 TEST_F(SkeletonBuiltins, BoundsDrawsAndTheSlotQuery)
