@@ -11,38 +11,50 @@ namespace {
 
 constexpr int32_t SKELETON_TRACK_LIMIT = 1000;
 
-// The angle difference brought into [−180, 180], so blends go the short way.
+// The angle difference brought into [−180, 180), so blends go the short way.
 float Angle_Short(float degrees)
 {
-    return float(std::remainder(double(degrees), 360.0));
+    if (degrees >= -180.0f && degrees < 180.0f)
+        return degrees;
+    return degrees - 360.0f * std::floor((degrees + 180.0f) / 360.0f);
 }
 
-// The cubic from (0, 0) to (1, 1) with control points (x1, y1), (x2, y2): its y where its x is p.
-float Bezier_Solve(const float* c, float p)
+float Bezier_Coord(float a, float b, float s)
 {
-    auto coord = [](float a, float b, double s) {
-        double m = 1 - s;
-        return 3 * m * m * s * a + 3 * m * s * s * b + s * s * s;
-    };
-    auto slope = [](float a, float b, double s) {
-        double m = 1 - s;
-        return 3 * m * m * a + 6 * m * s * (b - a) + 3 * s * s * (1 - b);
-    };
-    // Newton from the straight guess, bisection when it strays; x(s) rises since x1, x2 lie in [0, 1].
-    double lo = 0, hi = 1, s = p;
-    for (int i = 0; i < 40; i++) {
-        double x = coord(c[0], c[2], s) - p;
-        if (std::fabs(x) < 1e-7)
-            break;
-        if (x < 0)
-            lo = s;
+    float m = 1 - s;
+    return 3 * m * m * s * a + 3 * m * s * s * b + s * s * s;
+}
+
+float Bezier_Slope(float a, float b, float s)
+{
+    float m = 1 - s;
+    return 3 * m * m * a + 6 * m * s * (b - a) + 3 * s * s * (1 - b);
+}
+
+// The cubic from (0, 0) to (1, 1) with control points (x1, y1), (x2, y2): its y where its x is p. The
+// key's samples of x give a parameter within a sample's width, Newton steps make it exact.
+float Bezier_Solve(const float* c, const float* samples, float p)
+{
+    int32_t lo = 0, hi = SKELETON_BEZIER_SAMPLES - 1;  // samples[lo] ≤ p ≤ samples[hi]
+    while (hi - lo > 1) {
+        int32_t mid = (lo + hi) / 2;
+        if (samples[mid] <= p)
+            lo = mid;
         else
-            hi = s;
-        double d = slope(c[0], c[2], s);
-        double next = d > 1e-6 ? s - x / d : -1;
-        s = next > lo && next < hi ? next : (lo + hi) / 2;
+            hi = mid;
     }
-    return float(coord(c[1], c[3], s));
+    float x0 = samples[lo], x1 = samples[hi];
+    const float step = 1.0f / (SKELETON_BEZIER_SAMPLES - 1);
+    float s0 = float(lo) * step, s = x1 > x0 ? s0 + step * (p - x0) / (x1 - x0) : s0;
+    for (int i = 0; i < 4; i++) {
+        float x = Bezier_Coord(c[0], c[2], s) - p;
+        float d = Bezier_Slope(c[0], c[2], s);
+        if (std::fabs(x) < 1e-6f || d <= 1e-4f)
+            break;
+        float next = s - x / d;
+        s = next < s0 ? s0 : next > s0 + step ? s0 + step : next;
+    }
+    return Bezier_Coord(c[1], c[3], s);
 }
 
 // The last key at or before the time; −1 before the first key.
@@ -130,7 +142,7 @@ void Timeline_Apply(const SkeletonData* data, const SkeletonTimeline* t, Skeleto
             return;
         SkeletonBone& bone = pose->bones[t->target];
         float target = data->bones[t->target].rotation + v[0];
-        bone.rotation += Angle_Short(target - bone.rotation) * alpha;
+        bone.rotation = alpha == 1.0f ? target : bone.rotation + Angle_Short(target - bone.rotation) * alpha;
         return;
     }
     case SKELETON_TIMELINE_TRANSLATE:
@@ -272,7 +284,7 @@ float SkeletonTimeline_CurvePercent(const SkeletonTimeline* t, int32_t key, floa
     case SKELETON_CURVE_STEPPED:
         return 0;
     case SKELETON_CURVE_BEZIER:
-        return Bezier_Solve(&t->bezier[4 * key], p);
+        return Bezier_Solve(&t->bezier[4 * key], &t->bezierSamples[SKELETON_BEZIER_SAMPLES * key], p);
     default:
         return p;
     }

@@ -114,12 +114,17 @@ void SkeletonPose_SetAttachment(SkeletonPose* pose, int32_t slot, const Skeleton
 
 void SkeletonBone_LocalMatrix(const SkeletonBone* bone, float* a, float* b, float* c, float* d)
 {
-    double rx = double(bone->rotation + bone->shearX) * SKELETON_DEGREES;
-    double ry = double(bone->rotation + 90.0f + bone->shearY) * SKELETON_DEGREES;
-    *a = float(std::cos(rx)) * bone->scaleX;
-    *b = float(std::cos(ry)) * bone->scaleY;
-    *c = float(std::sin(rx)) * bone->scaleX;
-    *d = float(std::sin(ry)) * bone->scaleY;
+    float rx = (bone->rotation + bone->shearX) * float(SKELETON_DEGREES);
+    float cx = std::cos(rx), sx = std::sin(rx);
+    float cy = -sx, sy = cx;  // the y axis a quarter turn on, unless sheared
+    if (bone->shearY != bone->shearX) {
+        float ry = (bone->rotation + 90.0f + bone->shearY) * float(SKELETON_DEGREES);
+        cy = std::cos(ry), sy = std::sin(ry);
+    }
+    *a = cx * bone->scaleX;
+    *b = cy * bone->scaleY;
+    *c = sx * bone->scaleX;
+    *d = sy * bone->scaleY;
 }
 
 void SkeletonPose_UpdateWorldTransform(SkeletonPose* pose)
