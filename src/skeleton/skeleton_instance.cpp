@@ -244,7 +244,7 @@ bool SkeletonInstance_CollideSprite(SkeletonInstance* r, CSprite* sprite, const 
         return false;
     if (oxs == 0 || oys == 0)
         return false;  // a flattened sprite covers no pixel
-    sprite->BuildMasks();
+    sprite->DecodeStoredMasks();  // masks stored in the game file become byte masks once; built ones stay
     const SkeletonBounds* b = r->bounds;
     int32_t frame = 0;
     if (sprite->m_masksBuilt && sprite->m_maskCount > 0) {

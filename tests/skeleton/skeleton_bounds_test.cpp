@@ -14,6 +14,7 @@
 #include "data/ds_mutex.h"
 #include "data/ds_native.h"
 #include "data/ds_tables.h"
+#include "draw/sprite.h"
 #include "instance/instance.h"
 #include "platform/load_save.h"
 #include "skeleton/skeleton_animation.h"
@@ -152,6 +153,35 @@ TEST_F(SkeletonBounds, PointsLinesRectanglesEllipsesAndSkeletons)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(c.test(), c.hit);
     }
+}
+
+TEST_F(SkeletonBounds, SpriteMasksCountOnlyTheirSolidPixels)
+{
+    // A 10 × 10 sprite at the origin whose mask is solid in the rows given.
+    CSprite sprite;
+    sprite.m_kind = SPRITE_KIND_BITMAP;
+    sprite.m_width = sprite.m_height = 10;
+    sprite.m_frameCount = 1;
+    std::vector<uint8_t> bytes(100, 0);
+    CSpriteMask mask{100, bytes.data()};
+    sprite.m_masks = &mask;
+    sprite.m_maskCount = 1;
+    sprite.m_masksBuilt = true;
+    const InstanceBox box{0, 0, 9, 9};
+    SkeletonInstance_Update(m_record, nullptr, nullptr, 0, 1, 1, 1, 1, 0);
+    auto hits = [&](float xScale) {
+        return SkeletonInstance_CollideSprite(m_record, &sprite, box, 0, at0, 0, 0, xScale, 1, 0);
+    };
+    EXPECT_FALSE(hits(1)) << "an empty mask";
+    for (int x = 0; x < 10; x++)
+        bytes[size_t(5 * 10 + x)] = 1;  // row 5 lies below the box (y ≤ 1)
+    EXPECT_FALSE(hits(1)) << "solid pixels outside every polygon";
+    bytes[size_t(0 * 10 + 8)] = 1;  // (8, 0) lies inside the box
+    EXPECT_TRUE(hits(1));
+    EXPECT_FALSE(hits(0)) << "a flattened sprite covers nothing";
+    sprite.m_masks = nullptr;  // the sprite does not own the test's mask
+    sprite.m_maskCount = 0;
+    sprite.m_masksBuilt = false;
 }
 
 TEST_F(SkeletonBounds, SlotsUnderAPointListTheTopmostFirstAndMirroredRegionsHide)

@@ -9,6 +9,7 @@
 #include "draw/bitmap32.h"
 #include "gpu/batch.h"
 #include "gpu/gpu_state.h"
+#include "gpu/shader.h"
 #include "gpu/transform.h"
 #include "platform/load_save.h"
 #include "skeleton/skeleton_animation.h"
@@ -245,6 +246,67 @@ TEST_F(SkeletonDrawing, OutlinesTheBoxAndEveryPolygonClosed)
     EXPECT_EQ(g_Batch.count, 16) << "four box sides and the square's four edges, two vertices each";
     Graphics_Flush();
     SkeletonInstance_Delete(r);
+}
+
+const char TINT_VERTEX[] = "#version 120\n"
+                          "attribute vec3 in_Position;\n"
+                          "uniform mat4 qm_Matrices[5];\n"
+                          "void main() { gl_Position = qm_Matrices[4] * vec4(in_Position, 1.0); }\n";
+const char TINT_FRAGMENT[] = "#version 120\n"
+                            "uniform vec4 qm_SpineTintBlackColour;\n"
+                            "void main() { gl_FragColor = qm_SpineTintBlackColour; }\n";
+const char PLAIN_FRAGMENT[] = "#version 120\n"
+                             "void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }\n";
+
+Shader* MakeShader(const char* fragment)
+{
+    const char* sources[8] = {nullptr, nullptr, TINT_VERTEX, fragment, nullptr, nullptr, nullptr, nullptr};
+    const uint8_t* blobs[6] = {};
+    const int32_t sizes[4] = {};
+    Shader* s = Shader_Create("tint", 1, sources, blobs, sizes, 0, nullptr);
+    EXPECT_TRUE(Shader_Load(s));
+    return s;
+}
+
+TEST_F(SkeletonDrawing, TheDarkTintGoesToTheShaderOnlyWhenItChanges)
+{
+    std::string json = EMIT_JSON;  // every drawn slot gets the same dark colour
+    for (const std::string name : {"\"sq\"}", "\"sq\"}", "\"tri\"}", "\"box\"}"}) {
+        size_t at = json.find("\"attachment\": " + name);
+        json.replace(at, 14 + name.size(), "\"attachment\": " + name.substr(0, name.size() - 1) + ", \"dark\": \"336699\"}");
+    }
+    SkeletonSprite* s = Load(json);
+    SkeletonDraw_ResetTint();
+    Shader* tint = MakeShader(TINT_FRAGMENT);
+    Shader* plain = MakeShader(PLAIN_FRAGMENT);
+    F_ShaderSet(tint->index);
+    Graphics_Flush();
+    int64_t calls = g_BatchCalls.drawCalls;
+    // Draw colour 0x80FFFF halves the dark blue; the alpha argument is the tint's alpha.
+    SkeletonSprite_DrawAnimation(s, nullptr, nullptr, 0x80FFFF, nullptr, 0, 100, 100, 1, 1, 0, 1);
+    int64_t afterFirst = g_BatchCalls.drawCalls;
+    SkeletonSprite_DrawAnimation(s, nullptr, nullptr, 0x80FFFF, nullptr, 0, 200, 100, 1, 1, 0, 1);
+    EXPECT_EQ(g_BatchCalls.drawCalls, afterFirst) << "the same tint is not sent again, so nothing was flushed";
+    Graphics_Flush();
+    EXPECT_GT(g_BatchCalls.drawCalls, calls);
+    uint32_t pixel = GLFixture_Pixel(92, 92);
+    EXPECT_NEAR(double(pixel & 0xFF), 0x33, 1.5);
+    EXPECT_NEAR(double(pixel >> 8 & 0xFF), 0x66, 1.5);
+    EXPECT_NEAR(double(pixel >> 16 & 0xFF), 0x99 * 128.0 / 255, 1.5) << "the draw colour's blue byte is 0x80";
+    EXPECT_EQ(GLFixture_Pixel(300, 300), 0xFF000000u);
+
+    // A new shader is looked up again: one without the uniform gets nothing and draws its own colour.
+    F_ShaderSet(plain->index);
+    SkeletonSprite_DrawAnimation(s, nullptr, nullptr, 0xFFFFFF, nullptr, 0, 100, 200, 1, 1, 0, 1);
+    Graphics_Flush();
+    EXPECT_EQ(GLFixture_Pixel(92, 192), 0xFF00FF00u);
+    F_ShaderSet(tint->index);
+    SkeletonSprite_DrawAnimation(s, nullptr, nullptr, 0xFFFFFF, nullptr, 0, 100, 300, 1, 1, 0, 1);
+    Graphics_Flush();
+    EXPECT_NEAR(double(GLFixture_Pixel(92, 292) & 0xFF), 0x33, 1.5) << "sent again for the shader that came back";
+    F_ShaderReset();
+    Shader_FreeAll();
+    SkeletonDraw_ResetTint();
 }
 
 }  // namespace
