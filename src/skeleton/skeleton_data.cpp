@@ -254,6 +254,12 @@ bool Reader_Slots(JsonReader* r, json_object* slots)
 
 // ---- attachments
 
+// A count or index stored as a float: −1 unless it is a whole number in a sane range.
+int32_t Float_Index(float v)
+{
+    return v >= 0 && v < 1073741824.0f && v == std::floor(v) ? int32_t(v) : -1;
+}
+
 // "vertices" of a vertex attachment with `count` vertices: unweighted when the list holds 2 per vertex.
 bool Reader_Vertices(JsonReader* r, json_object* a, SkeletonAttachment* at, int32_t count)
 {
@@ -275,7 +281,7 @@ bool Reader_Vertices(JsonReader* r, json_object* a, SkeletonAttachment* at, int3
     for (int32_t i = 0, v = 0; v < count; v++) {
         if (i >= n)
             break;
-        int32_t k = int32_t(values[i]);
+        int32_t k = Float_Index(values[i]);
         if (k < 0 || k > 1000 || i + 1 + 4 * k > n) {
             MemoryManager::Free(values);
             return Reader_Fail(r, "Attachment %s has malformed weighted vertices", at->name);
@@ -292,10 +298,14 @@ bool Reader_Vertices(JsonReader* r, json_object* a, SkeletonAttachment* at, int3
             MemoryManager::Free(values);
             return Reader_Fail(r, "Attachment %s has too few vertices", at->name);
         }
-        int32_t k = int32_t(values[read++]);
+        int32_t k = Float_Index(values[read++]);
+        if (k < 0 || read + 4 * k > n) {
+            MemoryManager::Free(values);
+            return Reader_Fail(r, "Attachment %s has malformed weighted vertices", at->name);
+        }
         at->bones[at->boneCount++] = k;
         for (int32_t j = 0; j < k; j++) {
-            int32_t bone = int32_t(values[read]);
+            int32_t bone = Float_Index(values[read]);
             if (bone < 0 || bone >= r->data->boneCount) {
                 MemoryManager::Free(values);
                 return Reader_Fail(r, "Attachment %s weights a missing bone", at->name);

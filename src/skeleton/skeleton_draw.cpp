@@ -58,6 +58,8 @@ const uint16_t REGION_INDICES[6] = {0, 1, 2, 2, 3, 0};
 // A channel byte: the low 8 bits of the truncated product.
 uint32_t Draw_Byte(double v)
 {
+    if (!(v > -9.0e18 && v < 9.0e18))
+        return 0;
     return uint32_t(int64_t(std::trunc(v)) & 0xFF);
 }
 

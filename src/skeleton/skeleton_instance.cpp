@@ -250,7 +250,7 @@ bool SkeletonInstance_CollideSprite(SkeletonInstance* r, CSprite* sprite, const 
     if (sprite->m_masksBuilt && sprite->m_maskCount > 0) {
         double f = std::fmod(std::fmod(std::floor(double(otherFrame)), double(sprite->m_maskCount)) + sprite->m_maskCount,
             double(sprite->m_maskCount));
-        frame = int32_t(f);
+        frame = std::isfinite(f) ? int32_t(f) : 0;
     }
     const CSpriteMask* mask = sprite->m_masksBuilt && sprite->m_maskCount > 0 ? &sprite->m_masks[frame] : nullptr;
     int32_t i0 = Trunc(std::fmax(b->minX, float(box.left))), i1 = Trunc(std::fmin(b->maxX, float(box.right)));
