@@ -19,12 +19,11 @@
 #include "script/runtime_error.h"
 #include "skeleton/skeleton_animation.h"
 #include "skeleton/skeleton_data.h"
+#include "skeleton/skeleton_draw.h"
+#include "skeleton/skeleton_instance.h"
 #include "skeleton/skeleton_sprite.h"
 
 namespace {
-
-// Lets skeleton drawing use the slots' blend modes.
-bool s_SkeletonBlendModes = true;
 
 void Real(RValue& result, double value)
 {
@@ -50,7 +49,7 @@ bool IsString(const RValue* args, int index)
 
 void AnimationSet(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    CSkeletonInstance* s = SkeletonInstance_Of(self);
+    SkeletonInstance* s = SkeletonInstance_Of(self);
     Real(result, s ? 1.0 : 0.0);
     if (s && !SkeletonInstance_SetAnimation(s, ZyGetString(args, 0))) {
         self->SetImageIndex(0.0f);
@@ -60,7 +59,7 @@ void AnimationSet(RValue& result, CInstance* self, CInstance*, int, RValue* args
 
 void AnimationSetExt(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    CSkeletonInstance* s = SkeletonInstance_Of(self);
+    SkeletonInstance* s = SkeletonInstance_Of(self);
     Reached(result, s);
     int32_t track = ZyGetInt32(args, 1);
     if (s && !SkeletonInstance_SetAnimationOnTrack(s, ZyGetString(args, 0), track) && track == 0) {
@@ -77,7 +76,7 @@ void AnimationGet(RValue& result, CInstance* self, CInstance*, int argc, RValue*
 
 void AnimationMix(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    CSkeletonInstance* s = SkeletonInstance_Of(self);
+    SkeletonInstance* s = SkeletonInstance_Of(self);
     Reached(result, s);
     if (s)
         SkeletonInstance_SetMix(s, ZyGetString(args, 0), ZyGetString(args, 1), ZyGetFloat(args, 2));
@@ -85,19 +84,19 @@ void AnimationMix(RValue& result, CInstance* self, CInstance*, int, RValue* args
 
 void AnimationGetDuration(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    CSkeletonInstance* s = SkeletonInstance_Of(self);
+    SkeletonInstance* s = SkeletonInstance_Of(self);
     Real(result, s ? SkeletonInstance_GetAnimationDuration(s, ZyGetString(args, 0)) : 0.0);
 }
 
 void AnimationGetFrames(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    CSkeletonInstance* s = SkeletonInstance_Of(self);
+    SkeletonInstance* s = SkeletonInstance_Of(self);
     Real(result, s ? SkeletonInstance_GetAnimationFrames(s, ZyGetString(args, 0)) : 0.0);
 }
 
 void AnimationClear(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    CSkeletonInstance* s = SkeletonInstance_Of(self);
+    SkeletonInstance* s = SkeletonInstance_Of(self);
     int32_t track = ZyGetInt32(args, 0);
     if (s && track < SkeletonInstance_TrackCount(s))
         SkeletonInstance_ClearTrack(s, track);
@@ -106,13 +105,13 @@ void AnimationClear(RValue& result, CInstance* self, CInstance*, int, RValue* ar
 
 void AnimationGetFrame(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    CSkeletonInstance* s = SkeletonInstance_Of(self);
+    SkeletonInstance* s = SkeletonInstance_Of(self);
     Real(result, s ? SkeletonInstance_GetFrame(s, ZyGetInt32(args, 0)) : -1.0);
 }
 
 void AnimationSetFrame(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    if (CSkeletonInstance* s = SkeletonInstance_Of(self))
+    if (SkeletonInstance* s = SkeletonInstance_Of(self))
         SkeletonInstance_SetFrame(s, ZyGetInt32(args, 0), ZyGetFloat(args, 1));
     Real(result, 0.0);
 }
@@ -121,7 +120,7 @@ void AnimationGetEventFrames(RValue& result, CInstance* self, CInstance*, int, R
 {
     constexpr int32_t MOST = 256;
     double frames[MOST];
-    CSkeletonInstance* s = SkeletonInstance_Of(self);
+    SkeletonInstance* s = SkeletonInstance_Of(self);
     int32_t count =
         s ? SkeletonInstance_GetEventFrames(s, ZyGetString(args, 0), ZyGetString(args, 1), frames, MOST) : 0;
     if (count == 0) {
@@ -135,7 +134,7 @@ void AnimationGetEventFrames(RValue& result, CInstance* self, CInstance*, int, R
 
 void SkinSet(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    CSkeletonInstance* s = SkeletonInstance_Of(self);
+    SkeletonInstance* s = SkeletonInstance_Of(self);
     Reached(result, s);
     if (s)
         SkeletonInstance_SetSkin(s, ZyGetString(args, 0));
@@ -148,25 +147,27 @@ void SkinGet(RValue& result, CInstance* self, CInstance*, int, RValue*)
 
 void AttachmentSet(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    CSkeletonInstance* s = SkeletonInstance_Of(self);
+    SkeletonInstance* s = SkeletonInstance_Of(self);
     Reached(result, s);
     if (!s)
         return;
     const char* slot = ZyGetString(args, 0);
     if (IsString(args, 1)) {
-        SkeletonInstance_SetAttachment(s, slot, ZyGetString(args, 1));
+        SkeletonInstance_SetAttachment(s, slot, ZyGetString(args, 1), false);
         return;
     }
     int32_t sprite = ZyGetInt32(args, 1);
     if (!Sprite_Exists(sprite)) {
-        SkeletonInstance_SetAttachment(s, slot, nullptr);
+        SkeletonInstance_SetAttachment(s, slot, nullptr, false);
         return;
     }
     // An attachment named like the sprite, made once from its frame 0.
     const char* name = Sprite_GetName(sprite);
-    if (!SkeletonInstance_HasAttachment(s, name))
-        SkeletonInstance_CreateSpriteAttachment(s, name, sprite, 0, 0xFFFFFF, 1.0f);
-    SkeletonInstance_SetAttachment(s, slot, name);
+    CSprite* data = Sprite_Data(sprite);
+    if (!SkeletonInstance_FindAttachment(s, slot, name))
+        SkeletonInstance_CreateSpriteAttachment(s, name, sprite, 0, 0xFFFFFFFF, float(data->m_xOrigin),
+            float(data->m_yOrigin), 1.0f, 1.0f, 0.0f, 1.0f);
+    SkeletonInstance_SetAttachment(s, slot, name, false);
 }
 
 void AttachmentGet(RValue& result, CInstance* self, CInstance*, int, RValue* args)
@@ -177,7 +178,7 @@ void AttachmentGet(RValue& result, CInstance* self, CInstance*, int, RValue* arg
 void AttachmentCreateWith(RValue& result, CInstance* self, RValue* args, uint32_t colour, float alpha)
 {
     Real(result, -1.0);
-    CSkeletonInstance* s = SkeletonInstance_Of(self);
+    SkeletonInstance* s = SkeletonInstance_Of(self);
     int32_t index = ZyGetInt32(args, 1);
     int32_t frame = ZyGetInt32(args, 2);
     CSprite* sprite = Sprite_Data(index);
@@ -188,7 +189,8 @@ void AttachmentCreateWith(RValue& result, CInstance* self, RValue* args, uint32_
             Sprite_GetName(index));
         return;
     }
-    if (SkeletonInstance_CreateSpriteAttachment(s, ZyGetString(args, 0), index, frame, colour, alpha))
+    if (SkeletonInstance_CreateSpriteAttachment(s, ZyGetString(args, 0), index, frame, colour, ZyGetFloat(args, 3),
+            ZyGetFloat(args, 4), ZyGetFloat(args, 5), ZyGetFloat(args, 6), ZyGetFloat(args, 7), alpha))
         Real(result, 1.0);
 }
 
@@ -204,65 +206,83 @@ void AttachmentCreateColour(RValue& result, CInstance* self, CInstance*, int, RV
 
 void CollisionDrawSet(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    CSkeletonInstance* s = SkeletonInstance_Of(self);
+    SkeletonInstance* s = SkeletonInstance_Of(self);
     Reached(result, s);
     SkeletonInstance_SetCollisionDraw(s, ZyGetBool(args, 0));
 }
 
-// least real: the bone's set-up data and current pose ("length", "x", "y", "angle", "xscale", …) read
-// from and written to the map; the skeleton holds bone names only, so only presence is answered.
-void BoneAccess(RValue& result, CInstance* self, RValue* args)
+// 1 when the bone operation found its bone and map, else 0; −1 without a skeleton.
+void BoneAccess(RValue& result, CInstance* self, RValue* args, bool (*operation)(SkeletonInstance*, const char*, int32_t))
 {
-    CSkeletonInstance* s = SkeletonInstance_Of(self);
-    if (!s) {
-        Real(result, -1.0);
-        return;
-    }
-    CSprite* sprite = Sprite_Data(self->i_spriteindex);
-    const SkeletonData* data = sprite ? SkeletonSprite_Data(sprite->m_skeleton) : nullptr;
-    const char* bone = ZyGetString(args, 0);
-    bool found = false;
-    for (int32_t i = 0; data && bone && i < data->boneCount && !found; i++)
-        found = std::strcmp(data->bones[i], bone) == 0;
-    Real(result, found ? 1.0 : 0.0);
+    SkeletonInstance* s = SkeletonInstance_Of(self);
+    Real(result, s ? (operation(s, ZyGetString(args, 0), ZyGetInt32(args, 1)) ? 1.0 : 0.0) : -1.0);
 }
 
 void BoneDataGet(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    BoneAccess(result, self, args);
+    BoneAccess(result, self, args, SkeletonInstance_GetBoneData);
 }
 
 void BoneDataSet(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    BoneAccess(result, self, args);
+    BoneAccess(result, self, args, SkeletonInstance_SetBoneData);
 }
 
 void BoneStateGet(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    BoneAccess(result, self, args);
+    BoneAccess(result, self, args, SkeletonInstance_GetBoneState);
 }
 
 void BoneStateSet(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    BoneAccess(result, self, args);
+    BoneAccess(result, self, args, SkeletonInstance_SetBoneState);
 }
 
-// The sprite draws: nothing unless the sprite is a skeleton sprite.
-// least real: the pose of that animation, skin and frame (or time) drawn through the skeleton's
-// attachments, or its bounding boxes outlined.
-void DrawSkeleton(RValue& result, CInstance*, CInstance*, int, RValue*)
+// The skeleton of a sprite argument, or null for any other sprite.
+SkeletonSprite* SkeletonOf(int32_t index)
 {
-    Real(result, -1.0);
+    CSprite* sprite = Sprite_Data(index);
+    return sprite && sprite->m_kind == SPRITE_KIND_SKELETON ? sprite->m_skeleton : nullptr;
 }
 
-void DrawSkeletonTime(RValue& result, CInstance*, CInstance*, int, RValue*)
+// A name argument: null for anything but text.
+const char* NameArgument(RValue* args, int index)
 {
-    Real(result, -1.0);
+    return IsString(args, index) ? ZyGetString(args, index) : nullptr;
 }
 
-void DrawSkeletonCollision(RValue& result, CInstance*, CInstance*, int, RValue*)
+void DrawSkeleton(RValue& result, CInstance* self, CInstance*, int argc, RValue* args)
 {
     Real(result, -1.0);
+    int32_t index = ZyGetInt32(args, 0);
+    SkeletonSprite* skeleton = argc >= 11 ? SkeletonOf(index) : nullptr;
+    if (!skeleton)
+        return;
+    // The caller's own record only when it shows this very sprite.
+    CInstance* instance = self && self->i_spriteindex == index ? self : nullptr;
+    SkeletonSprite_DrawAnimation(skeleton, NameArgument(args, 1), NameArgument(args, 2), ZyGetUint32(args, 9), instance,
+        ZyGetFloat(args, 3), ZyGetFloat(args, 4), ZyGetFloat(args, 5), ZyGetFloat(args, 6), ZyGetFloat(args, 7),
+        ZyGetFloat(args, 8), ZyGetFloat(args, 10));
+}
+
+void DrawSkeletonTime(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    Real(result, -1.0);
+    SkeletonSprite* skeleton = argc >= 11 ? SkeletonOf(ZyGetInt32(args, 0)) : nullptr;
+    if (skeleton)
+        SkeletonSprite_DrawAtTime(skeleton, NameArgument(args, 1), NameArgument(args, 2), ZyGetUint32(args, 9),
+            ZyGetFloat(args, 3), ZyGetFloat(args, 4), ZyGetFloat(args, 5), ZyGetFloat(args, 6), ZyGetFloat(args, 7),
+            ZyGetFloat(args, 8), ZyGetFloat(args, 10));
+}
+
+void DrawSkeletonCollision(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    Real(result, -1.0);
+    int32_t index = ZyGetInt32(args, 0);
+    SkeletonSprite* skeleton = argc >= 8 ? SkeletonOf(index) : nullptr;
+    if (skeleton)
+        SkeletonSprite_DrawCollisionAt(skeleton, NameArgument(args, 1), Sprite_Data(index), ZyGetFloat(args, 2),
+            ZyGetFloat(args, 3), ZyGetFloat(args, 4), ZyGetFloat(args, 5), ZyGetFloat(args, 6), ZyGetFloat(args, 7));
 }
 
 void DrawInstance(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
@@ -276,26 +296,30 @@ void DrawInstance(RValue& result, CInstance*, CInstance*, int argc, RValue* args
         g_pLogConsole->Output("skeleton_draw_instance: could not find specified instance %d\n", id);
         return;
     }
-    if (!SkeletonInstance_Of(instance)) {
+    SkeletonInstance* source = SkeletonInstance_Of(instance);
+    if (!source) {
         g_pLogConsole->Output("skeleton_draw_instance: specified instance %d does not have skeleton data\n", id);
         return;
     }
-    // least real: draws the instance's skeleton with the given animation, skin, frame and transform.
+    if (SkeletonSprite* skeleton = SkeletonOf(instance->i_spriteindex))
+        SkeletonSprite_DrawInstance(skeleton, source, NameArgument(args, 1), NameArgument(args, 2), ZyGetUint32(args, 9),
+            ZyGetFloat(args, 3), ZyGetFloat(args, 4), ZyGetFloat(args, 5), ZyGetFloat(args, 6), ZyGetFloat(args, 7),
+            ZyGetFloat(args, 8), ZyGetFloat(args, 10));
 }
 
 void EnableBlendModes(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    s_SkeletonBlendModes = ZyGetBool(args, 0);
+    SkeletonDraw_SetBlendModes(ZyGetBool(args, 0));
     Real(result, -1.0);
 }
 
 void GetEnableBlendModes(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
-    Real(result, s_SkeletonBlendModes ? 1.0 : 0.0);
+    Real(result, SkeletonDraw_GetBlendModes() ? 1.0 : 0.0);
 }
 
 // The skeleton of the sprite argument, or the runtime error naming the builtin; then the list checked.
-const CSkeletonSprite* ListTarget(RValue* args, const char* message, int32_t* list)
+const SkeletonSprite* ListTarget(RValue* args, const char* message, int32_t* list)
 {
     CSprite* sprite = Sprite_Data(ZyGetInt32(args, 0));
     if (!sprite || sprite->m_kind != SPRITE_KIND_SKELETON) {
@@ -310,7 +334,7 @@ void AnimationList(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     Real(result, -1.0);
     int32_t list;
-    if (const CSkeletonSprite* s = ListTarget(args, "skeleton_animation_list: Sprite is not a Skeleton", &list))
+    if (const SkeletonSprite* s = ListTarget(args, "skeleton_animation_list: Sprite is not a Skeleton", &list))
         SkeletonSprite_ListAnimations(s, list);
 }
 
@@ -318,7 +342,7 @@ void SkinList(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     Real(result, -1.0);
     int32_t list;
-    if (const CSkeletonSprite* s = ListTarget(args, "skeleton_skin_list: Sprite is not a Skeleton", &list))
+    if (const SkeletonSprite* s = ListTarget(args, "skeleton_skin_list: Sprite is not a Skeleton", &list))
         SkeletonSprite_ListSkins(s, list);
 }
 
@@ -326,7 +350,7 @@ void BoneList(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     Real(result, -1.0);
     int32_t list;
-    if (const CSkeletonSprite* s = ListTarget(args, "skeleton_bone_list: Sprite is not a Skeleton", &list))
+    if (const SkeletonSprite* s = ListTarget(args, "skeleton_bone_list: Sprite is not a Skeleton", &list))
         SkeletonSprite_ListBones(s, list);
 }
 
@@ -334,7 +358,7 @@ void SlotList(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     Real(result, -1.0);
     int32_t list;
-    if (const CSkeletonSprite* s = ListTarget(args, "skeleton_slot_list: Sprite is not a Skeleton", &list))
+    if (const SkeletonSprite* s = ListTarget(args, "skeleton_slot_list: Sprite is not a Skeleton", &list))
         SkeletonSprite_ListSlots(s, list);
 }
 
@@ -343,7 +367,7 @@ void SlotData(RValue& result, CInstance*, CInstance*, int, RValue* args)
     Real(result, -1.0);
     int32_t list;
     // The message names the builtin by its older name.
-    if (const CSkeletonSprite* s = ListTarget(args, "skeleton_slot_map: Sprite is not a Skeleton", &list)) {
+    if (const SkeletonSprite* s = ListTarget(args, "skeleton_slot_map: Sprite is not a Skeleton", &list)) {
         SkeletonSprite_ListSlotData(s, list);
         Real(result, 1.0);
     }
@@ -351,7 +375,7 @@ void SlotData(RValue& result, CInstance*, CInstance*, int, RValue* args)
 
 void SlotDataInstance(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    CSkeletonInstance* s = SkeletonInstance_Of(self);
+    SkeletonInstance* s = SkeletonInstance_Of(self);
     Reached(result, s);
     int32_t list = ZyGetInt32(args, 0);
     if (s && DsList_GetOrError(list))
@@ -360,58 +384,53 @@ void SlotDataInstance(RValue& result, CInstance* self, CInstance*, int, RValue* 
 
 void SlotColourSet(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    CSkeletonInstance* s = SkeletonInstance_Of(self);
+    SkeletonInstance* s = SkeletonInstance_Of(self);
     Reached(result, s);
-    uint32_t colour = ZyGetUint32(args, 1);
-    float rgba[4] = {float(colour & 0xFF) / 255.0f, float(colour >> 8 & 0xFF) / 255.0f,
-        float(colour >> 16 & 0xFF) / 255.0f, ZyGetFloat(args, 2)};
-    if (s)
-        SkeletonInstance_SetSlotColour(s, ZyGetString(args, 0), rgba);
-}
-
-uint32_t ColourByte(float v)
-{
-    return uint32_t(std::lround(double(v < 0 ? 0 : v > 1 ? 1 : v) * 255.0));
+    if (s) {
+        SkeletonInstance_SetSlotColour(s, ZyGetString(args, 0), ZyGetUint32(args, 1));
+        SkeletonInstance_SetSlotAlpha(s, ZyGetString(args, 0), ZyGetFloat(args, 2));
+    }
 }
 
 void SlotColourGet(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    CSkeletonInstance* s = SkeletonInstance_Of(self);
-    float rgba[4];
-    if (!s)
-        Real(result, -1.0);
-    else if (!SkeletonInstance_GetSlotColour(s, ZyGetString(args, 0), rgba))
-        Real(result, 4294967295.0);
-    else
-        Real(result, 4278190080.0 + double(ColourByte(rgba[0]) | ColourByte(rgba[1]) << 8 | ColourByte(rgba[2]) << 16));
+    SkeletonInstance* s = SkeletonInstance_Of(self);
+    Real(result, s ? double(SkeletonInstance_GetSlotColour(s, ZyGetString(args, 0))) : -1.0);
 }
 
 void SlotAlphaGet(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    CSkeletonInstance* s = SkeletonInstance_Of(self);
-    float rgba[4];
-    if (!s)
-        Real(result, -1.0);
-    else
-        Real(result, SkeletonInstance_GetSlotColour(s, ZyGetString(args, 0), rgba) ? rgba[3] : 1.0);
+    SkeletonInstance* s = SkeletonInstance_Of(self);
+    Real(result, s ? SkeletonInstance_GetSlotAlpha(s, ZyGetString(args, 0)) : -1.0);
 }
 
-// least real: the bounding-box attachments of the current pose; the skeleton has no geometry, so
-// there are none.
-void GetMinMax(RValue& result, CInstance*, CInstance*, int, RValue*)
+void GetMinMax(RValue& result, CInstance* self, CInstance*, int, RValue*)
 {
-    ZyCreateArray(&result, 4, 0.0, 0.0, 0.0, 0.0);
+    float v[4] = {0, 0, 0, 0};
+    if (!SkeletonInstance_GetMinMax(SkeletonInstance_Of(self), &v[0], &v[1], &v[2], &v[3]))
+        v[0] = v[1] = v[2] = v[3] = 0;
+    ZyCreateArray(&result, 4, double(v[0]), double(v[1]), double(v[2]), double(v[3]));
 }
 
-void GetNumBounds(RValue& result, CInstance*, CInstance*, int, RValue*)
+void GetNumBounds(RValue& result, CInstance* self, CInstance*, int, RValue*)
 {
-    Real(result, 0.0);
+    Real(result, SkeletonInstance_GetBoundsCount(SkeletonInstance_Of(self)));
 }
 
-void GetBounds(RValue& result, CInstance*, CInstance*, int, RValue*)
+// [point count, name, x0, y0, x1, y1, …]; [0, ""] when there is no such polygon.
+void GetBounds(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    ZyCreateArray(&result, 1, 0.0);
-    Text(*RValue_ArrayElementForWrite(&result, 1), "");
+    SkeletonInstance* s = SkeletonInstance_Of(self);
+    const char* name = "";
+    int32_t points = 0;
+    float coordinates[2 * 256];
+    if (!SkeletonInstance_GetBounds(s, ZyGetInt32(args, 0), &name, &points, coordinates, 2 * 256))
+        points = 0, name = "";
+    int32_t kept = points < 256 ? points : 256;
+    ZyCreateArray(&result, 1, double(points));
+    Text(*RValue_ArrayElementForWrite(&result, 1), name);
+    for (int32_t i = 0; i < 2 * kept; i++)
+        Real(*RValue_ArrayElementForWrite(&result, 2 + i), coordinates[i]);
 }
 
 // The answer is in the list; the result stays undefined.

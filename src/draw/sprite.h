@@ -13,7 +13,7 @@ class CNineSliceData;
 class CSequence;
 class TBitmap;
 class Sprite_GCProxy;
-struct CSkeletonSprite;
+struct SkeletonSprite;
 struct GameReader;
 struct SpriteLoadOptions;
 struct TexturePageEntry;
@@ -147,7 +147,7 @@ public:
     int32_t m_textureCount = 0;
     int32_t* m_textures = nullptr;
     TexturePageEntry** m_entries = nullptr;
-    CSkeletonSprite* m_skeleton = nullptr;
+    SkeletonSprite* m_skeleton = nullptr;
     const uint8_t* m_storedMasks = nullptr; // in the game file
     const char* m_name = nullptr;           // owned by the table
     void* m_vectorShapes = nullptr;

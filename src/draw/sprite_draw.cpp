@@ -8,9 +8,11 @@
 #include "gpu/texture_draw.h"
 #include "gpu/transform.h"
 #include "instance/instance.h"
-#include "platform/frame_timer.h"
+#include "room/room_draw_state.h"
 #include "script/profiler.h"
 #include "script/runtime_error.h"
+#include "skeleton/skeleton_animation.h"
+#include "skeleton/skeleton_draw.h"
 #include "skeleton/skeleton_sprite.h"
 
 static constexpr float SPRITE_PI = 3.1415927f;
@@ -101,15 +103,14 @@ static void Sprite_DrawFrameExt(const CSprite* s, int32_t f, uint32_t colour, fl
     Sprite_DrawFailed(s, drawn);
 }
 
-// The skeleton frame of a float frame drawn without an instance: wrapped by the first animation's length.
+// The skeleton frame: while an instance draws itself, wrapped into its track-0 animation's frame count.
 static float Sprite_SkeletonFrame(const CSprite* s, float frame)
 {
-    float fps = float(FrameTimer_GetFPS(&g_GameTimer));
-    float speed = s->m_playbackSpeedType == 1 ? fps : s->m_playbackSpeed;
-    float span = speed * SkeletonSprite_FirstAnimationDuration(s->m_skeleton);
-    if (span > 0.0f)
-        frame = std::fmod(std::fmod(frame, span) + span, span);
-    return frame * fps;
+    SkeletonInstance* record = g_DrawingInstance ? SkeletonInstance_Of(g_DrawingInstance) : nullptr;
+    float count = record ? SkeletonInstance_GetAnimationFrameCount(record, s, 0) : 0.0f;
+    if (count > 0.0f)
+        frame = std::fmod(std::fmod(frame, count) + count, count);
+    return frame;
 }
 
 // Dispatch by kind for the transformed draws.

@@ -81,7 +81,7 @@ static bool Sprite_ReadSkeleton(CSprite* s, GameReader* r, int64_t at)
         int64_t bytes = int64_t(w[0]) + w[1] + w[2];
         if (!GameReader_Check(r, at + 24, bytes))
             return GameReader_Fault(r, at + 24);
-        SkeletonSprite_LoadSinglePage(s->m_skeleton, r->file + at + 24, w[0], w[1], w[2], w[3], w[4]);
+        SkeletonSprite_LoadSinglePage(s->m_skeleton, r->file + at + 24, r->file + r->size, w[0], w[1], w[2], w[3], w[4]);
     } else if (version == 2) {
         int32_t w[3]; // JSON and atlas lengths, page count
         if (!Sprite_ReadWords(r, at + 4, w, 3, true))
@@ -97,7 +97,7 @@ static bool Sprite_ReadSkeleton(CSprite* s, GameReader* r, int64_t at)
                 return GameReader_Fault(r, page + 12);
             page += 12 + int64_t(p[2]);
         }
-        SkeletonSprite_LoadPages(s->m_skeleton, r->file + at + 16, w[0], w[1], w[2]);
+        SkeletonSprite_LoadPages(s->m_skeleton, r->file + at + 16, r->file + r->size, w[0], w[1], w[2]);
     } else {
         // No reading is defined for later blocks: the skeleton stays invalid and the report names it.
         char text[96];

@@ -151,7 +151,7 @@ static bool Sprite_LoadFile(CSprite* s, const char* name, const SpriteLoadOption
 {
     error[0] = '\0';
     if (Sprite_EndsWithJson(name)) {
-        CSkeletonSprite* skeleton = SkeletonSprite_Create();
+        SkeletonSprite* skeleton = SkeletonSprite_Create();
         if (SkeletonSprite_LoadFromPath(skeleton, name) && SkeletonSprite_IsValid(skeleton)) {
             Sprite_DropFrames(s);
             s->m_skeleton = skeleton;

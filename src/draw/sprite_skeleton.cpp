@@ -4,18 +4,20 @@
 #include "draw/sprite.h"
 #include "instance/instance.h"
 #include "skeleton/skeleton_animation.h"
+#include "skeleton/skeleton_instance.h"
 #include "skeleton/skeleton_sprite.h"
 
 bool CSprite::FindSkeletonSlots(CInstance* instance, int32_t list, float x, float y)
 {
     if (m_kind != SPRITE_KIND_SKELETON || !instance || list < 0)
         return false;
-    CSkeletonInstance* state = SkeletonInstance_Of(instance);
+    SkeletonInstance* state = SkeletonInstance_Of(instance);
     float frame = instance->GetImageIndex();
-    float count = SkeletonInstance_GetAnimationFrameCount(state, 0);
+    float count = SkeletonInstance_GetAnimationFrameCount(state, this, 0);
     if (count > 0.0f)
         frame = std::fmod(std::fmod(frame, count) + count, count);
-    SkeletonSprite_FindSlots(m_skeleton, state, list, frame, instance->i_x, instance->i_y, instance->i_imagescalex,
-        instance->i_imagescaley, instance->i_imageangle, x, y);
+    SkeletonPoseArgs pose{frame, instance->i_x, instance->i_y, instance->i_imagescalex, instance->i_imagescaley,
+        instance->i_imageangle};
+    SkeletonSprite_FindSlotsAtPoint(m_skeleton, instance, nullptr, nullptr, list, pose, x, y);
     return true;
 }

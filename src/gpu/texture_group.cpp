@@ -40,7 +40,7 @@ static bool TextureGroup_ReadList(GameReader* r, uint32_t at, int32_t* count, co
     return true;
 }
 
-static CSkeletonSprite* TextureGroup_Skeleton(int32_t sprite)
+static SkeletonSprite* TextureGroup_Skeleton(int32_t sprite)
 {
     CSprite* s = Sprite_Data(sprite);
     return s ? s->m_skeleton : nullptr;
@@ -63,7 +63,7 @@ static bool TextureGroup_ReadGroup(GameReader* r, uint32_t record, TextureGroup*
         return false;
     int64_t total = chunkTextures;
     for (int32_t i = 0; i < g->skeletonSpriteCount; i++)
-        if (CSkeletonSprite* skeleton = TextureGroup_Skeleton(TextureGroup_ListAt(g->skeletonSprites, i)))
+        if (SkeletonSprite* skeleton = TextureGroup_Skeleton(TextureGroup_ListAt(g->skeletonSprites, i)))
             total += SkeletonSprite_GetAtlasPageCount(skeleton);
     if (total > INT32_MAX / 4)
         return GameReader_Fault(r, record);
@@ -75,7 +75,7 @@ static bool TextureGroup_ReadGroup(GameReader* r, uint32_t record, TextureGroup*
         std::memcpy(g->textures, textures, size_t(chunkTextures) * 4);
     int32_t next = chunkTextures;
     for (int32_t i = 0; i < g->skeletonSpriteCount; i++) {
-        CSkeletonSprite* skeleton = TextureGroup_Skeleton(TextureGroup_ListAt(g->skeletonSprites, i));
+        SkeletonSprite* skeleton = TextureGroup_Skeleton(TextureGroup_ListAt(g->skeletonSprites, i));
         if (skeleton == nullptr)
             continue;
         int32_t pages = SkeletonSprite_GetAtlasPageCount(skeleton);

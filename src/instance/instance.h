@@ -108,7 +108,8 @@ public:
     void UpdateSimpleDraw();
     void SetSpriteIndex(int32_t index);
     void SetImageIndex(float value);
-    float GetImageIndex() const { return i_imageindex; }
+    // A skeleton instance's index follows changes of its animation's frame count.
+    float GetImageIndex() const;
     int32_t GetImageNumber() const;
     void SetMaskIndex(int32_t index);
     void SetDirection(float value);
@@ -209,7 +210,7 @@ public:
     float i_depth = 0;
     float i_sortdepth = 0;
     CObject* m_objectBeforeChange = nullptr;
-    float i_lastanimlength = -1;
+    mutable float i_lastanimlength = -1;
     int32_t i_collisionstamp = -1;
     // Links of the process-wide collection list (instance/collection_list.h).
     CInstance* m_collectNext = nullptr;

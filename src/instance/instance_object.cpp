@@ -13,6 +13,7 @@
 #include "physics/physics_world.h"
 #include "room/room.h"
 #include "runner/pending_instances.h"
+#include "skeleton/skeleton_animation.h"
 
 // Solid, visible, persistent and sprite from the object (shared by joining and changing).
 static void Instance_TakeObjectFlags(CInstance* instance, const CObject* object)
@@ -139,6 +140,7 @@ void CInstance::CopyFrom(CInstance* source, bool joinLists)
     i_hspeed = source->i_hspeed;
     i_vspeed = source->i_vspeed;
     i_bbox = source->i_bbox;
+    SkeletonInstance_CopyInstance(this, source);
     i_objindex = source->i_objindex;
     m_object = source->m_object;
     if (source->m_instanceFlags & INSTANCE_FLAG_BBOX_DIRTY) {

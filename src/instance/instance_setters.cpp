@@ -7,6 +7,7 @@
 #include "core/memory_manager.h"
 #include "draw/sprite_table.h"
 #include "runner/run_state.h"
+#include "skeleton/skeleton_animation.h"
 
 void CInstance::SetPosition(float x, float y)
 {
@@ -63,6 +64,8 @@ void CInstance::SetSpriteIndex(int32_t index)
     int32_t frames = sprite ? sprite->m_frameCount : 0;
     if (static_cast<int64_t>(std::floor(i_imageindex)) >= frames)
         SetImageIndex(0);
+    if (sprite)
+        SkeletonInstance_SpriteChanged(this);
     m_instanceFlags |= INSTANCE_FLAG_BBOX_DIRTY;
     QueueCollisionUpdate();
 }
@@ -75,7 +78,31 @@ void CInstance::SetImageIndex(float value)
 int32_t CInstance::GetImageNumber() const
 {
     const CSprite* sprite = Sprite_Data(i_spriteindex);
+    if (sprite && sprite->m_kind == SPRITE_KIND_SKELETON) {
+        SkeletonInstance* record = SkeletonInstance_Of(const_cast<CInstance*>(this));
+        return int32_t(SkeletonInstance_GetAnimationFrameCount(record, sprite, 0));
+    }
     return sprite ? sprite->m_frameCount : 0;
+}
+
+float CInstance::GetImageIndex() const
+{
+    const CSprite* sprite = m_skeleton ? Sprite_Data(i_spriteindex) : nullptr;
+    if (!sprite || sprite->m_kind != SPRITE_KIND_SKELETON)
+        return i_imageindex;
+    auto* record = static_cast<SkeletonInstance*>(m_skeleton);
+    float count = SkeletonInstance_GetAnimationFrameCount(record, sprite, 0);
+    // The index and the last frame keep their place in the animation when its frame count changes; a
+    // count of 0 on either side has no place to keep.
+    if (count != i_lastanimlength) {
+        if (count > 0 && i_lastanimlength > 0) {
+            float ratio = count / i_lastanimlength;
+            const_cast<CInstance*>(this)->i_imageindex *= ratio;
+            record->lastFrame = std::trunc(ratio * record->lastFrame);
+        }
+        i_lastanimlength = count;
+    }
+    return i_imageindex;
 }
 
 void CInstance::SetMaskIndex(int32_t index)

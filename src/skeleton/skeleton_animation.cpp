@@ -1,361 +1,369 @@
-// Skeleton state of instances: tracks with animation times, the mix table, skin, slot attachments and
-// colours, and custom attachments.
+// Skeleton instances: building, copying and freeing the record, the pose update that turns frame numbers
+// into animation time, and the bridge of keyed events into ev_animation_event.
 #include "skeleton/skeleton_animation.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "core/console.h"
 #include "core/memory_manager.h"
+#include "data/ds_container.h"
+#include "data/ds_map.h"
+#include "data/ds_mutex.h"
 #include "data/ds_native.h"
+#include "data/ds_tables.h"
+#include "draw/sprite.h"
 #include "draw/sprite_table.h"
+#include "format/game_format.h"
 #include "instance/instance.h"
 #include "platform/frame_timer.h"
+#include "room/room.h"
+#include "room/room_draw_state.h"
+#include "script/event.h"
+#include "script/event_state.h"
 #include "skeleton/skeleton_data.h"
+#include "skeleton/skeleton_pose.h"
 #include "skeleton/skeleton_sprite.h"
+#include "skeleton/skeleton_text.h"
 
-constexpr int32_t SKELETON_TRACK_LIMIT = 64;
+constexpr int32_t SKELETON_EVENT_ANIMATION_UPDATE = 58;
+constexpr int32_t SKELETON_EVENT_ANIMATION_EVENT = 59;
 
-struct SkeletonTrack {
-    int32_t animation;  // −1 for an empty track
-    float time;         // seconds
-    bool loop;
-};
-
-struct SkeletonMix {
-    int32_t from, to;
-    float duration;
-};
-
-// least real: the skeleton runtime's skeleton, animation state and bounds; here names and times only.
-struct CSkeletonInstance {
-    CSkeletonSprite* sprite;  // borrowed
-    const SkeletonData* data;
-    int32_t trackCount;
-    SkeletonTrack* tracks;
-    int32_t mixCount;
-    SkeletonMix* mixes;
-    int32_t skin;           // −1 none
-    char** attachments;     // per slot; null shows nothing
-    float* colours;         // four per slot
-    int32_t customCount;
-    char** customs;
-    bool drawCollision;
-};
-
-static char* Skeleton_Dup(const char* text)
+SkeletonInstance* SkeletonInstance_Create(SkeletonSprite* sprite)
 {
-    size_t n = std::strlen(text) + 1;
-    char* copy = static_cast<char*>(MemoryManager::Alloc(n, __FILE__, __LINE__, false));
-    std::memcpy(copy, text, n);
-    return copy;
+    auto* record = SkeletonText_Array<SkeletonInstance>(1);
+    SkeletonInstance_Init(record, sprite);
+    return record;
 }
 
-CSkeletonInstance* SkeletonInstance_Create(CSkeletonSprite* sprite)
+void SkeletonInstance_Delete(SkeletonInstance* record)
 {
-    const SkeletonData* data = SkeletonSprite_Data(sprite);
-    if (!data)
-        return nullptr;
-    auto* s = static_cast<CSkeletonInstance*>(MemoryManager::Alloc(sizeof(CSkeletonInstance), __FILE__, __LINE__, true));
-    s->sprite = sprite;
-    s->data = data;
-    size_t slots = size_t(data->slotCount > 0 ? data->slotCount : 1);
-    s->attachments = static_cast<char**>(MemoryManager::Alloc(sizeof(char*) * slots, __FILE__, __LINE__, true));
-    s->colours = static_cast<float*>(MemoryManager::Alloc(sizeof(float) * 4 * slots, __FILE__, __LINE__, true));
-    for (int32_t i = 0; i < data->slotCount; i++) {
-        if (data->slots[i].attachment)
-            s->attachments[i] = Skeleton_Dup(data->slots[i].attachment);
-        std::memcpy(&s->colours[4 * i], data->slots[i].colour, sizeof(float) * 4);
-    }
-    s->skin = SkeletonData_FindSkin(data, SkeletonData_DefaultSkin(data));
-    if (data->animationCount > 0)
-        SkeletonInstance_SetAnimation(s, nullptr);
-    return s;
-}
-
-void SkeletonInstance_Free(CSkeletonInstance* s)
-{
-    if (!s)
+    if (!record)
         return;
-    for (int32_t i = 0; i < s->data->slotCount; i++)
-        MemoryManager::Free(s->attachments[i]);
-    MemoryManager::Free(s->attachments);
-    MemoryManager::Free(s->colours);
-    for (int32_t i = 0; i < s->customCount; i++)
-        MemoryManager::Free(s->customs[i]);
-    MemoryManager::Free(s->customs);
-    MemoryManager::Free(s->tracks);
-    MemoryManager::Free(s->mixes);
-    MemoryManager::Free(s);
+    if (record->updating > 0) {  // the running update frees it when it returns
+        record->released = true;
+        return;
+    }
+    SkeletonInstance_Free(record);
+    MemoryManager::Free(record);
 }
 
-CSkeletonInstance* SkeletonInstance_Of(CInstance* instance)
+void SkeletonInstance_Init(SkeletonInstance* record, SkeletonSprite* sprite)
+{
+    *record = SkeletonInstance{};
+    record->currentAnimation = -1;
+    record->sprite = sprite;
+    if (const SkeletonData* data = SkeletonSprite_Data(sprite))
+        SkeletonInstance_Build(record, data);
+}
+
+bool SkeletonInstance_StartAnimation(SkeletonInstance* record, int32_t animation)
+{
+    SkeletonTrackEntry* entry = SkeletonAnimState_SetAnimation(record->state, 0, animation, true);
+    if (!entry)
+        return false;
+    if (entry->mixDuration == 0)
+        record->lastFrame = 0;
+    record->currentAnimation = animation;
+    return entry->mixDuration != 0;
+}
+
+void SkeletonInstance_Build(SkeletonInstance* record, const SkeletonData* data)
+{
+    record->data = data;
+    record->skeleton = SkeletonPose_Create(data);
+    if (!record->skeleton)
+        return;
+    record->rootSetupScaleX = record->skeleton->bones[0].scaleX;
+    record->rootSetupScaleY = record->skeleton->bones[0].scaleY;
+    record->bounds = SkeletonText_Array<SkeletonBounds>(1);
+    record->state = SkeletonAnimState_Create(data);
+    record->state->rendererObject = record;
+    record->state->listener = SkeletonInstance_AnimationListener;
+    if (data->animationCount > 0)
+        SkeletonInstance_StartAnimation(record, 0);
+    if (data->defaultSkin >= 0)
+        SkeletonPose_SetSkin(record->skeleton, data->skins[data->defaultSkin].name);
+    SkeletonPose_SetSlotsToSetup(record->skeleton);
+}
+
+static void SkeletonBounds_Free(SkeletonBounds* b)
+{
+    if (!b)
+        return;
+    for (int32_t i = 0; i < b->capacity; i++)
+        MemoryManager::Free(b->polygons[i]);
+    MemoryManager::Free(b->boxes);
+    MemoryManager::Free(b->slots);
+    MemoryManager::Free(b->polygons);
+    MemoryManager::Free(b->polygonLengths);
+    MemoryManager::Free(b->polygonCapacities);
+    MemoryManager::Free(b);
+}
+
+void SkeletonInstance_Free(SkeletonInstance* record)
+{
+    SkeletonAnimState_Free(record->state);
+    SkeletonBounds_Free(record->bounds);
+    SkeletonPose_Free(record->skeleton);
+    for (int32_t i = 0; i < record->customCount; i++) {
+        SkeletonAttachment_Free(record->customAttachments[i]);
+        SkeletonAtlas_Free(record->customAtlases[i]);  // the atlas never owns its page's texture
+    }
+    MemoryManager::Free(record->customAttachments);
+    MemoryManager::Free(record->customAtlases);
+    record->state = nullptr;
+    record->bounds = nullptr;
+    record->skeleton = nullptr;
+    record->customAttachments = nullptr;
+    record->customAtlases = nullptr;
+    record->customCount = 0;
+}
+
+void SkeletonInstance_CopyFrom(SkeletonInstance* record, const SkeletonInstance* source)
+{
+    *record = SkeletonInstance{};
+    record->currentAnimation = -1;
+    record->sprite = source->sprite;
+    if (!source->data)
+        return;
+    SkeletonInstance_Build(record, source->data);
+    if (!record->skeleton)
+        return;
+    for (int32_t t = 0; source->state && t < source->state->trackCount; t++) {
+        int32_t animation = SkeletonData_FindAnimation(record->data, SkeletonInstance_GetAnimationName(source, 0));
+        if (animation >= 0)
+            SkeletonInstance_StartAnimation(record, animation);
+    }
+    const SkeletonPose* from = source->skeleton;
+    SkeletonPose_SetSkin(record->skeleton, from->skin >= 0 ? source->data->skins[from->skin].name : "");
+    SkeletonPose_SetSlotsToSetup(record->skeleton);
+    for (int32_t i = 0; i < source->customCount; i++) {
+        const SkeletonAttachment* at = source->customAttachments[i];
+        const SkeletonAtlas* atlas = source->customAtlases[i];
+        if (at->kind != SKELETON_ATTACHMENT_REGION || !atlas || atlas->regionCount < 1)
+            continue;
+        const SkeletonAtlasRegion& r = atlas->regions[0];
+        float rectangle[4] = {r.u, r.v, r.u2, r.v2};
+        SkeletonInstance_CreateAttachment(record, at->name, atlas->pages[0].name, atlas->pages[0].texture,
+            float(r.width), float(r.height), rectangle, at->x, at->y, at->scaleX, at->scaleY, at->rotation, at->colour);
+    }
+    for (int32_t i = 0; i < record->data->slotCount; i++)
+        if (const SkeletonAttachment* shown = from->slots[i].attachment)
+            SkeletonInstance_SetAttachment(record, record->data->slots[i].name, shown->name, false);
+    for (int32_t i = 0; source->state && i < source->state->mixCount; i++) {
+        const SkeletonMix& m = source->state->mixes[i];
+        SkeletonAnimState_SetMix(record->state, m.from, m.to, m.duration);
+    }
+    record->drawCollision = source->drawCollision;
+    record->skeleton->x = -from->x;
+    const SkeletonBone& root = from->bones[0];
+    SkeletonInstance_Update(record, nullptr, nullptr, source->lastFrame, from->x, from->y, root.scaleX, root.scaleY,
+        -root.rotation);
+    record->lastDirection = 0;
+    record->forceUpdate = false;
+}
+
+static SkeletonSprite* SkeletonInstance_SpriteOf(const CInstance* instance)
+{
+    CSprite* sprite = Sprite_Data(instance->i_spriteindex);
+    return sprite && sprite->m_kind == SPRITE_KIND_SKELETON ? sprite->m_skeleton : nullptr;
+}
+
+SkeletonInstance* SkeletonInstance_Of(CInstance* instance)
 {
     if (!instance)
         return nullptr;
-    auto* state = static_cast<CSkeletonInstance*>(instance->m_skeleton);
-    CSprite* sprite = Sprite_Data(instance->i_spriteindex);
-    CSkeletonSprite* skeleton = sprite && sprite->m_kind == SPRITE_KIND_SKELETON ? sprite->m_skeleton : nullptr;
-    if (state && state->sprite == skeleton)
-        return state;
-    SkeletonInstance_Free(state);
-    state = SkeletonInstance_Create(skeleton);
-    instance->m_skeleton = state;
-    return state;
+    auto* record = static_cast<SkeletonInstance*>(instance->m_skeleton);
+    SkeletonSprite* sprite = SkeletonInstance_SpriteOf(instance);
+    if (record && record->sprite == sprite)
+        return record;
+    SkeletonInstance_Delete(record);
+    instance->m_skeleton = sprite ? SkeletonInstance_Create(sprite) : nullptr;
+    return static_cast<SkeletonInstance*>(instance->m_skeleton);
+}
+
+void SkeletonInstance_SpriteChanged(CInstance* instance)
+{
+    auto* record = static_cast<SkeletonInstance*>(instance->m_skeleton);
+    SkeletonSprite* sprite = SkeletonInstance_SpriteOf(instance);
+    SkeletonInstance_Delete(record);
+    instance->m_skeleton = sprite ? SkeletonInstance_Create(sprite) : nullptr;
 }
 
 void SkeletonInstance_Release(CInstance* instance)
 {
-    SkeletonInstance_Free(static_cast<CSkeletonInstance*>(instance->m_skeleton));
+    SkeletonInstance_Delete(static_cast<SkeletonInstance*>(instance->m_skeleton));
     instance->m_skeleton = nullptr;
 }
 
-double SkeletonInstance_FrameRate()
+void SkeletonInstance_CopyInstance(CInstance* target, CInstance* source)
 {
+    auto* from = static_cast<SkeletonInstance*>(source->m_skeleton);
+    if (!from || target == source)
+        return;
+    SkeletonInstance_Delete(static_cast<SkeletonInstance*>(target->m_skeleton));
+    auto* record = SkeletonText_Array<SkeletonInstance>(1);
+    SkeletonInstance_CopyFrom(record, from);
+    target->m_skeleton = record;
+}
+
+static double SkeletonInstance_RoomRate()
+{
+    return g_RunRoom ? double(g_RunRoom->m_speed) : 30.0;
+}
+
+double SkeletonInstance_RateA(const CSprite* sprite)
+{
+    if (!GameData_NewFormat)
+        return SkeletonInstance_RoomRate();
+    if (sprite && sprite->m_playbackSpeedType != 1)
+        return double(sprite->m_playbackSpeed);
     return FrameTimer_GetFPS(&g_GameTimer);
 }
 
-static SkeletonTrack* SkeletonInstance_Track(CSkeletonInstance* s, int32_t track)
+int32_t SkeletonInstance_RateB()
 {
-    if (track < 0 || track >= SKELETON_TRACK_LIMIT)
-        return nullptr;
-    if (track >= s->trackCount) {
-        s->tracks = static_cast<SkeletonTrack*>(s->tracks
-                ? MemoryManager::ReAlloc(s->tracks, sizeof(SkeletonTrack) * size_t(track + 1), __FILE__, __LINE__)
-                : MemoryManager::Alloc(sizeof(SkeletonTrack) * size_t(track + 1), __FILE__, __LINE__, true));
-        for (int32_t i = s->trackCount; i <= track; i++)
-            s->tracks[i] = SkeletonTrack{-1, 0.0f, false};
-        s->trackCount = track + 1;
-    }
-    return &s->tracks[track];
+    if (!GameData_NewFormat)
+        return int32_t(SkeletonInstance_RoomRate());
+    double fps = FrameTimer_GetFPS(&g_GameTimer);
+    return fps > -2147483648.0 && fps < 2147483647.0 ? int32_t(fps) : 0;
 }
 
-bool SkeletonInstance_SetAnimationOnTrack(CSkeletonInstance* s, const char* name, int32_t track)
+double SkeletonInstance_RateC()
 {
-    if (!s)
-        return false;
-    int32_t animation = name ? SkeletonData_FindAnimation(s->data, name) : (s->data->animationCount > 0 ? 0 : -1);
-    SkeletonTrack* t = animation >= 0 ? SkeletonInstance_Track(s, track) : nullptr;
-    if (!t)
-        return false;
-    *t = SkeletonTrack{animation, 0.0f, true};
-    return true;
+    return GameData_NewFormat ? FrameTimer_GetFPS(&g_GameTimer) : SkeletonInstance_RoomRate();
 }
 
-bool SkeletonInstance_SetAnimation(CSkeletonInstance* s, const char* name)
+float SkeletonInstance_GetAnimationFrameCount(const SkeletonInstance* record, const CSprite* sprite, int32_t track)
 {
-    return SkeletonInstance_SetAnimationOnTrack(s, name, 0);
+    const SkeletonTrackEntry* e =
+        record ? SkeletonAnimState_Track(const_cast<SkeletonAnimState*>(record->state), track) : nullptr;
+    if (!e)
+        return 0.0f;
+    return float(SkeletonInstance_RateA(sprite) * double(record->data->animations[e->animation].duration));
 }
 
-static const SkeletonTrack* SkeletonInstance_Playing(const CSkeletonInstance* s, int32_t track)
+static float SkeletonInstance_Wrap(float v, float p)
 {
-    if (!s || track < 0 || track >= s->trackCount || s->tracks[track].animation < 0)
-        return nullptr;
-    return &s->tracks[track];
+    return float(std::fmod(std::fmod(double(v), double(p)) + double(p), double(p)));
 }
 
-const char* SkeletonInstance_GetAnimationName(const CSkeletonInstance* s, int32_t track)
+// Steps 5 to 9 of the pose update: advance, apply, place, the update event, the world transform.
+static void SkeletonInstance_Apply(SkeletonInstance* record, CInstance* instance, CSprite* sprite, float frame,
+    float x, float y, float sx, float sy, float angle)
 {
-    const SkeletonTrack* t = SkeletonInstance_Playing(s, track);
-    return t ? s->data->animations[t->animation].name : "";
-}
-
-void SkeletonInstance_SetFrame(CSkeletonInstance* s, int32_t track, float frame)
-{
-    const SkeletonTrack* playing = SkeletonInstance_Playing(s, track);
-    if (!playing)
-        return;
-    SkeletonTrack* t = &s->tracks[track];
-    float duration = s->data->animations[t->animation].duration;
-    double rate = std::trunc(SkeletonInstance_FrameRate());
-    double time = rate > 0 ? double(frame) / rate : 0.0;
-    t->time = duration > 0 ? float(std::fmod(std::fmod(time, duration) + duration, duration)) : 0.0f;
-}
-
-float SkeletonInstance_GetFrame(const CSkeletonInstance* s, int32_t track)
-{
-    const SkeletonTrack* t = SkeletonInstance_Playing(s, track);
-    return t ? float(double(t->time) * std::trunc(SkeletonInstance_FrameRate())) : -1.0f;
-}
-
-int32_t SkeletonInstance_TrackCount(const CSkeletonInstance* s)
-{
-    return s ? s->trackCount : 0;
-}
-
-void SkeletonInstance_ClearTrack(CSkeletonInstance* s, int32_t track)
-{
-    if (s && track >= 0 && track < s->trackCount)
-        s->tracks[track] = SkeletonTrack{-1, 0.0f, false};
-}
-
-bool SkeletonInstance_SetMix(CSkeletonInstance* s, const char* from, const char* to, float duration)
-{
-    int32_t a = s ? SkeletonData_FindAnimation(s->data, from) : -1;
-    int32_t b = s ? SkeletonData_FindAnimation(s->data, to) : -1;
-    if (a < 0 || b < 0)
-        return false;
-    for (int32_t i = 0; i < s->mixCount; i++)
-        if (s->mixes[i].from == a && s->mixes[i].to == b) {
-            s->mixes[i].duration = duration;
-            return true;
+    SkeletonPose* k = record->skeleton;
+    const SkeletonTrackEntry* track0 = SkeletonAnimState_Track(record->state, 0);
+    if (track0 && record->currentAnimation >= 0) {
+        float duration = record->data->animations[track0->animation].duration;
+        float p = float(SkeletonInstance_RateA(sprite) * double(duration));
+        if (p > 0) {
+            float w = SkeletonInstance_Wrap(frame, p), a = SkeletonInstance_Wrap(record->lastFrame, p);
+            int32_t direction = std::fabs(w - a) >= p / 2 ? 0 : w > a ? 1 : w < a ? -1 : 0;
+            float w2 = w < a && record->lastDirection > 0 ? w + p : w;
+            float target = a - w2 >= p - 1 ? w2 + p : w2;
+            record->lastDirection = direction;
+            float current = record->data->animations[record->currentAnimation].duration;
+            SkeletonAnimState_Update(record->state, (target - a) / p * current);
         }
-    s->mixes = static_cast<SkeletonMix*>(s->mixes
-            ? MemoryManager::ReAlloc(s->mixes, sizeof(SkeletonMix) * size_t(s->mixCount + 1), __FILE__, __LINE__)
-            : MemoryManager::Alloc(sizeof(SkeletonMix), __FILE__, __LINE__, true));
-    s->mixes[s->mixCount++] = SkeletonMix{a, b, duration};
-    return true;
-}
-
-float SkeletonInstance_GetMix(const CSkeletonInstance* s, const char* from, const char* to)
-{
-    int32_t a = s ? SkeletonData_FindAnimation(s->data, from) : -1;
-    int32_t b = s ? SkeletonData_FindAnimation(s->data, to) : -1;
-    for (int32_t i = 0; a >= 0 && b >= 0 && i < s->mixCount; i++)
-        if (s->mixes[i].from == a && s->mixes[i].to == b)
-            return s->mixes[i].duration;
-    return 0.0f;
-}
-
-static const SkeletonAnimationData* SkeletonInstance_Named(const CSkeletonInstance* s, const char* name)
-{
-    int32_t a = s ? SkeletonData_FindAnimation(s->data, name) : -1;
-    if (a < 0) {
-        g_pLogConsole->Output("WARNING: Could not find animation \"%s\"\n", name ? name : "");
-        return nullptr;
     }
-    return &s->data->animations[a];
-}
-
-float SkeletonInstance_GetAnimationDuration(const CSkeletonInstance* s, const char* name)
-{
-    const SkeletonAnimationData* a = SkeletonInstance_Named(s, name);
-    return a ? a->duration : 0.0f;
-}
-
-int32_t SkeletonInstance_GetAnimationFrames(const CSkeletonInstance* s, const char* name)
-{
-    const SkeletonAnimationData* a = SkeletonInstance_Named(s, name);
-    return a ? int32_t(std::lround(double(a->duration) * std::trunc(SkeletonInstance_FrameRate()))) : 0;
-}
-
-int32_t SkeletonInstance_GetEventFrames(const CSkeletonInstance* s, const char* animation, const char* event,
-    double* frames, int32_t max)
-{
-    int32_t a = s ? SkeletonData_FindAnimation(s->data, animation) : -1;
-    int32_t e = s ? SkeletonData_FindEvent(s->data, event) : -1;
-    int32_t count = 0;
-    if (a < 0 || e < 0)
-        return 0;
-    const SkeletonAnimationData& anim = s->data->animations[a];
-    for (int32_t i = 0; i < anim.keyCount && count < max; i++)
-        if (anim.keys[i].event == e)
-            frames[count++] = double(anim.keys[i].time) * SkeletonInstance_FrameRate();
-    return count;
-}
-
-float SkeletonInstance_GetAnimationFrameCount(const CSkeletonInstance* s, int32_t track)
-{
-    const SkeletonTrack* t = SkeletonInstance_Playing(s, track);
-    return t ? float(SkeletonInstance_FrameRate() * double(s->data->animations[t->animation].duration)) : 0.0f;
-}
-
-bool SkeletonInstance_SetSkin(CSkeletonInstance* s, const char* name)
-{
-    int32_t skin = s ? SkeletonData_FindSkin(s->data, name) : -1;
-    if (skin < 0)
-        return false;  // a name the data lacks changes nothing
-    s->skin = skin;
-    return true;
-}
-
-const char* SkeletonInstance_GetSkinName(const CSkeletonInstance* s)
-{
-    return s && s->skin >= 0 ? s->data->skins[s->skin].name : "";
-}
-
-// True when some skin, the slot's setup pose or a custom attachment offers the name for the slot.
-static bool SkeletonInstance_Offers(const CSkeletonInstance* s, int32_t slot, const char* name)
-{
-    const SkeletonData* d = s->data;
-    if (d->slots[slot].attachment && std::strcmp(d->slots[slot].attachment, name) == 0)
-        return true;
-    for (int32_t k = 0; k < d->skinCount; k++)
-        for (int32_t i = 0; i < d->skins[k].attachmentCount; i++)
-            if (std::strcmp(d->skins[k].attachmentSlots[i], d->slots[slot].name) == 0
-                && std::strcmp(d->skins[k].attachmentNames[i], name) == 0)
-                return true;
-    return SkeletonInstance_HasAttachment(s, name);
-}
-
-bool SkeletonInstance_SetAttachment(CSkeletonInstance* s, const char* slot, const char* name)
-{
-    int32_t i = s ? SkeletonData_FindSlot(s->data, slot) : -1;
-    if (i < 0 || (name && !SkeletonInstance_Offers(s, i, name)))
-        return false;
-    MemoryManager::Free(s->attachments[i]);
-    s->attachments[i] = name ? Skeleton_Dup(name) : nullptr;
-    return true;
-}
-
-const char* SkeletonInstance_GetAttachmentName(const CSkeletonInstance* s, const char* slot)
-{
-    int32_t i = s ? SkeletonData_FindSlot(s->data, slot) : -1;
-    return i >= 0 && s->attachments[i] ? s->attachments[i] : "";
-}
-
-bool SkeletonInstance_HasAttachment(const CSkeletonInstance* s, const char* name)
-{
-    for (int32_t i = 0; s && name && i < s->customCount; i++)
-        if (std::strcmp(s->customs[i], name) == 0)
-            return true;
-    return false;
-}
-
-// least real: the region attachment over the sprite frame's texture entry, with colour and alpha; here
-// its name only.
-bool SkeletonInstance_CreateSpriteAttachment(CSkeletonInstance* s, const char* name, int32_t sprite, int32_t frame,
-    uint32_t, float)
-{
-    if (!s || !name || !Sprite_Exists(sprite) || frame < 0 || SkeletonInstance_HasAttachment(s, name))
-        return false;
-    s->customs = static_cast<char**>(s->customs
-            ? MemoryManager::ReAlloc(s->customs, sizeof(char*) * size_t(s->customCount + 1), __FILE__, __LINE__)
-            : MemoryManager::Alloc(sizeof(char*), __FILE__, __LINE__, true));
-    s->customs[s->customCount++] = Skeleton_Dup(name);
-    return true;
-}
-
-bool SkeletonInstance_SetSlotColour(CSkeletonInstance* s, const char* slot, const float* colour)
-{
-    int32_t i = s ? SkeletonData_FindSlot(s->data, slot) : -1;
-    if (i < 0)
-        return false;
-    std::memcpy(&s->colours[4 * i], colour, sizeof(float) * 4);
-    return true;
-}
-
-bool SkeletonInstance_GetSlotColour(const CSkeletonInstance* s, const char* slot, float* colour)
-{
-    int32_t i = s ? SkeletonData_FindSlot(s->data, slot) : -1;
-    if (i < 0)
-        return false;
-    std::memcpy(colour, &s->colours[4 * i], sizeof(float) * 4);
-    return true;
-}
-
-void SkeletonInstance_SetCollisionDraw(CSkeletonInstance* s, bool on)
-{
-    if (s)
-        s->drawCollision = on;
-}
-
-void SkeletonInstance_ListSlotData(const CSkeletonInstance* s, int32_t list)
-{
-    for (int32_t i = 0; s && i < s->data->slotCount; i++) {
-        const SkeletonSlotData& slot = s->data->slots[i];
-        int32_t map = CreateDsMap(3, "name", 0.0, slot.name, "bone", 0.0, slot.bone, "attachment", 0.0,
-            s->attachments[i] ? s->attachments[i] : "(none)");
-        DsList_AddReal(list, double(map));
+    SkeletonAnimState_Apply(record->state, k);
+    if (record->released)
+        return;
+    record->lastFrame = frame;
+    k->x = x, k->y = y;
+    k->scaleX = sx < 0 ? -1.0f : 1.0f;
+    k->scaleY = sy < 0 ? -1.0f : 1.0f;
+    k->bones[0].scaleX = std::fabs(sx);
+    k->bones[0].scaleY = std::fabs(sy);
+    k->bones[0].rotation = -angle;
+    record->forceUpdate = false;
+    if (instance) {
+        PerformEvent_Instance(instance, instance, EVENT_OTHER, SKELETON_EVENT_ANIMATION_UPDATE);
+        if (record->released)
+            return;
     }
+    SkeletonPose_UpdateWorldTransform(k);
+    SkeletonBounds_Update(record->bounds, k);
+}
+
+void SkeletonInstance_Update(SkeletonInstance* record, CInstance* instance, CSprite* sprite, float frame, float x,
+    float y, float xScale, float yScale, float angle)
+{
+    if (!record || !record->skeleton)
+        return;
+    SkeletonPose* k = record->skeleton;
+    float sx = xScale * record->rootSetupScaleX, sy = yScale * record->rootSetupScaleY;
+    float signX = sx < 0 ? -1.0f : 1.0f, signY = sy < 0 ? -1.0f : 1.0f;
+    bool unchanged = !record->forceUpdate && frame == record->lastFrame && k->x == x && k->y == y
+                     && k->bones[0].scaleX == std::fabs(sx) && k->bones[0].scaleY == std::fabs(sy)
+                     && k->scaleX == signX && k->scaleY == signY && k->bones[0].rotation == -angle;
+    record->updating++;
+    if (unchanged) {
+        if (instance) {
+            PerformEvent_Instance(instance, instance, EVENT_OTHER, SKELETON_EVENT_ANIMATION_UPDATE);
+            if (!record->released) {
+                SkeletonPose_UpdateWorldTransform(k);
+                SkeletonBounds_Update(record->bounds, k);
+            }
+        }
+    } else {
+        if (instance && !sprite)
+            sprite = Sprite_Data(instance->i_spriteindex);
+        SkeletonInstance_Apply(record, instance, sprite, frame, x, y, sx, sy, angle);
+    }
+    // A script that changed the sprite or copied another instance over this one freed the record while
+    // it was in use: it goes now.
+    if (--record->updating == 0 && record->released) {
+        SkeletonInstance_Free(record);
+        MemoryManager::Free(record);
+    }
+}
+
+void SkeletonInstance_UpdateAtTime(SkeletonInstance* record, float time, float x, float y, float xScale,
+    float yScale, float angle)
+{
+    if (!record || !record->skeleton)
+        return;
+    float frame = 0;
+    const SkeletonTrackEntry* e = SkeletonAnimState_Track(record->state, 0);
+    if (e && record->currentAnimation >= 0) {
+        float duration = record->data->animations[record->currentAnimation].duration;
+        double period = SkeletonInstance_RateC() * double(record->data->animations[e->animation].duration);
+        if (duration > 0)  // an empty animation poses at frame 0
+            frame = float(std::floor(double(time) / duration * period + 0.5));
+    }
+    SkeletonInstance_Update(record, nullptr, nullptr, frame, x, y, xScale, yScale, angle);
+}
+
+void SkeletonInstance_AnimationListener(SkeletonAnimState*, int32_t type, int32_t track, const SkeletonEvent* event)
+{
+    SkeletonInstance_PerformAnimationEvent(track, type, event);
+}
+
+void SkeletonInstance_PerformAnimationEvent(int32_t track, int32_t type, const SkeletonEvent* event)
+{
+    CInstance* self = g_DrawingInstance;
+    if (type != SKELETON_NOTIFY_EVENT || !event || !event->data || !self)
+        return;
+    const SkeletonEventData* data = event->data;
+    const char* text = event->stringValue ? event->stringValue : data->stringValue ? data->stringValue : "";
+    int32_t map = CreateDsMap(5, "name", 0.0, data->name ? data->name : "", "track", double(track), nullptr,
+        "integer", double(event->intValue), nullptr, "float", double(event->floatValue), nullptr, "string", 0.0, text);
+    uint64_t serial = 0;
+    {
+        DsMutexGuard lock;
+        if (CDS_Map* m = DsMap_Get(map))
+            serial = m->m_serial;
+    }
+    g_EventDataMap = map;
+    PerformEvent_Instance(self, self, EVENT_OTHER, SKELETON_EVENT_ANIMATION_EVENT);
+    if (map >= 0) {
+        // Only the bridge's own map goes: the handler may have destroyed it and another taken its slot.
+        DsMutexGuard lock;
+        CDS_Map* m = DsMap_Get(map);
+        if (m && m->m_serial == serial)
+            DsTable_Destroy(DS_KIND_MAP, map);
+    }
+    g_EventDataMap = -1;
 }

@@ -1,61 +1,128 @@
-// The skeleton state of one instance: animation tracks and times, mixes, skin, slot attachments and
-// colours, and the custom attachments made from sprites.
+// The skeleton state of one instance: its runtime skeleton, animation state, mix table and bounds; the
+// pose update that turns frame numbers into animation time; the bridge of keyed events into scripts;
+// animation control and queries; slot, attachment and custom-attachment operations.
 #pragma once
 #include <cstdint>
 
 class CInstance;
-struct CSkeletonSprite;
-struct CSkeletonInstance;
+class CSprite;
+struct SkeletonSprite;
+struct SkeletonData;
+struct SkeletonPose;
+struct SkeletonAnimState;
+struct SkeletonAttachment;
+struct SkeletonAtlas;
+struct SkeletonEvent;
 
-// Made from the sprite's data with the first animation on track 0 (looping) and the default skin; null
-// for a sprite without valid data.
-CSkeletonInstance* SkeletonInstance_Create(CSkeletonSprite* sprite);
-void SkeletonInstance_Free(CSkeletonInstance* state);
-// The instance's state, made on first use while its sprite is a skeleton sprite (and remade when the
-// sprite changed); null for any other sprite.
-CSkeletonInstance* SkeletonInstance_Of(CInstance* instance);
-// The instance's state freed; at the instance's end.
+// Bounding polygons of the bounding-box attachments shown by the last pose, and their enclosing box.
+struct SkeletonBounds {
+    int32_t count, capacity;
+    const SkeletonAttachment** boxes;
+    int32_t* slots;
+    float** polygons;        // x, y per vertex
+    int32_t* polygonLengths; // floats per polygon
+    int32_t* polygonCapacities;
+    float minX, minY, maxX, maxY;
+};
+
+struct SkeletonInstance {
+    float lastFrame;
+    int32_t lastDirection;
+    bool drawCollision;
+    bool forceUpdate;
+    float rootSetupScaleX, rootSetupScaleY;
+    int32_t customCount;
+    SkeletonAttachment** customAttachments;
+    SkeletonAtlas** customAtlases;
+    SkeletonPose* skeleton;
+    SkeletonBounds* bounds;
+    int32_t currentAnimation;  // −1 none
+    SkeletonAnimState* state;
+    const SkeletonData* data;  // borrowed from the sprite
+    SkeletonSprite* sprite;    // the sprite it was made from
+    int32_t updating;          // pose updates running on the record
+    bool released;             // freed by its owner during an update: the update finishes the job
+};
+
+// A new record from the sprite (SkeletonInstance_Init); and freeing one (deferred while it is posed).
+SkeletonInstance* SkeletonInstance_Create(SkeletonSprite* sprite);
+void SkeletonInstance_Delete(SkeletonInstance* record);
+void SkeletonInstance_Init(SkeletonInstance* record, SkeletonSprite* sprite);
+void SkeletonInstance_Build(SkeletonInstance* record, const SkeletonData* data);
+void SkeletonInstance_Free(SkeletonInstance* record);
+void SkeletonInstance_CopyFrom(SkeletonInstance* record, const SkeletonInstance* source);
+
+// The instance's record, made on first use while its sprite is a skeleton sprite; null otherwise.
+SkeletonInstance* SkeletonInstance_Of(CInstance* instance);
+// After the instance's sprite changed: the old record freed, a new one made for a skeleton sprite.
+void SkeletonInstance_SpriteChanged(CInstance* instance);
+// The instance's record freed; at the instance's end.
 void SkeletonInstance_Release(CInstance* instance);
+// The target's record replaced by a copy of the source's (when the source has one).
+void SkeletonInstance_CopyInstance(CInstance* target, CInstance* source);
 
-// Frames per second of animation time: the game's frame rate.
-double SkeletonInstance_FrameRate();
-// Starts the named animation (null: the first) looping on track 0 / on the track; false when missing.
-bool SkeletonInstance_SetAnimation(CSkeletonInstance* state, const char* name);
-bool SkeletonInstance_SetAnimationOnTrack(CSkeletonInstance* state, const char* name, int32_t track);
-// The name of the animation on the track, "" for none.
-const char* SkeletonInstance_GetAnimationName(const CSkeletonInstance* state, int32_t track);
-// The track's time from a frame number, wrapped into the animation's duration.
-void SkeletonInstance_SetFrame(CSkeletonInstance* state, int32_t track, float frame);
-// The track's time as a frame number; −1 without an animation there.
-float SkeletonInstance_GetFrame(const CSkeletonInstance* state, int32_t track);
-int32_t SkeletonInstance_TrackCount(const CSkeletonInstance* state);
-void SkeletonInstance_ClearTrack(CSkeletonInstance* state, int32_t track);
-// The mix time between two animations; false when either is missing.
-bool SkeletonInstance_SetMix(CSkeletonInstance* state, const char* from, const char* to, float duration);
-float SkeletonInstance_GetMix(const CSkeletonInstance* state, const char* from, const char* to);
-// Length in seconds / in frames (rounded); 0 with "WARNING: Could not find animation" when missing.
-float SkeletonInstance_GetAnimationDuration(const CSkeletonInstance* state, const char* name);
-int32_t SkeletonInstance_GetAnimationFrames(const CSkeletonInstance* state, const char* name);
-// The frames (time × frame rate) at which the event is keyed in the animation, at most max; the count.
-int32_t SkeletonInstance_GetEventFrames(const CSkeletonInstance* state, const char* animation, const char* event,
+// Frame rates: A (pose update, frame counts), B (whole frames: seeking, frame queries), C (events, time).
+double SkeletonInstance_RateA(const CSprite* sprite);
+int32_t SkeletonInstance_RateB();
+double SkeletonInstance_RateC();
+
+void SkeletonInstance_Update(SkeletonInstance* record, CInstance* instance, CSprite* sprite, float frame, float x,
+    float y, float xScale, float yScale, float angle);
+void SkeletonInstance_UpdateAtTime(SkeletonInstance* record, float time, float x, float y, float xScale, float yScale,
+    float angle);
+float SkeletonInstance_GetAnimationFrameCount(const SkeletonInstance* record, const CSprite* sprite, int32_t track);
+void SkeletonInstance_AnimationListener(SkeletonAnimState* state, int32_t type, int32_t track,
+    const SkeletonEvent* event);
+void SkeletonInstance_PerformAnimationEvent(int32_t track, int32_t type, const SkeletonEvent* event);
+
+// Track-0 start of an animation by index: last frame 0 without a mix; it becomes the current one.
+// True when the new entry mixes from the previous one.
+bool SkeletonInstance_StartAnimation(SkeletonInstance* record, int32_t animation);
+bool SkeletonInstance_SetAnimation(SkeletonInstance* record, const char* name);
+bool SkeletonInstance_SetAnimationOnTrack(SkeletonInstance* record, const char* name, int32_t track);
+const char* SkeletonInstance_GetAnimationName(const SkeletonInstance* record, int32_t track);
+float SkeletonInstance_SetFrame(SkeletonInstance* record, int32_t track, float frame);
+float SkeletonInstance_GetFrame(const SkeletonInstance* record, int32_t track);
+int32_t SkeletonInstance_TrackCount(const SkeletonInstance* record);
+void SkeletonInstance_ClearTrack(SkeletonInstance* record, int32_t track);
+bool SkeletonInstance_SetMix(SkeletonInstance* record, const char* from, const char* to, float duration);
+float SkeletonInstance_GetMix(const SkeletonInstance* record, const char* from, const char* to);
+float SkeletonInstance_GetAnimationDuration(const SkeletonInstance* record, const char* name);
+int32_t SkeletonInstance_GetAnimationFrames(const SkeletonInstance* record, const char* name);
+// The frames (key time × rate C) of the event's keys; the count, at most max. Warns when none.
+int32_t SkeletonInstance_GetEventFrames(const SkeletonInstance* record, const char* animation, const char* event,
     double* frames, int32_t max);
-// The frame count of the track's animation at the frame rate; 0 without one.
-float SkeletonInstance_GetAnimationFrameCount(const CSkeletonInstance* state, int32_t track);
-bool SkeletonInstance_SetSkin(CSkeletonInstance* state, const char* name);
-const char* SkeletonInstance_GetSkinName(const CSkeletonInstance* state);
-// Shows the named attachment in the slot (null clears it); false for a missing slot or an attachment
-// no skin, setup pose or custom attachment of that name offers.
-bool SkeletonInstance_SetAttachment(CSkeletonInstance* state, const char* slot, const char* name);
-// The slot's attachment, "" for none or a missing slot.
-const char* SkeletonInstance_GetAttachmentName(const CSkeletonInstance* state, const char* slot);
-// True when a custom attachment of the name exists.
-bool SkeletonInstance_HasAttachment(const CSkeletonInstance* state, const char* name);
-// A region attachment of that name from a sprite frame; false when the name is taken.
-bool SkeletonInstance_CreateSpriteAttachment(CSkeletonInstance* state, const char* name, int32_t sprite,
-    int32_t frame, uint32_t colour, float alpha);
-// red, green, blue, alpha in 0 … 1; false for a missing slot.
-bool SkeletonInstance_SetSlotColour(CSkeletonInstance* state, const char* slot, const float* colour);
-bool SkeletonInstance_GetSlotColour(const CSkeletonInstance* state, const char* slot, float* colour);
-void SkeletonInstance_SetCollisionDraw(CSkeletonInstance* state, bool on);
-// A map {"name", "bone", "attachment" or "(none)"} per slot as the instance shows it, appended to the list.
-void SkeletonInstance_ListSlotData(const CSkeletonInstance* state, int32_t list);
+bool SkeletonInstance_SetSkin(SkeletonInstance* record, const char* name);
+const char* SkeletonInstance_GetSkinName(const SkeletonInstance* record);
+
+// Slots and attachments.
+bool SkeletonInstance_SetAttachment(SkeletonInstance* record, const char* slot, const char* name, bool customOnly);
+const char* SkeletonInstance_GetAttachmentName(const SkeletonInstance* record, const char* slot);
+// The name when a skin has an attachment of that name for the slot or a custom attachment has it.
+const char* SkeletonInstance_FindAttachment(const SkeletonInstance* record, const char* slot, const char* name);
+int32_t SkeletonInstance_AddCustomAttachment(SkeletonInstance* record, SkeletonAttachment* attachment,
+    SkeletonAtlas* atlas);
+bool SkeletonInstance_CreateAttachment(SkeletonInstance* record, const char* name, const char* pageName,
+    int32_t texture, float width, float height, const float* rectangle, float x, float y, float xScale,
+    float yScale, float rotation, const float* colour);
+bool SkeletonInstance_CreateSpriteAttachment(SkeletonInstance* record, const char* name, int32_t sprite,
+    int32_t frame, uint32_t colour, float xOrigin, float yOrigin, float xScale, float yScale, float rotation,
+    float alpha);
+void SkeletonInstance_SetSlotColour(SkeletonInstance* record, const char* slot, uint32_t colour);
+void SkeletonInstance_SetSlotAlpha(SkeletonInstance* record, const char* slot, float alpha);
+// −1 (all bits) for a missing slot.
+uint32_t SkeletonInstance_GetSlotColour(const SkeletonInstance* record, const char* slot);
+float SkeletonInstance_GetSlotAlpha(const SkeletonInstance* record, const char* slot);
+void SkeletonInstance_SetCollisionDraw(SkeletonInstance* record, bool on);
+void SkeletonInstance_ListSlotData(const SkeletonInstance* record, int32_t list);
+
+// Bone values through the ds_map of the index; false for a missing bone or map, the map untouched.
+bool SkeletonInstance_GetBoneData(SkeletonInstance* record, const char* bone, int32_t map);
+bool SkeletonInstance_SetBoneData(SkeletonInstance* record, const char* bone, int32_t map);
+bool SkeletonInstance_GetBoneState(SkeletonInstance* record, const char* bone, int32_t map);
+bool SkeletonInstance_SetBoneState(SkeletonInstance* record, const char* bone, int32_t map);
+// The key's number into out when the map has the key; otherwise out stays.
+void SkeletonInstance_ReadMapReal(class CDS_Map* map, const char* key, float* out);
+
+// The record's bounds brought up to the current pose.
+void SkeletonBounds_Update(SkeletonBounds* bounds, const SkeletonPose* pose);

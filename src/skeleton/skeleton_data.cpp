@@ -1,16 +1,19 @@
-// Reading skeleton JSON (through json-c) and atlas texts into the names and timings the skeleton
-// sprites and instances use.
+// Reading skeleton JSON through json-c: bones, slots, skins and attachments, events and animations with
+// their timelines. Anything inconsistent gives no data and an error text.
 #include "skeleton/skeleton_data.h"
 
 #include <json-c/json.h>
 
+#include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/memory_manager.h"
+#include "skeleton/skeleton_text.h"
 
-static char* Skeleton_CopyText(const char* text, size_t length)
+char* SkeletonText_CopyN(const char* text, size_t length)
 {
     char* copy = static_cast<char*>(MemoryManager::Alloc(length + 1, __FILE__, __LINE__, false));
     std::memcpy(copy, text, length);
@@ -18,378 +21,1047 @@ static char* Skeleton_CopyText(const char* text, size_t length)
     return copy;
 }
 
-static char* Skeleton_Copy(const char* text)
+char* SkeletonText_Copy(const char* text)
 {
-    return text ? Skeleton_CopyText(text, std::strlen(text)) : nullptr;
+    return text ? SkeletonText_CopyN(text, std::strlen(text)) : nullptr;
 }
 
-template <typename T>
-static T* Skeleton_Array(size_t count)
+void SkeletonText_Replace(char** slot, const char* text, size_t length)
 {
-    return static_cast<T*>(MemoryManager::Alloc(sizeof(T) * (count ? count : 1), __FILE__, __LINE__, true));
+    MemoryManager::Free(*slot);
+    *slot = SkeletonText_CopyN(text, length);
 }
 
-static const char* Json_String(json_object* object, const char* key)
+namespace {
+
+// One read in progress: the data, the atlas and the first error.
+struct JsonReader {
+    SkeletonData* data;
+    const SkeletonAtlas* atlas;
+    char* error;
+    bool failed;
+};
+
+bool Reader_Fail(JsonReader* r, const char* format, ...)
 {
-    json_object* value;
+    if (!r->failed) {
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(r->error, 256, format, args);
+        va_end(args);
+        r->failed = true;
+    }
+    return false;
+}
+
+json_object* Json_Get(json_object* object, const char* key)
+{
+    json_object* value = nullptr;
     if (!object || !json_object_is_type(object, json_type_object) || !json_object_object_get_ex(object, key, &value))
         return nullptr;
-    return json_object_is_type(value, json_type_string) ? json_object_get_string(value) : nullptr;
+    return value;
 }
 
-// "rrggbbaa" into four floats; anything else leaves white.
-static void Skeleton_ReadColour(const char* text, float* colour)
+const char* Json_String(json_object* object, const char* key, const char* fallback)
 {
-    colour[0] = colour[1] = colour[2] = colour[3] = 1.0f;
-    if (!text || std::strlen(text) != 8)
-        return;
-    for (int i = 0; i < 4; i++) {
+    json_object* v = Json_Get(object, key);
+    return v && json_object_is_type(v, json_type_string) ? json_object_get_string(v) : fallback;
+}
+
+bool Json_IsNumber(json_object* v)
+{
+    return v && (json_object_is_type(v, json_type_double) || json_object_is_type(v, json_type_int));
+}
+
+float Json_Float(json_object* object, const char* key, float fallback)
+{
+    json_object* v = Json_Get(object, key);
+    if (!Json_IsNumber(v))
+        return fallback;
+    double d = json_object_get_double(v);
+    return std::isfinite(d) ? float(d) : fallback;
+}
+
+int32_t Json_Int(json_object* object, const char* key, int32_t fallback)
+{
+    json_object* v = Json_Get(object, key);
+    if (!Json_IsNumber(v))
+        return fallback;
+    double d = json_object_get_double(v);
+    return d > -2147483648.0 && d < 2147483647.0 ? int32_t(d) : fallback;
+}
+
+bool Json_IsArray(json_object* v)
+{
+    return v && json_object_is_type(v, json_type_array);
+}
+
+bool Json_IsObject(json_object* v)
+{
+    return v && json_object_is_type(v, json_type_object);
+}
+
+// "rrggbbaa" (or "rrggbb" with alpha 1) into four floats; false for anything else.
+bool Colour_Read(const char* text, float* colour)
+{
+    size_t n = text ? std::strlen(text) : 0;
+    if (n != 8 && n != 6)
+        return false;
+    colour[3] = 1.0f;
+    for (size_t i = 0; i < n / 2; i++) {
         char pair[3] = {text[2 * i], text[2 * i + 1], 0};
         char* end;
         long v = std::strtol(pair, &end, 16);
-        if (*end == '\0')
-            colour[i] = float(v) / 255.0f;
+        if (*end != '\0' || pair[0] == '-' || pair[0] == '+' || pair[0] == ' ')
+            return false;
+        colour[i] = float(v) / 255.0f;
+    }
+    return true;
+}
+
+bool Reader_Colour(JsonReader* r, json_object* object, const char* key, float* colour)
+{
+    const char* text = Json_String(object, key, nullptr);
+    if (!text)
+        return true;
+    return Colour_Read(text, colour) || Reader_Fail(r, "Invalid colour: %s", text);
+}
+
+// A numeric array into a new float array; false when an item is not a number.
+bool Json_Floats(json_object* array, float** out, int32_t* count)
+{
+    size_t n = json_object_array_length(array);
+    float* values = SkeletonText_Array<float>(n);
+    for (size_t i = 0; i < n; i++) {
+        json_object* item = json_object_array_get_idx(array, i);
+        if (!Json_IsNumber(item)) {
+            MemoryManager::Free(values);
+            return false;
+        }
+        double d = json_object_get_double(item);
+        values[i] = std::isfinite(d) ? float(d) : 0.0f;
+    }
+    *out = values;
+    *count = int32_t(n);
+    return true;
+}
+
+void Data_FreeTimeline(SkeletonTimeline* t)
+{
+    for (int32_t i = 0; t->names && i < t->keyCount; i++)
+        MemoryManager::Free(t->names[i]);
+    for (int32_t i = 0; t->orders && i < t->keyCount; i++)
+        MemoryManager::Free(t->orders[i]);
+    for (int32_t i = 0; t->deforms && i < t->keyCount; i++)
+        MemoryManager::Free(t->deforms[i]);
+    for (int32_t i = 0; t->eventStrings && i < t->keyCount; i++)
+        MemoryManager::Free(t->eventStrings[i]);
+    MemoryManager::Free(t->frames);
+    MemoryManager::Free(t->curves);
+    MemoryManager::Free(t->bezier);
+    MemoryManager::Free(t->bezierSamples);
+    MemoryManager::Free(t->names);
+    MemoryManager::Free(t->orders);
+    MemoryManager::Free(t->deforms);
+    MemoryManager::Free(t->events);
+    MemoryManager::Free(t->eventInts);
+    MemoryManager::Free(t->eventFloats);
+    MemoryManager::Free(t->eventStrings);
+}
+
+// ---- bones and slots
+
+bool Reader_Bones(JsonReader* r, json_object* bones)
+{
+    SkeletonData* d = r->data;
+    if (!Json_IsArray(bones))
+        return Reader_Fail(r, "Skeleton has no bones");
+    size_t n = json_object_array_length(bones);
+    d->bones = SkeletonText_Array<SkeletonBoneData>(n);
+    for (size_t i = 0; i < n; i++) {
+        json_object* b = json_object_array_get_idx(bones, i);
+        const char* name = Json_String(b, "name", nullptr);
+        if (!name)
+            return Reader_Fail(r, "Bone %d has no name", int(i));
+        SkeletonBoneData* bone = &d->bones[d->boneCount++];
+        bone->name = SkeletonText_Copy(name);
+        bone->parent = -1;
+        if (const char* parent = Json_String(b, "parent", nullptr)) {
+            bone->parent = SkeletonData_FindBone(d, parent);
+            if (bone->parent < 0 || bone->parent == d->boneCount - 1)
+                return Reader_Fail(r, "Parent bone not found: %s", parent);
+        } else if (i > 0) {
+            return Reader_Fail(r, "Bone %s has no parent", name);
+        }
+        bone->length = Json_Float(b, "length", 0);
+        bone->x = Json_Float(b, "x", 0);
+        bone->y = Json_Float(b, "y", 0);
+        bone->rotation = Json_Float(b, "rotation", 0);
+        bone->scaleX = Json_Float(b, "scaleX", 1);
+        bone->scaleY = Json_Float(b, "scaleY", 1);
+        bone->shearX = Json_Float(b, "shearX", 0);
+        bone->shearY = Json_Float(b, "shearY", 0);
+    }
+    return n > 0 || Reader_Fail(r, "Skeleton has no bones");
+}
+
+int32_t Blend_Read(const char* text)
+{
+    static const char* const names[] = {"normal", "additive", "multiply", "screen"};
+    for (int32_t i = 0; text && i < 4; i++)
+        if (std::strcmp(text, names[i]) == 0)
+            return i;
+    return 0;
+}
+
+bool Reader_Slots(JsonReader* r, json_object* slots)
+{
+    SkeletonData* d = r->data;
+    if (!slots)
+        return true;
+    if (!Json_IsArray(slots))
+        return Reader_Fail(r, "Slots are not a list");
+    size_t n = json_object_array_length(slots);
+    d->slots = SkeletonText_Array<SkeletonSlotData>(n);
+    for (size_t i = 0; i < n; i++) {
+        json_object* s = json_object_array_get_idx(slots, i);
+        const char* name = Json_String(s, "name", nullptr);
+        const char* bone = Json_String(s, "bone", nullptr);
+        if (!name)
+            return Reader_Fail(r, "Slot %d has no name", int(i));
+        int32_t boneIndex = bone ? SkeletonData_FindBone(d, bone) : -1;
+        if (boneIndex < 0)
+            return Reader_Fail(r, "Slot bone not found: %s", bone ? bone : "");
+        SkeletonSlotData* slot = &d->slots[d->slotCount++];
+        slot->name = SkeletonText_Copy(name);
+        slot->bone = SkeletonText_Copy(bone);
+        slot->boneIndex = boneIndex;
+        slot->attachment = SkeletonText_Copy(Json_String(s, "attachment", nullptr));
+        for (float& c : slot->colour)
+            c = 1.0f;
+        if (!Reader_Colour(r, s, "color", slot->colour))
+            return false;
+        if (Json_String(s, "dark", nullptr)) {
+            slot->hasDark = true;
+            if (!Reader_Colour(r, s, "dark", slot->dark))
+                return false;
+            slot->dark[3] = 1.0f;
+        }
+        slot->blend = Blend_Read(Json_String(s, "blend", nullptr));
+    }
+    return true;
+}
+
+// ---- attachments
+
+// A count or index stored as a float: −1 unless it is a whole number in a sane range.
+int32_t Float_Index(float v)
+{
+    return v >= 0 && v < 1073741824.0f && v == std::floor(v) ? int32_t(v) : -1;
+}
+
+// "vertices" of a vertex attachment with `count` vertices: unweighted when the list holds 2 per vertex.
+bool Reader_Vertices(JsonReader* r, json_object* a, SkeletonAttachment* at, int32_t count)
+{
+    json_object* list = Json_Get(a, "vertices");
+    if (!Json_IsArray(list))
+        return Reader_Fail(r, "Attachment %s has no vertices", at->name);
+    float* values;
+    int32_t n;
+    if (!Json_Floats(list, &values, &n))
+        return Reader_Fail(r, "Attachment %s has a vertex that is not a number", at->name);
+    at->worldVerticesLength = count * 2;
+    if (n == count * 2) {
+        at->vertices = values;
+        at->vertexCount = n;
+        return true;
+    }
+    // Weighted: per vertex a bone count, then per bone: index, x, y, weight.
+    int32_t bones = 0, floats = 0;
+    for (int32_t i = 0, v = 0; v < count; v++) {
+        if (i >= n)
+            break;
+        int32_t k = Float_Index(values[i]);
+        if (k < 0 || k > 1000 || i + 1 + 4 * k > n) {
+            MemoryManager::Free(values);
+            return Reader_Fail(r, "Attachment %s has malformed weighted vertices", at->name);
+        }
+        bones += 1 + k;
+        floats += 3 * k;
+        i += 1 + 4 * k;
+    }
+    at->bones = SkeletonText_Array<int32_t>(size_t(bones));
+    at->vertices = SkeletonText_Array<float>(size_t(floats));
+    int32_t read = 0;
+    for (int32_t v = 0; v < count; v++) {
+        if (read >= n) {
+            MemoryManager::Free(values);
+            return Reader_Fail(r, "Attachment %s has too few vertices", at->name);
+        }
+        int32_t k = Float_Index(values[read++]);
+        if (k < 0 || read + 4 * k > n) {
+            MemoryManager::Free(values);
+            return Reader_Fail(r, "Attachment %s has malformed weighted vertices", at->name);
+        }
+        at->bones[at->boneCount++] = k;
+        for (int32_t j = 0; j < k; j++) {
+            int32_t bone = Float_Index(values[read]);
+            if (bone < 0 || bone >= r->data->boneCount) {
+                MemoryManager::Free(values);
+                return Reader_Fail(r, "Attachment %s weights a missing bone", at->name);
+            }
+            at->bones[at->boneCount++] = bone;
+            at->vertices[at->vertexCount++] = values[read + 1];
+            at->vertices[at->vertexCount++] = values[read + 2];
+            at->vertices[at->vertexCount++] = values[read + 3];
+            read += 4;
+        }
+    }
+    MemoryManager::Free(values);
+    if (read != n)
+        return Reader_Fail(r, "Attachment %s has extra vertex values", at->name);
+    return true;
+}
+
+void Mesh_UpdateUVs(SkeletonAttachment* at)
+{
+    const SkeletonAtlasRegion* g = at->region;
+    int32_t n = at->worldVerticesLength;
+    MemoryManager::Free(at->meshUVs);
+    at->meshUVs = SkeletonText_Array<float>(size_t(n));
+    float u = g ? g->u : 0, v = g ? g->v : 0, w = g ? g->u2 - g->u : 1, h = g ? g->v2 - g->v : 1;
+    for (int32_t i = 0; i + 1 < n; i += 2) {
+        if (g && g->rotate) {
+            at->meshUVs[i] = u + at->regionUVs[i + 1] * w;
+            at->meshUVs[i + 1] = v + (1 - at->regionUVs[i]) * h;
+        } else {
+            at->meshUVs[i] = u + at->regionUVs[i] * w;
+            at->meshUVs[i + 1] = v + at->regionUVs[i + 1] * h;
+        }
     }
 }
 
-// The largest "time" anywhere inside the value (timelines nest keys in arrays and objects).
-static float Skeleton_LastTime(json_object* value, int depth)
+bool Reader_Mesh(JsonReader* r, json_object* a, SkeletonAttachment* at)
 {
-    float last = 0.0f;
-    if (!value || depth > 16)
-        return last;
-    if (json_object_is_type(value, json_type_array)) {
-        for (size_t i = 0; i < json_object_array_length(value); i++) {
-            float t = Skeleton_LastTime(json_object_array_get_idx(value, i), depth + 1);
-            last = t > last ? t : last;
-        }
-    } else if (json_object_is_type(value, json_type_object)) {
-        json_object_object_foreach(value, key, child) {
-            float t = std::strcmp(key, "time") == 0
-                              && (json_object_is_type(child, json_type_double) || json_object_is_type(child, json_type_int))
-                          ? float(json_object_get_double(child))
-                          : Skeleton_LastTime(child, depth + 1);
-            last = t > last ? t : last;
-        }
+    json_object* uvs = Json_Get(a, "uvs");
+    json_object* triangles = Json_Get(a, "triangles");
+    if (!Json_IsArray(uvs) || !Json_IsArray(triangles))
+        return Reader_Fail(r, "Mesh %s has no uvs or triangles", at->name);
+    int32_t uvCount;
+    if (!Json_Floats(uvs, &at->regionUVs, &uvCount) || uvCount % 2 != 0)
+        return Reader_Fail(r, "Mesh %s has malformed uvs", at->name);
+    if (!Reader_Vertices(r, a, at, uvCount / 2))
+        return false;
+    size_t n = json_object_array_length(triangles);
+    if (n % 3 != 0)
+        return Reader_Fail(r, "Mesh %s has a partial triangle", at->name);
+    at->triangles = SkeletonText_Array<uint16_t>(n);
+    for (size_t i = 0; i < n; i++) {
+        json_object* item = json_object_array_get_idx(triangles, i);
+        int64_t index = Json_IsNumber(item) ? json_object_get_int64(item) : -1;
+        if (index < 0 || index >= uvCount / 2)
+            return Reader_Fail(r, "Mesh %s has a triangle index past its vertices", at->name);
+        at->triangles[at->triangleCount++] = uint16_t(index);
     }
-    return last;
+    at->hull = Json_Int(a, "hull", 0);
+    at->width = Json_Float(a, "width", 0);
+    at->height = Json_Float(a, "height", 0);
+    Mesh_UpdateUVs(at);
+    return true;
 }
 
-static void Skeleton_ReadSkin(SkeletonSkinData* skin, const char* name, json_object* attachments)
+// A linked mesh waiting for its parent, resolved once every skin is read.
+struct LinkedMesh {
+    SkeletonAttachment* mesh;
+    char* skin;
+    char* parent;
+    int32_t slot;
+};
+
+struct LinkedMeshes {
+    LinkedMesh* items;
+    int32_t count, capacity;
+};
+
+SkeletonAttachment* Reader_Attachment(JsonReader* r, json_object* a, const char* key, int32_t slot,
+    LinkedMeshes* linked)
 {
-    skin->name = Skeleton_Copy(name);
+    const char* type = Json_String(a, "type", "region");
+    const char* name = Json_String(a, "name", key);
+    const char* path = Json_String(a, "path", name);
+    int32_t kind;
+    bool linkedMesh = false;
+    if (std::strcmp(type, "region") == 0)
+        kind = SKELETON_ATTACHMENT_REGION;
+    else if (std::strcmp(type, "mesh") == 0)
+        kind = SKELETON_ATTACHMENT_MESH;
+    else if (std::strcmp(type, "linkedmesh") == 0)
+        kind = SKELETON_ATTACHMENT_MESH, linkedMesh = true;
+    else if (std::strcmp(type, "boundingbox") == 0)
+        kind = SKELETON_ATTACHMENT_BOUNDINGBOX;
+    else if (std::strcmp(type, "clipping") == 0)
+        kind = SKELETON_ATTACHMENT_CLIPPING;
+    else if (std::strcmp(type, "path") == 0)
+        kind = SKELETON_ATTACHMENT_PATH;
+    else if (std::strcmp(type, "point") == 0)
+        kind = SKELETON_ATTACHMENT_POINT;
+    else {
+        Reader_Fail(r, "Unknown attachment type: %s", type);
+        return nullptr;
+    }
+    SkeletonAttachment* at = SkeletonAttachment_New(kind, key, path);
+    at->endSlot = -1;
+    bool ok = Reader_Colour(r, a, "color", at->colour);
+    at->region = SkeletonAtlas_FindRegion(r->atlas, at->path);
+    if (ok && kind == SKELETON_ATTACHMENT_REGION) {
+        at->x = Json_Float(a, "x", 0);
+        at->y = Json_Float(a, "y", 0);
+        at->rotation = Json_Float(a, "rotation", 0);
+        at->scaleX = Json_Float(a, "scaleX", 1);
+        at->scaleY = Json_Float(a, "scaleY", 1);
+        at->width = Json_Float(a, "width", 32);
+        at->height = Json_Float(a, "height", 32);
+        SkeletonAttachment_UpdateRegion(at);
+    } else if (ok && linkedMesh) {
+        const char* parent = Json_String(a, "parent", nullptr);
+        if (!parent) {
+            ok = Reader_Fail(r, "Linked mesh %s has no parent", key);
+        } else {
+            if (linked->count == linked->capacity) {
+                linked->capacity = linked->capacity ? 2 * linked->capacity : 8;
+                auto* grown = SkeletonText_Array<LinkedMesh>(size_t(linked->capacity));
+                if (linked->count)
+                    std::memcpy(grown, linked->items, sizeof(LinkedMesh) * size_t(linked->count));
+                MemoryManager::Free(linked->items);
+                linked->items = grown;
+            }
+            linked->items[linked->count++] =
+                LinkedMesh{at, SkeletonText_Copy(Json_String(a, "skin", nullptr)), SkeletonText_Copy(parent), slot};
+        }
+    } else if (ok && kind == SKELETON_ATTACHMENT_MESH) {
+        ok = Reader_Mesh(r, a, at);
+    } else if (ok && (kind == SKELETON_ATTACHMENT_BOUNDINGBOX || kind == SKELETON_ATTACHMENT_CLIPPING
+                         || kind == SKELETON_ATTACHMENT_PATH)) {
+        int32_t count = Json_Int(a, "vertexCount", -1);
+        ok = count >= 0 && count <= 65535 ? Reader_Vertices(r, a, at, count)
+                                          : Reader_Fail(r, "Attachment %s has no vertex count", key);
+        if (ok && kind == SKELETON_ATTACHMENT_CLIPPING) {
+            const char* end = Json_String(a, "end", nullptr);
+            at->endSlot = end ? SkeletonData_FindSlot(r->data, end) : -1;
+            if (end && at->endSlot < 0)
+                ok = Reader_Fail(r, "Clipping end slot not found: %s", end);
+        }
+    } else if (ok && kind == SKELETON_ATTACHMENT_POINT) {
+        at->x = Json_Float(a, "x", 0);
+        at->y = Json_Float(a, "y", 0);
+        at->rotation = Json_Float(a, "rotation", 0);
+    }
+    if (!ok) {
+        SkeletonAttachment_Free(at);
+        return nullptr;
+    }
+    return at;
+}
+
+bool Reader_Skin(JsonReader* r, SkeletonSkinData* skin, const char* name, json_object* attachments,
+    LinkedMeshes* linked)
+{
+    skin->name = SkeletonText_Copy(name);
+    if (!attachments)
+        return true;
+    if (!Json_IsObject(attachments))
+        return Reader_Fail(r, "Skin %s has malformed attachments", name);
     size_t count = 0;
-    if (attachments && json_object_is_type(attachments, json_type_object)) {
-        json_object_object_foreach(attachments, slot, entries) {
-            (void)slot;
-            if (json_object_is_type(entries, json_type_object))
-                count += size_t(json_object_object_length(entries));
+    json_object_object_foreach(attachments, slotName, entries) {
+        if (!Json_IsObject(entries))
+            return Reader_Fail(r, "Skin %s has malformed attachments for %s", name, slotName);
+        count += size_t(json_object_object_length(entries));
+    }
+    skin->attachments = SkeletonText_Array<SkeletonSkinEntry>(count);
+    json_object_object_foreach(attachments, slotKey, slotEntries) {
+        int32_t slot = SkeletonData_FindSlot(r->data, slotKey);
+        if (slot < 0)
+            return Reader_Fail(r, "Skin slot not found: %s", slotKey);
+        json_object_object_foreach(slotEntries, key, body) {
+            if (!Json_IsObject(body))
+                return Reader_Fail(r, "Attachment %s is not an object", key);
+            SkeletonAttachment* at = Reader_Attachment(r, body, key, slot, linked);
+            if (!at)
+                return false;
+            skin->attachments[skin->attachmentCount++] = SkeletonSkinEntry{slot, at};
         }
     }
-    skin->attachmentSlots = Skeleton_Array<char*>(count);
-    skin->attachmentNames = Skeleton_Array<char*>(count);
-    if (!count)
-        return;
-    json_object_object_foreach(attachments, slot, entries) {
-        if (!json_object_is_type(entries, json_type_object))
-            continue;
-        json_object_object_foreach(entries, attachment, body) {
-            (void)body;
-            skin->attachmentSlots[skin->attachmentCount] = Skeleton_Copy(slot);
-            skin->attachmentNames[skin->attachmentCount++] = Skeleton_Copy(attachment);
-        }
-    }
+    return true;
 }
 
-static void Skeleton_ReadSkins(SkeletonData* data, json_object* skins)
+bool Reader_Skins(JsonReader* r, json_object* skins, LinkedMeshes* linked)
 {
-    if (json_object_is_type(skins, json_type_array)) {  // newer form: [{"name", "attachments"}]
+    SkeletonData* d = r->data;
+    if (!skins)
+        return true;
+    if (Json_IsArray(skins)) {  // newer form: [{"name", "attachments"}]
         size_t n = json_object_array_length(skins);
-        data->skins = Skeleton_Array<SkeletonSkinData>(n);
+        d->skins = SkeletonText_Array<SkeletonSkinData>(n);
         for (size_t i = 0; i < n; i++) {
             json_object* skin = json_object_array_get_idx(skins, i);
-            json_object* attachments = nullptr;
-            if (json_object_is_type(skin, json_type_object))
-                json_object_object_get_ex(skin, "attachments", &attachments);
-            const char* name = Json_String(skin, "name");
-            Skeleton_ReadSkin(&data->skins[data->skinCount++], name ? name : "", attachments);
+            const char* name = Json_String(skin, "name", nullptr);
+            if (!name)
+                return Reader_Fail(r, "Skin %d has no name", int(i));
+            if (!Reader_Skin(r, &d->skins[d->skinCount++], name, Json_Get(skin, "attachments"), linked))
+                return false;
         }
-    } else if (json_object_is_type(skins, json_type_object)) {  // older form: {name: attachments}
-        data->skins = Skeleton_Array<SkeletonSkinData>(size_t(json_object_object_length(skins)));
+    } else if (Json_IsObject(skins)) {  // older form: {name: attachments}
+        d->skins = SkeletonText_Array<SkeletonSkinData>(size_t(json_object_object_length(skins)));
         json_object_object_foreach(skins, name, attachments)
-            Skeleton_ReadSkin(&data->skins[data->skinCount++], name, attachments);
+            if (!Reader_Skin(r, &d->skins[d->skinCount++], name, attachments, linked))
+                return false;
+    } else {
+        return Reader_Fail(r, "Skins are malformed");
+    }
+    d->defaultSkin = SkeletonData_FindSkin(d, "default");
+    return true;
+}
+
+// Linked meshes take their parent's geometry (the parent in the named skin, else the default one).
+bool Reader_ResolveLinked(JsonReader* r, LinkedMeshes* linked)
+{
+    for (int32_t i = 0; i < linked->count; i++) {
+        LinkedMesh& l = linked->items[i];
+        int32_t skinIndex = l.skin ? SkeletonData_FindSkin(r->data, l.skin) : r->data->defaultSkin;
+        const SkeletonAttachment* parent =
+            skinIndex >= 0 ? SkeletonSkin_Find(&r->data->skins[skinIndex], l.slot, l.parent) : nullptr;
+        if (!parent || parent->kind != SKELETON_ATTACHMENT_MESH || !parent->regionUVs)
+            return Reader_Fail(r, "Parent mesh not found: %s", l.parent);
+        SkeletonAttachment* m = l.mesh;
+        int32_t uvs = parent->worldVerticesLength;
+        m->regionUVs = SkeletonText_Array<float>(size_t(uvs));
+        std::memcpy(m->regionUVs, parent->regionUVs, sizeof(float) * size_t(uvs));
+        m->worldVerticesLength = uvs;
+        m->vertexCount = parent->vertexCount;
+        m->vertices = SkeletonText_Array<float>(size_t(parent->vertexCount));
+        std::memcpy(m->vertices, parent->vertices, sizeof(float) * size_t(parent->vertexCount));
+        if (parent->bones) {
+            m->boneCount = parent->boneCount;
+            m->bones = SkeletonText_Array<int32_t>(size_t(parent->boneCount));
+            std::memcpy(m->bones, parent->bones, sizeof(int32_t) * size_t(parent->boneCount));
+        }
+        m->triangleCount = parent->triangleCount;
+        m->triangles = SkeletonText_Array<uint16_t>(size_t(parent->triangleCount));
+        std::memcpy(m->triangles, parent->triangles, sizeof(uint16_t) * size_t(parent->triangleCount));
+        m->hull = parent->hull;
+        m->width = parent->width;
+        m->height = parent->height;
+        Mesh_UpdateUVs(m);
+    }
+    return true;
+}
+
+// ---- events and animations
+
+bool Reader_Events(JsonReader* r, json_object* events)
+{
+    SkeletonData* d = r->data;
+    if (!events)
+        return true;
+    if (!Json_IsObject(events))
+        return Reader_Fail(r, "Events are malformed");
+    d->events = SkeletonText_Array<SkeletonEventData>(size_t(json_object_object_length(events)));
+    json_object_object_foreach(events, name, body) {
+        SkeletonEventData* e = &d->events[d->eventCount++];
+        e->name = SkeletonText_Copy(name);
+        e->intValue = Json_Int(body, "int", 0);
+        e->floatValue = Json_Float(body, "float", 0);
+        e->stringValue = SkeletonText_Copy(Json_String(body, "string", nullptr));
+        e->audio = SkeletonText_Copy(Json_String(body, "audio", nullptr));
+        e->volume = Json_Float(body, "volume", 1);
+        e->balance = Json_Float(body, "balance", 0);
+    }
+    return true;
+}
+
+// A key's curve: "stepped", four numbers in an array, or one number with "c2", "c3", "c4".
+void Reader_Curve(json_object* key, SkeletonTimeline* t, int32_t i)
+{
+    json_object* curve = Json_Get(key, "curve");
+    if (!curve)
+        return;
+    float* b = &t->bezier[4 * i];
+    if (json_object_is_type(curve, json_type_string)) {
+        if (std::strcmp(json_object_get_string(curve), "stepped") == 0)
+            t->curves[i] = SKELETON_CURVE_STEPPED;
+    } else if (Json_IsArray(curve) && json_object_array_length(curve) >= 4) {
+        for (int j = 0; j < 4; j++) {
+            json_object* v = json_object_array_get_idx(curve, size_t(j));
+            b[j] = Json_IsNumber(v) ? float(json_object_get_double(v)) : 0.0f;
+        }
+        t->curves[i] = SKELETON_CURVE_BEZIER;
+    } else if (Json_IsNumber(curve)) {
+        b[0] = float(json_object_get_double(curve));
+        b[1] = Json_Float(key, "c2", 0);
+        b[2] = Json_Float(key, "c3", 1);
+        b[3] = Json_Float(key, "c4", 1);
+        t->curves[i] = SKELETON_CURVE_BEZIER;
+    }
+    if (t->curves[i] != SKELETON_CURVE_BEZIER)
+        return;
+    for (int j = 0; j < 4; j += 2)  // x control points stay inside the key span so time maps one way
+        b[j] = b[j] < 0 ? 0 : b[j] > 1 ? 1 : b[j];
+    float* samples = &t->bezierSamples[SKELETON_BEZIER_SAMPLES * i];
+    for (int32_t k = 0; k < SKELETON_BEZIER_SAMPLES; k++) {
+        double s = double(k) / (SKELETON_BEZIER_SAMPLES - 1), m = 1 - s;
+        samples[k] = float(3 * m * m * s * b[0] + 3 * m * s * s * b[2] + s * s * s);
     }
 }
 
-static void Skeleton_ReadAnimations(SkeletonData* data, json_object* animations)
+// A timeline with the keys of `keys` and `values` floats per key; null when the list is empty.
+SkeletonTimeline* Anim_NewTimeline(SkeletonAnimationData* a, json_object* keys, int32_t kind, int32_t target,
+    int32_t values)
 {
-    if (!json_object_is_type(animations, json_type_object))
-        return;
-    data->animations = Skeleton_Array<SkeletonAnimationData>(size_t(json_object_object_length(animations)));
-    json_object_object_foreach(animations, name, body) {
-        SkeletonAnimationData* a = &data->animations[data->animationCount++];
-        a->name = Skeleton_Copy(name);
-        a->duration = Skeleton_LastTime(body, 0);
-        json_object* keys = nullptr;
-        if (!json_object_is_type(body, json_type_object) || !json_object_object_get_ex(body, "events", &keys)
-            || !json_object_is_type(keys, json_type_array))
-            continue;
-        size_t n = json_object_array_length(keys);
-        a->keys = Skeleton_Array<SkeletonEventKey>(n);
-        for (size_t i = 0; i < n; i++) {
-            json_object* key = json_object_array_get_idx(keys, i);
-            int32_t event = SkeletonData_FindEvent(data, Json_String(key, "name"));
-            if (event < 0)
-                continue;
-            json_object* time = nullptr;
-            float t = json_object_object_get_ex(key, "time", &time) ? float(json_object_get_double(time)) : 0.0f;
-            a->keys[a->keyCount++] = SkeletonEventKey{t, event};
+    size_t n = json_object_array_length(keys);
+    if (n == 0)
+        return nullptr;
+    SkeletonTimeline* t = &a->timelines[a->timelineCount++];
+    t->kind = kind;
+    t->target = target;
+    t->keyCount = int32_t(n);
+    t->values = values;
+    t->frames = SkeletonText_Array<float>(n * size_t(1 + values));
+    t->curves = SkeletonText_Array<uint8_t>(n);
+    t->bezier = SkeletonText_Array<float>(n * 4);
+    t->bezierSamples = SkeletonText_Array<float>(n * size_t(SKELETON_BEZIER_SAMPLES));
+    for (size_t i = 0; i < n; i++) {
+        json_object* key = json_object_array_get_idx(keys, i);
+        float time = Json_Float(key, "time", 0);
+        t->frames[i * size_t(1 + values)] = time;
+        if (time > a->duration)
+            a->duration = time;
+        Reader_Curve(key, t, int32_t(i));
+    }
+    return t;
+}
+
+bool Anim_KeysSorted(JsonReader* r, const SkeletonTimeline* t, const char* animation)
+{
+    for (int32_t i = 1; i < t->keyCount; i++)
+        if (t->frames[i * (1 + t->values)] < t->frames[(i - 1) * (1 + t->values)])
+            return Reader_Fail(r, "Keys out of order in animation %s", animation);
+    return true;
+}
+
+bool Anim_Bones(JsonReader* r, SkeletonAnimationData* a, json_object* bones)
+{
+    json_object_object_foreach(bones, boneName, timelines) {
+        int32_t bone = SkeletonData_FindBone(r->data, boneName);
+        if (bone < 0 || !Json_IsObject(timelines))
+            return Reader_Fail(r, "Animation bone not found: %s", boneName);
+        json_object_object_foreach(timelines, kindName, keys) {
+            if (!Json_IsArray(keys))
+                return Reader_Fail(r, "Timeline %s of %s is not a list", kindName, boneName);
+            int32_t kind;
+            const char *first = "x", *second = "y";
+            float fallback = 0;
+            if (std::strcmp(kindName, "rotate") == 0)
+                kind = SKELETON_TIMELINE_ROTATE;
+            else if (std::strcmp(kindName, "translate") == 0)
+                kind = SKELETON_TIMELINE_TRANSLATE;
+            else if (std::strcmp(kindName, "scale") == 0)
+                kind = SKELETON_TIMELINE_SCALE, fallback = 1;
+            else if (std::strcmp(kindName, "shear") == 0)
+                kind = SKELETON_TIMELINE_SHEAR;
+            else
+                return Reader_Fail(r, "Unknown bone timeline: %s", kindName);
+            SkeletonTimeline* t =
+                Anim_NewTimeline(a, keys, kind, bone, kind == SKELETON_TIMELINE_ROTATE ? 1 : 2);
+            for (int32_t i = 0; t && i < t->keyCount; i++) {
+                json_object* key = json_object_array_get_idx(keys, size_t(i));
+                if (kind == SKELETON_TIMELINE_ROTATE) {
+                    json_object* angle = Json_Get(key, "angle");
+                    t->frames[2 * i + 1] = angle ? Json_Float(key, "angle", 0) : Json_Float(key, "value", 0);
+                } else {
+                    t->frames[3 * i + 1] = Json_Float(key, first, fallback);
+                    t->frames[3 * i + 2] = Json_Float(key, second, fallback);
+                }
+            }
+            if (t && !Anim_KeysSorted(r, t, a->name))
+                return false;
         }
     }
+    return true;
 }
 
-SkeletonData* SkeletonData_Read(const char* text, int64_t length, char* error)
+bool Anim_Slots(JsonReader* r, SkeletonAnimationData* a, json_object* slots)
+{
+    json_object_object_foreach(slots, slotName, timelines) {
+        int32_t slot = SkeletonData_FindSlot(r->data, slotName);
+        if (slot < 0 || !Json_IsObject(timelines))
+            return Reader_Fail(r, "Animation slot not found: %s", slotName);
+        json_object_object_foreach(timelines, kindName, keys) {
+            if (!Json_IsArray(keys))
+                return Reader_Fail(r, "Timeline %s of %s is not a list", kindName, slotName);
+            SkeletonTimeline* t;
+            if (std::strcmp(kindName, "attachment") == 0) {
+                t = Anim_NewTimeline(a, keys, SKELETON_TIMELINE_ATTACHMENT, slot, 0);
+                if (t)
+                    t->names = SkeletonText_Array<char*>(size_t(t->keyCount));
+                for (int32_t i = 0; t && i < t->keyCount; i++)
+                    t->names[i] = SkeletonText_Copy(
+                        Json_String(json_object_array_get_idx(keys, size_t(i)), "name", nullptr));
+            } else if (std::strcmp(kindName, "color") == 0) {
+                t = Anim_NewTimeline(a, keys, SKELETON_TIMELINE_COLOUR, slot, 4);
+                for (int32_t i = 0; t && i < t->keyCount; i++) {
+                    float* c = &t->frames[5 * i + 1];
+                    c[0] = c[1] = c[2] = c[3] = 1;
+                    if (!Reader_Colour(r, json_object_array_get_idx(keys, size_t(i)), "color", c))
+                        return false;
+                }
+            } else if (std::strcmp(kindName, "twoColor") == 0) {
+                t = Anim_NewTimeline(a, keys, SKELETON_TIMELINE_TWO_COLOUR, slot, 7);
+                for (int32_t i = 0; t && i < t->keyCount; i++) {
+                    json_object* key = json_object_array_get_idx(keys, size_t(i));
+                    float* c = &t->frames[8 * i + 1];
+                    float dark[4] = {0, 0, 0, 1};
+                    c[0] = c[1] = c[2] = c[3] = 1;
+                    if (!Reader_Colour(r, key, "light", c) || !Reader_Colour(r, key, "dark", dark))
+                        return false;
+                    c[4] = dark[0], c[5] = dark[1], c[6] = dark[2];
+                }
+            } else {
+                return Reader_Fail(r, "Unknown slot timeline: %s", kindName);
+            }
+            if (t && !Anim_KeysSorted(r, t, a->name))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool Anim_Deform(JsonReader* r, SkeletonAnimationData* a, json_object* deform)
+{
+    json_object_object_foreach(deform, skinName, slots) {
+        int32_t skin = SkeletonData_FindSkin(r->data, skinName);
+        if (skin < 0 || !Json_IsObject(slots))
+            return Reader_Fail(r, "Deform skin not found: %s", skinName);
+        json_object_object_foreach(slots, slotName, attachments) {
+            int32_t slot = SkeletonData_FindSlot(r->data, slotName);
+            if (slot < 0 || !Json_IsObject(attachments))
+                return Reader_Fail(r, "Deform slot not found: %s", slotName);
+            json_object_object_foreach(attachments, name, keys) {
+                const SkeletonAttachment* at = SkeletonSkin_Find(&r->data->skins[skin], slot, name);
+                if (!at || !at->vertices || at->kind == SKELETON_ATTACHMENT_REGION || !Json_IsArray(keys))
+                    return Reader_Fail(r, "Deform attachment not found: %s", name);
+                SkeletonTimeline* t = Anim_NewTimeline(a, keys, SKELETON_TIMELINE_DEFORM, slot, 0);
+                if (!t)
+                    continue;
+                t->attachment = at;
+                t->deforms = SkeletonText_Array<float*>(size_t(t->keyCount));
+                // Weighted meshes deform their weighted offsets, others their plain vertices.
+                int32_t length = at->bones ? at->vertexCount / 3 * 2 : at->vertexCount;
+                for (int32_t i = 0; i < t->keyCount; i++) {
+                    json_object* key = json_object_array_get_idx(keys, size_t(i));
+                    float* v = SkeletonText_Array<float>(size_t(length));
+                    t->deforms[i] = v;
+                    json_object* list = Json_Get(key, "vertices");
+                    int32_t start = Json_Int(key, "offset", 0);
+                    if (list && Json_IsArray(list)) {
+                        size_t n = json_object_array_length(list);
+                        if (start < 0 || int64_t(start) + int64_t(n) > length)
+                            return Reader_Fail(r, "Deform of %s has too many vertices", name);
+                        for (size_t j = 0; j < n; j++) {
+                            json_object* item = json_object_array_get_idx(list, j);
+                            v[size_t(start) + j] = Json_IsNumber(item) ? float(json_object_get_double(item)) : 0;
+                        }
+                    }
+                    if (!at->bones)
+                        for (int32_t j = 0; j < length; j++)
+                            v[j] += at->vertices[j];
+                }
+                if (!Anim_KeysSorted(r, t, a->name))
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool Anim_DrawOrder(JsonReader* r, SkeletonAnimationData* a, json_object* keys)
+{
+    SkeletonTimeline* t = Anim_NewTimeline(a, keys, SKELETON_TIMELINE_DRAW_ORDER, -1, 0);
+    if (!t)
+        return true;
+    int32_t slots = r->data->slotCount;
+    t->orders = SkeletonText_Array<int32_t*>(size_t(t->keyCount));
+    for (int32_t i = 0; i < t->keyCount; i++) {
+        json_object* offsets = Json_Get(json_object_array_get_idx(keys, size_t(i)), "offsets");
+        if (!offsets)
+            continue;
+        if (!Json_IsArray(offsets))
+            return Reader_Fail(r, "Draw order offsets are malformed");
+        int32_t* order = SkeletonText_Array<int32_t>(size_t(slots));
+        int32_t* unchanged = SkeletonText_Array<int32_t>(size_t(slots));
+        t->orders[i] = order;
+        for (int32_t s = 0; s < slots; s++)
+            order[s] = -1;
+        int32_t original = 0, unchangedCount = 0;
+        bool ok = true;
+        for (size_t j = 0; ok && j < json_object_array_length(offsets); j++) {
+            json_object* o = json_object_array_get_idx(offsets, j);
+            int32_t slot = SkeletonData_FindSlot(r->data, Json_String(o, "slot", ""));
+            if (slot < original) {
+                ok = false;
+                break;
+            }
+            while (original != slot)
+                unchanged[unchangedCount++] = original++;
+            int32_t at = original + Json_Int(o, "offset", 0);
+            ok = at >= 0 && at < slots && order[at] == -1;
+            if (ok)
+                order[at] = original++;
+        }
+        while (ok && original < slots)
+            unchanged[unchangedCount++] = original++;
+        for (int32_t s = slots - 1; ok && s >= 0; s--)
+            if (order[s] == -1)
+                order[s] = unchanged[--unchangedCount];
+        MemoryManager::Free(unchanged);
+        if (!ok)
+            return Reader_Fail(r, "Draw order offsets are inconsistent");
+    }
+    return Anim_KeysSorted(r, t, a->name);
+}
+
+bool Anim_Events(JsonReader* r, SkeletonAnimationData* a, json_object* keys)
+{
+    SkeletonTimeline* t = Anim_NewTimeline(a, keys, SKELETON_TIMELINE_EVENT, -1, 0);
+    if (!t)
+        return true;
+    t->events = SkeletonText_Array<int32_t>(size_t(t->keyCount));
+    t->eventInts = SkeletonText_Array<int32_t>(size_t(t->keyCount));
+    t->eventFloats = SkeletonText_Array<float>(size_t(t->keyCount));
+    t->eventStrings = SkeletonText_Array<char*>(size_t(t->keyCount));
+    for (int32_t i = 0; i < t->keyCount; i++) {
+        json_object* key = json_object_array_get_idx(keys, size_t(i));
+        const char* name = Json_String(key, "name", "");
+        int32_t e = SkeletonData_FindEvent(r->data, name);
+        if (e < 0)
+            return Reader_Fail(r, "Event not found: %s", name);
+        const SkeletonEventData& data = r->data->events[e];
+        t->events[i] = e;
+        t->eventInts[i] = Json_Int(key, "int", data.intValue);
+        t->eventFloats[i] = Json_Float(key, "float", data.floatValue);
+        t->eventStrings[i] = SkeletonText_Copy(Json_String(key, "string", nullptr));
+    }
+    return Anim_KeysSorted(r, t, a->name);
+}
+
+// The number of timelines an animation body holds, so the array is made once.
+size_t Anim_TimelineBound(json_object* body)
+{
+    size_t n = 0;
+    json_object_object_foreach(body, kind, value) {
+        if (std::strcmp(kind, "events") == 0 || std::strcmp(kind, "drawOrder") == 0 || std::strcmp(kind, "draworder") == 0) {
+            n++;
+        } else if (std::strcmp(kind, "bones") == 0 || std::strcmp(kind, "slots") == 0) {
+            if (Json_IsObject(value)) {
+                json_object_object_foreach(value, target, timelines) {
+                    (void)target;
+                    if (Json_IsObject(timelines))
+                        n += size_t(json_object_object_length(timelines));
+                }
+            }
+        } else if (std::strcmp(kind, "deform") == 0 && Json_IsObject(value)) {
+            json_object_object_foreach(value, skin, slots) {
+                (void)skin;
+                if (!Json_IsObject(slots))
+                    continue;
+                json_object_object_foreach(slots, slot, attachments) {
+                    (void)slot;
+                    if (Json_IsObject(attachments))
+                        n += size_t(json_object_object_length(attachments));
+                }
+            }
+        }
+    }
+    return n;
+}
+
+bool Reader_Animations(JsonReader* r, json_object* animations)
+{
+    SkeletonData* d = r->data;
+    if (!animations)
+        return true;
+    if (!Json_IsObject(animations))
+        return Reader_Fail(r, "Animations are malformed");
+    d->animations = SkeletonText_Array<SkeletonAnimationData>(size_t(json_object_object_length(animations)));
+    json_object_object_foreach(animations, name, body) {
+        SkeletonAnimationData* a = &d->animations[d->animationCount++];
+        a->name = SkeletonText_Copy(name);
+        if (!Json_IsObject(body))
+            return Reader_Fail(r, "Animation %s is malformed", name);
+        a->timelines = SkeletonText_Array<SkeletonTimeline>(Anim_TimelineBound(body));
+        json_object* v;
+        if ((v = Json_Get(body, "bones")) && (!Json_IsObject(v) || !Anim_Bones(r, a, v)))
+            return Reader_Fail(r, "Animation %s has malformed bones", name);
+        if ((v = Json_Get(body, "slots")) && (!Json_IsObject(v) || !Anim_Slots(r, a, v)))
+            return Reader_Fail(r, "Animation %s has malformed slots", name);
+        if ((v = Json_Get(body, "deform")) && (!Json_IsObject(v) || !Anim_Deform(r, a, v)))
+            return Reader_Fail(r, "Animation %s has a malformed deform", name);
+        if (!(v = Json_Get(body, "drawOrder")))
+            v = Json_Get(body, "draworder");
+        if (v && (!Json_IsArray(v) || !Anim_DrawOrder(r, a, v)))
+            return Reader_Fail(r, "Animation %s has a malformed draw order", name);
+        if ((v = Json_Get(body, "events")) && (!Json_IsArray(v) || !Anim_Events(r, a, v)))
+            return Reader_Fail(r, "Animation %s has malformed events", name);
+        // Constraint timelines ("ik", "transform", "paths") are read past: constraints are not applied.
+    }
+    return true;
+}
+
+// Constraints are checked for their names and bones and counted, not applied.
+bool Reader_Constraints(JsonReader* r, json_object* root)
+{
+    static const char* const kinds[] = {"ik", "transform", "path"};
+    for (const char* kind : kinds) {
+        json_object* list = Json_Get(root, kind);
+        if (!list)
+            continue;
+        if (!Json_IsArray(list))
+            return Reader_Fail(r, "Constraints %s are malformed", kind);
+        for (size_t i = 0; i < json_object_array_length(list); i++) {
+            json_object* c = json_object_array_get_idx(list, i);
+            if (!Json_String(c, "name", nullptr))
+                return Reader_Fail(r, "Constraint %d of %s has no name", int(i), kind);
+            json_object* bones = Json_Get(c, "bones");
+            for (size_t j = 0; Json_IsArray(bones) && j < json_object_array_length(bones); j++) {
+                json_object* b = json_object_array_get_idx(bones, j);
+                const char* bone = b && json_object_is_type(b, json_type_string) ? json_object_get_string(b) : "";
+                if (SkeletonData_FindBone(r->data, bone) < 0)
+                    return Reader_Fail(r, "Constraint bone not found: %s", bone);
+            }
+            r->data->constraintCount++;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+SkeletonData* SkeletonData_Read(const char* text, int64_t length, const SkeletonAtlas* atlas, char* error)
 {
     error[0] = '\0';
     if (!text || length <= 0 || length > INT32_MAX) {
-        std::snprintf(error, 256, "no skeleton text");
+        std::snprintf(error, 256, "Skeleton text is empty");
         return nullptr;
     }
-    json_tokener* tokener = json_tokener_new();
-    json_object* root = json_tokener_parse_ex(tokener, text, int(length));
-    enum json_tokener_error parsed = json_tokener_get_error(tokener);
-    json_tokener_free(tokener);
-    json_object* bones = nullptr;
-    if (!root || parsed != json_tokener_success) {
-        std::snprintf(error, 256, "Invalid skeleton JSON: %s", json_tokener_error_desc(parsed));
+    json_tokener* tokener = json_tokener_new_ex(64);
+    json_object* root = tokener ? json_tokener_parse_ex(tokener, text, int(length)) : nullptr;
+    bool complete = tokener && json_tokener_get_error(tokener) == json_tokener_success;
+    if (tokener)
+        json_tokener_free(tokener);
+    if (!root || !complete || !Json_IsObject(root)) {
         json_object_put(root);
+        std::snprintf(error, 256, "Skeleton text is not a JSON object");
         return nullptr;
     }
-    if (!json_object_is_type(root, json_type_object) || !json_object_object_get_ex(root, "bones", &bones)
-        || !json_object_is_type(bones, json_type_array)) {
-        std::snprintf(error, 256, "Skeleton has no bones");
-        json_object_put(root);
-        return nullptr;
+    JsonReader r{SkeletonText_Array<SkeletonData>(1), atlas, error, false};
+    r.data->defaultSkin = -1;
+    LinkedMeshes linked{};
+    bool ok = Reader_Bones(&r, Json_Get(root, "bones")) && Reader_Slots(&r, Json_Get(root, "slots"))
+              && Reader_Constraints(&r, root) && Reader_Skins(&r, Json_Get(root, "skins"), &linked)
+              && Reader_ResolveLinked(&r, &linked) && Reader_Events(&r, Json_Get(root, "events"))
+              && Reader_Animations(&r, Json_Get(root, "animations"));
+    for (int32_t i = 0; i < linked.count; i++) {
+        MemoryManager::Free(linked.items[i].skin);
+        MemoryManager::Free(linked.items[i].parent);
     }
-    SkeletonData* data = Skeleton_Array<SkeletonData>(1);
-    size_t n = json_object_array_length(bones);
-    data->bones = Skeleton_Array<char*>(n);
-    for (size_t i = 0; i < n; i++) {
-        const char* name = Json_String(json_object_array_get_idx(bones, i), "name");
-        if (!name) {
-            std::snprintf(error, 256, "Bone name must not be null");
-            json_object_put(root);
-            SkeletonData_Free(data);
-            return nullptr;
-        }
-        data->bones[data->boneCount++] = Skeleton_Copy(name);
-    }
-    json_object* slots = nullptr;
-    if (json_object_object_get_ex(root, "slots", &slots) && json_object_is_type(slots, json_type_array)) {
-        n = json_object_array_length(slots);
-        data->slots = Skeleton_Array<SkeletonSlotData>(n);
-        for (size_t i = 0; i < n; i++) {
-            json_object* slot = json_object_array_get_idx(slots, i);
-            SkeletonSlotData* s = &data->slots[data->slotCount++];
-            const char* name = Json_String(slot, "name");
-            const char* bone = Json_String(slot, "bone");
-            s->name = Skeleton_Copy(name ? name : "");
-            s->bone = Skeleton_Copy(bone ? bone : "");
-            s->attachment = Skeleton_Copy(Json_String(slot, "attachment"));
-            Skeleton_ReadColour(Json_String(slot, "color"), s->colour);
-        }
-    }
-    json_object* skins = nullptr;
-    if (json_object_object_get_ex(root, "skins", &skins))
-        Skeleton_ReadSkins(data, skins);
-    json_object* events = nullptr;
-    if (json_object_object_get_ex(root, "events", &events) && json_object_is_type(events, json_type_object)) {
-        data->events = Skeleton_Array<char*>(size_t(json_object_object_length(events)));
-        json_object_object_foreach(events, name, body) {
-            (void)body;
-            data->events[data->eventCount++] = Skeleton_Copy(name);
-        }
-    }
-    json_object* animations = nullptr;
-    if (json_object_object_get_ex(root, "animations", &animations))
-        Skeleton_ReadAnimations(data, animations);
+    MemoryManager::Free(linked.items);
     json_object_put(root);
-    return data;
-}
-
-static void Skeleton_FreeTexts(char** texts, int32_t count)
-{
-    for (int32_t i = 0; i < count && texts; i++)
-        MemoryManager::Free(texts[i]);
-    MemoryManager::Free(texts);
+    if (!ok) {
+        if (!r.failed)
+            std::snprintf(error, 256, "Skeleton text is malformed");
+        SkeletonData_Free(r.data);
+        return nullptr;
+    }
+    return r.data;
 }
 
 void SkeletonData_Free(SkeletonData* data)
 {
     if (!data)
         return;
-    Skeleton_FreeTexts(data->bones, data->boneCount);
+    for (int32_t i = 0; i < data->boneCount; i++)
+        MemoryManager::Free(data->bones[i].name);
     for (int32_t i = 0; i < data->slotCount; i++) {
         MemoryManager::Free(data->slots[i].name);
         MemoryManager::Free(data->slots[i].bone);
         MemoryManager::Free(data->slots[i].attachment);
     }
-    MemoryManager::Free(data->slots);
     for (int32_t i = 0; i < data->skinCount; i++) {
-        MemoryManager::Free(data->skins[i].name);
-        Skeleton_FreeTexts(data->skins[i].attachmentSlots, data->skins[i].attachmentCount);
-        Skeleton_FreeTexts(data->skins[i].attachmentNames, data->skins[i].attachmentCount);
+        SkeletonSkinData& skin = data->skins[i];
+        MemoryManager::Free(skin.name);
+        for (int32_t j = 0; j < skin.attachmentCount; j++)
+            SkeletonAttachment_Free(skin.attachments[j].attachment);
+        MemoryManager::Free(skin.attachments);
     }
-    MemoryManager::Free(data->skins);
-    Skeleton_FreeTexts(data->events, data->eventCount);
+    for (int32_t i = 0; i < data->eventCount; i++) {
+        MemoryManager::Free(data->events[i].name);
+        MemoryManager::Free(data->events[i].stringValue);
+        MemoryManager::Free(data->events[i].audio);
+    }
     for (int32_t i = 0; i < data->animationCount; i++) {
-        MemoryManager::Free(data->animations[i].name);
-        MemoryManager::Free(data->animations[i].keys);
+        SkeletonAnimationData& a = data->animations[i];
+        MemoryManager::Free(a.name);
+        for (int32_t j = 0; j < a.timelineCount; j++)
+            Data_FreeTimeline(&a.timelines[j]);
+        MemoryManager::Free(a.timelines);
     }
+    MemoryManager::Free(data->bones);
+    MemoryManager::Free(data->slots);
+    MemoryManager::Free(data->skins);
+    MemoryManager::Free(data->events);
     MemoryManager::Free(data->animations);
     MemoryManager::Free(data);
 }
 
-static int32_t Skeleton_FindText(char* const* texts, int32_t count, const char* name)
-{
-    for (int32_t i = 0; name && i < count; i++)
-        if (std::strcmp(texts[i], name) == 0)
-            return i;
-    return -1;
-}
+#define SKELETON_FIND(array, count, field)                                      \
+    for (int32_t i = 0; data && name && i < data->count; i++)                  \
+        if (data->array[i].field && std::strcmp(data->array[i].field, name) == 0) \
+            return i;                                                           \
+    return -1
 
 int32_t SkeletonData_FindAnimation(const SkeletonData* data, const char* name)
 {
-    for (int32_t i = 0; data && name && i < data->animationCount; i++)
-        if (std::strcmp(data->animations[i].name, name) == 0)
-            return i;
-    return -1;
+    SKELETON_FIND(animations, animationCount, name);
 }
 
 int32_t SkeletonData_FindSlot(const SkeletonData* data, const char* name)
 {
-    for (int32_t i = 0; data && name && i < data->slotCount; i++)
-        if (std::strcmp(data->slots[i].name, name) == 0)
-            return i;
-    return -1;
+    SKELETON_FIND(slots, slotCount, name);
+}
+
+int32_t SkeletonData_FindBone(const SkeletonData* data, const char* name)
+{
+    SKELETON_FIND(bones, boneCount, name);
 }
 
 int32_t SkeletonData_FindSkin(const SkeletonData* data, const char* name)
 {
-    for (int32_t i = 0; data && name && i < data->skinCount; i++)
-        if (std::strcmp(data->skins[i].name, name) == 0)
-            return i;
-    return -1;
+    SKELETON_FIND(skins, skinCount, name);
 }
 
 int32_t SkeletonData_FindEvent(const SkeletonData* data, const char* name)
 {
-    return data ? Skeleton_FindText(data->events, data->eventCount, name) : -1;
+    SKELETON_FIND(events, eventCount, name);
 }
 
 const char* SkeletonData_DefaultSkin(const SkeletonData* data)
 {
-    int32_t skin = SkeletonData_FindSkin(data, "default");
-    return skin >= 0 ? data->skins[skin].name : nullptr;
+    return data && data->defaultSkin >= 0 ? data->skins[data->defaultSkin].name : nullptr;
 }
 
-// One line of the text without its line end and surrounding blanks.
-static bool Atlas_NextLine(const char*& at, const char* end, const char** line, size_t* length, bool* indented)
+SkeletonAttachment* SkeletonSkin_Find(const SkeletonSkinData* skin, int32_t slot, const char* name)
 {
-    if (at >= end)
-        return false;
-    const char* start = at;
-    while (at < end && *at != '\n')
-        at++;
-    const char* stop = at;
-    if (at < end)
-        at++;
-    *indented = start < stop && (*start == ' ' || *start == '\t');
-    while (start < stop && (*start == ' ' || *start == '\t'))
-        start++;
-    while (stop > start && (stop[-1] == '\r' || stop[-1] == ' ' || stop[-1] == '\t'))
-        stop--;
-    *line = start;
-    *length = size_t(stop - start);
-    return true;
-}
-
-// "a, b" after the colon into two integers.
-static void Atlas_Pair(const char* value, size_t length, int32_t* a, int32_t* b)
-{
-    char text[64];
-    size_t n = length < sizeof text - 1 ? length : sizeof text - 1;
-    std::memcpy(text, value, n);
-    text[n] = '\0';
-    char* end;
-    long first = std::strtol(text, &end, 10);
-    while (*end == ',' || *end == ' ')
-        end++;
-    long second = std::strtol(end, nullptr, 10);
-    *a = int32_t(first > INT32_MAX || first < INT32_MIN ? 0 : first);
-    *b = int32_t(second > INT32_MAX || second < INT32_MIN ? 0 : second);
-}
-
-SkeletonAtlas* SkeletonAtlas_Read(const char* text, int64_t length)
-{
-    if (!text || length <= 0)
-        return nullptr;
-    // Counts first, so the arrays are made once.
-    int32_t pages = 0, regions = 0;
-    const char* end = text + length;
-    const char* line;
-    size_t n;
-    bool indented, inPage = false;
-    for (const char* at = text; Atlas_NextLine(at, end, &line, &n, &indented);) {
-        if (n == 0)
-            inPage = false;
-        else if (!inPage)
-            pages++, inPage = true;
-        else if (!std::memchr(line, ':', n))
-            regions++;
-    }
-    if (pages == 0)
-        return nullptr;
-    SkeletonAtlas* atlas = Skeleton_Array<SkeletonAtlas>(1);
-    atlas->pages = Skeleton_Array<SkeletonAtlasPage>(size_t(pages));
-    atlas->regions = Skeleton_Array<char*>(size_t(regions));
-    SkeletonAtlasPage* page = nullptr;
-    bool inRegion = false;
-    for (const char* at = text; Atlas_NextLine(at, end, &line, &n, &indented);) {
-        if (n == 0) {
-            page = nullptr;
-            continue;
-        }
-        const char* colon = static_cast<const char*>(std::memchr(line, ':', n));
-        if (!page) {
-            page = &atlas->pages[atlas->pageCount++];
-            page->name = Skeleton_CopyText(line, n);
-            page->texture = -1;
-            inRegion = false;
-        } else if (!colon) {
-            atlas->regions[atlas->regionCount++] = Skeleton_CopyText(line, n);
-            inRegion = true;
-        } else {
-            size_t key = size_t(colon - line);
-            const char* value = colon + 1;
-            size_t valueLength = n - key - 1;
-            if (!inRegion && key == 4 && std::memcmp(line, "size", 4) == 0)
-                Atlas_Pair(value, valueLength, &page->width, &page->height);
-            else if (inRegion && atlas->regionCount == 1
-                     && ((key == 2 && std::memcmp(line, "xy", 2) == 0) || (key == 6 && std::memcmp(line, "bounds", 6) == 0)))
-                Atlas_Pair(value, valueLength, &atlas->firstRegionX, &atlas->firstRegionY);
-        }
-    }
-    return atlas;
-}
-
-void SkeletonAtlas_Free(SkeletonAtlas* atlas)
-{
-    if (!atlas)
-        return;
-    for (int32_t i = 0; i < atlas->pageCount; i++)
-        MemoryManager::Free(atlas->pages[i].name);
-    MemoryManager::Free(atlas->pages);
-    Skeleton_FreeTexts(atlas->regions, atlas->regionCount);
-    MemoryManager::Free(atlas);
+    for (int32_t i = 0; skin && name && i < skin->attachmentCount; i++)
+        if (skin->attachments[i].slot == slot && std::strcmp(skin->attachments[i].attachment->name, name) == 0)
+            return skin->attachments[i].attachment;
+    return nullptr;
 }

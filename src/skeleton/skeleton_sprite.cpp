@@ -11,15 +11,15 @@
 #include "gpu/png_decode.h"
 #include "gpu/texture_page.h"
 #include "platform/load_save.h"
+#include "skeleton/skeleton_clipping.h"
 #include "skeleton/skeleton_data.h"
 #include "skeleton/skeleton_errors.h"
 
-// least real: the skeleton runtime's reader, skeleton data and atlas hold names and timings only (no
-// bone transforms, meshes or clipping), enough for the sprite and instance queries.
-struct CSkeletonSprite {
+struct SkeletonSprite {
     bool reader;  // a parse was attempted over the atlas
     SkeletonData* data;
     SkeletonAtlas* atlas;
+    SkeletonClipper* clipper;  // made by the first draw that meets a clipping attachment
     bool premultipliedAlpha;
 };
 
@@ -27,11 +27,19 @@ struct CSkeletonSprite {
 struct PendingAtlasPage {
     const uint8_t* bytes;
     int64_t length;
+    int32_t width, height;
+    int32_t texture;  // made on the first page that takes it, −1 before
 };
 
-CSkeletonSprite* SkeletonSprite_Create()
+struct PendingAtlasPages {
+    PendingAtlasPage* pages;
+    int32_t count;
+    int32_t next;
+};
+
+SkeletonSprite* SkeletonSprite_Create()
 {
-    return static_cast<CSkeletonSprite*>(MemoryManager::Alloc(sizeof(CSkeletonSprite), __FILE__, __LINE__, true));
+    return static_cast<SkeletonSprite*>(MemoryManager::Alloc(sizeof(SkeletonSprite), __FILE__, __LINE__, true));
 }
 
 void SkeletonSprite_Descramble(uint8_t* text, int64_t length)
@@ -43,26 +51,48 @@ void SkeletonSprite_Descramble(uint8_t* text, int64_t length)
     }
 }
 
-static void SkeletonSprite_Clear(CSkeletonSprite* s)
+static void SkeletonSprite_Clear(SkeletonSprite* s)
 {
     SkeletonData_Free(s->data);
-    if (s->atlas)
-        for (int32_t i = 0; i < s->atlas->pageCount; i++)
-            if (s->atlas->pages[i].texture >= 0)
-                Texture_Free(s->atlas->pages[i].texture);
+    // Pages past the block's supply share a texture: each texture is freed once.
+    for (int32_t i = 0; s->atlas && i < s->atlas->pageCount; i++) {
+        int32_t texture = s->atlas->pages[i].texture;
+        bool earlier = false;
+        for (int32_t j = 0; j < i && !earlier; j++)
+            earlier = s->atlas->pages[j].texture == texture;
+        if (texture >= 0 && !earlier)
+            Texture_Free(texture);
+    }
     SkeletonAtlas_Free(s->atlas);
-    *s = CSkeletonSprite{};
+    SkeletonClipper_Free(s->clipper);
+    *s = SkeletonSprite{};
 }
 
-// A page image file beside the atlas: decoded and uploaded; a missing or bad file leaves no texture.
-static void SkeletonSprite_PageFromFile(SkeletonAtlasPage* page, const char* directory)
+static uint8_t* SkeletonSprite_ReadFile(const char* name, int64_t* length)
 {
-    char name[LOADSAVE_PATH_SIZE];
-    std::snprintf(name, sizeof name, "%s%s", directory, page->name);
+    if (LoadSave_SaveFileExists(name))
+        return LoadSave_ReadSaveFile(name, length);
+    return LoadSave_BundleFileExists(name) ? LoadSave_ReadBundleFile(name, length) : nullptr;
+}
+
+// The page-texture hook: the block's next embedded page (the last one again past its supply), else the
+// file the atlas names beside it; a missing or bad file leaves no texture.
+static void SkeletonSprite_PageTexture(SkeletonAtlasPage* page, const char* path, void* context)
+{
+    auto* pending = static_cast<PendingAtlasPages*>(context);
+    if (pending && pending->count > 0) {
+        PendingAtlasPage& p = pending->pages[pending->next];
+        page->width = p.width;
+        page->height = p.height;
+        if (p.texture < 0)
+            p.texture = Texture_CreateFromData(0, 0, p.bytes, p.length);
+        page->texture = p.texture;
+        if (pending->next < pending->count - 1)
+            pending->next++;
+        return;
+    }
     int64_t length = 0;
-    uint8_t* bytes = LoadSave_SaveFileExists(name) ? LoadSave_ReadSaveFile(name, &length)
-                     : LoadSave_BundleFileExists(name) ? LoadSave_ReadBundleFile(name, &length)
-                                                       : nullptr;
+    uint8_t* bytes = SkeletonSprite_ReadFile(path, &length);
     if (!bytes)
         return;
     int32_t w = 0, h = 0;
@@ -75,35 +105,24 @@ static void SkeletonSprite_PageFromFile(SkeletonAtlasPage* page, const char* dir
     MemoryManager::Free(bytes);
 }
 
-// The atlas and then the data from the (plain) texts; pages take the pending images in order, the last
-// one again when the atlas names more, or files from the directory when there are none.
-static bool SkeletonSprite_Read(CSkeletonSprite* s, const char* json, int64_t jsonLength, const char* atlasText,
-    int64_t atlasLength, const PendingAtlasPage* pending, int32_t pendingCount, const char* directory, char* error)
+// The atlas and then the data from the (plain) texts.
+static bool SkeletonSprite_Read(SkeletonSprite* s, const char* json, int64_t jsonLength, const char* atlasText,
+    int64_t atlasLength, PendingAtlasPages* pending, const char* directory, char* error)
 {
-    s->atlas = SkeletonAtlas_Read(atlasText, atlasLength);
+    s->atlas = SkeletonAtlas_Read(atlasText, atlasLength, directory, SkeletonSprite_PageTexture, pending);
     if (!s->atlas) {
-        std::snprintf(error, 256, "Atlas names no page");
+        std::snprintf(error, 256, "Atlas text names no page or is malformed");
         return false;
     }
-    for (int32_t i = 0; i < s->atlas->pageCount; i++) {
-        SkeletonAtlasPage* page = &s->atlas->pages[i];
-        if (pendingCount > 0) {
-            const PendingAtlasPage& p = pending[i < pendingCount ? i : pendingCount - 1];
-            page->texture = Texture_CreateFromData(0, 0, p.bytes, p.length);
-        } else {
-            SkeletonSprite_PageFromFile(page, directory);
-        }
-    }
     s->reader = true;
-    s->data = SkeletonData_Read(json, jsonLength, error);
+    s->data = SkeletonData_Read(json, jsonLength, s->atlas, error);
     return s->data != nullptr;
 }
 
 // The block's texts descrambled in copies (the game file stays as it is) and read.
-static bool SkeletonSprite_ReadBlock(CSkeletonSprite* s, const uint8_t* data, int32_t jsonLength,
-    int32_t atlasLength, const PendingAtlasPage* pending, int32_t pendingCount)
+static bool SkeletonSprite_ReadBlock(SkeletonSprite* s, const uint8_t* data, int32_t jsonLength,
+    int32_t atlasLength, PendingAtlasPages* pending)
 {
-    SkeletonSprite_Clear(s);
     size_t total = size_t(jsonLength) + size_t(atlasLength);
     auto* texts = static_cast<uint8_t*>(MemoryManager::Alloc(total + 1, __FILE__, __LINE__, false));
     std::memcpy(texts, data, total);
@@ -111,45 +130,71 @@ static bool SkeletonSprite_ReadBlock(CSkeletonSprite* s, const uint8_t* data, in
     SkeletonSprite_Descramble(texts + jsonLength, atlasLength);
     char error[256] = "";
     bool valid = SkeletonSprite_Read(s, reinterpret_cast<const char*>(texts), jsonLength,
-        reinterpret_cast<const char*>(texts + jsonLength), atlasLength, pending, pendingCount, "", error);
+        reinterpret_cast<const char*>(texts + jsonLength), atlasLength, pending, "", error);
     MemoryManager::Free(texts);
     if (!valid)
         Skeleton_NoteError(error);
     return valid;
 }
 
-bool SkeletonSprite_LoadSinglePage(CSkeletonSprite* s, const uint8_t* data, int32_t jsonLength, int32_t atlasLength,
-    int32_t imageLength, int32_t, int32_t)
+// False, with the error naming the field, when `length` bytes at `at` do not fit before `end`.
+static bool SkeletonSprite_Fits(const uint8_t* at, const uint8_t* end, int64_t length, const char* field)
 {
-    PendingAtlasPage page{data + int64_t(jsonLength) + atlasLength, imageLength};
-    return SkeletonSprite_ReadBlock(s, data, jsonLength, atlasLength, &page, 1);
+    if (length >= 0 && at <= end && length <= end - at)
+        return true;
+    char text[128];
+    std::snprintf(text, sizeof text, "Skeleton block %s does not fit the block", field);
+    Skeleton_NoteError(text);
+    return false;
 }
 
-bool SkeletonSprite_LoadPages(CSkeletonSprite* s, const uint8_t* data, int32_t jsonLength, int32_t atlasLength,
-    int32_t pageCount)
+bool SkeletonSprite_LoadSinglePage(SkeletonSprite* s, const uint8_t* data, const uint8_t* end, int32_t jsonLength,
+    int32_t atlasLength, int32_t imageLength, int32_t imageWidth, int32_t imageHeight)
 {
+    SkeletonSprite_Clear(s);
+    if (!SkeletonSprite_Fits(data, end, jsonLength, "JSON text length")
+        || !SkeletonSprite_Fits(data + jsonLength, end, atlasLength, "atlas text length")
+        || !SkeletonSprite_Fits(data + jsonLength + atlasLength, end, imageLength, "texture length"))
+        return false;
+    PendingAtlasPage page{data + int64_t(jsonLength) + atlasLength, imageLength, imageWidth, imageHeight, -1};
+    PendingAtlasPages pending{&page, 1, 0};
+    return SkeletonSprite_ReadBlock(s, data, jsonLength, atlasLength, &pending);
+}
+
+bool SkeletonSprite_LoadPages(SkeletonSprite* s, const uint8_t* data, const uint8_t* end, int32_t jsonLength,
+    int32_t atlasLength, int32_t pageCount)
+{
+    SkeletonSprite_Clear(s);
+    if (!SkeletonSprite_Fits(data, end, jsonLength, "JSON text length")
+        || !SkeletonSprite_Fits(data + jsonLength, end, atlasLength, "atlas text length"))
+        return false;
+    const uint8_t* at = data + int64_t(jsonLength) + atlasLength;
+    // Each page needs at least its 12-byte header, which bounds the count by the block.
+    if (pageCount < 0 || int64_t(pageCount) * 12 > end - at) {
+        Skeleton_NoteError("Skeleton block page count does not fit the block");
+        return false;
+    }
     auto* pages = static_cast<PendingAtlasPage*>(MemoryManager::Alloc(
         sizeof(PendingAtlasPage) * size_t(pageCount > 0 ? pageCount : 1), __FILE__, __LINE__, true));
-    const uint8_t* at = data + int64_t(jsonLength) + atlasLength;
-    for (int32_t i = 0; i < pageCount; i++) {
-        uint32_t length;
-        std::memcpy(&length, at + 8, 4);
-        pages[i] = PendingAtlasPage{at + 12, int64_t(length)};
-        at += 12 + int64_t(length);
+    bool fits = true;
+    for (int32_t i = 0; i < pageCount && fits; i++) {
+        uint32_t words[3];
+        fits = SkeletonSprite_Fits(at, end, 12, "page header");
+        if (!fits)
+            break;
+        std::memcpy(words, at, 12);
+        fits = SkeletonSprite_Fits(at + 12, end, int64_t(words[2]), "page length");
+        pages[i] = PendingAtlasPage{at + 12, int64_t(words[2]), int32_t(words[0]), int32_t(words[1]), -1};
+        if (fits)
+            at += 12 + int64_t(words[2]);
     }
-    bool valid = SkeletonSprite_ReadBlock(s, data, jsonLength, atlasLength, pages, pageCount);
+    PendingAtlasPages pending{pages, pageCount, 0};
+    bool valid = fits && SkeletonSprite_ReadBlock(s, data, jsonLength, atlasLength, &pending);
     MemoryManager::Free(pages);
     return valid;
 }
 
-static uint8_t* SkeletonSprite_ReadFile(const char* name, int64_t* length)
-{
-    if (LoadSave_SaveFileExists(name))
-        return LoadSave_ReadSaveFile(name, length);
-    return LoadSave_BundleFileExists(name) ? LoadSave_ReadBundleFile(name, length) : nullptr;
-}
-
-bool SkeletonSprite_LoadFromPath(CSkeletonSprite* s, const char* path)
+bool SkeletonSprite_LoadFromPath(SkeletonSprite* s, const char* path)
 {
     SkeletonSprite_Clear(s);
     if (!path)
@@ -162,9 +207,9 @@ bool SkeletonSprite_LoadFromPath(CSkeletonSprite* s, const char* path)
     const char* dot = std::strrchr(base, '.');
     size_t nameLength = dot ? size_t(dot - base) : std::strlen(base);
     char directory[LOADSAVE_PATH_SIZE], atlasName[LOADSAVE_PATH_SIZE], jsonName[LOADSAVE_PATH_SIZE];
-    std::snprintf(directory, sizeof directory, "%.*s", int(base - path), path);
     // A path too long for the save area's names is no skeleton.
-    if (std::snprintf(atlasName, sizeof atlasName, "%s%.*s.atlas", directory, int(nameLength), base) >= int(sizeof atlasName)
+    if (std::snprintf(directory, sizeof directory, "%.*s", int(base - path), path) >= int(sizeof directory)
+        || std::snprintf(atlasName, sizeof atlasName, "%s%.*s.atlas", directory, int(nameLength), base) >= int(sizeof atlasName)
         || std::snprintf(jsonName, sizeof jsonName, "%s%.*s.json", directory, int(nameLength), base) >= int(sizeof jsonName))
         return false;
     int64_t atlasLength = 0, jsonLength = 0;
@@ -173,30 +218,38 @@ bool SkeletonSprite_LoadFromPath(CSkeletonSprite* s, const char* path)
     bool valid = false;
     if (atlas && json) {
         char error[256] = "";
-        valid = SkeletonSprite_Read(s, reinterpret_cast<const char*>(json), jsonLength,
-            reinterpret_cast<const char*>(atlas), atlasLength, nullptr, 0, directory, error);
-        if (s->atlas && s->atlas->regionCount > 0)
-            g_pLogConsole->Output("First region name: %s, x: %d, y: %d\n", s->atlas->regions[0],
-                s->atlas->firstRegionX, s->atlas->firstRegionY);
-        if (s->atlas)
+        PendingAtlasPages none{nullptr, 0, 0};
+        s->atlas = SkeletonAtlas_Read(reinterpret_cast<const char*>(atlas), atlasLength, directory,
+            SkeletonSprite_PageTexture, &none);
+        if (s->atlas) {
+            if (s->atlas->regionCount > 0)
+                g_pLogConsole->Output("First region name: %s, x: %d, y: %d\n", s->atlas->regions[0].name,
+                    s->atlas->regions[0].x, s->atlas->regions[0].y);
             g_pLogConsole->Output("First page name: %s, size: %d, %d\n", s->atlas->pages[0].name,
                 s->atlas->pages[0].width, s->atlas->pages[0].height);
+            s->reader = true;
+            s->data = SkeletonData_Read(reinterpret_cast<const char*>(json), jsonLength, s->atlas, error);
+            valid = s->data != nullptr;
+        } else {
+            std::snprintf(error, sizeof error, "Atlas text names no page or is malformed");
+        }
         if (valid && SkeletonData_DefaultSkin(s->data))
             g_pLogConsole->Output("Default skin name: %s\n", SkeletonData_DefaultSkin(s->data));
         else if (!valid)
             g_pLogConsole->Output("Error: %s\n", error);
     }
+    // Both texts go on every path, whichever of them was missing.
     MemoryManager::Free(atlas);
     MemoryManager::Free(json);
     return valid;
 }
 
-bool SkeletonSprite_IsValid(const CSkeletonSprite* s)
+bool SkeletonSprite_IsValid(const SkeletonSprite* s)
 {
     return s && s->reader && s->data && s->atlas;
 }
 
-void SkeletonSprite_Free(CSkeletonSprite* s)
+void SkeletonSprite_Free(SkeletonSprite* s)
 {
     if (!s)
         return;
@@ -204,40 +257,58 @@ void SkeletonSprite_Free(CSkeletonSprite* s)
     MemoryManager::Free(s);
 }
 
-const SkeletonData* SkeletonSprite_Data(const CSkeletonSprite* s)
+const SkeletonData* SkeletonSprite_Data(const SkeletonSprite* s)
 {
     return SkeletonSprite_IsValid(s) ? s->data : nullptr;
 }
 
-// least real: draws the skeleton's pose at the frame.
-void SkeletonSprite_Draw(CSkeletonSprite*, uint32_t, float, float, float, float, float, float, float) {}
-
-// least real: poses the skeleton and tests the point against each slot's bounding-box attachment; the
-// skeleton holds no geometry, so no slot contains any point.
-void SkeletonSprite_FindSlots(CSkeletonSprite*, CSkeletonInstance*, int32_t, float, float, float, float, float,
-    float, float, float)
+const SkeletonAtlas* SkeletonSprite_Atlas(const SkeletonSprite* s)
 {
+    return s ? s->atlas : nullptr;
 }
 
-float SkeletonSprite_FirstAnimationDuration(const CSkeletonSprite* s)
+void SkeletonSprite_SetPremultipliedAlpha(SkeletonSprite* s, bool on)
+{
+    if (s)
+        s->premultipliedAlpha = on;
+}
+
+bool SkeletonSprite_GetPremultipliedAlpha(const SkeletonSprite* s)
+{
+    return s && s->premultipliedAlpha;
+}
+
+SkeletonClipper* SkeletonSprite_Clipper(SkeletonSprite* s)
+{
+    if (s && !s->clipper)
+        s->clipper = SkeletonClipper_Create();
+    return s ? s->clipper : nullptr;
+}
+
+SkeletonClipper* SkeletonSprite_ExistingClipper(const SkeletonSprite* s)
+{
+    return s ? s->clipper : nullptr;
+}
+
+float SkeletonSprite_FirstAnimationDuration(const SkeletonSprite* s)
 {
     const SkeletonData* data = SkeletonSprite_Data(s);
     return data && data->animationCount > 0 ? data->animations[0].duration : 0.0f;
 }
 
-int32_t SkeletonSprite_GetAtlasPageCount(const CSkeletonSprite* s)
+int32_t SkeletonSprite_GetAtlasPageCount(const SkeletonSprite* s)
 {
     return s && s->atlas ? s->atlas->pageCount : 0;
 }
 
-int32_t SkeletonSprite_GetAtlasPageTexture(const CSkeletonSprite* s, int32_t page)
+int32_t SkeletonSprite_GetAtlasPageTexture(const SkeletonSprite* s, int32_t page)
 {
     if (!s || !s->atlas || s->atlas->pageCount < 1)
         return -1;
     return s->atlas->pages[page > 0 && page < s->atlas->pageCount ? page : 0].texture;
 }
 
-static void SkeletonSprite_ListTexts(const CSkeletonSprite* s, int32_t list, int32_t kind)
+static void SkeletonSprite_ListTexts(const SkeletonSprite* s, int32_t list, int32_t kind)
 {
     const SkeletonData* d = s ? s->data : nullptr;
     if (!d || list < 0)
@@ -246,31 +317,31 @@ static void SkeletonSprite_ListTexts(const CSkeletonSprite* s, int32_t list, int
     for (int32_t i = 0; i < count; i++)
         DsList_AddString(list, kind == 0 ? d->animations[i].name
                                : kind == 1 ? d->skins[i].name
-                               : kind == 2 ? d->bones[i]
+                               : kind == 2 ? d->bones[i].name
                                            : d->slots[i].name);
 }
 
-void SkeletonSprite_ListAnimations(const CSkeletonSprite* s, int32_t list)
+void SkeletonSprite_ListAnimations(const SkeletonSprite* s, int32_t list)
 {
     SkeletonSprite_ListTexts(s, list, 0);
 }
 
-void SkeletonSprite_ListSkins(const CSkeletonSprite* s, int32_t list)
+void SkeletonSprite_ListSkins(const SkeletonSprite* s, int32_t list)
 {
     SkeletonSprite_ListTexts(s, list, 1);
 }
 
-void SkeletonSprite_ListBones(const CSkeletonSprite* s, int32_t list)
+void SkeletonSprite_ListBones(const SkeletonSprite* s, int32_t list)
 {
     SkeletonSprite_ListTexts(s, list, 2);
 }
 
-void SkeletonSprite_ListSlots(const CSkeletonSprite* s, int32_t list)
+void SkeletonSprite_ListSlots(const SkeletonSprite* s, int32_t list)
 {
     SkeletonSprite_ListTexts(s, list, 3);
 }
 
-void SkeletonSprite_ListSlotData(const CSkeletonSprite* s, int32_t list)
+void SkeletonSprite_ListSlotData(const SkeletonSprite* s, int32_t list)
 {
     const SkeletonData* d = s ? s->data : nullptr;
     if (!d || list < 0)

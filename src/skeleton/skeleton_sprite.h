@@ -3,44 +3,46 @@
 #pragma once
 #include <cstdint>
 
-struct CSkeletonInstance;
-struct CSkeletonSprite;
+struct SkeletonInstance;
+struct SkeletonSprite;
 struct SkeletonData;
+struct SkeletonAtlas;
 
 // The seed of the descrambler of the block's texts; the game-data writer scrambles with the same.
 constexpr uint8_t SKELETON_TEXT_SEED = 0x5B;
 
-CSkeletonSprite* SkeletonSprite_Create();
-// Versions 0 and 1: the texts and one atlas page image follow the lengths in data.
-bool SkeletonSprite_LoadSinglePage(CSkeletonSprite* skeleton, const uint8_t* data, int32_t jsonLength,
-    int32_t atlasLength, int32_t imageLength, int32_t imageWidth, int32_t imageHeight);
-// Version 2: the texts, then the pages as {width, height, length, bytes}; the caller checked the lengths.
-bool SkeletonSprite_LoadPages(CSkeletonSprite* skeleton, const uint8_t* data, int32_t jsonLength,
+SkeletonSprite* SkeletonSprite_Create();
+// Versions 0 and 1: the texts and one atlas page image follow the lengths in data; end is the block's
+// end, and lengths past it give no skeleton and an error naming the field.
+bool SkeletonSprite_LoadSinglePage(SkeletonSprite* skeleton, const uint8_t* data, const uint8_t* end,
+    int32_t jsonLength, int32_t atlasLength, int32_t imageLength, int32_t imageWidth, int32_t imageHeight);
+// Version 2: the texts, then the pages as {width, height, length, bytes}.
+bool SkeletonSprite_LoadPages(SkeletonSprite* skeleton, const uint8_t* data, const uint8_t* end, int32_t jsonLength,
     int32_t atlasLength, int32_t pageCount);
 // A path ending ".json": "<dir><name>.atlas" and "<dir><name>.json" from the save area or the bundle.
-bool SkeletonSprite_LoadFromPath(CSkeletonSprite* skeleton, const char* path);
-bool SkeletonSprite_IsValid(const CSkeletonSprite* skeleton);
+bool SkeletonSprite_LoadFromPath(SkeletonSprite* skeleton, const char* path);
+bool SkeletonSprite_IsValid(const SkeletonSprite* skeleton);
 // Disposes of the skeleton's data, atlas and page textures, and the record.
-void SkeletonSprite_Free(CSkeletonSprite* skeleton);
-void SkeletonSprite_Draw(CSkeletonSprite* skeleton, uint32_t colour, float frame, float x, float y, float xScale,
-    float yScale, float angle, float alpha);
+void SkeletonSprite_Free(SkeletonSprite* skeleton);
 // The atlas pages and the texture page id of each in order; the first page's id for a page beyond them.
-int32_t SkeletonSprite_GetAtlasPageCount(const CSkeletonSprite* skeleton);
-int32_t SkeletonSprite_GetAtlasPageTexture(const CSkeletonSprite* skeleton, int32_t page);
+int32_t SkeletonSprite_GetAtlasPageCount(const SkeletonSprite* skeleton);
+int32_t SkeletonSprite_GetAtlasPageTexture(const SkeletonSprite* skeleton, int32_t page);
+void SkeletonSprite_SetPremultipliedAlpha(SkeletonSprite* skeleton, bool on);
+bool SkeletonSprite_GetPremultipliedAlpha(const SkeletonSprite* skeleton);
 // The duration in seconds of the first animation; 0 without one.
-float SkeletonSprite_FirstAnimationDuration(const CSkeletonSprite* skeleton);
-// Appends to the ds_list the slots whose attachments contain the point in the pose of that frame at
-// the position, scales and angle.
-void SkeletonSprite_FindSlots(CSkeletonSprite* skeleton, CSkeletonInstance* state, int32_t list, float frame,
-    float x, float y, float xScale, float yScale, float angle, float pointX, float pointY);
+float SkeletonSprite_FirstAnimationDuration(const SkeletonSprite* skeleton);
+// The sprite's clipper, made on first use; the one it has (or null).
+struct SkeletonClipper* SkeletonSprite_Clipper(SkeletonSprite* skeleton);
+struct SkeletonClipper* SkeletonSprite_ExistingClipper(const SkeletonSprite* skeleton);
 // The parsed data, or null for an invalid skeleton.
-const SkeletonData* SkeletonSprite_Data(const CSkeletonSprite* skeleton);
+const SkeletonData* SkeletonSprite_Data(const SkeletonSprite* skeleton);
+const SkeletonAtlas* SkeletonSprite_Atlas(const SkeletonSprite* skeleton);
 // The running-key descrambling of one stored text, in place.
 void SkeletonSprite_Descramble(uint8_t* text, int64_t length);
 // Appended to the ds_list in data order; nothing without data or list.
-void SkeletonSprite_ListAnimations(const CSkeletonSprite* skeleton, int32_t list);
-void SkeletonSprite_ListSkins(const CSkeletonSprite* skeleton, int32_t list);
-void SkeletonSprite_ListBones(const CSkeletonSprite* skeleton, int32_t list);
-void SkeletonSprite_ListSlots(const CSkeletonSprite* skeleton, int32_t list);
+void SkeletonSprite_ListAnimations(const SkeletonSprite* skeleton, int32_t list);
+void SkeletonSprite_ListSkins(const SkeletonSprite* skeleton, int32_t list);
+void SkeletonSprite_ListBones(const SkeletonSprite* skeleton, int32_t list);
+void SkeletonSprite_ListSlots(const SkeletonSprite* skeleton, int32_t list);
 // A map {"name", "bone", "attachment" or "(none)"} per slot, appended to the list.
-void SkeletonSprite_ListSlotData(const CSkeletonSprite* skeleton, int32_t list);
+void SkeletonSprite_ListSlotData(const SkeletonSprite* skeleton, int32_t list);

@@ -11,6 +11,7 @@
 #include "draw/skeleton_builtins.h"
 #include "draw/sprite_runtime.h"
 #include "draw/sprite_table.h"
+#include "format/game_format.h"
 #include "platform/frame_timer.h"
 #include "platform/load_save.h"
 #include "script/room_fixture.h"
@@ -32,7 +33,12 @@ protected:
         m_sprite = Sprite_Add("hero.json", SpriteLoadOptions{});
         testing::internal::GetCapturedStdout();
         ASSERT_GE(m_sprite, 0);
-        m_bitmapSprite = Sprite_Create();
+        std::vector<uint8_t> png = Skeleton_PagePng();
+        Skeleton_WriteFile(m_bundle, "pic.png", std::string(png.begin(), png.end()));
+        m_bitmapSprite = Sprite_Add("pic.png", SpriteLoadOptions{});
+        ASSERT_GE(m_bitmapSprite, 0);
+        m_savedFormat = GameData_NewFormat;
+        GameData_NewFormat = true;
         m_vectorSprite = Sprite_Create();
         Sprite_Data(m_vectorSprite)->m_kind = SPRITE_KIND_VECTOR;
         int32_t object = Object_Add("obj_skeleton");
@@ -43,6 +49,7 @@ protected:
     }
     void TearDown() override
     {
+        GameData_NewFormat = m_savedFormat;
         RoomFixture::TearDown();
         Sprite_Free();
         DS_FreeAll();
@@ -103,6 +110,7 @@ protected:
     CInstance* m_skeletal = nullptr;
     CInstance* m_plain = nullptr;
     std::string m_log;
+    bool m_savedFormat = false;
 };
 
 TEST_F(SkeletonBuiltins, WithoutASkeletonEveryMemberGivesItsDefault)
@@ -194,8 +202,10 @@ TEST_F(SkeletonBuiltins, SkinsAttachmentsAndSlotColours)
     EXPECT_EQ(Real(k.slotColourGet, m_skeletal, {V_String("hand")}), 4278190080.0 + 0xFF);
     EXPECT_FLOAT_EQ(float(Real(k.slotAlphaGet, m_skeletal, {V_String("hand")})), 0.5f);
 
-    EXPECT_EQ(Real(k.boneDataGet, m_skeletal, {V_String("arm"), V_Real(-1)}), 1.0);
-    EXPECT_EQ(Real(k.boneStateGet, m_skeletal, {V_String("leg"), V_Real(-1)}), 0.0);
+    int32_t map = DsMap_Create();
+    EXPECT_EQ(Real(k.boneDataGet, m_skeletal, {V_String("arm"), V_Real(map)}), 1.0);
+    EXPECT_EQ(Real(k.boneDataGet, m_skeletal, {V_String("arm"), V_Real(-1)}), 0.0) << "no map";
+    EXPECT_EQ(Real(k.boneStateGet, m_skeletal, {V_String("leg"), V_Real(map)}), 0.0) << "no bone";
 }
 
 TEST_F(SkeletonBuiltins, BoundsDrawsAndTheSlotQuery)

@@ -31,40 +31,6 @@ TEST(SkeletonText, TheReaderUndoesTheWritersScrambling)
     EXPECT_EQ(std::string(text.begin(), text.end()), SKELETON_JSON);
 }
 
-TEST(SkeletonText, DataAndAtlasReadTheirNamesAndTimes)
-{
-    char error[256];
-    SkeletonData* data = SkeletonData_Read(SKELETON_JSON.data(), int64_t(SKELETON_JSON.size()), error);
-    ASSERT_NE(data, nullptr) << error;
-    EXPECT_EQ(data->boneCount, 2);
-    ASSERT_EQ(data->animationCount, 2);
-    EXPECT_STREQ(data->animations[0].name, "walk");
-    EXPECT_FLOAT_EQ(data->animations[0].duration, 0.5f);
-    EXPECT_FLOAT_EQ(data->animations[1].duration, 2.0f);
-    EXPECT_EQ(data->animations[0].keyCount, 2);
-    EXPECT_STREQ(SkeletonData_DefaultSkin(data), "default");
-    EXPECT_FLOAT_EQ(data->slots[0].colour[1], 128.0f / 255.0f);
-    SkeletonData_Free(data);
-
-    for (const char* bad : {"", "{", "[1, 2]", "{\"bones\": 3}", "{\"bones\": [{\"parent\": \"x\"}]}"}) {
-        SCOPED_TRACE(bad);
-        EXPECT_EQ(SkeletonData_Read(bad, int64_t(std::strlen(bad)), error), nullptr);
-        EXPECT_NE(error[0], '\0');
-    }
-
-    SkeletonAtlas* atlas = SkeletonAtlas_Read(SKELETON_ATLAS.data(), int64_t(SKELETON_ATLAS.size()));
-    ASSERT_NE(atlas, nullptr);
-    ASSERT_EQ(atlas->pageCount, 1);
-    EXPECT_STREQ(atlas->pages[0].name, "hero.png");
-    EXPECT_EQ(atlas->pages[0].width, 4);
-    EXPECT_EQ(atlas->regionCount, 1);
-    EXPECT_STREQ(atlas->regions[0], "torso");
-    EXPECT_EQ(atlas->firstRegionX, 1);
-    EXPECT_EQ(atlas->firstRegionY, 2);
-    SkeletonAtlas_Free(atlas);
-    EXPECT_EQ(SkeletonAtlas_Read("\n\n", 2), nullptr);
-}
-
 class SkeletonChunk : public GameLoadTest {
 protected:
     void TearDown() override
@@ -193,7 +159,7 @@ TEST_F(SkeletonFiles, PathsSplitIntoDirectoryAndName)
     ASSERT_TRUE(Directory_Create(const_cast<char*>((m_bundle.Path() + "/dir").c_str())));
     Skeleton_WriteFile(m_bundle, "dir/hero.skel.json", SKELETON_JSON);
     Skeleton_WriteFile(m_bundle, "dir/hero.skel.atlas", SKELETON_ATLAS);
-    CSkeletonSprite* skeleton = SkeletonSprite_Create();
+    SkeletonSprite* skeleton = SkeletonSprite_Create();
     testing::internal::CaptureStdout();
     EXPECT_TRUE(SkeletonSprite_LoadFromPath(skeleton, "dir/hero.skel.json"));
     EXPECT_FALSE(SkeletonSprite_LoadFromPath(skeleton, "dir/hero.json"));

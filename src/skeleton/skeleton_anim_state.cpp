@@ -1,0 +1,426 @@
+// Playing animations: timelines applied at a time with their curves, tracks that advance, mix and loop,
+// and the keyed events a track passes.
+#include <cmath>
+#include <cstring>
+
+#include "core/memory_manager.h"
+#include "skeleton/skeleton_pose.h"
+#include "skeleton/skeleton_text.h"
+
+namespace {
+
+constexpr int32_t SKELETON_TRACK_LIMIT = 1000;
+
+// The angle difference brought into [−180, 180), so blends go the short way.
+float Angle_Short(float degrees)
+{
+    if (degrees >= -180.0f && degrees < 180.0f)
+        return degrees;
+    return degrees - 360.0f * std::floor((degrees + 180.0f) / 360.0f);
+}
+
+float Bezier_Coord(float a, float b, float s)
+{
+    float m = 1 - s;
+    return 3 * m * m * s * a + 3 * m * s * s * b + s * s * s;
+}
+
+float Bezier_Slope(float a, float b, float s)
+{
+    float m = 1 - s;
+    return 3 * m * m * a + 6 * m * s * (b - a) + 3 * s * s * (1 - b);
+}
+
+// The cubic from (0, 0) to (1, 1) with control points (x1, y1), (x2, y2): its y where its x is p. The
+// key's samples of x give a parameter within a sample's width, Newton steps make it exact.
+float Bezier_Solve(const float* c, const float* samples, float p)
+{
+    int32_t lo = 0, hi = SKELETON_BEZIER_SAMPLES - 1;  // samples[lo] ≤ p ≤ samples[hi]
+    while (hi - lo > 1) {
+        int32_t mid = (lo + hi) / 2;
+        if (samples[mid] <= p)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    float x0 = samples[lo], x1 = samples[hi];
+    const float step = 1.0f / (SKELETON_BEZIER_SAMPLES - 1);
+    float s0 = float(lo) * step, s = x1 > x0 ? s0 + step * (p - x0) / (x1 - x0) : s0;
+    for (int i = 0; i < 4; i++) {
+        float x = Bezier_Coord(c[0], c[2], s) - p;
+        float d = Bezier_Slope(c[0], c[2], s);
+        if (std::fabs(x) < 1e-6f || d <= 1e-4f)
+            break;
+        float next = s - x / d;
+        s = next < s0 ? s0 : next > s0 + step ? s0 + step : next;
+    }
+    return Bezier_Coord(c[1], c[3], s);
+}
+
+// The last key at or before the time; −1 before the first key.
+int32_t Timeline_Key(const SkeletonTimeline* t, float time)
+{
+    int32_t stride = 1 + t->values;
+    if (t->keyCount == 0 || time < t->frames[0])
+        return -1;
+    int32_t lo = 0, hi = t->keyCount - 1;
+    while (lo < hi) {
+        int32_t mid = (lo + hi + 1) / 2;
+        if (t->frames[mid * stride] <= time)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return lo;
+}
+
+// Values of the timeline at the time into out (values floats); false before the first key.
+bool Timeline_Values(const SkeletonTimeline* t, float time, float* out, bool angles)
+{
+    int32_t key = Timeline_Key(t, time);
+    if (key < 0)
+        return false;
+    int32_t stride = 1 + t->values;
+    const float* a = &t->frames[key * stride];
+    if (key == t->keyCount - 1) {
+        std::memcpy(out, a + 1, sizeof(float) * size_t(t->values));
+        return true;
+    }
+    const float* b = a + stride;
+    float span = b[0] - a[0];
+    float percent = SkeletonTimeline_CurvePercent(t, key, span > 0 ? (time - a[0]) / span : 0.0f);
+    for (int32_t i = 1; i <= t->values; i++) {
+        float delta = b[i] - a[i];
+        out[i - 1] = a[i] + (angles ? Angle_Short(delta) : delta) * percent;
+    }
+    return true;
+}
+
+// The index of the key whose value holds at the time (no blending between keys).
+int32_t Timeline_HeldKey(const SkeletonTimeline* t, float time)
+{
+    return Timeline_Key(t, time);
+}
+
+void Slot_Deform(SkeletonSlot* slot, const SkeletonTimeline* t, float time, float alpha)
+{
+    int32_t key = Timeline_Key(t, time);
+    if (key < 0 || slot->attachment != t->attachment)
+        return;
+    const SkeletonAttachment* at = t->attachment;
+    int32_t length = at->bones ? at->vertexCount / 3 * 2 : at->vertexCount;
+    if (slot->deformCapacity < length) {
+        MemoryManager::Free(slot->deform);
+        slot->deform = SkeletonText_Array<float>(size_t(length));
+        slot->deformCapacity = length;
+    }
+    if (slot->deformCount != length) {  // a fresh deform starts from the attachment's own vertices
+        for (int32_t i = 0; i < length; i++)
+            slot->deform[i] = at->bones ? 0.0f : at->vertices[i];
+        slot->deformCount = length;
+    }
+    const float* a = t->deforms[key];
+    float percent = 0;
+    const float* b = a;
+    if (key + 1 < t->keyCount) {
+        float t0 = t->frames[key], t1 = t->frames[key + 1];
+        percent = SkeletonTimeline_CurvePercent(t, key, t1 > t0 ? (time - t0) / (t1 - t0) : 0.0f);
+        b = t->deforms[key + 1];
+    }
+    for (int32_t i = 0; i < length; i++) {
+        float v = a[i] + (b[i] - a[i]) * percent;
+        slot->deform[i] += (v - slot->deform[i]) * alpha;
+    }
+}
+
+void Timeline_Apply(const SkeletonData* data, const SkeletonTimeline* t, SkeletonPose* pose, float time, float alpha)
+{
+    float v[7];
+    switch (t->kind) {
+    case SKELETON_TIMELINE_ROTATE: {
+        if (!Timeline_Values(t, time, v, true))
+            return;
+        SkeletonBone& bone = pose->bones[t->target];
+        float target = data->bones[t->target].rotation + v[0];
+        bone.rotation = alpha == 1.0f ? target : bone.rotation + Angle_Short(target - bone.rotation) * alpha;
+        return;
+    }
+    case SKELETON_TIMELINE_TRANSLATE:
+    case SKELETON_TIMELINE_SCALE:
+    case SKELETON_TIMELINE_SHEAR: {
+        if (!Timeline_Values(t, time, v, false))
+            return;
+        SkeletonBone& bone = pose->bones[t->target];
+        const SkeletonBoneData& setup = data->bones[t->target];
+        float* x = t->kind == SKELETON_TIMELINE_TRANSLATE ? &bone.x : t->kind == SKELETON_TIMELINE_SCALE ? &bone.scaleX : &bone.shearX;
+        float* y = t->kind == SKELETON_TIMELINE_TRANSLATE ? &bone.y : t->kind == SKELETON_TIMELINE_SCALE ? &bone.scaleY : &bone.shearY;
+        float tx = t->kind == SKELETON_TIMELINE_TRANSLATE ? setup.x + v[0]
+                   : t->kind == SKELETON_TIMELINE_SCALE   ? setup.scaleX * v[0]
+                                                          : setup.shearX + v[0];
+        float ty = t->kind == SKELETON_TIMELINE_TRANSLATE ? setup.y + v[1]
+                   : t->kind == SKELETON_TIMELINE_SCALE   ? setup.scaleY * v[1]
+                                                          : setup.shearY + v[1];
+        *x += (tx - *x) * alpha;
+        *y += (ty - *y) * alpha;
+        return;
+    }
+    case SKELETON_TIMELINE_ATTACHMENT: {
+        int32_t key = Timeline_HeldKey(t, time);
+        if (key < 0)
+            return;
+        const char* name = t->names[key];
+        SkeletonPose_SetAttachment(pose, t->target, name ? SkeletonPose_GetAttachment(pose, t->target, name) : nullptr);
+        return;
+    }
+    case SKELETON_TIMELINE_COLOUR:
+    case SKELETON_TIMELINE_TWO_COLOUR: {
+        if (!Timeline_Values(t, time, v, false))
+            return;
+        SkeletonSlot& slot = pose->slots[t->target];
+        for (int i = 0; i < 4; i++)
+            slot.colour[i] += (v[i] - slot.colour[i]) * alpha;
+        for (int i = 0; t->kind == SKELETON_TIMELINE_TWO_COLOUR && i < 3; i++)
+            slot.dark[i] += (v[4 + i] - slot.dark[i]) * alpha;
+        return;
+    }
+    case SKELETON_TIMELINE_DEFORM:
+        Slot_Deform(&pose->slots[t->target], t, time, alpha);
+        return;
+    case SKELETON_TIMELINE_DRAW_ORDER: {
+        int32_t key = Timeline_HeldKey(t, time);
+        if (key < 0 || alpha < 0.5f)
+            return;
+        for (int32_t i = 0; i < data->slotCount; i++)
+            pose->drawOrder[i] = t->orders[key] ? t->orders[key][i] : i;
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+// Animation time of a track time: wrapped when looping, held at the end otherwise.
+float Anim_Time(float trackTime, float duration, bool loop)
+{
+    if (duration <= 0)
+        return 0;
+    if (loop)
+        return float(std::fmod(std::fmod(double(trackTime), double(duration)) + duration, double(duration)));
+    return trackTime < duration ? trackTime : duration;
+}
+
+void State_Queue(SkeletonAnimState* s, int32_t track, const SkeletonTimeline* t, int32_t key)
+{
+    if (s->queuedCount == s->queuedCapacity) {
+        int32_t capacity = s->queuedCapacity ? 2 * s->queuedCapacity : 8;
+        auto* events = SkeletonText_Array<SkeletonEvent>(size_t(capacity));
+        auto* tracks = SkeletonText_Array<int32_t>(size_t(capacity));
+        if (s->queuedCount) {
+            std::memcpy(events, s->queued, sizeof(SkeletonEvent) * size_t(s->queuedCount));
+            std::memcpy(tracks, s->queuedTracks, sizeof(int32_t) * size_t(s->queuedCount));
+        }
+        MemoryManager::Free(s->queued);
+        MemoryManager::Free(s->queuedTracks);
+        s->queued = events;
+        s->queuedTracks = tracks;
+        s->queuedCapacity = capacity;
+    }
+    s->queued[s->queuedCount] = SkeletonEvent{&s->data->events[t->events[key]], t->eventInts[key],
+        t->eventFloats[key], t->eventStrings[key], t->frames[key]};
+    s->queuedTracks[s->queuedCount++] = track;
+}
+
+// Keys with lo < time ≤ hi (lo < 0 takes a key at 0 too).
+void State_QueueRange(SkeletonAnimState* s, int32_t track, const SkeletonTimeline* t, float lo, float hi)
+{
+    for (int32_t i = 0; i < t->keyCount; i++) {
+        float time = t->frames[i];
+        if ((time > lo || (lo < 0 && time >= 0)) && time <= hi)
+            State_Queue(s, track, t, i);
+    }
+}
+
+// The event keys a track passed since its last apply: (last, now], across the loop's end.
+void State_Events(SkeletonAnimState* s, int32_t track, const SkeletonTrackEntry* e)
+{
+    const SkeletonAnimationData& a = s->data->animations[e->animation];
+    const SkeletonTimeline* events = nullptr;
+    for (int32_t i = 0; i < a.timelineCount && !events; i++)
+        if (a.timelines[i].kind == SKELETON_TIMELINE_EVENT)
+            events = &a.timelines[i];
+    if (!events)
+        return;
+    float d = a.duration;
+    if (e->lastTime < 0) {
+        State_QueueRange(s, track, events, -1, Anim_Time(e->trackTime, d, e->loop));
+        return;
+    }
+    if (e->trackTime <= e->lastTime)
+        return;
+    if (!e->loop || d <= 0) {
+        float lo = e->lastTime < d ? e->lastTime : d, hi = e->trackTime < d ? e->trackTime : d;
+        if (hi > lo)
+            State_QueueRange(s, track, events, lo, hi);
+        return;
+    }
+    double lastLoop = std::floor(double(e->lastTime) / d), nowLoop = std::floor(double(e->trackTime) / d);
+    float lo = Anim_Time(e->lastTime, d, true), hi = Anim_Time(e->trackTime, d, true);
+    if (nowLoop == lastLoop) {
+        State_QueueRange(s, track, events, lo, hi);
+        return;
+    }
+    State_QueueRange(s, track, events, lo, d);
+    if (nowLoop - lastLoop > 1)  // whole loops skipped raise their keys once
+        State_QueueRange(s, track, events, -1, d);
+    State_QueueRange(s, track, events, -1, hi);
+}
+
+} // namespace
+
+float SkeletonTimeline_CurvePercent(const SkeletonTimeline* t, int32_t key, float p)
+{
+    p = p < 0 ? 0 : p > 1 ? 1 : p;
+    switch (t->curves[key]) {
+    case SKELETON_CURVE_STEPPED:
+        return 0;
+    case SKELETON_CURVE_BEZIER:
+        return Bezier_Solve(&t->bezier[4 * key], &t->bezierSamples[SKELETON_BEZIER_SAMPLES * key], p);
+    default:
+        return p;
+    }
+}
+
+void SkeletonAnimation_Apply(const SkeletonData* data, const SkeletonAnimationData* a, SkeletonPose* pose, float time,
+    bool loop, float alpha)
+{
+    float t = Anim_Time(time, a->duration, loop);
+    for (int32_t i = 0; i < a->timelineCount; i++)
+        Timeline_Apply(data, &a->timelines[i], pose, t, alpha);
+}
+
+SkeletonAnimState* SkeletonAnimState_Create(const SkeletonData* data)
+{
+    if (!data)
+        return nullptr;
+    auto* s = SkeletonText_Array<SkeletonAnimState>(1);
+    s->data = data;
+    return s;
+}
+
+void SkeletonAnimState_Free(SkeletonAnimState* s)
+{
+    if (!s)
+        return;
+    MemoryManager::Free(s->tracks);
+    MemoryManager::Free(s->mixes);
+    MemoryManager::Free(s->queued);
+    MemoryManager::Free(s->queuedTracks);
+    MemoryManager::Free(s);
+}
+
+SkeletonTrackEntry* SkeletonAnimState_Track(SkeletonAnimState* s, int32_t track)
+{
+    if (!s || track < 0 || track >= s->trackCount || s->tracks[track].animation < 0)
+        return nullptr;
+    return &s->tracks[track];
+}
+
+SkeletonTrackEntry* SkeletonAnimState_SetAnimation(SkeletonAnimState* s, int32_t track, int32_t animation, bool loop)
+{
+    if (!s || track < 0 || track >= SKELETON_TRACK_LIMIT || animation < 0 || animation >= s->data->animationCount)
+        return nullptr;
+    if (track >= s->trackCount) {
+        auto* tracks = SkeletonText_Array<SkeletonTrackEntry>(size_t(track + 1));
+        if (s->trackCount)
+            std::memcpy(tracks, s->tracks, sizeof(SkeletonTrackEntry) * size_t(s->trackCount));
+        for (int32_t i = s->trackCount; i <= track; i++)
+            tracks[i].animation = -1, tracks[i].from = -1;
+        MemoryManager::Free(s->tracks);
+        s->tracks = tracks;
+        s->trackCount = track + 1;
+    }
+    SkeletonTrackEntry& e = s->tracks[track];
+    SkeletonTrackEntry entry{animation, loop, 0.0f, -1.0f, 0.0f, 0.0f, -1, 0.0f, false};
+    if (e.animation >= 0) {
+        entry.mixDuration = SkeletonAnimState_GetMix(s, e.animation, animation);
+        if (entry.mixDuration > 0)
+            entry.from = e.animation, entry.fromTime = e.trackTime, entry.fromLoop = e.loop;
+    }
+    e = entry;
+    return &e;
+}
+
+void SkeletonAnimState_ClearTrack(SkeletonAnimState* s, int32_t track)
+{
+    if (s && track >= 0 && track < s->trackCount)
+        s->tracks[track] = SkeletonTrackEntry{-1, false, 0.0f, -1.0f, 0.0f, 0.0f, -1, 0.0f, false};
+}
+
+void SkeletonAnimState_SetMix(SkeletonAnimState* s, int32_t from, int32_t to, float duration)
+{
+    for (int32_t i = 0; i < s->mixCount; i++)
+        if (s->mixes[i].from == from && s->mixes[i].to == to) {
+            s->mixes[i].duration = duration;
+            return;
+        }
+    auto* mixes = SkeletonText_Array<SkeletonMix>(size_t(s->mixCount + 1));
+    if (s->mixCount)
+        std::memcpy(mixes, s->mixes, sizeof(SkeletonMix) * size_t(s->mixCount));
+    MemoryManager::Free(s->mixes);
+    s->mixes = mixes;
+    s->mixes[s->mixCount++] = SkeletonMix{from, to, duration};
+}
+
+float SkeletonAnimState_GetMix(const SkeletonAnimState* s, int32_t from, int32_t to)
+{
+    for (int32_t i = 0; i < s->mixCount; i++)
+        if (s->mixes[i].from == from && s->mixes[i].to == to)
+            return s->mixes[i].duration;
+    return s->defaultMix;
+}
+
+void SkeletonAnimState_Update(SkeletonAnimState* s, float delta)
+{
+    for (int32_t i = 0; s && i < s->trackCount; i++) {
+        SkeletonTrackEntry& e = s->tracks[i];
+        if (e.animation < 0)
+            continue;
+        e.trackTime += delta;
+        if (e.from >= 0) {
+            e.fromTime += delta;
+            e.mixTime += delta;
+        }
+    }
+}
+
+void SkeletonAnimState_Apply(SkeletonAnimState* s, SkeletonPose* pose)
+{
+    if (!s || !pose)
+        return;
+    const SkeletonData* data = s->data;
+    s->queuedCount = 0;
+    for (int32_t i = 0; i < s->trackCount; i++) {
+        SkeletonTrackEntry& e = s->tracks[i];
+        if (e.animation < 0)
+            continue;
+        if (i == 0)  // bones the animations do not key return to the setup pose
+            SkeletonPose_SetBonesToSetup(pose);
+        float alpha = 1.0f;
+        if (e.from >= 0 && e.mixTime < e.mixDuration) {
+            SkeletonAnimation_Apply(data, &data->animations[e.from], pose, e.fromTime, e.fromLoop, 1.0f);
+            alpha = e.mixTime > 0 ? e.mixTime / e.mixDuration : 0.0f;
+        } else {
+            e.from = -1;
+        }
+        SkeletonAnimation_Apply(data, &data->animations[e.animation], pose, e.trackTime, e.loop, alpha);
+        State_Events(s, i, &e);
+        e.lastTime = e.trackTime;
+    }
+    // Listeners run after the whole pose is applied; they may start other animations.
+    int32_t count = s->queuedCount;
+    for (int32_t i = 0; i < count && i < s->queuedCount && s->listener; i++) {
+        SkeletonEvent event = s->queued[i];
+        s->listener(s, SKELETON_NOTIFY_EVENT, s->queuedTracks[i], &event);
+    }
+    s->queuedCount = 0;
+}

@@ -1,0 +1,218 @@
+// Custom attachments from sprite frames, the attachment lookup order, and the draw entry points on
+// instances in a running room with a GL window.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/rvalue.h"
+#include "draw/bitmap32.h"
+#include "draw/skeleton_builtins.h"
+#include "draw/sprite_runtime.h"
+#include "draw/sprite_table.h"
+#include "gpu/batch.h"
+#include "gpu/graphics.h"
+#include "gpu/texture_draw.h"
+#include "gpu/texture_page.h"
+#include "platform/frame_timer.h"
+#include "platform/load_save.h"
+#include "room/room_draw_state.h"
+#include "script/room_fixture.h"
+#include "skeleton/skeleton_animation.h"
+#include "skeleton/skeleton_data.h"
+#include "skeleton/skeleton_draw.h"
+#include "skeleton/skeleton_fixture.h"
+#include "skeleton/skeleton_pose.h"
+#include "support/gl_fixture.h"
+
+namespace {
+
+// Two animations, a square on the root, a bounding box, two skins both offering "fist" to "hand" and
+// "open" only in "spare".
+const std::string ENTRY_JSON = R"({
+  "bones": [{"name": "root"}],
+  "slots": [{"name": "body", "bone": "root", "attachment": "sq"}, {"name": "hit", "bone": "root", "attachment": "box"},
+            {"name": "hand", "bone": "root", "attachment": "fist"}],
+  "skins": [
+    {"name": "default", "attachments": {"body": {"sq": {"width": 20, "height": 20}},
+      "hit": {"box": {"type": "boundingbox", "vertexCount": 4, "vertices": [-5, -5, 5, -5, 5, 5, -5, 5]}},
+      "hand": {"fist": {"width": 2, "height": 2}}}},
+    {"name": "spare", "attachments": {"hand": {"fist": {"width": 6, "height": 6}, "open": {"width": 7, "height": 7}}}}
+  ],
+  "animations": {"one": {"bones": {"root": {"translate": [{"time": 0}, {"time": 1, "x": 10}]}}},
+                 "two": {"bones": {"root": {"translate": [{"time": 0}, {"time": 2, "x": 10}]}}}}
+})";
+
+class SkeletonEntryPoints : public RoomFixture {
+protected:
+    void SetUp() override
+    {
+        RoomFixture::SetUp();
+        ASSERT_TRUE(GLFixture_Open(640, 480));
+        LoadSave_SetBundlePrefix((m_bundle.Path() + "/").c_str());
+        TempDir dir;
+        std::vector<uint32_t> pixels(16, 0xFFFFFFFFu);
+        CBitmap32 b;
+        b.InitFromPixels32(reinterpret_cast<const uint8_t*>(pixels.data()), 4, 4, false, false);
+        write_png_file(&b, m_bundle.File("page.png").c_str());
+        Skeleton_WriteFile(m_bundle, "entry.json", ENTRY_JSON);
+        Skeleton_WriteFile(m_bundle, "entry.atlas", "\npage.png\nsize: 4,4\nsq\n  xy: 0, 0\n  size: 4, 4\n");
+        Skeleton_WriteFile(m_bundle, "hero.json", SKELETON_JSON);
+        Skeleton_WriteFile(m_bundle, "hero.atlas", SKELETON_ATLAS);
+        testing::internal::CaptureStdout();
+        m_sprite = Sprite_Add("entry.json", SpriteLoadOptions{});
+        m_hero = Sprite_Add("hero.json", SpriteLoadOptions{});
+        m_picture = Sprite_Add("page.png", SpriteLoadOptions{});
+        testing::internal::GetCapturedStdout();
+        ASSERT_GE(m_picture, 0);
+        m_object = Object_Add("obj_entry");
+        m_instance = Add(m_object);
+        m_instance->SetSpriteIndex(m_sprite);
+        FrameTimer_SetFPS(&g_GameTimer, 30);
+        SkeletonPose_SetYDown(true);
+    }
+    void TearDown() override
+    {
+        Graphics_Flush();
+        g_DrawingInstance = nullptr;
+        RoomFixture::TearDown();
+        Sprite_Free();
+        SkeletonPose_SetYDown(false);
+        LoadSave_SetBundlePrefix(nullptr);
+    }
+    static void TearDownTestSuite()
+    {
+        Graphics_Shutdown();
+        Texture_FreeAll();
+    }
+    SkeletonInstance* Record() { return SkeletonInstance_Of(m_instance); }
+    std::string Capture(const std::function<void()>& f)
+    {
+        testing::internal::CaptureStdout();
+        f();
+        return testing::internal::GetCapturedStdout();
+    }
+    TempDir m_bundle;
+    int32_t m_sprite = -1, m_hero = -1, m_picture = -1, m_object = -1;
+    CInstance* m_instance = nullptr;
+};
+
+TEST_F(SkeletonEntryPoints, SpriteFramesBecomeRegionAttachments)
+{
+    SkeletonInstance* r = Record();
+    CSprite* picture = Sprite_Data(m_picture);
+    TexturePageEntry* e = picture->m_entries[0];
+    const TexturePage* page = Texture_Get(e->texturePage);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Capture([&] { SkeletonInstance_CreateSpriteAttachment(r, "patch", m_picture, 1, 0x00FF00, 3, 2, 1, 1, 0, 0.5f); }), "");
+    ASSERT_EQ(r->customCount, 1);
+    const SkeletonAttachment* at = r->customAttachments[0];
+    const SkeletonAtlas* atlas = r->customAtlases[0];
+    EXPECT_FLOAT_EQ(atlas->regions[0].u, e->sourceX * page->texelWidth);
+    EXPECT_FLOAT_EQ(atlas->regions[0].v2, (e->sourceY + e->sourceHeight) * page->texelHeight);
+    EXPECT_EQ(atlas->pages[0].width, page->width);
+    EXPECT_STREQ(atlas->pages[0].name, Sprite_GetName(m_picture));
+    EXPECT_EQ(atlas->pages[0].texture, e->texturePage);
+    EXPECT_FLOAT_EQ(at->x, 3.0f - e->targetX);
+    EXPECT_FLOAT_EQ(at->width, float(e->sourceWidth));
+    EXPECT_FLOAT_EQ(at->colour[1], 1.0f);
+    EXPECT_FLOAT_EQ(at->colour[0], 0.0f);
+    EXPECT_FLOAT_EQ(at->colour[3], 0.5f);
+
+    int16_t width = e->sourceWidth;
+    e->sourceWidth = int16_t(width - 1);
+    EXPECT_EQ(Capture([&] { SkeletonInstance_CreateSpriteAttachment(r, "crop", m_picture, 0, 0, 0, 0, 1, 1, 0, 1); }),
+        "WARNING: Sprite '" + std::string(Sprite_GetName(m_picture)) + "' is cropped, sprites used by Spine must be uncropped\n");
+    e->sourceWidth = width;
+    EXPECT_EQ(r->customCount, 2) << "made all the same";
+
+    int32_t blank = Sprite_Create();
+    EXPECT_EQ(Capture([&] { EXPECT_FALSE(SkeletonInstance_CreateSpriteAttachment(r, "none", blank, 0, 0, 0, 0, 1, 1, 0, 1)); }),
+        "ERROR: Sprite '" + std::string(Sprite_GetName(blank)) + "' is not valid for use as an attachment\n");
+
+    // The builtin makes the sprite's attachment once however often it is set.
+    RValue result{};
+    for (int i = 0; i < 2; i++) {
+        RValue args[2] = {V_String("hand"), V_Real(m_picture)};
+        g_SkeletonNatives.attachmentSet(result, m_instance, m_instance, 2, args);
+        RValue_Release(&args[0]);
+    }
+    EXPECT_EQ(r->customCount, 3);
+    EXPECT_STREQ(SkeletonInstance_GetAttachmentName(r, "hand"), Sprite_GetName(m_picture));
+}
+
+TEST_F(SkeletonEntryPoints, AttachmentsAreLookedUpInTheSkinThenOtherSkinsThenCustomOnes)
+{
+    SkeletonInstance* r = Record();
+    SkeletonInstance_SetSkin(r, "spare");
+    ASSERT_TRUE(SkeletonInstance_SetAttachment(r, "hand", "fist", false));
+    EXPECT_FLOAT_EQ(r->skeleton->slots[2].attachment->width, 6.0f) << "the current skin's first";
+    SkeletonInstance_SetSkin(r, "default");
+    ASSERT_TRUE(SkeletonInstance_SetAttachment(r, "hand", "open", false));
+    EXPECT_FLOAT_EQ(r->skeleton->slots[2].attachment->width, 7.0f) << "then the other skins";
+    SkeletonInstance_CreateSpriteAttachment(r, "dup", m_picture, 0, 0, 1, 1, 1, 1, 0, 1);
+    SkeletonInstance_CreateSpriteAttachment(r, "dup", m_picture, 0, 0, 9, 9, 1, 1, 0, 1);
+    ASSERT_TRUE(SkeletonInstance_SetAttachment(r, "hand", "dup", false));
+    EXPECT_EQ(r->skeleton->slots[2].attachment, r->customAttachments[0]) << "the first custom one of the name";
+    EXPECT_FALSE(SkeletonInstance_SetAttachment(r, "hand", "nothing", false));
+    EXPECT_STREQ(SkeletonInstance_GetAttachmentName(r, "hand"), "dup") << "nothing matched: unchanged";
+    EXPECT_FALSE(SkeletonInstance_SetAttachment(r, "hand", "open", true)) << "custom only";
+    EXPECT_TRUE(SkeletonInstance_SetAttachment(r, "hand", nullptr, false));
+    EXPECT_STREQ(SkeletonInstance_GetAttachmentName(r, "hand"), "");
+    EXPECT_STREQ(SkeletonInstance_FindAttachment(r, "hand", "open"), "open");
+    EXPECT_EQ(SkeletonInstance_FindAttachment(r, "body", "open"), nullptr);
+}
+
+TEST_F(SkeletonEntryPoints, TheDrawingInstanceDrawsItsOwnRecordWithUpdateEventAndOutline)
+{
+    int updates = 0;
+    AddEvent(m_object, EVENT_OTHER, 58, 0, {m_object});
+    SetBody(0, [&](CInstance*, CInstance*) { updates++; });
+    SkeletonInstance_SetCollisionDraw(Record(), true);
+    g_DrawingInstance = m_instance;
+    Graphics_Flush();
+    int64_t calls = g_BatchCalls.drawCalls;
+    SkeletonSprite_Draw(Sprite_Data(m_sprite)->m_skeleton, 0xFFFFFF, 3, 100, 100, 1, 1, 0, 1);
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(Record()->lastFrame, 3.0f);
+    EXPECT_EQ(g_Batch.kind, PR_LINELIST) << "the outline after the triangles";
+    EXPECT_EQ(g_Batch.count, 16);
+    EXPECT_GT(g_BatchCalls.drawCalls, calls) << "the triangles went out before the lines";
+
+    // Without a context the draw poses a temporary record: no event, the instance's record untouched.
+    g_DrawingInstance = nullptr;
+    SkeletonSprite_Draw(Sprite_Data(m_sprite)->m_skeleton, 0xFFFFFF, 9, 100, 100, 1, 1, 0, 1);
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(Record()->lastFrame, 3.0f);
+}
+
+TEST_F(SkeletonEntryPoints, DrawSkeletonKeepsTheCallersRecordAndRestartsNothingItAlreadyShows)
+{
+    SkeletonInstance* r = Record();
+    auto draw = [&](int32_t sprite, const char* animation, const char* skin, double frame) {
+        std::vector<RValue> args{V_Real(sprite), V_String(animation), V_String(skin), V_Real(frame), V_Real(50),
+            V_Real(60), V_Real(1), V_Real(1), V_Real(0), V_Real(0xFFFFFF), V_Real(1)};
+        RValue result{};
+        g_SkeletonNatives.draw(result, m_instance, m_instance, int(args.size()), args.data());
+        for (RValue& a : args)
+            RValue_Release(&a);
+    };
+    // Another sprite: a temporary record draws it.
+    draw(m_hero, "walk", "default", 7);
+    EXPECT_EQ(r->lastFrame, 0.0f);
+    EXPECT_STREQ(SkeletonInstance_GetAnimationName(r, 0), "one");
+
+    // Its own sprite: the same animation name keeps the track, the same skin keeps the slots.
+    draw(m_sprite, "one", "default", 6);
+    float time = r->state->tracks[0].trackTime;
+    EXPECT_NEAR(time, 0.2f, 1e-6);
+    SkeletonInstance_SetAttachment(r, "hand", nullptr, false);
+    draw(m_sprite, "one", "default", 6);
+    EXPECT_EQ(r->state->tracks[0].trackTime, time) << "not restarted";
+    EXPECT_STREQ(SkeletonInstance_GetAttachmentName(r, "hand"), "") << "slots not reset";
+    draw(m_sprite, "two", "spare", 6);
+    EXPECT_STREQ(SkeletonInstance_GetAnimationName(r, 0), "two");
+    EXPECT_STREQ(SkeletonInstance_GetAttachmentName(r, "hand"), "fist") << "a new skin resets the slots";
+}
+
+}  // namespace
