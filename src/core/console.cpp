@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/memory_manager.h"
+#include "script/debug/debug_link.h"
 
 // Constant-initialised, so static initialisers of any file can already print.
 constinit static TConsole g_logConsole;
@@ -22,6 +23,15 @@ int TConsole::Output(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
+    if (Debug_ConsoleCaptureOn()) {
+        // The debugger's peer reads what the log printed, one formatted line at a time.
+        char line[4096];
+        va_list copy;
+        va_copy(copy, args);
+        std::vsnprintf(line, sizeof line, format, copy);
+        va_end(copy);
+        Debug_CaptureConsoleText(line);
+    }
     int n = std::vprintf(format, args);
     va_end(args);
     return n;
