@@ -40,6 +40,7 @@ DbgServer::DbgServer(bool force) : server(new zyServer(false)), enabled(false), 
     enabled = g_NetworkConfig.started || force;
     if (!g_DebugLink.server)
         g_DebugLink.server = this;
+    DebugLink_UpdateStepChecks();
 }
 
 DbgServer::~DbgServer()
@@ -54,6 +55,7 @@ DbgServer::~DbgServer()
         // Its peer went with its sockets.
         g_DebugLink.connected = false;
         g_DebugLink.paused = false;
+        DebugLink_UpdateStepChecks();
     }
 }
 

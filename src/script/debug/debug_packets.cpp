@@ -18,8 +18,11 @@
 #include "net/zy_server.h"
 #include "net/zy_socket.h"
 #include "platform/frame_timer.h"
+#include "script/debug/debug_break.h"
 #include "script/debug/debug_link.h"
+#include "script/debug/debug_records.h"
 #include "script/debug/debug_state.h"
+#include "script/debug/debug_watch.h"
 #include "script/debug/debug_wire.h"
 #include "script/builtin_variable.h"
 #include "script/profiler.h"
@@ -141,6 +144,8 @@ static void Debug_ReadCommand(uint32_t command, IBuffer* reply, DebugReader* req
     (void)wrapper;
     switch (command) {
     case DEBUG_CMD_STATUS: Debug_WriteStatus(request, reply); break;
+    case DEBUG_CMD_WATCHES: Debug_EvaluateWatches(request, reply); break;
+    case DEBUG_CMD_PAUSED_UPDATE: Debug_WritePausedUpdate(request, reply); break;
     case DEBUG_CMD_NO_OP: DebugWire_U32(reply, 0xFFFFFFFFu); break;
     default: g_pLogConsole->Output("Debug_ReadCommand: unknown command %d\n", int32_t(command)); break;
     }
@@ -224,6 +229,12 @@ void ProcessDebugPacket(zySocket* socket, IBuffer* reply, const uint8_t* bytes, 
         break;
     case DEBUG_CMD_RUN:
         Debug_SetPaused(false);
+        break;
+    case DEBUG_CMD_STEP:
+        Debug_Step(DebugRead_I32(&request));
+        break;
+    case DEBUG_CMD_BREAKPOINTS:
+        Debug_SetBreakpoints(bytes, size);
         break;
     case DEBUG_CMD_RESTART:
         Debug_Restart();

@@ -39,3 +39,12 @@ struct DebugLinkState {
 };
 
 extern DebugLinkState g_DebugLink;
+
+// Set while the interpreter must test the stepping rule before each instruction: a server exists and a
+// step or a pause was requested.
+extern bool g_DebugStepChecks;
+
+inline void DebugLink_UpdateStepChecks()
+{
+    g_DebugStepChecks = g_DebugLink.server && (g_DebugLink.stepMode >= 0 || g_DebugLink.pauseRequest);
+}
