@@ -20,6 +20,7 @@
 #include "platform/frame_timer.h"
 #include "script/debug/debug_break.h"
 #include "script/debug/debug_link.h"
+#include "script/debug/debug_reads.h"
 #include "script/debug/debug_records.h"
 #include "script/debug/debug_state.h"
 #include "script/debug/debug_watch.h"
@@ -141,12 +142,18 @@ void Debug_WriteConsoleText(IBuffer* reply)
 
 static void Debug_ReadCommand(uint32_t command, IBuffer* reply, DebugReader* request, int32_t wrapper)
 {
-    (void)wrapper;
     switch (command) {
     case DEBUG_CMD_STATUS: Debug_WriteStatus(request, reply); break;
+    case DEBUG_CMD_INSTANCES: Debug_WriteInstances(request, reply); break;
+    case DEBUG_CMD_STRUCTS: Debug_WriteStructs(request, reply); break;
     case DEBUG_CMD_WATCHES: Debug_EvaluateWatches(request, reply); break;
     case DEBUG_CMD_PAUSED_UPDATE: Debug_WritePausedUpdate(request, reply); break;
+    case DEBUG_CMD_ARRAYS: Debug_WriteArrays(request, reply); break;
+    case DEBUG_CMD_DATA_STRUCTURES: Debug_SendDsContents(request, reply); break;
     case DEBUG_CMD_NO_OP: DebugWire_U32(reply, 0xFFFFFFFFu); break;
+    case DEBUG_CMD_BUFFERS: Debug_WriteBuffers(request, reply, wrapper); break;
+    case DEBUG_CMD_SET_DS_ELEMENT: Debug_SetDsElement(request, reply); break;
+    case DEBUG_CMD_SURFACE_PIXELS: Debug_WriteSurfacePixels(request, reply); break;
     default: g_pLogConsole->Output("Debug_ReadCommand: unknown command %d\n", int32_t(command)); break;
     }
 }
