@@ -19,6 +19,7 @@
 #include "net/zy_socket.h"
 #include "platform/frame_timer.h"
 #include "script/debug/debug_break.h"
+#include "script/debug/debug_game_data.h"
 #include "script/debug/debug_link.h"
 #include "script/debug/debug_reads.h"
 #include "script/debug/debug_records.h"
@@ -228,6 +229,9 @@ void ProcessDebugPacket(zySocket* socket, IBuffer* reply, const uint8_t* bytes, 
     case DEBUG_CMD_BATCH:
         Debug_AnswerReadCommand(command, socket, reply, bytes, size);
         break;
+    case DEBUG_CMD_GAME_DATA:
+        Debug_SendGameData(socket, reply);
+        break;
     case DEBUG_CMD_PAUSE:
         Profiler_SetPaused(true);
         g_DebugLink.paused = true;
@@ -257,6 +261,9 @@ void ProcessDebugPacket(zySocket* socket, IBuffer* reply, const uint8_t* bytes, 
     }
     case DEBUG_CMD_QUIT:
         Debug_Quit();
+        break;
+    case DEBUG_CMD_DEBUG_INFO:
+        Debug_SendZyDebug(socket, reply);
         break;
     default:
         g_pLogConsole->Output("ProcessDebugPacket called with unknown command %d\n", int32_t(command));
