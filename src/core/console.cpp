@@ -6,9 +6,10 @@
 #include <cstring>
 
 #include "core/memory_manager.h"
-#include "script/debug/debug_link.h"
 
 // Constant-initialised, so static initialisers of any file can already print.
+constinit ConsoleCaptureHook g_ConsoleCapture = nullptr;
+
 constinit static TConsole g_logConsole;
 constinit static DummyConsole g_startupConsole;
 constinit tagIConsole* const g_pLogConsole = &g_logConsole;
@@ -23,14 +24,14 @@ int TConsole::Output(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    if (Debug_ConsoleCaptureOn()) {
+    if (g_ConsoleCapture) {
         // The debugger's peer reads what the log printed, one formatted line at a time.
         char line[4096];
         va_list copy;
         va_copy(copy, args);
         std::vsnprintf(line, sizeof line, format, copy);
         va_end(copy);
-        Debug_CaptureConsoleText(line);
+        g_ConsoleCapture(line);
     }
     int n = std::vprintf(format, args);
     va_end(args);

@@ -147,6 +147,7 @@ void Debug_SetAnnounce(const char* address, int32_t port)
 void Debug_SetConsoleCapture(bool on)
 {
     g_DebugLink.consoleCapture = on;
+    g_ConsoleCapture = on ? Debug_CaptureConsoleText : nullptr;
 }
 
 bool Debug_ConsoleCaptureOn()

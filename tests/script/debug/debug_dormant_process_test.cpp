@@ -106,8 +106,9 @@ TEST(DebugDormantProcess, TheGameRunsWithoutListeningOnAnyPort)
         for (const std::string& inode : held)
             EXPECT_EQ(listening.count(inode), 0u) << "the game listens on a TCP socket (inode " << inode << ")";
     }
-    if (running)
+    if (running) {
         EXPECT_TRUE(WindowClose_Titled(game.displayName));
+    }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!ended && waitpid(pid, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {

@@ -59,7 +59,8 @@ protected:
         MemoryManager_FreeCapture();
         DebugLinkState& d = g_DebugLink;
         d.paused = d.connected = d.quitRequested = d.restartPending = d.breakpointsReceived = false;
-        d.waitForDebugger = d.consoleCapture = false;
+        d.waitForDebugger = false;
+        Debug_SetConsoleCapture(false);
         d.timingBar = true;
         d.port = DEBUG_DEFAULT_PORT;
         d.announceAddress[0] = '\0';

@@ -190,8 +190,9 @@ TEST_F(DebugRecordsTest, TheInstanceRecordHasItsFieldsInOrder)
         EXPECT_EQ(r.F32(), -1.0f) << "timeline_speed";
         EXPECT_EQ(r.F32(), -1.0f) << "timeline_position";
         r.U32();
-        if (newFormat)
+        if (newFormat) {
             EXPECT_EQ(r.F32(), 6.0f) << "layer";
+        }
         EXPECT_EQ(r.U32(), 0u) << "no variables";
         EXPECT_EQ(r.Left(), 0u) << newFormat;
         EXPECT_FALSE(r.shortRead);
