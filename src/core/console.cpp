@@ -8,6 +8,8 @@
 #include "core/memory_manager.h"
 
 // Constant-initialised, so static initialisers of any file can already print.
+constinit ConsoleCaptureHook g_ConsoleCapture = nullptr;
+
 constinit static TConsole g_logConsole;
 constinit static DummyConsole g_startupConsole;
 constinit tagIConsole* const g_pLogConsole = &g_logConsole;
@@ -22,6 +24,15 @@ int TConsole::Output(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
+    if (g_ConsoleCapture) {
+        // The debugger's peer reads what the log printed, one formatted line at a time.
+        char line[4096];
+        va_list copy;
+        va_copy(copy, args);
+        std::vsnprintf(line, sizeof line, format, copy);
+        va_end(copy);
+        g_ConsoleCapture(line);
+    }
     int n = std::vprintf(format, args);
     va_end(args);
     return n;

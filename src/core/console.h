@@ -13,6 +13,10 @@ public:
     virtual int Output(const char* format, ...) CONSOLE_PRINTF = 0;
 };
 
+// Set while the debugger link captures the log: each formatted line (at most 4095 bytes) goes to it too.
+using ConsoleCaptureHook = void (*)(const char* line);
+extern ConsoleCaptureHook g_ConsoleCapture;
+
 class TConsole : public tagIConsole {
 public:
     constexpr TConsole() = default;

@@ -25,6 +25,7 @@ struct NetPost {
     uint8_t* bytes;
     int32_t size;
     IBuffer* debugBuffer;
+    zySocket* debugSocket;
     NetPost* next;
 };
 
@@ -68,7 +69,7 @@ void Post_Perform(NetPost* post)
         break;
     }
     case NET_POST_DEBUG_PACKET:
-        ProcessDebugPacket(post->debugBuffer, post->bytes, post->size);
+        ProcessDebugPacket(post->debugSocket, post->debugBuffer, post->bytes, post->size);
         break;
     default:
         break;
@@ -163,9 +164,10 @@ void Network_PostDataEvent(int32_t slot, const uint8_t* bytes, int32_t size, con
     Post_Queue(post);
 }
 
-void Network_PostDebugPacket(IBuffer* buffer, const uint8_t* bytes, int32_t size)
+void Network_PostDebugPacket(zySocket* socket, IBuffer* buffer, const uint8_t* bytes, int32_t size)
 {
     NetPost* post = Post_New(NET_POST_DEBUG_PACKET, nullptr);
+    post->debugSocket = socket;
     post->debugBuffer = buffer;
     post->size = size;
     post->bytes = Post_CopyBytes(bytes, size);

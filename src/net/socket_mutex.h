@@ -3,6 +3,7 @@
 #include <cstdint>
 
 class IBuffer;
+class zySocket;
 
 // Recursive, made on first use. Lock order on every thread: "HttpMutex", "DsMutex", "SocketMutex".
 // When a thread's outermost hold ends, the posts it queued meanwhile are performed, in order, unlocked.
@@ -32,5 +33,6 @@ void Network_PostConnectEvent(int32_t server, int32_t client, int32_t port, int3
 void Network_PostConnectResult(int32_t slot, bool succeeded, const char* ip, int32_t port);
 // Queue a map of type 3 whose new buffer holds a copy of the bytes.
 void Network_PostDataEvent(int32_t slot, const uint8_t* bytes, int32_t size, const char* ip, int32_t port);
-// Queue a debugger packet for the debugger link with the client's receive buffer.
-void Network_PostDebugPacket(IBuffer* buffer, const uint8_t* bytes, int32_t size);
+// Queue a debugger packet for the debugger link with the client and its reply buffer; it is handled
+// within the same server pass, so the client is still there.
+void Network_PostDebugPacket(zySocket* socket, IBuffer* buffer, const uint8_t* bytes, int32_t size);

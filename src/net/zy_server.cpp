@@ -15,6 +15,8 @@
 #include "net/socket_mutex.h"
 #include "net/socket_table.h"
 #include "net/zy_socket.h"
+#include "script/debug/debug_link.h"
+#include "script/vm/vm_breakpoints.h"
 
 void* zyServer::operator new(size_t size)
 {
@@ -215,6 +217,12 @@ void zyServer::ClientGone(zySocket* client)
     client->state = 3;
     if (client->debuggerLink) {
         delete client;
+        if (previous == 2) {
+            // A logged-in debugger leaves no breakpoint or pause behind.
+            VM_Breakpoints_Reset();
+            Debug_SetPaused(false);
+            Debug_SetConnected(false);
+        }
         return;
     }
     int32_t slot = FreeSocketByPointer(client);
@@ -290,9 +298,13 @@ void zyServer::HandleClientMessage(zySocket* client, const uint8_t* bytes, int32
         Net_WriteWord(ack + 4, NET_ACK_SIGNATURE_2);
         Net_WriteWord(ack + 8, NET_ACK_SIZE);
         client->Send(ack, NET_ACK_SIZE);
-        if (!client->debuggerLink)
-            Network_PostConnectEvent(id, client->slotId, client->port, client->otherPort, client->ip, true);
         client->state = 2;
+        if (client->debuggerLink) {
+            DebuggerDestroyIPSocket();
+            Debug_SetConnected(true);
+            return;
+        }
+        Network_PostConnectEvent(id, client->slotId, client->port, client->otherPort, client->ip, true);
         return;
     }
     bool datagram = kind == 1 || kind == 4 || kind == 5;
@@ -302,7 +314,7 @@ void zyServer::HandleClientMessage(zySocket* client, const uint8_t* bytes, int32
         Net_ReadWord(bytes + 4) == NET_DEBUG_HEADER_WORD) {
         if (client->debuggerBuffer)
             client->debuggerBuffer->m_position = 0;
-        Network_PostDebugPacket(client->debuggerBuffer, bytes, size);
+        Network_PostDebugPacket(client, client->debuggerBuffer, bytes, size);
         return;
     }
     client->PostData(size, bytes);

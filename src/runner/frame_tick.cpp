@@ -22,6 +22,7 @@
 #include "runner/room_switch.h"
 #include "runner/run_state.h"
 #include "runner/step.h"
+#include "script/debug/debug_link.h"
 #include "script/profiler.h"
 
 FrameClock g_FrameClock;
@@ -155,9 +156,11 @@ int32_t Run_Tick()
     Run_CountFrame(now);
 
     Audio_Tick();
-    if (g_RunCommand.paused) {
+    if (Debug_Paused()) {
+        // Held for the debugger: the frame is marked and the link served, but nothing steps.
         if (g_Profiler.initialised)
             Profiler_EndFrame();
+        Debug_Poll();
         return c.speed;
     }
     Graphics_BeginScene();
@@ -169,7 +172,9 @@ int32_t Run_Tick()
     Graphics_EndScene(g_PendingRoomChange < 0 && g_RunCommand.drawEventsEnabled);
     if (!Run_ApplyPendingRoomCode())
         return RUN_DEFAULT_SPEED;
+    Debug_RearmAfterRestart();
     if (g_Profiler.initialised)
         Profiler_EndFrame();
+    Debug_Poll();
     return Run_Speed();
 }

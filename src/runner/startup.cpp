@@ -31,9 +31,11 @@
 #include "runner/process_entry.h"
 #include "runner/frame_tick.h"
 #include "runner/run_state.h"
+#include "runner/room_switch.h"
 #include "runner/runner_variables.h"
 #include "script/builtin_variable.h"
 #include "script/code_constant.h"
+#include "script/debug/debug_packets.h"
 #include "script/error_form.h"
 #include "script/globals.h"
 #include "script/runtime_error.h"
@@ -113,6 +115,8 @@ static void Runner_StartupSteps()
     log->Output("Part Create Textures\n");
     Particle_CreateTextures();
     log->Output("Debug Init Remote Interface\n");
+    // The link stays closed: nothing starts its server. A peer that does attach restarts the game this way.
+    Debug_SetRestartRequest(Run_GameRestart);
     log->Output("VM Init\n");
     VM_Init();
     log->Output("Create Load Form\n");

@@ -9,6 +9,8 @@
 #include "core/string_record.h"
 #include "format/game_format.h"
 #include "script/builtin_variable.h"
+#include "script/vm/vm_exec.h"
+#include "script/vm/vm_strings.h"
 
 CodeVariableNames g_CodeVariables;
 
@@ -321,6 +323,12 @@ int32_t Code_Variable_FindForDebugger(const char* name, int32_t scope)
         int32_t id = CodeVariable_MapFind(name);
         if (id >= 0)
             return id;
+    }
+    // A local of the running code is named by the game file's string of the same text.
+    if (g_pCurrentExec && (scope == 4 || scope == 2)) {
+        int32_t n = VM_FindGameString(name);
+        if (n >= 0)
+            return VARIABLE_ID_USER_BASE + n;
     }
     return -1;
 }

@@ -4,16 +4,30 @@
 #include "net/net_signatures.h"
 #include "net/socket_mutex.h"
 #include "net_fixture.h"
+#include "script/debug/debug_link.h"
 #include "script/debug/debug_packets.h"
 
 namespace {
+// A no-op request (command 15) of the given size; bytes past its command are not read.
 std::string DebugPacket(uint32_t size, char fill)
 {
-    std::string bytes(size < 12 ? 12 : size, fill);
+    std::string bytes(size < 16 ? 16 : size, fill);
     auto* raw = reinterpret_cast<uint8_t*>(bytes.data());
     Net_WriteWord(raw, NET_DEBUG_MAGIC);
     Net_WriteWord(raw + 4, NET_DEBUG_HEADER_WORD);
     Net_WriteWord(raw + 8, size);
+    Net_WriteWord(raw + 12, 15);
+    return bytes;
+}
+
+std::string NoOpReply()
+{
+    std::string bytes(16, '\0');
+    auto* raw = reinterpret_cast<uint8_t*>(bytes.data());
+    Net_WriteWord(raw, NET_DEBUG_MAGIC);
+    Net_WriteWord(raw + 4, 16);
+    Net_WriteWord(raw + 8, 15);
+    Net_WriteWord(raw + 12, 0xFFFFFFFFu);
     return bytes;
 }
 } // namespace
@@ -23,29 +37,18 @@ protected:
     void SetUp() override
     {
         NetFixture::SetUp();
-        m_debugger = new zyServer(false);
-        ASSERT_EQ(m_debugger->Init(0, 0, 1, true), 0);
-        Debug_SetPacketRecorder([this](const uint8_t* bytes, int32_t size) {
-            std::lock_guard<std::mutex> hold(m_lock);
-            m_packets.emplace_back(reinterpret_cast<const char*>(bytes), size_t(size));
-        });
-        Debug_StartThread(m_debugger);
+        Debug_SetPort(0);
+        m_link = new DbgServer(true);
+        ASSERT_TRUE(m_link->Start());
+        m_debugger = m_link->server;
+        Debug_StartThread();
     }
     void TearDown() override
     {
         Debug_StopThread();
-        Debug_SetPacketRecorder(nullptr);
-        delete m_debugger;
+        delete m_link;
+        Debug_SetPort(DEBUG_DEFAULT_PORT);
         NetFixture::TearDown();
-    }
-    std::vector<std::string> Packets()
-    {
-        std::lock_guard<std::mutex> hold(m_lock);
-        return m_packets;
-    }
-    bool WaitPackets(size_t count)
-    {
-        return Pump([&] { return Packets().size() >= count; });
     }
     // A client through the handshake, the debugger thread answering.
     void ConnectClient(NetPeer& client)
@@ -56,9 +59,8 @@ protected:
         ASSERT_EQ(client.Read(12, 5000), NetPeer_Acknowledgement());
     }
 
+    DbgServer* m_link = nullptr;
     zyServer* m_debugger = nullptr;
-    std::mutex m_lock;
-    std::vector<std::string> m_packets;
 };
 
 TEST_F(DebuggerThread, PacketsReachTheDebugLinkWhileScriptSocketsWork)
@@ -90,7 +92,8 @@ TEST_F(DebuggerThread, PacketsReachTheDebugLinkWhileScriptSocketsWork)
     };
     Call(F_NetworkSendPacket, {socket, reply, 4});
 
-    // Meanwhile the debugger client sends packets, one split inside its header.
+    // Meanwhile the debugger client sends requests, one in five split inside its header; the thread
+    // answers each.
     std::vector<std::string> sent;
     for (int i = 0; i < 20; i++) {
         std::string packet = DebugPacket(uint32_t(16 + i * 10), char('a' + i));
@@ -104,8 +107,12 @@ TEST_F(DebuggerThread, PacketsReachTheDebugLinkWhileScriptSocketsWork)
         sent.push_back(packet);
         Settle(2);
     }
-    ASSERT_TRUE(WaitPackets(sent.size()));
-    EXPECT_EQ(Packets(), sent);
+    std::string replies = client.Read(16 * sent.size(), 5000);
+    std::string expected;
+    for (size_t i = 0; i < sent.size(); i++)
+        expected += NoOpReply();
+    EXPECT_EQ(replies, expected);
+    Pump([&] { return Maps("3").size() >= 20u; });
     EXPECT_GE(Maps("3").size(), 20u);
 }
 
@@ -120,5 +127,5 @@ TEST_F(DebuggerThread, ASizeBelowSixteenClosesTheLink)
         return m_debugger->clientCount == 0;
     });
     EXPECT_TRUE(gone);
-    EXPECT_TRUE(Packets().empty());
+    EXPECT_FALSE(Debug_IsConnected());
 }

@@ -307,10 +307,9 @@ TEST_F(DialogPromptTest, ShowMessageShowsAnyValueWithHashLineBreaks)
 // builtins tell it that a box is up.
 TEST_F(DialogPromptTest, DebuggerIsServedWhileABlockingBoxWaits)
 {
-    zyServer* server = new zyServer(false);
-    ASSERT_EQ(server->Init(0, 0, 1, true), 0);
-    Debug_SetServer(server);
-    Debug_SetConnected(true);
+    Debug_SetPort(0);
+    DbgServer* server = new DbgServer(true);
+    ASSERT_TRUE(server->Start());
     Debug_ClearMessages();
     GameData_NewFormat = true;
     g_GameHeader.quiet = 0;
@@ -328,12 +327,14 @@ TEST_F(DialogPromptTest, DebuggerIsServedWhileABlockingBoxWaits)
     };
     for (Case& c : cases) {
         Debug_ClearMessages();
+        // The previous case's peer has left; the box is shown as if the next were already there.
+        Debug_SetConnected(true);
         std::string greeting, acknowledgement;
         std::thread peer([&] {
             XdoToolChild find(XdoTool_FindWindow(m_title));
             find.Reap(20000);
             NetPeer client;
-            if (client.Connect(server->ownSocket->port)) {
+            if (client.Connect(Debug_Port())) {
                 greeting = client.Read(18, 5000);
                 client.Send(NetPeer_Answer());
                 acknowledgement = client.Read(12, 5000);
@@ -354,10 +355,9 @@ TEST_F(DialogPromptTest, DebuggerIsServedWhileABlockingBoxWaits)
             EXPECT_STREQ(Debug_MessageText(0), "Show modal dialog");
         }
     }
-    Debug_SetConnected(false);
-    Debug_SetServer(nullptr);
     Debug_ClearMessages();
     delete server;
+    Debug_SetPort(DEBUG_DEFAULT_PORT);
     GameData_NewFormat = false;
 }
 

@@ -1,20 +1,86 @@
-// The debugger link as the rest of the runtime sees it: whether a peer is connected, the queue of typed
-// messages for it, and the "Debugger Thread" that serves it while a blocking dialog holds the main thread.
+// The debugger link as the rest of the runtime sees it: the server object, the per-frame poll, the link
+// state the tick and the dialogs read, the queue of typed messages and the captured console text.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "script/debug/debug_messages.h"
 
 class zyServer;
 
+constexpr int32_t DEBUG_DEFAULT_PORT = 6502;
+constexpr int32_t DEBUG_PORT_TRIES = 5;
+constexpr int64_t DEBUG_ANNOUNCE_INTERVAL = 500000;
+
+// The one debugger server. Constructing it makes it the process-wide server (when none exists yet);
+// destroying it closes its sockets and clears that pointer.
+class DbgServer {
+public:
+    explicit DbgServer(bool force);
+    ~DbgServer();
+    DbgServer(const DbgServer&) = delete;
+    DbgServer& operator=(const DbgServer&) = delete;
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
+
+    // Listens on the link's port, or on one of the next four; false when all five are taken.
+    bool Start();
+    // One non-blocking pass: accepts, reads and answers whole requests.
+    void Process();
+
+    zyServer* server;
+    bool enabled;
+    bool forced;
+};
+
+// The process-wide server, or null while the link is closed.
+DbgServer* Debug_Server();
+
 bool Debug_IsConnected();
+// Logs "Debugger connected" or, going false, "Debugger disconnected" with the timing bar back on and
+// the profiler off.
 void Debug_SetConnected(bool connected);
-// least real: the server the link opens; until the link opens one itself, whoever made it sets it here.
-void Debug_SetServer(zyServer* server);
+bool Debug_Paused();
+// Paused also pauses the profiler; either way the step line and step text are forgotten.
+void Debug_SetPaused(bool paused);
+bool Debug_RestartPending();
+// The debugger's wish for the debug overlay's timing bar around the frame wait.
+bool Debug_TimingBarOn();
+
+// The per-frame service: lifts breakpoints around one server pass, announces, samples the frame rate
+// and ends a server the peer asked to quit once no peer is connected. Nothing without a server.
+void Debug_Poll();
+// After a restart the tick has carried out: breakpoints go back into the code.
+void Debug_RearmAfterRestart();
+// One server pass for callers that wait (script preparation, dialogs); nothing without a server.
+void Debug_ProcessPending();
+
+// Switches nothing in the product sets; tests and tools do.
+void Debug_SetPort(int32_t port);
+int32_t Debug_Port();
+void Debug_SetAnnounce(const char* address, int32_t port);
+void Debug_SetConsoleCapture(bool on);
+void Debug_SetWaitForDebugger(bool on);
+bool Debug_WaitingForDebugger();
+bool Debug_BreakpointsReceived();
+
+// The UDP announce of the listening link: made only with an announce address set.
+void DebuggerCreateIPSocket();
+void DebuggerDestroyIPSocket();
+void Debug_SendAnnounce();
+int32_t Debug_AnnounceSocket();
+
+// Appends a formatted console line while capture is on; a line that would overfill the buffer is dropped.
+void Debug_CaptureConsoleText(const char* text);
+bool Debug_ConsoleCaptureOn();
+
 int32_t Debug_MessageCount();
 int32_t Debug_MessageKind(int32_t index);
 // Null outside the queue.
 const char* Debug_MessageText(int32_t index);
 bool Debug_MessagesOverflowed();
-// The "Debugger Thread" over the link's server, around a blocking dialog; nothing without a server.
+
+// The "Debugger Thread" serving the link while a blocking dialog holds the main thread; it runs only for
+// an existing server. Stopping joins it.
 void Debug_StartThread();
+void Debug_StopThread();

@@ -1,18 +1,50 @@
-// The debugger link's packet entry and its thread, which services the debugger's server.
+// The debugger link's requests: the command table, the reply frame of the read commands, the control
+// commands and the "Debugger Thread".
 #pragma once
 #include <cstdint>
-#include <functional>
 
 class IBuffer;
-class zyServer;
+class zySocket;
 
-// One whole debugger packet from the debugger's client; buffer is the client's receive buffer, rewound.
-void ProcessDebugPacket(IBuffer* buffer, const uint8_t* bytes, int32_t size);
+enum DebugCommand : uint32_t {
+    DEBUG_CMD_STATUS = 1,
+    DEBUG_CMD_GAME_DATA = 2,
+    DEBUG_CMD_PAUSE = 3,
+    DEBUG_CMD_RUN = 4,
+    DEBUG_CMD_STEP = 6,
+    DEBUG_CMD_INSTANCES = 7,
+    DEBUG_CMD_STRUCTS = 8,
+    DEBUG_CMD_BREAKPOINTS = 9,
+    DEBUG_CMD_WATCHES = 10,
+    DEBUG_CMD_PAUSED_UPDATE = 11,
+    DEBUG_CMD_ARRAYS = 12,
+    DEBUG_CMD_DATA_STRUCTURES = 13,
+    DEBUG_CMD_RESTART = 14,
+    DEBUG_CMD_NO_OP = 15,
+    DEBUG_CMD_BUFFERS = 16,
+    DEBUG_CMD_SET_DS_ELEMENT = 17,
+    DEBUG_CMD_SURFACE_PIXELS = 18,
+    DEBUG_CMD_BATCH = 19,
+    DEBUG_CMD_QUIT = 20,
+    DEBUG_CMD_DEBUG_INFO = 21,
+};
 
-// least real: the debugger link will decode and answer each packet; until then a recorder sees them.
-using DebugPacketRecorder = std::function<void(const uint8_t* bytes, int32_t size)>;
-void Debug_SetPacketRecorder(DebugPacketRecorder recorder);
+constexpr int32_t DEBUG_REQUEST_HEADER = 16;
 
-// The "Debugger Thread": runs the server's passes every 16 ms until stopped.
-void Debug_StartThread(zyServer* server);
-void Debug_StopThread();
+// One whole request from the peer's socket (null: answers are built and not sent). reply is the
+// socket's own buffer, at position 0.
+void ProcessDebugPacket(zySocket* socket, IBuffer* reply, const uint8_t* bytes, int32_t size);
+// One send of a finished reply.
+void Debug_SendReply(zySocket* socket, const uint8_t* bytes, int32_t size);
+// The status payload of command 1.
+void Debug_WriteStatus(struct DebugReader* request, IBuffer* reply);
+// The captured console text as a string field, then emptied; "" when nothing was ever captured.
+void Debug_WriteConsoleText(IBuffer* reply);
+// used and free heap bytes, clamped to the wire widths.
+void Debug_GetMemoryFigures(int32_t* used, int64_t* free);
+void Debug_Restart();
+void Debug_Quit();
+
+// Test seam: what the restart command asks of the game; null restores the room-change request.
+using DebugRestartRequest = void (*)();
+void Debug_SetRestartRequest(DebugRestartRequest request);

@@ -3,6 +3,11 @@
 
 #include <cstring>
 
+#include "core/memory_manager.h"
+
+#include "script/debug/debug_break.h"
+#include "script/debug/debug_link.h"
+#include "script/profiler.h"
 #include "script/vm/vm_buffer.h"
 #include "script/vm/vm_exec.h"
 #include "script/vm/vm_opcodes.h"
@@ -20,8 +25,12 @@ static bool VM_Breakpoint_Used(const VMBreakpoint& b)
 
 void VM_Breakpoints_Reset()
 {
-    for (VMBreakpoint& b : g_VMBreakpoints)
+    for (VMBreakpoint& b : g_VMBreakpoints) {
+        // The table owns the conditions the debugger sent.
+        if (VM_Breakpoint_Used(b))
+            MemoryManager::Free(const_cast<uint8_t*>(b.condition));
         b = VMBreakpoint{0, kFree, 0, nullptr};
+    }
     g_VMBreakpointsArmed = false;
 }
 
@@ -66,6 +75,7 @@ void VM_Breakpoint_Remove(const uint8_t* address)
     VMBreakpoint* b = VM_Breakpoint_Find(address);
     if (!b)
         return;
+    MemoryManager::Free(const_cast<uint8_t*>(b->condition));
     if (g_VMBreakpointsArmed)
         std::memcpy(b->address, &b->savedWord, 4);
     *b = VMBreakpoint{0, kFree, 0, nullptr};
@@ -94,13 +104,16 @@ void VM_Breakpoints_Disarm()
     g_VMBreakpointsArmed = false;
 }
 
-RValue* VM_BreakAtBreakpoint(RValue* sp, VMExec* vm)
+RValue* VM_StopAndRun(RValue* sp, VMExec* vm, bool hit)
 {
-    // least real: a conditional breakpoint counts as hit until the debugger link evaluates conditions,
-    // and with no debugger server nothing waits here for the user.
     int32_t pc = vm->currentInstruction;
-    bool wasArmed = g_VMBreakpointsArmed;
+    if (hit)
+        Profiler_SetPaused(true);
+    // The peer sees the stop at the instruction itself.
+    vm->position = pc;
     VM_Breakpoints_Disarm();
+    if (hit && Debug_Server())
+        Debug_BreakLoop();
     uint32_t word;
     std::memcpy(&word, vm->pCodeBytes + pc, 4);
     RValue* result = sp;
@@ -111,7 +124,12 @@ RValue* VM_BreakAtBreakpoint(RValue* sp, VMExec* vm)
                                                               : VM_HandlerOfWord(word, vm->pCodeBytes + pc + 4);
         result = handler(word, sp, vm->pCodeBytes + pc + 4, vm);
     }
-    if (wasArmed)
-        VM_Breakpoints_Arm();
+    VM_Breakpoints_Arm();
     return result;
+}
+
+RValue* VM_BreakAtBreakpoint(RValue* sp, VMExec* vm)
+{
+    const VMBreakpoint* entry = VM_Breakpoint_Find(vm->pCodeBytes + vm->currentInstruction);
+    return VM_StopAndRun(sp, vm, Debug_BreakpointHit(entry));
 }

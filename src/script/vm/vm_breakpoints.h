@@ -15,7 +15,7 @@ struct VMBreakpoint {
     uint32_t savedWord;        // the instruction word the breakpoint replaces
     uint8_t* address;          // the instruction in the code; VM_BREAKPOINT_FREE when free
     int32_t conditionLength;
-    const uint8_t* condition;  // the debugger's condition bytecode, or null
+    const uint8_t* condition;  // the debugger's condition bytecode (a memory-manager block the table owns), or null
 };
 
 extern VMBreakpoint g_VMBreakpoints[VM_BREAKPOINT_COUNT];
@@ -35,5 +35,8 @@ void VM_Breakpoints_Reset();
 // The start-up step "VM Init": an empty breakpoint table.
 void VM_Init();
 
-// Sub-operation 0 of break: lifts the breakpoints, runs the real instruction and arms them again.
+// Sub-operation 0 of break: a hit (no condition, or one that holds) stops for the debugger; then the
+// real instruction runs with the breakpoints lifted, and they are armed again.
 RValue* VM_BreakAtBreakpoint(RValue* sp, VMExec* vm);
+// The stop before the run's current instruction, as for a breakpoint hit when hit is set.
+RValue* VM_StopAndRun(RValue* sp, VMExec* vm, bool hit);

@@ -18,6 +18,7 @@
 #include "script/runtime_error.h"
 #include "script/script.h"
 #include "script/vm/vm_opcodes.h"
+#include "script/debug/debug_break.h"
 #include "script/vm/vm_breakpoints.h"
 #include "script/vm/vm_handlers.h"
 #include "script/vm/vm_stack.h"
@@ -248,6 +249,17 @@ static RValue* VM_Dispatch(VMExec* vm, RValue* sp)
         vm->currentInstruction = pc;
         vm->position = pc + int32_t(VM_InstructionLength(word));
         vm->pStack = sp;
+        // A step or pause of the debugger stops before the instruction, as a breakpoint does.
+        if (g_DebugStepChecks && Debug_StepStops(vm)) [[unlikely]] {
+            g_pCurrentExec = vm;
+            sp = VM_StopAndRun(sp, vm, true);
+            if (JS_HandlerFound) [[unlikely]] {
+                if (JS_HandlerContext != vm)
+                    return vm->pStack;
+                sp = VM_ResumeCatch(vm);
+            }
+            continue;
+        }
         VMHandler handler = vm->pHandlers[vm->pPositionMap[pc >> 2]];
         // An armed breakpoint word is not what the pre-decoded handler was made from.
         if (g_VMBreakpointsArmed && word == VM_BREAKPOINT_WORD) [[unlikely]]

@@ -25,6 +25,20 @@ RefString* VM_NewGameString(int32_t n)
     return RefString_Create(reinterpret_cast<const char*>(t.image + record + 4));
 }
 
+int32_t VM_FindGameString(const char* text)
+{
+    const VMStringTable& t = g_VMStrings;
+    if (!t.image || !text)
+        return -1;
+    for (uint32_t n = 0; n < t.count; n++) {
+        uint32_t record;
+        std::memcpy(&record, t.image + t.table + 4 + 4 * int64_t(n), 4);
+        if (record != 0 && std::strcmp(reinterpret_cast<const char*>(t.image + record + 4), text) == 0)
+            return int32_t(n);
+    }
+    return -1;
+}
+
 RefString* VM_NewDebugString(int32_t n)
 {
     const VMDebugStrings& d = g_VMDebugStrings;
