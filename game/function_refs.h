@@ -34,6 +34,15 @@
     X(script_execute, "script_execute")                                                                \
     X(show_debug_message, "show_debug_message")                                                        \
     X(string, "string")                                                                                \
+    X(keyboard_check_pressed, "keyboard_check_pressed")                                                \
+    X(mouse_check_button_pressed, "mouse_check_button_pressed")                                        \
+    X(position_meeting, "position_meeting")                                                            \
+    X(draw_set_colour, "draw_set_colour")                                                              \
+    X(draw_set_halign, "draw_set_halign")                                                              \
+    X(point_distance, "point_distance")                                                                \
+    X(move_towards_point, "move_towards_point")                                                        \
+    X(point_direction, "point_direction")                                                              \
+    X(effect_create_above, "effect_create_above")                                                      \
     X(script_pelmo_murmel_dummy_function, "qsl_Script_pelmo_murmel_dummy_function")
 
 #define GAME_FUNCTION_REF_DECLARE(entry, name) extern FunctionRefEntry g_fn_##entry;

@@ -27,6 +27,15 @@ enum GameObjectIndex : int32_t {
     OBJ_oSupportStrike_Explosion = 36,
     OBJ_enemy_spawn = 37,
     OBJ_oExplosion = 65,
+    OBJ_oTurretBullet_L = 23,
+    OBJ_oTurretBullet_R = 24,
+    OBJ_oShop = 41,
+    OBJ_oMenu = 42,
+    OBJ_oShopIcon = 43,
+    OBJ_oOptionsIcon = 44,
+    OBJ_oButton_Parent = 46,
+    OBJ_obj_textbox = 56,
+    OBJ_oLaser_Charge = 70,
 };
 
 void Game_GetOn(int32_t target, const VariableNameEntry& variable, GameValue& out);

@@ -123,6 +123,20 @@
     X(lmb_count)                                                                                       \
     X(damage)                                                                                          \
     X(alpha)                                                                                           \
+    X(auto_f)                                                                                          \
+    X(grenade)                                                                                         \
+    X(manual_shot_count)                                                                               \
+    X(improve_bullet_speed)                                                                            \
+    X(pause)                                                                                           \
+    X(times_to_rewind)                                                                                 \
+    X(p_max_xp)                                                                                        \
+    X(laser_c)                                                                                         \
+    X(laser_c_m)                                                                                       \
+    X(grow)                                                                                            \
+    X(xx)                                                                                              \
+    X(yy)                                                                                              \
+    X(fire)                                                                                            \
+    X(random_chance)                                                                                   \
     X(dps)
 
 // Builtin variables the game reads.
@@ -134,6 +148,12 @@
     X(depth)                                                                                           \
     X(sprite_index)                                                                                    \
     X(image_angle)                                                                                     \
+    X(image_xscale)                                                                                    \
+    X(image_index)                                                                                     \
+    X(speed)                                                                                           \
+    X(direction)                                                                                       \
+    X(mouse_x)                                                                                         \
+    X(mouse_y)                                                                                         \
     X(view_camera)
 
 #define GAME_VARIABLE_DECLARE(name) extern VariableNameEntry g_var_##name;
