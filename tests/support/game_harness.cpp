@@ -663,3 +663,8 @@ int32_t GameHarness::InstanceCountOf(int32_t object)
 {
     return int32_t(LiveInstancesOf(object).size());
 }
+
+std::vector<CInstance*> GameHarness::InstancesOf(int32_t object)
+{
+    return LiveInstancesOf(object);
+}

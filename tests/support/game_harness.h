@@ -111,6 +111,8 @@ public:
     // The first instance of an object, or null.
     static CInstance* FirstInstanceOf(int32_t object);
     static int32_t InstanceCountOf(int32_t object);
+    // Every live instance of an object and of its children.
+    static std::vector<CInstance*> InstancesOf(int32_t object);
 
 private:
     std::function<void(std::vector<std::string>&)> m_editCode;
