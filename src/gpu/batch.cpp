@@ -120,6 +120,12 @@ void* Graphics_AllocVerts(int32_t kind, GLTexture* texture, VertexFormatId layou
         b.capacityVerts = int32_t(b.capacityBytes / stride);
         if (!(int64_t(c) + n > b.capacityVerts - BATCH_MARGIN && c + n <= MAX_VERTS))
             c = 0;
+        // Without a context the flush draws nothing and keeps the vertices: drop them rather than
+        // write past the end of the memory.
+        if (b.count > c) {
+            b.count = c;
+            b.joinPosition = 0;
+        }
     }
     if (b.kind == PR_TRIANGLESTRIP && b.joinPosition > 0)
         Graphics_FillJoin();
