@@ -113,7 +113,13 @@
     X(file_text_write_string, "file_text_write_string")                                                \
     X(file_text_close, "file_text_close")                                                              \
     X(variable_instance_set, "variable_instance_set")                                                  \
-    X(script_change_variable, "qsl_Script_change_variable")
+    X(script_change_variable, "qsl_Script_change_variable")                                            \
+    X(mouse_check_button_pressed, "mouse_check_button_pressed")                                        \
+    X(position_meeting, "position_meeting")                                                            \
+    X(draw_set_colour, "draw_set_colour")                                                              \
+    X(point_distance, "point_distance")                                                                \
+    X(move_towards_point, "move_towards_point")                                                        \
+    X(effect_create_above, "effect_create_above")
 
 #define GAME_FUNCTION_REF_DECLARE(entry, name) extern FunctionRefEntry g_fn_##entry;
 GAME_FUNCTION_REFS(GAME_FUNCTION_REF_DECLARE)

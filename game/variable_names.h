@@ -327,7 +327,14 @@
     X(input_left)                                                                                      \
     X(input_right)                                                                                     \
     X(input_up)                                                                                        \
-    X(input_down)
+    X(input_down)                                                                                      \
+    X(auto_f)                                                                                          \
+    X(grenade)                                                                                         \
+    X(times_to_rewind)                                                                                 \
+    X(grow)                                                                                            \
+    X(xx)                                                                                              \
+    X(yy)                                                                                              \
+    X(fire)
 
 // Builtin variables the game reads.
 #define GAME_BUILTIN_VARIABLES(X)                                                                      \
@@ -344,7 +351,12 @@
     X(image_alpha)                                                                                     \
     X(image_index)                                                                                     \
     X(image_speed)                                                                                     \
-    X(sprite_height)
+    X(sprite_height)                                                                                   \
+    X(image_xscale)                                                                                    \
+    X(speed)                                                                                           \
+    X(direction)                                                                                       \
+    X(mouse_x)                                                                                         \
+    X(mouse_y)
 
 #define GAME_VARIABLE_DECLARE(name) extern VariableNameEntry g_var_##name;
 GAME_SCRIPT_VARIABLES(GAME_VARIABLE_DECLARE)

@@ -1,4 +1,4 @@
-// The object oWall: its event handlers.
+// The object oWall: nothing makes or names it; its only event is its Pre-Create.
 #include "game/game_code.h"
 
 // Pre-Create only performs the parent's Pre-Create.

@@ -1,5 +1,18 @@
-// The object obj_starslash: its event handlers.
-#include "game/game_code.h"
+// The object obj_starslash: the Conjured Sword's slash. It sweeps right 25 pixels a step through the
+// enemy (whose collision takes the damage) and ends once it has left the room.
+#include "game/game_targets.h"
+
+namespace {
+
+// A large red explosion effect at x and up to 20 pixels off y.
+void Burst(CInstance* self, CInstance* other)
+{
+    double offset = Game_CallReal(self, other, g_fn_irandom_range, {-20, 20});
+    Game_CallReal(self, other, g_fn_effect_create_above,
+                  {0, Game_GetSelfReal(self, g_var_x), Game_GetSelfReal(self, g_var_y) - offset, 2, 255});
+}
+
+} // namespace
 
 // Pre-Create only performs the parent's Pre-Create.
 GAME_FUNCTION(qsl_Object_obj_starslash_PreCreate_0)
@@ -8,38 +21,43 @@ GAME_FUNCTION(qsl_Object_obj_starslash_PreCreate_0)
     F_EventInherited(self, other);
 }
 
-// least real: obj_starslash's Step 0 handler, as its object's behaviour gives it
 GAME_FUNCTION(qsl_Object_obj_starslash_Step_0)
 {
     GAME_FRAME();
+    Game_SetSelfReal(self, g_var_x, Game_GetSelfReal(self, g_var_x) + 25);
 }
 
-// least real: obj_starslash's Other 0 handler, as its object's behaviour gives it
+// Outside the room: the only way a slash ends.
 GAME_FUNCTION(qsl_Object_obj_starslash_Other_0)
 {
     GAME_FRAME();
+    Game_CallDrop(self, other, g_fn_instance_destroy);
 }
 
-// least real: obj_starslash's Alarm 0 handler, as its object's behaviour gives it
+// Nothing arms the four alarms; each would show bursts and none ends the slash.
 GAME_FUNCTION(qsl_Object_obj_starslash_Alarm_0)
 {
     GAME_FRAME();
+    Burst(self, other);
 }
 
-// least real: obj_starslash's Alarm 1 handler, as its object's behaviour gives it
 GAME_FUNCTION(qsl_Object_obj_starslash_Alarm_1)
 {
     GAME_FRAME();
+    Burst(self, other);
 }
 
-// least real: obj_starslash's Alarm 2 handler, as its object's behaviour gives it
 GAME_FUNCTION(qsl_Object_obj_starslash_Alarm_2)
 {
     GAME_FRAME();
+    Burst(self, other);
 }
 
-// least real: obj_starslash's Alarm 3 handler, as its object's behaviour gives it
+// Its sound is the explosion's (sound 0): the slash has no sound of its own to play.
 GAME_FUNCTION(qsl_Object_obj_starslash_Alarm_3)
 {
     GAME_FRAME();
+    Burst(self, other);
+    Game_CallReal(self, other, g_fn_audio_play_sound, {0, 3, 0});
+    Burst(self, other);
 }

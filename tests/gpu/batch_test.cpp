@@ -245,3 +245,18 @@ TEST(BatchWithoutContext, ReservationsAcrossTextureSwitchesNeverOverrun)
     Graphics_ResetBatch();
     g_Graphics.ready = wasReady;
 }
+
+// Before the context is ready a flush cannot draw: a long stream of quads stays inside the vertex
+// memory (the sanitizer sees any write past it) and the batch never holds more than it can.
+TEST_F(BatchTest, QuadsWithoutAReadyContextStayInsideTheMemory)
+{
+    Graphics_Flush();
+    g_Graphics.ready = false;
+    for (int i = 0; i < 6000; i++) {
+        Quad(0, 0, 1, 1, 0xFFFFFFFFu);
+        ASSERT_LE(int64_t(g_Batch.count) * g_Batch.stride, g_Batch.capacityBytes) << "quad " << i;
+    }
+    EXPECT_EQ(Draws(), 0);
+    g_Graphics.ready = true;
+    Graphics_ResetBatch();
+}
