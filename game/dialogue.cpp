@@ -46,3 +46,30 @@ void Dialogue_RunEntry(CInstance* self, CInstance* other, const RValue* entry)
     RValue* pass[2] = {&script.v, &arguments.v};
     qsl_Script_script_execute_alt(self, other, dropped.v, 2, pass);
 }
+
+void Dialogue_OpenPageVariables(CInstance* self, CInstance* other, GameValue& box)
+{
+    const VariableNameEntry* pages[10] = {&g_var_myText,    &g_var_mySpeaker,  &g_var_myEffects, &g_var_myTextSpeed,
+                                          &g_var_myTypes,   &g_var_myNextLine, &g_var_myScripts, &g_var_myTextCol,
+                                          &g_var_myEmotion, &g_var_myEmote};
+    GameValue values[10];
+    RValue* pass[10];
+    for (int i = 0; i < 10; i++) {
+        Game_GetSelf(self, *pages[i], values[i]);
+        pass[i] = &values[i].v;
+    }
+    qsl_Script_create_dialogue(self, other, *box.Out(), 10, pass);
+}
+
+void Dialogue_SetNarrationProfile(CInstance* self, double portrait)
+{
+    Game_SetSelfReal(self, g_var_myPortrait, portrait);
+    Game_SetSelfReal(self, g_var_myVoice, 21);
+    GameValue empty("");
+    Game_SetSelf(self, g_var_myName, &empty.v);
+    Game_SetSelfReal(self, g_var_myFont, 3);
+    Game_SetSelfReal(self, g_var_myPortraitTalk, -1);
+    Game_SetSelfReal(self, g_var_myPortraitTalk_x, 26);
+    Game_SetSelfReal(self, g_var_myPortraitTalk_y, 44);
+    Game_SetSelfReal(self, g_var_myPortraitIdle, -1);
+}

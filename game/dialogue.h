@@ -66,3 +66,11 @@ inline bool Dialogue_Equal(const RValue* a, double b)
 // Runs the script of a script entry [script, argument …] through script_execute_alt, self and other
 // unchanged; an entry that is no array runs nothing.
 void Dialogue_RunEntry(CInstance* self, CInstance* other, const RValue* entry);
+
+// create_dialogue with self's ten page variables (myText … myEmote), self the caller; box receives
+// what it answers.
+void Dialogue_OpenPageVariables(CInstance* self, CInstance* other, GameValue& box);
+
+// A narrator's profile: the portrait given, no name plate, voice 21, font 3, no talking or idle
+// portrait (the talking one placed at 26, 44).
+void Dialogue_SetNarrationProfile(CInstance* self, double portrait);

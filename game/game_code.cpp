@@ -7,15 +7,25 @@ const RValue* Game_Undefined()
     return &s_undefined;
 }
 
+namespace {
+// The argument pointers of a call, at most 16.
+struct CallArguments {
+    RValue* pointers[16];
+    int argc = 0;
+    explicit CallArguments(std::initializer_list<const RValue*> arguments)
+    {
+        for (const RValue* argument : arguments)
+            if (argc < 16)
+                pointers[argc++] = const_cast<RValue*>(argument);
+    }
+};
+} // namespace
+
 void Game_Call(CInstance* self, CInstance* other, GameValue& out, const FunctionRefEntry& function,
                std::initializer_list<const RValue*> arguments)
 {
-    RValue* pointers[16];
-    int argc = 0;
-    for (const RValue* argument : arguments)
-        if (argc < 16)
-            pointers[argc++] = const_cast<RValue*>(argument);
-    CallBuiltinByIndex(self, other, *out.Out(), argc, function.index, pointers);
+    CallArguments call(arguments);
+    CallBuiltinByIndex(self, other, *out.Out(), call.argc, function.index, call.pointers);
 }
 
 void Game_CallDrop(CInstance* self, CInstance* other, const FunctionRefEntry& function,
@@ -115,15 +125,23 @@ void Game_PostLog(const RValue* text)
     Game_SetObject(OBJECT_Console, g_var_logtimer, &timer.v);
 }
 
+void Game_CollectLevelAsAp(CInstance* self)
+{
+    GameValue level, points, collected;
+    Game_GetObject(OBJECT_oGame, g_var_p_lvl, level);
+    Game_SetSelf(self, g_var_sp_collect, &level.v);
+    Game_GetSelf(self, g_var_sp_collect, collected);
+    Game_GetObject(OBJECT_oGame, g_var_ap, points);
+    RValue_AddAssign(&points.v, &collected.v);
+    Game_SetObject(OBJECT_oGame, g_var_ap, &points.v);
+    Game_SetSelfReal(self, g_var_sp_collect, 0);
+}
+
 void Game_CallScript(CInstance* self, CInstance* other, GameValue& out, CompiledFunction script,
                      std::initializer_list<const RValue*> arguments)
 {
-    RValue* pointers[16];
-    int argc = 0;
-    for (const RValue* argument : arguments)
-        if (argc < 16)
-            pointers[argc++] = const_cast<RValue*>(argument);
-    script(self, other, *out.Out(), argc, pointers);
+    CallArguments call(arguments);
+    script(self, other, *out.Out(), call.argc, call.pointers);
 }
 
 void Game_CallScriptDrop(CInstance* self, CInstance* other, CompiledFunction script,

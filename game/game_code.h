@@ -128,6 +128,8 @@ bool Game_InstanceExists(CInstance* self, CInstance* other, int32_t object);
 // Posts a line to the on-screen message log: `log` of Console becomes the text, its `logcount` grows by 1
 // and its `logtimer` by 240. The caller makes sure a Console exists.
 void Game_PostLog(const RValue* text);
+// The player's level paid out as ability points through self's sp_collect, which ends at 0.
+void Game_CollectLevelAsAp(CInstance* self);
 // Calls a script of the game directly, as compiled code calls a script it names; out receives the result.
 void Game_CallScript(CInstance* self, CInstance* other, GameValue& out, CompiledFunction script,
                      std::initializer_list<const RValue*> arguments = {});

@@ -12,13 +12,5 @@ GAME_FUNCTION(qsl_Object_oN_PreCreate_0)
 GAME_FUNCTION(qsl_Object_oN_Create_0)
 {
     GAME_FRAME();
-    Game_SetSelfReal(self, g_var_myPortrait, 32);
-    Game_SetSelfReal(self, g_var_myVoice, 21);
-    GameValue empty("");
-    Game_SetSelf(self, g_var_myName, &empty.v);
-    Game_SetSelfReal(self, g_var_myFont, 3);
-    Game_SetSelfReal(self, g_var_myPortraitTalk, -1);
-    Game_SetSelfReal(self, g_var_myPortraitTalk_x, 26);
-    Game_SetSelfReal(self, g_var_myPortraitTalk_y, 44);
-    Game_SetSelfReal(self, g_var_myPortraitIdle, -1);
+    Dialogue_SetNarrationProfile(self, 32);
 }

@@ -31,17 +31,8 @@ GAME_FUNCTION(qsl_Object_obj_textevent_Create_0)
 GAME_FUNCTION(qsl_Object_obj_textevent_Other_10)
 {
     GAME_FRAME();
-    const VariableNameEntry* pages[10] = {&g_var_myText,     &g_var_mySpeaker, &g_var_myEffects, &g_var_myTextSpeed,
-                                          &g_var_myTypes,    &g_var_myNextLine, &g_var_myScripts, &g_var_myTextCol,
-                                          &g_var_myEmotion,  &g_var_myEmote};
-    GameValue values[10];
-    RValue* pass[10];
-    for (int i = 0; i < 10; i++) {
-        Game_GetSelf(self, *pages[i], values[i]);
-        pass[i] = &values[i].v;
-    }
     GameValue box;
-    qsl_Script_create_dialogue(self, other, box.v, 10, pass);
+    Dialogue_OpenPageVariables(self, other, box);
     Game_SetSelf(self, g_var_myTextbox, &box.v);
 }
 

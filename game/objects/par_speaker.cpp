@@ -1,24 +1,6 @@
 // The object par_speaker: the parent of speakers the player walks up to and talks with.
 #include "game/dialogue.h"
 
-namespace {
-// Hands the ten page variables to create_dialogue, self the caller.
-void OpenConversation(CInstance* self, CInstance* other)
-{
-    const VariableNameEntry* pages[10] = {&g_var_myText,     &g_var_mySpeaker, &g_var_myEffects, &g_var_myTextSpeed,
-                                          &g_var_myTypes,    &g_var_myNextLine, &g_var_myScripts, &g_var_myTextCol,
-                                          &g_var_myEmotion,  &g_var_myEmote};
-    GameValue values[10];
-    RValue* pass[10];
-    for (int i = 0; i < 10; i++) {
-        Game_GetSelf(self, *pages[i], values[i]);
-        pass[i] = &values[i].v;
-    }
-    GameValue dropped;
-    qsl_Script_create_dialogue(self, other, dropped.v, 10, pass);
-}
-} // namespace
-
 // Pre-Create only performs the parent's Pre-Create.
 GAME_FUNCTION(qsl_Object_par_speaker_PreCreate_0)
 {
@@ -75,7 +57,8 @@ GAME_FUNCTION(qsl_Object_par_speaker_Step_0)
         Game_Call(self, other, pressed, g_fn_keyboard_check_pressed, {&key.v});
         if (Game_True(&pressed.v) && !Dialogue_ExistsReal(self, other, OBJECT_obj_textbox)) {
             F_EventUser(self, other, 0);
-            OpenConversation(self, other);
+            GameValue opened;
+            Dialogue_OpenPageVariables(self, other, opened);
         }
         return;
     }

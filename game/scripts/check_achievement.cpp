@@ -96,14 +96,7 @@ GAME_FUNCTION(qsl_Script_vure_rank_up)
 
     Game_GetObject(OBJECT_oGame, g_var_vure_rank, rank);
     if (RValue_EqualsInt(&rank.v, 4)) {
-        GameValue level, points, collected;
-        Game_GetObject(OBJECT_oGame, g_var_p_lvl, level);
-        Game_SetSelf(self, g_var_sp_collect, &level.v);
-        Game_GetSelf(self, g_var_sp_collect, collected);
-        Game_GetObject(OBJECT_oGame, g_var_ap, points);
-        RValue_AddAssign(&points.v, &collected.v);
-        Game_SetObject(OBJECT_oGame, g_var_ap, &points.v);
-        Game_SetSelfReal(self, g_var_sp_collect, 0);
+        Game_CollectLevelAsAp(self);
     } else if (RValue_GreaterEqualInt(&rank.v, 10)) {
         Game_SetObjectReal(OBJECT_oGame, g_var_finish, 1);
         if (SteamRunning())

@@ -77,14 +77,7 @@ GAME_FUNCTION(qsl_Script_increment_stat)
     Post(self, other, &message.v);
 
     if (chosen == STAT_THERAPEUTIC) {
-        GameValue level, points, collected;
-        Game_GetObject(OBJECT_oGame, g_var_p_lvl, level);
-        Game_SetSelf(self, g_var_sp_collect, &level.v);
-        Game_GetSelf(self, g_var_sp_collect, collected);
-        Game_GetObject(OBJECT_oGame, g_var_ap, points);
-        RValue_AddAssign(&points.v, &collected.v);
-        Game_SetObject(OBJECT_oGame, g_var_ap, &points.v);
-        Game_SetSelfReal(self, g_var_sp_collect, 0);
+        Game_CollectLevelAsAp(self);
     } else if (chosen == STAT_OPTIMISM) {
         GameValue controller(static_cast<double>(OBJECT_oController));
         Game_With(self, other, &controller.v, [](CInstance* s, CInstance* o) {

@@ -93,6 +93,19 @@ protected:
         Set(enemy, "hp", hp);
         return enemy;
     }
+    // Every call of a wrapped row, "name(arg, ...)".
+    std::vector<std::string> Log()
+    {
+        std::vector<std::string> lines;
+        for (const GameHarnessCall& call : GameHarness::Calls()) {
+            std::string line = call.name + "(";
+            for (size_t i = 0; i < call.arguments.size(); i++)
+                line += (i ? ", " : "") + call.arguments[i];
+            lines.push_back(line + ")");
+        }
+        return lines;
+    }
+
     // The numbers the damage lists hold, over every list in the room.
     int DamageNumbers()
     {

@@ -24,18 +24,6 @@ protected:
         m_game.SetGlobal("manual_key", Real(32));
         m_camera = GameHarness::FirstInstanceOf(OBJ_CAMERA);
     }
-    // Every call of a wrapped row, "name(arg, ...)".
-    std::vector<std::string> Log()
-    {
-        std::vector<std::string> lines;
-        for (const GameHarnessCall& call : GameHarness::Calls()) {
-            std::string line = call.name + "(";
-            for (size_t i = 0; i < call.arguments.size(); i++)
-                line += (i ? ", " : "") + call.arguments[i];
-            lines.push_back(line + ")");
-        }
-        return lines;
-    }
 
     CInstance* m_enemy = nullptr;
     CInstance* m_ship = nullptr;

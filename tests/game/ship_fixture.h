@@ -87,18 +87,6 @@ protected:
         return frame;
     }
 
-    // Every call of a wrapped row, "name(arg, ...)".
-    std::vector<std::string> Log()
-    {
-        std::vector<std::string> lines;
-        for (const GameHarnessCall& call : GameHarness::Calls()) {
-            std::string line = call.name + "(";
-            for (size_t i = 0; i < call.arguments.size(); i++)
-                line += (i ? ", " : "") + call.arguments[i];
-            lines.push_back(line + ")");
-        }
-        return lines;
-    }
     int Count(const char* name)
     {
         int n = 0;

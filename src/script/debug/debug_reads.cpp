@@ -56,6 +56,15 @@ int32_t Debug_Window(int32_t size, int32_t* start)
     return int32_t(k < DEBUG_DS_WINDOW ? k : DEBUG_DS_WINDOW);
 }
 
+// The size and the window's count from start, as every windowed read begins; answers the count.
+static int32_t Debug_WriteWindow(IBuffer* out, int32_t size, int32_t* start)
+{
+    int32_t k = Debug_Window(size, start);
+    DebugWire_U32(out, uint32_t(size));
+    DebugWire_U32(out, uint32_t(k));
+    return k;
+}
+
 CDS_Container* Debug_Ds(const DsTable& table, int32_t index)
 {
     return index >= 0 && DsTable_IsValid(&table, index) ? DsTable_Get(&table, index) : nullptr;
@@ -69,9 +78,7 @@ void Debug_WriteDsList(IBuffer* out, int32_t index, int32_t start)
         return;
     }
     int32_t size = list->Size();
-    int32_t k = Debug_Window(size, &start);
-    DebugWire_U32(out, uint32_t(size));
-    DebugWire_U32(out, uint32_t(k));
+    int32_t k = Debug_WriteWindow(out, size, &start);
     for (int32_t i = 0; i < k; i++)
         Debug_WriteValue(&list->m_items[start + i], out);
 }
@@ -85,9 +92,7 @@ void Debug_WriteDsMap(IBuffer* out, int32_t index, int32_t start)
         return;
     }
     int32_t size = map->Size();
-    int32_t k = Debug_Window(size, &start);
-    DebugWire_U32(out, uint32_t(size));
-    DebugWire_U32(out, uint32_t(k));
+    int32_t k = Debug_WriteWindow(out, size, &start);
     DsMapEntry* entry = map->FindFirst();
     for (int32_t i = 0; i < start && entry; i++)
         entry = map->WalkNext(entry);
@@ -110,9 +115,7 @@ void Debug_WriteDsStack(IBuffer* out, int32_t index, int32_t start)
         return;
     }
     int32_t size = stack->Size();
-    int32_t k = Debug_Window(size, &start);
-    DebugWire_U32(out, uint32_t(size));
-    DebugWire_U32(out, uint32_t(k));
+    int32_t k = Debug_WriteWindow(out, size, &start);
     for (int32_t i = 0; i < k; i++)
         Debug_WriteValue(&stack->m_items[size - 1 - start - i], out);
 }
@@ -125,9 +128,7 @@ void Debug_WriteDsQueue(IBuffer* out, int32_t index, int32_t start)
         return;
     }
     int32_t size = queue->Size();
-    int32_t k = Debug_Window(size, &start);
-    DebugWire_U32(out, uint32_t(size));
-    DebugWire_U32(out, uint32_t(k));
+    int32_t k = Debug_WriteWindow(out, size, &start);
     for (int32_t i = 0; i < k; i++)
         Debug_WriteValue(&queue->m_items[queue->m_head + start + i], out);
 }
@@ -140,9 +141,7 @@ void Debug_WriteDsPriority(IBuffer* out, int32_t index, int32_t start)
         return;
     }
     int32_t size = priority->Size();
-    int32_t k = Debug_Window(size, &start);
-    DebugWire_U32(out, uint32_t(size));
-    DebugWire_U32(out, uint32_t(k));
+    int32_t k = Debug_WriteWindow(out, size, &start);
     for (int32_t i = 0; i < k; i++) {
         Debug_WriteValue(&priority->m_values[start + i], out);
         DebugWire_U64(out, uint64_t(priority->m_priorities[start + i].v64));
