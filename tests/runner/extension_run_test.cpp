@@ -23,7 +23,7 @@
 
 namespace {
 
-struct FunctionSpec {
+struct FunctionDefinition {
     const char* name;
     int32_t id;
     const char* symbol;
@@ -34,7 +34,7 @@ struct FileSpec {
     const char* library;
     const char* init;
     const char* final;
-    std::vector<FunctionSpec> functions;
+    std::vector<FunctionDefinition> functions;
 };
 
 std::vector<std::string> s_ran;  // one line per script run: its name, self and other
@@ -74,12 +74,12 @@ protected:
             file->finalName = files[i].final ? ZyStrDup(files[i].final) : nullptr;
             file->SetFunctionCount(int32_t(files[i].functions.size()));
             for (size_t j = 0; j < files[i].functions.size(); j++) {
-                const FunctionSpec& spec = files[i].functions[j];
+                const FunctionDefinition& definition = files[i].functions[j];
                 CExtensionFunction* function = file->GetFunction(int32_t(j));
-                function->name = ZyStrDup(spec.name);
-                function->externalName = ZyStrDup(spec.symbol);
-                function->id = spec.id;
-                function->argCount = spec.argCount;
+                function->name = ZyStrDup(definition.name);
+                function->externalName = ZyStrDup(definition.symbol);
+                function->id = definition.id;
+                function->argCount = definition.argCount;
             }
         }
         g_Extensions.packages =
