@@ -120,6 +120,12 @@ void* Graphics_AllocVerts(int32_t kind, GLTexture* texture, VertexFormatId layou
         b.capacityVerts = int32_t(b.capacityBytes / stride);
         if (!(int64_t(c) + n > b.capacityVerts - BATCH_MARGIN && c + n <= MAX_VERTS))
             c = 0;
+        // Without a context the flush draws nothing and keeps the vertices: drop them rather than
+        // write past the end of the memory.
+        if (b.count > c) {
+            b.count = c;
+            b.joinPosition = 0;
+        }
     }
     if (b.kind == PR_TRIANGLESTRIP && b.joinPosition > 0)
         Graphics_FillJoin();
@@ -144,12 +150,8 @@ void Graphics_ReleaseVerts(int32_t n)
 
 void Graphics_Flush()
 {
-    // Without a context nothing can draw the vertices: they are dropped, so the batch never outgrows
-    // the memory its reservations were sized from.
-    if (!g_Graphics.ready) {
-        Graphics_ResetBatch();
+    if (!g_Graphics.ready)
         return;
-    }
     Batch& b = g_Batch;
     if (b.kind != -1) {
         if (b.kind == PR_TRIANGLESTRIP && b.joinPosition > 0)
