@@ -309,14 +309,16 @@ void Debug_StartThread()
 
 void Debug_StopThread()
 {
+    // The thread may still pause or resume the profiler until it has ended; the profiler is resumed
+    // after the join.
+    if (s_thread) {
+        Thread::RequestStop(s_thread);
+        Thread::Join(s_thread);
+        s_thread->stopLock->~Mutex();
+        MemoryManager::Free(s_thread->stopLock);
+        s_thread->~Thread();
+        MemoryManager::Free(s_thread);
+        s_thread = nullptr;
+    }
     Profiler_SetPaused(false);
-    if (!s_thread)
-        return;
-    Thread::RequestStop(s_thread);
-    Thread::Join(s_thread);
-    s_thread->stopLock->~Mutex();
-    MemoryManager::Free(s_thread->stopLock);
-    s_thread->~Thread();
-    MemoryManager::Free(s_thread);
-    s_thread = nullptr;
 }
