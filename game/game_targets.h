@@ -10,6 +10,13 @@ double Game_GetSelfReal(CInstance* self, const VariableNameEntry& variable);
 double Game_GetGlobalReal(const VariableNameEntry& variable);
 void Game_SetGlobalReal(const VariableNameEntry& variable, double x);
 
+// The runtime's comparison of two numbers: those within its epsilon are equal.
+inline int Game_CompareReal(double a, double b)
+{
+    GameValue left(a), right(b);
+    return CompiledCode_Compare(&left.v, &right.v);
+}
+
 // A builtin called with numbers, its result as a number (NaN when it answers undefined).
 double Game_CallReal(CInstance* self, CInstance* other, const FunctionRefEntry& function,
                      std::initializer_list<double> arguments = {});

@@ -7,13 +7,6 @@
 
 namespace {
 
-// The runtime's comparison: numbers within its epsilon are equal.
-int CompareReal(double a, double b)
-{
-    GameValue left(a), right(b);
-    return CompiledCode_Compare(&left.v, &right.v);
-}
-
 // bonus(a) = round(a × ((g_rank × 2) / 100)), in this order: every Grounding rank adds 2 % of a.
 double RankBonus(CInstance* self, CInstance* other, double amount)
 {
@@ -60,7 +53,7 @@ double SpawnLevel()
     if (kind != VALUE_REAL && kind != VALUE_INT32 && kind != VALUE_INT64 && kind != VALUE_BOOL)
         return 1;
     double x = RValue_ToReal(&level.v);
-    return std::isnan(x) || CompareReal(x, 1) < 0 ? 1 : x;
+    return std::isnan(x) || Game_CompareReal(x, 1) < 0 ? 1 : x;
 }
 
 struct EnemyKind {
@@ -96,7 +89,7 @@ GAME_FUNCTION(qsl_Object_oEnemy_Create_0)
     Game_SetSelf(self, g_var_name, &empty.v);
     // A grenade's damage beyond the last enemy's hit points comes off this one; max_hp stays full.
     double overflow = Game_GetGlobalReal(g_var_grenade_overflow_dmg);
-    if (CompareReal(overflow, 0) != 0) {
+    if (Game_CompareReal(overflow, 0) != 0) {
         Game_SetSelfReal(self, g_var_hp, Game_GetSelfReal(self, g_var_hp) - overflow);
         Game_SetGlobalReal(g_var_grenade_overflow_dmg, 0);
     }
@@ -117,7 +110,7 @@ GAME_FUNCTION(qsl_Object_oEnemy_Step_0)
     Game_GetSelf(self, g_var_hp, hpValue);
     bool number = RValue_Kind(&hpValue.v) != VALUE_UNDEFINED;
     // A NaN left by an edited save never compares at or below 0 and would stall the fight.
-    if (!number || (!std::isnan(hp) && CompareReal(hp, 0) > 0))
+    if (!number || (!std::isnan(hp) && Game_CompareReal(hp, 0) > 0))
         return;
     double aRank = Game_GetObjectReal(OBJECT_oGame, g_var_a_rank);
     double lvl = Game_GetObjectReal(OBJECT_oEnemy, g_var_lvl);
@@ -176,7 +169,7 @@ GAME_FUNCTION(qsl_Object_oEnemy_Collision_oAutoBullet)
 {
     GAME_FRAME();
     DestroyOther(self, other);
-    bool ranked = CompareReal(Game_GetObjectReal(OBJECT_oGame, g_var_vure_rank), 2) >= 0;
+    bool ranked = Game_CompareReal(Game_GetObjectReal(OBJECT_oGame, g_var_vure_rank), 2) >= 0;
     double level = Game_GetObjectReal(OBJECT_oGame, g_var_autofire);
     double plain = (2 * level) + RankBonus(self, other, level);
     double damage = ranked ? (plain * 0.5) + (level + RankBonus(self, other, level)) : plain;
@@ -188,7 +181,7 @@ namespace {
 void TurretHit(CInstance* self, CInstance* other, const VariableNameEntry& damagePerLevel, const VariableNameEntry& level)
 {
     DestroyOther(self, other);
-    bool ranked = CompareReal(Game_GetObjectReal(OBJECT_oGame, g_var_vure_rank), 3) >= 0;
+    bool ranked = Game_CompareReal(Game_GetObjectReal(OBJECT_oGame, g_var_vure_rank), 3) >= 0;
     double t = Game_GetObjectReal(OBJECT_oGame, damagePerLevel) * Game_GetObjectReal(OBJECT_oGame, level);
     double damage = ranked ? (t + (t * 0.25)) + RankBonus(self, other, t) : t + RankBonus(self, other, t);
     TakeDamage(self, damage);
@@ -230,7 +223,7 @@ GAME_FUNCTION(qsl_Object_oEnemy_Collision_oGrenade)
     double level = Game_GetObjectReal(OBJECT_oGame, g_var_grenade_launcher);
     TakeDamage(self, (level * 85) + RankBonus(self, other, level));
     double hpAfter = Game_GetObjectReal(OBJECT_oEnemy, g_var_hp);
-    if (CompareReal(hpAfter, 0) <= 0)
+    if (Game_CompareReal(hpAfter, 0) <= 0)
         Game_SetGlobalReal(g_var_grenade_overflow_dmg, -hpAfter);
     ShowHit(self, other);
 }

@@ -4,12 +4,6 @@
 
 namespace {
 
-int CompareReal(double a, double b)
-{
-    GameValue left(a), right(b);
-    return CompiledCode_Compare(&left.v, &right.v);
-}
-
 // out = a + b, the runtime's addition (texts join).
 void Add(GameValue& out, const RValue* a, const RValue* b)
 {
@@ -72,13 +66,13 @@ GAME_FUNCTION(qsl_Object_oEnemy_start_Collision_oBullet)
 GAME_FUNCTION(qsl_Object_oEnemy_start_Step_0)
 {
     GAME_FRAME();
-    if (CompareReal(Game_GetSelfReal(self, g_var_hp), 0) > 0)
+    if (Game_CompareReal(Game_GetSelfReal(self, g_var_hp), 0) > 0)
         return;
     // A first-time player who fired with the mouse keeps the mouse as the fire button.
     GameValue saveName("qor_save.sav");
     GameValue saved;
     Game_Call(self, other, saved, g_fn_file_exists, {&saveName.v});
-    if (!Game_True(&saved.v) && CompareReal(Game_GetObjectReal(OBJECT_oShip_start, g_var_lmb_count), 7) >= 0)
+    if (!Game_True(&saved.v) && Game_CompareReal(Game_GetObjectReal(OBJECT_oShip_start, g_var_lmb_count), 7) >= 0)
         Game_SetGlobalReal(g_var_manual_key, 1);
     double lvl = Game_GetObjectReal(OBJECT_oEnemy_start, g_var_lvl);
     double aRank = Game_GetObjectReal(OBJECT_oGame, g_var_a_rank);

@@ -2,12 +2,6 @@
 
 namespace {
 
-int CompareReal(double a, double b)
-{
-    GameValue left(a), right(b);
-    return CompiledCode_Compare(&left.v, &right.v);
-}
-
 CInstance* AsSelf(const RValue* structValue)
 {
     return reinterpret_cast<CInstance*>(structValue->obj);
@@ -79,11 +73,11 @@ void PopupList_Render(CInstance* self, CInstance* other, const PopupListKind& ki
     double tick = Game_GetSelfReal(self, g_var_Tick);
     Game_SetSelfReal(self, g_var_Tick, tick + 1);
     double roomSpeed = Game_GetSelfReal(self, g_var_room_speed);
-    if (CompareReal(tick, roomSpeed / 2) < 0) {
+    if (Game_CompareReal(tick, roomSpeed / 2) < 0) {
         Game_SetSelfReal(self, g_var_Offset, Game_GetSelfReal(self, g_var_Offset) + kind.rise);
     } else {
         Game_SetSelfReal(self, g_var_Alpha, Game_GetSelfReal(self, g_var_Alpha) - kind.fade);
-        if (CompareReal(Game_GetSelfReal(self, g_var_Alpha), 0) <= 0) {
+        if (Game_CompareReal(Game_GetSelfReal(self, g_var_Alpha), 0) <= 0) {
             GameValue list, index, selfValue;
             Game_GetSelf(self, g_var_List, list);
             selfValue.v.obj = reinterpret_cast<ZyObjectBase*>(self);
