@@ -36,6 +36,8 @@ protected:
     void SetUp() override
     {
         m_game.UseBuiltGame(VANTREL_BUILT_GAME_ASSETS);
+        if (m_useWindow)
+            m_game.UseWindow();
         ASSERT_TRUE(m_game.Start()) << m_game.Output();
         m_gameState = GameHarness::FirstInstanceOf(OBJ_GAME);
         ASSERT_NE(m_gameState, nullptr);
@@ -51,6 +53,9 @@ protected:
             Create(OBJ_DAMAGE_LIST, 0, 0);
     }
     void TearDown() override { m_game.Stop(); }
+
+    // Set by a fixture's constructor: its frames are drawn into the game's window (WindowPixel).
+    bool m_useWindow = false;
 
     CInstance* Create(int32_t object, float x, float y, int32_t depth = 0)
     {

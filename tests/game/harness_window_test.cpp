@@ -1,6 +1,8 @@
 // The harness's window option: each step draws its frame into a real window, read back afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game_fixture.h"
 #include "runner/run_state.h"
 
@@ -25,6 +27,9 @@ TEST_F(HarnessWindow, EachStepDrawsTheRoomIntoTheWindowAndStartingAgainReusesIt)
         EXPECT_EQ(g_RunCommand.stepCount, steps + 1);
         for (auto [x, y] : {std::pair{0, 0}, {1023, 0}, {512, 384}, {0, 767}, {1023, 767}})
             EXPECT_EQ(GameHarness::WindowPixel(x, y), expected) << x << "," << y;
+        std::vector<uint32_t> block = GameHarness::WindowPixels(1000, 740, 24, 28);
+        ASSERT_EQ(block.size(), 24u * 28u);
+        EXPECT_EQ(std::count(block.begin(), block.end(), expected), 24 * 28);
         if (run == 0) {
             m_game.Stop();
             ASSERT_TRUE(m_game.Start()) << m_game.Output();

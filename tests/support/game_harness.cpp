@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -26,7 +27,9 @@
 #include "gamedata/gamedata_objects.h"
 #include "gamedata/gamedata_rooms.h"
 #include "gamedata/gamedata_writer.h"
+#include "gpu/gl_api.h"
 #include "gpu/graphics.h"
+#include "gpu/render_target.h"
 #include "instance/instance.h"
 #include "instance/object.h"
 #include "instance/object_table.h"
@@ -97,6 +100,7 @@ struct HarnessState {
     std::string savedDir;
     std::string savedHome;
     bool hadHome = false;
+    CDialogWindow* dialog = nullptr; // the window's dialog, set aside while a game runs in it
 };
 HarnessState s_state;
 
@@ -452,6 +456,10 @@ bool GameHarness::Start()
             EndCapture();
             return false;
         }
+        // A code error's box would wait for a click no test gives: errors go to the console as they do
+        // without a window.
+        s_state.dialog = g_Window.dialog;
+        g_Window.dialog = nullptr;
         Graphics_BeginScene();
         Particle_CreateTextures();
     }
@@ -481,6 +489,10 @@ void GameHarness::Stop()
     Runner_FreeAll();
     Run_ReleaseState();
     g_RunCommand.running = false;
+    if (s_state.dialog) {
+        g_Window.dialog = s_state.dialog;
+        s_state.dialog = nullptr;
+    }
     for (WrapSlot& slot : s_wraps)
         slot = WrapSlot{};
     s_calls.clear();
@@ -512,6 +524,22 @@ void GameHarness::Step(int count)
 uint32_t GameHarness::WindowPixel(int32_t x, int32_t y)
 {
     return GLFixture_Pixel(x, y);
+}
+
+std::vector<uint32_t> GameHarness::WindowPixels(int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    std::vector<uint32_t> block(size_t(w > 0 ? w : 0) * size_t(h > 0 ? h : 0));
+    if (block.empty())
+        return block;
+    glFinish();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // GL counts rows from the bottom: the block is read bottom row first, then turned over.
+    glReadPixels(x, g_Graphics.height - y - h, w, h, GL_RGBA, GL_UNSIGNED_BYTE, block.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(g_RenderTargets.currentFramebuffer));
+    for (int32_t row = 0; row < h / 2; row++)
+        std::swap_ranges(block.begin() + row * w, block.begin() + (row + 1) * w, block.begin() + (h - 1 - row) * w);
+    return block;
 }
 
 std::string GameHarness::Home() const

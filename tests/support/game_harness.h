@@ -117,6 +117,8 @@ public:
     void UseWindow() { m_window = true; }
     // The pixel of the window's last frame at (x, y), y from the top, as 0xAABBGGRR.
     static uint32_t WindowPixel(int32_t x, int32_t y);
+    // The w × h block at (x, y) in one read, rows from the top, each row left to right.
+    static std::vector<uint32_t> WindowPixels(int32_t x, int32_t y, int32_t w, int32_t h);
 
     // Files (path relative to HOME, bytes) the next Start writes under its new HOME before the game loads.
     void SeedHome(std::vector<std::pair<std::string, std::string>> files) { m_seedHome = std::move(files); }

@@ -119,7 +119,8 @@ struct Assembly {
         return records;
     }
 
-    // Page items: every sprite frame in the art's order, on the art pages.
+    // Page items: every sprite frame in the art's order, on the art pages, then each font sheet on the
+    // font pages that follow them.
     std::vector<GDPageItem> PageItems() const
     {
         std::vector<GDPageItem> items;
@@ -130,6 +131,16 @@ struct Assembly {
             e.sourceWidth = e.targetWidth = e.fullWidth = int16_t(f.place.width);
             e.sourceHeight = e.targetHeight = e.fullHeight = int16_t(f.place.height);
             e.page = int16_t(f.place.page);
+            items.push_back(e);
+        }
+        for (const GBFontSheet& sheet : fonts.sheets) {
+            const GBPlace& p = sheet.place;
+            GDPageItem e;
+            e.sourceX = int16_t(p.x);
+            e.sourceY = int16_t(p.y);
+            e.sourceWidth = e.targetWidth = e.fullWidth = int16_t(p.width);
+            e.sourceHeight = e.targetHeight = e.fullHeight = int16_t(p.height);
+            e.page = int16_t(art.pages.size() + size_t(p.page));
             items.push_back(e);
         }
         return items;
@@ -214,12 +225,14 @@ struct Assembly {
         GD_WriteShaders(w, table);
     }
 
-    void Fonts(GDWriter& w)
+    // The font sheets' page items follow the sprite frames' (PageItems).
+    void Fonts(GDWriter& w, const std::vector<size_t>& itemOffsets)
     {
         std::vector<GDFont> table(m.fonts.items.size());
         for (GDFont& f : table)
             f.present = false;
-        for (const GBFontSheet& sheet : fonts.sheets) {
+        for (size_t k = 0; k < fonts.sheets.size(); k++) {
+            const GBFontSheet& sheet = fonts.sheets[k];
             if (size_t(sheet.font) >= table.size())
                 continue;
             const GBFont& src = m.fonts.items[size_t(sheet.font)];
@@ -231,10 +244,9 @@ struct Assembly {
             f.bold = src.face.find("Bold") != std::string::npos;
             f.range = 32u | (1u << 16) | (2u << 24); // first 32, charset 1, antialiased
             f.last = 126;
-            const GBPlace& p = sheet.place;
-            const int16_t page = int16_t(art.pages.size() + size_t(p.page)); // font pages follow the art's
-            f.sheetEntry = {int16_t(p.x), int16_t(p.y), int16_t(p.width), int16_t(p.height), 0, 0,
-                int16_t(p.width), int16_t(p.height), int16_t(p.width), int16_t(p.height), page};
+            // The first of the two writes knows no offsets yet; it leaves the word 0 and the layout the same.
+            const size_t item = art.frames.size() + k;
+            f.sheetItem = item < itemOffsets.size() ? itemOffsets[item] : 0;
             for (const GBGlyph& g : sheet.glyphs)
                 f.glyphs.push_back({g.character, g.x, g.y, g.w, g.h, g.shift, g.offset, {}});
         }
@@ -413,7 +425,7 @@ struct Assembly {
         Sprites(w, itemOffsets);
         Scripts(w);
         Shaders(w);
-        Fonts(w);
+        Fonts(w, itemOffsets);
         Sequences(w);
         Objects(w);
         Rooms(w);

@@ -51,7 +51,9 @@ void GD_WriteFonts(GDWriter& w, const std::vector<GDFont>& fonts, bool newer)
                     GD_I16(w, amount);
                 }
         }
-        if (!f.sheetEntry.empty()) {
+        if (f.sheetItem != 0) {
+            GD_PatchU32(w, entry, static_cast<uint32_t>(f.sheetItem));
+        } else if (!f.sheetEntry.empty()) {
             GD_Align(w, 4);
             GD_PatchHere(w, entry);
             for (int16_t v : f.sheetEntry)
