@@ -338,6 +338,14 @@ TEST_F(CallScriptEntry, TheConversationsHoldWhatTheirRolesAsk)
     EXPECT_EQ(Progress("ap"), "77");
     EXPECT_NE(PageWith(finished, "500 AP"), -1);
 
+    // The documents, the notices and the demo are the same at every rank and counter.
+    for (const char* id : {"manual", "notes", "demo", "o_rank"}) {
+        SCOPED_TRACE(id);
+        std::vector<std::string> early = PagesOf(id, {{"vure_rank", 0}, {"dialogue_part", 0}});
+        EXPECT_FALSE(early.empty());
+        EXPECT_EQ(PagesOf(id, {{"vure_rank", 9}, {"dialogue_part", 12}}), early);
+    }
+
     // Every wake-up greeting is its rank's own.
     std::set<std::string> greetings;
     for (int rank = 1; rank <= 9; rank++) {
