@@ -212,8 +212,9 @@ protected:
             bool expected = false;
             for (const PageScript& s : row.scripts)
                 expected = expected || s.page == p;
-            if (!expected)
+            if (!expected) {
                 EXPECT_TRUE(entry == "0" || entry == "-1") << "page " << p << " runs " << entry;
+            }
         }
         for (const PageScript& s : row.scripts) {
             int32_t index = -1;
@@ -286,8 +287,9 @@ protected:
                 CheckText(line);
                 double speaker = std::atof(BoxElement("speaker", p).c_str());
                 bool narration = speaker == OBJ_NARRATOR || speaker == OBJ_NOTICE;
-                if (line != "...")
+                if (line != "...") {
                     EXPECT_EQ(line.rfind("* ", 0) == 0, narration) << "narration and notices alone open with \"* \": " << line;
+                }
                 // The page set-up's line breaks: at most two, so three lines.
                 SetBoxPage(p);
                 EXPECT_LE(BoxLength("breakpoints"), 2) << line;
