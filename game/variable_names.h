@@ -334,7 +334,8 @@
     X(grow)                                                                                            \
     X(xx)                                                                                              \
     X(yy)                                                                                              \
-    X(fire)
+    X(fire)                                                                                            \
+    X(auto_timer)
 
 // Builtin variables the game reads.
 #define GAME_BUILTIN_VARIABLES(X)                                                                      \

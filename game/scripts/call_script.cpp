@@ -1,10 +1,93 @@
-// The script file call_script: its scripts and its initialiser.
-#include "game/game_code.h"
+// The script file call_script: the story dialogue dispatcher and its initialiser. The conversations
+// live in the branch sources call_script_*.cpp.
+#include "game/scripts/call_script.h"
 
-// least real: the script call_script, as its game behaviour gives it; returns undefined until then
+#include <cstring>
+
+#include "game/dialogue.h"
+
+namespace {
+
+// The ranks a branch's rank table holds; a branch without one takes its fixed row.
+struct IdRow {
+    const char* id;
+    CallScriptBranch branch;
+    int32_t firstRank, lastRank; // firstRank -1: no rank table
+    int32_t fixedRow;
+};
+
+// Compared in this order; the first equal id selects its branch.
+const IdRow s_ids[14] = {
+    {"rnk", CallScript_RankStatus, 1, 9, 0},
+    {"chat", CallScript_Chat, 1, 9, 0},
+    {"bye", CallScript_Farewell, 0, 9, 0},
+    {"notes", CallScript_Notes, -1, -1, 0},
+    {"manual", CallScript_Manual, -1, -1, 0},
+    {"g_rank", CallScript_PartNotice, -1, -1, 0},
+    {"a_rank", CallScript_PartNotice, -1, -1, 1},
+    {"t_rank", CallScript_PartNotice, -1, -1, 2},
+    {"o_rank", CallScript_PartNotice, -1, -1, 3},
+    {"epilogue", CallScript_Epilogue, -1, -1, 0},
+    {"post-results", CallScript_PostResults, -1, -1, 0},
+    {"demo", CallScript_Demo, -1, -1, 0},
+    {"demo_unlock", CallScript_DemoUnlock, -1, -1, 0},
+    {"wakeup", CallScript_Wakeup, 1, 9, 0},
+};
+
+// The id's row: texts equal letter for letter. A value that is no string equals no id.
+const IdRow* FindId(const RValue* id)
+{
+    const char* text = Game_Text(id);
+    if (!text)
+        return nullptr;
+    for (const IdRow& row : s_ids)
+        if (std::strcmp(row.id, text) == 0)
+            return &row;
+    return nullptr;
+}
+
+// The selection, run with the phone as self.
+void Select(CInstance* phone, CInstance* caller, const RValue* id)
+{
+    const IdRow* row = FindId(id);
+    if (!row)
+        return;
+    if (row->firstRank < 0) {
+        row->branch(phone, caller, row->fixedRow);
+        return;
+    }
+    GameValue rank;
+    Game_GetObject(OBJECT_oGame, g_var_vure_rank, rank);
+    for (int32_t r = row->firstRank; r <= row->lastRank; r++) {
+        GameValue number(static_cast<double>(r));
+        if (Game_Equal(&rank.v, &number.v)) {
+            row->branch(phone, caller, r);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+// A story conversation by its id: every open dialogue box closes, the caller's page variables are
+// reset, then each phone opens the conversation the id and the player's progress select and moves
+// the progress on. Answers undefined.
 GAME_FUNCTION(qsl_Script_call_script)
 {
     GAME_FRAME();
+    const RValue* id = Game_Arg(argc, args, 0);
+    GameValue textbox(static_cast<double>(OBJECT_obj_textbox));
+    if (Dialogue_Exists(self, other, &textbox.v))
+        Dialogue_Destroy(self, other, &textbox.v);
+    GameValue dropped;
+    qsl_Script_reset_dialogue_defaults(self, other, *dropped.Out(), 0, nullptr);
+    GameValue phone(static_cast<double>(OBJECT_oPhone));
+    Game_With(self, other, &phone.v, [&](CInstance* s, CInstance* o) {
+        Select(s, o, id);
+        return true;
+    });
+    RValue_Release(&result);
+    result.kind = VALUE_UNDEFINED;
 }
 
 // Binds each script of the file to the global variable of its name.
@@ -13,3 +96,15 @@ GAME_FUNCTION(qsl_GlobalScript_call_script)
     GAME_FRAME();
     Game_BindScript(g_var_call_script, qsl_Script_call_script);
 }
+
+// least real: the chats at ranks 1 to 9 open the rank's conversation for dialogue_part and move it
+void CallScript_Chat(CInstance*, CInstance*, int32_t) {}
+
+// least real: the farewells at ranks 0 to 9 open the rank's one-page farewell
+void CallScript_Farewell(CInstance*, CInstance*, int32_t) {}
+
+// least real: the epilogue opens the companion's closing monologue with its music and room change
+void CallScript_Epilogue(CInstance*, CInstance*, int32_t) {}
+
+// least real: the post-results notices open, raising the last rank, saving and ending the game
+void CallScript_PostResults(CInstance*, CInstance*, int32_t) {}

@@ -1,0 +1,423 @@
+// Every story conversation the dispatcher opens, row by row: the request opens a conversation exactly
+// where the conversation's description says, with its page count, speakers, choices, scripts,
+// emotions, the form of its create_dialogue call and the progress afterwards; and every opened
+// conversation keeps the form the dialogue box needs and the texts keep to the box.
+#include "call_script_fixture.h"
+#ifdef VANTREL_BUILT_GAME_ASSETS
+
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "script/builtin_table.h"
+
+namespace {
+
+// The oGame values a row may set or expect; each row starts from these.
+const std::pair<const char*, double> kBaseline[] = {
+    {"vure_rank", 1},        {"dialogue_part", 0},    {"vure_talk", 0},          {"knows_vodi", 0},
+    {"vure_notes", 1},       {"dizorezi_navigator_manual", 1}, {"ap", 123},      {"cellphone", 1},
+    {"g_rank", 0},           {"a_rank", 0},           {"t_rank", 0},             {"o_rank", 0},
+    {"autofire", 0},         {"turret_l", 0},         {"turret_r", 0},           {"support_strike", 0},
+    {"grenade_launcher", 0}, {"conjured_sword", 0},   {"laser_beam", 0},         {"blackhole_launcher", 0},
+    {"dizorezi_navigator_pt1", 0}, {"dizorezi_navigator_pt2", 0}, {"dizorezi_navigator_pt3", 0},
+    {"dizorezi_navigator_pt4", 0},
+};
+
+// A choice page: its options' targets, in option order.
+struct Choice {
+    int page;
+    std::vector<double> targets;
+};
+// A page script: its page (or option of a choice page) and the script's name.
+struct PageScript {
+    int page;
+    int option; // -1 on a plain page
+    const char* script;
+};
+
+struct Row {
+    const char* label;
+    const char* id;
+    std::vector<std::pair<const char*, double>> state; // besides the baseline
+    int pages;                                          // 0: nothing opens
+    const char* speakers;                               // per page: V the phone, N oN, K oN_NK
+    int argc;                                           // create_dialogue's argument count
+    const char* passed;  // per argument 4 to 8 (types, next_line, scripts, text_col, emotion): A array, - plain -1
+    int emotionsPassed;  // the emotion array's length when passed
+    std::vector<double> emotions;   // per page, -1 for any of the set
+    std::set<double> emotionSet;    // the values a page may show
+    std::vector<Choice> choices;
+    std::vector<PageScript> scripts;
+    std::vector<std::pair<const char*, double>> after; // progress that moves; the rest keeps its value
+};
+
+using Values = std::vector<std::pair<const char*, double>>;
+
+// A row that opens a conversation, and one that opens nothing.
+Row Opens(const char* label, const char* id, Values state, int pages, const char* speakers, int argc,
+          const char* passed, int emotionsPassed, std::vector<double> emotions, std::set<double> emotionSet,
+          Values after = {})
+{
+    return Row{label, id, std::move(state), pages, speakers, argc, passed, emotionsPassed, std::move(emotions),
+               std::move(emotionSet), {}, {}, std::move(after)};
+}
+Row Nothing(const char* label, const char* id, Values state)
+{
+    return Opens(label, id, std::move(state), 0, "", 0, "", 0, {}, {});
+}
+
+const std::set<double> kStatusFaces = {0, 1, 2, 6, 7, 8};
+const std::set<double> kPlain = {0};
+
+std::vector<Row> Rows()
+{
+    std::vector<Row> rows = {
+        // Rank status: nine arguments, only the emotions as an array.
+        Opens("rnk 1", "rnk", {{"vure_rank", 1}}, 3, "VVV", 9, "----A", 3, {-1, -1, -1}, kStatusFaces),
+        Opens("rnk 1 at a later counter", "rnk", {{"vure_rank", 1}, {"dialogue_part", 4}}, 3, "VVV", 9, "----A", 3, {-1, -1, -1}, kStatusFaces),
+        Opens("rnk 2", "rnk", {{"vure_rank", 2}}, 5, "VVVVV", 9, "----A", 3, {-1, -1, -1, 0, 0}, kStatusFaces),
+        Opens("rnk 2 within the epsilon", "rnk", {{"vure_rank", 2.000001}}, 5, "VVVVV", 9, "----A", 3, {-1, -1, -1, 0, 0}, kStatusFaces),
+        Opens("rnk 3", "rnk", {{"vure_rank", 3}}, 3, "VVV", 9, "----A", 3, {-1, -1, -1}, kStatusFaces),
+        Opens("rnk 4", "rnk", {{"vure_rank", 4}}, 3, "VVV", 9, "----A", 3, {-1, -1, -1}, kStatusFaces),
+        Opens("rnk 5, g_rank 3", "rnk", {{"vure_rank", 5}, {"g_rank", 3}}, 2, "VV", 9, "----A", 2, {-1, -1}, kStatusFaces),
+        Opens("rnk 5, o_rank 4 alone", "rnk", {{"vure_rank", 5}, {"o_rank", 4}}, 2, "VV", 9, "----A", 2, {-1, -1}, kStatusFaces),
+        Opens("rnk 5, all four 2", "rnk", {{"vure_rank", 5}, {"g_rank", 2}, {"a_rank", 2}, {"t_rank", 2}, {"o_rank", 2}}, 3, "VVN", 9, "----A", 3, {-1, -1, -1}, kStatusFaces),
+        Opens("rnk 6, abilities 39", "rnk", {{"vure_rank", 6}, {"autofire", 10}, {"laser_beam", 20}, {"blackhole_launcher", 9}}, 5, "VVVVV", 9, "----A", 5, {-1, -1, -1, -1, -1}, kStatusFaces),
+        Opens("rnk 6, abilities 40", "rnk", {{"vure_rank", 6}, {"turret_l", 5}, {"turret_r", 5}, {"support_strike", 5}, {"grenade_launcher", 5}, {"conjured_sword", 20}}, 4, "VVVV", 9, "----A", 4, {-1, -1, -1, -1}, kStatusFaces),
+        Opens("rnk 7", "rnk", {{"vure_rank", 7}}, 5, "VVVVV", 9, "----A", 5, {-1, -1, -1, -1, -1}, kStatusFaces),
+        Opens("rnk 8", "rnk", {{"vure_rank", 8}}, 2, "VV", 9, "----A", 2, {-1, -1}, kStatusFaces),
+        Opens("rnk 9", "rnk", {{"vure_rank", 9}}, 5, "VVVVV", 9, "----A", 5, {-1, -1, -1, -1, -1}, kStatusFaces),
+        Nothing("rnk 0", "rnk", {{"vure_rank", 0}}),
+        Nothing("rnk 10", "rnk", {{"vure_rank", 10}}),
+        Nothing("rnk -1", "rnk", {{"vure_rank", -1}}),
+        Nothing("rnk 2.5", "rnk", {{"vure_rank", 2.5}}),
+        Nothing("rnk 11", "rnk", {{"vure_rank", 11}}),
+        // Part notices: text and speaker only, at any rank, whatever was bought.
+        Opens("g_rank", "g_rank", {{"dizorezi_navigator_pt1", 1}}, 3, "KKK", 2, "", 0, {0, 0, 0}, kPlain),
+        Opens("a_rank", "a_rank", {{"vure_rank", 9}, {"dizorezi_navigator_pt2", 1}}, 3, "KKK", 2, "", 0, {0, 0, 0}, kPlain),
+        Opens("t_rank", "t_rank", {{"vure_rank", 0}}, 3, "KKK", 2, "", 0, {0, 0, 0}, kPlain),
+        Opens("o_rank", "o_rank", {{"vure_rank", 10}, {"dizorezi_navigator_pt4", 3}}, 3, "KKK", 2, "", 0, {0, 0, 0}, kPlain),
+        // Manual and notes: text and speaker only, one showing counted.
+        Opens("manual", "manual", {{"vure_rank", 4}, {"dialogue_part", 2}}, 15, "KKKKKKKKKKKKKKK", 2, "", 0, {}, kPlain, {{"dizorezi_navigator_manual", 2}}),
+        Opens("manual at rank 0", "manual", {{"vure_rank", 0}, {"dizorezi_navigator_manual", 0}}, 15, "KKKKKKKKKKKKKKK", 2, "", 0, {}, kPlain, {{"dizorezi_navigator_manual", 1}}),
+        Opens("manual counted far", "manual", {{"dizorezi_navigator_manual", 1000}}, 15, "KKKKKKKKKKKKKKK", 2, "", 0, {}, kPlain, {{"dizorezi_navigator_manual", 1001}}),
+        Opens("notes", "notes", {{"vure_rank", 7}, {"dialogue_part", 5}}, 23, "KVVVVVVVVVVVVVVVVVVVVVV", 2, "", 0, {}, kPlain, {{"vure_notes", 2}}),
+        Opens("notes counted far", "notes", {{"vure_rank", 10}, {"vure_notes", 41}}, 23, "KVVVVVVVVVVVVVVVVVVVVVV", 2, "", 0, {}, kPlain, {{"vure_notes", 42}}),
+        // Wake-up: nine arguments, its emotion pair, whatever the counter.
+        Opens("wakeup 1", "wakeup", {{"vure_rank", 1}}, 2, "VV", 9, "----A", 2, {1, 6}, {}),
+        Opens("wakeup 2", "wakeup", {{"vure_rank", 2}, {"dialogue_part", 3}}, 2, "VV", 9, "----A", 2, {0, 1}, {}),
+        Opens("wakeup 3", "wakeup", {{"vure_rank", 3}}, 2, "VV", 9, "----A", 2, {0, 2}, {}),
+        Opens("wakeup 4", "wakeup", {{"vure_rank", 4}, {"dialogue_part", 7}}, 2, "VV", 9, "----A", 2, {0, 1}, {}),
+        Opens("wakeup 5", "wakeup", {{"vure_rank", 5}}, 2, "VV", 9, "----A", 2, {0, 2}, {}),
+        Opens("wakeup 6", "wakeup", {{"vure_rank", 6}}, 2, "VV", 9, "----A", 2, {0, 1}, {}),
+        Opens("wakeup 7", "wakeup", {{"vure_rank", 7}, {"dialogue_part", 18}}, 2, "VV", 9, "----A", 2, {0, 1}, {}),
+        Opens("wakeup 8", "wakeup", {{"vure_rank", 8}}, 2, "VV", 9, "----A", 2, {2, 8}, {}),
+        Opens("wakeup 9", "wakeup", {{"vure_rank", 9}, {"dialogue_part", 99}}, 2, "VV", 9, "----A", 2, {2, 4}, {}),
+        Nothing("wakeup 0", "wakeup", {{"vure_rank", 0}}),
+        Nothing("wakeup 10", "wakeup", {{"vure_rank", 10}}),
+        Nothing("wakeup -1", "wakeup", {{"vure_rank", -1}}),
+        Nothing("wakeup 2.5", "wakeup", {{"vure_rank", 2.5}}),
+        Nothing("wakeup 11", "wakeup", {{"vure_rank", 11}}),
+        // Demo and demo-unlock: text and speaker only; the unlock tests rank 10 alone.
+        Opens("demo", "demo", {{"vure_rank", 4}, {"dialogue_part", 2}}, 10, "KKKKKKKKKK", 2, "", 0, {}, kPlain),
+        Opens("demo_unlock 10", "demo_unlock", {{"vure_rank", 10}}, 11, "KKKKKKKKKKK", 2, "", 0, {}, kPlain),
+        Opens("demo_unlock 10 within the epsilon", "demo_unlock", {{"vure_rank", 10.000001}}, 11, "KKKKKKKKKKK", 2, "", 0, {}, kPlain),
+        Opens("demo_unlock 9", "demo_unlock", {{"vure_rank", 9}}, 6, "KKKKKK", 2, "", 0, {}, kPlain),
+        Opens("demo_unlock 11", "demo_unlock", {{"vure_rank", 11}}, 6, "KKKKKK", 2, "", 0, {}, kPlain),
+        Opens("demo_unlock 0", "demo_unlock", {{"vure_rank", 0}}, 6, "KKKKKK", 2, "", 0, {}, kPlain),
+        Opens("demo_unlock 2.5", "demo_unlock", {{"vure_rank", 2.5}}, 6, "KKKKKK", 2, "", 0, {}, kPlain),
+    };
+    return rows;
+}
+
+class CallScriptTable : public CallScriptTest {
+protected:
+    void ResetProgress(const Row& row)
+    {
+        for (const auto& [name, value] : kBaseline)
+            SetProgress(name, value);
+        for (const auto& [name, value] : row.state)
+            SetProgress(name, value);
+    }
+    std::map<std::string, std::string> Snapshot()
+    {
+        std::map<std::string, std::string> values;
+        for (const auto& [name, value] : kBaseline)
+            values[name] = Progress(name);
+        return values;
+    }
+    static int32_t SpeakerOf(char letter) { return letter == 'V' ? OBJ_PHONE : letter == 'N' ? OBJ_NARRATOR : OBJ_NOTICE; }
+    static std::string Number(double x)
+    {
+        RValue v = Real(x);
+        return GameHarness_Describe(&v);
+    }
+
+    // The page's text, "" on a choice page.
+    std::string TextAt(int32_t page)
+    {
+        RValue whole = m_game.InstanceVariable(Box(), "text");
+        std::string text;
+        if (RValue_Kind(&whole) == VALUE_ARRAY && page < whole.arr->m_length
+            && RValue_Kind(&whole.arr->m_items[page]) == VALUE_STRING)
+            text = whole.arr->m_items[page].str->text;
+        RValue_Release(&whole);
+        return text;
+    }
+    std::vector<std::string> Texts()
+    {
+        std::vector<std::string> texts;
+        for (int32_t p = 0; p < BoxLength("text"); p++)
+            texts.push_back(BoxElement("text", p));
+        return texts;
+    }
+
+    // What the row says of the opened box and of its create_dialogue call.
+    void CheckRow(const Row& row)
+    {
+        ASSERT_EQ(Boxes(), 1);
+        ASSERT_EQ(BoxLength("text"), row.pages);
+        EXPECT_EQ(BoxValue("page"), "0");
+        EXPECT_EQ(Number(Box()->i_x), "513");
+        EXPECT_EQ(Number(Box()->i_y), "605");
+        EXPECT_EQ(Variable(m_phone, "myTextbox"), "#" + std::to_string(Box()->i_id)) << "the phone holds the box";
+        for (int p = 0; p < row.pages; p++) {
+            SCOPED_TRACE("page " + std::to_string(p));
+            EXPECT_EQ(BoxElement("speaker", p), Number(SpeakerOf(row.speakers[p])));
+            double emotion = std::atof(BoxElement("emotion", p).c_str());
+            if (p < int(row.emotions.size()) && row.emotions[p] >= 0)
+                EXPECT_EQ(emotion, row.emotions[p]);
+            else
+                EXPECT_TRUE(row.emotionSet.count(emotion)) << emotion;
+            EXPECT_EQ(BoxElement("emotes", p), "-1");
+        }
+        for (int p = 0; p < row.pages; p++) {
+            SCOPED_TRACE("page " + std::to_string(p));
+            const Choice* choice = nullptr;
+            for (const Choice& c : row.choices)
+                choice = c.page == p ? &c : choice;
+            if (!choice) {
+                EXPECT_EQ(BoxElement("type", p), "0");
+                continue;
+            }
+            EXPECT_EQ(BoxElement("type", p), "1");
+            std::string targets = "[";
+            for (size_t o = 0; o < choice->targets.size(); o++)
+                targets += (o ? ", " : "") + Number(choice->targets[o]);
+            EXPECT_EQ(BoxElement("nextline", p), targets + "]");
+        }
+        for (int p = 0; p < row.pages; p++) {
+            std::string entry = BoxElement("executeScript", p);
+            bool expected = false;
+            for (const PageScript& s : row.scripts)
+                expected = expected || s.page == p;
+            if (!expected) {
+                EXPECT_TRUE(entry == "0" || entry == "-1") << "page " << p << " runs " << entry;
+            }
+        }
+        for (const PageScript& s : row.scripts) {
+            int32_t index = -1;
+            ASSERT_TRUE(Code_Function_Find(s.script, &index)) << s.script;
+            std::string entry = BoxElement("executeScript", s.page);
+            std::string head = "[" + Number(index);
+            EXPECT_EQ(entry.compare(s.option < 0 ? 0 : entry.find('[', 1), head.size(), head), 0)
+                << "page " << s.page << ": " << entry;
+        }
+
+        // The call as passed: text and speaker with one element per page, the others -1 or arrays.
+        ASSERT_EQ(DialogueCalls().size(), 1u);
+        const DialogueCall& call = DialogueCalls().back();
+        ASSERT_EQ(int(call.lengths.size()), row.argc);
+        EXPECT_EQ(call.lengths[0], row.pages);
+        EXPECT_EQ(call.lengths[1], row.pages);
+        for (int a = 2; a < row.argc; a++) {
+            SCOPED_TRACE("argument " + std::to_string(a));
+            bool array = a >= 4 && a - 4 < int(std::string(row.passed).size()) && row.passed[a - 4] == 'A';
+            if (!array)
+                EXPECT_EQ(call.arguments[a], "-1");
+            else
+                EXPECT_EQ(call.lengths[a], a == 8 ? row.emotionsPassed : row.pages);
+        }
+    }
+
+    // The form every opened conversation keeps.
+    void CheckForm()
+    {
+        int32_t n = BoxLength("text");
+        ASSERT_GT(n, 0);
+        double usable = m_game.InstanceReal(Box(), "boxWidth") - 2 * m_game.InstanceReal(Box(), "x_buffer");
+        double cell = m_game.InstanceReal(Box(), "charSize");
+        std::vector<std::vector<int32_t>> next(n);
+        std::vector<bool> ends(n, false);
+        for (int32_t p = 0; p < n; p++) {
+            SCOPED_TRACE("page " + std::to_string(p));
+            RValue text = m_game.InstanceVariable(Box(), "text");
+            RValue* element = &text.arr->m_items[p];
+            RValue type = m_game.InstanceVariable(Box(), "type");
+            RValue nextline = m_game.InstanceVariable(Box(), "nextline");
+            RValue scripts = m_game.InstanceVariable(Box(), "executeScript");
+            bool choice = !(RValue_Kind(&type.arr->m_items[p]) == VALUE_REAL && type.arr->m_items[p].real == 0);
+            std::vector<const RValue*> targets;
+            if (choice) {
+                ASSERT_EQ(RValue_Kind(element), VALUE_ARRAY);
+                RValue* t = &nextline.arr->m_items[p];
+                ASSERT_EQ(RValue_Kind(t), VALUE_ARRAY);
+                EXPECT_EQ(t->arr->m_length, element->arr->m_length) << "one target per option";
+                for (int32_t o = 0; o < t->arr->m_length; o++)
+                    targets.push_back(&t->arr->m_items[o]);
+                RValue* s = &scripts.arr->m_items[p];
+                if (RValue_Kind(s) == VALUE_ARRAY) {
+                    EXPECT_EQ(s->arr->m_length, element->arr->m_length) << "one script per option";
+                    for (int32_t o = 0; o < s->arr->m_length; o++)
+                        CheckScript(&s->arr->m_items[o]);
+                }
+                for (int32_t o = 0; o < element->arr->m_length; o++) {
+                    ASSERT_EQ(RValue_Kind(&element->arr->m_items[o]), VALUE_STRING);
+                    std::string label = element->arr->m_items[o].str->text;
+                    CheckText(label);
+                    EXPECT_NE(label.rfind("* ", 0), 0u) << "the box puts the mark before an option: " << label;
+                    EXPECT_LT((label.size() + 2) * cell, usable) << "one line: " << label;
+                }
+            } else {
+                ASSERT_EQ(RValue_Kind(element), VALUE_STRING);
+                targets.push_back(&nextline.arr->m_items[p]);
+                CheckScript(&scripts.arr->m_items[p]);
+                std::string line = element->str->text;
+                CheckText(line);
+                double speaker = std::atof(BoxElement("speaker", p).c_str());
+                bool narration = speaker == OBJ_NARRATOR || speaker == OBJ_NOTICE;
+                if (line != "...") {
+                    EXPECT_EQ(line.rfind("* ", 0) == 0, narration) << "narration and notices alone open with \"* \": " << line;
+                }
+                // The page set-up's line breaks: at most two, so three lines.
+                SetBoxPage(p);
+                EXPECT_LE(BoxLength("breakpoints"), 2) << line;
+            }
+            for (const RValue* t : targets) {
+                ASSERT_EQ(RValue_Kind(t), VALUE_REAL);
+                double target = t->real;
+                if (target == -1 || p == n - 1) {
+                    ends[p] = true;
+                    if (target == 0 && !choice)
+                        continue;
+                }
+                if (target == 0) {
+                    if (p + 1 < n)
+                        next[p].push_back(p + 1);
+                    else
+                        ends[p] = true;
+                } else if (target != -1) {
+                    EXPECT_TRUE(target >= 1 && target < n && target == std::floor(target)) << "target " << target;
+                    if (target >= 1 && target < n)
+                        next[p].push_back(int32_t(target));
+                }
+            }
+            for (RValue* v : {&text, &type, &nextline, &scripts})
+                RValue_Release(v);
+        }
+        SetBoxPage(0);
+        // Every page is reached from page 0, and from every page an end is reached.
+        std::vector<bool> reached(n, false);
+        std::vector<int32_t> stack = {0};
+        while (!stack.empty()) {
+            int32_t p = stack.back();
+            stack.pop_back();
+            if (reached[p])
+                continue;
+            reached[p] = true;
+            for (int32_t q : next[p])
+                stack.push_back(q);
+        }
+        std::vector<bool> ending = ends;
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (int32_t p = 0; p < n; p++)
+                for (int32_t q : next[p])
+                    if (ending[q] && !ending[p])
+                        ending[p] = changed = true;
+        }
+        for (int32_t p = 0; p < n; p++) {
+            EXPECT_TRUE(reached[p]) << "page " << p << " is never shown";
+            EXPECT_TRUE(ending[p]) << "page " << p << " never ends";
+        }
+    }
+    void SetBoxPage(int32_t page)
+    {
+        CallWith("variable_instance_set", {Real(Box()->i_id), Text("page"), Real(page)});
+        Take(CallValue("event_perform", {Real(2), Real(0)}, Box()));
+    }
+    static void CheckText(const std::string& text)
+    {
+        EXPECT_FALSE(text.empty());
+        for (char c : text)
+            EXPECT_TRUE(c >= 0x20 && c < 0x7F) << "not printable ASCII in: " << text;
+    }
+    // 0 and -1 run nothing; an entry names an existing script or builtin with at most 16 arguments.
+    static void CheckScript(const RValue* entry)
+    {
+        if (RValue_Kind(entry) != VALUE_ARRAY) {
+            EXPECT_TRUE(RValue_Kind(entry) == VALUE_REAL && (entry->real == 0 || entry->real == -1));
+            return;
+        }
+        ASSERT_GE(entry->arr->m_length, 1);
+        EXPECT_LE(entry->arr->m_length - 1, 16);
+        ASSERT_EQ(RValue_Kind(&entry->arr->m_items[0]), VALUE_REAL);
+        int32_t index = int32_t(entry->arr->m_items[0].real);
+        bool exists = index >= FUNCTION_INDEX_SCRIPT ? Script_Get(index - FUNCTION_INDEX_SCRIPT) != nullptr
+                                                      : index >= 0 && index < g_BuiltinFunctions.count;
+        EXPECT_TRUE(exists) << "script reference " << index;
+    }
+};
+
+TEST_F(CallScriptTable, EveryRowOpensItsConversationTwiceAlikeAndMovesItsProgressEachTime)
+{
+    for (const Row& row : Rows()) {
+        SCOPED_TRACE(row.label);
+        DestroyEvery(OBJ_TEXTBOX);
+        ResetProgress(row);
+        // A box of some other conversation is open and the caller holds page variables of its own.
+        OpenBox();
+        ASSERT_EQ(Boxes(), 1);
+        int32_t before = Box()->i_id;
+        CallWith("variable_instance_set", {Real(Caller()->i_id), Text("myText"), Text("left over")});
+        std::map<std::string, std::string> start = Snapshot();
+        DialogueCalls().clear();
+
+        EXPECT_EQ(Request(row.id), "undefined");
+        EXPECT_EQ(Describe(Caller(), "myTextbox"), "-4");
+        EXPECT_EQ(Describe(Caller(), "myText"), "-1");
+        std::map<std::string, std::string> expected = start;
+        if (row.pages == 0) {
+            EXPECT_EQ(Boxes(), 0) << "the open box is closed and nothing opens";
+            EXPECT_TRUE(DialogueCalls().empty());
+            EXPECT_EQ(Snapshot(), expected);
+            continue;
+        }
+        ASSERT_EQ(Boxes(), 1);
+        EXPECT_NE(Box()->i_id, before);
+        CheckRow(row);
+        CheckForm();
+        for (const auto& [name, value] : row.after)
+            expected[name] = Number(value);
+        EXPECT_EQ(Snapshot(), expected);
+        std::vector<std::string> first = Texts();
+
+        // Asked again from a later page: a new box at page 0 with the same pages, counted again.
+        SetBoxPage(row.pages > 1 ? 1 : 0);
+        int32_t shown = Box()->i_id;
+        DialogueCalls().clear();
+        EXPECT_EQ(Request(row.id), "undefined");
+        ASSERT_EQ(Boxes(), 1);
+        EXPECT_NE(Box()->i_id, shown);
+        EXPECT_EQ(BoxValue("page"), "0");
+        EXPECT_EQ(Texts(), first);
+        for (const auto& [name, value] : row.after)
+            expected[name] = Number(2 * value - std::atof(start[name].c_str()));
+        EXPECT_EQ(Snapshot(), expected);
+    }
+}
+
+} // namespace
+
+#endif
