@@ -1,0 +1,253 @@
+// The shop in the play room: its first labels, opening and closing with A and Escape under their
+// guards, the backdrop panel, the step's order and cursor, the selected row's details and the labels.
+#ifdef VANTREL_BUILT_GAME_ASSETS
+#include "shop_fixture.h"
+
+namespace {
+
+std::vector<std::string> NewGameLabels()
+{
+    return {"\"SHIP TUNING I\"",
+            "\"IMPROVE ROF I\"",
+            "\"FASTER BULLETS I\"",
+            "\"?!?!?!?\"",
+            "\"TRAINING MANUAL\"",
+            "\"STAND YOUR GROUND\"",
+            "\"HEALTHY LIFESTYLE MAG\"",
+            "\"CHEERY ADVENTURE COMIC\"",
+            "0",
+            "0",
+            "0",
+            "0",
+            "0",
+            "0",
+            "\"EXIT (can also press A)\""};
+}
+
+const char* const kNavigatorLabels[] = {"DIZOREZI NAVIGATOR MANUAL", "DIZOREZI NAVIGATOR PT1", "DIZOREZI NAVIGATOR PT2",
+                                        "DIZOREZI NAVIGATOR PT3", "DIZOREZI NAVIGATOR PT4"};
+
+TEST_F(ShopRoom, CreateLabelsTheRowsFromTheProgress)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, double>> progress;
+        std::vector<std::pair<int32_t, std::string>> changed; // rows that differ from a new game's
+    };
+    std::vector<Case> cases = {
+        {"a new game", {}, {}},
+        {"second ranks", {{"auto_fire_rof", 2}, {"improve_rof", 1}, {"improve_bullet_speed", 1}},
+         {{0, "\"SHIP TUNING II\""}, {1, "\"IMPROVE ROF II\""}, {2, "\"FASTER BULLETS II\""}}},
+        {"the booster does not name row 2", {{"damage_booster", 3}}, {}},
+        {"level 10", {{"p_lvl", 10}}, {{3, "\"SIM CARD\""}}},
+        {"level 9", {{"p_lvl", 9}}, {}},
+        {"phone at rank 9", {{"cellphone", 1}, {"vure_rank", 9}}, {}},
+        {"no phone at rank 8", {{"vure_rank", 8}}, {{8, "\"VURE'S NOTES\""}}},
+        {"no phone at rank 9", {{"vure_rank", 9}}, {}},
+        {"a phone count of 2 is no phone", {{"cellphone", 2}, {"vure_rank", 8}}, {{8, "\"VURE'S NOTES\""}}},
+    };
+    // Rank 9 without a phone names the navigator rows; with one, rows 4 to 13 are all locked.
+    for (int32_t row = 9; row <= 13; row++)
+        cases[7].changed.push_back({row, Quoted(kNavigatorLabels[row - 9])});
+    for (int32_t row = 4; row <= 13; row++)
+        cases[5].changed.push_back({row, "\"?!?!?!?\""});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : kShopProgress)
+            Set(m_gameState, name, 0);
+        Set(m_gameState, "p_lvl", 1);
+        for (const auto& [name, x] : c.progress)
+            Set(m_gameState, name, x);
+        CInstance* shop = Create(OBJ_SHOP, 0, 0, -100);
+        std::vector<std::string> expected = NewGameLabels();
+        for (const auto& [row, label] : c.changed)
+            expected[row] = label;
+        EXPECT_EQ(Labels(shop), expected);
+        EXPECT_EQ(Describe(shop, "shop"), "array[15]");
+        EXPECT_EQ(Get(shop, "pause"), 0);
+        EXPECT_EQ(Get(shop, "mpos"), 0);
+        EXPECT_EQ(Get(shop, "space"), 40);
+        EXPECT_EQ(Get(shop, "item_icon"), 3);
+        EXPECT_EQ(Get(shop, "item_cost"), 0);
+        EXPECT_EQ(Get(shop, "item_can_be_bought"), 0);
+        EXPECT_EQ(Get(shop, "item_all_bought"), 0);
+        EXPECT_EQ(Describe(shop, "item_description"), "\"\"");
+        EXPECT_EQ(Visible(shop), 0);
+        Run_InstanceDestroy(shop);
+    }
+}
+
+// A and Escape under their guards; Left does nothing. A opens the closed shop on row 0 with a new
+// panel and closes the open one; Escape only closes, whatever the rewind count.
+TEST_F(ShopRoom, TheKeysOpenAndCloseUnderTheirGuards)
+{
+    enum Guard { NONE, TEXTBOX, MENU_OPEN, NO_REWIND };
+    struct Case {
+        const char* what;
+        int32_t key;
+        Guard guard;
+        bool openBefore;
+        bool openAfter;
+    };
+    const Case cases[] = {
+        {"A opens", KEY_A, NONE, false, true},
+        {"A closes", KEY_A, NONE, true, false},
+        {"A under a conversation", KEY_A, TEXTBOX, false, false},
+        {"A under a conversation, open", KEY_A, TEXTBOX, true, true},
+        {"A under the menu", KEY_A, MENU_OPEN, false, false},
+        {"A under the menu, open", KEY_A, MENU_OPEN, true, true},
+        {"A at no rewind", KEY_A, NO_REWIND, false, false},
+        {"A at no rewind, open", KEY_A, NO_REWIND, true, true},
+        {"Escape closes", KEY_ESCAPE, NONE, true, false},
+        {"Escape closes at no rewind", KEY_ESCAPE, NO_REWIND, true, false},
+        {"Escape never opens", KEY_ESCAPE, NONE, false, false},
+        {"Escape under a conversation", KEY_ESCAPE, TEXTBOX, true, true},
+        {"Escape under the menu", KEY_ESCAPE, MENU_OPEN, true, true},
+        {"Left, closed", KEY_LEFT, NONE, false, false},
+        {"Left, open", KEY_LEFT, NONE, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DestroyEvery(OBJ_TEXTBOX);
+        DestroyEvery(OBJ_SHOP_BG);
+        SetEvery(OBJ_MENU, "pause", c.guard == MENU_OPEN ? 1 : 0);
+        SetEvery(OBJ_MENU, "times_to_rewind", c.guard == NO_REWIND ? 0 : 10);
+        if (c.guard == TEXTBOX)
+            ASSERT_NE(OpenBox(), nullptr);
+        Set(m_shop, "pause", c.openBefore ? 1 : 0);
+        Set(m_shop, "mpos", 5);
+        m_game.Step();
+        int panels = GameHarness::InstanceCountOf(OBJ_SHOP_BG);
+        GameHarness::Calls().clear();
+        Input(Press({c.key}));
+        EXPECT_EQ(Get(m_shop, "pause"), c.openAfter ? 1 : 0);
+        bool opened = c.openAfter && !c.openBefore, closed = c.openBefore && !c.openAfter;
+        std::vector<std::string> sounds;
+        if (opened)
+            sounds = {Sound(12, 3)};
+        if (closed)
+            sounds = {Sound(10, 3)};
+        // An open menu answers Escape itself; only the shop's own sounds are asked of the others.
+        if (c.guard != MENU_OPEN)
+            EXPECT_EQ(Sounds(), sounds);
+        EXPECT_EQ(Get(m_shop, "mpos"), opened ? 0 : 5) << "opening selects row 0";
+        if (!opened) {
+            EXPECT_EQ(LogOf({"instance_create_depth"}), std::vector<std::string>{});
+            continue;
+        }
+        EXPECT_EQ(LogOf({"instance_create_depth"}),
+                  std::vector<std::string>{"instance_create_depth(288, 0, " + Number(Get(m_shop, "depth")) + ", 45)"});
+        ASSERT_EQ(GameHarness::InstanceCountOf(OBJ_SHOP_BG), panels + 1);
+        CInstance* panel = GameHarness::FirstInstanceOf(OBJ_SHOP_BG);
+        EXPECT_EQ(Get(panel, "x"), 288);
+        EXPECT_EQ(Get(panel, "y"), 0);
+        EXPECT_EQ(Get(panel, "depth"), Get(m_shop, "depth"));
+        EXPECT_EQ(Get(panel, "sprite_index"), 47);
+        EXPECT_NEAR(Get(panel, "image_xscale"), 0.2, 1e-6) << "widened once from 0 in this step's panel step";
+        EXPECT_EQ(Visible(m_shop), 1);
+    }
+}
+
+TEST_F(ShopRoom, ThePanelUnrollsHoldsAndRollsUp)
+{
+    Input(Press({KEY_A}));
+    CInstance* panel = GameHarness::FirstInstanceOf(OBJ_SHOP_BG);
+    ASSERT_NE(panel, nullptr);
+    std::vector<double> widths;
+    for (int k = 0; k < 7; k++) {
+        widths.push_back(Get(panel, "image_xscale"));
+        m_game.Step();
+    }
+    const double unrolled[] = {0.2, 0.4, 0.6, 0.8, 1, 1, 1};
+    for (int k = 0; k < 7; k++)
+        EXPECT_NEAR(widths[k], unrolled[k], 1e-6) << k;
+    EXPECT_EQ(Get(panel, "ready"), 1);
+
+    // The menu alone keeps it open.
+    Set(m_shop, "pause", 0);
+    SetEvery(OBJ_MENU, "pause", 1);
+    m_game.Step(3);
+    EXPECT_NEAR(Get(panel, "image_xscale"), 1, 1e-6);
+    SetEvery(OBJ_MENU, "pause", 0);
+
+    for (int k = 1; k <= 10; k++) {
+        m_game.Step();
+        if (k < 10) {
+            ASSERT_EQ(GameHarness::InstanceCountOf(OBJ_SHOP_BG), 1) << "narrowing step " << k;
+            EXPECT_NEAR(Get(panel, "image_xscale"), 1 - 0.1 * k, 1e-6);
+            EXPECT_EQ(Get(panel, "ready"), 0);
+        }
+    }
+    EXPECT_EQ(GameHarness::InstanceCountOf(OBJ_SHOP_BG), 0) << "gone in the tenth narrowing step";
+}
+
+TEST_F(ShopRoom, ReopeningWhileThePanelNarrowsUnrollsBothTogether)
+{
+    Input(Press({KEY_A}));
+    m_game.Step(5);
+    Input(Press({KEY_A}));
+    m_game.Step(3);
+    ASSERT_EQ(Get(m_shop, "pause"), 0);
+    CInstance* old = GameHarness::FirstInstanceOf(OBJ_SHOP_BG);
+    ASSERT_NE(old, nullptr);
+    EXPECT_NEAR(Get(old, "image_xscale"), 0.6, 1e-6);
+    Input(Press({KEY_A}));
+    std::vector<CInstance*> panels = Every(OBJ_SHOP_BG);
+    ASSERT_EQ(panels.size(), 2u);
+    for (int k = 1; k <= 5; k++) {
+        for (CInstance* panel : panels) {
+            EXPECT_NEAR(Get(panel, "image_xscale"), 0.2 * k, 1e-6) << k;
+            EXPECT_EQ(Get(panel, "sprite_index"), 47);
+        }
+        m_game.Step();
+    }
+}
+
+TEST_F(ShopRoom, TheStepFollowsThePauseFlagOneStepLate)
+{
+    Set(m_shop, "pause", 1);
+    EXPECT_EQ(Visible(m_shop), 0);
+    m_game.Step();
+    EXPECT_EQ(Visible(m_shop), 1);
+    EXPECT_EQ(Label(m_shop, 14), "\"EXIT (can also press A/ESC)\"") << "the step relabels the open list";
+
+    // Any other value of the flag leaves everything as it is, the cursor and the labels included.
+    Set(m_shop, "pause", 2);
+    SetLabel(14, "kept");
+    Input(Press({KEY_DOWN}));
+    EXPECT_EQ(Visible(m_shop), 1);
+    EXPECT_EQ(Get(m_shop, "mpos"), 0);
+    EXPECT_EQ(Label(m_shop, 14), "\"kept\"");
+    EXPECT_EQ(Sounds(), std::vector<std::string>{});
+
+    Set(m_shop, "pause", 0);
+    m_game.Step();
+    EXPECT_EQ(Visible(m_shop), 0);
+}
+
+TEST_F(ShopRoom, TheCursorMovesOneRowAndWraps)
+{
+    struct Case {
+        double from;
+        std::initializer_list<int32_t> keys;
+        double to;
+        bool sound;
+    };
+    const Case cases[] = {
+        {0, {KEY_UP}, 14, true},          {0, {KEY_W}, 14, true},       {14, {KEY_DOWN}, 0, true},
+        {14, {KEY_S}, 0, true},           {3, {KEY_UP, KEY_W}, 2, true}, {3, {KEY_DOWN, KEY_S}, 4, true},
+        {3, {KEY_UP, KEY_DOWN}, 3, true}, {3, {KEY_W, KEY_S}, 3, true},  {3, {KEY_LEFT}, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " with " << c.keys.size() << " keys, first " << *c.keys.begin());
+        OpenAt(int32_t(c.from));
+        GameHarness::Calls().clear();
+        Input(Press(c.keys));
+        EXPECT_EQ(Get(m_shop, "mpos"), c.to);
+        EXPECT_EQ(Sounds(), c.sound ? std::vector<std::string>{Sound(13, 5)} : std::vector<std::string>{});
+    }
+}
+
+} // namespace
+
+#endif
