@@ -248,6 +248,152 @@ TEST_F(ShopRoom, TheCursorMovesOneRowAndWraps)
     }
 }
 
+// The selected row's details, one step after the progress is set.
+TEST_F(ShopRoom, TheSelectedRowsDetailsFollowTheProgress)
+{
+    struct Case {
+        const char* what;
+        int32_t row;
+        std::vector<std::pair<const char*, double>> progress;
+        double icon, cost;
+        const char* description;
+        double buyable, complete;
+    };
+    const Case cases[] = {
+        {"tuning I", 0, {{"sp", 3}}, 83, 3, "Improves ROF of auto-fire.\nRank I of II.", 1, 0},
+        {"tuning II short of SP", 0, {{"auto_fire_rof", 1}, {"sp", 4}}, 84, 5,
+         "Improves ROF of auto-fire.\nRank II of II.", 0, 0},
+        {"tuning at its top", 0, {{"auto_fire_rof", 2}, {"sp", 99}}, 84, 5, "Improves ROF of auto-fire.\nMAX RANK.", 0, 1},
+        {"turret rate I, SP within the tolerance", 1, {{"sp", 3.999995}}, 85, 4, "Improves ROF of turrets.\nRank I of II.", 1, 0},
+        {"turret rate II", 1, {{"improve_rof", 1}, {"sp", 6}}, 86, 6, "Improves ROF of turrets.\nRank II of II.", 1, 0},
+        {"turret rate at its top costs 3", 1, {{"improve_rof", 2}, {"sp", 99}}, 86, 3, "Improves ROF of turrets.\nMAX RANK.",
+         0, 1},
+        {"booster II", 2, {{"p_dmg", 10}, {"g_rank", 5}, {"c_dmg", 20}, {"damage_booster", 1}}, 77, 18,
+         "Improves manual shot DMG.\nYou do 11.20 DMG.\nRank II of V.", 0, 0},
+        {"booster I", 2, {{"sp", 9}}, 76, 9, "Improves manual shot DMG.\nYou do 1 DMG.\nRank I of V.", 1, 0},
+        {"booster V before the end", 2, {{"damage_booster", 4}, {"sp", 99}, {"c_dmg", 1}}, 80, 45,
+         "Improves manual shot DMG.\nYou do 1.04 DMG.\nRank V of V.", 0, 0},
+        {"booster V after the end", 2, {{"damage_booster", 4}, {"sp", 45}, {"finish", 1}, {"c_dmg", 1}}, 80, 45,
+         "Improves manual shot DMG.\nYou do 1.04 DMG.\nRank V of V.", 1, 0},
+        {"booster at its top", 2, {{"damage_booster", 5}, {"sp", 99}, {"finish", 1}, {"c_dmg", 1}}, 80, 54,
+         "Improves manual shot DMG.\nYou do 1.05 DMG.\nMAX RANK.", 0, 1},
+        {"SIM card at level 9", 3, {{"p_lvl", 9}, {"sp", 99}}, 81, -1, "???", 0, 0},
+        {"SIM card at level 10", 3, {{"p_lvl", 10}, {"sp", 5}}, 82, 5, "Call to other worlds.", 1, 0},
+        {"SIM card owned at level 9", 3, {{"p_lvl", 9}, {"cellphone", 1}}, 81, -1, "???\nAlready bought.", 0, 1},
+        {"SIM card owned at level 12", 3, {{"p_lvl", 12}, {"cellphone", 1}, {"sp", 99}}, 82, 5,
+         "Call to other worlds.\nAlready bought.", 0, 1},
+        {"a book at rank 0", 4, {{"sp", 99}}, 81, -1, "???", 0, 0},
+        {"a book to buy", 4, {{"vure_rank", 1}, {"sp", 5}, {"g_rank", 4}}, 71, 5,
+         "Become more grounded.\nHave bought 0 copies.", 1, 0},
+        {"a book at its top rank", 5, {{"vure_rank", 1}, {"sp", 99}, {"a_rank", 5}, {"courage_book", 3}}, 73, 5,
+         "Stand up for yourself.\nHave bought 3 copies.", 0, 1},
+        {"a book short of SP", 6, {{"vure_rank", 3}, {"sp", 4}, {"healing_book", 1}}, 74, 5,
+         "Practice your therapeutics.\nHave bought 1 copies.", 0, 0},
+        {"the fourth book", 7, {{"vure_rank", 1}, {"sp", 5}}, 72, 5, "Become more optimistic.\nHave bought 0 copies.", 1, 0},
+        {"notes before rank 6", 8, {{"vure_rank", 5}, {"sp", 99}}, 81, -1, "???", 0, 0},
+        {"notes to buy", 8, {{"vure_rank", 6}, {"sp", 7}}, 75, 7, "Read through Vure's notes.", 1, 0},
+        {"notes bought", 8, {{"vure_rank", 6}, {"sp", 99}, {"vure_notes", 1}}, 75, 7,
+         "Read through Vure's notes.\nCan read again.", 0, 1},
+        {"manual to buy", 9, {{"vure_rank", 8}, {"sp", 8}}, 127, 8, "Learn how to build a UV.", 1, 0},
+        {"manual short of SP", 9, {{"vure_rank", 9}, {"sp", 7}}, 127, 8, "Learn how to build a UV.", 0, 0},
+        {"a part without the manual", 11, {{"a_rank", 5}}, 81, -1, "???", 0, 0},
+        {"a part made without SP", 10, {{"dizorezi_navigator_manual", 1}, {"g_rank", 5}}, 40, -1,
+         "#1. You have MAX Grounding.", 1, 0},
+        {"a part before its rank", 13, {{"dizorezi_navigator_manual", 1}, {"o_rank", 4}}, 21, -1,
+         "#4. Requires MAX Optimism.", 0, 0},
+        {"a part made", 12, {{"dizorezi_navigator_manual", 2}, {"t_rank", 5}, {"dizorezi_navigator_pt3", 1}}, 89, -1,
+         "#3. You have MAX\n Therapeutics.\nAlready made.", 0, 1},
+        {"a part made, its manual gone", 11, {{"dizorezi_navigator_pt2", 1}}, 81, -1, "???\nAlready made.", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : kShopProgress)
+            Set(m_gameState, name, 0);
+        Set(m_gameState, "p_lvl", 1);
+        Set(m_gameState, "p_dmg", 1);
+        for (const auto& [name, x] : c.progress)
+            Set(m_gameState, name, x);
+        OpenAt(c.row);
+        EXPECT_EQ(Get(m_shop, "item_icon"), c.icon);
+        EXPECT_EQ(Get(m_shop, "item_cost"), c.cost);
+        EXPECT_EQ(Describe(m_shop, "item_description"), Quoted(c.description));
+        EXPECT_EQ(Get(m_shop, "item_can_be_bought"), c.buyable);
+        EXPECT_EQ(Get(m_shop, "item_all_bought"), c.complete);
+    }
+}
+
+// The exit row clears the description and the buy flag and keeps what the row shown before set.
+TEST_F(ShopRoom, TheExitRowKeepsTheLastRowsDetails)
+{
+    Progress({{"improve_rof", 2}, {"sp", 99}});
+    OpenAt(1);
+    Input(Press({KEY_UP}));
+    Input(Press({KEY_UP}));
+    ASSERT_EQ(Get(m_shop, "mpos"), 14);
+    EXPECT_EQ(Describe(m_shop, "item_description"), "\"\"");
+    EXPECT_EQ(Get(m_shop, "item_can_be_bought"), 0);
+    EXPECT_EQ(Get(m_shop, "item_icon"), 83) << "row 0 was shown last";
+    EXPECT_EQ(Get(m_shop, "item_cost"), 3);
+    EXPECT_EQ(Get(m_shop, "item_all_bought"), 0);
+    Set(m_shop, "mpos", 1);
+    m_game.Step();
+    Set(m_shop, "mpos", 14);
+    m_game.Step();
+    EXPECT_EQ(Get(m_shop, "item_icon"), 86);
+    EXPECT_EQ(Get(m_shop, "item_cost"), 3);
+    EXPECT_EQ(Get(m_shop, "item_all_bought"), 1);
+}
+
+// Labels each open step: a row whose rule is not met keeps what it had ("kept" here).
+TEST_F(ShopRoom, TheStepRelabelsTheList)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, double>> progress;
+        std::vector<std::pair<int32_t, const char*>> labels;
+    };
+    std::vector<Case> cases = {
+        {"booster 0", {{"damage_booster", 0}}, {{2, "DMG BOOSTER I"}}},
+        {"booster 1", {{"damage_booster", 1}}, {{2, "DMG BOOSTER II"}}},
+        {"booster 2", {{"damage_booster", 2}}, {{2, "DMG BOOSTER III"}}},
+        {"booster 3", {{"damage_booster", 3}}, {{2, "DMG BOOSTER IV"}}},
+        {"booster 4", {{"damage_booster", 4}}, {{2, "DMG BOOSTER V"}}},
+        {"booster 7", {{"damage_booster", 7}}, {{2, "DMG BOOSTER V"}}},
+        {"booster 1.5", {{"damage_booster", 1.5}}, {{2, "kept"}}},
+        {"second ranks", {{"auto_fire_rof", 1}, {"improve_rof", 3}}, {{0, "SHIP TUNING II"}, {1, "IMPROVE ROF II"}}},
+        {"first ranks, level 10", {{"p_lvl", 10}}, {{0, "SHIP TUNING I"}, {1, "IMPROVE ROF I"}, {3, "SIM CARD"}, {14, "EXIT (can also press A/ESC)"}}},
+        {"no phone at rank 9", {{"vure_rank", 9}, {"p_lvl", 9.99999}}, {{3, "SIM CARD"}}},
+        {"phone at rank 5", {{"cellphone", 1}, {"vure_rank", 5}},
+         {{4, "TRAINING MANUAL"}, {5, "STAND YOUR GROUND"}, {6, "HEALTHY LIFESTYLE MAG"}, {7, "CHEERY ADVENTURE COMIC"}}},
+        {"phone at rank 7", {{"cellphone", 1}, {"vure_rank", 7}}, {{8, "VURE'S NOTES"}}},
+        {"phone at rank 8", {{"cellphone", 1}, {"vure_rank", 8}}, {{8, "VURE'S NOTES"}, {9, kNavigatorLabels[0]}}},
+        {"phone at rank 9", {{"cellphone", 1}, {"vure_rank", 9}}, {{8, "VURE'S NOTES"}}},
+    };
+    for (int32_t row = 4; row <= 13; row++)
+        cases[9].labels.push_back({row, "?!?!?!?"});
+    for (int32_t row = 8; row <= 13; row++)
+        cases[10].labels.push_back({row, "kept"});
+    for (int32_t row = 9; row <= 13; row++)
+        cases[11].labels.push_back({row, "kept"});
+    for (int32_t row = 10; row <= 13; row++)
+        cases[12].labels.push_back({row, "?!?!?!?"});
+    for (int32_t row = 9; row <= 13; row++)
+        cases[13].labels.push_back({row, kNavigatorLabels[row - 9]});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : kShopProgress)
+            Set(m_gameState, name, 0);
+        Set(m_gameState, "p_lvl", 1);
+        for (const auto& [name, x] : c.progress)
+            Set(m_gameState, name, x);
+        for (int32_t row = 0; row < 15; row++)
+            SetLabel(row, "kept");
+        OpenAt(14);
+        for (const auto& [row, label] : c.labels)
+            EXPECT_EQ(Label(m_shop, row), Quoted(label)) << "row " << row;
+    }
+}
+
 } // namespace
 
 #endif
