@@ -394,6 +394,68 @@ TEST_F(ShopRoom, TheStepRelabelsTheList)
     }
 }
 
+// The shop icon opens the closed shop on a left press over it, as A does, and never closes it. The
+// windowless harness reads the mouse at (0, 0), so "over the icon" moves the icon there.
+TEST_F(ShopRoom, TheShopIconOpensTheShopOnALeftPress)
+{
+    struct Case {
+        const char* what;
+        bool over;
+        int button; // 0 left, 1 right
+        bool shopOpen, menuOpen, textbox;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"left press over the icon", true, 0, false, false, false, true},
+        {"not over the icon", false, 0, false, false, false, false},
+        {"right press", true, 1, false, false, false, false},
+        {"the shop already open", true, 0, true, false, false, false},
+        {"the menu open", true, 0, false, true, false, false},
+        {"a conversation on screen", true, 0, false, false, true, false},
+    };
+    CInstance* icon = GameHarness::FirstInstanceOf(OBJ_SHOP_ICON);
+    ASSERT_NE(icon, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DestroyEvery(OBJ_TEXTBOX);
+        DestroyEvery(OBJ_SHOP_BG);
+        Set(icon, "x", c.over ? -8 : 72);
+        Set(icon, "y", c.over ? -8 : 16);
+        Set(m_shop, "pause", c.shopOpen ? 1 : 0);
+        Set(m_shop, "mpos", 6);
+        SetEvery(OBJ_MENU, "pause", c.menuOpen ? 1 : 0);
+        if (c.textbox)
+            ASSERT_NE(OpenBox(), nullptr);
+        GameHarness::Calls().clear();
+        GamePlaybackFrame click;
+        click.mouseDown[c.button] = click.mousePressed[c.button] = true;
+        click.mouseButton = click.mouseLastButton = c.button + 1;
+        Input(click);
+        EXPECT_EQ(Get(m_shop, "pause"), c.opens || c.shopOpen ? 1 : 0);
+        EXPECT_EQ(Get(m_shop, "mpos"), c.opens ? 0 : 6);
+        EXPECT_EQ(GameHarness::InstanceCountOf(OBJ_SHOP_BG), c.opens ? 1 : 0);
+        if (!c.menuOpen)
+            EXPECT_EQ(Sounds(), c.opens ? std::vector<std::string>{Sound(12, 3)} : std::vector<std::string>{});
+        if (c.opens) {
+            CInstance* panel = GameHarness::FirstInstanceOf(OBJ_SHOP_BG);
+            EXPECT_EQ(Get(panel, "sprite_index"), 47);
+            EXPECT_EQ(Get(panel, "depth"), Get(m_shop, "depth"));
+            EXPECT_EQ(Get(panel, "image_xscale"), 0) << "made in the step pass, it widens from the next step";
+        }
+        Input(GamePlaybackFrame{});
+    }
+}
+
+// The menu script reads the caller's row and does nothing with it.
+TEST_F(ShopRoom, TheMenuScriptChangesNothing)
+{
+    Set(m_shop, "mpos", 3);
+    EXPECT_EQ(Take(m_game.CallScript("scr_shopmenu", {}, m_shop)), "undefined");
+    EXPECT_EQ(Get(m_shop, "mpos"), 3);
+    EXPECT_EQ(Get(m_shop, "pause"), 0);
+    EXPECT_EQ(Take(m_game.CallScript("scr_shopmenu", {})), "undefined") << "a caller without a row";
+}
+
 } // namespace
 
 #endif
