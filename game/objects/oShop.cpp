@@ -4,11 +4,6 @@
 
 namespace {
 
-const char* const kBookLabels[] = {"TRAINING MANUAL", "STAND YOUR GROUND", "HEALTHY LIFESTYLE MAG",
-                                   "CHEERY ADVENTURE COMIC"};
-const char* const kNavigatorLabels[] = {"DIZOREZI NAVIGATOR MANUAL", "DIZOREZI NAVIGATOR PT1", "DIZOREZI NAVIGATOR PT2",
-                                        "DIZOREZI NAVIGATOR PT3", "DIZOREZI NAVIGATOR PT4"};
-
 // Keys and assets of the shop.
 constexpr double KEY_UP = 38, KEY_DOWN = 40, KEY_W = 87, KEY_S = 83;
 constexpr double SPRITE_PANEL = 47, SPRITE_CURSOR = 49, FONT_SHOP = 2;
@@ -35,22 +30,6 @@ bool CloseIfOpen(CInstance* shop, CInstance* other)
     Shop_PlaySound(shop, other, SHOP_SOUND_CLOSE, 3);
     Game_SetSelfReal(shop, g_var_pause, 0);
     return true;
-}
-
-// Opens the shop self is: a new backdrop at its depth, every backdrop unrolled afresh, row 0.
-void Open(CInstance* shop, CInstance* other)
-{
-    Shop_PlaySound(shop, other, SHOP_SOUND_OPEN, 3);
-    Game_CallReal(shop, other, g_fn_instance_create_depth,
-                  {PANEL_X, PANEL_Y, Game_GetSelfReal(shop, g_var_depth), OBJECT_oShop_BG});
-    GameValue panels{double(OBJECT_oShop_BG)};
-    Game_With(shop, other, &panels.v, [](CInstance* panel, CInstance*) {
-        Game_SetSelfReal(panel, g_var_sprite_index, SPRITE_PANEL);
-        Game_SetSelfReal(panel, g_var_image_xscale, 0);
-        return true;
-    });
-    Game_SetSelfReal(shop, g_var_pause, 1);
-    Game_SetSelfReal(shop, g_var_mpos, 0);
 }
 
 double LabelCount(CInstance* self, CInstance* other)
@@ -152,6 +131,21 @@ void DrawDetails(CInstance* self, CInstance* other, int32_t row)
 
 } // namespace
 
+void Shop_Open(CInstance* shop, CInstance* other)
+{
+    Shop_PlaySound(shop, other, SHOP_SOUND_OPEN, 3);
+    Game_CallReal(shop, other, g_fn_instance_create_depth,
+                  {PANEL_X, PANEL_Y, Game_GetSelfReal(shop, g_var_depth), OBJECT_oShop_BG});
+    GameValue panels{double(OBJECT_oShop_BG)};
+    Game_With(shop, other, &panels.v, [](CInstance* panel, CInstance*) {
+        Game_SetSelfReal(panel, g_var_sprite_index, SPRITE_PANEL);
+        Game_SetSelfReal(panel, g_var_image_xscale, 0);
+        return true;
+    });
+    Game_SetSelfReal(shop, g_var_pause, 1);
+    Game_SetSelfReal(shop, g_var_mpos, 0);
+}
+
 void Shop_LabelText(CInstance* self, CInstance* other, int32_t row, GameValue& out)
 {
     GameValue label;
@@ -182,14 +176,14 @@ GAME_FUNCTION(qsl_Object_oShop_Create_0)
             Shop_SetLabel(self, row, SHOP_LOCKED_LABEL);
     } else {
         for (int32_t row = SHOP_ROW_FIRST_BOOK; row <= SHOP_ROW_LAST_BOOK; row++)
-            Shop_SetLabel(self, row, kBookLabels[row - SHOP_ROW_FIRST_BOOK]);
+            Shop_SetLabel(self, row, SHOP_BOOK_LABELS[row - SHOP_ROW_FIRST_BOOK]);
         // One read of the rank decides the notes and the navigator rows alike.
         double rank = Shop_Game(g_var_vure_rank);
         if (Shop_Is(rank, 8))
             Shop_SetLabel(self, SHOP_ROW_NOTES, "VURE'S NOTES");
         else if (Shop_Is(rank, 9))
             for (int32_t row = SHOP_ROW_MANUAL; row <= SHOP_ROW_LAST_PART; row++)
-                Shop_SetLabel(self, row, kNavigatorLabels[row - SHOP_ROW_MANUAL]);
+                Shop_SetLabel(self, row, SHOP_NAVIGATOR_LABELS[row - SHOP_ROW_MANUAL]);
     }
     // Row 14 gives the array its full length; rows left unwritten hold 0.
     Shop_SetLabel(self, SHOP_ROW_EXIT, "EXIT (can also press A)");
@@ -264,7 +258,7 @@ GAME_FUNCTION(qsl_Object_oShop_KeyPress_65)
     GameValue shops{double(OBJECT_oShop)};
     Game_With(self, other, &shops.v, [](CInstance* shop, CInstance* caller) {
         if (!CloseIfOpen(shop, caller))
-            Open(shop, caller);
+            Shop_Open(shop, caller);
         return true;
     });
 }

@@ -1,12 +1,6 @@
 // The object oShopIcon: the play screen's shop icon, which opens the shop on a left click while no
 // conversation is on screen and the pause menu is closed. It never closes the shop.
-#include "game/game_targets.h"
-
-namespace {
-
-constexpr double SOUND_OPEN = 12, SPRITE_PANEL = 47, PANEL_X = 288, PANEL_Y = 0;
-
-} // namespace
+#include "game/objects/shop.h"
 
 // Pre-Create only performs the parent's Pre-Create.
 GAME_FUNCTION(qsl_Object_oShopIcon_PreCreate_0)
@@ -39,17 +33,7 @@ GAME_FUNCTION(qsl_Object_oShopIcon_Step_0)
         Game_GetSelf(shop, g_var_pause, pause);
         if (Game_True(&pause.v))
             return true;
-        Game_CallReal(shop, icon, g_fn_audio_play_sound, {SOUND_OPEN, 3, 0});
-        Game_CallReal(shop, icon, g_fn_instance_create_depth,
-                      {PANEL_X, PANEL_Y, Game_GetSelfReal(shop, g_var_depth), OBJECT_oShop_BG});
-        GameValue panels{double(OBJECT_oShop_BG)};
-        Game_With(shop, icon, &panels.v, [](CInstance* panel, CInstance*) {
-            Game_SetSelfReal(panel, g_var_sprite_index, SPRITE_PANEL);
-            Game_SetSelfReal(panel, g_var_image_xscale, 0);
-            return true;
-        });
-        Game_SetSelfReal(shop, g_var_pause, 1);
-        Game_SetSelfReal(shop, g_var_mpos, 0);
+        Shop_Open(shop, icon);
         return true;
     });
 }

@@ -20,6 +20,12 @@ enum ShopRow : int32_t {
     SHOP_ROW_NONE = -1,
 };
 
+// Labels of the books (rows 4 to 7) and of the navigation device's manual and parts (rows 9 to 13).
+inline constexpr const char* SHOP_BOOK_LABELS[] = {"TRAINING MANUAL", "STAND YOUR GROUND", "HEALTHY LIFESTYLE MAG",
+                                                   "CHEERY ADVENTURE COMIC"};
+inline constexpr const char* SHOP_NAVIGATOR_LABELS[] = {"DIZOREZI NAVIGATOR MANUAL", "DIZOREZI NAVIGATOR PT1",
+                                                        "DIZOREZI NAVIGATOR PT2", "DIZOREZI NAVIGATOR PT3",
+                                                        "DIZOREZI NAVIGATOR PT4"};
 // The label of a row that is not unlocked yet.
 constexpr const char* SHOP_LOCKED_LABEL = "?!?!?!?";
 // The price of a row that shows none.
@@ -70,6 +76,9 @@ inline void Shop_SetLabel(CInstance* self, int32_t row, const char* label)
 // The label of row `row` as `string` gives it.
 void Shop_LabelText(CInstance* self, CInstance* other, int32_t row, GameValue& out);
 
+// Opens the shop `shop`: the open sound, a new backdrop at its depth, every backdrop unrolled afresh
+// with the shop's sprite, row 0 selected.
+void Shop_Open(CInstance* shop, CInstance* other);
 // The confirm keys: buys the selected row, closes on the exit row, opens owned notes or manual again.
 void Shop_Confirm(CInstance* self, CInstance* other);
 // The selected row's price, icon, description and flags, recomputed from the progress.

@@ -236,10 +236,6 @@ void DevicePartRow(CInstance* self, const DevicePart& part)
     SetBuyable(self, false);
 }
 
-const char* const kBookLabels[] = {"TRAINING MANUAL", "STAND YOUR GROUND", "HEALTHY LIFESTYLE MAG",
-                                   "CHEERY ADVENTURE COMIC"};
-const char* const kPartLabels[] = {"DIZOREZI NAVIGATOR PT1", "DIZOREZI NAVIGATOR PT2", "DIZOREZI NAVIGATOR PT3",
-                                   "DIZOREZI NAVIGATOR PT4"};
 const char* const kBoosterLabels[] = {"DMG BOOSTER I", "DMG BOOSTER II", "DMG BOOSTER III", "DMG BOOSTER IV"};
 
 } // namespace
@@ -284,16 +280,16 @@ void Shop_RowLabels(CInstance* self)
             Shop_SetLabel(self, row, SHOP_LOCKED_LABEL);
     } else {
         for (int32_t row = SHOP_ROW_FIRST_BOOK; row <= SHOP_ROW_LAST_BOOK; row++)
-            Shop_SetLabel(self, row, kBookLabels[row - SHOP_ROW_FIRST_BOOK]);
+            Shop_SetLabel(self, row, SHOP_BOOK_LABELS[row - SHOP_ROW_FIRST_BOOK]);
         // A row whose rank is not reached keeps the label it had.
         double rank = Shop_Game(g_var_vure_rank);
         if (AtLeast(rank, 6))
             Shop_SetLabel(self, SHOP_ROW_NOTES, "VURE'S NOTES");
         if (AtLeast(rank, 8))
-            Shop_SetLabel(self, SHOP_ROW_MANUAL, "DIZOREZI NAVIGATOR MANUAL");
+            Shop_SetLabel(self, SHOP_ROW_MANUAL, SHOP_NAVIGATOR_LABELS[0]);
         for (int32_t row = SHOP_ROW_FIRST_PART; row <= SHOP_ROW_LAST_PART; row++) {
             if (AtLeast(rank, 9))
-                Shop_SetLabel(self, row, kPartLabels[row - SHOP_ROW_FIRST_PART]);
+                Shop_SetLabel(self, row, SHOP_NAVIGATOR_LABELS[row - SHOP_ROW_MANUAL]);
             else if (AtLeast(rank, 8))
                 Shop_SetLabel(self, row, SHOP_LOCKED_LABEL);
         }
