@@ -112,8 +112,9 @@ TEST_F(ShopRoom, TheKeysOpenAndCloseUnderTheirGuards)
         DestroyEvery(OBJ_SHOP_BG);
         SetEvery(OBJ_MENU, "pause", c.guard == MENU_OPEN ? 1 : 0);
         SetEvery(OBJ_MENU, "times_to_rewind", c.guard == NO_REWIND ? 0 : 10);
-        if (c.guard == TEXTBOX)
+        if (c.guard == TEXTBOX) {
             ASSERT_NE(OpenBox(), nullptr);
+        }
         Set(m_shop, "pause", c.openBefore ? 1 : 0);
         Set(m_shop, "mpos", 5);
         m_game.Step();
@@ -128,8 +129,9 @@ TEST_F(ShopRoom, TheKeysOpenAndCloseUnderTheirGuards)
         if (closed)
             sounds = {Sound(10, 3)};
         // An open menu answers Escape itself; only the shop's own sounds are asked of the others.
-        if (c.guard != MENU_OPEN)
+        if (c.guard != MENU_OPEN) {
             EXPECT_EQ(Sounds(), sounds);
+        }
         EXPECT_EQ(Get(m_shop, "mpos"), opened ? 0 : 5) << "opening selects row 0";
         if (!opened) {
             EXPECT_EQ(LogOf({"instance_create_depth"}), std::vector<std::string>{});
@@ -424,8 +426,9 @@ TEST_F(ShopRoom, TheShopIconOpensTheShopOnALeftPress)
         Set(m_shop, "pause", c.shopOpen ? 1 : 0);
         Set(m_shop, "mpos", 6);
         SetEvery(OBJ_MENU, "pause", c.menuOpen ? 1 : 0);
-        if (c.textbox)
+        if (c.textbox) {
             ASSERT_NE(OpenBox(), nullptr);
+        }
         GameHarness::Calls().clear();
         GamePlaybackFrame click;
         click.mouseDown[c.button] = click.mousePressed[c.button] = true;
@@ -434,8 +437,9 @@ TEST_F(ShopRoom, TheShopIconOpensTheShopOnALeftPress)
         EXPECT_EQ(Get(m_shop, "pause"), c.opens || c.shopOpen ? 1 : 0);
         EXPECT_EQ(Get(m_shop, "mpos"), c.opens ? 0 : 6);
         EXPECT_EQ(GameHarness::InstanceCountOf(OBJ_SHOP_BG), c.opens ? 1 : 0);
-        if (!c.menuOpen)
+        if (!c.menuOpen) {
             EXPECT_EQ(Sounds(), c.opens ? std::vector<std::string>{Sound(12, 3)} : std::vector<std::string>{});
+        }
         if (c.opens) {
             CInstance* panel = GameHarness::FirstInstanceOf(OBJ_SHOP_BG);
             EXPECT_EQ(Get(panel, "sprite_index"), 47);
