@@ -120,7 +120,10 @@
     X(point_distance, "point_distance")                                                                \
     X(move_towards_point, "move_towards_point")                                                        \
     X(effect_create_above, "effect_create_above")                                                      \
-    X(script_create_dialogue, "qsl_Script_create_dialogue")
+    X(script_create_dialogue, "qsl_Script_create_dialogue")                                            \
+    X(keyboard_check_released, "keyboard_check_released")                                              \
+    X(max, "max")                                                                                      \
+    X(script_call_script, "qsl_Script_call_script")
 
 #define GAME_FUNCTION_REF_DECLARE(entry, name) extern FunctionRefEntry g_fn_##entry;
 GAME_FUNCTION_REFS(GAME_FUNCTION_REF_DECLARE)

@@ -335,7 +335,16 @@
     X(xx)                                                                                              \
     X(yy)                                                                                              \
     X(fire)                                                                                            \
-    X(auto_timer)
+    X(auto_timer)                                                                                      \
+    X(shop)                                                                                            \
+    X(mpos)                                                                                            \
+    X(item_icon)                                                                                       \
+    X(item_description)                                                                                \
+    X(item_can_be_bought)                                                                              \
+    X(item_all_bought)                                                                                 \
+    X(item_cost)                                                                                       \
+    X(space)                                                                                           \
+    X(ready)
 
 // Builtin variables the game reads.
 #define GAME_BUILTIN_VARIABLES(X)                                                                      \
@@ -357,7 +366,8 @@
     X(speed)                                                                                           \
     X(direction)                                                                                       \
     X(mouse_x)                                                                                         \
-    X(mouse_y)
+    X(mouse_y)                                                                                         \
+    X(visible)
 
 #define GAME_VARIABLE_DECLARE(name) extern VariableNameEntry g_var_##name;
 GAME_SCRIPT_VARIABLES(GAME_VARIABLE_DECLARE)

@@ -1,10 +1,12 @@
-// The script file scr_shopmenu: its scripts and its initialiser.
+// The script file scr_shopmenu: its script and its initialiser.
 #include "game/game_code.h"
 
-// least real: the script scr_shopmenu, as its game behaviour gives it; returns undefined until then
+// Looks at the caller's selected row and does nothing with it; answers undefined.
 GAME_FUNCTION(qsl_Script_scr_shopmenu)
 {
     GAME_FRAME();
+    GameValue mpos;
+    Game_GetSelf(self, g_var_mpos, mpos);
 }
 
 // Binds each script of the file to the global variable of its name.

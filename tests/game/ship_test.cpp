@@ -3,6 +3,8 @@
 #ifdef VANTREL_BUILT_GAME_ASSETS
 #include "ship_fixture.h"
 
+#include <algorithm>
+
 namespace {
 
 TEST_F(PlayRoom, ASpacePressFiresOneBulletAtTheChosenSpeed)
@@ -118,7 +120,9 @@ TEST_F(PlayRoom, TheChosenInputFiresUnlessAGuardStopsIt)
         Input(c.space ? Space() : Click());
         EXPECT_EQ(GameHarness::InstanceCountOf(OBJ_BULLET), c.fires ? 1 : 0);
         EXPECT_EQ(Get(m_gameState, "manual_shot_count"), c.fires ? 1 : 0);
-        EXPECT_EQ(Count("audio_play_sound"), c.fires ? 1 : 0);
+        // A click on a menu's icon opens that menu with its own sound; only the shot's is counted.
+        std::vector<std::string> calls = Log();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "audio_play_sound(9, 3, 0)"), c.fires ? 1 : 0);
         DestroyEvery(OBJ_BULLET);
         if (textbox)
             Run_InstanceDestroy(textbox);
