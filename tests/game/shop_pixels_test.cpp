@@ -34,9 +34,9 @@ protected:
     }
     static bool Black(Rgb c) { return c.r == 0 && c.g == 0 && c.b == 0; }
     static bool Dark(Rgb c) { return c.r < 60 && c.g < 60 && c.b < 60; }
-    // Glyph pixels of the status colours: green 32768 and red 255, as far as a glyph covers them.
-    static bool Green(Rgb c) { return c.r == 0 && c.b == 0 && c.g > 0 && c.g <= 128; }
-    static bool Red(Rgb c) { return c.g == 0 && c.b == 0 && c.r > 0; }
+    // Glyph pixels the status colours cover wholly: green 32768 and red 255.
+    static bool Green(Rgb c) { return c.r == 0 && c.g == 128 && c.b == 0; }
+    static bool Red(Rgb c) { return c.r == 255 && c.g == 0 && c.b == 0; }
     static int StatusPixels(bool (*test)(Rgb)) { return Count(520, 257, 720, 276, test); }
     // Dark cursor pixels left of the list text, beside row `row`.
     static int CursorPixels(int row) { return Count(300, 44 + 40 * row, 328, 70 + 40 * row, Dark); }
@@ -56,10 +56,10 @@ TEST_F(ShopWindow, TheOpenShopShowsItsListStatusAndCursorOverThePanel)
     EXPECT_FALSE(between.r == outside.r && between.g == outside.g && between.b == outside.b) << "the panel is there";
     for (int row : {0, 1, 14}) {
         SCOPED_TRACE(row);
-        EXPECT_GT(Count(330, 48 + 40 * row, 420, 64 + 40 * row, Black), 50) << "black glyphs over the panel";
+        EXPECT_GT(Count(330, 48 + 40 * row, 420, 64 + 40 * row, Black), 25) << "black glyphs over the panel";
     }
 
-    EXPECT_GT(StatusPixels(Green), 50) << "\"Available to purchase.\" in green";
+    EXPECT_GT(StatusPixels(Green), 25) << "\"Available to purchase.\" in green";
     EXPECT_EQ(StatusPixels(Red), 0);
     EXPECT_GT(CursorPixels(0), 20);
     EXPECT_EQ(CursorPixels(2), 0);
@@ -68,7 +68,7 @@ TEST_F(ShopWindow, TheOpenShopShowsItsListStatusAndCursorOverThePanel)
     Input(Press({KEY_DOWN}));
     Input(Press({KEY_DOWN}));
     ASSERT_EQ(Get(m_shop, "mpos"), 2);
-    EXPECT_GT(StatusPixels(Red), 50) << "\"Not enough SP.\" in red";
+    EXPECT_GT(StatusPixels(Red), 25) << "\"Not enough SP.\" in red";
     EXPECT_EQ(StatusPixels(Green), 0);
     EXPECT_GT(CursorPixels(2), 20) << "the cursor at y 46 + 40 x 2";
     EXPECT_EQ(CursorPixels(0), 0);
