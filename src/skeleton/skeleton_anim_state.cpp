@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/memory_manager.h"
+#include "skeleton/skeleton_curve.h"
 #include "skeleton/skeleton_pose.h"
 #include "skeleton/skeleton_text.h"
 
@@ -19,59 +20,39 @@ float Angle_Short(float degrees)
     return degrees - 360.0f * std::floor((degrees + 180.0f) / 360.0f);
 }
 
-float Bezier_Coord(float a, float b, float s)
-{
-    float m = 1 - s;
-    return 3 * m * m * s * a + 3 * m * s * s * b + s * s * s;
-}
-
-float Bezier_Slope(float a, float b, float s)
-{
-    float m = 1 - s;
-    return 3 * m * m * a + 6 * m * s * (b - a) + 3 * s * s * (1 - b);
-}
-
-// The cubic from (0, 0) to (1, 1) with control points (x1, y1), (x2, y2): its y where its x is p. The
-// key's samples of x give a parameter within a sample's width, Newton steps make it exact.
-float Bezier_Solve(const float* c, const float* samples, float p)
-{
-    int32_t lo = 0, hi = SKELETON_BEZIER_SAMPLES - 1;  // samples[lo] ≤ p ≤ samples[hi]
-    while (hi - lo > 1) {
-        int32_t mid = (lo + hi) / 2;
-        if (samples[mid] <= p)
-            lo = mid;
-        else
-            hi = mid;
-    }
-    float x0 = samples[lo], x1 = samples[hi];
-    const float step = 1.0f / (SKELETON_BEZIER_SAMPLES - 1);
-    float s0 = float(lo) * step, s = x1 > x0 ? s0 + step * (p - x0) / (x1 - x0) : s0;
-    for (int i = 0; i < 4; i++) {
-        float x = Bezier_Coord(c[0], c[2], s) - p;
-        float d = Bezier_Slope(c[0], c[2], s);
-        if (std::fabs(x) < 1e-6f || d <= 1e-4f)
-            break;
-        float next = s - x / d;
-        s = next < s0 ? s0 : next > s0 + step ? s0 + step : next;
-    }
-    return Bezier_Coord(c[1], c[3], s);
-}
-
-// The last key at or before the time; −1 before the first key.
+// The last key at or before the time; −1 before the first key. The halving runs without branches on
+// the times, which a pose update's many short timelines would mispredict.
 int32_t Timeline_Key(const SkeletonTimeline* t, float time)
 {
     int32_t stride = 1 + t->values;
-    if (t->keyCount == 0 || time < t->frames[0])
+    if (t->keyCount == 0 || !(time >= t->frames[0]))
         return -1;
+    const float* frames = t->frames;
     int32_t lo = 0, hi = t->keyCount - 1;
     while (lo < hi) {
         int32_t mid = (lo + hi + 1) / 2;
-        if (t->frames[mid * stride] <= time)
+        if (frames[mid * stride] <= time)
             lo = mid;
         else
             hi = mid - 1;
     }
     return lo;
+}
+
+// The curve's share at fraction p of the key's span.
+inline float Curve_Percent(const SkeletonTimeline* t, int32_t key, float p)
+{
+    p = !(p > 0) ? 0 : p > 1 ? 1 : p;
+    switch (t->curves[key]) {
+    case SKELETON_CURVE_STEPPED:
+        return 0;
+    case SKELETON_CURVE_BEZIER:
+        return SkeletonCurve_Lookup(&t->bezierTables[SKELETON_CURVE_TABLE * key], p);
+    case SKELETON_CURVE_BEZIER_SOLVED:
+        return SkeletonCurve_Solve(&t->bezier[4 * key], p);
+    default:
+        return p;
+    }
 }
 
 // Values of the timeline at the time into out (values floats); false before the first key.
@@ -88,7 +69,7 @@ bool Timeline_Values(const SkeletonTimeline* t, float time, float* out, bool ang
     }
     const float* b = a + stride;
     float span = b[0] - a[0];
-    float percent = SkeletonTimeline_CurvePercent(t, key, span > 0 ? (time - a[0]) / span : 0.0f);
+    float percent = Curve_Percent(t, key, span > 0 ? (time - a[0]) / span : 0.0f);
     for (int32_t i = 1; i <= t->values; i++) {
         float delta = b[i] - a[i];
         out[i - 1] = a[i] + (angles ? Angle_Short(delta) : delta) * percent;
@@ -124,7 +105,7 @@ void Slot_Deform(SkeletonSlot* slot, const SkeletonTimeline* t, float time, floa
     const float* b = a;
     if (key + 1 < t->keyCount) {
         float t0 = t->frames[key], t1 = t->frames[key + 1];
-        percent = SkeletonTimeline_CurvePercent(t, key, t1 > t0 ? (time - t0) / (t1 - t0) : 0.0f);
+        percent = Curve_Percent(t, key, t1 > t0 ? (time - t0) / (t1 - t0) : 0.0f);
         b = t->deforms[key + 1];
     }
     for (int32_t i = 0; i < length; i++) {
@@ -279,15 +260,7 @@ void State_Events(SkeletonAnimState* s, int32_t track, const SkeletonTrackEntry*
 
 float SkeletonTimeline_CurvePercent(const SkeletonTimeline* t, int32_t key, float p)
 {
-    p = p < 0 ? 0 : p > 1 ? 1 : p;
-    switch (t->curves[key]) {
-    case SKELETON_CURVE_STEPPED:
-        return 0;
-    case SKELETON_CURVE_BEZIER:
-        return Bezier_Solve(&t->bezier[4 * key], &t->bezierSamples[SKELETON_BEZIER_SAMPLES * key], p);
-    default:
-        return p;
-    }
+    return Curve_Percent(t, key, p);
 }
 
 void SkeletonAnimation_Apply(const SkeletonData* data, const SkeletonAnimationData* a, SkeletonPose* pose, float time,
