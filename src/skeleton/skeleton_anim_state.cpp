@@ -20,15 +20,25 @@ float Angle_Short(float degrees)
     return degrees - 360.0f * std::floor((degrees + 180.0f) / 360.0f);
 }
 
-// The last key at or before the time; −1 before the first key. The halving runs without branches on
-// the times, which a pose update's many short timelines would mispredict.
-int32_t Timeline_Key(const SkeletonTimeline* t, float time)
+// The last key at or before the time; −1 before the first key. A track's hint, the key its last apply
+// found, is tried first with the key after it, as time mostly moves on by less than a key.
+[[gnu::always_inline]] inline int32_t Timeline_Key(const SkeletonTimeline* t, float time, int32_t* hint)
 {
     int32_t stride = 1 + t->values;
-    if (t->keyCount == 0 || !(time >= t->frames[0]))
-        return -1;
     const float* frames = t->frames;
-    int32_t lo = 0, hi = t->keyCount - 1;
+    int32_t n = t->keyCount;
+    if (n == 0 || !(time >= frames[0]))
+        return -1;
+    if (hint) {
+        int32_t k = *hint;
+        if (k >= 0 && k < n && frames[k * stride] <= time) {
+            if (k + 1 == n || time < frames[(k + 1) * stride])
+                return k;
+            if (k + 2 == n || time < frames[(k + 2) * stride])
+                return *hint = k + 1;
+        }
+    }
+    int32_t lo = 0, hi = n - 1;
     while (lo < hi) {
         int32_t mid = (lo + hi + 1) / 2;
         if (frames[mid * stride] <= time)
@@ -36,6 +46,8 @@ int32_t Timeline_Key(const SkeletonTimeline* t, float time)
         else
             hi = mid - 1;
     }
+    if (hint)
+        *hint = lo;
     return lo;
 }
 
@@ -55,37 +67,60 @@ inline float Curve_Percent(const SkeletonTimeline* t, int32_t key, float p)
     }
 }
 
-// Values of the timeline at the time into out (values floats); false before the first key.
-bool Timeline_Values(const SkeletonTimeline* t, float time, float* out, bool angles)
+// The keys around a time: the values of the key at or before it, those of the next key (the same key
+// past the last one) and the curve's share of the way between them.
+struct KeySpan {
+    const float* a;
+    const float* b;
+    float percent;
+};
+
+// False before the first key.
+[[gnu::always_inline]] inline bool Timeline_Span(const SkeletonTimeline* t, float time, KeySpan* span, int32_t* hint)
 {
-    int32_t key = Timeline_Key(t, time);
+    int32_t key = Timeline_Key(t, time, hint);
     if (key < 0)
         return false;
     int32_t stride = 1 + t->values;
     const float* a = &t->frames[key * stride];
+    span->a = a + 1;
     if (key == t->keyCount - 1) {
-        std::memcpy(out, a + 1, sizeof(float) * size_t(t->values));
+        span->b = a + 1;
+        span->percent = 0;
         return true;
     }
     const float* b = a + stride;
-    float span = b[0] - a[0];
-    float percent = Curve_Percent(t, key, span > 0 ? (time - a[0]) / span : 0.0f);
-    for (int32_t i = 1; i <= t->values; i++) {
-        float delta = b[i] - a[i];
-        out[i - 1] = a[i] + (angles ? Angle_Short(delta) : delta) * percent;
-    }
+    float length = b[0] - a[0];
+    span->b = b + 1;
+    span->percent = Curve_Percent(t, key, length > 0 ? (time - a[0]) / length : 0.0f);
+    return true;
+}
+
+inline float Span_Value(const KeySpan& s, int32_t i)
+{
+    return s.a[i] + (s.b[i] - s.a[i]) * s.percent;
+}
+
+// Values of the timeline at the time into out (values floats); false before the first key.
+bool Timeline_Values(const SkeletonTimeline* t, float time, float* out, int32_t* hint)
+{
+    KeySpan span;
+    if (!Timeline_Span(t, time, &span, hint))
+        return false;
+    for (int32_t i = 0; i < t->values; i++)
+        out[i] = Span_Value(span, i);
     return true;
 }
 
 // The index of the key whose value holds at the time (no blending between keys).
 int32_t Timeline_HeldKey(const SkeletonTimeline* t, float time)
 {
-    return Timeline_Key(t, time);
+    return Timeline_Key(t, time, nullptr);
 }
 
 void Slot_Deform(SkeletonSlot* slot, const SkeletonTimeline* t, float time, float alpha)
 {
-    int32_t key = Timeline_Key(t, time);
+    int32_t key = Timeline_Key(t, time, nullptr);
     if (key < 0 || slot->attachment != t->attachment)
         return;
     const SkeletonAttachment* at = t->attachment;
@@ -114,33 +149,43 @@ void Slot_Deform(SkeletonSlot* slot, const SkeletonTimeline* t, float time, floa
     }
 }
 
-void Timeline_Apply(const SkeletonData* data, const SkeletonTimeline* t, SkeletonPose* pose, float time, float alpha)
+void Timeline_Apply(const SkeletonData* data, const SkeletonTimeline* t, SkeletonPose* pose, float time, float alpha,
+    int32_t* hint)
 {
     float v[7];
     switch (t->kind) {
     case SKELETON_TIMELINE_ROTATE: {
-        if (!Timeline_Values(t, time, v, true))
+        KeySpan span;
+        if (!Timeline_Span(t, time, &span, hint))
             return;
         SkeletonBone& bone = pose->bones[t->target];
-        float target = data->bones[t->target].rotation + v[0];
+        float angle = span.a[0] + Angle_Short(span.b[0] - span.a[0]) * span.percent;
+        float target = data->bones[t->target].rotation + angle;
         bone.rotation = alpha == 1.0f ? target : bone.rotation + Angle_Short(target - bone.rotation) * alpha;
         return;
     }
-    case SKELETON_TIMELINE_TRANSLATE:
-    case SKELETON_TIMELINE_SCALE:
-    case SKELETON_TIMELINE_SHEAR: {
-        if (!Timeline_Values(t, time, v, false))
+    case SKELETON_TIMELINE_TRANSLATE: {
+        KeySpan span;
+        if (!Timeline_Span(t, time, &span, hint))
             return;
         SkeletonBone& bone = pose->bones[t->target];
         const SkeletonBoneData& setup = data->bones[t->target];
-        float* x = t->kind == SKELETON_TIMELINE_TRANSLATE ? &bone.x : t->kind == SKELETON_TIMELINE_SCALE ? &bone.scaleX : &bone.shearX;
-        float* y = t->kind == SKELETON_TIMELINE_TRANSLATE ? &bone.y : t->kind == SKELETON_TIMELINE_SCALE ? &bone.scaleY : &bone.shearY;
-        float tx = t->kind == SKELETON_TIMELINE_TRANSLATE ? setup.x + v[0]
-                   : t->kind == SKELETON_TIMELINE_SCALE   ? setup.scaleX * v[0]
-                                                          : setup.shearX + v[0];
-        float ty = t->kind == SKELETON_TIMELINE_TRANSLATE ? setup.y + v[1]
-                   : t->kind == SKELETON_TIMELINE_SCALE   ? setup.scaleY * v[1]
-                                                          : setup.shearY + v[1];
+        float tx = setup.x + Span_Value(span, 0), ty = setup.y + Span_Value(span, 1);
+        bone.x = alpha == 1.0f ? tx : bone.x + (tx - bone.x) * alpha;
+        bone.y = alpha == 1.0f ? ty : bone.y + (ty - bone.y) * alpha;
+        return;
+    }
+    case SKELETON_TIMELINE_SCALE:
+    case SKELETON_TIMELINE_SHEAR: {
+        if (!Timeline_Values(t, time, v, hint))
+            return;
+        SkeletonBone& bone = pose->bones[t->target];
+        const SkeletonBoneData& setup = data->bones[t->target];
+        bool scale = t->kind == SKELETON_TIMELINE_SCALE;
+        float* x = scale ? &bone.scaleX : &bone.shearX;
+        float* y = scale ? &bone.scaleY : &bone.shearY;
+        float tx = scale ? setup.scaleX * v[0] : setup.shearX + v[0];
+        float ty = scale ? setup.scaleY * v[1] : setup.shearY + v[1];
         *x += (tx - *x) * alpha;
         *y += (ty - *y) * alpha;
         return;
@@ -155,7 +200,7 @@ void Timeline_Apply(const SkeletonData* data, const SkeletonTimeline* t, Skeleto
     }
     case SKELETON_TIMELINE_COLOUR:
     case SKELETON_TIMELINE_TWO_COLOUR: {
-        if (!Timeline_Values(t, time, v, false))
+        if (!Timeline_Values(t, time, v, hint))
             return;
         SkeletonSlot& slot = pose->slots[t->target];
         for (int i = 0; i < 4; i++)
@@ -185,9 +230,22 @@ float Anim_Time(float trackTime, float duration, bool loop)
 {
     if (duration <= 0)
         return 0;
-    if (loop)
-        return float(std::fmod(std::fmod(double(trackTime), double(duration)) + duration, double(duration)));
+    if (loop) {
+        double wrapped = std::fmod(double(trackTime), double(duration));
+        if (wrapped < 0)
+            wrapped = wrapped + duration < duration ? wrapped + duration : 0;
+        return float(wrapped);
+    }
     return trackTime < duration ? trackTime : duration;
+}
+
+// The animation's timelines at the time; hints, when given, hold a key per timeline for the searches.
+void Animation_Apply(const SkeletonData* data, const SkeletonAnimationData* a, SkeletonPose* pose, float time,
+    bool loop, float alpha, int32_t* hints)
+{
+    float t = Anim_Time(time, a->duration, loop);
+    for (int32_t i = 0; i < a->timelineCount; i++)
+        Timeline_Apply(data, &a->timelines[i], pose, t, alpha, hints ? &hints[i] : nullptr);
 }
 
 void State_Queue(SkeletonAnimState* s, int32_t track, const SkeletonTimeline* t, int32_t key)
@@ -266,9 +324,7 @@ float SkeletonTimeline_CurvePercent(const SkeletonTimeline* t, int32_t key, floa
 void SkeletonAnimation_Apply(const SkeletonData* data, const SkeletonAnimationData* a, SkeletonPose* pose, float time,
     bool loop, float alpha)
 {
-    float t = Anim_Time(time, a->duration, loop);
-    for (int32_t i = 0; i < a->timelineCount; i++)
-        Timeline_Apply(data, &a->timelines[i], pose, t, alpha);
+    Animation_Apply(data, a, pose, time, loop, alpha, nullptr);
 }
 
 SkeletonAnimState* SkeletonAnimState_Create(const SkeletonData* data)
@@ -284,6 +340,8 @@ void SkeletonAnimState_Free(SkeletonAnimState* s)
 {
     if (!s)
         return;
+    for (int32_t i = 0; i < s->trackCount; i++)
+        MemoryManager::Free(s->tracks[i].keyHints);
     MemoryManager::Free(s->tracks);
     MemoryManager::Free(s->mixes);
     MemoryManager::Free(s->queued);
@@ -313,11 +371,17 @@ SkeletonTrackEntry* SkeletonAnimState_SetAnimation(SkeletonAnimState* s, int32_t
         s->trackCount = track + 1;
     }
     SkeletonTrackEntry& e = s->tracks[track];
-    SkeletonTrackEntry entry{animation, loop, 0.0f, -1.0f, 0.0f, 0.0f, -1, 0.0f, false};
+    SkeletonTrackEntry entry{animation, loop, 0.0f, -1.0f, 0.0f, 0.0f, -1, 0.0f, false, e.keyHints, e.hintCount};
     if (e.animation >= 0) {
         entry.mixDuration = SkeletonAnimState_GetMix(s, e.animation, animation);
         if (entry.mixDuration > 0)
             entry.from = e.animation, entry.fromTime = e.trackTime, entry.fromLoop = e.loop;
+    }
+    int32_t timelines = s->data->animations[animation].timelineCount;
+    if (entry.hintCount != timelines) {
+        MemoryManager::Free(entry.keyHints);
+        entry.keyHints = timelines > 0 ? SkeletonText_Array<int32_t>(size_t(timelines)) : nullptr;
+        entry.hintCount = timelines;
     }
     e = entry;
     return &e;
@@ -325,8 +389,10 @@ SkeletonTrackEntry* SkeletonAnimState_SetAnimation(SkeletonAnimState* s, int32_t
 
 void SkeletonAnimState_ClearTrack(SkeletonAnimState* s, int32_t track)
 {
-    if (s && track >= 0 && track < s->trackCount)
-        s->tracks[track] = SkeletonTrackEntry{-1, false, 0.0f, -1.0f, 0.0f, 0.0f, -1, 0.0f, false};
+    if (!s || track < 0 || track >= s->trackCount)
+        return;
+    SkeletonTrackEntry& e = s->tracks[track];
+    e = SkeletonTrackEntry{-1, false, 0.0f, -1.0f, 0.0f, 0.0f, -1, 0.0f, false, e.keyHints, e.hintCount};
 }
 
 void SkeletonAnimState_SetMix(SkeletonAnimState* s, int32_t from, int32_t to, float duration)
@@ -380,12 +446,14 @@ void SkeletonAnimState_Apply(SkeletonAnimState* s, SkeletonPose* pose)
             SkeletonPose_SetBonesToSetup(pose);
         float alpha = 1.0f;
         if (e.from >= 0 && e.mixTime < e.mixDuration) {
-            SkeletonAnimation_Apply(data, &data->animations[e.from], pose, e.fromTime, e.fromLoop, 1.0f);
+            Animation_Apply(data, &data->animations[e.from], pose, e.fromTime, e.fromLoop, 1.0f, nullptr);
             alpha = e.mixTime > 0 ? e.mixTime / e.mixDuration : 0.0f;
         } else {
             e.from = -1;
         }
-        SkeletonAnimation_Apply(data, &data->animations[e.animation], pose, e.trackTime, e.loop, alpha);
+        const SkeletonAnimationData& animation = data->animations[e.animation];
+        Animation_Apply(data, &animation, pose, e.trackTime, e.loop, alpha,
+            e.hintCount == animation.timelineCount ? e.keyHints : nullptr);
         State_Events(s, i, &e);
         e.lastTime = e.trackTime;
     }

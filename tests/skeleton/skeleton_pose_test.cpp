@@ -230,6 +230,38 @@ TEST(SkeletonCurves, TheTableStaysWithinItsToleranceOfTheSolvedCurve)
     }
 }
 
+// A track remembers the key each timeline found last and tries it first; whatever way the time moves
+// (small steps, big skips, back, across the loop's end, a new animation) the pose is the one a fresh
+// search gives.
+TEST_F(SkeletonAnimating, KeysRememberedByATrackGiveThePoseAFreshSearchGives)
+{
+    std::string keys;
+    for (int k = 0; k < 12; k++)
+        keys += std::string(k ? ", " : "") + "{\"time\": " + std::to_string(k * 0.1) + ", \"angle\": "
+                + std::to_string((k * 53) % 170) + (k % 3 ? ", \"curve\": [0.3, 0.1, 0.6, 0.9]" : "") + "}";
+    Load(R"({"bones": [{"name": "root"}, {"name": "b", "parent": "root"}], "animations": {
+        "turn": {"bones": {"b": {"rotate": [)" + keys + R"(], "translate": [{"time": 0.35, "x": 3}, {"time": 0.8, "x": 9}]}}},
+        "short": {"bones": {"b": {"rotate": [{"time": 0}, {"time": 0.2, "angle": 40}]}}}}})");
+    SkeletonPose* fresh = SkeletonPose_Create(m_data);
+    SkeletonAnimState_SetAnimation(m_state, 0, Animation("turn"), true);
+    const float steps[] = {0.01f, 0.05f, 0.1f, 0.1f, 0.02f, 0.33f, -0.2f, -0.15f, 0.5f, 0.9f, 0.07f, 1.3f, -2.0f, 0.04f};
+    for (int pass = 0; pass < 2; pass++) {
+        for (float step : steps) {
+            SkeletonAnimState_Update(m_state, step);
+            SkeletonAnimState_Apply(m_state, m_pose);
+            const SkeletonTrackEntry& e = m_state->tracks[0];
+            SkeletonPose_SetBonesToSetup(fresh);
+            SkeletonAnimation_Apply(m_data, &m_data->animations[e.animation], fresh, e.trackTime, true, 1.0f);
+            SCOPED_TRACE(e.trackTime);
+            EXPECT_EQ(m_pose->bones[1].rotation, fresh->bones[1].rotation);
+            EXPECT_EQ(m_pose->bones[1].x, fresh->bones[1].x);
+        }
+        // The next pass plays another animation on the same track, with fewer timelines.
+        SkeletonAnimState_SetAnimation(m_state, 0, Animation(pass == 0 ? "short" : "turn"), true);
+    }
+    SkeletonPose_Free(fresh);
+}
+
 TEST_F(SkeletonAnimating, ATrackRaisesTheKeysItPassesAcrossTheLoopsEnd)
 {
     Load(TIMING_JSON);
