@@ -89,10 +89,8 @@ struct KeySpan {
         span->percent = 0;
         return true;
     }
-    const float* b = a + stride;
-    float length = b[0] - a[0];
-    span->b = b + 1;
-    span->percent = Curve_Percent(t, key, length > 0 ? (time - a[0]) / length : 0.0f);
+    span->b = a + stride + 1;
+    span->percent = Curve_Percent(t, key, (time - a[0]) * t->spanScales[key]);
     return true;
 }
 

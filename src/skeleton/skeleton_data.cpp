@@ -158,6 +158,7 @@ void Data_FreeTimeline(SkeletonTimeline* t)
     for (int32_t i = 0; t->eventStrings && i < t->keyCount; i++)
         MemoryManager::Free(t->eventStrings[i]);
     MemoryManager::Free(t->frames);
+    MemoryManager::Free(t->spanScales);
     MemoryManager::Free(t->curves);
     MemoryManager::Free(t->bezier);
     MemoryManager::Free(t->bezierTables);
@@ -635,6 +636,11 @@ SkeletonTimeline* Anim_NewTimeline(SkeletonAnimationData* a, json_object* keys, 
         if (time > a->duration)
             a->duration = time;
         Reader_Curve(key, t, int32_t(i));
+    }
+    t->spanScales = SkeletonText_Array<float>(n);
+    for (size_t i = 0; i + 1 < n; i++) {
+        float length = t->frames[(i + 1) * size_t(1 + values)] - t->frames[i * size_t(1 + values)];
+        t->spanScales[i] = length > 0 ? 1.0f / length : 0.0f;
     }
     return t;
 }

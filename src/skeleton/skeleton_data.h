@@ -109,6 +109,7 @@ struct SkeletonTimeline {
     int32_t keyCount;
     int32_t values;      // floats per key after its time
     float* frames;       // keyCount × (1 + values)
+    float* spanScales;   // per key, 1 ÷ the time to the next key (0 for the last key and empty spans)
     uint8_t* curves;     // kind per key
     float* bezier;       // cx1, cy1, cx2, cy2 per key
     float* bezierTables; // SKELETON_CURVE_TABLE per key once a key is a Bézier, else null
