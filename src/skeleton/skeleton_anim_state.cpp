@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/memory_manager.h"
+#include "skeleton/skeleton_curve.h"
 #include "skeleton/skeleton_pose.h"
 #include "skeleton/skeleton_text.h"
 
@@ -19,92 +20,105 @@ float Angle_Short(float degrees)
     return degrees - 360.0f * std::floor((degrees + 180.0f) / 360.0f);
 }
 
-float Bezier_Coord(float a, float b, float s)
-{
-    float m = 1 - s;
-    return 3 * m * m * s * a + 3 * m * s * s * b + s * s * s;
-}
-
-float Bezier_Slope(float a, float b, float s)
-{
-    float m = 1 - s;
-    return 3 * m * m * a + 6 * m * s * (b - a) + 3 * s * s * (1 - b);
-}
-
-// The cubic from (0, 0) to (1, 1) with control points (x1, y1), (x2, y2): its y where its x is p. The
-// key's samples of x give a parameter within a sample's width, Newton steps make it exact.
-float Bezier_Solve(const float* c, const float* samples, float p)
-{
-    int32_t lo = 0, hi = SKELETON_BEZIER_SAMPLES - 1;  // samples[lo] ≤ p ≤ samples[hi]
-    while (hi - lo > 1) {
-        int32_t mid = (lo + hi) / 2;
-        if (samples[mid] <= p)
-            lo = mid;
-        else
-            hi = mid;
-    }
-    float x0 = samples[lo], x1 = samples[hi];
-    const float step = 1.0f / (SKELETON_BEZIER_SAMPLES - 1);
-    float s0 = float(lo) * step, s = x1 > x0 ? s0 + step * (p - x0) / (x1 - x0) : s0;
-    for (int i = 0; i < 4; i++) {
-        float x = Bezier_Coord(c[0], c[2], s) - p;
-        float d = Bezier_Slope(c[0], c[2], s);
-        if (std::fabs(x) < 1e-6f || d <= 1e-4f)
-            break;
-        float next = s - x / d;
-        s = next < s0 ? s0 : next > s0 + step ? s0 + step : next;
-    }
-    return Bezier_Coord(c[1], c[3], s);
-}
-
-// The last key at or before the time; −1 before the first key.
-int32_t Timeline_Key(const SkeletonTimeline* t, float time)
+// The last key at or before the time; −1 before the first key. A track's hint, the key its last apply
+// found, is tried first with the key after it, as time mostly moves on by less than a key.
+[[gnu::always_inline]] inline int32_t Timeline_Key(const SkeletonTimeline* t, float time, int32_t* hint)
 {
     int32_t stride = 1 + t->values;
-    if (t->keyCount == 0 || time < t->frames[0])
+    const float* frames = t->frames;
+    int32_t n = t->keyCount;
+    if (n == 0 || !(time >= frames[0]))
         return -1;
-    int32_t lo = 0, hi = t->keyCount - 1;
+    if (hint) {
+        int32_t k = *hint;
+        if (k >= 0 && k < n && frames[k * stride] <= time) {
+            if (k + 1 == n || time < frames[(k + 1) * stride])
+                return k;
+            if (k + 2 == n || time < frames[(k + 2) * stride])
+                return *hint = k + 1;
+        }
+    }
+    int32_t lo = 0, hi = n - 1;
     while (lo < hi) {
         int32_t mid = (lo + hi + 1) / 2;
-        if (t->frames[mid * stride] <= time)
+        if (frames[mid * stride] <= time)
             lo = mid;
         else
             hi = mid - 1;
     }
+    if (hint)
+        *hint = lo;
     return lo;
 }
 
-// Values of the timeline at the time into out (values floats); false before the first key.
-bool Timeline_Values(const SkeletonTimeline* t, float time, float* out, bool angles)
+// The curve's share at fraction p of the key's span.
+inline float Curve_Percent(const SkeletonTimeline* t, int32_t key, float p)
 {
-    int32_t key = Timeline_Key(t, time);
+    p = !(p > 0) ? 0 : p > 1 ? 1 : p;
+    switch (t->curves[key]) {
+    case SKELETON_CURVE_STEPPED:
+        return 0;
+    case SKELETON_CURVE_BEZIER:
+        return SkeletonCurve_Lookup(&t->bezierTables[SKELETON_CURVE_TABLE * key], p);
+    case SKELETON_CURVE_BEZIER_SOLVED:
+        return SkeletonCurve_Solve(&t->bezier[4 * key], p);
+    default:
+        return p;
+    }
+}
+
+// The keys around a time: the values of the key at or before it, those of the next key (the same key
+// past the last one) and the curve's share of the way between them.
+struct KeySpan {
+    const float* a;
+    const float* b;
+    float percent;
+};
+
+// False before the first key.
+[[gnu::always_inline]] inline bool Timeline_Span(const SkeletonTimeline* t, float time, KeySpan* span, int32_t* hint)
+{
+    int32_t key = Timeline_Key(t, time, hint);
     if (key < 0)
         return false;
     int32_t stride = 1 + t->values;
     const float* a = &t->frames[key * stride];
+    span->a = a + 1;
     if (key == t->keyCount - 1) {
-        std::memcpy(out, a + 1, sizeof(float) * size_t(t->values));
+        span->b = a + 1;
+        span->percent = 0;
         return true;
     }
-    const float* b = a + stride;
-    float span = b[0] - a[0];
-    float percent = SkeletonTimeline_CurvePercent(t, key, span > 0 ? (time - a[0]) / span : 0.0f);
-    for (int32_t i = 1; i <= t->values; i++) {
-        float delta = b[i] - a[i];
-        out[i - 1] = a[i] + (angles ? Angle_Short(delta) : delta) * percent;
-    }
+    span->b = a + stride + 1;
+    span->percent = Curve_Percent(t, key, (time - a[0]) * t->spanScales[key]);
+    return true;
+}
+
+inline float Span_Value(const KeySpan& s, int32_t i)
+{
+    return s.a[i] + (s.b[i] - s.a[i]) * s.percent;
+}
+
+// Values of the timeline at the time into out (values floats); false before the first key.
+bool Timeline_Values(const SkeletonTimeline* t, float time, float* out, int32_t* hint)
+{
+    KeySpan span;
+    if (!Timeline_Span(t, time, &span, hint))
+        return false;
+    for (int32_t i = 0; i < t->values; i++)
+        out[i] = Span_Value(span, i);
     return true;
 }
 
 // The index of the key whose value holds at the time (no blending between keys).
 int32_t Timeline_HeldKey(const SkeletonTimeline* t, float time)
 {
-    return Timeline_Key(t, time);
+    return Timeline_Key(t, time, nullptr);
 }
 
 void Slot_Deform(SkeletonSlot* slot, const SkeletonTimeline* t, float time, float alpha)
 {
-    int32_t key = Timeline_Key(t, time);
+    int32_t key = Timeline_Key(t, time, nullptr);
     if (key < 0 || slot->attachment != t->attachment)
         return;
     const SkeletonAttachment* at = t->attachment;
@@ -124,7 +138,7 @@ void Slot_Deform(SkeletonSlot* slot, const SkeletonTimeline* t, float time, floa
     const float* b = a;
     if (key + 1 < t->keyCount) {
         float t0 = t->frames[key], t1 = t->frames[key + 1];
-        percent = SkeletonTimeline_CurvePercent(t, key, t1 > t0 ? (time - t0) / (t1 - t0) : 0.0f);
+        percent = Curve_Percent(t, key, t1 > t0 ? (time - t0) / (t1 - t0) : 0.0f);
         b = t->deforms[key + 1];
     }
     for (int32_t i = 0; i < length; i++) {
@@ -133,33 +147,43 @@ void Slot_Deform(SkeletonSlot* slot, const SkeletonTimeline* t, float time, floa
     }
 }
 
-void Timeline_Apply(const SkeletonData* data, const SkeletonTimeline* t, SkeletonPose* pose, float time, float alpha)
+void Timeline_Apply(const SkeletonData* data, const SkeletonTimeline* t, SkeletonPose* pose, float time, float alpha,
+    int32_t* hint)
 {
     float v[7];
     switch (t->kind) {
     case SKELETON_TIMELINE_ROTATE: {
-        if (!Timeline_Values(t, time, v, true))
+        KeySpan span;
+        if (!Timeline_Span(t, time, &span, hint))
             return;
         SkeletonBone& bone = pose->bones[t->target];
-        float target = data->bones[t->target].rotation + v[0];
+        float angle = span.a[0] + Angle_Short(span.b[0] - span.a[0]) * span.percent;
+        float target = data->bones[t->target].rotation + angle;
         bone.rotation = alpha == 1.0f ? target : bone.rotation + Angle_Short(target - bone.rotation) * alpha;
         return;
     }
-    case SKELETON_TIMELINE_TRANSLATE:
-    case SKELETON_TIMELINE_SCALE:
-    case SKELETON_TIMELINE_SHEAR: {
-        if (!Timeline_Values(t, time, v, false))
+    case SKELETON_TIMELINE_TRANSLATE: {
+        KeySpan span;
+        if (!Timeline_Span(t, time, &span, hint))
             return;
         SkeletonBone& bone = pose->bones[t->target];
         const SkeletonBoneData& setup = data->bones[t->target];
-        float* x = t->kind == SKELETON_TIMELINE_TRANSLATE ? &bone.x : t->kind == SKELETON_TIMELINE_SCALE ? &bone.scaleX : &bone.shearX;
-        float* y = t->kind == SKELETON_TIMELINE_TRANSLATE ? &bone.y : t->kind == SKELETON_TIMELINE_SCALE ? &bone.scaleY : &bone.shearY;
-        float tx = t->kind == SKELETON_TIMELINE_TRANSLATE ? setup.x + v[0]
-                   : t->kind == SKELETON_TIMELINE_SCALE   ? setup.scaleX * v[0]
-                                                          : setup.shearX + v[0];
-        float ty = t->kind == SKELETON_TIMELINE_TRANSLATE ? setup.y + v[1]
-                   : t->kind == SKELETON_TIMELINE_SCALE   ? setup.scaleY * v[1]
-                                                          : setup.shearY + v[1];
+        float tx = setup.x + Span_Value(span, 0), ty = setup.y + Span_Value(span, 1);
+        bone.x = alpha == 1.0f ? tx : bone.x + (tx - bone.x) * alpha;
+        bone.y = alpha == 1.0f ? ty : bone.y + (ty - bone.y) * alpha;
+        return;
+    }
+    case SKELETON_TIMELINE_SCALE:
+    case SKELETON_TIMELINE_SHEAR: {
+        if (!Timeline_Values(t, time, v, hint))
+            return;
+        SkeletonBone& bone = pose->bones[t->target];
+        const SkeletonBoneData& setup = data->bones[t->target];
+        bool scale = t->kind == SKELETON_TIMELINE_SCALE;
+        float* x = scale ? &bone.scaleX : &bone.shearX;
+        float* y = scale ? &bone.scaleY : &bone.shearY;
+        float tx = scale ? setup.scaleX * v[0] : setup.shearX + v[0];
+        float ty = scale ? setup.scaleY * v[1] : setup.shearY + v[1];
         *x += (tx - *x) * alpha;
         *y += (ty - *y) * alpha;
         return;
@@ -174,7 +198,7 @@ void Timeline_Apply(const SkeletonData* data, const SkeletonTimeline* t, Skeleto
     }
     case SKELETON_TIMELINE_COLOUR:
     case SKELETON_TIMELINE_TWO_COLOUR: {
-        if (!Timeline_Values(t, time, v, false))
+        if (!Timeline_Values(t, time, v, hint))
             return;
         SkeletonSlot& slot = pose->slots[t->target];
         for (int i = 0; i < 4; i++)
@@ -204,9 +228,22 @@ float Anim_Time(float trackTime, float duration, bool loop)
 {
     if (duration <= 0)
         return 0;
-    if (loop)
-        return float(std::fmod(std::fmod(double(trackTime), double(duration)) + duration, double(duration)));
+    if (loop) {
+        double wrapped = std::fmod(double(trackTime), double(duration));
+        if (wrapped < 0)
+            wrapped = wrapped + duration < duration ? wrapped + duration : 0;
+        return float(wrapped);
+    }
     return trackTime < duration ? trackTime : duration;
+}
+
+// The animation's timelines at the time; hints, when given, hold a key per timeline for the searches.
+void Animation_Apply(const SkeletonData* data, const SkeletonAnimationData* a, SkeletonPose* pose, float time,
+    bool loop, float alpha, int32_t* hints)
+{
+    float t = Anim_Time(time, a->duration, loop);
+    for (int32_t i = 0; i < a->timelineCount; i++)
+        Timeline_Apply(data, &a->timelines[i], pose, t, alpha, hints ? &hints[i] : nullptr);
 }
 
 void State_Queue(SkeletonAnimState* s, int32_t track, const SkeletonTimeline* t, int32_t key)
@@ -279,23 +316,13 @@ void State_Events(SkeletonAnimState* s, int32_t track, const SkeletonTrackEntry*
 
 float SkeletonTimeline_CurvePercent(const SkeletonTimeline* t, int32_t key, float p)
 {
-    p = p < 0 ? 0 : p > 1 ? 1 : p;
-    switch (t->curves[key]) {
-    case SKELETON_CURVE_STEPPED:
-        return 0;
-    case SKELETON_CURVE_BEZIER:
-        return Bezier_Solve(&t->bezier[4 * key], &t->bezierSamples[SKELETON_BEZIER_SAMPLES * key], p);
-    default:
-        return p;
-    }
+    return Curve_Percent(t, key, p);
 }
 
 void SkeletonAnimation_Apply(const SkeletonData* data, const SkeletonAnimationData* a, SkeletonPose* pose, float time,
     bool loop, float alpha)
 {
-    float t = Anim_Time(time, a->duration, loop);
-    for (int32_t i = 0; i < a->timelineCount; i++)
-        Timeline_Apply(data, &a->timelines[i], pose, t, alpha);
+    Animation_Apply(data, a, pose, time, loop, alpha, nullptr);
 }
 
 SkeletonAnimState* SkeletonAnimState_Create(const SkeletonData* data)
@@ -311,6 +338,8 @@ void SkeletonAnimState_Free(SkeletonAnimState* s)
 {
     if (!s)
         return;
+    for (int32_t i = 0; i < s->trackCount; i++)
+        MemoryManager::Free(s->tracks[i].keyHints);
     MemoryManager::Free(s->tracks);
     MemoryManager::Free(s->mixes);
     MemoryManager::Free(s->queued);
@@ -340,11 +369,17 @@ SkeletonTrackEntry* SkeletonAnimState_SetAnimation(SkeletonAnimState* s, int32_t
         s->trackCount = track + 1;
     }
     SkeletonTrackEntry& e = s->tracks[track];
-    SkeletonTrackEntry entry{animation, loop, 0.0f, -1.0f, 0.0f, 0.0f, -1, 0.0f, false};
+    SkeletonTrackEntry entry{animation, loop, 0.0f, -1.0f, 0.0f, 0.0f, -1, 0.0f, false, e.keyHints, e.hintCount};
     if (e.animation >= 0) {
         entry.mixDuration = SkeletonAnimState_GetMix(s, e.animation, animation);
         if (entry.mixDuration > 0)
             entry.from = e.animation, entry.fromTime = e.trackTime, entry.fromLoop = e.loop;
+    }
+    int32_t timelines = s->data->animations[animation].timelineCount;
+    if (entry.hintCount != timelines) {
+        MemoryManager::Free(entry.keyHints);
+        entry.keyHints = timelines > 0 ? SkeletonText_Array<int32_t>(size_t(timelines)) : nullptr;
+        entry.hintCount = timelines;
     }
     e = entry;
     return &e;
@@ -352,8 +387,10 @@ SkeletonTrackEntry* SkeletonAnimState_SetAnimation(SkeletonAnimState* s, int32_t
 
 void SkeletonAnimState_ClearTrack(SkeletonAnimState* s, int32_t track)
 {
-    if (s && track >= 0 && track < s->trackCount)
-        s->tracks[track] = SkeletonTrackEntry{-1, false, 0.0f, -1.0f, 0.0f, 0.0f, -1, 0.0f, false};
+    if (!s || track < 0 || track >= s->trackCount)
+        return;
+    SkeletonTrackEntry& e = s->tracks[track];
+    e = SkeletonTrackEntry{-1, false, 0.0f, -1.0f, 0.0f, 0.0f, -1, 0.0f, false, e.keyHints, e.hintCount};
 }
 
 void SkeletonAnimState_SetMix(SkeletonAnimState* s, int32_t from, int32_t to, float duration)
@@ -407,12 +444,14 @@ void SkeletonAnimState_Apply(SkeletonAnimState* s, SkeletonPose* pose)
             SkeletonPose_SetBonesToSetup(pose);
         float alpha = 1.0f;
         if (e.from >= 0 && e.mixTime < e.mixDuration) {
-            SkeletonAnimation_Apply(data, &data->animations[e.from], pose, e.fromTime, e.fromLoop, 1.0f);
+            Animation_Apply(data, &data->animations[e.from], pose, e.fromTime, e.fromLoop, 1.0f, nullptr);
             alpha = e.mixTime > 0 ? e.mixTime / e.mixDuration : 0.0f;
         } else {
             e.from = -1;
         }
-        SkeletonAnimation_Apply(data, &data->animations[e.animation], pose, e.trackTime, e.loop, alpha);
+        const SkeletonAnimationData& animation = data->animations[e.animation];
+        Animation_Apply(data, &animation, pose, e.trackTime, e.loop, alpha,
+            e.hintCount == animation.timelineCount ? e.keyHints : nullptr);
         State_Events(s, i, &e);
         e.lastTime = e.trackTime;
     }

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "core/memory_manager.h"
+#include "skeleton/skeleton_curve.h"
 #include "skeleton/skeleton_text.h"
 
 char* SkeletonText_CopyN(const char* text, size_t length)
@@ -157,9 +158,10 @@ void Data_FreeTimeline(SkeletonTimeline* t)
     for (int32_t i = 0; t->eventStrings && i < t->keyCount; i++)
         MemoryManager::Free(t->eventStrings[i]);
     MemoryManager::Free(t->frames);
+    MemoryManager::Free(t->spanScales);
     MemoryManager::Free(t->curves);
     MemoryManager::Free(t->bezier);
-    MemoryManager::Free(t->bezierSamples);
+    MemoryManager::Free(t->bezierTables);
     MemoryManager::Free(t->names);
     MemoryManager::Free(t->orders);
     MemoryManager::Free(t->deforms);
@@ -606,11 +608,10 @@ void Reader_Curve(json_object* key, SkeletonTimeline* t, int32_t i)
         return;
     for (int j = 0; j < 4; j += 2)  // x control points stay inside the key span so time maps one way
         b[j] = b[j] < 0 ? 0 : b[j] > 1 ? 1 : b[j];
-    float* samples = &t->bezierSamples[SKELETON_BEZIER_SAMPLES * i];
-    for (int32_t k = 0; k < SKELETON_BEZIER_SAMPLES; k++) {
-        double s = double(k) / (SKELETON_BEZIER_SAMPLES - 1), m = 1 - s;
-        samples[k] = float(3 * m * m * s * b[0] + 3 * m * s * s * b[2] + s * s * s);
-    }
+    if (!t->bezierTables)
+        t->bezierTables = SkeletonText_Array<float>(size_t(t->keyCount) * size_t(SKELETON_CURVE_TABLE));
+    if (!SkeletonCurve_BuildTable(b, &t->bezierTables[size_t(SKELETON_CURVE_TABLE) * size_t(i)]))
+        t->curves[i] = SKELETON_CURVE_BEZIER_SOLVED;
 }
 
 // A timeline with the keys of `keys` and `values` floats per key; null when the list is empty.
@@ -628,7 +629,6 @@ SkeletonTimeline* Anim_NewTimeline(SkeletonAnimationData* a, json_object* keys, 
     t->frames = SkeletonText_Array<float>(n * size_t(1 + values));
     t->curves = SkeletonText_Array<uint8_t>(n);
     t->bezier = SkeletonText_Array<float>(n * 4);
-    t->bezierSamples = SkeletonText_Array<float>(n * size_t(SKELETON_BEZIER_SAMPLES));
     for (size_t i = 0; i < n; i++) {
         json_object* key = json_object_array_get_idx(keys, i);
         float time = Json_Float(key, "time", 0);
@@ -636,6 +636,11 @@ SkeletonTimeline* Anim_NewTimeline(SkeletonAnimationData* a, json_object* keys, 
         if (time > a->duration)
             a->duration = time;
         Reader_Curve(key, t, int32_t(i));
+    }
+    t->spanScales = SkeletonText_Array<float>(n);
+    for (size_t i = 0; i + 1 < n; i++) {
+        float length = t->frames[(i + 1) * size_t(1 + values)] - t->frames[i * size_t(1 + values)];
+        t->spanScales[i] = length > 0 ? 1.0f / length : 0.0f;
     }
     return t;
 }

@@ -94,9 +94,13 @@ enum SkeletonTimelineKind : int32_t {
     SKELETON_TIMELINE_EVENT,
 };
 
-enum SkeletonCurveKind : uint8_t { SKELETON_CURVE_LINEAR, SKELETON_CURVE_STEPPED, SKELETON_CURVE_BEZIER };
-// Samples of a Bézier key's x at evenly spaced parameters, so its solve starts close.
-constexpr int32_t SKELETON_BEZIER_SAMPLES = 17;
+// A Bézier key reads its y-by-x table; one too steep for the table is solved at each apply.
+enum SkeletonCurveKind : uint8_t {
+    SKELETON_CURVE_LINEAR,
+    SKELETON_CURVE_STEPPED,
+    SKELETON_CURVE_BEZIER,
+    SKELETON_CURVE_BEZIER_SOLVED,
+};
 
 // One timeline: per key a time then `values` floats in frames. The curve of key i leads to key i + 1.
 struct SkeletonTimeline {
@@ -105,9 +109,10 @@ struct SkeletonTimeline {
     int32_t keyCount;
     int32_t values;      // floats per key after its time
     float* frames;       // keyCount × (1 + values)
+    float* spanScales;   // per key, 1 ÷ the time to the next key (0 for the last key and empty spans)
     uint8_t* curves;     // kind per key
     float* bezier;       // cx1, cy1, cx2, cy2 per key
-    float* bezierSamples; // SKELETON_BEZIER_SAMPLES per key
+    float* bezierTables; // SKELETON_CURVE_TABLE per key once a key is a Bézier, else null
     char** names;        // attachment keys: the name or null
     int32_t** orders;    // draw-order keys: slot index per draw position, or null for the setup order
     const SkeletonAttachment* attachment;  // deform: the mesh

@@ -112,7 +112,7 @@ void SkeletonPose_SetAttachment(SkeletonPose* pose, int32_t slot, const Skeleton
     s.attachment = attachment;
 }
 
-void SkeletonBone_LocalMatrix(const SkeletonBone* bone, float* a, float* b, float* c, float* d)
+static inline void Bone_LocalMatrix(const SkeletonBone* bone, float* a, float* b, float* c, float* d)
 {
     float rx = (bone->rotation + bone->shearX) * float(SKELETON_DEGREES);
     float cx = std::cos(rx), sx = std::sin(rx);
@@ -127,6 +127,11 @@ void SkeletonBone_LocalMatrix(const SkeletonBone* bone, float* a, float* b, floa
     *d = sy * bone->scaleY;
 }
 
+void SkeletonBone_LocalMatrix(const SkeletonBone* bone, float* a, float* b, float* c, float* d)
+{
+    Bone_LocalMatrix(bone, a, b, c, d);
+}
+
 void SkeletonPose_UpdateWorldTransform(SkeletonPose* pose)
 {
     const SkeletonData* data = pose->data;
@@ -135,7 +140,7 @@ void SkeletonPose_UpdateWorldTransform(SkeletonPose* pose)
         SkeletonBone& bone = pose->bones[i];
         bone.appliedRotation = bone.rotation;
         float la, lb, lc, ld;
-        SkeletonBone_LocalMatrix(&bone, &la, &lb, &lc, &ld);
+        Bone_LocalMatrix(&bone, &la, &lb, &lc, &ld);
         int32_t p = data->bones[i].parent;
         if (p < 0) {
             bone.a = la * sx, bone.b = lb * sx, bone.c = lc * sy, bone.d = ld * sy;

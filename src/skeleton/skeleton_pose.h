@@ -79,6 +79,8 @@ struct SkeletonTrackEntry {
     int32_t from;          // animation mixed out of, −1 none
     float fromTime;
     bool fromLoop;
+    int32_t* keyHints;     // per timeline of the animation, the key found by its last apply
+    int32_t hintCount;
 };
 
 struct SkeletonMix {

@@ -2,10 +2,17 @@
 // instances in a running room with a GL window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/rvalue.h"
+#include "data/ds_map.h"
+#include "data/ds_native.h"
+#include "data/ds_tables.h"
+#include "draw/draw_colour.h"
+#include "format/game_format.h"
 #include "draw/bitmap32.h"
 #include "draw/skeleton_builtins.h"
 #include "draw/sprite_runtime.h"
@@ -24,6 +31,7 @@
 #include "skeleton/skeleton_fixture.h"
 #include "skeleton/skeleton_pose.h"
 #include "support/gl_fixture.h"
+#include "support/script_values.h"
 
 namespace {
 
@@ -42,6 +50,22 @@ const std::string ENTRY_JSON = R"({
   "animations": {"one": {"bones": {"root": {"translate": [{"time": 0}, {"time": 1, "x": 10}]}}},
                  "two": {"bones": {"root": {"translate": [{"time": 0}, {"time": 2, "x": 10}]}}}}
 })";
+
+// The vertices reserved in the batch since its last flush.
+std::vector<BatchVertex> Reserved()
+{
+    const auto* v = reinterpret_cast<const BatchVertex*>(g_Batch.memory);
+    return g_Batch.kind == PR_TRIANGLELIST ? std::vector<BatchVertex>(v, v + g_Batch.count) : std::vector<BatchVertex>{};
+}
+
+// The smallest and largest x of the vertices.
+std::pair<float, float> XRange(const std::vector<BatchVertex>& v)
+{
+    float lo = 1e30f, hi = -1e30f;
+    for (const BatchVertex& vertex : v)
+        lo = std::min(lo, vertex.x), hi = std::max(hi, vertex.x);
+    return {lo, hi};
+}
 
 class SkeletonEntryPoints : public RoomFixture {
 protected:
@@ -86,6 +110,14 @@ protected:
         Texture_FreeAll();
     }
     SkeletonInstance* Record() { return SkeletonInstance_Of(m_instance); }
+    // A builtin called from the instance with the arguments (strings for names, null for none).
+    void Call(BuiltinFunction f, std::vector<RValue> args)
+    {
+        RValue result{};
+        f(result, m_instance, m_instance, int(args.size()), args.data());
+        for (RValue& a : args)
+            RValue_Release(&a);
+    }
     std::string Capture(const std::function<void()>& f)
     {
         testing::internal::CaptureStdout();
@@ -213,6 +245,132 @@ TEST_F(SkeletonEntryPoints, DrawSkeletonKeepsTheCallersRecordAndRestartsNothingI
     draw(m_sprite, "two", "spare", 6);
     EXPECT_STREQ(SkeletonInstance_GetAnimationName(r, 0), "two");
     EXPECT_STREQ(SkeletonInstance_GetAttachmentName(r, "hand"), "fist") << "a new skin resets the slots";
+}
+
+TEST_F(SkeletonEntryPoints, DrawSkeletonTimePosesATemporaryRecordAtTheTime)
+{
+    int updates = 0;
+    AddEvent(m_object, EVENT_OTHER, 58, 0, {m_object});
+    SetBody(0, [&](CInstance*, CInstance*) { updates++; });
+    SkeletonInstance* r = Record();
+    float trackTime = r->state->tracks[0].trackTime;
+    // "one" moves the root 10 to the right in a second, "two" in two seconds; without a name the first.
+    // The time becomes the nearest whole frame at 30 a second.
+    struct Case {
+        const char* animation;
+        double time;
+        float rootX;
+    } cases[] = {{"one", 0.5, 5}, {"two", 0.5, 2.5f}, {"two", 1.5, 7.5f}, {nullptr, 0.2, 2}, {"one", 0.25, 8 / 3.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.animation ? c.animation : "(first)") + " at " + std::to_string(c.time));
+        Graphics_Flush();
+        if (c.animation)
+            Call(g_SkeletonNatives.drawTime, {V_Real(m_sprite), V_String(c.animation), V_String("default"), V_Real(c.time),
+                V_Real(100), V_Real(100), V_Real(1), V_Real(1), V_Real(0), V_Real(0xFFFFFF), V_Real(1)});
+        else
+            SkeletonSprite_DrawAtTime(Sprite_Data(m_sprite)->m_skeleton, nullptr, nullptr, 0xFFFFFF, float(c.time), 100,
+                100, 1, 1, 0, 1);
+        std::vector<BatchVertex> v = Reserved();
+        ASSERT_EQ(v.size(), 6u) << "the body square; the box and the hand have no page";
+        EXPECT_NEAR(XRange(v).first, 90 + c.rootX, 1e-3);
+        EXPECT_NEAR(XRange(v).second, 110 + c.rootX, 1e-3);
+    }
+    EXPECT_EQ(updates, 0) << "a temporary record runs no event";
+    EXPECT_EQ(r->lastFrame, 0.0f);
+    EXPECT_EQ(r->state->tracks[0].trackTime, trackTime) << "the caller's record is untouched";
+}
+
+TEST_F(SkeletonEntryPoints, DrawSkeletonInstanceDrawsACopyWithTheSourcesCustomAttachmentsAndEmptySlots)
+{
+    SkeletonInstance* r = Record();
+    ASSERT_TRUE(SkeletonInstance_CreateSpriteAttachment(r, "patch", m_picture, 0, 0xFFFFFF, 0, 0, 1, 1, 0, 1));
+    const TexturePage* picturePage = Texture_Get(Sprite_Data(m_picture)->m_entries[0]->texturePage);
+    ASSERT_NE(picturePage, nullptr);
+    auto draw = [&] {
+        Graphics_Flush();
+        Call(g_SkeletonNatives.drawInstance, {V_Real(m_instance->i_id), V_String("one"), V_String("default"), V_Real(0),
+            V_Real(200), V_Real(200), V_Real(1), V_Real(1), V_Real(0), V_Real(0xFFFFFF), V_Real(1)});
+        return Reserved();
+    };
+    struct Case {
+        const char* what;
+        const char* body;  // what the source shows in its slots
+        const char* hand;
+        float width;       // of the one region the copy draws
+        bool picture;
+    } cases[] = {
+        {"the custom patch in the hand, the body emptied", nullptr, "patch", 4, true},
+        {"the skin's square: the copy keeps what its skin gave", "sq", "fist", 20, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(SkeletonInstance_SetAttachment(r, "body", c.body, false));
+        ASSERT_TRUE(SkeletonInstance_SetAttachment(r, "hand", c.hand, false));
+        std::vector<BatchVertex> v = draw();
+        ASSERT_EQ(v.size(), 6u);
+        EXPECT_NEAR(XRange(v).second - XRange(v).first, c.width, 1e-3);
+        EXPECT_EQ(g_Batch.texture == picturePage->texture, c.picture);
+        EXPECT_STREQ(SkeletonInstance_GetAttachmentName(r, "hand"), c.hand) << "the source keeps its slots";
+    }
+    EXPECT_EQ(r->lastFrame, 0.0f) << "the source is not posed";
+}
+
+TEST_F(SkeletonEntryPoints, DrawSkeletonCollisionOutlinesATemporaryPoseAtTheSpritesRate)
+{
+    bool savedFormat = GameData_NewFormat;
+    GameData_NewFormat = true;
+    CSprite* sprite = Sprite_Data(m_sprite);
+    sprite->m_playbackSpeedType = 0;
+    sprite->m_playbackSpeed = 10;  // frame 5 is half a second into "one": the root at x + 5
+    Draw_SetColour(0x0000FF);
+    Graphics_Flush();
+    Call(g_SkeletonNatives.drawCollision, {V_Real(m_sprite), V_String("one"), V_Real(5), V_Real(100), V_Real(100),
+        V_Real(1), V_Real(1), V_Real(0)});
+    ASSERT_EQ(g_Batch.kind, PR_LINELIST);
+    ASSERT_EQ(g_Batch.count, 16) << "the box's four sides and the polygon's four edges";
+    // The box from (100, 95) to (110, 105): its sides first, then the polygon's edges.
+    const float expected[8][2] = {{100, 95}, {100, 105}, {100, 105}, {110, 105}, {110, 105}, {110, 95}, {110, 95}, {100, 95}};
+    for (int i = 0; i < 8; i++) {
+        const auto* xy = reinterpret_cast<const float*>(g_Batch.memory + i * g_Batch.stride);
+        EXPECT_NEAR(xy[0], expected[i][0], 0.05) << i;
+        EXPECT_NEAR(xy[1], expected[i][1], 0.05) << i;
+    }
+    Graphics_Flush();
+    EXPECT_EQ(GLFixture_Pixel(105, 100), 0xFF000000u) << "inside the outline";
+    bool leftSide = false;
+    for (int x = 99; x <= 101; x++)
+        leftSide |= GLFixture_Pixel(x, 100) == 0xFF0000FFu;
+    EXPECT_TRUE(leftSide) << "the left side in the draw colour";
+    EXPECT_EQ(Record()->lastFrame, 0.0f) << "the instance's own record is not used";
+    Draw_ResetState();
+    GameData_NewFormat = savedFormat;
+}
+
+TEST_F(SkeletonEntryPoints, BoneStateWrittenInTheUpdateEventShowsInThatFramesPose)
+{
+    int32_t map = DsMap_Create();
+    float rootX = 40;
+    AddEvent(m_object, EVENT_OTHER, 58, 0, {m_object});
+    SetBody(0, [&](CInstance* self, CInstance*) {
+        DsMap_Get(map)->Clear();
+        DsMap_Get(map)->AddStringOrReal("x", nullptr, rootX);
+        ASSERT_TRUE(SkeletonInstance_SetBoneState(SkeletonInstance_Of(self), "root", map));
+    });
+    g_DrawingInstance = m_instance;
+    SkeletonSprite* skeleton = Sprite_Data(m_sprite)->m_skeleton;
+    // A new frame, then the same inputs again (the update event runs on both paths).
+    for (float x : {40.0f, -25.0f}) {
+        SCOPED_TRACE(x);
+        rootX = x;
+        Graphics_Flush();
+        SkeletonSprite_Draw(skeleton, 0xFFFFFF, 3, 100, 100, 1, 1, 0, 1);
+        std::vector<BatchVertex> v = Reserved();
+        ASSERT_EQ(v.size(), 6u);
+        EXPECT_NEAR(XRange(v).first, 90 + x, 1e-3) << "the animation's x replaced by the event's";
+        EXPECT_NEAR(XRange(v).second, 110 + x, 1e-3);
+    }
+    g_DrawingInstance = nullptr;
+    DS_FreeAll();
 }
 
 }  // namespace

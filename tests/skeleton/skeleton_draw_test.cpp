@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "draw/bitmap32.h"
+#include "draw/draw_colour.h"
 #include "gpu/batch.h"
+#include "gpu/graphics.h"
 #include "gpu/gpu_state.h"
 #include "gpu/shader.h"
 #include "gpu/transform.h"
@@ -266,6 +268,75 @@ Shader* MakeShader(const char* fragment)
     Shader* s = Shader_Create("tint", 1, sources, blobs, sizes, 0, nullptr);
     EXPECT_TRUE(Shader_Load(s));
     return s;
+}
+
+const char TEXTURED_VERTEX[] = "#version 120\n"
+                               "attribute vec3 in_Position;\n"
+                               "attribute vec4 in_Colour;\n"
+                               "attribute vec2 in_TextureCoord;\n"
+                               "uniform mat4 qm_Matrices[5];\n"
+                               "varying vec4 v_colour;\n"
+                               "varying vec2 v_uv;\n"
+                               "void main() { gl_Position = qm_Matrices[4] * vec4(in_Position, 1.0);\n"
+                               "  v_colour = in_Colour; v_uv = in_TextureCoord; }\n";
+const char TEXTURED_FRAGMENT[] = "#version 120\n"
+                                 "uniform sampler2D qm_BaseTexture;\n"
+                                 "varying vec4 v_colour;\n"
+                                 "varying vec2 v_uv;\n"
+                                 "void main() { gl_FragColor = v_colour * texture2D(qm_BaseTexture, v_uv); }\n";
+
+TEST_F(SkeletonDrawing, UnderAShaderTheOutlineIsALineListOnTheWhiteTexture)
+{
+    SkeletonSprite* s = Load(EMIT_JSON);
+    SkeletonInstance* r = SkeletonInstance_Create(s);
+    SkeletonPose_SetYDown(true);
+    SkeletonInstance_Update(r, nullptr, nullptr, 1, 100, 100, 1, 1, 0);
+    const char* sources[8] = {nullptr, nullptr, TEXTURED_VERTEX, TEXTURED_FRAGMENT, nullptr, nullptr, nullptr, nullptr};
+    const uint8_t* blobs[6] = {};
+    const int32_t sizes[4] = {};
+    Shader* shader = Shader_Create("outline", 1, sources, blobs, sizes, 0, nullptr);
+    ASSERT_TRUE(Shader_Load(shader));
+    ASSERT_NE(g_Graphics.whiteTexture, nullptr);
+    F_ShaderSet(shader->index);
+    Draw_SetColour(0x00FF00);
+    Graphics_Flush();
+    SkeletonSprite_DrawCollision(s, r->bounds);
+    ASSERT_EQ(g_Batch.kind, PR_LINELIST);
+    EXPECT_EQ(g_Batch.texture, g_Graphics.whiteTexture);
+    EXPECT_EQ(g_Batch.stride, int32_t(sizeof(BatchVertex))) << "the 24-byte textured format";
+    ASSERT_EQ(g_Batch.count, 16);
+    const auto* v = reinterpret_cast<const BatchVertex*>(g_Batch.memory);
+    // The box (95, 95)–(105, 105): left side down, bottom, right side up, top; then the polygon closed.
+    const float box[8][2] = {{95, 95}, {95, 105}, {95, 105}, {105, 105}, {105, 105}, {105, 95}, {105, 95}, {95, 95}};
+    for (int i = 0; i < 16; i++) {
+        SCOPED_TRACE(i);
+        if (i < 8) {
+            EXPECT_FLOAT_EQ(v[i].x, box[i][0]);
+            EXPECT_FLOAT_EQ(v[i].y, box[i][1]);
+        }
+        EXPECT_EQ(v[i].u, 0.0f);
+        EXPECT_EQ(v[i].v, 0.0f);
+        EXPECT_EQ(v[i].colour, Draw_GetColour());
+        EXPECT_EQ(v[i].z, Graphics_GetDepth());
+    }
+    EXPECT_FLOAT_EQ(v[14].x, v[1].x) << "the last polygon edge ends where the first began";
+    Graphics_Flush();
+    bool leftSide = false;
+    for (int x = 94; x <= 96; x++)
+        leftSide |= GLFixture_Pixel(x, 100) == 0xFF00FF00u;
+    EXPECT_TRUE(leftSide) << "the draw colour times the white texture";
+    EXPECT_EQ(GLFixture_Pixel(100, 100), 0xFF000000u);
+
+    // Without a white texture the outline is skipped.
+    GLTexture* white = g_Graphics.whiteTexture;
+    g_Graphics.whiteTexture = nullptr;
+    SkeletonSprite_DrawCollision(s, r->bounds);
+    EXPECT_EQ(g_Batch.count, 0);
+    g_Graphics.whiteTexture = white;
+    F_ShaderReset();
+    Shader_FreeAll();
+    Draw_ResetState();
+    SkeletonInstance_Delete(r);
 }
 
 TEST_F(SkeletonDrawing, TheDarkTintGoesToTheShaderOnlyWhenItChanges)

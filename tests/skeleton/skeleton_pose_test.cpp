@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "skeleton/skeleton_curve.h"
 #include "skeleton/skeleton_data.h"
 #include "skeleton/skeleton_pose.h"
 #include "skeleton/skeleton_texts.h"
@@ -163,9 +164,12 @@ TEST_F(SkeletonAnimating, BetweenKeysATimelineFollowsItsCurve)
         m_state->tracks[0].trackTime = t;
         SkeletonAnimState_Apply(m_state, m_pose);
         const SkeletonBone& bone = m_pose->bones[1];
-        EXPECT_NEAR(bone.rotation, hip.rotation + 90 * BezierAt(0.25, 0, 0.75, 1, t), 1e-4) << "array form";
-        EXPECT_NEAR(bone.scaleX, hip.scaleX * (1 + BezierAt(0.1, 0.2, 0.3, 0.9, t)), 1e-4) << "c2, c3, c4 form";
-        EXPECT_NEAR(bone.scaleY, hip.scaleY * (1 + 2 * BezierAt(0.1, 0.2, 0.3, 0.9, t)), 1e-4);
+        // Within the curve table's tolerance of each key's change.
+        EXPECT_NEAR(bone.rotation, hip.rotation + 90 * BezierAt(0.25, 0, 0.75, 1, t), 90 * SKELETON_CURVE_TOLERANCE)
+            << "array form";
+        EXPECT_NEAR(bone.scaleX, hip.scaleX * (1 + BezierAt(0.1, 0.2, 0.3, 0.9, t)), SKELETON_CURVE_TOLERANCE)
+            << "c2, c3, c4 form";
+        EXPECT_NEAR(bone.scaleY, hip.scaleY * (1 + 2 * BezierAt(0.1, 0.2, 0.3, 0.9, t)), 2 * SKELETON_CURVE_TOLERANCE);
         EXPECT_FLOAT_EQ(bone.x, hip.x + (t < 0.5f ? 0 : 4)) << "stepped holds the earlier key";
         EXPECT_FLOAT_EQ(bone.shearX, hip.shearX + (t < 0.25f ? 0 : 5)) << "before the first key the setup holds";
     }
@@ -182,6 +186,80 @@ TEST_F(SkeletonAnimating, BetweenKeysATimelineFollowsItsCurve)
     SkeletonAnimation_Apply(m_data, &m_data->animations[0], m_pose, 0.1f, true, 0.5f);
     EXPECT_NEAR(m_pose->slots[0].colour[1], 0.225f, 1e-5)
         << "half way from 0 to the colour key's 0.9, then half way back to the two-colour key's 0";
+}
+
+// Keys read their curve from a y-by-x table made at load; it stays within the tolerance of the solved
+// curve, and curves too steep for it are solved at each apply.
+TEST(SkeletonCurves, TheTableStaysWithinItsToleranceOfTheSolvedCurve)
+{
+    struct Case {
+        const char* curve;
+        bool tabled;
+    } cases[] = {
+        {"0.25, 0.1, 0.75, 0.9", true},
+        {"0.42, 0, 0.58, 1", true},
+        {"0.42, 0, 1, 1", true},
+        {"0.3, -0.5, 0.7, 1.5", true},
+        {"0, 1, 1, 0", false},
+        {"0.05, 0.9, 0.1, 1", false},
+        {"1, 0, 1, 1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.curve);
+        SkeletonData* data = ReadData(std::string(R"({"bones": [{"name": "root"}], "animations": {"a": {"bones": {"root":
+            {"rotate": [{"time": 0, "curve": [)") + c.curve + R"(]}, {"time": 1, "angle": 90}]}}}}})");
+        ASSERT_NE(data, nullptr);
+        const SkeletonTimeline* t = &data->animations[0].timelines[0];
+        EXPECT_EQ(t->curves[0], c.tabled ? SKELETON_CURVE_BEZIER : SKELETON_CURVE_BEZIER_SOLVED);
+        const float* b = t->bezier;
+        double worst = 0;
+        for (int i = 0; i <= 2000; i++) {
+            float p = float(i) / 2000;
+            double exact = BezierAt(b[0], b[1], b[2], b[3], p);
+            EXPECT_NEAR(SkeletonCurve_Solve(b, p), exact, 1e-5) << p;
+            double error = std::fabs(SkeletonTimeline_CurvePercent(t, 0, p) - exact);
+            worst = error > worst ? error : worst;
+        }
+        EXPECT_LE(worst, SKELETON_CURVE_TOLERANCE + 1e-6);
+        if (c.tabled)
+            EXPECT_GT(worst, 0.0) << "read from the table, not solved";
+        else
+            EXPECT_LE(worst, 1e-5) << "solved";
+        EXPECT_FLOAT_EQ(SkeletonTimeline_CurvePercent(t, 0, std::nanf("")), 0.0f);
+        SkeletonData_Free(data);
+    }
+}
+
+// A track remembers the key each timeline found last and tries it first; whatever way the time moves
+// (small steps, big skips, back, across the loop's end, a new animation) the pose is the one a fresh
+// search gives.
+TEST_F(SkeletonAnimating, KeysRememberedByATrackGiveThePoseAFreshSearchGives)
+{
+    std::string keys;
+    for (int k = 0; k < 12; k++)
+        keys += std::string(k ? ", " : "") + "{\"time\": " + std::to_string(k * 0.1) + ", \"angle\": "
+                + std::to_string((k * 53) % 170) + (k % 3 ? ", \"curve\": [0.3, 0.1, 0.6, 0.9]" : "") + "}";
+    Load(R"({"bones": [{"name": "root"}, {"name": "b", "parent": "root"}], "animations": {
+        "turn": {"bones": {"b": {"rotate": [)" + keys + R"(], "translate": [{"time": 0.35, "x": 3}, {"time": 0.8, "x": 9}]}}},
+        "short": {"bones": {"b": {"rotate": [{"time": 0}, {"time": 0.2, "angle": 40}]}}}}})");
+    SkeletonPose* fresh = SkeletonPose_Create(m_data);
+    SkeletonAnimState_SetAnimation(m_state, 0, Animation("turn"), true);
+    const float steps[] = {0.01f, 0.05f, 0.1f, 0.1f, 0.02f, 0.33f, -0.2f, -0.15f, 0.5f, 0.9f, 0.07f, 1.3f, -2.0f, 0.04f};
+    for (int pass = 0; pass < 2; pass++) {
+        for (float step : steps) {
+            SkeletonAnimState_Update(m_state, step);
+            SkeletonAnimState_Apply(m_state, m_pose);
+            const SkeletonTrackEntry& e = m_state->tracks[0];
+            SkeletonPose_SetBonesToSetup(fresh);
+            SkeletonAnimation_Apply(m_data, &m_data->animations[e.animation], fresh, e.trackTime, true, 1.0f);
+            SCOPED_TRACE(e.trackTime);
+            EXPECT_EQ(m_pose->bones[1].rotation, fresh->bones[1].rotation);
+            EXPECT_EQ(m_pose->bones[1].x, fresh->bones[1].x);
+        }
+        // The next pass plays another animation on the same track, with fewer timelines.
+        SkeletonAnimState_SetAnimation(m_state, 0, Animation(pass == 0 ? "short" : "turn"), true);
+    }
+    SkeletonPose_Free(fresh);
 }
 
 TEST_F(SkeletonAnimating, ATrackRaisesTheKeysItPassesAcrossTheLoopsEnd)
