@@ -119,7 +119,14 @@
     X(draw_set_colour, "draw_set_colour")                                                              \
     X(point_distance, "point_distance")                                                                \
     X(move_towards_point, "move_towards_point")                                                        \
-    X(effect_create_above, "effect_create_above")
+    X(effect_create_above, "effect_create_above")                                                      \
+    X(keyboard_check_released, "keyboard_check_released")                                              \
+    X(steam_is_screenshot_requested, "steam_is_screenshot_requested")                                  \
+    X(steam_send_screenshot, "steam_send_screenshot")                                                  \
+    X(screen_save, "screen_save")                                                                      \
+    X(window_get_width, "window_get_width")                                                            \
+    X(window_get_height, "window_get_height")                                                          \
+    X(get_timer, "get_timer")
 
 #define GAME_FUNCTION_REF_DECLARE(entry, name) extern FunctionRefEntry g_fn_##entry;
 GAME_FUNCTION_REFS(GAME_FUNCTION_REF_DECLARE)

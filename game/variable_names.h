@@ -334,7 +334,21 @@
     X(grow)                                                                                            \
     X(xx)                                                                                              \
     X(yy)                                                                                              \
-    X(fire)
+    X(fire)                                                                                            \
+    X(f_boost)                                                                                         \
+    X(f_boost_max)                                                                                     \
+    X(f_boost_duration)                                                                                \
+    X(f_boost_duration_max)                                                                            \
+    X(f_boost_timer)                                                                                   \
+    X(f_boost_r)                                                                                       \
+    X(m_dmg)                                                                                           \
+    X(countdown_to_autosave)                                                                           \
+    X(hold)                                                                                            \
+    X(holdTimer)                                                                                       \
+    X(scrn_num)                                                                                        \
+    X(playtime_before)                                                                                 \
+    X(_shadow_colour)                                                                                  \
+    X(_text_colour)
 
 // Builtin variables the game reads.
 #define GAME_BUILTIN_VARIABLES(X)                                                                      \
@@ -356,7 +370,8 @@
     X(speed)                                                                                           \
     X(direction)                                                                                       \
     X(mouse_x)                                                                                         \
-    X(mouse_y)
+    X(mouse_y)                                                                                         \
+    X(visible)
 
 #define GAME_VARIABLE_DECLARE(name) extern VariableNameEntry g_var_##name;
 GAME_SCRIPT_VARIABLES(GAME_VARIABLE_DECLARE)
