@@ -668,5 +668,18 @@ TEST_F(PlayController, ThePlayTimeCarriesOnFromTheSave)
     EXPECT_GE(Var("game_playtime"), first);
 }
 
+// Without the Steam library neither the features nor the screenshot numbers move.
+TEST_F(PlayController, WithoutSteamTheSteamSectionsChangeNothing)
+{
+    EnterPlayRoom();
+    SetGlobal("steam_api", 0);
+    SetGlobal("SaveValid", 1);
+    m_game.Step(3);
+    EXPECT_EQ(Global("steam_api"), 0);
+    EXPECT_EQ(Global("SaveValid"), 1);
+    EXPECT_EQ(Global("scrn_num"), 0);
+    EXPECT_FALSE(Exists("QOR_0.png"));
+}
+
 } // namespace
 #endif
