@@ -201,5 +201,51 @@ TEST_F(MessageLog, TheClickFlagIsSetOnlyOverTheAreaWithNothingCoveringPlay)
     }
 }
 
+class MessageLogOnScreen : public PlayController {
+public:
+    void SetUp() override
+    {
+        m_game.UseWindow();
+        PlayController::SetUp();
+        EnterPlayRoom();
+        m_game.Step(2);
+    }
+    // The pixels of row 0's box: a line centred on x 880 from y 210, its shadow a pixel lower.
+    static std::vector<uint32_t> Box()
+    {
+        std::vector<uint32_t> pixels;
+        for (int32_t y = 206; y < 232; y++)
+            for (int32_t x = 830; x < 930; x++)
+                pixels.push_back(GameHarness::WindowPixel(x, y));
+        return pixels;
+    }
+    static int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+    {
+        int n = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); i++)
+            n += a[i] != b[i];
+        return n;
+    }
+};
+
+// The game data's placeholder font tints the glyphs, so the line is found as what changed in its box.
+TEST_F(MessageLogOnScreen, TheNewestLineIsOnScreenUntilTheLogClears)
+{
+    std::vector<uint32_t> before = Box();
+    Post("LOG LINE", 3);
+    m_game.Step();
+    std::vector<uint32_t> shown = Box();
+    EXPECT_GT(Differing(before, shown), 20);
+    m_game.Step(2);
+    EXPECT_EQ(Box(), shown) << "still shown while the timer runs";
+    m_game.Step();
+    EXPECT_EQ(Differing(before, Box()), 0) << "gone with the clearing";
+
+    Set(GameHarness::FirstInstanceOf(OBJ_MENU_C), "times_to_rewind", 0);
+    Post("LOG LINE", 3);
+    m_game.Step();
+    EXPECT_EQ(Differing(before, Box()), 0) << "nothing drawn while a rewind is confirmed";
+}
+
 } // namespace
 #endif
