@@ -409,9 +409,11 @@ TEST_F(PlayController, EachAbilityFiresItsObjectWhereItBelongs)
         std::vector<std::string> made = Log("instance_create_depth");
         EXPECT_EQ(std::count(made.begin(), made.end(), c.call), 1);
         EXPECT_EQ(Var(c.counter), 0);
-        for (const Case& other : cases)
-            if (&other != &c)
+        for (const Case& other : cases) {
+            if (&other != &c) {
                 EXPECT_EQ(Var(other.counter), 5) << other.level << ": not owned, no tick";
+            }
+        }
         SetVar(c.level, 0);
     }
 }
@@ -512,8 +514,9 @@ TEST_F(Boost, APressJudgedAtTheCursorAfterItsStep)
         EXPECT_EQ(Var("f_boost_count"), count + (c.granted ? 1 : 0));
         EXPECT_EQ(BoostSounds(), std::vector<std::string>{c.granted ? "audio_play_sound(16, 3, 0)" : "audio_play_sound(17, 3, 0)"});
         EXPECT_EQ(Line(0), c.granted ? "\"F. BOOST Granted! Bonus M. DMG!\"" : "\"F. BOOST Failed! Too bad!\"");
-        if (c.granted)
+        if (c.granted) {
             EXPECT_EQ(C("f_boost_duration"), 300);
+        }
     }
 }
 
