@@ -123,7 +123,13 @@
     X(script_create_dialogue, "qsl_Script_create_dialogue")                                            \
     X(keyboard_check_released, "keyboard_check_released")                                              \
     X(max, "max")                                                                                      \
-    X(script_call_script, "qsl_Script_call_script")
+    X(script_call_script, "qsl_Script_call_script")                                                    \
+    X(steam_is_screenshot_requested, "steam_is_screenshot_requested")                                  \
+    X(steam_send_screenshot, "steam_send_screenshot")                                                  \
+    X(screen_save, "screen_save")                                                                      \
+    X(window_get_width, "window_get_width")                                                            \
+    X(window_get_height, "window_get_height")                                                          \
+    X(get_timer, "get_timer")
 
 #define GAME_FUNCTION_REF_DECLARE(entry, name) extern FunctionRefEntry g_fn_##entry;
 GAME_FUNCTION_REFS(GAME_FUNCTION_REF_DECLARE)

@@ -344,7 +344,21 @@
     X(item_all_bought)                                                                                 \
     X(item_cost)                                                                                       \
     X(space)                                                                                           \
-    X(ready)
+    X(ready)                                                                                           \
+    X(f_boost)                                                                                         \
+    X(f_boost_max)                                                                                     \
+    X(f_boost_duration)                                                                                \
+    X(f_boost_duration_max)                                                                            \
+    X(f_boost_timer)                                                                                   \
+    X(f_boost_r)                                                                                       \
+    X(m_dmg)                                                                                           \
+    X(countdown_to_autosave)                                                                           \
+    X(hold)                                                                                            \
+    X(holdTimer)                                                                                       \
+    X(scrn_num)                                                                                        \
+    X(playtime_before)                                                                                 \
+    X(_shadow_colour)                                                                                  \
+    X(_text_colour)
 
 // Builtin variables the game reads.
 #define GAME_BUILTIN_VARIABLES(X)                                                                      \

@@ -18,6 +18,7 @@
 #include "instance/object.h"
 #include "instance/object_table.h"
 #include "net/async_queue.h"
+#include "net/steam/steam.h"
 #include "net/socket_table.h"
 #include "physics/physics_world.h"
 #include "particles/particle_system.h"
@@ -381,6 +382,9 @@ void DoAStep()
     if (Step_UpdateAndTest())
         return;
     Network_ProcessSockets();
+    if (Step_UpdateAndTest())
+        return;
+    Steam_Process();
     if (Step_UpdateAndTest())
         return;
     if (anyTimeline) {

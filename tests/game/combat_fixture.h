@@ -12,6 +12,7 @@
 
 #include "game_fixture.h"
 #include "instance/instance.h"
+#include "instance/event_lists.h"
 #include "instance/instance_ops.h"
 #include "script/builtin_call.h"
 #include "script/builtin_table.h"
@@ -45,6 +46,7 @@ protected:
             Set(m_gameState, name, 0);
         m_controller = Create(OBJ_CONTROLLER, 0, 0);
         Set(m_controller, "f_boost_a", 0);
+        KeepControllerStepOut();
         for (const char* name : {"lastdmg", "lastxp", "grenade_overflow_dmg"})
             m_game.SetGlobal(name, Real(0));
         m_game.SetGlobal("enemylvl", Real(1));
@@ -56,6 +58,20 @@ protected:
 
     // Set by a fixture's constructor: its frames are drawn into the game's window (WindowPixel).
     bool m_useWindow = false;
+    // The combat cases set the controller's variables by hand: its step (which spawns enemies, levels up,
+    // recomputes the damage figures and fires the abilities) and its dps alarm stay out of their frames.
+    // The next start rebuilds the event lists.
+    void KeepControllerStepOut()
+    {
+        EventObjectCell& cell = Object_EventObjectList[EVENT_STEP][0];
+        int32_t kept = 0;
+        for (int32_t i = 0; i < cell.count; i++)
+            if (cell.objects[i] != OBJ_CONTROLLER)
+                cell.objects[kept++] = cell.objects[i];
+        cell.count = kept;
+        for (CInstance* controller : GameHarness::InstancesOf(OBJ_CONTROLLER))
+            SetAt(controller, "alarm", 0, -1);
+    }
 
     CInstance* Create(int32_t object, float x, float y, int32_t depth = 0)
     {

@@ -44,6 +44,7 @@ protected:
         SetEvery(OBJ_MENU, "times_to_rewind", 1);
         if (!GameHarness::FirstInstanceOf(OBJ_CONTROLLER))
             Create(OBJ_CONTROLLER, 0, 0);
+        KeepControllerStepOut();
         SetEvery(OBJ_CONTROLLER, "random_chance", 0);
         SetEvery(OBJ_CONTROLLER, "f_boost_a", 0);
         if (!GameHarness::FirstInstanceOf(OBJ_ENEMY_SPAWN))

@@ -1,0 +1,154 @@
+// The play controller with Steam running on the test double: the Steam features follow the save's
+// trust, the achievements are asked for every step, and screenshot requests are served with numbered
+// files of the window's size. Without Steam nothing of it moves.
+#include "controller_fixture.h"
+#if defined(VANTREL_BUILT_GAME_ASSETS) && defined(VANTREL_STEAM_DOUBLE)
+#include <dlfcn.h>
+
+#include "net/steam/steam.h"
+#include "net/steam_double/steam_double.h"
+#include "runner/steam_warning_hook.h"
+
+namespace {
+
+class SteamController : public PlayController {
+public:
+    void SetUp() override {}
+    void TearDown() override
+    {
+        m_game.Stop();
+        Steam_ForgetFailedStart();
+        Steam_Configure(0, nullptr, nullptr);
+        Steam_SetLibraryName(nullptr);
+        if (m_double)
+            dlclose(m_double);
+    }
+
+    // The game started with Steam on the double, its statistics in before the game object's Create,
+    // and the play room entered.
+    void StartWithSteam(std::vector<std::pair<std::string, std::string>> files = {})
+    {
+        m_double = dlopen(VANTREL_STEAM_DOUBLE, RTLD_NOW);
+        ASSERT_NE(m_double, nullptr) << dlerror();
+        auto reset = reinterpret_cast<SteamDouble_Reset_t>(dlsym(m_double, "SteamDouble_Reset"));
+        m_log = reinterpret_cast<SteamDouble_Log_t>(dlsym(m_double, "SteamDouble_Log"));
+        m_clearLog = reinterpret_cast<SteamDouble_ClearLog_t>(dlsym(m_double, "SteamDouble_ClearLog"));
+        m_callback = reinterpret_cast<SteamDouble_QueueCallback_t>(dlsym(m_double, "SteamDouble_QueueCallback"));
+        ASSERT_TRUE(reset && m_log && m_clearLog && m_callback);
+        reset();
+        m_exe = std::filesystem::temp_directory_path() / "vantrel";
+        m_game.BeforeLoad([this] {
+            Steam_SetLibraryName(VANTREL_STEAM_DOUBLE);
+            Steam_ForgetFailedStart();
+            Steam_Configure(12345, m_exe.c_str(), Run_SteamWarningHook);
+            Steam_Init();
+            UserStatsReceived_t received{12345, 1};
+            m_callback(STEAM_CB_USER_STATS_RECEIVED, &received, sizeof received);
+            Steam_Process();
+        });
+        m_game.UseWindow();
+        ASSERT_TRUE(Start(std::move(files))) << m_game.Output();
+        ASSERT_TRUE(Steam_IsInitialised());
+        EnterPlayRoom();
+        m_game.Step();
+    }
+    std::vector<std::string> Logged(const std::string& prefix)
+    {
+        std::vector<std::string> lines;
+        std::stringstream log(m_log());
+        for (std::string line; std::getline(log, line);)
+            if (line.rfind(prefix, 0) == 0)
+                lines.push_back(line);
+        return lines;
+    }
+    void RequestScreenshot()
+    {
+        ScreenshotRequested_t request{};
+        m_callback(STEAM_CB_SCREENSHOT_REQUESTED, &request, sizeof request);
+    }
+    // The width and height a PNG file's header gives, (0, 0) when it is none.
+    std::pair<uint32_t, uint32_t> PngSize(const char* name)
+    {
+        std::string bytes = Read(name);
+        if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0)
+            return {0, 0};
+        auto word = [&](size_t at) {
+            return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+                   uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
+        };
+        return {word(16), word(20)};
+    }
+
+    void* m_double = nullptr;
+    SteamDouble_Log_t m_log = nullptr;
+    SteamDouble_ClearLog_t m_clearLog = nullptr;
+    SteamDouble_QueueCallback_t m_callback = nullptr;
+    std::string m_exe;
+};
+
+TEST_F(SteamController, ATrustedSaveTurnsTheSteamFeaturesOnAndAchievementsFollow)
+{
+    StartWithSteam();
+    SetGlobal("steam_api", 0);
+    SetGlobal("SaveValid", 0);
+    SetVar("autofire", 0);
+    m_game.Step(3);
+    EXPECT_EQ(Global("steam_api"), 0) << "an untrusted save keeps the features off";
+    EXPECT_EQ(Global("SaveValid"), 0);
+
+    SetGlobal("SaveValid", 1);
+    m_game.Step();
+    EXPECT_EQ(Global("steam_api"), 1);
+    EXPECT_EQ(Global("SaveValid"), 1);
+    m_clearLog();
+    SetVar("autofire", 1);
+    m_game.Step();
+    std::vector<std::string> set = Logged("SetAchievement ");
+    ASSERT_FALSE(set.empty());
+    EXPECT_EQ(set.front(), "SetAchievement achievement0");
+
+    SetGlobal("SaveValid", 2);
+    m_game.Step();
+    EXPECT_EQ(Global("SaveValid"), 0) << "anything but 1 marks the save untrusted";
+    EXPECT_EQ(Global("steam_api"), 1) << "only ever raised";
+}
+
+TEST_F(SteamController, EachScreenshotRequestGetsTheNextNumberedFileOfTheWindowsSize)
+{
+    StartWithSteam();
+    std::string width = CallOn(m_controller, "window_get_width"), height = CallOn(m_controller, "window_get_height");
+    ASSERT_NE(width, "0");
+    for (int n = 0; n < 2; n++) {
+        SCOPED_TRACE(n);
+        std::string name = "QOR_" + std::to_string(n) + ".png";
+        m_clearLog();
+        RequestScreenshot();
+        m_game.Step();
+        ASSERT_TRUE(Exists(name.c_str()));
+        auto [w, h] = PngSize(name.c_str());
+        EXPECT_EQ(std::to_string(w), width);
+        EXPECT_EQ(std::to_string(h), height);
+        EXPECT_EQ(Logged("AddScreenshotToLibrary "),
+                  std::vector<std::string>{"AddScreenshotToLibrary " + SavePath(name.c_str()) + " null " + width + " " + height});
+        EXPECT_EQ(Global("scrn_num"), n + 1);
+    }
+    m_clearLog();
+    m_game.Step(2);
+    EXPECT_TRUE(Logged("AddScreenshotToLibrary ").empty()) << "nothing asked, nothing sent";
+}
+
+// A screenshot of an earlier run keeps its file: the new one takes the next free number.
+TEST_F(SteamController, AnEarlierScreenshotIsNotOverwritten)
+{
+    StartWithSteam();
+    Write("QOR_0.png", "an earlier run");
+    ASSERT_EQ(Global("scrn_num"), 0);
+    RequestScreenshot();
+    m_game.Step();
+    EXPECT_EQ(Read("QOR_0.png"), "an earlier run");
+    EXPECT_NE(PngSize("QOR_1.png").first, 0u);
+    EXPECT_EQ(Global("scrn_num"), 2);
+}
+
+} // namespace
+#endif
