@@ -9,7 +9,14 @@ class ShopPurchase : public ShopRoom {
 protected:
     int LogCount() { return int(Get(m_console, "logcount")); }
     double LogTimer() { return Get(m_console, "logtimer"); }
-    std::string LastLog() { return Describe(m_console, "log"); }
+    // The line posted this step: the Console's own step, which runs after the shop's, has already taken
+    // it up into its newest row and counted the shared timer down once.
+    std::string LastLog()
+    {
+        RValue row = Undefined();
+        Variable_GetFromObject(reinterpret_cast<ZyObjectBase*>(m_console), Id("logA"), 0, &row, false, false);
+        return Take(row);
+    }
     std::vector<std::string> Stories() { return LogOf({"call_script"}); }
 };
 
@@ -63,7 +70,7 @@ TEST_F(ShopPurchase, ABuyableRowIsBoughtAtItsPrice)
         EXPECT_EQ(Get(m_gameState, "total_sp_spent"), 100 + c.price);
         if (c.logged) {
             EXPECT_EQ(LogCount(), logs + 1);
-            EXPECT_EQ(LogTimer(), timer + 240);
+            EXPECT_EQ(LogTimer(), timer + 240 - 1);
             EXPECT_EQ(LastLog(), Quoted(c.logged));
         } else if (c.row >= 4 && c.row <= 7) {
             EXPECT_EQ(LogCount(), logs + 1) << "only the stat's own line";
