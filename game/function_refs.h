@@ -119,7 +119,10 @@
     X(draw_set_colour, "draw_set_colour")                                                              \
     X(point_distance, "point_distance")                                                                \
     X(move_towards_point, "move_towards_point")                                                        \
-    X(effect_create_above, "effect_create_above")
+    X(effect_create_above, "effect_create_above")                                                      \
+    X(keyboard_check_released, "keyboard_check_released")                                              \
+    X(layer_sequence_create, "layer_sequence_create")                                                  \
+    X(game_end, "game_end")
 
 #define GAME_FUNCTION_REF_DECLARE(entry, name) extern FunctionRefEntry g_fn_##entry;
 GAME_FUNCTION_REFS(GAME_FUNCTION_REF_DECLARE)

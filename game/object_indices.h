@@ -45,3 +45,4 @@ constexpr int32_t OBJECT_oExplosion = 65;
 constexpr int32_t OBJECT_Console = 66;
 constexpr int32_t OBJECT_oMusic = 67;
 constexpr int32_t OBJECT_oLaser_Charge = 70;
+constexpr int32_t OBJECT_oShop_BG = 45;

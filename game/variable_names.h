@@ -334,7 +334,12 @@
     X(grow)                                                                                            \
     X(xx)                                                                                              \
     X(yy)                                                                                              \
-    X(fire)
+    X(fire)                                                                                            \
+    X(menu)                                                                                            \
+    X(mpos)                                                                                            \
+    X(space)                                                                                           \
+    X(option_description)                                                                              \
+    X(times_to_delete)
 
 // Builtin variables the game reads.
 #define GAME_BUILTIN_VARIABLES(X)                                                                      \
@@ -356,7 +361,8 @@
     X(speed)                                                                                           \
     X(direction)                                                                                       \
     X(mouse_x)                                                                                         \
-    X(mouse_y)
+    X(mouse_y)                                                                                         \
+    X(visible)
 
 #define GAME_VARIABLE_DECLARE(name) extern VariableNameEntry g_var_##name;
 GAME_SCRIPT_VARIABLES(GAME_VARIABLE_DECLARE)

@@ -187,8 +187,9 @@ void F_PositionMeetingBuiltin(RValue& result, CInstance* self, CInstance* other,
     float x = ZyGetFloat(args, 0), y = ZyGetFloat(args, 1);
     int32_t ix = ZyGetInt32(args, 0), iy = ZyGetInt32(args, 1);
     int32_t target = Target_Resolved(self, other, ZyGetInt32(args, 2));
+    // A bool holds its truth as a double, as every reader of a number expects.
     result.v64 = 0;
-    result.v32 = Collision_PositionMeeting(target, x, y, ix, iy) ? 1 : 0;
+    result.real = Collision_PositionMeeting(target, x, y, ix, iy) ? 1.0 : 0.0;
     result.kind = VALUE_BOOL;
 }
 

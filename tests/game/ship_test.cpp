@@ -1,6 +1,8 @@
 // The player ship in the play room: the manual shot on its input and behind its guards, the served
 // autofire and grenade requests, the experience line, and the laser charge it keeps.
 #ifdef VANTREL_BUILT_GAME_ASSETS
+#include <algorithm>
+
 #include "ship_fixture.h"
 
 namespace {
@@ -118,7 +120,9 @@ TEST_F(PlayRoom, TheChosenInputFiresUnlessAGuardStopsIt)
         Input(c.space ? Space() : Click());
         EXPECT_EQ(GameHarness::InstanceCountOf(OBJ_BULLET), c.fires ? 1 : 0);
         EXPECT_EQ(Get(m_gameState, "manual_shot_count"), c.fires ? 1 : 0);
-        EXPECT_EQ(Count("audio_play_sound"), c.fires ? 1 : 0);
+        // The shot's own sound: a click on the options icon opens the menu with sound 12.
+        std::vector<std::string> log = Log();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "audio_play_sound(9, 3, 0)"), c.fires ? 1 : 0);
         DestroyEvery(OBJ_BULLET);
         if (textbox)
             Run_InstanceDestroy(textbox);
