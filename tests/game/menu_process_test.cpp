@@ -10,11 +10,11 @@
 #include <X11/keysym.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include "support/process_bundle.h"
-#include "support/window_close.h"
 
 namespace {
 
@@ -118,19 +118,19 @@ TEST(MenuProcess, AMenuSessionSavesTheVolumesAndEnds)
     EXPECT_GT(BuiltGameTest::WavePeak(wave, 0), 1000) << "the menu's sounds are heard";
 }
 
-// The top-level window titled `title`, or 0.
-Window FindTitled(Display* display, const char* title)
+// The top-level windows titled `title`.
+std::vector<Window> Titled(Display* display, const char* title)
 {
     Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
     unsigned int count = 0;
-    Window found = 0;
+    std::vector<Window> found;
     if (!XQueryTree(display, root, &root, &parent, &children, &count))
-        return 0;
-    for (unsigned int i = 0; i < count && !found; i++) {
+        return found;
+    for (unsigned int i = 0; i < count; i++) {
         char* name = nullptr;
         if (XFetchName(display, children[i], &name) && name) {
             if (std::string(name) == title)
-                found = children[i];
+                found.push_back(children[i]);
             XFree(name);
         }
     }
@@ -173,11 +173,20 @@ TEST(MenuProcess, F11AsksTheWindowManagerForFullScreenOnce)
     Bundle bundle(VANTREL_EXECUTABLE);
     for (const char* name : {"game.unx", "audiogroup1.dat", "audiogroup2.dat"})
         std::filesystem::copy_file(std::string(VANTREL_BUILT_GAME_ASSETS) + "/" + name, bundle.Asset(name));
+    // This process may hold game windows of its own from earlier tests.
+    std::vector<Window> own = Titled(display, "VANTREL");
     pid_t game = bundle.Start({"-noaudio"});
     ASSERT_GT(game, 0);
+    // The new window shown and the game's frames running before the key goes down.
     Window window = 0;
     for (int wait = 0; wait < 600 && !window; wait++) {
-        window = FindTitled(display, "VANTREL");
+        bool running = ReadFile(bundle.File("out.txt")).find("Entering main loop.") != std::string::npos;
+        for (Window candidate : Titled(display, "VANTREL")) {
+            XWindowAttributes attributes;
+            if (running && std::find(own.begin(), own.end(), candidate) == own.end() &&
+                XGetWindowAttributes(display, candidate, &attributes) && attributes.map_state == IsViewable)
+                window = candidate;
+        }
         if (!window)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -200,10 +209,21 @@ TEST(MenuProcess, F11AsksTheWindowManagerForFullScreenOnce)
         XSync(display, False);
         after = FullScreenRequests(display, window, 2000);
     }
-    XCloseDisplay(display);
-    bool closed = window && WindowClose_Titled("VANTREL");
-    if (!closed)
+    // Closed as a window manager closes it.
+    if (window) {
+        XEvent close{};
+        close.xclient.type = ClientMessage;
+        close.xclient.window = window;
+        close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        close.xclient.format = 32;
+        close.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        close.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, window, False, NoEventMask, &close);
+        XSync(display, False);
+    } else {
         kill(game, SIGKILL);
+    }
+    XCloseDisplay(display);
     RunResult r = bundle.Wait(game);
     ASSERT_NE(window, 0u) << "no window titled VANTREL\n" << r.out << r.err;
     EXPECT_EQ(before, 0) << "nothing asked before the key";

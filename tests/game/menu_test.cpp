@@ -705,5 +705,72 @@ TEST_F(Menu, TenRewindConfirmationsStartTheBannerThatRewinds)
     EXPECT_NE(save.find("Vure Rank=\"0.000000\""), std::string::npos) << save;
 }
 
+// The menu as the application surface holds it before the screen effect: the marker where it belongs,
+// the labels' black glyphs on the light panel drawn before them.
+class MenuPixels : public Menu {
+protected:
+    void SetUp() override
+    {
+        m_game.UseWindow();
+        Menu::SetUp();
+    }
+    uint32_t SurfacePixel(double surface, int x, int y)
+    {
+        return uint32_t(Call("surface_getpixel", {surface, double(x), double(y)}));
+    }
+    static bool Dark(uint32_t bgr) { return (bgr & 0xFF) < 0x50 && ((bgr >> 8) & 0xFF) < 0x50 && (bgr >> 16) < 0x50; }
+};
+
+TEST_F(MenuPixels, TheMarkerAndTheLabelsLieOverThePanel)
+{
+    const uint32_t panel = 0xF2EBE4; // the panel's inside, #e4ebf2 as the surface answers it
+    Input(Keys({KEY_D}));
+    ASSERT_EQ(Get(m_menu, "pause"), 1);
+    for (CInstance* shown : Every(OBJ_PANEL))
+        Set(shown, "image_xscale", 1); // unrolled
+    Set(m_menu, "mpos", 3);
+    m_game.Step(2);
+    double application = Get(m_gameState, "application_surface");
+    ASSERT_EQ(SurfacePixel(application, 300 + 8, 600), panel) << "the panel is drawn";
+
+    // The marker: sprite 49 drawn on the panel's colour elsewhere gives the same 16 x 16 pixels.
+    double reference = Call("surface_create", {16, 16});
+    Call("surface_set_target", {reference});
+    Call("draw_clear", {double(panel)});
+    Call("draw_sprite", {49, 0, 0, 0});
+    Call("surface_reset_target", {});
+    int differ = 0;
+    for (int y = 0; y < 16; y++)
+        for (int x = 0; x < 16; x++) {
+            uint32_t expected = SurfacePixel(reference, x, y);
+            differ += expected != panel;
+            ASSERT_EQ(SurfacePixel(application, 386 + x, 206 + 48 * 3 + y), expected) << x << "," << y;
+        }
+    EXPECT_GT(differ, 40) << "the sprite covers the spot";
+    Call("surface_free", {reference});
+
+    // Item 0's label: dark glyph pixels among the panel's.
+    int dark = 0, light = 0;
+    for (int y = 206; y <= 226; y++)
+        for (int x = 408; x < 600; x++) {
+            uint32_t pixel = SurfacePixel(application, x, y);
+            dark += Dark(pixel);
+            light += pixel == panel;
+        }
+    EXPECT_GT(dark, 50);
+    EXPECT_GT(light, 1000);
+
+    // Closed, the same place shows the panel alone.
+    Input(Keys({KEY_ESCAPE}));
+    for (CInstance* shown : Every(OBJ_PANEL))
+        Set(shown, "image_xscale", 1);
+    m_game.Step();
+    dark = 0;
+    for (int y = 206; y <= 226; y++)
+        for (int x = 408; x < 600; x++)
+            dark += Dark(SurfacePixel(application, x, y));
+    EXPECT_EQ(dark, 0);
+}
+
 } // namespace
 #endif
