@@ -181,8 +181,9 @@ TEST_F(Menu, DAndEscapeOpenAndCloseUnlessSomethingElseHoldsTheScreen)
         for (CInstance* panel : panels) {
             EXPECT_EQ(Get(panel, "sprite_index"), opened ? 48 : 47);
             EXPECT_EQ(Get(panel, "image_xscale"), opened ? 0 : 0.5);
-            if (opened)
+            if (opened) {
                 EXPECT_EQ(Get(panel, "depth"), -100);
+            }
             Run_InstanceDestroy(panel);
         }
         if (box)
