@@ -129,7 +129,9 @@
     X(screen_save, "screen_save")                                                                      \
     X(window_get_width, "window_get_width")                                                            \
     X(window_get_height, "window_get_height")                                                          \
-    X(get_timer, "get_timer")
+    X(get_timer, "get_timer")                                                                          \
+    X(layer_sequence_create, "layer_sequence_create")                                                  \
+    X(game_end, "game_end")
 
 #define GAME_FUNCTION_REF_DECLARE(entry, name) extern FunctionRefEntry g_fn_##entry;
 GAME_FUNCTION_REFS(GAME_FUNCTION_REF_DECLARE)

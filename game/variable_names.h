@@ -358,7 +358,10 @@
     X(scrn_num)                                                                                        \
     X(playtime_before)                                                                                 \
     X(_shadow_colour)                                                                                  \
-    X(_text_colour)
+    X(_text_colour)                                                                                    \
+    X(menu)                                                                                            \
+    X(option_description)                                                                              \
+    X(times_to_delete)
 
 // Builtin variables the game reads.
 #define GAME_BUILTIN_VARIABLES(X)                                                                      \

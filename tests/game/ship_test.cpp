@@ -1,9 +1,9 @@
 // The player ship in the play room: the manual shot on its input and behind its guards, the served
 // autofire and grenade requests, the experience line, and the laser charge it keeps.
 #ifdef VANTREL_BUILT_GAME_ASSETS
-#include "ship_fixture.h"
-
 #include <algorithm>
+
+#include "ship_fixture.h"
 
 namespace {
 

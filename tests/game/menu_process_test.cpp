@@ -1,0 +1,235 @@
+// The menu end to end: the real vantrel with the built game in a scratch bundle, played from a
+// recorded input file with the sound library writing a wave file.
+#if defined(VANTREL_BUILT_GAME_ASSETS) && defined(VANTREL_EXECUTABLE)
+#include "built_game_fixture.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "support/process_bundle.h"
+
+namespace {
+
+constexpr int32_t KEY_ENTER = 13, KEY_UP = 38, KEY_DOWN = 40, KEY_D = 68;
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// `idle` empty frames, then one frame with the key pressed (and held), then one with it released.
+void Tap(std::vector<GamePlaybackFrame>& frames, int32_t key, int idle = 6)
+{
+    frames.resize(frames.size() + size_t(idle));
+    GamePlaybackFrame down;
+    down.keysDown = down.keysPressed = {key};
+    frames.push_back(down);
+    GamePlaybackFrame up;
+    up.keysReleased = {key};
+    frames.push_back(up);
+}
+
+// The value of a key in a section of an ini text, "" when absent.
+std::string IniValue(const std::string& text, const std::string& section, const std::string& key)
+{
+    size_t start = text.find("[" + section + "]");
+    if (start == std::string::npos)
+        return "";
+    size_t end = text.find("\n[", start + 1);
+    size_t at = text.find("\n" + key + "=", start);
+    if (at == std::string::npos || (end != std::string::npos && at > end))
+        return "";
+    at += key.size() + 2;
+    std::string value = text.substr(at, text.find('\n', at) - at);
+    if (!value.empty() && value.back() == '\r')
+        value.pop_back();
+    return value;
+}
+
+// The menu's keys read the shop's pause, which the shop's own Create sets.
+bool ShopSetsItsPause()
+{
+    struct Probe : BuiltGameTest {
+        void TestBody() override {}
+    } probe;
+    if (!probe.Start())
+        return false;
+    BuiltGameTest::Builtin("room_goto", {Real(7)});
+    probe.m_game.Step();
+    CInstance* shop = GameHarness::FirstInstanceOf(41);
+    bool set = shop && Take(probe.m_game.InstanceVariable(shop, "pause")) == "0";
+    probe.m_game.Stop();
+    return set;
+}
+
+TEST(MenuProcess, AMenuSessionSavesTheVolumesAndEnds)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs an X display";
+    if (!ShopSetsItsPause())
+        GTEST_SKIP() << "the shop's Create does not set its pause yet";
+    Bundle bundle(VANTREL_EXECUTABLE);
+    for (const char* name : {"game.unx", "audiogroup1.dat", "audiogroup2.dat"})
+        std::filesystem::copy_file(std::string(VANTREL_BUILT_GAME_ASSETS) + "/" + name, bundle.Asset(name));
+    // A game at level 2 opens in the play room.
+    std::string saveDir = bundle.File("home/.config/VANTREL");
+    std::filesystem::create_directories(saveDir);
+    std::ofstream(saveDir + "/qor_save.sav") << "[Base Stats]\nPlvl=\"2.000000\"\n";
+
+    std::string wave = bundle.File("out.wav");
+    std::ofstream(bundle.File("alsoft.conf"))
+        << "[general]\ndrivers = wave\nfrequency = 48000\nchannels = stereo\nsample-type = int16\nhrtf = false\n"
+           "output-limiter = false\n[wave]\nfile = "
+        << wave << "\n";
+    bundle.SetEnv("ALSOFT_CONF", bundle.File("alsoft.conf"));
+
+    // D opens the menu; Down twice and Enter raise the effects; Up three times reaches Exit Game.
+    std::vector<GamePlaybackFrame> frames(90);
+    Tap(frames, KEY_D);
+    Tap(frames, KEY_DOWN);
+    Tap(frames, KEY_DOWN);
+    Tap(frames, KEY_ENTER);
+    for (int i = 0; i < 3; i++)
+        Tap(frames, KEY_UP);
+    Tap(frames, KEY_ENTER);
+    std::vector<uint8_t> records = GameHarness_PlaybackRecords(frames);
+    std::ofstream(bundle.File("input.rec"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(records.data()), std::streamsize(records.size()));
+
+    RunResult r = bundle.Run({"-playback", bundle.File("input.rec")});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    std::string save = ReadFile(saveDir + "/qor_save.sav");
+    EXPECT_EQ(IniValue(save, "Options", "SFX_Volume"), "\"0.600000\"") << save;
+    EXPECT_EQ(IniValue(save, "Options", "Music_Volume"), "\"0.500000\"") << save;
+    EXPECT_EQ(IniValue(save, "Base Stats", "Plvl"), "\"2.000000\"") << save;
+    if (BuiltGameTest::BankIsSilent("audiogroup1.dat"))
+        GTEST_SKIP() << "the built sound effects are silent placeholders";
+    EXPECT_GT(BuiltGameTest::WavePeak(wave, 0), 1000) << "the menu's sounds are heard";
+}
+
+// The top-level windows titled `title`.
+std::vector<Window> Titled(Display* display, const char* title)
+{
+    Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    std::vector<Window> found;
+    if (!XQueryTree(display, root, &root, &parent, &children, &count))
+        return found;
+    for (unsigned int i = 0; i < count; i++) {
+        char* name = nullptr;
+        if (XFetchName(display, children[i], &name) && name) {
+            if (std::string(name) == title)
+                found.push_back(children[i]);
+            XFree(name);
+        }
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+// The full-screen requests sent to the root window within `milliseconds`.
+int FullScreenRequests(Display* display, Window window, int milliseconds)
+{
+    Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    Atom fullscreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    int requests = 0;
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < end) {
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == ClientMessage && event.xclient.window == window && event.xclient.message_type == state &&
+                (Atom(event.xclient.data.l[1]) == fullscreen || Atom(event.xclient.data.l[2]) == fullscreen))
+                requests++;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return requests;
+}
+
+// F11 is the runtime's own full-screen key, switched on by the game data's header flag.
+TEST(MenuProcess, F11AsksTheWindowManagerForFullScreenOnce)
+{
+    Display* display = std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr;
+    if (!display)
+        GTEST_SKIP() << "needs an X display";
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display, &event, &error, &major, &minor)) {
+        XCloseDisplay(display);
+        GTEST_SKIP() << "the X server has no XTest";
+    }
+    Bundle bundle(VANTREL_EXECUTABLE);
+    for (const char* name : {"game.unx", "audiogroup1.dat", "audiogroup2.dat"})
+        std::filesystem::copy_file(std::string(VANTREL_BUILT_GAME_ASSETS) + "/" + name, bundle.Asset(name));
+    // This process may hold game windows of its own from earlier tests.
+    std::vector<Window> own = Titled(display, "VANTREL");
+    pid_t game = bundle.Start({"-noaudio"});
+    ASSERT_GT(game, 0);
+    // The new window shown and the game's frames running before the key goes down.
+    Window window = 0;
+    for (int wait = 0; wait < 600 && !window; wait++) {
+        bool running = ReadFile(bundle.File("out.txt")).find("Entering main loop.") != std::string::npos;
+        for (Window candidate : Titled(display, "VANTREL")) {
+            XWindowAttributes attributes;
+            if (running && std::find(own.begin(), own.end(), candidate) == own.end() &&
+                XGetWindowAttributes(display, candidate, &attributes) && attributes.map_state == IsViewable)
+                window = candidate;
+        }
+        if (!window)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    int before = -1, after = -1;
+    if (window) {
+        XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+        XSync(display, False);
+        before = FullScreenRequests(display, window, 1500);
+        XWindowAttributes attributes;
+        XGetWindowAttributes(display, window, &attributes);
+        int x = 0, y = 0;
+        Window child;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), attributes.width / 2, attributes.height / 2,
+                              &x, &y, &child);
+        XTestFakeMotionEvent(display, DefaultScreen(display), x, y, 0);
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        KeyCode f11 = XKeysymToKeycode(display, XK_F11);
+        XTestFakeKeyEvent(display, f11, True, 0);
+        XTestFakeKeyEvent(display, f11, False, 30);
+        XSync(display, False);
+        after = FullScreenRequests(display, window, 2000);
+    }
+    // Closed as a window manager closes it.
+    if (window) {
+        XEvent close{};
+        close.xclient.type = ClientMessage;
+        close.xclient.window = window;
+        close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        close.xclient.format = 32;
+        close.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        close.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, window, False, NoEventMask, &close);
+        XSync(display, False);
+    } else {
+        kill(game, SIGKILL);
+    }
+    XCloseDisplay(display);
+    RunResult r = bundle.Wait(game);
+    ASSERT_NE(window, 0u) << "no window titled VANTREL\n" << r.out << r.err;
+    EXPECT_EQ(before, 0) << "nothing asked before the key";
+    EXPECT_EQ(after, 1);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+}
+
+} // namespace
+#endif
