@@ -87,7 +87,18 @@ protected:
             labels.push_back(Label(i));
         return labels;
     }
-    std::string Posted() { return Describe(GameHarness::FirstInstanceOf(OBJ_CONSOLE), "log"); }
+    // The last line posted: still in `log`, or already taken up into the newest row by a Console step
+    // that ran after the post (which also counted the shared timer down once).
+    bool TakenUp() { return Describe(GameHarness::FirstInstanceOf(OBJ_CONSOLE), "log") == "\"\""; }
+    std::string Posted()
+    {
+        if (!TakenUp())
+            return Describe(GameHarness::FirstInstanceOf(OBJ_CONSOLE), "log");
+        RValue row = Undefined();
+        Variable_GetFromObject(reinterpret_cast<ZyObjectBase*>(GameHarness::FirstInstanceOf(OBJ_CONSOLE)), Id("logA"), 0,
+            &row, false, false);
+        return Take(row);
+    }
     double Posts() { return Get(GameHarness::FirstInstanceOf(OBJ_CONSOLE), "logcount"); }
     double LogTime() { return Get(GameHarness::FirstInstanceOf(OBJ_CONSOLE), "logtimer"); }
 
@@ -510,7 +521,7 @@ TEST_F(Menu, TheTogglesPostWhatTheyDid)
         if (c.notice) {
             EXPECT_EQ(Posted(), Quoted(c.notice));
             EXPECT_EQ(Posts(), posts + 1);
-            EXPECT_EQ(LogTime(), time + 240);
+            EXPECT_EQ(LogTime(), time + 240 - (TakenUp() ? 1 : 0));
         } else {
             EXPECT_EQ(Posts(), posts);
             EXPECT_EQ(Get(m_menu, "times_to_rewind"), 10);
