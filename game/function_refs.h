@@ -119,7 +119,8 @@
     X(draw_set_colour, "draw_set_colour")                                                              \
     X(point_distance, "point_distance")                                                                \
     X(move_towards_point, "move_towards_point")                                                        \
-    X(effect_create_above, "effect_create_above")
+    X(effect_create_above, "effect_create_above")                                                      \
+    X(max, "max")
 
 #define GAME_FUNCTION_REF_DECLARE(entry, name) extern FunctionRefEntry g_fn_##entry;
 GAME_FUNCTION_REFS(GAME_FUNCTION_REF_DECLARE)

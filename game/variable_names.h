@@ -334,7 +334,15 @@
     X(grow)                                                                                            \
     X(xx)                                                                                              \
     X(yy)                                                                                              \
-    X(fire)
+    X(fire)                                                                                            \
+    X(m_dmg)                                                                                           \
+    X(f_boost_r)                                                                                       \
+    X(f_boost_duration)                                                                                \
+    X(f_boost_duration_max)                                                                            \
+    X(f_boost)                                                                                         \
+    X(f_boost_max)                                                                                     \
+    X(f_boost_timer)                                                                                   \
+    X(can_show)
 
 // Builtin variables the game reads.
 #define GAME_BUILTIN_VARIABLES(X)                                                                      \
@@ -356,7 +364,13 @@
     X(speed)                                                                                           \
     X(direction)                                                                                       \
     X(mouse_x)                                                                                         \
-    X(mouse_y)
+    X(mouse_y)                                                                                         \
+    X(current_hour)                                                                                    \
+    X(current_minute)                                                                                  \
+    X(current_second)                                                                                  \
+    X(current_day)                                                                                     \
+    X(current_month)                                                                                   \
+    X(current_year)
 
 #define GAME_VARIABLE_DECLARE(name) extern VariableNameEntry g_var_##name;
 GAME_SCRIPT_VARIABLES(GAME_VARIABLE_DECLARE)

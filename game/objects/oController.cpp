@@ -35,12 +35,6 @@ GAME_FUNCTION(qsl_Object_oController_Other_10)
     GAME_FRAME();
 }
 
-// least real: oController's Draw 64 handler, as its object's behaviour gives it
-GAME_FUNCTION(qsl_Object_oController_Draw_64)
-{
-    GAME_FRAME();
-}
-
 // least real: oController's Key Press 39 handler, as its object's behaviour gives it
 GAME_FUNCTION(qsl_Object_oController_KeyPress_39)
 {

@@ -187,8 +187,8 @@ void F_PositionMeetingBuiltin(RValue& result, CInstance* self, CInstance* other,
     float x = ZyGetFloat(args, 0), y = ZyGetFloat(args, 1);
     int32_t ix = ZyGetInt32(args, 0), iy = ZyGetInt32(args, 1);
     int32_t target = Target_Resolved(self, other, ZyGetInt32(args, 2));
-    result.v64 = 0;
-    result.v32 = Collision_PositionMeeting(target, x, y, ix, iy) ? 1 : 0;
+    // A bool value holds its truth as the number 1 or 0, as every reader of values takes it.
+    result.real = Collision_PositionMeeting(target, x, y, ix, iy) ? 1.0 : 0.0;
     result.kind = VALUE_BOOL;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/value_convert.h"
 #include "data/ds_container.h"
 #include "data/ds_list.h"
 #include "data/ds_tables.h"
@@ -112,8 +113,11 @@ TEST_F(CollisionBuiltins, PlaceAndPositionForms)
             Collision_PrepareTree(COLLISION_TARGET_ALL, nullptr);
         RValue hit = Call(a, b, "position_meeting", {V_Real(45.5), V_Real(5), V_Real(-3)});
         EXPECT_EQ(hit.kind, VALUE_BOOL);
-        EXPECT_EQ(hit.v32, 1) << tree;
-        EXPECT_EQ(Call(a, b, "position_meeting", {V_Real(20), V_Real(5), V_Real(-2)}).v32, 0) << tree;
+        EXPECT_EQ(hit.real, 1.0) << tree;
+        EXPECT_TRUE(RValue_ToBool(&hit)) << "a condition on the result holds: " << tree;
+        RValue miss = Call(a, b, "position_meeting", {V_Real(20), V_Real(5), V_Real(-2)});
+        EXPECT_EQ(miss.real, 0.0) << tree;
+        EXPECT_FALSE(RValue_ToBool(&miss)) << tree;
         EXPECT_TRUE(F_PositionMeeting(a, b, -2, 40.9f, 0.2f)) << tree;
     }
     // An id scans with the float point; the tree tests the whole-number point, where -0.5 is 0, beside
