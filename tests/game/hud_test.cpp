@@ -47,8 +47,9 @@ TEST_F(Hud, TheStatusLabelAndTheCombatPanelFollowTheShopTheMenuAndTheBox)
                 SetEvery(object, "pause", value);
         }
         DestroyEvery(OBJ_TEXTBOX);
-        if (c.box)
+        if (c.box) {
             ASSERT_NE(OpenBox(), nullptr);
+        }
         std::vector<std::string> log = Draw();
         EXPECT_EQ(TextAt(log, 142, 160), Quoted(c.label));
         EXPECT_EQ(!TextAt(log, 518, 470).empty(), c.combat);
