@@ -12,6 +12,7 @@
 #include "ratio_reporter.h"
 
 #include "core/rvalue.h"
+#include "gpu/graphics.h"
 #include "core/string_record.h"
 #include "instance/instance.h"
 #include "instance/instance_ops.h"
@@ -177,6 +178,17 @@ struct Game {
     }
 };
 
+// Between iterations, untimed: the frame ends and the next begins, and reading a pixel back waits
+// until the software rasteriser has drawn everything, so no backlog of GL work reaches the next one.
+void SettleFrame(benchmark::State& state)
+{
+    state.PauseTiming();
+    Graphics_EndScene(false);
+    GameHarness::WindowPixel(0, 0);
+    Graphics_BeginScene();
+    state.ResumeTiming();
+}
+
 Game& TheGame()
 {
     static Game* game = new Game();
@@ -189,6 +201,7 @@ void BM_HudGuiPass(benchmark::State& state)
     for (auto _ : state) {
         game.Pass();
         benchmark::ClobberMemory();
+        SettleFrame(state);
     }
     state.counters["draw_calls"] = double(game.calls.size());
 }
@@ -204,6 +217,7 @@ void BM_HudDrawCallsAlone(benchmark::State& state)
         for (Replay& call : game.calls)
             CallBuiltinByIndex(self, self, result, int(call.pointers.size()), call.index, call.pointers.data());
         benchmark::ClobberMemory();
+        SettleFrame(state);
     }
     RValue_Release(&result);
 }
