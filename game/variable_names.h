@@ -361,7 +361,8 @@
     X(_text_colour)                                                                                    \
     X(menu)                                                                                            \
     X(option_description)                                                                              \
-    X(times_to_delete)
+    X(times_to_delete)                                                                                 \
+    X(can_show)
 
 // Builtin variables the game reads.
 #define GAME_BUILTIN_VARIABLES(X)                                                                      \
@@ -384,7 +385,13 @@
     X(direction)                                                                                       \
     X(mouse_x)                                                                                         \
     X(mouse_y)                                                                                         \
-    X(visible)
+    X(visible)                                                                                         \
+    X(current_hour)                                                                                    \
+    X(current_minute)                                                                                  \
+    X(current_second)                                                                                  \
+    X(current_day)                                                                                     \
+    X(current_month)                                                                                   \
+    X(current_year)
 
 #define GAME_VARIABLE_DECLARE(name) extern VariableNameEntry g_var_##name;
 GAME_SCRIPT_VARIABLES(GAME_VARIABLE_DECLARE)

@@ -45,6 +45,8 @@ protected:
         for (const char* name : kGameVariables)
             Set(m_gameState, name, 0);
         m_controller = Create(OBJ_CONTROLLER, 0, 0);
+        // Its HUD needs the menu and the shop of the play room, which this room lacks: it draws nothing.
+        Set(m_controller, "visible", 0);
         Set(m_controller, "f_boost_a", 0);
         KeepControllerStepOut();
         for (const char* name : {"lastdmg", "lastxp", "grenade_overflow_dmg"})

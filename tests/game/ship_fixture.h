@@ -47,6 +47,11 @@ protected:
         KeepControllerStepOut();
         SetEvery(OBJ_CONTROLLER, "random_chance", 0);
         SetEvery(OBJ_CONTROLLER, "f_boost_a", 0);
+        // What the controller's HUD shows of its own.
+        SetEvery(OBJ_CONTROLLER, "em_lvl_text", 1);
+        SetEvery(OBJ_CONTROLLER, "m_dmg", 0);
+        SetEvery(OBJ_CONTROLLER, "f_boost_r", 0);
+        SetEvery(OBJ_CONTROLLER, "f_boost_timer", 0);
         if (!GameHarness::FirstInstanceOf(OBJ_ENEMY_SPAWN))
             Create(OBJ_ENEMY_SPAWN, 518, 130);
         m_game.SetGlobal("manual_key", Real(32));
