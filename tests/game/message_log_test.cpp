@@ -20,8 +20,10 @@ public:
     // The draw calls of the log's Draw GUI in the last step: from its centring to its resets.
     static std::vector<std::string> LogDrawing()
     {
+        // The log's drawing opens with this pair; the HUD's own drawing also centres text.
         std::vector<std::string> all = Log();
-        auto begin = std::find(all.begin(), all.end(), "draw_set_halign(1)");
+        const std::string opening[] = {"draw_set_halign(1)", "draw_set_valign(0)"};
+        auto begin = std::search(all.begin(), all.end(), std::begin(opening), std::end(opening));
         if (begin == all.end())
             return {};
         auto end = std::find(begin, all.end(), "draw_set_colour(-1)");
