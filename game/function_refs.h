@@ -119,7 +119,10 @@
     X(draw_set_colour, "draw_set_colour")                                                              \
     X(point_distance, "point_distance")                                                                \
     X(move_towards_point, "move_towards_point")                                                        \
-    X(effect_create_above, "effect_create_above")
+    X(effect_create_above, "effect_create_above")                                                      \
+    X(mouse_check_button, "mouse_check_button")                                                        \
+    X(mouse_check_button_released, "mouse_check_button_released")                                      \
+    X(keyboard_check_released, "keyboard_check_released")
 
 #define GAME_FUNCTION_REF_DECLARE(entry, name) extern FunctionRefEntry g_fn_##entry;
 GAME_FUNCTION_REFS(GAME_FUNCTION_REF_DECLARE)

@@ -334,7 +334,10 @@
     X(grow)                                                                                            \
     X(xx)                                                                                              \
     X(yy)                                                                                              \
-    X(fire)
+    X(fire)                                                                                            \
+    X(can_buy)                                                                                         \
+    X(total_cost)                                                                                      \
+    X(total_refund_cost)
 
 // Builtin variables the game reads.
 #define GAME_BUILTIN_VARIABLES(X)                                                                      \
