@@ -470,5 +470,182 @@ TEST_F(AbilityButtons, PausesAndAHiddenHudDoNotStopTheButtons)
     EXPECT_EQ(Get(m_gameState, "autofire"), 1);
 }
 
+// What each member draws beside its sprite; the label and question marks at (x + 80, y + offset).
+struct Looks {
+    const char* label;
+    const char* mystery; // null: never hidden
+    double offset;
+    double panelOffset;
+    const char* owned;
+    const char* unowned;
+};
+const Looks kLooks[] = {
+    {"AUTOFIRE", nullptr, 25, 0, "Purchase: Add. DMG\nAutomatically fire your\nmain weapon.",
+     "Purchase: Unlocks AF.\nAutomatically fire your\nmain weapon."},
+    {"TURRET L", "?????? ?", 25, 0, "Purchase: Add. DMG\nSummon a Turret (L) to dish \nmore damage.",
+     "Purchase: Unlocks T_L.\nSummon a Turret (L) to\ndish more damage."},
+    {"TURRET R", "?????? ?", 25, 0, "Purchase: Add. DMG\nSummon a Turret (R) to\ndish more damage.",
+     "Purchase: Unlocks T_R.\nSummon a Turret (R) to\ndish more damage."},
+    {"SUPPORT \nSTRIKE", "??????? \n??????", 10, 0, "Purchase: Add. DMG\nCall a deadly strike that\ncan randomly do more hits.",
+     "Purchase: Unlocks S_S.\nCall a deadly strike that\ncan randomly do more hits."},
+    {"GRENADE \nLAUNCHER", "??????? \n????????", 10, 0, "Purchase: Add. DMG\nLob powerful grenades that \noverflows excess DMG.",
+     "Purchase: Unlocks G_L.\nLob powerful grenades that \noverflows excess DMG."},
+    {"CONJURED \nSWORD", "???????? \n?????", 10, 0, "Purchase: Add. DMG\nCause chaos with a deadly\n multi-hitting sword.",
+     "Purchase: Unlocks C_S.\nCause chaos with a deadly\n multi-hitting sword."},
+    {"LASER \nBEAM", "????? \n????", 10, 0, "Purchase: Add. DMG\nDestroy enemies till there \nis nothing left of them.",
+     "Purchase: Unlocks L_B.\nDestroy enemies till there \nis nothing left of them."},
+    {"BL. HOLE\nLAUNCHER", "????? ????\n????????", 9, -32, "Purchase: Add. DMG\nDamage the universe. \nThat's ok. Probably.",
+     "Purchase: Unlocks BH_L.\nDamage the universe. \nThat's ok. Probably."},
+};
+
+class ButtonDrawing : public AbilityButtons {
+protected:
+    void SetUp() override
+    {
+        AbilityButtons::SetUp();
+        for (const char* name : {"draw_set_font", "draw_set_colour", "draw_text", "draw_sprite"})
+            GameHarness::WrapBuiltin(name);
+    }
+    std::vector<std::string> DrawGui(int member)
+    {
+        GameHarness::Calls().clear();
+        PerformEvent_Instance(Button(member), Button(member), EVENT_DRAW, DRAW_GUI);
+        return Log();
+    }
+    static std::string TextAt(double x, double y, const std::string& text)
+    {
+        return "draw_text(" + Number(x) + ", " + Number(y) + ", \"" + text + "\")";
+    }
+    static std::string Colour(double colour) { return "draw_set_colour(" + Number(colour) + ")"; }
+};
+
+TEST_F(ButtonDrawing, EachMemberShowsItsNameOrQuestionMarksItsPriceAndItsLevel)
+{
+    const double levelZeroPrice[8] = {2, 6, 6, 15, 30, 50, 75, 100};
+    struct Case {
+        const char* what;
+        double level, ap, finish;
+        bool affordable, named;
+    };
+    const Case cases[] = {
+        {"unknown and short", 0, 0, 0, false, false},
+        {"affordable", 0, 1000, 0, true, true},
+        {"owned but short", 1, 0, 0, false, true},
+        {"finished", 0, 0, 1, false, true},
+    };
+    for (const Case& c : cases) {
+        for (int m = 0; m < 8; m++) {
+            SCOPED_TRACE(std::string(c.what) + ": " + kMembers[m].level);
+            const Looks& looks = kLooks[m];
+            Set(m_gameState, "ap", c.ap);
+            Set(m_gameState, "finish", c.finish);
+            Set(m_gameState, kMembers[m].level, c.level);
+            Input(Nothing());
+            double x = BUTTON_X, y = FIRST_BUTTON_Y + BUTTON_SPACING * m;
+            double price = levelZeroPrice[m];
+            std::vector<std::string> expected = {
+                "draw_set_font(2)",
+                Colour(c.affordable ? AFFORDABLE : SHORT),
+                TextAt(x + 80, y + looks.offset, c.named || !looks.mystery ? looks.label : looks.mystery),
+                TextAt(x + 180, y + 40, "COST: " + Number(price) + " AP"),
+                TextAt(x + 180, y + 10, "Lv. " + Number(c.level)),
+                Colour(-1)};
+            if (m == AUTOFIRE)
+                expected.push_back("draw_set_font(-1)");
+            EXPECT_EQ(DrawGui(m), expected);
+            Set(m_gameState, kMembers[m].level, 0);
+        }
+    }
+}
+
+// Under the mouse the panel at the button's own object's first instance, the text in black 216 px to its
+// left; the black-hole button's panel stands 32 px above.
+TEST_F(ButtonDrawing, TheTooltipShowsUnderTheMouseOnly)
+{
+    for (int m = 0; m < 8; m++) {
+        for (double level : {0.0, 2.0}) {
+            SCOPED_TRACE(std::string(kMembers[m].level) + " at " + Number(level));
+            const Looks& looks = kLooks[m];
+            Set(m_gameState, kMembers[m].level, level);
+            Set(m_gameState, "ap", 1000);
+            Hover(Button(m), true, m);
+            Input(Nothing());
+            std::vector<std::string> log = DrawGui(m);
+            std::vector<std::string> tooltip = {
+                "draw_sprite(94, 0, -128, " + Number(-28 + looks.panelOffset) + ")", Colour(0),
+                TextAt(-128 - 216, -28 + looks.panelOffset + 12, level > 0 ? looks.owned : looks.unowned), Colour(-1)};
+            ASSERT_GE(log.size(), 5u + tooltip.size());
+            EXPECT_EQ(std::vector<std::string>(log.begin() + 5, log.begin() + 5 + long(tooltip.size())), tooltip);
+
+            Hover(Button(m), false, m);
+            Input(Nothing());
+            for (const std::string& line : DrawGui(m))
+                EXPECT_EQ(line.find("draw_sprite"), std::string::npos) << line;
+            Set(m_gameState, kMembers[m].level, 0);
+        }
+    }
+}
+
+TEST_F(ButtonDrawing, PricesFromOneThousandShowInThousands)
+{
+    struct Case {
+        double cost;
+        const char* shown;
+        double column;
+    };
+    const Case cases[] = {
+        {999, "COST: 999 AP", 180}, {1000, "COST: 1K AP", 172},   {1020, "COST: 1.02K AP", 172},
+        {1500, "COST: 1.50K AP", 172}, {1002, "COST: 1.00K AP", 172}, {1234, "COST: 1.23K AP", 172},
+    };
+    double x = BUTTON_X, y = FIRST_BUTTON_Y + BUTTON_SPACING * SUPPORT_STRIKE;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cost);
+        Set(Button(SUPPORT_STRIKE), "total_cost", c.cost);
+        std::vector<std::string> log = DrawGui(SUPPORT_STRIKE);
+        ASSERT_EQ(log.size(), 6u);
+        EXPECT_EQ(log[3], TextAt(x + c.column, y + 40, c.shown));
+        EXPECT_EQ(log[4], TextAt(x + c.column, y + 10, "Lv. 0"));
+    }
+}
+
+TEST_F(ButtonDrawing, NothingIsDrawnWithoutTheHudWhileTheButtonsStillWork)
+{
+    Set(m_gameState, "ap", 100);
+    for (double rewinds : {0.0, -1.0}) {
+        SetEvery(OBJ_MENU, "times_to_rewind", rewinds);
+        for (int m = 0; m < 8; m++) {
+            Hover(Button(m), m == TURRET_L, m);
+            EXPECT_EQ(DrawGui(m), std::vector<std::string>{}) << kMembers[m].level;
+            Hover(Button(m), false, m);
+        }
+    }
+    Input(Keys({}, {52}));
+    EXPECT_EQ(Get(m_gameState, "support_strike"), 1);
+}
+
+// The turrets' titles: masked until either turret is owned, AP covers the price or the game is finished;
+// in the frame of a purchase the colour still says affordable.
+TEST_F(ButtonDrawing, TheTurretTitlesRevealTogether)
+{
+    double yl = FIRST_BUTTON_Y + BUTTON_SPACING * TURRET_L + 25, yr = FIRST_BUTTON_Y + BUTTON_SPACING * TURRET_R + 25;
+    Set(m_gameState, "ap", 5);
+    Input(Nothing());
+    EXPECT_EQ(DrawGui(TURRET_L)[2], TextAt(820, yl, "?????? ?"));
+    EXPECT_EQ(DrawGui(TURRET_R)[2], TextAt(820, yr, "?????? ?"));
+
+    // The left button steps first: its purchase leaves the right one short in the same step.
+    Set(m_gameState, "ap", 6);
+    Input(Keys({}, {50}));
+    ASSERT_EQ(Get(m_gameState, "turret_l"), 1);
+    ASSERT_EQ(Get(m_gameState, "ap"), 0);
+    std::vector<std::string> left = DrawGui(TURRET_L), right = DrawGui(TURRET_R);
+    EXPECT_EQ(left[1], Colour(AFFORDABLE)) << "the purchase's frame";
+    EXPECT_EQ(left[2], TextAt(820, yl, "TURRET L"));
+    EXPECT_EQ(right[1], Colour(SHORT));
+    EXPECT_EQ(right[2], TextAt(820, yr, "TURRET R")) << "owning either reveals both";
+    Input(Nothing());
+    EXPECT_EQ(DrawGui(TURRET_L)[1], Colour(SHORT));
+}
+
 } // namespace
 #endif
