@@ -26,14 +26,19 @@
 #include "gamedata/gamedata_objects.h"
 #include "gamedata/gamedata_rooms.h"
 #include "gamedata/gamedata_writer.h"
+#include "gpu/graphics.h"
 #include "instance/instance.h"
 #include "instance/object.h"
 #include "instance/object_table.h"
 #include "net/async_queue.h"
+#include "particles/particle_system.h"
+#include "platform/window.h"
 #include "platform/input_record.h"
+#include "room/room_draw_state.h"
 #include "runner/command_line.h"
 #include "runner/game_data.h"
 #include "runner/game_file.h"
+#include "runner/game_header.h"
 #include "runner/room_switch.h"
 #include "runner/run_state.h"
 #include "runner/startup.h"
@@ -44,6 +49,8 @@
 #include "script/link_record.h"
 #include "script/script.h"
 #include "script/variable_access.h"
+#include "draw/sprite_table.h"
+#include "support/gl_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -275,6 +282,7 @@ std::vector<uint8_t> WriteGameFile(const CompiledCodeLinkRecord& record,
     room.width = 1024;
     room.height = 768;
     room.speed = 60;
+    room.colour = HARNESS_ROOM_COLOUR;
     GD_WriteRooms(w, {room});
     std::vector<std::string> codeNames;
     for (const GDCode& unit : code)
@@ -287,6 +295,28 @@ std::vector<uint8_t> WriteGameFile(const CompiledCodeLinkRecord& record,
     GD_WriteCode(w, code, true);
     GD_WriteStrings(w);
     return GD_Finish(w);
+}
+
+// The game's window at its size (one of that size is reused) with graphics started on it as the
+// runner's start-up does.
+bool OpenWindow(int32_t width, int32_t height)
+{
+    if (g_Window.display != nullptr && (g_Window.width != width || g_Window.height != height)) {
+        if (g_Graphics.ready) {
+            Graphics_Shutdown();
+            Graphics_ShutdownGL();
+        }
+        Window_Destroy();
+    }
+    if (g_Window.display == nullptr) {
+        Graphics_FreeShaderPrograms();
+        CreateDesktopWindow(width, height);
+    }
+    if (g_Window.display == nullptr || !GR_D3D_Init(g_Window.window, width, height, 0))
+        return false;
+    AppSurface_Init(width, height);
+    Sprite_InitTextures();
+    return true;
 }
 
 } // namespace
@@ -415,6 +445,16 @@ bool GameHarness::Start()
     g_GameFileName = ZyStrDup("game.unx");
     RunnerLoadGame();
     Runner_ReadHeader(g_GameFileData, g_GameFileSize);
+    if (m_window) {
+        // Mesa's own driver choice stands (llvmpipe): this suite keeps the fast unwinder, under which the
+        // JIT's unwind tables are never walked at allocation.
+        if (!OpenWindow(g_GameHeader.windowWidth, g_GameHeader.windowHeight)) {
+            EndCapture();
+            return false;
+        }
+        Graphics_BeginScene();
+        Particle_CreateTextures();
+    }
     if (m_beforeLoad)
         m_beforeLoad();
     bool worked = DoTheWork();
@@ -457,10 +497,21 @@ void GameHarness::Stop()
 void GameHarness::Step(int count)
 {
     for (int i = 0; i < count; i++) {
-        DoAStep();
+        if (m_window && g_Graphics.ready) {
+            Graphics_BeginScene();
+            DoAStep();
+            Graphics_EndScene(false);
+        } else {
+            DoAStep();
+        }
         if (g_PendingRoomChange >= 0)
             SwitchRoom(g_PendingRoomChange);
     }
+}
+
+uint32_t GameHarness::WindowPixel(int32_t x, int32_t y)
+{
+    return GLFixture_Pixel(x, y);
 }
 
 std::string GameHarness::Home() const

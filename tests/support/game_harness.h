@@ -15,6 +15,9 @@
 #include "core/rvalue.h"
 
 class CInstance;
+
+// The colour (0xBBGGRR) the harness's own room clears to when it draws.
+constexpr uint32_t HARNESS_ROOM_COLOUR = 0x204060;
 struct CompiledCodeLinkRecord;
 
 // A value as the logs show it: "undefined", "\"text\"" for strings, numbers as printed by %.17g with
@@ -108,6 +111,13 @@ public:
     // Changes the CODE names the next Start writes (a file built from another list).
     void EditCodeNames(std::function<void(std::vector<std::string>&)> edit) { m_editCode = std::move(edit); }
 
+    // The next Start opens the game's window at the header's size and starts graphics on it as the
+    // runner does; its steps then draw each frame into the window's back buffer without presenting
+    // it, so WindowPixel reads what the frame drew after its GUI pass. Needs an X server with GLX.
+    void UseWindow() { m_window = true; }
+    // The pixel of the window's last frame at (x, y), y from the top, as 0xAABBGGRR.
+    static uint32_t WindowPixel(int32_t x, int32_t y);
+
     // Files (path relative to HOME, bytes) the next Start writes under its new HOME before the game loads.
     void SeedHome(std::vector<std::pair<std::string, std::string>> files) { m_seedHome = std::move(files); }
     // Runs in the next Start once the builtin rows are registered and before the game is prepared.
@@ -130,4 +140,5 @@ private:
     std::string m_output;
     bool m_started = false;
     bool m_capturing = false;
+    bool m_window = false;
 };
