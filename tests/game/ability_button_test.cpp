@@ -647,5 +647,87 @@ TEST_F(ButtonDrawing, TheTurretTitlesRevealTogether)
     EXPECT_EQ(DrawGui(TURRET_L)[1], Colour(SHORT));
 }
 
+// The drawn frame read back from the window, with the mouse where the playback records put it.
+class ButtonPixels : public AbilityButtons {
+protected:
+    void SetUp() override
+    {
+        m_game.UseWindow();
+        AbilityButtons::SetUp();
+    }
+    static GamePlaybackFrame MouseAt(int32_t x, int32_t y)
+    {
+        GamePlaybackFrame frame;
+        frame.mouseX = x;
+        frame.mouseY = y;
+        return frame;
+    }
+    // Pixels of the rectangle within 10 of the colour in every channel.
+    static int Near(int32_t left, int32_t top, int32_t width, int32_t height, int r, int g, int b)
+    {
+        int n = 0;
+        for (int32_t y = top; y < top + height; y++)
+            for (int32_t x = left; x < left + width; x++) {
+                uint32_t p = GameHarness::WindowPixel(x, y);
+                int pr = int(p & 0xFF), pg = int(p >> 8 & 0xFF), pb = int(p >> 16 & 0xFF);
+                n += std::abs(pr - r) <= 10 && std::abs(pg - g) <= 10 && std::abs(pb - b) <= 10;
+            }
+        return n;
+    }
+    static std::vector<uint32_t> Pixels(int32_t left, int32_t top, int32_t width, int32_t height)
+    {
+        std::vector<uint32_t> pixels;
+        for (int32_t y = top; y < top + height; y++)
+            for (int32_t x = left; x < left + width; x++)
+                pixels.push_back(GameHarness::WindowPixel(x, y));
+        return pixels;
+    }
+};
+
+// Disabled: text drawn in the harness's window comes out as solid blocks sampled from other art on the
+// texture pages (every HUD text, not only the buttons'), so no glyph pixel has its colour yet.
+TEST_F(ButtonPixels, DISABLED_TheLabelIsGreenWhileAffordableAndRedWhenShort)
+{
+    // "AUTOFIRE" at (820, 257), one line of the HUD font.
+    const int32_t left = 820, top = 257, width = 90, height = 20;
+    Set(m_gameState, "ap", 100);
+    Input(MouseAt(100, 700));
+    int green = Near(left, top, width, height, 141, 198, 39), red = Near(left, top, width, height, 255, 0, 0);
+    EXPECT_GT(green, 20);
+    EXPECT_EQ(red, 0);
+
+    Set(m_gameState, "ap", 1);
+    Input(MouseAt(100, 700));
+    EXPECT_EQ(Near(left, top, width, height, 141, 198, 39), 0);
+    EXPECT_GT(Near(left, top, width, height, 255, 0, 0), 20);
+}
+
+TEST_F(ButtonPixels, TheTooltipPanelAppearsAtItsAnchorOnlyUnderTheMouse)
+{
+    // Sprite 94 with its origin 224 px from its left edge, anchored at the hovered button: autofire's
+    // at (740, 232), the right turret's at (740, 364).
+    const int32_t left = 516, width = 232, height = 72, autofireTop = 232, turretTop = 364;
+    auto changed = [](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+        size_t n = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); i++)
+            n += a[i] != b[i];
+        return n;
+    };
+    Input(MouseAt(100, 700));
+    std::vector<uint32_t> autofireAway = Pixels(left, autofireTop, width, height);
+    std::vector<uint32_t> turretAway = Pixels(left, turretTop, width, height);
+
+    Input(MouseAt(860, 260));
+    EXPECT_GT(changed(autofireAway, Pixels(left, autofireTop, width, height)), autofireAway.size() / 2);
+    EXPECT_EQ(Pixels(left, turretTop, width, height), turretAway);
+
+    Input(MouseAt(860, 392));
+    EXPECT_EQ(Pixels(left, autofireTop, width, height), autofireAway) << "gone as the mouse leaves";
+    EXPECT_GT(changed(turretAway, Pixels(left, turretTop, width, height)), turretAway.size() / 2);
+
+    Input(MouseAt(100, 700));
+    EXPECT_EQ(Pixels(left, turretTop, width, height), turretAway);
+}
+
 } // namespace
 #endif
