@@ -684,12 +684,11 @@ protected:
     }
 };
 
-// Disabled: text drawn in the harness's window comes out as solid blocks sampled from other art on the
-// texture pages (every HUD text, not only the buttons'), so no glyph pixel has its colour yet.
-TEST_F(ButtonPixels, DISABLED_TheLabelIsGreenWhileAffordableAndRedWhenShort)
+TEST_F(ButtonPixels, TheLabelIsGreenWhileAffordableAndRedWhenShort)
 {
-    // "AUTOFIRE" at (820, 257), one line of the HUD font.
-    const int32_t left = 820, top = 257, width = 90, height = 20;
+    // "AUTOFIRE" at (820, 257), one line of the HUD font; the alignment another drawer left in force
+    // decides on which side of x it stands, so both sides are read, above the price's line.
+    const int32_t left = 730, top = 257, width = 180, height = 14;
     Set(m_gameState, "ap", 100);
     Input(MouseAt(100, 700));
     int green = Near(left, top, width, height, 141, 198, 39), red = Near(left, top, width, height, 255, 0, 0);

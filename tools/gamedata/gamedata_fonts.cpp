@@ -56,6 +56,8 @@ void GD_WriteFonts(GDWriter& w, const std::vector<GDFont>& fonts, bool newer)
             GD_PatchHere(w, entry);
             for (int16_t v : f.sheetEntry)
                 GD_I16(w, v);
+        } else if (f.sheetItem != 0) {
+            GD_PatchU32(w, entry, f.sheetItem);
         }
     }
     GD_Align(w, 4);

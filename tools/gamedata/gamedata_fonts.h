@@ -24,6 +24,8 @@ struct GDFont {
     // The sheet's page entry {source x, y, w, h, target x, y, w, h, full w, h, page}, written beside the
     // record; empty for none.
     std::vector<int16_t> sheetEntry;
+    // Without an entry beside the record: the file offset of the "TPAG" item the record points at (0: none).
+    uint32_t sheetItem = 0;
     float xScale = 1.0f, yScale = 1.0f;
     int32_t ascenderOffset = 0;       // newer form only
     std::vector<GDFontGlyph> glyphs;
