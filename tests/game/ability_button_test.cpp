@@ -302,6 +302,45 @@ TEST_F(AbilityButtons, APurchaseNeedsItsInputReleasedInItsPlace)
     }
 }
 
+// The purchase block's frames, one step after another; with only the right button held over the button
+// (before a finish) no frame is set, so the last one stays.
+TEST_F(AbilityButtons, TheFrameFollowsTheMouseTheKeysAndTheAffordability)
+{
+    CInstance* autofire = Button(AUTOFIRE);
+    Set(m_gameState, "ap", 2);
+    struct Case {
+        const char* what;
+        bool over;
+        GamePlaybackFrame input;
+        double frame;
+    };
+    const Case cases[] = {
+        {"elsewhere", false, Nothing(), 0},
+        {"over", true, Nothing(), 1},
+        {"left held", true, Mouse({0}, {}), 2},
+        {"right held alone keeps it", true, Mouse({1}, {}), 2},
+        {"over again", true, Nothing(), 1},
+        {"right held alone keeps that too", true, Mouse({1}, {}), 1},
+        {"B held", true, Keys({66}, {}), 2},
+        {"right and left held", true, Mouse({0, 1}, {}), 2},
+        {"its digit held elsewhere", false, Keys({49}, {}), 2},
+        {"another digit held elsewhere", false, Keys({50}, {}), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Hover(autofire, c.over, AUTOFIRE);
+        Input(c.input);
+        EXPECT_EQ(Get(autofire, "image_index"), c.frame);
+    }
+    EXPECT_EQ(Get(m_gameState, "autofire"), 0);
+    Set(m_gameState, "ap", 0);
+    for (bool over : {true, false}) {
+        Hover(autofire, over, AUTOFIRE);
+        Input(Mouse({0}, {}));
+        EXPECT_EQ(Get(autofire, "image_index"), 3) << over;
+    }
+}
+
 // Short of the price (beyond the epsilon) nothing happens; within it the purchase goes through.
 TEST_F(AbilityButtons, ARefusedPurchaseChangesNothing)
 {
