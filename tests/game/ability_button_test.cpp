@@ -248,9 +248,11 @@ TEST_F(AbilityButtons, EachMemberIsBoughtByItsDigitWithTheMouseElsewhere)
         EXPECT_EQ(Console("logcount"), count + 1);
         EXPECT_EQ(Console("logtimer"), timer + 120);
         EXPECT_EQ(Get(Button(m), "image_index"), 1);
-        for (int n = 0; n < 8; n++)
-            if (n != m)
+        for (int n = 0; n < 8; n++) {
+            if (n != m) {
                 EXPECT_EQ(Get(m_gameState, kMembers[n].level), 0) << kMembers[n].level;
+            }
+        }
         Set(m_gameState, member.level, 0);
     }
 }
@@ -286,15 +288,17 @@ TEST_F(AbilityButtons, APurchaseNeedsItsInputReleasedInItsPlace)
         GameHarness::Calls().clear();
         for (int held = 0; held < 3; held++) {
             Input(c.hold);
-            if (c.buys)
+            if (c.buys) {
                 EXPECT_EQ(Get(Button(c.member), "image_index"), 2);
+            }
         }
         EXPECT_EQ(Get(m_gameState, member.level), 0) << "holding buys nothing";
         Input(c.release);
         EXPECT_EQ(Get(m_gameState, member.level), c.buys ? 1 : 0);
         EXPECT_EQ(Count("audio_play_sound"), c.buys ? 2 : 0);
-        if (c.buys)
+        if (c.buys) {
             EXPECT_EQ(Get(Button(c.member), "image_index"), 1);
+        }
         Input(Nothing());
         EXPECT_EQ(Get(m_gameState, member.level), c.buys ? 1 : 0) << "once";
         Hover(Button(c.member), false, c.member);
