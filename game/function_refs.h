@@ -131,7 +131,9 @@
     X(window_get_height, "window_get_height")                                                          \
     X(get_timer, "get_timer")                                                                          \
     X(layer_sequence_create, "layer_sequence_create")                                                  \
-    X(game_end, "game_end")
+    X(game_end, "game_end")                                                                            \
+    X(mouse_check_button, "mouse_check_button")                                                        \
+    X(mouse_check_button_released, "mouse_check_button_released")
 
 #define GAME_FUNCTION_REF_DECLARE(entry, name) extern FunctionRefEntry g_fn_##entry;
 GAME_FUNCTION_REFS(GAME_FUNCTION_REF_DECLARE)

@@ -115,13 +115,18 @@ bool Game_InstanceExists(CInstance* self, CInstance* other, int32_t object)
 
 void Game_PostLog(const RValue* text)
 {
+    Game_PostLogFor(text, 240);
+}
+
+void Game_PostLogFor(const RValue* text, double steps)
+{
     Game_SetObject(OBJECT_Console, g_var_log, text);
     GameValue count, timer;
     Game_GetObject(OBJECT_Console, g_var_logcount, count);
     RValue_AddAssignReal(&count.v, 1);
     Game_SetObject(OBJECT_Console, g_var_logcount, &count.v);
     Game_GetObject(OBJECT_Console, g_var_logtimer, timer);
-    RValue_AddAssignReal(&timer.v, 240);
+    RValue_AddAssignReal(&timer.v, steps);
     Game_SetObject(OBJECT_Console, g_var_logtimer, &timer.v);
 }
 

@@ -135,3 +135,5 @@ void Game_CallScript(CInstance* self, CInstance* other, GameValue& out, Compiled
                      std::initializer_list<const RValue*> arguments = {});
 void Game_CallScriptDrop(CInstance* self, CInstance* other, CompiledFunction script,
                          std::initializer_list<const RValue*> arguments = {});
+// The same with a display time of the caller's choice, in steps.
+void Game_PostLogFor(const RValue* text, double steps);

@@ -362,7 +362,10 @@
     X(menu)                                                                                            \
     X(option_description)                                                                              \
     X(times_to_delete)                                                                                 \
-    X(can_show)
+    X(can_show)                                                                                        \
+    X(can_buy)                                                                                         \
+    X(total_cost)                                                                                      \
+    X(total_refund_cost)
 
 // Builtin variables the game reads.
 #define GAME_BUILTIN_VARIABLES(X)                                                                      \

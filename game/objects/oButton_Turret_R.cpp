@@ -1,5 +1,30 @@
-// The object oButton_Turret_R: its event handlers.
-#include "game/game_code.h"
+// The object oButton_Turret_R: the ability button of the right turret; owning either turret reveals both names.
+#include "game/objects/ability_button.h"
+
+namespace {
+
+const AbilityButton s_button = {
+    .object = OBJECT_oButton_Turret_R,
+    .level = &g_var_turret_r,
+    .revealer = &g_var_turret_l,
+    .hotkey = 51,
+    .startPrice = 3,
+    .flatTop = 2,
+    .flatPrice = 6,
+    .lowBase = 4,
+    .fullBase = 6,
+    .bought = "Bought Turret R. Now Lv. ",
+    .sold = "Sold Turret R. Now Lv. ",
+    .label = "TURRET R",
+    .mystery = "?????? ?",
+    .labelOffset = 25,
+    .panelOffset = 0,
+    .describeOwned = "Purchase: Add. DMG\nSummon a Turret (R) to\ndish more damage.",
+    .describeUnowned = "Purchase: Unlocks T_R.\nSummon a Turret (R) to\ndish more damage.",
+    .resetsFont = false,
+};
+
+} // namespace
 
 // Pre-Create only performs the parent's Pre-Create.
 GAME_FUNCTION(qsl_Object_oButton_Turret_R_PreCreate_0)
@@ -8,20 +33,20 @@ GAME_FUNCTION(qsl_Object_oButton_Turret_R_PreCreate_0)
     F_EventInherited(self, other);
 }
 
-// least real: oButton_Turret_R's Create 0 handler, as its object's behaviour gives it
 GAME_FUNCTION(qsl_Object_oButton_Turret_R_Create_0)
 {
     GAME_FRAME();
+    AbilityButton_Create(self, s_button);
 }
 
-// least real: oButton_Turret_R's Step 0 handler, as its object's behaviour gives it
 GAME_FUNCTION(qsl_Object_oButton_Turret_R_Step_0)
 {
     GAME_FRAME();
+    AbilityButton_Step(self, other, s_button);
 }
 
-// least real: oButton_Turret_R's Draw 64 handler, as its object's behaviour gives it
 GAME_FUNCTION(qsl_Object_oButton_Turret_R_Draw_64)
 {
     GAME_FRAME();
+    AbilityButton_DrawGui(self, other, s_button);
 }

@@ -119,30 +119,25 @@ struct Assembly {
         return records;
     }
 
-    // Page items: every sprite frame in the art's order, on the art pages, then each font sheet on the
-    // font pages that follow them.
+    // Page items: every sprite frame in the art's order, on the art pages, then every font sheet on the
+    // font pages that follow them. The load turns each item's page number into the page's texture, so a
+    // font's entry must be one of them for its glyphs to come from its own page.
     std::vector<GDPageItem> PageItems() const
     {
         std::vector<GDPageItem> items;
-        for (const GBArtFrame& f : art.frames) {
+        auto add = [&items](const GBPlace& place, size_t page) {
             GDPageItem e;
-            e.sourceX = int16_t(f.place.x);
-            e.sourceY = int16_t(f.place.y);
-            e.sourceWidth = e.targetWidth = e.fullWidth = int16_t(f.place.width);
-            e.sourceHeight = e.targetHeight = e.fullHeight = int16_t(f.place.height);
-            e.page = int16_t(f.place.page);
+            e.sourceX = int16_t(place.x);
+            e.sourceY = int16_t(place.y);
+            e.sourceWidth = e.targetWidth = e.fullWidth = int16_t(place.width);
+            e.sourceHeight = e.targetHeight = e.fullHeight = int16_t(place.height);
+            e.page = int16_t(page);
             items.push_back(e);
-        }
-        for (const GBFontSheet& sheet : fonts.sheets) {
-            const GBPlace& p = sheet.place;
-            GDPageItem e;
-            e.sourceX = int16_t(p.x);
-            e.sourceY = int16_t(p.y);
-            e.sourceWidth = e.targetWidth = e.fullWidth = int16_t(p.width);
-            e.sourceHeight = e.targetHeight = e.fullHeight = int16_t(p.height);
-            e.page = int16_t(art.pages.size() + size_t(p.page));
-            items.push_back(e);
-        }
+        };
+        for (const GBArtFrame& f : art.frames)
+            add(f.place, size_t(f.place.page));
+        for (const GBFontSheet& sheet : fonts.sheets)
+            add(sheet.place, art.pages.size() + size_t(sheet.place.page));
         return items;
     }
 
@@ -225,14 +220,13 @@ struct Assembly {
         GD_WriteShaders(w, table);
     }
 
-    // The font sheets' page items follow the sprite frames' (PageItems).
     void Fonts(GDWriter& w, const std::vector<size_t>& itemOffsets)
     {
         std::vector<GDFont> table(m.fonts.items.size());
         for (GDFont& f : table)
             f.present = false;
-        for (size_t k = 0; k < fonts.sheets.size(); k++) {
-            const GBFontSheet& sheet = fonts.sheets[k];
+        for (size_t n = 0; n < fonts.sheets.size(); n++) {
+            const GBFontSheet& sheet = fonts.sheets[n];
             if (size_t(sheet.font) >= table.size())
                 continue;
             const GBFont& src = m.fonts.items[size_t(sheet.font)];
@@ -244,9 +238,9 @@ struct Assembly {
             f.bold = src.face.find("Bold") != std::string::npos;
             f.range = 32u | (1u << 16) | (2u << 24); // first 32, charset 1, antialiased
             f.last = 126;
-            // The first of the two writes knows no offsets yet; it leaves the word 0 and the layout the same.
-            const size_t item = art.frames.size() + k;
-            f.sheetItem = item < itemOffsets.size() ? itemOffsets[item] : 0;
+            // The sheet's page item follows the sprite frames' (0 until the first writing has placed it).
+            const size_t item = art.frames.size() + n;
+            f.sheetItem = item < itemOffsets.size() ? uint32_t(itemOffsets[item]) : 0u;
             for (const GBGlyph& g : sheet.glyphs)
                 f.glyphs.push_back({g.character, g.x, g.y, g.w, g.h, g.shift, g.offset, {}});
         }

@@ -51,13 +51,13 @@ void GD_WriteFonts(GDWriter& w, const std::vector<GDFont>& fonts, bool newer)
                     GD_I16(w, amount);
                 }
         }
-        if (f.sheetItem != 0) {
-            GD_PatchU32(w, entry, static_cast<uint32_t>(f.sheetItem));
-        } else if (!f.sheetEntry.empty()) {
+        if (!f.sheetEntry.empty()) {
             GD_Align(w, 4);
             GD_PatchHere(w, entry);
             for (int16_t v : f.sheetEntry)
                 GD_I16(w, v);
+        } else if (f.sheetItem != 0) {
+            GD_PatchU32(w, entry, f.sheetItem);
         }
     }
     GD_Align(w, 4);

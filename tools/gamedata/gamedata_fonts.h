@@ -24,9 +24,8 @@ struct GDFont {
     // The sheet's page entry {source x, y, w, h, target x, y, w, h, full w, h, page}, written beside the
     // record; empty for none.
     std::vector<int16_t> sheetEntry;
-    // The file offset of a TPAG item for the sheet, used instead of sheetEntry when not 0: only TPAG
-    // items get their page numbers turned into page ids at load.
-    size_t sheetItem = 0;
+    // Without an entry beside the record: the file offset of the "TPAG" item the record points at (0: none).
+    uint32_t sheetItem = 0;
     float xScale = 1.0f, yScale = 1.0f;
     int32_t ascenderOffset = 0;       // newer form only
     std::vector<GDFontGlyph> glyphs;

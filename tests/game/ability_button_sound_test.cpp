@@ -1,0 +1,62 @@
+// A purchase on an ability button is heard: the confirm and purchase sounds play through the sound
+// library's wave output.
+#include "built_game_fixture.h"
+#include "audio/audio_group.h"
+
+#ifdef VANTREL_BUILT_GAME_ASSETS
+namespace {
+
+constexpr int32_t OBJ_MENU = 42;
+
+TEST(ButtonSoundAlone, APurchasePlaysItsTwoSoundsIntoTheWaveOutput)
+{
+    if (!RunningAlone())
+        GTEST_SKIP() << "runs in a process of its own";
+    struct Listener : BuiltGameTest {
+        void TestBody() override {}
+    } test;
+    std::string wave = std::filesystem::temp_directory_path() / ("vantrel-button-" + std::to_string(getpid()) + ".wav");
+    test.m_game.BeforeLoad([wave] { BuiltGameTest::WaveOutputTo(wave); });
+    ASSERT_TRUE(test.Start());
+    for (int wait = 0; wait < 300 && !AudioGroup_IsLoaded(1); wait++)
+        test.PlayFor(10);
+    ASSERT_TRUE(AudioGroup_IsLoaded(1));
+    BuiltGameTest::Builtin("room_goto", {Real(7)});
+    test.m_game.Step();
+    ASSERT_EQ(test.Room(), 7);
+    // The HUD shown, as the menu's Create leaves it.
+    test.SetVar(GameHarness::FirstInstanceOf(OBJ_MENU), "times_to_rewind", Real(10));
+    test.SetVar("ap", 100);
+    test.SetVar("autofire", 0);
+    BuiltGameTest::Builtin("audio_stop_all");
+    test.PlayFor(100);
+    size_t quiet = BuiltGameTest::WaveSize(wave);
+    test.PlayFor(200);
+    size_t before = BuiltGameTest::WaveSize(wave);
+    EXPECT_GT(before, quiet);
+    EXPECT_EQ(BuiltGameTest::WavePeak(wave, quiet), 0) << "nothing plays before the purchase";
+
+    GamePlaybackFrame release;
+    release.keysReleased = {49};
+    test.m_game.PlayBack({release});
+    Audio_Tick();
+    test.m_game.Step();
+    EXPECT_EQ(test.Var("autofire"), 1);
+    EXPECT_EQ(BuiltGameTest::Builtin("audio_is_playing", {Real(8)}), "1");
+    EXPECT_EQ(BuiltGameTest::Builtin("audio_is_playing", {Real(14)}), "1");
+    test.PlayFor(400);
+    int peak = BuiltGameTest::WavePeak(wave, before);
+    test.m_game.Stop();
+    std::filesystem::remove(wave);
+    if (BuiltGameTest::BankIsSilent("audiogroup1.dat"))
+        GTEST_SKIP() << "the built sound effects are silent placeholders";
+    EXPECT_GT(peak, 1000);
+}
+
+TEST(ButtonSound, APurchaseIsHeard)
+{
+    EXPECT_TRUE(RunAlone("ButtonSoundAlone.*"));
+}
+
+} // namespace
+#endif

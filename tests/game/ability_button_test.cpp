@@ -1,0 +1,775 @@
+// The ability buttons of the play room: their frames, prices, purchases, sales and drawing, with input
+// from playback records. Without a window the mouse reads (0, 0) in the room, so a test puts a button
+// under the mouse by moving the button there.
+#include "ship_fixture.h"
+
+#ifdef VANTREL_BUILT_GAME_ASSETS
+namespace {
+
+constexpr int32_t OBJ_BUTTON_PARENT = 46, OBJ_CONSOLE = 66;
+constexpr int32_t DRAW_NORMAL = 0;
+constexpr double AFFORDABLE = 2606733, SHORT = 255;
+constexpr float BUTTON_X = 740, FIRST_BUTTON_Y = 232, BUTTON_SPACING = 66;
+
+// The eight buttons in the room's instance order.
+struct Member {
+    int32_t object;
+    const char* level;
+    int32_t hotkey;
+    double startPrice;
+    const char* bought;
+    const char* sold;
+};
+const Member kMembers[] = {
+    {47, "autofire", 49, 1, "Bought AutoFire. Now Lv. ", "Sold AutoFire. Now Lv. "},
+    {48, "turret_l", 50, 3, "Bought Turret L. Now Lv. ", "Sold Turret L. Now Lv. "},
+    {50, "turret_r", 51, 3, "Bought Turret R. Now Lv. ", "Sold Turret R. Now Lv. "},
+    {51, "support_strike", 52, 7, "Bought S. Strike. Now Lv. ", "Sold S. Strike. Now Lv. "},
+    {52, "grenade_launcher", 53, 20, "Bought G. Launcher! Now Lv. ", "Sold G. Launcher. Now Lv. "},
+    {53, "conjured_sword", 54, 15, "Bought C. Sword. Now Lv. ", "Sold C. Sword. It's now Lv. "},
+    {54, "laser_beam", 55, 35, "Bought Laser Beam. Now Lv. ", "Sold Laser Beam. Now Lv. "},
+    {55, "blackhole_launcher", 56, 50, "Bought BH Launcher. Now Lv. ", "Sold BH Launcher. Now Lv. "},
+};
+constexpr int AUTOFIRE = 0, TURRET_L = 1, TURRET_R = 2, SUPPORT_STRIKE = 3, CONJURED_SWORD = 5, BLACKHOLE = 7;
+
+class AbilityButtons : public PlayRoom {
+protected:
+    void SetUp() override
+    {
+        PlayRoom::SetUp();
+        for (const Member& member : kMembers) {
+            ASSERT_EQ(GameHarness::InstanceCountOf(member.object), 1) << member.level;
+            Set(m_gameState, member.level, 0);
+        }
+        for (const char* name : {"ap", "total_ap_spent", "finish", "vure_rank"})
+            Set(m_gameState, name, 0);
+        // A log timer below zero is one the Console leaves alone, so what a post adds stays readable.
+        SetEvery(OBJ_CONSOLE, "logtimer", -100000);
+        SetEvery(OBJ_CONSOLE, "logcount", 0);
+        // The achievement check asks the platform once for every condition that holds and is not yet
+        // unlocked: with one ability owned, one question per check.
+        m_game.SetGlobal("steam_api", Real(1));
+        GameHarness::WrapBuiltin("steam_get_achievement");
+        m_game.Step();
+        GameHarness::Calls().clear();
+    }
+
+    CInstance* Button(int member) { return GameHarness::FirstInstanceOf(kMembers[member].object); }
+    // The button under the mouse (its sprite's middle at the room's origin) or back in its place.
+    void Hover(CInstance* button, bool over, int slot)
+    {
+        Set(button, "x", over ? -128 : BUTTON_X);
+        Set(button, "y", over ? -28 : FIRST_BUTTON_Y + BUTTON_SPACING * float(slot));
+    }
+    double Console(const char* name) { return Get(GameHarness::FirstInstanceOf(OBJ_CONSOLE), name); }
+    std::string ConsoleLog() { return Describe(GameHarness::FirstInstanceOf(OBJ_CONSOLE), "log"); }
+
+    static GamePlaybackFrame Keys(std::vector<int32_t> held, std::vector<int32_t> released)
+    {
+        GamePlaybackFrame frame;
+        frame.keysDown = std::move(held);
+        frame.keysReleased = std::move(released);
+        return frame;
+    }
+    // Mouse buttons: 0 left, 1 right.
+    static GamePlaybackFrame Mouse(std::vector<int> held, std::vector<int> released)
+    {
+        GamePlaybackFrame frame;
+        for (int b : held)
+            frame.mouseDown[b] = true;
+        for (int b : released)
+            frame.mouseReleased[b] = true;
+        return frame;
+    }
+    static GamePlaybackFrame Nothing() { return GamePlaybackFrame{}; }
+
+    // The purchase's trail in the call log: both sounds and one achievement check.
+    void ExpectPurchaseCalls()
+    {
+        EXPECT_EQ(Log(), (std::vector<std::string>{"audio_play_sound(8, 5, 0)", "audio_play_sound(14, 3, 0)",
+                                                   "steam_get_achievement(\"achievement" + std::to_string(m_achievementRow) + "\")"}));
+    }
+    int m_achievementRow = 0;
+};
+
+// The parent object's own Create and Step, on an instance of it made here.
+TEST_F(AbilityButtons, TheParentShowsItsFrameFromTheMouseAndItsFlag)
+{
+    CInstance* parent = Create(OBJ_BUTTON_PARENT, 400, 400);
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(Get(parent, "image_index"), 0);
+    EXPECT_EQ(Get(parent, "image_speed"), 0);
+    EXPECT_EQ(Get(parent, "can_buy"), 1);
+    struct Case {
+        const char* what;
+        bool over;
+        double canBuy;
+        GamePlaybackFrame input;
+        double frame;
+    };
+    const Case cases[] = {
+        {"elsewhere", false, 1, Nothing(), 0},
+        {"over", true, 1, Nothing(), 1},
+        {"left held over", true, 1, Mouse({0}, {}), 2},
+        {"left released over", true, 1, Mouse({}, {0}), 1},
+        {"left held elsewhere", false, 1, Mouse({0}, {}), 0},
+        {"then moved on while held", true, 1, Mouse({0}, {}), 2},
+        {"right held over", true, 1, Mouse({1}, {}), 1},
+        {"right released over", true, 1, Mouse({}, {1}), 1},
+        {"right held elsewhere", false, 1, Mouse({1}, {}), 0},
+        {"unavailable over, left held", true, 0, Mouse({0}, {}), 3},
+        {"unavailable elsewhere", false, 0, Nothing(), 3},
+        {"unavailable over, released", true, 0, Mouse({}, {0}), 3},
+        {"any flag but 1 is unavailable", true, 2, Nothing(), 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Set(parent, "x", c.over ? -128 : 400);
+        Set(parent, "y", c.over ? -28 : 400);
+        Set(parent, "can_buy", c.canBuy);
+        Input(c.input);
+        EXPECT_EQ(Get(parent, "image_index"), c.frame);
+    }
+
+    // The sprite shows with the HUD only; the Step keeps the frame either way.
+    GameHarness::WrapBuiltin("draw_self");
+    for (double rewinds : {1.0, 0.0, -1.0}) {
+        SetEvery(OBJ_MENU, "times_to_rewind", rewinds);
+        Set(parent, "can_buy", 1);
+        Set(parent, "x", -128);
+        Set(parent, "y", -28);
+        Input(Mouse({0}, {}));
+        EXPECT_EQ(Get(parent, "image_index"), 2) << rewinds;
+        GameHarness::Calls().clear();
+        PerformEvent_Instance(parent, parent, EVENT_DRAW, DRAW_NORMAL);
+        EXPECT_EQ(Log().size(), rewinds > 0 ? 1u : 0u) << rewinds;
+    }
+}
+
+// The children inherit the parent's Draw: each button's sprite shows with the HUD.
+TEST_F(AbilityButtons, EveryButtonDrawsItsSpriteOnlyWithTheHud)
+{
+    GameHarness::WrapBuiltin("draw_self");
+    for (double rewinds : {1.0, 0.0}) {
+        SetEvery(OBJ_MENU, "times_to_rewind", rewinds);
+        for (int m = 0; m < 8; m++) {
+            GameHarness::Calls().clear();
+            PerformEvent_Instance(Button(m), Button(m), EVENT_DRAW, DRAW_NORMAL);
+            EXPECT_EQ(Log(), rewinds > 0 ? std::vector<std::string>{"draw_self()"} : std::vector<std::string>{})
+                << kMembers[m].level;
+        }
+    }
+}
+
+// Prices after the price block, both companion ranks; the refund at the first level above the flat
+// tier is the flat price that level was bought at.
+TEST_F(AbilityButtons, PricesAndRefundsFollowTheLevelAndTheRank)
+{
+    struct Price {
+        double level;
+        double cost3, refund3, cost4, refund4;
+    };
+    const std::vector<Price> autofire = {{0, 2, 2, 2, 2}, {1, 2, 2, 2, 2}, {2, 2, 2, 2, 2}, {3, 2, 2, 2, 2}, {7, 2, 2, 2, 2}, {8, 5, 2, 3, 2}, {9, 6, 5, 3, 3}};
+    const std::vector<Price> strike = {{0, 15, 15, 15, 15}, {1, 15, 15, 15, 15}, {2, 21, 15, 18, 15}, {3, 24, 21, 21, 18}, {8, 39, 36, 34, 31}};
+    const std::vector<Price> grenade = {{0, 30, 30, 30, 30}, {1, 30, 30, 30, 30}, {2, 42, 30, 39, 30}, {3, 48, 42, 45, 39}, {8, 78, 72, 73, 67}};
+    const std::vector<Price> sword = {{0, 50, 50, 50, 50}, {1, 50, 50, 50, 50}, {2, 70, 50, 67, 50}, {3, 80, 70, 77, 67}, {8, 130, 120, 125, 115}};
+    const std::vector<Price> laser = {{0, 75, 75, 75, 75}, {1, 75, 75, 75, 75}, {2, 105, 75, 102, 75}, {3, 120, 105, 117, 102}, {8, 195, 180, 190, 175}};
+    const std::vector<Price> blackhole = {{0, 100, 100, 100, 100}, {1, 100, 100, 100, 100}, {2, 140, 100, 137, 100}, {3, 160, 140, 157, 137}, {8, 260, 240, 255, 235}};
+    const std::vector<Price> turret = {{0, 6, 6, 6, 6},       {1, 6, 6, 6, 6},           {2, 6, 6, 6, 6},
+                                       {3, 10, 6, 6, 6},      {4, 11, 10, 7, 6},         {5, 12, 11, 8, 7},
+                                       {8, 16, 14, 10, 10},   {10, 18, 17, 12, 11},      {20, 30, 29, 20, 19},
+                                       {827, 998, 997, 666, 665}, {828, 1000, 998, 666, 666},
+                                       {1244, 1499, 1498, 999, 998}, {1245, 1500, 1499, 1000, 999}};
+    const std::vector<Price>* tables[8] = {&autofire, &turret, &turret, &strike, &grenade, &sword, &laser, &blackhole};
+    for (double rank : {3.0, 4.0}) {
+        for (int m = 0; m < 8; m++) {
+            for (const Price& p : *tables[m]) {
+                SCOPED_TRACE(std::string(kMembers[m].level) + " at " + Number(p.level) + ", rank " + Number(rank));
+                Set(m_gameState, "vure_rank", rank);
+                Set(m_gameState, kMembers[m].level, p.level);
+                Input(Nothing());
+                EXPECT_EQ(Get(Button(m), "total_cost"), rank < 4 ? p.cost3 : p.cost4);
+                EXPECT_EQ(Get(Button(m), "total_refund_cost"), rank < 4 ? p.refund3 : p.refund4);
+            }
+            Set(m_gameState, kMembers[m].level, 0);
+        }
+    }
+    EXPECT_EQ(Count("audio_play_sound"), 0) << "no input, no purchase";
+}
+
+TEST_F(AbilityButtons, CreateSetsTheStartPriceWhichHoldsForTheFirstStep)
+{
+    for (const Member& member : kMembers) {
+        SCOPED_TRACE(member.level);
+        CInstance* fresh = Create(member.object, 400, 400);
+        EXPECT_EQ(Get(fresh, "can_buy"), 0);
+        EXPECT_EQ(Get(fresh, "image_index"), 0);
+        EXPECT_EQ(Get(fresh, "image_speed"), 0);
+        EXPECT_EQ(Get(fresh, "total_cost"), member.startPrice);
+        EXPECT_EQ(Get(fresh, "total_refund_cost"), member.startPrice);
+        Run_InstanceDestroy(fresh);
+    }
+    m_game.Step();
+
+    // One AP buys autofire in a fresh button's first step; from its end the price block holds.
+    DestroyEvery(kMembers[AUTOFIRE].object);
+    m_game.Step();
+    CInstance* fresh = Create(kMembers[AUTOFIRE].object, 400, 400);
+    Set(m_gameState, "ap", 1);
+    Input(Keys({}, {49}));
+    EXPECT_EQ(Get(m_gameState, "autofire"), 1);
+    EXPECT_EQ(Get(m_gameState, "ap"), 0);
+    EXPECT_EQ(Get(m_gameState, "total_ap_spent"), 1);
+    EXPECT_EQ(Get(fresh, "total_cost"), 2);
+    EXPECT_EQ(Get(fresh, "total_refund_cost"), 2);
+}
+
+// Every member bought by its digit with the mouse elsewhere: sounds, AP, total, level, message, frame
+// and one achievement check.
+TEST_F(AbilityButtons, EachMemberIsBoughtByItsDigitWithTheMouseElsewhere)
+{
+    for (int m = 0; m < 8; m++) {
+        SCOPED_TRACE(kMembers[m].level);
+        const Member& member = kMembers[m];
+        Set(m_gameState, "ap", 1000);
+        Set(m_gameState, "total_ap_spent", 40);
+        Set(m_gameState, member.level, 3);
+        Input(Nothing());
+        double price = Get(Button(m), "total_cost");
+        double count = Console("logcount"), timer = Console("logtimer");
+        GameHarness::Calls().clear();
+        m_achievementRow = m < 2 ? m : m - 1; // both turrets share a row
+        Input(Keys({}, {member.hotkey}));
+        ExpectPurchaseCalls();
+        EXPECT_EQ(Get(m_gameState, "ap"), 1000 - price);
+        EXPECT_EQ(Get(m_gameState, "total_ap_spent"), 40 + price);
+        EXPECT_EQ(Get(m_gameState, member.level), 4);
+        EXPECT_EQ(ConsoleLog(), "\"" + std::string(member.bought) + "4\"");
+        EXPECT_EQ(Console("logcount"), count + 1);
+        EXPECT_EQ(Console("logtimer"), timer + 120);
+        EXPECT_EQ(Get(Button(m), "image_index"), 1);
+        for (int n = 0; n < 8; n++) {
+            if (n != m) {
+                EXPECT_EQ(Get(m_gameState, kMembers[n].level), 0) << kMembers[n].level;
+            }
+        }
+        Set(m_gameState, member.level, 0);
+    }
+}
+
+// Which input buys where: the mouse's left button or B over the button, the digit elsewhere; a purchase
+// needs the release, and holding shows frame 2.
+TEST_F(AbilityButtons, APurchaseNeedsItsInputReleasedInItsPlace)
+{
+    struct Case {
+        const char* what;
+        int member;
+        bool over;
+        GamePlaybackFrame hold, release;
+        bool buys;
+    };
+    const Case cases[] = {
+        {"left button over", AUTOFIRE, true, Mouse({0}, {}), Mouse({}, {0}), true},
+        {"B over", AUTOFIRE, true, Keys({66}, {}), Keys({}, {66}), true},
+        {"digit elsewhere", AUTOFIRE, false, Keys({49}, {}), Keys({}, {49}), true},
+        {"left button over a turret", TURRET_L, true, Mouse({0}, {}), Mouse({}, {0}), true},
+        {"3 elsewhere buys the right turret", TURRET_R, false, Keys({51}, {}), Keys({}, {51}), true},
+        {"digit over its own button", AUTOFIRE, true, Keys({49}, {}), Keys({}, {49}), false},
+        {"B elsewhere", AUTOFIRE, false, Keys({66}, {}), Keys({}, {66}), false},
+        {"left button elsewhere", AUTOFIRE, false, Mouse({0}, {}), Mouse({}, {0}), false},
+        {"right button over, unfinished", AUTOFIRE, true, Mouse({1}, {}), Mouse({}, {1}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Member& member = kMembers[c.member];
+        Set(m_gameState, "ap", 500);
+        Hover(Button(c.member), c.over, c.member);
+        Input(Nothing());
+        GameHarness::Calls().clear();
+        for (int held = 0; held < 3; held++) {
+            Input(c.hold);
+            if (c.buys) {
+                EXPECT_EQ(Get(Button(c.member), "image_index"), 2);
+            }
+        }
+        EXPECT_EQ(Get(m_gameState, member.level), 0) << "holding buys nothing";
+        Input(c.release);
+        EXPECT_EQ(Get(m_gameState, member.level), c.buys ? 1 : 0);
+        EXPECT_EQ(Count("audio_play_sound"), c.buys ? 2 : 0);
+        if (c.buys) {
+            EXPECT_EQ(Get(Button(c.member), "image_index"), 1);
+        }
+        Input(Nothing());
+        EXPECT_EQ(Get(m_gameState, member.level), c.buys ? 1 : 0) << "once";
+        Hover(Button(c.member), false, c.member);
+        Set(m_gameState, member.level, 0);
+    }
+}
+
+// The purchase block's frames, one step after another; with only the right button held over the button
+// (before a finish) no frame is set, so the last one stays.
+TEST_F(AbilityButtons, TheFrameFollowsTheMouseTheKeysAndTheAffordability)
+{
+    CInstance* autofire = Button(AUTOFIRE);
+    Set(m_gameState, "ap", 2);
+    struct Case {
+        const char* what;
+        bool over;
+        GamePlaybackFrame input;
+        double frame;
+    };
+    const Case cases[] = {
+        {"elsewhere", false, Nothing(), 0},
+        {"over", true, Nothing(), 1},
+        {"left held", true, Mouse({0}, {}), 2},
+        {"right held alone keeps it", true, Mouse({1}, {}), 2},
+        {"over again", true, Nothing(), 1},
+        {"right held alone keeps that too", true, Mouse({1}, {}), 1},
+        {"B held", true, Keys({66}, {}), 2},
+        {"right and left held", true, Mouse({0, 1}, {}), 2},
+        {"its digit held elsewhere", false, Keys({49}, {}), 2},
+        {"another digit held elsewhere", false, Keys({50}, {}), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Hover(autofire, c.over, AUTOFIRE);
+        Input(c.input);
+        EXPECT_EQ(Get(autofire, "image_index"), c.frame);
+    }
+    EXPECT_EQ(Get(m_gameState, "autofire"), 0);
+    Set(m_gameState, "ap", 0);
+    for (bool over : {true, false}) {
+        Hover(autofire, over, AUTOFIRE);
+        Input(Mouse({0}, {}));
+        EXPECT_EQ(Get(autofire, "image_index"), 3) << over;
+    }
+}
+
+// Short of the price (beyond the epsilon) nothing happens; within it the purchase goes through.
+TEST_F(AbilityButtons, ARefusedPurchaseChangesNothing)
+{
+    CInstance* strike = Button(SUPPORT_STRIKE);
+    ASSERT_EQ(Get(strike, "total_cost"), 15);
+    Hover(strike, true, SUPPORT_STRIKE);
+    const GamePlaybackFrame attempts[] = {Mouse({}, {0}), Keys({}, {66}), Mouse({0}, {}), Keys({66}, {})};
+    for (const GamePlaybackFrame& attempt : attempts) {
+        Set(m_gameState, "ap", 15 - 0.00002);
+        double count = Console("logcount"), timer = Console("logtimer");
+        GameHarness::Calls().clear();
+        Input(attempt);
+        EXPECT_EQ(Get(strike, "can_buy"), 0);
+        EXPECT_EQ(Get(strike, "image_index"), 3);
+        EXPECT_EQ(Log(), std::vector<std::string>{});
+        EXPECT_EQ(Get(m_gameState, "support_strike"), 0);
+        EXPECT_EQ(Get(m_gameState, "ap"), 15 - 0.00002);
+        EXPECT_EQ(Get(m_gameState, "total_ap_spent"), 0);
+        EXPECT_EQ(Console("logcount"), count);
+        EXPECT_EQ(Console("logtimer"), timer);
+    }
+    Hover(strike, false, SUPPORT_STRIKE);
+    Set(m_gameState, "ap", 7 - 0.000005);
+    Set(m_gameState, "support_strike", 0);
+    Input(Keys({}, {52}));
+    EXPECT_EQ(Get(m_gameState, "support_strike"), 0) << "the price is 15 now";
+    Set(m_gameState, "ap", 15 - 0.000005);
+    Input(Keys({}, {52}));
+    EXPECT_EQ(Get(m_gameState, "support_strike"), 1);
+    EXPECT_NEAR(Get(m_gameState, "ap"), -0.000005, 1e-12);
+}
+
+// Two digits released together: each button tests AP in its own Step, in the room's instance order.
+TEST_F(AbilityButtons, TwoDigitsInOneStepBuyInInstanceOrder)
+{
+    Set(m_gameState, "ap", 6);
+    Input(Keys({}, {49, 50}));
+    EXPECT_EQ(Get(m_gameState, "autofire"), 1);
+    EXPECT_EQ(Get(m_gameState, "turret_l"), 0) << "autofire's purchase came first";
+    EXPECT_EQ(Get(m_gameState, "ap"), 4);
+    EXPECT_EQ(Get(Button(TURRET_L), "image_index"), 3);
+
+    Set(m_gameState, "ap", 8 - 0.000008);
+    Input(Keys({}, {49, 50}));
+    EXPECT_EQ(Get(m_gameState, "autofire"), 2);
+    EXPECT_EQ(Get(m_gameState, "turret_l"), 1);
+    EXPECT_GE(Get(m_gameState, "ap"), -0.00001);
+}
+
+TEST_F(AbilityButtons, AFinishedGameSellsLevelsBack)
+{
+    struct Case {
+        const char* what;
+        int member;
+        double level, finish;
+        GamePlaybackFrame input;
+        bool sells;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"right button", AUTOFIRE, 1, 1, Mouse({}, {1}), true, "Sold AutoFire. Now Lv. 0"},
+        {"R", SUPPORT_STRIKE, 3, 1, Keys({}, {82}), true, "Sold S. Strike. Now Lv. 2"},
+        {"the sword's own words", CONJURED_SWORD, 2, 1, Mouse({}, {1}), true, "Sold C. Sword. It's now Lv. 1"},
+        {"a turret", TURRET_R, 4, 1, Keys({}, {82}), true, "Sold Turret R. Now Lv. 3"},
+        {"unfinished", AUTOFIRE, 1, 0, Mouse({}, {1}), false, nullptr},
+        {"level 0", AUTOFIRE, 0, 1, Keys({}, {82}), false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Member& member = kMembers[c.member];
+        Set(m_gameState, "ap", 0);
+        Set(m_gameState, "total_ap_spent", 7);
+        Set(m_gameState, "finish", c.finish);
+        Set(m_gameState, member.level, c.level);
+        Hover(Button(c.member), true, c.member);
+        Input(Nothing());
+        double refund = Get(Button(c.member), "total_refund_cost");
+        double count = Console("logcount"), timer = Console("logtimer");
+        std::string before = ConsoleLog();
+        GameHarness::Calls().clear();
+        Input(c.input);
+        if (c.sells) {
+            EXPECT_EQ(Log(), (std::vector<std::string>{"audio_play_sound(8, 5, 0)", "audio_play_sound(14, 3, 0)"}));
+            EXPECT_EQ(Get(m_gameState, "ap"), refund);
+            EXPECT_EQ(Get(m_gameState, member.level), c.level - 1);
+            EXPECT_EQ(ConsoleLog(), "\"" + std::string(c.message) + "\"");
+            EXPECT_EQ(Console("logcount"), count + 1);
+            EXPECT_EQ(Console("logtimer"), timer + 120);
+            EXPECT_EQ(Get(Button(c.member), "image_index"), 1);
+        } else {
+            EXPECT_EQ(Log(), std::vector<std::string>{});
+            EXPECT_EQ(Get(m_gameState, "ap"), 0);
+            EXPECT_EQ(Get(m_gameState, member.level), c.level);
+            EXPECT_EQ(ConsoleLog(), before);
+        }
+        EXPECT_EQ(Get(m_gameState, "total_ap_spent"), 7);
+        Hover(Button(c.member), false, c.member);
+        Set(m_gameState, member.level, 0);
+    }
+}
+
+// The mended refund: one purchase and one sale above the flat tier never gain AP.
+TEST_F(AbilityButtons, BuyingAndSellingALevelBackNeverGainsPoints)
+{
+    Set(m_gameState, "finish", 1);
+    Set(m_gameState, "vure_rank", 4);
+    for (int m : {AUTOFIRE, TURRET_L, SUPPORT_STRIKE, BLACKHOLE}) {
+        SCOPED_TRACE(kMembers[m].level);
+        Set(m_gameState, kMembers[m].level, 0);
+        Hover(Button(m), true, m);
+        Set(m_gameState, "ap", 100000);
+        Input(Nothing());
+        for (int round = 0; round < 12; round++) {
+            double ap = Get(m_gameState, "ap");
+            Input(Keys({}, {66}));
+            Input(Keys({}, {82}));
+            EXPECT_EQ(Get(m_gameState, kMembers[m].level), round);
+            EXPECT_LE(Get(m_gameState, "ap"), ap) << "level " << round;
+            Input(Keys({}, {66}));
+        }
+        Hover(Button(m), false, m);
+        Set(m_gameState, kMembers[m].level, 0);
+    }
+}
+
+TEST_F(AbilityButtons, APurchaseAndASaleInOneStepCancelOut)
+{
+    CInstance* laser = Button(6);
+    Set(m_gameState, "finish", 1);
+    Set(m_gameState, "laser_beam", 3);
+    Set(m_gameState, "ap", 500);
+    Set(m_gameState, "total_ap_spent", 0);
+    Hover(laser, true, 6);
+    Input(Nothing());
+    double price = Get(laser, "total_cost"), refund = Get(laser, "total_refund_cost");
+    ASSERT_EQ(price, 120);
+    ASSERT_EQ(refund, 105);
+    double count = Console("logcount");
+    Input(Mouse({}, {0, 1}));
+    EXPECT_EQ(Get(m_gameState, "laser_beam"), 3);
+    EXPECT_EQ(Get(m_gameState, "ap"), 500 + refund - price);
+    EXPECT_EQ(Get(m_gameState, "total_ap_spent"), price);
+    EXPECT_EQ(Console("logcount"), count + 2);
+    EXPECT_EQ(ConsoleLog(), "\"Sold Laser Beam. Now Lv. 3\"");
+    EXPECT_EQ(Get(laser, "image_index"), 1);
+
+    // Finished and owned: the sale block's frame replaces "unavailable" away from the mouse.
+    Hover(laser, false, 6);
+    Set(m_gameState, "ap", 0);
+    Input(Nothing());
+    EXPECT_EQ(Get(laser, "can_buy"), 0);
+    EXPECT_EQ(Get(laser, "image_index"), 0);
+    Set(m_gameState, "finish", 0);
+    Input(Nothing());
+    EXPECT_EQ(Get(laser, "image_index"), 3);
+}
+
+// The buttons work whatever is open or hidden.
+TEST_F(AbilityButtons, PausesAndAHiddenHudDoNotStopTheButtons)
+{
+    SetEvery(OBJ_MENU, "pause", 1);
+    SetEvery(OBJ_SHOP, "pause", 1);
+    SetEvery(OBJ_MENU, "times_to_rewind", 0);
+    Set(m_gameState, "ap", 10);
+    Input(Keys({}, {49}));
+    EXPECT_EQ(Get(m_gameState, "autofire"), 1);
+}
+
+// What each member draws beside its sprite; the label and question marks at (x + 80, y + offset).
+struct Looks {
+    const char* label;
+    const char* mystery; // null: never hidden
+    double offset;
+    double panelOffset;
+    const char* owned;
+    const char* unowned;
+};
+const Looks kLooks[] = {
+    {"AUTOFIRE", nullptr, 25, 0, "Purchase: Add. DMG\nAutomatically fire your\nmain weapon.",
+     "Purchase: Unlocks AF.\nAutomatically fire your\nmain weapon."},
+    {"TURRET L", "?????? ?", 25, 0, "Purchase: Add. DMG\nSummon a Turret (L) to dish \nmore damage.",
+     "Purchase: Unlocks T_L.\nSummon a Turret (L) to\ndish more damage."},
+    {"TURRET R", "?????? ?", 25, 0, "Purchase: Add. DMG\nSummon a Turret (R) to\ndish more damage.",
+     "Purchase: Unlocks T_R.\nSummon a Turret (R) to\ndish more damage."},
+    {"SUPPORT \nSTRIKE", "??????? \n??????", 10, 0, "Purchase: Add. DMG\nCall a deadly strike that\ncan randomly do more hits.",
+     "Purchase: Unlocks S_S.\nCall a deadly strike that\ncan randomly do more hits."},
+    {"GRENADE \nLAUNCHER", "??????? \n????????", 10, 0, "Purchase: Add. DMG\nLob powerful grenades that \noverflows excess DMG.",
+     "Purchase: Unlocks G_L.\nLob powerful grenades that \noverflows excess DMG."},
+    {"CONJURED \nSWORD", "???????? \n?????", 10, 0, "Purchase: Add. DMG\nCause chaos with a deadly\n multi-hitting sword.",
+     "Purchase: Unlocks C_S.\nCause chaos with a deadly\n multi-hitting sword."},
+    {"LASER \nBEAM", "????? \n????", 10, 0, "Purchase: Add. DMG\nDestroy enemies till there \nis nothing left of them.",
+     "Purchase: Unlocks L_B.\nDestroy enemies till there \nis nothing left of them."},
+    {"BL. HOLE\nLAUNCHER", "????? ????\n????????", 9, -32, "Purchase: Add. DMG\nDamage the universe. \nThat's ok. Probably.",
+     "Purchase: Unlocks BH_L.\nDamage the universe. \nThat's ok. Probably."},
+};
+
+class ButtonDrawing : public AbilityButtons {
+protected:
+    void SetUp() override
+    {
+        AbilityButtons::SetUp();
+        for (const char* name : {"draw_set_font", "draw_set_colour", "draw_text", "draw_sprite"})
+            GameHarness::WrapBuiltin(name);
+    }
+    std::vector<std::string> DrawGui(int member)
+    {
+        GameHarness::Calls().clear();
+        PerformEvent_Instance(Button(member), Button(member), EVENT_DRAW, DRAW_GUI);
+        return Log();
+    }
+    static std::string TextAt(double x, double y, const std::string& text)
+    {
+        return "draw_text(" + Number(x) + ", " + Number(y) + ", \"" + text + "\")";
+    }
+    static std::string Colour(double colour) { return "draw_set_colour(" + Number(colour) + ")"; }
+};
+
+TEST_F(ButtonDrawing, EachMemberShowsItsNameOrQuestionMarksItsPriceAndItsLevel)
+{
+    const double levelZeroPrice[8] = {2, 6, 6, 15, 30, 50, 75, 100};
+    struct Case {
+        const char* what;
+        double level, ap, finish;
+        bool affordable, named;
+    };
+    const Case cases[] = {
+        {"unknown and short", 0, 0, 0, false, false},
+        {"affordable", 0, 1000, 0, true, true},
+        {"owned but short", 1, 0, 0, false, true},
+        {"finished", 0, 0, 1, false, true},
+    };
+    for (const Case& c : cases) {
+        for (int m = 0; m < 8; m++) {
+            SCOPED_TRACE(std::string(c.what) + ": " + kMembers[m].level);
+            const Looks& looks = kLooks[m];
+            Set(m_gameState, "ap", c.ap);
+            Set(m_gameState, "finish", c.finish);
+            Set(m_gameState, kMembers[m].level, c.level);
+            Input(Nothing());
+            double x = BUTTON_X, y = FIRST_BUTTON_Y + BUTTON_SPACING * m;
+            double price = levelZeroPrice[m];
+            std::vector<std::string> expected = {
+                "draw_set_font(2)",
+                Colour(c.affordable ? AFFORDABLE : SHORT),
+                TextAt(x + 80, y + looks.offset, c.named || !looks.mystery ? looks.label : looks.mystery),
+                TextAt(x + 180, y + 40, "COST: " + Number(price) + " AP"),
+                TextAt(x + 180, y + 10, "Lv. " + Number(c.level)),
+                Colour(-1)};
+            if (m == AUTOFIRE)
+                expected.push_back("draw_set_font(-1)");
+            EXPECT_EQ(DrawGui(m), expected);
+            Set(m_gameState, kMembers[m].level, 0);
+        }
+    }
+}
+
+// Under the mouse the panel at the button's own object's first instance, the text in black 216 px to its
+// left; the black-hole button's panel stands 32 px above.
+TEST_F(ButtonDrawing, TheTooltipShowsUnderTheMouseOnly)
+{
+    for (int m = 0; m < 8; m++) {
+        for (double level : {0.0, 2.0}) {
+            SCOPED_TRACE(std::string(kMembers[m].level) + " at " + Number(level));
+            const Looks& looks = kLooks[m];
+            Set(m_gameState, kMembers[m].level, level);
+            Set(m_gameState, "ap", 1000);
+            Hover(Button(m), true, m);
+            Input(Nothing());
+            std::vector<std::string> log = DrawGui(m);
+            std::vector<std::string> tooltip = {
+                "draw_sprite(94, 0, -128, " + Number(-28 + looks.panelOffset) + ")", Colour(0),
+                TextAt(-128 - 216, -28 + looks.panelOffset + 12, level > 0 ? looks.owned : looks.unowned), Colour(-1)};
+            ASSERT_GE(log.size(), 5u + tooltip.size());
+            EXPECT_EQ(std::vector<std::string>(log.begin() + 5, log.begin() + 5 + long(tooltip.size())), tooltip);
+
+            Hover(Button(m), false, m);
+            Input(Nothing());
+            for (const std::string& line : DrawGui(m))
+                EXPECT_EQ(line.find("draw_sprite"), std::string::npos) << line;
+            Set(m_gameState, kMembers[m].level, 0);
+        }
+    }
+}
+
+TEST_F(ButtonDrawing, PricesFromOneThousandShowInThousands)
+{
+    struct Case {
+        double cost;
+        const char* shown;
+        double column;
+    };
+    const Case cases[] = {
+        {999, "COST: 999 AP", 180}, {1000, "COST: 1K AP", 172},   {1020, "COST: 1.02K AP", 172},
+        {1500, "COST: 1.50K AP", 172}, {1002, "COST: 1.00K AP", 172}, {1234, "COST: 1.23K AP", 172},
+    };
+    double x = BUTTON_X, y = FIRST_BUTTON_Y + BUTTON_SPACING * SUPPORT_STRIKE;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cost);
+        Set(Button(SUPPORT_STRIKE), "total_cost", c.cost);
+        std::vector<std::string> log = DrawGui(SUPPORT_STRIKE);
+        ASSERT_EQ(log.size(), 6u);
+        EXPECT_EQ(log[3], TextAt(x + c.column, y + 40, c.shown));
+        EXPECT_EQ(log[4], TextAt(x + c.column, y + 10, "Lv. 0"));
+    }
+}
+
+TEST_F(ButtonDrawing, NothingIsDrawnWithoutTheHudWhileTheButtonsStillWork)
+{
+    Set(m_gameState, "ap", 100);
+    for (double rewinds : {0.0, -1.0}) {
+        SetEvery(OBJ_MENU, "times_to_rewind", rewinds);
+        for (int m = 0; m < 8; m++) {
+            Hover(Button(m), m == TURRET_L, m);
+            EXPECT_EQ(DrawGui(m), std::vector<std::string>{}) << kMembers[m].level;
+            Hover(Button(m), false, m);
+        }
+    }
+    Input(Keys({}, {52}));
+    EXPECT_EQ(Get(m_gameState, "support_strike"), 1);
+}
+
+// The turrets' titles: masked until either turret is owned, AP covers the price or the game is finished;
+// in the frame of a purchase the colour still says affordable.
+TEST_F(ButtonDrawing, TheTurretTitlesRevealTogether)
+{
+    double yl = FIRST_BUTTON_Y + BUTTON_SPACING * TURRET_L + 25, yr = FIRST_BUTTON_Y + BUTTON_SPACING * TURRET_R + 25;
+    Set(m_gameState, "ap", 5);
+    Input(Nothing());
+    EXPECT_EQ(DrawGui(TURRET_L)[2], TextAt(820, yl, "?????? ?"));
+    EXPECT_EQ(DrawGui(TURRET_R)[2], TextAt(820, yr, "?????? ?"));
+
+    // The left button steps first: its purchase leaves the right one short in the same step.
+    Set(m_gameState, "ap", 6);
+    Input(Keys({}, {50}));
+    ASSERT_EQ(Get(m_gameState, "turret_l"), 1);
+    ASSERT_EQ(Get(m_gameState, "ap"), 0);
+    std::vector<std::string> left = DrawGui(TURRET_L), right = DrawGui(TURRET_R);
+    EXPECT_EQ(left[1], Colour(AFFORDABLE)) << "the purchase's frame";
+    EXPECT_EQ(left[2], TextAt(820, yl, "TURRET L"));
+    EXPECT_EQ(right[1], Colour(SHORT));
+    EXPECT_EQ(right[2], TextAt(820, yr, "TURRET R")) << "owning either reveals both";
+    Input(Nothing());
+    EXPECT_EQ(DrawGui(TURRET_L)[1], Colour(SHORT));
+}
+
+// The drawn frame read back from the window, with the mouse where the playback records put it.
+class ButtonPixels : public AbilityButtons {
+protected:
+    void SetUp() override
+    {
+        m_game.UseWindow();
+        AbilityButtons::SetUp();
+    }
+    static GamePlaybackFrame MouseAt(int32_t x, int32_t y)
+    {
+        GamePlaybackFrame frame;
+        frame.mouseX = x;
+        frame.mouseY = y;
+        return frame;
+    }
+    // Pixels of the rectangle within 10 of the colour in every channel.
+    static int Near(int32_t left, int32_t top, int32_t width, int32_t height, int r, int g, int b)
+    {
+        int n = 0;
+        for (int32_t y = top; y < top + height; y++)
+            for (int32_t x = left; x < left + width; x++) {
+                uint32_t p = GameHarness::WindowPixel(x, y);
+                int pr = int(p & 0xFF), pg = int(p >> 8 & 0xFF), pb = int(p >> 16 & 0xFF);
+                n += std::abs(pr - r) <= 10 && std::abs(pg - g) <= 10 && std::abs(pb - b) <= 10;
+            }
+        return n;
+    }
+    static std::vector<uint32_t> Pixels(int32_t left, int32_t top, int32_t width, int32_t height)
+    {
+        std::vector<uint32_t> pixels;
+        for (int32_t y = top; y < top + height; y++)
+            for (int32_t x = left; x < left + width; x++)
+                pixels.push_back(GameHarness::WindowPixel(x, y));
+        return pixels;
+    }
+};
+
+TEST_F(ButtonPixels, TheLabelIsGreenWhileAffordableAndRedWhenShort)
+{
+    // "AUTOFIRE" at (820, 257), one line of the HUD font; the alignment another drawer left in force
+    // decides on which side of x it stands, so both sides are read, above the price's line.
+    const int32_t left = 730, top = 257, width = 180, height = 14;
+    Set(m_gameState, "ap", 100);
+    Input(MouseAt(100, 700));
+    int green = Near(left, top, width, height, 141, 198, 39), red = Near(left, top, width, height, 255, 0, 0);
+    EXPECT_GT(green, 20);
+    EXPECT_EQ(red, 0);
+
+    Set(m_gameState, "ap", 1);
+    Input(MouseAt(100, 700));
+    EXPECT_EQ(Near(left, top, width, height, 141, 198, 39), 0);
+    EXPECT_GT(Near(left, top, width, height, 255, 0, 0), 20);
+}
+
+TEST_F(ButtonPixels, TheTooltipPanelAppearsAtItsAnchorOnlyUnderTheMouse)
+{
+    // Sprite 94 with its origin 224 px from its left edge, anchored at the hovered button: autofire's
+    // at (740, 232), the right turret's at (740, 364).
+    const int32_t left = 516, width = 232, height = 72, autofireTop = 232, turretTop = 364;
+    auto changed = [](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+        size_t n = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); i++)
+            n += a[i] != b[i];
+        return n;
+    };
+    Input(MouseAt(100, 700));
+    std::vector<uint32_t> autofireAway = Pixels(left, autofireTop, width, height);
+    std::vector<uint32_t> turretAway = Pixels(left, turretTop, width, height);
+
+    Input(MouseAt(860, 260));
+    EXPECT_GT(changed(autofireAway, Pixels(left, autofireTop, width, height)), autofireAway.size() / 2);
+    EXPECT_EQ(Pixels(left, turretTop, width, height), turretAway);
+
+    Input(MouseAt(860, 392));
+    EXPECT_EQ(Pixels(left, autofireTop, width, height), autofireAway) << "gone as the mouse leaves";
+    EXPECT_GT(changed(turretAway, Pixels(left, turretTop, width, height)), turretAway.size() / 2);
+
+    Input(MouseAt(100, 700));
+    EXPECT_EQ(Pixels(left, turretTop, width, height), turretAway);
+}
+
+} // namespace
+#endif
