@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/gc.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
 #include "data/buffer.h"
@@ -139,13 +140,21 @@ bool DebugWatch_Run(DebugWatchCode* w, RValue* out)
 
 } // namespace
 
+CInstance* Debug_WatchInstance()
+{
+    return s_dummy;
+}
+
 bool Debug_RunWatchCode(const uint8_t* bytes, int32_t size, RValue* out)
 {
     out->kind = VALUE_UNSET;
     out->flags = 0;
     out->v64 = 0;
-    if (!s_dummy)
+    if (!s_dummy) {
         s_dummy = new CInstance(0.0f, 0.0f, 0, 0, false);
+        // What a watch stores in it must outlive collections, like the instance itself.
+        GC_SetHeldObject(GC_HELD_DEBUGGER, s_dummy);
+    }
     bool savedCatching = g_ErrorCatching;
     bool savedFlag = g_ErrorFlag;
     int64_t savedBudget = g_VMInstructionBudget;
