@@ -1,5 +1,6 @@
-// The instance that watches run with while no code runs is a collector root: it and what a watch left in
-// it survive complete collections, also one that runs in the middle of a watch.
+// How a watch runs while no code runs: its instance is a collector root, so it and what a watch left in
+// it survive complete collections, also one in the middle of a watch; errors are caught and the error
+// dialog is off for the watch's length only.
 #include "core/collector_fixture.h"
 #include "core/collector_probe.h"
 
@@ -10,6 +11,7 @@
 #include "instance/instance.h"
 #include "script/builtin_table.h"
 #include "script/debug/debug_watch.h"
+#include "runner/run_state.h"
 #include "script/runtime_error.h"
 #include "script/vm/vm_buffer.h"
 
@@ -34,6 +36,19 @@ void CollectNow(RValue& result, CInstance* self, CInstance*, int, RValue*)
     result.kind = VALUE_REAL;
 }
 
+struct Settings {
+    bool catching = false;
+    bool dialogsOff = false;
+};
+Settings s_settings;
+
+void ReadSettings(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    s_settings = Settings{g_ErrorCatching, g_ErrorDialogsOff};
+    result.real = 2;
+    result.kind = VALUE_REAL;
+}
+
 std::vector<uint32_t> Code(const std::function<void(GDBytecode&)>& build)
 {
     GDBytecode a;
@@ -41,13 +56,14 @@ std::vector<uint32_t> Code(const std::function<void(GDBytecode&)>& build)
     return a.Finish();
 }
 
-class DebugWatchRoot : public CollectorTest {
+class DebugWatchRun : public CollectorTest {
 protected:
     void SetUp() override
     {
         CollectorTest::SetUp();
         Code_Function_Free();
         Code_Function_Add("debug_collect_now", CollectNow, 0, false);
+        Code_Function_Add("debug_read_settings", ReadSettings, 0, false);
         s_during = DuringWatch{};
     }
     void TearDown() override
@@ -66,7 +82,7 @@ protected:
 
 } // namespace
 
-TEST_F(DebugWatchRoot, TheDummyAndWhatItHoldsSurviveCollections)
+TEST_F(DebugWatchRun, TheDummyAndWhatItHoldsSurviveCollections)
 {
     RValue out;
     ASSERT_TRUE(Run(Code([](GDBytecode& a) { a.PushImmediate(3); a.Ret(GD_I); }), &out));
@@ -93,4 +109,20 @@ TEST_F(DebugWatchRoot, TheDummyAndWhatItHoldsSurviveCollections)
     EXPECT_TRUE(s_during.selfMarked);
     EXPECT_TRUE(s_during.heldRegistered);
     EXPECT_EQ(Debug_WatchInstance(), dummy) << "one dummy for the process";
+}
+
+TEST_F(DebugWatchRun, ErrorsAreCaughtAndTheDialogOffOnlyWhileAWatchRuns)
+{
+    int32_t read = -1;
+    ASSERT_TRUE(Code_Function_Find("debug_read_settings", &read));
+    bool savedDialogsOff = g_ErrorDialogsOff;
+    g_ErrorDialogsOff = false;
+    RValue out;
+    EXPECT_TRUE(Run(Code([&](GDBytecode& a) { a.Call(read, 0); a.Ret(GD_V); }), &out));
+    EXPECT_EQ(out.real, 2.0);
+    EXPECT_TRUE(s_settings.catching);
+    EXPECT_TRUE(s_settings.dialogsOff) << "no dialog, and no second break loop, from inside a watch";
+    EXPECT_FALSE(g_ErrorCatching);
+    EXPECT_FALSE(g_ErrorDialogsOff);
+    g_ErrorDialogsOff = savedDialogsOff;
 }
