@@ -127,6 +127,12 @@ extern GCObjectContainer* g_GCRootContainer;
 void GC_AddRoot(ZyObjectBase* object);
 void GC_RemoveRoot(ZyObjectBase* object);
 
+// The objects the runtime holds outside the object graph, one per holder; every collection step counts
+// them among the extra roots of the generation it collects. Null is none.
+enum GCHeldObject : int32_t { GC_HELD_LAYER_SCRIPT, GC_HELD_ROOM, GC_HELD_DEBUGGER, GC_HELD_COUNT };
+void GC_SetHeldObject(GCHeldObject holder, ZyObjectBase* object);
+ZyObjectBase* GC_HeldObject(GCHeldObject holder);
+
 // ---- Collections.
 
 struct GCSettings {

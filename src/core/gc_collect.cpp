@@ -181,9 +181,14 @@ static void Collect_Step(int32_t g, int32_t count, bool unlimited)
     g = g_GCState.generation;
     int64_t start = s_clock();
     int64_t deadline = start + g_GCSettings.sliceBudget;
-    // The extra roots are what the runtime holds outside the object graph while a room is current
-    // (layer-script code, room records, the debugger link); none of them holds an object yet.
-    g_GCGenerations[g].ClearRoots();
+    // The extra roots are what the runtime holds outside the object graph (layer-script code, room
+    // records, the debugger link), rebuilt at every step.
+    GCGeneration& generation = g_GCGenerations[g];
+    generation.ClearRoots();
+    for (int32_t h = 0; h < GC_HELD_COUNT; h++)
+        generation.AddRoot(GC_HeldObject(GCHeldObject(h)), true);
+    for (int32_t i = 0; i < generation.extraRootCount; i++)
+        GC_QueueObject(generation.extraRoots[i], true);
 
     GCSettings& s = g_GCSettings;
     int32_t minimumWork = 0;

@@ -13,6 +13,8 @@ constexpr int32_t GC_ROOT_SET_CAPACITY = 8;
 
 GCObjectContainer* g_GCRootContainer;
 
+static ZyObjectBase* s_heldObjects[GC_HELD_COUNT];
+
 GCObjectContainer::GCObjectContainer(uint32_t slotCount)
     : ZyObjectBase(slotCount, VALUE_UNSET), m_objects(GCObjectSet_Create(GC_ROOT_SET_CAPACITY))
 {
@@ -70,4 +72,15 @@ void GC_RemoveRoot(ZyObjectBase* object)
     set->Delete(object);
     if (set->m_count * 4 < set->m_capacity)
         set->Shrink(GC_ROOT_SET_CAPACITY);
+}
+
+void GC_SetHeldObject(GCHeldObject holder, ZyObjectBase* object)
+{
+    if (holder >= 0 && holder < GC_HELD_COUNT)
+        s_heldObjects[holder] = object;
+}
+
+ZyObjectBase* GC_HeldObject(GCHeldObject holder)
+{
+    return holder >= 0 && holder < GC_HELD_COUNT ? s_heldObjects[holder] : nullptr;
 }

@@ -15,6 +15,7 @@
 #include "format/game_reader.h"
 #include "runner/run_state.h"
 #include "runner/startup.h"
+#include "script/debug/debug_link.h"
 
 GameHeader g_GameHeader = {nullptr, 0, 0, 0, nullptr, nullptr, nullptr, 0, 1, 0, ~0ull, 0,
                            HEADER_DEFAULT_DEBUGGER_PORT, 800, 480, 2, 800, 0.0f, false};
@@ -140,6 +141,7 @@ bool GEN8_ReadHeader(GameReader* r)
         return false;
     g_pStartupConsole->Output("InitQSLFunctions\n");
     GameData_NewFormat = h.majorVersion > 1;
+    Debug_SetPort(int32_t(h.debuggerPort));
     InitQSLFunctions();
     return true;
 }

@@ -22,6 +22,8 @@
 #include "room/room_table.h"
 #include "runner/run_state.h"
 #include "script/code_unit.h"
+#include "script/debug/debug_break.h"
+#include "script/debug/debug_link.h"
 #include "script/error_form.h"
 #include "script/error_value.h"
 #include "script/event_names.h"
@@ -312,7 +314,11 @@ bool Error_ShowDialog(const char* text, bool ignoreAllowed)
     char* dialogText = Error_FormatDialogText(text);
     g_ErrorForm.text = dialogText;
     g_ErrorForm.ignoreAllowed = ignoreAllowed;
-    bool stop = ErrorForm_Show(&g_ErrorForm);
+    bool stop = false;
+    if (Debug_IsConnected())
+        Debug_BreakForError(dialogText); // the peer shows it and says when the game goes on
+    else
+        stop = ErrorForm_Show(&g_ErrorForm);
     g_ErrorForm.text = nullptr;
     MemoryManager::Free(dialogText);
     return stop;

@@ -16,6 +16,7 @@
 #include "runner/global_init_list.h"
 #include "script/arguments.h"
 #include "script/code_unit.h"
+#include "script/debug/debug_link.h"
 #include "script/globals.h"
 #include "script/vm/vm_code_records.h"
 #include "script/vm/vm_exec.h"
@@ -134,6 +135,8 @@ bool Script_Prepare()
             script->m_code = new CCode(script->m_codeIndex, 0);
         bound = bound && (script->m_function || (script->m_code && script->m_code->m_buffer));
     }
+    // A debugger asked for places its breakpoints before any game code runs.
+    Debug_WaitForDebugger();
     Script_FreeGlobalUnits();
     int32_t count = g_GlobalInitCodes.count;
     if (count > 0) {

@@ -8,6 +8,7 @@
 #include "platform/timing.h"
 #include "script/code_unit.h"
 #include "script/debug/debug_link.h"
+#include "script/debug/debug_records.h"
 #include "script/debug/debug_state.h"
 #include "script/debug/debug_watch.h"
 #include "script/debug/debug_wire.h"
@@ -140,4 +141,17 @@ bool Debug_BreakLoop()
     // The server went (the peer asked to quit and left): nothing holds the game any more.
     d.paused = false;
     return false;
+}
+
+void Debug_BreakForError(const char* text)
+{
+    DebugLinkState& d = g_DebugLink;
+    Debug_SetErrorText(text);
+    d.stepMode = -1;
+    DebugLink_UpdateStepChecks();
+    // The peer may change breakpoints while it looks at the error: it sees the code free of break words.
+    VM_Breakpoints_Disarm();
+    Debug_BreakLoop();
+    VM_Breakpoints_Arm();
+    Debug_SetErrorText(nullptr);
 }

@@ -20,6 +20,9 @@ bool Debug_StepStops(VMExec* vm);
 bool Debug_BreakpointHit(const VMBreakpoint* entry);
 // Serves the peer until it resumes (false) or asks for a step (true).
 bool Debug_BreakLoop();
+// A fatal error shown to a connected peer in place of the error dialog: the text waits in the error slot
+// (sent once with the paused state) while the break loop serves the peer until it resumes or steps.
+void Debug_BreakForError(const char* text);
 // Sum of (depth + 1) over the current run and those it is nested in.
 int32_t Debug_TotalDepth();
 // The source line of the instruction the run is at, -1 without debug lines.

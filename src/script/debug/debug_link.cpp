@@ -170,6 +170,17 @@ bool Debug_BreakpointsReceived()
     return g_DebugLink.breakpointsReceived;
 }
 
+void Debug_WaitForDebugger()
+{
+    DebugLinkState& d = g_DebugLink;
+    if (!d.waitForDebugger)
+        return;
+    g_pLogConsole->Output("Waiting for debugger to connect...\n");
+    // A server that is gone (a peer asked to quit and left) brings no breakpoints: the wait ends with it.
+    while (d.server && (d.waitForDebugger || !d.breakpointsReceived))
+        Debug_Poll();
+}
+
 int32_t Debug_AnnounceSocket()
 {
     return g_DebugLink.announceSocket;

@@ -63,6 +63,9 @@ void Debug_SetConsoleCapture(bool on);
 void Debug_SetWaitForDebugger(bool on);
 bool Debug_WaitingForDebugger();
 bool Debug_BreakpointsReceived();
+// Script preparation's wait while the switch is on: polls until a peer has sent its breakpoints and the
+// switch has gone off, or until the server is gone.
+void Debug_WaitForDebugger();
 
 // The UDP announce of the listening link: made only with an announce address set.
 void DebuggerCreateIPSocket();

@@ -3,10 +3,12 @@
 
 #include <cstring>
 
+#include "core/gc.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
 #include "data/buffer.h"
 #include "instance/instance.h"
+#include "runner/run_state.h"
 #include "script/builtin_table.h"
 #include "script/code_unit.h"
 #include "script/code_variable.h"
@@ -139,20 +141,31 @@ bool DebugWatch_Run(DebugWatchCode* w, RValue* out)
 
 } // namespace
 
+CInstance* Debug_WatchInstance()
+{
+    return s_dummy;
+}
+
 bool Debug_RunWatchCode(const uint8_t* bytes, int32_t size, RValue* out)
 {
     out->kind = VALUE_UNSET;
     out->flags = 0;
     out->v64 = 0;
-    if (!s_dummy)
+    if (!s_dummy) {
         s_dummy = new CInstance(0.0f, 0.0f, 0, 0, false);
+        // What a watch stores in it must outlive collections, like the instance itself.
+        GC_SetHeldObject(GC_HELD_DEBUGGER, s_dummy);
+    }
     bool savedCatching = g_ErrorCatching;
+    bool savedDialogsOff = g_ErrorDialogsOff;
     bool savedFlag = g_ErrorFlag;
     int64_t savedBudget = g_VMInstructionBudget;
     DebugLinkState& d = g_DebugLink;
     int32_t savedStep = d.stepMode;
     bool savedChecks = g_DebugStepChecks;
     g_ErrorCatching = true;
+    // A report from inside a watch must not open the dialog, nor a second break loop inside this one.
+    g_ErrorDialogsOff = true;
     g_ErrorFlag = false;
     // A watch that loops for ever must not hold the game: it runs out of budget, which is an error.
     g_VMInstructionBudget = DEBUG_WATCH_BUDGET;
@@ -170,6 +183,9 @@ bool Debug_RunWatchCode(const uint8_t* bytes, int32_t size, RValue* out)
     result.kind = VALUE_UNSET;
     try {
         VM_ExecCode(code, self, other, &result, locals, 0, nullptr, nullptr);
+    } catch (ZyQSLException& thrown) {
+        RValue_Release(&thrown.value);
+        g_ErrorFlag = true;
     } catch (...) {
         g_ErrorFlag = true;
     }
@@ -182,6 +198,7 @@ bool Debug_RunWatchCode(const uint8_t* bytes, int32_t size, RValue* out)
         *out = result;
     }
     g_ErrorCatching = savedCatching;
+    g_ErrorDialogsOff = savedDialogsOff;
     g_ErrorFlag = savedFlag;
     g_VMInstructionBudget = savedBudget;
     d.stepMode = savedStep;

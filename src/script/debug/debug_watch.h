@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+class CInstance;
 class IBuffer;
 struct DebugReader;
 struct RValue;
@@ -18,3 +19,6 @@ double Debug_EvaluateCondition(const uint8_t* bytes, int32_t size, bool* errored
 // Runs code of size bytes (prepared and checked first); out receives the result, unset when none.
 // False when the code raised an error.
 bool Debug_RunWatchCode(const uint8_t* code, int32_t size, RValue* out);
+// The self and other of watches run while no code runs; made by the first such watch, kept for the
+// process's life and held by the collector as a root. Null before.
+CInstance* Debug_WatchInstance();
