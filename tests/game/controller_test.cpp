@@ -40,12 +40,14 @@ TEST_F(PlayController, CreateRestoresThePhoneAndPaysTheDemoUnlockOnce)
         double demo, rank;
         int phones;
         double apGain;
+        int boxes; // the demo unlock's or the wake-up conversation, opened at the new phone
     };
-    for (const Case& c : {Case{0, false, 1, 1, 0, 0}, Case{1, true, 1, 1, 1, 0}, Case{1, false, 1, 0, 1, 500},
-                          Case{1, false, 0, 1, 1, 0}, Case{1, false, 0, 0, 1, 0}, Case{2, false, 1, 1, 0, 0}}) {
+    for (const Case& c : {Case{0, false, 1, 1, 0, 0, 0}, Case{1, true, 1, 1, 1, 0, 0}, Case{1, false, 1, 0, 1, 500, 1},
+                          Case{1, false, 0, 1, 1, 0, 1}, Case{1, false, 0, 0, 1, 0, 0}, Case{2, false, 1, 1, 0, 0, 0}}) {
         SCOPED_TRACE(testing::Message() << c.cellphone << " " << c.phoneThere << " " << c.demo << " " << c.rank);
         DestroyAll(OBJ_CONTROLLER);
         DestroyAll(OBJ_PHONE);
+        DestroyAll(OBJ_TEXTBOX_C);
         Remove("qor_save.sav");
         if (c.phoneThere)
             Make(OBJ_PHONE, -256, -256);
@@ -59,10 +61,16 @@ TEST_F(PlayController, CreateRestoresThePhoneAndPaysTheDemoUnlockOnce)
         EXPECT_EQ(Var("ap"), 40 + c.apGain);
         EXPECT_EQ(Exists("qor_save.sav"), c.apGain > 0) << "the unlock saves before Create returns";
         EXPECT_EQ(Global("demo"), c.apGain > 0 ? 0 : c.demo);
+        EXPECT_EQ(Count(OBJ_TEXTBOX_C), c.boxes);
         if (c.phones == 1 && !c.phoneThere) {
             CInstance* phone = GameHarness::FirstInstanceOf(OBJ_PHONE);
             EXPECT_EQ(Get(phone, "x"), 513);
             EXPECT_EQ(Get(phone, "y"), 605);
+            if (c.boxes == 1) {
+                CInstance* box = GameHarness::FirstInstanceOf(OBJ_TEXTBOX_C);
+                EXPECT_EQ(Get(box, "x"), 513) << "the box stands at the phone";
+                EXPECT_EQ(Get(box, "y"), 605);
+            }
         }
     }
     // Entering the room again after the unlock pays nothing more.
@@ -74,6 +82,36 @@ TEST_F(PlayController, CreateRestoresThePhoneAndPaysTheDemoUnlockOnce)
     m_game.Step();
     EXPECT_EQ(Var("ap"), ap);
     EXPECT_EQ(Count(OBJ_PHONE), 1);
+}
+
+// Returning to play with the phone at companion rank 3, the first frame of the play room already shows
+// the rank's wake-up greeting: the very pages the dispatcher gives for "wakeup" at that rank.
+TEST_F(PlayController, AReturnAtRankThreeOpensTheWakeUpGreetingInTheFirstFrame)
+{
+    auto pages = [this](CInstance* box) {
+        std::vector<std::string> texts;
+        for (int32_t i = 0; i < 64; i++) {
+            std::string text = Describe(box, "text", i);
+            if (text == "undefined")
+                break;
+            texts.push_back(text);
+        }
+        return texts;
+    };
+    SetVar("cellphone", 1);
+    SetVar("vure_rank", 3);
+    SetGlobal("demo", 0);
+    Builtin("room_goto", {Real(7)});
+    m_game.Step();
+    ASSERT_EQ(Room(), 7);
+    ASSERT_EQ(Count(OBJ_TEXTBOX_C), 1);
+    std::vector<std::string> shown = pages(GameHarness::FirstInstanceOf(OBJ_TEXTBOX_C));
+    ASSERT_FALSE(shown.empty());
+
+    DestroyAll(OBJ_TEXTBOX_C);
+    Call("call_script", {Text("wakeup")});
+    ASSERT_EQ(Count(OBJ_TEXTBOX_C), 1);
+    EXPECT_EQ(shown, pages(GameHarness::FirstInstanceOf(OBJ_TEXTBOX_C)));
 }
 
 TEST_F(PlayController, TheAlarmDividesTheDamagePerSecondEverySixtySteps)
