@@ -209,10 +209,13 @@ TEST_F(ShopPurchase, TheRateUpgradesReachEveryController)
         GameHarness::Calls().clear();
         m_game.Step();
         size_t unrelated = LogOf({"event_user"}).size();
+        const char* length = row == 0 ? "autofire_c_m" : "turret_c_m";
+        const double before = Get(m_gameState, length);
         GameHarness::Calls().clear();
         Input(Release({KEY_ENTER}));
         EXPECT_EQ(LogOf({"event_user"}).size(), unrelated + controllers);
         EXPECT_EQ(Get(m_gameState, row == 0 ? "auto_fire_rof" : "improve_rof"), 1);
+        EXPECT_LT(Get(m_gameState, length), before) << "the controllers recomputed a shorter cooldown";
     }
     // A row of a different kind reaches none.
     Progress({{"sp", 50}, {"damage_booster", 0}});
