@@ -2,6 +2,7 @@
 // rows it draws; and the HUD utilities: the shadowed text, the held-key repeat and the click flag.
 #include "controller_fixture.h"
 #ifdef VANTREL_BUILT_GAME_ASSETS
+#include <algorithm>
 
 namespace {
 
@@ -213,13 +214,12 @@ public:
         m_game.Step(2);
     }
     // The pixels of row 0's box: a line centred on x 880 from y 210, its shadow a pixel lower.
-    static std::vector<uint32_t> Box()
+    static std::vector<uint32_t> Box() { return GameHarness::WindowPixels(830, 206, 100, 26); }
+    // Pixels of exactly that colour (0xRRGGBB as the window holds it).
+    static int Coloured(const std::vector<uint32_t>& pixels, uint8_t r, uint8_t g, uint8_t b)
     {
-        std::vector<uint32_t> pixels;
-        for (int32_t y = 206; y < 232; y++)
-            for (int32_t x = 830; x < 930; x++)
-                pixels.push_back(GameHarness::WindowPixel(x, y));
-        return pixels;
+        const uint32_t want = 0xFF000000u | uint32_t(b) << 16 | uint32_t(g) << 8 | r;
+        return int(std::count(pixels.begin(), pixels.end(), want));
     }
     static int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
     {
@@ -230,14 +230,17 @@ public:
     }
 };
 
-// The game data's placeholder font tints the glyphs, so the line is found as what changed in its box.
+// The line in the log's green over its black shadow, found in row 0's box while shown and gone after.
 TEST_F(MessageLogOnScreen, TheNewestLineIsOnScreenUntilTheLogClears)
 {
     std::vector<uint32_t> before = Box();
+    EXPECT_EQ(Coloured(before, 141, 198, 39), 0);
     Post("LOG LINE", 3);
     m_game.Step();
     std::vector<uint32_t> shown = Box();
     EXPECT_GT(Differing(before, shown), 20);
+    EXPECT_GT(Coloured(shown, 141, 198, 39), 15) << "the text's green";
+    EXPECT_GT(Coloured(shown, 0, 0, 0), Coloured(before, 0, 0, 0) + 5) << "its black shadow";
     m_game.Step(2);
     EXPECT_EQ(Box(), shown) << "still shown while the timer runs";
     m_game.Step();
