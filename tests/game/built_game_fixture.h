@@ -22,6 +22,7 @@
 #include "platform/load_save.h"
 #include "platform/save_prefix.h"
 #include "audio/audio.h"
+#include "audio/audio_group.h"
 #include "core/value_convert.h"
 #include "runner/run_state.h"
 #include "script/builtin_table.h"
@@ -168,6 +169,17 @@ public:
             m_game.Step(1);
             usleep(10000);
         }
+    }
+    // Starts the game playing through the wave writer into `path` and waits (at most 3 s of play) for
+    // the sound effects' group to load; false when either fails.
+    bool StartIntoWave(const std::string& path)
+    {
+        m_game.BeforeLoad([path] { WaveOutputTo(path); });
+        if (!Start())
+            return false;
+        for (int wait = 0; wait < 300 && !AudioGroup_IsLoaded(1); wait++)
+            PlayFor(10);
+        return AudioGroup_IsLoaded(1);
     }
 
     GameHarness m_game;

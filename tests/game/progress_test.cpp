@@ -282,11 +282,7 @@ TEST(RankSoundAlone, PlaysIntoTheWaveOutput)
         void TestBody() override {}
     } test;
     std::string wave = std::filesystem::temp_directory_path() / ("vantrel-rank-" + std::to_string(getpid()) + ".wav");
-    test.m_game.BeforeLoad([wave] { BuiltGameTest::WaveOutputTo(wave); });
-    ASSERT_TRUE(test.Start());
-    for (int wait = 0; wait < 300 && !AudioGroup_IsLoaded(1); wait++)
-        test.PlayFor(10);
-    ASSERT_TRUE(AudioGroup_IsLoaded(1));
+    ASSERT_TRUE(test.StartIntoWave(wave));
     test.PlayFor(200);
     size_t before = BuiltGameTest::WaveSize(wave);
     EXPECT_GT(before, 44u);
