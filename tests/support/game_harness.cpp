@@ -305,6 +305,9 @@ std::vector<uint8_t> WriteGameFile(const CompiledCodeLinkRecord& record,
 // runner's start-up does.
 bool OpenWindow(int32_t width, int32_t height)
 {
+    // llvmpipe draws on the calling thread: the leak checker's stop-the-world at exit can crash on the
+    // driver's rasteriser threads.
+    setenv("LP_NUM_THREADS", "0", 0);
     if (g_Window.display != nullptr && (g_Window.width != width || g_Window.height != height)) {
         if (g_Graphics.ready) {
             Graphics_Shutdown();
