@@ -150,12 +150,3 @@ void CallScript_ChooseChatPart(CInstance* phone, CInstance* caller, std::initial
     CallBuiltinByIndex(phone, caller, *drawn.Out(), count, g_fn_choose.index, pointers);
     Game_SetObject(OBJECT_oGame, g_var_dialogue_part, &drawn.v);
 }
-
-// least real: the farewells at ranks 0 to 9 open the rank's one-page farewell
-void CallScript_Farewell(CInstance*, CInstance*, int32_t) {}
-
-// least real: the epilogue opens the companion's closing monologue with its music and room change
-void CallScript_Epilogue(CInstance*, CInstance*, int32_t) {}
-
-// least real: the post-results notices open, raising the last rank, saving and ending the game
-void CallScript_PostResults(CInstance*, CInstance*, int32_t) {}
