@@ -228,6 +228,104 @@ TEST_F(ChatTest, RankThreeFiveSevenAndNineHoldTheirOwnForms)
     EXPECT_EQ(Progress("vure_talk"), "2");
 }
 
+// The pages a chat shows when its choices are answered by key presses: per choice page in turn the
+// option picked (1 the first), the first when the list runs out.
+class ChatPaths : public ChatTest {
+protected:
+    std::vector<int> Walk(int rank, double part, std::vector<int> picks)
+    {
+        SetProgress("vure_rank", rank);
+        ChatFrom(part);
+        std::vector<int> shown;
+        size_t pick = 0;
+        for (int guard = 0; guard < 400 && Boxes() == 1; guard++) {
+            int page = std::atoi(BoxValue("page").c_str());
+            if (shown.empty() || shown.back() != page)
+                shown.push_back(page);
+            if (BoxElement("type", page) == "0") {
+                Input(Space());
+                Input(GamePlaybackFrame{});
+                continue;
+            }
+            m_game.Step(5);
+            int option = pick < picks.size() ? picks[pick] : 1;
+            pick++;
+            for (int down = 1; down < option; down++) {
+                GamePlaybackFrame frame;
+                frame.keysDown = frame.keysPressed = {40};
+                Input(frame);
+                Input(GamePlaybackFrame{});
+            }
+            Input(Space());
+            m_game.Step(12);
+        }
+        EXPECT_EQ(Boxes(), 0) << "the conversation ends";
+        return shown;
+    }
+};
+
+TEST_F(ChatPaths, EachAnswerLeadsThroughItsOwnPagesToTheEnd)
+{
+    struct Path {
+        int rank;
+        double part;
+        std::vector<int> picks;
+        std::vector<int> pages;
+    };
+    const Path paths[] = {
+        {1, 0, {1}, {0, 1, 2, 3}},
+        {1, 0, {2}, {0, 1, 4, 5}},
+        {1, 2, {1}, {0, 1, 2, 3}},
+        {1, 2, {2}, {0, 1, 2, 4}},
+        {1, 2, {3}, {0, 1, 2, 5}},
+        {1, 5, {1, 1}, {0, 1, 2, 3, 4, 5}},
+        {3, 1, {1, 1}, {0, 1, 2, 3, 4}},
+        {3, 1, {1, 2}, {0, 1, 2, 3, 4}},
+        {3, 1, {2}, {0, 1, 5, 6, 7, 8}},
+        {3, 1, {3, 1, 1}, {0, 1, 9, 10, 11, 12, 13, 14, 15}},
+        {6, 0, {1}, {0, 1, 2, 3}},
+        {6, 0, {2}, {0, 1, 2, 3}},
+        {6, 2, {1, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {6, 2, {1, 2}, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {6, 2, {1, 3}, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {6, 5, {1}, {0, 1, 2, 3, 4, 5, 6}},
+        {6, 5, {2, 1}, {0, 1, 2, 7, 8, 9, 10}},
+        {6, 5, {3, 1, 1}, {0, 1, 2, 11, 12, 13, 14, 15, 16}},
+        {7, 1, {1}, {0, 1, 2}},
+        {7, 2, {1}, {0, 1, 2, 3, 4, 5}},
+    };
+    for (const Path& path : paths) {
+        SCOPED_TRACE("rank " + std::to_string(path.rank) + " chat " + std::to_string(int(path.part)) + " first pick "
+                     + std::to_string(path.picks.empty() ? 0 : path.picks[0]));
+        EXPECT_EQ(Walk(path.rank, path.part, path.picks), path.pages);
+    }
+}
+
+TEST_F(ChatTest, AFarewellChangesNothingAndTheNextChatGoesOn)
+{
+    SetProgress("vure_rank", 3);
+    SetProgress("dialogue_part", 4);
+    for (int twice = 0; twice < 2; twice++) {
+        Request("bye");
+        ASSERT_EQ(Boxes(), 1);
+        EXPECT_EQ(BoxLength("text"), 1);
+        EXPECT_EQ(Progress("dialogue_part"), "4");
+    }
+    Request("chat");
+    EXPECT_EQ(BoxLength("text"), 5) << "conversation 4";
+    EXPECT_EQ(Progress("dialogue_part"), "5");
+    // Ranks 0 and 1 say the same.
+    SetProgress("vure_rank", 0);
+    Request("bye");
+    std::string early = BoxValue("text");
+    SetProgress("vure_rank", 1);
+    Request("bye");
+    EXPECT_EQ(BoxValue("text"), early);
+    SetProgress("vure_rank", 2);
+    Request("bye");
+    EXPECT_NE(BoxValue("text"), early);
+}
+
 } // namespace
 
 #endif
