@@ -39,7 +39,7 @@ const ConversationPage s_dinner[] = {
 };
 
 const ConversationPage s_ownShip[] = {
-    {.speaker = VURE, .emotion = 6, .text = "Have I ever told you about my ship? Not yours, mine. She's called the Pebble."},
+    {.speaker = VURE, .emotion = 6, .text = "Have I ever told you about my ship? Not yours, mine. She's called the " STORY_SHIP_NAME "."},
     {.speaker = VURE, .emotion = 0, .text = "She's small, round and very slow. Perfect name, really."},
     {.speaker = VURE, .emotion = 0, .text = "She has one window, one bunk and one very loud fridge."},
     {.speaker = VURE, .emotion = 1, .text = "She's taken me through more universes than I can count. Never once let me down."},
@@ -81,7 +81,7 @@ const ConversationPage s_howFound[] = {
 };
 
 const ConversationPage s_idleA[] = {
-    {.speaker = VURE, .emotion = 0, .text = "Not much happening here. The Pebble's fridge is humming along."},
+    {.speaker = VURE, .emotion = 0, .text = "Not much happening here. The " STORY_SHIP_NAME "'s fridge is humming along."},
     {.speaker = VURE, .emotion = 1, .text = "It's nice, though. Calm days are good days."},
 };
 

@@ -10,3 +10,5 @@
 #define STORY_FRIEND_NAME "Ilsabet"
 // The name one letter off Vure's own.
 #define STORY_NEAR_NAME "Vura"
+// Vure's own ship.
+#define STORY_SHIP_NAME "Pebble"

@@ -197,8 +197,9 @@ TEST_F(ChatTest, RankThreeFiveSevenAndNineHoldTheirOwnForms)
     SetProgress("vure_talk", 0);
     for (int chat = 0; chat < 9; chat++) {
         Request("chat");
-        if (chat == 5)
+        if (chat == 5) {
             EXPECT_EQ(Progress("vure_talk"), "6") << "right after conversation 5";
+        }
     }
     EXPECT_EQ(Progress("dialogue_part"), "7");
     EXPECT_EQ(Progress("vure_talk"), "9");
