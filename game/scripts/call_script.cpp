@@ -97,14 +97,56 @@ GAME_FUNCTION(qsl_GlobalScript_call_script)
     Game_BindScript(g_var_call_script, qsl_Script_call_script);
 }
 
-// least real: the chats at ranks 1 to 9 open the rank's conversation for dialogue_part and move it
-void CallScript_Chat(CInstance*, CInstance*, int32_t) {}
+// The chat of the companion rank.
+void CallScript_Chat(CInstance* phone, CInstance* caller, int32_t rank)
+{
+    using Chat = void (*)(CInstance*, CInstance*);
+    static const Chat s_byRank[10] = {nullptr,
+                                      CallScript_ChatRank1,
+                                      CallScript_ChatRank2,
+                                      CallScript_ChatRank3,
+                                      CallScript_ChatRank4,
+                                      CallScript_ChatRank5,
+                                      CallScript_ChatRank6,
+                                      CallScript_ChatRank7,
+                                      CallScript_ChatRank8,
+                                      CallScript_ChatRank9};
+    if (rank >= 1 && rank <= 9)
+        s_byRank[rank](phone, caller);
+}
 
-// least real: the farewells at ranks 0 to 9 open the rank's one-page farewell
-void CallScript_Farewell(CInstance*, CInstance*, int32_t) {}
+int32_t CallScript_ChatCase(int32_t count)
+{
+    GameValue part;
+    Game_GetObject(OBJECT_oGame, g_var_dialogue_part, part);
+    for (int32_t c = 0; c < count; c++) {
+        GameValue number(static_cast<double>(c));
+        if (Game_Equal(&part.v, &number.v))
+            return c;
+    }
+    return -1;
+}
 
-// least real: the epilogue opens the companion's closing monologue with its music and room change
-void CallScript_Epilogue(CInstance*, CInstance*, int32_t) {}
+void CallScript_SetChatPart(double part)
+{
+    GameValue value(part);
+    Game_SetObject(OBJECT_oGame, g_var_dialogue_part, &value.v);
+}
 
-// least real: the post-results notices open, raising the last rank, saving and ending the game
-void CallScript_PostResults(CInstance*, CInstance*, int32_t) {}
+void CallScript_ChooseChatPart(CInstance* phone, CInstance* caller, std::initializer_list<double> candidates)
+{
+    constexpr int32_t MOST = 16;
+    GameValue values[MOST];
+    RValue* pointers[MOST];
+    int32_t count = 0;
+    for (double candidate : candidates) {
+        if (count == MOST)
+            break;
+        values[count].SetReal(candidate);
+        pointers[count] = &values[count].v;
+        count++;
+    }
+    GameValue drawn;
+    CallBuiltinByIndex(phone, caller, *drawn.Out(), count, g_fn_choose.index, pointers);
+    Game_SetObject(OBJECT_oGame, g_var_dialogue_part, &drawn.v);
+}

@@ -6,3 +6,9 @@
 #define STORY_PLAYER_NICKNAME "Kestrel"
 // The other game the player tells Vure about.
 #define STORY_OTHER_GAME "Lantern Drift"
+// Vure's friend back home, left behind.
+#define STORY_FRIEND_NAME "Ilsabet"
+// The name one letter off Vure's own.
+#define STORY_NEAR_NAME "Vura"
+// Vure's own ship.
+#define STORY_SHIP_NAME "Pebble"

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "script/builtin_table.h"
 
@@ -50,6 +51,8 @@ struct Row {
     std::vector<Choice> choices;
     std::vector<PageScript> scripts;
     std::vector<std::pair<const char*, double>> after; // progress that moves; the rest keeps its value
+    bool again = true;              // asked again from a later page, it shows the same
+    std::set<double> partDrawn;     // dialogue_part afterwards is one of these, when given
 };
 
 using Values = std::vector<std::pair<const char*, double>>;
@@ -60,7 +63,7 @@ Row Opens(const char* label, const char* id, Values state, int pages, const char
           Values after = {})
 {
     return Row{label, id, std::move(state), pages, speakers, argc, passed, emotionsPassed, std::move(emotions),
-               std::move(emotionSet), {}, {}, std::move(after)};
+               std::move(emotionSet), {}, {}, std::move(after), true, {}};
 }
 Row Nothing(const char* label, const char* id, Values state)
 {
@@ -128,6 +131,172 @@ std::vector<Row> Rows()
         Opens("demo_unlock 0", "demo_unlock", {{"vure_rank", 0}}, 6, "KKKKKK", 2, "", 0, {}, kPlain),
         Opens("demo_unlock 2.5", "demo_unlock", {{"vure_rank", 2.5}}, 6, "KKKKKK", 2, "", 0, {}, kPlain),
     };
+    return rows;
+}
+
+// A chat row: rank and counter, the pages' speakers, the emotions its conversation uses, its choice
+// pages, the counter afterwards (or the candidates it is drawn from). The next chat shows another
+// conversation, so each row is asked once.
+struct ChatRow {
+    int rank;
+    double part;
+    const char* speakers;
+    std::set<double> faces;
+    std::vector<Choice> choices;
+    double next;
+    std::set<double> drawn = {};
+    std::vector<std::pair<const char*, double>> state = {};
+};
+
+std::vector<Row> ChatRows()
+{
+    const std::set<double> songPool = {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    auto without = [](std::set<double> values, std::initializer_list<double> out) {
+        for (double v : out)
+            values.erase(v);
+        return values;
+    };
+    std::vector<ChatRow> chats = {
+        {1, 0, "VNVVVV", {0, 2, 6, 7}, {{1, {2, 4}}}, 1},
+        {1, 1, "VVVV", {0, 1, 6}, {}, 2},
+        {1, 2, "VVNVVV", {0, 1, 2, 6}, {{2, {3, 4, 5}}}, 3},
+        {1, 3, "VVVV", {0, 6, 7}, {}, 4},
+        {1, 4, "VVVVVVV", {0, 6, 7}, {}, 5},
+        {1, 5, "VNVVNV", {0, 6, 7}, {{1, {2}}, {4, {5}}}, 6},
+        {1, 6, "V", {0}, {}, 7},
+        {1, 7, "V", {0}, {}, 8},
+        {1, 8, "VV", {0, 1}, {}, 6},
+        {2, 0, "VVVV", {0, 6, 8}, {}, 1},
+        {2, 1, "VVV", {8}, {}, 2},
+        {2, 2, "VVVVV", {0, 6, 7, 8}, {}, 3},
+        {2, 3, "VVV", {0, 1}, {}, -1, {4, 5, 6, 7}},
+        {2, 4, "V", {7}, {}, -1, {5, 6, 7}},
+        {2, 5, "V", {7}, {}, -1, {4, 6, 7}},
+        {2, 6, "VVVV", {0, 3, 7}, {}, -1, {4, 5, 7}},
+        {2, 7, "V", {2}, {}, -1, {4, 5, 6}},
+        {3, 0, "VVV", {0, 1, 6}, {}, 1},
+        {3, 1, "VNVNVVVVVVVNVVNV", {0, 6, 7}, {{1, {2, 5, 9}}, {3, {4, 4}}, {11, {12}}, {14, {15}}}, 2},
+        {3, 2, "VVNV", {0}, {{2, {3}}}, 3},
+        {3, 3, "VNVV", {0, 6, 7}, {{1, {2}}}, 4},
+        {3, 4, "VNVVV", {0, 1, 6}, {{1, {2}}}, 5},
+        {3, 5, "VVV", {0, 6}, {}, 6, {}, {{"knows_vodi", 1}}},
+        {3, 5, "V", {6}, {}, 6, {}, {{"knows_vodi", 0}}},
+        {3, 6, "VVVV", {0, 2, 7}, {}, 7},
+        {3, 7, "VVV", {7}, {}, 8},
+        {3, 8, "V", {7}, {}, 9},
+        {3, 9, "V", {2}, {}, 8},
+        {4, 0, "VVV", {0, 2, 6}, {}, 1},
+        {4, 1, "VVVVK", {0, 4, 6, 7}, {}, 2},
+        {4, 2, "VV", {6, 2}, {}, 3},
+        {4, 3, "VNV", {0, 7}, {}, 4},
+        {4, 4, "V", {7}, {}, 5},
+        {4, 5, "VVK", {7, 4, 0}, {}, 4},
+        {5, 0, "VVVVVVVVVV", {0, 2, 6}, {}, 1},
+        {5, 1, "VVVVVVVVVVVVVV", {0, 2}, {}, 2},
+        {5, 2, "VVVVVV", {0, 2, 4}, {}, 3},
+        {5, 3, "VVVVVVVVVV", {0, 2, 4}, {}, 4},
+        {5, 4, "VVVVVVV", {0, 1, 2}, {}, 5},
+        {5, 5, "VVVVV", {0, 1, 7}, {}, 6},
+        {5, 6, "V", {2}, {}, 7},
+        {5, 7, "V", {4}, {}, 6},
+        {6, 0, "VVNV", {0, 1, 6}, {{2, {3, 3}}}, 1},
+        {6, 1, "VNVVVVVV", {0, 1, 7}, {{1, {2}}}, 2},
+        {6, 2, "VNVVVNVVV", {0, 1, 6, 7}, {{1, {2}}, {5, {6, 6, 6}}}, 3},
+        {6, 3, "VVVVVV", {0, 1, 6}, {}, 4},
+        {6, 4, "VVNVVVVVNV", {0, 1, 2, 6}, {{2, {3}}, {8, {9}}}, 5},
+        {6, 5, "VVNVVVVVVNVVNVNVV", {0, 1, 6, 7}, {{2, {3, 7, 11}}, {9, {10}}, {12, {13}}, {14, {15}}}, 6},
+        {6, 6, "VV", {0, 1}, {}, 7},
+        {6, 7, "VV", {0, 1}, {}, 6},
+        {7, 0, "VVV", {0}, {}, 1},
+        {7, 1, "VNV", {1, 6}, {{1, {2}}}, 2},
+        {7, 2, "VVVVNV", {0, 6, 7}, {{4, {5}}}, 3},
+        {7, 3, "VVVV", {0, 1, 2, 7}, {}, 4},
+        {7, 17, "VVN", {0, 1}, {}, 18},
+        {7, 18, "VVN", {0, 1}, {}, -1, without(songPool, {13})},
+        {8, 0, "VVV", {7, 8}, {}, 1},
+        {8, 1, "VVV", {4, 8}, {}, 0},
+        {9, 0, "VVVVV", {2}, {}, 1},
+        {9, 1, "VVVVVVV", {2, 7}, {}, 2},
+        {9, 2, "VVVV", {0, 2}, {}, 3},
+        {9, 3, "VVVVVVV", {0, 2, 7}, {}, 4},
+        {9, 4, "VK", {2, 0}, {}, 4},
+    };
+    for (double song = 4; song <= 16; song++) {
+        std::set<double> next = without(songPool, {song});
+        if (song > 12)
+            next.erase(13);
+        if (song == 11 || song == 15 || song == 16)
+            next.insert(17);
+        chats.push_back({7, song, "VN", {1}, {}, -1, next});
+    }
+    static std::vector<std::string> s_labels;
+    s_labels.reserve(chats.size() + 20);
+    std::vector<Row> rows;
+    for (const ChatRow& chat : chats) {
+        s_labels.push_back("chat " + std::to_string(chat.rank) + ", counter " + std::to_string(int(chat.part)));
+        Values state = {{"vure_rank", double(chat.rank)}, {"dialogue_part", chat.part}, {"vure_talk", 4}};
+        for (const auto& extra : chat.state)
+            state.push_back(extra);
+        Values after;
+        if (chat.next >= 0)
+            after.push_back({"dialogue_part", chat.next});
+        if (chat.rank == 5)
+            after.push_back({"vure_talk", 5});
+        int pages = int(std::string(chat.speakers).size());
+        bool choices = !chat.choices.empty();
+        bool noEmotion = chat.rank == 3 && chat.part == 2;
+        Row row = Opens(s_labels.back().c_str(), "chat", state, pages, chat.speakers, noEmotion ? 8 : 9,
+                        noEmotion ? "AA--" : choices ? "AA--A" : "----A", pages, {}, chat.faces, after);
+        row.choices = chat.choices;
+        row.again = false;
+        row.partDrawn = chat.drawn;
+        rows.push_back(row);
+    }
+    // Counters outside the cases, and ranks outside the table.
+    const std::pair<double, double> outside[] = {{1, 9}, {1, 2.5}, {1, -1}, {2, 8}, {3, 10}, {4, 6}, {5, 8},
+                                                 {6, 8}, {6, 3.5}, {7, 19}, {7, 0.5}, {8, 2}, {9, 5}};
+    for (const auto& [rank, part] : outside) {
+        s_labels.push_back("chat " + std::to_string(int(rank)) + " outside its cases");
+        Row row = Opens(s_labels.back().c_str(), "chat", {{"vure_rank", rank}, {"dialogue_part", part}}, 0, "", 0, "", 0, {}, {},
+                        rank == 5 ? Values{{"vure_talk", 1}} : Values{});
+        rows.push_back(row);
+    }
+    for (double rank : {0.0, 10.0, -1.0, 2.5, 11.0}) {
+        s_labels.push_back("chat at rank " + std::to_string(rank));
+        rows.push_back(Nothing(s_labels.back().c_str(), "chat", {{"vure_rank", rank}}));
+    }
+    return rows;
+}
+
+// The farewells, the epilogue and the post-results notices: the same at every counter.
+std::vector<Row> ClosingRows()
+{
+    const double faces[10] = {1, 1, 1, 1, 0, 2, 1, 1, 8, 2};
+    static const char* const s_labels[10] = {"bye 0", "bye 1", "bye 2", "bye 3", "bye 4",
+                                              "bye 5", "bye 6", "bye 7", "bye 8", "bye 9"};
+    std::vector<Row> rows;
+    for (int rank = 0; rank <= 9; rank++)
+        rows.push_back(Opens(s_labels[rank], "bye", {{"vure_rank", double(rank)}, {"dialogue_part", 3}}, 1, "V", 9, "----A", 1,
+                             {faces[rank]}, {}));
+    for (double rank : {10.0, -1.0, 2.5, 11.0})
+        rows.push_back(Nothing(rank == 10 ? "bye 10" : rank == -1 ? "bye -1" : rank == 2.5 ? "bye 2.5" : "bye 11", "bye",
+                               {{"vure_rank", rank}}));
+    const std::set<double> epilogueFaces = {0, 2, 4, 5, 6, 7};
+    for (const auto& [label, rank, part] : {std::tuple{"epilogue", 9.0, 4.0}, std::tuple{"epilogue at rank 0", 0.0, 0.0}}) {
+        Row row = Opens(label, "epilogue", {{"vure_rank", rank}, {"dialogue_part", part}}, 20, "VNKKKVVVVVVVVVVVVVVV", 9, "--A-A", 20,
+                        {0, 0, 0, 0, 0}, epilogueFaces);
+        row.scripts = {{0, -1, "qsl_Script_play_song"},
+                       {17, -1, "qsl_Script_bg_change"},
+                       {18, -1, "qsl_Script_stop_song"},
+                       {19, -1, "qsl_Script_room_goto_cutscene"}};
+        rows.push_back(row);
+    }
+    for (const auto& [label, rank] : {std::pair{"post-results", 9.0}, std::pair{"post-results at rank 3", 3.0}}) {
+        Row row = Opens(label, "post-results", {{"vure_rank", rank}, {"dialogue_part", 6}}, 14, "KKKKKKKKKKKKKK", 7, "--A", 0, {},
+                        kPlain);
+        row.scripts = {{2, -1, "qsl_Script_vure_rank_up"}, {3, -1, "qsl_Script_scr_savegame"}, {13, -1, "game_end"}};
+        rows.push_back(row);
+    }
     return rows;
 }
 
@@ -372,7 +541,10 @@ protected:
 
 TEST_F(CallScriptTable, EveryRowOpensItsConversationTwiceAlikeAndMovesItsProgressEachTime)
 {
-    for (const Row& row : Rows()) {
+    std::vector<Row> rows = Rows();
+    for (std::vector<Row> more : {ChatRows(), ClosingRows()})
+        rows.insert(rows.end(), more.begin(), more.end());
+    for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
         DestroyEvery(OBJ_TEXTBOX);
         ResetProgress(row);
@@ -391,6 +563,8 @@ TEST_F(CallScriptTable, EveryRowOpensItsConversationTwiceAlikeAndMovesItsProgres
         if (row.pages == 0) {
             EXPECT_EQ(Boxes(), 0) << "the open box is closed and nothing opens";
             EXPECT_TRUE(DialogueCalls().empty());
+            for (const auto& [name, value] : row.after)
+                expected[name] = Number(value);
             EXPECT_EQ(Snapshot(), expected);
             continue;
         }
@@ -400,7 +574,14 @@ TEST_F(CallScriptTable, EveryRowOpensItsConversationTwiceAlikeAndMovesItsProgres
         CheckForm();
         for (const auto& [name, value] : row.after)
             expected[name] = Number(value);
+        if (!row.partDrawn.empty()) {
+            double drawn = std::atof(Progress("dialogue_part").c_str());
+            EXPECT_TRUE(row.partDrawn.count(drawn)) << "drawn " << drawn;
+            expected["dialogue_part"] = Progress("dialogue_part");
+        }
         EXPECT_EQ(Snapshot(), expected);
+        if (!row.again)
+            continue;
         std::vector<std::string> first = Texts();
 
         // Asked again from a later page: a new box at page 0 with the same pages, counted again.
