@@ -62,17 +62,7 @@ protected:
         Set(button, "y", over ? -28 : FIRST_BUTTON_Y + BUTTON_SPACING * float(slot));
     }
     double Console(const char* name) { return Get(GameHarness::FirstInstanceOf(OBJ_CONSOLE), name); }
-    // The last line posted: still in `log`, or already taken up into the newest row by the Console's step.
-    std::string ConsoleLog()
-    {
-        CInstance* console = GameHarness::FirstInstanceOf(OBJ_CONSOLE);
-        std::string posted = Describe(console, "log");
-        if (posted != "\"\"")
-            return posted;
-        RValue row = Undefined();
-        Variable_GetFromObject(reinterpret_cast<ZyObjectBase*>(console), Id("logA"), 0, &row, false, false);
-        return Take(row);
-    }
+    std::string ConsoleLog() { return LastPostedLine(m_game, GameHarness::FirstInstanceOf(OBJ_CONSOLE)); }
 
     static GamePlaybackFrame Keys(std::vector<int32_t> held, std::vector<int32_t> released)
     {

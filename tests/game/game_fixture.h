@@ -7,6 +7,7 @@
 
 #include "core/rvalue.h"
 #include "core/string_record.h"
+#include "script/variable_access.h"
 #include "support/game_harness.h"
 
 inline RValue Real(double x)
@@ -38,6 +39,19 @@ inline std::string Take(RValue value)
     std::string text = GameHarness_Describe(&value);
     RValue_Release(&value);
     return text;
+}
+
+// The line last posted to the message log: still in the Console's `log`, or already taken up into its
+// newest row `logA[0]` by a Console step that ran after the post.
+inline std::string LastPostedLine(const GameHarness& game, CInstance* console)
+{
+    std::string posted = Take(game.InstanceVariable(console, "log"));
+    if (posted != "\"\"")
+        return posted;
+    RValue row{};
+    row.kind = VALUE_UNDEFINED;
+    Variable_GetFromObject(reinterpret_cast<ZyObjectBase*>(console), game.VariableId("logA"), 0, &row, false, false);
+    return Take(row);
 }
 
 class GameTest : public ::testing::Test {

@@ -87,18 +87,9 @@ protected:
             labels.push_back(Label(i));
         return labels;
     }
-    // The last line posted: still in `log`, or already taken up into the newest row by a Console step
-    // that ran after the post (which also counted the shared timer down once).
+    // A Console step that ran after the post took the line up and counted the shared timer down once.
     bool TakenUp() { return Describe(GameHarness::FirstInstanceOf(OBJ_CONSOLE), "log") == "\"\""; }
-    std::string Posted()
-    {
-        if (!TakenUp())
-            return Describe(GameHarness::FirstInstanceOf(OBJ_CONSOLE), "log");
-        RValue row = Undefined();
-        Variable_GetFromObject(reinterpret_cast<ZyObjectBase*>(GameHarness::FirstInstanceOf(OBJ_CONSOLE)), Id("logA"), 0,
-            &row, false, false);
-        return Take(row);
-    }
+    std::string Posted() { return LastPostedLine(m_game, GameHarness::FirstInstanceOf(OBJ_CONSOLE)); }
     double Posts() { return Get(GameHarness::FirstInstanceOf(OBJ_CONSOLE), "logcount"); }
     double LogTime() { return Get(GameHarness::FirstInstanceOf(OBJ_CONSOLE), "logtimer"); }
 

@@ -9,14 +9,9 @@ class ShopPurchase : public ShopRoom {
 protected:
     int LogCount() { return int(Get(m_console, "logcount")); }
     double LogTimer() { return Get(m_console, "logtimer"); }
-    // The line posted this step: the Console's own step, which runs after the shop's, has already taken
-    // it up into its newest row and counted the shared timer down once.
-    std::string LastLog()
-    {
-        RValue row = Undefined();
-        Variable_GetFromObject(reinterpret_cast<ZyObjectBase*>(m_console), Id("logA"), 0, &row, false, false);
-        return Take(row);
-    }
+    // The Console's own step, which runs after the shop's, has already taken the line up and counted
+    // the shared timer down once.
+    std::string LastLog() { return LastPostedLine(m_game, m_console); }
     std::vector<std::string> Stories() { return LogOf({"call_script"}); }
 };
 
