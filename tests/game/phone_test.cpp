@@ -127,6 +127,21 @@ TEST_F(PhoneClicks, WOrALeftClickOnThePhoneAnswersAndAfterTheEndingOnlyW)
         }
 }
 
+// The ringing phone's sprite takes the click as well.
+TEST_F(PhoneClicks, ALeftClickAnswersTheRingingPhone)
+{
+    SetProgress("vure_rank", 1);
+    SetProgress("healing_book", 1);
+    SetProgress("dialogue_part", 3);
+    SetCanCall(1);
+    Input(Nothing());
+    ASSERT_EQ(Sprite(), SPRITE_RINGING);
+    GameHarness::Calls().clear();
+    Input(ClickAt(PHONE_X, PHONE_Y));
+    EXPECT_EQ(PickUps(), std::vector<std::string>{PickUpSound()});
+    EXPECT_EQ(Progress("dialogue_part"), "0");
+}
+
 TEST_F(PhoneTest, ThePickUpSoundPlaysOnlyWithoutABoxAndAnUnknownRankOpensNothing)
 {
     ASSERT_NE(OpenBox(), nullptr);
