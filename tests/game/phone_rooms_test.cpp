@@ -1,0 +1,88 @@
+// The rooms that hold a phone give it every partner its step and its conversations read.
+#include "built_game_fixture.h"
+#ifdef VANTREL_BUILT_GAME_ASSETS
+
+#include "audio/audio_group.h"
+#include "script/runtime_error.h"
+
+namespace {
+
+constexpr int32_t OBJ_PHONE = 19, OBJ_SHOP = 41, OBJ_MENU = 42, OBJ_NOTICE = 49, OBJ_NARRATOR = 57;
+
+// Every room with a phone gives it the shop and the menu its step reads, the speakers its pages name
+// and the layer its boxes go on; W every 50 steps for 10,000 steps raises no runtime error.
+class PhoneRooms : public BuiltGameTest {};
+
+TEST_F(PhoneRooms, EveryRoomWithAPhoneHoldsItsPartners)
+{
+    for (int32_t room : {2, 4, 7}) {
+        SCOPED_TRACE(room);
+        Builtin("room_goto", {Real(room)});
+        m_game.Step();
+        ASSERT_EQ(Room(), room);
+        if (room == 7 && !GameHarness::FirstInstanceOf(OBJ_PHONE))
+            Builtin("instance_create_layer", {Real(513), Real(605), Text("Instances"), Real(OBJ_PHONE)});
+        ASSERT_NE(GameHarness::FirstInstanceOf(OBJ_PHONE), nullptr);
+        for (int32_t partner : {OBJ_SHOP, OBJ_MENU, OBJ_NARRATOR, OBJ_NOTICE})
+            EXPECT_NE(GameHarness::FirstInstanceOf(partner), nullptr) << partner;
+        EXPECT_NE(Builtin("layer_get_id", {Text("Text")}), "-1");
+        GamePlaybackFrame press, none;
+        press.keysDown = press.keysPressed = {87};
+        int steps = 0;
+        for (; steps < 10000 && Room() == room; steps++) {
+            m_game.PlayBack({steps % 50 == 0 ? press : none});
+            m_game.Step();
+        }
+        EXPECT_EQ(steps, 10000);
+        EXPECT_FALSE(g_ErrorOccurred);
+    }
+}
+
+// A new phone at rank 0 rings in its first step, and the ring is heard through the sound library's
+// wave output.
+TEST(PhoneRingAlone, TheFirstRingIsHeard)
+{
+    if (!RunningAlone())
+        GTEST_SKIP() << "runs in a process of its own";
+    struct Listener : BuiltGameTest {
+        void TestBody() override {}
+    } test;
+    std::string wave = std::filesystem::temp_directory_path() / ("vantrel-phone-" + std::to_string(getpid()) + ".wav");
+    test.m_game.BeforeLoad([wave] { BuiltGameTest::WaveOutputTo(wave); });
+    ASSERT_TRUE(test.Start());
+    for (int wait = 0; wait < 300 && !AudioGroup_IsLoaded(1); wait++)
+        test.PlayFor(10);
+    ASSERT_TRUE(AudioGroup_IsLoaded(1));
+    BuiltGameTest::Builtin("room_goto", {Real(7)});
+    test.m_game.Step();
+    ASSERT_EQ(test.Room(), 7);
+    test.SetVar("vure_rank", 0);
+    test.SetGlobal("can_call", 0);
+    BuiltGameTest::Builtin("audio_stop_all");
+    test.PlayFor(100);
+    size_t quiet = BuiltGameTest::WaveSize(wave);
+    test.PlayFor(200);
+    size_t before = BuiltGameTest::WaveSize(wave);
+    EXPECT_GT(before, quiet);
+    EXPECT_EQ(BuiltGameTest::WavePeak(wave, quiet), 0) << "nothing plays before the phone is there";
+
+    BuiltGameTest::Builtin("instance_create_layer", {Real(513), Real(605), Text("Instances"), Real(OBJ_PHONE)});
+    Audio_Tick();
+    test.m_game.Step();
+    EXPECT_EQ(BuiltGameTest::Builtin("audio_is_playing", {Real(15)}), "1");
+    test.PlayFor(400);
+    int peak = BuiltGameTest::WavePeak(wave, before);
+    test.m_game.Stop();
+    std::filesystem::remove(wave);
+    if (BuiltGameTest::BankIsSilent("audiogroup1.dat"))
+        GTEST_SKIP() << "the built sound effects are silent placeholders";
+    EXPECT_GT(peak, 1000);
+}
+
+TEST(PhoneRing, TheFirstRingIsHeard)
+{
+    EXPECT_TRUE(RunAlone("PhoneRingAlone.*"));
+}
+
+} // namespace
+#endif
