@@ -133,7 +133,12 @@
     X(layer_sequence_create, "layer_sequence_create")                                                  \
     X(game_end, "game_end")                                                                            \
     X(mouse_check_button, "mouse_check_button")                                                        \
-    X(mouse_check_button_released, "mouse_check_button_released")
+    X(mouse_check_button_released, "mouse_check_button_released")                                      \
+    X(script_play_song, "qsl_Script_play_song")                                                        \
+    X(script_stop_song, "qsl_Script_stop_song")                                                        \
+    X(script_vure_rank_up, "qsl_Script_vure_rank_up")                                                  \
+    X(script_increment_stat, "qsl_Script_increment_stat")                                              \
+    X(script_room_goto_cutscene, "qsl_Script_room_goto_cutscene")
 
 #define GAME_FUNCTION_REF_DECLARE(entry, name) extern FunctionRefEntry g_fn_##entry;
 GAME_FUNCTION_REFS(GAME_FUNCTION_REF_DECLARE)

@@ -1,0 +1,261 @@
+// The companion's rank calls, each opened as the phone answers a due call: every page of the opened box
+// against the call's transcribed table (speaker, choice targets, script with its arguments, emotion),
+// the quoted lines byte for byte, the form of the call's create_dialogue arguments, the pages of every
+// path through the options, and the texts kept to the box.
+#include "call_script_fixture.h"
+#ifdef VANTREL_BUILT_GAME_ASSETS
+
+#include <functional>
+#include <set>
+
+#include "game/objects/oPhone_rank_calls.h"
+#include "script/builtin_table.h"
+
+namespace {
+
+// One page: speaker (V the phone, N oN, K oN_NK), emotion, next line as the box holds it ("0", "24",
+// "[22, 23]"), script as "name argument ..." or "" for none, and its text when the page is quoted.
+struct Page {
+    char speaker;
+    double emotion;
+    const char* next;
+    const char* script;
+    const char* quoted = nullptr;
+};
+
+struct RankCall {
+    const char* label;
+    int32_t rank;
+    std::vector<std::pair<const char*, double>> state;
+    std::vector<Page> pages;
+    std::set<int> pathLengths;        // pages shown on the paths through the options
+    std::set<int> offPath;            // pages no path shows
+    std::vector<int> lengths;         // text, speaker, types, next_line, scripts, emotion as passed
+};
+
+std::vector<Page> Rank0()
+{
+    return {
+        {'K', 0, "0", "play_song 18 1"}, {'V', 10, "0", ""}, {'V', 11, "0", ""}, {'N', 12, "0", ""},
+        {'N', 12, "[5, 5]", ""},         {'V', 0, "0", ""},  {'V', 1, "0", ""},  {'N', 0, "0", ""},
+        {'N', 0, "0", ""},               {'V', 1, "0", ""},  {'N', 0, "0", "", "..."}, {'N', 0, "0", ""},
+        {'N', 0, "[13]", ""},            {'N', 0, "0", ""},  {'N', 0, "0", ""},  {'N', 0, "0", ""},
+        {'V', 0, "0", ""},               {'V', 0, "0", ""},  {'N', 0, "[19]", ""}, {'V', 6, "0", ""},
+        {'V', 1, "0", ""},               {'N', 0, "[22, 23]", ""}, {'V', 1, "24", ""}, {'V', 7, "0", ""},
+        {'V', 0, "0", ""},               {'V', 1, "0", ""},  {'N', 1, "[27, 28]", ""}, {'V', 6, "29", ""},
+        {'V', 6, "0", ""},               {'V', 0, "0", ""},  {'V', 0, "0", ""},  {'V', 6, "0", ""},
+        {'V', 0, "0", ""},               {'V', 0, "0", ""},  {'N', 2, "0", "", "..."}, {'V', 0, "0", ""},
+        {'V', 0, "0", ""},               {'V', 1, "0", ""},  {'V', 0, "0", ""},  {'V', 0, "0", ""},
+        {'N', 0, "[41, 41]", ""},        {'V', 0, "0", ""},  {'V', 1, "0", ""},  {'K', 0, "0", ""},
+        {'K', 0, "0", "vure_rank_up"},   {'K', 0, "0", ""},  {'K', 0, "0", ""},  {'K', 0, "0", "stop_song 18"},
+    };
+}
+
+std::vector<RankCall> Calls()
+{
+    return {
+        {"rank 0", 0, {{"vure_rank", 0}}, Rank0(), {46}, {}, {48, 48, 48, 48, 48, 48}},
+    };
+}
+
+class PhoneRankCall : public CallScriptTest {
+protected:
+    static int32_t SpeakerOf(char letter) { return letter == 'V' ? OBJ_PHONE : letter == 'N' ? OBJ_NARRATOR : OBJ_NOTICE; }
+    static std::string Number(double x)
+    {
+        RValue v = Real(x);
+        return GameHarness_Describe(&v);
+    }
+    // "play_song 18 1" as the box holds it: [index, 18, 1].
+    static std::string ScriptEntry(const std::string& script)
+    {
+        if (script.empty())
+            return "";
+        size_t space = script.find(' ');
+        std::string name = "qsl_Script_" + script.substr(0, space);
+        int32_t index = -1;
+        EXPECT_TRUE(Code_Function_Find(name.c_str(), &index)) << name;
+        std::string out = "[" + Number(index);
+        while (space != std::string::npos) {
+            size_t next = script.find(' ', space + 1);
+            out += ", " + script.substr(space + 1, next == std::string::npos ? std::string::npos : next - space - 1);
+            space = next;
+        }
+        return out + "]";
+    }
+    std::string TextAt(int32_t page)
+    {
+        RValue whole = m_game.InstanceVariable(Box(), "text");
+        std::string text;
+        if (RValue_Kind(&whole) == VALUE_ARRAY && page < whole.arr->m_length
+            && RValue_Kind(&whole.arr->m_items[page]) == VALUE_STRING)
+            text = whole.arr->m_items[page].str->text;
+        RValue_Release(&whole);
+        return text;
+    }
+    void SetBoxPage(int32_t page)
+    {
+        CallWith("variable_instance_set", {Real(Box()->i_id), Text("page"), Real(page)});
+        Take(CallValue("event_perform", {Real(2), Real(0)}, Box()));
+    }
+
+    void Answer(const RankCall& call)
+    {
+        for (const auto& [name, value] : call.state)
+            SetProgress(name, value);
+        SetProgress("dialogue_part", 3);
+        PhoneCall_Rank(m_phone, call.rank);
+    }
+
+    // The box against the table, page by page.
+    void CheckPages(const RankCall& call)
+    {
+        int32_t n = int32_t(call.pages.size());
+        for (int32_t p = 0; p < n; p++) {
+            SCOPED_TRACE("page " + std::to_string(p));
+            const Page& page = call.pages[p];
+            EXPECT_EQ(BoxElement("speaker", p), Number(SpeakerOf(page.speaker)));
+            EXPECT_EQ(BoxElement("emotion", p), Number(page.emotion));
+            bool choice = page.next[0] == '[';
+            EXPECT_EQ(BoxElement("type", p), choice ? "1" : "0");
+            EXPECT_EQ(BoxElement("nextline", p), page.next);
+            std::string entry = BoxElement("executeScript", p);
+            if (*page.script)
+                EXPECT_EQ(entry, ScriptEntry(page.script));
+            else
+                EXPECT_TRUE(entry == "0" || entry == "-1") << entry;
+            if (page.quoted)
+                EXPECT_EQ(TextAt(p), page.quoted);
+        }
+    }
+
+    // Every page's text: printable ASCII, narration alone opening with "* ", at most three lines in
+    // the box, and option labels on one line.
+    void CheckWriting(const RankCall& call)
+    {
+        double usable = m_game.InstanceReal(Box(), "boxWidth") - 2 * m_game.InstanceReal(Box(), "x_buffer");
+        double cell = m_game.InstanceReal(Box(), "charSize");
+        RValue text = m_game.InstanceVariable(Box(), "text");
+        for (int32_t p = 0; p < int32_t(call.pages.size()); p++) {
+            SCOPED_TRACE("page " + std::to_string(p));
+            RValue* element = &text.arr->m_items[p];
+            std::vector<std::string> lines;
+            if (RValue_Kind(element) == VALUE_ARRAY) {
+                for (int32_t o = 0; o < element->arr->m_length; o++) {
+                    ASSERT_EQ(RValue_Kind(&element->arr->m_items[o]), VALUE_STRING);
+                    std::string label = element->arr->m_items[o].str->text;
+                    EXPECT_NE(label.rfind("* ", 0), 0u) << label;
+                    EXPECT_LT((label.size() + 2) * cell, usable) << "one line: " << label;
+                    lines.push_back(label);
+                }
+            } else {
+                ASSERT_EQ(RValue_Kind(element), VALUE_STRING);
+                std::string line = element->str->text;
+                char speaker = call.pages[p].speaker;
+                if (line != "...")
+                    EXPECT_EQ(line.rfind("* ", 0) == 0, speaker != 'V') << line;
+                SetBoxPage(p);
+                EXPECT_LE(BoxLength("breakpoints"), 2) << line;
+                lines.push_back(line);
+            }
+            for (const std::string& line : lines) {
+                EXPECT_FALSE(line.empty());
+                for (char c : line)
+                    EXPECT_TRUE(c >= 0x20 && c < 0x7F) << line;
+            }
+        }
+        RValue_Release(&text);
+        SetBoxPage(0);
+    }
+
+    // Every path from page 0 through every option: the pages it shows.
+    void CheckPaths(const RankCall& call)
+    {
+        int32_t n = int32_t(call.pages.size());
+        std::set<int> lengths;
+        std::vector<bool> shown(n, false);
+        std::vector<int32_t> path;
+        std::function<void(int32_t)> walk = [&](int32_t p) {
+            ASSERT_LT(path.size(), 200u) << "a loop";
+            path.push_back(p);
+            std::vector<double> targets;
+            std::string next = BoxElement("nextline", p);
+            if (next[0] == '[') {
+                for (size_t at = 1; at < next.size();) {
+                    size_t end = next.find_first_of(",]", at);
+                    targets.push_back(std::atof(next.substr(at, end - at).c_str()));
+                    at = end + 2;
+                }
+            } else {
+                targets.push_back(std::atof(next.c_str()));
+            }
+            for (double t : targets) {
+                int32_t to = t == 0 ? p + 1 : int32_t(t);
+                if (t == -1 || p == n - 1 || to >= n) {
+                    for (int32_t q : path)
+                        shown[q] = true;
+                    lengths.insert(int(path.size()));
+                } else {
+                    walk(to);
+                }
+            }
+            path.pop_back();
+        };
+        walk(0);
+        EXPECT_EQ(lengths, call.pathLengths);
+        for (int32_t p = 0; p < n; p++)
+            EXPECT_EQ(!shown[p], call.offPath.count(p) == 1) << "page " << p;
+    }
+};
+
+TEST_F(PhoneRankCall, EachCallOpensItsTableAndKeepsToTheBox)
+{
+    for (const RankCall& call : Calls()) {
+        SCOPED_TRACE(call.label);
+        DestroyEvery(OBJ_TEXTBOX);
+        DialogueCalls().clear();
+        Answer(call);
+        ASSERT_EQ(Boxes(), 1);
+        EXPECT_EQ(Progress("dialogue_part"), "0");
+        ASSERT_EQ(BoxLength("text"), int32_t(call.pages.size()));
+        ASSERT_EQ(DialogueCalls().size(), 1u);
+        const DialogueCall& passed = DialogueCalls().back();
+        ASSERT_EQ(passed.lengths.size(), 9u);
+        for (int a : {2, 3, 7})
+            EXPECT_EQ(passed.arguments[a], "-1") << "argument " << a;
+        const int arrays[6] = {0, 1, 4, 5, 6, 8};
+        for (int i = 0; i < 6; i++)
+            EXPECT_EQ(passed.lengths[arrays[i]], call.lengths[i]) << "argument " << arrays[i];
+        CheckPages(call);
+        CheckPaths(call);
+        CheckWriting(call);
+    }
+}
+
+TEST_F(PhoneRankCall, RanksWithoutACallOpenNothing)
+{
+    SetProgress("dialogue_part", 3);
+    for (int32_t rank : {-1, 10, 11}) {
+        PhoneCall_Rank(m_phone, rank);
+        EXPECT_EQ(Boxes(), 0) << rank;
+    }
+    EXPECT_EQ(Progress("dialogue_part"), "3");
+}
+
+TEST_F(PhoneRankCall, AnsweringAgainKeepsTheOpenBox)
+{
+    const RankCall call = Calls()[0];
+    Answer(call);
+    ASSERT_EQ(Boxes(), 1);
+    CInstance* box = Box();
+    SetBoxPage(7);
+    SetProgress("dialogue_part", 2);
+    PhoneCall_Rank(m_phone, call.rank);
+    EXPECT_EQ(Boxes(), 1);
+    EXPECT_EQ(Box(), box);
+    EXPECT_EQ(BoxValue("page"), "7");
+    EXPECT_EQ(Progress("dialogue_part"), "0");
+}
+
+} // namespace
+#endif
