@@ -5,24 +5,14 @@
 
 namespace {
 
-constexpr int32_t VURE = OBJECT_oPhone;
-constexpr int32_t ON_CALL = OBJECT_oN;
-constexpr int32_t OFF_CALL = OBJECT_oN_NK;
-
-constexpr ConversationScript Song(double song, double loop)
-{
-    return ConversationScript{&g_fn_script_play_song, 2, {{nullptr, song}, {nullptr, loop}}};
-}
-constexpr ConversationScript SongStop(double song)
-{
-    return ConversationScript{&g_fn_script_stop_song, 1, {{nullptr, song}}};
-}
-constexpr ConversationScript RankUp() { return ConversationScript{&g_fn_script_vure_rank_up, 0, {}}; }
+constexpr int32_t VURE = RANK_CALL_VURE;
+constexpr int32_t ON_CALL = RANK_CALL_ON_CALL;
+constexpr int32_t OFF_CALL = RANK_CALL_OFF_CALL;
 
 // Static, a first hello and a name for the player; Vure explains what a universe traveller is, and
 // both agree to keep calling. The link forms on leaving page 44.
 const ConversationPage s_rank0[] = {
-    {.speaker = OFF_CALL, .text = "* You pick up the phone. Somebody is already talking.", .script = Song(18, 1)},
+    {.speaker = OFF_CALL, .text = "* You pick up the phone. Somebody is already talking.", .script = RankCall_Song(18, 1)},
     {.speaker = VURE, .emotion = 10, .text = "H-hel...lo? ...kzzt... hello...?"},
     {.speaker = VURE, .emotion = 11, .text = "HELLO?! Is... kzzt... is ANYBODY there?!"},
     {.speaker = ON_CALL, .emotion = 12, .text = "* Through the noise, a voice is reaching out to you."},
@@ -66,14 +56,13 @@ const ConversationPage s_rank0[] = {
     {.speaker = VURE, .text = "R-really? Great! That's, um, great. Okay!"},
     {.speaker = VURE, .emotion = 1, .text = "Stay in touch, " STORY_PLAYER_NICKNAME ". Talk soon!"},
     {.speaker = OFF_CALL, .text = "* The line clicks. The call has disconnected."},
-    {.speaker = OFF_CALL, .text = "* A faint bond has formed between you and Vure.", .script = RankUp()},
+    {.speaker = OFF_CALL, .text = "* A faint bond has formed between you and Vure.", .script = RankCall_RankUp()},
     {.speaker = OFF_CALL, .text = "* Your S. LINK with Vure is now RNK 1!"},
     {.speaker = OFF_CALL, .text = "* Talking with Vure and raising your stats will strengthen the link."},
-    {.speaker = OFF_CALL, .text = "* The shop's books tell you more about the four stats.", .script = SongStop(18)},
+    {.speaker = OFF_CALL, .text = "* The shop's books tell you more about the four stats.", .script = RankCall_SongStop(18)},
 };
 
-constexpr uint32_t FULL_RECORD = CONVERSATION_TYPES | CONVERSATION_NEXT_LINE | CONVERSATION_SCRIPTS | CONVERSATION_EMOTION;
-const Conversation s_rank0Call = Conversation_Of(s_rank0, 9, FULL_RECORD);
+const Conversation s_rank0Call = Conversation_Of(s_rank0, 9, RANK_CALL_ARRAYS);
 
 } // namespace
 
@@ -85,6 +74,9 @@ void PhoneCall_Rank(CInstance* phone, int32_t rank)
     switch (rank) {
     case 0:
         call = &PhoneCall_Rank0();
+        break;
+    case 1:
+        call = &PhoneCall_Rank1();
         break;
     default:
         return;

@@ -6,3 +6,5 @@
 #define STORY_PLAYER_NICKNAME "Kestrel"
 // The other game the player tells Vure about.
 #define STORY_OTHER_GAME "Lantern Drift"
+// The hero of that other game, who grew stronger through a program like the player's.
+#define STORY_OTHER_GAME_HERO "Pim"
