@@ -78,6 +78,9 @@ void PhoneCall_Rank(CInstance* phone, int32_t rank)
     case 1:
         call = &PhoneCall_Rank1();
         break;
+    case 2:
+        call = &PhoneCall_Rank2();
+        break;
     default:
         return;
     }

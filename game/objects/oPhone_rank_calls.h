@@ -42,3 +42,4 @@ constexpr ConversationScript RankCall_Cutscene(double room)
 // Each rank's record, for the answer above.
 const Conversation& PhoneCall_Rank0();
 const Conversation& PhoneCall_Rank1();
+const Conversation& PhoneCall_Rank2();

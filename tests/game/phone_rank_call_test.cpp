@@ -74,11 +74,29 @@ std::vector<Page> Rank1()
     };
 }
 
+std::vector<Page> Rank2()
+{
+    return {
+        {'K', 0, "0", "play_song 19 1", "* You respond to Vure's call."},
+        {'V', 0, "0", ""}, {'V', 0, "0", ""}, {'V', 0, "0", ""}, {'V', 8, "0", ""}, {'V', 0, "0", ""},
+        {'N', 0, "[7, 13]", ""}, {'V', 7, "0", ""}, {'V', 0, "0", ""}, {'V', 0, "0", ""}, {'V', 0, "0", ""},
+        {'V', 0, "20", ""}, {'V', 7, "0", ""}, {'V', 6, "0", ""}, {'V', 0, "0", ""}, {'V', 0, "0", ""},
+        {'V', 0, "0", ""}, {'V', 0, "0", ""}, {'V', 7, "0", ""}, {'V', 7, "0", ""}, {'N', 0, "0", ""},
+        {'V', 0, "0", ""}, {'N', 0, "[23]", ""}, {'V', 6, "0", "play_song 18 1"}, {'N', 6, "[25]", ""},
+        {'N', 6, "[26]", ""}, {'V', 1, "0", ""}, {'V', 0, "0", ""}, {'V', 1, "0", ""}, {'N', 0, "[30, 31]", ""},
+        {'V', 1, "32", ""}, {'V', 1, "0", ""}, {'V', 1, "0", ""}, {'V', 0, "0", ""}, {'V', 13, "0", ""},
+        {'V', 7, "0", ""}, {'K', 0, "0", "", "*Vure has disconnected.*"}, {'K', 0, "0", "vure_rank_up"},
+        {'K', 0, "0", "", "* Your S. LINK with Vure is now RNK 3!"},
+        {'K', 0, "0", "stop_song 18", "* TURRET L and TURRET R now do an additional 25% more damage (each)!"},
+    };
+}
+
 std::vector<RankCall> Calls()
 {
     return {
         {"rank 0", 0, {{"vure_rank", 0}}, Rank0(), {46}, {}, {48, 48, 48, 48, 48, 48}},
         {"rank 1", 1, {{"vure_rank", 1}, {"courage_book", 1}}, Rank1(), {34, 35, 36, 37}, {}, {50, 50, 50, 50, 50, 50}},
+        {"rank 2", 2, {{"vure_rank", 2}, {"g_rank", 2}}, Rank2(), {31, 33}, {12}, {40, 40, 40, 40, 40, 40}},
     };
 }
 
@@ -153,8 +171,8 @@ protected:
         }
     }
 
-    // Every page's text: printable ASCII, narration alone opening with "* ", at most three lines in
-    // the box, and option labels on one line.
+    // Every page's text: printable ASCII, narration alone opening with "* " (the quoted lines stand as
+    // they are), at most three lines in the box, and option labels on one line.
     void CheckWriting(const RankCall& call)
     {
         double usable = m_game.InstanceReal(Box(), "boxWidth") - 2 * m_game.InstanceReal(Box(), "x_buffer");
@@ -176,7 +194,7 @@ protected:
                 ASSERT_EQ(RValue_Kind(element), VALUE_STRING);
                 std::string line = element->str->text;
                 char speaker = call.pages[p].speaker;
-                if (line != "...")
+                if (line != "..." && !call.pages[p].quoted)
                     EXPECT_EQ(line.rfind("* ", 0) == 0, speaker != 'V') << line;
                 SetBoxPage(p);
                 EXPECT_LE(BoxLength("breakpoints"), 2) << line;
