@@ -138,7 +138,8 @@
     X(script_stop_song, "qsl_Script_stop_song")                                                        \
     X(script_vure_rank_up, "qsl_Script_vure_rank_up")                                                  \
     X(script_increment_stat, "qsl_Script_increment_stat")                                              \
-    X(script_room_goto_cutscene, "qsl_Script_room_goto_cutscene")
+    X(script_room_goto_cutscene, "qsl_Script_room_goto_cutscene")                                      \
+    X(script_check_achievement, "qsl_Script_check_achievement")
 
 #define GAME_FUNCTION_REF_DECLARE(entry, name) extern FunctionRefEntry g_fn_##entry;
 GAME_FUNCTION_REFS(GAME_FUNCTION_REF_DECLARE)

@@ -81,6 +81,9 @@ void PhoneCall_Rank(CInstance* phone, int32_t rank)
     case 2:
         call = &PhoneCall_Rank2();
         break;
+    case 3:
+        call = &PhoneCall_Rank3();
+        break;
     default:
         return;
     }

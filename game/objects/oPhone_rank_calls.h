@@ -34,6 +34,10 @@ constexpr ConversationScript RankCall_Flag(const char* name)
 {
     return ConversationScript{&g_fn_script_change_variable, 3, {{nullptr, OBJECT_oGame}, {name, 0}, {nullptr, 1}}};
 }
+constexpr ConversationScript RankCall_Achievements()
+{
+    return ConversationScript{&g_fn_script_check_achievement, 0, {}};
+}
 constexpr ConversationScript RankCall_Cutscene(double room)
 {
     return ConversationScript{&g_fn_script_room_goto_cutscene, 1, {{nullptr, room}}};
@@ -43,3 +47,4 @@ constexpr ConversationScript RankCall_Cutscene(double room)
 const Conversation& PhoneCall_Rank0();
 const Conversation& PhoneCall_Rank1();
 const Conversation& PhoneCall_Rank2();
+const Conversation& PhoneCall_Rank3();

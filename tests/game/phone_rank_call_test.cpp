@@ -31,6 +31,7 @@ struct RankCall {
     std::set<int> pathLengths;        // pages shown on the paths through the options
     std::set<int> offPath;            // pages no path shows
     std::vector<int> lengths;         // text, speaker, types, next_line, scripts, emotion as passed
+    std::set<int> narratorSpeech = {}; // narrator pages that carry the companion's own words
 };
 
 std::vector<Page> Rank0()
@@ -91,12 +92,49 @@ std::vector<Page> Rank2()
     };
 }
 
+std::vector<Page> Rank3()
+{
+    std::vector<Page> pages = {
+        {'V', 0, "0", "play_song 18 1"}, {'N', 0, "[4, 4, 2]", ""}, {'V', 8, "0", ""}, {'V', 7, "0", ""},
+        {'V', 0, "0", ""}, {'V', 0, "0", ""}, {'V', 7, "0", ""}, {'N', 0, "[8, 9]", ""},
+        {'V', 0, "10", "play_song 1 1"}, {'V', 7, "0", "play_song 1 1"}, {'V', 7, "0", ""},
+    };
+    for (int p = 11; p <= 17; p++)
+        pages.push_back({'V', 2, "0", ""});
+    std::vector<Page> rest = {
+        {'N', 2, "[19, 19]", ""}, {'V', 0, "0", ""}, {'V', 0, "0", ""}, {'V', 2, "0", ""}, {'N', 2, "0", ""},
+        {'N', 2, "0", ""}, {'N', 2, "[25, 25]", ""}, {'V', 0, "0", ""}, {'V', 0, "0", ""},
+        {'N', 0, "0", "play_song 18 1"}, {'N', 0, "[29, 39, 49]", ""},
+        // The show.
+        {'V', 6, "0", ""}, {'V', 0, "0", ""}, {'V', 0, "0", ""}, {'V', 0, "0", ""}, {'V', 0, "0", ""},
+        {'V', 1, "0", ""}, {'V', 0, "0", ""}, {'V', 0, "0", ""}, {'N', 0, "[38]", ""}, {'V', 1, "61", ""},
+        // The game.
+        {'V', 6, "0", ""}, {'V', 0, "0", ""}, {'V', 0, "0", ""}, {'V', 0, "0", ""}, {'V', 0, "0", ""},
+        {'N', 0, "[45]", ""}, {'V', 6, "0", ""}, {'V', 0, "0", ""}, {'N', 0, "[48]", ""}, {'V', 1, "61", ""},
+        // The music.
+        {'V', 1, "0", ""}, {'V', 6, "0", ""}, {'V', 0, "0", ""}, {'N', 0, "[53]", ""}, {'V', 1, "0", ""},
+        {'V', 1, "0", "play_song 23 0"}, {'N', 1, "0", "change_variable 16 \"faux_real\" 1"},
+        {'V', 1, "0", "check_achievement"}, {'V', 1, "0", ""}, {'V', 0, "0", ""}, {'V', 0, "[60]", ""},
+        {'V', 1, "0", ""},
+        // Together again.
+        {'V', 0, "0", "", "..."}, {'N', 1, "0", ""},
+        {'V', 1, "0", "increment_stat \"t\"", "* Your Therapeutics has improved."}, {'V', 2, "0", ""},
+        {'N', 1, "0", ""}, {'N', 0, "0", ""}, {'K', 0, "0", ""}, {'K', 0, "0", "vure_rank_up"},
+        {'K', 0, "0", "", "* Your S. LINK with Vure is now RNK 4!"},
+        {'K', 0, "0", "", "* Purchased abilities now cost 2 less AP!"},
+        {'K', 0, "0", "stop_song 18", "* You've also been given a R.BONUS of AP as compensation."},
+    };
+    pages.insert(pages.end(), rest.begin(), rest.end());
+    return pages;
+}
+
 std::vector<RankCall> Calls()
 {
     return {
         {"rank 0", 0, {{"vure_rank", 0}}, Rank0(), {46}, {}, {48, 48, 48, 48, 48, 48}},
         {"rank 1", 1, {{"vure_rank", 1}, {"courage_book", 1}}, Rank1(), {34, 35, 36, 37}, {}, {50, 50, 50, 50, 50, 50}},
         {"rank 2", 2, {{"vure_rank", 2}, {"g_rank", 2}}, Rank2(), {31, 33}, {12}, {40, 40, 40, 40, 40, 40}},
+        {"rank 3", 3, {{"vure_rank", 3}, {"p_lvl", 75}, {"a_rank", 2}}, Rank3(), {47, 49, 51}, {}, {72, 74, 71, 71, 72, 71}, {65, 66}},
     };
 }
 
@@ -194,8 +232,9 @@ protected:
                 ASSERT_EQ(RValue_Kind(element), VALUE_STRING);
                 std::string line = element->str->text;
                 char speaker = call.pages[p].speaker;
+                bool narration = speaker != 'V' && !call.narratorSpeech.count(p);
                 if (line != "..." && !call.pages[p].quoted)
-                    EXPECT_EQ(line.rfind("* ", 0) == 0, speaker != 'V') << line;
+                    EXPECT_EQ(line.rfind("* ", 0) == 0, narration) << line;
                 SetBoxPage(p);
                 EXPECT_LE(BoxLength("breakpoints"), 2) << line;
                 lines.push_back(line);
