@@ -84,6 +84,9 @@ void PhoneCall_Rank(CInstance* phone, int32_t rank)
     case 3:
         call = &PhoneCall_Rank3();
         break;
+    case 4:
+        call = &PhoneCall_Rank4();
+        break;
     default:
         return;
     }

@@ -48,3 +48,4 @@ const Conversation& PhoneCall_Rank0();
 const Conversation& PhoneCall_Rank1();
 const Conversation& PhoneCall_Rank2();
 const Conversation& PhoneCall_Rank3();
+const Conversation& PhoneCall_Rank4();

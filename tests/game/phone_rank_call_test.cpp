@@ -128,6 +128,32 @@ std::vector<Page> Rank3()
     return pages;
 }
 
+std::vector<Page> Rank4()
+{
+    return {
+        {'V', 2, "0", "play_song 1 1"}, {'N', 2, "[2, 3]", ""}, {'V', 2, "4", ""}, {'V', 2, "0", ""},
+        {'N', 0, "[5]", ""}, {'V', 0, "0", ""}, {'V', 0, "0", ""}, {'V', 0, "0", ""}, {'V', 3, "0", ""},
+        {'V', 7, "0", ""}, {'V', 2, "0", ""}, {'V', 2, "0", ""}, {'V', 7, "0", ""}, {'V', 7, "0", ""},
+        {'V', 7, "0", ""}, {'V', 2, "0", ""}, {'V', 2, "0", ""}, {'V', 7, "0", ""}, {'V', 2, "0", "", "..."},
+        {'V', 2, "0", ""}, {'N', 2, "[21, 21]", ""}, {'V', 4, "0", "", "..."}, {'N', 4, "0", ""},
+        {'N', 4, "0", ""}, {'N', 4, "[25, 32]", ""},
+        // Venting.
+        {'V', 4, "0", ""}, {'V', 4, "0", ""}, {'V', 3, "0", ""}, {'V', 3, "0", ""}, {'V', 3, "0", ""},
+        {'V', 2, "0", "", "..."}, {'V', 2, "42", "", "..."},
+        // Reassurance.
+        {'N', 2, "[33]", ""}, {'N', 4, "[34, 34, 34]", ""}, {'V', 5, "0", "", "..."}, {'V', 4, "0", ""},
+        {'N', 4, "[37]", ""}, {'V', 5, "0", ""}, {'V', 5, "0", ""}, {'N', 5, "0", ""}, {'V', 4, "0", "", "..."},
+        {'N', 2, "0", ""},
+        // Together again.
+        {'V', 0, "0", ""}, {'V', 2, "0", ""}, {'V', 2, "0", ""}, {'V', 0, "0", ""}, {'K', 0, "0", ""},
+        {'K', 0, "0", "vure_rank_up"}, {'K', 0, "0", "", "* Your S. LINK with Vure is now RNK 5!"},
+        {'K', 0, "0", "", "* You unlock the 'FRIENDSHIP BOOST', or otherwise known as F.BOOST!"},
+        {'K', 0, "0", "", "* Every so often, you may see a white bar on the bottom left."},
+        {'K', 0, "0", "", "* Do a manual attack as close as possible to the point where the bar fills up max..."},
+        {'K', 0, "0", "stop_song 1", "* And your manual attacks do a bonus 20% damage for a little bit!*"},
+    };
+}
+
 std::vector<RankCall> Calls()
 {
     return {
@@ -135,6 +161,7 @@ std::vector<RankCall> Calls()
         {"rank 1", 1, {{"vure_rank", 1}, {"courage_book", 1}}, Rank1(), {34, 35, 36, 37}, {}, {50, 50, 50, 50, 50, 50}},
         {"rank 2", 2, {{"vure_rank", 2}, {"g_rank", 2}}, Rank2(), {31, 33}, {12}, {40, 40, 40, 40, 40, 40}},
         {"rank 3", 3, {{"vure_rank", 3}, {"p_lvl", 75}, {"a_rank", 2}}, Rank3(), {47, 49, 51}, {}, {72, 74, 71, 71, 72, 71}, {65, 66}},
+        {"rank 4", 4, {{"vure_rank", 4}, {"p_lvl", 150}, {"t_rank", 2}}, Rank4(), {42, 45}, {}, {53, 53, 53, 53, 53, 53}},
     };
 }
 
