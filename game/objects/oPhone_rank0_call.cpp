@@ -87,6 +87,9 @@ void PhoneCall_Rank(CInstance* phone, int32_t rank)
     case 4:
         call = &PhoneCall_Rank4();
         break;
+    case 5:
+        call = &PhoneCall_Rank5();
+        break;
     default:
         return;
     }

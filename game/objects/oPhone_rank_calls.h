@@ -49,3 +49,4 @@ const Conversation& PhoneCall_Rank1();
 const Conversation& PhoneCall_Rank2();
 const Conversation& PhoneCall_Rank3();
 const Conversation& PhoneCall_Rank4();
+const Conversation& PhoneCall_Rank5();

@@ -31,7 +31,7 @@ struct RankCall {
     std::set<int> pathLengths;        // pages shown on the paths through the options
     std::set<int> offPath;            // pages no path shows
     std::vector<int> lengths;         // text, speaker, types, next_line, scripts, emotion as passed
-    std::set<int> narratorSpeech = {}; // narrator pages that carry the companion's own words
+    std::set<int> otherVoice = {};    // the companion's words on a narrator's page, or narration on the companion's
 };
 
 std::vector<Page> Rank0()
@@ -154,6 +154,36 @@ std::vector<Page> Rank4()
     };
 }
 
+std::vector<Page> Rank5()
+{
+    std::vector<Page> pages = {{'V', 0, "0", "play_song 18 1"}, {'N', 0, "[2]", ""}};
+    auto plain = [&](std::vector<double> emotions) {
+        for (double e : emotions)
+            pages.push_back({'V', e, "0", ""});
+    };
+    plain({2, 2, 0, 2, 2, 2});
+    pages.push_back({'N', 0, "[9, 20]", ""});
+    plain({6, 0, 6, 0, 2, 2, 2, 2, 2, 0});
+    pages.push_back({'V', 1, "27", ""});
+    plain({2, 0, 6, 1, 1, 1, 0, 1});
+    pages.push_back({'N', 1, "[29, 42]", ""});
+    plain({6, 0, 0, 0, 0, 0, 0, 6, 1, 8, 1});
+    pages.push_back({'V', 0, "0", "increment_stat \"g\""});
+    pages.push_back({'V', 0, "51", "", "* Your Grounding has increased."});
+    plain({6, 0, 0, 2, 1, 0, 1});
+    pages.push_back({'V', 0, "0", "increment_stat \"o\""});
+    pages.push_back({'V', 0, "0", "", "* Your Optimism has increased."});
+    std::vector<Page> rest = {
+        {'V', 0, "0", ""}, {'N', 0, "[53, 54]", ""}, {'V', 1, "55", ""}, {'V', 6, "0", ""}, {'V', 0, "0", ""},
+        {'N', 0, "[57, 58]", ""}, {'V', 1, "59", ""}, {'V', 6, "0", ""}, {'V', 0, "0", ""}, {'V', 1, "0", ""},
+        {'N', 0, "[62, 63]", ""}, {'V', 1, "64", ""}, {'V', 1, "0", ""}, {'V', 0, "0", ""}, {'V', 0, "0", ""},
+        {'V', 1, "0", ""}, {'K', 0, "0", "vure_rank_up"}, {'K', 0, "0", "", "* Your S. LINK with Vure is now RNK 6!"},
+        {'K', 0, "0", "stop_song 18", "* Support Strikes now can do up to 5 successful hits!"},
+    };
+    pages.insert(pages.end(), rest.begin(), rest.end());
+    return pages;
+}
+
 std::vector<RankCall> Calls()
 {
     return {
@@ -162,6 +192,7 @@ std::vector<RankCall> Calls()
         {"rank 2", 2, {{"vure_rank", 2}, {"g_rank", 2}}, Rank2(), {31, 33}, {12}, {40, 40, 40, 40, 40, 40}},
         {"rank 3", 3, {{"vure_rank", 3}, {"p_lvl", 75}, {"a_rank", 2}}, Rank3(), {47, 49, 51}, {}, {72, 74, 71, 71, 72, 71}, {65, 66}},
         {"rank 4", 4, {{"vure_rank", 4}, {"p_lvl", 150}, {"t_rank", 2}}, Rank4(), {42, 45}, {}, {53, 53, 53, 53, 53, 53}},
+        {"rank 5", 5, {{"vure_rank", 5}, {"vure_talk", 6}, {"g_rank", 3}}, Rank5(), {43, 47, 51}, {}, {70, 70, 70, 70, 70, 70}, {7, 27, 40, 49}},
     };
 }
 
@@ -259,7 +290,7 @@ protected:
                 ASSERT_EQ(RValue_Kind(element), VALUE_STRING);
                 std::string line = element->str->text;
                 char speaker = call.pages[p].speaker;
-                bool narration = speaker != 'V' && !call.narratorSpeech.count(p);
+                bool narration = (speaker != 'V') != (call.otherVoice.count(p) == 1);
                 if (line != "..." && !call.pages[p].quoted)
                     EXPECT_EQ(line.rfind("* ", 0) == 0, narration) << line;
                 SetBoxPage(p);
