@@ -64,6 +64,15 @@ const ConversationPage s_rank0[] = {
 
 const Conversation s_rank0Call = Conversation_Of(s_rank0, 9, RANK_CALL_ARRAYS);
 
+// The oGame variable compared with the game's number tolerance.
+bool OnGameEquals(const VariableNameEntry& variable, double x)
+{
+    GameValue value;
+    Game_GetObject(OBJECT_oGame, variable, value);
+    GameValue other(x);
+    return CompiledCode_Compare(&value.v, &other.v) == 0;
+}
+
 } // namespace
 
 const Conversation& PhoneCall_Rank0() { return s_rank0Call; }
@@ -89,6 +98,9 @@ void PhoneCall_Rank(CInstance* phone, int32_t rank)
         break;
     case 5:
         call = &PhoneCall_Rank5();
+        break;
+    case 6:
+        call = &PhoneCall_Rank6(!OnGameEquals(g_var_knows_vodi, 0));
         break;
     default:
         return;

@@ -50,3 +50,5 @@ const Conversation& PhoneCall_Rank2();
 const Conversation& PhoneCall_Rank3();
 const Conversation& PhoneCall_Rank4();
 const Conversation& PhoneCall_Rank5();
+// knowsOtherProgram: knows_vodi of oGame is not 0.
+const Conversation& PhoneCall_Rank6(bool knowsOtherProgram);

@@ -18,7 +18,7 @@ namespace {
 struct Page {
     char speaker;
     double emotion;
-    const char* next;
+    std::string next;
     const char* script;
     const char* quoted = nullptr;
 };
@@ -184,6 +184,38 @@ std::vector<Page> Rank5()
     return pages;
 }
 
+// Rank 6: the first version, or the known one with its own pages 8 to 12 and the rest shifted by 7.
+std::vector<Page> Rank6(bool known)
+{
+    int shift = known ? 7 : 0;
+    auto at = [&](int page) { return std::to_string(page - shift); };
+    std::vector<std::string> targets = {"[" + at(21) + ", " + at(28) + "]", at(32), "[" + at(37) + "]"};
+    std::vector<Page> pages = {{'V', 0, "0", "play_song 18 1"}, {'V', 6, "0", ""}, {'N', 6, "[3]", ""}};
+    auto plain = [&](std::vector<double> emotions) {
+        for (double e : emotions)
+            pages.push_back({'V', e, "0", ""});
+    };
+    if (known) {
+        plain({1, 7, 0, 6, 0, 0, 6});
+        pages.push_back({'N', 6, "[11]", ""});
+        plain({0, 0});
+    } else {
+        plain({1, 7, 0, 6, 0, 0, 0, 0, 6, 6, 6, 1, 7, 0, 0, 0, 1});
+    }
+    pages.push_back({'N', 0, targets[0], ""});
+    plain({6, 0, 0, 7, 0, 1});
+    pages.push_back({'V', 0, targets[1], ""});
+    plain({0, 0, 6, 1, 0, 0, 2, 1});
+    pages.push_back({'N', 1, targets[2], ""});
+    std::vector<Page> end = {
+        {'K', 0, "0", "", "* The call with Vure ends."}, {'K', 0, "0", "vure_rank_up"},
+        {'K', 0, "0", "", "* Your S. LINK with Vure is now RNK 7!"},
+        {'K', 0, "0", "stop_song 18", "* The Grenade Launcher can now shoot additional consecutive shots!"},
+    };
+    pages.insert(pages.end(), end.begin(), end.end());
+    return pages;
+}
+
 std::vector<RankCall> Calls()
 {
     return {
@@ -193,6 +225,9 @@ std::vector<RankCall> Calls()
         {"rank 3", 3, {{"vure_rank", 3}, {"p_lvl", 75}, {"a_rank", 2}}, Rank3(), {47, 49, 51}, {}, {72, 74, 71, 71, 72, 71}, {65, 66}},
         {"rank 4", 4, {{"vure_rank", 4}, {"p_lvl", 150}, {"t_rank", 2}}, Rank4(), {42, 45}, {}, {53, 53, 53, 53, 53, 53}},
         {"rank 5", 5, {{"vure_rank", 5}, {"vure_talk", 6}, {"g_rank", 3}}, Rank5(), {43, 47, 51}, {}, {70, 70, 70, 70, 70, 70}, {7, 27, 40, 49}},
+        {"rank 6 first", 6, {{"vure_rank", 6}, {"knows_vodi", 0}}, Rank6(false), {37, 34}, {}, {41, 41, 41, 41, 41, 41}, {27}},
+        {"rank 6 known", 6, {{"vure_rank", 6}, {"knows_vodi", 1}}, Rank6(true), {30, 27}, {}, {34, 34, 34, 34, 34, 34}, {20}},
+        {"rank 6 known by any other value", 6, {{"vure_rank", 6}, {"knows_vodi", 2}}, Rank6(true), {30, 27}, {}, {34, 34, 34, 34, 34, 34}, {20}},
     };
 }
 
