@@ -102,6 +102,9 @@ void PhoneCall_Rank(CInstance* phone, int32_t rank)
     case 6:
         call = &PhoneCall_Rank6(!OnGameEquals(g_var_knows_vodi, 0));
         break;
+    case 7:
+        call = &PhoneCall_Rank7();
+        break;
     default:
         return;
     }

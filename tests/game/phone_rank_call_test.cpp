@@ -216,6 +216,21 @@ std::vector<Page> Rank6(bool known)
     return pages;
 }
 
+std::vector<Page> Rank7()
+{
+    return {
+        {'V', 8, "0", "play_song 19 1"}, {'V', 8, "0", ""}, {'N', 8, "[3]", ""}, {'V', 9, "0", ""},
+        {'V', 8, "0", ""}, {'V', 8, "0", ""}, {'N', 8, "[7, 7]", ""}, {'V', 8, "0", ""}, {'V', 2, "0", ""},
+        {'V', 0, "0", ""}, {'V', 0, "0", ""}, {'V', 0, "0", ""}, {'V', 7, "0", ""}, {'V', 8, "0", ""},
+        {'N', 8, "[15]", ""}, {'V', 0, "0", ""}, {'V', 0, "0", ""}, {'N', 0, "[18]", ""}, {'V', 6, "0", ""},
+        {'N', 0, "[20]", ""}, {'V', 6, "0", ""}, {'V', 0, "0", ""}, {'V', 0, "0", ""}, {'V', 0, "0", ""},
+        {'V', 0, "0", ""}, {'V', 0, "0", ""}, {'N', 0, "[27]", ""}, {'V', 1, "0", ""},
+        {'K', 0, "0", "", "* Vure ended the call."}, {'K', 0, "0", "vure_rank_up"},
+        {'K', 0, "0", "", "* Your S. LINK with Vure is now RNK 8!"},
+        {'K', 0, "0", "stop_song 19", "* The Laser Beam cooldown is lowered by 30%!"},
+    };
+}
+
 std::vector<RankCall> Calls()
 {
     return {
@@ -227,6 +242,7 @@ std::vector<RankCall> Calls()
         {"rank 5", 5, {{"vure_rank", 5}, {"vure_talk", 6}, {"g_rank", 3}}, Rank5(), {43, 47, 51}, {}, {70, 70, 70, 70, 70, 70}, {7, 27, 40, 49}},
         {"rank 6 first", 6, {{"vure_rank", 6}, {"knows_vodi", 0}}, Rank6(false), {37, 34}, {}, {41, 41, 41, 41, 41, 41}, {27}},
         {"rank 6 known", 6, {{"vure_rank", 6}, {"knows_vodi", 1}}, Rank6(true), {30, 27}, {}, {34, 34, 34, 34, 34, 34}, {20}},
+        {"rank 7", 7, {{"vure_rank", 7}, {"p_lvl", 500}}, Rank7(), {32}, {}, {32, 32, 32, 32, 32, 32}},
         {"rank 6 known by any other value", 6, {{"vure_rank", 6}, {"knows_vodi", 2}}, Rank6(true), {30, 27}, {}, {34, 34, 34, 34, 34, 34}, {20}},
     };
 }
