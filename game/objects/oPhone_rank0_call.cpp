@@ -105,6 +105,9 @@ void PhoneCall_Rank(CInstance* phone, int32_t rank)
     case 7:
         call = &PhoneCall_Rank7();
         break;
+    case 8:
+        call = &PhoneCall_Rank8();
+        break;
     default:
         return;
     }

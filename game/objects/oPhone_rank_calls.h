@@ -53,3 +53,4 @@ const Conversation& PhoneCall_Rank5();
 // knowsOtherProgram: knows_vodi of oGame is not 0.
 const Conversation& PhoneCall_Rank6(bool knowsOtherProgram);
 const Conversation& PhoneCall_Rank7();
+const Conversation& PhoneCall_Rank8();

@@ -231,6 +231,21 @@ std::vector<Page> Rank7()
     };
 }
 
+std::vector<Page> Rank8()
+{
+    return {
+        {'V', 2, "0", "play_song 1 1"}, {'N', 2, "[2]", ""}, {'V', 7, "0", ""}, {'V', 8, "0", ""},
+        {'V', 8, "0", ""}, {'V', 0, "0", ""}, {'V', 0, "0", ""}, {'V', 2, "0", ""}, {'N', 2, "[9, 11]", ""},
+        {'V', 7, "0", ""}, {'V', 2, "13", ""}, {'V', 2, "0", ""}, {'V', 8, "0", ""}, {'V', 2, "0", "", "..."},
+        {'V', 8, "0", ""}, {'V', 8, "0", ""}, {'V', 8, "0", ""}, {'V', 8, "0", ""}, {'V', 2, "0", ""},
+        {'N', 2, "[20]", ""}, {'V', 0, "0", ""}, {'N', 0, "[22]", ""}, {'N', 0, "[23]", ""}, {'N', 0, "[24]", ""},
+        {'V', 2, "0", ""}, {'V', 4, "0", ""}, {'V', 4, "0", ""}, {'V', 4, "0", ""}, {'N', 4, "[29, 29]", ""},
+        {'V', 4, "0", ""}, {'K', 0, "0", "", "* You've ended the call."}, {'K', 0, "0", "vure_rank_up"},
+        {'K', 0, "0", "", "* Your S. LINK with Vure is now RNK 9!"},
+        {'K', 0, "0", "stop_song 1", "* The Blackhole Launcher cooldown is now lowered by 20%!"},
+    };
+}
+
 std::vector<RankCall> Calls()
 {
     return {
@@ -243,6 +258,7 @@ std::vector<RankCall> Calls()
         {"rank 6 first", 6, {{"vure_rank", 6}, {"knows_vodi", 0}}, Rank6(false), {37, 34}, {}, {41, 41, 41, 41, 41, 41}, {27}},
         {"rank 6 known", 6, {{"vure_rank", 6}, {"knows_vodi", 1}}, Rank6(true), {30, 27}, {}, {34, 34, 34, 34, 34, 34}, {20}},
         {"rank 7", 7, {{"vure_rank", 7}, {"p_lvl", 500}}, Rank7(), {32}, {}, {32, 32, 32, 32, 32, 32}},
+        {"rank 8", 8, {{"vure_rank", 8}, {"dizorezi_navigator_manual", 1}}, Rank8(), {32}, {}, {34, 34, 34, 34, 34, 34}},
         {"rank 6 known by any other value", 6, {{"vure_rank", 6}, {"knows_vodi", 2}}, Rank6(true), {30, 27}, {}, {34, 34, 34, 34, 34, 34}, {20}},
     };
 }
