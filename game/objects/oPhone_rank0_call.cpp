@@ -108,6 +108,9 @@ void PhoneCall_Rank(CInstance* phone, int32_t rank)
     case 8:
         call = &PhoneCall_Rank8();
         break;
+    case 9:
+        call = &PhoneCall_Rank9();
+        break;
     default:
         return;
     }

@@ -54,3 +54,4 @@ const Conversation& PhoneCall_Rank5();
 const Conversation& PhoneCall_Rank6(bool knowsOtherProgram);
 const Conversation& PhoneCall_Rank7();
 const Conversation& PhoneCall_Rank8();
+const Conversation& PhoneCall_Rank9();
