@@ -5,6 +5,7 @@
 #include "call_script_fixture.h"
 #ifdef VANTREL_BUILT_GAME_ASSETS
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -479,6 +480,135 @@ TEST_F(PhoneRankCall, AnsweringAgainKeepsTheOpenBox)
     EXPECT_EQ(Box(), box);
     EXPECT_EQ(BoxValue("page"), "7");
     EXPECT_EQ(Progress("dialogue_part"), "0");
+}
+
+// One run through a call: what is set first, the options taken (page, option counted from 1), the pages
+// the reader sees and the progress after the box has closed.
+struct CallRun {
+    const char* label;
+    int32_t rank;
+    std::vector<std::pair<const char*, double>> state;
+    std::vector<std::pair<int, int>> options;
+    int shown;
+    std::vector<std::pair<const char*, double>> after;
+    std::vector<char> raised; // the stats raised by 5, of g, a, t, o
+};
+
+class PhoneRankCallRead : public PhoneRankCall {
+protected:
+    static constexpr int32_t KEY_ENTER = 13, KEY_S = 83;
+    // Reads the open box as a player does: Enter on text pages (twice while a page still types), S to
+    // the option and Enter on choice pages, then the box's 10 steps. The pages seen, in order.
+    std::vector<int32_t> Read(const std::vector<std::pair<int, int>>& options)
+    {
+        std::vector<int32_t> seen;
+        for (int guard = 0; guard < 400 && Boxes() > 0; guard++) {
+            int32_t page = std::atoi(BoxValue("page").c_str());
+            if (seen.empty() || seen.back() != page)
+                seen.push_back(page);
+            if (BoxElement("type", page) == "1") {
+                int option = 1;
+                for (const auto& [at, o] : options)
+                    option = at == page ? o : option;
+                for (int k = 1; k < option; k++)
+                    Press({{KEY_S}, {}});
+                Press({{KEY_ENTER}});
+                Press(std::vector<std::vector<int32_t>>(12));
+                continue;
+            }
+            Press({{KEY_ENTER}, {}});
+            if (Boxes() > 0 && std::atoi(BoxValue("page").c_str()) == page)
+                Press({{KEY_ENTER}, {}});
+        }
+        return seen;
+    }
+    double Stat(const char* name) { return std::atof(Progress(name).c_str()); }
+    // Runs steps that press the keys, one frame per entry (an empty entry presses nothing).
+    void Press(const std::vector<std::vector<int32_t>>& frames)
+    {
+        std::vector<GamePlaybackFrame> records;
+        for (const auto& keys : frames) {
+            GamePlaybackFrame f;
+            f.keysPressed = keys;
+            f.keysDown = keys;
+            records.push_back(f);
+        }
+        m_game.PlayBack(records);
+        m_game.Step(int(frames.size()));
+    }
+};
+
+std::vector<CallRun> Runs()
+{
+    return {
+        {"rank 0", 0, {{"vure_rank", 0}}, {{21, 2}, {26, 1}}, 46, {{"vure_rank", 1}}, {}},
+        {"rank 1 by courage", 1, {{"vure_rank", 1}, {"courage_book", 1}}, {{4, 1}, {20, 2}, {37, 2}}, 37,
+         {{"knows_vodi", 1}, {"vure_rank", 2}}, {'g', 'a', 'o'}},
+        {"rank 1 by training", 1, {{"vure_rank", 1}, {"training_manual", 1}}, {{4, 2}, {20, 1}, {28, 1}}, 34,
+         {{"knows_vodi", 0}, {"vure_rank", 2}}, {'g'}},
+        {"rank 2", 2, {{"vure_rank", 2}, {"g_rank", 2}}, {{6, 2}, {29, 1}}, 33, {{"vure_rank", 3}}, {}},
+        {"rank 3 by music", 3, {{"vure_rank", 3}, {"p_lvl", 75}, {"a_rank", 2}}, {{1, 3}, {28, 3}}, 51,
+         {{"faux_real", 1}, {"vure_rank", 4}}, {'t'}},
+        {"rank 3 by show", 3, {{"vure_rank", 3}, {"p_lvl", 80}, {"o_rank", 2}}, {{1, 1}, {28, 1}}, 47,
+         {{"faux_real", 0}, {"vure_rank", 4}}, {'t'}},
+        {"rank 4", 4, {{"vure_rank", 4}, {"p_lvl", 150}, {"t_rank", 2}}, {{24, 2}}, 45, {{"vure_rank", 5}}, {}},
+        {"rank 5 by grounding", 5, {{"vure_rank", 5}, {"vure_talk", 6}, {"g_rank", 3}}, {{8, 1}, {28, 1}}, 51,
+         {{"vure_rank", 6}}, {'g'}},
+        {"rank 5 by optimism", 5, {{"vure_rank", 5}, {"vure_talk", 6}, {"o_rank", 3}}, {{8, 2}, {28, 2}}, 43,
+         {{"vure_rank", 6}}, {'o'}},
+        {"rank 6 first", 6, {{"vure_rank", 6}, {"vure_notes", 1}, {"knows_vodi", 0}}, {{20, 1}}, 37,
+         {{"vure_rank", 7}, {"knows_vodi", 0}}, {}},
+        {"rank 6 known", 6, {{"vure_rank", 6}, {"vure_notes", 1}, {"knows_vodi", 2}}, {{13, 2}}, 27,
+         {{"vure_rank", 7}, {"knows_vodi", 2}}, {}},
+        {"rank 7", 7, {{"vure_rank", 7}, {"p_lvl", 500}}, {{6, 2}}, 32, {{"vure_rank", 8}}, {}},
+        {"rank 8", 8, {{"vure_rank", 8}, {"dizorezi_navigator_manual", 1}}, {{8, 2}}, 32, {{"vure_rank", 9}}, {}},
+    };
+}
+
+TEST_F(PhoneRankCallRead, EachRunShowsItsPagesAndLeavesItsProgress)
+{
+    const char* stats[4] = {"grounding", "adamant", "therapeutic", "optimistic"};
+    const char letters[4] = {'g', 'a', 't', 'o'};
+    for (const CallRun& run : Runs()) {
+        SCOPED_TRACE(run.label);
+        DestroyEvery(OBJ_TEXTBOX);
+        for (const char* name : {"knows_vodi", "faux_real", "g_rank", "a_rank", "t_rank", "o_rank"})
+            SetProgress(name, 0);
+        for (int i = 0; i < 4; i++)
+            SetProgress(stats[i], 0);
+        for (const auto& [name, value] : run.state)
+            SetProgress(name, value);
+        SetProgress("dialogue_part", 3);
+        PhoneCall_Rank(m_phone, run.rank);
+        ASSERT_EQ(Boxes(), 1);
+        EXPECT_EQ(Progress("dialogue_part"), "0");
+        std::vector<int32_t> seen = Read(run.options);
+        EXPECT_EQ(Boxes(), 0);
+        EXPECT_EQ(int(seen.size()), run.shown);
+        for (const auto& [name, value] : run.after)
+            EXPECT_EQ(Stat(name), value) << name;
+        for (int i = 0; i < 4; i++) {
+            bool raised = std::find(run.raised.begin(), run.raised.end(), letters[i]) != run.raised.end();
+            EXPECT_EQ(Stat(stats[i]), raised ? 5 : 0) << stats[i];
+        }
+    }
+}
+
+// The launch on leaving page 45 is room_goto_cutscene's (its page script is checked with the table).
+TEST_F(PhoneRankCallRead, RankNineEndsOnTheLaunchWithoutARankUp)
+{
+    for (const auto& [name, value] : std::vector<std::pair<const char*, double>>{
+             {"vure_rank", 9}, {"finish", 0}, {"dizorezi_navigator_pt1", 1}, {"dizorezi_navigator_pt2", 1},
+             {"dizorezi_navigator_pt3", 1}, {"dizorezi_navigator_pt4", 1}})
+        SetProgress(name, value);
+    PhoneCall_Rank(m_phone, 9);
+    ASSERT_EQ(Boxes(), 1);
+    std::vector<int32_t> seen = Read({{17, 1}, {29, 3}});
+    EXPECT_EQ(int(seen.size()), 42);
+    EXPECT_EQ(seen.back(), 45);
+    EXPECT_EQ(Boxes(), 0);
+    EXPECT_EQ(Stat("vure_rank"), 9);
+    EXPECT_EQ(Stat("finish"), 0);
 }
 
 } // namespace
