@@ -140,7 +140,9 @@
     X(script_bg_change, "qsl_Script_bg_change")                                                        \
     X(script_room_goto_cutscene, "qsl_Script_room_goto_cutscene")                                      \
     X(script_vure_rank_up, "qsl_Script_vure_rank_up")                                                  \
-    X(script_scr_savegame, "qsl_Script_scr_savegame")
+    X(script_scr_savegame, "qsl_Script_scr_savegame")                                                  \
+    X(script_increment_stat, "qsl_Script_increment_stat")                                              \
+    X(script_check_achievement, "qsl_Script_check_achievement")
 
 #define GAME_FUNCTION_REF_DECLARE(entry, name) extern FunctionRefEntry g_fn_##entry;
 GAME_FUNCTION_REFS(GAME_FUNCTION_REF_DECLARE)

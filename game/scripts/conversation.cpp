@@ -130,6 +130,10 @@ int32_t Conversation_Arguments(CInstance* self, CInstance* other, const Conversa
         int32_t length = a == 8 && conversation.emotionCount > 0 && conversation.emotionCount < pages
                              ? conversation.emotionCount
                              : pages;
+        if (a != 1 && conversation.textCount > 0 && conversation.textCount < length)
+            length = conversation.textCount;
+        if ((a == 4 || a == 5 || a == 8) && conversation.shortCount > 0 && conversation.shortCount < length)
+            length = conversation.shortCount;
         GameValue elements[CONVERSATION_MOST_PAGES];
         for (int32_t p = 0; p < length; p++)
             PageElement(self, other, conversation.pages[p], a, elements[p]);

@@ -70,6 +70,10 @@ struct Conversation {
     int32_t argumentCount; // 2, 7, 8 or 9
     uint32_t arrays;       // CONVERSATION_* flags
     int32_t emotionCount;  // the emotion array's length; 0 for one per page
+    // Records whose arrays differ in length: the text's and scripts' length when not 0 (the pages past
+    // it give speaker entries only), and then the types', next_line's and emotion's when not 0.
+    int32_t textCount = 0;
+    int32_t shortCount = 0;
 };
 
 template <int32_t N>

@@ -12,3 +12,10 @@
 #define STORY_NEAR_NAME "Vura"
 // Vure's own ship.
 #define STORY_SHIP_NAME "Pebble"
+// The hero of that other game, who grew stronger through a program like the player's.
+#define STORY_OTHER_GAME_HERO "Pim"
+// The pastimes Vure puts aside for research: an unfinished show, an unfinished game from another
+// universe, and the album a track of the shuffled playlist comes from.
+#define STORY_VURE_SHOW "Starfall Lanterns"
+#define STORY_VURE_GAME "Ashen Courier"
+#define STORY_VURE_ALBUM "Tidal Static"
