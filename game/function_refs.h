@@ -142,7 +142,28 @@
     X(script_vure_rank_up, "qsl_Script_vure_rank_up")                                                  \
     X(script_scr_savegame, "qsl_Script_scr_savegame")                                                  \
     X(script_increment_stat, "qsl_Script_increment_stat")                                              \
-    X(script_check_achievement, "qsl_Script_check_achievement")
+    X(script_check_achievement, "qsl_Script_check_achievement")                                        \
+    X(view_get_wport, "view_get_wport")                                                                \
+    X(view_get_hport, "view_get_hport")                                                                \
+    X(shader_get_uniform, "shader_get_uniform")                                                        \
+    X(camera_get_view_width, "camera_get_view_width")                                                  \
+    X(camera_get_view_height, "camera_get_view_height")                                                \
+    X(surface_resize, "surface_resize")                                                                \
+    X(clamp, "clamp")                                                                                  \
+    X(shader_set, "shader_set")                                                                        \
+    X(shader_set_uniform_f, "shader_set_uniform_f")                                                    \
+    X(draw_surface_stretched, "draw_surface_stretched")                                                \
+    X(shader_reset, "shader_reset")                                                                    \
+    X(application_surface_draw_enable, "application_surface_draw_enable")                              \
+    X(camera_create, "camera_create")                                                                  \
+    X(camera_set_view_size, "camera_set_view_size")                                                    \
+    X(window_set_size, "window_set_size")                                                              \
+    X(window_set_position, "window_set_position")                                                      \
+    X(display_get_width, "display_get_width")                                                          \
+    X(display_get_height, "display_get_height")                                                        \
+    X(display_set_gui_size, "display_set_gui_size")                                                    \
+    X(draw_surface, "draw_surface")                                                                    \
+    X(draw_set_alpha, "draw_set_alpha")
 
 #define GAME_FUNCTION_REF_DECLARE(entry, name) extern FunctionRefEntry g_fn_##entry;
 GAME_FUNCTION_REFS(GAME_FUNCTION_REF_DECLARE)

@@ -365,7 +365,49 @@
     X(can_show)                                                                                        \
     X(can_buy)                                                                                         \
     X(total_cost)                                                                                      \
-    X(total_refund_cost)
+    X(total_refund_cost)                                                                               \
+    X(crt_shader_enabled)                                                                              \
+    X(_crt_camera)                                                                                     \
+    X(_crt_surf)                                                                                       \
+    X(var_use_radial_distortion)                                                                       \
+    X(var_radial_distortion_ammount)                                                                   \
+    X(var_use_border)                                                                                  \
+    X(var_use_RGB_separation)                                                                          \
+    X(var_use_scanlines)                                                                               \
+    X(var_border_corner_size)                                                                          \
+    X(var_border_corner_smoothness)                                                                    \
+    X(var_brightness)                                                                                  \
+    X(var_use_noise)                                                                                   \
+    X(var_noise_strength)                                                                              \
+    X(crt_surface_width)                                                                               \
+    X(crt_surface_height)                                                                              \
+    X(surface_width)                                                                                   \
+    X(surface_height)                                                                                  \
+    X(uni_crt_sizes)                                                                                   \
+    X(uni_radial_distortion_amount)                                                                    \
+    X(uni_use_radial_distortion)                                                                       \
+    X(uni_use_border)                                                                                  \
+    X(uni_use_RGB_separation)                                                                          \
+    X(uni_use_scanlines)                                                                               \
+    X(uni_use_noise)                                                                                   \
+    X(uni_border_corner_size)                                                                          \
+    X(uni_border_corner_smoothness)                                                                    \
+    X(uni_brightness)                                                                                  \
+    X(uni_noise_strength)                                                                              \
+    X(uni_timer)                                                                                       \
+    X(_crt_on_off_state)                                                                               \
+    X(_constant_border_size)                                                                           \
+    X(_init_boarder_size)                                                                              \
+    X(_crt_off_state_starting_point)                                                                   \
+    X(_crt_on_state_starting_point)                                                                    \
+    X(_speed)                                                                                          \
+    X(exiting)                                                                                         \
+    X(can_exit)                                                                                        \
+    X(favorite_ability)                                                                                \
+    X(favorite_ability_count)                                                                          \
+    X(art_selection)                                                                                   \
+    X(do_it)                                                                                           \
+    X(epilogue_saved)
 
 // Builtin variables the game reads.
 #define GAME_BUILTIN_VARIABLES(X)                                                                      \
@@ -394,7 +436,15 @@
     X(current_second)                                                                                  \
     X(current_day)                                                                                     \
     X(current_month)                                                                                   \
-    X(current_year)
+    X(current_year)                                                                                    \
+    X(view_current)                                                                                    \
+    X(application_surface)                                                                             \
+    X(view_wport)                                                                                      \
+    X(view_hport)                                                                                      \
+    X(view_visible)                                                                                    \
+    X(view_enabled)                                                                                    \
+    X(room_width)                                                                                      \
+    X(room_height)
 
 #define GAME_VARIABLE_DECLARE(name) extern VariableNameEntry g_var_##name;
 GAME_SCRIPT_VARIABLES(GAME_VARIABLE_DECLARE)

@@ -1,5 +1,8 @@
-// The object oEpilogue2: its event handlers.
+// The object oEpilogue2: opens the "post-results" conversation; once no dialogue box is left it saves
+// the game and starts it over.
 #include "game/game_code.h"
+
+GAME_FUNCTION(qsl_Script_scr_savegame);
 
 // Pre-Create only performs the parent's Pre-Create.
 GAME_FUNCTION(qsl_Object_oEpilogue2_PreCreate_0)
@@ -8,14 +11,19 @@ GAME_FUNCTION(qsl_Object_oEpilogue2_PreCreate_0)
     F_EventInherited(self, other);
 }
 
-// least real: oEpilogue2's Create 0 handler, as its object's behaviour gives it
 GAME_FUNCTION(qsl_Object_oEpilogue2_Create_0)
 {
     GAME_FRAME();
+    GameValue id("post-results");
+    Game_CallDrop(self, other, g_fn_script_call_script, {&id.v});
 }
 
-// least real: oEpilogue2's Step 0 handler, as its object's behaviour gives it
+// The restart takes effect at the end of the frame, so this saves once.
 GAME_FUNCTION(qsl_Object_oEpilogue2_Step_0)
 {
     GAME_FRAME();
+    if (Game_InstanceExists(self, other, OBJECT_obj_textbox))
+        return;
+    Game_CallScriptDrop(self, other, qsl_Script_scr_savegame);
+    Game_CallDrop(self, other, g_fn_game_restart);
 }

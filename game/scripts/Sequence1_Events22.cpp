@@ -1,43 +1,44 @@
 // The script file Sequence1_Events22: its scripts and its initialiser.
-#include "game/game_code.h"
+#include "game/game_targets.h"
 
-// least real: the script Sequence1_event_create, as its game behaviour gives it; returns undefined until then
+// Nothing happens at this event.
 GAME_FUNCTION(qsl_Script_Sequence1_event_create)
 {
     GAME_FRAME();
 }
 
-// least real: the script Sequence1_event_destroy, as its game behaviour gives it; returns undefined until then
+// Room 2, the epilogue, once a script has destroyed the sequence.
 GAME_FUNCTION(qsl_Script_Sequence1_event_destroy)
 {
     GAME_FRAME();
+    Game_CallReal(self, other, g_fn_room_goto, {2});
 }
 
-// least real: the script Sequence1_event_clean_up_1, as its game behaviour gives it; returns undefined until then
+// Nothing happens at this event.
 GAME_FUNCTION(qsl_Script_Sequence1_event_clean_up_1)
 {
     GAME_FRAME();
 }
 
-// least real: the script Sequence1_event_step_1, as its game behaviour gives it; returns undefined until then
+// Nothing happens at this event.
 GAME_FUNCTION(qsl_Script_Sequence1_event_step_1)
 {
     GAME_FRAME();
 }
 
-// least real: the script Sequence1_event_step_begin_1, as its game behaviour gives it; returns undefined until then
+// Nothing happens at this event.
 GAME_FUNCTION(qsl_Script_Sequence1_event_step_begin_1)
 {
     GAME_FRAME();
 }
 
-// least real: the script Sequence1_event_step_end_1, as its game behaviour gives it; returns undefined until then
+// Nothing happens at this event.
 GAME_FUNCTION(qsl_Script_Sequence1_event_step_end_1)
 {
     GAME_FRAME();
 }
 
-// least real: the script Sequence1_event_async_system_1, as its game behaviour gives it; returns undefined until then
+// Nothing happens at this event.
 GAME_FUNCTION(qsl_Script_Sequence1_event_async_system_1)
 {
     GAME_FRAME();

@@ -1,16 +1,28 @@
-// The script file ending_shakes: its scripts and its initialiser.
+// The script file ending_shakes: switches the ending's screen shake on and off on every oEnding_Shake;
+// and its initialiser.
 #include "game/game_code.h"
 
-// least real: the script start_shake, as its game behaviour gives it; returns undefined until then
+namespace {
+constexpr int32_t OBJECT_oEnding_Shake = 9;
+
+// `do_it` of every oEnding_Shake; nothing when there is none.
+void SetShaking(double doIt)
+{
+    GameValue value(doIt);
+    Variable_SetOnTarget(OBJECT_oEnding_Shake, g_var_do_it.id, ARRAY_INDEX_NONE, &value.v);
+}
+} // namespace
+
 GAME_FUNCTION(qsl_Script_start_shake)
 {
     GAME_FRAME();
+    SetShaking(1);
 }
 
-// least real: the script end_shake, as its game behaviour gives it; returns undefined until then
 GAME_FUNCTION(qsl_Script_end_shake)
 {
     GAME_FRAME();
+    SetShaking(0);
 }
 
 // Binds each script of the file to the global variable of its name.

@@ -106,7 +106,9 @@ void Resize(RValue& r, CInstance*, CInstance*, int, RValue* a)
         RaiseErrorText("Invalid surface dimensions");
         return;
     }
-    if (id >= 0 && id == g_ApplicationSurface) {
+    // Before the first frame has made it, the application surface's id is the none marker: the size
+    // is still recorded, so a first room's Create can size it.
+    if (id == g_ApplicationSurface && (id >= 0 || id == APP_SURFACE_NONE)) {
         AppSurface_RequestResize(w, h);
         Result_Real(r, 1);
         return;

@@ -4,6 +4,7 @@
 #include "game_fixture.h"
 #ifdef VANTREL_BUILT_GAME_ASSETS
 
+#include "instance/instance_ops.h"
 #include "runner/room_switch.h"
 #include "script/variable_access.h"
 
@@ -24,6 +25,9 @@ protected:
         m_game.UseWindow();
         ASSERT_TRUE(m_game.Start()) << m_game.Output();
         SwitchRoom(ROOM_POST_RESULTS);
+        // Without the room's own closing conversation, which would save and restart the game.
+        for (CInstance* epilogue : GameHarness::InstancesOf(7))
+            Run_InstanceDestroy(reinterpret_cast<ZyObjectBase*>(epilogue));
         m_game.Step(2);
         ASSERT_NE(GameHarness::FirstInstanceOf(OBJ_PHONE_OBJECT), nullptr);
         CInstance* state = GameHarness::FirstInstanceOf(OBJ_STATE);

@@ -10,13 +10,21 @@ constexpr int32_t EVENT_OTHER = 7, USER_EVENT_0 = 10, OBJ_LVL_POP = 14;
 class PopupPixels : public Combat {
 protected:
     PopupPixels() { m_useWindow = true; }
+    void SetUp() override
+    {
+        Combat::SetUp();
+        // The plain picture: the screen effect's colour separation would thin the glyphs' white.
+        Set(GameHarness::FirstInstanceOf(64), "crt_shader_enabled", 0);
+    }
 
     // The area around the pop-ups' anchors, read whole after each frame.
     static constexpr int X0 = 200, Y0 = 60, W = 500, H = 440;
     struct Box {
         int count = 0, left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
     };
-    static bool White(uint32_t p) { return (p & 0xF0F0F0u) == 0xF0F0F0u; }
+    // The picture reaches the window through the screen controller's blended draw, where a glyph at
+    // alpha 0.95 shows a little below full white.
+    static bool White(uint32_t p) { return (p & 0xE0E0E0u) == 0xE0E0E0u; }
     std::vector<uint32_t> Frame() { return GameHarness::WindowPixels(X0, Y0, W, H); }
     // The pixels white now that were not white in `before`, with their bounding box in window coordinates.
     Box NewWhite(const std::vector<uint32_t>& before)

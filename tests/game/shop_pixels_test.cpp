@@ -15,6 +15,8 @@ protected:
     {
         m_game.UseWindow();
         ShopRoom::SetUp();
+        // The plain picture: the screen effect's colour separation would change the glyphs' exact colours.
+        Set(GameHarness::FirstInstanceOf(64), "crt_shader_enabled", 0);
     }
 
     static Rgb At(int x, int y)

@@ -1,0 +1,248 @@
+// The screen-effect controller on the built game in a real window: its set-up, the uniforms shader 0
+// holds after a frame, the picture it presents, the clamps and the animated switching on and off.
+#ifdef VANTREL_BUILT_GAME_ASSETS
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "built_game_fixture.h"
+#include "gpu/gl_api.h"
+#include "gpu/shader.h"
+#include "gpu/shader_manager.h"
+#include "room/room_draw_state.h"
+#include "script/builtin_variable.h"
+
+namespace {
+
+constexpr int32_t OBJ_CRT = 64, OBJ_BLACK = 5, ROOM_DEMO = 6;
+
+class CrtController : public BuiltGameTest {
+protected:
+    void SetUp() override
+    {
+        m_game.UseWindow();
+        BuiltGameTest::SetUp();
+        m_game.Step(2); // init passes straight on to the opening, whose controller takes over
+        ASSERT_NE(Crt(), nullptr);
+    }
+    static CInstance* Crt() { return GameHarness::FirstInstanceOf(OBJ_CRT); }
+    double CrtVar(const char* name) { return m_game.InstanceReal(Crt(), name); }
+    void SetCrt(const char* name, double x) { SetVar(Crt(), name, Real(x)); }
+    void SetAlarm(int index, double steps)
+    {
+        RValue value = Real(steps);
+        Variable_SetOnObject(reinterpret_cast<ZyObjectBase*>(Crt()), m_game.VariableId("alarm"), index, &value);
+    }
+    static void SetBuiltin(const char* name, int32_t index, double x)
+    {
+        RValue value = Real(x);
+        Variable_SetOnObject(nullptr, Variable_BuiltIn_Find(name), index, &value);
+    }
+    static double BuiltinReal(const char* name, int32_t index = ARRAY_INDEX_NONE)
+    {
+        RValue value = Undefined();
+        Variable_GetFromObject(nullptr, Variable_BuiltIn_Find(name), index, &value, false, false);
+        double x = value.kind == VALUE_REAL ? value.real : std::nan("");
+        RValue_Release(&value);
+        return x;
+    }
+    static double BuiltinCall(const char* name, std::vector<RValue> arguments = {})
+    {
+        std::string text = Builtin(name, std::move(arguments));
+        return std::strtod(text.c_str(), nullptr);
+    }
+    // The values shader 0's program holds for a float uniform (four for a vector).
+    static std::vector<float> Uniform(const char* name, int components = 1)
+    {
+        Shader* shader = g_Shaders.shaders[0];
+        ShaderProgram* program = ShaderManager_Get(shader->program);
+        std::vector<float> out(4, std::nanf(""));
+        GLint location = glGetUniformLocation(GLuint(program->program), name);
+        if (location >= 0)
+            glGetUniformfv(GLuint(program->program), location, out.data());
+        out.resize(size_t(components));
+        return out;
+    }
+    static uint32_t Pixel(int32_t x, int32_t y) { return GameHarness::WindowPixel(x, y) & 0xFFFFFF; }
+    static int Channel(uint32_t pixel, int shift) { return int(pixel >> shift & 0xFF); }
+
+    // The demo room emptied but for its controller, on white, with black over its right half.
+    void HalfWhiteHalfBlack()
+    {
+        Builtin("room_goto", {Real(ROOM_DEMO)});
+        m_game.Step(2);
+        ASSERT_EQ(Room(), ROOM_DEMO);
+        for (int32_t object : {60, 61})
+            for (CInstance* instance : GameHarness::InstancesOf(object))
+                Builtin("instance_destroy", {Real(instance->i_id)});
+        SetBuiltin("background_colour", ARRAY_INDEX_NONE, 0xFFFFFF);
+        SetBuiltin("background_showcolour", ARRAY_INDEX_NONE, 1);
+        Builtin("instance_create_depth", {Real(512), Real(0), Real(0), Real(OBJ_BLACK)});
+        ASSERT_EQ(GameHarness::InstanceCountOf(OBJ_BLACK), 1);
+        for (CInstance* instance : GameHarness::InstancesOf(OBJ_BLACK)) {
+            for (auto [name, scale] : {std::pair{"image_xscale", 16.0}, {"image_yscale", 24.0}}) {
+                RValue value = Real(scale);
+                Variable_SetOnObject(reinterpret_cast<ZyObjectBase*>(instance), Variable_BuiltIn_Find(name),
+                                     ARRAY_INDEX_NONE, &value);
+            }
+        }
+        m_game.Step(2);
+    }
+};
+
+TEST_F(CrtController, CreateTakesThePictureOverAndUploadsTheSettingsEveryFrame)
+{
+    EXPECT_FALSE(g_AppSurfaceRequests.drawEnabled);
+    double camera = BuiltinReal("view_camera", 0);
+    EXPECT_EQ(BuiltinCall("camera_get_view_width", {Real(camera)}), 1024);
+    EXPECT_EQ(BuiltinCall("camera_get_view_height", {Real(camera)}), 768);
+    EXPECT_EQ(BuiltinCall("window_get_width"), 1024);
+    EXPECT_EQ(BuiltinCall("window_get_height"), 768);
+    EXPECT_EQ(BuiltinCall("display_get_gui_width"), 1024);
+    EXPECT_EQ(BuiltinCall("display_get_gui_height"), 768);
+    EXPECT_EQ(CrtVar("crt_shader_enabled"), 1);
+
+    EXPECT_EQ(Uniform("uni_crt_sizes", 4), (std::vector<float>{1024, 768, 1024, 768}));
+    const std::pair<const char*, float> settings[] = {
+        {"uni_radial_distortion_amount", 0.12f}, {"uni_use_radial_distortion", 0}, {"uni_use_border", 1},
+        {"uni_use_RGB_separation", 1},          {"uni_use_scanlines", 0},         {"uni_border_corner_size", 0.03f},
+        {"uni_border_corner_smoothness", 80},   {"uni_brightness", 1},            {"uni_use_noise", 0},
+        {"uni_noise_strength", 0.175f},
+    };
+    for (auto [name, value] : settings)
+        EXPECT_FLOAT_EQ(Uniform(name)[0], value) << name;
+    float timer = Uniform("uni_timer")[0];
+    usleep(2000);
+    m_game.Step();
+    EXPECT_GT(Uniform("uni_timer")[0], timer);
+    EXPECT_GT(timer, 0);
+}
+
+TEST_F(CrtController, AnEightHundredBySixHundredPortKeepsTheWindowButSizesTheSurfaceAndGui)
+{
+    Builtin("instance_destroy", {Real(Crt()->i_id)});
+    SetBuiltin("view_wport", 0, 800);
+    SetBuiltin("view_hport", 0, 600);
+    Builtin("instance_create_depth", {Real(0), Real(0), Real(10000), Real(OBJ_CRT)});
+    ASSERT_EQ(GameHarness::InstanceCountOf(OBJ_CRT), 1);
+    m_game.Step();
+    double camera = BuiltinReal("view_camera", 0);
+    EXPECT_EQ(BuiltinCall("camera_get_view_width", {Real(camera)}), 800);
+    EXPECT_EQ(BuiltinCall("camera_get_view_height", {Real(camera)}), 600);
+    EXPECT_EQ(BuiltinCall("surface_get_width", {Real(BuiltinReal("application_surface"))}), 800);
+    EXPECT_EQ(BuiltinCall("surface_get_height", {Real(BuiltinReal("application_surface"))}), 600);
+    EXPECT_EQ(BuiltinCall("display_get_gui_width"), 800);
+    EXPECT_EQ(BuiltinCall("display_get_gui_height"), 600);
+    EXPECT_EQ(BuiltinCall("window_get_width"), 1024);
+    EXPECT_EQ(BuiltinCall("window_get_height"), 768);
+    EXPECT_EQ(Uniform("uni_crt_sizes", 4), (std::vector<float>{800, 600, 1024, 768}));
+}
+
+TEST_F(CrtController, OutOfRangeSettingsAreClampedAndStoredButSwitchesPassAsTheyAre)
+{
+    SetCrt("var_brightness", 5);
+    SetCrt("var_noise_strength", -1);
+    SetCrt("var_radial_distortion_ammount", -3);
+    SetCrt("var_use_border", 0.5);
+    m_game.Step();
+    EXPECT_EQ(CrtVar("var_brightness"), 2);
+    EXPECT_EQ(CrtVar("var_noise_strength"), 0);
+    EXPECT_EQ(CrtVar("var_radial_distortion_ammount"), -2);
+    EXPECT_FLOAT_EQ(Uniform("uni_brightness")[0], 2);
+    EXPECT_FLOAT_EQ(Uniform("uni_noise_strength")[0], 0);
+    EXPECT_FLOAT_EQ(Uniform("uni_radial_distortion_amount")[0], -2);
+    EXPECT_FLOAT_EQ(Uniform("uni_use_border")[0], 0.5f);
+}
+
+// The border's mask at the centre of pixel (x, y) on a 1024 × 768 screen with corner 0.03, smoothness 80.
+double BorderMask(int x, int y)
+{
+    double u[2] = {(x + 0.5) / 1024, (y + 0.5) / 768}, q[2];
+    for (int i = 0; i < 2; i++)
+        q[i] = std::fabs(u[i] - 0.5) - 0.5 + 0.03;
+    double d = std::hypot(std::max(q[0], 0.0), std::max(q[1], 0.0)) + std::min(std::max(q[0], q[1]), 0.0) - 0.03;
+    return std::clamp(-d * 80, 0.0, 1.0);
+}
+
+TEST_F(CrtController, ThePictureIsFramedByTheRoundedBorderAndItsRedAndBlueSeparated)
+{
+    HalfWhiteHalfBlack();
+    EXPECT_EQ(Pixel(256, 384), 0xFFFFFFu);
+    for (auto [x, mask] : {std::pair{0, 0.04}, {6, 0.51}, {12, 0.98}, {13, 1.0}}) {
+        EXPECT_NEAR(BorderMask(x, 384), mask, 0.01) << x;
+        uint32_t pixel = Pixel(x, 384);
+        for (int shift : {0, 8, 16})
+            EXPECT_NEAR(Channel(pixel, shift), 255 * BorderMask(x, 384), 2) << x << " " << shift;
+    }
+    EXPECT_EQ(Pixel(3, 3), 0u);
+    // Red comes from one pixel to the right, blue from one to the left.
+    uint32_t edge = Pixel(511, 384), right = Pixel(512, 384);
+    EXPECT_NEAR(Channel(edge, 0), 0, 2);
+    EXPECT_NEAR(Channel(edge, 8), 255, 2);
+    EXPECT_NEAR(Channel(edge, 16), 255, 2);
+    EXPECT_NEAR(Channel(right, 0), 0, 2);
+    EXPECT_NEAR(Channel(right, 8), 0, 2);
+    EXPECT_NEAR(Channel(right, 16), 255, 2);
+
+    SetCrt("crt_shader_enabled", 0);
+    m_game.Step();
+    EXPECT_EQ(Pixel(0, 384), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(511, 384), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(512, 384), 0u);
+}
+
+TEST_F(CrtController, TheAlarmsSwitchTheEffectOffAndOnInAHundredStepsEach)
+{
+    HalfWhiteHalfBlack();
+    SetAlarm(1, 1);
+    m_game.Step(99);
+    EXPECT_EQ(CrtVar("_crt_on_off_state"), 1) << "still switching off";
+    m_game.Step();
+    EXPECT_NEAR(CrtVar("var_border_corner_size"), 2.01, 0.001);
+    EXPECT_EQ(CrtVar("_crt_on_off_state"), 0);
+    m_game.Step();
+    EXPECT_EQ(Pixel(256, 384), 0u);
+    EXPECT_NEAR(Uniform("uni_border_corner_size")[0], 2.01, 0.001);
+
+    SetAlarm(0, 1);
+    m_game.Step(99);
+    EXPECT_EQ(CrtVar("_crt_on_off_state"), 0) << "still switching on";
+    m_game.Step();
+    EXPECT_NEAR(CrtVar("var_border_corner_size"), 0.03, 1e-9);
+    EXPECT_EQ(CrtVar("_crt_on_off_state"), 1);
+    m_game.Step();
+    EXPECT_EQ(Pixel(256, 384), 0xFFFFFFu);
+    EXPECT_NEAR(Channel(Pixel(6, 384), 8), 255 * BorderMask(6, 384), 2);
+}
+
+TEST_F(CrtController, AnAlarmInItsTargetStateRunsOnceAndBothDueRunAlarmZeroFirst)
+{
+    // On: alarm 0 completes at once and is not re-armed.
+    SetAlarm(0, 1);
+    m_game.Step();
+    EXPECT_EQ(CrtVar("_crt_on_off_state"), 1);
+    EXPECT_EQ(CrtVar("var_border_corner_size"), 0.03);
+    m_game.Step();
+    EXPECT_EQ(CrtVar("var_border_corner_size"), 0.03);
+    // Both due while on: alarm 0 completes, alarm 1 starts switching off and goes on.
+    SetAlarm(0, 1);
+    SetAlarm(1, 1);
+    m_game.Step(2);
+    EXPECT_NEAR(CrtVar("var_border_corner_size"), 0.07, 1e-9);
+    EXPECT_EQ(CrtVar("_crt_on_off_state"), 1);
+    m_game.Step(98);
+    EXPECT_EQ(CrtVar("_crt_on_off_state"), 0);
+    double off = CrtVar("var_border_corner_size");
+    // Off: alarm 1 runs once and changes nothing visible; both due: alarm 0 goes on switching on.
+    SetAlarm(1, 1);
+    m_game.Step(3);
+    EXPECT_EQ(CrtVar("var_border_corner_size"), off);
+    SetAlarm(0, 1);
+    SetAlarm(1, 1);
+    m_game.Step(2);
+    EXPECT_NEAR(CrtVar("var_border_corner_size"), 1.96, 1e-9);
+    EXPECT_EQ(CrtVar("_crt_on_off_state"), 0);
+}
+
+} // namespace
+#endif
