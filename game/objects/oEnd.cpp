@@ -3,7 +3,6 @@
 // Space or Enter, fades out and goes on to the room after the results.
 #include <string>
 
-#include "core/operators.h"
 #include "game/objects/steam_screenshot.h"
 
 namespace {

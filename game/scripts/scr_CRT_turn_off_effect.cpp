@@ -1,6 +1,5 @@
 // The script file scr_CRT_turn_off_effect: one step of switching the screen effect off, growing the
 // border's corners until they close the picture; and its initialiser.
-#include "core/operators.h"
 #include "game/game_code.h"
 
 GAME_FUNCTION(qsl_Script_scr_CRT_turn_off_effect)

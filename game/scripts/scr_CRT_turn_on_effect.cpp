@@ -1,6 +1,5 @@
 // The script file scr_CRT_turn_on_effect: one step of switching the screen effect on, shrinking the
 // border's corners from the off size back to the resting size; and its initialiser.
-#include "core/operators.h"
 #include "game/game_code.h"
 
 GAME_FUNCTION(qsl_Script_scr_CRT_turn_on_effect)
