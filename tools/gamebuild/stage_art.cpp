@@ -124,6 +124,13 @@ GBArt Stage_Art(const GBManifest& m, std::vector<GBProblem>& problems)
             const GBSprite& s = m.sprites.items[i];
             entries.push_back({int32_t(i), s.frames, s.width, s.height, &strips[i]});
         }
-    art.contactSheet = Art_ContactSheet(entries);
+    // The sheet is only looked at: the fastest compression will do.
+    const ArtImage sheet = Art_ContactSheet(entries);
+    art.contactSheet = Stage_PngRows(sheet.width, sheet.height, [&](int32_t y, uint8_t* row) {
+        const uint32_t* from = sheet.texels.data() + size_t(y) * size_t(sheet.width);
+        for (int32_t x = 0; x < sheet.width; x++)
+            for (int b = 0; b < 4; b++)
+                row[4 * x + b] = uint8_t(from[x] >> (8 * b));
+    }, 1);
     return art;
 }
