@@ -68,9 +68,9 @@ struct ArtRandom {
 // The box of the pixels with alpha above 0 within one frame of a strip; false when the frame is clear.
 bool Art_FrameBox(const ArtImage& strip, int32_t frameWidth, int32_t frame, int32_t box[4]);
 
-// A labelled sheet of every frame, scaled to fit cells (for looking at, not for the game).
+// A labelled sheet of every frame, scaled to fit cells, as a PNG file (for looking at, not for the game).
 struct ArtSheetEntry {
     int32_t sprite = 0, frames = 0, width = 0, height = 0;
     const ArtImage* strip = nullptr;
 };
-ArtImage Art_ContactSheet(const std::vector<ArtSheetEntry>& entries);
+std::vector<uint8_t> Art_ContactSheet(const std::vector<ArtSheetEntry>& entries);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gamebuild/art/art.h"
+#include "gamebuild/stages.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ void Label(cairo_t* cr, double x, double y, const std::string& text)
 
 } // namespace
 
-ArtImage Art_ContactSheet(const std::vector<ArtSheetEntry>& entries)
+std::vector<uint8_t> Art_ContactSheet(const std::vector<ArtSheetEntry>& entries)
 {
     int cells = 0;
     for (const ArtSheetEntry& e : entries)
@@ -77,8 +78,18 @@ ArtImage Art_ContactSheet(const std::vector<ArtSheetEntry>& entries)
         cairo_surface_destroy(strip);
     }
     cairo_destroy(cr);
-    ArtImage image;
-    Art_FromSurface(sheet, image);
+    cairo_surface_flush(sheet);
+    // Written straight from the surface, with the fastest compression: the sheet is only looked at.
+    const unsigned char* data = cairo_image_surface_get_data(sheet);
+    const int stride = cairo_image_surface_get_stride(sheet);
+    std::vector<uint8_t> png = Stage_PngRows(COLUMNS * CELL, rows * (CELL + LABEL), [&](int32_t y, uint8_t* row) {
+        const uint32_t* from = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+        for (int32_t x = 0; x < COLUMNS * CELL; x++) {
+            const uint32_t t = Art_Unpremultiply(from[x]);
+            for (int b = 0; b < 4; b++)
+                row[4 * x + b] = uint8_t(t >> (8 * b));
+        }
+    }, 1);
     cairo_surface_destroy(sheet);
-    return image;
+    return png;
 }
