@@ -1,5 +1,5 @@
 // The built sounds as the sound library plays them: the shot effect and a song, through the wave writer, heard
-// as the built group files hold them.
+// as the built group files hold them, and the epilogue's song heard as the game starts it.
 #ifdef VANTREL_BUILT_GAME_ASSETS
 #include "built_game_fixture.h"
 
@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int32_t SND_SHOT = 9, MUS_SONG_B = 18;
+constexpr int32_t SND_SHOT = 9, MUS_SONG_B = 18, MUS_EPILOGUE = 20;
 constexpr size_t RATE = 48000;
 
 // The 16-bit samples of a wave file's data chunk after byte `from`, interleaved as written.
@@ -159,8 +159,18 @@ TEST(BuiltSoundWaveAlone, TheShotAndASongAreHeardAsTheGroupFilesHoldThem)
     BuiltGameTest::Builtin("audio_play_sound", {Real(MUS_SONG_B), Real(0), Real(1)});
     test.PlayFor(1600);
     heard = WaveSamples(wave, before);
+
+    // The epilogue's song, started as its conversation starts it (play_song through oMusic), is heard too.
+    BuiltGameTest::Builtin("audio_stop_all");
+    test.PlayFor(200);
+    const size_t quiet = BuiltGameTest::WaveSize(wave);
+    test.Call("play_song", {Real(MUS_EPILOGUE), Real(1)});
+    test.PlayFor(1500);
+    EXPECT_EQ(BuiltGameTest::Builtin("audio_is_playing", {Real(MUS_EPILOGUE)}), "1");
+    const int epiloguePeak = BuiltGameTest::WavePeak(wave, quiet);
     test.m_game.Stop();
     std::filesystem::remove(wave);
+    EXPECT_GT(epiloguePeak, 1000) << "the epilogue's song is heard";
     ASSERT_GE(heard.size() / 2, RATE);
     auto [songLag, songMatch] = BestLag(heard, decoded, 2, RATE);
     ASSERT_GE(heard.size() / 2, songLag + RATE);
