@@ -2,6 +2,7 @@
 #include "runner/game_load_fixture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -13,6 +14,7 @@
 #include "draw/font.h"
 #include "draw/sprite.h"
 #include "draw/sprite_table.h"
+#include "gpu/batch.h"
 #include "gpu/shader.h"
 #include "instance/object.h"
 #include "instance/object_table.h"
@@ -325,6 +327,120 @@ TEST_F(BuiltGameOnWindow, TheScreenEffectLinksAndFindsEveryUniform)
              "uni_use_border", "uni_use_RGB_separation", "uni_use_scanlines", "uni_use_noise", "uni_border_corner_size",
              "uni_border_corner_smoothness", "uni_brightness", "uni_noise_strength", "uni_timer"})
         EXPECT_GE(Shader_GetUniform(shader, name), 0) << name;
+}
+
+// The screen effect's program over a flat picture filling the window, one part at a time: each changes the
+// pixels it should, and with every part off the picture passes through unchanged.
+TEST_F(BuiltGameOnWindow, TheScreenEffectDrawsEachPartWhereItShould)
+{
+    ASSERT_EQ(Shader_Find("shd_crt"), 0);
+    Shader* shader = g_Shaders.shaders[0];
+    ASSERT_EQ(shader->error, nullptr);
+    struct Parts {
+        float distortion = 0, border = 0, separation = 0, scanlines = 0, noise = 0;
+        float amount = 0, corner = 0.05f, smoothness = 40, brightness = 1, noiseStrength = 0, timer = 0;
+    };
+    constexpr uint32_t PICTURE = 0xFF4080C0u; // 0xAABBGGRR: red 0xC0, green 0x80, blue 0x40
+    constexpr int32_t W = 640, H = 480;
+    auto draw = [&](const Parts& p) {
+        F_ShaderSet(0);
+        auto set = [&](const char* name, float x, float y = 0, float z = 0, float w = 0, int32_t n = 1) {
+            EXPECT_TRUE(Shader_SetUniformF(Shader_GetUniform(shader, name), n, x, y, z, w)) << name;
+        };
+        set("uni_crt_sizes", float(W), float(H), float(W), float(H), 4);
+        set("uni_radial_distortion_amount", p.amount);
+        set("uni_use_radial_distortion", p.distortion);
+        set("uni_use_border", p.border);
+        set("uni_use_RGB_separation", p.separation);
+        set("uni_use_scanlines", p.scanlines);
+        set("uni_use_noise", p.noise);
+        set("uni_border_corner_size", p.corner);
+        set("uni_border_corner_smoothness", p.smoothness);
+        set("uni_brightness", p.brightness);
+        set("uni_noise_strength", p.noiseStrength);
+        set("uni_timer", p.timer);
+        Graphics_DrawTexturedRect(nullptr, PICTURE, 0, 0, float(W), float(H), 0, 0, 1, 1);
+        Graphics_Flush();
+        F_ShaderReset();
+    };
+    // Each channel of the pixel within 1 of the picture's scaled by `k`.
+    auto scaled = [](uint32_t pixel, double k) {
+        for (int c = 0; c < 3; c++) {
+            const double want = double((PICTURE >> (8 * c)) & 0xFF) * k;
+            if (std::abs(double((pixel >> (8 * c)) & 0xFF) - want) > 1.01)
+                return false;
+        }
+        return true;
+    };
+    const std::pair<int32_t, int32_t> points[] = {{0, 0}, {W - 1, 0}, {0, H - 1}, {W - 1, H - 1}, {W / 2, H / 2},
+        {W / 2, H / 2 + 1}, {17, 301}};
+
+    draw(Parts{});
+    for (auto [x, y] : points)
+        EXPECT_TRUE(scaled(GLFixture_Pixel(x, y), 1)) << "all off at " << x << "," << y << ": " << std::hex
+                                                        << GLFixture_Pixel(x, y);
+    Parts dim;
+    dim.brightness = 0.5f;
+    draw(dim);
+    for (auto [x, y] : points)
+        EXPECT_TRUE(scaled(GLFixture_Pixel(x, y), 0.5)) << "brightness at " << x << "," << y;
+    // A flat picture has nothing to separate.
+    Parts separated;
+    separated.separation = 1;
+    draw(separated);
+    for (auto [x, y] : points)
+        EXPECT_TRUE(scaled(GLFixture_Pixel(x, y), 1)) << "separation at " << x << "," << y;
+
+    // Scanlines: every other screen row at three quarters, the rows between untouched.
+    Parts lines;
+    lines.scanlines = 1;
+    draw(lines);
+    const bool firstDark = scaled(GLFixture_Pixel(W / 2, 100), 0.75);
+    for (int32_t y = 100; y < 110; y++)
+        EXPECT_TRUE(scaled(GLFixture_Pixel(W / 2, y), (y % 2 == 0) == firstDark ? 0.75 : 1)) << "row " << y;
+
+    // The border closes the corners to black and leaves the middle.
+    Parts framed;
+    framed.border = 1;
+    framed.corner = 0.1f;
+    framed.smoothness = 50;
+    draw(framed);
+    for (auto [x, y] : {std::pair{0, 0}, {W - 1, 0}, {0, H - 1}, {W - 1, H - 1}})
+        EXPECT_EQ(GLFixture_Pixel(x, y) & 0xFFFFFFu, 0u) << "border at " << x << "," << y;
+    EXPECT_TRUE(scaled(GLFixture_Pixel(W / 2, H / 2), 1));
+
+    // Distortion bends the corners off the picture (black) and leaves the centre.
+    Parts bent;
+    bent.distortion = 1;
+    bent.amount = 1;
+    draw(bent);
+    for (auto [x, y] : {std::pair{0, 0}, {W - 1, 0}, {0, H - 1}, {W - 1, H - 1}})
+        EXPECT_EQ(GLFixture_Pixel(x, y) & 0xFFFFFFu, 0u) << "distortion at " << x << "," << y;
+    EXPECT_TRUE(scaled(GLFixture_Pixel(W / 2, H / 2), 1));
+
+    // Noise: neighbouring pixels differ, around the picture, and another time gives another pattern.
+    Parts noisy;
+    noisy.noise = 1;
+    noisy.noiseStrength = 0.3f;
+    noisy.timer = 123456;
+    draw(noisy);
+    std::vector<uint32_t> first;
+    for (int32_t x = 200; x < 232; x++)
+        first.push_back(GLFixture_Pixel(x, 200));
+    noisy.timer = 2345678;
+    draw(noisy);
+    int differ = 0, changed = 0;
+    double red = 0;
+    for (int32_t x = 200; x < 232; x++) {
+        const uint32_t p = GLFixture_Pixel(x, 200);
+        differ += x > 200 && p != GLFixture_Pixel(x - 1, 200);
+        changed += p != first[size_t(x - 200)];
+        red += double(p & 0xFF);
+        EXPECT_LE(std::abs(double(p & 0xFF) - 0xC0), 0.15 * 255 + 1) << x;
+    }
+    EXPECT_GT(differ, 16);
+    EXPECT_GT(changed, 16);
+    EXPECT_NEAR(red / 32, 0xC0, 25);
 }
 
 // The sprites the game animates or places by their origin, as the runtime loads them; every sprite's box is the

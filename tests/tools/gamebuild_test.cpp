@@ -468,7 +468,8 @@ TEST(GamebuildFonts, RefusesAFontItsScreensCouldNotLayOut)
 }
 
 // Glyphs ascend by character, 32 to 126 then U+25AF; each cell is the line height and lies at least 2 pixels
-// from every other cell and from the sheet's edge, since text drawing reads one pixel around each glyph.
+// from every other cell and from the sheet's edge, since text drawing reads one pixel around each glyph; each
+// glyph's ink lies within its advance.
 TEST(GamebuildFonts, GlyphCellsAscendAndKeepTwoPixelsApart)
 {
     std::vector<std::string> lines = kManifest;
@@ -498,6 +499,9 @@ TEST(GamebuildFonts, GlyphCellsAscendAndKeepTwoPixelsApart)
         EXPECT_EQ(a.c, i < 95 ? int(32 + i) : 0x25AF);
         EXPECT_EQ(a.h, cells[0].h);
         EXPECT_EQ(a.shift, 10) << a.c;
+        // The ink stays within the advance, so a string's ink stays within its measured width.
+        EXPECT_GE(a.offset, 0) << a.c;
+        EXPECT_LE(a.offset + a.w, a.shift) << a.c;
         EXPECT_GE(a.x, 2);
         EXPECT_GE(a.y, 2);
         EXPECT_LE(a.x + a.w + 2, sheetW);

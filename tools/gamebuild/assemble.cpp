@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <deque>
 
+#include "gamebuild/contact_game.h"
 #include "gamedata/gamedata_audio.h"
 #include "gamedata/gamedata_chunks.h"
 #include "gamedata/gamedata_fonts.h"
@@ -30,6 +31,7 @@ struct Assembly {
     const GBFonts& fonts;
     const GBSounds& sounds;
     std::deque<std::string> texts; // kept alive while the writer holds pointers to them (a deque never moves them)
+    bool contact = false;          // the contact-sheet game: no objects, one room of chosen frames
 
     int32_t Code(const std::string& name) const { return name.empty() ? -1 : functions.Find(name); }
 
@@ -64,7 +66,7 @@ struct Assembly {
         h.value112 = ~uint64_t(0);
         h.steamAppId = g.steamId;
         h.debuggerPort = g.port;
-        h.roomOrder = m.roomOrder;
+        h.roomOrder = contact ? std::vector<int32_t>{0} : m.roomOrder;
         h.gameSpeed = g.speed;
         GD_WriteHeader(w, h);
 
@@ -298,7 +300,7 @@ struct Assembly {
         std::vector<GDObject> table(m.objects.items.size());
         for (size_t i = 0; i < table.size(); i++) {
             GDObject& o = table[i];
-            o.present = m.objects.present[i];
+            o.present = m.objects.present[i] && !contact;
             if (!o.present)
                 continue;
             const GBObject& src = m.objects.items[i];
@@ -320,8 +322,42 @@ struct Assembly {
         GD_WriteObjects(w, table, VERSION);
     }
 
+    // The contact-sheet game's one room: the window's size in grey, an assets layer of the chosen frames
+    // standing still.
+    void ContactRoom(GDWriter& w)
+    {
+        GDRoom r;
+        r.name = "room_contact_sheet";
+        r.caption = "";
+        r.width = m.game.width;
+        r.height = m.game.height;
+        r.speed = 60;
+        r.colour = CONTACT_GREY;
+        r.flags = ROOM_FLAGS;
+        r.views = {{1, 0, 0, uint32_t(r.width), uint32_t(r.height), 0, 0, uint32_t(r.width), uint32_t(r.height), 32,
+            32, uint32_t(-1), uint32_t(-1), uint32_t(-1)}};
+        GDLayer layer;
+        layer.name = "Assets";
+        layer.id = 1;
+        layer.type = 3;
+        std::vector<GDWords> records;
+        for (const ContactElement& e : CONTACT_ELEMENTS) {
+            if (size_t(e.sprite) >= m.sprites.items.size() || !m.sprites.present[size_t(e.sprite)] ||
+                e.frame >= m.sprites.items[size_t(e.sprite)].frames)
+                continue;
+            records.push_back({0, uint32_t(e.sprite), uint32_t(e.x), uint32_t(e.y), GD_FloatWord(1), GD_FloatWord(1),
+                0xFFFFFFFFu, GD_FloatWord(0), 0, GD_FloatWord(float(e.frame)), GD_FloatWord(0)});
+            layer.spriteNames.push_back(m.sprites.items[size_t(e.sprite)].name.c_str());
+        }
+        layer.sprites = records;
+        r.layers.push_back(layer);
+        GD_WriteRooms(w, {r});
+    }
+
     void Rooms(GDWriter& w)
     {
+        if (contact)
+            return ContactRoom(w);
         std::vector<GDRoom> table(m.rooms.items.size());
         int32_t nextId = FIRST_INSTANCE_ID, nextLayerId = 1;
         for (size_t i = 0; i < table.size(); i++) {
@@ -459,4 +495,13 @@ std::vector<GBOutputFile> GameBuild_Assemble(const GBManifest& m, const GBFuncti
     for (size_t g = 1; g < m.audioGroups.size(); g++)
         files.push_back({"audiogroup" + std::to_string(g) + ".dat", GD_AudioGroupFile(a.GroupAudio(int32_t(g)))});
     return files;
+}
+
+GBOutputFile GameBuild_ContactGame(const GBManifest& m, const GBFunctions& functions,
+    const std::vector<GBShaderSource>& shaders, const GBArt& art, const GBFonts& fonts, const GBSounds& sounds)
+{
+    Assembly a{m, functions, shaders, art, fonts, sounds, {}, true};
+    std::vector<size_t> items, again;
+    a.Game({}, items);
+    return {"game.unx", a.Game(items, again)};
 }

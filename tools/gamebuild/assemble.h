@@ -22,3 +22,8 @@ std::vector<GBShaderSource> Assemble_ReadShaders(const GBManifest& m, std::vecto
 // The files of the build, game.unx first. The manifest must have passed the checks.
 std::vector<GBOutputFile> GameBuild_Assemble(const GBManifest& m, const GBFunctions& functions,
     const std::vector<GBShaderSource>& shaders, const GBArt& art, const GBFonts& fonts, const GBSounds& sounds);
+
+// The contact-sheet game ("game.unx"): the same pages, sprites, fonts and sounds, no objects, and one room
+// whose assets layer shows the frames of CONTACT_ELEMENTS on grey.
+GBOutputFile GameBuild_ContactGame(const GBManifest& m, const GBFunctions& functions,
+    const std::vector<GBShaderSource>& shaders, const GBArt& art, const GBFonts& fonts, const GBSounds& sounds);

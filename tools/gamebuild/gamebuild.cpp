@@ -16,7 +16,8 @@ const char* const USAGE =
     "usage: gamebuild art <manifest> <game functions> <out dir>\n"
     "       gamebuild fonts <manifest> <game functions> <font dir> <out dir>\n"
     "       gamebuild sounds <manifest> <game functions> <out dir>\n"
-    "       gamebuild assemble <manifest> <game functions> <stages dir> <out dir>\n";
+    "       gamebuild assemble <manifest> <game functions> <stages dir> <out dir>\n"
+    "       gamebuild contact <manifest> <game functions> <stages dir> <out dir>\n";
 
 int Refuse(const std::vector<GBProblem>& problems)
 {
@@ -69,7 +70,7 @@ int GameBuild_Main(const std::vector<std::string>& args)
 {
     const size_t want = args.empty() ? 0
         : args[0] == "art" || args[0] == "sounds" ? 4
-        : args[0] == "fonts" || args[0] == "assemble" ? 5
+        : args[0] == "fonts" || args[0] == "assemble" || args[0] == "contact" ? 5
         : 0;
     if (want == 0 || args.size() != want) {
         std::fputs(USAGE, stderr);
@@ -115,7 +116,8 @@ int GameBuild_Main(const std::vector<std::string>& args)
         const std::string& stages = args[3];
         ok = Stage_LoadArt(art, stages + "/art", problems) && Stage_LoadFonts(fonts, stages + "/fonts", problems) &&
             Stage_LoadSounds(sounds, stages + "/sounds", problems) &&
-            WriteInPlace(out, GameBuild_Assemble(m, functions, shaders, art, fonts, sounds), problems);
+            WriteInPlace(out, args[0] == "contact" ? std::vector<GBOutputFile>{GameBuild_ContactGame(m, functions,
+                shaders, art, fonts, sounds)} : GameBuild_Assemble(m, functions, shaders, art, fonts, sounds), problems);
     }
     return ok ? 0 : Refuse(problems);
 }

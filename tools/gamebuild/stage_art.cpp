@@ -1,6 +1,7 @@
 // The art stage: every sprite's strip drawn (its SVG through librsvg, or its drawing by code through cairo),
 // cut into frames and packed onto texture pages; each sprite's box and a contact sheet beside them.
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -106,15 +107,19 @@ GBArt Stage_Art(const GBManifest& m, std::vector<GBProblem>& problems)
                 const int32_t fy = y - frame.place.y;
                 if (fy < 0 || fy >= frame.place.height)
                     continue;
-                // Texels hold red in their low byte: on a little-endian machine their bytes are RGBA already;
-                // written byte by byte so any machine writes the same file.
+                // Texels hold red in their low byte: on a little-endian machine their bytes are RGBA already
+                // and are copied whole; elsewhere they are written byte by byte, so every machine writes the
+                // same file.
                 const ArtImage& strip = strips[size_t(frame.sprite)];
                 const uint32_t* from = strip.texels.data() + size_t(fy) * size_t(strip.width) +
                     size_t(frame.frame) * size_t(frame.place.width);
                 uint8_t* to = row + size_t(frame.place.x) * 4;
-                for (int32_t x = 0; x < frame.place.width; x++)
-                    for (int b = 0; b < 4; b++)
-                        to[4 * x + b] = uint8_t(from[x] >> (8 * b));
+                if constexpr (std::endian::native == std::endian::little)
+                    std::memcpy(to, from, size_t(frame.place.width) * 4);
+                else
+                    for (int32_t x = 0; x < frame.place.width; x++)
+                        for (int b = 0; b < 4; b++)
+                            to[4 * x + b] = uint8_t(from[x] >> (8 * b));
             }
         }));
 

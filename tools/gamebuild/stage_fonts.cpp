@@ -40,19 +40,26 @@ bool RasteriseFont(FT_Library library, const std::string& path, int32_t size, st
         }
         const FT_GlyphSlot slot = face->glyph;
         const FT_Bitmap& bitmap = slot->bitmap;
-        r.glyph.w = int16_t(bitmap.width);
+        const int32_t shift = int32_t(slot->advance.x >> 6), width = int32_t(bitmap.width);
+        // Text is measured by its advances, so every glyph's ink stays within its own: a glyph whose ink
+        // would reach before the pen or past the advance is moved inside, and one wider than its advance
+        // is centred on it and loses the columns outside.
+        const int32_t left = width <= shift ? std::clamp(int32_t(slot->bitmap_left), 0, shift - width)
+                                            : -((width - shift) / 2);
+        const int32_t cut = std::max(0, -left);
+        r.glyph.w = int16_t(std::min(width - cut, std::max(0, shift)));
         r.glyph.h = int16_t(lineHeight);
-        r.glyph.shift = int16_t(slot->advance.x >> 6);
-        r.glyph.offset = int16_t(slot->bitmap_left);
-        r.alpha.assign(size_t(r.glyph.w) * size_t(r.glyph.h), 0);
+        r.glyph.shift = int16_t(shift);
+        r.glyph.offset = int16_t(std::max(0, left));
+        r.alpha.assign(size_t(std::max<int16_t>(r.glyph.w, 0)) * size_t(r.glyph.h), 0);
         // The cell is the line height, the glyph on the baseline.
         const int32_t top = ascender - slot->bitmap_top;
         for (int32_t y = 0; y < int32_t(bitmap.rows); y++) {
             const int32_t cy = top + y;
             if (cy < 0 || cy >= r.glyph.h)
                 continue;
-            for (int32_t x = 0; x < int32_t(bitmap.width); x++)
-                r.alpha[size_t(cy) * size_t(r.glyph.w) + size_t(x)] = bitmap.buffer[y * bitmap.pitch + x];
+            for (int32_t x = 0; x < r.glyph.w; x++)
+                r.alpha[size_t(cy) * size_t(r.glyph.w) + size_t(x)] = bitmap.buffer[y * bitmap.pitch + x + cut];
         }
         out.push_back(std::move(r));
     }

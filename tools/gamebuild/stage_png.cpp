@@ -18,7 +18,8 @@ void Flush(png_structp) {}
 
 } // namespace
 
-std::vector<uint8_t> Stage_PngRows(int32_t width, int32_t height, const std::function<void(int32_t, uint8_t*)>& row)
+std::vector<uint8_t> Stage_PngRows(int32_t width, int32_t height, const std::function<void(int32_t, uint8_t*)>& row,
+    int level)
 {
     std::vector<uint8_t> file;
     std::vector<uint8_t> pixels(size_t(width) * 4);
@@ -33,6 +34,8 @@ std::vector<uint8_t> Stage_PngRows(int32_t width, int32_t height, const std::fun
     png_set_write_fn(png, &file, Append, Flush);
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
         PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (level >= 0)
+        png_set_compression_level(png, level);
     png_write_info(png, info);
     for (int32_t y = 0; y < height; y++) {
         row(y, pixels.data());

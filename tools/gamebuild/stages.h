@@ -20,7 +20,9 @@ struct GBPlace {
 std::vector<GBPlace> Stage_Pack(const std::vector<std::pair<int32_t, int32_t>>& sizes, int32_t& pageCount);
 
 // An RGBA PNG of the given size; `row(y, pixels)` fills row y's width × 4 bytes before libpng takes it.
-std::vector<uint8_t> Stage_PngRows(int32_t width, int32_t height, const std::function<void(int32_t, uint8_t*)>& row);
+// `level` is zlib's compression level, -1 its default.
+std::vector<uint8_t> Stage_PngRows(int32_t width, int32_t height, const std::function<void(int32_t, uint8_t*)>& row,
+    int level = -1);
 
 struct GBArtFrame {
     int32_t sprite = 0, frame = 0;

@@ -1,11 +1,13 @@
-// The contact sheet: every frame of the art, scaled into a cell on a checked ground, labelled
-// "sprite.frame", so the whole set can be looked over at a glance.
+// The contact sheet: every frame of the art, scaled into a cell on a clear ground, labelled "sprite.frame" on a
+// grey plate, so the whole set can be looked over at a glance. Only the cells' pixels are touched: the rest of
+// the sheet stays as allocated.
 #include <cairo.h>
 
 #include <algorithm>
 #include <string>
 
 #include "gamebuild/art/art.h"
+#include "gamebuild/stages.h"
 
 namespace {
 
@@ -29,13 +31,6 @@ void Label(cairo_t* cr, double x, double y, const std::string& text)
     cairo_fill(cr);
 }
 
-cairo_status_t Append(void* closure, const unsigned char* data, unsigned int length)
-{
-    auto* out = static_cast<std::vector<uint8_t>*>(closure);
-    out->insert(out->end(), data, data + length);
-    return CAIRO_STATUS_SUCCESS;
-}
-
 } // namespace
 
 std::vector<uint8_t> Art_ContactSheet(const std::vector<ArtSheetEntry>& entries)
@@ -46,8 +41,6 @@ std::vector<uint8_t> Art_ContactSheet(const std::vector<ArtSheetEntry>& entries)
     const int rows = std::max(1, (cells + COLUMNS - 1) / COLUMNS);
     cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, COLUMNS * CELL, rows * (CELL + LABEL));
     cairo_t* cr = cairo_create(sheet);
-    cairo_set_source_rgb(cr, 0.5, 0.5, 0.5);
-    cairo_paint(cr);
     int cell = 0;
     for (const ArtSheetEntry& e : entries) {
         // The strip as a cairo surface (premultiplied again).
@@ -72,16 +65,31 @@ std::vector<uint8_t> Art_ContactSheet(const std::vector<ArtSheetEntry>& entries)
             cairo_translate(cr, cx + 2, cy + 2);
             cairo_scale(cr, scale, scale);
             cairo_set_source_surface(cr, strip, -double(f) * e.width, 0);
+            // Thumbnails: bilinear sampling is enough, and far cheaper than the box filter of cairo's default.
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
             cairo_paint(cr);
             cairo_restore(cr);
+            cairo_set_source_rgb(cr, 0.5, 0.5, 0.5);
+            cairo_rectangle(cr, cx, cy + CELL, CELL, LABEL);
+            cairo_fill(cr);
             cairo_set_source_rgb(cr, 1, 1, 1);
             Label(cr, cx + 3, cy + CELL + 2, std::to_string(e.sprite) + "." + std::to_string(f));
         }
         cairo_surface_destroy(strip);
     }
     cairo_destroy(cr);
-    std::vector<uint8_t> png;
-    cairo_surface_write_to_png_stream(sheet, Append, &png);
+    cairo_surface_flush(sheet);
+    // Written straight from the surface, with the fastest compression: the sheet is only looked at.
+    const unsigned char* data = cairo_image_surface_get_data(sheet);
+    const int stride = cairo_image_surface_get_stride(sheet);
+    std::vector<uint8_t> png = Stage_PngRows(COLUMNS * CELL, rows * (CELL + LABEL), [&](int32_t y, uint8_t* row) {
+        const uint32_t* from = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+        for (int32_t x = 0; x < COLUMNS * CELL; x++) {
+            const uint32_t t = Art_Unpremultiply(from[x]);
+            for (int b = 0; b < 4; b++)
+                row[4 * x + b] = uint8_t(t >> (8 * b));
+        }
+    }, 1);
     cairo_surface_destroy(sheet);
     return png;
 }

@@ -25,13 +25,15 @@ void Art_FromSurface(void* s, ArtImage& out)
     cairo_surface_flush(surface);
     out.width = cairo_image_surface_get_width(surface);
     out.height = cairo_image_surface_get_height(surface);
-    out.texels.assign(size_t(out.width) * size_t(out.height), 0);
+    // Filled as converted: no pass of zeros first.
+    out.texels.clear();
+    out.texels.reserve(size_t(out.width) * size_t(out.height));
     const unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     for (int32_t y = 0; y < out.height; y++) {
         const uint32_t* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
         for (int32_t x = 0; x < out.width; x++)
-            out.texels[size_t(y) * size_t(out.width) + size_t(x)] = Art_Unpremultiply(row[x]);
+            out.texels.push_back(Art_Unpremultiply(row[x]));
     }
 }
 

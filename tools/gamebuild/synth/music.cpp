@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr double TAU = 6.283185307179586;
 
 struct VoiceSpec {
     std::string name;
@@ -84,9 +83,9 @@ void Note(const VoiceSpec& v, double frequency, size_t start, size_t held, bool 
         const double t = double(i) / SYNTH_RATE;
         double s;
         if (v.kick)
-            s = std::sin(TAU * 40 * t + TAU * 110 * (1 - std::exp(-t * 30)) / 30) * std::exp(-t * 9);
+            s = std::sin(SYNTH_TAU * 40 * t + SYNTH_TAU * 110 * (1 - std::exp(-t * 30)) / 30) * std::exp(-t * 9);
         else {
-            const double f = frequency * (1 + (v.vibrato > 0 ? 0.004 * std::sin(TAU * v.vibrato * t) : 0));
+            const double f = frequency * (1 + (v.vibrato > 0 ? 0.004 * std::sin(SYNTH_TAU * v.vibrato * t) : 0));
             s = osc.Next(f);
         }
         if (v.cutoff > 0)

@@ -6,7 +6,6 @@
 #include <cstddef>
 
 namespace {
-constexpr double TAU = 6.283185307179586;
 }
 
 namespace {
@@ -19,7 +18,7 @@ const std::vector<double>& SineTable()
     static const std::vector<double> table = [] {
         std::vector<double> t(SINE_STEPS + 1);
         for (int i = 0; i <= SINE_STEPS; i++)
-            t[size_t(i)] = std::sin(TAU * i / SINE_STEPS);
+            t[size_t(i)] = std::sin(SYNTH_TAU * i / SINE_STEPS);
         return t;
     }();
     return table;

@@ -6,6 +6,7 @@
 #include <vector>
 
 constexpr int32_t SYNTH_RATE = 48000;
+constexpr double SYNTH_TAU = 6.283185307179586; // a whole turn, in radians
 
 enum SynthWave { WAVE_SINE, WAVE_SQUARE, WAVE_SAW, WAVE_TRIANGLE, WAVE_NOISE };
 
