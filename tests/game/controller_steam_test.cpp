@@ -2,64 +2,24 @@
 // trust, the achievements are asked for every step, and screenshot requests are served with numbered
 // files of the window's size. Without Steam nothing of it moves.
 #include "controller_fixture.h"
+#include "steam_fixture.h"
 #if defined(VANTREL_BUILT_GAME_ASSETS) && defined(VANTREL_STEAM_DOUBLE)
-#include <dlfcn.h>
-
-#include "net/steam/steam.h"
-#include "net/steam_double/steam_double.h"
-#include "runner/steam_warning_hook.h"
 
 namespace {
 
-class SteamController : public PlayController {
+class SteamController : public SteamFixture<PlayController> {
 public:
-    void SetUp() override {}
-    void TearDown() override
-    {
-        m_game.Stop();
-        Steam_ForgetFailedStart();
-        Steam_Configure(0, nullptr, nullptr);
-        Steam_SetLibraryName(nullptr);
-        if (m_double)
-            dlclose(m_double);
-    }
-
     // The game started with Steam on the double, its statistics in before the game object's Create,
     // and the play room entered.
     void StartWithSteam(std::vector<std::pair<std::string, std::string>> files = {})
     {
-        m_double = dlopen(VANTREL_STEAM_DOUBLE, RTLD_NOW);
-        ASSERT_NE(m_double, nullptr) << dlerror();
-        auto reset = reinterpret_cast<SteamDouble_Reset_t>(dlsym(m_double, "SteamDouble_Reset"));
-        m_log = reinterpret_cast<SteamDouble_Log_t>(dlsym(m_double, "SteamDouble_Log"));
-        m_clearLog = reinterpret_cast<SteamDouble_ClearLog_t>(dlsym(m_double, "SteamDouble_ClearLog"));
-        m_callback = reinterpret_cast<SteamDouble_QueueCallback_t>(dlsym(m_double, "SteamDouble_QueueCallback"));
-        ASSERT_TRUE(reset && m_log && m_clearLog && m_callback);
-        reset();
-        m_exe = std::filesystem::temp_directory_path() / "vantrel";
-        m_game.BeforeLoad([this] {
-            Steam_SetLibraryName(VANTREL_STEAM_DOUBLE);
-            Steam_ForgetFailedStart();
-            Steam_Configure(12345, m_exe.c_str(), Run_SteamWarningHook);
-            Steam_Init();
-            UserStatsReceived_t received{12345, 1};
-            m_callback(STEAM_CB_USER_STATS_RECEIVED, &received, sizeof received);
-            Steam_Process();
-        });
+        ASSERT_NO_FATAL_FAILURE(OpenDouble());
+        StartSteamBeforeLoad(true);
         m_game.UseWindow();
         ASSERT_TRUE(Start(std::move(files))) << m_game.Output();
         ASSERT_TRUE(Steam_IsInitialised());
         EnterPlayRoom();
         m_game.Step();
-    }
-    std::vector<std::string> Logged(const std::string& prefix)
-    {
-        std::vector<std::string> lines;
-        std::stringstream log(m_log());
-        for (std::string line; std::getline(log, line);)
-            if (line.rfind(prefix, 0) == 0)
-                lines.push_back(line);
-        return lines;
     }
     void RequestScreenshot()
     {
@@ -78,12 +38,6 @@ public:
         };
         return {word(16), word(20)};
     }
-
-    void* m_double = nullptr;
-    SteamDouble_Log_t m_log = nullptr;
-    SteamDouble_ClearLog_t m_clearLog = nullptr;
-    SteamDouble_QueueCallback_t m_callback = nullptr;
-    std::string m_exe;
 };
 
 TEST_F(SteamController, ATrustedSaveTurnsTheSteamFeaturesOnAndAchievementsFollow)

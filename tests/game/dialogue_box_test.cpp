@@ -141,6 +141,37 @@ TEST_F(DialogueTest, ASecondOpeningAndAnEmptyConversationOpenNothing)
     }
 }
 
+// A second text event, made from a plain instance without its events, keeps every box from opening;
+// one alone does not. Each holds a live instance as its box, so neither leaves in the steps between.
+TEST_F(DialogueTest, TwoTextEventsKeepAnyBoxFromOpening)
+{
+    constexpr int32_t OBJ_TEXTEVENT = 58;
+    CInstance* s = MakeSpeaker(0, 0, "None", -1);
+    CInstance* event = InstanceIdMap_Find(
+        int32_t(CallReal("instance_create_layer", {Real(0), Real(0), Text("Instances"), Real(OBJ_TEXTEVENT)})));
+    ASSERT_NE(event, nullptr);
+    Set(event, "myTextbox", Real(s->i_id));
+    EXPECT_NE(Open(s, {Texts({"one event"}), Real(-1)}), "undefined");
+    ASSERT_NE(Box(), nullptr);
+    Call("instance_destroy", {}, Box());
+    m_game.Step();
+
+    CInstance* plain = MakeSpeaker(0, 0, "None", -1);
+    Set(plain, "myTextbox", Real(s->i_id));
+    Call("instance_change", {Real(OBJ_TEXTEVENT), Real(0)}, plain);
+    m_game.Step();
+    ASSERT_EQ(GameHarness::InstanceCountOf(OBJ_TEXTEVENT), 2);
+    Set(s, "myTextbox", Real(-4));
+    EXPECT_EQ(Open(s, {Texts({"two events"}), Real(-1)}), "undefined");
+    EXPECT_EQ(Box(), nullptr);
+    EXPECT_EQ(Var(s, "myTextbox"), -4) << "the caller keeps what it held";
+    double made = CallReal("instance_create_layer", {Real(0), Real(0), Text("Text"), Real(OBJ_TEXTBOX)});
+    EXPECT_EQ(GameHarness::InstanceCountOf(OBJ_TEXTBOX), 0);
+    if (CInstance* refused = InstanceIdMap_Find(int32_t(made))) {
+        EXPECT_TRUE(std::isnan(m_game.InstanceReal(refused, "scale"))) << "nothing set";
+    }
+}
+
 TEST_F(DialogueTest, AnAnimatedTalkingPortraitGivesItsFramesAndSpeedPerStep)
 {
     CInstance* s = MakeSpeaker(0, 0, "Vera", 32);
@@ -538,6 +569,43 @@ TEST_F(DialogueTest, APageScriptThatClosesTheBoxEndsTheTurn)
     Press({{SPACE}});
     EXPECT_EQ(Box(), nullptr);
     EXPECT_EQ(GameHarness::InstanceCountOf(OBJ_EMOTE), 0) << "no page was prepared on the closed box";
+}
+
+// A page script runs before the target is read: one that moves the page or rewrites the targets decides
+// where the turn goes.
+TEST_F(DialogueTest, APageScriptThatChangesThePageOrTheTargetsDecidesTheTurn)
+{
+    int32_t change = m_game.ScriptId("change_variable");
+    ASSERT_GE(change, 0);
+    CInstance* s = MakeSpeaker(0, 0, "None", -1);
+    struct Case {
+        const char* variable;
+        std::vector<double> value; // one element: a number
+        double shown;              // -1: the box is gone
+    };
+    const Case cases[] = {
+        {"page", {3}, 4},
+        {"nextline", {5, 0, 0, 0, 0, 0}, 5},
+        {"nextline", {-1, 0, 0, 0, 0, 0}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.variable) + " " + std::to_string(c.value[0]));
+        RValue entry = Arr({Real(change), Real(OBJ_TEXTBOX), Text(c.variable),
+                            c.value.size() == 1 ? Real(c.value[0]) : Reals(c.value)});
+        Open(s, {Texts({"page zero", "one", "two", "three", "four", "five"}), Real(-1), Real(0), Real(0), Real(0),
+                 Reals({2, 0, 0, 0, 0, 0}), Arr({entry, Real(0), Real(0), Real(0), Real(0), Real(0)})});
+        ASSERT_NE(Box(), nullptr);
+        Press({{SPACE}, {SPACE}});
+        if (c.shown < 0) {
+            EXPECT_EQ(Box(), nullptr);
+            continue;
+        }
+        ASSERT_NE(Box(), nullptr);
+        EXPECT_EQ(BoxReal("page"), c.shown);
+        EXPECT_EQ(BoxValue("text_NE"), c.shown == 4 ? "\"four\"" : "\"five\"") << "the page is prepared";
+        Call("instance_destroy", {}, Box());
+        m_game.Step();
+    }
 }
 
 TEST_F(DialogueTest, ScriptExecuteAltSpreadsUpToSixteenArguments)

@@ -37,6 +37,8 @@ protected:
     void SetUp() override
     {
         m_game.UseBuiltGame(VANTREL_BUILT_GAME_ASSETS);
+        if (UsesWindow())
+            m_game.UseWindow();
         ASSERT_TRUE(m_game.Start()) << m_game.Output();
         SwitchRoom(ROOM_DIALOGUE_DEMO);
         if (KeepDemoPair())
@@ -48,6 +50,8 @@ protected:
     }
     void TearDown() override { m_game.Stop(); }
     virtual bool KeepDemoPair() const { return false; }
+    // The game's own window, whose frames WindowPixels reads back.
+    virtual bool UsesWindow() const { return false; }
 
     // A builtin by name, self the given instance (the global object by default); release the result.
     RValue Call(const char* name, std::vector<RValue> arguments, CInstance* self = nullptr)

@@ -10,6 +10,7 @@
 #include "object/script_method.h"
 #include "script/builtin_table.h"
 #include "script/link_record.h"
+#include "runner/room_switch.h"
 #include "support/script_values.h"
 
 namespace {
@@ -121,6 +122,30 @@ void CreateTandrel()
     RValue_Release(&result);
 }
 
+// A hook whose Create raised only a flagged error, so the instance stays, with its three names then
+// bound to the recording methods.
+CInstance* CreateBoundTandrel(const GameHarness& game)
+{
+    {
+        CatchingScope catching;
+        CreateTandrel();
+    }
+    CInstance* hook = GameHarness::FirstInstanceOf(OBJ_TANDREL);
+    EXPECT_NE(hook, nullptr);
+    if (!hook)
+        return nullptr;
+    s_live.clear();
+    const std::pair<const char*, ZyAccessorFunction> bound[] = {
+        {"live_init", LiveCall<0>}, {"live_update", LiveCall<1>}, {"live_async_http", LiveCall<2>}};
+    for (const auto& [name, function] : bound) {
+        RValue method = Undefined();
+        RValue_InitMethod(&method, function, hook);
+        Variable_SetOnObject(reinterpret_cast<ZyObjectBase*>(hook), game.VariableId(name), ARRAY_INDEX_NONE, &method);
+        RValue_Release(&method);
+    }
+    return hook;
+}
+
 TEST_F(GameObject, TheLiveHookCallsTheBoundNamesAndRaisesWhenTheyAreNotMethods)
 {
     // Unbound, the Create event ends the run with the runtime's fatal error (in a child).
@@ -146,22 +171,9 @@ TEST_F(GameObject, TheLiveHookCallsTheBoundNamesAndRaisesWhenTheyAreNotMethods)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;
     EXPECT_NE(report.find("argument is not a method, unable to call"), std::string::npos) << report;
 
-    // Here the error is only flagged, so the instance stays for the names to be bound on it.
-    {
-        CatchingScope catching;
-        CreateTandrel();
-    }
-    CInstance* hook = GameHarness::FirstInstanceOf(OBJ_TANDREL);
+    CInstance* hook = nullptr;
+    ASSERT_NO_FATAL_FAILURE(hook = CreateBoundTandrel(m_game));
     ASSERT_NE(hook, nullptr);
-
-    s_live.clear();
-    const std::pair<const char*, ZyAccessorFunction> bound[] = {
-        {"live_init", LiveCall<0>}, {"live_update", LiveCall<1>}, {"live_async_http", LiveCall<2>}};
-    for (const auto& [name, function] : bound) {
-        RValue method = Undefined();
-        RValue_InitMethod(&method, function, hook);
-        SetVar(hook, name, method);
-    }
     int32_t create = -1;
     for (int32_t i = 0; i < m_game.Record()->gameFunctionCount; i++)
         if (std::string(m_game.Record()->gameFunctions[i].name) == "qsl_Object_obj_tandrel_Create_0")
@@ -185,6 +197,52 @@ TEST_F(GameObject, TheLiveHookCallsTheBoundNamesAndRaisesWhenTheyAreNotMethods)
     }
     EXPECT_EQ(std::count(names.begin(), names.end(), "live_update"), 4);
     EXPECT_EQ(std::count(names.begin(), names.end(), "live_async_http"), 1);
+}
+
+// The hook draws nothing, not even a sprite it is given, where an instance without a Draw event of its
+// own shows that sprite. Read from the window of the dialogue playground, whose picture stands still.
+TEST_F(GameObject, TheLiveHookDrawsNothingEvenWithASprite)
+{
+    m_game.Stop();
+    m_game.UseWindow();
+    ASSERT_TRUE(Start()) << m_game.Output();
+    SwitchRoom(6);
+    m_game.Step();
+    CInstance* screen = GameHarness::FirstInstanceOf(64);
+    ASSERT_NE(screen, nullptr);
+    SetVar(screen, "crt_shader_enabled", Real(0));
+    constexpr int32_t X = 100, Y = 100, W = 256, H = 64, SPRITE = 31; // the dialogue box's light frame
+    auto place = [&](CInstance* instance) {
+        for (const auto& [name, value] : {std::pair<const char*, double>{"x", X}, {"y", Y}, {"sprite_index", SPRITE}})
+            Builtin("variable_instance_set", {Real(instance->i_id), Text(name), Real(value)});
+    };
+    m_game.Step();
+    std::vector<uint32_t> before = GameHarness::WindowPixels(X, Y, W, H);
+    m_game.Step();
+    ASSERT_EQ(GameHarness::WindowPixels(X, Y, W, H), before) << "the picture stands still";
+
+    CInstance* hook = nullptr;
+    ASSERT_NO_FATAL_FAILURE(hook = CreateBoundTandrel(m_game));
+    ASSERT_NE(hook, nullptr);
+    place(hook);
+    m_game.Step(2);
+    ASSERT_EQ(hook->i_spriteindex, SPRITE);
+    EXPECT_EQ(GameHarness::WindowPixels(X, Y, W, H), before) << "the hook draws nothing";
+
+    int32_t row = -1;
+    ASSERT_TRUE(Code_Function_Find("instance_create_depth", &row));
+    RValue args[4] = {Real(X), Real(Y), Real(0), Real(37)};
+    RValue made = Undefined();
+    g_BuiltinFunctions.rows[row].function(made, nullptr, nullptr, 4, args);
+    CInstance* plain = GameHarness::InstancesOf(37).back();
+    RValue_Release(&made);
+    place(plain);
+    m_game.Step();
+    std::vector<uint32_t> after = GameHarness::WindowPixels(X, Y, W, H);
+    size_t changed = 0;
+    for (size_t i = 0; i < after.size(); i++)
+        changed += after[i] != before[i];
+    EXPECT_GT(changed, after.size() / 2) << "the same sprite shows where an ordinary instance stands";
 }
 
 } // namespace

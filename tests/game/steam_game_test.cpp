@@ -1,79 +1,22 @@
 // The game's leaderboard uploads and achievements against the Steam test double library, started
 // before the game object's Create as a game with a Steam application id starts it.
 #include "built_game_fixture.h"
+#include "steam_fixture.h"
 #if defined(VANTREL_BUILT_GAME_ASSETS) && defined(VANTREL_STEAM_DOUBLE)
-#include <dlfcn.h>
-
-#include "net/steam/steam.h"
-#include "net/steam_double/steam_double.h"
-#include "runner/steam_warning_hook.h"
 
 namespace {
 
-class SteamGame : public BuiltGameTest {
+class SteamGame : public SteamFixture<BuiltGameTest> {
 public:
-    void SetUp() override {}
-    void TearDown() override
-    {
-        m_game.Stop();
-        Steam_ForgetFailedStart();
-        Steam_Configure(0, nullptr, nullptr);
-        Steam_SetLibraryName(nullptr);
-        if (m_double)
-            dlclose(m_double);
-    }
-
     // Starts the game with Steam running on the double; the statistics arrive before the game object's
     // Create when `statsFirst`, else only at the next pump.
     void StartWithSteam(bool statsFirst, std::vector<std::pair<std::string, std::string>> files = {})
     {
-        m_double = dlopen(VANTREL_STEAM_DOUBLE, RTLD_NOW);
-        ASSERT_NE(m_double, nullptr) << dlerror();
-        m_reset = reinterpret_cast<SteamDouble_Reset_t>(dlsym(m_double, "SteamDouble_Reset"));
-        m_log = reinterpret_cast<SteamDouble_Log_t>(dlsym(m_double, "SteamDouble_Log"));
-        m_clearLog = reinterpret_cast<SteamDouble_ClearLog_t>(dlsym(m_double, "SteamDouble_ClearLog"));
-        m_callback = reinterpret_cast<SteamDouble_QueueCallback_t>(dlsym(m_double, "SteamDouble_QueueCallback"));
-        m_callResult = reinterpret_cast<SteamDouble_QueueCallResult_t>(dlsym(m_double, "SteamDouble_QueueCallResult"));
-        m_knob = reinterpret_cast<SteamDouble_SetKnob_t>(dlsym(m_double, "SteamDouble_SetKnob"));
-        ASSERT_TRUE(m_reset && m_log && m_clearLog && m_callback && m_callResult && m_knob);
-        m_reset();
-        m_exe = std::filesystem::temp_directory_path() / "vantrel";
-        m_game.BeforeLoad([this, statsFirst] {
-            Steam_SetLibraryName(VANTREL_STEAM_DOUBLE);
-            Steam_ForgetFailedStart();
-            Steam_Configure(12345, m_exe.c_str(), Run_SteamWarningHook);
-            Steam_Init();
-            if (statsFirst)
-                Stats();
-        });
+        ASSERT_NO_FATAL_FAILURE(OpenDouble());
+        StartSteamBeforeLoad(statsFirst);
         ASSERT_TRUE(Start(std::move(files))) << m_game.Output();
         ASSERT_TRUE(Steam_IsInitialised());
     }
-    void Stats()
-    {
-        UserStatsReceived_t received{12345, 1};
-        m_callback(STEAM_CB_USER_STATS_RECEIVED, &received, sizeof received);
-        Steam_Process();
-    }
-    // The double's log lines that start with `prefix`.
-    std::vector<std::string> Logged(const std::string& prefix)
-    {
-        std::vector<std::string> lines;
-        std::stringstream log(m_log());
-        for (std::string line; std::getline(log, line);)
-            if (line.rfind(prefix, 0) == 0)
-                lines.push_back(line);
-        return lines;
-    }
-
-    void* m_double = nullptr;
-    SteamDouble_Reset_t m_reset = nullptr;
-    SteamDouble_Log_t m_log = nullptr;
-    SteamDouble_ClearLog_t m_clearLog = nullptr;
-    SteamDouble_QueueCallback_t m_callback = nullptr;
-    SteamDouble_QueueCallResult_t m_callResult = nullptr;
-    SteamDouble_SetKnob_t m_knob = nullptr;
-    std::string m_exe;
 };
 
 TEST_F(SteamGame, ATrustedSaveUploadsTheThreeScoresInOrder)
@@ -110,6 +53,40 @@ TEST_F(SteamGame, ATrustedSaveUploadsTheThreeScoresInOrder)
     EXPECT_EQ(Call("scr_savegame"), "1");
     EXPECT_TRUE(Logged("FindLeaderboard ").empty());
     EXPECT_TRUE(Logged("UploadLeaderboardScore ").empty());
+}
+
+// Steam not running (the library is there, its start fails): the save asks for its three uploads, none
+// reaches Steam, and the pair is written and trusted at the next start.
+TEST_F(SteamGame, WithoutSteamNothingIsUploadedAndTheSaveIsWritten)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenDouble());
+    m_knob(STEAM_KNOB_INIT_SAFE, 0);
+    StartSteamBeforeLoad(false);
+    ASSERT_TRUE(Start()) << m_game.Output();
+    ASSERT_FALSE(Steam_IsInitialised());
+    EXPECT_EQ(Global("steam_api"), 0);
+    GameHarness::WrapBuiltin("steam_upload_score");
+    SetVar("p_lvl", 12);
+    SetVar("ascend_lvl", 30);
+    SetVar("enemies_defeated", 41);
+    m_clearLog();
+    EXPECT_EQ(Call("scr_savegame"), "1");
+    EXPECT_EQ(GameHarness::Calls().size(), 3u) << "the save asks";
+    EXPECT_TRUE(Logged("FindLeaderboard ").empty());
+    EXPECT_TRUE(Logged("UploadLeaderboardScore ").empty());
+    EXPECT_EQ(Builtin("steam_upload_score", {Text("playerlevel"), Real(12)}), "-1");
+    EXPECT_EQ(Global("SaveValid"), 1);
+
+    std::vector<std::pair<std::string, std::string>> pair;
+    for (const char* name : {"qor_save.sav", "qor_save.qor"}) {
+        ASSERT_TRUE(Exists(name)) << name;
+        pair.emplace_back(name, Read(name));
+    }
+    m_game.Stop();
+    ASSERT_TRUE(Start(pair)) << m_game.Output();
+    EXPECT_EQ(Var("p_lvl"), 12);
+    EXPECT_EQ(Var("enemies_defeated"), 41);
+    EXPECT_EQ(Global("SaveValid"), 1) << "the pair is trusted";
 }
 
 TEST_F(SteamGame, TheCheckOfCreateBeforeTheStatisticsFlagsNothingAndALaterCheckUnlocks)
