@@ -1,5 +1,9 @@
 #include "game/objects/popup_list.h"
 
+#include <cstring>
+
+#include "core/string_record.h"
+
 namespace {
 
 CInstance* AsSelf(const RValue* structValue)
@@ -12,6 +16,25 @@ double ListSize(CInstance* self, CInstance* other, const RValue* list)
     GameValue size;
     Game_Call(self, other, size, g_fn_ds_list_size, {list});
     return RValue_ToReal(&size.v);
+}
+
+// prefix + text + suffix in place, as one new string: every number is drawn every frame, so its text
+// is joined without the intermediate strings of two additions.
+void Surround(RValue* text, const char* prefix, const char* suffix)
+{
+    size_t before = std::strlen(prefix), after = std::strlen(suffix);
+    if (before == 0 && after == 0)
+        return;
+    const char* middle = Game_Text(text); // string() always answers a text
+    size_t length = middle ? size_t(text->str->length) : 0;
+    RefString* joined = RefString_CreateInline(before + length + after);
+    std::memcpy(joined->text, prefix, before);
+    if (length)
+        std::memcpy(joined->text + before, middle, length);
+    std::memcpy(joined->text + before + length, suffix, after);
+    RValue_Release(text);
+    text->str = joined;
+    text->kind = VALUE_STRING;
 }
 
 } // namespace
@@ -70,14 +93,18 @@ void PopupList_Construct(CInstance* self, CInstance* other, const PopupListKind&
 
 void PopupList_Render(CInstance* self, CInstance* other, const PopupListKind& kind, int argc, RValue** args)
 {
+    // Each field is read once: nothing in between can change them.
     double tick = Game_GetSelfReal(self, g_var_Tick);
     Game_SetSelfReal(self, g_var_Tick, tick + 1);
     double roomSpeed = Game_GetSelfReal(self, g_var_room_speed);
+    double offset = Game_GetSelfReal(self, g_var_Offset), alpha = Game_GetSelfReal(self, g_var_Alpha);
     if (Game_CompareReal(tick, roomSpeed / 2) < 0) {
-        Game_SetSelfReal(self, g_var_Offset, Game_GetSelfReal(self, g_var_Offset) + kind.rise);
+        offset += kind.rise;
+        Game_SetSelfReal(self, g_var_Offset, offset);
     } else {
-        Game_SetSelfReal(self, g_var_Alpha, Game_GetSelfReal(self, g_var_Alpha) - kind.fade);
-        if (Game_CompareReal(Game_GetSelfReal(self, g_var_Alpha), 0) <= 0) {
+        alpha -= kind.fade;
+        Game_SetSelfReal(self, g_var_Alpha, alpha);
+        if (Game_CompareReal(alpha, 0) <= 0) {
             GameValue list, index, selfValue;
             Game_GetSelf(self, g_var_List, list);
             selfValue.v.obj = reinterpret_cast<ZyObjectBase*>(self);
@@ -91,15 +118,12 @@ void PopupList_Render(CInstance* self, CInstance* other, const PopupListKind& ki
     Game_CallReal(self, other, g_fn_draw_set_halign, {1});
     Game_CallReal(self, other, g_fn_draw_set_valign, {1});
     double px = RValue_ToReal(Game_Arg(argc, args, 0)), py = RValue_ToReal(Game_Arg(argc, args, 1));
-    GameValue value, number, text, start(kind.prefix), end(kind.suffix);
+    GameValue value, text;
     Game_GetSelf(self, g_var_Value, value);
-    Game_Call(self, other, number, g_fn_string, {&value.v});
-    RValue_Add(text.Out(), &start.v, &number.v);
-    RValue_Add(number.Out(), &text.v, &end.v);
-    GameValue x(px + Game_GetSelfReal(self, g_var_Offset_h)), y(py - Game_GetSelfReal(self, g_var_Offset));
-    GameValue white(16777215.0), alpha;
-    Game_GetSelf(self, g_var_Alpha, alpha);
-    Game_CallDrop(self, other, g_fn_draw_text_colour, {&x.v, &y.v, &number.v, &white.v, &white.v, &white.v, &white.v, &alpha.v});
+    Game_Call(self, other, text, g_fn_string, {&value.v});
+    Surround(&text.v, kind.prefix, kind.suffix);
+    GameValue x(px + Game_GetSelfReal(self, g_var_Offset_h)), y(py - offset), white(16777215.0), shown(alpha);
+    Game_CallDrop(self, other, g_fn_draw_text_colour, {&x.v, &y.v, &text.v, &white.v, &white.v, &white.v, &white.v, &shown.v});
 }
 
 void PopupList_Draw(CInstance* self, CInstance* other, const PopupListKind& kind)

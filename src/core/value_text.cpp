@@ -90,16 +90,35 @@ static void TextBuffer_AppendText(char** cursor, char** base, int32_t* capacity,
     TextBuffer_Append(cursor, base, capacity, text, std::strlen(text));
 }
 
+size_t ValueText_FormatNumber(char (&text)[VALUE_TEXT_NUMBER_SIZE], double x)
+{
+    if (x >= -9223372036854775808.0 && x < 9223372036854775808.0 && x == std::trunc(x)) {
+        // Whole numbers, the usual case, by hand: the digits backwards, then turned round.
+        int64_t whole = static_cast<int64_t>(x);
+        uint64_t rest = whole < 0 ? 0 - static_cast<uint64_t>(whole) : static_cast<uint64_t>(whole);
+        char digits[20];
+        int count = 0;
+        do {
+            digits[count++] = static_cast<char>('0' + rest % 10);
+            rest /= 10;
+        } while (rest);
+        size_t length = 0;
+        if (whole < 0)
+            text[length++] = '-';
+        while (count)
+            text[length++] = digits[--count];
+        text[length] = '\0';
+        return length;
+    }
+    int length = std::isnan(x) ? std::snprintf(text, sizeof text, "NaN") : std::snprintf(text, sizeof text, "%.2f", x);
+    return length > 0 ? static_cast<size_t>(length) : 0;
+}
+
 static void ValueText_Number(char** cursor, char** base, int32_t* capacity, double x)
 {
-    char text[400];
-    if (std::isnan(x))
-        std::snprintf(text, sizeof text, "NaN");
-    else if (x >= -9223372036854775808.0 && x < 9223372036854775808.0 && x == std::trunc(x))
-        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(x));
-    else
-        std::snprintf(text, sizeof text, "%.2f", x);
-    TextBuffer_AppendText(cursor, base, capacity, text);
+    char text[VALUE_TEXT_NUMBER_SIZE];
+    size_t length = ValueText_FormatNumber(text, x);
+    TextBuffer_Append(cursor, base, capacity, text, length);
 }
 
 static void ValueText_Array(char** cursor, char** base, int32_t* capacity, RefDynamicArrayOfRValue* array)

@@ -15,6 +15,10 @@ extern int32_t g_ValueTextNesting;
 // A text buffer: cursor at the terminating NUL of the memory-manager block base of capacity bytes
 // (base may start null). Appends bytes, growing the block to max(2 x capacity, used + n + 2).
 void TextBuffer_Append(char** cursor, char** base, int32_t* capacity, const char* text, size_t n);
+// A number's text ("NaN", a whole number without fraction, else two decimals) in text, which holds
+// every double's; answers its length.
+constexpr size_t VALUE_TEXT_NUMBER_SIZE = 400;
+size_t ValueText_FormatNumber(char (&text)[VALUE_TEXT_NUMBER_SIZE], double x);
 // Appends the value's text.
 void RValue_AppendText(char** cursor, char** base, int32_t* capacity, const RValue* value);
 // The value's text in a new memory-manager block of at least `capacity` bytes, which the caller frees;

@@ -147,6 +147,12 @@ char* F_String(const RValue* value)
 
 void F_StringBuiltin(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
+    // A number, the usual argument, is written straight into the result's one block.
+    if (RValue_Kind(&args[0]) == VALUE_REAL) {
+        char number[VALUE_TEXT_NUMBER_SIZE];
+        MathResult_StringBytes(result, number, ValueText_FormatNumber(number, args[0].real));
+        return;
+    }
     char* text = F_String(&args[0]);
     MathResult_String(result, text);
     MemoryManager::Free(text);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <sstream>
 #include <string>
 
@@ -97,8 +98,8 @@ TEST_F(MathRegistration, AliasPairsShareOneNativeFunctionAndOthersDoNot)
 
 TEST(MathDirectForms, ValueFormsEqualTheirBuiltins)
 {
-    RValue values[] = {V_Real(0.5), V_Real(3), V_Real(NAN), V_String("abc"), V_String("12"), V_Bool(true),
-                       V_Int64(-7)};
+    RValue values[] = {V_Real(0.5), V_Real(3), V_Real(NAN), V_Real(-0.0), V_Real(-120), V_Real(1e20), V_Real(INFINITY),
+                       V_String("abc"), V_String("12"), V_Bool(true), V_Int64(-7)};
     for (RValue& v : values) {
         RValue args[1];
         RValue_InitCopy(&args[0], &v);
@@ -106,6 +107,7 @@ TEST(MathDirectForms, ValueFormsEqualTheirBuiltins)
         F_StringBuiltin(text, nullptr, nullptr, 1, args);
         char* direct = F_String(&v);
         EXPECT_STREQ(direct, text.str->text);
+        EXPECT_EQ(size_t(text.str->length), std::strlen(direct));
         MemoryManager::Free(direct);
         RValue nan{{0}, 0, VALUE_UNDEFINED};
         F_IsNanBuiltin(nan, nullptr, nullptr, 1, args);
@@ -115,6 +117,21 @@ TEST(MathDirectForms, ValueFormsEqualTheirBuiltins)
         RValue_Release(&v);
     }
 }
+
+#if VANTREL_CHECKED_HEAP
+// Numbers are turned into text every frame by the game's pop-ups: the result is one block.
+TEST(MathDirectForms, TheStringOfANumberIsOneBlock)
+{
+    for (double x : {-70.0, 12.5, 0.0}) {
+        RValue args[1] = {V_Real(x)};
+        RValue text{{0}, 0, VALUE_UNDEFINED};
+        int64_t before = MemoryManager::RequestCount();
+        F_StringBuiltin(text, nullptr, nullptr, 1, args);
+        EXPECT_EQ(MemoryManager::RequestCount() - before, 1) << x;
+        RValue_Release(&text);
+    }
+}
+#endif
 
 TEST(MathDirectForms, ArrayOwnerIsSetByBothForms)
 {

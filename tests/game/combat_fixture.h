@@ -110,6 +110,17 @@ protected:
         ASSERT_NE(projectile, nullptr);
         PerformEvent_Instance(enemy, projectile, EVENT_COLLISION, projectileObject);
     }
+    // The same hit found by the step's own collision pass: a fresh projectile where its mask meets the
+    // enemy's (a beam stands below its target, as the ship fires it), then one step.
+    void HitInPass(CInstance* enemy, int32_t projectileObject)
+    {
+        // The first room's opening enemy stands on the same spot and would take a shot first.
+        for (CInstance* opening : GameHarness::InstancesOf(OBJ_ENEMY_START))
+            Run_InstanceDestroy(opening);
+        float y = projectileObject == OBJ_LASER ? 384.0f : float(Get(enemy, "y"));
+        ASSERT_NE(Create(projectileObject, float(Get(enemy, "x")), y), nullptr);
+        m_game.Step();
+    }
     CInstance* NewEnemy(double hp)
     {
         CInstance* enemy = Create(OBJ_ENEMY, 518, 130, 5);

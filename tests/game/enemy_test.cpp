@@ -18,9 +18,12 @@ TEST_F(Enemy, EveryWeaponHitsByItsFormula)
         double boost;
         double damage;
         bool removed;
+        bool inPass = false; // found by the step's collision pass rather than performed here
     };
     const Case cases[] = {
         {"manual", OBJ_BULLET, {{"p_dmg", 10}, {"g_rank", 5}, {"damage_booster", 2}, {"c_dmg", 50}}, 0, 12, true},
+        {"manual, in the collision pass", OBJ_BULLET, {{"p_dmg", 10}, {"g_rank", 5}, {"damage_booster", 2}, {"c_dmg", 50}},
+         0, 12, true, true},
         {"manual under F. BOOST", OBJ_BULLET, {{"p_dmg", 10}, {"g_rank", 5}, {"damage_booster", 2}, {"c_dmg", 50}}, 1,
          1150, true},
         {"manual with a fractional booster part", OBJ_BULLET,
@@ -40,6 +43,7 @@ TEST_F(Enemy, EveryWeaponHitsByItsFormula)
          false},
         {"black hole", OBJ_BLACK_HOLE, {{"blackhole_launcher", 1}, {"g_rank", 40}}, 0, 72, false},
         {"laser", OBJ_LASER, {{"laser_beam", 1}}, 0, 32, false},
+        {"laser, in the collision pass", OBJ_LASER, {{"laser_beam", 1}}, 0, 32, false, true},
         {"slash", OBJ_STARSLASH, {{"conjured_sword", 3}, {"g_rank", 10}}, 0, 79, false},
         {"support strike", OBJ_SUPPORT_STRIKE, {{"support_strike", 1}}, 0, 32, true},
     };
@@ -52,7 +56,10 @@ TEST_F(Enemy, EveryWeaponHitsByItsFormula)
         Set(m_controller, "f_boost_a", c.boost);
         CInstance* enemy = NewEnemy(1000);
         int numbers = DamageNumbers();
-        Hit(enemy, c.projectile);
+        if (c.inPass)
+            HitInPass(enemy, c.projectile);
+        else
+            Hit(enemy, c.projectile);
         EXPECT_DOUBLE_EQ(Get(enemy, "hp"), 1000 - c.damage);
         EXPECT_EQ(m_game.GlobalReal("lastdmg"), -c.damage) << "bit for bit";
         EXPECT_EQ(DamageNumbers(), numbers + 1) << "one damage number per hit";

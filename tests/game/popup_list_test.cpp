@@ -3,6 +3,7 @@
 // costing the next number its turn, and kept alive by the list alone.
 #ifdef VANTREL_BUILT_GAME_ASSETS
 #include "combat_fixture.h"
+#include "core/memory_manager.h"
 #include "core/object_base.h"
 
 namespace {
@@ -235,6 +236,48 @@ TEST_F(PopupList, TheListAloneKeepsItsNumbersAndGoesWithItsManager)
     PerformEvent_Instance(manager, manager, EVENT_CLEANUP, 0);
     EXPECT_EQ(CallWith("ds_exists", {list, Real(2)}), "0") << "Clean Up destroyed the list";
 }
+
+#if VANTREL_CHECKED_HEAP
+// A Draw of many numbers allocates each number's text and nothing beyond what drawing the same texts
+// straight costs: the numbers' fields, their Render and the list are read without allocating.
+TEST_F(PopupList, ADrawAllocatesOnlyItsNumbersTexts)
+{
+    constexpr int kNumbers = 50;
+    SetRoomSpeed(1e9); // every number keeps rising: none leaves while it is measured
+    CInstance* manager = MakeDamageList();
+    std::vector<RValue> texts;
+    for (int i = 0; i < kNumbers; i++) {
+        Show(manager, -(10 + i), "lastdmg");
+        texts.push_back(Text(std::to_string(-(10 + i)).c_str()));
+    }
+    auto drawStraight = [&] {
+        CallWith("draw_set_font", {Real(5)});
+        CallWith("draw_set_halign", {Real(1)});
+        CallWith("draw_set_valign", {Real(1)});
+        int32_t index = -1;
+        ASSERT_TRUE(Code_Function_Find("draw_text_colour", &index));
+        RValue x = Real(548), y = Real(150), white = Real(16777215), alpha = Real(1), result = Undefined();
+        for (RValue& text : texts) {
+            RValue* arguments[8] = {&x, &y, &text, &white, &white, &white, &white, &alpha};
+            CallBuiltinByIndex(m_gameState, m_gameState, result, 8, index, arguments);
+        }
+        RValue_Release(&result);
+    };
+    // Once each first, so the draw batch and text buffers have their size.
+    PerformEvent_Instance(manager, manager, EVENT_DRAW, 0);
+    drawStraight();
+
+    int64_t before = MemoryManager::RequestCount();
+    PerformEvent_Instance(manager, manager, EVENT_DRAW, 0);
+    int64_t byDraw = MemoryManager::RequestCount() - before;
+    before = MemoryManager::RequestCount();
+    drawStraight();
+    int64_t byStraight = MemoryManager::RequestCount() - before;
+    EXPECT_EQ(byDraw, byStraight + kNumbers) << "one text per number";
+    for (RValue& text : texts)
+        RValue_Release(&text);
+}
+#endif
 
 } // namespace
 #endif
