@@ -2,6 +2,7 @@
 // autofire and grenade requests, the experience line, and the laser charge it keeps.
 #ifdef VANTREL_BUILT_GAME_ASSETS
 #include <algorithm>
+#include <utility>
 
 #include "ship_fixture.h"
 
@@ -218,6 +219,82 @@ TEST_F(PlayRoom, TheExperienceLineShowsBothNumbersRed)
         PerformEvent_Instance(m_ship, m_ship, EVENT_DRAW, DRAW_GUI);
         EXPECT_EQ(Log(), c.log);
     }
+}
+
+// The play room drawn into the game's window, without the screen effect's colour separation.
+class ShipWindow : public PlayRoom {
+protected:
+    ShipWindow() { m_useWindow = true; }
+    void SetUp() override
+    {
+        PlayRoom::SetUp();
+        Set(GameHarness::FirstInstanceOf(64), "crt_shader_enabled", 0);
+    }
+    struct Box {
+        int count = 0, left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    };
+    // Red glyph pixels: the numbers' red, also where a glyph's edge lets some of the dark blue through.
+    static bool Red(uint32_t p)
+    {
+        int r = int(p & 255), g = int((p >> 8) & 255), b = int((p >> 16) & 255);
+        return r >= 128 && g <= 64 && b <= 64;
+    }
+    // The red pixels of the window's block [x0, x0 + w) x [y0, y0 + h), with their bounding box.
+    static Box RedIn(int x0, int y0, int w, int h)
+    {
+        std::vector<uint32_t> block = GameHarness::WindowPixels(x0, y0, w, h);
+        Box box;
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++)
+                if (Red(block[size_t(y) * size_t(w) + size_t(x)])) {
+                    box.count++;
+                    box.left = std::min(box.left, x0 + x);
+                    box.right = std::max(box.right, x0 + x);
+                    box.top = std::min(box.top, y0 + y);
+                    box.bottom = std::max(box.bottom, y0 + y);
+                }
+        return box;
+    }
+    // The size of a text in font 2.
+    std::pair<double, double> Extent(const char* text)
+    {
+        Call("draw_set_font", {2});
+        double w = std::atof(CallWith("string_width", {Text(text)}).c_str());
+        double h = std::atof(CallWith("string_height", {Text(text)}).c_str());
+        Call("draw_set_font", {-1});
+        return {w, h};
+    }
+};
+
+// The numbers take the alignment in force: the experience list's Draw, which comes before every Draw
+// GUI, leaves it right, so they end at x 54. The controller draws the experience bar (48..260) after the
+// ship, over the part of them inside it.
+TEST_F(ShipWindow, TheExperienceNumbersAreRedInTheirBox)
+{
+    Set(m_gameState, "p_xp", 1234);
+    Set(m_gameState, "p_max_xp", 999999999);
+    auto [width, height] = Extent("1234 / 999999999");
+    ASSERT_GT(width, 60);
+    m_game.Step();
+    Box drawn = RedIn(0, 280, 400, 80);
+    EXPECT_GT(drawn.count, 40);
+    EXPECT_GE(drawn.left, std::max(0.0, 54 - width));
+    EXPECT_LT(drawn.right, 48) << "the bar covers the numbers from x 48";
+    EXPECT_GE(drawn.top, 315);
+    EXPECT_LT(drawn.bottom, 315 + height);
+
+    // A short line lies wholly on screen: its red starts where its width puts it.
+    Set(m_gameState, "p_xp", 7);
+    Set(m_gameState, "p_max_xp", 9);
+    double shortWidth = Extent("7 / 9").first;
+    m_game.Step();
+    Box small = RedIn(0, 280, 400, 80);
+    EXPECT_GT(small.count, 20);
+    EXPECT_NEAR(small.left, 54 - shortWidth, 3);
+
+    SetEvery(OBJ_MENU, "times_to_rewind", 0);
+    m_game.Step();
+    EXPECT_EQ(RedIn(0, 280, 400, 80).count, 0) << "no line while no rewind is left";
 }
 
 TEST_F(PlayRoom, TheLaserChargeIsPresentExactlyWhileTheLaserIsOwned)
