@@ -52,6 +52,7 @@ TEST_F(PhoneClicks, WhileTheShopOrTheMenuIsOpenThePhoneDoesNothing)
         SCOPED_TRACE(paused);
         SetEvery(OBJ_SHOP, "pause", paused == OBJ_SHOP);
         SetEvery(OBJ_MENU, "pause", paused == OBJ_MENU);
+        SetProgress("vure_rank", 0);
         Set(m_phone, "sprite_index", 45);
         Set(m_phone, "auto_timer", 5);
         SetCanCall(0);
@@ -111,8 +112,11 @@ TEST_F(PhoneTest, TheFirstStepOfANewPhoneAtRankZeroTakesTheHubAndMakesTheCallDue
     EXPECT_EQ(Sprite(), SPRITE_IDLE);
     EXPECT_EQ(CanCall(), 1);
     SetProgress("dialogue_part", 3);
+    DialogueCalls().clear();
     Input(W());
     EXPECT_EQ(Progress("dialogue_part"), "0") << "the rank-0 call was answered";
+    ASSERT_EQ(DialogueCalls().size(), 1u);
+    EXPECT_EQ(DialogueCalls()[0].arguments, RecordArguments(PhoneCall_Rank0()));
 }
 
 TEST_F(PhoneClicks, WOrALeftClickOnThePhoneAnswersAndAfterTheEndingOnlyW)
@@ -204,15 +208,6 @@ TEST_F(PhoneTest, AnsweringADueCallOpensTheRanksCallAndStartsItsChatsOver)
         {"rank 9", 9, 0, PhoneCall_Rank9},
         {"rank within tolerance of 4", 4.000001, 0, PhoneCall_Rank4},
     };
-    // The create_dialogue arguments the record makes, described as the recorder describes them.
-    auto recordArguments = [this](const Conversation& call) {
-        GameValue arguments[9];
-        int32_t count = Conversation_Arguments(m_phone, m_phone, call, arguments);
-        std::vector<std::string> described;
-        for (int32_t a = 0; a < count; a++)
-            described.push_back(Deep(&arguments[a].v));
-        return described;
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DestroyEvery(OBJ_TEXTBOX);
@@ -225,7 +220,7 @@ TEST_F(PhoneTest, AnsweringADueCallOpensTheRanksCallAndStartsItsChatsOver)
         Input(W());
         ASSERT_EQ(Boxes(), 1);
         ASSERT_EQ(DialogueCalls().size(), 1u);
-        EXPECT_EQ(DialogueCalls()[0].arguments, recordArguments(c.record()));
+        EXPECT_EQ(DialogueCalls()[0].arguments, RecordArguments(c.record()));
         EXPECT_EQ(Progress("dialogue_part"), "0");
         EXPECT_EQ(PickUps(), std::vector<std::string>{PickUpSound()});
         EXPECT_EQ(Sprite(), SPRITE_IDLE);
@@ -248,6 +243,32 @@ TEST_F(PhoneTest, AnsweringADueCallOpensTheRanksCallAndStartsItsChatsOver)
         EXPECT_EQ(Box()->i_id, call);
         EXPECT_EQ(Progress("dialogue_part"), "0");
     }
+}
+
+// W is the box's up key as well: on a choice page of the open call it moves the highlight, and the
+// phone takes it as an answer that opens nothing but starts the chats over once more.
+TEST_F(PhoneTest, WOnAChoicePageOfTheCallMovesTheHighlightAndAnswersAgain)
+{
+    SetProgress("vure_rank", 0);
+    SetCanCall(1);
+    Input(W());
+    ASSERT_EQ(Boxes(), 1);
+    CInstance* call = Box();
+    for (int i = 0; i < 600 && BoxElement("type", int32_t(Get(call, "page"))) != "1"; i++)
+        Input(i % 2 ? Nothing() : Space());
+    ASSERT_EQ(BoxElement("type", int32_t(Get(call, "page"))), "1");
+    double page = Get(call, "page");
+    m_game.Step(10);
+    ASSERT_EQ(Get(call, "choice"), 0);
+    SetProgress("dialogue_part", 3);
+    GameHarness::Calls().clear();
+    Input(W());
+    EXPECT_EQ(Get(call, "choice"), 1) << "up from the first option wraps to the last of two";
+    EXPECT_EQ(Get(call, "page"), page);
+    EXPECT_EQ(Progress("dialogue_part"), "0");
+    EXPECT_TRUE(PickUps().empty());
+    EXPECT_EQ(Boxes(), 1);
+    EXPECT_EQ(Box(), call);
 }
 
 // The hub's page arrays in the box, by rank.
