@@ -2,6 +2,7 @@
 // conversation, works out whether the companion's rank call is due and rings while it is. It is also
 // the companion's speaker profile, which every page by speaker 19 shows.
 #include "game/objects/phone.h"
+#include "game/objects/oPhone_rank_calls.h"
 
 #include "game/game_targets.h"
 
@@ -199,16 +200,14 @@ bool Paused()
     return !Game_Equal(&pause.v, &zero.v);
 }
 
-// The due call answered: the rank's call opens and the chats of the rank start over.
+// The due call answered: the rank's call opens and the chats of the rank start over; a rank without a
+// call opens nothing and leaves the chats as they are.
 void AnswerRankCall(CInstance* self, CInstance* other)
 {
     PickUp(self, other);
     int32_t rank = RankCase(PHONE_RANKS);
-    if (rank < 0)
-        return;
-    bool knowsVodi = rank == 6 && !GameVariableIs(g_var_knows_vodi, 0);
-    Phone_OpenRankCall(self, other, rank, knowsVodi);
-    Game_SetObjectReal(OBJECT_oGame, g_var_dialogue_part, 0);
+    if (rank >= 0)
+        PhoneCall_Rank(self, rank);
 }
 
 } // namespace
@@ -270,7 +269,3 @@ GAME_FUNCTION(qsl_Object_oPhone_Step_0)
     UpdateAvailability();
     RingTimer(self, other);
 }
-
-// least real: opens the rank's call from its own source (oPhone_rank0_call.cpp to oPhone_rank9_call.cpp,
-// rank 6 in its first or known version); until those land no rank call opens
-void Phone_OpenRankCall(CInstance*, CInstance*, int32_t, bool) {}

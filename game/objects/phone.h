@@ -1,5 +1,5 @@
-// The chat phone's conversations beside its step: the hub call of each companion rank, the call
-// nobody answers once the story is over, and the rank calls the step opens when one is due.
+// The chat phone's conversations beside its step: the hub call of each companion rank and the call
+// nobody answers once the story is over. The rank calls the step opens are in oPhone_rank_calls.h.
 #pragma once
 #include "game/game_code.h"
 
@@ -10,6 +10,3 @@ constexpr int32_t PHONE_RANKS = 10;
 void Phone_OpenHubCall(CInstance* phone, CInstance* other, int32_t rank);
 // The two pages of the call nobody answers.
 void Phone_OpenUnansweredCall(CInstance* phone, CInstance* other);
-// The rank call of the rank (0 to 9), with the phone as self; at rank 6 knowsVodi picks the known
-// version over the first one.
-void Phone_OpenRankCall(CInstance* phone, CInstance* other, int32_t rank, bool knowsVodi);

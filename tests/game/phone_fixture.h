@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "call_script_fixture.h"
+#include "game/scripts/conversation.h"
 
 constexpr double PHONE_X = 513, PHONE_Y = 605;
 constexpr double SPRITE_RINGING = 46, SPRITE_IDLE = 45, SPRITE_TALKING = 43;
@@ -47,6 +48,18 @@ protected:
             }
         return sounds;
     }
+    // The create_dialogue arguments the record makes with the phone as self, described as the
+    // recorder describes the arguments passed.
+    std::vector<std::string> RecordArguments(const Conversation& record)
+    {
+        GameValue arguments[9];
+        int32_t count = Conversation_Arguments(m_phone, m_phone, record, arguments);
+        std::vector<std::string> described;
+        for (int32_t a = 0; a < count; a++)
+            described.push_back(Deep(&arguments[a].v));
+        return described;
+    }
+
     static std::string PickUpSound() { return "7, 3, 0"; }
     static std::string RingSound() { return "15, 3, 0"; }
 

@@ -41,7 +41,7 @@ TEST_F(PhoneTerminal, AWithOverThePhoneNeverVisitsTheTerminal)
     EXPECT_EQ(GameHarness::InstancesOf(OBJ_PHONE), std::vector<CInstance*>{m_phone});
     SetProgress("vure_rank", 1);
     DialogueCalls().clear();
-    Request("rnk");
+    Request("bye");
     EXPECT_EQ(DialogueCalls().size(), 1u);
     EXPECT_EQ(Boxes(), 1);
     EXPECT_EQ(Variable(terminal, "myTextbox"), "undefined");

@@ -4,6 +4,7 @@
 #ifdef VANTREL_BUILT_GAME_ASSETS
 
 #include "game/function_refs.h"
+#include "game/objects/oPhone_rank_calls.h"
 
 namespace {
 
@@ -22,6 +23,21 @@ TEST_F(PhoneTest, CreateGivesTheCompanionsSpeakerProfile)
     EXPECT_EQ(BoxElement("name", 0), "\"Vure\"");
     EXPECT_EQ(BoxElement("portrait", 0), "32");
     EXPECT_EQ(BoxElement("emotion", 0), "8");
+    GameHarness::WrapBuiltin("draw_sprite_ext");
+    GameHarness::WrapBuiltin("draw_text_color");
+    GameHarness::Calls().clear();
+    m_game.Step();
+    // The name plate's text is the first text drawn; the page's letters follow one by one.
+    std::vector<std::string> portraitFrames, texts;
+    for (const GameHarnessCall& call : GameHarness::Calls()) {
+        if (call.name == "draw_sprite_ext" && call.arguments.size() > 1 && call.arguments[0] == "32")
+            portraitFrames.push_back(call.arguments[1]);
+        if (call.name == "draw_text_color" && call.arguments.size() > 2)
+            texts.push_back(call.arguments[2]);
+    }
+    EXPECT_EQ(portraitFrames, std::vector<std::string>{"8"});
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts[0], "\"Vure\"");
 }
 
 // Clicks reach room coordinates through the game's window.
@@ -36,6 +52,7 @@ TEST_F(PhoneClicks, WhileTheShopOrTheMenuIsOpenThePhoneDoesNothing)
         SCOPED_TRACE(paused);
         SetEvery(OBJ_SHOP, "pause", paused == OBJ_SHOP);
         SetEvery(OBJ_MENU, "pause", paused == OBJ_MENU);
+        SetProgress("vure_rank", 0);
         Set(m_phone, "sprite_index", 45);
         Set(m_phone, "auto_timer", 5);
         SetCanCall(0);
@@ -95,8 +112,11 @@ TEST_F(PhoneTest, TheFirstStepOfANewPhoneAtRankZeroTakesTheHubAndMakesTheCallDue
     EXPECT_EQ(Sprite(), SPRITE_IDLE);
     EXPECT_EQ(CanCall(), 1);
     SetProgress("dialogue_part", 3);
+    DialogueCalls().clear();
     Input(W());
     EXPECT_EQ(Progress("dialogue_part"), "0") << "the rank-0 call was answered";
+    ASSERT_EQ(DialogueCalls().size(), 1u);
+    EXPECT_EQ(DialogueCalls()[0].arguments, RecordArguments(PhoneCall_Rank0()));
 }
 
 TEST_F(PhoneClicks, WOrALeftClickOnThePhoneAnswersAndAfterTheEndingOnlyW)
@@ -165,32 +185,90 @@ TEST_F(PhoneTest, ThePickUpSoundPlaysOnlyWithoutABoxAndAnUnknownRankOpensNothing
     }
 }
 
-TEST_F(PhoneTest, AnsweringADueCallStartsTheRanksChatsOverAlsoWithABoxOpen)
+TEST_F(PhoneTest, AnsweringADueCallOpensTheRanksCallAndStartsItsChatsOver)
 {
-    for (int rank = 0; rank < 10; rank++) {
-        SCOPED_TRACE(rank);
+    struct Case {
+        const char* what;
+        double rank, knowsVodi;
+        const Conversation& (*record)();
+    } cases[] = {
+        {"rank 0", 0, 0, PhoneCall_Rank0},
+        {"rank 1", 1, 0, PhoneCall_Rank1},
+        {"rank 2", 2, 0, PhoneCall_Rank2},
+        {"rank 3", 3, 0, PhoneCall_Rank3},
+        {"rank 4", 4, 0, PhoneCall_Rank4},
+        {"rank 5", 5, 0, PhoneCall_Rank5},
+        {"rank 6, other program unknown", 6, 0, [] () -> const Conversation& { return PhoneCall_Rank6(false); }},
+        {"rank 6, known within tolerance of 0", 6, 0.000001,
+         [] () -> const Conversation& { return PhoneCall_Rank6(false); }},
+        {"rank 6, other program known", 6, 1, [] () -> const Conversation& { return PhoneCall_Rank6(true); }},
+        {"rank 6, known twice", 6, 2, [] () -> const Conversation& { return PhoneCall_Rank6(true); }},
+        {"rank 7", 7, 0, PhoneCall_Rank7},
+        {"rank 8", 8, 0, PhoneCall_Rank8},
+        {"rank 9", 9, 0, PhoneCall_Rank9},
+        {"rank within tolerance of 4", 4.000001, 0, PhoneCall_Rank4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         DestroyEvery(OBJ_TEXTBOX);
-        SetProgress("vure_rank", rank);
+        SetProgress("vure_rank", c.rank);
+        SetProgress("knows_vodi", c.knowsVodi);
         SetProgress("dialogue_part", 3);
         SetCanCall(1);
         GameHarness::Calls().clear();
+        DialogueCalls().clear();
         Input(W());
+        ASSERT_EQ(Boxes(), 1);
+        ASSERT_EQ(DialogueCalls().size(), 1u);
+        EXPECT_EQ(DialogueCalls()[0].arguments, RecordArguments(c.record()));
         EXPECT_EQ(Progress("dialogue_part"), "0");
         EXPECT_EQ(PickUps(), std::vector<std::string>{PickUpSound()});
         EXPECT_EQ(Sprite(), SPRITE_IDLE);
     }
-    // Answering again while a conversation is open: no sound, no second box, the counter reset again.
+    // Answering again while the call is open: no sound, the same box, the counter reset again.
     DestroyEvery(OBJ_TEXTBOX);
     SetProgress("vure_rank", 0);
-    ASSERT_NE(OpenBox(), nullptr);
-    SetProgress("dialogue_part", 3);
     SetCanCall(1);
-    GameHarness::Calls().clear();
-    DialogueCalls().clear();
     Input(W());
+    ASSERT_EQ(Boxes(), 1);
+    int32_t call = Box()->i_id;
+    for (int again = 0; again < 3; again++) {
+        SCOPED_TRACE(again);
+        SetProgress("dialogue_part", 3);
+        GameHarness::Calls().clear();
+        Input(Nothing());
+        Input(W());
+        EXPECT_TRUE(PickUps().empty());
+        ASSERT_EQ(Boxes(), 1);
+        EXPECT_EQ(Box()->i_id, call);
+        EXPECT_EQ(Progress("dialogue_part"), "0");
+    }
+}
+
+// W is the box's up key as well: on a choice page of the open call it moves the highlight, and the
+// phone takes it as an answer that opens nothing but starts the chats over once more.
+TEST_F(PhoneTest, WOnAChoicePageOfTheCallMovesTheHighlightAndAnswersAgain)
+{
+    SetProgress("vure_rank", 0);
+    SetCanCall(1);
+    Input(W());
+    ASSERT_EQ(Boxes(), 1);
+    CInstance* call = Box();
+    for (int i = 0; i < 600 && BoxElement("type", int32_t(Get(call, "page"))) != "1"; i++)
+        Input(i % 2 ? Nothing() : Space());
+    ASSERT_EQ(BoxElement("type", int32_t(Get(call, "page"))), "1");
+    double page = Get(call, "page");
+    m_game.Step(10);
+    ASSERT_EQ(Get(call, "choice"), 0);
+    SetProgress("dialogue_part", 3);
+    GameHarness::Calls().clear();
+    Input(W());
+    EXPECT_EQ(Get(call, "choice"), 1) << "up from the first option wraps to the last of two";
+    EXPECT_EQ(Get(call, "page"), page);
+    EXPECT_EQ(Progress("dialogue_part"), "0");
     EXPECT_TRUE(PickUps().empty());
     EXPECT_EQ(Boxes(), 1);
-    EXPECT_EQ(Progress("dialogue_part"), "0");
+    EXPECT_EQ(Box(), call);
 }
 
 // The hub's page arrays in the box, by rank.
@@ -240,33 +318,46 @@ TEST_F(PhoneTest, TheHubAtEachRankOffersTheThreeStoryConversations)
         EXPECT_EQ(farewells[rank], farewells[0]) << rank;
 }
 
-// Leaves the hub through its first option: the dispatcher's conversation takes the hub's place and
-// the hub's farewell never shows.
-TEST_F(PhoneTest, ChoosingAHubOptionReplacesTheHubWithTheStoryConversation)
+// Leaves the rank-1 hub through "chat": the dispatcher's conversation takes the hub's place and the
+// hub's farewell never shows.
+TEST_F(PhoneTest, ChoosingChatReplacesTheHubWithTheRanksFirstChat)
 {
     SetProgress("vure_rank", 1);
+    SetProgress("dialogue_part", 0);
+    DialogueCalls().clear();
+    Request("chat");
+    ASSERT_EQ(DialogueCalls().size(), 1u);
+    std::vector<std::string> firstChat = DialogueCalls()[0].arguments;
+    DestroyEvery(OBJ_TEXTBOX);
+    SetProgress("dialogue_part", 0);
+
     Input(W());
     ASSERT_EQ(Boxes(), 1);
     CInstance* hub = Box();
     int32_t hubId = hub->i_id;
-    std::string farewell = BoxElement("text", 2);
-    // Page 0 typed out and left, then the first option confirmed.
+    // Page 0 typed out and left; on the choice page the highlight moved down to the second option.
     for (int i = 0; i < 120 && Get(hub, "page") == 0; i++)
         Input(i % 2 ? Nothing() : Space());
     ASSERT_EQ(Get(hub, "page"), 1);
-    for (int i = 0; i < 10; i++)
-        Input(Nothing());
+    m_game.Step(10);
+    GamePlaybackFrame down = Nothing();
+    down.keysDown = down.keysPressed = {40};
+    Input(down);
+    Input(Nothing());
     DialogueCalls().clear();
     Input(Space());
-    for (int i = 0; i < 15; i++)
+    for (int i = 0; i < 15; i++) {
+        CInstance* stillThere = InstanceIdMap_Find(hubId);
+        if (stillThere)
+            EXPECT_NE(Get(stillThere, "page"), 2) << "the farewell shows in step " << i;
         Input(Nothing());
-    EXPECT_EQ(Boxes(), 1);
-    ASSERT_NE(Box(), nullptr);
-    EXPECT_NE(Box()->i_id, hubId) << "the hub's box is gone";
-    EXPECT_EQ(DialogueCalls().size(), 1u);
-    EXPECT_NE(BoxElement("text", 0), farewell);
-    EXPECT_NE(BoxElement("text", 0).find("status report"), std::string::npos) << BoxElement("text", 0);
-    EXPECT_EQ(Progress("dialogue_part"), "0");
+    }
+    EXPECT_EQ(InstanceIdMap_Find(hubId), nullptr) << "the hub's box is gone";
+    ASSERT_EQ(Boxes(), 1);
+    EXPECT_NE(Box()->i_id, hubId);
+    ASSERT_EQ(DialogueCalls().size(), 1u);
+    EXPECT_EQ(DialogueCalls()[0].arguments, firstChat);
+    EXPECT_EQ(Progress("dialogue_part"), "1");
 }
 
 TEST_F(PhoneClicks, AfterTheEndingWOpensTheCallNobodyAnswers)
