@@ -9,7 +9,8 @@
 namespace {
 
 constexpr int32_t OBJ_TEXTBOX = 56, OBJ_EPILOGUE = 12, OBJ_EPILOGUE2 = 7;
-constexpr int32_t ROOM_EPILOGUE = 2, ROOM_POST_RESULTS = 4;
+constexpr int32_t OBJ_END = 2, SOUND_ENDING = 11;
+constexpr int32_t ROOM_RESULTS = 1, ROOM_EPILOGUE = 2, ROOM_POST_RESULTS = 4;
 
 class Closing : public BuiltGameTest {
 protected:
@@ -85,9 +86,24 @@ TEST_F(Closing, TheEpilogueStartsItsMusicChangesThePictureAndStopsTheMusicAsItsP
     Leave();
     ASSERT_EQ(Page(), 19);
     EXPECT_EQ(Builtin("audio_is_playing", {Real(20)}), "0");
-    Leave();
-    EXPECT_EQ(Box(), nullptr) << "the last page closes the conversation";
     EXPECT_EQ(Progress(), before) << "no progress moves";
+
+    // The last page typed out, then left in one frame: every sound stops at once and the results room
+    // follows at the end of that frame.
+    Space();
+    ASSERT_NE(Box(), nullptr);
+    ASSERT_EQ(Page(), 19);
+    ASSERT_EQ(Room(), ROOM_EPILOGUE);
+    Builtin("audio_play_sound", {Real(SOUND_ENDING), Real(3), Real(1)});
+    ASSERT_EQ(Builtin("audio_is_playing", {Real(SOUND_ENDING)}), "1");
+    GamePlaybackFrame frame;
+    frame.keysDown = frame.keysPressed = {32};
+    m_game.PlayBack({frame});
+    m_game.Step();
+    EXPECT_EQ(Builtin("audio_is_playing", {Real(SOUND_ENDING)}), "0");
+    EXPECT_EQ(Room(), ROOM_RESULTS);
+    EXPECT_EQ(Box(), nullptr) << "the last page closes the conversation";
+    EXPECT_EQ(GameHarness::InstanceCountOf(OBJ_END), 1);
 }
 
 TEST_F(Closing, PostResultsRaiseTheLastRankSaveTwiceAndEndTheGame)

@@ -5,15 +5,41 @@
 #include <string>
 
 #include "built_game_fixture.h"
+#include "core/script_ref.h"
 #include "runner/room_switch.h"
+#include "script/globals.h"
+#include "script/link_record.h"
+#include "script/runtime_error.h"
 #include "script/builtin_variable.h"
 #include "script/event.h"
 
 namespace {
 
 constexpr int32_t OBJ_END = 2, OBJ_SHAKE = 9, OBJ_CAMERA = 33, OBJECT_BOX = 56;
-constexpr int32_t ROOM_RESULTS = 1, ROOM_EPILOGUE = 2, ROOM_AFTER_RESULTS = 4;
-constexpr int32_t EVENT_CREATE = 0, EVENT_STEP = 3;
+constexpr int32_t OBJ_PHONE = 19;
+constexpr int32_t ROOM_CUTSCENE = 0, ROOM_RESULTS = 1, ROOM_EPILOGUE = 2, ROOM_AFTER_RESULTS = 4;
+constexpr int32_t EVENT_CREATE = 0, EVENT_STEP = 3, EVENT_DRAW = 8, DRAW_GUI = 64;
+constexpr int32_t SOUND_EPILOGUE_SONG = 20;
+constexpr int32_t KEY_ENTER = 13, KEY_SPACE = 32;
+
+// The arguments of the logged calls of one builtin.
+std::vector<std::vector<std::string>> CallsOf(const char* name)
+{
+    std::vector<std::vector<std::string>> calls;
+    for (const GameHarnessCall& call : GameHarness::Calls())
+        if (call.name == name)
+            calls.push_back(call.arguments);
+    return calls;
+}
+
+// The compiled function of a game function name, through the link record.
+CompiledFunction FunctionNamed(const CompiledCodeLinkRecord* record, const std::string& name)
+{
+    for (int32_t i = 0; i < record->gameFunctionCount; i++)
+        if (name == record->gameFunctions[i].name)
+            return record->gameFunctions[i].function;
+    return nullptr;
+}
 
 class Ending : public BuiltGameTest {
 protected:
@@ -183,6 +209,272 @@ TEST_F(Ending, TheEpilogueSavesOnceWhenNoBoxIsLeft)
     Remove("qor_save.sav");
     m_game.Step(3);
     EXPECT_FALSE(Exists("qor_save.sav")) << "no second save while the phase lasts";
+}
+
+
+TEST_F(Ending, TheResultsLoopTheirSoundAndTheEndingPlaysItsOwnOnce)
+{
+    GameHarness::WrapBuiltin("audio_play_sound");
+    SwitchRoom(ROOM_RESULTS);
+    m_game.Step(3);
+    EXPECT_EQ(CallsOf("audio_play_sound"), (std::vector<std::vector<std::string>>{{"22", "3", "1"}}));
+    GameHarness::Calls().clear();
+    SwitchRoom(ROOM_CUTSCENE);
+    m_game.Step(3);
+    EXPECT_EQ(CallsOf("audio_play_sound"), (std::vector<std::vector<std::string>>{{"11", "3", "0"}}));
+}
+
+// Only a key that goes down once the five seconds are over leaves; Enter does as Space does.
+TEST_F(Ending, TheResultsTakeSpaceOrEnterOnlyWhenPressedAfterTheWait)
+{
+    CInstance* end = Results();
+    ASSERT_NE(end, nullptr);
+    ASSERT_EQ(Of(end, "alarm"), 300);
+    std::vector<GamePlaybackFrame> frames(302);
+    frames[0].keysDown = frames[0].keysPressed = {KEY_SPACE};
+    frames[1].keysDown = frames[1].keysPressed = {KEY_ENTER};
+    for (size_t i = 2; i < frames.size(); i++)
+        frames[i].keysDown = {KEY_SPACE}; // held from before the prompt
+    m_game.PlayBack(frames);
+    m_game.Step(2);
+    EXPECT_EQ(Of(end, "exiting"), 0) << "pressed before the wait is over";
+    m_game.Step(300);
+    EXPECT_EQ(Of(end, "can_exit"), 1);
+    EXPECT_EQ(Of(end, "exiting"), 0) << "held, not pressed";
+    for (int32_t key : {KEY_SPACE, KEY_ENTER}) {
+        SetOn(end, "exiting", 0);
+        SetOn(end, "alpha", 0.5);
+        GamePlaybackFrame press;
+        press.keysDown = press.keysPressed = {key};
+        m_game.PlayBack({press});
+        m_game.Step();
+        EXPECT_EQ(Of(end, "exiting"), 1) << key;
+        m_game.Step(2);
+        // The press step still faded in before it took the key.
+        EXPECT_NEAR(Of(end, "alpha"), 0.499, 1e-9) << "fading out";
+        EXPECT_EQ(Room(), ROOM_RESULTS);
+    }
+}
+
+TEST_F(Ending, TheResultsDrawTheirStatisticsThenThePromptAndTheRun)
+{
+    CInstance* end = Results();
+    ASSERT_NE(end, nullptr);
+    const std::pair<const char*, double> progress[] = {
+        {"p_lvl", 12.5},        {"total_ap_spent", 4567}, {"total_sp_spent", 89}, {"enemies_defeated", 1000},
+        {"manual_shot_count", 42}, {"f_boost_count", 3},  {"current_run_number", 2},
+    };
+    for (auto [name, value] : progress)
+        SetVar(name, value);
+    SetAbilities({{"grenade_launcher", 12}, {"autofire", 4}});
+    PerformEvent_Instance(end, end, EVENT_CREATE, 0);
+    for (const char* row : {"draw_text", "draw_set_font", "draw_set_halign", "draw_set_alpha"})
+        GameHarness::WrapBuiltin(row);
+    using Calls = std::vector<GameHarnessCall>;
+    const Calls statistics = {
+        {"draw_set_font", {"3"}},
+        {"draw_set_alpha", {"0.25"}},
+        {"draw_text", {"90", "81", "\"FINAL P.LVL\""}},
+        {"draw_text", {"90", "120", "\"P.LVL 12.50\""}},
+        {"draw_text", {"90", "171", "\"TOTAL AP SPENT\""}},
+        {"draw_text", {"90", "210", "\"4567 AP\""}},
+        {"draw_text", {"90", "260", "\"TOTAL SP SPENT\""}},
+        {"draw_text", {"90", "299", "\"89 SP\""}},
+        {"draw_text", {"90", "350", "\"ENEMIES DEFEATED\""}},
+        {"draw_text", {"90", "389", "\"1000x\""}},
+        {"draw_text", {"90", "438", "\"MANUAL SHOT COUNT\""}},
+        {"draw_text", {"90", "478", "\"42 Time(s)\""}},
+        {"draw_text", {"90", "528", "\"FAVORITE ABILITY\""}},
+        {"draw_text", {"90", "567", "\"GRENADE LAUNCHER (Lvl. 12)\""}},
+        {"draw_text", {"90", "618", "\"F. BOOST COUNT\""}},
+        {"draw_text", {"90", "657", "\"3  Time(s)\""}},
+        {"draw_set_halign", {"2"}},
+        {"draw_set_font", {"2"}},
+    };
+    const Calls prompt = {{"draw_text", {"488", "738", "\"=PRESS SPACEBAR TO CONTINUE=\""}}};
+    const Calls run = {
+        {"draw_text", {"1012", "748", "\"Current Run: #2\""}},
+        {"draw_set_font", {"-1"}},
+        {"draw_set_halign", {"-1"}},
+        {"draw_set_font", {"-1"}},
+        {"draw_set_font", {"-1"}},
+    };
+    for (double canExit : {0.0, 1.0}) {
+        SetOn(end, "alpha", 0.25);
+        SetOn(end, "can_exit", canExit);
+        GameHarness::Calls().clear();
+        PerformEvent_Instance(end, end, EVENT_DRAW, DRAW_GUI);
+        Calls expected = statistics;
+        if (canExit == 1)
+            expected.insert(expected.end(), prompt.begin(), prompt.end());
+        expected.insert(expected.end(), run.begin(), run.end());
+        const Calls& seen = GameHarness::Calls();
+        ASSERT_EQ(seen.size(), expected.size()) << canExit;
+        for (size_t i = 0; i < seen.size(); i++) {
+            EXPECT_EQ(seen[i].name, expected[i].name) << i;
+            EXPECT_EQ(seen[i].arguments, expected[i].arguments) << i;
+        }
+    }
+    EXPECT_EQ(Builtin("draw_get_halign"), "0") << "left alignment after";
+}
+
+TEST_F(Ending, TheCutsceneScriptSilencesAtOnceAndPassesItsRoomOrUndefined)
+{
+    for (int wait = 0; wait < 300 && !AudioGroup_IsLoaded(2); wait++)
+        PlayFor(10);
+    ASSERT_TRUE(AudioGroup_IsLoaded(2));
+    Builtin("audio_play_sound", {Real(SOUND_EPILOGUE_SONG), Real(3), Real(1)});
+    ASSERT_EQ(Builtin("audio_is_playing", {Real(SOUND_EPILOGUE_SONG)}), "1");
+    int32_t before = Room();
+    ASSERT_NE(before, ROOM_RESULTS);
+    Call("room_goto_cutscene", {Real(ROOM_RESULTS)});
+    EXPECT_EQ(Builtin("audio_is_playing", {Real(SOUND_EPILOGUE_SONG)}), "0") << "silence right after the call";
+    EXPECT_EQ(Room(), before);
+    m_game.Step();
+    EXPECT_EQ(Room(), ROOM_RESULTS);
+
+    // Without an argument room_goto is handed undefined, which it refuses as no room: the audio is off already.
+    GameHarness::WrapBuiltin("room_goto");
+    GameHarness::WrapBuiltin("audio_stop_all");
+    GameHarness::Calls().clear();
+    bool refused = false;
+    try {
+        Call("room_goto_cutscene");
+    } catch (const ZyQSLException&) {
+        refused = true;
+    }
+    EXPECT_TRUE(refused);
+    ASSERT_EQ(GameHarness::Calls().size(), 2u);
+    EXPECT_EQ(GameHarness::Calls()[0].name, "audio_stop_all");
+    EXPECT_EQ(GameHarness::Calls()[1].name, "room_goto");
+    EXPECT_EQ(GameHarness::Calls()[1].arguments, std::vector<std::string>{"undefined"});
+    m_game.Step();
+    EXPECT_EQ(Room(), ROOM_RESULTS);
+}
+
+// The fifteen globals that the endings' script files bind, and the sequence's own event functions.
+TEST_F(Ending, TheScriptFilesBindTheirGlobalsAndSequenceOneItsEvents)
+{
+    const CompiledCodeLinkRecord* record = m_game.Record();
+    const char* const globals[] = {
+        "scr_CRT_init_shader", "scr_CRT_appy_to_surface", "scr_CRT_turn_on_effect", "scr_CRT_turn_off_effect",
+        "start_shake", "end_shake", "room_goto_cutscene", "room_goto_epilogue", "Sequence1_event_create",
+        "Sequence1_event_destroy", "Sequence1_event_clean_up_1", "Sequence1_event_step_1",
+        "Sequence1_event_step_begin_1", "Sequence1_event_step_end_1", "Sequence1_event_async_system_1",
+    };
+    for (const char* name : globals) {
+        RValue method = m_game.Global(name);
+        ASSERT_EQ(RValue_Kind(&method), VALUE_OBJECT) << name;
+        CompiledFunction script = FunctionNamed(record, std::string("qsl_Script_") + name);
+        ASSERT_NE(script, nullptr) << name;
+        EXPECT_EQ(static_cast<CScriptRef*>(method.obj)->m_compiledFunction, script) << name;
+        RValue_Release(&method);
+    }
+
+    int32_t getSequence = -1, getProperty = -1;
+    ASSERT_TRUE(Code_Function_Find("sequence_get", &getSequence));
+    ASSERT_TRUE(Code_Function_Find("variable_struct_get", &getProperty));
+    auto* global = reinterpret_cast<CInstance*>(g_GlobalObject);
+    RValue sequence = Undefined(), index = Real(1);
+    g_BuiltinFunctions.rows[getSequence].function(sequence, global, global, 1, &index);
+    ASSERT_EQ(RValue_Kind(&sequence), VALUE_OBJECT);
+    auto property = [&](const char* name) {
+        RValue both[] = {sequence, Text(name)}, out = Undefined();
+        g_BuiltinFunctions.rows[getProperty].function(out, global, global, 2, both);
+        RValue_Release(&both[1]);
+        return out;
+    };
+    const std::pair<const char*, const char*> events[] = {
+        {"event_create", "Sequence1_event_create"},
+        {"event_destroy", "Sequence1_event_destroy"},
+        {"event_clean_up", "Sequence1_event_clean_up_1"},
+        {"event_step", "Sequence1_event_step_1"},
+        {"event_step_begin", "Sequence1_event_step_begin_1"},
+        {"event_step_end", "Sequence1_event_step_end_1"},
+        {"event_async_system", "Sequence1_event_async_system_1"},
+    };
+    for (auto [event, script] : events) {
+        RValue method = property(event);
+        ASSERT_EQ(RValue_Kind(&method), VALUE_OBJECT) << event;
+        EXPECT_EQ(static_cast<CScriptRef*>(method.obj)->m_compiledFunction,
+                  FunctionNamed(record, std::string("qsl_Script_") + script))
+            << event;
+        RValue_Release(&method);
+    }
+    EXPECT_EQ(Take(property("event_broadcast_message")), "-1");
+    RValue_Release(&sequence);
+}
+
+// Destroying a playing Sequence1 by script goes to the epilogue; a room change that ends it does not.
+TEST_F(Ending, DestroyingAPlayingSequenceOneGoesToTheEpilogue)
+{
+    for (bool destroyed : {true, false}) {
+        SwitchRoom(ROOM_AFTER_RESULTS);
+        std::string element = Builtin("layer_sequence_create", {Text("Text"), Real(518), Real(416), Real(1)});
+        ASSERT_NE(element, "-1");
+        m_game.Step(2);
+        ASSERT_EQ(Builtin("layer_sequence_exists", {Text("Text"), Real(std::strtod(element.c_str(), nullptr))}), "1");
+        if (destroyed)
+            Builtin("layer_sequence_destroy", {Real(std::strtod(element.c_str(), nullptr))});
+        else
+            Builtin("room_goto", {Real(ROOM_RESULTS)});
+        EXPECT_EQ(Room(), ROOM_AFTER_RESULTS) << "not before the end of the frame";
+        m_game.Step();
+        EXPECT_EQ(Room(), destroyed ? ROOM_EPILOGUE : ROOM_RESULTS);
+        m_game.Step(2);
+        EXPECT_EQ(Room(), destroyed ? ROOM_EPILOGUE : ROOM_RESULTS);
+    }
+}
+
+// The epilogue also waits for a box another object opened; a box that appears again re-arms the save.
+TEST_F(Ending, TheEpilogueOpensItsConversationAndSavesOncePerPhaseWithoutABox)
+{
+    SwitchRoom(ROOM_EPILOGUE);
+    CInstance* box = GameHarness::FirstInstanceOf(OBJECT_BOX);
+    ASSERT_NE(box, nullptr);
+    RValue text = m_game.InstanceVariable(box, "text");
+    ASSERT_EQ(RValue_Kind(&text), VALUE_ARRAY);
+    EXPECT_EQ(text.arr->m_length, 20) << "the epilogue's pages";
+    RValue_Release(&text);
+    Remove("qor_save.sav");
+    m_game.Step(3);
+    EXPECT_FALSE(Exists("qor_save.sav")) << "the conversation runs";
+
+    CInstance* phone = GameHarness::FirstInstanceOf(OBJ_PHONE);
+    ASSERT_NE(phone, nullptr);
+    for (int phase = 0; phase < 2; phase++) {
+        SCOPED_TRACE(phase);
+        for (CInstance* open : GameHarness::InstancesOf(OBJECT_BOX))
+            Builtin("instance_destroy", {Real(open->i_id)});
+        Call("call_script", {Text("bye")}, phone);
+        ASSERT_EQ(GameHarness::InstanceCountOf(OBJECT_BOX), 1) << "a box of another conversation";
+        m_game.Step(3);
+        EXPECT_FALSE(Exists("qor_save.sav"));
+        for (CInstance* open : GameHarness::InstancesOf(OBJECT_BOX))
+            Builtin("instance_destroy", {Real(open->i_id)});
+        m_game.Step();
+        EXPECT_TRUE(Exists("qor_save.sav"));
+        Remove("qor_save.sav");
+        m_game.Step(3);
+        EXPECT_FALSE(Exists("qor_save.sav")) << "once per phase";
+    }
+}
+
+TEST_F(Ending, ThePostResultsSaveOnceAndRestartAtTheEndOfThatFrame)
+{
+    SwitchRoom(ROOM_AFTER_RESULTS);
+    CInstance* box = GameHarness::FirstInstanceOf(OBJECT_BOX);
+    ASSERT_NE(box, nullptr) << "the post-results conversation";
+    Remove("qor_save.sav");
+    m_game.Step(2);
+    EXPECT_FALSE(Exists("qor_save.sav"));
+    EXPECT_EQ(g_PendingRoomChange, -1);
+    Builtin("instance_destroy", {Real(box->i_id)});
+    m_game.Step();
+    EXPECT_TRUE(Exists("qor_save.sav"));
+    EXPECT_EQ(g_PendingRoomChange, -200) << "the restart is asked for";
+    EXPECT_EQ(Room(), ROOM_AFTER_RESULTS);
+    g_PendingRoomChange = -1;
 }
 
 } // namespace

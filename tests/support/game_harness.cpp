@@ -22,6 +22,7 @@
 #include "core/value_convert.h"
 #include "core/value_text.h"
 #include "data/ds_map.h"
+#include "draw/draw_colour.h"
 #include "data/ds_tables.h"
 #include "gamedata/gamedata_chunks.h"
 #include "gamedata/gamedata_objects.h"
@@ -491,6 +492,8 @@ void GameHarness::Stop()
     Runner_ShutdownInput();
     Runner_FreeAll();
     Run_ReleaseState();
+    // The draw colour, alpha, font and alignment are process-wide: the next run starts as a new process would.
+    Draw_ResetState();
     g_RunCommand.running = false;
     if (s_state.dialog) {
         g_Window.dialog = s_state.dialog;
