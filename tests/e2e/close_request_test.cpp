@@ -1,26 +1,9 @@
 // The running game asked to close the way a window manager asks: it ends cleanly.
 #include "game_process.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 
 namespace {
-
-// Runs the close-request program for the window titled `title`; its exit status.
-int SendCloseRequest(const char* title)
-{
-    pid_t child = fork();
-    if (child == 0) {
-        execl(VANTREL_CLOSE_REQUEST, "close_request", title, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
 
 TEST(CloseRequest, TheGameEndsWithStatusZero)
 {
@@ -30,7 +13,7 @@ TEST(CloseRequest, TheGameEndsWithStatusZero)
     pid_t game = bundle.Start({});
     ASSERT_GT(game, 0);
     bool running = GameProcess_WaitForOutput(bundle, "Entering main loop.");
-    int sent = running ? SendCloseRequest("VANTREL") : -1;
+    int sent = running ? GameProcess_Close("VANTREL") : -1;
     if (sent != 0)
         kill(game, SIGKILL);
     RunResult r = bundle.Wait(game);

@@ -3,6 +3,10 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -55,4 +59,18 @@ inline std::string GameProcess_Faults(const RunResult& r)
             if (text->find(sign) != std::string::npos)
                 faults += std::string(sign) + "\n";
     return faults;
+}
+
+// Runs the close-request program for the top-level window titled `title`; its exit status.
+inline int GameProcess_Close(const char* title)
+{
+    pid_t child = fork();
+    if (child == 0) {
+        execl(VANTREL_CLOSE_REQUEST, "close_request", title, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
 }
