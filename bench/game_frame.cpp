@@ -77,7 +77,7 @@ struct Game {
     {
         // Read at start-up, as the executable reads it.
         setenv("VANTREL_FRAME_WAIT", "0", 1);
-        harness.SeedHome({{".config/VANTREL/qor_save.sav", kSave}});
+        harness.SeedHome({{"qor_save.sav", kSave}});
         harness.UseBuiltGame(VANTREL_BUILT_GAME_ASSETS);
         harness.UseWindow();
         if (!harness.Start() || g_TimingWait)
