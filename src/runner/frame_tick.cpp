@@ -2,6 +2,8 @@
 #include "runner/frame_tick.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "audio/audio.h"
 #include "core/console.h"
@@ -27,6 +29,7 @@
 
 FrameClock g_FrameClock;
 int32_t g_SleepMargin = 10;
+bool g_TimingWait = true;
 
 constexpr int32_t RUN_DEFAULT_SPEED = 60;
 
@@ -59,6 +62,12 @@ int32_t Run_Speed()
     if (g_RunRoom->m_speed <= 0)
         g_RunRoom->m_speed = 1;
     return g_RunRoom->m_speed;
+}
+
+void Run_ReadFrameWaitSwitch()
+{
+    const char* value = std::getenv("VANTREL_FRAME_WAIT");
+    g_TimingWait = value == nullptr || std::strcmp(value, "0") != 0;
 }
 
 int64_t Run_FrameWaitNow(int64_t elapsed)
@@ -148,7 +157,7 @@ int32_t Run_Tick()
     if (g_ProfilerActive)
         elapsed -= static_cast<int64_t>(g_ProfilerLastFrameOverhead);
     int64_t wait = Run_FrameWaitNow(elapsed);
-    if (wait > 0)
+    if (wait > 0 && g_TimingWait)
         Timing_Sleep(wait, true);
 
     now = Timing_Time();

@@ -17,6 +17,12 @@ struct FrameClock {
 };
 
 extern FrameClock g_FrameClock;
+// The timing-wait flag: on by default; while it is off the tick never sleeps. The remote debugger can
+// clear it, and so does VANTREL_FRAME_WAIT=0 at start-up (tests and benchmarks run frames back to back).
+extern bool g_TimingWait;
+// Reads VANTREL_FRAME_WAIT: exactly "0" clears the timing-wait flag; anything else, or no such
+// variable, sets it.
+void Run_ReadFrameWaitSwitch();
 
 
 // The wait before a frame: the rest of 1,000,000 / speed µs after `elapsed`, within 0 and 1 s; a speed

@@ -58,6 +58,7 @@ bool Runner_EarlyInit()
     CRC32_InitTable();
     Draw_InitCirclePrecision();
     Physics_InitAssertHandler();
+    Run_ReadFrameWaitSwitch();
     try {
         Code_Constant_RegisterBuiltins();
         View_InitTable();

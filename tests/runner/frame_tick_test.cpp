@@ -2,6 +2,7 @@
 #include "run_loop_fixture.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "core/run_switches.h"
 #include "platform/frame_timer.h"
@@ -27,6 +28,26 @@ TEST(FrameWait, ComputedFromSpeedAndElapsedTime)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Run_FrameWait(c.speed, c.elapsed), c.wait) << c.speed << " " << c.elapsed;
+}
+
+TEST(FrameWait, TheSwitchReadAtStartUp)
+{
+    struct Case {
+        const char* value; // null: unset
+        bool wait;
+    };
+    const Case cases[] = {{nullptr, true}, {"0", false}, {"1", true}, {"", true}, {"00", true}, {"0 ", true}, {"no", true}};
+    for (const Case& c : cases) {
+        g_TimingWait = !c.wait;
+        if (c.value)
+            setenv("VANTREL_FRAME_WAIT", c.value, 1);
+        else
+            unsetenv("VANTREL_FRAME_WAIT");
+        Run_ReadFrameWaitSwitch();
+        EXPECT_EQ(g_TimingWait, c.wait) << (c.value ? c.value : "(unset)");
+    }
+    unsetenv("VANTREL_FRAME_WAIT");
+    g_TimingWait = true;
 }
 
 class FrameTick : public RunLoopFixture {

@@ -1,0 +1,76 @@
+// The real vantrel on the built game, in a scratch bundle with a fresh HOME and the sound library
+// writing a wave file: what the end-to-end cases start, and what they read of its run.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "support/process_bundle.h"
+
+inline std::string GameProcess_Read(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A bundle of `executable` with the built game's files, its sound through the wave writer into
+// "out.wav" and the timing wait off.
+inline void GameProcess_Prepare(Bundle& bundle, const std::string& assets)
+{
+    for (const char* name : {"game.unx", "audiogroup1.dat", "audiogroup2.dat"})
+        std::filesystem::copy_file(assets + "/" + name, bundle.Asset(name));
+    std::ofstream(bundle.File("alsoft.conf"))
+        << "[general]\ndrivers = wave\nfrequency = 48000\nchannels = stereo\nsample-type = int16\nhrtf = false\n"
+           "output-limiter = false\ndither = false\n[wave]\nfile = "
+        << bundle.File("out.wav") << "\n";
+    bundle.SetEnv("ALSOFT_CONF", bundle.File("alsoft.conf"));
+    bundle.SetEnv("VANTREL_FRAME_WAIT", "0");
+}
+
+// Waits (at most a minute) until the started game's output holds `text`.
+inline bool GameProcess_WaitForOutput(const Bundle& bundle, const std::string& text)
+{
+    for (int wait = 0; wait < 1200; wait++) {
+        if (GameProcess_Read(bundle.File("out.txt")).find(text) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// What the run reported that it must not: a runtime error of the game, or a sanitizer's report.
+inline std::string GameProcess_Faults(const RunResult& r)
+{
+    std::string faults;
+    for (const char* sign : {"ERROR in\n", "FATAL ERROR", "ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
+                             "runtime error:", "SUMMARY: UndefinedBehaviorSanitizer"})
+        for (const std::string* text : {&r.out, &r.err})
+            if (text->find(sign) != std::string::npos)
+                faults += std::string(sign) + "\n";
+    return faults;
+}
+
+// Runs the close-request program for the top-level window titled `title`; its exit status.
+inline int GameProcess_Close(const char* title)
+{
+    pid_t child = fork();
+    if (child == 0) {
+        execl(VANTREL_CLOSE_REQUEST, "close_request", title, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
