@@ -7,6 +7,7 @@
 
 #include "game/objects/oPhone_rank_calls.h"
 #include "instance/instance_id_map.h"
+#include "runner/frame_tick.h"
 #include "runner/room_switch.h"
 #include "script/builtin_variable.h"
 #include "script/globals.h"
@@ -171,6 +172,8 @@ TEST_F(EndingPlayed, FromTheLaunchThroughTheEpilogueAndResultsToTheEndOfTheGame)
     for (int i = 0; i < 10 && g_PendingRoomChange != -100; i++)
         Space();
     EXPECT_EQ(g_PendingRoomChange, -100) << "the end of the game is asked for";
+    EXPECT_FALSE(Run_ApplyPendingRoomCode()) << "the frame's end leaves the main loop";
+    EXPECT_FALSE(g_RunCommand.running);
     g_PendingRoomChange = -1;
 }
 
