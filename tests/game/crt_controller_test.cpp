@@ -190,6 +190,32 @@ TEST_F(CrtController, AShaderWithoutTheTimerUniformGivesItsHandleMinusOneAndStil
     EXPECT_NEAR(Channel(Pixel(6, 384), 8), 255 * 0.51, 4) << "and framed";
 }
 
+// The results' statistics are drawn after the picture, at the results' alpha: at 1 the first line's
+// text stands in its band, at 0 nothing of it.
+TEST_F(CrtController, TheResultsTextShowsAtFullAlphaAboveThePicture)
+{
+    constexpr int32_t OBJ_END = 2, ROOM_RESULTS = 1;
+    Builtin("room_goto", {Real(ROOM_RESULTS)});
+    m_game.Step(2);
+    ASSERT_EQ(Room(), ROOM_RESULTS);
+    CInstance* end = GameHarness::FirstInstanceOf(OBJ_END);
+    ASSERT_NE(end, nullptr);
+    auto band = [&](double alpha) {
+        SetVar(end, "alpha", Real(alpha));
+        m_game.Step();
+        return GameHarness::WindowPixels(90, 81, 160, 20);
+    };
+    std::vector<uint32_t> shown = band(1), hidden = band(0);
+    int bright = 0, differing = 0;
+    for (size_t i = 0; i < shown.size(); i++) {
+        uint32_t pixel = shown[i] & 0xFFFFFF;
+        bright += Channel(pixel, 0) > 200 && Channel(pixel, 8) > 200 && Channel(pixel, 16) > 200;
+        differing += pixel != (hidden[i] & 0xFFFFFF);
+    }
+    EXPECT_GT(bright, 40) << "white text";
+    EXPECT_GT(differing, 40);
+}
+
 // The border's mask at the centre of pixel (x, y) on a 1024 × 768 screen with corner 0.03, smoothness 80.
 double BorderMask(int x, int y)
 {
