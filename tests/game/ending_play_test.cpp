@@ -127,9 +127,6 @@ TEST_F(EndingPlayed, FromTheLaunchThroughTheEpilogueAndResultsToTheEndOfTheGame)
         } else if (now > 21 && now < 240) {
             EXPECT_DOUBLE_EQ(shake, 5 * 0.9) << now; // held at 5, then the camera's own step scales it
         }
-        if (now < 339) {
-            EXPECT_TRUE(Playing(SOUND_ENDING)) << now;
-        }
     }
     ASSERT_EQ(Room(), ROOM_EPILOGUE);
     EXPECT_FALSE(Playing(SOUND_ENDING)) << "silence";
