@@ -401,6 +401,9 @@ void Run_RoomStart(int32_t index, bool first)
         g_RunRoom = room;
         room->Assign(Room_Data(index), false, true);
     }
+    // The layers' run data: instance elements bind to the room's instances, sequence elements get
+    // their playing instances (again, for a persistent room, whose end cleaned them).
+    CLayerManager::BuildRoom(room);
 
     for (int32_t i = 0; i < Run_CarryCount(); i++)
         Run_BringInCarried(room, Run_CarriedInstance(i), Run_CarriedLayerName(i));

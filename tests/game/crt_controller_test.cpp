@@ -1,16 +1,24 @@
 // The screen-effect controller on the built game in a real window: its set-up, the uniforms shader 0
 // holds after a frame, the picture it presents, the clamps and the animated switching on and off.
 #ifdef VANTREL_BUILT_GAME_ASSETS
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "built_game_fixture.h"
+#include "core/memory_manager.h"
 #include "gpu/gl_api.h"
+#include "gpu/graphics.h"
 #include "gpu/shader.h"
 #include "gpu/shader_manager.h"
 #include "room/room_draw_state.h"
 #include "script/builtin_variable.h"
+#include "script/link_record.h"
 
 namespace {
 
@@ -154,6 +162,60 @@ TEST_F(CrtController, OutOfRangeSettingsAreClampedAndStoredButSwitchesPassAsThey
     EXPECT_FLOAT_EQ(Uniform("uni_use_border")[0], 0.5f);
 }
 
+// Shader 0 rebuilt from its own program text without "uni_timer": the noise's phase is then 0.
+TEST_F(CrtController, AShaderWithoutTheTimerUniformGivesItsHandleMinusOneAndStillDraws)
+{
+    HalfWhiteHalfBlack();
+    Shader* shader = g_Shaders.shaders[0];
+    std::string fragment = shader->sources[3];
+    size_t declaration = fragment.find("uniform float uni_timer;");
+    ASSERT_NE(declaration, std::string::npos);
+    fragment.erase(declaration, fragment.find('\n', declaration) - declaration);
+    for (size_t at; (at = fragment.find("uni_timer")) != std::string::npos;)
+        fragment.replace(at, 9, "0.0");
+    const char* original = shader->sources[3];
+    shader->sources[3] = fragment.c_str();
+    ASSERT_TRUE(Shader_Load(shader)) << (shader->error ? shader->error : "");
+    shader->sources[3] = original;
+
+    Builtin("instance_destroy", {Real(Crt()->i_id)});
+    Builtin("instance_create_depth", {Real(0), Real(0), Real(10000), Real(OBJ_CRT)});
+    m_game.Step();
+    ASSERT_NE(Crt(), nullptr);
+    EXPECT_EQ(CrtVar("uni_timer"), -1);
+    EXPECT_NE(CrtVar("uni_brightness"), -1);
+    m_game.Step();
+    EXPECT_EQ(Pixel(256, 384), 0xFFFFFFu) << "the picture is still drawn";
+    EXPECT_EQ(Pixel(768, 384), 0u);
+    EXPECT_NEAR(Channel(Pixel(6, 384), 8), 255 * 0.51, 4) << "and framed";
+}
+
+// The results' statistics are drawn after the picture, at the results' alpha: at 1 the first line's
+// text stands in its band, at 0 nothing of it.
+TEST_F(CrtController, TheResultsTextShowsAtFullAlphaAboveThePicture)
+{
+    constexpr int32_t OBJ_END = 2, ROOM_RESULTS = 1;
+    Builtin("room_goto", {Real(ROOM_RESULTS)});
+    m_game.Step(2);
+    ASSERT_EQ(Room(), ROOM_RESULTS);
+    CInstance* end = GameHarness::FirstInstanceOf(OBJ_END);
+    ASSERT_NE(end, nullptr);
+    auto band = [&](double alpha) {
+        SetVar(end, "alpha", Real(alpha));
+        m_game.Step();
+        return GameHarness::WindowPixels(90, 81, 160, 20);
+    };
+    std::vector<uint32_t> shown = band(1), hidden = band(0);
+    int bright = 0, differing = 0;
+    for (size_t i = 0; i < shown.size(); i++) {
+        uint32_t pixel = shown[i] & 0xFFFFFF;
+        bright += Channel(pixel, 0) > 200 && Channel(pixel, 8) > 200 && Channel(pixel, 16) > 200;
+        differing += pixel != (hidden[i] & 0xFFFFFF);
+    }
+    EXPECT_GT(bright, 40) << "white text";
+    EXPECT_GT(differing, 40);
+}
+
 // The border's mask at the centre of pixel (x, y) on a 1024 × 768 screen with corner 0.03, smoothness 80.
 double BorderMask(int x, int y)
 {
@@ -242,6 +304,99 @@ TEST_F(CrtController, AnAlarmInItsTargetStateRunsOnceAndBothDueRunAlarmZeroFirst
     m_game.Step(2);
     EXPECT_NEAR(CrtVar("var_border_corner_size"), 1.96, 1e-9);
     EXPECT_EQ(CrtVar("_crt_on_off_state"), 0);
+}
+
+#if VANTREL_CHECKED_HEAP
+// Every frame runs the effect: after the first call it asks the memory manager for nothing.
+TEST_F(CrtController, ApplyingTheEffectAllocatesNothingAfterTheFirstCall)
+{
+    CompiledFunction apply = nullptr;
+    const CompiledCodeLinkRecord* record = m_game.Record();
+    for (int32_t i = 0; i < record->gameFunctionCount; i++)
+        if (std::string(record->gameFunctions[i].name) == "qsl_Script_scr_CRT_appy_to_surface")
+            apply = record->gameFunctions[i].function;
+    ASSERT_NE(apply, nullptr);
+    RValue surface = Real(BuiltinReal("application_surface")), camera = Real(BuiltinReal("view_camera", 0));
+    RValue* arguments[] = {&surface, &camera};
+    RValue result = Undefined();
+    Graphics_BeginScene();
+    apply(Crt(), Crt(), result, 2, arguments);
+    SetCrt("var_border_corner_size", 0.05);
+    int64_t before = MemoryManager::RequestCount();
+    for (int i = 0; i < 10; i++)
+        apply(Crt(), Crt(), result, 2, arguments);
+    int64_t requests = MemoryManager::RequestCount() - before;
+    Graphics_EndScene(false);
+    RValue_Release(&result);
+    EXPECT_EQ(requests, 0);
+    EXPECT_FLOAT_EQ(Uniform("uni_border_corner_size")[0], 0.05f) << "the calls set the effect";
+}
+#endif
+
+// A 1920 × 1080 screen of its own: the window is centred as if it had the room's size.
+TEST(CrtCentring, OnAFullHdScreenTheWindowIsCentredByTheRoomsSize)
+{
+    if (RunningAlone())
+        GTEST_SKIP() << "the parent's case";
+    int display = 0;
+    for (int n = 300 + getpid() % 400; n < 1000 && !display; n++) {
+        struct stat lock;
+        if (stat(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), &lock) != 0)
+            display = n;
+    }
+    ASSERT_NE(display, 0);
+    std::string name = ":" + std::to_string(display);
+    pid_t server = fork();
+    if (server == 0) {
+        execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(server, 0);
+    std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
+    struct stat ready;
+    for (int wait = 0; wait < 200 && stat(socket.c_str(), &ready) != 0; wait++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::string saved = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    setenv("DISPLAY", name.c_str(), 1);
+    bool passed = RunAlone("CrtCentringAlone.*");
+    setenv("DISPLAY", saved.c_str(), 1);
+    kill(server, SIGTERM);
+    int status = 0;
+    waitpid(server, &status, 0);
+    EXPECT_TRUE(passed);
+}
+
+TEST(CrtCentringAlone, TheControllerPlacesTheWindow)
+{
+    if (!RunningAlone())
+        GTEST_SKIP() << "runs in a process of its own, on its own screen";
+    struct Game : BuiltGameTest {
+        void TestBody() override {}
+    } game;
+    game.m_game.UseWindow();
+    ASSERT_TRUE(game.Start()) << game.m_game.Output();
+    game.m_game.Step(2);
+    ASSERT_EQ(BuiltGameTest::Builtin("display_get_width"), "1920");
+    ASSERT_EQ(BuiltGameTest::Builtin("display_get_height"), "1080");
+    const struct {
+        double width, height, x, y;
+    } rooms[] = {{1024, 768, 448, 156}, {1001, 701, 459, 189}};
+    for (auto room : rooms) {
+        SCOPED_TRACE(room.width);
+        for (CInstance* crt : GameHarness::InstancesOf(OBJ_CRT))
+            BuiltGameTest::Builtin("instance_destroy", {Real(crt->i_id)});
+        for (auto [name, value] : {std::pair{"room_width", room.width}, {"room_height", room.height}}) {
+            RValue size = Real(value);
+            Variable_SetOnObject(nullptr, Variable_BuiltIn_Find(name), ARRAY_INDEX_NONE, &size);
+        }
+        BuiltGameTest::Builtin("instance_create_depth", {Real(0), Real(0), Real(10000), Real(OBJ_CRT)});
+        game.m_game.Step();
+        EXPECT_EQ(BuiltGameTest::Builtin("window_get_x"), std::to_string(int(room.x)));
+        EXPECT_EQ(BuiltGameTest::Builtin("window_get_y"), std::to_string(int(room.y)));
+        EXPECT_EQ(BuiltGameTest::Builtin("window_get_width"), "1024");
+    }
+    game.m_game.Stop();
 }
 
 } // namespace

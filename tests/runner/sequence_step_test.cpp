@@ -8,6 +8,7 @@
 #include "anim/sequence_manager.h"
 #include "anim/sequence_keys.h"
 #include "core/gc.h"
+#include "core/run_switches.h"
 #include "core/string_record.h"
 #include "data/ds_native.h"
 #include "instance/instance_ops.h"
@@ -96,6 +97,49 @@ TEST_F(SequenceStep, SequenceCallsFallInTheirPlaceInTheStep)
     Async_PerformOther(75);
     Async_PerformOther(65);
     EXPECT_EQ(s_log, (std::vector<std::string>{"sequence event_async_system", Line(1, id, a, EVENT_OTHER, 75)}));
+}
+
+// A sequence element that a room's definition holds plays once the room has started, as one added by
+// a script does; the element the room leaves with no longer holds an instance.
+TEST_F(SequenceStep, ARoomsOwnSequenceElementPlaysFromRoomStart)
+{
+    struct NewFormat {
+        bool saved = GameData_NewFormat;
+        NewFormat() { GameData_NewFormat = true; }
+        ~NewFormat() { GameData_NewFormat = saved; }
+    } layers;
+    Link();
+    MakeRooms(2);
+    Run_StartGame();
+    auto* sequence = new CSequence();
+    sequence->length = 100.0f;
+    sequence->playbackSpeedType = 1;
+    sequence->playbackSpeed = 1.0f;
+    SequenceManager_SetSequence(0, sequence);
+    CLayer* defined = CLayerManager::AddLayer(Room_Data(1), 0, "Sequences");
+    CLayerSequenceElement* element = CLayerManager::NewSequenceElement();
+    element->sequenceIndex = 0;
+    element->speedScale = 1.0f;
+    element->xscale = element->yscale = element->alpha = 1.0f;
+    CLayerManager::AddElement(Room_Data(1), defined, element, false);
+    ASSERT_FALSE(element->built);
+
+    SwitchRoom(1);
+    CLayer* layer = CLayerManager::GetLayerFromName(g_RunRoom, "Sequences");
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(layer->first, nullptr);
+    auto* running = static_cast<CLayerSequenceElement*>(layer->first);
+    ASSERT_EQ(running->kind, LAYER_ELEMENT_SEQUENCE);
+    CSequenceInstance* instance = SequenceManager_GetInstance(running->instanceIndex);
+    ASSERT_NE(instance, nullptr) << "built at room start";
+    EXPECT_FALSE(element->built) << "the definition's own element stays as it was";
+    float head = instance->headPosition;
+    DoAStep();
+    EXPECT_GT(instance->headPosition, head);
+
+    int32_t index = running->instanceIndex;
+    SwitchRoom(0);
+    EXPECT_EQ(SequenceManager_GetInstance(index), nullptr) << "the room's end cleans it";
 }
 
 } // namespace
