@@ -26,7 +26,7 @@ constexpr ConversationPage kFollowUp[5] = {
 // The two-option choice, to its two branches.
 constexpr ConversationPage Choice(double first, double second)
 {
-    return {.speaker = ON_CALL, .optionCount = 2, .options = {"What happens now?", "Who is this maker?"}, .targets = {first, second}};
+    return ConversationPage{.speaker = ON_CALL, .optionCount = 2, .options = {"What happens now?", "Who is this maker?"}, .targets = {first, second}};
 }
 constexpr ConversationPage kWhatNow[6] = {
     {.speaker = VURE, .emotion = 6, .text = "Honestly? I know how the link works now. Mostly."},
@@ -38,7 +38,7 @@ constexpr ConversationPage kWhatNow[6] = {
 };
 constexpr ConversationPage BlushJump(double to)
 {
-    return {.speaker = VURE, .text = "* Vure goes quiet and turns pink, thinking about your bond.", .nextLine = to};
+    return ConversationPage{.speaker = VURE, .text = "* Vure goes quiet and turns pink, thinking about your bond.", .nextLine = to};
 }
 constexpr ConversationPage kMaker[4] = {
     {.speaker = VURE, .text = "Someone who understands this far better than Grandpa ever did."},
@@ -54,7 +54,7 @@ constexpr ConversationPage kGlad[4] = {
 };
 constexpr ConversationPage Goodbye(double to)
 {
-    return {.speaker = ON_CALL, .emotion = 1, .optionCount = 1, .options = {"Bye, Vure!"}, .targets = {to}};
+    return ConversationPage{.speaker = ON_CALL, .emotion = 1, .optionCount = 1, .options = {"Bye, Vure!"}, .targets = {to}};
 }
 constexpr ConversationPage kEnds = {.speaker = OFF_CALL, .text = "* The call with Vure ends."};
 constexpr ConversationPage kTruth = {.speaker = OFF_CALL, .text = "* You now understand the truth behind your link with Vure.", .script = RankCall_RankUp()};

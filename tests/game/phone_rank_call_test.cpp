@@ -223,6 +223,7 @@ TEST_F(PhoneRankCall, RanksWithoutACallOpenNothing)
     for (int32_t rank : {-1, 10, 11}) {
         PhoneCall_Rank(m_phone, rank);
         EXPECT_EQ(Boxes(), 0) << rank;
+        EXPECT_EQ(PhoneCall_RankRecord(rank, true), nullptr) << rank;
     }
     EXPECT_EQ(Progress("dialogue_part"), "3");
 }
