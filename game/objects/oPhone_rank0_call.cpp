@@ -77,43 +77,39 @@ bool OnGameEquals(const VariableNameEntry& variable, double x)
 
 const Conversation& PhoneCall_Rank0() { return s_rank0Call; }
 
-void PhoneCall_Rank(CInstance* phone, int32_t rank)
+const Conversation* PhoneCall_RankRecord(int32_t rank, bool knowsOtherProgram)
 {
-    const Conversation* call = nullptr;
     switch (rank) {
     case 0:
-        call = &PhoneCall_Rank0();
-        break;
+        return &PhoneCall_Rank0();
     case 1:
-        call = &PhoneCall_Rank1();
-        break;
+        return &PhoneCall_Rank1();
     case 2:
-        call = &PhoneCall_Rank2();
-        break;
+        return &PhoneCall_Rank2();
     case 3:
-        call = &PhoneCall_Rank3();
-        break;
+        return &PhoneCall_Rank3();
     case 4:
-        call = &PhoneCall_Rank4();
-        break;
+        return &PhoneCall_Rank4();
     case 5:
-        call = &PhoneCall_Rank5();
-        break;
+        return &PhoneCall_Rank5();
     case 6:
-        call = &PhoneCall_Rank6(!OnGameEquals(g_var_knows_vodi, 0));
-        break;
+        return &PhoneCall_Rank6(knowsOtherProgram);
     case 7:
-        call = &PhoneCall_Rank7();
-        break;
+        return &PhoneCall_Rank7();
     case 8:
-        call = &PhoneCall_Rank8();
-        break;
+        return &PhoneCall_Rank8();
     case 9:
-        call = &PhoneCall_Rank9();
-        break;
+        return &PhoneCall_Rank9();
     default:
-        return;
+        return nullptr;
     }
+}
+
+void PhoneCall_Rank(CInstance* phone, int32_t rank)
+{
+    const Conversation* call = PhoneCall_RankRecord(rank, rank == 6 && !OnGameEquals(g_var_knows_vodi, 0));
+    if (!call)
+        return;
     Conversation_Open(phone, phone, *call);
     Game_SetObjectReal(OBJECT_oGame, g_var_dialogue_part, 0);
 }

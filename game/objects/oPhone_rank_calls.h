@@ -8,6 +8,9 @@
 // oGame picks the conversation (0 the first, anything else the known). The caller has matched
 // vure_rank to the whole rank; a rank without a call opens nothing and changes nothing.
 void PhoneCall_Rank(CInstance* phone, int32_t rank);
+// The record of the rank's call (0 to 9; at rank 6 the known version when knowsOtherProgram), or null
+// for a rank without a call: for a caller that has already read knows_vodi.
+const Conversation* PhoneCall_RankRecord(int32_t rank, bool knowsOtherProgram);
 
 // The records' speakers and page scripts.
 constexpr int32_t RANK_CALL_VURE = OBJECT_oPhone;

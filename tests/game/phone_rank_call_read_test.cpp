@@ -311,8 +311,9 @@ protected:
             EXPECT_EQ(b.progress, progress);
             EXPECT_EQ(b.songs, songs);
             EXPECT_EQ(b.posted, posted);
-            if (!line.empty())
+            if (!line.empty()) {
                 EXPECT_EQ(b.line, "\"" + line + "\"");
+            }
         }
     }
 

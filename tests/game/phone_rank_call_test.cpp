@@ -104,12 +104,14 @@ protected:
             EXPECT_EQ(BoxElement("type", p), choice ? "1" : "0");
             EXPECT_EQ(BoxElement("nextline", p), page.next);
             std::string entry = BoxElement("executeScript", p);
-            if (*page.script)
+            if (*page.script) {
                 EXPECT_EQ(entry, ScriptEntry(page.script));
-            else
+            } else {
                 EXPECT_TRUE(entry == "0" || entry == "-1") << entry;
-            if (page.quoted)
+            }
+            if (page.quoted) {
                 EXPECT_EQ(TextAt(p), page.quoted);
+            }
         }
     }
 
@@ -137,8 +139,9 @@ protected:
                 std::string line = element->str->text;
                 char speaker = call.pages[p].speaker;
                 bool narration = (speaker != 'V') != (call.otherVoice.count(p) == 1);
-                if (line != "..." && !call.pages[p].quoted)
+                if (line != "..." && !call.pages[p].quoted) {
                     EXPECT_EQ(line.rfind("* ", 0) == 0, narration) << line;
+                }
                 SetBoxPage(p);
                 EXPECT_LE(BoxLength("breakpoints"), 2) << line;
                 lines.push_back(line);
@@ -223,6 +226,7 @@ TEST_F(PhoneRankCall, RanksWithoutACallOpenNothing)
     for (int32_t rank : {-1, 10, 11}) {
         PhoneCall_Rank(m_phone, rank);
         EXPECT_EQ(Boxes(), 0) << rank;
+        EXPECT_EQ(PhoneCall_RankRecord(rank, true), nullptr) << rank;
     }
     EXPECT_EQ(Progress("dialogue_part"), "3");
 }
