@@ -90,8 +90,9 @@ TEST_F(PhoneTest, TheSpriteShowsRingingIdleOrTalking)
         SetProgress("vure_rank", 1);
         SetProgress("finish", c.finish);
         SetCanCall(c.canCall);
-        if (c.box)
+        if (c.box) {
             ASSERT_NE(OpenBox(), nullptr);
+        }
         Input(c.answer ? W() : Nothing());
         EXPECT_EQ(Sprite(), c.sprite);
     }
@@ -348,8 +349,9 @@ TEST_F(PhoneTest, ChoosingChatReplacesTheHubWithTheRanksFirstChat)
     Input(Space());
     for (int i = 0; i < 15; i++) {
         CInstance* stillThere = InstanceIdMap_Find(hubId);
-        if (stillThere)
+        if (stillThere) {
             EXPECT_NE(Get(stillThere, "page"), 2) << "the farewell shows in step " << i;
+        }
         Input(Nothing());
     }
     EXPECT_EQ(InstanceIdMap_Find(hubId), nullptr) << "the hub's box is gone";
@@ -438,8 +440,9 @@ TEST_F(PhoneTest, TheRanksRuleDecidesWhetherACallIsDue)
         for (const Availability& c : cases) {
             SCOPED_TRACE(std::string(c.what) + " in setting " + std::to_string(setting));
             DestroyEvery(OBJ_TEXTBOX);
-            if (setting == 1)
+            if (setting == 1) {
                 ASSERT_NE(OpenBox(), nullptr);
+            }
             SetProgress("finish", setting == 2);
             for (const char* name : reset)
                 SetProgress(name, 0);
