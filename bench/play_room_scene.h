@@ -1,0 +1,138 @@
+// The play room of the built game for the frame benchmarks: started in-process with the game's window
+// (each step draws the frame without presenting it), opened for play, and the abilities owned at a level
+// with their cooldown lengths at their floors. Values are set by the game's own variable names.
+#pragma once
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/rvalue.h"
+#include "core/string_record.h"
+#include "instance/instance.h"
+#include "instance/instance_ops.h"
+#include "script/builtin_call.h"
+#include "script/builtin_table.h"
+#include "script/builtin_variable.h"
+#include "script/globals.h"
+#include "script/variable_access.h"
+#include "support/game_harness.h"
+
+constexpr int32_t PLAY_ROOM = 7;
+constexpr int32_t PLAY_OBJECT_XP_LIST = 10, PLAY_OBJECT_DAMAGE_LIST = 15, PLAY_OBJECT_GAME = 16,
+                  PLAY_OBJECT_CONTROLLER = 17, PLAY_OBJECT_SHIP = 18, PLAY_OBJECT_ENEMY = 30, PLAY_OBJECT_SHOP = 41,
+                  PLAY_OBJECT_MENU = 42;
+
+// The eight abilities' levels on the game-state object.
+const char* const kPlayRoomAbilities[] = {"autofire",         "turret_l",       "turret_r",   "support_strike",
+                                          "grenade_launcher", "conjured_sword", "laser_beam", "blackhole_launcher"};
+
+// A cooldown length and the least value the controller lets it take.
+struct PlayRoomLength {
+    const char* name;
+    double floor;
+};
+const PlayRoomLength kPlayRoomFloors[] = {{"autofire_c_m", 3},       {"turret_c_m", 6},     {"support_strike_c_m", 24},
+                                          {"grenade_c_m", 18},       {"laser_c_m", 1},      {"blackhole_c_m", 1},
+                                          {"conjured_sword_c_m", 1}};
+
+inline RValue PlayRoom_Number(double x)
+{
+    RValue v{};
+    v.kind = VALUE_REAL;
+    v.real = x;
+    return v;
+}
+
+// A builtin by name with the global object as self; the arguments are released. Its result as a
+// number (0 for anything else).
+inline double PlayRoom_Call(const char* name, std::vector<RValue> arguments)
+{
+    int32_t index = -1;
+    if (!Code_Function_Find(name, &index))
+        std::abort();
+    std::vector<RValue*> pointers;
+    for (RValue& argument : arguments)
+        pointers.push_back(&argument);
+    RValue result{};
+    result.kind = VALUE_UNDEFINED;
+    CInstance* self = reinterpret_cast<CInstance*>(g_GlobalObject);
+    CallBuiltinByIndex(self, self, result, int(pointers.size()), index, pointers.data());
+    for (RValue& argument : arguments)
+        RValue_Release(&argument);
+    double x = RValue_Kind(&result) == VALUE_REAL ? result.real : 0;
+    RValue_Release(&result);
+    return x;
+}
+
+// The game's own names through the link record; builtin variables it does not name by their row.
+inline void PlayRoom_Set(const GameHarness& harness, CInstance* instance, const char* name, double x)
+{
+    int32_t id = harness.VariableId(name);
+    if (id < 0)
+        id = Variable_BuiltIn_Find(name);
+    RValue value = PlayRoom_Number(x);
+    Variable_SetOnObject(reinterpret_cast<ZyObjectBase*>(instance), id, ARRAY_INDEX_NONE, &value);
+}
+
+inline void PlayRoom_SetEvery(const GameHarness& harness, int32_t object, const char* name, double x)
+{
+    for (CInstance* instance : GameHarness::InstancesOf(object))
+        PlayRoom_Set(harness, instance, name, x);
+}
+
+// Starts the built game with its window and goes to the play room, open for play: the shop and menu
+// closed, rewinds left (the HUD draws), the space bar as the fire key and no autosaves. Aborts when
+// the game cannot start: a benchmark without its room measures nothing.
+inline void PlayRoom_Start(GameHarness& harness, const std::string& assets)
+{
+    harness.UseBuiltGame(assets);
+    harness.UseWindow();
+    if (!harness.Start())
+        std::abort();
+    PlayRoom_Call("room_goto", {PlayRoom_Number(PLAY_ROOM)});
+    harness.Step();
+    if (!GameHarness::FirstInstanceOf(PLAY_OBJECT_SHIP) || !GameHarness::FirstInstanceOf(PLAY_OBJECT_CONTROLLER))
+        std::abort();
+    PlayRoom_SetEvery(harness, PLAY_OBJECT_SHOP, "pause", 0);
+    PlayRoom_SetEvery(harness, PLAY_OBJECT_MENU, "pause", 0);
+    PlayRoom_SetEvery(harness, PLAY_OBJECT_MENU, "times_to_rewind", 10);
+    harness.SetGlobal("manual_key", PlayRoom_Number(32));
+    harness.SetGlobal("auto_saves", PlayRoom_Number(0));
+}
+
+// Every ability at `level` with the rate and speed upgrades at their best and each cooldown length at
+// its floor, the counters restarted. Lengths are set after the controller would derive them, so a
+// later rate change (the controller's user event 0) derives them afresh.
+inline void PlayRoom_OwnEveryAbility(const GameHarness& harness, double level)
+{
+    CInstance* state = GameHarness::FirstInstanceOf(PLAY_OBJECT_GAME);
+    for (const char* ability : kPlayRoomAbilities)
+        PlayRoom_Set(harness, state, ability, level);
+    for (const char* upgrade : {"auto_fire_rof", "improve_rof", "improve_bullet_speed"})
+        PlayRoom_Set(harness, state, upgrade, 2);
+    for (const PlayRoomLength& length : kPlayRoomFloors) {
+        PlayRoom_Set(harness, state, length.name, length.floor);
+        std::string counter(length.name, std::string(length.name).size() - 2);
+        PlayRoom_Set(harness, state, counter.c_str(), 0);
+    }
+}
+
+// No ability owned (the turrets leave in their next step).
+inline void PlayRoom_OwnNothing(const GameHarness& harness)
+{
+    CInstance* state = GameHarness::FirstInstanceOf(PLAY_OBJECT_GAME);
+    for (const char* ability : kPlayRoomAbilities)
+        PlayRoom_Set(harness, state, ability, 0);
+}
+
+// How many numbers a pop-up list (the damage or the experience list) holds.
+inline int PlayRoom_ListedNumbers(const GameHarness& harness, int32_t listObject)
+{
+    int n = 0;
+    for (CInstance* list : GameHarness::InstancesOf(listObject)) {
+        RValue popups = harness.InstanceVariable(list, "popupList");
+        n += int(PlayRoom_Call("ds_list_size", {popups}));
+    }
+    return n;
+}
