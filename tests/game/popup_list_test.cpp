@@ -82,8 +82,9 @@ TEST_F(PopupList, AHitAddsOneRoundedNumberWithItsClassAndSharedRender)
         // Render is no field of its own: it is found through the one prototype all numbers share.
         EXPECT_EQ(popup.obj->FindSlot(Id("Render")), nullptr);
         ASSERT_NE(popup.obj->m_prototype, nullptr);
-        if (prototype)
+        if (prototype) {
             EXPECT_EQ(popup.obj->m_prototype, prototype);
+        }
         prototype = popup.obj->m_prototype;
         RValue_Release(&popup);
     }
