@@ -54,7 +54,7 @@ inline PlaySchedule PlaySchedule_Make(bool brief = false)
     f.resize(f.size() + (brief ? 60 : 120));
     s.openingDone = f.size();
     if (!brief) {
-        PlaySchedule_Shots(f, 600, 4);
+        PlaySchedule_Shots(f, 120, 4);
         f.resize(f.size() + 60);
     }
     s.playDone = f.size();

@@ -152,10 +152,12 @@ TEST(PlayThroughProcess, TheExecutableSavesExitsAndStartsAgainOnItsSave)
     std::string save = GameProcess_Read(saveDir + "/qor_save.sav");
     std::string level = IniValue(save, "Base Stats", "Plvl");
     EXPECT_NE(level, "") << save;
-    if (whole)
+    if (whole) {
         EXPECT_NE(level, "\"1.000000\"") << "the play room's level-up is saved\n" << save;
-    if (!BuiltGameTest::BankIsSilent("audiogroup1.dat"))
+    }
+    if (!BuiltGameTest::BankIsSilent("audiogroup1.dat")) {
         EXPECT_GT(BuiltGameTest::WavePeak(bundle.File("out.wav"), 0), 1000) << "the shots are heard";
+    }
 
     // 8. Started again without input it goes straight to the play room on its trusted save, and a close
     // request ends it leaving the save area as it was.
