@@ -23,18 +23,29 @@ namespace {
 constexpr int32_t TEXT_BUFFER_START = 1024;
 constexpr uint32_t WHITE = 0xFFFFFF;
 
-// The text argument of the draw_text family: any value's text, in a buffer the caller frees.
-char* Builtin_Text(const RValue* args, int index)
+// The text argument of the draw_text family: any value's text, which the line breaker then writes into.
+// A short string is copied into the caller's `small` buffer, so a text drawn a character at a time
+// allocates nothing; anything else goes to a new buffer. Builtin_TextDone frees what was allocated.
+constexpr size_t SHORT_TEXT = 64;
+char* Builtin_Text(const RValue* args, int index, char (&small)[SHORT_TEXT])
 {
-    // A string needs no more than its own bytes: a text drawn a character at a time then costs no
-    // zeroed kilobyte per call.
     const RValue* value = &args[index];
     if (RValue_Kind(value) == VALUE_STRING && value->str != nullptr && value->str->text != nullptr) {
         const size_t length = strlen(value->str->text);
+        if (length < SHORT_TEXT) {
+            memcpy(small, value->str->text, length + 1);
+            return small;
+        }
         if (length < size_t(TEXT_BUFFER_START))
             return RValue_ToNewText(value, int32_t(length) + 1);
     }
     return RValue_ToNewText(value, TEXT_BUFFER_START);
+}
+
+void Builtin_TextDone(char* text, const char* small)
+{
+    if (text != small)
+        Builtin_TextDone(text, small);
 }
 
 char* Builtin_CopyText(const char* text)
@@ -125,66 +136,74 @@ void F_StringHeightExt(RValue& result, CInstance*, CInstance*, int, RValue* args
 
 void F_DrawTextBuiltin(RValue&, CInstance*, CInstance*, int, RValue* args)
 {
-    char* text = Builtin_Text(args, 2);
+    char small[SHORT_TEXT];
+    char* text = Builtin_Text(args, 2, small);
     Text_Draw(text, -1, -1, ZyGetFloat(args, 0), ZyGetFloat(args, 1));
-    MemoryManager::Free(text);
+    Builtin_TextDone(text, small);
 }
 
 void F_DrawTextExt(RValue&, CInstance*, CInstance*, int, RValue* args)
 {
-    char* text = Builtin_Text(args, 2);
+    char small[SHORT_TEXT];
+    char* text = Builtin_Text(args, 2, small);
     Text_Draw(text, ZyGetInt32(args, 3), ZyGetInt32(args, 4), ZyGetFloat(args, 0), ZyGetFloat(args, 1));
-    MemoryManager::Free(text);
+    Builtin_TextDone(text, small);
 }
 
 void F_DrawTextTransformedBuiltin(RValue&, CInstance*, CInstance*, int, RValue* args)
 {
-    char* text = Builtin_Text(args, 2);
+    char small[SHORT_TEXT];
+    char* text = Builtin_Text(args, 2, small);
     Text_DrawTransformed(text, -1, -1, ZyGetFloat(args, 0), ZyGetFloat(args, 1), ZyGetFloat(args, 3),
         ZyGetFloat(args, 4), ZyGetFloat(args, 5));
-    MemoryManager::Free(text);
+    Builtin_TextDone(text, small);
 }
 
 void F_DrawTextExtTransformed(RValue&, CInstance*, CInstance*, int, RValue* args)
 {
-    char* text = Builtin_Text(args, 2);
+    char small[SHORT_TEXT];
+    char* text = Builtin_Text(args, 2, small);
     Text_DrawTransformed(text, ZyGetInt32(args, 3), ZyGetInt32(args, 4), ZyGetFloat(args, 0), ZyGetFloat(args, 1),
         ZyGetFloat(args, 5), ZyGetFloat(args, 6), ZyGetFloat(args, 7));
-    MemoryManager::Free(text);
+    Builtin_TextDone(text, small);
 }
 
 void F_DrawTextColourBuiltin(RValue&, CInstance*, CInstance*, int, RValue* args)
 {
-    char* text = Builtin_Text(args, 2);
+    char small[SHORT_TEXT];
+    char* text = Builtin_Text(args, 2, small);
     Text_DrawColour(text, -1, -1, ZyGetUint32(args, 3), ZyGetUint32(args, 4), ZyGetUint32(args, 5),
         ZyGetUint32(args, 6), ZyGetFloat(args, 0), ZyGetFloat(args, 1), ZyGetFloat(args, 7));
-    MemoryManager::Free(text);
+    Builtin_TextDone(text, small);
 }
 
 void F_DrawTextTransformedColourBuiltin(RValue&, CInstance*, CInstance*, int, RValue* args)
 {
-    char* text = Builtin_Text(args, 2);
+    char small[SHORT_TEXT];
+    char* text = Builtin_Text(args, 2, small);
     Text_DrawColourTransformed(text, -1, -1, ZyGetUint32(args, 6), ZyGetUint32(args, 7), ZyGetUint32(args, 8),
         ZyGetUint32(args, 9), ZyGetFloat(args, 0), ZyGetFloat(args, 1), ZyGetFloat(args, 3), ZyGetFloat(args, 4),
         ZyGetFloat(args, 5), ZyGetFloat(args, 10));
-    MemoryManager::Free(text);
+    Builtin_TextDone(text, small);
 }
 
 void F_DrawTextExtColourBuiltin(RValue&, CInstance*, CInstance*, int, RValue* args)
 {
-    char* text = Builtin_Text(args, 2);
+    char small[SHORT_TEXT];
+    char* text = Builtin_Text(args, 2, small);
     Text_DrawColour(text, ZyGetInt32(args, 3), ZyGetInt32(args, 4), ZyGetUint32(args, 5), ZyGetUint32(args, 6),
         ZyGetUint32(args, 7), ZyGetUint32(args, 8), ZyGetFloat(args, 0), ZyGetFloat(args, 1), ZyGetFloat(args, 9));
-    MemoryManager::Free(text);
+    Builtin_TextDone(text, small);
 }
 
 void F_DrawTextExtTransformedColourBuiltin(RValue&, CInstance*, CInstance*, int, RValue* args)
 {
-    char* text = Builtin_Text(args, 2);
+    char small[SHORT_TEXT];
+    char* text = Builtin_Text(args, 2, small);
     Text_DrawColourTransformed(text, ZyGetInt32(args, 3), ZyGetInt32(args, 4), ZyGetUint32(args, 8),
         ZyGetUint32(args, 9), ZyGetUint32(args, 10), ZyGetUint32(args, 11), ZyGetFloat(args, 0), ZyGetFloat(args, 1),
         ZyGetFloat(args, 5), ZyGetFloat(args, 6), ZyGetFloat(args, 7), ZyGetFloat(args, 12));
-    MemoryManager::Free(text);
+    Builtin_TextDone(text, small);
 }
 
 void F_DrawSelfBuiltin(RValue&, CInstance* self, CInstance*, int, RValue*)

@@ -146,6 +146,12 @@ float Text_Fraction(float position, int32_t total)
 void Text_GradientColours(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float p, float advance, int32_t total,
     uint32_t out[4])
 {
+    // Even corners (one colour along the line) need no blending: the merge of a colour with itself is it.
+    if (c1 == c2 && c4 == c3) {
+        out[0] = out[1] = c1 & 0xFFFFFFu;
+        out[2] = out[3] = c4 & 0xFFFFFFu;
+        return;
+    }
     out[0] = Colour_Merge(c1, c2, Text_Fraction(p, total));
     out[1] = Colour_Merge(c1, c2, Text_Fraction(p + advance, total));
     out[2] = Colour_Merge(c4, c3, Text_Fraction(p + advance, total));

@@ -30,9 +30,19 @@ bool Text_IsPair(uint32_t first, uint32_t second)
 void TextLines_Append(TextLines* list, uint32_t* line)
 {
     if (list->count == list->capacity) {
-        list->capacity = list->capacity == 0 ? 8 : list->capacity * 2;
-        list->lines = static_cast<uint32_t**>(
-            MemoryManager::ReAlloc(list->lines, sizeof(uint32_t*) * size_t(list->capacity), __FILE__, __LINE__));
+        if (list->capacity == 0) {
+            list->lines = list->inlineLines;
+            list->capacity = TEXT_INLINE_LINES;
+        } else {
+            const int32_t capacity = list->capacity * 2;
+            uint32_t** grown = static_cast<uint32_t**>(
+                MemoryManager::Alloc(sizeof(uint32_t*) * size_t(capacity), __FILE__, __LINE__, false));
+            memcpy(grown, list->lines, sizeof(uint32_t*) * size_t(list->count));
+            if (list->lines != list->inlineLines)
+                MemoryManager::Free(list->lines);
+            list->lines = grown;
+            list->capacity = capacity;
+        }
     }
     list->lines[list->count++] = line;
 }
@@ -95,9 +105,13 @@ int32_t Font_CodePointCount(const uint32_t* text)
 
 void TextLines_Clear(TextLines* list)
 {
-    MemoryManager::Free(list->lines);
-    MemoryManager::Free(list->buffer);
-    *list = TextLines{};
+    if (list->lines != list->inlineLines)
+        MemoryManager::Free(list->lines);
+    if (list->buffer != list->inlineCodes)
+        MemoryManager::Free(list->buffer);
+    list->count = list->capacity = 0;
+    list->lines = nullptr;
+    list->buffer = nullptr;
 }
 
 void Text_BreakLines(char* text, int32_t width, TextLines* list)
@@ -106,8 +120,13 @@ void Text_BreakLines(char* text, int32_t width, TextLines* list)
         return;
     TextLines_Clear(list);
     const int32_t n = String_HashToNewline(text);
-    list->buffer = static_cast<uint32_t*>(
-        MemoryManager::Alloc(sizeof(uint32_t) * (size_t(n > 0 ? n : 0) + 2), __FILE__, __LINE__, true));
+    const size_t codes = size_t(n > 0 ? n : 0) + 2;
+    if (codes <= size_t(TEXT_INLINE_CODES)) {
+        list->buffer = list->inlineCodes;
+        memset(list->buffer, 0, sizeof(uint32_t) * codes);
+    } else {
+        list->buffer = static_cast<uint32_t*>(MemoryManager::Alloc(sizeof(uint32_t) * codes, __FILE__, __LINE__, true));
+    }
     uint32_t* s = list->buffer;
     const char* read = text;
     for (int32_t i = 0; i < n; i++)

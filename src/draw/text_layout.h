@@ -14,11 +14,17 @@ struct TextState {
 extern TextState g_TextState;
 
 // Lines of one text: pointers into one owned code-point buffer, each line ended by a 0 written into it.
+// A short text's lines and code points stay in the record itself, so a text drawn a character at a time
+// allocates nothing; the record is not copied while it holds lines.
+constexpr int32_t TEXT_INLINE_LINES = 4;
+constexpr int32_t TEXT_INLINE_CODES = 64;
 struct TextLines {
     int32_t count;
     int32_t capacity;
     uint32_t** lines;
     uint32_t* buffer;
+    uint32_t* inlineLines[TEXT_INLINE_LINES];
+    uint32_t inlineCodes[TEXT_INLINE_CODES];
 };
 
 void Text_SetFont(int32_t index);

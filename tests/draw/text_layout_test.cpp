@@ -67,6 +67,11 @@ TEST_F(TextFontTest, BreaksLines)
         {"   ", 100, true, {"   "}},     // spaces only: one untrimmed line
         {" abc", 0, true, {" abc"}},
         {"", -1, true, {}},
+        // More lines, and more characters, than a short text keeps without allocating.
+        {"1\n2\n3\n4\n5\n6\n7\n8\n9", -1, true, {"1", "2", "3", "4", "5", "6", "7", "8", "9"}},
+        {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\nb", -1, true,
+         {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "b"}},
+        {"aa aa aa aa aa aa aa aa aa", 55, true, {"aa aa", "aa aa", "aa aa", "aa aa", "aa"}},
     };
     for (const Case& c : cases) {
         GameData_NewFormat = c.newer;

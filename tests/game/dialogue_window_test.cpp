@@ -170,8 +170,9 @@ TEST_F(DialogueWindow, NoPortraitDrawsNoPortraitNorFrameAndNoNameDrawsNoPlate)
         // Left of the box only the portrait may draw; below it only the plate (and the prompts further right).
         const Area left{0, 0, box.x, 192};
         EXPECT_EQ(Lit(left) > 0, c.portraitShown);
-        if (!c.portraitShown)
+        if (!c.portraitShown) {
             EXPECT_EQ(box.x, 240) << "the box moves to make room";
+        }
         const Area plate = PlateArea();
         EXPECT_EQ(Lit(plate), c.plateShown ? plate.w * plate.h : 0);
         Call("instance_destroy", {}, Box());
