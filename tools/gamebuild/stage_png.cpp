@@ -34,8 +34,11 @@ std::vector<uint8_t> Stage_PngRows(int32_t width, int32_t height, const std::fun
     png_set_write_fn(png, &file, Append, Flush);
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
         PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (level >= 0)
+    if (level >= 0) {
+        // A quick file: rows go in unfiltered, so libpng does not try every filter on each.
         png_set_compression_level(png, level);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    }
     png_write_info(png, info);
     for (int32_t y = 0; y < height; y++) {
         row(y, pixels.data());

@@ -20,7 +20,8 @@ struct GBPlace {
 std::vector<GBPlace> Stage_Pack(const std::vector<std::pair<int32_t, int32_t>>& sizes, int32_t& pageCount);
 
 // An RGBA PNG of the given size; `row(y, pixels)` fills row y's width × 4 bytes before libpng takes it.
-// `level` is zlib's compression level, -1 its default.
+// `level` is zlib's compression level with rows unfiltered, or -1 for zlib's default with libpng's choice of
+// filter for each row.
 std::vector<uint8_t> Stage_PngRows(int32_t width, int32_t height, const std::function<void(int32_t, uint8_t*)>& row,
     int level = -1);
 
