@@ -111,14 +111,17 @@ TEST_F(PlatformStubs, EachFamilyAnswersAsItShould)
         Outcome o = Call(c.builtin, c.args);
         EXPECT_EQ(o.raised, c.raised);
         EXPECT_EQ(RValue_Kind(&o.result), RValue_Kind(&c.result));
-        if (RValue_Kind(&c.result) == VALUE_REAL)
+        if (RValue_Kind(&c.result) == VALUE_REAL) {
             EXPECT_EQ(o.result.real, c.result.real);
-        if (RValue_Kind(&c.result) == VALUE_STRING)
+        }
+        if (RValue_Kind(&c.result) == VALUE_STRING) {
             EXPECT_EQ(V_Text(o.result), V_Text(c.result));
-        if (*c.printed)
+        }
+        if (*c.printed) {
             EXPECT_NE(o.printed.find(c.printed), std::string::npos) << o.printed;
-        else
+        } else {
             EXPECT_EQ(o.printed, "");
+        }
         RValue_Release(&o.result);
         RValue_Release(&c.result);
     }
