@@ -24,6 +24,7 @@
 #include "script/globals.h"
 #include "script/link_record.h"
 #include "script/variable_access.h"
+#include "play_room_scene.h"
 #include "support/game_harness.h"
 
 extern "C" void* __libc_malloc(size_t size);
@@ -44,14 +45,6 @@ void CountAllocation()
         s_Allocations.fetch_add(1, std::memory_order_relaxed);
 }
 
-RValue Number(double x)
-{
-    RValue v{};
-    v.kind = VALUE_REAL;
-    v.real = x;
-    return v;
-}
-
 RValue Builtin(const char* name)
 {
     RValue value{};
@@ -68,7 +61,7 @@ struct Game {
     RValue* scriptArgs[2] = {&surface, &camera};
     // The three calls of the baseline: rows and arguments.
     int32_t shaderSet = -1, drawStretched = -1, shaderReset = -1;
-    RValue shader = Number(0), origin = Number(0), width = Number(0), height = Number(0);
+    RValue shader = PlayRoom_Number(0), origin = PlayRoom_Number(0), width = PlayRoom_Number(0), height = PlayRoom_Number(0);
     RValue* setArgs[1] = {&shader};
     RValue* drawArgs[5] = {&surface, &origin, &origin, &width, &height};
 
@@ -78,15 +71,7 @@ struct Game {
         harness.UseWindow();
         if (!harness.Start())
             std::abort();
-        RValue room = Number(ROOM_DEMO);
-        int32_t roomGoto = -1;
-        Code_Function_Find("room_goto", &roomGoto);
-        RValue* args[1] = {&room};
-        RValue result{};
-        result.kind = VALUE_UNDEFINED;
-        CInstance* global = reinterpret_cast<CInstance*>(g_GlobalObject);
-        CallBuiltinByIndex(global, global, result, 1, roomGoto, args);
-        RValue_Release(&result);
+        PlayRoom_Call("room_goto", {PlayRoom_Number(ROOM_DEMO)});
         harness.Step(2);
         controller = GameHarness::FirstInstanceOf(OBJECT_CRT);
         const CompiledCodeLinkRecord* record = harness.Record();
@@ -101,8 +86,8 @@ struct Game {
         Code_Function_Find("shader_set", &shaderSet);
         Code_Function_Find("draw_surface_stretched", &drawStretched);
         Code_Function_Find("shader_reset", &shaderReset);
-        width = Number(harness.InstanceReal(controller, "surface_width"));
-        height = Number(harness.InstanceReal(controller, "surface_height"));
+        width = PlayRoom_Number(harness.InstanceReal(controller, "surface_width"));
+        height = PlayRoom_Number(harness.InstanceReal(controller, "surface_height"));
         if (width.real != 1024 || height.real != 768)
             std::abort(); // the demo room's picture is the full 1024 × 768
         Graphics_BeginScene();

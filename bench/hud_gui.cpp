@@ -22,6 +22,7 @@
 #include "script/event.h"
 #include "script/globals.h"
 #include "script/variable_access.h"
+#include "play_room_scene.h"
 #include "support/game_harness.h"
 
 namespace {
@@ -32,14 +33,6 @@ constexpr int32_t OBJECT_GAME = 16, OBJECT_CONTROLLER = 17, OBJECT_SHIP = 18, OB
 // The draw rows the HUD's handlers call.
 const char* const kDrawRows[] = {"draw_text",        "draw_healthbar",  "draw_sprite",     "draw_set_font",
                                  "draw_set_halign", "draw_set_colour", "draw_set_valign", "draw_set_alpha"};
-
-RValue Number(double x)
-{
-    RValue v{};
-    v.kind = VALUE_REAL;
-    v.real = x;
-    return v;
-}
 
 // One captured call, ready to issue again.
 struct Replay {
@@ -53,19 +46,8 @@ struct Game {
     std::vector<CInstance*> drawers;
     std::vector<Replay> calls;
 
-    void Set(CInstance* instance, const char* name, double x)
-    {
-        int32_t id = harness.VariableId(name);
-        if (id < 0)
-            id = Variable_BuiltIn_Find(name);
-        RValue value = Number(x);
-        Variable_SetOnObject(reinterpret_cast<ZyObjectBase*>(instance), id, ARRAY_INDEX_NONE, &value);
-    }
-    void SetEvery(int32_t object, const char* name, double x)
-    {
-        for (CInstance* instance : GameHarness::InstancesOf(object))
-            Set(instance, name, x);
-    }
+    void Set(CInstance* instance, const char* name, double x) { PlayRoom_Set(harness, instance, name, x); }
+    void SetEvery(int32_t object, const char* name, double x) { PlayRoom_SetEvery(harness, object, name, x); }
 
     Game()
     {
@@ -73,15 +55,7 @@ struct Game {
         harness.UseWindow();
         if (!harness.Start())
             std::abort();
-        RValue room = Number(7);
-        int32_t roomGoto = -1;
-        Code_Function_Find("room_goto", &roomGoto);
-        RValue* args[1] = {&room};
-        RValue result{};
-        result.kind = VALUE_UNDEFINED;
-        CInstance* global = reinterpret_cast<CInstance*>(g_GlobalObject);
-        CallBuiltinByIndex(global, global, result, 1, roomGoto, args);
-        RValue_Release(&result);
+        PlayRoom_Call("room_goto", {PlayRoom_Number(7)});
         harness.Step();
         SetEvery(OBJECT_SHOP, "pause", 0);
         SetEvery(OBJECT_MENU, "pause", 0);
@@ -107,9 +81,9 @@ struct Game {
                                           std::pair{"f_boost_a", 0.0}, std::pair{"f_boost_r", 0.0},
                                           std::pair{"f_boost_timer", 1200.0}})
             SetEvery(OBJECT_CONTROLLER, name, value);
-        harness.SetGlobal("enemylvl", Number(7));
-        harness.SetGlobal("manual_key", Number(32));
-        harness.SetGlobal("day_month", Number(1));
+        harness.SetGlobal("enemylvl", PlayRoom_Number(7));
+        harness.SetGlobal("manual_key", PlayRoom_Number(32));
+        harness.SetGlobal("day_month", PlayRoom_Number(1));
         CInstance* enemy = Run_InstanceCreateDepth(OBJECT_ENEMY, 5, nullptr, 518, 130);
         Set(enemy, "hp", 123456);
         Set(enemy, "max_hp", 200000);
@@ -158,7 +132,7 @@ struct Game {
                 if (!argument.empty() && argument[0] == '"')
                     RValue_InitString(&value, argument.substr(1, argument.size() - 2).c_str());
                 else
-                    value = Number(std::strtod(argument.c_str(), nullptr));
+                    value = PlayRoom_Number(std::strtod(argument.c_str(), nullptr));
                 replay.arguments.push_back(value);
             }
             calls.push_back(std::move(replay));

@@ -20,23 +20,11 @@ struct PlaySchedule {
     size_t exited = 0;         // the menu's exit was chosen (the last frame)
 };
 
-// `idle` empty frames, then one with the key pressed, then one with it released.
-inline void PlaySchedule_Tap(std::vector<GamePlaybackFrame>& frames, int32_t key, int idle)
-{
-    frames.resize(frames.size() + size_t(idle));
-    GamePlaybackFrame down;
-    down.keysDown = down.keysPressed = {key};
-    frames.push_back(down);
-    GamePlaybackFrame up;
-    up.keysReleased = {key};
-    frames.push_back(up);
-}
-
 // `shots` manual shots with the space bar, one every `every` steps.
 inline void PlaySchedule_Shots(std::vector<GamePlaybackFrame>& frames, int shots, int every)
 {
     for (int i = 0; i < shots; i++)
-        PlaySchedule_Tap(frames, PLAY_KEY_SPACE, every - 2);
+        GameHarness_Tap(frames, PLAY_KEY_SPACE, every - 2);
 }
 
 // The whole schedule; `brief` keeps only its start: the shots that take the opening enemy down, the
@@ -59,15 +47,15 @@ inline PlaySchedule PlaySchedule_Make(bool brief = false)
     }
     s.playDone = f.size();
     // The menu opens at its first item; four steps up (wrapping) reach "Save Game (Manual)".
-    PlaySchedule_Tap(f, PLAY_KEY_D, 6);
+    GameHarness_Tap(f, PLAY_KEY_D, 6);
     for (int i = 0; i < 4; i++)
-        PlaySchedule_Tap(f, PLAY_KEY_UP, 6);
-    PlaySchedule_Tap(f, PLAY_KEY_ENTER, 6);
+        GameHarness_Tap(f, PLAY_KEY_UP, 6);
+    GameHarness_Tap(f, PLAY_KEY_ENTER, 6);
     s.saved = f.size() + 2;
     // Three steps down reach "Exit Game", which saves and ends the game.
     for (int i = 0; i < 3; i++)
-        PlaySchedule_Tap(f, PLAY_KEY_DOWN, 6);
-    PlaySchedule_Tap(f, PLAY_KEY_ENTER, 6);
+        GameHarness_Tap(f, PLAY_KEY_DOWN, 6);
+    GameHarness_Tap(f, PLAY_KEY_ENTER, 6);
     f.resize(f.size() + 4);
     s.exited = f.size();
     return s;

@@ -14,23 +14,6 @@ namespace {
 
 constexpr int32_t OBJ_ENEMY_START = 1;
 
-// The value of a key in a section of an ini text, "" when absent.
-std::string IniValue(const std::string& text, const std::string& section, const std::string& key)
-{
-    size_t start = text.find("[" + section + "]");
-    if (start == std::string::npos)
-        return "";
-    size_t end = text.find("\n[", start + 1);
-    size_t at = text.find("\n" + key + "=", start);
-    if (at == std::string::npos || (end != std::string::npos && at > end))
-        return "";
-    at += key.size() + 2;
-    std::string value = text.substr(at, text.find('\n', at) - at);
-    if (!value.empty() && value.back() == '\r')
-        value.pop_back();
-    return value;
-}
-
 bool Called(const std::string& name, const std::string& argument)
 {
     for (const GameHarnessCall& call : GameHarness::Calls())

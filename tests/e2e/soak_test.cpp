@@ -79,20 +79,20 @@ std::vector<GamePlaybackFrame> Minute(int minute)
     PlaySchedule_Shots(f, 200, 4);
     // The shop: opened by its icon, one row down and confirmed, then up past the top to its exit.
     Click(f, 96, 38);
-    PlaySchedule_Tap(f, PLAY_KEY_DOWN, 10);
-    PlaySchedule_Tap(f, PLAY_KEY_ENTER, 10);
-    PlaySchedule_Tap(f, PLAY_KEY_UP, 10);
-    PlaySchedule_Tap(f, PLAY_KEY_UP, 10);
-    PlaySchedule_Tap(f, PLAY_KEY_ENTER, 10);
+    GameHarness_Tap(f, PLAY_KEY_DOWN, 10);
+    GameHarness_Tap(f, PLAY_KEY_ENTER, 10);
+    GameHarness_Tap(f, PLAY_KEY_UP, 10);
+    GameHarness_Tap(f, PLAY_KEY_UP, 10);
+    GameHarness_Tap(f, PLAY_KEY_ENTER, 10);
     PlaySchedule_Shots(f, 150, 4);
     // The menu opened and closed again.
-    PlaySchedule_Tap(f, PLAY_KEY_D, 10);
-    PlaySchedule_Tap(f, PLAY_KEY_DOWN, 10);
-    PlaySchedule_Tap(f, PLAY_KEY_D, 10);
+    GameHarness_Tap(f, PLAY_KEY_D, 10);
+    GameHarness_Tap(f, PLAY_KEY_DOWN, 10);
+    GameHarness_Tap(f, PLAY_KEY_D, 10);
     // The phone answered and its pages turned.
-    PlaySchedule_Tap(f, PLAY_KEY_W, 20);
+    GameHarness_Tap(f, PLAY_KEY_W, 20);
     for (int i = 0; i < 12; i++)
-        PlaySchedule_Tap(f, PLAY_KEY_ENTER, 20);
+        GameHarness_Tap(f, PLAY_KEY_ENTER, 20);
     PlaySchedule_Shots(f, 100, 4);
     if (f.size() < size_t(STEPS_PER_MINUTE))
         f.resize(STEPS_PER_MINUTE);

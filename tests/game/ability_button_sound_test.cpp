@@ -40,10 +40,7 @@ TEST(ButtonSoundAlone, APurchasePlaysItsTwoSoundsIntoTheWaveOutput)
     EXPECT_EQ(test.Var("autofire"), 1);
     EXPECT_EQ(BuiltGameTest::Builtin("audio_is_playing", {Real(8)}), "1");
     EXPECT_EQ(BuiltGameTest::Builtin("audio_is_playing", {Real(14)}), "1");
-    test.PlayFor(400);
-    int peak = BuiltGameTest::WavePeak(wave, before);
-    test.m_game.Stop();
-    std::filesystem::remove(wave);
+    int peak = test.PeakUntilStopped(wave, before);
     if (BuiltGameTest::BankIsSilent("audiogroup1.dat"))
         GTEST_SKIP() << "the built sound effects are silent placeholders";
     EXPECT_GT(peak, 1000);

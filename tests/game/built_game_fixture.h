@@ -28,6 +28,23 @@
 #include "script/builtin_table.h"
 #include "script/variable_access.h"
 
+// The value of a key in a section of an ini text (a save file), "" when absent.
+inline std::string IniValue(const std::string& text, const std::string& section, const std::string& key)
+{
+    size_t start = text.find("[" + section + "]");
+    if (start == std::string::npos)
+        return "";
+    size_t end = text.find("\n[", start + 1);
+    size_t at = text.find("\n" + key + "=", start);
+    if (at == std::string::npos || (end != std::string::npos && at > end))
+        return "";
+    at += key.size() + 2;
+    std::string value = text.substr(at, text.find('\n', at) - at);
+    if (!value.empty() && value.back() == '\r')
+        value.pop_back();
+    return value;
+}
+
 constexpr int32_t OBJ_GAME = 16;
 constexpr int32_t OBJ_CONTROLLER = 17;
 constexpr int32_t OBJ_TANDREL = 63;
@@ -169,6 +186,16 @@ public:
             m_game.Step(1);
             usleep(10000);
         }
+    }
+    // Plays on for 400 ms so a sound just started reaches the wave file, stops the game and removes the
+    // file; the loudest sample written after byte `from`.
+    int PeakUntilStopped(const std::string& wave, size_t from)
+    {
+        PlayFor(400);
+        int peak = WavePeak(wave, from);
+        m_game.Stop();
+        std::filesystem::remove(wave);
+        return peak;
     }
     // Starts the game playing through the wave writer into `path` and waits (at most 3 s of play) for
     // the sound effects' group to load; false when either fails.

@@ -21,23 +21,6 @@ public:
         EnterPlayRoom();
         m_game.Step();
     }
-    void RequestScreenshot()
-    {
-        ScreenshotRequested_t request{};
-        m_callback(STEAM_CB_SCREENSHOT_REQUESTED, &request, sizeof request);
-    }
-    // The width and height a PNG file's header gives, (0, 0) when it is none.
-    std::pair<uint32_t, uint32_t> PngSize(const char* name)
-    {
-        std::string bytes = Read(name);
-        if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0)
-            return {0, 0};
-        auto word = [&](size_t at) {
-            return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
-                   uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
-        };
-        return {word(16), word(20)};
-    }
 };
 
 TEST_F(SteamController, ATrustedSaveTurnsTheSteamFeaturesOnAndAchievementsFollow)

@@ -167,18 +167,7 @@ protected:
     }
 
     // Runs steps that press the keys, one frame per entry (an empty entry presses nothing).
-    void Press(const std::vector<std::vector<int32_t>>& frames)
-    {
-        std::vector<GamePlaybackFrame> records;
-        for (const auto& keys : frames) {
-            GamePlaybackFrame f;
-            f.keysPressed = keys;
-            f.keysDown = keys;
-            records.push_back(f);
-        }
-        m_game.PlayBack(records);
-        m_game.Step(int(frames.size()));
-    }
+    void Press(const std::vector<std::vector<int32_t>>& frames) { m_game.Press(frames); }
 
     GameHarness m_game;
 };

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "support/process_bundle.h"
+#include "support/window_close.h"
 
 namespace {
 
@@ -28,33 +29,10 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-// `idle` empty frames, then one frame with the key pressed (and held), then one with it released.
-void Tap(std::vector<GamePlaybackFrame>& frames, int32_t key, int idle = 6)
+// Six empty frames, then one with the key pressed (and held), then one with it released.
+void Tap(std::vector<GamePlaybackFrame>& frames, int32_t key)
 {
-    frames.resize(frames.size() + size_t(idle));
-    GamePlaybackFrame down;
-    down.keysDown = down.keysPressed = {key};
-    frames.push_back(down);
-    GamePlaybackFrame up;
-    up.keysReleased = {key};
-    frames.push_back(up);
-}
-
-// The value of a key in a section of an ini text, "" when absent.
-std::string IniValue(const std::string& text, const std::string& section, const std::string& key)
-{
-    size_t start = text.find("[" + section + "]");
-    if (start == std::string::npos)
-        return "";
-    size_t end = text.find("\n[", start + 1);
-    size_t at = text.find("\n" + key + "=", start);
-    if (at == std::string::npos || (end != std::string::npos && at > end))
-        return "";
-    at += key.size() + 2;
-    std::string value = text.substr(at, text.find('\n', at) - at);
-    if (!value.empty() && value.back() == '\r')
-        value.pop_back();
-    return value;
+    GameHarness_Tap(frames, key, 6);
 }
 
 // The menu's keys read the shop's pause, which the shop's own Create sets.
@@ -210,19 +188,8 @@ TEST(MenuProcess, F11AsksTheWindowManagerForFullScreenOnce)
         after = FullScreenRequests(display, window, 2000);
     }
     // Closed as a window manager closes it.
-    if (window) {
-        XEvent close{};
-        close.xclient.type = ClientMessage;
-        close.xclient.window = window;
-        close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-        close.xclient.format = 32;
-        close.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
-        close.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display, window, False, NoEventMask, &close);
-        XSync(display, False);
-    } else {
+    if (!window || !WindowClose_Send(window))
         kill(game, SIGKILL);
-    }
     XCloseDisplay(display);
     RunResult r = bundle.Wait(game);
     ASSERT_NE(window, 0u) << "no window titled VANTREL\n" << r.out << r.err;

@@ -70,10 +70,7 @@ TEST(PhoneRingAlone, TheFirstRingIsHeard)
     Audio_Tick();
     test.m_game.Step();
     EXPECT_EQ(BuiltGameTest::Builtin("audio_is_playing", {Real(15)}), "1");
-    test.PlayFor(400);
-    int peak = BuiltGameTest::WavePeak(wave, before);
-    test.m_game.Stop();
-    std::filesystem::remove(wave);
+    int peak = test.PeakUntilStopped(wave, before);
     if (BuiltGameTest::BankIsSilent("audiogroup1.dat"))
         GTEST_SKIP() << "the built sound effects are silent placeholders";
     EXPECT_GT(peak, 1000);

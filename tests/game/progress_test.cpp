@@ -289,10 +289,7 @@ TEST(RankSoundAlone, PlaysIntoTheWaveOutput)
     EXPECT_EQ(BuiltGameTest::WavePeak(wave, 0), 0) << "nothing plays before the rank-up";
     test.Call("vure_rank_up");
     EXPECT_EQ(BuiltGameTest::Builtin("audio_is_playing", {Real(4)}), "1");
-    test.PlayFor(400);
-    int peak = BuiltGameTest::WavePeak(wave, before);
-    test.m_game.Stop();
-    std::filesystem::remove(wave);
+    int peak = test.PeakUntilStopped(wave, before);
     if (BuiltGameTest::BankIsSilent("audiogroup1.dat"))
         GTEST_SKIP() << "the built sound effects are silent placeholders";
     EXPECT_GT(peak, 1000);

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "support/process_bundle.h"
+#include "support/window_close.h"
 
 namespace {
 
@@ -226,19 +227,8 @@ TEST(ShipProcess, TheOpeningFightWonWithSpaceLeadsToThePlayRoomWithRedExperience
         shown = CaptureWindow(xwd, window, bundle.File("play.xwd"));
     }
     // Closed as a window manager closes it.
-    if (window) {
-        XEvent close{};
-        close.xclient.type = ClientMessage;
-        close.xclient.window = window;
-        close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-        close.xclient.format = 32;
-        close.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
-        close.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display, window, False, NoEventMask, &close);
-        XSync(display, False);
-    } else {
+    if (!window || !WindowClose_Send(window))
         kill(game, SIGKILL);
-    }
     XCloseDisplay(display);
     RunResult r = bundle.Wait(game);
     ASSERT_NE(window, 0u) << "no window titled VANTREL\n" << r.out << r.err;

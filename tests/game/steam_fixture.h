@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "net/steam/steam.h"
@@ -74,6 +75,25 @@ public:
             if (line.rfind(prefix, 0) == 0)
                 lines.push_back(line);
         return lines;
+    }
+
+    // Steam asks for a screenshot, as the overlay's key does.
+    void RequestScreenshot()
+    {
+        ScreenshotRequested_t request{};
+        m_callback(STEAM_CB_SCREENSHOT_REQUESTED, &request, sizeof request);
+    }
+    // The width and height a saved PNG file's header gives, (0, 0) when it is none.
+    std::pair<uint32_t, uint32_t> PngSize(const std::string& name)
+    {
+        std::string bytes = this->Read(name.c_str());
+        if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0)
+            return {0, 0};
+        auto word = [&](size_t at) {
+            return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+                   uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
+        };
+        return {word(16), word(20)};
     }
 
     void* m_double = nullptr;

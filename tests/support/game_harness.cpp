@@ -675,6 +675,30 @@ void GameHarness::PlayBack(const std::vector<GamePlaybackFrame>& frames)
     IO_OpenRecording();
 }
 
+void GameHarness::Press(const std::vector<std::vector<int32_t>>& frames)
+{
+    std::vector<GamePlaybackFrame> records;
+    for (const auto& keys : frames) {
+        GamePlaybackFrame f;
+        f.keysPressed = keys;
+        f.keysDown = keys;
+        records.push_back(f);
+    }
+    PlayBack(records);
+    Step(int(frames.size()));
+}
+
+void GameHarness_Tap(std::vector<GamePlaybackFrame>& frames, int32_t key, int idle)
+{
+    frames.resize(frames.size() + size_t(idle));
+    GamePlaybackFrame down;
+    down.keysDown = down.keysPressed = {key};
+    frames.push_back(down);
+    GamePlaybackFrame up;
+    up.keysReleased = {key};
+    frames.push_back(up);
+}
+
 void GameHarness::BeginCapture()
 {
     if (!m_capturing)

@@ -43,6 +43,8 @@ struct GamePlaybackFrame {
 };
 // The records of the frames, 5,086 bytes each, back to back, little-endian.
 std::vector<uint8_t> GameHarness_PlaybackRecords(const std::vector<GamePlaybackFrame>& frames);
+// Appends `idle` empty frames, then one with the key pressed (and held), then one with it released.
+void GameHarness_Tap(std::vector<GamePlaybackFrame>& frames, int32_t key, int idle);
 
 // One call seen by a wrapped builtin row or by the native recorder.
 struct GameHarnessCall {
@@ -86,6 +88,8 @@ public:
 
     // The following steps read their input from these frames, as "-playback" makes the runner do.
     void PlayBack(const std::vector<GamePlaybackFrame>& frames);
+    // Runs one step per entry with those keys pressed and held (an empty entry presses nothing).
+    void Press(const std::vector<std::vector<int32_t>>& frames);
 
     // Console output between the two calls.
     void BeginCapture();

@@ -13,6 +13,19 @@ int IgnoreXError(Display*, XErrorEvent*)
     return 0;
 }
 
+void SendDelete(Display* display, Window window)
+{
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+}
+
 } // namespace
 
 bool WindowClose_Titled(const std::string& title)
@@ -21,8 +34,6 @@ bool WindowClose_Titled(const std::string& title)
     if (display == nullptr)
         return false;
     XErrorHandler previous = XSetErrorHandler(IgnoreXError);
-    Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
-    Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     bool sent = false;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!sent && std::chrono::steady_clock::now() < deadline) {
@@ -33,15 +44,7 @@ bool WindowClose_Titled(const std::string& title)
             char* name = nullptr;
             if (XFetchName(display, children[i], &name) && name != nullptr) {
                 if (title == name) {
-                    XEvent event = {};
-                    event.xclient.type = ClientMessage;
-                    event.xclient.window = children[i];
-                    event.xclient.message_type = protocols;
-                    event.xclient.format = 32;
-                    event.xclient.data.l[0] = static_cast<long>(deleteWindow);
-                    event.xclient.data.l[1] = CurrentTime;
-                    XSendEvent(display, children[i], False, NoEventMask, &event);
-                    XFlush(display);
+                    SendDelete(display, children[i]);
                     sent = true;
                 }
                 XFree(name);
@@ -56,4 +59,17 @@ bool WindowClose_Titled(const std::string& title)
     XCloseDisplay(display);
     XSetErrorHandler(previous);
     return sent;
+}
+
+bool WindowClose_Send(unsigned long window)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return false;
+    XErrorHandler previous = XSetErrorHandler(IgnoreXError);
+    SendDelete(display, Window(window));
+    XSync(display, False);
+    XCloseDisplay(display);
+    XSetErrorHandler(previous);
+    return true;
 }

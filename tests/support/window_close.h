@@ -6,3 +6,5 @@
 // such window appears within a minute. Windows of other processes may vanish meanwhile: their errors
 // are ignored.
 bool WindowClose_Titled(const std::string& title);
+// Sends the delete-window message to one window, found by other means. False without a display.
+bool WindowClose_Send(unsigned long window);
