@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "core/string_record.h"
-
 namespace {
 
 CInstance* AsSelf(const RValue* structValue)

@@ -179,6 +179,8 @@ TEST(ShipProcess, TheOpeningFightWonWithSpaceLeadsToThePlayRoomWithRedExperience
         XCloseDisplay(display);
         GTEST_SKIP() << "xwd (x11-apps) is not installed: scripts/deps installs it";
     }
+    // Other programs' windows may vanish while they are looked at: their errors are not this test's.
+    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     Bundle bundle(VANTREL_EXECUTABLE);
     for (const char* name : {"game.unx", "audiogroup1.dat", "audiogroup2.dat"})
         std::filesystem::copy_file(std::string(VANTREL_BUILT_GAME_ASSETS) + "/" + name, bundle.Asset(name));
@@ -230,6 +232,7 @@ TEST(ShipProcess, TheOpeningFightWonWithSpaceLeadsToThePlayRoomWithRedExperience
     if (!window || !WindowClose_Send(window))
         kill(game, SIGKILL);
     XCloseDisplay(display);
+    XSetErrorHandler(previous);
     RunResult r = bundle.Wait(game);
     ASSERT_NE(window, 0u) << "no window titled VANTREL\n" << r.out << r.err;
     ASSERT_TRUE(reached) << "the play room never showed\n" << r.err;
