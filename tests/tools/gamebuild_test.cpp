@@ -418,7 +418,8 @@ TEST(GamebuildArt, StoresTheBoxOfTheDrawnPixelsOverAllFrames)
 }
 
 // No picture, sound or font file is kept in the repository: the game's are all built from sources.
-// (Fuzzing seeds are inputs of the decoders' fuzzers, not game data.)
+// (Fuzzing seeds are inputs of the decoders' fuzzers, not game data; the README's screenshot is a
+// picture of the running game, remade by scripts/screenshot, and no input of the build.)
 TEST(GamebuildArt, TheRepositoryHoldsNoImageSoundOrFontFile)
 {
     const std::string root = std::string(VANTREL_GAME_DATA_DIR) + "/../..";
@@ -429,7 +430,7 @@ TEST(GamebuildArt, TheRepositoryHoldsNoImageSoundOrFontFile)
     const std::vector<std::string> files = Lines(ReadWholeFile(dir.File("files.txt")));
     ASSERT_FALSE(files.empty());
     for (const std::string& file : files) {
-        if (file.compare(0, 12, "fuzz/corpus/") == 0)
+        if (file.compare(0, 12, "fuzz/corpus/") == 0 || file == "docs/screenshot.png")
             continue;
         std::string ext = file.substr(file.find_last_of('.') == std::string::npos ? file.size() : file.find_last_of('.'));
         for (char& c : ext)
