@@ -75,6 +75,17 @@ protected:
     }
 
     int32_t Boxes() const { return GameHarness::InstanceCountOf(OBJ_TEXTBOX); }
+    // The open box's text of a page, "" on a choice page.
+    std::string TextAt(int32_t page)
+    {
+        RValue whole = m_game.InstanceVariable(Box(), "text");
+        std::string text;
+        if (RValue_Kind(&whole) == VALUE_ARRAY && page < whole.arr->m_length
+            && RValue_Kind(&whole.arr->m_items[page]) == VALUE_STRING)
+            text = whole.arr->m_items[page].str->text;
+        RValue_Release(&whole);
+        return text;
+    }
     CInstance* Box() const { return GameHarness::FirstInstanceOf(OBJ_TEXTBOX); }
     // A box variable described, arrays with their elements: [1, [2, 4]].
     std::string BoxValue(const char* name)

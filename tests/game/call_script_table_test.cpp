@@ -323,17 +323,6 @@ protected:
         return GameHarness_Describe(&v);
     }
 
-    // The page's text, "" on a choice page.
-    std::string TextAt(int32_t page)
-    {
-        RValue whole = m_game.InstanceVariable(Box(), "text");
-        std::string text;
-        if (RValue_Kind(&whole) == VALUE_ARRAY && page < whole.arr->m_length
-            && RValue_Kind(&whole.arr->m_items[page]) == VALUE_STRING)
-            text = whole.arr->m_items[page].str->text;
-        RValue_Release(&whole);
-        return text;
-    }
     std::vector<std::string> Texts()
     {
         std::vector<std::string> texts;

@@ -67,16 +67,6 @@ protected:
         }
         return out + "]";
     }
-    std::string TextAt(int32_t page)
-    {
-        RValue whole = m_game.InstanceVariable(Box(), "text");
-        std::string text;
-        if (RValue_Kind(&whole) == VALUE_ARRAY && page < whole.arr->m_length
-            && RValue_Kind(&whole.arr->m_items[page]) == VALUE_STRING)
-            text = whole.arr->m_items[page].str->text;
-        RValue_Release(&whole);
-        return text;
-    }
     void SetBoxPage(int32_t page)
     {
         CallWith("variable_instance_set", {Real(Box()->i_id), Text("page"), Real(page)});
