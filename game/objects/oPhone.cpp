@@ -15,23 +15,10 @@ constexpr double RING_INTERVAL = 1800;
 // Ranks the availability rules know: 0 to 10, where 10 never has a call due.
 constexpr int32_t RANKS_WITH_RULES = 11;
 
-// A builtin's answer taken as a condition.
+// A builtin's answer taken as a condition (the same test as Game_True for a number, bool or undefined).
 bool CallTrue(CInstance* self, CInstance* other, const FunctionRefEntry& function, std::initializer_list<double> arguments)
 {
-    RValue values[3];
-    RValue* pointers[3];
-    int argc = 0;
-    for (double x : arguments) {
-        values[argc].v64 = 0;
-        values[argc].flags = 0;
-        values[argc].kind = VALUE_REAL;
-        values[argc].real = x;
-        pointers[argc] = &values[argc];
-        argc++;
-    }
-    GameValue answer;
-    CallBuiltinByIndex(self, other, *answer.Out(), argc, function.index, pointers);
-    return Game_True(&answer.v);
+    return Game_CallReal(self, other, function, arguments) > 0.5;
 }
 
 bool WPressed(CInstance* self, CInstance* other)
