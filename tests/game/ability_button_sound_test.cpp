@@ -24,13 +24,7 @@ TEST(ButtonSoundAlone, APurchasePlaysItsTwoSoundsIntoTheWaveOutput)
     test.SetVar(GameHarness::FirstInstanceOf(OBJ_MENU), "times_to_rewind", Real(10));
     test.SetVar("ap", 100);
     test.SetVar("autofire", 0);
-    BuiltGameTest::Builtin("audio_stop_all");
-    test.PlayFor(100);
-    size_t quiet = BuiltGameTest::WaveSize(wave);
-    test.PlayFor(200);
-    size_t before = BuiltGameTest::WaveSize(wave);
-    EXPECT_GT(before, quiet);
-    EXPECT_EQ(BuiltGameTest::WavePeak(wave, quiet), 0) << "nothing plays before the purchase";
+    size_t before = test.QuietStretch(wave, "nothing plays before the purchase");
 
     GamePlaybackFrame release;
     release.keysReleased = {49};

@@ -187,6 +187,20 @@ public:
             usleep(10000);
         }
     }
+    // Stops every sound and plays on for 300 ms; the wave file must grow and stay silent after the
+    // first 100 ms (what was already mixing fades out there). The wave size at the end, from where a
+    // sound started next is looked for.
+    size_t QuietStretch(const std::string& wave, const char* why)
+    {
+        Builtin("audio_stop_all");
+        PlayFor(100);
+        size_t quiet = WaveSize(wave);
+        PlayFor(200);
+        size_t before = WaveSize(wave);
+        EXPECT_GT(before, quiet) << "the mixer writes on";
+        EXPECT_EQ(WavePeak(wave, quiet), 0) << why;
+        return before;
+    }
     // Plays on for 400 ms so a sound just started reaches the wave file, stops the game and removes the
     // file; the loudest sample written after byte `from`.
     int PeakUntilStopped(const std::string& wave, size_t from)

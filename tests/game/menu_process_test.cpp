@@ -96,27 +96,6 @@ TEST(MenuProcess, AMenuSessionSavesTheVolumesAndEnds)
     EXPECT_GT(BuiltGameTest::WavePeak(wave, 0), 1000) << "the menu's sounds are heard";
 }
 
-// The top-level windows titled `title`.
-std::vector<Window> Titled(Display* display, const char* title)
-{
-    Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    std::vector<Window> found;
-    if (!XQueryTree(display, root, &root, &parent, &children, &count))
-        return found;
-    for (unsigned int i = 0; i < count; i++) {
-        char* name = nullptr;
-        if (XFetchName(display, children[i], &name) && name) {
-            if (std::string(name) == title)
-                found.push_back(children[i]);
-            XFree(name);
-        }
-    }
-    if (children)
-        XFree(children);
-    return found;
-}
-
 // The full-screen requests sent to the root window within `milliseconds`.
 int FullScreenRequests(Display* display, Window window, int milliseconds)
 {
@@ -152,14 +131,14 @@ TEST(MenuProcess, F11AsksTheWindowManagerForFullScreenOnce)
     for (const char* name : {"game.unx", "audiogroup1.dat", "audiogroup2.dat"})
         std::filesystem::copy_file(std::string(VANTREL_BUILT_GAME_ASSETS) + "/" + name, bundle.Asset(name));
     // This process may hold game windows of its own from earlier tests.
-    std::vector<Window> own = Titled(display, "VANTREL");
+    std::vector<unsigned long> own = WindowClose_FindTitled(display, "VANTREL");
     pid_t game = bundle.Start({"-noaudio"});
     ASSERT_GT(game, 0);
     // The new window shown and the game's frames running before the key goes down.
     Window window = 0;
     for (int wait = 0; wait < 600 && !window; wait++) {
         bool running = ReadFile(bundle.File("out.txt")).find("Entering main loop.") != std::string::npos;
-        for (Window candidate : Titled(display, "VANTREL")) {
+        for (unsigned long candidate : WindowClose_FindTitled(display, "VANTREL")) {
             XWindowAttributes attributes;
             if (running && std::find(own.begin(), own.end(), candidate) == own.end() &&
                 XGetWindowAttributes(display, candidate, &attributes) && attributes.map_state == IsViewable)

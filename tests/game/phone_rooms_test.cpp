@@ -58,13 +58,7 @@ TEST(PhoneRingAlone, TheFirstRingIsHeard)
     ASSERT_EQ(test.Room(), 7);
     test.SetVar("vure_rank", 0);
     test.SetGlobal("can_call", 0);
-    BuiltGameTest::Builtin("audio_stop_all");
-    test.PlayFor(100);
-    size_t quiet = BuiltGameTest::WaveSize(wave);
-    test.PlayFor(200);
-    size_t before = BuiltGameTest::WaveSize(wave);
-    EXPECT_GT(before, quiet);
-    EXPECT_EQ(BuiltGameTest::WavePeak(wave, quiet), 0) << "nothing plays before the phone is there";
+    size_t before = test.QuietStretch(wave, "nothing plays before the phone is there");
 
     BuiltGameTest::Builtin("instance_create_layer", {Real(513), Real(605), Text("Instances"), Real(OBJ_PHONE)});
     Audio_Tick();

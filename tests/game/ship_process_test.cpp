@@ -109,27 +109,6 @@ Capture CaptureWindow(const std::string& xwd, Window window, const std::string& 
     return ReadXwd(ReadFile(file));
 }
 
-// The top-level windows titled "VANTREL".
-std::vector<Window> GameWindows(Display* display)
-{
-    Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    std::vector<Window> found;
-    if (!XQueryTree(display, root, &root, &parent, &children, &count))
-        return found;
-    for (unsigned int i = 0; i < count; i++) {
-        char* name = nullptr;
-        if (XFetchName(display, children[i], &name) && name) {
-            if (std::string(name) == "VANTREL")
-                found.push_back(children[i]);
-            XFree(name);
-        }
-    }
-    if (children)
-        XFree(children);
-    return found;
-}
-
 struct Box {
     int count = 0, left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
 };
@@ -205,7 +184,7 @@ TEST(ShipProcess, TheOpeningFightWonWithSpaceLeadsToThePlayRoomWithRedExperience
     std::ofstream(bundle.File("input.rec"), std::ios::binary)
         .write(reinterpret_cast<const char*>(records.data()), std::streamsize(records.size()));
 
-    std::vector<Window> own = GameWindows(display);
+    std::vector<unsigned long> own = WindowClose_FindTitled(display, "VANTREL");
     pid_t game = bundle.Start({"-playback", bundle.File("input.rec")});
     ASSERT_GT(game, 0);
     Window window = 0;
@@ -213,7 +192,7 @@ TEST(ShipProcess, TheOpeningFightWonWithSpaceLeadsToThePlayRoomWithRedExperience
     bool reached = false;
     for (int wait = 0; wait < 240 && !reached; wait++) {
         if (!window)
-            for (Window candidate : GameWindows(display)) {
+            for (unsigned long candidate : WindowClose_FindTitled(display, "VANTREL")) {
                 XWindowAttributes attributes;
                 if (std::find(own.begin(), own.end(), candidate) == own.end() &&
                     XGetWindowAttributes(display, candidate, &attributes) && attributes.map_state == IsViewable)

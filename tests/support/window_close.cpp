@@ -28,6 +28,26 @@ void SendDelete(Display* display, Window window)
 
 } // namespace
 
+std::vector<unsigned long> WindowClose_FindTitled(Display* display, const std::string& title)
+{
+    Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    std::vector<unsigned long> found;
+    if (!XQueryTree(display, root, &root, &parent, &children, &count))
+        return found;
+    for (unsigned int i = 0; i < count; i++) {
+        char* name = nullptr;
+        if (XFetchName(display, children[i], &name) && name != nullptr) {
+            if (title == name)
+                found.push_back(children[i]);
+            XFree(name);
+        }
+    }
+    if (children != nullptr)
+        XFree(children);
+    return found;
+}
+
 bool WindowClose_Titled(const std::string& title)
 {
     Display* display = XOpenDisplay(nullptr);
@@ -37,23 +57,13 @@ bool WindowClose_Titled(const std::string& title)
     bool sent = false;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!sent && std::chrono::steady_clock::now() < deadline) {
-        Window root, parent, *children = nullptr;
-        unsigned int count = 0;
-        XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
-        for (unsigned int i = 0; i < count && !sent; i++) {
-            char* name = nullptr;
-            if (XFetchName(display, children[i], &name) && name != nullptr) {
-                if (title == name) {
-                    SendDelete(display, children[i]);
-                    sent = true;
-                }
-                XFree(name);
-            }
-        }
-        if (children != nullptr)
-            XFree(children);
-        if (!sent)
+        std::vector<unsigned long> found = WindowClose_FindTitled(display, title);
+        if (!found.empty()) {
+            SendDelete(display, Window(found.front()));
+            sent = true;
+        } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
     }
     XSync(display, False);
     XCloseDisplay(display);
