@@ -12,6 +12,7 @@
 
 #include "core/memory_manager.h"
 #include "core/support.h"
+#include "data/file_builtins.h"
 #include "data/utf8.h"
 #include "platform/allowed_paths.h"
 #include "platform/save_prefix.h"
@@ -232,15 +233,6 @@ bool Directory_Create(char* path)
 
 void Directory_Destroy(const char*) {}
 
-// least real: File_CreateParentDirectory of the file builtins makes the directories above a file path.
-static bool LoadSave_CreateParentDirectory(const char* path)
-{
-    char* directory = Path_GetDirectory(path, 0);
-    bool ok = *directory == '\0' || Directory_Create(directory);
-    MemoryManager::Free(directory);
-    return ok;
-}
-
 // Writes all of data to fd; false on any error, a write that makes no progress included.
 static bool LoadSave_WriteAll(int fd, const uint8_t* data, int64_t count)
 {
@@ -285,7 +277,7 @@ bool LoadSave_WriteSaveFile(const char* name, const void* data, int64_t count)
     char temporary[LOADSAVE_PATH_SIZE + 32];
     if (LoadSave_ResolveSavePath(path, sizeof path, name) != 0 || count < 0 || (count > 0 && data == nullptr))
         return false;
-    LoadSave_CreateParentDirectory(path);
+    File_CreateParentDirectory(path);
     int fd = LoadSave_CreateTemporary(path, temporary, sizeof temporary);
     if (fd < 0)
         return false;
