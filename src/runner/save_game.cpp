@@ -22,8 +22,10 @@
 #include "room/room.h"
 #include "room/room_draw.h"
 #include "room/room_table.h"
+#include "runner/game_header.h"
 #include "runner/room_switch.h"
 #include "runner/run_state.h"
+#include "script/debug/debug_messages.h"
 #include "script/globals.h"
 
 // Buffer indices, looked up when used: a buffer deleted meanwhile is simply missing.
@@ -104,6 +106,13 @@ static bool Save_Write(IBuffer* b)
     return true;
 }
 
+// A remote debugger hears of saves and loads in the newer format unless the header keeps the game quiet.
+static void SaveGame_TellDebugger(const char* what)
+{
+    if (GameData_NewFormat && g_GameHeader.quiet == 0)
+        Debug_AddMessage(2, "%s", what);
+}
+
 // The bytes are written into a growing scratch buffer of the same alignment, started at the same place on
 // the alignment grid, and copied over only when they fit: a failed save touches nothing.
 bool Run_SaveGame(int32_t bufferIndex)
@@ -141,7 +150,8 @@ bool Run_SaveGame(int32_t bufferIndex)
         g_pLogConsole->Output("WARNING: Game save failed, buffer %d too small\n", bufferIndex);
     }
     Buffer_Destroy(scratch);
-    // least real: in the newer format with the quiet byte 0 the debugger link is also sent "Save game".
+    if (fits)
+        SaveGame_TellDebugger("Save game");
     return fits;
 }
 
@@ -179,7 +189,7 @@ bool Run_QueueLoadBuffer(int32_t bufferIndex)
         return false;
     }
     s_queuedLoadBuffer = bufferIndex;
-    // least real: in the newer format with the quiet byte 0 the debugger link is also sent "Load game".
+    SaveGame_TellDebugger("Load game");
     return true;
 }
 

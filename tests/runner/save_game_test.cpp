@@ -31,9 +31,11 @@
 #include "platform/load_save.h"
 #include "platform/save_prefix.h"
 #include "platform/virtual_keys.h"
+#include "runner/game_header.h"
 #include "runner/save_game.h"
 #include "runner/step.h"
 #include "script/code_variable.h"
+#include "script/debug/debug_messages.h"
 #include "script/globals.h"
 #include "support/temp_dir.h"
 
@@ -492,6 +494,47 @@ TEST_F(SaveGame, ASaveWithoutItsCurrentRoomIsRefused)
     EXPECT_FALSE(Run_ApplyQueuedLoad());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "WARNING: Game load failed, saved game holds no room 5\n");
     EXPECT_EQ(Save(), good);
+}
+
+// A remote debugger hears of a save and of a queued load in the newer format unless the header keeps
+// the game quiet; a save that fails and a load refused at once tell it nothing.
+TEST_F(SaveGame, SavesAndQueuedLoadsTellTheDebuggerInTheNewerFormatUnlessQuiet)
+{
+    Build();
+    bool savedFormat = GameData_NewFormat;
+    uint8_t savedQuiet = g_GameHeader.quiet;
+    struct Case {
+        bool newer;
+        uint8_t quiet;
+        std::vector<std::string> heard;
+    } cases[] = {{true, 0, {"Save game", "Load game"}}, {false, 0, {}}, {true, 1, {}}, {true, 2, {}}};
+    for (const Case& c : cases) {
+        GameData_NewFormat = c.newer;
+        g_GameHeader.quiet = c.quiet;
+        Debug_ClearMessages();
+        int32_t fixed = Buffer_New(8, BUFFER_FIXED, 1);
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(Run_SaveGame(fixed)) << "too small";
+        EXPECT_FALSE(Run_QueueLoadBuffer(4321)) << "no such buffer";
+        testing::internal::GetCapturedStdout();
+        Buffer_Free(fixed);
+        int32_t slot = Buffer_New(1024, BUFFER_GROW, 1);
+        ASSERT_TRUE(Run_SaveGame(slot));
+        ASSERT_TRUE(Run_QueueLoadBuffer(slot));
+        std::vector<std::string> heard;
+        for (int32_t i = 0; i < g_DebugMessages.count; i++) {
+            EXPECT_EQ(g_DebugMessages.records[i].kind, 2);
+            heard.push_back(g_DebugMessages.records[i].text);
+        }
+        EXPECT_EQ(heard, c.heard) << c.newer << " " << int(c.quiet);
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(Run_ApplyQueuedLoad());
+        testing::internal::GetCapturedStdout();
+        Buffer_Free(slot);
+    }
+    Debug_ClearMessages();
+    GameData_NewFormat = savedFormat;
+    g_GameHeader.quiet = savedQuiet;
 }
 
 TEST_F(SaveGame, SavesThatCannotBeWrittenLeaveEverythingAsItWas)
