@@ -11,6 +11,8 @@
 #include "core/run_switches.h"
 #include "draw/sprite.h"
 #include "draw/sprite_table.h"
+#include "gpu/camera.h"
+#include "gpu/camera_manager.h"
 #include "gpu/gpu_state.h"
 #include "instance/collision_pass.h"
 #include "instance/event_lists.h"
@@ -127,29 +129,61 @@ struct ViewRegion {
     bool rotated;
 };
 
+// The room point a corner of clip space maps to through the camera's inverse view-projection, the
+// division by w included for perspective cameras.
+static void View_CameraCorner(const CCamera* camera, float nx, float ny, float* x, float* y)
+{
+    const float* e = camera->invViewProjection.m;
+    float w = nx * e[3] + ny * e[7] + e[15];
+    if (w == 0.0f)
+        w = 1.0f;
+    *x = (nx * e[0] + ny * e[4] + e[12]) / w;
+    *y = (nx * e[1] + ny * e[5] + e[13]) / w;
+}
+
+// A corner coordinate truncated to an integer; a camera's degenerate matrix can give values no integer
+// holds.
+static int32_t View_Bound(float value)
+{
+    if (!(value > -1e9f && value < 1e9f))
+        return value > 0 ? 1000000000 : -1000000000;
+    return static_cast<int32_t>(value);
+}
+
 static ViewRegion View_Region(const CRoomView& view)
 {
     ViewRegion r{};
-    // Rotated about the centre by -angle: a y-down screen turns the other way.
-    float cx = view.xview + view.wview * 0.5f, cy = view.yview + view.hview * 0.5f;
-    float radians = -view.angle * 3.1415927f / 180.0f;
-    float c = std::cos(radians), s = std::sin(radians);
     const float dx[4] = {-0.5f, 0.5f, 0.5f, -0.5f};
     const float dy[4] = {-0.5f, -0.5f, 0.5f, 0.5f};
+    // In the newer format the camera decides what the view shows; a view without one keeps its record.
+    CCamera* camera = GameData_NewFormat && view.cameraId >= 0 ? CameraManager_GetCamera(view.cameraId) : nullptr;
+    if (camera) {
+        if (camera->dirty)
+            Camera_Rebuild(camera);
+        for (int i = 0; i < 4; i++)
+            View_CameraCorner(camera, 2.0f * dx[i], 2.0f * dy[i], &r.cornerX[i], &r.cornerY[i]);
+    } else {
+        // Rotated about the centre by -angle: a y-down screen turns the other way.
+        float cx = view.xview + view.wview * 0.5f, cy = view.yview + view.hview * 0.5f;
+        float radians = -view.angle * 3.1415927f / 180.0f;
+        float c = std::cos(radians), s = std::sin(radians);
+        for (int i = 0; i < 4; i++) {
+            float ox = dx[i] * view.wview, oy = dy[i] * view.hview;
+            r.cornerX[i] = cx + ox * c - oy * s;
+            r.cornerY[i] = cy + ox * s + oy * c;
+        }
+    }
     float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
     for (int i = 0; i < 4; i++) {
-        float ox = dx[i] * view.wview, oy = dy[i] * view.hview;
-        r.cornerX[i] = cx + ox * c - oy * s;
-        r.cornerY[i] = cy + ox * s + oy * c;
         minX = std::fmin(minX, r.cornerX[i]);
         maxX = std::fmax(maxX, r.cornerX[i]);
         minY = std::fmin(minY, r.cornerY[i]);
         maxY = std::fmax(maxY, r.cornerY[i]);
     }
-    r.left = static_cast<int32_t>(minX);
-    r.right = static_cast<int32_t>(maxX);
-    r.top = static_cast<int32_t>(minY);
-    r.bottom = static_cast<int32_t>(maxY);
+    r.left = View_Bound(minX);
+    r.right = View_Bound(maxX);
+    r.top = View_Bound(minY);
+    r.bottom = View_Bound(maxY);
     r.rotated = GameData_NewFormat || view.angle > 0.0001f;
     return r;
 }
@@ -263,7 +297,6 @@ void HandleOther()
 
     if (!room->m_viewsEnabled)
         return;
-    // least real: in the newer format the region comes from the view's camera; here from the view record.
     ViewRegion regions[ROOM_VIEW_COUNT];
     for (int32_t v = 0; v < ROOM_VIEW_COUNT; v++)
         if (room->m_views[v].visible)

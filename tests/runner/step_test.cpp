@@ -8,6 +8,8 @@
 #include "core/run_switches.h"
 #include "draw/sprite.h"
 #include "draw/sprite_table.h"
+#include "gpu/camera.h"
+#include "gpu/camera_manager.h"
 #include "instance/instance_ops.h"
 #include "runner/frame_tick.h"
 #include "runner/step.h"
@@ -178,6 +180,51 @@ TEST_F(Step, OutsideViewOfARotatedOlderFormatView)
         EXPECT_EQ(Count(EVENT_OTHER, 40), c.events) << c.angle << " at " << c.x << "," << c.y;
         Run_InstanceDestroy(instance);
     }
+}
+
+// In the newer format a view shows what its camera shows: the camera's rectangle and angle decide who is
+// outside, whatever the view record holds; a view naming no camera keeps its record.
+TEST_F(Step, OutsideViewOfANewerFormatViewFollowsItsCamera)
+{
+    int32_t a = AddObject("a");
+    On(a, EVENT_OTHER, 40);
+    StartIn(1);
+    bool savedFormat = GameData_NewFormat;
+    GameData_NewFormat = true;
+    g_RunRoom->m_viewsEnabled = true;
+    CRoomView& view = g_RunRoom->m_views[0];
+    view.visible = true;
+    view.xview = 1000;
+    view.yview = 1000;
+    view.wview = 50;
+    view.hview = 50;
+    CCamera* camera = CameraManager_CreateCamera();
+    camera->viewX = 0, camera->viewY = 0, camera->viewWidth = 200, camera->viewHeight = 100;
+    struct Case {
+        int32_t camera; // 1: the camera's id, 0: an id no camera has
+        float angle;
+        float x, y;
+        int32_t events;
+    };
+    const Case cases[] = {
+        {1, 0, 100, 50, 0}, {1, 0, 3, 3, 0}, {1, 0, 210, 50, 2}, {1, 0, 1010, 1010, 2},
+        // (3, 3) lies inside the camera's bounds but beyond an edge once it turns, whichever way.
+        {1, 30, 100, 50, 0}, {1, 30, 3, 3, 2}, {1, -30, 3, 3, 2},
+        {0, 0, 1010, 1010, 0}, {0, 0, 100, 50, 2},
+    };
+    for (const Case& c : cases) {
+        view.cameraId = c.camera ? camera->id : camera->id + 50;
+        camera->angle = c.angle;
+        Camera_Rebuild(camera);
+        CInstance* instance = Run_InstanceCreate(a, c.x, c.y);
+        s_log.clear();
+        Steps(2);
+        EXPECT_EQ(Count(EVENT_OTHER, 40), c.events) << c.camera << " " << c.angle << " at " << c.x << "," << c.y;
+        Run_InstanceDestroy(instance);
+    }
+    view.cameraId = -1;
+    CameraManager_Clear();
+    GameData_NewFormat = savedFormat;
 }
 
 TEST_F(Step, ImageAdvanceWrapsWithAnimationEnd)
