@@ -72,7 +72,7 @@ static bool Mask_Bit(const uint32_t* mask, int32_t k)
 void VirtualKey_Update()
 {
     uint32_t touched[VIRTUAL_KEY_COUNT / 32] = {};
-    const float* m = Graphics_GUIMatrix();
+    const float* m = g_GUIInverse.m;
     for (IOTouch& touch : g_Input.touches) {
         if (touch.state >= 0)
             continue;
@@ -121,8 +121,7 @@ void VirtualKey_Draw()
     if (shown == 0)
         return;
     int32_t windowW = g_Window.width, windowH = g_Window.height;
-    int32_t guiW, guiH;
-    Graphics_GUISize(&guiW, &guiH);
+    int32_t guiW = g_GUISettings.width, guiH = g_GUISettings.height;
     if (guiW <= 0 || guiH <= 0) {
         guiW = windowW;
         guiH = windowH;

@@ -16,8 +16,6 @@ AppSurfaceRequests g_AppSurfaceRequests = {0, 0, false, 0, 0, true};
 float g_PortScaleX = 1.0f, g_PortScaleY = 1.0f;
 bool g_DrawingGUI = false;
 CInstance* g_DrawingInstance = nullptr;
-GUISettings g_GUISettings = {-1, -1, false, GUI_OFFSET_UNSET, GUI_OFFSET_UNSET, 1.0f, 1.0f};
-Matrix g_GUIInverse = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
 ViewAreaCacheEntry g_ViewAreaCache[VIEW_AREA_CACHE_SIZE];
 
 static struct ViewAreaCacheStart {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "gpu/camera.h"
+#include "gpu/gui_matrix.h"
 #include "gpu/matrix.h"
 
 class CInstance;
@@ -33,18 +34,6 @@ extern float g_PortScaleX, g_PortScaleY;
 extern bool g_DrawingGUI;
 // The instance whose Draw event the layer drawing performs; null otherwise.
 extern CInstance* g_DrawingInstance;
-
-struct GUISettings {
-    int32_t width, height;       // -1: the application surface's size
-    bool maximise;
-    float maximiseX, maximiseY;  // GUI_OFFSET_UNSET counts as 0
-    float maximiseScaleX, maximiseScaleY;
-};
-constexpr float GUI_OFFSET_UNSET = 2147483648.0f;
-
-extern GUISettings g_GUISettings;
-// Window pixels to GUI coordinates.
-extern Matrix g_GUIInverse;
 
 // The application surface's starting size (the header's window size), enabled and drawn.
 void AppSurface_Init(int32_t width, int32_t height);

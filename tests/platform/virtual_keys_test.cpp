@@ -6,6 +6,7 @@
 #include "data/buffer.h"
 #include "data/ini_file.h"
 #include "gpu/batch.h"
+#include "gpu/gui_matrix.h"
 #include "input_fixture.h"
 #include "platform/virtual_keys.h"
 #include "platform/window.h"
@@ -132,6 +133,43 @@ TEST_F(VirtualKeysTest, TouchPressesFirstAndHoldsFromTheSecondStep)
     EXPECT_TRUE(IO_KeyDown(70));
     EXPECT_FALSE(IO_KeyPressed(70));
     EXPECT_FALSE(IO_KeyPressed(37)) << "no other key shares its bit";
+}
+
+// Touches arrive in window pixels and keys sit in GUI coordinates: with the GUI at half the window's
+// size, a touch at twice a key's place presses it, and the key draws at twice its GUI size.
+TEST_F(VirtualKeysTest, TouchesAndDrawingGoThroughTheGUISpace)
+{
+    Read(kOptions);
+    GUISettings savedSettings = g_GUISettings;
+    Matrix savedInverse = g_GUIInverse;
+    int32_t savedW = g_Window.width, savedH = g_Window.height;
+    g_Window.width = 640;
+    g_Window.height = 480;
+    g_GUISettings.width = 320;
+    g_GUISettings.height = 240;
+    Matrix_Identity(&g_GUIInverse);
+    g_GUIInverse.m[0] = g_GUIInverse.m[5] = 0.5f;
+    Touch(15, 25);
+    IO_Update();
+    EXPECT_FALSE(IO_KeyPressed(37)) << "(15, 25) in the window is (7, 12) in the GUI, left of the key";
+    IO_Update();
+    Touch(30, 50);
+    IO_Update();
+    EXPECT_TRUE(IO_KeyPressed(37));
+
+    Graphics_ResetBatch();
+    VirtualKeyTable[0].flags |= VIRTUAL_KEY_VISIBLE;
+    VirtualKey_Draw();
+    ASSERT_EQ(g_Batch.count, 6);
+    const auto* v = reinterpret_cast<const BatchVertex*>(g_Batch.memory);
+    EXPECT_FLOAT_EQ(v[0].x, 20);
+    EXPECT_FLOAT_EQ(v[2].x, 80);
+    EXPECT_FLOAT_EQ(v[2].y, 120);
+    Graphics_ResetBatch();
+    g_GUISettings = savedSettings;
+    g_GUIInverse = savedInverse;
+    g_Window.width = savedW;
+    g_Window.height = savedH;
 }
 
 void WriteRecord(IBuffer& buffer, int16_t flags, int16_t slot, int32_t key)
