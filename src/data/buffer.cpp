@@ -1,6 +1,7 @@
 // IBuffer: construction, typed access with alignment and wrap-around, seeking and resizing.
 #include "data/buffer.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "core/memory_manager.h"
@@ -9,11 +10,17 @@
 
 static const char BUFFER_TAG[] = "Files/Buffer/IBuffer";
 
-IBuffer::IBuffer()
+IBuffer::IBuffer() : m_serial(NextSerial())
 {
     m_scratch.v64 = 0;
     m_scratch.flags = 0;
     m_scratch.kind = VALUE_REAL;
+}
+
+uint64_t IBuffer::NextSerial()
+{
+    static std::atomic<uint64_t> s_next{1};
+    return s_next.fetch_add(1, std::memory_order_relaxed);
 }
 
 IBuffer::IBuffer(int32_t size, int32_t type, int32_t alignment) : IBuffer()

@@ -58,6 +58,7 @@ public:
     virtual ~IBuffer();
     IBuffer(const IBuffer&) = delete;
     IBuffer& operator=(const IBuffer&) = delete;
+    static uint64_t NextSerial();
 
     // Over caller memory (not rounded); with owns the buffer frees it (a memory-manager block).
     void InitWithMemory(void* bytes, int32_t size, int32_t type, int32_t alignment, bool owns);
@@ -128,6 +129,8 @@ public:
     // (buffer_keep.h): both wait for the last user.
     struct BufferKeptBlock* m_keptBlocks = nullptr;
     bool m_detached = false;
+    // Process-wide, never reused: tells a buffer from a later one in the same slot and memory.
+    const uint64_t m_serial;
 
 protected:
     void MarkUsed(int64_t end)

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/memory_manager.h"
+#include "data/buffer.h"
 #include "data/buffer_table.h"
 #include "data/ds_mutex.h"
 #include "data/ds_native.h"
@@ -24,7 +25,8 @@ static int32_t Async_Post(int32_t map, int32_t buffer, int32_t eventNumber)
         DsMutexGuard dsLock;
         post->mapSerial = AsyncMap_Serial(map);
     }
-    post->bufferObject = buffer >= 0 ? Buffer_Get(buffer) : nullptr;
+    IBuffer* posted = buffer >= 0 ? Buffer_Get(buffer) : nullptr;
+    post->bufferSerial = posted ? posted->m_serial : 0;
     auto* context = new HTTP_REQ_CONTEXT(nullptr, 0, AsyncEventPost_Complete, AsyncEventPost_Cleanup, post, true);
     context->status = HTTP_REQ_COMPLETE;
     return context->id;
@@ -53,9 +55,8 @@ void AsyncEventPost_Cleanup(HTTP_REQ_CONTEXT* context)
     if (!post)
         return;
     AsyncMap_DestroyIfSame(post->map, post->mapSerial);
-    // least real: compares the buffer object only; a buffer freed and remade at the same address
-    // in the event is taken for the posted one until the buffer table gives each buffer an identity.
-    if (post->buffer >= 0 && post->bufferObject && Buffer_Get(post->buffer) == post->bufferObject)
+    IBuffer* held = post->buffer >= 0 ? Buffer_Get(post->buffer) : nullptr;
+    if (held && post->bufferSerial != 0 && held->m_serial == post->bufferSerial)
         Buffer_Free(post->buffer);
     MemoryManager::Free(post);
     context->userData = nullptr;

@@ -26,7 +26,7 @@ struct AsyncEventPost {
     int32_t eventNumber;
     int32_t buffer;          // -1 when none is attached
     uint64_t mapSerial;      // of the map at posting; 0 when the index named none
-    void* bufferObject;      // the buffer at posting
+    uint64_t bufferSerial;   // of the buffer at posting; 0 when the index named none
 };
 
 // Hands over a finished map (the queue owns it from now on) for event eventNumber in the next pass,

@@ -202,6 +202,24 @@ TEST_F(AsyncQueue, BufferFreedByTheHandlerIsNotFreedAgain)
     EXPECT_EQ(Buffer_Get(buffer), nullptr);
 }
 
+// A handler that frees the posted buffer and makes another takes the same slot, and the memory
+// manager may hand it the same address: the new buffer is the script's, and stays.
+TEST_F(AsyncQueue, ABufferRemadeInThePostedSlotByTheHandlerStays)
+{
+    int32_t buffer = Buffer_New(16, BUFFER_GROW, 1);
+    int32_t remade = -1;
+    s_during = [&] {
+        Buffer_Free(buffer);
+        remade = Buffer_New(16, BUFFER_GROW, 1);
+    };
+    Async_PostEventWithMapAndBuffer(NewMap("kind", "data"), buffer, ASYNC_EVENT_AUDIO_RECORDING);
+    Async_ProcessRequests();
+    ASSERT_EQ(s_seen.size(), 1u);
+    ASSERT_EQ(remade, buffer) << "the lowest empty slot is taken again";
+    EXPECT_NE(Buffer_Get(remade), nullptr);
+    Buffer_Free(remade);
+}
+
 // What a completion callback returns decides the event; the map it made, the header map, the clean-up
 // and the context go in every case.
 struct CompletionCase {
