@@ -103,15 +103,42 @@ static void Sprite_DrawFrameExt(const CSprite* s, int32_t f, uint32_t colour, fl
     Sprite_DrawFailed(s, drawn);
 }
 
-// The skeleton frame: while an instance draws itself, wrapped into its track-0 animation's frame count.
-static float Sprite_SkeletonFrame(const CSprite* s, float frame)
+// The skeleton frame: with an instance, wrapped into its track-0 animation's frame count.
+static float Sprite_SkeletonFrame(const CSprite* s, CInstance* instance, float frame)
 {
-    SkeletonInstance* record = g_DrawingInstance ? SkeletonInstance_Of(g_DrawingInstance) : nullptr;
+    SkeletonInstance* record = instance ? SkeletonInstance_Of(instance) : nullptr;
     float count = record ? SkeletonInstance_GetAnimationFrameCount(record, s, 0) : 0.0f;
     if (count > 0.0f)
         frame = std::fmod(std::fmod(frame, count) + count, count);
     return frame;
 }
+
+// A skeleton sprite drawn for an instance poses that instance's own skeleton: the instance is the current
+// skeleton instance for the draw (the previous one back afterwards, also when a script in the draw
+// raises), and its image index wraps by its animation's frame count.
+class SkeletonDrawScope {
+public:
+    SkeletonDrawScope(const CSprite* sprite, CInstance* instance)
+        : m_sprite(sprite), m_instance(sprite->m_kind == SPRITE_KIND_SKELETON ? instance : nullptr),
+          m_previous(g_DrawingInstance)
+    {
+        if (m_instance)
+            g_DrawingInstance = m_instance;
+    }
+    ~SkeletonDrawScope()
+    {
+        if (m_instance)
+            g_DrawingInstance = m_previous;
+    }
+    SkeletonDrawScope(const SkeletonDrawScope&) = delete;
+    SkeletonDrawScope& operator=(const SkeletonDrawScope&) = delete;
+    float Frame(float index) const { return m_instance ? Sprite_SkeletonFrame(m_sprite, m_instance, index) : index; }
+
+private:
+    const CSprite* m_sprite;
+    CInstance* m_instance;
+    CInstance* m_previous;
+};
 
 // Dispatch by kind for the transformed draws.
 static void Sprite_DrawKind(CSprite* s, int32_t f, float phi, uint32_t colour, float x, float y, float xs, float ys,
@@ -171,7 +198,7 @@ void CSprite::Draw(uint32_t colour, float frame, float x, float y, float xs, flo
         return;
     int32_t f = WrapFrame(whole);
     SpriteProfile profile(PROFILER_SECTION_SPRITE_DRAW);
-    float phi = m_kind == SPRITE_KIND_SKELETON ? Sprite_SkeletonFrame(this, frame) : frame;
+    float phi = m_kind == SPRITE_KIND_SKELETON ? Sprite_SkeletonFrame(this, g_DrawingInstance, frame) : frame;
     if (Sprite_CullsScaled(this) && Sprite_Outside(x, y, Sprite_ScaledRadius(this, xs, ys)))
         return;
     Sprite_DrawKind(this, f, phi, colour, x, y, xs, ys, angle, alpha);
@@ -187,9 +214,8 @@ void CSprite::DrawInstance(CInstance* instance)
         return;
     float index = instance->GetImageIndex();
     int32_t f = WrapFrame(Sprite_FrameFromFloat(index));
-    // least real: a skeleton sprite wraps the index by the instance's skeleton animation frame count and
-    // is drawn with the instance as the current skeleton instance.
-    Sprite_DrawKind(this, f, index, instance->i_imageblend, instance->i_x, instance->i_y, xs, ys,
+    SkeletonDrawScope scope(this, instance);
+    Sprite_DrawKind(this, f, scope.Frame(index), instance->i_imageblend, instance->i_x, instance->i_y, xs, ys,
         instance->i_imageangle, instance->i_imagealpha);
 }
 
@@ -214,7 +240,9 @@ void CSprite::DrawInstanceSimple(CInstance* instance)
     if (culls && Sprite_Outside(instance->i_x, instance->i_y, float(m_cullRadius)))
         return;
     float index = instance->GetImageIndex();
-    Sprite_DrawKindSimple(this, WrapFrame(Sprite_FrameFromFloat(index)), index, instance->i_x, instance->i_y);
+    SkeletonDrawScope scope(this, instance);
+    Sprite_DrawKindSimple(this, WrapFrame(Sprite_FrameFromFloat(index)), scope.Frame(index), instance->i_x,
+        instance->i_y);
 }
 
 void CSprite::DrawStretched(int32_t frame, uint32_t colour, float x, float y, float w, float h, float alpha)

@@ -177,6 +177,40 @@ TEST_F(SkeletonInstances, ThePoseUpdateTurnsFrameStepsIntoAnimationTime)
     }
 }
 
+// An instance's own draw poses its own skeleton, outside any Draw event too: its image index wraps by
+// its animation's 30 frames, it is the current skeleton instance for the draw only, and the one that
+// was current before comes back.
+TEST_F(SkeletonInstances, DrawingAnInstancePosesItsOwnSkeletonAtItsWrappedIndex)
+{
+    CSprite* sprite = Sprite_Data(m_sprite);
+    CInstance* before = Add(m_object);
+    CInstance* seenDrawing = nullptr;
+    AddEvent(m_object, EVENT_OTHER, ANIMATION_UPDATE, 0, {m_object});
+    SetBody(0, [&](CInstance* self, CInstance*) {
+        if (self == m_instance)
+            seenDrawing = g_DrawingInstance;
+    });
+    struct Case {
+        const char* what;
+        void (*draw)(CSprite*, CInstance*);
+        CInstance* current;
+    } cases[] = {
+        {"the transformed draw", [](CSprite* s, CInstance* i) { s->DrawInstance(i); }, nullptr},
+        {"the simple draw", [](CSprite* s, CInstance* i) { s->DrawInstanceSimple(i); }, before},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        seenDrawing = nullptr;
+        g_DrawingInstance = c.current;
+        m_instance->SetImageIndex(62.0f);
+        Record()->forceUpdate = true;
+        c.draw(sprite, m_instance);
+        EXPECT_FLOAT_EQ(Record()->lastFrame, 2.0f) << "62 wrapped by 30 frames";
+        EXPECT_EQ(seenDrawing, m_instance);
+        EXPECT_EQ(g_DrawingInstance, c.current);
+    }
+}
+
 TEST_F(SkeletonInstances, UnchangedInputsRunTheUpdateEventButAdvanceOnce)
 {
     int updates = 0;
