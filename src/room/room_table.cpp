@@ -195,6 +195,11 @@ int32_t Room_Next(int32_t room)
     return s_order[1];
 }
 
+bool Room_Prepare()
+{
+    return true;
+}
+
 bool Room_Load(GameReader* r)
 {
     uint32_t count;

@@ -48,5 +48,7 @@ int32_t Room_Previous(int32_t room);
 int32_t Room_Next(int32_t room);
 // Reads the "ROOM" chunk into the room table; false after the reader's report.
 bool Room_Load(GameReader* reader);
+// The room step of the game's preparation: rooms are whole once loaded, so nothing is left to do.
+bool Room_Prepare();
 // The rooms' camera views back to the default camera.
 void Room_InitDefaultCamera();

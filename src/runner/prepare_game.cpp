@@ -26,6 +26,7 @@
 #include "platform/gamepad_builtins.h"
 #include "platform/interaction_builtins.h"
 #include "room/layer_builtins.h"
+#include "room/room_table.h"
 #include "runner/command_line.h"
 #include "runner/extension.h"
 #include "runner/game_header.h"
@@ -54,11 +55,6 @@ static bool Prepare_Objects()
     return true;
 }
 
-static bool Prepare_Always()
-{
-    return true;
-}
-
 static bool Prepare_Audio()
 {
     Audio_SetSwitches(g_LaunchOptions.noAudio, g_GameOptions.audioOn);
@@ -78,14 +74,13 @@ struct PrepareStep {
     const char* failure;   // null: the step cannot fail
 };
 
-// least real: rooms prepare what their chunk gave; the rows keep the order.
 static const PrepareStep g_PrepareSteps[] = {
     {"Extension_Prepare() \n", Extension_Prepare, "Failed to prepare extension packages."},
     {"Code_Constant_Prepare() \n", Code_Constant_Prepare, "Failed to define the constants."},
     {"Script_Prepare() \n", Script_Prepare, "Failed to compile the scripts."},
     {"TimeLine_Prepare() \n", TimeLine_Prepare, "Failed to compile the actions in the time lines."},
     {"Object_Prepare() \n", Prepare_Objects, nullptr},
-    {"Room_Prepare() \n", Prepare_Always, nullptr},
+    {"Room_Prepare() \n", Room_Prepare, nullptr},
     {nullptr, Prepare_Audio, nullptr},                            // audio start-up
     {nullptr, Sequence_Prepare, "Failed to prepare Sequences"},   // sequences
     {nullptr, Prepare_AudioGroups, nullptr},                      // audio groups
