@@ -6,6 +6,7 @@
 
 namespace {
 
+constexpr int32_t OBJ_CRT = 64, OBJ_LOG = 66;
 constexpr uint32_t WHITE = 0xFFFFFF, BLACK = 0x000000, GREY = 0x808080, RED = 0x0000FF;
 
 // (r, g, b) as the window's low 24 bits (0xBBGGRR).
@@ -48,14 +49,15 @@ protected:
     }
 };
 
+// The red numbers lie over the bar's left part (from x 54): the fill is read to their right.
 TEST_F(HudWindow, TheExperienceBarFillsWhiteFromTheLeftOverBlack)
 {
     Set(m_gameState, "p_xp", 50);
     m_game.Step();
-    EXPECT_EQ(Pixel(100, 320), WHITE);
+    EXPECT_EQ(Pixel(140, 320), WHITE);
     EXPECT_EQ(Pixel(200, 320), BLACK);
     Set(m_gameState, "p_xp", 0);
-    EXPECT_EQ(After(60, 320), BLACK);
+    EXPECT_EQ(After(140, 320), BLACK);
     Set(m_gameState, "p_xp", 150);
     EXPECT_EQ(After(255, 320), WHITE);
     // A cap of 0: full for a positive value, empty for a negative one and for 0 itself.
@@ -63,6 +65,29 @@ TEST_F(HudWindow, TheExperienceBarFillsWhiteFromTheLeftOverBlack)
     for (auto [xp, colour] : {std::pair{5.0, WHITE}, std::pair{-5.0, BLACK}, std::pair{0.0, BLACK}}) {
         Set(m_gameState, "p_xp", xp);
         EXPECT_EQ(After(255, 320), colour) << xp;
+    }
+}
+
+// The experience line starts at its left edge (x 16) in every frame, also while the log is empty and
+// the pop-up lists' Draw has left the text right-aligned: nothing of "XP: " reaches left of x 16.
+TEST_F(HudWindow, TheExperienceLabelStartsAtItsLeftEdgeWithOrWithoutLogLines)
+{
+    Set(GameHarness::FirstInstanceOf(OBJ_MENU), "times_to_rewind", 10);
+    Set(GameHarness::FirstInstanceOf(OBJ_CRT), "crt_shader_enabled", 0);
+    auto inked = [](int32_t x0, int32_t x1) {
+        int count = 0;
+        for (uint32_t p : GameHarness::WindowPixels(x0, 314, x1 - x0, 18))
+            count += (p & 0xFF) > 200 && (p >> 8 & 0xFF) > 200 && (p >> 16 & 0xFF) > 200;
+        return count;
+    };
+    for (bool logShown : {false, true}) {
+        SCOPED_TRACE(logShown ? "a log line shown" : "the log empty");
+        CInstance* console = GameHarness::FirstInstanceOf(OBJ_LOG);
+        ASSERT_NE(console, nullptr);
+        Set(console, "logtimer", logShown ? 240 : 0);
+        m_game.Step(2);
+        EXPECT_EQ(inked(0, 16), 0) << "the label reaches left of its x";
+        EXPECT_GT(inked(16, 44), 10) << "the label is drawn from its x";
     }
 }
 

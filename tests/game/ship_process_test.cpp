@@ -148,7 +148,7 @@ bool ShowsPlayRoom(const Capture& c)
     return c.width >= 1024 && c.height >= 768 && Within(c, 100, 75, 200, 100, Bright).count > 2000;
 }
 
-TEST(ShipProcess, TheOpeningFightWonWithSpaceLeadsToThePlayRoomWithRedExperienceNumbers)
+TEST(ShipProcess, TheOpeningFightWonWithSpaceLeadsToThePlayRoomWithRedExperienceNumbersOnTheBar)
 {
     Display* display = std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr;
     if (!display)
@@ -218,14 +218,15 @@ TEST(ShipProcess, TheOpeningFightWonWithSpaceLeadsToThePlayRoomWithRedExperience
     EXPECT_EQ(r.status, 0) << r.err;
     ASSERT_GE(shown.width, 1024);
     ASSERT_GE(shown.height, 768);
-    // The numbers end at x 54 (the experience list leaves right alignment), the bar from x 48 covers
-    // what lies inside it; the rest of the sidebar's strip holds no red (the play field's stars, beside
-    // it, take a red fringe from the screen effect).
-    Box numbers = Within(shown, 0, 312, 54, 340, Reddish);
-    EXPECT_GT(numbers.count, 30) << "red numbers ending at (54, 315)";
+    // The numbers start at x 54, over the experience bar (48..260); left of the bar the sidebar's strip
+    // holds no red (the play field's stars, beyond it, take a red fringe from the screen effect).
+    Box numbers = Within(shown, 48, 312, 260, 340, Reddish);
+    EXPECT_GT(numbers.count, 30) << "red numbers from (54, 315)";
+    EXPECT_GE(numbers.left, 52);
+    EXPECT_LE(numbers.left, 57);
     EXPECT_GE(numbers.top, 312);
     EXPECT_LE(numbers.bottom, 335);
-    EXPECT_EQ(Within(shown, 54, 300, 290, 345, Reddish).count, 0);
+    EXPECT_EQ(Within(shown, 0, 300, 48, 345, Reddish).count, 0);
 }
 
 } // namespace

@@ -266,10 +266,9 @@ protected:
     }
 };
 
-// The numbers take the alignment in force: the experience list's Draw, which comes before every Draw
-// GUI, leaves it right, so they end at x 54. The controller draws the experience bar (48..260) after the
-// ship, over the part of them inside it.
-TEST_F(ShipWindow, TheExperienceNumbersAreRedInTheirBox)
+// The numbers start at x 54 and lie over the experience bar (48..260), which the controller draws
+// before the ship's experience line: their red shows on the bar, and nothing red lies left of it.
+TEST_F(ShipWindow, TheExperienceNumbersAreRedOverTheBar)
 {
     Set(m_gameState, "p_xp", 1234);
     Set(m_gameState, "p_max_xp", 999999999);
@@ -278,19 +277,20 @@ TEST_F(ShipWindow, TheExperienceNumbersAreRedInTheirBox)
     m_game.Step();
     Box drawn = RedIn(0, 280, 400, 80);
     EXPECT_GT(drawn.count, 40);
-    EXPECT_GE(drawn.left, std::max(0.0, 54 - width));
-    EXPECT_LT(drawn.right, 48) << "the bar covers the numbers from x 48";
+    EXPECT_NEAR(drawn.left, 54, 3);
+    EXPECT_LE(drawn.right, 54 + width + 1);
     EXPECT_GE(drawn.top, 315);
     EXPECT_LT(drawn.bottom, 315 + height);
 
-    // A short line lies wholly on screen: its red starts where its width puts it.
+    // A short line: its red starts at the same x whatever its width.
     Set(m_gameState, "p_xp", 7);
     Set(m_gameState, "p_max_xp", 9);
     double shortWidth = Extent("7 / 9").first;
     m_game.Step();
     Box small = RedIn(0, 280, 400, 80);
     EXPECT_GT(small.count, 20);
-    EXPECT_NEAR(small.left, 54 - shortWidth, 3);
+    EXPECT_NEAR(small.left, 54, 3);
+    EXPECT_LE(small.right, 54 + shortWidth + 1);
 
     SetEvery(OBJ_MENU, "times_to_rewind", 0);
     m_game.Step();

@@ -59,7 +59,7 @@ std::vector<RoomCase> RoomCases()
 {
     std::vector<Placed> room01 = {{kCrt, 0, 0, "CRT"}, {"Console", 0, 0, "Instances"}, {"oMenu", 0, 0, "Menu"},
         {"oShop", 0, 0, "Menu"}, {"oN", 0, 0, "Instances"}, {"oN_NK", 0, 0, "Instances"},
-        {"oSidebar", 0, 0, "Instances"}, {"oShip", 518, 420, "Instances"}, {"oXP_POP_V2", 0, 0, "Instances"},
+        {"oSidebar", 0, 0, "Instances"}, {"oShip", 518, 420, "Ship"}, {"oXP_POP_V2", 0, 0, "Instances"},
         {"oController", 0, 0, "Instances"}, {"oDMG_POP_V2", 0, 0, "Instances"}, {"oOptionsIcon", 16, 16, "Instances"},
         {"oShopIcon", 72, 16, "Instances"}, {"oClicky_Area", 290, 0, "Instances"}};
     const char* buttons[] = {"oButton_Autofire", "oButton_Turret_L", "oButton_Turret_R", "oButton_Support_Strike",
@@ -80,7 +80,7 @@ std::vector<RoomCase> RoomCases()
             list.push_back(p);
         return list;
     };
-    const std::pair<const char*, int32_t> crt{"CRT", 10000}, back{"Background", 1000}, inst{"Instances", 0},
+    const std::pair<const char*, int32_t> crt{"CRT", 10000}, back{"Background", 1000}, inst{"Instances", 0}, ship{"Ship", -1},
         menu{"Menu", -100}, text{"Text", -200}, tips{"Tooltips", -300}, seq{"Sequences", -100};
     return {
         {0, "rm_cutscene", {crt, inst, seq},
@@ -96,7 +96,7 @@ std::vector<RoomCase> RoomCases()
         {5, "init", {inst}, {{"oGame", 0, 0, "Instances"}, {"oMusic", 0, 0, "Instances"}, {"oCamera", 0, 0, "Instances"}}},
         {6, "rm_dialogue_demo", {crt, inst, text},
             {{kCrt, 0, 0, "CRT"}, {"obj_player", 400, 500, "Instances"}, {"obj_examplechar", 600, 500, "Instances"}}},
-        {7, "room01", {crt, back, inst, menu, text, tips}, room01},
+        {7, "room01", {crt, back, inst, ship, menu, text, tips}, room01},
     };
 }
 
