@@ -1,18 +1,21 @@
-// The play-through: one schedule of input frames takes a new player from the opening enemy to a
-// level-up in the play room, a manual save and the menu's exit; run in-process through the harness
-// (values and log lines by name) and as the real executable (exit status, files, sound, log), then
-// started again on its save.
+// The play-through: one schedule of input frames takes a new player from the opening enemy to level
+// 10 in the play room, the SIM card, the companion's first call, a manual save and the menu's exit;
+// run in-process through the harness (values and log lines by name) and as the real executable (exit
+// status, files, sound, log), then started again on its save.
 #include "built_game_fixture.h"
 
 #include <algorithm>
 
+#include "audio/audio.h"
+#include "audio/audio_group.h"
 #include "game_process.h"
 #include "playthrough_schedule.h"
 #include "runner/run_state.h"
 
 namespace {
 
-constexpr int32_t OBJ_ENEMY_START = 1;
+constexpr int32_t OBJ_ENEMY_START = 1, OBJ_PHONE_PLAY = 19, OBJ_TEXTBOX_PLAY = 56, OBJ_SHOP_PLAY = 41;
+constexpr double SOUND_RING_PLAY = 15, SONG_FIRST_CALL = 18, SPRITE_PHONE_RINGING = 46;
 
 bool Called(const std::string& name, const std::string& argument)
 {
@@ -25,12 +28,19 @@ bool Called(const std::string& name, const std::string& argument)
 class PlayThrough : public BuiltGameTest {
 protected:
     void SetUp() override {}
-    // Steps up to (not including) frame `until`, remembering every line posted to the message log.
+    // Steps up to (not including) frame `until`, remembering every line posted to the message log and
+    // every page an open conversation shows. The sound groups load as the executable's main loop loads them.
     void StepTo(size_t until)
     {
         CInstance* console = GameHarness::FirstInstanceOf(OBJ_CONSOLE);
         for (; m_at < until; m_at++) {
+            Audio_Tick();
             m_game.Step();
+            if (CInstance* box = GameHarness::FirstInstanceOf(OBJ_TEXTBOX_PLAY)) {
+                int32_t page = int32_t(m_game.InstanceReal(box, "page"));
+                if (m_pages.empty() || m_pages.back() != page)
+                    m_pages.push_back(page);
+            }
             if (!console || !GameHarness::FirstInstanceOf(OBJ_CONSOLE))
                 console = GameHarness::FirstInstanceOf(OBJ_CONSOLE);
             if (console) {
@@ -45,13 +55,71 @@ protected:
         return std::find(m_posted.begin(), m_posted.end(), "\"" + text + "\"") != m_posted.end();
     }
 
+    bool Playing(double sound) { return Builtin("audio_is_playing", {Real(sound)}) == "1"; }
+    bool Started(double sound) const { return Called("audio_play_sound", Whole(sound)); }
+    static std::string Whole(double x) { return std::to_string(int64_t(x)); }
+    // The pixels inside an instance's bounding box, and how many of them differ from a whole window
+    // read before.
+    std::pair<size_t, size_t> Drawn(CInstance* instance, const std::vector<uint32_t>& before)
+    {
+        RValue sprite = Real(m_game.InstanceReal(instance, "sprite_index"));
+        auto of = [&](const char* name) { return std::atoi(Builtin(name, {sprite}).c_str()); };
+        int32_t left = int32_t(m_game.InstanceReal(instance, "x")) - of("sprite_get_xoffset");
+        int32_t top = int32_t(m_game.InstanceReal(instance, "y")) - of("sprite_get_yoffset");
+        int32_t right = left + of("sprite_get_width") - 1;
+        int32_t bottom = top + of("sprite_get_height") - 1;
+        std::vector<uint32_t> now = GameHarness::WindowPixels(0, 0, 1024, 768);
+        size_t area = 0, changed = 0;
+        for (int32_t y = std::max(top, 0); y <= bottom && y < 768; y++)
+            for (int32_t x = std::max(left, 0); x <= right && x < 1024; x++) {
+                area++;
+                changed += now[size_t(y) * 1024 + size_t(x)] != before[size_t(y) * 1024 + size_t(x)];
+            }
+        return {area, changed};
+    }
+
     size_t m_at = 0;
     std::vector<std::string> m_posted;
+    std::vector<int32_t> m_pages;
 };
+
+std::string Listed(const std::vector<int32_t>& pages)
+{
+    std::string text;
+    for (int32_t page : pages)
+        text += " " + std::to_string(page);
+    return text;
+}
+
+// The pages a reader taking `options` (page, option from 1) sees, by the open box's table of next
+// lines: a number names the next page (0: the following one), a choice page's array one per option.
+std::vector<int32_t> PathThrough(const RValue& next, const std::vector<std::pair<int, int>>& options)
+{
+    std::vector<int32_t> path;
+    if (RValue_Kind(&next) != VALUE_ARRAY || !next.arr)
+        return path;
+    for (int32_t p = 0; p >= 0 && p < next.arr->m_length && path.size() < 200;) {
+        path.push_back(p);
+        const RValue* target = &next.arr->m_items[p];
+        if (RValue_Kind(target) == VALUE_ARRAY && target->arr) {
+            int option = 1;
+            for (const auto& [at, o] : options)
+                option = at == p ? o : option;
+            if (option > target->arr->m_length)
+                break;
+            target = &target->arr->m_items[option - 1];
+        }
+        int32_t to = int32_t(RValue_ToReal(target));
+        p = to == 0 ? p + 1 : to;
+    }
+    return path;
+}
 
 TEST_F(PlayThrough, InProcessFromTheFirstShotToTheMenusExit)
 {
     PlaySchedule schedule = PlaySchedule_Make();
+    // The window makes the mouse's positions land where the player points.
+    m_game.UseWindow();
     ASSERT_TRUE(Start()) << m_game.Output();
     GameHarness::WrapBuiltin("draw_text");
     GameHarness::WrapBuiltin("audio_play_sound");
@@ -81,16 +149,68 @@ TEST_F(PlayThrough, InProcessFromTheFirstShotToTheMenusExit)
     EXPECT_EQ(Room(), 7);
     EXPECT_EQ(GameHarness::InstanceCountOf(OBJ_ENEMY_START), 0);
 
-    // 3. Shooting in the play room reaches the first level-up.
+    // 3. Shooting in the play room reaches the first level-up, and the points buy autofire, up to level 10.
     StepTo(schedule.playDone);
-    EXPECT_GE(Var("p_lvl"), 2);
+    EXPECT_EQ(Var("p_lvl"), 10);
     EXPECT_TRUE(Posted("LVL UP! +1 AP / +1 SP.")) << ::testing::PrintToString(m_posted);
+    EXPECT_TRUE(Posted("Bought AutoFire. Now Lv. 1")) << ::testing::PrintToString(m_posted);
+    EXPECT_GE(Var("autofire"), 2);
+
+    // 4. The shop sells the SIM card: the phone appears at its place and rings.
+    ASSERT_EQ(GameHarness::InstanceCountOf(OBJ_PHONE_PLAY), 0);
+    std::vector<uint32_t> before = GameHarness::WindowPixels(0, 0, 1024, 768);
+    GameHarness::Calls().clear();
+    StepTo(schedule.shopOpened);
+    EXPECT_EQ(m_game.InstanceReal(GameHarness::FirstInstanceOf(OBJ_SHOP_PLAY), "mpos"), 3) << "the SIM card's row";
+    StepTo(schedule.bought);
+    EXPECT_TRUE(Posted("Bought SIM CARD.")) << ::testing::PrintToString(m_posted);
+    EXPECT_EQ(Var("cellphone"), 1);
+    EXPECT_EQ(Var("sp"), 4) << "9 shop points less the card's 5";
+    CInstance* phone = GameHarness::FirstInstanceOf(OBJ_PHONE_PLAY);
+    ASSERT_NE(phone, nullptr);
+    EXPECT_EQ(m_game.InstanceReal(phone, "x"), 513);
+    EXPECT_EQ(m_game.InstanceReal(phone, "y"), 605);
+    EXPECT_EQ(m_game.InstanceReal(phone, "visible"), 1);
+    EXPECT_EQ(m_game.InstanceReal(phone, "sprite_index"), SPRITE_PHONE_RINGING);
+    EXPECT_TRUE(Started(SOUND_RING_PLAY)) << "it rings";
+    auto [area, drawn] = Drawn(phone, before);
+    EXPECT_GT(drawn * 4, area) << "the window shows the phone: " << drawn << " of " << area << " pixels changed";
+
+    // 5. W answers the companion's first call; leaving its first page starts its song; read to the end it
+    // raises the rank and the song stops.
+    StepTo(schedule.answered);
+    ASSERT_EQ(GameHarness::InstanceCountOf(OBJ_TEXTBOX_PLAY), 1) << "the call is open";
+    RValue next = m_game.InstanceVariable(GameHarness::FirstInstanceOf(OBJ_TEXTBOX_PLAY), "nextline");
+    std::vector<int32_t> path = PathThrough(next, {{21, 2}, {26, 1}});
+    RValue_Release(&next);
+    EXPECT_EQ(PlaySchedule_FirstCall().pages, path) << "the schedule reads the call along its table"
+        << Listed(path);
+    EXPECT_FALSE(Started(SONG_FIRST_CALL));
+    StepTo(schedule.firstPageLeft);
+    EXPECT_TRUE(Started(SONG_FIRST_CALL)) << "leaving the first page starts the song";
+    StepTo(schedule.firstPageLeft + 4);
+    ASSERT_TRUE(AudioGroup_IsLoaded(1) && AudioGroup_IsLoaded(2));
+    EXPECT_TRUE(Playing(SONG_FIRST_CALL));
+    StepTo(schedule.callRead);
+    EXPECT_EQ(GameHarness::InstanceCountOf(OBJ_TEXTBOX_PLAY), 0) << "the call has ended";
+    EXPECT_EQ(m_pages, path) << "the pages shown are the path through the call's table"
+        << Listed(m_pages);
+    EXPECT_TRUE(Posted("RNK UP! You are now RANK 1.")) << ::testing::PrintToString(m_posted);
+    EXPECT_EQ(Var("vure_rank"), 1);
+    EXPECT_FALSE(Playing(SONG_FIRST_CALL)) << "the song stopped";
+    EXPECT_EQ(Var("p_lvl"), 10);
 
     // 6. The menu's save.
     StepTo(schedule.saved);
     EXPECT_TRUE(Posted("Your game has been saved.")) << ::testing::PrintToString(m_posted);
     std::string save = Read("qor_save.sav");
-    EXPECT_EQ(IniValue(save, "Base Stats", "Plvl"), "\"" + std::to_string(int(Var("p_lvl"))) + ".000000\"") << save;
+    EXPECT_EQ(IniValue(save, "Base Stats", "Plvl"), "\"10.000000\"") << save;
+    EXPECT_EQ(IniValue(save, "Upgrades", "Cellphone"), "\"1.000000\"") << save;
+    EXPECT_EQ(IniValue(save, "VODI Stats", "Vure Rank"), "\"1.000000\"") << save;
+    // The companion fits the save's bytes, as the game checks it at its next start.
+    std::string buffer = Builtin("buffer_load", {Text("qor_save.sav")});
+    EXPECT_EQ(Call("SaveHashVerify", {Real(std::atof(buffer.c_str())), Text("qor_save.sav")}), "1");
+    Builtin("buffer_delete", {Real(std::atof(buffer.c_str()))});
 
     // 7. The menu's exit ends the game.
     StepTo(schedule.exited);
@@ -136,7 +256,9 @@ TEST(PlayThroughProcess, TheExecutableSavesExitsAndStartsAgainOnItsSave)
     std::string level = IniValue(save, "Base Stats", "Plvl");
     EXPECT_NE(level, "") << save;
     if (whole) {
-        EXPECT_NE(level, "\"1.000000\"") << "the play room's level-up is saved\n" << save;
+        EXPECT_EQ(level, "\"10.000000\"") << save;
+        EXPECT_EQ(IniValue(save, "Upgrades", "Cellphone"), "\"1.000000\"") << save;
+        EXPECT_EQ(IniValue(save, "VODI Stats", "Vure Rank"), "\"1.000000\"") << save;
     }
     if (!BuiltGameTest::BankIsSilent("audiogroup1.dat")) {
         EXPECT_GT(BuiltGameTest::WavePeak(bundle.File("out.wav"), 0), 1000) << "the shots are heard";
