@@ -38,6 +38,21 @@ inline void GameProcess_Prepare(Bundle& bundle, const std::string& assets)
     bundle.SetEnv("VANTREL_FRAME_WAIT", "0");
 }
 
+// Waits for a started game at most `seconds` (the whole schedule outlasts the bundle's own wait), then
+// kills it and fails the test.
+inline RunResult GameProcess_Wait(Bundle& bundle, pid_t pid, int seconds)
+{
+    int status = 0;
+    for (int waited = 0; pid > 0 && waitpid(pid, &status, WNOHANG) == 0; waited++) {
+        if (waited >= seconds * 20) {
+            ADD_FAILURE() << "the game did not end within " << seconds << " s";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return bundle.Wait(pid);
+}
+
 // Waits (at most a minute) until the started game's output holds `text`.
 inline bool GameProcess_WaitForOutput(const Bundle& bundle, const std::string& text)
 {

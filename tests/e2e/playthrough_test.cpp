@@ -248,7 +248,10 @@ TEST(PlayThroughProcess, TheExecutableSavesExitsAndStartsAgainOnItsSave)
         .write(reinterpret_cast<const char*>(records.data()), std::streamsize(records.size()));
 
     // 1 to 7: played from the schedule to the menu's exit.
-    RunResult r = bundle.Run({"-playback", bundle.File("input.rec")});
+    auto started = std::chrono::steady_clock::now();
+    RunResult r = GameProcess_Wait(bundle, bundle.Start({"-playback", bundle.File("input.rec")}), 400);
+    std::printf("the executable played %zu frames in %.1f s\n", schedule.frames.size(),
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(GameProcess_Faults(r), "") << r.out << r.err;
     std::string saveDir = bundle.File("home/.config/VANTREL");
