@@ -10,6 +10,8 @@
 #include "audio/audio_group.h"
 #include "game_process.h"
 #include "playthrough_schedule.h"
+#include "platform/load_save.h"
+#include "platform/window.h"
 #include "runner/run_state.h"
 
 namespace {
@@ -58,26 +60,6 @@ protected:
     bool Playing(double sound) { return Builtin("audio_is_playing", {Real(sound)}) == "1"; }
     bool Started(double sound) const { return Called("audio_play_sound", Whole(sound)); }
     static std::string Whole(double x) { return std::to_string(int64_t(x)); }
-    // The pixels inside an instance's bounding box, and how many of them differ from a whole window
-    // read before.
-    std::pair<size_t, size_t> Drawn(CInstance* instance, const std::vector<uint32_t>& before)
-    {
-        RValue sprite = Real(m_game.InstanceReal(instance, "sprite_index"));
-        auto of = [&](const char* name) { return std::atoi(Builtin(name, {sprite}).c_str()); };
-        int32_t left = int32_t(m_game.InstanceReal(instance, "x")) - of("sprite_get_xoffset");
-        int32_t top = int32_t(m_game.InstanceReal(instance, "y")) - of("sprite_get_yoffset");
-        int32_t right = left + of("sprite_get_width") - 1;
-        int32_t bottom = top + of("sprite_get_height") - 1;
-        std::vector<uint32_t> now = GameHarness::WindowPixels(0, 0, 1024, 768);
-        size_t area = 0, changed = 0;
-        for (int32_t y = std::max(top, 0); y <= bottom && y < 768; y++)
-            for (int32_t x = std::max(left, 0); x <= right && x < 1024; x++) {
-                area++;
-                changed += now[size_t(y) * 1024 + size_t(x)] != before[size_t(y) * 1024 + size_t(x)];
-            }
-        return {area, changed};
-    }
-
     size_t m_at = 0;
     std::vector<std::string> m_posted;
     std::vector<int32_t> m_pages;
@@ -118,9 +100,10 @@ std::vector<int32_t> PathThrough(const RValue& next, const std::vector<std::pair
 TEST_F(PlayThrough, InProcessFromTheFirstShotToTheMenusExit)
 {
     PlaySchedule schedule = PlaySchedule_Make();
-    // The window makes the mouse's positions land where the player points.
-    m_game.UseWindow();
     ASSERT_TRUE(Start()) << m_game.Output();
+    // Without a window the mouse's positions land where the player points on the game's own size.
+    g_ClientWidth = 1024;
+    g_ClientHeight = 768;
     GameHarness::WrapBuiltin("draw_text");
     GameHarness::WrapBuiltin("audio_play_sound");
     m_game.PlayBack(schedule.frames);
@@ -158,7 +141,6 @@ TEST_F(PlayThrough, InProcessFromTheFirstShotToTheMenusExit)
 
     // 4. The shop sells the SIM card: the phone appears at its place and rings.
     ASSERT_EQ(GameHarness::InstanceCountOf(OBJ_PHONE_PLAY), 0);
-    std::vector<uint32_t> before = GameHarness::WindowPixels(0, 0, 1024, 768);
     GameHarness::Calls().clear();
     StepTo(schedule.shopOpened);
     EXPECT_EQ(m_game.InstanceReal(GameHarness::FirstInstanceOf(OBJ_SHOP_PLAY), "mpos"), 3) << "the SIM card's row";
@@ -173,8 +155,6 @@ TEST_F(PlayThrough, InProcessFromTheFirstShotToTheMenusExit)
     EXPECT_EQ(m_game.InstanceReal(phone, "visible"), 1);
     EXPECT_EQ(m_game.InstanceReal(phone, "sprite_index"), SPRITE_PHONE_RINGING);
     EXPECT_TRUE(Started(SOUND_RING_PLAY)) << "it rings";
-    auto [area, drawn] = Drawn(phone, before);
-    EXPECT_GT(drawn * 4, area) << "the window shows the phone: " << drawn << " of " << area << " pixels changed";
 
     // 5. W answers the companion's first call; leaving its first page starts its song; read to the end it
     // raises the rank and the song stops.
@@ -217,6 +197,38 @@ TEST_F(PlayThrough, InProcessFromTheFirstShotToTheMenusExit)
     EXPECT_EQ(g_PendingRoomChange, -100) << "the game ends";
     std::string out = m_game.Output();
     EXPECT_EQ(out.find("ERROR in\n"), std::string::npos) << out;
+}
+
+// The save the schedule leaves when played in-process from a new game.
+std::string SaveOfInProcessRun(const PlaySchedule& schedule)
+{
+    GameHarness game;
+    game.UseBuiltGame(VANTREL_BUILT_GAME_ASSETS);
+    if (!game.Start())
+        return "not started:\n" + game.Output();
+    g_ClientWidth = 1024;
+    g_ClientHeight = 768;
+    game.PlayBack(schedule.frames);
+    for (size_t frame = 0; frame < schedule.exited; frame++) {
+        Audio_Tick();
+        game.Step();
+    }
+    char path[4096];
+    LoadSave_ResolveSavePath(path, sizeof path, "qor_save.sav");
+    std::string save = GameProcess_Read(path);
+    game.Stop();
+    return save;
+}
+
+// A save without its play time, the one value a run's wall clock sets.
+std::string WithoutPlaytime(const std::string& save)
+{
+    std::string kept;
+    std::istringstream lines(save);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("Playtime=", 0) != 0)
+            kept += line + "\n";
+    return kept;
 }
 
 // The save-area files (name, bytes) of a HOME.
@@ -266,14 +278,25 @@ TEST(PlayThroughProcess, TheExecutableSavesExitsAndStartsAgainOnItsSave)
     if (!BuiltGameTest::BankIsSilent("audiogroup1.dat")) {
         EXPECT_GT(BuiltGameTest::WavePeak(bundle.File("out.wav"), 0), 1000) << "the shots are heard";
     }
+    // The same schedule in-process, twice, leaves the same save but for the play time.
+    std::string inProcess = SaveOfInProcessRun(schedule);
+    EXPECT_EQ(WithoutPlaytime(inProcess), WithoutPlaytime(save)) << "in-process and executable";
+    EXPECT_EQ(WithoutPlaytime(SaveOfInProcessRun(schedule)), WithoutPlaytime(inProcess)) << "in-process, repeated";
 
-    // 8. Started again without input it goes straight to the play room on its trusted save, and a close
-    // request ends it leaving the save area as it was.
+    // 8. Started again without input it goes straight to the play room on its trusted save and shows the
+    // phone; a close request ends it leaving the save area as it was. It plays at a player's pace then,
+    // and its window is read a few times while it runs.
     auto before = SaveArea(saveDir);
+    bundle.SetEnv("VANTREL_FRAME_WAIT", "1");
     pid_t game = bundle.Start({});
     ASSERT_GT(game, 0);
     bool valid = GameProcess_WaitForOutput(bundle, "SAVEVALID: 1");
     bool running = GameProcess_WaitForOutput(bundle, "Entering main loop.");
+    std::vector<GameProcessImage> shown;
+    for (int grab = 0; running && whole && grab < 8; grab++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        shown.push_back(GameProcess_Grab("VANTREL", bundle.File("restart.ppm")));
+    }
     int sent = running ? GameProcess_Close("VANTREL") : -1;
     if (sent != 0)
         kill(game, SIGKILL);
@@ -283,6 +306,48 @@ TEST(PlayThroughProcess, TheExecutableSavesExitsAndStartsAgainOnItsSave)
     EXPECT_EQ(again.status, 0) << again.out << again.err;
     EXPECT_EQ(GameProcess_Faults(again), "") << again.out << again.err;
     EXPECT_EQ(SaveArea(saveDir), before) << "the close leaves the save pair byte-identical";
+    if (!whole)
+        return;
+
+    // What the phone's place must show: the same save started in-process, whose play room holds the
+    // phone the controller makes for the owned SIM card. Once the window had drawn, a read shows it.
+    GameHarness reference;
+    reference.SeedHome(before);
+    reference.UseBuiltGame(VANTREL_BUILT_GAME_ASSETS);
+    reference.UseWindow();
+    ASSERT_TRUE(reference.Start()) << reference.Output();
+    reference.Step(60);
+    EXPECT_EQ(g_RunCommand.room, 7) << "the save opens the play room";
+    CInstance* phone = GameHarness::FirstInstanceOf(OBJ_PHONE_PLAY);
+    EXPECT_NE(phone, nullptr);
+    if (phone) {
+        EXPECT_EQ(reference.InstanceReal(phone, "x"), 513);
+        EXPECT_EQ(reference.InstanceReal(phone, "y"), 605);
+    }
+    constexpr int32_t AREA_X = 513 - 40, AREA_Y = 605 - 56, AREA_W = 80, AREA_H = 112;
+    std::vector<uint32_t> expected = GameHarness::WindowPixels(AREA_X, AREA_Y, AREA_W, AREA_H);
+    // The area is the phone's: hidden, it reads otherwise.
+    if (phone) {
+        RValue hidden = Real(0);
+        Variable_SetOnObject(reinterpret_cast<ZyObjectBase*>(phone), reference.VariableId("visible"), ARRAY_INDEX_NONE,
+                             &hidden);
+        reference.Step(1);
+        std::vector<uint32_t> without = GameHarness::WindowPixels(AREA_X, AREA_Y, AREA_W, AREA_H);
+        size_t differing = 0;
+        for (size_t i = 0; i < without.size() && i < expected.size(); i++)
+            differing += without[i] != expected[i];
+        EXPECT_GT(differing * 8, expected.size()) << "the phone covers its area: " << differing;
+    }
+    reference.Stop();
+    size_t best = 0;
+    for (const GameProcessImage& image : shown) {
+        EXPECT_EQ(image.width, 1024);
+        EXPECT_EQ(image.height, 768);
+        best = std::max(best, image.Matching(AREA_X, AREA_Y, AREA_W, AREA_H, expected, 24));
+    }
+    // The phone covers about a fifth of the area: without it at most four in five could match.
+    EXPECT_GT(best * 20, size_t(AREA_W * AREA_H) * 19)
+        << "the window shows the phone: at best " << best << " of " << AREA_W * AREA_H << " pixels match";
 }
 
 } // namespace
