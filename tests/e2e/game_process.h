@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -38,6 +39,23 @@ inline void GameProcess_Prepare(Bundle& bundle, const std::string& assets)
         << bundle.File("out.wav") << "\n";
     bundle.SetEnv("ALSOFT_CONF", bundle.File("alsoft.conf"));
     bundle.SetEnv("VANTREL_FRAME_WAIT", "0");
+}
+
+// The loudest sample of the wave writer's output (48 kHz, stereo, 16 bits, as GameProcess_Prepare
+// asks) within its first `seconds`; -1 when the file holds no sound data.
+inline int GameProcess_WavePeakWithin(const std::string& path, double seconds)
+{
+    std::string bytes = GameProcess_Read(path);
+    size_t data = bytes.find("data");
+    if (data == std::string::npos || data + 8 >= bytes.size())
+        return -1;
+    size_t end = std::min(bytes.size(), data + 8 + size_t(seconds * 48000) * 4);
+    int peak = 0;
+    for (size_t at = data + 8; at + 1 < end; at += 2) {
+        int sample = int16_t(uint16_t(uint8_t(bytes[at])) | uint16_t(uint8_t(bytes[at + 1]) << 8));
+        peak = std::max(peak, sample < 0 ? -sample : sample);
+    }
+    return peak;
 }
 
 // Waits for a started game at most `seconds` (the whole schedule outlasts the bundle's own wait), then

@@ -117,7 +117,9 @@ TEST_F(PlayThrough, InProcessFromTheFirstShotToTheMenusExit)
     EXPECT_EQ(m_game.InstanceReal(enemy, "max_hp"), 15);
     EXPECT_TRUE(Called("draw_text", "\"Lv. 1 ???\"")) << "the enemy's level";
     EXPECT_TRUE(Called("draw_text", "\"15 / 15\"")) << "its hit points";
-    EXPECT_FALSE(Called("audio_play_sound", "0")) << "nothing heard before the first shot";
+    EXPECT_FALSE(std::any_of(GameHarness::Calls().begin(), GameHarness::Calls().end(),
+                             [](const GameHarnessCall& c) { return c.name == "audio_play_sound"; }))
+        << "nothing heard before the first shot";
 
     // 2. Manual shots lower its hit points with damage numbers and the shot's sound; its defeat opens the play room.
     GameHarness::Calls().clear();
@@ -275,6 +277,8 @@ TEST(PlayThroughProcess, TheExecutableSavesExitsAndStartsAgainOnItsSave)
         EXPECT_EQ(IniValue(save, "Upgrades", "Cellphone"), "\"1.000000\"") << save;
         EXPECT_EQ(IniValue(save, "VODI Stats", "Vure Rank"), "\"1.000000\"") << save;
     }
+    // Nothing is heard as the opening room starts (its first 30 steps take no input), and the shots are.
+    EXPECT_EQ(GameProcess_WavePeakWithin(bundle.File("out.wav"), 0.1), 0) << "the start is silent";
     if (!BuiltGameTest::BankIsSilent("audiogroup1.dat")) {
         EXPECT_GT(BuiltGameTest::WavePeak(bundle.File("out.wav"), 0), 1000) << "the shots are heard";
     }
