@@ -1,7 +1,8 @@
 // The play-through: one schedule of input frames takes a new player from the opening enemy to level
 // 10 in the play room, the SIM card, the companion's first call, a manual save and the menu's exit;
 // run in-process through the harness (values and log lines by name) and as the real executable (exit
-// status, files, sound, log), then started again on its save.
+// status, files, sound, debug output), then started again on its save, whose window is read. Every run
+// of the schedule leaves the same save but for its play time.
 #include "built_game_fixture.h"
 
 #include <algorithm>
@@ -233,6 +234,20 @@ std::string WithoutPlaytime(const std::string& save)
     return kept;
 }
 
+// Plays the schedule with the executable of a prepared bundle from a new game to its end.
+RunResult PlayExecutable(Bundle& bundle, const PlaySchedule& schedule)
+{
+    GameProcess_Prepare(bundle, VANTREL_BUILT_GAME_ASSETS);
+    std::vector<uint8_t> records = GameHarness_PlaybackRecords(schedule.frames);
+    std::ofstream(bundle.File("input.rec"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(records.data()), std::streamsize(records.size()));
+    auto started = std::chrono::steady_clock::now();
+    RunResult r = GameProcess_Wait(bundle, bundle.Start({"-playback", bundle.File("input.rec")}), 400);
+    std::printf("the executable played %zu frames in %.1f s\n", schedule.frames.size(),
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    return r;
+}
+
 // The save-area files (name, bytes) of a HOME.
 std::vector<std::pair<std::string, std::string>> SaveArea(const std::string& dir)
 {
@@ -256,18 +271,14 @@ TEST(PlayThroughProcess, TheExecutableSavesExitsAndStartsAgainOnItsSave)
 #endif
     PlaySchedule schedule = PlaySchedule_Make(!whole);
     Bundle bundle(VANTREL_EXECUTABLE);
-    GameProcess_Prepare(bundle, VANTREL_BUILT_GAME_ASSETS);
-    std::vector<uint8_t> records = GameHarness_PlaybackRecords(schedule.frames);
-    std::ofstream(bundle.File("input.rec"), std::ios::binary)
-        .write(reinterpret_cast<const char*>(records.data()), std::streamsize(records.size()));
 
     // 1 to 7: played from the schedule to the menu's exit.
-    auto started = std::chrono::steady_clock::now();
-    RunResult r = GameProcess_Wait(bundle, bundle.Start({"-playback", bundle.File("input.rec")}), 400);
-    std::printf("the executable played %zu frames in %.1f s\n", schedule.frames.size(),
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    RunResult r = PlayExecutable(bundle, schedule);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(GameProcess_Faults(r), "") << r.out << r.err;
+    // Its debug console: the main loop was reached and no save failed.
+    EXPECT_NE(r.out.find("Entering main loop."), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("SAVE FAILED"), std::string::npos) << r.out;
     std::string saveDir = bundle.File("home/.config/VANTREL");
     std::string save = GameProcess_Read(saveDir + "/qor_save.sav");
     std::string level = IniValue(save, "Base Stats", "Plvl");
@@ -286,6 +297,15 @@ TEST(PlayThroughProcess, TheExecutableSavesExitsAndStartsAgainOnItsSave)
     std::string inProcess = SaveOfInProcessRun(schedule);
     EXPECT_EQ(WithoutPlaytime(inProcess), WithoutPlaytime(save)) << "in-process and executable";
     EXPECT_EQ(WithoutPlaytime(SaveOfInProcessRun(schedule)), WithoutPlaytime(inProcess)) << "in-process, repeated";
+    // And the executable again, in a bundle of its own.
+    {
+        Bundle repeat(VANTREL_EXECUTABLE);
+        RunResult again = PlayExecutable(repeat, schedule);
+        EXPECT_EQ(again.status, 0) << again.out << again.err;
+        EXPECT_EQ(WithoutPlaytime(GameProcess_Read(repeat.File("home/.config/VANTREL/qor_save.sav"))),
+                  WithoutPlaytime(save))
+            << "the executable, repeated";
+    }
 
     // 8. Started again without input it goes straight to the play room on its trusted save and shows the
     // phone; a close request ends it leaving the save area as it was. It plays at a player's pace then,
