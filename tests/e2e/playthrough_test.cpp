@@ -106,6 +106,7 @@ TEST_F(PlayThrough, InProcessFromTheFirstShotToTheMenusExit)
     g_ClientWidth = 1024;
     g_ClientHeight = 768;
     GameHarness::WrapBuiltin("draw_text");
+    GameHarness::WrapBuiltin("draw_text_colour");
     GameHarness::WrapBuiltin("audio_play_sound");
     m_game.PlayBack(schedule.frames);
 
@@ -131,6 +132,7 @@ TEST_F(PlayThrough, InProcessFromTheFirstShotToTheMenusExit)
     EXPECT_TRUE(std::any_of(GameHarness::Calls().begin(), GameHarness::Calls().end(),
                             [](const GameHarnessCall& c) { return c.name == "audio_play_sound"; }))
         << "the shot is heard";
+    EXPECT_TRUE(Called("draw_text_colour", "\"-1\"")) << "a damage number shows";
     StepTo(schedule.openingDone);
     EXPECT_EQ(Room(), 7);
     EXPECT_EQ(GameHarness::InstanceCountOf(OBJ_ENEMY_START), 0);
