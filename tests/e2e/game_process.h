@@ -7,12 +7,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/process_bundle.h"
 
@@ -38,6 +41,38 @@ inline void GameProcess_Prepare(Bundle& bundle, const std::string& assets)
     bundle.SetEnv("VANTREL_FRAME_WAIT", "0");
 }
 
+// The loudest sample of the wave writer's output (48 kHz, stereo, 16 bits, as GameProcess_Prepare
+// asks) within its first `seconds`; -1 when the file holds no sound data.
+inline int GameProcess_WavePeakWithin(const std::string& path, double seconds)
+{
+    std::string bytes = GameProcess_Read(path);
+    size_t data = bytes.find("data");
+    if (data == std::string::npos || data + 8 >= bytes.size())
+        return -1;
+    size_t end = std::min(bytes.size(), data + 8 + size_t(seconds * 48000) * 4);
+    int peak = 0;
+    for (size_t at = data + 8; at + 1 < end; at += 2) {
+        int sample = int16_t(uint16_t(uint8_t(bytes[at])) | uint16_t(uint8_t(bytes[at + 1]) << 8));
+        peak = std::max(peak, sample < 0 ? -sample : sample);
+    }
+    return peak;
+}
+
+// Waits for a started game at most `seconds` (the whole schedule outlasts the bundle's own wait), then
+// kills it and fails the test.
+inline RunResult GameProcess_Wait(Bundle& bundle, pid_t pid, int seconds)
+{
+    int status = 0;
+    for (int waited = 0; pid > 0 && waitpid(pid, &status, WNOHANG) == 0; waited++) {
+        if (waited >= seconds * 20) {
+            ADD_FAILURE() << "the game did not end within " << seconds << " s";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return bundle.Wait(pid);
+}
+
 // Waits (at most a minute) until the started game's output holds `text`.
 inline bool GameProcess_WaitForOutput(const Bundle& bundle, const std::string& text)
 {
@@ -59,6 +94,55 @@ inline std::string GameProcess_Faults(const RunResult& r)
             if (text->find(sign) != std::string::npos)
                 faults += std::string(sign) + "\n";
     return faults;
+}
+
+// A window's pixels as read from the X server: width, height and RGB bytes, row by row.
+struct GameProcessImage {
+    int32_t width = 0, height = 0;
+    std::string rgb;
+    // How many pixels of the rectangle (x, y, w, h) are within `tolerance` per channel of the same
+    // pixels of `pixels`, a harness window read (0xAABBGGRR, row by row, w wide).
+    size_t Matching(int32_t x, int32_t y, int32_t w, int32_t h, const std::vector<uint32_t>& pixels, int tolerance) const
+    {
+        size_t n = 0;
+        for (int32_t row = 0; row < h; row++)
+            for (int32_t col = 0; col < w; col++) {
+                if (x + col >= width || y + row >= height || size_t(row * w + col) >= pixels.size())
+                    continue;
+                const unsigned char* at = reinterpret_cast<const unsigned char*>(rgb.data()) +
+                                          3 * (size_t(y + row) * size_t(width) + size_t(x + col));
+                uint32_t p = pixels[size_t(row * w + col)];
+                bool near = true;
+                for (int c = 0; c < 3; c++)
+                    near = near && std::abs(int(at[c]) - int((p >> (8 * c)) & 0xff)) <= tolerance;
+                n += near;
+            }
+        return n;
+    }
+};
+
+// Reads the window titled `title` through the grab program; an empty image when that failed.
+inline GameProcessImage GameProcess_Grab(const char* title, const std::string& file)
+{
+    GameProcessImage image;
+    pid_t child = fork();
+    if (child == 0) {
+        execl(VANTREL_WINDOW_GRAB, "window_grab", title, file.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return image;
+    std::string ppm = GameProcess_Read(file);
+    std::istringstream header(ppm);
+    std::string magic;
+    int maxValue = 0;
+    header >> magic >> image.width >> image.height >> maxValue;
+    size_t start = size_t(header.tellg()) + 1;
+    if (magic != "P6" || maxValue != 255 || ppm.size() < start + 3 * size_t(image.width) * size_t(image.height))
+        return GameProcessImage{};
+    image.rgb = ppm.substr(start);
+    return image;
 }
 
 // Runs the close-request program for the top-level window titled `title`; its exit status.

@@ -48,7 +48,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "game_screenshot: the game did not start\n%s", game.Output().c_str());
         return 1;
     }
-    // The play room's shots of the schedule, a manual shot every fourth step.
+    // The play room's first shots of the schedule, a manual shot every other step.
     PlaySchedule schedule = PlaySchedule_Make();
     std::vector<GamePlaybackFrame> shots(schedule.frames.begin() + long(schedule.openingDone),
                                          schedule.frames.begin() + long(schedule.openingDone) + PLAY_STEPS);
