@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/window_close.h"
+
 namespace {
 
 int IgnoreXError(Display*, XErrorEvent*)
@@ -17,25 +19,14 @@ int IgnoreXError(Display*, XErrorEvent*)
     return 0;
 }
 
+// The first window with the title, waiting up to a minute for it to appear.
 Window FindTitled(Display* display, const std::string& title)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
-        Window root, parent, *children = nullptr, found = 0;
-        unsigned int count = 0;
-        XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
-        for (unsigned int i = 0; i < count && found == 0; i++) {
-            char* name = nullptr;
-            if (XFetchName(display, children[i], &name) && name != nullptr) {
-                if (title == name)
-                    found = children[i];
-                XFree(name);
-            }
-        }
-        if (children != nullptr)
-            XFree(children);
-        if (found != 0)
-            return found;
+        std::vector<unsigned long> found = WindowClose_FindTitled(display, title);
+        if (!found.empty())
+            return Window(found.front());
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return 0;
