@@ -19,6 +19,7 @@
 #include "room/room.h"
 #include "room/room_table.h"
 #include "runner/command_line.h"
+#include "runner/frame_shots.h"
 #include "runner/game_header.h"
 #include "runner/process_entry.h"
 #include "runner/room_switch.h"
@@ -178,6 +179,7 @@ int32_t Run_Tick()
     DoAStep();
     if (g_Profiler.initialised)
         Profiler_EndStep();
+    FrameShots_AfterStep();
     Graphics_EndScene(g_PendingRoomChange < 0 && g_RunCommand.drawEventsEnabled);
     if (!Run_ApplyPendingRoomCode())
         return RUN_DEFAULT_SPEED;

@@ -29,6 +29,7 @@
 #include "physics/physics_assert.h"
 #include "runner/pending_instances.h"
 #include "runner/process_entry.h"
+#include "runner/frame_shots.h"
 #include "runner/frame_tick.h"
 #include "runner/run_state.h"
 #include "runner/room_switch.h"
@@ -59,6 +60,7 @@ bool Runner_EarlyInit()
     Draw_InitCirclePrecision();
     Physics_InitAssertHandler();
     Run_ReadFrameWaitSwitch();
+    FrameShots_ReadSwitch();
     try {
         Code_Constant_RegisterBuiltins();
         View_InitTable();

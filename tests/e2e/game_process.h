@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "gpu/png_decode.h"
 #include "support/process_bundle.h"
 
 inline std::string GameProcess_Read(const std::string& path)
@@ -100,6 +101,35 @@ inline std::string GameProcess_Faults(const RunResult& r)
 struct GameProcessImage {
     int32_t width = 0, height = 0;
     std::string rgb;
+    // The pixels of the rectangle (x, y, w, h) inside the image for which test(r, g, b) holds.
+    template <class Test>
+    size_t Count(int32_t x, int32_t y, int32_t w, int32_t h, Test test) const
+    {
+        size_t n = 0;
+        for (int32_t row = std::max(y, 0); row < std::min(y + h, height); row++)
+            for (int32_t col = std::max(x, 0); col < std::min(x + w, width); col++) {
+                const unsigned char* at =
+                    reinterpret_cast<const unsigned char*>(rgb.data()) + 3 * (size_t(row) * size_t(width) + size_t(col));
+                n += test(int(at[0]), int(at[1]), int(at[2]));
+            }
+        return n;
+    }
+    // How many pixels of the rectangle differ from the other image's by more than `tolerance` in a channel.
+    size_t Differing(const GameProcessImage& other, int32_t x, int32_t y, int32_t w, int32_t h, int tolerance) const
+    {
+        if (other.width != width || other.height != height)
+            return size_t(std::max(w, 0)) * size_t(std::max(h, 0));
+        size_t n = 0;
+        for (int32_t row = std::max(y, 0); row < std::min(y + h, height); row++)
+            for (int32_t col = std::max(x, 0); col < std::min(x + w, width); col++) {
+                size_t at = 3 * (size_t(row) * size_t(width) + size_t(col));
+                bool far = false;
+                for (int c = 0; c < 3; c++)
+                    far = far || std::abs(int(uint8_t(rgb[at + c])) - int(uint8_t(other.rgb[at + c]))) > tolerance;
+                n += far;
+            }
+        return n;
+    }
     // How many pixels of the rectangle (x, y, w, h) are within `tolerance` per channel of the same
     // pixels of `pixels`, a harness window read (0xAABBGGRR, row by row, w wide).
     size_t Matching(int32_t x, int32_t y, int32_t w, int32_t h, const std::vector<uint32_t>& pixels, int tolerance) const
@@ -142,6 +172,27 @@ inline GameProcessImage GameProcess_Grab(const char* title, const std::string& f
     if (magic != "P6" || maxValue != 255 || ppm.size() < start + 3 * size_t(image.width) * size_t(image.height))
         return GameProcessImage{};
     image.rgb = ppm.substr(start);
+    return image;
+}
+
+// A PNG the executable wrote of one of its frames (VANTREL_FRAME_SHOTS), as an image; empty when the
+// file is missing or unreadable.
+inline GameProcessImage GameProcess_ReadShot(const std::string& file)
+{
+    GameProcessImage image;
+    std::string png = GameProcess_Read(file);
+    int32_t width = -1, height = -1;
+    const uint8_t* texels = png.empty() ? nullptr
+                                        : PNG_Decode(reinterpret_cast<const uint8_t*>(png.data()),
+                                                     int64_t(png.size()), &width, &height, false);
+    if (texels && width > 0 && height > 0) {
+        image.width = width;
+        image.height = height;
+        image.rgb.reserve(size_t(width) * size_t(height) * 3);
+        for (size_t i = 0; i < size_t(width) * size_t(height); i++)
+            image.rgb.append(reinterpret_cast<const char*>(texels + 4 * i), 3);
+    }
+    PNG_FreeDecoded();
     return image;
 }
 

@@ -236,10 +236,32 @@ std::string WithoutPlaytime(const std::string& save)
     return kept;
 }
 
-// Plays the schedule with the executable of a prepared bundle from a new game to its end.
+// The frames the executable pictures as it plays: the opening room's first frames, the play room just
+// after the SIM card was bought, and the menu's save.
+struct Shots {
+    GameProcessImage opening, bought, saved;
+};
+
+std::string ShotsSwitch(Bundle& bundle, const PlaySchedule& schedule)
+{
+    std::string text = std::to_string(schedule.openingShown) + ":" + bundle.File("opening.png");
+    if (schedule.bought > 0)
+        text += "," + std::to_string(schedule.bought + 2) + ":" + bundle.File("bought.png");
+    return text + "," + std::to_string(schedule.saved) + ":" + bundle.File("saved.png");
+}
+
+Shots ReadShots(Bundle& bundle)
+{
+    return {GameProcess_ReadShot(bundle.File("opening.png")), GameProcess_ReadShot(bundle.File("bought.png")),
+            GameProcess_ReadShot(bundle.File("saved.png"))};
+}
+
+// Plays the schedule with the executable of a prepared bundle from a new game to its end, picturing
+// the checkpoints' frames.
 RunResult PlayExecutable(Bundle& bundle, const PlaySchedule& schedule)
 {
     GameProcess_Prepare(bundle, VANTREL_BUILT_GAME_ASSETS);
+    bundle.SetEnv("VANTREL_FRAME_SHOTS", ShotsSwitch(bundle, schedule));
     std::vector<uint8_t> records = GameHarness_PlaybackRecords(schedule.frames);
     std::ofstream(bundle.File("input.rec"), std::ios::binary)
         .write(reinterpret_cast<const char*>(records.data()), std::streamsize(records.size()));
@@ -290,6 +312,26 @@ TEST(PlayThroughProcess, TheExecutableSavesExitsAndStartsAgainOnItsSave)
         EXPECT_EQ(IniValue(save, "Upgrades", "Cellphone"), "\"1.000000\"") << save;
         EXPECT_EQ(IniValue(save, "VODI Stats", "Vure Rank"), "\"1.000000\"") << save;
     }
+    // The pictures of the checkpoints: the opening enemy's full green bar with its level above its left
+    // end and its hit points after its right end; the phone drawn at (513, 605) once the card is bought.
+    Shots shots = ReadShots(bundle);
+    ASSERT_EQ(shots.opening.width, 1024) << "the opening frame was pictured";
+    ASSERT_EQ(shots.opening.height, 768);
+    auto green = [](int r, int g, int b) { return g > 90 && r < 70 && b < 70; };
+    auto bright = [](int r, int g, int b) { return r > 170 && g > 170 && b > 170; };
+    EXPECT_GT(shots.opening.Count(466, 82, 96, 12, green) * 10, size_t(96 * 12) * 9) << "a full green bar";
+    EXPECT_GT(shots.opening.Count(574, 82, 60, 16, bright), 20u) << "\"15 / 15\" after the bar";
+    EXPECT_GT(shots.opening.Count(464, 60, 60, 16, bright), 20u) << "the level above the bar";
+    EXPECT_EQ(shots.opening.Count(380, 60, 80, 40, bright), 0u) << "nothing of either text left of the bar";
+    if (whole) {
+        ASSERT_EQ(shots.bought.width, 1024) << "the purchase was pictured";
+        constexpr int32_t PHONE_X = 513 - 40, PHONE_Y = 605 - 56, PHONE_W = 80, PHONE_H = 112;
+        EXPECT_GT(shots.bought.Differing(shots.opening, PHONE_X, PHONE_Y, PHONE_W, PHONE_H, 24) * 8,
+                  size_t(PHONE_W * PHONE_H))
+            << "the phone covers its place";
+        EXPECT_GT(shots.bought.Count(PHONE_X, PHONE_Y, PHONE_W, PHONE_H, bright), 200u) << "its light body";
+    }
+    ASSERT_EQ(shots.saved.width, 1024) << "the save was pictured";
     // Nothing is heard as the opening room starts (its first 30 steps take no input), and the shots are.
     EXPECT_EQ(GameProcess_WavePeakWithin(bundle.File("out.wav"), 0.1), 0) << "the start is silent";
     if (!BuiltGameTest::BankIsSilent("audiogroup1.dat")) {
@@ -307,6 +349,22 @@ TEST(PlayThroughProcess, TheExecutableSavesExitsAndStartsAgainOnItsSave)
         EXPECT_EQ(WithoutPlaytime(GameProcess_Read(repeat.File("home/.config/VANTREL/qor_save.sav"))),
                   WithoutPlaytime(save))
             << "the executable, repeated";
+        // Its pictures are the first run's but for the sidebar's clock and date (and the screen effect's
+        // faint noise, within the tolerance).
+        Shots repeated = ReadShots(repeat);
+        const std::pair<const char*, std::pair<const GameProcessImage*, const GameProcessImage*>> pairs[] = {
+            {"opening", {&shots.opening, &repeated.opening}},
+            {"bought", {&shots.bought, &repeated.bought}},
+            {"saved", {&shots.saved, &repeated.saved}}};
+        for (const auto& [name, images] : pairs) {
+            const GameProcessImage& first = *images.first;
+            const GameProcessImage& second = *images.second;
+            if (first.width == 0)
+                continue;
+            size_t differing = first.Differing(second, 0, 0, 1024, 768, 24) -
+                               first.Differing(second, 0, 95, 290, 55, 24);
+            EXPECT_EQ(differing, 0u) << name << ": pixels outside the clock and date differ";
+        }
     }
 
     // 8. Started again without input it goes straight to the play room on its trusted save and shows the

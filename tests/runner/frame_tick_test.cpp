@@ -3,9 +3,13 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/run_switches.h"
 #include "platform/frame_timer.h"
+#include "runner/frame_shots.h"
 #include "runner/frame_tick.h"
 
 namespace {
@@ -131,6 +135,44 @@ TEST_F(FrameTick, ThePendingRoomCodeAtTheEndOfAFrame)
     }
     g_PendingRoomChange = ROOM_CHANGE_NONE;
     g_RunCommand.running = false;
+}
+
+} // namespace
+
+namespace {
+
+// The test switch naming frames to picture: well-formed entries are kept in order, anything else is
+// skipped without disturbing its neighbours, and no more than the table holds are taken.
+TEST(FrameShots, TheSwitchKeepsWellFormedEntriesOnly)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::pair<int64_t, std::string>> kept;
+    } cases[] = {
+        {nullptr, {}},
+        {"", {}},
+        {"30:/tmp/a.png", {{30, "/tmp/a.png"}}},
+        {"0:a.png,1200:/x/b c.png", {{0, "a.png"}, {1200, "/x/b c.png"}}},
+        {"x:a.png,-4:b.png,:c.png,5:,7,8:d.png", {{8, "d.png"}}},
+        {"9:e.png,,10:f.png", {{9, "e.png"}, {10, "f.png"}}},
+        {"1:a:b.png", {{1, "a:b.png"}}},
+        {"9999999999999:big.png", {}},
+    };
+    for (const Case& c : cases) {
+        FrameShot shots[FRAME_SHOTS_MAX];
+        int32_t count = FrameShots_Parse(c.text, shots, FRAME_SHOTS_MAX);
+        std::vector<std::pair<int64_t, std::string>> kept;
+        for (int32_t i = 0; i < count; i++)
+            kept.emplace_back(shots[i].step, shots[i].path);
+        EXPECT_EQ(kept, c.kept) << (c.text ? c.text : "(none)");
+    }
+    std::string many, tooLong = "1:" + std::string(FRAME_SHOTS_PATH_SIZE, 'p');
+    for (int i = 0; i < FRAME_SHOTS_MAX + 4; i++)
+        many += std::to_string(i) + ":f" + std::to_string(i) + ".png,";
+    FrameShot shots[FRAME_SHOTS_MAX];
+    EXPECT_EQ(FrameShots_Parse(many.c_str(), shots, FRAME_SHOTS_MAX), FRAME_SHOTS_MAX);
+    EXPECT_STREQ(shots[FRAME_SHOTS_MAX - 1].path, ("f" + std::to_string(FRAME_SHOTS_MAX - 1) + ".png").c_str());
+    EXPECT_EQ(FrameShots_Parse(tooLong.c_str(), shots, FRAME_SHOTS_MAX), 0) << "a path that does not fit";
 }
 
 } // namespace

@@ -91,7 +91,7 @@ std::vector<RoomCase> RoomCases()
         {2, "rm_epilogue", {crt, inst, menu, text}, epilogue(false)},
         {3, "rm_opening", {crt, back, inst},
             {{kCrt, 0, 0, "CRT"}, {"enemy_spawn", 518, 130, "Instances"}, {"oDMG_POP_V2", 0, 0, "Instances"},
-                {"oEnemy_start", 518, 130, "Instances"}, {"oShip_start", 518, 420, "Instances"}}},
+                {"oShip_start", 518, 420, "Instances"}, {"oEnemy_start", 518, 130, "Instances"}}},
         {4, "rm_post_results", {crt, inst, menu, text}, epilogue(true)},
         {5, "init", {inst}, {{"oGame", 0, 0, "Instances"}, {"oMusic", 0, 0, "Instances"}, {"oCamera", 0, 0, "Instances"}}},
         {6, "rm_dialogue_demo", {crt, inst, text},
