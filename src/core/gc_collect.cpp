@@ -151,7 +151,12 @@ static void Collect_Statistics(int32_t g, int32_t count, int64_t start)
     GCGeneration& gen = g_GCGenerations[g];
     int32_t touched = g_GCState.touched;
     int32_t collected = gen.collected;
-    if (gen.lastFrame == -1) {
+    // A first collection that touched nothing (an empty generation after a room start) is no baseline:
+    // the choice of the next target reads a zero baseline as "collect generation 0 again", and as long
+    // as only generation 0 runs the baseline is never taken again, so objects that its remembered set
+    // still holds (dropped roots) would never be reclaimed. The next collection that touches something
+    // measures it.
+    if (gen.lastFrame == -1 || gen.baselineTouched == 0) {
         gen.baselineTouched = touched;
         gen.baselineCollected = collected;
     }

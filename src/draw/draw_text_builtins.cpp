@@ -45,7 +45,7 @@ char* Builtin_Text(const RValue* args, int index, char (&small)[SHORT_TEXT])
 void Builtin_TextDone(char* text, const char* small)
 {
     if (text != small)
-        Builtin_TextDone(text, small);
+        MemoryManager::Free(text);
 }
 
 char* Builtin_CopyText(const char* text)

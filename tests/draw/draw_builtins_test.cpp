@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/memory_manager.h"
 #include "core/object_base.h"
 #include "core/run_switches.h"
 #include "draw/draw_colour.h"
@@ -132,6 +133,44 @@ TEST_F(DrawBuiltinsTest, TextOfAnyValueAndAlignments)
     RValue width;
     Call("string_width_ext", {V_String("ab cd"), V_Real(-1), V_Real(30)}, nullptr, &width);
     EXPECT_EQ(width.real, 20);
+}
+
+// A text that does not fit the short copy on the stack (a long string, or any value that is not a
+// string) gets a buffer of its own, which every builtin of the family gives back once drawn.
+TEST_F(DrawBuiltinsTest, TextBuffersAreGivenBackOnceDrawn)
+{
+    const std::string longText(600, 'x');
+    struct Row {
+        const char* name;
+        int argc; // the text is the third argument; the rest are numbers
+    };
+    const Row rows[] = {
+        {"draw_text", 3},
+        {"draw_text_ext", 5},
+        {"draw_text_transformed", 6},
+        {"draw_text_ext_transformed", 8},
+        {"draw_text_colour", 8},
+        {"draw_text_transformed_colour", 11},
+        {"draw_text_ext_colour", 10},
+        {"draw_text_ext_transformed_colour", 13},
+    };
+    for (const Row& row : rows) {
+        for (bool number : {false, true}) {
+            auto draw = [&] {
+                std::vector<RValue> args(size_t(row.argc), V_Real(1));
+                args[2] = number ? V_Real(2.5) : V_String(longText.c_str());
+                EXPECT_EQ(Call(row.name, std::move(args)), "<none>") << row.name;
+                Graphics_ResetBatch();
+            };
+            draw(); // whatever the first call sets up once
+            MemoryStats before = MemoryManager::GetStats();
+            for (int i = 0; i < 20; i++)
+                draw();
+            MemoryStats after = MemoryManager::GetStats();
+            EXPECT_EQ(after.blockCount, before.blockCount) << row.name << (number ? " (a number)" : " (a long string)");
+            EXPECT_EQ(after.bytesInUse, before.bytesInUse) << row.name << (number ? " (a number)" : " (a long string)");
+        }
+    }
 }
 
 TEST_F(DrawBuiltinsTest, NegativeFramesComeFromTheInstance)

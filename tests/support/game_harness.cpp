@@ -102,6 +102,8 @@ struct HarnessState {
     std::string savedHome;
     bool hadHome = false;
     CDialogWindow* dialog = nullptr; // the window's dialog, set aside while a game runs in it
+    bool sizeSet = false;            // a windowless run took the header's window size
+    int32_t savedSize[4] = {};       // the window and client sizes from before it
 };
 HarnessState s_state;
 
@@ -466,6 +468,13 @@ bool GameHarness::Start()
         g_Window.dialog = nullptr;
         Graphics_BeginScene();
         Particle_CreateTextures();
+    } else {
+        // Without a window the game still maps mouse positions as in the header's window.
+        s_state.sizeSet = true;
+        s_state.savedSize[0] = g_WindowWidth, s_state.savedSize[1] = g_WindowHeight;
+        s_state.savedSize[2] = g_ClientWidth, s_state.savedSize[3] = g_ClientHeight;
+        g_WindowWidth = g_ClientWidth = g_GameHeader.windowWidth;
+        g_WindowHeight = g_ClientHeight = g_GameHeader.windowHeight;
     }
     if (m_beforeLoad)
         m_beforeLoad();
@@ -498,6 +507,11 @@ void GameHarness::Stop()
     if (s_state.dialog) {
         g_Window.dialog = s_state.dialog;
         s_state.dialog = nullptr;
+    }
+    if (s_state.sizeSet) {
+        g_WindowWidth = s_state.savedSize[0], g_WindowHeight = s_state.savedSize[1];
+        g_ClientWidth = s_state.savedSize[2], g_ClientHeight = s_state.savedSize[3];
+        s_state.sizeSet = false;
     }
     for (WrapSlot& slot : s_wraps)
         slot = WrapSlot{};
