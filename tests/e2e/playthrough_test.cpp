@@ -12,7 +12,6 @@
 #include "game_process.h"
 #include "playthrough_schedule.h"
 #include "platform/load_save.h"
-#include "platform/window.h"
 #include "runner/run_state.h"
 
 namespace {
@@ -102,9 +101,6 @@ TEST_F(PlayThrough, InProcessFromTheFirstShotToTheMenusExit)
 {
     PlaySchedule schedule = PlaySchedule_Make();
     ASSERT_TRUE(Start()) << m_game.Output();
-    // Without a window the mouse's positions land where the player points on the game's own size.
-    g_ClientWidth = 1024;
-    g_ClientHeight = 768;
     GameHarness::WrapBuiltin("draw_text");
     GameHarness::WrapBuiltin("draw_text_colour");
     GameHarness::WrapBuiltin("audio_play_sound");
@@ -211,8 +207,6 @@ std::string SaveOfInProcessRun(const PlaySchedule& schedule)
     game.UseBuiltGame(VANTREL_BUILT_GAME_ASSETS);
     if (!game.Start())
         return "not started:\n" + game.Output();
-    g_ClientWidth = 1024;
-    g_ClientHeight = 768;
     game.PlayBack(schedule.frames);
     for (size_t frame = 0; frame < schedule.exited; frame++) {
         Audio_Tick();
