@@ -13,6 +13,7 @@
 
 #include <vector>
 
+#include "core/memory_manager.h"
 #include "play_room_scene.h"
 #include "ratio_reporter.h"
 #include "script/event.h"
@@ -162,6 +163,7 @@ void BM_CombatFrame(benchmark::State& state)
                               GameHarness::InstanceCountOf(OBJECT_GRENADE);
     state.counters["slashes"] = GameHarness::InstanceCountOf(OBJECT_STARSLASH);
     state.counters["damage_numbers"] = PlayRoom_ListedNumbers(room.harness, PLAY_OBJECT_DAMAGE_LIST);
+    state.counters["heap_mb"] = double(MemoryManager::GetStats().bytesInUse) / 1e6;
 }
 BENCHMARK(BM_CombatFrame)->Iterations(FRAMES);
 
@@ -170,6 +172,7 @@ void BM_IdleFrame(benchmark::State& state)
     Room& room = TheRoom();
     room.MakeIdle();
     Frames(state, room, [&room] { room.KeepEnemyStanding(); });
+    state.counters["heap_mb"] = double(MemoryManager::GetStats().bytesInUse) / 1e6;
 }
 BENCHMARK(BM_IdleFrame)->Iterations(FRAMES);
 

@@ -1,73 +1,34 @@
 // One whole main-loop pass of the play room at its busiest, as a player runs it: window events, the tick
 // (audio tick, step, drawing, the screen effect) and the buffer swap, timing wait off. The game starts
-// in-process on the built game data from a save at level 50 with every ability at level 20, companion
-// rank 9 and the phone owned; ten log lines stay shown and a manual shot goes off every other step.
-// The main thread's CPU time per pass is set against the frame budget of 16,667 µs (60 steps a second).
+// in-process on the built game data from the play room's save (level 50, every ability at level 20,
+// companion rank 9, the phone owned); ten log lines stay shown and a manual shot goes off every other
+// step. The main thread's CPU time per pass is set against the frame budget of 16,667 µs (60 steps a
+// second); what Mesa's rendering threads spend beside it shows in the process CPU time.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "play_room_scene.h"
 #include "ratio_reporter.h"
 
-#include "core/rvalue.h"
-#include "core/string_record.h"
 #include "gpu/batch.h"
 #include "gpu/graphics.h"
-#include "instance/instance.h"
 #include "platform/window.h"
-#include "runner/frame_tick.h"
 #include "runner/window_events.h"
-#include "script/builtin_call.h"
-#include "script/builtin_table.h"
-#include "script/globals.h"
-#include "script/variable_access.h"
-#include "support/game_harness.h"
 
 namespace {
 
 constexpr int32_t OBJECT_CONSOLE = 66, KEY_SPACE = 32;
 constexpr int WARM_UP_FRAMES = 600, MEASURED_FRAMES = 3000;
 
-// The save the game opens room 7 with; autosave off so no pass writes files.
-const char kSave[] =
-    "[Base Stats]\nPlvl=\"50.000000\"\nAP=\"500.000000\"\nSP=\"500.000000\"\n"
-    "[VODI Stats]\nVure Rank=\"9.000000\"\nGrounding=\"10.000000\"\nGrounding_Max=\"20.000000\"\n"
-    "Adamant=\"10.000000\"\nAdmant_Max=\"20.000000\"\nTherapeutic=\"10.000000\"\nTherapeutic_Max=\"20.000000\"\n"
-    "Optimism=\"10.000000\"\nOptimism_Max=\"20.000000\"\n"
-    "[Abilities]\nAutofire=\"20.000000\"\nTurret_L=\"20.000000\"\nTurret_R=\"20.000000\"\n"
-    "Support_Strike=\"20.000000\"\nConjured_Sword=\"20.000000\"\nGrenade_Launcher=\"20.000000\"\n"
-    "Laser_Beam=\"20.000000\"\nBlackhole_Launcher=\"20.000000\"\n"
-    "[Upgrades]\nCellphone=\"1.000000\"\nAuto_Fire_ROF=\"20.000000\"\nImprove_ROF=\"20.000000\"\n"
-    "Damage_Booster=\"20.000000\"\n"
-    "[Options]\nAuto_Saves=\"0.000000\"\nManual_Key=\"32.000000\"\n";
-
-double ProcessCpuSeconds()
+double CpuSeconds(clockid_t clock)
 {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-double BuiltinReal(const char* name, double argument)
-{
-    int32_t index = -1;
-    if (!Code_Function_Find(name, &index))
-        return -1;
-    RValue value{};
-    value.kind = VALUE_REAL;
-    value.real = argument;
-    RValue* args[1] = {&value};
-    RValue result{};
-    result.kind = VALUE_UNDEFINED;
-    CInstance* global = reinterpret_cast<CInstance*>(g_GlobalObject);
-    CallBuiltinByIndex(global, global, result, 1, index, args);
-    double x = result.kind == VALUE_REAL ? result.real : -1;
-    RValue_Release(&result);
-    return x;
 }
 
 struct Game {
@@ -75,13 +36,8 @@ struct Game {
 
     Game()
     {
-        // Read at start-up, as the executable reads it.
-        setenv("VANTREL_FRAME_WAIT", "0", 1);
-        harness.SeedHome({{"qor_save.sav", kSave}});
-        harness.UseBuiltGame(VANTREL_BUILT_GAME_ASSETS);
-        harness.UseWindow();
-        if (!harness.Start() || g_TimingWait)
-            std::abort();
+        PlayRoom_Start(harness, VANTREL_BUILT_GAME_ASSETS);
+        // The passes below begin and end their own scenes.
         Graphics_EndScene(false);
         KeepLogShown();
         Run(WARM_UP_FRAMES);
@@ -97,13 +53,8 @@ struct Game {
                 Variable_SetOnObject(reinterpret_cast<ZyObjectBase*>(console), harness.VariableId("logA"), row, &line);
                 RValue_Release(&line);
             }
-            for (const auto& [name, x] : {std::pair{"logcount", 10.0}, std::pair{"logtimer", 1e9}}) {
-                RValue value{};
-                value.kind = VALUE_REAL;
-                value.real = x;
-                Variable_SetOnObject(reinterpret_cast<ZyObjectBase*>(console), harness.VariableId(name),
-                                     ARRAY_INDEX_NONE, &value);
-            }
+            PlayRoom_Set(harness, console, "logcount", 10);
+            PlayRoom_Set(harness, console, "logtimer", 1e9);
         }
     }
 
@@ -144,20 +95,25 @@ Game& TheGame()
     return *game;
 }
 
+// Each pass's time is the main thread's CPU time over it (what the budget is set against), not the wall
+// time, which would also count the waits on Mesa's threads.
 void BM_GameFrame(benchmark::State& state)
 {
     Game& game = TheGame();
     game.Queue(int(state.max_iterations));
     int64_t drawCalls = g_BatchCalls.drawCalls;
-    double process = ProcessCpuSeconds();
-    for (auto _ : state)
+    double process = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    for (auto _ : state) {
+        double start = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         Game::Pass();
+        state.SetIterationTime(CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start);
+    }
     double frames = double(state.iterations());
-    state.counters["instances"] = BuiltinReal("instance_number", -3);
+    state.counters["instances"] = PlayRoom_Call("instance_number", {PlayRoom_Number(-3)});
     state.counters["draw_calls"] = double(g_BatchCalls.drawCalls - drawCalls) / frames;
-    state.counters["process_cpu_us"] = (ProcessCpuSeconds() - process) * 1e6 / frames;
+    state.counters["process_cpu_us"] = (CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process) * 1e6 / frames;
 }
-BENCHMARK(BM_GameFrame)->Iterations(MEASURED_FRAMES);
+BENCHMARK(BM_GameFrame)->Iterations(MEASURED_FRAMES)->UseManualTime();
 
 } // namespace
 

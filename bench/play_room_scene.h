@@ -1,7 +1,9 @@
 // The play room of the built game for the frame benchmarks: started in-process with the game's window
-// (each step draws the frame without presenting it), opened for play, and the abilities owned at a level
-// with their cooldown lengths at their floors. Values are set by the game's own variable names.
+// from a save of a long-played game, opened for play, and the abilities owned at a level with their
+// cooldown lengths at their floors. Values are set by the game's own variable names.
 #pragma once
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -11,6 +13,7 @@
 #include "core/string_record.h"
 #include "instance/instance.h"
 #include "instance/instance_ops.h"
+#include "runner/frame_tick.h"
 #include "script/builtin_call.h"
 #include "script/builtin_table.h"
 #include "script/builtin_variable.h"
@@ -81,17 +84,39 @@ inline void PlayRoom_SetEvery(const GameHarness& harness, int32_t object, const 
         PlayRoom_Set(harness, instance, name, x);
 }
 
-// Starts the built game with its window and goes to the play room, open for play: the shop and menu
-// closed, rewinds left (the HUD draws), the space bar as the fire key and no autosaves. Aborts when
-// the game cannot start: a benchmark without its room measures nothing.
+// The save the benchmarks start from: level 50, every ability at level 20, companion rank 9, the phone
+// owned, the space bar as the fire key and autosaves off (no step writes files).
+const char kPlayRoomSave[] =
+    "[Base Stats]\nPlvl=\"50.000000\"\nAP=\"500.000000\"\nSP=\"500.000000\"\n"
+    "[VODI Stats]\nVure Rank=\"9.000000\"\nGrounding=\"10.000000\"\nGrounding_Max=\"20.000000\"\n"
+    "Adamant=\"10.000000\"\nAdmant_Max=\"20.000000\"\nTherapeutic=\"10.000000\"\nTherapeutic_Max=\"20.000000\"\n"
+    "Optimism=\"10.000000\"\nOptimism_Max=\"20.000000\"\n"
+    "[Abilities]\nAutofire=\"20.000000\"\nTurret_L=\"20.000000\"\nTurret_R=\"20.000000\"\n"
+    "Support_Strike=\"20.000000\"\nConjured_Sword=\"20.000000\"\nGrenade_Launcher=\"20.000000\"\n"
+    "Laser_Beam=\"20.000000\"\nBlackhole_Launcher=\"20.000000\"\n"
+    "[Upgrades]\nCellphone=\"1.000000\"\nAuto_Fire_ROF=\"20.000000\"\nImprove_ROF=\"20.000000\"\n"
+    "Damage_Booster=\"20.000000\"\n"
+    "[Options]\nAuto_Saves=\"0.000000\"\nManual_Key=\"32.000000\"\n";
+
+// Starts the built game with its window on that save, the timing wait off as the executable reads it,
+// and goes to the play room, open for play: the shop and menu closed, rewinds left (the HUD draws),
+// the space bar as the fire key and no autosaves. Aborts when the game cannot start: a benchmark
+// without its room measures nothing.
 inline void PlayRoom_Start(GameHarness& harness, const std::string& assets)
 {
+    setenv("VANTREL_FRAME_WAIT", "0", 1);
+    // Mesa's software rasteriser on a thread per processor, its own choice in the executable: the
+    // harness would keep it on the calling thread, for the leak checker a release build has not.
+    setenv("LP_NUM_THREADS", std::to_string(sysconf(_SC_NPROCESSORS_ONLN)).c_str(), 0);
+    harness.SeedHome({{"qor_save.sav", kPlayRoomSave}});
     harness.UseBuiltGame(assets);
     harness.UseWindow();
-    if (!harness.Start())
+    if (!harness.Start() || g_TimingWait)
         std::abort();
-    PlayRoom_Call("room_goto", {PlayRoom_Number(PLAY_ROOM)});
-    harness.Step();
+    if (!GameHarness::FirstInstanceOf(PLAY_OBJECT_SHIP)) {
+        PlayRoom_Call("room_goto", {PlayRoom_Number(PLAY_ROOM)});
+        harness.Step();
+    }
     if (!GameHarness::FirstInstanceOf(PLAY_OBJECT_SHIP) || !GameHarness::FirstInstanceOf(PLAY_OBJECT_CONTROLLER))
         std::abort();
     PlayRoom_SetEvery(harness, PLAY_OBJECT_SHOP, "pause", 0);

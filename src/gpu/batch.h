@@ -75,4 +75,8 @@ void Graphics_SetFogUniforms(ShaderProgram* program);
 void Graphics_SetAlphaTestUniforms(ShaderProgram* program);
 void Graphics_UploadMatricesIfStale(ShaderProgram* program);
 void Graphics_SetLightUniforms(ShaderProgram* program, int32_t lightCount);
+// After a draw: disables the arrays enabled for that draw alone; those of the kept locations stay
+// enabled for the next batch that feeds them.
 void Graphics_DisableAttribArrays();
+// Disables every array the batches enabled (a new context starts with none).
+void Graphics_DisableAllAttribArrays();

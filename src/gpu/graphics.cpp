@@ -164,6 +164,7 @@ bool GR_D3D_Init(unsigned long window, int32_t width, int32_t height, uint32_t i
     Transform_Reset();
     GPUState_Init();
     Graphics_ResetBatch();
+    Graphics_DisableAllAttribArrays();
     bool screen = Graphics_InitGL(window, infoFlags);
     Graphics_WorldIdentity();
     Texture_FreeAll();

@@ -13,9 +13,15 @@
 #include "gpu/vertex_format.h"
 
 constexpr int32_t MAX_ENABLED_ATTRIBUTES = 40;
+constexpr int32_t KEPT_LOCATIONS = 64;
 
+// The arrays a batch feeds stay enabled in GL until a batch no longer feeds them: every change of the
+// enabled set makes the driver set up its vertex input anew, and runs of batches feed the same arrays.
+// Locations past the kept ones are enabled for one draw only.
 struct EnabledAttributes {
-    int32_t locations[MAX_ENABLED_ATTRIBUTES];
+    uint64_t inGL;    // kept locations enabled in GL
+    uint64_t wanted;  // kept locations the batch being drawn feeds
+    int32_t locations[MAX_ENABLED_ATTRIBUTES]; // the others, disabled after the draw
     int32_t count;
 };
 
@@ -45,10 +51,29 @@ static uint32_t Graphics_AttributeMask(VertexFormatId layout, const VertexFormat
 
 static void Graphics_EnableAttribute(int32_t location)
 {
+    if (location >= 0 && location < KEPT_LOCATIONS) {
+        s_Enabled.wanted |= uint64_t(1) << location;
+        return;
+    }
     if (location < 0 || s_Enabled.count == MAX_ENABLED_ATTRIBUTES)
         return;
     glEnableVertexAttribArray(GLuint(location));
     s_Enabled.locations[s_Enabled.count++] = location;
+}
+
+// Enables and disables the kept locations so that GL has exactly those `wanted` enabled.
+static void Graphics_ApplyAttributes(uint64_t wanted)
+{
+    uint64_t change = s_Enabled.inGL ^ wanted;
+    for (int32_t location = 0; change != 0; location++, change >>= 1) {
+        if (!(change & 1))
+            continue;
+        if (wanted & (uint64_t(1) << location))
+            glEnableVertexAttribArray(GLuint(location));
+        else
+            glDisableVertexAttribArray(GLuint(location));
+    }
+    s_Enabled.inGL = wanted;
 }
 
 static ShaderProgram* Graphics_DefaultProgram(int32_t id)
@@ -57,9 +82,8 @@ static ShaderProgram* Graphics_DefaultProgram(int32_t id)
     return p != nullptr && p->program > 0 ? p : nullptr;
 }
 
-ShaderProgram* Graphics_SelectProgram(VertexFormatId layout)
+static ShaderProgram* Graphics_ChooseProgram(VertexFormatId layout)
 {
-    s_Enabled.count = 0;
     const VertexFormat* format = (layout & VERTEX_FORMAT_USER) ? VertexFormat_Find(layout) : nullptr;
     uint32_t mask = Graphics_AttributeMask(layout, format);
     const GLStateMirror& m = g_GLMirror;
@@ -125,6 +149,16 @@ ShaderProgram* Graphics_SelectProgram(VertexFormatId layout)
         Graphics_EnableAttribute(program->attrColour);
     if (mask & 4)
         Graphics_EnableAttribute(program->attrTexcoord);
+    return program;
+}
+
+ShaderProgram* Graphics_SelectProgram(VertexFormatId layout)
+{
+    s_Enabled.count = 0;
+    s_Enabled.wanted = 0;
+    ShaderProgram* program = Graphics_ChooseProgram(layout);
+    if (program != nullptr)
+        Graphics_ApplyAttributes(s_Enabled.wanted);
     return program;
 }
 
@@ -208,4 +242,10 @@ void Graphics_DisableAttribArrays()
     for (int32_t i = 0; i < s_Enabled.count; i++)
         glDisableVertexAttribArray(GLuint(s_Enabled.locations[i]));
     s_Enabled.count = 0;
+}
+
+void Graphics_DisableAllAttribArrays()
+{
+    Graphics_DisableAttribArrays();
+    Graphics_ApplyAttributes(0);
 }

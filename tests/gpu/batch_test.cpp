@@ -260,3 +260,70 @@ TEST_F(BatchTest, QuadsWithoutAReadyContextStayInsideTheMemory)
     g_Graphics.ready = true;
     Graphics_ResetBatch();
 }
+
+namespace {
+
+// The attribute arrays GL has enabled, by location.
+std::vector<int32_t> EnabledArrays()
+{
+    GLint n = 0;
+    glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &n);
+    std::vector<int32_t> enabled;
+    for (GLint location = 0; location < n; location++) {
+        GLint on = 0;
+        glGetVertexAttribiv(GLuint(location), GL_VERTEX_ATTRIB_ARRAY_ENABLED, &on);
+        if (on)
+            enabled.push_back(location);
+    }
+    return enabled;
+}
+
+// A triangle of 16-byte coloured vertices over (x0, y0)..(x1, y1) without a texture.
+void ColouredTriangle(float x0, float y0, float x1, float y1, uint32_t colour)
+{
+    struct ColourVertex {
+        float x, y, z;
+        uint32_t colour;
+    };
+    auto* v = static_cast<ColourVertex*>(Graphics_AllocVerts(PR_TRIANGLELIST, nullptr, VERTEX_LAYOUT_COLOUR, 3));
+    ASSERT_NE(v, nullptr);
+    v[0] = {x0, y0, 0.0f, colour};
+    v[1] = {x1, y0, 0.0f, colour};
+    v[2] = {x0, y1, 0.0f, colour};
+}
+
+} // namespace
+
+// Batches of one layout leave the arrays they feed enabled for the next (enabling them anew makes the
+// driver set up its vertex input again); a batch of another layout has exactly its own arrays enabled,
+// so none is read from a pointer an earlier batch left; and a new context starts with none enabled.
+TEST_F(BatchTest, AttributeArraysStayEnabledWhileBatchesFeedThemAndNoOthers)
+{
+    Quad(0, 0, 20, 20, 0xFF0000FFu);
+    Graphics_Flush();
+    std::vector<int32_t> textured = EnabledArrays();
+    EXPECT_EQ(textured.size(), 3u) << "position, colour and texture coordinates after the draw";
+
+    ColouredTriangle(40, 0, 80, 40, 0xFF00FF00u);
+    Graphics_Flush();
+    std::vector<int32_t> coloured = EnabledArrays();
+    EXPECT_EQ(coloured.size(), 2u) << "position and colour only";
+
+    Quad(100, 0, 120, 20, 0xFFFF0000u);
+    Graphics_Flush();
+    EXPECT_EQ(EnabledArrays(), textured);
+    EXPECT_EQ(Draws(), 3);
+    EXPECT_EQ(GLFixture_Pixel(10, 10), 0xFF0000FFu);
+    EXPECT_EQ(GLFixture_Pixel(45, 5), 0xFF00FF00u);
+    EXPECT_EQ(GLFixture_Pixel(110, 10), 0xFFFF0000u);
+
+    // A new context has every array disabled: the back end started on it enables them again at its
+    // first batch, or every vertex reads the same constant and nothing is drawn.
+    for (int32_t location : EnabledArrays())
+        glDisableVertexAttribArray(GLuint(location));
+    ASSERT_TRUE(GLFixture_Open(WIDTH, HEIGHT));
+    Quad(10, 10, 30, 30, 0xFF0000FFu);
+    Graphics_Flush();
+    EXPECT_EQ(GLFixture_Pixel(20, 20), 0xFF0000FFu);
+    EXPECT_EQ(EnabledArrays(), textured);
+}

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "gpu/batch.h"
 #include "gpu/graphics.h"
 #include "gpu/render_target.h"
 #include "gpu/shader_manager.h"
@@ -137,6 +138,9 @@ void GLFixture_DrawTriangles(uint32_t program, const float* xy, int32_t vertexCo
     glUniformMatrix4fv(glGetUniformLocation(program, "u_matrix"), 1, GL_FALSE, m.m);
     GLFixture_Colour(glGetUniformLocation(program, "u_colour"), colour);
     GLFixture_Colour(glGetUniformLocation(program, "u_second"), secondColour);
+    // The batches keep their arrays enabled between draws: off first, so this draw reads only its own
+    // and the next batch enables what it feeds.
+    Graphics_DisableAllAttribArrays();
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, xy);
     glDrawArrays(GL_TRIANGLES, 0, vertexCount);
