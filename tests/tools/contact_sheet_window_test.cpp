@@ -142,9 +142,16 @@ TEST_F(ContactSheetWindow, EveryChosenFrameIsDrawnAtItsOriginOnGrey)
             window = Grab(display, found, W, H);
             const ContactElement& e = CONTACT_ELEMENTS[0];
             if (!window.empty() && window[0] == CONTACT_GREY && window[size_t(e.y) * W + size_t(e.x)] != CONTACT_GREY) {
-                // One more frame, so nothing is caught half drawn.
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                window = Grab(display, found, W, H);
+                // Read until two reads a moment apart agree, so nothing is caught half drawn on a busy
+                // machine.
+                for (int settle = 0; settle < 20; settle++) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    std::vector<uint32_t> again = Grab(display, found, W, H);
+                    bool same = again == window;
+                    window = std::move(again);
+                    if (same)
+                        break;
+                }
                 break;
             }
         }
