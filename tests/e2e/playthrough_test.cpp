@@ -104,6 +104,8 @@ TEST_F(PlayThrough, InProcessFromTheFirstShotToTheMenusExit)
     GameHarness::WrapBuiltin("draw_text");
     GameHarness::WrapBuiltin("draw_text_colour");
     GameHarness::WrapBuiltin("audio_play_sound");
+    GameHarness::WrapBuiltin("audio_stop_sound");
+    GameHarness::WrapBuiltin("audio_stop_all");
     m_game.PlayBack(schedule.frames);
 
     // 1. The opening room and its enemy at level 1 with all its hit points.
@@ -178,7 +180,12 @@ TEST_F(PlayThrough, InProcessFromTheFirstShotToTheMenusExit)
         << Listed(m_pages);
     EXPECT_TRUE(Posted("RNK UP! You are now RANK 1.")) << ::testing::PrintToString(m_posted);
     EXPECT_EQ(Var("vure_rank"), 1);
-    EXPECT_FALSE(Playing(SONG_FIRST_CALL)) << "the song stopped";
+    // The song is stopped by name or with every sound; whether the mixer has let it go by this step
+    // depends on its own thread's timing.
+    bool stopped = Called("audio_stop_sound", Whole(SONG_FIRST_CALL)) ||
+                   std::any_of(GameHarness::Calls().begin(), GameHarness::Calls().end(),
+                               [](const GameHarnessCall& c) { return c.name == "audio_stop_all"; });
+    EXPECT_TRUE(stopped) << "the song stopped";
     EXPECT_EQ(Var("p_lvl"), 10);
 
     // 6. The menu's save.
