@@ -10,17 +10,17 @@
 
 static const char BUFFER_TAG[] = "Files/Buffer/IBuffer";
 
-IBuffer::IBuffer() : m_serial(NextSerial())
+static uint64_t Buffer_NextSerial()
+{
+    static std::atomic<uint64_t> s_next{1};
+    return s_next.fetch_add(1, std::memory_order_relaxed);
+}
+
+IBuffer::IBuffer() : m_serial(Buffer_NextSerial())
 {
     m_scratch.v64 = 0;
     m_scratch.flags = 0;
     m_scratch.kind = VALUE_REAL;
-}
-
-uint64_t IBuffer::NextSerial()
-{
-    static std::atomic<uint64_t> s_next{1};
-    return s_next.fetch_add(1, std::memory_order_relaxed);
 }
 
 IBuffer::IBuffer(int32_t size, int32_t type, int32_t alignment) : IBuffer()

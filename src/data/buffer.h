@@ -58,7 +58,6 @@ public:
     virtual ~IBuffer();
     IBuffer(const IBuffer&) = delete;
     IBuffer& operator=(const IBuffer&) = delete;
-    static uint64_t NextSerial();
 
     // Over caller memory (not rounded); with owns the buffer frees it (a memory-manager block).
     void InitWithMemory(void* bytes, int32_t size, int32_t type, int32_t alignment, bool owns);

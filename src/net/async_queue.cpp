@@ -56,7 +56,7 @@ void AsyncEventPost_Cleanup(HTTP_REQ_CONTEXT* context)
         return;
     AsyncMap_DestroyIfSame(post->map, post->mapSerial);
     IBuffer* held = post->buffer >= 0 ? Buffer_Get(post->buffer) : nullptr;
-    if (held && post->bufferSerial != 0 && held->m_serial == post->bufferSerial)
+    if (held && held->m_serial == post->bufferSerial)
         Buffer_Free(post->buffer);
     MemoryManager::Free(post);
     context->userData = nullptr;

@@ -7,6 +7,7 @@
 #include "anim/sequence_eval.h"
 #include "anim/sequence_events.h"
 #include "anim/timeline_step.h"
+#include "core/float_int.h"
 #include "core/gc.h"
 #include "core/run_switches.h"
 #include "draw/sprite.h"
@@ -141,15 +142,6 @@ static void View_CameraCorner(const CCamera* camera, float nx, float ny, float* 
     *y = (nx * e[1] + ny * e[5] + e[13]) / w;
 }
 
-// A corner coordinate truncated to an integer; a camera's degenerate matrix can give values no integer
-// holds.
-static int32_t View_Bound(float value)
-{
-    if (!(value > -1e9f && value < 1e9f))
-        return value > 0 ? 1000000000 : -1000000000;
-    return static_cast<int32_t>(value);
-}
-
 static ViewRegion View_Region(const CRoomView& view)
 {
     ViewRegion r{};
@@ -180,10 +172,10 @@ static ViewRegion View_Region(const CRoomView& view)
         minY = std::fmin(minY, r.cornerY[i]);
         maxY = std::fmax(maxY, r.cornerY[i]);
     }
-    r.left = View_Bound(minX);
-    r.right = View_Bound(maxX);
-    r.top = View_Bound(minY);
-    r.bottom = View_Bound(maxY);
+    r.left = Float_ToInt32Clamped(minX);
+    r.right = Float_ToInt32Clamped(maxX);
+    r.top = Float_ToInt32Clamped(minY);
+    r.bottom = Float_ToInt32Clamped(maxY);
     r.rotated = GameData_NewFormat || view.angle > 0.0001f;
     return r;
 }

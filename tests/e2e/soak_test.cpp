@@ -31,7 +31,7 @@ namespace {
 constexpr int STEPS_PER_MINUTE = 3600;
 // Each minute is sampled once a second over its last ten seconds.
 constexpr int SAMPLES_PER_MINUTE = 10, SAMPLE_EVERY = 60;
-constexpr int32_t MOUSE_LEFT = 0, PLAY_KEY_W = 87, OBJ_SHOP = 41, OBJ_MENU = 42;
+constexpr int32_t OBJ_SHOP = 41, OBJ_MENU = 42;
 
 // Every ability owned, so a purchase levels one up instead of bringing new instances into play: the
 // minutes repeat one load.
@@ -88,23 +88,6 @@ long ResidentKiB()
     return resident * 4;
 }
 
-// A left click at (x, y): pressed in one step, released in the next.
-void Click(std::vector<GamePlaybackFrame>& frames, int32_t x, int32_t y)
-{
-    GamePlaybackFrame down;
-    down.mouseX = x;
-    down.mouseY = y;
-    down.mouseButton = down.mouseLastButton = 1;
-    down.mouseDown[MOUSE_LEFT] = down.mousePressed[MOUSE_LEFT] = true;
-    frames.push_back(down);
-    GamePlaybackFrame up;
-    up.mouseX = x;
-    up.mouseY = y;
-    up.mouseLastButton = 1;
-    up.mouseReleased[MOUSE_LEFT] = true;
-    frames.push_back(up);
-}
-
 // One minute of play; `minute` picks the ability bought.
 std::vector<GamePlaybackFrame> Minute(int minute)
 {
@@ -112,10 +95,10 @@ std::vector<GamePlaybackFrame> Minute(int minute)
     PlaySchedule_Shots(f, 300, 4);
     // An ability button of the right-hand column.
     f.resize(f.size() + 10);
-    Click(f, 868, 260 + 66 * (minute % 8));
+    PlaySchedule_Click(f, 868, 260 + 66 * (minute % 8));
     PlaySchedule_Shots(f, 200, 4);
     // The shop: opened by its icon, one row down and confirmed, then up past the top to its exit.
-    Click(f, 96, 38);
+    PlaySchedule_Click(f, 96, 38);
     GameHarness_Tap(f, PLAY_KEY_DOWN, 10);
     GameHarness_Tap(f, PLAY_KEY_ENTER, 10);
     GameHarness_Tap(f, PLAY_KEY_UP, 10);
