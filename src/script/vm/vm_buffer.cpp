@@ -29,12 +29,21 @@ static VMCodeRegistry* VMBuffer_Registry()
     return registry;
 }
 
-static const VMHandler s_Handlers[32] = {
+// The 32 handlers by the opcode's low five bits, then the pre-decoded forms; a handler array holds
+// indices into this table, one byte per instruction.
+enum : uint8_t { HANDLER_POP_LOCAL = 32, HANDLER_CALL_SCRIPT, HANDLER_CALL_BUILTIN, HANDLER_CONV_INT_TO_VARIABLE };
+static const VMHandler s_Handlers[36] = {
     DoPush, DoPushLocal, DoPushGlobal, DoPushBuiltin, DoPushImmediate, DoPop, DoDup, DoConv,
     DoMul, DoDiv, DoRem, DoMod, DoAdd, DoSub, DoAnd, DoOr,
     DoXor, DoNeg, DoNot, DoShl, DoShr, DoSet, DoBranch, DoBranchTrue,
     DoBranchFalse, DoCall, DoPushEnv, DoPopEnv, DoRet, DoExit, DoPopNull, DoPopNull,
+    DoPopLocalFast, VM_CallScriptFast, VM_CallBuiltinFast, DoConvIntToVariableFast,
 };
+
+VMHandler VM_HandlerAt(uint8_t index)
+{
+    return s_Handlers[index < 36 ? index : OP_POPZ & 0x1F];
+}
 
 static bool VMBuffer_KnownOpcode(uint32_t opcode)
 {
@@ -58,22 +67,26 @@ static int32_t VMBuffer_ReadInt(const uint8_t* p)
     return v;
 }
 
-VMHandler VM_HandlerOfWord(uint32_t word, const uint8_t* operand)
+static uint8_t VM_HandlerIndexOfWord(uint32_t word, const uint8_t* operand)
 {
     uint32_t opcode = VM_Opcode(word);
     if (opcode == OP_POP && (word & 0xFFFFFF) == 0x55FFF9)
-        return DoPopLocalFast;
+        return HANDLER_POP_LOCAL;
     if (opcode == OP_CALL && VM_FirstType(word) == TYPE_INT) {
         int32_t v = VMBuffer_ReadInt(operand);
         if (v >= FUNCTION_INDEX_SCRIPT && v < FUNCTION_INDEX_EXTENSION - 1)
-            return VM_CallScriptFast;
+            return HANDLER_CALL_SCRIPT;
         if (v >= 0 && v < FUNCTION_INDEX_SCRIPT)
-            return VM_CallBuiltinFast;
-        return DoCall;
+            return HANDLER_CALL_BUILTIN;
     }
     if (opcode == OP_CONV && (word & 0xFF0F00) == 0x520000)
-        return DoConvIntToVariableFast;
-    return s_Handlers[opcode & 0x1F];
+        return HANDLER_CONV_INT_TO_VARIABLE;
+    return uint8_t(opcode & 0x1F);
+}
+
+VMHandler VM_HandlerOfWord(uint32_t word, const uint8_t* operand)
+{
+    return s_Handlers[VM_HandlerIndexOfWord(word, operand)];
 }
 
 // What cannot be known about an instruction before it runs is checked by its handler; this is the rest.
@@ -125,8 +138,7 @@ static VMDecoded* VMBuffer_Decode(const uint8_t* code, int32_t size)
     if (d->badOffset < 0 && end != size)
         d->badOffset = end;
     d->count = count;
-    d->handlers = static_cast<VMHandler*>(
-        MemoryManager::Alloc(sizeof(VMHandler) * size_t(count + 1), __FILE__, __LINE__, true));
+    d->handlers = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(count + 1), __FILE__, __LINE__, true));
     d->map = static_cast<int32_t*>(MemoryManager::Alloc(sizeof(int32_t) * size_t(words + 1), __FILE__, __LINE__, true));
     for (int32_t i = 0; i < words; i++)
         d->map[i] = -1;
@@ -135,10 +147,10 @@ static VMDecoded* VMBuffer_Decode(const uint8_t* code, int32_t size)
         uint32_t word;
         std::memcpy(&word, code + o, 4);
         d->map[o / 4] = n;
-        d->handlers[n] = VM_HandlerOfWord(word, code + o + 4);
+        d->handlers[n] = VM_HandlerIndexOfWord(word, code + o + 4);
         o += int32_t(VM_InstructionLength(word));
     }
-    d->handlers[count] = DoPopNull;
+    d->handlers[count] = OP_POPZ & 0x1F;
     // Branch targets need the whole map.
     o = 0;
     for (int32_t n = 0; n < count && d->badOffset < 0; n++) {
@@ -270,6 +282,14 @@ void VMWriteBuffer::EmitDouble(double value)
     uint64_t bits;
     std::memcpy(&bits, &value, 8);
     Emit64(bits);
+}
+
+int64_t VMBuffer_DecodedBytes(const VMBuffer* buffer)
+{
+    const VMDecoded* d = buffer->m_decoded;
+    if (!d)
+        return 0;
+    return int64_t(sizeof(VMDecoded)) + (int64_t(d->count) + 1) + 4 * (int64_t(d->size / 4) + 1);
 }
 
 bool VMBuffer_IsInstructionStart(const uint8_t* address)

@@ -132,7 +132,6 @@ RValue* VM_CallBuiltinFast(uint32_t word, RValue* sp, const uint8_t* operand, VM
 static RValue* VM_EnterScript(CScript* script, int argc, RValue* sp, VMExec* vm, ZyObjectBase* locals,
                               ZyObjectBase* argumentsObject, int32_t minimum)
 {
-    (void)argumentsObject; // the locals' first slot holds it only under the game's arguments option
     if (!script) {
         vm->pStack = sp;
         VM_Error("call to non-existent script\n");
@@ -168,7 +167,8 @@ static RValue* VM_EnterScript(CScript* script, int argc, RValue* sp, VMExec* vm,
     if (minimum > n)
         n = minimum;
     int32_t extra = n - argc;
-    sp = VM_Room(vm, sp, int64_t(extra) + VM_FRAME_SLOTS);
+    int64_t room = int64_t(extra) + VM_FRAME_SLOTS;
+    sp = VM_Room(vm, sp, room > VM_CALL_HEADROOM ? room : VM_CALL_HEADROOM);
     if (!sp)
         return vm->pStack;
     RValue* pushedTop = sp + argc;
@@ -223,6 +223,7 @@ static RValue* VM_EnterScript(CScript* script, int argc, RValue* sp, VMExec* vm,
     } else if (locals) {
         vm->pLocals = locals;
         vm->localsSupplied = 1;
+        VM_SetArgumentsSlot(locals, argumentsObject);
     } else {
         vm->pLocals = NewLocalsObject(code->m_localCount);
         vm->localsSupplied = 0;

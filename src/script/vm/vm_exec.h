@@ -58,7 +58,7 @@ struct VMExec {
     const uint8_t* pCodeBytes = nullptr;
     int32_t codeSize = 0;
     int32_t currentInstruction = 0;
-    VMHandler* pHandlers = nullptr;
+    const uint8_t* pHandlers = nullptr;
     ZyObjectBase* pLocals = nullptr;
     int32_t localsSupplied = 1;
     int32_t frameWord = 0;
@@ -67,6 +67,7 @@ struct VMExec {
     int64_t budget = 0;        // what is left of the instruction budget
     bool budgetSpent = false;  // no try record of the run may catch the end of its budget
     bool localsOwed = false;   // the entry frame gets a locals object of the run's own when it first needs one
+    bool checking = false;     // the run has left the fast loop for the debugger's checking loop
     ZyObjectBase* pRunLocals = nullptr; // that object, destroyed with the run
 };
 
@@ -77,6 +78,9 @@ extern VMExec* g_pCurrentExec;
 extern bool g_VMTrace;
 // Reading a global that was never set gives undefined without a message; off unless set.
 extern bool g_VMUnsetReadAllowed;
+// Every run takes the checking loop, which tests the debugger's breakpoints and stepping before each
+// instruction, instead of the fast loop; a debugger server, stepping or armed breakpoints also choose it.
+extern bool g_VMCheckingLoop;
 // Bad references in calls and variable reads are passed over ("VMBadRefsIgnore") instead of raised.
 extern bool g_VMBadRefsIgnore;
 // Instructions a run may take at backward branches, with-loop returns, script calls and catches
