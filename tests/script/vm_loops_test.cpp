@@ -152,6 +152,7 @@ std::vector<LoopCase> Cases()
              a.PushVar(-7, kArr, GD_REF_INSTANCE_IN_WORD);
              a.Ret(GD_V);
          }},
+        {"an argument past the count", [](GDBytecode& a) { a.PushVar(-13, 3); a.Ret(GD_V); }, {1}},
         {"a local read before it is set", [](GDBytecode& a) { a.PushLocal(kB); a.Ret(GD_V); }},
         {"members of a struct self",
          [](GDBytecode& a) {
@@ -166,13 +167,11 @@ std::vector<LoopCase> Cases()
          },
          {}, true, 0, 62.5},
         {"a member self does not have", [](GDBytecode& a) { a.PushVar(-1, 100020); a.Ret(GD_V); }, {}, true},
-        {"arguments read and missing ones undefined",
+        {"arguments read",
          [](GDBytecode& a) {
              a.PushVar(-13, 0);
              a.PushVar(-13, 1);
              a.Add(GD_V, GD_V);
-             a.PushVar(-13, 3);
-             a.Popz(GD_V);
              a.Ret(GD_V);
          },
          {4, 5}, false, 0, 9},

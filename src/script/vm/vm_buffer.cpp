@@ -7,6 +7,7 @@
 #include "core/hash_map.h"
 #include "core/memory_manager.h"
 #include "script/builtin_table.h"
+#include "script/vm/vm_fast_ops.h"
 #include "script/vm/vm_handlers.h"
 #include "script/vm/vm_opcodes.h"
 
@@ -29,10 +30,9 @@ static VMCodeRegistry* VMBuffer_Registry()
     return registry;
 }
 
-// The 32 handlers by the opcode's low five bits, then the pre-decoded forms; a handler array holds
-// indices into this table, one byte per instruction.
+// A handler array holds indices into the table, one byte per instruction.
 enum : uint8_t { HANDLER_POP_LOCAL = 32, HANDLER_CALL_SCRIPT, HANDLER_CALL_BUILTIN, HANDLER_CONV_INT_TO_VARIABLE };
-static const VMHandler s_Handlers[36] = {
+const VMHandler VM_HandlerTable[VM_HANDLER_COUNT] = {
     DoPush, DoPushLocal, DoPushGlobal, DoPushBuiltin, DoPushImmediate, DoPop, DoDup, DoConv,
     DoMul, DoDiv, DoRem, DoMod, DoAdd, DoSub, DoAnd, DoOr,
     DoXor, DoNeg, DoNot, DoShl, DoShr, DoSet, DoBranch, DoBranchTrue,
@@ -40,10 +40,6 @@ static const VMHandler s_Handlers[36] = {
     DoPopLocalFast, VM_CallScriptFast, VM_CallBuiltinFast, DoConvIntToVariableFast,
 };
 
-VMHandler VM_HandlerAt(uint8_t index)
-{
-    return s_Handlers[index < 36 ? index : OP_POPZ & 0x1F];
-}
 
 static bool VMBuffer_KnownOpcode(uint32_t opcode)
 {
@@ -86,7 +82,7 @@ static uint8_t VM_HandlerIndexOfWord(uint32_t word, const uint8_t* operand)
 
 VMHandler VM_HandlerOfWord(uint32_t word, const uint8_t* operand)
 {
-    return s_Handlers[VM_HandlerIndexOfWord(word, operand)];
+    return VM_HandlerTable[VM_HandlerIndexOfWord(word, operand)];
 }
 
 // What cannot be known about an instruction before it runs is checked by its handler; this is the rest.
@@ -140,6 +136,8 @@ static VMDecoded* VMBuffer_Decode(const uint8_t* code, int32_t size)
     d->count = count;
     d->handlers = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(count + 1), __FILE__, __LINE__, true));
     d->map = static_cast<int32_t*>(MemoryManager::Alloc(sizeof(int32_t) * size_t(words + 1), __FILE__, __LINE__, true));
+    d->ops = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(words + 1), __FILE__, __LINE__, true));
+    d->ops[words] = FAST_END;
     for (int32_t i = 0; i < words; i++)
         d->map[i] = -1;
     o = 0;
@@ -148,6 +146,7 @@ static VMDecoded* VMBuffer_Decode(const uint8_t* code, int32_t size)
         std::memcpy(&word, code + o, 4);
         d->map[o / 4] = n;
         d->handlers[n] = VM_HandlerIndexOfWord(word, code + o + 4);
+        d->ops[o / 4] = VM_FastOpOfWord(word, code + o + 4);
         o += int32_t(VM_InstructionLength(word));
     }
     d->handlers[count] = OP_POPZ & 0x1F;
@@ -167,6 +166,7 @@ static void VMBuffer_FreeDecoded(VMDecoded* d)
 {
     MemoryManager::Free(d->handlers);
     MemoryManager::Free(d->map);
+    MemoryManager::Free(d->ops);
     MemoryManager::Free(d);
 }
 
@@ -209,6 +209,7 @@ void VMBuffer::Prepare(VMBuffer* buffer)
     buffer->m_decoded = d;
     buffer->m_handlers = d->handlers;
     buffer->m_map = d->map;
+    buffer->m_ops = d->ops;
 }
 
 void VMBuffer::Free(VMBuffer* buffer)
@@ -219,6 +220,7 @@ void VMBuffer::Free(VMBuffer* buffer)
     buffer->m_decoded = nullptr;
     buffer->m_handlers = nullptr;
     buffer->m_map = nullptr;
+    buffer->m_ops = nullptr;
     if (--d->sharers > 0)
         return;
     VMCodeRegistry* registry = VMBuffer_Registry();
@@ -289,7 +291,7 @@ int64_t VMBuffer_DecodedBytes(const VMBuffer* buffer)
     const VMDecoded* d = buffer->m_decoded;
     if (!d)
         return 0;
-    return int64_t(sizeof(VMDecoded)) + (int64_t(d->count) + 1) + 4 * (int64_t(d->size / 4) + 1);
+    return int64_t(sizeof(VMDecoded)) + (int64_t(d->count) + 1) + 5 * (int64_t(d->size / 4) + 1);
 }
 
 bool VMBuffer_IsInstructionStart(const uint8_t* address)

@@ -18,6 +18,7 @@ struct VMDecoded {
     int32_t badOffset;    // the first instruction that cannot run, -1 when the code is sound
     uint8_t* handlers;    // the handler of each instruction as its VM_HandlerAt index, plus a spare
     int32_t* map;         // instruction index per 4-byte word, -1 between instruction starts
+    uint8_t* ops;         // the fast loop's form (a VMFastOp) per 4-byte word, then FAST_END
 };
 
 class VMBuffer {
@@ -41,6 +42,7 @@ public:
     const uint8_t* m_code;
     const uint8_t* m_handlers = nullptr;
     int32_t* m_map = nullptr;
+    const uint8_t* m_ops = nullptr;
     VMDecoded* m_decoded = nullptr;
 };
 
@@ -73,5 +75,12 @@ int64_t VMBuffer_DecodedBytes(const VMBuffer* buffer);
 bool VMBuffer_IsInstructionStart(const uint8_t* address);
 // The handler of a word as it is now, without the pre-decoded arrays.
 VMHandler VM_HandlerOfWord(uint32_t word, const uint8_t* operand);
+// The handler table: the 32 handlers by the opcode's low five bits, then the pre-decoded forms.
+constexpr int32_t VM_HANDLER_COUNT = 36;
+extern const VMHandler VM_HandlerTable[VM_HANDLER_COUNT];
+
 // The handler an entry of a pre-decoded handler array stands for.
-VMHandler VM_HandlerAt(uint8_t index);
+inline VMHandler VM_HandlerAt(uint8_t index)
+{
+    return VM_HandlerTable[index < VM_HANDLER_COUNT ? index : 30];
+}

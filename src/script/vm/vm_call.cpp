@@ -193,6 +193,7 @@ static RValue* VM_EnterScript(CScript* script, int argc, RValue* sp, VMExec* vm,
     frame->pBuffer = vm->pBuffer;
     frame->pLocals = vm->pLocals;
     frame->localsSupplied = vm->localsSupplied;
+    frame->localsOwed = vm->localsOwed;
     auto* selfObject = reinterpret_cast<ZyObjectBase*>(vm->pSelf);
     frame->pSavedPrototype = selfObject ? selfObject->m_prototype : nullptr;
 
@@ -207,6 +208,7 @@ static RValue* VM_EnterScript(CScript* script, int argc, RValue* sp, VMExec* vm,
     vm->codeSize = buffer->m_size;
     vm->pHandlers = buffer->m_handlers;
     vm->pPositionMap = buffer->m_map;
+    vm->pFastOps = buffer->m_ops;
     vm->positionMapCount = buffer->m_size / 4;
     vm->position = entry;
     vm->instruction = entry < buffer->m_size ? buffer->m_map[entry / 4] : 0;
@@ -217,6 +219,7 @@ static RValue* VM_EnterScript(CScript* script, int argc, RValue* sp, VMExec* vm,
     g_ArgumentCount = n;
     g_ArgumentValues = args;
     g_CurrentArrayOwner = reinterpret_cast<int64_t>(vm->pSelf);
+    vm->localsOwed = false;
     if (code->m_argFlags & CODE_FLAG_NO_LOCALS) {
         vm->pLocals = nullptr;
         vm->localsSupplied = 1;
@@ -225,8 +228,10 @@ static RValue* VM_EnterScript(CScript* script, int argc, RValue* sp, VMExec* vm,
         vm->localsSupplied = 1;
         VM_SetArgumentsSlot(locals, argumentsObject);
     } else {
-        vm->pLocals = NewLocalsObject(code->m_localCount);
+        // The frame's own locals object is made when the code first needs it.
+        vm->pLocals = nullptr;
         vm->localsSupplied = 0;
+        vm->localsOwed = true;
     }
     if (g_ProfilerActive)
         Profiler_Start(1, code->m_index);

@@ -130,6 +130,7 @@ static void VM_TakeBuffer(VMExec* vm, VMBuffer* buffer)
     vm->codeSize = buffer ? buffer->m_size : 0;
     vm->pHandlers = buffer ? buffer->m_handlers : nullptr;
     vm->pPositionMap = buffer ? buffer->m_map : nullptr;
+    vm->pFastOps = buffer ? buffer->m_ops : nullptr;
     vm->positionMapCount = buffer ? buffer->m_size / 4 : 0;
 }
 
@@ -187,6 +188,7 @@ RValue* VM_PopFrame(VMExec* vm)
     vm->frameWord = frame->frameWord;
     vm->pLocals = frame->pLocals;
     vm->localsSupplied = frame->localsSupplied;
+    vm->localsOwed = frame->localsOwed != 0;
     VM_TakeBuffer(vm, frame->pBuffer);
     vm->instruction = vm->position < vm->codeSize ? vm->pPositionMap[vm->position / 4] : 0;
     vm->argCount = frame->argCount;
@@ -387,8 +389,19 @@ static void VM_FinishRun(VMExec* vm, RValue* sp, RValue* result, int argc, RValu
     vm->pLocals = nullptr;
 }
 
-ZyObjectBase* VM_MakeRunLocals(VMExec* vm)
+ZyObjectBase* VM_CurrentLocals(VMExec* vm)
 {
+    return vm ? VM_Locals(vm) : nullptr;
+}
+
+ZyObjectBase* VM_MakeOwedLocals(VMExec* vm)
+{
+    vm->localsOwed = false;
+    if (vm->pFrame && vm->pFrame->pBuffer) {
+        vm->pLocals = NewLocalsObject(vm->pCode ? vm->pCode->m_localCount : 0);
+        vm->localsSupplied = 0;
+        return vm->pLocals;
+    }
     int32_t count = vm->pCode && vm->pCode->m_localCount > 0 ? vm->pCode->m_localCount : VM_DEFAULT_LOCALS;
     vm->pRunLocals = NewLocalsObject(count);
     vm->pLocals = vm->pRunLocals;

@@ -14,6 +14,7 @@
 #include "script/debug/debug_state.h"
 #include "script/variable_access.h"
 #include "script/vm/vm_breakpoints.h"
+#include "script/vm/vm_fast_ops.h"
 #include "script/vm/vm_opcodes.h"
 #include "script/vm/vm_operand.h"
 #include "script/vm/vm_stack.h"
@@ -83,6 +84,25 @@ inline bool Compare(uint32_t kind, double diff)
     }
 }
 
+// The divide-by-zero test of int32 quotients and the wrapping are left to the handler for that pair.
+inline bool Arithmetic(VMFastOp op, RValue* sp, uint32_t word)
+{
+    double l, r;
+    bool li, ri;
+    if (!ItemNumber(&sp[0], VM_FirstType(word), &r, &ri) || !ItemNumber(&sp[1], VM_SecondType(word), &l, &li))
+        return false;
+    if (li && ri) {
+        if (op == FAST_DIV)
+            return false;
+        int64_t a = sp[1].v32, b = sp[0].v32;
+        int64_t v = op == FAST_ADD ? a + b : op == FAST_SUB ? a - b : VM_Mul64(a, b);
+        VM_SetInt(&sp[1], VM_Wrap32(v));
+        return true;
+    }
+    VM_SetReal(&sp[1], op == FAST_ADD ? l + r : op == FAST_SUB ? l - r : op == FAST_MUL ? l * r : l / r);
+    return true;
+}
+
 // The element a local array variable holds at index, when a plain read or write may take it directly.
 inline RValue* LocalElement(ZyObjectBase* locals, int32_t id, const RValue* indexItem)
 {
@@ -113,251 +133,326 @@ inline RValue* SelfSlot(VMExec* vm, int32_t id)
 
 } // namespace
 
+VMFastOp VM_FastOpOfWord(uint32_t word, const uint8_t* operand)
+{
+    constexpr uint32_t REF_PLAIN = VARREF_NO_INDEX | VARREF_INSTANCE_IN_WORD;
+    constexpr uint32_t REF_FORM = VARREF_NO_INDEX | VARREF_INSTANCE_IN_WORD | VARREF_CLEAR_FLAG | VARREF_INSTANCE_ID;
+    uint32_t ref = (word >> 24) & OPCODE_OPERAND ? uint32_t(ReadInt(operand)) : 0;
+    int32_t id = int32_t(ref & VARREF_ID_MASK);
+    int32_t target = VM_Short(word);
+    bool user = id >= VARIABLE_ID_USER_BASE;
+    switch (word >> 24) {
+    case OP_PUSHLOC: return VM_FirstType(word) == TYPE_VARIABLE ? FAST_PUSH_LOCAL : FAST_HANDLER;
+    case OP_PUSHI: return FAST_PUSH_SHORT;
+    case OP_PUSH:
+        switch (VM_FirstType(word)) {
+        case TYPE_INT: return FAST_PUSH_INT;
+        case TYPE_DOUBLE: return FAST_PUSH_REAL;
+        case TYPE_VARIABLE:
+            if ((ref & REF_FORM) == REF_PLAIN) {
+                if (target == -1 && user)
+                    return FAST_PUSH_SELF;
+                if (target == -7 && user)
+                    return FAST_PUSH_LOCAL;
+                if (target == -13 && ((id >> 8) & 0xFF) == 0)
+                    return FAST_PUSH_ARGUMENT;
+            }
+            if ((ref & REF_FORM) == VARREF_INSTANCE_IN_WORD && target == -7 && user)
+                return FAST_PUSH_LOCAL_ELEMENT;
+            return FAST_HANDLER;
+        default: return FAST_HANDLER;
+        }
+    case OP_POP:
+        if (!user)
+            return FAST_HANDLER;
+        if ((word & 0xFFFFFF) == 0x55FFF9) {
+            if ((ref & REF_FORM) == REF_PLAIN)
+                return FAST_POP_LOCAL;
+            if ((ref & REF_FORM) == VARREF_INSTANCE_IN_WORD)
+                return FAST_POP_LOCAL_ELEMENT;
+        }
+        if ((word & 0xFFFFFF) == 0x55FFFF && (ref & REF_FORM) == REF_PLAIN)
+            return FAST_POP_SELF;
+        return FAST_HANDLER;
+    case OP_ADD:
+    case OP_SUB:
+    case OP_MUL:
+    case OP_DIV: {
+        if ((word & 0xF00) || !NumberTypes(word))
+            return FAST_HANDLER;
+        uint32_t op = word >> 24;
+        return op == OP_ADD ? FAST_ADD : op == OP_SUB ? FAST_SUB : op == OP_MUL ? FAST_MUL : FAST_DIV;
+    }
+    case OP_SET: {
+        uint32_t kind = (word >> 8) & 0xF;
+        return kind >= 1 && kind <= 6 && NumberTypes(word) ? FAST_SET : FAST_HANDLER;
+    }
+    case OP_CONV:
+        if ((word & 0xFF0F00) == 0x520000)
+            return FAST_CONV_INT_TO_VARIABLE;
+        if ((word & 0xFF0F00) == 0x250000)
+            return FAST_CONV_VARIABLE_TO_INT;
+        return FAST_HANDLER;
+    case OP_B: return FAST_BRANCH;
+    case OP_BT: return FAST_BRANCH_TRUE;
+    case OP_BF: return FAST_BRANCH_FALSE;
+    case OP_POPZ: return VM_FirstType(word) <= TYPE_STRING ? FAST_POPZ : FAST_HANDLER;
+    default: return FAST_HANDLER;
+    }
+}
+
 bool VM_CheckingLoopWanted()
 {
     return g_VMCheckingLoop || g_DebugLink.server || g_DebugStepChecks || g_VMBreakpointsArmed;
 }
 
+// Each form ends by going straight to the next instruction's form (threaded dispatch); a form whose
+// values it cannot take goes to the handler instead.
 RValue* VM_RunFast(VMExec* vm, RValue* sp)
 {
-    constexpr uint32_t REF_PLAIN = VARREF_NO_INDEX | VARREF_INSTANCE_IN_WORD;
-    constexpr uint32_t REF_FORM = VARREF_NO_INDEX | VARREF_INSTANCE_IN_WORD | VARREF_CLEAR_FLAG | VARREF_INSTANCE_ID;
+    static const void* const forms[FAST_OP_COUNT] = {
+        &&handler, &&end, &&push_local, &&push_self, &&push_argument, &&push_local_element, &&push_int,
+        &&push_short, &&push_real, &&pop_local, &&pop_self, &&pop_local_element, &&arithmetic, &&arithmetic,
+        &&arithmetic, &&arithmetic, &&set, &&conv_int_to_variable, &&conv_variable_to_int, &&branch,
+        &&branch_if, &&branch_if, &&popz,
+    };
+    if (!vm->pFastOps) {
+        vm->checking = true;
+        return sp;
+    }
     const uint8_t* code = vm->pCodeBytes;
-    int32_t size = vm->codeSize;
+    const uint8_t* ops = vm->pFastOps;
     // Pushes below this take the handler, which grows the stack.
     const RValue* floor = vm->pStackBase + VM_STACK_SPARE + 1;
     // Items of the current frame above sp; malformed code that takes more goes to the handlers' checks.
     const RValue* frameTop = reinterpret_cast<const RValue*>(vm->pFrame);
     auto items = [&](int64_t n) { return frameTop - sp >= n; };
     int32_t pc = vm->position;
-    for (;;) {
-        if (pc >= size) {
-            vm->position = pc;
-            vm->pStack = sp;
-            if (vm->aborted || vm->frameDepth == 0)
-                return sp;
-            // A called script that falls off its end returns 0.
-            sp = VM_PopFrame(vm) - 1;
-            VM_SetReal(sp, 0.0);
-            code = vm->pCodeBytes;
-            size = vm->codeSize;
-            frameTop = reinterpret_cast<const RValue*>(vm->pFrame);
-            pc = vm->position;
-            continue;
-        }
-        uint32_t word;
-        std::memcpy(&word, code + pc, 4);
-        const uint8_t* operand = code + pc + 4;
-        switch (word >> 24) {
-        case OP_PUSHLOC: {
-            ZyObjectBase* locals = vm->pLocals;
-            if (!locals || sp <= floor || VM_FirstType(word) != TYPE_VARIABLE)
-                break;
-            const RValue* slot = Object_SlotForId(locals, ReadInt(operand) & int32_t(VARREF_ID_MASK));
-            if (!slot || !PlainKind(slot->kind))
-                break;
-            CopyWords(--sp, slot);
-            pc += 8;
-            continue;
-        }
-        case OP_PUSHI:
-            if (sp <= floor)
-                break;
-            VM_SetInt(--sp, VM_Short(word));
-            pc += 4;
-            continue;
-        case OP_PUSH: {
-            if (sp <= floor)
-                break;
-            uint32_t type = VM_FirstType(word);
-            if (type == TYPE_INT) {
-                VM_SetInt(--sp, ReadInt(operand));
-                pc += 8;
-                continue;
-            }
-            if (type == TYPE_DOUBLE) {
-                double d;
-                std::memcpy(&d, operand, 8);
-                VM_SetReal(--sp, d);
-                pc += 12;
-                continue;
-            }
-            if (type != TYPE_VARIABLE)
-                break;
-            uint32_t ref = uint32_t(ReadInt(operand));
-            int32_t id = int32_t(ref & VARREF_ID_MASK);
-            int32_t target = VM_Short(word);
-            const RValue* found = nullptr;
-            if ((ref & REF_FORM) == REF_PLAIN) {
-                if (target == -1)
-                    found = SelfSlot(vm, id);
-                else if (target == -7 && vm->pLocals && id >= VARIABLE_ID_USER_BASE)
-                    found = Object_SlotForId(vm->pLocals, id);
-                else if (target == -13 && ((id >> 8) & 0xFF) == 0 && (id & 0xFF) < vm->argCount)
-                    found = &vm->pArgs[id & 0xFF];
-                if (!found || !PlainKind(found->kind))
-                    break;
-                CopyWords(--sp, found);
-                pc += 8;
-                continue;
-            }
-            if ((ref & REF_FORM) == VARREF_INSTANCE_IN_WORD && target == -7 && id >= VARIABLE_ID_USER_BASE && items(1)) {
-                // An element of a local array: the index item gives way to the element.
-                RValue* element = LocalElement(vm->pLocals, id, sp);
-                if (!element || !PlainKind(element->kind))
-                    break;
-                RefDynamicArrayOfRValue* array = Object_SlotForId(vm->pLocals, id)->arr;
-                RefDynamicArrayOfRValue::SetOwnerIfNone(array);
-                g_pReferencedElementArray = nullptr;
-                CopyWords(sp, element);
-                pc += 8;
-                continue;
-            }
-            break;
-        }
-        case OP_POP: {
-            uint32_t form = word & 0xFFFFFF;
-            if (form != 0x55FFF9 && form != 0x55FFFF)
-                break;
-            uint32_t ref = uint32_t(ReadInt(operand));
-            int32_t id = int32_t(ref & VARREF_ID_MASK);
-            if (id < VARIABLE_ID_USER_BASE || !items(1))
-                break;
-            if ((ref & REF_FORM) == REF_PLAIN) {
-                RValue* slot = form == 0x55FFF9 ? (vm->pLocals ? Object_SlotForId(vm->pLocals, id) : nullptr)
-                                                : SelfSlot(vm, id);
-                if (!slot || !Variable_IsBitwiseKind(slot->kind) || !Variable_IsBitwiseKind(sp->kind))
-                    break;
-                CopyWords(slot, sp);
-                sp++;
-                pc += 8;
-                continue;
-            }
-            if (form == 0x55FFF9 && (ref & REF_FORM) == VARREF_INSTANCE_IN_WORD && items(2)) {
-                // A local array element: the index on top, the value below it.
-                RValue* element = LocalElement(vm->pLocals, id, sp);
-                if (!element || !Variable_IsBitwiseKind(element->kind) || !Variable_IsBitwiseKind(sp[1].kind))
-                    break;
-                RefDynamicArrayOfRValue* array = Object_SlotForId(vm->pLocals, id)->arr;
-                if (array->m_owner != g_CurrentArrayOwner || RefDynamicArrayOfRValue::IsImmutable(array))
-                    break;
-                CopyWords(element, &sp[1]);
-                sp += 2;
-                pc += 8;
-                continue;
-            }
-            break;
-        }
-        case OP_ADD:
-        case OP_SUB:
-        case OP_MUL:
-        case OP_DIV: {
-            if ((word & 0xF00) || !NumberTypes(word) || !items(2))
-                break;
-            double l, r;
-            bool li, ri;
-            if (!ItemNumber(&sp[0], VM_FirstType(word), &r, &ri) || !ItemNumber(&sp[1], VM_SecondType(word), &l, &li))
-                break;
-            uint32_t op = word >> 24;
-            if (li && ri) {
-                // int32 with int32 wraps; the quotient needs the divide-by-zero test of its handler.
-                if (op == OP_DIV)
-                    break;
-                int64_t a = sp[1].v32, b = sp[0].v32;
-                int64_t v = op == OP_ADD ? a + b : op == OP_SUB ? a - b : VM_Mul64(a, b);
-                VM_SetInt(&sp[1], VM_Wrap32(v));
-            } else {
-                VM_SetReal(&sp[1], op == OP_ADD ? l + r : op == OP_SUB ? l - r : op == OP_MUL ? l * r : l / r);
-            }
-            sp++;
-            pc += 4;
-            continue;
-        }
-        case OP_SET: {
-            uint32_t kind = (word >> 8) & 0xF;
-            if (kind < 1 || kind > 6 || !NumberTypes(word) || !items(2))
-                break;
-            double l, r;
-            bool li, ri;
-            if (!ItemNumber(&sp[0], VM_FirstType(word), &r, &ri) || !ItemNumber(&sp[1], VM_SecondType(word), &l, &li))
-                break;
-            double diff = std::isinf(l) && l == r ? 0.0 : l - r;
-            VM_SetBool(&sp[1], !std::isnan(diff) && Compare(kind, diff));
-            sp++;
-            pc += 4;
-            continue;
-        }
-        case OP_CONV:
-            if (!items(1))
-                break;
-            if ((word & 0xFF0F00) == 0x520000) {
-                if (sp->kind == VALUE_INT32)
-                    VM_SetReal(sp, double(sp->v32));
-                pc += 4;
-                continue;
-            }
-            if ((word & 0xFF0F00) == 0x250000 && sp->kind == VALUE_REAL) {
-                VM_SetInt(sp, VM_TruncInt32(sp->real));
-                pc += 4;
-                continue;
-            }
-            break;
-        case OP_B: {
-            int32_t target = pc + 4 * VM_BranchWords(word);
-            // Backward branches count against the budget, which its handler keeps.
-            if (target <= pc && g_VMInstructionBudget > 0)
-                break;
-            pc = target;
-            continue;
-        }
-        case OP_BT:
-        case OP_BF: {
-            if (!items(1))
-                break;
-            uint32_t kind = sp->kind;
-            bool truth;
-            if (kind == VALUE_BOOL)
-                truth = sp->real != 0.0;
-            else if (kind == VALUE_INT32)
-                truth = sp->v32 != 0;
-            else
-                break;
-            int32_t target = pc + 4 * VM_BranchWords(word);
-            bool taken = truth == ((word >> 24) == OP_BT);
-            if (taken && target <= pc && g_VMInstructionBudget > 0)
-                break;
-            sp++;
-            pc = taken ? target : pc + 4;
-            continue;
-        }
-        case OP_POPZ:
-            if (VM_FirstType(word) > TYPE_STRING || !items(1) || !PlainKind(sp->kind))
-                break;
-            sp++;
-            pc += 4;
-            continue;
-        default: break;
-        }
-        // Everything else: the instruction's handler, with the state written back as the checking loop does.
-        vm->currentInstruction = pc;
-        vm->position = pc + int32_t(VM_InstructionLength(word));
-        vm->pStack = sp;
-        sp = VM_HandlerAt(vm->pHandlers[vm->pPositionMap[pc >> 2]])(word, sp, operand, vm);
-        if (JS_HandlerFound) [[unlikely]] {
-            if (JS_HandlerContext != vm)
-                return vm->pStack;
-            sp = VM_ResumeCatch(vm);
-        }
-        code = vm->pCodeBytes;
-        size = vm->codeSize;
-        floor = vm->pStackBase + VM_STACK_SPARE + 1;
-        frameTop = reinterpret_cast<const RValue*>(vm->pFrame);
-        pc = vm->position;
-        // A handler may have called into the debugger: the checking loop goes on from here.
-        if (VM_CheckingLoopWanted()) [[unlikely]] {
-            vm->pStack = sp;
-            vm->checking = true;
-            return sp;
-        }
+    uint32_t word;
+    VMFastOp op;
+#define VM_NEXT()                                                                                                      \
+    do {                                                                                                               \
+        op = VMFastOp(ops[pc >> 2]);                                                                                   \
+        goto* forms[op];                                                                                               \
+    } while (0)
+#define VM_WORD() std::memcpy(&word, code + pc, 4)
+#define VM_REF() uint32_t(ReadInt(code + pc + 4))
+
+    if (pc >= vm->codeSize)
+        goto end;
+    VM_NEXT();
+
+push_local: {
+    VM_WORD();
+    ZyObjectBase* locals = vm->pLocals;
+    if (!locals || sp <= floor)
+        goto handler;
+    const RValue* slot = Object_SlotForId(locals, int32_t(VM_REF() & VARREF_ID_MASK));
+    if (!slot || !PlainKind(slot->kind))
+        goto handler;
+    CopyWords(--sp, slot);
+    pc += 8;
+    VM_NEXT();
+}
+push_self: {
+    VM_WORD();
+    const RValue* slot = SelfSlot(vm, int32_t(VM_REF() & VARREF_ID_MASK));
+    if (!slot || !PlainKind(slot->kind) || sp <= floor)
+        goto handler;
+    CopyWords(--sp, slot);
+    pc += 8;
+    VM_NEXT();
+}
+push_argument: {
+    VM_WORD();
+    int32_t n = int32_t(VM_REF() & 0xFF);
+    if (n >= vm->argCount || !PlainKind(vm->pArgs[n].kind) || sp <= floor)
+        goto handler;
+    CopyWords(--sp, &vm->pArgs[n]);
+    pc += 8;
+    VM_NEXT();
+}
+push_local_element: {
+    // The index item gives way to the element.
+    VM_WORD();
+    int32_t id = int32_t(VM_REF() & VARREF_ID_MASK);
+    RValue* element = items(1) ? LocalElement(vm->pLocals, id, sp) : nullptr;
+    if (!element || !PlainKind(element->kind))
+        goto handler;
+    RefDynamicArrayOfRValue::SetOwnerIfNone(Object_SlotForId(vm->pLocals, id)->arr);
+    g_pReferencedElementArray = nullptr;
+    CopyWords(sp, element);
+    pc += 8;
+    VM_NEXT();
+}
+push_int:
+    VM_WORD();
+    if (sp <= floor)
+        goto handler;
+    VM_SetInt(--sp, ReadInt(code + pc + 4));
+    pc += 8;
+    VM_NEXT();
+push_short:
+    VM_WORD();
+    if (sp <= floor)
+        goto handler;
+    VM_SetInt(--sp, VM_Short(word));
+    pc += 4;
+    VM_NEXT();
+push_real: {
+    VM_WORD();
+    if (sp <= floor)
+        goto handler;
+    double d;
+    std::memcpy(&d, code + pc + 4, 8);
+    VM_SetReal(--sp, d);
+    pc += 12;
+    VM_NEXT();
+}
+pop_local:
+pop_self: {
+    VM_WORD();
+    int32_t id = int32_t(VM_REF() & VARREF_ID_MASK);
+    RValue* slot = op == FAST_POP_LOCAL ? (vm->pLocals ? Object_SlotForId(vm->pLocals, id) : nullptr) : SelfSlot(vm, id);
+    if (!slot || !items(1) || !Variable_IsBitwiseKind(slot->kind) || !Variable_IsBitwiseKind(sp->kind))
+        goto handler;
+    CopyWords(slot, sp);
+    sp++;
+    pc += 8;
+    VM_NEXT();
+}
+pop_local_element: {
+    // The index on top, the value below it.
+    VM_WORD();
+    int32_t id = int32_t(VM_REF() & VARREF_ID_MASK);
+    RValue* element = items(2) ? LocalElement(vm->pLocals, id, sp) : nullptr;
+    if (!element || !Variable_IsBitwiseKind(element->kind) || !Variable_IsBitwiseKind(sp[1].kind))
+        goto handler;
+    RefDynamicArrayOfRValue* array = Object_SlotForId(vm->pLocals, id)->arr;
+    if (array->m_owner != g_CurrentArrayOwner || RefDynamicArrayOfRValue::IsImmutable(array))
+        goto handler;
+    CopyWords(element, &sp[1]);
+    sp += 2;
+    pc += 8;
+    VM_NEXT();
+}
+arithmetic:
+    VM_WORD();
+    if (!items(2) || !Arithmetic(op, sp, word))
+        goto handler;
+    sp++;
+    pc += 4;
+    VM_NEXT();
+set: {
+    VM_WORD();
+    double l, r;
+    bool li, ri;
+    if (!items(2) || !ItemNumber(&sp[0], VM_FirstType(word), &r, &ri) || !ItemNumber(&sp[1], VM_SecondType(word), &l, &li))
+        goto handler;
+    double diff = std::isinf(l) && l == r ? 0.0 : l - r;
+    VM_SetBool(&sp[1], !std::isnan(diff) && Compare((word >> 8) & 0xF, diff));
+    sp++;
+    pc += 4;
+    VM_NEXT();
+}
+conv_int_to_variable:
+    VM_WORD();
+    if (!items(1))
+        goto handler;
+    if (sp->kind == VALUE_INT32)
+        VM_SetReal(sp, double(sp->v32));
+    pc += 4;
+    VM_NEXT();
+conv_variable_to_int:
+    VM_WORD();
+    if (!items(1) || sp->kind != VALUE_REAL)
+        goto handler;
+    VM_SetInt(sp, VM_TruncInt32(sp->real));
+    pc += 4;
+    VM_NEXT();
+branch: {
+    VM_WORD();
+    int32_t target = pc + 4 * VM_BranchWords(word);
+    // Backward branches count against the budget, which its handler keeps.
+    if (target <= pc && g_VMInstructionBudget > 0)
+        goto handler;
+    pc = target;
+    VM_NEXT();
+}
+branch_if: {
+    VM_WORD();
+    if (!items(1))
+        goto handler;
+    bool truth;
+    if (sp->kind == VALUE_BOOL)
+        truth = sp->real != 0.0;
+    else if (sp->kind == VALUE_INT32)
+        truth = sp->v32 != 0;
+    else
+        goto handler;
+    if (truth != (op == FAST_BRANCH_TRUE)) {
+        sp++;
+        pc += 4;
+        VM_NEXT();
     }
+    int32_t target = pc + 4 * VM_BranchWords(word);
+    if (target <= pc && g_VMInstructionBudget > 0)
+        goto handler;
+    sp++;
+    pc = target;
+    VM_NEXT();
+}
+popz:
+    VM_WORD();
+    if (!items(1) || !PlainKind(sp->kind))
+        goto handler;
+    sp++;
+    pc += 4;
+    VM_NEXT();
+
+handler:
+    // The instruction's handler, with the state written back as the checking loop does.
+    VM_WORD();
+    vm->currentInstruction = pc;
+    vm->position = pc + int32_t(VM_InstructionLength(word));
+    vm->pStack = sp;
+    sp = VM_HandlerAt(vm->pHandlers[vm->pPositionMap[pc >> 2]])(word, sp, code + pc + 4, vm);
+    if (JS_HandlerFound) [[unlikely]] {
+        if (JS_HandlerContext != vm)
+            return vm->pStack;
+        sp = VM_ResumeCatch(vm);
+    }
+    // A handler may have called into the debugger: the checking loop goes on from here.
+    if (VM_CheckingLoopWanted()) [[unlikely]] {
+        vm->pStack = sp;
+        vm->checking = true;
+        return sp;
+    }
+    code = vm->pCodeBytes;
+    ops = vm->pFastOps;
+    floor = vm->pStackBase + VM_STACK_SPARE + 1;
+    frameTop = reinterpret_cast<const RValue*>(vm->pFrame);
+    pc = vm->position;
+    if (pc >= vm->codeSize)
+        goto end;
+    VM_NEXT();
+
+end:
+    vm->position = pc;
+    vm->pStack = sp;
+    if (vm->aborted || vm->frameDepth == 0)
+        return sp;
+    // A called script that falls off its end returns 0.
+    sp = VM_PopFrame(vm) - 1;
+    VM_SetReal(sp, 0.0);
+    code = vm->pCodeBytes;
+    ops = vm->pFastOps;
+    frameTop = reinterpret_cast<const RValue*>(vm->pFrame);
+    pc = vm->position;
+    if (pc >= vm->codeSize)
+        goto end;
+    VM_NEXT();
+#undef VM_NEXT
+#undef VM_WORD
+#undef VM_REF
 }

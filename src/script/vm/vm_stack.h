@@ -41,16 +41,17 @@ inline int64_t VM_Items(const VMExec* vm, const RValue* sp)
     return reinterpret_cast<const RValue*>(vm->pFrame) - sp;
 }
 
-// The run's own locals object, made now.
-ZyObjectBase* VM_MakeRunLocals(VMExec* vm);
+// The current frame's locals object, made now: the run's own for its entry frame, else the frame's.
+ZyObjectBase* VM_MakeOwedLocals(VMExec* vm);
 // Under the game's arguments option the locals' first slot holds the arguments object.
 void VM_SetArgumentsSlot(ZyObjectBase* locals, ZyObjectBase* argumentsObject);
 
-// The running code's locals object; the entry frame's is made on first use.
+// The running code's locals object; a frame's is made on first use, so calls of code that never
+// touches a local make none.
 inline ZyObjectBase* VM_Locals(VMExec* vm)
 {
-    if (!vm->pLocals && vm->localsOwed && vm->pFrame && !vm->pFrame->pBuffer)
-        return VM_MakeRunLocals(vm);
+    if (!vm->pLocals && vm->localsOwed)
+        return VM_MakeOwedLocals(vm);
     return vm->pLocals;
 }
 
