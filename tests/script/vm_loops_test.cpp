@@ -122,6 +122,51 @@ std::vector<LoopCase> Cases()
              a.Ret(GD_V);
          },
          {}, false, 0, 14850},
+        {"a jump into the middle of a local step",
+         [](GDBytecode& a) {
+             int mid = a.NewLabel();
+             SetLocal(a, kA, 5);
+             SetLocal(a, kB, 0);
+             a.PushD(2);
+             a.Conv(GD_D, GD_V);
+             a.B(mid);
+             a.PushLocal(kA);
+             a.Bind(mid);
+             a.PushImmediate(1);
+             a.Add(GD_I, GD_V);
+             a.PopLocal(kB);
+             a.PushLocal(kB);
+             a.Ret(GD_V);
+         },
+         {}, false, 0, 3},
+        {"a local test on an int32 local",
+         [](GDBytecode& a) {
+             int no = a.NewLabel();
+             a.PushImmediate(7);
+             a.PopLocal(kA);
+             a.PushLocal(kA);
+             a.PushImmediate(7);
+             a.Set(3, GD_I, GD_V);
+             a.Bf(no);
+             a.PushD(1);
+             a.Ret(GD_D);
+             a.Bind(no);
+             a.PushD(2);
+             a.Ret(GD_D);
+         },
+         {}, false, 0, 1},
+        {"an int32 local and a number local as indices",
+         [](GDBytecode& a) {
+             a.PushImmediate(3);
+             a.PopLocal(kA);
+             SetLocal(a, kB, -2.75);
+             a.PushLocal(kA);
+             a.Conv(GD_V, GD_I);
+             a.PushLocal(kB);
+             a.Conv(GD_V, GD_I);
+             a.Add(GD_I, GD_I);
+             a.Ret(GD_I);
+         }},
         {"an array filled and summed",
          [](GDBytecode& a) {
              Loop(a, kI, 10, [&] {

@@ -150,6 +150,7 @@ static VMDecoded* VMBuffer_Decode(const uint8_t* code, int32_t size)
         o += int32_t(VM_InstructionLength(word));
     }
     d->handlers[count] = OP_POPZ & 0x1F;
+    VM_FuseFastOps(code, words * 4, d->ops);
     // Branch targets need the whole map.
     o = 0;
     for (int32_t n = 0; n < count && d->badOffset < 0; n++) {

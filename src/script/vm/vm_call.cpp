@@ -151,7 +151,8 @@ static RValue* VM_EnterScript(CScript* script, int argc, RValue* sp, VMExec* vm,
     if (!VM_Tick(vm))
         return sp;
     VMBuffer* buffer = code->m_buffer;
-    VMBuffer::Prepare(buffer);
+    if (!buffer->m_decoded)
+        VMBuffer::Prepare(buffer);
     int32_t entry = code->m_entryOffset;
     bool entrySound = entry == buffer->m_size
                       || (entry >= 0 && entry < buffer->m_size && (entry & 3) == 0 && buffer->m_map[entry / 4] >= 0);
@@ -178,9 +179,10 @@ static RValue* VM_EnterScript(CScript* script, int argc, RValue* sp, VMExec* vm,
         for (int32_t i = argc; i < n; i++)
             VM_SetUndefined(&args[i]);
     }
+    // Every field is written: clearing the record first would only delay these stores.
     auto* frame = reinterpret_cast<VMFrame*>(args - VM_FRAME_SLOTS);
-    std::memset(static_cast<void*>(frame), 0, sizeof(VMFrame));
     frame->marker = VM_FRAME_MARKER;
+    frame->pTryHead = nullptr;
     frame->pCaller = vm->pFrame;
     frame->position = vm->position;
     frame->frameWord = vm->frameWord;

@@ -28,8 +28,14 @@ enum VMFastOp : uint8_t {
     FAST_BRANCH_TRUE,
     FAST_BRANCH_FALSE,
     FAST_POPZ,                // popz of a value type
+    // Runs of instructions taken as one where they start; a jump into the run executes the rest singly.
+    FAST_LOCAL_TEST,          // push local, push int, set (v against i), bt or bf
+    FAST_LOCAL_STEP,          // push local, push int, add or sub (v with i), pop to a local
+    FAST_LOCAL_INDEX,         // push local, conv v to i
     FAST_OP_COUNT
 };
 
 // The form of the instruction word with its operand bytes.
 VMFastOp VM_FastOpOfWord(uint32_t word, const uint8_t* operand);
+// Marks the starts of the runs taken as one in the forms of a block of code (one per 4-byte word).
+void VM_FuseFastOps(const uint8_t* code, int32_t size, uint8_t* ops);

@@ -131,6 +131,25 @@ inline RValue* SelfSlot(VMExec* vm, int32_t id)
     return cell ? cell->value : nullptr;
 }
 
+// The local slot the variable instruction at `at` names, when the frame's locals object has one.
+inline RValue* FusedLocal(VMExec* vm, const uint8_t* at)
+{
+    return vm->pLocals ? Object_SlotForId(vm->pLocals, ReadInt(at + 4) & int32_t(VARREF_ID_MASK)) : nullptr;
+}
+
+// The int32 the push at offset `at` of a run taken as one pushes; returns the offset after it.
+inline int32_t FusedInt(const uint8_t* code, const uint8_t* ops, int32_t at, int32_t* n)
+{
+    if (ops[at >> 2] == FAST_PUSH_SHORT) {
+        uint32_t word;
+        std::memcpy(&word, code + at, 4);
+        *n = VM_Short(word);
+        return at + 4;
+    }
+    *n = ReadInt(code + at + 4);
+    return at + 8;
+}
+
 } // namespace
 
 VMFastOp VM_FastOpOfWord(uint32_t word, const uint8_t* operand)
@@ -201,6 +220,44 @@ VMFastOp VM_FastOpOfWord(uint32_t word, const uint8_t* operand)
     }
 }
 
+// The int32 a push.i or push of an int32 operand at offset o pushes, and the offset after it; -1 for another instruction.
+static int32_t VM_PushedInt(const uint8_t* code, int32_t size, const uint8_t* ops, int32_t o, int32_t* value)
+{
+    if (o + 4 > size)
+        return -1;
+    uint8_t op = ops[o / 4];
+    if (op != FAST_PUSH_SHORT && (op != FAST_PUSH_INT || o + 8 > size))
+        return -1;
+    return FusedInt(code, ops, o, value);
+}
+
+void VM_FuseFastOps(const uint8_t* code, int32_t size, uint8_t* ops)
+{
+    for (int32_t o = 0; o + 8 <= size; o += 4) {
+        if (ops[o / 4] != FAST_PUSH_LOCAL)
+            continue;
+        if (o + 12 <= size && ops[(o + 8) / 4] == FAST_CONV_VARIABLE_TO_INT) {
+            ops[o / 4] = FAST_LOCAL_INDEX;
+            continue;
+        }
+        int32_t n;
+        int32_t next = VM_PushedInt(code, size, ops, o + 8, &n);
+        if (next < 0 || next + 8 > size)
+            continue;
+        uint32_t operation, last;
+        std::memcpy(&operation, code + next, 4);
+        std::memcpy(&last, code + next + 4, 4);
+        // The item the local gives is the left-hand v, the int32 the right-hand i.
+        bool typed = VM_FirstType(operation) == TYPE_INT && VM_SecondType(operation) == TYPE_VARIABLE;
+        uint8_t then = ops[(next + 4) / 4];
+        if (typed && ops[next / 4] == FAST_SET && (then == FAST_BRANCH_TRUE || then == FAST_BRANCH_FALSE))
+            ops[o / 4] = FAST_LOCAL_TEST;
+        else if (typed && (ops[next / 4] == FAST_ADD || ops[next / 4] == FAST_SUB) && then == FAST_POP_LOCAL
+                 && next + 12 <= size)
+            ops[o / 4] = FAST_LOCAL_STEP;
+    }
+}
+
 bool VM_CheckingLoopWanted()
 {
     return g_VMCheckingLoop || g_DebugLink.server || g_DebugStepChecks || g_VMBreakpointsArmed;
@@ -214,7 +271,7 @@ RValue* VM_RunFast(VMExec* vm, RValue* sp)
         &&handler, &&end, &&push_local, &&push_self, &&push_argument, &&push_local_element, &&push_int,
         &&push_short, &&push_real, &&pop_local, &&pop_self, &&pop_local_element, &&arithmetic, &&arithmetic,
         &&arithmetic, &&arithmetic, &&set, &&conv_int_to_variable, &&conv_variable_to_int, &&branch,
-        &&branch_if, &&branch_if, &&popz,
+        &&branch_if, &&branch_if, &&popz, &&local_test, &&local_step, &&local_index,
     };
     if (!vm->pFastOps) {
         vm->checking = true;
@@ -409,6 +466,56 @@ popz:
     sp++;
     pc += 4;
     VM_NEXT();
+
+local_test: {
+    // push local, push int, set, bt or bf: the comparison's truth goes straight to the branch.
+    const RValue* slot = FusedLocal(vm, code + pc);
+    if (!slot || (slot->kind != VALUE_REAL && slot->kind != VALUE_INT32))
+        goto push_local;
+    int32_t n;
+    int32_t at = FusedInt(code, ops, pc + 8, &n);
+    uint32_t compare, branchWord;
+    std::memcpy(&compare, code + at, 4);
+    std::memcpy(&branchWord, code + at + 4, 4);
+    double l = slot->kind == VALUE_REAL ? slot->real : double(slot->v32);
+    double diff = std::isinf(l) && l == double(n) ? 0.0 : l - double(n);
+    bool truth = !std::isnan(diff) && Compare((compare >> 8) & 0xF, diff);
+    int32_t branchAt = at + 4;
+    if (truth != (ops[branchAt >> 2] == FAST_BRANCH_TRUE)) {
+        pc = branchAt + 4;
+        VM_NEXT();
+    }
+    int32_t target = branchAt + 4 * VM_BranchWords(branchWord);
+    if (target <= branchAt && g_VMInstructionBudget > 0)
+        goto push_local;
+    pc = target;
+    VM_NEXT();
+}
+local_step: {
+    // push local, push int, add or sub, pop local: a number local stepped into a number local.
+    const RValue* from = FusedLocal(vm, code + pc);
+    if (!from || from->kind != VALUE_REAL)
+        goto push_local;
+    int32_t n;
+    int32_t at = FusedInt(code, ops, pc + 8, &n);
+    RValue* to = FusedLocal(vm, code + at + 4);
+    if (!to || !Variable_IsBitwiseKind(to->kind))
+        goto push_local;
+    double v = ops[at >> 2] == FAST_ADD ? from->real + double(n) : from->real - double(n);
+    VM_SetReal(to, v);
+    pc = at + 12;
+    VM_NEXT();
+}
+
+local_index: {
+    // push local, conv v to i: a number local pushed as an int32.
+    const RValue* slot = FusedLocal(vm, code + pc);
+    if (!slot || slot->kind != VALUE_REAL || sp <= floor)
+        goto push_local;
+    VM_SetInt(--sp, VM_TruncInt32(slot->real));
+    pc += 12;
+    VM_NEXT();
+}
 
 handler:
     // The instruction's handler, with the state written back as the checking loop does.
