@@ -636,9 +636,4 @@ void SkeletonConstraint_Apply(SkeletonPose* pose, int32_t index)
         Path_Apply(pose, data, c);
         break;
     }
-    for (int32_t i = 0; i < data.followerCount; i++) {
-        int32_t f = data.followers[i];
-        const SkeletonBone& b = pose->bones[f];
-        SkeletonPose_UpdateBone(pose, f, b.x, b.y, b.rotation, b.scaleX, b.scaleY, b.shearX, b.shearY);
-    }
 }

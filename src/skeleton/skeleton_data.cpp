@@ -1117,21 +1117,72 @@ bool Constraint_Read(JsonReader* r, SkeletonConstraintData* c, int32_t kind, jso
     return true;
 }
 
-// The bones below a constraint's bones that are not its own, parents first.
-void Constraint_Followers(const SkeletonData* d, SkeletonConstraintData* c)
+// The update order under construction: which bones are posed as things stand.
+struct UpdateOrder {
+    SkeletonData* data;
+    uint8_t* posed;
+};
+
+void Order_Bone(UpdateOrder* o, int32_t bone)
 {
-    auto* moved = SkeletonText_Array<uint8_t>(size_t(d->boneCount));
-    for (int32_t i = 0; i < c->boneCount; i++)
-        moved[c->bones[i]] = 2;
-    c->followers = SkeletonText_Array<int32_t>(size_t(d->boneCount));
-    for (int32_t i = 0; i < d->boneCount; i++) {
+    if (o->posed[bone])
+        return;
+    int32_t parent = o->data->bones[bone].parent;
+    if (parent >= 0)
+        Order_Bone(o, parent);
+    o->data->updateOrder[o->data->updateCount++] = bone;
+    o->posed[bone] = 1;
+}
+
+// The bones below one a constraint moved must be posed again after it.
+void Order_Reset(UpdateOrder* o, int32_t bone)
+{
+    const SkeletonData* d = o->data;
+    for (int32_t i = bone + 1; i < d->boneCount; i++) {  // children follow their parents in the data
         int32_t parent = d->bones[i].parent;
-        if (moved[i] == 0 && parent >= 0 && moved[parent] != 0) {
-            moved[i] = 1;
-            c->followers[c->followerCount++] = i;
-        }
+        if (parent == bone || (parent > bone && o->posed[parent] == 2))
+            o->posed[i] = 2;  // below the bone
     }
-    MemoryManager::Free(moved);
+    for (int32_t i = bone + 1; i < d->boneCount; i++)
+        if (o->posed[i] == 2)
+            o->posed[i] = 0;
+}
+
+// Each constraint after the bones it reads; every bone after the constraints that move its parents.
+void Reader_UpdateOrder(SkeletonData* d)
+{
+    // A bone is posed at most twice over: once early and once after the constraints.
+    d->updateOrder = SkeletonText_Array<int32_t>(size_t(2 * d->boneCount + d->constraintCount));
+    UpdateOrder o{d, SkeletonText_Array<uint8_t>(size_t(d->boneCount))};
+    for (int32_t c = 0; c < d->constraintCount; c++) {
+        const SkeletonConstraintData& k = d->constraints[c];
+        if (k.kind == SKELETON_CONSTRAINT_PATH) {
+            Order_Bone(&o, d->slots[k.target].boneIndex);
+            for (int32_t s = 0; s < d->skinCount; s++)  // the bones a weighted path hangs on
+                for (int32_t a = 0; a < d->skins[s].attachmentCount; a++) {
+                    const SkeletonSkinEntry& e = d->skins[s].attachments[a];
+                    if (e.slot != k.target || e.attachment->kind != SKELETON_ATTACHMENT_PATH || !e.attachment->bones)
+                        continue;
+                    for (int32_t i = 0; i < e.attachment->boneCount;) {
+                        int32_t n = e.attachment->bones[i++];
+                        for (int32_t j = 0; j < n && i < e.attachment->boneCount; j++)
+                            Order_Bone(&o, e.attachment->bones[i++]);
+                    }
+                }
+        } else {
+            Order_Bone(&o, k.target);
+        }
+        for (int32_t i = 0; i < k.boneCount; i++)
+            Order_Bone(&o, k.bones[i]);
+        d->updateOrder[d->updateCount++] = -1 - c;
+        for (int32_t i = 0; i < k.boneCount; i++)
+            Order_Reset(&o, k.bones[i]);
+        for (int32_t i = 0; i < k.boneCount; i++)
+            o.posed[k.bones[i]] = 1;
+    }
+    for (int32_t i = 0; i < d->boneCount; i++)
+        Order_Bone(&o, i);
+    MemoryManager::Free(o.posed);
 }
 
 // Ik, transform and path constraints, put in the order they apply (their "order", ties as listed).
@@ -1159,8 +1210,6 @@ bool Reader_Constraints(JsonReader* r, json_object* root)
             d->constraints[j] = d->constraints[j - 1];
             d->constraints[j - 1] = swap;
         }
-    for (int32_t i = 0; i < d->constraintCount; i++)
-        Constraint_Followers(d, &d->constraints[i]);
     return true;
 }
 
@@ -1190,6 +1239,8 @@ SkeletonData* SkeletonData_Read(const char* text, int64_t length, const Skeleton
               && Reader_Constraints(&r, root) && Reader_Skins(&r, Json_Get(root, "skins"), &linked)
               && Reader_ResolveLinked(&r, &linked) && Reader_Events(&r, Json_Get(root, "events"))
               && Reader_Animations(&r, Json_Get(root, "animations"));
+    if (ok)
+        Reader_UpdateOrder(r.data);
     for (int32_t i = 0; i < linked.count; i++) {
         MemoryManager::Free(linked.items[i].skin);
         MemoryManager::Free(linked.items[i].parent);
@@ -1238,9 +1289,9 @@ void SkeletonData_Free(SkeletonData* data)
     for (int32_t i = 0; i < data->constraintCount; i++) {
         MemoryManager::Free(data->constraints[i].name);
         MemoryManager::Free(data->constraints[i].bones);
-        MemoryManager::Free(data->constraints[i].followers);
     }
     MemoryManager::Free(data->constraints);
+    MemoryManager::Free(data->updateOrder);
     MemoryManager::Free(data->bones);
     MemoryManager::Free(data->slots);
     MemoryManager::Free(data->skins);

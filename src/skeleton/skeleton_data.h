@@ -143,9 +143,6 @@ struct SkeletonConstraintData {
     bool relative, local;
     // path (offsetRotation too)
     int32_t positionMode, spacingMode, rotateMode;
-    // bones whose world transform follows from the constrained ones, parents first: posed again after it
-    int32_t followerCount;
-    int32_t* followers;
 };
 
 // A Bézier key reads its y-by-x table; one too steep for the table is solved at each apply.
@@ -198,6 +195,11 @@ struct SkeletonData {
     SkeletonAnimationData* animations;
     int32_t constraintCount;  // ik, transform and path constraints, in the order they apply
     SkeletonConstraintData* constraints;
+    // What a world transform does, in order: a bone index poses that bone, −1 − c applies constraint c.
+    // Bones come after their parents and after the constraints that move their parents; a bone a
+    // constraint needs before then is posed early and again after it.
+    int32_t updateCount;
+    int32_t* updateOrder;
 };
 
 struct SkeletonAtlasPage {

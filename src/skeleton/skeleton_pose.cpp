@@ -256,12 +256,15 @@ void SkeletonPose_UpdateApplied(SkeletonPose* pose, int32_t index)
 void SkeletonPose_UpdateWorldTransform(SkeletonPose* pose)
 {
     const SkeletonData* data = pose->data;
-    for (int32_t i = 0; i < data->boneCount; i++) {
-        const SkeletonBone& b = pose->bones[i];
-        SkeletonPose_UpdateBone(pose, i, b.x, b.y, b.rotation, b.scaleX, b.scaleY, b.shearX, b.shearY);
+    for (int32_t k = 0; k < data->updateCount; k++) {
+        int32_t step = data->updateOrder[k];
+        if (step < 0) {
+            SkeletonConstraint_Apply(pose, -1 - step);
+            continue;
+        }
+        const SkeletonBone& b = pose->bones[step];
+        SkeletonPose_UpdateBone(pose, step, b.x, b.y, b.rotation, b.scaleX, b.scaleY, b.shearX, b.shearY);
     }
-    for (int32_t i = 0; i < data->constraintCount; i++)
-        SkeletonConstraint_Apply(pose, i);
 }
 
 void SkeletonPose_RegionWorldVertices(const SkeletonPose* pose, int32_t slot, const SkeletonAttachment* at, float* out)

@@ -56,7 +56,8 @@ bool SkeletonPose_SetSkin(SkeletonPose* pose, const char* name);
 const SkeletonAttachment* SkeletonPose_GetAttachment(const SkeletonPose* pose, int32_t slot, const char* name);
 void SkeletonPose_SetAttachment(SkeletonPose* pose, int32_t slot, const SkeletonAttachment* attachment);
 // World matrices, parent before child: the parent's matrix times the bone's local one, as far as the
-// bone's transform mode inherits it; then the constraints in the data's order.
+// bone's transform mode inherits it; the constraints in the data's order, each once the bones it reads
+// are posed and before the bones below the ones it moves.
 void SkeletonPose_UpdateWorldTransform(SkeletonPose* pose);
 // One bone's world matrix from the given local values, which become its applied ones.
 void SkeletonPose_UpdateBone(SkeletonPose* pose, int32_t bone, float x, float y, float rotation, float scaleX,
@@ -65,7 +66,7 @@ void SkeletonPose_UpdateBone(SkeletonPose* pose, int32_t bone, float x, float y,
 void SkeletonPose_UpdateApplied(SkeletonPose* pose, int32_t bone);
 // The parent's world matrix and position; the skeleton's own placement for the root.
 void SkeletonPose_ParentMatrix(const SkeletonPose* pose, int32_t bone, float* m);
-// Applies the constraint to the posed bones and poses their followers again.
+// Applies the constraint to its posed bones.
 void SkeletonConstraint_Apply(SkeletonPose* pose, int32_t constraint);
 // World y grows downward (the skeleton's y scale is negated) once switched on.
 void SkeletonPose_SetYDown(bool on);
