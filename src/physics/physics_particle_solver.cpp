@@ -95,8 +95,32 @@ void AddContact(PhysicsParticleSystem* s, int32_t a, int32_t b, float diameter)
     s->contacts[s->contactCount++] = PhysicsParticleContact{a, b, 1 - distance / diameter, n};
 }
 
-// Every pair nearer than a diameter: particles sorted by cell, each compared with the rest of its cell
-// and the next one in its row, and with the three cells below it.
+// Sorts the proxies by cell (cells 1 ÷ inverse wide) and hands each proxy with every later one of its own
+// and the next cell of its row and of the three cells below it: every pair nearer than a cell's width is
+// met once, from its earlier proxy. Proxies of cell UINT64_MAX sort last and meet nothing.
+template <typename Meet>
+void Grid_ForwardPairs(const PhysicsParticle* particles, PhysicsParticleProxy* proxies, int32_t n, float inverse,
+    Meet meet)
+{
+    std::sort(proxies, proxies + n,
+        [](const PhysicsParticleProxy& a, const PhysicsParticleProxy& b) { return a.cell < b.cell; });
+    const PhysicsParticleProxy* end = proxies + n;
+    for (const PhysicsParticleProxy* a = proxies; a < end && a->cell != UINT64_MAX; ++a) {
+        const b2Vec2& p = particles[a->index].position;
+        int64_t column = Cell(p.x, inverse), row = Cell(p.y, inverse);
+        uint64_t rightLimit = CellKey(column + 1, row);
+        for (const PhysicsParticleProxy* b = a + 1; b < end && b->cell <= rightLimit; ++b)
+            meet(a->index, b->index);
+        uint64_t below = CellKey(column - 1, row + 1), belowLimit = CellKey(column + 1, row + 1);
+        const PhysicsParticleProxy* b = std::lower_bound(a + 1, end, below,
+            [](const PhysicsParticleProxy& x, uint64_t key) { return x.cell < key; });
+        for (; b < end && b->cell <= belowLimit; ++b)
+            meet(a->index, b->index);
+        meet(a->index, -1);  // the end of a's neighbours
+    }
+}
+
+// Every pair nearer than a diameter.
 void FindContacts(PhysicsParticleSystem* s, float diameter)
 {
     s->contactCount = 0;
@@ -108,21 +132,10 @@ void FindContacts(PhysicsParticleSystem* s, float diameter)
         bool valid = p.position.IsValid() && p.velocity.IsValid();
         s->proxies[i] = PhysicsParticleProxy{valid ? CellKey(Cell(p.position.x, inverse), Cell(p.position.y, inverse)) : UINT64_MAX, i};
     }
-    std::sort(s->proxies, s->proxies + n,
-        [](const PhysicsParticleProxy& a, const PhysicsParticleProxy& b) { return a.cell < b.cell; });
-    const PhysicsParticleProxy* end = s->proxies + n;
-    for (const PhysicsParticleProxy* a = s->proxies; a < end && a->cell != UINT64_MAX; ++a) {
-        const b2Vec2& p = s->particles[a->index].position;
-        int64_t column = Cell(p.x, inverse), row = Cell(p.y, inverse);
-        uint64_t rightLimit = CellKey(column + 1, row);
-        for (const PhysicsParticleProxy* b = a + 1; b < end && b->cell <= rightLimit; ++b)
-            AddContact(s, a->index, b->index, diameter);
-        uint64_t below = CellKey(column - 1, row + 1), belowLimit = CellKey(column + 1, row + 1);
-        const PhysicsParticleProxy* b = std::lower_bound(a + 1, end, below,
-            [](const PhysicsParticleProxy& x, uint64_t key) { return x.cell < key; });
-        for (; b < end && b->cell <= belowLimit; ++b)
-            AddContact(s, a->index, b->index, diameter);
-    }
+    Grid_ForwardPairs(s->particles, s->proxies, n, inverse, [s, diameter](int32_t a, int32_t b) {
+        if (b >= 0)
+            AddContact(s, a, b, diameter);
+    });
 }
 
 // Each particle's weight: how pressed it is by its neighbours.
@@ -466,9 +479,8 @@ void PhysicsParticles_LinkGroup(PhysicsParticleSystem* system, int32_t first, in
         linked |= p[i].flags;
     if (!(linked & (PHYSICS_PARTICLE_SPRING | PHYSICS_PARTICLE_BARRIER | PHYSICS_PARTICLE_ELASTIC)) || count < 2)
         return;
-    // Neighbours of the fill's grid: the spacing across and along, and the diagonals. Sorted by cells of
-    // that reach, each particle meets the later ones of its own and the next cell and the three below, so
-    // every pair and triangle is met once, from its first particle.
+    // Neighbours of the fill's grid: the spacing across and along, and the diagonals. Each triangle is met
+    // once, from its first particle in the grid's order, whose later neighbours hold the other two.
     float reach = 1.5f * PhysicsParticles_Spacing(system), reach2 = reach * reach, inverse = 1 / reach;
     if (!(inverse > 0) || !std::isfinite(inverse))
         return;
@@ -477,29 +489,18 @@ void PhysicsParticles_LinkGroup(PhysicsParticleSystem* system, int32_t first, in
     auto* near = static_cast<int32_t*>(MemoryManager::Alloc(sizeof(int32_t) * size_t(count), __FILE__, __LINE__, false));
     for (int32_t i = 0; i < count; ++i) {
         const b2Vec2& q = p[first + i].position;
-        cells[i] = PhysicsParticleProxy{CellKey(Cell(q.x, inverse), Cell(q.y, inverse)), first + i};
+        cells[i] = PhysicsParticleProxy{q.IsValid() ? CellKey(Cell(q.x, inverse), Cell(q.y, inverse)) : UINT64_MAX, first + i};
     }
-    std::sort(cells, cells + count,
-        [](const PhysicsParticleProxy& a, const PhysicsParticleProxy& b) { return a.cell < b.cell; });
-    const PhysicsParticleProxy* end = cells + count;
-    for (const PhysicsParticleProxy* a = cells; a < end; ++a) {
-        int32_t i = a->index, nearCount = 0;
-        int64_t column = Cell(p[i].position.x, inverse), row = Cell(p[i].position.y, inverse);
-        auto consider = [&](const PhysicsParticleProxy* b) {
-            b2Vec2 d = p[b->index].position - p[i].position;
+    int32_t nearCount = 0;
+    Grid_ForwardPairs(p, cells, count, inverse, [&](int32_t i, int32_t j) {
+        if (j >= 0) {  // gather i's later neighbours, then link them
+            b2Vec2 d = p[j].position - p[i].position;
             if (b2Dot(d, d) < reach2)
-                near[nearCount++] = b->index;
-        };
-        uint64_t rightLimit = CellKey(column + 1, row);
-        for (const PhysicsParticleProxy* b = a + 1; b < end && b->cell <= rightLimit; ++b)
-            consider(b);
-        uint64_t below = CellKey(column - 1, row + 1), belowLimit = CellKey(column + 1, row + 1);
-        const PhysicsParticleProxy* b = std::lower_bound(a + 1, end, below,
-            [](const PhysicsParticleProxy& x, uint64_t key) { return x.cell < key; });
-        for (; b < end && b->cell <= belowLimit; ++b)
-            consider(b);
+                near[nearCount++] = j;
+            return;
+        }
         for (int32_t m = 0; m < nearCount; ++m) {
-            int32_t j = near[m];
+            j = near[m];
             uint32_t both = p[i].flags & p[j].flags;
             if (both & (PHYSICS_PARTICLE_SPRING | PHYSICS_PARTICLE_BARRIER)) {
                 system->pairs = Grow(system->pairs, system->pairCount, &system->pairCapacity, system->pairCount + 1);
@@ -519,7 +520,8 @@ void PhysicsParticles_LinkGroup(PhysicsParticleSystem* system, int32_t first, in
                     i, j, k, p[i].position - mid, p[j].position - mid, p[k].position - mid, strength};
             }
         }
-    }
+        nearCount = 0;
+    });
     MemoryManager::Free(near);
     MemoryManager::Free(cells);
 }
