@@ -373,6 +373,13 @@ void Path_Curve(float p, const float* v, float* out, bool tangents)
         out[2] = std::atan2(y - (y1 * uu + cy1 * ut * 2 + cy2 * tt), x - (x1 * uu + cx1 * ut * 2 + cx2 * tt));
 }
 
+// A place on a closed path of that length, wrapped into it.
+float Path_Wrap(float p, float length)
+{
+    p = std::fmod(p, length);
+    return p < 0 ? p + length : p;
+}
+
 // The curve of the lengths that holds p, and p made a fraction of it.
 int32_t Path_FindCurve(const float* lengths, int32_t curve, float* p)
 {
@@ -412,9 +419,7 @@ void Path_Positions(SkeletonPose* pose, const SkeletonConstraintData& data, cons
             position += space;
             float p = position;
             if (closed) {
-                p = std::fmod(p, pathLength);
-                if (p < 0)
-                    p += pathLength;
+                p = Path_Wrap(p, pathLength);
                 curve = 0;
             } else if (p < 0) {
                 Path_Before(p, world + 2, out + o);
@@ -479,9 +484,7 @@ void Path_Positions(SkeletonPose* pose, const SkeletonConstraintData& data, cons
         position += space;
         float p = position;
         if (closed) {
-            p = std::fmod(p, pathLength);
-            if (p < 0)
-                p += pathLength;
+            p = Path_Wrap(p, pathLength);
             curve = 0;
         } else if (p < 0) {
             Path_Before(p, world, out + o);

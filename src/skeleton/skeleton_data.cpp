@@ -922,26 +922,26 @@ bool Anim_Constraints(JsonReader* r, SkeletonAnimationData* a, json_object* body
     static const char* const pathNames[][2] = {{"position", ""}, {"spacing", ""}, {"rotateMix", "translateMix"}};
     static const float pathDefaults[][2] = {{0, 0}, {0, 0}, {1, 1}};
     static const char* const pathKinds[] = {"position", "spacing", "mix"};
+    struct Keyed {
+        const char* key;
+        int32_t constraint, timeline;
+        const char* const* names;
+        const float* defaults;
+        int32_t values;
+    };
+    const Keyed keyed[] = {{"ik", SKELETON_CONSTRAINT_IK, SKELETON_TIMELINE_IK, ikNames, ikDefaults, 5},
+        {"transform", SKELETON_CONSTRAINT_TRANSFORM, SKELETON_TIMELINE_TRANSFORM, transformNames, transformDefaults, 4}};
     json_object* v;
-    if ((v = Json_Get(body, "ik"))) {
+    for (const Keyed& k : keyed) {
+        if (!(v = Json_Get(body, k.key)))
+            continue;
         if (!Json_IsObject(v))
-            return Reader_Fail(r, "Animation %s has malformed ik keys", a->name);
+            return Reader_Fail(r, "Animation %s has malformed %s keys", a->name, k.key);
         json_object_object_foreach(v, name, keys) {
-            int32_t c = SkeletonData_FindConstraint(r->data, SKELETON_CONSTRAINT_IK, name);
+            int32_t c = SkeletonData_FindConstraint(r->data, k.constraint, name);
             if (c < 0)
-                return Reader_Fail(r, "Ik constraint not found: %s", name);
-            if (!Anim_ConstraintKeys(r, a, keys, SKELETON_TIMELINE_IK, c, ikNames, ikDefaults, 5))
-                return false;
-        }
-    }
-    if ((v = Json_Get(body, "transform"))) {
-        if (!Json_IsObject(v))
-            return Reader_Fail(r, "Animation %s has malformed transform keys", a->name);
-        json_object_object_foreach(v, name, keys) {
-            int32_t c = SkeletonData_FindConstraint(r->data, SKELETON_CONSTRAINT_TRANSFORM, name);
-            if (c < 0)
-                return Reader_Fail(r, "Transform constraint not found: %s", name);
-            if (!Anim_ConstraintKeys(r, a, keys, SKELETON_TIMELINE_TRANSFORM, c, transformNames, transformDefaults, 4))
+                return Reader_Fail(r, "Constraint not found: %s", name);
+            if (!Anim_ConstraintKeys(r, a, keys, k.timeline, c, k.names, k.defaults, k.values))
                 return false;
         }
     }
