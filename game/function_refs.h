@@ -48,12 +48,12 @@
     X(string, "string")                                                                                \
     X(file_delete, "file_delete")                                                                      \
     X(file_rename, "file_rename")                                                                      \
-    X(file_copy, "file_copy")                                                                          \
+    X(directory_exists, "directory_exists")                                                            \
     X(ini_open, "ini_open")                                                                            \
     X(ini_open_from_string, "ini_open_from_string")                                                    \
     X(ini_close, "ini_close")                                                                          \
     X(ini_write_real, "ini_write_real")                                                                \
-    X(ini_read_string, "ini_read_string")                                                              \
+    X(ini_read_real, "ini_read_real")                                                                  \
     X(ini_key_exists, "ini_key_exists")                                                                \
     X(buffer_load, "buffer_load")                                                                      \
     X(buffer_save, "buffer_save")                                                                      \
@@ -76,7 +76,6 @@
     X(audio_group_is_loaded, "audio_group_is_loaded")                                                  \
     X(audio_group_load, "audio_group_load")                                                            \
     X(audio_group_set_gain, "audio_group_set_gain")                                                    \
-    X(show_message_async, "show_message_async")                                                        \
     X(game_restart, "game_restart")                                                                    \
     X(array_length, "array_length")                                                                    \
     X(script_pelmo_murmel_dummy_function, "qsl_Script_pelmo_murmel_dummy_function")                    \

@@ -1,8 +1,8 @@
 // The script file SaveScripts: the save file's key table, the companion file that tells whether the
 // save is the one the game wrote, the by-name save scripts and the routines every save script shares.
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "game/scripts/save_scripts.h"
 
@@ -123,42 +123,6 @@ uint8_t KeyByte(int64_t saveSize, int i)
     return uint8_t((base + int64_t(i) * (i % 2 == 0 ? SCRAMBLE_STEP_EVEN : SCRAMBLE_STEP_ODD)) & 0xFF);
 }
 
-// A finite decimal number as the game writes it: sign, digits, point, exponent; nothing else.
-bool ParseDecimal(const char* text, double* out)
-{
-    if (!text)
-        return false;
-    const char* p = text;
-    if (*p == '+' || *p == '-')
-        p++;
-    int digits = 0;
-    while (*p >= '0' && *p <= '9')
-        p++, digits++;
-    if (*p == '.') {
-        p++;
-        while (*p >= '0' && *p <= '9')
-            p++, digits++;
-    }
-    if (digits == 0)
-        return false;
-    if (*p == 'e' || *p == 'E') {
-        p++;
-        if (*p == '+' || *p == '-')
-            p++;
-        if (!(*p >= '0' && *p <= '9'))
-            return false;
-        while (*p >= '0' && *p <= '9')
-            p++;
-    }
-    if (*p)
-        return false;
-    double value = std::strtod(text, nullptr);
-    if (!std::isfinite(value))
-        return false;
-    *out = value;
-    return true;
-}
-
 double BufferSize(CInstance* self, CInstance* other, int32_t buffer)
 {
     GameValue id{double(buffer)}, size;
@@ -177,6 +141,25 @@ bool FileExists(CInstance* self, CInstance* other, const RValue* name)
     GameValue exists, one(1.0);
     Game_Call(self, other, exists, g_fn_file_exists, {name});
     return Game_Equal(&exists.v, &one.v);
+}
+
+// A save text holds at least one key of the save file and no zero byte (which would hide the rest of it).
+bool SaveTextHasKeys(CInstance* self, CInstance* other, const GameValue* text, double size)
+{
+    const char* bytes = Game_Text(&text->v);
+    if (!bytes || double(std::strlen(bytes)) != size)
+        return false;
+    Game_CallDrop(self, other, g_fn_ini_open_from_string, {&text->v});
+    bool found = false;
+    for (int row = 1; row <= SAVE_KEY_COUNT && !found; row++) {
+        for (SaveKeySet set : {SAVE_KEYS_MAIN, SAVE_KEYS_BY_NAME}) {
+            GameValue section(s_keys[row - 1].section), key(RowKey(row, set)), exists;
+            Game_Call(self, other, exists, g_fn_ini_key_exists, {&section.v, &key.v});
+            found = found || Game_True(&exists.v);
+        }
+    }
+    Game_CallDrop(self, other, g_fn_ini_close);
+    return found;
 }
 
 void TemporaryCompanionName(CInstance* self, CInstance* other, const RValue* saveName, GameValue& out)
@@ -213,48 +196,30 @@ void Save_BuildText(CInstance* self, CInstance* other, const char* base, SaveKey
     Game_Call(self, other, text, g_fn_ini_close);
 }
 
-bool Save_ParseText(CInstance* self, CInstance* other, const char* text, SaveKeySet set, SaveStaged* staged)
+void Save_ReadKeys(CInstance* self, CInstance* other, const char* text, SaveKeySet set)
 {
     GameValue source(text ? text : "");
     Game_CallDrop(self, other, g_fn_ini_open_from_string, {&source.v});
-    bool valid = true;
-    int found = 0;
-    for (int row = 1; row <= SAVE_KEY_COUNT; row++) {
-        staged->present[row - 1] = false;
-        staged->value[row - 1] = 0;
-        if (!RowInSet(row, set) || !valid)
-            continue;
-        GameValue section(s_keys[row - 1].section), key(RowKey(row, set)), exists;
-        Game_Call(self, other, exists, g_fn_ini_key_exists, {&section.v, &key.v});
-        if (!Game_True(&exists.v))
-            continue;
-        GameValue stored, empty("");
-        Game_Call(self, other, stored, g_fn_ini_read_string, {&section.v, &key.v, &empty.v});
-        double value = 0;
-        if (!ParseDecimal(Game_Text(&stored.v), &value)) {
-            valid = false;
-            continue;
-        }
-        staged->present[row - 1] = true;
-        staged->value[row - 1] = value;
-        found++;
-    }
-    Game_CallDrop(self, other, g_fn_ini_close);
-    return valid && found > 0;
-}
-
-void Save_Apply(const SaveStaged& staged, SaveKeySet set)
-{
     for (int row : s_readingOrder) {
-        if (!RowInSet(row, set) || !staged.present[row - 1])
+        if (!RowInSet(row, set))
             continue;
         const SaveKey& key = s_keys[row - 1];
-        GameValue value(staged.value[row - 1]);
+        GameValue current, read, section(key.section), name(RowKey(row, set));
         if (key.owner == OWNER_GAME)
-            Game_SetObject(OBJECT_oGame, *key.variable, &value.v);
+            Game_GetObject(OBJECT_oGame, *key.variable, current);
         else
-            Game_SetGlobal(*key.variable, &value.v);
+            Game_GetGlobal(*key.variable, current);
+        GameValue fallback(RValue_ToReal(&current.v));
+        Game_Call(self, other, read, g_fn_ini_read_real, {&section.v, &name.v, &fallback.v});
+        // "nan" and "inf" read as numbers but are none: like any other text that is not one, they load as 0.
+        if (!std::isfinite(RValue_ToReal(&read.v)))
+            read.SetReal(0);
+        if (key.owner == OWNER_GAME)
+            Game_SetObject(OBJECT_oGame, *key.variable, &read.v);
+        else
+            Game_SetGlobal(*key.variable, &read.v);
     }
+    Game_CallDrop(self, other, g_fn_ini_close);
 }
 
 int32_t Save_LoadBuffer(CInstance* self, CInstance* other, const char* name, GameValue& text)
@@ -287,6 +252,87 @@ void Save_CompanionName(CInstance* self, CInstance* other, const RValue* saveNam
 {
     GameValue extension(".qor");
     Game_Call(self, other, out, g_fn_filename_change_ext, {saveName, &extension.v});
+}
+
+SaveFileState Save_ReadFile(CInstance* self, CInstance* other, const RValue* name, bool companion, int32_t* buffer,
+                            GameValue& text)
+{
+    *buffer = -1;
+    text.SetText("");
+    GameValue isFolder;
+    Game_Call(self, other, isFolder, g_fn_directory_exists, {name});
+    if (Game_True(&isFolder.v))
+        return SAVE_FILE_FOLDER;
+    const char* fileName = Game_Text(name);
+    if (!fileName || !FileExists(self, other, name))
+        return SAVE_FILE_ABSENT;
+    int32_t id = Save_LoadBuffer(self, other, fileName, text);
+    if (id < 0)
+        return SAVE_FILE_UNREADABLE;
+    double size = BufferSize(self, other, id);
+    SaveFileState state = SAVE_FILE_READ;
+    if (size > SAVE_SIZE_MAX)
+        state = SAVE_FILE_TOO_LARGE;
+    else if (companion ? size != COMPANION_SIZE : size > 0 && !SaveTextHasKeys(self, other, &text, size))
+        state = SAVE_FILE_NOT_PARSED;
+    if (state != SAVE_FILE_READ) {
+        Save_DeleteBuffer(self, other, id);
+        text.SetText("");
+        return state;
+    }
+    *buffer = id;
+    return state;
+}
+
+const char* Save_StateCause(SaveFileState state, bool companion)
+{
+    switch (state) {
+    case SAVE_FILE_FOLDER:
+        return "is a folder, not a file";
+    case SAVE_FILE_UNREADABLE:
+        return "cannot be read (the game may not have permission)";
+    case SAVE_FILE_TOO_LARGE:
+        return "is larger than any file the game writes";
+    case SAVE_FILE_NOT_PARSED:
+        return companion ? "is not a checksum file" : "holds no progress the game can read";
+    default:
+        return "is in order";
+    }
+}
+
+bool Save_KeepUnread(CInstance* self, CInstance* other, const RValue* name, bool companion)
+{
+    int32_t buffer = -1;
+    GameValue text;
+    SaveFileState state = Save_ReadFile(self, other, name, companion, &buffer, text);
+    Save_DeleteBuffer(self, other, buffer);
+    if (state == SAVE_FILE_ABSENT || state == SAVE_FILE_READ)
+        return true;
+    const char* fileName = Game_Text(name);
+    std::string line;
+    for (int n = 1; n <= UNREAD_COPIES_MAX; n++) {
+        std::string candidate = std::string(fileName) + ".unread-" + std::to_string(n);
+        GameValue kept(candidate.c_str()), isFile, isFolder;
+        Game_Call(self, other, isFile, g_fn_file_exists, {&kept.v});
+        Game_Call(self, other, isFolder, g_fn_directory_exists, {&kept.v});
+        if (Game_True(&isFile.v) || Game_True(&isFolder.v))
+            continue;
+        GameValue renamed, one(1.0);
+        Game_Call(self, other, renamed, g_fn_file_rename, {name, &kept.v});
+        if (Game_Equal(&renamed.v, &one.v)) {
+            line = std::string("SAVE KEPT: ") + fileName + " " + Save_StateCause(state, companion) +
+                   "; it is kept unchanged as " + candidate;
+            GameValue message(line.c_str());
+            Game_CallDrop(self, other, g_fn_show_debug_message, {&message.v});
+            return true;
+        }
+        break;
+    }
+    line = std::string("SAVE NOT WRITTEN: ") + fileName + " " + Save_StateCause(state, companion) +
+           " and could not be moved aside, so it is left as it is";
+    GameValue message(line.c_str());
+    Game_CallDrop(self, other, g_fn_show_debug_message, {&message.v});
+    return false;
 }
 
 bool Save_CompanionFits(CInstance* self, CInstance* other, int32_t saveBuffer, const char* companionName)
@@ -348,6 +394,8 @@ bool Save_WritePair(CInstance* self, CInstance* other, const char* saveName, con
     GameValue name(saveName), companion, temporary, zero(0.0), one(1.0);
     Save_CompanionName(self, other, &name.v, companion);
     TemporaryCompanionName(self, other, &name.v, temporary);
+    if (!Save_KeepUnread(self, other, &name.v, false) || !Save_KeepUnread(self, other, &companion.v, true))
+        return false;
 
     GameValue size{double(length)}, kind(BUFFER_FIXED), alignment(1.0), type(BUFFER_TEXT), save;
     Game_Call(self, other, save, g_fn_buffer_create, {&size.v, &kind.v, &alignment.v});
@@ -414,6 +462,8 @@ GAME_FUNCTION(qsl_Script_SaveCreate)
 {
     GAME_FRAME();
     const RValue* name = Game_Arg(argc, args, 0);
+    if (Game_Text(name) && !Save_KeepUnread(self, other, name, false))
+        return;
     Game_CallDrop(self, other, g_fn_ini_open, {name});
     Save_WriteKeys(self, other, SAVE_KEYS_BY_NAME);
     Game_CallDrop(self, other, g_fn_ini_close);
@@ -423,37 +473,38 @@ GAME_FUNCTION(qsl_Script_SaveCreate)
         Game_CallScriptDrop(self, other, qsl_Script_SaveHashCreate, {name, &one.v});
 }
 
-// Reads the named file; while the save is trusted its companion is checked first. A missing file
-// changes nothing; a file that fails the check, or holds a value that is not a number, applies nothing.
+// Reads every key of the named file; while the save is trusted its companion is checked and the
+// verdict kept. A missing file changes nothing; one that cannot be read is named on the console.
 GAME_FUNCTION(qsl_Script_SaveLoad)
 {
     GAME_FRAME();
     const RValue* name = Game_Arg(argc, args, 0);
     const char* text = Game_Text(name);
-    if (!text || !FileExists(self, other, name))
+    if (!text)
         return;
     GameValue content;
-    int32_t buffer = Save_LoadBuffer(self, other, text, content);
-    if (buffer < 0)
+    int32_t buffer = -1;
+    SaveFileState state = Save_ReadFile(self, other, name, false, &buffer, content);
+    if (state == SAVE_FILE_ABSENT)
         return;
-    SaveStaged staged;
-    bool trusted = Save_ParseText(self, other, Game_Text(&content.v), SAVE_KEYS_BY_NAME, &staged);
+    if (state != SAVE_FILE_READ) {
+        std::string line = std::string("SAVE NOT LOADED: ") + text + " " + Save_StateCause(state, false);
+        GameValue message(line.c_str());
+        Game_CallDrop(self, other, g_fn_show_debug_message, {&message.v});
+        return;
+    }
+    Save_ReadKeys(self, other, Game_Text(&content.v), SAVE_KEYS_BY_NAME);
     GameValue valid, one(1.0);
     Game_GetGlobal(g_var_SaveValid, valid);
     if (Game_Equal(&valid.v, &one.v)) {
-        GameValue companion, verdict;
+        GameValue companion, verdict(0.0);
         Save_CompanionName(self, other, name, companion);
         if (FileExists(self, other, &companion.v)) {
             GameValue id{double(buffer)};
             Game_CallScript(self, other, verdict, qsl_Script_SaveHashVerify, {&id.v, name});
-            trusted = trusted && Game_Equal(&verdict.v, &one.v);
-        } else {
-            verdict.SetReal(0);
         }
         Game_SetGlobal(g_var_SaveValid, &verdict.v);
     }
-    if (trusted)
-        Save_Apply(staged, SAVE_KEYS_BY_NAME);
     Save_DeleteBuffer(self, other, buffer);
 }
 
@@ -470,7 +521,8 @@ GAME_FUNCTION(qsl_Script_SaveHashCreate)
     if (buffer < 0)
         return;
     Save_CompanionName(self, other, name, companion);
-    Save_WriteCompanion(self, other, buffer, Game_Equal(Game_Arg(argc, args, 1), &one.v), &companion.v);
+    if (Save_KeepUnread(self, other, &companion.v, true))
+        Save_WriteCompanion(self, other, buffer, Game_Equal(Game_Arg(argc, args, 1), &one.v), &companion.v);
     Save_DeleteBuffer(self, other, buffer);
 }
 

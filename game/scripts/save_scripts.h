@@ -1,5 +1,5 @@
-// The save file's key table and the routines the save scripts share: writing the keys into the open
-// ini, checking a save text before any of it reaches the run, the companion file and the atomic pair.
+// The save file's key table and the routines the save scripts share: writing and reading the keys,
+// telling a file that cannot be read from a save, keeping such a file, the companion and the atomic pair.
 #pragma once
 #include "game/game_code.h"
 
@@ -13,21 +13,39 @@ enum SaveKeySet {
     SAVE_KEYS_REWIND,  // scr_rewind_game: rows 1-62, "Manual_Key"
 };
 
-// The values a save text holds for the rows of a set, checked, before they are applied.
-struct SaveStaged {
-    bool present[SAVE_KEY_COUNT];
-    double value[SAVE_KEY_COUNT];
+// What stands under a save-area name that the save scripts read or would replace.
+enum SaveFileState {
+    SAVE_FILE_ABSENT,     // nothing
+    SAVE_FILE_READ,       // read whole, and a save (or a companion) as far as its shape goes
+    SAVE_FILE_FOLDER,     // a folder in the file's place
+    SAVE_FILE_UNREADABLE, // a file the game cannot read
+    SAVE_FILE_TOO_LARGE,  // larger than any file the save scripts write
+    SAVE_FILE_NOT_PARSED, // read, but no save: no key of the save file in it, or a zero byte; for a
+                          // companion, any size but its own
 };
+// The largest save file the game takes for one: its own saves are a few kilobytes.
+constexpr double SAVE_SIZE_MAX = 65536;
+// How many copies of unread files ("<name>.unread-1" ...) the save scripts keep beside each other.
+constexpr int UNREAD_COPIES_MAX = 1000;
 
 // Writes the set's keys in table order into the open ini file, from the run's variables.
 void Save_WriteKeys(CInstance* self, CInstance* other, SaveKeySet set);
 // The save text of the set written over `base` (an ini text, "" for a fresh file).
 void Save_BuildText(CInstance* self, CInstance* other, const char* base, SaveKeySet set, GameValue& text);
-// Reads the set's keys from a save text. False when any present value is not a finite decimal number
-// or when none of the keys is there: such a text must not reach the run.
-bool Save_ParseText(CInstance* self, CInstance* other, const char* text, SaveKeySet set, SaveStaged* staged);
-// Sets every present value, in the set's reading order.
-void Save_Apply(const SaveStaged& staged, SaveKeySet set);
+// Reads the set's keys from a save text in reading order, each with its variable's value as the default
+// (a missing key keeps the variable; a value that is not a number loads as 0).
+void Save_ReadKeys(CInstance* self, CInstance* other, const char* text, SaveKeySet set);
+
+// What stands under the name; when it was read as a save (or, with `companion`, as a companion) its
+// bytes in a new buffer (else -1) and their text.
+SaveFileState Save_ReadFile(CInstance* self, CInstance* other, const RValue* name, bool companion, int32_t* buffer,
+                            GameValue& text);
+// The console's words for a state other than read or absent.
+const char* Save_StateCause(SaveFileState state, bool companion);
+// Before `name` is replaced: a file there that cannot be read or parsed at all is moved aside under the
+// first free "<name>.unread-N", and the console says so. False, with the console saying why, when it
+// could not be moved: then nothing may be written in its place.
+bool Save_KeepUnread(CInstance* self, CInstance* other, const RValue* name, bool companion);
 
 // The whole file in a new buffer (-1 when it cannot be read) and its text.
 int32_t Save_LoadBuffer(CInstance* self, CInstance* other, const char* name, GameValue& text);
@@ -39,9 +57,9 @@ void Save_CompanionName(CInstance* self, CInstance* other, const RValue* saveNam
 bool Save_CompanionFits(CInstance* self, CInstance* other, int32_t saveBuffer, const char* companionName);
 // Writes the companion of the buffer's bytes to `target`, VALID or INVALID; false when not written.
 bool Save_WriteCompanion(CInstance* self, CInstance* other, int32_t saveBuffer, bool valid, const RValue* target);
-// Writes the save text and its VALID companion as a pair: the companion under a temporary name, then
-// the save through the atomic writer, then the companion renamed in. False when either is not in
-// place; the old pair is then as it was.
+// Writes the save text and its VALID companion as a pair: unread files under either name moved aside,
+// the companion under a temporary name, then the save through the atomic writer, then the companion
+// renamed in. False when either is not in place; the old pair is then as it was.
 bool Save_WritePair(CInstance* self, CInstance* other, const char* saveName, const RValue* text);
 // A companion left under the temporary name by an interrupted save: renamed in when it fits the save
 // file, else deleted.

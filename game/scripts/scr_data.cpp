@@ -1,4 +1,6 @@
 // The script file scr_data: saving, loading, rewinding and deleting the main game's save.
+#include <string>
+
 #include "game/scripts/save_scripts.h"
 
 namespace {
@@ -135,23 +137,13 @@ const StartValue s_rewindValues[] = {
     {&g_var_demo, true, 0, 0},
 };
 
-// The refused pair is kept as found, then stamped as a failed check stamps it, and the player is told.
-void RefuseSave(CInstance* self, CInstance* other)
+// A save that cannot be read is left for the first save to move aside; the game goes on from the start.
+void ReportUnread(CInstance* self, CInstance* other, SaveFileState state)
 {
-    GameValue save(SAVE_MAIN_FILE), companion, keptSave("qor_save.sav.refused"), keptCompanion("qor_save.qor.refused");
-    Save_CompanionName(self, other, &save.v, companion);
-    Game_CallDrop(self, other, g_fn_file_copy, {&save.v, &keptSave.v});
-    if (MainFileExists(self, other, Game_Text(&companion.v)))
-        Game_CallDrop(self, other, g_fn_file_copy, {&companion.v, &keptCompanion.v});
-    GameValue zero(0.0);
-    Game_SetGlobal(g_var_SaveValid, &zero.v);
-    Game_CallScriptDrop(self, other, qsl_Script_SaveHashCreate, {&save.v, &zero.v});
-    GameValue line("SAVE REFUSED: qor_save.sav is changed or damaged; a copy is kept as qor_save.sav.refused");
-    DebugMessage(self, other, &line.v);
-    LogSaveValid(self, other);
-    GameValue notice("Your saved game could not be loaded because its file was changed or damaged. A new game starts; "
-                     "the old file is kept as qor_save.sav.refused.");
-    Game_CallDrop(self, other, g_fn_show_message_async, {&notice.v});
+    std::string line = std::string("SAVE NOT LOADED: ") + SAVE_MAIN_FILE + " " + Save_StateCause(state, false) +
+                       "; the game starts from the beginning and keeps the file under another name before it saves";
+    GameValue message(line.c_str());
+    DebugMessage(self, other, &message.v);
 }
 
 } // namespace
@@ -184,31 +176,39 @@ GAME_FUNCTION(qsl_Script_scr_savegame)
     Game_Return(result, 1.0);
 }
 
-// Reads the save into the run only when the whole file is sound: its companion, where there is one,
-// fits it, and every value is a number. Anything else is refused whole.
+// Reads every value the save holds into the run, then checks its companion: one that does not fit the
+// file, or is stamped INVALID, leaves the values loaded and only marks the save untrusted. A file that
+// cannot be read at all is named on the console and left in place for the next save to move aside.
 GAME_FUNCTION(qsl_Script_scr_loadgame)
 {
     GAME_FRAME();
     Save_SettleLeftover(self, other, SAVE_MAIN_FILE);
-    if (!MainFileExists(self, other, SAVE_MAIN_FILE))
+    GameValue save(SAVE_MAIN_FILE), content, companion;
+    int32_t buffer = -1;
+    SaveFileState state = Save_ReadFile(self, other, &save.v, false, &buffer, content);
+    if (state == SAVE_FILE_ABSENT)
         return;
-    GameValue content, save(SAVE_MAIN_FILE), companion;
-    int32_t buffer = Save_LoadBuffer(self, other, SAVE_MAIN_FILE, content);
+    if (state != SAVE_FILE_READ) {
+        ReportUnread(self, other, state);
+        return;
+    }
+    Save_ReadKeys(self, other, Game_Text(&content.v), SAVE_KEYS_MAIN);
     Save_CompanionName(self, other, &save.v, companion);
-    bool hasCompanion = MainFileExists(self, other, Game_Text(&companion.v));
-    bool trusted = buffer >= 0 && (!hasCompanion || Save_CompanionFits(self, other, buffer, Game_Text(&companion.v)));
-    SaveStaged staged;
-    bool sound = buffer >= 0 && Save_ParseText(self, other, Game_Text(&content.v), SAVE_KEYS_MAIN, &staged);
+    if (MainFileExists(self, other, Game_Text(&companion.v))) {
+        GameValue id{double(buffer)}, verdict;
+        Game_CallScript(self, other, verdict, qsl_Script_SaveHashVerify, {&id.v, &save.v});
+        Game_SetGlobal(g_var_SaveValid, &verdict.v);
+    } else {
+        GameValue isFolder;
+        Game_Call(self, other, isFolder, g_fn_directory_exists, {&companion.v});
+        if (Game_True(&isFolder.v)) {
+            // A folder where the companion belongs is a check the save did not pass; the restamp moves it aside.
+            GameValue zero(0.0);
+            Game_SetGlobal(g_var_SaveValid, &zero.v);
+            Game_CallScriptDrop(self, other, qsl_Script_SaveHashCreate, {&save.v, &zero.v});
+        }
+    }
     Save_DeleteBuffer(self, other, buffer);
-    if (!trusted || !sound) {
-        RefuseSave(self, other);
-        return;
-    }
-    Save_Apply(staged, SAVE_KEYS_MAIN);
-    if (hasCompanion) {
-        GameValue one(1.0);
-        Game_SetGlobal(g_var_SaveValid, &one.v);
-    }
     LogSaveValid(self, other);
 }
 
@@ -217,10 +217,10 @@ GAME_FUNCTION(qsl_Script_scr_loadgame)
 GAME_FUNCTION(qsl_Script_scr_rewind_game)
 {
     GAME_FRAME();
-    GameValue base;
+    // Keys of the old file that the rewind does not write stay; a file that is no save gives none.
+    GameValue base, save(SAVE_MAIN_FILE);
     int32_t buffer = -1;
-    if (MainFileExists(self, other, SAVE_MAIN_FILE))
-        buffer = Save_LoadBuffer(self, other, SAVE_MAIN_FILE, base);
+    Save_ReadFile(self, other, &save.v, false, &buffer, base);
     Save_DeleteBuffer(self, other, buffer);
 
     GameValue level, ascended;

@@ -48,8 +48,9 @@ void F_FileDelete(RValue& result, CInstance*, CInstance*, int, RValue* args)
 
 void F_FileRename(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
+    // Whatever stands at the old name is renamed, a folder too.
     const char* from = ZyGetString(args, 0);
-    if (!LoadSave_SaveFileExists(from))
+    if (!LoadSave_SavePathExists(from))
         return;
     char oldPath[LOADSAVE_PATH_SIZE];
     char newPath[LOADSAVE_PATH_SIZE];

@@ -2,6 +2,8 @@
 #include "platform/load_save.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/console.h"
 #include "core/memory_manager.h"
 #include "core/support.h"
 #include "data/file_builtins.h"
@@ -110,8 +113,9 @@ int LoadSave_ResolveSavePath(char* destination, int size, const char* name)
         return -1;
     const char* prefix = GetSavePrePend();
     const char* working = GetAssetsPrefix();
+    bool refused = SaveArea_Refused();
     if (std::strncmp(name, working, std::strlen(working)) == 0)
-        return LoadSave_ResolveBelow(destination, size, prefix, name + std::strlen(working));
+        return refused ? -1 : LoadSave_ResolveBelow(destination, size, prefix, name + std::strlen(working));
     if (*prefix && std::strncmp(name, prefix, std::strlen(prefix)) == 0)
         return LoadSave_ResolveBelow(destination, size, prefix, name + std::strlen(prefix));
     if (!SaveArea_Sandboxed() || Whitelist_Contains(g_AllowedPaths, name)) {
@@ -124,7 +128,7 @@ int LoadSave_ResolveSavePath(char* destination, int size, const char* name)
         LoadSave_Separators(destination);
         return 0;
     }
-    return LoadSave_ResolveBelow(destination, size, prefix, name);
+    return refused ? -1 : LoadSave_ResolveBelow(destination, size, prefix, name);
 }
 
 int LoadSave_ResolveBundlePath(char* destination, int size, const char* name)
@@ -149,6 +153,13 @@ bool LoadSave_SaveFileExists(const char* name)
 {
     char path[LOADSAVE_PATH_SIZE];
     return LoadSave_ResolveSavePath(path, sizeof path, name) == 0 && LoadSave_IsFile(path);
+}
+
+bool LoadSave_SavePathExists(const char* name)
+{
+    char path[LOADSAVE_PATH_SIZE];
+    struct stat info;
+    return LoadSave_ResolveSavePath(path, sizeof path, name) == 0 && lstat(path, &info) == 0;
 }
 
 bool LoadSave_BundleFileExists(const char* name)
@@ -267,6 +278,27 @@ void LoadSave_FailWritesAfter(int32_t count)
     s_writesBeforeFailure = count;
 }
 
+// Writes the bytes to a new temporary file beside path and renames it over path; errno tells why not.
+static bool LoadSave_ReplaceFile(const char* path, const void* data, int64_t count)
+{
+    char temporary[LOADSAVE_PATH_SIZE + 32];
+    File_CreateParentDirectory(path);
+    int fd = LoadSave_CreateTemporary(path, temporary, sizeof temporary);
+    if (fd < 0)
+        return false;
+    // The old file is only ever replaced whole, by the rename, once every byte is on disk.
+    bool ok = LoadSave_WriteAll(fd, static_cast<const uint8_t*>(data), count) && fsync(fd) == 0;
+    int error = errno;
+    ok = close(fd) == 0 && ok;
+    ok = ok && rename(temporary, path) == 0;
+    if (ok)
+        return true;
+    error = errno != 0 ? errno : error;
+    unlink(temporary);
+    errno = error;
+    return false;
+}
+
 bool LoadSave_WriteSaveFile(const char* name, const void* data, int64_t count)
 {
     if (s_writesBeforeFailure == 0)
@@ -274,19 +306,29 @@ bool LoadSave_WriteSaveFile(const char* name, const void* data, int64_t count)
     if (s_writesBeforeFailure > 0)
         s_writesBeforeFailure--;
     char path[LOADSAVE_PATH_SIZE];
-    char temporary[LOADSAVE_PATH_SIZE + 32];
-    if (LoadSave_ResolveSavePath(path, sizeof path, name) != 0 || count < 0 || (count > 0 && data == nullptr))
+    if (LoadSave_ResolveSavePath(path, sizeof path, name) != 0 || count < 0 || (count > 0 && data == nullptr)) {
+        g_pLogConsole->Output("Could not write %s: %s\n", name ? name : "(no name)",
+                              SaveArea_Refused() ? "there is no save area" : "the name has no place in the save area");
         return false;
-    File_CreateParentDirectory(path);
-    int fd = LoadSave_CreateTemporary(path, temporary, sizeof temporary);
-    if (fd < 0)
-        return false;
-    // The old file is only ever replaced whole, by the rename, once every byte is on disk.
-    bool ok = LoadSave_WriteAll(fd, static_cast<const uint8_t*>(data), count) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(temporary, path) == 0;
+    }
+    // A write past the file-size limit raises SIGXFSZ, which would end the game: the signal is held
+    // back on this thread while the bytes go out, and one that came is taken back, so the write fails.
+    sigset_t fileSize, previous, pendingBefore, pendingAfter;
+    sigemptyset(&fileSize);
+    sigaddset(&fileSize, SIGXFSZ);
+    pthread_sigmask(SIG_BLOCK, &fileSize, &previous);
+    sigpending(&pendingBefore);
+    errno = 0;
+    bool ok = LoadSave_ReplaceFile(path, data, count);
+    int error = errno;
+    sigpending(&pendingAfter);
+    if (sigismember(&pendingAfter, SIGXFSZ) && !sigismember(&pendingBefore, SIGXFSZ)) {
+        const struct timespec now = {0, 0};
+        sigtimedwait(&fileSize, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (!ok)
-        unlink(temporary);
+        g_pLogConsole->Output("Could not write %s: %s\n", path, std::strerror(error != 0 ? error : EIO));
     return ok;
 }
 

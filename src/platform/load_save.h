@@ -15,12 +15,15 @@ const char* LoadSave_GetBundlePrefix();
 // save prefix once, other names are appended to it, lower-cased (A-Z only), with '\\' turned into '/'.
 // With unrestricted paths, or a name the allowed list accepts, a name is used as it is (separators
 // turned). -1, with destination empty, for a null name, a path that does not fit, one that climbs out
-// of the save area through "..", or an absolute one while there is no save prefix; else 0.
+// of the save area through "..", an absolute one while there is no save prefix, or any name that
+// belongs in the save area while HOME is refused (SaveArea_Refused); else 0.
 int LoadSave_ResolveSavePath(char* destination, int size, const char* name);
 // The bundle path of name: the bundle prefix, then the name lower-cased without a leading "assets/",
 // separators turned. Refused like the save path; the unrestricted flag and allowed list do not apply.
 int LoadSave_ResolveBundlePath(char* destination, int size, const char* name);
 bool LoadSave_SaveFileExists(const char* name);
+// Anything at all (a file, a folder ...) stands at the save-area path of name.
+bool LoadSave_SavePathExists(const char* name);
 bool LoadSave_BundleFileExists(const char* name);
 // The save-area file, else the bundle file, exists.
 bool LoadSave_FileExists(const char* name);
@@ -32,7 +35,8 @@ uint8_t* LoadSave_ReadBundleFile(const char* name, int64_t* size);
 uint8_t* LoadSave_ReadFile(const char* path, int64_t* size);
 // Writes the whole file into the save area, making missing parent directories. The bytes go to a
 // temporary file beside it that replaces the old one only when every write, the flush and the close
-// succeeded; false otherwise, with the old file intact.
+// succeeded; false otherwise, with the old file intact, no temporary file left and the cause on the
+// console. A file-size limit fails the write instead of ending the process (SIGXFSZ is taken back).
 bool LoadSave_WriteSaveFile(const char* name, const void* data, int64_t count);
 // Test seam: the next `count` writes succeed and every later one fails as a full disk would, leaving
 // the old file; a negative count (the start) never fails a write.

@@ -10,6 +10,7 @@
 #include "platform/load_save.h"
 
 static char* s_savePrefix;
+static bool s_homeRefused; // HOME is empty or names no folder: there is no save area
 static char s_gameName[SAVE_AREA_NAME_MAX + 1];
 static bool s_sandbox = true;
 
@@ -55,6 +56,20 @@ const char* GetSavePrePend()
     const char* home = std::getenv("HOME");
     if (!home || !s_gameName[0])
         return "";
+    // An empty HOME would put the save area at the root of the file system, and a HOME that does not
+    // exist would be made with all its parents: the game saves nowhere rather than somewhere unasked.
+    if (!*home || !Directory_Exists(home)) {
+        if (!s_homeRefused) {
+            if (!*home)
+                g_pLogConsole->Output("No save area: HOME is empty, so the game cannot load or save progress\n");
+            else
+                g_pLogConsole->Output("No save area: HOME names %s, which is not a folder, so the game cannot load or "
+                                      "save progress\n", home);
+        }
+        s_homeRefused = true;
+        return "";
+    }
+    s_homeRefused = false;
     int length = std::snprintf(nullptr, 0, "%s/.config/%s//", home, s_gameName);
     char* prefix = static_cast<char*>(MemoryManager::Alloc(size_t(length) + 1, __FILE__, __LINE__, false));
     std::snprintf(prefix, size_t(length) + 1, "%s/.config/%s//", home, s_gameName);
@@ -67,10 +82,16 @@ const char* GetSavePrePend()
     return s_savePrefix;
 }
 
+bool SaveArea_Refused()
+{
+    return !*GetSavePrePend() && s_homeRefused;
+}
+
 void SavePrePend_Set(const char* prefix)
 {
     MemoryManager::Free(s_savePrefix);
     s_savePrefix = nullptr;
+    s_homeRefused = false;
     if (prefix && *prefix) {
         size_t n = std::strlen(prefix) + 1;
         s_savePrefix = static_cast<char*>(MemoryManager::Alloc(n, __FILE__, __LINE__, false));

@@ -17,8 +17,11 @@ void SaveArea_SetSandbox(bool on);
 bool SaveArea_Sandboxed();
 
 // "$HOME/.config/<game name>//", made, created as a directory and logged on first use, then kept;
-// the empty text (and nothing kept) while HOME or the game's name is missing or empty.
+// the empty text (and nothing kept) while HOME or the game's name is missing or empty. A HOME that is
+// empty or names no existing folder is refused, told once on the console: see SaveArea_Refused.
 const char* GetSavePrePend();
+// True while HOME is refused: no name resolves into the save area, so nothing is read from it or written.
+bool SaveArea_Refused();
 // Replaces the kept prefix (a copy is kept); null or "" forgets it, so the next use makes it again.
 void SavePrePend_Set(const char* prefix);
 // The read-only bundle beside the executable: "assets/".

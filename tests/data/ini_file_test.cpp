@@ -274,7 +274,8 @@ TEST_F(IniSaveArea, AFailedWriteIsLoggedAndKeptChangedUntilAWriteSucceeds)
     ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
     testing::internal::CaptureStdout();
     MemoryManager::Free(ini->Serialise());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR!!! :: Failed to write file: blocked.ini\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Could not write " + path + ": Is a directory\nERROR!!! :: Failed to write file: blocked.ini\n");
     EXPECT_TRUE(ini->m_dirty);
     EXPECT_EQ(SaveAreaFiles(), std::vector<std::string>{"blocked.ini"}); // no temporary left
     ASSERT_EQ(rmdir(path.c_str()), 0);

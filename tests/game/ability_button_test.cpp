@@ -3,6 +3,8 @@
 // under the mouse by moving the button there.
 #include "ship_fixture.h"
 
+#include <map>
+
 #ifdef VANTREL_BUILT_GAME_ASSETS
 namespace {
 
@@ -649,6 +651,65 @@ TEST_F(ButtonDrawing, PricesFromOneThousandShowInThousands)
         EXPECT_EQ(log[3], TextAt(x + c.column, y + 40, c.shown));
         EXPECT_EQ(log[4], TextAt(x + c.column, y + 10, "Lv. 0"));
     }
+}
+
+// Every text a button draws fits its place in the font the game ships, measured as the runtime measures
+// it: a name line within x + 80 ... x + 172, the price and the level before the screen's x 1016 (x + 276
+// for the buttons' column at 740), a tooltip line inside the panel, whose right edge is x + 8. The prices
+// run through every plain one and the thousands form to 9.99K (from 9995 on it reads 10.00K): a price
+// grows by a fifth of its base per level, and 10K on the dearest button is 495 levels, some two million
+// AP of purchases.
+TEST_F(ButtonDrawing, EveryTextFitsItsPlaceInTheShippedFont)
+{
+    std::map<std::string, double> widths;
+    auto checkDrawn = [&](int member, const std::string& when) {
+        double x = Get(Button(member), "x");
+        DrawGui(member);
+        for (const GameHarnessCall& call : GameHarness::Calls()) {
+            if (call.name != "draw_text")
+                continue;
+            ASSERT_EQ(call.arguments.size(), 3u);
+            std::string text = call.arguments[2].substr(1, call.arguments[2].size() - 2);
+            double at = std::stod(call.arguments[0]) - x, limit = 0;
+            if (at == 80)
+                limit = 172;
+            else if (at == 172 || at == 180)
+                limit = 1016 - BUTTON_X;
+            else if (at == -216)
+                limit = 8;
+            else
+                FAIL() << "a text at x + " << at << ": " << text;
+            if (!widths.count(text)) {
+                CallWith("draw_set_font", {Real(2)});
+                widths[text] = std::stod(CallWith("string_width", {Text(text.c_str())}));
+            }
+            EXPECT_LE(at + widths[text], limit) << kMembers[member].level << " " << when << ": \"" << text << "\" is "
+                                                << widths[text] << " px wide at x + " << at;
+        }
+    };
+    for (int m = 0; m < 8; m++) {
+        for (double level : {0.0, 1.0}) {
+            for (double ap : {0.0, 1e9}) {
+                Set(m_gameState, kMembers[m].level, level);
+                Set(m_gameState, "ap", ap);
+                Hover(Button(m), true, m);
+                Input(Nothing());
+                checkDrawn(m, "at level " + Number(level) + " with " + Number(ap) + " AP, under the mouse");
+                Hover(Button(m), false, m);
+            }
+        }
+        Set(m_gameState, kMembers[m].level, 0);
+    }
+    Set(m_gameState, "ap", 0);
+    Input(Nothing());
+    for (int price = 0; price < 9995; price++) {
+        Set(Button(SUPPORT_STRIKE), "total_cost", price);
+        Set(m_gameState, "support_strike", price);
+        checkDrawn(SUPPORT_STRIKE, "at price " + std::to_string(price));
+        if (HasFailure())
+            return;
+    }
+    EXPECT_GT(widths.size(), 9995u) << "every price and level was drawn";
 }
 
 TEST_F(ButtonDrawing, NothingIsDrawnWithoutTheHudWhileTheButtonsStillWork)

@@ -653,7 +653,9 @@ TEST_F(PlayController, AnAutosaveThatCannotWriteSaysSo)
 {
     EnterPlayRoom();
     SetGlobal("auto_saves", 1);
-    std::filesystem::create_directories(SavePath("qor_save.sav") + "/blocked");
+    // A folder where the companion is written first: the save cannot go on (a folder in the save's own
+    // place would be moved aside).
+    std::filesystem::create_directories(SavePath("qor_save.qor.tmp") + "/blocked");
     SetC("countdown_to_autosave", 1);
     m_game.Step();
     EXPECT_EQ(Line(0), "\"Autosave failed: the save folder could not be written.\"");

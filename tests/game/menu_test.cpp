@@ -552,9 +552,9 @@ TEST_F(Menu, SavingRestartingAndEndingWaitForAGoodSave)
     EXPECT_NE(save.find("SFX_Volume=\"0.600000\""), std::string::npos) << save;
     EXPECT_NE(save.find("Music_Volume=\"0.500000\""), std::string::npos) << save;
 
-    // A directory where the save goes: nothing can be written.
-    std::filesystem::remove(SavePath("qor_save.sav"));
-    std::filesystem::create_directory(SavePath("qor_save.sav"));
+    // A folder where the companion is written first: nothing can be written (a folder in the save's
+    // own place would be moved aside).
+    std::filesystem::create_directory(SavePath("qor_save.qor.tmp"));
     for (int32_t item : {7, 9, 10}) {
         SCOPED_TRACE(item);
         double posts = Posts();
@@ -566,7 +566,7 @@ TEST_F(Menu, SavingRestartingAndEndingWaitForAGoodSave)
         EXPECT_EQ(g_PendingRoomChange, -1);
         EXPECT_EQ(Get(m_menu, "pause"), 1) << "the menu stays open";
     }
-    std::filesystem::remove(SavePath("qor_save.sav"));
+    std::filesystem::remove(SavePath("qor_save.qor.tmp"));
 
     struct Case {
         int32_t item;

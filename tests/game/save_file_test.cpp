@@ -1,6 +1,7 @@
 // The save file and its companion on the built game: the written text, the companion's digest and
-// mark, loading with its checks and repairs, refusal, the atomic pair, uploads, rewind and delete,
-// and the by-name scripts. Every "next start" is a new start on the files the last run left.
+// mark, loading with its checks and repairs, files the game cannot read kept aside, the atomic pair,
+// failed writes, uploads, rewind and delete, and the by-name scripts. Every "next start" is a new
+// start on the files the last run left.
 #include "built_game_fixture.h"
 #ifdef VANTREL_BUILT_GAME_ASSETS
 #include <signal.h>
@@ -278,6 +279,24 @@ protected:
         EXPECT_EQ(Call("scr_savegame"), "1");
         return Read("qor_save.sav");
     }
+    // The folder the save files are in (the working directory while the game has no save prefix).
+    std::filesystem::path SaveFolder()
+    {
+        std::string file = SavePath("qor_save.sav");
+        std::string folder = file.substr(0, file.size() - std::strlen("qor_save.sav"));
+        return std::filesystem::canonical(folder.empty() ? "." : folder);
+    }
+    // The save folder holds the pair as it was, and nothing else of the save: no temporary file, no copy.
+    void ExpectOnlyThePair(const std::string& save, const std::string& companion)
+    {
+        EXPECT_EQ(Read("qor_save.sav"), save);
+        EXPECT_EQ(Read("qor_save.qor"), companion);
+        for (const auto& entry : std::filesystem::directory_iterator(SaveFolder())) {
+            std::string name = entry.path().filename().string();
+            if (name.compare(0, 8, "qor_save") == 0)
+                EXPECT_TRUE(name == "qor_save.sav" || name == "qor_save.qor") << name;
+        }
+    }
     bool Restart(std::vector<std::pair<std::string, std::string>> files)
     {
         m_game.Stop();
@@ -305,61 +324,76 @@ TEST_F(SaveFile, TheGameSaveWritesEachRowAsTheGoldenTextWithAFittingValidCompani
     EXPECT_EQ(Global("SaveValid"), 1);
 }
 
+// What a start leaves of the companion: none, the one it found, or one stamped for the save as found.
+enum CompanionAfter { NO_COMPANION, AS_FOUND, STAMPED_INVALID };
+
 struct LoadCase {
     const char* name;
-    // Alters the saved pair (save text, companion; an empty companion is no file).
+    // Alters the saved pair (save text, companion; an empty companion is no file). No save text: no file.
     std::function<void(std::string& save, std::string& companion)> alter;
-    bool loaded;
-    double saveValid;
+    double level, experience, saveValid;
+    CompanionAfter companion;
 };
 
-TEST_F(SaveFile, TheNextStartLoadsASoundPairAndRefusesAnyOther)
+// Every value a save holds is loaded, whatever its companion says; the companion only decides whether
+// the save is trusted, and one that does not fit is stamped INVALID for the file. Nothing is refused.
+TEST_F(SaveFile, TheNextStartLoadsEveryValueAndTrustsOnlyAFittingCompanion)
 {
     auto restamp = [](std::string& save, std::string& companion) { companion = Companion(save, MARK_VALID); };
     const LoadCase cases[] = {
-        {"just saved", [](std::string&, std::string&) {}, true, 1},
-        {"no companion", [](std::string&, std::string& c) { c.clear(); }, true, 1},
-        {"Plvl edited, old companion", [](std::string& s, std::string&) { s = Replace(s, "Plvl=\"12.", "Plvl=\"99."); },
-         false, 0},
-        {"mark INVALID", [](std::string& s, std::string& c) { c = Companion(s, MARK_INVALID); }, false, 0},
-        {"mark another value", [](std::string& s, std::string& c) { c = Companion(s, 0x01); }, true, 1},
-        {"companion of 33 bytes", [](std::string&, std::string& c) { c.pop_back(); }, false, 0},
-        {"companion of 35 bytes", [](std::string&, std::string& c) { c.push_back('x'); }, false, 0},
-        {"nan, companion fits", [&](std::string& s, std::string& c) { s = Replace(s, "3.000000", "nan"); restamp(s, c); },
-         false, 0},
-        {"inf, companion fits", [&](std::string& s, std::string& c) { s = Replace(s, "3.000000", "inf"); restamp(s, c); },
-         false, 0},
-        {"12abc, no companion", [](std::string& s, std::string& c) { s = Replace(s, "3.000000", "12abc"); c.clear(); },
-         false, 0},
-        {"empty value, no companion", [](std::string& s, std::string& c) { s = Replace(s, "3.000000", ""); c.clear(); },
-         false, 0},
-        {"no known key", [&](std::string& s, std::string& c) { s = "[Other]\r\nKey=\"1\"\r\n"; restamp(s, c); }, false, 0},
-        {"empty file", [](std::string& s, std::string& c) { s.clear(); c.clear(); }, false, 0},
-        {"binary garbage", [](std::string& s, std::string& c) { s = std::string("\x00\xff[\x01]=\"", 7); c.clear(); },
-         false, 0},
+        {"no save", [](std::string& s, std::string& c) { s.clear(); c.clear(); }, 1, 0, 1, NO_COMPANION},
+        {"just saved", [](std::string&, std::string&) {}, 12, 3, 1, AS_FOUND},
+        {"no companion", [](std::string&, std::string& c) { c.clear(); }, 12, 3, 1, NO_COMPANION},
+        {"companion INVALID", [](std::string& s, std::string& c) { c = Companion(s, MARK_INVALID); }, 12, 3, 0,
+         STAMPED_INVALID},
+        {"companion of another save",
+         [](std::string& s, std::string& c) { c = Companion(Replace(s, "Plvl=\"12.", "Plvl=\"13."), MARK_VALID); }, 12, 3,
+         0, STAMPED_INVALID},
+        {"a value edited by hand", [](std::string& s, std::string&) { s = Replace(s, "Plvl=\"12.", "Plvl=\"99."); }, 99, 3,
+         0, STAMPED_INVALID},
+        {"a value that is text", [](std::string& s, std::string&) { s = Replace(s, "XP=\"3.000000", "XP=\"three"); }, 12,
+         0, 0, STAMPED_INVALID},
+        {"a value that is text, companion fits",
+         [&](std::string& s, std::string& c) { s = Replace(s, "XP=\"3.000000", "XP=\"abc"); restamp(s, c); }, 12, 0, 1,
+         AS_FOUND},
+        {"nan, companion fits", [&](std::string& s, std::string& c) { s = Replace(s, "XP=\"3.000000", "XP=\"nan"); restamp(s, c); },
+         12, 0, 1, AS_FOUND},
+        {"-inf, companion fits",
+         [&](std::string& s, std::string& c) { s = Replace(s, "Plvl=\"12.000000", "Plvl=\"-inf"); restamp(s, c); }, 0, 3, 1,
+         AS_FOUND},
+        {"mark another value", [](std::string& s, std::string& c) { c = Companion(s, 0x01); }, 12, 3, 1, AS_FOUND},
     };
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(Restart({}));
         std::string save = SaveProgress(), companion = Read("qor_save.qor");
         c.alter(save, companion);
-        std::vector<std::pair<std::string, std::string>> files{{"qor_save.sav", save}};
+        std::vector<std::pair<std::string, std::string>> files;
+        if (!save.empty())
+            files.emplace_back("qor_save.sav", save);
         if (!companion.empty())
             files.emplace_back("qor_save.qor", companion);
         ASSERT_TRUE(Restart(files)) << m_game.Output();
+        EXPECT_EQ(Var("p_lvl"), c.level);
+        EXPECT_EQ(Var("p_xp"), c.experience);
+        bool loaded = c.level != 1;
+        EXPECT_EQ(Var("enemies_defeated"), loaded ? 77 : 0);
+        EXPECT_EQ(Global("music_volume"), loaded ? 0.25 : 0.5);
         EXPECT_EQ(Global("SaveValid"), c.saveValid);
-        if (c.loaded) {
-            EXPECT_EQ(Var("p_lvl"), 12);
-            EXPECT_EQ(Var("p_xp"), 3);
-            EXPECT_EQ(Var("enemies_defeated"), 77);
-            EXPECT_EQ(Global("music_volume"), 0.25);
-            EXPECT_NE(m_game.Output().find("SAVEVALID: 1\n"), std::string::npos);
-            EXPECT_EQ(Room(), 7);
-        } else {
-            EXPECT_TRUE(AtStartValues());
-            EXPECT_NE(m_game.Output().find("SAVE REFUSED"), std::string::npos);
-            EXPECT_EQ(Room(), 3);
+        std::string valid = c.saveValid == 1 ? "SAVEVALID: 1\n" : "SAVEVALID: 0\n";
+        EXPECT_EQ(m_game.Output().find(valid) != std::string::npos, !save.empty()) << m_game.Output();
+        EXPECT_EQ(m_game.Output().find("SAVE NOT LOADED"), std::string::npos);
+        EXPECT_TRUE(s_recorded.empty()) << "no message box";
+        EXPECT_EQ(Read("qor_save.sav"), save) << "loading writes no save";
+        switch (c.companion) {
+        case NO_COMPANION: EXPECT_FALSE(Exists("qor_save.qor")); break;
+        case AS_FOUND: EXPECT_EQ(Read("qor_save.qor"), companion); break;
+        case STAMPED_INVALID:
+            EXPECT_EQ(Unscramble(Read("qor_save.qor"), save.size()), Md5Hex(save) + std::string(1, '\0') + char(MARK_INVALID));
+            break;
         }
+        EXPECT_FALSE(Exists("qor_save.sav.unread-1"));
+        EXPECT_FALSE(g_ErrorOccurred);
     }
 }
 
@@ -421,40 +455,225 @@ TEST_F(SaveFile, LoadingRepairsTheKeyTheFinishedFlagAndTheDamageAndChoosesTheRoo
     }
 }
 
-TEST_F(SaveFile, ARefusedSaveReachesNothingIsKeptAsFoundAndThePlayerIsTold)
+// A save changed by hand plays on from its values, untrusted until the next save stamps it again.
+TEST_F(SaveFile, AChangedSaveIsPlayedOnAndTheNextSaveTrustsItAgain)
 {
     std::string save = Replace(SaveProgress(), "Plvl=\"12.", "Plvl=\"99.");
-    std::string companion = Read("qor_save.qor");
-    ASSERT_TRUE(Restart({{"qor_save.sav", save}, {"qor_save.qor", companion}}));
-    EXPECT_TRUE(AtStartValues());
-    EXPECT_EQ(Global("audio_volume"), 0.5);
-    EXPECT_EQ(Global("demo"), 0);
-    EXPECT_EQ(Read("qor_save.sav.refused"), save);
-    EXPECT_EQ(Read("qor_save.qor.refused"), companion);
-    EXPECT_EQ(Read("qor_save.sav"), save);
-    EXPECT_EQ(Unscramble(Read("qor_save.qor"), save.size()), Md5Hex(save) + std::string(1, '\0') + char(MARK_INVALID));
+    ASSERT_TRUE(Restart({{"qor_save.sav", save}, {"qor_save.qor", Read("qor_save.qor")}}));
+    EXPECT_EQ(Var("p_lvl"), 99);
+    EXPECT_EQ(Var("enemies_defeated"), 77);
     EXPECT_EQ(Global("SaveValid"), 0);
-    const std::string& output = m_game.Output();
-    size_t refused = output.find("SAVE REFUSED: qor_save.sav is changed or damaged; a copy is kept as "
-                                 "qor_save.sav.refused\n");
-    ASSERT_NE(refused, std::string::npos);
-    EXPECT_NE(output.find("SAVEVALID: 0\n", refused), std::string::npos);
-    ASSERT_EQ(s_recorded.size(), 1u);
-    EXPECT_EQ(s_recorded[0].arguments,
-              std::vector<std::string>{"\"Your saved game could not be loaded because its file was changed or damaged. "
-                                       "A new game starts; the old file is kept as qor_save.sav.refused.\""});
-    EXPECT_EQ(Room(), 3);
-    EXPECT_FALSE(g_ErrorOccurred);
+    EXPECT_NE(m_game.Output().find("SAVEVALID: 0\n"), std::string::npos);
+    EXPECT_EQ(Room(), 7) << "no new game";
 
-    // The second start finds the INVALID mark on the same file and refuses again.
+    // The second start finds the INVALID mark on the same file: loaded again, still untrusted.
     ASSERT_TRUE(Restart(Pair()));
-    EXPECT_TRUE(AtStartValues());
+    EXPECT_EQ(Var("p_lvl"), 99);
     EXPECT_EQ(Global("SaveValid"), 0);
-    // A new save makes the pair trusted again.
     EXPECT_EQ(Call("scr_savegame"), "1");
     EXPECT_EQ(Global("SaveValid"), 1);
     ASSERT_TRUE(Restart(Pair()));
+    EXPECT_EQ(Var("p_lvl"), 99);
     EXPECT_NE(m_game.Output().find("SAVEVALID: 1\n"), std::string::npos);
+    EXPECT_TRUE(s_recorded.empty()) << "no message box";
+}
+
+// A file the game cannot read or parse at all, under the save's or the companion's name, is named on
+// the console, left as it is while the game plays on, and moved aside unchanged under a new name before
+// anything is written in its place; an earlier copy is never replaced.
+TEST_F(SaveFile, AFileThatCannotBeReadIsKeptAsideBeforeAnythingReplacesIt)
+{
+    const char junkBytes[] = "\x7f" "ELF\x02\x01\x01\x00\x00\x00[Base Stats]\r\nPlvl=\"5\"\r\n\x00\xff";
+    std::string junk(junkBytes, sizeof junkBytes - 1);
+    struct Case {
+        const char* name;
+        const char* file;
+        std::string bytes; // "" for a folder
+        const char* cause;
+    };
+    std::string large = "[Notes]\r\n" + std::string(70000, 'x') + "\r\n";
+    const Case cases[] = {
+        {"a folder in the save's place", "qor_save.sav", "", "is a folder, not a file"},
+        {"binary junk", "qor_save.sav", junk, "holds no progress the game can read"},
+        {"a text without a key of the save", "qor_save.sav", "[Other]\r\nKey=\"1\"\r\n",
+         "holds no progress the game can read"},
+        {"larger than any save", "qor_save.sav", large, "is larger than any file the game writes"},
+        {"a folder in the companion's place", "qor_save.qor", "", "is a folder, not a file"},
+        {"a companion of 100 bytes", "qor_save.qor", std::string(100, 'q'), "is not a checksum file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Restart({}));
+        std::string save = SaveProgress();
+        bool ofSave = std::string(c.file) == "qor_save.sav";
+        std::vector<std::pair<std::string, std::string>> files;
+        if (!ofSave)
+            files.emplace_back("qor_save.sav", save);
+        if (!c.bytes.empty())
+            files.emplace_back(c.file, c.bytes);
+        ASSERT_TRUE(Restart(files)) << m_game.Output();
+        if (c.bytes.empty())
+            std::filesystem::create_directory(SavePath(c.file));
+        if (c.bytes.empty()) {
+            // A folder is put in place once the save area exists; the game loads again to meet it.
+            SetVar("p_lvl", 1);
+            m_game.BeginCapture();
+            Call("scr_loadgame");
+            m_game.EndCapture();
+        }
+        std::string output = m_game.Output();
+        std::string kept = std::string(c.file) + ".unread-1";
+        if (ofSave) {
+            EXPECT_NE(output.find(std::string("SAVE NOT LOADED: qor_save.sav ") + c.cause), std::string::npos) << output;
+            EXPECT_TRUE(AtStartValues());
+            EXPECT_EQ(Global("SaveValid"), 1);
+            EXPECT_FALSE(Exists(kept.c_str())) << "kept where it is until a save";
+            SetVar("p_lvl", 3);
+            m_game.BeginCapture();
+            EXPECT_EQ(Call("scr_savegame"), "1");
+            output = m_game.EndCapture();
+        } else {
+            // The load's INVALID stamp is the first write in the companion's place.
+            EXPECT_EQ(Var("p_lvl"), 12);
+            EXPECT_EQ(Global("SaveValid"), 0);
+            EXPECT_EQ(Unscramble(Read("qor_save.qor"), save.size()), Md5Hex(save) + std::string(1, '\0') + char(MARK_INVALID));
+        }
+        EXPECT_NE(output.find(std::string("SAVE KEPT: ") + c.file + " " + c.cause + "; it is kept unchanged as " + kept),
+                  std::string::npos)
+            << output;
+        if (c.bytes.empty())
+            EXPECT_TRUE(std::filesystem::is_directory(SavePath(kept.c_str())));
+        else
+            EXPECT_EQ(Read(kept.c_str()), c.bytes);
+        EXPECT_FALSE(g_ErrorOccurred);
+
+        // The next one found there goes to the next free name.
+        Remove(c.file);
+        Write(c.file, "\x01\x02");
+        EXPECT_EQ(Call("scr_savegame"), "1");
+        EXPECT_EQ(Read((std::string(c.file) + ".unread-2").c_str()), "\x01\x02");
+        if (c.bytes.empty())
+            EXPECT_TRUE(std::filesystem::is_directory(SavePath(kept.c_str())));
+        else
+            EXPECT_EQ(Read(kept.c_str()), c.bytes);
+        ASSERT_TRUE(Restart(Pair()));
+        EXPECT_EQ(Global("SaveValid"), 1);
+        EXPECT_EQ(Var("p_lvl"), ofSave ? 3 : 12);
+    }
+}
+
+// Runs `body` in a child process after `prepare` (which drops privileges or sets limits); the child's
+// console, then "results: " and what `body` returns, come back through a pipe, which no file-size limit
+// reaches. "<ended by signal N>" or "<status N>" follow when the child did not end by itself with 0.
+std::string InChild(std::function<bool()> prepare, std::function<std::string()> body)
+{
+    int pipes[2];
+    if (pipe(pipes) != 0)
+        return "<no pipe>";
+    std::fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        alarm(60);
+        close(pipes[0]);
+        dup2(pipes[1], 1);
+        std::string results = prepare() ? body() : "<not prepared>";
+        std::printf("\nresults: %s\n", results.c_str());
+        std::fflush(stdout);
+        _exit(0);
+    }
+    close(pipes[1]);
+    std::string output;
+    char chunk[4096];
+    for (ssize_t n; child > 0 && (n = read(pipes[0], chunk, sizeof chunk)) > 0;)
+        output.append(chunk, size_t(n));
+    close(pipes[0]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        return output + "<no child>";
+    if (WIFSIGNALED(status))
+        output += "<ended by signal " + std::to_string(WTERMSIG(status)) + ">";
+    else if (WEXITSTATUS(status) != 0)
+        output += "<status " + std::to_string(WEXITSTATUS(status)) + ">";
+    return output;
+}
+
+class SaveFileAsNobody : public SaveFile {
+protected:
+    // The save area and the way to it open to nobody; the save folder itself writable by nobody or not.
+    void OpenTheWay(bool folderWritable)
+    {
+        std::filesystem::path folder = SaveFolder();
+        std::filesystem::path home = std::filesystem::canonical(m_game.Home());
+        for (std::filesystem::path at = folder; at != home && at != at.parent_path(); at = at.parent_path())
+            std::filesystem::permissions(at.parent_path(), std::filesystem::perms::others_exec | std::filesystem::perms::others_read,
+                                         std::filesystem::perm_options::add);
+        std::filesystem::permissions(home.parent_path(), std::filesystem::perms::others_exec, std::filesystem::perm_options::add);
+        std::filesystem::permissions(folder, folderWritable ? std::filesystem::perms::all
+                                                            : std::filesystem::perms(0755));
+        for (const char* name : {"qor_save.sav", "qor_save.qor"})
+            if (Exists(name))
+                std::filesystem::permissions(SavePath(name), std::filesystem::perms(0644));
+    }
+    // Runs the scripts as the user nobody, for whom file modes really deny (the tests run as root).
+    std::string Run(std::function<std::string()> scripts)
+    {
+        return InChild([] { return setgid(65534) == 0 && setuid(65534) == 0; }, scripts);
+    }
+};
+
+// Mode 000 denies nobody the save: the load names it and keeps the start values, the save moves it
+// aside first; where the folder cannot be written it cannot be moved, so nothing replaces it.
+TEST_F(SaveFileAsNobody, ASaveTheGameMayNotReadIsKeptAsideOrLeftAlone)
+{
+    std::string save = SaveProgress();
+    std::string companion = Read("qor_save.qor");
+    for (bool folderWritable : {true, false}) {
+        SCOPED_TRACE(folderWritable ? "folder writable" : "folder read-only");
+        Write("qor_save.sav", save);
+        Write("qor_save.qor", companion);
+        Remove("qor_save.sav.unread-1");
+        OpenTheWay(folderWritable);
+        std::filesystem::permissions(SavePath("qor_save.sav"), std::filesystem::perms::none);
+        SetVar("p_lvl", 1);
+        std::string output = Run([&] {
+            Call("scr_loadgame");
+            std::string loaded = std::to_string(int(Var("p_lvl")));
+            SetVar("p_lvl", 4);
+            return loaded + " " + Call("scr_savegame");
+        });
+        EXPECT_NE(output.find("SAVE NOT LOADED: qor_save.sav cannot be read"), std::string::npos) << output;
+        if (folderWritable) {
+            EXPECT_NE(output.find("results: 1 1"), std::string::npos) << output;
+            EXPECT_NE(output.find("SAVE KEPT: qor_save.sav cannot be read"), std::string::npos) << output;
+            EXPECT_EQ(Read("qor_save.sav.unread-1"), save);
+            EXPECT_EQ(std::filesystem::status(SavePath("qor_save.sav.unread-1")).permissions(), std::filesystem::perms::none);
+            EXPECT_NE(Read("qor_save.sav").find("Plvl=\"4.000000\""), std::string::npos);
+        } else {
+            EXPECT_NE(output.find("results: 1 0"), std::string::npos) << output;
+            EXPECT_NE(output.find("SAVE NOT WRITTEN: qor_save.sav cannot be read"), std::string::npos) << output;
+            EXPECT_NE(output.find("could not be moved aside, so it is left as it is"), std::string::npos) << output;
+            EXPECT_NE(output.find("SAVE FAILED: qor_save.sav not written"), std::string::npos) << output;
+            EXPECT_EQ(Read("qor_save.sav"), save);
+            EXPECT_EQ(Read("qor_save.qor"), companion);
+            EXPECT_FALSE(Exists("qor_save.sav.unread-1"));
+        }
+    }
+}
+
+// A save folder nobody may write: the save fails, names the cause, and the pair stays byte for byte.
+TEST_F(SaveFileAsNobody, ASaveIntoAReadOnlyFolderLeavesThePairAndPlayGoesOn)
+{
+    std::string save = SaveProgress(), companion = Read("qor_save.qor");
+    OpenTheWay(false);
+    std::string output = Run([&] {
+        SetVar("p_lvl", 14);
+        std::string saved = Call("scr_savegame");
+        return saved + " " + std::to_string(int(Var("p_lvl")));
+    });
+    EXPECT_NE(output.find("results: 0 14"), std::string::npos) << output;
+    EXPECT_NE(output.find("Permission denied"), std::string::npos) << output;
+    EXPECT_NE(output.find("SAVE FAILED: qor_save.sav not written"), std::string::npos) << output;
+    ExpectOnlyThePair(save, companion);
 }
 
 TEST_F(SaveFile, AFailedSaveLeavesTheOldPairAsItWas)
@@ -468,18 +687,13 @@ TEST_F(SaveFile, AFailedSaveLeavesTheOldPairAsItWas)
         {"save not written", [](SaveFile*) { LoadSave_FailWritesAfter(1); }},
         {"directory in place of the temporary companion",
          [](SaveFile* t) { std::filesystem::create_directory(t->SavePath("qor_save.qor.tmp")); }},
-        {"directory in place of the companion",
-         [](SaveFile* t) {
-             t->Remove("qor_save.qor");
-             std::filesystem::create_directory(t->SavePath("qor_save.qor"));
-         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(Restart({}));
         std::string oldSave = SaveProgress();
         c.fail(this);
-        std::string oldCompanion = std::filesystem::is_directory(SavePath("qor_save.qor")) ? "" : Read("qor_save.qor");
+        std::string oldCompanion = Read("qor_save.qor");
         SetGlobal("SaveValid", 0);
         SetVar("p_lvl", 13);
         GameHarness::WrapBuiltin("steam_upload_score");
@@ -489,9 +703,7 @@ TEST_F(SaveFile, AFailedSaveLeavesTheOldPairAsItWas)
         EXPECT_NE(m_game.EndCapture().find("SAVE FAILED: qor_save.sav not written\n"), std::string::npos);
         LoadSave_FailWritesAfter(-1);
         EXPECT_EQ(Read("qor_save.sav"), oldSave);
-        if (!oldCompanion.empty()) {
-            EXPECT_EQ(Read("qor_save.qor"), oldCompanion);
-        }
+        EXPECT_EQ(Read("qor_save.qor"), oldCompanion);
         EXPECT_EQ(Global("SaveValid"), 0);
         EXPECT_TRUE(GameHarness::Calls().empty());
         EXPECT_FALSE(std::filesystem::is_regular_file(SavePath("qor_save.qor.tmp")));
@@ -499,37 +711,58 @@ TEST_F(SaveFile, AFailedSaveLeavesTheOldPairAsItWas)
     }
 }
 
+// A file-size limit (a full disk as the process meets it) fails the save where the write meets it; the
+// game is not ended by SIGXFSZ, leaves no temporary file and keeps the pair byte for byte.
 TEST_F(SaveFile, ASaveUnderAFileSizeLimitFailsWithoutHarm)
 {
     std::string oldSave = SaveProgress(), oldCompanion = Read("qor_save.qor");
     SetVar("p_lvl", 14);
-    int pipes[2];
-    ASSERT_EQ(pipe(pipes), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        alarm(20);
-        signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = {200, 200};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        RValue result = m_game.CallScript("scr_savegame", {});
-        char answer = RValue_ToReal(&result) == 0 ? '0' : '1';
-        if (write(pipes[1], &answer, 1) != 1)
-            _exit(3);
-        _exit(0);
+    for (rlim_t limit : {rlim_t(10), rlim_t(200), rlim_t(oldSave.size() - 1)}) {
+        SCOPED_TRACE(limit);
+        std::string output = InChild(
+            [limit] {
+                struct rlimit size = {limit, limit};
+                return setrlimit(RLIMIT_FSIZE, &size) == 0;
+            },
+            [this] { return Call("scr_savegame"); });
+        EXPECT_NE(output.find("results: 0\n"), std::string::npos) << output;
+        EXPECT_EQ(output.find("<ended by signal"), std::string::npos) << "SIGXFSZ ends nothing: " << output;
+        EXPECT_NE(output.find("File too large"), std::string::npos) << output;
+        EXPECT_NE(output.find("SAVE FAILED: qor_save.sav not written"), std::string::npos) << output;
+        ExpectOnlyThePair(oldSave, oldCompanion);
     }
-    close(pipes[1]);
-    char answer = '?';
-    EXPECT_EQ(read(pipes[0], &answer, 1), 1);
-    close(pipes[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_EQ(answer, '0');
-    EXPECT_EQ(Read("qor_save.sav"), oldSave);
-    EXPECT_EQ(Read("qor_save.qor"), oldCompanion);
     ASSERT_TRUE(Restart(Pair()));
     EXPECT_EQ(Var("p_lvl"), 12);
     EXPECT_EQ(Global("SaveValid"), 1);
+}
+
+// Without a save area (HOME refused) nothing is read or written, the save says why, and play goes on.
+TEST_F(SaveFile, WithoutASaveAreaTheSaveFailsAndSaysWhy)
+{
+    std::string save = SaveProgress();
+    std::string home = m_game.Home(), prefix = GetSavePrePend();
+    // The save area is made again from HOME and the game's name, which the started game no longer holds.
+    SaveArea_SetGameName("VANTREL");
+    for (const std::string& refused : {std::string(), home + "/nowhere"}) {
+        SCOPED_TRACE(refused);
+        setenv("HOME", refused.c_str(), 1);
+        SavePrePend_Set(nullptr);
+        SetVar("p_lvl", 15);
+        m_game.BeginCapture();
+        EXPECT_EQ(Call("scr_savegame"), "0");
+        Call("scr_loadgame");
+        std::string output = m_game.EndCapture();
+        EXPECT_NE(output.find("No save area: HOME"), std::string::npos) << output;
+        EXPECT_NE(output.find("Could not write qor_save.qor.tmp: there is no save area"), std::string::npos) << output;
+        EXPECT_NE(output.find("SAVE FAILED: qor_save.sav not written"), std::string::npos) << output;
+        EXPECT_EQ(Var("p_lvl"), 15) << "nothing loaded, play goes on";
+        EXPECT_FALSE(std::filesystem::exists(home + "/nowhere"));
+    }
+    setenv("HOME", home.c_str(), 1);
+    SaveArea_SetGameName(nullptr);
+    SavePrePend_Set(prefix.c_str());
+    EXPECT_EQ(Read("qor_save.sav"), save);
+    EXPECT_EQ(Call("scr_savegame"), "1");
 }
 
 TEST_F(SaveFile, AStartAfterASaveWasCutOffLoadsATrustedPairOfTheOldOrTheNewProgress)
@@ -649,7 +882,7 @@ TEST_F(SaveFile, DeleteRemovesWhicheverFilesExistAndTrustsAgain)
     }
 }
 
-TEST_F(SaveFile, TheByNameScriptsStampTheirOwnCompanionAndApplyOnlyWhatPasses)
+TEST_F(SaveFile, TheByNameScriptsStampTheirOwnCompanionAndReadEveryKey)
 {
     Call("SaveCreate", {Text("my.sav")});
     EXPECT_TRUE(Exists("my.qor"));
@@ -705,12 +938,13 @@ TEST_F(SaveFile, TheByNameScriptsStampTheirOwnCompanionAndApplyOnlyWhatPasses)
     EXPECT_EQ(Global("demo"), 0);
     EXPECT_EQ(Global("SaveValid"), 1);
 
-    // A refused file applies nothing; a missing one changes nothing and raises nothing.
+    // A file that fails the check is still read whole; a missing one changes nothing and raises nothing.
     Write("qor_save.sav", Replace(Read("qor_save.sav"), "Plvl=\"30.", "Plvl=\"31."));
     SetVar("p_lvl", 2);
     Call("SaveLoad", {Text("qor_save.sav")});
-    EXPECT_EQ(Var("p_lvl"), 2);
+    EXPECT_EQ(Var("p_lvl"), 31);
     EXPECT_EQ(Global("SaveValid"), 0);
+    SetVar("p_lvl", 2);
     SetGlobal("SaveValid", 1);
     EXPECT_EQ(Raised([&] { Call("SaveLoad", {Text("missing.sav")}); }), "<none>");
     EXPECT_EQ(Var("p_lvl"), 2);

@@ -206,3 +206,54 @@ TEST(SaveAreaDeathTest, ReadingAFifoAnswersNullWithoutBlocking)
 }
 
 } // namespace
+
+// A HOME that is empty or names no folder gives no save area: the console says so once, nothing is
+// made (not "/.config" at the root, not the missing HOME), no name resolves into it and no write goes
+// anywhere. HOME unset keeps the names relative to the working directory.
+TEST_F(SaveArea, AHomeThatIsEmptyOrNamesNoFolderIsRefused)
+{
+    SaveArea_SetGameName("Refused");
+    std::string missing = m_dir.File("gone/home");
+    std::string file = m_dir.File("file");
+    std::ofstream(file) << "not a folder";
+    const struct {
+        std::string home;
+        std::string told;
+    } cases[] = {
+        {"", "No save area: HOME is empty, so the game cannot load or save progress\n"},
+        {missing, "No save area: HOME names " + missing + ", which is not a folder, so the game cannot load or save progress\n"},
+        {file, "No save area: HOME names " + file + ", which is not a folder, so the game cannot load or save progress\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.home);
+        setenv("HOME", c.home.c_str(), 1);
+        SavePrePend_Set(nullptr);
+        testing::internal::CaptureStdout();
+        EXPECT_STREQ(GetSavePrePend(), "");
+        EXPECT_TRUE(SaveArea_Refused());
+        EXPECT_EQ(Resolved("qor_save.sav"), "-1:");
+        EXPECT_EQ(Resolved("assets/a.txt"), "-1:");
+        EXPECT_FALSE(LoadSave_WriteSaveFile("qor_save.sav", "x", 1));
+        EXPECT_FALSE(LoadSave_SaveFileExists("qor_save.sav"));
+        std::string logged = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(logged, c.told + "Could not write qor_save.sav: there is no save area\n");
+        EXPECT_FALSE(IsDirectory(m_dir.File("gone")));
+        EXPECT_FALSE(IsDirectory("/.config/Refused"));
+    }
+    // The sandbox off still reaches the names it is given.
+    SaveArea_SetSandbox(false);
+    EXPECT_EQ(Resolved("/tmp/Out.TXT"), "0:/tmp/Out.TXT");
+    SaveArea_SetSandbox(true);
+
+    unsetenv("HOME");
+    SavePrePend_Set(nullptr);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Resolved("Save.INI"), "0:save.ini");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_FALSE(SaveArea_Refused());
+
+    setenv("HOME", m_home.c_str(), 1);
+    SavePrePend_Set(nullptr);
+    EXPECT_EQ(std::string(GetSavePrePend()), m_home + "/.config/Refused//");
+    EXPECT_FALSE(SaveArea_Refused());
+}
