@@ -259,19 +259,9 @@ void SequenceEvents_ResetSpriteMessages()
     s_spriteMessages.count = 0;
 }
 
-int32_t SequenceEvents_PendingMessageCount()
-{
-    return s_messages.count;
-}
-
 int32_t SequenceEvents_PendingSpriteMessageCount()
 {
     return s_spriteMessages.count;
-}
-
-int32_t SequenceEvents_PendingMomentCount()
-{
-    return s_moments.count;
 }
 
 void SequenceEvents_DispatchMessages()

@@ -19,9 +19,7 @@ void SequenceEvents_AddMoment(Keyframe* key, CSequenceInstance* instance);
 void SequenceEvents_ResetMessages();
 void SequenceEvents_ResetMoments();
 void SequenceEvents_ResetSpriteMessages();
-int32_t SequenceEvents_PendingMessageCount();
 int32_t SequenceEvents_PendingSpriteMessageCount();
-int32_t SequenceEvents_PendingMomentCount();
 
 // Broadcasts every text of every pending message: the rooms' sequences' "event_broadcast_message"
 // functions, then other event 76 of every instance whose object has it, with the message's map in

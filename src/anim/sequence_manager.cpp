@@ -189,11 +189,6 @@ CSequenceInstance* SequenceManager_GetInstance(int32_t index)
     return index >= 0 && index < s_instances.capacity ? s_instances.slots[index] : nullptr;
 }
 
-int32_t SequenceManager_InstanceCapacity()
-{
-    return s_instances.capacity;
-}
-
 void SequenceManager_DestroyInstance(CSequenceInstance* instance)
 {
     if (!instance)

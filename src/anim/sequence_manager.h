@@ -49,7 +49,6 @@ void SequenceManager_SetSequence(int32_t index, CSequence* sequence);
 // null when the table is at its limit.
 CSequenceInstance* SequenceManager_CreateInstance();
 CSequenceInstance* SequenceManager_GetInstance(int32_t index);
-int32_t SequenceManager_InstanceCapacity();
 // Destroys the owned track instances, frees the sounds, empties the slot and leaves the instance to
 // the collector.
 void SequenceManager_DestroyInstance(CSequenceInstance* instance);

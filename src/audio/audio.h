@@ -49,7 +49,6 @@ extern AudioCore g_Audio;
 
 // The switches: "-noaudio" lives with the sound hardware; available comes from the game options.
 bool Audio_NoAudio();
-void Audio_SetAvailable(bool available);
 bool Audio_IsAvailable();
 // Both switches allow sound.
 inline bool Audio_Active() { return !Audio_NoAudio() && g_Audio.available; }

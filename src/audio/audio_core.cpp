@@ -19,8 +19,6 @@ static SoundHardware* s_hardware;
 
 bool Audio_NoAudio() { return SoundHardware_NoAudio(); }
 
-void Audio_SetAvailable(bool available) { g_Audio.available = available; }
-
 void Audio_SetSwitches(bool noAudio, bool available)
 {
     SoundHardware_SetNoAudio(noAudio);

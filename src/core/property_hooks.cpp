@@ -24,14 +24,6 @@ ZyGetOwnHook JS_FindGetOwnHook(const ZyObjectBase* object)
     return nullptr;
 }
 
-ZyDeleteHook JS_FindDeleteHook(const ZyObjectBase* object)
-{
-    for (const ZyObjectBase* o = object; o; o = o->m_prototype)
-        if (o->m_deleteHook)
-            return o->m_deleteHook;
-    return nullptr;
-}
-
 ZyDefineOwnHook JS_FindDefineOwnHook(const ZyObjectBase* object)
 {
     for (const ZyObjectBase* o = object; o; o = o->m_prototype)

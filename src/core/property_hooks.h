@@ -16,7 +16,6 @@ enum PropertyAttributes : uint32_t {
 
 // The first hook of each type on the object or along its prototypes; null when none.
 ZyGetOwnHook JS_FindGetOwnHook(const ZyObjectBase* object);
-ZyDeleteHook JS_FindDeleteHook(const ZyObjectBase* object);
 ZyDefineOwnHook JS_FindDefineOwnHook(const ZyObjectBase* object);
 
 // Default GetOwn hook: out becomes the own map's cell for the name, raw, or keeps the unset kind.

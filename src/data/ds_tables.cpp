@@ -253,16 +253,6 @@ CDS_Container** DsPriority_GetTable(int32_t* count)
     return DsTable_Items(&g_DsPriorities, count);
 }
 
-CDS_Container** DsList_GetTable(int32_t* count)
-{
-    return DsTable_Items(&g_DsLists, count);
-}
-
-CDS_Container** DsMap_GetTable(int32_t* count)
-{
-    return DsTable_Items(&g_DsMaps, count);
-}
-
 int32_t DsList_CountLive()
 {
     return DsTable_CountLive(&g_DsLists);

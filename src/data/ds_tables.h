@@ -72,8 +72,6 @@ CDS_Container** DsStack_GetTable(int32_t* count);
 CDS_Container** DsQueue_GetTable(int32_t* count);
 CDS_Container** DsGrid_GetTable(int32_t* count);
 CDS_Container** DsPriority_GetTable(int32_t* count);
-CDS_Container** DsList_GetTable(int32_t* count);
-CDS_Container** DsMap_GetTable(int32_t* count);
 
 int32_t DsList_CountLive();
 int32_t DsMap_CountLive();

@@ -70,27 +70,6 @@ void Draw_SetColourRGB(int32_t red, int32_t green, int32_t blue)
     Draw_SetColour(Colour_MakeRGB(red, green, blue));
 }
 
-void Draw_SetColourRGBA(int32_t red, int32_t green, int32_t blue, float alpha)
-{
-    Draw_SetColourRGB(red, green, blue);
-    Draw_SetAlpha(alpha);
-}
-
-int32_t Draw_GetRed()
-{
-    return int32_t(s_draw.colour & 0xFF);
-}
-
-int32_t Draw_GetGreen()
-{
-    return int32_t(s_draw.colour >> 8 & 0xFF);
-}
-
-int32_t Draw_GetBlue()
-{
-    return int32_t(s_draw.colour >> 16 & 0xFF);
-}
-
 void Draw_SetAlpha(float alpha)
 {
     s_draw.alphaByte = Draw_AlphaToByte(alpha);
@@ -114,11 +93,6 @@ uint32_t Draw_WithAlpha(uint32_t colour)
 void Draw_SetCornerIds(bool on)
 {
     s_draw.cornerIds = on;
-}
-
-bool Draw_GetCornerIds()
-{
-    return s_draw.cornerIds;
 }
 
 void Draw_QuadColours(uint32_t colour, float alpha, uint32_t* c0, uint32_t* c1, uint32_t* c2, uint32_t* c3)

@@ -13,10 +13,6 @@ void Draw_SetColour(uint32_t colour);
 // The colour with the alpha byte in bits 24-31.
 uint32_t Draw_GetColour();
 void Draw_SetColourRGB(int32_t red, int32_t green, int32_t blue);
-void Draw_SetColourRGBA(int32_t red, int32_t green, int32_t blue, float alpha);
-int32_t Draw_GetRed();
-int32_t Draw_GetGreen();
-int32_t Draw_GetBlue();
 // Clamped to [0, 1] (NaN counts as 0), times 255 truncated into the alpha byte.
 void Draw_SetAlpha(float alpha);
 float Draw_GetAlpha();
@@ -27,7 +23,6 @@ uint32_t Draw_AlphaToByte(float alpha);
 uint32_t Draw_WithAlpha(uint32_t colour);
 
 void Draw_SetCornerIds(bool on);
-bool Draw_GetCornerIds();
 // The colour with alpha byte trunc(alpha × 255) clamped to 0..255, for the four corners of a quad
 // (top-left, top-right, bottom-right, bottom-left); with corner ids the lowest bits of red and blue carry
 // the corner number.

@@ -462,13 +462,6 @@ void GLTexture_Destroy(GLTexture* t)
     MemoryManager::Free(t);
 }
 
-void GLTexture_FreeAll()
-{
-    while (s_Tex.list != nullptr)
-        GLTexture_Destroy(s_Tex.list);
-    GLTexture_ResetStages();
-}
-
 void GLTexture_ResetStages()
 {
     for (int32_t stage = 0; stage < SAMPLER_STAGE_COUNT; stage++) {

@@ -122,8 +122,6 @@ void GLTexture_RebindAll();
 GLTextureSource GLTexture_ReadSourceInfo(const uint8_t* source, int64_t size, int32_t* width, int32_t* height,
     int32_t* format);
 void GLTexture_ClearDepthFlag(GLTexture* texture);
-// Destroys every record, the default texture included.
-void GLTexture_FreeAll();
 // Forgets what is bound on the stages and makes stage 0 active.
 void GLTexture_ResetStages();
 // Every record forgets its GL objects, deleting them while a context is current; for a new context.

@@ -12,11 +12,6 @@
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
 
-bool Achievements_Available()
-{
-    return AchievementCache_IsAvailable();
-}
-
 static void Result_Real(RValue& result, double value)
 {
     RValue_Release(&result);

@@ -2,5 +2,4 @@
 #pragma once
 
 // Whether an achievement service can take posts; this platform has none.
-bool Achievements_Available();
 void AchievementBuiltins_Register();

@@ -20,11 +20,6 @@ static const char* const GAMEPAD_SLOT_NAMES[GAMEPAD_SLOT_COUNT] = {
     "leftx", "lefty", "rightx", "righty", "back",
 };
 
-const char* GamepadMapping_SlotName(int32_t slot)
-{
-    return slot >= 0 && slot < GAMEPAD_SLOT_COUNT ? GAMEPAD_SLOT_NAMES[slot] : nullptr;
-}
-
 // A decimal number at text, clamped to 32 bits (a mapping is untrusted text).
 static int32_t Mapping_Number(const char* text)
 {

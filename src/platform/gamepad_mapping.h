@@ -51,8 +51,6 @@ struct GamepadMapping {
     GamepadBinding bindings[GAMEPAD_SLOT_COUNT];
 };
 
-// The slot's name as a mapping writes it ("a", "leftshoulder", …), or null out of range.
-const char* GamepadMapping_SlotName(int32_t slot);
 
 // A new record (memory manager, not in the database) from one mapping line, or null when the text
 // lacks two commas. Unparseable values are logged and leave their slot as it was.

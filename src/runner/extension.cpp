@@ -141,14 +141,6 @@ CExtensionFunction* CExtensionFile::FindFunctionById(int32_t id)
     return nullptr;
 }
 
-CExtensionConstant* CExtensionFile::FindConstant(const char* name)
-{
-    for (int32_t i = 0; i < constantCount; i++)
-        if (Extension_SameName(constants[i].name, name))
-            return &constants[i];
-    return nullptr;
-}
-
 void CExtensionPackage::SetFileCount(int32_t count)
 {
     Extension_Resize(&files, &fileCapacity, &fileCount, count, ExtensionFile_Init, ExtensionFile_Destroy);
@@ -172,14 +164,6 @@ CExtensionFunction* CExtensionPackage::FindFunctionById(int32_t id)
     for (int32_t i = 0; i < fileCount; i++)
         if (CExtensionFunction* function = files[i].FindFunctionById(id))
             return function;
-    return nullptr;
-}
-
-CExtensionConstant* CExtensionPackage::FindConstant(const char* name)
-{
-    for (int32_t i = 0; i < fileCount; i++)
-        if (CExtensionConstant* constant = files[i].FindConstant(name))
-            return constant;
     return nullptr;
 }
 

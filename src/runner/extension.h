@@ -50,7 +50,6 @@ struct CExtensionFile {
     void Clear();
     CExtensionFunction* FindFunction(const char* name);
     CExtensionFunction* FindFunctionById(int32_t id);
-    CExtensionConstant* FindConstant(const char* name);
 };
 
 struct CExtensionPackage {
@@ -66,7 +65,6 @@ struct CExtensionPackage {
     // First match, files in order and functions in order.
     CExtensionFunction* FindFunction(const char* name);
     CExtensionFunction* FindFunctionById(int32_t id);
-    CExtensionConstant* FindConstant(const char* name);
 };
 
 // The package table (slots may be empty) and the per-id tables for ids 0 .. maxId, which exist only

@@ -157,11 +157,6 @@ static void Run_DeleteRoomInstances(CRoom* room)
     g_RunRoom = current == room ? nullptr : current;
 }
 
-int32_t Run_RoomRecordCount()
-{
-    return s_runRoomCount;
-}
-
 void Run_SetRoomRecord(int32_t index, CRoom* room)
 {
     if (index >= 0)

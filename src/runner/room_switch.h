@@ -35,7 +35,6 @@ void Run_EndGame();
 void Run_FreeCarried();
 // The running room of a room index (kept while a persistent room is not current); null for none.
 CRoom* Run_RoomRecord(int32_t index);
-int32_t Run_RoomRecordCount();
 // Puts a running room record in the slot of a room index (the table grows to hold it).
 void Run_SetRoomRecord(int32_t index, CRoom* room);
 // Frees every running room and its instances without any event (a saved game replaces them); no room is

@@ -93,5 +93,4 @@ STEAM_BUILTIN(F_SteamUGCQuerySetReturnTotalOnly);
 STEAM_BUILTIN(F_SteamUGCQuerySetAllowCachedResponse);
 STEAM_BUILTIN(F_SteamUGCSendQuery);
 
-bool Steam_StatsReady();
 void Steam_Leaderboards_Init();

@@ -98,8 +98,6 @@ static double UserStats_Change(bool accepted)
     return accepted ? 1.0 : 0.0;
 }
 
-bool Steam_StatsReady() { return s_statsReceived; }
-
 void F_SteamSetAchievement(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     double value = -1;

@@ -150,11 +150,6 @@ void Debug_SetConsoleCapture(bool on)
     g_ConsoleCapture = on ? Debug_CaptureConsoleText : nullptr;
 }
 
-bool Debug_ConsoleCaptureOn()
-{
-    return g_DebugLink.consoleCapture;
-}
-
 void Debug_SetWaitForDebugger(bool on)
 {
     g_DebugLink.waitForDebugger = on;

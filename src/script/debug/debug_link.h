@@ -75,7 +75,6 @@ int32_t Debug_AnnounceSocket();
 
 // Appends a formatted console line while capture is on; a line that would overfill the buffer is dropped.
 void Debug_CaptureConsoleText(const char* text);
-bool Debug_ConsoleCaptureOn();
 
 int32_t Debug_MessageCount();
 int32_t Debug_MessageKind(int32_t index);
