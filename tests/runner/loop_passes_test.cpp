@@ -161,6 +161,18 @@ GDLayer InstanceLayer(std::vector<uint32_t> ids)
     return layer;
 }
 
+// A room of the window's size with one visible view.
+GDRoom Room(const char* name)
+{
+    GDRoom room;
+    room.name = name;
+    room.width = WIDTH;
+    room.height = HEIGHT;
+    room.flags = ROOM_FLAGS;
+    room.views = {View()};
+    return room;
+}
+
 // Room A: the probe on its instance layer and a scrolling asset layer whose sprite animates; room B:
 // an empty instance layer. Both have one visible view.
 std::vector<uint8_t> WriteGame()
@@ -192,12 +204,7 @@ std::vector<uint8_t> WriteGame()
     probe.persistent = false;
     GD_WriteObjects(w, {probe}, header.version);
 
-    GDRoom a;
-    a.name = "room_a";
-    a.width = WIDTH;
-    a.height = HEIGHT;
-    a.flags = ROOM_FLAGS;
-    a.views = {View()};
+    GDRoom a = Room("room_a");
     a.instances = std::vector<std::optional<GDWords>>{GD_InstanceRecord(40, 40, 0, PROBE_ID)};
     GDLayer scroll;
     scroll.name = "Scroll";
@@ -209,12 +216,7 @@ std::vector<uint8_t> WriteGame()
         0xFFFFFFFFu, GD_FloatWord(LAYER_SPRITE_SPEED), 1, GD_FloatWord(0), GD_FloatWord(0)}};
     scroll.spriteNames = {"spr_strip"};
     a.layers = {InstanceLayer({uint32_t(PROBE_ID)}), scroll};
-    GDRoom b;
-    b.name = "room_b";
-    b.width = WIDTH;
-    b.height = HEIGHT;
-    b.flags = ROOM_FLAGS;
-    b.views = {View()};
+    GDRoom b = Room("room_b");
     b.layers = {InstanceLayer({})};
     GD_WriteRooms(w, {a, b});
 
