@@ -2,5 +2,6 @@
 #include "core/run_switches.h"
 
 bool GameData_NewFormat;
+uint8_t GameData_DebuggerOff;
 bool GameData_ScriptObjects;
 bool g_HeadlessMode;

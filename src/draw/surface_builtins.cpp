@@ -7,6 +7,7 @@
 #include "core/argument_getters.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
+#include "core/run_switches.h"
 #include "draw/draw_colour.h"
 #include "gpu/graphics.h"
 #include "gpu/png_save.h"
@@ -16,6 +17,7 @@
 #include "platform/window_operations.h"
 #include "room/room.h"
 #include "room/room_draw_state.h"
+#include "script/debug/debug_messages.h"
 #include "script/runtime_error.h"
 
 namespace {
@@ -90,7 +92,10 @@ void Create(RValue& r, CInstance*, CInstance*, int, RValue* a)
         RaiseErrorText("Invalid surface dimensions");
         return;
     }
-    Result_Real(r, Surface_Create(w, h, -1));
+    int32_t id = Surface_Create(w, h, -1);
+    Result_Real(r, id);
+    if (GameData_DebuggerHears())
+        Debug_AddMessage(4, "Create %ix%i surface (id %i)", w, h, id);
 }
 
 void CreateExt(RValue& r, CInstance*, CInstance*, int, RValue*)
@@ -117,8 +122,11 @@ void Resize(RValue& r, CInstance*, CInstance*, int, RValue* a)
         RaiseErrorText("Surface does not exist");
         return;
     }
-    if (Surface_Resize(id, w, h))
-        Result_Real(r, 1);
+    if (!Surface_Resize(id, w, h))
+        return;
+    Result_Real(r, 1);
+    if (GameData_DebuggerHears())
+        Debug_AddMessage(4, "Resize surface to %ix%i (id %i)", w, h, id);
 }
 
 void Free(RValue&, CInstance*, CInstance*, int, RValue* a)
@@ -132,6 +140,8 @@ void Free(RValue&, CInstance*, CInstance*, int, RValue* a)
         return;
     }
     Surface_Free(id, false);
+    if (GameData_DebuggerHears())
+        Debug_AddMessage(4, "Free surface (id %i)", id);
 }
 
 void Exists(RValue& r, CInstance*, CInstance*, int, RValue* a) { Result_Real(r, Surface_Exists(ZyGetInt32(a, 0)) ? 1 : 0); }

@@ -5,6 +5,7 @@
 
 #include "core/argument_getters.h"
 #include "core/rvalue.h"
+#include "core/run_switches.h"
 #include "core/support.h"
 #include "gpu/batch.h"
 #include "gpu/gl_texture.h"
@@ -13,6 +14,7 @@
 #include "gpu/script_matrix.h"
 #include "gpu/transform.h"
 #include "script/builtin_table.h"
+#include "script/debug/debug_messages.h"
 #include "script/runtime_error.h"
 
 MatrixStack g_MatrixStack;
@@ -205,6 +207,8 @@ static void F_DrawTextureFlush(RValue& result, CInstance*, CInstance*, int, RVal
     Builtin_Zero(result);
     Graphics_Flush();
     GLTexture_ReleaseAll(false);
+    if (GameData_DebuggerHears())
+        Debug_AddMessage(4, "Flushed all textures");
 }
 
 static void F_DrawFlush(RValue& result, CInstance*, CInstance*, int, RValue*)

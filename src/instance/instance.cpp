@@ -111,7 +111,7 @@ void CInstance::PreFree()
 
 void CInstance::Unlink()
 {
-    Run_RemovePendingInstance(this);
+    Run_DropPendingEntries(this);
     RTree_RemoveInstance(this);
     LeaveObjectLists();
     m_object = nullptr;

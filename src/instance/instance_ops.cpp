@@ -6,9 +6,14 @@
 
 #include "core/console.h"
 #include "core/gc.h"
+#include "core/memory_manager.h"
+#include "draw/sprite_table.h"
+#include "gpu/png_save.h"
+#include "gpu/read_back.h"
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
 #include "instance/object_table.h"
+#include "platform/window.h"
 #include "room/layer_manager.h"
 #include "room/room.h"
 #include "room/room_table.h"
@@ -178,4 +183,27 @@ void Run_PositionChange(int32_t objectIndex, bool performEvents, float x, float 
     if (!Run_ChangeTargetDefined(objectIndex))
         return;
     Run_ForInstancesAt(x, y, [&](CInstance* instance) { Run_InstanceChange(instance, objectIndex, performEvents); });
+}
+
+void Run_InstanceSetSprite(CInstance* instance, int32_t sprite)
+{
+    if (!Sprite_Exists(sprite)) {
+        RaiseError("Setting instance to non-existing sprite: %d", sprite);
+        return;
+    }
+    instance->SetSpriteIndex(sprite);
+}
+
+void Run_ScreenSave(const char* name)
+{
+    if (!name || !*name) {
+        RaiseError("Trying to save screen to empty image file name.");
+        return;
+    }
+    int32_t w = g_BackBufferWidth, h = g_BackBufferHeight;
+    uint8_t* pixels = Graphics_ReadPixels(0, 0, w, h);
+    if (!pixels)
+        return;
+    Graphics_SavePNG(name, pixels, w, h);
+    MemoryManager::Free(pixels);
 }

@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+#include "anim/sequence.h"
+#include "anim/sequence_keys.h"
+#include "anim/sequence_track.h"
 #include "core/memory_manager.h"
 #include "draw/sprite_table.h"
 #include "runner/run_state.h"
@@ -11,6 +14,12 @@
 
 void CInstance::SetPosition(float x, float y)
 {
+    // A skeleton sprite's state exists before the move, so its bounds follow the instance from the start.
+    if (i_spriteindex >= 0) [[unlikely]] {
+        const CSprite* sprite = Sprite_Data(i_spriteindex);
+        if (sprite && sprite->m_kind == SPRITE_KIND_SKELETON)
+            SkeletonInstance_Of(this);
+    }
     if (!m_skeleton && x == i_x && y == i_y)
         return;
     i_x = x;
@@ -72,6 +81,22 @@ void CInstance::SetSpriteIndex(int32_t index)
 
 void CInstance::SetImageIndex(float value)
 {
+    // A sprite that its own sequence animates keeps the head at the frame: the start of the frame's key
+    // plus the fraction of the key's length.
+    const CSprite* sprite = Sprite_Data(i_spriteindex);
+    const CSequence* sequence = sprite ? sprite->m_sequence : nullptr;
+    if (sequence && sequence->tracks && sprite->m_frameCount > 0) [[unlikely]] {
+        const CKeyFrameStore* store = sequence->tracks->GetLinkedKeyframeStore();
+        float frames = static_cast<float>(sprite->m_frameCount);
+        float f = std::fmod(value, frames);
+        if (f < 0)
+            f += frames;
+        auto k = static_cast<int32_t>(f);
+        if (store && k < store->count) {
+            const Keyframe* key = store->keyframes[k];
+            i_sequencepos = key->frame + (f - static_cast<float>(k)) * key->length;
+        }
+    }
     i_imageindex = value;
 }
 

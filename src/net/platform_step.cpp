@@ -8,6 +8,7 @@
 #include "net/async_queue.h"
 #include "platform/window.h"
 #include "script/builtin_table.h"
+#include "script/debug/debug_link.h"
 #include "script/runtime_error.h"
 
 static bool s_pauseRegistered;
@@ -16,6 +17,19 @@ static bool s_paused;
 void PauseEvent_Register()
 {
     s_pauseRegistered = true;
+}
+
+void PauseEvent_Set(bool pause)
+{
+    if (pause) {
+        PauseEvent_Register();
+        return;
+    }
+    s_paused = false;
+    s_pauseRegistered = false;
+    // A debugger that is attached, or awaited, decides itself when the game runs on.
+    if (!Debug_WaitingForDebugger() && !Debug_IsConnected())
+        Debug_SetPaused(false);
 }
 
 void PauseEvent_Process()
@@ -35,7 +49,7 @@ void PlatformServices_Step()
     AchievementCache_Tick();
     if (g_Window.focusLost) {
         g_Window.focusLost = false;
-        PauseEvent_Register();
+        PauseEvent_Set(true);
     }
     PauseEvent_Process();
 }

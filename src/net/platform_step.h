@@ -3,6 +3,9 @@
 
 // A pause reported by the platform (the window losing focus, say) since the last step.
 void PauseEvent_Register();
+// A platform's pause (true) or resume (false); resuming also releases the debugger's hold on the game
+// unless a debugger is connected or awaited.
+void PauseEvent_Set(bool pause);
 // The pause part of the step: a registered pause holds the game paused for exactly one step.
 void PauseEvent_Process();
 // Once per step, after the input update: a lost window focus registers a pause, then the pause part runs.

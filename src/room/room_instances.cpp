@@ -238,7 +238,7 @@ static void Room_ClearChain(CRoom* room, InstanceChain* chain, bool pending)
         GC_RemoveRoot(instance);
         InstanceChain_Remove(chain, instance);
         if (pending)
-            Run_RemovePendingInstance(instance);
+            Run_DropPendingEntries(instance);
     }
     *chain = InstanceChain{};
 }

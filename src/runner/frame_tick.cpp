@@ -9,13 +9,17 @@
 #include "core/console.h"
 #include "core/gc.h"
 #include "core/memory_manager.h"
+#include "core/object_base.h"
 #include "core/run_switches.h"
 #include "core/scratch_area.h"
 #include "gpu/graphics.h"
+#include "platform/debug_overlay.h"
 #include "platform/frame_timer.h"
 #include "platform/gamepad.h"
 #include "platform/input_state.h"
 #include "platform/timing.h"
+#include "platform/virtual_keys.h"
+#include "platform/window_operations.h"
 #include "room/room.h"
 #include "room/room_table.h"
 #include "runner/command_line.h"
@@ -108,6 +112,12 @@ void Run_Start()
     g_FrameClock.stepStart = Timing_Time();
     if (g_GameHeader.quiet == 0)
         Profiler_Init(g_LaunchOptions.profileDumpFile, g_LaunchOptions.profileDumpCount);
+    // Held until the awaited debugger lets the game run.
+    if (Debug_WaitingForDebugger()) {
+        g_RunCommand.paused = true;
+        Debug_SetPaused(true);
+        g_pLogConsole->Output("...Waiting for debugger to connect...\n");
+    }
 }
 
 bool Run_ApplyPendingRoomCode()
@@ -130,14 +140,35 @@ bool Run_ApplyPendingRoomCode()
         return true;
     case ROOM_CHANGE_RESTART:
         Run_EndGame();
-        Run_StartGame();
         Gamepad_PostDiscoveredEvents();
+        Debug_ResetGame();
+        Run_StartGame();
+        // What the ended game left behind goes now, and the pooled objects with it.
+        GC_CollectAll();
+        ZyObjectBase::FreePools();
         return true;
     case ROOM_CHANGE_NONE:
         return true;
     default:
         SwitchRoom(code);
         return true;
+    }
+}
+
+int32_t g_DisplayResetCountdown;
+
+void Run_DisplayResetCountdown()
+{
+    // A window resize or display_reset raised the flag: the reset follows once the window has had a
+    // frame to take its new size.
+    if (g_GraphicsResetPending && g_DisplayResetCountdown == 0)
+        g_DisplayResetCountdown = 2;
+    if (g_DisplayResetCountdown >= 2) {
+        g_DisplayResetCountdown--;
+    } else if (g_DisplayResetCountdown == 1) {
+        g_DisplayResetCountdown = 0;
+        g_GraphicsResetPending = false;
+        Graphics_ResetDisplay();
     }
 }
 
@@ -158,8 +189,12 @@ int32_t Run_Tick()
     if (g_ProfilerActive)
         elapsed -= static_cast<int64_t>(g_ProfilerLastFrameOverhead);
     int64_t wait = Run_FrameWaitNow(elapsed);
-    if (wait > 0 && g_TimingWait)
-        Timing_Sleep(wait, true);
+    if (g_TimingWait) {
+        DebugOverlay_PushTimer(0xFF804040u, "TimingWait");
+        if (wait > 0)
+            Timing_Sleep(wait, true);
+        DebugOverlay_PopTimer();
+    }
 
     now = Timing_Time();
     c.lastFrame = now;
@@ -173,12 +208,14 @@ int32_t Run_Tick()
         Debug_Poll();
         return c.speed;
     }
+    Run_DisplayResetCountdown();
     Graphics_BeginScene();
     if (g_Profiler.initialised)
         Profiler_BeginStep();
     DoAStep();
     if (g_Profiler.initialised)
         Profiler_EndStep();
+    VirtualKey_Draw();
     FrameShots_AfterStep();
     Graphics_EndScene(g_PendingRoomChange < 0 && g_RunCommand.drawEventsEnabled);
     if (!Run_ApplyPendingRoomCode())

@@ -38,6 +38,10 @@ void Run_CountFrame(int64_t now);
 // Acts on the pending room code at the end of a frame: -100 and -400 clear running (false: the loop
 // ends), -200 restarts the game, -300 becomes -1, a room index switches to it; any other code quits.
 bool Run_ApplyPendingRoomCode();
+// Frames left before a pending display reset runs: the flag raised by a window resize or display_reset
+// starts it at 2; at 1 the tick runs Graphics_ResetDisplay.
+extern int32_t g_DisplayResetCountdown;
+void Run_DisplayResetCountdown();
 // Enters the main loop: the game started in its first room, the frame clock reset, the "Entering main
 // loop." lines and the profiler.
 void Run_Start();

@@ -141,6 +141,7 @@ bool GEN8_ReadHeader(GameReader* r)
         return false;
     g_pStartupConsole->Output("InitQSLFunctions\n");
     GameData_NewFormat = h.majorVersion > 1;
+    GameData_DebuggerOff = h.quiet;
     Debug_SetPort(int32_t(h.debuggerPort));
     InitQSLFunctions();
     return true;

@@ -53,11 +53,19 @@ static void PendingInstanceList_RemoveAll(PendingInstanceList* list, const CInst
     list->count = kept;
 }
 
-void Run_RemovePendingInstance(CInstance* instance)
+void Run_DropPendingEntries(CInstance* instance)
 {
     PendingInstanceList_RemoveAll(&Run_PendingActivations, instance);
     PendingInstanceList_RemoveAll(&Run_PendingDepthChanges, instance);
     PendingInstanceList_RemoveAll(&Run_PendingObjectChanges, instance);
+}
+
+void Run_RemovePendingInstance(CInstance* instance)
+{
+    // A freed instance must not stay in the room's lists, where a waiting activation change would move it.
+    if (Run_PendingActivations.count > 0 && g_RunRoom)
+        g_RunRoom->RemoveInstance(instance);
+    Run_DropPendingEntries(instance);
 }
 
 // An instance in the active list moves to the place of its new depth; a deactivated one only takes

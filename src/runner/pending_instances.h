@@ -21,7 +21,10 @@ void PendingInstanceList_Add(PendingInstanceList* list, CInstance* instance);
 void PendingInstanceList_AddOnce(PendingInstanceList* list, CInstance* instance);
 void PendingInstanceList_Clear(PendingInstanceList* list);
 bool PendingInstanceList_Holds(const PendingInstanceList* list, const CInstance* instance);
-// Removes every entry of a freed instance from the three lists, keeping the others' order.
+// Removes every entry of the instance from the three lists, keeping the others' order: for an
+// instance that leaves the room, which unlinks it itself.
+void Run_DropPendingEntries(CInstance* instance);
+// A freed instance: the room forgets it (when activation changes wait), then its entries are dropped.
 void Run_RemovePendingInstance(CInstance* instance);
 
 // Applies what a pass queued: activation changes, finished object changes and depth moves.

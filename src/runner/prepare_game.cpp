@@ -49,12 +49,6 @@ void Run_ResetGameValues()
     g_RunCommand.stepCount = 0;
 }
 
-static bool Prepare_Objects()
-{
-    g_pLogConsole->Output("Preparing %d objects:\n", Object_Count());
-    return true;
-}
-
 static bool Prepare_Audio()
 {
     Audio_SetSwitches(g_LaunchOptions.noAudio, g_GameOptions.audioOn);
@@ -79,7 +73,7 @@ static const PrepareStep g_PrepareSteps[] = {
     {"Code_Constant_Prepare() \n", Code_Constant_Prepare, "Failed to define the constants."},
     {"Script_Prepare() \n", Script_Prepare, "Failed to compile the scripts."},
     {"TimeLine_Prepare() \n", TimeLine_Prepare, "Failed to compile the actions in the time lines."},
-    {"Object_Prepare() \n", Prepare_Objects, nullptr},
+    {"Object_Prepare() \n", Object_Prepare, nullptr},
     {"Room_Prepare() \n", Room_Prepare, nullptr},
     {nullptr, Prepare_Audio, nullptr},                            // audio start-up
     {nullptr, Sequence_Prepare, "Failed to prepare Sequences"},   // sequences

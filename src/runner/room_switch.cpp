@@ -4,11 +4,17 @@
 
 #include "runner/carry_list.h"
 
+#include "audio/audio.h"
 #include "core/console.h"
 #include "core/gc.h"
 #include "core/memory_manager.h"
 #include "core/string_record.h"
+#include "core/trace.h"
+#include "draw/draw_colour.h"
+#include "gpu/camera.h"
+#include "gpu/camera_manager.h"
 #include "gpu/graphics.h"
+#include "gpu/particle_effects.h"
 #include "instance/collision_tree.h"
 #include "instance/event_lists.h"
 #include "instance/instance.h"
@@ -16,8 +22,10 @@
 #include "instance/object.h"
 #include "particles/particle_system.h"
 #include "platform/input_state.h"
+#include "platform/window_operations.h"
 #include "room/layer_manager.h"
 #include "room/room.h"
+#include "room/room_draw.h"
 #include "room/room_table.h"
 #include "runner/extension.h"
 #include "runner/game_header.h"
@@ -25,7 +33,7 @@
 #include "runner/pending_instances.h"
 #include "runner/run_state.h"
 #include "script/code_unit.h"
-#include "script/debug/debug_messages.h"
+#include "script/debug/debug_link.h"
 #include "script/event.h"
 #include "script/event_state.h"
 #include "script/globals.h"
@@ -83,6 +91,9 @@ void Run_RoomRestart()
 
 void Run_GameEnd()
 {
+    // The debugger's restart ends the game itself.
+    if (Debug_RestartPending())
+        return;
     g_GameEndRunning = true;
     CInstance* global = reinterpret_cast<CInstance*>(g_GlobalObject);
     for (int32_t i = 0; i < g_GameEndCodes.count; i++) {
@@ -100,7 +111,7 @@ void Run_GameEnd()
 void Run_GameRestart()
 {
     g_PendingRoomChange = ROOM_CHANGE_RESTART;
-    if (GameData_NewFormat && g_GameHeader.quiet == 0)
+    if (GameData_DebuggerHears())
         Debug_AddMessage(2, "Game restarted");
 }
 
@@ -190,11 +201,22 @@ void Run_FreeRoomRecordsSilently()
     g_RunRoom = nullptr;
 }
 
+// The cameras the room's views copied stay with a persistent room and go with any other.
+static void Run_EndRoomCameras(CRoom* room)
+{
+    for (const CRoomView& view : room->m_views)
+        if (CCamera* camera = view.cameraId >= 0 ? CameraManager_GetCamera(view.cameraId) : nullptr)
+            camera->keep = room->m_persistent;
+    if (GameData_NewFormat)
+        CameraManager_RoomEnd();
+}
+
 void Run_RoomEnd(bool gameEnding)
 {
     CRoom* room = g_RunRoom;
     if (!room)
         return;
+    Run_EndRoomCameras(room);
     Run_UpdateAndRemove(room);
     int32_t saved = g_PendingRoomChange;
     g_PendingRoomChange = ROOM_CHANGE_NONE;
@@ -237,8 +259,10 @@ void Run_RoomEnd(bool gameEnding)
             instance->i_layer = layerId;
             InstanceIdMap_Remove(instance);
         }
+        CLayerManager::CleanRoom(room);
         RTree_Reset();
     } else {
+        CLayerManager::CleanRoom(room);
         Run_DeleteRoomInstances(room);
         Run_SetRoomSlot(g_RunCommand.room, nullptr);
         delete room;
@@ -369,6 +393,7 @@ void Run_RoomStart(int32_t index, bool first)
     g_PendingRoomChange = ROOM_CHANGE_NONE;
     if (first)
         IO_Clear();
+    Effect_ClearAll();
     if (index >= s_runRoomCount)
         Run_SetRoomSlot(index, nullptr);
     g_RunCommand.room = index;
@@ -396,14 +421,17 @@ void Run_RoomStart(int32_t index, bool first)
         g_RunRoom = room;
         room->Assign(Room_Data(index), false, true);
     }
+    if (GameData_NewFormat)
+        CameraManager_RoomStart();
     // The layers' run data: instance elements bind to the room's instances, sequence elements get
     // their playing instances (again, for a persistent room, whose end cleaned them).
     CLayerManager::BuildRoom(room);
+    ParticleSystem_RoomStart();
+    Room_UpdateBackBufferSize();
 
     for (int32_t i = 0; i < Run_CarryCount(); i++)
         Run_BringInCarried(room, Run_CarriedInstance(i), Run_CarriedLayerName(i));
     Run_CarryClear();
-    ParticleSystem_RoomStart();
 
     if (!reentered)
         Run_CreateDefinitionInstances(room);
@@ -420,6 +448,9 @@ void Run_RoomStart(int32_t index, bool first)
 
 void SwitchRoom(int32_t index)
 {
+    if (GameData_DebuggerHears())
+        Debug_AddMessage(2, "Room switch from %s to %s", Room_GetName(g_RunCommand.room), Room_GetName(index));
+    Trace_Event("SwitchRoom to %s", Room_GetName(index));
     Run_RoomEnd(false);
     Run_RoomStart(index, false);
 }
@@ -471,6 +502,10 @@ void Run_EndGame()
         g_RunRoom = nullptr;
         if (!Extension_CallFinalFunctions())
             return;
+        // The next game starts with the default cursor, silence, and the default draw and GPU state.
+        Window_SetCursor(0);
+        Audio_StopAll(false);
+        Draw_ResetState();
         while (g_Graphics.stateDepth > 0)
             GPUState_Pop();
         RTree_Reset();

@@ -14,6 +14,7 @@
 #include "gpu/shader.h"
 #include "gpu/vertex_format.h"
 #include "instance/collision_pass.h"
+#include "instance/event_lists.h"
 #include "instance/collision_tree.h"
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
@@ -93,6 +94,7 @@ static void Runner_FreeSteps()
     Run_FreeCarried();
     RTree_Free();
     Collision_FreePairList();
+    Object_FreeEventLists();
     Object_FreeAll();
     Sprite_Free();
     // Chunk fonts' glyphs lie in the game image.

@@ -4,8 +4,10 @@
 
 #include <cmath>
 
+#include "anim/sequence.h"
 #include "anim/sequence_eval.h"
 #include "anim/sequence_events.h"
+#include "anim/sequence_track.h"
 #include "anim/timeline_step.h"
 #include "core/float_int.h"
 #include "core/gc.h"
@@ -21,10 +23,12 @@
 #include "instance/object.h"
 #include "instance/object_table.h"
 #include "net/async_queue.h"
+#include "net/platform_step.h"
 #include "net/steam/steam.h"
 #include "net/socket_table.h"
 #include "physics/physics_world.h"
 #include "particles/particle_system.h"
+#include "platform/debug_overlay.h"
 #include "platform/frame_timer.h"
 #include "platform/input_passes.h"
 #include "platform/input_state.h"
@@ -337,9 +341,48 @@ bool HandleInstanceMovement(bool anyPath)
     return false;
 }
 
+// A sprite that carries its own sequence: the head moves, the image follows the sequence's first track,
+// the message keys crossed wait for the step's sprite-message delivery, and a wrap or the end performs
+// Animation End.
+static void Instance_PlaySpriteSequence(CInstance* instance, const CSprite* sprite)
+{
+    const CSequence* sequence = sprite->m_sequence;
+    CSequenceBaseTrack* frames =
+        sequence->tracks && sequence->tracks->type == TRACK_SPRITE_FRAMES ? sequence->tracks : nullptr;
+    // A script that set image_index moves the head to that frame, without events.
+    if (frames && std::fabs(frames->GetImageIndex(instance->i_sequencepos) - instance->i_imageindex) > 0.0001f)
+        instance->SetImageIndex(instance->i_imageindex);
+    double fps = FrameTimer_GetFPS(&g_GameTimer);
+    float speed = sequence->playbackSpeed;
+    if (sequence->playbackSpeedType == 0) {
+        // Frames per second without a frame rate yet would send the head to infinity.
+        if (!(fps > 0))
+            return;
+        speed = static_cast<float>(speed / fps);
+    }
+    float from = instance->i_sequencepos;
+    float position = from + speed * instance->i_imagespeed;
+    float direction = 1.0f;
+    bool finished = false, wrapped = false;
+    sequence->WrapHeadPosition(&position, &direction, &finished, &wrapped);
+    instance->i_sequencepos = position;
+    if (frames) {
+        float index = frames->GetImageIndex(position);
+        if (index >= 0)
+            instance->i_imageindex = index;
+    }
+    sequence->CollectMessageEvents(instance->i_id, fps, instance->i_imagespeed, direction, from, position);
+    if (wrapped || finished)
+        PerformEvent_Instance(instance, instance, EVENT_OTHER, 7);
+}
+
 void Instance_AdvanceImage(CInstance* instance)
 {
     const CSprite* sprite = Sprite_Data(instance->i_spriteindex);
+    if (GameData_NewFormat && sprite && sprite->m_sequence) [[unlikely]] {
+        Instance_PlaySpriteSequence(instance, sprite);
+        return;
+    }
     float step = instance->i_imagespeed;
     if (GameData_NewFormat && sprite) {
         if (sprite->m_playbackSpeedType == 1) {
@@ -369,6 +412,87 @@ void Step_PerformDraw()
     DrawRoom();
 }
 
+// One overlay timer of the step's sections, closed when the section ends.
+struct OverlaySection {
+    explicit OverlaySection(uint32_t colour, const char* label) { DebugOverlay_PushTimer(colour, label); }
+    ~OverlaySection() { DebugOverlay_PopTimer(); }
+};
+
+// The image advance and previous positions of every active instance; notes whether any follows a path
+// or runs a timeline.
+static void Step_AdvanceInstances(bool* anyPath, bool* anyTimeline)
+{
+    CRoom* room = g_RunRoom;
+    if (!room)
+        return;
+    for (CInstance* instance = room->m_active.first; instance;) {
+        CInstance* next = instance->m_roomNext;
+        instance->i_xprevious = instance->i_x;
+        instance->i_yprevious = instance->i_y;
+        if (InstancePathState* path = instance->m_pathTimeline) {
+            path->pathPositionPrevious = path->pathPosition;
+            *anyPath = *anyPath || path->pathIndex >= 0;
+        }
+        *anyTimeline = *anyTimeline || (instance->m_instanceFlags & INSTANCE_FLAG_TIMELINE_RUNNING);
+        if (CInstance_IsLive(instance))
+            Instance_AdvanceImage(instance);
+        instance = next;
+    }
+}
+
+// The passes from Begin Step to End Step; false when a pending room change ended the step.
+static bool Step_EventPasses(bool anyPath, bool anyTimeline)
+{
+    OverlaySection timer(0xFF40FF40u, "Update");
+    HandleStep(STEP_BEGIN);
+    if (Step_UpdateAndTest())
+        return false;
+    Network_ProcessSockets();
+    Steam_Process();
+    if (Step_UpdateAndTest())
+        return false;
+    if (anyTimeline) {
+        Timeline_Step();
+        if (Step_UpdateAndTest())
+            return false;
+    }
+    HandleAlarm();
+    if (Step_UpdateAndTest())
+        return false;
+    HandleKeyboard();
+    if (Step_UpdateAndTest())
+        return false;
+    // The empty pass hook.
+    if (Step_UpdateAndTest())
+        return false;
+    HandleMouse();
+    if (Step_UpdateAndTest())
+        return false;
+    SequenceManager_Update(g_RunRoom);
+    HandleStep(STEP_NORMAL);
+    if (Step_UpdateAndTest())
+        return false;
+    // Messages of sprite animation, this step's and those of a step that ended before reaching here.
+    SequenceEvents_DispatchSpriteMessages();
+    SequenceEvents_ResetSpriteMessages();
+    bool physicsMoved = HandleInstanceMovement(anyPath);
+    if (Step_UpdateAndTest())
+        return false;
+    HandleOther();
+    if (Step_UpdateAndTest())
+        return false;
+    Async_ProcessRequests();
+    if (Step_UpdateAndTest())
+        return false;
+    if (!physicsMoved) {
+        HandleCollision();
+        if (Step_UpdateAndTest())
+            return false;
+    }
+    HandleStep(STEP_END);
+    return !Step_UpdateAndTest();
+}
+
 void DoAStep()
 {
     FrameClock& clock = g_FrameClock;
@@ -379,97 +503,39 @@ void DoAStep()
     GPUState_ReapplyAll();
     // A saved game queued during the last step replaces the running game before anything else happens.
     Run_ApplyQueuedLoad();
-    IO_Update();
-    // Sprite messages of a step that ended early are not carried into this one.
-    SequenceEvents_ResetSpriteMessages();
+    {
+        OverlaySection timer(0xFF4080FFu, "IO&Ombi");
+        IO_Update();
+        PlatformServices_Step();
+    }
 
     bool anyPath = false;
     bool anyTimeline = false;
-    if (CRoom* room = g_RunRoom) {
-        for (CInstance* instance = room->m_active.first; instance;) {
-            CInstance* next = instance->m_roomNext;
-            instance->i_xprevious = instance->i_x;
-            instance->i_yprevious = instance->i_y;
-            if (InstancePathState* path = instance->m_pathTimeline) {
-                path->pathPositionPrevious = path->pathPosition;
-                anyPath = anyPath || path->pathIndex >= 0;
-            }
-            anyTimeline = anyTimeline || (instance->m_instanceFlags & INSTANCE_FLAG_TIMELINE_RUNNING);
-            if (CInstance_IsLive(instance))
-                Instance_AdvanceImage(instance);
-            instance = next;
-        }
-    }
-    if (Step_UpdateAndTest())
-        return;
+    Step_AdvanceInstances(&anyPath, &anyTimeline);
+    if (g_RunRoom)
+        g_RunRoom->UpdateLayers();
 
-    HandleStep(STEP_BEGIN);
-    if (Step_UpdateAndTest())
-        return;
-    Network_ProcessSockets();
-    if (Step_UpdateAndTest())
-        return;
-    Steam_Process();
-    if (Step_UpdateAndTest())
-        return;
-    if (anyTimeline) {
-        Timeline_Step();
-        if (Step_UpdateAndTest())
-            return;
-    }
-    HandleAlarm();
-    if (Step_UpdateAndTest())
-        return;
-    HandleKeyboard();
-    if (Step_UpdateAndTest())
-        return;
-    // The empty pass hook.
-    if (Step_UpdateAndTest())
-        return;
-    HandleMouse();
-    if (Step_UpdateAndTest())
-        return;
-    SequenceManager_Update(g_RunRoom);
-    if (Step_UpdateAndTest())
-        return;
-    HandleStep(STEP_NORMAL);
-    if (Step_UpdateAndTest())
-        return;
-    SequenceEvents_DispatchSpriteMessages();
-    SequenceEvents_ResetSpriteMessages();
-    if (Step_UpdateAndTest())
-        return;
-    bool physicsMoved = HandleInstanceMovement(anyPath);
-    if (Step_UpdateAndTest())
-        return;
-    HandleOther();
-    if (Step_UpdateAndTest())
-        return;
-    Async_ProcessRequests();
-    if (Step_UpdateAndTest())
-        return;
-    if (!physicsMoved) {
-        HandleCollision();
-        if (Step_UpdateAndTest())
-            return;
-    }
-    HandleStep(STEP_END);
-    if (Step_UpdateAndTest())
+    if (!Step_EventPasses(anyPath, anyTimeline))
         return;
     ParticleSystem_UpdateAll();
 
-    if (g_RunRoom)
-        g_RunRoom->RemoveMarkedInstances();
-    if (g_RunCommand.drawEventsEnabled) {
-        ProfilerSectionScope section(PROFILER_SECTION_DRAW_ROOM);
-        Step_PerformDraw();
-        if (Step_UpdateAndTest())
-            return;
+    {
+        OverlaySection timer(0xFFFF8040u, "Draw");
+        if (g_RunRoom)
+            g_RunRoom->RemoveMarkedInstances();
+        if (g_RunCommand.drawEventsEnabled) {
+            ProfilerSectionScope section(PROFILER_SECTION_DRAW_ROOM);
+            Step_PerformDraw();
+            UpdateActiveLists();
+        }
     }
-    if (g_RunRoom)
-        g_RunRoom->ScrollBackgrounds();
-    if (Step_UpdateAndTest())
-        return;
-    g_RunCommand.stepCount++;
+    {
+        OverlaySection timer(0xFF80FFFFu, "Scroll");
+        if (g_RunRoom)
+            g_RunRoom->ScrollBackgrounds();
+        UpdateActiveLists();
+        g_RunCommand.stepCount++;
+    }
+    OverlaySection timer(0xFF8040FFu, "Garbage Collector");
     GC_Collect(-1);
 }

@@ -10,6 +10,7 @@
 #include "draw/sprite.h"
 #include "draw/sprite_table.h"
 #include "room/layer_manager.h"
+#include "core/run_switches.h"
 #include "runner/game_header.h"
 #include "script/debug/debug_messages.h"
 
@@ -271,11 +272,11 @@ TEST_F(InstanceOps, GameRestartQueuesItsDebuggerMessageInTheNewerFormatUnlessQui
         uint8_t quiet;
         int32_t messages;
     } cases[] = {{true, 0, 1}, {false, 0, 0}, {true, 1, 0}};
-    uint8_t savedQuiet = g_GameHeader.quiet;
+    uint8_t savedQuiet = GameData_DebuggerOff;
     for (const Case& c : cases) {
         Debug_ClearMessages();
         GameData_NewFormat = c.newer;
-        g_GameHeader.quiet = c.quiet;
+        GameData_DebuggerOff = c.quiet;
         F_GameRestart();
         EXPECT_EQ(g_PendingRoomChange, ROOM_CHANGE_RESTART);
         ASSERT_EQ(g_DebugMessages.count, c.messages) << c.newer << " " << int(c.quiet);
@@ -286,7 +287,7 @@ TEST_F(InstanceOps, GameRestartQueuesItsDebuggerMessageInTheNewerFormatUnlessQui
         g_PendingRoomChange = ROOM_CHANGE_NONE;
     }
     Debug_ClearMessages();
-    g_GameHeader.quiet = savedQuiet;
+    GameData_DebuggerOff = savedQuiet;
 }
 
 } // namespace

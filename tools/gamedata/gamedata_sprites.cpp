@@ -52,7 +52,10 @@ static void GD_WriteSprite(GDWriter& w, const GDSprite& s, bool newer)
     if (sequenceField && s.sequence) {
         GD_PatchHere(w, sequenceField);
         GD_U32(w, 0); // the word the reader skips
-        GD_Bytes(w, s.sequenceData.data(), s.sequenceData.size());
+        if (s.sequenceRecord)
+            GD_WriteSequenceRecord(w, *s.sequenceRecord);
+        else
+            GD_Bytes(w, s.sequenceData.data(), s.sequenceData.size());
         GD_Align(w, 4);
     }
     if (nineSliceField && s.nineSlice) {

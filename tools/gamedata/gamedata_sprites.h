@@ -2,8 +2,10 @@
 // sequence and nine-slice blocks) and of "TPAG" items with their full geometry.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "gamedata/gamedata_sequences.h"
 #include "gamedata/gamedata_writer.h"
 
 // No override of a count field.
@@ -31,6 +33,7 @@ struct GDSprite {
     std::vector<uint8_t> kindData;    // vector, skeleton or unknown kinds: the words after the header
     bool sequence = false;            // a sequence block: the skipped word, then sequenceData
     std::vector<uint8_t> sequenceData;
+    std::optional<GDSequence> sequenceRecord; // written in place of sequenceData when given
     bool nineSlice = false;
     int32_t nineSliceBox[4] = {0, 0, 0, 0}; // left, top, right, bottom
     int32_t nineSliceEnabled = 1;

@@ -262,6 +262,21 @@ void Debug_Poll()
     }
 }
 
+void Debug_ResetGame()
+{
+    DebugLinkState& d = g_DebugLink;
+    // Stepping and a requested pause belong to the game that ended; so do its frame-rate samples.
+    d.stepMode = -1;
+    d.stepLine = -1;
+    d.stepSource = nullptr;
+    d.stepDepth = 0;
+    d.pauseRequest = false;
+    d.fpsCount = 0;
+    d.fpsSum = 0;
+    d.fpsSumCount = 0;
+    DebugLink_UpdateStepChecks();
+}
+
 void Debug_RearmAfterRestart()
 {
     DebugLinkState& d = g_DebugLink;

@@ -50,6 +50,8 @@ bool Debug_TimingBarOn();
 // The per-frame service: lifts breakpoints around one server pass, announces, samples the frame rate
 // and ends a server the peer asked to quit once no peer is connected. Nothing without a server.
 void Debug_Poll();
+// The per-game state (stepping, a requested pause, frame-rate samples) forgotten when the game restarts.
+void Debug_ResetGame();
 // After a restart the tick has carried out: breakpoints go back into the code.
 void Debug_RearmAfterRestart();
 // One server pass for callers that wait (script preparation, dialogs); nothing without a server.

@@ -1,0 +1,597 @@
+// The passes of the running game, seen through the real loop: a small two-room game written with the
+// game-data writer is loaded, prepared and entered as the start-up does, and Run_Tick runs its frames.
+// Every event handler is a compiled function that runs the test's hook for its code index.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/console.h"
+#include "core/gc.h"
+#include "core/object_base.h"
+#include "core/run_switches.h"
+#include "core/trace.h"
+#include "draw/draw_colour.h"
+#include "gamedata/gamedata_chunks.h"
+#include "gamedata/gamedata_objects.h"
+#include "gamedata/gamedata_rooms.h"
+#include "gamedata/gamedata_sprites.h"
+#include "gpu/camera_manager.h"
+#include "gpu/particle_effects.h"
+#include "instance/event_lists.h"
+#include "instance/instance.h"
+#include "instance/object_table.h"
+#include "particles/particle_system.h"
+#include "platform/window.h"
+#include "room/layer.h"
+#include "room/layer_manager.h"
+#include "room/room.h"
+#include "runner/frame_tick.h"
+#include "runner/game_data.h"
+#include "runner/room_switch.h"
+#include "runner/run_state.h"
+#include "runner/startup.h"
+#include "runner/window_events.h"
+#include "script/builtin_call.h"
+#include "script/builtin_table.h"
+#include "script/builtin_variable.h"
+#include "script/code_variable.h"
+#include "script/debug/debug_link.h"
+#include "script/debug/debug_messages.h"
+#include "script/debug/debug_state.h"
+#include "script/event.h"
+#include "script/link_record.h"
+#include "support/gl_fixture.h"
+#include "support/script_values.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+enum Code : int32_t {
+    PROBE_STEP,
+    PROBE_ANIMATION_END,
+    PROBE_SPRITE_EVENT,
+    PROBE_ROOM_START,
+    PROBE_CREATE,
+    CODE_COUNT,
+};
+
+std::array<std::function<void(CInstance*)>, CODE_COUNT> s_hooks;
+
+template <int N>
+void Compiled(CInstance* self, CInstance*, RValue&, int, RValue**)
+{
+    if (s_hooks[N])
+        s_hooks[N](CInstance_From(self));
+}
+
+GameFunctionEntry s_functions[CODE_COUNT] = {
+    {"qsl_Object_probe_Step_0", Compiled<PROBE_STEP>, nullptr},
+    {"qsl_Object_probe_Other_7", Compiled<PROBE_ANIMATION_END>, nullptr},
+    {"qsl_Object_probe_Other_76", Compiled<PROBE_SPRITE_EVENT>, nullptr},
+    {"qsl_Object_probe_Other_4", Compiled<PROBE_ROOM_START>, nullptr},
+    {"qsl_Object_probe_Create_0", Compiled<PROBE_CREATE>, nullptr},
+};
+
+constexpr int32_t ROOM_A = 0, ROOM_B = 1;
+constexpr int32_t SPRITE_STRIP = 0, SPRITE_SEQUENCED = 1;
+constexpr int32_t PROBE_ID = 100001;
+constexpr int32_t WIDTH = 320, HEIGHT = 240;
+// Views enabled, and the layer lists read.
+constexpr int32_t ROOM_FLAGS = 0x1 | 0x20000;
+constexpr float LAYER_HSPEED = 2.0f;
+constexpr float LAYER_SPRITE_SPEED = 0.5f;
+
+// Calls a builtin by name as compiled code does; the result is released.
+void CallBuiltin(CInstance* self, const char* name, std::vector<RValue> arguments)
+{
+    int32_t index = -1;
+    ASSERT_TRUE(Code_Function_Find(name, &index)) << name;
+    std::vector<RValue*> pointers;
+    for (RValue& value : arguments)
+        pointers.push_back(&value);
+    RValue result{};
+    result.kind = VALUE_UNDEFINED;
+    CallBuiltinByIndex(self, self, result, int(pointers.size()), index, pointers.data());
+    RValue_Release(&result);
+    for (RValue& value : arguments)
+        RValue_Release(&value);
+}
+
+GDSeqKey Key(float frame, float length, int32_t value, std::vector<const char*> texts = {})
+{
+    GDSeqKey key;
+    key.frame = frame;
+    key.length = length;
+    GDSeqChannel channel;
+    channel.value = value;
+    channel.texts = std::move(texts);
+    key.channels = {channel};
+    return key;
+}
+
+// Four frames played by the sprite's own sequence, one frame per step, looping, with the message
+// "half" at 2.5.
+GDSprite SequencedSprite()
+{
+    GDSprite s;
+    s.name = "spr_sequenced";
+    s.extended = true;
+    s.version = 2;
+    s.frames = {0, 0, 0, 0};
+    s.sequence = true;
+    GDSequence sequence;
+    sequence.name = "spr_sequenced";
+    sequence.loopMode = 1;
+    sequence.playbackSpeed = 1.0f;
+    sequence.playbackSpeedType = 1;
+    sequence.length = 4.0f;
+    GDSeqTrack frames;
+    frames.typeName = "SpriteFramesTrack";
+    frames.kind = 13;
+    for (int32_t k = 0; k < 4; k++)
+        frames.keys.push_back(Key(float(k), 1.0f, k));
+    sequence.tracks = {frames};
+    sequence.messages = {Key(2.5f, 1.0f, 0, {"half"})};
+    s.sequenceRecord = sequence;
+    return s;
+}
+
+GDWords View()
+{
+    return {1, 0, 0, uint32_t(WIDTH), uint32_t(HEIGHT), 0, 0, uint32_t(WIDTH), uint32_t(HEIGHT), 32, 32,
+        uint32_t(-1), uint32_t(-1), uint32_t(-1)};
+}
+
+GDLayer InstanceLayer(std::vector<uint32_t> ids)
+{
+    GDLayer layer;
+    layer.name = "Instances";
+    layer.id = 1;
+    layer.type = 2;
+    layer.body = {uint32_t(ids.size())};
+    for (uint32_t id : ids)
+        layer.body.push_back(id);
+    return layer;
+}
+
+// A room of the window's size with one visible view.
+GDRoom Room(const char* name)
+{
+    GDRoom room;
+    room.name = name;
+    room.width = WIDTH;
+    room.height = HEIGHT;
+    room.flags = ROOM_FLAGS;
+    room.views = {View()};
+    return room;
+}
+
+// Room A: the probe on its instance layer and a scrolling asset layer whose sprite animates; room B:
+// an empty instance layer. Both have one visible view.
+std::vector<uint8_t> WriteGame()
+{
+    GDWriter w;
+    GD_Begin(w);
+    GDHeader header;
+    header.version = 17;
+    header.majorVersion = 2;
+    header.windowWidth = WIDTH;
+    header.windowHeight = HEIGHT;
+    header.lastInstanceId = 100010;
+    header.roomOrder = {ROOM_A, ROOM_B};
+    GD_WriteHeader(w, header);
+
+    GDSprite strip;
+    strip.name = "spr_strip";
+    strip.frames = {0, 0, 0, 0};
+    GD_WriteSprites(w, {strip, SequencedSprite()}, true);
+
+    GDObject probe;
+    probe.name = "probe";
+    probe.sprite = SPRITE_SEQUENCED;
+    probe.events.resize(8);
+    probe.events[0] = {GDObjectEvent{0, PROBE_CREATE}};
+    probe.events[3] = {GDObjectEvent{0, PROBE_STEP}};
+    probe.events[7] = {GDObjectEvent{4, PROBE_ROOM_START}, GDObjectEvent{7, PROBE_ANIMATION_END},
+        GDObjectEvent{76, PROBE_SPRITE_EVENT}};
+    probe.persistent = false;
+    GD_WriteObjects(w, {probe}, header.version);
+
+    GDRoom a = Room("room_a");
+    a.instances = std::vector<std::optional<GDWords>>{GD_InstanceRecord(40, 40, 0, PROBE_ID)};
+    GDLayer scroll;
+    scroll.name = "Scroll";
+    scroll.id = 2;
+    scroll.type = 3;
+    scroll.depth = 100;
+    scroll.hspeed = LAYER_HSPEED;
+    scroll.sprites = std::vector<GDWords>{{0, uint32_t(SPRITE_STRIP), 10, 20, GD_FloatWord(1), GD_FloatWord(1),
+        0xFFFFFFFFu, GD_FloatWord(LAYER_SPRITE_SPEED), 1, GD_FloatWord(0), GD_FloatWord(0)}};
+    scroll.spriteNames = {"spr_strip"};
+    a.layers = {InstanceLayer({uint32_t(PROBE_ID)}), scroll};
+    GDRoom b = Room("room_b");
+    b.layers = {InstanceLayer({})};
+    GD_WriteRooms(w, {a, b});
+
+    std::vector<GDCode> code;
+    for (const GameFunctionEntry& entry : s_functions)
+        code.push_back(GDCode{entry.name, {}});
+    GD_WriteCode(w, code, true);
+    GD_WriteStrings(w);
+    return GD_Finish(w);
+}
+
+class LoopPasses : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (auto& hook : s_hooks)
+            hook = nullptr;
+        Console_EnableStartupOutput();
+        ASSERT_TRUE(Runner_EarlyInit());
+        g_GCSettings.freeMode = false;
+        g_GCSettings.freeModeRequested = false;
+        m_record.gameFunctionCount = CODE_COUNT;
+        m_record.gameFunctions = s_functions;
+        LinkRecord_Install(&m_record);
+        m_timingWait = g_TimingWait;
+        g_TimingWait = false;
+        m_file = WriteGame();
+    }
+    void TearDown() override
+    {
+        Stop();
+        LinkRecord_Install(nullptr);
+        g_TimingWait = m_timingWait;
+        for (auto& hook : s_hooks)
+            hook = nullptr;
+    }
+
+    // The load, PrepareGame and Run_Start as "Do The Work" runs them; the console output is kept.
+    void Start(std::function<void()> beforePrepare = nullptr)
+    {
+        if (m_window) {
+            ASSERT_TRUE(GLFixture_Open(WIDTH, HEIGHT)) << "needs an X server with GLX";
+        } else {
+            m_savedSize = {g_WindowWidth, g_WindowHeight, g_ClientWidth, g_ClientHeight};
+            m_sizeSaved = true;
+        }
+        testing::internal::CaptureStdout();
+        Runner_ReadHeader(m_file.data(), int64_t(m_file.size()));
+        bool loaded = LoadGameData(m_file.data(), int64_t(m_file.size()));
+        if (beforePrepare)
+            beforePrepare();
+        bool prepared = loaded && PrepareGame();
+        if (prepared)
+            Run_Start();
+        m_output = testing::internal::GetCapturedStdout();
+        m_started = true;
+        ASSERT_TRUE(prepared) << m_output;
+    }
+    void Stop()
+    {
+        if (!m_started)
+            return;
+        m_started = false;
+        Run_EndGame();
+        Runner_ShutdownInput();
+        Runner_FreeAll();
+        Run_ReleaseState();
+        Draw_ResetState();
+        g_RunCommand.running = false;
+        g_RunCommand.paused = false;
+        if (m_sizeSaved) {
+            g_WindowWidth = m_savedSize[0], g_WindowHeight = m_savedSize[1];
+            g_ClientWidth = m_savedSize[2], g_ClientHeight = m_savedSize[3];
+            m_sizeSaved = false;
+        }
+    }
+    static void Tick(int count = 1)
+    {
+        for (int i = 0; i < count; i++)
+            Run_Tick();
+    }
+    static CInstance* Probe()
+    {
+        for (CInstance* instance = g_RunRoom ? g_RunRoom->m_active.first : nullptr; instance;
+             instance = instance->m_roomNext)
+            if (instance->i_id == PROBE_ID)
+                return instance;
+        return nullptr;
+    }
+    static int32_t CameraCount()
+    {
+        int32_t n = 0;
+        for (int32_t i = 0; i < g_CameraManager.capacity; i++)
+            n += g_CameraManager.list[i] != nullptr;
+        return n;
+    }
+
+    CompiledCodeLinkRecord m_record{};
+    std::vector<uint8_t> m_file;
+    std::string m_output;
+    bool m_started = false;
+    bool m_window = false;
+    bool m_timingWait = true;
+    bool m_sizeSaved = false;
+    std::array<int32_t, 4> m_savedSize{};
+};
+
+TEST_F(LoopPasses, LayersScrollAndTheirSpritesAnimateEveryStep)
+{
+    Start();
+    CLayer* layer = CLayerManager::GetLayerFromName(g_RunRoom, "Scroll");
+    ASSERT_NE(layer, nullptr);
+    auto* sprite = static_cast<CLayerSpriteElement*>(layer->first);
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_EQ(sprite->kind, LAYER_ELEMENT_SPRITE);
+    for (int step = 1; step <= 10; step++) {
+        Tick();
+        EXPECT_EQ(layer->x, LAYER_HSPEED * float(step)) << step;
+        // Half a frame a step over four frames, wrapping after eight steps.
+        EXPECT_EQ(sprite->imageIndex, std::fmod(LAYER_SPRITE_SPEED * float(step), 4.0f)) << step;
+    }
+}
+
+TEST_F(LoopPasses, ASequenceDrivenSpriteFollowsItsSequenceWithMessagesAndAnimationEnd)
+{
+    std::vector<std::string> log;
+    s_hooks[PROBE_STEP] = [&](CInstance* self) {
+        log.push_back("step " + std::to_string(int(self->i_imageindex)) + " at " + std::to_string(self->i_sequencepos));
+    };
+    s_hooks[PROBE_ANIMATION_END] = [&](CInstance*) { log.push_back("animation end"); };
+    s_hooks[PROBE_SPRITE_EVENT] = [&](CInstance*) { log.push_back("sprite event"); };
+    Start();
+    CInstance* probe = Probe();
+    ASSERT_NE(probe, nullptr);
+    ASSERT_EQ(probe->i_spriteindex, SPRITE_SEQUENCED);
+    Tick(5);
+    // One frame a step: the head passes the message at 2.5 in the third step and wraps in the fourth.
+    EXPECT_EQ(log, (std::vector<std::string>{"step 1 at 1.000000", "step 2 at 2.000000", "step 3 at 3.000000",
+                       "sprite event", "animation end", "step 0 at 0.000000", "step 1 at 1.000000"}));
+
+    // A script that sets image_index (the variable writes the field alone) moves the head to that frame
+    // before the next move.
+    log.clear();
+    s_hooks[PROBE_STEP] = [&](CInstance* self) {
+        if (log.empty())
+            self->i_imageindex = 0.0f;
+        log.push_back("step " + std::to_string(int(self->i_imageindex)) + " at " + std::to_string(self->i_sequencepos));
+    };
+    Tick(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"step 0 at 2.000000", "step 1 at 1.000000"}));
+}
+
+TEST_F(LoopPasses, SpriteMessagesOfAStepThatEndedEarlyReachTheNextStep)
+{
+    std::vector<std::string> log;
+    int32_t steps = 0;
+    s_hooks[PROBE_STEP] = [&](CInstance* self) {
+        steps++;
+        // The step that crosses the message at 2.5 ends with a room restart before the messages go out.
+        if (self->i_sequencepos == 3.0f)
+            CallBuiltin(self, "room_restart", {});
+    };
+    s_hooks[PROBE_SPRITE_EVENT] = [&](CInstance*) { log.push_back("sprite event in step " + std::to_string(steps)); };
+    Start();
+    Tick(4);
+    EXPECT_EQ(log, (std::vector<std::string>{"sprite event in step 4"}));
+}
+
+TEST_F(LoopPasses, VisitsBackAndForthKeepCamerasLayersAndEffectsAtOneVisit)
+{
+    s_hooks[PROBE_ROOM_START] = [](CInstance* self) {
+        CallBuiltin(self, "effect_create_above", {V_Real(0), V_Real(50), V_Real(50), V_Real(2), V_Real(0xFFFFFF)});
+    };
+    Start();
+    auto visit = [] {
+        g_PendingRoomChange = g_RunCommand.room == ROOM_A ? ROOM_B : ROOM_A;
+        Tick();
+    };
+    visit();
+    visit();
+    int32_t cameras = CameraCount();
+    int32_t systems = ParticleSystem_Count();
+    int32_t layersMade = CLayerManager::Pool(LAYER_POOL_LAYER)->allocated;
+    int32_t spritesMade = CLayerManager::Pool(LAYER_POOL_SPRITE)->allocated;
+    ASSERT_EQ(g_RunCommand.room, ROOM_A);
+    EXPECT_GT(ParticleSystem_ParticleCount(g_EffectSystems.above), 0) << "room A's start made an effect";
+    for (int i = 0; i < 100; i++) {
+        visit();
+        if (g_RunCommand.room == ROOM_B)
+            EXPECT_EQ(ParticleSystem_ParticleCount(g_EffectSystems.above), 0) << "the room start cleared the effects";
+    }
+    EXPECT_EQ(CameraCount(), cameras);
+    EXPECT_EQ(ParticleSystem_Count(), systems);
+    EXPECT_EQ(CLayerManager::Pool(LAYER_POOL_LAYER)->allocated, layersMade);
+    EXPECT_EQ(CLayerManager::Pool(LAYER_POOL_SPRITE)->allocated, spritesMade);
+}
+
+TEST_F(LoopPasses, TheRoomSwitchTellsTheDebuggerAndTheTrace)
+{
+    TempDir dir;
+    std::string path = dir.File("trace.bin");
+    TraceWriter writer{nullptr, 0, path.c_str(), 0};
+    Start();
+    Debug_ClearMessages();
+    g_TraceWriter = &writer;
+    g_PendingRoomChange = ROOM_B;
+    Tick();
+    g_TraceWriter = nullptr;
+    ASSERT_EQ(g_DebugMessages.count, 1);
+    EXPECT_EQ(g_DebugMessages.records[0].kind, 2);
+    EXPECT_STREQ(g_DebugMessages.records[0].text, "Room switch from room_a to room_b");
+    FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    std::string bytes(4096, '\0');
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    std::fclose(file);
+    EXPECT_NE(bytes.find("SwitchRoom to room_b"), std::string::npos);
+    Debug_ClearMessages();
+}
+
+TEST_F(LoopPasses, ARestartStartsTheGameWithTheDefaultDrawStateAndEmptyPools)
+{
+    std::vector<uint32_t> colours;
+    int32_t creates = 0;
+    s_hooks[PROBE_CREATE] = [&](CInstance*) { creates++; };
+    s_hooks[PROBE_STEP] = [&](CInstance* self) {
+        colours.push_back(Draw_GetColour() & 0xFFFFFF);
+        if (creates == 1) {
+            CallBuiltin(self, "draw_set_colour", {V_Real(0x0000FF)});
+            CallBuiltin(self, "game_restart", {});
+        }
+    };
+    Start();
+    uint32_t initial = Draw_GetColour() & 0xFFFFFF;
+    ASSERT_NE(initial, 0x0000FFu);
+    Tick();
+    EXPECT_EQ(Draw_GetColour() & 0xFFFFFF, initial) << "the restart reset the colour";
+    EXPECT_EQ(creates, 2) << "the game started again";
+    for (int32_t kind = 0; kind < OBJECT_KIND_COUNT; kind++)
+        EXPECT_EQ(g_ObjectPools[kind], nullptr) << kind;
+    Tick();
+    EXPECT_EQ(colours, (std::vector<uint32_t>{initial, initial}));
+}
+
+TEST_F(LoopPasses, GameEndWaitsWhileTheDebuggerRestarts)
+{
+    s_hooks[PROBE_STEP] = [](CInstance* self) { CallBuiltin(self, "game_end", {}); };
+    Start();
+    g_DebugLink.restartPending = true;
+    Tick();
+    EXPECT_EQ(g_PendingRoomChange, ROOM_CHANGE_NONE);
+    EXPECT_TRUE(g_RunCommand.running);
+    g_DebugLink.restartPending = false;
+    Tick();
+    EXPECT_FALSE(g_RunCommand.running);
+}
+
+TEST_F(LoopPasses, AGameWaitingForTheDebuggerHoldsItsFirstStep)
+{
+    int32_t steps = 0;
+    s_hooks[PROBE_STEP] = [&](CInstance*) { steps++; };
+    Start([] { Debug_SetWaitForDebugger(true); });
+    Debug_SetWaitForDebugger(false);
+    EXPECT_NE(m_output.find("...Waiting for debugger to connect...\n"), std::string::npos) << m_output;
+    Tick(3);
+    EXPECT_EQ(steps, 0);
+    Debug_SetPaused(false);
+    Tick();
+    EXPECT_EQ(steps, 1);
+}
+
+std::string s_mainConsole;
+
+TEST_F(LoopPasses, ObjectsArePreparedOnTheStartupConsoleAndTheirListsFreedAtShutdown)
+{
+    // The main console's lines, apart from what the start-up console prints.
+    s_mainConsole.clear();
+    g_ConsoleCapture = [](const char* line) { s_mainConsole += line; };
+    Start();
+    g_ConsoleCapture = nullptr;
+    // The probe and the object the load adds for the runner's own use.
+    EXPECT_EQ(Object_Count(), 2);
+    std::string line = "Object_Prepare() \nPreparing 2 objects:\n";
+    EXPECT_NE(m_output.find(line), std::string::npos) << m_output;
+    EXPECT_EQ(s_mainConsole.find("Preparing"), std::string::npos) << s_mainConsole;
+    EXPECT_NE(s_mainConsole.find("Entering main loop."), std::string::npos) << s_mainConsole;
+    EXPECT_GT(Object_EventObjectList[EVENT_STEP][0].count, 0);
+    Stop();
+    for (const auto& row : Object_EventObjectList)
+        for (const EventObjectCell& cell : row)
+            EXPECT_TRUE(cell.count == 0 && cell.objects == nullptr);
+}
+
+class LoopPassesInAWindow : public LoopPasses {
+protected:
+    void SetUp() override
+    {
+        LoopPasses::SetUp();
+        m_window = true;
+    }
+};
+
+TEST_F(LoopPassesInAWindow, ALostFocusPausesTheGameForOneStep)
+{
+    std::vector<double> paused;
+    s_hooks[PROBE_STEP] = [&](CInstance* self) {
+        int32_t index = -1;
+        ASSERT_TRUE(Code_Function_Find("os_is_paused", &index));
+        RValue result{};
+        CallBuiltinByIndex(self, self, result, 0, index, nullptr);
+        paused.push_back(result.real);
+    };
+    Start();
+    Tick();
+    XEvent event{};
+    event.type = FocusOut;
+    event.xfocus.window = g_Window.window;
+    event.xfocus.display = g_Window.display;
+    testing::internal::CaptureStdout();
+    Runner_HandleWindowEvent(&event);
+    Tick(2);
+    std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(paused, (std::vector<double>{0, 1, 0}));
+    EXPECT_NE(output.find("Pause event has been registered for this frame\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("Pause event has been unregistered\n"), std::string::npos) << output;
+}
+
+TEST_F(LoopPassesInAWindow, AWindowSizeChangeReachesTheBackBufferWithinTwoFrames)
+{
+    constexpr int32_t NEW_W = 400, NEW_H = 300;
+    bool asked = false;
+    s_hooks[PROBE_STEP] = [&](CInstance* self) {
+        if (!asked)
+            CallBuiltin(self, "window_set_size", {V_Real(NEW_W), V_Real(NEW_H)});
+        asked = true;
+    };
+    Start();
+    Tick();
+    EXPECT_EQ(g_BackBufferWidth, WIDTH) << "not in the frame that asked";
+    Tick(2);
+    EXPECT_EQ(g_BackBufferWidth, NEW_W);
+    EXPECT_EQ(g_BackBufferHeight, NEW_H);
+    EXPECT_EQ(g_WindowWidth, NEW_W);
+    EXPECT_EQ(g_ClientHeight, NEW_H);
+}
+
+TEST_F(LoopPassesInAWindow, SurfaceChangesAndTextureFlushesTellTheDebugger)
+{
+    s_hooks[PROBE_STEP] = [](CInstance* self) {
+        if (g_RunCommand.stepCount != 0)
+            return;
+        int32_t create = -1;
+        ASSERT_TRUE(Code_Function_Find("surface_create", &create));
+        RValue w = V_Real(32), h = V_Real(16);
+        RValue* args[] = {&w, &h};
+        RValue id{};
+        CallBuiltinByIndex(self, self, id, 2, create, args);
+        CallBuiltin(self, "surface_resize", {V_Real(id.real), V_Real(8), V_Real(8)});
+        CallBuiltin(self, "surface_free", {V_Real(id.real)});
+        CallBuiltin(self, "draw_texture_flush", {});
+    };
+    Start();
+    Debug_ClearMessages();
+    Tick();
+    std::vector<std::string> texts;
+    for (int32_t i = 0; i < g_DebugMessages.count; i++) {
+        EXPECT_EQ(g_DebugMessages.records[i].kind, 4);
+        texts.push_back(g_DebugMessages.records[i].text);
+    }
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[0].rfind("Create 32x16 surface (id ", 0), 0u) << texts[0];
+    EXPECT_EQ(texts[1].rfind("Resize surface to 8x8 (id ", 0), 0u) << texts[1];
+    EXPECT_EQ(texts[2].rfind("Free surface (id ", 0), 0u) << texts[2];
+    EXPECT_EQ(texts[3], "Flushed all textures");
+    Debug_ClearMessages();
+}
+
+} // namespace
