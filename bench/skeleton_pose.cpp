@@ -1,11 +1,14 @@
 // SkeletonInstance_Update with the next frame on each of 100 records of a 30-bone skeleton (rotate and
 // translate timelines of 10 Bézier keys per bone, one bounding box), against a plain loop computing the
-// same 100 × 30 world matrices from stored local values with cos and sin, in the same run.
+// same 100 × 30 world matrices from stored local values with cos and sin, in the same run. A second case
+// poses the same skeleton with a two-bone ik, a one-bone ik and a transform constraint.
 #include <benchmark/benchmark.h>
 
 #include "ratio_reporter.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -20,7 +23,14 @@ constexpr int BONE_COUNT = 30;
 constexpr int RECORD_COUNT = 100;
 constexpr int KEY_COUNT = 10;
 
-std::string SkeletonText()
+// The two ik constraints bend b3 and its child b7 toward b20 and turn b5 toward b29; the transform
+// constraint pulls b2 halfway to b1's world transform.
+const char* const CONSTRAINTS = R"("ik": [{"name": "arm", "bones": ["b3", "b7"], "target": "b20", "softness": 2},
+    {"name": "look", "bones": ["b5"], "target": "b29", "stretch": true}],
+    "transform": [{"name": "copy", "bones": ["b2"], "target": "b1", "rotateMix": 0.5, "translateMix": 0.5,
+    "scaleMix": 0.5, "shearMix": 0.5}], )";
+
+std::string SkeletonText(bool constrained)
 {
     std::string bones = "{\"name\": \"b0\"}", timelines;
     for (int i = 1; i < BONE_COUNT; i++)
@@ -38,7 +48,7 @@ std::string SkeletonText()
         timelines += std::string(i ? ", " : "") + "\"b" + std::to_string(i) + "\": {\"rotate\": [" + rotate
                      + "], \"translate\": [" + translate + "]}";
     }
-    return "{\"bones\": [" + bones + "], \"slots\": [{\"name\": \"hit\", \"bone\": \"b3\", \"attachment\": \"box\"}], "
+    return "{\"bones\": [" + bones + "], " + (constrained ? CONSTRAINTS : "") + "\"slots\": [{\"name\": \"hit\", \"bone\": \"b3\", \"attachment\": \"box\"}], "
            "\"skins\": {\"default\": {\"hit\": {\"box\": {\"type\": \"boundingbox\", \"vertexCount\": 4, "
            "\"vertices\": [0, 0, 8, 0, 8, 8, 0, 8]}}}}, \"animations\": {\"move\": {\"bones\": {" + timelines + "}}}}";
 }
@@ -47,13 +57,17 @@ struct Records {
     SkeletonData* data = nullptr;
     std::vector<SkeletonInstance> records;
     float frame = 0;
-    Records()
+    explicit Records(bool constrained)
     {
         GameData_NewFormat = true;
         FrameTimer_SetFPS(&g_GameTimer, 60);
-        std::string text = SkeletonText();
+        std::string text = SkeletonText(constrained);
         char error[256];
         data = SkeletonData_Read(text.data(), int64_t(text.size()), nullptr, error);
+        if (!data) {  // a bench over nothing would report a meaningless ratio
+            std::fprintf(stderr, "skeleton_pose: %s\n", error);
+            std::exit(1);
+        }
         records.resize(RECORD_COUNT);
         for (SkeletonInstance& r : records) {
             r = SkeletonInstance{};
@@ -63,15 +77,15 @@ struct Records {
     }
 };
 
-Records& TheRecords()
+Records& TheRecords(bool constrained)
 {
-    static Records records;  // lives for the run
-    return records;
+    static Records plain(false), withConstraints(true);  // live for the run
+    return constrained ? withConstraints : plain;
 }
 
-void BM_SkeletonInstanceUpdate(benchmark::State& state)
+void Records_Step(benchmark::State& state, bool constrained)
 {
-    Records& r = TheRecords();
+    Records& r = TheRecords(constrained);
     for (auto _ : state) {
         r.frame += 1;
         for (SkeletonInstance& record : r.records)
@@ -122,11 +136,23 @@ void BM_PlainWorldMatrices(benchmark::State& state)
 
 } // namespace
 
+void BM_SkeletonInstanceUpdate(benchmark::State& state)
+{
+    Records_Step(state, false);
+}
+
+void BM_SkeletonConstrainedUpdate(benchmark::State& state)
+{
+    Records_Step(state, true);
+}
+
 BENCHMARK(BM_SkeletonInstanceUpdate);
+BENCHMARK(BM_SkeletonConstrainedUpdate);
 BENCHMARK(BM_PlainWorldMatrices);
 
 int main(int argc, char** argv)
 {
-    const RatioTarget targets[] = {{"BM_SkeletonInstanceUpdate", "BM_PlainWorldMatrices", 3.0}};
+    const RatioTarget targets[] = {{"BM_SkeletonInstanceUpdate", "BM_PlainWorldMatrices", 3.0},
+        {"BM_SkeletonConstrainedUpdate", "BM_PlainWorldMatrices", 3.0}};
     return Bench_Main(argc, argv, targets, sizeof targets / sizeof targets[0]);
 }

@@ -215,6 +215,7 @@ int32_t PhysicsParticles_CreateGroup(PhysicsParticleSystem* system)
     group->userData = def.userData;
     system->groups[slot] = group;
     Fill(system, def, slot, group);
+    PhysicsParticles_LinkGroup(system, group->first, group->count, def.strength);
     return slot;
 }
 
@@ -227,20 +228,22 @@ void PhysicsParticles_JoinGroups(PhysicsParticleSystem* system, int32_t a, int32
     if (system->count > 0) {
         auto* moved = static_cast<PhysicsParticle*>(MemoryManager::Alloc(
             sizeof(PhysicsParticle) * static_cast<size_t>(system->capacity), __FILE__, __LINE__, false));
+        auto* newIndex = static_cast<int32_t*>(
+            MemoryManager::Alloc(sizeof(int32_t) * static_cast<size_t>(system->count), __FILE__, __LINE__, false));
         int32_t k = 0;
-        for (int32_t i = 0; i < system->count; ++i)
-            if (system->particles[i].group != a && system->particles[i].group != b)
-                moved[k++] = system->particles[i];
-        for (int32_t i = 0; i < system->count; ++i)
-            if (system->particles[i].group == a)
-                moved[k++] = system->particles[i];
-        for (int32_t i = 0; i < system->count; ++i)
-            if (system->particles[i].group == b) {
-                moved[k] = system->particles[i];
-                moved[k++].group = a;
+        for (int32_t pass = 0; pass < 3; ++pass)  // the others, then a's, then b's
+            for (int32_t i = 0; i < system->count; ++i) {
+                int32_t g = system->particles[i].group;
+                if ((pass == 0 && g != a && g != b) || (pass == 1 && g == a) || (pass == 2 && g == b)) {
+                    newIndex[i] = k;
+                    moved[k] = system->particles[i];
+                    moved[k++].group = pass == 0 ? g : a;
+                }
             }
         MemoryManager::Free(system->particles);
         system->particles = moved;
+        PhysicsParticles_Renumber(system, newIndex);
+        MemoryManager::Free(newIndex);
     }
     ga->groupFlags |= gb->groupFlags;
     FreeGroup(system, b);

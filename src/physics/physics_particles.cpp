@@ -1,5 +1,5 @@
-// The soft-body particle solver. Particles neither push bodies nor touch each other: each one falls
-// under the world's gravity and stops at the first non-sensor fixture its move would cross.
+// The soft-body particle buffer: adding particles, writing their records into buffers, marking those in
+// a shape, and freeing it all.
 #include "physics/physics_particles.h"
 
 #include <cmath>
@@ -9,55 +9,6 @@
 #include "data/buffer.h"
 
 namespace {
-
-// The nearest non-sensor fixture along a ray.
-class NearestSolidHit : public b2RayCastCallback {
-public:
-    float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) override
-    {
-        if (fixture->IsSensor())
-            return -1;
-        hit = true;
-        this->point = point;
-        this->normal = normal;
-        return fraction;
-    }
-    bool hit = false;
-    b2Vec2 point{0, 0};
-    b2Vec2 normal{0, 0};
-};
-
-void RemoveMarked(PhysicsParticleSystem* system)
-{
-    int32_t kept = 0;
-    for (int32_t i = 0; i < system->count; ++i)
-        if (!(system->particles[i].flags & PHYSICS_PARTICLE_MARKED))
-            system->particles[kept++] = system->particles[i];
-    system->count = kept;
-}
-
-void Move(PhysicsParticle* particle, b2World* world, b2Vec2 gravity, float radius, float dt)
-{
-    particle->velocity += dt * gravity;
-    b2Vec2 from = particle->position;
-    b2Vec2 move = dt * particle->velocity;
-    particle->position = from + move;
-    float length = move.Length();
-    if (!(length > 0) || !std::isfinite(length) || !from.IsValid())
-        return;
-    // The library's tree asserts on a ray of no length, which a point lost at infinity would give.
-    b2Vec2 to = from + ((length + radius) / length) * move;
-    if (!to.IsValid() || !((to - from).LengthSquared() > 0))
-        return;
-    NearestSolidHit nearest;
-    world->RayCast(&nearest, from, to);
-    if (!nearest.hit)
-        return;
-    particle->position = nearest.point + radius * nearest.normal;
-    float into = b2Dot(particle->velocity, nearest.normal);
-    if (into < 0)
-        particle->velocity -= into * nearest.normal;
-}
 
 void WriteValue(IBuffer* buffer, int32_t type, double value)
 {
@@ -98,18 +49,6 @@ int32_t PhysicsParticles_Add(PhysicsParticleSystem* system, uint32_t flags, b2Ve
     p.userData = userData;
     p.group = -1;
     return system->count++;
-}
-
-void PhysicsParticles_Step(PhysicsParticleSystem* system, b2World* world, float dt)
-{
-    RemoveMarked(system);
-    PhysicsParticles_SettleGroups(system);
-    b2Vec2 gravity = system->gravityScale * world->GetGravity();
-    for (int32_t i = 0; i < system->count; ++i) {
-        PhysicsParticle* particle = &system->particles[i];
-        if (!(particle->flags & PHYSICS_PARTICLE_WALL))
-            Move(particle, world, gravity, system->radius, dt);
-    }
 }
 
 void PhysicsParticles_Write(const PhysicsParticleSystem* system, int32_t start, int32_t end, IBuffer* buffer,
@@ -172,4 +111,18 @@ void PhysicsParticles_Free(PhysicsParticleSystem* system)
     system->particles = nullptr;
     system->count = 0;
     system->capacity = 0;
+    MemoryManager::Free(system->pairs);
+    MemoryManager::Free(system->triads);
+    MemoryManager::Free(system->contacts);
+    MemoryManager::Free(system->proxies);
+    MemoryManager::Free(system->weights);
+    MemoryManager::Free(system->accumulation);
+    system->pairs = nullptr;
+    system->triads = nullptr;
+    system->contacts = nullptr;
+    system->proxies = nullptr;
+    system->weights = nullptr;
+    system->accumulation = nullptr;
+    system->pairCount = system->pairCapacity = system->triadCount = system->triadCapacity = 0;
+    system->contactCount = system->contactCapacity = system->workCapacity = 0;
 }

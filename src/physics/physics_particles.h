@@ -8,9 +8,19 @@
 
 class IBuffer;
 
-// Flag bits the solver acts on; every other bit is stored and returned unchanged.
-constexpr uint32_t PHYSICS_PARTICLE_MARKED = 2;  // goes at the next step
-constexpr uint32_t PHYSICS_PARTICLE_WALL = 4;    // never moves
+// Particle flag bits the solver acts on; every other bit is stored and returned unchanged.
+constexpr uint32_t PHYSICS_PARTICLE_MARKED = 2;         // zombie: goes at the next step
+constexpr uint32_t PHYSICS_PARTICLE_WALL = 4;           // never moves
+constexpr uint32_t PHYSICS_PARTICLE_SPRING = 8;         // keeps its distance to the group's neighbours
+constexpr uint32_t PHYSICS_PARTICLE_ELASTIC = 16;       // keeps the group's shape, triangle by triangle
+constexpr uint32_t PHYSICS_PARTICLE_VISCOUS = 32;       // damps its velocity relative to its neighbours
+constexpr uint32_t PHYSICS_PARTICLE_POWDER = 64;        // repels its neighbours when pressed together
+constexpr uint32_t PHYSICS_PARTICLE_TENSILE = 128;      // surface tension draws neighbours together
+constexpr uint32_t PHYSICS_PARTICLE_COLOUR_MIXING = 256;  // blends its colour with its neighbours'
+constexpr uint32_t PHYSICS_PARTICLE_BARRIER = 1024;     // its group's links stop other particles passing
+// Group flag bits the solver acts on.
+constexpr uint32_t PHYSICS_PARTICLE_GROUP_SOLID = 1;    // other groups' particles are pushed out of it
+constexpr uint32_t PHYSICS_PARTICLE_GROUP_RIGID = 2;    // moves as one body
 // A world without a maximum count still holds no more particles than this.
 constexpr int32_t PHYSICS_PARTICLE_HARD_LIMIT = 1048576;
 
@@ -75,6 +85,33 @@ struct PhysicsParticleGroupStats {
     float angularVelocity = 0;
 };
 
+// A link between two particles of a spring or barrier group, made when the group is.
+struct PhysicsParticlePair {
+    int32_t a, b;
+    float distance;  // rest length
+    float strength;
+};
+
+// Three neighbouring particles of an elastic group and their places about their centre when made.
+struct PhysicsParticleTriad {
+    int32_t a, b, c;
+    b2Vec2 pa, pb, pc;
+    float strength;
+};
+
+// Two particles closer than a diameter, found anew every step.
+struct PhysicsParticleContact {
+    int32_t a, b;
+    float weight;  // 1 − distance ÷ diameter
+    b2Vec2 normal;  // from a to b
+};
+
+// A particle's grid cell (row, then column, each offset to be unsigned) for the neighbour search.
+struct PhysicsParticleProxy {
+    uint64_t cell;
+    int32_t index;
+};
+
 struct PhysicsParticleSystem {
     PhysicsParticle* particles = nullptr;
     int32_t count = 0;
@@ -88,14 +125,32 @@ struct PhysicsParticleSystem {
     PhysicsParticleGroup** groups = nullptr;
     int32_t groupCapacity = 0;
     PhysicsParticleGroupDef groupDef;
+    PhysicsParticlePair* pairs = nullptr;
+    int32_t pairCount = 0, pairCapacity = 0;
+    PhysicsParticleTriad* triads = nullptr;
+    int32_t triadCount = 0, triadCapacity = 0;
+    // Work of one step, kept to be reused.
+    PhysicsParticleContact* contacts = nullptr;
+    int32_t contactCount = 0, contactCapacity = 0;
+    PhysicsParticleProxy* proxies = nullptr;
+    float* weights = nullptr;
+    b2Vec2* accumulation = nullptr;
+    int32_t workCapacity = 0;
 };
 
 // The index of the new particle, or -1 when the system is full.
 int32_t PhysicsParticles_Add(PhysicsParticleSystem* system, uint32_t flags, b2Vec2 position, b2Vec2 velocity,
                              const uint8_t colour[4], int64_t userData);
-// Marked particles go (the others keep their order), then the rest move by the motion rule with
-// ray casts against the world's non-sensor fixtures.
+// Marked particles go (the others keep their order); then the solver: neighbours found on a grid of
+// cells a diameter wide, pressure, damping and the flags' behaviours, the groups' links, collisions with
+// the world's non-sensor fixtures (dynamic bodies get the momentum the particles lose), rigid groups,
+// walls, and the move.
 void PhysicsParticles_Step(PhysicsParticleSystem* system, b2World* world, float dt);
+// After particles moved in the buffer: newIndex[old] is each particle's new index, −1 when it went;
+// links that lost a particle go.
+void PhysicsParticles_Renumber(PhysicsParticleSystem* system, const int32_t* newIndex);
+// The pairs and triads of the group's particles [first, first + count), by their flags.
+void PhysicsParticles_LinkGroup(PhysicsParticleSystem* system, int32_t first, int32_t count, float strength);
 // The records of [start, end) into the buffer, fields chosen by the data flags, positions and speeds
 // divided by the scale; nothing for a range outside the particles. The buffer's position is kept.
 void PhysicsParticles_Write(const PhysicsParticleSystem* system, int32_t start, int32_t end, IBuffer* buffer,

@@ -207,6 +207,29 @@ void Timeline_Apply(const SkeletonData* data, const SkeletonTimeline* t, Skeleto
             slot.dark[i] += (v[4 + i] - slot.dark[i]) * alpha;
         return;
     }
+    case SKELETON_TIMELINE_IK:
+    case SKELETON_TIMELINE_TRANSFORM:
+    case SKELETON_TIMELINE_PATH_POSITION:
+    case SKELETON_TIMELINE_PATH_SPACING:
+    case SKELETON_TIMELINE_PATH_MIX: {
+        KeySpan span;
+        if (!Timeline_Span(t, time, &span, hint))
+            return;
+        SkeletonConstraint& c = pose->constraints[t->target];
+        // Which of the constraint's values the keys hold, and how many blend.
+        int32_t first = t->kind == SKELETON_TIMELINE_PATH_SPACING ? 1 : t->kind == SKELETON_TIMELINE_PATH_MIX ? 2 : 0;
+        int32_t count = t->kind == SKELETON_TIMELINE_IK || t->kind == SKELETON_TIMELINE_PATH_MIX ? 2
+                        : t->kind == SKELETON_TIMELINE_TRANSFORM                                  ? 4
+                                                                                                   : 1;
+        for (int32_t i = 0; i < count; i++)
+            c.values[first + i] += (Span_Value(span, i) - c.values[first + i]) * alpha;
+        if (t->kind == SKELETON_TIMELINE_IK && alpha >= 0.5f) {  // switches hold from their key
+            c.bendDirection = span.a[2] < 0 ? -1 : 1;
+            c.compress = span.a[3] != 0;
+            c.stretch = span.a[4] != 0;
+        }
+        return;
+    }
     case SKELETON_TIMELINE_DEFORM:
         Slot_Deform(&pose->slots[t->target], t, time, alpha);
         return;
@@ -277,10 +300,10 @@ void State_QueueRange(SkeletonAnimState* s, int32_t track, const SkeletonTimelin
     }
 }
 
-// The event keys a track passed since its last apply: (last, now], across the loop's end.
-void State_Events(SkeletonAnimState* s, int32_t track, const SkeletonTrackEntry* e)
+// The event keys of the animation a track passed since its last apply: (last, now], across the loop's end.
+void State_Events(SkeletonAnimState* s, int32_t track, int32_t animation, float lastTime, float trackTime, bool loop)
 {
-    const SkeletonAnimationData& a = s->data->animations[e->animation];
+    const SkeletonAnimationData& a = s->data->animations[animation];
     const SkeletonTimeline* events = nullptr;
     for (int32_t i = 0; i < a.timelineCount && !events; i++)
         if (a.timelines[i].kind == SKELETON_TIMELINE_EVENT)
@@ -288,20 +311,20 @@ void State_Events(SkeletonAnimState* s, int32_t track, const SkeletonTrackEntry*
     if (!events)
         return;
     float d = a.duration;
-    if (e->lastTime < 0) {
-        State_QueueRange(s, track, events, -1, Anim_Time(e->trackTime, d, e->loop));
+    if (lastTime < 0) {
+        State_QueueRange(s, track, events, -1, Anim_Time(trackTime, d, loop));
         return;
     }
-    if (e->trackTime <= e->lastTime)
+    if (trackTime <= lastTime)
         return;
-    if (!e->loop || d <= 0) {
-        float lo = e->lastTime < d ? e->lastTime : d, hi = e->trackTime < d ? e->trackTime : d;
+    if (!loop || d <= 0) {
+        float lo = lastTime < d ? lastTime : d, hi = trackTime < d ? trackTime : d;
         if (hi > lo)
             State_QueueRange(s, track, events, lo, hi);
         return;
     }
-    double lastLoop = std::floor(double(e->lastTime) / d), nowLoop = std::floor(double(e->trackTime) / d);
-    float lo = Anim_Time(e->lastTime, d, true), hi = Anim_Time(e->trackTime, d, true);
+    double lastLoop = std::floor(double(lastTime) / d), nowLoop = std::floor(double(trackTime) / d);
+    float lo = Anim_Time(lastTime, d, true), hi = Anim_Time(trackTime, d, true);
     if (nowLoop == lastLoop) {
         State_QueueRange(s, track, events, lo, hi);
         return;
@@ -369,11 +392,12 @@ SkeletonTrackEntry* SkeletonAnimState_SetAnimation(SkeletonAnimState* s, int32_t
         s->trackCount = track + 1;
     }
     SkeletonTrackEntry& e = s->tracks[track];
-    SkeletonTrackEntry entry{animation, loop, 0.0f, -1.0f, 0.0f, 0.0f, -1, 0.0f, false, e.keyHints, e.hintCount};
+    SkeletonTrackEntry entry{animation, loop, 0.0f, -1.0f, 0.0f, 0.0f, -1, 0.0f, 0.0f, false, e.keyHints, e.hintCount};
     if (e.animation >= 0) {
         entry.mixDuration = SkeletonAnimState_GetMix(s, e.animation, animation);
         if (entry.mixDuration > 0)
-            entry.from = e.animation, entry.fromTime = e.trackTime, entry.fromLoop = e.loop;
+            entry.from = e.animation, entry.fromTime = e.trackTime, entry.fromLastTime = e.lastTime,
+            entry.fromLoop = e.loop;
     }
     int32_t timelines = s->data->animations[animation].timelineCount;
     if (entry.hintCount != timelines) {
@@ -390,7 +414,7 @@ void SkeletonAnimState_ClearTrack(SkeletonAnimState* s, int32_t track)
     if (!s || track < 0 || track >= s->trackCount)
         return;
     SkeletonTrackEntry& e = s->tracks[track];
-    e = SkeletonTrackEntry{-1, false, 0.0f, -1.0f, 0.0f, 0.0f, -1, 0.0f, false, e.keyHints, e.hintCount};
+    e = SkeletonTrackEntry{-1, false, 0.0f, -1.0f, 0.0f, 0.0f, -1, 0.0f, 0.0f, false, e.keyHints, e.hintCount};
 }
 
 void SkeletonAnimState_SetMix(SkeletonAnimState* s, int32_t from, int32_t to, float duration)
@@ -446,13 +470,16 @@ void SkeletonAnimState_Apply(SkeletonAnimState* s, SkeletonPose* pose)
         if (e.from >= 0 && e.mixTime < e.mixDuration) {
             Animation_Apply(data, &data->animations[e.from], pose, e.fromTime, e.fromLoop, 1.0f, nullptr);
             alpha = e.mixTime > 0 ? e.mixTime / e.mixDuration : 0.0f;
+            // The outgoing animation still raises the keys it passes while it is mixed out.
+            State_Events(s, i, e.from, e.fromLastTime, e.fromTime, e.fromLoop);
+            e.fromLastTime = e.fromTime;
         } else {
             e.from = -1;
         }
         const SkeletonAnimationData& animation = data->animations[e.animation];
         Animation_Apply(data, &animation, pose, e.trackTime, e.loop, alpha,
             e.hintCount == animation.timelineCount ? e.keyHints : nullptr);
-        State_Events(s, i, &e);
+        State_Events(s, i, e.animation, e.lastTime, e.trackTime, e.loop);
         e.lastTime = e.trackTime;
     }
     // Listeners run after the whole pose is applied; they may start other animations.

@@ -62,5 +62,6 @@ void SkeletonAttachment_Free(SkeletonAttachment* at)
     MemoryManager::Free(at->regionUVs);
     MemoryManager::Free(at->meshUVs);
     MemoryManager::Free(at->triangles);
+    MemoryManager::Free(at->lengths);
     MemoryManager::Free(at);
 }

@@ -92,6 +92,12 @@ int32_t Json_Int(json_object* object, const char* key, int32_t fallback)
     return d > -2147483648.0 && d < 2147483647.0 ? int32_t(d) : fallback;
 }
 
+bool Json_Bool(json_object* object, const char* key, bool fallback)
+{
+    json_object* v = Json_Get(object, key);
+    return v ? json_object_get_boolean(v) != 0 : fallback;
+}
+
 bool Json_IsArray(json_object* v)
 {
     return v && json_object_is_type(v, json_type_array);
@@ -203,6 +209,15 @@ bool Reader_Bones(JsonReader* r, json_object* bones)
         bone->scaleY = Json_Float(b, "scaleY", 1);
         bone->shearX = Json_Float(b, "shearX", 0);
         bone->shearY = Json_Float(b, "shearY", 0);
+        static const char* const modes[] = {"normal", "onlyTranslation", "noRotationOrReflection", "noScale",
+            "noScaleOrReflection"};
+        const char* mode = Json_String(b, "transform", "normal");
+        bone->transformMode = -1;
+        for (int32_t m = 0; m < 5; m++)
+            if (std::strcmp(mode, modes[m]) == 0)
+                bone->transformMode = m;
+        if (bone->transformMode < 0)
+            return Reader_Fail(r, "Unknown transform mode: %s", mode);
     }
     return n > 0 || Reader_Fail(r, "Skeleton has no bones");
 }
@@ -372,6 +387,23 @@ bool Reader_Mesh(JsonReader* r, json_object* a, SkeletonAttachment* at)
     return true;
 }
 
+// A path: its curves' lengths, one per three vertices, and whether it closes and keeps a constant speed.
+bool Reader_Path(JsonReader* r, json_object* a, SkeletonAttachment* at)
+{
+    at->closed = Json_Bool(a, "closed", false);
+    at->constantSpeed = Json_Bool(a, "constantSpeed", true);
+    json_object* lengths = Json_Get(a, "lengths");
+    int32_t curves = at->worldVerticesLength / 6;
+    if (!Json_IsArray(lengths) || !Json_Floats(lengths, &at->lengths, &at->lengthCount) || at->lengthCount != curves
+        || curves < (at->closed ? 1 : 2))
+        return Reader_Fail(r, "Path %s has malformed lengths", at->name);
+    int32_t used = at->closed ? curves : curves - 1;  // an open path's last entry ends no curve
+    for (int32_t i = 0; i < used; i++)
+        if (!(at->lengths[i] > 0) || (i > 0 && at->lengths[i] < at->lengths[i - 1]))
+            return Reader_Fail(r, "Path %s has malformed lengths", at->name);
+    return true;
+}
+
 // A linked mesh waiting for its parent, resolved once every skin is read.
 struct LinkedMesh {
     SkeletonAttachment* mesh;
@@ -453,6 +485,8 @@ SkeletonAttachment* Reader_Attachment(JsonReader* r, json_object* a, const char*
             if (end && at->endSlot < 0)
                 ok = Reader_Fail(r, "Clipping end slot not found: %s", end);
         }
+        if (ok && kind == SKELETON_ATTACHMENT_PATH)
+            ok = Reader_Path(r, a, at);
     } else if (ok && kind == SKELETON_ATTACHMENT_POINT) {
         at->x = Json_Float(a, "x", 0);
         at->y = Json_Float(a, "y", 0);
@@ -858,6 +892,83 @@ bool Anim_Events(JsonReader* r, SkeletonAnimationData* a, json_object* keys)
     return Anim_KeysSorted(r, t, a->name);
 }
 
+// Keys of a constraint: each key's values read by name with their defaults.
+bool Anim_ConstraintKeys(JsonReader* r, SkeletonAnimationData* a, json_object* keys, int32_t kind, int32_t constraint,
+    const char* const* names, const float* defaults, int32_t values)
+{
+    if (!Json_IsArray(keys))
+        return Reader_Fail(r, "Constraint keys are not a list");
+    SkeletonTimeline* t = Anim_NewTimeline(a, keys, kind, constraint, values);
+    for (int32_t i = 0; t && i < t->keyCount; i++) {
+        json_object* key = json_object_array_get_idx(keys, size_t(i));
+        float* v = &t->frames[i * (1 + values) + 1];
+        for (int32_t j = 0; j < values; j++)
+            v[j] = Json_Float(key, names[j], defaults[j]);
+        if (kind == SKELETON_TIMELINE_IK) {
+            v[2] = Json_Bool(key, "bendPositive", true) ? 1.0f : -1.0f;
+            v[3] = Json_Bool(key, "compress", false) ? 1.0f : 0.0f;
+            v[4] = Json_Bool(key, "stretch", false) ? 1.0f : 0.0f;
+        }
+    }
+    return !t || Anim_KeysSorted(r, t, a->name);
+}
+
+bool Anim_Constraints(JsonReader* r, SkeletonAnimationData* a, json_object* body)
+{
+    static const char* const ikNames[] = {"mix", "softness", "", "", ""};
+    static const float ikDefaults[] = {1, 0, 1, 0, 0};
+    static const char* const transformNames[] = {"rotateMix", "translateMix", "scaleMix", "shearMix"};
+    static const float transformDefaults[] = {1, 1, 1, 1};
+    static const char* const pathNames[][2] = {{"position", ""}, {"spacing", ""}, {"rotateMix", "translateMix"}};
+    static const float pathDefaults[][2] = {{0, 0}, {0, 0}, {1, 1}};
+    static const char* const pathKinds[] = {"position", "spacing", "mix"};
+    struct Keyed {
+        const char* key;
+        int32_t constraint, timeline;
+        const char* const* names;
+        const float* defaults;
+        int32_t values;
+    };
+    const Keyed keyed[] = {{"ik", SKELETON_CONSTRAINT_IK, SKELETON_TIMELINE_IK, ikNames, ikDefaults, 5},
+        {"transform", SKELETON_CONSTRAINT_TRANSFORM, SKELETON_TIMELINE_TRANSFORM, transformNames, transformDefaults, 4}};
+    json_object* v;
+    for (const Keyed& k : keyed) {
+        if (!(v = Json_Get(body, k.key)))
+            continue;
+        if (!Json_IsObject(v))
+            return Reader_Fail(r, "Animation %s has malformed %s keys", a->name, k.key);
+        json_object_object_foreach(v, name, keys) {
+            int32_t c = SkeletonData_FindConstraint(r->data, k.constraint, name);
+            if (c < 0)
+                return Reader_Fail(r, "Constraint not found: %s", name);
+            if (!Anim_ConstraintKeys(r, a, keys, k.timeline, c, k.names, k.defaults, k.values))
+                return false;
+        }
+    }
+    if (!(v = Json_Get(body, "paths")))
+        v = Json_Get(body, "path");
+    if (v) {
+        if (!Json_IsObject(v))
+            return Reader_Fail(r, "Animation %s has malformed path keys", a->name);
+        json_object_object_foreach(v, name, timelines) {
+            int32_t c = SkeletonData_FindConstraint(r->data, SKELETON_CONSTRAINT_PATH, name);
+            if (c < 0 || !Json_IsObject(timelines))
+                return Reader_Fail(r, "Path constraint not found: %s", name);
+            json_object_object_foreach(timelines, kindName, keys) {
+                int32_t k = 0;
+                while (k < 3 && std::strcmp(kindName, pathKinds[k]) != 0)
+                    k++;
+                if (k == 3)
+                    return Reader_Fail(r, "Unknown path timeline: %s", kindName);
+                if (!Anim_ConstraintKeys(r, a, keys, SKELETON_TIMELINE_PATH_POSITION + k, c, pathNames[k],
+                        pathDefaults[k], k == 2 ? 2 : 1))
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
 // The number of timelines an animation body holds, so the array is made once.
 size_t Anim_TimelineBound(json_object* body)
 {
@@ -865,7 +976,10 @@ size_t Anim_TimelineBound(json_object* body)
     json_object_object_foreach(body, kind, value) {
         if (std::strcmp(kind, "events") == 0 || std::strcmp(kind, "drawOrder") == 0 || std::strcmp(kind, "draworder") == 0) {
             n++;
-        } else if (std::strcmp(kind, "bones") == 0 || std::strcmp(kind, "slots") == 0) {
+        } else if ((std::strcmp(kind, "ik") == 0 || std::strcmp(kind, "transform") == 0) && Json_IsObject(value)) {
+            n += size_t(json_object_object_length(value));
+        } else if (std::strcmp(kind, "bones") == 0 || std::strcmp(kind, "slots") == 0 || std::strcmp(kind, "paths") == 0
+                   || std::strcmp(kind, "path") == 0) {
             if (Json_IsObject(value)) {
                 json_object_object_foreach(value, target, timelines) {
                     (void)target;
@@ -916,35 +1030,186 @@ bool Reader_Animations(JsonReader* r, json_object* animations)
             return Reader_Fail(r, "Animation %s has a malformed draw order", name);
         if ((v = Json_Get(body, "events")) && (!Json_IsArray(v) || !Anim_Events(r, a, v)))
             return Reader_Fail(r, "Animation %s has malformed events", name);
-        // Constraint timelines ("ik", "transform", "paths") are read past: constraints are not applied.
+        if (!Anim_Constraints(r, a, body))
+            return false;
     }
     return true;
 }
 
-// Constraints are checked for their names and bones and counted, not applied.
+// The mode named by the key among the names (the first when the key is absent); −1 for another name.
+int32_t Json_Mode(json_object* object, const char* key, const char* const* names, int32_t count)
+{
+    const char* text = Json_String(object, key, names[0]);
+    for (int32_t i = 0; i < count; i++)
+        if (std::strcmp(text, names[i]) == 0)
+            return i;
+    return -1;
+}
+
+bool Constraint_Read(JsonReader* r, SkeletonConstraintData* c, int32_t kind, json_object* body)
+{
+    SkeletonData* d = r->data;
+    c->kind = kind;
+    const char* name = Json_String(body, "name", nullptr);
+    if (!name)
+        return Reader_Fail(r, "A constraint has no name");
+    c->name = SkeletonText_Copy(name);
+    c->order = Json_Int(body, "order", 0);
+    json_object* bones = Json_Get(body, "bones");
+    if (!Json_IsArray(bones) || json_object_array_length(bones) == 0)
+        return Reader_Fail(r, "Constraint %s has no bones", name);
+    size_t n = json_object_array_length(bones);
+    if (kind == SKELETON_CONSTRAINT_IK && n > 2)
+        return Reader_Fail(r, "Constraint %s bends more than two bones", name);
+    c->bones = SkeletonText_Array<int32_t>(n);
+    for (size_t j = 0; j < n; j++) {
+        json_object* b = json_object_array_get_idx(bones, j);
+        const char* bone = b && json_object_is_type(b, json_type_string) ? json_object_get_string(b) : "";
+        int32_t index = SkeletonData_FindBone(d, bone);
+        if (index < 0)
+            return Reader_Fail(r, "Constraint bone not found: %s", bone);
+        c->bones[c->boneCount++] = index;
+    }
+    // Two ik bones are a parent and its child.
+    if (kind == SKELETON_CONSTRAINT_IK && n == 2 && d->bones[c->bones[1]].parent != c->bones[0])
+        return Reader_Fail(r, "Constraint %s bends bones that are not parent and child", name);
+    const char* target = Json_String(body, "target", "");
+    c->target = kind == SKELETON_CONSTRAINT_PATH ? SkeletonData_FindSlot(d, target) : SkeletonData_FindBone(d, target);
+    if (c->target < 0)
+        return Reader_Fail(r, "Constraint target not found: %s", target);
+    if (kind == SKELETON_CONSTRAINT_IK) {
+        c->values[0] = Json_Float(body, "mix", 1);
+        c->values[1] = Json_Float(body, "softness", 0);
+        c->bendDirection = Json_Bool(body, "bendPositive", true) ? 1 : -1;
+        c->compress = Json_Bool(body, "compress", false);
+        c->stretch = Json_Bool(body, "stretch", false);
+        c->uniform = Json_Bool(body, "uniform", false);
+        return true;
+    }
+    c->offsetRotation = Json_Float(body, "rotation", 0);
+    if (kind == SKELETON_CONSTRAINT_TRANSFORM) {
+        c->values[0] = Json_Float(body, "rotateMix", 1);
+        c->values[1] = Json_Float(body, "translateMix", 1);
+        c->values[2] = Json_Float(body, "scaleMix", 1);
+        c->values[3] = Json_Float(body, "shearMix", 1);
+        c->offsetX = Json_Float(body, "x", 0);
+        c->offsetY = Json_Float(body, "y", 0);
+        c->offsetScaleX = Json_Float(body, "scaleX", 0);
+        c->offsetScaleY = Json_Float(body, "scaleY", 0);
+        c->offsetShearY = Json_Float(body, "shearY", 0);
+        c->relative = Json_Bool(body, "relative", false);
+        c->local = Json_Bool(body, "local", false);
+        return true;
+    }
+    static const char* const positions[] = {"percent", "fixed"};
+    static const char* const spacings[] = {"length", "fixed", "percent"};
+    static const char* const rotations[] = {"tangent", "chain", "chainScale"};
+    int32_t position = Json_Mode(body, "positionMode", positions, 2);
+    c->positionMode = position == 0 ? SKELETON_POSITION_PERCENT : SKELETON_POSITION_FIXED;
+    c->spacingMode = Json_Mode(body, "spacingMode", spacings, 3);
+    c->rotateMode = Json_Mode(body, "rotateMode", rotations, 3);
+    if (position < 0 || c->spacingMode < 0 || c->rotateMode < 0)
+        return Reader_Fail(r, "Constraint %s has an unknown mode", name);
+    c->values[0] = Json_Float(body, "position", 0);
+    c->values[1] = Json_Float(body, "spacing", 0);
+    c->values[2] = Json_Float(body, "rotateMix", 1);
+    c->values[3] = Json_Float(body, "translateMix", 1);
+    return true;
+}
+
+// The update order under construction: which bones are posed as things stand.
+struct UpdateOrder {
+    SkeletonData* data;
+    uint8_t* posed;
+};
+
+void Order_Bone(UpdateOrder* o, int32_t bone)
+{
+    if (o->posed[bone])
+        return;
+    int32_t parent = o->data->bones[bone].parent;
+    if (parent >= 0)
+        Order_Bone(o, parent);
+    o->data->updateOrder[o->data->updateCount++] = bone;
+    o->posed[bone] = 1;
+}
+
+// The bones below one a constraint moved must be posed again after it.
+void Order_Reset(UpdateOrder* o, int32_t bone)
+{
+    const SkeletonData* d = o->data;
+    for (int32_t i = bone + 1; i < d->boneCount; i++) {  // children follow their parents in the data
+        int32_t parent = d->bones[i].parent;
+        if (parent == bone || (parent > bone && o->posed[parent] == 2))
+            o->posed[i] = 2;  // below the bone
+    }
+    for (int32_t i = bone + 1; i < d->boneCount; i++)
+        if (o->posed[i] == 2)
+            o->posed[i] = 0;
+}
+
+// Each constraint after the bones it reads; every bone after the constraints that move its parents.
+void Reader_UpdateOrder(SkeletonData* d)
+{
+    // A bone is posed at most twice over: once early and once after the constraints.
+    d->updateOrder = SkeletonText_Array<int32_t>(size_t(2 * d->boneCount + d->constraintCount));
+    UpdateOrder o{d, SkeletonText_Array<uint8_t>(size_t(d->boneCount))};
+    for (int32_t c = 0; c < d->constraintCount; c++) {
+        const SkeletonConstraintData& k = d->constraints[c];
+        if (k.kind == SKELETON_CONSTRAINT_PATH) {
+            Order_Bone(&o, d->slots[k.target].boneIndex);
+            for (int32_t s = 0; s < d->skinCount; s++)  // the bones a weighted path hangs on
+                for (int32_t a = 0; a < d->skins[s].attachmentCount; a++) {
+                    const SkeletonSkinEntry& e = d->skins[s].attachments[a];
+                    if (e.slot != k.target || e.attachment->kind != SKELETON_ATTACHMENT_PATH || !e.attachment->bones)
+                        continue;
+                    for (int32_t i = 0; i < e.attachment->boneCount;) {
+                        int32_t n = e.attachment->bones[i++];
+                        for (int32_t j = 0; j < n && i < e.attachment->boneCount; j++)
+                            Order_Bone(&o, e.attachment->bones[i++]);
+                    }
+                }
+        } else {
+            Order_Bone(&o, k.target);
+        }
+        for (int32_t i = 0; i < k.boneCount; i++)
+            Order_Bone(&o, k.bones[i]);
+        d->updateOrder[d->updateCount++] = -1 - c;
+        for (int32_t i = 0; i < k.boneCount; i++)
+            Order_Reset(&o, k.bones[i]);
+        for (int32_t i = 0; i < k.boneCount; i++)
+            o.posed[k.bones[i]] = 1;
+    }
+    for (int32_t i = 0; i < d->boneCount; i++)
+        Order_Bone(&o, i);
+    MemoryManager::Free(o.posed);
+}
+
+// Ik, transform and path constraints, put in the order they apply (their "order", ties as listed).
 bool Reader_Constraints(JsonReader* r, json_object* root)
 {
     static const char* const kinds[] = {"ik", "transform", "path"};
+    size_t total = 0;
     for (const char* kind : kinds) {
         json_object* list = Json_Get(root, kind);
-        if (!list)
-            continue;
-        if (!Json_IsArray(list))
+        if (list && !Json_IsArray(list))
             return Reader_Fail(r, "Constraints %s are malformed", kind);
-        for (size_t i = 0; i < json_object_array_length(list); i++) {
-            json_object* c = json_object_array_get_idx(list, i);
-            if (!Json_String(c, "name", nullptr))
-                return Reader_Fail(r, "Constraint %d of %s has no name", int(i), kind);
-            json_object* bones = Json_Get(c, "bones");
-            for (size_t j = 0; Json_IsArray(bones) && j < json_object_array_length(bones); j++) {
-                json_object* b = json_object_array_get_idx(bones, j);
-                const char* bone = b && json_object_is_type(b, json_type_string) ? json_object_get_string(b) : "";
-                if (SkeletonData_FindBone(r->data, bone) < 0)
-                    return Reader_Fail(r, "Constraint bone not found: %s", bone);
-            }
-            r->data->constraintCount++;
-        }
+        total += list ? json_object_array_length(list) : 0;
     }
+    SkeletonData* d = r->data;
+    d->constraints = SkeletonText_Array<SkeletonConstraintData>(total);
+    for (int32_t kind = 0; kind < 3; kind++) {
+        json_object* list = Json_Get(root, kinds[kind]);
+        for (size_t i = 0; list && i < json_object_array_length(list); i++)
+            if (!Constraint_Read(r, &d->constraints[d->constraintCount++], kind, json_object_array_get_idx(list, i)))
+                return false;
+    }
+    for (int32_t i = 1; i < d->constraintCount; i++)
+        for (int32_t j = i; j > 0 && d->constraints[j - 1].order > d->constraints[j].order; j--) {
+            SkeletonConstraintData swap = d->constraints[j];
+            d->constraints[j] = d->constraints[j - 1];
+            d->constraints[j - 1] = swap;
+        }
     return true;
 }
 
@@ -974,6 +1239,8 @@ SkeletonData* SkeletonData_Read(const char* text, int64_t length, const Skeleton
               && Reader_Constraints(&r, root) && Reader_Skins(&r, Json_Get(root, "skins"), &linked)
               && Reader_ResolveLinked(&r, &linked) && Reader_Events(&r, Json_Get(root, "events"))
               && Reader_Animations(&r, Json_Get(root, "animations"));
+    if (ok)
+        Reader_UpdateOrder(r.data);
     for (int32_t i = 0; i < linked.count; i++) {
         MemoryManager::Free(linked.items[i].skin);
         MemoryManager::Free(linked.items[i].parent);
@@ -1019,6 +1286,12 @@ void SkeletonData_Free(SkeletonData* data)
             Data_FreeTimeline(&a.timelines[j]);
         MemoryManager::Free(a.timelines);
     }
+    for (int32_t i = 0; i < data->constraintCount; i++) {
+        MemoryManager::Free(data->constraints[i].name);
+        MemoryManager::Free(data->constraints[i].bones);
+    }
+    MemoryManager::Free(data->constraints);
+    MemoryManager::Free(data->updateOrder);
     MemoryManager::Free(data->bones);
     MemoryManager::Free(data->slots);
     MemoryManager::Free(data->skins);
@@ -1056,6 +1329,14 @@ int32_t SkeletonData_FindSkin(const SkeletonData* data, const char* name)
 int32_t SkeletonData_FindEvent(const SkeletonData* data, const char* name)
 {
     SKELETON_FIND(events, eventCount, name);
+}
+
+int32_t SkeletonData_FindConstraint(const SkeletonData* data, int32_t kind, const char* name)
+{
+    for (int32_t i = 0; data && name && i < data->constraintCount; i++)
+        if (data->constraints[i].kind == kind && std::strcmp(data->constraints[i].name, name) == 0)
+            return i;
+    return -1;
 }
 
 const char* SkeletonData_DefaultSkin(const SkeletonData* data)

@@ -9,8 +9,8 @@ enum SkeletonAttachmentKind : int32_t {
     SKELETON_ATTACHMENT_MESH,
     SKELETON_ATTACHMENT_BOUNDINGBOX,
     SKELETON_ATTACHMENT_CLIPPING,
-    SKELETON_ATTACHMENT_PATH,   // read, never drawn or tested
-    SKELETON_ATTACHMENT_POINT,  // read, never drawn or tested
+    SKELETON_ATTACHMENT_PATH,   // posed for the path constraints that follow it; no geometry of its own
+    SKELETON_ATTACHMENT_POINT,  // a position on its bone; no geometry, never hit-tested
 };
 
 struct SkeletonAtlasRegion;
@@ -42,12 +42,26 @@ struct SkeletonAttachment {
     int32_t hull;
     // clipping
     int32_t endSlot;            // −1 none
+    // paths: per curve the length of the path up to its end
+    bool closed, constantSpeed;
+    float* lengths;
+    int32_t lengthCount;
+};
+
+// How much of its parent's transform a bone inherits.
+enum SkeletonTransformMode : int32_t {
+    SKELETON_TRANSFORM_NORMAL,
+    SKELETON_TRANSFORM_ONLY_TRANSLATION,
+    SKELETON_TRANSFORM_NO_ROTATION_OR_REFLECTION,
+    SKELETON_TRANSFORM_NO_SCALE,
+    SKELETON_TRANSFORM_NO_SCALE_OR_REFLECTION,
 };
 
 struct SkeletonBoneData {
     char* name;
     int32_t parent;  // −1 at the root
     float length, x, y, rotation, scaleX, scaleY, shearX, shearY;
+    int32_t transformMode;
 };
 
 struct SkeletonSlotData {
@@ -92,6 +106,43 @@ enum SkeletonTimelineKind : int32_t {
     SKELETON_TIMELINE_DEFORM,
     SKELETON_TIMELINE_DRAW_ORDER,
     SKELETON_TIMELINE_EVENT,
+    SKELETON_TIMELINE_IK,             // mix, softness, bend direction, compress, stretch
+    SKELETON_TIMELINE_TRANSFORM,      // rotate, translate, scale and shear mixes
+    SKELETON_TIMELINE_PATH_POSITION,
+    SKELETON_TIMELINE_PATH_SPACING,
+    SKELETON_TIMELINE_PATH_MIX,       // rotate and translate mixes
+};
+
+enum SkeletonConstraintKind : int32_t {
+    SKELETON_CONSTRAINT_IK,
+    SKELETON_CONSTRAINT_TRANSFORM,
+    SKELETON_CONSTRAINT_PATH,
+};
+
+enum SkeletonPathPositionMode : int32_t { SKELETON_POSITION_FIXED, SKELETON_POSITION_PERCENT };
+enum SkeletonPathSpacingMode : int32_t { SKELETON_SPACING_LENGTH, SKELETON_SPACING_FIXED, SKELETON_SPACING_PERCENT };
+enum SkeletonPathRotateMode : int32_t { SKELETON_ROTATE_TANGENT, SKELETON_ROTATE_CHAIN, SKELETON_ROTATE_CHAIN_SCALE };
+
+// The values an animation keys on a constraint, by kind: ik mix and softness; transform rotate,
+// translate, scale and shear mixes; path position, spacing, rotate and translate mixes.
+constexpr int32_t SKELETON_CONSTRAINT_VALUES = 4;
+
+struct SkeletonConstraintData {
+    int32_t kind;
+    char* name;
+    int32_t order;
+    int32_t boneCount;
+    int32_t* bones;
+    int32_t target;           // the target bone; for a path the slot showing the path
+    float values[SKELETON_CONSTRAINT_VALUES];  // setup values
+    // ik
+    int32_t bendDirection;    // +1 or −1
+    bool compress, stretch, uniform;
+    // transform: offsets from the target
+    float offsetRotation, offsetX, offsetY, offsetScaleX, offsetScaleY, offsetShearY;
+    bool relative, local;
+    // path (offsetRotation too)
+    int32_t positionMode, spacingMode, rotateMode;
 };
 
 // A Bézier key reads its y-by-x table; one too steep for the table is solved at each apply.
@@ -142,7 +193,13 @@ struct SkeletonData {
     SkeletonEventData* events;
     int32_t animationCount;
     SkeletonAnimationData* animations;
-    int32_t constraintCount;  // ik, transform and path constraints: read, not applied
+    int32_t constraintCount;  // ik, transform and path constraints, in the order they apply
+    SkeletonConstraintData* constraints;
+    // What a world transform does, in order: a bone index poses that bone, −1 − c applies constraint c.
+    // Bones come after their parents and after the constraints that move their parents; a bone a
+    // constraint needs before then is posed early and again after it.
+    int32_t updateCount;
+    int32_t* updateOrder;
 };
 
 struct SkeletonAtlasPage {
@@ -187,6 +244,8 @@ int32_t SkeletonData_FindSlot(const SkeletonData* data, const char* name);
 int32_t SkeletonData_FindBone(const SkeletonData* data, const char* name);
 int32_t SkeletonData_FindSkin(const SkeletonData* data, const char* name);
 int32_t SkeletonData_FindEvent(const SkeletonData* data, const char* name);
+// A constraint of that kind and name, −1 without one.
+int32_t SkeletonData_FindConstraint(const SkeletonData* data, int32_t kind, const char* name);
 // The default skin's name, or null.
 const char* SkeletonData_DefaultSkin(const SkeletonData* data);
 // The skin's attachment of that name for the slot, or null.

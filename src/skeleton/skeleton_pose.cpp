@@ -34,6 +34,7 @@ SkeletonPose* SkeletonPose_Create(const SkeletonData* data)
     pose->bones = SkeletonText_Array<SkeletonBone>(size_t(data->boneCount));
     pose->slots = SkeletonText_Array<SkeletonSlot>(size_t(data->slotCount));
     pose->drawOrder = SkeletonText_Array<int32_t>(size_t(data->slotCount));
+    pose->constraints = SkeletonText_Array<SkeletonConstraint>(size_t(data->constraintCount));
     pose->skin = -1;
     pose->scaleX = pose->scaleY = 1.0f;
     for (float& c : pose->colour)
@@ -53,6 +54,8 @@ void SkeletonPose_Free(SkeletonPose* pose)
     MemoryManager::Free(pose->bones);
     MemoryManager::Free(pose->slots);
     MemoryManager::Free(pose->drawOrder);
+    MemoryManager::Free(pose->constraints);
+    MemoryManager::Free(pose->scratch);
     MemoryManager::Free(pose);
 }
 
@@ -63,6 +66,14 @@ void SkeletonPose_SetBonesToSetup(SkeletonPose* pose)
         SkeletonBone& b = pose->bones[i];
         b.x = d.x, b.y = d.y, b.rotation = d.rotation, b.scaleX = d.scaleX, b.scaleY = d.scaleY;
         b.shearX = d.shearX, b.shearY = d.shearY;
+    }
+    for (int32_t i = 0; i < pose->data->constraintCount; i++) {
+        const SkeletonConstraintData& d = pose->data->constraints[i];
+        SkeletonConstraint& c = pose->constraints[i];
+        std::memcpy(c.values, d.values, sizeof c.values);
+        c.bendDirection = d.bendDirection;
+        c.compress = d.compress;
+        c.stretch = d.stretch;
     }
 }
 
@@ -132,29 +143,127 @@ void SkeletonBone_LocalMatrix(const SkeletonBone* bone, float* a, float* b, floa
     Bone_LocalMatrix(bone, a, b, c, d);
 }
 
+void SkeletonPose_ParentMatrix(const SkeletonPose* pose, int32_t bone, float* m)
+{
+    int32_t p = pose->data->bones[bone].parent;
+    if (p < 0) {
+        m[0] = pose->scaleX, m[1] = 0, m[2] = 0, m[3] = s_YDown ? -pose->scaleY : pose->scaleY;
+        m[4] = pose->x, m[5] = pose->y;
+        return;
+    }
+    const SkeletonBone& parent = pose->bones[p];
+    m[0] = parent.a, m[1] = parent.b, m[2] = parent.c, m[3] = parent.d, m[4] = parent.worldX, m[5] = parent.worldY;
+}
+
+void SkeletonPose_UpdateBone(SkeletonPose* pose, int32_t index, float x, float y, float rotation, float scaleX,
+    float scaleY, float shearX, float shearY)
+{
+    SkeletonBone& bone = pose->bones[index];
+    bone.appliedX = x, bone.appliedY = y, bone.appliedRotation = rotation;
+    bone.appliedScaleX = scaleX, bone.appliedScaleY = scaleY, bone.appliedShearX = shearX, bone.appliedShearY = shearY;
+    bone.appliedValid = true;
+    float m[6];
+    SkeletonPose_ParentMatrix(pose, index, m);
+    float pa = m[0], pb = m[1], pc = m[2], pd = m[3];
+    bone.worldX = pa * x + pb * y + m[4];
+    bone.worldY = pc * x + pd * y + m[5];
+    const float degrees = float(SKELETON_DEGREES);
+    int32_t mode = pose->data->bones[index].parent < 0 ? SKELETON_TRANSFORM_NORMAL : pose->data->bones[index].transformMode;
+    if (mode == SKELETON_TRANSFORM_NORMAL) {
+        SkeletonBone local{};
+        local.rotation = rotation, local.scaleX = scaleX, local.scaleY = scaleY, local.shearX = shearX, local.shearY = shearY;
+        float la, lb, lc, ld;
+        Bone_LocalMatrix(&local, &la, &lb, &lc, &ld);
+        bone.a = pa * la + pb * lc;
+        bone.b = pa * lb + pb * ld;
+        bone.c = pc * la + pd * lc;
+        bone.d = pc * lb + pd * ld;
+        return;
+    }
+    // The skeleton's own scale (y-down folded in) is taken out of the parent and put back at the end.
+    float skX = pose->scaleX, skY = s_YDown ? -pose->scaleY : pose->scaleY;
+    float a, b, c, d;
+    if (mode == SKELETON_TRANSFORM_ONLY_TRANSLATION) {
+        float rx = (rotation + shearX) * degrees, ry = (rotation + 90 + shearY) * degrees;
+        a = std::cos(rx) * scaleX, b = std::cos(ry) * scaleY, c = std::sin(rx) * scaleX, d = std::sin(ry) * scaleY;
+    } else if (mode == SKELETON_TRANSFORM_NO_ROTATION_OR_REFLECTION) {
+        // The parent's scale without its rotation: its x axis turned back to the skeleton's x axis.
+        float s = pa * pa + pc * pc, prx;
+        if (s > 0.0001f) {
+            s = std::fabs(pa * pd - pb * pc) / s;
+            pa /= skX, pc /= skY;
+            pb = pc * s, pd = pa * s;
+            prx = std::atan2(pc, pa) / degrees;
+        } else {
+            pa = 0, pc = 0;
+            prx = 90 - std::atan2(pd, pb) / degrees;
+        }
+        float rx = (rotation + shearX - prx) * degrees, ry = (rotation + shearY - prx + 90) * degrees;
+        float la = std::cos(rx) * scaleX, lb = std::cos(ry) * scaleY, lc = std::sin(rx) * scaleX, ld = std::sin(ry) * scaleY;
+        a = pa * la - pb * lc, b = pa * lb - pb * ld, c = pc * la + pd * lc, d = pc * lb + pd * ld;
+    } else {
+        // The parent's rotation without its scale: the bone's x axis through the parent, made unit length.
+        float cs = std::cos(rotation * degrees), sn = std::sin(rotation * degrees);
+        float za = (pa * cs + pb * sn) / skX, zc = (pc * cs + pd * sn) / skY;
+        float s = std::sqrt(za * za + zc * zc);
+        if (s > 0.00001f)
+            s = 1 / s;
+        za *= s, zc *= s;
+        s = std::sqrt(za * za + zc * zc);
+        if (mode == SKELETON_TRANSFORM_NO_SCALE && (pa * pd - pb * pc < 0) != ((skX < 0) != (skY < 0)))
+            s = -s;  // a reflecting parent still reflects
+        float r = float(M_PI / 2) + std::atan2(zc, za);
+        float zb = std::cos(r) * s, zd = std::sin(r) * s;
+        float la = std::cos(shearX * degrees) * scaleX, lb = std::cos((90 + shearY) * degrees) * scaleY;
+        float lc = std::sin(shearX * degrees) * scaleX, ld = std::sin((90 + shearY) * degrees) * scaleY;
+        a = za * la + zb * lc, b = za * lb + zb * ld, c = zc * la + zd * lc, d = zc * lb + zd * ld;
+    }
+    bone.a = a * skX, bone.b = b * skX, bone.c = c * skY, bone.d = d * skY;
+}
+
+void SkeletonPose_UpdateApplied(SkeletonPose* pose, int32_t index)
+{
+    SkeletonBone& bone = pose->bones[index];
+    bone.appliedValid = true;
+    float m[6];
+    SkeletonPose_ParentMatrix(pose, index, m);
+    const double toDegrees = 180.0 / M_PI;
+    double pa = m[0], pb = m[1], pc = m[2], pd = m[3];
+    double det = pa * pd - pb * pc;
+    double pid = det != 0 ? 1 / det : 0;
+    double dx = double(bone.worldX) - m[4], dy = double(bone.worldY) - m[5];
+    bone.appliedX = float((dx * pd - dy * pb) * pid);
+    bone.appliedY = float((dy * pa - dx * pc) * pid);
+    double ia = pid * pd, id = pid * pa, ib = pid * pb, ic = pid * pc;
+    double ra = ia * bone.a - ib * bone.c, rb = ia * bone.b - ib * bone.d;
+    double rc = id * bone.c - ic * bone.a, rd = id * bone.d - ic * bone.b;
+    bone.appliedShearX = 0;
+    double scaleX = std::sqrt(ra * ra + rc * rc);
+    if (scaleX > 0.0001) {
+        double local = ra * rd - rb * rc;
+        bone.appliedScaleX = float(scaleX);
+        bone.appliedScaleY = float(local / scaleX);
+        bone.appliedShearY = float(std::atan2(ra * rb + rc * rd, local) * toDegrees);
+        bone.appliedRotation = float(std::atan2(rc, ra) * toDegrees);
+    } else {
+        bone.appliedScaleX = 0;
+        bone.appliedScaleY = float(std::sqrt(rb * rb + rd * rd));
+        bone.appliedShearY = 0;
+        bone.appliedRotation = float(90 - std::atan2(rd, rb) * toDegrees);
+    }
+}
+
 void SkeletonPose_UpdateWorldTransform(SkeletonPose* pose)
 {
     const SkeletonData* data = pose->data;
-    float sx = pose->scaleX, sy = s_YDown ? -pose->scaleY : pose->scaleY;
-    for (int32_t i = 0; i < data->boneCount; i++) {
-        SkeletonBone& bone = pose->bones[i];
-        bone.appliedRotation = bone.rotation;
-        float la, lb, lc, ld;
-        Bone_LocalMatrix(&bone, &la, &lb, &lc, &ld);
-        int32_t p = data->bones[i].parent;
-        if (p < 0) {
-            bone.a = la * sx, bone.b = lb * sx, bone.c = lc * sy, bone.d = ld * sy;
-            bone.worldX = bone.x * sx + pose->x;
-            bone.worldY = bone.y * sy + pose->y;
-        } else {
-            const SkeletonBone& parent = pose->bones[p];
-            bone.a = parent.a * la + parent.b * lc;
-            bone.b = parent.a * lb + parent.b * ld;
-            bone.c = parent.c * la + parent.d * lc;
-            bone.d = parent.c * lb + parent.d * ld;
-            bone.worldX = parent.a * bone.x + parent.b * bone.y + parent.worldX;
-            bone.worldY = parent.c * bone.x + parent.d * bone.y + parent.worldY;
+    for (int32_t k = 0; k < data->updateCount; k++) {
+        int32_t step = data->updateOrder[k];
+        if (step < 0) {
+            SkeletonConstraint_Apply(pose, -1 - step);
+            continue;
         }
+        const SkeletonBone& b = pose->bones[step];
+        SkeletonPose_UpdateBone(pose, step, b.x, b.y, b.rotation, b.scaleX, b.scaleY, b.shearX, b.shearY);
     }
 }
 

@@ -8,8 +8,18 @@
 
 struct SkeletonBone {
     float x, y, rotation, scaleX, scaleY, shearX, shearY;
-    float appliedRotation;
+    // The local values the world matrix was last made from (constraints change them); stale while
+    // appliedValid is false, after a constraint set the world matrix itself.
+    float appliedX, appliedY, appliedRotation, appliedScaleX, appliedScaleY, appliedShearX, appliedShearY;
+    bool appliedValid;
     float a, b, c, d, worldX, worldY;  // world matrix and position
+};
+
+// A constraint's keyed values over its setup ones (see SkeletonConstraintData).
+struct SkeletonConstraint {
+    float values[SKELETON_CONSTRAINT_VALUES];
+    int32_t bendDirection;
+    bool compress, stretch;
 };
 
 struct SkeletonSlot {
@@ -29,10 +39,14 @@ struct SkeletonPose {
     int32_t skin;        // −1 for none
     float x, y, scaleX, scaleY;
     float colour[4];
+    SkeletonConstraint* constraints;  // per constraint of the data, in its order
+    float* scratch;                   // working floats of the path constraints
+    int32_t scratchCapacity;
 };
 
 SkeletonPose* SkeletonPose_Create(const SkeletonData* data);
 void SkeletonPose_Free(SkeletonPose* pose);
+// Bones and constraints back to their setup values.
 void SkeletonPose_SetBonesToSetup(SkeletonPose* pose);
 // Slot colours, setup attachments (through the skin) and the draw order back to the setup pose.
 void SkeletonPose_SetSlotsToSetup(SkeletonPose* pose);
@@ -41,8 +55,19 @@ bool SkeletonPose_SetSkin(SkeletonPose* pose, const char* name);
 // The attachment of that name for the slot: the current skin's, else the default skin's.
 const SkeletonAttachment* SkeletonPose_GetAttachment(const SkeletonPose* pose, int32_t slot, const char* name);
 void SkeletonPose_SetAttachment(SkeletonPose* pose, int32_t slot, const SkeletonAttachment* attachment);
-// World matrices, parent before child: the parent's matrix times the bone's local one.
+// World matrices, parent before child: the parent's matrix times the bone's local one, as far as the
+// bone's transform mode inherits it; the constraints in the data's order, each once the bones it reads
+// are posed and before the bones below the ones it moves.
 void SkeletonPose_UpdateWorldTransform(SkeletonPose* pose);
+// One bone's world matrix from the given local values, which become its applied ones.
+void SkeletonPose_UpdateBone(SkeletonPose* pose, int32_t bone, float x, float y, float rotation, float scaleX,
+    float scaleY, float shearX, float shearY);
+// The applied values that give the bone's current world matrix under its parent's.
+void SkeletonPose_UpdateApplied(SkeletonPose* pose, int32_t bone);
+// The parent's world matrix and position; the skeleton's own placement for the root.
+void SkeletonPose_ParentMatrix(const SkeletonPose* pose, int32_t bone, float* m);
+// Applies the constraint to its posed bones.
+void SkeletonConstraint_Apply(SkeletonPose* pose, int32_t constraint);
 // World y grows downward (the skeleton's y scale is negated) once switched on.
 void SkeletonPose_SetYDown(bool on);
 bool SkeletonPose_YDown();
@@ -78,6 +103,7 @@ struct SkeletonTrackEntry {
     float mixDuration, mixTime;
     int32_t from;          // animation mixed out of, −1 none
     float fromTime;
+    float fromLastTime;    // its track time at its last apply (−1 before the first)
     bool fromLoop;
     int32_t* keyHints;     // per timeline of the animation, the key found by its last apply
     int32_t hintCount;

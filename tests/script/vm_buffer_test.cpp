@@ -31,6 +31,28 @@ protected:
     }
 };
 
+TEST_F(VMBufferTest, TheDecodedFormTakesAtMostTwiceTheBytesOfTheCode)
+{
+    // 10,000 instructions of the commonest kinds, from one-word ones to those with 8 operand bytes.
+    GDBytecode a;
+    int top = a.NewLabel();
+    a.Bind(top);
+    for (int i = 0; i < 2000; i++) {
+        a.PushLocal(100000 + i % 7);
+        a.PushImmediate(int16_t(i));
+        a.Add(GD_I, GD_V);
+        a.PopLocal(100000 + i % 5);
+        a.B(top);
+    }
+    std::vector<uint32_t> words = a.Finish();
+    VMWriteBuffer* buffer = Buffer(words);
+    VMBuffer::Prepare(buffer);
+    EXPECT_EQ(VMBuffer_InstructionCount(buffer), 10000);
+    int64_t code = int64_t(words.size()) * 4;
+    EXPECT_LE(VMBuffer_DecodedBytes(buffer), 2 * code) << "code " << code;
+    delete buffer;
+}
+
 TEST_F(VMBufferTest, PrepareMapsInstructionStartsAndPicksTheFastHandlers)
 {
     GDBytecode a;
@@ -56,8 +78,8 @@ TEST_F(VMBufferTest, PrepareMapsInstructionStartsAndPicksTheFastHandlers)
     const VMHandler handlers[] = {DoPush, DoPopLocalFast, VM_CallScriptFast, VM_CallBuiltinFast, DoCall, DoCall,
                                   DoConvIntToVariableFast, DoPopNull, DoRet};
     for (int i = 0; i < 9; i++)
-        EXPECT_EQ(buffer->m_handlers[i], handlers[i]) << "instruction " << i;
-    VMHandler* before = buffer->m_handlers;
+        EXPECT_EQ(VM_HandlerAt(buffer->m_handlers[i]), handlers[i]) << "instruction " << i;
+    const uint8_t* before = buffer->m_handlers;
     VMBuffer::Prepare(buffer); // idempotent
     EXPECT_EQ(buffer->m_handlers, before);
     delete buffer;
@@ -68,7 +90,7 @@ TEST_F(VMBufferTest, AnEmptyBufferHasOneHandlerEntry)
     VMWriteBuffer* buffer = Buffer({});
     VMBuffer::Prepare(buffer);
     EXPECT_EQ(VMBuffer_InstructionCount(buffer), 0);
-    EXPECT_EQ(buffer->m_handlers[0], DoPopNull);
+    EXPECT_EQ(VM_HandlerAt(buffer->m_handlers[0]), DoPopNull);
     EXPECT_EQ(buffer->m_decoded->badOffset, -1);
     delete buffer;
 }
@@ -87,7 +109,7 @@ TEST_F(VMBufferTest, BuffersOverTheSameBytesShareTheArraysUntilTheLastGoes)
     EXPECT_EQ(first->m_decoded->sharers, 2);
     // Destroying the one that prepared leaves the other's arrays alive (the sanitizer sees any use after free).
     delete first;
-    EXPECT_EQ(second->m_handlers[1], DoRet);
+    EXPECT_EQ(VM_HandlerAt(second->m_handlers[1]), DoRet);
     EXPECT_EQ(second->m_decoded->sharers, 1);
     // A later buffer over the same bytes joins the survivor's arrays instead of the freed ones.
     auto* third = new VMBuffer(owner->m_code, owner->m_size, 0, 0);
@@ -99,7 +121,7 @@ TEST_F(VMBufferTest, BuffersOverTheSameBytesShareTheArraysUntilTheLastGoes)
     auto* fourth = new VMBuffer(owner->m_code, owner->m_size, 0, 0);
     VMBuffer::Prepare(fourth);
     EXPECT_EQ(fourth->m_decoded->sharers, 1);
-    EXPECT_EQ(fourth->m_handlers[0], DoPushImmediate);
+    EXPECT_EQ(VM_HandlerAt(fourth->m_handlers[0]), DoPushImmediate);
     delete fourth;
     delete owner;
 }

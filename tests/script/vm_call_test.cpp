@@ -65,10 +65,16 @@ TEST_F(VMCallTest, ABuiltinRunsOnItsRowWithATraceNodeAndItsArgumentsGiveWayToThe
     b.Call(1, 0);
     b.Ret(GD_V);
     g_CurrentArrayOwner = 9;
-    EXPECT_EQ(RunError(Unit(b)), "thrown by the builtin");
+    // The call puts back the run's owner, its self, which the run leaves in place.
+    auto* self = reinterpret_cast<CInstance*>(0x4000);
+    std::string message = Raised([&] {
+        RValue r = RunUnit(Unit(b), {}, self);
+        RValue_Release(&r);
+    });
+    EXPECT_EQ(message, "thrown by the builtin");
     EXPECT_EQ(g_CurrentBuiltin, nullptr);
     EXPECT_EQ(head, nullptr);
-    EXPECT_EQ(g_CurrentArrayOwner, 9);
+    EXPECT_EQ(g_CurrentArrayOwner, int64_t(0x4000));
     g_CurrentArrayOwner = 0;
     g_pStackTraceHead = nullptr;
 }

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "core/array.h"
+#include "core/object_base.h"
+#include "core/run_switches.h"
+#include "core/scratch_area.h"
 #include "script/stack_trace.h"
 #include "script/vm/vm_stack.h"
 #include "vm_fixture.h"
@@ -74,7 +77,7 @@ void ReplaceArgument(RValue& result, CInstance*, CInstance*, int, RValue*)
         RaiseError("after the write");
 }
 
-TEST_F(VMExecTest, TheCallerSeesItsArgumentsFinalValueAlsoAfterAnError)
+TEST_F(VMExecTest, TheCallerGetsItsArgumentsFinalValuesBackOnlyWhenNoErrorEndsTheRun)
 {
     Code_Function_Add("replace_argument", ReplaceArgument, 0, false);
     GDBytecode a;
@@ -88,7 +91,7 @@ TEST_F(VMExecTest, TheCallerSeesItsArgumentsFinalValueAlsoAfterAnError)
         std::string message = Raised([&] { VM_ExecCode(code, nullptr, nullptr, &result, nullptr, 1, args, nullptr); });
         EXPECT_EQ(message, raise ? "after the write" : "<none>");
         ASSERT_EQ(RValue_Kind(&args[0]), VALUE_STRING);
-        EXPECT_EQ(V_Text(args[0]), "replaced");
+        EXPECT_EQ(V_Text(args[0]), raise ? "original" : "replaced");
         RValue_Release(&args[0]);
         RValue_Release(&result);
     }
@@ -112,7 +115,7 @@ void Fail(RValue&, CInstance*, CInstance*, int, RValue*)
     RaiseError("failing");
 }
 
-TEST_F(VMExecTest, ArgumentStateArrayOwnerAndCurrentRunComeBackOnEveryExit)
+TEST_F(VMExecTest, ArgumentStateAndCurrentRunComeBackOnEveryExitWhileTheArrayOwnerStaysTheRunsSelf)
 {
     Code_Function_Add("observe", Observe, 0, false);
     Code_Function_Add("fail", Fail, 0, false);
@@ -138,12 +141,55 @@ TEST_F(VMExecTest, ArgumentStateArrayOwnerAndCurrentRunComeBackOnEveryExit)
         EXPECT_NE(g_Seen.exec, nullptr);
         EXPECT_EQ(g_ArgumentValues, outerArgs);
         EXPECT_EQ(g_ArgumentCount, 1);
-        EXPECT_EQ(g_CurrentArrayOwner, 777);
+        EXPECT_EQ(g_CurrentArrayOwner, int64_t(0x4000));
         EXPECT_EQ(g_pCurrentExec, nullptr);
     }
     g_ArgumentValues = nullptr;
     g_ArgumentCount = 0;
     g_CurrentArrayOwner = 0;
+}
+
+TEST_F(VMExecTest, TheEndOfARunFreesTheScratchArea)
+{
+    GDBytecode a;
+    a.PushImmediate(3);
+    a.Ret(GD_I);
+    CCode* code = Unit(a);
+    ZyScratch_Reset();
+    char* first = ZyScratch_Alloc(16);
+    EXPECT_EQ(RunReal(code), 3.0);
+    EXPECT_EQ(ZyScratch_Alloc(16), first);
+    ZyScratch_Reset();
+}
+
+TEST_F(VMExecTest, UnderTheArgumentsOptionTheFirstLocalSlotHoldsTheArgumentsObject)
+{
+    GDBytecode a;
+    a.PushLocal(100000);
+    a.Ret(GD_V);
+    CCode* code = Unit(a, 0, 2);
+    ZyObjectBase* arguments = NewLocalsObject(1);
+    for (bool option : {true, false}) {
+        GameData_ScriptObjects = option;
+        for (bool supplied : {false, true}) {
+            ZyObjectBase* locals = supplied ? NewLocalsObject(2) : nullptr;
+            RValue result = V_Real(-1);
+            std::string message = Raised([&] {
+                VM_ExecCode(code, nullptr, nullptr, &result, locals, 0, nullptr, arguments);
+            });
+            if (option) {
+                EXPECT_EQ(message, "<none>");
+                ASSERT_EQ(RValue_Kind(&result), VALUE_OBJECT);
+                EXPECT_EQ(result.obj, arguments);
+                EXPECT_EQ(result.flags, 5u);
+            } else {
+                // No such slot: reading it is the not-set error.
+                EXPECT_NE(message.find("not set before reading it"), std::string::npos) << message;
+            }
+            RValue_Release(&result);
+        }
+    }
+    GameData_ScriptObjects = false;
 }
 
 TEST_F(VMExecTest, CalledScriptsReturnZeroOffTheirEndAndUndefinedOnExit)
@@ -205,6 +251,48 @@ TEST_F(VMExecTest, DeepRecursionMovesTheStackAndKeepsEveryFrame)
     AddCountdown(*this, &countdown);
     EXPECT_EQ(RunReal(countdown, {V_Real(5000)}), 5000.0);
     // The stack went back where it came from.
+    EXPECT_EQ(g_InterpreterStackPool.inUse, 0);
+}
+
+// The stack's size and the slots in use below its top, seen from the deepest call.
+int32_t g_StackSlots;
+int64_t g_StackUsed;
+void ObserveStack(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    g_StackSlots = g_pCurrentExec->stackSlots;
+    g_StackUsed = g_pCurrentExec->pStackBase + g_pCurrentExec->stackSlots - g_pCurrentExec->pStack;
+    result = V_Real(0);
+}
+
+TEST_F(VMExecTest, TheStackGrowsOneStackAtATime)
+{
+    Code_Function_Add("observe_stack", ObserveStack, 0, false);
+    int32_t id = AddScript(nullptr, "down");
+    GDBytecode a;
+    int recurse = a.NewLabel();
+    PushArgument(a, 0);
+    a.PushImmediate(0);
+    a.Set(2, GD_I, GD_V);
+    a.Bf(recurse);
+    a.Call(0, 0);
+    a.Ret(GD_V);
+    a.Bind(recurse);
+    PushArgument(a, 0);
+    a.PushImmediate(1);
+    a.Sub(GD_I, GD_V);
+    a.Call(id, 1);
+    a.Ret(GD_V);
+    CCode* code = Unit(a, 1);
+    g_Scripts.scripts[id - 100000]->m_code = code;
+    for (double depth : {10.0, 150.0, 400.0, 500.0, 700.0, 900.0, 1700.0}) {
+        EXPECT_EQ(RunReal(code, {V_Real(depth)}), 0.0);
+        EXPECT_EQ(g_StackSlots % VM_STACK_SLOTS, 0) << depth;
+        // Never more than one stack's worth beyond what a call may ask for.
+        EXPECT_LT(g_StackSlots, g_StackUsed + VM_CALL_HEADROOM + VM_FRAME_SLOTS + VM_STACK_SPARE + VM_STACK_SLOTS)
+            << depth;
+        if (depth >= 900)
+            EXPECT_GT(g_StackSlots, VM_STACK_SLOTS) << depth;
+    }
     EXPECT_EQ(g_InterpreterStackPool.inUse, 0);
 }
 

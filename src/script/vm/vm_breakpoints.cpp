@@ -120,7 +120,7 @@ RValue* VM_StopAndRun(RValue* sp, VMExec* vm, bool hit)
     vm->position = pc + int32_t(VM_InstructionLength(word));
     if (VM_Opcode(word) != OP_BREAK || VM_Short(word) != 0) { // a break the code itself holds runs nothing
         // The handler prepared for this instruction: it was checked when the code was prepared.
-        VMHandler handler = vm->pPositionMap && vm->pHandlers ? vm->pHandlers[vm->pPositionMap[pc >> 2]]
+        VMHandler handler = vm->pPositionMap && vm->pHandlers ? VM_HandlerAt(vm->pHandlers[vm->pPositionMap[pc >> 2]])
                                                               : VM_HandlerOfWord(word, vm->pCodeBytes + pc + 4);
         result = handler(word, sp, vm->pCodeBytes + pc + 4, vm);
     }

@@ -7,6 +7,7 @@
 #include "core/hash_map.h"
 #include "core/memory_manager.h"
 #include "script/builtin_table.h"
+#include "script/vm/vm_fast_ops.h"
 #include "script/vm/vm_handlers.h"
 #include "script/vm/vm_opcodes.h"
 
@@ -29,12 +30,16 @@ static VMCodeRegistry* VMBuffer_Registry()
     return registry;
 }
 
-static const VMHandler s_Handlers[32] = {
+// A handler array holds indices into the table, one byte per instruction.
+enum : uint8_t { HANDLER_POP_LOCAL = 32, HANDLER_CALL_SCRIPT, HANDLER_CALL_BUILTIN, HANDLER_CONV_INT_TO_VARIABLE };
+const VMHandler VM_HandlerTable[VM_HANDLER_COUNT] = {
     DoPush, DoPushLocal, DoPushGlobal, DoPushBuiltin, DoPushImmediate, DoPop, DoDup, DoConv,
     DoMul, DoDiv, DoRem, DoMod, DoAdd, DoSub, DoAnd, DoOr,
     DoXor, DoNeg, DoNot, DoShl, DoShr, DoSet, DoBranch, DoBranchTrue,
     DoBranchFalse, DoCall, DoPushEnv, DoPopEnv, DoRet, DoExit, DoPopNull, DoPopNull,
+    DoPopLocalFast, VM_CallScriptFast, VM_CallBuiltinFast, DoConvIntToVariableFast,
 };
+
 
 static bool VMBuffer_KnownOpcode(uint32_t opcode)
 {
@@ -58,22 +63,26 @@ static int32_t VMBuffer_ReadInt(const uint8_t* p)
     return v;
 }
 
-VMHandler VM_HandlerOfWord(uint32_t word, const uint8_t* operand)
+static uint8_t VM_HandlerIndexOfWord(uint32_t word, const uint8_t* operand)
 {
     uint32_t opcode = VM_Opcode(word);
     if (opcode == OP_POP && (word & 0xFFFFFF) == 0x55FFF9)
-        return DoPopLocalFast;
+        return HANDLER_POP_LOCAL;
     if (opcode == OP_CALL && VM_FirstType(word) == TYPE_INT) {
         int32_t v = VMBuffer_ReadInt(operand);
         if (v >= FUNCTION_INDEX_SCRIPT && v < FUNCTION_INDEX_EXTENSION - 1)
-            return VM_CallScriptFast;
+            return HANDLER_CALL_SCRIPT;
         if (v >= 0 && v < FUNCTION_INDEX_SCRIPT)
-            return VM_CallBuiltinFast;
-        return DoCall;
+            return HANDLER_CALL_BUILTIN;
     }
     if (opcode == OP_CONV && (word & 0xFF0F00) == 0x520000)
-        return DoConvIntToVariableFast;
-    return s_Handlers[opcode & 0x1F];
+        return HANDLER_CONV_INT_TO_VARIABLE;
+    return uint8_t(opcode & 0x1F);
+}
+
+VMHandler VM_HandlerOfWord(uint32_t word, const uint8_t* operand)
+{
+    return VM_HandlerTable[VM_HandlerIndexOfWord(word, operand)];
 }
 
 // What cannot be known about an instruction before it runs is checked by its handler; this is the rest.
@@ -125,9 +134,10 @@ static VMDecoded* VMBuffer_Decode(const uint8_t* code, int32_t size)
     if (d->badOffset < 0 && end != size)
         d->badOffset = end;
     d->count = count;
-    d->handlers = static_cast<VMHandler*>(
-        MemoryManager::Alloc(sizeof(VMHandler) * size_t(count + 1), __FILE__, __LINE__, true));
+    d->handlers = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(count + 1), __FILE__, __LINE__, true));
     d->map = static_cast<int32_t*>(MemoryManager::Alloc(sizeof(int32_t) * size_t(words + 1), __FILE__, __LINE__, true));
+    d->ops = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(words + 1), __FILE__, __LINE__, true));
+    d->ops[words] = FAST_END;
     for (int32_t i = 0; i < words; i++)
         d->map[i] = -1;
     o = 0;
@@ -135,10 +145,12 @@ static VMDecoded* VMBuffer_Decode(const uint8_t* code, int32_t size)
         uint32_t word;
         std::memcpy(&word, code + o, 4);
         d->map[o / 4] = n;
-        d->handlers[n] = VM_HandlerOfWord(word, code + o + 4);
+        d->handlers[n] = VM_HandlerIndexOfWord(word, code + o + 4);
+        d->ops[o / 4] = VM_FastOpOfWord(word, code + o + 4);
         o += int32_t(VM_InstructionLength(word));
     }
-    d->handlers[count] = DoPopNull;
+    d->handlers[count] = OP_POPZ & 0x1F;
+    VM_FuseFastOps(code, words * 4, d->ops);
     // Branch targets need the whole map.
     o = 0;
     for (int32_t n = 0; n < count && d->badOffset < 0; n++) {
@@ -155,6 +167,7 @@ static void VMBuffer_FreeDecoded(VMDecoded* d)
 {
     MemoryManager::Free(d->handlers);
     MemoryManager::Free(d->map);
+    MemoryManager::Free(d->ops);
     MemoryManager::Free(d);
 }
 
@@ -197,6 +210,7 @@ void VMBuffer::Prepare(VMBuffer* buffer)
     buffer->m_decoded = d;
     buffer->m_handlers = d->handlers;
     buffer->m_map = d->map;
+    buffer->m_ops = d->ops;
 }
 
 void VMBuffer::Free(VMBuffer* buffer)
@@ -207,6 +221,7 @@ void VMBuffer::Free(VMBuffer* buffer)
     buffer->m_decoded = nullptr;
     buffer->m_handlers = nullptr;
     buffer->m_map = nullptr;
+    buffer->m_ops = nullptr;
     if (--d->sharers > 0)
         return;
     VMCodeRegistry* registry = VMBuffer_Registry();
@@ -270,6 +285,14 @@ void VMWriteBuffer::EmitDouble(double value)
     uint64_t bits;
     std::memcpy(&bits, &value, 8);
     Emit64(bits);
+}
+
+int64_t VMBuffer_DecodedBytes(const VMBuffer* buffer)
+{
+    const VMDecoded* d = buffer->m_decoded;
+    if (!d)
+        return 0;
+    return int64_t(sizeof(VMDecoded)) + (int64_t(d->count) + 1) + 5 * (int64_t(d->size / 4) + 1);
 }
 
 bool VMBuffer_IsInstructionStart(const uint8_t* address)

@@ -16,8 +16,9 @@ struct VMDecoded {
     int32_t count;        // instructions
     int32_t sharers;      // buffers using these arrays
     int32_t badOffset;    // the first instruction that cannot run, -1 when the code is sound
-    VMHandler* handlers;  // one per instruction plus a spare
+    uint8_t* handlers;    // the handler of each instruction as its VM_HandlerAt index, plus a spare
     int32_t* map;         // instruction index per 4-byte word, -1 between instruction starts
+    uint8_t* ops;         // the fast loop's form (a VMFastOp) per 4-byte word, then FAST_END
 };
 
 class VMBuffer {
@@ -39,8 +40,9 @@ public:
     uint16_t m_localCount;
     uint16_t m_argWord;   // argument count in bits 0-12, flags in bits 13-15
     const uint8_t* m_code;
-    VMHandler* m_handlers = nullptr;
+    const uint8_t* m_handlers = nullptr;
     int32_t* m_map = nullptr;
+    const uint8_t* m_ops = nullptr;
     VMDecoded* m_decoded = nullptr;
 };
 
@@ -67,7 +69,18 @@ inline int32_t VMBuffer_InstructionCount(const VMBuffer* buffer)
     return buffer->m_decoded ? buffer->m_decoded->count : 0;
 }
 
+// Bytes the pre-decoded arrays of a prepared buffer take, 0 before Prepare.
+int64_t VMBuffer_DecodedBytes(const VMBuffer* buffer);
 // Whether the address is an instruction start of a prepared block of code.
 bool VMBuffer_IsInstructionStart(const uint8_t* address);
 // The handler of a word as it is now, without the pre-decoded arrays.
 VMHandler VM_HandlerOfWord(uint32_t word, const uint8_t* operand);
+// The handler table: the 32 handlers by the opcode's low five bits, then the pre-decoded forms.
+constexpr int32_t VM_HANDLER_COUNT = 36;
+extern const VMHandler VM_HandlerTable[VM_HANDLER_COUNT];
+
+// The handler an entry of a pre-decoded handler array stands for.
+inline VMHandler VM_HandlerAt(uint8_t index)
+{
+    return VM_HandlerTable[index < VM_HANDLER_COUNT ? index : 30];
+}

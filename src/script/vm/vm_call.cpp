@@ -132,7 +132,6 @@ RValue* VM_CallBuiltinFast(uint32_t word, RValue* sp, const uint8_t* operand, VM
 static RValue* VM_EnterScript(CScript* script, int argc, RValue* sp, VMExec* vm, ZyObjectBase* locals,
                               ZyObjectBase* argumentsObject, int32_t minimum)
 {
-    (void)argumentsObject; // the locals' first slot holds it only under the game's arguments option
     if (!script) {
         vm->pStack = sp;
         VM_Error("call to non-existent script\n");
@@ -152,7 +151,8 @@ static RValue* VM_EnterScript(CScript* script, int argc, RValue* sp, VMExec* vm,
     if (!VM_Tick(vm))
         return sp;
     VMBuffer* buffer = code->m_buffer;
-    VMBuffer::Prepare(buffer);
+    if (!buffer->m_decoded)
+        VMBuffer::Prepare(buffer);
     int32_t entry = code->m_entryOffset;
     bool entrySound = entry == buffer->m_size
                       || (entry >= 0 && entry < buffer->m_size && (entry & 3) == 0 && buffer->m_map[entry / 4] >= 0);
@@ -168,7 +168,8 @@ static RValue* VM_EnterScript(CScript* script, int argc, RValue* sp, VMExec* vm,
     if (minimum > n)
         n = minimum;
     int32_t extra = n - argc;
-    sp = VM_Room(vm, sp, int64_t(extra) + VM_FRAME_SLOTS);
+    int64_t room = int64_t(extra) + VM_FRAME_SLOTS;
+    sp = VM_Room(vm, sp, room > VM_CALL_HEADROOM ? room : VM_CALL_HEADROOM);
     if (!sp)
         return vm->pStack;
     RValue* pushedTop = sp + argc;
@@ -178,9 +179,10 @@ static RValue* VM_EnterScript(CScript* script, int argc, RValue* sp, VMExec* vm,
         for (int32_t i = argc; i < n; i++)
             VM_SetUndefined(&args[i]);
     }
+    // Every field is written: clearing the record first would only delay these stores.
     auto* frame = reinterpret_cast<VMFrame*>(args - VM_FRAME_SLOTS);
-    std::memset(static_cast<void*>(frame), 0, sizeof(VMFrame));
     frame->marker = VM_FRAME_MARKER;
+    frame->pTryHead = nullptr;
     frame->pCaller = vm->pFrame;
     frame->position = vm->position;
     frame->frameWord = vm->frameWord;
@@ -193,6 +195,7 @@ static RValue* VM_EnterScript(CScript* script, int argc, RValue* sp, VMExec* vm,
     frame->pBuffer = vm->pBuffer;
     frame->pLocals = vm->pLocals;
     frame->localsSupplied = vm->localsSupplied;
+    frame->localsOwed = vm->localsOwed;
     auto* selfObject = reinterpret_cast<ZyObjectBase*>(vm->pSelf);
     frame->pSavedPrototype = selfObject ? selfObject->m_prototype : nullptr;
 
@@ -207,6 +210,7 @@ static RValue* VM_EnterScript(CScript* script, int argc, RValue* sp, VMExec* vm,
     vm->codeSize = buffer->m_size;
     vm->pHandlers = buffer->m_handlers;
     vm->pPositionMap = buffer->m_map;
+    vm->pFastOps = buffer->m_ops;
     vm->positionMapCount = buffer->m_size / 4;
     vm->position = entry;
     vm->instruction = entry < buffer->m_size ? buffer->m_map[entry / 4] : 0;
@@ -217,15 +221,19 @@ static RValue* VM_EnterScript(CScript* script, int argc, RValue* sp, VMExec* vm,
     g_ArgumentCount = n;
     g_ArgumentValues = args;
     g_CurrentArrayOwner = reinterpret_cast<int64_t>(vm->pSelf);
+    vm->localsOwed = false;
     if (code->m_argFlags & CODE_FLAG_NO_LOCALS) {
         vm->pLocals = nullptr;
         vm->localsSupplied = 1;
     } else if (locals) {
         vm->pLocals = locals;
         vm->localsSupplied = 1;
+        VM_SetArgumentsSlot(locals, argumentsObject);
     } else {
-        vm->pLocals = NewLocalsObject(code->m_localCount);
+        // The frame's own locals object is made when the code first needs it.
+        vm->pLocals = nullptr;
         vm->localsSupplied = 0;
+        vm->localsOwed = true;
     }
     if (g_ProfilerActive)
         Profiler_Start(1, code->m_index);

@@ -10,9 +10,13 @@
 #include "core/gc.h"
 #include "core/memory_manager.h"
 #include "core/object_base.h"
+#include "core/property_map.h"
+#include "core/run_switches.h"
+#include "core/scratch_area.h"
 #include "object/js_exception.h"
 #include "script/arguments.h"
 #include "script/code_unit.h"
+#include "script/code_variable.h"
 #include "script/link_record.h"
 #include "script/profiler.h"
 #include "script/runtime_error.h"
@@ -80,9 +84,10 @@ RValue* VM_GrowStack(VMExec* vm, RValue* sp, int64_t slots)
 {
     RValue* top = vm->pStackBase + vm->stackSlots;
     int64_t used = top - sp;
-    int64_t wanted = int64_t(vm->stackSlots) * 2;
+    // Stacks grow by one stack's worth at a time.
+    int64_t wanted = int64_t(vm->stackSlots) + VM_STACK_SLOTS;
     while (wanted - used < slots)
-        wanted *= 2;
+        wanted += VM_STACK_SLOTS;
     if (wanted * int64_t(sizeof(RValue)) > VM_STACK_MAX_BYTES) {
         vm->pStack = sp;
         VM_Error("VM_CallScript :: stack overflow");
@@ -125,6 +130,7 @@ static void VM_TakeBuffer(VMExec* vm, VMBuffer* buffer)
     vm->codeSize = buffer ? buffer->m_size : 0;
     vm->pHandlers = buffer ? buffer->m_handlers : nullptr;
     vm->pPositionMap = buffer ? buffer->m_map : nullptr;
+    vm->pFastOps = buffer ? buffer->m_ops : nullptr;
     vm->positionMapCount = buffer ? buffer->m_size / 4 : 0;
 }
 
@@ -182,6 +188,7 @@ RValue* VM_PopFrame(VMExec* vm)
     vm->frameWord = frame->frameWord;
     vm->pLocals = frame->pLocals;
     vm->localsSupplied = frame->localsSupplied;
+    vm->localsOwed = frame->localsOwed != 0;
     VM_TakeBuffer(vm, frame->pBuffer);
     vm->instruction = vm->position < vm->codeSize ? vm->pPositionMap[vm->position / 4] : 0;
     vm->argCount = frame->argCount;
@@ -205,7 +212,7 @@ static bool VM_PositionValid(const VMExec* vm, int32_t pc)
 
 // Resumes at the try handler the exception search chose in this run: the items above the handler's
 // stack position are released and the thrown value takes the top.
-static RValue* VM_ResumeCatch(VMExec* vm)
+RValue* VM_ResumeCatch(VMExec* vm)
 {
     JS_HandlerFound = false;
     RValue* sp = vm->pStack;
@@ -230,8 +237,10 @@ static RValue* VM_ResumeCatch(VMExec* vm)
     return target;
 }
 
-// Runs until the code of depth 0 ends, the run is stopped, or an exception is to be caught further out.
-static RValue* VM_Dispatch(VMExec* vm, RValue* sp)
+// The checking loop: each instruction is fetched as it now stands in memory (a patched breakpoint word
+// takes effect) after the debugger's stepping rule. Runs until the code of depth 0 ends, the run is
+// stopped, or an exception is to be caught further out.
+static RValue* VM_RunLoopDebug(VMExec* vm, RValue* sp)
 {
     for (;;) {
         int32_t pc = vm->position;
@@ -260,7 +269,7 @@ static RValue* VM_Dispatch(VMExec* vm, RValue* sp)
             }
             continue;
         }
-        VMHandler handler = vm->pHandlers[vm->pPositionMap[pc >> 2]];
+        VMHandler handler = VM_HandlerAt(vm->pHandlers[vm->pPositionMap[pc >> 2]]);
         // An armed breakpoint word is not what the pre-decoded handler was made from.
         if (g_VMBreakpointsArmed && word == VM_BREAKPOINT_WORD) [[unlikely]]
             handler = DoPopNull;
@@ -294,7 +303,13 @@ static RValue* VM_RunLoop(VMExec* vm)
     RValue* sp = vm->pStack;
     for (;;) {
         try {
-            return VM_Dispatch(vm, sp);
+            if (!vm->checking && !VM_CheckingLoopWanted()) {
+                sp = VM_RunFast(vm, sp);
+                if (!vm->checking)
+                    return sp;
+            }
+            vm->checking = true;
+            return VM_RunLoopDebug(vm, sp);
         } catch (ZyQSLException& e) {
             g_pCurrentExec = vm;
             if (vm->budgetSpent || !VM_HandlerWaits(vm))
@@ -311,16 +326,15 @@ static RValue* VM_RunLoop(VMExec* vm)
 }
 
 namespace {
-// Everything a run changes in the process, put back on every exit.
+// The run's place in the chain and the caller's argument state, put back on every exit. The array
+// owner is not: it stays the run's self, as compiled code expects after calling into bytecode.
 struct VMRunScope {
     VMExec* vm;
     int32_t savedCount;
     RValue* savedValues;
-    int64_t savedOwner;
     VMExec* outer;
     explicit VMRunScope(VMExec* state)
-        : vm(state), savedCount(g_ArgumentCount), savedValues(g_ArgumentValues), savedOwner(g_CurrentArrayOwner),
-          outer(g_pCurrentExec)
+        : vm(state), savedCount(g_ArgumentCount), savedValues(g_ArgumentValues), outer(g_pCurrentExec)
     {
         vm->pPrev = outer;
         if (outer)
@@ -334,15 +348,15 @@ struct VMRunScope {
         g_pCurrentExec = outer;
         g_ArgumentCount = savedCount;
         g_ArgumentValues = savedValues;
-        g_CurrentArrayOwner = savedOwner;
     }
     VMRunScope(const VMRunScope&) = delete;
     VMRunScope& operator=(const VMRunScope&) = delete;
 };
 }
 
-// Pops every frame of the run, hands the result and the arguments back and frees the stack.
-static void VM_FinishRun(VMExec* vm, RValue* sp, RValue* result, int argc, RValue* args)
+// Pops every frame of the run, hands the result and the arguments back and frees the stack. After an
+// exception the caller's arguments keep what they held.
+static void VM_FinishRun(VMExec* vm, RValue* sp, RValue* result, int argc, RValue* args, bool copyBack)
 {
     while (vm->frameDepth > 0) {
         vm->pStack = sp;
@@ -359,11 +373,14 @@ static void VM_FinishRun(VMExec* vm, RValue* sp, RValue* result, int argc, RValu
     JS_FreeTryRecords(vm->pFrame->pTryHead);
     vm->pFrame->pTryHead = nullptr;
     // The caller's array receives the final values of the arguments it passed.
-    for (int i = 0; i < argc; i++) {
-        RValue_Release(&args[i]);
-        args[i] = vm->pArgs[i];
+    int32_t kept = 0;
+    if (copyBack) {
+        for (; kept < argc; kept++) {
+            RValue_Release(&args[kept]);
+            args[kept] = vm->pArgs[kept];
+        }
     }
-    for (int32_t i = argc; i < vm->argCount; i++)
+    for (int32_t i = kept; i < vm->argCount; i++)
         RValue_Release(&vm->pArgs[i]);
     VM_ReleaseBlock(vm->pStackBlock);
     vm->pStackBlock = nullptr;
@@ -372,13 +389,36 @@ static void VM_FinishRun(VMExec* vm, RValue* sp, RValue* result, int argc, RValu
     vm->pLocals = nullptr;
 }
 
-ZyObjectBase* VM_MakeRunLocals(VMExec* vm)
+ZyObjectBase* VM_CurrentLocals(VMExec* vm)
 {
+    return vm ? VM_Locals(vm) : nullptr;
+}
+
+ZyObjectBase* VM_MakeOwedLocals(VMExec* vm)
+{
+    vm->localsOwed = false;
+    if (vm->pFrame && vm->pFrame->pBuffer) {
+        vm->pLocals = NewLocalsObject(vm->pCode ? vm->pCode->m_localCount : 0);
+        vm->localsSupplied = 0;
+        return vm->pLocals;
+    }
     int32_t count = vm->pCode && vm->pCode->m_localCount > 0 ? vm->pCode->m_localCount : VM_DEFAULT_LOCALS;
     vm->pRunLocals = NewLocalsObject(count);
     vm->pLocals = vm->pRunLocals;
     vm->localsOwed = false;
     return vm->pLocals;
+}
+
+void VM_SetArgumentsSlot(ZyObjectBase* locals, ZyObjectBase* argumentsObject)
+{
+    if (!GameData_ScriptObjects || !locals || !argumentsObject)
+        return;
+    RValue* slot = Object_ValueForId(locals, VARIABLE_ID_USER_BASE);
+    RValue_Release(slot);
+    slot->obj = argumentsObject;
+    slot->flags = 5;
+    slot->kind = VALUE_OBJECT;
+    GC_WriteBarrier(locals, argumentsObject);
 }
 
 static bool VM_EntryValid(const VMBuffer* buffer, int32_t entry)
@@ -404,7 +444,6 @@ static bool VM_CheckCode(CCode* code, VMBuffer* buffer)
 void VM_ExecCode(CCode* code, CInstance* self, CInstance* other, RValue* result, ZyObjectBase* locals, int argc,
                  RValue* args, ZyObjectBase* argumentsObject)
 {
-    (void)argumentsObject; // the locals' first slot holds it only under the game's arguments option
     if (!code || !code->m_buffer)
         return;
     if (g_VMTrace)
@@ -423,7 +462,7 @@ void VM_ExecCode(CCode* code, CInstance* self, CInstance* other, RValue* result,
     } else {
         int64_t slots = VM_STACK_SLOTS;
         while (slots < needed)
-            slots *= 2;
+            slots += VM_STACK_SLOTS;
         if (slots * int64_t(sizeof(RValue)) > VM_STACK_MAX_BYTES) {
             VM_Error("VM_CallScript :: stack overflow");
             return;
@@ -457,6 +496,8 @@ void VM_ExecCode(CCode* code, CInstance* self, CInstance* other, RValue* result,
     vm.pLocals = locals;
     vm.localsOwed = locals == nullptr;
     vm.localsSupplied = 1;
+    if (argumentsObject && GameData_ScriptObjects)
+        VM_SetArgumentsSlot(VM_Locals(&vm), argumentsObject);
 
     VMRunScope scope(&vm);
     g_ArgumentCount = n;
@@ -466,10 +507,11 @@ void VM_ExecCode(CCode* code, CInstance* self, CInstance* other, RValue* result,
     try {
         sp = VM_RunLoop(&vm);
     } catch (...) {
-        VM_FinishRun(&vm, vm.pStack, nullptr, argc, args);
+        VM_FinishRun(&vm, vm.pStack, nullptr, argc, args, false);
         throw;
     }
-    VM_FinishRun(&vm, sp, result, argc, args);
+    VM_FinishRun(&vm, sp, result, argc, args, !JS_HandlerFound);
+    ZyScratch_Reset();
 }
 
 void VM_ExecCode(CScript* script, CInstance* self, CInstance* other, RValue* out, ZyObjectBase* locals, int argc,

@@ -30,7 +30,7 @@ struct alignas(16) VMFrame {
     ZyObjectBase* pLocals; // the caller's locals
     ZyObjectBase* pSavedPrototype; // the caller's self's prototype, when the callee has statics
     int32_t localsSupplied;        // the caller's flag
-    int32_t spare;
+    int32_t localsOwed;            // the caller's locals were still to be made on first use
 };
 
 struct VMExec {
@@ -46,6 +46,7 @@ struct VMExec {
     int32_t position = 0;      // pc, in bytes
     int32_t instruction = 0;   // the instruction index of pc
     const int32_t* pPositionMap = nullptr; // instruction of each 4-byte word, or null
+    const uint8_t* pFastOps = nullptr;     // the fast loop's form of each 4-byte word, or null
     int32_t positionMapCount = 0;
     int32_t argCount = 0;
     RValue* pArgs = nullptr;
@@ -58,7 +59,7 @@ struct VMExec {
     const uint8_t* pCodeBytes = nullptr;
     int32_t codeSize = 0;
     int32_t currentInstruction = 0;
-    VMHandler* pHandlers = nullptr;
+    const uint8_t* pHandlers = nullptr;
     ZyObjectBase* pLocals = nullptr;
     int32_t localsSupplied = 1;
     int32_t frameWord = 0;
@@ -66,7 +67,8 @@ struct VMExec {
     bool aborted = false;      // an interpreter error was recorded while errors are caught
     int64_t budget = 0;        // what is left of the instruction budget
     bool budgetSpent = false;  // no try record of the run may catch the end of its budget
-    bool localsOwed = false;   // the entry frame gets a locals object of the run's own when it first needs one
+    bool localsOwed = false;   // the current frame gets its locals object when it first needs one
+    bool checking = false;     // the run has left the fast loop for the debugger's checking loop
     ZyObjectBase* pRunLocals = nullptr; // that object, destroyed with the run
 };
 
@@ -77,11 +79,17 @@ extern VMExec* g_pCurrentExec;
 extern bool g_VMTrace;
 // Reading a global that was never set gives undefined without a message; off unless set.
 extern bool g_VMUnsetReadAllowed;
+// Every run takes the checking loop, which tests the debugger's breakpoints and stepping before each
+// instruction, instead of the fast loop; a debugger server, stepping or armed breakpoints also choose it.
+extern bool g_VMCheckingLoop;
 // Bad references in calls and variable reads are passed over ("VMBadRefsIgnore") instead of raised.
 extern bool g_VMBadRefsIgnore;
 // Instructions a run may take at backward branches, with-loop returns, script calls and catches
 // before it is stopped; 0 for no limit (the default).
 extern int64_t g_VMInstructionBudget;
+
+// The running code's locals object, made now when the frame has not needed it yet; null when it uses none.
+ZyObjectBase* VM_CurrentLocals(VMExec* vm);
 
 // Pops the current frame: its try records are freed, the callee's stack items, arguments and owned
 // locals are released and the caller's state comes back. Returns the caller's stack position.

@@ -45,19 +45,6 @@ static const char* VM_ItemText(const RValue* item)
     return item->str->text;
 }
 
-int32_t VM_TruncInt32(double d)
-{
-    if (!(d > -2147483649.0 && d < 2147483648.0))
-        return INT32_MIN;
-    return int32_t(d);
-}
-
-int64_t VM_TruncInt64(double d)
-{
-    if (!(d > -9223372036854775808.0 && d < 9223372036854775808.0))
-        return INT64_MIN;
-    return int64_t(d);
-}
 
 // The kind-error text of a variable operand holding kind.
 static void VM_KindError(uint32_t kind, int which, const VMOperatorNames* names)
@@ -130,12 +117,6 @@ void VM_SetLong(RValue* slot, int64_t v)
     slot->kind = VALUE_INT64;
 }
 
-void VM_SetBool(RValue* slot, bool v)
-{
-    slot->real = v ? 1.0 : 0.0;
-    slot->flags = 0;
-    slot->kind = VALUE_BOOL;
-}
 
 RValue* VM_ReplaceOperands(RValue* sp, uint32_t leftType, uint32_t rightType, const RValue* result, bool pushed)
 {

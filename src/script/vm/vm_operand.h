@@ -39,8 +39,19 @@ bool VM_ReadStringOperand(VMOperand* op, int which, const VMOperatorNames* names
 
 // Double to integer, truncating toward zero; NaN, the infinities and values out of range give the
 // most negative value of the target.
-int32_t VM_TruncInt32(double d);
-int64_t VM_TruncInt64(double d);
+inline int32_t VM_TruncInt32(double d)
+{
+    if (!(d > -2147483649.0 && d < 2147483648.0))
+        return INT32_MIN;
+    return int32_t(d);
+}
+
+inline int64_t VM_TruncInt64(double d)
+{
+    if (!(d > -9223372036854775808.0 && d < 9223372036854775808.0))
+        return INT64_MIN;
+    return int64_t(d);
+}
 
 // Wrapping integer arithmetic.
 inline int32_t VM_Wrap32(int64_t v) { return int32_t(uint32_t(uint64_t(v))); }
@@ -50,7 +61,12 @@ inline int64_t VM_Mul64(int64_t a, int64_t b) { return int64_t(uint64_t(a) * uin
 
 // Values the results take.
 void VM_SetLong(RValue* slot, int64_t v);
-void VM_SetBool(RValue* slot, bool v);
+inline void VM_SetBool(RValue* slot, bool v)
+{
+    slot->real = v ? 1.0 : 0.0;
+    slot->flags = 0;
+    slot->kind = VALUE_BOOL;
+}
 
 // Replaces the two operands (sp[0] right, sp[1] left, as many items as their static types take)
 // with the result, or with nothing when pushed is false. Returns the new stack pointer.

@@ -12,8 +12,10 @@ class CScript;
 // 16 KB of its element.
 constexpr int32_t VM_STACK_BYTES = 16384;
 constexpr int32_t VM_STACK_SLOTS = VM_STACK_BYTES / 16;
-// Growth stops here: deeper code fails with a stack overflow.
-constexpr int64_t VM_STACK_MAX_BYTES = int64_t(64) << 20;
+// Growth stops here, so runaway recursion cannot take all memory: deeper code fails with a stack overflow.
+constexpr int64_t VM_STACK_MAX_BYTES = int64_t(4) << 20;
+// A script call grows the stack when fewer slots than this are left below the stack pointer.
+constexpr int32_t VM_CALL_HEADROOM = 1024 / 16;
 constexpr int32_t VM_FRAME_SLOTS = int32_t(sizeof(VMFrame) / sizeof(RValue));
 // Room every handler may use without asking.
 constexpr int32_t VM_STACK_SPARE = 8;
@@ -39,14 +41,17 @@ inline int64_t VM_Items(const VMExec* vm, const RValue* sp)
     return reinterpret_cast<const RValue*>(vm->pFrame) - sp;
 }
 
-// The run's own locals object, made now.
-ZyObjectBase* VM_MakeRunLocals(VMExec* vm);
+// The current frame's locals object, made now: the run's own for its entry frame, else the frame's.
+ZyObjectBase* VM_MakeOwedLocals(VMExec* vm);
+// Under the game's arguments option the locals' first slot holds the arguments object.
+void VM_SetArgumentsSlot(ZyObjectBase* locals, ZyObjectBase* argumentsObject);
 
-// The running code's locals object; the entry frame's is made on first use.
+// The running code's locals object; a frame's is made on first use, so calls of code that never
+// touches a local make none.
 inline ZyObjectBase* VM_Locals(VMExec* vm)
 {
-    if (!vm->pLocals && vm->localsOwed && vm->pFrame && !vm->pFrame->pBuffer)
-        return VM_MakeRunLocals(vm);
+    if (!vm->pLocals && vm->localsOwed)
+        return VM_MakeOwedLocals(vm);
     return vm->pLocals;
 }
 
@@ -54,6 +59,14 @@ inline ZyObjectBase* VM_Locals(VMExec* vm)
 RValue* VM_Malformed(VMExec* vm, RValue* sp);
 // Counts one unit of the instruction budget; false (the error raised) once it is spent.
 bool VM_Tick(VMExec* vm);
+
+// Whether runs take the checking loop now.
+bool VM_CheckingLoopWanted();
+// The fast loop from the state's pc: returns when the code of depth 0 ends, the run is stopped, an
+// exception is to be caught further out, or (with vm->checking set) the checking loop is to go on.
+RValue* VM_RunFast(VMExec* vm, RValue* sp);
+// Resumes at the try handler the exception search chose in this run; returns the stack pointer there.
+RValue* VM_ResumeCatch(VMExec* vm);
 
 // Makes the callee's frame current; returns the new stack pointer (the frame itself).
 RValue* VM_CallScript(CScript* script, int argc, RValue* sp, VMExec* vm, ZyObjectBase* locals,

@@ -1,0 +1,527 @@
+// The soft-body particle solver's step: neighbours on a grid, pressure and damping, the behaviours the
+// particle and group flags ask for, collisions that hand momentum to the bodies hit, and the move.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "core/memory_manager.h"
+#include "physics/physics_particles.h"
+
+namespace {
+
+// Strengths of the behaviours, per step as fractions of what would undo the whole error at once.
+constexpr float PRESSURE_STRENGTH = 0.05f;
+constexpr float DAMPING_STRENGTH = 1.0f;
+constexpr float VISCOUS_STRENGTH = 0.25f;
+constexpr float POWDER_STRENGTH = 0.5f;
+constexpr float ELASTIC_STRENGTH = 0.25f;
+constexpr float SPRING_STRENGTH = 0.25f;
+constexpr float TENSION_PRESSURE_STRENGTH = 0.2f;
+constexpr float TENSION_NORMAL_STRENGTH = 0.2f;
+constexpr float EJECTION_STRENGTH = 0.5f;
+constexpr int32_t COLOUR_MIXING_STRENGTH = 128;  // of 256
+// A particle with neighbours weighing less than this is under no pressure; pressure stops growing at the
+// maximum.
+constexpr float MIN_WEIGHT = 1.0f;
+constexpr float MAX_WEIGHT = 5.0f;
+// Powder pushes apart neighbours nearer than this share of a diameter from touching.
+constexpr float POWDER_MIN_WEIGHT = 0.25f;
+constexpr float MAX_VELOCITY_CHANGE = 0.5f;  // of the critical velocity, for surface tension
+// Cells are looked up within this range so that positions lost at infinity still get a cell.
+constexpr float CELL_LIMIT = 1.0e9f;
+
+template <typename T>
+T* Grow(T* items, int32_t count, int32_t* capacity, int32_t needed)
+{
+    if (needed <= *capacity)
+        return items;
+    int32_t grown = std::max(needed, *capacity ? *capacity * 2 : 64);
+    auto* fresh = static_cast<T*>(MemoryManager::Alloc(sizeof(T) * size_t(grown), __FILE__, __LINE__, false));
+    if (count > 0)
+        std::copy(items, items + count, fresh);
+    MemoryManager::Free(items);
+    *capacity = grown;
+    return fresh;
+}
+
+void RemoveMarked(PhysicsParticleSystem* system)
+{
+    bool any = false;
+    for (int32_t i = 0; i < system->count && !any; ++i)
+        any = system->particles[i].flags & PHYSICS_PARTICLE_MARKED;
+    if (!any)
+        return;
+    auto* newIndex = static_cast<int32_t*>(
+        MemoryManager::Alloc(sizeof(int32_t) * size_t(system->count), __FILE__, __LINE__, false));
+    int32_t kept = 0;
+    for (int32_t i = 0; i < system->count; ++i) {
+        if (system->particles[i].flags & PHYSICS_PARTICLE_MARKED) {
+            newIndex[i] = -1;
+            continue;
+        }
+        newIndex[i] = kept;
+        system->particles[kept++] = system->particles[i];
+    }
+    PhysicsParticles_Renumber(system, newIndex);
+    MemoryManager::Free(newIndex);
+    system->count = kept;
+}
+
+int64_t Cell(float v, float inverseSize)
+{
+    float c = std::floor(v * inverseSize);
+    if (!(c > -CELL_LIMIT))
+        return -int64_t(CELL_LIMIT);
+    if (!(c < CELL_LIMIT))
+        return int64_t(CELL_LIMIT);
+    return int64_t(c);
+}
+
+uint64_t CellKey(int64_t column, int64_t row)
+{
+    return uint64_t(row + int64_t(CELL_LIMIT) + 1) << 32 | uint64_t(column + int64_t(CELL_LIMIT) + 1);
+}
+
+void AddContact(PhysicsParticleSystem* s, int32_t a, int32_t b, float diameter)
+{
+    b2Vec2 d = s->particles[b].position - s->particles[a].position;
+    float d2 = b2Dot(d, d);
+    if (!(d2 < diameter * diameter))
+        return;
+    s->contacts = Grow(s->contacts, s->contactCount, &s->contactCapacity, s->contactCount + 1);
+    float distance = std::sqrt(d2);
+    // Particles on one spot push along an arbitrary axis rather than none.
+    b2Vec2 n = distance > 0 ? (1 / distance) * d : b2Vec2(1, 0);
+    s->contacts[s->contactCount++] = PhysicsParticleContact{a, b, 1 - distance / diameter, n};
+}
+
+// Sorts the proxies by cell (cells 1 ÷ inverse wide) and hands each proxy with every later one of its own
+// and the next cell of its row and of the three cells below it: every pair nearer than a cell's width is
+// met once, from its earlier proxy. Proxies of cell UINT64_MAX sort last and meet nothing.
+template <typename Meet>
+void Grid_ForwardPairs(const PhysicsParticle* particles, PhysicsParticleProxy* proxies, int32_t n, float inverse,
+    Meet meet)
+{
+    std::sort(proxies, proxies + n,
+        [](const PhysicsParticleProxy& a, const PhysicsParticleProxy& b) { return a.cell < b.cell; });
+    const PhysicsParticleProxy* end = proxies + n;
+    for (const PhysicsParticleProxy* a = proxies; a < end && a->cell != UINT64_MAX; ++a) {
+        const b2Vec2& p = particles[a->index].position;
+        int64_t column = Cell(p.x, inverse), row = Cell(p.y, inverse);
+        uint64_t rightLimit = CellKey(column + 1, row);
+        for (const PhysicsParticleProxy* b = a + 1; b < end && b->cell <= rightLimit; ++b)
+            meet(a->index, b->index);
+        uint64_t below = CellKey(column - 1, row + 1), belowLimit = CellKey(column + 1, row + 1);
+        const PhysicsParticleProxy* b = std::lower_bound(a + 1, end, below,
+            [](const PhysicsParticleProxy& x, uint64_t key) { return x.cell < key; });
+        for (; b < end && b->cell <= belowLimit; ++b)
+            meet(a->index, b->index);
+        meet(a->index, -1);  // the end of a's neighbours
+    }
+}
+
+// Every pair nearer than a diameter.
+void FindContacts(PhysicsParticleSystem* s, float diameter)
+{
+    s->contactCount = 0;
+    int32_t n = s->count;
+    float inverse = 1 / diameter;
+    for (int32_t i = 0; i < n; ++i) {
+        const PhysicsParticle& p = s->particles[i];
+        // A particle without numbers touches nothing, so it cannot spoil its neighbours.
+        bool valid = p.position.IsValid() && p.velocity.IsValid();
+        s->proxies[i] = PhysicsParticleProxy{valid ? CellKey(Cell(p.position.x, inverse), Cell(p.position.y, inverse)) : UINT64_MAX, i};
+    }
+    Grid_ForwardPairs(s->particles, s->proxies, n, inverse, [s, diameter](int32_t a, int32_t b) {
+        if (b >= 0)
+            AddContact(s, a, b, diameter);
+    });
+}
+
+// Each particle's weight: how pressed it is by its neighbours.
+void ComputeWeights(PhysicsParticleSystem* s)
+{
+    for (int32_t i = 0; i < s->count; ++i)
+        s->weights[i] = 0;
+    for (int32_t k = 0; k < s->contactCount; ++k) {
+        const PhysicsParticleContact& c = s->contacts[k];
+        s->weights[c.a] += c.weight;
+        s->weights[c.b] += c.weight;
+    }
+}
+
+void SolvePressureAndDamping(PhysicsParticleSystem* s, float dt, float criticalPressure, float diameter)
+{
+    float pressurePerWeight = PRESSURE_STRENGTH * criticalPressure;
+    float velocityPerPressure = dt / (s->density * diameter);
+    for (int32_t i = 0; i < s->count; ++i) {
+        float w = std::min(s->weights[i], MAX_WEIGHT);
+        s->accumulation[i].x = pressurePerWeight * std::max(0.0f, w - MIN_WEIGHT);  // the particle's pressure
+    }
+    for (int32_t k = 0; k < s->contactCount; ++k) {
+        const PhysicsParticleContact& c = s->contacts[k];
+        PhysicsParticle& a = s->particles[c.a];
+        PhysicsParticle& b = s->particles[c.b];
+        float h = s->accumulation[c.a].x + s->accumulation[c.b].x;
+        b2Vec2 f = (velocityPerPressure * c.weight * h) * c.normal;
+        a.velocity -= f;
+        b.velocity += f;
+        // Damping: approaching neighbours lose the approach, half each.
+        float vn = b2Dot(b.velocity - a.velocity, c.normal);
+        if (vn < 0) {
+            b2Vec2 d = (0.5f * DAMPING_STRENGTH * c.weight * vn) * c.normal;
+            a.velocity += d;
+            b.velocity -= d;
+        }
+    }
+}
+
+void SolveFlags(PhysicsParticleSystem* s, uint32_t allFlags, float invDt, float diameter)
+{
+    float criticalVelocity = diameter * invDt;
+    if (allFlags & PHYSICS_PARTICLE_TENSILE) {  // each particle's lean toward its neighbours
+        for (int32_t i = 0; i < s->count; ++i)
+            s->accumulation[i].SetZero();
+        for (int32_t k = 0; k < s->contactCount; ++k) {
+            const PhysicsParticleContact& c = s->contacts[k];
+            s->accumulation[c.a] -= c.weight * c.normal;
+            s->accumulation[c.b] += c.weight * c.normal;
+        }
+    }
+    for (int32_t k = 0; k < s->contactCount; ++k) {
+        const PhysicsParticleContact& c = s->contacts[k];
+        PhysicsParticle& a = s->particles[c.a];
+        PhysicsParticle& b = s->particles[c.b];
+        uint32_t flags = a.flags | b.flags;
+        if (flags & PHYSICS_PARTICLE_VISCOUS) {
+            b2Vec2 f = (0.5f * VISCOUS_STRENGTH * c.weight) * (b.velocity - a.velocity);
+            a.velocity += f;
+            b.velocity -= f;
+        }
+        if ((flags & PHYSICS_PARTICLE_POWDER) && c.weight > POWDER_MIN_WEIGHT) {
+            b2Vec2 f = (POWDER_STRENGTH * criticalVelocity * (c.weight - POWDER_MIN_WEIGHT)) * c.normal;
+            a.velocity -= f;
+            b.velocity += f;
+        }
+        if (flags & PHYSICS_PARTICLE_TENSILE) {
+            // Fewer neighbours than a packed surface pulls the pair together; their leans push them apart.
+            float h = s->weights[c.a] + s->weights[c.b];
+            b2Vec2 lean = s->accumulation[c.b] - s->accumulation[c.a];
+            float fn = std::min(TENSION_PRESSURE_STRENGTH * criticalVelocity * (h - 2)
+                                    + TENSION_NORMAL_STRENGTH * criticalVelocity * b2Dot(lean, c.normal),
+                           MAX_VELOCITY_CHANGE * criticalVelocity)
+                       * c.weight;
+            a.velocity -= fn * c.normal;
+            b.velocity += fn * c.normal;
+        }
+        if ((a.flags & b.flags & PHYSICS_PARTICLE_COLOUR_MIXING)) {
+            for (int ch = 0; ch < 4; ++ch) {
+                int32_t d = (COLOUR_MIXING_STRENGTH * (int32_t(b.colour[ch]) - int32_t(a.colour[ch]))) >> 8;
+                a.colour[ch] = uint8_t(a.colour[ch] + d);
+                b.colour[ch] = uint8_t(b.colour[ch] - d);
+            }
+        }
+        if (a.group != b.group) {
+            const PhysicsParticleGroup* ga = PhysicsParticles_Group(s, a.group);
+            const PhysicsParticleGroup* gb = PhysicsParticles_Group(s, b.group);
+            // least real: the push grows with the contact's weight; the full version grows it with each
+            // particle's depth inside its group, so deep intruders are thrown out harder.
+            if ((ga && (ga->groupFlags & PHYSICS_PARTICLE_GROUP_SOLID)) ||
+                (gb && (gb->groupFlags & PHYSICS_PARTICLE_GROUP_SOLID))) {
+                b2Vec2 f = (EJECTION_STRENGTH * criticalVelocity * c.weight) * c.normal;
+                a.velocity -= f;
+                b.velocity += f;
+            }
+        }
+    }
+}
+
+void SolveLinks(PhysicsParticleSystem* s, float dt, float invDt)
+{
+    PhysicsParticle* p = s->particles;
+    for (int32_t k = 0; k < s->triadCount; ++k) {
+        const PhysicsParticleTriad& t = s->triads[k];
+        if (!((p[t.a].flags & p[t.b].flags & p[t.c].flags) & PHYSICS_PARTICLE_ELASTIC))
+            continue;
+        b2Vec2 pa = p[t.a].position + dt * p[t.a].velocity;
+        b2Vec2 pb = p[t.b].position + dt * p[t.b].velocity;
+        b2Vec2 pc = p[t.c].position + dt * p[t.c].velocity;
+        b2Vec2 mid = (1.0f / 3) * (pa + pb + pc);
+        pa -= mid, pb -= mid, pc -= mid;
+        // The turn that best lays the triangle as made over where it is going.
+        b2Rot r;
+        r.s = b2Cross(t.pa, pa) + b2Cross(t.pb, pb) + b2Cross(t.pc, pc);
+        r.c = b2Dot(t.pa, pa) + b2Dot(t.pb, pb) + b2Dot(t.pc, pc);
+        float length = std::sqrt(r.s * r.s + r.c * r.c);
+        if (!(length > 0))
+            continue;
+        r.s /= length, r.c /= length;
+        float strength = ELASTIC_STRENGTH * invDt * t.strength;
+        p[t.a].velocity += strength * (b2Mul(r, t.pa) - pa);
+        p[t.b].velocity += strength * (b2Mul(r, t.pb) - pb);
+        p[t.c].velocity += strength * (b2Mul(r, t.pc) - pc);
+    }
+    for (int32_t k = 0; k < s->pairCount; ++k) {
+        const PhysicsParticlePair& pair = s->pairs[k];
+        if (!((p[pair.a].flags & p[pair.b].flags) & PHYSICS_PARTICLE_SPRING))
+            continue;
+        b2Vec2 d = (p[pair.b].position + dt * p[pair.b].velocity) - (p[pair.a].position + dt * p[pair.a].velocity);
+        float length = d.Length();
+        if (!(length > 0))
+            continue;
+        b2Vec2 f = (SPRING_STRENGTH * invDt * pair.strength * (pair.distance - length) / length) * d;
+        p[pair.a].velocity -= f;
+        p[pair.b].velocity += f;
+    }
+}
+
+bool SegmentsCross(b2Vec2 p, b2Vec2 q, b2Vec2 a, b2Vec2 b, float* along)
+{
+    b2Vec2 r = q - p, e = b - a;
+    float denom = b2Cross(r, e);
+    if (denom == 0)
+        return false;
+    float t = b2Cross(a - p, e) / denom, u = b2Cross(a - p, r) / denom;
+    *along = u;
+    return t >= 0 && t <= 1 && u >= 0 && u <= 1;
+}
+
+// A particle whose move would cross a link of barrier particles moves with the link instead.
+void SolveBarrier(PhysicsParticleSystem* s, float dt)
+{
+    PhysicsParticle* p = s->particles;
+    for (int32_t k = 0; k < s->pairCount; ++k) {
+        const PhysicsParticlePair& pair = s->pairs[k];
+        if (!((p[pair.a].flags & p[pair.b].flags) & PHYSICS_PARTICLE_BARRIER))
+            continue;
+        b2Vec2 a = p[pair.a].position + dt * p[pair.a].velocity, b = p[pair.b].position + dt * p[pair.b].velocity;
+        b2Vec2 lower = b2Min(a, b), upper = b2Max(a, b);
+        for (int32_t i = 0; i < s->count; ++i) {
+            if (p[i].flags & PHYSICS_PARTICLE_BARRIER)
+                continue;
+            b2Vec2 from = p[i].position, to = from + dt * p[i].velocity;
+            b2Vec2 low = b2Min(from, to), high = b2Max(from, to);
+            if (high.x < lower.x || low.x > upper.x || high.y < lower.y || low.y > upper.y)
+                continue;
+            float along;
+            if (SegmentsCross(from, to, a, b, &along))
+                p[i].velocity = p[pair.a].velocity + along * (p[pair.b].velocity - p[pair.a].velocity);
+        }
+    }
+}
+
+// The nearest non-sensor fixture along a ray.
+class NearestSolidHit : public b2RayCastCallback {
+public:
+    float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) override
+    {
+        if (fixture->IsSensor())
+            return -1;
+        hit = fixture;
+        this->point = point;
+        this->normal = normal;
+        return fraction;
+    }
+    b2Fixture* hit = nullptr;
+    b2Vec2 point{0, 0};
+    b2Vec2 normal{0, 0};
+};
+
+// The fixture the particle's move would reach, its velocity relative to it made not to approach; the
+// momentum the particle loses goes to a dynamic body. Its stopping place, when hit, into stop.
+// least real: bodies are met only along each particle's own move, so a particle that starts inside a
+// fixture stays there and resting bodies add nothing to a particle's pressure; the full version keeps
+// particle-body contacts with weights, pressure and push-out along the nearest surface.
+bool Collide(PhysicsParticle* particle, b2World* world, float radius, float mass, float dt, b2Vec2* stop)
+{
+    b2Vec2 from = particle->position;
+    b2Vec2 move = dt * particle->velocity;
+    float length = move.Length();
+    if (!(length > 0) || !std::isfinite(length) || !from.IsValid())
+        return false;
+    // The library's tree asserts on a ray of no length, which a point lost at infinity would give.
+    b2Vec2 to = from + ((length + radius) / length) * move;
+    if (!to.IsValid() || !((to - from).LengthSquared() > 0))
+        return false;
+    NearestSolidHit nearest;
+    world->RayCast(&nearest, from, to);
+    if (!nearest.hit)
+        return false;
+    b2Body* body = nearest.hit->GetBody();
+    b2Vec2 surface = body->GetLinearVelocityFromWorldPoint(nearest.point);
+    float into = b2Dot(particle->velocity - surface, nearest.normal);
+    if (into < 0) {
+        b2Vec2 change = -into * nearest.normal;
+        particle->velocity += change;
+        if (body->GetType() == b2_dynamicBody)
+            body->ApplyLinearImpulse(-mass * change, nearest.point, true);
+    }
+    *stop = nearest.point + radius * nearest.normal + dt * surface;
+    return true;
+}
+
+// Rigid groups: the group's momentum and spin, shared out again as one body's motion, so that the
+// move that follows turns and shifts every particle by the same transform.
+void SolveRigid(PhysicsParticleSystem* s, float dt, float invDt)
+{
+    for (int32_t g = 0; g < s->groupCapacity; ++g) {
+        PhysicsParticleGroup* group = s->groups[g];
+        if (!group || !(group->groupFlags & PHYSICS_PARTICLE_GROUP_RIGID) || group->count == 0)
+            continue;
+        PhysicsParticleGroupStats stats = PhysicsParticles_GroupStats(s, group);
+        b2Rot turn(dt * stats.angularVelocity);
+        b2Vec2 shift = stats.centre + dt * stats.velocity - b2Mul(turn, stats.centre);
+        for (int32_t i = group->first; i < group->first + group->count; ++i) {
+            const b2Vec2& p = s->particles[i].position;
+            b2Vec2 moved(turn.c * p.x - turn.s * p.y + shift.x, turn.s * p.x + turn.c * p.y + shift.y);
+            s->particles[i].velocity = invDt * (moved - p);
+        }
+    }
+}
+
+} // namespace
+
+void PhysicsParticles_Step(PhysicsParticleSystem* system, b2World* world, float dt)
+{
+    RemoveMarked(system);
+    PhysicsParticles_SettleGroups(system);
+    int32_t n = system->count;
+    if (n == 0 || !(dt > 0))
+        return;
+    if (system->workCapacity < n) {
+        int32_t capacity = std::max(n, system->workCapacity * 2);
+        MemoryManager::Free(system->proxies);
+        MemoryManager::Free(system->weights);
+        MemoryManager::Free(system->accumulation);
+        system->proxies = static_cast<PhysicsParticleProxy*>(
+            MemoryManager::Alloc(sizeof(PhysicsParticleProxy) * size_t(capacity), __FILE__, __LINE__, false));
+        system->weights = static_cast<float*>(MemoryManager::Alloc(sizeof(float) * size_t(capacity), __FILE__, __LINE__, false));
+        system->accumulation =
+            static_cast<b2Vec2*>(MemoryManager::Alloc(sizeof(b2Vec2) * size_t(capacity), __FILE__, __LINE__, false));
+        system->workCapacity = capacity;
+    }
+    float invDt = 1 / dt, diameter = 2 * system->radius;
+    uint32_t allFlags = 0;
+    bool anyRigid = false;
+    for (int32_t i = 0; i < n; ++i)
+        allFlags |= system->particles[i].flags;
+    for (int32_t g = 0; g < system->groupCapacity; ++g)
+        anyRigid |= system->groups[g] && (system->groups[g]->groupFlags & PHYSICS_PARTICLE_GROUP_RIGID);
+    PhysicsParticle* p = system->particles;
+    if (diameter > 0 && std::isfinite(diameter)) {
+        FindContacts(system, diameter);
+        ComputeWeights(system);
+        float criticalVelocity = diameter * invDt;
+        SolveFlags(system, allFlags, invDt, diameter);
+        b2Vec2 gravity = (dt * system->gravityScale) * world->GetGravity();
+        for (int32_t i = 0; i < n; ++i)
+            p[i].velocity += gravity;
+        SolvePressureAndDamping(system, dt, system->density * criticalVelocity * criticalVelocity, diameter);
+        SolveLinks(system, dt, invDt);
+        if (allFlags & PHYSICS_PARTICLE_BARRIER)
+            SolveBarrier(system, dt);
+    } else {
+        b2Vec2 gravity = (dt * system->gravityScale) * world->GetGravity();
+        for (int32_t i = 0; i < n; ++i)
+            p[i].velocity += gravity;
+    }
+    float mass = PhysicsParticles_Mass(system);
+    for (int32_t i = 0; i < n; ++i) {
+        if (p[i].flags & PHYSICS_PARTICLE_WALL)
+            continue;
+        b2Vec2 stop;
+        // A hit particle's place is kept in the contacts' scratch: weights hold whether it was hit.
+        system->weights[i] = Collide(&p[i], world, system->radius, mass, dt, &stop) ? 1.0f : 0.0f;
+        system->accumulation[i] = stop;
+    }
+    if (anyRigid)
+        SolveRigid(system, dt, invDt);
+    for (int32_t i = 0; i < n; ++i) {
+        PhysicsParticle& particle = p[i];
+        if (particle.flags & PHYSICS_PARTICLE_WALL) {
+            particle.velocity.SetZero();
+            continue;
+        }
+        const PhysicsParticleGroup* group = PhysicsParticles_Group(system, particle.group);
+        bool rigid = group && (group->groupFlags & PHYSICS_PARTICLE_GROUP_RIGID);
+        if (system->weights[i] > 0 && !rigid)
+            particle.position = system->accumulation[i];
+        else
+            particle.position += dt * particle.velocity;
+    }
+}
+
+void PhysicsParticles_Renumber(PhysicsParticleSystem* system, const int32_t* newIndex)
+{
+    int32_t kept = 0;
+    for (int32_t k = 0; k < system->pairCount; ++k) {
+        PhysicsParticlePair pair = system->pairs[k];
+        pair.a = newIndex[pair.a], pair.b = newIndex[pair.b];
+        if (pair.a >= 0 && pair.b >= 0)
+            system->pairs[kept++] = pair;
+    }
+    system->pairCount = kept;
+    kept = 0;
+    for (int32_t k = 0; k < system->triadCount; ++k) {
+        PhysicsParticleTriad t = system->triads[k];
+        t.a = newIndex[t.a], t.b = newIndex[t.b], t.c = newIndex[t.c];
+        if (t.a >= 0 && t.b >= 0 && t.c >= 0)
+            system->triads[kept++] = t;
+    }
+    system->triadCount = kept;
+}
+
+void PhysicsParticles_LinkGroup(PhysicsParticleSystem* system, int32_t first, int32_t count, float strength)
+{
+    PhysicsParticle* p = system->particles;
+    uint32_t linked = 0;
+    for (int32_t i = first; i < first + count; ++i)
+        linked |= p[i].flags;
+    if (!(linked & (PHYSICS_PARTICLE_SPRING | PHYSICS_PARTICLE_BARRIER | PHYSICS_PARTICLE_ELASTIC)) || count < 2)
+        return;
+    // Neighbours of the fill's grid: the spacing across and along, and the diagonals. Each triangle is met
+    // once, from its first particle in the grid's order, whose later neighbours hold the other two.
+    float reach = 1.5f * PhysicsParticles_Spacing(system), reach2 = reach * reach, inverse = 1 / reach;
+    if (!(inverse > 0) || !std::isfinite(inverse))
+        return;
+    auto* cells = static_cast<PhysicsParticleProxy*>(
+        MemoryManager::Alloc(sizeof(PhysicsParticleProxy) * size_t(count), __FILE__, __LINE__, false));
+    auto* near = static_cast<int32_t*>(MemoryManager::Alloc(sizeof(int32_t) * size_t(count), __FILE__, __LINE__, false));
+    for (int32_t i = 0; i < count; ++i) {
+        const b2Vec2& q = p[first + i].position;
+        cells[i] = PhysicsParticleProxy{q.IsValid() ? CellKey(Cell(q.x, inverse), Cell(q.y, inverse)) : UINT64_MAX, first + i};
+    }
+    int32_t nearCount = 0;
+    Grid_ForwardPairs(p, cells, count, inverse, [&](int32_t i, int32_t j) {
+        if (j >= 0) {  // gather i's later neighbours, then link them
+            b2Vec2 d = p[j].position - p[i].position;
+            if (b2Dot(d, d) < reach2)
+                near[nearCount++] = j;
+            return;
+        }
+        for (int32_t m = 0; m < nearCount; ++m) {
+            j = near[m];
+            uint32_t both = p[i].flags & p[j].flags;
+            if (both & (PHYSICS_PARTICLE_SPRING | PHYSICS_PARTICLE_BARRIER)) {
+                system->pairs = Grow(system->pairs, system->pairCount, &system->pairCapacity, system->pairCount + 1);
+                system->pairs[system->pairCount++] = PhysicsParticlePair{i, j, (p[j].position - p[i].position).Length(), strength};
+            }
+            if (!(both & PHYSICS_PARTICLE_ELASTIC))
+                continue;
+            for (int32_t o = m + 1; o < nearCount; ++o) {
+                int32_t k = near[o];
+                b2Vec2 djk = p[k].position - p[j].position;
+                if (!(p[k].flags & PHYSICS_PARTICLE_ELASTIC) || !(b2Dot(djk, djk) < reach2))
+                    continue;
+                b2Vec2 mid = (1.0f / 3) * (p[i].position + p[j].position + p[k].position);
+                system->triads =
+                    Grow(system->triads, system->triadCount, &system->triadCapacity, system->triadCount + 1);
+                system->triads[system->triadCount++] = PhysicsParticleTriad{
+                    i, j, k, p[i].position - mid, p[j].position - mid, p[k].position - mid, strength};
+            }
+        }
+        nearCount = 0;
+    });
+    MemoryManager::Free(near);
+    MemoryManager::Free(cells);
+}

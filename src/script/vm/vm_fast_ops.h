@@ -1,0 +1,41 @@
+// The forms of instruction the fast loop runs inline, as the code's pre-decoding marks each instruction.
+#pragma once
+#include <cstdint>
+
+// Every form fixes what the instruction word and operand say; what only the values can tell (their
+// kinds, the room on the stack) is tested when it runs, and anything unusual goes to the handler.
+enum VMFastOp : uint8_t {
+    FAST_HANDLER = 0,         // no inline form: the instruction's handler
+    FAST_END,                 // the end of the code (the entry after the last word)
+    FAST_PUSH_LOCAL,          // push.l, or push.v of a local without index
+    FAST_PUSH_SELF,           // push.v of self's user variable without index
+    FAST_PUSH_ARGUMENT,       // push.v of an argument of the running code
+    FAST_PUSH_LOCAL_ELEMENT,  // push.v of a local array's element, the index on the stack
+    FAST_PUSH_INT,            // push.i of a 32-bit operand
+    FAST_PUSH_SHORT,          // push.i of the word's immediate
+    FAST_PUSH_REAL,           // push.d
+    FAST_POP_LOCAL,           // pop.v.v to a local without index
+    FAST_POP_SELF,            // pop.v.v to self's user variable without index
+    FAST_POP_LOCAL_ELEMENT,   // pop.v.v to a local array's element, the index on the stack
+    FAST_ADD,                 // the plain arithmetic on d, i and v operands
+    FAST_SUB,
+    FAST_MUL,
+    FAST_DIV,
+    FAST_SET,                 // the classic comparisons on d, i and v operands
+    FAST_CONV_INT_TO_VARIABLE,
+    FAST_CONV_VARIABLE_TO_INT,
+    FAST_BRANCH,
+    FAST_BRANCH_TRUE,
+    FAST_BRANCH_FALSE,
+    FAST_POPZ,                // popz of a value type
+    // Runs of instructions taken as one where they start; a jump into the run executes the rest singly.
+    FAST_LOCAL_TEST,          // push local, push int, set (v against i), bt or bf
+    FAST_LOCAL_STEP,          // push local, push int, add or sub (v with i), pop to a local
+    FAST_LOCAL_INDEX,         // push local, conv v to i
+    FAST_OP_COUNT
+};
+
+// The form of the instruction word with its operand bytes.
+VMFastOp VM_FastOpOfWord(uint32_t word, const uint8_t* operand);
+// Marks the starts of the runs taken as one in the forms of a block of code (one per 4-byte word).
+void VM_FuseFastOps(const uint8_t* code, int32_t size, uint8_t* ops);

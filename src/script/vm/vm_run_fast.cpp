@@ -1,0 +1,565 @@
+// The fast dispatch loop: pc and sp live in locals, the common instructions on numbers, locals, self's
+// members and array elements run inline, and everything else goes to its handler with the run's state
+// written back first, so that handlers, errors and calls see exactly what the checking loop shows them.
+#include <cmath>
+#include <cstring>
+
+#include "core/array.h"
+#include "core/array_access.h"
+#include "core/comparison_epsilon.h"
+#include "core/object_base.h"
+#include "core/property_map.h"
+#include "object/js_exception.h"
+#include "script/code_variable.h"
+#include "script/debug/debug_state.h"
+#include "script/variable_access.h"
+#include "script/vm/vm_breakpoints.h"
+#include "script/vm/vm_fast_ops.h"
+#include "script/vm/vm_opcodes.h"
+#include "script/vm/vm_operand.h"
+#include "script/vm/vm_stack.h"
+
+bool g_VMCheckingLoop;
+
+namespace {
+
+// Kinds a stack item copies by its 16 bytes: nothing to count or release.
+inline bool PlainKind(uint32_t kind)
+{
+    constexpr uint32_t kinds = (1u << VALUE_REAL) | (1u << VALUE_UNDEFINED) | (1u << VALUE_INT64) | (1u << VALUE_BOOL)
+                               | (1u << VALUE_INT32);
+    kind &= RVALUE_KIND_MASK;
+    return kind < 32 && ((1u << kind) & kinds);
+}
+
+inline int32_t ReadInt(const uint8_t* p)
+{
+    int32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+inline void CopyWords(RValue* to, const RValue* from)
+{
+    to->v64 = from->v64;
+    to->flags = from->flags;
+    to->kind = from->kind;
+}
+
+// The static types the inline arithmetic takes: d, i and v.
+inline bool NumberTypes(uint32_t word)
+{
+    constexpr uint32_t types = (1u << TYPE_DOUBLE) | (1u << TYPE_INT) | (1u << TYPE_VARIABLE);
+    return ((types >> VM_FirstType(word)) & (types >> VM_SecondType(word)) & 1u) != 0;
+}
+
+// An item's number when its kind agrees with its static type: a d item holds a number, an i item an
+// int32, a variable either. *isInt tells which.
+inline bool ItemNumber(const RValue* item, uint32_t type, double* d, bool* isInt)
+{
+    uint32_t kind = item->kind;
+    if (kind == VALUE_REAL && type != TYPE_INT) {
+        *d = item->real;
+        *isInt = false;
+        return true;
+    }
+    if (kind == VALUE_INT32 && type != TYPE_DOUBLE) {
+        *d = item->v32;
+        *isInt = true;
+        return true;
+    }
+    return false;
+}
+
+inline bool Compare(uint32_t kind, double diff)
+{
+    double e = g_ComparisonEpsilon;
+    switch (kind) {
+    case 1: return diff < -e;
+    case 2: return diff <= e;
+    case 3: return diff >= -e && diff <= e;
+    case 4: return diff < -e || diff > e;
+    case 5: return diff >= -e;
+    default: return diff > e;
+    }
+}
+
+// The divide-by-zero test of int32 quotients and the wrapping are left to the handler for that pair.
+inline bool Arithmetic(VMFastOp op, RValue* sp, uint32_t word)
+{
+    double l, r;
+    bool li, ri;
+    if (!ItemNumber(&sp[0], VM_FirstType(word), &r, &ri) || !ItemNumber(&sp[1], VM_SecondType(word), &l, &li))
+        return false;
+    if (li && ri) {
+        if (op == FAST_DIV)
+            return false;
+        int64_t a = sp[1].v32, b = sp[0].v32;
+        int64_t v = op == FAST_ADD ? a + b : op == FAST_SUB ? a - b : VM_Mul64(a, b);
+        VM_SetInt(&sp[1], VM_Wrap32(v));
+        return true;
+    }
+    VM_SetReal(&sp[1], op == FAST_ADD ? l + r : op == FAST_SUB ? l - r : op == FAST_MUL ? l * r : l / r);
+    return true;
+}
+
+// The element a local array variable holds at index, when a plain read or write may take it directly.
+inline RValue* LocalElement(ZyObjectBase* locals, int32_t id, const RValue* indexItem)
+{
+    if (!locals || indexItem->kind != VALUE_INT32)
+        return nullptr;
+    RValue* slot = Object_SlotForId(locals, id);
+    if (!slot || slot->kind != VALUE_ARRAY || !slot->arr)
+        return nullptr;
+    RefDynamicArrayOfRValue* array = slot->arr;
+    if (uint32_t(indexItem->v32) >= uint32_t(array->m_length))
+        return nullptr;
+    return &array->m_items[indexItem->v32];
+}
+
+// A user variable's own slot on self (its slot array, else its map), when self has it.
+inline RValue* SelfSlot(VMExec* vm, int32_t id)
+{
+    auto* self = reinterpret_cast<ZyObjectBase*>(vm->pSelf);
+    if (!self || id < VARIABLE_ID_USER_BASE)
+        return nullptr;
+    if (RValue* slot = Object_SlotForId(self, id))
+        return slot;
+    if (!self->m_propertyMap)
+        return nullptr;
+    auto* cell = self->m_propertyMap->Find(id);
+    return cell ? cell->value : nullptr;
+}
+
+// The local slot the variable instruction at `at` names, when the frame's locals object has one.
+inline RValue* FusedLocal(VMExec* vm, const uint8_t* at)
+{
+    return vm->pLocals ? Object_SlotForId(vm->pLocals, ReadInt(at + 4) & int32_t(VARREF_ID_MASK)) : nullptr;
+}
+
+// The int32 the push at offset `at` of a run taken as one pushes; returns the offset after it.
+inline int32_t FusedInt(const uint8_t* code, const uint8_t* ops, int32_t at, int32_t* n)
+{
+    if (ops[at >> 2] == FAST_PUSH_SHORT) {
+        uint32_t word;
+        std::memcpy(&word, code + at, 4);
+        *n = VM_Short(word);
+        return at + 4;
+    }
+    *n = ReadInt(code + at + 4);
+    return at + 8;
+}
+
+} // namespace
+
+VMFastOp VM_FastOpOfWord(uint32_t word, const uint8_t* operand)
+{
+    constexpr uint32_t REF_PLAIN = VARREF_NO_INDEX | VARREF_INSTANCE_IN_WORD;
+    constexpr uint32_t REF_FORM = VARREF_NO_INDEX | VARREF_INSTANCE_IN_WORD | VARREF_CLEAR_FLAG | VARREF_INSTANCE_ID;
+    uint32_t ref = (word >> 24) & OPCODE_OPERAND ? uint32_t(ReadInt(operand)) : 0;
+    int32_t id = int32_t(ref & VARREF_ID_MASK);
+    int32_t target = VM_Short(word);
+    bool user = id >= VARIABLE_ID_USER_BASE;
+    switch (word >> 24) {
+    case OP_PUSHLOC: return VM_FirstType(word) == TYPE_VARIABLE ? FAST_PUSH_LOCAL : FAST_HANDLER;
+    case OP_PUSHI: return FAST_PUSH_SHORT;
+    case OP_PUSH:
+        switch (VM_FirstType(word)) {
+        case TYPE_INT: return FAST_PUSH_INT;
+        case TYPE_DOUBLE: return FAST_PUSH_REAL;
+        case TYPE_VARIABLE:
+            if ((ref & REF_FORM) == REF_PLAIN) {
+                if (target == -1 && user)
+                    return FAST_PUSH_SELF;
+                if (target == -7 && user)
+                    return FAST_PUSH_LOCAL;
+                if (target == -13 && ((id >> 8) & 0xFF) == 0)
+                    return FAST_PUSH_ARGUMENT;
+            }
+            if ((ref & REF_FORM) == VARREF_INSTANCE_IN_WORD && target == -7 && user)
+                return FAST_PUSH_LOCAL_ELEMENT;
+            return FAST_HANDLER;
+        default: return FAST_HANDLER;
+        }
+    case OP_POP:
+        if (!user)
+            return FAST_HANDLER;
+        if ((word & 0xFFFFFF) == 0x55FFF9) {
+            if ((ref & REF_FORM) == REF_PLAIN)
+                return FAST_POP_LOCAL;
+            if ((ref & REF_FORM) == VARREF_INSTANCE_IN_WORD)
+                return FAST_POP_LOCAL_ELEMENT;
+        }
+        if ((word & 0xFFFFFF) == 0x55FFFF && (ref & REF_FORM) == REF_PLAIN)
+            return FAST_POP_SELF;
+        return FAST_HANDLER;
+    case OP_ADD:
+    case OP_SUB:
+    case OP_MUL:
+    case OP_DIV: {
+        if ((word & 0xF00) || !NumberTypes(word))
+            return FAST_HANDLER;
+        uint32_t op = word >> 24;
+        return op == OP_ADD ? FAST_ADD : op == OP_SUB ? FAST_SUB : op == OP_MUL ? FAST_MUL : FAST_DIV;
+    }
+    case OP_SET: {
+        uint32_t kind = (word >> 8) & 0xF;
+        return kind >= 1 && kind <= 6 && NumberTypes(word) ? FAST_SET : FAST_HANDLER;
+    }
+    case OP_CONV:
+        if ((word & 0xFF0F00) == 0x520000)
+            return FAST_CONV_INT_TO_VARIABLE;
+        if ((word & 0xFF0F00) == 0x250000)
+            return FAST_CONV_VARIABLE_TO_INT;
+        return FAST_HANDLER;
+    case OP_B: return FAST_BRANCH;
+    case OP_BT: return FAST_BRANCH_TRUE;
+    case OP_BF: return FAST_BRANCH_FALSE;
+    case OP_POPZ: return VM_FirstType(word) <= TYPE_STRING ? FAST_POPZ : FAST_HANDLER;
+    default: return FAST_HANDLER;
+    }
+}
+
+// The int32 a push.i or push of an int32 operand at offset o pushes, and the offset after it; -1 for another instruction.
+static int32_t VM_PushedInt(const uint8_t* code, int32_t size, const uint8_t* ops, int32_t o, int32_t* value)
+{
+    if (o + 4 > size)
+        return -1;
+    uint8_t op = ops[o / 4];
+    if (op != FAST_PUSH_SHORT && (op != FAST_PUSH_INT || o + 8 > size))
+        return -1;
+    return FusedInt(code, ops, o, value);
+}
+
+void VM_FuseFastOps(const uint8_t* code, int32_t size, uint8_t* ops)
+{
+    for (int32_t o = 0; o + 8 <= size; o += 4) {
+        if (ops[o / 4] != FAST_PUSH_LOCAL)
+            continue;
+        if (o + 12 <= size && ops[(o + 8) / 4] == FAST_CONV_VARIABLE_TO_INT) {
+            ops[o / 4] = FAST_LOCAL_INDEX;
+            continue;
+        }
+        int32_t n;
+        int32_t next = VM_PushedInt(code, size, ops, o + 8, &n);
+        if (next < 0 || next + 8 > size)
+            continue;
+        uint32_t operation, last;
+        std::memcpy(&operation, code + next, 4);
+        std::memcpy(&last, code + next + 4, 4);
+        // The item the local gives is the left-hand v, the int32 the right-hand i.
+        bool typed = VM_FirstType(operation) == TYPE_INT && VM_SecondType(operation) == TYPE_VARIABLE;
+        uint8_t then = ops[(next + 4) / 4];
+        if (typed && ops[next / 4] == FAST_SET && (then == FAST_BRANCH_TRUE || then == FAST_BRANCH_FALSE))
+            ops[o / 4] = FAST_LOCAL_TEST;
+        else if (typed && (ops[next / 4] == FAST_ADD || ops[next / 4] == FAST_SUB) && then == FAST_POP_LOCAL
+                 && next + 12 <= size)
+            ops[o / 4] = FAST_LOCAL_STEP;
+    }
+}
+
+bool VM_CheckingLoopWanted()
+{
+    return g_VMCheckingLoop || g_DebugLink.server || g_DebugStepChecks || g_VMBreakpointsArmed;
+}
+
+// Each form ends by going straight to the next instruction's form (threaded dispatch); a form whose
+// values it cannot take goes to the handler instead.
+RValue* VM_RunFast(VMExec* vm, RValue* sp)
+{
+    static const void* const forms[FAST_OP_COUNT] = {
+        &&handler, &&end, &&push_local, &&push_self, &&push_argument, &&push_local_element, &&push_int,
+        &&push_short, &&push_real, &&pop_local, &&pop_self, &&pop_local_element, &&arithmetic, &&arithmetic,
+        &&arithmetic, &&arithmetic, &&set, &&conv_int_to_variable, &&conv_variable_to_int, &&branch,
+        &&branch_if, &&branch_if, &&popz, &&local_test, &&local_step, &&local_index,
+    };
+    if (!vm->pFastOps) {
+        vm->checking = true;
+        return sp;
+    }
+    const uint8_t* code = vm->pCodeBytes;
+    const uint8_t* ops = vm->pFastOps;
+    // Pushes below this take the handler, which grows the stack.
+    const RValue* floor = vm->pStackBase + VM_STACK_SPARE + 1;
+    // Items of the current frame above sp; malformed code that takes more goes to the handlers' checks.
+    const RValue* frameTop = reinterpret_cast<const RValue*>(vm->pFrame);
+    auto items = [&](int64_t n) { return frameTop - sp >= n; };
+    int32_t pc = vm->position;
+    uint32_t word;
+    VMFastOp op;
+#define VM_NEXT()                                                                                                      \
+    do {                                                                                                               \
+        op = VMFastOp(ops[pc >> 2]);                                                                                   \
+        goto* forms[op];                                                                                               \
+    } while (0)
+#define VM_WORD() std::memcpy(&word, code + pc, 4)
+#define VM_REF() uint32_t(ReadInt(code + pc + 4))
+
+    if (pc >= vm->codeSize)
+        goto end;
+    VM_NEXT();
+
+push_local: {
+    VM_WORD();
+    ZyObjectBase* locals = vm->pLocals;
+    if (!locals || sp <= floor)
+        goto handler;
+    const RValue* slot = Object_SlotForId(locals, int32_t(VM_REF() & VARREF_ID_MASK));
+    if (!slot || !PlainKind(slot->kind))
+        goto handler;
+    CopyWords(--sp, slot);
+    pc += 8;
+    VM_NEXT();
+}
+push_self: {
+    VM_WORD();
+    const RValue* slot = SelfSlot(vm, int32_t(VM_REF() & VARREF_ID_MASK));
+    if (!slot || !PlainKind(slot->kind) || sp <= floor)
+        goto handler;
+    CopyWords(--sp, slot);
+    pc += 8;
+    VM_NEXT();
+}
+push_argument: {
+    VM_WORD();
+    int32_t n = int32_t(VM_REF() & 0xFF);
+    if (n >= vm->argCount || !PlainKind(vm->pArgs[n].kind) || sp <= floor)
+        goto handler;
+    CopyWords(--sp, &vm->pArgs[n]);
+    pc += 8;
+    VM_NEXT();
+}
+push_local_element: {
+    // The index item gives way to the element.
+    VM_WORD();
+    int32_t id = int32_t(VM_REF() & VARREF_ID_MASK);
+    RValue* element = items(1) ? LocalElement(vm->pLocals, id, sp) : nullptr;
+    if (!element || !PlainKind(element->kind))
+        goto handler;
+    RefDynamicArrayOfRValue::SetOwnerIfNone(Object_SlotForId(vm->pLocals, id)->arr);
+    g_pReferencedElementArray = nullptr;
+    CopyWords(sp, element);
+    pc += 8;
+    VM_NEXT();
+}
+push_int:
+    VM_WORD();
+    if (sp <= floor)
+        goto handler;
+    VM_SetInt(--sp, ReadInt(code + pc + 4));
+    pc += 8;
+    VM_NEXT();
+push_short:
+    VM_WORD();
+    if (sp <= floor)
+        goto handler;
+    VM_SetInt(--sp, VM_Short(word));
+    pc += 4;
+    VM_NEXT();
+push_real: {
+    VM_WORD();
+    if (sp <= floor)
+        goto handler;
+    double d;
+    std::memcpy(&d, code + pc + 4, 8);
+    VM_SetReal(--sp, d);
+    pc += 12;
+    VM_NEXT();
+}
+pop_local:
+pop_self: {
+    VM_WORD();
+    int32_t id = int32_t(VM_REF() & VARREF_ID_MASK);
+    RValue* slot = op == FAST_POP_LOCAL ? (vm->pLocals ? Object_SlotForId(vm->pLocals, id) : nullptr) : SelfSlot(vm, id);
+    if (!slot || !items(1) || !Variable_IsBitwiseKind(slot->kind) || !Variable_IsBitwiseKind(sp->kind))
+        goto handler;
+    CopyWords(slot, sp);
+    sp++;
+    pc += 8;
+    VM_NEXT();
+}
+pop_local_element: {
+    // The index on top, the value below it.
+    VM_WORD();
+    int32_t id = int32_t(VM_REF() & VARREF_ID_MASK);
+    RValue* element = items(2) ? LocalElement(vm->pLocals, id, sp) : nullptr;
+    if (!element || !Variable_IsBitwiseKind(element->kind) || !Variable_IsBitwiseKind(sp[1].kind))
+        goto handler;
+    RefDynamicArrayOfRValue* array = Object_SlotForId(vm->pLocals, id)->arr;
+    if (array->m_owner != g_CurrentArrayOwner || RefDynamicArrayOfRValue::IsImmutable(array))
+        goto handler;
+    CopyWords(element, &sp[1]);
+    sp += 2;
+    pc += 8;
+    VM_NEXT();
+}
+arithmetic:
+    VM_WORD();
+    if (!items(2) || !Arithmetic(op, sp, word))
+        goto handler;
+    sp++;
+    pc += 4;
+    VM_NEXT();
+set: {
+    VM_WORD();
+    double l, r;
+    bool li, ri;
+    if (!items(2) || !ItemNumber(&sp[0], VM_FirstType(word), &r, &ri) || !ItemNumber(&sp[1], VM_SecondType(word), &l, &li))
+        goto handler;
+    double diff = std::isinf(l) && l == r ? 0.0 : l - r;
+    VM_SetBool(&sp[1], !std::isnan(diff) && Compare((word >> 8) & 0xF, diff));
+    sp++;
+    pc += 4;
+    VM_NEXT();
+}
+conv_int_to_variable:
+    VM_WORD();
+    if (!items(1))
+        goto handler;
+    if (sp->kind == VALUE_INT32)
+        VM_SetReal(sp, double(sp->v32));
+    pc += 4;
+    VM_NEXT();
+conv_variable_to_int:
+    VM_WORD();
+    if (!items(1) || sp->kind != VALUE_REAL)
+        goto handler;
+    VM_SetInt(sp, VM_TruncInt32(sp->real));
+    pc += 4;
+    VM_NEXT();
+branch: {
+    VM_WORD();
+    int32_t target = pc + 4 * VM_BranchWords(word);
+    // Backward branches count against the budget, which its handler keeps.
+    if (target <= pc && g_VMInstructionBudget > 0)
+        goto handler;
+    pc = target;
+    VM_NEXT();
+}
+branch_if: {
+    VM_WORD();
+    if (!items(1))
+        goto handler;
+    bool truth;
+    if (sp->kind == VALUE_BOOL)
+        truth = sp->real != 0.0;
+    else if (sp->kind == VALUE_INT32)
+        truth = sp->v32 != 0;
+    else
+        goto handler;
+    if (truth != (op == FAST_BRANCH_TRUE)) {
+        sp++;
+        pc += 4;
+        VM_NEXT();
+    }
+    int32_t target = pc + 4 * VM_BranchWords(word);
+    if (target <= pc && g_VMInstructionBudget > 0)
+        goto handler;
+    sp++;
+    pc = target;
+    VM_NEXT();
+}
+popz:
+    VM_WORD();
+    if (!items(1) || !PlainKind(sp->kind))
+        goto handler;
+    sp++;
+    pc += 4;
+    VM_NEXT();
+
+local_test: {
+    // push local, push int, set, bt or bf: the comparison's truth goes straight to the branch.
+    const RValue* slot = FusedLocal(vm, code + pc);
+    if (!slot || (slot->kind != VALUE_REAL && slot->kind != VALUE_INT32))
+        goto push_local;
+    int32_t n;
+    int32_t at = FusedInt(code, ops, pc + 8, &n);
+    uint32_t compare, branchWord;
+    std::memcpy(&compare, code + at, 4);
+    std::memcpy(&branchWord, code + at + 4, 4);
+    double l = slot->kind == VALUE_REAL ? slot->real : double(slot->v32);
+    double diff = std::isinf(l) && l == double(n) ? 0.0 : l - double(n);
+    bool truth = !std::isnan(diff) && Compare((compare >> 8) & 0xF, diff);
+    int32_t branchAt = at + 4;
+    if (truth != (ops[branchAt >> 2] == FAST_BRANCH_TRUE)) {
+        pc = branchAt + 4;
+        VM_NEXT();
+    }
+    int32_t target = branchAt + 4 * VM_BranchWords(branchWord);
+    if (target <= branchAt && g_VMInstructionBudget > 0)
+        goto push_local;
+    pc = target;
+    VM_NEXT();
+}
+local_step: {
+    // push local, push int, add or sub, pop local: a number local stepped into a number local.
+    const RValue* from = FusedLocal(vm, code + pc);
+    if (!from || from->kind != VALUE_REAL)
+        goto push_local;
+    int32_t n;
+    int32_t at = FusedInt(code, ops, pc + 8, &n);
+    RValue* to = FusedLocal(vm, code + at + 4);
+    if (!to || !Variable_IsBitwiseKind(to->kind))
+        goto push_local;
+    double v = ops[at >> 2] == FAST_ADD ? from->real + double(n) : from->real - double(n);
+    VM_SetReal(to, v);
+    pc = at + 12;
+    VM_NEXT();
+}
+
+local_index: {
+    // push local, conv v to i: a number local pushed as an int32.
+    const RValue* slot = FusedLocal(vm, code + pc);
+    if (!slot || slot->kind != VALUE_REAL || sp <= floor)
+        goto push_local;
+    VM_SetInt(--sp, VM_TruncInt32(slot->real));
+    pc += 12;
+    VM_NEXT();
+}
+
+handler:
+    // The instruction's handler, with the state written back as the checking loop does.
+    VM_WORD();
+    vm->currentInstruction = pc;
+    vm->position = pc + int32_t(VM_InstructionLength(word));
+    vm->pStack = sp;
+    sp = VM_HandlerAt(vm->pHandlers[vm->pPositionMap[pc >> 2]])(word, sp, code + pc + 4, vm);
+    if (JS_HandlerFound) [[unlikely]] {
+        if (JS_HandlerContext != vm)
+            return vm->pStack;
+        sp = VM_ResumeCatch(vm);
+    }
+    // A handler may have called into the debugger: the checking loop goes on from here.
+    if (VM_CheckingLoopWanted()) [[unlikely]] {
+        vm->pStack = sp;
+        vm->checking = true;
+        return sp;
+    }
+    code = vm->pCodeBytes;
+    ops = vm->pFastOps;
+    floor = vm->pStackBase + VM_STACK_SPARE + 1;
+    frameTop = reinterpret_cast<const RValue*>(vm->pFrame);
+    pc = vm->position;
+    if (pc >= vm->codeSize)
+        goto end;
+    VM_NEXT();
+
+end:
+    vm->position = pc;
+    vm->pStack = sp;
+    if (vm->aborted || vm->frameDepth == 0)
+        return sp;
+    // A called script that falls off its end returns 0.
+    sp = VM_PopFrame(vm) - 1;
+    VM_SetReal(sp, 0.0);
+    code = vm->pCodeBytes;
+    ops = vm->pFastOps;
+    frameTop = reinterpret_cast<const RValue*>(vm->pFrame);
+    pc = vm->position;
+    if (pc >= vm->codeSize)
+        goto end;
+    VM_NEXT();
+#undef VM_NEXT
+#undef VM_WORD
+#undef VM_REF
+}

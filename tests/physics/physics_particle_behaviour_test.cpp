@@ -1,0 +1,240 @@
+// What the particle and group flags do, one small scene each with a measured outcome: viscous blobs calm
+// faster, elastic squares spring back, rigid groups keep their distances, powder repels, tension pulls,
+// colours mix, barriers stop what would jump them, zombies go, and a stream of particles pushes a box
+// with the momentum it loses.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "physics_particle_fixture.h"
+#include "physics/physics_particles.h"
+
+namespace {
+
+class ParticleBehaviour : public Particles {
+protected:
+    void SetUp() override
+    {
+        Particles::SetUp();
+        m_world->m_world->SetGravity(b2Vec2(0, 0));
+    }
+    // A group of the flags filling a box of half extents (pixels) about (x, y), moving at (vx, vy) px/s
+    // and turning at spin degrees a second; its slot.
+    static int32_t Group(uint32_t flags, uint32_t groupFlags, float x, float y, float halfWidth, float halfHeight,
+                         float vx = 0, float vy = 0, float spin = 0)
+    {
+        CallReal("physics_particle_group_begin", nullptr,
+                 {V_Real(flags), V_Real(groupFlags), V_Real(x), V_Real(y), V_Real(0), V_Real(vx), V_Real(vy),
+                  V_Real(spin), V_Real(0xFFFFFF), V_Real(1), V_Real(1), V_Real(0)});
+        CallReal("physics_particle_group_box", nullptr, {V_Real(halfWidth), V_Real(halfHeight), V_Real(0)});
+        return static_cast<int32_t>(CallReal("physics_particle_group_end", nullptr));
+    }
+    const PhysicsParticleGroup& GroupOf(int32_t slot) { return *PhysicsParticles_Group(&m_world->m_particles, slot); }
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            m_world->Update(60, false);  // one step of 1/60 s a frame
+    }
+    // The spread of the group's velocities about their mean, metres per second.
+    double Spread(int32_t slot)
+    {
+        const PhysicsParticleGroup& g = GroupOf(slot);
+        double mx = 0, my = 0;
+        for (int32_t i = g.first; i < g.first + g.count; ++i)
+            mx += Particle(i).velocity.x, my += Particle(i).velocity.y;
+        mx /= g.count, my /= g.count;
+        double sum = 0;
+        for (int32_t i = g.first; i < g.first + g.count; ++i) {
+            double dx = Particle(i).velocity.x - mx, dy = Particle(i).velocity.y - my;
+            sum += dx * dx + dy * dy;
+        }
+        return std::sqrt(sum / g.count);
+    }
+    static double Distance(const PhysicsParticle& a, const PhysicsParticle& b) { return (a.position - b.position).Length(); }
+};
+
+TEST_F(ParticleBehaviour, AViscousBlobsVelocitySpreadShrinksFasterThanAPlainOnes)
+{
+    int32_t plain = Group(0, 0, 200, 200, 50, 50);
+    int32_t viscous = Group(PHYSICS_PARTICLE_VISCOUS, 0, 800, 200, 50, 50);
+    for (int32_t slot : {plain, viscous}) {  // the same stirring in both
+        const PhysicsParticleGroup& g = GroupOf(slot);
+        for (int32_t i = 0; i < g.count; ++i)
+            m_world->m_particles.particles[g.first + i].velocity.Set(0.3f * std::sin(1.7f * i), 0.3f * std::cos(2.3f * i));
+    }
+    double plainStart = Spread(plain), viscousStart = Spread(viscous);
+    ASSERT_NEAR(plainStart, viscousStart, 1e-6);
+    Frames(20);
+    double plainRatio = Spread(plain) / plainStart, viscousRatio = Spread(viscous) / viscousStart;
+    EXPECT_LT(plainRatio, 1.0) << "plain neighbours still damp their approach";
+    EXPECT_LT(viscousRatio, 0.8 * plainRatio) << plainRatio << " " << viscousRatio;
+}
+
+TEST_F(ParticleBehaviour, AnElasticSquareReturnsToItsEdgeLengthAfterAPush)
+{
+    struct Case {
+        uint32_t flags;
+        bool returns;
+    } cases[] = {{PHYSICS_PARTICLE_ELASTIC, true}, {0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        int32_t slot = Group(c.flags, 0, 400, 400, 50, 50);
+        const PhysicsParticleGroup& g = GroupOf(slot);
+        int32_t first = g.first, count = g.count;
+        // The corners: extremes of x + y and x − y.
+        int32_t corner[4] = {first, first, first, first};
+        for (int32_t i = first; i < first + count; ++i) {
+            b2Vec2 p = Particle(i).position;
+            auto at = [&](int32_t k) { return Particle(k).position; };
+            if (p.x + p.y < at(corner[0]).x + at(corner[0]).y) corner[0] = i;
+            if (p.x - p.y > at(corner[1]).x - at(corner[1]).y) corner[1] = i;
+            if (p.x + p.y > at(corner[2]).x + at(corner[2]).y) corner[2] = i;
+            if (p.x - p.y < at(corner[3]).x - at(corner[3]).y) corner[3] = i;
+        }
+        double edge = Distance(Particle(corner[0]), Particle(corner[1]));
+        ASSERT_GT(edge, 5.0);
+        float top = Particle(corner[0]).position.y;
+        for (int32_t i = first; i < first + count; ++i)  // the top row pushed sideways
+            if (Particle(i).position.y == top)
+                m_world->m_particles.particles[i].velocity.x += 3;
+        Frames(180);
+        double worst = 0;
+        for (int k = 0; k < 4; ++k)
+            worst = std::fmax(worst, std::fabs(Distance(Particle(corner[k]), Particle(corner[(k + 1) % 4])) - edge));
+        if (c.returns)
+            EXPECT_LT(worst, 0.05 * edge);
+        else
+            EXPECT_GT(worst, 0.05 * edge) << "a plain square keeps the dent";
+        CallReal("physics_particle_group_delete", nullptr, {V_Real(slot)});
+        Frames(1);
+    }
+}
+
+TEST_F(ParticleBehaviour, ARigidGroupKeepsItsDistancesWhileItTurnsAndMoves)
+{
+    for (uint32_t groupFlags : {PHYSICS_PARTICLE_GROUP_RIGID, 0u}) {
+        SCOPED_TRACE(groupFlags);
+        int32_t slot = Group(0, groupFlags, 400, 400, 40, 30, 50, -20, 120);
+        const PhysicsParticleGroup& g = GroupOf(slot);
+        int32_t first = g.first, count = g.count;
+        std::vector<double> before;
+        for (int32_t i = first + 1; i < first + count; ++i)
+            before.push_back(Distance(Particle(first), Particle(i)));
+        Frames(90);
+        double worst = 0;
+        for (int32_t i = first + 1; i < first + count; ++i)
+            worst = std::fmax(worst, std::fabs(Distance(Particle(first), Particle(i)) - before[size_t(i - first - 1)]));
+        if (groupFlags)
+            EXPECT_LT(worst, 1e-3);
+        else
+            EXPECT_GT(worst, 1e-3) << "a spinning liquid flies apart";
+        CallReal("physics_particle_group_delete", nullptr, {V_Real(slot)});
+        Frames(1);
+    }
+}
+
+TEST_F(ParticleBehaviour, PairsOfParticlesActByTheirFlags)
+{
+    // Two particles at rest a set share of a diameter apart (radius 10 px): how far apart after a few
+    // steps, and their colours.
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        double apart;  // in diameters
+        int change;    // −1 closer, 0 unchanged, +1 farther
+        bool mixes;
+    } cases[] = {
+        {"plain, lightly pressed", 0, 0.5, 0, false},
+        {"powder repels", PHYSICS_PARTICLE_POWDER, 0.5, +1, false},
+        {"plain, barely touching", 0, 0.9, 0, false},
+        {"tension pulls together", PHYSICS_PARTICLE_TENSILE, 0.9, -1, false},
+        {"colours mix", PHYSICS_PARTICLE_COLOUR_MIXING, 0.9, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        double gap = c.apart * 20;  // pixels
+        Create(100, 100, 0, 0, c.flags, 0x0000FF);
+        Create(float(100 + gap), 100, 0, 0, c.flags, 0xFF0000);
+        Frames(3);
+        double now = Distance(Particle(0), Particle(1)) / SCALE;
+        if (c.change == 0)
+            EXPECT_NEAR(now, gap, 1e-3);
+        else if (c.change > 0)
+            EXPECT_GT(now, gap + 0.5);
+        else
+            EXPECT_LT(now, gap - 0.5);
+        if (c.mixes) {
+            EXPECT_GT(Particle(0).colour[2], 0) << "red took some blue";
+            EXPECT_LT(Particle(0).colour[0], 255);
+            EXPECT_EQ(int(Particle(0).colour[0]) + Particle(1).colour[0], 255) << "what one gives the other takes";
+        } else {
+            EXPECT_EQ(Particle(0).colour[0], 255);
+            EXPECT_EQ(Particle(1).colour[2], 255);
+        }
+        CallReal("physics_particle_delete", nullptr, {V_Real(0)});
+        CallReal("physics_particle_delete", nullptr, {V_Real(1)});
+        Frames(1);
+        ASSERT_EQ(Count(), 0);
+    }
+}
+
+TEST_F(ParticleBehaviour, ZombiesGoAtTheNextStepAndWallsStay)
+{
+    Create(100, 100, 50, 0, PHYSICS_PARTICLE_MARKED);
+    Create(200, 100, 50, 0, PHYSICS_PARTICLE_WALL);
+    Create(300, 100, 50, 0);
+    EXPECT_EQ(Count(), 3);
+    Frames(2);
+    ASSERT_EQ(Count(), 2);
+    EXPECT_EQ(Particle(0).position, b2Vec2(200 * SCALE, 100 * SCALE));
+    EXPECT_EQ(Particle(0).velocity, b2Vec2(0, 0));
+    EXPECT_GT(Particle(1).position.x, 300 * SCALE);
+}
+
+TEST_F(ParticleBehaviour, ABarrierStopsAParticleThatWouldJumpIt)
+{
+    for (uint32_t barrier : {PHYSICS_PARTICLE_BARRIER, 0u}) {
+        SCOPED_TRACE(barrier);
+        // A wall one particle thick across x = 400 and a fast particle heading through a gap in it.
+        int32_t slot = Group(PHYSICS_PARTICLE_WALL | PHYSICS_PARTICLE_SPRING | barrier, 0, 400, 400, 1, 100);
+        const PhysicsParticleGroup& g = GroupOf(slot);
+        ASSERT_GT(g.count, 3);
+        float gapY = 0.5f * (Particle(g.first).position.y + Particle(g.first + 1).position.y) / SCALE;
+        int32_t shot = int32_t(Create(370, gapY, 2400, 0));  // 4 m a step: from 3 m before to 1 m past
+        Frames(2);
+        if (barrier)
+            EXPECT_LT(Particle(shot).position.x, 400 * SCALE);
+        else
+            EXPECT_GT(Particle(shot).position.x, 400 * SCALE) << "without the barrier it jumps the wall";
+        CallReal("physics_particle_delete", nullptr, {V_Real(shot)});
+        CallReal("physics_particle_group_delete", nullptr, {V_Real(slot)});
+        Frames(1);
+    }
+}
+
+TEST_F(ParticleBehaviour, AStreamOfParticlesPushesABoxAndTheMomentumIsKept)
+{
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.position.Set(60, 40);
+    b2Body* box = m_world->m_world->CreateBody(&def);
+    b2PolygonShape shape;
+    shape.SetAsBox(2, 2);
+    box->CreateFixture(&shape, 1.0f);
+    for (int i = 0; i < 10; ++i)  // a stream 2.5 m apart heading right at 30 m/s from 20 m to the left
+        Create(float(400 - 25 * i), 400, 300, 0);
+    float mass = PhysicsParticles_Mass(&m_world->m_particles);
+    auto momentum = [&]() {
+        double total = box->GetMass() * box->GetLinearVelocity().x;
+        for (int32_t i = 0; i < m_world->m_particles.count; ++i)
+            total += mass * Particle(i).velocity.x;
+        return total;
+    };
+    double before = momentum();
+    Frames(180);
+    EXPECT_GT(box->GetLinearVelocity().x, 0.01f) << "the box was pushed";
+    EXPECT_GT(box->GetPosition().x, 60.1f);
+    EXPECT_NEAR(momentum(), before, 0.01 * before) << "what the particles lost the box gained";
+}
+
+}  // namespace
