@@ -28,7 +28,7 @@ CCode* Bench_Unit(const GDBytecode& code, int32_t args = 0, int32_t locals = 0)
     buffer->EmitWords(words.data(), int32_t(words.size()));
     auto* unit = new CCode(2000000, 0);
     unit->m_buffer = buffer;
-    unit->m_name = "gml_Script_bench";
+    unit->m_name = "qsl_Script_bench";
     unit->m_argCount = args;
     unit->m_localCount = locals;
     buffer->m_localCount = uint16_t(locals);

@@ -8,7 +8,8 @@ set(VANTREL_SANITIZER_ENV
 # vantrel_add_test_suite(<area> SOURCES ... [LIBRARIES ...] [SLOW gtest-filter] [GL])
 # One GoogleTest executable per area, named <area>_tests, labelled <area> for `ctest -L <area>`.
 # Each case may take 120 s; the cases SLOW names (scans that start the process hundreds of times)
-# may take 600 s, so a loaded machine slows them without failing them. GL marks suites that open
+# may take 1800 s, so a loaded two-core machine slows them without failing them (they judge their
+# own progress by what they have done, not by the clock). GL marks suites that open
 # GL contexts (see tests/support/gl_leak_unwind.cpp).
 function(vantrel_add_test_suite area)
   cmake_parse_arguments(ARG "GL" "SLOW;POINTER" "SOURCES;LIBRARIES" ${ARGN})
@@ -21,13 +22,15 @@ function(vantrel_add_test_suite area)
     endif()
   endif()
   target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} vantrel_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  # Parsing GoogleTest's headers is most of what compiling a small case costs.
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   set(filter "*")
   if(ARG_SLOW)
     set(filter "-${ARG_SLOW}")
     gtest_discover_tests(${target}
       TEST_FILTER "${ARG_SLOW}"
       DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS ${area} TIMEOUT 600)
+      PROPERTIES LABELS ${area} TIMEOUT 1800)
   endif()
   # Cases that move the X pointer or the focus run alone: another suite's window opened meanwhile on the
   # shared X server can take their clicks and keys.
@@ -56,6 +59,7 @@ function(vantrel_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} vantrel_bench_support benchmark::benchmark)
+  target_precompile_headers(${name} PRIVATE <benchmark/benchmark.h>)
   set_property(GLOBAL APPEND PROPERTY VANTREL_BENCHMARKS ${name})
 endfunction()
 

@@ -88,13 +88,13 @@ struct World {
         plus.Add();
         plus.Ret(GD_V);
         scripts[0] = new CScript();
-        scripts[0]->m_code = NewUnit(plus.Finish(), 1, "gml_Script_plus");
+        scripts[0]->m_code = NewUnit(plus.Finish(), 1, "qsl_Script_plus");
         GDBytecode calls;
         calls.PushImmediate(7);
         calls.Call(100000, 1);
         calls.Ret(GD_V);
         scripts[1] = new CScript();
-        scripts[1]->m_code = NewUnit(calls.Finish(), 0, "gml_Script_calls");
+        scripts[1]->m_code = NewUnit(calls.Finish(), 0, "qsl_Script_calls");
         names[0] = const_cast<char*>("plus");
         names[1] = const_cast<char*>("calls");
         g_Scripts = ScriptTable{scripts, names, 2};
@@ -136,10 +136,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint32_t> words((size - 4) / 4);
     if (!words.empty())
         std::memcpy(words.data(), data + 4, 4 * words.size());
-    CCode* code = NewUnit(words, declared, "gml_Script_fuzz");
+    CCode* code = NewUnit(words, declared, "qsl_Script_fuzz");
     code->m_entryOffset = entry;
     // Any words disassemble; with bit 2 of the second byte a breakpoint waits at the entry.
-    VM_Disassemble("gml_Script_fuzz", code->m_buffer, g_pStartupConsole);
+    VM_Disassemble("qsl_Script_fuzz", code->m_buffer, g_pStartupConsole);
     VMBuffer::Prepare(code->m_buffer);
     if ((data[1] & 4) && entry < code->m_buffer->m_size
         && VM_Breakpoint_Add(const_cast<uint8_t*>(code->m_buffer->m_code) + entry, 0, nullptr))

@@ -45,11 +45,11 @@ static std::vector<uint8_t> Full(bool newer, bool scriptObjects)
     GD_WriteOptions(w, o);
     GD_WriteScripts(w, {{true, "scr_a", 0}, {false, nullptr, 0}});
     std::vector<size_t> code =
-        GD_WriteCode(w, {{"gml_a", {0x45050000u, 0, 0x45050000u, 0, 0x33000000u, 0x4A050000u, 0}}}, newer);
+        GD_WriteCode(w, {{"qsl_a", {0x45050000u, 0, 0x45050000u, 0, 0x33000000u, 0x4A050000u, 0}}}, newer);
     size_t c = code[0];
     GD_WriteVariables(w, {{"hp", -1, 0, {c, c + 8}}, {"score", -1, 1, {}}, {"lives", -1, 2, {}}}, newer, {2, 3, 0});
     GD_WriteFunctions(w, {{"show_debug_message", {newer ? c + 24 : c + 20}}, {"scr_a", {}}}, newer,
-                      {{"gml_a", {"i"}}});
+                      {{"qsl_a", {"i"}}});
     GD_WriteCodeIds(w, "GLOB", {0});
     GD_WriteCodeIds(w, "GMEN", {0});
     GD_WriteTexturePageItems(w, {0, 1, 5});
@@ -111,7 +111,7 @@ static std::vector<uint8_t> Objects(uint8_t version, const std::vector<GDObject>
     h.majorVersion = version >= 14 ? 2 : 1;
     h.roomOrder = {0};
     GD_WriteHeader(w, h);
-    GD_WriteCode(w, {{"gml_Object_obj_parent_Create_0", {0x45050000u, 0}}}, version >= 14);
+    GD_WriteCode(w, {{"qsl_Object_obj_parent_Create_0", {0x45050000u, 0}}}, version >= 14);
     GD_WriteObjects(w, objects, version);
     GD_WriteStrings(w);
     return GD_Finish(w);

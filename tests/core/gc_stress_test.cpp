@@ -148,6 +148,9 @@ TEST_F(GCStress, RandomGraphsKeepEverythingReachable)
 {
     UseThread();
     GC_SetClock(SteadyClock);
+    // Garbage that earlier cases of the same process left is reclaimed first, or the full collections
+    // below would count it against this graph.
+    GC_CollectAll();
     const int32_t fixed = g_GCObjectTable.liveCount;
     for (uint32_t seed : {1u, 2u, 3u}) {
         Graph graph(seed);

@@ -154,7 +154,6 @@ TEST_F(GameObject, TheLiveHookCallsTheBoundNamesAndRaisesWhenTheyAreNotMethods)
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        alarm(120); // a loaded machine under the sanitizers can take a while
         dup2(pipes[1], 1);
         dup2(pipes[1], 2);
         CreateTandrel();

@@ -1,10 +1,9 @@
 // The opening fight end to end: the real vantrel with the built game and a fresh home, played from a
-// recorded input file of Space presses, reaches the play room, and a capture of its window by xwd shows
+// recorded input file of Space presses, reaches the play room, and its picture of a chosen frame shows
 // the experience numbers in red.
 #if defined(VANTREL_BUILT_GAME_ASSETS) && defined(VANTREL_EXECUTABLE)
 #include "built_game_fixture.h"
 
-#include <X11/XWDFile.h>
 #include <X11/Xlib.h>
 #include <signal.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "gpu/png_decode.h"
 #include "support/process_bundle.h"
 #include "support/window_close.h"
 
@@ -29,84 +29,31 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-// The program on PATH, "" when there is none.
-std::string OnPath(const char* name)
-{
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "");
-    std::string dir;
-    while (std::getline(dirs, dir, ':'))
-        if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0)
-            return dir + "/" + name;
-    return "";
-}
-
-// A window's picture as xwd writes it, turned into 0xRRGGBB pixels, rows top first.
+// A frame the executable pictured (VANTREL_FRAME_SHOTS) as 0xRRGGBB pixels, rows top first; empty when
+// the file is missing or unreadable.
 struct Capture {
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;
     uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
 };
 
-uint32_t BigEndian(const std::string& data, size_t at)
-{
-    return uint32_t(uint8_t(data[at])) << 24 | uint32_t(uint8_t(data[at + 1])) << 16 |
-           uint32_t(uint8_t(data[at + 2])) << 8 | uint32_t(uint8_t(data[at + 3]));
-}
-
-// Reads a 32-bit true-colour dump (the X server's 24-bit depth); an empty capture for anything else.
-Capture ReadXwd(const std::string& data)
+Capture ReadShot(const std::string& file)
 {
     Capture c;
-    if (data.size() < sz_XWDheader)
-        return c;
-    auto field = [&](int index) { return BigEndian(data, size_t(index) * 4); };
-    // Fields in XWDFileHeader order: header_size 0, file_version 1, pixmap_format 2, pixmap_depth 3,
-    // pixmap_width 4, pixmap_height 5, byte_order 7, bits_per_pixel 11, bytes_per_line 12,
-    // red/green/blue masks 14-16, ncolors 19.
-    uint32_t headerSize = field(0), width = field(4), height = field(5), byteOrder = field(7), bits = field(11),
-             stride = field(12), redMask = field(14), greenMask = field(15), blueMask = field(16), colours = field(19);
-    if (field(1) != XWD_FILE_VERSION || field(2) != ZPixmap || bits != 32 || width == 0 || height == 0 ||
-        width > 8192 || height > 8192 || stride < width * 4)
-        return c;
-    size_t start = size_t(headerSize) + size_t(colours) * sz_XWDColor;
-    if (data.size() < start + size_t(stride) * height)
-        return c;
-    auto shift = [](uint32_t mask) {
-        int s = 0;
-        while (mask && !(mask & 1)) {
-            mask >>= 1;
-            s++;
-        }
-        return s;
-    };
-    c.width = int(width);
-    c.height = int(height);
-    c.pixels.resize(size_t(width) * height);
-    for (uint32_t y = 0; y < height; y++)
-        for (uint32_t x = 0; x < width; x++) {
-            size_t at = start + size_t(y) * stride + size_t(x) * 4;
-            uint32_t word = 0;
-            for (int i = 0; i < 4; i++) {
-                uint32_t byte = uint8_t(data[at + size_t(i)]);
-                word |= byteOrder == LSBFirst ? byte << (8 * i) : byte << (8 * (3 - i));
-            }
-            uint32_t r = (word & redMask) >> shift(redMask), g = (word & greenMask) >> shift(greenMask),
-                     b = (word & blueMask) >> shift(blueMask);
-            c.pixels[size_t(y) * width + x] = (r & 255) << 16 | (g & 255) << 8 | (b & 255);
-        }
+    std::string png = ReadFile(file);
+    int32_t width = -1, height = -1;
+    const uint8_t* texels =
+        png.empty() ? nullptr
+                    : PNG_Decode(reinterpret_cast<const uint8_t*>(png.data()), int64_t(png.size()), &width, &height, false);
+    if (texels && width > 0 && height > 0) {
+        c.width = width;
+        c.height = height;
+        c.pixels.resize(size_t(width) * size_t(height));
+        for (size_t i = 0; i < c.pixels.size(); i++)
+            c.pixels[i] = uint32_t(texels[4 * i]) << 16 | uint32_t(texels[4 * i + 1]) << 8 | texels[4 * i + 2];
+    }
+    PNG_FreeDecoded();
     return c;
-}
-
-// `xwd` of one window into a file, read back.
-Capture CaptureWindow(const std::string& xwd, Window window, const std::string& file)
-{
-    char id[32];
-    std::snprintf(id, sizeof id, "0x%lx", window);
-    std::string command = "'" + xwd + "' -silent -id " + id + " -out '" + file + "' 2>/dev/null";
-    if (std::system(command.c_str()) != 0)
-        return {};
-    return ReadXwd(ReadFile(file));
 }
 
 struct Box {
@@ -142,22 +89,15 @@ bool Bright(uint32_t p)
     return (p >> 16 & 255) > 170 && (p >> 8 & 255) > 170 && (p & 255) > 170;
 }
 
-// The play room is on screen once the sidebar's light panel is: the opening room is starfield there.
-bool ShowsPlayRoom(const Capture& c)
-{
-    return c.width >= 1024 && c.height >= 768 && Within(c, 100, 75, 200, 100, Bright).count > 2000;
-}
+// The frame pictured: the fight is won and the play room's first seconds have passed (the playback
+// is the same every run, so the frame number is too).
+constexpr int64_t SHOWN_STEP = 600;
 
 TEST(ShipProcess, TheOpeningFightWonWithSpaceLeadsToThePlayRoomWithRedExperienceNumbersOnTheBar)
 {
     Display* display = std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr;
     if (!display)
         GTEST_SKIP() << "needs an X display";
-    std::string xwd = OnPath("xwd");
-    if (xwd.empty()) {
-        XCloseDisplay(display);
-        GTEST_SKIP() << "xwd (x11-apps) is not installed: scripts/deps installs it";
-    }
     // Other programs' windows may vanish while they are looked at: their errors are not this test's.
     XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     Bundle bundle(VANTREL_EXECUTABLE);
@@ -167,6 +107,10 @@ TEST(ShipProcess, TheOpeningFightWonWithSpaceLeadsToThePlayRoomWithRedExperience
     std::ofstream(bundle.File("alsoft.conf"))
         << "[general]\ndrivers = wave\n[wave]\nfile = " << bundle.File("out.wav") << "\n";
     bundle.SetEnv("ALSOFT_CONF", bundle.File("alsoft.conf"));
+    // The frame after the pictured one marks that picture as whole.
+    bundle.SetEnv("VANTREL_FRAME_SHOTS", std::to_string(SHOWN_STEP) + ":" + bundle.File("shown.png") + "," +
+                                             std::to_string(SHOWN_STEP + 1) + ":" + bundle.File("after.png"));
+    bundle.SetEnv("VANTREL_FRAME_WAIT", "0");
 
     // A fresh home holds no save: the game opens in the opening room, whose enemy has 15 hit points and
     // whose ship hits for 1. Fifteen presses, each its own press and release, then nothing.
@@ -187,25 +131,21 @@ TEST(ShipProcess, TheOpeningFightWonWithSpaceLeadsToThePlayRoomWithRedExperience
     std::vector<unsigned long> own = WindowClose_FindTitled(display, "VANTREL");
     pid_t game = bundle.Start({"-playback", bundle.File("input.rec")});
     ASSERT_GT(game, 0);
-    Window window = 0;
-    Capture shown;
-    bool reached = false;
-    for (int wait = 0; wait < 240 && !reached; wait++) {
-        if (!window)
-            for (unsigned long candidate : WindowClose_FindTitled(display, "VANTREL")) {
-                XWindowAttributes attributes;
-                if (std::find(own.begin(), own.end(), candidate) == own.end() &&
-                    XGetWindowAttributes(display, candidate, &attributes) && attributes.map_state == IsViewable)
-                    window = candidate;
-            }
-        if (window)
-            reached = ShowsPlayRoom(CaptureWindow(xwd, window, bundle.File("poll.xwd")));
-        if (!reached)
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    // Waits for the frame by its number: however slowly the machine runs, the picture is of that frame.
+    bool pictured = false, ended = false;
+    while (!pictured && !ended) {
+        pictured = std::filesystem::exists(bundle.File("after.png"));
+        siginfo_t info{};  // looked at, not reaped: the bundle's wait reads the status
+        ended = waitid(P_PID, id_t(game), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == game;
+        if (!pictured && !ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    if (reached) {
-        std::this_thread::sleep_for(std::chrono::seconds(5));
-        shown = CaptureWindow(xwd, window, bundle.File("play.xwd"));
+    Window window = 0;
+    for (unsigned long candidate : WindowClose_FindTitled(display, "VANTREL")) {
+        XWindowAttributes attributes;
+        if (std::find(own.begin(), own.end(), candidate) == own.end() &&
+            XGetWindowAttributes(display, candidate, &attributes) && attributes.map_state == IsViewable)
+            window = candidate;
     }
     // Closed as a window manager closes it.
     if (!window || !WindowClose_Send(window))
@@ -213,11 +153,14 @@ TEST(ShipProcess, TheOpeningFightWonWithSpaceLeadsToThePlayRoomWithRedExperience
     XCloseDisplay(display);
     XSetErrorHandler(previous);
     RunResult r = bundle.Wait(game);
-    ASSERT_NE(window, 0u) << "no window titled VANTREL\n" << r.out << r.err;
-    ASSERT_TRUE(reached) << "the play room never showed\n" << r.err;
+    ASSERT_TRUE(pictured) << "the game ended before frame " << SHOWN_STEP << "\n" << r.out << r.err;
+    EXPECT_NE(window, 0u) << "no window titled VANTREL";
     EXPECT_EQ(r.status, 0) << r.err;
+    Capture shown = ReadShot(bundle.File("shown.png"));
     ASSERT_GE(shown.width, 1024);
     ASSERT_GE(shown.height, 768);
+    // The play room: the sidebar's light panel, where the opening room shows its starfield.
+    EXPECT_GT(Within(shown, 100, 75, 200, 100, Bright).count, 2000) << "the play room is shown";
     // The numbers start at x 54, over the experience bar (48..260); left of the bar the sidebar's strip
     // holds no red (the play field's stars, beyond it, take a red fringe from the screen effect).
     Box numbers = Within(shown, 48, 312, 260, 340, Reddish);

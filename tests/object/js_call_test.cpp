@@ -66,7 +66,7 @@ public:
         g_Scripts = ScriptTable{scripts, names, 1};
         script.m_name = "qsl_Script_Ctor";
         script.m_codeIndex = INT32_MIN; // a constructor
-        entry = GameFunctionEntry{"gml_Script_Ctor", RecordCompiled, nullptr};
+        entry = GameFunctionEntry{"qsl_Script_Ctor", RecordCompiled, nullptr};
         script.m_function = &entry;
     }
     void TearDown() override

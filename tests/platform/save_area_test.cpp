@@ -197,7 +197,7 @@ TEST(SaveAreaDeathTest, ReadingAFifoAnswersNullWithoutBlocking)
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EXIT(
         {
-            alarm(5);
+            alarm(100);  // only a real block reaches this, and the child does not outlive the case
             int64_t size = 7;
             uint8_t* data = LoadSave_ReadFile(fifo.c_str(), &size);
             _exit(data == nullptr ? 0 : 1);

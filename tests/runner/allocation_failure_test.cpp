@@ -249,8 +249,9 @@ bool ForkScan_AtRequest(int64_t request)
         ForkScan_Note(k, kNotScanned);
         return false;
     }
+    // A fork that outlives this has hung at its request: a fork ends within seconds even on a busy machine.
     int status = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (waitpid(pid, &status, WNOHANG) != pid) {
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
@@ -291,8 +292,11 @@ TEST(AllocationFailure, EachRequestOfTheStartupEndsTheProcessAsTheHookDoes)
     }
     ASSERT_GT(driver, 0) << "fork failed";
     // The driver is stopped once its start-up is over; every request until then was scanned. The scan
-    // takes seconds alone and may take several times that on a loaded machine (its test may run 600 s).
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(540);
+    // takes seconds alone and many times that on a loaded machine, so it is judged by its progress, not
+    // by the clock: it has stalled only when no request was noted for longer than a hung fork may take.
+    constexpr auto kStall = std::chrono::seconds(300);
+    auto lastProgress = std::chrono::steady_clock::now();
+    uintmax_t noted = 0;
     int status = 0;
     bool reached = false;
     while (waitpid(driver, &status, WNOHANG) != driver) {
@@ -300,7 +304,13 @@ TEST(AllocationFailure, EachRequestOfTheStartupEndsTheProcessAsTheHookDoes)
             reached = true;
             break;
         }
-        if (std::chrono::steady_clock::now() > deadline)
+        std::error_code error;
+        uintmax_t size = std::filesystem::file_size(results, error);
+        if (!error && size != noted) {
+            noted = size;
+            lastProgress = std::chrono::steady_clock::now();
+        }
+        if (std::chrono::steady_clock::now() - lastProgress > kStall)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

@@ -69,7 +69,7 @@ protected:
         GD_WriteScripts(w, {{true, "sum", 0}});
         std::vector<bool> isWord;
         std::vector<uint32_t> words = SumOfArguments(&isWord).Finish();
-        GDCode unit{"gml_Script_sum", newer ? words : ToOlderOpcodes(words, isWord)};
+        GDCode unit{"qsl_Script_sum", newer ? words : ToOlderOpcodes(words, isWord)};
         unit.args = 3;
         c = GD_WriteCode(w, {unit}, newer)[0];
         GD_WriteVariables(w, {{"total", -7, 0, {c + 4 * 8, c + 4 * 10}}, {"b", -1, 1, {}}, {"c", -1, 2, {}}}, newer,
@@ -83,7 +83,7 @@ protected:
         EXPECT_NE(script, nullptr);
         if (!script || !script->m_code || !script->m_code->m_buffer)
             return -1;
-        EXPECT_STREQ(script->m_code->m_name, "gml_Script_sum");
+        EXPECT_STREQ(script->m_code->m_name, "qsl_Script_sum");
         EXPECT_EQ(script->m_code->m_argCount, newer ? 3 : 0);
         RValue values[3] = {V_Real(1), V_Real(2), V_Real(3)};
         ScriptArguments arguments{3, values};
@@ -117,10 +117,10 @@ TEST_F(BytecodeUnits, RecordsKeepTheirCountsFlagsAndEntryAndMayShareBytecode)
     a.PushImmediate(9);
     a.Ret(GD_I);
     std::vector<uint32_t> words = a.Finish();
-    GDCode first{"gml_first", words, 5};
+    GDCode first{"qsl_first", words, 5};
     first.args = 2;
     first.flags = 5;
-    GDCode second{"gml_second", words};
+    GDCode second{"qsl_second", words};
     second.entry = 4;
     second.shareWith = 0;
     std::vector<size_t> starts = GD_WriteCode(w, {first, second}, true);
@@ -156,7 +156,7 @@ TEST_F(BytecodeUnits, GlobalsOfAGameWithoutCompiledCodeHoldTheirValues)
     a.Pop(GD_V, GD_V, -5, 0);   // words 3, 4
     a.PushVar(-5, 0);           // words 5, 6
     a.Ret(GD_V);
-    c = GD_WriteCode(w, {{"gml_Script_keeps", a.Finish()}}, true)[0];
+    c = GD_WriteCode(w, {{"qsl_Script_keeps", a.Finish()}}, true)[0];
     GD_WriteVariables(w, {{"kept", -5, 0, {c + 4 * 3, c + 4 * 5}}}, true, {1, 0, 0});
     Finish(w);
     ASSERT_TRUE(Load()) << m_output;
@@ -192,7 +192,7 @@ TEST_F(BytecodeUnits, UnitsTakeTheirLinesAndSourceFromTheDebugFile)
     GDBytecode a;
     a.PushImmediate(1);
     a.Ret(GD_I);
-    GD_WriteCode(w, {{"gml_first", a.Finish()}, {"gml_second", a.Finish()}, {"gml_third", a.Finish()}}, true);
+    GD_WriteCode(w, {{"qsl_first", a.Finish()}, {"qsl_second", a.Finish()}, {"qsl_third", a.Finish()}}, true);
     Finish(w);
     ASSERT_TRUE(Load()) << m_output;
 

@@ -35,7 +35,7 @@ TEST_F(GameLoadTest, BothPassesPrintTheirLinesAndDispatchEveryChunk)
     GDWriter w = Begin();
     GD_BeginChunk(w, "DAFL");
     GD_EndChunk(w); // zero-length: announced, then ignored
-    GD_WriteCode(w, {{"gml_Script_a", {0x07000000u}}}, true);
+    GD_WriteCode(w, {{"qsl_Script_a", {0x07000000u}}}, true);
     GD_WriteVariables(w, {{"score", -1, 0, {}}}, true, {1, 1, 0});
     GD_BeginChunk(w, "NINE");
     GD_U32(w, 0);
@@ -147,7 +147,7 @@ protected:
     std::vector<uint8_t> Valid()
     {
         GDWriter w = Begin();
-        std::vector<size_t> code = GD_WriteCode(w, {{"gml_Script_a", {0x45000000u, 0, 0x07000000u}}}, true);
+        std::vector<size_t> code = GD_WriteCode(w, {{"qsl_Script_a", {0x45000000u, 0, 0x07000000u}}}, true);
         GD_WriteVariables(w, {{"score", -1, 0, {code[0]}}}, true, {0, 1, 0});
         GD_WriteScripts(w, {{true, "scr_a", 0}});
         GD_WriteTexturePageItems(w, {0});

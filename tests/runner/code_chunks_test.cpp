@@ -23,7 +23,7 @@ TEST_F(GameLoadTest, OlderCodeMapsOpcodesKeepsTopBitsAndSkipsOperands)
     GDWriter w = Begin(Older());
     // 19 with bit 29; 23; 31 with bits 29 and 31; 0 with an 8-byte operand (type 0) whose words must stay.
     std::vector<size_t> code = GD_WriteCode(
-        w, {{"gml_a", {0x33000000u, 0x17000000u, 0xBF000000u, 0x40000000u, 0x13000000u, 0x17000000u, 0x01000000u}}},
+        w, {{"qsl_a", {0x33000000u, 0x17000000u, 0xBF000000u, 0x40000000u, 0x13000000u, 0x17000000u, 0x01000000u}}},
         false);
     Finish(w);
     ASSERT_TRUE(Load()) << m_output;
@@ -40,7 +40,7 @@ TEST_F(GameLoadTest, OlderCodeMapsOpcodesKeepsTopBitsAndSkipsOperands)
 TEST_F(GameLoadTest, OlderCodeFailsWhenAnOperandRunsPastItsRecord)
 {
     GDWriter w = Begin(Older());
-    std::vector<size_t> code = GD_WriteCode(w, {{"gml_a", {0x05000000u, 0x40000000u}}, {"gml_b", {0x05000000u}}}, false);
+    std::vector<size_t> code = GD_WriteCode(w, {{"qsl_a", {0x05000000u, 0x40000000u}}, {"qsl_b", {0x05000000u}}}, false);
     Finish(w);
     EXPECT_FALSE(Load());
     EXPECT_NE(m_output.find("Damaged game file: chunk CODE, file offset " + std::to_string(code[0] + 4)),
@@ -51,7 +51,7 @@ TEST_F(GameLoadTest, OlderCodeFailsWhenAnOperandRunsPastItsRecord)
 TEST_F(GameLoadTest, NewerCodeIsUsedAsStored)
 {
     GDWriter w = Begin();
-    std::vector<size_t> code = GD_WriteCode(w, {{"gml_a", {0x13000000u}}}, true);
+    std::vector<size_t> code = GD_WriteCode(w, {{"qsl_a", {0x13000000u}}}, true);
     Finish(w);
     ASSERT_TRUE(Load()) << m_output;
     EXPECT_EQ(U32At(code[0]), 0x13000000u);
@@ -65,7 +65,7 @@ TEST_F(GameLoadTest, OlderVariableChainsPatchExactlyTheirReferences)
     GDWriter w = Begin(Older());
     // Operand words carry top bits that must survive; the fourth reference is not in the chain.
     std::vector<size_t> code = GD_WriteCode(
-        w, {{"gml_a", {PUSH_VARIABLE, 0xF8000000u, PUSH_VARIABLE, 0xA8000000u, PUSH_VARIABLE, 0x00000000u,
+        w, {{"qsl_a", {PUSH_VARIABLE, 0xF8000000u, PUSH_VARIABLE, 0xA8000000u, PUSH_VARIABLE, 0x00000000u,
                        PUSH_VARIABLE, 0x70000000u}}},
         false);
     size_t c = code[0];
@@ -92,7 +92,7 @@ TEST_F(GameLoadTest, OlderVariableChainsPatchExactlyTheirReferences)
 TEST_F(GameLoadTest, NewerVariablesPrintCountsAndPatchWith28BitDeltas)
 {
     GDWriter w = Begin();
-    std::vector<size_t> code = GD_WriteCode(w, {{"gml_a", {PUSH_VARIABLE, 0xF0000000u, PUSH_VARIABLE, 0x10000000u}}}, true);
+    std::vector<size_t> code = GD_WriteCode(w, {{"qsl_a", {PUSH_VARIABLE, 0xF0000000u, PUSH_VARIABLE, 0x10000000u}}}, true);
     size_t c = code[0];
     GD_WriteVariables(w, {{"hp", -1, 3, {c + 8, c}}}, true, {4, 0, 1});
     Finish(w);
@@ -138,20 +138,20 @@ TEST_F(GameLoadTest, FunctionChainsTakeTheFunctionIndexInBothLayouts)
         Code_Function_Add("pad", Noop, 0, false);
         Code_Function_Add("show_debug_message", Noop, 1, false);
         GDWriter w = Begin(newer ? GDHeader{} : Older());
-        std::vector<size_t> code = GD_WriteCode(w, {{"gml_a", {0x4A050000u, 0, 0x4A050000u, 0, 0x4A050000u, 0x00000123u}}}, newer);
+        std::vector<size_t> code = GD_WriteCode(w, {{"qsl_a", {0x4A050000u, 0, 0x4A050000u, 0, 0x4A050000u, 0x00000123u}}}, newer);
         GD_WriteScripts(w, {{true, "scr_move", 0}});
         size_t c = code[0];
         // The older layout patches r + 4, the newer r itself.
         size_t r0 = newer ? c + 4 : c, r1 = newer ? c + 12 : c + 8;
         GD_WriteFunctions(w, {{"show_debug_message", {r0, r1}}, {"scr_move", {}}}, newer,
-                          {{"gml_a", {"i", "j"}}});
+                          {{"qsl_a", {"i", "j"}}});
         Finish(w);
         ASSERT_TRUE(Load()) << newer << m_output;
         EXPECT_EQ(U32At(c + 4), 1u) << newer;
         EXPECT_EQ(U32At(c + 12), 1u) << newer;
         EXPECT_EQ(U32At(c + 20), 0x00000123u) << newer;
         if (newer) {
-            const CodeLocalsEntry* locals = CodeLocals_Find("gml_a");
+            const CodeLocalsEntry* locals = CodeLocals_Find("qsl_a");
             ASSERT_NE(locals, nullptr);
             ASSERT_EQ(locals->count, 2);
             EXPECT_STREQ(locals->localNames[1], "j");

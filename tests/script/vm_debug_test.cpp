@@ -304,12 +304,12 @@ TEST_F(VMDebugTest, ErrorsInBytecodeNameTheirSourceLine)
     a.Popz(GD_I);
     a.Call(0, 0); // at offset 8
     a.Ret(GD_V);
-    CCode* code = Unit(a, 0, 0, 0, "gml_Script_broken");
+    CCode* code = Unit(a, 0, 0, 0, "qsl_Script_broken");
     // Without debug lines: the unit's name.
     Thrown plain = ThrownBy(this, code);
     EXPECT_EQ(plain.line, 0);
-    EXPECT_EQ(plain.script, "gml_Script_broken");
-    EXPECT_EQ(plain.longMessage.substr(plain.longMessage.size() - 22), "\nat gml_Script_broken\n");
+    EXPECT_EQ(plain.script, "qsl_Script_broken");
+    EXPECT_EQ(plain.longMessage.substr(plain.longMessage.size() - 22), "\nat qsl_Script_broken\n");
 
     const uint32_t record[] = {4, 0, 0, 8, 6}; // the call is on the "#line" line, which names it
     code->m_debugLines = reinterpret_cast<const uint8_t*>(record);
@@ -328,14 +328,14 @@ TEST_F(VMDebugTest, ErrorsInBytecodeNameTheirSourceLine)
     code->m_debugLineBytes = sizeof next;
     Thrown after = ThrownBy(this, code);
     EXPECT_EQ(after.line, 21);
-    EXPECT_EQ(after.script, "gml_Script_broken");
-    EXPECT_NE(after.longMessage.find(" at gml_Script_broken (line 21) - fail()\n"), std::string::npos) << after.longMessage;
+    EXPECT_EQ(after.script, "qsl_Script_broken");
+    EXPECT_NE(after.longMessage.find(" at qsl_Script_broken (line 21) - fail()\n"), std::string::npos) << after.longMessage;
 
     // A damaged record gives no debug information.
     const uint32_t damaged[] = {400, 0, 0};
     code->m_debugLines = reinterpret_cast<const uint8_t*>(damaged);
     code->m_debugLineBytes = sizeof damaged;
-    EXPECT_EQ(ThrownBy(this, code).script, "gml_Script_broken");
+    EXPECT_EQ(ThrownBy(this, code).script, "qsl_Script_broken");
     code->m_debugLines = nullptr;
 }
 

@@ -451,31 +451,31 @@ TEST_F(VMMalformedTest, EveryKindIsRefusedOrRaises)
         return a.Finish();
     };
     const Case cases[] = {
-        {"operand past the end", {0xC0000000u, 0}, 0, "VM_ExecCode :: malformed bytecode in gml_Script_test at offset 0"},
-        {"branch out of the code", {0xB6000005u}, 0, "VM_ExecCode :: malformed bytecode in gml_Script_test at offset 0"},
-        {"unknown opcode", {0x84020001u, 0x01000000u}, 0, "VM_ExecCode :: malformed bytecode in gml_Script_test at offset 4"},
+        {"operand past the end", {0xC0000000u, 0}, 0, "VM_ExecCode :: malformed bytecode in qsl_Script_test at offset 0"},
+        {"branch out of the code", {0xB6000005u}, 0, "VM_ExecCode :: malformed bytecode in qsl_Script_test at offset 0"},
+        {"unknown opcode", {0x84020001u, 0x01000000u}, 0, "VM_ExecCode :: malformed bytecode in qsl_Script_test at offset 4"},
         {"entry inside an operand", assemble([](GDBytecode& a) { a.PushD(1); a.Ret(GD_V); }), 4,
-         "VM_ExecCode :: malformed bytecode in gml_Script_test at offset 4"},
-        {"call of no builtin row", {0xD9020000u, 5}, 0, "VM_ExecCode :: malformed bytecode in gml_Script_test at offset 0"},
+         "VM_ExecCode :: malformed bytecode in qsl_Script_test at offset 4"},
+        {"call of no builtin row", {0xD9020000u, 5}, 0, "VM_ExecCode :: malformed bytecode in qsl_Script_test at offset 0"},
         {"more pops than pushes", assemble([](GDBytecode& a) { a.PushImmediate(1); a.Popz(GD_V); a.Popz(GD_V); }), 0,
-         "VM_ExecCode :: malformed bytecode in gml_Script_test at offset 8"},
+         "VM_ExecCode :: malformed bytecode in qsl_Script_test at offset 8"},
         {"a builtin's arguments beyond the stack", assemble([](GDBytecode& a) { a.PushImmediate(1); a.Call(0, 4); }), 0,
-         "VM_ExecCode :: malformed bytecode in gml_Script_test at offset 4"},
+         "VM_ExecCode :: malformed bytecode in qsl_Script_test at offset 4"},
         {"dup beyond the stack", assemble([](GDBytecode& a) { a.PushImmediate(1); a.Dup(GD_V, 3); }), 0,
-         "VM_ExecCode :: malformed bytecode in gml_Script_test at offset 4"},
+         "VM_ExecCode :: malformed bytecode in qsl_Script_test at offset 4"},
         {"swap beyond the stack", assemble([](GDBytecode& a) { a.PushImmediate(1); a.Swap(GD_V, 1, 2); }), 0,
-         "VM_ExecCode :: malformed bytecode in gml_Script_test at offset 4"},
+         "VM_ExecCode :: malformed bytecode in qsl_Script_test at offset 4"},
         {"rotate beyond the stack", assemble([](GDBytecode& a) { a.PushImmediate(1); a.Rotate(GD_V, 8, 0); }), 0,
-         "VM_ExecCode :: malformed bytecode in gml_Script_test at offset 4"},
+         "VM_ExecCode :: malformed bytecode in qsl_Script_test at offset 4"},
         {"return without a value", assemble([](GDBytecode& a) { a.Ret(GD_V); }), 0,
-         "VM_ExecCode :: malformed bytecode in gml_Script_test at offset 0"},
+         "VM_ExecCode :: malformed bytecode in qsl_Script_test at offset 0"},
         {"branch without a condition", assemble([](GDBytecode& a) { int l = a.NewLabel(); a.Bind(l); a.Bt(l); }), 0,
-         "VM_ExecCode :: malformed bytecode in gml_Script_test at offset 0"},
+         "VM_ExecCode :: malformed bytecode in qsl_Script_test at offset 0"},
         {"popenv without a record", assemble([](GDBytecode& a) { a.PushImmediate(1); a.PopEnvExit(); }), 0,
-         "VM_ExecCode :: malformed bytecode in gml_Script_test at offset 4"},
+         "VM_ExecCode :: malformed bytecode in qsl_Script_test at offset 4"},
     };
     for (const Case& c : cases) {
-        CCode* code = UnitOfWords(c.words, 0, 0, 0, "gml_Script_test", c.entry);
+        CCode* code = UnitOfWords(c.words, 0, 0, 0, "qsl_Script_test", c.entry);
         EXPECT_EQ(RunError(code), c.message) << c.what;
     }
 }
@@ -508,11 +508,11 @@ TEST_F(VMTraceTest, TheTraceNamesEveryRunAndEveryScriptCall)
 {
     GDBytecode callee;
     callee.Exit();
-    int32_t id = AddScript(UnitOfWords(callee.Finish(), 0, 0, 0, "gml_Script_callee"), "callee");
+    int32_t id = AddScript(UnitOfWords(callee.Finish(), 0, 0, 0, "qsl_Script_callee"), "callee");
     GDBytecode a;
     a.Call(id, 0);
     a.Ret(GD_V);
-    CCode* code = UnitOfWords(a.Finish(), 0, 0, 0, "gml_Script_caller");
+    CCode* code = UnitOfWords(a.Finish(), 0, 0, 0, "qsl_Script_caller");
     g_VMTrace = true;
     testing::internal::CaptureStdout();
     RValue r = RunUnit(code);
@@ -520,7 +520,7 @@ TEST_F(VMTraceTest, TheTraceNamesEveryRunAndEveryScriptCall)
     std::fflush(stdout);
     std::string log = testing::internal::GetCapturedStdout();
     g_VMTrace = false;
-    EXPECT_EQ(log, "script = gml_Script_caller\nscript call = gml_Script_callee\n");
+    EXPECT_EQ(log, "script = qsl_Script_caller\nscript call = qsl_Script_callee\n");
 }
 
 } // namespace

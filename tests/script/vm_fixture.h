@@ -54,13 +54,13 @@ public:
 
     // A unit over the assembled words; the test owns it.
     CCode* Unit(const GDBytecode& code, int32_t args = 0, int32_t locals = 0, int32_t flags = 0,
-                const char* name = "gml_Script_test")
+                const char* name = "qsl_Script_test")
     {
         return UnitOfWords(code.Finish(), args, locals, flags, name);
     }
 
     CCode* UnitOfWords(const std::vector<uint32_t>& words, int32_t args = 0, int32_t locals = 0, int32_t flags = 0,
-                       const char* name = "gml_Script_test", int32_t entry = 0)
+                       const char* name = "qsl_Script_test", int32_t entry = 0)
     {
         auto* buffer = new VMWriteBuffer(int32_t(4 * words.size() + 4));
         buffer->EmitWords(words.data(), int32_t(words.size()));

@@ -87,7 +87,7 @@ protected:
         GDBytecode callee;
         callee.PushImmediate(7); // 0
         callee.Ret(GD_I);        // 4
-        m_callee = Unit(callee, 0, 0, 0, "gml_Script_callee");
+        m_callee = Unit(callee, 0, 0, 0, "qsl_Script_callee");
         Attach(m_callee, m_calleeSource, {{0, m_calleeSource.starts[0]}}, m_calleeLines);
         AddScript(m_callee, "callee");
         // The caller: line 10 calls the callee, line 11 stores, line 12 returns 42.

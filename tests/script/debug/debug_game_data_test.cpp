@@ -77,10 +77,10 @@ TEST_F(DebugGameDataTest, TheDescriptionSectionBySection)
     GDBytecode a;
     a.PushImmediate(1);
     a.Ret(GD_I);
-    CCode* scriptUnit = Unit(a, 0, 0, 0, "gml_Script_one");
+    CCode* scriptUnit = Unit(a, 0, 0, 0, "qsl_Script_one");
     scriptUnit->m_entryOffset = 4;
-    CCode* roomCode = Unit(a, 0, 0, 0, "gml_RoomCC_second_0");
-    CCode* instanceCode = Unit(a, 0, 0, 0, "gml_RoomCC_inst");
+    CCode* roomCode = Unit(a, 0, 0, 0, "qsl_RoomCC_second_0");
+    CCode* instanceCode = Unit(a, 0, 0, 0, "qsl_RoomCC_inst");
     TableUnit(scriptUnit);
     int32_t roomPosition = TableUnit(roomCode);
     int32_t instancePosition = TableUnit(instanceCode);
@@ -159,7 +159,7 @@ TEST_F(DebugGameDataTest, TheDescriptionSectionBySection)
     EXPECT_EQ(r.U32(), DEBUG_TAG_CODE);
     ASSERT_EQ(r.U32(), 3u);
     EXPECT_EQ(r.U32(), uint32_t(scriptUnit->m_index));
-    EXPECT_EQ(r.String(), "gml_Script_one");
+    EXPECT_EQ(r.String(), "qsl_Script_one");
     r.U32();
     r.String();
     r.U32();

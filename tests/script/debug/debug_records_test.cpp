@@ -247,7 +247,7 @@ TEST_F(DebugCallStackTest, ARunOneHundredAndFiftyCallsDeepSendsAHundredFrames)
         GDBytecode a;
         a.Call(k + 1 < kDepth ? 100000 + k + 1 : capture, 0);
         a.Ret(GD_V);
-        AddScript(Unit(a, 0, 0, 0, "gml_Script_chain"), "chain");
+        AddScript(Unit(a, 0, 0, 0, "qsl_Script_chain"), "chain");
     }
     s_captured = DebugReply{};
     RunReal(m_units[0]);
