@@ -32,8 +32,9 @@ function(vantrel_add_test_suite area)
       DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS ${area} TIMEOUT 1800)
   endif()
-  # Cases that move the X pointer or the focus run alone: another suite's window opened meanwhile on the
-  # shared X server can take their clicks and keys.
+  # Cases that move the X pointer or the focus, or read a window's pixels back from the X server, run
+  # alone: another suite's window opened meanwhile on the shared server can take their clicks and keys,
+  # or cover what they read.
   if(ARG_POINTER)
     if(filter STREQUAL "*")
       set(filter "-${ARG_POINTER}")

@@ -152,7 +152,8 @@ TEST_F(HighScore, AFailedWriteKeepsTheOldFileAndTheTableChanged)
     testing::internal::CaptureStdout();
     EXPECT_FALSE(HighScore_Save());
     std::string log = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(log, "ERROR!!! :: Failed to write file: hiscore.dat\n");
+    EXPECT_EQ(log, "Could not write " + SaveArea_PathOf("hiscore.dat") + ": Is a directory\n"
+                   "ERROR!!! :: Failed to write file: hiscore.dat\n");
     EXPECT_TRUE(HighScore_IsDirty()) << "the changes are still to be saved";
     ASSERT_EQ(rmdir(SaveArea_PathOf("hiscore.dat").c_str()), 0);
     EXPECT_TRUE(HighScore_Save());

@@ -587,7 +587,8 @@ TEST_F(SaveGame, SavesThatCannotBeWrittenLeaveEverythingAsItWas)
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(ReadWholeFile(output), "WARNING: Game save failed, slot.sav not written\n");
+    EXPECT_EQ(ReadWholeFile(output),
+              "Could not write " + area + "slot.sav: File too large\nWARNING: Game save failed, slot.sav not written\n");
     EXPECT_EQ(ReadWholeFile(area + "slot.sav"), old);
     std::set<std::string> names;
     if (DIR* d = opendir(area.c_str())) {
