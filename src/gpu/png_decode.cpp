@@ -35,7 +35,7 @@ static void PNG_ReadCallback(png_structp png, png_bytep destination, png_size_t 
     r->position += static_cast<int64_t>(length);
 }
 
-static void PNG_FreeReader(PNGReader* r)
+void PNG_FreeReader(PNGReader* r)
 {
     if (r == nullptr)
         return;
@@ -223,6 +223,49 @@ bool getTextureInfo(GLTexture* texture)
         g_pLogConsole->Output("getTextureInfo :: a PNG error occured");
     PNG_FreeReader(r);
     return ok;
+}
+
+// The header's size alone, read by a reader released at once.
+static bool PNG_ReadInfo(PNGReader* r)
+{
+    if (!PNG_IsSignature(r) || !PNG_CreateStructs(r))
+        return false;
+    if (setjmp(png_jmpbuf(r->png)))
+        return false;
+    png_read_info(r->png, r->info);
+    r->width = static_cast<int32_t>(png_get_image_width(r->png, r->info));
+    r->height = static_cast<int32_t>(png_get_image_height(r->png, r->info));
+    return true;
+}
+
+bool PNG_GetSize(const uint8_t* data, int64_t size, int32_t* width, int32_t* height)
+{
+    if (s_Current != nullptr) {
+        *width = s_Current->width;
+        *height = s_Current->height;
+        PNG_FreeDecoded();
+        return true;
+    }
+    PNGReader* r = PNG_NewReader(data, size);
+    bool ok = PNG_ReadInfo(r);
+    *width = ok ? r->width : -1;
+    *height = ok ? r->height : -1;
+    PNG_FreeReader(r);
+    return ok;
+}
+
+uint8_t* PNG_DecodeInto(const uint8_t* data, int64_t size, uint8_t* texels, int64_t capacity, int32_t* width,
+    int32_t* height, bool allowScale)
+{
+    const uint8_t* decoded = PNG_Decode(data, size, width, height, allowScale);
+    if (decoded == nullptr || texels == nullptr)
+        return nullptr;
+    int64_t bytes = int64_t(*width) * int64_t(*height) * 4;
+    // A buffer too small for the image is never written past its end.
+    if (bytes > capacity)
+        return nullptr;
+    std::memcpy(texels, decoded, size_t(bytes));
+    return texels;
 }
 
 void PNG_Term() {}

@@ -80,7 +80,28 @@ TEST_F(Json, NumberWriter)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Written(c.x), c.text) << c.x;
-    EXPECT_EQ(JsonNull_New(), nullptr);
+}
+
+// The null object writes null alone, inside an array and as a member, and its writer answers 0.
+TEST_F(Json, NullWriter)
+{
+    json_object* alone = JsonNull_New();
+    ASSERT_NE(alone, nullptr);
+    EXPECT_STREQ(json_object_to_json_string(alone), "null");
+    printbuf* buffer = printbuf_new();
+    EXPECT_EQ(JsonNull_ToString(alone, buffer, 0, 0), 0);
+    EXPECT_STREQ(buffer->buf, "null");
+    printbuf_free(buffer);
+    json_object_put(alone);
+
+    json_object* array = json_object_new_array();
+    json_object_array_add(array, JsonNull_New());
+    json_object_array_add(array, JsonDouble_New(1));
+    json_object* object = json_object_new_object();
+    json_object_object_add(object, "none", JsonNull_New());
+    json_object_object_add(object, "list", array);
+    EXPECT_STREQ(json_object_to_json_string_ext(object, JSON_C_TO_STRING_PLAIN), "{\"none\":null,\"list\":[null,1.0]}");
+    json_object_put(object);
 }
 
 // Under a decimal-comma locale C's "%.32g" would write 0,5 and corrupt the JSON.

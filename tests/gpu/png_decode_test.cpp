@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "draw/texture_scale.h"
 #include "gpu/gl_texture.h"
@@ -203,3 +204,59 @@ TEST_F(PNGDecode, TextureInfoReadsTheHeaderOnly)
 }
 
 } // namespace
+
+// The size alone from the header (a cut file with its header whole still answers), -1 × -1 for data
+// that is no PNG; while a decode is current its size is the answer and the decode is released.
+TEST_F(PNGDecode, SizesComeFromTheHeaderOrTheCurrentDecode)
+{
+    std::vector<uint8_t> file = PngImage_Gradient(12, 34), other = PngImage_Gradient(5, 6);
+    std::vector<uint8_t> headerOnly(file.begin(), file.begin() + 8 + 25 + 8);
+    const uint8_t text[] = "not a png at all";
+    const struct {
+        const uint8_t* data;
+        int64_t size;
+        bool ok;
+        int32_t width, height;
+    } cases[] = {
+        {file.data(), int64_t(file.size()), true, 12, 34},
+        {headerOnly.data(), int64_t(headerOnly.size()), true, 12, 34},
+        {text, int64_t(sizeof text), false, -1, -1},
+        {file.data(), 20, false, -1, -1},
+    };
+    for (const auto& c : cases) {
+        int32_t w = 0, h = 0;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(PNG_GetSize(c.data, c.size, &w, &h), c.ok) << c.size;
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(w, c.width) << c.size;
+        EXPECT_EQ(h, c.height) << c.size;
+    }
+    int32_t w, h;
+    ASSERT_NE(PNG_Decode(other.data(), int64_t(other.size()), &w, &h, false), nullptr);
+    EXPECT_TRUE(PNG_GetSize(file.data(), int64_t(file.size()), &w, &h));
+    EXPECT_EQ(w, 5) << "the current decode's size";
+    EXPECT_EQ(h, 6);
+    EXPECT_NE(PNG_Decode(file.data(), int64_t(file.size()), &w, &h, false), nullptr) << "the decode was released";
+    EXPECT_EQ(w, 12);
+}
+
+// Decoding into the caller's buffer: the same texels as the decode, the caller's buffer answered; a
+// buffer too small is left alone and answers nothing.
+TEST_F(PNGDecode, DecodingIntoTheCallersBuffer)
+{
+    std::vector<uint8_t> file = PngImage_Gradient(4, 2);
+    std::vector<uint8_t> mine(4 * 2 * 4, 0xAB);
+    int32_t w = 0, h = 0;
+    EXPECT_EQ(PNG_DecodeInto(file.data(), int64_t(file.size()), mine.data(), int64_t(mine.size()), &w, &h, false),
+        mine.data());
+    ASSERT_EQ(w, 4);
+    ASSERT_EQ(h, 2);
+    const uint8_t* decoded = PNG_Decode(file.data(), int64_t(file.size()), &w, &h, false);
+    EXPECT_EQ(std::vector<uint8_t>(decoded, decoded + mine.size()), mine);
+    PNG_FreeDecoded();
+    std::vector<uint8_t> small(31, 0xAB);
+    EXPECT_EQ(PNG_DecodeInto(file.data(), int64_t(file.size()), small.data(), int64_t(small.size()), &w, &h, false),
+        nullptr);
+    EXPECT_EQ(small, std::vector<uint8_t>(31, 0xAB));
+    PNG_FreeReader(nullptr); // nothing to release
+}

@@ -8,6 +8,7 @@
 #include "core/gc.h"
 #include "core/memory_manager.h"
 #include "gpu/graphics.h"
+#include "physics/physics_assert.h"
 #include "runner/command_line.h"
 #include "runner/frame_tick.h"
 #include "runner/process_entry.h"
@@ -36,6 +37,7 @@ protected:
         g_LaunchOptions.gpuQuirk = false;
         g_LaunchOptions.networkDebug = false;
         g_LaunchOptions.profileDumpCount = 0;
+        g_PhysicsAssertHook = nullptr;
     }
     static std::string Text(const char* s) { return s ? s : "<null>"; }
     static std::vector<std::string> Tokens()
@@ -112,8 +114,11 @@ struct OptionCase {
 };
 
 const OptionCase kOptionCases[] = {
-    {"-debug -game g", "frame-rate overlay", [] { return g_DebugOverlayFlags == 2; }},
-    {"-game g -debug -game g", "-debug after -game does nothing", [] { return g_DebugOverlayFlags == 0; }},
+    {"-debug -game g", "frame-rate overlay and the physics assertion handler",
+     [] { return g_DebugOverlayFlags == 2 && g_PhysicsAssertHook != nullptr; }},
+    {"-game g -debug -game g", "-debug after -game does nothing",
+     [] { return g_DebugOverlayFlags == 0 && g_PhysicsAssertHook == nullptr; }},
+    {"-game g", "no physics assertion handler without -debug", [] { return g_PhysicsAssertHook == nullptr; }},
     {"-trace -game g", "trace", [] { return g_LaunchOptions.trace; }},
     {"-vmtrace -game g", "accepted", [] { return g_Parameters.count == 3; }},
     {"-ext -game g", "extension calls off", [] { return !g_LaunchOptions.extensionCalls; }},
