@@ -282,11 +282,16 @@ TEST_F(GestureTest, AReleaseInTheSameMicrosecondAsTheLastUpdateIsNoFlick)
 // Positions from a playback file can be any int32: the step between the two extremes is kept whole.
 TEST_F(GestureTest, ADragBetweenTheExtremePositionsKeepsItsWholeDifference)
 {
-    MakeObject("o_watcher", {GESTURE_GLOBAL + 2, GESTURE_GLOBAL + 3, GESTURE_GLOBAL + 4, GESTURE_GLOBAL + 5});
+    int32_t watcher =
+        MakeObject("o_watcher", {GESTURE_GLOBAL + 2, GESTURE_GLOBAL + 3, GESTURE_GLOBAL + 4, GESTURE_GLOBAL + 5});
     Object_BuildEventLists();
+    Place(watcher, 500, 500); // global events reach every instance, wherever the pointer is
     for (int64_t held = 0; held <= 192; held += 16)
-        Frame(held, true, INT32_MIN, INT32_MIN);
+        Frame(held, true, 10, 10);
     ASSERT_NE(Find(GESTURE_GLOBAL + 2), nullptr) << "the drag started";
+    Frame(200, true, INT32_MIN, INT32_MIN);
+    ASSERT_NE(Find(GESTURE_GLOBAL + 3), nullptr);
+    EXPECT_EQ(Find(GESTURE_GLOBAL + 3)->values.at("rawdiffX"), double(INT32_MIN) - 10);
     Frame(208, true, INT32_MAX, INT32_MAX);
     const Seen* dragging = Find(GESTURE_GLOBAL + 3);
     ASSERT_NE(dragging, nullptr);
