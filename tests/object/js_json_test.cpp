@@ -7,6 +7,8 @@
 
 #include <json-c/json.h>
 
+#include "core/gc_stress.h"
+
 #include "object/js_array_methods.h"
 #include "object/js_call.h"
 #include "object/js_get_put.h"
@@ -308,6 +310,32 @@ TEST_F(JSJson, ObjectHoldsParseAndStringify)
         JS_Get(f->obj, &length, "length");
         EXPECT_EQ(length.real, 0) << name;
     }
+}
+
+// JSON.parse builds its Arrays and objects while holding the ones made so far only as the objects being
+// written into: under the stress switch every one of them must live.
+TEST_F(JSJson, ParseKeepsWhatItBuildsThroughACollectionAtEveryAllocation)
+{
+    GCContextScope keepObjectPrototype(g_JSObjectPrototype);
+    GCContextScope keepArrayPrototype(g_JSArrayPrototype);
+    g_GCStressPeriod = 1;
+    std::string raised;
+    RValue parsed = Parse("{\"list\": [1, {\"x\": [true, \"s\"]}, [2, 3]], \"o\": {\"p\": {\"q\": 4}}}", &raised);
+    g_GCStressPeriod = 0;
+    ASSERT_EQ(raised, "<none>");
+    ASSERT_EQ(RValue_Kind(&parsed), uint32_t(VALUE_OBJECT));
+    GCContextScope keep(parsed.obj);
+    RValue* list = Cell(parsed.obj, "list");
+    ASSERT_TRUE(list && RValue_Kind(list) == VALUE_OBJECT);
+    EXPECT_EQ(Length(list->obj), 3);
+    const RValue* cells = JS_Array_Elements(list->obj)->m_slots;
+    ASSERT_EQ(RValue_Kind(&cells[1]), uint32_t(VALUE_OBJECT));
+    RValue* x = Cell(cells[1].obj, "x");
+    ASSERT_TRUE(x && RValue_Kind(x) == VALUE_OBJECT);
+    EXPECT_EQ(Text(JS_Array_Elements(x->obj)->m_slots[1]), "s");
+    RValue* p = Cell(Cell(parsed.obj, "o")->obj, "p");
+    ASSERT_TRUE(p && RValue_Kind(p) == VALUE_OBJECT);
+    EXPECT_EQ(Cell(p->obj, "q")->real, 4);
 }
 
 } // namespace
