@@ -89,13 +89,15 @@ static bool PNG_ReadHeader(PNGReader* r)
     png_read_info(r->png, r->info);
     int bitDepth = png_get_bit_depth(r->png, r->info);
     int colourType = png_get_color_type(r->png, r->info);
-    bool transparency = false;
-    if (colourType == PNG_COLOR_TYPE_PALETTE) {
-        png_bytep alpha = nullptr;
-        int count = 0;
-        png_color_16p colour = nullptr;
-        transparency = png_get_tRNS(r->png, r->info, &alpha, &count, &colour) != 0 && count > 0;
-    }
+    // A tRNS chunk: palette alphas, or the colour key of a grey or RGB image, whose matching texels
+    // libpng's transform makes transparent.
+    png_bytep alpha = nullptr;
+    int count = 0;
+    png_color_16p colour = nullptr;
+    bool transparency = png_get_tRNS(r->png, r->info, &alpha, &count, &colour) != 0 &&
+                        (colourType != PNG_COLOR_TYPE_PALETTE || count > 0);
+    if (transparency && colourType != PNG_COLOR_TYPE_PALETTE)
+        png_set_tRNS_to_alpha(r->png);
     if (bitDepth == 16)
         png_set_strip_16(r->png);
     if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA) {
@@ -103,14 +105,21 @@ static bool PNG_ReadHeader(PNGReader* r)
             png_set_expand_gray_1_2_4_to_8(r->png);
         png_set_gray_to_rgb(r->png);
     }
-    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_RGB ||
-        (colourType == PNG_COLOR_TYPE_PALETTE && !transparency))
+    if (!transparency && (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_RGB ||
+                          colourType == PNG_COLOR_TYPE_PALETTE))
         png_set_filler(r->png, 0xFF, PNG_FILLER_AFTER);
     png_uint_32 width, height;
     int interlace;
     png_get_IHDR(r->png, r->info, &width, &height, &bitDepth, &colourType, &interlace, nullptr, nullptr);
     r->width = static_cast<int32_t>(width);
     r->height = static_cast<int32_t>(height);
+    // Deflate makes at most 1032 bytes of one: an image whose rows need more than the rest of the data can
+    // give is refused before its texels are allocated.
+    uint64_t rowBits = uint64_t(width) * uint64_t(png_get_channels(r->png, r->info)) * uint64_t(bitDepth);
+    uint64_t imageBytes;
+    if (__builtin_mul_overflow((rowBits + 7) / 8, uint64_t(height), &imageBytes) ||
+        imageBytes / 1032 > uint64_t(r->size - r->position))
+        return false;
     if (colourType == PNG_COLOR_TYPE_PALETTE)
         png_set_palette_to_rgb(r->png);
     png_set_interlace_handling(r->png);

@@ -144,14 +144,20 @@ static void Window_FirstMonitor(int32_t* x, int32_t* y, int32_t* w, int32_t* h)
     XRRFreeScreenResources(resources);
 }
 
+static int32_t Window_ClampToInt32(int64_t v)
+{
+    return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : int32_t(v);
+}
+
 static bool Window_CentredPosition(int32_t* x, int32_t* y)
 {
     if (!Window_Exists())
         return false;
     int32_t mx, my, mw, mh;
     Window_FirstMonitor(&mx, &my, &mw, &mh);
-    *x = mx + (mw - g_WindowWidth) / 2;
-    *y = my + (mh - g_WindowHeight) / 2;
+    // The window size comes from the game file and may be any int32: computed wide, then clamped.
+    *x = Window_ClampToInt32(int64_t(mx) + (int64_t(mw) - g_WindowWidth) / 2);
+    *y = Window_ClampToInt32(int64_t(my) + (int64_t(mh) - g_WindowHeight) / 2);
     return true;
 }
 

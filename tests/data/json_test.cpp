@@ -349,3 +349,46 @@ TEST_F(Json, ParseValues)
     EXPECT_EQ(Stringify(s).substr(0, 2), "{ ") << "a parsed struct writes back";
     RValue_Release(&objectText);
 }
+
+// The same rules in json_parse and json_decode as in JSON.parse: integers beyond 64 bits read as the
+// nearest double, and an escaped NUL refuses the text (script strings end at their first NUL).
+TEST_F(Json, BigIntegersAndEscapedNulReadAlikeInBothReaders)
+{
+    const struct {
+        const char* number;
+        double value;
+    } numbers[] = {
+        {"100000000000000000000", 1e20},
+        {"-100000000000000000000", -1e20},
+        {"18446744073709551616", 18446744073709551616.0},
+        {"-9223372036854775809", -9223372036854775809.0},
+        {"9223372036854775807", 9223372036854775807.0},
+        {"123456789012345678901234567890", 123456789012345678901234567890.0},
+    };
+    for (const auto& n : numbers) {
+        SCOPED_TRACE(n.number);
+        std::string bare = n.number;
+        RValue text = V_String(bare.c_str());
+        RValue parsed = Call("json_parse", {text});
+        ASSERT_EQ(RValue_Kind(&parsed), VALUE_REAL);
+        EXPECT_EQ(parsed.real, n.value);
+        RValue_Release(&text);
+
+        std::string object = "{\"a\": " + bare + ", \"s\": \"" + bare + "\"}";
+        text = V_String(object.c_str());
+        double map = CallReal("json_decode", {text});
+        ASSERT_GE(map, 0);
+        ASSERT_NE(MapValue(map, "a"), nullptr);
+        EXPECT_EQ(MapValue(map, "a")->real, n.value);
+        EXPECT_EQ(Text(*MapValue(map, "s")), bare) << "digits in a string stay as written";
+        RValue_Release(&text);
+    }
+
+    const char* nul = "{\"a\": \"x\\u0000y\"}";
+    RValue text = V_String(nul);
+    EXPECT_EQ(RaisedMessage([&] { Call("json_parse", {text}); }), "JSON parse error");
+    double map = CallReal("json_decode", {text});
+    ASSERT_NE(MapValue(map, "default"), nullptr);
+    EXPECT_EQ(Text(*MapValue(map, "default")), nul) << "refused, so kept whole as the default text";
+    RValue_Release(&text);
+}

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "draw/texture_scale.h"
 #include "gpu/gl_texture.h"
 #include "gpu/png_decode.h"
@@ -112,7 +114,39 @@ TEST_F(PNGDecode, EveryColourTypeBecomesEightBitRGBA)
             interlacedTexels.push_back(0xFF070000u | (y * 20) << 8 | x * 20);
         }
     }
+    // Colour keys: the texels of the key's colour become transparent, the others stay opaque.
+    PngLayout greyKey = grey;
+    greyKey.colourKey = true;
+    greyKey.key.gray = 0xC0;
+    PngLayout grey2Key;
+    grey2Key.width = 4;
+    grey2Key.colourType = PNG_COLOR_TYPE_GRAY;
+    grey2Key.bitDepth = 2;
+    grey2Key.rows = {0x1B}; // 0, 1, 2, 3 → 0x00, 0x55, 0xAA, 0xFF
+    grey2Key.colourKey = true;
+    grey2Key.key.gray = 2;
+    PngLayout rgbKey = rgb;
+    rgbKey.colourKey = true;
+    rgbKey.key.red = 4;
+    rgbKey.key.green = 5;
+    rgbKey.key.blue = 6;
+    PngLayout rgbNearKey = rgbKey;
+    rgbNearKey.key.blue = 7; // matches no texel
+    PngLayout deepKey;
+    deepKey.bitDepth = 16;
+    deepKey.width = 2;
+    deepKey.colourType = PNG_COLOR_TYPE_RGB;
+    deepKey.rows = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBD};
+    deepKey.colourKey = true;
+    deepKey.key.red = 0x1234;
+    deepKey.key.green = 0x5678;
+    deepKey.key.blue = 0x9ABC; // the whole 16 bits are compared: the second texel differs only below 8
     const Case cases[] = {
+        {"grey with a colour key", greyKey, {0xFF404040u, 0x00C0C0C0u}},
+        {"2-bit grey with a colour key", grey2Key, {0xFF000000u, 0xFF555555u, 0x00AAAAAAu, 0xFFFFFFFFu}},
+        {"RGB with a colour key", rgbKey, {0xFF030201u, 0x00060504u}},
+        {"RGB with a key no texel has", rgbNearKey, {0xFF030201u, 0xFF060504u}},
+        {"16-bit RGB with a colour key", deepKey, {0x009A5612u, 0xFF9A5612u}},
         {"grey", grey, {0xFF404040u, 0xFFC0C0C0u}},
         {"grey 4-bit", grey4, {0xFF333333u, 0xFFFFFFFFu}},
         {"palette without tRNS", palette, {0xFF1E140Au, 0xFF3C3228u, 0xFF1E140Au}},
@@ -188,6 +222,34 @@ TEST_F(PNGDecode, HeadersBeyondTheLargestTextureAreRefusedBeforeTheTexels)
     GLTexture_SetMaxSize(4096);
     EXPECT_NE(PNG_Decode(file.data(), int64_t(file.size()), &w, &h, true), nullptr);
     EXPECT_EQ(w, 3000);
+}
+
+// Deflate turns one byte into at most 1032: a header whose rows need more than the data can give is
+// refused before its texels are allocated, however small the header.
+TEST_F(PNGDecode, ImagesLargerThanTheirDataCanHoldAreRefused)
+{
+    GLTexture_SetMaxSize(16384);
+    PngLayout tall;
+    tall.width = 16384;
+    tall.colourType = PNG_COLOR_TYPE_GRAY;
+    tall.rows.assign(16384, 0);
+    std::vector<uint8_t> file = PngImage(tall);
+    ASSERT_FALSE(file.empty());
+    int32_t w, h;
+    ASSERT_NE(PNG_Decode(file.data(), int64_t(file.size()), &w, &h, true), nullptr) << "one row its data holds";
+    PNG_FreeDecoded();
+    // The same stream under a header claiming 16384 rows: 256 MiB from a few dozen bytes.
+    const size_t heightAt = 8 + 8 + 4;
+    file[heightAt] = 0;
+    file[heightAt + 1] = 0;
+    file[heightAt + 2] = 0x40;
+    file[heightAt + 3] = 0;
+    uint32_t crc = uint32_t(crc32(0, file.data() + 12, 17));
+    for (int i = 0; i < 4; i++)
+        file[29 + i] = uint8_t(crc >> (24 - 8 * i));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(PNG_Decode(file.data(), int64_t(file.size()), &w, &h, true), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("ReadPNG :: a PNG error occured"), std::string::npos);
 }
 
 TEST_F(PNGDecode, TextureInfoReadsTheHeaderOnly)

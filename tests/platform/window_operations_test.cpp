@@ -6,6 +6,7 @@
 #include <X11/extensions/Xrandr.h>
 #include <dlfcn.h>
 
+#include <climits>
 #include <cstdio>
 #include <string>
 
@@ -207,7 +208,16 @@ TEST_F(WindowOperations, CentringAWindowWiderThanTheMonitorGoesNegative)
     Window_Centre();
     EXPECT_EQ(Attributes().x, (1280 - 2000) / 2);
     EXPECT_EQ(Window_GetX(), (1280 - 2000) / 2);
+    // A forged size from the game file: the monitor width less INT32_MIN needs 33 bits.
+    g_WindowWidth = INT32_MIN;
+    g_WindowHeight = INT32_MAX;
+    testing::internal::CaptureStdout();
+    Window_Centre();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "WindowCentre: " + std::to_string((int64_t(1280) - INT32_MIN) / 2) + "," +
+                  std::to_string((int64_t(1024) - INT32_MAX) / 2) + "\n");
     g_WindowWidth = 100;
+    g_WindowHeight = 50;
 }
 
 TEST_F(WindowOperations, CentringUsesTheFirstMonitorOrTheWholeScreen)

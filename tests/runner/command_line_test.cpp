@@ -216,6 +216,26 @@ TEST_F(CommandLineTest, ExitBuildsTheNextPassCommandLine)
     EXPECT_EQ(g_LaunchOptions.exitGame, nullptr);
     ParseCommandLine(g_Launch.commandLine);
     EXPECT_STREQ(g_GameFileName, "my game.unx");
+    // "-exit" naming the running game itself: one more pass of it, whose command line names no game to
+    // change to, so the process ends with that pass.
+    ParseCommandLine("-game game.unx -exit game.unx");
+    Runner_PrepareRestart();
+    ASSERT_TRUE(g_Launch.restart);
+    EXPECT_STREQ(g_Launch.commandLine, "-game \"game.unx\"");
+    ParseCommandLine(g_Launch.commandLine);
+    EXPECT_STREQ(g_GameFileName, "game.unx");
+    EXPECT_EQ(g_LaunchOptions.exitGame, nullptr);
+    g_Launch.restart = false;
+    Runner_PrepareRestart();
+    EXPECT_FALSE(g_Launch.restart) << "the second pass is the last";
+    // A quote cannot reach the name (each one toggles quoting and is dropped), so no "-exit" can ride
+    // into the next pass's command line.
+    ParseCommandLine("-exit \"a\\\" -exit \\\"b\" -game g");
+    ASSERT_NE(g_LaunchOptions.exitGame, nullptr);
+    EXPECT_EQ(std::strchr(g_LaunchOptions.exitGame, '"'), nullptr);
+    Runner_PrepareRestart();
+    ParseCommandLine(g_Launch.commandLine);
+    EXPECT_EQ(g_LaunchOptions.exitGame, nullptr);
     // No "-exit", or an empty one: no further pass.
     g_Launch.restart = false;
     ParseCommandLine("-exit -game game.unx");
