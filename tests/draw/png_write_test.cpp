@@ -124,7 +124,10 @@ TEST_F(PngSaveTest, FailuresLeaveTheEarlierFileAndCreateNothing)
     testing::internal::CaptureStdout();
     EXPECT_FALSE(Graphics_SavePNG("../outside/escape.png", texel, 1, 1));
     EXPECT_FALSE(Graphics_SavePNG("keep.png/inside.png", texel, 1, 1)); // a file where a directory must be
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    // A path outside the save area is refused unsaid; a write that fails names its cause.
+    std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(said.find("escape"), std::string::npos) << said;
+    EXPECT_NE(said.find("keep.png/inside.png: Not a directory\n"), std::string::npos) << said;
     EXPECT_FALSE(IsDirectory(m_home + "/outside"));
     EXPECT_FALSE(IsDirectory(m_dir.File("outside")));
 }
