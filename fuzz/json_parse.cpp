@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "collected_roots.h"
 #include "core/gc.h"
-#include "core/gc_generation.h"
 #include "core/object_base.h"
 #include "core/run_switches.h"
 #include "core/rvalue.h"
@@ -29,13 +29,7 @@ void SetUp()
     if (done)
         return;
     done = true;
-    // A collection runs after every input, so the prototypes live in a root container held by a
-    // global object in the oldest generation's set, as the game-data load makes them.
-    ZyObjectBase* global = ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, true);
-    g_GlobalObject = global;
-    g_GCGenerations[4].AddToSet(global);
-    g_GCRootContainer = new GCObjectContainer(0);
-    global->AddObject("ObjectContainer", g_GCRootContainer, 6);
+    CollectedRoots_Install();
     GameData_ScriptObjects = true;
     g_JSObjectPrototype = JS_NewPlainObject();
     g_JSObjectPrototype->m_prototype = nullptr;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "collected_roots.h"
 #include "core/gc.h"
 #include "core/object_base.h"
 #include "core/run_switches.h"
@@ -40,15 +41,26 @@ void SetUp()
     if (done)
         return;
     done = true;
+    // A collection runs after every input (the objects of one input would otherwise pile up until the
+    // memory limit), so everything kept across inputs is a root.
+    CollectedRoots_Install();
     GameData_ScriptObjects = true;
     g_JSObjectPrototype = JS_NewPlainObject();
     g_JSObjectPrototype->m_prototype = nullptr;
+    GC_AddRoot(g_JSObjectPrototype);
     JS_DefineErrorKinds();
-    g_JSArrayPrototype = JS_NewPlainObject();
-    g_JSRegExpPrototype = JS_NewPlainObject();
-    g_JSStringPrototype = JS_NewPlainObject();
+    for (ZyObjectBase** kept : {&g_JSArrayPrototype, &g_JSRegExpPrototype, &g_JSStringPrototype, &g_JSGlobalScope}) {
+        *kept = JS_NewPlainObject();
+        GC_AddRoot(*kept);
+    }
     g_JSStringPrototype->AddObject("toString", JS_NewBuiltinFunction(F_JS_String_toString, 0, false), 6);
-    g_JSGlobalScope = JS_NewPlainObject();
+}
+
+// The input's objects become garbage together; collecting them now keeps a long run's memory level.
+int Collected()
+{
+    GC_CollectAll();
+    return 0;
 }
 
 void Clear()
@@ -103,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RValue_Release(&args[0]);
     RValue_Release(&args[1]);
     if (RValue_Kind(&made) != VALUE_OBJECT)
-        return 0;
+        return Collected();
     ZyObjectBase* re = made.obj;
     GC_PushContext(re);
     RValue text = Str(subject);
@@ -121,5 +133,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Run(F_JS_String_split, string, reValue, none, 1);
     Run(F_JS_String_split, string, Str(""), none, 1);
     GC_PopContext(2);
-    return 0;
+    return Collected();
 }

@@ -453,7 +453,10 @@ void StepPresence(CInstance* self)
 
     GameValue rank;
     Game_GetObject(OBJECT_oGame, g_var_vure_rank, rank);
-    double r = RValue_ToReal(&rank.v);
+    // A rank that is no number (undefined, a text) compares false both ways: the last choice.
+    uint32_t kind = RValue_Kind(&rank.v);
+    bool number = kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL;
+    double r = number ? RValue_ToReal(&rank.v) : std::nan("");
     GameValue key, tooltip;
     if (Ge(r, 1) && Lt(r, 10)) {
         GameValue rankText;

@@ -127,14 +127,15 @@ bool FollowTarget(CInstance* self, CInstance* other, const RValue* target)
 }
 
 // The line-break list of the page text: the 1-based positions of the characters that begin a line.
-// Every character counts one "M" cell; a word that no longer fits moves down whole.
-void ComputeBreaks(CInstance* self, CInstance* other)
+// Every character counts one "M" cell; a word that no longer fits moves down whole. False after the
+// division error (recorded while errors are caught): the page set-up ends there.
+bool ComputeBreaks(CInstance* self, CInstance* other)
 {
     double usable = Real(self, g_var_boxWidth) - 2 * Real(self, g_var_x_buffer);
     double cell = Real(self, g_var_charSize);
     if (Number_TruncInt64(cell) == 0) {
         RaiseError("Divide by zero");
-        return;
+        return false;
     }
     GameValue textNE;
     Game_GetSelf(self, g_var_text_NE, textNE);
@@ -162,6 +163,7 @@ void ComputeBreaks(CInstance* self, CInstance* other)
         }
         i += 1;
     }
+    return true;
 }
 
 // The typewriter's voice blip: the page speaker's sound, and the count from which the next may play.
@@ -586,7 +588,8 @@ GAME_FUNCTION(qsl_Object_obj_textbox_Alarm_0)
         Game_SetSelf(self, g_var_text_NE, &text.v);
         Game_Call(self, other, length, g_fn_string_length, {&text.v});
         Game_SetSelf(self, g_var_str_len, &length.v);
-        ComputeBreaks(self, other);
+        if (!ComputeBreaks(self, other))
+            return;
     }
 
     GameValue emotes;

@@ -3,6 +3,7 @@
 // bounds-checked game reader; damage fails the load.
 #include "anim/anim_load.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "anim/anim_curve.h"
@@ -88,12 +89,62 @@ bool ReadKeyHead(Cursor& c, KeyHead* h)
            && ReadCount(c, &h->channels);
 }
 
-// A refused keyframe's data objects are dropped with its map; the collector takes them.
-void AddOrDrop(CKeyFrameStore* store, const KeyHead& h, float frame, float length, ChannelMap* map)
-{
-    if (!store || !store->AddKeyframe(frame, length, h.stretch != 0, h.disabled != 0, map))
-        ChannelMap_Free(map);
-}
+// The keys of one block, gathered before any joins the store: added in frame order, each lands at the
+// store's end, so a block of keys in any order (a damaged file's) costs n log n, not n squared.
+struct PendingKey {
+    float frame, length;
+    bool stretch, disabled;
+    int32_t order;
+    ChannelMap map;
+};
+
+struct PendingKeys {
+    PendingKey* keys = nullptr;
+    int32_t count = 0, capacity = 0;
+
+    // A key whose channels were read; its map is settled and taken.
+    void Add(const KeyHead& h, float frame, float length, ChannelMap* map)
+    {
+        if (count == capacity) {
+            capacity = capacity ? capacity * 2 : 8;
+            keys = static_cast<PendingKey*>(
+                MemoryManager::ReAlloc(keys, sizeof(PendingKey) * size_t(capacity), __FILE__, __LINE__, false));
+        }
+        ChannelMap_Settle(map);
+        keys[count] = PendingKey{frame, length, h.stretch != 0, h.disabled != 0, count, *map};
+        count++;
+        *map = ChannelMap{};
+    }
+
+    // Into the store in frame order, the first of equal frames first as one by one; a refused key's data
+    // objects are dropped with its map and the collector takes them.
+    void Flush(CKeyFrameStore* store)
+    {
+        int32_t numbered = 0;
+        for (int32_t i = 0; i < count; i++) {
+            if (keys[i].frame == keys[i].frame)
+                keys[numbered++] = keys[i];
+            else
+                ChannelMap_Free(&keys[i].map);
+        }
+        std::sort(keys, keys + numbered, [](const PendingKey& a, const PendingKey& b) {
+            return a.frame < b.frame || (a.frame == b.frame && a.order < b.order);
+        });
+        for (int32_t i = 0; i < numbered; i++) {
+            PendingKey& k = keys[i];
+            if (!store || !store->AddKeyframe(k.frame, k.length, k.stretch, k.disabled, &k.map))
+                ChannelMap_Free(&k.map);
+        }
+        count = 0;
+    }
+
+    ~PendingKeys()
+    {
+        for (int32_t i = 0; i < count; i++)
+            ChannelMap_Free(&keys[i].map);
+        MemoryManager::Free(keys);
+    }
+};
 
 // Message (15) and moment (16) keyframes: a key just below the end snaps onto it; length always 0.
 bool ReadEventKeys(Cursor& c, CSequence* sequence, int32_t kind)
@@ -102,6 +153,7 @@ bool ReadEventKeys(Cursor& c, CSequence* sequence, int32_t kind)
     if (!ReadCount(c, &count))
         return false;
     CKeyFrameStore* store = kind == KEY_KIND_MESSAGE_EVENT ? sequence->messageEventKeyframes : sequence->momentKeyframes;
+    PendingKeys pending;
     for (int32_t k = 0; k < count; k++) {
         KeyHead h;
         if (!ReadKeyHead(c, &h))
@@ -118,7 +170,7 @@ bool ReadEventKeys(Cursor& c, CSequence* sequence, int32_t kind)
             }
             auto* data = new CTrackKeyBase(kind);
             data->channel = channel;
-            ChannelMap_Insert(&map, channel, data);
+            ChannelMap_Append(&map, channel, data);
             bool ok;
             if (kind == KEY_KIND_MESSAGE_EVENT) {
                 int32_t n = 0;
@@ -139,8 +191,9 @@ bool ReadEventKeys(Cursor& c, CSequence* sequence, int32_t kind)
                 return false;
             }
         }
-        AddOrDrop(store, h, frame, 0.0f, &map);
+        pending.Add(h, frame, 0.0f, &map);
     }
+    pending.Flush(store);
     return true;
 }
 
@@ -192,6 +245,7 @@ bool ReadKeyBlock(Cursor& c, CSequenceBaseTrack* track)
     int32_t count;
     if (!ReadCount(c, &count))
         return false;
+    PendingKeys pending;
     for (int32_t k = 0; k < count; k++) {
         KeyHead h;
         if (!ReadKeyHead(c, &h))
@@ -205,14 +259,15 @@ bool ReadKeyBlock(Cursor& c, CSequenceBaseTrack* track)
             }
             auto* data = new CTrackKeyBase(track->type);
             data->channel = channel;
-            ChannelMap_Insert(&map, channel, data);
+            ChannelMap_Append(&map, channel, data);
             if (!ReadChannel(c, track->type, data)) {
                 ChannelMap_Free(&map);
                 return false;
             }
         }
-        AddOrDrop(store, h, h.frame, h.length, &map);
+        pending.Add(h, h.frame, h.length, &map);
     }
+    pending.Flush(store);
     return true;
 }
 

@@ -39,9 +39,9 @@ float ColourRowValue(uint32_t colour, int32_t row)
 
 uint32_t ColourByte(float value)
 {
-    // Below 0 is 0, not full intensity: a curve undershooting would otherwise flash.
+    // Read as unsigned, a negative component is above 255 too, so it is full intensity like one above 1.
     float scaled = std::trunc(value * 255.0f);
-    return scaled >= 255.0f ? 255u : scaled > 0.0f ? uint32_t(scaled) : 0u;
+    return scaled >= 0.0f && scaled < 255.0f ? uint32_t(scaled) : 255u;
 }
 
 void UnpackColour(uint32_t c, float out[4])
@@ -276,10 +276,8 @@ void CSequenceBaseTrack_ApplyParameterTracks(CSequenceBaseTrack* track, TrackEva
     for (CSequenceBaseTrack* p = track->tracks; p; p = p->nextTrack) {
         if (!Track_IsParameter(p->type) || !p->IsEnabled())
             continue;
-        // Sub-types outside 0..31 name no parameter.
-        if (p->subType < 0 || p->subType > 31)
-            continue;
-        uint32_t bit = 1u << p->subType;
+        // Every sub-type claims its bit modulo 32; only those of the row table write a parameter.
+        uint32_t bit = 1u << (uint32_t(p->subType) & 31u);
         bool once = p->applyOnce;
         if (once) {
             if (claims & bit)

@@ -1,6 +1,8 @@
 // Keyframe data, keyframes and keyframe stores.
 #include "anim/sequence_keys.h"
 
+#include <algorithm>
+
 #include "anim/anim_curve.h"
 #include "anim/sequence_properties.h"
 #include "core/gc.h"
@@ -59,6 +61,42 @@ void ChannelMap_Insert(ChannelMap* map, int32_t channel, CTrackKeyBase* data)
             return;
         }
     }
+    ChannelMap_Append(map, channel, data);
+}
+
+void ChannelMap_Settle(ChannelMap* map)
+{
+    int32_t n = map->count;
+    if (n < 2)
+        return;
+    // Places ordered by channel, then by place: each run of one channel starts with its first place and
+    // ends with its last data.
+    auto* order = static_cast<int32_t*>(MemoryManager::Alloc(sizeof(int32_t) * size_t(n), __FILE__, __LINE__, false));
+    for (int32_t i = 0; i < n; i++)
+        order[i] = i;
+    const KeyChannel* entries = map->entries;
+    std::sort(order, order + n, [entries](int32_t a, int32_t b) {
+        return entries[a].channel < entries[b].channel || (entries[a].channel == entries[b].channel && a < b);
+    });
+    for (int32_t run = 0; run < n;) {
+        int32_t end = run + 1;
+        while (end < n && map->entries[order[end]].channel == map->entries[order[run]].channel)
+            end++;
+        map->entries[order[run]].data = map->entries[order[end - 1]].data;
+        for (int32_t i = run + 1; i < end; i++)
+            map->entries[order[i]].data = nullptr; // a repeat: its place goes
+        run = end;
+    }
+    MemoryManager::Free(order);
+    int32_t kept = 0;
+    for (int32_t i = 0; i < n; i++)
+        if (map->entries[i].data)
+            map->entries[kept++] = map->entries[i];
+    map->count = kept;
+}
+
+void ChannelMap_Append(ChannelMap* map, int32_t channel, CTrackKeyBase* data)
+{
     if (map->count == map->capacity) {
         int32_t capacity = map->capacity ? map->capacity * 2 : 1;
         map->entries = static_cast<KeyChannel*>(
@@ -149,17 +187,25 @@ void CKeyFrameStore::Refresh()
 
 bool CKeyFrameStore::AddKeyframe(float frame, float length, bool stretch, bool, ChannelMap* map)
 {
-    for (int32_t i = 0; i < count; i++)
-        if (keyframes[i]->frame == frame)
-            return false;
+    // Keys stay ordered by frame, so the place and a key already at the frame are found by halving; a key
+    // at no frame (NaN) could never be reached.
+    if (frame != frame)
+        return false;
+    int32_t at = 0, high = count;
+    while (at < high) {
+        int32_t middle = at + (high - at) / 2;
+        if (keyframes[middle]->frame > frame)
+            high = middle;
+        else
+            at = middle + 1;
+    }
+    if (at > 0 && keyframes[at - 1]->frame == frame)
+        return false;
     if (count >= capacity) {
         capacity = capacity ? capacity * 2 : 1;
         keyframes = static_cast<Keyframe**>(
             MemoryManager::ReAlloc(keyframes, sizeof(Keyframe*) * size_t(capacity), __FILE__, __LINE__, false));
     }
-    int32_t at = 0;
-    while (at < count && !(keyframes[at]->frame > frame))
-        at++;
     for (int32_t i = count; i > at; i--)
         keyframes[i] = keyframes[i - 1];
     count++;

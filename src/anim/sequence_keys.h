@@ -59,6 +59,10 @@ struct ChannelMap {
 };
 // Enters the data under its channel number; a number already present takes the new data.
 void ChannelMap_Insert(ChannelMap* map, int32_t channel, CTrackKeyBase* data);
+// For many channels at once (a loaded key): append each, then settle once. A number appended more than
+// once keeps its first place and its last data, as inserting one by one would leave it.
+void ChannelMap_Append(ChannelMap* map, int32_t channel, CTrackKeyBase* data);
+void ChannelMap_Settle(ChannelMap* map);
 void ChannelMap_Free(ChannelMap* map);
 
 class Keyframe : public CSequenceBaseClass {
@@ -89,7 +93,7 @@ public:
 
     int32_t GetCount() const { return count; }
     // A new keyframe that takes over the map; false (the map stays with the caller) when a keyframe
-    // already sits at exactly that frame.
+    // already sits at exactly that frame, or the frame is NaN.
     bool AddKeyframe(float frame, float length, bool stretch, bool disabled, ChannelMap* map);
     // The keyframes one move of the head crossed under the loop mode: up to two index ranges, each
     // walked from first[r] to last[r]; -1 for an absent range.

@@ -18,6 +18,7 @@
 #include "core/struct_prototype.h"
 #include "core/well_known_objects.h"
 #include "script/globals.h"
+#include "script/vm/vm_roots.h"
 
 GCSettings g_GCSettings = {true, false, 0, GC_DEFAULT_SLICE_BUDGET, 0, 0, false, -1, 0.0f, true, true};
 GCMarkBitmap g_GCMarkBitmap;
@@ -194,6 +195,12 @@ static void Collect_Step(int32_t g, int32_t count, bool unlimited)
         generation.AddRoot(GC_HeldObject(GCHeldObject(h)), true);
     for (int32_t i = 0; i < generation.extraRootCount; i++)
         GC_QueueObject(generation.extraRoots[i], true);
+    // What running code holds outside the graph is a root while held: the objects being written into,
+    // and the interpreter's stacks, iterators and pending exception (marked by the interpreter, the one
+    // call up from the collector), so a collection may run at any allocation.
+    for (int32_t i = 0; i < g_GCContextStack.count; i++)
+        GC_QueueObject(g_GCContextStack.objects[i], true);
+    VM_MarkRoots();
 
     GCSettings& s = g_GCSettings;
     int32_t minimumWork = 0;

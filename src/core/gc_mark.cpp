@@ -54,6 +54,12 @@ void GC_QueueValue(const RValue* value)
     Mark_QueueValue(value);
 }
 
+void GC_QueueRootValue(const RValue* value)
+{
+    if (Value_HoldsMarkable(value))
+        GC_QueueObject(RValue_Kind(value) == VALUE_ARRAY ? static_cast<ZyObjectBase*>(value->arr) : value->obj, true);
+}
+
 void GC_QueueObject(ZyObjectBase* object, bool root)
 {
     if (!object || (object->m_flags & OBJECT_FLAG_QUEUED) || object->m_markStamp == g_GCState.epoch)

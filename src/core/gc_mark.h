@@ -23,6 +23,8 @@ struct GCGrayList {
 extern GCGrayList g_GCGrayList;
 
 void GC_QueueObject(ZyObjectBase* object, bool root);
+// The object of a value (struct, method, accessor or array) as a root; other values hold none.
+void GC_QueueRootValue(const RValue* value);
 // Empties the list; every object still waiting loses its queued flag.
 void GC_ClearGrayList();
 // Takes a waiting object that is destroyed outside the collector off the list, so no later step reads it.

@@ -3,7 +3,9 @@
 
 #include <cstddef>
 
+#include "core/gc.h"
 #include "core/gc_generation.h"
+#include "core/gc_stress.h"
 #include "core/gc_state.h"
 #include "core/memory_manager.h"
 #include "core/object_base.h"
@@ -104,8 +106,29 @@ void GC_ReleaseSlot(GCObjectTable* table, ZyObjectBase* object)
     table->liveCount--;
 }
 
+int32_t g_GCStressPeriod;
+
+// Collections of the stress switch; a collection that makes objects (a dispose running code) starts none.
+static void GC_StressCollect()
+{
+    static int64_t s_made;
+    static bool s_collecting;
+    if (s_collecting || ++s_made % g_GCStressPeriod != 0)
+        return;
+    s_collecting = true;
+    try {
+        GC_CollectAll();
+    } catch (...) {
+        s_collecting = false;
+        throw;
+    }
+    s_collecting = false;
+}
+
 void GC_RegisterNew(ZyObjectBase* object)
 {
+    if (g_GCStressPeriod > 0)
+        GC_StressCollect();
     object->m_collectorSlot = GC_RegisterObject(&g_GCObjectTable, object);
     object->m_generation = GC_NewObjectGeneration();
     object->m_birthEpoch = g_GCState.epoch;

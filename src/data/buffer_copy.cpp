@@ -2,7 +2,9 @@
 // and ReadBytes.
 #include <cstring>
 
+#include "core/memory_manager.h"
 #include "data/buffer.h"
+#include "data/buffer_region.h"
 
 namespace {
 // The pieces of one copy: as long as the room before the destination's end, the bytes left and the
@@ -116,6 +118,39 @@ int32_t Memory_CopyWrapped(void* dest, int32_t destLength, const void* source, i
     CopyRun run{static_cast<uint8_t*>(dest), destLength, static_cast<const uint8_t*>(source), sourceLength,
                 wrapDestination, wrapSource};
     return int32_t(Copy_Pieces(run, from, n, to, nullptr));
+}
+
+bool Buffer_CopyRegion(const IBuffer* b, uint8_t** bytes, int32_t* length, int32_t offset, int32_t count, bool wrap)
+{
+    if (!bytes || !length)
+        return false;
+    int64_t start = offset, n = count;
+    if (!wrap) {
+        BufferRegion_Used(b, &offset, &count);
+        start = offset;
+        n = count;
+    } else if (b->m_size <= 0 || !b->m_data) {
+        n = 0;
+    } else {
+        start = ((start % b->m_size) + b->m_size) % b->m_size;
+        if (n < 0)
+            n = b->m_size;
+    }
+    if (n > BUFFER_MAX_SIZE)
+        n = BUFFER_MAX_SIZE;
+    auto* copy = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(n > 0 ? n : 1), __FILE__, __LINE__, false));
+    // A wrapped copy goes round the end of the buffer as often as the count asks.
+    for (int64_t done = 0; done < n;) {
+        int64_t at = wrap ? (start + done) % b->m_size : start + done;
+        int64_t piece = wrap ? b->m_size - at : n;
+        if (piece > n - done)
+            piece = n - done;
+        std::memcpy(copy + done, b->m_data + at, size_t(piece));
+        done += piece;
+    }
+    *bytes = copy;
+    *length = int32_t(n);
+    return true;
 }
 
 int32_t IBuffer::Copy(int32_t srcOffset, int32_t count, IBuffer* destination, int32_t destOffset)

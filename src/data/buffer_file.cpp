@@ -6,7 +6,47 @@
 #include "data/buffer.h"
 #include "data/buffer_region.h"
 #include "data/save_or_bundle.h"
+#include "data/buffer_header.h"
 #include "platform/load_save.h"
+#include "runner/base64.h"
+
+// The container header: "BUFF", version 1, three words the readers keep without reading.
+static bool BufferHeader_Take(const uint8_t* bytes, int64_t length, BufferFileHeader* header)
+{
+    BufferFileHeader read;
+    if (!bytes || length < int64_t(sizeof read))
+        return false;
+    std::memcpy(&read, bytes, sizeof read);
+    if (read.magic != BUFFER_HEADER_MAGIC || read.version != 1)
+        return false;
+    *header = read;
+    return true;
+}
+
+bool Buffer_ReadHeader(const char* name, BufferFileHeader* header)
+{
+    if (!name || !header || std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0)
+        return false;
+    int64_t length = 0;
+    uint8_t* bytes = SaveOrBundle_Read(name, &length);
+    bool found = BufferHeader_Take(bytes, length, header);
+    MemoryManager::Free(bytes);
+    return found;
+}
+
+bool Buffer_ReadHeaderFromBase64(const char* text, BufferFileHeader* header)
+{
+    if (!text || !header)
+        return false;
+    int64_t capacity = int64_t(std::strlen(text)) * 3 / 4 + 4;
+    if (capacity > BUFFER_MAX_SIZE)
+        return false;
+    auto* bytes = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(capacity), __FILE__, __LINE__, true));
+    int32_t decoded = Base64_Decode(text, int32_t(capacity), bytes, false);
+    bool found = BufferHeader_Take(bytes, decoded, header);
+    MemoryManager::Free(bytes);
+    return found;
+}
 
 bool IBuffer::Save(const char* name, int32_t offset, int32_t count)
 {

@@ -9,6 +9,7 @@
 #include "core/memory_manager.h"
 #include "core/mutex.h"
 #include "data/buffer.h"
+#include "data/buffer_find.h"
 #include "data/buffer_keep.h"
 #include "script/runtime_error.h"
 
@@ -148,6 +149,19 @@ IBuffer* Buffer_Get(int32_t id)
         return nullptr;
     IBuffer* buffer = Buffer_Slot(id).load(std::memory_order_acquire);
     return buffer == BUFFER_RESERVED ? nullptr : buffer;
+}
+
+IBuffer* Buffer_FindByData(const void* data)
+{
+    if (!data)
+        return nullptr;
+    int32_t length = s_table.length.load(std::memory_order_acquire);
+    for (int32_t id = 0; id < length; id++) {
+        IBuffer* buffer = Buffer_Get(id);
+        if (buffer && buffer->m_data == data)
+            return buffer;
+    }
+    return nullptr;
 }
 
 IBuffer* Buffer_GetOrError(int32_t id)

@@ -31,7 +31,6 @@
 #include "script/runtime_error.h"
 #include "script/vm/vm_exec.h"
 
-bool g_DebugOutputEnabled = true;
 bool g_BreakOnError;
 
 constexpr size_t DEBUG_MESSAGE_PIECE = 1023;
@@ -148,8 +147,9 @@ static const DebugCommand s_DebugCommands[] = {
     {"VMBadRefsCrash", [] { g_VMBadRefsIgnore = false; }},
     {"MultithreadGCOn", [] { GC_RequestFreeMode(true); }},
     {"MultithreadGCOf", [] { GC_RequestFreeMode(false); }},
-    {"OutputDebugOn", [] { g_DebugOutputEnabled = true; }},
-    {"OutputDebugOff", [] { g_DebugOutputEnabled = false; }},
+    // Debug output is the start-up console's printing; a fresh start-up console is a silent one.
+    {"OutputDebugOn", [] { Console_EnableStartupOutput(); }},
+    {"OutputDebugOff", [] { *g_pStartupConsole = DummyConsole(); }},
     {"BreakOnError", [] { g_BreakOnError = true; }},
     {"ResourceCounts", Debug_ResourceCounts},
 };

@@ -1,5 +1,6 @@
 // The ds builtins: the script functions of the data-structure family, called with a prepared argument list.
 #pragma once
+#include <cstdint>
 
 struct RValue;
 class CInstance;
@@ -39,6 +40,8 @@ DS_BUILTIN(F_DsListDestroy);
 DS_BUILTIN(F_DsListClear);
 DS_BUILTIN(F_DsListCopy);
 DS_BUILTIN(F_DsListSize);
+// The count of DsList_Size under the builtin's name, for native callers.
+int32_t F_DsListSize(int32_t handle);
 DS_BUILTIN(F_DsListEmpty);
 DS_BUILTIN(F_DsListAdd);
 DS_BUILTIN(F_DsListInsert);

@@ -178,3 +178,8 @@ int32_t DsList_Size(int32_t handle)
     CDS_List* list = DsList_GetOrError(handle);
     return list ? list->Size() : 0;
 }
+
+int32_t F_DsListSize(int32_t handle)
+{
+    return DsList_Size(handle);
+}

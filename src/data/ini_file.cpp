@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/hash_map.h"
 #include "core/memory_manager.h"
 #include "core/string_record.h"
 #include "platform/load_save.h"
@@ -118,7 +119,7 @@ static IniKey* Ini_TryKey(IniFile* ini)
 
 void IniFile::Clear()
 {
-    *this = IniFile{nullptr, 0, nullptr, 0, nullptr, false};
+    *this = IniFile{nullptr, 0, nullptr, 0, nullptr, false, IniIndex{}};
 }
 
 IniFile* IniFile_New()
@@ -194,14 +195,83 @@ bool IniFile::Parse()
     return true;
 }
 
+template <typename Record>
+static void IniIndex_Place(IniIndex* index, Record* record, bool replace)
+{
+    for (uint32_t at = CHashMap_StringHash(record->name) & index->mask;; at = (at + 1) & index->mask) {
+        Record* there = static_cast<Record*>(index->slots[at]);
+        if (!there) {
+            index->slots[at] = record;
+            index->count++;
+            return;
+        }
+        if (std::strcmp(there->name, record->name) == 0) {
+            if (replace)
+                index->slots[at] = record;
+            return;
+        }
+    }
+}
+
+// Slots for twice the records, at least 16; every slot is placed again.
+template <typename Record>
+static void IniIndex_Resize(IniIndex* index, uint32_t records)
+{
+    uint32_t capacity = 16;
+    while (capacity < records * 2)
+        capacity *= 2;
+    IniIndex old = *index;
+    index->slots = static_cast<void**>(MemoryManager::Alloc(capacity * sizeof(void*), __FILE__, __LINE__, true));
+    index->mask = capacity - 1;
+    index->count = 0;
+    for (uint32_t i = 0; old.slots && i <= old.mask; i++)
+        if (old.slots[i])
+            IniIndex_Place(index, static_cast<Record*>(old.slots[i]), true);
+    MemoryManager::Free(old.slots);
+}
+
+// The newest record of the name in a list kept newest first.
+template <typename Record>
+static Record* IniIndex_Find(IniIndex* index, Record* newest, const char* name)
+{
+    if (!index->slots) {
+        uint32_t records = 0;
+        for (Record* r = newest; r && records < UINT32_MAX / 4; r = r->next)
+            records++;
+        IniIndex_Resize<Record>(index, records);
+        for (Record* r = newest; r; r = r->next)
+            IniIndex_Place(index, r, false); // an older record of a name already placed stays hidden
+    }
+    for (uint32_t at = CHashMap_StringHash(name) & index->mask;; at = (at + 1) & index->mask) {
+        Record* there = static_cast<Record*>(index->slots[at]);
+        if (!there || std::strcmp(there->name, name) == 0)
+            return there;
+    }
+}
+
+template <typename Record>
+void IniIndex_Add(IniIndex* index, Record* newest)
+{
+    if (!index->slots)
+        return; // built from the list when first needed
+    if ((index->count + 1) * 2 > index->mask + 1)
+        IniIndex_Resize<Record>(index, index->count + 1);
+    IniIndex_Place(index, newest, true);
+}
+template void IniIndex_Add<IniKey>(IniIndex*, IniKey*);
+template void IniIndex_Add<IniSection>(IniIndex*, IniSection*);
+
+void IniIndex_Drop(IniIndex* index)
+{
+    MemoryManager::Free(index->slots);
+    *index = IniIndex{};
+}
+
 IniSection* IniFile::FindSection(const char* section) const
 {
     if (!section)
         return nullptr;
-    for (IniSection* s = m_sections; s; s = s->next)
-        if (std::strcmp(s->name, section) == 0)
-            return s;
-    return nullptr;
+    return IniIndex_Find(const_cast<IniIndex*>(&m_sectionIndex), m_sections, section);
 }
 
 IniKey* IniFile::FindKey(const char* section, const char* key) const
@@ -209,10 +279,7 @@ IniKey* IniFile::FindKey(const char* section, const char* key) const
     IniSection* s = FindSection(section);
     if (!s || !key)
         return nullptr;
-    for (IniKey* k = s->keys; k; k = k->next)
-        if (std::strcmp(k->name, key) == 0)
-            return k;
-    return nullptr;
+    return IniIndex_Find(&s->index, s->keys, key);
 }
 
 const char* IniFile::ReadString(const char* section, const char* key, const char* fallback) const
@@ -246,6 +313,7 @@ void IniSection_Free(IniSection* section)
         section->keys = k->next;
         IniKey_Free(k);
     }
+    IniIndex_Drop(&section->index);
     MemoryManager::Free(section->name);
     MemoryManager::Free(section);
 }
@@ -256,6 +324,7 @@ void IniFile::Destroy()
         m_sections = s->next;
         IniSection_Free(s);
     }
+    IniIndex_Drop(&m_sectionIndex);
     MemoryManager::Free(m_name);
     MemoryManager::Free(m_text);
     Clear();

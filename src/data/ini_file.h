@@ -9,10 +9,20 @@ struct IniKey {
     char* value; // owned
 };
 
+// Names to the newest record of each name (the keys of a section, or the sections), so that a lookup
+// costs the same however many records a text brings. Built at the first lookup; dropped when a record
+// leaves, and built again when next needed.
+struct IniIndex {
+    void** slots;    // open addressing; null: not built
+    uint32_t mask;   // slot count - 1
+    uint32_t count;
+};
+
 struct IniSection {
     IniSection* next;
     IniKey* keys; // newest first
     char* name;   // owned
+    IniIndex index;
 };
 
 // Sections and the keys in each are kept newest first, so a read text is held in reverse and written
@@ -24,6 +34,7 @@ struct IniFile {
     int64_t m_position; // while parsing
     char* m_text;       // owned, only while parsing
     bool m_dirty;       // changed since last written to its file
+    IniIndex m_sectionIndex;
 
     void Clear();
     // Reads the file from the save area, else the bundle; true when it was read.
@@ -46,6 +57,11 @@ struct IniFile {
     char* Serialise();
     void Destroy();
 };
+
+// A record that became the newest of its name joins a built index; a record that left drops the index.
+template <typename Record>
+void IniIndex_Add(IniIndex* index, Record* newest);
+void IniIndex_Drop(IniIndex* index);
 
 // A key, or a section with all its keys, freed with everything it owns.
 void IniKey_Free(IniKey* key);

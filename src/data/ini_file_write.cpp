@@ -34,12 +34,14 @@ bool IniFile::WriteString(const char* section, const char* key, const char* valu
         s->name = ZyStrDup(section);
         s->next = m_sections;
         m_sections = s;
+        IniIndex_Add(&m_sectionIndex, s);
     }
     if (!k) {
         k = static_cast<IniKey*>(MemoryManager::Alloc(sizeof(IniKey), __FILE__, __LINE__, true));
         k->name = ZyStrDup(key);
         k->next = s->keys;
         s->keys = k;
+        IniIndex_Add(&s->index, k);
     }
     MemoryManager::Free(k->value);
     k->value = ZyStrDup(value ? value : "");
@@ -56,6 +58,7 @@ bool IniFile::DeleteKey(const char* section, const char* key)
         if (std::strcmp(k->name, key) == 0) {
             *link = k->next;
             IniKey_Free(k);
+            IniIndex_Drop(&s->index); // an older key of the name may come to light
             m_dirty = true;
             return true;
         }
@@ -72,6 +75,7 @@ bool IniFile::DeleteSection(const char* section)
         if (std::strcmp(s->name, section) == 0) {
             *link = s->next;
             IniSection_Free(s);
+            IniIndex_Drop(&m_sectionIndex);
             m_dirty = true;
             return true;
         }

@@ -1,5 +1,6 @@
 // Conversions between script values, ds maps and lists, and json-c objects and text.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct json_object;
@@ -27,7 +28,10 @@ char* Json_ObjectToText(json_object* object);
 // ---- Reading ----
 // The one value of the whole text (blanks around it allowed), or null with *ok false when the text is no
 // JSON or nests deeper than JSON_MAX_DEPTH; JSON null gives null with *ok true. The caller puts the result.
-json_object* Json_Parse(const char* text, bool* ok);
+// Integers beyond the 64-bit range read as the nearest double; a string holding an escaped NUL (\u0000)
+// refuses the text. *stop (when given) is the offset where reading stopped: below the length when text
+// the value does not take is left.
+json_object* Json_Parse(const char* text, bool* ok, size_t* stop = nullptr);
 // Text to a new map (mapIndex < 0: its index; otherwise members added to that map, and -1). -1 when the
 // text does not parse or is not a JSON object.
 int32_t Json_TextToMap(const char* text, int32_t mapIndex);

@@ -38,7 +38,17 @@ json_object* JsonDouble_New(double value)
     return object;
 }
 
+int JsonNull_ToString(json_object*, printbuf* buffer, int, int)
+{
+    printbuf_strappend(buffer, "null");
+    return 0;
+}
+
 json_object* JsonNull_New()
 {
-    return nullptr;
+    // json-c has no null object of its own; any object that writes itself as null stands for one.
+    json_object* object = json_object_new_int(0);
+    if (object)
+        json_object_set_serializer(object, JsonNull_ToString, nullptr, nullptr);
+    return object;
 }

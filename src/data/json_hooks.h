@@ -9,5 +9,8 @@ struct printbuf;
 int JsonDouble_ToString(json_object* object, printbuf* buffer, int level, int flags);
 // A json-c double that writes itself with JsonDouble_ToString; null when json-c has no memory.
 json_object* JsonDouble_New(double value);
-// JSON null: json-c writes a NULL member or element as null, so the null object is no object at all.
+// json-c's writer for the null object: appends "null" and answers 0.
+int JsonNull_ToString(json_object* object, printbuf* buffer, int level, int flags);
+// A json-c object that writes itself as null with JsonNull_ToString; null (json-c's own null) when
+// json-c has no memory.
 json_object* JsonNull_New();

@@ -6,6 +6,7 @@
 
 #include <json-c/json.h>
 
+#include "core/memory_manager.h"
 #include "core/method_value.h"
 #include "core/object_base.h"
 #include "core/rvalue.h"
@@ -17,24 +18,142 @@
 #include "data/ds_tables.h"
 #include "data/json_convert.h"
 
-json_object* Json_Parse(const char* text, bool* ok)
+// Where the scan of a text stands: outside strings, at `at`.
+struct JsonScan {
+    size_t at;
+    bool escapedNul; // a \u0000 was met inside a string
+};
+
+// The offset just past the string opening at `at` (json-c reads single-quoted strings too).
+static size_t JsonScan_SkipString(const char* text, size_t length, size_t at, bool* escapedNul)
+{
+    char quote = text[at];
+    size_t i = at + 1;
+    while (i < length && text[i] != quote) {
+        if (text[i] == '\\') {
+            if (length - i > 5 && std::strncmp(text + i + 1, "u0000", 5) == 0)
+                *escapedNul = true;
+            ++i;
+        }
+        ++i;
+    }
+    return i < length ? i + 1 : length;
+}
+
+// An integer literal json-c would saturate: below INT64_MIN or above UINT64_MAX.
+static bool JsonScan_IsWide(const char* literal, size_t length)
+{
+    bool negative = literal[0] == '-';
+    size_t first = negative ? 1 : 0;
+    if (first == length)
+        return false;
+    for (size_t i = first; i < length; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(literal[i])))
+            return false; // a fraction or an exponent: json-c reads it as a double already
+    while (first + 1 < length && literal[first] == '0')
+        ++first;
+    const char* limit = negative ? "9223372036854775808" : "18446744073709551615";
+    size_t digits = length - first, limitDigits = std::strlen(limit);
+    return digits > limitDigits || (digits == limitDigits && std::strncmp(literal + first, limit, digits) > 0);
+}
+
+// Moves to the end of the next wide integer literal outside strings; false at the end of the text.
+static bool JsonScan_NextWide(const char* text, size_t length, JsonScan* scan)
+{
+    size_t i = scan->at;
+    while (i < length) {
+        char c = text[i];
+        if (c == '"' || c == '\'') {
+            i = JsonScan_SkipString(text, length, i, &scan->escapedNul);
+        } else if (c == '-' || std::isdigit(static_cast<unsigned char>(c))) {
+            size_t start = i++;
+            while (i < length && std::strchr("0123456789.eE+-", text[i]))
+                ++i;
+            if (JsonScan_IsWide(text + start, i - start)) {
+                scan->at = i;
+                return true;
+            }
+        } else {
+            ++i;
+        }
+    }
+    scan->at = length;
+    return false;
+}
+
+// The text with "e0" after every wide integer literal, so json-c reads the nearest double instead of a
+// saturated integer; null when there is none. *wide counts them.
+static char* JsonScan_Widen(const char* text, size_t length, bool* escapedNul, size_t* wide)
+{
+    JsonScan scan{0, false};
+    *wide = 0;
+    while (JsonScan_NextWide(text, length, &scan))
+        ++*wide;
+    *escapedNul = scan.escapedNul;
+    if (*wide == 0 || scan.escapedNul)
+        return nullptr;
+    char* widened = static_cast<char*>(MemoryManager::Alloc(length + 2 * *wide + 1, __FILE__, __LINE__, false));
+    size_t written = 0, copied = 0;
+    scan = JsonScan{0, false};
+    while (JsonScan_NextWide(text, length, &scan)) {
+        std::memcpy(widened + written, text + copied, scan.at - copied);
+        written += scan.at - copied;
+        copied = scan.at;
+        widened[written++] = 'e';
+        widened[written++] = '0';
+    }
+    std::memcpy(widened + written, text + copied, length - copied + 1);
+    return widened;
+}
+
+// The offset in the original text of an offset in its widened copy.
+static size_t JsonScan_Unwiden(const char* text, size_t length, size_t offset)
+{
+    JsonScan scan{0, false};
+    size_t inserted = 0;
+    while (JsonScan_NextWide(text, length, &scan) && scan.at + inserted + 2 <= offset)
+        inserted += 2;
+    return offset - inserted;
+}
+
+json_object* Json_Parse(const char* text, bool* ok, size_t* stop)
 {
     *ok = false;
     size_t length = text ? std::strlen(text) : 0;
-    if (!text || length >= INT32_MAX)
+    if (stop)
+        *stop = length;
+    if (!text || length >= INT32_MAX / 2)
         return nullptr;
+    // Script strings end at their first NUL: a string holding one could not be kept whole, so the
+    // text is refused by every reader rather than cut short.
+    bool escapedNul;
+    size_t wide;
+    char* widened = JsonScan_Widen(text, length, &escapedNul, &wide);
+    if (escapedNul)
+        return nullptr;
+    const char* parsed = widened ? widened : text;
+    size_t parsedLength = length + 2 * wide;
     json_tokener* tokener = json_tokener_new_ex(JSON_MAX_DEPTH);
-    if (!tokener)
+    if (!tokener) {
+        MemoryManager::Free(widened);
         return nullptr;
+    }
     // The terminator is passed too, so a number or literal at the very end is complete.
-    json_object* object = json_tokener_parse_ex(tokener, text, static_cast<int>(length) + 1);
-    bool parsed = json_tokener_get_error(tokener) == json_tokener_success;
+    json_object* object = json_tokener_parse_ex(tokener, parsed, static_cast<int>(parsedLength) + 1);
+    bool complete = json_tokener_get_error(tokener) == json_tokener_success;
     size_t end = json_tokener_get_parse_end(tokener);
     json_tokener_free(tokener);
+    MemoryManager::Free(widened);
+    if (end > parsedLength)
+        end = parsedLength;
+    if (widened)
+        end = JsonScan_Unwiden(text, length, end);
+    if (stop)
+        *stop = end;
     // Only blanks may follow the one value.
-    for (size_t i = end; parsed && i < length; ++i)
-        parsed = std::isspace(static_cast<unsigned char>(text[i])) != 0;
-    if (!parsed) {
+    for (size_t i = end; complete && i < length; ++i)
+        complete = std::isspace(static_cast<unsigned char>(text[i])) != 0;
+    if (!complete) {
         json_object_put(object);
         return nullptr;
     }

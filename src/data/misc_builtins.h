@@ -47,6 +47,6 @@ class tagIConsole;
 // Up to 1,024 bytes in one line; longer texts in pieces of 1,023 bytes, the line end after the last.
 void DebugText_Write(tagIConsole* console, const char* text);
 
-// What debug_event's "OutputDebugOn"/"OutputDebugOff" and "BreakOnError" switch; nothing reads them yet.
-extern bool g_DebugOutputEnabled;
+// debug_event's "BreakOnError". Errors already stop in the remote debugger whenever one is connected, so
+// nothing else reads it.
 extern bool g_BreakOnError;

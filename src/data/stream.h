@@ -81,6 +81,12 @@ void Stream_Unsubstitute(CStream* stream, uint32_t seed, int64_t start, int64_t 
 // The same, byte i also minus i.
 void Stream_UnsubstituteIndexed(CStream* stream, uint32_t seed, int64_t start, int64_t count);
 void Stream_InitSubstitution(uint32_t seed);
+// A scrambled container that carries its own permutation: counts a and b, a integers skipped, the
+// 256-byte permutation, b integers skipped, a length n and n scrambled bytes (as many as there are).
+// The bytes come back as a new heap stream at position 0: the neighbour chain undone from the last byte
+// (byte i = inverse[byte i] - byte i - 1, byte 0 = inverse[byte 0]), then the swaps undone from the last
+// byte (byte i with byte permutation[i mod 256] mod n). Null without a whole permutation.
+CStream* Stream_ReadScrambled(CStream* stream);
 
 // Replaces the block by the whole file (save area first, then bundle) without its first skip bytes,
 // position 0; a missing file leaves the stream empty.

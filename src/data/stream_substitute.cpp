@@ -23,6 +23,48 @@ static void Stream_UndoSubstitution(CStream* stream, uint32_t seed, int64_t star
     }
 }
 
+// Skips count integers, or everything left for a count the stream cannot hold.
+static void Stream_SkipIntegers(CStream* stream, int32_t count)
+{
+    int64_t left = stream->size - stream->position;
+    int64_t bytes = count > 0 ? int64_t(count) * 4 : 0;
+    stream->position += bytes < left ? bytes : (left > 0 ? left : 0);
+}
+
+CStream* Stream_ReadScrambled(CStream* stream)
+{
+    if (!stream)
+        return nullptr;
+    int32_t before = Stream_ReadInteger(stream);
+    int32_t after = Stream_ReadInteger(stream);
+    Stream_SkipIntegers(stream, before);
+    uint8_t permutation[256], inverse[256];
+    if (Stream_ReadBytes(stream, permutation, 256) != 256)
+        return nullptr;
+    Stream_SkipIntegers(stream, after);
+    for (int32_t i = 0; i < 256; i++)
+        inverse[permutation[i]] = uint8_t(i);
+    int32_t length = Stream_ReadInteger(stream);
+    CStream* out = Stream_New(0);
+    if (length > 0)
+        Stream_CopyBytes(out, stream, length);
+    int64_t n = out->position;
+    uint8_t* b = out->data;
+    for (int64_t i = n - 1; i > 0; i--)
+        b[i] = uint8_t(inverse[b[i]] - b[i - 1]);
+    if (n > 0)
+        b[0] = inverse[b[0]];
+    for (int64_t i = n - 1; i >= 0; i--) {
+        int64_t j = permutation[i & 255] % n;
+        uint8_t swap = b[i];
+        b[i] = b[j];
+        b[j] = swap;
+    }
+    out->size = n;
+    out->position = 0;
+    return out;
+}
+
 void Stream_Unsubstitute(CStream* stream, uint32_t seed, int64_t start, int64_t count)
 {
     Stream_UndoSubstitution(stream, seed, start, count, false);

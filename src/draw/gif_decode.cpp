@@ -124,7 +124,11 @@ uint32_t* GIF_DecodeLimited(const uint8_t* bytes, int64_t length, int32_t* width
     const int64_t count = int64_t(file->SWidth) * int64_t(file->SHeight);
     GifFirstImage first = {};
     first.transparent = -1;
-    if (count <= 0 || count > maxPixels || !GIF_ReadAll(file, &first, maxPixels)) {
+    // LZW codes are at least 3 bits and each gives at most 4096 pixels: a screen larger than the data could
+    // describe is refused before anything is decoded, and so is a file without any image.
+    const int64_t describable = length / 3 * 8 * 4096 + 4096;
+    if (count <= 0 || count > maxPixels || count > describable || !GIF_ReadAll(file, &first, maxPixels) ||
+        first.raster == nullptr) {
         MemoryManager::Free(first.raster);
         GifFreeMapObject(first.localMap);
         DGifCloseFile(file, &error);

@@ -228,8 +228,10 @@ bool CSprite::LoadFromChunk(GameReader* r, int64_t record)
         if (masks >= 1) {
             if (m_width < 0 || m_height < 0)
                 return GameReader_Fault(r, record + 4);
-            int64_t bytes = int64_t(masks) * m_height * ((int64_t(m_width) + 7) / 8);
-            if (!GameReader_Check(r, masksAt + 4, bytes))
+            // Three numbers of the file: their product may pass 64 bits.
+            int64_t bytes;
+            if (__builtin_mul_overflow(int64_t(masks) * m_height, (int64_t(m_width) + 7) / 8, &bytes) ||
+                !GameReader_Check(r, masksAt + 4, bytes))
                 return GameReader_Fault(r, masksAt + 4);
             m_storedMaskCount = masks;
             m_storedMasks = r->file + masksAt + 4;

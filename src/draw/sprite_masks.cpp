@@ -63,7 +63,7 @@ static void Sprite_BuildMask(const CSprite* s, const uint32_t* pixels, uint8_t* 
     int32_t right = b.right >= w ? w - 1 : b.right, bottom = b.bottom >= h ? h - 1 : b.bottom;
     if (kind == 0) {
         if (pixels)
-            for (int32_t p = 0; p < w * h; p++)
+            for (int64_t p = 0, n = int64_t(w) * h; p < n; p++)
                 mask[p] = (pixels[p] & 0xFF000000u) > tolerance;
     } else if (kind >= 1 && kind <= 3) {
         int32_t cx = int32_t((int64_t(b.left) + b.right) / 2), cy = int32_t((int64_t(b.top) + b.bottom) / 2);
@@ -84,7 +84,7 @@ static void Sprite_BuildMask(const CSprite* s, const uint32_t* pixels, uint8_t* 
         }
     }
     if (unite)
-        for (int32_t p = 0; p < w * h; p++)
+        for (int64_t p = 0, n = int64_t(w) * h; p < n; p++)
             mask[p] |= unite[p];
 }
 

@@ -8,21 +8,22 @@
 #include "instance/instance.h"
 #include "room/room.h"
 
-CCameraManager g_CameraManager;
+CCameraManager g_CameraManager{nullptr, nullptr, nullptr, {}, 0, 0, -1};
 int32_t g_DefaultCameraId = -1;
 
-static struct CameraManagerStart {
-    CameraManagerStart() { CameraManager_Init(); }
-} s_CameraManagerStart;
-
+// The list starts empty and grows at the first camera, so a camera made before start-up (or after a
+// shutdown) is safe, and nothing is allocated before the memory manager runs.
 void CameraManager_Init()
 {
     CCameraManager& m = g_CameraManager;
+    if (m.list)
+        CameraManager_Clear();
     m.active = nullptr;
     m.host = nullptr;
-    m.list = static_cast<CCamera**>(MemoryManager::Alloc(sizeof(CCamera*), __FILE__, __LINE__, true));
+    MemoryManager::Free(m.list);
+    m.list = nullptr;
     std::memset(m.fixed, 0, sizeof m.fixed);
-    m.capacity = 1;
+    m.capacity = 0;
     m.firstSearch = 0;
     m.cache = -1;
 }

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "core/memory_manager.h"
+#include "data/save_or_bundle.h"
 #include "gpu/shader_manager.h"
 
 DefaultShaderIds g_DefaultShaders = {{-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1},
@@ -205,6 +206,37 @@ void DefaultShader_BuildFamily(int32_t* table, const char* vertexBody, const cha
         MemoryManager::Free(vertex);
         MemoryManager::Free(fragment);
     }
+}
+
+// A file's whole text from the save area, else the bundle, as a new terminated block; null when missing.
+static char* DefaultShader_ReadFile(const char* name)
+{
+    int64_t length = 0;
+    uint8_t* bytes = name ? SaveOrBundle_Read(name, &length) : nullptr;
+    if (!bytes)
+        return nullptr;
+    char* text = static_cast<char*>(MemoryManager::Alloc(size_t(length) + 1, __FILE__, __LINE__, false));
+    std::memcpy(text, bytes, size_t(length));
+    text[length] = '\0';
+    MemoryManager::Free(bytes);
+    return text;
+}
+
+int32_t ShaderManager_CreateProgramFromFiles(const char* vertexFile, const char* fragmentFile)
+{
+    char* vertexBody = DefaultShader_ReadFile(vertexFile);
+    char* fragmentBody = vertexBody ? DefaultShader_ReadFile(fragmentFile) : nullptr;
+    int32_t index = -1;
+    if (vertexBody && fragmentBody) {
+        char* vertex = DefaultShader_BuildSource(0, VERTEX_PREFIX, VERTEX_COMMON, vertexBody, false);
+        char* fragment = DefaultShader_BuildSource(0, FRAGMENT_PREFIX, FRAGMENT_COMMON, fragmentBody, false);
+        index = ShaderManager_CreateProgram(vertex, fragment, nullptr, 0, nullptr);
+        MemoryManager::Free(vertex);
+        MemoryManager::Free(fragment);
+    }
+    MemoryManager::Free(vertexBody);
+    MemoryManager::Free(fragmentBody);
+    return index;
 }
 
 void DefaultShaders_Create()

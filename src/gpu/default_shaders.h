@@ -17,5 +17,8 @@ extern DefaultShaderIds g_DefaultShaders;
 char* DefaultShader_BuildSource(int32_t flags, const char* prefix, const char* common, const char* body,
     bool withLights);
 void DefaultShaders_Create();
+// A program from two files (each from the save area, else the bundle), each text after the default
+// prefix and common text of its stage, appended to the programs; -1 for a missing file or a failed program.
+int32_t ShaderManager_CreateProgramFromFiles(const char* vertexFile, const char* fragmentFile);
 void DefaultShader_BuildFamily(int32_t* table, const char* vertexBody, const char* fragmentBody, bool withLights);
 void Graphics_ResetDefaultShaderIds();

@@ -12,8 +12,10 @@
 #include <cstring>
 
 #include "core/console.h"
+#include "data/ds_native.h"
 #include "format/game_format.h"
 #include "gpu/default_shaders.h"
+#include "gpu/gl_info.h"
 #include "gpu/gl_state.h"
 #include "gpu/gl_texture.h"
 #include "gpu/render_target.h"
@@ -118,10 +120,12 @@ static void Graphics_ProbeGL()
     g_Graphics.maxAnisotropy = caps.anisotropic ? float(caps.maxAnisotropy) : 0.0f;
 }
 
-// The screen is the window's current GL context; the window layer made both.
+// The window layer makes the screen at the back-buffer size on the window's current context.
 static bool Graphics_CreateScreen(unsigned long window)
 {
-    return window != 0 && glXGetCurrentContext() != nullptr;
+    if (window == 0 || glXGetCurrentContext() == nullptr)
+        return false;
+    return Window_CreateScreen(g_Graphics.backBufferWidth, g_Graphics.backBufferHeight);
 }
 
 static bool Graphics_InitGL(unsigned long window, uint32_t flags)
@@ -456,6 +460,7 @@ void Graphics_RestoreContext()
 
 void Graphics_ShutdownGL()
 {
+    Window_ReleaseScreen();
     DebugOverlay_FreeTexture();
     if (g_Graphics.ready)
         Graphics_LoseContext();
@@ -473,6 +478,27 @@ void Graphics_SetVSync(bool on)
 {
     g_Graphics.vsync = on;
     Window_SetSwapInterval(on);
+}
+
+void Graphics_GetGLInfo(int32_t map)
+{
+    const struct {
+        const char* key;
+        GLenum name;
+    } texts[] = {{"GL_VERSION", GL_VERSION}, {"GL_VENDOR", GL_VENDOR}, {"GL_RENDERER", GL_RENDERER},
+        {"GL_EXTENSIONS", GL_EXTENSIONS}};
+    for (const auto& t : texts) {
+        const char* text = reinterpret_cast<const char*>(glGetString(t.name));
+        DsMap_AddString(map, t.key, text ? text : "");
+    }
+    const char* glsl = Graphics_ShadersSupported()
+        ? reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION)) : nullptr;
+    DsMap_AddString(map, "GL_SHADING_LANGUAGE_VERSION", glsl ? glsl : "0");
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    GLint size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    DsMap_AddInt(map, "GL_MAX_TEXTURE_SIZE", glGetError() == GL_NO_ERROR && size > 0 ? size : 1024);
 }
 
 bool Graphics_ShadersSupported()

@@ -35,7 +35,7 @@ static void PNG_ReadCallback(png_structp png, png_bytep destination, png_size_t 
     r->position += static_cast<int64_t>(length);
 }
 
-static void PNG_FreeReader(PNGReader* r)
+void PNG_FreeReader(PNGReader* r)
 {
     if (r == nullptr)
         return;
@@ -89,13 +89,15 @@ static bool PNG_ReadHeader(PNGReader* r)
     png_read_info(r->png, r->info);
     int bitDepth = png_get_bit_depth(r->png, r->info);
     int colourType = png_get_color_type(r->png, r->info);
-    bool transparency = false;
-    if (colourType == PNG_COLOR_TYPE_PALETTE) {
-        png_bytep alpha = nullptr;
-        int count = 0;
-        png_color_16p colour = nullptr;
-        transparency = png_get_tRNS(r->png, r->info, &alpha, &count, &colour) != 0 && count > 0;
-    }
+    // A tRNS chunk: palette alphas, or the colour key of a grey or RGB image, whose matching texels
+    // libpng's transform makes transparent.
+    png_bytep alpha = nullptr;
+    int count = 0;
+    png_color_16p colour = nullptr;
+    bool transparency = png_get_tRNS(r->png, r->info, &alpha, &count, &colour) != 0 &&
+                        (colourType != PNG_COLOR_TYPE_PALETTE || count > 0);
+    if (transparency && colourType != PNG_COLOR_TYPE_PALETTE)
+        png_set_tRNS_to_alpha(r->png);
     if (bitDepth == 16)
         png_set_strip_16(r->png);
     if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA) {
@@ -103,14 +105,21 @@ static bool PNG_ReadHeader(PNGReader* r)
             png_set_expand_gray_1_2_4_to_8(r->png);
         png_set_gray_to_rgb(r->png);
     }
-    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_RGB ||
-        (colourType == PNG_COLOR_TYPE_PALETTE && !transparency))
+    if (!transparency && (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_RGB ||
+                          colourType == PNG_COLOR_TYPE_PALETTE))
         png_set_filler(r->png, 0xFF, PNG_FILLER_AFTER);
     png_uint_32 width, height;
     int interlace;
     png_get_IHDR(r->png, r->info, &width, &height, &bitDepth, &colourType, &interlace, nullptr, nullptr);
     r->width = static_cast<int32_t>(width);
     r->height = static_cast<int32_t>(height);
+    // Deflate makes at most 1032 bytes of one: an image whose rows need more than the rest of the data can
+    // give is refused before its texels are allocated.
+    uint64_t rowBits = uint64_t(width) * uint64_t(png_get_channels(r->png, r->info)) * uint64_t(bitDepth);
+    uint64_t imageBytes;
+    if (__builtin_mul_overflow((rowBits + 7) / 8, uint64_t(height), &imageBytes) ||
+        imageBytes / 1032 > uint64_t(r->size - r->position))
+        return false;
     if (colourType == PNG_COLOR_TYPE_PALETTE)
         png_set_palette_to_rgb(r->png);
     png_set_interlace_handling(r->png);
@@ -223,6 +232,49 @@ bool getTextureInfo(GLTexture* texture)
         g_pLogConsole->Output("getTextureInfo :: a PNG error occured");
     PNG_FreeReader(r);
     return ok;
+}
+
+// The header's size alone, read by a reader released at once.
+static bool PNG_ReadInfo(PNGReader* r)
+{
+    if (!PNG_IsSignature(r) || !PNG_CreateStructs(r))
+        return false;
+    if (setjmp(png_jmpbuf(r->png)))
+        return false;
+    png_read_info(r->png, r->info);
+    r->width = static_cast<int32_t>(png_get_image_width(r->png, r->info));
+    r->height = static_cast<int32_t>(png_get_image_height(r->png, r->info));
+    return true;
+}
+
+bool PNG_GetSize(const uint8_t* data, int64_t size, int32_t* width, int32_t* height)
+{
+    if (s_Current != nullptr) {
+        *width = s_Current->width;
+        *height = s_Current->height;
+        PNG_FreeDecoded();
+        return true;
+    }
+    PNGReader* r = PNG_NewReader(data, size);
+    bool ok = PNG_ReadInfo(r);
+    *width = ok ? r->width : -1;
+    *height = ok ? r->height : -1;
+    PNG_FreeReader(r);
+    return ok;
+}
+
+uint8_t* PNG_DecodeInto(const uint8_t* data, int64_t size, uint8_t* texels, int64_t capacity, int32_t* width,
+    int32_t* height, bool allowScale)
+{
+    const uint8_t* decoded = PNG_Decode(data, size, width, height, allowScale);
+    if (decoded == nullptr || texels == nullptr)
+        return nullptr;
+    int64_t bytes = int64_t(*width) * int64_t(*height) * 4;
+    // A buffer too small for the image is never written past its end.
+    if (bytes > capacity)
+        return nullptr;
+    std::memcpy(texels, decoded, size_t(bytes));
+    return texels;
 }
 
 void PNG_Term() {}

@@ -13,3 +13,14 @@ void PNG_FreeDecoded();
 // Width and height of the record's PNG source from its header, and format 6; false when unreadable.
 bool getTextureInfo(GLTexture* texture);
 void PNG_Term();
+
+struct PNGReader;
+// Releases a reader with its libpng structures, texels and rows; nothing for null.
+void PNG_FreeReader(PNGReader* reader);
+// The size from the header without decoding, -1 × -1 and false when unreadable. While a decode is
+// current the answer is that decode's size, and the decode is released.
+bool PNG_GetSize(const uint8_t* data, int64_t size, int32_t* width, int32_t* height);
+// As PNG_Decode, the texels copied into the caller's buffer of capacity bytes, which is returned; null
+// when the data is unreadable or the image does not fit. The decode stays current until PNG_FreeDecoded.
+uint8_t* PNG_DecodeInto(const uint8_t* data, int64_t size, uint8_t* texels, int64_t capacity, int32_t* width,
+    int32_t* height, bool allowScale);

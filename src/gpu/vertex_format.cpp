@@ -1,6 +1,9 @@
 // The vertex-format table (128 chained buckets and a one-entry cache), the builder and its builtins.
 #include "gpu/vertex_format.h"
 
+#include <cstdint>
+#include <utility>
+
 #include "gpu/gl_api.h"
 
 #include "core/argument_getters.h"
@@ -52,6 +55,41 @@ static const VertexTypeRow& VertexFormat_Type(int32_t type)
 int32_t VertexFormat_TypeSize(int32_t type)
 {
     return VertexFormat_Type(type).bytes;
+}
+
+void VertexFormat_SwapEndian(const VertexFormat* f, uint8_t* data, int32_t count, int32_t start, int32_t size,
+    bool wrap)
+{
+    if (!f || !data || f->stride <= 0 || start < 0 || (wrap && size <= 0))
+        return;
+    int64_t stride = f->stride, n = count;
+    bool wrapped = false;
+    if (size >= 0) {
+        if (wrap) {
+            if (n * stride > size)
+                n = size / stride;
+            wrapped = start + n * stride > size;
+        } else if (start + n * stride > size) {
+            n = (size - start) / stride;
+        }
+    }
+    // Every address is taken modulo the size on the wrapped walk.
+    int64_t modulus = wrapped ? size : INT64_MAX;
+    int64_t vertex = wrapped ? start % size : start;
+    for (int64_t v = 0; v < n; v++) {
+        for (int32_t e = 0; e < f->elementCount; e++) {
+            int32_t words = VertexFormat_TypeSize(f->elements[e].type) / 4;
+            for (int32_t w = 0; w < words; w++) {
+                int64_t at = vertex + f->elements[e].offset + 4 * w;
+                uint8_t* b[4];
+                for (int32_t i = 0; i < 4; i++)
+                    b[i] = data + (at + i) % modulus;
+                std::swap(*b[0], *b[3]);
+                std::swap(*b[1], *b[2]);
+            }
+        }
+        vertex = (vertex + stride) % modulus;
+    }
 }
 
 void VertexFormat_InitTable()

@@ -45,6 +45,11 @@ void VertexFormat_BuildGLTable(VertexFormat* format);
 void VertexFormat_FreeGLTable(VertexFormat* format);
 // Bytes of an element type; 0 outside 1..6.
 int32_t VertexFormat_TypeSize(int32_t type);
+// Reverses the bytes of every 32-bit word of the elements of count vertices from start in data of size
+// bytes: with wrap the vertices run on from the start of the data past its end; a negative size without
+// wrap sets no limit. For a big-endian host, whose vertex data must be little-endian in buffers.
+void VertexFormat_SwapEndian(const VertexFormat* format, uint8_t* data, int32_t count, int32_t start, int32_t size,
+    bool wrap);
 // Flushes the batch and frees every format; ids keep counting.
 void VertexFormat_FreeAll();
 // The builder forgets a format under construction, for a fresh start.

@@ -8,6 +8,7 @@
 #include "core/gc.h"
 #include "core/memory_manager.h"
 #include "draw/sprite_table.h"
+#include "gpu/graphics.h"
 #include "gpu/png_save.h"
 #include "gpu/read_back.h"
 #include "instance/instance.h"
@@ -200,7 +201,7 @@ void Run_ScreenSave(const char* name)
         RaiseError("Trying to save screen to empty image file name.");
         return;
     }
-    int32_t w = g_BackBufferWidth, h = g_BackBufferHeight;
+    int32_t w = g_Graphics.backBufferWidth, h = g_Graphics.backBufferHeight;
     uint8_t* pixels = Graphics_ReadPixels(0, 0, w, h);
     if (!pixels)
         return;

@@ -5,9 +5,40 @@
 #include "instance/instance.h"
 #include "instance/object_table.h"
 #include "core/console.h"
+#include "core/property_map.h"
 #include "draw/sprite_table.h"
 #include "script/code_variable.h"
 #include "script/globals.h"
+
+namespace {
+
+// The set variables in record order: the slot array's, then those that live only in the property map
+// (names a script added after the instance was made), in the map's order. Each comes with its slot
+// number, its id less the first user id.
+template <typename Visit>
+void Instance_ForEachVariable(CInstance* instance, Visit visit)
+{
+    for (uint32_t i = 0; i < instance->m_slotCount; i++)
+        if (RValue_Kind(&instance->m_slots[i]) != VALUE_UNSET)
+            visit(static_cast<int32_t>(i), &instance->m_slots[i]);
+    const ZyPropertyMap* map = instance->m_propertyMap;
+    if (!map)
+        return;
+    for (int32_t i = 0; i < map->m_capacity; i++) {
+        const ZyPropertyMap::Element& e = map->m_entries[i];
+        // Reserved cells and builtin names sit below the first user id.
+        if (e.hash && e.key >= OBJECT_FIRST_SLOT_ID && RValue_Kind(e.value) != VALUE_UNSET)
+            visit(e.key - OBJECT_FIRST_SLOT_ID, e.value);
+    }
+}
+
+// A slot the record may name: the instance's own slot array, or a user variable the game knows by name.
+bool Instance_SlotIsKnown(const CInstance* instance, int32_t slot)
+{
+    return slot >= 0 && (static_cast<uint32_t>(slot) < instance->m_slotCount || slot < g_CodeVariables.instances.count);
+}
+
+}  // namespace
 
 void CInstance::Serialise(IBuffer* buffer)
 {
@@ -45,17 +76,13 @@ void CInstance::Serialise(IBuffer* buffer)
             BufferField_WriteF32(buffer, v);
     }
     BufferField_WriteI32(buffer, i_layer);
-    // least real: variables that live only in the property map are written too, in the map's order.
-    int32_t set = 0;
-    for (uint32_t i = 0; i < m_slotCount; i++)
-        set += RValue_Kind(&m_slots[i]) != VALUE_UNSET;
-    BufferField_WriteI32(buffer, set);
-    for (uint32_t i = 0; i < m_slotCount; i++) {
-        if (RValue_Kind(&m_slots[i]) == VALUE_UNSET)
-            continue;
-        BufferField_WriteI32(buffer, static_cast<int32_t>(i));
-        RValue_Serialise(&m_slots[i], buffer);
-    }
+    int32_t count = 0;
+    Instance_ForEachVariable(this, [&](int32_t, const RValue*) { count++; });
+    BufferField_WriteI32(buffer, count);
+    Instance_ForEachVariable(this, [&](int32_t slot, const RValue* value) {
+        BufferField_WriteI32(buffer, slot);
+        RValue_Serialise(value, buffer);
+    });
 }
 
 bool CInstance::Deserialise(IBuffer* buffer, bool joinLists, bool checkOnly)
@@ -123,14 +150,15 @@ bool CInstance::Deserialise(IBuffer* buffer, bool joinLists, bool checkOnly)
             s.ok = false;
             break;
         }
-        // Only the game's own instance variables have slots; any other id is a damaged record.
-        if (slot < 0 || static_cast<uint32_t>(slot) >= m_slotCount) {
+        // Only variables the game knows have a place; any other id is a damaged record.
+        if (!Instance_SlotIsKnown(this, slot)) {
             RValue_Release(&value);
             s.ok = false;
             break;
         }
-        RValue_Release(&m_slots[slot]);
-        m_slots[slot] = value;
+        RValue* target = Object_ValueForId(this, OBJECT_FIRST_SLOT_ID + slot);
+        RValue_Release(target);
+        *target = value;
     }
     return s.ok;
 }
@@ -169,11 +197,9 @@ void CInstance::DebugDump(tagIConsole* console)
     console->Output("i_objindex             = %d\n", i_objindex);
     for (int32_t i = 0; i < 12; i++)
         console->Output("i_timer[%d]           = %d\n", i, i_alarm[i]);
-    for (uint32_t i = 0; i < m_slotCount; i++) {
-        if (RValue_Kind(&m_slots[i]) == VALUE_UNSET)
-            continue;
-        console->Output("%s = ", Code_Variable_GetName(this, 1, VARIABLE_ID_USER_BASE + int32_t(i)));
-        Variable_WriteValueText(console, &m_slots[i]);
+    Instance_ForEachVariable(this, [&](int32_t slot, const RValue* value) {
+        console->Output("%s = ", Code_Variable_GetName(this, 1, VARIABLE_ID_USER_BASE + slot));
+        Variable_WriteValueText(console, value);
         console->Output("\n");
-    }
+    });
 }

@@ -6,6 +6,7 @@
 #include "data/ds_grid.h"
 #include "data/ds_tables.h"
 #include "draw/draw_shapes.h"
+#include "draw/sprite.h"
 #include "draw/sprite_table.h"
 #include "instance/instance.h"
 #include "instance/path_table.h"
@@ -95,11 +96,12 @@ void Grid_SetRectangle(int32_t index, int32_t x1, int32_t y1, int32_t x2, int32_
             g->Cell(i, j) = value;
 }
 
-// least real: sprites carry no always-per-pixel flag yet, so no sprite demands the per-pixel test.
+// A sprite whose collisions are tested per pixel (collision kind precise) is tested cell by cell even by
+// a plain add; the sprite record has no other flag that asks for it.
 bool Grid_SpriteDemandsPixelTest(const CInstance* instance)
 {
-    (void)instance;
-    return false;
+    const CSprite* sprite = Sprite_Data(instance->i_spriteindex);
+    return sprite && sprite->m_precise;
 }
 
 }  // namespace

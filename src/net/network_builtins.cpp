@@ -71,7 +71,7 @@ static int32_t Socket_Create(int32_t kind, bool withPort, int32_t port)
         address.sin_family = AF_INET;
         address.sin_port = htons(uint16_t(port));
         address.sin_addr.s_addr = htonl(INADDR_ANY);
-        if (socket->fd < 0 || bind(socket->fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        if (socket->fd < 0 || socket->Bind(&address) != 0) {
             FreeSocket(slot);
             return -1;
         }

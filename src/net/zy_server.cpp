@@ -56,6 +56,8 @@ int32_t zyServer::Init(int32_t socketKind, int32_t port, int32_t limit, bool isD
     own->debuggerLink = isDebugger;
     int rc = own->CreateServerSocket();
     if (own->fd < 0 || rc != 0) {
+        if (own->fd < 0)
+            g_pLogConsole->Output("Error: Can't open main server socket\n");
         delete own;
         return rc < 0 ? rc : -1;
     }
@@ -63,14 +65,14 @@ int32_t zyServer::Init(int32_t socketKind, int32_t port, int32_t limit, bool isD
     address.sin_family = AF_INET;
     address.sin_port = htons(uint16_t(port));
     address.sin_addr.s_addr = htonl(INADDR_ANY);
-    rc = bind(own->fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    rc = own->Bind(&address);
     if (rc != 0) {
         g_pLogConsole->Output("cannot bind port %d\n", port);
         delete own;
         return rc;
     }
     if (kind == 0) {
-        rc = listen(own->fd, 5);
+        rc = own->Listen(5);
         if (rc != 0) {
             g_pLogConsole->Output("cannot listen on selected port\n");
             delete own;

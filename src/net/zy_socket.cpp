@@ -123,6 +123,22 @@ int zySocket::CreateServerSocket()
     return SetTimeouts(readTimeout, writeTimeout);
 }
 
+int zySocket::Bind(const sockaddr_in* address)
+{
+    int rc = bind(fd, reinterpret_cast<const sockaddr*>(address), sizeof *address);
+    if (rc != 0)
+        g_pLogConsole->Output("Error: Socket %d Can't bind port %d -- %d\n", fd, rc, errno);
+    return rc;
+}
+
+int zySocket::Listen(int backlog)
+{
+    int rc = listen(fd, backlog);
+    if (rc != 0)
+        g_pLogConsole->Output("Error: Can't listen to socket\n");
+    return rc;
+}
+
 int zySocket::SetTimeouts(int32_t read, int32_t write)
 {
     readTimeout = read;

@@ -27,6 +27,9 @@ public:
     int CreateClientSocket();
     int CreateServerSocket();
     int SetTimeouts(int32_t read, int32_t write);
+    // bind and listen on the descriptor, each logging its failure.
+    int Bind(const sockaddr_in* address);
+    int Listen(int backlog);
     int SetLingerOff();
 
     // 0, or the resolver's code, -1 (refused), -5 (timed out), -6 (wait failed).

@@ -104,28 +104,19 @@ void F_JS_JSON_parse(RValue& result, CInstance* self, CInstance* other, int argc
         return;
     }
     const char* s = text.str && text.str->text ? text.str->text : "";
-    int length = static_cast<int>(std::strlen(s));
-    json_tokener* tokener = json_tokener_new();
-    if (!tokener) {
-        RValue_Release(&text);
-        JS_ThrowSyntaxError("JSON.parse - error parsing input data");
-        return;
-    }
-    json_object* tree = json_tokener_parse_ex(tokener, s, length);
-    size_t stop = json_tokener_get_parse_end(tokener);
-    enum json_tokener_error error = json_tokener_get_error(tokener);
-    json_tokener_free(tokener);
+    size_t length = std::strlen(s);
+    bool ok;
+    size_t stop;
+    json_object* tree = Json_Parse(s, &ok, &stop);
     RValue_Release(&text);
-    if (stop < static_cast<size_t>(length)) {
-        json_object_put(tree);
+    if (!ok && stop < length) {
         char message[96];
         std::snprintf(message, sizeof message, "JSON.parse - unexpected non-whitespace character at pos %d of input",
                       static_cast<int>(stop));
         JS_ThrowSyntaxError(message);
         return;
     }
-    if (error != json_tokener_success) {
-        json_object_put(tree);
+    if (!ok) {
         JS_ThrowSyntaxError("JSON.parse - error parsing input data");
         return;
     }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/gc_mark.h"
 #include "core/memory_manager.h"
 #include "core/object_base.h"
 #include "core/property_hooks.h"
@@ -155,12 +156,26 @@ void JS_PropertyIterator_FreeNested(PropertyIterator* it)
     }
 }
 
+// The for-in iterators alive: a loop's iterator is held by the running code as a value the collector
+// cannot read, so the objects it walks are marked from here while it lives.
+static struct {
+    PropertyIterator** items;
+    int32_t count, capacity;
+} s_liveIterators;
+
 PropertyIterator* JS_PropertyIterator_New(ZyObjectBase* object)
 {
     auto* it = static_cast<PropertyIterator*>(
         MemoryManager::Alloc(sizeof(PropertyIterator), __FILE__, __LINE__, false));
     JS_PropertyIterator_Init(it, object, 1);
     it->walkPrototypes = true;
+    auto& live = s_liveIterators;
+    if (live.count == live.capacity) {
+        live.capacity = live.capacity ? live.capacity * 2 : 8;
+        live.items = static_cast<PropertyIterator**>(MemoryManager::ReAlloc(
+            live.items, sizeof(PropertyIterator*) * size_t(live.capacity), __FILE__, __LINE__, false));
+    }
+    live.items[live.count++] = it;
     return it;
 }
 
@@ -168,8 +183,26 @@ void JS_PropertyIterator_Free(PropertyIterator* it)
 {
     if (!it)
         return;
+    auto& live = s_liveIterators;
+    for (int32_t i = live.count; i-- > 0;) {
+        if (live.items[i] == it) {
+            live.items[i] = live.items[--live.count];
+            break;
+        }
+    }
     JS_PropertyIterator_FreeNested(it);
     MemoryManager::Free(it);
+}
+
+void JS_PropertyIterator_MarkLive()
+{
+    auto& live = s_liveIterators;
+    for (int32_t i = 0; i < live.count; i++) {
+        for (const PropertyIterator* it = live.items[i]; it; it = it->nested) {
+            GC_QueueObject(it->object, true);
+            GC_QueueObject(it->origin, true);
+        }
+    }
 }
 
 static void Iterator_SetUndefined(RValue& v)

@@ -31,6 +31,8 @@ void JS_PropertyIterator_FreeNested(PropertyIterator* it);
 PropertyIterator* JS_PropertyIterator_New(ZyObjectBase* object);
 // Frees the iterator and every nested iterator of it.
 void JS_PropertyIterator_Free(PropertyIterator* it);
+// Queues the objects every living for-in iterator walks as roots of the collection in progress.
+void JS_PropertyIterator_MarkLive();
 
 // "@@ForInIterator@@" (value): an iterator value (kind 14), or undefined for undefined, null and unset.
 void F_JS_ForInIterator(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

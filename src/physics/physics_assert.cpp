@@ -16,9 +16,9 @@ void Physics_EngineAssertHook(bool condition, const wchar_t* text)
     RaiseError("%ls %s", text, g_PhysicsAssertContext);
 }
 
-PhysicsAssertHook g_PhysicsAssertHook = Physics_EngineAssertHook;
-
 }  // namespace
+
+PhysicsAssertHook g_PhysicsAssertHook;
 
 void Physics_InitAssertHandler()
 {

@@ -1,9 +1,12 @@
 // The physics library's assertion hook. The packaged library aborts on a failed assertion, so the
-// engine tests each asserted condition itself before the call (Physics_Check) and reports a failure
-// as a runtime error instead; the caller then skips the call.
+// engine tests each asserted condition itself before the call (Physics_Check) and the caller skips the
+// call; with the engine's hook installed (the "-debug" option) the failure is also a runtime error.
 #pragma once
 
 using PhysicsAssertHook = void (*)(bool condition, const wchar_t* text);
+
+// The installed hook; none until the "-debug" option installs the engine's.
+extern PhysicsAssertHook g_PhysicsAssertHook;
 
 // Installs the engine's hook and clears the context text.
 void Physics_InitAssertHandler();

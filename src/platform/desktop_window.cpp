@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/console.h"
+#include "gpu/graphics.h"
 #include "platform/window.h"
 #include "runner/game_file.h"
 #include "runner/game_header.h"
@@ -29,8 +30,9 @@ void CreateDesktopWindow(int32_t width, int32_t height)
     int32_t h = height < displayHeight ? height : displayHeight;
     g_RealDeviceWidth = g_ClientWidth = g_WindowWidth = w;
     g_RealDeviceHeight = g_ClientHeight = g_WindowHeight = h;
-    g_BackBufferWidth = width;
-    g_BackBufferHeight = height;
+    // The monitor is not known before the window is mapped, so the header's size is stored unclamped.
+    g_DisplayWidth = g_DisplayHeight = 0;
+    Graphics_SetBackBufferSize(width, height);
     g_pLogConsole->Output("CreateDesktopWindow %d,%d\n", w, h);
     const char* caption = g_IniDisplayName != nullptr ? g_IniDisplayName : g_GameHeader.displayName;
     Window_Create(caption != nullptr ? caption : "", w, h);

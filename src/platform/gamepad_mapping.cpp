@@ -62,12 +62,17 @@ bool GamepadMapping_ParseBinding(const char* value, GamepadBinding* binding)
         binding->kind = GAMEPAD_BIND_BUTTON;
         binding->index = Mapping_Number(p + 1);
         return true;
-    case 'a':
+    case 'a': {
         binding->kind = GAMEPAD_BIND_AXIS;
         binding->index = Mapping_Number(p + 1);
-        if (Mapping_CharAt(p, 2) == '~')
+        // "~" follows the axis number, whatever its length ("a3~", "a12~").
+        const char* end = p + 1;
+        while (*end == '-' || *end == '+' || (*end >= '0' && *end <= '9'))
+            end++;
+        if (*end == '~')
             binding->modifiers |= GAMEPAD_MOD_INVERT;
         return true;
+    }
     default:
         g_pLogConsole->Output("Unable to parse gamepad mapping value - %s", value);
         return false;
@@ -110,9 +115,15 @@ static bool Mapping_ApplyField(GamepadMapping* mapping, char* field)
     }
     if (*value == '\0')
         return true;
-    int32_t slot = Mapping_SlotByName(key);
-    if (slot >= 0)
-        GamepadMapping_ParseBinding(value, &mapping->bindings[slot]);
+    // A "+" or "-" before an axis name binds that half of the output axis alone.
+    int32_t half = *key == '+' ? 0 : *key == '-' ? 1 : -1;
+    int32_t slot = Mapping_SlotByName(half >= 0 ? key + 1 : key);
+    if (slot < 0)
+        return true;
+    GamepadBinding* binding = &mapping->bindings[slot];
+    if (half >= 0 && slot >= GAMEPAD_SLOT_LEFTX && slot < GAMEPAD_SLOT_BACK)
+        binding = &mapping->axisHalves[slot - GAMEPAD_SLOT_LEFTX][half];
+    GamepadMapping_ParseBinding(value, binding);
     return true;
 }
 
@@ -137,6 +148,8 @@ GamepadMapping* GamepadMapping_Parse(const char* text)
     mapping->platform = Platform_GetOSType();
     for (GamepadBinding& binding : mapping->bindings)
         binding = {GAMEPAD_BIND_NONE, -1, -1, 0};
+    for (auto& halves : mapping->axisHalves)
+        halves[0] = halves[1] = {GAMEPAD_BIND_NONE, -1, -1, 0};
 
     char* field = rest;
     for (;;) {
@@ -182,6 +195,24 @@ static const char* Mapping_PlatformText(int32_t platform)
     }
 }
 
+// "name:value," of a bound slot, the value with its modifiers ("+a1", "a3~"); nothing for an unbound one.
+static void Mapping_AppendBinding(MappingText* out, const char* half, const char* name, const GamepadBinding& b)
+{
+    const char* sign = (b.modifiers & GAMEPAD_MOD_POSITIVE) ? "+" : (b.modifiers & GAMEPAD_MOD_NEGATIVE) ? "-" : "";
+    char value[64];
+    switch (b.kind) {
+    case GAMEPAD_BIND_AXIS:
+        std::snprintf(value, sizeof value, ":%sa%d%s,", sign, b.index, (b.modifiers & GAMEPAD_MOD_INVERT) ? "~" : "");
+        break;
+    case GAMEPAD_BIND_BUTTON: std::snprintf(value, sizeof value, ":%sb%d,", sign, b.index); break;
+    case GAMEPAD_BIND_HAT: std::snprintf(value, sizeof value, ":%sh%d.%d,", sign, b.index, b.hatMask); break;
+    default: return;
+    }
+    MappingText_Append(out, half);
+    MappingText_Append(out, name);
+    MappingText_Append(out, value);
+}
+
 char* GamepadMapping_ToText(const GamepadMapping* mapping)
 {
     MappingText out{};
@@ -191,17 +222,12 @@ char* GamepadMapping_ToText(const GamepadMapping* mapping)
     MappingText_Append(&out, ",platform:");
     MappingText_Append(&out, Mapping_PlatformText(mapping->platform));
     MappingText_Append(&out, ",");
-    char value[48];
     for (int32_t slot = 0; slot < GAMEPAD_SLOT_COUNT; slot++) {
-        const GamepadBinding& b = mapping->bindings[slot];
-        switch (b.kind) {
-        case GAMEPAD_BIND_AXIS: std::snprintf(value, sizeof value, ":a%d,", b.index); break;
-        case GAMEPAD_BIND_BUTTON: std::snprintf(value, sizeof value, ":b%d,", b.index); break;
-        case GAMEPAD_BIND_HAT: std::snprintf(value, sizeof value, ":h%d.%d,", b.index, b.hatMask); break;
-        default: continue;
-        }
-        MappingText_Append(&out, GAMEPAD_SLOT_NAMES[slot]);
-        MappingText_Append(&out, value);
+        Mapping_AppendBinding(&out, "", GAMEPAD_SLOT_NAMES[slot], mapping->bindings[slot]);
+        if (slot >= GAMEPAD_SLOT_LEFTX && slot < GAMEPAD_SLOT_BACK)
+            for (int32_t half = 0; half < 2; half++)
+                Mapping_AppendBinding(&out, half == 0 ? "+" : "-", GAMEPAD_SLOT_NAMES[slot],
+                                      mapping->axisHalves[slot - GAMEPAD_SLOT_LEFTX][half]);
     }
     return out.text;
 }

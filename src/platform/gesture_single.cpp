@@ -30,8 +30,9 @@ public:
         previous[0] = current[0], previous[1] = current[1];
         current[0] = IO_GetRawMouseX(device);
         current[1] = IO_GetRawMouseY(device);
-        diff[0] = current[0] - previous[0];
-        diff[1] = current[1] - previous[1];
+        // Positions come from devices and playback files: the difference of two extremes needs 33 bits.
+        diff[0] = int64_t(current[0]) - previous[0];
+        diff[1] = int64_t(current[1]) - previous[1];
         if (lastUpdateTime < now)
             speed = Gesture_Inches(float(diff[0]), float(diff[1])) / (float(now - lastUpdateTime) / 1e6f);
         if (!viewFound) {
@@ -43,7 +44,7 @@ public:
     float StepMovement() const { return Gesture_Inches(float(diff[0]), float(diff[1])); }
     float DistanceFromStart() const
     {
-        return Gesture_Inches(float(current[0] - start[0]), float(current[1] - start[1]));
+        return Gesture_Inches(float(int64_t(current[0]) - start[0]), float(int64_t(current[1]) - start[1]));
     }
 
     // The map of an event at (x, y), previous point (px, py).
@@ -68,8 +69,8 @@ public:
             {"guiposY", guiY, nullptr},
             {"diffX", roomX - prevRoomX, nullptr},
             {"diffY", roomY - prevRoomY, nullptr},
-            {"rawdiffX", double(x - px), nullptr},
-            {"rawdiffY", double(y - py), nullptr},
+            {"rawdiffX", double(x) - double(px), nullptr},
+            {"rawdiffY", double(y) - double(py), nullptr},
             {"guidiffX", guiX - prevGuiX, nullptr},
             {"guidiffY", guiY - prevGuiY, nullptr},
             {"rawstartposX", double(start[0]), nullptr},
@@ -88,7 +89,7 @@ public:
     int32_t current[2] = {0, 0};
     int32_t previous[2] = {0, 0};
     int32_t start[2] = {0, 0};
-    int32_t diff[2] = {0, 0};
+    int64_t diff[2] = {0, 0};
     float speed = 0.0f;
     int32_t tapCount = 0;
     int64_t stateTime = 0;

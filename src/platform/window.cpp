@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
+#include <X11/extensions/xf86vmode.h>
 #include <GL/glx.h>
 
 #include <cstdio>
@@ -27,7 +28,6 @@ int32_t g_RealDeviceWidth, g_RealDeviceHeight;
 int32_t g_DeviceWidth, g_DeviceHeight;
 int32_t g_DisplayWidth, g_DisplayHeight;
 float g_DpiX, g_DpiY;
-int32_t g_BackBufferWidth, g_BackBufferHeight;
 
 constexpr uint32_t WINDOW_FULL_SCREEN = 1u << 0;
 constexpr uint32_t WINDOW_SYNC = 1u << 1;
@@ -131,6 +131,9 @@ bool Window_Create(const char* caption, int32_t w, int32_t h)
     Window_SetCaption(caption);
     Display* display = g_Window.display;
     g_Window.screen = DefaultScreen(display);
+    int vidModeMajor = 0, vidModeMinor = 0;
+    if (XF86VidModeQueryVersion(display, &vidModeMajor, &vidModeMinor))
+        g_pLogConsole->Output("XF86VidModeExtension-Version %d.%d\n", vidModeMajor, vidModeMinor);
     bool doubleBuffered = false;
     XVisualInfo* visual = Window_ChooseVisual(display, g_Window.screen, &doubleBuffered);
     if (visual == nullptr) {
@@ -201,9 +204,7 @@ bool Window_Create(const char* caption, int32_t w, int32_t h)
     g_pLogConsole->Output(glXIsDirect(display, context) ? "Congrats, you have Direct Rendering!\n"
                                                         : "Sorry, no Direct Rendering possible!\n");
     uint32_t flags = g_GameHeader.infoFlags;
-    // least real: the screen surface's creation sets the device size to the window's outside full screen.
-    g_DeviceWidth = w;
-    g_DeviceHeight = h;
+    // Outside full screen the device takes the window's size when the screen is made.
     if (flags & WINDOW_FULL_SCREEN) {
         g_pLogConsole->Output("Setting dimensions to %d by %d\n", g_DisplayWidth, g_DisplayHeight);
         g_DeviceWidth = g_DisplayWidth;
@@ -240,12 +241,13 @@ void Window_Destroy()
     Display* display = g_Window.display;
     if (display == nullptr)
         return;
+    // The screen surface's GL objects go while its context is still current.
+    Window_ReleaseScreen();
     if (g_Window.context != nullptr) {
         if (!glXMakeCurrent(display, None, nullptr))
             g_pLogConsole->Output("Could not release drawing context.\n");
         glXDestroyContext(display, g_Window.context);
     }
-    Window_ReleaseCursors();
     if (g_Window.dialog != nullptr) {
         Dialog_Release(g_Window.dialog);
         MemoryManager::Free(g_Window.dialog);

@@ -36,14 +36,12 @@ extern int32_t g_RealDeviceWidth, g_RealDeviceHeight; // the X window as created
 extern int32_t g_DeviceWidth, g_DeviceHeight;         // the device size used for full screen
 extern int32_t g_DisplayWidth, g_DisplayHeight;       // the first monitor
 extern float g_DpiX, g_DpiY;
-// least real: the graphics back end's back-buffer size and screen surface take the header's size.
-extern int32_t g_BackBufferWidth, g_BackBufferHeight;
 
 // Forgets any window record; the window module's start.
 void Window_InitTable();
 // Opens the display (ends the process with "Cannot open X Display" and status 1 without one), clamps
 // the size to screen 0, and creates the window titled with options.ini's DisplayName, else the
-// header's display name. The header's size sets the back-buffer size.
+// header's display name. The header's unclamped size sets the graphics back end's back-buffer size.
 void CreateDesktopWindow(int32_t width, int32_t height);
 // On the open display: visual, context, game window (each side kept within 1..32767) with icon,
 // close protocol and size hints, and the dialog window. Ends the process when no visual fits.

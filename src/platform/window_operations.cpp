@@ -1,6 +1,9 @@
 // Window operations over Xlib: full screen, caption, position, size, centring and cursor shapes.
 #include "platform/window_operations.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
@@ -8,6 +11,8 @@
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "data/utf8.h"
+#include "gpu/gl_texture.h"
+#include "gpu/graphics.h"
 #include "platform/window.h"
 #include "runner/game_header.h"
 #include "runner/game_options.h"
@@ -139,14 +144,20 @@ static void Window_FirstMonitor(int32_t* x, int32_t* y, int32_t* w, int32_t* h)
     XRRFreeScreenResources(resources);
 }
 
+static int32_t Window_ClampToInt32(int64_t v)
+{
+    return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : int32_t(v);
+}
+
 static bool Window_CentredPosition(int32_t* x, int32_t* y)
 {
     if (!Window_Exists())
         return false;
     int32_t mx, my, mw, mh;
     Window_FirstMonitor(&mx, &my, &mw, &mh);
-    *x = mx + (mw - g_WindowWidth) / 2;
-    *y = my + (mh - g_WindowHeight) / 2;
+    // The window size comes from the game file and may be any int32: computed wide, then clamped.
+    *x = Window_ClampToInt32(int64_t(mx) + (int64_t(mw) - g_WindowWidth) / 2);
+    *y = Window_ClampToInt32(int64_t(my) + (int64_t(mh) - g_WindowHeight) / 2);
     return true;
 }
 
@@ -167,10 +178,12 @@ void GraphicsResetM()
         g_NewWindowWidth, g_NewWindowHeight, g_WindowWidth, g_WindowHeight, g_ClientWidth, g_ClientHeight);
     g_GraphicsResetPending = false;
     if (g_NewWindowWidth != -1 && g_NewWindowHeight != -1) {
-        // least real: the graphics back end rebuilds its back buffer and screen surface at the new size.
-        g_BackBufferWidth = g_ClientWidth = g_WindowWidth = g_NewWindowWidth;
-        g_BackBufferHeight = g_ClientHeight = g_WindowHeight = g_NewWindowHeight;
+        int32_t w = g_NewWindowWidth, h = g_NewWindowHeight;
+        Graphics_SetBackBufferSize(w, h);
+        g_ClientWidth = g_WindowWidth = w;
+        g_ClientHeight = g_WindowHeight = h;
         g_NewWindowWidth = g_NewWindowHeight = -1;
+        Window_CreateScreen(w, h);
     }
     if (!Window_Exists())
         return;
@@ -184,6 +197,19 @@ static Cursor s_blankCursor;
 static Pixmap s_blankPixmap;
 static Cursor s_fontCursor;
 static int32_t s_cursorKind;
+// The render target the screen is made of; rebuilt at every size the graphics reset adopts.
+static GLTexture* s_screenSurface;
+
+// An invisible cursor from an 8 × 8 bitmap of zeros; made once per screen.
+static void Window_MakeBlankCursor()
+{
+    if (s_blankCursor != 0 || !Window_Exists())
+        return;
+    static const char zeros[8] = {};
+    XColor black = {};
+    s_blankPixmap = XCreateBitmapFromData(g_Window.display, g_Window.window, zeros, 8, 8);
+    s_blankCursor = XCreatePixmapCursor(g_Window.display, s_blankPixmap, s_blankPixmap, &black, &black, 0, 0);
+}
 
 void Window_SetCursor(int32_t kind)
 {
@@ -198,12 +224,7 @@ void Window_SetCursor(int32_t kind)
             s_fontCursor = 0;
         }
         if (s_cursorGlyphs[-kind] < 0) {
-            if (s_blankCursor == 0) {
-                static const char zeros[8] = {};
-                XColor black = {};
-                s_blankPixmap = XCreateBitmapFromData(display, g_Window.window, zeros, 8, 8);
-                s_blankCursor = XCreatePixmapCursor(display, s_blankPixmap, s_blankPixmap, &black, &black, 0, 0);
-            }
+            Window_MakeBlankCursor();
             XDefineCursor(display, g_Window.window, s_blankCursor);
         } else {
             s_fontCursor = XCreateFontCursor(display, unsigned(s_cursorGlyphs[-kind]));
@@ -216,8 +237,34 @@ void Window_SetCursor(int32_t kind)
 
 int32_t Window_GetCursor() { return s_cursorKind; }
 
-void Window_ReleaseCursors()
+bool Window_CreateScreen(int32_t w, int32_t h)
 {
+    Window_MakeBlankCursor();
+    g_DeviceWidth = g_Window.fullScreen ? g_DisplayWidth : w;
+    g_DeviceHeight = g_Window.fullScreen ? g_DisplayHeight : h;
+    g_pLogConsole->Output("This is where it would have set them fullscreen= %d, they are %d,%d    displaywidth/h %d,%d\n",
+        g_Window.fullScreen ? 1 : 0, g_DeviceWidth, g_DeviceHeight, g_DisplayWidth, g_DisplayHeight);
+    g_ClientWidth = g_DeviceWidth;
+    g_ClientHeight = g_DeviceHeight;
+    GLTexture_Destroy(s_screenSurface);
+    s_screenSurface = w > 0 && h > 0 ? GLTexture_Create(w, h, 0, GLTEX_CREATE_TARGET, GLTEX_FORMAT_RGBA8) : nullptr;
+    if (s_screenSurface == nullptr) {
+        g_pLogConsole->Output("Unable to create a screen that is %d x %d - please ensure settings are correct\n", w, h);
+        std::fprintf(stderr, "Unable to create a screen that is %d x %d - please ensure settings are correct\n", w, h);
+        std::exit(-1);
+    }
+    return true;
+}
+
+GLTexture* Window_GetScreen()
+{
+    return s_screenSurface;
+}
+
+void Window_ReleaseScreen()
+{
+    GLTexture_Destroy(s_screenSurface);
+    s_screenSurface = nullptr;
     if (g_Window.display != nullptr) {
         if (s_fontCursor)
             XFreeCursor(g_Window.display, s_fontCursor);

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+struct GLTexture;
+
 // A resize waiting for the next graphics reset; -1 when none.
 extern int32_t g_NewWindowWidth, g_NewWindowHeight;
 // Raised by a size change; the tick runs GraphicsResetM when it sees it.
@@ -16,8 +18,14 @@ void Window_SetSize(int32_t w, int32_t h);
 void Window_SetRectangle(int32_t x, int32_t y, int32_t w, int32_t h);
 // Centres on the first monitor (origin (0, 0) and the screen's size on a server without CRTCs).
 void Window_Centre();
-// Adopts a waiting resize for the window and client sizes, then puts the window back in place.
+// Adopts a waiting resize for the back buffer, the window and client sizes and the screen, then puts the
+// window back in place.
 void GraphicsResetM();
+// Sizes the device and client to the window (the display while full screen) and makes a w × h screen
+// surface in place of any earlier one; a screen that cannot be made ends the process with status -1.
+bool Window_CreateScreen(int32_t w, int32_t h);
+// The screen surface; null before the first screen and after its release.
+GLTexture* Window_GetScreen();
 // Cursor kinds 0..-22 (cr_default .. cr_size_all); -1, and every kind while the options hide the
 // cursor, is the blank cursor. Kinds outside the range are ignored and not stored.
 void Window_SetCursor(int32_t kind);
@@ -35,7 +43,7 @@ void Display_SetMousePosition(int32_t x, int32_t y);
 // The pointer's position on the screen; 0 without a window.
 int32_t Display_GetMouseX();
 int32_t Display_GetMouseY();
-// Frees the cursors the operations made.
-void Window_ReleaseCursors();
+// Frees the screen surface and the cursors the operations made.
+void Window_ReleaseScreen();
 // Called before any dialog opens; the dialog window needs nothing of the game window here.
 void Graphics_PrepareForDialog();

@@ -105,6 +105,20 @@ int32_t Background_Find(const char* name)
     return -1;
 }
 
+// Backgrounds here come from the game data: none holds a bitmap to make a texture of, so each own texture
+// goes (a bitmap-less background has texture id -1) and each entry in the game data stays as it was.
+void Background_InitTextures()
+{
+    for (int32_t i = 0; i < s_count; i++) {
+        CBackground* background = s_backgrounds[i];
+        if (!background)
+            continue;
+        if (background->textureId >= 0)
+            Texture_Free(background->textureId);
+        background->textureId = -1;
+    }
+}
+
 void Background_Free()
 {
     for (int32_t i = 0; i < s_count; i++) {

@@ -405,7 +405,8 @@ bool CLayerManager::DeserialiseLayer(CRoom* room, IBuffer* buffer)
         int32_t width = s.I32(), height = s.I32();
         float frame = s.F32();
         int64_t words = int64_t(width) * int64_t(height);
-        if (!s.ok || width < 0 || height < 0 || words * 4 + 4 > s.Left()) {
+        // A forged width × height can reach 2^62: compared in words, nothing overflows.
+        if (!s.ok || width < 0 || height < 0 || s.Left() < 4 || words > (s.Left() - 4) / 4) {
             MemoryManager::Free(name);
             s.ok = false;
             break;

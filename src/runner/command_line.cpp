@@ -8,6 +8,7 @@
 #include "core/gc.h"
 #include "core/memory_manager.h"
 #include "gpu/graphics.h"
+#include "physics/physics_assert.h"
 #include "runner/frame_tick.h"
 #include "runner/run_state.h"
 #include "script/code_unit.h"
@@ -169,8 +170,10 @@ static void Option_Apply(int32_t id, const char* a, const char* b, bool gameSeen
     LaunchOptions& o = g_LaunchOptions;
     switch (id) {
     case OPT_DEBUG:
-        if (!gameSeen)
+        if (!gameSeen) {
             g_DebugOverlayFlags = DEBUG_OVERLAY_FRAME_RATE;
+            Physics_InitAssertHandler();
+        }
         break;
     case OPT_TRACE: o.trace = true; break;
     case OPT_EXT: o.extensionCalls = false; break;

@@ -11,6 +11,7 @@
 #include "core/random.h"
 #include "core/rvalue.h"
 #include "core/string_record.h"
+#include "data/stream.h"
 #include "format/game_reader.h"
 #include "instance/instance.h"
 #include "runner/extension_native.h"
@@ -186,6 +187,130 @@ void Extension_DestroyPackage(CExtensionPackage* package)
     MemoryManager::Free(package->third);
     package->SetFileCount(0);
     MemoryManager::Free(package);
+}
+
+// The stream form ------------------------------------------------------------------------------------
+
+static bool Extension_StreamVersion(CStream* stream)
+{
+    return Stream_ReadInteger(stream) == EXTENSION_STREAM_VERSION;
+}
+
+static void Extension_TakeText(char** slot, CStream* stream)
+{
+    MemoryManager::Free(*slot);
+    *slot = Stream_ReadNewString(stream);
+}
+
+// A count read from the stream, refused when the records it promises (each at least its version word)
+// cannot be in the bytes left.
+static bool Extension_StreamCount(CStream* stream, int32_t* count)
+{
+    *count = Stream_ReadInteger(stream);
+    return *count <= (stream->size - stream->position) / 4;
+}
+
+bool CExtensionConstant::LoadFromStream(CStream* stream)
+{
+    ExtensionConstant_Destroy(this);
+    if (!Extension_StreamVersion(stream))
+        return false;
+    Extension_TakeText(&name, stream);
+    Extension_TakeText(&value, stream);
+    return true;
+}
+
+void CExtensionConstant::Assign(const CExtensionConstant* other)
+{
+    if (other == this)
+        return;
+    Extension_SetText(&name, other->name);
+    Extension_SetText(&value, other->value);
+}
+
+bool CExtensionFunction::LoadFromStream(CStream* stream)
+{
+    ExtensionFunction_Destroy(this);
+    ExtensionFunction_Init(this);
+    if (!Extension_StreamVersion(stream))
+        return false;
+    Extension_TakeText(&name, stream);
+    Extension_TakeText(&externalName, stream);
+    kind = Stream_ReadInteger(stream);
+    id = Stream_ReadInteger(stream);
+    argCount = Stream_ReadInteger(stream);
+    for (int32_t& argKind : argKinds)
+        argKind = Stream_ReadInteger(stream);
+    int32_t read = Stream_ReadInteger(stream);
+    returnKind = read == 1 || read == 2 ? read : 2;
+    return true;
+}
+
+void CExtensionFunction::Assign(const CExtensionFunction* other)
+{
+    if (other == this)
+        return;
+    Extension_SetText(&name, other->name);
+    Extension_SetText(&externalName, other->externalName);
+    kind = other->kind;
+    id = other->id;
+    argCount = other->argCount;
+    std::memcpy(argKinds, other->argKinds, sizeof argKinds);
+    returnKind = other->returnKind;
+    package = other->package;
+}
+
+bool CExtensionFile::LoadFromStream(CStream* stream)
+{
+    Clear();
+    if (!Extension_StreamVersion(stream))
+        return false;
+    Extension_TakeText(&fileName, stream);
+    kind = Stream_ReadInteger(stream);
+    Extension_TakeText(&initName, stream);
+    Extension_TakeText(&finalName, stream);
+    int32_t count;
+    if (!Extension_StreamCount(stream, &count))
+        return false;
+    SetFunctionCount(count);
+    for (int32_t i = 0; i < functionCount; i++)
+        if (!functions[i].LoadFromStream(stream))
+            return false;
+    if (!Extension_StreamCount(stream, &count))
+        return false;
+    SetConstantCount(count);
+    // A constant of another version keeps its default record; the next one follows its version word.
+    for (int32_t i = 0; i < constantCount; i++)
+        constants[i].LoadFromStream(stream);
+    return true;
+}
+
+void CExtensionFile::Assign(const CExtensionFile* other)
+{
+    if (other == this)
+        return;
+    Extension_SetText(&fileName, other->fileName);
+    kind = other->kind;
+    Extension_SetText(&initName, other->initName);
+    Extension_SetText(&finalName, other->finalName);
+    SetFunctionCount(other->functionCount);
+    for (int32_t i = 0; i < functionCount; i++)
+        functions[i].Assign(&other->functions[i]);
+    SetConstantCount(other->constantCount);
+    for (int32_t i = 0; i < constantCount; i++)
+        constants[i].Assign(&other->constants[i]);
+}
+
+void CExtensionPackage::Assign(const CExtensionPackage* other)
+{
+    if (other == this)
+        return;
+    Extension_SetText(&second, other->second);
+    Extension_SetText(&name, other->name);
+    Extension_SetText(&third, other->third);
+    SetFileCount(other->fileCount);
+    for (int32_t i = 0; i < fileCount; i++)
+        files[i].Assign(&other->files[i]);
 }
 
 // The chunk ------------------------------------------------------------------------------------------

@@ -14,9 +14,19 @@ constexpr int32_t EXTENSION_KIND_STRING = 1;
 constexpr int32_t EXTENSION_CALL_MODE_NATIVE = 0;
 constexpr int32_t EXTENSION_CALL_MODE_UNBOUND = -1;
 
+struct CStream;
+
+// The version word that opens every record of the stream form.
+constexpr int32_t EXTENSION_STREAM_VERSION = 700;
+
+// The stream form's readers leave the record in its default state and answer false when the version word
+// is not EXTENSION_STREAM_VERSION; Assign makes the record a deep copy of another.
 struct CExtensionConstant {
     char* name;
     char* value;
+
+    bool LoadFromStream(CStream* stream);
+    void Assign(const CExtensionConstant* other);
 };
 
 struct CExtensionFunction {
@@ -28,6 +38,9 @@ struct CExtensionFunction {
     int32_t argKinds[EXTENSION_ARGUMENT_KINDS];
     int32_t returnKind;
     CExtensionPackage* package;
+
+    bool LoadFromStream(CStream* stream);
+    void Assign(const CExtensionFunction* other);
 };
 
 struct CExtensionFile {
@@ -50,6 +63,8 @@ struct CExtensionFile {
     void Clear();
     CExtensionFunction* FindFunction(const char* name);
     CExtensionFunction* FindFunctionById(int32_t id);
+    bool LoadFromStream(CStream* stream);
+    void Assign(const CExtensionFile* other);
 };
 
 struct CExtensionPackage {
@@ -65,6 +80,8 @@ struct CExtensionPackage {
     // First match, files in order and functions in order.
     CExtensionFunction* FindFunction(const char* name);
     CExtensionFunction* FindFunctionById(int32_t id);
+    // Names and every file copied from the other package.
+    void Assign(const CExtensionPackage* other);
 };
 
 // The package table (slots may be empty) and the per-id tables for ids 0 .. maxId, which exist only

@@ -26,7 +26,7 @@
 #include "runner/game_header.h"
 #include "runner/game_options.h"
 #include "runner/high_score.h"
-#include "physics/physics_assert.h"
+#include "room/background.h"
 #include "runner/pending_instances.h"
 #include "runner/process_entry.h"
 #include "runner/frame_shots.h"
@@ -58,7 +58,6 @@ bool Runner_EarlyInit()
     Window_InitTable();
     CRC32_InitTable();
     Draw_InitCirclePrecision();
-    Physics_InitAssertHandler();
     Run_ReadFrameWaitSwitch();
     FrameShots_ReadSwitch();
     try {
@@ -150,6 +149,7 @@ bool InitGraphics()
         return false;
     AppSurface_Init(g_GameHeader.windowWidth, g_GameHeader.windowHeight);
     g_pStartupConsole->Output("Background_InitTextures()\n");
+    Background_InitTextures();
     g_pStartupConsole->Output("Sprite_InitTextures()\n");
     Sprite_InitTextures();
     return true;

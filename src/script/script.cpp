@@ -120,6 +120,12 @@ static void Script_FreeGlobalUnits()
     s_globalUnitCount = 0;
 }
 
+// Global scripts are the game functions and code records named "qsl_GlobalScript_" and their file's name.
+static bool Script_IsGlobalInitName(const char* name)
+{
+    return name && std::strncmp(name, "qsl_GlobalScript_", 17) == 0;
+}
+
 bool Script_Prepare()
 {
     if (!g_JSFunctionPrototype)
@@ -143,9 +149,18 @@ bool Script_Prepare()
         size_t bytes = sizeof(CCode*) * static_cast<size_t>(count);
         s_globalUnits = static_cast<CCode**>(MemoryManager::Alloc(bytes, __FILE__, __LINE__, true));
         for (int32_t i = 0; i < count; i++) {
-            s_globalUnits[i] = new CCode(g_GlobalInitCodes.ids[i], 0);
-            s_globalUnitCount++;
-            bound = bound && (s_globalUnits[i]->m_compiled || s_globalUnits[i]->m_buffer);
+            CCode* unit = new CCode(g_GlobalInitCodes.ids[i], 0);
+            // The list comes from the game file: an entry naming any other code (a script that deletes
+            // the saves, say) must not run at start.
+            bool runnable = unit->m_compiled || unit->m_buffer;
+            if (runnable && !Script_IsGlobalInitName(unit->m_name)) {
+                g_pLogConsole->Output("Global init entry %d (code %d, \"%s\") is not a global script: not run\n", i,
+                                      g_GlobalInitCodes.ids[i], unit->m_name ? unit->m_name : "");
+                delete unit;
+                continue;
+            }
+            s_globalUnits[s_globalUnitCount++] = unit;
+            bound = bound && runnable;
         }
     }
     if (!bound)

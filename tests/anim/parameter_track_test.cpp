@@ -119,7 +119,7 @@ TEST_F(ParameterTracks, ColourComponentsPackAndClamp)
     EXPECT_EQ(c >> 24, 127u);
     ASSERT_TRUE(track->EvaluateColour(&c, 25, 60));
     EXPECT_EQ(c, 0xFF000000u);
-    // A curve undershooting below 0 gives 0, not full intensity.
+    // A curve undershooting below 0 gives full intensity: a negative component is read as unsigned.
     CAnimCurve* curve = AnimCurveManager_NewCurve();
     auto* channel = new CAnimCurveChannel();
     CCurvePoint* points[2] = {new CCurvePoint(), new CCurvePoint()};
@@ -130,7 +130,7 @@ TEST_F(ParameterTracks, ColourComponentsPackAndClamp)
     curve->SetChannels(&channel, 1);
     CSequenceBaseTrack* under = Track(TRACK_COLOUR, {{0, 10, 0, false, curve->index}});
     ASSERT_TRUE(under->EvaluateColour(&c, 0, 60));
-    EXPECT_EQ(c, 0u);
+    EXPECT_EQ(c, 0xFFFFFFFFu);
 }
 
 TEST_F(ParameterTracks, SubTracksWriteTheirParametersOnce)
@@ -162,6 +162,24 @@ TEST_F(ParameterTracks, SubTracksWriteTheirParametersOnce)
     EXPECT_FLOAT_EQ(node.colourMultiply[0], 0.0f);
     EXPECT_FLOAT_EQ(node.colourMultiply[3], float(128.0 / 255.0));
     EXPECT_EQ(node.writtenBits, 0x4000u | 0x80100u | 0x100400u);
+
+    // A sub-type of 32 or more writes nothing but claims its bit modulo 32 like any once-only track:
+    // 46 claims bit 14, and the once-only position track after it is skipped.
+    CSequenceBaseTrack* holder = SequenceTrack_New(TRACK_GRAPHIC);
+    CSequenceBaseTrack* position = Track(TRACK_REAL, {{0, 1, 7}});
+    position->subType = 14;
+    position->applyOnce = true;
+    CSequenceBaseTrack* high = Track(TRACK_REAL, {{0, 1, 3}});
+    high->subType = 46;
+    high->applyOnce = true;
+    for (CSequenceBaseTrack* t : {position, high})
+        holder->AddTrack(t);
+    TrackEvalNode& fresh = *new TrackEvalNode();
+    fresh.posx = -1;
+    CSequenceBaseTrack_ApplyParameterTracks(holder, &fresh, 0xFFFFFFFF, 0, 60);
+    EXPECT_EQ(fresh.posx, -1.0f);
+    EXPECT_EQ(fresh.writtenBits, 0u);
+    EXPECT_EQ(fresh.fillBits, 0x4000u);
 }
 
 TEST_F(ParameterTracks, SpriteFramesImageIndexRunsBetweenKeys)

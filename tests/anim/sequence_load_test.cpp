@@ -212,6 +212,33 @@ TEST_F(SequenceChunk, TagsResourcesLinksAndChannelLayouts)
     EXPECT_STREQ(text->keyframes->keyframes[0]->FindChannel(3)->text, "text");
 }
 
+// A block's keys join the store in frame order whatever order the file gives, the first of a repeated
+// frame wins, and a channel repeated in one key keeps its first place with its last data: the order and
+// repeats of a damaged file cost n log n, as the one-by-one rules would have left them.
+TEST_F(SequenceChunk, KeysAndChannelsInAnyOrderSettleAsOneByOne)
+{
+    GDSequence s;
+    s.tracks = {TrackOf("SpriteFramesTrack", 13,
+                        {Key(5, 1, {Channel(2, 20), Channel(0, 21), Channel(2, 22)}), Key(1, 1, {Channel(0, 11)}),
+                         Key(5, 1, {Channel(0, 99)}), Key(3, 1, {Channel(7, 31), Channel(1, 32)})})};
+    ASSERT_TRUE(LoadSequences({s})) << m_output;
+    CKeyFrameStore* store = SequenceManager_GetSequence(0)->tracks->keyframes;
+    ASSERT_EQ(store->count, 3);
+    EXPECT_EQ(store->keyframes[0]->frame, 1.0f);
+    EXPECT_EQ(store->keyframes[1]->frame, 3.0f);
+    EXPECT_EQ(store->keyframes[2]->frame, 5.0f);
+    const ChannelMap& three = store->keyframes[1]->channels;
+    ASSERT_EQ(three.count, 2);
+    EXPECT_EQ(three.entries[0].channel, 7);
+    EXPECT_EQ(three.entries[1].channel, 1);
+    const ChannelMap& five = store->keyframes[2]->channels;
+    ASSERT_EQ(five.count, 2);
+    EXPECT_EQ(five.entries[0].channel, 2);
+    EXPECT_EQ(five.entries[0].data->imageIndex, 22);
+    EXPECT_EQ(five.entries[1].channel, 0);
+    EXPECT_EQ(five.entries[1].data->imageIndex, 21);
+}
+
 TEST_F(SequenceChunk, CurvesOfTracksMoveAsideForTheCurveChunk)
 {
     GDSeqTrack real = TrackOf("RealTrack", 3);

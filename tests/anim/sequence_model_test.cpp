@@ -2,6 +2,8 @@
 // links, keyframe stores and the search for the keyframes a move of the head crossed.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -180,6 +182,7 @@ TEST_F(SequenceModel, KeyframeStoresStaySortedAndRefuseRepeatedFrames)
     EXPECT_EQ(store->keyframes[1]->frame, 5.0f);
     EXPECT_EQ(store->keyframes[2]->frame, 10.0f);
     EXPECT_FALSE(add(5));
+    EXPECT_FALSE(add(std::nanf(""))) << "a key at no frame could never be reached";
     EXPECT_EQ(store->count, 3);
     ASSERT_TRUE(add(7));
     EXPECT_EQ(store->keyframes[2]->frame, 7.0f);

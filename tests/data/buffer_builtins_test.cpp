@@ -2,6 +2,7 @@
 // their status codes, copies, digests, Base64, compression and files under a scratch HOME.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
@@ -14,6 +15,9 @@
 
 #include "core/memory_manager.h"
 #include "data/buffer.h"
+#include "data/buffer_find.h"
+#include "data/buffer_header.h"
+#include "data/buffer_region.h"
 #include "data/buffer_table.h"
 #include "data/builtin_registration.h"
 #include "ds_builtin_call.h"
@@ -455,3 +459,93 @@ TEST(BufferRegistration, RowsInOrderWithTheirArgumentCounts)
 }
 
 } // namespace
+
+// Header readers: a file in the save area or Base64 text starting with "BUFF" and version 1 gives its
+// 20 header bytes; other magic, other versions, short data, web addresses and missing files give false.
+TEST_F(BufferBuiltins, ContainerHeadersFromFilesAndBase64)
+{
+    const std::string good = std::string("BUFF") + std::string("\x01\0\0\0", 4) + std::string("\x07\0\0\0", 4)
+        + std::string("\x08\0\0\0", 4) + std::string("\x09\0\0\0", 4) + "body";
+    std::string badMagic = good, badVersion = good;
+    badMagic[0] = 'C';
+    badVersion[4] = 2;
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool found;
+    } files[] = {
+        {"good.bin", good, true},
+        {"magic.bin", badMagic, false},
+        {"version.bin", badVersion, false},
+        {"short.bin", good.substr(0, 19), false},
+    };
+    for (const auto& f : files) {
+        std::ofstream(SavedPath(f.name), std::ios::binary) << f.bytes;
+        BufferFileHeader header{};
+        EXPECT_EQ(Buffer_ReadHeader(f.name, &header), f.found) << f.name;
+        if (f.found) {
+            EXPECT_EQ(header.magic, BUFFER_HEADER_MAGIC);
+            EXPECT_EQ(header.words[0], 7u);
+            EXPECT_EQ(header.words[2], 9u);
+        }
+        // The same bytes as Base64 text, through the buffer's own encoder.
+        double id = Holding(f.bytes);
+        RValue text{};
+        Buffer_Get(int32_t(id))->Base64Encode(&text, 0, -1);
+        BufferFileHeader fromText{};
+        EXPECT_EQ(Buffer_ReadHeaderFromBase64(text.str->text, &fromText), f.found) << f.name;
+        if (f.found)
+            EXPECT_EQ(std::memcmp(&fromText, good.data(), 20), 0);
+        RValue_Release(&text);
+    }
+    BufferFileHeader header{};
+    for (const char* refused : {"http://good.bin", "https://good.bin", "missing.bin"})
+        EXPECT_FALSE(Buffer_ReadHeader(refused, &header)) << refused;
+    EXPECT_FALSE(Buffer_ReadHeaderFromBase64("", &header));
+}
+
+// Region copies: the used region's cut without wrap; with wrap from the offset modulo the size, round
+// the end as often as the count asks, count < 0 meaning the size.
+TEST_F(BufferBuiltins, CopyRegionCutsOrWraps)
+{
+    double id = Holding("abcdef", BUFFER_WRAP);
+    IBuffer* b = Buffer_Get(int32_t(id));
+    const struct {
+        int32_t offset, count;
+        bool wrap;
+        const char* bytes;
+    } cases[] = {
+        {1, 3, false, "bcd"},
+        {-5, -1, false, "abcdef"},
+        {4, 10, false, "ef"},
+        {9, 1, false, "f"},
+        {4, 4, true, "efab"},
+        {-1, 3, true, "fab"},
+        {2, -1, true, "cdefab"},
+        {0, 14, true, "abcdefabcdefab"},
+    };
+    for (const auto& c : cases) {
+        uint8_t* bytes = nullptr;
+        int32_t length = -1;
+        ASSERT_TRUE(Buffer_CopyRegion(b, &bytes, &length, c.offset, c.count, c.wrap)) << c.offset << " " << c.count;
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), size_t(length)), c.bytes)
+            << c.offset << " " << c.count << " wrap " << c.wrap;
+        MemoryManager::Free(bytes);
+    }
+    int32_t length = 0;
+    uint8_t* bytes = nullptr;
+    EXPECT_FALSE(Buffer_CopyRegion(b, nullptr, &length, 0, 1, false));
+    EXPECT_FALSE(Buffer_CopyRegion(b, &bytes, nullptr, 0, 1, true));
+}
+
+TEST_F(BufferBuiltins, BuffersAreFoundByTheirBytes)
+{
+    double first = Create(8, BUFFER_FIXED), second = Create(8, BUFFER_GROW);
+    EXPECT_EQ(Buffer_FindByData(Buffer_Get(int32_t(second))->m_data), Buffer_Get(int32_t(second)));
+    EXPECT_EQ(Buffer_FindByData(Buffer_Get(int32_t(first))->m_data), Buffer_Get(int32_t(first)));
+    EXPECT_EQ(Buffer_FindByData(Buffer_Get(int32_t(first))->m_data + 1), nullptr) << "only the start counts";
+    EXPECT_EQ(Buffer_FindByData(nullptr), nullptr);
+    Call("buffer_delete", {V_Real(first)});
+    int32_t freed = 0;
+    EXPECT_EQ(Buffer_FindByData(&freed), nullptr);
+}

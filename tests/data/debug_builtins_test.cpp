@@ -180,8 +180,6 @@ TEST_F(DebugBuiltins, CommandsMatchByPrefix)
         {"VMBadRefsCrash please", &g_VMBadRefsIgnore, false},
         {"MultithreadGCOn", &g_GCSettings.freeModeRequested, true},
         {"MultithreadGCOf", &g_GCSettings.freeModeRequested, false},
-        {"OutputDebugOff", &g_DebugOutputEnabled, false},
-        {"OutputDebugOn", &g_DebugOutputEnabled, true},
         {"BreakOnError", &g_BreakOnError, true},
     };
     bool savedFreeMode = g_GCSettings.freeModeRequested;
@@ -192,6 +190,16 @@ TEST_F(DebugBuiltins, CommandsMatchByPrefix)
     }
     g_GCSettings.freeModeRequested = savedFreeMode;
     g_BreakOnError = false;
+    // Debug output is the start-up console's printing.
+    const struct {
+        const char* text;
+        const char* printed;
+    } outputs[] = {{"OutputDebugOn", "start-up line\n"}, {"OutputDebugOff", ""}, {"OutputDebugOn!", "start-up line\n"}};
+    for (const auto& o : outputs) {
+        CallDebug(F_DebugEvent, {V_String(o.text)});
+        EXPECT_EQ(Printed([] { g_pStartupConsole->Output("start-up line\n"); }), o.printed) << o.text;
+    }
+    CallDebug(F_DebugEvent, {V_String("OutputDebugOff")});
     // Unknown texts and texts shorter than a command change nothing.
     CallDebug(F_DebugEvent, {V_String("VMTrace")});
     EXPECT_FALSE(g_VMTrace);

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "data/ds_builtins.h"
 #include "data/ds_list.h"
 #include "data/ds_map.h"
 #include "data/ds_mutex.h"
@@ -75,6 +76,12 @@ TEST_F(DsResultMaps, ListsAndOwnership)
     DsList_AddInt64(list, 5);
     DsList_AddReal(list, 2.5);
     EXPECT_EQ(DsList_Size(list), 5);
+    EXPECT_EQ(F_DsListSize(list), 5);
+    EXPECT_EQ(RaisedMessage([&] { F_DsListSize(list + 1); }), "Data structure with index does not exist.");
+    {
+        CatchingScope catching;
+        EXPECT_EQ(F_DsListSize(list + 1), 0);
+    }
     EXPECT_EQ(DsList_GetString(list, 0), nullptr) << "a number";
     EXPECT_STREQ(DsList_GetString(list, 1), "word");
     EXPECT_EQ(DsList_GetReal(list, 4), 2.5);

@@ -209,6 +209,39 @@ TEST(IniFile, ManyKeysAreAllKept)
     IniFile_Delete(ini);
 }
 
+// Lookups go through an index of the newest record of each name: it must answer as the lists do while
+// keys and sections are written and deleted after it was built.
+TEST(IniFile, LookupsAfterWritesAndDeletionsFindTheNewest)
+{
+    std::string text = "[S]\n";
+    const int n = 20000;
+    for (int i = 0; i < n; ++i)
+        text += "k" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    text += "k7=again\n[T]\nx=1\n[S]\nlate=1\n[T]\nx=2\n";
+    IniFile* ini = Parsed(text);
+    EXPECT_EQ(Find(ini, "S", "late"), "1") << "the newest section of a name";
+    EXPECT_EQ(Find(ini, "S", "k1"), "<none>");
+    EXPECT_EQ(Find(ini, "T", "x"), "2");
+    ASSERT_TRUE(ini->DeleteSection("S"));
+    for (int i = 0; i < n; i += 997)
+        EXPECT_EQ(Find(ini, "S", ("k" + std::to_string(i)).c_str()), i == 7 ? "again" : std::to_string(i)) << i;
+    EXPECT_EQ(Find(ini, "S", "k7"), "again");
+    ASSERT_TRUE(ini->DeleteKey("S", "k7"));
+    EXPECT_EQ(Find(ini, "S", "k7"), "7") << "the older key of the name comes to light";
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(ini->WriteString("S", ("new" + std::to_string(i)).c_str(), "w"));
+    EXPECT_EQ(Find(ini, "S", "new0"), "w");
+    EXPECT_EQ(Find(ini, "S", "new99"), "w");
+    EXPECT_EQ(Find(ini, "S", "k19999"), "19999");
+    ASSERT_TRUE(ini->WriteString("U", "u", "1"));
+    EXPECT_EQ(Find(ini, "U", "u"), "1");
+    ASSERT_TRUE(ini->DeleteSection("T"));
+    EXPECT_EQ(Find(ini, "T", "x"), "1");
+    ASSERT_TRUE(ini->DeleteSection("T"));
+    EXPECT_EQ(Find(ini, "T", "x"), "<none>");
+    IniFile_Delete(ini);
+}
+
 TEST_F(IniSaveArea, OpenReadsTheSaveAreaThenTheBundle)
 {
     TempDir bundle;

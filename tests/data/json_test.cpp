@@ -80,7 +80,28 @@ TEST_F(Json, NumberWriter)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Written(c.x), c.text) << c.x;
-    EXPECT_EQ(JsonNull_New(), nullptr);
+}
+
+// The null object writes null alone, inside an array and as a member, and its writer answers 0.
+TEST_F(Json, NullWriter)
+{
+    json_object* alone = JsonNull_New();
+    ASSERT_NE(alone, nullptr);
+    EXPECT_STREQ(json_object_to_json_string(alone), "null");
+    printbuf* buffer = printbuf_new();
+    EXPECT_EQ(JsonNull_ToString(alone, buffer, 0, 0), 0);
+    EXPECT_STREQ(buffer->buf, "null");
+    printbuf_free(buffer);
+    json_object_put(alone);
+
+    json_object* array = json_object_new_array();
+    json_object_array_add(array, JsonNull_New());
+    json_object_array_add(array, JsonDouble_New(1));
+    json_object* object = json_object_new_object();
+    json_object_object_add(object, "none", JsonNull_New());
+    json_object_object_add(object, "list", array);
+    EXPECT_STREQ(json_object_to_json_string_ext(object, JSON_C_TO_STRING_PLAIN), "{\"none\":null,\"list\":[null,1.0]}");
+    json_object_put(object);
 }
 
 // Under a decimal-comma locale C's "%.32g" would write 0,5 and corrupt the JSON.
@@ -327,4 +348,47 @@ TEST_F(Json, ParseValues)
     EXPECT_EQ(V_Member(s, "u")->real, 18446744073709551615.0);
     EXPECT_EQ(Stringify(s).substr(0, 2), "{ ") << "a parsed struct writes back";
     RValue_Release(&objectText);
+}
+
+// The same rules in json_parse and json_decode as in JSON.parse: integers beyond 64 bits read as the
+// nearest double, and an escaped NUL refuses the text (script strings end at their first NUL).
+TEST_F(Json, BigIntegersAndEscapedNulReadAlikeInBothReaders)
+{
+    const struct {
+        const char* number;
+        double value;
+    } numbers[] = {
+        {"100000000000000000000", 1e20},
+        {"-100000000000000000000", -1e20},
+        {"18446744073709551616", 18446744073709551616.0},
+        {"-9223372036854775809", -9223372036854775809.0},
+        {"9223372036854775807", 9223372036854775807.0},
+        {"123456789012345678901234567890", 123456789012345678901234567890.0},
+    };
+    for (const auto& n : numbers) {
+        SCOPED_TRACE(n.number);
+        std::string bare = n.number;
+        RValue text = V_String(bare.c_str());
+        RValue parsed = Call("json_parse", {text});
+        ASSERT_EQ(RValue_Kind(&parsed), VALUE_REAL);
+        EXPECT_EQ(parsed.real, n.value);
+        RValue_Release(&text);
+
+        std::string object = "{\"a\": " + bare + ", \"s\": \"" + bare + "\"}";
+        text = V_String(object.c_str());
+        double map = CallReal("json_decode", {text});
+        ASSERT_GE(map, 0);
+        ASSERT_NE(MapValue(map, "a"), nullptr);
+        EXPECT_EQ(MapValue(map, "a")->real, n.value);
+        EXPECT_EQ(Text(*MapValue(map, "s")), bare) << "digits in a string stay as written";
+        RValue_Release(&text);
+    }
+
+    const char* nul = "{\"a\": \"x\\u0000y\"}";
+    RValue text = V_String(nul);
+    EXPECT_EQ(RaisedMessage([&] { Call("json_parse", {text}); }), "JSON parse error");
+    double map = CallReal("json_decode", {text});
+    ASSERT_NE(MapValue(map, "default"), nullptr);
+    EXPECT_EQ(Text(*MapValue(map, "default")), nul) << "refused, so kept whole as the default text";
+    RValue_Release(&text);
 }

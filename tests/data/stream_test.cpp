@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <zlib.h>
@@ -483,4 +484,85 @@ TEST(Stream, WritingItsOwnBytesSurvivesGrowth)
     Stream_WriteInt64(self.get(), 0x0807060504030201);
     EXPECT_EQ(Stream_CopyFrom(self.get(), self.get(), 0, false), 8) << "a stream appended to itself";
     EXPECT_EQ(Hex(self.get()), "01020304050607080102030405060708");
+}
+
+namespace {
+
+// The container Stream_ReadScrambled reads, scrambled as its writer would: the swaps forward, then each
+// byte chained to the already mixed one before it through the permutation.
+void WriteScrambled(CStream* s, const std::vector<uint8_t>& plain, const uint8_t permutation[256], int32_t before,
+    int32_t after, int32_t length)
+{
+    std::vector<uint8_t> b = plain;
+    int64_t n = int64_t(b.size());
+    for (int64_t i = 0; i < n; i++)
+        std::swap(b[size_t(i)], b[size_t(permutation[i & 255] % n)]);
+    for (int64_t i = 0; i < n; i++)
+        b[size_t(i)] = permutation[uint8_t(b[size_t(i)] + (i > 0 ? b[size_t(i - 1)] : 0))];
+    Stream_WriteInteger(s, before);
+    Stream_WriteInteger(s, after);
+    for (int32_t i = 0; i < before; i++)
+        Stream_WriteInteger(s, 1000 + i);
+    Stream_WriteBytes(s, permutation, 256);
+    for (int32_t i = 0; i < after; i++)
+        Stream_WriteInteger(s, 2000 + i);
+    Stream_WriteInteger(s, length);
+    Stream_WriteBytes(s, b.data(), n);
+}
+
+} // namespace
+
+// Scrambled containers with their own permutation read back to the plain bytes, whatever the skipped
+// counts and length; a cut permutation gives nothing, a length past the data takes what is there.
+TEST(Stream, ScrambledContainersReadBack)
+{
+    uint8_t permutation[256], inverse[256];
+    Substitution_Build(0xC0FFEE, permutation, inverse);
+    std::vector<uint8_t> text(300);
+    for (size_t i = 0; i < text.size(); i++)
+        text[i] = uint8_t(i * 7 + 3);
+    const struct {
+        const char* what;
+        int32_t before, after;
+        size_t bytes;
+    } cases[] = {{"no skipped integers", 0, 0, 300}, {"skipped integers", 3, 5, 300}, {"one byte", 1, 0, 1},
+        {"empty", 2, 2, 0}};
+    for (const auto& c : cases) {
+        std::vector<uint8_t> plain(text.begin(), text.begin() + std::ptrdiff_t(c.bytes));
+        Owned s;
+        WriteScrambled(s.get(), plain, permutation, c.before, c.after, int32_t(c.bytes));
+        s->size = s->position;
+        s->position = 0;
+        CStream* out = Stream_ReadScrambled(s.get());
+        ASSERT_NE(out, nullptr) << c.what;
+        EXPECT_EQ(out->position, 0) << c.what;
+        EXPECT_EQ(out->size, int64_t(c.bytes)) << c.what;
+        if (c.bytes)
+            EXPECT_EQ(Bytes(out, 0, out->size), plain) << c.what;
+        Stream_Delete(out);
+    }
+    // A length past the data takes the bytes that are there; a permutation cut short gives nothing.
+    Owned longer;
+    WriteScrambled(longer.get(), text, permutation, 0, 0, 100000);
+    longer->size = longer->position;
+    longer->position = 0;
+    CStream* out = Stream_ReadScrambled(longer.get());
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(Bytes(out, 0, out->size), text);
+    Stream_Delete(out);
+    Owned cut;
+    Stream_WriteInteger(cut.get(), 0);
+    Stream_WriteInteger(cut.get(), 0);
+    Stream_WriteBytes(cut.get(), permutation, 100);
+    cut->size = cut->position;
+    cut->position = 0;
+    EXPECT_EQ(Stream_ReadScrambled(cut.get()), nullptr);
+    // Huge skip counts run to the end instead of past it.
+    Owned huge;
+    Stream_WriteInteger(huge.get(), 0x7FFFFFFF);
+    Stream_WriteInteger(huge.get(), 0);
+    Stream_WriteBytes(huge.get(), permutation, 256);
+    huge->size = huge->position;
+    huge->position = 0;
+    EXPECT_EQ(Stream_ReadScrambled(huge.get()), nullptr);
 }

@@ -203,6 +203,31 @@ TEST(GifDecode, TransparentIndexAndColours)
     MemoryManager::Free(pixels);
 }
 
+// LZW codes are at least 3 bits and give at most 4096 pixels each: a screen larger than the data could
+// ever describe is refused before anything is decoded, and so is a file without an image at all.
+TEST(GifDecode, ScreensTheDataCannotFillAreRefused)
+{
+    int32_t w = 0, h = 0;
+    // A header and a trailer only: an 18254 × 2573 screen, no map, no image.
+    const uint8_t noImage[] = {'G', 'I', 'F', '8', '9', 'a', 0x4E, 0x47, 0x0D, 0x0A, 0, 0, 0, ';'};
+    EXPECT_EQ(GIF_Decode(noImage, sizeof noImage, &w, &h), nullptr);
+    std::vector<uint8_t> small = MakeGif(4, 3, 4, -1, {0, 0, 4, 3, std::vector<uint8_t>(12, 1)});
+    std::vector<uint8_t> trailerOnly(small.begin(), small.begin() + 6 + 7 + 3 * 4);
+    trailerOnly.push_back(';');
+    EXPECT_EQ(GIF_Decode(trailerOnly.data(), int64_t(trailerOnly.size()), &w, &h), nullptr) << "no image";
+
+    // One pixel on a 2000 × 2000 screen from a few dozen bytes; the same pixel on a screen its data can
+    // describe decodes.
+    std::vector<uint8_t> file = MakeGif(2000, 2000, 4, -1, {0, 0, 1, 1, {1}});
+    ASSERT_LT(file.size(), 100u);
+    EXPECT_EQ(GIF_Decode(file.data(), int64_t(file.size()), &w, &h), nullptr);
+    file = MakeGif(300, 300, 4, -1, {0, 0, 1, 1, {1}});
+    uint32_t* pixels = GIF_Decode(file.data(), int64_t(file.size()), &w, &h);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(pixels[0], Word(10, 20, 30, 255));
+    MemoryManager::Free(pixels);
+}
+
 TEST(GifDecode, PlacementMapsAndCuts)
 {
     int32_t w = 0, h = 0;

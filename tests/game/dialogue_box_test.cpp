@@ -670,6 +670,34 @@ TEST_F(DialogueTest, PageEmotesStandOverTheSpeakerUntilTheInteractKey)
     EXPECT_EQ(GameHarness::InstanceCountOf(OBJ_EMOTE), 0);
 }
 
+// A page font whose "M" is under a pixel wide: the line breaks raise "Divide by zero", and with errors
+// caught the page set-up ends there, before the page's emote.
+TEST_F(DialogueTest, ACellUnderAPixelEndsThePageSetUpAtTheDivisionError)
+{
+    CInstance* s = MakeSpeaker(300, 400, "None", -1);
+    Call("variable_instance_set", {Real(s->i_id), Text("sprite_index"), Real(61)});
+    Open(s, {Texts({"one", "two"}), Real(-1), Real(0), Arr({Reals({1, 10})}), Real(0), Real(0), Real(0), Real(0),
+             Real(0), Reals({3, 0})});
+    ASSERT_NE(Box(), nullptr);
+    int emotes = GameHarness::InstanceCountOf(OBJ_EMOTE);
+    double width = CallReal("sprite_get_width", {Real(61)});
+    // A fixed-width sprite font whose separation takes the whole width back: "M" advances 0 pixels.
+    double narrow = CallReal("font_add_sprite_ext", {Real(61), Text("M"), Real(0), Real(-width)});
+    Call("variable_instance_set", {Real(Box()->i_id), Text("font"), Reals({narrow, narrow})});
+    Call("variable_instance_set", {Real(Box()->i_id), Text("text"), Texts({"three", "four"})});
+    bool raised = false;
+    {
+        CatchingScope catching;
+        Call("event_perform", {Real(2), Real(0)}, Box());
+        raised = g_ErrorFlag;
+    }
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(BoxReal("charSize"), 0);
+    EXPECT_EQ(BoxValue("text_NE"), "\"three\"") << "set before the division";
+    EXPECT_EQ(BoxReal("str_len"), 5);
+    EXPECT_EQ(GameHarness::InstanceCountOf(OBJ_EMOTE), emotes) << "the event ended before the emote";
+}
+
 TEST_F(DialogueTest, TimedEmotesFollowTheirCreatorAndFadeAfterHalfASecond)
 {
     CInstance* s = MakeSpeaker(300, 400, "None", -1);

@@ -149,6 +149,19 @@ TEST_F(CameraManagerTest, ShutdownFreesEveryCameraAndTheListGrowsAgain)
     for (int32_t expected = 0; expected < 3; expected++)
         EXPECT_EQ(CameraManager_CreateCamera()->id, expected);
     EXPECT_EQ(Ids(), (std::vector<int32_t>{0, 1, 2}));
+
+    // Before start-up the manager is as the program loaded it: no list at all. A camera made then is
+    // entered like any other.
+    CameraManager_Shutdown();
+    g_CameraManager = CCameraManager{nullptr, nullptr, nullptr, {}, 0, 0, -1};
+    CCamera* early = CameraManager_CreateCamera();
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(early->id, 0);
+    EXPECT_EQ(CameraManager_GetCamera(0), early);
+    EXPECT_EQ(g_CameraManager.capacity, 1);
+    CameraManager_Init();
+    EXPECT_EQ(g_CameraManager.list, nullptr) << "start-up begins an empty list";
+    EXPECT_EQ(CameraManager_CreateCamera()->id, 0);
 }
 
 TEST_F(CameraManagerTest, BuiltinsAreRegisteredInTableOrder)

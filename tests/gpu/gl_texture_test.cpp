@@ -9,6 +9,7 @@
 
 #include "gpu/gl_api.h"
 #include "gpu/gl_texture.h"
+#include "gpu/gl_texture_mips.h"
 #include "gpu/graphics.h"
 #include "gpu/png_decode.h"
 #include "gpu/render_target.h"
@@ -331,3 +332,61 @@ TEST_F(GLTextureTest, ThePageOfAResidentTextureIsReportedOnceAtUploadAndAtReleas
 }
 
 } // namespace
+
+// The direct loader: uploaded at once with its own chain, halved while both sides are at least 4, so
+// the smallest level of a 16 × 8 image is 4 × 2 and of a 4 × 4 one 2 × 2; data that is no PNG loads nothing.
+TEST_F(GLTextureTest, TheDirectPNGLoaderStopsItsChainAtTwoByTwo)
+{
+    const struct {
+        uint32_t width, height;
+        std::vector<std::pair<int, int>> levels;
+    } cases[] = {
+        {16, 8, {{16, 8}, {8, 4}, {4, 2}}},
+        {4, 4, {{4, 4}, {2, 2}}},
+        {3, 40, {{3, 40}}},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> file = PngImage_Gradient(c.width, c.height);
+        GLTexture* t = Keep(GLTexture_CreateFromData(file.data(), int64_t(file.size()), nullptr, 0, true));
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(GLTexture_LoadPNG(t));
+        std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(log, "width=" + std::to_string(c.width) + ", height=" + std::to_string(c.height) + ", stride="
+                           + std::to_string(c.width * 4) + " bit_depth=8, color_type=6");
+        EXPECT_EQ(t->mipLevels, int32_t(c.levels.size()));
+        glBindTexture(GL_TEXTURE_2D, GLuint(t->glName));
+        for (size_t level = 0; level < c.levels.size(); level++)
+            EXPECT_EQ(Level(int(level)), c.levels[level]) << c.width << "x" << c.height << " level " << level;
+        EXPECT_EQ(Level(int(c.levels.size())), std::make_pair(0, 0));
+    }
+    const uint8_t text[] = "not a png, though long enough";
+    GLTexture notPng = {};
+    notPng.source = text;
+    notPng.sourceSize = int64_t(sizeof text);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(GLTexture_LoadPNG(&notPng));
+    testing::internal::GetCapturedStdout();
+}
+
+// Nearest-neighbour resampling with 16.16 steps: enlarging repeats texels, shrinking skips them.
+TEST(ScaleTexture, NearestTexelsInFixedPointSteps)
+{
+    const uint32_t source[6] = {1, 2, 3, 4, 5, 6}; // 3 × 2
+    const struct {
+        int32_t width, height;
+        std::vector<uint32_t> texels;
+    } cases[] = {
+        {6, 2, {1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6}},
+        {3, 4, {1, 2, 3, 1, 2, 3, 4, 5, 6, 4, 5, 6}},
+        {2, 1, {1, 2}},
+        {1, 1, {1}},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint32_t> out(size_t(c.width * c.height), 0);
+        testing::internal::CaptureStdout();
+        ScaleTexture(3, 2, source, c.width, c.height, out.data());
+        std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, c.texels) << c.width << "x" << c.height;
+        EXPECT_EQ(log.rfind("ScaleTexture( 3, 2, 0x", 0), 0u) << log;
+    }
+}

@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "core/value_convert.h"
+#include "data/ds_map.h"
+#include "data/ds_native.h"
+#include "data/ds_tables.h"
 #include "gpu/gl_api.h"
+#include "gpu/gl_info.h"
 #include "gpu/default_shaders.h"
 #include "gpu/gl_texture.h"
 #include "gpu/graphics.h"
@@ -15,8 +20,10 @@
 #include "gpu/texture_page.h"
 #include "platform/debug_overlay.h"
 #include "platform/window.h"
+#include "platform/window_operations.h"
 #include "script/profiler.h"
 #include "support/gl_fixture.h"
+#include "support/script_values.h"
 
 namespace {
 
@@ -108,6 +115,41 @@ TEST_F(GraphicsTest, StartUpProbesBuildsProgramsAndTheWhitePage)
     Graphics_DrawTexturedRect(white->texture, 0xFFFFFFFFu, 10, 10, 20, 20, 0, 0, 1, 1);
     Graphics_Flush();
     EXPECT_EQ(GLFixture_Pixel(15, 15), 0xFFFFFFFFu);
+}
+
+// The driver's own texts and its largest texture size land in the map under their GL names; the screen
+// surface is made at the back-buffer size.
+TEST_F(GraphicsTest, GLInfoFillsTheMapFromTheDriver)
+{
+    ASSERT_TRUE(GR_D3D_Init(g_Window.window, WIDTH, HEIGHT, 0));
+    ASSERT_NE(Window_GetScreen(), nullptr);
+    EXPECT_EQ(Window_GetScreen()->width, WIDTH);
+    EXPECT_EQ(Window_GetScreen()->height, HEIGHT);
+    int32_t map = DsMap_Create();
+    Graphics_GetGLInfo(map);
+    auto value = [map](const char* key) {
+        RValue k = V_String(key);
+        DsMapEntry* e = DsMap_Get(map)->Find(&k);
+        RValue_Release(&k);
+        return e ? &e->value : nullptr;
+    };
+    const struct {
+        const char* key;
+        GLenum name;
+    } texts[] = {{"GL_VERSION", GL_VERSION}, {"GL_VENDOR", GL_VENDOR}, {"GL_RENDERER", GL_RENDERER},
+        {"GL_EXTENSIONS", GL_EXTENSIONS}, {"GL_SHADING_LANGUAGE_VERSION", GL_SHADING_LANGUAGE_VERSION}};
+    for (const auto& t : texts) {
+        const RValue* v = value(t.key);
+        ASSERT_NE(v, nullptr) << t.key;
+        ASSERT_EQ(RValue_Kind(v), VALUE_STRING) << t.key;
+        EXPECT_STREQ(v->str->text, reinterpret_cast<const char*>(glGetString(t.name))) << t.key;
+    }
+    GLint size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    const RValue* largest = value("GL_MAX_TEXTURE_SIZE");
+    ASSERT_NE(largest, nullptr);
+    EXPECT_EQ(RValue_ToReal(largest), double(size));
+    EXPECT_EQ(DsMap_Get(map)->Size(), 6);
 }
 
 TEST_F(GraphicsTest, AFailedScreenRunsTheRemainingStepsAndAnswersFalse)

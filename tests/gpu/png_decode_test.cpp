@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include <zlib.h>
 
 #include "draw/texture_scale.h"
 #include "gpu/gl_texture.h"
@@ -111,7 +114,39 @@ TEST_F(PNGDecode, EveryColourTypeBecomesEightBitRGBA)
             interlacedTexels.push_back(0xFF070000u | (y * 20) << 8 | x * 20);
         }
     }
+    // Colour keys: the texels of the key's colour become transparent, the others stay opaque.
+    PngLayout greyKey = grey;
+    greyKey.colourKey = true;
+    greyKey.key.gray = 0xC0;
+    PngLayout grey2Key;
+    grey2Key.width = 4;
+    grey2Key.colourType = PNG_COLOR_TYPE_GRAY;
+    grey2Key.bitDepth = 2;
+    grey2Key.rows = {0x1B}; // 0, 1, 2, 3 → 0x00, 0x55, 0xAA, 0xFF
+    grey2Key.colourKey = true;
+    grey2Key.key.gray = 2;
+    PngLayout rgbKey = rgb;
+    rgbKey.colourKey = true;
+    rgbKey.key.red = 4;
+    rgbKey.key.green = 5;
+    rgbKey.key.blue = 6;
+    PngLayout rgbNearKey = rgbKey;
+    rgbNearKey.key.blue = 7; // matches no texel
+    PngLayout deepKey;
+    deepKey.bitDepth = 16;
+    deepKey.width = 2;
+    deepKey.colourType = PNG_COLOR_TYPE_RGB;
+    deepKey.rows = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBD};
+    deepKey.colourKey = true;
+    deepKey.key.red = 0x1234;
+    deepKey.key.green = 0x5678;
+    deepKey.key.blue = 0x9ABC; // the whole 16 bits are compared: the second texel differs only below 8
     const Case cases[] = {
+        {"grey with a colour key", greyKey, {0xFF404040u, 0x00C0C0C0u}},
+        {"2-bit grey with a colour key", grey2Key, {0xFF000000u, 0xFF555555u, 0x00AAAAAAu, 0xFFFFFFFFu}},
+        {"RGB with a colour key", rgbKey, {0xFF030201u, 0x00060504u}},
+        {"RGB with a key no texel has", rgbNearKey, {0xFF030201u, 0xFF060504u}},
+        {"16-bit RGB with a colour key", deepKey, {0x009A5612u, 0xFF9A5612u}},
         {"grey", grey, {0xFF404040u, 0xFFC0C0C0u}},
         {"grey 4-bit", grey4, {0xFF333333u, 0xFFFFFFFFu}},
         {"palette without tRNS", palette, {0xFF1E140Au, 0xFF3C3228u, 0xFF1E140Au}},
@@ -189,6 +224,34 @@ TEST_F(PNGDecode, HeadersBeyondTheLargestTextureAreRefusedBeforeTheTexels)
     EXPECT_EQ(w, 3000);
 }
 
+// Deflate turns one byte into at most 1032: a header whose rows need more than the data can give is
+// refused before its texels are allocated, however small the header.
+TEST_F(PNGDecode, ImagesLargerThanTheirDataCanHoldAreRefused)
+{
+    GLTexture_SetMaxSize(16384);
+    PngLayout tall;
+    tall.width = 16384;
+    tall.colourType = PNG_COLOR_TYPE_GRAY;
+    tall.rows.assign(16384, 0);
+    std::vector<uint8_t> file = PngImage(tall);
+    ASSERT_FALSE(file.empty());
+    int32_t w, h;
+    ASSERT_NE(PNG_Decode(file.data(), int64_t(file.size()), &w, &h, true), nullptr) << "one row its data holds";
+    PNG_FreeDecoded();
+    // The same stream under a header claiming 16384 rows: 256 MiB from a few dozen bytes.
+    const size_t heightAt = 8 + 8 + 4;
+    file[heightAt] = 0;
+    file[heightAt + 1] = 0;
+    file[heightAt + 2] = 0x40;
+    file[heightAt + 3] = 0;
+    uint32_t crc = uint32_t(crc32(0, file.data() + 12, 17));
+    for (int i = 0; i < 4; i++)
+        file[29 + i] = uint8_t(crc >> (24 - 8 * i));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(PNG_Decode(file.data(), int64_t(file.size()), &w, &h, true), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("ReadPNG :: a PNG error occured"), std::string::npos);
+}
+
 TEST_F(PNGDecode, TextureInfoReadsTheHeaderOnly)
 {
     std::vector<uint8_t> file = PngImage_Gradient(12, 34);
@@ -203,3 +266,59 @@ TEST_F(PNGDecode, TextureInfoReadsTheHeaderOnly)
 }
 
 } // namespace
+
+// The size alone from the header (a cut file with its header whole still answers), -1 × -1 for data
+// that is no PNG; while a decode is current its size is the answer and the decode is released.
+TEST_F(PNGDecode, SizesComeFromTheHeaderOrTheCurrentDecode)
+{
+    std::vector<uint8_t> file = PngImage_Gradient(12, 34), other = PngImage_Gradient(5, 6);
+    std::vector<uint8_t> headerOnly(file.begin(), file.begin() + 8 + 25 + 8);
+    const uint8_t text[] = "not a png at all";
+    const struct {
+        const uint8_t* data;
+        int64_t size;
+        bool ok;
+        int32_t width, height;
+    } cases[] = {
+        {file.data(), int64_t(file.size()), true, 12, 34},
+        {headerOnly.data(), int64_t(headerOnly.size()), true, 12, 34},
+        {text, int64_t(sizeof text), false, -1, -1},
+        {file.data(), 20, false, -1, -1},
+    };
+    for (const auto& c : cases) {
+        int32_t w = 0, h = 0;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(PNG_GetSize(c.data, c.size, &w, &h), c.ok) << c.size;
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(w, c.width) << c.size;
+        EXPECT_EQ(h, c.height) << c.size;
+    }
+    int32_t w, h;
+    ASSERT_NE(PNG_Decode(other.data(), int64_t(other.size()), &w, &h, false), nullptr);
+    EXPECT_TRUE(PNG_GetSize(file.data(), int64_t(file.size()), &w, &h));
+    EXPECT_EQ(w, 5) << "the current decode's size";
+    EXPECT_EQ(h, 6);
+    EXPECT_NE(PNG_Decode(file.data(), int64_t(file.size()), &w, &h, false), nullptr) << "the decode was released";
+    EXPECT_EQ(w, 12);
+}
+
+// Decoding into the caller's buffer: the same texels as the decode, the caller's buffer answered; a
+// buffer too small is left alone and answers nothing.
+TEST_F(PNGDecode, DecodingIntoTheCallersBuffer)
+{
+    std::vector<uint8_t> file = PngImage_Gradient(4, 2);
+    std::vector<uint8_t> mine(4 * 2 * 4, 0xAB);
+    int32_t w = 0, h = 0;
+    EXPECT_EQ(PNG_DecodeInto(file.data(), int64_t(file.size()), mine.data(), int64_t(mine.size()), &w, &h, false),
+        mine.data());
+    ASSERT_EQ(w, 4);
+    ASSERT_EQ(h, 2);
+    const uint8_t* decoded = PNG_Decode(file.data(), int64_t(file.size()), &w, &h, false);
+    EXPECT_EQ(std::vector<uint8_t>(decoded, decoded + mine.size()), mine);
+    PNG_FreeDecoded();
+    std::vector<uint8_t> small(31, 0xAB);
+    EXPECT_EQ(PNG_DecodeInto(file.data(), int64_t(file.size()), small.data(), int64_t(small.size()), &w, &h, false),
+        nullptr);
+    EXPECT_EQ(small, std::vector<uint8_t>(31, 0xAB));
+    PNG_FreeReader(nullptr); // nothing to release
+}

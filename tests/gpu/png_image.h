@@ -13,6 +13,8 @@ struct PngLayout {
     std::vector<uint8_t> rows;       // packed rows in the file's own format
     std::vector<png_color> palette;
     std::vector<uint8_t> trns;       // palette alphas; empty: no tRNS chunk
+    bool colourKey = false;          // a tRNS chunk holding `key` (grey and RGB images)
+    png_color_16 key = {};
 };
 
 inline void PngImage_Write(png_structp png, png_bytep data, png_size_t length)
@@ -39,6 +41,8 @@ inline std::vector<uint8_t> PngImage(const PngLayout& layout)
         png_set_PLTE(png, info, layout.palette.data(), int(layout.palette.size()));
     if (!layout.trns.empty())
         png_set_tRNS(png, info, layout.trns.data(), int(layout.trns.size()), nullptr);
+    if (layout.colourKey)
+        png_set_tRNS(png, info, nullptr, 0, const_cast<png_color_16p>(&layout.key));
     png_write_info(png, info);
     size_t rowBytes = layout.rows.size() / layout.height;
     std::vector<png_bytep> rows(layout.height);

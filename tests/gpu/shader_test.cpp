@@ -3,14 +3,20 @@
 #include "runner/game_load_fixture.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 
+#include "../data/scratch_home.h"
 #include "gamedata/gamedata_shaders.h"
+#include "gpu/default_shaders.h"
 #include "gpu/gl_api.h"
 #include "gpu/graphics.h"
 #include "gpu/shader.h"
 #include "gpu/shader_manager.h"
 #include "support/gl_fixture.h"
 #include "support/script_values.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -238,4 +244,46 @@ TEST_F(ShaderLoadTest, OffsetsOutsideTheFileFailTheLoad)
         Shader_FreeAll();
         GameData_Free();
     }
+}
+
+// Programs from two files: each text follows its stage's default prefix and common text (the bodies
+// below use the common uniforms), the save area's copy of a name wins over the bundle's, and a missing
+// file or a text that does not compile gives -1.
+TEST_F(ShaderLoadTest, ProgramsFromFilesUseTheCommonTextsAndTheSaveAreaFirst)
+{
+    TempDir dir;
+    ScratchHome home;
+    ASSERT_NO_FATAL_FAILURE(home.Open(dir.File("home"), "shaders", dir.File("bundle")));
+    ASSERT_EQ(std::system(("mkdir -p " + dir.File("bundle")).c_str()), 0);
+    auto put = [](const std::string& path, const char* text) { std::ofstream(path, std::ios::binary) << text; };
+    const char* vertex = "attribute vec3 in_Position;\n"
+                         "void main() { gl_Position = qm_Matrices[MATRIX_WORLD_VIEW_PROJECTION] * vec4(in_Position, 1.0); }\n";
+    const char* fragment = "void main() { gl_FragColor = texture2D(qm_BaseTexture, vec2(0.5)); }\n";
+    const char* broken = "void main() { this is not a shader }\n";
+    put(SaveArea_PathOf("v.vsh"), vertex);
+    put(dir.File("bundle/f.fsh"), fragment);
+    put(dir.File("bundle/both.fsh"), broken);
+    put(SaveArea_PathOf("both.fsh"), fragment);
+    put(dir.File("bundle/broken.fsh"), broken);
+    const struct {
+        const char* vertexFile;
+        const char* fragmentFile;
+        bool made;
+    } cases[] = {
+        {"v.vsh", "f.fsh", true},
+        {"v.vsh", "both.fsh", true},
+        {"v.vsh", "broken.fsh", false},
+        {"v.vsh", "missing.fsh", false},
+        {"missing.vsh", "f.fsh", false},
+    };
+    for (const auto& c : cases) {
+        int32_t before = g_ShaderManager.count;
+        int32_t index = ShaderManager_CreateProgramFromFiles(c.vertexFile, c.fragmentFile);
+        EXPECT_EQ(index >= 0, c.made) << c.vertexFile << " " << c.fragmentFile;
+        if (c.made) {
+            EXPECT_EQ(index, before) << "appended";
+            ASSERT_NE(ShaderManager_Get(index), nullptr);
+        }
+    }
+    home.Close();
 }

@@ -2,6 +2,7 @@
 // table's lookups and the registration rows.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -170,4 +171,49 @@ TEST(VertexFormatRegistration, RowsInOrderWithTheirCounts)
     EXPECT_EQ(g_BuiltinFunctions.rows[6].function, g_BuiltinFunctions.rows[5].function);
     EXPECT_EQ(g_BuiltinFunctions.rows[9].function, g_BuiltinFunctions.rows[8].function);
     Code_Function_FreeTable();
+}
+
+// Word by word byte reversal on a 16-byte buffer of two 2-D position vertices (stride 8): limited to
+// the size, or running on from the start when wrapping, a word split across the end included.
+TEST_F(VertexFormatTest, SwapEndianReversesEveryElementWord)
+{
+    Call(F_VertexFormatBegin);
+    Call(F_VertexFormatAddPosition);
+    const VertexFormat* f = VertexFormat_Find(End());
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->stride, 8);
+    struct Case {
+        const char* what;
+        int32_t count, start, size;
+        bool wrap;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"first vertex", 1, 0, 16, false, {3, 2, 1, 0, 7, 6, 5, 4, 8, 9, 10, 11, 12, 13, 14, 15}},
+        {"count cut to the size", 5, 8, 16, false, {0, 1, 2, 3, 4, 5, 6, 7, 11, 10, 9, 8, 15, 14, 13, 12}},
+        {"wrapping to the start", 2, 8, 16, true, {3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12}},
+        {"a word across the end", 1, 14, 16, true, {15, 14, 5, 4, 3, 2, 6, 7, 8, 9, 10, 11, 12, 13, 1, 0}},
+        {"wrapping count cut to whole vertices", 9, 0, 16, true,
+         {3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12}},
+        {"wrapping without a size", 1, 0, -1, true, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+        {"no size, no limit", 1, 4, -1, false, {0, 1, 2, 3, 7, 6, 5, 4, 11, 10, 9, 8, 12, 13, 14, 15}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> data(16);
+        for (int i = 0; i < 16; i++)
+            data[size_t(i)] = uint8_t(i);
+        VertexFormat_SwapEndian(f, data.data(), c.count, c.start, c.size, c.wrap);
+        EXPECT_EQ(data, c.bytes) << c.what;
+    }
+    // A float written on a big-endian host reads back on this one once swapped.
+    float value = 1.5f;
+    uint8_t big[8] = {};
+    const uint8_t* little = reinterpret_cast<const uint8_t*>(&value);
+    for (int i = 0; i < 4; i++)
+        big[3 - i] = big[7 - i] = little[i];
+    VertexFormat_SwapEndian(f, big, 1, 0, 8, false);
+    float back[2];
+    std::memcpy(back, big, 8);
+    EXPECT_EQ(back[0], 1.5f);
+    EXPECT_EQ(back[1], 1.5f);
+    VertexFormat_SwapEndian(f, nullptr, 1, 0, 8, false); // nothing to swap
 }

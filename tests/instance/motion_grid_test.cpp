@@ -105,7 +105,7 @@ TEST_F(Grid, CellsAndRectangles)
 }
 
 // Precise: the instance's shape must meet the cell. Not precise: a mask, no sprite, or a sprite
-// without per-pixel demands blocks the box's cells outright.
+// without per-pixel demands blocks the box's cells outright; a per-pixel sprite is still tested cell by cell.
 TEST_F(Grid, InstancesFollowThePreciseAndPlainRules)
 {
     int32_t object = Object_Add("block");
@@ -115,6 +115,23 @@ TEST_F(Grid, InstancesFollowThePreciseAndPlainRules)
     s->m_width = 12;
     s->m_height = 12;
     s->m_bbox = SpriteBox{0, 0, 11, 11};
+    // Solid only in its top-left 5 × 5 pixels, which at (15, 15) lie in cell 1,1 alone.
+    int32_t corner = Sprite_Create();
+    CSprite* c = Sprite_Data(corner);
+    c->m_frameCount = 1;
+    c->m_width = 12;
+    c->m_height = 12;
+    c->m_bbox = SpriteBox{0, 0, 11, 11};
+    const uint8_t runs[] = {0x84, 6, 0x84, 6, 0x84, 6, 0x84, 6, 0x84, 6, 83};
+    const uint8_t* runList[] = {runs};
+    const int32_t runLength[] = {int32_t(sizeof runs)};
+    c->MasksFromRuns(runList, runLength, 1);
+    int32_t boxOnly = Sprite_Create();
+    Sprite_Data(boxOnly)->m_frameCount = 1;
+    Sprite_Data(boxOnly)->m_width = Sprite_Data(boxOnly)->m_height = 12;
+    Sprite_Data(boxOnly)->m_bbox = SpriteBox{0, 0, 11, 11};
+    Sprite_Data(boxOnly)->MasksFromRuns(runList, runLength, 1);
+    Sprite_Data(boxOnly)->m_precise = false;
     int32_t frameless = Sprite_Create();
     Sprite_Data(frameless)->m_width = Sprite_Data(frameless)->m_height = 12;
     Sprite_Data(frameless)->m_bbox = SpriteBox{0, 0, 11, 11};
@@ -127,6 +144,11 @@ TEST_F(Grid, InstancesFollowThePreciseAndPlainRules)
     } rows[] = {
         {"sprite, plain", sprite, -1, false, "1,1 1,2 2,1 2,2 "},
         {"sprite, precise", sprite, -1, true, "1,1 1,2 2,1 2,2 "},
+        {"per-pixel sprite, plain", corner, -1, false, "1,1 "},
+        {"per-pixel sprite, precise", corner, -1, true, "1,1 "},
+        {"box-only sprite with masks, plain", boxOnly, -1, false, "1,1 1,2 2,1 2,2 "},
+        {"box-only sprite with masks, precise", boxOnly, -1, true, "1,1 1,2 2,1 2,2 "},
+        {"per-pixel mask sprite, plain", -1, corner, false, "1,1 1,2 2,1 2,2 "},
         {"no sprite, plain", -1, -1, false, "1,1 "},
         {"no sprite, precise", -1, -1, true, ""},
         {"frameless mask, plain", -1, frameless, false, "1,1 1,2 2,1 2,2 "},

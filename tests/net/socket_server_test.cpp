@@ -205,3 +205,36 @@ TEST_F(SocketServer, ConnectToAFullServerFailsOnTheRefusal)
         << printed;
     EXPECT_NE(printed.find("Client Refused: 127.0.0.1\n"), std::string::npos) << printed;
 }
+
+// A port already taken refuses the bind of a second server and of a UDP socket asked for that port,
+// each with the socket's own line; a server kind without an operating-system socket says so.
+TEST_F(SocketServer, ServersAndSocketsThatCannotBeMadeSayWhy)
+{
+    int32_t taken = int32_t(Call(F_NetworkCreateServer, {0, 0, 4}));
+    ASSERT_GE(taken, 0);
+    int32_t port = ServerPort(taken);
+    int32_t udp = int32_t(Call(F_NetworkCreateSocketExt, {1, 0}));
+    ASSERT_GE(udp, 0);
+    int32_t udpPort = LocalPortOf(udp);
+    const struct {
+        const char* what;
+        double (*make)(int32_t port);
+        int32_t port;
+        const char* line;
+    } cases[] = {
+        {"second TCP server", [](int32_t p) { return Call(F_NetworkCreateServer, {0, double(p), 4}); }, port,
+         "Can't bind port -1 -- 98\n"},
+        {"second UDP socket", [](int32_t p) { return Call(F_NetworkCreateSocketExt, {1, double(p)}); }, udpPort,
+         "Can't bind port -1 -- 98\n"},
+        {"kind 4 server", [](int32_t p) { return Call(F_NetworkCreateServer, {4, double(p), 4}); }, 0,
+         "Error: Can't open main server socket\n"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(c.make(c.port), -1) << c.what;
+        std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_NE(printed.find(c.line), std::string::npos) << c.what << "\n" << printed;
+        if (std::string(c.line).find("bind") != std::string::npos)
+            EXPECT_NE(printed.find("Error: Socket "), std::string::npos) << c.what << "\n" << printed;
+    }
+}

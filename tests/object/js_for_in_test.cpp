@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "core/gc.h"
+#include "core/gc_stress.h"
 #include "core/memory_manager.h"
+#include "core/method_value.h"
 #include "object/js_array.h"
 #include "object/js_call.h"
 #include "object/js_elements.h"
@@ -27,7 +30,7 @@ public:
 
     // Runs the loop the compiled code runs: the names in order; "<no iterator>" when none was made.
     static std::vector<std::string> Loop(RValue value, ZyObjectBase* deleteBeforeSecond = nullptr,
-                                         const char* deletedName = nullptr)
+                                         const char* deletedName = nullptr, void (*beforeEachStep)() = nullptr)
     {
         RValue it = V_Kind(VALUE_UNDEFINED);
         F_JS_ForInIterator(it, nullptr, nullptr, 1, &value);
@@ -35,6 +38,8 @@ public:
             return {"<no iterator>"};
         std::vector<std::string> names;
         for (;;) {
+            if (beforeEachStep)
+                beforeEachStep();
             RValue key = V_Kind(VALUE_UNDEFINED);
             F_JS_ForInIteratorGetNext(key, nullptr, nullptr, 1, &it);
             if (RValue_Kind(&key) == VALUE_UNDEFINED)
@@ -228,6 +233,30 @@ TEST_F(JSForIn, DeletingALoopLeftEarlyFreesItsNestedIterators)
     F_JS_ForInIteratorDelete(result, nullptr, nullptr, 1, &it);
     // Every record of the chain is gone with the loop's own.
     EXPECT_EQ(MemoryManager::GetStats().blockCount, blocksBefore);
+}
+
+// A for-in loop's iterator is the only holder of the object it walks and of that object's prototype:
+// under the stress switch (a complete collection before every new collected object) they must live.
+TEST_F(JSForIn, AnIteratorKeepsWhatItWalksThroughACollectionAtEveryAllocation)
+{
+    GCContextScope keepObjectPrototype(g_JSObjectPrototype);
+    GCContextScope keepArrayPrototype(g_JSArrayPrototype);
+    ZyObjectBase* base = JS_NewPlainObject();
+    base->AddReal("c", 3, 7);
+    ZyObjectBase* object = JS_NewPlainObject();
+    object->m_prototype = base;
+    object->AddReal("a", 1, 7);
+    object->AddReal("b", 2, 7);
+    g_GCStressPeriod = 1;
+    // A collected object made before every step, with the iterator as the walked objects' only holder.
+    std::vector<std::string> names = Loop(Obj(object), nullptr, nullptr, [] {
+        RValue made;
+        RValue_InitStruct(&made);
+        RValue_Release(&made);
+    });
+    g_GCStressPeriod = 0;
+    std::sort(names.begin(), names.begin() + std::min<size_t>(2, names.size())); // own names in map order
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c"}));
 }
 
 } // namespace

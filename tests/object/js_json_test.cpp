@@ -7,6 +7,8 @@
 
 #include <json-c/json.h>
 
+#include "core/gc_stress.h"
+
 #include "object/js_array_methods.h"
 #include "object/js_call.h"
 #include "object/js_get_put.h"
@@ -87,8 +89,8 @@ TEST_F(JSJson, ParseErrorsFollowTheTokenerOffsetThenItsError)
 {
     const std::string trailing = "SyntaxError: JSON.parse - unexpected non-whitespace character at pos ";
     const std::string broken = "SyntaxError: JSON.parse - error parsing input data";
-    std::string deep(33, '[');
-    deep += std::string(33, ']');
+    std::string deep(257, '[');
+    deep += std::string(257, ']');
     const struct {
         std::string text;
         std::string raised;
@@ -97,9 +99,9 @@ TEST_F(JSJson, ParseErrorsFollowTheTokenerOffsetThenItsError)
         {"[1,2] x", trailing + "6 of input"},
         {"", broken},
         {"[1,2", broken},
-        {"12", broken}, // a bare number at the end of input is incomplete for json-c
-        {"true", broken},
-        {deep, trailing + "32 of input"}, // json-c's nesting limit
+        {deep, trailing + "256 of input"}, // one level past the runtime's nesting limit
+        {deep.substr(1, 512), "<none>"},   // at the limit
+        {"[100000000000000000000] x", trailing + "24 of input"}, // offsets of the text as given
         {"[1,]", "<none>"},
         {"{'a':1}", "<none>"},
         {"[[[1]]]", "<none>"},
@@ -108,6 +110,66 @@ TEST_F(JSJson, ParseErrorsFollowTheTokenerOffsetThenItsError)
         std::string raised;
         RValue result = Parse(c.text.c_str(), &raised);
         EXPECT_EQ(raised, c.raised) << c.text;
+        RValue_Release(&result);
+    }
+}
+
+// Every value is a whole JSON text, bare scalars too; integers beyond 64 bits read as the nearest double;
+// an escaped NUL refuses the text (script strings end at their first NUL, so it could not be kept).
+TEST_F(JSJson, ParseTakesBareValuesBigIntegersAndRefusesEscapedNul)
+{
+    const std::string broken = "SyntaxError: JSON.parse - error parsing input data";
+    const struct {
+        const char* text;
+        uint32_t kind;
+        double real;
+        const char* string;
+    } cases[] = {
+        {"42", VALUE_REAL, 42, nullptr},
+        {" -0.5e1 ", VALUE_REAL, -5, nullptr},
+        {"true", VALUE_REAL, 1, nullptr},
+        {"false", VALUE_REAL, 0, nullptr},
+        {"null", VALUE_PTR, 0, nullptr},
+        {"\"text\"", VALUE_STRING, 0, "text"},
+        {"\"\\ud83d\\ude00\"", VALUE_STRING, 0, "\xF0\x9F\x98\x80"}, // a surrogate pair
+        {"\"100000000000000000000\"", VALUE_STRING, 0, "100000000000000000000"},
+        {"100000000000000000000", VALUE_REAL, 1e20, nullptr},
+        {"-100000000000000000000", VALUE_REAL, -1e20, nullptr},
+        {"18446744073709551615", VALUE_REAL, 18446744073709551615.0, nullptr},
+        {"18446744073709551616", VALUE_REAL, 18446744073709551616.0, nullptr},
+        {"-9223372036854775808", VALUE_REAL, -9223372036854775808.0, nullptr},
+        {"-9223372036854775809", VALUE_REAL, -9223372036854775809.0, nullptr},
+        {"123456789012345678901234567890", VALUE_REAL, 123456789012345678901234567890.0, nullptr},
+        {"000000000000000000000000012", VALUE_REAL, 12, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string raised;
+        RValue result = Parse(c.text, &raised);
+        EXPECT_EQ(raised, "<none>");
+        ASSERT_EQ(RValue_Kind(&result), c.kind);
+        if (c.kind == VALUE_REAL)
+            EXPECT_EQ(result.real, c.real);
+        if (c.kind == VALUE_PTR)
+            EXPECT_EQ(result.ptr, nullptr);
+        if (c.string)
+            EXPECT_EQ(Text(result), c.string);
+        RValue_Release(&result);
+    }
+    std::string raised;
+    RValue list = Parse("[1, 100000000000000000000, {\"k\": -100000000000000000000}]", &raised);
+    ASSERT_EQ(raised, "<none>");
+    ASSERT_EQ(RValue_Kind(&list), uint32_t(VALUE_OBJECT));
+    GCContextScope keep(list.obj);
+    EXPECT_EQ(Length(list.obj), 3);
+    const RValue* cells = JS_Array_Elements(list.obj)->m_slots;
+    EXPECT_EQ(cells[1].real, 1e20);
+    ASSERT_EQ(RValue_Kind(&cells[2]), uint32_t(VALUE_OBJECT));
+    EXPECT_EQ(Cell(cells[2].obj, "k")->real, -1e20);
+
+    for (const char* nul : {"\"a\\u0000b\"", "{\"k\\u0000\": 1}", "['\\u0000']"}) {
+        RValue result = Parse(nul, &raised);
+        EXPECT_EQ(raised, broken) << nul;
         RValue_Release(&result);
     }
 }
@@ -248,6 +310,32 @@ TEST_F(JSJson, ObjectHoldsParseAndStringify)
         JS_Get(f->obj, &length, "length");
         EXPECT_EQ(length.real, 0) << name;
     }
+}
+
+// JSON.parse builds its Arrays and objects while holding the ones made so far only as the objects being
+// written into: under the stress switch every one of them must live.
+TEST_F(JSJson, ParseKeepsWhatItBuildsThroughACollectionAtEveryAllocation)
+{
+    GCContextScope keepObjectPrototype(g_JSObjectPrototype);
+    GCContextScope keepArrayPrototype(g_JSArrayPrototype);
+    g_GCStressPeriod = 1;
+    std::string raised;
+    RValue parsed = Parse("{\"list\": [1, {\"x\": [true, \"s\"]}, [2, 3]], \"o\": {\"p\": {\"q\": 4}}}", &raised);
+    g_GCStressPeriod = 0;
+    ASSERT_EQ(raised, "<none>");
+    ASSERT_EQ(RValue_Kind(&parsed), uint32_t(VALUE_OBJECT));
+    GCContextScope keep(parsed.obj);
+    RValue* list = Cell(parsed.obj, "list");
+    ASSERT_TRUE(list && RValue_Kind(list) == VALUE_OBJECT);
+    EXPECT_EQ(Length(list->obj), 3);
+    const RValue* cells = JS_Array_Elements(list->obj)->m_slots;
+    ASSERT_EQ(RValue_Kind(&cells[1]), uint32_t(VALUE_OBJECT));
+    RValue* x = Cell(cells[1].obj, "x");
+    ASSERT_TRUE(x && RValue_Kind(x) == VALUE_OBJECT);
+    EXPECT_EQ(Text(JS_Array_Elements(x->obj)->m_slots[1]), "s");
+    RValue* p = Cell(Cell(parsed.obj, "o")->obj, "p");
+    ASSERT_TRUE(p && RValue_Kind(p) == VALUE_OBJECT);
+    EXPECT_EQ(Cell(p->obj, "q")->real, 4);
 }
 
 } // namespace

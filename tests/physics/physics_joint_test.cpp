@@ -3,8 +3,10 @@
 #include "physics_world_fixture.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
+#include "physics/physics_assert.h"
 #include "physics/physics_joint.h"
 
 namespace {
@@ -467,6 +469,20 @@ TEST_F(PhysicsJoints, InstanceArgumentsAndFailures)
         EXPECT_EQ(create(f.name, f.rest, f.one, f.two, me, me), -1);
         EXPECT_EQ(m_world->m_world->GetJointCount(), joints);
     }
+    // Without "-debug" no assertion handler is installed: what the library would assert on still makes
+    // nothing, but raises nothing either.
+    g_PhysicsAssertHook = nullptr;
+    for (const Failure& f : failures) {
+        if (f.message[std::strlen(f.message) - 1] != ' ')
+            continue; // not an assertion row
+        SCOPED_TRACE(f.message);
+        int32_t joints = m_world->m_world->GetJointCount();
+        double made = 0;
+        EXPECT_EQ(Raised([&] { made = create(f.name, f.rest, f.one, f.two, me, me); }), "<none>");
+        EXPECT_EQ(made, -1);
+        EXPECT_EQ(m_world->m_world->GetJointCount(), joints);
+    }
+    Physics_InitAssertHandler();
 
     // A value the library would assert on changes nothing.
     double hinge = create("physics_joint_revolute_create",

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "instance/instance_world.h"
+#include "physics/physics_assert.h"
 #include "physics/physics_builtins.h"
 #include "physics/physics_world.h"
 #include "script/builtin_table.h"
@@ -43,6 +44,7 @@ protected:
     void SetUp() override
     {
         InstanceWorld::SetUp();
+        Physics_InitAssertHandler(); // as "-debug" does: the library's assertions become runtime errors
         s_log.clear();
         m_functions[0] = GameFunctionEntry{"qsl_logged", Handler<0>, nullptr};
         m_functions[1] = GameFunctionEntry{"qsl_logged_too", Handler<1>, nullptr};
@@ -57,6 +59,7 @@ protected:
     {
         for (auto& body : s_body)
             body = nullptr;
+        g_PhysicsAssertHook = nullptr;
         Variable_BuiltIn_ClearProvided();
         InstanceWorld::TearDown();
         delete m_room.m_physicsWorld;

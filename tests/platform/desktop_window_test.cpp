@@ -5,9 +5,11 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/xf86vmode.h>
 #include <GL/gl.h>
 #include <png.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -15,6 +17,7 @@
 
 #include "core/memory_manager.h"
 #include "platform/load_save.h"
+#include "gpu/graphics.h"
 #include "platform/window.h"
 #include "runner/game_file.h"
 #include "runner/game_header.h"
@@ -79,8 +82,15 @@ TEST_F(DesktopWindow, CreatesTheWindowWithItsLogsAndProtocol)
     ASSERT_NE(g_Window.display, nullptr);
     for (const char* line : {"display=0x", "Display Size(Pixels): 1280,1024\n", "CreateDesktopWindow 400,200\n",
              "Win #1\n", "Got Doublebuffered Visual!\n", "Creating window of width 400, height 200\n",
-             "sw=1280 wh=1024\n", "Depth 24\n", "Sync to vblank", "DOUBLE BUFFERED\n"})
+             "sw=1280 wh=1024\n", "Depth 24\n", "sync = 0\n", "Checking for GLX_EXT_swap_control\n",
+             "Sync to vblank", "DOUBLE BUFFERED\n"})
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    // The video-mode extension's version is logged when the server answers for it.
+    int major = 0, minor = 0;
+    char vidMode[64] = "XF86VidModeExtension-Version";
+    if (XF86VidModeQueryVersion(m_client, &major, &minor))
+        std::snprintf(vidMode, sizeof vidMode, "XF86VidModeExtension-Version %d.%d\n", major, minor);
+    EXPECT_EQ(out.find(vidMode) != std::string::npos, XF86VidModeQueryVersion(m_client, &major, &minor) != 0) << out;
     EXPECT_LT(out.find("display=0x"), out.find("Win #1\n"));
     EXPECT_TRUE(g_Window.doubleBuffered);
     EXPECT_EQ(g_Window.depth, 24);
@@ -143,8 +153,10 @@ TEST_F(DesktopWindow, SizeIsClampedToTheScreenButNotTheBackBuffer)
     EXPECT_EQ(g_WindowWidth, 1280);
     EXPECT_EQ(g_ClientWidth, 1280);
     EXPECT_EQ(g_RealDeviceWidth, 1280);
-    EXPECT_EQ(g_BackBufferWidth, 5000);
-    EXPECT_EQ(g_BackBufferHeight, 300);
+    int32_t backWidth = 0, backHeight = 0;
+    Graphics_GetBackBufferSize(&backWidth, &backHeight);
+    EXPECT_EQ(backWidth, 5000);
+    EXPECT_EQ(backHeight, 300);
     XWindowAttributes attributes;
     ASSERT_TRUE(XGetWindowAttributes(m_client, g_Window.window, &attributes));
     EXPECT_EQ(attributes.width, 1280);

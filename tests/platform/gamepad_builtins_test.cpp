@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/memory_manager.h"
 #include "core/rvalue.h"
 #include "gamepad_fixture.h"
 #include "platform/gamepad_builtins.h"
 #include "platform/gamepad_device.h"
+#include "platform/gamepad_mapping.h"
 #include "save_area_fixture.h"
 #include "script/builtin_table.h"
 #include "support/builtin_capture.h"
@@ -253,6 +255,82 @@ TEST_F(GamepadBuiltinsTest, LongDescriptionsAreCutAndTerminated)
     std::string longName(700, 'n');
     Gamepad_At(0)->SetDescription(longName.c_str());
     EXPECT_EQ(Text("gamepad_get_description", {V_Real(0)}), longName.substr(0, 511));
+}
+
+// Mappings of each form drive the pad, read back through the builtins: half-axis d-pads (at rest and
+// pushed each way), an inverted trigger, a hat d-pad, a button, output half axes and inverted and
+// half-axis inputs of output axes. Values are gamepad_button_value for button codes, gamepad_axis_value
+// for axis codes; a button is held from 0.5 on.
+TEST_F(GamepadBuiltinsTest, BindingsHonourHalfAxesInversionHatsAndButtons)
+{
+    Register();
+    Step();
+    ASSERT_TRUE(Gamepad_At(0)->connected);
+    Real("gamepad_set_axis_deadzone", {V_Real(0), V_Real(0)});
+    struct Event {
+        uint16_t type, code;
+        int32_t value;
+    };
+    struct Reading {
+        int32_t code;
+        double value;
+    };
+    const int32_t PADU = 32781, PADD = 32782, PADL = 32783, PADR = 32784, FACE1 = 32769, SHOULDERLB = 32775;
+    const int32_t AXISLH = 32785, AXISLV = 32786, AXISRH = 32787;
+    const double nearlyOne = 32767.0 / 32768.0;
+    const struct Case {
+        const char* fields;
+        std::vector<Event> events;
+        std::vector<Reading> readings;
+    } cases[] = {
+        {"dpup:-a1,dpdown:+a1,", {}, {{PADU, 0}, {PADD, 0}}},
+        {"dpup:-a1,dpdown:+a1,", {{EV_ABS, ABS_Y, -32768}}, {{PADU, 1}, {PADD, 0}}},
+        {"dpup:-a1,dpdown:+a1,", {{EV_ABS, ABS_Y, 32767}}, {{PADU, 0}, {PADD, nearlyOne}}},
+        {"lefttrigger:a0~,", {}, {{SHOULDERLB, 0.5}}},
+        {"lefttrigger:a0~,", {{EV_ABS, ABS_X, -32768}}, {{SHOULDERLB, 1}}},
+        {"lefttrigger:a0~,", {{EV_ABS, ABS_X, 32767}}, {{SHOULDERLB, (1 - nearlyOne) / 2}}},
+        {"dpleft:h0.8,dpright:h0.2,", {{EV_ABS, ABS_HAT0X, -1}}, {{PADL, 1}, {PADR, 0}}},
+        {"dpleft:h0.8,dpright:h0.2,", {{EV_ABS, ABS_HAT0X, 1}}, {{PADL, 0}, {PADR, 1}}},
+        {"a:b1,", {}, {{FACE1, 0}}},
+        {"a:b1,", {{EV_KEY, BTN_B, 1}}, {{FACE1, 1}}},
+        {"+leftx:b0,-leftx:b2,", {}, {{AXISLH, 0}}},
+        {"+leftx:b0,-leftx:b2,", {{EV_KEY, BTN_A, 1}}, {{AXISLH, 1}}},
+        {"+leftx:b0,-leftx:b2,", {{EV_KEY, BTN_TL2, 1}}, {{AXISLH, -1}}},
+        {"+leftx:b0,-leftx:b2,", {{EV_KEY, BTN_A, 1}, {EV_KEY, BTN_TL2, 1}}, {{AXISLH, 0}}},
+        {"+lefty:+a1,-lefty:-a1,", {{EV_ABS, ABS_Y, -16384}}, {{AXISLV, -0.5}}},
+        {"lefty:a1~,", {{EV_ABS, ABS_Y, 16384}}, {{AXISLV, -0.5}}},
+        {"rightx:+a0,", {}, {{AXISRH, -1}}},
+        {"rightx:+a0,", {{EV_ABS, ABS_X, 32767}}, {{AXISRH, 2 * nearlyOne - 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fields) + " after " + std::to_string(c.events.size()) + " events");
+        std::string line = std::string(PAD_GUID) + ",Case," + c.fields;
+        ASSERT_TRUE(GamepadMapping_AddFromString(line.c_str()));
+        Gamepad_At(0)->AssignMappingByGuid(GamepadDevice_At(0)->guid);
+        for (uint16_t key : {BTN_A, BTN_B, BTN_TL2})
+            fakes.Send(0, EV_KEY, key, 0);
+        for (uint16_t axis : {ABS_X, ABS_Y, ABS_HAT0X, ABS_HAT0Y})
+            fakes.Send(0, EV_ABS, axis, 0);
+        for (const Event& e : c.events)
+            fakes.Send(0, e.type, e.code, e.value);
+        Step();
+        for (const Reading& r : c.readings) {
+            bool axis = r.code >= AXISLH;
+            EXPECT_NEAR(Real(axis ? "gamepad_axis_value" : "gamepad_button_value", {V_Real(0), V_Real(r.code)}),
+                        r.value, 1e-4)
+                << r.code;
+            if (!axis)
+                EXPECT_EQ(Real("gamepad_button_check", {V_Real(0), V_Real(r.code)}), r.value >= 0.5 ? 1 : 0) << r.code;
+        }
+    }
+    // The modifiers and the output halves print back as they were written.
+    EXPECT_EQ(Text("gamepad_get_mapping", {V_Real(0)}),
+              std::string(PAD_GUID) + ",Case,platform:linux,rightx:+a0,");
+    GamepadMapping* mixed = GamepadMapping_Parse("g,Mixed,dpup:-a1,lefttrigger:a12~,+leftx:b0,-leftx:h0.8,");
+    char* printed = GamepadMapping_ToText(mixed);
+    EXPECT_STREQ(printed, "g,Mixed,platform:linux,lefttrigger:a12~,dpup:-a1,+leftx:b0,-leftx:h0.8,");
+    MemoryManager::Free(printed);
+    GamepadMapping_Free(mixed);
 }
 
 } // namespace

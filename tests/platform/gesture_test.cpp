@@ -1,6 +1,7 @@
 // Touch gestures over a scripted clock and input state: taps, double taps, drags and flicks on device
 // 0, pinches and rotations with device 1, the event map, the settings builtins and format 1.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <string>
@@ -276,6 +277,29 @@ TEST_F(GestureTest, AReleaseInTheSameMicrosecondAsTheLastUpdateIsNoFlick)
     EXPECT_EQ(Subs(), (std::vector<std::string>{At(4, id)}));
     ASSERT_NE(Find(4), nullptr);
     EXPECT_EQ(Find(4)->values.at("isflick"), 0);
+}
+
+// Positions from a playback file can be any int32: the step between the two extremes is kept whole.
+TEST_F(GestureTest, ADragBetweenTheExtremePositionsKeepsItsWholeDifference)
+{
+    int32_t watcher =
+        MakeObject("o_watcher", {GESTURE_GLOBAL + 2, GESTURE_GLOBAL + 3, GESTURE_GLOBAL + 4, GESTURE_GLOBAL + 5});
+    Object_BuildEventLists();
+    Place(watcher, 500, 500); // global events reach every instance, wherever the pointer is
+    for (int64_t held = 0; held <= 192; held += 16)
+        Frame(held, true, 10, 10);
+    ASSERT_NE(Find(GESTURE_GLOBAL + 2), nullptr) << "the drag started";
+    Frame(200, true, INT32_MIN, INT32_MIN);
+    ASSERT_NE(Find(GESTURE_GLOBAL + 3), nullptr);
+    EXPECT_EQ(Find(GESTURE_GLOBAL + 3)->values.at("rawdiffX"), double(INT32_MIN) - 10);
+    Frame(208, true, INT32_MAX, INT32_MAX);
+    const Seen* dragging = Find(GESTURE_GLOBAL + 3);
+    ASSERT_NE(dragging, nullptr);
+    EXPECT_EQ(dragging->values.at("rawdiffX"), 4294967295.0);
+    EXPECT_EQ(dragging->values.at("rawdiffY"), 4294967295.0);
+    Frame(224, false, INT32_MAX, INT32_MAX);
+    ASSERT_NE(Find(GESTURE_GLOBAL + 4), nullptr);
+    EXPECT_EQ(Find(GESTURE_GLOBAL + 4)->values.at("isflick"), 1);
 }
 
 TEST_F(GestureTest, AMissingDisplayResolutionCountsAs96)

@@ -6,9 +6,13 @@
 #include <X11/extensions/Xrandr.h>
 #include <dlfcn.h>
 
+#include <climits>
+#include <cstdio>
 #include <string>
 
 #include "core/colour.h"
+#include "gpu/gl_texture.h"
+#include "gpu/graphics.h"
 #include "platform/window.h"
 #include "platform/window_colour.h"
 #include "platform/window_operations.h"
@@ -135,11 +139,64 @@ TEST_F(WindowOperations, SizeChangesWaitForTheGraphicsReset)
     EXPECT_EQ(g_ClientHeight, 70);
     EXPECT_EQ(g_NewWindowWidth, -1);
     EXPECT_EQ(g_NewWindowHeight, -1);
+    // The reset rebuilt the back buffer and the screen at the new size.
+    int32_t backWidth = 0, backHeight = 0;
+    Graphics_GetBackBufferSize(&backWidth, &backHeight);
+    EXPECT_EQ(backWidth, 120);
+    EXPECT_EQ(backHeight, 70);
+    ASSERT_NE(Window_GetScreen(), nullptr);
+    EXPECT_EQ(Window_GetScreen()->width, 120);
+    EXPECT_EQ(Window_GetScreen()->height, 70);
+    EXPECT_EQ(g_DeviceWidth, 120);
+    EXPECT_EQ(g_DeviceHeight, 70);
 
     // Full screen leaves the size alone.
     Window_SetFullscreen(true);
     Window_SetSize(10, 10);
     EXPECT_EQ(g_NewWindowWidth, -1);
+}
+
+// The device and client take the screen's size in a window and the display's in full screen; a screen
+// the GL cannot hold ends the process with the message and status -1; the release forgets it all.
+TEST_F(WindowOperations, TheScreenSizesTheDeviceAndAnUnmakeableScreenEndsTheProcess)
+{
+    struct Case {
+        bool fullScreen;
+        int32_t w, h;
+        int32_t deviceW, deviceH;
+    } cases[] = {
+        {false, 90, 40, 90, 40},
+        {true, 90, 40, g_DisplayWidth, g_DisplayHeight},
+    };
+    for (const Case& c : cases) {
+        g_Window.fullScreen = c.fullScreen;
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(Window_CreateScreen(c.w, c.h));
+        std::string log = testing::internal::GetCapturedStdout();
+        char line[160];
+        std::snprintf(line, sizeof line,
+            "This is where it would have set them fullscreen= %d, they are %d,%d    displaywidth/h %d,%d\n",
+            c.fullScreen ? 1 : 0, c.deviceW, c.deviceH, g_DisplayWidth, g_DisplayHeight);
+        EXPECT_NE(log.find(line), std::string::npos) << log;
+        EXPECT_EQ(g_DeviceWidth, c.deviceW);
+        EXPECT_EQ(g_DeviceHeight, c.deviceH);
+        EXPECT_EQ(g_ClientWidth, c.deviceW);
+        EXPECT_EQ(g_ClientHeight, c.deviceH);
+        ASSERT_NE(Window_GetScreen(), nullptr);
+        EXPECT_EQ(Window_GetScreen()->width, c.w) << "the screen keeps the asked size";
+        EXPECT_EQ(Window_GetScreen()->height, c.h);
+    }
+    g_Window.fullScreen = false;
+
+    int32_t tooWide = GLTexture_GetMaxSize() + 1;
+    EXPECT_EXIT(Window_CreateScreen(tooWide, 30), testing::ExitedWithCode(255),
+        "Unable to create a screen that is " + std::to_string(tooWide) + " x 30 - please ensure settings are correct");
+    EXPECT_EXIT(Window_CreateScreen(0, 30), testing::ExitedWithCode(255), "Unable to create a screen that is 0 x 30");
+
+    Window_SetCursor(-1);
+    Window_ReleaseScreen();
+    EXPECT_EQ(Window_GetScreen(), nullptr);
+    EXPECT_EQ(Window_GetCursor(), 0);
 }
 
 TEST_F(WindowOperations, CentringAWindowWiderThanTheMonitorGoesNegative)
@@ -151,7 +208,16 @@ TEST_F(WindowOperations, CentringAWindowWiderThanTheMonitorGoesNegative)
     Window_Centre();
     EXPECT_EQ(Attributes().x, (1280 - 2000) / 2);
     EXPECT_EQ(Window_GetX(), (1280 - 2000) / 2);
+    // A forged size from the game file: the monitor width less INT32_MIN needs 33 bits.
+    g_WindowWidth = INT32_MIN;
+    g_WindowHeight = INT32_MAX;
+    testing::internal::CaptureStdout();
+    Window_Centre();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "WindowCentre: " + std::to_string((int64_t(1280) - INT32_MIN) / 2) + "," +
+                  std::to_string((int64_t(1024) - INT32_MAX) / 2) + "\n");
     g_WindowWidth = 100;
+    g_WindowHeight = 50;
 }
 
 TEST_F(WindowOperations, CentringUsesTheFirstMonitorOrTheWholeScreen)

@@ -9,6 +9,7 @@
 #include "gamedata/gamedata_sequences.h"
 #include "physics/physics_world.h"
 #include "platform/frame_timer.h"
+#include "gpu/texture_page.h"
 #include "room/background.h"
 #include "room/layer_manager.h"
 #include "room/room.h"
@@ -368,6 +369,19 @@ TEST_F(RoomLoad, Backgrounds)
         EXPECT_EQ(format1->tileWidth, 0);
         EXPECT_EQ(format1->framesPerTile, 0);
         EXPECT_EQ(format1->tileTable, nullptr);
+
+        // The start-up's texture pass: a texture of a background's own goes (there are no pixels to
+        // remake it from), an item in the game data stays.
+        static const uint8_t white[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+        int32_t own = Texture_CreateFromData(1, 1, white, 4);
+        ASSERT_TRUE(Texture_Exists(own));
+        Background_Data(0)->textureId = own;
+        intptr_t tilesTexture = tiles->GetTexture();
+        Background_InitTextures();
+        EXPECT_FALSE(Texture_Exists(own));
+        EXPECT_EQ(none->GetTexture(), -1);
+        EXPECT_EQ(tiles->GetTexture(), tilesTexture);
+        EXPECT_EQ(tiles->width, 64);
         GameData_Free();
         // The end of the game deletes the backgrounds with their names.
         Background_Shutdown();

@@ -257,6 +257,36 @@ TEST_F(RoomSave, ShortOrOverclaimingBlocksFail)
     }
 }
 
+// A tilemap whose forged width × height nears 2^62 is refused by its size in words; counted in bytes it
+// would overflow (a saved game found so under the undefined-behaviour checker).
+TEST_F(RoomSave, ATilemapOfForgedSizeIsRefused)
+{
+    CRoom* room = Build();
+    IBuffer block(64, BUFFER_GROW, 1);
+    ASSERT_TRUE(room->Serialise(&block));
+    DropMethod();
+    End(room);
+    // The tilemap's width and height (2, 2), its frame, then its tiles 0, 0, 0, 0x10000005.
+    const uint32_t tail[4] = {0, 0, 0, 0x10000005};
+    int32_t at = -1;
+    for (int32_t i = 0; i + 28 <= block.m_usedSize && at < 0; i++) {
+        int32_t size[2];
+        std::memcpy(size, block.m_data + i, 8);
+        if (size[0] == 2 && size[1] == 2 && std::memcmp(block.m_data + i + 12, tail, 16) == 0)
+            at = i;
+    }
+    ASSERT_GE(at, 0);
+    for (int32_t forged : {0x7FFFFFFF, 0x40000000}) {
+        SCOPED_TRACE(forged);
+        std::memcpy(block.m_data + at, &forged, 4);
+        std::memcpy(block.m_data + at + 4, &forged, 4);
+        block.Seek(BUFFER_SEEK_START, 0);
+        CRoom* loaded = NewRoom();
+        EXPECT_FALSE(loaded->Deserialise(&block, false));
+        End(loaded);
+    }
+}
+
 TEST_F(RoomSave, LoadedRoomsLeaveNothingBehindOnceTheCollectorRan)
 {
     CRoom* room = Build();

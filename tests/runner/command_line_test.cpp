@@ -8,6 +8,7 @@
 #include "core/gc.h"
 #include "core/memory_manager.h"
 #include "gpu/graphics.h"
+#include "physics/physics_assert.h"
 #include "runner/command_line.h"
 #include "runner/frame_tick.h"
 #include "runner/process_entry.h"
@@ -36,6 +37,7 @@ protected:
         g_LaunchOptions.gpuQuirk = false;
         g_LaunchOptions.networkDebug = false;
         g_LaunchOptions.profileDumpCount = 0;
+        g_PhysicsAssertHook = nullptr;
     }
     static std::string Text(const char* s) { return s ? s : "<null>"; }
     static std::vector<std::string> Tokens()
@@ -112,8 +114,11 @@ struct OptionCase {
 };
 
 const OptionCase kOptionCases[] = {
-    {"-debug -game g", "frame-rate overlay", [] { return g_DebugOverlayFlags == 2; }},
-    {"-game g -debug -game g", "-debug after -game does nothing", [] { return g_DebugOverlayFlags == 0; }},
+    {"-debug -game g", "frame-rate overlay and the physics assertion handler",
+     [] { return g_DebugOverlayFlags == 2 && g_PhysicsAssertHook != nullptr; }},
+    {"-game g -debug -game g", "-debug after -game does nothing",
+     [] { return g_DebugOverlayFlags == 0 && g_PhysicsAssertHook == nullptr; }},
+    {"-game g", "no physics assertion handler without -debug", [] { return g_PhysicsAssertHook == nullptr; }},
     {"-trace -game g", "trace", [] { return g_LaunchOptions.trace; }},
     {"-vmtrace -game g", "accepted", [] { return g_Parameters.count == 3; }},
     {"-ext -game g", "extension calls off", [] { return !g_LaunchOptions.extensionCalls; }},
@@ -211,6 +216,26 @@ TEST_F(CommandLineTest, ExitBuildsTheNextPassCommandLine)
     EXPECT_EQ(g_LaunchOptions.exitGame, nullptr);
     ParseCommandLine(g_Launch.commandLine);
     EXPECT_STREQ(g_GameFileName, "my game.unx");
+    // "-exit" naming the running game itself: one more pass of it, whose command line names no game to
+    // change to, so the process ends with that pass.
+    ParseCommandLine("-game game.unx -exit game.unx");
+    Runner_PrepareRestart();
+    ASSERT_TRUE(g_Launch.restart);
+    EXPECT_STREQ(g_Launch.commandLine, "-game \"game.unx\"");
+    ParseCommandLine(g_Launch.commandLine);
+    EXPECT_STREQ(g_GameFileName, "game.unx");
+    EXPECT_EQ(g_LaunchOptions.exitGame, nullptr);
+    g_Launch.restart = false;
+    Runner_PrepareRestart();
+    EXPECT_FALSE(g_Launch.restart) << "the second pass is the last";
+    // A quote cannot reach the name (each one toggles quoting and is dropped), so no "-exit" can ride
+    // into the next pass's command line.
+    ParseCommandLine("-exit \"a\\\" -exit \\\"b\" -game g");
+    ASSERT_NE(g_LaunchOptions.exitGame, nullptr);
+    EXPECT_EQ(std::strchr(g_LaunchOptions.exitGame, '"'), nullptr);
+    Runner_PrepareRestart();
+    ParseCommandLine(g_Launch.commandLine);
+    EXPECT_EQ(g_LaunchOptions.exitGame, nullptr);
     // No "-exit", or an empty one: no further pass.
     g_Launch.restart = false;
     ParseCommandLine("-exit -game game.unx");

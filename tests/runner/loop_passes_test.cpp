@@ -23,6 +23,7 @@
 #include "gamedata/gamedata_rooms.h"
 #include "gamedata/gamedata_sprites.h"
 #include "gpu/camera_manager.h"
+#include "gpu/graphics.h"
 #include "gpu/particle_effects.h"
 #include "instance/event_lists.h"
 #include "instance/instance.h"
@@ -555,10 +556,10 @@ TEST_F(LoopPassesInAWindow, AWindowSizeChangeReachesTheBackBufferWithinTwoFrames
     };
     Start();
     Tick();
-    EXPECT_EQ(g_BackBufferWidth, WIDTH) << "not in the frame that asked";
+    EXPECT_EQ(g_Graphics.backBufferWidth, WIDTH) << "not in the frame that asked";
     Tick(2);
-    EXPECT_EQ(g_BackBufferWidth, NEW_W);
-    EXPECT_EQ(g_BackBufferHeight, NEW_H);
+    EXPECT_EQ(g_Graphics.backBufferWidth, NEW_W);
+    EXPECT_EQ(g_Graphics.backBufferHeight, NEW_H);
     EXPECT_EQ(g_WindowWidth, NEW_W);
     EXPECT_EQ(g_ClientHeight, NEW_H);
 }

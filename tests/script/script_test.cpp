@@ -277,6 +277,27 @@ TEST_F(Scripts, PrepareBindsAndRunsGlobalCodeOnce)
     EXPECT_EQ(g_JSFunctionPrototype, prototype);
 }
 
+// The list of global init codes comes from the game file: an entry naming a script that is no global
+// script (one that deletes the saves, say) is refused with a message and never run.
+TEST_F(Scripts, GlobalInitEntriesThatAreNoGlobalScriptsAreRefused)
+{
+    RValue global;
+    RValue_InitStruct(&global);
+    g_GlobalObject = global.obj;
+    const int32_t globalCodes[] = {0, 2, 1};
+    GlobalInit_SetCodes(globalCodes, 3);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(Script_Prepare());
+    std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(g_seen.calls, (std::vector<std::string>{"g0"}));
+    EXPECT_NE(log.find("Global init entry 0 (code 0, \"qsl_Script_a\") is not a global script: not run\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Global init entry 2 (code 1, \"qsl_Script_b\") is not a global script: not run\n"),
+              std::string::npos)
+        << log;
+}
+
 TEST_F(Scripts, PrepareRefusesCodeIndicesPastTheTable)
 {
     m_record.gameFunctionCount = 1; // script b's code index 1 lies past the table

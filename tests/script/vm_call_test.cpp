@@ -8,6 +8,7 @@
 #include "object/js_method_value.h"
 #include "core/method_value.h"
 #include "core/gc.h"
+#include "core/gc_stress.h"
 #include "script/stack_trace.h"
 #include "script/vm/vm_strings.h"
 #include "vm_fixture.h"
@@ -416,6 +417,51 @@ TEST_F(VMCallTest, BoundArgumentsComeFirst)
     g_BoundMethod = V_Kind(VALUE_UNDEFINED);
     GC_RemoveFromGenerations(self);
     ZyObjectBase::Destroy(self, false);
+}
+
+
+// Under the stress switch every new collected object first runs a complete collection: structs that only
+// the interpreter's stack, a call's arguments and the locals hold must all live through it.
+void MakeMarked(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    RValue_InitStruct(&result);
+    result.flags = 0;
+    result.obj->AddReal("mark", argc > 0 ? args[0].real : 0, 0);
+}
+
+void SumMarks(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    double total = 0;
+    for (int i = 0; i < argc; i++) {
+        RValue* mark = RValue_Kind(&args[i]) == VALUE_OBJECT ? args[i].obj->FindValue("mark") : nullptr;
+        total += mark ? mark->real : -1000;
+    }
+    RValue made;
+    RValue_InitStruct(&made); // one more collection while the arguments are on the stack
+    RValue_Release(&made);
+    result = V_Real(total);
+}
+
+TEST_F(VMCallTest, StackItemsArgumentsAndLocalsLiveThroughACollectionAtEveryAllocation)
+{
+    Code_Function_Add("make_marked", MakeMarked, 1, false);
+    Code_Function_Add("sum_marks", SumMarks, -1, false);
+    GDBytecode a;
+    a.PushD(1);
+    a.Call(0, 1);
+    a.PopLocal(100000); // held by the locals alone
+    for (double mark : {10.0, 100.0, 1000.0}) {
+        a.PushD(mark);
+        a.Call(0, 1); // held by the stack alone while the next ones are made
+    }
+    a.PushLocal(100000);
+    a.Call(1, 4);
+    a.Ret(GD_V);
+    CCode* code = Unit(a, 0, 1);
+    g_GCStressPeriod = 1;
+    double total = RunReal(code);
+    g_GCStressPeriod = 0;
+    EXPECT_EQ(total, 1111.0);
 }
 
 } // namespace
