@@ -145,6 +145,13 @@ inline int32_t FusedInt(const uint8_t* code, const uint8_t* ops, int32_t at, int
     return at + 8;
 }
 
+// The inline arithmetic's form of an add, sub, mul or div word.
+inline VMFastOp ArithmeticOf(uint32_t word)
+{
+    uint32_t opcode = VM_Opcode(word);
+    return opcode == OP_ADD ? FAST_ADD : opcode == OP_SUB ? FAST_SUB : opcode == OP_MUL ? FAST_MUL : FAST_DIV;
+}
+
 } // namespace
 
 VMFastOp VM_FastOpOfWord(uint32_t word, const uint8_t* operand)
@@ -194,8 +201,7 @@ VMFastOp VM_FastOpOfWord(uint32_t word, const uint8_t* operand)
     case OP_DIV: {
         if ((word & 0xF00) || !NumberTypes(word))
             return FAST_HANDLER;
-        uint32_t op = word >> 24;
-        return op == OP_ADD ? FAST_ADD : op == OP_SUB ? FAST_SUB : op == OP_MUL ? FAST_MUL : FAST_DIV;
+        return ArithmeticOf(word);
     }
     case OP_SET: {
         uint32_t kind = (word >> 8) & 0xF;
@@ -269,12 +275,6 @@ void VM_FuseFastOps(const uint8_t* code, int32_t size, uint8_t* ops)
     }
 }
 
-// The inline arithmetic's form of an add, sub, mul or div word.
-static VMFastOp VM_ArithmeticOf(uint32_t word)
-{
-    uint32_t opcode = VM_Opcode(word);
-    return opcode == OP_ADD ? FAST_ADD : opcode == OP_SUB ? FAST_SUB : opcode == OP_MUL ? FAST_MUL : FAST_DIV;
-}
 
 bool VM_CheckingLoopWanted()
 {
@@ -310,9 +310,9 @@ RValue* VM_RunFast(VMExec* vm, RValue* sp)
         uint64_t index = uint64_t(int64_t(ref & VARREF_ID_MASK) - OBJECT_FIRST_SLOT_ID);
         return index < localCount ? localSlots + index : nullptr;
     };
-    int32_t pc;
+    int64_t pc;
     uint32_t word;
-    VMFastOp op;
+    RValue* popSlot;
 // The run's state as a handler, call or return left it.
 #define VM_RELOAD()                                                                                                    \
     do {                                                                                                               \
@@ -329,8 +329,7 @@ RValue* VM_RunFast(VMExec* vm, RValue* sp)
     } while (0)
 #define VM_NEXT()                                                                                                      \
     do {                                                                                                               \
-        op = VMFastOp(ops[pc >> 2]);                                                                                   \
-        goto* forms[op];                                                                                               \
+        goto* forms[ops[pc >> 2]];                                                                                     \
     } while (0)
 #define VM_WORD() std::memcpy(&word, code + pc, 4)
 #define VM_REF() uint32_t(ReadInt(code + pc + 4))
@@ -403,16 +402,19 @@ push_real: {
     VM_NEXT();
 }
 pop_local:
-pop_self: {
     VM_WORD();
-    RValue* slot = op == FAST_POP_LOCAL ? localSlot(VM_REF()) : SelfSlot(vm, int32_t(VM_REF() & VARREF_ID_MASK));
-    if (!slot || !items(1) || !Variable_IsBitwiseKind(slot->kind) || !Variable_IsBitwiseKind(sp->kind))
+    popSlot = localSlot(VM_REF());
+    goto pop_to_slot;
+pop_self:
+    VM_WORD();
+    popSlot = SelfSlot(vm, int32_t(VM_REF() & VARREF_ID_MASK));
+pop_to_slot:
+    if (!popSlot || !items(1) || !Variable_IsBitwiseKind(popSlot->kind) || !Variable_IsBitwiseKind(sp->kind))
         goto handler;
-    CopyWords(slot, sp);
+    CopyWords(popSlot, sp);
     sp++;
     pc += 8;
     VM_NEXT();
-}
 pop_local_element: {
     // The index on top, the value below it.
     VM_WORD();
@@ -430,7 +432,7 @@ pop_local_element: {
 }
 arithmetic:
     VM_WORD();
-    if (!items(2) || !Arithmetic(op, sp, word))
+    if (!items(2) || !Arithmetic(ArithmeticOf(word), sp, word))
         goto handler;
     sp++;
     pc += 4;
@@ -482,7 +484,7 @@ branch_if: {
         truth = sp->v32 != 0;
     else
         goto handler;
-    if (truth != (op == FAST_BRANCH_TRUE)) {
+    if (truth != (VM_Opcode(word) == OP_BT)) {
         sp++;
         pc += 4;
         VM_NEXT();
@@ -603,7 +605,7 @@ local_arithmetic: {
 arithmetic_pop: {
     // The arithmetic, then its result to a local when the pop may take it inline.
     VM_WORD();
-    if (!items(2) || !Arithmetic(VM_ArithmeticOf(word), sp, word))
+    if (!items(2) || !Arithmetic(ArithmeticOf(word), sp, word))
         goto handler;
     sp++;
     pc += 4;
