@@ -1,6 +1,7 @@
 // The soft-body particle solver's step: neighbours on a grid, pressure and damping, the behaviours the
 // particle and group flags ask for, collisions that hand momentum to the bodies hit, and the move.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 
@@ -26,6 +27,8 @@ constexpr float MIN_WEIGHT = 1.0f;
 constexpr float MAX_WEIGHT = 5.0f;
 // Powder pushes apart neighbours nearer than this share of a diameter from touching.
 constexpr float POWDER_MIN_WEIGHT = 0.25f;
+// A particle of a solid group pressed less than this by its own group lies on the group's surface.
+constexpr float SURFACE_WEIGHT = 0.8f;
 constexpr float MAX_VELOCITY_CHANGE = 0.5f;  // of the critical velocity, for surface tension
 // Cells are looked up within this range so that positions lost at infinity still get a cell.
 constexpr float CELL_LIMIT = 1.0e9f;
@@ -150,6 +153,53 @@ void ComputeWeights(PhysicsParticleSystem* s)
     }
 }
 
+bool SameSolidGroup(const PhysicsParticleSystem* s, const PhysicsParticleContact& c)
+{
+    int32_t g = s->particles[c.a].group;
+    if (g != s->particles[c.b].group)
+        return false;
+    const PhysicsParticleGroup* group = PhysicsParticles_Group(s, g);
+    return group && (group->groupFlags & PHYSICS_PARTICLE_GROUP_SOLID);
+}
+
+// Each particle's depth below its solid group's surface, metres (0 outside solid groups): particles
+// pressed less than SURFACE_WEIGHT by their own group are its surface, and the depth grows inward by the
+// gap (in diameters) to each next neighbour. One pass moves the depth a particle deeper, so the passes
+// stop at the square root of the count, the most particles between a centre and a surface.
+void ComputeDepths(PhysicsParticleSystem* s, float diameter)
+{
+    float* depth = s->depths;
+    for (int32_t i = 0; i < s->count; ++i)
+        depth[i] = 0;
+    for (int32_t k = 0; k < s->contactCount; ++k) {
+        const PhysicsParticleContact& c = s->contacts[k];
+        if (SameSolidGroup(s, c)) {
+            depth[c.a] += c.weight;
+            depth[c.b] += c.weight;
+        }
+    }
+    for (int32_t i = 0; i < s->count; ++i)
+        depth[i] = depth[i] < SURFACE_WEIGHT ? 0 : FLT_MAX;
+    int32_t passes = int32_t(std::sqrt(float(s->count)));
+    for (int32_t t = 0; t < passes; ++t) {
+        bool changed = false;
+        for (int32_t k = 0; k < s->contactCount; ++k) {
+            const PhysicsParticleContact& c = s->contacts[k];
+            if (!SameSolidGroup(s, c))
+                continue;
+            float gap = 1 - c.weight;
+            if (depth[c.a] > depth[c.b] + gap)
+                depth[c.a] = depth[c.b] + gap, changed = true;
+            if (depth[c.b] > depth[c.a] + gap)
+                depth[c.b] = depth[c.a] + gap, changed = true;
+        }
+        if (!changed)
+            break;
+    }
+    for (int32_t i = 0; i < s->count; ++i)
+        depth[i] = depth[i] < FLT_MAX ? depth[i] * diameter : 0;
+}
+
 void SolvePressureAndDamping(PhysicsParticleSystem* s, float dt, float criticalPressure, float diameter)
 {
     float pressurePerWeight = PRESSURE_STRENGTH * criticalPressure;
@@ -222,13 +272,10 @@ void SolveFlags(PhysicsParticleSystem* s, uint32_t allFlags, float invDt, float 
             }
         }
         if (a.group != b.group) {
-            const PhysicsParticleGroup* ga = PhysicsParticles_Group(s, a.group);
-            const PhysicsParticleGroup* gb = PhysicsParticles_Group(s, b.group);
-            // least real: the push grows with the contact's weight; the full version grows it with each
-            // particle's depth inside its group, so deep intruders are thrown out harder.
-            if ((ga && (ga->groupFlags & PHYSICS_PARTICLE_GROUP_SOLID)) ||
-                (gb && (gb->groupFlags & PHYSICS_PARTICLE_GROUP_SOLID))) {
-                b2Vec2 f = (EJECTION_STRENGTH * criticalVelocity * c.weight) * c.normal;
+            // Solid groups throw out what entered them, the harder the deeper it went.
+            float h = s->depths[c.a] + s->depths[c.b];
+            if (h > 0) {
+                b2Vec2 f = (EJECTION_STRENGTH * invDt * h * c.weight) * c.normal;
                 a.velocity -= f;
                 b.velocity += f;
             }
@@ -393,24 +440,29 @@ void PhysicsParticles_Step(PhysicsParticleSystem* system, b2World* world, float 
         MemoryManager::Free(system->proxies);
         MemoryManager::Free(system->weights);
         MemoryManager::Free(system->accumulation);
+        MemoryManager::Free(system->depths);
         system->proxies = static_cast<PhysicsParticleProxy*>(
             MemoryManager::Alloc(sizeof(PhysicsParticleProxy) * size_t(capacity), __FILE__, __LINE__, false));
         system->weights = static_cast<float*>(MemoryManager::Alloc(sizeof(float) * size_t(capacity), __FILE__, __LINE__, false));
         system->accumulation =
             static_cast<b2Vec2*>(MemoryManager::Alloc(sizeof(b2Vec2) * size_t(capacity), __FILE__, __LINE__, false));
+        system->depths = static_cast<float*>(MemoryManager::Alloc(sizeof(float) * size_t(capacity), __FILE__, __LINE__, false));
         system->workCapacity = capacity;
     }
     float invDt = 1 / dt, diameter = 2 * system->radius;
-    uint32_t allFlags = 0;
-    bool anyRigid = false;
+    uint32_t allFlags = 0, allGroupFlags = 0;
     for (int32_t i = 0; i < n; ++i)
         allFlags |= system->particles[i].flags;
     for (int32_t g = 0; g < system->groupCapacity; ++g)
-        anyRigid |= system->groups[g] && (system->groups[g]->groupFlags & PHYSICS_PARTICLE_GROUP_RIGID);
+        allGroupFlags |= system->groups[g] ? system->groups[g]->groupFlags : 0;
     PhysicsParticle* p = system->particles;
     if (diameter > 0 && std::isfinite(diameter)) {
         FindContacts(system, diameter);
         ComputeWeights(system);
+        if (allGroupFlags & PHYSICS_PARTICLE_GROUP_SOLID)
+            ComputeDepths(system, diameter);
+        else
+            std::fill(system->depths, system->depths + n, 0.0f);
         float criticalVelocity = diameter * invDt;
         SolveFlags(system, allFlags, invDt, diameter);
         b2Vec2 gravity = (dt * system->gravityScale) * world->GetGravity();
@@ -434,7 +486,7 @@ void PhysicsParticles_Step(PhysicsParticleSystem* system, b2World* world, float 
         system->weights[i] = Collide(&p[i], world, system->radius, mass, dt, &stop) ? 1.0f : 0.0f;
         system->accumulation[i] = stop;
     }
-    if (anyRigid)
+    if (allGroupFlags & PHYSICS_PARTICLE_GROUP_RIGID)
         SolveRigid(system, dt, invDt);
     for (int32_t i = 0; i < n; ++i) {
         PhysicsParticle& particle = p[i];

@@ -117,12 +117,14 @@ void PhysicsParticles_Free(PhysicsParticleSystem* system)
     MemoryManager::Free(system->proxies);
     MemoryManager::Free(system->weights);
     MemoryManager::Free(system->accumulation);
+    MemoryManager::Free(system->depths);
     system->pairs = nullptr;
     system->triads = nullptr;
     system->contacts = nullptr;
     system->proxies = nullptr;
     system->weights = nullptr;
     system->accumulation = nullptr;
+    system->depths = nullptr;
     system->pairCount = system->pairCapacity = system->triadCount = system->triadCapacity = 0;
     system->contactCount = system->contactCapacity = system->workCapacity = 0;
 }

@@ -135,6 +135,7 @@ struct PhysicsParticleSystem {
     PhysicsParticleProxy* proxies = nullptr;
     float* weights = nullptr;
     b2Vec2* accumulation = nullptr;
+    float* depths = nullptr;  // how far each particle of a solid group lies below its surface, metres
     int32_t workCapacity = 0;
 };
 

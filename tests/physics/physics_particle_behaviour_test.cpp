@@ -4,6 +4,7 @@
 // with the momentum it loses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "physics_particle_fixture.h"
@@ -51,6 +52,34 @@ protected:
         return std::sqrt(sum / g.count);
     }
     static double Distance(const PhysicsParticle& a, const PhysicsParticle& b) { return (a.position - b.position).Length(); }
+    // Whether the particle lies among the group's particles: those within two diameters of it leave no
+    // gap of half a turn or more around it, as they would at the group's surface or outside it.
+    bool Enclosed(int32_t i, int32_t slot)
+    {
+        const PhysicsParticleGroup& g = GroupOf(slot);
+        double reach = 4 * m_world->m_particles.radius;
+        std::vector<double> angles;
+        for (int32_t k = g.first; k < g.first + g.count; ++k) {
+            b2Vec2 d = Particle(k).position - Particle(i).position;
+            if (k != i && d.Length() < reach)
+                angles.push_back(std::atan2(d.y, d.x));
+        }
+        if (angles.size() < 3)
+            return false;
+        std::sort(angles.begin(), angles.end());
+        double widest = angles.front() + 2 * M_PI - angles.back();
+        for (size_t k = 1; k < angles.size(); ++k)
+            widest = std::fmax(widest, angles[k] - angles[k - 1]);
+        return widest < 0.8 * M_PI;
+    }
+    int32_t EnclosedCount(int32_t slot, int32_t among)
+    {
+        const PhysicsParticleGroup& g = GroupOf(slot);
+        int32_t n = 0;
+        for (int32_t i = g.first; i < g.first + g.count; ++i)
+            n += Enclosed(i, among);
+        return n;
+    }
 };
 
 TEST_F(ParticleBehaviour, AViscousBlobsVelocitySpreadShrinksFasterThanAPlainOnes)
@@ -105,6 +134,99 @@ TEST_F(ParticleBehaviour, AnElasticSquareReturnsToItsEdgeLengthAfterAPush)
             EXPECT_LT(worst, 0.05 * edge);
         else
             EXPECT_GT(worst, 0.05 * edge) << "a plain square keeps the dent";
+        CallReal("physics_particle_group_delete", nullptr, {V_Real(slot)});
+        Frames(1);
+    }
+}
+
+TEST_F(ParticleBehaviour, ASpringGroupKeepsItsPairDistancesAfterAPush)
+{
+    for (uint32_t spring : {PHYSICS_PARTICLE_SPRING, 0u}) {
+        SCOPED_TRACE(spring);
+        int32_t slot = Group(spring, 0, 400, 400, 40, 40);
+        const PhysicsParticleGroup& g = GroupOf(slot);
+        int32_t first = g.first, count = g.count;
+        // Every pair of grid neighbours (across, along and diagonal) with its length as made.
+        struct Pair {
+            int32_t a, b;
+            double length;
+        };
+        std::vector<Pair> pairs;
+        double reach = 1.5 * PhysicsParticles_Spacing(&m_world->m_particles);
+        for (int32_t i = first; i < first + count; ++i)
+            for (int32_t j = i + 1; j < first + count; ++j)
+                if (Distance(Particle(i), Particle(j)) < reach)
+                    pairs.push_back(Pair{i, j, Distance(Particle(i), Particle(j))});
+        ASSERT_GT(pairs.size(), size_t(count));
+        float top = Particle(first).position.y;
+        for (int32_t i = first; i < first + count; ++i)  // the top row pushed sideways
+            if (Particle(i).position.y == top)
+                m_world->m_particles.particles[i].velocity.x += 3;
+        Frames(120);
+        double worst = 0;
+        for (const Pair& pair : pairs)
+            worst = std::fmax(worst, std::fabs(Distance(Particle(pair.a), Particle(pair.b)) - pair.length) / pair.length);
+        if (spring)
+            EXPECT_LT(worst, 0.05);
+        else
+            EXPECT_GT(worst, 0.05) << "plain neighbours drift apart";
+        CallReal("physics_particle_group_delete", nullptr, {V_Real(slot)});
+        Frames(1);
+    }
+}
+
+TEST_F(ParticleBehaviour, ASolidGroupDoesNotMixWithAnotherGroupDroppedOnIt)
+{
+    // A cup (metres) just as wide as the pool in it; the drop falls in from above.
+    m_world->m_world->SetGravity(b2Vec2(0, 10));
+    b2BodyDef def;
+    b2Body* cup = m_world->m_world->CreateBody(&def);
+    b2EdgeShape edge;
+    const b2Vec2 corners[4] = {{33.5f, 20}, {33.5f, 46.5f}, {46.5f, 46.5f}, {46.5f, 20}};
+    for (int i = 0; i < 3; ++i) {
+        edge.SetTwoSided(corners[i], corners[i + 1]);
+        cup->CreateFixture(&edge, 0);
+    }
+    for (uint32_t solid : {PHYSICS_PARTICLE_GROUP_SOLID, 0u}) {
+        SCOPED_TRACE(solid);
+        int32_t pool = Group(0, solid, 400, 400, 60, 60);
+        int32_t drop = Group(0, 0, 400, 250, 30, 30, 0, 600);
+        Frames(360);
+        int32_t mixed = EnclosedCount(drop, pool);
+        if (solid)
+            EXPECT_EQ(mixed, 0);
+        else
+            EXPECT_GT(mixed, 4) << "plain liquids mix";
+        CallReal("physics_particle_group_delete", nullptr, {V_Real(drop)});
+        CallReal("physics_particle_group_delete", nullptr, {V_Real(pool)});
+        Frames(1);
+    }
+}
+
+TEST_F(ParticleBehaviour, ASolidGroupThrowsOutAParticleFromDeepInside)
+{
+    for (uint32_t solid : {PHYSICS_PARTICLE_GROUP_SOLID, 0u}) {
+        SCOPED_TRACE(solid);
+        int32_t slot = Group(0, solid, 400, 400, 60, 60);
+        // Between four particles of the grid, a third of the way from the centre to the right side.
+        const PhysicsParticleGroup& g = GroupOf(slot);
+        float spacing = PhysicsParticles_Spacing(&m_world->m_particles) / SCALE;
+        float x = Particle(g.first).position.x / SCALE + 0.5f * spacing, y = Particle(g.first).position.y / SCALE + 0.5f * spacing;
+        while (x < 420)
+            x += spacing;
+        while (y < 400)
+            y += spacing;
+        int32_t intruder = int32_t(Create(x, y, 0, 0));
+        ASSERT_TRUE(Enclosed(intruder, slot));
+        Frames(120);
+        // How far from the group's middle, against the group's half width of 60 px.
+        PhysicsParticleGroupStats stats = PhysicsParticles_GroupStats(&m_world->m_particles, &GroupOf(slot));
+        double out = (Particle(intruder).position - stats.centre).Length() / SCALE;
+        if (solid)
+            EXPECT_GT(out, 60);
+        else
+            EXPECT_LT(out, 60) << "a plain group keeps it";
+        CallReal("physics_particle_delete", nullptr, {V_Real(intruder)});
         CallReal("physics_particle_group_delete", nullptr, {V_Real(slot)});
         Frames(1);
     }
