@@ -334,6 +334,77 @@ TEST_F(ParticleBehaviour, ABarrierStopsAParticleThatWouldJumpIt)
     }
 }
 
+TEST_F(ParticleBehaviour, AParticleThatStartsInsideAFixtureIsPushedOutByTheNearestSide)
+{
+    // A static square 4 m wide and a static circle of radius 2 m (metres), particles placed inside each
+    // near one side (pixels).
+    b2BodyDef def;
+    def.position.Set(40, 40);
+    b2Body* square = m_world->m_world->CreateBody(&def);
+    b2PolygonShape box;
+    box.SetAsBox(2, 2);
+    b2Fixture* squareFixture = square->CreateFixture(&box, 0);
+    def.position.Set(80, 40);
+    b2Body* round = m_world->m_world->CreateBody(&def);
+    b2CircleShape circle;
+    circle.m_radius = 2;
+    b2Fixture* circleFixture = round->CreateFixture(&circle, 0);
+    struct Case {
+        const char* what;
+        float x, y;
+        b2Fixture* fixture;
+        b2Vec2 way;  // the side it should leave by
+    } cases[] = {
+        {"square, near its right side", 415, 402, squareFixture, {1, 0}},
+        {"square, near its top", 397, 386, squareFixture, {0, -1}},
+        {"circle, below its middle", 803, 412, circleFixture, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int32_t i = int32_t(Create(c.x, c.y, 0, 0));
+        b2Vec2 start = Particle(i).position;
+        ASSERT_TRUE(c.fixture->TestPoint(start));
+        Frames(120);
+        EXPECT_FALSE(c.fixture->TestPoint(Particle(i).position));
+        EXPECT_GT(b2Dot(Particle(i).position - start, c.way), 0.9 * (Particle(i).position - start).Length());
+        CallReal("physics_particle_delete", nullptr, {V_Real(i)});
+        Frames(1);
+    }
+}
+
+TEST_F(ParticleBehaviour, ABoxLaidOnAPoolRestsOnItsParticles)
+{
+    // A cup (metres) holding a pool 12 m wide, and a light box 2 m wide laid on the pool's top.
+    m_world->m_world->SetGravity(b2Vec2(0, 10));
+    b2BodyDef def;
+    b2Body* cup = m_world->m_world->CreateBody(&def);
+    b2EdgeShape edge;
+    const b2Vec2 corners[4] = {{33.5f, 20}, {33.5f, 46.5f}, {46.5f, 46.5f}, {46.5f, 20}};
+    for (int i = 0; i < 3; ++i) {
+        edge.SetTwoSided(corners[i], corners[i + 1]);
+        cup->CreateFixture(&edge, 0);
+    }
+    int32_t pool = Group(0, 0, 400, 400, 60, 60);
+    Frames(60);  // the pool settles
+    def.type = b2_dynamicBody;
+    def.position.Set(40, 32);
+    b2Body* box = m_world->m_world->CreateBody(&def);
+    b2PolygonShape shape;
+    shape.SetAsBox(1, 1);
+    box->CreateFixture(&shape, 0.5f);
+    b2PrismaticJointDef upright;  // it only rises and sinks: the cup's walls do not meet it
+    upright.Initialize(cup, box, box->GetPosition(), b2Vec2(0, 1));
+    m_world->m_world->CreateJoint(&upright);
+    Frames(240);
+    const PhysicsParticleGroup& g = GroupOf(pool);
+    double middle = 0;
+    for (int32_t i = g.first; i < g.first + g.count; ++i)
+        middle += Particle(i).position.y / g.count;
+    EXPECT_LT(box->GetPosition().y, middle) << "it floats above the pool's middle";
+    EXPECT_LT(box->GetPosition().y, 46.5f - 3) << "well clear of the cup's floor";
+    EXPECT_LT(std::fabs(box->GetLinearVelocity().y), 0.5f) << "and comes to rest";
+}
+
 TEST_F(ParticleBehaviour, AStreamOfParticlesPushesABoxAndTheMomentumIsKept)
 {
     b2BodyDef def;
