@@ -1,7 +1,8 @@
 // What the particle and group flags do, one small scene each with a measured outcome: viscous blobs calm
-// faster, elastic squares spring back, rigid groups keep their distances, powder repels, tension pulls,
-// colours mix, barriers stop what would jump them, zombies go, and a stream of particles pushes a box
-// with the momentum it loses.
+// faster, elastic squares spring back, spring groups keep their distances, solid groups neither mix nor
+// keep intruders, rigid groups keep their distances, powder repels, tension pulls, colours mix, barriers
+// stop what would jump them, zombies go; and how particles meet bodies: pushed out of a fixture they
+// start in, holding up a box laid on them, pushing a box with the momentum they lose.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,6 +30,21 @@ protected:
                   V_Real(spin), V_Real(0xFFFFFF), V_Real(1), V_Real(1), V_Real(0)});
         CallReal("physics_particle_group_box", nullptr, {V_Real(halfWidth), V_Real(halfHeight), V_Real(0)});
         return static_cast<int32_t>(CallReal("physics_particle_group_end", nullptr));
+    }
+    // Gravity on, and a static cup (metres) from x = 33.5 to 46.5 with its floor at y = 46.5, open above:
+    // a pool filling a box of half extents 60 px about (400, 400) px just fits in it. The cup's body.
+    b2Body* Cup()
+    {
+        m_world->m_world->SetGravity(b2Vec2(0, 10));
+        b2BodyDef def;
+        b2Body* cup = m_world->m_world->CreateBody(&def);
+        b2EdgeShape edge;
+        const b2Vec2 corners[4] = {{33.5f, 20}, {33.5f, 46.5f}, {46.5f, 46.5f}, {46.5f, 20}};
+        for (int i = 0; i < 3; ++i) {
+            edge.SetTwoSided(corners[i], corners[i + 1]);
+            cup->CreateFixture(&edge, 0);
+        }
+        return cup;
     }
     const PhysicsParticleGroup& GroupOf(int32_t slot) { return *PhysicsParticles_Group(&m_world->m_particles, slot); }
     void Frames(int n)
@@ -177,16 +193,7 @@ TEST_F(ParticleBehaviour, ASpringGroupKeepsItsPairDistancesAfterAPush)
 
 TEST_F(ParticleBehaviour, ASolidGroupDoesNotMixWithAnotherGroupDroppedOnIt)
 {
-    // A cup (metres) just as wide as the pool in it; the drop falls in from above.
-    m_world->m_world->SetGravity(b2Vec2(0, 10));
-    b2BodyDef def;
-    b2Body* cup = m_world->m_world->CreateBody(&def);
-    b2EdgeShape edge;
-    const b2Vec2 corners[4] = {{33.5f, 20}, {33.5f, 46.5f}, {46.5f, 46.5f}, {46.5f, 20}};
-    for (int i = 0; i < 3; ++i) {
-        edge.SetTwoSided(corners[i], corners[i + 1]);
-        cup->CreateFixture(&edge, 0);
-    }
+    Cup();  // the drop falls in from above
     for (uint32_t solid : {PHYSICS_PARTICLE_GROUP_SOLID, 0u}) {
         SCOPED_TRACE(solid);
         int32_t pool = Group(0, solid, 400, 400, 60, 60);
@@ -374,16 +381,9 @@ TEST_F(ParticleBehaviour, AParticleThatStartsInsideAFixtureIsPushedOutByTheNeare
 
 TEST_F(ParticleBehaviour, ABoxLaidOnAPoolRestsOnItsParticles)
 {
-    // A cup (metres) holding a pool 12 m wide, and a light box 2 m wide laid on the pool's top.
-    m_world->m_world->SetGravity(b2Vec2(0, 10));
+    // A light box 2 m wide laid on the top of a pool in the cup.
+    b2Body* cup = Cup();
     b2BodyDef def;
-    b2Body* cup = m_world->m_world->CreateBody(&def);
-    b2EdgeShape edge;
-    const b2Vec2 corners[4] = {{33.5f, 20}, {33.5f, 46.5f}, {46.5f, 46.5f}, {46.5f, 20}};
-    for (int i = 0; i < 3; ++i) {
-        edge.SetTwoSided(corners[i], corners[i + 1]);
-        cup->CreateFixture(&edge, 0);
-    }
     int32_t pool = Group(0, 0, 400, 400, 60, 60);
     Frames(60);  // the pool settles
     def.type = b2_dynamicBody;
