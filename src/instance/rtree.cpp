@@ -44,7 +44,6 @@ int32_t Leaf_IndexOf(const RTreeNode* leaf, const CInstance* instance)
 }
 
 constexpr int32_t LEAF_MAP_FIRST_CAPACITY = 64;
-constexpr int32_t RTREE_MOVE_MARGIN = 8;
 
 }  // namespace
 
@@ -336,14 +335,8 @@ bool RTree::Move(CInstance* instance, RTreeRect rect)
         leaf->entries[i].rect = rect;
         return true;
     }
-    // The branches above take a margin round the box, so that the next small moves stay in place; the
-    // leaf keeps the exact box, which is what searches compare.
     RemoveFromLeaf(leaf, i);
-    RTreeRect roomy{rect.minX - RTREE_MOVE_MARGIN, rect.minY - RTREE_MOVE_MARGIN, rect.maxX + RTREE_MOVE_MARGIN,
-                    rect.maxY + RTREE_MOVE_MARGIN};
-    InsertEntry(RTreeEntry{roomy, nullptr, instance}, 0);
-    leaf = m_leafOf.Find(instance)->value;
-    leaf->entries[Leaf_IndexOf(leaf, instance)].rect = rect;
+    InsertEntry(RTreeEntry{rect, nullptr, instance}, 0);
     return true;
 }
 
