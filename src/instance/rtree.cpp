@@ -310,26 +310,28 @@ void RTree::RemoveFromLeaf(RTreeNode* leaf, int32_t i)
     }
 }
 
-bool RTree::Remove(CInstance* instance)
+RTreeNode* RTree::ChangeableLeafOf(CInstance* instance)
 {
     if (RefusesChange())
-        return false;
+        return nullptr;
     auto* found = m_leafOf.Find(instance);
-    if (!found)
+    return found ? found->value : nullptr;
+}
+
+bool RTree::Remove(CInstance* instance)
+{
+    RTreeNode* leaf = ChangeableLeafOf(instance);
+    if (!leaf)
         return false;
-    RTreeNode* leaf = found->value;
     RemoveFromLeaf(leaf, Leaf_IndexOf(leaf, instance));
     return true;
 }
 
 bool RTree::Move(CInstance* instance, RTreeRect rect)
 {
-    if (RefusesChange())
+    RTreeNode* leaf = ChangeableLeafOf(instance);
+    if (!leaf)
         return false;
-    auto* found = m_leafOf.Find(instance);
-    if (!found)
-        return false;
-    RTreeNode* leaf = found->value;
     int32_t i = Leaf_IndexOf(leaf, instance);
     if (!leaf->parent || Rect_Contains(Node_EntryInParent(leaf)->rect, rect)) {
         leaf->entries[i].rect = rect;

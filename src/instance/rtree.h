@@ -75,6 +75,8 @@ private:
     void SplitNode(RTreeNode* node, const RTreeEntry& entry, RTreeNode** split);
     // Records where the node's entry i now lives: its instance's leaf, or its child's parent.
     void Adopt(RTreeNode* node, int32_t i);
+    // The instance's leaf; null when it is not in the tree or the tree refuses changes.
+    RTreeNode* ChangeableLeafOf(CInstance* instance);
     void RemoveFromLeaf(RTreeNode* leaf, int32_t i);
 };
 
