@@ -80,8 +80,9 @@ TEST_F(GCThread, WithNothingHandedOverTheCountersStayEqual)
 {
     UseThread();
     int32_t requests = g_GCThread.requests.load();
+    int32_t batchTime = g_GCThread.batchTime.load(); // an earlier case's batch may have set it
     Thread_Sleep(60); // a few worker iterations
-    EXPECT_EQ(g_GCThread.batchTime.load(), 0);
+    EXPECT_EQ(g_GCThread.batchTime.load(), batchTime);
     EXPECT_EQ(g_GCThread.completed.load(), requests);
 
     GC_AddRoot(NewStruct());
@@ -89,7 +90,7 @@ TEST_F(GCThread, WithNothingHandedOverTheCountersStayEqual)
     Thread_Sleep(20);
     EXPECT_EQ(g_GCThread.requests.load(), requests);
     EXPECT_EQ(g_GCThread.completed.load(), requests);
-    EXPECT_EQ(g_GCThread.batchTime.load(), 0);
+    EXPECT_EQ(g_GCThread.batchTime.load(), batchTime);
 }
 
 TEST_F(GCThread, APooledStructFreedByTheThreadIsTheNextAllocation)
