@@ -473,6 +473,9 @@ TEST_F(VMMalformedTest, EveryKindIsRefusedOrRaises)
          "VM_ExecCode :: malformed bytecode in qsl_Script_test at offset 0"},
         {"popenv without a record", assemble([](GDBytecode& a) { a.PushImmediate(1); a.PopEnvExit(); }), 0,
          "VM_ExecCode :: malformed bytecode in qsl_Script_test at offset 4"},
+        // Its type carries no operand bytes, so the code ends with the word: nothing after it is read.
+        {"a pop of a type without operand bytes, last in the code", {0x455FFFF9u}, 0,
+         "VM_ExecCode :: malformed bytecode in qsl_Script_test at offset 0"},
     };
     for (const Case& c : cases) {
         CCode* code = UnitOfWords(c.words, 0, 0, 0, "qsl_Script_test", c.entry);

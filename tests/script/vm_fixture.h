@@ -1,5 +1,6 @@
 // Bytecode units assembled by the test, scripts over them, and running them through the interpreter.
 #pragma once
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -62,7 +63,8 @@ public:
     CCode* UnitOfWords(const std::vector<uint32_t>& words, int32_t args = 0, int32_t locals = 0, int32_t flags = 0,
                        const char* name = "qsl_Script_test", int32_t entry = 0)
     {
-        auto* buffer = new VMWriteBuffer(int32_t(4 * words.size() + 4));
+        // Exactly the code's size, so a read past its end is one past the allocation.
+        auto* buffer = new VMWriteBuffer(int32_t(4 * std::max<size_t>(words.size(), 1)));
         buffer->EmitWords(words.data(), int32_t(words.size()));
         buffer->m_localCount = uint16_t(locals);
         buffer->m_argWord = uint16_t(args | (flags << 13));

@@ -158,7 +158,8 @@ VMFastOp VM_FastOpOfWord(uint32_t word, const uint8_t* operand)
 {
     constexpr uint32_t REF_PLAIN = VARREF_NO_INDEX | VARREF_INSTANCE_IN_WORD;
     constexpr uint32_t REF_FORM = VARREF_NO_INDEX | VARREF_INSTANCE_IN_WORD | VARREF_CLEAR_FLAG | VARREF_INSTANCE_ID;
-    uint32_t ref = (word >> 24) & OPCODE_OPERAND ? uint32_t(ReadInt(operand)) : 0;
+    // A type without operand bytes leaves none to read, whatever the opcode usually carries.
+    uint32_t ref = VM_InstructionLength(word) >= 8 ? uint32_t(ReadInt(operand)) : 0;
     int32_t id = int32_t(ref & VARREF_ID_MASK);
     int32_t target = VM_Short(word);
     bool user = id >= VARIABLE_ID_USER_BASE;
