@@ -10,7 +10,7 @@
 #include "platform/splash_builtins.h"
 #include "platform/input_state.h"
 #include "platform/window.h"
-#include "runner/game_header.h"
+#include "format/game_header.h"
 #include "runner/high_score_builtins.h"
 #include "runner/process_entry.h"
 #include "script/builtin_table.h"

@@ -34,7 +34,7 @@
 #include "runner/game_header.h"
 #include "runner/game_options.h"
 #include "format/game_reader.h"
-#include "runner/global_init_list.h"
+#include "script/global_init_list.h"
 #include "runner/language.h"
 #include "runner/options_load.h"
 #include "runner/tag_manager.h"

@@ -32,8 +32,6 @@
 #include "script/debug/debug_link.h"
 #include "script/profiler.h"
 
-FrameClock g_FrameClock;
-int32_t g_SleepMargin = 10;
 bool g_TimingWait = true;
 
 constexpr int32_t RUN_DEFAULT_SPEED = 60;

@@ -30,7 +30,7 @@
 #include "platform/input_state.h"
 #include "room/background.h"
 #include "room/room_table.h"
-#include "runner/carry_list.h"
+#include "instance/carry_list.h"
 #include "runner/extension.h"
 #include "runner/extension_native.h"
 #include "runner/game_data.h"
