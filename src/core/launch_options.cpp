@@ -4,3 +4,4 @@
 ParameterList g_Parameters;
 LaunchOptions g_LaunchOptions = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0,
     true, false, false, false, false, false, false};
+LaunchState g_Launch;

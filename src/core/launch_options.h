@@ -34,3 +34,13 @@ struct LaunchOptions {
 };
 
 extern LaunchOptions g_LaunchOptions;
+
+// The process entry's launch state: the command line, the restart and splash flags, the executable path.
+struct LaunchState {
+    char* commandLine;    // memory-manager block
+    bool restart;         // the outer loop runs another pass while set
+    bool splashShowing;
+    char* executablePath; // cached; null until resolved
+};
+
+extern LaunchState g_Launch;

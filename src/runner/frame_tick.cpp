@@ -17,6 +17,7 @@
 #include "platform/frame_timer.h"
 #include "platform/gamepad.h"
 #include "platform/input_state.h"
+#include "platform/platform_hooks.h"
 #include "platform/timing.h"
 #include "platform/virtual_keys.h"
 #include "platform/window_operations.h"

@@ -28,11 +28,12 @@
 #include "room/layer_builtins.h"
 #include "room/room_table.h"
 #include "runner/command_line.h"
-#include "runner/extension.h"
-#include "runner/external_call_builtins.h"
+#include "extension/extension.h"
+#include "extension/external_call_builtins.h"
 #include "runner/game_header.h"
 #include "runner/game_options.h"
 #include "runner/high_score.h"
+#include "runner/high_score_builtins.h"
 #include "runner/process_entry.h"
 #include "runner/resource_registration.h"
 #include "runner/room_request_builtins.h"
@@ -121,7 +122,7 @@ static const RegistrationGroup g_RegistrationGroups[] = {
     {"Action..", {}},
     {"File..", {File_RegisterFunctions}},
     {"Resource..", {Resource_RegisterFunctions}},
-    {"Interaction..", {Interaction_RegisterFunctions}},
+    {"Interaction..", {Interaction_RegisterFunctions, HighScore_RegisterFunctions, Interaction_RegisterInputFunctions}},
     {"3D..", {Camera_RegisterFunctions, GPU_RegisterFunctions}},
     {"Particle..", {Particle_RegisterFunctions}},
     {"Misc..", {Misc_RegisterEventFunctions, External_RegisterFunctions, Misc_RegisterFunctions}},

@@ -1,10 +1,10 @@
 // The external-call builtins: define a native function by hand, call it by its native index, free its library.
-#include "runner/external_call_builtins.h"
+#include "extension/external_call_builtins.h"
 
 #include "core/run_state.h"
 #include "core/rvalue.h"
 #include "core/value_convert.h"
-#include "runner/extension_native.h"
+#include "extension/extension_native.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
 
