@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "data/ds_native.h"
+#include "instance/async_other.h"
 #include "net/async_queue.h"
-#include "runner/async_other.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
 #include "draw/sprite_table.h"
-#include "runner/debug_info.h"
+#include "script/debug_info.h"
 #include "runner/game_data.h"
 #include "format/game_format.h"
 #include "script/builtin_table.h"

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "runner/run_unzip.h"
+#include "data/run_unzip.h"
 
 namespace {
 

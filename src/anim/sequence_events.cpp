@@ -9,6 +9,7 @@
 #include "anim/sequence_manager.h"
 #include "core/function_object.h"
 #include "core/memory_manager.h"
+#include "core/run_state.h"
 #include "core/rvalue.h"
 #include "data/ds_container.h"
 #include "data/ds_map.h"
@@ -23,7 +24,6 @@
 #include "room/layer.h"
 #include "room/layer_manager.h"
 #include "room/room.h"
-#include "runner/run_state.h"
 #include "script/event.h"
 #include "script/event_state.h"
 

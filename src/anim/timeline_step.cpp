@@ -2,9 +2,9 @@
 #include "anim/timeline_step.h"
 
 #include "anim/timeline_table.h"
+#include "core/run_state.h"
 #include "instance/instance.h"
 #include "room/room.h"
-#include "runner/run_state.h"
 #include "script/event.h"
 #include "script/event_state.h"
 

@@ -5,8 +5,8 @@
 #include "audio/ogg_audio.h"
 #include "audio/sound_entry.h"
 #include "core/console.h"
+#include "core/run_state.h"
 #include "platform/load_save.h"
-#include "runner/run_state.h"
 
 int32_t Audio_CreateSyncGroup(bool loop)
 {

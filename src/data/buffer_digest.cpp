@@ -2,13 +2,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/base64.h"
 #include "core/crc32.h"
 #include "core/md5.h"
 #include "core/memory_manager.h"
 #include "core/sha1.h"
 #include "data/buffer.h"
 #include "data/buffer_region.h"
-#include "runner/base64.h"
 
 void BufferRegion_Used(const IBuffer* b, int32_t* offset, int32_t* count)
 {

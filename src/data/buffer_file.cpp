@@ -8,7 +8,7 @@
 #include "data/save_or_bundle.h"
 #include "data/buffer_header.h"
 #include "platform/load_save.h"
-#include "runner/base64.h"
+#include "core/base64.h"
 
 // The container header: "BUFF", version 1, three words the readers keep without reading.
 static bool BufferHeader_Take(const uint8_t* bytes, int64_t length, BufferFileHeader* header)

@@ -8,8 +8,6 @@
 #include "data/gif_writer.h"
 #include "data/misc_builtins.h"
 #include "platform/platform_builtins.h"
-#include "runner/external_call_builtins.h"
-#include "runner/run_state.h"
 #include "script/builtin_table.h"
 #include "script/call_stack.h"
 
@@ -160,21 +158,18 @@ void DS_RegisterFunctions()
     Code_Function_Add("ds_grid_sort", F_DsGridSort, 3, true);
 }
 
-// The instance and struct namesakes share one function. Steam launches get no external calls; game
-// files of major version 1 get no GIF writer and no collector controls.
-void Misc_RegisterFunctions()
+void Misc_RegisterEventFunctions()
 {
     Code_Function_Add("event_inherited", F_EventInherited, 0, true);
     Code_Function_Add("event_perform", F_EventPerform, 2, true);
     Code_Function_Add("event_user", F_EventUser, 1, true);
     Code_Function_Add("event_perform_object", F_EventPerformObject, 3, true);
+}
 
-    if (!g_SteamMode) {
-        Code_Function_Add("external_define", F_ExternalDefine, -1, true);
-        Code_Function_Add("external_call", F_ExternalCall, -1, true);
-        Code_Function_Add("external_free", F_ExternalFree, 1, true);
-    }
-
+// The instance and struct namesakes share one function. Game files of major version 1 get no GIF writer
+// and no collector controls.
+void Misc_RegisterFunctions()
+{
     Code_Function_Add("window_handle", F_WindowHandle, 0, true);
     Code_Function_Add("window_device", F_WindowDevice, 0, true);
 

@@ -1,13 +1,13 @@
 // The zip, CSV, command-line and environment builtins of the file family.
 #include "core/argument_getters.h"
+#include "core/launch_options.h"
 #include "core/memory_manager.h"
 #include "core/string_record.h"
 #include "data/csv_reader.h"
 #include "data/file_builtins.h"
+#include "data/run_unzip.h"
 #include "platform/load_save.h"
 #include "platform/os_services.h"
-#include "runner/command_line.h"
-#include "runner/run_unzip.h"
 #include "script/runtime_error.h"
 
 void F_ZipUnzip(RValue& result, CInstance*, CInstance*, int, RValue* args)

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "core/argument_getters.h"
+#include "core/base64.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
 #include "data/buffer.h"
@@ -11,7 +12,6 @@
 #include "data/json_convert.h"
 #include "data/secure_map_header.h"
 #include "platform/load_save.h"
-#include "runner/base64.h"
 #include "script/runtime_error.h"
 
 // The header and the Base64 text for a map index (an invalid one saves as an empty object), in a new

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/argument_getters.h"
+#include "core/run_state.h"
 #include "core/rvalue.h"
 #include "core/support.h"
 #include "gpu/graphics.h"
@@ -14,8 +15,6 @@
 #include "platform/window_colour.h"
 #include "platform/window_dialog.h"
 #include "platform/window_operations.h"
-#include "runner/frame_tick.h"
-#include "runner/run_state.h"
 
 namespace {
 

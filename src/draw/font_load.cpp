@@ -6,9 +6,9 @@
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "draw/font.h"
+#include "format/game_header.h"
 #include "format/game_reader.h"
 #include "gpu/texture_draw.h"
-#include "runner/game_header.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "gpu/graphics.h"
 #include "gpu/png_decode.h"
 #include "gpu/render_target.h"
+#include "gpu/texture_messages.h"
 #include "platform/debug_overlay.h"
-#include "runner/texture_messages.h"
 
 GLTextureCalls g_GLTextureCalls;
 

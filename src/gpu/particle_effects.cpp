@@ -5,11 +5,11 @@
 
 #include "core/argument_getters.h"
 #include "core/random.h"
+#include "core/run_state.h"
 #include "core/run_switches.h"
 #include "particles/particle_system.h"
 #include "platform/frame_timer.h"
 #include "room/room.h"
-#include "runner/frame_tick.h"
 
 EffectSystems g_EffectSystems = {-1, -1, false, {}};
 

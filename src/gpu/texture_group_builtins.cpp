@@ -7,8 +7,8 @@
 #include "core/rvalue.h"
 #include "gpu/gl_texture.h"
 #include "gpu/texture_group.h"
+#include "gpu/texture_messages.h"
 #include "gpu/texture_page.h"
-#include "runner/texture_messages.h"
 #include "script/runtime_error.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "instance/instance_activation.h"
 #include "instance/instance.h"
 #include "instance/instance_iterator.h"
-#include "runner/game_header.h"
+#include "format/game_header.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
 

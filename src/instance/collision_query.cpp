@@ -17,9 +17,9 @@
 #include "instance/instance_id_map.h"
 #include "instance/object.h"
 #include "instance/object_table.h"
+#include "instance/pending_instances.h"
 #include "instance/rtree.h"
 #include "room/room.h"
-#include "runner/pending_instances.h"
 
 void CollisionFound_Add(CollisionFound* found, CInstance* instance)
 {

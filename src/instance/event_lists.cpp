@@ -2,8 +2,8 @@
 #include "instance/event_lists.h"
 
 #include "core/memory_manager.h"
+#include "format/game_header.h"
 #include "instance/object_table.h"
-#include "runner/game_header.h"
 #include "script/event.h"
 
 EventObjectCell Object_EventObjectList[EVENT_LIST_TYPES][EVENT_LIST_NUMBERS];

@@ -77,5 +77,8 @@ int64_t Game_SleepMicroseconds(double milliseconds);
 CInstance* Game_SelfInstance(CInstance* self);
 void Game_SetReal(RValue& result, double value);
 
-// Enters the family into the builtin function table in its order.
+// Enter the family into the builtin function table in its order: the rows up to instance_activate_region,
+// then (after the runner's room and game requests) the rows from game_load on: saves, transitions, sleep,
+// the scheduler and the shape tests.
 void Game_RegisterFunctions();
+void Game_RegisterSaveAndShapeFunctions();

@@ -1,4 +1,5 @@
-// Game_RegisterFunctions: the game builtin family in its order, with the argument counts it records.
+// The game builtin family in its order, with the argument counts it records; the runner registers the
+// room and game requests between the two parts.
 #include "instance/collision_builtins.h"
 #include "instance/game_builtins.h"
 #include "instance/lifetime_builtins.h"
@@ -86,14 +87,10 @@ void Game_RegisterFunctions()
     Code_Function_Add("instance_activate_all", F_InstanceActivateAll, 0, false);
     Code_Function_Add("instance_activate_object", F_InstanceActivateObject, 1, false);
     Code_Function_Add("instance_activate_region", F_InstanceActivateRegion, 5, false);
-    Code_Function_Add("room_goto", F_RoomGoto, 1, false);
-    Code_Function_Add("room_goto_previous", F_RoomGotoPrevious, 0, false);
-    Code_Function_Add("room_goto_next", F_RoomGotoNext, 0, false);
-    Code_Function_Add("room_previous", F_RoomPrevious, 1, false);
-    Code_Function_Add("room_next", F_RoomNext, 1, false);
-    Code_Function_Add("room_restart", F_RoomRestart, 0, false);
-    Code_Function_Add("game_end", F_GameEndBuiltin, -1, false);
-    Code_Function_Add("game_restart", F_GameRestartBuiltin, 0, false);
+}
+
+void Game_RegisterSaveAndShapeFunctions()
+{
     Code_Function_Add("game_load", F_GameLoad, 1, false);
     Code_Function_Add("game_save", F_GameSave, 1, false);
     Code_Function_Add("game_save_buffer", F_GameSaveBuffer, 1, false);

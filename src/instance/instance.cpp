@@ -13,8 +13,8 @@
 #include "object/js_setup.h"
 #include "physics/physics_world.h"
 #include "room/room.h"
-#include "runner/pending_instances.h"
-#include "runner/run_state.h"
+#include "instance/pending_instances.h"
+#include "core/run_state.h"
 #include "skeleton/skeleton_animation.h"
 #include "script/code_variable.h"
 

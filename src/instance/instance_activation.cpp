@@ -7,8 +7,8 @@
 #include "instance/instance_id_map.h"
 #include "instance/instance_iterator.h"
 #include "instance/object.h"
+#include "instance/pending_instances.h"
 #include "room/room.h"
-#include "runner/pending_instances.h"
 #include "script/builtin_table.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
 #include "instance/object_table.h"
+#include "instance/pending_instances.h"
 #include "room/room.h"
-#include "runner/pending_instances.h"
 #include "script/globals.h"
 
 enum IteratorPhase : int32_t {

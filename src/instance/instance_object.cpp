@@ -10,9 +10,9 @@
 #include "instance/collision_tree.h"
 #include "instance/instance_chain.h"
 #include "instance/object_table.h"
+#include "instance/pending_instances.h"
 #include "physics/physics_world.h"
 #include "room/room.h"
-#include "runner/pending_instances.h"
 #include "skeleton/skeleton_animation.h"
 
 // Solid, visible, persistent and sprite from the object (shared by joining and changing).

@@ -7,6 +7,7 @@
 #include "core/console.h"
 #include "core/gc.h"
 #include "core/memory_manager.h"
+#include "core/run_state.h"
 #include "draw/sprite_table.h"
 #include "gpu/graphics.h"
 #include "gpu/png_save.h"
@@ -18,7 +19,6 @@
 #include "room/layer_manager.h"
 #include "room/room.h"
 #include "room/room_table.h"
-#include "runner/run_state.h"
 #include "script/event.h"
 #include "script/runtime_error.h"
 

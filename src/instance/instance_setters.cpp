@@ -8,8 +8,8 @@
 #include "anim/sequence_keys.h"
 #include "anim/sequence_track.h"
 #include "core/memory_manager.h"
+#include "core/run_state.h"
 #include "draw/sprite_table.h"
-#include "runner/run_state.h"
 #include "skeleton/skeleton_animation.h"
 
 void CInstance::SetPosition(float x, float y)

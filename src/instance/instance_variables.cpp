@@ -12,9 +12,9 @@
 #include "instance/collision_tree.h"
 #include "instance/instance.h"
 #include "instance/object.h"
+#include "instance/pending_instances.h"
 #include "room/layer_manager.h"
 #include "room/room.h"
-#include "runner/pending_instances.h"
 #include "script/builtin_variable.h"
 #include "script/builtin_variable_value.h"
 

@@ -1,16 +1,14 @@
-// Creating, copying, destroying and changing instances from scripts, and the room and game requests.
+// Creating, copying, destroying and changing instances from scripts.
 #include "instance/lifetime_builtins.h"
 
 #include "core/argument_getters.h"
 #include "core/gc.h"
 #include "core/rvalue.h"
+#include "format/game_header.h"
 #include "instance/instance.h"
 #include "instance/instance_destroy.h"
 #include "instance/instance_ops.h"
 #include "room/room.h"
-#include "room/room_table.h"
-#include "runner/game_header.h"
-#include "runner/room_switch.h"
 #include "script/event.h"
 
 namespace {
@@ -127,68 +125,4 @@ GAME_BUILTIN(F_InstanceIdGet)
     for (int32_t k = 0; instance && k < n; k++)
         instance = instance->m_roomNext;
     Result_Real(result, instance ? instance->i_id : TARGET_NOONE);
-}
-
-GAME_BUILTIN(F_RoomGoto)
-{
-    (void)self, (void)other, (void)argc, (void)result;
-    Run_RoomGoto(ZyGetInt32(args, 0), 0);
-}
-
-GAME_BUILTIN(F_RoomGotoPrevious)
-{
-    (void)self, (void)other, (void)argc, (void)args, (void)result;
-    Run_RoomGotoPrevious();
-}
-
-GAME_BUILTIN(F_RoomGotoNext)
-{
-    (void)self, (void)other, (void)argc, (void)args, (void)result;
-    Run_RoomGotoNext();
-}
-
-GAME_BUILTIN(F_RoomPrevious)
-{
-    (void)self, (void)other, (void)argc;
-    int32_t room = ZyGetInt32(args, 0);
-    Result_Real(result, !Room_Exists(room) || room == Room_First() ? -1 : Room_Previous(room));
-}
-
-GAME_BUILTIN(F_RoomNext)
-{
-    (void)self, (void)other, (void)argc;
-    int32_t room = ZyGetInt32(args, 0);
-    Result_Real(result, !Room_Exists(room) || room == Room_Last() ? -1 : Room_Next(room));
-}
-
-GAME_BUILTIN(F_RoomRestart)
-{
-    (void)self, (void)other, (void)argc, (void)args, (void)result;
-    Run_RoomRestart();
-}
-
-void F_GameEnd(int argc, RValue* args)
-{
-    // The optional exit code is read and has no other effect.
-    if (argc >= 1)
-        (void)ZyGetInt32(args, 0);
-    if (!g_GameEndRunning)
-        Run_GameEnd();
-}
-
-void F_GameRestart()
-{
-    Run_GameRestart();
-}
-
-GAME_BUILTIN(F_GameEndBuiltin)
-{
-    (void)self, (void)other, (void)result;
-    F_GameEnd(argc, args);
-}
-
-GAME_BUILTIN(F_GameRestartBuiltin)
-{
-    (void)self, (void)other, (void)argc, (void)args, (void)result;
-    F_GameRestart();
 }

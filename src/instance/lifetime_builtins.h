@@ -1,4 +1,4 @@
-// The builtins that create, copy, destroy and change instances, and the room and game requests.
+// The builtins that create, copy, destroy and change instances.
 #pragma once
 #include <cstdint>
 
@@ -12,16 +12,6 @@ GAME_BUILTIN(F_InstanceDestroyBuiltin);
 GAME_BUILTIN(F_PositionDestroy);
 GAME_BUILTIN(F_PositionChange);
 GAME_BUILTIN(F_InstanceIdGet);
-GAME_BUILTIN(F_RoomGoto);
-GAME_BUILTIN(F_RoomGotoPrevious);
-GAME_BUILTIN(F_RoomGotoNext);
-GAME_BUILTIN(F_RoomPrevious);
-GAME_BUILTIN(F_RoomNext);
-GAME_BUILTIN(F_RoomRestart);
-GAME_BUILTIN(F_GameEndBuiltin);
-GAME_BUILTIN(F_GameRestartBuiltin);
 
-// Direct entries of the compiled game code: as instance_destroy, game_end and game_restart.
+// A direct entry of the compiled game code: as instance_destroy.
 void F_InstanceDestroy(CInstance* self, CInstance* other, int argc, RValue* args);
-void F_GameEnd(int argc, RValue* args);
-void F_GameRestart();

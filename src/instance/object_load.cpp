@@ -3,8 +3,8 @@
 #include "instance/object_table.h"
 
 #include "core/memory_manager.h"
+#include "format/game_header.h"
 #include "format/game_reader.h"
-#include "runner/game_header.h"
 #include "script/event.h"
 
 static constexpr uint32_t SPRITE_MARKER_BIT = 0x80000000u;

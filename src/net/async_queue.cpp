@@ -8,11 +8,11 @@
 #include "data/buffer_table.h"
 #include "data/ds_mutex.h"
 #include "data/ds_native.h"
+#include "instance/async_other.h"
 #include "net/async_map.h"
 #include "net/http_request.h"
 #include "net/push_queue.h"
 #include "net/script_callbacks.h"
-#include "runner/async_other.h"
 
 static int32_t Async_Post(int32_t map, int32_t buffer, int32_t eventNumber)
 {

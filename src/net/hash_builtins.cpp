@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/argument_getters.h"
+#include "core/base64.h"
 #include "core/md5.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
@@ -15,7 +16,6 @@
 #include "data/utf8.h"
 #include "platform/load_save.h"
 #include "platform/load_save_file.h"
-#include "runner/base64.h"
 #include "script/builtin_table.h"
 
 namespace {

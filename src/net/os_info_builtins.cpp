@@ -8,11 +8,11 @@
 #include "core/rvalue.h"
 #include "core/string_record.h"
 #include "data/ds_native.h"
+#include "format/game_header.h"
+#include "net/release_mode.h"
 #include "platform/os_services.h"
 #include "platform/os_type.h"
 #include "platform/timing.h"
-#include "runner/game_header.h"
-#include "runner/release_mode.h"
 #include "script/builtin_table.h"
 
 static void Result_Real(RValue& result, double value)

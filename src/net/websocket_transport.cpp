@@ -8,14 +8,14 @@
 #include <sys/random.h>
 #include <sys/socket.h>
 
+#include "core/base64.h"
 #include "core/console.h"
+#include "core/launch_options.h"
 #include "core/memory_manager.h"
 #include "net/net_signatures.h"
 #include "net/socket_table.h"
 #include "net/zy_socket.h"
 #include "platform/timing.h"
-#include "runner/base64.h"
-#include "runner/command_line.h"
 
 // Keys must be unpredictable; the clock would not be.
 static void WebSocket_Random(uint8_t* out, size_t count)

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "core/console.h"
+#include "core/launch_options.h"
 #include "core/memory_manager.h"
 #include "data/buffer_table.h"
 #include "net/net_signatures.h"
@@ -23,7 +24,6 @@
 #include "net/websocket_transport.h"
 #include "net/zy_server.h"
 #include "platform/timing.h"
-#include "runner/command_line.h"
 
 int32_t g_NetworkLastError = 0;
 

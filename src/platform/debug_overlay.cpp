@@ -1,13 +1,13 @@
 // The debug overlay's frame: its timers, the measured rate, and the panel's clicks and tap sequences.
 #include "platform/debug_overlay.h"
 
+#include "core/run_state.h"
 #include "gpu/batch.h"
 #include "gpu/graphics.h"
 #include "platform/frame_timer.h"
 #include "platform/input_state.h"
 #include "platform/timing.h"
 #include "platform/window.h"
-#include "runner/run_state.h"
 
 DebugOverlayState g_DebugOverlay;
 

@@ -8,7 +8,10 @@
 #include <cstring>
 
 #include "audio/audio_debug.h"
+#include "core/run_state.h"
 #include "draw/embedded_data.h"
+#include "format/game_header.h"
+#include "format/game_options.h"
 #include "gpu/batch.h"
 #include "gpu/gl_texture.h"
 #include "gpu/gpu_state.h"
@@ -16,9 +19,6 @@
 #include "gpu/transform.h"
 #include "instance/object_table.h"
 #include "platform/window.h"
-#include "runner/game_header.h"
-#include "runner/game_options.h"
-#include "runner/run_state.h"
 #include "script/profiler.h"
 
 // The first and last characters the overlay font draws.

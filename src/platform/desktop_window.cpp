@@ -5,10 +5,10 @@
 #include <cstdlib>
 
 #include "core/console.h"
+#include "format/game_file.h"
+#include "format/game_header.h"
 #include "gpu/graphics.h"
 #include "platform/window.h"
-#include "runner/game_file.h"
-#include "runner/game_header.h"
 
 void CreateDesktopWindow(int32_t width, int32_t height)
 {

@@ -8,7 +8,7 @@
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "platform/input_query.h"
-#include "runner/window_events.h"
+#include "platform/window_pump.h"
 
 constexpr int32_t ERROR_WIDTH = 800;
 constexpr int32_t ERROR_HEIGHT = 640;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/memory_manager.h"
+#include "core/run_state.h"
 #include "core/run_switches.h"
 #include "data/ds_native.h"
 #include "gpu/view_table.h"
@@ -20,7 +21,6 @@
 #include "platform/input_state.h"
 #include "platform/platform_hooks.h"
 #include "platform/timing.h"
-#include "runner/run_state.h"
 #include "script/event.h"
 #include "script/event_state.h"
 

@@ -1,6 +1,7 @@
 // The keyboard and mouse event passes of the step.
 #include "platform/input_passes.h"
 
+#include "core/run_state.h"
 #include "core/run_switches.h"
 #include "gpu/view_mouse.h"
 #include "instance/event_lists.h"
@@ -9,7 +10,6 @@
 #include "instance/object_table.h"
 #include "platform/gesture.h"
 #include "platform/input_state.h"
-#include "runner/run_state.h"
 #include "script/event.h"
 #include "script/profiler.h"
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/launch_options.h"
 #include "platform/input_state.h"
-#include "runner/command_line.h"
 
 static std::FILE* g_InputRecordFile;
 

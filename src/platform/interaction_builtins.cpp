@@ -2,6 +2,8 @@
 // the input module that it registers.
 #include "platform/interaction_builtins.h"
 
+#include <iterator>
+
 #include "core/argument_getters.h"
 #include "core/rvalue.h"
 #include "core/run_switches.h"
@@ -9,10 +11,9 @@
 #include "platform/gesture.h"
 #include "platform/splash_builtins.h"
 #include "platform/input_state.h"
+#include "platform/platform_hooks.h"
 #include "platform/window.h"
-#include "runner/game_header.h"
-#include "runner/high_score_builtins.h"
-#include "runner/process_entry.h"
+#include "format/game_header.h"
 #include "script/builtin_table.h"
 
 #define INTERACTION_BUILTIN(name) static void name(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
@@ -217,7 +218,7 @@ struct InteractionRow {
     bool newFormatOnly;
 };
 
-// The family in its order of registration.
+// The family in its order of registration, up to the runner's high-score rows.
 static const InteractionRow INTERACTION_ROWS[] = {
     {"splash_set_caption", F_SplashSetCaption, 1, false},
     {"splash_set_fullscreen", F_SplashSetFullscreen, 1, false},
@@ -245,11 +246,10 @@ static const InteractionRow INTERACTION_ROWS[] = {
     {"show_error", F_ShowError, 2, false},
     {"show_info", F_ShowInfo, 0, false},
     {"load_info", F_LoadInfo, 1, false},
-    {"highscore_clear", F_HighscoreClear, 0, false},
-    {"highscore_add", F_HighscoreAdd, 2, false},
-    {"highscore_value", F_HighscoreValue, 1, false},
-    {"highscore_name", F_HighscoreName, 1, false},
-    {"draw_highscore", F_DrawHighscore, 4, false},
+};
+
+// The family's rows after the runner's high-score rows.
+static const InteractionRow INTERACTION_INPUT_ROWS[] = {
     {"get_integer", F_GetInteger, 2, false},
     {"get_integer_async", F_GetIntegerAsync, 2, false},
     {"get_string", F_GetString, 2, false},
@@ -286,13 +286,23 @@ static const InteractionRow INTERACTION_ROWS[] = {
     {"browser_input_capture", F_InputNothing, 1, false},
 };
 
+static void Interaction_AddRows(const InteractionRow* rows, size_t count)
+{
+    for (size_t k = 0; k < count; k++)
+        if (!rows[k].newFormatOnly || GameData_NewFormat)
+            Code_Function_Add(rows[k].name, rows[k].function, rows[k].argumentCount, false);
+}
+
 // The dialog builtins title their boxes with the window caption.
 void Interaction_RegisterFunctions()
 {
     Window_SetCaption(g_GameHeader.displayName);
-    for (const InteractionRow& row : INTERACTION_ROWS)
-        if (!row.newFormatOnly || GameData_NewFormat)
-            Code_Function_Add(row.name, row.function, row.argumentCount, false);
+    Interaction_AddRows(INTERACTION_ROWS, std::size(INTERACTION_ROWS));
+}
+
+void Interaction_RegisterInputFunctions()
+{
+    Interaction_AddRows(INTERACTION_INPUT_ROWS, std::size(INTERACTION_INPUT_ROWS));
     if (GameData_NewFormat)
         Gesture_RegisterFunctions();
 }

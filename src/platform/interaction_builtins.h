@@ -3,8 +3,10 @@
 
 class CInstance;
 
-// Registers the family in its order; the virtual-keyboard builtins only for the newer game format.
+// Register the family in its order: the splash, show and info rows; then, after the runner's high-score
+// rows, the get, keyboard and mouse rows (the virtual-keyboard builtins only for the newer game format).
 void Interaction_RegisterFunctions();
+void Interaction_RegisterInputFunctions();
 // keyboard_check's test: 0 no key down, 1 any key down, 2..255 that key down, others false.
 bool Keyboard_Check(int key);
 bool Keyboard_CheckPressed(int key);

@@ -34,6 +34,7 @@ int32_t Platform_SendAchievement(int32_t kind, const char* name, float percent)
     return 0;
 }
 
+void ProcessMessages() {}
 void Platform_PostScore() {}
 void Platform_PostAchievement() {}
 void Platform_IncrementAchievement() {}

@@ -20,6 +20,7 @@ int32_t Platform_GetFileAttributes(const char* name);
 int32_t Platform_SendHighScore(int32_t board, const char* name, int32_t score);
 int32_t Platform_SendAchievement(int32_t kind, const char* name, float percent);
 // Nothing to do here.
+void ProcessMessages();
 void Platform_PostScore();
 void Platform_PostAchievement();
 void Platform_IncrementAchievement();

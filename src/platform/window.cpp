@@ -15,11 +15,11 @@
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "data/utf8.h"
+#include "format/game_header.h"
 #include "gpu/png_decode.h"
 #include "platform/dialog.h"
 #include "platform/load_save.h"
 #include "platform/window_operations.h"
-#include "runner/game_header.h"
 
 GameWindow g_Window;
 int32_t g_WindowWidth, g_WindowHeight;

@@ -11,11 +11,11 @@
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "data/utf8.h"
+#include "format/game_header.h"
+#include "format/game_options.h"
 #include "gpu/gl_texture.h"
 #include "gpu/graphics.h"
 #include "platform/window.h"
-#include "runner/game_header.h"
-#include "runner/game_options.h"
 
 int32_t g_NewWindowWidth = -1, g_NewWindowHeight = -1;
 bool g_GraphicsResetPending;

@@ -7,10 +7,10 @@
 #include "core/string_record.h"
 #include "core/support.h"
 #include "instance/instance.h"
+#include "instance/pending_instances.h"
 #include "room/layer_builtin_support.h"
 #include "room/layer_builtins.h"
 #include "room/room.h"
-#include "runner/pending_instances.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
 

@@ -9,9 +9,9 @@
 #include "draw/sprite.h"
 #include "draw/sprite_table.h"
 #include "instance/instance.h"
+#include "instance/pending_instances.h"
 #include "room/layer_builtin_support.h"
 #include "room/room.h"
-#include "runner/pending_instances.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
 

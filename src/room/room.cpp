@@ -17,7 +17,7 @@
 #include "room/layer.h"
 #include "room/layer_manager.h"
 #include "room/room_table.h"
-#include "runner/carry_list.h"
+#include "instance/carry_list.h"
 #include "script/event.h"
 
 CRoom* g_RunRoom;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/float_int.h"
+#include "core/run_state.h"
 #include "core/run_switches.h"
 #include "draw/draw_colour.h"
 #include "draw/sprite.h"
@@ -27,7 +28,6 @@
 #include "platform/window_operations.h"
 #include "room/room.h"
 #include "room/room_draw_state.h"
-#include "runner/run_state.h"
 #include "script/runtime_error.h"
 
 VisibleRect Room_CurrentVisibleRect()

@@ -9,7 +9,7 @@
 #include "gpu/camera_manager.h"
 #include "gpu/graphics.h"
 #include "gpu/view_table.h"
-#include "runner/frame_tick.h"
+#include "core/run_state.h"
 
 AppSurfaceState g_AppSurfaceState = {0, 0, true, true};
 AppSurfaceRequests g_AppSurfaceRequests = {0, 0, false, 0, 0, true};

@@ -4,15 +4,15 @@
 
 #include "core/gc.h"
 #include "core/memory_manager.h"
+#include "core/run_state.h"
+#include "instance/carry_list.h"
 #include "instance/collision_tree.h"
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
 #include "instance/object.h"
+#include "instance/pending_instances.h"
 #include "room/layer_manager.h"
 #include "room/room.h"
-#include "runner/carry_list.h"
-#include "runner/pending_instances.h"
-#include "runner/run_state.h"
 #include "script/code_unit.h"
 #include "script/event_state.h"
 

@@ -7,6 +7,7 @@
 #include "core/memory_manager.h"
 #include "core/run_switches.h"
 #include "core/string_record.h"
+#include "format/game_header.h"
 #include "format/game_reader.h"
 #include "gpu/camera.h"
 #include "gpu/camera_manager.h"
@@ -14,7 +15,6 @@
 #include "room/background.h"
 #include "room/layer_manager.h"
 #include "room/room.h"
-#include "runner/game_header.h"
 #include "script/code_unit.h"
 
 // A pointer list: count, then count record offsets. Reads at most `limit` offsets into `out`; *count

@@ -14,7 +14,7 @@
 #include "room/room.h"
 #include "room/room_table.h"
 #include "format/game_format.h"
-#include "runner/run_state.h"
+#include "core/run_state.h"
 #include "script/builtin_variable.h"
 #include "script/builtin_variable_value.h"
 #include "script/runtime_error.h"

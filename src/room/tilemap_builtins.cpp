@@ -11,7 +11,7 @@
 #include "room/layer_manager.h"
 #include "room/room.h"
 #include "room/tilemap.h"
-#include "runner/tileset_name_builtin.h"
+#include "room/tileset_name_builtin.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
 

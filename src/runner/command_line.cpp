@@ -13,10 +13,6 @@
 #include "runner/run_state.h"
 #include "script/code_unit.h"
 
-ParameterList g_Parameters;
-LaunchOptions g_LaunchOptions = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0,
-    true, false, false, false, false, false, false};
-
 // A growable text in memory-manager blocks.
 struct TextBuilder {
     char* text;

@@ -17,6 +17,7 @@
 #include "platform/frame_timer.h"
 #include "platform/gamepad.h"
 #include "platform/input_state.h"
+#include "platform/platform_hooks.h"
 #include "platform/timing.h"
 #include "platform/virtual_keys.h"
 #include "platform/window_operations.h"
@@ -32,8 +33,6 @@
 #include "script/debug/debug_link.h"
 #include "script/profiler.h"
 
-FrameClock g_FrameClock;
-int32_t g_SleepMargin = 10;
 bool g_TimingWait = true;
 
 constexpr int32_t RUN_DEFAULT_SPEED = 60;

@@ -2,21 +2,8 @@
 #pragma once
 #include <cstdint>
 
-// The sleep margin in milliseconds (default 10): "-sleepmargin", "@@SleepMargin" and display_set_sleep_margin
-// set it, display_get_sleep_margin reports it; the wait does not use it.
-extern int32_t g_SleepMargin;
+#include "core/run_state.h"
 
-struct FrameClock {
-    int64_t lastFrame;     // µs of Timing_Time
-    int64_t secondStart;
-    int32_t frameCounter;
-    int32_t measuredFps;   // frames of the last whole second
-    int32_t speed;         // frames per second
-    int64_t stepStart;
-    int64_t deltaTime;     // µs between the starts of the last two frames
-};
-
-extern FrameClock g_FrameClock;
 // The timing-wait flag: on by default; while it is off the tick never sleeps. The remote debugger can
 // clear it, and so does VANTREL_FRAME_WAIT=0 at start-up (tests and benchmarks run frames back to back).
 extern bool g_TimingWait;

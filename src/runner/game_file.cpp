@@ -13,16 +13,11 @@
 #include "platform/load_save.h"
 #include "platform/virtual_keys.h"
 #include "platform/window_colour.h"
-#include "runner/debug_info.h"
 #include "runner/run_state.h"
 #include "runner/runner_variables.h"
+#include "script/debug_info.h"
 #include "script/link_record.h"
 #include "script/vm/vm_exec.h"
-
-uint8_t* g_GameFileData;
-int64_t g_GameFileSize;
-IniFile* g_OptionsIni;
-char* g_IniDisplayName;
 
 static bool s_orientations[4] = {true, true, true, true};
 

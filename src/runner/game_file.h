@@ -2,15 +2,7 @@
 #pragma once
 #include <cstdint>
 
-struct IniFile;
-
-// The loaded game file, kept until GameFile_Release.
-extern uint8_t* g_GameFileData;
-extern int64_t g_GameFileSize;
-// "options.ini" beside the game file, or null.
-extern IniFile* g_OptionsIni;
-// "DisplayName" of its "Linux" section (owned), or null.
-extern char* g_IniDisplayName;
+#include "format/game_file.h"
 
 // Finds the game file named by "-game" (bundle first, then the save area), reads options.ini and the
 // debug-info file beside it and the whole game file. Returns 0; ends the process with status 1 when

@@ -17,18 +17,6 @@
 #include "runner/startup.h"
 #include "script/debug/debug_link.h"
 
-GameHeader g_GameHeader = {nullptr, 0, 0, 0, nullptr, nullptr, nullptr, 0, 1, 0, ~0ull, 0,
-                           HEADER_DEFAULT_DEBUGGER_PORT, 800, 480, 2, 800, 0.0f, false};
-
-void GameHeader_Reset()
-{
-    MemoryManager::Free(g_GameHeader.configName);
-    MemoryManager::Free(g_GameHeader.gameName);
-    GameData_GameName = nullptr;
-    g_GameHeader = GameHeader{nullptr, 0, 0, 0, nullptr, nullptr, nullptr, 0, 1, 0, ~0ull, 0,
-                              HEADER_DEFAULT_DEBUGGER_PORT, 800, 480, 2, 800, 0.0f, false};
-}
-
 // The bytes the header's version needs: each version adds the fields it reads.
 static int64_t GEN8_FieldBytes(uint8_t version)
 {

@@ -5,10 +5,6 @@
 #include "platform/save_prefix.h"
 #include "runner/run_state.h"
 
-GameOptions g_GameOptions;
-int32_t g_GameVersionMajor;
-int32_t g_GameVersionMinor;
-
 void Option_FreeConstants()
 {
     GameOptions* options = &g_GameOptions;

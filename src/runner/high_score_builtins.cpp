@@ -11,6 +11,7 @@
 #include "draw/text_draw.h"
 #include "draw/text_layout.h"
 #include "runner/high_score.h"
+#include "script/builtin_table.h"
 
 void F_HighscoreClear(RValue&, CInstance*, CInstance*, int, RValue*)
 {
@@ -55,4 +56,13 @@ void F_DrawHighscore(RValue&, CInstance*, CInstance*, int, RValue* args)
         std::snprintf(score, sizeof score, "%d", HighScore_Value(place));
         HighScore_DrawText(score, float(x2 - Text_Width(score, -1, -1)), y);
     }
+}
+
+void HighScore_RegisterFunctions()
+{
+    Code_Function_Add("highscore_clear", F_HighscoreClear, 0, false);
+    Code_Function_Add("highscore_add", F_HighscoreAdd, 2, false);
+    Code_Function_Add("highscore_value", F_HighscoreValue, 1, false);
+    Code_Function_Add("highscore_name", F_HighscoreName, 1, false);
+    Code_Function_Add("draw_highscore", F_DrawHighscore, 4, false);
 }

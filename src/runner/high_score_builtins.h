@@ -10,3 +10,5 @@ void F_HighscoreValue(RValue& result, CInstance* self, CInstance* other, int arg
 void F_HighscoreName(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 // The ten places from y1 down by (y2 - y1) / 10 each: the name at x1, the score ending at x2.
 void F_DrawHighscore(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+// highscore_clear to draw_highscore: the interaction family's rows between load_info and get_integer.
+void HighScore_RegisterFunctions();

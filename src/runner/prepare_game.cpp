@@ -28,12 +28,15 @@
 #include "room/layer_builtins.h"
 #include "room/room_table.h"
 #include "runner/command_line.h"
-#include "runner/extension.h"
+#include "extension/extension.h"
+#include "extension/external_call_builtins.h"
 #include "runner/game_header.h"
 #include "runner/game_options.h"
 #include "runner/high_score.h"
+#include "runner/high_score_builtins.h"
 #include "runner/process_entry.h"
 #include "runner/resource_registration.h"
+#include "runner/room_request_builtins.h"
 #include "runner/run_state.h"
 #include "runner/startup.h"
 #include "runner/steam_warning_hook.h"
@@ -113,16 +116,16 @@ struct RegistrationGroup {
 
 static const RegistrationGroup g_RegistrationGroups[] = {
     {"HighScore..", {HighScore_Load}},
-    {"Game..", {Game_RegisterFunctions}},
+    {"Game..", {Game_RegisterFunctions, RoomRequest_RegisterFunctions, Game_RegisterSaveAndShapeFunctions}},
     {"Math..", {Math_RegisterFunctions}},
     {"Graphic..", {Graphics_RegisterFunctions}},
     {"Action..", {}},
     {"File..", {File_RegisterFunctions}},
     {"Resource..", {Resource_RegisterFunctions}},
-    {"Interaction..", {Interaction_RegisterFunctions}},
+    {"Interaction..", {Interaction_RegisterFunctions, HighScore_RegisterFunctions, Interaction_RegisterInputFunctions}},
     {"3D..", {Camera_RegisterFunctions, GPU_RegisterFunctions}},
     {"Particle..", {Particle_RegisterFunctions}},
-    {"Misc..", {Misc_RegisterFunctions}},
+    {"Misc..", {Misc_RegisterEventFunctions, External_RegisterFunctions, Misc_RegisterFunctions}},
     {"DS..", {DS_RegisterFunctions}},
     {"Sound..", {Audio_RegisterFunctions}},
     {"Physics..", {Physics_RegisterFunctions}},

@@ -21,7 +21,6 @@
 #include "runner/startup.h"
 #include "runner/window_events.h"
 
-LaunchState g_Launch;
 
 char* Path_ReadLink(const char* link, int capacity)
 {
@@ -83,10 +82,6 @@ void Runner_PrepareRestart()
     g_Launch.commandLine = CommandLine_ForGame(next);
     g_Launch.restart = true;
     MemoryManager::Free(next);
-}
-
-void ProcessMessages()
-{
 }
 
 bool Platform_ShowVideo(const char* name)

@@ -1,15 +1,7 @@
-// The process entry: the outer loop, and its launch state (the command line, the restart and splash
-// flags, the executable path) with the platform hooks the entry owns.
+// The process entry: the outer loop over the launch state, with the platform hooks the entry owns.
 #pragma once
 
-struct LaunchState {
-    char* commandLine;    // memory-manager block
-    bool restart;         // the outer loop runs another pass while set
-    bool splashShowing;
-    char* executablePath; // cached; null until resolved
-};
-
-extern LaunchState g_Launch;
+#include "core/launch_options.h"
 
 // The whole process after its static initialisers: joins the arguments, moves to the executable's
 // directory and runs one game per pass until no "-exit" game follows. The exit status.
@@ -27,7 +19,6 @@ void Launch_ChangeToDirectoryOf(const char* path);
 // When an "-exit" game is set: the next command line -game "<name>" and the restart flag; the "-exit"
 // field is cleared.
 void Runner_PrepareRestart();
-void ProcessMessages();
 bool Platform_ShowVideo(const char* name);
 bool Platform_ShowImage(const char* name);
 bool Platform_ShowText(const char* text);

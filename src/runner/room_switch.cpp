@@ -2,7 +2,7 @@
 // start and end, and the table of running rooms.
 #include "runner/room_switch.h"
 
-#include "runner/carry_list.h"
+#include "instance/carry_list.h"
 
 #include "audio/audio.h"
 #include "core/console.h"
@@ -11,6 +11,7 @@
 #include "core/string_record.h"
 #include "core/trace.h"
 #include "draw/draw_colour.h"
+#include "extension/extension.h"
 #include "gpu/camera.h"
 #include "gpu/camera_manager.h"
 #include "gpu/graphics.h"
@@ -27,15 +28,14 @@
 #include "room/room.h"
 #include "room/room_draw.h"
 #include "room/room_table.h"
-#include "runner/extension.h"
 #include "runner/game_header.h"
-#include "runner/global_init_list.h"
 #include "runner/pending_instances.h"
 #include "runner/run_state.h"
 #include "script/code_unit.h"
 #include "script/debug/debug_link.h"
 #include "script/event.h"
 #include "script/event_state.h"
+#include "script/global_init_list.h"
 #include "script/globals.h"
 #include "script/runtime_error.h"
 

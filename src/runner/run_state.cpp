@@ -1,4 +1,4 @@
-// The runner's process-wide switches and the run state.
+// The run state's defaults and its release.
 #include "runner/run_state.h"
 
 #include "core/gc.h"
@@ -7,21 +7,6 @@
 #include "gpu/graphics.h"
 #include "object/js_setup.h"
 #include "room/room_draw_state.h"
-
-int32_t g_PendingRoomChange = ROOM_CHANGE_NONE;
-bool g_TestRunMode;
-bool g_ErrorDialogsOff;
-bool g_OptionAbortOnError;
-int64_t g_EventStamp;
-bool g_ActiveListStale;
-int32_t g_MarkedInstanceCount;
-bool g_DeactivatedListStale;
-bool g_InAWindow;
-bool g_SteamMode;
-uint32_t g_DebugOverlayFlags;
-char* g_GameFileName;
-char* g_ProgramGameName;
-RunCommand g_RunCommand;
 
 static void Run_SetCaption(RefString** caption, const char* text)
 {

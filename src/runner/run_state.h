@@ -1,72 +1,8 @@
-// The runner's process-wide switches: the pending room change, the run state and the error options.
+// The runner's part of the run state: its defaults at start-up and its release at the end of every pass.
 #pragma once
 #include <cstdint>
 
-// g_HeadlessMode, which the collector reads.
-#include "core/run_switches.h"
-
-struct RefString;
-
-constexpr int32_t ROOM_CHANGE_NONE = -1;
-constexpr int32_t ROOM_CHANGE_GAME_END = -100;
-constexpr int32_t ROOM_CHANGE_RESTART = -200;
-// Loads a saved game kept by file name; only a restored saved game can hold it.
-constexpr int32_t ROOM_CHANGE_LOAD = -300;
-// Ends the main loop at the end of the current frame.
-constexpr int32_t ROOM_CHANGE_END_GAME = -400;
-
-extern int32_t g_PendingRoomChange;
-// "-runTest": no error dialog and no dialog preparation.
-extern bool g_TestRunMode;
-// "-noerrors": error dialogs off.
-extern bool g_ErrorDialogsOff;
-// The options chunk's flag that makes every reported error end the run.
-extern bool g_OptionAbortOnError;
-
-// Every event pass takes the current value as its stamp and advances it; instances record it at creation.
-extern int64_t g_EventStamp;
-// Tell the active and the deactivated instance snapshots to rebuild.
-extern bool g_ActiveListStale;
-extern bool g_DeactivatedListStale;
-// Instances marked for destruction since the room last removed its marked instances.
-extern int32_t g_MarkedInstanceCount;
-// "-inawindow": windowed; the header's full-screen bit and the options' full-screen setting read false.
-extern bool g_InAWindow;
-// "-steam", or the header's Steam bit.
-extern bool g_SteamMode;
-// The debug-overlay flags: 2 frame-rate display ("-debug", or "Debug" in options.ini).
-extern uint32_t g_DebugOverlayFlags;
-// The "-game" argument (owned); the game-file loader replaces it with the resolved path.
-extern char* g_GameFileName;
-// A copy of the first "-game" argument, kept once per process.
-extern char* g_ProgramGameName;
-
-// The game's state outside any room; the builtin variables named after the fields read it.
-struct RunCommand {
-    bool running;            // the main loop runs while set
-    bool paused;             // waiting for the remote debugger
-    bool debuggerFlag;
-    int32_t gameId;
-    int32_t room;
-    int32_t transitionKind;
-    int32_t score;
-    bool showScore;
-    bool showScoreSet;
-    RefString* captionScore;
-    int32_t lives;
-    bool showLives;
-    RefString* captionLives;
-    double health;
-    bool showHealth;
-    RefString* captionHealth;
-    int32_t viewCurrent;
-    bool fileFlag;
-    int32_t cursorSprite;
-    int32_t stepCount;       // steps since the game was prepared
-    bool drawEventsEnabled;
-};
-
-extern RunCommand g_RunCommand;
+#include "core/run_state.h"
 
 // The defaults of every field the run state resets; called by the early initialisation.
 void Run_InitState();

@@ -18,6 +18,7 @@
 #include "particles/particle_shapes.h"
 #include "particles/particle_system.h"
 #include "platform/input_state.h"
+#include "platform/platform_hooks.h"
 #include "platform/save_prefix.h"
 #include "platform/window.h"
 #include "room/room_draw_state.h"

@@ -10,34 +10,10 @@
 #include "gpu/graphics.h"
 #include "platform/dialog.h"
 #include "platform/input_state.h"
-#include "platform/timing.h"
 #include "platform/window.h"
+#include "platform/window_pump.h"
 #include "runner/game_header.h"
-#include "runner/process_entry.h"
 #include "runner/frame_tick.h"
-#include "runner/run_state.h"
-#include "script/runtime_error.h"
-
-static bool WindowEvent_IsClose(const XEvent* event)
-{
-    return event->type == ClientMessage && event->xclient.message_type == g_Window.protocolsAtom
-           && static_cast<unsigned long>(event->xclient.data.l[0]) == g_Window.deleteAtom;
-}
-
-static void WindowEvent_Close()
-{
-    g_pLogConsole->Output("Window closed\n");
-    g_RunCommand.running = false;
-}
-
-static void WindowEvent_ReadPointer()
-{
-    Window root, child;
-    int rootX, rootY, x, y;
-    unsigned int mask;
-    if (XQueryPointer(g_Window.display, g_Window.window, &root, &child, &rootX, &rootY, &x, &y, &mask))
-        IO_SetLiveMousePosition(x, y);
-}
 
 // X buttons 1 left, 2 middle, 3 right, 4 and 5 the wheel; runner buttons 1 left, 2 right, 3 middle.
 static int32_t WindowEvent_RunnerButton(unsigned int xButton)
@@ -75,16 +51,6 @@ static bool WindowEvent_IsAutoRepeat(const XKeyEvent* release)
         return false;
     XNextEvent(g_Window.display, &next);
     return true;
-}
-
-static bool WindowEvent_ForDialog(const XEvent* event)
-{
-    return g_Window.dialogWindow != 0 && event->xany.window == g_Window.dialogWindow;
-}
-
-static bool WindowEvent_DialogOpen()
-{
-    return g_Window.dialog != nullptr && g_Window.dialog->visible;
 }
 
 void Runner_HandleWindowEvent(XEvent* event)
@@ -168,38 +134,3 @@ void Runner_DrainWindowEvents()
         Dialog_Update(g_Window.dialog);
 }
 
-bool PumpWindowEvents_CanWait()
-{
-    return g_Window.display != nullptr && (g_RunCommand.running || g_Launch.splashShowing) && !g_ErrorAborting;
-}
-
-void PumpWindowEvents()
-{
-    Display* display = g_Window.display;
-    if (display == nullptr)
-        return;
-    while (PumpWindowEvents_CanWait()) {
-        bool idle = XPending(display) == 0;
-        while (XPending(display) > 0) {
-            XEvent event;
-            XNextEvent(display, &event);
-            if (WindowEvent_ForDialog(&event)) {
-                Dialog_HandleEvent(g_Window.dialog, &event);
-            } else if (WindowEvent_IsClose(&event)) {
-                WindowEvent_Close();
-            } else if (event.type == Expose && event.xexpose.count == 0) {
-                WindowEvent_ReadPointer();
-                Window_SwapBuffers();
-            }
-        }
-        bool open = WindowEvent_DialogOpen();
-        if (open)
-            Dialog_Update(g_Window.dialog);
-        Window_SwapBuffers();
-        if (!open)
-            return;
-        // A box waiting for the player need not hold a whole core.
-        if (idle)
-            Timing_Sleep(1000, false);
-    }
-}

@@ -5,7 +5,7 @@
 
 #include "core/console.h"
 #include "core/memory_manager.h"
-#include "runner/extension.h"
+#include "extension/extension.h"
 #include "script/script.h"
 
 BuiltinFunctionTable g_BuiltinFunctions;

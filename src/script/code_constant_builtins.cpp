@@ -1,9 +1,9 @@
 // The builtin constants defined at every launch, in their fixed order, and the switches that drop some.
 #include "script/code_constant.h"
 
+#include "core/run_state.h"
 #include "format/game_format.h"
 #include "net/platform_constants.h"
-#include "runner/run_state.h"
 
 namespace {
 

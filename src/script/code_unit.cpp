@@ -3,7 +3,7 @@
 
 #include "core/memory_manager.h"
 #include "core/method_value.h"
-#include "runner/debug_info.h"
+#include "script/debug_info.h"
 #include "script/link_record.h"
 #include "script/runtime_error.h"
 #include "script/arguments.h"

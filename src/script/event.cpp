@@ -2,11 +2,11 @@
 #include "script/event.h"
 
 #include "anim/timeline_table.h"
+#include "core/run_state.h"
 #include "format/game_reader.h"
 #include "instance/instance.h"
 #include "instance/object_table.h"
 #include "room/room.h"
-#include "runner/run_state.h"
 #include "script/arguments.h"
 #include "script/code_unit.h"
 #include "script/event_state.h"

@@ -20,7 +20,7 @@
 #include "instance/object_table.h"
 #include "platform/input_state.h"
 #include "room/room_table.h"
-#include "runner/run_state.h"
+#include "core/run_state.h"
 #include "script/code_unit.h"
 #include "script/debug/debug_break.h"
 #include "script/debug/debug_link.h"

@@ -13,7 +13,7 @@
 #include "core/function_object.h"
 #include "core/property_hooks.h"
 #include "format/game_reader.h"
-#include "runner/global_init_list.h"
+#include "script/global_init_list.h"
 #include "script/arguments.h"
 #include "script/code_unit.h"
 #include "script/debug/debug_link.h"

@@ -10,7 +10,7 @@
 #include "core/argument_getters.h"
 #include "core/array_access.h"
 #include "data/ds_native.h"
-#include "runner/game_header.h"
+#include "format/game_header.h"
 #include "script/arguments.h"
 #include "script/builtin_variable.h"
 #include "script/builtin_variable_value.h"

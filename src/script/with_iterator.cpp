@@ -8,8 +8,8 @@
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
 #include "instance/object_table.h"
+#include "instance/pending_instances.h"
 #include "room/room.h"
-#include "runner/pending_instances.h"
 #include "script/runtime_error.h"
 
 int32_t WithSnapshot_CollectAll()

@@ -10,6 +10,7 @@
 #include "data/builtin_registration.h"
 #include "data/file_builtins.h"
 #include "data/misc_builtins.h"
+#include "extension/external_call_builtins.h"
 #include "platform/frame_timer.h"
 #include "runner/run_state.h"
 #include "script/builtin_table.h"
@@ -18,11 +19,19 @@
 
 namespace {
 
+// The start-up's "Misc.." line: the event rows, the runner's external calls, then the rest of the family.
+void RegisterMiscLine()
+{
+    Misc_RegisterEventFunctions();
+    External_RegisterFunctions();
+    Misc_RegisterFunctions();
+}
+
 BuiltinFunction MiscBuiltin(const char* name)
 {
     int32_t index = -1;
     if (!Code_Function_Find(name, &index))
-        Misc_RegisterFunctions();
+        RegisterMiscLine();
     BuiltinFunction function = nullptr;
     if (Code_Function_Find(name, &index))
         Function_GetInfo(index, nullptr, &function, nullptr);
@@ -332,14 +341,14 @@ const std::vector<RegisteredRow> kFileRows = {
 
 TEST(MiscRegistration, EveryRowInOrderWithItsCount)
 {
-    EXPECT_EQ(RowsOf(Misc_RegisterFunctions, true, false), kMiscRows);
+    EXPECT_EQ(RowsOf(RegisterMiscLine, true, false), kMiscRows);
 }
 
 TEST(MiscRegistration, SteamLaunchesAndOldGameFilesLoseTheirGroups)
 {
-    EXPECT_EQ(RowsOf(Misc_RegisterFunctions, true, true), Without(kMiscRows, "external_"));
-    EXPECT_EQ(RowsOf(Misc_RegisterFunctions, false, false), Without(Without(kMiscRows, "gif_"), "gc_"));
-    EXPECT_EQ(RowsOf(Misc_RegisterFunctions, false, true),
+    EXPECT_EQ(RowsOf(RegisterMiscLine, true, true), Without(kMiscRows, "external_"));
+    EXPECT_EQ(RowsOf(RegisterMiscLine, false, false), Without(Without(kMiscRows, "gif_"), "gc_"));
+    EXPECT_EQ(RowsOf(RegisterMiscLine, false, true),
               Without(Without(Without(kMiscRows, "gif_"), "gc_"), "external_"));
 }
 

@@ -11,7 +11,7 @@
 #include "gamedata/gamedata_rooms.h"
 #include "gamedata/gamedata_sprites.h"
 #include "resource_builtin_fixture.h"
-#include "runner/tileset_name_builtin.h"
+#include "room/tileset_name_builtin.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "gpu/texture_page.h"
 #include "runner/game_load_fixture.h"
 #include "runner/resource_registration.h"
-#include "runner/texture_messages.h"
+#include "gpu/texture_messages.h"
 #include "script/builtin_call.h"
 #include "support/gl_fixture.h"
 #include "support/script_values.h"

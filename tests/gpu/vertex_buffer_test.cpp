@@ -14,7 +14,7 @@
 #include "gpu/graphics.h"
 #include "gpu/vertex_buffer.h"
 #include "gpu/vertex_format.h"
-#include "runner/release_mode.h"
+#include "net/release_mode.h"
 #include "support/gl_fixture.h"
 
 namespace {

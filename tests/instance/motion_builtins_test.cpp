@@ -7,6 +7,7 @@
 #include "game_call.h"
 #include "instance/game_builtins.h"
 #include "motion_world.h"
+#include "runner/room_request_builtins.h"
 #include "script/builtin_table.h"
 
 namespace {
@@ -236,7 +237,10 @@ TEST_F(MotionBuiltins, ContactMovesNeedAnInstance)
 TEST_F(MotionBuiltins, RegistrationOrderAndCounts)
 {
     Code_Function_Free();
+    // The start-up's "Game.." line runs the three routines in this order.
     Game_RegisterFunctions();
+    RoomRequest_RegisterFunctions();
+    Game_RegisterSaveAndShapeFunctions();
     // The family's 99 rows in their order with their recorded counts (-1: any number).
     const char* names[] = {"move_random", "place_free", "place_empty", "place_meeting", "place_snapped", "move_snap",
         "move_towards_point", "move_contact_solid", "move_contact_all", "move_outside_solid", "move_outside_all",

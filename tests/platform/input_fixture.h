@@ -38,6 +38,7 @@ protected:
         if (!Code_Function_Find("io_clear", &index) || registeredNewFormat != GameData_NewFormat) {
             Code_Function_Free();
             Interaction_RegisterFunctions();
+            Interaction_RegisterInputFunctions();
             registeredNewFormat = GameData_NewFormat;
         }
         EXPECT_TRUE(Code_Function_Find(name, &index)) << name;

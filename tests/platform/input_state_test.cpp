@@ -347,6 +347,7 @@ TEST_F(InputBuiltinsTest, RegistrationStoresTheCaptionAndKeepsItsOrder)
     g_GameHeader.displayName = "Moon Shop";
     Code_Function_Free();
     Interaction_RegisterFunctions();
+    Interaction_RegisterInputFunctions();
     EXPECT_STREQ(g_Window.caption, "Moon Shop");
     g_GameHeader.displayName = savedName;
     const char* const order[] = {"keyboard_get_numlock", "keyboard_set_numlock", "keyboard_key_press",

@@ -13,6 +13,7 @@
 #include "platform/splash_builtins.h"
 #include "platform/window_dialog.h"
 #include "runner/game_header.h"
+#include "runner/high_score_builtins.h"
 #include "script/builtin_table.h"
 #include "script/debug/debug_link.h"
 #include "support/script_values.h"
@@ -65,7 +66,10 @@ TEST(InteractionBuiltins, RegistersEveryRowInOrderAndCaptionsTheDialogs)
         GameData_NewFormat = newFormat;
         g_GameHeader.displayName = newFormat ? "new game" : "old game";
         Code_Function_Free();
+        // The start-up's "Interaction.." line runs the three routines in this order.
         Interaction_RegisterFunctions();
+        HighScore_RegisterFunctions();
+        Interaction_RegisterInputFunctions();
         int32_t expected = 0;
         for (const Row& row : kRows) {
             int32_t index = -1, count = -1;

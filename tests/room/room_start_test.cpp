@@ -9,10 +9,10 @@
 #include "core/run_switches.h"
 #include "gpu/camera.h"
 #include "gpu/camera_manager.h"
+#include "instance/carry_list.h"
 #include "instance/collision_tree.h"
 #include "room/layer_manager.h"
 #include "room/room_table.h"
-#include "runner/carry_list.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "core/gc.h"
 #include "core/run_switches.h"
+#include "instance/carry_list.h"
 #include "room/layer_manager.h"
-#include "runner/carry_list.h"
 
 class RunningRoomTest : public RoomFixture {
 protected:

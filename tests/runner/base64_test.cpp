@@ -1,5 +1,5 @@
 // Base64 text coding: padding, partial groups, stops at the first character outside the alphabet, the NUL.
-#include "runner/base64.h"
+#include "core/base64.h"
 
 #include <gtest/gtest.h>
 

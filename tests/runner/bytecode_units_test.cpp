@@ -14,7 +14,7 @@
 #include "script/vm/vm_code_records.h"
 #include "script/vm/vm_source_lines.h"
 #include "core/memory_manager.h"
-#include "runner/debug_info.h"
+#include "script/debug_info.h"
 #include "support/script_values.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <functional>
 
 #include "audio/audio_load.h"
-#include "runner/global_init_list.h"
 #include "format/game_reader.h"
 #include "gpu/camera.h"
 #include "gpu/camera_manager.h"
 #include "room/room_draw_state.h"
+#include "script/global_init_list.h"
 
 namespace {
 

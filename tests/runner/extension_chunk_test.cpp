@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "core/random.h"
-#include "data/builtin_registration.h"
 #include "extension_fixture.h"
 #include "game_load_fixture.h"
 #include "gamedata/gamedata_extensions.h"
-#include "runner/extension.h"
+#include "extension/extension.h"
+#include "extension/external_call_builtins.h"
 #include "script/vm_fixture.h"
 #include "support/builtin_capture.h"
 #include "script/builtin_table.h"
@@ -328,7 +328,7 @@ TEST_F(ExtensionPrepare, TheInterpreterCallsByFunctionIndex)
 // The registered rows are the real natives: define, call, free, then the calls answer 0.
 TEST_F(ExtensionPrepare, TheRegisteredBuiltinsDefineCallAndFree)
 {
-    Misc_RegisterFunctions();
+    External_RegisterFunctions();
     RValue id = V_Kind(VALUE_UNDEFINED), result = V_Kind(VALUE_UNDEFINED);
     EXPECT_EQ(Builtin_CallCapturing("external_define",
                                     {V_String("libvxtest.so"), V_String("vx_tr_t"), V_Real(0), V_Real(1), V_Real(2),

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "extension/extension_native.h"
 #include "platform/load_save.h"
 #include "runner/command_line.h"
-#include "runner/extension_native.h"
 #include "support/temp_dir.h"
 
 // The bundle prefix points at the scratch directory while it lives; calls are on ("-ext" off).

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/rvalue.h"
+#include "extension/external_call_builtins.h"
 #include "extension_fixture.h"
 #include "platform/save_prefix.h"
-#include "runner/external_call_builtins.h"
 #include "script/runtime_error.h"
 #include "support/script_values.h"
 

@@ -7,7 +7,7 @@
 
 #include "core/memory_manager.h"
 #include "data/stream.h"
-#include "runner/extension.h"
+#include "extension/extension.h"
 
 namespace {
 

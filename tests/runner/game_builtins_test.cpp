@@ -8,6 +8,7 @@
 
 #include "instance/game_builtins.h"
 #include "instance/lifetime_builtins.h"
+#include "runner/room_request_builtins.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "platform/load_save.h"
 #include "platform/save_prefix.h"
 #include "platform/virtual_keys.h"
-#include "runner/debug_info.h"
 #include "runner/game_file.h"
+#include "script/debug_info.h"
 #include "script/vm/vm_exec.h"
 #include "support/temp_dir.h"
 

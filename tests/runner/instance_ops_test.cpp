@@ -13,6 +13,7 @@
 #include "core/run_switches.h"
 #include "runner/game_header.h"
 #include "script/debug/debug_messages.h"
+#include "runner/room_request_builtins.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/run_unzip.h"
+#include "data/run_unzip.h"
 #include "support/temp_dir.h"
 
 namespace {

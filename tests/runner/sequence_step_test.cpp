@@ -15,7 +15,7 @@
 #include "object/js_call.h"
 #include "room/layer.h"
 #include "room/layer_manager.h"
-#include "runner/async_other.h"
+#include "instance/async_other.h"
 #include "runner/step.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/base64.h"
 #include "core/memory_manager.h"
 #include "data/ds_native.h"
 #include "net/async_queue.h"
 #include "net/steam/steam_state.h"
-#include "runner/base64.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include "core/gc.h"
 #include "core/memory_manager.h"
+#include "core/run_state.h"
 #include "core/rvalue.h"
 #include "data/buffer.h"
 #include "instance/instance.h"
-#include "runner/run_state.h"
 #include "script/builtin_table.h"
 #include "script/code_unit.h"
 #include "script/code_variable.h"

@@ -9,7 +9,7 @@
 #include "anim/timeline_table.h"
 #include "room/room.h"
 #include "room/room_table.h"
-#include "runner/debug_info.h"
+#include "script/debug_info.h"
 #include "script/debug/debug_game_data.h"
 #include "script/debug/debug_wire.h"
 #include "script/vm/vm_strings.h"

@@ -1,16 +1,16 @@
 // The call routines of native extension functions. Up to four arguments any mix of doubles and texts
 // (62 signatures with the two result kinds), five to sixteen doubles only (24 more); each call goes
 // through a function pointer of exactly the declared signature.
-#include "runner/extension_native_call.h"
+#include "extension/extension_native_call.h"
 
 #include <cstddef>
 #include <utility>
 
+#include "core/launch_options.h"
 #include "core/rvalue.h"
 #include "core/string_record.h"
 #include "core/value_convert.h"
-#include "runner/command_line.h"
-#include "runner/extension_native.h"
+#include "extension/extension_native.h"
 
 // One slot more than the most arguments a function may take.
 constexpr int NATIVE_ARGUMENT_SLOTS = NATIVE_MAX_ARGUMENTS + 1;

@@ -1,5 +1,5 @@
 // Zip extraction with libzip: entries streamed into files below a destination that no name may leave.
-#include "runner/run_unzip.h"
+#include "data/run_unzip.h"
 
 #include <zip.h>
 

@@ -1,5 +1,5 @@
 // Reading and looking up the debug-info file.
-#include "runner/debug_info.h"
+#include "script/debug_info.h"
 
 #include <cstring>
 

@@ -1,9 +1,11 @@
 // The external-call builtins: define a native function by hand, call it by its native index, free its library.
-#include "runner/external_call_builtins.h"
+#include "extension/external_call_builtins.h"
 
+#include "core/run_state.h"
 #include "core/rvalue.h"
 #include "core/value_convert.h"
-#include "runner/extension_native.h"
+#include "extension/extension_native.h"
+#include "script/builtin_table.h"
 #include "script/runtime_error.h"
 
 // Library, name, call type, result type, count, then one type per argument (1 text, 0 real).
@@ -79,4 +81,13 @@ void F_ExternalFree(RValue&, CInstance*, CInstance*, int argc, RValue* args)
     if (argc < 1)
         return;
     Extension_FreeLibraryNamed(External_Text(&args[0]));
+}
+
+void External_RegisterFunctions()
+{
+    if (g_SteamMode)
+        return;
+    Code_Function_Add("external_define", F_ExternalDefine, -1, true);
+    Code_Function_Add("external_call", F_ExternalCall, -1, true);
+    Code_Function_Add("external_free", F_ExternalFree, 1, true);
 }

@@ -1,5 +1,5 @@
 // Native extension libraries: the native function table, library lookup and the callbacks a library gets.
-#include "runner/extension_native.h"
+#include "extension/extension_native.h"
 
 #include <cstdio>
 #include <cstring>
@@ -11,9 +11,9 @@
 #include "core/rvalue.h"
 #include "core/string_record.h"
 #include "data/ds_native.h"
+#include "extension/extension_native_call.h"
 #include "net/async_queue.h"
 #include "platform/load_save.h"
-#include "runner/extension_native_call.h"
 
 NativeFunctionTable g_NativeFunctions;
 

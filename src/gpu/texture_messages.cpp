@@ -1,5 +1,5 @@
 // Texture upload and flush lines for the texture debug level.
-#include "runner/texture_messages.h"
+#include "gpu/texture_messages.h"
 
 #include "core/console.h"
 #include "gpu/gl_texture.h"

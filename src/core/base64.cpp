@@ -1,5 +1,5 @@
 // Base64 text coding (RFC 4648, standard alphabet, "=" padding).
-#include "runner/base64.h"
+#include "core/base64.h"
 
 #include <climits>
 #include <cstring>

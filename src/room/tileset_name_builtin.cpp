@@ -1,5 +1,5 @@
 // tileset_get_name.
-#include "runner/tileset_name_builtin.h"
+#include "room/tileset_name_builtin.h"
 
 #include "core/argument_getters.h"
 #include "core/string_record.h"

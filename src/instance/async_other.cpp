@@ -1,13 +1,13 @@
 // Async_PerformOther: the asynchronous events' walk over the objects that handle them.
-#include "runner/async_other.h"
+#include "instance/async_other.h"
 
 #include "anim/sequence_events.h"
+#include "core/run_state.h"
 #include "instance/event_lists.h"
 #include "instance/instance.h"
 #include "instance/object.h"
 #include "instance/object_table.h"
 #include "room/room.h"
-#include "runner/run_state.h"
 #include "script/event.h"
 
 void Async_PerformOther(int32_t number)

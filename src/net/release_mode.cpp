@@ -1,5 +1,5 @@
 // Switching between the checked and the trusting forms of the builtins that have both.
-#include "runner/release_mode.h"
+#include "net/release_mode.h"
 
 #include "data/ds_direct.h"
 #include "gpu/vertex_buffer.h"

@@ -1,5 +1,5 @@
 // The carry list: two parallel arrays, instances and their layer names, growing by 6 from 10.
-#include "runner/carry_list.h"
+#include "instance/carry_list.h"
 
 #include "core/memory_manager.h"
 #include "core/string_record.h"

@@ -1,5 +1,5 @@
 // Extension packages: the "EXTN" chunk, the records it fills, the per-id tables and the init and final calls.
-#include "runner/extension.h"
+#include "extension/extension.h"
 
 #include <cstdio>
 #include <cstring>
@@ -12,9 +12,9 @@
 #include "core/rvalue.h"
 #include "core/string_record.h"
 #include "data/stream.h"
+#include "extension/extension_native.h"
 #include "format/game_reader.h"
 #include "instance/instance.h"
-#include "runner/extension_native.h"
 #include "script/builtin_table.h"
 #include "script/code_constant.h"
 #include "script/runtime_error.h"

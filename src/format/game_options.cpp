@@ -1,0 +1,6 @@
+// The game options record the options chunk fills.
+#include "format/game_options.h"
+
+GameOptions g_GameOptions;
+int32_t g_GameVersionMajor;
+int32_t g_GameVersionMinor;

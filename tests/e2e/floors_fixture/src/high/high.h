@@ -1,0 +1,3 @@
+// The higher folder's face.
+#pragma once
+#include "low/low.h"

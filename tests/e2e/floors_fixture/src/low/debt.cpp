@@ -1,0 +1,2 @@
+// Reaches up, listed as not yet moved.
+#include "high/high.h"

@@ -1,0 +1,2 @@
+// Reaches up, excused by name.
+#include "high/high.h"

@@ -1,0 +1,3 @@
+// Reaches up: the check names this line.
+#include "low/low.h"
+#include "high/high.h"
