@@ -17,6 +17,7 @@
 #include "runner/startup.h"
 #include "script/builtin_table.h"
 #include "script/builtin_variable.h"
+#include "script/code_constant.h"
 #include "script/code_variable.h"
 #include "script/globals.h"
 #include "script/link_record.h"
@@ -49,6 +50,8 @@ protected:
         Code_Function_FreeTable();
         Code_Variable_Free();
         Variable_Shutdown();
+        // The start-up defines its constants afresh: kept, every case's table would grow by all of them.
+        Code_Constant_Free();
         LinkRecord_Install(nullptr);
         GameData_NewLayout = true;
         GameData_NewFormat = false;

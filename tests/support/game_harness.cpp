@@ -311,18 +311,7 @@ bool OpenWindow(int32_t width, int32_t height)
     // llvmpipe draws on the calling thread: the leak checker's stop-the-world at exit can crash on the
     // driver's rasteriser threads.
     setenv("LP_NUM_THREADS", "0", 0);
-    if (g_Window.display != nullptr && (g_Window.width != width || g_Window.height != height)) {
-        if (g_Graphics.ready) {
-            Graphics_Shutdown();
-            Graphics_ShutdownGL();
-        }
-        Window_Destroy();
-    }
-    if (g_Window.display == nullptr) {
-        Graphics_FreeShaderPrograms();
-        CreateDesktopWindow(width, height);
-    }
-    if (g_Window.display == nullptr || !GR_D3D_Init(g_Window.window, width, height, 0))
+    if (!GLFixture_Window(width, height))
         return false;
     AppSurface_Init(width, height);
     Sprite_InitTextures();

@@ -3,6 +3,8 @@
 
 #include "gpu/gl_api.h"
 
+#include <GL/glx.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -21,6 +23,32 @@
 #define GL_FIXTURE_SANITIZED 1
 #endif
 
+// The start-up's first step forgets the window record without closing the window (a process starts
+// once, before any window): every case that starts a game would otherwise leave its window behind
+// and make a new connection, context and set of default programs. The fixture keeps the record of
+// the window it made and puts it back while that window's context is still the current one.
+static GameWindow s_OpenWindow;
+
+bool GLFixture_Window(int32_t width, int32_t height)
+{
+    if (g_Window.display == nullptr && s_OpenWindow.display != nullptr) {
+        if (glXGetCurrentContext() == s_OpenWindow.context)
+            g_Window = s_OpenWindow;
+        else
+            s_OpenWindow = GameWindow{}; // closed meanwhile
+    }
+    if (g_Window.display != nullptr && (g_Window.width != width || g_Window.height != height))
+        GLFixture_Close();
+    if (g_Window.display == nullptr) {
+        // Programs linked on an earlier window's context do not exist on the new one.
+        Graphics_FreeShaderPrograms();
+        CreateDesktopWindow(width, height);
+    }
+    s_OpenWindow = g_Window;
+    s_OpenWindow.caption = nullptr; // the window module frees its caption with the record
+    return g_Window.display != nullptr && GR_D3D_Init(g_Window.window, width, height, 0);
+}
+
 bool GLFixture_Open(int32_t width, int32_t height)
 {
 #ifdef GL_FIXTURE_SANITIZED
@@ -30,15 +58,7 @@ bool GLFixture_Open(int32_t width, int32_t height)
     setenv("GALLIUM_DRIVER", "softpipe", 1);
     setenv("DRAW_USE_LLVM", "0", 1);
 #endif
-
-    if (g_Window.display != nullptr && (g_Window.width != width || g_Window.height != height))
-        GLFixture_Close();
-    if (g_Window.display == nullptr) {
-        // Programs linked on an earlier window's context do not exist on the new one.
-        Graphics_FreeShaderPrograms();
-        CreateDesktopWindow(width, height);
-    }
-    if (g_Window.display == nullptr || !GR_D3D_Init(g_Window.window, width, height, 0))
+    if (!GLFixture_Window(width, height))
         return false;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -53,6 +73,7 @@ void GLFixture_Close()
         Graphics_ShutdownGL();
     }
     Window_Destroy();
+    s_OpenWindow = GameWindow{};
 }
 
 static uint32_t GLFixture_ReadPixel(int32_t x, int32_t row)

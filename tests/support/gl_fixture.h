@@ -4,8 +4,11 @@
 #pragma once
 #include <cstdint>
 
-// Opens the window through CreateDesktopWindow (reusing one of the same size) and starts the back end
-// on it afresh. False without a display or a context.
+// The game window of this size, made through CreateDesktopWindow or the one of that size already open
+// (also after the start-up forgot it), with the back end started on it afresh. False without a
+// display or a context.
+bool GLFixture_Window(int32_t width, int32_t height);
+// GLFixture_Window with the window cleared to opaque black.
 bool GLFixture_Open(int32_t width, int32_t height);
 // Stops the back end and destroys the window.
 void GLFixture_Close();
