@@ -19,7 +19,7 @@ constexpr int32_t kA = 100000, kB = 100001, kI = 100002, kArr = 100003, kX = 100
 struct LoopCase {
     const char* name;
     std::function<void(GDBytecode&)> build;
-    std::vector<double> args;
+    std::vector<double> args = {};
     bool structSelf = false;
     int64_t budget = 0;
     double expected = __builtin_nan(""); // the number the program computes, where the case names one
