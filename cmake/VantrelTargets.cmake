@@ -70,6 +70,11 @@ function(vantrel_add_test_suite area)
   # file-local names apart, so any of them can share a batch).
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ${VANTREL_UNITY} UNITY_BUILD_BATCH_SIZE ${VANTREL_TEST_BATCH})
+  if(VANTREL_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC takes the sources a batch includes for headers, and warns of each case whose fixture lives in
+    # the anonymous namespace of its source as it would of one in a header.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   vantrel_register_gtest(${target} PREFIX ${area}. LABEL ${area} SLOW "${ARG_SLOW}" POINTER "${ARG_POINTER}"
     ALONE "${ARG_ALONE}")
 endfunction()
