@@ -44,6 +44,12 @@ function(vantrel_register_gtest target)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
+# Sources of a test suite compiled a batch to one translation unit: fewer parses of the shared headers,
+# while a change to one case file still rebuilds only its batch. VANTREL_UNITY=OFF compiles each source
+# alone, which shows a source that no longer brings the includes it needs.
+option(VANTREL_UNITY "Compile the test suites' sources in batches" ON)
+set(VANTREL_TEST_BATCH 8)
+
 # vantrel_add_test_suite(<area> SOURCES ... [LIBRARIES ...] [SLOW f] [POINTER f] [ALONE f] [GL])
 # One GoogleTest executable per area, named <area>_tests, labelled <area> for `ctest -L <area>`, its
 # cases registered by vantrel_register_gtest. GL marks suites that open GL contexts
@@ -59,8 +65,16 @@ function(vantrel_add_test_suite area)
     endif()
   endif()
   target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} vantrel_test_support GTest::gtest GTest::gmock GTest::gtest_main)
-  # Parsing GoogleTest's headers is most of what compiling a small case costs.
+  # Parsing GoogleTest's headers is most of what compiling a small case costs; the runtime's headers
+  # the cases include are parsed once a batch of sources (the sources of one suite keep their
+  # file-local names apart, so any of them can share a batch).
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${VANTREL_UNITY} UNITY_BUILD_BATCH_SIZE ${VANTREL_TEST_BATCH})
+  if(VANTREL_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC takes the sources a batch includes for headers, and warns of each case whose fixture lives in
+    # the anonymous namespace of its source as it would of one in a header.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   vantrel_register_gtest(${target} PREFIX ${area}. LABEL ${area} SLOW "${ARG_SLOW}" POINTER "${ARG_POINTER}"
     ALONE "${ARG_ALONE}")
 endfunction()
@@ -73,7 +87,11 @@ function(vantrel_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} vantrel_bench_support benchmark::benchmark)
-  target_precompile_headers(${name} PRIVATE <benchmark/benchmark.h>)
+  # A precompiled header costs more to build than it saves a program of one source.
+  list(LENGTH ARG_SOURCES source_count)
+  if(source_count GREATER 1)
+    target_precompile_headers(${name} PRIVATE <benchmark/benchmark.h>)
+  endif()
   set_property(GLOBAL APPEND PROPERTY VANTREL_BENCHMARKS ${name})
 endfunction()
 

@@ -48,7 +48,7 @@ GDSeqKey Key(float frame, float length, std::vector<GDSeqChannel> channels)
     return key;
 }
 
-GDSeqChannel Channel(int32_t number, int32_t value, std::vector<const char*> texts = {})
+GDSeqChannel TrackChannel(int32_t number, int32_t value, std::vector<const char*> texts = {})
 {
     GDSeqChannel c;
     c.channel = number;
@@ -102,7 +102,7 @@ TEST_F(SequenceChunk, RecordFieldsAndDefaultSlots)
     missing.present = false;
     GDSequence third;
     third.misalign = 2; // the keyframe block then starts after two bytes of padding
-    third.tracks = {TrackOf("GraphicTrack", 1, {Key(3, 12, {Channel(0, 7)})})};
+    third.tracks = {TrackOf("GraphicTrack", 1, {Key(3, 12, {TrackChannel(0, 7)})})};
     ASSERT_TRUE(LoadSequences({first, missing, third})) << m_output;
     ASSERT_EQ(SequenceManager_Used(), 3);
     CSequence* a = SequenceManager_GetSequence(0);
@@ -135,8 +135,8 @@ TEST_F(SequenceChunk, EventKeysSnapToTheEndAndLoseTheirLength)
     GDSequence s;
     s.length = 60;
     for (float frame : {59.9999f, 59.9f, 60.5f})
-        s.messages.push_back(Key(frame, 12, {Channel(0, 0, {"first"}), Channel(0, 0, {"second", nullptr})}));
-    s.moments = {Key(10, 12, {Channel(0, 0, {"abs"})})};
+        s.messages.push_back(Key(frame, 12, {TrackChannel(0, 0, {"first"}), TrackChannel(0, 0, {"second", nullptr})}));
+    s.moments = {Key(10, 12, {TrackChannel(0, 0, {"abs"})})};
     ASSERT_TRUE(LoadSequences({s})) << m_output;
     CKeyFrameStore* messages = Messages(0);
     ASSERT_EQ(messages->count, 3);
@@ -160,18 +160,19 @@ TEST_F(SequenceChunk, EventKeysSnapToTheEndAndLoseTheirLength)
 
 TEST_F(SequenceChunk, TagsResourcesLinksAndChannelLayouts)
 {
-    GDSeqTrack first = TrackOf("SpriteFramesTrack", 13, {Key(0, 4, {Channel(0, 2)})});
-    GDSeqTrack linkedBack = TrackOf("SpriteFramesTrack", 13, {Key(8, 4, {Channel(0, 5)})});
+    GDSeqTrack first = TrackOf("SpriteFramesTrack", 13, {Key(0, 4, {TrackChannel(0, 2)})});
+    GDSeqTrack linkedBack = TrackOf("SpriteFramesTrack", 13, {Key(8, 4, {TrackChannel(0, 5)})});
     // Two link tags (the second wins), an invisible tag, and an unknown kind that takes one word.
     linkedBack.tagCount = 4;
-    GDSeqTrack linkedAhead = TrackOf("BoolTrack", 5, {Key(1, 1, {Channel(0, 0x100)}), Key(2, 1, {Channel(0, 1)})});
+    GDSeqTrack linkedAhead =
+        TrackOf("BoolTrack", 5, {Key(1, 1, {TrackChannel(0, 0x100)}), Key(2, 1, {TrackChannel(0, 1)})});
     GDSeqResource other;
     other.type = "QMSomethingElse";
     GDSeqResource curve;
     curve.curve.channels.push_back(GDCurveChannel{"c", 0, 16, {{0, 0}, {1, 1}}});
     linkedAhead.resources = {other, curve};
     GDSeqTrack group = TrackOf("GroupTrack", 11);
-    group.subTracks = {TrackOf("StringTrack", 6, {Key(0, 1, {Channel(3, 0, {"text"})})})};
+    group.subTracks = {TrackOf("StringTrack", 6, {Key(0, 1, {TrackChannel(3, 0, {"text"})})})};
     GDSequence s;
     s.tracks = {first, linkedBack, linkedAhead, group};
     // Ids are given in reading order: first, linkedBack, linkedAhead, group, group's string track.
@@ -219,8 +220,9 @@ TEST_F(SequenceChunk, KeysAndChannelsInAnyOrderSettleAsOneByOne)
 {
     GDSequence s;
     s.tracks = {TrackOf("SpriteFramesTrack", 13,
-                        {Key(5, 1, {Channel(2, 20), Channel(0, 21), Channel(2, 22)}), Key(1, 1, {Channel(0, 11)}),
-                         Key(5, 1, {Channel(0, 99)}), Key(3, 1, {Channel(7, 31), Channel(1, 32)})})};
+                        {Key(5, 1, {TrackChannel(2, 20), TrackChannel(0, 21), TrackChannel(2, 22)}),
+                         Key(1, 1, {TrackChannel(0, 11)}), Key(5, 1, {TrackChannel(0, 99)}),
+                         Key(3, 1, {TrackChannel(7, 31), TrackChannel(1, 32)})})};
     ASSERT_TRUE(LoadSequences({s})) << m_output;
     CKeyFrameStore* store = SequenceManager_GetSequence(0)->tracks->keyframes;
     ASSERT_EQ(store->count, 3);
@@ -244,10 +246,10 @@ TEST_F(SequenceChunk, CurvesOfTracksMoveAsideForTheCurveChunk)
     GDSeqTrack real = TrackOf("RealTrack", 3);
     real.resources.resize(1);
     real.resources[0].curve.channels.push_back(GDCurveChannel{"own", 0, 16, {{0, 0}, {1, 1}}});
-    GDSeqChannel c = Channel(0, 0);
+    GDSeqChannel c = TrackChannel(0, 0);
     c.real = 2.5f;
     c.curveIndex = 0;
-    GDSeqChannel embedded = Channel(1, 0);
+    GDSeqChannel embedded = TrackChannel(1, 0);
     embedded.embeddedCurve = true;
     embedded.curve.channels.push_back(GDCurveChannel{"e", 0, 16, {{0, 0}, {1, 4}}});
     real.keys = {Key(0, 10, {c, embedded})};
@@ -297,7 +299,7 @@ TEST_F(SequenceChunk, DamagedRecordsFailTheLoad)
     negativeTags.tracks[0].tagCount = -3;
     cases.push_back({"negative tag count", negativeTags});
     GDSequence hugeKeys;
-    hugeKeys.tracks = {TrackOf("GraphicTrack", 1, {Key(0, 1, {Channel(0, 1)})})};
+    hugeKeys.tracks = {TrackOf("GraphicTrack", 1, {Key(0, 1, {TrackChannel(0, 1)})})};
     hugeKeys.tracks[0].keys[0].overrideCount = true;
     hugeKeys.tracks[0].keys[0].countOverride = 0x40000000;
     cases.push_back({"huge channel count", hugeKeys});
@@ -316,7 +318,7 @@ TEST_F(SequenceChunk, PreparationBindsEventsAndMoments)
 {
     GDSequence s;
     s.functions = {{0, "abs"}, {-1, "sign"}, {3, ""}, {5, "no_such_function"}, {4, nullptr}, {9, "abs"}};
-    s.moments = {Key(1, 0, {Channel(0, 0, {"sign"})}), Key(2, 0, {Channel(0, 0, {"no_such_function"})}),
+    s.moments = {Key(1, 0, {TrackChannel(0, 0, {"sign"})}), Key(2, 0, {TrackChannel(0, 0, {"no_such_function"})}),
         Key(3, 0, {})};
     ASSERT_TRUE(LoadSequences({s})) << m_output;
     CSequence* sequence = SequenceManager_GetSequence(0);

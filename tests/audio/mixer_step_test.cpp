@@ -2,7 +2,7 @@
 // steps longer than short buffers.
 #include "mixer_fixture.h"
 
-static ALint SourceInt(ALuint s, ALenum param)
+static ALint SourceParameter(ALuint s, ALenum param)
 {
     ALint v = -99;
     alGetSourcei(s, param, &v);
@@ -29,7 +29,7 @@ TEST_F(MixerTest, ALoopingBufferPlaysOn)
     alSourcePlay(s);
     aluAdvanceSources(device, 250);
     EXPECT_EQ(Source(s)->offset, 50u);
-    EXPECT_EQ(SourceInt(s, AL_SOURCE_STATE), AL_PLAYING);
+    EXPECT_EQ(SourceParameter(s, AL_SOURCE_STATE), AL_PLAYING);
 }
 
 // 800 frames at a step of 256 × 2 frames would wrap a 32-bit position total.
@@ -148,7 +148,7 @@ TEST_F(MixerTest, AnEmptyBufferCountsAsNone)
     alSourceQueueBuffers(t, 2, pair);
     alSourcePlay(t);
     MixAndAdvance(800);
-    EXPECT_EQ(SourceInt(t, AL_SOURCE_STATE), AL_PLAYING);
+    EXPECT_EQ(SourceParameter(t, AL_SOURCE_STATE), AL_PLAYING);
 }
 
 // A queue that changes format: reading the next buffer with the first one's sampler would read past it.

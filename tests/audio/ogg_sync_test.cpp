@@ -9,7 +9,7 @@
 
 namespace {
 
-int RefuseThreads(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) { return EAGAIN; }
+int RefuseEveryThread(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) { return EAGAIN; }
 
 // Little-endian 16-bit samples of a decode.
 std::vector<int16_t> Samples(const std::string& bytes)
@@ -235,7 +235,7 @@ TEST_F(SyncGroups, AMemberThatCannotOpenEndsTheGroupAndItsSlotIsReused)
 TEST_F(SyncGroups, AGroupWhoseThreadCannotStartIsRemovedByTheNextTick)
 {
     int32_t keep = Audio_CreateSyncGroup(false);
-    Thread::SetCreateFunction(RefuseThreads);
+    Thread::SetCreateFunction(RefuseEveryThread);
     int32_t g = -1;
     std::string out = Output([&] { g = Audio_CreateSyncGroup(false); });
     Thread::SetCreateFunction(nullptr);

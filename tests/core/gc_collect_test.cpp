@@ -461,7 +461,7 @@ TEST_P(GCDisposeModes, AnErrorInDisposeLeavesTheCollectorConsistent)
     EXPECT_FALSE(Registered(object, object->m_collectorSlot));
 }
 
-INSTANTIATE_TEST_SUITE_P(FreeMode, GCDisposeModes, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(FreeMode, GCDisposeModes, ::testing::Values(false, true));
 
 TEST_F(GCResetTest, ResetEmptiesTheGenerationsAndKeepsTraversalTimes)
 {

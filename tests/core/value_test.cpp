@@ -24,7 +24,7 @@ uint64_t PayloadBits(const RValue& v)
     return bits;
 }
 
-RValue Undefined()
+RValue UndefinedValue()
 {
     return MakeValue(VALUE_UNDEFINED, 0);
 }
@@ -86,7 +86,7 @@ TEST(RValueRelease, PlainKindsOnlyBecomeUndefined)
 
 TEST(RValueRelease, StringGivesBackOneReference)
 {
-    RValue a = Undefined();
+    RValue a = UndefinedValue();
     RValue_SetString(&a, "shared");
     RValue b;
     RValue_InitCopy(&b, &a);
@@ -168,7 +168,7 @@ TEST(RValueCopy, PayloadRulesByKind)
 
 TEST(RValueCopy, MarkedStringRaisesAndReleasesLikeAString)
 {
-    RValue a = Undefined();
+    RValue a = UndefinedValue();
     RValue_SetString(&a, "marked");
     a.kind |= 0x40000000u;
     RValue b;
@@ -210,7 +210,7 @@ TEST(RValueCopy, StructAndMethodCopyThePointerOnly)
     GC_PushContext(&holder);
     RValue src = MakeValue(VALUE_OBJECT, 0, 3);
     src.obj = &object;
-    RValue dst = Undefined();
+    RValue dst = UndefinedValue();
     RValue_InitCopy(&dst, &src);
     GC_PopContext(1);
     EXPECT_EQ(dst.obj, &object);
@@ -220,7 +220,7 @@ TEST(RValueCopy, StructAndMethodCopyThePointerOnly)
 
 TEST(RValueAssign, SelfAssignmentTouchesNoCount)
 {
-    RValue s = Undefined();
+    RValue s = UndefinedValue();
     RValue_SetString(&s, "self");
     RefString* record = s.str;
     RValue_Assign(&s, &s);
@@ -251,7 +251,7 @@ TEST_F(ArrayOwnerReset, AssigningTheArrayAlreadyHeldKeepsItsCount)
 TEST(RValueAssign, SameStringRecordStaysAlive)
 {
     // Both values counted.
-    RValue a = Undefined();
+    RValue a = UndefinedValue();
     RValue_SetString(&a, "keep");
     RValue b;
     RValue_InitCopy(&b, &a);
@@ -271,9 +271,9 @@ TEST(RValueAssign, SameStringRecordStaysAlive)
 
 TEST(RValueAssign, ReleasesTheOldContentAndCopiesTheNew)
 {
-    RValue target = Undefined();
+    RValue target = UndefinedValue();
     RValue_SetString(&target, "old");
-    RValue source = Undefined();
+    RValue source = UndefinedValue();
     RValue_SetString(&source, "new");
     RValue_Assign(&target, &source);
     EXPECT_EQ(target.str, source.str);

@@ -99,42 +99,42 @@ struct ArrayFixture : ::testing::Test {
 
 TEST_F(ArrayFixture, CreateSetAndGetWithTheirIndexTexts)
 {
-    RValue three = Call(F_ArrayCreate, {R(3)});
+    RValue three = Call(F_ArrayCreate, {Num(3)});
     EXPECT_EQ(Show(three), "[0,0,0]");
-    RValue two = Call(F_ArrayCreate, {R(2), S("x")});
+    RValue two = Call(F_ArrayCreate, {Num(2), S("x")});
     EXPECT_EQ(Show(two), "[x,x]");
     EXPECT_EQ(two.arr->m_items[0].str, two.arr->m_items[1].str);
-    RValue none = Call(F_ArrayCreate, {R(-1)});
+    RValue none = Call(F_ArrayCreate, {Num(-1)});
     EXPECT_EQ(Show(none), "[]");
 
-    Do(F_ArraySetBuiltin, none, R(5), S("e"));
+    Do(F_ArraySetBuiltin, none, Num(5), S("e"));
     EXPECT_EQ(Show(none), "[0,0,0,0,0,e]");
     RValue empty = Arr({});
-    EXPECT_EQ(RaisedBy(F_ArraySetBuiltin, empty, R(-1), R(1)), "array_set :: variable Index [-1] out of range [0]");
-    EXPECT_EQ(RaisedBy(F_ArrayGetBuiltin, three, R(3)), "array_get :: Index [3] out of range [3]");
-    EXPECT_EQ(RaisedBy(F_ArrayGetBuiltin, three, R(-1)), "array_get :: Index [-1] out of range [3]");
-    EXPECT_EQ(RaisedBy(F_ArrayGetBuiltin, R(7), R(0)), "array_get :: argument 0 is not an array 0(00000000)");
-    EXPECT_EQ(RaisedBy(F_ArraySetBuiltin, three, R(0)), "array_set :: takes 3 arguments");
-    EXPECT_EQ(RaisedBy(F_ArraySetBuiltin, S("no"), R(0), R(1)), "array_set :: argument 0 is not an array");
-    EXPECT_EQ(RaisedBy(F_ArraySetPost, three, R(3), R(1)), "array_set_post :: variable Index [3] out of range [3]");
+    EXPECT_EQ(RaisedBy(F_ArraySetBuiltin, empty, Num(-1), Num(1)), "array_set :: variable Index [-1] out of range [0]");
+    EXPECT_EQ(RaisedBy(F_ArrayGetBuiltin, three, Num(3)), "array_get :: Index [3] out of range [3]");
+    EXPECT_EQ(RaisedBy(F_ArrayGetBuiltin, three, Num(-1)), "array_get :: Index [-1] out of range [3]");
+    EXPECT_EQ(RaisedBy(F_ArrayGetBuiltin, Num(7), Num(0)), "array_get :: argument 0 is not an array 0(00000000)");
+    EXPECT_EQ(RaisedBy(F_ArraySetBuiltin, three, Num(0)), "array_set :: takes 3 arguments");
+    EXPECT_EQ(RaisedBy(F_ArraySetBuiltin, S("no"), Num(0), Num(1)), "array_set :: argument 0 is not an array");
+    EXPECT_EQ(RaisedBy(F_ArraySetPost, three, Num(3), Num(1)), "array_set_post :: variable Index [3] out of range [3]");
     EXPECT_EQ(Show(three), "[0,0,0]") << "the post form cannot append";
     {
         CatchingScope catching;
-        RValue got = With(F_ArrayGetBuiltin, three, R(9));
+        RValue got = With(F_ArrayGetBuiltin, three, Num(9));
         EXPECT_EQ(Show(got), "0");
         EXPECT_TRUE(g_ErrorFlag);
     }
     // The for-write read makes the element an array and points at it; a number flag is not a bool.
-    RValue slot = With(F_ArrayGetBuiltin, three, R(2), V_Bool(true));
+    RValue slot = With(F_ArrayGetBuiltin, three, Num(2), V_Bool(true));
     ASSERT_EQ(RValue_Kind(&slot), VALUE_PTR);
     EXPECT_EQ(slot.ptr, &three.arr->m_items[2]);
     EXPECT_EQ(Show(three), "[0,0,[]]");
-    RValue plain = With(F_ArrayGetBuiltin, three, R(1), R(1));
+    RValue plain = With(F_ArrayGetBuiltin, three, Num(1), Num(1));
     EXPECT_EQ(Show(plain), "0");
-    Do(F_ArraySetBuiltin, three, R(2), R(0));
-    RValue pre = With(F_ArraySetPre, three, R(1), S("p"));
+    Do(F_ArraySetBuiltin, three, Num(2), Num(0));
+    RValue pre = With(F_ArraySetPre, three, Num(1), S("p"));
     EXPECT_EQ(Show(pre), "p");
-    RValue post = With(F_ArraySetPost, three, R(1), S("q"));
+    RValue post = With(F_ArraySetPost, three, Num(1), S("q"));
     EXPECT_EQ(Show(post), "p");
     EXPECT_EQ(Show(three), "[0,q,0]");
 
@@ -143,18 +143,18 @@ TEST_F(ArrayFixture, CreateSetAndGetWithTheirIndexTexts)
     RValue_InitCopy(&shared, &three);
     three.arr->m_owner = 77;
     g_CurrentArrayOwner = 5;
-    Do(F_ArraySetBuiltin, three, R(0), R(9));
+    Do(F_ArraySetBuiltin, three, Num(0), Num(9));
     EXPECT_EQ(shared.arr, three.arr);
     EXPECT_EQ(Show(shared), "[9,q,0]");
     // Through a pointer value, as compiled code passes arrays by reference.
     RValue ref = V_Ptr(&three);
-    RValue got = Call(F_ArrayGetBuiltin, {ref, R(1)});
+    RValue got = Call(F_ArrayGetBuiltin, {ref, Num(1)});
     EXPECT_EQ(Show(got), "q");
     F_ArraySet(&ref, 2, &got);
     EXPECT_EQ(Show(three), "[9,q,q]");
     RValue direct = V_Kind(VALUE_UNDEFINED);
     EXPECT_EQ(Show(*F_ArrayGet(&direct, &ref, 0, false)), "9");
-    RValue number = R(3);
+    RValue number = Num(3);
     EXPECT_EQ(Show(*F_ArrayGet(&direct, &number, 0, false)), "9") << "a non-array leaves the result alone";
     for (RValue* v : {&three, &two, &none, &empty, &pre, &post, &shared, &got, &direct})
         RValue_Release(v);
@@ -163,30 +163,30 @@ TEST_F(ArrayFixture, CreateSetAndGetWithTheirIndexTexts)
 TEST_F(ArrayFixture, TwoLevelsAndMeasures)
 {
     RValue grid = Arr({});
-    Do(F_ArraySet2DBuiltin, grid, R(1), R(2), S("z"));
+    Do(F_ArraySet2DBuiltin, grid, Num(1), Num(2), S("z"));
     EXPECT_EQ(Show(grid), "[0,[0,0,z]]");
-    RValue got = With(F_ArrayGet2D, grid, R(1), R(2));
+    RValue got = With(F_ArrayGet2D, grid, Num(1), Num(2));
     EXPECT_EQ(Show(got), "z");
-    EXPECT_EQ(RaisedBy(F_ArrayGet2D, grid, R(0), R(0)), "array_get_2D :: first referenced entry is not an array");
-    EXPECT_EQ(RaisedBy(F_ArrayGet2D, grid, R(5), R(0)), "array_get_2d :: variable Index [5] out of range [2]");
-    EXPECT_EQ(RaisedBy(F_ArrayGet2D, grid, R(1), R(3)), "array_get_2d :: variable Index [3] out of range [3]");
-    EXPECT_EQ(RaisedBy(F_ArraySet2DBuiltin, grid, R(1), R(0)), "array_set_2d :: takes 4 arguments");
-    EXPECT_EQ(RaisedBy(F_ArraySet2DPost, grid, R(1), R(7), R(1)),
+    EXPECT_EQ(RaisedBy(F_ArrayGet2D, grid, Num(0), Num(0)), "array_get_2D :: first referenced entry is not an array");
+    EXPECT_EQ(RaisedBy(F_ArrayGet2D, grid, Num(5), Num(0)), "array_get_2d :: variable Index [5] out of range [2]");
+    EXPECT_EQ(RaisedBy(F_ArrayGet2D, grid, Num(1), Num(3)), "array_get_2d :: variable Index [3] out of range [3]");
+    EXPECT_EQ(RaisedBy(F_ArraySet2DBuiltin, grid, Num(1), Num(0)), "array_set_2d :: takes 4 arguments");
+    EXPECT_EQ(RaisedBy(F_ArraySet2DPost, grid, Num(1), Num(7), Num(1)),
               "array_set_2d_post :: variable Index [7] out of range [3]");
-    RValue pre = With(F_ArraySet2DPre, grid, R(0), R(0), R(4));
+    RValue pre = With(F_ArraySet2DPre, grid, Num(0), Num(0), Num(4));
     EXPECT_EQ(Show(pre), "4");
-    RValue post = With(F_ArraySet2DPost, grid, R(0), R(0), R(8));
+    RValue post = With(F_ArraySet2DPost, grid, Num(0), Num(0), Num(8));
     EXPECT_EQ(Show(post), "4");
     F_ArraySet2D(&grid, 2, 0, &got);
     EXPECT_EQ(Show(grid), "[[8],[0,0,z],[z]]");
 
-    RValue mixed = Arr({Arr({R(1), R(2)}), R(7)});
-    EXPECT_EQ(Show(With(F_ArrayLength2D, mixed, R(0))), "2");
-    EXPECT_EQ(Show(With(F_ArrayLength2D, mixed, R(1))), "0");
-    EXPECT_EQ(Show(With(F_ArrayLength2D, mixed, R(-1))), "0");
+    RValue mixed = Arr({Arr({Num(1), Num(2)}), Num(7)});
+    EXPECT_EQ(Show(With(F_ArrayLength2D, mixed, Num(0))), "2");
+    EXPECT_EQ(Show(With(F_ArrayLength2D, mixed, Num(1))), "0");
+    EXPECT_EQ(Show(With(F_ArrayLength2D, mixed, Num(-1))), "0");
     EXPECT_EQ(Show(With(F_ArrayHeight2D, mixed)), "2");
     EXPECT_EQ(Show(With(F_ArrayLength, mixed)), "2");
-    EXPECT_EQ(Show(Call(F_ArrayLength, {R(4)})), "undefined");
+    EXPECT_EQ(Show(Call(F_ArrayLength, {Num(4)})), "undefined");
     for (RValue* v : {&grid, &got, &pre, &post, &mixed})
         RValue_Release(v);
 }
@@ -197,25 +197,25 @@ TEST_F(ArrayFixture, EqualsComparesNestedArraysWithTheEpsilon)
         RValue a, b;
         bool equal;
     } cases[] = {
-        {Arr({R(1), Arr({R(2), R(3)})}), Arr({R(1), Arr({R(2), R(3)})}), true},
-        {Arr({R(1)}), Arr({R(1.000001)}), true},
-        {Arr({R(1)}), Arr({R(1.1)}), false},
-        {Arr({R(1)}), Arr({R(1), R(2)}), false},
+        {Arr({Num(1), Arr({Num(2), Num(3)})}), Arr({Num(1), Arr({Num(2), Num(3)})}), true},
+        {Arr({Num(1)}), Arr({Num(1.000001)}), true},
+        {Arr({Num(1)}), Arr({Num(1.1)}), false},
+        {Arr({Num(1)}), Arr({Num(1), Num(2)}), false},
         {Arr({S("a")}), Arr({S("a")}), true},
-        {Arr({Arr({})}), Arr({R(0)}), false},
+        {Arr({Arr({})}), Arr({Num(0)}), false},
     };
     for (auto& c : cases) {
         RValue r = Call(F_ArrayEquals, {c.a, c.b});
         EXPECT_EQ(Show(r), c.equal ? "true" : "false") << Show(c.a) << " " << Show(c.b);
     }
-    RValue one = Arr({R(1)});
-    EXPECT_EQ(RaisedBy(F_ArrayEquals, one, R(1)), "array_equals :: argument 1 is not an array");
-    EXPECT_EQ(RaisedBy(F_ArrayEquals, R(1), R(1)), "array_equals :: argument 0 is not an array");
+    RValue one = Arr({Num(1)});
+    EXPECT_EQ(RaisedBy(F_ArrayEquals, one, Num(1)), "array_equals :: argument 1 is not an array");
+    EXPECT_EQ(RaisedBy(F_ArrayEquals, Num(1), Num(1)), "array_equals :: argument 0 is not an array");
     EXPECT_EQ(RaisedBy(F_ArrayEquals, one), "array_equals :: takes 2 arguments");
     // An array holding itself compares without running off the stack.
-    RValue self = Arr({R(0)});
+    RValue self = Arr({Num(0)});
     RValue_InitCopy(&self.arr->m_items[0], &self);
-    RValue other = Arr({R(0)});
+    RValue other = Arr({Num(0)});
     RValue_InitCopy(&other.arr->m_items[0], &other);
     RValue selfCopy;
     RValue_InitCopy(&selfCopy, &self);
@@ -243,19 +243,19 @@ TEST_F(ArrayFixture, CopyWithinOneArrayReadsTheOldElementsAndGrows)
         RValue array = Letters("abcde");
         RValue source;
         RValue_InitCopy(&source, &array);
-        Do(F_ArrayCopy, array, R(c.to), source, R(c.from), R(c.count));
+        Do(F_ArrayCopy, array, Num(c.to), source, Num(c.from), Num(c.count));
         EXPECT_EQ(Show(array), c.expected) << c.from << " to " << c.to;
         RValue_Release(&array);
     }
     RValue a = Letters("ab");
     RValue b = Letters("xyz");
-    Do(F_ArrayCopy, a, R(1), b, R(0), R(3));
+    Do(F_ArrayCopy, a, Num(1), b, Num(0), Num(3));
     EXPECT_EQ(Show(a), "[a,x,y,z]");
-    Do(F_ArrayCopy, a, R(-1), b, R(0), R(2));
+    Do(F_ArrayCopy, a, Num(-1), b, Num(0), Num(2));
     EXPECT_EQ(Show(a), "[y,x,y,z]");
     EXPECT_TRUE(g_ArrayIndexError.pending);
-    EXPECT_EQ(RaisedBy(F_ArrayCopy, a, R(0), R(1), R(0), R(1)), "array_copy :: argument 2 is not an array");
-    EXPECT_EQ(RaisedBy(F_ArrayCopy, a, R(0), b, R(0)), "array_copy :: takes 5 arguments");
+    EXPECT_EQ(RaisedBy(F_ArrayCopy, a, Num(0), Num(1), Num(0), Num(1)), "array_copy :: argument 2 is not an array");
+    EXPECT_EQ(RaisedBy(F_ArrayCopy, a, Num(0), b, Num(0)), "array_copy :: takes 5 arguments");
     RValue_Release(&a);
     RValue_Release(&b);
 }
@@ -263,7 +263,7 @@ TEST_F(ArrayFixture, CopyWithinOneArrayReadsTheOldElementsAndGrows)
 TEST_F(ArrayFixture, PushPopInsertDeleteAndResize)
 {
     RValue a = Arr({});
-    Do(F_ArrayPush, a, R(1), R(2), R(3));
+    Do(F_ArrayPush, a, Num(1), Num(2), Num(3));
     EXPECT_EQ(Show(a), "[1,2,3]");
     RValue last = With(F_ArrayPop, a);
     EXPECT_EQ(Show(last), "3");
@@ -292,25 +292,25 @@ TEST_F(ArrayFixture, PushPopInsertDeleteAndResize)
         RValue array = Letters(e.start);
         std::vector<double> n(e.args);
         if (e.f == F_ArrayInsert)
-            Do(e.f, array, R(n[0]), S("x"), S("y"));
+            Do(e.f, array, Num(n[0]), S("x"), S("y"));
         else if (n.size() == 2)
-            Do(e.f, array, R(n[0]), R(n[1]));
+            Do(e.f, array, Num(n[0]), Num(n[1]));
         else
-            Do(e.f, array, R(n[0]));
+            Do(e.f, array, Num(n[0]));
         EXPECT_EQ(Show(array), e.expected) << e.start << " " << n[0];
         RValue_Release(&array);
     }
     RValue abc = Letters("abc");
-    EXPECT_EQ(RaisedBy(F_ArrayDelete, abc, R(4), R(1)), "array_delete :: index is not within the array bounds");
-    EXPECT_EQ(RaisedBy(F_ArrayDelete, abc, R(-1), R(1)), "array_delete :: base index cannot be negative");
-    EXPECT_EQ(RaisedBy(F_ArrayInsert, abc, R(-1), R(1)), "array_insert :: base index cannot be negative");
-    EXPECT_EQ(RaisedBy(F_ArrayResize, R(1), R(1)), "array_resize :: argument 0 is not an array");
-    EXPECT_EQ(RaisedBy(F_ArrayResize, abc, R((1 << 26) + 1)),
+    EXPECT_EQ(RaisedBy(F_ArrayDelete, abc, Num(4), Num(1)), "array_delete :: index is not within the array bounds");
+    EXPECT_EQ(RaisedBy(F_ArrayDelete, abc, Num(-1), Num(1)), "array_delete :: base index cannot be negative");
+    EXPECT_EQ(RaisedBy(F_ArrayInsert, abc, Num(-1), Num(1)), "array_insert :: base index cannot be negative");
+    EXPECT_EQ(RaisedBy(F_ArrayResize, Num(1), Num(1)), "array_resize :: argument 0 is not an array");
+    EXPECT_EQ(RaisedBy(F_ArrayResize, abc, Num((1 << 26) + 1)),
               "index out of bounds request 67108864 maximum size is 67108864");
     EXPECT_EQ(Show(abc), "[a,b,c]");
     abc.arr->m_arrayFlags |= ARRAY_FLAG_IMMUTABLE;
-    EXPECT_EQ(RaisedBy(F_ArrayResize, abc, R(1)), "Unable to resize an immutable array");
-    EXPECT_EQ(RaisedBy(F_ArrayDelete, abc, R(0), R(1)), "Unable to resize an immutable array");
+    EXPECT_EQ(RaisedBy(F_ArrayResize, abc, Num(1)), "Unable to resize an immutable array");
+    EXPECT_EQ(RaisedBy(F_ArrayDelete, abc, Num(0), Num(1)), "Unable to resize an immutable array");
     EXPECT_EQ(RaisedBy(F_ArraySort, abc, V_Bool(true)), "Unable to resize an immutable array");
     EXPECT_EQ(Show(abc), "[a,b,c]");
     for (RValue* v : {&a, &last, &empty, &abc})
@@ -325,7 +325,7 @@ int g_calls;
 void Descending(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     g_calls++;
-    result = R(args[1].real - args[0].real);
+    result = Num(args[1].real - args[0].real);
 }
 
 void SortsAnother(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
@@ -336,7 +336,7 @@ void SortsAnother(RValue& result, CInstance* self, CInstance* other, int argc, R
 
 void PushesOnto(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 {
-    Do(F_ArrayPush, g_other, R(100), R(200), R(300));
+    Do(F_ArrayPush, g_other, Num(100), Num(200), Num(300));
     Descending(result, self, other, argc, args);
 }
 
@@ -344,7 +344,7 @@ void Raises(RValue& result, CInstance* self, CInstance* other, int argc, RValue*
 {
     if (++g_calls == 3)
         RaiseError("comparator failed");
-    result = R(args[0].real - args[1].real);
+    result = Num(args[0].real - args[1].real);
     (void)self, (void)other, (void)argc;
 }
 
@@ -359,21 +359,21 @@ RValue Function(BuiltinFunction native)
 
 TEST_F(ArrayFixture, SortsByOrderOrComparatorWithoutMemoryErrors)
 {
-    RValue a = Arr({R(3), R(1), R(2)});
+    RValue a = Arr({Num(3), Num(1), Num(2)});
     Do(F_ArraySort, a, V_Bool(true));
     EXPECT_EQ(Show(a), "[1,2,3]");
     Do(F_ArraySort, a, V_Bool(false));
     EXPECT_EQ(Show(a), "[3,2,1]");
-    Do(F_ArraySort, a, R(1));
+    Do(F_ArraySort, a, Num(1));
     EXPECT_EQ(Show(a), "[1,2,3]");
     Do(F_ArraySort, a, Function(Descending));
     EXPECT_EQ(Show(a), "[3,2,1]");
-    EXPECT_EQ(RaisedBy(F_ArraySort, R(1), V_Bool(true)), "array_sort :: argument 0 is not an array");
+    EXPECT_EQ(RaisedBy(F_ArraySort, Num(1), V_Bool(true)), "array_sort :: argument 0 is not an array");
 
     RValue big = Arr({});
     for (int i = 0; i < 40; i++)
-        Do(F_ArrayPush, big, R((i * 17) % 40));
-    g_other = Arr({R(5), R(4), R(3), R(2), R(1)});
+        Do(F_ArrayPush, big, Num((i * 17) % 40));
+    g_other = Arr({Num(5), Num(4), Num(3), Num(2), Num(1)});
     Do(F_ArraySort, big, Function(SortsAnother));
     EXPECT_EQ(Show(g_other), "[1,2,3,4,5]");
     EXPECT_EQ(Show(big.arr->m_items[0]), "39");
@@ -388,7 +388,7 @@ TEST_F(ArrayFixture, SortsByOrderOrComparatorWithoutMemoryErrors)
     EXPECT_EQ(Show(big.arr->m_items[40]), "100");
     RValue_Release(&g_other);
 
-    RValue c = Arr({R(4), R(2), R(9), R(1), R(7)});
+    RValue c = Arr({Num(4), Num(2), Num(9), Num(1), Num(7)});
     g_calls = 0;
     EXPECT_EQ(RaisedBy(F_ArraySort, c, Function(Raises)), "comparator failed");
     EXPECT_EQ(Show(c), "[4,2,9,1,7]") << "a failed sort leaves the array as it was";

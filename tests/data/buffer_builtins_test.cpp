@@ -494,8 +494,9 @@ TEST_F(BufferBuiltins, ContainerHeadersFromFilesAndBase64)
         Buffer_Get(int32_t(id))->Base64Encode(&text, 0, -1);
         BufferFileHeader fromText{};
         EXPECT_EQ(Buffer_ReadHeaderFromBase64(text.str->text, &fromText), f.found) << f.name;
-        if (f.found)
+        if (f.found) {
             EXPECT_EQ(std::memcmp(&fromText, good.data(), 20), 0);
+        }
         RValue_Release(&text);
     }
     BufferFileHeader header{};

@@ -54,6 +54,6 @@ TEST_P(DsSurvival, AStructHeldOnlyByAListLivesUntilTheListIsCleared)
     EXPECT_FALSE(Registered(held, slot));
 }
 
-INSTANTIATE_TEST_SUITE_P(FreeMode, DsSurvival, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(FreeMode, DsSurvival, ::testing::Values(false, true));
 
 } // namespace

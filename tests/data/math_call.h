@@ -72,7 +72,7 @@ inline RValue Copy(const RValue& v)
     return c;
 }
 
-inline RValue R(double x)
+inline RValue Num(double x)
 {
     return V_Real(x);
 }

@@ -31,7 +31,7 @@ double CallReals(BuiltinFunction f, std::initializer_list<double> args)
     RValue v[6];
     size_t n = 0;
     for (double x : args)
-        v[n++] = R(x);
+        v[n++] = Num(x);
     switch (n) {
     case 0: return Real(f, {});
     case 1: return Real(f, {v[0]});
@@ -45,7 +45,7 @@ double CallReals(BuiltinFunction f, std::initializer_list<double> args)
 // math_set_epsilon gives undefined.
 void SetEpsilon(double e)
 {
-    RValue r = Call(F_MathSetEpsilon, {R(e)});
+    RValue r = Call(F_MathSetEpsilon, {Num(e)});
     EXPECT_EQ(RValue_Kind(&r), VALUE_UNDEFINED);
 }
 
@@ -162,13 +162,13 @@ TEST_F(MathsFixture, DomainErrorsRaiseAndGiveZeroUnderCatching)
 
 TEST_F(MathsFixture, MinAndMaxReturnTheFirstExtremeArgumentItself)
 {
-    RValue r = Call(F_MinBuiltin, {S("3"), R(2)});
+    RValue r = Call(F_MinBuiltin, {S("3"), Num(2)});
     EXPECT_EQ(RValue_Kind(&r), VALUE_REAL);
     EXPECT_EQ(r.real, 2);
-    r = Call(F_MaxBuiltin, {R(2), S("2")});
+    r = Call(F_MaxBuiltin, {Num(2), S("2")});
     EXPECT_EQ(RValue_Kind(&r), VALUE_REAL);
     EXPECT_EQ(r.real, 2);
-    r = Call(F_MaxBuiltin, {R(1), S("5"), R(3)});
+    r = Call(F_MaxBuiltin, {Num(1), S("5"), Num(3)});
     EXPECT_EQ(V_Text(r), "5");
     RValue_Release(&r);
     EXPECT_EQ(Real(F_MinBuiltin, {}), 0);
@@ -177,24 +177,24 @@ TEST_F(MathsFixture, MinAndMaxReturnTheFirstExtremeArgumentItself)
 
 TEST(Random, SeedZeroGivesTheKnownFirstDrawsAndReseedingReplays)
 {
-    Real(F_RandomSetSeed, {R(0)});
-    EXPECT_EQ(Real(F_RandomBuiltin, {R(1)}), 0.8087825728580356);
+    Real(F_RandomSetSeed, {Num(0)});
+    EXPECT_EQ(Real(F_RandomBuiltin, {Num(1)}), 0.8087825728580356);
     EXPECT_EQ(0.8087825728580356, 3473694700.0 / 4294967296.0);
-    Real(F_RandomSetSeed, {R(0)});
-    EXPECT_EQ(Real(F_IRandomBuiltin, {R(999)}), 356);
+    Real(F_RandomSetSeed, {Num(0)});
+    EXPECT_EQ(Real(F_IRandomBuiltin, {Num(999)}), 356);
 
     auto draws = [] {
         std::vector<double> seen;
-        seen.push_back(Real(F_RandomBuiltin, {R(10)}));
-        seen.push_back(Real(F_RandomRangeBuiltin, {R(5), R(-5)}));
-        seen.push_back(Real(F_IRandomBuiltin, {R(1000000)}));
-        seen.push_back(Real(F_IRandomRangeBuiltin, {R(-3), R(3)}));
-        seen.push_back(Real(F_ChooseBuiltin, {R(1), R(2), R(3), R(4)}));
+        seen.push_back(Real(F_RandomBuiltin, {Num(10)}));
+        seen.push_back(Real(F_RandomRangeBuiltin, {Num(5), Num(-5)}));
+        seen.push_back(Real(F_IRandomBuiltin, {Num(1000000)}));
+        seen.push_back(Real(F_IRandomRangeBuiltin, {Num(-3), Num(3)}));
+        seen.push_back(Real(F_ChooseBuiltin, {Num(1), Num(2), Num(3), Num(4)}));
         return seen;
     };
-    Real(F_RandomSetSeed, {R(12345)});
+    Real(F_RandomSetSeed, {Num(12345)});
     std::vector<double> first = draws();
-    Real(F_RandomSetSeed, {R(12345)});
+    Real(F_RandomSetSeed, {Num(12345)});
     EXPECT_EQ(draws(), first);
     EXPECT_EQ(Real(F_RandomGetSeed, {}), 12345);
     EXPECT_GE(first[1], -5);
@@ -209,9 +209,9 @@ TEST(Random, IntegerRangesStayInsideTheirEndsAtEveryWidth)
     Random_SetSeed(99);
     std::set<double> minusOne;
     for (int i = 0; i < 200; i++) {
-        EXPECT_EQ(Real(F_IRandomBuiltin, {R(0)}), 0);
-        EXPECT_EQ(Real(F_IRandomRangeBuiltin, {R(5), R(5)}), 5);
-        minusOne.insert(Real(F_IRandomBuiltin, {R(-1)}));
+        EXPECT_EQ(Real(F_IRandomBuiltin, {Num(0)}), 0);
+        EXPECT_EQ(Real(F_IRandomRangeBuiltin, {Num(5), Num(5)}), 5);
+        minusOne.insert(Real(F_IRandomBuiltin, {Num(-1)}));
         double wide = Real(F_IRandomBuiltin, {V_Int64(INT64_MAX)});
         EXPECT_GE(wide, 0);
         EXPECT_LE(wide, 9223372036854775807.0);
@@ -222,7 +222,7 @@ TEST(Random, IntegerRangesStayInsideTheirEndsAtEveryWidth)
         EXPECT_LE(full, 9223372036854775807.0);
         double top = Real(F_IRandomRangeBuiltin, {V_Int64(INT64_MAX - 1), V_Int64(INT64_MAX)});
         EXPECT_GE(top, 9223372036854775806.0);
-        double r = Real(F_IRandomRangeBuiltin, {R(3), R(-2)});
+        double r = Real(F_IRandomRangeBuiltin, {Num(3), Num(-2)});
         EXPECT_TRUE(r >= -2 && r <= 3 && r == std::floor(r)) << r;
         int64_t below = Random_IntBelow(-7);
         EXPECT_TRUE(below > -7 && below <= 0) << below;
@@ -237,19 +237,19 @@ TEST(Random, DirectFormsEqualTheirBuiltins)
     const double pairs[][2] = {{0, 10}, {10, 0}, {-5, 5}, {3, 3}, {-1e6, 1e6}};
     for (const auto& p : pairs) {
         Random_SetSeed(4);
-        double builtin = Real(F_IRandomRangeBuiltin, {R(p[0]), R(p[1])});
+        double builtin = Real(F_IRandomRangeBuiltin, {Num(p[0]), Num(p[1])});
         Random_SetSeed(4);
         EXPECT_EQ(F_IRandomRange(int64_t(p[0]), int64_t(p[1])), builtin);
         Random_SetSeed(5);
-        builtin = Real(F_RandomRangeBuiltin, {R(p[0]), R(p[1])});
+        builtin = Real(F_RandomRangeBuiltin, {Num(p[0]), Num(p[1])});
         Random_SetSeed(5);
         EXPECT_EQ(F_RandomRange(p[0], p[1]), builtin);
         Random_SetSeed(6);
-        builtin = Real(F_IRandomBuiltin, {R(p[0])});
+        builtin = Real(F_IRandomBuiltin, {Num(p[0])});
         Random_SetSeed(6);
         EXPECT_EQ(F_IRandom(int64_t(p[0])), builtin);
         Random_SetSeed(7);
-        builtin = Real(F_RandomBuiltin, {R(p[1])});
+        builtin = Real(F_RandomBuiltin, {Num(p[1])});
         Random_SetSeed(7);
         EXPECT_EQ(F_Random(p[1]), builtin);
     }
@@ -271,15 +271,15 @@ TEST(MathsDirect, DirectFormsEqualTheirBuiltins)
         EXPECT_EQ(F_Sin(x), CallReals(F_SinBuiltin, {x}));
         EXPECT_NEAR(F_Cos(x), CallReals(F_CosBuiltin, {x}), 1e-6 * (1 + std::fabs(x)));
     }
-    RValue a = R(4), b = S("9"), c = R(-1);
+    RValue a = Num(4), b = S("9"), c = Num(-1);
     RValue* args[] = {&a, &b, &c};
-    RValue out = R(0);
+    RValue out = Num(0);
     EXPECT_EQ(F_Max(&out, 3, args)->str, b.str);
     EXPECT_EQ(F_Min(&out, 3, args)->real, -1);
     Random_SetSeed(3);
     F_Choose(&out, 3, args);
     Random_SetSeed(3);
-    RValue viaBuiltin = Call(F_ChooseBuiltin, {R(4), S("9"), R(-1)});
+    RValue viaBuiltin = Call(F_ChooseBuiltin, {Num(4), S("9"), Num(-1)});
     EXPECT_EQ(RValue_Kind(&out), RValue_Kind(&viaBuiltin));
     RValue_Release(&viaBuiltin);
     RValue_Release(&out);

@@ -537,8 +537,9 @@ TEST(Stream, ScrambledContainersReadBack)
         ASSERT_NE(out, nullptr) << c.what;
         EXPECT_EQ(out->position, 0) << c.what;
         EXPECT_EQ(out->size, int64_t(c.bytes)) << c.what;
-        if (c.bytes)
+        if (c.bytes) {
             EXPECT_EQ(Bytes(out, 0, out->size), plain) << c.what;
+        }
         Stream_Delete(out);
     }
     // A length past the data takes the bytes that are there; a permutation cut short gives nothing.

@@ -62,7 +62,7 @@ TEST(StringSearch, PositionsCountCharactersFromOne)
         else if (c.start != c.start)
             got = Real(c.f, {S(c.sub), S(c.str)});
         else
-            got = Real(c.f, {S(c.sub), S(c.str), R(c.start)});
+            got = Real(c.f, {S(c.sub), S(c.str), Num(c.start)});
         EXPECT_EQ(got, c.expected) << c.name << "('" << c.sub << "', '" << (c.str ? c.str : "") << "', " << c.start
                                    << ")";
     }
@@ -78,7 +78,7 @@ TEST(StringSearch, DirectFormIsZeroBasedAndAgreesWithTheBuiltin)
     EXPECT_EQ(F_StringPos("", "abc"), -1);
     EXPECT_EQ(F_StringPos("lo", "héllo"), 3);
     for (int index : {-3, 0, 1, 2, 3, 10}) {
-        double builtin = Real(F_StringByteAtBuiltin, {S("abc"), R(index)});
+        double builtin = Real(F_StringByteAtBuiltin, {S("abc"), Num(index)});
         EXPECT_EQ(F_StringByteAt("abc", index), int32_t(builtin)) << index;
     }
 }
@@ -100,7 +100,7 @@ std::string CallCut(const CutCase& c)
     for (const char* t : c.texts)
         values.push_back(S(t));
     for (double x : c.numbers)
-        values.push_back(R(x));
+        values.push_back(Num(x));
     RValue list[6];
     for (size_t i = 0; i < values.size(); i++)
         list[i] = values[i];
@@ -159,39 +159,39 @@ TEST(StringCut, CopiesDeletesInsertsAndReplacesByCharacters)
 
 TEST(StringCut, NumbersCharactersAndBytes)
 {
-    EXPECT_EQ(Text(F_StringFormat, {R(3.14159), R(4), R(2)}), "   3.14");
-    EXPECT_EQ(Text(F_StringFormat, {R(2.5), R(0), R(0)}), "2");
-    EXPECT_EQ(Text(F_StringFormat, {R(1), R(3), R(2)}), "  1.00");
-    EXPECT_EQ(Text(F_StringFormat, {R(-7), R(3), R(0)}), " -7");
-    EXPECT_EQ(Text(F_StringFormat, {R(12345.6), R(2), R(1)}), "12345.6");
-    EXPECT_EQ(Text(F_StringHashToNewline, {R(12)}), "12");
+    EXPECT_EQ(Text(F_StringFormat, {Num(3.14159), Num(4), Num(2)}), "   3.14");
+    EXPECT_EQ(Text(F_StringFormat, {Num(2.5), Num(0), Num(0)}), "2");
+    EXPECT_EQ(Text(F_StringFormat, {Num(1), Num(3), Num(2)}), "  1.00");
+    EXPECT_EQ(Text(F_StringFormat, {Num(-7), Num(3), Num(0)}), " -7");
+    EXPECT_EQ(Text(F_StringFormat, {Num(12345.6), Num(2), Num(1)}), "12345.6");
+    EXPECT_EQ(Text(F_StringHashToNewline, {Num(12)}), "12");
 
-    EXPECT_EQ(Text(F_Chr, {R(0x20AC)}), "\xE2\x82\xAC");
-    EXPECT_EQ(Text(F_Chr, {R(-1)}), "\x7F");
-    EXPECT_EQ(Text(F_Chr, {R(0)}), "");
-    EXPECT_EQ(Text(F_Chr, {R(0xE9)}), "é");
-    EXPECT_EQ(Text(F_Chr, {R(0x1F600)}), "\xF0\x9F\x98\x80");
-    EXPECT_EQ(Text(F_AnsiChar, {R(0x141)}), "A");
-    EXPECT_EQ(Text(F_AnsiChar, {R(256)}), "");
+    EXPECT_EQ(Text(F_Chr, {Num(0x20AC)}), "\xE2\x82\xAC");
+    EXPECT_EQ(Text(F_Chr, {Num(-1)}), "\x7F");
+    EXPECT_EQ(Text(F_Chr, {Num(0)}), "");
+    EXPECT_EQ(Text(F_Chr, {Num(0xE9)}), "é");
+    EXPECT_EQ(Text(F_Chr, {Num(0x1F600)}), "\xF0\x9F\x98\x80");
+    EXPECT_EQ(Text(F_AnsiChar, {Num(0x141)}), "A");
+    EXPECT_EQ(Text(F_AnsiChar, {Num(256)}), "");
 
-    EXPECT_EQ(Real(F_StringOrdAt, {S("abc"), R(4)}), -1);
-    EXPECT_EQ(Real(F_StringOrdAt, {S(""), R(1)}), -1);
-    EXPECT_EQ(Real(F_StringOrdAt, {S("hé"), R(2)}), 0xE9);
-    EXPECT_EQ(Real(F_StringByteAtBuiltin, {S("abc"), R(10)}), 99);
-    EXPECT_EQ(Real(F_StringByteAtBuiltin, {S("abc"), R(-3)}), 97);
-    EXPECT_EQ(Real(F_StringByteAtBuiltin, {S(""), R(1)}), 0);
-    EXPECT_EQ(Real(F_StringByteAtBuiltin, {S("é"), R(2)}), 0xA9);
+    EXPECT_EQ(Real(F_StringOrdAt, {S("abc"), Num(4)}), -1);
+    EXPECT_EQ(Real(F_StringOrdAt, {S(""), Num(1)}), -1);
+    EXPECT_EQ(Real(F_StringOrdAt, {S("hé"), Num(2)}), 0xE9);
+    EXPECT_EQ(Real(F_StringByteAtBuiltin, {S("abc"), Num(10)}), 99);
+    EXPECT_EQ(Real(F_StringByteAtBuiltin, {S("abc"), Num(-3)}), 97);
+    EXPECT_EQ(Real(F_StringByteAtBuiltin, {S(""), Num(1)}), 0);
+    EXPECT_EQ(Real(F_StringByteAtBuiltin, {S("é"), Num(2)}), 0xA9);
 }
 
 TEST(StringCut, ErrorsAndTheirCaughtResults)
 {
-    EXPECT_EQ(Raised([] { RValue r = Call(F_StringSetByteAt, {S("abc"), R(4), R(65)}); RValue_Release(&r); }),
+    EXPECT_EQ(Raised([] { RValue r = Call(F_StringSetByteAt, {S("abc"), Num(4), Num(65)}); RValue_Release(&r); }),
               "string_set_byte_at : index beyond end of string");
-    EXPECT_EQ(Raised([] { RValue r = Call(F_StringSetByteAt, {S("abc"), R(0), R(65)}); RValue_Release(&r); }),
+    EXPECT_EQ(Raised([] { RValue r = Call(F_StringSetByteAt, {S("abc"), Num(0), Num(65)}); RValue_Release(&r); }),
               "string_set_byte_at : index beyond end of string");
     {
         CatchingScope catching;
-        EXPECT_EQ(Text(F_StringSetByteAt, {S("abc"), R(4), R(65)}), "abc");
+        EXPECT_EQ(Text(F_StringSetByteAt, {S("abc"), Num(4), Num(65)}), "abc");
         EXPECT_TRUE(g_ErrorFlag);
     }
     // An array where text is wanted names the builtin, the argument and the kind.
@@ -222,11 +222,11 @@ TEST(StringCut, TextEndingInsideASequenceIsNotReadPastItsEnd)
         RValue t2 = S(tail);
         RValue r = Call(F_StringUpper, {t2});
         RValue_Release(&r);
-        r = Call(F_StringDelete, {S(tail), R(1), R(1)});
+        r = Call(F_StringDelete, {S(tail), Num(1), Num(1)});
         RValue_Release(&r);
         r = Call(F_StringReplaceAll, {S(tail), S("\xE2"), S("x")});
         RValue_Release(&r);
-        r = Call(F_StringCopy, {S(tail), R(1), R(9)});
+        r = Call(F_StringCopy, {S(tail), Num(1), Num(9)});
         RValue_Release(&r);
         EXPECT_GE(Real(F_StringCount, {S("\xE2\x82\xAC"), S(tail)}), 0);
         EXPECT_GE(Real(F_StringLastPos, {S("\xE2\x82\xAC"), S(tail)}), 0);
@@ -235,28 +235,28 @@ TEST(StringCut, TextEndingInsideASequenceIsNotReadPastItsEnd)
 
 TEST(StringFaults, FormatSizesItsTextToTheField)
 {
-    std::string wide = Text(F_StringFormat, {R(1), R(100000), R(2)});
+    std::string wide = Text(F_StringFormat, {Num(1), Num(100000), Num(2)});
     EXPECT_EQ(wide.size(), 100003u);
     EXPECT_EQ(wide.substr(wide.size() - 4), "1.00");
     EXPECT_EQ(wide.find_first_not_of(' '), 99999u);
-    std::string huge = Text(F_StringFormat, {R(1e300), R(0), R(3)});
+    std::string huge = Text(F_StringFormat, {Num(1e300), Num(0), Num(3)});
     EXPECT_EQ(huge.size(), 305u);
     EXPECT_EQ(huge.substr(0, 2), "10");
     // Totals and decimals are cut to a million.
-    std::string capped = Text(F_StringFormat, {R(0), R(5000000), R(0)});
+    std::string capped = Text(F_StringFormat, {Num(0), Num(5000000), Num(0)});
     EXPECT_EQ(capped.size(), 1000000u);
 }
 
 TEST(StringFaults, RepeatSizesInSixtyFourBitsAndRefusesTooLongResults)
 {
-    std::string big = Text(F_StringRepeat, {S("xyz"), R(1000000)});
+    std::string big = Text(F_StringRepeat, {S("xyz"), Num(1000000)});
     ASSERT_EQ(big.size(), 3000000u);
     EXPECT_EQ(big.substr(2999997), "xyz");
     // 2^31 bytes in 32 bits wraps to a small size; here it is refused.
-    EXPECT_EQ(Raised([] { RValue r = Call(F_StringRepeat, {S("ab"), R(1 << 30)}); RValue_Release(&r); }),
+    EXPECT_EQ(Raised([] { RValue r = Call(F_StringRepeat, {S("ab"), Num(1 << 30)}); RValue_Release(&r); }),
               "unable to repeat string: result too long");
     CatchingScope catching;
-    EXPECT_EQ(Text(F_StringRepeat, {S("abcd"), R(0x7FFFFFFF)}), "");
+    EXPECT_EQ(Text(F_StringRepeat, {S("abcd"), Num(0x7FFFFFFF)}), "");
     EXPECT_TRUE(g_ErrorFlag);
 }
 

@@ -73,8 +73,8 @@ static int DecimalCommaChecks(const std::string& locpath)
     } checks[] = {
         {Text(F_StringLower, {S("ÄÖÜ STRASSE")}), "äöü strasse"},
         {Text(F_StringUpper, {S("grüße")}), "GRÜßE"},
-        {Text(F_StringFormat, {R(0.5), R(1), R(2)}), "0.50"},
-        {Text(F_StringBuiltin, {R(0.5)}), "0.50"},
+        {Text(F_StringFormat, {Num(0.5), Num(1), Num(2)}), "0.50"},
+        {Text(F_StringBuiltin, {Num(0.5)}), "0.50"},
         {std::setlocale(LC_ALL, nullptr), "C"},
     };
     int failures = 0;

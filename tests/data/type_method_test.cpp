@@ -37,13 +37,13 @@ int g_scriptCalls;
 void ScriptEnemy(CInstance*, CInstance*, RValue& result, int argc, RValue**)
 {
     g_scriptCalls++;
-    result = R(1000 + argc);
+    result = Num(1000 + argc);
 }
 void ScriptOther(CInstance*, CInstance*, RValue&, int, RValue**) {}
 
 void Doubler(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    result = R(2 * args[0].real);
+    result = Num(2 * args[0].real);
 }
 
 // Two scripts (slots 0 and 1, code records 5 and 6), three builtin rows, a collector in play.
@@ -93,7 +93,7 @@ TEST_F(TypeMethod, KindTestsAndKindNames)
         const char* type;
         bool real, numeric, isStruct, isMethod;
     } cases[] = {
-        {R(1), "number", true, true, false, false},
+        {Num(1), "number", true, true, false, false},
         {V_Int64(5), "int64", false, true, false, false},
         {V_Int32(5), "int32", false, true, false, false},
         {V_Bool(true), "bool", false, true, false, false},
@@ -131,11 +131,11 @@ TEST_F(TypeMethod, KindTestsAndKindNames)
         EXPECT_EQ(g_ErrorFlag, catching);
     }
     g_ErrorCatching = g_ErrorFlag = false;
-    EXPECT_EQ(mathtest::Real(F_IsNanBuiltin, {R(NAN)}), 1);
+    EXPECT_EQ(mathtest::Real(F_IsNanBuiltin, {Num(NAN)}), 1);
     EXPECT_TRUE(F_IsNan(&fifteen.arr->m_items[0]) == false);
-    RValue nan = R(NAN);
+    RValue nan = Num(NAN);
     EXPECT_TRUE(F_IsNan(&nan));
-    EXPECT_EQ(mathtest::Real(F_IsInfinity, {R(1.0 / 0.0)}), 1);
+    EXPECT_EQ(mathtest::Real(F_IsInfinity, {Num(1.0 / 0.0)}), 1);
     EXPECT_EQ(mathtest::Real(F_IsInfinity, {S("x")}), 0);
 }
 
@@ -154,9 +154,9 @@ TEST_F(TypeMethod, InstanceofNamesTheClassOrTheObjectKind)
     EXPECT_EQ(Text(F_Instanceof, {Object(JS_NewBuiltinFunction(Doubler, 1, false))}), "function");
     auto* instance = new CInstance(0, 0, 4321, -1, false);
     EXPECT_EQ(Text(F_Instanceof, {Object(reinterpret_cast<ZyObjectBase*>(instance))}), "instance");
-    RValue number = Call(F_Instanceof, {R(3)});
+    RValue number = Call(F_Instanceof, {Num(3)});
     EXPECT_EQ(RValue_Kind(&number), VALUE_UNDEFINED);
-    EXPECT_EQ(Raised([&] { Call(F_Instanceof, {Object(enemy), R(1)}); }), "too many arguments to instanceof");
+    EXPECT_EQ(Raised([&] { Call(F_Instanceof, {Object(enemy), Num(1)}); }), "too many arguments to instanceof");
     EXPECT_EQ(Raised([&] { Call(F_Instanceof, {}); }), "too many arguments to instanceof");
     delete instance;
 }
@@ -165,7 +165,7 @@ TEST_F(TypeMethod, MethodBindsScriptsAndMakesFunctionObjectsOfBuiltins)
 {
     // Script ids from 100000 and code record indices both name scripts; no self is bound.
     for (double index : {100001.0, 6.0}) {
-        RValue m = Call(F_Method, {V_Kind(VALUE_UNDEFINED), R(index)});
+        RValue m = Call(F_Method, {V_Kind(VALUE_UNDEFINED), Num(index)});
         ASSERT_EQ(RValue_Kind(&m), VALUE_OBJECT) << index;
         EXPECT_EQ(Text(F_Typeof, {Copy(m)}), "method");
         EXPECT_EQ(mathtest::Real(F_MethodGetIndexBuiltin, {Copy(m)}), 100001) << index;
@@ -175,7 +175,7 @@ TEST_F(TypeMethod, MethodBindsScriptsAndMakesFunctionObjectsOfBuiltins)
     }
     // A struct self is bound and handed back.
     ZyObjectBase* owner = NewStruct();
-    RValue bound = Call(F_Method, {Object(owner), R(100000)});
+    RValue bound = Call(F_Method, {Object(owner), Num(100000)});
     RValue self = Call(F_MethodGetSelf, {Copy(bound)});
     EXPECT_EQ(RValue_Kind(&self), VALUE_OBJECT);
     EXPECT_EQ(self.obj, owner);
@@ -183,7 +183,7 @@ TEST_F(TypeMethod, MethodBindsScriptsAndMakesFunctionObjectsOfBuiltins)
     RValue again = Call(F_Method, {V_Kind(VALUE_UNDEFINED), bound});
     EXPECT_EQ(F_MethodGetIndex(&again), 100000);
 
-    RValue builtin = Call(F_Method, {V_Kind(VALUE_UNDEFINED), R(2)});
+    RValue builtin = Call(F_Method, {V_Kind(VALUE_UNDEFINED), Num(2)});
     ASSERT_EQ(RValue_Kind(&builtin), VALUE_OBJECT);
     EXPECT_EQ(builtin.flags, 1u);
     RValue* length = builtin.obj->FindValue("length");
@@ -195,32 +195,32 @@ TEST_F(TypeMethod, MethodBindsScriptsAndMakesFunctionObjectsOfBuiltins)
 
     // Bit 24 is checked before the builtin range; missing scripts and non-callables give undefined.
     for (double index : {double(1 << 24), double((1 << 24) + 1), 100002.0, 99999.0}) {
-        RValue missing = Call(F_Method, {V_Kind(VALUE_UNDEFINED), R(index)});
+        RValue missing = Call(F_Method, {V_Kind(VALUE_UNDEFINED), Num(index)});
         EXPECT_EQ(RValue_Kind(&missing), VALUE_UNDEFINED) << index;
     }
-    RValue notCallable = Call(F_MethodGetIndexBuiltin, {R(3)});
+    RValue notCallable = Call(F_MethodGetIndexBuiltin, {Num(3)});
     EXPECT_EQ(RValue_Kind(&notCallable), VALUE_UNDEFINED);
     EXPECT_EQ(F_MethodGetIndex(&notCallable), -1);
-    EXPECT_EQ(Raised([] { Call(F_Method, {R(999999), R(0)}); }), "Unable to find instance for id 999999");
+    EXPECT_EQ(Raised([] { Call(F_Method, {Num(999999), Num(0)}); }), "Unable to find instance for id 999999");
     CatchingScope catching;
-    RValue noSelf = Call(F_Method, {R(-16), R(1)});
+    RValue noSelf = Call(F_Method, {Num(-16), Num(1)});
     EXPECT_FALSE(g_ErrorFlag) << "-16 names no instance without an error";
     EXPECT_EQ(RValue_Kind(&noSelf), VALUE_OBJECT);
 }
 
 TEST_F(TypeMethod, CallingAFunctionIndexMakesItsMethodFirst)
 {
-    RValue arg = R(21);
+    RValue arg = Num(21);
     RValue* args[] = {&arg};
     RValue result = V_Kind(VALUE_UNDEFINED);
-    RValue builtinIndex = R(1);
+    RValue builtinIndex = Num(1);
     CallMethodValue(nullptr, nullptr, result, 1, &builtinIndex, args);
     EXPECT_EQ(result.real, 42);
     RValue scriptIndex = V_Int32(100000);
     CallMethodValue(nullptr, nullptr, result, 1, &scriptIndex, args);
     EXPECT_EQ(g_scriptCalls, 1);
     EXPECT_EQ(result.real, 1001);
-    for (RValue bad : {R(99999), R(100002), R(-1), V_Int64(3)}) {
+    for (RValue bad : {Num(99999), Num(100002), Num(-1), V_Int64(3)}) {
         EXPECT_EQ(Raised([&] { CallMethodValue(nullptr, nullptr, result, 1, &bad, args); }),
                   "attempting to call invalid function with script index " + std::to_string(RValue_ToInt32(&bad)));
     }
@@ -255,18 +255,19 @@ TEST_F(TypeMethod, WeakReferencesFollowTheirTargetThroughCollections)
     RValue any = Call(F_WeakRefAnyAlive, {Copy(both)});
     EXPECT_EQ(RValue_Kind(&any), VALUE_BOOL);
     EXPECT_EQ(any.real, 1);
-    any = Call(F_WeakRefAnyAlive, {Copy(both), R(0), R(1)});
+    any = Call(F_WeakRefAnyAlive, {Copy(both), Num(0), Num(1)});
     EXPECT_EQ(any.real, 0);
-    RValue mixed = Arr({second, R(3)});
+    RValue mixed = Arr({second, Num(3)});
     EXPECT_EQ(RValue_Kind(&(any = Call(F_WeakRefAnyAlive, {Copy(mixed)}))), VALUE_UNDEFINED);
-    EXPECT_EQ(RValue_Kind(&(any = Call(F_WeakRefAnyAlive, {Copy(mixed), R(5)}))), VALUE_UNDEFINED);
-    EXPECT_EQ(RValue_Kind(&(any = Call(F_WeakRefAlive, {R(1)}))), VALUE_UNDEFINED);
+    EXPECT_EQ(RValue_Kind(&(any = Call(F_WeakRefAnyAlive, {Copy(mixed), Num(5)}))), VALUE_UNDEFINED);
+    EXPECT_EQ(RValue_Kind(&(any = Call(F_WeakRefAlive, {Num(1)}))), VALUE_UNDEFINED);
 
-    EXPECT_EQ(Raised([] { Call(F_WeakRefCreate, {R(1)}); }), "invalid argument passed to weak_ref_create");
+    EXPECT_EQ(Raised([] { Call(F_WeakRefCreate, {Num(1)}); }), "invalid argument passed to weak_ref_create");
     EXPECT_EQ(Raised([] { Call(F_WeakRefCreate, {}); }), "incorrect number of arguments to weak_ref_create");
     EXPECT_EQ(Raised([] { Call(F_WeakRefAlive, {}); }), "incorrect number of arguments to weak_ref_alive");
     EXPECT_EQ(Raised([] { Call(F_WeakRefAnyAlive, {}); }), "incorrect number of arguments to weak_ref_any_alive");
-    EXPECT_EQ(Raised([] { Call(F_WeakRefAnyAlive, {R(1)}); }), "first argument to weak_ref_any_alive is not an array");
+    EXPECT_EQ(Raised([] { Call(F_WeakRefAnyAlive, {Num(1)}); }),
+              "first argument to weak_ref_any_alive is not an array");
     EXPECT_EQ(Raised([] { Call(F_WeakRefAnyAlive, {Arr({})}); }), "array passed to weak_ref_any_alive is invalid");
     GC_RemoveRoot(weak.obj);
     GC_RemoveRoot(living);

@@ -27,7 +27,7 @@ struct Vertex {
     uint32_t colour;
 };
 
-std::vector<Vertex> Pending()
+std::vector<Vertex> PendingVertices()
 {
     std::vector<Vertex> out;
     for (int32_t i = 0; i < g_Batch.count; i++) {
@@ -186,7 +186,7 @@ TEST_F(DrawShapesTest, CirclePrecisionAndCircleVertices)
     Get("draw_set_circle_precision", {V_Real(24)});
     Get("draw_circle", {V_Real(50), V_Real(50), V_Real(10), V_Real(1)});
     EXPECT_EQ(g_Batch.kind, PR_LINESTRIP);
-    std::vector<Vertex> outline = Pending();
+    std::vector<Vertex> outline = PendingVertices();
     ASSERT_EQ(outline.size(), 25u);
     EXPECT_FLOAT_EQ(outline[0].x, 60.0f);
     EXPECT_NEAR(outline[24].x, 60.0f, 1e-4);
@@ -194,7 +194,7 @@ TEST_F(DrawShapesTest, CirclePrecisionAndCircleVertices)
     Graphics_ResetBatch();
     Get("draw_circle_colour", {V_Real(50), V_Real(50), V_Real(10), V_Real(0x0000FF), V_Real(0x00FF00), V_Real(0)});
     EXPECT_EQ(g_Batch.kind, PR_TRIANGLELIST);
-    std::vector<Vertex> filled = Pending();
+    std::vector<Vertex> filled = PendingVertices();
     ASSERT_EQ(filled.size(), 72u);
     EXPECT_EQ(filled[0].colour, 0xFF0000FFu);  // centre
     EXPECT_EQ(filled[1].colour, 0xFF00FF00u);  // rim
@@ -205,7 +205,7 @@ TEST_F(DrawShapesTest, RectangleGeometry)
 {
     Get("draw_rectangle", {V_Real(0), V_Real(0), V_Real(10), V_Real(10), V_Real(0)});
     EXPECT_EQ(g_Batch.kind, PR_TRIANGLEFAN);
-    std::vector<Vertex> filled = Pending();
+    std::vector<Vertex> filled = PendingVertices();
     ASSERT_EQ(filled.size(), 5u);
     Span s = SpanOf(filled);
     EXPECT_FLOAT_EQ(s.minX, 0.0f);
@@ -220,7 +220,7 @@ TEST_F(DrawShapesTest, RectangleGeometry)
     EXPECT_EQ(g_BatchCalls.lastCount, 5);
     EXPECT_EQ(g_Batch.kind, PR_POINTLIST);
     ASSERT_EQ(g_Batch.count, 4);
-    s = SpanOf(Pending());
+    s = SpanOf(PendingVertices());
     EXPECT_FLOAT_EQ(s.minX, 0.01f);
     EXPECT_FLOAT_EQ(s.maxX, 10.01f);
     EXPECT_FLOAT_EQ(s.minY, 0.01f);
@@ -233,7 +233,7 @@ TEST_F(DrawShapesTest, RectangleGeometry)
     Graphics_ResetBatch();
     Get("draw_triangle", {V_Real(0), V_Real(0), V_Real(10), V_Real(0), V_Real(0), V_Real(10), V_Real(0.3)});
     EXPECT_EQ(g_Batch.kind, PR_LINESTRIP);
-    std::vector<Vertex> tri = Pending();
+    std::vector<Vertex> tri = PendingVertices();
     ASSERT_EQ(tri.size(), 4u);
     EXPECT_FLOAT_EQ(tri[1].x, 10.01f);
     EXPECT_FLOAT_EQ(tri[3].x, tri[0].x);
@@ -241,7 +241,7 @@ TEST_F(DrawShapesTest, RectangleGeometry)
     Get("draw_triangle_colour", {V_Real(0), V_Real(0), V_Real(10), V_Real(0), V_Real(0), V_Real(10), V_Real(1),
                                     V_Real(2), V_Real(3), V_Real(0.3)});
     EXPECT_EQ(g_Batch.kind, PR_TRIANGLELIST);
-    std::vector<Vertex> triColour = Pending();
+    std::vector<Vertex> triColour = PendingVertices();
     ASSERT_EQ(triColour.size(), 3u);
     EXPECT_EQ(triColour[2].colour, 0xFF000003u);
 }
@@ -249,7 +249,7 @@ TEST_F(DrawShapesTest, RectangleGeometry)
 TEST_F(DrawShapesTest, RoundRectLinesAndArrows)
 {
     Get("draw_roundrect", {V_Real(0), V_Real(0), V_Real(6), V_Real(20), V_Real(0)});
-    std::vector<Vertex> round = Pending();
+    std::vector<Vertex> round = PendingVertices();
     ASSERT_EQ(round.size(), 30u);  // n + 6 at precision 24
     // The x radius 10 is cut to the width 6.01: the arcs meet in the middle, so the rim spans the box.
     const Span s = SpanOf(round);
@@ -260,7 +260,7 @@ TEST_F(DrawShapesTest, RoundRectLinesAndArrows)
 
     Get("draw_line_width_colour", {V_Real(0), V_Real(0), V_Real(10), V_Real(0), V_Real(4), V_Real(1), V_Real(2)});
     EXPECT_EQ(g_Batch.kind, PR_TRIANGLEFAN);
-    std::vector<Vertex> thick = Pending();
+    std::vector<Vertex> thick = PendingVertices();
     ASSERT_EQ(thick.size(), 4u);
     EXPECT_EQ(thick[0].colour & 0xFFFFFF, 1u);
     EXPECT_EQ(thick[1].colour & 0xFFFFFF, 2u);
@@ -276,13 +276,13 @@ TEST_F(DrawShapesTest, RoundRectLinesAndArrows)
     EXPECT_EQ(g_Batch.count, 0);
 
     Get("draw_point", {V_Real(3), V_Real(4)});
-    std::vector<Vertex> point = Pending();
+    std::vector<Vertex> point = PendingVertices();
     ASSERT_EQ(point.size(), 1u);
     EXPECT_FLOAT_EQ(point[0].x, 3.01f);
     EXPECT_FLOAT_EQ(point[0].y, 4.01f);
     Graphics_ResetBatch();
     Get("draw_line", {V_Real(1), V_Real(2), V_Real(3), V_Real(4)});
-    std::vector<Vertex> line = Pending();
+    std::vector<Vertex> line = PendingVertices();
     ASSERT_EQ(line.size(), 2u);
     EXPECT_FLOAT_EQ(line[1].x, 3.01f);
     EXPECT_FLOAT_EQ(line[1].y, 4.01f);
@@ -293,13 +293,13 @@ TEST_F(DrawShapesTest, ArgumentsBeyondThosePassedAreNotRead)
     // Called with the recorded five arguments: the radii and outline count as 0, a filled fan.
     EXPECT_EQ(Call("draw_roundrect_ext", {V_Real(0), V_Real(0), V_Real(10), V_Real(10), V_Real(4)}), "<none>");
     EXPECT_EQ(g_Batch.kind, PR_TRIANGLEFAN);
-    std::vector<Vertex> ext = Pending();
+    std::vector<Vertex> ext = PendingVertices();
     ASSERT_EQ(ext.size(), 30u);
     Graphics_ResetBatch();
     EXPECT_EQ(Call("draw_roundrect_colour_ext",
                   {V_Real(0), V_Real(0), V_Real(10), V_Real(10), V_Real(4), V_Real(4), V_Real(0x0000FF)}),
         "<none>");
-    std::vector<Vertex> colourExt = Pending();
+    std::vector<Vertex> colourExt = PendingVertices();
     ASSERT_EQ(colourExt.size(), 30u);
     EXPECT_EQ(colourExt[0].colour, 0xFF0000FFu);
     EXPECT_EQ(colourExt[1].colour, 0xFF000000u);  // the missing rim colour counts as 0
@@ -313,7 +313,7 @@ TEST_F(DrawShapesTest, HealthBar)
         Get("draw_healthbar", {V_Real(0), V_Real(0), V_Real(100), V_Real(10), V_Real(amount), V_Real(0x111111),
                                   V_Real(0x0000FF), V_Real(0x00FF00), V_Real(direction), V_Bool(back),
                                   V_Bool(border)});
-        return Pending();
+        return PendingVertices();
     };
     std::vector<Vertex> full = bar(150, 0, false, false);
     ASSERT_EQ(full.size(), 5u);

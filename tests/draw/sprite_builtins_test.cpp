@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/texel_colours.h"
 #include "anim/sequence.h"
 #include "core/array.h"
 #include "core/support.h"
@@ -24,7 +25,7 @@
 namespace {
 
 constexpr int32_t PAGE_W = 48, PAGE_H = 8;
-constexpr uint32_t RED = 0xFF0000FFu, HALF_RED = 0x800000FFu, GREEN = 0xFF00FF00u, BLUE = 0xFFFF0000u;
+constexpr uint32_t HALF_RED = 0x800000FFu;
 
 // Frame 0 red with its left half at alpha 0x80, frame 1 green, frame 2 blue; 16 × 8 each, side by side.
 uint32_t FrameTexel(int32_t x)

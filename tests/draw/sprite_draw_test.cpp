@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/texel_colours.h"
 #include "draw/bitmap32.h"
 #include "draw/draw_colour.h"
 #include "draw/nine_slice.h"
@@ -28,8 +29,6 @@
 
 namespace {
 
-constexpr uint32_t RED = 0xFF0000FFu, GREEN = 0xFF00FF00u, BLUE = 0xFFFF0000u, WHITE = 0xFFFFFFFFu;
-constexpr uint32_t BLACK = 0xFF000000u;
 constexpr int32_t PAGE_W = 128, PAGE_H = 32;
 
 // The page: four solid 16 × 16 frames (red, green, blue, white) along the top, a white 32 × 32 block at

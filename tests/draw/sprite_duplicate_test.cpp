@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "support/texel_colours.h"
 #include "draw/bitmap32.h"
 #include "draw/sprite_runtime.h"
 #include "draw/sprite_table.h"
@@ -15,16 +16,15 @@
 
 namespace {
 
-constexpr uint32_t RED = 0xFF0000FFu, GREEN = 0xFF00FF00u;
-constexpr int32_t PAGE_W = 32, PAGE_H = 16;
+constexpr int32_t SMALL_PAGE_W = 32, SMALL_PAGE_H = 16;
 
 // Red on the left half of the page, green on the right.
-std::vector<uint32_t> PageTexels()
+std::vector<uint32_t> SmallPageTexels()
 {
-    std::vector<uint32_t> t(size_t(PAGE_W * PAGE_H));
-    for (int y = 0; y < PAGE_H; y++)
-        for (int x = 0; x < PAGE_W; x++)
-            t[size_t(y * PAGE_W + x)] = x < 16 ? RED : GREEN;
+    std::vector<uint32_t> t(size_t(SMALL_PAGE_W * SMALL_PAGE_H));
+    for (int y = 0; y < SMALL_PAGE_H; y++)
+        for (int x = 0; x < SMALL_PAGE_W; x++)
+            t[size_t(y * SMALL_PAGE_W + x)] = x < 16 ? RED : GREEN;
     return t;
 }
 
@@ -54,7 +54,7 @@ protected:
         sprites[2].width = sprites[2].height = 4;
         sprites[2].frames = {uint32_t(at[3])};
         GD_WriteSprites(w, sprites, true);
-        GD_WriteTextures(w, {{0, 0, GD_PngImage(PAGE_W, PAGE_H, PageTexels())}}, true);
+        GD_WriteTextures(w, {{0, 0, GD_PngImage(SMALL_PAGE_W, SMALL_PAGE_H, SmallPageTexels())}}, true);
         Finish(w);
         ASSERT_TRUE(Load()) << m_output;
     }

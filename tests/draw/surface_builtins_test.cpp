@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/texel_colours.h"
 #include "core/rvalue.h"
 #include "draw/draw_colour.h"
 #include "draw/surface_builtins.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr uint32_t RED = 0xFF0000FFu, GREEN = 0xFF00FF00u, BLUE = 0xFFFF0000u;
 
 class SurfaceBuiltinsTest : public GraphicsBuiltinTest {
 protected:

@@ -13,6 +13,7 @@
 
 #include <jpeglib.h>
 
+#include "support/texel_colours.h"
 #include "core/memory_manager.h"
 #include "draw/display_window_builtins.h"
 #include "draw/draw_colour.h"
@@ -34,7 +35,6 @@
 
 namespace {
 
-constexpr uint32_t RED = 0xFF0000FFu, GREEN = 0xFF00FF00u, BLACK = 0xFF000000u;
 
 // The dominant channel of a window pixel: 0 red, 1 green, 2 blue, -1 black; solid fills lose a step or two
 // to the tint's fixed-point product.

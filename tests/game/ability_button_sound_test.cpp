@@ -1,12 +1,12 @@
 // A purchase on an ability button is heard: the confirm and purchase sounds play through the sound
 // library's wave output.
+#include "game_numbers.h"
 #include "built_game_fixture.h"
 #include "audio/audio_group.h"
 
 #ifdef VANTREL_BUILT_GAME_ASSETS
 namespace {
 
-constexpr int32_t OBJ_MENU = 42;
 
 TEST(ButtonSoundAlone, APurchasePlaysItsTwoSoundsIntoTheWaveOutput)
 {

@@ -1,6 +1,7 @@
 // The ability buttons of the play room: their frames, prices, purchases, sales and drawing, with input
 // from playback records. Without a window the mouse reads (0, 0) in the room, so a test puts a button
 // under the mouse by moving the button there.
+#include "game_numbers.h"
 #include "ship_fixture.h"
 
 #include <map>
@@ -8,7 +9,7 @@
 #ifdef VANTREL_BUILT_GAME_ASSETS
 namespace {
 
-constexpr int32_t OBJ_BUTTON_PARENT = 46, OBJ_CONSOLE = 66;
+constexpr int32_t OBJ_BUTTON_PARENT = 46;
 constexpr int32_t DRAW_NORMAL = 0;
 constexpr double AFFORDABLE = 2606733, SHORT = 255;
 constexpr float BUTTON_X = 740, FIRST_BUTTON_Y = 232, BUTTON_SPACING = 66;

@@ -2,6 +2,7 @@
 // HOME, and the progress state read and written by variable name.
 #pragma once
 #ifdef VANTREL_BUILT_GAME_ASSETS
+#include "game_numbers.h"
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -45,11 +46,7 @@ inline std::string IniValue(const std::string& text, const std::string& section,
     return value;
 }
 
-constexpr int32_t OBJ_GAME = 16;
-constexpr int32_t OBJ_CONTROLLER = 17;
 constexpr int32_t OBJ_TANDREL = 63;
-constexpr int32_t OBJ_CONSOLE = 66;
-constexpr int32_t OBJ_MUSIC = 67;
 
 class BuiltGameTest : public ::testing::Test {
 public:

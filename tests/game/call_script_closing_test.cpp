@@ -1,6 +1,7 @@
 // The closing conversations in the built game's own rooms, driven by Space: the epilogue with its
 // music, picture and the move on from its last page, and the post-results notices with the last
 // rank-up, the saves and the end of the game.
+#include "game_numbers.h"
 #include "built_game_fixture.h"
 #ifdef VANTREL_BUILT_GAME_ASSETS
 #include "audio/audio_group.h"
@@ -8,9 +9,7 @@
 
 namespace {
 
-constexpr int32_t OBJ_TEXTBOX = 56, OBJ_EPILOGUE = 12, OBJ_EPILOGUE2 = 7;
-constexpr int32_t OBJ_END = 2, SOUND_ENDING = 11;
-constexpr int32_t ROOM_RESULTS = 1, ROOM_EPILOGUE = 2, ROOM_POST_RESULTS = 4;
+constexpr int32_t OBJ_EPILOGUE2 = 7;
 
 class Closing : public BuiltGameTest {
 protected:

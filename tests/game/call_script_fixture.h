@@ -3,6 +3,7 @@
 // create_dialogue call recorded with its arguments as passed.
 #pragma once
 #ifdef VANTREL_BUILT_GAME_ASSETS
+#include "game_numbers.h"
 #include <cmath>
 #include <string>
 #include <vector>
@@ -12,7 +13,6 @@
 #include "script/script.h"
 #include "ship_fixture.h"
 
-constexpr int32_t OBJ_PHONE = 19, OBJ_NARRATOR = 57, OBJ_NOTICE = 49;
 
 // One create_dialogue call as passed: per argument its description (arrays with their elements) and
 // its length (-1 for an argument that is no array).

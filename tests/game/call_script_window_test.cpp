@@ -1,6 +1,7 @@
 // Story conversations drawn in the game's real window: a notice page shows neither portrait nor name
 // plate, a page of Vure's shows the portrait and the plate with the name. The room after the results
 // has a black picture and a phone, so whatever the box draws stands out against it.
+#include "game_numbers.h"
 #include "game_fixture.h"
 #ifdef VANTREL_BUILT_GAME_ASSETS
 
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr int32_t ROOM_POST_RESULTS = 4, OBJ_STATE = 16, OBJ_BOX = 56, OBJ_PHONE_OBJECT = 19;
+constexpr int32_t OBJ_STATE = 16, OBJ_PHONE_OBJECT = 19;
 constexpr uint32_t OPAQUE_BLACK = 0xFF000000u;
 
 struct Rect {

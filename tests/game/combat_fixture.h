@@ -2,6 +2,7 @@
 // a hit or a defeat reads, a controller, instances made and variables set by name, builtins by name.
 #pragma once
 #ifdef VANTREL_BUILT_GAME_ASSETS
+#include "game_numbers.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,9 +21,9 @@
 #include "script/event.h"
 #include "script/variable_access.h"
 
-constexpr int32_t OBJ_GAME = 16, OBJ_CONTROLLER = 17, OBJ_BULLET = 21, OBJ_AUTO_BULLET = 22, OBJ_SUPPORT_STRIKE = 25,
-                  OBJ_GRENADE = 26, OBJ_STARSLASH = 27, OBJ_LASER = 28, OBJ_BLACK_HOLE = 29, OBJ_ENEMY = 30,
-                  OBJ_TURRET_BULLET_L = 23, OBJ_TURRET_BULLET_R = 24, OBJ_CAMERA = 33, OBJ_ENEMY_START = 1, OBJ_SHIP_START = 3, OBJ_STRIKE_EXPLOSION = 36,
+constexpr int32_t OBJ_BULLET = 21, OBJ_AUTO_BULLET = 22, OBJ_SUPPORT_STRIKE = 25, OBJ_GRENADE = 26, OBJ_STARSLASH = 27,
+                  OBJ_LASER = 28, OBJ_BLACK_HOLE = 29, OBJ_ENEMY = 30, OBJ_TURRET_BULLET_L = 23,
+                  OBJ_TURRET_BULLET_R = 24, OBJ_ENEMY_START = 1, OBJ_SHIP_START = 3, OBJ_STRIKE_EXPLOSION = 36,
                   OBJ_EXPLOSION = 65, OBJ_SHIP = 18, OBJ_ENEMY_SPAWN = 37, OBJ_XP_LIST = 10, OBJ_DAMAGE_LIST = 15;
 
 // The oGame variables a hit or a defeat reads, all zero unless a case sets them.

@@ -3,6 +3,7 @@
 // records and chosen builtins logged.
 #pragma once
 #ifdef VANTREL_BUILT_GAME_ASSETS
+#include "game_numbers.h"
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -11,10 +12,10 @@
 #include "instance/instance_ops.h"
 #include "script/builtin_call.h"
 
-constexpr int32_t OBJ_SHIP_C = 18, OBJ_PHONE = 19, OBJ_ENEMY_C = 30, OBJ_SPAWN = 37, OBJ_MENU_C = 42, OBJ_SHOP_C = 41,
-                  OBJ_LVL_POP = 14, OBJ_TEXTBOX_C = 56, OBJ_CLICKY = 20, OBJ_AUTO_BULLET_C = 22, OBJ_TURRET_L_C = 32,
+constexpr int32_t OBJ_SHIP_C = 18, OBJ_ENEMY_C = 30, OBJ_SPAWN = 37, OBJ_MENU_C = 42, OBJ_SHOP_C = 41,
+                  OBJ_TEXTBOX_C = 56, OBJ_CLICKY = 20, OBJ_AUTO_BULLET_C = 22, OBJ_TURRET_L_C = 32,
                   OBJ_TURRET_R_C = 34, OBJ_TURRET_BULLET_L_C = 23, OBJ_TURRET_BULLET_R_C = 24;
-constexpr int32_t KEY_Q = 81, KEY_E = 69;
+constexpr int32_t KEY_Q = 81;
 
 class PlayController : public BuiltGameTest {
 public:

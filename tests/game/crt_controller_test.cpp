@@ -1,6 +1,7 @@
 // The screen-effect controller on the built game in a real window: its set-up, the uniforms shader 0
 // holds after a frame, the picture it presents, the clamps and the animated switching on and off.
 #ifdef VANTREL_BUILT_GAME_ASSETS
+#include "game_numbers.h"
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr int32_t OBJ_CRT = 64, OBJ_BLACK = 5, ROOM_DEMO = 6;
+constexpr int32_t OBJ_BLACK = 5, ROOM_DEMO = 6;
 
 class CrtController : public BuiltGameTest {
 protected:
@@ -194,7 +195,6 @@ TEST_F(CrtController, AShaderWithoutTheTimerUniformGivesItsHandleMinusOneAndStil
 // text stands in its band, at 0 nothing of it.
 TEST_F(CrtController, TheResultsTextShowsAtFullAlphaAboveThePicture)
 {
-    constexpr int32_t OBJ_END = 2, ROOM_RESULTS = 1;
     Builtin("room_goto", {Real(ROOM_RESULTS)});
     m_game.Step(2);
     ASSERT_EQ(Room(), ROOM_RESULTS);

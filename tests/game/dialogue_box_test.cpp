@@ -1,5 +1,6 @@
 // The dialogue box on the built game: opening a conversation from page arrays, the box's set-up and
 // layout, page preparation and line wrapping, typing, turning pages, choices, line scripts and emotes.
+#include "game_numbers.h"
 #include "dialogue_fixture.h"
 #ifdef VANTREL_BUILT_GAME_ASSETS
 
@@ -302,7 +303,6 @@ std::vector<std::string> CallsOf(const char* name)
     return out;
 }
 
-constexpr int32_t SPACE = 32, ENTER = 13, KEY_W = 87, KEY_S = 83, UP = 38, DOWN = 40;
 
 TEST_F(DialogueTest, TheTypewriterAdvancesByItsSpeedScheduleOncePerDrawnFrame)
 {
@@ -441,15 +441,15 @@ TEST_F(DialogueTest, PressesRevealTurnJumpAndEndTheConversation)
     std::vector<double> shown{BoxReal("page")};
     m_game.Step(2);
     EXPECT_LT(BoxReal("charCount"), BoxReal("str_len"));
-    Press({{SPACE}});
+    Press({{KEY_SPACE}});
     EXPECT_EQ(BoxReal("charCount"), BoxReal("str_len")) << "the first press shows the whole page";
     EXPECT_EQ(BoxReal("page"), 0);
     for (int turn = 0; turn < 6 && Box(); turn++) {
-        Press({{turn % 2 ? ENTER : SPACE}});
+        Press({{turn % 2 ? KEY_ENTER : KEY_SPACE}});
         if (!Box())
             break;
         shown.push_back(BoxReal("page"));
-        Press({{SPACE}, {}});
+        Press({{KEY_SPACE}, {}});
     }
     EXPECT_EQ(shown, (std::vector<double>{0, 3, 4, 1, 2}));
     EXPECT_EQ(Box(), nullptr);
@@ -463,7 +463,7 @@ TEST_F(DialogueTest, TheLastPageRunsItsScriptAndEndsWhateverItsTarget)
     Open(s, {Texts({"end"}), Real(-1), Real(0), Arr({Reals({1, 10})}), Real(0), Reals({0}), Arr({entry})});
     m_game.Step();
     GameHarness::Calls().clear();
-    Press({{SPACE}});
+    Press({{KEY_SPACE}});
     EXPECT_EQ(CallsOf("dialogue_probe"), (std::vector<std::string>{"7,\"x\""}));
     EXPECT_EQ(Box(), nullptr);
 }
@@ -483,8 +483,8 @@ TEST_F(DialogueTest, ChoicesMoveWrapConfirmAndResolveAfterTenSteps)
         double choice;
         size_t sounds;
     };
-    const Move moves[] = {{{KEY_W}, 2, 1}, {{DOWN}, 0, 1}, {{UP}, 2, 1}, {{KEY_S}, 0, 1}, {{KEY_W, KEY_S}, 0, 0},
-                          {{UP, DOWN}, 0, 0}, {{KEY_S}, 1, 1}};
+    const Move moves[] = {{{KEY_W}, 2, 1},        {{KEY_DOWN}, 0, 1},         {{KEY_UP}, 2, 1}, {{KEY_S}, 0, 1},
+                          {{KEY_W, KEY_S}, 0, 0}, {{KEY_UP, KEY_DOWN}, 0, 0}, {{KEY_S}, 1, 1}};
     for (const Move& m : moves) {
         GameHarness::Calls().clear();
         Press({m.keys});
@@ -493,12 +493,12 @@ TEST_F(DialogueTest, ChoicesMoveWrapConfirmAndResolveAfterTenSteps)
     }
     // Confirm and Down together: the option below is the one resolved.
     GameHarness::Calls().clear();
-    Press({{SPACE, DOWN}});
+    Press({{KEY_SPACE, KEY_DOWN}});
     EXPECT_EQ(BoxReal("chosen"), 1);
     EXPECT_EQ(BoxReal("choice"), 2);
     EXPECT_EQ(CallsOf("audio_play_sound"), (std::vector<std::string>{"8,5,0", "13,5,0"}));
     GameHarness::Calls().clear();
-    Press({{KEY_W}, {SPACE}, {}, {}, {}, {}, {}, {}, {}});
+    Press({{KEY_W}, {KEY_SPACE}, {}, {}, {}, {}, {}, {}, {}});
     EXPECT_EQ(BoxReal("choice"), 2) << "keys are ignored while the choice waits";
     EXPECT_TRUE(CallsOf("audio_play_sound").empty());
     EXPECT_TRUE(CallsOf("dialogue_probe").empty());
@@ -509,7 +509,7 @@ TEST_F(DialogueTest, ChoicesMoveWrapConfirmAndResolveAfterTenSteps)
     // Option 0 of the same page goes to page 2 with the cursor reset.
     Open(s, {Arr({options, Text("p1"), Text("p2"), Text("p3")}), Real(-1), Real(0), Real(0), Reals({1, 0, 0, 0}),
              Arr({Reals({2, 3, -1})}), Arr({scripts})});
-    Press({{ENTER}});
+    Press({{KEY_ENTER}});
     m_game.Step(10);
     ASSERT_NE(Box(), nullptr);
     EXPECT_EQ(BoxReal("page"), 2);
@@ -532,7 +532,7 @@ TEST_F(DialogueTest, OptionsWithoutScriptsAndChoicePagesWithoutOptionsFailNothin
                  Arr({scripts})});
         Set(Box(), "choice", Real(option));
         GameHarness::Calls().clear();
-        Press({{SPACE}});
+        Press({{KEY_SPACE}});
         m_game.Step(10);
         ASSERT_NE(Box(), nullptr) << option;
         EXPECT_EQ(BoxReal("page"), 1);
@@ -543,14 +543,14 @@ TEST_F(DialogueTest, OptionsWithoutScriptsAndChoicePagesWithoutOptionsFailNothin
     // A last choice page runs the option and ends.
     Open(s, {Arr({options}), Real(-1), Real(0), Real(0), Reals({1}), Arr({Reals({5, 5, 5})}), Arr({scripts})});
     GameHarness::Calls().clear();
-    Press({{SPACE}});
+    Press({{KEY_SPACE}});
     m_game.Step(10);
     EXPECT_EQ(CallsOf("dialogue_probe").size(), 1u);
     EXPECT_EQ(Box(), nullptr);
     // A choice page without options: the confirm ends the conversation.
     Open(s, {Arr({Texts({}), Text("next")}), Real(-1), Real(0), Real(0), Reals({1, 0})});
     m_game.Step();
-    Press({{SPACE}});
+    Press({{KEY_SPACE}});
     EXPECT_EQ(Box(), nullptr);
     RValue_Release(&options);
     RValue_Release(&scripts);
@@ -566,7 +566,7 @@ TEST_F(DialogueTest, APageScriptThatClosesTheBoxEndsTheTurn)
              Real(0), Real(0), Reals({0, 3})});
     m_game.Step();
     Call("draw_set_font", {Real(1)});
-    Press({{SPACE}});
+    Press({{KEY_SPACE}});
     EXPECT_EQ(Box(), nullptr);
     EXPECT_EQ(GameHarness::InstanceCountOf(OBJ_EMOTE), 0) << "no page was prepared on the closed box";
 }
@@ -595,7 +595,7 @@ TEST_F(DialogueTest, APageScriptThatChangesThePageOrTheTargetsDecidesTheTurn)
         Open(s, {Texts({"page zero", "one", "two", "three", "four", "five"}), Real(-1), Real(0), Real(0), Real(0),
                  Reals({2, 0, 0, 0, 0, 0}), Arr({entry, Real(0), Real(0), Real(0), Real(0), Real(0)})});
         ASSERT_NE(Box(), nullptr);
-        Press({{SPACE}, {SPACE}});
+        Press({{KEY_SPACE}, {KEY_SPACE}});
         if (c.shown < 0) {
             EXPECT_EQ(Box(), nullptr);
             continue;
@@ -657,12 +657,12 @@ TEST_F(DialogueTest, PageEmotesStandOverTheSpeakerUntilTheInteractKey)
     EXPECT_EQ(Take(layer), "\"Text\"");
     // Enter turns the page but leaves the emote; Space, after the box is gone, fades it in ten steps.
     m_game.Step();
-    Press({{ENTER}});
+    Press({{KEY_ENTER}});
     EXPECT_EQ(BoxReal("page"), 1);
     m_game.Step(5);
     EXPECT_EQ(emote->i_imagealpha, 1);
     Call("instance_destroy", {}, Box());
-    Press({{SPACE}});
+    Press({{KEY_SPACE}});
     for (int step = 2; step <= 10; step++) {
         EXPECT_EQ(GameHarness::InstanceCountOf(OBJ_EMOTE), 1) << step;
         m_game.Step();
@@ -784,7 +784,7 @@ TEST_F(DialogueTest, DrawGuiDrawsTheBoxPortraitPlateMarkerAndPrompts)
               ",920,170");
     // The choice page: the highlighted option in the choice colour, the others black; a long label
     // pushes the next ones one line down.
-    Press({{SPACE}});
+    Press({{KEY_SPACE}});
     ASSERT_EQ(BoxReal("page"), 1);
     GameHarness::Calls().clear();
     m_game.Step();

@@ -2,6 +2,7 @@
 // the dialogue tests need them.
 #pragma once
 #ifdef VANTREL_BUILT_GAME_ASSETS
+#include "game_numbers.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,7 +18,6 @@
 #include "script/builtin_table.h"
 #include "script/globals.h"
 
-constexpr int32_t OBJ_TEXTBOX = 56;
 constexpr int32_t OBJ_EMOTE = 62;
 constexpr int32_t OBJ_PLAIN = 37; // enemy_spawn: an object without behaviour, the tests' speaker
 constexpr int32_t ROOM_DIALOGUE_DEMO = 6;

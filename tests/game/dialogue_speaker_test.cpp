@@ -1,5 +1,6 @@
 // Speakers, the page-variable reset, the line scripts, text events, the player documents, the
 // demonstration pair and the dialogue debug object, on the built game.
+#include "game_numbers.h"
 #include "dialogue_fixture.h"
 #ifdef VANTREL_BUILT_GAME_ASSETS
 
@@ -15,8 +16,7 @@
 
 namespace {
 
-constexpr int32_t OBJ_GAME = 16, OBJ_EPILOGUE = 12, OBJ_TEXTEVENT = 58, OBJ_EXAMPLE = 60, OBJ_PLAYER = 61;
-constexpr int32_t SPACE = 32, KEY_E = 69, KEY_S = 83, LEFT = 37, UP = 38, RIGHT = 39, DOWN = 40;
+constexpr int32_t OBJ_TEXTEVENT = 58, OBJ_EXAMPLE = 60, OBJ_PLAYER = 61;
 
 class SpeakerTest : public DialogueTest {
 protected:
@@ -41,12 +41,12 @@ protected:
         m_game.Step(steps);
     }
     // Reveals and turns a text page; confirms a choice page's option and waits for it.
-    void Turn() { Press({{SPACE}, {SPACE}, {}}); }
+    void Turn() { Press({{KEY_SPACE}, {KEY_SPACE}, {}}); }
     void Choose(int down)
     {
         for (int i = 0; i < down; i++)
             Press({{KEY_S}});
-        Press({{SPACE}});
+        Press({{KEY_SPACE}});
         m_game.Step(10);
     }
     std::string TextOfPage()
@@ -130,7 +130,7 @@ TEST_F(SpeakerTest, ResetEmptiesThePageVariablesAndLeavesAnOpenBoxAlone)
     EXPECT_EQ(Deep("effects"), "[[1, 0], [1, 0], [1, 2]]");
     EXPECT_EQ(Deep("emotes"), "[-1, 9, -1]");
     EXPECT_EQ(GameHarness::InstanceCountOf(OBJ_EMOTE), 0) << "page 0 has no emote";
-    Press({{SPACE}, {SPACE}});
+    Press({{KEY_SPACE}, {KEY_SPACE}});
     CInstance* shown = GameHarness::FirstInstanceOf(OBJ_EMOTE);
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->i_imageindex, 9);
@@ -159,7 +159,7 @@ TEST_F(SpeakerTest, ChangeVariableSetsTheLastVisitedInstanceAndBgChangeSwapsTheE
     Open(first, {Texts({"a secret", "b"}), Real(-1), Real(0), Arr({Reals({1, 20})}), Real(0), Real(0), Arr({entry})});
     m_game.Step();
     EXPECT_NE(m_game.InstanceReal(game, "knows_vodi"), 1);
-    Press({{SPACE}});
+    Press({{KEY_SPACE}});
     EXPECT_EQ(m_game.InstanceReal(game, "knows_vodi"), 1);
 
     Take(m_game.CallScript("bg_change", {}));
@@ -215,7 +215,7 @@ TEST_F(SpeakerTest, SpeakersCarryTheirProfiles)
         EXPECT_FALSE(plate) << page;
         EXPECT_EQ(BoxElement("voice", page), "21");
         EXPECT_EQ(BoxElement("font", page), "3");
-        Press({{SPACE}, {SPACE}});
+        Press({{KEY_SPACE}, {KEY_SPACE}});
     }
 }
 
@@ -358,7 +358,7 @@ TEST_F(SpeakerTest, TheDebugObjectSetsAbilityPointsOnEveryGameObject)
         ASSERT_NE(Create(4), nullptr);
         EXPECT_EQ(m_game.InstanceReal(game, "ap"), 1000);
     }
-    Press({{LEFT}});
+    Press({{KEY_LEFT}});
     EXPECT_EQ(m_game.InstanceReal(game, "ap"), 1000);
     while (CInstance* g = GameHarness::FirstInstanceOf(OBJ_GAME))
         Call("instance_destroy", {}, g);
@@ -480,29 +480,29 @@ TEST_F(DemoTest, TheFirstAnswerEndsOnItsOwnPage)
 TEST_F(DemoTest, ThePlayerWalksInEightDirectionsAndStandsStillDuringADialogue)
 {
     PlacePlayer(100, 100);
-    Hold({RIGHT}, 3);
+    Hold({KEY_RIGHT}, 3);
     EXPECT_EQ(Green()->i_x, 106);
     EXPECT_EQ(Green()->i_y, 100);
-    Hold({LEFT, RIGHT, UP}, 2);
+    Hold({KEY_LEFT, KEY_RIGHT, KEY_UP}, 2);
     EXPECT_EQ(Green()->i_x, 106);
     EXPECT_EQ(Green()->i_y, 96);
-    Hold({RIGHT, DOWN}, 1);
+    Hold({KEY_RIGHT, KEY_DOWN}, 1);
     double diagonal = CallReal("lengthdir_x", {Real(2), Real(45)});
     EXPECT_NEAR(Green()->i_x, 106 + diagonal, 1e-4);
     EXPECT_NEAR(Green()->i_y, 96 + diagonal, 1e-4);
     EXPECT_NEAR(diagonal, std::sqrt(2.0), 1e-4);
     // Space with no box: the player's own monologue.
     PlacePlayer(100, 100);
-    Press({{SPACE}});
+    Press({{KEY_SPACE}});
     ASSERT_NE(Box(), nullptr);
     EXPECT_EQ(Deep("name"), "[\"Green\"]");
     EXPECT_EQ(Deep("portrait"), "[32]");
     EXPECT_EQ(Deep("voice"), "[2]");
     EXPECT_EQ(BoxElement("speaker", 0), std::to_string(Green()->i_id));
-    Hold({RIGHT}, 3);
+    Hold({KEY_RIGHT}, 3);
     EXPECT_EQ(Green()->i_x, 100) << "no step while a box exists";
     Call("instance_destroy", {}, Box());
-    Hold({RIGHT}, 1);
+    Hold({KEY_RIGHT}, 1);
     EXPECT_EQ(Green()->i_x, 102) << "the first step after it";
 }
 

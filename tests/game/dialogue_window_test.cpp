@@ -2,6 +2,7 @@
 // playground with the screen effect off: the box, portrait, frame, name plate, marker and prompts where
 // the layout puts them; the options in their colours; long pages inside the box; and a box opened as a
 // room starts, before any frame has drawn, laid out as any other.
+#include "game_numbers.h"
 #include "dialogue_fixture.h"
 #ifdef VANTREL_BUILT_GAME_ASSETS
 
@@ -84,7 +85,6 @@ protected:
 };
 
 constexpr uint32_t ORANGE = 4235519, YELLOW = 65535, RED = 255;
-constexpr int32_t SPACE = 32;
 
 TEST_F(DialogueWindow, AFinishedPageShowsTheBoxPortraitPlateNameMarkerAndPrompts)
 {
@@ -101,7 +101,7 @@ TEST_F(DialogueWindow, AFinishedPageShowsTheBoxPortraitPlateNameMarkerAndPrompts
     std::vector<uint32_t> markerTyping = GameHarness::WindowPixels(marker.x, marker.y, marker.w, marker.h);
     EXPECT_EQ(Lit(idle), 0) << "no idle portrait while the page types";
 
-    Press({{SPACE}});
+    Press({{KEY_SPACE}});
     m_game.Step();
     ASSERT_GE(BoxReal("charCount"), BoxReal("str_len"));
 
@@ -198,7 +198,7 @@ TEST_F(DialogueWindow, TheHighlightedOptionIsInTheChoiceColourUntilConfirmedThen
         EXPECT_EQ(Of(row(i), 0) > 0, i != 1) << "row " << i << " in black";
         EXPECT_EQ(Of(row(i), YELLOW), 0);
     }
-    Press({{SPACE}});
+    Press({{KEY_SPACE}});
     m_game.Step();
     EXPECT_GT(Of(row(1), YELLOW), 0) << "confirmed";
     EXPECT_EQ(Of(row(1), ORANGE), 0);

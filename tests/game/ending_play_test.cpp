@@ -1,6 +1,7 @@
 // The end of the game played through the real boxes and rooms: from the rank-9 call's launch page into
 // the cutscene with its sound, shake and moments, the epilogue, the results screen and the post-results
 // notices up to the end request. Every shown room holds one screen-effect controller on its deepest layer.
+#include "game_numbers.h"
 #include "built_game_fixture.h"
 #ifdef VANTREL_BUILT_GAME_ASSETS
 #include <cmath>
@@ -14,10 +15,7 @@
 
 namespace {
 
-constexpr int32_t OBJ_CRT = 64, OBJ_BOX = 56, OBJ_PHONE = 19, OBJ_CAMERA = 33, OBJ_END = 2;
-constexpr int32_t ROOM_CUTSCENE = 0, ROOM_RESULTS = 1, ROOM_EPILOGUE = 2, ROOM_POST_RESULTS = 4, ROOM_INIT = 5,
-                  ROOM_PLAY = 7, ROOM_COUNT = 8;
-constexpr int32_t SOUND_ENDING = 11, KEY_SPACE = 32;
+constexpr int32_t ROOM_INIT = 5, ROOM_PLAY = 7, ROOM_COUNT = 8;
 
 class EndingPlayed : public BuiltGameTest {
 protected:

@@ -1,5 +1,6 @@
 // The screens that close a run serve Steam's screenshot requests on the test double: each request is
 // saved under the next free "QOR_<n>.png" of the save area at the window's size and handed to Steam.
+#include "game_numbers.h"
 #include "built_game_fixture.h"
 #include "steam_fixture.h"
 #if defined(VANTREL_BUILT_GAME_ASSETS) && defined(VANTREL_STEAM_DOUBLE)
@@ -7,7 +8,6 @@
 
 namespace {
 
-constexpr int32_t ROOM_CUTSCENE = 0, ROOM_RESULTS = 1;
 
 class EndingSteam : public SteamFixture<BuiltGameTest> {
 public:

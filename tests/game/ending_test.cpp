@@ -1,6 +1,7 @@
 // The screens that close a run, on the built game: the results screen's favourite ability, picture,
 // fade and way out; the ending's camera shake; the room-change scripts and the sequence's destroy event.
 #ifdef VANTREL_BUILT_GAME_ASSETS
+#include "game_numbers.h"
 #include <cmath>
 #include <string>
 
@@ -15,12 +16,9 @@
 
 namespace {
 
-constexpr int32_t OBJ_END = 2, OBJ_SHAKE = 9, OBJ_CAMERA = 33, OBJECT_BOX = 56;
-constexpr int32_t OBJ_PHONE = 19;
-constexpr int32_t ROOM_CUTSCENE = 0, ROOM_RESULTS = 1, ROOM_EPILOGUE = 2, ROOM_AFTER_RESULTS = 4;
-constexpr int32_t EVENT_CREATE = 0, EVENT_STEP = 3, EVENT_DRAW = 8, DRAW_GUI = 64;
+constexpr int32_t OBJ_SHAKE = 9, OBJECT_BOX = 56;
+constexpr int32_t ROOM_AFTER_RESULTS = 4;
 constexpr int32_t SOUND_EPILOGUE_SONG = 20;
-constexpr int32_t KEY_ENTER = 13, KEY_SPACE = 32;
 
 // The arguments of the logged calls of one builtin.
 std::vector<std::vector<std::string>> CallsOf(const char* name)

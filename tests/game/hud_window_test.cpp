@@ -1,12 +1,13 @@
 // The HUD as the window shows it after a whole frame: bar fills and colours, the tooltip box, and the
 // sidebar picture on the application surface.
 #ifdef VANTREL_BUILT_GAME_ASSETS
+#include "game_numbers.h"
 #include "gpu/graphics.h"
 #include "hud_fixture.h"
 
 namespace {
 
-constexpr int32_t OBJ_CRT = 64, OBJ_LOG = 66;
+constexpr int32_t OBJ_LOG = 66;
 constexpr uint32_t WHITE = 0xFFFFFF, BLACK = 0x000000, GREY = 0x808080, RED = 0x0000FF;
 
 // (r, g, b) as the window's low 24 bits (0xBBGGRR).

@@ -1,6 +1,7 @@
 // The menu end to end: the real vantrel with the built game in a scratch bundle, played from a
 // recorded input file with the sound library writing a wave file.
 #if defined(VANTREL_BUILT_GAME_ASSETS) && defined(VANTREL_EXECUTABLE)
+#include "game_numbers.h"
 #include "built_game_fixture.h"
 
 #include <X11/Xatom.h>
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr int32_t KEY_ENTER = 13, KEY_UP = 38, KEY_DOWN = 40, KEY_D = 68;
 
 std::string ReadFile(const std::string& path)
 {

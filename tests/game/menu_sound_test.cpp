@@ -1,14 +1,13 @@
 // The menu's sound-effect volume as it is heard: the selection sound through the sound library's wave
 // writer at the volume the menu set.
 #ifdef VANTREL_BUILT_GAME_ASSETS
+#include "game_numbers.h"
 #include "built_game_fixture.h"
 
 #include "audio/audio_group.h"
 
 namespace {
 
-constexpr int32_t OBJ_SHOP = 41, OBJ_MENU = 42;
-constexpr int32_t KEY_LEFT = 37, KEY_UP = 38, KEY_RIGHT = 39, KEY_DOWN = 40, KEY_D = 68;
 
 TEST(MenuSound, HalfTheVolumeIsHalfThePeak)
 {

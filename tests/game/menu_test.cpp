@@ -2,6 +2,7 @@
 // the selection, the live labels and descriptions, the volumes, the confirmed actions with their
 // notices, saves, deletion and REWIND, and what the draw event draws.
 #ifdef VANTREL_BUILT_GAME_ASSETS
+#include "game_numbers.h"
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,9 +12,7 @@
 
 namespace {
 
-constexpr int32_t OBJ_CONSOLE = 66, OBJ_OPTIONS_ICON = 44, OBJ_PANEL = 45;
-constexpr int32_t KEY_ENTER = 13, KEY_ESCAPE = 27, KEY_SPACE = 32, KEY_LEFT = 37, KEY_UP = 38, KEY_RIGHT = 39,
-                  KEY_DOWN = 40, KEY_D = 68, KEY_S = 83, KEY_W = 87;
+constexpr int32_t OBJ_OPTIONS_ICON = 44, OBJ_PANEL = 45;
 
 const char* const kCreateLabels[11] = {
     "Resume Game (can press D)", "Music Volume: 0.50",  "Audio Volume: 0.50",   "Manual DMG Pops: ON",

@@ -1,11 +1,11 @@
 // The opening room's enemy: its hits, its defeat once with everything that follows, its GUI text.
 #ifdef VANTREL_BUILT_GAME_ASSETS
+#include "game_numbers.h"
 #include "combat_fixture.h"
 #include "runner/run_state.h"
 
 namespace {
 
-constexpr int32_t EVENT_DRAW = 8, DRAW_GUI = 64;
 
 class OpeningEnemy : public Combat {
 protected:

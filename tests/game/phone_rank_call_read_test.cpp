@@ -2,6 +2,7 @@
 // pages each run shows, what each page's script does as the page is left (and that nothing happens
 // anywhere else), the songs, stats, flags and rank when the box has closed, and the launch that ends
 // the last call.
+#include "game_numbers.h"
 #include "phone_rank_call_tables.h"
 #ifdef VANTREL_BUILT_GAME_ASSETS
 
@@ -21,8 +22,6 @@
 
 namespace {
 
-constexpr int32_t KEY_ENTER = 13, KEY_S = 83, KEY_W = 87;
-constexpr int32_t OBJ_CONSOLE = 66, OBJ_MUSIC = 67;
 constexpr double SONGS[] = {1, 18, 19, 23};
 constexpr double SOUND_RING = 15;
 

@@ -1,4 +1,5 @@
 // The rooms that hold a phone give it every partner its step and its conversations read.
+#include "game_numbers.h"
 #include "built_game_fixture.h"
 #ifdef VANTREL_BUILT_GAME_ASSETS
 
@@ -7,7 +8,6 @@
 
 namespace {
 
-constexpr int32_t OBJ_PHONE = 19, OBJ_SHOP = 41, OBJ_MENU = 42, OBJ_NOTICE = 49, OBJ_NARRATOR = 57;
 
 // Every room with a phone gives it the shop and the menu its step reads, the speakers its pages name
 // and the layer its boxes go on; W every 50 steps for 10,000 steps raises no runtime error.

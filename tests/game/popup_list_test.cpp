@@ -2,13 +2,13 @@
 // through the prototype, rising and fading by room speed, removed in its last fading call without
 // costing the next number its turn, and kept alive by the list alone.
 #ifdef VANTREL_BUILT_GAME_ASSETS
+#include "game_numbers.h"
 #include "combat_fixture.h"
 #include "core/memory_manager.h"
 #include "core/object_base.h"
 
 namespace {
 
-constexpr int32_t EVENT_OTHER = 7, USER_EVENT_0 = 10, EVENT_DRAW = 8, EVENT_CLEANUP = 12;
 
 class PopupList : public Combat {
 protected:

@@ -1,11 +1,11 @@
 // The pop-up numbers as the player sees them: white glyphs in the window where the frame drew them,
 // and nothing left once they are gone.
 #ifdef VANTREL_BUILT_GAME_ASSETS
+#include "game_numbers.h"
 #include "combat_fixture.h"
 
 namespace {
 
-constexpr int32_t EVENT_OTHER = 7, USER_EVENT_0 = 10, OBJ_LVL_POP = 14;
 
 class PopupPixels : public Combat {
 protected:

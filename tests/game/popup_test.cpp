@@ -1,10 +1,11 @@
 // The single pop-ups: what each shows, where, how it fades and in which end step it is gone.
 #ifdef VANTREL_BUILT_GAME_ASSETS
+#include "game_numbers.h"
 #include "combat_fixture.h"
 
 namespace {
 
-constexpr int32_t OBJ_XP_POP = 6, OBJ_LVL_POP = 14, OBJ_DMG_POP = 31;
+constexpr int32_t OBJ_XP_POP = 6, OBJ_DMG_POP = 31;
 
 class SinglePopup : public Combat {
 protected:

@@ -2,12 +2,12 @@
 // fed through playback records and the builtins a shot makes wrapped.
 #pragma once
 #ifdef VANTREL_BUILT_GAME_ASSETS
+#include "game_numbers.h"
 #include "combat_fixture.h"
 #include "runner/run_state.h"
 
-constexpr int32_t OBJ_TURRET_L = 32, OBJ_TURRET_R = 34, OBJ_SHOP = 41, OBJ_MENU = 42,
-                  OBJ_TEXTBOX = 56, OBJ_LASER_CHARGE = 70;
-constexpr int32_t DRAW_GUI = 64, OTHER_ANIMATION_END = 7;
+constexpr int32_t OBJ_TURRET_L = 32, OBJ_TURRET_R = 34, OBJ_LASER_CHARGE = 70;
+constexpr int32_t OTHER_ANIMATION_END = 7;
 
 class PlayRoom : public Combat {
 protected:

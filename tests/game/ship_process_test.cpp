@@ -2,6 +2,7 @@
 // recorded input file of Space presses, reaches the play room, and its picture of a chosen frame shows
 // the experience numbers in red.
 #if defined(VANTREL_BUILT_GAME_ASSETS) && defined(VANTREL_EXECUTABLE)
+#include "game_numbers.h"
 #include "built_game_fixture.h"
 
 #include <X11/Xlib.h>
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr int32_t KEY_SPACE = 32;
 
 std::string ReadFile(const std::string& path)
 {

@@ -3,15 +3,15 @@
 // that read the list's labels and the selected row's details.
 #pragma once
 #ifdef VANTREL_BUILT_GAME_ASSETS
+#include "game_numbers.h"
 #include "ship_fixture.h"
 
 #include "game/function_refs.h"
 #include "game/game_targets.h"
 #include "script/builtin_table.h"
 
-constexpr int32_t OBJ_SHOP_BG = 45, OBJ_PHONE = 19, OBJ_CONSOLE = 66, OBJ_SHOP_ICON = 43;
-constexpr int32_t KEY_ENTER = 13, KEY_ESCAPE = 27, KEY_SPACE = 32, KEY_LEFT = 37, KEY_UP = 38, KEY_DOWN = 40,
-                  KEY_A = 65, KEY_S = 83, KEY_W = 87;
+constexpr int32_t OBJ_SHOP_BG = 45, OBJ_SHOP_ICON = 43;
+constexpr int32_t KEY_A = 65;
 
 // What the shop reads of oGame, set as a new game has it (p_lvl and p_dmg 1, every other one 0).
 const char* const kShopProgress[] = {

@@ -1,6 +1,7 @@
 // The debugger's read of surface and texture-page pixels (command 18) on a real GL context.
 #include <cstring>
 
+#include "support/texel_colours.h"
 #include "data/buffer.h"
 #include "data/buffer_table.h"
 #include "gpu/batch.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr uint32_t GREEN = 0xFF00FF00u;
 
 class DebugSurfacePixelsTest : public GLWindowTest {
 protected:

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "support/texel_colours.h"
 #include "core/memory_manager.h"
 #include "draw/bitmap32.h"
 #include "draw/texture_scale.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr uint32_t RED = 0xFF0000FFu, GREEN = 0xFF00FF00u, BLUE = 0xFFFF0000u, WHITE = 0xFFFFFFFFu;
 
 class ReadBackTest : public GLWindowTest {
 protected:

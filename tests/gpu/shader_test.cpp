@@ -20,7 +20,7 @@
 
 namespace {
 
-const char VERTEX[] = "#version 120\n"
+const char VERTEX_SOURCE[] = "#version 120\n"
                       "attribute vec3 in_Position;\n"
                       "attribute vec2 in_TextureCoord;\n"
                       "attribute vec4 in_Colour;\n"
@@ -49,11 +49,11 @@ const char BROKEN[] = "#version 120\nvoid main() { gl_FragColor = undeclared; }\
 const char UNLINKABLE[] = "#version 120\nvarying vec4 v_never_written;\n"
                           "void main() { gl_FragColor = v_never_written; }\n";
 
-GDShader Record(const std::string& name, const char* fragment, std::vector<std::string> attributes = {})
+GDShader ShaderRecord(const std::string& name, const char* fragment, std::vector<std::string> attributes = {})
 {
     GDShader s;
     s.name = name;
-    s.sources[2] = VERTEX;
+    s.sources[2] = VERTEX_SOURCE;
     s.sources[3] = fragment;
     s.attributes = std::move(attributes);
     return s;
@@ -87,7 +87,8 @@ TEST_F(ShaderLoadTest, EntriesOfZeroTakeNoIndexAndSamplersGetTheirUnits)
 {
     GDShader absent;
     absent.present = false;
-    ASSERT_TRUE(LoadShaders({absent, Record("shd_a", SAMPLERS), absent, Record("shd_b", FLAT)})) << m_output;
+    ASSERT_TRUE(LoadShaders({absent, ShaderRecord("shd_a", SAMPLERS), absent, ShaderRecord("shd_b", FLAT)}))
+        << m_output;
     ASSERT_EQ(g_Shaders.count, 2);
     // The "Shaders.." line of the function registration enters the vertex-format rows.
     int32_t row = -1;
@@ -131,7 +132,8 @@ TEST_F(ShaderLoadTest, EntriesOfZeroTakeNoIndexAndSamplersGetTheirUnits)
 
 TEST_F(ShaderLoadTest, AttributeNamesGiveUsagesAndUsageIndices)
 {
-    ASSERT_TRUE(LoadShaders({Record("shd", FLAT, {"in_Position", "in_TextureCoord", "in_Colour", "in_TextureCoord"})}));
+    ASSERT_TRUE(LoadShaders(
+        {ShaderRecord("shd", FLAT, {"in_Position", "in_TextureCoord", "in_Colour", "in_TextureCoord"})}));
     ShaderProgram* p = ShaderManager_Get(g_Shaders.shaders[0]->program);
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(p->attrCount, 4);
@@ -146,7 +148,7 @@ TEST_F(ShaderLoadTest, AttributeNamesGiveUsagesAndUsageIndices)
 
 TEST_F(ShaderLoadTest, UniformArraysUploadWholeVectorsWithinTheirSize)
 {
-    ASSERT_TRUE(LoadShaders({Record("shd", SAMPLERS)}));
+    ASSERT_TRUE(LoadShaders({ShaderRecord("shd", SAMPLERS)}));
     F_ShaderSet(0);
     Shader* s = g_Shaders.shaders[0];
     int32_t v = Shader_GetUniform(s, "v");
@@ -185,7 +187,8 @@ TEST_F(ShaderLoadTest, UniformArraysUploadWholeVectorsWithinTheirSize)
 TEST_F(ShaderLoadTest, CompileAndLinkFailuresKeepTheirSlotAndDrawWithTheDefaults)
 {
     int32_t programs = g_ShaderManager.count;
-    ASSERT_TRUE(LoadShaders({Record("shd_broken", BROKEN), Record("shd_unlinkable", UNLINKABLE), Record("shd_none", "")}));
+    ASSERT_TRUE(LoadShaders({ShaderRecord("shd_broken", BROKEN), ShaderRecord("shd_unlinkable", UNLINKABLE),
+                             ShaderRecord("shd_none", "")}));
     EXPECT_EQ(g_ShaderManager.count, programs);
     ASSERT_EQ(g_Shaders.count, 3);
     for (int i = 0; i < 3; i++) {
@@ -229,7 +232,7 @@ TEST_F(ShaderLoadTest, OffsetsOutsideTheFileFailTheLoad)
     };
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.what);
-        GDShader s = Record("shd", FLAT);
+        GDShader s = ShaderRecord("shd", FLAT);
         s.extensionVersion = 1;
         s.blob = {1, 2, 3, 4};
         s.blobSize = 4;

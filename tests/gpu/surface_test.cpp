@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "support/texel_colours.h"
 #include "camera_support.h"
 #include "core/memory_manager.h"
 #include "draw/draw_colour.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr uint32_t RED = 0xFF0000FFu, GREEN = 0xFF00FF00u, BLUE = 0xFFFF0000u;
 
 class SurfaceTest : public GLWindowTest {
 protected:

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "support/texel_colours.h"
 #include "draw/draw_colour.h"
 #include "draw/texture_scale.h"
 #include "format/game_format.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr uint32_t RED = 0xFF0000FFu, GREEN = 0xFF00FF00u, BLUE = 0xFFFF0000u, WHITE = 0xFFFFFFFFu;
 
 // A 64 × 64 page: red, green, blue and white quadrants (top-left, top-right, bottom-left, bottom-right).
 int32_t QuadrantPage()

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "support/texel_colours.h"
 #include "core/run_switches.h"
 #include "gpu/gl_texture.h"
 #include "gpu/graphics.h"
@@ -35,8 +36,6 @@ protected:
     uint32_t m_program = 0;
 };
 
-constexpr uint32_t WHITE = 0xFFFFFFFFu;
-constexpr uint32_t BLACK = 0xFF000000u;
 
 TEST_F(ViewArea, WindowAreaShowsRoomPointsWithYGrowingDownwards)
 {

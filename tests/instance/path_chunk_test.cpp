@@ -16,7 +16,7 @@
 
 namespace {
 
-std::vector<uint8_t> BuildGame(const std::vector<GDPath>& paths)
+std::vector<uint8_t> BuildPathGame(const std::vector<GDPath>& paths)
 {
     GDWriter w;
     GD_Begin(w);
@@ -73,7 +73,7 @@ TEST_F(PathChunk, SlotsKindsAndPointsAsWritten)
     again.precision = 99;  // a depth the setter would never store
     again.kind = 1;
     again.points = {{0, 0, 100}, {1000, 0, 100}, {1000, 1000, 100}};
-    ASSERT_TRUE(Load(BuildGame({hole, a, b, again})));
+    ASSERT_TRUE(Load(BuildPathGame({hole, a, b, again})));
 
     EXPECT_EQ(Path_Count(), 4);
     EXPECT_EQ(Path_CountLive(), 3);
@@ -112,7 +112,7 @@ TEST_F(PathChunk, ARecordOutsideTheFileFailsTheLoad)
         p.points = {{1, 2, 3}};
         p.overrideCount = true;
         p.countOverride = row.count;
-        EXPECT_FALSE(Load(BuildGame({p})));
+        EXPECT_FALSE(Load(BuildPathGame({p})));
         EXPECT_EQ(Path_CountLive(), 0);
         TearDown();
     }

@@ -16,26 +16,26 @@
 
 namespace {
 
-struct Seen {
+struct CallSeen {
     int calls = 0;
     CInstance* self = nullptr;
     std::vector<double> args;
     std::vector<uint32_t> kinds;
 };
-Seen g_seen;
+CallSeen g_callSeen;
 
 // Records its call; the result is argument 0 * 100 + argument 1 * 10 + argument 2 (missing ones 0).
 void Digits(RValue& result, CInstance* self, CInstance*, int argc, RValue* args)
 {
-    g_seen.calls++;
-    g_seen.self = self;
-    g_seen.args.clear();
-    g_seen.kinds.clear();
+    g_callSeen.calls++;
+    g_callSeen.self = self;
+    g_callSeen.args.clear();
+    g_callSeen.kinds.clear();
     double total = 0;
     for (int i = 0; i < argc; i++) {
-        g_seen.kinds.push_back(RValue_Kind(&args[i]));
+        g_callSeen.kinds.push_back(RValue_Kind(&args[i]));
         double x = RValue_Kind(&args[i]) == VALUE_REAL ? args[i].real : 0;
-        g_seen.args.push_back(x);
+        g_callSeen.args.push_back(x);
         if (i < 3)
             total += x * (i == 0 ? 100 : i == 1 ? 10 : 1);
     }
@@ -50,7 +50,7 @@ public:
     {
         JSTest::SetUp();
         Begin();
-        g_seen = Seen{};
+        g_callSeen = CallSeen{};
         g_held = V_Kind(VALUE_UNDEFINED);
     }
     void TearDown() override
@@ -247,22 +247,22 @@ TEST_F(JSFunction, ApplyAndCallChooseTheThisValue)
     RValue result = V_Kind(VALUE_UNDEFINED);
     for (ZyBuiltinFunction method : {F_JS_Function_apply, F_JS_Function_call}) {
         Call(method, target, &result, V_Kind(VALUE_UNDEFINED));
-        EXPECT_EQ(g_seen.self, Inst(g_GlobalObject));
+        EXPECT_EQ(g_callSeen.self, Inst(g_GlobalObject));
         Call(method, target, &result, V_Kind(VALUE_NULL));
-        EXPECT_EQ(g_seen.self, Inst(g_GlobalObject));
+        EXPECT_EQ(g_callSeen.self, Inst(g_GlobalObject));
         Call(method, target, &result);
-        EXPECT_EQ(g_seen.self, Inst(g_GlobalObject));
+        EXPECT_EQ(g_callSeen.self, Inst(g_GlobalObject));
         Call(method, target, &result, Obj(self));
-        EXPECT_EQ(g_seen.self, Inst(self));
+        EXPECT_EQ(g_callSeen.self, Inst(self));
         Call(method, target, &result, V_Real(5));
-        auto* wrapper = reinterpret_cast<ZyObjectBase*>(g_seen.self);
+        auto* wrapper = reinterpret_cast<ZyObjectBase*>(g_callSeen.self);
         ASSERT_NE(wrapper, nullptr);
         EXPECT_STREQ(wrapper->m_className, "Number");
         EXPECT_EQ(Cell(wrapper, "[[PrimitiveValue]]")->real, 5.0);
     }
     EXPECT_EQ(Call(F_JS_Function_call, target, &result, Obj(self), V_Real(1), V_Real(2), V_Real(3)), "<number>");
     EXPECT_EQ(result.real, 123.0);
-    EXPECT_EQ(g_seen.args.size(), 3u);
+    EXPECT_EQ(g_callSeen.args.size(), 3u);
 
     ZyObjectBase* plain = JS_NewPlainObject();
     EXPECT_EQ(Call(F_JS_Function_apply, plain, &result), "raised: TypeError: Using Function.prototype.apply on a non-callable object");
@@ -292,28 +292,28 @@ TEST_F(JSFunction, ApplyTakesItsArgumentsFromTheListsLength)
             *cell = Flagged(c.length, 7);
         else if (RValue_Kind(&c.length) != VALUE_UNSET)
             list->AddValue("length", &c.length, 7);
-        g_seen = Seen{};
+        g_callSeen = CallSeen{};
         Call(F_JS_Function_apply, target, &result, V_Kind(VALUE_UNDEFINED), Obj(list));
-        EXPECT_EQ(g_seen.calls, 1);
-        EXPECT_EQ(g_seen.args, c.expected) << Text(c.length);
+        EXPECT_EQ(g_callSeen.calls, 1);
+        EXPECT_EQ(g_callSeen.args, c.expected) << Text(c.length);
     }
     // Missing elements pass as undefined.
     *list->FindValue("length") = Flagged(V_Real(4), 7);
     Call(F_JS_Function_apply, target, &result, V_Kind(VALUE_UNDEFINED), Obj(list));
-    ASSERT_EQ(g_seen.kinds.size(), 4u);
-    EXPECT_EQ(g_seen.kinds[3], uint32_t{VALUE_UNDEFINED});
+    ASSERT_EQ(g_callSeen.kinds.size(), 4u);
+    EXPECT_EQ(g_callSeen.kinds[3], uint32_t{VALUE_UNDEFINED});
 
     Call(F_JS_Function_apply, target, &result, V_Kind(VALUE_UNDEFINED), Obj(array));
-    EXPECT_EQ(g_seen.args, (std::vector<double>{0, 1, 2}));
-    g_seen = Seen{};
+    EXPECT_EQ(g_callSeen.args, (std::vector<double>{0, 1, 2}));
+    g_callSeen = CallSeen{};
     Call(F_JS_Function_apply, target, &result, V_Kind(VALUE_UNDEFINED), V_Kind(VALUE_NULL));
-    EXPECT_EQ(g_seen.calls, 1);
-    EXPECT_TRUE(g_seen.args.empty());
+    EXPECT_EQ(g_callSeen.calls, 1);
+    EXPECT_TRUE(g_callSeen.args.empty());
     EXPECT_EQ(Call(F_JS_Function_apply, target, &result, V_Kind(VALUE_UNDEFINED), V_Real(3)),
               "raised: TypeError: Second argument to Function.prototype.apply is not an object");
 
     // A length no call could take is refused before anything is allocated or called.
-    g_seen = Seen{};
+    g_callSeen = CallSeen{};
     for (double huge : {1e12, 65537.0, 4294967296.0 * 16}) {
         *list->FindValue("length") = Flagged(V_Real(huge), 7);
         EXPECT_EQ(Call(F_JS_Function_apply, target, &result, V_Kind(VALUE_UNDEFINED), Obj(list)),
@@ -324,7 +324,7 @@ TEST_F(JSFunction, ApplyTakesItsArgumentsFromTheListsLength)
     RValue_Release(&text);
     EXPECT_EQ(Call(F_JS_Function_apply, target, &result, V_Kind(VALUE_UNDEFINED), Obj(list)),
               "raised: RangeError: NoMessage");
-    EXPECT_EQ(g_seen.calls, 0);
+    EXPECT_EQ(g_callSeen.calls, 0);
 }
 
 TEST_F(JSFunction, BindMakesAFunctionThatLeadsWithItsArguments)
@@ -363,11 +363,11 @@ TEST_F(JSFunction, BindMakesAFunctionThatLeadsWithItsArguments)
     RValue result = V_Kind(VALUE_UNDEFINED);
     EXPECT_EQ(JS_CallFunction(nullptr, nullptr, &result, bound, 1, &own), 0);
     EXPECT_EQ(result.real, 781.0);
-    EXPECT_EQ(g_seen.self, Inst(self));
-    EXPECT_EQ(g_seen.args, (std::vector<double>{7, 8, 1}));
+    EXPECT_EQ(g_callSeen.self, Inst(self));
+    EXPECT_EQ(g_callSeen.args, (std::vector<double>{7, 8, 1}));
 
     // Called from bytecode through callv: the same.
-    g_seen = Seen{};
+    g_callSeen = CallSeen{};
     RValue_InitCopy(&g_held, &two);
     Code_Function_Add("the_bound", [](RValue& r, CInstance*, CInstance*, int, RValue*) {
         RValue_InitCopy(&r, &g_held);
@@ -379,8 +379,8 @@ TEST_F(JSFunction, BindMakesAFunctionThatLeadsWithItsArguments)
     call.CallV(1);
     call.Ret(GD_V);
     EXPECT_EQ(RunReal(Unit(call)), 781.0);
-    EXPECT_EQ(g_seen.self, Inst(self));
-    EXPECT_EQ(g_seen.args, (std::vector<double>{7, 8, 1}));
+    EXPECT_EQ(g_callSeen.self, Inst(self));
+    EXPECT_EQ(g_callSeen.args, (std::vector<double>{7, 8, 1}));
 }
 
 TEST_F(JSFunction, BoundScriptFunctionsRunTheirScript)

@@ -17,8 +17,8 @@ namespace {
 
 using Native = void (*)(RValue&, CInstance*, CInstance*, int, RValue*);
 
-const double inf = std::numeric_limits<double>::infinity();
-const double nan = std::numeric_limits<double>::quiet_NaN();
+const double POSITIVE_INFINITY = std::numeric_limits<double>::infinity();
+const double QUIET_NAN = std::numeric_limits<double>::quiet_NaN();
 
 class JSMath : public JSTest {
 public:
@@ -107,8 +107,8 @@ TEST_F(JSMath, FunctionsAtTheirEdges)
     } cases[] = {
         {"max()", F_JS_Math_max, {}, "-inf"},
         {"min()", F_JS_Math_min, {}, "inf"},
-        {"max(1, NaN, 3)", F_JS_Math_max, {V_Real(1), V_Real(nan), V_Real(3)}, "NaN"},
-        {"min(1, NaN, -3)", F_JS_Math_min, {V_Real(1), V_Real(nan), V_Real(-3)}, "NaN"},
+        {"max(1, NaN, 3)", F_JS_Math_max, {V_Real(1), V_Real(QUIET_NAN), V_Real(3)}, "NaN"},
+        {"min(1, NaN, -3)", F_JS_Math_min, {V_Real(1), V_Real(QUIET_NAN), V_Real(-3)}, "NaN"},
         {"max(1, '7', 3)", F_JS_Math_max, {V_Real(1), V_String("7"), V_Real(3)}, "7"},
         {"min(1, -2, 3)", F_JS_Math_min, {V_Real(1), V_Int32(-2), V_Real(3)}, "-2"},
         {"round(0.5)", F_JS_Math_round, {V_Real(0.5)}, "0"},
@@ -118,39 +118,39 @@ TEST_F(JSMath, FunctionsAtTheirEdges)
         {"round(-0.5)", F_JS_Math_round, {V_Real(-0.5)}, "0"},
         {"round(-2.5)", F_JS_Math_round, {V_Real(-2.5)}, "-2"},
         {"round(-2.6)", F_JS_Math_round, {V_Real(-2.6)}, "-3"},
-        {"round(NaN)", F_JS_Math_round, {V_Real(nan)}, Show(-two63)},
-        {"round(inf)", F_JS_Math_round, {V_Real(inf)}, Show(-two63)},
+        {"round(NaN)", F_JS_Math_round, {V_Real(QUIET_NAN)}, Show(-two63)},
+        {"round(inf)", F_JS_Math_round, {V_Real(POSITIVE_INFINITY)}, Show(-two63)},
         {"round(1e300)", F_JS_Math_round, {V_Real(1e300)}, Show(-two63)},
         {"round(2^63)", F_JS_Math_round, {V_Real(two63)}, Show(-two63)},
         {"round(-2^63)", F_JS_Math_round, {V_Real(-two63)}, Show(-two63)},
         {"round(2^62)", F_JS_Math_round, {V_Real(two63 / 2)}, Show(two63 / 2)},
         {"round()", F_JS_Math_round, {}, "NaN"},
-        {"pow(NaN, 0)", F_JS_Math_pow, {V_Real(nan), V_Real(0)}, "1"},
-        {"pow(NaN, -0)", F_JS_Math_pow, {V_Real(nan), V_Real(-0.0)}, "1"},
-        {"pow(2, NaN)", F_JS_Math_pow, {V_Real(2), V_Real(nan)}, "NaN"},
-        {"pow(NaN, 1)", F_JS_Math_pow, {V_Real(nan), V_Real(1)}, "NaN"},
+        {"pow(NaN, 0)", F_JS_Math_pow, {V_Real(QUIET_NAN), V_Real(0)}, "1"},
+        {"pow(NaN, -0)", F_JS_Math_pow, {V_Real(QUIET_NAN), V_Real(-0.0)}, "1"},
+        {"pow(2, NaN)", F_JS_Math_pow, {V_Real(2), V_Real(QUIET_NAN)}, "NaN"},
+        {"pow(NaN, 1)", F_JS_Math_pow, {V_Real(QUIET_NAN), V_Real(1)}, "NaN"},
         {"pow(-8, 1/3)", F_JS_Math_pow, {V_Real(-8), V_Real(1.0 / 3)}, "NaN"},
         {"pow(-8, 3)", F_JS_Math_pow, {V_Real(-8), V_Real(3)}, "-512"},
-        {"pow(-inf, 3)", F_JS_Math_pow, {V_Real(-inf), V_Real(3)}, "-inf"},
-        {"pow(-inf, 2)", F_JS_Math_pow, {V_Real(-inf), V_Real(2)}, "inf"},
-        {"pow(-inf, -3)", F_JS_Math_pow, {V_Real(-inf), V_Real(-3)}, "-0"},
-        {"pow(-inf, -2)", F_JS_Math_pow, {V_Real(-inf), V_Real(-2)}, "0"},
-        {"pow(inf, -1)", F_JS_Math_pow, {V_Real(inf), V_Real(-1)}, "0"},
+        {"pow(-inf, 3)", F_JS_Math_pow, {V_Real(-POSITIVE_INFINITY), V_Real(3)}, "-inf"},
+        {"pow(-inf, 2)", F_JS_Math_pow, {V_Real(-POSITIVE_INFINITY), V_Real(2)}, "inf"},
+        {"pow(-inf, -3)", F_JS_Math_pow, {V_Real(-POSITIVE_INFINITY), V_Real(-3)}, "-0"},
+        {"pow(-inf, -2)", F_JS_Math_pow, {V_Real(-POSITIVE_INFINITY), V_Real(-2)}, "0"},
+        {"pow(inf, -1)", F_JS_Math_pow, {V_Real(POSITIVE_INFINITY), V_Real(-1)}, "0"},
         {"pow(-0, -1)", F_JS_Math_pow, {V_Real(-0.0), V_Real(-1)}, "-inf"},
         {"pow(-0, -2)", F_JS_Math_pow, {V_Real(-0.0), V_Real(-2)}, "inf"},
         {"pow(-0, 3)", F_JS_Math_pow, {V_Real(-0.0), V_Real(3)}, "-0"},
         {"pow(0, -1)", F_JS_Math_pow, {V_Real(0), V_Real(-1)}, "inf"},
-        {"pow(1, inf)", F_JS_Math_pow, {V_Real(1), V_Real(inf)}, "NaN"},
-        {"pow(-1, -inf)", F_JS_Math_pow, {V_Real(-1), V_Real(-inf)}, "NaN"},
-        {"pow(0.5, inf)", F_JS_Math_pow, {V_Real(0.5), V_Real(inf)}, "0"},
-        {"pow(0.5, -inf)", F_JS_Math_pow, {V_Real(0.5), V_Real(-inf)}, "inf"},
-        {"pow(2, -inf)", F_JS_Math_pow, {V_Real(2), V_Real(-inf)}, "0"},
+        {"pow(1, inf)", F_JS_Math_pow, {V_Real(1), V_Real(POSITIVE_INFINITY)}, "NaN"},
+        {"pow(-1, -inf)", F_JS_Math_pow, {V_Real(-1), V_Real(-POSITIVE_INFINITY)}, "NaN"},
+        {"pow(0.5, inf)", F_JS_Math_pow, {V_Real(0.5), V_Real(POSITIVE_INFINITY)}, "0"},
+        {"pow(0.5, -inf)", F_JS_Math_pow, {V_Real(0.5), V_Real(-POSITIVE_INFINITY)}, "inf"},
+        {"pow(2, -inf)", F_JS_Math_pow, {V_Real(2), V_Real(-POSITIVE_INFINITY)}, "0"},
         {"pow(2, 10)", F_JS_Math_pow, {V_Real(2), V_Real(10)}, "1024"},
         {"pow(2)", F_JS_Math_pow, {V_Real(2)}, "NaN"},
         {"sqrt(-1)", F_JS_Math_sqrt, {V_Real(-1)}, "NaN"},
         {"sqrt('16')", F_JS_Math_sqrt, {V_String("16")}, "4"},
         {"abs(-0)", F_JS_Math_abs, {V_Real(-0.0)}, "0"},
-        {"abs(-inf)", F_JS_Math_abs, {V_Real(-inf)}, "inf"},
+        {"abs(-inf)", F_JS_Math_abs, {V_Real(-POSITIVE_INFINITY)}, "inf"},
         {"abs()", F_JS_Math_abs, {}, "NaN"},
         {"atan2(1)", F_JS_Math_atan2, {V_Real(1)}, "NaN"},
         {"atan2(1, 0)", F_JS_Math_atan2, {V_Real(1), V_Real(0)}, Show(std::numbers::pi / 2)},
@@ -164,7 +164,7 @@ TEST_F(JSMath, FunctionsAtTheirEdges)
 
     RValue result = V_Kind(VALUE_UNDEFINED);
     F_JS_Math_max(result, nullptr, nullptr, 0, nullptr);
-    EXPECT_EQ(Bits(result.real), Bits(-inf));
+    EXPECT_EQ(Bits(result.real), Bits(-POSITIVE_INFINITY));
     F_JS_Math_abs(result, nullptr, nullptr, 0, nullptr);
     EXPECT_EQ(Bits(result.real), JS_NOT_A_NUMBER_BITS);
 }
@@ -192,7 +192,7 @@ TEST_F(JSMath, AFailedConversionThrowsATypeError)
         EXPECT_EQ(Call(f, {Obj(bare)}), thrown);
     EXPECT_EQ(Call(F_JS_Math_pow, {V_Real(2), Obj(bare)}), thrown);
     EXPECT_EQ(Call(F_JS_Math_atan2, {Obj(bare), V_Real(2)}), thrown);
-    EXPECT_EQ(Call(F_JS_Math_max, {V_Real(nan), Obj(bare)}), thrown);
+    EXPECT_EQ(Call(F_JS_Math_max, {V_Real(QUIET_NAN), Obj(bare)}), thrown);
 }
 
 } // namespace

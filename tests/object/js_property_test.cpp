@@ -15,7 +15,7 @@ namespace {
 
 class JSProperty : public JSTest {};
 
-void Nothing(RValue&, CInstance*, CInstance*, int, RValue*) {}
+void NoOperation(RValue&, CInstance*, CInstance*, int, RValue*) {}
 
 TEST_F(JSProperty, DefinitionFollowsTheAttributeRules)
 {
@@ -184,7 +184,7 @@ TEST_F(JSProperty, ReservedCellsStayApartFromNames)
     JS_Get(array, &out, "0");
     EXPECT_EQ(out.real, 0.0);
 
-    ZyObjectBase* constructor = JS_NewBuiltinFunction(Nothing, 0, true);
+    ZyObjectBase* constructor = JS_NewBuiltinFunction(NoOperation, 0, true);
     ZyObjectBase* prototype = JS_NewPlainObject();
     Object_SetReservedObject(constructor, PROPERTY_CELL_INSTANCE_PROTOTYPE, prototype, 6);
     RValue_Assign(Object_ValueForId(constructor, x), &one);
@@ -194,7 +194,7 @@ TEST_F(JSProperty, ReservedCellsStayApartFromNames)
 
 TEST_F(JSProperty, DescriptorsFromObjects)
 {
-    RValue getter = Obj(JS_NewBuiltinFunction(Nothing, 0, false));
+    RValue getter = Obj(JS_NewBuiltinFunction(NoOperation, 0, false));
     RValue out;
     auto describe = [&](std::initializer_list<std::pair<const char*, RValue>> fields) {
         ZyObjectBase* object = JS_NewPlainObject();
@@ -260,7 +260,7 @@ TEST_F(JSProperty, DescriptorsAsObjects)
     EXPECT_EQ(Cell(out.obj, "get"), nullptr);
 
     ZyObjectBase* pair = JS_NewAccessorPair();
-    ZyObjectBase* getter = JS_NewBuiltinFunction(Nothing, 0, false);
+    ZyObjectBase* getter = JS_NewBuiltinFunction(NoOperation, 0, false);
     pair->m_slots[0] = Obj(getter);
     pair->m_slots[0].kind = VALUE_ACCESSOR;
     RValue accessor = Flagged(Obj(pair), 2);

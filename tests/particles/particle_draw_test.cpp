@@ -1,5 +1,6 @@
 // Particle drawing on the window: the six vertices of a built-in shape read before the flush, the
 // pixels they cover, turning, alpha, sprite frames, a game-file shape image, blending and order.
+#include "support/texel_colours.h"
 #include "particle_fixture.h"
 
 #include <cmath>
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr uint32_t BLACK = 0xFF000000u, WHITE = 0xFFFFFFFFu;
 
 const BatchVertex* Vertices()
 {

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* NO_WORLD = "The current room does not have a physics world representation";
+constexpr const char* NO_WORLD_MESSAGE = "The current room does not have a physics world representation";
 constexpr const char* NO_JOINT = "A joint does not exist";
 constexpr float SCALE = 0.1f;  // the fixture's world: 10 pixels a metre
 
@@ -514,7 +514,8 @@ TEST_F(PhysicsJoints, InstanceArgumentsAndFailures)
 
     // Without a world.
     m_room.m_physicsWorld = nullptr;
-    EXPECT_EQ(Raised([&] { create("physics_joint_distance_create", rod, me->i_id, you->i_id, me, me); }), NO_WORLD);
-    EXPECT_EQ(Raised([&] { Call("physics_joint_delete", me, {V_Real(plain)}); }), NO_WORLD);
+    EXPECT_EQ(Raised([&] { create("physics_joint_distance_create", rod, me->i_id, you->i_id, me, me); }),
+              NO_WORLD_MESSAGE);
+    EXPECT_EQ(Raised([&] { Call("physics_joint_delete", me, {V_Real(plain)}); }), NO_WORLD_MESSAGE);
     m_room.m_physicsWorld = m_world;
 }

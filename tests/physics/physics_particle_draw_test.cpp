@@ -1,6 +1,7 @@
 // Drawing soft-body particles: the quads put in the vertex batch (read before it is flushed), which
 // particles are drawn, frames, the _ext transform and colour, the batch reservations, nothing drawn
 // without a frame to draw with, and the pixels on the window.
+#include "support/texel_colours.h"
 #include "physics_particle_fixture.h"
 
 #include <cmath>
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr uint32_t BLACK = 0xFF000000u, RED = 0xFF0000FFu, GREEN = 0xFF00FF00u;
 
 class ParticleDrawing : public Particles {
 protected:

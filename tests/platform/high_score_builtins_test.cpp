@@ -16,7 +16,7 @@ namespace {
 
 using Builtin = void (*)(RValue&, CInstance*, CInstance*, int, RValue*);
 
-RValue Call(Builtin f, std::vector<RValue> args)
+RValue CallForResult(Builtin f, std::vector<RValue> args)
 {
     RValue result = V_Real(-777);
     f(result, nullptr, nullptr, int(args.size()), args.data());
@@ -27,7 +27,7 @@ RValue Call(Builtin f, std::vector<RValue> args)
 
 std::string NameAt(double place)
 {
-    RValue v = Call(F_HighscoreName, {V_Real(place)});
+    RValue v = CallForResult(F_HighscoreName, {V_Real(place)});
     std::string text = RValue_Kind(&v) == VALUE_STRING ? V_Text(v) : "<not a string>";
     RValue_Release(&v);
     return text;
@@ -35,19 +35,19 @@ std::string NameAt(double place)
 
 TEST(HighScoreBuiltins, PlacesOutsideTheTableGiveZeroAndTheEmptyText)
 {
-    Call(F_HighscoreClear, {});
-    RValue added = Call(F_HighscoreAdd, {V_String("ada"), V_Real(12.7)});
+    CallForResult(F_HighscoreClear, {});
+    RValue added = CallForResult(F_HighscoreAdd, {V_String("ada"), V_Real(12.7)});
     EXPECT_EQ(added.real, -777) << "no result";
-    EXPECT_EQ(Call(F_HighscoreValue, {V_Real(1)}).real, 12);
+    EXPECT_EQ(CallForResult(F_HighscoreValue, {V_Real(1)}).real, 12);
     EXPECT_EQ(NameAt(1), "ada");
     EXPECT_EQ(NameAt(2), "<nobody>");
     for (double place : {0.0, 11.0, -3.0}) {
-        EXPECT_EQ(Call(F_HighscoreValue, {V_Real(place)}).real, 0) << place;
+        EXPECT_EQ(CallForResult(F_HighscoreValue, {V_Real(place)}).real, 0) << place;
         EXPECT_EQ(NameAt(place), "") << place;
     }
-    Call(F_HighscoreClear, {});
+    CallForResult(F_HighscoreClear, {});
     EXPECT_EQ(NameAt(1), "<nobody>");
-    EXPECT_EQ(Call(F_HighscoreValue, {V_Real(1)}).real, 0);
+    EXPECT_EQ(CallForResult(F_HighscoreValue, {V_Real(1)}).real, 0);
 }
 
 } // namespace

@@ -18,14 +18,14 @@
 
 namespace {
 
-struct Seen {
+struct PassSeen {
     int32_t type;
     int32_t sub;
     int32_t id;
-    bool operator==(const Seen& o) const { return type == o.type && sub == o.sub && id == o.id; }
+    bool operator==(const PassSeen& o) const { return type == o.type && sub == o.sub && id == o.id; }
 };
 
-std::ostream& operator<<(std::ostream& out, const Seen& s)
+std::ostream& operator<<(std::ostream& out, const PassSeen& s)
 {
     return out << "(" << s.type << "," << s.sub << " on " << s.id << ")";
 }
@@ -41,7 +41,7 @@ protected:
         s_seen.clear();
         s_during = nullptr;
         SetBody(0, [](CInstance* self, CInstance*) {
-            s_seen.push_back(Seen{g_EventType, g_EventNumber, self->i_id});
+            s_seen.push_back(PassSeen{g_EventType, g_EventNumber, self->i_id});
             if (s_during)
                 s_during(self);
         });
@@ -93,7 +93,7 @@ protected:
         HandleMouse();
     }
 
-    static inline std::vector<Seen> s_seen;
+    static inline std::vector<PassSeen> s_seen;
     static inline void (*s_during)(CInstance* self);
     bool m_savedFormat = false;
     int32_t m_savedClient[2] = {0, 0};
@@ -116,18 +116,19 @@ TEST_F(InputPassTest, KeyboardEventsInTheirOrder)
     int32_t id = Place(keys, 0, 0)->i_id;
 
     Step();
-    EXPECT_EQ(s_seen, (std::vector<Seen>{{5, 0, id}, {9, 0, id}, {10, 0, id}}));
+    EXPECT_EQ(s_seen, (std::vector<PassSeen>{{5, 0, id}, {9, 0, id}, {10, 0, id}}));
 
     IO_KeyDownEvent(XK_a, 0, 'a');
     IO_KeyUpEvent(XK_a, 0, 'a');
     Step();
-    EXPECT_EQ(s_seen, (std::vector<Seen>{{5, 65, id}, {9, 65, id}, {10, 65, id}, {5, 1, id}, {9, 1, id}, {10, 1, id}}));
+    EXPECT_EQ(s_seen,
+              (std::vector<PassSeen>{{5, 65, id}, {9, 65, id}, {10, 65, id}, {5, 1, id}, {9, 1, id}, {10, 1, id}}));
 
     // Held: Keyboard only, and "any key".
     IO_KeyDownEvent(XK_b, 0, 'b');
     Step();
     Step();
-    EXPECT_EQ(s_seen, (std::vector<Seen>{{5, 66, id}, {5, 1, id}, {9, 0, id}, {10, 0, id}}));
+    EXPECT_EQ(s_seen, (std::vector<PassSeen>{{5, 66, id}, {5, 1, id}, {9, 0, id}, {10, 0, id}}));
     IO_KeyUpEvent(XK_b, 0, 'b');
     Step();
 
@@ -135,7 +136,7 @@ TEST_F(InputPassTest, KeyboardEventsInTheirOrder)
     IO_KeyDownDirect(3);
     Step();
     EXPECT_TRUE(IO_KeyDown(3));
-    EXPECT_EQ(s_seen, (std::vector<Seen>{{5, 0, id}, {9, 0, id}, {10, 0, id}}));
+    EXPECT_EQ(s_seen, (std::vector<PassSeen>{{5, 0, id}, {9, 0, id}, {10, 0, id}}));
 }
 
 TEST_F(InputPassTest, NewDeactivatedAndDestroyedInstancesAreSkipped)
@@ -160,7 +161,7 @@ TEST_F(InputPassTest, NewDeactivatedAndDestroyedInstancesAreSkipped)
     IO_KeyDownEvent(XK_a, 0, 'a');
     Step();
     ASSERT_GE(created, 0);
-    std::vector<Seen> expected = {{5, 65, first->i_id}, {9, 65, first->i_id}, {9, 65, created}};
+    std::vector<PassSeen> expected = {{5, 65, first->i_id}, {9, 65, first->i_id}, {9, 65, created}};
     for (int32_t type : {5, 9, 10})
         for (int32_t id : {first->i_id, created})
             expected.push_back({type, type == 10 ? 0 : 1, id});
@@ -184,34 +185,35 @@ TEST_F(InputPassTest, MouseButtonEventsInTheirOrder)
     IO_SetLiveMousePosition(10, 10);
 
     Step();
-    EXPECT_EQ(s_seen, (std::vector<Seen>{{6, 3, a}}));
+    EXPECT_EQ(s_seen, (std::vector<PassSeen>{{6, 3, a}}));
 
     IO_MouseButtonDown(1);
     Step();
-    EXPECT_EQ(s_seen, (std::vector<Seen>{{6, 4, a}, {6, 12, a}, {6, 12, b}, {6, 53, a}, {6, 53, b}, {6, 0, a},
+    EXPECT_EQ(s_seen, (std::vector<PassSeen>{{6, 4, a}, {6, 12, a}, {6, 12, b}, {6, 53, a}, {6, 53, b}, {6, 0, a},
                           {6, 50, a}, {6, 50, b}}));
 
     IO_MouseButtonUp(1);
     Step();
-    EXPECT_EQ(s_seen, (std::vector<Seen>{{6, 3, a}, {6, 7, a}, {6, 13, a}, {6, 13, b}, {6, 56, a}, {6, 56, b}}));
+    EXPECT_EQ(s_seen, (std::vector<PassSeen>{{6, 3, a}, {6, 7, a}, {6, 13, a}, {6, 13, b}, {6, 56, a}, {6, 56, b}}));
 
     IO_MouseButtonDown(4);
     IO_MouseButtonDown(5);
     Step();
-    EXPECT_EQ(s_seen, (std::vector<Seen>{{6, 3, a}, {6, 60, a}, {6, 60, b}, {6, 61, a}, {6, 61, b}}));
+    EXPECT_EQ(s_seen, (std::vector<PassSeen>{{6, 3, a}, {6, 60, a}, {6, 60, b}, {6, 61, a}, {6, 61, b}}));
 
     // The older format performs the held buttons before the pressed ones.
     GameData_NewFormat = false;
     IO_MouseButtonDown(3);
     Step();
-    EXPECT_EQ(s_seen, (std::vector<Seen>{{6, 2, a}, {6, 52, a}, {6, 52, b}, {6, 6, a}, {6, 12, a}, {6, 12, b},
+    EXPECT_EQ(s_seen, (std::vector<PassSeen>{{6, 2, a}, {6, 52, a}, {6, 52, b}, {6, 6, a}, {6, 12, a}, {6, 12, b},
                           {6, 55, a}, {6, 55, b}}));
 
     // A hidden window has no mouse pass.
     g_WindowVisible = false;
     Step();
     g_WindowVisible = true;
-    EXPECT_TRUE(std::find_if(s_seen.begin(), s_seen.end(), [](const Seen& s) { return s.type == 6; }) == s_seen.end());
+    EXPECT_TRUE(std::find_if(s_seen.begin(), s_seen.end(), [](const PassSeen& s) { return s.type == 6; }) ==
+                s_seen.end());
 }
 
 TEST_F(InputPassTest, EnterAndLeaveOncePerCrossing)
@@ -226,17 +228,17 @@ TEST_F(InputPassTest, EnterAndLeaveOncePerCrossing)
 
     // The first look: Enter under the pointer, Leave elsewhere.
     Step();
-    EXPECT_EQ(s_seen, (std::vector<Seen>{{6, 10, p}, {6, 11, q}}));
+    EXPECT_EQ(s_seen, (std::vector<PassSeen>{{6, 10, p}, {6, 11, q}}));
     Step();
     EXPECT_TRUE(s_seen.empty());
     IO_SetLiveMousePosition(50, 50);
     Step();
-    EXPECT_EQ(s_seen, (std::vector<Seen>{{6, 10, q}, {6, 10, r}, {6, 11, p}}));
+    EXPECT_EQ(s_seen, (std::vector<PassSeen>{{6, 10, q}, {6, 10, r}, {6, 11, p}}));
     Step();
     EXPECT_TRUE(s_seen.empty());
     IO_SetLiveMousePosition(10, 10);
     Step();
-    EXPECT_EQ(s_seen, (std::vector<Seen>{{6, 10, p}, {6, 11, q}}));
+    EXPECT_EQ(s_seen, (std::vector<PassSeen>{{6, 10, p}, {6, 11, q}}));
 }
 
 } // namespace

@@ -22,7 +22,7 @@ namespace {
 
 using Builtin = void (*)(RValue&, CInstance*, CInstance*, int, RValue*);
 
-RValue Call(Builtin f, std::vector<RValue> args)
+RValue CallForValue(Builtin f, std::vector<RValue> args)
 {
     RValue result = V_Real(-777);
     f(result, nullptr, nullptr, int(args.size()), args.data());
@@ -125,11 +125,11 @@ TEST(InteractionBuiltins, SplashSettersStoreTheirValuesFromTheInitialOnes)
         std::vector<RValue> args;
         for (double a : c.args)
             args.push_back(V_Real(a));
-        RValue result = Call(c.builtin, args);
+        RValue result = CallForValue(c.builtin, args);
         EXPECT_TRUE(c.stored()) << &c - cases;
         RValue_Release(&result);
     }
-    RValue result = Call(F_SplashSetCaption, {V_Real(12)});
+    RValue result = CallForValue(F_SplashSetCaption, {V_Real(12)});
     ASSERT_NE(g_Splash.caption, nullptr);
     EXPECT_STREQ(g_Splash.caption, "12");
     RValue_Release(&result);
@@ -163,7 +163,7 @@ TEST(InteractionBuiltins, ShowFamilySucceedsAndClearsTheInput)
         for (double a : c.args)
             args.push_back(V_Real(a));
         std::string raised = Raised([&] {
-            RValue result = Call(c.builtin, args);
+            RValue result = CallForValue(c.builtin, args);
             RValue_Release(&result);
         });
         EXPECT_EQ(raised, "<none>") << c.name;
@@ -185,8 +185,8 @@ TEST(InteractionBuiltins, ShowFamilySucceedsAndClearsTheInput)
 TEST(InteractionBuiltins, InfoRowsLogThatTheyAreUnsupportedAndFileNamesAreEmpty)
 {
     testing::internal::CaptureStdout();
-    RValue shown = Call(F_ShowInfo, {});
-    RValue loaded = Call(F_LoadInfo, {V_String("info.txt")});
+    RValue shown = CallForValue(F_ShowInfo, {});
+    RValue loaded = CallForValue(F_LoadInfo, {V_String("info.txt")});
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "show_info(str) not supported\nload_info(str) not supported\n");
     ASSERT_EQ(RValue_Kind(&loaded), VALUE_REAL);
     EXPECT_EQ(loaded.real, 0);
@@ -195,7 +195,7 @@ TEST(InteractionBuiltins, InfoRowsLogThatTheyAreUnsupportedAndFileNamesAreEmpty)
         std::vector<RValue> args;
         for (int i = 0; i < argc; i++)
             args.push_back(V_String("*.txt"));
-        RValue name = Call(F_GetFileName, args);
+        RValue name = CallForValue(F_GetFileName, args);
         ASSERT_EQ(RValue_Kind(&name), VALUE_STRING);
         EXPECT_EQ(V_Text(name), "");
         RValue_Release(&name);
@@ -207,7 +207,7 @@ TEST(InteractionBuiltins, ShowErrorRaisesItsTextAndTellsTheDebuggerWhenCaught)
     Debug_ClearMessages();
     GameData_NewFormat = true;
     g_GameHeader.quiet = 0;
-    EXPECT_EQ(Raised([] { Call(F_ShowError, {V_String("100%"), V_Real(1)}); }), "100%");
+    EXPECT_EQ(Raised([] { CallForValue(F_ShowError, {V_String("100%"), V_Real(1)}); }), "100%");
     EXPECT_EQ(Debug_MessageCount(), 0) << "an error that ends the script is no message";
 
     struct Case {
@@ -222,7 +222,7 @@ TEST(InteractionBuiltins, ShowErrorRaisesItsTextAndTellsTheDebuggerWhenCaught)
         g_GameHeader.quiet = c.quiet;
         {
             CatchingScope catching;
-            RValue result = Call(F_ShowError, {V_String("100%"), V_Real(0)});
+            RValue result = CallForValue(F_ShowError, {V_String("100%"), V_Real(0)});
             EXPECT_TRUE(g_ErrorFlag);
             RValue_Release(&result);
         }

@@ -55,7 +55,7 @@ protected:
     CLayer* m_layer = nullptr;
 };
 
-const double MISSING = 123456;
+const double MISSING_ELEMENT = 123456;
 
 } // namespace
 
@@ -74,10 +74,10 @@ TEST_F(LayerSequences, CreatedInTheRunningRoom)
     cases.push_back({"layer_sequence_is_paused", {V_Real(id)}, 0});
     cases.push_back({"layer_sequence_is_finished", {V_Real(id)}, 0});
     cases.push_back({"layer_sequence_get_length", {V_Real(id)}, 60});
-    cases.push_back({"layer_sequence_get_headdir", {V_Real(MISSING)}, 1});
-    cases.push_back({"layer_sequence_get_headpos", {V_Real(MISSING)}, -1});
+    cases.push_back({"layer_sequence_get_headdir", {V_Real(MISSING_ELEMENT)}, 1});
+    cases.push_back({"layer_sequence_get_headpos", {V_Real(MISSING_ELEMENT)}, -1});
     cases.push_back({"layer_sequence_exists", {V_String("text"), V_Real(id)}, 1});
-    cases.push_back({"layer_sequence_exists", {V_String("text"), V_Real(MISSING)}, 0});
+    cases.push_back({"layer_sequence_exists", {V_String("text"), V_Real(MISSING_ELEMENT)}, 0});
     cases.push_back({"layer_sequence_create", {V_String("Text"), V_Real(0), V_Real(0), V_String("nothing")}, 0,
                      "layer_sequence_create() - couldn't find specified sequence\n"});
     cases.push_back({"layer_sequence_create", {V_String("Text"), V_Real(0), V_Real(0), V_Real(m_index + 50)}, 0,
@@ -163,7 +163,7 @@ TEST_F(LayerSequences, PlaybackSettersAndTransforms)
     std::vector<LayerCase> cases;
     cases.push_back({"layer_sequence_x", {V_Real(sprite->id), V_Real(7)}, -1, nullptr,
                      "layer_sequence_x() - invalid sequence element specified"});
-    cases.push_back({"layer_sequence_yscale", {V_Real(MISSING), V_Real(7)}, -1, nullptr,
+    cases.push_back({"layer_sequence_yscale", {V_Real(MISSING_ELEMENT), V_Real(7)}, -1, nullptr,
                      "layer_sequence_yscale() - invalid sequence element specified"});
     cases.push_back({"layer_sequence_get_x", {V_Real(sprite->id)}, -1});
     cases.push_back({"layer_sequence_get_headpos", {V_Real(sprite->id)}, -1});
@@ -243,7 +243,7 @@ TEST_F(LayerSequences, GetInstanceGivesTheInstanceObject)
     ASSERT_EQ(RValue_Kind(&instance), VALUE_OBJECT);
     EXPECT_EQ(instance.obj, InstanceOf(id));
     EXPECT_EQ(instance.obj->m_objectKind, SEQUENCE_KIND_INSTANCE);
-    EXPECT_EQ(Real("layer_sequence_get_instance", {V_Real(MISSING)}), -1.0);
+    EXPECT_EQ(Real("layer_sequence_get_instance", {V_Real(MISSING_ELEMENT)}), -1.0);
 }
 
 } // namespace

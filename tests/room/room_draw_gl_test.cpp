@@ -1,5 +1,6 @@
 // Whole frames drawn into a real window: views mapped through the application surface, the surface's
 // lifecycle, and a frame that ends with a surface left on the stack.
+#include "support/texel_colours.h"
 #include "script/room_fixture.h"
 
 #include <vector>
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr uint32_t RED = 0xFF0000FFu, GREEN = 0xFF00FF00u;
 // One window size for every suite of the program: a new size would drop the GL context mid-run.
 constexpr int32_t WINDOW_W = 640, WINDOW_H = 480;
 constexpr int32_t WIDTH = 1280, HEIGHT = 480; // the application surface

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/texel_colours.h"
 #include "core/memory_manager.h"
 #include "gamedata/gamedata_rooms.h"
 #include "gpu/batch.h"
@@ -26,8 +27,6 @@
 
 namespace {
 
-constexpr uint32_t RED = 0xFF0000FFu, GREEN = 0xFF00FF00u, BLUE = 0xFFFF0000u, WHITE = 0xFFFFFFFFu;
-constexpr uint32_t BLACK = 0xFF000000u;
 constexpr int32_t TILE = 16;
 
 // A 32 × 16 image: column 0 black, column 1 the quadrant tile (red, green / blue, white).

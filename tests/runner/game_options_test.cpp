@@ -9,7 +9,7 @@
 
 namespace {
 
-char* Text(const char* s)
+char* OwnedText(const char* s)
 {
     char* copy = static_cast<char*>(MemoryManager::Alloc(std::strlen(s) + 1, __FILE__, __LINE__, false));
     std::strcpy(copy, s);
@@ -26,10 +26,10 @@ TEST(OptionDefaults, ResetRestoresEveryFieldOfTheOptionsChunk)
     o.constantCount = 2;
     o.constantNames = static_cast<char**>(MemoryManager::Alloc(2 * sizeof(char*), __FILE__, __LINE__, false));
     o.constantValues = static_cast<char**>(MemoryManager::Alloc(2 * sizeof(char*), __FILE__, __LINE__, false));
-    o.constantNames[0] = Text("VersionMajor");
-    o.constantValues[0] = Text("2");
-    o.constantNames[1] = Text("Speed");
-    o.constantValues[1] = Text("0x10");
+    o.constantNames[0] = OwnedText("VersionMajor");
+    o.constantValues[0] = OwnedText("2");
+    o.constantNames[1] = OwnedText("Speed");
+    o.constantValues[1] = OwnedText("0x10");
     g_ErrorDialogsOff = true; // "-noerrors"
     g_OptionAbortOnError = true;
 

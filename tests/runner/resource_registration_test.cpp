@@ -263,6 +263,6 @@ TEST_P(ResourceRegistration, RowsComeInOrderWithTheirCountsAndSharedFunctions)
     EXPECT_EQ(Code_Function_Find("sequence_create", &index), GameData_NewFormat);
 }
 
-INSTANTIATE_TEST_SUITE_P(NewerFormat, ResourceRegistration, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(NewerFormat, ResourceRegistration, ::testing::Values(false, true));
 
 }  // namespace

@@ -104,10 +104,10 @@ struct Seen {
     int64_t owner;
     VMExec* exec;
 };
-Seen g_Seen;
+Seen g_execSeen;
 void Observe(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
-    g_Seen = Seen{g_ArgumentCount, g_CurrentArrayOwner, g_pCurrentExec};
+    g_execSeen = Seen{g_ArgumentCount, g_CurrentArrayOwner, g_pCurrentExec};
     result = V_Real(0);
 }
 void Fail(RValue&, CInstance*, CInstance*, int, RValue*)
@@ -136,9 +136,9 @@ TEST_F(VMExecTest, ArgumentStateAndCurrentRunComeBackOnEveryExitWhileTheArrayOwn
             VM_ExecCode(code, self, nullptr, &r, nullptr, 0, nullptr, nullptr);
         });
         EXPECT_EQ(message, builtin == 1 ? "failing" : "<none>");
-        EXPECT_EQ(g_Seen.argCount, 2);
-        EXPECT_EQ(g_Seen.owner, int64_t(0x4000));
-        EXPECT_NE(g_Seen.exec, nullptr);
+        EXPECT_EQ(g_execSeen.argCount, 2);
+        EXPECT_EQ(g_execSeen.owner, int64_t(0x4000));
+        EXPECT_NE(g_execSeen.exec, nullptr);
         EXPECT_EQ(g_ArgumentValues, outerArgs);
         EXPECT_EQ(g_ArgumentCount, 1);
         EXPECT_EQ(g_CurrentArrayOwner, int64_t(0x4000));

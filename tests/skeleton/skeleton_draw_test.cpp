@@ -58,7 +58,7 @@ std::string WhitePng()
     return ReadWholeFile(dir.File("w.png"));
 }
 
-std::vector<BatchVertex> Reserved()
+std::vector<BatchVertex> ReservedVertices()
 {
     const auto* v = reinterpret_cast<const BatchVertex*>(g_Batch.memory);
     return std::vector<BatchVertex>(v, v + g_Batch.count);
@@ -111,7 +111,7 @@ TEST_F(SkeletonDrawing, RegionsAndMeshesBecomeTrianglesWithTheColourWordInDrawOr
     SkeletonSprite* s = Load(EMIT_JSON);
     Graphics_Flush();
     SkeletonSprite_DrawAnimation(s, nullptr, nullptr, 0xFF, nullptr, 0, 100, 100, 1, 1, 0, 0.5f);
-    std::vector<BatchVertex> v = Reserved();
+    std::vector<BatchVertex> v = ReservedVertices();
     ASSERT_EQ(v.size(), 15u) << "two regions of six and a mesh of three; the box draws nothing";
     EXPECT_EQ(g_Batch.kind, PR_TRIANGLELIST);
     // Corners 0, 1, 2, 2, 3, 0: bottom left, top left, top right, bottom right (y down on screen).
@@ -143,7 +143,7 @@ TEST_F(SkeletonDrawing, ChannelProductsKeepTheirLowBitsAndPagesWithoutTexturesAn
     Graphics_Flush();
     SkeletonSprite_DrawSkeleton(s, r->skeleton, 0xFFFFFF, 1);
     ASSERT_GE(g_Batch.count, 6);
-    EXPECT_EQ(Reserved()[0].colour & 0xFF, 254u) << "trunc(2 × 255) = 510, low 8 bits";
+    EXPECT_EQ(ReservedVertices()[0].colour & 0xFF, 254u) << "trunc(2 × 255) = 510, low 8 bits";
     Graphics_Flush();
 
     for (int32_t i = 0; i < 3; i++)
@@ -220,7 +220,7 @@ TEST_F(SkeletonDrawing, ClippingKeepsOnlyWhatLiesInsideThePolygon)
         SkeletonSprite* s = Load(json);
         Graphics_Flush();
         SkeletonSprite_DrawAnimation(s, nullptr, nullptr, 0xFFFFFF, nullptr, 0, 100, 100, 1, 1, 0, 1);
-        std::vector<BatchVertex> v = Reserved();
+        std::vector<BatchVertex> v = ReservedVertices();
         ASSERT_GE(v.size(), 9u);
         size_t inner = v.size() - 6;
         EXPECT_NEAR(TriangleArea(v, 0, inner - 1), c.area, 1e-3);

@@ -144,7 +144,7 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-uint32_t U32At(const std::string& b, size_t at)
+uint32_t ReadU32At(const std::string& b, size_t at)
 {
     uint32_t v;
     std::memcpy(&v, b.data() + at, 4);
@@ -155,7 +155,7 @@ uint32_t U32At(const std::string& b, size_t at)
 std::vector<std::pair<std::string, size_t>> Chunks(const std::string& file)
 {
     std::vector<std::pair<std::string, size_t>> chunks;
-    for (size_t at = 8; at + 8 <= file.size(); at += 8 + U32At(file, at + 4))
+    for (size_t at = 8; at + 8 <= file.size(); at += 8 + ReadU32At(file, at + 4))
         chunks.emplace_back(file.substr(at, 4), at + 8);
     return chunks;
 }
@@ -288,7 +288,7 @@ TEST(Gamebuild, WritesTheGameFileAndGroupFilesTheSameEveryTime)
     ASSERT_GT(game.size(), 8u);
     EXPECT_EQ(game.substr(0, 4), "FORM");
     EXPECT_EQ(group.substr(8, 4), "AUDO");
-    EXPECT_NE(U32At(group, 12), 0u);
+    EXPECT_NE(ReadU32At(group, 12), 0u);
 
     // The chunks the loader's main pass knows, in the order it needs (SEQN before ROOM, TPAG before TXTR).
     std::vector<std::string> ids;
@@ -299,8 +299,8 @@ TEST(Gamebuild, WritesTheGameFileAndGroupFilesTheSameEveryTime)
     size_t header = Chunks(game)[0].second;
     EXPECT_EQ(uint8_t(game[header + 1]), 17u);
     // Three room instances from 100001: the last instance id is raised above the manifest's 5.
-    EXPECT_EQ(U32At(game, header + 12), 100003u);
-    EXPECT_EQ(U32At(game, header + 68), 0x8000u);
+    EXPECT_EQ(ReadU32At(game, header + 12), 100003u);
+    EXPECT_EQ(ReadU32At(game, header + 68), 0x8000u);
 
     // A second build from scratch writes the same bytes.
     Workspace again(kManifest);
