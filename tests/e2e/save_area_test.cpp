@@ -38,8 +38,9 @@ TEST(SaveArea, AHomeThatIsEmptyOrMissingIsRefusedWithAMessage)
         EXPECT_EQ(Occurrences(r.out, told), 1u) << r.out;
         EXPECT_EQ(r.out.find("SavePrePend"), std::string::npos) << r.out;
         EXPECT_FALSE(std::filesystem::exists(bundle.File("gone")));
-        if (!atRootBefore)
+        if (!atRootBefore) {
             EXPECT_FALSE(std::filesystem::exists("/.config/VANTREL"));
+        }
         EXPECT_EQ(GameProcess_Faults(r), "") << r.out << r.err;
     }
 }

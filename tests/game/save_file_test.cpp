@@ -293,8 +293,9 @@ protected:
         EXPECT_EQ(Read("qor_save.qor"), companion);
         for (const auto& entry : std::filesystem::directory_iterator(SaveFolder())) {
             std::string name = entry.path().filename().string();
-            if (name.compare(0, 8, "qor_save") == 0)
+            if (name.compare(0, 8, "qor_save") == 0) {
                 EXPECT_TRUE(name == "qor_save.sav" || name == "qor_save.qor") << name;
+            }
         }
     }
     bool Restart(std::vector<std::pair<std::string, std::string>> files)

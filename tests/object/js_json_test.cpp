@@ -148,12 +148,15 @@ TEST_F(JSJson, ParseTakesBareValuesBigIntegersAndRefusesEscapedNul)
         RValue result = Parse(c.text, &raised);
         EXPECT_EQ(raised, "<none>");
         ASSERT_EQ(RValue_Kind(&result), c.kind);
-        if (c.kind == VALUE_REAL)
+        if (c.kind == VALUE_REAL) {
             EXPECT_EQ(result.real, c.real);
-        if (c.kind == VALUE_PTR)
+        }
+        if (c.kind == VALUE_PTR) {
             EXPECT_EQ(result.ptr, nullptr);
-        if (c.string)
+        }
+        if (c.string) {
             EXPECT_EQ(Text(result), c.string);
+        }
         RValue_Release(&result);
     }
     std::string raised;

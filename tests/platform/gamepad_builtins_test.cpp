@@ -319,8 +319,9 @@ TEST_F(GamepadBuiltinsTest, BindingsHonourHalfAxesInversionHatsAndButtons)
             EXPECT_NEAR(Real(axis ? "gamepad_axis_value" : "gamepad_button_value", {V_Real(0), V_Real(r.code)}),
                         r.value, 1e-4)
                 << r.code;
-            if (!axis)
+            if (!axis) {
                 EXPECT_EQ(Real("gamepad_button_check", {V_Real(0), V_Real(r.code)}), r.value >= 0.5 ? 1 : 0) << r.code;
+            }
         }
     }
     // The modifiers and the output halves print back as they were written.

@@ -406,8 +406,9 @@ TEST_F(LoopPasses, VisitsBackAndForthKeepCamerasLayersAndEffectsAtOneVisit)
     EXPECT_GT(ParticleSystem_ParticleCount(g_EffectSystems.above), 0) << "room A's start made an effect";
     for (int i = 0; i < 100; i++) {
         visit();
-        if (g_RunCommand.room == ROOM_B)
+        if (g_RunCommand.room == ROOM_B) {
             EXPECT_EQ(ParticleSystem_ParticleCount(g_EffectSystems.above), 0) << "the room start cleared the effects";
+        }
     }
     EXPECT_EQ(CameraCount(), cameras);
     EXPECT_EQ(ParticleSystem_Count(), systems);

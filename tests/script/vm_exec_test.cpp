@@ -290,8 +290,9 @@ TEST_F(VMExecTest, TheStackGrowsOneStackAtATime)
         // Never more than one stack's worth beyond what a call may ask for.
         EXPECT_LT(g_StackSlots, g_StackUsed + VM_CALL_HEADROOM + VM_FRAME_SLOTS + VM_STACK_SPARE + VM_STACK_SLOTS)
             << depth;
-        if (depth >= 900)
+        if (depth >= 900) {
             EXPECT_GT(g_StackSlots, VM_STACK_SLOTS) << depth;
+        }
     }
     EXPECT_EQ(g_InterpreterStackPool.inUse, 0);
 }
