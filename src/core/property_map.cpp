@@ -8,6 +8,7 @@
 #include "core/size_class_pools.h"
 
 RValue* g_RecycledCells;
+InstanceAccessorTable g_InstanceAccessors;
 
 static_assert(sizeof(RValue) == 16, "cells come from the 16-byte cell pool");
 
@@ -42,6 +43,51 @@ void PropertyMap_Free(ZyPropertyMap* map)
         return;
     map->~ZyPropertyMap();
     MemoryManager::Free(map);
+}
+
+void Object_EnterInstanceAccessors(ZyObjectBase* object)
+{
+    object->m_flags &= ~uint32_t(OBJECT_FLAG_ACCESSORS_PENDING);
+    if (g_InstanceAccessors.count == 0)
+        return;
+    if (!object->m_propertyMap)
+        object->m_propertyMap = PropertyMap_Create();
+    ZyPropertyMap* map = object->m_propertyMap;
+    for (int32_t i = 0; i < g_InstanceAccessors.count; i++) {
+        int32_t id = g_InstanceAccessors.ids[i];
+        ZyPropertyMap::Element* e = map->Find(id);
+        RValue* cell = e ? e->value : nullptr;
+        if (cell) {
+            RValue_Release(cell);
+        } else {
+            cell = PropertyCell_New(object->m_defaultKind);
+            map->Insert(id, cell);
+        }
+        cell->obj = g_InstanceAccessors.pairs[i];
+        cell->flags = 1;
+        cell->kind = VALUE_OBJECT;
+        GC_WriteBarrier(object, cell->obj);
+    }
+}
+
+RValue* Object_GrowSlots(ZyObjectBase* object, uint32_t index)
+{
+    uint32_t count = object->m_slotCount;
+    uint32_t wanted = count + count / 2 > index + 1 ? count + count / 2 : index + 1;
+    if (wanted > object->m_slotLimit)
+        wanted = object->m_slotLimit;
+    size_t bytes = sizeof(RValue) * wanted;
+    object->m_slots = static_cast<RValue*>(object->m_slots
+                                               ? MemoryManager::ReAlloc(object->m_slots, bytes, __FILE__, __LINE__)
+                                               : MemoryManager::Alloc(bytes, __FILE__, __LINE__, false));
+    for (uint32_t i = count; i < wanted; i++) {
+        object->m_slots[i].v64 = 0;
+        object->m_slots[i].flags = 0;
+        object->m_slots[i].kind = VALUE_UNSET;
+    }
+    object->m_slotCount = wanted;
+    object->m_slotCapacity = wanted;
+    return object->m_slots + index;
 }
 
 static RValue* Map_NewCell(ZyObjectBase* object, ZyPropertyMap* map, int32_t id)

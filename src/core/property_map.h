@@ -18,21 +18,56 @@ void PropertyCell_Recycle(RValue* cell);
 ZyPropertyMap* PropertyMap_Create();
 void PropertyMap_Free(ZyPropertyMap* map);
 
+// The accessor pairs every instance shows as its first own properties: one per builtin variable that
+// is not a global one, in the builtin table's order, shared by all instances and rooted. Filled once
+// with the script objects; empty without them.
+struct InstanceAccessorTable {
+    int32_t count;
+    int32_t* ids;
+    ZyObjectBase** pairs;
+};
+extern InstanceAccessorTable g_InstanceAccessors;
+
+// Enters the shared accessors into a pending instance's map (made when missing) and clears the flag.
+void Object_EnterInstanceAccessors(ZyObjectBase* object);
+
+// The object's map as script code sees it: a pending instance gets its accessors first.
+inline ZyPropertyMap* Object_Properties(ZyObjectBase* object)
+{
+    if (object->m_flags & OBJECT_FLAG_ACCESSORS_PENDING)
+        Object_EnterInstanceAccessors(object);
+    return object->m_propertyMap;
+}
+
+inline const ZyPropertyMap* Object_Properties(const ZyObjectBase* object)
+{
+    return Object_Properties(const_cast<ZyObjectBase*>(object));
+}
+
 // The object's map, made empty with capacity 8 when it has none.
 inline ZyPropertyMap* Object_Map(ZyObjectBase* object)
 {
-    if (!object->m_propertyMap)
+    if (!Object_Properties(object))
         object->m_propertyMap = PropertyMap_Create();
     return object->m_propertyMap;
 }
 
-// The object's slot entry for a user id, or null when the id lies outside its slot array.
+// Widens the slot array to hold index (below the slot limit), new entries unset; returns the entry.
+// Entries may move: a caller holds no slot pointer across a lookup of another id.
+RValue* Object_GrowSlots(ZyObjectBase* object, uint32_t index);
+
+// The object's slot entry for a user id, or null when the id lies outside its slot array and its
+// slot limit.
 inline RValue* Object_SlotForId(ZyObjectBase* object, int32_t id)
 {
     int64_t index = int64_t(id) - OBJECT_FIRST_SLOT_ID;
-    if (!object->m_slots || index < 0 || index >= int64_t(object->m_slotCount))
+    if (index < 0)
         return nullptr;
-    return object->m_slots + index;
+    if (object->m_slots && index < int64_t(object->m_slotCount))
+        return object->m_slots + index;
+    if (index < int64_t(object->m_slotLimit))
+        return Object_GrowSlots(object, uint32_t(index));
+    return nullptr;
 }
 
 // The value for id: the slot entry when the id has one, else the own map's cell, made when missing.

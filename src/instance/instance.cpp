@@ -3,6 +3,7 @@
 
 #include "core/gc.h"
 #include "core/memory_manager.h"
+#include "core/property_map.h"
 #include "core/run_switches.h"
 #include "core/rvalue.h"
 #include "instance/collection_list.h"
@@ -10,7 +11,6 @@
 #include "instance/collision_tree.h"
 #include "instance/instance_id_map.h"
 #include "instance/object.h"
-#include "object/js_setup.h"
 #include "physics/physics_world.h"
 #include "room/room.h"
 #include "runner/pending_instances.h"
@@ -28,30 +28,29 @@ static int Instance_IdPrimitive(ZyObjectBase* object, RValue* out, int)
 }
 
 CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool joinLists)
-    : ZyObjectBase(static_cast<uint32_t>(g_CodeVariables.instances.count), VALUE_UNSET),
+    : ZyObjectBase(0, VALUE_UNSET),
       m_creationStamp(g_EventStamp), i_id(id), i_objindex(objectIndex), i_x(x), i_y(y), i_xstart(x), i_ystart(y),
       i_xprevious(x), i_yprevious(y)
 {
     m_objectKind = OBJECT_KIND_INSTANCE;
     m_className = "[[Instance]]";
     m_primitiveHook = Instance_IdPrimitive;
-    if (m_slotCount) {
-        m_slots = static_cast<RValue*>(
-            MemoryManager::Alloc(sizeof(RValue) * m_slotCount, __FILE__, __LINE__, true));
-        for (uint32_t i = 0; i < m_slotCount; i++)
-            m_slots[i].kind = VALUE_UNSET;
-    }
+    m_slotLimit = static_cast<uint32_t>(g_CodeVariables.instances.count);
     for (int32_t& alarm : i_alarm)
         alarm = -1;
     m_treeNode.instance = this;
     m_checkNode.instance = this;
     SetObjectIndex(objectIndex, joinLists);
+    if (m_object && m_object->m_slotWidth && m_object->m_slotWidth <= m_slotLimit)
+        Object_GrowSlots(this, m_object->m_slotWidth - 1);
     if (GameData_ScriptObjects)
-        JS_AddInstanceAccessors(this);
+        m_flags |= OBJECT_FLAG_ACCESSORS_PENDING;
 }
 
 void CInstance::LeaveObjectLists()
 {
+    if (m_object && m_object->m_slotWidth < m_slotCount)
+        m_object->m_slotWidth = m_slotCount;
     if (m_objectBeforeChange)
         m_objectBeforeChange->RemoveInstance(this);
     else if (m_object)

@@ -21,7 +21,7 @@ void Instance_ForEachVariable(CInstance* instance, Visit visit)
     for (uint32_t i = 0; i < instance->m_slotCount; i++)
         if (RValue_Kind(&instance->m_slots[i]) != VALUE_UNSET)
             visit(static_cast<int32_t>(i), &instance->m_slots[i]);
-    const ZyPropertyMap* map = instance->m_propertyMap;
+    const ZyPropertyMap* map = Object_Properties(instance);
     if (!map)
         return;
     for (int32_t i = 0; i < map->m_capacity; i++) {

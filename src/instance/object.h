@@ -130,6 +130,9 @@ public:
     int32_t m_parentIndex = -1;
     int32_t m_maskIndex = -1;
     int32_t m_index;
+    // The slot-array width its instances have reached; a new instance starts that wide, so it seldom
+    // widens (and moves) its array afterwards.
+    uint32_t m_slotWidth = 0;
 };
 
 // Appends a node holding the instance at the tail.
