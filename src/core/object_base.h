@@ -156,9 +156,11 @@ public:
     uint32_t m_slotCount;
     uint32_t m_flags = OBJECT_FLAG_EXTENSIBLE;
     uint32_t m_slotCapacity;
-    // Slot ids below this one that the slot array takes when first read or written (an instance's
-    // variables of the whole game): the array holds only the ids reached so far.
+    // Slot numbers (ids less the first user id) below this one that the slot array takes when first
+    // read or written (an instance's variables of the whole game): the array then holds the window of
+    // numbers from m_slotBase on that the object has reached, entry i being number m_slotBase + i.
     uint32_t m_slotLimit = 0;
+    uint32_t m_slotBase = 0;
     // Function objects that took this locals object as their captured scope.
     uint32_t m_captureCount = 0;
     uint32_t m_markStamp = 0;

@@ -165,7 +165,6 @@ void ZyObjectBase::CopyProperties(ZyObjectBase* source)
     if (source == this)
         return;
     Object_ReleaseMap(this, false, nullptr);
-    m_flags &= ~uint32_t(OBJECT_FLAG_ACCESSORS_PENDING); // the copy replaces them, as it replaces every member
     m_propertyMap = PropertyMap_Create();
     ZyPropertyMap* from = Object_Properties(source);
     if (!from)

@@ -1,6 +1,7 @@
 // Property cells and the id lookups of the object base (own map, one prototype level).
 #include "core/property_map.h"
 
+#include <cstring>
 #include <new>
 
 #include "core/gc.h"
@@ -70,24 +71,45 @@ void Object_EnterInstanceAccessors(ZyObjectBase* object)
     }
 }
 
-RValue* Object_GrowSlots(ZyObjectBase* object, uint32_t index)
+// Makes the slot window [low, high), which holds the current one, keeping the entries; new ones unset.
+static void Slots_Widen(ZyObjectBase* object, uint32_t low, uint32_t high)
 {
-    uint32_t count = object->m_slotCount;
-    uint32_t wanted = count + count / 2 > index + 1 ? count + count / 2 : index + 1;
-    if (wanted > object->m_slotLimit)
-        wanted = object->m_slotLimit;
-    size_t bytes = sizeof(RValue) * wanted;
-    object->m_slots = static_cast<RValue*>(object->m_slots
-                                               ? MemoryManager::ReAlloc(object->m_slots, bytes, __FILE__, __LINE__)
-                                               : MemoryManager::Alloc(bytes, __FILE__, __LINE__, false));
-    for (uint32_t i = count; i < wanted; i++) {
-        object->m_slots[i].v64 = 0;
-        object->m_slots[i].flags = 0;
-        object->m_slots[i].kind = VALUE_UNSET;
+    uint32_t count = object->m_slots ? object->m_slotCount : 0;
+    RValue* slots = static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * (high - low), __FILE__, __LINE__, false));
+    for (uint32_t i = 0; i < high - low; i++) {
+        slots[i].v64 = 0;
+        slots[i].flags = 0;
+        slots[i].kind = VALUE_UNSET;
     }
-    object->m_slotCount = wanted;
-    object->m_slotCapacity = wanted;
-    return object->m_slots + index;
+    if (count)
+        std::memcpy(static_cast<void*>(slots + (object->m_slotBase - low)), object->m_slots, sizeof(RValue) * count);
+    MemoryManager::Free(object->m_slots);
+    object->m_slots = slots;
+    object->m_slotBase = low;
+    object->m_slotCount = high - low;
+    object->m_slotCapacity = high - low;
+}
+
+RValue* Object_GrowSlots(ZyObjectBase* object, uint32_t number)
+{
+    uint32_t count = object->m_slots ? object->m_slotCount : 0;
+    uint32_t base = count ? object->m_slotBase : number;
+    uint32_t low = number < base ? number : base;
+    uint32_t high = number + 1 > base + count ? number + 1 : base + count;
+    // Half as much again beyond the end reached, so a run of new variables widens it seldom.
+    uint32_t slack = count / 2;
+    if (number < base)
+        low = low > slack ? low - slack : 0;
+    else
+        high = high + slack < object->m_slotLimit ? high + slack : object->m_slotLimit;
+    Slots_Widen(object, low, high);
+    return object->m_slots + (number - low);
+}
+
+void Object_ReserveSlots(ZyObjectBase* object, uint32_t first, uint32_t width)
+{
+    if (!object->m_slots && width > 0 && first + width <= object->m_slotLimit)
+        Slots_Widen(object, first, first + width);
 }
 
 static RValue* Map_NewCell(ZyObjectBase* object, ZyPropertyMap* map, int32_t id)

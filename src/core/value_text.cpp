@@ -159,9 +159,9 @@ static RValue* ValueText_FindToString(ZyObjectBase* object)
     for (ZyObjectBase* o = object; o; o = o->m_prototype) {
         if (!Object_Properties(o) && !o->m_slots)
             continue;
-        RValue* member = o->m_slots && id >= OBJECT_FIRST_SLOT_ID && static_cast<uint32_t>(id - OBJECT_FIRST_SLOT_ID) < o->m_slotCount
-                             ? &o->m_slots[id - OBJECT_FIRST_SLOT_ID]
-                             : (Object_Properties(o) ? o->FindSlot(id) : nullptr);
+        RValue* member = Object_MadeSlotForId(o, id);
+        if (!member && Object_Properties(o))
+            member = o->FindSlot(id);
         if (member && RValue_Kind(member) != VALUE_UNSET)
             return member;
     }

@@ -41,16 +41,18 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool joi
     m_treeNode.instance = this;
     m_checkNode.instance = this;
     SetObjectIndex(objectIndex, joinLists);
-    if (m_object && m_object->m_slotWidth && m_object->m_slotWidth <= m_slotLimit)
-        Object_GrowSlots(this, m_object->m_slotWidth - 1);
+    if (m_object)
+        Object_ReserveSlots(this, m_object->m_slotBase, m_object->m_slotWidth);
     if (GameData_ScriptObjects)
         m_flags |= OBJECT_FLAG_ACCESSORS_PENDING;
 }
 
 void CInstance::LeaveObjectLists()
 {
-    if (m_object && m_object->m_slotWidth < m_slotCount)
+    if (m_object && m_slots && m_object->m_slotWidth < m_slotCount) {
+        m_object->m_slotBase = m_slotBase;
         m_object->m_slotWidth = m_slotCount;
+    }
     if (m_objectBeforeChange)
         m_objectBeforeChange->RemoveInstance(this);
     else if (m_object)

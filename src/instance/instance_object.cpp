@@ -101,7 +101,8 @@ static void Instance_CopyVariables(CInstance* target, CInstance* source)
     GC_PushContext(target);
     for (uint32_t i = 0; i < source->m_slotCount; i++)
         if (RValue_Kind(&source->m_slots[i]) != VALUE_UNSET)
-            RValue_Assign(Object_ValueForId(target, OBJECT_FIRST_SLOT_ID + static_cast<int32_t>(i)), &source->m_slots[i]);
+            RValue_Assign(Object_ValueForId(target, OBJECT_FIRST_SLOT_ID + static_cast<int32_t>(source->m_slotBase + i)),
+                          &source->m_slots[i]);
     if (const ZyPropertyMap* map = Object_Properties(source))
         for (int32_t i = 0; i < map->m_capacity; i++)
             if (map->m_entries[i].hash)

@@ -20,7 +20,7 @@ void Instance_ForEachVariable(CInstance* instance, Visit visit)
 {
     for (uint32_t i = 0; i < instance->m_slotCount; i++)
         if (RValue_Kind(&instance->m_slots[i]) != VALUE_UNSET)
-            visit(static_cast<int32_t>(i), &instance->m_slots[i]);
+            visit(static_cast<int32_t>(instance->m_slotBase + i), &instance->m_slots[i]);
     const ZyPropertyMap* map = Object_Properties(instance);
     if (!map)
         return;

@@ -130,8 +130,9 @@ public:
     int32_t m_parentIndex = -1;
     int32_t m_maskIndex = -1;
     int32_t m_index;
-    // The slot-array width its instances have reached; a new instance starts that wide, so it seldom
-    // widens (and moves) its array afterwards.
+    // The slot window its instances have reached (first slot number and width); a new instance starts
+    // with it, so it seldom widens (and moves) its array afterwards.
+    uint32_t m_slotBase = 0;
     uint32_t m_slotWidth = 0;
 };
 

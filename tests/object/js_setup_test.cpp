@@ -284,13 +284,14 @@ TEST_F(JSSetupQmOrder, TheLastEntryOfANameWins)
     EXPECT_EQ(x->real, 9);
 }
 
-// With the option set a new instance reads its own variables through accessors of its own.
+// With the option set a new instance reads its own variables through its own accessor properties.
 TEST_F(JSSetup, InstancesHoldAccessorsForTheirOwnVariables)
 {
     // The real getters, as the early start-up provides them.
     Variable_BuiltIn_ClearProvided();
     Runner_ProvideAllVariables();
     Variable_BuiltIn_Init();
+    JS_SetupPrototypes(); // the shared accessors come from the variable table as the set-up finds it
     auto* instance = new CInstance(12, 34, 100001, -1, false);
     for (const char* name : {"x", "y", "speed"}) {
         RValue* cell = Cell(instance, name);
