@@ -56,6 +56,9 @@ void Object_EnterInstanceAccessors(ZyObjectBase* object)
     ZyPropertyMap* map = object->m_propertyMap;
     for (int32_t i = 0; i < g_InstanceAccessors.count; i++) {
         int32_t id = g_InstanceAccessors.ids[i];
+        int64_t number = int64_t(id) - OBJECT_FIRST_SLOT_ID;
+        if (number >= 0 && number < int64_t(object->m_slotLimit))
+            continue; // held in its slot since the instance was made
         ZyPropertyMap::Element* e = map->Find(id);
         RValue* cell = e ? e->value : nullptr;
         if (cell) {

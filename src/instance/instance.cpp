@@ -11,6 +11,7 @@
 #include "instance/collision_tree.h"
 #include "instance/instance_id_map.h"
 #include "instance/object.h"
+#include "object/js_setup.h"
 #include "physics/physics_world.h"
 #include "room/room.h"
 #include "runner/pending_instances.h"
@@ -27,6 +28,21 @@ static int Instance_IdPrimitive(ZyObjectBase* object, RValue* out, int)
     return 0;
 }
 
+// Builtin-variable names that the game also lists as instance variables keep their accessors in those
+// slots, as the other names keep theirs in the map.
+static void Instance_FillAccessorSlots(CInstance* instance)
+{
+    for (int32_t i = 0; i < g_InstanceAccessors.count; i++) {
+        RValue* slot = Object_MadeSlotForId(instance, g_InstanceAccessors.ids[i]);
+        if (!slot)
+            continue;
+        slot->obj = g_InstanceAccessors.pairs[i];
+        slot->flags = 1;
+        slot->kind = VALUE_OBJECT;
+        GC_WriteBarrier(instance, slot->obj);
+    }
+}
+
 CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool joinLists)
     : ZyObjectBase(0, VALUE_UNSET),
       m_creationStamp(g_EventStamp), i_id(id), i_objindex(objectIndex), i_x(x), i_y(y), i_xstart(x), i_ystart(y),
@@ -41,8 +57,13 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool joi
     m_treeNode.instance = this;
     m_checkNode.instance = this;
     SetObjectIndex(objectIndex, joinLists);
-    if (m_object)
-        Object_ReserveSlots(this, m_object->m_slotBase, m_object->m_slotWidth);
+    // least real: every instance variable's slot is made at once; making only the window an object
+    // reaches needs the shared accessors of builtin-named instance variables written into each widening.
+    Object_ReserveSlots(this, 0, m_slotLimit);
+    if (GameData_ScriptObjects) {
+        JS_SetupInstanceAccessors();
+        Instance_FillAccessorSlots(this);
+    }
     if (GameData_ScriptObjects)
         m_flags |= OBJECT_FLAG_ACCESSORS_PENDING;
 }

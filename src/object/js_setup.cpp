@@ -350,9 +350,11 @@ static void JS_SetupRegExp()
 
 // One accessor pair per instance builtin variable, rooted and shared by every instance; each instance
 // enters them into its own map when script code first looks at it (Object_Properties).
-static void JS_SetupInstanceAccessors()
+void JS_SetupInstanceAccessors()
 {
     InstanceAccessorTable& table = g_InstanceAccessors;
+    if (table.count > 0)
+        return;
     JS_ReleaseInstanceAccessors();
     int32_t count = g_BuiltinVariables.count;
     if (count <= 0)
@@ -397,7 +399,6 @@ void JS_SetupPrototypes()
     JS_SetupDate();
     JS_SetupRegExp();
     g_GlobalObject->AddObject("JSON", JS_NewJsonObject(), 0);
-    JS_SetupInstanceAccessors();
 }
 
 ZyObjectBase* JS_SetupResourceObject()

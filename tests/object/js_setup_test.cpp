@@ -291,7 +291,6 @@ TEST_F(JSSetup, InstancesHoldAccessorsForTheirOwnVariables)
     Variable_BuiltIn_ClearProvided();
     Runner_ProvideAllVariables();
     Variable_BuiltIn_Init();
-    JS_SetupPrototypes(); // the shared accessors come from the variable table as the set-up finds it
     auto* instance = new CInstance(12, 34, 100001, -1, false);
     for (const char* name : {"x", "y", "speed"}) {
         RValue* cell = Cell(instance, name);
