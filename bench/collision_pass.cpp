@@ -1,9 +1,13 @@
 // The collision event pass over moving instances, half of A and half of B, A having an empty collision
-// event with B, against a pairwise loop over every unordered pair of the same boxes.
+// event with B, against a pairwise loop over every unordered pair of the same boxes and against a
+// uniform grid of the same boxes filled again each step. The room grows with the count so that every
+// size has the density of 10,000 boxes in 4096 x 4096: the pairs then grow with the count, and the
+// per-instance cost of the largest size is compared with the smallest.
 #include <benchmark/benchmark.h>
 
 #include "ratio_reporter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -25,8 +29,8 @@
 
 namespace {
 
-constexpr float ROOM_SIZE = 4096;
 constexpr float STEP_LENGTH = 2;
+constexpr int32_t GRID_CELL = 32;
 
 void EmptyCollision(CInstance*, CInstance*, RValue&, int, RValue**) {}
 
@@ -37,6 +41,7 @@ struct World {
     CEvent event{nullptr, 0};
     int32_t objectA = -1, objectB = -1, sprite = -1;
     int32_t count = 0;
+    float roomSize = 0;
     std::vector<CInstance*> instances;
     std::vector<float> startX, startY, stepX, stepY;
 
@@ -74,8 +79,9 @@ struct World {
         startY.clear();
         stepX.clear();
         stepY.clear();
+        roomSize = std::floor(4096 * std::sqrt(float(n) / 10000));
         std::mt19937 random(2026);
-        std::uniform_real_distribution<float> place(0, ROOM_SIZE), turn(0, 360);
+        std::uniform_real_distribution<float> place(0, roomSize), turn(0, 360);
         for (int32_t k = 0; k < n; k++) {
             float x = place(random), y = place(random), direction = turn(random) * 3.1415927f / 180;
             CInstance* instance = room.AddInstance(k % 2 ? objectB : objectA, x, y);
@@ -107,12 +113,30 @@ struct World {
             instance->i_xprevious = instance->i_x;
             instance->i_yprevious = instance->i_y;
             float x = instance->i_x + stepX[k], y = instance->i_y + stepY[k];
-            x = x < 0 ? x + ROOM_SIZE : x >= ROOM_SIZE ? x - ROOM_SIZE : x;
-            y = y < 0 ? y + ROOM_SIZE : y >= ROOM_SIZE ? y - ROOM_SIZE : y;
+            x = x < 0 ? x + roomSize : x >= roomSize ? x - roomSize : x;
+            y = y < 0 ? y + roomSize : y >= roomSize ? y - roomSize : y;
             instance->SetPosition(x, y);
         }
     }
 };
+
+// Seconds per instance and step, for reading the scaling off the table.
+benchmark::Counter PerInstance(const benchmark::State& state)
+{
+    return benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// An overlapping pair takes the candidate rule, the instance test and the events as the pass does.
+int32_t Pair_Collide(CInstance* s, CInstance* f)
+{
+    if (!s->m_object->GetEvent(EVENT_COLLISION, f->i_objindex) && !f->m_object->GetEvent(EVENT_COLLISION, s->i_objindex))
+        return 0;
+    if (!Collision_Instance(s, f, true, false))
+        return 0;
+    PerformEvent_Instance(s, f, EVENT_COLLISION, f->i_objindex);
+    PerformEvent_Instance(f, s, EVENT_COLLISION, s->i_objindex);
+    return 1;
+}
 
 World& TheWorld(int32_t n)
 {
@@ -130,11 +154,11 @@ void BM_CollisionPass(benchmark::State& state)
         HandleCollision();
     }
     state.counters["pairs"] = Collision_PairList.count;
+    state.counters["per_instance"] = PerInstance(state);
 }
 BENCHMARK(BM_CollisionPass)->Arg(2500)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
-// The same moves, then every unordered pair of boxes; overlapping pairs take the candidate rule, the
-// instance test and the events as the pass does.
+// The same moves, then every unordered pair of boxes.
 void BM_PairwiseBaseline(benchmark::State& state)
 {
     World& world = TheWorld(int32_t(state.range(0)));
@@ -153,16 +177,7 @@ void BM_PairwiseBaseline(benchmark::State& state)
                 const InstanceBox& b = boxes[j];
                 if (a.right < b.left || b.right < a.left || a.bottom < b.top || b.bottom < a.top)
                     continue;
-                CInstance* s = world.instances[i];
-                CInstance* f = world.instances[j];
-                if (!s->m_object->GetEvent(EVENT_COLLISION, f->i_objindex)
-                    && !f->m_object->GetEvent(EVENT_COLLISION, s->i_objindex))
-                    continue;
-                if (!Collision_Instance(s, f, true, false))
-                    continue;
-                colliding++;
-                PerformEvent_Instance(s, f, EVENT_COLLISION, f->i_objindex);
-                PerformEvent_Instance(f, s, EVENT_COLLISION, s->i_objindex);
+                colliding += Pair_Collide(world.instances[i], world.instances[j]);
             }
         }
     }
@@ -170,12 +185,69 @@ void BM_PairwiseBaseline(benchmark::State& state)
 }
 BENCHMARK(BM_PairwiseBaseline)->Arg(2500)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
+// The same moves, then a uniform grid of 32-pixel cells filled by counting sort; each box meets the
+// later boxes of the cells it covers, a pair counted only in the cell of its overlap's top-left corner.
+void BM_GridBaseline(benchmark::State& state)
+{
+    World& world = TheWorld(int32_t(state.range(0)));
+    size_t n = world.instances.size();
+    int32_t side = int32_t(world.roomSize) / GRID_CELL + 1;
+    auto cellOf = [side](int32_t v) { return v < 0 ? 0 : v / GRID_CELL >= side ? side - 1 : v / GRID_CELL; };
+    std::vector<InstanceBox> boxes(n);
+    std::vector<int32_t> cellStart(size_t(side) * size_t(side) + 1), cellFill, members;
+    int32_t colliding = 0;
+    for (auto _ : state) {
+        world.Move();
+        std::fill(cellStart.begin(), cellStart.end(), 0);
+        for (size_t k = 0; k < n; k++) {
+            world.instances[k]->Compute_BoundingBox(false);
+            const InstanceBox& b = boxes[k] = world.instances[k]->i_bbox;
+            for (int32_t cy = cellOf(b.top); cy <= cellOf(b.bottom); cy++)
+                for (int32_t cx = cellOf(b.left); cx <= cellOf(b.right); cx++)
+                    cellStart[size_t(cy * side + cx) + 1]++;
+        }
+        for (size_t c = 1; c < cellStart.size(); c++)
+            cellStart[c] += cellStart[c - 1];
+        cellFill.assign(cellStart.begin(), cellStart.end() - 1);
+        members.resize(size_t(cellStart.back()));
+        for (size_t k = 0; k < n; k++) {
+            const InstanceBox& b = boxes[k];
+            for (int32_t cy = cellOf(b.top); cy <= cellOf(b.bottom); cy++)
+                for (int32_t cx = cellOf(b.left); cx <= cellOf(b.right); cx++)
+                    members[size_t(cellFill[size_t(cy * side + cx)]++)] = int32_t(k);
+        }
+        colliding = 0;
+        for (int32_t cell = 0; cell < side * side; cell++) {
+            for (int32_t i = cellStart[size_t(cell)]; i < cellStart[size_t(cell) + 1]; i++) {
+                const InstanceBox a = boxes[size_t(members[size_t(i)])];
+                for (int32_t j = i + 1; j < cellStart[size_t(cell) + 1]; j++) {
+                    const InstanceBox& b = boxes[size_t(members[size_t(j)])];
+                    if (a.right < b.left || b.right < a.left || a.bottom < b.top || b.bottom < a.top)
+                        continue;
+                    if (cellOf(std::max(a.top, b.top)) * side + cellOf(std::max(a.left, b.left)) != cell)
+                        continue;
+                    colliding += Pair_Collide(world.instances[size_t(members[size_t(i)])],
+                                              world.instances[size_t(members[size_t(j)])]);
+                }
+            }
+        }
+    }
+    state.counters["pairs"] = colliding;
+    state.counters["per_instance"] = PerInstance(state);
+}
+BENCHMARK(BM_GridBaseline)->Arg(2500)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const RatioTarget targets[] = {
         {"BM_CollisionPass/10000", "BM_PairwiseBaseline/10000", 0.25},
+        {"BM_CollisionPass/2500", "BM_GridBaseline/2500", 1.5},
+        {"BM_CollisionPass/10000", "BM_GridBaseline/10000", 1.5},
+        {"BM_CollisionPass/40000", "BM_GridBaseline/40000", 1.5},
+        // Sixteen times the instances at most 1.5 times the cost of each: linear growth.
+        {"BM_CollisionPass/40000", "BM_CollisionPass/2500", 16 * 1.5},
     };
     return Bench_Main(argc, argv, targets, sizeof targets / sizeof targets[0]);
 }

@@ -1,5 +1,7 @@
 // The room's per-step layer update over 50 layers of 5,000 background, sprite and tilemap elements,
-// against the same additions and wraps over a std::vector of plain records in the same run.
+// against the same additions and wraps over a std::vector of plain records in the same run; and the
+// whole step of a room of 1,000, 10,000 and 100,000 instances whose Step event moves each, to read how
+// its cost grows with the instances.
 #include <benchmark/benchmark.h>
 
 #include "ratio_reporter.h"
@@ -13,10 +15,19 @@
 #include "format/game_reader.h"
 #include "gamedata/gamedata_rooms.h"
 #include "gamedata/gamedata_writer.h"
+#include "instance/event_lists.h"
+#include "instance/instance.h"
+#include "instance/object.h"
+#include "instance/object_table.h"
 #include "platform/frame_timer.h"
 #include "room/background.h"
 #include "room/layer_manager.h"
 #include "room/room.h"
+#include "runner/run_state.h"
+#include "runner/step.h"
+#include "script/code_unit.h"
+#include "script/event.h"
+#include "script/link_record.h"
 
 namespace {
 
@@ -156,13 +167,73 @@ void BM_PlainRecordStep(benchmark::State& state)
     }
 }
 
+// A Step event that moves its instance one pixel along, wrapping at 1,000.
+void MoveAlong(CInstance* self, CInstance*, RValue&, int, RValue**)
+{
+    auto* instance = reinterpret_cast<CInstance*>(self);
+    float x = instance->i_x + 1;
+    instance->SetPosition(x >= 1000 ? 0 : x, instance->i_y);
+}
+
+// The running room with n instances of an object whose only event is that Step; drawing off.
+struct MovingWorld {
+    GameFunctionEntry functions[1] = {{"qsl_mover_step", MoveAlong, nullptr}};
+    CompiledCodeLinkRecord record{};
+    CRoom room;
+    CEvent event{nullptr, 0};
+    int32_t object = -1;
+    std::vector<CInstance*> instances;
+
+    MovingWorld()
+    {
+        record.gameFunctionCount = 1;
+        record.gameFunctions = functions;
+        LinkRecord_Install(&record);
+        g_RunRoom = &room;
+        g_PendingRoomChange = ROOM_CHANGE_NONE;
+        g_RunCommand.drawEventsEnabled = false;
+        object = Object_Add("mover");
+        event = CEvent{new CCode(0, 0), object};
+        Object_Data(object)->SetEvent(EVENT_STEP, 0, &event);
+        Object_BuildEventLists();
+    }
+
+    void Populate(size_t n)
+    {
+        while (instances.size() > n) {
+            room.DeleteInstance(instances.back());
+            delete instances.back();
+            instances.pop_back();
+        }
+        while (instances.size() < n) {
+            size_t k = instances.size();
+            instances.push_back(room.AddInstance(object, float(k % 1000), float(k / 1000)));
+        }
+    }
+};
+
+void BM_RoomStepMoving(benchmark::State& state)
+{
+    static MovingWorld world;
+    world.Populate(size_t(state.range(0)));
+    for (auto _ : state)
+        DoAStep();
+    state.counters["per_instance"] =
+        benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 } // namespace
 
 BENCHMARK(BM_UpdateLayers);
 BENCHMARK(BM_PlainRecordStep);
+BENCHMARK(BM_RoomStepMoving)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    const RatioTarget targets[] = {{"BM_UpdateLayers", "BM_PlainRecordStep", 2.0}};
+    const RatioTarget targets[] = {
+        {"BM_UpdateLayers", "BM_PlainRecordStep", 2.0},
+        // A hundred times the instances at most 1.5 times the cost of each: linear growth.
+        {"BM_RoomStepMoving/100000", "BM_RoomStepMoving/1000", 100 * 1.5},
+    };
     return Bench_Main(argc, argv, targets, sizeof targets / sizeof targets[0]);
 }

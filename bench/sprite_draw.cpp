@@ -1,7 +1,8 @@
 // Sprite drawing against a hand-written submit: 10,000 visible 32 × 32 sprites a frame from one page
 // through CSprite::DrawSimple (the path of draw_sprite), the same quads precomputed and copied through
-// Graphics_AllocVerts, and 10,000 sprites outside the visible rectangle. CPU submission only: the
-// glFinish after each frame is outside the timing.
+// Graphics_AllocVerts, and 10,000 sprites outside the visible rectangle; and DrawSimple of 1,000,
+// 10,000 and 50,000 sprites, to read how its cost grows. CPU submission only: the glFinish after each
+// frame is outside the timing.
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -38,16 +39,19 @@ static float Bench_Y(int32_t i)
 
 static void BM_SpriteDrawSimple(benchmark::State& state)
 {
+    int32_t sprites = int32_t(state.range(0));
     for (auto _ : state) {
-        for (int32_t i = 0; i < SPRITES; i++)
+        for (int32_t i = 0; i < sprites; i++)
             s_Sprite->DrawSimple(0, Bench_X(i), Bench_Y(i));
         Graphics_Flush();
         state.PauseTiming();
         glFinish();
         state.ResumeTiming();
     }
+    state.counters["per_sprite"] =
+        benchmark::Counter(double(sprites), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_SpriteDrawSimple)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpriteDrawSimple)->Arg(1000)->Arg(SPRITES)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
 static void BM_SpriteDrawCulled(benchmark::State& state)
 {
@@ -110,8 +114,10 @@ int main(int argc, char** argv)
     Graphics_MarkVisibleRectDirty();
 
     const RatioTarget targets[] = {
-        {"BM_SpriteDrawSimple", "BM_PrecomputedQuads", 2.0},
-        {"BM_SpriteDrawCulled", "BM_SpriteDrawSimple", 0.2},
+        {"BM_SpriteDrawSimple/10000", "BM_PrecomputedQuads", 2.0},
+        {"BM_SpriteDrawCulled", "BM_SpriteDrawSimple/10000", 0.2},
+        // Fifty times the sprites at most 1.5 times the cost of each: linear growth.
+        {"BM_SpriteDrawSimple/50000", "BM_SpriteDrawSimple/1000", 50 * 1.5},
     };
     int status = Bench_Main(argc, argv, targets, sizeof targets / sizeof targets[0]);
     delete s_Sprite;

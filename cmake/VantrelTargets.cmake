@@ -5,14 +5,51 @@ set(VANTREL_SANITIZER_ENV
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
-# vantrel_add_test_suite(<area> SOURCES ... [LIBRARIES ...] [SLOW gtest-filter] [GL])
-# One GoogleTest executable per area, named <area>_tests, labelled <area> for `ctest -L <area>`.
-# Each case may take 120 s; the cases SLOW names (scans that start the process hundreds of times)
-# may take 1800 s, so a loaded two-core machine slows them without failing them (they judge their
-# own progress by what they have done, not by the clock). GL marks suites that open
-# GL contexts (see tests/support/gl_leak_unwind.cpp).
+# vantrel_register_gtest(<target> LABEL <label> [PREFIX p] [FILTER f] [SLOW f] [POINTER f] [ALONE f] [TIMEOUT s]
+#                        [ENVIRONMENT VAR=value ...])
+# Registers a GoogleTest executable's cases with CTest once it links: one test per suite, whose cases share
+# a process (starting a sanitized executable costs more than most cases), with a limit of TIMEOUT seconds
+# (default 120) for each of its cases, up to 1800. The cases SLOW names (scans that start the process
+# hundreds of times) run one a process with 1800 s, so a loaded two-core machine slows them without failing
+# them (they judge their own progress by what they have done, not by the clock). The cases POINTER names,
+# which move the X pointer or the focus, or read a window's pixels back from the X server, run one a
+# process and alone: another suite's window opened meanwhile on the shared server can take their clicks
+# and keys, or cover what they read. The cases ALONE names need a fresh process (a process-wide thread
+# not yet started, say) and run one a process.
+function(vantrel_register_gtest target)
+  cmake_parse_arguments(ARG "" "LABEL;PREFIX;FILTER;SLOW;POINTER;ALONE;TIMEOUT" "ENVIRONMENT" ${ARGN})
+  if(NOT ARG_FILTER)
+    set(ARG_FILTER "*")
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  list(JOIN ARG_ENVIRONMENT "|" environment)
+  set(listed ${CMAKE_CURRENT_BINARY_DIR}/${ARG_PREFIX}${target}_cases.cmake)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} "-DEXE=$<TARGET_FILE:${target}>" "-DOUT=${listed}" "-DPREFIX=${ARG_PREFIX}"
+            "-DLABELS=${ARG_LABEL}" "-DFILTER=${ARG_FILTER}" "-DSLOW=${ARG_SLOW}" "-DPOINTER=${ARG_POINTER}"
+            "-DALONE=${ARG_ALONE}" "-DTIMEOUT=${ARG_TIMEOUT}" -DSLOW_TIMEOUT=1800 "-DENVIRONMENT=${environment}"
+            "-DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}" -P ${CMAKE_SOURCE_DIR}/cmake/ListGTestSuites.cmake
+    BYPRODUCTS ${listed}
+    VERBATIM)
+  # CTest reads the list when it runs; before the executable is built, one failing test says so.
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${ARG_PREFIX}${target}_include.cmake)
+  file(WRITE ${include_file}
+    "if(EXISTS [==[${listed}]==])\n"
+    "  include([==[${listed}]==])\n"
+    "else()\n"
+    "  add_test([==[${ARG_PREFIX}${target}_NOT_BUILT]==] [==[${target}_NOT_BUILT]==])\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+endfunction()
+
+# vantrel_add_test_suite(<area> SOURCES ... [LIBRARIES ...] [SLOW f] [POINTER f] [ALONE f] [GL])
+# One GoogleTest executable per area, named <area>_tests, labelled <area> for `ctest -L <area>`, its
+# cases registered by vantrel_register_gtest. GL marks suites that open GL contexts
+# (see tests/support/gl_leak_unwind.cpp).
 function(vantrel_add_test_suite area)
-  cmake_parse_arguments(ARG "GL" "SLOW;POINTER" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "GL" "SLOW;POINTER;ALONE" "SOURCES;LIBRARIES" ${ARGN})
   set(target ${area}_tests)
   add_executable(${target} ${ARG_SOURCES})
   if(VANTREL_SANITIZE)
@@ -24,32 +61,8 @@ function(vantrel_add_test_suite area)
   target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} vantrel_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   # Parsing GoogleTest's headers is most of what compiling a small case costs.
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
-  set(filter "*")
-  if(ARG_SLOW)
-    set(filter "-${ARG_SLOW}")
-    gtest_discover_tests(${target}
-      TEST_FILTER "${ARG_SLOW}"
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS ${area} TIMEOUT 1800)
-  endif()
-  # Cases that move the X pointer or the focus, or read a window's pixels back from the X server, run
-  # alone: another suite's window opened meanwhile on the shared server can take their clicks and keys,
-  # or cover what they read.
-  if(ARG_POINTER)
-    if(filter STREQUAL "*")
-      set(filter "-${ARG_POINTER}")
-    else()
-      set(filter "${filter}:${ARG_POINTER}")
-    endif()
-    gtest_discover_tests(${target}
-      TEST_FILTER "${ARG_POINTER}"
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS ${area} TIMEOUT 120 RUN_SERIAL TRUE)
-  endif()
-  gtest_discover_tests(${target}
-    TEST_FILTER "${filter}"
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${area} TIMEOUT 120)
+  vantrel_register_gtest(${target} PREFIX ${area}. LABEL ${area} SLOW "${ARG_SLOW}" POINTER "${ARG_POINTER}"
+    ALONE "${ARG_ALONE}")
 endfunction()
 
 # vantrel_add_benchmark(<name> SOURCES ... [LIBRARIES ...])

@@ -141,6 +141,16 @@ static void Buffer_WrapTransfer(IBuffer* b, uint8_t* bytes, int32_t n, bool writ
 
 int32_t IBuffer::Write(int32_t type, const RValue* value)
 {
+    // The common case, a number into an unaligned buffer with room for any fixed-size type: encoded
+    // straight into the block.
+    if (!NeedsAlign() && RValue_Kind(value) == VALUE_REAL && m_position >= 0 && int64_t{m_position} + 8 <= m_size) {
+        int32_t n = Buffer_EncodeReal(type, value->real, m_data + m_position, false);
+        if (n > 0) {
+            m_position += n;
+            MarkUsed(m_position);
+            return BUFFER_OK;
+        }
+    }
     if (NeedsAlign() && !Align())
         return BUFFER_NO_ROOM;
     if (m_position >= m_size && m_type != BUFFER_GROW)
@@ -206,17 +216,17 @@ int32_t IBuffer::Read(int32_t type, RValue* out)
     int32_t n = Buffer_SizeOf(type);
     if (n == 0)
         return BUFFER_BAD_TYPE;
-    uint8_t scratch[8];
-    if (int64_t{m_position} + n > m_size) {
-        if (m_type != BUFFER_WRAP) {
-            Buffer_SetReal(out, BUFFER_READ_FAILED);
-            return BUFFER_BAD_TYPE;
-        }
-        Buffer_WrapTransfer(this, scratch, n, false);
-    } else {
-        Buffer_CopySmall(scratch, m_data + m_position, n);
+    if (int64_t{m_position} + n <= m_size) {
+        Buffer_Decode(type, m_data + m_position, out);
         m_position += n;
+        return BUFFER_OK;
     }
+    if (m_type != BUFFER_WRAP) {
+        Buffer_SetReal(out, BUFFER_READ_FAILED);
+        return BUFFER_BAD_TYPE;
+    }
+    uint8_t scratch[8];
+    Buffer_WrapTransfer(this, scratch, n, false);
     Buffer_Decode(type, scratch, out);
     return BUFFER_OK;
 }

@@ -37,12 +37,6 @@ bool Instance_BelongsInTree(const CInstance* instance)
            || (objectFlags & (OBJECT_COLLISION_EVENTS | OBJECT_TRACKED_IN_TREE)) || RTree_AllInstances;
 }
 
-// The entry is found under its old box, else under the root's cover, which reaches every leaf.
-bool Tree_RemoveEntry(RTree* tree, const RTreeRect& box, CInstance* instance)
-{
-    return tree->Remove(box, instance) || tree->Remove(tree->RootCover(), instance);
-}
-
 void Tree_Replace()
 {
     delete g_InstanceTree;
@@ -68,10 +62,8 @@ void CInstance::UpdateInCollisionTree(InstanceBox oldBox)
     RTree* tree = RTree_Get();
     RTreeRect before = Box_Normalised(oldBox);
     RTreeRect now = Box_Normalised(i_bbox);
-    if (inTree && Rect_Equal(before, now))
+    if (inTree && (Rect_Equal(before, now) || tree->Move(this, now)))
         return;
-    if (inTree)
-        Tree_RemoveEntry(tree, before, this);
     if (tree->Insert(now, this, 0))
         m_instanceFlags |= INSTANCE_FLAG_IN_TREE;
 }
@@ -89,7 +81,7 @@ void RTree_AddInstance(CInstance* instance)
 void RTree_RemoveInstance(CInstance* instance)
 {
     if (g_InstanceTree && (instance->m_instanceFlags & INSTANCE_FLAG_IN_TREE))
-        Tree_RemoveEntry(g_InstanceTree, Box_Normalised(instance->i_bbox), instance);
+        g_InstanceTree->Remove(instance);
     instance->m_instanceFlags &= ~INSTANCE_FLAG_IN_TREE;
     InstanceQueue_Remove(&instance->m_treeNode);
     InstanceQueue_Remove(&instance->m_checkNode);

@@ -22,6 +22,29 @@ bool Rect_Overlap(const RTreeRect& a, const RTreeRect& b)
     return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
 }
 
+bool Rect_Contains(const RTreeRect& outer, const RTreeRect& inner)
+{
+    return outer.minX <= inner.minX && outer.minY <= inner.minY && inner.maxX <= outer.maxX && inner.maxY <= outer.maxY;
+}
+
+// The entry of the parent that holds node.
+RTreeEntry* Node_EntryInParent(const RTreeNode* node)
+{
+    RTreeNode* parent = node->parent;
+    for (int32_t i = 0;; i++)
+        if (parent->entries[i].child == node)
+            return &parent->entries[i];
+}
+
+int32_t Leaf_IndexOf(const RTreeNode* leaf, const CInstance* instance)
+{
+    for (int32_t i = 0;; i++)
+        if (leaf->entries[i].instance == instance)
+            return i;
+}
+
+constexpr int32_t LEAF_MAP_FIRST_CAPACITY = 64;
+
 }  // namespace
 
 RTreeRect RTreeRect_Union(RTreeRect a, RTreeRect b)
@@ -52,7 +75,7 @@ void RTree::operator delete(void* block)
 
 RTree::RTree(int32_t nodesPerBlock)
     : m_root(nullptr), m_blocks(nullptr), m_blockCount(0), m_nodesPerBlock(nodesPerBlock > 0 ? nodesPerBlock : 1),
-      m_usedInLastBlock(0), m_freeList(nullptr), m_searching(0)
+      m_usedInLastBlock(0), m_freeList(nullptr), m_searching(0), m_leafOf(LEAF_MAP_FIRST_CAPACITY)
 {
     m_root = NewNode();
     m_root->level = 0;
@@ -83,6 +106,7 @@ RTreeNode* RTree::NewNode()
     }
     node->count = 0;
     node->level = -1;
+    node->parent = nullptr;
     return node;
 }
 
@@ -103,15 +127,20 @@ bool RTree::RefusesChange() const
     return true;
 }
 
-RTreeRect RTree::RootCover() const
+void RTree::Adopt(RTreeNode* node, int32_t i)
 {
-    return RTreeNode_Cover(m_root);
+    const RTreeEntry& entry = node->entries[i];
+    if (node->level == 0)
+        m_leafOf.Insert(entry.instance, node);
+    else
+        entry.child->parent = node;
 }
 
 bool RTree::AddEntry(RTreeNode* node, const RTreeEntry& entry, RTreeNode** split)
 {
     if (node->count < RTREE_MAX_ENTRIES) {
-        node->entries[node->count++] = entry;
+        node->entries[node->count] = entry;
+        Adopt(node, node->count++);
         return false;
     }
     SplitNode(node, entry, split);
@@ -194,7 +223,8 @@ void RTree::SplitNode(RTreeNode* node, const RTreeEntry& entry, RTreeNode** spli
     node->count = 0;
     for (int32_t i = 0; i < total; i++) {
         RTreeNode* target = group[i] == 0 ? node : other;
-        target->entries[target->count++] = all[i];
+        target->entries[target->count] = all[i];
+        Adopt(target, target->count++);
     }
     *split = other;
 }
@@ -235,6 +265,8 @@ void RTree::InsertEntry(const RTreeEntry& entry, int32_t level)
     root->entries[0] = RTreeEntry{RTreeNode_Cover(m_root), m_root, nullptr};
     root->entries[1] = RTreeEntry{RTreeNode_Cover(split), split, nullptr};
     root->count = 2;
+    Adopt(root, 0);
+    Adopt(root, 1);
     m_root = root;
 }
 
@@ -246,58 +278,67 @@ bool RTree::Insert(RTreeRect rect, CInstance* instance, int32_t level)
     return true;
 }
 
-// Nodes taken out of the tree by one removal, one per level at most.
-struct RTree::DetachedNodes {
-    RTreeNode* nodes[64];
-    int32_t count;
-};
-
-bool RTree::RemoveFromNode(RTreeNode* node, const RTreeRect& rect, CInstance* instance, DetachedNodes* detached)
+// The entry leaves its leaf; on the way up each ancestor's rectangle becomes its child's cover, or an
+// under-full child is detached and its entries go in again, the highest detached node first.
+void RTree::RemoveFromLeaf(RTreeNode* leaf, int32_t i)
 {
-    if (node->level <= 0) {
-        // Leaves compare the instance only, so an entry whose box has changed is still found.
-        for (int32_t i = 0; i < node->count; i++)
-            if (node->entries[i].instance == instance) {
-                node->entries[i] = node->entries[--node->count];
-                return true;
-            }
-        return false;
-    }
-    for (int32_t i = 0; i < node->count; i++) {
-        RTreeEntry& branch = node->entries[i];
-        if (!Rect_Overlap(branch.rect, rect) || !RemoveFromNode(branch.child, rect, instance, detached))
+    m_leafOf.Delete(leaf->entries[i].instance);
+    leaf->entries[i] = leaf->entries[--leaf->count];
+    RTreeNode* detached[64];
+    int32_t detachedCount = 0;
+    for (RTreeNode* node = leaf; node->parent; node = node->parent) {
+        RTreeNode* parent = node->parent;
+        RTreeEntry* branch = Node_EntryInParent(node);
+        if (node->count >= RTREE_MIN_ENTRIES) {
+            branch->rect = RTreeNode_Cover(node);
             continue;
-        if (branch.child->count >= RTREE_MIN_ENTRIES) {
-            branch.rect = RTreeNode_Cover(branch.child);
-        } else {
-            if (detached->count < int32_t(sizeof detached->nodes / sizeof detached->nodes[0]))
-                detached->nodes[detached->count++] = branch.child;
-            node->entries[i] = node->entries[--node->count];
         }
-        return true;
+        detached[detachedCount++] = node;
+        *branch = parent->entries[--parent->count];
     }
-    return false;
-}
-
-bool RTree::Remove(RTreeRect rect, CInstance* instance)
-{
-    if (RefusesChange())
-        return false;
-    DetachedNodes detached;
-    detached.count = 0;
-    if (!RemoveFromNode(m_root, rect, instance, &detached))
-        return false;
-    for (int32_t n = detached.count - 1; n >= 0; n--) {
-        RTreeNode* node = detached.nodes[n];
-        for (int32_t i = 0; i < node->count; i++)
-            InsertEntry(node->entries[i], node->level);
+    for (int32_t n = detachedCount - 1; n >= 0; n--) {
+        RTreeNode* node = detached[n];
+        for (int32_t k = 0; k < node->count; k++)
+            InsertEntry(node->entries[k], node->level);
         FreeNode(node);
     }
     if (m_root->level > 0 && m_root->count == 1) {
         RTreeNode* old = m_root;
         m_root = old->entries[0].child;
+        m_root->parent = nullptr;
         FreeNode(old);
     }
+}
+
+RTreeNode* RTree::ChangeableLeafOf(CInstance* instance)
+{
+    if (RefusesChange())
+        return nullptr;
+    auto* found = m_leafOf.Find(instance);
+    return found ? found->value : nullptr;
+}
+
+bool RTree::Remove(CInstance* instance)
+{
+    RTreeNode* leaf = ChangeableLeafOf(instance);
+    if (!leaf)
+        return false;
+    RemoveFromLeaf(leaf, Leaf_IndexOf(leaf, instance));
+    return true;
+}
+
+bool RTree::Move(CInstance* instance, RTreeRect rect)
+{
+    RTreeNode* leaf = ChangeableLeafOf(instance);
+    if (!leaf)
+        return false;
+    int32_t i = Leaf_IndexOf(leaf, instance);
+    if (!leaf->parent || Rect_Contains(Node_EntryInParent(leaf)->rect, rect)) {
+        leaf->entries[i].rect = rect;
+        return true;
+    }
+    RemoveFromLeaf(leaf, i);
+    InsertEntry(RTreeEntry{rect, nullptr, instance}, 0);
     return true;
 }
 

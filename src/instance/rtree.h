@@ -1,8 +1,11 @@
 // The instance R-tree: integer boxes of instances, 2 to 6 entries a node, quadratic split, removal
-// with re-insertion of under-full nodes; nodes from a pool of blocks with a free list.
+// with re-insertion of under-full nodes; nodes from a pool of blocks with a free list. Each instance's
+// leaf is kept, so a moved box is updated where it stands and a removal walks up from its leaf.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+
+#include "core/hash_map.h"
 
 class CInstance;
 
@@ -29,7 +32,8 @@ struct RTreeEntry {
 
 struct RTreeNode {
     int32_t count;
-    int32_t level;  // 0 for a leaf, -1 while fresh
+    int32_t level;       // 0 for a leaf, -1 while fresh
+    RTreeNode* parent;   // null at the root
     RTreeEntry entries[RTREE_MAX_ENTRIES];
 };
 
@@ -44,10 +48,12 @@ public:
 
     // Adds the instance at level 0; false when refused during a search.
     bool Insert(RTreeRect rect, CInstance* instance, int32_t level);
-    // False when the instance is not under a branch overlapping rect, or when refused during a search.
-    bool Remove(RTreeRect rect, CInstance* instance);
-    // The cover of the root's entries, which reaches every leaf.
-    RTreeRect RootCover() const;
+    // False when the instance is not in the tree, or when refused during a search.
+    bool Remove(CInstance* instance);
+    // Gives the instance's entry the new box: in place while the box stays inside its leaf's rectangle
+    // in the parent (every ancestor then still covers it), else out of the tree and in again. False
+    // when the instance is not in the tree, or when refused during a search.
+    bool Move(CInstance* instance, RTreeRect rect);
 
     RTreeNode* m_root;
     RTreeNode** m_blocks;
@@ -56,6 +62,7 @@ public:
     int32_t m_usedInLastBlock;
     RTreeNode* m_freeList;  // linked through each free node's first word
     int32_t m_searching;    // nested searches under way; the tree refuses changes meanwhile
+    CHashMap<CInstance*, RTreeNode*, CHashMapPointerKey<CInstance>> m_leafOf;
 
 private:
     RTreeNode* NewNode();
@@ -66,8 +73,11 @@ private:
     bool InsertIntoNode(RTreeNode* node, const RTreeEntry& entry, int32_t level, RTreeNode** split);
     bool AddEntry(RTreeNode* node, const RTreeEntry& entry, RTreeNode** split);
     void SplitNode(RTreeNode* node, const RTreeEntry& entry, RTreeNode** split);
-    struct DetachedNodes;
-    bool RemoveFromNode(RTreeNode* node, const RTreeRect& rect, CInstance* instance, DetachedNodes* detached);
+    // Records where the node's entry i now lives: its instance's leaf, or its child's parent.
+    void Adopt(RTreeNode* node, int32_t i);
+    // The instance's leaf; null when it is not in the tree or the tree refuses changes.
+    RTreeNode* ChangeableLeafOf(CInstance* instance);
+    void RemoveFromLeaf(RTreeNode* leaf, int32_t i);
 };
 
 // Returns false to stop the search.

@@ -1,8 +1,12 @@
-// The soft-body particle solver's step: neighbours on a grid, pressure and damping, the behaviours the
-// particle and group flags ask for, collisions that hand momentum to the bodies hit, and the move.
+// The soft-body particle solver's step: neighbours on a grid and the fixtures they touch, pressure and
+// damping, the behaviours the particle and group flags ask for, collisions that hand momentum to the
+// bodies hit, and the move.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
+
+#include <box2d/b2_distance.h>
 
 #include "core/memory_manager.h"
 #include "physics/physics_particles.h"
@@ -26,6 +30,8 @@ constexpr float MIN_WEIGHT = 1.0f;
 constexpr float MAX_WEIGHT = 5.0f;
 // Powder pushes apart neighbours nearer than this share of a diameter from touching.
 constexpr float POWDER_MIN_WEIGHT = 0.25f;
+// A particle of a solid group pressed less than this by its own group lies on the group's surface.
+constexpr float SURFACE_WEIGHT = 0.8f;
 constexpr float MAX_VELOCITY_CHANGE = 0.5f;  // of the critical velocity, for surface tension
 // Cells are looked up within this range so that positions lost at infinity still get a cell.
 constexpr float CELL_LIMIT = 1.0e9f;
@@ -138,7 +144,171 @@ void FindContacts(PhysicsParticleSystem* s, float diameter)
     });
 }
 
-// Each particle's weight: how pressed it is by its neighbours.
+// Every non-sensor fixture whose box meets the query's, a fixture of several children once per child.
+class FixturesNear : public b2QueryCallback {
+public:
+    explicit FixturesNear(PhysicsParticleSystem* s) : m_system(s) {}
+    bool ReportFixture(b2Fixture* fixture) override
+    {
+        if (fixture->IsSensor())
+            return true;
+        PhysicsParticleSystem* s = m_system;
+        s->fixtures = Grow(s->fixtures, s->fixtureCount, &s->fixtureCapacity, s->fixtureCount + 1);
+        s->fixtures[s->fixtureCount++] = fixture;
+        return true;
+    }
+
+private:
+    PhysicsParticleSystem* m_system;
+};
+
+// The point's distance from the fixture's child shape, below 0 inside it, and the way out of it: the
+// library's distance query outside the shape, its circle or faces inside. On an edge the way out is the
+// edge's side the particle came from.
+void Fixture_Distance(const b2Fixture* fixture, int32_t child, b2Vec2 point, b2Vec2 velocity, float* distance,
+    b2Vec2* normal)
+{
+    const b2Shape* shape = fixture->GetShape();
+    const b2Transform& xf = fixture->GetBody()->GetTransform();
+    b2DistanceInput input;
+    input.proxyA.Set(shape, child);
+    input.proxyB.Set(&point, 1, 0.0f);
+    input.transformA = xf;
+    input.transformB.SetIdentity();
+    input.useRadii = true;
+    b2SimplexCache cache;
+    cache.count = 0;
+    b2DistanceOutput output;
+    b2Distance(&output, &cache, &input);
+    if (output.distance > 0) {
+        *distance = output.distance;
+        *normal = (1 / output.distance) * (point - output.pointA);
+        return;
+    }
+    if (shape->GetType() == b2Shape::e_circle) {
+        const auto* circle = static_cast<const b2CircleShape*>(shape);
+        b2Vec2 d = point - b2Mul(xf, circle->m_p);
+        float length = d.Length();
+        *distance = length - circle->m_radius;
+        *normal = length > 0 ? (1 / length) * d : b2Vec2(0, -1);
+        return;
+    }
+    if (shape->GetType() == b2Shape::e_polygon) {
+        const auto* polygon = static_cast<const b2PolygonShape*>(shape);
+        b2Vec2 local = b2MulT(xf, point);
+        int32_t nearest = 0;
+        float most = -FLT_MAX;
+        for (int32_t i = 0; i < polygon->m_count; ++i) {
+            float separation = b2Dot(polygon->m_normals[i], local - polygon->m_vertices[i]);
+            if (separation > most)
+                most = separation, nearest = i;
+        }
+        *distance = most - polygon->m_radius;
+        *normal = b2Mul(xf.q, polygon->m_normals[nearest]);
+        return;
+    }
+    b2EdgeShape edge;
+    if (shape->GetType() == b2Shape::e_chain)
+        static_cast<const b2ChainShape*>(shape)->GetChildEdge(&edge, child);
+    else
+        edge = *static_cast<const b2EdgeShape*>(shape);
+    b2Vec2 along = b2Mul(xf.q, edge.m_vertex2 - edge.m_vertex1);
+    b2Vec2 side(along.y, -along.x);
+    side.Normalize();
+    *distance = 0;
+    *normal = b2Dot(side, velocity) > 0 ? -side : side;
+}
+
+// How much one push moves the particle and the body at the point together: the particle's mass and the
+// body's mass and turning inertia about the point, along the normal.
+float BodyContact_Mass(const b2Body* body, b2Vec2 point, b2Vec2 normal, float particleMass)
+{
+    if (!(particleMass > 0))
+        return 0;
+    float inverse = 1 / particleMass;
+    if (body->GetType() == b2_dynamicBody && body->GetMass() > 0) {
+        float mass = body->GetMass();
+        b2Vec2 centre = body->GetLocalCenter();
+        float inertia = body->GetInertia() - mass * b2Dot(centre, centre);
+        float arm = b2Cross(point - body->GetWorldCenter(), normal);
+        inverse += 1 / mass + (inertia > 0 ? arm * arm / inertia : 0);
+    }
+    return 1 / inverse;
+}
+
+// Every particle within a diameter of a non-sensor fixture's surface, or inside it. The fixtures come
+// from the library's tree over the particles' bounds; the particles near each fixture from the grid the
+// neighbour search sorted.
+void FindBodyContacts(PhysicsParticleSystem* s, b2World* world, float diameter)
+{
+    s->bodyContactCount = 0;
+    s->fixtureCount = 0;
+    b2AABB all;
+    all.lowerBound.Set(FLT_MAX, FLT_MAX);
+    all.upperBound.Set(-FLT_MAX, -FLT_MAX);
+    for (int32_t i = 0; i < s->count; ++i) {
+        const PhysicsParticle& p = s->particles[i];
+        if (!(p.flags & PHYSICS_PARTICLE_WALL) && p.position.IsValid() && p.velocity.IsValid()) {
+            all.lowerBound = b2Min(all.lowerBound, p.position);
+            all.upperBound = b2Max(all.upperBound, p.position);
+        }
+    }
+    b2Vec2 reach(diameter, diameter);
+    all.lowerBound -= reach;
+    all.upperBound += reach;
+    if (!(all.lowerBound.x < all.upperBound.x && all.lowerBound.y < all.upperBound.y) || !all.IsValid())
+        return;
+    FixturesNear near(s);
+    world->QueryAABB(&near, all);
+    std::sort(s->fixtures, s->fixtures + s->fixtureCount);
+    int32_t fixtureCount = int32_t(std::unique(s->fixtures, s->fixtures + s->fixtureCount) - s->fixtures);
+    float inverse = 1 / diameter, particleMass = PhysicsParticles_Mass(s);
+    const PhysicsParticleProxy* proxies = s->proxies;
+    const PhysicsParticleProxy* end = proxies + s->count;
+    auto meet = [&](b2Fixture* fixture, int32_t child, int32_t i) {
+        const PhysicsParticle& p = s->particles[i];
+        if (p.flags & PHYSICS_PARTICLE_WALL)
+            return;
+        float distance;
+        b2Vec2 normal;
+        Fixture_Distance(fixture, child, p.position, p.velocity, &distance, &normal);
+        if (!(distance < diameter))
+            return;
+        b2Body* body = fixture->GetBody();
+        s->bodyContacts = Grow(s->bodyContacts, s->bodyContactCount, &s->bodyContactCapacity, s->bodyContactCount + 1);
+        s->bodyContacts[s->bodyContactCount++] = PhysicsParticleBodyContact{
+            i, body, 1 - distance * inverse, normal, BodyContact_Mass(body, p.position, normal, particleMass)};
+    };
+    for (int32_t f = 0; f < fixtureCount; ++f) {
+        b2Fixture* fixture = s->fixtures[f];
+        for (int32_t child = 0; child < fixture->GetShape()->GetChildCount(); ++child) {
+            const b2AABB& box = fixture->GetAABB(child);
+            b2Vec2 lower = b2Max(box.lowerBound - reach, all.lowerBound);
+            b2Vec2 upper = b2Min(box.upperBound + reach, all.upperBound);
+            if (!(lower.x <= upper.x && lower.y <= upper.y))
+                continue;
+            int64_t firstColumn = Cell(lower.x, inverse), lastColumn = Cell(upper.x, inverse);
+            int64_t firstRow = Cell(lower.y, inverse), lastRow = Cell(upper.y, inverse);
+            if (lastRow - firstRow >= s->count) {  // more rows than particles: each particle is looked at
+                for (const PhysicsParticleProxy* q = proxies; q < end && q->cell != UINT64_MAX; ++q) {
+                    const b2Vec2& at = s->particles[q->index].position;
+                    if (at.x >= lower.x && at.x <= upper.x && at.y >= lower.y && at.y <= upper.y)
+                        meet(fixture, child, q->index);
+                }
+                continue;
+            }
+            for (int64_t row = firstRow; row <= lastRow; ++row) {
+                uint64_t last = CellKey(lastColumn, row);
+                const PhysicsParticleProxy* q = std::lower_bound(proxies, end, CellKey(firstColumn, row),
+                    [](const PhysicsParticleProxy& x, uint64_t key) { return x.cell < key; });
+                for (; q < end && q->cell <= last; ++q)
+                    meet(fixture, child, q->index);
+            }
+        }
+    }
+}
+
+// Each particle's weight: how pressed it is by its neighbours and the fixtures it touches.
 void ComputeWeights(PhysicsParticleSystem* s)
 {
     for (int32_t i = 0; i < s->count; ++i)
@@ -148,6 +318,55 @@ void ComputeWeights(PhysicsParticleSystem* s)
         s->weights[c.a] += c.weight;
         s->weights[c.b] += c.weight;
     }
+    for (int32_t k = 0; k < s->bodyContactCount; ++k)
+        s->weights[s->bodyContacts[k].index] += s->bodyContacts[k].weight;
+}
+
+bool SameSolidGroup(const PhysicsParticleSystem* s, const PhysicsParticleContact& c)
+{
+    int32_t g = s->particles[c.a].group;
+    if (g != s->particles[c.b].group)
+        return false;
+    const PhysicsParticleGroup* group = PhysicsParticles_Group(s, g);
+    return group && (group->groupFlags & PHYSICS_PARTICLE_GROUP_SOLID);
+}
+
+// Each particle's depth below its solid group's surface, metres (0 outside solid groups): particles
+// pressed less than SURFACE_WEIGHT by their own group are its surface, and the depth grows inward by the
+// gap (in diameters) to each next neighbour. One pass moves the depth a particle deeper, so the passes
+// stop at the square root of the count, the most particles between a centre and a surface.
+void ComputeDepths(PhysicsParticleSystem* s, float diameter)
+{
+    float* depth = s->depths;
+    for (int32_t i = 0; i < s->count; ++i)
+        depth[i] = 0;
+    for (int32_t k = 0; k < s->contactCount; ++k) {
+        const PhysicsParticleContact& c = s->contacts[k];
+        if (SameSolidGroup(s, c)) {
+            depth[c.a] += c.weight;
+            depth[c.b] += c.weight;
+        }
+    }
+    for (int32_t i = 0; i < s->count; ++i)
+        depth[i] = depth[i] < SURFACE_WEIGHT ? 0 : FLT_MAX;
+    int32_t passes = int32_t(std::sqrt(float(s->count)));
+    for (int32_t t = 0; t < passes; ++t) {
+        bool changed = false;
+        for (int32_t k = 0; k < s->contactCount; ++k) {
+            const PhysicsParticleContact& c = s->contacts[k];
+            if (!SameSolidGroup(s, c))
+                continue;
+            float gap = 1 - c.weight;
+            if (depth[c.a] > depth[c.b] + gap)
+                depth[c.a] = depth[c.b] + gap, changed = true;
+            if (depth[c.b] > depth[c.a] + gap)
+                depth[c.b] = depth[c.a] + gap, changed = true;
+        }
+        if (!changed)
+            break;
+    }
+    for (int32_t i = 0; i < s->count; ++i)
+        depth[i] = depth[i] < FLT_MAX ? depth[i] * diameter : 0;
 }
 
 void SolvePressureAndDamping(PhysicsParticleSystem* s, float dt, float criticalPressure, float diameter)
@@ -172,6 +391,25 @@ void SolvePressureAndDamping(PhysicsParticleSystem* s, float dt, float criticalP
             b2Vec2 d = (0.5f * DAMPING_STRENGTH * c.weight * vn) * c.normal;
             a.velocity += d;
             b.velocity -= d;
+        }
+    }
+    // A fixture presses back on the particles it touches as a neighbour at that depth would, and takes
+    // what it gives them from its body's momentum; approaching it is damped the same way.
+    float particleMass = PhysicsParticles_Mass(s);
+    if (!(particleMass > 0))
+        return;
+    for (int32_t k = 0; k < s->bodyContactCount; ++k) {
+        const PhysicsParticleBodyContact& c = s->bodyContacts[k];
+        PhysicsParticle& a = s->particles[c.index];
+        float h = s->accumulation[c.index].x + pressurePerWeight * c.weight;
+        float push = velocityPerPressure * c.weight * c.mass * h;
+        a.velocity += (push / particleMass) * c.normal;
+        c.body->ApplyLinearImpulse(-push * c.normal, a.position, true);
+        float vn = b2Dot(a.velocity - c.body->GetLinearVelocityFromWorldPoint(a.position), c.normal);
+        if (vn < 0) {
+            float damp = -DAMPING_STRENGTH * std::min(c.weight, 1.0f) * c.mass * vn;
+            a.velocity += (damp / particleMass) * c.normal;
+            c.body->ApplyLinearImpulse(-damp * c.normal, a.position, true);
         }
     }
 }
@@ -222,13 +460,10 @@ void SolveFlags(PhysicsParticleSystem* s, uint32_t allFlags, float invDt, float 
             }
         }
         if (a.group != b.group) {
-            const PhysicsParticleGroup* ga = PhysicsParticles_Group(s, a.group);
-            const PhysicsParticleGroup* gb = PhysicsParticles_Group(s, b.group);
-            // least real: the push grows with the contact's weight; the full version grows it with each
-            // particle's depth inside its group, so deep intruders are thrown out harder.
-            if ((ga && (ga->groupFlags & PHYSICS_PARTICLE_GROUP_SOLID)) ||
-                (gb && (gb->groupFlags & PHYSICS_PARTICLE_GROUP_SOLID))) {
-                b2Vec2 f = (EJECTION_STRENGTH * criticalVelocity * c.weight) * c.normal;
+            // Solid groups throw out what entered them, the harder the deeper it went.
+            float h = s->depths[c.a] + s->depths[c.b];
+            if (h > 0) {
+                b2Vec2 f = (EJECTION_STRENGTH * invDt * h * c.weight) * c.normal;
                 a.velocity -= f;
                 b.velocity += f;
             }
@@ -328,10 +563,8 @@ public:
 };
 
 // The fixture the particle's move would reach, its velocity relative to it made not to approach; the
-// momentum the particle loses goes to a dynamic body. Its stopping place, when hit, into stop.
-// least real: bodies are met only along each particle's own move, so a particle that starts inside a
-// fixture stays there and resting bodies add nothing to a particle's pressure; the full version keeps
-// particle-body contacts with weights, pressure and push-out along the nearest surface.
+// momentum the particle loses goes to a dynamic body. Its stopping place, when hit, into stop. This keeps
+// fast particles from passing through thin fixtures; the contacts found before the move press them out.
 bool Collide(PhysicsParticle* particle, b2World* world, float radius, float mass, float dt, b2Vec2* stop)
 {
     b2Vec2 from = particle->position;
@@ -393,24 +626,30 @@ void PhysicsParticles_Step(PhysicsParticleSystem* system, b2World* world, float 
         MemoryManager::Free(system->proxies);
         MemoryManager::Free(system->weights);
         MemoryManager::Free(system->accumulation);
+        MemoryManager::Free(system->depths);
         system->proxies = static_cast<PhysicsParticleProxy*>(
             MemoryManager::Alloc(sizeof(PhysicsParticleProxy) * size_t(capacity), __FILE__, __LINE__, false));
         system->weights = static_cast<float*>(MemoryManager::Alloc(sizeof(float) * size_t(capacity), __FILE__, __LINE__, false));
         system->accumulation =
             static_cast<b2Vec2*>(MemoryManager::Alloc(sizeof(b2Vec2) * size_t(capacity), __FILE__, __LINE__, false));
+        system->depths = static_cast<float*>(MemoryManager::Alloc(sizeof(float) * size_t(capacity), __FILE__, __LINE__, false));
         system->workCapacity = capacity;
     }
     float invDt = 1 / dt, diameter = 2 * system->radius;
-    uint32_t allFlags = 0;
-    bool anyRigid = false;
+    uint32_t allFlags = 0, allGroupFlags = 0;
     for (int32_t i = 0; i < n; ++i)
         allFlags |= system->particles[i].flags;
     for (int32_t g = 0; g < system->groupCapacity; ++g)
-        anyRigid |= system->groups[g] && (system->groups[g]->groupFlags & PHYSICS_PARTICLE_GROUP_RIGID);
+        allGroupFlags |= system->groups[g] ? system->groups[g]->groupFlags : 0;
     PhysicsParticle* p = system->particles;
     if (diameter > 0 && std::isfinite(diameter)) {
         FindContacts(system, diameter);
+        FindBodyContacts(system, world, diameter);
         ComputeWeights(system);
+        if (allGroupFlags & PHYSICS_PARTICLE_GROUP_SOLID)
+            ComputeDepths(system, diameter);
+        else
+            std::fill(system->depths, system->depths + n, 0.0f);
         float criticalVelocity = diameter * invDt;
         SolveFlags(system, allFlags, invDt, diameter);
         b2Vec2 gravity = (dt * system->gravityScale) * world->GetGravity();
@@ -434,7 +673,7 @@ void PhysicsParticles_Step(PhysicsParticleSystem* system, b2World* world, float 
         system->weights[i] = Collide(&p[i], world, system->radius, mass, dt, &stop) ? 1.0f : 0.0f;
         system->accumulation[i] = stop;
     }
-    if (anyRigid)
+    if (allGroupFlags & PHYSICS_PARTICLE_GROUP_RIGID)
         SolveRigid(system, dt, invDt);
     for (int32_t i = 0; i < n; ++i) {
         PhysicsParticle& particle = p[i];

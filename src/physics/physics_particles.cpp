@@ -114,15 +114,22 @@ void PhysicsParticles_Free(PhysicsParticleSystem* system)
     MemoryManager::Free(system->pairs);
     MemoryManager::Free(system->triads);
     MemoryManager::Free(system->contacts);
+    MemoryManager::Free(system->bodyContacts);
+    MemoryManager::Free(system->fixtures);
     MemoryManager::Free(system->proxies);
     MemoryManager::Free(system->weights);
     MemoryManager::Free(system->accumulation);
+    MemoryManager::Free(system->depths);
     system->pairs = nullptr;
     system->triads = nullptr;
     system->contacts = nullptr;
+    system->bodyContacts = nullptr;
+    system->fixtures = nullptr;
     system->proxies = nullptr;
     system->weights = nullptr;
     system->accumulation = nullptr;
+    system->depths = nullptr;
     system->pairCount = system->pairCapacity = system->triadCount = system->triadCapacity = 0;
     system->contactCount = system->contactCapacity = system->workCapacity = 0;
+    system->bodyContactCount = system->bodyContactCapacity = system->fixtureCount = system->fixtureCapacity = 0;
 }

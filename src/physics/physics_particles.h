@@ -106,6 +106,15 @@ struct PhysicsParticleContact {
     b2Vec2 normal;  // from a to b
 };
 
+// A particle within a diameter of a non-sensor fixture (or inside it), found anew every step.
+struct PhysicsParticleBodyContact {
+    int32_t index;
+    b2Body* body;
+    float weight;   // 1 − distance from the fixture's surface ÷ diameter: above 1 inside it
+    b2Vec2 normal;  // out of the fixture, toward the particle
+    float mass;     // of the particle and the body together at the contact, as one push moves them
+};
+
 // A particle's grid cell (row, then column, each offset to be unsigned) for the neighbour search.
 struct PhysicsParticleProxy {
     uint64_t cell;
@@ -132,9 +141,14 @@ struct PhysicsParticleSystem {
     // Work of one step, kept to be reused.
     PhysicsParticleContact* contacts = nullptr;
     int32_t contactCount = 0, contactCapacity = 0;
+    PhysicsParticleBodyContact* bodyContacts = nullptr;
+    int32_t bodyContactCount = 0, bodyContactCapacity = 0;
+    b2Fixture** fixtures = nullptr;  // the fixtures near the particles
+    int32_t fixtureCount = 0, fixtureCapacity = 0;
     PhysicsParticleProxy* proxies = nullptr;
     float* weights = nullptr;
     b2Vec2* accumulation = nullptr;
+    float* depths = nullptr;  // how far each particle of a solid group lies below its surface, metres
     int32_t workCapacity = 0;
 };
 
@@ -142,9 +156,9 @@ struct PhysicsParticleSystem {
 int32_t PhysicsParticles_Add(PhysicsParticleSystem* system, uint32_t flags, b2Vec2 position, b2Vec2 velocity,
                              const uint8_t colour[4], int64_t userData);
 // Marked particles go (the others keep their order); then the solver: neighbours found on a grid of
-// cells a diameter wide, pressure, damping and the flags' behaviours, the groups' links, collisions with
-// the world's non-sensor fixtures (dynamic bodies get the momentum the particles lose), rigid groups,
-// walls, and the move.
+// cells a diameter wide and the non-sensor fixtures within a diameter, pressure and damping between
+// them (the fixtures' bodies take what they give), the flags' behaviours, the groups' links, collisions
+// along each move with those fixtures, rigid groups, walls, and the move.
 void PhysicsParticles_Step(PhysicsParticleSystem* system, b2World* world, float dt);
 // After particles moved in the buffer: newIndex[old] is each particle's new index, −1 when it went;
 // links that lost a particle go.

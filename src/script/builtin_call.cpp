@@ -3,6 +3,8 @@
 
 #include <alloca.h>
 
+#include <cstring>
+
 #include "core/rvalue.h"
 #include "script/runtime_error.h"
 #include "script/script.h"
@@ -39,6 +41,17 @@ struct DeferredRelease {
     ~DeferredRelease() { RValue_Release(&old); }
 };
 
+// Copies a value as its two 8-byte words. A caller has often just stored the number of an argument:
+// an 8-byte load takes it straight from that store, where one 16-byte load spanning it would wait for
+// the store to reach the cache.
+[[gnu::always_inline]] static inline void CallBuiltinByIndex_CopyValue(RValue* to, const RValue* from)
+{
+    uint64_t tag;
+    std::memcpy(&tag, &from->flags, sizeof tag);
+    to->v64 = from->v64;
+    std::memcpy(&to->flags, &tag, sizeof tag);
+}
+
 [[gnu::noinline]] static void CallBuiltinByIndex_Aliased(CInstance* self, CInstance* other, RValue& result, int argc,
                                                          int32_t index, RValue* values);
 
@@ -69,17 +82,28 @@ static void CallBuiltinByIndex_Aliased(CInstance* self, CInstance* other, RValue
     CallBuiltinByIndex_Dispatch(self, other, result, argc, index, values, false);
 }
 
+// Whether the result slot is also an argument (x = f(x)). Only a result holding something to release
+// can be harmed by releasing it before the call, so only then are the arguments compared.
+[[gnu::always_inline]] static inline bool CallBuiltinByIndex_ResultIsArgument(const RValue& result, int argc,
+                                                                            RValue** args)
+{
+    if (!RValue_KindHasRelease(result.kind))
+        return false;
+    for (int i = 0; i < argc; i++)
+        if (args[i] == &result)
+            return true;
+    return false;
+}
+
 // Long argument lists copy onto a stack block of their own size, away from the common path.
 [[gnu::noinline]] static void CallBuiltinByIndex_Long(CInstance* self, CInstance* other, RValue& result, int argc,
                                                       int32_t index, RValue** args)
 {
     RValue* values = static_cast<RValue*>(alloca(sizeof(RValue) * argc));
-    bool aliased = false;
-    for (int i = 0; i < argc; i++) {
-        values[i] = *args[i];
-        aliased |= args[i] == &result;
-    }
-    CallBuiltinByIndex_Dispatch(self, other, result, argc, index, values, aliased);
+    for (int i = 0; i < argc; i++)
+        CallBuiltinByIndex_CopyValue(&values[i], args[i]);
+    CallBuiltinByIndex_Dispatch(self, other, result, argc, index, values,
+                                CallBuiltinByIndex_ResultIsArgument(result, argc, args));
 }
 
 RValue& CallBuiltinByIndex(CInstance* self, CInstance* other, RValue& result, int argc, int32_t index, RValue** args)
@@ -90,11 +114,9 @@ RValue& CallBuiltinByIndex(CInstance* self, CInstance* other, RValue& result, in
     }
     // A shallow copy: the callee sees the caller's values and must not release them.
     RValue values[CALL_INLINE_ARGS];
-    bool aliased = false;
-    for (int i = 0; i < argc; i++) {
-        values[i] = *args[i];
-        aliased |= args[i] == &result;
-    }
-    CallBuiltinByIndex_Dispatch(self, other, result, argc, index, values, aliased);
+    for (int i = 0; i < argc; i++)
+        CallBuiltinByIndex_CopyValue(&values[i], args[i]);
+    CallBuiltinByIndex_Dispatch(self, other, result, argc, index, values,
+                                CallBuiltinByIndex_ResultIsArgument(result, argc, args));
     return result;
 }

@@ -304,10 +304,7 @@ void State_QueueRange(SkeletonAnimState* s, int32_t track, const SkeletonTimelin
 void State_Events(SkeletonAnimState* s, int32_t track, int32_t animation, float lastTime, float trackTime, bool loop)
 {
     const SkeletonAnimationData& a = s->data->animations[animation];
-    const SkeletonTimeline* events = nullptr;
-    for (int32_t i = 0; i < a.timelineCount && !events; i++)
-        if (a.timelines[i].kind == SKELETON_TIMELINE_EVENT)
-            events = &a.timelines[i];
+    const SkeletonTimeline* events = a.events;
     if (!events)
         return;
     float d = a.duration;

@@ -264,11 +264,12 @@ void Transform_World(SkeletonPose* pose, const SkeletonConstraintData& data, con
     float offsetRotation = data.offsetRotation * reflect, offsetShearY = data.offsetShearY * reflect;
     float targetX = ta * data.offsetX + tb * data.offsetY + target.worldX;
     float targetY = tc * data.offsetX + td * data.offsetY + target.worldY;
+    float targetRotation = rotateMix != 0 || shearMix > 0 ? std::atan2(tc, ta) : 0;
     for (int32_t i = 0; i < data.boneCount; i++) {
         SkeletonBone& bone = pose->bones[data.bones[i]];
         if (rotateMix != 0) {
-            float r = data.relative ? std::atan2(tc, ta) + offsetRotation
-                                    : std::atan2(tc, ta) - std::atan2(bone.c, bone.a) + offsetRotation;
+            float r = data.relative ? targetRotation + offsetRotation
+                                    : targetRotation - std::atan2(bone.c, bone.a) + offsetRotation;
             Bone_Turn(bone, Wrap_Radians(r) * rotateMix);
         }
         if (translateMix != 0) {
@@ -296,7 +297,7 @@ void Transform_World(SkeletonPose* pose, const SkeletonConstraintData& data, con
         }
         if (shearMix > 0) {
             float b = bone.b, d = bone.d, by = std::atan2(d, b);
-            float targetShear = std::atan2(td, tb) - std::atan2(tc, ta);
+            float targetShear = std::atan2(td, tb) - targetRotation;
             float r = data.relative ? by + (Wrap_Radians(targetShear) - PI / 2 + offsetShearY) * shearMix
                                     : by + (Wrap_Radians(targetShear - (by - std::atan2(bone.c, bone.a))) + offsetShearY)
                                                * shearMix;

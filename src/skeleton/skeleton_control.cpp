@@ -147,10 +147,7 @@ int32_t SkeletonInstance_GetEventFrames(const SkeletonInstance* r, const char* a
     const SkeletonAnimationData* a = SkeletonInstance_Named(r, animation);
     if (!a)
         return 0;
-    const SkeletonTimeline* keys = nullptr;
-    for (int32_t i = 0; i < a->timelineCount && !keys; i++)
-        if (a->timelines[i].kind == SKELETON_TIMELINE_EVENT)
-            keys = &a->timelines[i];
+    const SkeletonTimeline* keys = a->events;
     if (!keys) {
         g_pLogConsole->Output("WARNING: Could not find any events in animation \"%s\"\n", animation);
         return 0;

@@ -873,6 +873,7 @@ bool Anim_Events(JsonReader* r, SkeletonAnimationData* a, json_object* keys)
     SkeletonTimeline* t = Anim_NewTimeline(a, keys, SKELETON_TIMELINE_EVENT, -1, 0);
     if (!t)
         return true;
+    a->events = t;
     t->events = SkeletonText_Array<int32_t>(size_t(t->keyCount));
     t->eventInts = SkeletonText_Array<int32_t>(size_t(t->keyCount));
     t->eventFloats = SkeletonText_Array<float>(size_t(t->keyCount));

@@ -179,6 +179,7 @@ struct SkeletonAnimationData {
     float duration;  // the last key's time, in seconds
     int32_t timelineCount;
     SkeletonTimeline* timelines;
+    const SkeletonTimeline* events;  // its timeline of event keys, null when it has none
 };
 
 struct SkeletonData {

@@ -123,24 +123,25 @@ void SkeletonPose_SetAttachment(SkeletonPose* pose, int32_t slot, const Skeleton
     s.attachment = attachment;
 }
 
-static inline void Bone_LocalMatrix(const SkeletonBone* bone, float* a, float* b, float* c, float* d)
+static inline void Local_Matrix(float rotation, float scaleX, float scaleY, float shearX, float shearY, float* a,
+    float* b, float* c, float* d)
 {
-    float rx = (bone->rotation + bone->shearX) * float(SKELETON_DEGREES);
+    float rx = (rotation + shearX) * float(SKELETON_DEGREES);
     float cx = std::cos(rx), sx = std::sin(rx);
     float cy = -sx, sy = cx;  // the y axis a quarter turn on, unless sheared
-    if (bone->shearY != bone->shearX) {
-        float ry = (bone->rotation + 90.0f + bone->shearY) * float(SKELETON_DEGREES);
+    if (shearY != shearX) {
+        float ry = (rotation + 90.0f + shearY) * float(SKELETON_DEGREES);
         cy = std::cos(ry), sy = std::sin(ry);
     }
-    *a = cx * bone->scaleX;
-    *b = cy * bone->scaleY;
-    *c = sx * bone->scaleX;
-    *d = sy * bone->scaleY;
+    *a = cx * scaleX;
+    *b = cy * scaleY;
+    *c = sx * scaleX;
+    *d = sy * scaleY;
 }
 
 void SkeletonBone_LocalMatrix(const SkeletonBone* bone, float* a, float* b, float* c, float* d)
 {
-    Bone_LocalMatrix(bone, a, b, c, d);
+    Local_Matrix(bone->rotation, bone->scaleX, bone->scaleY, bone->shearX, bone->shearY, a, b, c, d);
 }
 
 void SkeletonPose_ParentMatrix(const SkeletonPose* pose, int32_t bone, float* m)
@@ -162,18 +163,23 @@ void SkeletonPose_UpdateBone(SkeletonPose* pose, int32_t index, float x, float y
     bone.appliedX = x, bone.appliedY = y, bone.appliedRotation = rotation;
     bone.appliedScaleX = scaleX, bone.appliedScaleY = scaleY, bone.appliedShearX = shearX, bone.appliedShearY = shearY;
     bone.appliedValid = true;
-    float m[6];
-    SkeletonPose_ParentMatrix(pose, index, m);
-    float pa = m[0], pb = m[1], pc = m[2], pd = m[3];
-    bone.worldX = pa * x + pb * y + m[4];
-    bone.worldY = pc * x + pd * y + m[5];
+    // The parent's matrix read straight from its record: this runs once per bone per frame.
+    const SkeletonBoneData& data = pose->data->bones[index];
+    float pa, pb, pc, pd, px, py;
+    int32_t mode = data.transformMode;
+    if (data.parent < 0) {
+        pa = pose->scaleX, pb = 0, pc = 0, pd = s_YDown ? -pose->scaleY : pose->scaleY, px = pose->x, py = pose->y;
+        mode = SKELETON_TRANSFORM_NORMAL;
+    } else {
+        const SkeletonBone& parent = pose->bones[data.parent];
+        pa = parent.a, pb = parent.b, pc = parent.c, pd = parent.d, px = parent.worldX, py = parent.worldY;
+    }
+    bone.worldX = pa * x + pb * y + px;
+    bone.worldY = pc * x + pd * y + py;
     const float degrees = float(SKELETON_DEGREES);
-    int32_t mode = pose->data->bones[index].parent < 0 ? SKELETON_TRANSFORM_NORMAL : pose->data->bones[index].transformMode;
     if (mode == SKELETON_TRANSFORM_NORMAL) {
-        SkeletonBone local{};
-        local.rotation = rotation, local.scaleX = scaleX, local.scaleY = scaleY, local.shearX = shearX, local.shearY = shearY;
         float la, lb, lc, ld;
-        Bone_LocalMatrix(&local, &la, &lb, &lc, &ld);
+        Local_Matrix(rotation, scaleX, scaleY, shearX, shearY, &la, &lb, &lc, &ld);
         bone.a = pa * la + pb * lc;
         bone.b = pa * lb + pb * ld;
         bone.c = pc * la + pd * lc;

@@ -125,8 +125,9 @@ int main(int argc, char** argv)
         std::exit(0);
     }
     if (std::strcmp(which, "fork-exit-playing") == 0) {
-        // A forked copy of a playing process has no device thread: its exit must not wait for one (the
-        // wait for the thread to stop is seconds long) nor tear down a device it does not run.
+        // A forked copy of a playing process has no device thread: its exit must not wait for one (a join
+        // of a thread the copy does not have never returns) nor tear down a device it does not run. The
+        // bound only catches that hang: a loaded machine's exit, leak scan included, stays well inside it.
         Audio_SetSwitches(false, true);
         Audio_Init();
         Thread_Sleep(100);
@@ -134,7 +135,7 @@ int main(int argc, char** argv)
         pid_t copy = fork();
         if (copy == 0)
             std::exit(0);
-        for (int i = 0; i < 250; i++) {
+        for (int i = 0; i < 6000; i++) {
             int status = 0;
             if (waitpid(copy, &status, WNOHANG) == copy)
                 return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 4;
@@ -142,7 +143,7 @@ int main(int argc, char** argv)
         }
         kill(copy, SIGKILL);
         waitpid(copy, nullptr, 0);
-        std::fprintf(stderr, "the forked copy took over 2.5 s to exit\n");
+        std::fprintf(stderr, "the forked copy did not exit within 60 s\n");
         return 3;
     }
     ALCdevice* device = alcOpenDevice(nullptr);

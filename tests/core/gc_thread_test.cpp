@@ -79,9 +79,11 @@ TEST_F(GCThread, DeadObjectsAreFreedOnTheWorkerAndTheirStringsAtTheMerge)
 TEST_F(GCThread, WithNothingHandedOverTheCountersStayEqual)
 {
     UseThread();
+    GC_WaitForThread(); // an earlier case's batch may still be on its way, and sets the time when done
     int32_t requests = g_GCThread.requests.load();
+    int32_t batchTime = g_GCThread.batchTime.load();
     Thread_Sleep(60); // a few worker iterations
-    EXPECT_EQ(g_GCThread.batchTime.load(), 0);
+    EXPECT_EQ(g_GCThread.batchTime.load(), batchTime);
     EXPECT_EQ(g_GCThread.completed.load(), requests);
 
     GC_AddRoot(NewStruct());
@@ -89,7 +91,7 @@ TEST_F(GCThread, WithNothingHandedOverTheCountersStayEqual)
     Thread_Sleep(20);
     EXPECT_EQ(g_GCThread.requests.load(), requests);
     EXPECT_EQ(g_GCThread.completed.load(), requests);
-    EXPECT_EQ(g_GCThread.batchTime.load(), 0);
+    EXPECT_EQ(g_GCThread.batchTime.load(), 0); // a sweep that found nothing dead had no batch
 }
 
 TEST_F(GCThread, APooledStructFreedByTheThreadIsTheNextAllocation)

@@ -44,6 +44,28 @@ int32_t CountEntries(const RTreeNode* node)
     return total;
 }
 
+// Every branch covers its child's entries, every child names its parent, every leaf entry is kept
+// under its leaf.
+bool Consistent(RTree& tree, const RTreeNode* node, const RTreeNode* parent)
+{
+    if (node->parent != parent)
+        return false;
+    for (int32_t i = 0; i < node->count; i++) {
+        const RTreeEntry& e = node->entries[i];
+        if (node->level == 0) {
+            if (tree.m_leafOf.Find(e.instance) == nullptr || tree.m_leafOf.Find(e.instance)->value != node)
+                return false;
+            continue;
+        }
+        RTreeRect cover = RTreeNode_Cover(e.child);
+        if (!(e.rect.minX <= cover.minX && e.rect.minY <= cover.minY && cover.maxX <= e.rect.maxX
+              && cover.maxY <= e.rect.maxY)
+            || !Consistent(tree, e.child, node))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 TEST(RTree, SevenBoxesSplitTheRootAndTwoRemovalsCollapseIt)
@@ -63,16 +85,16 @@ TEST(RTree, SevenBoxesSplitTheRootAndTwoRemovalsCollapseIt)
     EXPECT_EQ(tree.m_root->entries[0].child->count, 4);
     EXPECT_EQ(tree.m_root->entries[1].child->count, 3);
 
-    EXPECT_TRUE(tree.Remove(RTreeRect{40, 0, 44, 4}, keys[4]));
+    EXPECT_TRUE(tree.Remove(keys[4]));
     EXPECT_EQ(tree.m_root->level, 1);
     EXPECT_EQ(tree.m_root->entries[1].rect.minX, 50);
     // The right leaf falls under two entries: its last entry goes back in, and the root collapses.
-    EXPECT_TRUE(tree.Remove(RTreeRect{50, 0, 54, 4}, keys[5]));
+    EXPECT_TRUE(tree.Remove(keys[5]));
     EXPECT_EQ(tree.m_root->level, 0);
     EXPECT_EQ(tree.m_root->count, 5);
     EXPECT_EQ(Search(&tree, RTreeRect{0, 0, 100, 100}),
               (std::set<CInstance*>{keys[0], keys[1], keys[2], keys[3], keys[6]}));
-    EXPECT_FALSE(tree.Remove(RTreeRect{50, 0, 54, 4}, keys[5]));
+    EXPECT_FALSE(tree.Remove(keys[5]));
 }
 
 TEST(RTree, FreedNodesAreReusedBeforeAnyNewBlock)
@@ -85,7 +107,7 @@ TEST(RTree, FreedNodesAreReusedBeforeAnyNewBlock)
     int32_t blocks = tree.m_blockCount;
     EXPECT_GT(blocks, 1);
     for (int32_t k = 0; k < 10000; k++)
-        ASSERT_TRUE(tree.Remove(rect(k), keys[k])) << k;
+        ASSERT_TRUE(tree.Remove(keys[k])) << k;
     EXPECT_EQ(CountEntries(tree.m_root), 0);
     for (int32_t k = 0; k < 10000; k++)
         tree.Insert(rect(k), keys[k], 0);
@@ -93,7 +115,7 @@ TEST(RTree, FreedNodesAreReusedBeforeAnyNewBlock)
     EXPECT_EQ(CountEntries(tree.m_root), 10000);
 }
 
-TEST(RTree, RandomChangesAgreeWithABruteForceList)
+TEST(RTree, RandomChangesAndMovesAgreeWithABruteForceList)
 {
     Keys keys;
     RTree tree(64);  // small blocks, so the pool grows during the run
@@ -108,17 +130,28 @@ TEST(RTree, RandomChangesAgreeWithABruteForceList)
         CInstance* key = keys[int32_t(random() % 1500)];
         auto it = truth.find(key);
         switch (random() % 4) {
-        case 0:  // insert or move
-        case 1:
+        case 0:  // insert, or move by a step of its own size or a jump
+            if (it == truth.end()) {
+                truth[key] = box();
+                tree.Insert(truth[key], key, 0);
+            } else {
+                RTreeRect& rect = it->second;
+                int32_t dx = int32_t(random() % 9) - 4, dy = int32_t(random() % 9) - 4;
+                rect = random() % 4 ? RTreeRect{rect.minX + dx, rect.minY + dy, rect.maxX + dx, rect.maxY + dy} : box();
+                ASSERT_TRUE(tree.Move(key, rect));
+            }
+            ASSERT_TRUE(Consistent(tree, tree.m_root, nullptr)) << "step " << step;
+            break;
+        case 1:  // out and in again
             if (it != truth.end()) {
-                ASSERT_TRUE(tree.Remove(it->second, key));
+                ASSERT_TRUE(tree.Remove(key));
             }
             truth[key] = box();
             tree.Insert(truth[key], key, 0);
             break;
         case 2:
             if (it != truth.end()) {
-                ASSERT_TRUE(tree.Remove(it->second, key));
+                ASSERT_TRUE(tree.Remove(key));
                 truth.erase(it);
             }
             break;
@@ -134,6 +167,8 @@ TEST(RTree, RandomChangesAgreeWithABruteForceList)
         }
     }
     EXPECT_EQ(CountEntries(tree.m_root), int32_t(truth.size()));
+    EXPECT_TRUE(Consistent(tree, tree.m_root, nullptr));
+    EXPECT_EQ(tree.m_leafOf.m_count, int32_t(truth.size()));
 }
 
 TEST(RTree, ASearchCanStopAndRefusesChanges)
@@ -189,7 +224,6 @@ TEST_F(RTreeMembership, AnEntryWhoseBoxChangedIsStillRemoved)
     CInstance* moved = placed[3];
     // The box moves far away without the tree hearing of it.
     moved->i_bbox = InstanceBox{5000, 5000, 5003, 5003};
-    EXPECT_FALSE(g_InstanceTree->Remove(RTreeRect{5000, 5000, 5003, 5003}, moved));
     RTree_RemoveInstance(moved);
     EXPECT_EQ(moved->m_instanceFlags & INSTANCE_FLAG_IN_TREE, 0u);
     EXPECT_EQ(CountEntries(g_InstanceTree->m_root), 39);

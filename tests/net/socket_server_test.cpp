@@ -234,7 +234,8 @@ TEST_F(SocketServer, ServersAndSocketsThatCannotBeMadeSayWhy)
         EXPECT_EQ(c.make(c.port), -1) << c.what;
         std::string printed = testing::internal::GetCapturedStdout();
         EXPECT_NE(printed.find(c.line), std::string::npos) << c.what << "\n" << printed;
-        if (std::string(c.line).find("bind") != std::string::npos)
+        if (std::string(c.line).find("bind") != std::string::npos) {
             EXPECT_NE(printed.find("Error: Socket "), std::string::npos) << c.what << "\n" << printed;
+        }
     }
 }

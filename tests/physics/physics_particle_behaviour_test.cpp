@@ -1,9 +1,11 @@
 // What the particle and group flags do, one small scene each with a measured outcome: viscous blobs calm
-// faster, elastic squares spring back, rigid groups keep their distances, powder repels, tension pulls,
-// colours mix, barriers stop what would jump them, zombies go, and a stream of particles pushes a box
-// with the momentum it loses.
+// faster, elastic squares spring back, spring groups keep their distances, solid groups neither mix nor
+// keep intruders, rigid groups keep their distances, powder repels, tension pulls, colours mix, barriers
+// stop what would jump them, zombies go; and how particles meet bodies: pushed out of a fixture they
+// start in, holding up a box laid on them, pushing a box with the momentum they lose.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "physics_particle_fixture.h"
@@ -29,6 +31,21 @@ protected:
         CallReal("physics_particle_group_box", nullptr, {V_Real(halfWidth), V_Real(halfHeight), V_Real(0)});
         return static_cast<int32_t>(CallReal("physics_particle_group_end", nullptr));
     }
+    // Gravity on, and a static cup (metres) from x = 33.5 to 46.5 with its floor at y = 46.5, open above:
+    // a pool filling a box of half extents 60 px about (400, 400) px just fits in it. The cup's body.
+    b2Body* Cup()
+    {
+        m_world->m_world->SetGravity(b2Vec2(0, 10));
+        b2BodyDef def;
+        b2Body* cup = m_world->m_world->CreateBody(&def);
+        b2EdgeShape edge;
+        const b2Vec2 corners[4] = {{33.5f, 20}, {33.5f, 46.5f}, {46.5f, 46.5f}, {46.5f, 20}};
+        for (int i = 0; i < 3; ++i) {
+            edge.SetTwoSided(corners[i], corners[i + 1]);
+            cup->CreateFixture(&edge, 0);
+        }
+        return cup;
+    }
     const PhysicsParticleGroup& GroupOf(int32_t slot) { return *PhysicsParticles_Group(&m_world->m_particles, slot); }
     void Frames(int n)
     {
@@ -51,6 +68,34 @@ protected:
         return std::sqrt(sum / g.count);
     }
     static double Distance(const PhysicsParticle& a, const PhysicsParticle& b) { return (a.position - b.position).Length(); }
+    // Whether the particle lies among the group's particles: those within two diameters of it leave no
+    // gap of half a turn or more around it, as they would at the group's surface or outside it.
+    bool Enclosed(int32_t i, int32_t slot)
+    {
+        const PhysicsParticleGroup& g = GroupOf(slot);
+        double reach = 4 * m_world->m_particles.radius;
+        std::vector<double> angles;
+        for (int32_t k = g.first; k < g.first + g.count; ++k) {
+            b2Vec2 d = Particle(k).position - Particle(i).position;
+            if (k != i && d.Length() < reach)
+                angles.push_back(std::atan2(d.y, d.x));
+        }
+        if (angles.size() < 3)
+            return false;
+        std::sort(angles.begin(), angles.end());
+        double widest = angles.front() + 2 * M_PI - angles.back();
+        for (size_t k = 1; k < angles.size(); ++k)
+            widest = std::fmax(widest, angles[k] - angles[k - 1]);
+        return widest < 0.8 * M_PI;
+    }
+    int32_t EnclosedCount(int32_t slot, int32_t among)
+    {
+        const PhysicsParticleGroup& g = GroupOf(slot);
+        int32_t n = 0;
+        for (int32_t i = g.first; i < g.first + g.count; ++i)
+            n += Enclosed(i, among);
+        return n;
+    }
 };
 
 TEST_F(ParticleBehaviour, AViscousBlobsVelocitySpreadShrinksFasterThanAPlainOnes)
@@ -105,6 +150,90 @@ TEST_F(ParticleBehaviour, AnElasticSquareReturnsToItsEdgeLengthAfterAPush)
             EXPECT_LT(worst, 0.05 * edge);
         else
             EXPECT_GT(worst, 0.05 * edge) << "a plain square keeps the dent";
+        CallReal("physics_particle_group_delete", nullptr, {V_Real(slot)});
+        Frames(1);
+    }
+}
+
+TEST_F(ParticleBehaviour, ASpringGroupKeepsItsPairDistancesAfterAPush)
+{
+    for (uint32_t spring : {PHYSICS_PARTICLE_SPRING, 0u}) {
+        SCOPED_TRACE(spring);
+        int32_t slot = Group(spring, 0, 400, 400, 40, 40);
+        const PhysicsParticleGroup& g = GroupOf(slot);
+        int32_t first = g.first, count = g.count;
+        // Every pair of grid neighbours (across, along and diagonal) with its length as made.
+        struct Pair {
+            int32_t a, b;
+            double length;
+        };
+        std::vector<Pair> pairs;
+        double reach = 1.5 * PhysicsParticles_Spacing(&m_world->m_particles);
+        for (int32_t i = first; i < first + count; ++i)
+            for (int32_t j = i + 1; j < first + count; ++j)
+                if (Distance(Particle(i), Particle(j)) < reach)
+                    pairs.push_back(Pair{i, j, Distance(Particle(i), Particle(j))});
+        ASSERT_GT(pairs.size(), size_t(count));
+        float top = Particle(first).position.y;
+        for (int32_t i = first; i < first + count; ++i)  // the top row pushed sideways
+            if (Particle(i).position.y == top)
+                m_world->m_particles.particles[i].velocity.x += 3;
+        Frames(120);
+        double worst = 0;
+        for (const Pair& pair : pairs)
+            worst = std::fmax(worst, std::fabs(Distance(Particle(pair.a), Particle(pair.b)) - pair.length) / pair.length);
+        if (spring)
+            EXPECT_LT(worst, 0.05);
+        else
+            EXPECT_GT(worst, 0.05) << "plain neighbours drift apart";
+        CallReal("physics_particle_group_delete", nullptr, {V_Real(slot)});
+        Frames(1);
+    }
+}
+
+TEST_F(ParticleBehaviour, ASolidGroupDoesNotMixWithAnotherGroupDroppedOnIt)
+{
+    Cup();  // the drop falls in from above
+    for (uint32_t solid : {PHYSICS_PARTICLE_GROUP_SOLID, 0u}) {
+        SCOPED_TRACE(solid);
+        int32_t pool = Group(0, solid, 400, 400, 60, 60);
+        int32_t drop = Group(0, 0, 400, 250, 30, 30, 0, 600);
+        Frames(360);
+        int32_t mixed = EnclosedCount(drop, pool);
+        if (solid)
+            EXPECT_EQ(mixed, 0);
+        else
+            EXPECT_GT(mixed, 4) << "plain liquids mix";
+        CallReal("physics_particle_group_delete", nullptr, {V_Real(drop)});
+        CallReal("physics_particle_group_delete", nullptr, {V_Real(pool)});
+        Frames(1);
+    }
+}
+
+TEST_F(ParticleBehaviour, ASolidGroupThrowsOutAParticleFromDeepInside)
+{
+    for (uint32_t solid : {PHYSICS_PARTICLE_GROUP_SOLID, 0u}) {
+        SCOPED_TRACE(solid);
+        int32_t slot = Group(0, solid, 400, 400, 60, 60);
+        // Between four particles of the grid, a third of the way from the centre to the right side.
+        const PhysicsParticleGroup& g = GroupOf(slot);
+        float spacing = PhysicsParticles_Spacing(&m_world->m_particles) / SCALE;
+        float x = Particle(g.first).position.x / SCALE + 0.5f * spacing, y = Particle(g.first).position.y / SCALE + 0.5f * spacing;
+        while (x < 420)
+            x += spacing;
+        while (y < 400)
+            y += spacing;
+        int32_t intruder = int32_t(Create(x, y, 0, 0));
+        ASSERT_TRUE(Enclosed(intruder, slot));
+        Frames(120);
+        // How far from the group's middle, against the group's half width of 60 px.
+        PhysicsParticleGroupStats stats = PhysicsParticles_GroupStats(&m_world->m_particles, &GroupOf(slot));
+        double out = (Particle(intruder).position - stats.centre).Length() / SCALE;
+        if (solid)
+            EXPECT_GT(out, 60);
+        else
+            EXPECT_LT(out, 60) << "a plain group keeps it";
+        CallReal("physics_particle_delete", nullptr, {V_Real(intruder)});
         CallReal("physics_particle_group_delete", nullptr, {V_Real(slot)});
         Frames(1);
     }
@@ -210,6 +339,70 @@ TEST_F(ParticleBehaviour, ABarrierStopsAParticleThatWouldJumpIt)
         CallReal("physics_particle_group_delete", nullptr, {V_Real(slot)});
         Frames(1);
     }
+}
+
+TEST_F(ParticleBehaviour, AParticleThatStartsInsideAFixtureIsPushedOutByTheNearestSide)
+{
+    // A static square 4 m wide and a static circle of radius 2 m (metres), particles placed inside each
+    // near one side (pixels).
+    b2BodyDef def;
+    def.position.Set(40, 40);
+    b2Body* square = m_world->m_world->CreateBody(&def);
+    b2PolygonShape box;
+    box.SetAsBox(2, 2);
+    b2Fixture* squareFixture = square->CreateFixture(&box, 0);
+    def.position.Set(80, 40);
+    b2Body* round = m_world->m_world->CreateBody(&def);
+    b2CircleShape circle;
+    circle.m_radius = 2;
+    b2Fixture* circleFixture = round->CreateFixture(&circle, 0);
+    struct Case {
+        const char* what;
+        float x, y;
+        b2Fixture* fixture;
+        b2Vec2 way;  // the side it should leave by
+    } cases[] = {
+        {"square, near its right side", 415, 402, squareFixture, {1, 0}},
+        {"square, near its top", 397, 386, squareFixture, {0, -1}},
+        {"circle, below its middle", 803, 412, circleFixture, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int32_t i = int32_t(Create(c.x, c.y, 0, 0));
+        b2Vec2 start = Particle(i).position;
+        ASSERT_TRUE(c.fixture->TestPoint(start));
+        Frames(120);
+        EXPECT_FALSE(c.fixture->TestPoint(Particle(i).position));
+        EXPECT_GT(b2Dot(Particle(i).position - start, c.way), 0.9 * (Particle(i).position - start).Length());
+        CallReal("physics_particle_delete", nullptr, {V_Real(i)});
+        Frames(1);
+    }
+}
+
+TEST_F(ParticleBehaviour, ABoxLaidOnAPoolRestsOnItsParticles)
+{
+    // A light box 2 m wide laid on the top of a pool in the cup.
+    b2Body* cup = Cup();
+    b2BodyDef def;
+    int32_t pool = Group(0, 0, 400, 400, 60, 60);
+    Frames(60);  // the pool settles
+    def.type = b2_dynamicBody;
+    def.position.Set(40, 32);
+    b2Body* box = m_world->m_world->CreateBody(&def);
+    b2PolygonShape shape;
+    shape.SetAsBox(1, 1);
+    box->CreateFixture(&shape, 0.5f);
+    b2PrismaticJointDef upright;  // it only rises and sinks: the cup's walls do not meet it
+    upright.Initialize(cup, box, box->GetPosition(), b2Vec2(0, 1));
+    m_world->m_world->CreateJoint(&upright);
+    Frames(240);
+    const PhysicsParticleGroup& g = GroupOf(pool);
+    double middle = 0;
+    for (int32_t i = g.first; i < g.first + g.count; ++i)
+        middle += Particle(i).position.y / g.count;
+    EXPECT_LT(box->GetPosition().y, middle) << "it floats above the pool's middle";
+    EXPECT_LT(box->GetPosition().y, 46.5f - 3) << "well clear of the cup's floor";
+    EXPECT_LT(std::fabs(box->GetLinearVelocity().y), 0.5f) << "and comes to rest";
 }
 
 TEST_F(ParticleBehaviour, AStreamOfParticlesPushesABoxAndTheMomentumIsKept)

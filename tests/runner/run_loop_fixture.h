@@ -133,11 +133,14 @@ protected:
     }
 
     static inline std::vector<std::string> s_log;
+    // The other instance of the event whose hook runs.
+    static inline CInstance* s_other;
     static inline std::map<std::tuple<int32_t, int32_t, int32_t>, EventHook> s_hooks;
 
 private:
-    static void Handler(CInstance* self, CInstance*, RValue&, int, RValue**)
+    static void Handler(CInstance* self, CInstance* other, RValue&, int, RValue**)
     {
+        s_other = CInstance_From(other);
         // Code run with the global object (game-end codes) logs as id -1 of object -1.
         CInstance* instance = CInstance_From(self);
         s_log.push_back(Line(g_RunCommand.stepCount, instance ? instance->i_id : -1, instance ? instance->i_objindex : -1,

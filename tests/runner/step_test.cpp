@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
+#include <set>
 
 #include "core/memory_manager.h"
 #include "core/run_switches.h"
@@ -10,7 +12,9 @@
 #include "draw/sprite_table.h"
 #include "gpu/camera.h"
 #include "gpu/camera_manager.h"
+#include "instance/instance_collision.h"
 #include "instance/instance_ops.h"
+#include "instance/rtree.h"
 #include "runner/frame_tick.h"
 #include "runner/step.h"
 
@@ -504,3 +508,62 @@ TEST_F(FirstRoom, ARoomGotoInTheFirstRoomStartSwitchesBeforeTheFirstStep)
 }
 
 } // namespace
+
+// Boxes that wander across the tree's nodes for many steps, updated where they stand or moved between
+// leaves: every step's collision events are exactly the pairs that meet, found by trying every pair.
+TEST_F(Step, MovingBoxesMeetExactlyAsEveryPairWouldSay)
+{
+    int32_t a = AddObject("a");
+    int32_t b = AddObject("b");
+    std::set<std::pair<int32_t, int32_t>> met;
+    On(a, EVENT_COLLISION, b, [&](CInstance* self) { met.insert({self->i_id, s_other->i_id}); });
+    constexpr float SIDE = 400;
+    std::vector<std::pair<float, float>> velocity;
+    std::vector<CInstance*> all;
+    auto wander = [&](CInstance* self) {
+        for (size_t k = 0; k < all.size(); k++)
+            if (all[k] == self) {
+                float x = std::fmod(self->i_x + velocity[k].first + SIDE, SIDE);
+                float y = std::fmod(self->i_y + velocity[k].second + SIDE, SIDE);
+                self->SetPosition(x, y);
+            }
+    };
+    On(a, EVENT_STEP, 0, wander);
+    On(b, EVENT_STEP, 0, wander);
+    StartIn(1);
+    int32_t sprite = Sprite_Create();
+    CSprite* data = Sprite_Data(sprite);
+    data->m_width = data->m_height = 16;
+    data->m_frameCount = 1;
+    data->m_bbox = SpriteBox{0, 0, 15, 15};
+    std::mt19937 random(115);
+    std::uniform_real_distribution<float> place(0, SIDE), speed(-6, 6);
+    for (int32_t k = 0; k < 300; k++) {
+        CInstance* instance = Run_InstanceCreate(k % 2 ? b : a, place(random), place(random));
+        instance->SetSpriteIndex(sprite);
+        all.push_back(instance);
+        velocity.push_back({speed(random), speed(random)});
+    }
+    Steps(1);
+    std::vector<RTreeNode*> firstLeaf;
+    for (CInstance* instance : all)
+        firstLeaf.push_back(g_InstanceTree->m_leafOf.Find(instance)->value);
+    size_t total = 0;
+    for (int32_t step = 0; step < 120; step++) {
+        met.clear();
+        Steps(1);
+        std::set<std::pair<int32_t, int32_t>> expected;
+        for (CInstance* s : all)
+            for (CInstance* f : all)
+                if (s->i_objindex == a && f->i_objindex == b && Collision_Instance(s, f, true, false))
+                    expected.insert({s->i_id, f->i_id});
+        ASSERT_EQ(met, expected) << "step " << step;
+        total += met.size();
+    }
+    EXPECT_GT(total, 100u);
+    int32_t leftTheirLeaf = 0;
+    for (size_t k = 0; k < all.size(); k++)
+        leftTheirLeaf += g_InstanceTree->m_leafOf.Find(all[k])->value != firstLeaf[k];
+    EXPECT_GT(leftTheirLeaf, 150);
+    Sprite_Free();
+}

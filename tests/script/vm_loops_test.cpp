@@ -8,6 +8,7 @@
 
 #include "core/object_base.h"
 #include "core/value_convert.h"
+#include "script/code_unit.h"
 #include "script/variable_access.h"
 #include "vm_fixture.h"
 
@@ -313,8 +314,88 @@ TEST_F(VMLoopsTest, EveryProgramGivesTheSameResultAndErrorInBothLoops)
     f.Ret(GD_V);
     g_Scripts.scripts[id - 100000]->m_code = Unit(f, 1);
 
+    // Scripts for the calls both loops make, each taking another way out of its frame.
+    auto script = [&](const char* name, int32_t args, int32_t flags, const std::function<void(GDBytecode&)>& build) {
+        GDBytecode code;
+        build(code);
+        int32_t n = AddScript(nullptr, name);
+        g_Scripts.scripts[n - 100000]->m_code = Unit(code, args, 8, flags);
+        return n;
+    };
+    int32_t third = script("third", 3, 0, [](GDBytecode& a) { a.PushVar(-13, 2); a.Ret(GD_V); });
+    int32_t fallsOff = script("falls_off", 0, 0, [](GDBytecode& a) { a.PushImmediate(4); a.Popz(GD_I); });
+    int32_t exits = script("exits", 0, 0, [](GDBytecode& a) { a.Exit(); });
+    int32_t same = script("same", 1, 0, [](GDBytecode& a) { a.PushVar(-13, 0); a.Ret(GD_V); });
+    int32_t leaves = script("leaves_an_item", 0, 0, [](GDBytecode& a) { a.PushD(7); a.PushD(8); a.Ret(GD_D); });
+    int32_t localSquare = script("local_square", 1, 0, [](GDBytecode& a) {
+        a.PushVar(-13, 0);
+        a.PopLocal(kA);
+        a.PushLocal(kA);
+        a.PushLocal(kA);
+        a.Mul(GD_V, GD_V);
+        a.Ret(GD_V);
+    });
+    int32_t noLocals = script("no_locals", 1, CODE_FLAG_NO_LOCALS, [](GDBytecode& a) {
+        a.PushVar(-13, 0);
+        a.PushImmediate(1);
+        a.Add(GD_I, GD_V);
+        a.Ret(GD_V);
+    });
+    int32_t bad = script("bad_entry", 0, 0, [](GDBytecode& a) { a.PushD(1); a.Ret(GD_D); });
+    g_Scripts.scripts[bad - 100000]->m_code->m_entryOffset = 4;
+    int32_t missing = script("missing", 0, 0, [](GDBytecode& a) { a.Exit(); });
+    g_Scripts.scripts[missing - 100000] = nullptr;
+
     std::vector<LoopCase> cases = Cases();
     cases.push_back({"a recursive script", [id](GDBytecode& a) { a.PushD(40); a.Call(id, 1); a.Ret(GD_V); }, {}, false, 0, 820});
+    cases.push_back({"recursion deep enough to grow the stack",
+                     [id](GDBytecode& a) { a.PushD(3000); a.Call(id, 1); a.Ret(GD_V); }, {}, false, 0, 4501500});
+    cases.push_back({"calls count against the budget",
+                     [id](GDBytecode& a) { a.PushD(500); a.Call(id, 1); a.Ret(GD_V); }, {}, false, 100});
+    cases.push_back({"a script given fewer arguments than it takes",
+                     [third](GDBytecode& a) { a.PushD(1); a.Call(third, 1); a.Ret(GD_V); }});
+    cases.push_back({"a script given more arguments than it takes",
+                     [same](GDBytecode& a) { a.PushD(2); a.PushD(3); a.PushD(4); a.Call(same, 3); a.Ret(GD_V); },
+                     {}, false, 0, 4});
+    cases.push_back({"a script that falls off its end", [fallsOff](GDBytecode& a) { a.Call(fallsOff, 0); a.Ret(GD_V); },
+                     {}, false, 0, 0});
+    cases.push_back({"a script that exits", [exits](GDBytecode& a) { a.Call(exits, 0); a.Ret(GD_V); }});
+    cases.push_back({"a script returning over an item it left",
+                     [leaves](GDBytecode& a) { a.PushD(1); a.Call(leaves, 0); a.Add(GD_V, GD_V); a.Ret(GD_V); },
+                     {}, false, 0, 9});
+    cases.push_back({"a script with locals of its own, called in a loop",
+                     [localSquare](GDBytecode& a) {
+                         SetLocal(a, kB, 0);
+                         Loop(a, kI, 20, [&] {
+                             a.PushLocal(kB);
+                             a.PushLocal(kI);
+                             a.Call(localSquare, 1);
+                             a.Add(GD_V, GD_V);
+                             a.PopLocal(kB);
+                         });
+                         a.PushLocal(kB);
+                         a.Ret(GD_V);
+                     },
+                     {}, false, 0, 2470});
+    cases.push_back({"a script without a locals object",
+                     [noLocals](GDBytecode& a) { a.PushD(41); a.Call(noLocals, 1); a.Ret(GD_V); }, {}, false, 0, 42});
+    cases.push_back({"an array passed through a script",
+                     [same](GDBytecode& a) {
+                         a.PushD(6);
+                         a.PushI(1);
+                         a.Pop(GD_V, GD_D, -7, kArr, GD_REF_INSTANCE_IN_WORD);
+                         a.PushLocal(kArr);
+                         a.Call(same, 1);
+                         a.PopLocal(kB);
+                         a.PushI(1);
+                         a.PushVar(-7, kB, GD_REF_INSTANCE_IN_WORD);
+                         a.Ret(GD_V);
+                     },
+                     {}, false, 0, 6});
+    cases.push_back({"a script whose entry is no instruction start",
+                     [bad](GDBytecode& a) { a.Call(bad, 0); a.Ret(GD_V); }});
+    cases.push_back({"a call of a script slot left empty", [missing](GDBytecode& a) { a.Call(missing, 0); a.Ret(GD_V); }});
+    cases.push_back({"a call with fewer items than arguments", [same](GDBytecode& a) { a.Call(same, 1); a.Ret(GD_V); }});
     for (const LoopCase& c : cases) {
         Outcome fast = Run(c, false);
         Outcome checking = Run(c, true);

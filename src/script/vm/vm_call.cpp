@@ -25,6 +25,7 @@
 #include "script/runtime_error.h"
 #include "script/script.h"
 #include "script/stack_trace.h"
+#include "script/vm/vm_frame.h"
 #include "script/vm/vm_opcodes.h"
 #include "script/vm/vm_stack.h"
 
@@ -153,13 +154,10 @@ static RValue* VM_EnterScript(CScript* script, int argc, RValue* sp, VMExec* vm,
     VMBuffer* buffer = code->m_buffer;
     if (!buffer->m_decoded)
         VMBuffer::Prepare(buffer);
-    int32_t entry = code->m_entryOffset;
-    bool entrySound = entry == buffer->m_size
-                      || (entry >= 0 && entry < buffer->m_size && (entry & 3) == 0 && buffer->m_map[entry / 4] >= 0);
-    if (buffer->m_decoded->badOffset >= 0 || !entrySound) {
+    if (!VM_CodeReady(code, buffer)) {
         vm->pStack = sp;
         VM_Error("VM_ExecCode :: malformed bytecode in %s at offset %d", code->m_name ? code->m_name : "<unknown>",
-                 buffer->m_decoded->badOffset >= 0 ? buffer->m_decoded->badOffset : entry);
+                 buffer->m_decoded->badOffset >= 0 ? buffer->m_decoded->badOffset : code->m_entryOffset);
         return sp;
     }
     int32_t n = argc;
@@ -179,66 +177,7 @@ static RValue* VM_EnterScript(CScript* script, int argc, RValue* sp, VMExec* vm,
         for (int32_t i = argc; i < n; i++)
             VM_SetUndefined(&args[i]);
     }
-    // Every field is written: clearing the record first would only delay these stores.
-    auto* frame = reinterpret_cast<VMFrame*>(args - VM_FRAME_SLOTS);
-    frame->marker = VM_FRAME_MARKER;
-    frame->pTryHead = nullptr;
-    frame->pCaller = vm->pFrame;
-    frame->position = vm->position;
-    frame->frameWord = vm->frameWord;
-    frame->argCount = vm->argCount;
-    frame->pArgs = vm->pArgs;
-    frame->pStack = pushedTop;
-    frame->pSelf = vm->pSelf;
-    frame->pOther = vm->pOther;
-    frame->pCode = vm->pCode;
-    frame->pBuffer = vm->pBuffer;
-    frame->pLocals = vm->pLocals;
-    frame->localsSupplied = vm->localsSupplied;
-    frame->localsOwed = vm->localsOwed;
-    auto* selfObject = reinterpret_cast<ZyObjectBase*>(vm->pSelf);
-    frame->pSavedPrototype = selfObject ? selfObject->m_prototype : nullptr;
-
-    vm->pFrame = frame;
-    vm->frameDepth++;
-    vm->pCode = code;
-    vm->pName = code->m_name;
-    vm->pStatics = code->m_staticObject;
-    vm->frameWord = 0;
-    vm->pBuffer = buffer;
-    vm->pCodeBytes = buffer->m_code;
-    vm->codeSize = buffer->m_size;
-    vm->pHandlers = buffer->m_handlers;
-    vm->pPositionMap = buffer->m_map;
-    vm->pFastOps = buffer->m_ops;
-    vm->positionMapCount = buffer->m_size / 4;
-    vm->position = entry;
-    vm->instruction = entry < buffer->m_size ? buffer->m_map[entry / 4] : 0;
-    vm->pArgs = args;
-    vm->argCount = n;
-    if ((code->m_argFlags & CODE_FLAG_STATICS) && selfObject)
-        selfObject->m_prototype = CCode::GetStaticObject(code);
-    g_ArgumentCount = n;
-    g_ArgumentValues = args;
-    g_CurrentArrayOwner = reinterpret_cast<int64_t>(vm->pSelf);
-    vm->localsOwed = false;
-    if (code->m_argFlags & CODE_FLAG_NO_LOCALS) {
-        vm->pLocals = nullptr;
-        vm->localsSupplied = 1;
-    } else if (locals) {
-        vm->pLocals = locals;
-        vm->localsSupplied = 1;
-        VM_SetArgumentsSlot(locals, argumentsObject);
-    } else {
-        // The frame's own locals object is made when the code first needs it.
-        vm->pLocals = nullptr;
-        vm->localsSupplied = 0;
-        vm->localsOwed = true;
-    }
-    if (g_ProfilerActive)
-        Profiler_Start(1, code->m_index);
-    vm->pStack = reinterpret_cast<RValue*>(frame);
-    return reinterpret_cast<RValue*>(frame);
+    return VM_PushFrame(vm, code, args, n, pushedTop, locals, argumentsObject);
 }
 
 RValue* VM_CallScript(CScript* script, int argc, RValue* sp, VMExec* vm, ZyObjectBase* locals,

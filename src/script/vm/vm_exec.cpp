@@ -24,6 +24,7 @@
 #include "script/vm/vm_opcodes.h"
 #include "script/debug/debug_break.h"
 #include "script/vm/vm_breakpoints.h"
+#include "script/vm/vm_frame.h"
 #include "script/vm/vm_handlers.h"
 #include "script/vm/vm_stack.h"
 
@@ -123,17 +124,6 @@ RValue* VM_GrowStack(VMExec* vm, RValue* sp, int64_t slots)
     return sp + shift;
 }
 
-static void VM_TakeBuffer(VMExec* vm, VMBuffer* buffer)
-{
-    vm->pBuffer = buffer;
-    vm->pCodeBytes = buffer ? buffer->m_code : nullptr;
-    vm->codeSize = buffer ? buffer->m_size : 0;
-    vm->pHandlers = buffer ? buffer->m_handlers : nullptr;
-    vm->pPositionMap = buffer ? buffer->m_map : nullptr;
-    vm->pFastOps = buffer ? buffer->m_ops : nullptr;
-    vm->positionMapCount = buffer ? buffer->m_size / 4 : 0;
-}
-
 static void VM_DestroyLocals(ZyObjectBase* locals)
 {
     // Locals a function took as its scope are left to the collector.
@@ -179,27 +169,7 @@ RValue* VM_PopFrame(VMExec* vm)
         reinterpret_cast<ZyObjectBase*>(vm->pSelf)->m_prototype = frame->pSavedPrototype;
     for (int32_t i = 0; i < vm->argCount; i++)
         RValue_Release(&vm->pArgs[i]);
-    vm->pSelf = frame->pSelf;
-    vm->pOther = frame->pOther;
-    vm->pCode = frame->pCode;
-    vm->pName = vm->pCode ? vm->pCode->m_name : nullptr;
-    vm->pStatics = vm->pCode ? vm->pCode->m_staticObject : nullptr;
-    vm->position = frame->position;
-    vm->frameWord = frame->frameWord;
-    vm->pLocals = frame->pLocals;
-    vm->localsSupplied = frame->localsSupplied;
-    vm->localsOwed = frame->localsOwed != 0;
-    VM_TakeBuffer(vm, frame->pBuffer);
-    vm->instruction = vm->position < vm->codeSize ? vm->pPositionMap[vm->position / 4] : 0;
-    vm->argCount = frame->argCount;
-    vm->pArgs = frame->pArgs;
-    g_ArgumentCount = vm->argCount;
-    g_ArgumentValues = vm->pArgs;
-    g_CurrentArrayOwner = reinterpret_cast<int64_t>(vm->pSelf);
-    vm->pFrame = frame->pCaller;
-    vm->frameDepth--;
-    vm->pStack = frame->pStack;
-    return frame->pStack;
+    return VM_TakeCallerState(vm, frame);
 }
 
 // True when pc may run: a known instruction start, or the end of the code.
@@ -421,22 +391,13 @@ void VM_SetArgumentsSlot(ZyObjectBase* locals, ZyObjectBase* argumentsObject)
     GC_WriteBarrier(locals, argumentsObject);
 }
 
-static bool VM_EntryValid(const VMBuffer* buffer, int32_t entry)
-{
-    if (entry == buffer->m_size)
-        return true;
-    return entry >= 0 && entry < buffer->m_size && (entry & 3) == 0 && buffer->m_map[entry / 4] >= 0;
-}
-
 // False, the error raised, for code that cannot run from that entry.
 static bool VM_CheckCode(CCode* code, VMBuffer* buffer)
 {
     VMBuffer::Prepare(buffer);
-    int32_t bad = buffer->m_decoded->badOffset;
-    if (bad < 0 && !VM_EntryValid(buffer, code->m_entryOffset))
-        bad = code->m_entryOffset;
-    if (bad < 0)
+    if (VM_CodeReady(code, buffer))
         return true;
+    int32_t bad = buffer->m_decoded->badOffset >= 0 ? buffer->m_decoded->badOffset : code->m_entryOffset;
     VM_Error("VM_ExecCode :: malformed bytecode in %s at offset %d", code->m_name ? code->m_name : "<unknown>", bad);
     return false;
 }

@@ -28,10 +28,14 @@ enum VMFastOp : uint8_t {
     FAST_BRANCH_TRUE,
     FAST_BRANCH_FALSE,
     FAST_POPZ,                // popz of a value type
+    FAST_CALL_SCRIPT,         // call.i of a script named in the operand
+    FAST_RET,                 // ret of a value type
     // Runs of instructions taken as one where they start; a jump into the run executes the rest singly.
     FAST_LOCAL_TEST,          // push local, push int, set (v against i), bt or bf
     FAST_LOCAL_STEP,          // push local, push int, add or sub (v with i), pop to a local
     FAST_LOCAL_INDEX,         // push local, conv v to i
+    FAST_LOCAL_ARITHMETIC,    // push local, push int, add, sub or mul (v with i)
+    FAST_ARITHMETIC_POP,      // the plain arithmetic, pop to a local
     FAST_OP_COUNT
 };
 

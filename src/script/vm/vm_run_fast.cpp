@@ -10,11 +10,15 @@
 #include "core/object_base.h"
 #include "core/property_map.h"
 #include "object/js_exception.h"
+#include "script/builtin_table.h"
 #include "script/code_variable.h"
+#include "script/script.h"
 #include "script/debug/debug_state.h"
 #include "script/variable_access.h"
 #include "script/vm/vm_breakpoints.h"
+#include "script/vm/vm_handlers.h"
 #include "script/vm/vm_fast_ops.h"
+#include "script/vm/vm_frame.h"
 #include "script/vm/vm_opcodes.h"
 #include "script/vm/vm_operand.h"
 #include "script/vm/vm_stack.h"
@@ -85,7 +89,7 @@ inline bool Compare(uint32_t kind, double diff)
 }
 
 // The divide-by-zero test of int32 quotients and the wrapping are left to the handler for that pair.
-inline bool Arithmetic(VMFastOp op, RValue* sp, uint32_t word)
+[[gnu::always_inline]] inline bool Arithmetic(VMFastOp op, RValue* sp, uint32_t word)
 {
     double l, r;
     bool li, ri;
@@ -104,12 +108,9 @@ inline bool Arithmetic(VMFastOp op, RValue* sp, uint32_t word)
 }
 
 // The element a local array variable holds at index, when a plain read or write may take it directly.
-inline RValue* LocalElement(ZyObjectBase* locals, int32_t id, const RValue* indexItem)
+inline RValue* LocalElement(const RValue* slot, const RValue* indexItem)
 {
-    if (!locals || indexItem->kind != VALUE_INT32)
-        return nullptr;
-    RValue* slot = Object_SlotForId(locals, id);
-    if (!slot || slot->kind != VALUE_ARRAY || !slot->arr)
+    if (!slot || indexItem->kind != VALUE_INT32 || slot->kind != VALUE_ARRAY || !slot->arr)
         return nullptr;
     RefDynamicArrayOfRValue* array = slot->arr;
     if (uint32_t(indexItem->v32) >= uint32_t(array->m_length))
@@ -132,12 +133,6 @@ inline RValue* SelfSlot(VMExec* vm, int32_t id)
     return cell ? cell->value : nullptr;
 }
 
-// The local slot the variable instruction at `at` names, when the frame's locals object has one.
-inline RValue* FusedLocal(VMExec* vm, const uint8_t* at)
-{
-    return vm->pLocals ? Object_SlotForId(vm->pLocals, ReadInt(at + 4) & int32_t(VARREF_ID_MASK)) : nullptr;
-}
-
 // The int32 the push at offset `at` of a run taken as one pushes; returns the offset after it.
 inline int32_t FusedInt(const uint8_t* code, const uint8_t* ops, int32_t at, int32_t* n)
 {
@@ -149,6 +144,13 @@ inline int32_t FusedInt(const uint8_t* code, const uint8_t* ops, int32_t at, int
     }
     *n = ReadInt(code + at + 4);
     return at + 8;
+}
+
+// The inline arithmetic's form of an add, sub, mul or div word.
+inline VMFastOp ArithmeticOf(uint32_t word)
+{
+    uint32_t opcode = VM_Opcode(word);
+    return opcode == OP_ADD ? FAST_ADD : opcode == OP_SUB ? FAST_SUB : opcode == OP_MUL ? FAST_MUL : FAST_DIV;
 }
 
 } // namespace
@@ -200,8 +202,7 @@ VMFastOp VM_FastOpOfWord(uint32_t word, const uint8_t* operand)
     case OP_DIV: {
         if ((word & 0xF00) || !NumberTypes(word))
             return FAST_HANDLER;
-        uint32_t op = word >> 24;
-        return op == OP_ADD ? FAST_ADD : op == OP_SUB ? FAST_SUB : op == OP_MUL ? FAST_MUL : FAST_DIV;
+        return ArithmeticOf(word);
     }
     case OP_SET: {
         uint32_t kind = (word >> 8) & 0xF;
@@ -217,6 +218,14 @@ VMFastOp VM_FastOpOfWord(uint32_t word, const uint8_t* operand)
     case OP_BT: return FAST_BRANCH_TRUE;
     case OP_BF: return FAST_BRANCH_FALSE;
     case OP_POPZ: return VM_FirstType(word) <= TYPE_STRING ? FAST_POPZ : FAST_HANDLER;
+    case OP_RET: return VM_FirstType(word) <= TYPE_STRING ? FAST_RET : FAST_HANDLER;
+    case OP_CALL: {
+        if (VM_FirstType(word) != TYPE_INT)
+            return FAST_HANDLER;
+        int32_t function = ReadInt(operand);
+        bool script = function >= FUNCTION_INDEX_SCRIPT && function < FUNCTION_INDEX_EXTENSION - 1;
+        return script ? FAST_CALL_SCRIPT : FAST_HANDLER;
+    }
     default: return FAST_HANDLER;
     }
 }
@@ -256,8 +265,17 @@ void VM_FuseFastOps(const uint8_t* code, int32_t size, uint8_t* ops)
         else if (typed && (ops[next / 4] == FAST_ADD || ops[next / 4] == FAST_SUB) && then == FAST_POP_LOCAL
                  && next + 12 <= size)
             ops[o / 4] = FAST_LOCAL_STEP;
+        else if (typed && (ops[next / 4] == FAST_ADD || ops[next / 4] == FAST_SUB || ops[next / 4] == FAST_MUL))
+            ops[o / 4] = FAST_LOCAL_ARITHMETIC;
+    }
+    // The runs above read the arithmetic's own form, so these marks come after them.
+    for (int32_t o = 0; o + 12 <= size; o += 4) {
+        uint8_t op = ops[o / 4];
+        if (op >= FAST_ADD && op <= FAST_DIV && ops[(o + 4) / 4] == FAST_POP_LOCAL)
+            ops[o / 4] = FAST_ARITHMETIC_POP;
     }
 }
+
 
 bool VM_CheckingLoopWanted()
 {
@@ -272,41 +290,58 @@ RValue* VM_RunFast(VMExec* vm, RValue* sp)
         &&handler, &&end, &&push_local, &&push_self, &&push_argument, &&push_local_element, &&push_int,
         &&push_short, &&push_real, &&pop_local, &&pop_self, &&pop_local_element, &&arithmetic, &&arithmetic,
         &&arithmetic, &&arithmetic, &&set, &&conv_int_to_variable, &&conv_variable_to_int, &&branch,
-        &&branch_if, &&branch_if, &&popz, &&local_test, &&local_step, &&local_index,
+        &&branch_if, &&branch_if, &&popz, &&call_script, &&ret, &&local_test, &&local_step, &&local_index,
+        &&local_arithmetic, &&arithmetic_pop,
     };
     if (!vm->pFastOps) {
         vm->checking = true;
         return sp;
     }
-    const uint8_t* code = vm->pCodeBytes;
-    const uint8_t* ops = vm->pFastOps;
+    const uint8_t* code;
+    const uint8_t* ops;
     // Pushes below this take the handler, which grows the stack.
-    const RValue* floor = vm->pStackBase + VM_STACK_SPARE + 1;
+    const RValue* floor;
     // Items of the current frame above sp; malformed code that takes more goes to the handlers' checks.
-    const RValue* frameTop = reinterpret_cast<const RValue*>(vm->pFrame);
+    const RValue* frameTop;
     auto items = [&](int64_t n) { return frameTop - sp >= n; };
-    int32_t pc = vm->position;
+    // The slot array of the frame's locals object (no slots while it has none yet).
+    RValue* localSlots;
+    uint64_t localCount;
+    auto localSlot = [&](uint32_t ref) -> RValue* {
+        uint64_t index = uint64_t(int64_t(ref & VARREF_ID_MASK) - OBJECT_FIRST_SLOT_ID);
+        return index < localCount ? localSlots + index : nullptr;
+    };
+    int64_t pc;
     uint32_t word;
-    VMFastOp op;
+    RValue* popSlot;
+// The run's state as a handler, call or return left it.
+#define VM_RELOAD()                                                                                                    \
+    do {                                                                                                               \
+        code = vm->pCodeBytes;                                                                                         \
+        ops = vm->pFastOps;                                                                                            \
+        floor = vm->pStackBase + VM_STACK_SPARE + 1;                                                                   \
+        frameTop = reinterpret_cast<const RValue*>(vm->pFrame);                                                        \
+        ZyObjectBase* locals = vm->pLocals;                                                                            \
+        localSlots = locals ? locals->m_slots : nullptr;                                                               \
+        localCount = localSlots ? locals->m_slotCount : 0;                                                             \
+        pc = vm->position;                                                                                             \
+        if (pc >= vm->codeSize)                                                                                        \
+            goto end;                                                                                                  \
+    } while (0)
 #define VM_NEXT()                                                                                                      \
     do {                                                                                                               \
-        op = VMFastOp(ops[pc >> 2]);                                                                                   \
-        goto* forms[op];                                                                                               \
+        goto* forms[ops[pc >> 2]];                                                                                     \
     } while (0)
 #define VM_WORD() std::memcpy(&word, code + pc, 4)
 #define VM_REF() uint32_t(ReadInt(code + pc + 4))
 
-    if (pc >= vm->codeSize)
-        goto end;
+    VM_RELOAD();
     VM_NEXT();
 
 push_local: {
     VM_WORD();
-    ZyObjectBase* locals = vm->pLocals;
-    if (!locals || sp <= floor)
-        goto handler;
-    const RValue* slot = Object_SlotForId(locals, int32_t(VM_REF() & VARREF_ID_MASK));
-    if (!slot || !PlainKind(slot->kind))
+    const RValue* slot = localSlot(VM_REF());
+    if (!slot || !PlainKind(slot->kind) || sp <= floor)
         goto handler;
     CopyWords(--sp, slot);
     pc += 8;
@@ -333,11 +368,11 @@ push_argument: {
 push_local_element: {
     // The index item gives way to the element.
     VM_WORD();
-    int32_t id = int32_t(VM_REF() & VARREF_ID_MASK);
-    RValue* element = items(1) ? LocalElement(vm->pLocals, id, sp) : nullptr;
+    const RValue* slot = localSlot(VM_REF());
+    RValue* element = items(1) ? LocalElement(slot, sp) : nullptr;
     if (!element || !PlainKind(element->kind))
         goto handler;
-    RefDynamicArrayOfRValue::SetOwnerIfNone(Object_SlotForId(vm->pLocals, id)->arr);
+    RefDynamicArrayOfRValue::SetOwnerIfNone(slot->arr);
     g_pReferencedElementArray = nullptr;
     CopyWords(sp, element);
     pc += 8;
@@ -368,25 +403,27 @@ push_real: {
     VM_NEXT();
 }
 pop_local:
-pop_self: {
     VM_WORD();
-    int32_t id = int32_t(VM_REF() & VARREF_ID_MASK);
-    RValue* slot = op == FAST_POP_LOCAL ? (vm->pLocals ? Object_SlotForId(vm->pLocals, id) : nullptr) : SelfSlot(vm, id);
-    if (!slot || !items(1) || !Variable_IsBitwiseKind(slot->kind) || !Variable_IsBitwiseKind(sp->kind))
+    popSlot = localSlot(VM_REF());
+    goto pop_to_slot;
+pop_self:
+    VM_WORD();
+    popSlot = SelfSlot(vm, int32_t(VM_REF() & VARREF_ID_MASK));
+pop_to_slot:
+    if (!popSlot || !items(1) || !Variable_IsBitwiseKind(popSlot->kind) || !Variable_IsBitwiseKind(sp->kind))
         goto handler;
-    CopyWords(slot, sp);
+    CopyWords(popSlot, sp);
     sp++;
     pc += 8;
     VM_NEXT();
-}
 pop_local_element: {
     // The index on top, the value below it.
     VM_WORD();
-    int32_t id = int32_t(VM_REF() & VARREF_ID_MASK);
-    RValue* element = items(2) ? LocalElement(vm->pLocals, id, sp) : nullptr;
+    const RValue* slot = localSlot(VM_REF());
+    RValue* element = items(2) ? LocalElement(slot, sp) : nullptr;
     if (!element || !Variable_IsBitwiseKind(element->kind) || !Variable_IsBitwiseKind(sp[1].kind))
         goto handler;
-    RefDynamicArrayOfRValue* array = Object_SlotForId(vm->pLocals, id)->arr;
+    RefDynamicArrayOfRValue* array = slot->arr;
     if (array->m_owner != g_CurrentArrayOwner || RefDynamicArrayOfRValue::IsImmutable(array))
         goto handler;
     CopyWords(element, &sp[1]);
@@ -396,7 +433,7 @@ pop_local_element: {
 }
 arithmetic:
     VM_WORD();
-    if (!items(2) || !Arithmetic(op, sp, word))
+    if (!items(2) || !Arithmetic(ArithmeticOf(word), sp, word))
         goto handler;
     sp++;
     pc += 4;
@@ -448,7 +485,7 @@ branch_if: {
         truth = sp->v32 != 0;
     else
         goto handler;
-    if (truth != (op == FAST_BRANCH_TRUE)) {
+    if (truth != (VM_Opcode(word) == OP_BT)) {
         sp++;
         pc += 4;
         VM_NEXT();
@@ -467,10 +504,52 @@ popz:
     sp++;
     pc += 4;
     VM_NEXT();
+call_script: {
+    // A script whose code is ready and takes no more arguments than it is given gets its frame here;
+    // every other call, and one the trace or the budget must see, goes the handler's way.
+    VM_WORD();
+    int32_t argc = int32_t(word & 0xFFFF);
+    int32_t slot = ReadInt(code + pc + 4) - FUNCTION_INDEX_SCRIPT;
+    CScript* script = slot < g_Scripts.count ? g_Scripts.scripts[slot] : nullptr;
+    CCode* callee = script ? CScript::GetCode(script) : nullptr;
+    if (!callee || !callee->m_buffer || callee->m_argCount > argc || !items(argc) || g_VMTrace
+        || g_VMInstructionBudget > 0 || sp - vm->pStackBase < VM_CALL_HEADROOM + VM_STACK_SPARE
+        || !VM_CodeReady(callee, callee->m_buffer))
+        goto call_handler;
+    vm->currentInstruction = pc;
+    vm->position = pc + 8;
+    sp = VM_PushFrame(vm, callee, sp, argc, sp + argc, nullptr, nullptr);
+    VM_RELOAD();
+    VM_NEXT();
+}
+call_handler:
+    vm->currentInstruction = pc;
+    vm->position = pc + 8;
+    vm->pStack = sp;
+    sp = VM_CallScriptFast(word, sp, code + pc + 4, vm);
+    goto resume;
+ret: {
+    // A called script's value goes to its caller's stack when the frame has nothing more to release
+    // than plain arguments; the run's own return and every other case take the handler.
+    VM_WORD();
+    VMFrame* frame = vm->pFrame;
+    if (vm->frameDepth == 0 || sp + 1 != frameTop || frame->marker != VM_FRAME_MARKER || !frame->pBuffer
+        || frame->pTryHead || g_ProfilerActive || (!vm->localsSupplied && vm->pLocals)
+        || (vm->pCode->m_argFlags & CODE_FLAG_STATICS))
+        goto handler;
+    for (int32_t i = 0; i < vm->argCount; i++)
+        if (!PlainKind(vm->pArgs[i].kind))
+            goto handler;
+    RValue value = *sp;
+    sp = VM_TakeCallerState(vm, frame) - 1;
+    *sp = value;
+    VM_RELOAD();
+    VM_NEXT();
+}
 
 local_test: {
     // push local, push int, set, bt or bf: the comparison's truth goes straight to the branch.
-    const RValue* slot = FusedLocal(vm, code + pc);
+    const RValue* slot = localSlot(uint32_t(ReadInt(code + pc + 4)));
     if (!slot || (slot->kind != VALUE_REAL && slot->kind != VALUE_INT32))
         goto push_local;
     int32_t n;
@@ -494,23 +573,55 @@ local_test: {
 }
 local_step: {
     // push local, push int, add or sub, pop local: a number local stepped into a number local.
-    const RValue* from = FusedLocal(vm, code + pc);
+    const RValue* from = localSlot(uint32_t(ReadInt(code + pc + 4)));
     if (!from || from->kind != VALUE_REAL)
         goto push_local;
     int32_t n;
     int32_t at = FusedInt(code, ops, pc + 8, &n);
-    RValue* to = FusedLocal(vm, code + at + 4);
+    RValue* to = localSlot(uint32_t(ReadInt(code + at + 8)));
     if (!to || !Variable_IsBitwiseKind(to->kind))
         goto push_local;
-    double v = ops[at >> 2] == FAST_ADD ? from->real + double(n) : from->real - double(n);
+    std::memcpy(&word, code + at, 4);
+    double v = VM_Opcode(word) == OP_ADD ? from->real + double(n) : from->real - double(n);
     VM_SetReal(to, v);
     pc = at + 12;
     VM_NEXT();
 }
 
+local_arithmetic: {
+    // push local, push int, add, sub or mul: a number local with an int32, the result pushed.
+    const RValue* from = localSlot(uint32_t(ReadInt(code + pc + 4)));
+    if (!from || from->kind != VALUE_REAL || sp <= floor)
+        goto push_local;
+    int32_t n;
+    int32_t at = FusedInt(code, ops, pc + 8, &n);
+    std::memcpy(&word, code + at, 4);
+    uint32_t opcode = VM_Opcode(word);
+    double r = double(n);
+    VM_SetReal(--sp, opcode == OP_ADD ? from->real + r : opcode == OP_SUB ? from->real - r : from->real * r);
+    pc = at + 4;
+    VM_NEXT();
+}
+
+arithmetic_pop: {
+    // The arithmetic, then its result to a local when the pop may take it inline.
+    VM_WORD();
+    if (!items(2) || !Arithmetic(ArithmeticOf(word), sp, word))
+        goto handler;
+    sp++;
+    pc += 4;
+    RValue* slot = localSlot(uint32_t(ReadInt(code + pc + 4)));
+    if (!slot || !Variable_IsBitwiseKind(slot->kind) || !Variable_IsBitwiseKind(sp->kind))
+        VM_NEXT();
+    CopyWords(slot, sp);
+    sp++;
+    pc += 8;
+    VM_NEXT();
+}
+
 local_index: {
     // push local, conv v to i: a number local pushed as an int32.
-    const RValue* slot = FusedLocal(vm, code + pc);
+    const RValue* slot = localSlot(uint32_t(ReadInt(code + pc + 4)));
     if (!slot || slot->kind != VALUE_REAL || sp <= floor)
         goto push_local;
     VM_SetInt(--sp, VM_TruncInt32(slot->real));
@@ -525,6 +636,7 @@ handler:
     vm->position = pc + int32_t(VM_InstructionLength(word));
     vm->pStack = sp;
     sp = VM_HandlerAt(vm->pHandlers[vm->pPositionMap[pc >> 2]])(word, sp, code + pc + 4, vm);
+resume:
     if (JS_HandlerFound) [[unlikely]] {
         if (JS_HandlerContext != vm)
             return vm->pStack;
@@ -536,13 +648,7 @@ handler:
         vm->checking = true;
         return sp;
     }
-    code = vm->pCodeBytes;
-    ops = vm->pFastOps;
-    floor = vm->pStackBase + VM_STACK_SPARE + 1;
-    frameTop = reinterpret_cast<const RValue*>(vm->pFrame);
-    pc = vm->position;
-    if (pc >= vm->codeSize)
-        goto end;
+    VM_RELOAD();
     VM_NEXT();
 
 end:
@@ -553,13 +659,9 @@ end:
     // A called script that falls off its end returns 0.
     sp = VM_PopFrame(vm) - 1;
     VM_SetReal(sp, 0.0);
-    code = vm->pCodeBytes;
-    ops = vm->pFastOps;
-    frameTop = reinterpret_cast<const RValue*>(vm->pFrame);
-    pc = vm->position;
-    if (pc >= vm->codeSize)
-        goto end;
+    VM_RELOAD();
     VM_NEXT();
+#undef VM_RELOAD
 #undef VM_NEXT
 #undef VM_WORD
 #undef VM_REF
