@@ -13,6 +13,22 @@
 
 inline void HandlerWorld_EmptyHandler(CInstance*, CInstance*, RValue&, int, RValue**) {}
 
+// Installs the one-function link record, makes the room current and adds an object whose event (type,
+// number) runs that function; the object's index, with the event lists built.
+inline int32_t HandlerWorld_AddObject(CompiledCodeLinkRecord* record, GameFunctionEntry* functions, CRoom* room,
+                                      CEvent* event, const char* objectName, int32_t eventType, int32_t eventNumber)
+{
+    record->gameFunctionCount = 1;
+    record->gameFunctions = functions;
+    LinkRecord_Install(record);
+    g_RunRoom = room;
+    int32_t object = Object_Add(objectName);
+    *event = CEvent{new CCode(0, 0), object};
+    Object_Data(object)->SetEvent(eventType, eventNumber, event);
+    Object_BuildEventLists();
+    return object;
+}
+
 struct HandlerWorld {
     GameFunctionEntry functions[1];
     CompiledCodeLinkRecord record{};
@@ -22,14 +38,7 @@ struct HandlerWorld {
     HandlerWorld(const char* functionName, const char* objectName, int32_t otherEvent)
         : functions{{functionName, HandlerWorld_EmptyHandler, nullptr}}
     {
-        record.gameFunctionCount = 1;
-        record.gameFunctions = functions;
-        LinkRecord_Install(&record);
-        g_RunRoom = &room;
-        int32_t object = Object_Add(objectName);
-        event = CEvent{new CCode(0, 0), object};
-        Object_Data(object)->SetEvent(EVENT_OTHER, otherEvent, &event);
-        Object_BuildEventLists();
+        int32_t object = HandlerWorld_AddObject(&record, functions, &room, &event, objectName, EVENT_OTHER, otherEvent);
         room.AddInstance(object, 0, 0);
     }
 };

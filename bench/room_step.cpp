@@ -4,6 +4,7 @@
 // its cost grows with the instances.
 #include <benchmark/benchmark.h>
 
+#include "handler_world.h"
 #include "ratio_reporter.h"
 
 #include <cmath>
@@ -186,16 +187,9 @@ struct MovingWorld {
 
     MovingWorld()
     {
-        record.gameFunctionCount = 1;
-        record.gameFunctions = functions;
-        LinkRecord_Install(&record);
-        g_RunRoom = &room;
+        object = HandlerWorld_AddObject(&record, functions, &room, &event, "mover", EVENT_STEP, 0);
         g_PendingRoomChange = ROOM_CHANGE_NONE;
         g_RunCommand.drawEventsEnabled = false;
-        object = Object_Add("mover");
-        event = CEvent{new CCode(0, 0), object};
-        Object_Data(object)->SetEvent(EVENT_STEP, 0, &event);
-        Object_BuildEventLists();
     }
 
     void Populate(size_t n)

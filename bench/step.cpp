@@ -2,6 +2,7 @@
 // drawing off, against a plain loop calling an empty function for each instance in list order.
 #include <benchmark/benchmark.h>
 
+#include "handler_world.h"
 #include "ratio_reporter.h"
 
 #include <cstdint>
@@ -37,16 +38,9 @@ struct World {
 
     World()
     {
-        record.gameFunctionCount = 1;
-        record.gameFunctions = functions;
-        LinkRecord_Install(&record);
-        g_RunRoom = &room;
+        int32_t object = HandlerWorld_AddObject(&record, functions, &room, &event, "a", EVENT_STEP, 0);
         g_PendingRoomChange = ROOM_CHANGE_NONE;
         g_RunCommand.drawEventsEnabled = false;
-        int32_t object = Object_Add("a");
-        event = CEvent{new CCode(0, 0), object};
-        Object_Data(object)->SetEvent(EVENT_STEP, 0, &event);
-        Object_BuildEventLists();
         for (int32_t k = 0; k < INSTANCE_COUNT; k++)
             room.AddInstance(object, float(k % 100), float(k / 100));
     }

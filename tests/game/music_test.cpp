@@ -44,6 +44,15 @@ public:
         alGetSourcef(g_Audio.sources[instance->sourceIndex], AL_GAIN, &gain);
         return gain;
     }
+    // The mixer's thread applies a source's gain when it next mixes, which a busy machine delays: plays
+    // on in 10 ms steps until the gain is where the check wants it, within a bound only a hang reaches.
+    template <typename Wanted>
+    float PlayUntilGain(double sound, Wanted wanted)
+    {
+        for (int step = 0; step < 1000 && !wanted(SourceGain(sound)); step++)
+            PlayFor(10);
+        return SourceGain(sound);
+    }
     void RunHandler(const char* name)
     {
         for (int32_t i = 0; i < m_game.Record()->gameFunctionCount; i++)
@@ -93,15 +102,13 @@ TEST_F(Music, EachSaveLoadEventMarksTheGroupsAndAppliesTheVolumesAtOnce)
     m_game.Step(1);
     Call("play_song", {Real(SONG_A), Real(1)});
     Builtin("audio_play_sound", {Real(EFFECT), Real(3), Real(0)});
-    PlayFor(30);
-    EXPECT_GT(SourceGain(SONG_A), 0.9f);
+    EXPECT_GT(PlayUntilGain(SONG_A, [](float gain) { return gain > 0.9f; }), 0.9f);
     SetGlobal("music_volume", 0);
     PlayFor(30);
     EXPECT_GT(SourceGain(SONG_A), 0.9f) << "the volume applies only at the next event";
     m_game.PostAsync(72, {});
     m_game.Step(1);
-    PlayFor(30);
-    EXPECT_EQ(SourceGain(SONG_A), 0.0f);
+    EXPECT_EQ(PlayUntilGain(SONG_A, [](float gain) { return gain == 0.0f; }), 0.0f);
     EXPECT_GT(SourceGain(EFFECT), 0.2f);
 }
 
