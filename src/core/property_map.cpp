@@ -56,9 +56,8 @@ void Object_EnterInstanceAccessors(ZyObjectBase* object)
     ZyPropertyMap* map = object->m_propertyMap;
     for (int32_t i = 0; i < g_InstanceAccessors.count; i++) {
         int32_t id = g_InstanceAccessors.ids[i];
-        int64_t number = int64_t(id) - OBJECT_FIRST_SLOT_ID;
-        if (number >= 0 && number < int64_t(object->m_slotLimit))
-            continue; // held in its slot since the instance was made
+        if (Object_SlotForId(object, id))
+            continue; // a variable of the game: its slot holds the accessor, made with the slot
         ZyPropertyMap::Element* e = map->Find(id);
         RValue* cell = e ? e->value : nullptr;
         if (cell) {
@@ -74,7 +73,8 @@ void Object_EnterInstanceAccessors(ZyObjectBase* object)
     }
 }
 
-// Makes the slot window [low, high), which holds the current one, keeping the entries; new ones unset.
+// Makes the slot window [low, high), which holds the current one, keeping the entries; new ones unset
+// or holding an instance's shared accessor.
 static void Slots_Widen(ZyObjectBase* object, uint32_t low, uint32_t high)
 {
     uint32_t count = object->m_slots ? object->m_slotCount : 0;
@@ -86,6 +86,20 @@ static void Slots_Widen(ZyObjectBase* object, uint32_t low, uint32_t high)
     }
     if (count)
         std::memcpy(static_cast<void*>(slots + (object->m_slotBase - low)), object->m_slots, sizeof(RValue) * count);
+    // A builtin variable's name that the game also lists as an instance variable shows its accessor
+    // in that slot from the slot's making on.
+    uint32_t keptLow = count ? object->m_slotBase : high;
+    uint32_t keptHigh = count ? object->m_slotBase + count : high;
+    for (int32_t i = 0; i < g_InstanceAccessors.count; i++) {
+        int64_t number = int64_t(g_InstanceAccessors.ids[i]) - OBJECT_FIRST_SLOT_ID;
+        if (number < low || number >= high || (number >= keptLow && number < keptHigh))
+            continue;
+        RValue* slot = slots + (number - low);
+        slot->obj = g_InstanceAccessors.pairs[i];
+        slot->flags = 1;
+        slot->kind = VALUE_OBJECT;
+        GC_WriteBarrier(object, slot->obj);
+    }
     MemoryManager::Free(object->m_slots);
     object->m_slots = slots;
     object->m_slotBase = low;

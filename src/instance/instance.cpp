@@ -1,6 +1,9 @@
 // CInstance life cycle: construction, the collector's operations, unlinking, ids and destruction.
 #include "instance/instance.h"
 
+#include <algorithm>
+
+
 #include "core/gc.h"
 #include "core/memory_manager.h"
 #include "core/property_map.h"
@@ -28,21 +31,6 @@ static int Instance_IdPrimitive(ZyObjectBase* object, RValue* out, int)
     return 0;
 }
 
-// Builtin-variable names that the game also lists as instance variables keep their accessors in those
-// slots, as the other names keep theirs in the map.
-static void Instance_FillAccessorSlots(CInstance* instance)
-{
-    for (int32_t i = 0; i < g_InstanceAccessors.count; i++) {
-        RValue* slot = Object_MadeSlotForId(instance, g_InstanceAccessors.ids[i]);
-        if (!slot)
-            continue;
-        slot->obj = g_InstanceAccessors.pairs[i];
-        slot->flags = 1;
-        slot->kind = VALUE_OBJECT;
-        GC_WriteBarrier(instance, slot->obj);
-    }
-}
-
 CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool joinLists)
     : ZyObjectBase(0, VALUE_UNSET),
       m_creationStamp(g_EventStamp), i_id(id), i_objindex(objectIndex), i_x(x), i_y(y), i_xstart(x), i_ystart(y),
@@ -57,22 +45,28 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool joi
     m_treeNode.instance = this;
     m_checkNode.instance = this;
     SetObjectIndex(objectIndex, joinLists);
-    // least real: every instance variable's slot is made at once; making only the window an object
-    // reaches needs the shared accessors of builtin-named instance variables written into each widening.
-    Object_ReserveSlots(this, 0, m_slotLimit);
     if (GameData_ScriptObjects) {
         JS_SetupInstanceAccessors();
-        Instance_FillAccessorSlots(this);
-    }
-    if (GameData_ScriptObjects)
         m_flags |= OBJECT_FLAG_ACCESSORS_PENDING;
+    }
+    // The window of variables the object's instances reached so far; further ones widen it when reached.
+    if (m_object)
+        Object_ReserveSlots(this, m_object->m_slotBase, m_object->m_slotWidth);
 }
 
 void CInstance::LeaveObjectLists()
 {
-    if (m_object && m_slots && m_object->m_slotWidth < m_slotCount) {
-        m_object->m_slotBase = m_slotBase;
-        m_object->m_slotWidth = m_slotCount;
+    // An instance whose accessors took their slots (script code looked at all its properties) reached
+    // more than its object's code does: its window is no model for the next ones.
+    bool model = m_slots && (!GameData_ScriptObjects || (m_flags & OBJECT_FLAG_ACCESSORS_PENDING));
+    if (m_object && model) {
+        uint32_t low = m_slotBase, high = m_slotBase + m_slotCount;
+        if (m_object->m_slotWidth) {
+            low = std::min(low, m_object->m_slotBase);
+            high = std::max(high, m_object->m_slotBase + m_object->m_slotWidth);
+        }
+        m_object->m_slotBase = low;
+        m_object->m_slotWidth = high - low;
     }
     if (m_objectBeforeChange)
         m_objectBeforeChange->RemoveInstance(this);
