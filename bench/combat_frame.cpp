@@ -137,19 +137,30 @@ Room& TheRoom()
     return *room;
 }
 
-// One frame timed, then untimed: a pixel read waits until the rasteriser has drawn the frame, and the
-// scene is put back as it stood.
+// One frame timed on the main thread's CPU clock (what the budget is set against; the wall clock would
+// also count the waits on Mesa's threads), then untimed: a pixel read waits until the rasteriser has
+// drawn the frame, and the scene is put back as it stood. Counters: the process's CPU time per frame
+// beside it, and the memory manager's blocks handed out per frame.
 template <class Keep>
 void Frames(benchmark::State& state, Room& room, Keep keep)
 {
+    double process = 0;
+    int64_t requests = 0;
     for (auto _ : state) {
+        int64_t requestsBefore = MemoryManager::GetStats().requests;
+        double processBefore = PlayRoom_CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        double start = PlayRoom_CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         room.harness.Step();
         benchmark::ClobberMemory();
-        state.PauseTiming();
+        state.SetIterationTime(PlayRoom_CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start);
+        process += PlayRoom_CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processBefore;
+        requests += MemoryManager::GetStats().requests - requestsBefore;
         GameHarness::WindowPixel(0, 0);
         keep();
-        state.ResumeTiming();
     }
+    double frames = double(state.iterations());
+    state.counters["process_cpu_us"] = process * 1e6 / frames;
+    state.counters["allocations_per_frame"] = double(requests) / frames;
 }
 
 void BM_CombatFrame(benchmark::State& state)
@@ -165,7 +176,7 @@ void BM_CombatFrame(benchmark::State& state)
     state.counters["damage_numbers"] = PlayRoom_ListedNumbers(room.harness, PLAY_OBJECT_DAMAGE_LIST);
     state.counters["heap_mb"] = double(MemoryManager::GetStats().bytesInUse) / 1e6;
 }
-BENCHMARK(BM_CombatFrame)->Iterations(FRAMES);
+BENCHMARK(BM_CombatFrame)->Iterations(FRAMES)->UseManualTime();
 
 void BM_IdleFrame(benchmark::State& state)
 {
@@ -174,7 +185,7 @@ void BM_IdleFrame(benchmark::State& state)
     Frames(state, room, [&room] { room.KeepEnemyStanding(); });
     state.counters["heap_mb"] = double(MemoryManager::GetStats().bytesInUse) / 1e6;
 }
-BENCHMARK(BM_IdleFrame)->Iterations(FRAMES);
+BENCHMARK(BM_IdleFrame)->Iterations(FRAMES)->UseManualTime();
 
 } // namespace
 

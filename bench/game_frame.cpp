@@ -24,13 +24,6 @@ namespace {
 constexpr int32_t OBJECT_CONSOLE = 66, KEY_SPACE = 32;
 constexpr int WARM_UP_FRAMES = 600, MEASURED_FRAMES = 3000;
 
-double CpuSeconds(clockid_t clock)
-{
-    timespec t{};
-    clock_gettime(clock, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 struct Game {
     GameHarness harness;
 
@@ -102,16 +95,16 @@ void BM_GameFrame(benchmark::State& state)
     Game& game = TheGame();
     game.Queue(int(state.max_iterations));
     int64_t drawCalls = g_BatchCalls.drawCalls;
-    double process = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    double process = PlayRoom_CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     for (auto _ : state) {
-        double start = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        double start = PlayRoom_CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         Game::Pass();
-        state.SetIterationTime(CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start);
+        state.SetIterationTime(PlayRoom_CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start);
     }
     double frames = double(state.iterations());
     state.counters["instances"] = PlayRoom_Call("instance_number", {PlayRoom_Number(-3)});
     state.counters["draw_calls"] = double(g_BatchCalls.drawCalls - drawCalls) / frames;
-    state.counters["process_cpu_us"] = (CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process) * 1e6 / frames;
+    state.counters["process_cpu_us"] = (PlayRoom_CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process) * 1e6 / frames;
 }
 BENCHMARK(BM_GameFrame)->Iterations(MEASURED_FRAMES)->UseManualTime();
 

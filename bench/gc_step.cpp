@@ -115,12 +115,20 @@ void BM_MarkingStep(benchmark::State& state)
 }
 BENCHMARK(BM_MarkingStep)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
+// One whole collection of the generations the step would choose next, without a slice limit. A bare
+// GC_Collect(0) would look at the youngest generation only and leave the dead of older ones for ever.
+void Collect_AsTheStepChooses()
+{
+    g_GCSettings.forceRequest = true;
+    GC_Collect(-1);
+}
+
 void BM_UnlimitedNothingDead(benchmark::State& state)
 {
     World_Setup();
     World w = World_Make(kStructs);
     for (auto _ : state)
-        GC_Collect(0);
+        Collect_AsTheStepChooses();
     Settle();
     World_Drop(w);
 }
@@ -136,7 +144,7 @@ void BM_UnlimitedHalfDead(benchmark::State& state)
         for (size_t i = 0; i < w.holders.size(); i += 2)
             GC_RemoveRoot(w.holders[i]);
         state.ResumeTiming();
-        GC_Collect(0);
+        Collect_AsTheStepChooses();
         state.PauseTiming();
         Settle();
         World_Drop(w);

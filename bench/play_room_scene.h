@@ -2,6 +2,7 @@
 // from a save of a long-played game, opened for play, and the abilities owned at a level with their
 // cooldown lengths at their floors. Values are set by the game's own variable names.
 #pragma once
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -38,6 +39,15 @@ struct PlayRoomLength {
 const PlayRoomLength kPlayRoomFloors[] = {{"autofire_c_m", 3},       {"turret_c_m", 6},     {"support_strike_c_m", 24},
                                           {"grenade_c_m", 18},       {"laser_c_m", 1},      {"blackhole_c_m", 1},
                                           {"conjured_sword_c_m", 1}};
+
+// The clock's CPU seconds (CLOCK_THREAD_CPUTIME_ID for the main thread, CLOCK_PROCESS_CPUTIME_ID for
+// every thread of the process).
+inline double PlayRoom_CpuSeconds(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 inline RValue PlayRoom_Number(double x)
 {

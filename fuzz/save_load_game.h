@@ -54,9 +54,10 @@ inline void SaveLoad_BuildGame()
     Run_InstanceCreate(ship, 5, 6);
     SwitchRoom(1);
     CInstance* s = Run_InstanceCreate(ship, 100, 200);
-    s->m_slots[hp].kind = VALUE_REAL;
-    s->m_slots[hp].real = 7;
-    RValue_InitString(&s->m_slots[name], "kite");
+    RValue* health = Object_ValueForId(s, VARIABLE_ID_USER_BASE + hp);
+    health->kind = VALUE_REAL;
+    health->real = 7;
+    RValue_InitString(Object_ValueForId(s, VARIABLE_ID_USER_BASE + name), "kite");
     s->SetPathPosition(0.5f);
     Instance_DeactivateTarget(nullptr, nullptr, Run_InstanceCreate(rock, 30, 9)->i_id);
     UpdateActiveLists();

@@ -207,8 +207,7 @@ void JS_StructToString(RValue& result, CInstance* self, CInstance* other, int ar
     char* text = Text_Append(nullptr, "{ ");
     bool first = true;
     try {
-        if (object && object->m_propertyMap) {
-            ZyPropertyMap* map = object->m_propertyMap;
+        if (ZyPropertyMap* map = object ? Object_Properties(object) : nullptr) {
             for (int32_t i = 0; i < map->m_capacity; i++) {
                 const ZyPropertyMap::Element& e = map->m_entries[i];
                 if (e.hash == 0 || e.key < 0 || RValue_Kind(e.value) == VALUE_UNSET)

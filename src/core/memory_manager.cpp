@@ -90,6 +90,8 @@ static void Stats_Move(int64_t delta, int32_t blocks)
     g_memoryStats.bytesInUse += delta;
     g_memoryStats.bytesTotal += delta;
     g_memoryStats.blockCount += blocks;
+    if (blocks > 0)
+        g_memoryStats.requests += blocks;
     g_memoryStats.bytes32 += static_cast<uint32_t>(delta);
 }
 

@@ -16,6 +16,7 @@ struct MemoryStats {
     int64_t bytesTotal;     // moves with bytesInUse
     int32_t blockCount;     // live heap blocks
     uint32_t bytes32;       // 32-bit byte total, wraps
+    int64_t requests;       // blocks handed out since start-up (Alloc, AllocAligned, ReAlloc of none)
 };
 
 typedef void (*MemoryFailureHook)(const char* message, int code);

@@ -171,6 +171,7 @@ static bool Value_ReleaseOrDefer(RValue* value, GCDeferredRelease* record, bool 
 
 void Object_ReleaseMap(ZyObjectBase* object, bool keepSmallMap, GCDeferredRelease* record)
 {
+    object->m_flags &= ~uint32_t(OBJECT_FLAG_ACCESSORS_PENDING); // they go with the rest
     ZyPropertyMap* map = object->m_propertyMap;
     if (!map)
         return;

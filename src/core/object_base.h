@@ -30,6 +30,9 @@ enum ZyObjectFlags : uint32_t {
     OBJECT_FLAG_CONSTRUCTOR = 0x4,
     OBJECT_FLAG_CLASS_FIXED = 0x8,
     OBJECT_FLAG_QUEUED = 0x10,
+    // An instance whose builtin-variable accessors are not yet in its property map: they are entered
+    // (Object_Properties) before anything reads or changes the map.
+    OBJECT_FLAG_ACCESSORS_PENDING = 0x20,
 };
 
 // User variable ids start here; slot arrays hold ids from this one upwards.
@@ -153,6 +156,11 @@ public:
     uint32_t m_slotCount;
     uint32_t m_flags = OBJECT_FLAG_EXTENSIBLE;
     uint32_t m_slotCapacity;
+    // Slot numbers (ids less the first user id) below this one that the slot array takes when first
+    // read or written (an instance's variables of the whole game): the array then holds the window of
+    // numbers from m_slotBase on that the object has reached, entry i being number m_slotBase + i.
+    uint32_t m_slotLimit = 0;
+    uint32_t m_slotBase = 0;
     // Function objects that took this locals object as their captured scope.
     uint32_t m_captureCount = 0;
     uint32_t m_markStamp = 0;

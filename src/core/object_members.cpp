@@ -10,12 +10,13 @@
 
 bool ZyObjectBase::HasProperty(const char* name)
 {
-    if (!m_propertyMap)
+    ZyPropertyMap* map = Object_Properties(this);
+    if (!map)
         return false;
     int32_t id = Code_Variable_FindSlot(nullptr, name);
     if (id < 0)
         return false;
-    ZyPropertyMap::Element* e = m_propertyMap->Find(id);
+    ZyPropertyMap::Element* e = map->Find(id);
     return e && RValue_Kind(e->value) != VALUE_UNSET;
 }
 
@@ -165,7 +166,7 @@ void ZyObjectBase::CopyProperties(ZyObjectBase* source)
         return;
     Object_ReleaseMap(this, false, nullptr);
     m_propertyMap = PropertyMap_Create();
-    ZyPropertyMap* from = source->m_propertyMap;
+    ZyPropertyMap* from = Object_Properties(source);
     if (!from)
         return;
     GC_PushContext(this);

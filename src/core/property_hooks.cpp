@@ -35,10 +35,11 @@ ZyDefineOwnHook JS_FindDefineOwnHook(const ZyObjectBase* object)
 void JS_GetOwnPropertyDefault(ZyObjectBase* object, RValue* out, const char* name)
 {
     Property_SetUnset(out);
-    if (!object->m_propertyMap)
+    ZyPropertyMap* map = Object_Properties(object);
+    if (!map)
         return;
     int32_t id = Code_Variable_FindOrAddSlot(nullptr, name);
-    if (ZyPropertyMap::Element* e = object->m_propertyMap->Find(id))
+    if (ZyPropertyMap::Element* e = map->Find(id))
         *out = *e->value;
 }
 
@@ -70,8 +71,8 @@ static inline bool Property_ReadOwn(ZyObjectBase* object, RValue* out, int32_t i
     if (!hook)
         return false;
     if (hook == JS_GetOwnPropertyDefault) {
-        if (object->m_propertyMap)
-            if (ZyPropertyMap::Element* e = object->m_propertyMap->Find(id))
+        if (ZyPropertyMap* map = Object_Properties(object))
+            if (ZyPropertyMap::Element* e = map->Find(id))
                 *out = *e->value;
     } else {
         hook(object, out, Code_Variable_GetName(nullptr, 0, id));

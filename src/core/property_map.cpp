@@ -1,6 +1,7 @@
 // Property cells and the id lookups of the object base (own map, one prototype level).
 #include "core/property_map.h"
 
+#include <cstring>
 #include <new>
 
 #include "core/gc.h"
@@ -8,6 +9,7 @@
 #include "core/size_class_pools.h"
 
 RValue* g_RecycledCells;
+InstanceAccessorTable g_InstanceAccessors;
 
 static_assert(sizeof(RValue) == 16, "cells come from the 16-byte cell pool");
 
@@ -42,6 +44,89 @@ void PropertyMap_Free(ZyPropertyMap* map)
         return;
     map->~ZyPropertyMap();
     MemoryManager::Free(map);
+}
+
+void Object_EnterInstanceAccessors(ZyObjectBase* object)
+{
+    object->m_flags &= ~uint32_t(OBJECT_FLAG_ACCESSORS_PENDING);
+    if (g_InstanceAccessors.count == 0)
+        return;
+    if (!object->m_propertyMap)
+        object->m_propertyMap = PropertyMap_Create();
+    ZyPropertyMap* map = object->m_propertyMap;
+    for (int32_t i = 0; i < g_InstanceAccessors.count; i++) {
+        int32_t id = g_InstanceAccessors.ids[i];
+        if (Object_SlotForId(object, id))
+            continue; // a variable of the game: its slot holds the accessor, made with the slot
+        ZyPropertyMap::Element* e = map->Find(id);
+        RValue* cell = e ? e->value : nullptr;
+        if (cell) {
+            RValue_Release(cell);
+        } else {
+            cell = PropertyCell_New(object->m_defaultKind);
+            map->Insert(id, cell);
+        }
+        cell->obj = g_InstanceAccessors.pairs[i];
+        cell->flags = 1;
+        cell->kind = VALUE_OBJECT;
+        GC_WriteBarrier(object, cell->obj);
+    }
+}
+
+// Makes the slot window [low, high), which holds the current one, keeping the entries; new ones unset
+// or holding an instance's shared accessor.
+static void Slots_Widen(ZyObjectBase* object, uint32_t low, uint32_t high)
+{
+    uint32_t count = object->m_slots ? object->m_slotCount : 0;
+    RValue* slots = static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * (high - low), __FILE__, __LINE__, false));
+    for (uint32_t i = 0; i < high - low; i++) {
+        slots[i].v64 = 0;
+        slots[i].flags = 0;
+        slots[i].kind = VALUE_UNSET;
+    }
+    if (count)
+        std::memcpy(static_cast<void*>(slots + (object->m_slotBase - low)), object->m_slots, sizeof(RValue) * count);
+    // A builtin variable's name that the game also lists as an instance variable shows its accessor
+    // in that slot from the slot's making on.
+    uint32_t keptLow = count ? object->m_slotBase : high;
+    uint32_t keptHigh = count ? object->m_slotBase + count : high;
+    for (int32_t i = 0; i < g_InstanceAccessors.count; i++) {
+        int64_t number = int64_t(g_InstanceAccessors.ids[i]) - OBJECT_FIRST_SLOT_ID;
+        if (number < low || number >= high || (number >= keptLow && number < keptHigh))
+            continue;
+        RValue* slot = slots + (number - low);
+        slot->obj = g_InstanceAccessors.pairs[i];
+        slot->flags = 1;
+        slot->kind = VALUE_OBJECT;
+        GC_WriteBarrier(object, slot->obj);
+    }
+    MemoryManager::Free(object->m_slots);
+    object->m_slots = slots;
+    object->m_slotBase = low;
+    object->m_slotCount = high - low;
+    object->m_slotCapacity = high - low;
+}
+
+RValue* Object_GrowSlots(ZyObjectBase* object, uint32_t number)
+{
+    uint32_t count = object->m_slots ? object->m_slotCount : 0;
+    uint32_t base = count ? object->m_slotBase : number;
+    uint32_t low = number < base ? number : base;
+    uint32_t high = number + 1 > base + count ? number + 1 : base + count;
+    // Half as much again beyond the end reached, so a run of new variables widens it seldom.
+    uint32_t slack = count / 2;
+    if (number < base)
+        low = low > slack ? low - slack : 0;
+    else
+        high = high + slack < object->m_slotLimit ? high + slack : object->m_slotLimit;
+    Slots_Widen(object, low, high);
+    return object->m_slots + (number - low);
+}
+
+void Object_ReserveSlots(ZyObjectBase* object, uint32_t first, uint32_t width)
+{
+    if (!object->m_slots && width > 0 && first + width <= object->m_slotLimit)
+        Slots_Widen(object, first, first + width);
 }
 
 static RValue* Map_NewCell(ZyObjectBase* object, ZyPropertyMap* map, int32_t id)

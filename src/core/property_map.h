@@ -18,21 +18,66 @@ void PropertyCell_Recycle(RValue* cell);
 ZyPropertyMap* PropertyMap_Create();
 void PropertyMap_Free(ZyPropertyMap* map);
 
+// The accessor pairs every instance shows as its first own properties: one per builtin variable that
+// is not a global one, in the builtin table's order, shared by all instances and rooted. Filled once
+// with the script objects; empty without them.
+struct InstanceAccessorTable {
+    int32_t count;
+    int32_t* ids;
+    ZyObjectBase** pairs;
+};
+extern InstanceAccessorTable g_InstanceAccessors;
+
+// Enters the shared accessors into a pending instance's map (made when missing) and clears the flag.
+void Object_EnterInstanceAccessors(ZyObjectBase* object);
+
+// The object's map as script code sees it: a pending instance gets its accessors first.
+inline ZyPropertyMap* Object_Properties(ZyObjectBase* object)
+{
+    if (object->m_flags & OBJECT_FLAG_ACCESSORS_PENDING)
+        Object_EnterInstanceAccessors(object);
+    return object->m_propertyMap;
+}
+
+inline const ZyPropertyMap* Object_Properties(const ZyObjectBase* object)
+{
+    return Object_Properties(const_cast<ZyObjectBase*>(object));
+}
+
 // The object's map, made empty with capacity 8 when it has none.
 inline ZyPropertyMap* Object_Map(ZyObjectBase* object)
 {
-    if (!object->m_propertyMap)
+    if (!Object_Properties(object))
         object->m_propertyMap = PropertyMap_Create();
     return object->m_propertyMap;
 }
 
-// The object's slot entry for a user id, or null when the id lies outside its slot array.
+// Widens the slot window to hold slot number `number` (below the slot limit), new entries unset, and
+// returns its entry. Entries may move: a caller holds no slot pointer across a lookup of another id.
+RValue* Object_GrowSlots(ZyObjectBase* object, uint32_t number);
+// Gives an object without slots the window of `width` numbers from `first` (within its limit).
+void Object_ReserveSlots(ZyObjectBase* object, uint32_t first, uint32_t width);
+
+// The object's slot entry for a user id, or null when the id lies outside its slot window and its
+// slot limit.
 inline RValue* Object_SlotForId(ZyObjectBase* object, int32_t id)
 {
-    int64_t index = int64_t(id) - OBJECT_FIRST_SLOT_ID;
-    if (!object->m_slots || index < 0 || index >= int64_t(object->m_slotCount))
+    int64_t number = int64_t(id) - OBJECT_FIRST_SLOT_ID;
+    if (number < 0)
         return nullptr;
-    return object->m_slots + index;
+    int64_t at = number - int64_t(object->m_slotBase);
+    if (object->m_slots && at >= 0 && at < int64_t(object->m_slotCount))
+        return object->m_slots + at;
+    if (number < int64_t(object->m_slotLimit))
+        return Object_GrowSlots(object, uint32_t(number));
+    return nullptr;
+}
+
+// The slot entry already made for a user id, or null; never widens the window.
+inline RValue* Object_MadeSlotForId(ZyObjectBase* object, int32_t id)
+{
+    int64_t at = int64_t(id) - OBJECT_FIRST_SLOT_ID - int64_t(object->m_slotBase);
+    return object->m_slots && at >= 0 && at < int64_t(object->m_slotCount) ? object->m_slots + at : nullptr;
 }
 
 // The value for id: the slot entry when the id has one, else the own map's cell, made when missing.
@@ -69,5 +114,6 @@ inline ZyObjectBase* Object_ReservedObject(const ZyObjectBase* object, int32_t w
 void Object_SetReservedObject(ZyObjectBase* object, int32_t which, ZyObjectBase* value, uint32_t attributes);
 
 // Releases every cell of the object's map (to the record when one is given) and frees the map, except
-// that with keepSmallMap a map of capacity 8 stays attached, empty.
+// that with keepSmallMap a map of capacity 8 stays attached, empty. Accessors an instance has not yet
+// entered go too.
 void Object_ReleaseMap(ZyObjectBase* object, bool keepSmallMap, GCDeferredRelease* record);

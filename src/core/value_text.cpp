@@ -11,6 +11,7 @@
 #include "core/memory_manager.h"
 #include "core/object_base.h"
 #include "core/property_access.h"
+#include "core/property_map.h"
 #include "core/rvalue.h"
 #include "core/script_ref.h"
 #include "script/code_variable.h"
@@ -156,11 +157,11 @@ static RValue* ValueText_FindToString(ZyObjectBase* object)
     if (id < 0)
         return nullptr;
     for (ZyObjectBase* o = object; o; o = o->m_prototype) {
-        if (!o->m_propertyMap && !o->m_slots)
+        if (!Object_Properties(o) && !o->m_slots)
             continue;
-        RValue* member = o->m_slots && id >= OBJECT_FIRST_SLOT_ID && static_cast<uint32_t>(id - OBJECT_FIRST_SLOT_ID) < o->m_slotCount
-                             ? &o->m_slots[id - OBJECT_FIRST_SLOT_ID]
-                             : (o->m_propertyMap ? o->FindSlot(id) : nullptr);
+        RValue* member = Object_MadeSlotForId(o, id);
+        if (!member && Object_Properties(o))
+            member = o->FindSlot(id);
         if (member && RValue_Kind(member) != VALUE_UNSET)
             return member;
     }
@@ -373,7 +374,7 @@ void ZyObjectBase::PrototypeToString(RValue& result, CInstance* self, CInstance*
         for (ZyObjectBase* o = reinterpret_cast<ZyObjectBase*>(self); o; o = o->m_prototype) {
             if (o != reinterpret_cast<ZyObjectBase*>(self))
                 StringBuilder_AppendText(&text, ", ");
-            ZyPropertyMap* map = o->m_propertyMap;
+            ZyPropertyMap* map = Object_Properties(o);
             bool first = true;
             for (int32_t i = 0; map && i < map->m_capacity; i++) {
                 const ZyPropertyMap::Element& e = map->m_entries[i];

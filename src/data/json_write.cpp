@@ -8,6 +8,7 @@
 #include "core/function_object.h"
 #include "core/memory_manager.h"
 #include "core/object_base.h"
+#include "core/property_map.h"
 #include "core/rvalue.h"
 #include "core/string_record.h"
 #include "core/value_text.h"
@@ -91,9 +92,10 @@ static json_object* JsonWrite_Struct(JsonPath* path, ZyObjectBase* object)
     if (!JsonPath_Enter(path, object))
         return nullptr;
     json_object* result = json_object_new_object();
+    ZyPropertyMap* map = Object_Properties(object); // first: an instance's accessors may take slots
     for (uint32_t i = 0; result && object->m_slots && i < object->m_slotCount; ++i)
-        JsonWrite_Member(path, result, OBJECT_FIRST_SLOT_ID + static_cast<int32_t>(i), &object->m_slots[i]);
-    ZyPropertyMap* map = object->m_propertyMap;
+        JsonWrite_Member(path, result, OBJECT_FIRST_SLOT_ID + static_cast<int32_t>(object->m_slotBase + i),
+                         &object->m_slots[i]);
     for (int32_t i = 0; result && map && i < map->m_capacity; ++i) {
         const ZyPropertyMap::Element& e = map->m_entries[i];
         if (e.hash != 0)

@@ -59,9 +59,10 @@ static RValue* Variable_OwnStored(ZyObjectBase* object, int32_t id)
 {
     if (RValue* slot = Object_SlotForId(object, id))
         return Variable_IsSet(slot) ? slot : nullptr;
-    if (!object->m_propertyMap)
+    ZyPropertyMap* map = Object_Properties(object);
+    if (!map)
         return nullptr;
-    ZyPropertyMap::Element* e = object->m_propertyMap->Find(id);
+    ZyPropertyMap::Element* e = map->Find(id);
     return e ? e->value : nullptr;
 }
 
@@ -266,9 +267,9 @@ void F_VariableStructRemove(RValue&, CInstance* self, CInstance* other, int, RVa
     ZyObjectBase* object = Variable_FirstTarget(&args[0], self, other);
     const char* name = Variable_Name(args, 1);
     int32_t id = Variable_IdOf(name);
-    if (!object || id < 0 || !object->m_propertyMap)
+    ZyPropertyMap* map = object && id >= 0 ? Object_Properties(object) : nullptr;
+    if (!map)
         return;
-    ZyPropertyMap* map = object->m_propertyMap;
     ZyPropertyMap::Element* e = map->Find(id);
     if (!e) {
         int32_t member = Code_Variable_FindSlot(nullptr, name);
@@ -294,7 +295,7 @@ void F_VariableInstanceGetNames(RValue& result, CInstance* self, CInstance* othe
     result.flags = 0;
     result.kind = VALUE_ARRAY;
     ZyObjectBase* object = Variable_FirstTarget(&args[0], self, other);
-    ZyPropertyMap* map = object ? object->m_propertyMap : nullptr;
+    ZyPropertyMap* map = object ? Object_Properties(object) : nullptr;
     if (!map || map->m_count == 0 || !RefDynamicArrayOfRValue::Grow(array, map->m_count))
         return;
     int32_t n = 0;
@@ -312,5 +313,6 @@ void F_VariableInstanceNamesCount(RValue& result, CInstance* self, CInstance* ot
         Variable_SetReal(result, -1);
         return;
     }
-    Variable_SetReal(result, object->m_propertyMap ? object->m_propertyMap->m_count : 0);
+    const ZyPropertyMap* map = Object_Properties(object);
+    Variable_SetReal(result, map ? map->m_count : 0);
 }

@@ -1,8 +1,12 @@
 // CInstance life cycle: construction, the collector's operations, unlinking, ids and destruction.
 #include "instance/instance.h"
 
+#include <algorithm>
+
+
 #include "core/gc.h"
 #include "core/memory_manager.h"
+#include "core/property_map.h"
 #include "core/run_switches.h"
 #include "core/rvalue.h"
 #include "instance/collection_list.h"
@@ -28,30 +32,42 @@ static int Instance_IdPrimitive(ZyObjectBase* object, RValue* out, int)
 }
 
 CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool joinLists)
-    : ZyObjectBase(static_cast<uint32_t>(g_CodeVariables.instances.count), VALUE_UNSET),
+    : ZyObjectBase(0, VALUE_UNSET),
       m_creationStamp(g_EventStamp), i_id(id), i_objindex(objectIndex), i_x(x), i_y(y), i_xstart(x), i_ystart(y),
       i_xprevious(x), i_yprevious(y)
 {
     m_objectKind = OBJECT_KIND_INSTANCE;
     m_className = "[[Instance]]";
     m_primitiveHook = Instance_IdPrimitive;
-    if (m_slotCount) {
-        m_slots = static_cast<RValue*>(
-            MemoryManager::Alloc(sizeof(RValue) * m_slotCount, __FILE__, __LINE__, true));
-        for (uint32_t i = 0; i < m_slotCount; i++)
-            m_slots[i].kind = VALUE_UNSET;
-    }
+    m_slotLimit = static_cast<uint32_t>(g_CodeVariables.instances.count);
     for (int32_t& alarm : i_alarm)
         alarm = -1;
     m_treeNode.instance = this;
     m_checkNode.instance = this;
     SetObjectIndex(objectIndex, joinLists);
-    if (GameData_ScriptObjects)
-        JS_AddInstanceAccessors(this);
+    if (GameData_ScriptObjects) {
+        JS_SetupInstanceAccessors();
+        m_flags |= OBJECT_FLAG_ACCESSORS_PENDING;
+    }
+    // The window of variables the object's instances reached so far; further ones widen it when reached.
+    if (m_object)
+        Object_ReserveSlots(this, m_object->m_slotBase, m_object->m_slotWidth);
 }
 
 void CInstance::LeaveObjectLists()
 {
+    // An instance whose accessors took their slots (script code looked at all its properties) reached
+    // more than its object's code does: its window is no model for the next ones.
+    bool model = m_slots && (!GameData_ScriptObjects || (m_flags & OBJECT_FLAG_ACCESSORS_PENDING));
+    if (m_object && model) {
+        uint32_t low = m_slotBase, high = m_slotBase + m_slotCount;
+        if (m_object->m_slotWidth) {
+            low = std::min(low, m_object->m_slotBase);
+            high = std::max(high, m_object->m_slotBase + m_object->m_slotWidth);
+        }
+        m_object->m_slotBase = low;
+        m_object->m_slotWidth = high - low;
+    }
     if (m_objectBeforeChange)
         m_objectBeforeChange->RemoveInstance(this);
     else if (m_object)

@@ -75,7 +75,7 @@ struct InstanceBox {
 class CInstance : public ZyObjectBase {
 public:
     // instance.cpp: life, the collector's hooks, list membership and the id.
-    // One slot per instance variable; joins the object's instance lists when joinLists is set.
+    // Slots for the instance variables as they are reached; joins the object's instance lists when joinLists is set.
     CInstance(float x, float y, int32_t id, int32_t objectIndex, bool joinLists);
     ~CInstance() override;
     CInstance(const CInstance&) = delete;

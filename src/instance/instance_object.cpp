@@ -89,20 +89,26 @@ void CInstance::FinishObjectChange()
     InstanceChain_InsertByDepth(&g_RunRoom->m_active, this);
 }
 
-// The source's own variables replace the target's, wherever each instance keeps them (slots made
-// with it, or its map for names added later); strings and arrays are shared.
+// The source's own variables replace the target's, wherever each instance keeps them (the slots it
+// reached, or its map for names beyond the game's list); strings and arrays are shared. The target
+// starts again from no slots, so those it makes hold their accessors as a new instance's do.
 static void Instance_CopyVariables(CInstance* target, CInstance* source)
 {
+    const ZyPropertyMap* map = Object_Properties(source); // may make the slots of its accessors
     Object_ReleaseMap(target, false, nullptr);
-    for (uint32_t i = 0; i < target->m_slotCount; i++) {
+    for (uint32_t i = 0; i < target->m_slotCount; i++)
         RValue_Release(&target->m_slots[i]);
-        target->m_slots[i].kind = VALUE_UNSET;
-    }
+    MemoryManager::Free(target->m_slots);
+    target->m_slots = nullptr;
+    target->m_slotCount = 0;
+    target->m_slotCapacity = 0;
+    Object_ReserveSlots(target, source->m_slotBase, source->m_slots ? source->m_slotCount : 0);
     GC_PushContext(target);
     for (uint32_t i = 0; i < source->m_slotCount; i++)
         if (RValue_Kind(&source->m_slots[i]) != VALUE_UNSET)
-            RValue_Assign(Object_ValueForId(target, OBJECT_FIRST_SLOT_ID + static_cast<int32_t>(i)), &source->m_slots[i]);
-    if (const ZyPropertyMap* map = source->m_propertyMap)
+            RValue_Assign(Object_ValueForId(target, OBJECT_FIRST_SLOT_ID + static_cast<int32_t>(source->m_slotBase + i)),
+                          &source->m_slots[i]);
+    if (map)
         for (int32_t i = 0; i < map->m_capacity; i++)
             if (map->m_entries[i].hash)
                 RValue_Assign(Object_ValueForId(target, map->m_entries[i].key), map->m_entries[i].value);

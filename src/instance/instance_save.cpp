@@ -18,10 +18,11 @@ namespace {
 template <typename Visit>
 void Instance_ForEachVariable(CInstance* instance, Visit visit)
 {
+    // First, as it may make the slots of the instance's accessors.
+    const ZyPropertyMap* map = Object_Properties(instance);
     for (uint32_t i = 0; i < instance->m_slotCount; i++)
         if (RValue_Kind(&instance->m_slots[i]) != VALUE_UNSET)
-            visit(static_cast<int32_t>(i), &instance->m_slots[i]);
-    const ZyPropertyMap* map = instance->m_propertyMap;
+            visit(static_cast<int32_t>(instance->m_slotBase + i), &instance->m_slots[i]);
     if (!map)
         return;
     for (int32_t i = 0; i < map->m_capacity; i++) {
@@ -35,7 +36,7 @@ void Instance_ForEachVariable(CInstance* instance, Visit visit)
 // A slot the record may name: the instance's own slot array, or a user variable the game knows by name.
 bool Instance_SlotIsKnown(const CInstance* instance, int32_t slot)
 {
-    return slot >= 0 && (static_cast<uint32_t>(slot) < instance->m_slotCount || slot < g_CodeVariables.instances.count);
+    return slot >= 0 && (static_cast<uint32_t>(slot) < instance->m_slotLimit || slot < g_CodeVariables.instances.count);
 }
 
 }  // namespace

@@ -130,6 +130,10 @@ public:
     int32_t m_parentIndex = -1;
     int32_t m_maskIndex = -1;
     int32_t m_index;
+    // The slot window its instances have reached (first slot number and width); a new instance starts
+    // with it, so it seldom widens (and moves) its array afterwards.
+    uint32_t m_slotBase = 0;
+    uint32_t m_slotWidth = 0;
 };
 
 // Appends a node holding the instance at the tail.

@@ -5,6 +5,7 @@
 #include "core/gc.h"
 #include "core/object_base.h"
 #include "core/property_hooks.h"
+#include "core/property_map.h"
 #include "core/rvalue.h"
 
 
@@ -32,9 +33,10 @@ inline void JS_GetById(ZyObjectBase* object, RValue* out, int32_t id)
     for (ZyObjectBase* p = object; p; p = p->m_prototype) {
         if (p->m_getHook != JS_GetOwnPropertyDefault)
             return JS_GetByIdThroughHooks(object, out, id);
-        if (!p->m_propertyMap)
+        ZyPropertyMap* map = Object_Properties(p);
+        if (!map)
             continue;
-        ZyPropertyMap::Element* e = p->m_propertyMap->Find(id);
+        ZyPropertyMap::Element* e = map->Find(id);
         if (!e)
             continue;
         uint32_t kind = RValue_Kind(e->value);
@@ -55,8 +57,8 @@ inline void JS_GetById(ZyObjectBase* object, RValue* out, int32_t id)
 inline void JS_PutById(ZyObjectBase* object, const RValue* value, int32_t id, bool throwOnReject)
 {
     if (object->m_getHook == JS_GetOwnPropertyDefault && object->m_putHook == JS_DefineOwnPropertyDefault
-        && object->m_propertyMap) {
-        if (ZyPropertyMap::Element* e = object->m_propertyMap->Find(id)) {
+        && Object_Properties(object)) {
+        if (ZyPropertyMap::Element* e = Object_Properties(object)->Find(id)) {
             RValue* cell = e->value;
             uint32_t kind = RValue_Kind(cell);
             if ((cell->flags & PROPERTY_WRITABLE) && kind != VALUE_UNSET && kind != VALUE_UNDEFINED

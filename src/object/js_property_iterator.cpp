@@ -31,7 +31,7 @@ static ZyObjectBase* Iterator_Elements(const ZyObjectBase* object)
 void JS_PropertyIterator_Init(PropertyIterator* it, ZyObjectBase* object, int32_t mask)
 {
     it->object = object;
-    it->state = object && (object->m_propertyMap || Iterator_Elements(object)) ? 0 : 2;
+    it->state = object && (Object_Properties(object) || Iterator_Elements(object)) ? 0 : 2;
     it->position = 0;
     it->mask = mask;
     it->walkPrototypes = false;
@@ -63,7 +63,7 @@ bool JS_PropertyIterator_NextKey(PropertyIterator* it, RValue* name, RValue* cel
     if (it->state == 0) {
         // Map positions are entry indices, so each step costs no search from the start; the
         // reserved cells (negative keys) are no names.
-        ZyPropertyMap* map = it->object->m_propertyMap;
+        ZyPropertyMap* map = Object_Properties(it->object);
         int32_t capacity = map ? map->m_capacity : 0;
         for (int32_t i = it->position; i < capacity; i++) {
             const ZyPropertyMap::Element& e = map->m_entries[i];

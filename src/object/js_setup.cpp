@@ -9,6 +9,7 @@
 #include "core/builtin_record.h"
 #include "core/function_object.h"
 #include "core/gc.h"
+#include "core/memory_manager.h"
 #include "core/object_base.h"
 #include "core/property_map.h"
 #include "core/rvalue.h"
@@ -35,6 +36,7 @@
 #include "script/builtin_table.h"
 #include "script/builtin_variable.h"
 #include "script/code_constant.h"
+#include "script/code_variable.h"
 #include "script/globals.h"
 
 ZyObjectBase* g_JSQmObject;
@@ -346,6 +348,40 @@ static void JS_SetupRegExp()
     Setup_Link(constructor, prototype, 0, 6, "RegExp");
 }
 
+// One accessor pair per instance builtin variable, rooted and shared by every instance; each instance
+// enters them into its own map when script code first looks at it (Object_Properties).
+void JS_SetupInstanceAccessors()
+{
+    InstanceAccessorTable& table = g_InstanceAccessors;
+    if (table.count > 0)
+        return;
+    JS_ReleaseInstanceAccessors();
+    int32_t count = g_BuiltinVariables.count;
+    if (count <= 0)
+        return;
+    table.ids = static_cast<int32_t*>(MemoryManager::Alloc(sizeof(int32_t) * size_t(count), __FILE__, __LINE__, true));
+    table.pairs = static_cast<ZyObjectBase**>(
+        MemoryManager::Alloc(sizeof(ZyObjectBase*) * size_t(count), __FILE__, __LINE__, true));
+    for (int32_t i = 0; i < count; ++i) {
+        const BuiltinVariable& row = g_BuiltinVariables.rows[i];
+        if (!row.name || JS_IsGlobalBuiltinVariable(row.name))
+            continue;
+        ZyObjectBase* pair = JS_NewNativeAccessor(row.getter, row.setter);
+        GC_AddRoot(pair);
+        table.ids[table.count] = Code_Variable_FindOrAddSlot(nullptr, row.name);
+        table.pairs[table.count] = pair;
+        table.count++;
+    }
+}
+
+void JS_ReleaseInstanceAccessors()
+{
+    InstanceAccessorTable& table = g_InstanceAccessors;
+    MemoryManager::Free(table.ids);
+    MemoryManager::Free(table.pairs);
+    table = InstanceAccessorTable{0, nullptr, nullptr};
+}
+
 void JS_SetupPrototypes()
 {
     if (!g_GlobalObject)
@@ -380,16 +416,6 @@ void JS_AddResourceName(ZyObjectBase* resource, const char* name, int32_t index)
         resource->AddReal(name, index, 1);
 }
 
-void JS_AddInstanceAccessors(ZyObjectBase* instance)
-{
-    GCContextScope keep(instance);
-    for (int32_t i = 0; i < g_BuiltinVariables.count; ++i) {
-        const BuiltinVariable& row = g_BuiltinVariables.rows[i];
-        if (row.name && !JS_IsGlobalBuiltinVariable(row.name))
-            instance->AddObject(row.name, JS_NewNativeAccessor(row.getter, row.setter), 1);
-    }
-}
-
 void JS_ReleaseGlobals()
 {
     ZyObjectBase** pointers[] = {
@@ -401,5 +427,6 @@ void JS_ReleaseGlobals()
     };
     for (ZyObjectBase** pointer : pointers)
         *pointer = nullptr;
+    JS_ReleaseInstanceAccessors();
     g_JSObjectConstructor = RValue{{0}, 0, VALUE_UNDEFINED};
 }

@@ -21,9 +21,13 @@ void JS_SetupPrototypes();
 ZyObjectBase* JS_SetupResourceObject();
 // The resource's index as a real under its name, attributes 1; a later name replaces the earlier value.
 void JS_AddResourceName(ZyObjectBase* resource, const char* name, int32_t index);
-// A new instance's own accessors, attributes 1, for every builtin variable that is not a global one
-// ("x" yes, "room" no), each calling its variable's getter or setter.
-void JS_AddInstanceAccessors(ZyObjectBase* instance);
+// Makes the shared instance accessors from the builtin-variable table as it stands, unless they are
+// made: the first instance of a game with script objects asks for them.
+void JS_SetupInstanceAccessors();
+// Forgets the shared instance accessors (g_InstanceAccessors); the collector frees the pairs with its
+// roots. The set-up makes them anew, one pair per builtin variable that is not a global one ("x" yes,
+// "room" no), entered into an instance with attributes 1 on first look.
+void JS_ReleaseInstanceAccessors();
 // Forgets every prototype, constructor value and object the set-up and the script preparation made,
 // so that a game loaded after this one (with or without the option) reaches none of them once the
 // collector has freed them. Called wherever the collector's globals are released.

@@ -29,9 +29,10 @@ static RValue* Variable_OwnSlot(ZyObjectBase* obj, int32_t id)
     RValue* slot = Object_SlotForId(obj, id);
     if (slot)
         return slot;
-    if (!obj->m_propertyMap)
+    ZyPropertyMap* map = Object_Properties(obj);
+    if (!map)
         return nullptr;
-    auto* cell = obj->m_propertyMap->Find(id);
+    auto* cell = map->Find(id);
     return cell ? cell->value : nullptr;
 }
 

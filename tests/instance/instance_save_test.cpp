@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/console.h"
+#include "core/property_map.h"
 #include "core/rvalue.h"
 #include "data/buffer.h"
 #include "script/code_variable.h"
@@ -88,8 +89,8 @@ TEST_F(InstanceSave, ReadingKeepsTheLayerFlagMapsPersistenceClampsPathsAndPutsVa
 {
     CInstance* source = Add(m_object, 30, 40);
     source->SetPathPosition(0.5f);
-    source->m_slots[m_hp] = V_Real(9);
-    source->m_slots[m_name] = V_String("kite");
+    (*Object_ValueForId(source, OBJECT_FIRST_SLOT_ID + m_hp)) = V_Real(9);
+    (*Object_ValueForId(source, OBJECT_FIRST_SLOT_ID + m_name)) = V_String("kite");
     source->m_instanceFlags |= INSTANCE_FLAG_ON_LAYER;
     IBuffer b(0, BUFFER_GROW, 1);
     source->Serialise(&b);
@@ -112,8 +113,8 @@ TEST_F(InstanceSave, ReadingKeepsTheLayerFlagMapsPersistenceClampsPathsAndPutsVa
     EXPECT_EQ(target->m_pathTimeline->pathPositionPrevious, 0.0f);
     EXPECT_EQ(target->i_id, source->i_id);
     EXPECT_EQ(target->i_x, 30);
-    EXPECT_EQ(target->m_slots[m_hp].real, 9);
-    EXPECT_STREQ(target->m_slots[m_name].str->text, "kite");
+    EXPECT_EQ((*Object_ValueForId(target, OBJECT_FIRST_SLOT_ID + m_hp)).real, 9);
+    EXPECT_STREQ((*Object_ValueForId(target, OBJECT_FIRST_SLOT_ID + m_name)).str->text, "kite");
 
     // A layer flag set on the reader stays whatever the record says.
     source->m_instanceFlags &= ~INSTANCE_FLAG_ON_LAYER;
@@ -130,7 +131,7 @@ TEST_F(InstanceSave, ReadingKeepsTheLayerFlagMapsPersistenceClampsPathsAndPutsVa
 TEST_F(InstanceSave, RecordsOfMissingObjectsOrForeignVariableIdsAreRefused)
 {
     CInstance* source = Add(m_object);
-    source->m_slots[m_hp] = V_Real(1);
+    (*Object_ValueForId(source, OBJECT_FIRST_SLOT_ID + m_hp)) = V_Real(1);
     IBuffer good(0, BUFFER_GROW, 1);
     source->Serialise(&good);
     struct Case {
@@ -168,7 +169,7 @@ TEST_F(InstanceSave, DebugDumpPrintsEveryFieldThenTheSetVariables)
 {
     CInstance* i = Add(m_object, 1.5f, -2);
     i->i_alarm[3] = 17;
-    i->m_slots[m_hp] = V_Real(5);
+    (*Object_ValueForId(i, OBJECT_FIRST_SLOT_ID + m_hp)) = V_Real(5);
     i->i_bbox.left = 1;
     i->i_bbox.right = 2;
     i->i_bbox.top = 3;

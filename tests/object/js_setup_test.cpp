@@ -284,7 +284,7 @@ TEST_F(JSSetupQmOrder, TheLastEntryOfANameWins)
     EXPECT_EQ(x->real, 9);
 }
 
-// With the option set a new instance reads its own variables through accessors of its own.
+// With the option set a new instance reads its own variables through its own accessor properties.
 TEST_F(JSSetup, InstancesHoldAccessorsForTheirOwnVariables)
 {
     // The real getters, as the early start-up provides them.

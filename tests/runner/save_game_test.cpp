@@ -115,8 +115,8 @@ protected:
         m_keptId = Run_InstanceCreate(m_ship, 5, 6)->i_id;
         SwitchRoom(1);
         CInstance* ship = Run_InstanceCreate(m_ship, 100, 200);
-        ship->m_slots[m_hp] = V_Real(7);
-        ship->m_slots[m_name] = V_String("kite");
+        (*Object_ValueForId(ship, OBJECT_FIRST_SLOT_ID + m_hp)) = V_Real(7);
+        (*Object_ValueForId(ship, OBJECT_FIRST_SLOT_ID + m_name)) = V_String("kite");
         ship->SetPathPosition(0.5f);
         m_shipId = ship->i_id;
         CInstance* rock = Run_InstanceCreate(m_rock, 12345.5f, 9);
@@ -261,7 +261,7 @@ TEST_F(SaveGame, ALoadWaitsForTheNextStepThenRestoresTheWholeGame)
     RValue_Assign(Global(0), &changed);
     CInstance* ship = InstanceIdMap_Find(m_shipId);
     ship->i_x = 1;
-    ship->m_slots[m_hp] = V_Real(0);
+    (*Object_ValueForId(ship, OBJECT_FIRST_SLOT_ID + m_hp)) = V_Real(0);
     int32_t extraId = Run_InstanceCreate(m_rock, 3, 3)->i_id;
 
     CallBuiltin(F_GameLoadBuffer, {V_Real(slot)});
@@ -279,8 +279,8 @@ TEST_F(SaveGame, ALoadWaitsForTheNextStepThenRestoresTheWholeGame)
     CInstance* back = InstanceIdMap_Find(m_shipId);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->i_x, 100);
-    EXPECT_EQ(back->m_slots[m_hp].real, 7);
-    EXPECT_STREQ(back->m_slots[m_name].str->text, "kite");
+    EXPECT_EQ((*Object_ValueForId(back, OBJECT_FIRST_SLOT_ID + m_hp)).real, 7);
+    EXPECT_STREQ((*Object_ValueForId(back, OBJECT_FIRST_SLOT_ID + m_name)).str->text, "kite");
     ASSERT_NE(back->m_pathTimeline, nullptr);
     EXPECT_EQ(back->m_pathTimeline->pathPosition, 0.5f);
     EXPECT_TRUE(InstanceChain_Holds(&g_RunRoom->m_active, back));

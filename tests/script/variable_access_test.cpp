@@ -116,14 +116,17 @@ TEST_F(VariableAccess, UserIdsReadOwnPrototypeThenStatics)
     EXPECT_EQ(g_pVariableOwner, nullptr);
 }
 
+// Slots are made as the instance reaches its variables, up to the count of the game's instance
+// variables; a name that count does not cover lives in the map.
 TEST_F(VariableAccess, DenseSlotsAreBoundedByTheirCount)
 {
     CInstance* ship = AddInstance(m_objShip);
-    ASSERT_NE(ship->m_slots, nullptr);
-    ASSERT_EQ(ship->m_slotCount, 4u);
+    ASSERT_EQ(ship->m_slotLimit, 4u);
     RValue v = V_Real(9);
     EXPECT_TRUE(Variable_SetOnObject(ship, m_hp, NO_INDEX, &v));
-    EXPECT_EQ(ship->m_slots[0].real, 9);
+    ASSERT_NE(Object_MadeSlotForId(ship, m_hp), nullptr);
+    EXPECT_EQ(Object_MadeSlotForId(ship, m_hp)->real, 9);
+    EXPECT_FALSE(HasCell(ship, m_hp));
     // An id beyond the slot array lives in the map.
     int32_t late = Code_Variable_FindOrAddSlot(nullptr, "late");
     ASSERT_GE(late - VARIABLE_ID_USER_BASE, 4);
@@ -158,7 +161,7 @@ TEST_F(VariableAccess, DenseSlotWritesAcrossKinds)
             EXPECT_EQ(out.v64, v.v64);
         RValue_Release(&out);
     }
-    EXPECT_EQ(ship->m_slots[0].real, 4);
+    EXPECT_EQ(Object_MadeSlotForId(ship, m_hp)->real, 4);
     RValue_Release(&text);
 }
 

@@ -6,6 +6,7 @@
 #include "core/array_access.h"
 #include "core/memory_manager.h"
 #include "core/object_base.h"
+#include "core/property_map.h"
 #include "core/run_state.h"
 #include "core/run_switches.h"
 #include "core/string_record.h"
@@ -37,9 +38,9 @@ constexpr int32_t USER_ID_BASE = 100000;
 template <class Visit>
 void Debug_EachCell(ZyObjectBase* object, Visit visit)
 {
-    if (!object || !object->m_propertyMap)
+    if (!object || !Object_Properties(object))
         return;
-    ZyPropertyMap* map = object->m_propertyMap;
+    ZyPropertyMap* map = Object_Properties(object);
     for (int32_t i = 0; i < map->m_capacity; i++) {
         const auto& e = map->m_entries[i];
         if (e.hash != 0 && e.value)
@@ -171,7 +172,7 @@ void Debug_WriteStructMembers(IBuffer* out, ZyObjectBase* object, bool flag)
     DebugCountedList list(out);
     // A chain that loops back on itself ends after as many links as anyone would build.
     for (int32_t link = 0; flag && object && link < 256; object = object->m_prototype, link++) {
-        if (!object->m_propertyMap || (object->m_className && std::strcmp(object->m_className, "[[Method]]") == 0))
+        if (!Object_Properties(object) || (object->m_className && std::strcmp(object->m_className, "[[Method]]") == 0))
             continue;
         if (object->m_className && std::strcmp(object->m_className, "instance") == 0 &&
             object->m_objectKind != OBJECT_KIND_INSTANCE)

@@ -126,9 +126,10 @@ inline RValue* SelfSlot(VMExec* vm, int32_t id)
         return nullptr;
     if (RValue* slot = Object_SlotForId(self, id))
         return slot;
-    if (!self->m_propertyMap)
+    ZyPropertyMap* map = Object_Properties(self);
+    if (!map)
         return nullptr;
-    auto* cell = self->m_propertyMap->Find(id);
+    auto* cell = map->Find(id);
     return cell ? cell->value : nullptr;
 }
 
