@@ -158,6 +158,7 @@ static bool Pool_IsElementStart(const void* p)
 // Test switch of checked builds: with VANTREL_FAIL_ALLOCATION=n in the environment, the n-th request
 // of the process (counting from 1) fails as an exhausted heap would. Allocator lock held.
 static int64_t s_requestCount;
+static thread_local int64_t t_requestCount;
 static int64_t s_requestsBeforeFailure = -1;  // -1: the environment is not read yet; 0: none to come
 
 static MemoryManager::RequestObserver s_requestObserver;
@@ -165,6 +166,7 @@ static MemoryManager::RequestObserver s_requestObserver;
 static bool MemoryManager_InjectedFailure()
 {
     s_requestCount++;
+    t_requestCount++;
     if (s_requestObserver && s_requestObserver(s_requestCount))
         return true;
     if (s_requestsBeforeFailure < 0) {
@@ -182,6 +184,11 @@ int64_t MemoryManager::RequestCount()
     int64_t count = s_requestCount;
     Unlock();
     return count;
+}
+
+int64_t MemoryManager::ThreadRequestCount()
+{
+    return t_requestCount;
 }
 
 void MemoryManager::SetRequestObserver(RequestObserver observer)

@@ -56,9 +56,11 @@ public:
 
 #if VANTREL_CHECKED_HEAP
     // Test seams of checked builds (besides VANTREL_FAIL_ALLOCATION=n in the environment, which makes
-    // the process's n-th request fail): the requests made so far, and an observer called at every
-    // request with its number, allocator lock held, whose true makes that request fail.
+    // the process's n-th request fail): the requests made so far by the process and by the calling
+    // thread (what a measurement counts, blind to the audio and collector threads), and an observer
+    // called at every request with its number, allocator lock held, whose true makes that request fail.
     static int64_t RequestCount();
+    static int64_t ThreadRequestCount();
     typedef bool (*RequestObserver)(int64_t request);
     static void SetRequestObserver(RequestObserver observer);
 #endif

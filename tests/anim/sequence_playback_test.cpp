@@ -488,9 +488,9 @@ TEST_F(SequencePlayback, ASteadyUpdateAllocatesNothing)
     for (int i = 0; i < 10; i++)
         Play(0, float(i));
     Update(3); // nodes, instances and path storage made
-    int64_t before = MemoryManager::RequestCount();
+    int64_t before = MemoryManager::ThreadRequestCount();
     Update(20);
-    EXPECT_EQ(MemoryManager::RequestCount(), before);
+    EXPECT_EQ(MemoryManager::ThreadRequestCount(), before);
 }
 
 } // namespace

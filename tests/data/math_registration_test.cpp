@@ -125,9 +125,9 @@ TEST(MathDirectForms, TheStringOfANumberIsOneBlock)
     for (double x : {-70.0, 12.5, 0.0}) {
         RValue args[1] = {V_Real(x)};
         RValue text{{0}, 0, VALUE_UNDEFINED};
-        int64_t before = MemoryManager::RequestCount();
+        int64_t before = MemoryManager::ThreadRequestCount();
         F_StringBuiltin(text, nullptr, nullptr, 1, args);
-        EXPECT_EQ(MemoryManager::RequestCount() - before, 1) << x;
+        EXPECT_EQ(MemoryManager::ThreadRequestCount() - before, 1) << x;
         RValue_Release(&text);
     }
 }

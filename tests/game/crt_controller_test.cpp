@@ -322,10 +322,10 @@ TEST_F(CrtController, ApplyingTheEffectAllocatesNothingAfterTheFirstCall)
     Graphics_BeginScene();
     apply(Crt(), Crt(), result, 2, arguments);
     SetCrt("var_border_corner_size", 0.05);
-    int64_t before = MemoryManager::RequestCount();
+    int64_t before = MemoryManager::ThreadRequestCount();
     for (int i = 0; i < 10; i++)
         apply(Crt(), Crt(), result, 2, arguments);
-    int64_t requests = MemoryManager::RequestCount() - before;
+    int64_t requests = MemoryManager::ThreadRequestCount() - before;
     Graphics_EndScene(false);
     RValue_Release(&result);
     EXPECT_EQ(requests, 0);

@@ -268,12 +268,12 @@ TEST_F(PopupList, ADrawAllocatesOnlyItsNumbersTexts)
     PerformEvent_Instance(manager, manager, EVENT_DRAW, 0);
     drawStraight();
 
-    int64_t before = MemoryManager::RequestCount();
+    int64_t before = MemoryManager::ThreadRequestCount();
     PerformEvent_Instance(manager, manager, EVENT_DRAW, 0);
-    int64_t byDraw = MemoryManager::RequestCount() - before;
-    before = MemoryManager::RequestCount();
+    int64_t byDraw = MemoryManager::ThreadRequestCount() - before;
+    before = MemoryManager::ThreadRequestCount();
     drawStraight();
-    int64_t byStraight = MemoryManager::RequestCount() - before;
+    int64_t byStraight = MemoryManager::ThreadRequestCount() - before;
     EXPECT_EQ(byDraw, byStraight + kNumbers) << "one text per number";
     for (RValue& text : texts)
         RValue_Release(&text);

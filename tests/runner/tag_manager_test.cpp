@@ -201,7 +201,7 @@ protected:
 #if VANTREL_CHECKED_HEAP
 int64_t Requests()
 {
-    return MemoryManager::RequestCount();
+    return MemoryManager::ThreadRequestCount();
 }
 #else
 int64_t Requests()
