@@ -16,10 +16,14 @@ ConstantTable g_Constants;
 void Code_Constant_Define(const char* name, const RValue* value)
 {
     int32_t n = g_Constants.count + 1;
-    g_Constants.names = static_cast<char**>(
-        MemoryManager::ReAlloc(g_Constants.names, sizeof(char*) * n, __FILE__, __LINE__));
-    g_Constants.values = static_cast<RValue*>(
-        MemoryManager::ReAlloc(g_Constants.values, sizeof(RValue) * n, __FILE__, __LINE__));
+    if (n > g_Constants.capacity) {
+        int32_t capacity = g_Constants.capacity + g_Constants.capacity / 2 + 16;
+        g_Constants.names = static_cast<char**>(
+            MemoryManager::ReAlloc(g_Constants.names, sizeof(char*) * capacity, __FILE__, __LINE__));
+        g_Constants.values = static_cast<RValue*>(
+            MemoryManager::ReAlloc(g_Constants.values, sizeof(RValue) * capacity, __FILE__, __LINE__));
+        g_Constants.capacity = capacity;
+    }
     size_t length = std::strlen(name) + 1;
     char* copy = static_cast<char*>(MemoryManager::Alloc(length, __FILE__, __LINE__, false));
     std::memcpy(copy, name, length);
@@ -104,5 +108,5 @@ void Code_Constant_Free()
     }
     MemoryManager::Free(g_Constants.names);
     MemoryManager::Free(g_Constants.values);
-    g_Constants = ConstantTable{nullptr, nullptr, 0};
+    g_Constants = ConstantTable{nullptr, nullptr, 0, 0};
 }

@@ -8,6 +8,7 @@ struct ConstantTable {
     char** names;
     RValue* values;
     int32_t count;
+    int32_t capacity; // both arrays' room, grown by half again so start-up's many definitions stay linear
 };
 
 extern ConstantTable g_Constants;
