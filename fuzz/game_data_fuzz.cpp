@@ -27,10 +27,14 @@ static bool Fuzz_Init()
     g_GCSettings.freeMode = false;
     g_GCSettings.freeModeRequested = false;
     Variable_BuiltIn_Init();
-    // Names the seeds' FUNC chunks resolve.
+    return true;
+}
+
+// Names the seeds' FUNC chunks resolve, ahead of the rows the header pass registers.
+static void Fuzz_AddFunctions()
+{
     Code_Function_Add("show_debug_message", Fuzz_Noop, 1, false);
     Code_Function_Add("instance_create", Fuzz_Noop, 3, false);
-    return true;
 }
 
 static void Fuzz_FreeState()
@@ -42,6 +46,8 @@ static void Fuzz_FreeState()
     GC_ReleaseGlobals();
     GC_CollectAll();
     Code_Variable_Free();
+    // Every header registers the builtins again: kept, the table grew by thousands of rows an input.
+    Code_Function_Free();
     GameData_NewFormat = false;
     GameData_NewLayout = true;
     GameData_ScriptObjects = false;
@@ -56,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size)
         std::memcpy(image, data, size);
     Code_Variable_Init(0, 0, 0);
+    Fuzz_AddFunctions();
     try {
         Runner_ReadHeader(image, static_cast<int64_t>(size));
         LoadGameData(image, static_cast<int64_t>(size));
