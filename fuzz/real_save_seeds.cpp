@@ -1,7 +1,8 @@
 // Writes seeds from a run of the built game: started on its built data with a player's earlier progress,
 // played for a moment in its play room, then saved by its own save script. The pair that script writes
-// (the ini text and its companion), the room being played as the room's writer saves it, and the
-// runner's save of the same moment become seeds of the targets reading those kinds of input.
+// (the ini text and its companion), the room being played as the room's writer saves it, its cameras
+// as the camera manager saves them, and the runner's save of the same moment become seeds of the
+// targets reading those kinds of input.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include "core/value_convert.h"
 #include "data/buffer.h"
 #include "data/buffer_table.h"
+#include "gpu/camera_manager.h"
 #include "platform/load_save.h"
 #include "room/room.h"
 #include "runner/run_state.h"
@@ -52,11 +54,13 @@ static std::string SavePath(const char* name)
 
 int main(int argc, char** argv)
 {
-    if (argc != 6) {
-        std::fprintf(stderr, "usage: real_save_seeds <assets> <pair dir> <ini dir> <room dir> <save dir>\n");
+    if (argc != 7) {
+        std::fprintf(stderr,
+            "usage: real_save_seeds <assets> <pair dir> <ini dir> <room dir> <camera dir> <save dir>\n");
         return 2;
     }
-    std::string assets = argv[1], pairDir = argv[2], iniDir = argv[3], roomDir = argv[4], saveDir = argv[5];
+    std::string assets = argv[1], pairDir = argv[2], iniDir = argv[3], roomDir = argv[4], cameraDir = argv[5],
+                saveDir = argv[6];
     GameHarness game;
     // The harness's game saves into its HOME, which it makes anew for every start.
     game.SeedHome({{SAVE_FILE, EARLIER_SAVE}});
@@ -65,6 +69,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "real_save_seeds: the built game did not start\n%s", game.Output().c_str());
         return 1;
     }
+    // The game's console lines are no news in a build's output; failures go to the error stream.
+    if (!std::freopen("/dev/null", "w", stdout))
+        return 1;
     game.Step(120);
     RValue saved = game.CallScript("scr_savegame", {});
     bool ok = RValue_ToReal(&saved) == 1;
@@ -80,6 +87,9 @@ int main(int argc, char** argv)
 
     IBuffer room(1024, BUFFER_GROW, 1);
     ok = ok && g_RunRoom && g_RunRoom->Serialise(&room) && WriteBuffer(roomDir + "/real_play_room", &room);
+    IBuffer cameras(256, BUFFER_GROW, 1);
+    CameraManager_Write(&cameras);
+    ok = ok && WriteBuffer(cameraDir + "/real_play_cameras", &cameras);
     int32_t index = Buffer_New(1024, BUFFER_GROW, 1);
     ok = ok && Run_SaveGame(index) && WriteBuffer(saveDir + "/real_play", Buffer_Get(index));
     Buffer_Free(index);
