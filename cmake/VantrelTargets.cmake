@@ -106,12 +106,12 @@ function(vantrel_write_benchmark_list)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL vantrel_write_benchmark_list)
 
-# vantrel_add_fuzzer(<name> SOURCES ... [LIBRARIES ...] [SECONDS n] [EXTRA_SEEDS dir])
-# A libFuzzer target with a seed corpus in fuzz/corpus/<name> (and seeds written at build time in
-# EXTRA_SEEDS); CTest runs it for a bounded time (label "fuzz") on a scratch copy of the corpus, so
+# vantrel_add_fuzzer(<name> SOURCES ... [LIBRARIES ...] [SECONDS n] [EXTRA_SEEDS dir ...])
+# A libFuzzer target with a seed corpus in fuzz/corpus/<name> (and seeds written at build time in the
+# EXTRA_SEEDS folders); CTest runs it for a bounded time (label "fuzz") on a scratch copy of the corpus, so
 # the repository's seeds never change.
 function(vantrel_add_fuzzer name)
-  cmake_parse_arguments(ARG "" "SECONDS;EXTRA_SEEDS" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "SECONDS" "SOURCES;LIBRARIES;EXTRA_SEEDS" ${ARGN})
   if(NOT ARG_SECONDS)
     set(ARG_SECONDS 10)
   endif()

@@ -14,6 +14,9 @@ static void Room_FuzzOne(const uint8_t* data, size_t size, bool current)
 {
     IBuffer input;
     input.InitWithMemory(const_cast<uint8_t*>(data), int32_t(size), BUFFER_FIXED, 1, false);
+    // The bytes count as written, as in a buffer a save was loaded into: the reader checks every count
+    // against them, and with none written each block was refused at its first list.
+    input.m_usedSize = int32_t(size);
     auto* room = new CRoom();
     if (current)
         g_RunRoom = room;
