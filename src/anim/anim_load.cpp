@@ -352,7 +352,7 @@ bool CSequence::LoadFromChunk(GameReader* reader, int64_t at)
     if (!ReadCount(c, &trackCount))
         return false;
     for (int32_t i = 0; i < trackCount; i++) {
-        CSequenceBaseTrack* track = ReadTrack(c, 0);
+        CSequenceBaseTrack* track = SequenceTrack_Load(c.r, &c.at);
         if (!track)
             return false;
         AddTrack(track);

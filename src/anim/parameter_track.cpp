@@ -54,14 +54,6 @@ void UnpackColour(uint32_t c, float out[4])
 
 } // namespace
 
-CAnimCurve* CSequenceBaseTrack::FindOwnedCurve(int32_t index) const
-{
-    for (int32_t i = 0; i < curveCount; i++)
-        if (curves[i] && curves[i]->index == index)
-            return curves[i];
-    return nullptr;
-}
-
 void CSequenceBaseTrack::PrepareChannel(int32_t c, float length)
 {
     if (c < 0)

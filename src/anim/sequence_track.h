@@ -106,8 +106,6 @@ public:
     // Colour tracks: rows 0 to 3 (alpha, red, green, blue) packed, red in the low byte.
     bool EvaluateColour(uint32_t* out, float position, float length);
     void PrepareChannel(int32_t channel, float length);
-    // The first owned curve whose index is the given one.
-    CAnimCurve* FindOwnedCurve(int32_t index) const;
     // Sprite-frames tracks: the image index at the position, running from one key's image to the
     // next; -1 when no key contains the position.
     float GetImageIndex(float position);

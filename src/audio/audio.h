@@ -105,12 +105,10 @@ float Audio_GetTrackPos(int32_t id);
 float Audio_GetSoundLength(int32_t id);
 
 bool Audio_IsInstancePlaying(const SSoundInstance* instance);
-bool Audio_IsInstancePaused(const SSoundInstance* instance);
 bool Audio_IsPlaying(int32_t id);
 bool Audio_IsPaused(int32_t id);
 bool Audio_Exists(int32_t id);
 int32_t Audio_GetType(int32_t id);
-bool Audio_IsStreamed(const SSoundInstance* instance);
 const char* Audio_GetName(int32_t id);
 float Audio_GetSoundGain(int32_t id);
 float Audio_GetSoundPitch(int32_t id);

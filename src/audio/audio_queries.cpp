@@ -22,11 +22,6 @@ bool Audio_IsInstancePlaying(const SSoundInstance* instance)
     return state == AL_PLAYING || state == AL_PAUSED;
 }
 
-bool Audio_IsInstancePaused(const SSoundInstance* instance)
-{
-    return instance != nullptr && instance->playing && Query_SourceState(instance) == AL_PAUSED;
-}
-
 bool Audio_IsPlaying(int32_t id)
 {
     if (!Audio_Active())
@@ -75,14 +70,6 @@ int32_t Audio_GetType(int32_t id)
         return -1;
     SSoundEntry* e = Audio_GetSound(id);
     return e != nullptr ? (e->streamedFromFile ? 1 : 0) : -1;
-}
-
-bool Audio_IsStreamed(const SSoundInstance* instance)
-{
-    if (Audio_NoAudio() || instance == nullptr)
-        return false;
-    SSoundEntry* e = Audio_GetSound(instance->soundId);
-    return e != nullptr && SoundEntry_IsStreamed(e);
 }
 
 const char* Audio_GetName(int32_t id)

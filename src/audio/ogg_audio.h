@@ -51,7 +51,6 @@ public:
     float GetSyncGroupTrackPos(int32_t index);
     void SetDebugSyncGroup(int32_t index) { m_debugSyncGroup = index; }
     int32_t DebugSyncGroup() const { return m_debugSyncGroup; }
-    void DrawSyncGroupDebug();
     COggSyncThread* GetSyncGroup(int32_t index);
     int32_t SyncGroupCount() const { return m_syncUsed; }
     // True while an active sync member plays a sound of the audio group.

@@ -1,7 +1,6 @@
 // The stream manager's table of sync groups and its main-thread operations on them.
 #include <new>
 
-#include "audio/audio_debug.h"
 #include "audio/ogg_audio.h"
 #include "audio/ogg_decode.h"
 #include "audio/ogg_sync.h"
@@ -171,5 +170,3 @@ bool COggAudio::SyncMembersUseGroup(int32_t audioGroup)
     }
     return false;
 }
-
-void COggAudio::DrawSyncGroupDebug() { Audio_DrawSyncGroupDebug(); }

@@ -166,14 +166,6 @@ void RValue_MarkObjectSelf(const RValue* value, uint32_t* bitmap, int32_t bitCou
     Mark_ValueObjectSelf(value, bitmap, bitCount);
 }
 
-void RValue_CollectObject(const RValue* value, GCObjectList* list)
-{
-    uint32_t kind = RValue_Kind(value);
-    if ((kind != VALUE_OBJECT && kind != VALUE_ACCESSOR) || !value->obj)
-        return;
-    GCObjectList_Append(list, value->obj);
-}
-
 void GCObjectList_Append(GCObjectList* list, ZyObjectBase* object)
 {
     if (list->count == list->capacity)

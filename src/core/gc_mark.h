@@ -39,5 +39,3 @@ struct GCObjectList {
 };
 
 void GCObjectList_Append(GCObjectList* list, ZyObjectBase* object);
-// Appends the object of a struct, method or accessor value.
-void RValue_CollectObject(const RValue* value, GCObjectList* list);

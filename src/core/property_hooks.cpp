@@ -176,11 +176,6 @@ bool JS_IsDataDescriptor(const RValue* cell)
     return RValue_Kind(cell) != VALUE_UNSET && !Property_IsAccessor(cell);
 }
 
-bool JS_IsUnsetDescriptor(const RValue* cell)
-{
-    return RValue_Kind(cell) == VALUE_UNSET;
-}
-
 static double Property_Number(const RValue* v)
 {
     switch (RValue_Kind(v)) {

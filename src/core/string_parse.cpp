@@ -92,8 +92,3 @@ int64_t StringToInt64(const char* text, bool report, bool* failed)
         RaiseError("unable to convert string \"%s\" to int64", text ? text : "");
     return 0;
 }
-
-char* VM_IntToText(int32_t value, char* buffer, int base)
-{
-    return Common_IntToText(value, buffer, base);
-}

@@ -14,5 +14,3 @@ double StringToReal(const char* text, bool report, bool* failed);
 bool StringToBool(const char* text, bool report, bool* failed);
 int64_t StringToInt64(const char* text, bool report, bool* failed);
 
-// Common_IntToText under the interpreter's name.
-char* VM_IntToText(int32_t value, char* buffer, int base);

@@ -117,11 +117,6 @@ uint32_t Support_NextPowerOfTwo(uint32_t n)
     return n + 1;
 }
 
-bool Support_NeedsByteSwap()
-{
-    return false;  // vertex data is always little-endian here
-}
-
 void ZyCreateArray(RValue* result, int count, ...)
 {
     RefDynamicArrayOfRValue* array = RefDynamicArrayOfRValue::Create();

@@ -83,22 +83,6 @@ void F_ShowDebugOverlay(RValue&, CInstance*, CInstance*, int, RValue* args)
         g_DebugOverlayFlags &= ~DEBUG_OVERLAY_BIT;
 }
 
-static int32_t Debug_CountFonts()
-{
-    int32_t live = 0;
-    for (int32_t i = 0; i < Font_Count(); ++i)
-        live += Font_Exists(i) ? 1 : 0;
-    return live;
-}
-
-static int32_t Debug_CountSprites()
-{
-    int32_t live = 0;
-    for (int32_t i = 0; i < Sprite_Count(); ++i)
-        live += Sprite_Exists(i) ? 1 : 0;
-    return live;
-}
-
 static int32_t Debug_CountMotionGrids()
 {
     int32_t live = 0;
@@ -120,11 +104,11 @@ static void Debug_ResourceCounts()
     out->Output("MP Grids: %d\n", Debug_CountMotionGrids());
     if (g_RunRoom)
         out->Output("Instances: %d\n", g_RunRoom->m_active.count);
-    out->Output("Sprites: %d\n", Debug_CountSprites());
+    out->Output("Sprites: %d\n", int32_t(Sprite_CountLoaded()));
     out->Output("Surfaces: %d\n", g_Surfaces.count);
     out->Output("Paths: %d\n", Path_CountLive());
     out->Output("Buffers: %d\n", Buffer_CountLive());
-    out->Output("Fonts: %d\n", Debug_CountFonts());
+    out->Output("Fonts: %d\n", Font_CountLoaded());
     out->Output("Rooms: %d\n", Room_CountExisting());
     out->Output("Timelines: %d\n", TimeLine_CountExisting());
     out->Output("Audio Emitters: %d\n", Audio_EmitterCount());

@@ -1,16 +1,15 @@
 // The family-wide ds builtins: the comparison precision and ds_exists.
-#include <cmath>
 
 #include "core/argument_getters.h"
 #include "core/rvalue.h"
-#include "core/value_compare.h"
+#include "core/support.h"
 #include "data/ds_builtin_results.h"
 #include "data/ds_builtins.h"
 #include "data/ds_tables.h"
 
 void F_DsSetPrecision(RValue&, CInstance*, CInstance*, int, RValue* args)
 {
-    g_DsPrecision = std::fabs(ZyGetReal(args, 0));
+    DS_SetPrecision(ZyGetReal(args, 0));
 }
 
 // Never raises: any kind number outside 1 to 6, or any index that names nothing, is 0.

@@ -40,10 +40,7 @@ void F_FileExists(RValue& result, CInstance*, CInstance*, int, RValue* args)
 void F_FileDelete(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     const char* name = ZyGetString(args, 0);
-    char path[LOADSAVE_PATH_SIZE];
-    bool removed = LoadSave_SaveFileExists(name) && LoadSave_ResolveSavePath(path, sizeof path, name) == 0 &&
-                   std::remove(path) == 0;
-    BuiltinResult_Real(result, removed ? 1 : 0);
+    BuiltinResult_Real(result, LoadSave_SaveFileExists(name) && LoadSave_DeleteFile(name) ? 1 : 0);
 }
 
 void F_FileRename(RValue& result, CInstance*, CInstance*, int, RValue* args)

@@ -17,8 +17,6 @@ constexpr int32_t JSON_MAX_DEPTH = 256;
 // from the top (a cycle, through any mix of maps, lists, arrays and structs) is written as null. ----
 json_object* Json_FromValue(const RValue* value);
 json_object* Json_FromMap(CDS_Map* map);
-json_object* Json_FromList(CDS_List* list);
-json_object* Json_FromArray(RefDynamicArrayOfRValue* array);
 // The JSON text of the map in a new memory-manager block the caller frees; "{ }" for a map index that
 // names no map.
 char* Json_MapToText(int32_t mapIndex);

@@ -190,22 +190,6 @@ json_object* Json_FromMap(CDS_Map* map)
     return JsonWrite_Map(&path, map);
 }
 
-json_object* Json_FromList(CDS_List* list)
-{
-    DsMutexGuard lock;
-    JsonPath path;
-    path.depth = 0;
-    return JsonWrite_Items(&path, list, list->m_items, list->m_count);
-}
-
-json_object* Json_FromArray(RefDynamicArrayOfRValue* array)
-{
-    DsMutexGuard lock;
-    JsonPath path;
-    path.depth = 0;
-    return JsonWrite_Items(&path, array, array->m_items, array->m_length);
-}
-
 char* Json_ObjectToText(json_object* object)
 {
     return ZyStrDup(object ? json_object_to_json_string_ext(object, JSON_C_TO_STRING_SPACED) : "null");

@@ -65,11 +65,6 @@ uint32_t Colour_MakeRGB(int32_t red, int32_t green, int32_t blue)
     return (uint32_t(red) & 0xFF) | (uint32_t(green) & 0xFF) << 8 | (uint32_t(blue) & 0xFF) << 16;
 }
 
-void Draw_SetColourRGB(int32_t red, int32_t green, int32_t blue)
-{
-    Draw_SetColour(Colour_MakeRGB(red, green, blue));
-}
-
 void Draw_SetAlpha(float alpha)
 {
     s_draw.alphaByte = Draw_AlphaToByte(alpha);

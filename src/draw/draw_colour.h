@@ -12,7 +12,6 @@ void Draw_ResetState();
 void Draw_SetColour(uint32_t colour);
 // The colour with the alpha byte in bits 24-31.
 uint32_t Draw_GetColour();
-void Draw_SetColourRGB(int32_t red, int32_t green, int32_t blue);
 // Clamped to [0, 1] (NaN counts as 0), times 255 truncated into the alpha byte.
 void Draw_SetAlpha(float alpha);
 float Draw_GetAlpha();

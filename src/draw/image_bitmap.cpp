@@ -244,20 +244,6 @@ void TBitmap::Assign(const TBitmap* other)
     m_changes++;
 }
 
-void TBitmap::AttachImage(uint8_t* block, int64_t length)
-{
-    FreeImage();
-    m_block = block;
-    m_blockLength = length;
-    if (!ReadHeader(false)) {
-        m_pixels = nullptr;
-        m_width = m_height = m_pitch = 0;
-        return;
-    }
-    m_format = BITMAP_FORMAT_32;
-    m_pitch = m_width * 4;
-}
-
 BitmapLoader* BitmapLoader::CreateFromRGBA(const uint32_t* pixels, int32_t width, int32_t height)
 {
     void* memory = MemoryManager::Alloc(sizeof(BitmapLoader), __FILE__, __LINE__, true);

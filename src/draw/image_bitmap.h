@@ -48,8 +48,6 @@ public:
     void Assign(const TBitmap* other);
     void FreeImage();
     void* GetSource() const { return m_source; }
-    // Adopts a block made in memory as a 32-bit image.
-    void AttachImage(uint8_t* block, int64_t length);
 
 private:
     void UpdatePitch();

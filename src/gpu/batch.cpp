@@ -31,11 +31,6 @@ int32_t Graphics_GetMaxBatchBytes()
     return MAX_BATCH_BYTES;
 }
 
-bool Graphics_CanSubmitVertexBuffers()
-{
-    return true;
-}
-
 int32_t Graphics_LayoutStride(VertexFormatId layout)
 {
     if (!(layout & VERTEX_FORMAT_USER))

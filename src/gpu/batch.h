@@ -64,7 +64,6 @@ void Graphics_DrawBatch(int32_t kind, int32_t count, const void* data, VertexFor
 int32_t Graphics_LayoutStride(VertexFormatId layout);
 // Frees the vertex memory (shutdown); the batch is empty afterwards.
 void Graphics_FreeBatch();
-bool Graphics_CanSubmitVertexBuffers();
 void Graphics_DrawTexturedRect(GLTexture* texture, uint32_t colour, float left, float top, float right, float bottom,
     float texLeft, float texTop, float texRight, float texBottom);
 

@@ -55,16 +55,6 @@ void Camera_Release(CCamera* camera)
     RValue_Release(&camera->updateScript);
 }
 
-void Camera_MarkDirty(CCamera* camera)
-{
-    camera->dirty = true;
-}
-
-bool Camera_IsDirty(const CCamera* camera)
-{
-    return camera->dirty;
-}
-
 bool Camera_IsAxisAligned(const CCamera* camera)
 {
     return camera->axisAligned;
@@ -97,21 +87,6 @@ static void Camera_Direction(const CCamera* camera, int32_t first, float out[3])
     float length = std::sqrt(x * x + y * y + z * z);
     float scale = length > 0.0f ? 1.0f / length : 0.0f;
     out[0] = x * scale, out[1] = y * scale, out[2] = z * scale;
-}
-
-void Camera_GetLookDir(const CCamera* camera, float out[3])
-{
-    Camera_Direction(camera, 2, out);
-}
-
-void Camera_GetUpDir(const CCamera* camera, float out[3])
-{
-    Camera_Direction(camera, 1, out);
-}
-
-void Camera_GetRightDir(const CCamera* camera, float out[3])
-{
-    Camera_Direction(camera, 0, out);
 }
 
 // A copy inverted; a matrix that cannot be inverted stays itself.

@@ -50,15 +50,10 @@ void Camera_Init(CCamera* camera);
 void Camera_Release(CCamera* camera);
 void Camera_DropProxy(CCamera* camera, Camera_GCProxy* proxy);
 
-void Camera_MarkDirty(CCamera* camera);
-bool Camera_IsDirty(const CCamera* camera);
 bool Camera_IsAxisAligned(const CCamera* camera);
 void Camera_UpdateAxisAligned(CCamera* camera);
 bool Camera_IsOrthographic(const CCamera* camera);
 void Camera_GetPosition(const CCamera* camera, float out[3]);
-void Camera_GetLookDir(const CCamera* camera, float out[3]);
-void Camera_GetUpDir(const CCamera* camera, float out[3]);
-void Camera_GetRightDir(const CCamera* camera, float out[3]);
 
 // Each keeps the product and every inverse in step; the dirty flag is left alone.
 void Camera_SetProjMat(CCamera* camera, const Matrix* matrix);

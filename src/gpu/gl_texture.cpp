@@ -696,7 +696,3 @@ void GLTexture_RecreateWhite()
     GLTexture_FreeWhite();
     GLTexture_CreateWhite();
 }
-
-void GLTexture_Touch(GLTexture*) {}
-
-void GLTexture_SetPriority(GLTexture*) {}

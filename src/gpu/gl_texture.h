@@ -108,8 +108,6 @@ void GLTexture_RecreateWhite();
 GLTexture* GLTexture_White();
 int32_t GLTexture_GetMaxSize();
 void GLTexture_SetMaxSize(int32_t size);
-void GLTexture_Touch(GLTexture* texture);
-void GLTexture_SetPriority(GLTexture* texture);
 // The sampler parameters of the texture bound on the active stage, for what changed since it last got them.
 void GLTexture_ApplySamplerParams();
 bool GLTexture_IsPowerOfTwo(int32_t n);

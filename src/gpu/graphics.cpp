@@ -406,14 +406,6 @@ int32_t Graphics_EndScene(bool present)
     return 1;
 }
 
-bool Graphics_FrameNow()
-{
-    Graphics_BeginFrame();
-    Graphics_EndFrame();
-    Graphics_Present();
-    return true;
-}
-
 bool Graphics_ResetDisplay()
 {
     Surface_FreeAll();
@@ -491,26 +483,13 @@ void Graphics_GetGLInfo(int32_t map)
         const char* text = reinterpret_cast<const char*>(glGetString(t.name));
         DsMap_AddString(map, t.key, text ? text : "");
     }
-    const char* glsl = Graphics_ShadersSupported()
-        ? reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION)) : nullptr;
+    const char* glsl = reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION));
     DsMap_AddString(map, "GL_SHADING_LANGUAGE_VERSION", glsl ? glsl : "0");
     while (glGetError() != GL_NO_ERROR) {
     }
     GLint size = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
     DsMap_AddInt(map, "GL_MAX_TEXTURE_SIZE", glGetError() == GL_NO_ERROR && size > 0 ? size : 1024);
-}
-
-bool Graphics_ShadersSupported()
-{
-    return true;
-}
-
-void Graphics_CheckGLError(const char* label)
-{
-    GLenum error = glGetError();
-    if (error != GL_NO_ERROR)
-        g_pLogConsole->Output("OpenGL Error: %s  -  0x%04X\n", label, unsigned(error));
 }
 
 int32_t Graphics_GetColourDepth()

@@ -60,7 +60,6 @@ void Graphics_ProbeStrings(const char* version, const char* extensions, Graphics
 bool GR_D3D_Init(unsigned long window, int32_t width, int32_t height, uint32_t infoFlags);
 bool Graphics_BeginScene();
 int32_t Graphics_EndScene(bool present);
-bool Graphics_FrameNow();
 void Graphics_BeginFrame();
 void Graphics_EndFrame();
 bool Graphics_Present();
@@ -82,8 +81,6 @@ void Graphics_FreeShaderPrograms();
 void Graphics_CreateWhiteTexture();
 void Graphics_FreeWhiteTexture();
 void Graphics_SetVSync(bool on);
-bool Graphics_ShadersSupported();
-void Graphics_CheckGLError(const char* label);
 int32_t Graphics_GetColourDepth();
 int32_t Graphics_GetFrequency();
 bool Graphics_DisplaySetAll();

@@ -77,8 +77,6 @@ void Lights_SetEnabled(int32_t light, bool enable)
     e.lightCount = e.directionalCount > e.pointCount ? e.directionalCount : e.pointCount;
 }
 
-void Lights_OnMatrixChanged() {}
-
 void Lights_EmptyHook() {}
 
 static bool Lights_CheckIndex(int32_t light)

@@ -40,7 +40,6 @@ void Lights_SetAmbientColour(uint32_t colour);
 void Lights_SetDirectional(int32_t light, uint32_t colour, float x, float y, float z);
 void Lights_SetPoint(int32_t light, uint32_t colour, float x, float y, float z, float range);
 void Lights_SetEnabled(int32_t light, bool enable);
-void Lights_OnMatrixChanged();
 void Lights_EmptyHook();
 
 void F_DrawLightDefineAmbient(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

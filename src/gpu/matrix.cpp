@@ -34,13 +34,6 @@ void Matrix_MultiplySSE(Matrix* out, const Matrix* a, const Matrix* b)
     }
 }
 
-void Matrix_Transpose(Matrix* out, const Matrix* in)
-{
-    for (int r = 0; r < 4; r++)
-        for (int c = 0; c < 4; c++)
-            out->m[4 * c + r] = in->m[4 * r + c];
-}
-
 bool Matrix_Invert(Matrix* mat)
 {
     const float* m = mat->m;

@@ -276,5 +276,3 @@ uint8_t* PNG_DecodeInto(const uint8_t* data, int64_t size, uint8_t* texels, int6
     std::memcpy(texels, decoded, size_t(bytes));
     return texels;
 }
-
-void PNG_Term() {}

@@ -12,7 +12,6 @@ uint8_t* PNG_Decode(const uint8_t* data, int64_t size, int32_t* width, int32_t* 
 void PNG_FreeDecoded();
 // Width and height of the record's PNG source from its header, and format 6; false when unreadable.
 bool getTextureInfo(GLTexture* texture);
-void PNG_Term();
 
 struct PNGReader;
 // Releases a reader with its libpng structures, texels and rows; nothing for null.

@@ -470,11 +470,6 @@ void GLUniform_SetMatrix(int32_t location, int32_t columns, int32_t count, const
     GLUniform_Note(count, columns);
 }
 
-bool GL_VersionAtLeast(int32_t major, int32_t minor)
-{
-    return s_GLMajor > major || (s_GLMajor == major && s_GLMinor >= minor);
-}
-
 void GL_SetVersion(int32_t major, int32_t minor)
 {
     s_GLMajor = major;

@@ -99,5 +99,4 @@ void ShaderManager_ForgetBound();
 void GLUniform_SetFloatVec(int32_t location, int32_t components, int32_t count, const float* data);
 void GLUniform_SetIntVec(int32_t location, int32_t components, int32_t count, const int32_t* data);
 void GLUniform_SetMatrix(int32_t location, int32_t columns, int32_t count, const float* data);
-bool GL_VersionAtLeast(int32_t major, int32_t minor);
 void GL_SetVersion(int32_t major, int32_t minor);

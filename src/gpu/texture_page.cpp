@@ -172,12 +172,6 @@ float Texture_GetUVWidth(int32_t id)
     return p != nullptr ? float(p->width) * p->texelWidth : 1.0f;
 }
 
-float Texture_GetUVHeight(int32_t id)
-{
-    const TexturePage* p = Texture_Get(id);
-    return p != nullptr ? float(p->height) * p->texelHeight : 1.0f;
-}
-
 void Texture_Bind(int32_t id)
 {
     GLTexture* texture = Texture_GetGLTexture(id);
@@ -185,8 +179,6 @@ void Texture_Bind(int32_t id)
 }
 
 void Texture_Touch(int32_t) {}
-
-void Texture_SetPriority(int32_t) {}
 
 void Texture_FreeTable()
 {

@@ -58,12 +58,6 @@ void CObject::SetName(const char* name)
     m_name = name && name[0] ? ZyStrDup(name) : nullptr;
 }
 
-void CObject::SetNameOwned(char* name)
-{
-    MemoryManager::Free(m_name);
-    m_name = name;
-}
-
 CEvent* CObject::GetEvent(int32_t type, int32_t number) const
 {
     CObjectEventMap::Element* e = m_events.Find(Event_Key(type, number));

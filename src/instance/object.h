@@ -78,8 +78,6 @@ public:
     void Clear();
     // Copies the text; an empty or null text leaves no name.
     void SetName(const char* name);
-    // Takes the text over (memory-manager storage).
-    void SetNameOwned(char* name);
 
     // The record for (type, number), own or inherited; null when none.
     CEvent* GetEvent(int32_t type, int32_t number) const;

@@ -140,11 +140,6 @@ void Path_FreeAll()
     s_paths = PathTable{};
 }
 
-void Path_ResetTable()
-{
-    s_paths = PathTable{};
-}
-
 // {name, kind, closed, precision, count, count × {x, y, speed}}. The precision is clamped like the
 // setter's, so that a file cannot ask for an exploding subdivision.
 bool CPath::LoadFromChunk(GameReader* r, int64_t at)

@@ -115,7 +115,5 @@ int32_t Path_Count();      // slots, empty ones included
 int32_t Path_CountLive();  // filled slots
 // Frees every path and name and empties the table.
 void Path_FreeAll();
-// Forgets the arrays at the very end.
-void Path_ResetTable();
 // Fills the table from the "PATH" chunk; false (the reader failed) for a record outside the file.
 bool Path_LoadChunk(GameReader* reader);

@@ -84,8 +84,6 @@ struct CParticleSystem {
 int32_t ParticleType_Create();
 bool ParticleType_Exists(int32_t index);
 CParticleType* ParticleType_Get(int32_t index);
-// The slots of the type table, filled or not.
-int32_t ParticleType_SlotCount();
 // The slots that hold a type.
 int32_t ParticleType_Count();
 void ParticleType_Clear(int32_t index);

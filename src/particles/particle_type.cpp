@@ -63,11 +63,6 @@ CParticleType* ParticleType_Get(int32_t index)
     return ParticleType_Exists(index) ? s_Types.types[index] : nullptr;
 }
 
-int32_t ParticleType_SlotCount()
-{
-    return s_Types.count;
-}
-
 int32_t ParticleType_Count()
 {
     int32_t filled = 0;

@@ -334,11 +334,6 @@ void Physics_DeleteAllFixtures()
     }
 }
 
-int32_t Physics_LastFixtureId()
-{
-    return g_FixtureIdCounter;
-}
-
 void Physics_ShiftShape(b2Shape* shape, b2Vec2 offset)
 {
     if (!shape)

@@ -74,8 +74,6 @@ void Physics_DeleteAllFixtures();
 // A definition outside the table (the object-block build's temporary one); free with Physics_FreeFixture.
 CPhysicsFixture* Physics_NewLooseFixture();
 void Physics_FreeFixture(CPhysicsFixture* fixture);
-// The last id handed out.
-int32_t Physics_LastFixtureId();
 
 // Moves a circle's centre, both edge vertices, every polygon vertex (not its centroid) or every chain vertex.
 void Physics_ShiftShape(b2Shape* shape, b2Vec2 offset);

@@ -214,12 +214,3 @@ bool CPhysicsWorld::DeleteJoint(int32_t id)
     library->DestroyJoint(joint);
     return true;
 }
-
-void CPhysicsWorld::DeleteAllJoints()
-{
-    while (b2Joint* joint = m_world->GetJointList()) {
-        CPhysicsJoint* record = Physics_FindJointRecord(joint);
-        if (!record || !DeleteJoint(record->id))
-            m_world->DestroyJoint(joint);
-    }
-}

@@ -110,7 +110,6 @@ public:
     // False when the id names no joint. Gear joints over the joint go first: the library would leave
     // them pointing at it.
     bool DeleteJoint(int32_t id);
-    void DeleteAllJoints();
     // The whole world once, now, for the phy_debug_render_* flags.
     void DrawDebug(uint32_t renderFlags);
 

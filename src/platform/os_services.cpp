@@ -45,8 +45,6 @@ const char* Platform_GetLanguage()
     return s_language;
 }
 
-const char* Platform_GetRegion() { return "us"; }
-
 double Platform_GetOSVersion()
 {
     std::FILE* pipe = popen("lsb_release -r 2>/dev/null", "r");

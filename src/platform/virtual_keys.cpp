@@ -40,12 +40,6 @@ VirtualKey* VirtualKey_Alloc()
     return nullptr;
 }
 
-void VirtualKey_Free(int32_t index)
-{
-    if (index >= 0 && index < VIRTUAL_KEY_COUNT)
-        VirtualKeyTable[index].flags = 0;
-}
-
 void VirtualKey_FreeAll()
 {
     for (VirtualKey& key : VirtualKeyTable)

@@ -36,7 +36,6 @@ void VirtualKeys_Init();
 void VirtualKeys_End();
 // The first free record, or null.
 VirtualKey* VirtualKey_Alloc();
-void VirtualKey_Free(int32_t index);
 void VirtualKey_FreeAll();
 // Tests the touches not yet consumed against the keys in use and sets the frame copy's key or mouse
 // tables: pressed in a key's first touched step, down from its second, released in the first untouched.

@@ -45,8 +45,9 @@ static const CSprite* Room_Sprite(int32_t index)
     return index >= 0 && index < g_Sprites.count ? g_Sprites.sprites[index] : nullptr;
 }
 
-static int32_t Sprite_FrameCountOf(const CSprite* sprite)
+int32_t Sprite_GetFrameCount(int32_t spriteIndex)
 {
+    const CSprite* sprite = Room_Sprite(spriteIndex);
     if (!sprite)
         return 0;
     if (sprite->m_kind != SPRITE_KIND_SKELETON)
@@ -56,19 +57,14 @@ static int32_t Sprite_FrameCountOf(const CSprite* sprite)
     return static_cast<int32_t>(SkeletonSprite_FirstAnimationDuration(sprite->m_skeleton) * sprite->m_playbackSpeed);
 }
 
-int32_t Sprite_GetFrameCount(int32_t spriteIndex)
-{
-    return Sprite_FrameCountOf(Sprite_Data(spriteIndex));
-}
-
 // Advances an image index by its speed and wraps it once into 0..frames.
-static float Room_AdvanceIndex(float index, float speed, int32_t speedType, double fps, const CSprite* sprite)
+static float Room_AdvanceIndex(float index, float speed, int32_t speedType, double fps, int32_t spriteIndex)
 {
     if (speedType == 1)
         index += speed;
     else if (fps != 0)
         index += static_cast<float>(speed / fps);
-    auto frames = static_cast<float>(Sprite_FrameCountOf(sprite));
+    auto frames = static_cast<float>(Sprite_GetFrameCount(spriteIndex));
     if (index >= frames)
         index -= frames;
     else if (index < 0)
@@ -103,7 +99,8 @@ static void Room_AnimateSprite(CLayerSpriteElement* element, double fps)
         Room_PlaySpriteSequence(element, sprite, fps);
         return;
     }
-    element->imageIndex = Room_AdvanceIndex(element->imageIndex, element->imageSpeed, element->speedType, fps, sprite);
+    element->imageIndex =
+        Room_AdvanceIndex(element->imageIndex, element->imageSpeed, element->speedType, fps, element->spriteIndex);
 }
 
 float Room_TilemapFrame(float frame, const CBackground* tileset, double fps)
@@ -125,7 +122,7 @@ static void Room_UpdateLayer(CLayer* layer, double fps)
             CLayerBackground* b = static_cast<CLayerBackgroundElement*>(e)->background;
             if (b)
                 b->imageIndex =
-                    Room_AdvanceIndex(b->imageIndex, b->imageSpeed, b->speedType, fps, Room_Sprite(b->spriteIndex));
+                    Room_AdvanceIndex(b->imageIndex, b->imageSpeed, b->speedType, fps, b->spriteIndex);
             break;
         }
         case LAYER_ELEMENT_INSTANCE: {

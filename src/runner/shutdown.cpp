@@ -29,6 +29,7 @@
 #include "platform/gesture.h"
 #include "platform/input_state.h"
 #include "room/background.h"
+#include "room/layer_manager.h"
 #include "room/room_table.h"
 #include "instance/carry_list.h"
 #include "extension/extension.h"
@@ -129,6 +130,8 @@ static void Runner_FreeSteps()
     DS_FreeAll();
     GC_CollectAll();
     GC_Reset();
+    // The layer records pooled for every room go last, once nothing can hand one back.
+    CLayerManager::FreePools();
 }
 
 void Runner_FreeAll()

@@ -8,6 +8,7 @@
 #include "core/console.h"
 #include "core/crc32.h"
 #include "core/memory_manager.h"
+#include "core/string_lock.h"
 #include "data/ds_native.h"
 #include "draw/draw_shapes.h"
 #include "draw/sprite_table.h"
@@ -56,6 +57,8 @@ static void Runner_OutOfMemory(const char* message, int code)
 bool Runner_EarlyInit()
 {
     MemoryManager::SetFailureHook(Runner_OutOfMemory);
+    // Made before any other thread can release a string.
+    RefString_InitLock();
     Window_InitTable();
     CRC32_InitTable();
     Draw_InitCirclePrecision();

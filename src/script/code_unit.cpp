@@ -148,7 +148,3 @@ void* Code_ReAlloc(void* block, size_t bytes)
 {
     return MemoryManager::ReAlloc(block, bytes, __FILE__, __LINE__);
 }
-
-void Code_Shutdown()
-{
-}

@@ -84,4 +84,3 @@ bool Code_ExecuteScript(CInstance* self, CInstance* other, CCode* code, RValue* 
 bool Code_ExecuteUnit(CInstance* self, CInstance* other, CCode* code, RValue* result, int argc);
 void* Code_Alloc(size_t bytes);
 void* Code_ReAlloc(void* block, size_t bytes);
-void Code_Shutdown();

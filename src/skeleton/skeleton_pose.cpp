@@ -139,11 +139,6 @@ static inline void Local_Matrix(float rotation, float scaleX, float scaleY, floa
     *d = sy * scaleY;
 }
 
-void SkeletonBone_LocalMatrix(const SkeletonBone* bone, float* a, float* b, float* c, float* d)
-{
-    Local_Matrix(bone->rotation, bone->scaleX, bone->scaleY, bone->shearX, bone->shearY, a, b, c, d);
-}
-
 void SkeletonPose_ParentMatrix(const SkeletonPose* pose, int32_t bone, float* m)
 {
     int32_t p = pose->data->bones[bone].parent;

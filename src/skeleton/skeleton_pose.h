@@ -77,8 +77,6 @@ void SkeletonPose_RegionWorldVertices(const SkeletonPose* pose, int32_t slot, co
 // The world vertices (x, y each) of a vertex attachment shown by the slot, its deform applied.
 void SkeletonPose_VertexWorldVertices(const SkeletonPose* pose, int32_t slot, const SkeletonAttachment* at,
     float* out);
-// The local matrix of a bone's values: cos/sin of rotation (+ shear) times scales.
-void SkeletonBone_LocalMatrix(const SkeletonBone* bone, float* a, float* b, float* c, float* d);
 
 // ---- animation state
 

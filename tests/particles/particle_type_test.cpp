@@ -17,8 +17,8 @@ TEST_F(ParticleTypes, ADestroyedSlotIsReusedWithoutGrowingTheTable)
     EXPECT_FALSE(ParticleType_Exists(b));
     EXPECT_EQ(ParticleType_Count(), 2);
     EXPECT_EQ(ParticleType_Create(), 1);
-    EXPECT_EQ(ParticleType_SlotCount(), 3);
     EXPECT_EQ(ParticleType_Count(), 3);
+    EXPECT_EQ(ParticleType_Create(), 3) << "the reuse left the table at three slots";
 }
 
 TEST_F(ParticleTypes, ClearRestoresDefaultsButKeepsAdditiveAndTheLastThreeColourParameters)

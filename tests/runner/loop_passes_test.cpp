@@ -492,7 +492,7 @@ TEST_F(LoopPasses, AGameWaitingForTheDebuggerHoldsItsFirstStep)
 
 std::string s_mainConsole;
 
-TEST_F(LoopPasses, ObjectsArePreparedOnTheStartupConsoleAndTheirListsFreedAtShutdown)
+TEST_F(LoopPasses, ObjectsArePreparedOnTheStartupConsoleAndShutdownFreesTheirListsAndTheLayerPools)
 {
     // The main console's lines, apart from what the start-up console prints.
     s_mainConsole.clear();
@@ -506,10 +506,13 @@ TEST_F(LoopPasses, ObjectsArePreparedOnTheStartupConsoleAndTheirListsFreedAtShut
     EXPECT_EQ(s_mainConsole.find("Preparing"), std::string::npos) << s_mainConsole;
     EXPECT_NE(s_mainConsole.find("Entering main loop."), std::string::npos) << s_mainConsole;
     EXPECT_GT(Object_EventObjectList[EVENT_STEP][0].count, 0);
+    ASSERT_GT(CLayerManager::Pool(LAYER_POOL_LAYER)->allocated, 0) << "the first room's layers come from the pool";
     Stop();
     for (const auto& row : Object_EventObjectList)
         for (const EventObjectCell& cell : row)
             EXPECT_TRUE(cell.count == 0 && cell.objects == nullptr);
+    for (int32_t pool = 0; pool < LAYER_POOL_COUNT; pool++)
+        EXPECT_EQ(CLayerManager::Pool(pool)->allocated, 0) << "shutdown frees the pooled layer records, pool " << pool;
 }
 
 class LoopPassesInAWindow : public LoopPasses {
