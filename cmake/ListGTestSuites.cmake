@@ -1,11 +1,13 @@
 # Run after a GoogleTest executable links: lists its cases and writes the CTest file that registers them,
 # one test per suite (the suite's cases in one process) and one per case only where a case must run on
-# its own (SLOW: a longer limit; POINTER: alone on the X server; ALONE: a process of its own, for a case
-# that needs what only a fresh process has, such as a process-wide thread not yet started).
+# its own (SLOW: a longer limit, started first; POINTER: on an X server of its own, started by the script
+# OWN_X_SERVER; ALONE: a process of its own, for a case that needs what only a fresh process has, such as a
+# process-wide thread not yet started). SHARED_FILES cases, alone or in their suite, hold one lock.
 #
-# Inputs (-D): EXE, OUT, PREFIX, LABELS, FILTER, SLOW, POINTER, ALONE, TIMEOUT, SLOW_TIMEOUT, ENVIRONMENT,
-# WORKDIR. FILTER, SLOW, POINTER and ALONE are GoogleTest filters ("A.*:B.c", FILTER may add "-negatives");
-# ENVIRONMENT separates its entries with "|" (a ";" would split the command that passes it).
+# Inputs (-D): EXE, OUT, PREFIX, LABELS, FILTER, SLOW, POINTER, ALONE, SHARED_FILES, TIMEOUT, SLOW_TIMEOUT,
+# ENVIRONMENT, OWN_X_SERVER, WORKDIR. FILTER, SLOW, POINTER, ALONE and SHARED_FILES are GoogleTest filters
+# ("A.*:B.c", FILTER may add "-negatives"); ENVIRONMENT separates its entries with "|" (a ";" would split the
+# command that passes it).
 
 # A GoogleTest filter pattern ("*" and "?") as a whole-name regular expression.
 function(gtest_pattern_regex pattern out)
@@ -53,10 +55,15 @@ function(gtest_filter_match filter name out)
 endfunction()
 
 # One add_test line with its properties; the bracket arguments keep names and filters as they are.
-function(write_test name filter timeout extra_properties)
+# `launcher` (may be empty) runs the executable.
+function(write_test name filter timeout launcher extra_properties)
   string(REPLACE "|" ";" environment "${ENVIRONMENT}")
+  set(command "")
+  if(launcher)
+    set(command "[==[${launcher}]==] ")
+  endif()
   file(APPEND "${OUT}.new"
-    "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${filter}]==])\n"
+    "add_test([==[${name}]==] ${command}[==[${EXE}]==] [==[--gtest_filter=${filter}]==])\n"
     "set_tests_properties([==[${name}]==] PROPERTIES LABELS [==[${LABELS}]==] TIMEOUT ${timeout}"
     " WORKING_DIRECTORY [==[${WORKDIR}]==] ENVIRONMENT [==[${environment}]==] ${extra_properties})\n")
 endfunction()
@@ -95,12 +102,18 @@ foreach(line IN LISTS lines)
     gtest_patterns_match("${SLOW}" "${name}" slow)
     gtest_patterns_match("${POINTER}" "${name}" pointer)
     gtest_patterns_match("${ALONE}" "${name}" alone)
+    gtest_patterns_match("${SHARED_FILES}" "${name}" shared)
+    set(lock "")
+    if(shared)
+      set(lock "RESOURCE_LOCK [==[${PREFIX}shared_files]==]")
+      set(locked_${key} TRUE)
+    endif()
     if(slow)
-      write_test("${PREFIX}${name}" "${name}" ${SLOW_TIMEOUT} "")
+      write_test("${PREFIX}${name}" "${name}" ${SLOW_TIMEOUT} "" "COST 10000 ${lock}")
     elseif(pointer)
-      write_test("${PREFIX}${name}" "${name}" ${TIMEOUT} "RUN_SERIAL TRUE")
+      write_test("${PREFIX}${name}" "${name}" ${TIMEOUT} "${OWN_X_SERVER}" "${lock}")
     elseif(alone)
-      write_test("${PREFIX}${name}" "${name}" ${TIMEOUT} "")
+      write_test("${PREFIX}${name}" "${name}" ${TIMEOUT} "" "${lock}")
     else()
       if(NOT DEFINED cases_${key})
         list(APPEND suites "${suite}")
@@ -124,6 +137,10 @@ foreach(suite IN LISTS suites)
   else()
     list(JOIN cases_${key} ":" filter)
   endif()
-  write_test("${PREFIX}${suite}" "${filter}" ${timeout} "")
+  set(lock "")
+  if(locked_${key})
+    set(lock "RESOURCE_LOCK [==[${PREFIX}shared_files]==]")
+  endif()
+  write_test("${PREFIX}${suite}" "${filter}" ${timeout} "" "${lock}")
 endforeach()
 file(RENAME "${OUT}.new" "${OUT}")

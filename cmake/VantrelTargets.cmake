@@ -5,19 +5,20 @@ set(VANTREL_SANITIZER_ENV
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
-# vantrel_register_gtest(<target> LABEL <label> [PREFIX p] [FILTER f] [SLOW f] [POINTER f] [ALONE f] [TIMEOUT s]
-#                        [ENVIRONMENT VAR=value ...])
+# vantrel_register_gtest(<target> LABEL <label> [PREFIX p] [FILTER f] [SLOW f] [POINTER f] [ALONE f]
+#                        [SHARED_FILES f] [TIMEOUT s] [ENVIRONMENT VAR=value ...])
 # Registers a GoogleTest executable's cases with CTest once it links: one test per suite, whose cases share
 # a process (starting a sanitized executable costs more than most cases), with a limit of TIMEOUT seconds
 # (default 120) for each of its cases, up to 1800. The cases SLOW names (scans that start the process
 # hundreds of times) run one a process with 1800 s, so a loaded two-core machine slows them without failing
-# them (they judge their own progress by what they have done, not by the clock). The cases POINTER names,
-# which move the X pointer or the focus, or read a window's pixels back from the X server, run one a
-# process and alone: another suite's window opened meanwhile on the shared server can take their clicks
-# and keys, or cover what they read. The cases ALONE names need a fresh process (a process-wide thread
-# not yet started, say) and run one a process.
+# them (they judge their own progress by what they have done, not by the clock), and start first. The cases
+# POINTER names, which move the X pointer or the focus, or read a window's pixels back from the X server,
+# run one a process on an X server of their own (tests/support/own_x_server.sh): another suite's window on
+# a shared server could take their clicks and keys, or cover what they read. The cases ALONE names need a
+# fresh process (a process-wide thread not yet started, say) and run one a process. The cases SHARED_FILES
+# names use files outside their own scratch folders and run one at a time.
 function(vantrel_register_gtest target)
-  cmake_parse_arguments(ARG "" "LABEL;PREFIX;FILTER;SLOW;POINTER;ALONE;TIMEOUT" "ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;PREFIX;FILTER;SLOW;POINTER;ALONE;SHARED_FILES;TIMEOUT" "ENVIRONMENT" ${ARGN})
   if(NOT ARG_FILTER)
     set(ARG_FILTER "*")
   endif()
@@ -29,7 +30,8 @@ function(vantrel_register_gtest target)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} "-DEXE=$<TARGET_FILE:${target}>" "-DOUT=${listed}" "-DPREFIX=${ARG_PREFIX}"
             "-DLABELS=${ARG_LABEL}" "-DFILTER=${ARG_FILTER}" "-DSLOW=${ARG_SLOW}" "-DPOINTER=${ARG_POINTER}"
-            "-DALONE=${ARG_ALONE}" "-DTIMEOUT=${ARG_TIMEOUT}" -DSLOW_TIMEOUT=1800 "-DENVIRONMENT=${environment}"
+            "-DALONE=${ARG_ALONE}" "-DSHARED_FILES=${ARG_SHARED_FILES}" "-DTIMEOUT=${ARG_TIMEOUT}" -DSLOW_TIMEOUT=1800
+            "-DENVIRONMENT=${environment}" "-DOWN_X_SERVER=${CMAKE_SOURCE_DIR}/tests/support/own_x_server.sh"
             "-DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}" -P ${CMAKE_SOURCE_DIR}/cmake/ListGTestSuites.cmake
     BYPRODUCTS ${listed}
     VERBATIM)
@@ -50,12 +52,12 @@ endfunction()
 option(VANTREL_UNITY "Compile the test suites' sources in batches" ON)
 set(VANTREL_TEST_BATCH 8)
 
-# vantrel_add_test_suite(<area> SOURCES ... [LIBRARIES ...] [SLOW f] [POINTER f] [ALONE f] [GL])
+# vantrel_add_test_suite(<area> SOURCES ... [LIBRARIES ...] [SLOW f] [POINTER f] [ALONE f] [SHARED_FILES f] [GL])
 # One GoogleTest executable per area, named <area>_tests, labelled <area> for `ctest -L <area>`, its
 # cases registered by vantrel_register_gtest. GL marks suites that open GL contexts
 # (see tests/support/gl_leak_unwind.cpp).
 function(vantrel_add_test_suite area)
-  cmake_parse_arguments(ARG "GL" "SLOW;POINTER;ALONE" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "GL" "SLOW;POINTER;ALONE;SHARED_FILES" "SOURCES;LIBRARIES" ${ARGN})
   set(target ${area}_tests)
   add_executable(${target} ${ARG_SOURCES})
   if(VANTREL_SANITIZE)
@@ -76,7 +78,7 @@ function(vantrel_add_test_suite area)
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
   vantrel_register_gtest(${target} PREFIX ${area}. LABEL ${area} SLOW "${ARG_SLOW}" POINTER "${ARG_POINTER}"
-    ALONE "${ARG_ALONE}")
+    ALONE "${ARG_ALONE}" SHARED_FILES "${ARG_SHARED_FILES}")
 endfunction()
 
 # vantrel_add_benchmark(<name> SOURCES ... [LIBRARIES ...])

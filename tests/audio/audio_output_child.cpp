@@ -17,6 +17,10 @@
 #include "gamedata/gamedata_audio.h"
 #include "core/thread.h"
 #include "platform/timing.h"
+#include "support/openal_tap.h"
+
+// What the mixer hands the system library, kept by the pass-through the parent names.
+static OpenALTap s_tap;
 
 static ALint State(ALuint s)
 {
@@ -25,10 +29,10 @@ static ALint State(ALuint s)
     return state;
 }
 
-// Waits, in bounded 10 ms steps, until the source has stopped.
+// Waits, in 10 ms steps, until the source has stopped (the bound only catches a source that never stops).
 static bool WaitStopped(ALuint s)
 {
-    for (int i = 0; i < 500; i++) {
+    for (int i = 0; i < 3000; i++) {
         if (State(s) == AL_STOPPED)
             return true;
         Thread_Sleep(10);
@@ -40,6 +44,36 @@ static void Play(ALuint s)
 {
     g_AudioTickTime.store(Timing_Time());
     alSourcePlay(s);
+}
+
+constexpr size_t kMixedRate = 48000;
+
+// Frames the mixer has handed on so far.
+static size_t MixedFrames() { return s_tap.Samples() / 2; }
+
+// Whether a frame handed on at or after `from` is not silent; the first such frame through `first`.
+static bool FirstMixedSound(size_t from, size_t* first)
+{
+    std::vector<int16_t> samples = s_tap.Copy(2 * from);
+    for (size_t i = 0; i < samples.size(); i++)
+        if (samples[i] != 0) {
+            *first = from + i / 2;
+            return true;
+        }
+    return false;
+}
+
+// Ticks the audio core in 10 ms steps until the mixer has handed on `frames` frames: the mixer's count, not
+// the clock, says how far the sound has played (the bound only catches a mixer that stopped).
+static bool PlayUntilMixed(size_t frames)
+{
+    for (int i = 0; i < 3000; i++) {
+        if (MixedFrames() >= frames)
+            return true;
+        Thread_Sleep(10);
+        Audio_Tick();
+    }
+    return false;
 }
 
 // The audio core's own start-up and play: a generated 440 Hz asset, shut down as the process ends.
@@ -93,12 +127,17 @@ static int PlayLoopingOgg(const char* path)
     g_SoundTables.names = static_cast<char**>(MemoryManager::Alloc(sizeof(char*), __FILE__, __LINE__, true));
     Thread_Sleep(150);
     Audio_Tick();
+    size_t start = MixedFrames();
     int32_t id = Audio_PlaySound(0, 1, 1.0f);
-    for (int i = 0; i < 40; i++) {
+    s_tap.HoldWhileStreamsRefill();
+    // Until 0.4 s have been mixed after the first sound.
+    size_t first = 0;
+    for (int i = 0; i < 3000 && !FirstMixedSound(start, &first); i++) {
         Thread_Sleep(10);
         Audio_Tick();
     }
-    int status = Audio_IsPlaying(id) ? 0 : 3;
+    int status = first > 0 && PlayUntilMixed(first + kMixedRate * 4 / 10) && Audio_IsPlaying(id) ? 0 : 3;
+    s_tap.Release();
     Audio_StopSound(id);
     Thread_Sleep(150);
     entry->compressedData = nullptr;
@@ -107,7 +146,7 @@ static int PlayLoopingOgg(const char* path)
     return status;
 }
 
-int main(int argc, char** argv)
+static int PlayCase(int argc, char** argv)
 {
     if (argc < 2)
         return 2;
@@ -176,10 +215,11 @@ int main(int argc, char** argv)
         alSourcei(source, AL_BUFFER, ALint(buffer));
         alSourcei(source, AL_LOOPING, 1);
         alSourcei(source, AL_SOURCE_NO_PANNING, 1);
+        // The gain drops 150 ms of mixing after the start and plays on 150 ms more.
         Play(source);
-        Thread_Sleep(150);
+        status = PlayUntilMixed(MixedFrames() + kMixedRate * 15 / 100) ? 0 : 3;
         alSourcef(source, AL_GAIN, 0.5f);
-        Thread_Sleep(150);
+        status = status == 0 && PlayUntilMixed(MixedFrames() + kMixedRate * 15 / 100) ? 0 : 3;
         alSourceStop(source);
     }
     Thread_Sleep(150);
@@ -187,5 +227,29 @@ int main(int argc, char** argv)
     alcDestroyContext(context);
     alcCloseDevice(device);
     std::fflush(stdout);
+    return status;
+}
+
+// With VANTREL_OPENAL_TAP the system library is reached through the pass-through, and what the mixer
+// handed on is written, as interleaved 16-bit samples, to the file VANTREL_MIXED_OUT names.
+int main(int argc, char** argv)
+{
+    const char* tap = std::getenv("VANTREL_OPENAL_TAP");
+    const char* mixed = std::getenv("VANTREL_MIXED_OUT");
+    if (tap != nullptr && !s_tap.Load(tap))
+        return 5;
+    int status = PlayCase(argc, argv);
+    if (tap != nullptr && s_tap.ForeignBlocks() != 0) {
+        std::fprintf(stderr, "%zu blocks handed on not as 48 kHz 16-bit stereo\n", s_tap.ForeignBlocks());
+        status = 6;
+    }
+    if (tap != nullptr && mixed != nullptr) {
+        std::vector<int16_t> samples = s_tap.Copy(0);
+        FILE* out = std::fopen(mixed, "wb");
+        if (out == nullptr || (!samples.empty() && std::fwrite(samples.data(), sizeof(int16_t), samples.size(), out) != samples.size()))
+            status = 7;
+        if (out != nullptr)
+            std::fclose(out);
+    }
     return status;
 }

@@ -1,5 +1,7 @@
 // The real output path: each case plays in a fresh process through Debian's OpenAL library, configured to
-// write a 48 kHz 16-bit stereo file unchanged, and the samples are read back here.
+// write a 48 kHz 16-bit stereo file. The library writes in real time and pads a late feed with silence, so
+// the samples checked here are the blocks the mixer handed it, in order, kept by a pass-through
+// (tests/support/openal_tap.cpp); the file shows the format the library was opened with.
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -65,8 +67,18 @@ struct ChildRun {
     int status = -1;
     std::string printed;
     std::string errors;
-    WaveFile wave;
+    WaveFile wave;    // what the system library wrote
+    WaveFile mixed;   // what the mixer handed it (frames only)
 };
+
+static std::vector<Frame> ReadFrames(const std::string& path)
+{
+    std::string s = ReadWholeFile(path);
+    std::vector<Frame> frames(s.size() / sizeof(Frame));
+    if (!frames.empty())
+        std::memcpy(frames.data(), s.data(), frames.size() * sizeof(Frame));
+    return frames;
+}
 
 static ChildRun RunCase(const char* which, std::string extra = "")
 {
@@ -83,6 +95,8 @@ static ChildRun RunCase(const char* which, std::string extra = "")
         if (std::strncmp(*e, "ALSOFT_", 7) != 0)
             env.emplace_back(*e);
     env.push_back("ALSOFT_CONF=" + conf);
+    env.push_back(std::string("VANTREL_OPENAL_TAP=") + VANTREL_OPENAL_TAP_LIBRARY);
+    env.push_back("VANTREL_MIXED_OUT=" + dir.File("mixed.raw"));
     std::vector<char*> envp;
     for (std::string& e : env)
         envp.push_back(e.data());
@@ -105,6 +119,7 @@ static ChildRun RunCase(const char* which, std::string extra = "")
     run.printed = ReadWholeFile(stdoutPath);
     run.errors = ReadWholeFile(stderrPath);
     run.wave = ReadWave(wav);
+    run.mixed.frames = ReadFrames(dir.File("mixed.raw"));
     return run;
 }
 
@@ -174,27 +189,27 @@ TEST(AudioOutput, ACentredToneArrivesExactlyBetweenSilences)
     ASSERT_EQ(run.status, 0) << run.printed;
     ExpectFormat(run.wave);
     std::vector<int16_t> tone = Tone();
-    size_t first = FirstSound(run.wave);
+    size_t first = FirstSound(run.mixed);
     ASSERT_GE(first, 1u);
     size_t start = first - 1;   // the tone's first sample is 0
-    ASSERT_LE(start + tone.size(), run.wave.frames.size());
+    ASSERT_LE(start + tone.size(), run.mixed.frames.size());
     for (size_t i = 0; i < tone.size(); i++) {
         double expected = double(float(tone[i]) / 32768.0f * 0.70710677f * 32768.0f);
-        ASSERT_NEAR(run.wave.frames[start + i].left, expected, 1.0) << i;
-        ASSERT_NEAR(run.wave.frames[start + i].right, expected, 1.0) << i;
+        ASSERT_NEAR(run.mixed.frames[start + i].left, expected, 1.0) << i;
+        ASSERT_NEAR(run.mixed.frames[start + i].right, expected, 1.0) << i;
     }
-    for (size_t i = start + tone.size(); i < run.wave.frames.size(); i++)
-        ASSERT_TRUE(run.wave.frames[i].left == 0 && run.wave.frames[i].right == 0) << i;
+    for (size_t i = start + tone.size(); i < run.mixed.frames.size(); i++)
+        ASSERT_TRUE(run.mixed.frames[i].left == 0 && run.mixed.frames[i].right == 0) << i;
 }
 
 TEST(AudioOutput, ASourceToTheRightLeavesTheLeftSilent)
 {
     ChildRun run = RunCase("right");
     ASSERT_EQ(run.status, 0) << run.printed;
-    size_t first = FirstSound(run.wave);
-    ASSERT_LT(first, run.wave.frames.size());
+    size_t first = FirstSound(run.mixed);
+    ASSERT_LT(first, run.mixed.frames.size());
     int peak = 0;
-    for (const Frame& f : run.wave.frames) {
+    for (const Frame& f : run.mixed.frames) {
         EXPECT_EQ(f.left, 0);
         peak = std::max(peak, std::abs(int(f.right)));
     }
@@ -205,8 +220,8 @@ TEST(AudioOutput, AGainDropRampsOverOneBlock)
 {
     ChildRun run = RunCase("ramp");
     ASSERT_EQ(run.status, 0) << run.printed;
-    const std::vector<Frame>& f = run.wave.frames;
-    size_t first = FirstSound(run.wave);
+    const std::vector<Frame>& f = run.mixed.frames;
+    size_t first = FirstSound(run.mixed);
     ASSERT_LT(first, f.size());
     EXPECT_EQ(f[first].left, 16384);
     size_t drop = first;
@@ -235,11 +250,11 @@ TEST(AudioOutput, PitchTwoDoublesTheZeroCrossingRate)
     ChildRun doubled = RunCase("pitch");
     ASSERT_EQ(normal.status, 0);
     ASSERT_EQ(doubled.status, 0);
-    size_t a = FirstSound(normal.wave);
-    size_t b = FirstSound(doubled.wave);
+    size_t a = FirstSound(normal.mixed);
+    size_t b = FirstSound(doubled.mixed);
     // Over the same 2000 frames the doubled tone crosses zero twice as often.
-    double base = ZeroCrossings(normal.wave.frames, a, 2000);
-    double twice = ZeroCrossings(doubled.wave.frames, b, 2000);
+    double base = ZeroCrossings(normal.mixed.frames, a, 2000);
+    double twice = ZeroCrossings(doubled.mixed.frames, b, 2000);
     ASSERT_GT(base, 0);
     EXPECT_NEAR(twice / base, 2.0, 0.02 * 2.0);
 }
@@ -251,8 +266,8 @@ TEST(AudioOutput, ALoopingStreamPlaysWithoutGaps)
     ChildRun run = RunCase("ogg-loop", std::string(VANTREL_OGG_FIXTURES) + "/mono_1000.ogg");
     ASSERT_EQ(run.status, 0) << run.printed << run.errors;
     ExpectFormat(run.wave);
-    const std::vector<Frame>& f = run.wave.frames;
-    size_t first = FirstSound(run.wave);
+    const std::vector<Frame>& f = run.mixed.frames;
+    size_t first = FirstSound(run.mixed);
     const size_t span = 48000 * 3 / 10;   // 0.3 s: thirteen loops
     ASSERT_LE(first + span, f.size());
     size_t run0 = 0, longest = 0;

@@ -1,5 +1,7 @@
 // The built sounds as the sound library plays them: the shot effect and a song, through the wave writer, heard
-// as the built group files hold them, and the epilogue's song heard as the game starts it.
+// as the built group files hold them, and the epilogue's song heard as the game starts it. What is heard is
+// what the mixer handed the library (the pass-through of tests/support/openal_tap.h keeps it), played on
+// until the mixer has made the frames a check reads: the library's file pads a late feed with silence.
 #ifdef VANTREL_BUILT_GAME_ASSETS
 #include "built_game_fixture.h"
 
@@ -9,25 +11,12 @@
 
 #include "audio/audio_group.h"
 #include "audio/sound_entry.h"
+#include "support/openal_tap.h"
 
 namespace {
 
 constexpr int32_t SND_SHOT = 9, MUS_SONG_B = 18, MUS_EPILOGUE = 20;
 constexpr size_t RATE = 48000;
-
-// The 16-bit samples of a wave file's data chunk after byte `from`, interleaved as written.
-std::vector<int16_t> WaveSamples(const std::string& path, size_t from)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<int16_t> samples;
-    const size_t data = bytes.find("data");
-    if (data == std::string::npos)
-        return samples;
-    for (size_t at = std::max(from, data + 8); at + 1 < bytes.size(); at += 2)
-        samples.push_back(int16_t(uint16_t(uint8_t(bytes[at])) | uint16_t(uint8_t(bytes[at + 1]) << 8)));
-    return samples;
-}
 
 struct Memory {
     const uint8_t* data;
@@ -113,6 +102,21 @@ std::pair<size_t, double> BestLag(const std::vector<int16_t>& out, const std::ve
 
 struct Listener : BuiltGameTest {
     void TestBody() override {}
+
+    // Plays on in 10 ms steps until the mixer has handed on a sound after sample `from` and `frames` frames
+    // from that sound's start; the first sound's frame after `from`, or -1 when none came within the bound,
+    // which only catches a mixer that stopped.
+    long PlayUntilHeard(const OpenALTap& tap, size_t from, size_t frames)
+    {
+        for (int step = 0; step < 3000; step++) {
+            const std::vector<int16_t> mixed = tap.Copy(from);
+            const size_t first = FirstSound(mixed, 2);
+            if (first < mixed.size() / 2 && mixed.size() / 2 >= first + frames)
+                return long(first);
+            PlayFor(10);
+        }
+        return -1;
+    }
 };
 
 TEST(BuiltSoundWaveAlone, TheShotAndASongAreHeardAsTheGroupFilesHoldThem)
@@ -120,6 +124,8 @@ TEST(BuiltSoundWaveAlone, TheShotAndASongAreHeardAsTheGroupFilesHoldThem)
     if (!RunningAlone())
         GTEST_SKIP() << "runs in a process of its own";
     Listener test;
+    OpenALTap tap;
+    ASSERT_TRUE(tap.Load(VANTREL_OPENAL_TAP_LIBRARY));
     const std::string wave =
         std::filesystem::temp_directory_path() / ("vantrel-sounds-" + std::to_string(getpid()) + ".wav");
     ASSERT_TRUE(test.StartIntoWave(wave)) << "the effects' group loads";
@@ -135,11 +141,13 @@ TEST(BuiltSoundWaveAlone, TheShotAndASongAreHeardAsTheGroupFilesHoldThem)
     ASSERT_NE(shot->embedded, nullptr);
     const std::vector<int16_t> shotSamples = WavImageSamples(shot->embedded, shot->embeddedSize);
     ASSERT_EQ(shotSamples.size(), RATE / 10);
-    size_t before = BuiltGameTest::WaveSize(wave);
-    EXPECT_EQ(BuiltGameTest::WavePeak(wave, before - 4 * RATE / 10), 0) << "nothing plays before the shot";
+    size_t before = tap.Samples();
+    ASSERT_GE(before, 2 * RATE / 10);
+    const std::vector<int16_t> lastTenth = tap.Copy(before - 2 * RATE / 10);
+    EXPECT_EQ(FirstSound(lastTenth, 2), RATE / 10) << "nothing plays before the shot";
     BuiltGameTest::Builtin("audio_play_sound", {Real(SND_SHOT), Real(0), Real(0)});
-    test.PlayFor(400);
-    std::vector<int16_t> heard = WaveSamples(wave, before);
+    ASSERT_GE(test.PlayUntilHeard(tap, before, shotSamples.size() + RATE / 100), 0) << "the shot is mixed";
+    std::vector<int16_t> heard = tap.Copy(before);
     ASSERT_GE(heard.size() / 2, shotSamples.size());
     auto [shotLag, shotMatch] = BestLag(heard, shotSamples, 1, shotSamples.size());
     EXPECT_GE(shotMatch, 0.99) << "left channel at frame " << shotLag;
@@ -155,21 +163,29 @@ TEST(BuiltSoundWaveAlone, TheShotAndASongAreHeardAsTheGroupFilesHoldThem)
     ASSERT_NE(ogg, nullptr);
     const std::vector<int16_t> decoded = DecodeOgg(ogg, oggSize);
     ASSERT_GE(decoded.size(), 2 * RATE);
-    before = BuiltGameTest::WaveSize(wave);
+    before = tap.Samples();
     BuiltGameTest::Builtin("audio_play_sound", {Real(MUS_SONG_B), Real(0), Real(1)});
-    test.PlayFor(1600);
-    heard = WaveSamples(wave, before);
+    // The mixer waits for the stream's worker when it is late, as a machine that keeps up never needs to.
+    tap.HoldWhileStreamsRefill();
+    ASSERT_GE(test.PlayUntilHeard(tap, before, RATE + RATE / 100 + FirstSound(decoded, 2)), 0) << "the song is mixed";
+    tap.Release();
+    heard = tap.Copy(before);
 
     // The epilogue's song, started as its conversation starts it (play_song through oMusic), is heard too.
     BuiltGameTest::Builtin("audio_stop_all");
     test.PlayFor(200);
-    const size_t quiet = BuiltGameTest::WaveSize(wave);
+    const size_t quiet = tap.Samples();
     test.Call("play_song", {Real(MUS_EPILOGUE), Real(1)});
-    test.PlayFor(1500);
+    tap.HoldWhileStreamsRefill();
+    const bool epilogueMixed = test.PlayUntilHeard(tap, quiet, RATE / 2) >= 0;
+    tap.Release();
     EXPECT_EQ(BuiltGameTest::Builtin("audio_is_playing", {Real(MUS_EPILOGUE)}), "1");
-    const int epiloguePeak = BuiltGameTest::WavePeak(wave, quiet);
+    int epiloguePeak = 0;
+    for (int16_t sample : tap.Copy(quiet))
+        epiloguePeak = std::max(epiloguePeak, std::abs(int(sample)));
     test.m_game.Stop();
     std::filesystem::remove(wave);
+    EXPECT_TRUE(epilogueMixed) << "the epilogue's song is mixed";
     EXPECT_GT(epiloguePeak, 1000) << "the epilogue's song is heard";
     ASSERT_GE(heard.size() / 2, RATE);
     auto [songLag, songMatch] = BestLag(heard, decoded, 2, RATE);

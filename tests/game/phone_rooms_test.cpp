@@ -10,33 +10,34 @@ namespace {
 
 
 // Every room with a phone gives it the shop and the menu its step reads, the speakers its pages name
-// and the layer its boxes go on; W every 50 steps for 10,000 steps raises no runtime error.
-class PhoneRooms : public BuiltGameTest {};
+// and the layer its boxes go on; W every 50 steps for 10,000 steps raises no runtime error. Each room is
+// a case of its own, so the three long plays run side by side.
+class PhoneRooms : public BuiltGameTest, public testing::WithParamInterface<int32_t> {};
 
-TEST_F(PhoneRooms, EveryRoomWithAPhoneHoldsItsPartners)
+TEST_P(PhoneRooms, EveryRoomWithAPhoneHoldsItsPartners)
 {
-    for (int32_t room : {2, 4, 7}) {
-        SCOPED_TRACE(room);
-        Builtin("room_goto", {Real(room)});
+    const int32_t room = GetParam();
+    Builtin("room_goto", {Real(room)});
+    m_game.Step();
+    ASSERT_EQ(Room(), room);
+    if (room == 7 && !GameHarness::FirstInstanceOf(OBJ_PHONE))
+        Builtin("instance_create_layer", {Real(513), Real(605), Text("Instances"), Real(OBJ_PHONE)});
+    ASSERT_NE(GameHarness::FirstInstanceOf(OBJ_PHONE), nullptr);
+    for (int32_t partner : {OBJ_SHOP, OBJ_MENU, OBJ_NARRATOR, OBJ_NOTICE})
+        EXPECT_NE(GameHarness::FirstInstanceOf(partner), nullptr) << partner;
+    EXPECT_NE(Builtin("layer_get_id", {Text("Text")}), "-1");
+    GamePlaybackFrame press, none;
+    press.keysDown = press.keysPressed = {87};
+    int steps = 0;
+    for (; steps < 10000 && Room() == room; steps++) {
+        m_game.PlayBack({steps % 50 == 0 ? press : none});
         m_game.Step();
-        ASSERT_EQ(Room(), room);
-        if (room == 7 && !GameHarness::FirstInstanceOf(OBJ_PHONE))
-            Builtin("instance_create_layer", {Real(513), Real(605), Text("Instances"), Real(OBJ_PHONE)});
-        ASSERT_NE(GameHarness::FirstInstanceOf(OBJ_PHONE), nullptr);
-        for (int32_t partner : {OBJ_SHOP, OBJ_MENU, OBJ_NARRATOR, OBJ_NOTICE})
-            EXPECT_NE(GameHarness::FirstInstanceOf(partner), nullptr) << partner;
-        EXPECT_NE(Builtin("layer_get_id", {Text("Text")}), "-1");
-        GamePlaybackFrame press, none;
-        press.keysDown = press.keysPressed = {87};
-        int steps = 0;
-        for (; steps < 10000 && Room() == room; steps++) {
-            m_game.PlayBack({steps % 50 == 0 ? press : none});
-            m_game.Step();
-        }
-        EXPECT_EQ(steps, 10000);
-        EXPECT_FALSE(g_ErrorOccurred);
     }
+    EXPECT_EQ(steps, 10000);
+    EXPECT_FALSE(g_ErrorOccurred);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rooms, PhoneRooms, testing::Values(2, 4, 7));
 
 // A new phone at rank 0 rings in its first step, and the ring is heard through the sound library's
 // wave output.

@@ -4,6 +4,8 @@
 
 #include <X11/keysym.h>
 
+#include <poll.h>
+
 #include <cstring>
 
 #include "core/memory_manager.h"
@@ -61,6 +63,22 @@ bool AnyKeyDown()
         if (g_Input.live.keyDown[i] || g_Input.frame.keyDown[i])
             return true;
     return false;
+}
+
+// Serves the debugger's server until it counts no client, each pass once a client's socket has something
+// to read (a peer that closed its end has); false when a client still stays after 30 passes.
+bool ServeUntilNoClient(DbgServer* debugger)
+{
+    zyServer* server = debugger->server;
+    for (int pass = 0; pass < 30 && server->clientCount > 0; pass++) {
+        std::vector<pollfd> watch;
+        for (int32_t i = 1; i < server->tableEnd; i++)
+            if (server->clients[i] != nullptr && server->clients[i]->fd >= 0)
+                watch.push_back({server->clients[i]->fd, POLLIN, 0});
+        poll(watch.data(), watch.size(), 1000);
+        debugger->Process();
+    }
+    return server->clientCount == 0;
 }
 
 class DialogPromptTest : public DialogFixture {};
@@ -326,6 +344,9 @@ TEST_F(DialogPromptTest, DebuggerIsServedWhileABlockingBoxWaits)
         {"get_string", F_GetString, {V_String("p"), V_String("")}, false, kFirstX, kButtonY},
     };
     for (Case& c : cases) {
+        // The server accepts before it reads: were the previous case's closed peer still counted when this
+        // case's peer connects, that one would be refused. Served until it has seen that peer leave.
+        ASSERT_TRUE(ServeUntilNoClient(server)) << c.name;
         Debug_ClearMessages();
         // The previous case's peer has left; the box is shown as if the next were already there.
         Debug_SetConnected(true);

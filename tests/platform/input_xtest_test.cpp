@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <poll.h>
 #include <cstdlib>
 #include <string>
 #include <sys/wait.h>
@@ -45,8 +46,10 @@ public:
         m_pid = fork();
         if (m_pid == 0) {
             close(fds[0]);
+            // No reset when the probe below leaves: a server resetting on a busy machine refused the window's
+            // connection that followed.
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp",
-                static_cast<char*>(nullptr));
+                "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -140,11 +143,14 @@ TEST_F(InputXTestTest, KeyClickAndWheelReachTheFrameCopy)
     XTestFakeButtonEvent(display, 4, False, 0);
     XSync(display, False);
 
-    // The server delivers the events to our own queue; give it a bounded time.
-    for (int i = 0; i < 200 && !g_Input.live.wheelUp; i++) {
+    // The server sends the events when it next dispatches its input, which a busy machine delays: drained
+    // as they arrive on the connection (the bound only catches a server that never sends them).
+    for (int i = 0; i < 600 && !g_Input.live.wheelUp; i++) {
         Runner_DrainWindowEvents();
-        if (!g_Input.live.wheelUp)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!g_Input.live.wheelUp) {
+            pollfd connection = {ConnectionNumber(display), POLLIN, 0};
+            poll(&connection, 1, 100);
+        }
     }
     Runner_DrainWindowEvents();
     IO_Update();

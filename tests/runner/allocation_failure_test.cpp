@@ -202,14 +202,26 @@ struct ForkScan {
     std::string outPrefix;   // "<dir>/out." and "<dir>/err."
     std::string errPrefix;
     int64_t offset = 0;      // which residue of kScanStride this run scans
+    int shard = 0;           // of the scanned requests, those whose place in the scan % kScanShards is this
 };
 ForkScan s_scan;
 
 // The start-up grows with every builtin family, and a fork per request grew past what a test run can
 // afford. The first requests are always scanned; of the rest, one in kScanStride, a different residue each
-// run (named in the failure message), so runs over time cover every request.
+// hour (named in the failure message), so runs over time cover every request. The scanned requests are
+// dealt to kScanShards drivers, each a case of its own that CTest runs beside the others.
 constexpr int64_t kAlwaysScanned = 64;
 constexpr int64_t kScanStride = 8;
+constexpr int kScanShards = 4;
+
+// Whether this driver forks at request k of its start-up.
+bool ForkScan_Takes(int64_t k)
+{
+    if (k > kAlwaysScanned && (k + s_scan.offset) % kScanStride != 0)
+        return false;
+    int64_t place = k <= kAlwaysScanned ? k : (k + s_scan.offset) / kScanStride;
+    return place % kScanShards == s_scan.shard;
+}
 
 constexpr int kNotScanned = -1;  // a request made on another thread of the driver
 
@@ -229,8 +241,7 @@ bool ForkScan_AtRequest(int64_t request)
     int64_t k = request - s_scan.base;
     // A fork keeps only the calling thread: failing a worker's request there would leave a process
     // with no main thread, which no real exhaustion can produce.
-    if (!pthread_equal(pthread_self(), s_scan.driverThread) ||
-        (k > kAlwaysScanned && (k + s_scan.offset) % kScanStride != 0)) {
+    if (!pthread_equal(pthread_self(), s_scan.driverThread) || !ForkScan_Takes(k)) {
         ForkScan_Note(k, kNotScanned);
         return false;
     }
@@ -264,15 +275,21 @@ bool ForkScan_AtRequest(int64_t request)
     return false;
 }
 
-// Every later request of the start-up, up to the main loop.
-TEST(AllocationFailure, EachRequestOfTheStartupEndsTheProcessAsTheHookDoes)
+// Every later request of the start-up, up to the main loop: the shard GetParam() of them.
+class AllocationFailureScan : public testing::TestWithParam<int> {};
+
+TEST_P(AllocationFailureScan, EachRequestOfTheStartupEndsTheProcessAsTheHookDoes)
 {
     FailureBundle bundle;
     ASSERT_TRUE(bundle.Written());
     std::string results = bundle.File("results");
-    s_scan.offset = int64_t(std::chrono::steady_clock::now().time_since_epoch().count() % kScanStride);
+    // The shards of one run agree on the residue: it changes by the hour.
+    auto hours = std::chrono::duration_cast<std::chrono::hours>(std::chrono::system_clock::now().time_since_epoch());
+    s_scan.offset = int64_t(hours.count() % kScanStride);
+    s_scan.shard = GetParam();
     SCOPED_TRACE(testing::Message() << "scanned: requests up to " << kAlwaysScanned << ", then k + " << s_scan.offset
-                                    << " divisible by " << kScanStride);
+                                    << " divisible by " << kScanStride << "; of those, shard " << s_scan.shard
+                                    << " of " << kScanShards);
     std::fflush(stdout);
     std::fflush(stderr);
     pid_t driver = fork();
@@ -346,8 +363,10 @@ TEST(AllocationFailure, EachRequestOfTheStartupEndsTheProcessAsTheHookDoes)
     }
     // The start-up makes well over the early requests the executable's own scan covers.
     EXPECT_GT(expected, kExecutableRequests);
-    std::printf("requests scanned after the process entry: %lld\n", static_cast<long long>(expected - 1));
+    std::printf("requests of the start-up after the process entry: %lld\n", static_cast<long long>(expected - 1));
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, AllocationFailureScan, testing::Range(0, kScanShards));
 
 // A refusal after the first `s_allow` requests of the system heap.
 int s_allow;
