@@ -14,7 +14,7 @@ TEST_F(MixerTest, UnqueueingMoreThanProcessedRemovesNothing)
     ALuint b[2] = {Constant16(1, 100), Constant16(2, 100)};
     alSourceQueueBuffers(s, 2, b);
     alSourcePlay(s);
-    aluAdvanceSources(device, 150);
+    MixAndAdvance(150);
     ASSERT_EQ(SourceInt(s, AL_BUFFERS_PROCESSED), 1);
 
     ALuint out[2] = {0, 0};
@@ -55,13 +55,13 @@ TEST_F(MixerTest, AdvancingWalksTheQueueAndStopsAtItsEnd)
     alSourceQueueBuffers(s, 2, b);
     alSourcePlay(s);
 
-    aluAdvanceSources(device, 150);
+    MixAndAdvance(150);
     EXPECT_EQ(Source(s)->currentBuffer, Mixer_FindBuffer(context, b[1]));
     EXPECT_EQ(Source(s)->offset, 50u);
     EXPECT_EQ(SourceInt(s, AL_BUFFERS_PROCESSED), 1);
     EXPECT_EQ(SourceInt(s, AL_SOURCE_STATE), AL_PLAYING);
 
-    aluAdvanceSources(device, 60);
+    MixAndAdvance(60);
     EXPECT_EQ(SourceInt(s, AL_SOURCE_STATE), AL_STOPPED);
     EXPECT_EQ(Source(s)->offset, 0u);
     EXPECT_EQ(SourceInt(s, AL_BUFFERS_PROCESSED), 2);

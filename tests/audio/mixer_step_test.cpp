@@ -27,7 +27,7 @@ TEST_F(MixerTest, ALoopingBufferPlaysOn)
     alSourcei(s, AL_BUFFER, ALint(Constant16(1, 100)));
     alSourcei(s, AL_LOOPING, 1);
     alSourcePlay(s);
-    aluAdvanceSources(device, 250);
+    MixAndAdvance(250);
     EXPECT_EQ(Source(s)->offset, 50u);
     EXPECT_EQ(SourceParameter(s, AL_SOURCE_STATE), AL_PLAYING);
 }
@@ -40,7 +40,7 @@ TEST_F(MixerTest, AHugeStepAdvancesWithoutWrapping)
     alSourcei(s, AL_LOOPING, 1);
     alSourcef(s, AL_PITCH, 1000.0f);
     alSourcePlay(s);
-    aluAdvanceSources(device, 800);
+    MixAndAdvance(800);
     EXPECT_EQ(Source(s)->offset, (800u * 512u) % 1000u);
     EXPECT_EQ(Source(s)->fraction, 0u);
 }
@@ -70,6 +70,31 @@ TEST_F(MixerTest, APlayBetweenBlocksStartsAtItsFrame)
     // The next block covers the whole block again.
     Mix(800);
     EXPECT_EQ(Source(s)->startedFrames, 0);
+}
+
+// The device thread mixes a block, hands it on, then advances: a play landing in between was not in
+// the block, so its first frames must still be there for the next one.
+TEST_F(MixerTest, ASourcePlayedBetweenMixAndAdvanceStartsInTheNextBlock)
+{
+    ALuint s = NewSource();
+    alSourcei(s, AL_BUFFER, ALint(Constant16(16384, 1000)));
+    alSourcei(s, AL_SOURCE_NO_PANNING, 1);
+    std::vector<int16_t> before = Mix(100);
+    alSourcePlay(s);
+    aluAdvanceSources(device, 100);
+    EXPECT_EQ(before[0], 0);
+    EXPECT_EQ(Source(s)->offset, 0u);
+
+    std::vector<int16_t> out = MixAndAdvance(100);
+    EXPECT_EQ(out[0], 16384);
+    EXPECT_EQ(Source(s)->offset, 100u);
+
+    // Played again in the gap, it starts over from its first frame.
+    Mix(100);
+    alSourceStop(s);
+    alSourcePlay(s);
+    aluAdvanceSources(device, 100);
+    EXPECT_EQ(Source(s)->offset, 0u);
 }
 
 TEST_F(MixerTest, ASourceOutsideTheDeviceMaskIsSilentButAdvances)

@@ -80,7 +80,7 @@ TEST_F(MixerTest, TheOverlayListsPlayedSourcesWithTheirQueues)
     ALuint pair[2] = {Constant16(1, 100), Constant16(2, 100)};
     alSourceQueueBuffers(stopped, 2, pair);
     alSourcePlay(stopped);
-    aluAdvanceSources(device, 250);   // the pair runs out
+    MixAndAdvance(250);   // the pair runs out
     ALuint played = Constant16(3, 100);
     alSourceQueueBuffers(playing, 1, &played);
     alSourcePlay(playing);

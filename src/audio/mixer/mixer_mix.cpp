@@ -130,7 +130,8 @@ void aluMixBlock(ALCdevice* device, void* output, int32_t frames)
     std::memset(mix, 0, size_t(frames) * size_t(outChannels) * sizeof(float));
 
     for (MixSource* s = c->sourceHead; s != nullptr; s = s->next) {
-        if (s->state != AL_PLAYING || !Mixer_BufferPlayable(s->currentBuffer) || (s->listenerMask & device->listenerMask) == 0)
+        s->mixedThisBlock = s->state == AL_PLAYING && Mixer_BufferPlayable(s->currentBuffer);
+        if (!s->mixedThisBlock || (s->listenerMask & device->listenerMask) == 0)
             continue;
         MixBuffer* b = s->currentBuffer;
         int32_t start = Mix_StartFrame(s, frames);

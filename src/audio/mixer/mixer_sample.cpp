@@ -206,8 +206,12 @@ void aluAdvanceSources(ALCdevice* device, int32_t frames)
         return;
     Mixer_Lock(c);
     for (MixSource* s = c->sourceHead; s != nullptr; s = s->next) {
+        // The device thread leaves the lock between mixing a block and advancing: a source played in
+        // that gap was not in the block, and advancing it would skip frames nobody heard.
+        bool mixed = s->mixedThisBlock;
+        s->mixedThisBlock = false;
         // A buffer without frames counts as none: stepping through it would never end.
-        if (s->state != AL_PLAYING || !Mixer_BufferPlayable(s->currentBuffer))
+        if (!mixed || s->state != AL_PLAYING || !Mixer_BufferPlayable(s->currentBuffer))
             continue;
         int64_t n = s->startedFrames > 0 ? s->startedFrames : frames;
         uint64_t total = uint64_t(n) * uint64_t(aluSourceStep(s, s->currentBuffer, device)) + (s->fraction & FRACTION_MASK);

@@ -133,6 +133,7 @@ static void Source_Play(ALCcontext* c, MixSource* s, int64_t playTime)
     s->listenerMask = c->listenerMask;
     s->playTime = playTime;
     s->firstMix = true;
+    s->mixedThisBlock = false;
     if (old != AL_PAUSED) {
         s->offset = 0;
         s->fraction = 0;

@@ -42,6 +42,7 @@ struct MixSource {
     ALuint name;
     int32_t state;
     bool firstMix;
+    bool mixedThisBlock; // playing when the device's last block was mixed: only such a source advances
     bool noPanning;
     float currentGains[MIX_SPEAKER_SLOTS];
     float currentPitchFactor;
