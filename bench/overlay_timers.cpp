@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/debug_overlay.h"
-#include "platform/timing.h"
+#include "os/timing.h"
 #include "ratio_reporter.h"
 
 constexpr int PAIRS = 1000;

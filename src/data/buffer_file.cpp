@@ -7,7 +7,7 @@
 #include "data/buffer_region.h"
 #include "data/save_or_bundle.h"
 #include "data/buffer_header.h"
-#include "platform/load_save.h"
+#include "os/load_save.h"
 #include "core/base64.h"
 
 // The container header: "BUFF", version 1, three words the readers keep without reading.

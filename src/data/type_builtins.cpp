@@ -9,7 +9,7 @@
 #include "core/value_text.h"
 #include "data/math_builtins.h"
 #include "data/math_result.h"
-#include "data/utf8.h"
+#include "core/utf8.h"
 #include "script/globals.h"
 #include "script/runtime_error.h"
 

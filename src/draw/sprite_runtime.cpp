@@ -13,7 +13,7 @@
 #include "draw/sprite_table.h"
 #include "gpu/png_decode.h"
 #include "gpu/texture_draw.h"
-#include "platform/load_save.h"
+#include "os/load_save.h"
 #include "script/runtime_error.h"
 #include "skeleton/skeleton_sprite.h"
 

@@ -3,7 +3,7 @@
 
 #include "core/memory_manager.h"
 #include "draw/png_write.h"
-#include "platform/load_save.h"
+#include "os/load_save.h"
 
 bool Graphics_SavePNG(const char* name, const uint8_t* texels, int32_t width, int32_t height)
 {

@@ -13,9 +13,9 @@
 #include "core/sha1.h"
 #include "core/string_record.h"
 #include "data/buffer.h"
-#include "data/utf8.h"
-#include "platform/load_save.h"
-#include "platform/load_save_file.h"
+#include "core/utf8.h"
+#include "os/load_save.h"
+#include "data/load_save_file.h"
 #include "script/builtin_table.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "core/rvalue.h"
 #include "core/string_record.h"
 #include "core/value_text.h"
-#include "data/utf8.h"
+#include "core/utf8.h"
 #include "object/js_array.h"
 #include "object/js_convert.h"
 #include "object/js_get_put.h"

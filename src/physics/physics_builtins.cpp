@@ -12,7 +12,7 @@
 #include "physics/physics_debug.h"
 #include "physics/physics_builtin_support.h"
 #include "physics/physics_world.h"
-#include "platform/frame_timer.h"
+#include "os/frame_timer.h"
 #include "room/room.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"

@@ -20,7 +20,7 @@
 #include "platform/input_passes.h"
 #include "platform/input_state.h"
 #include "platform/platform_hooks.h"
-#include "platform/timing.h"
+#include "os/timing.h"
 #include "script/event.h"
 #include "script/event_state.h"
 

@@ -6,11 +6,11 @@
 #include <ctime>
 
 #include "data/date_current.h"
-#include "data/utf8.h"
+#include "core/utf8.h"
 #include "gpu/view_mouse.h"
-#include "platform/frame_timer.h"
+#include "os/frame_timer.h"
 #include "platform/input_state.h"
-#include "platform/timing.h"
+#include "os/timing.h"
 #include "script/builtin_variable.h"
 #include "script/builtin_variable_value.h"
 #include "script/string_variable.h"

@@ -8,7 +8,7 @@
 #include "core/run_state.h"
 #include "platform/dialog.h"
 #include "platform/input_state.h"
-#include "platform/timing.h"
+#include "os/timing.h"
 #include "platform/window.h"
 #include "script/runtime_error.h"
 

@@ -16,7 +16,7 @@
 #include "gpu/transform.h"
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
-#include "platform/frame_timer.h"
+#include "os/frame_timer.h"
 #include "room/layer.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "core/memory_manager.h"
 #include "gpu/graphics.h"
 #include "instance/instance.h"
-#include "platform/frame_timer.h"
+#include "os/frame_timer.h"
 #include "room/background.h"
 #include "room/room.h"
 #include "room/room_table.h"

@@ -8,7 +8,7 @@
 #include "core/memory_manager.h"
 #include "core/string_record.h"
 #include "object/js_setup.h"
-#include "platform/frame_timer.h"
+#include "os/frame_timer.h"
 #include "room/room.h"
 #include "room/room_table.h"
 #include "format/game_format.h"

@@ -18,7 +18,7 @@
 #include "runner/process_entry.h"
 #include "runner/room_switch.h"
 #include "runner/run_state.h"
-#include "platform/save_prefix.h"
+#include "os/save_prefix.h"
 #include "script/builtin_variable.h"
 #include "script/builtin_variable_value.h"
 #include "script/event.h"

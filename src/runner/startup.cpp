@@ -19,7 +19,7 @@
 #include "particles/particle_system.h"
 #include "platform/input_state.h"
 #include "platform/platform_hooks.h"
-#include "platform/save_prefix.h"
+#include "os/save_prefix.h"
 #include "platform/window.h"
 #include "room/room_draw_state.h"
 #include "runner/game_data.h"

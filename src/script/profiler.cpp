@@ -5,8 +5,8 @@
 
 #include "core/memory_manager.h"
 #include "core/support.h"
-#include "platform/load_save.h"
-#include "platform/timing.h"
+#include "os/load_save.h"
+#include "os/timing.h"
 #include "format/game_format.h"
 
 Profiler g_Profiler;

@@ -16,7 +16,7 @@
 #include "core/memory_manager.h"
 #include "gamedata/gamedata_audio.h"
 #include "core/thread.h"
-#include "platform/timing.h"
+#include "os/timing.h"
 
 static ALint State(ALuint s)
 {

@@ -13,7 +13,7 @@
 #include "gpu/texture_draw.h"
 #include "net/async_fixture.h"
 #include "net/http_request.h"
-#include "platform/load_save.h"
+#include "os/load_save.h"
 #include "support/gl_fixture.h"
 #include "support/loopback_http_server.h"
 #include "support/script_values.h"

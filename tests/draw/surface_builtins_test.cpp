@@ -19,8 +19,8 @@
 #include "gpu/surface.h"
 #include "room/room_draw_state.h"
 #include "graphics_builtin_fixture.h"
-#include "platform/load_save.h"
-#include "platform/save_prefix.h"
+#include "os/load_save.h"
+#include "os/save_prefix.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "audio/audio_group.h"
 #include "game_process.h"
 #include "playthrough_schedule.h"
-#include "platform/load_save.h"
+#include "os/load_save.h"
 #include "runner/run_state.h"
 
 namespace {

@@ -20,8 +20,8 @@
 
 #include "game_fixture.h"
 #include "instance/instance.h"
-#include "platform/load_save.h"
-#include "platform/save_prefix.h"
+#include "os/load_save.h"
+#include "os/save_prefix.h"
 #include "audio/audio.h"
 #include "audio/audio_group.h"
 #include "core/value_convert.h"

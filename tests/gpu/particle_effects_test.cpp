@@ -5,7 +5,7 @@
 #include "core/run_switches.h"
 #include "gpu/particle_effects.h"
 #include "particles/particle_system.h"
-#include "platform/frame_timer.h"
+#include "os/frame_timer.h"
 #include "room/room.h"
 #include "runner/frame_tick.h"
 

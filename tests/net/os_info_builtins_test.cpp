@@ -13,7 +13,7 @@
 #include "data/ds_native.h"
 #include "data/ds_tables.h"
 #include "net/platform_services.h"
-#include "platform/os_services.h"
+#include "os/os_services.h"
 #include "runner/game_header.h"
 #include "script/builtin_call.h"
 #include "script/builtin_table.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/memory_manager.h"
-#include "platform/load_save.h"
+#include "os/load_save.h"
 #include "gpu/graphics.h"
 #include "platform/window.h"
 #include "runner/game_file.h"

@@ -21,7 +21,7 @@
 #include "core/run_switches.h"
 #include "platform/dialog.h"
 #include "platform/input_state.h"
-#include "platform/timing.h"
+#include "os/timing.h"
 #include "platform/window.h"
 #include "runner/game_header.h"
 #include "runner/process_entry.h"

@@ -19,7 +19,7 @@
 #include "platform/dialog_builtins.h"
 #include "platform/input_query.h"
 #include "platform/input_state.h"
-#include "platform/timing.h"
+#include "os/timing.h"
 #include "platform/window.h"
 #include "runner/game_header.h"
 #include "runner/process_entry.h"

@@ -8,7 +8,7 @@
 #include "gamedata/gamedata_rooms.h"
 #include "gamedata/gamedata_sequences.h"
 #include "physics/physics_world.h"
-#include "platform/frame_timer.h"
+#include "os/frame_timer.h"
 #include "gpu/texture_page.h"
 #include "room/background.h"
 #include "room/layer_manager.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/input_state.h"
-#include "platform/timing.h"
+#include "os/timing.h"
 #include "platform/window.h"
 #include "room/room_table.h"
 #include "runner/runner_variables.h"

@@ -13,7 +13,7 @@
 #include "gpu/gpu_state.h"
 #include "gpu/shader.h"
 #include "gpu/transform.h"
-#include "platform/load_save.h"
+#include "os/load_save.h"
 #include "skeleton/skeleton_animation.h"
 #include "skeleton/skeleton_draw.h"
 #include "skeleton/skeleton_fixture.h"

@@ -4,7 +4,7 @@
 #include "net/steam/steam_builtin_result.h"
 #include "net/steam/steam_state.h"
 #include "net/steam/steam_builtins.h"
-#include "platform/load_save.h"
+#include "os/load_save.h"
 
 static bool s_screenshotRequested;
 static SteamCallback* s_screenshotCallback;

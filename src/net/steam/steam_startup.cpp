@@ -9,7 +9,7 @@
 #include "net/steam/steam.h"
 #include "net/http_req_context.h"
 #include "net/steam/steam_state.h"
-#include "platform/timing.h"
+#include "os/timing.h"
 
 SteamLibrary g_SteamLib;
 SteamInterfaces* g_pSteamInterfaces;

@@ -17,7 +17,7 @@
 #include "data/buffer_table.h"
 #include "net/zy_server.h"
 #include "net/zy_socket.h"
-#include "platform/frame_timer.h"
+#include "os/frame_timer.h"
 #include "script/debug/debug_break.h"
 #include "script/debug/debug_game_data.h"
 #include "script/debug/debug_link.h"

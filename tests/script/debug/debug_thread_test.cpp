@@ -5,7 +5,7 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/timing.h"
+#include "os/timing.h"
 #include "../vm_fixture.h"
 
 using testing::internal::CaptureStdout;

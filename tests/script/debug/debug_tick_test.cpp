@@ -4,7 +4,7 @@
 
 #include "instance/event_lists.h"
 #include "instance/object_table.h"
-#include "platform/timing.h"
+#include "os/timing.h"
 #include "runner/frame_tick.h"
 #include "script/event.h"
 #include "../room_fixture.h"
