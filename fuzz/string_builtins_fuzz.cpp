@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "core/rvalue.h"
-#include "data/math_builtins.h"
 #include "core/utf8.h"
+#include "data/math_builtins.h"
 #include "script/runtime_error.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include "gpu/batch.h"
 #include "gpu/graphics.h"
 #include "os/frame_timer.h"
-#include "platform/input_state.h"
 #include "os/timing.h"
+#include "platform/input_state.h"
 #include "platform/window.h"
 
 DebugOverlayState g_DebugOverlay;

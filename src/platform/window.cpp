@@ -17,8 +17,8 @@
 #include "core/utf8.h"
 #include "format/game_header.h"
 #include "gpu/png_decode.h"
-#include "platform/dialog.h"
 #include "os/load_save.h"
+#include "platform/dialog.h"
 #include "platform/window_operations.h"
 
 GameWindow g_Window;

@@ -14,8 +14,8 @@
 #include "audio/mixer/mixer.h"
 #include "audio/wav_reader.h"
 #include "core/memory_manager.h"
-#include "gamedata/gamedata_audio.h"
 #include "core/thread.h"
+#include "gamedata/gamedata_audio.h"
 #include "os/timing.h"
 
 static ALint State(ALuint s)

@@ -24,9 +24,9 @@
 #include "os/allowed_paths.h"
 #include "os/load_save.h"
 #include "os/save_prefix.h"
+#include "scratch_home.h"
 #include "script/builtin_table.h"
 #include "script/room_fixture.h"
-#include "scratch_home.h"
 #include "support/script_values.h"
 #include "support/temp_dir.h"
 

@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "support/builtin_capture.h"
 #include "draw/graphics_registration.h"
 #include "draw/sprite_table.h"
 #include "gpu/batch.h"
@@ -24,6 +23,7 @@
 #include "runner/game_load_fixture.h"
 #include "runner/resource_registration.h"
 #include "script/builtin_call.h"
+#include "support/builtin_capture.h"
 #include "support/gl_fixture.h"
 #include "support/script_values.h"
 #include "support/temp_dir.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/memory_manager.h"
-#include "draw/bitmap32.h"
 #include "draw/sprite_runtime.h"
 #include "draw/sprite_table.h"
+#include "gpu/bitmap32.h"
 #include "gpu/texture_draw.h"
 #include "net/async_fixture.h"
 #include "net/http_request.h"

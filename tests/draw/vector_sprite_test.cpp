@@ -13,7 +13,6 @@
 
 #include <jpeglib.h>
 
-#include "support/texel_colours.h"
 #include "core/memory_manager.h"
 #include "draw/display_window_builtins.h"
 #include "draw/draw_colour.h"
@@ -32,6 +31,7 @@
 #include "support/gl_fixture.h"
 #include "support/script_values.h"
 #include "support/temp_dir.h"
+#include "support/texel_colours.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <fstream>
 
 #include "os/load_save.h"
-#include "script/builtin_table.h"
 #include "os/save_prefix.h"
+#include "script/builtin_table.h"
 #include "steam_fixture.h"
 
 namespace {

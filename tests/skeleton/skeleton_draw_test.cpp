@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "draw/bitmap32.h"
 #include "draw/draw_colour.h"
 #include "gpu/batch.h"
-#include "gpu/graphics.h"
+#include "gpu/bitmap32.h"
 #include "gpu/gpu_state.h"
+#include "gpu/graphics.h"
 #include "gpu/shader.h"
 #include "gpu/transform.h"
 #include "os/load_save.h"
