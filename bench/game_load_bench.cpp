@@ -12,7 +12,7 @@
 #include "core/gc.h"
 #include "core/memory_manager.h"
 #include "gamedata/gamedata_chunks.h"
-#include "platform/load_save.h"
+#include "os/load_save.h"
 #include "ratio_reporter.h"
 #include "runner/game_data.h"
 #include "runner/game_file.h"

@@ -2,8 +2,8 @@
 // popped, against 1,000 pairs of Timing_Time calls.
 #include <benchmark/benchmark.h>
 
+#include "os/timing.h"
 #include "platform/debug_overlay.h"
-#include "platform/timing.h"
 #include "ratio_reporter.h"
 
 constexpr int PAIRS = 1000;

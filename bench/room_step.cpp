@@ -20,7 +20,7 @@
 #include "instance/instance.h"
 #include "instance/object.h"
 #include "instance/object_table.h"
-#include "platform/frame_timer.h"
+#include "os/frame_timer.h"
 #include "room/background.h"
 #include "room/layer_manager.h"
 #include "room/room.h"

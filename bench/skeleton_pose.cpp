@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "format/game_format.h"
-#include "platform/frame_timer.h"
+#include "os/frame_timer.h"
 #include "skeleton/skeleton_animation.h"
 #include "skeleton/skeleton_data.h"
 

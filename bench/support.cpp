@@ -1,7 +1,7 @@
 // Hot support paths against their standard-library references.
 #include "core/number_text.h"
 #include "core/random.h"
-#include "platform/timing.h"
+#include "os/timing.h"
 #include "script/profiler.h"
 
 #include <benchmark/benchmark.h>

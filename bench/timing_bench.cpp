@@ -1,5 +1,5 @@
 // Timing_Time against a bare monotonic clock read: the profiler and collector budget read it often.
-#include "platform/timing.h"
+#include "os/timing.h"
 
 #include <time.h>
 

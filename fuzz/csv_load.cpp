@@ -14,8 +14,8 @@
 #include "data/ds_container.h"
 #include "data/ds_grid.h"
 #include "data/ds_tables.h"
-#include "platform/load_save.h"
-#include "platform/save_prefix.h"
+#include "os/load_save.h"
+#include "os/save_prefix.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "core/memory_manager.h"
-#include "platform/load_save.h"
-#include "platform/save_prefix.h"
+#include "os/load_save.h"
+#include "os/save_prefix.h"
 #include "runner/high_score.h"
 
 namespace {

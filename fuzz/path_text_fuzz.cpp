@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/memory_manager.h"
-#include "data/utf8.h"
-#include "platform/load_save.h"
-#include "platform/save_prefix.h"
+#include "core/utf8.h"
+#include "os/load_save.h"
+#include "os/save_prefix.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "draw/texture_scale.h"
 #include "gpu/gl_texture.h"
 #include "gpu/png_decode.h"
+#include "gpu/texture_scale.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -13,7 +13,7 @@
 #include "data/buffer.h"
 #include "data/buffer_table.h"
 #include "gpu/camera_manager.h"
-#include "platform/load_save.h"
+#include "os/load_save.h"
 #include "room/room.h"
 #include "runner/run_state.h"
 #include "runner/save_game.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/rvalue.h"
-#include "platform/load_save.h"
+#include "os/load_save.h"
 #include "support/game_harness.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "core/rvalue.h"
+#include "core/utf8.h"
 #include "data/math_builtins.h"
-#include "data/utf8.h"
 #include "script/runtime_error.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "draw/sprite_table.h"
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
-#include "platform/frame_timer.h"
+#include "os/frame_timer.h"
 #include "room/layer.h"
 #include "room/layer_manager.h"
 #include "room/room.h"

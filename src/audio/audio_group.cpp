@@ -15,7 +15,7 @@
 #include "data/ds_native.h"
 #include "format/game_reader.h"
 #include "net/async_queue.h"
-#include "platform/load_save.h"
+#include "os/load_save.h"
 
 AudioGroupTable g_AudioGroups;
 

@@ -8,7 +8,7 @@
 #include "audio/ogg_audio.h"
 #include "core/console.h"
 #include "core/memory_manager.h"
-#include "platform/load_save.h"
+#include "os/load_save.h"
 
 static ALuint Instance_Source(const SSoundInstance* instance) { return g_Audio.sources[instance->sourceIndex]; }
 

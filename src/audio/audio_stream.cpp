@@ -4,7 +4,7 @@
 #include "audio/audio.h"
 #include "audio/sound_entry.h"
 #include "core/console.h"
-#include "platform/load_save.h"
+#include "os/load_save.h"
 
 int32_t Audio_CreateStream(const char* name)
 {

@@ -6,7 +6,7 @@
 #include "audio/sound_entry.h"
 #include "core/console.h"
 #include "core/run_state.h"
-#include "platform/load_save.h"
+#include "os/load_save.h"
 
 int32_t Audio_CreateSyncGroup(bool loop)
 {

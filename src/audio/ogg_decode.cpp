@@ -9,7 +9,7 @@
 #include "audio/sound_entry.h"
 #include "core/console.h"
 #include "core/memory_manager.h"
-#include "platform/load_save.h"
+#include "os/load_save.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "data/builtin_result.h"
 #include "data/misc_builtins.h"
 #include "instance/instance.h"
-#include "platform/frame_timer.h"
+#include "os/frame_timer.h"
 #include "script/runtime_error.h"
 
 // The slowest rate kept: one frame every 2^40 µs (about twelve days), so the timer's frame interval

@@ -13,8 +13,8 @@
 #include "data/buffer_region.h"
 #include "data/buffer_table.h"
 #include "data/ds_native.h"
-#include "platform/allowed_paths.h"
-#include "platform/load_save.h"
+#include "os/allowed_paths.h"
+#include "os/load_save.h"
 #include "script/runtime_error.h"
 
 // At most one of the pending lists holds entries.

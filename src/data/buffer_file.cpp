@@ -2,13 +2,13 @@
 // save area or the bundle.
 #include <cstring>
 
+#include "core/base64.h"
 #include "core/memory_manager.h"
 #include "data/buffer.h"
+#include "data/buffer_header.h"
 #include "data/buffer_region.h"
 #include "data/save_or_bundle.h"
-#include "data/buffer_header.h"
-#include "platform/load_save.h"
-#include "core/base64.h"
+#include "os/load_save.h"
 
 // The container header: "BUFF", version 1, three words the readers keep without reading.
 static bool BufferHeader_Take(const uint8_t* bytes, int64_t length, BufferFileHeader* header)

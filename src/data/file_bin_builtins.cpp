@@ -7,9 +7,9 @@
 #include "core/memory_manager.h"
 #include "core/string_record.h"
 #include "data/file_builtins.h"
+#include "data/load_save_file.h"
 #include "data/save_or_bundle.h"
-#include "platform/load_save.h"
-#include "platform/load_save_file.h"
+#include "os/load_save.h"
 #include "script/runtime_error.h"
 
 BinaryFileSlot g_BinaryFiles[FILE_SLOT_COUNT];

@@ -32,8 +32,6 @@ void File_ClearSlots();
 // Shutdown: every open text or binary file is closed, so writable ones are written.
 void File_CloseAllText();
 void File_CloseAllBinary();
-// Cuts the path at its last '\\' (else '/') and creates that directory with its parents.
-void File_CreateParentDirectory(const char* path);
 
 #define FILE_BUILTIN(name) void name(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 

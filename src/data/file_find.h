@@ -12,3 +12,7 @@ struct FileFindList {
 void FileFind_AddName(FileFindList* list, const char* name);
 // Releases every name; the list is empty afterwards.
 void FileFind_Clear(FileFindList* list);
+// Globs the save-area pattern, then the bundle pattern, adding each match's bare name converted from
+// LANG's character set (after its '.'; UTF-8 without one) to UTF-8. Names are added unconverted when no
+// conversion from that set exists.
+void FileFind_Glob(FileFindList* list, const char* savePattern, const char* bundlePattern);

@@ -6,8 +6,8 @@
 #include "data/csv_reader.h"
 #include "data/file_builtins.h"
 #include "data/run_unzip.h"
-#include "platform/load_save.h"
-#include "platform/os_services.h"
+#include "os/load_save.h"
+#include "os/os_services.h"
 #include "script/runtime_error.h"
 
 void F_ZipUnzip(RValue& result, CInstance*, CInstance*, int, RValue* args)

@@ -6,7 +6,7 @@
 #include "core/memory_manager.h"
 #include "core/string_record.h"
 #include "data/file_builtins.h"
-#include "platform/load_save.h"
+#include "os/load_save.h"
 #include "script/runtime_error.h"
 
 // One past the last '/' or '\\', or 0 when there is none.

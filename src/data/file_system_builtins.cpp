@@ -10,26 +10,10 @@
 #include "core/memory_manager.h"
 #include "data/file_builtins.h"
 #include "data/file_find.h"
-#include "platform/load_save.h"
-#include "platform/os_services.h"
+#include "os/load_save.h"
 
 static FileFindList s_findList;
 static bool s_findActive;
-
-void File_CreateParentDirectory(const char* path)
-{
-    if (!path)
-        return;
-    char copy[2048];
-    std::snprintf(copy, sizeof copy, "%s", path);
-    char* cut = std::strrchr(copy, '\\');
-    if (!cut)
-        cut = std::strrchr(copy, '/');
-    if (!cut)
-        return;
-    *cut = '\0';
-    Directory_Create(copy);
-}
 
 void F_FileExists(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {

@@ -10,9 +10,9 @@
 #include "core/value_convert.h"
 #include "core/value_text.h"
 #include "data/file_builtins.h"
+#include "data/load_save_file.h"
 #include "data/save_or_bundle.h"
-#include "platform/load_save.h"
-#include "platform/load_save_file.h"
+#include "os/load_save.h"
 #include "script/runtime_error.h"
 
 TextFileSlot g_TextFiles[FILE_SLOT_COUNT];

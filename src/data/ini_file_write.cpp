@@ -5,7 +5,7 @@
 #include "core/memory_manager.h"
 #include "core/string_record.h"
 #include "data/ini_file.h"
-#include "platform/load_save.h"
+#include "os/load_save.h"
 
 // Names and values that the text form could not give back as they are: a "]" ends a header early, a
 // "=" splits a key, a leading "[" starts a header, and a line break ends a value.

@@ -5,7 +5,7 @@
 
 #include "core/memory_manager.h"
 #include "core/string_record.h"
-#include "data/utf8.h"
+#include "core/utf8.h"
 
 void MathResult_String(RValue& result, const char* text)
 {

@@ -5,7 +5,7 @@
 #include "core/random.h"
 #include "data/math_builtins.h"
 #include "data/math_result.h"
-#include "platform/timing.h"
+#include "os/timing.h"
 
 // A 63-bit draw: the first output gives the low 32 bits, the second, masked to 31, the high ones.
 static uint64_t Random_Draw63()

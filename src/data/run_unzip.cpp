@@ -8,7 +8,7 @@
 
 #include "core/console.h"
 #include "core/memory_manager.h"
-#include "platform/load_save.h"
+#include "os/load_save.h"
 
 static void Unzip_Failed()
 {

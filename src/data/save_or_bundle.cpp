@@ -1,7 +1,7 @@
 // Reading a file from the save area, else the bundle.
 #include "data/save_or_bundle.h"
 
-#include "platform/load_save.h"
+#include "os/load_save.h"
 
 uint8_t* SaveOrBundle_Read(const char* name, int64_t* length)
 {

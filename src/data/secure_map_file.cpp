@@ -11,7 +11,7 @@
 #include "data/ds_builtins.h"
 #include "data/json_convert.h"
 #include "data/secure_map_header.h"
-#include "platform/load_save.h"
+#include "os/load_save.h"
 #include "script/runtime_error.h"
 
 // The header and the Base64 text for a map index (an invalid one saves as an empty object), in a new

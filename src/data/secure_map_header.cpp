@@ -6,7 +6,7 @@
 
 #include "core/memory_manager.h"
 #include "core/sha1.h"
-#include "platform/os_services.h"
+#include "os/os_services.h"
 
 static void SecureHeader_Digest(const char* text, uint32_t words[5])
 {

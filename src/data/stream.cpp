@@ -5,7 +5,7 @@
 #include <new>
 
 #include "core/memory_manager.h"
-#include "platform/timing.h"
+#include "os/timing.h"
 
 void Stream_Init(CStream* stream, int64_t capacity)
 {

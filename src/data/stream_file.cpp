@@ -2,9 +2,9 @@
 #include <cstring>
 
 #include "core/memory_manager.h"
-#include "data/stream.h"
 #include "data/save_or_bundle.h"
-#include "platform/load_save.h"
+#include "data/stream.h"
+#include "os/load_save.h"
 
 void Stream_LoadFile(CStream* stream, const char* name, int64_t skip)
 {

@@ -6,9 +6,9 @@
 #include <wctype.h>
 
 #include "core/argument_getters.h"
+#include "core/utf8.h"
 #include "data/math_builtins.h"
 #include "data/math_result.h"
-#include "data/utf8.h"
 
 // Made from the environment on first use; "C" when the environment names no usable locale.
 static locale_t s_caseLocale = locale_t(0);

@@ -4,10 +4,10 @@
 
 #include "core/argument_getters.h"
 #include "core/memory_manager.h"
+#include "core/utf8.h"
 #include "core/value_text.h"
 #include "data/math_builtins.h"
 #include "data/math_result.h"
-#include "data/utf8.h"
 #include "script/runtime_error.h"
 
 // Repeated text beyond this many bytes is refused: string values count their bytes in 31 bits.

@@ -3,9 +3,9 @@
 
 #include "core/argument_getters.h"
 #include "core/memory_manager.h"
+#include "core/utf8.h"
 #include "data/math_builtins.h"
 #include "data/math_result.h"
-#include "data/utf8.h"
 
 // 1-based position of the first match at or after the character at `from` (position `first`), or 0.
 static int32_t String_FindFrom(const char* from, int32_t first, const char* sub)

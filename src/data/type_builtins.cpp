@@ -5,11 +5,11 @@
 #include "core/argument_getters.h"
 #include "core/function_object.h"
 #include "core/memory_manager.h"
+#include "core/utf8.h"
 #include "core/value_convert.h"
 #include "core/value_text.h"
 #include "data/math_builtins.h"
 #include "data/math_result.h"
-#include "data/utf8.h"
 #include "script/globals.h"
 #include "script/runtime_error.h"
 

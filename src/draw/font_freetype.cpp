@@ -11,7 +11,7 @@
 #include "draw/font_face.h"
 #include "draw/font_kerning.h"
 #include "gpu/texture_page.h"
-#include "platform/load_save.h"
+#include "os/load_save.h"
 #include "script/script_variables.h"
 
 extern FT_Library g_FreeType;

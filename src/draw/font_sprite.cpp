@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/memory_manager.h"
-#include "data/utf8.h"
+#include "core/utf8.h"
 #include "draw/font.h"
 #include "draw/sprite_table.h"
 #include "gpu/texture_draw.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "core/memory_manager.h"
-#include "draw/bitmap32.h"
 #include "draw/sprite.h"
+#include "gpu/bitmap32.h"
 #include "gpu/texture_draw.h"
 
 // count zeroed masks of width × height bytes; the built flag is left to the caller.

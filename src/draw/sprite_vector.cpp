@@ -9,7 +9,7 @@
 #include "core/memory_manager.h"
 #include "draw/sprite.h"
 #include "gpu/texture_page.h"
-#include "platform/load_save.h"
+#include "os/load_save.h"
 
 namespace {
 

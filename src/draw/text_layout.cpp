@@ -6,7 +6,7 @@
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "core/support.h"
-#include "data/utf8.h"
+#include "core/utf8.h"
 #include "draw/font.h"
 #include "script/call_stack.h"
 

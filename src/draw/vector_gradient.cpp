@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "core/memory_manager.h"
-#include "draw/image_decode.h"
 #include "draw/vector_shapes.h"
+#include "gpu/image_decode.h"
 #include "gpu/png_decode.h"
 #include "gpu/texture_page.h"
 #include "script/runtime_error.h"

@@ -13,7 +13,7 @@
 #include "data/ds_native.h"
 #include "extension/extension_native_call.h"
 #include "net/async_queue.h"
-#include "platform/load_save.h"
+#include "os/load_save.h"
 
 NativeFunctionTable g_NativeFunctions;
 

@@ -7,8 +7,8 @@
 #include "core/random.h"
 #include "core/run_state.h"
 #include "core/run_switches.h"
+#include "os/frame_timer.h"
 #include "particles/particle_system.h"
-#include "platform/frame_timer.h"
 #include "room/room.h"
 
 EffectSystems g_EffectSystems = {-1, -1, false, {}};

@@ -8,8 +8,8 @@
 
 #include "core/console.h"
 #include "core/memory_manager.h"
-#include "draw/texture_scale.h"
 #include "gpu/gl_texture.h"
+#include "gpu/texture_scale.h"
 
 struct PNGReader {
     bool error;

@@ -2,8 +2,8 @@
 #include "gpu/png_save.h"
 
 #include "core/memory_manager.h"
-#include "draw/png_write.h"
-#include "platform/load_save.h"
+#include "gpu/png_write.h"
+#include "os/load_save.h"
 
 bool Graphics_SavePNG(const char* name, const uint8_t* texels, int32_t width, int32_t height)
 {

@@ -5,15 +5,15 @@
 
 #include "core/console.h"
 #include "core/memory_manager.h"
-#include "draw/bitmap32.h"
-#include "draw/texture_scale.h"
 #include "gpu/batch.h"
+#include "gpu/bitmap32.h"
 #include "gpu/gl_api.h"
 #include "gpu/gl_texture.h"
 #include "gpu/graphics.h"
 #include "gpu/png_decode.h"
 #include "gpu/render_target.h"
 #include "gpu/texture_draw.h"
+#include "gpu/texture_scale.h"
 #include "gpu/transform.h"
 
 static const char* s_framebufferFile = "";

@@ -10,11 +10,11 @@
 #include "draw/font.h"
 #include "draw/sprite.h"
 #include "draw/sprite_table.h"
-#include "draw/texture_scale.h"
 #include "gpu/gl_texture.h"
 #include "gpu/texture_draw.h"
 #include "gpu/texture_entry_registry.h"
 #include "gpu/texture_page.h"
+#include "gpu/texture_scale.h"
 #include "instance/instance.h"
 #include "script/runtime_error.h"
 

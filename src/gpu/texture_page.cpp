@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "core/memory_manager.h"
-#include "draw/bitmap32.h"
-#include "draw/image_bitmap.h"
+#include "gpu/bitmap32.h"
 #include "gpu/gl_texture.h"
+#include "gpu/image_bitmap.h"
 #include "gpu/shader.h"
 #include "gpu/shader_manager.h"
 

@@ -6,7 +6,7 @@
 #include "core/argument_getters.h"
 #include "core/rvalue.h"
 #include "instance/game_builtins.h"
-#include "platform/timing.h"
+#include "os/timing.h"
 
 int64_t Game_SleepMicroseconds(double milliseconds)
 {

@@ -3,7 +3,7 @@
 
 #include "core/console.h"
 #include "core/memory_manager.h"
-#include "platform/timing.h"
+#include "os/timing.h"
 #include "script/event.h"
 
 static constexpr int32_t OBJECT_PARENT_LIMIT = 100000;

@@ -7,7 +7,7 @@
 
 #include "core/memory_manager.h"
 #include "core/mutex.h"
-#include "platform/load_save.h"
+#include "os/load_save.h"
 #include "platform/platform_hooks.h"
 
 namespace {

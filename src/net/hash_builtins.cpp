@@ -12,10 +12,10 @@
 #include "core/rvalue.h"
 #include "core/sha1.h"
 #include "core/string_record.h"
+#include "core/utf8.h"
 #include "data/buffer.h"
-#include "data/utf8.h"
-#include "platform/load_save.h"
-#include "platform/load_save_file.h"
+#include "data/load_save_file.h"
+#include "os/load_save.h"
 #include "script/builtin_table.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "data/math_result.h"
 #include "net/async_queue.h"
 #include "net/http_request.h"
-#include "platform/load_save.h"
+#include "os/load_save.h"
 
 // Only http and https, compared case-sensitively.
 static bool Http_UrlAllowed(const char* url)

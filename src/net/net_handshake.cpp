@@ -8,7 +8,7 @@
 #include "net/socket_table.h"
 #include "net/websocket_transport.h"
 #include "net/zy_socket.h"
-#include "platform/timing.h"
+#include "os/timing.h"
 
 bool zySocket::CheckGreeting(int32_t limitMs, const uint8_t* bytes, int32_t size)
 {

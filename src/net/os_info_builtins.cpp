@@ -10,9 +10,10 @@
 #include "data/ds_native.h"
 #include "format/game_header.h"
 #include "net/release_mode.h"
-#include "platform/os_services.h"
-#include "platform/os_type.h"
-#include "platform/timing.h"
+#include "os/os_services.h"
+#include "os/os_type.h"
+#include "os/timing.h"
+#include "platform/os_info.h"
 #include "script/builtin_table.h"
 
 static void Result_Real(RValue& result, double value)

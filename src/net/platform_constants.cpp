@@ -3,7 +3,7 @@
 #include "net/platform_constants.h"
 
 #include "core/run_switches.h"
-#include "platform/os_services.h"
+#include "os/os_services.h"
 #include "script/code_constant.h"
 
 namespace {

@@ -1,8 +1,9 @@
 // The platform builtin variables: this platform's number and version, the window size; no device or browser.
 #include "net/platform_variables.h"
 
-#include "platform/os_services.h"
-#include "platform/os_type.h"
+#include "os/os_services.h"
+#include "os/os_type.h"
+#include "platform/os_info.h"
 #include "script/builtin_variable.h"
 #include "script/builtin_variable_value.h"
 

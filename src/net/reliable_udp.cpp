@@ -13,7 +13,7 @@
 #include "net/socket_table.h"
 #include "net/zy_server.h"
 #include "net/zy_socket.h"
-#include "platform/timing.h"
+#include "os/timing.h"
 
 struct ReliableSent {
     int32_t sequence;

@@ -6,8 +6,8 @@
 
 #include "core/rvalue.h"
 #include "core/string_record.h"
-#include "platform/load_save.h"
-#include "platform/os_services.h"
+#include "os/load_save.h"
+#include "os/os_services.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
 

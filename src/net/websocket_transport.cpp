@@ -15,7 +15,7 @@
 #include "net/net_signatures.h"
 #include "net/socket_table.h"
 #include "net/zy_socket.h"
-#include "platform/timing.h"
+#include "os/timing.h"
 
 // Keys must be unpredictable; the clock would not be.
 static void WebSocket_Random(uint8_t* out, size_t count)

@@ -23,7 +23,7 @@
 #include "net/socket_table.h"
 #include "net/websocket_transport.h"
 #include "net/zy_server.h"
-#include "platform/timing.h"
+#include "os/timing.h"
 
 int32_t g_NetworkLastError = 0;
 

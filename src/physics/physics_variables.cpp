@@ -7,8 +7,8 @@
 
 #include "instance/instance.h"
 #include "instance/object_table.h"
+#include "os/frame_timer.h"
 #include "physics/physics_world.h"
-#include "platform/frame_timer.h"
 #include "room/room.h"
 #include "script/builtin_variable.h"
 #include "script/builtin_variable_value.h"

@@ -4,9 +4,9 @@
 #include "core/run_state.h"
 #include "gpu/batch.h"
 #include "gpu/graphics.h"
-#include "platform/frame_timer.h"
+#include "os/frame_timer.h"
+#include "os/timing.h"
 #include "platform/input_state.h"
-#include "platform/timing.h"
 #include "platform/window.h"
 
 DebugOverlayState g_DebugOverlay;

@@ -8,9 +8,9 @@
 
 #include "core/console.h"
 #include "core/memory_manager.h"
-#include "platform/load_save.h"
-#include "platform/os_services.h"
-#include "platform/os_type.h"
+#include "os/load_save.h"
+#include "os/os_services.h"
+#include "os/os_type.h"
 
 static GamepadMapping* g_GamepadMappings;
 

@@ -16,11 +16,11 @@
 #include "instance/object.h"
 #include "instance/object_table.h"
 #include "net/gui_display_builtins.h"
+#include "os/timing.h"
 #include "platform/gesture_internal.h"
 #include "platform/input_passes.h"
 #include "platform/input_state.h"
 #include "platform/platform_hooks.h"
-#include "platform/timing.h"
 #include "script/event.h"
 #include "script/event_state.h"
 

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "data/utf8.h"
+#include "core/utf8.h"
 #include "draw/text_code_points.h"
 #include "platform/gamepad.h"
 #include "platform/input_record.h"

@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "core/utf8.h"
 #include "data/date_current.h"
-#include "data/utf8.h"
 #include "gpu/view_mouse.h"
-#include "platform/frame_timer.h"
+#include "os/frame_timer.h"
+#include "os/timing.h"
 #include "platform/input_state.h"
-#include "platform/timing.h"
 #include "script/builtin_variable.h"
 #include "script/builtin_variable_value.h"
 #include "script/string_variable.h"

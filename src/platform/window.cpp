@@ -14,11 +14,11 @@
 
 #include "core/console.h"
 #include "core/memory_manager.h"
-#include "data/utf8.h"
+#include "core/utf8.h"
 #include "format/game_header.h"
 #include "gpu/png_decode.h"
+#include "os/load_save.h"
 #include "platform/dialog.h"
-#include "platform/load_save.h"
 #include "platform/window_operations.h"
 
 GameWindow g_Window;

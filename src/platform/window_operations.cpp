@@ -10,7 +10,7 @@
 
 #include "core/console.h"
 #include "core/memory_manager.h"
-#include "data/utf8.h"
+#include "core/utf8.h"
 #include "format/game_header.h"
 #include "format/game_options.h"
 #include "gpu/gl_texture.h"

@@ -6,9 +6,9 @@
 #include "core/console.h"
 #include "core/launch_options.h"
 #include "core/run_state.h"
+#include "os/timing.h"
 #include "platform/dialog.h"
 #include "platform/input_state.h"
-#include "platform/timing.h"
 #include "platform/window.h"
 #include "script/runtime_error.h"
 

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/float_int.h"
 #include "anim/sequence.h"
 #include "anim/sequence_manager.h"
 #include "anim/sequence_track.h"
+#include "core/float_int.h"
 #include "core/memory_manager.h"
 #include "draw/nine_slice.h"
 #include "draw/sprite.h"
@@ -16,7 +16,7 @@
 #include "gpu/transform.h"
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
-#include "platform/frame_timer.h"
+#include "os/frame_timer.h"
 #include "room/layer.h"
 
 namespace {

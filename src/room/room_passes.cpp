@@ -6,7 +6,7 @@
 #include "core/run_switches.h"
 #include "draw/sprite_table.h"
 #include "instance/instance.h"
-#include "platform/frame_timer.h"
+#include "os/frame_timer.h"
 #include "room/background.h"
 #include "room/layer.h"
 #include "room/room.h"

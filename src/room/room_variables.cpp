@@ -7,14 +7,14 @@
 #include <type_traits>
 
 #include "core/memory_manager.h"
+#include "core/run_state.h"
+#include "format/game_format.h"
 #include "gpu/graphics.h"
 #include "instance/instance.h"
-#include "platform/frame_timer.h"
+#include "os/frame_timer.h"
 #include "room/background.h"
 #include "room/room.h"
 #include "room/room_table.h"
-#include "format/game_format.h"
-#include "core/run_state.h"
 #include "script/builtin_variable.h"
 #include "script/builtin_variable_value.h"
 #include "script/runtime_error.h"

@@ -7,8 +7,8 @@
 
 #include "core/console.h"
 #include "core/memory_manager.h"
-#include "draw/png_write.h"
 #include "gpu/graphics.h"
+#include "gpu/png_write.h"
 #include "gpu/read_back.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "core/memory_manager.h"
 #include "core/string_record.h"
 #include "data/ini_file.h"
-#include "platform/load_save.h"
+#include "os/load_save.h"
 #include "platform/virtual_keys.h"
 #include "platform/window_colour.h"
 #include "runner/run_state.h"

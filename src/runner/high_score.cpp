@@ -6,7 +6,7 @@
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "core/string_record.h"
-#include "platform/load_save.h"
+#include "os/load_save.h"
 
 static const char HIGHSCORE_FILE[] = "hiscore.dat";
 static const char HIGHSCORE_MAGIC[4] = {'H', 'I', 'S', 'C'};

@@ -16,7 +16,7 @@
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
 #include "instance/object_table.h"
-#include "platform/load_save.h"
+#include "os/load_save.h"
 #include "platform/virtual_keys.h"
 #include "room/layer_manager.h"
 #include "room/room.h"

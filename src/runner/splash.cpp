@@ -8,7 +8,7 @@
 #include "core/memory_manager.h"
 #include "gpu/gl_texture.h"
 #include "gpu/graphics.h"
-#include "platform/load_save.h"
+#include "os/load_save.h"
 #include "platform/window.h"
 #include "runner/process_entry.h"
 #include "runner/window_events.h"

@@ -5,9 +5,9 @@
 
 #include "core/memory_manager.h"
 #include "core/support.h"
-#include "platform/load_save.h"
-#include "platform/timing.h"
 #include "format/game_format.h"
+#include "os/load_save.h"
+#include "os/timing.h"
 
 Profiler g_Profiler;
 bool g_ProfilerActive;

@@ -15,7 +15,7 @@
 #include "draw/sprite_table.h"
 #include "format/game_format.h"
 #include "instance/instance.h"
-#include "platform/frame_timer.h"
+#include "os/frame_timer.h"
 #include "room/room.h"
 #include "room/room_draw_state.h"
 #include "script/event.h"

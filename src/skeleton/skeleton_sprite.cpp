@@ -10,7 +10,7 @@
 #include "data/ds_native.h"
 #include "gpu/png_decode.h"
 #include "gpu/texture_page.h"
-#include "platform/load_save.h"
+#include "os/load_save.h"
 #include "skeleton/skeleton_clipping.h"
 #include "skeleton/skeleton_data.h"
 #include "skeleton/skeleton_errors.h"

@@ -11,7 +11,7 @@
 #include "anim/sequence_manager.h"
 #include "anim/sequence_track.h"
 #include "draw/sprite_table.h"
-#include "platform/frame_timer.h"
+#include "os/frame_timer.h"
 #include "room/layer.h"
 #include "room/layer_manager.h"
 #include "script/room_fixture.h"

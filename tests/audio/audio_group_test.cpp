@@ -4,7 +4,7 @@
 #include "audio_core_fixture.h"
 #include "core/thread.h"
 #include "gamedata/gamedata_audio.h"
-#include "platform/load_save.h"
+#include "os/load_save.h"
 #include "support/temp_dir.h"
 
 class AudioGroups : public AudioCoreTest {

@@ -14,9 +14,9 @@
 #include "audio/mixer/mixer.h"
 #include "audio/wav_reader.h"
 #include "core/memory_manager.h"
-#include "gamedata/gamedata_audio.h"
 #include "core/thread.h"
-#include "platform/timing.h"
+#include "gamedata/gamedata_audio.h"
+#include "os/timing.h"
 #include "support/openal_tap.h"
 
 // What the mixer hands the system library, kept by the pass-through the parent names.

@@ -4,8 +4,8 @@
 
 #include "audio/audio_stream.h"
 #include "ogg_stream_fixture.h"
-#include "platform/load_save.h"
-#include "platform/save_prefix.h"
+#include "os/load_save.h"
+#include "os/save_prefix.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include "core/memory_manager.h"
 #include "data/ini_file.h"
-#include "platform/load_save.h"
-#include "platform/save_prefix.h"
+#include "os/load_save.h"
+#include "os/save_prefix.h"
 #include "scratch_home.h"
 #include "support/temp_dir.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "data/buffer.h"
-#include "platform/load_save_file.h"
+#include "data/load_save_file.h"
 
 namespace {
 

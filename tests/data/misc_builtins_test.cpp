@@ -11,7 +11,7 @@
 #include "data/file_builtins.h"
 #include "data/misc_builtins.h"
 #include "extension/external_call_builtins.h"
-#include "platform/frame_timer.h"
+#include "os/frame_timer.h"
 #include "runner/run_state.h"
 #include "script/builtin_table.h"
 #include "script/event_state.h"

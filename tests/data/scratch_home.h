@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/load_save.h"
-#include "platform/save_prefix.h"
+#include "os/load_save.h"
+#include "os/save_prefix.h"
 
 struct ScratchHome {
     std::string oldHome;

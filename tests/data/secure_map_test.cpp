@@ -8,9 +8,9 @@
 #include "data/buffer_table.h"
 #include "data/ds_map.h"
 #include "data/secure_map_header.h"
-#include "platform/os_services.h"
 #include "ds_builtin_call.h"
 #include "ds_values.h"
+#include "os/os_services.h"
 #include "scratch_home.h"
 #include "support/temp_dir.h"
 

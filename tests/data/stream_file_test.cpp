@@ -12,7 +12,7 @@
 
 #include "core/memory_manager.h"
 #include "data/stream.h"
-#include "platform/load_save.h"
+#include "os/load_save.h"
 #include "scratch_home.h"
 #include "support/temp_dir.h"
 

@@ -10,7 +10,7 @@
 #include <jpeglib.h>
 
 #include "core/memory_manager.h"
-#include "draw/image_decode.h"
+#include "gpu/image_decode.h"
 #include "support/script_values.h"
 
 namespace {

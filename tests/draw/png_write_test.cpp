@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "draw/bitmap32.h"
+#include "gpu/bitmap32.h"
 #include "gpu/png_decode.h"
 #include "gpu/png_save.h"
 #include "platform/save_area_fixture.h"

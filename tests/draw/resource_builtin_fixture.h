@@ -12,18 +12,18 @@
 #include <utility>
 #include <vector>
 
-#include "support/builtin_capture.h"
 #include "draw/graphics_registration.h"
 #include "draw/sprite_table.h"
 #include "gpu/batch.h"
 #include "gpu/graphics.h"
 #include "gpu/surface.h"
 #include "gpu/texture_page.h"
-#include "platform/load_save.h"
-#include "platform/save_prefix.h"
+#include "os/load_save.h"
+#include "os/save_prefix.h"
 #include "runner/game_load_fixture.h"
 #include "runner/resource_registration.h"
 #include "script/builtin_call.h"
+#include "support/builtin_capture.h"
 #include "support/gl_fixture.h"
 #include "support/script_values.h"
 #include "support/temp_dir.h"

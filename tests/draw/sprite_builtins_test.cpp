@@ -5,22 +5,22 @@
 #include <string>
 #include <vector>
 
-#include "support/texel_colours.h"
 #include "anim/sequence.h"
 #include "core/array.h"
-#include "core/support.h"
 #include "core/object_base.h"
-#include "draw/bitmap32.h"
+#include "core/support.h"
 #include "draw/nine_slice.h"
 #include "draw/sprite.h"
 #include "gamedata/gamedata_skeleton.h"
 #include "gamedata/gamedata_sprites.h"
 #include "gamedata/gamedata_vector.h"
+#include "gpu/bitmap32.h"
 #include "gpu/gl_texture.h"
 #include "gpu/texture_draw.h"
 #include "resource_builtin_fixture.h"
 #include "skeleton/skeleton_fixture.h"
 #include "skeleton/skeleton_sprite.h"
+#include "support/texel_colours.h"
 
 namespace {
 

@@ -8,14 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "support/texel_colours.h"
-#include "draw/bitmap32.h"
 #include "draw/draw_colour.h"
 #include "draw/nine_slice.h"
 #include "draw/sprite_table.h"
 #include "gamedata/gamedata_sprites.h"
 #include "gamedata/gamedata_vector.h"
 #include "gpu/batch.h"
+#include "gpu/bitmap32.h"
 #include "gpu/camera.h"
 #include "gpu/camera_manager.h"
 #include "gpu/texture_draw.h"
@@ -26,6 +25,7 @@
 #include "script/profiler.h"
 #include "script/runtime_error.h"
 #include "support/gl_fixture.h"
+#include "support/texel_colours.h"
 
 namespace {
 

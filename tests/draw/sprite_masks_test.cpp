@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/memory_manager.h"
-#include "draw/bitmap32.h"
 #include "draw/sprite_table.h"
+#include "gpu/bitmap32.h"
 #include "gpu/texture_draw.h"
 
 namespace {

@@ -10,18 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "support/texel_colours.h"
 #include "core/rvalue.h"
 #include "draw/draw_colour.h"
 #include "draw/surface_builtins.h"
 #include "gpu/batch.h"
 #include "gpu/graphics.h"
 #include "gpu/surface.h"
-#include "room/room_draw_state.h"
 #include "graphics_builtin_fixture.h"
-#include "platform/load_save.h"
-#include "platform/save_prefix.h"
+#include "os/load_save.h"
+#include "os/save_prefix.h"
+#include "room/room_draw_state.h"
 #include "support/temp_dir.h"
+#include "support/texel_colours.h"
 
 namespace {
 

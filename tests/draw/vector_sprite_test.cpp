@@ -13,7 +13,6 @@
 
 #include <jpeglib.h>
 
-#include "support/texel_colours.h"
 #include "core/memory_manager.h"
 #include "draw/display_window_builtins.h"
 #include "draw/draw_colour.h"
@@ -27,11 +26,12 @@
 #include "gpu/texture_draw.h"
 #include "gpu/texture_page.h"
 #include "gpu/transform.h"
-#include "platform/load_save.h"
-#include "platform/save_prefix.h"
+#include "os/load_save.h"
+#include "os/save_prefix.h"
 #include "support/gl_fixture.h"
 #include "support/script_values.h"
 #include "support/temp_dir.h"
+#include "support/texel_colours.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "audio/audio.h"
 #include "audio/audio_group.h"
 #include "game_process.h"
+#include "os/load_save.h"
 #include "playthrough_schedule.h"
-#include "platform/load_save.h"
 #include "runner/run_state.h"
 
 namespace {

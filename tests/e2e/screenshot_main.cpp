@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/memory_manager.h"
-#include "draw/png_write.h"
+#include "gpu/png_write.h"
 #include "gpu/read_back.h"
 #include "playthrough_schedule.h"
 #include "runner/run_state.h"

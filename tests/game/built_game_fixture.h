@@ -18,13 +18,13 @@
 #include <utility>
 #include <vector>
 
-#include "game_fixture.h"
-#include "instance/instance.h"
-#include "platform/load_save.h"
-#include "platform/save_prefix.h"
 #include "audio/audio.h"
 #include "audio/audio_group.h"
 #include "core/value_convert.h"
+#include "game_fixture.h"
+#include "instance/instance.h"
+#include "os/load_save.h"
+#include "os/save_prefix.h"
 #include "runner/run_state.h"
 #include "script/builtin_table.h"
 #include "script/variable_access.h"

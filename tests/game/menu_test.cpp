@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/load_save.h"
+#include "os/load_save.h"
 #include "ship_fixture.h"
 
 namespace {

@@ -17,7 +17,7 @@
 
 #include "audio/audio.h"
 #include "audio/audio_group.h"
-#include "platform/load_save.h"
+#include "os/load_save.h"
 #include "runner/run_state.h"
 
 namespace {

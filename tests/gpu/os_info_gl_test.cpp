@@ -8,7 +8,7 @@
 #include "data/ds_map.h"
 #include "data/ds_native.h"
 #include "data/ds_tables.h"
-#include "platform/os_services.h"
+#include "platform/os_info.h"
 #include "support/gl_fixture.h"
 #include "support/script_values.h"
 

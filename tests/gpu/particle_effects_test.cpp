@@ -4,8 +4,8 @@
 
 #include "core/run_switches.h"
 #include "gpu/particle_effects.h"
+#include "os/frame_timer.h"
 #include "particles/particle_system.h"
-#include "platform/frame_timer.h"
 #include "room/room.h"
 #include "runner/frame_tick.h"
 

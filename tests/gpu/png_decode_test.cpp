@@ -7,9 +7,9 @@
 
 #include <zlib.h>
 
-#include "draw/texture_scale.h"
 #include "gpu/gl_texture.h"
 #include "gpu/png_decode.h"
+#include "gpu/texture_scale.h"
 #include "png_image.h"
 
 namespace {

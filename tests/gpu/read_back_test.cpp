@@ -6,12 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "support/texel_colours.h"
 #include "core/memory_manager.h"
-#include "draw/bitmap32.h"
-#include "draw/texture_scale.h"
 #include "gamedata/gamedata_chunks.h"
 #include "gpu/batch.h"
+#include "gpu/bitmap32.h"
 #include "gpu/gl_api.h"
 #include "gpu/gl_texture.h"
 #include "gpu/image_scale.h"
@@ -19,8 +17,10 @@
 #include "gpu/render_target.h"
 #include "gpu/surface.h"
 #include "gpu/texture_page.h"
+#include "gpu/texture_scale.h"
 #include "gpu/transform.h"
 #include "support/gl_fixture.h"
+#include "support/texel_colours.h"
 
 namespace {
 

@@ -7,18 +7,18 @@
 #include <string>
 #include <utility>
 
-#include "support/texel_colours.h"
 #include "camera_support.h"
 #include "core/memory_manager.h"
-#include "draw/draw_colour.h"
 #include "core/run_switches.h"
+#include "draw/draw_colour.h"
 #include "gpu/graphics.h"
+#include "gpu/image_bitmap.h"
 #include "gpu/render_target.h"
-#include "draw/image_bitmap.h"
 #include "gpu/surface.h"
 #include "room/room_draw_state.h"
 #include "support/gl_fixture.h"
 #include "support/script_values.h"
+#include "support/texel_colours.h"
 
 namespace {
 

@@ -5,9 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "support/texel_colours.h"
 #include "draw/draw_colour.h"
-#include "draw/texture_scale.h"
 #include "format/game_format.h"
 #include "gamedata/gamedata_chunks.h"
 #include "gpu/batch.h"
@@ -16,7 +14,9 @@
 #include "gpu/gl_texture.h"
 #include "gpu/texture_draw.h"
 #include "gpu/texture_page.h"
+#include "gpu/texture_scale.h"
 #include "support/gl_fixture.h"
+#include "support/texel_colours.h"
 
 namespace {
 

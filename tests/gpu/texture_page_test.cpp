@@ -4,15 +4,15 @@
 #include <cstring>
 #include <vector>
 
-#include "draw/bitmap32.h"
 #include "draw/draw_colour.h"
-#include "draw/image_bitmap.h"
 #include "gamedata/gamedata_chunks.h"
 #include "gamedata/gamedata_textures.h"
 #include "gpu/batch.h"
-#include "gpu/texture_draw.h"
+#include "gpu/bitmap32.h"
 #include "gpu/gl_texture.h"
+#include "gpu/image_bitmap.h"
 #include "gpu/shader.h"
+#include "gpu/texture_draw.h"
 #include "gpu/texture_page.h"
 #include "support/gl_fixture.h"
 

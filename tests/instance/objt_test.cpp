@@ -10,7 +10,7 @@
 #include "gamedata/gamedata_objects.h"
 #include "gamedata/gamedata_writer.h"
 #include "instance/object_table.h"
-#include "platform/load_save.h"
+#include "os/load_save.h"
 #include "runner/game_data.h"
 #include "runner/game_file.h"
 #include "runner/run_state.h"

@@ -8,7 +8,7 @@
 #include "gamedata/gamedata_paths.h"
 #include "gamedata/gamedata_writer.h"
 #include "instance/path_table.h"
-#include "platform/load_save.h"
+#include "os/load_save.h"
 #include "runner/game_data.h"
 #include "runner/game_file.h"
 #include "runner/run_state.h"

@@ -3,7 +3,7 @@
 #include "net/net_signatures.h"
 #include "net/reliable_udp.h"
 #include "net_fixture.h"
-#include "platform/timing.h"
+#include "os/timing.h"
 
 namespace {
 

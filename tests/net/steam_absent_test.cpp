@@ -8,7 +8,7 @@
 
 #include "core/rvalue.h"
 #include "net/steam/steam.h"
-#include "platform/timing.h"
+#include "os/timing.h"
 #include "script/builtin_table.h"
 #include "support/temp_dir.h"
 

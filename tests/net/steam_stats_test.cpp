@@ -3,9 +3,9 @@
 
 #include <fstream>
 
-#include "platform/load_save.h"
+#include "os/load_save.h"
+#include "os/save_prefix.h"
 #include "script/builtin_table.h"
-#include "platform/save_prefix.h"
 #include "steam_fixture.h"
 
 namespace {

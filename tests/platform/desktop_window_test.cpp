@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "core/memory_manager.h"
-#include "platform/load_save.h"
 #include "gpu/graphics.h"
+#include "os/load_save.h"
 #include "platform/window.h"
 #include "runner/game_file.h"
 #include "runner/game_header.h"

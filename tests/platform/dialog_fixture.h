@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "core/run_switches.h"
+#include "os/timing.h"
 #include "platform/dialog.h"
 #include "platform/input_state.h"
-#include "platform/timing.h"
 #include "platform/window.h"
 #include "runner/game_header.h"
 #include "runner/process_entry.h"

@@ -15,11 +15,12 @@
 #include <vector>
 
 #include "core/console.h"
+#include "net/async_queue.h"
+#include "os/timing.h"
 #include "platform/dialog.h"
 #include "platform/dialog_builtins.h"
 #include "platform/input_query.h"
 #include "platform/input_state.h"
-#include "platform/timing.h"
 #include "platform/window.h"
 #include "runner/game_header.h"
 #include "runner/process_entry.h"
@@ -27,7 +28,6 @@
 #include "runner/window_events.h"
 #include "script/error_form.h"
 #include "support/script_values.h"
-#include "net/async_queue.h"
 
 // The dialog asks Xlib for its fonts through this one; a test can make the server seem to lack some.
 static std::vector<std::string> s_fontsAsked;

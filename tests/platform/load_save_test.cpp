@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "core/memory_manager.h"
-#include "platform/allowed_paths.h"
-#include "platform/load_save.h"
-#include "platform/save_prefix.h"
+#include "os/allowed_paths.h"
+#include "os/load_save.h"
+#include "os/save_prefix.h"
 #include "save_area_fixture.h"
 #include "support/temp_dir.h"
 

@@ -22,7 +22,8 @@
 #include "data/ds_map.h"
 #include "data/ds_native.h"
 #include "data/ds_tables.h"
-#include "platform/os_services.h"
+#include "os/os_services.h"
+#include "platform/os_info.h"
 #include "support/temp_dir.h"
 
 namespace {

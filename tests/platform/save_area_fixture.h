@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/load_save.h"
-#include "platform/save_prefix.h"
+#include "os/load_save.h"
+#include "os/save_prefix.h"
 #include "support/temp_dir.h"
 
 inline std::string Resolved(const char* name, int size = 2048)

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "core/memory_manager.h"
-#include "platform/load_save.h"
-#include "platform/save_prefix.h"
+#include "os/load_save.h"
+#include "os/save_prefix.h"
 #include "save_area_fixture.h"
 #include "support/temp_dir.h"
 

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "platform/frame_timer.h"
-#include "platform/timing.h"
+#include "os/frame_timer.h"
+#include "os/timing.h"
 
 namespace {
 

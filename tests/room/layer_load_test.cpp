@@ -4,7 +4,7 @@
 #include "core/memory_manager.h"
 #include "data/buffer.h"
 #include "gamedata/gamedata_rooms.h"
-#include "platform/frame_timer.h"
+#include "os/frame_timer.h"
 #include "room/background.h"
 #include "room/layer_manager.h"
 #include "room/room.h"

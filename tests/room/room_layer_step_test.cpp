@@ -7,7 +7,7 @@
 #include "anim/sequence.h"
 #include "anim/sequence_track.h"
 #include "draw/sprite_table.h"
-#include "platform/frame_timer.h"
+#include "os/frame_timer.h"
 #include "room/background.h"
 
 namespace {

@@ -17,7 +17,7 @@
 
 #include "core/gc.h"
 #include "core/memory_manager.h"
-#include "platform/load_save.h"
+#include "os/load_save.h"
 #include "runner/process_entry.h"
 #include "runner/small_game.h"
 #include "script/runtime_error.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "extension/extension_native.h"
-#include "platform/load_save.h"
+#include "os/load_save.h"
 #include "runner/command_line.h"
 #include "support/temp_dir.h"
 

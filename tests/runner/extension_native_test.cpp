@@ -9,7 +9,7 @@
 #include "core/rvalue.h"
 #include "extension/external_call_builtins.h"
 #include "extension_fixture.h"
-#include "platform/save_prefix.h"
+#include "os/save_prefix.h"
 #include "script/runtime_error.h"
 #include "support/script_values.h"
 

@@ -4,8 +4,8 @@
 
 #include "core/memory_manager.h"
 #include "data/ini_file.h"
-#include "platform/load_save.h"
-#include "platform/save_prefix.h"
+#include "os/load_save.h"
+#include "os/save_prefix.h"
 #include "platform/virtual_keys.h"
 #include "runner/game_file.h"
 #include "script/debug_info.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/frame_timer.h"
+#include "os/frame_timer.h"
 #include "room/room.h"
 #include "room/room_table.h"
 #include "script/debug/debug_link.h"

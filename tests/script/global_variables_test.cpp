@@ -5,8 +5,8 @@
 #include <ctime>
 #include <string>
 
+#include "os/timing.h"
 #include "platform/input_state.h"
-#include "platform/timing.h"
 #include "platform/window.h"
 #include "room/room_table.h"
 #include "runner/runner_variables.h"

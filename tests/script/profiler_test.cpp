@@ -17,7 +17,7 @@
 #include "core/rvalue.h"
 #include "data/buffer.h"
 #include "format/game_format.h"
-#include "platform/save_prefix.h"
+#include "os/save_prefix.h"
 #include "script/builtin_table.h"
 #include "script/code_unit.h"
 #include "support/temp_dir.h"

@@ -8,7 +8,7 @@
 
 #include "gamedata/gamedata_skeleton.h"
 #include "gpu/texture_page.h"
-#include "platform/load_save.h"
+#include "os/load_save.h"
 #include "skeleton/skeleton_animation.h"
 #include "skeleton/skeleton_data.h"
 #include "skeleton/skeleton_errors.h"

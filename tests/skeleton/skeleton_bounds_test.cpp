@@ -16,7 +16,7 @@
 #include "data/ds_tables.h"
 #include "draw/sprite.h"
 #include "instance/instance.h"
-#include "platform/load_save.h"
+#include "os/load_save.h"
 #include "skeleton/skeleton_animation.h"
 #include "skeleton/skeleton_data.h"
 #include "skeleton/skeleton_fixture.h"

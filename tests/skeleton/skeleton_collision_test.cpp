@@ -13,7 +13,7 @@
 #include "instance/collision_tree.h"
 #include "instance/event_lists.h"
 #include "instance/object_table.h"
-#include "platform/load_save.h"
+#include "os/load_save.h"
 #include "script/room_fixture.h"
 #include "skeleton/skeleton_animation.h"
 #include "skeleton/skeleton_fixture.h"

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "draw/bitmap32.h"
 #include "draw/draw_colour.h"
 #include "gpu/batch.h"
-#include "gpu/graphics.h"
+#include "gpu/bitmap32.h"
 #include "gpu/gpu_state.h"
+#include "gpu/graphics.h"
 #include "gpu/shader.h"
 #include "gpu/transform.h"
-#include "platform/load_save.h"
+#include "os/load_save.h"
 #include "skeleton/skeleton_animation.h"
 #include "skeleton/skeleton_draw.h"
 #include "skeleton/skeleton_fixture.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "draw/bitmap32.h"
+#include "gpu/bitmap32.h"
 #include "support/temp_dir.h"
 
 inline const std::string SKELETON_JSON = R"({

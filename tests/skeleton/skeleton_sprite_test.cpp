@@ -13,7 +13,7 @@
 #include "draw/sprite_table.h"
 #include "gamedata/gamedata_skeleton.h"
 #include "gamedata/gamedata_sprites.h"
-#include "platform/load_save.h"
+#include "os/load_save.h"
 #include "runner/game_load_fixture.h"
 #include "skeleton/skeleton_data.h"
 #include "skeleton/skeleton_fixture.h"

@@ -6,7 +6,7 @@
 #include "core/memory_manager.h"
 #include "core/mutex.h"
 #include "core/thread.h"
-#include "platform/timing.h"
+#include "os/timing.h"
 
 std::atomic<ALCcontext*> g_MixerContext{nullptr};
 std::atomic<int64_t> g_AudioTickTime{0};

@@ -2,9 +2,9 @@
 #include "core/argument_getters.h"
 #include "core/console.h"
 #include "net/steam/steam_builtin_result.h"
-#include "net/steam/steam_state.h"
 #include "net/steam/steam_builtins.h"
-#include "platform/load_save.h"
+#include "net/steam/steam_state.h"
+#include "os/load_save.h"
 
 static bool s_screenshotRequested;
 static SteamCallback* s_screenshotCallback;

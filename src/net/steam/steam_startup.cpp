@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "core/console.h"
-#include "net/steam/steam.h"
 #include "net/http_req_context.h"
+#include "net/steam/steam.h"
 #include "net/steam/steam_state.h"
-#include "platform/timing.h"
+#include "os/timing.h"
 
 SteamLibrary g_SteamLib;
 SteamInterfaces* g_pSteamInterfaces;

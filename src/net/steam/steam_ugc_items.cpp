@@ -13,7 +13,7 @@
 #include "net/steam/steam_builtin_result.h"
 #include "net/steam/steam_builtins.h"
 #include "net/steam/steam_state.h"
-#include "platform/allowed_paths.h"
+#include "os/allowed_paths.h"
 
 constexpr uint32_t UGC_WHITELIST_FOLDER_SIZE = 1024;
 constexpr uint32_t UGC_INFO_FOLDER_SIZE = 512;

@@ -12,7 +12,7 @@
 #include "net/steam/steam_builtin_result.h"
 #include "net/steam/steam_builtins.h"
 #include "net/steam/steam_state.h"
-#include "platform/load_save.h"
+#include "os/load_save.h"
 
 constexpr int UGC_DOWNLOAD_PATH_SIZE = 2048;
 constexpr int UGC_DESTINATION_SIZE = 1024;

@@ -8,7 +8,7 @@
 #include "net/steam/steam_builtin_result.h"
 #include "net/steam/steam_builtins.h"
 #include "net/steam/steam_state.h"
-#include "platform/load_save.h"
+#include "os/load_save.h"
 
 static const char* const kUpdateStatusNames[] = {"Invalid", "PreparingConfig", "PreparingContent",
                                                  "UploadingContent", "UploadingPreviewFile", "CommittingChanges"};

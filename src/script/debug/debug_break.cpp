@@ -5,7 +5,7 @@
 
 #include "core/memory_manager.h"
 #include "core/run_switches.h"
-#include "platform/timing.h"
+#include "os/timing.h"
 #include "script/code_unit.h"
 #include "script/debug/debug_link.h"
 #include "script/debug/debug_records.h"

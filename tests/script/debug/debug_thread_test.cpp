@@ -5,8 +5,8 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/timing.h"
 #include "../vm_fixture.h"
+#include "os/timing.h"
 
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;

@@ -2,12 +2,12 @@
 // and quit commands as the tick sees them.
 #include "debug_link_fixture.h"
 
+#include "../room_fixture.h"
 #include "instance/event_lists.h"
 #include "instance/object_table.h"
-#include "platform/timing.h"
+#include "os/timing.h"
 #include "runner/frame_tick.h"
 #include "script/event.h"
-#include "../room_fixture.h"
 
 namespace {
 

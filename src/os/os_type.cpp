@@ -1,5 +1,5 @@
 // The platform number of this system.
-#include "platform/os_type.h"
+#include "os/os_type.h"
 
 int32_t Platform_GetOSType()
 {

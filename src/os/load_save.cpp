@@ -1,5 +1,5 @@
 // Bundle and save-area files: path resolution, existence, whole-file reads, directory creation.
-#include "platform/load_save.h"
+#include "os/load_save.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -15,10 +15,9 @@
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "core/support.h"
-#include "data/file_builtins.h"
-#include "data/utf8.h"
-#include "platform/allowed_paths.h"
-#include "platform/save_prefix.h"
+#include "core/utf8.h"
+#include "os/allowed_paths.h"
+#include "os/save_prefix.h"
 
 static char s_bundlePrefix[LOADSAVE_PATH_SIZE] = "assets/";
 
@@ -370,4 +369,19 @@ char* LoadSave_AppendLowerCase(char* path, size_t size, const char* text)
     }
     *end = '\0';
     return end;
+}
+
+void File_CreateParentDirectory(const char* path)
+{
+    if (!path)
+        return;
+    char copy[2048];
+    std::snprintf(copy, sizeof copy, "%s", path);
+    char* cut = std::strrchr(copy, '\\');
+    if (!cut)
+        cut = std::strrchr(copy, '/');
+    if (!cut)
+        return;
+    *cut = '\0';
+    Directory_Create(copy);
 }

@@ -1,11 +1,7 @@
 // Operating-system services on Linux: environment-read language, lsb_release version, machine id,
-// detached URL opening, GL driver strings, environment variables and glob-based file search.
-#include "platform/os_services.h"
+// detached URL opening and environment variables.
+#include "os/os_services.h"
 
-#include <GL/gl.h>
-#include <GL/glx.h>
-#include <glob.h>
-#include <iconv.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,10 +13,6 @@
 
 #include "core/memory_manager.h"
 #include "core/string_record.h"
-#include "data/ds_mutex.h"
-#include "data/ds_native.h"
-#include "data/file_find.h"
-#include "platform/window.h"
 
 static char s_language[3] = "en";
 static char s_machineIdFirst[1024] = "/etc/machine-id";
@@ -112,75 +104,10 @@ bool Platform_OpenURL(const char* url)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// "%.*s" of a GL string cut at 2,047 characters; "" without a context.
-static void OSInfo_AddGLString(int32_t map, const char* key, GLenum name, bool current)
-{
-    const GLubyte* value = current ? glGetString(name) : nullptr;
-    char text[2048];
-    std::snprintf(text, sizeof text, "%.*s", 2047, value ? reinterpret_cast<const char*>(value) : "");
-    DsMap_TryAddString(map, key, text);
-}
-
-int32_t Platform_CreateOSInfoMap()
-{
-    DsMutexGuard lock;
-    int32_t map = CreateDsMap(0);
-    bool current = glXGetCurrentContext() != nullptr;
-    OSInfo_AddGLString(map, "gl_vendor_string", GL_VENDOR, current);
-    OSInfo_AddGLString(map, "gl_renderer_string", GL_RENDERER, current);
-    OSInfo_AddGLString(map, "gl_version_string", GL_VERSION, current);
-    return map;
-}
-
 char* Platform_GetEnv(const char* name)
 {
     const char* value = name ? std::getenv(name) : nullptr;
     return value ? ZyStrDup(value) : nullptr;
-}
-
-double Platform_GetWindowWidth() { return g_DeviceWidth; }
-double Platform_GetWindowHeight() { return g_DeviceHeight; }
-
-// The match's bare name through the conversion (or as it is without one) into the list.
-static void FileFind_AddConverted(FileFindList* list, iconv_t convert, const char* path)
-{
-    const char* slash = std::strrchr(path, '/');
-    const char* name = slash ? slash + 1 : path;
-    if (convert == iconv_t(-1)) {
-        FileFind_AddName(list, name);
-        return;
-    }
-    size_t inLeft = std::strlen(name) + 1;
-    size_t outSize = inLeft * 3;
-    char* out = static_cast<char*>(MemoryManager::Alloc(outSize, __FILE__, __LINE__, true));
-    char* in = const_cast<char*>(name);
-    char* o = out;
-    size_t outLeft = outSize;
-    iconv(convert, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(convert, &in, &inLeft, &o, &outLeft) != size_t(-1))
-        FileFind_AddName(list, out);
-    MemoryManager::Free(out);
-}
-
-void FileFind_Glob(FileFindList* list, const char* savePattern, const char* bundlePattern)
-{
-    char charset[64] = "UTF-8";
-    const char* lang = std::getenv("LANG");
-    const char* dot = lang ? std::strchr(lang, '.') : nullptr;
-    if (dot && dot[1])
-        std::snprintf(charset, sizeof charset, "%s", dot + 1);
-    iconv_t convert = iconv_open("UTF-8", charset);
-    for (const char* pattern : {savePattern, bundlePattern}) {
-        if (!pattern || !*pattern)
-            continue;
-        glob_t found{};
-        if (glob(pattern, 0, nullptr, &found) == 0)
-            for (size_t i = 0; i < found.gl_pathc; i++)
-                FileFind_AddConverted(list, convert, found.gl_pathv[i]);
-        globfree(&found);
-    }
-    if (convert != iconv_t(-1))
-        iconv_close(convert);
 }
 
 void Platform_DefineOSConstants() {}

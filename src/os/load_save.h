@@ -52,6 +52,8 @@ char* LoadSave_AppendLowerCase(char* path, size_t size, const char* text);
 // Creates the directory and every missing parent; one trailing separator is ignored. Edits path in
 // place. True when the directory exists afterwards.
 bool Directory_Create(char* path);
+// Cuts the path at its last '\\' (else '/') and creates that directory with its parents.
+void File_CreateParentDirectory(const char* path);
 bool Directory_Exists(const char* path);
 // Directories are never removed on this platform.
 void Directory_Destroy(const char* path);

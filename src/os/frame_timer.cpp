@@ -1,7 +1,7 @@
 // The frame timer the tick advances and everything reporting a frame rate reads.
-#include "platform/frame_timer.h"
+#include "os/frame_timer.h"
 
-#include "platform/timing.h"
+#include "os/timing.h"
 
 double g_FpsReal;
 FrameTimer g_GameTimer;

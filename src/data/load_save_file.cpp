@@ -1,5 +1,5 @@
 // Buffer-backed file handles: whole-file open, in-memory reads, writes and seeks, whole-file save on close.
-#include "platform/load_save_file.h"
+#include "data/load_save_file.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -9,7 +9,7 @@
 #include "core/memory_manager.h"
 #include "core/string_record.h"
 #include "data/buffer.h"
-#include "platform/load_save.h"
+#include "os/load_save.h"
 
 static LoadSaveFile* LoadSave_NewHandle(const uint8_t* bytes, int64_t count)
 {

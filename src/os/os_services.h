@@ -1,9 +1,7 @@
-// What the runner asks of the operating system: language, version, machine id, URL opening, the GL
-// driver strings, environment variables and file-name search.
+// What the runtime asks of the operating system: language, version, machine id, URL opening and
+// environment variables.
 #pragma once
 #include <cstdint>
-
-struct FileFindList;
 
 // The first two characters of LC_ALL, else LC_MESSAGES, else LANG (the first set and non-empty);
 // "C" when none is. The process locale is never changed, so number text keeps its '.'.
@@ -23,16 +21,7 @@ void Platform_SetMachineIdFiles(const char* first, const char* fallback);
 bool Platform_OpenURL(const char* url);
 // Test seam: the program that opens URLs; null restores "/usr/bin/xdg-open".
 void Platform_SetURLOpener(const char* program);
-// A new ds_map holding "gl_vendor_string", "gl_renderer_string" and "gl_version_string" from the current
-// GL context (empty texts without one); its index.
-int32_t Platform_CreateOSInfoMap();
 // A new memory-manager copy of the variable's value, or null when it is not set.
 char* Platform_GetEnv(const char* name);
-double Platform_GetWindowWidth();
-double Platform_GetWindowHeight();
-// Globs the save-area pattern, then the bundle pattern, adding each match's bare name converted from
-// LANG's character set (after its '.'; UTF-8 without one) to UTF-8. Names are added unconverted when no
-// conversion from that set exists.
-void FileFind_Glob(FileFindList* list, const char* savePattern, const char* bundlePattern);
 // Hooks that have nothing to do on this platform.
 void Platform_DefineOSConstants();

@@ -1,4 +1,4 @@
-// Encoding 8-bit RGBA rows as PNG with libpng: into a file (write_png_file, draw/bitmap32.h) or into memory.
+// Encoding 8-bit RGBA rows as PNG with libpng: into a file (write_png_file, gpu/bitmap32.h) or into memory.
 #pragma once
 #include <cstddef>
 #include <cstdint>

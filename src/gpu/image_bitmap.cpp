@@ -1,12 +1,12 @@
 // TBitmap: BMP blocks read from streams (bounds checked against the block), scan lines and assignment.
-#include "draw/image_bitmap.h"
+#include "gpu/image_bitmap.h"
 
 #include <cstring>
 #include <new>
 
 #include "core/memory_manager.h"
 #include "data/stream.h"
-#include "draw/image_decode.h"
+#include "gpu/image_decode.h"
 
 namespace {
 

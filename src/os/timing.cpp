@@ -1,5 +1,5 @@
 // The monotonic clock, based before main, and the sleep routine every wait goes through.
-#include "platform/timing.h"
+#include "os/timing.h"
 
 #include <time.h>
 #include <unistd.h>

@@ -1,8 +1,8 @@
 // The allowed-path list the save resolver consults before sending a name into the save area.
-#include "platform/allowed_paths.h"
+#include "os/allowed_paths.h"
 
 #include "core/memory_manager.h"
-#include "data/utf8.h"
+#include "core/utf8.h"
 
 AllowedPath* g_AllowedPaths;
 
