@@ -109,7 +109,9 @@ struct World {
         self = ZyObjectBase::Alloc(4, VALUE_UNSET, OBJECT_KIND_STRUCT, true);
         GC_AddRoot(self);
         g_VMInstructionBudget = 500;
-        g_StringLengthLimit = 1 << 20; // doubling a string in a loop ends in an error, not gigabytes
+        // Doubling a string in a loop ends in an error, not gigabytes; and the budget's last rounds copy
+        // kilobytes, not megabytes, so one input stays well under the run's time limit.
+        g_StringLengthLimit = 1 << 16;
         GC_SetFreeMode(false); // the dead are freed by the collection itself
     }
 };
