@@ -282,10 +282,7 @@ TEST_F(Soak, LongPlayDoesNotGrow)
     EXPECT_LE(leastPile, 5 * after.liveObjects);
     SCOPED_TRACE("minutes 2 to " + std::to_string(split) + " against " + std::to_string(split + 1) + " to " +
                  std::to_string(samples.size()));
-    // The game's drawn texts are held with the figures they show, up to sixteen a place that draws
-    // them; a place whose figure moves once a purchase (a price, a level) fills its entries over the
-    // whole run, a handful of blocks in all. A leak of even one block a shot is thousands a minute.
-    EXPECT_LE(after.blocks, level.blocks + level.blocks / 200);
+    EXPECT_LE(after.blocks, level.blocks);
     EXPECT_LE(after.instances, level.instances);
     EXPECT_LE(after.containers, level.containers);
     EXPECT_LE(after.buffers, level.buffers);
