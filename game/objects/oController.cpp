@@ -114,12 +114,10 @@ void StepLevelKeys(CInstance* self)
 void StepEnemyPresence(CInstance* self)
 {
     if (Game_InstanceExists(self, self, OBJECT_oEnemy)) {
-        static GameShownTexts s_levels;
-        GameValue level, scratch;
+        GameValue level, text;
         Game_GetObject(OBJECT_oEnemy, g_var_lvl, level);
-        const RValue* text =
-            Game_ShownText(s_levels, {&level.v}, scratch, [&](GameValue& out) { Text(self, &level.v, out); });
-        Game_SetSelf(self, g_var_em_lvl_text, text);
+        Text(self, &level.v, text);
+        Game_SetSelf(self, g_var_em_lvl_text, &text.v);
         return;
     }
     Game_CallReal(self, self, g_fn_instance_create_depth,
@@ -428,38 +426,30 @@ void StepAutosave(CInstance* self)
         PostLog("Autosave failed: the save folder could not be written.", LOG_TIME);
 }
 
-// Section 10: the player's progress as rich presence, sent every step. Its texts are held with the
-// figures they were made from, so a step whose figures stay the same makes no new text.
+// Section 10: the player's progress as rich presence, sent every step.
 void StepPresence(CInstance* self)
 {
-    static GameShownTexts s_details, s_states, s_tooltips;
-    GameValue level, ascended, scratch;
+    GameValue level, ascended, details;
     Game_GetObject(OBJECT_oGame, g_var_p_lvl, level);
     Game_GetObject(OBJECT_oGame, g_var_ascend_lvl, ascended);
-    const RValue* details = Game_ShownText(s_details, {&level.v, &ascended.v}, scratch, [&](GameValue& out) {
-        GameValue levelText;
-        Text(self, &level.v, levelText);
-        if (Gt(RValue_ToReal(&ascended.v), 0)) {
-            GameValue ascendedText;
-            Text(self, &ascended.v, ascendedText);
-            out.SetText(
-                Joined({"P.Lvl ", Game_Text(&levelText.v), " | Rewind Lvl ", Game_Text(&ascendedText.v)}).c_str());
-        } else {
-            out.SetText(Joined({"P.Lvl ", Game_Text(&levelText.v)}).c_str());
-        }
-    });
-    Game_CallScriptDrop(self, self, qsl_Script_pelmo_murmel_set_details, {details});
+    GameValue levelText;
+    Text(self, &level.v, levelText);
+    if (Gt(RValue_ToReal(&ascended.v), 0)) {
+        GameValue ascendedText;
+        Text(self, &ascended.v, ascendedText);
+        details.SetText(Joined({"P.Lvl ", Game_Text(&levelText.v), " | Rewind Lvl ", Game_Text(&ascendedText.v)}).c_str());
+    } else {
+        details.SetText(Joined({"P.Lvl ", Game_Text(&levelText.v)}).c_str());
+    }
+    Game_CallScriptDrop(self, self, qsl_Script_pelmo_murmel_set_details, {&details.v});
 
-    GameValue xp, maxXp;
+    GameValue xp, maxXp, xpText, maxText, state;
     Game_GetObject(OBJECT_oGame, g_var_p_xp, xp);
     Game_GetObject(OBJECT_oGame, g_var_p_max_xp, maxXp);
-    const RValue* state = Game_ShownText(s_states, {&xp.v, &maxXp.v}, scratch, [&](GameValue& out) {
-        GameValue xpText, maxText;
-        Text(self, &xp.v, xpText);
-        Text(self, &maxXp.v, maxText);
-        out.SetText(Joined({"XP: ", Game_Text(&xpText.v), " / ", Game_Text(&maxText.v)}).c_str());
-    });
-    Game_CallScriptDrop(self, self, qsl_Script_pelmo_murmel_set_state, {state});
+    Text(self, &xp.v, xpText);
+    Text(self, &maxXp.v, maxText);
+    state.SetText(Joined({"XP: ", Game_Text(&xpText.v), " / ", Game_Text(&maxText.v)}).c_str());
+    Game_CallScriptDrop(self, self, qsl_Script_pelmo_murmel_set_state, {&state.v});
 
     GameValue rank;
     Game_GetObject(OBJECT_oGame, g_var_vure_rank, rank);
@@ -467,21 +457,20 @@ void StepPresence(CInstance* self)
     uint32_t kind = RValue_Kind(&rank.v);
     bool number = kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL;
     double r = number ? RValue_ToReal(&rank.v) : std::nan("");
-    const RValue* key = Game_StaticText("discord_nokato");
-    const RValue* tooltip;
+    GameValue key, tooltip;
     if (Ge(r, 1) && Lt(r, 10)) {
-        key = Game_StaticText("discord");
-        tooltip = Game_ShownText(s_tooltips, {&rank.v}, scratch, [&](GameValue& out) {
-            GameValue rankText;
-            Text(self, &rank.v, rankText);
-            out.SetText(Joined({"VURE S. LINK: RANK ", Game_Text(&rankText.v)}).c_str());
-        });
+        GameValue rankText;
+        Text(self, &rank.v, rankText);
+        key.SetText("discord");
+        tooltip.SetText(Joined({"VURE S. LINK: RANK ", Game_Text(&rankText.v)}).c_str());
     } else if (Lt(r, 1)) {
-        tooltip = Game_StaticText("...");
+        key.SetText("discord_nokato");
+        tooltip.SetText("...");
     } else {
-        tooltip = Game_StaticText("Q/O/R - COMPLETE");
+        key.SetText("discord_nokato");
+        tooltip.SetText("Q/O/R - COMPLETE");
     }
-    Game_CallScriptDrop(self, self, qsl_Script_pelmo_murmel_set_large_image, {key, tooltip});
+    Game_CallScriptDrop(self, self, qsl_Script_pelmo_murmel_set_large_image, {&key.v, &tooltip.v});
 }
 
 // Section 11: the play time is what the loaded save held plus the time of this launch.

@@ -23,7 +23,8 @@ namespace {
 // Whether self's tag is exactly this text.
 bool TagIs(const RValue* tag, const char* text)
 {
-    return Game_Equal(tag, Game_StaticText(text));
+    GameValue expected(text);
+    return Game_Equal(tag, &expected.v);
 }
 
 // can_show = 1 while oGame's vure_rank is at least the threshold, else 0.
