@@ -3,6 +3,7 @@
 // against allocating and freeing 10,000 records of an instance's size with the memory manager.
 #include <benchmark/benchmark.h>
 
+#include "handler_world.h"
 #include "ratio_reporter.h"
 
 #include <string>
@@ -15,16 +16,13 @@
 #include "core/run_switches.h"
 #include "core/rvalue.h"
 #include "core/well_known_objects.h"
-#include "instance/event_lists.h"
 #include "instance/instance.h"
 #include "instance/instance_ops.h"
 #include "instance/object.h"
-#include "instance/object_table.h"
 #include "object/js_setup.h"
 #include "room/room.h"
 #include "runner/runner_variables.h"
 #include "script/builtin_variable.h"
-#include "script/code_unit.h"
 #include "script/code_variable.h"
 #include "script/event.h"
 #include "script/globals.h"
@@ -84,14 +82,7 @@ struct World {
         g_GCNewObjectGeneration = 0;
         CollectAsTheStep();
 
-        record.gameFunctionCount = 1;
-        record.gameFunctions = functions;
-        LinkRecord_Install(&record);
-        g_RunRoom = &room;
-        object = Object_Add("life");
-        create = CEvent{new CCode(0, 0), object};
-        Object_Data(object)->SetEvent(EVENT_CREATE, 0, &create);
-        Object_BuildEventLists();
+        object = HandlerWorld_AddObject(&record, functions, &room, &create, "life", EVENT_CREATE, 0);
         made.reserve(INSTANCES);
     }
 
