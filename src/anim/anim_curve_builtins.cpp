@@ -11,14 +11,6 @@
 
 namespace {
 
-void Result_Object(RValue& result, ZyObjectBase* object)
-{
-    RValue_Release(&result);
-    result.obj = object;
-    result.flags = 0;
-    result.kind = VALUE_OBJECT;
-}
-
 bool Value_IsStruct(const RValue* value)
 {
     return RValue_Kind(value) == VALUE_OBJECT;
@@ -70,7 +62,7 @@ ANIMCURVE_BUILTIN(F_AnimcurveGet)
     CAnimCurve* curve = CurveArg(args, 0);
     if (!curve)
         return RaiseErrorText("animcurve_get() - specified curve not valid");
-    Result_Object(result, curve);
+    BuiltinResult_Object(result, curve);
 }
 
 ANIMCURVE_BUILTIN(F_AnimcurveGetChannel)
@@ -89,7 +81,7 @@ ANIMCURVE_BUILTIN(F_AnimcurveGetChannel)
     if (RValue_Kind(&args[1]) == VALUE_STRING) {
         int32_t at = Curve_FindChannel(curve, String_Of(&args[1]));
         if (at >= 0)
-            Result_Object(result, curve->channels[at]);
+            BuiltinResult_Object(result, curve->channels[at]);
         return;
     }
     int32_t index = ZyGetInt32(args, 1);
@@ -97,7 +89,7 @@ ANIMCURVE_BUILTIN(F_AnimcurveGetChannel)
         return RaiseErrorText("animcurve_get_channel() - specified channel index out of range");
     if (!curve->channels[index])
         return RaiseErrorText("animcurve_get_channel() - specified channel is invalid");
-    Result_Object(result, curve->channels[index]);
+    BuiltinResult_Object(result, curve->channels[index]);
 }
 
 ANIMCURVE_BUILTIN(F_AnimcurveGetChannelIndex)
@@ -134,7 +126,7 @@ ANIMCURVE_BUILTIN(F_AnimcurveCreate)
     CAnimCurve* curve = AnimCurveManager_NewCurve();
     if (!curve)
         return RaiseErrorText("animcurve_create() - could not create new curve");
-    Result_Object(result, curve);
+    BuiltinResult_Object(result, curve);
 }
 
 ANIMCURVE_BUILTIN(F_AnimcurveDestroy)
@@ -170,11 +162,11 @@ ANIMCURVE_BUILTIN(F_AnimcurveExists)
 ANIMCURVE_BUILTIN(F_AnimcurveChannelNew)
 {
     (void)self, (void)other, (void)argc, (void)args;
-    Result_Object(result, new CAnimCurveChannel());
+    BuiltinResult_Object(result, new CAnimCurveChannel());
 }
 
 ANIMCURVE_BUILTIN(F_AnimcurvePointNew)
 {
     (void)self, (void)other, (void)argc, (void)args;
-    Result_Object(result, new CCurvePoint());
+    BuiltinResult_Object(result, new CCurvePoint());
 }

@@ -17,7 +17,6 @@ namespace {
 
 constexpr int32_t NO_INDEX = INT32_MIN;
 constexpr uint32_t MATRIX_WRITTEN_BITS = 0x8C100;
-constexpr uint32_t COLOUR_MULTIPLY_BITS = 0x100400;
 constexpr uint32_t COLOUR_ADD_BITS = 0x200;
 
 ZyObjectBase* s_EvalNodePrototype; // a collector root once made

@@ -209,7 +209,7 @@ struct ParameterRowSpec {
     uint32_t override;
 };
 
-constexpr ParameterRowSpec PARAMETER_ROWS[] = {
+constexpr ParameterRowSpec PARAMETER_ROW_SPECS[] = {
     {5, true, ROW_FLOATS, &TrackEvalNode::gain, nullptr, 0x20, 0},
     {6, true, ROW_FLOATS, &TrackEvalNode::pitch, nullptr, 0x40, 0},
     {7, true, ROW_FLOATS, &TrackEvalNode::falloff, nullptr, 0x80, 0},
@@ -229,7 +229,7 @@ constexpr ParameterRowSpec PARAMETER_ROWS[] = {
 
 const ParameterRowSpec* FindRow(int32_t subType)
 {
-    for (const ParameterRowSpec& row : PARAMETER_ROWS)
+    for (const ParameterRowSpec& row : PARAMETER_ROW_SPECS)
         if (row.subType == subType)
             return &row;
     return nullptr;

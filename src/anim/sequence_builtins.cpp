@@ -59,14 +59,6 @@ CSequenceBaseTrack* SeqArg_Track(const RValue* args, int at)
     return SequenceManager_FindTrack(ZyGetInt32(args, at));
 }
 
-void Result_Object(RValue& result, ZyObjectBase* object)
-{
-    RValue_Release(&result);
-    result.obj = object;
-    result.flags = 0;
-    result.kind = VALUE_OBJECT;
-}
-
 // result becomes a new array of the numbers.
 void Result_Numbers(RValue& result, const int32_t* numbers, int32_t count)
 {
@@ -352,7 +344,7 @@ SEQUENCE_BUILTIN(F_SequenceCreate)
     CSequence* sequence = SequenceManager_NewSequence();
     if (!sequence)
         return RaiseErrorText("sequence_create() - could not create new sequence");
-    Result_Object(result, sequence);
+    BuiltinResult_Object(result, sequence);
 }
 
 SEQUENCE_BUILTIN(F_SequenceDestroy)
@@ -376,7 +368,7 @@ SEQUENCE_BUILTIN(F_SequenceGet)
     CSequence* sequence = SeqArg_Sequence(args, 0);
     if (!sequence)
         return RaiseErrorText("sequence_get() - specified sequence not valid");
-    Result_Object(result, sequence);
+    BuiltinResult_Object(result, sequence);
 }
 
 SEQUENCE_BUILTIN(F_SequenceExists)
@@ -404,7 +396,7 @@ SEQUENCE_BUILTIN(F_SequenceTrackNew)
     CSequenceBaseTrack* track = SequenceTrack_New(ZyGetInt32(args, 0));
     if (!track)
         return RaiseErrorText("Unsupported track type");
-    Result_Object(result, track);
+    BuiltinResult_Object(result, track);
 }
 
 SEQUENCE_BUILTIN(F_SequenceKeyframeNew)
@@ -415,7 +407,7 @@ SEQUENCE_BUILTIN(F_SequenceKeyframeNew)
     int32_t kind = ZyGetInt32(args, 0);
     if (!KeyKind_IsValid(kind))
         return RaiseErrorText("Unsupported keyframe type");
-    Result_Object(result, new Keyframe(kind));
+    BuiltinResult_Object(result, new Keyframe(kind));
 }
 
 SEQUENCE_BUILTIN(F_SequenceKeyframedataNew)
@@ -426,7 +418,7 @@ SEQUENCE_BUILTIN(F_SequenceKeyframedataNew)
     int32_t kind = ZyGetInt32(args, 0);
     if (!KeyKind_IsValid(kind))
         return RaiseErrorText("Unsupported keyframe type");
-    Result_Object(result, new CTrackKeyBase(kind));
+    BuiltinResult_Object(result, new CTrackKeyBase(kind));
 }
 
 // The instance tracks of that object in the instance's sequence drive the given instance instead of
@@ -460,7 +452,7 @@ struct SequenceRow {
     int argCount;
 };
 
-const SequenceRow SEQUENCE_ROWS[] = {
+const SequenceRow SEQUENCE_BUILTIN_ROWS[] = {
     {"sequence_length", F_SequenceLength, 2},
     {"sequence_fps", F_SequenceFps, 2},
     {"sequence_loopmode", F_SequenceLoopmode, 2},
@@ -500,6 +492,6 @@ const SequenceRow SEQUENCE_ROWS[] = {
 
 void SequenceBuiltins_Register()
 {
-    for (const SequenceRow& row : SEQUENCE_ROWS)
+    for (const SequenceRow& row : SEQUENCE_BUILTIN_ROWS)
         Code_Function_Add(row.name, row.function, row.argCount, false);
 }

@@ -381,8 +381,6 @@ void InstanceTrack(EvalContext& c, CSequence* sequence, CSequenceBaseTrack* trac
     }
 }
 
-constexpr uint32_t COLOUR_MULTIPLY_BITS = 0x100400;
-
 void InheritFromParent(TrackEvalNode* node, const TrackEvalNode* parent)
 {
     uint32_t p = parent->writtenBits, n = node->writtenBits;

@@ -381,7 +381,7 @@ const ZyAccessorRow STRING_ROWS[] = {CHANNEL_ROW, {"value", Data_GetText, Data_S
 const ZyAccessorRow SEQUENCE_DATA_ROWS[] = {CHANNEL_ROW, {"sequence", Data_GetSequence, Data_SetSequence}};
 const ZyAccessorRow SPRITE_FRAMES_ROWS[] = {CHANNEL_ROW,
     {"imageIndex", Data_GetInt<&D::imageIndex>, Data_SetInt<&D::imageIndex>}};
-const ZyAccessorRow INSTANCE_ROWS[] = {CHANNEL_ROW,
+const ZyAccessorRow INSTANCE_KEY_ROWS[] = {CHANNEL_ROW,
     {"objectIndex", Data_GetInt<&D::objectIndex>, Data_SetInt<&D::objectIndex>}};
 const ZyAccessorRow MESSAGE_ROWS[] = {CHANNEL_ROW, {"events", Data_GetEvents, Data_SetEvents}};
 const ZyAccessorRow MOMENT_ROWS[] = {CHANNEL_ROW};
@@ -405,7 +405,7 @@ const DataClass DATA_CLASSES[DATA_CLASS_COUNT] = {
     DATA_CLASS(TRACK_STRING, "SequenceStringKeyframeData", STRING_ROWS),
     DATA_CLASS(TRACK_SEQUENCE, "SequenceSequenceKeyframeData", SEQUENCE_DATA_ROWS),
     DATA_CLASS(TRACK_SPRITE_FRAMES, "SequenceSpriteFramesKeyframeData", SPRITE_FRAMES_ROWS),
-    DATA_CLASS(TRACK_INSTANCE, "SequenceInstanceKeyframeData", INSTANCE_ROWS),
+    DATA_CLASS(TRACK_INSTANCE, "SequenceInstanceKeyframeData", INSTANCE_KEY_ROWS),
     DATA_CLASS(KEY_KIND_MESSAGE_EVENT, "SequenceMessageEventKeyframeData", MESSAGE_ROWS),
     DATA_CLASS(KEY_KIND_MOMENT_EVENT, "SequenceKeyframeData", MOMENT_ROWS),
 };

@@ -184,6 +184,9 @@ struct TrackEvalNode : public CSequenceBaseClass {
     uint32_t fillBits = 0; // the parameters applyOnce tracks claimed
 };
 
+// The written bits of the four colour-multiply parameters.
+constexpr uint32_t COLOUR_MULTIPLY_BITS = 0x100400;
+
 // Writes the node's parameters from the track's parameter sub-tracks at the position; `inherited`
 // is the parent's unwritten-or-claimed bits (all bits for a node without a parent).
 void CSequenceBaseTrack_ApplyParameterTracks(CSequenceBaseTrack* track, TrackEvalNode* node, uint32_t inherited,

@@ -15,19 +15,12 @@
 #include "core/console.h"
 #include "core/rvalue.h"
 #include "core/string_record.h"
+#include "data/builtin_result.h"
 #include "script/builtin_table.h"
 
 namespace {
 
 #define AUDIO_BUILTIN(name) void name(RValue& result, CInstance*, CInstance*, int, RValue* args)
-
-void Result_Real(RValue& result, double value)
-{
-    RValue_Release(&result);
-    result.real = value;
-    result.flags = 0;
-    result.kind = VALUE_REAL;
-}
 
 void Result_Text(RValue& result, const char* text)
 {
@@ -60,19 +53,19 @@ AUDIO_BUILTIN(F_AudioListenerOrientation)
 }
 AUDIO_BUILTIN(F_AudioEmitterPosition) { (void)result; NO_AUDIO_RETURN(); Audio_EmitterSetPosition(I(args, 0), Rf(args, 1), Rf(args, 2), Rf(args, 3)); }
 AUDIO_BUILTIN(F_AudioEmitterVelocity) { (void)result; NO_AUDIO_RETURN(); Audio_EmitterSetVelocity(I(args, 0), Rf(args, 1), Rf(args, 2), Rf(args, 3)); }
-AUDIO_BUILTIN(F_AudioSystem) { (void)args; NO_AUDIO_RETURN(); Result_Real(result, Audio_IsAvailable() ? 1 : 0); }
-AUDIO_BUILTIN(F_AudioEmitterCreate) { (void)args; NO_AUDIO_RETURN(); Result_Real(result, Audio_EmitterCreate()); }
+AUDIO_BUILTIN(F_AudioSystem) { (void)args; NO_AUDIO_RETURN(); BuiltinResult_Real(result, Audio_IsAvailable() ? 1 : 0); }
+AUDIO_BUILTIN(F_AudioEmitterCreate) { (void)args; NO_AUDIO_RETURN(); BuiltinResult_Real(result, Audio_EmitterCreate()); }
 AUDIO_BUILTIN(F_AudioEmitterFree) { (void)result; NO_AUDIO_RETURN(); Audio_EmitterFree(I(args, 0)); }
-AUDIO_BUILTIN(F_AudioPlaySound) { NO_AUDIO_RETURN(); Result_Real(result, Audio_PlaySound(I(args, 0), I(args, 2), Rf(args, 1))); }
+AUDIO_BUILTIN(F_AudioPlaySound) { NO_AUDIO_RETURN(); BuiltinResult_Real(result, Audio_PlaySound(I(args, 0), I(args, 2), Rf(args, 1))); }
 AUDIO_BUILTIN(F_AudioPlaySoundOn)
 {
     NO_AUDIO_RETURN();
-    Result_Real(result, Audio_PlaySoundOn(I(args, 0), I(args, 1), I(args, 2), Rf(args, 3)));
+    BuiltinResult_Real(result, Audio_PlaySoundOn(I(args, 0), I(args, 1), I(args, 2), Rf(args, 3)));
 }
 AUDIO_BUILTIN(F_AudioPlaySoundAt)
 {
     NO_AUDIO_RETURN();
-    Result_Real(result, Audio_PlaySoundAt(I(args, 0), I(args, 7), Rf(args, 1), Rf(args, 2), Rf(args, 3), Rf(args, 4),
+    BuiltinResult_Real(result, Audio_PlaySoundAt(I(args, 0), I(args, 7), Rf(args, 1), Rf(args, 2), Rf(args, 3), Rf(args, 4),
                                           Rf(args, 5), Rf(args, 6), Rf(args, 8)));
 }
 AUDIO_BUILTIN(F_AudioFalloffSetModel) { (void)result; NO_AUDIO_RETURN(); Audio_FalloffSetModel(I(args, 0)); }
@@ -81,15 +74,15 @@ AUDIO_BUILTIN(F_AudioPauseSound) { (void)result; NO_AUDIO_RETURN(); Audio_PauseS
 AUDIO_BUILTIN(F_AudioResumeSound) { (void)result; NO_AUDIO_RETURN(); Audio_ResumeSound(I(args, 0)); }
 AUDIO_BUILTIN(F_AudioPauseAll) { (void)result; (void)args; NO_AUDIO_RETURN(); Audio_PauseAll(); }
 AUDIO_BUILTIN(F_AudioResumeAll) { (void)result; (void)args; NO_AUDIO_RETURN(); Audio_ResumeAll(); }
-AUDIO_BUILTIN(F_AudioIsPlaying) { NO_AUDIO_RETURN(); Result_Real(result, Audio_IsPlaying(I(args, 0)) ? 1 : 0); }
-AUDIO_BUILTIN(F_AudioIsPaused) { NO_AUDIO_RETURN(); Result_Real(result, Audio_IsPaused(I(args, 0)) ? 1 : 0); }
-AUDIO_BUILTIN(F_AudioExists) { NO_AUDIO_RETURN(); Result_Real(result, Audio_Exists(I(args, 0)) ? 1 : 0); }
-AUDIO_BUILTIN(F_AudioSystemIsAvailable) { (void)args; Result_Real(result, 1); }
+AUDIO_BUILTIN(F_AudioIsPlaying) { NO_AUDIO_RETURN(); BuiltinResult_Real(result, Audio_IsPlaying(I(args, 0)) ? 1 : 0); }
+AUDIO_BUILTIN(F_AudioIsPaused) { NO_AUDIO_RETURN(); BuiltinResult_Real(result, Audio_IsPaused(I(args, 0)) ? 1 : 0); }
+AUDIO_BUILTIN(F_AudioExists) { NO_AUDIO_RETURN(); BuiltinResult_Real(result, Audio_Exists(I(args, 0)) ? 1 : 0); }
+AUDIO_BUILTIN(F_AudioSystemIsAvailable) { (void)args; BuiltinResult_Real(result, 1); }
 // No no-audio test of its own: the existence check answers 0 then.
-AUDIO_BUILTIN(F_AudioSoundIsPlayable) { Result_Real(result, Audio_Exists(I(args, 0)) ? 1 : 0); }
+AUDIO_BUILTIN(F_AudioSoundIsPlayable) { BuiltinResult_Real(result, Audio_Exists(I(args, 0)) ? 1 : 0); }
 AUDIO_BUILTIN(F_AudioMasterGain) { (void)result; NO_AUDIO_RETURN(); Audio_ListenerSetGain(0, Rf(args, 0)); }
-AUDIO_BUILTIN(F_AudioEmitterExists) { NO_AUDIO_RETURN(); Result_Real(result, Audio_EmitterExists(I(args, 0)) ? 1 : 0); }
-AUDIO_BUILTIN(F_AudioGetType) { NO_AUDIO_RETURN(); Result_Real(result, Audio_GetType(I(args, 0))); }
+AUDIO_BUILTIN(F_AudioEmitterExists) { NO_AUDIO_RETURN(); BuiltinResult_Real(result, Audio_EmitterExists(I(args, 0)) ? 1 : 0); }
+AUDIO_BUILTIN(F_AudioGetType) { NO_AUDIO_RETURN(); BuiltinResult_Real(result, Audio_GetType(I(args, 0))); }
 AUDIO_BUILTIN(F_AudioEmitterGain) { (void)result; NO_AUDIO_RETURN(); Audio_EmitterSetGain(I(args, 0), Rf(args, 1)); }
 AUDIO_BUILTIN(F_AudioEmitterPitch) { (void)result; NO_AUDIO_RETURN(); Audio_EmitterSetPitch(I(args, 0), Rf(args, 1)); }
 AUDIO_BUILTIN(F_AudioEmitterFalloff)
@@ -118,15 +111,15 @@ AUDIO_BUILTIN(F_AudioMusicIsPlaying)
     (void)args;
     NO_AUDIO_RETURN();
     g_pLogConsole->Output("audio_music_is_playing :: deprecated function\n");
-    Result_Real(result, 0);
+    BuiltinResult_Real(result, 0);
 }
 
 AUDIO_BUILTIN(F_AudioSoundGain) { (void)result; NO_AUDIO_RETURN(); Audio_SoundGain(I(args, 0), ZyGetFloat(args, 1), I(args, 2)); }
 AUDIO_BUILTIN(F_AudioSoundPitch) { (void)result; NO_AUDIO_RETURN(); Audio_SoundPitch(I(args, 0), ZyGetFloat(args, 1)); }
 AUDIO_BUILTIN(F_AudioStopAll) { (void)result; (void)args; NO_AUDIO_RETURN(); Audio_StopAll(false); }
-AUDIO_BUILTIN(F_AudioSoundLength) { NO_AUDIO_RETURN(); Result_Real(result, Audio_GetSoundLength(I(args, 0))); }
-AUDIO_BUILTIN(F_AudioEmitterGetGain) { NO_AUDIO_RETURN(); Result_Real(result, Audio_EmitterGetGain(I(args, 0))); }
-AUDIO_BUILTIN(F_AudioEmitterGetPitch) { NO_AUDIO_RETURN(); Result_Real(result, Audio_EmitterGetPitch(I(args, 0))); }
+AUDIO_BUILTIN(F_AudioSoundLength) { NO_AUDIO_RETURN(); BuiltinResult_Real(result, Audio_GetSoundLength(I(args, 0))); }
+AUDIO_BUILTIN(F_AudioEmitterGetGain) { NO_AUDIO_RETURN(); BuiltinResult_Real(result, Audio_EmitterGetGain(I(args, 0))); }
+AUDIO_BUILTIN(F_AudioEmitterGetPitch) { NO_AUDIO_RETURN(); BuiltinResult_Real(result, Audio_EmitterGetPitch(I(args, 0))); }
 
 // One coordinate of an emitter's position (0) or velocity (1).
 void EmitterComponent(RValue& result, RValue* args, int vector, int axis)
@@ -136,7 +129,7 @@ void EmitterComponent(RValue& result, RValue* args, int vector, int axis)
         Audio_EmitterGetPosition(I(args, 0), &v[0], &v[1], &v[2]);
     else
         Audio_EmitterGetVelocity(I(args, 0), &v[0], &v[1], &v[2]);
-    Result_Real(result, v[axis]);
+    BuiltinResult_Real(result, v[axis]);
 }
 AUDIO_BUILTIN(F_AudioEmitterGetX) { NO_AUDIO_RETURN(); EmitterComponent(result, args, 0, 0); }
 AUDIO_BUILTIN(F_AudioEmitterGetY) { NO_AUDIO_RETURN(); EmitterComponent(result, args, 0, 1); }
@@ -164,18 +157,18 @@ AUDIO_BUILTIN(F_AudioListenerSetOrientation)
     Audio_ListenerSetOrientation(I(args, 0), Rf(args, 1), Rf(args, 2), Rf(args, 3), Rf(args, 4), Rf(args, 5),
                                  Rf(args, 6));
 }
-AUDIO_BUILTIN(F_AudioListenerGetData) { NO_AUDIO_RETURN(); Result_Real(result, Audio_ListenerGetData(I(args, 0))); }
+AUDIO_BUILTIN(F_AudioListenerGetData) { NO_AUDIO_RETURN(); BuiltinResult_Real(result, Audio_ListenerGetData(I(args, 0))); }
 AUDIO_BUILTIN(F_AudioSetMasterGain) { (void)result; NO_AUDIO_RETURN(); Audio_ListenerSetGain(I(args, 0), Rf(args, 1)); }
-AUDIO_BUILTIN(F_AudioGetMasterGain) { NO_AUDIO_RETURN(); Result_Real(result, Audio_ListenerGetGain(I(args, 0))); }
-AUDIO_BUILTIN(F_AudioSoundGetGain) { NO_AUDIO_RETURN(); Result_Real(result, Audio_GetSoundGain(I(args, 0))); }
-AUDIO_BUILTIN(F_AudioSoundGetPitch) { NO_AUDIO_RETURN(); Result_Real(result, Audio_GetSoundPitch(I(args, 0))); }
+AUDIO_BUILTIN(F_AudioGetMasterGain) { NO_AUDIO_RETURN(); BuiltinResult_Real(result, Audio_ListenerGetGain(I(args, 0))); }
+AUDIO_BUILTIN(F_AudioSoundGetGain) { NO_AUDIO_RETURN(); BuiltinResult_Real(result, Audio_GetSoundGain(I(args, 0))); }
+AUDIO_BUILTIN(F_AudioSoundGetPitch) { NO_AUDIO_RETURN(); BuiltinResult_Real(result, Audio_GetSoundPitch(I(args, 0))); }
 AUDIO_BUILTIN(F_AudioGetName) { NO_AUDIO_RETURN(); Result_Text(result, Audio_GetName(I(args, 0))); }
 AUDIO_BUILTIN(F_AudioSoundSetTrackPosition) { (void)result; NO_AUDIO_RETURN(); Audio_SetTrackPos(I(args, 0), ZyGetFloat(args, 1)); }
-AUDIO_BUILTIN(F_AudioSoundGetTrackPosition) { NO_AUDIO_RETURN(); Result_Real(result, Audio_GetTrackPos(I(args, 0))); }
-AUDIO_BUILTIN(F_AudioGroupLoad) { NO_AUDIO_RETURN(); Result_Real(result, AudioGroup_StartLoad(I(args, 0)) ? 1 : 0); }
-AUDIO_BUILTIN(F_AudioGroupUnload) { NO_AUDIO_RETURN(); Result_Real(result, AudioGroup_Unload(I(args, 0)) ? 1 : 0); }
-AUDIO_BUILTIN(F_AudioGroupIsLoaded) { NO_AUDIO_RETURN(); Result_Real(result, AudioGroup_IsLoaded(I(args, 0)) ? 1 : 0); }
-AUDIO_BUILTIN(F_AudioGroupLoadProgress) { NO_AUDIO_RETURN(); Result_Real(result, AudioGroup_GetProgress(I(args, 0))); }
+AUDIO_BUILTIN(F_AudioSoundGetTrackPosition) { NO_AUDIO_RETURN(); BuiltinResult_Real(result, Audio_GetTrackPos(I(args, 0))); }
+AUDIO_BUILTIN(F_AudioGroupLoad) { NO_AUDIO_RETURN(); BuiltinResult_Real(result, AudioGroup_StartLoad(I(args, 0)) ? 1 : 0); }
+AUDIO_BUILTIN(F_AudioGroupUnload) { NO_AUDIO_RETURN(); BuiltinResult_Real(result, AudioGroup_Unload(I(args, 0)) ? 1 : 0); }
+AUDIO_BUILTIN(F_AudioGroupIsLoaded) { NO_AUDIO_RETURN(); BuiltinResult_Real(result, AudioGroup_IsLoaded(I(args, 0)) ? 1 : 0); }
+AUDIO_BUILTIN(F_AudioGroupLoadProgress) { NO_AUDIO_RETURN(); BuiltinResult_Real(result, AudioGroup_GetProgress(I(args, 0))); }
 AUDIO_BUILTIN(F_AudioGroupName) { NO_AUDIO_RETURN(); Result_Text(result, AudioGroup_GetName(I(args, 0))); }
 AUDIO_BUILTIN(F_AudioGroupStopAll) { (void)result; NO_AUDIO_RETURN(); AudioGroup_StopAll(I(args, 0)); }
 AUDIO_BUILTIN(F_AudioGroupSetGain)
@@ -187,47 +180,47 @@ AUDIO_BUILTIN(F_AudioGroupSetGain)
 AUDIO_BUILTIN(F_AudioCreateBufferSound)
 {
     NO_AUDIO_RETURN();
-    Result_Real(result, Audio_CreateBufferSound(I(args, 0), I(args, 1), I(args, 2), I(args, 3), I(args, 4), I(args, 5)));
+    BuiltinResult_Real(result, Audio_CreateBufferSound(I(args, 0), I(args, 1), I(args, 2), I(args, 3), I(args, 4), I(args, 5)));
 }
-AUDIO_BUILTIN(F_AudioFreeBufferSound) { NO_AUDIO_RETURN(); Result_Real(result, Audio_FreeBufferSound(I(args, 0))); }
-AUDIO_BUILTIN(F_AudioCreatePlayQueue) { NO_AUDIO_RETURN(); Result_Real(result, Audio_CreatePlayQueue(I(args, 0), I(args, 1), I(args, 2))); }
-AUDIO_BUILTIN(F_AudioFreePlayQueue) { NO_AUDIO_RETURN(); Result_Real(result, Audio_FreePlayQueue(I(args, 0))); }
+AUDIO_BUILTIN(F_AudioFreeBufferSound) { NO_AUDIO_RETURN(); BuiltinResult_Real(result, Audio_FreeBufferSound(I(args, 0))); }
+AUDIO_BUILTIN(F_AudioCreatePlayQueue) { NO_AUDIO_RETURN(); BuiltinResult_Real(result, Audio_CreatePlayQueue(I(args, 0), I(args, 1), I(args, 2))); }
+AUDIO_BUILTIN(F_AudioFreePlayQueue) { NO_AUDIO_RETURN(); BuiltinResult_Real(result, Audio_FreePlayQueue(I(args, 0))); }
 AUDIO_BUILTIN(F_AudioQueueSound)
 {
     NO_AUDIO_RETURN();
-    Result_Real(result, Audio_QueueSound(I(args, 0), I(args, 1), I(args, 2), I(args, 3)));
+    BuiltinResult_Real(result, Audio_QueueSound(I(args, 0), I(args, 1), I(args, 2), I(args, 3)));
 }
-AUDIO_BUILTIN(F_AudioStartRecording) { NO_AUDIO_RETURN(); Result_Real(result, Audio_StartRecording(I(args, 0))); }
+AUDIO_BUILTIN(F_AudioStartRecording) { NO_AUDIO_RETURN(); BuiltinResult_Real(result, Audio_StartRecording(I(args, 0))); }
 // Runs with the no-audio switch on too.
-AUDIO_BUILTIN(F_AudioStopRecording) { Result_Real(result, Audio_StopRecording(I(args, 0))); }
-AUDIO_BUILTIN(F_AudioGetRecorderCount) { (void)args; NO_AUDIO_RETURN(); Result_Real(result, Audio_GetRecorderCount()); }
-AUDIO_BUILTIN(F_AudioGetRecorderInfo) { NO_AUDIO_RETURN(); Result_Real(result, Audio_GetRecorderInfo(I(args, 0))); }
-AUDIO_BUILTIN(F_AudioSoundGetListenerMask) { NO_AUDIO_RETURN(); Result_Real(result, Audio_GetInstanceListenerMask(I(args, 0))); }
+AUDIO_BUILTIN(F_AudioStopRecording) { BuiltinResult_Real(result, Audio_StopRecording(I(args, 0))); }
+AUDIO_BUILTIN(F_AudioGetRecorderCount) { (void)args; NO_AUDIO_RETURN(); BuiltinResult_Real(result, Audio_GetRecorderCount()); }
+AUDIO_BUILTIN(F_AudioGetRecorderInfo) { NO_AUDIO_RETURN(); BuiltinResult_Real(result, Audio_GetRecorderInfo(I(args, 0))); }
+AUDIO_BUILTIN(F_AudioSoundGetListenerMask) { NO_AUDIO_RETURN(); BuiltinResult_Real(result, Audio_GetInstanceListenerMask(I(args, 0))); }
 AUDIO_BUILTIN(F_AudioSoundSetListenerMask) { (void)result; NO_AUDIO_RETURN(); Audio_SetInstanceListenerMask(I(args, 0), I(args, 1)); }
-AUDIO_BUILTIN(F_AudioEmitterGetListenerMask) { NO_AUDIO_RETURN(); Result_Real(result, Audio_EmitterGetListenerMask(I(args, 0))); }
+AUDIO_BUILTIN(F_AudioEmitterGetListenerMask) { NO_AUDIO_RETURN(); BuiltinResult_Real(result, Audio_EmitterGetListenerMask(I(args, 0))); }
 AUDIO_BUILTIN(F_AudioEmitterSetListenerMask) { (void)result; NO_AUDIO_RETURN(); Audio_EmitterSetListenerMask(I(args, 0), I(args, 1)); }
-AUDIO_BUILTIN(F_AudioGetListenerMask) { (void)args; NO_AUDIO_RETURN(); Result_Real(result, Audio_GetListenerMask()); }
+AUDIO_BUILTIN(F_AudioGetListenerMask) { (void)args; NO_AUDIO_RETURN(); BuiltinResult_Real(result, Audio_GetListenerMask()); }
 AUDIO_BUILTIN(F_AudioSetListenerMask) { (void)result; NO_AUDIO_RETURN(); Audio_SetListenerMask(I(args, 0)); }
-AUDIO_BUILTIN(F_AudioGetListenerInfo) { NO_AUDIO_RETURN(); Result_Real(result, Audio_GetListenerInfo(I(args, 0))); }
-AUDIO_BUILTIN(F_AudioGetListenerCount) { (void)args; NO_AUDIO_RETURN(); Result_Real(result, Audio_GetListenerCount()); }
+AUDIO_BUILTIN(F_AudioGetListenerInfo) { NO_AUDIO_RETURN(); BuiltinResult_Real(result, Audio_GetListenerInfo(I(args, 0))); }
+AUDIO_BUILTIN(F_AudioGetListenerCount) { (void)args; NO_AUDIO_RETURN(); BuiltinResult_Real(result, Audio_GetListenerCount()); }
 
-AUDIO_BUILTIN(F_AudioCreateStream) { NO_AUDIO_RETURN(); Result_Real(result, Audio_CreateStream(ZyGetString(args, 0))); }
-AUDIO_BUILTIN(F_AudioDestroyStream) { NO_AUDIO_RETURN(); Result_Real(result, Audio_DestroyStream(I(args, 0))); }
+AUDIO_BUILTIN(F_AudioCreateStream) { NO_AUDIO_RETURN(); BuiltinResult_Real(result, Audio_CreateStream(ZyGetString(args, 0))); }
+AUDIO_BUILTIN(F_AudioDestroyStream) { NO_AUDIO_RETURN(); BuiltinResult_Real(result, Audio_DestroyStream(I(args, 0))); }
 
-AUDIO_BUILTIN(F_AudioCreateSyncGroup) { NO_AUDIO_RETURN(); Result_Real(result, Audio_CreateSyncGroup(I(args, 0) > 0)); }
+AUDIO_BUILTIN(F_AudioCreateSyncGroup) { NO_AUDIO_RETURN(); BuiltinResult_Real(result, Audio_CreateSyncGroup(I(args, 0) > 0)); }
 AUDIO_BUILTIN(F_AudioDestroySyncGroup) { (void)result; NO_AUDIO_RETURN(); g_OggAudio.DestroySyncGroup(I(args, 0)); }
 // The loop, offset and mask arguments are not read.
-AUDIO_BUILTIN(F_AudioPlayInSyncGroup) { NO_AUDIO_RETURN(); Result_Real(result, Audio_PlayInSyncGroup(I(args, 0), I(args, 1))); }
+AUDIO_BUILTIN(F_AudioPlayInSyncGroup) { NO_AUDIO_RETURN(); BuiltinResult_Real(result, Audio_PlayInSyncGroup(I(args, 0), I(args, 1))); }
 AUDIO_BUILTIN(F_AudioStartSyncGroup) { (void)result; NO_AUDIO_RETURN(); g_OggAudio.StartSyncGroup(I(args, 0)); }
 AUDIO_BUILTIN(F_AudioPauseSyncGroup) { (void)result; NO_AUDIO_RETURN(); g_OggAudio.PauseSyncGroup(I(args, 0)); }
 AUDIO_BUILTIN(F_AudioResumeSyncGroup) { (void)result; NO_AUDIO_RETURN(); g_OggAudio.ResumeSyncGroup(I(args, 0)); }
 AUDIO_BUILTIN(F_AudioStopSyncGroup) { (void)result; NO_AUDIO_RETURN(); g_OggAudio.StopSyncGroup(I(args, 0)); }
-AUDIO_BUILTIN(F_AudioSyncGroupGetTrackPos) { NO_AUDIO_RETURN(); Result_Real(result, g_OggAudio.GetSyncGroupTrackPos(I(args, 0))); }
+AUDIO_BUILTIN(F_AudioSyncGroupGetTrackPos) { NO_AUDIO_RETURN(); BuiltinResult_Real(result, g_OggAudio.GetSyncGroupTrackPos(I(args, 0))); }
 AUDIO_BUILTIN(F_AudioSyncGroupDebug) { (void)result; NO_AUDIO_RETURN(); Audio_SyncGroupDebug(I(args, 0)); }
 AUDIO_BUILTIN(F_AudioSyncGroupIsPlaying)
 {
     NO_AUDIO_RETURN();
-    Result_Real(result, Audio_IsAvailable() && g_OggAudio.IsSyncGroupPlaying(I(args, 0)) ? 1 : 0);
+    BuiltinResult_Real(result, Audio_IsAvailable() && g_OggAudio.IsSyncGroupPlaying(I(args, 0)) ? 1 : 0);
 }
 AUDIO_BUILTIN(F_AudioDebug) { (void)result; NO_AUDIO_RETURN(); Audio_DebugOverlay(I(args, 0) > 0); }
 

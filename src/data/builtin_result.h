@@ -1,4 +1,4 @@
-// Result setters the data builtins share: a number or a boolean handed back to the script.
+// Result setters the builtins share: a number, a boolean or a struct handed back to the script.
 #pragma once
 #include "core/rvalue.h"
 
@@ -16,4 +16,12 @@ inline void BuiltinResult_Bool(RValue& result, bool value)
     result.real = value ? 1.0 : 0.0;
     result.flags = 0;
     result.kind = VALUE_BOOL;
+}
+
+inline void BuiltinResult_Object(RValue& result, ZyObjectBase* object)
+{
+    RValue_Release(&result);
+    result.obj = object;
+    result.flags = 0;
+    result.kind = VALUE_OBJECT;
 }

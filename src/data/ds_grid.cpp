@@ -437,7 +437,7 @@ void CDS_Grid::Shuffle()
 // qsort hands no context to its comparison; sorting runs on the main thread only.
 static const CDS_Grid* s_sortGrid;
 static int32_t s_sortColumn;
-static int32_t s_sortSign;
+static int32_t s_gridSortSign;
 
 static int DsGrid_CompareRows(const void* a, const void* b)
 {
@@ -446,7 +446,7 @@ static int DsGrid_CompareRows(const void* a, const void* b)
     int32_t ra = *static_cast<const int32_t*>(a), rb = *static_cast<const int32_t*>(b);
     const RValue* cells = s_sortGrid->m_cells;
     int64_t w = s_sortGrid->m_width;
-    return RValue_Compare(&cells[s_sortColumn + ra * w], &cells[s_sortColumn + rb * w], false, g_DsPrecision) * s_sortSign;
+    return RValue_Compare(&cells[s_sortColumn + ra * w], &cells[s_sortColumn + rb * w], false, g_DsPrecision) * s_gridSortSign;
 }
 
 void CDS_Grid::Sort(int32_t column, int32_t sign)
@@ -459,7 +459,7 @@ void CDS_Grid::Sort(int32_t column, int32_t sign)
         order[i] = static_cast<int32_t>(i);
     s_sortGrid = this;
     s_sortColumn = column;
-    s_sortSign = sign;
+    s_gridSortSign = sign;
     std::qsort(order, rows, sizeof(int32_t), DsGrid_CompareRows);
     s_sortGrid = nullptr;
     size_t rowBytes = sizeof(RValue) * static_cast<size_t>(m_width);

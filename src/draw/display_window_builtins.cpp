@@ -8,6 +8,7 @@
 #include "core/run_state.h"
 #include "core/rvalue.h"
 #include "core/support.h"
+#include "data/builtin_result.h"
 #include "gpu/graphics.h"
 #include "gpu/view_mouse.h"
 #include "gpu/view_table.h"
@@ -25,33 +26,27 @@ float s_swfAALevel = 1.0f;
 // Stored for scripts only; nothing on this platform enforces them.
 int32_t s_windowLimits[4] = {-1, -1, -1, -1};
 
-void Result_Real(RValue& result, double value)
-{
-    result.kind = VALUE_REAL;
-    result.real = value;
-}
-
 void Result_Reset(RValue& result)
 {
-    Result_Real(result, 1);
+    BuiltinResult_Real(result, 1);
     Graphics_ResetDisplay();
 }
 
-void GetDisplayWidth(RValue& r, CInstance*, CInstance*, int, RValue*) { Result_Real(r, Display_GetWidth()); }
-void GetDisplayHeight(RValue& r, CInstance*, CInstance*, int, RValue*) { Result_Real(r, Display_GetHeight()); }
-void GetColourDepth(RValue& r, CInstance*, CInstance*, int, RValue*) { Result_Real(r, Graphics_GetColourDepth()); }
-void GetFrequency(RValue& r, CInstance*, CInstance*, int, RValue*) { Result_Real(r, Graphics_GetFrequency()); }
+void GetDisplayWidth(RValue& r, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(r, Display_GetWidth()); }
+void GetDisplayHeight(RValue& r, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(r, Display_GetHeight()); }
+void GetColourDepth(RValue& r, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(r, Graphics_GetColourDepth()); }
+void GetFrequency(RValue& r, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(r, Graphics_GetFrequency()); }
 // Each row keeps a native of its own (Row tells them apart) though several act alike.
 template <int Row>
 void ResultZero(RValue& r, CInstance*, CInstance*, int, RValue*)
 {
-    Result_Real(r, 0);
+    BuiltinResult_Real(r, 0);
 }
 
 template <int Row>
 void ResultOne(RValue& r, CInstance*, CInstance*, int, RValue*)
 {
-    Result_Real(r, 1);
+    BuiltinResult_Real(r, 1);
 }
 
 template <int Row>
@@ -80,8 +75,8 @@ void DisplayResetWindow(RValue&, CInstance*, CInstance*, int argc, RValue* a)
     g_GraphicsResetPending = true;
 }
 
-void DisplayMouseX(RValue& r, CInstance*, CInstance*, int, RValue*) { Result_Real(r, Display_GetMouseX()); }
-void DisplayMouseY(RValue& r, CInstance*, CInstance*, int, RValue*) { Result_Real(r, Display_GetMouseY()); }
+void DisplayMouseX(RValue& r, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(r, Display_GetMouseX()); }
+void DisplayMouseY(RValue& r, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(r, Display_GetMouseY()); }
 
 void DisplayMouseSet(RValue&, CInstance*, CInstance*, int, RValue* a)
 {
@@ -97,12 +92,12 @@ void SetTimingMethod(RValue&, CInstance*, CInstance*, int, RValue* a)
         s_timingMethodFlag = 1 - method;
 }
 
-void GetTimingMethod(RValue& r, CInstance*, CInstance*, int, RValue*) { Result_Real(r, 1 - s_timingMethodFlag); }
+void GetTimingMethod(RValue& r, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(r, 1 - s_timingMethodFlag); }
 void SetSleepMargin(RValue&, CInstance*, CInstance*, int, RValue* a) { g_SleepMargin = ZyGetInt32(a, 0); }
-void GetSleepMargin(RValue& r, CInstance*, CInstance*, int, RValue*) { Result_Real(r, g_SleepMargin); }
+void GetSleepMargin(RValue& r, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(r, g_SleepMargin); }
 
 void SetFullscreen(RValue&, CInstance*, CInstance*, int, RValue* a) { Window_SetFullscreen(ZyGetBool(a, 0)); }
-void GetFullscreen(RValue& r, CInstance*, CInstance*, int, RValue*) { Result_Real(r, Window_GetFullscreen() ? 1 : 0); }
+void GetFullscreen(RValue& r, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(r, Window_GetFullscreen() ? 1 : 0); }
 void SetCaption(RValue&, CInstance*, CInstance*, int, RValue* a) { F_WindowSetCaption(ZyGetString(a, 0)); }
 
 void GetCaption(RValue& r, CInstance*, CInstance*, int, RValue*)
@@ -112,9 +107,9 @@ void GetCaption(RValue& r, CInstance*, CInstance*, int, RValue*)
 }
 
 void SetCursor(RValue&, CInstance*, CInstance*, int, RValue* a) { Window_SetCursor(ZyGetInt32(a, 0)); }
-void GetCursor(RValue& r, CInstance*, CInstance*, int, RValue*) { Result_Real(r, Window_GetCursor()); }
-void SetColour(RValue&, CInstance*, CInstance*, int, RValue* a) { Window_SetColour(ZyGetUint32(a, 0)); }
-void GetColour(RValue& r, CInstance*, CInstance*, int, RValue*) { Result_Real(r, Window_GetColour()); }
+void GetCursor(RValue& r, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(r, Window_GetCursor()); }
+void WindowSetColour(RValue&, CInstance*, CInstance*, int, RValue* a) { Window_SetColour(ZyGetUint32(a, 0)); }
+void WindowGetColour(RValue& r, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(r, Window_GetColour()); }
 
 template <int Limit>
 void SetLimit(RValue&, CInstance*, CInstance*, int, RValue* a)
@@ -131,10 +126,10 @@ void SetRectangle(RValue&, CInstance*, CInstance*, int, RValue* a)
 }
 
 void Centre(RValue&, CInstance*, CInstance*, int, RValue*) { Window_Centre(); }
-void GetX(RValue& r, CInstance*, CInstance*, int, RValue*) { Result_Real(r, Window_GetX()); }
-void GetY(RValue& r, CInstance*, CInstance*, int, RValue*) { Result_Real(r, Window_GetY()); }
-void GetWidth(RValue& r, CInstance*, CInstance*, int, RValue*) { Result_Real(r, Window_GetWidth()); }
-void GetHeight(RValue& r, CInstance*, CInstance*, int, RValue*) { Result_Real(r, Window_GetHeight()); }
+void GetX(RValue& r, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(r, Window_GetX()); }
+void GetY(RValue& r, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(r, Window_GetY()); }
+void WindowGetWidth(RValue& r, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(r, Window_GetWidth()); }
+void WindowGetHeight(RValue& r, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(r, Window_GetHeight()); }
 
 // The four numbers are read as the builtin always did; this platform reports no visible rectangles.
 void GetVisibleRects(RValue& r, CInstance*, CInstance*, int argc, RValue* a)
@@ -144,13 +139,13 @@ void GetVisibleRects(RValue& r, CInstance*, CInstance*, int argc, RValue* a)
     ZyCreateArray(&r, 0);
 }
 
-void MouseGetX(RValue& r, CInstance*, CInstance*, int, RValue*) { Result_Real(r, Window_MouseX()); }
-void MouseGetY(RValue& r, CInstance*, CInstance*, int, RValue*) { Result_Real(r, Window_MouseY()); }
+void MouseGetX(RValue& r, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(r, Window_MouseX()); }
+void MouseGetY(RValue& r, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(r, Window_MouseY()); }
 void MouseSet(RValue&, CInstance*, CInstance*, int, RValue* a) { Window_SetMousePosition(ZyGetInt32(a, 0), ZyGetInt32(a, 1)); }
-void ViewMouseGetX(RValue& r, CInstance*, CInstance*, int, RValue* a) { Result_Real(r, View_MouseX(ZyGetInt32(a, 0))); }
-void ViewMouseGetY(RValue& r, CInstance*, CInstance*, int, RValue* a) { Result_Real(r, View_MouseY(ZyGetInt32(a, 0))); }
-void ViewsMouseGetX(RValue& r, CInstance*, CInstance*, int, RValue*) { Result_Real(r, Views_DeviceMouseX(0)); }
-void ViewsMouseGetY(RValue& r, CInstance*, CInstance*, int, RValue*) { Result_Real(r, Views_DeviceMouseY(0)); }
+void ViewMouseGetX(RValue& r, CInstance*, CInstance*, int, RValue* a) { BuiltinResult_Real(r, View_MouseX(ZyGetInt32(a, 0))); }
+void ViewMouseGetY(RValue& r, CInstance*, CInstance*, int, RValue* a) { BuiltinResult_Real(r, View_MouseY(ZyGetInt32(a, 0))); }
+void ViewsMouseGetX(RValue& r, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(r, Views_DeviceMouseX(0)); }
+void ViewsMouseGetY(RValue& r, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(r, Views_DeviceMouseY(0)); }
 
 void EnableSwfAA(RValue&, CInstance*, CInstance*, int, RValue* a) { s_swfAA = ZyGetBool(a, 0); }
 
@@ -160,7 +155,7 @@ void SetSwfAALevel(RValue&, CInstance*, CInstance*, int, RValue* a)
     s_swfAALevel = !(level > 0.0f) ? 0.0f : level > 1.0f ? 1.0f : level;
 }
 
-void GetSwfAALevel(RValue& r, CInstance*, CInstance*, int, RValue*) { Result_Real(r, s_swfAALevel); }
+void GetSwfAALevel(RValue& r, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(r, s_swfAALevel); }
 
 }  // namespace
 
@@ -171,8 +166,8 @@ const DisplayWindowNatives g_DisplayWindowNatives = {
     GetTimingMethod, SetSleepMargin, GetSleepMargin,
     NoEffect<0>, ResultOne<1>, SetFullscreen, GetFullscreen, NoEffect<1>, ResultZero<3>, NoEffect<2>,
     ResultZero<4>, NoEffect<3>, ResultZero<5>, NoEffect<4>, ResultZero<6>, SetCaption, GetCaption, SetCursor,
-    GetCursor, SetColour, GetColour, SetLimit<0>, SetLimit<1>, SetLimit<2>, SetLimit<3>, SetPosition, SetSize,
-    SetRectangle, Centre, NoEffect<5>, GetX, GetY, GetWidth, GetHeight, GetVisibleRects, MouseGetX, MouseGetY,
+    GetCursor, WindowSetColour, WindowGetColour, SetLimit<0>, SetLimit<1>, SetLimit<2>, SetLimit<3>, SetPosition, SetSize,
+    SetRectangle, Centre, NoEffect<5>, GetX, GetY, WindowGetWidth, WindowGetHeight, GetVisibleRects, MouseGetX, MouseGetY,
     MouseSet, ViewMouseGetX, ViewMouseGetY, NoEffect<6>, ViewsMouseGetX, ViewsMouseGetY, NoEffect<7>,
     EnableSwfAA, SetSwfAALevel, GetSwfAALevel,
 };

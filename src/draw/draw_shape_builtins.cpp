@@ -7,6 +7,7 @@
 #include "core/argument_getters.h"
 #include "core/colour.h"
 #include "core/rvalue.h"
+#include "data/builtin_result.h"
 #include "draw/draw_colour.h"
 #include "draw/draw_shapes.h"
 #include "gpu/read_back.h"
@@ -15,12 +16,6 @@
 #include "script/runtime_error.h"
 
 namespace {
-
-void Result_Real(RValue& result, double value)
-{
-    result.kind = VALUE_REAL;
-    result.real = value;
-}
 
 // Argument index, or 0 when the caller passed fewer: some rows are recorded with fewer arguments than they
 // read, and nothing beyond argc may be touched.
@@ -62,35 +57,35 @@ uint32_t Pixel_AtRoom(float x, float y)
 
 void SetColour(RValue&, CInstance*, CInstance*, int, RValue* a) { Draw_SetColour(ZyGetUint32(a, 0)); }
 void SetAlpha(RValue&, CInstance*, CInstance*, int, RValue* a) { Draw_SetAlpha(ZyGetFloat(a, 0)); }
-void GetColour(RValue& r, CInstance*, CInstance*, int, RValue*) { Result_Real(r, Draw_GetColour() & 0xFFFFFFu); }
-void GetAlpha(RValue& r, CInstance*, CInstance*, int, RValue*) { Result_Real(r, Draw_GetAlpha()); }
+void GetColour(RValue& r, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(r, Draw_GetColour() & 0xFFFFFFu); }
+void GetAlpha(RValue& r, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(r, Draw_GetAlpha()); }
 
 void MakeRGB(RValue& r, CInstance*, CInstance*, int, RValue* a)
 {
-    Result_Real(r, double(F_MakeColourRGB(ZyGetInt32(a, 0), ZyGetInt32(a, 1), ZyGetInt32(a, 2))));
+    BuiltinResult_Real(r, double(F_MakeColourRGB(ZyGetInt32(a, 0), ZyGetInt32(a, 1), ZyGetInt32(a, 2))));
 }
 
 void MakeHSV(RValue& r, CInstance*, CInstance*, int, RValue* a)
 {
     const ColourHSV hsv = {float(Colour_Clamp255(a, 0)), float(Colour_Clamp255(a, 1)), float(Colour_Clamp255(a, 2))};
-    Result_Real(r, Colour_FromHSV(hsv));
+    BuiltinResult_Real(r, Colour_FromHSV(hsv));
 }
 
-void GetRed(RValue& r, CInstance*, CInstance*, int, RValue* a) { Result_Real(r, F_ColourGetRed(ZyGetUint32(a, 0))); }
-void GetGreen(RValue& r, CInstance*, CInstance*, int, RValue* a) { Result_Real(r, F_ColourGetGreen(ZyGetUint32(a, 0))); }
-void GetBlue(RValue& r, CInstance*, CInstance*, int, RValue* a) { Result_Real(r, F_ColourGetBlue(ZyGetUint32(a, 0))); }
-void GetHue(RValue& r, CInstance*, CInstance*, int, RValue* a) { Result_Real(r, Colour_ToHSV(ZyGetUint32(a, 0)).hue); }
+void GetRed(RValue& r, CInstance*, CInstance*, int, RValue* a) { BuiltinResult_Real(r, F_ColourGetRed(ZyGetUint32(a, 0))); }
+void GetGreen(RValue& r, CInstance*, CInstance*, int, RValue* a) { BuiltinResult_Real(r, F_ColourGetGreen(ZyGetUint32(a, 0))); }
+void GetBlue(RValue& r, CInstance*, CInstance*, int, RValue* a) { BuiltinResult_Real(r, F_ColourGetBlue(ZyGetUint32(a, 0))); }
+void GetHue(RValue& r, CInstance*, CInstance*, int, RValue* a) { BuiltinResult_Real(r, Colour_ToHSV(ZyGetUint32(a, 0)).hue); }
 
 void GetSaturation(RValue& r, CInstance*, CInstance*, int, RValue* a)
 {
-    Result_Real(r, Colour_ToHSV(ZyGetUint32(a, 0)).saturation);
+    BuiltinResult_Real(r, Colour_ToHSV(ZyGetUint32(a, 0)).saturation);
 }
 
-void GetValue(RValue& r, CInstance*, CInstance*, int, RValue* a) { Result_Real(r, Colour_ToHSV(ZyGetUint32(a, 0)).value); }
+void GetValue(RValue& r, CInstance*, CInstance*, int, RValue* a) { BuiltinResult_Real(r, Colour_ToHSV(ZyGetUint32(a, 0)).value); }
 
 void Merge(RValue& r, CInstance*, CInstance*, int, RValue* a)
 {
-    Result_Real(r, Colour_Merge(ZyGetUint32(a, 0), ZyGetUint32(a, 1), ZyGetFloat(a, 2)));
+    BuiltinResult_Real(r, Colour_Merge(ZyGetUint32(a, 0), ZyGetUint32(a, 1), ZyGetFloat(a, 2)));
 }
 
 void Clear(RValue&, CInstance*, CInstance*, int, RValue* a) { Draw_Clear(ZyGetUint32(a, 0) | 0xFF000000u); }
@@ -98,12 +93,12 @@ void ClearAlpha(RValue&, CInstance*, CInstance*, int, RValue* a) { Draw_ClearAlp
 
 void GetPixel(RValue& r, CInstance*, CInstance*, int, RValue* a)
 {
-    Result_Real(r, Pixel_AtRoom(ZyGetFloat(a, 0), ZyGetFloat(a, 1)) & 0xFFFFFFu);
+    BuiltinResult_Real(r, Pixel_AtRoom(ZyGetFloat(a, 0), ZyGetFloat(a, 1)) & 0xFFFFFFu);
 }
 
 void GetPixelExt(RValue& r, CInstance*, CInstance*, int, RValue* a)
 {
-    Result_Real(r, Pixel_AtRoom(ZyGetFloat(a, 0), ZyGetFloat(a, 1)));
+    BuiltinResult_Real(r, Pixel_AtRoom(ZyGetFloat(a, 0), ZyGetFloat(a, 1)));
 }
 
 void Point(RValue&, CInstance*, CInstance*, int, RValue* a) { Draw_Point(ZyGetFloat(a, 0), ZyGetFloat(a, 1)); }
@@ -234,7 +229,7 @@ void DrawPath(RValue&, CInstance*, CInstance*, int, RValue* a)
     path->BuildDrawVertices(ZyGetBool(a, 3), ZyGetFloat(a, 1), ZyGetFloat(a, 2));
 }
 
-void GetCirclePrecision(RValue& r, CInstance*, CInstance*, int, RValue*) { Result_Real(r, Draw_GetCirclePrecision()); }
+void GetCirclePrecision(RValue& r, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(r, Draw_GetCirclePrecision()); }
 void SetCirclePrecision(RValue&, CInstance*, CInstance*, int, RValue* a) { Draw_SetCirclePrecision(ZyGetInt32(a, 0)); }
 void CornerId(RValue&, CInstance*, CInstance*, int, RValue* a) { Draw_SetCornerIds(ZyGetBool(a, 0)); }
 

@@ -21,7 +21,8 @@
 namespace {
 
 constexpr int32_t TEXT_BUFFER_START = 1024;
-constexpr uint32_t WHITE = 0xFFFFFF;
+// Sprites drawn with this colour keep their own.
+constexpr uint32_t NO_BLEND = 0xFFFFFF;
 
 // The text argument of the draw_text family: any value's text, which the line breaker then writes into.
 // A short string is copied into the caller's `small` buffer, so a text drawn a character at a time
@@ -243,7 +244,7 @@ void F_DrawSpriteStretched(RValue&, CInstance* self, CInstance*, int, RValue* ar
     const int32_t frame = Builtin_Frame(self, args, 1);
     CSprite* sprite = Builtin_Sprite(args, 0);
     if (sprite != nullptr)
-        sprite->DrawStretched(frame, WHITE, ZyGetFloat(args, 2), ZyGetFloat(args, 3), ZyGetFloat(args, 4),
+        sprite->DrawStretched(frame, NO_BLEND, ZyGetFloat(args, 2), ZyGetFloat(args, 3), ZyGetFloat(args, 4),
             ZyGetFloat(args, 5), Draw_GetAlpha());
 }
 
@@ -262,7 +263,7 @@ void F_DrawSpritePartBuiltin(RValue&, CInstance* self, CInstance*, int, RValue* 
     CSprite* sprite = Builtin_Sprite(args, 0);
     if (sprite == nullptr || !Builtin_KindAllowed(sprite, "draw_sprite_part"))
         return;
-    sprite->DrawPart(frame, WHITE, ZyGetFloat(args, 2), ZyGetFloat(args, 3), ZyGetFloat(args, 4), ZyGetFloat(args, 5),
+    sprite->DrawPart(frame, NO_BLEND, ZyGetFloat(args, 2), ZyGetFloat(args, 3), ZyGetFloat(args, 4), ZyGetFloat(args, 5),
         ZyGetFloat(args, 6), ZyGetFloat(args, 7), 1.0f, 1.0f, Draw_GetAlpha());
 }
 
@@ -299,7 +300,7 @@ void Builtin_DrawTiled(CInstance* self, RValue* args, bool ext)
     if (sprite == nullptr)
         return;
     const float xscale = ext ? ZyGetFloat(args, 4) : 1.0f, yscale = ext ? ZyGetFloat(args, 5) : 1.0f;
-    const uint32_t colour = ext ? ZyGetUint32(args, 6) : WHITE;
+    const uint32_t colour = ext ? ZyGetUint32(args, 6) : NO_BLEND;
     const float alpha = ext ? ZyGetFloat(args, 7) : Draw_GetAlpha();
     sprite->DrawTiled(frame, true, true, colour, ZyGetFloat(args, 2), ZyGetFloat(args, 3), xscale, yscale, 0, 0,
         float(g_RunRoom->m_width), float(g_RunRoom->m_height), alpha);
@@ -372,7 +373,7 @@ void F_DrawSpritePart(CInstance* self, int32_t sprite, float frame, float left, 
     CSprite* data = Direct_Sprite(sprite);
     if (data == nullptr || !Builtin_KindAllowed(data, "draw_sprite_part"))
         return;
-    data->DrawPart(int32_t(std::floor(f)), WHITE, left, top, width, height, x, y, 1.0f, 1.0f, Draw_GetAlpha());
+    data->DrawPart(int32_t(std::floor(f)), NO_BLEND, left, top, width, height, x, y, 1.0f, 1.0f, Draw_GetAlpha());
 }
 
 void F_DrawText(float x, float y, const char* text)

@@ -20,6 +20,15 @@ struct CFontGlyph {
 };
 static_assert(sizeof(CFontGlyph) == 16);
 
+// The space: text measures and wraps its words between them, and every font has its glyph.
+constexpr uint32_t SPACE = 32;
+
+// The order of a font's glyph table, which lookups search by halves.
+inline bool Font_GlyphBefore(const CFontGlyph* a, const CFontGlyph* b)
+{
+    return a->character < b->character;
+}
+
 struct GlyphCell {
     GlyphCell* next;
     GlyphCell* previous;

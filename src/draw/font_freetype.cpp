@@ -31,11 +31,6 @@ CFontGlyph* Font_NewGlyph(int32_t kerningPairs)
         MemoryManager::Alloc(sizeof(CFontGlyph) + size_t(kerningPairs) * 4, __FILE__, __LINE__, true));
 }
 
-bool Font_GlyphBefore(const CFontGlyph* a, const CFontGlyph* b)
-{
-    return a->character < b->character;
-}
-
 } // namespace
 
 // The glyph table of a face: the space, then one record per listed code up to 0xFFFF with its metrics,

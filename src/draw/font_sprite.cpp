@@ -10,13 +10,7 @@
 
 namespace {
 
-constexpr uint32_t SPACE = 32;
 constexpr int32_t NO_SHIFT = -999;
-
-bool Font_GlyphBefore(const CFontGlyph* a, const CFontGlyph* b)
-{
-    return a->character < b->character;
-}
 
 } // namespace
 

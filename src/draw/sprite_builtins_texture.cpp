@@ -4,6 +4,7 @@
 #include "core/console.h"
 #include "core/object_base.h"
 #include "core/rvalue.h"
+#include "data/builtin_result.h"
 #include "draw/nine_slice.h"
 #include "draw/sprite.h"
 #include "draw/sprite_builtins.h"
@@ -88,14 +89,6 @@ double Sprite_ApplyTexturesMulti(RValue* args, const char* builtin, bool upload)
     return 0.0;
 }
 
-void Result_Object(RValue& result, ZyObjectBase* object)
-{
-    RValue_Release(&result);
-    result.obj = object;
-    result.flags = 0;
-    result.kind = VALUE_OBJECT;
-}
-
 } // namespace
 
 SPRITE_BUILTIN(F_SpritePrefetch)
@@ -139,7 +132,7 @@ SPRITE_BUILTIN(F_SpriteGetNineSlice)
     }
     if (!s->m_nineSlice)
         s->SetNineSlice(new CNineSliceData());
-    Result_Object(result, s->m_nineSlice);
+    BuiltinResult_Object(result, s->m_nineSlice);
 }
 
 SPRITE_BUILTIN(F_SpriteSetNineSlice)
@@ -170,5 +163,5 @@ SPRITE_BUILTIN(F_SpriteSetNineSlice)
 SPRITE_BUILTIN(F_SpriteNineSliceCreate)
 {
     (void)self, (void)other, (void)argc, (void)args;
-    Result_Object(result, new CNineSliceData());
+    BuiltinResult_Object(result, new CNineSliceData());
 }

@@ -8,6 +8,7 @@
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
 #include "core/run_switches.h"
+#include "data/builtin_result.h"
 #include "draw/draw_colour.h"
 #include "gpu/graphics.h"
 #include "gpu/png_save.h"
@@ -21,12 +22,6 @@
 #include "script/runtime_error.h"
 
 namespace {
-
-void Result_Real(RValue& result, double value)
-{
-    result.kind = VALUE_REAL;
-    result.real = value;
-}
 
 // Raises the shared message when the surface is missing.
 bool Surface_Required(int32_t id)
@@ -81,7 +76,7 @@ void ScreenSavePart(RValue&, CInstance*, CInstance*, int, RValue* a)
 
 void Create(RValue& r, CInstance*, CInstance*, int, RValue* a)
 {
-    Result_Real(r, -1);
+    BuiltinResult_Real(r, -1);
     int32_t w = ZyGetInt32(a, 0), h = ZyGetInt32(a, 1);
     if (w == 0 || h == 0) {
         RaiseErrorText("Can't create a surface with either a width or height of 0");
@@ -93,14 +88,14 @@ void Create(RValue& r, CInstance*, CInstance*, int, RValue* a)
         return;
     }
     int32_t id = Surface_Create(w, h, -1);
-    Result_Real(r, id);
+    BuiltinResult_Real(r, id);
     if (GameData_DebuggerHears())
         Debug_AddMessage(4, "Create %ix%i surface (id %i)", w, h, id);
 }
 
 void CreateExt(RValue& r, CInstance*, CInstance*, int, RValue*)
 {
-    Result_Real(r, -1);
+    BuiltinResult_Real(r, -1);
     RaiseErrorText("surface_create_ext() not supported");
 }
 
@@ -115,7 +110,7 @@ void Resize(RValue& r, CInstance*, CInstance*, int, RValue* a)
     // is still recorded, so a first room's Create can size it.
     if (id == g_ApplicationSurface && (id >= 0 || id == APP_SURFACE_NONE)) {
         AppSurface_RequestResize(w, h);
-        Result_Real(r, 1);
+        BuiltinResult_Real(r, 1);
         return;
     }
     if (!Surface_Exists(id)) {
@@ -124,7 +119,7 @@ void Resize(RValue& r, CInstance*, CInstance*, int, RValue* a)
     }
     if (!Surface_Resize(id, w, h))
         return;
-    Result_Real(r, 1);
+    BuiltinResult_Real(r, 1);
     if (GameData_DebuggerHears())
         Debug_AddMessage(4, "Resize surface to %ix%i (id %i)", w, h, id);
 }
@@ -144,9 +139,9 @@ void Free(RValue&, CInstance*, CInstance*, int, RValue* a)
         Debug_AddMessage(4, "Free surface (id %i)", id);
 }
 
-void Exists(RValue& r, CInstance*, CInstance*, int, RValue* a) { Result_Real(r, Surface_Exists(ZyGetInt32(a, 0)) ? 1 : 0); }
-void GetWidth(RValue& r, CInstance*, CInstance*, int, RValue* a) { Result_Real(r, Surface_GetWidth(ZyGetInt32(a, 0))); }
-void GetHeight(RValue& r, CInstance*, CInstance*, int, RValue* a) { Result_Real(r, Surface_GetHeight(ZyGetInt32(a, 0))); }
+void Exists(RValue& r, CInstance*, CInstance*, int, RValue* a) { BuiltinResult_Real(r, Surface_Exists(ZyGetInt32(a, 0)) ? 1 : 0); }
+void SurfaceGetWidth(RValue& r, CInstance*, CInstance*, int, RValue* a) { BuiltinResult_Real(r, Surface_GetWidth(ZyGetInt32(a, 0))); }
+void SurfaceGetHeight(RValue& r, CInstance*, CInstance*, int, RValue* a) { BuiltinResult_Real(r, Surface_GetHeight(ZyGetInt32(a, 0))); }
 
 // A pointer-kind value holding the page index, which the texture builtins take as a page.
 void GetTexture(RValue& r, CInstance*, CInstance*, int, RValue* a)
@@ -156,18 +151,18 @@ void GetTexture(RValue& r, CInstance*, CInstance*, int, RValue* a)
     r.kind = VALUE_PTR;
 }
 
-void GetTarget(RValue& r, CInstance*, CInstance*, int, RValue*) { Result_Real(r, Surface_GetTarget()); }
-void SetTarget(RValue& r, CInstance*, CInstance*, int, RValue* a) { Result_Real(r, F_SurfaceSetTarget(ZyGetInt32(a, 0))); }
-void GetTargetExt(RValue& r, CInstance*, CInstance*, int, RValue* a) { Result_Real(r, Surface_GetTargetExt(ZyGetInt32(a, 0))); }
+void GetTarget(RValue& r, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(r, Surface_GetTarget()); }
+void SetTarget(RValue& r, CInstance*, CInstance*, int, RValue* a) { BuiltinResult_Real(r, F_SurfaceSetTarget(ZyGetInt32(a, 0))); }
+void GetTargetExt(RValue& r, CInstance*, CInstance*, int, RValue* a) { BuiltinResult_Real(r, Surface_GetTargetExt(ZyGetInt32(a, 0))); }
 
 void SetTargetExt(RValue& r, CInstance*, CInstance*, int, RValue* a)
 {
-    Result_Real(r, Surface_SetTarget(ZyGetInt32(a, 0), ZyGetInt32(a, 1)) ? 1 : 0);
+    BuiltinResult_Real(r, Surface_SetTarget(ZyGetInt32(a, 0), ZyGetInt32(a, 1)) ? 1 : 0);
 }
 
-void ResetTarget(RValue& r, CInstance*, CInstance*, int, RValue*) { Result_Real(r, Surface_ResetTarget() ? 1 : 0); }
+void ResetTarget(RValue& r, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(r, Surface_ResetTarget() ? 1 : 0); }
 void DepthDisable(RValue&, CInstance*, CInstance*, int, RValue* a) { g_Surfaces.depthBuffers = !ZyGetBool(a, 0); }
-void GetDepthDisable(RValue& r, CInstance*, CInstance*, int, RValue*) { Result_Real(r, g_Surfaces.depthBuffers ? 0 : 1); }
+void GetDepthDisable(RValue& r, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(r, g_Surfaces.depthBuffers ? 0 : 1); }
 
 void Draw(RValue&, CInstance*, CInstance*, int, RValue* a)
 {
@@ -288,18 +283,18 @@ bool Surface_Pixel(RValue* a, uint32_t* pixel)
     return true;
 }
 
-void GetPixel(RValue& r, CInstance*, CInstance*, int, RValue* a)
+void SurfaceGetPixel(RValue& r, CInstance*, CInstance*, int, RValue* a)
 {
     uint32_t pixel;
     if (Surface_Pixel(a, &pixel))
-        Result_Real(r, pixel & 0xFFFFFFu);
+        BuiltinResult_Real(r, pixel & 0xFFFFFFu);
 }
 
-void GetPixelExt(RValue& r, CInstance*, CInstance*, int, RValue* a)
+void SurfaceGetPixelExt(RValue& r, CInstance*, CInstance*, int, RValue* a)
 {
     uint32_t pixel;
     if (Surface_Pixel(a, &pixel))
-        Result_Real(r, pixel);
+        BuiltinResult_Real(r, pixel);
 }
 
 void Copy(RValue&, CInstance*, CInstance*, int, RValue* a)
@@ -324,9 +319,9 @@ void CopyPart(RValue&, CInstance*, CInstance*, int, RValue* a)
 
 const SurfaceNatives g_SurfaceNatives = {
     ScreenSave, ScreenSavePart,
-    Create, CreateExt, Resize, Free, Exists, GetWidth, GetHeight, GetTexture, GetTarget, SetTarget, GetTargetExt,
+    Create, CreateExt, Resize, Free, Exists, SurfaceGetWidth, SurfaceGetHeight, GetTexture, GetTarget, SetTarget, GetTargetExt,
     SetTargetExt, ResetTarget, DepthDisable, GetDepthDisable, Draw, DrawExt, DrawStretched, DrawStretchedExt,
-    DrawPart, DrawPartExt, DrawGeneral, DrawTiled, DrawTiledExt, Save, SavePart, GetPixel, GetPixelExt, Copy,
+    DrawPart, DrawPartExt, DrawGeneral, DrawTiled, DrawTiledExt, Save, SavePart, SurfaceGetPixel, SurfaceGetPixelExt, Copy,
     CopyPart,
 };
 

@@ -22,7 +22,6 @@ constexpr float PI_F = 3.1415927f;
 constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 constexpr float AXIS_ALIGNED_ANGLE = 0.001f;
 constexpr uint32_t TEXT_BAR_COLOUR = 0xFFFF00;
-constexpr uint32_t SPACE = 32;
 
 struct GlyphQuad {
     float x[4], y[4]; // top-left, top-right, bottom-right, bottom-left

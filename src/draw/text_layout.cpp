@@ -15,7 +15,7 @@ TextState g_TextState = {-1, 0, 0, nullptr};
 namespace {
 
 constexpr int32_t NO_WRAP_LIMIT = 10000000;
-constexpr uint32_t LF = 10, CR = 13, SPACE = 32;
+constexpr uint32_t LF = 10, CR = 13;
 
 bool Text_IsBreak(uint32_t c)
 {

@@ -25,6 +25,7 @@ struct GameHeader {
 };
 
 constexpr uint32_t HEADER_FLAG_FULLSCREEN = 0x1;
+constexpr uint32_t HEADER_FLAG_RESIZABLE = 0x40;
 constexpr uint32_t HEADER_FLAG_F11_TOGGLES = 0x80;
 constexpr uint32_t HEADER_FLAG_STEAM = 0x1000;
 constexpr uint32_t HEADER_FLAG_SCRIPT_OBJECTS = 0x8000;

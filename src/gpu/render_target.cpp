@@ -9,7 +9,7 @@
 
 RenderTargetStack g_RenderTargets = {{}, 0, false, 1, 0, -1, -1, {}, 0};
 
-static const char THIS_FILE[] = "Files/Graphics_API/CommonOpenGL/TexturesM";
+static const char TEXTURES_FILE[] = "Files/Graphics_API/CommonOpenGL/TexturesM";
 
 void RenderTarget_Reset()
 {
@@ -32,7 +32,7 @@ static void RenderTarget_Init()
 static void RenderTarget_BindFramebuffer(int32_t framebuffer)
 {
     if (framebuffer == -1)
-        g_pLogConsole->Output("File: %s\n, Line: %d\n\n", THIS_FILE, __LINE__);
+        g_pLogConsole->Output("File: %s\n, Line: %d\n\n", TEXTURES_FILE, __LINE__);
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(framebuffer));
     g_RenderTargets.currentFramebuffer = framebuffer;
 }

@@ -7,6 +7,7 @@
 #include "core/argument_getters.h"
 #include "core/rvalue.h"
 #include "core/support.h"
+#include "data/builtin_result.h"
 #include "draw/font.h"
 #include "draw/sprite.h"
 #include "draw/sprite_table.h"
@@ -41,13 +42,6 @@ void Texture_EntryUVs(const void* entry, double out[8])
 }
 
 namespace {
-
-void Result_Real(RValue& r, double value)
-{
-    r.real = value;
-    r.flags = 0;
-    r.kind = VALUE_REAL;
-}
 
 // A texture value as scripts hold it: a pointer-kind value with an entry address or a page index.
 void Result_Texture(RValue& r, intptr_t texture)
@@ -91,7 +85,7 @@ void SpriteGetTexture(RValue& r, CInstance* self, CInstance*, int, RValue* a)
     if (s == nullptr)
         return;
     if (s->m_kind == SPRITE_KIND_VECTOR || s->m_kind == SPRITE_KIND_SKELETON) {
-        Result_Real(r, -1);
+        BuiltinResult_Real(r, -1);
         RaiseErrorText(s->m_kind == SPRITE_KIND_VECTOR ? "sprite_get_texture: not supported for vector sprites"
                                                        : "sprite_get_texture: not supported for skeleton based sprites");
         return;
@@ -156,8 +150,8 @@ double Texture_UsedPart(RValue* a, bool width)
     return width ? double(p->width) * p->texelWidth : double(p->height) * p->texelHeight;
 }
 
-void GetWidth(RValue& r, CInstance*, CInstance*, int, RValue* a) { Result_Real(r, Texture_UsedPart(a, true)); }
-void GetHeight(RValue& r, CInstance*, CInstance*, int, RValue* a) { Result_Real(r, Texture_UsedPart(a, false)); }
+void GetWidth(RValue& r, CInstance*, CInstance*, int, RValue* a) { BuiltinResult_Real(r, Texture_UsedPart(a, true)); }
+void GetHeight(RValue& r, CInstance*, CInstance*, int, RValue* a) { BuiltinResult_Real(r, Texture_UsedPart(a, false)); }
 
 void Preload(RValue&, CInstance*, CInstance*, int, RValue*) {}
 void SetPriority(RValue&, CInstance*, CInstance*, int, RValue*) {}

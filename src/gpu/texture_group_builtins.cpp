@@ -5,6 +5,7 @@
 #include "core/array.h"
 #include "core/console.h"
 #include "core/rvalue.h"
+#include "data/builtin_result.h"
 #include "gpu/gl_texture.h"
 #include "gpu/texture_group.h"
 #include "gpu/texture_messages.h"
@@ -12,14 +13,6 @@
 #include "script/runtime_error.h"
 
 namespace {
-
-void Result_Real(RValue& result, double value)
-{
-    RValue_Release(&result);
-    result.real = value;
-    result.flags = 0;
-    result.kind = VALUE_REAL;
-}
 
 // The page's GL texture; null for an id that names no page (nothing is uploaded or released for it).
 GLTexture* PageTexture(int32_t page)
@@ -76,7 +69,7 @@ void GroupListBuiltin(RValue& result, int argc, RValue* args, const char* builti
 {
     if (argc != 1) {
         RaiseError("%s() - needs the name of the texture group", builtin);
-        Result_Real(result, -1.0);
+        BuiltinResult_Real(result, -1.0);
         return;
     }
     RefDynamicArrayOfRValue* array = RefDynamicArrayOfRValue::Create();
@@ -112,19 +105,19 @@ void F_TextureIsReady(RValue& result, CInstance*, CInstance*, int, RValue* args)
         for (int32_t i = 0; i < group->textureCount && ready; i++)
             ready = PageResident(group->textures[i]);
     }
-    Result_Real(result, ready ? 1.0 : 0.0);
+    BuiltinResult_Real(result, ready ? 1.0 : 0.0);
 }
 
 void F_TexturePrefetch(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     PrefetchOrFlush(args, "texture_prefetch", true);
-    Result_Real(result, -1.0);
+    BuiltinResult_Real(result, -1.0);
 }
 
 void F_TextureFlush(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     PrefetchOrFlush(args, "texture_flush", false);
-    Result_Real(result, -1.0);
+    BuiltinResult_Real(result, -1.0);
 }
 
 void F_TextureGroupGetTextures(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
@@ -150,5 +143,5 @@ void F_TextureGroupGetTilesets(RValue& result, CInstance*, CInstance*, int argc,
 void F_TextureDebugMessages(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     g_TextureDebugLevel = ZyGetInt32(args, 0);
-    Result_Real(result, -1.0);
+    BuiltinResult_Real(result, -1.0);
 }

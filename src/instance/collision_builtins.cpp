@@ -6,6 +6,7 @@
 #include "core/argument_getters.h"
 #include "core/object_base.h"
 #include "core/rvalue.h"
+#include "data/builtin_result.h"
 #include "data/ds_tables.h"
 #include "instance/collision_query.h"
 #include "instance/instance_activation.h"
@@ -14,21 +15,13 @@
 #include "format/game_header.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
+#include "script/variable_access.h"
 
 namespace {
 
-constexpr int32_t TARGET_SELF = -1;
-constexpr int32_t TARGET_OTHER = -2;
-
-void Result_Real(RValue& result, double value)
-{
-    result.real = value;
-    result.kind = VALUE_REAL;
-}
-
 void Result_Instance(RValue& result, const CInstance* instance)
 {
-    Result_Real(result, instance ? instance->i_id : COLLISION_NOONE);
+    BuiltinResult_Real(result, instance ? instance->i_id : COLLISION_NOONE);
 }
 
 // The caller as an instance; null after raising for anything else. Under error catching the query then
@@ -41,17 +34,12 @@ CInstance* Caller_Instance(CInstance* self)
     return nullptr;
 }
 
-CInstance* Instance_IfInstance(CInstance* instance)
-{
-    return instance && instance->m_objectKind == OBJECT_KIND_INSTANCE ? instance : nullptr;
-}
-
 // -1 and -2 as the caller's and the other instance's id (noone without one).
 int32_t Target_Resolved(CInstance* self, CInstance* other, int32_t target)
 {
     if (target != TARGET_SELF && target != TARGET_OTHER)
         return target;
-    CInstance* instance = Instance_IfInstance(target == TARGET_SELF ? self : other);
+    CInstance* instance = CInstance_From(target == TARGET_SELF ? self : other);
     return instance ? instance->i_id : COLLISION_NOONE;
 }
 
@@ -63,7 +51,7 @@ void Shape_Builtin(RValue& result, CInstance* self, RValue* args, SingleQuery qu
     float x1 = ZyGetFloat(args, 0), y1 = ZyGetFloat(args, 1), x2 = ZyGetFloat(args, 2), y2 = ZyGetFloat(args, 3);
     int32_t target = ZyGetInt32(args, 4);
     bool precise = ZyGetBool(args, 5), notme = ZyGetBool(args, 6);
-    CInstance* caller = Instance_IfInstance(self);
+    CInstance* caller = CInstance_From(self);
     if (!list) {
         Result_Instance(result, query(caller, target, precise, notme, nullptr, x1, y1, x2, y2));
         return;
@@ -75,7 +63,7 @@ void Shape_Builtin(RValue& result, CInstance* self, RValue* args, SingleQuery qu
     query(caller, target, precise, notme, &found, x1, y1, x2, y2);
     float rx = fromFirstPoint ? x1 : (x1 + x2) / 2, ry = fromFirstPoint ? y1 : (y1 + y2) / 2;
     Collision_SortIntoList(&found, destination, ZyGetBool(args, 8), rx, ry);
-    Result_Real(result, found.count);
+    BuiltinResult_Real(result, found.count);
     CollisionFound_Free(&found);
 }
 
@@ -87,7 +75,7 @@ void Centred_Builtin(RValue& result, CInstance* self, RValue* args, bool circle,
     float r = circle ? ZyGetFloat(args, 2) : 0;
     int32_t target = ZyGetInt32(args, at);
     bool precise = ZyGetBool(args, at + 1), notme = ZyGetBool(args, at + 2);
-    CInstance* caller = Instance_IfInstance(self);
+    CInstance* caller = CInstance_From(self);
     auto ask = [&](CollisionFound* found) {
         return circle ? Collision_Ellipse(caller, target, precise, notme, found, x - r, y - r, x + r, y + r)
                       : Collision_Point(caller, target, precise, notme, found, x, y);
@@ -102,7 +90,7 @@ void Centred_Builtin(RValue& result, CInstance* self, RValue* args, bool circle,
     CollisionFound found{};
     ask(&found);
     Collision_SortIntoList(&found, destination, ZyGetBool(args, at + 4), x, y);
-    Result_Real(result, found.count);
+    BuiltinResult_Real(result, found.count);
     CollisionFound_Free(&found);
 }
 
@@ -153,7 +141,7 @@ void F_PlaceFree(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
     float x = ZyGetFloat(args, 0), y = ZyGetFloat(args, 1);
     CInstance* caller = Caller_Instance(self);
-    Result_Real(result, Collision_PlaceFree(caller, x, y) ? 1 : 0);
+    BuiltinResult_Real(result, Collision_PlaceFree(caller, x, y) ? 1 : 0);
 }
 
 void F_PlaceEmpty(RValue& result, CInstance* self, CInstance*, int argc, RValue* args)
@@ -161,7 +149,7 @@ void F_PlaceEmpty(RValue& result, CInstance* self, CInstance*, int argc, RValue*
     float x = ZyGetFloat(args, 0), y = ZyGetFloat(args, 1);
     int32_t target = argc >= 3 ? ZyGetInt32(args, 2) : COLLISION_TARGET_ALL;
     CInstance* caller = Caller_Instance(self);
-    Result_Real(result, Collision_PlaceEmpty(caller, target, x, y) ? 1 : 0);
+    BuiltinResult_Real(result, Collision_PlaceEmpty(caller, target, x, y) ? 1 : 0);
 }
 
 void F_PlaceMeeting(RValue& result, CInstance* self, CInstance* other, int, RValue* args)
@@ -169,17 +157,17 @@ void F_PlaceMeeting(RValue& result, CInstance* self, CInstance* other, int, RVal
     float x = ZyGetFloat(args, 0), y = ZyGetFloat(args, 1);
     int32_t target = Target_Resolved(self, other, ZyGetInt32(args, 2));
     if (target == COLLISION_NOONE) {
-        Result_Real(result, 0);
+        BuiltinResult_Real(result, 0);
         return;
     }
     CInstance* caller = Caller_Instance(self);
-    Result_Real(result, Collision_PlaceMeeting(caller, target, x, y) ? 1 : 0);
+    BuiltinResult_Real(result, Collision_PlaceMeeting(caller, target, x, y) ? 1 : 0);
 }
 
 void F_PositionEmpty(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     float x = ZyGetFloat(args, 0), y = ZyGetFloat(args, 1);
-    Result_Real(result, Collision_InstancePosition(COLLISION_TARGET_ALL, nullptr, x, y) ? 0 : 1);
+    BuiltinResult_Real(result, Collision_InstancePosition(COLLISION_TARGET_ALL, nullptr, x, y) ? 0 : 1);
 }
 
 void F_PositionMeetingBuiltin(RValue& result, CInstance* self, CInstance* other, int, RValue* args)
@@ -213,7 +201,7 @@ static void Probe_Builtin(RValue& result, CInstance* self, RValue* args, bool pl
     CollisionFound found{};
     ask(&found);
     Collision_SortIntoList(&found, destination, ZyGetBool(args, 4), x, y);
-    Result_Real(result, found.count);
+    BuiltinResult_Real(result, found.count);
     CollisionFound_Free(&found);
 }
 
@@ -275,12 +263,12 @@ void F_InstanceFind(RValue& result, CInstance* self, CInstance* other, int, RVal
 
 void F_InstanceExistsBuiltin(RValue& result, CInstance* self, CInstance* other, int, RValue* args)
 {
-    Result_Real(result, F_InstanceExists(self, other, ZyGetInt32(args, 0)) ? 1 : 0);
+    BuiltinResult_Real(result, F_InstanceExists(self, other, ZyGetInt32(args, 0)) ? 1 : 0);
 }
 
 void F_InstanceNumberBuiltin(RValue& result, CInstance* self, CInstance* other, int, RValue* args)
 {
-    Result_Real(result, F_InstanceNumber(self, other, ZyGetInt32(args, 0)));
+    BuiltinResult_Real(result, F_InstanceNumber(self, other, ZyGetInt32(args, 0)));
 }
 
 bool F_InstanceExists(CInstance* self, CInstance* other, int32_t target)
@@ -296,7 +284,7 @@ bool F_InstanceExists(CInstance* self, CInstance* other, int32_t target)
 int32_t F_InstanceNumber(CInstance* self, CInstance* other, int32_t target)
 {
     if (target == TARGET_SELF || target == TARGET_OTHER) {
-        CInstance* instance = Instance_IfInstance(target == TARGET_SELF ? self : other);
+        CInstance* instance = CInstance_From(target == TARGET_SELF ? self : other);
         return instance && CInstance_IsLive(instance) ? 1 : 0;
     }
     return Collision_InstanceNumber(target);

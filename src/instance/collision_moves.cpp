@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "instance/collision_query.h"
+#include "instance/collision_round.h"
 #include "instance/instance.h"
 
 namespace {
 
-constexpr float PI_SINGLE = 3.1415927f;
 constexpr int32_t MAX_STEPS = 1000000;
 
 bool Place_IsFree(CInstance* caller, bool all, float x, float y)

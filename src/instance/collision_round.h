@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstdint>
 
+// Pi in single precision: boxes and moves turn by an instance's angle in floats.
+constexpr float PI_SINGLE = 3.1415927f;
+
 // A NaN becomes INT32_MIN, far outside any room; values beyond the range stop at its ends.
 inline int32_t Collision_Saturate(double value)
 {

@@ -53,11 +53,6 @@ bool Box_OutsideRegion(CInstance* instance, float left, float top, float width, 
            || float(box.top) > top + height;
 }
 
-CInstance* Instance_IfInstance(CInstance* instance)
-{
-    return instance && instance->m_objectKind == OBJECT_KIND_INSTANCE ? instance : nullptr;
-}
-
 }  // namespace
 
 void Instance_SnapshotActive(CollisionFound* out)
@@ -78,7 +73,7 @@ void Instance_DeactivateAll(CInstance* caller, bool notme)
         if (CInstance_IsLive(snapshot.items[i]))
             Activation_Change(snapshot.items[i], true);
     CollisionFound_Free(&snapshot);
-    caller = Instance_IfInstance(caller);
+    caller = CInstance_From(caller);
     if (notme && caller && !CInstance_IsDestroyed(caller))
         Activation_Change(caller, false);
 }
@@ -114,7 +109,7 @@ void Instance_DeactivateRegion(CInstance* caller, float left, float top, float w
             Activation_Change(instance, true);
     }
     CollisionFound_Free(&snapshot);
-    caller = Instance_IfInstance(caller);
+    caller = CInstance_From(caller);
     if (notme && caller && Instance_IsDeactivated(caller) && !CInstance_IsDestroyed(caller))
         Activation_Change(caller, false);
 }
@@ -135,7 +130,7 @@ void Instance_ActivateTarget(CInstance* self, CInstance* other, int32_t target)
         return;
     }
     if (target == -1 || target == -2) {
-        CInstance* instance = Instance_IfInstance(target == -1 ? self : other);
+        CInstance* instance = CInstance_From(target == -1 ? self : other);
         if (instance && !CInstance_IsDestroyed(instance))
             Activation_Change(instance, false);
         return;

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr float PI_SINGLE = 3.1415927f;
-
 // The sprite box relative to the origin, scaled, as the rotated computations take it.
 struct ScaledBox {
     float x1, x2, y1, y2;

@@ -4,23 +4,16 @@
 #include "core/argument_getters.h"
 #include "core/gc.h"
 #include "core/rvalue.h"
+#include "data/builtin_result.h"
 #include "format/game_header.h"
 #include "instance/instance.h"
 #include "instance/instance_destroy.h"
 #include "instance/instance_ops.h"
 #include "room/room.h"
 #include "script/event.h"
+#include "script/variable_access.h"
 
 namespace {
-
-constexpr int32_t TARGET_SELF = -1;
-constexpr int32_t TARGET_NOONE = -4;
-
-void Result_Real(RValue& result, double value)
-{
-    result.real = value;
-    result.kind = VALUE_REAL;
-}
 
 // The new instance's id, or `failure`; with the header's instance-reference option the instance
 // itself as a struct value (holding nothing on failure).
@@ -32,7 +25,7 @@ void Result_Created(RValue& result, CInstance* instance, int32_t failure)
         result.kind = VALUE_OBJECT;
         return;
     }
-    Result_Real(result, instance ? instance->i_id : failure);
+    BuiltinResult_Real(result, instance ? instance->i_id : failure);
 }
 
 } // namespace
@@ -59,7 +52,7 @@ GAME_BUILTIN(F_InstanceCreateLayer)
 GAME_BUILTIN(F_InstanceCopy)
 {
     (void)other, (void)argc;
-    Result_Real(result, -1);
+    BuiltinResult_Real(result, -1);
     CInstance* caller = CInstance_From(self);
     if (!g_RunRoom || !caller)
         return;
@@ -83,7 +76,7 @@ GAME_BUILTIN(F_InstanceCopy)
         PerformEvent_Instance(copy, copy, EVENT_CREATE, 0);
         copy->m_instanceFlags |= 0x4;
     }
-    Result_Real(result, id);
+    BuiltinResult_Real(result, id);
 }
 
 GAME_BUILTIN(F_InstanceChange)
@@ -124,5 +117,5 @@ GAME_BUILTIN(F_InstanceIdGet)
     CInstance* instance = g_RunRoom && n >= 0 ? g_RunRoom->m_active.first : nullptr;
     for (int32_t k = 0; instance && k < n; k++)
         instance = instance->m_roomNext;
-    Result_Real(result, instance ? instance->i_id : TARGET_NOONE);
+    BuiltinResult_Real(result, instance ? instance->i_id : TARGET_NOONE);
 }

@@ -9,11 +9,6 @@
 
 namespace {
 
-float Fl(RValue* args, int i)
-{
-    return ZyGetFloat(args, i);
-}
-
 // The path of a path builtin; raises the error for a missing one.
 CPath* Planner_PathOrError(RValue* args)
 {
@@ -29,14 +24,14 @@ GAME_BUILTIN(F_MpLinearStep)
 {
     (void)other, (void)argc;
     if (CInstance* instance = Game_SelfInstance(self))
-        Game_SetReal(result, Motion_LinearStep(instance, PLANNER_TARGET_ALL, ZyGetBool(args, 3), Fl(args, 0), Fl(args, 1), Fl(args, 2)));
+        Game_SetReal(result, Motion_LinearStep(instance, PLANNER_TARGET_ALL, ZyGetBool(args, 3), ZyGetFloat(args, 0), ZyGetFloat(args, 1), ZyGetFloat(args, 2)));
 }
 
 GAME_BUILTIN(F_MpLinearStepObject)
 {
     (void)other, (void)argc;
     if (CInstance* instance = Game_SelfInstance(self))
-        Game_SetReal(result, Motion_LinearStep(instance, ZyGetInt32(args, 3), true, Fl(args, 0), Fl(args, 1), Fl(args, 2)));
+        Game_SetReal(result, Motion_LinearStep(instance, ZyGetInt32(args, 3), true, ZyGetFloat(args, 0), ZyGetFloat(args, 1), ZyGetFloat(args, 2)));
 }
 
 GAME_BUILTIN(F_MpLinearPath)
@@ -46,7 +41,7 @@ GAME_BUILTIN(F_MpLinearPath)
     if (!instance)
         return;
     if (CPath* path = Planner_PathOrError(args))
-        Game_SetReal(result, Motion_LinearPath(instance, path, PLANNER_TARGET_ALL, ZyGetBool(args, 4), Fl(args, 1), Fl(args, 2), Fl(args, 3)));
+        Game_SetReal(result, Motion_LinearPath(instance, path, PLANNER_TARGET_ALL, ZyGetBool(args, 4), ZyGetFloat(args, 1), ZyGetFloat(args, 2), ZyGetFloat(args, 3)));
 }
 
 GAME_BUILTIN(F_MpLinearPathObject)
@@ -56,27 +51,27 @@ GAME_BUILTIN(F_MpLinearPathObject)
     if (!instance)
         return;
     if (CPath* path = Planner_PathOrError(args))
-        Game_SetReal(result, Motion_LinearPath(instance, path, ZyGetInt32(args, 4), true, Fl(args, 1), Fl(args, 2), Fl(args, 3)));
+        Game_SetReal(result, Motion_LinearPath(instance, path, ZyGetInt32(args, 4), true, ZyGetFloat(args, 1), ZyGetFloat(args, 2), ZyGetFloat(args, 3)));
 }
 
 GAME_BUILTIN(F_MpPotentialSettings)
 {
     (void)result, (void)self, (void)other, (void)argc;
-    Motion_PotentialSettings(ZyGetBool(args, 3), Fl(args, 0), Fl(args, 1), Fl(args, 2));
+    Motion_PotentialSettings(ZyGetBool(args, 3), ZyGetFloat(args, 0), ZyGetFloat(args, 1), ZyGetFloat(args, 2));
 }
 
 GAME_BUILTIN(F_MpPotentialStep)
 {
     (void)other, (void)argc;
     if (CInstance* instance = Game_SelfInstance(self))
-        Game_SetReal(result, Motion_PotentialStep(instance, PLANNER_TARGET_ALL, ZyGetBool(args, 3), Fl(args, 0), Fl(args, 1), Fl(args, 2)));
+        Game_SetReal(result, Motion_PotentialStep(instance, PLANNER_TARGET_ALL, ZyGetBool(args, 3), ZyGetFloat(args, 0), ZyGetFloat(args, 1), ZyGetFloat(args, 2)));
 }
 
 GAME_BUILTIN(F_MpPotentialStepObject)
 {
     (void)other, (void)argc;
     if (CInstance* instance = Game_SelfInstance(self))
-        Game_SetReal(result, Motion_PotentialStep(instance, ZyGetInt32(args, 3), true, Fl(args, 0), Fl(args, 1), Fl(args, 2)));
+        Game_SetReal(result, Motion_PotentialStep(instance, ZyGetInt32(args, 3), true, ZyGetFloat(args, 0), ZyGetFloat(args, 1), ZyGetFloat(args, 2)));
 }
 
 GAME_BUILTIN(F_MpPotentialPath)
@@ -86,8 +81,8 @@ GAME_BUILTIN(F_MpPotentialPath)
     if (!instance)
         return;
     if (CPath* path = Planner_PathOrError(args))
-        Game_SetReal(result, Motion_PotentialPath(instance, path, PLANNER_TARGET_ALL, ZyGetBool(args, 5), Fl(args, 1), Fl(args, 2),
-                                                  Fl(args, 3), Fl(args, 4)));
+        Game_SetReal(result, Motion_PotentialPath(instance, path, PLANNER_TARGET_ALL, ZyGetBool(args, 5), ZyGetFloat(args, 1), ZyGetFloat(args, 2),
+                                                  ZyGetFloat(args, 3), ZyGetFloat(args, 4)));
 }
 
 GAME_BUILTIN(F_MpPotentialPathObject)
@@ -97,6 +92,6 @@ GAME_BUILTIN(F_MpPotentialPathObject)
     if (!instance)
         return;
     if (CPath* path = Planner_PathOrError(args))
-        Game_SetReal(result, Motion_PotentialPath(instance, path, ZyGetInt32(args, 5), true, Fl(args, 1), Fl(args, 2), Fl(args, 3),
-                                                  Fl(args, 4)));
+        Game_SetReal(result, Motion_PotentialPath(instance, path, ZyGetInt32(args, 5), true, ZyGetFloat(args, 1), ZyGetFloat(args, 2), ZyGetFloat(args, 3),
+                                                  ZyGetFloat(args, 4)));
 }

@@ -1,6 +1,7 @@
 // Generic achievement, leaderboard and cloud builtins; on this platform no service answers them.
 #include "net/achievement_builtins.h"
 
+#include "data/builtin_result.h"
 #include "net/achievement_cache.h"
 
 #include "core/argument_getters.h"
@@ -12,31 +13,23 @@
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
 
-static void Result_Real(RValue& result, double value)
-{
-    RValue_Release(&result);
-    result.real = value;
-    result.flags = 0;
-    result.kind = VALUE_REAL;
-}
-
 // The result is left as the caller preset it: the platform's hook for these does nothing.
 static void F_Hook(RValue&, CInstance*, CInstance*, int, RValue*) {}
 
 static void F_HookZero(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
-    Result_Real(result, 0);
+    BuiltinResult_Real(result, 0);
 }
 
 static void F_AchievementAvailable(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
-    Result_Real(result, AchievementCache_IsAvailable() ? 1 : 0);
+    BuiltinResult_Real(result, AchievementCache_IsAvailable() ? 1 : 0);
 }
 
 // A name and a number, exactly; the service would take them only while it is available.
 static void F_AchievementPost(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    Result_Real(result, 0);
+    BuiltinResult_Real(result, 0);
     if (argc != 2) {
         RaiseError("Illegal argument count");
         return;
@@ -50,18 +43,18 @@ static void F_AchievementPost(RValue& result, CInstance*, CInstance*, int argc, 
 static void F_AchievementEvent(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
     g_pLogConsole->Output("Calling F_Ombi_AchievementEvent\n");
-    Result_Real(result, 0);
+    BuiltinResult_Real(result, 0);
 }
 
 // The request id the next asynchronous request will take; nothing here takes it.
 static void F_CloudSynchronise(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
-    Result_Real(result, g_HttpNextId);
+    BuiltinResult_Real(result, g_HttpNextId);
 }
 
 static bool Cloud_CheckArguments(RValue& result, int argc, RValue* args)
 {
-    Result_Real(result, 0);
+    BuiltinResult_Real(result, 0);
     if (argc != 2) {
         RaiseError("Illegal argument count");
         return false;
@@ -76,7 +69,7 @@ static bool Cloud_CheckArguments(RValue& result, int argc, RValue* args)
 static void F_CloudStringSave(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
     if (Cloud_CheckArguments(result, argc, args))
-        Result_Real(result, g_HttpNextId);
+        BuiltinResult_Real(result, g_HttpNextId);
 }
 
 static void F_CloudFileSave(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
@@ -90,7 +83,7 @@ static void F_CloudFileSave(RValue& result, CInstance*, CInstance*, int argc, RV
         return;
     }
     MemoryManager::Free(bytes);
-    Result_Real(result, g_HttpNextId);
+    BuiltinResult_Real(result, g_HttpNextId);
 }
 
 void AchievementBuiltins_Register()

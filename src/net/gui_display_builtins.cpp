@@ -8,6 +8,7 @@
 #include "core/argument_getters.h"
 #include "core/rvalue.h"
 #include "core/support.h"
+#include "data/builtin_result.h"
 #include "gpu/view_table.h"
 #include "platform/input_state.h"
 #include "platform/interaction_builtins.h"
@@ -19,13 +20,6 @@ namespace {
 
 constexpr int32_t RAW_MOUSE_DEVICES = 10;
 
-void Result_Real(RValue& result, double value)
-{
-    RValue_Release(&result);
-    result.kind = VALUE_REAL;
-    result.real = value;
-}
-
 bool Device_Valid(int32_t device)
 {
     return device >= 0 && device < RAW_MOUSE_DEVICES;
@@ -33,18 +27,18 @@ bool Device_Valid(int32_t device)
 
 void F_DisplayGetDpiX(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
-    Result_Real(result, Platform_GetDPIX());
+    BuiltinResult_Real(result, Platform_GetDPIX());
 }
 
 void F_DisplayGetDpiY(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
-    Result_Real(result, Platform_GetDPIY());
+    BuiltinResult_Real(result, Platform_GetDPIY());
 }
 
 void F_DisplaySetGuiSize(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     Display_SetGUISize(ZyGetInt32(args, 0), ZyGetInt32(args, 1));
-    Result_Real(result, 0);
+    BuiltinResult_Real(result, 0);
 }
 
 // Scales 1 and offsets unset unless given, by the number of arguments actually passed.
@@ -59,24 +53,24 @@ void F_DisplaySetGuiMaximise(RValue&, CInstance*, CInstance*, int argc, RValue* 
 // A negative GUI size follows the application surface, or the window while the surface is off.
 void F_DisplayGetGuiWidth(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
-    Result_Real(result, g_GUISettings.width >= 0 ? g_GUISettings.width : g_AppSurfaceState.width);
+    BuiltinResult_Real(result, g_GUISettings.width >= 0 ? g_GUISettings.width : g_AppSurfaceState.width);
 }
 
 void F_DisplayGetGuiHeight(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
-    Result_Real(result, g_GUISettings.height >= 0 ? g_GUISettings.height : g_AppSurfaceState.height);
+    BuiltinResult_Real(result, g_GUISettings.height >= 0 ? g_GUISettings.height : g_AppSurfaceState.height);
 }
 
 void F_DeviceMouseRawX(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     int32_t device = ZyGetInt32(args, 0);
-    Result_Real(result, Device_Valid(device) ? IO_GetRawMouseX(device) : 0);
+    BuiltinResult_Real(result, Device_Valid(device) ? IO_GetRawMouseX(device) : 0);
 }
 
 void F_DeviceMouseRawY(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     int32_t device = ZyGetInt32(args, 0);
-    Result_Real(result, Device_Valid(device) ? IO_GetRawMouseY(device) : 0);
+    BuiltinResult_Real(result, Device_Valid(device) ? IO_GetRawMouseY(device) : 0);
 }
 
 void F_DeviceMouseXToGui(RValue& result, CInstance*, CInstance*, int, RValue* args)
@@ -86,7 +80,7 @@ void F_DeviceMouseXToGui(RValue& result, CInstance*, CInstance*, int, RValue* ar
         return;
     float x = 0, y = 0;
     Display_RawToGUI(float(IO_GetRawMouseX(device)), float(IO_GetRawMouseY(device)), &x, &y);
-    Result_Real(result, std::floor(x));
+    BuiltinResult_Real(result, std::floor(x));
 }
 
 void F_DeviceMouseYToGui(RValue& result, CInstance*, CInstance*, int, RValue* args)
@@ -96,7 +90,7 @@ void F_DeviceMouseYToGui(RValue& result, CInstance*, CInstance*, int, RValue* ar
         return;
     float x = 0, y = 0;
     Display_RawToGUI(float(IO_GetRawMouseX(device)), float(IO_GetRawMouseY(device)), &x, &y);
-    Result_Real(result, std::floor(y));
+    BuiltinResult_Real(result, std::floor(y));
 }
 
 void F_ApplicationSurfaceDrawEnable(RValue&, CInstance*, CInstance*, int, RValue* args)
@@ -119,37 +113,37 @@ void F_ApplicationSurfaceEnable(RValue&, CInstance*, CInstance*, int, RValue* ar
 
 void F_ApplicationSurfaceIsEnabled(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
-    Result_Real(result, g_AppSurfaceState.enabled ? 1 : 0);
+    BuiltinResult_Real(result, g_AppSurfaceState.enabled ? 1 : 0);
 }
 
 // The device-mouse builtins take the device first, then the button.
 void F_DeviceMouseCheckButton(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    Result_Real(result, Mouse_CheckButton(ZyGetInt32(args, 1), ZyGetInt32(args, 0)) ? 1 : 0);
+    BuiltinResult_Real(result, Mouse_CheckButton(ZyGetInt32(args, 1), ZyGetInt32(args, 0)) ? 1 : 0);
 }
 
 void F_DeviceMouseCheckButtonPressed(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    Result_Real(result, Mouse_CheckButtonPressed(ZyGetInt32(args, 1), ZyGetInt32(args, 0)) ? 1 : 0);
+    BuiltinResult_Real(result, Mouse_CheckButtonPressed(ZyGetInt32(args, 1), ZyGetInt32(args, 0)) ? 1 : 0);
 }
 
 void F_DeviceMouseCheckButtonReleased(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    Result_Real(result, Mouse_CheckButtonReleased(ZyGetInt32(args, 1), ZyGetInt32(args, 0)) ? 1 : 0);
+    BuiltinResult_Real(result, Mouse_CheckButtonReleased(ZyGetInt32(args, 1), ZyGetInt32(args, 0)) ? 1 : 0);
 }
 
 void F_DeviceMouseX(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     int32_t x = 0, y = 0;
     Views_DeviceWindowToRoom(ZyGetInt32(args, 0), &x, &y);
-    Result_Real(result, x);
+    BuiltinResult_Real(result, x);
 }
 
 void F_DeviceMouseY(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     int32_t x = 0, y = 0;
     Views_DeviceWindowToRoom(ZyGetInt32(args, 0), &x, &y);
-    Result_Real(result, y);
+    BuiltinResult_Real(result, y);
 }
 
 } // namespace

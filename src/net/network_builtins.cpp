@@ -6,6 +6,7 @@
 #include "core/string_record.h"
 #include "data/buffer.h"
 #include "data/buffer_table.h"
+#include "data/builtin_result.h"
 #include "net/net_handshake.h"
 #include "net/network_builtins.h"
 #include "net/socket_mutex.h"
@@ -16,14 +17,6 @@
 #include "net/zy_socket.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
-
-static void Result_Real(RValue& result, double value)
-{
-    RValue_Release(&result);
-    result.real = value;
-    result.flags = 0;
-    result.kind = VALUE_REAL;
-}
 
 // The socket a send goes through: a slot's socket, or for a server slot its own socket.
 static zySocket* Slot_SendSocket(int32_t slot)
@@ -81,12 +74,12 @@ static int32_t Socket_Create(int32_t kind, bool withPort, int32_t port)
 
 void F_NetworkCreateSocket(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    Result_Real(result, Socket_Create(ZyGetInt32(args, 0), false, 0));
+    BuiltinResult_Real(result, Socket_Create(ZyGetInt32(args, 0), false, 0));
 }
 
 void F_NetworkCreateSocketExt(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    Result_Real(result, Socket_Create(ZyGetInt32(args, 0), true, ZyGetInt32(args, 1)));
+    BuiltinResult_Real(result, Socket_Create(ZyGetInt32(args, 0), true, ZyGetInt32(args, 1)));
 }
 
 static int32_t Network_CreateServer(int32_t kind, int32_t port, int32_t maxClients, bool raw)
@@ -122,12 +115,12 @@ static int32_t Network_CreateServer(int32_t kind, int32_t port, int32_t maxClien
 
 void F_NetworkCreateServer(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    Result_Real(result, Network_CreateServer(ZyGetInt32(args, 0), ZyGetInt32(args, 1), ZyGetInt32(args, 2), false));
+    BuiltinResult_Real(result, Network_CreateServer(ZyGetInt32(args, 0), ZyGetInt32(args, 1), ZyGetInt32(args, 2), false));
 }
 
 void F_NetworkCreateServerRaw(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    Result_Real(result, Network_CreateServer(ZyGetInt32(args, 0), ZyGetInt32(args, 1), ZyGetInt32(args, 2), true));
+    BuiltinResult_Real(result, Network_CreateServer(ZyGetInt32(args, 0), ZyGetInt32(args, 1), ZyGetInt32(args, 2), true));
 }
 
 // The socket of a connect builtin, or null after raising "Illegal socket index".
@@ -162,13 +155,13 @@ static int32_t Connect_Run(int argc, RValue* args, bool checkCount, bool handsha
 static void Connect_Sync(RValue& result, int argc, RValue* args, bool checkCount, bool handshake)
 {
     int32_t rc = Connect_Run(argc, args, checkCount, handshake);
-    Result_Real(result, rc == INT32_MIN ? 0 : rc);
+    BuiltinResult_Real(result, rc == INT32_MIN ? 0 : rc);
 }
 
 // A synchronous connect reports at once; an asynchronous one reports when the pass finishes it.
 static void Connect_Async(RValue& result, int argc, RValue* args, bool checkCount, bool handshake)
 {
-    Result_Real(result, -1);
+    BuiltinResult_Real(result, -1);
     int32_t rc = Connect_Run(argc, args, checkCount, handshake);
     if (rc == INT32_MIN || rc < 0)
         return;
@@ -177,7 +170,7 @@ static void Connect_Async(RValue& result, int argc, RValue* args, bool checkCoun
     bool pending = socket->connectPending || socket->handshaking || socket->handshakeAfterConnect;
     if (!pending)
         Network_PostConnectResult(slot, true, socket->ip, socket->port);
-    Result_Real(result, slot);
+    BuiltinResult_Real(result, slot);
 }
 
 void F_NetworkConnect(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
@@ -202,31 +195,31 @@ void F_NetworkConnectRawAsync(RValue& result, CInstance*, CInstance*, int argc, 
 
 void F_NetworkSendPacket(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    Result_Real(result, -1);
+    BuiltinResult_Real(result, -1);
     SocketMutexGuard hold;
     zySocket* socket = Slot_SendSocket(ZyGetInt32(args, 0));
     const uint8_t* bytes;
     int32_t size;
     if (socket && Send_Bytes(ZyGetInt32(args, 1), ZyGetInt32(args, 2), &bytes, &size))
-        Result_Real(result, socket->kind == 6 ? WebSocket_SendFrame(socket, bytes, size, true)
+        BuiltinResult_Real(result, socket->kind == 6 ? WebSocket_SendFrame(socket, bytes, size, true)
                                               : socket->SendPacket(bytes, size));
 }
 
 void F_NetworkSendRaw(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    Result_Real(result, -1);
+    BuiltinResult_Real(result, -1);
     SocketMutexGuard hold;
     zySocket* socket = Slot_SendSocket(ZyGetInt32(args, 0));
     const uint8_t* bytes;
     int32_t size;
     if (socket && Send_Bytes(ZyGetInt32(args, 1), ZyGetInt32(args, 2), &bytes, &size))
-        Result_Real(result, socket->kind == 6 ? WebSocket_SendFrame(socket, bytes, size, false)
+        BuiltinResult_Real(result, socket->kind == 6 ? WebSocket_SendFrame(socket, bytes, size, false)
                                               : socket->Send(bytes, size));
 }
 
 void F_NetworkSendBroadcast(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    Result_Real(result, -1);
+    BuiltinResult_Real(result, -1);
     Network_Start();
     SocketMutexGuard hold;
     zySocket* socket = Slot_SendSocket(ZyGetInt32(args, 0));
@@ -241,12 +234,12 @@ void F_NetworkSendBroadcast(RValue& result, CInstance*, CInstance*, int, RValue*
     if (!Send_Bytes(ZyGetInt32(args, 2), ZyGetInt32(args, 3), &bytes, &size))
         return;
     int32_t rc = socket->Broadcast(ZyGetInt32(args, 1), bytes, size);
-    Result_Real(result, rc == 0 ? size : rc);
+    BuiltinResult_Real(result, rc == 0 ? size : rc);
 }
 
 static void Send_Datagram(RValue& result, RValue* args, bool withHeader)
 {
-    Result_Real(result, -1);
+    BuiltinResult_Real(result, -1);
     SocketMutexGuard hold;
     zySocket* socket = Slot_SendSocket(ZyGetInt32(args, 0));
     const uint8_t* bytes;
@@ -254,10 +247,10 @@ static void Send_Datagram(RValue& result, RValue* args, bool withHeader)
     if (!socket || !Send_Bytes(ZyGetInt32(args, 3), ZyGetInt32(args, 4), &bytes, &size))
         return;
     if (withHeader && socket->reliableUdp)
-        Result_Real(result, ReliableUdp_SendReliable(ZyGetInt32(args, 0), ZyGetString(args, 1), ZyGetInt32(args, 2),
+        BuiltinResult_Real(result, ReliableUdp_SendReliable(ZyGetInt32(args, 0), ZyGetString(args, 1), ZyGetInt32(args, 2),
                                                      bytes, size));
     else
-        Result_Real(result, socket->SendTo(ZyGetString(args, 1), ZyGetInt32(args, 2), bytes, size, withHeader));
+        BuiltinResult_Real(result, socket->SendTo(ZyGetString(args, 1), ZyGetInt32(args, 2), bytes, size, withHeader));
 }
 
 void F_NetworkSendUdp(RValue& result, CInstance*, CInstance*, int, RValue* args)
@@ -286,18 +279,18 @@ void F_NetworkDestroy(RValue&, CInstance*, CInstance*, int, RValue* args)
 
 void F_NetworkSetTimeout(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    Result_Real(result, 0);
+    BuiltinResult_Real(result, 0);
     int32_t slot = ZyGetInt32(args, 0);
     if (slot < 0 || slot >= SOCKET_TABLE_SIZE || !g_SocketSlots[slot].inUse)
         return;
     SocketMutexGuard hold;
     if (zySocket* socket = Slot_SendSocket(slot))
-        Result_Real(result, socket->SetTimeouts(ZyGetInt32(args, 1), ZyGetInt32(args, 2)));
+        BuiltinResult_Real(result, socket->SetTimeouts(ZyGetInt32(args, 1), ZyGetInt32(args, 2)));
 }
 
 void F_NetworkSetConfig(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    Result_Real(result, 0);
+    BuiltinResult_Real(result, 0);
     int32_t key = ZyGetInt32(args, 0);
     if (key == 0) {
         g_NetworkConfig.connectTimeoutMs = ZyGetInt32(args, 1);
@@ -309,7 +302,7 @@ void F_NetworkSetConfig(RValue& result, CInstance*, CInstance*, int, RValue* arg
     }
     if (key < 2 || key > 4) {
         RaiseError("network_set_config : unknown parameter");
-        Result_Real(result, -1);
+        BuiltinResult_Real(result, -1);
         return;
     }
     int32_t slot = ZyGetInt32(args, 1);
@@ -319,7 +312,7 @@ void F_NetworkSetConfig(RValue& result, CInstance*, CInstance*, int, RValue* arg
     SocketSlot& entry = g_SocketSlots[slot];
     if (key == 4) {
         if (zySocket* socket = Slot_SendSocket(slot))
-            Result_Real(result, socket->SetLingerOff());
+            BuiltinResult_Real(result, socket->SetLingerOff());
         return;
     }
     if (entry.server) {

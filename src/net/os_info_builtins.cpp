@@ -7,6 +7,7 @@
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
 #include "core/string_record.h"
+#include "data/builtin_result.h"
 #include "data/ds_native.h"
 #include "format/game_header.h"
 #include "net/release_mode.h"
@@ -16,21 +17,13 @@
 #include "platform/os_info.h"
 #include "script/builtin_table.h"
 
-static void Result_Real(RValue& result, double value)
-{
-    RValue_Release(&result);
-    result.real = value;
-    result.flags = 0;
-    result.kind = VALUE_REAL;
-}
-
 // Device state nothing on this platform ever sets.
 static float s_tilt[3];
 static bool s_keypadOpen;
 
 static void F_GetTimer(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
-    Result_Real(result, static_cast<double>(Timing_Time()));
+    BuiltinResult_Real(result, static_cast<double>(Timing_Time()));
 }
 
 static void F_OsGetInfo(RValue& result, CInstance*, CInstance*, int, RValue*)
@@ -44,7 +37,7 @@ static void F_OsGetInfo(RValue& result, CInstance*, CInstance*, int, RValue*)
     }
     MemoryManager::Free(id);
     DsMap_TryAddReal(map, "is64bit", 1);
-    Result_Real(result, map);
+    BuiltinResult_Real(result, map);
 }
 
 static void F_OsGetConfig(RValue& result, CInstance*, CInstance*, int, RValue*)
@@ -64,14 +57,14 @@ static void F_OsGetRegion(RValue& result, CInstance*, CInstance*, int, RValue*)
 }
 
 // Fixed answers: the builtin's argument count is not read.
-static void F_One(RValue& result, CInstance*, CInstance*, int, RValue*) { Result_Real(result, 1); }
-static void F_Zero(RValue& result, CInstance*, CInstance*, int, RValue*) { Result_Real(result, 0); }
-static void F_MinusOne(RValue& result, CInstance*, CInstance*, int, RValue*) { Result_Real(result, -1); }
-static void F_Platform(RValue& result, CInstance*, CInstance*, int, RValue*) { Result_Real(result, Platform_GetOSType()); }
-static void F_TiltX(RValue& result, CInstance*, CInstance*, int, RValue*) { Result_Real(result, s_tilt[0]); }
-static void F_TiltY(RValue& result, CInstance*, CInstance*, int, RValue*) { Result_Real(result, s_tilt[1]); }
-static void F_TiltZ(RValue& result, CInstance*, CInstance*, int, RValue*) { Result_Real(result, s_tilt[2]); }
-static void F_KeypadOpen(RValue& result, CInstance*, CInstance*, int, RValue*) { Result_Real(result, s_keypadOpen ? 1 : 0); }
+static void F_One(RValue& result, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(result, 1); }
+static void F_OsZero(RValue& result, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(result, 0); }
+static void F_MinusOne(RValue& result, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(result, -1); }
+static void F_Platform(RValue& result, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(result, Platform_GetOSType()); }
+static void F_TiltX(RValue& result, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(result, s_tilt[0]); }
+static void F_TiltY(RValue& result, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(result, s_tilt[1]); }
+static void F_TiltZ(RValue& result, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(result, s_tilt[2]); }
+static void F_KeypadOpen(RValue& result, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(result, s_keypadOpen ? 1 : 0); }
 
 // Power saving is not the runner's to change here; the result stays as it was.
 static void F_OsPowersaveEnable(RValue&, CInstance*, CInstance*, int, RValue*) {}
@@ -95,7 +88,7 @@ void OSInfoBuiltins_Register()
     Code_Function_Add("code_is_compiled", F_One, 0, false);
     Code_Function_Add("Ombi_GetPlatform", F_Platform, 0, false);
     Code_Function_Add("Ombi_GetDevice", F_MinusOne, 0, false);
-    Code_Function_Add("Ombi_GetCPUDetails", F_Zero, 0, false);
+    Code_Function_Add("Ombi_GetCPUDetails", F_OsZero, 0, false);
     Code_Function_Add("device_get_tilt_x", F_TiltX, 0, false);
     Code_Function_Add("device_get_tilt_y", F_TiltY, 0, false);
     Code_Function_Add("device_get_tilt_z", F_TiltZ, 0, false);
@@ -104,9 +97,9 @@ void OSInfoBuiltins_Register()
     Code_Function_Add("Ombi_GetTiltZ", F_TiltZ, 0, false);
     Code_Function_Add("device_is_keypad_open", F_KeypadOpen, 0, false);
     Code_Function_Add("Ombi_IsKeypadOpen", F_KeypadOpen, 0, false);
-    Code_Function_Add("os_request_permission", F_Zero, 1, false);
-    Code_Function_Add("os_check_permission", F_Zero, 1, false);
+    Code_Function_Add("os_request_permission", F_OsZero, 1, false);
+    Code_Function_Add("os_check_permission", F_OsZero, 1, false);
     Code_Function_Add("os_powersave_enable", F_OsPowersaveEnable, 1, false);
-    Code_Function_Add("os_lock_orientation", F_Zero, 1, false);
+    Code_Function_Add("os_lock_orientation", F_OsZero, 1, false);
     Code_Function_Add("qsl_release_mode", F_QslReleaseMode, 1, false);
 }

@@ -9,6 +9,7 @@
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
 #include "core/string_record.h"
+#include "data/builtin_result.h"
 #include "platform/platform_hooks.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
@@ -21,20 +22,12 @@ struct StubRow {
     BuiltinFunction function;
 };
 
-void Result_Real(RValue& result, double value)
-{
-    RValue_Release(&result);
-    result.real = value;
-    result.flags = 0;
-    result.kind = VALUE_REAL;
-}
-
 // The result stays as the caller preset it.
 void F_Unset(RValue&, CInstance*, CInstance*, int, RValue*) {}
 
 void F_Zero(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
-    Result_Real(result, 0);
+    BuiltinResult_Real(result, 0);
 }
 
 // Slots 0 to 4; the test is unsigned, so a negative slot is refused too. An argument not given is not read.
@@ -62,13 +55,13 @@ void F_AdsMove(RValue&, CInstance*, CInstance*, int argc, RValue* args)
 void F_AdsDisplayWidth(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
     if (Ads_SlotValid(argc, args, 0))
-        Result_Real(result, Platform_GetAdsDisplayWidth());
+        BuiltinResult_Real(result, Platform_GetAdsDisplayWidth());
 }
 
 void F_AdsDisplayHeight(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
     if (Ads_SlotValid(argc, args, 0))
-        Result_Real(result, Platform_GetAdsDisplayHeight());
+        BuiltinResult_Real(result, Platform_GetAdsDisplayHeight());
 }
 
 void F_AcceptChallenge(RValue& result, CInstance*, CInstance*, int, RValue*)
@@ -80,7 +73,7 @@ void F_AcceptChallenge(RValue& result, CInstance*, CInstance*, int, RValue*)
 
 void F_LoginStatus(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
-    Result_Real(result, Platform_GetAchievementLoginStatus());
+    BuiltinResult_Real(result, Platform_GetAchievementLoginStatus());
 }
 
 const char WINPHONE_UNSUPPORTED[] = "Windows Phone functionality not supported on this platform\n";
@@ -90,7 +83,7 @@ void WinPhone_TileText(RValue& result, int argc, RValue* args, const char* usage
 {
     bool oneText = argc == 1 && RValue_Kind(&args[0]) == VALUE_STRING;
     g_pLogConsole->Output("%s", oneText ? WINPHONE_UNSUPPORTED : usage);
-    Result_Real(result, 0);
+    BuiltinResult_Real(result, 0);
 }
 
 void F_WinPhone_title(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
@@ -156,7 +149,7 @@ void F_WinPhone_small_background_image(RValue& result, CInstance*, CInstance*, i
 void F_WinPhoneUnsupported(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
     g_pLogConsole->Output("%s", WINPHONE_UNSUPPORTED);
-    Result_Real(result, 0);
+    BuiltinResult_Real(result, 0);
 }
 
 void F_WinPhoneUnsupportedUnset(RValue&, CInstance*, CInstance*, int, RValue*)
@@ -167,7 +160,7 @@ void F_WinPhoneUnsupportedUnset(RValue&, CInstance*, CInstance*, int, RValue*)
 // One to nine images, the first a file name.
 void F_WinPhoneCycleImages(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    Result_Real(result, 0);
+    BuiltinResult_Real(result, 0);
     if (argc >= 1 && argc <= 9 && RValue_Kind(&args[0]) == VALUE_STRING) {
         g_pLogConsole->Output("%s", WINPHONE_UNSUPPORTED);
         return;
@@ -179,13 +172,13 @@ void F_WinPhoneCycleImages(RValue& result, CInstance*, CInstance*, int argc, RVa
 void F_Win8(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
     g_pLogConsole->Output("Windows8 functionality not supported\n");
-    Result_Real(result, 0);
+    BuiltinResult_Real(result, 0);
 }
 
 void F_Uwp(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
     g_pLogConsole->Output("Windows UWP functionality not supported\n");
-    Result_Real(result, 0);
+    BuiltinResult_Real(result, 0);
 }
 
 void F_IAPDeprecated(RValue&, CInstance*, CInstance*, int, RValue*)
@@ -196,7 +189,7 @@ void F_IAPDeprecated(RValue&, CInstance*, CInstance*, int, RValue*)
 
 void F_ConsoleService(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
-    Result_Real(result, -1);
+    BuiltinResult_Real(result, -1);
 }
 
 // Advertising, clickable areas, rating, the social-gaming service and phone tiles, in registration order.

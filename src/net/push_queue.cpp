@@ -8,18 +8,19 @@
 #include "core/memory_manager.h"
 #include "core/mutex.h"
 #include "core/rvalue.h"
+#include "data/builtin_result.h"
 #include "script/builtin_table.h"
 
 static PushEvent* s_head;
-static Mutex* s_mutex;
+static Mutex* s_pushMutex;
 
 void PushQ_Init()
 {
     // Made by registration, before any producer can run, so no first use races another.
-    if (s_mutex)
+    if (s_pushMutex)
         return;
     alignas(Mutex) static unsigned char storage[sizeof(Mutex)];
-    s_mutex = new (storage) Mutex("PushQMutex");
+    s_pushMutex = new (storage) Mutex("PushQMutex");
     s_head = nullptr;
 }
 
@@ -35,10 +36,10 @@ void PushQ_Queue(int32_t value, int32_t type, const char* text)
     }
     g_pLogConsole->Output("Queue PushEvent: type=%d\n", type);
     PushQ_Init();
-    s_mutex->Lock();
+    s_pushMutex->Lock();
     event->next = s_head;
     s_head = event;
-    s_mutex->Unlock();
+    s_pushMutex->Unlock();
 }
 
 const PushEvent* PushQ_Head()
@@ -48,12 +49,12 @@ const PushEvent* PushQ_Head()
 
 void PushQ_Clear()
 {
-    if (!s_mutex)
+    if (!s_pushMutex)
         return;
-    s_mutex->Lock();
+    s_pushMutex->Lock();
     PushEvent* event = s_head;
     s_head = nullptr;
-    s_mutex->Unlock();
+    s_pushMutex->Unlock();
     while (event) {
         PushEvent* next = event->next;
         MemoryManager::Free(event->text);
@@ -64,23 +65,15 @@ void PushQ_Clear()
 
 void PushQ_Process() {}
 
-static void Result_Real(RValue& result, double value)
-{
-    RValue_Release(&result);
-    result.real = value;
-    result.flags = 0;
-    result.kind = VALUE_REAL;
-}
-
 static void F_PushLocalNotification(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
-    Result_Real(result, 0);
+    BuiltinResult_Real(result, 0);
     g_pLogConsole->Output("Push notification functionality not supported on this platform\n");
 }
 
 static void F_PushUnsupported(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
-    Result_Real(result, -1);
+    BuiltinResult_Real(result, -1);
 }
 
 void InitPushFunctions()

@@ -5,17 +5,10 @@
 
 #include "core/argument_getters.h"
 #include "core/rvalue.h"
+#include "data/builtin_result.h"
 #include "platform/virtual_keys.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
-
-static void Result_Real(RValue& result, double value)
-{
-    RValue_Release(&result);
-    result.real = value;
-    result.flags = 0;
-    result.kind = VALUE_REAL;
-}
 
 // An edge plus a size that would pass the 32-bit range stops at its end.
 static int32_t Edge(int32_t start, int32_t size)
@@ -30,7 +23,7 @@ static int32_t Edge(int32_t start, int32_t size)
 
 static void F_VirtualKeyAdd(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    Result_Real(result, -1);
+    BuiltinResult_Real(result, -1);
     for (VirtualKey& key : VirtualKeyTable) {
         if (key.flags != 0)
             continue;
@@ -44,7 +37,7 @@ static void F_VirtualKeyAdd(RValue& result, CInstance*, CInstance*, int, RValue*
         key.touch[0] = key.touch[1] = 0;
         key.button = 0;
         key.flags = VIRTUAL_KEY_IN_USE;
-        Result_Real(result, key.slot + 1);
+        BuiltinResult_Real(result, key.slot + 1);
         return;
     }
 }

@@ -6,6 +6,9 @@
 
 #define PHYSICS_BUILTIN(name) void name(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 
+// The error of a builtin that needs the room's world where it has none.
+constexpr const char* NO_WORLD = "The current room does not have a physics world representation";
+
 inline void PhysicsBuiltin_SetReal(RValue& result, double value)
 {
     RValue_Release(&result);

@@ -21,7 +21,6 @@ namespace {
 
 constexpr float PI_F = 3.1415927f;
 constexpr const char* NO_ROOM = "No room is available to create a physics world for";
-constexpr const char* NO_WORLD = "The current room does not have a physics world representation";
 constexpr const char* NO_FIXTURE = "The physics fixture does not exist";
 constexpr const char* NO_BIND_WORLD = "Cannot bind a fixture if no physics world exists for the current room";
 constexpr const char* NO_BODY = "The instance does not have an associated physics representation";

@@ -14,7 +14,6 @@ CPhysicsJoint* s_buckets[PHYSICS_JOINT_BUCKETS];
 int32_t s_lastJointId;
 
 constexpr float DEGREES_PER_RADIAN = 180.0f / 3.1415927f;
-constexpr float RADIANS_PER_DEGREE = 3.1415927f / 180.0f;
 
 CPhysicsJoint** Bucket(int32_t id)
 {

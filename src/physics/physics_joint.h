@@ -7,6 +7,9 @@
 
 class CPhysicsWorld;
 
+// Joint angles reach scripts in degrees and the library in radians.
+constexpr float RADIANS_PER_DEGREE = 3.1415927f / 180.0f;
+
 // The engine's kind numbers, the library's where it has the kind; a rope is a library distance joint
 // that keeps kind 10 here.
 enum PhysicsJointKind : int32_t {

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr float RADIANS_PER_DEGREE = 3.1415927f / 180.0f;
-constexpr const char* NO_WORLD = "The current room does not have a physics world representation";
 constexpr const char* NO_JOINT = "A joint does not exist";
 
 

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr float RADIANS_PER_DEGREE = 3.1415927f / 180.0f;
-
 // Both bodies woken and different; the definition gets them and the collide flag.
 bool Joint_Begin(b2JointDef* def, CPhysicsObject* a, CPhysicsObject* b, bool collide)
 {

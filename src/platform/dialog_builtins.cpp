@@ -10,6 +10,7 @@
 #include "core/string_record.h"
 #include "core/support.h"
 #include "core/value_text.h"
+#include "data/builtin_result.h"
 #include "format/game_header.h"
 #include "platform/input_query.h"
 #include "platform/input_state.h"
@@ -17,14 +18,6 @@
 #include "script/debug/debug_link.h"
 #include "script/debug/debug_packets.h"
 #include "script/runtime_error.h"
-
-static void Result_Real(RValue& result, double value)
-{
-    RValue_Release(&result);
-    result.real = value;
-    result.flags = 0;
-    result.kind = VALUE_REAL;
-}
 
 // Any value as text; the caller frees it.
 static char* Dialog_ArgumentText(const RValue* args, int argc, int index)
@@ -96,7 +89,7 @@ void F_ShowQuestion(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
         answer = Dialog_Question(Window_GetCaption(), text);
     }
     MemoryManager::Free(text);
-    Result_Real(result, answer != 0 ? 1 : 0);
+    BuiltinResult_Real(result, answer != 0 ? 1 : 0);
 }
 
 // get_string and get_integer: the text the field holds when the box closes, OK or Cancel.
@@ -124,21 +117,21 @@ void F_GetString(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 void F_GetInteger(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
     char* answer = Dialog_Prompt(args, argc);
-    Result_Real(result, std::strtod(answer, nullptr));
+    BuiltinResult_Real(result, std::strtod(answer, nullptr));
     MemoryManager::Free(answer);
 }
 
 void F_ShowMessageAsync(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
     char* text = Dialog_MessageText(args, argc, 0);
-    Result_Real(result, InputQuery_Message(Window_GetCaption(), text));
+    BuiltinResult_Real(result, InputQuery_Message(Window_GetCaption(), text));
     MemoryManager::Free(text);
 }
 
 void F_ShowQuestionAsync(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
     char* text = Dialog_MessageText(args, argc, 0);
-    Result_Real(result, InputQuery_Question(Window_GetCaption(), text));
+    BuiltinResult_Real(result, InputQuery_Question(Window_GetCaption(), text));
     MemoryManager::Free(text);
 }
 
@@ -146,7 +139,7 @@ void F_GetIntegerAsync(RValue& result, CInstance*, CInstance*, int argc, RValue*
 {
     char* prompt = Dialog_ArgumentText(args, argc, 0);
     char* defaultText = Dialog_MessageText(args, argc, 1);
-    Result_Real(result, InputQuery_GetString(Window_GetCaption(), prompt, defaultText));
+    BuiltinResult_Real(result, InputQuery_GetString(Window_GetCaption(), prompt, defaultText));
     MemoryManager::Free(prompt);
     MemoryManager::Free(defaultText);
 }
@@ -160,7 +153,7 @@ void F_GetLoginAsync(RValue& result, CInstance*, CInstance*, int argc, RValue* a
 {
     char* user = Dialog_ArgumentText(args, argc, 0);
     char* password = Dialog_ArgumentText(args, argc, 1);
-    Result_Real(result, InputQuery_Login(user, password));
+    BuiltinResult_Real(result, InputQuery_Login(user, password));
     MemoryManager::Free(user);
     MemoryManager::Free(password);
 }
@@ -192,7 +185,7 @@ void F_LoadInfo(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
     (void)argc;
     (void)args;
     g_pLogConsole->Output("load_info(str) not supported\n");
-    Result_Real(result, 0);
+    BuiltinResult_Real(result, 0);
 }
 
 void F_GetFileName(RValue& result, CInstance*, CInstance*, int argc, RValue* args)

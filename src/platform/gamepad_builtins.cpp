@@ -6,6 +6,7 @@
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
 #include "core/string_record.h"
+#include "data/builtin_result.h"
 #include "platform/gamepad.h"
 #include "platform/gamepad_database.h"
 #include "platform/gamepad_mapping.h"
@@ -16,17 +17,9 @@
     static void name([[maybe_unused]] RValue& result, CInstance*, CInstance*, [[maybe_unused]] int argc, \
                      [[maybe_unused]] RValue* args)
 
-static void Result_Real(RValue& result, double value)
-{
-    RValue_Release(&result);
-    result.real = value;
-    result.flags = 0;
-    result.kind = VALUE_REAL;
-}
-
 static void Result_Bool(RValue& result, bool value)
 {
-    Result_Real(result, value ? 1.0 : 0.0);
+    BuiltinResult_Real(result, value ? 1.0 : 0.0);
     result.kind = VALUE_BOOL;
 }
 
@@ -39,14 +32,14 @@ static void Result_OwnedText(RValue& result, char* text)
 
 static CGamepad* Pad(RValue* args) { return Gamepad_At(ZyGetInt32(args, 0)); }
 
-GAMEPAD_BUILTIN(F_GamepadIsSupported) { Result_Real(result, 1.0); }
+GAMEPAD_BUILTIN(F_GamepadIsSupported) { BuiltinResult_Real(result, 1.0); }
 
-GAMEPAD_BUILTIN(F_GamepadGetDeviceCount) { Result_Real(result, g_GamepadCount); }
+GAMEPAD_BUILTIN(F_GamepadGetDeviceCount) { BuiltinResult_Real(result, g_GamepadCount); }
 
 GAMEPAD_BUILTIN(F_GamepadIsConnected)
 {
     CGamepad* pad = Pad(args);
-    Result_Real(result, pad && pad->connected ? 1.0 : 0.0);
+    BuiltinResult_Real(result, pad && pad->connected ? 1.0 : 0.0);
 }
 
 GAMEPAD_BUILTIN(F_GamepadGetDescription)
@@ -58,7 +51,7 @@ GAMEPAD_BUILTIN(F_GamepadGetDescription)
 GAMEPAD_BUILTIN(F_GamepadGetButtonThreshold)
 {
     CGamepad* pad = Pad(args);
-    Result_Real(result, pad ? pad->buttonThreshold : 0.0);
+    BuiltinResult_Real(result, pad ? pad->buttonThreshold : 0.0);
 }
 
 GAMEPAD_BUILTIN(F_GamepadSetButtonThreshold)
@@ -75,7 +68,7 @@ GAMEPAD_BUILTIN(F_GamepadSetButtonThreshold)
 GAMEPAD_BUILTIN(F_GamepadGetAxisDeadzone)
 {
     CGamepad* pad = Pad(args);
-    Result_Real(result, pad ? pad->axisDeadZone : 0.0);
+    BuiltinResult_Real(result, pad ? pad->axisDeadZone : 0.0);
 }
 
 GAMEPAD_BUILTIN(F_GamepadSetAxisDeadzone)
@@ -92,51 +85,51 @@ GAMEPAD_BUILTIN(F_GamepadSetAxisDeadzone)
 GAMEPAD_BUILTIN(F_GamepadButtonCount)
 {
     CGamepad* pad = Pad(args);
-    Result_Real(result, pad && pad->connected ? pad->buttonCount : 0);
+    BuiltinResult_Real(result, pad && pad->connected ? pad->buttonCount : 0);
 }
 
 GAMEPAD_BUILTIN(F_GamepadAxisCount)
 {
     CGamepad* pad = Pad(args);
-    Result_Real(result, pad && pad->connected ? pad->axisCount : 0);
+    BuiltinResult_Real(result, pad && pad->connected ? pad->axisCount : 0);
 }
 
 GAMEPAD_BUILTIN(F_GamepadHatCount)
 {
     CGamepad* pad = Pad(args);
-    Result_Real(result, pad && pad->connected ? pad->hatCount : 0);
+    BuiltinResult_Real(result, pad && pad->connected ? pad->hatCount : 0);
 }
 
 GAMEPAD_BUILTIN(F_GamepadButtonCheck)
 {
-    Result_Real(result, Gamepad_ButtonHeld(ZyGetInt32(args, 0), ZyGetInt32(args, 1)) ? 1.0 : 0.0);
+    BuiltinResult_Real(result, Gamepad_ButtonHeld(ZyGetInt32(args, 0), ZyGetInt32(args, 1)) ? 1.0 : 0.0);
 }
 
 GAMEPAD_BUILTIN(F_GamepadButtonCheckPressed)
 {
-    Result_Real(result, Gamepad_ButtonPressed(ZyGetInt32(args, 0), ZyGetInt32(args, 1)) ? 1.0 : 0.0);
+    BuiltinResult_Real(result, Gamepad_ButtonPressed(ZyGetInt32(args, 0), ZyGetInt32(args, 1)) ? 1.0 : 0.0);
 }
 
 GAMEPAD_BUILTIN(F_GamepadButtonCheckReleased)
 {
-    Result_Real(result, Gamepad_ButtonReleased(ZyGetInt32(args, 0), ZyGetInt32(args, 1)) ? 1.0 : 0.0);
+    BuiltinResult_Real(result, Gamepad_ButtonReleased(ZyGetInt32(args, 0), ZyGetInt32(args, 1)) ? 1.0 : 0.0);
 }
 
 GAMEPAD_BUILTIN(F_GamepadButtonValue)
 {
-    Result_Real(result, Gamepad_ButtonValue(ZyGetInt32(args, 0), ZyGetInt32(args, 1)));
+    BuiltinResult_Real(result, Gamepad_ButtonValue(ZyGetInt32(args, 0), ZyGetInt32(args, 1)));
 }
 
 GAMEPAD_BUILTIN(F_GamepadAxisValue)
 {
-    Result_Real(result, Gamepad_AxisValue(ZyGetInt32(args, 0), ZyGetInt32(args, 1)));
+    BuiltinResult_Real(result, Gamepad_AxisValue(ZyGetInt32(args, 0), ZyGetInt32(args, 1)));
 }
 
 GAMEPAD_BUILTIN(F_GamepadHatValue)
 {
     CGamepad* pad = Pad(args);
     int32_t hat = ZyGetInt32(args, 1);
-    Result_Real(result, pad && hat >= 0 && hat < pad->hatCount ? pad->hats[hat] : 0);
+    BuiltinResult_Real(result, pad && hat >= 0 && hat < pad->hatCount ? pad->hats[hat] : 0);
 }
 
 GAMEPAD_BUILTIN(F_GamepadRemoveMapping)
@@ -214,7 +207,7 @@ GAMEPAD_BUILTIN(F_GamepadAddHardwareMappingFromString) { GamepadMapping_AddFromS
 
 GAMEPAD_BUILTIN(F_GamepadAddHardwareMappingFromFile)
 {
-    Result_Real(result, GamepadMapping_LoadFile(ZyGetString(args, 0)));
+    BuiltinResult_Real(result, GamepadMapping_LoadFile(ZyGetString(args, 0)));
 }
 
 GAMEPAD_BUILTIN(F_GamepadGetHardwareMappings) { Result_OwnedText(result, GamepadMapping_DatabaseText()); }

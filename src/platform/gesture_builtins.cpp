@@ -1,46 +1,39 @@
 // The gesture setting builtins.
 #include "core/argument_getters.h"
 #include "core/rvalue.h"
+#include "data/builtin_result.h"
 #include "platform/gesture.h"
 #include "script/builtin_table.h"
 
 #define GESTURE_BUILTIN(name) \
     static void name([[maybe_unused]] RValue& result, CInstance*, CInstance*, int, [[maybe_unused]] RValue* args)
 
-static void Result_Real(RValue& result, double value)
-{
-    RValue_Release(&result);
-    result.real = value;
-    result.flags = 0;
-    result.kind = VALUE_REAL;
-}
-
 static int64_t Microseconds(double seconds) { return int64_t(seconds * 1000000.0); }
 
 static GestureSettings& S() { return g_GestureSettings; }
 
 GESTURE_BUILTIN(F_GestureDragTime) { S().dragTime = Microseconds(ZyGetReal(args, 0)); }
-GESTURE_BUILTIN(F_GestureGetDragTime) { Result_Real(result, double(S().dragTime) / 1000000.0); }
+GESTURE_BUILTIN(F_GestureGetDragTime) { BuiltinResult_Real(result, double(S().dragTime) / 1000000.0); }
 GESTURE_BUILTIN(F_GestureDragDistance) { S().dragDistance = ZyGetFloat(args, 0); }
-GESTURE_BUILTIN(F_GestureGetDragDistance) { Result_Real(result, S().dragDistance); }
+GESTURE_BUILTIN(F_GestureGetDragDistance) { BuiltinResult_Real(result, S().dragDistance); }
 GESTURE_BUILTIN(F_GestureFlickSpeed) { S().flickSpeed = ZyGetFloat(args, 0); }
-GESTURE_BUILTIN(F_GestureGetFlickSpeed) { Result_Real(result, S().flickSpeed); }
+GESTURE_BUILTIN(F_GestureGetFlickSpeed) { BuiltinResult_Real(result, S().flickSpeed); }
 GESTURE_BUILTIN(F_GestureDoubleTapTime) { S().doubleTapTime = Microseconds(ZyGetReal(args, 0)); }
-GESTURE_BUILTIN(F_GestureGetDoubleTapTime) { Result_Real(result, double(S().doubleTapTime) / 1000000.0); }
+GESTURE_BUILTIN(F_GestureGetDoubleTapTime) { BuiltinResult_Real(result, double(S().doubleTapTime) / 1000000.0); }
 GESTURE_BUILTIN(F_GestureDoubleTapDistance) { S().doubleTapDistance = ZyGetFloat(args, 0); }
-GESTURE_BUILTIN(F_GestureGetDoubleTapDistance) { Result_Real(result, S().doubleTapDistance); }
+GESTURE_BUILTIN(F_GestureGetDoubleTapDistance) { BuiltinResult_Real(result, S().doubleTapDistance); }
 GESTURE_BUILTIN(F_GesturePinchDistance) { S().pinchDistance = ZyGetFloat(args, 0); }
-GESTURE_BUILTIN(F_GestureGetPinchDistance) { Result_Real(result, S().pinchDistance); }
+GESTURE_BUILTIN(F_GestureGetPinchDistance) { BuiltinResult_Real(result, S().pinchDistance); }
 GESTURE_BUILTIN(F_GesturePinchAngleTowards) { S().pinchAngleTowards = ZyGetFloat(args, 0); }
-GESTURE_BUILTIN(F_GestureGetPinchAngleTowards) { Result_Real(result, S().pinchAngleTowards); }
+GESTURE_BUILTIN(F_GestureGetPinchAngleTowards) { BuiltinResult_Real(result, S().pinchAngleTowards); }
 GESTURE_BUILTIN(F_GesturePinchAngleAway) { S().pinchAngleAway = ZyGetFloat(args, 0); }
-GESTURE_BUILTIN(F_GestureGetPinchAngleAway) { Result_Real(result, S().pinchAngleAway); }
+GESTURE_BUILTIN(F_GestureGetPinchAngleAway) { BuiltinResult_Real(result, S().pinchAngleAway); }
 GESTURE_BUILTIN(F_GestureRotateTime) { S().rotateTime = Microseconds(ZyGetReal(args, 0)); }
-GESTURE_BUILTIN(F_GestureGetRotateTime) { Result_Real(result, double(S().rotateTime) / 1000000.0); }
+GESTURE_BUILTIN(F_GestureGetRotateTime) { BuiltinResult_Real(result, double(S().rotateTime) / 1000000.0); }
 GESTURE_BUILTIN(F_GestureRotateAngle) { S().rotateAngle = ZyGetFloat(args, 0); }
-GESTURE_BUILTIN(F_GestureGetRotateAngle) { Result_Real(result, S().rotateAngle); }
+GESTURE_BUILTIN(F_GestureGetRotateAngle) { BuiltinResult_Real(result, S().rotateAngle); }
 GESTURE_BUILTIN(F_GestureTapCount) { S().tapCount = ZyGetBool(args, 0); }
-GESTURE_BUILTIN(F_GestureGetTapCount) { Result_Real(result, S().tapCount ? 1.0 : 0.0); }
+GESTURE_BUILTIN(F_GestureGetTapCount) { BuiltinResult_Real(result, S().tapCount ? 1.0 : 0.0); }
 
 struct GestureRow {
     const char* name;

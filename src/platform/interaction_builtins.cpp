@@ -7,6 +7,7 @@
 #include "core/argument_getters.h"
 #include "core/rvalue.h"
 #include "core/run_switches.h"
+#include "data/builtin_result.h"
 #include "platform/dialog_builtins.h"
 #include "platform/gesture.h"
 #include "platform/splash_builtins.h"
@@ -17,14 +18,6 @@
 #include "script/builtin_table.h"
 
 #define INTERACTION_BUILTIN(name) static void name(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-
-static void Result_Real(RValue& result, double value)
-{
-    RValue_Release(&result);
-    result.real = value;
-    result.flags = 0;
-    result.kind = VALUE_REAL;
-}
 
 // The shared test of keyboard_check and its pressed and released forms.
 static bool Keyboard_Test(int key, bool (*test)(int32_t))
@@ -111,7 +104,7 @@ INTERACTION_BUILTIN(F_KeyboardSetMap)
 INTERACTION_BUILTIN(F_KeyboardGetMap)
 {
     (void)argc;
-    Result_Real(result, IO_MapKey(ZyGetInt32(args, 0)));
+    BuiltinResult_Real(result, IO_MapKey(ZyGetInt32(args, 0)));
 }
 
 INTERACTION_BUILTIN(F_KeyboardUnsetMap)
@@ -125,51 +118,51 @@ INTERACTION_BUILTIN(F_KeyboardUnsetMap)
 INTERACTION_BUILTIN(F_KeyboardCheck)
 {
     (void)argc;
-    Result_Real(result, Keyboard_Check(ZyGetInt32(args, 0)) ? 1 : 0);
+    BuiltinResult_Real(result, Keyboard_Check(ZyGetInt32(args, 0)) ? 1 : 0);
 }
 
 INTERACTION_BUILTIN(F_KeyboardCheckPressed)
 {
     (void)argc;
-    Result_Real(result, Keyboard_CheckPressed(ZyGetInt32(args, 0)) ? 1 : 0);
+    BuiltinResult_Real(result, Keyboard_CheckPressed(ZyGetInt32(args, 0)) ? 1 : 0);
 }
 
 INTERACTION_BUILTIN(F_KeyboardCheckReleased)
 {
     (void)argc;
-    Result_Real(result, Keyboard_CheckReleased(ZyGetInt32(args, 0)) ? 1 : 0);
+    BuiltinResult_Real(result, Keyboard_CheckReleased(ZyGetInt32(args, 0)) ? 1 : 0);
 }
 
 INTERACTION_BUILTIN(F_MouseCheckButton)
 {
     (void)argc;
-    Result_Real(result, Mouse_CheckButton(ZyGetInt32(args, 0), 0) ? 1 : 0);
+    BuiltinResult_Real(result, Mouse_CheckButton(ZyGetInt32(args, 0), 0) ? 1 : 0);
 }
 
 INTERACTION_BUILTIN(F_MouseCheckButtonPressed)
 {
     (void)argc;
-    Result_Real(result, Mouse_CheckButtonPressed(ZyGetInt32(args, 0), 0) ? 1 : 0);
+    BuiltinResult_Real(result, Mouse_CheckButtonPressed(ZyGetInt32(args, 0), 0) ? 1 : 0);
 }
 
 INTERACTION_BUILTIN(F_MouseCheckButtonReleased)
 {
     (void)argc;
-    Result_Real(result, Mouse_CheckButtonReleased(ZyGetInt32(args, 0), 0) ? 1 : 0);
+    BuiltinResult_Real(result, Mouse_CheckButtonReleased(ZyGetInt32(args, 0), 0) ? 1 : 0);
 }
 
 INTERACTION_BUILTIN(F_MouseWheelUp)
 {
     (void)argc;
     (void)args;
-    Result_Real(result, IO_WheelUp(0) ? 1 : 0);
+    BuiltinResult_Real(result, IO_WheelUp(0) ? 1 : 0);
 }
 
 INTERACTION_BUILTIN(F_MouseWheelDown)
 {
     (void)argc;
     (void)args;
-    Result_Real(result, IO_WheelDown(0) ? 1 : 0);
+    BuiltinResult_Real(result, IO_WheelDown(0) ? 1 : 0);
 }
 
 INTERACTION_BUILTIN(F_KeyboardClear)

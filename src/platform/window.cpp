@@ -31,7 +31,6 @@ float g_DpiX, g_DpiY;
 
 constexpr uint32_t WINDOW_FULL_SCREEN = 1u << 0;
 constexpr uint32_t WINDOW_SYNC = 1u << 1;
-constexpr uint32_t WINDOW_RESIZABLE = 1u << 6;
 
 void Window_InitTable()
 {
@@ -109,7 +108,7 @@ static void Window_ReadDisplaySize(Display* display, int screen)
 static void Window_SetSizeHints(Display* display, Window window, int32_t w, int32_t h)
 {
     uint32_t flags = g_GameHeader.infoFlags;
-    if (flags & WINDOW_RESIZABLE)
+    if (flags & HEADER_FLAG_RESIZABLE)
         return;
     XSizeHints hints = {};
     if (flags & WINDOW_FULL_SCREEN) {

@@ -21,8 +21,6 @@ int32_t g_NewWindowWidth = -1, g_NewWindowHeight = -1;
 bool g_GraphicsResetPending;
 bool g_FullscreenChangePending;
 
-constexpr uint32_t WINDOW_RESIZABLE = 1u << 6;
-
 // The cursor-font glyph of each kind, indexed by -kind; -1 marks the blank cursor.
 static const int16_t s_cursorGlyphs[23] = {
     68, -1, 68, 30, 152, 68, 120, 116, 120, 108, 114, 150, 58, 0, 0, 0, 0, 0, 0, 150, 92, 58, 120,
@@ -32,7 +30,7 @@ static bool Window_Exists() { return g_Window.display != nullptr && g_Window.win
 
 static void Window_FixedHints(int32_t w, int32_t h, bool fullScreen)
 {
-    if (g_GameHeader.infoFlags & WINDOW_RESIZABLE)
+    if (g_GameHeader.infoFlags & HEADER_FLAG_RESIZABLE)
         return;
     XSizeHints hints = {};
     if (fullScreen) {

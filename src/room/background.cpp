@@ -10,8 +10,8 @@
 #include "gpu/texture_page.h"
 
 static CBackground** s_backgrounds;
-static char** s_names;
-static int32_t s_count;
+static char** s_backgroundNames;
+static int32_t s_backgroundCount;
 
 static void Background_Delete(CBackground* background)
 {
@@ -77,7 +77,7 @@ bool CBackground::LoadFromChunk(GameReader* r, int64_t at)
 
 int32_t Background_Count()
 {
-    return s_count;
+    return s_backgroundCount;
 }
 
 bool Background_Exists(int32_t index)
@@ -87,20 +87,20 @@ bool Background_Exists(int32_t index)
 
 CBackground* Background_Data(int32_t index)
 {
-    return index >= 0 && index < s_count ? s_backgrounds[index] : nullptr;
+    return index >= 0 && index < s_backgroundCount ? s_backgrounds[index] : nullptr;
 }
 
 const char* Background_GetName(int32_t index)
 {
-    return Background_Exists(index) && s_names[index] ? s_names[index] : "<undefined>";
+    return Background_Exists(index) && s_backgroundNames[index] ? s_backgroundNames[index] : "<undefined>";
 }
 
 int32_t Background_Find(const char* name)
 {
     if (!name)
         return -1;
-    for (int32_t i = 0; i < s_count; i++)
-        if (s_backgrounds[i] && s_names[i] && std::strcmp(s_names[i], name) == 0)
+    for (int32_t i = 0; i < s_backgroundCount; i++)
+        if (s_backgrounds[i] && s_backgroundNames[i] && std::strcmp(s_backgroundNames[i], name) == 0)
             return i;
     return -1;
 }
@@ -109,7 +109,7 @@ int32_t Background_Find(const char* name)
 // goes (a bitmap-less background has texture id -1) and each entry in the game data stays as it was.
 void Background_InitTextures()
 {
-    for (int32_t i = 0; i < s_count; i++) {
+    for (int32_t i = 0; i < s_backgroundCount; i++) {
         CBackground* background = s_backgrounds[i];
         if (!background)
             continue;
@@ -121,15 +121,15 @@ void Background_InitTextures()
 
 void Background_Free()
 {
-    for (int32_t i = 0; i < s_count; i++) {
+    for (int32_t i = 0; i < s_backgroundCount; i++) {
         Background_Delete(s_backgrounds[i]);
-        MemoryManager::Free(s_names[i]);
+        MemoryManager::Free(s_backgroundNames[i]);
     }
     MemoryManager::Free(s_backgrounds);
-    MemoryManager::Free(s_names);
+    MemoryManager::Free(s_backgroundNames);
     s_backgrounds = nullptr;
-    s_names = nullptr;
-    s_count = 0;
+    s_backgroundNames = nullptr;
+    s_backgroundCount = 0;
 }
 
 // Every background goes as Background_Free deletes them: ending the game with names present leaked them.
@@ -147,8 +147,8 @@ bool Background_Load(GameReader* r)
     if (count == 0)
         return true;
     s_backgrounds = static_cast<CBackground**>(MemoryManager::Alloc(sizeof(CBackground*) * count, __FILE__, __LINE__, true));
-    s_names = static_cast<char**>(MemoryManager::Alloc(sizeof(char*) * count, __FILE__, __LINE__, true));
-    s_count = static_cast<int32_t>(count);
+    s_backgroundNames = static_cast<char**>(MemoryManager::Alloc(sizeof(char*) * count, __FILE__, __LINE__, true));
+    s_backgroundCount = static_cast<int32_t>(count);
     for (uint32_t i = 0; i < count; i++) {
         uint32_t at;
         GameReader_ChunkU32(r, 4 + 4 * int64_t(i), &at);
@@ -163,7 +163,7 @@ bool Background_Load(GameReader* r)
         auto* background = static_cast<CBackground*>(MemoryManager::Alloc(sizeof(CBackground), __FILE__, __LINE__, true));
         background->textureId = -1;
         s_backgrounds[i] = background;
-        s_names[i] = name ? ZyStrDup(name) : nullptr;
+        s_backgroundNames[i] = name ? ZyStrDup(name) : nullptr;
         if (!background->LoadFromChunk(r, at))
             return false;
     }

@@ -108,7 +108,7 @@ constexpr uint32_t TILE = LAYER_ELEMENT_TILE;
 constexpr LayerCountMessage QUOTED = LAYER_COUNT_QUOTED;
 
 template <float T::*Member>
-static constexpr auto SetFloat = LayerBuiltin_Set<T, TILE, float, Member, LayerBuiltin_Float, QUOTED>;
+static constexpr auto SetTileFloat = LayerBuiltin_Set<T, TILE, float, Member, LayerBuiltin_Float, QUOTED>;
 template <typename Field, Field T::*Member, int Missing>
 static constexpr auto Get = LayerBuiltin_Get<T, TILE, Field, Member, Missing, QUOTED>;
 
@@ -119,13 +119,13 @@ void LayerTile_RegisterFunctions()
     Code_Function_Add("layer_tile_destroy", LayerBuiltin_Destroy, 1, false);
     Code_Function_Add("layer_tile_change",
                       LayerBuiltin_Set<T, TILE, int32_t, &T::spriteIndex, LayerBuiltin_Int, QUOTED>, 2, false);
-    Code_Function_Add("layer_tile_xscale", SetFloat<&T::xscale>, 2, false);
-    Code_Function_Add("layer_tile_yscale", SetFloat<&T::yscale>, 2, false);
+    Code_Function_Add("layer_tile_xscale", SetTileFloat<&T::xscale>, 2, false);
+    Code_Function_Add("layer_tile_yscale", SetTileFloat<&T::yscale>, 2, false);
     Code_Function_Add("layer_tile_blend", LayerBuiltin_Set<T, TILE, uint32_t, &T::blend, Tile_ReadBlend, QUOTED>, 2,
                       false);
-    Code_Function_Add("layer_tile_alpha", SetFloat<&T::alpha>, 2, false);
-    Code_Function_Add("layer_tile_x", SetFloat<&T::x>, 2, false);
-    Code_Function_Add("layer_tile_y", SetFloat<&T::y>, 2, false);
+    Code_Function_Add("layer_tile_alpha", SetTileFloat<&T::alpha>, 2, false);
+    Code_Function_Add("layer_tile_x", SetTileFloat<&T::x>, 2, false);
+    Code_Function_Add("layer_tile_y", SetTileFloat<&T::y>, 2, false);
     Code_Function_Add("layer_tile_region", F_TileRegion, 5, false);
     Code_Function_Add("layer_tile_visible", LayerBuiltin_Set<T, TILE, bool, &T::visible, Tile_ReadVisible, QUOTED>, 2,
                       false);

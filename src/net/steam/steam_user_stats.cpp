@@ -17,7 +17,7 @@ struct UserStatCallbacks : SteamAllocated {
     SteamCallback achievementStored;
     SteamCallback received;
 };
-static UserStatCallbacks* s_callbacks;
+static UserStatCallbacks* s_statCallbacks;
 
 // Records for another game are not ours.
 static bool Steam_IsOurGame(uint64_t gameId) { return gameId == uint64_t(Steam_Utils()->GetAppID()); }
@@ -65,10 +65,10 @@ UserStatCallbacks::UserStatCallbacks()
 
 void Steam_UserStats_Init()
 {
-    s_callbacks = new UserStatCallbacks();
-    s_callbacks->stored.Register();
-    s_callbacks->achievementStored.Register();
-    s_callbacks->received.Register();
+    s_statCallbacks = new UserStatCallbacks();
+    s_statCallbacks->stored.Register();
+    s_statCallbacks->achievementStored.Register();
+    s_statCallbacks->received.Register();
     Steam_Leaderboards_Init();
     s_statsReceived = false;
     s_statsDirty = false;
@@ -85,8 +85,8 @@ void Steam_UserStats_Process()
 
 void Steam_UserStats_Shutdown()
 {
-    delete s_callbacks;
-    s_callbacks = nullptr;
+    delete s_statCallbacks;
+    s_statCallbacks = nullptr;
     Steam_Leaderboards_Shutdown();
 }
 

@@ -28,20 +28,15 @@ constexpr const char* kArithExecError[] = {
 
 enum VMOutcome { OUTCOME_DONE, OUTCOME_EXEC_ERROR, OUTCOME_REPORTED };
 
-bool IsNumeric(uint32_t t)
-{
-    return t == TYPE_DOUBLE || t == TYPE_INT || t == TYPE_LONG;
-}
-
 // The pairs each handler computes.
 bool ArithAccepts(int op, uint32_t l, uint32_t r)
 {
-    if (IsNumeric(l) && IsNumeric(r))
+    if (VMType_IsNumeric(l) && VMType_IsNumeric(r))
         return true;
     if (r != TYPE_STRING)
         return false;
     switch (op) {
-    case ARITH_ADD: return IsNumeric(l) || l == TYPE_STRING;
+    case ARITH_ADD: return VMType_IsNumeric(l) || l == TYPE_STRING;
     case ARITH_MUL: return l == TYPE_DOUBLE || l == TYPE_INT;
     default: return false;
     }
@@ -49,7 +44,7 @@ bool ArithAccepts(int op, uint32_t l, uint32_t r)
 
 bool VariableSlot(uint32_t a, uint32_t b)
 {
-    auto partner = [](uint32_t t) { return IsNumeric(t) || t == TYPE_STRING || t == TYPE_VARIABLE; };
+    auto partner = [](uint32_t t) { return VMType_IsNumeric(t) || t == TYPE_STRING || t == TYPE_VARIABLE; };
     return (a == TYPE_VARIABLE && partner(b)) || (b == TYPE_VARIABLE && partner(a));
 }
 
@@ -235,7 +230,7 @@ RValue* Arithmetic(int op, uint32_t word, RValue* sp, VMExec* vm)
     RValue result = {{0}, 0, VALUE_UNDEFINED};
     VMOutcome outcome = OUTCOME_EXEC_ERROR;
     if (ArithAccepts(op, a.type, b.type))
-        outcome = IsNumeric(b.type) ? ComputeNumbers(op, a, b, &result) : ComputeWithString(op, a, b, &result);
+        outcome = VMType_IsNumeric(b.type) ? ComputeNumbers(op, a, b, &result) : ComputeWithString(op, a, b, &result);
     if (outcome == OUTCOME_EXEC_ERROR)
         VM_Error("%s", kArithExecError[op]);
     if (outcome != OUTCOME_DONE)

@@ -18,14 +18,9 @@ constexpr VMOperatorNames kBitNames[] = {
     {"DoShl", false, true, false},  {"DoShr", false, false, false},
 };
 
-bool IsNumeric(uint32_t t)
-{
-    return t == TYPE_DOUBLE || t == TYPE_INT || t == TYPE_LONG;
-}
-
 bool BitAccepts(int op, uint32_t l, uint32_t r)
 {
-    if (IsNumeric(l) && IsNumeric(r))
+    if (VMType_IsNumeric(l) && VMType_IsNumeric(r))
         return true;
     if (l == TYPE_BOOL && r == TYPE_BOOL)
         return op <= BIT_XOR;
@@ -37,7 +32,7 @@ bool BitAccepts(int op, uint32_t l, uint32_t r)
 bool VariableSlot(int op, uint32_t a, uint32_t b)
 {
     auto partner = [op](uint32_t t) {
-        return IsNumeric(t) || t == TYPE_STRING || t == TYPE_VARIABLE || (t == TYPE_BOOL && op <= BIT_OR);
+        return VMType_IsNumeric(t) || t == TYPE_STRING || t == TYPE_VARIABLE || (t == TYPE_BOOL && op <= BIT_OR);
     };
     return (a == TYPE_VARIABLE && partner(b)) || (b == TYPE_VARIABLE && partner(a));
 }

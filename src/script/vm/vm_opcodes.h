@@ -18,6 +18,26 @@ enum VMType : uint32_t {
     TYPE_STRING = 6, TYPE_DEBUG_STRING = 7, TYPE_DELETE = 8, TYPE_UNDEFINED = 9, TYPE_SHORT = 15,
 };
 
+inline bool VMType_IsNumeric(uint32_t type)
+{
+    return type == TYPE_DOUBLE || type == TYPE_INT || type == TYPE_LONG;
+}
+
+// Targets only the interpreter uses.
+enum VMTarget : int32_t {
+    TARGET_SELF_OR_GLOBAL = -6,
+    TARGET_LOCAL = -7,
+    TARGET_LOCAL_OR_SELF = -8,
+    TARGET_STACK_VALUE = -9,
+    TARGET_MEMBER_BY_KEY = -10,
+    TARGET_SCOPE_CHAIN = -11,
+    TARGET_ENCLOSING = -12,
+    TARGET_ENCLOSING_ARGUMENTS = -13,
+    TARGET_NOTHING = -14,
+    TARGET_ARGUMENTS = -15,
+    TARGET_STATICS = -16,
+};
+
 constexpr uint32_t OPCODE_UNTYPED = 0x20;
 constexpr uint32_t OPCODE_OPERAND = 0x40;
 

@@ -23,21 +23,6 @@
 #include "script/vm/vm_stack.h"
 #include "script/vm/vm_strings.h"
 
-// Targets only the interpreter uses.
-enum VMTarget : int32_t {
-    TARGET_SELF_OR_GLOBAL = -6,
-    TARGET_LOCAL = -7,
-    TARGET_LOCAL_OR_SELF = -8,
-    TARGET_STACK_VALUE = -9,
-    TARGET_MEMBER_BY_KEY = -10,
-    TARGET_SCOPE_CHAIN = -11,
-    TARGET_ENCLOSING = -12,
-    TARGET_ENCLOSING_ARGUMENTS = -13,
-    TARGET_NOTHING = -14,
-    TARGET_ARGUMENTS = -15,
-    TARGET_STATICS = -16,
-};
-
 static RValue* VM_PushConstant(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm)
 {
     uint32_t type = VM_FirstType(word);

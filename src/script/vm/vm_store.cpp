@@ -27,14 +27,6 @@
 #include "script/vm/vm_operand.h"
 #include "script/vm/vm_stack.h"
 
-// Targets only the interpreter uses.
-enum VMStoreTarget : int32_t {
-    TARGET_STACK_VALUE = -9,
-    TARGET_MEMBER_BY_KEY = -10,
-    TARGET_ENCLOSING = -12,
-    TARGET_ENCLOSING_ARGUMENTS = -13,
-};
-
 // The slot of a user id in a holder: its slot array, else its own map; null when it has none.
 static RValue* VM_FindSlot(ZyObjectBase* holder, int32_t id)
 {
