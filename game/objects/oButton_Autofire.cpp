@@ -3,7 +3,7 @@
 
 namespace {
 
-const AbilityButton s_button = {
+const AbilityButton s_buttonAutofire = {
     .object = OBJECT_oButton_Autofire,
     .level = &g_var_autofire,
     .revealer = nullptr,
@@ -36,17 +36,17 @@ GAME_FUNCTION(qsl_Object_oButton_Autofire_PreCreate_0)
 GAME_FUNCTION(qsl_Object_oButton_Autofire_Create_0)
 {
     GAME_FRAME();
-    AbilityButton_Create(self, s_button);
+    AbilityButton_Create(self, s_buttonAutofire);
 }
 
 GAME_FUNCTION(qsl_Object_oButton_Autofire_Step_0)
 {
     GAME_FRAME();
-    AbilityButton_Step(self, other, s_button);
+    AbilityButton_Step(self, other, s_buttonAutofire);
 }
 
 GAME_FUNCTION(qsl_Object_oButton_Autofire_Draw_64)
 {
     GAME_FRAME();
-    AbilityButton_DrawGui(self, other, s_button);
+    AbilityButton_DrawGui(self, other, s_buttonAutofire);
 }

@@ -3,7 +3,7 @@
 
 namespace {
 
-const AbilityButton s_button = {
+const AbilityButton s_buttonBlackholeLauncher = {
     .object = OBJECT_oButton_Blackhole_Launcher,
     .level = &g_var_blackhole_launcher,
     .revealer = nullptr,
@@ -36,17 +36,17 @@ GAME_FUNCTION(qsl_Object_oButton_Blackhole_Launcher_PreCreate_0)
 GAME_FUNCTION(qsl_Object_oButton_Blackhole_Launcher_Create_0)
 {
     GAME_FRAME();
-    AbilityButton_Create(self, s_button);
+    AbilityButton_Create(self, s_buttonBlackholeLauncher);
 }
 
 GAME_FUNCTION(qsl_Object_oButton_Blackhole_Launcher_Step_0)
 {
     GAME_FRAME();
-    AbilityButton_Step(self, other, s_button);
+    AbilityButton_Step(self, other, s_buttonBlackholeLauncher);
 }
 
 GAME_FUNCTION(qsl_Object_oButton_Blackhole_Launcher_Draw_64)
 {
     GAME_FRAME();
-    AbilityButton_DrawGui(self, other, s_button);
+    AbilityButton_DrawGui(self, other, s_buttonBlackholeLauncher);
 }

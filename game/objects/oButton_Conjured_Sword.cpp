@@ -3,7 +3,7 @@
 
 namespace {
 
-const AbilityButton s_button = {
+const AbilityButton s_buttonConjuredSword = {
     .object = OBJECT_oButton_Conjured_Sword,
     .level = &g_var_conjured_sword,
     .revealer = nullptr,
@@ -36,17 +36,17 @@ GAME_FUNCTION(qsl_Object_oButton_Conjured_Sword_PreCreate_0)
 GAME_FUNCTION(qsl_Object_oButton_Conjured_Sword_Create_0)
 {
     GAME_FRAME();
-    AbilityButton_Create(self, s_button);
+    AbilityButton_Create(self, s_buttonConjuredSword);
 }
 
 GAME_FUNCTION(qsl_Object_oButton_Conjured_Sword_Step_0)
 {
     GAME_FRAME();
-    AbilityButton_Step(self, other, s_button);
+    AbilityButton_Step(self, other, s_buttonConjuredSword);
 }
 
 GAME_FUNCTION(qsl_Object_oButton_Conjured_Sword_Draw_64)
 {
     GAME_FRAME();
-    AbilityButton_DrawGui(self, other, s_button);
+    AbilityButton_DrawGui(self, other, s_buttonConjuredSword);
 }

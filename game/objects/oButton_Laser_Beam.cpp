@@ -3,7 +3,7 @@
 
 namespace {
 
-const AbilityButton s_button = {
+const AbilityButton s_buttonLaserBeam = {
     .object = OBJECT_oButton_Laser_Beam,
     .level = &g_var_laser_beam,
     .revealer = nullptr,
@@ -36,17 +36,17 @@ GAME_FUNCTION(qsl_Object_oButton_Laser_Beam_PreCreate_0)
 GAME_FUNCTION(qsl_Object_oButton_Laser_Beam_Create_0)
 {
     GAME_FRAME();
-    AbilityButton_Create(self, s_button);
+    AbilityButton_Create(self, s_buttonLaserBeam);
 }
 
 GAME_FUNCTION(qsl_Object_oButton_Laser_Beam_Step_0)
 {
     GAME_FRAME();
-    AbilityButton_Step(self, other, s_button);
+    AbilityButton_Step(self, other, s_buttonLaserBeam);
 }
 
 GAME_FUNCTION(qsl_Object_oButton_Laser_Beam_Draw_64)
 {
     GAME_FRAME();
-    AbilityButton_DrawGui(self, other, s_button);
+    AbilityButton_DrawGui(self, other, s_buttonLaserBeam);
 }

@@ -3,7 +3,7 @@
 
 namespace {
 
-const AbilityButton s_button = {
+const AbilityButton s_buttonSupportStrike = {
     .object = OBJECT_oButton_Support_Strike,
     .level = &g_var_support_strike,
     .revealer = nullptr,
@@ -36,17 +36,17 @@ GAME_FUNCTION(qsl_Object_oButton_Support_Strike_PreCreate_0)
 GAME_FUNCTION(qsl_Object_oButton_Support_Strike_Create_0)
 {
     GAME_FRAME();
-    AbilityButton_Create(self, s_button);
+    AbilityButton_Create(self, s_buttonSupportStrike);
 }
 
 GAME_FUNCTION(qsl_Object_oButton_Support_Strike_Step_0)
 {
     GAME_FRAME();
-    AbilityButton_Step(self, other, s_button);
+    AbilityButton_Step(self, other, s_buttonSupportStrike);
 }
 
 GAME_FUNCTION(qsl_Object_oButton_Support_Strike_Draw_64)
 {
     GAME_FRAME();
-    AbilityButton_DrawGui(self, other, s_button);
+    AbilityButton_DrawGui(self, other, s_buttonSupportStrike);
 }

@@ -3,7 +3,7 @@
 
 namespace {
 
-const AbilityButton s_button = {
+const AbilityButton s_buttonTurretL = {
     .object = OBJECT_oButton_Turret_L,
     .level = &g_var_turret_l,
     .revealer = &g_var_turret_r,
@@ -36,17 +36,17 @@ GAME_FUNCTION(qsl_Object_oButton_Turret_L_PreCreate_0)
 GAME_FUNCTION(qsl_Object_oButton_Turret_L_Create_0)
 {
     GAME_FRAME();
-    AbilityButton_Create(self, s_button);
+    AbilityButton_Create(self, s_buttonTurretL);
 }
 
 GAME_FUNCTION(qsl_Object_oButton_Turret_L_Step_0)
 {
     GAME_FRAME();
-    AbilityButton_Step(self, other, s_button);
+    AbilityButton_Step(self, other, s_buttonTurretL);
 }
 
 GAME_FUNCTION(qsl_Object_oButton_Turret_L_Draw_64)
 {
     GAME_FRAME();
-    AbilityButton_DrawGui(self, other, s_button);
+    AbilityButton_DrawGui(self, other, s_buttonTurretL);
 }

@@ -3,7 +3,7 @@
 
 namespace {
 
-const AbilityButton s_button = {
+const AbilityButton s_buttonTurretR = {
     .object = OBJECT_oButton_Turret_R,
     .level = &g_var_turret_r,
     .revealer = &g_var_turret_l,
@@ -36,17 +36,17 @@ GAME_FUNCTION(qsl_Object_oButton_Turret_R_PreCreate_0)
 GAME_FUNCTION(qsl_Object_oButton_Turret_R_Create_0)
 {
     GAME_FRAME();
-    AbilityButton_Create(self, s_button);
+    AbilityButton_Create(self, s_buttonTurretR);
 }
 
 GAME_FUNCTION(qsl_Object_oButton_Turret_R_Step_0)
 {
     GAME_FRAME();
-    AbilityButton_Step(self, other, s_button);
+    AbilityButton_Step(self, other, s_buttonTurretR);
 }
 
 GAME_FUNCTION(qsl_Object_oButton_Turret_R_Draw_64)
 {
     GAME_FRAME();
-    AbilityButton_DrawGui(self, other, s_button);
+    AbilityButton_DrawGui(self, other, s_buttonTurretR);
 }

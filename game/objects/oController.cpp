@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/game_targets.h"
+#include "game/objects/key_codes.h"
 #include "game/scripts/save_scripts.h"
 
 GAME_FUNCTION(qsl_Script_call_script);
@@ -14,7 +15,6 @@ GAME_FUNCTION(qsl_Script_pelmo_murmel_set_large_image);
 
 namespace {
 
-constexpr double KEY_Q = 81, KEY_E = 69, KEY_SPACE = 32;
 constexpr double SOUND_BOOST_GRANTED = 16, SOUND_BOOST_FAILED = 17;
 constexpr double LOG_TIME = 240, BOOST_LOG_TIME = 360;
 constexpr double SPAWN_X = 518, SPAWN_Y = 130;

@@ -3,13 +3,13 @@
 // Space or Enter, fades out and goes on to the room after the results.
 #include <string>
 
+#include "game/objects/key_codes.h"
 #include "game/objects/steam_screenshot.h"
 
 namespace {
 
 constexpr double SOUND_RESULTS = 22, ROOM_AFTER_RESULTS = 4;
 constexpr double FONT_STATS = 3, FONT_PROMPT = 2;
-constexpr double KEY_SPACE = 32, KEY_ENTER = 13;
 constexpr double FADE = 0.001;
 
 struct AbilityRow {

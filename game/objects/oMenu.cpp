@@ -4,6 +4,7 @@
 // hands a confirmed item to scr_optionsmenu, and its draw shows the column over the panel.
 #include <algorithm>
 
+#include "game/objects/key_codes.h"
 #include "game/objects/menu_panel.h"
 
 GAME_FUNCTION(qsl_Script_scr_optionsmenu);
@@ -11,8 +12,6 @@ GAME_FUNCTION(qsl_Script_scr_optionsmenu);
 namespace {
 
 constexpr int MENU_ITEMS = 11;
-constexpr double KEY_ENTER = 13, KEY_SPACE = 32, KEY_LEFT = 37, KEY_UP = 38, KEY_RIGHT = 39, KEY_DOWN = 40,
-                 KEY_S = 83, KEY_W = 87;
 constexpr double SOUND_SELECT = 13, SOUND_CONFIRM = 8, STEP_SOUND_PRIORITY = 5;
 constexpr double GROUP_SOUND_EFFECTS = 1, GROUP_MUSIC = 2;
 constexpr double FONT_MENU = 2, SPRITE_MARKER = 49;

@@ -2,7 +2,7 @@
 #include "game/game_code.h"
 
 namespace {
-constexpr double GROUP_SOUND_EFFECTS = 1, GROUP_MUSIC = 2;
+constexpr double AUDIO_GROUP_EFFECTS = 1, AUDIO_GROUP_MUSIC = 2;
 
 bool GroupLoaded(CInstance* self, CInstance* other, double group)
 {
@@ -23,7 +23,7 @@ GAME_FUNCTION(qsl_Object_oMusic_PreCreate_0)
 GAME_FUNCTION(qsl_Object_oMusic_Create_0)
 {
     GAME_FRAME();
-    for (double group : {GROUP_MUSIC, GROUP_SOUND_EFFECTS}) {
+    for (double group : {AUDIO_GROUP_MUSIC, AUDIO_GROUP_EFFECTS}) {
         if (!GroupLoaded(self, other, group)) {
             GameValue id(group);
             Game_CallDrop(self, other, g_fn_audio_group_load, {&id.v});
@@ -51,11 +51,11 @@ GAME_FUNCTION(qsl_Object_oMusic_Other_5)
 GAME_FUNCTION(qsl_Object_oMusic_Other_72)
 {
     GAME_FRAME();
-    if (GroupLoaded(self, other, GROUP_SOUND_EFFECTS))
+    if (GroupLoaded(self, other, AUDIO_GROUP_EFFECTS))
         Game_SetSelfReal(self, g_var_sfx_loaded, 1);
-    if (GroupLoaded(self, other, GROUP_MUSIC))
+    if (GroupLoaded(self, other, AUDIO_GROUP_MUSIC))
         Game_SetSelfReal(self, g_var_music_loaded, 1);
-    GameValue effects(GROUP_SOUND_EFFECTS), music(GROUP_MUSIC), sfxGain, musicGain, now(0.0);
+    GameValue effects(AUDIO_GROUP_EFFECTS), music(AUDIO_GROUP_MUSIC), sfxGain, musicGain, now(0.0);
     Game_GetGlobal(g_var_audio_volume, sfxGain);
     Game_GetGlobal(g_var_music_volume, musicGain);
     Game_CallDrop(self, other, g_fn_audio_group_set_gain, {&effects.v, &sfxGain.v, &now.v});

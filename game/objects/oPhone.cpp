@@ -1,6 +1,7 @@
 // The object oPhone: the chat phone. Every unpaused step it answers the player's call input with a
 // conversation, works out whether the companion's rank call is due and rings while it is. It is also
 // the companion's speaker profile, which every page by speaker 19 shows.
+#include "game/objects/key_codes.h"
 #include "game/objects/phone.h"
 #include "game/objects/oPhone_rank_calls.h"
 
@@ -10,7 +11,7 @@ namespace {
 
 constexpr double SPRITE_RINGING = 46, SPRITE_IDLE = 45, SPRITE_TALKING = 43;
 constexpr double SOUND_PICK_UP = 7, SOUND_RING = 15, SOUND_PRIORITY = 3;
-constexpr double KEY_W = 87, MOUSE_LEFT = 1;
+constexpr double MOUSE_LEFT = 1;
 constexpr double RING_INTERVAL = 1800;
 // Ranks the availability rules know: 0 to 10, where 10 never has a call due.
 constexpr int32_t RANKS_WITH_RULES = 11;

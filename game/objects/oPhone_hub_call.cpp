@@ -7,9 +7,6 @@
 
 namespace {
 
-constexpr int32_t VURE = OBJECT_oPhone;
-constexpr int32_t NOTICE = OBJECT_oN_NK;
-
 constexpr const char* ASK_STATUS = "How are things going?";
 constexpr const char* OFFER_CHAT = "Want to chat for a bit?";
 constexpr const char* TAKE_LEAVE = "I should get going.";

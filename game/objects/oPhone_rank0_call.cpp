@@ -5,10 +5,6 @@
 
 namespace {
 
-constexpr int32_t VURE = RANK_CALL_VURE;
-constexpr int32_t ON_CALL = RANK_CALL_ON_CALL;
-constexpr int32_t OFF_CALL = RANK_CALL_OFF_CALL;
-
 // Static, a first hello and a name for the player; Vure explains what a universe traveller is, and
 // both agree to keep calling. The link forms on leaving page 44.
 const ConversationPage s_rank0[] = {

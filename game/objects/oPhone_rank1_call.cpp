@@ -5,10 +5,6 @@
 
 namespace {
 
-constexpr int32_t VURE = RANK_CALL_VURE;
-constexpr int32_t ON_CALL = RANK_CALL_ON_CALL;
-constexpr int32_t OFF_CALL = RANK_CALL_OFF_CALL;
-
 // Books, then what the player has been doing; the game's purpose (page 20's first option) or the other
 // game and its hero (the second, which sets knows_vodi); the goodbye and the rank from page 47.
 const ConversationPage s_rank1[] = {

@@ -4,10 +4,6 @@
 
 namespace {
 
-constexpr int32_t VURE = RANK_CALL_VURE;
-constexpr int32_t ON_CALL = RANK_CALL_ON_CALL;
-constexpr int32_t OFF_CALL = RANK_CALL_OFF_CALL;
-
 // The fuel told briefly (page 6's first option) or from the start (the second); page 12 is on no path
 // and stays so that the later pages keep their numbers. The update changes the music on leaving 23.
 const ConversationPage s_rank2[] = {

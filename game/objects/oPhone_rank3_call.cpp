@@ -5,10 +5,6 @@
 
 namespace {
 
-constexpr int32_t VURE = RANK_CALL_VURE;
-constexpr int32_t ON_CALL = RANK_CALL_ON_CALL;
-constexpr int32_t OFF_CALL = RANK_CALL_OFF_CALL;
-
 // The greeting, the stalled research and the break; page 28 picks the show (29), the game (39) or the
 // music (49), all joining at 61. Page 71 lies past the short arrays and takes their defaults; the two
 // records after it are speaker entries only, never read.

@@ -3,10 +3,6 @@
 
 namespace {
 
-constexpr int32_t VURE = RANK_CALL_VURE;
-constexpr int32_t ON_CALL = RANK_CALL_ON_CALL;
-constexpr int32_t OFF_CALL = RANK_CALL_OFF_CALL;
-
 // The bad stop, then page 24: venting (25 to 31) or reassurance (32 to 41), joining at 42; the rank
 // rises on leaving 47 and the closing notices explain the friendship boost.
 const ConversationPage s_rank4[] = {

@@ -3,10 +3,6 @@
 
 namespace {
 
-constexpr int32_t VURE = RANK_CALL_VURE;
-constexpr int32_t ON_CALL = RANK_CALL_ON_CALL;
-constexpr int32_t OFF_CALL = RANK_CALL_OFF_CALL;
-
 // Page 8 asks about home (9) or friends (20), joining at 27; page 28 about the grandfather's story (29,
 // Grounding) or why Vure travels (42, Optimism), joining at 51; then the player's home and goodbye.
 // Pages 7, 27, 40 and 49 are narration though the companion's profile shows.

@@ -3,10 +3,6 @@
 
 namespace {
 
-constexpr int32_t VURE = RANK_CALL_VURE;
-constexpr int32_t ON_CALL = RANK_CALL_ON_CALL;
-constexpr int32_t OFF_CALL = RANK_CALL_OFF_CALL;
-
 // One path through all 32 pages; the rank rises on leaving 29.
 const ConversationPage s_rank7[] = {
     {.speaker = VURE, .emotion = 8, .text = "HEY! HEY, ARE YOU THERE?!", .script = RankCall_Song(19, 1)},

@@ -4,10 +4,6 @@
 
 namespace {
 
-constexpr int32_t VURE = RANK_CALL_VURE;
-constexpr int32_t ON_CALL = RANK_CALL_ON_CALL;
-constexpr int32_t OFF_CALL = RANK_CALL_OFF_CALL;
-
 // Page 8 asks about being stranded (9, jumping from 10 to 13) or about food (11); the rank rises on
 // leaving 31.
 const ConversationPage s_rank8[] = {

@@ -4,10 +4,6 @@
 
 namespace {
 
-constexpr int32_t VURE = RANK_CALL_VURE;
-constexpr int32_t ON_CALL = RANK_CALL_ON_CALL;
-constexpr int32_t OFF_CALL = RANK_CALL_OFF_CALL;
-
 // Page 17: stay in spirit (18, jumping from 21 to 26) or never forget (22); the music turns on leaving
 // page 10, and leaving 45 goes to room 0. Pages 20 and 24 are narration on the companion's profile.
 const ConversationPage s_rank9[] = {

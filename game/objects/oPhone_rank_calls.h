@@ -13,9 +13,8 @@ void PhoneCall_Rank(CInstance* phone, int32_t rank);
 const Conversation* PhoneCall_RankRecord(int32_t rank, bool knowsOtherProgram);
 
 // The records' speakers and page scripts.
-constexpr int32_t RANK_CALL_VURE = OBJECT_oPhone;
-constexpr int32_t RANK_CALL_ON_CALL = OBJECT_oN;
-constexpr int32_t RANK_CALL_OFF_CALL = OBJECT_oN_NK;
+constexpr int32_t ON_CALL = OBJECT_oN;
+constexpr int32_t OFF_CALL = OBJECT_oN_NK;
 constexpr uint32_t RANK_CALL_ARRAYS = CONVERSATION_TYPES | CONVERSATION_NEXT_LINE | CONVERSATION_SCRIPTS | CONVERSATION_EMOTION;
 
 constexpr ConversationScript RankCall_Song(double song, double loop)

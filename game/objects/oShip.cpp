@@ -46,7 +46,7 @@ bool ManualShotWanted(CInstance* self, CInstance* other)
            !MouseOver(self, other, OBJECT_oButton_Parent);
 }
 
-void DrawText(CInstance* self, CInstance* other, double x, double y, const RValue* text)
+void DrawLabel(CInstance* self, CInstance* other, double x, double y, const RValue* text)
 {
     GameValue at(x), down(y);
     Game_CallDrop(self, other, g_fn_draw_text, {&at.v, &down.v, text});
@@ -126,7 +126,7 @@ GAME_FUNCTION(qsl_Object_oShip_Draw_64)
         return;
     Game_CallReal(self, other, g_fn_draw_set_font, {2});
     GameValue label("XP: ");
-    DrawText(self, other, 16, 315, &label.v);
+    DrawLabel(self, other, 16, 315, &label.v);
     Game_CallReal(self, other, g_fn_draw_set_colour, {255});
     double xp = Game_GetObjectReal(OBJECT_oGame, g_var_p_xp);
     double needed = Game_GetObjectReal(OBJECT_oGame, g_var_p_max_xp);
@@ -135,7 +135,7 @@ GAME_FUNCTION(qsl_Object_oShip_Draw_64)
         JoinPair(self, other, line, xp, " / ", needed, "");
     else
         JoinPair(self, other, line, xp / 100000 / 10, "M / ", needed / 100000 / 10, "M");
-    DrawText(self, other, 54, 315, &line.v);
+    DrawLabel(self, other, 54, 315, &line.v);
     Game_CallReal(self, other, g_fn_draw_set_colour, {-1});
     Game_CallReal(self, other, g_fn_draw_set_font, {-1});
 }

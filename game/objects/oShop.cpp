@@ -1,19 +1,14 @@
 // The object oShop: the shop's list of fifteen rows, opened and closed with A and Escape, its step
 // (confirm, cursor, details of the selected row, labels) and its drawing.
+#include "game/objects/key_codes.h"
 #include "game/objects/shop.h"
 
 namespace {
 
 // Keys and assets of the shop.
-constexpr double KEY_UP = 38, KEY_DOWN = 40, KEY_W = 87, KEY_S = 83;
 constexpr double SPRITE_PANEL = 47, SPRITE_CURSOR = 49, FONT_SHOP = 2;
 constexpr double PANEL_X = 288, PANEL_Y = 0;
 constexpr double COLOUR_BLACK = 0, COLOUR_RED = 255, COLOUR_GREEN = 32768, COLOUR_WHITE = -1;
-
-bool Exists(CInstance* self, CInstance* other, int32_t object)
-{
-    return Game_InstanceExists(self, other, object);
-}
 
 bool MenuClosed()
 {
@@ -40,7 +35,7 @@ double LabelCount(CInstance* self, CInstance* other)
     return RValue_ToReal(&length.v);
 }
 
-bool Pressed(CInstance* self, CInstance* other, double key)
+bool KeyPressed(CInstance* self, CInstance* other, double key)
 {
     return Game_CallReal(self, other, g_fn_keyboard_check_pressed, {key}) > 0.5;
 }
@@ -50,9 +45,9 @@ bool Pressed(CInstance* self, CInstance* other, double key)
 void MoveCursor(CInstance* self, CInstance* other)
 {
     double up = Game_CallReal(self, other, g_fn_max,
-                              {double(Pressed(self, other, KEY_UP)), double(Pressed(self, other, KEY_W)), 0});
+                              {double(KeyPressed(self, other, KEY_UP)), double(KeyPressed(self, other, KEY_W)), 0});
     double down = Game_CallReal(self, other, g_fn_max,
-                                {double(Pressed(self, other, KEY_DOWN)), double(Pressed(self, other, KEY_S)), 0});
+                                {double(KeyPressed(self, other, KEY_DOWN)), double(KeyPressed(self, other, KEY_S)), 0});
     double d = down - up;
     if (!Shop_Is(d, 0)) {
         double mpos = Game_GetSelfReal(self, g_var_mpos) + d;
@@ -67,7 +62,7 @@ void MoveCursor(CInstance* self, CInstance* other)
         Shop_PlaySound(self, other, SHOP_SOUND_CURSOR, 5);
 }
 
-void DrawText(CInstance* self, CInstance* other, double x, double y, const RValue* text)
+void DrawShown(CInstance* self, CInstance* other, double x, double y, const RValue* text)
 {
     GameValue at(x), down(y), shown;
     Game_Call(self, other, shown, g_fn_string, {text});
@@ -77,7 +72,7 @@ void DrawText(CInstance* self, CInstance* other, double x, double y, const RValu
 void DrawTextLiteral(CInstance* self, CInstance* other, double x, double y, const char* text)
 {
     GameValue value(text);
-    DrawText(self, other, x, y, &value.v);
+    DrawShown(self, other, x, y, &value.v);
 }
 
 // The status line of the detail block: the first rule that holds picks its colour and text.
@@ -111,11 +106,11 @@ void DrawDetails(CInstance* self, CInstance* other, int32_t row)
 {
     GameValue title;
     Shop_LabelText(self, other, row, title);
-    DrawText(self, other, 620, 56, &title.v);
+    DrawShown(self, other, 620, 56, &title.v);
     Game_CallReal(self, other, g_fn_draw_sprite, {Game_GetSelfReal(self, g_var_item_icon), 0, 620, 106});
     GameValue description;
     Game_GetSelf(self, g_var_item_description, description);
-    DrawText(self, other, 620, 186, &description.v);
+    DrawShown(self, other, 620, 186, &description.v);
     GameValue cost;
     Game_GetSelf(self, g_var_item_cost, cost);
     GameValue none(SHOP_NO_PRICE);
@@ -124,7 +119,7 @@ void DrawDetails(CInstance* self, CInstance* other, int32_t row)
         Game_Call(self, other, costText, g_fn_string, {&cost.v});
         RValue_Add(joined.Out(), &start.v, &costText.v);
         RValue_Add(line.Out(), &joined.v, &end.v);
-        DrawText(self, other, 620, 246, &line.v);
+        DrawShown(self, other, 620, 246, &line.v);
     }
     DrawStatus(self, other, row);
 }
@@ -231,7 +226,7 @@ GAME_FUNCTION(qsl_Object_oShop_Draw_0)
         for (int32_t i = 0; Shop_Compare(i, count) < 0; i++) {
             GameValue label;
             Shop_LabelText(self, other, i, label);
-            DrawText(self, other, 290 + space, 56 + i * space, &label.v);
+            DrawShown(self, other, 290 + space, 56 + i * space, &label.v);
         }
         Game_CallReal(self, other, g_fn_draw_set_halign, {1});
         int32_t row = Shop_Row(mpos);
@@ -252,7 +247,7 @@ GAME_FUNCTION(qsl_Object_oShop_Draw_0)
 GAME_FUNCTION(qsl_Object_oShop_KeyPress_65)
 {
     GAME_FRAME();
-    if (Exists(self, other, OBJECT_obj_textbox) || !MenuClosed() ||
+    if (Game_InstanceExists(self, other, OBJECT_obj_textbox) || !MenuClosed() ||
         Shop_Compare(Game_GetObjectReal(OBJECT_oMenu, g_var_times_to_rewind), 0) <= 0)
         return;
     GameValue shops{double(OBJECT_oShop)};
@@ -267,7 +262,7 @@ GAME_FUNCTION(qsl_Object_oShop_KeyPress_65)
 GAME_FUNCTION(qsl_Object_oShop_KeyPress_27)
 {
     GAME_FRAME();
-    if (Exists(self, other, OBJECT_obj_textbox) || !MenuClosed())
+    if (Game_InstanceExists(self, other, OBJECT_obj_textbox) || !MenuClosed())
         return;
     GameValue shops{double(OBJECT_oShop)};
     Game_With(self, other, &shops.v, [](CInstance* shop, CInstance* caller) {

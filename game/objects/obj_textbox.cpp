@@ -7,34 +7,30 @@
 
 namespace {
 
-constexpr double WHITE = 16777215;
+constexpr double TEXT_WHITE = 16777215;
 constexpr double PI = 3.14159265358979323846;
 
 // The value comparisons of game code on numbers.
-bool Eq(double a, double b)
+bool NearEq(double a, double b)
 {
     return std::fabs(a - b) <= g_ComparisonEpsilon;
 }
-bool Lt(double a, double b)
+bool NearLt(double a, double b)
 {
-    return !Eq(a, b) && a < b;
+    return !NearEq(a, b) && a < b;
 }
-bool Ge(double a, double b)
+bool NearGe(double a, double b)
 {
-    return !Lt(a, b);
+    return !NearLt(a, b);
 }
-bool Gt(double a, double b)
+bool NearGt(double a, double b)
 {
-    return !Eq(a, b) && a > b;
+    return !NearEq(a, b) && a > b;
 }
 
 double Real(CInstance* self, const VariableNameEntry& variable)
 {
     return Dialogue_SelfReal(self, variable);
-}
-void SetReal(CInstance* self, const VariableNameEntry& variable, double x)
-{
-    Game_SetSelfReal(self, variable, x);
 }
 double ValueReal(const RValue* value)
 {
@@ -69,7 +65,7 @@ void PlaySound(CInstance* self, CInstance* other, const RValue* sound, double pr
 void DrawSpriteExt(CInstance* self, CInstance* other, const RValue* sprite, const RValue* frame, double x, double y,
                    double scale)
 {
-    GameValue gx(x), gy(y), sx(scale), angle(0.0), blend(WHITE), alpha(1.0);
+    GameValue gx(x), gy(y), sx(scale), angle(0.0), blend(TEXT_WHITE), alpha(1.0);
     Game_CallDrop(self, other, g_fn_draw_sprite_ext, {sprite, frame, &gx.v, &gy.v, &sx.v, &sx.v, &angle.v, &blend.v, &alpha.v});
 }
 
@@ -100,7 +96,7 @@ int32_t PageCount(CInstance* self)
 
 bool IsLastPage(CInstance* self)
 {
-    return !Lt(Real(self, g_var_page) + 1, PageCount(self));
+    return !NearLt(Real(self, g_var_page) + 1, PageCount(self));
 }
 
 bool Alive(CInstance* self, CInstance* other)
@@ -119,7 +115,7 @@ bool FollowTarget(CInstance* self, CInstance* other, const RValue* target)
         return false;
     }
     if (Dialogue_Equal(target, 0))
-        SetReal(self, g_var_page, Real(self, g_var_page) + 1);
+        Game_SetSelfReal(self, g_var_page, Real(self, g_var_page) + 1);
     else
         Game_SetSelf(self, g_var_page, target);
     F_EventPerform(self, other, 2, 0);
@@ -139,22 +135,22 @@ bool ComputeBreaks(CInstance* self, CInstance* other)
     }
     GameValue textNE;
     Game_GetSelf(self, g_var_text_NE, textNE);
-    SetReal(self, g_var_breakpoints, -1);
+    Game_SetSelfReal(self, g_var_breakpoints, -1);
     double length = Real(self, g_var_str_len);
     int64_t passes = Number_TruncInt64(length);
     double k = 0, i = 1, start = 0, wordEnd = 0;
     GameValue one(1.0);
     for (int64_t pass = 0; pass < passes; pass++) {
-        if (Ge(i, wordEnd)) {
+        if (NearGe(i, wordEnd)) {
             wordEnd = i;
-            while (Lt(wordEnd, length)) {
+            while (NearLt(wordEnd, length)) {
                 GameValue at(wordEnd), ch;
                 Game_Call(self, other, ch, g_fn_string_copy, {&textNE.v, &at.v, &one.v});
                 if (RValue_Kind(&ch.v) == VALUE_STRING && ch.v.str && std::strcmp(ch.v.str->text, " ") == 0)
                     break;
                 wordEnd += 1;
             }
-            if (Ge((wordEnd - start) * cell, usable)) {
+            if (NearGe((wordEnd - start) * cell, usable)) {
                 start = i;
                 GameValue position(i);
                 Game_SetSelfAt(self, g_var_breakpoints, static_cast<int32_t>(k), &position.v);
@@ -172,7 +168,7 @@ void Blip(CInstance* self, CInstance* other, double count)
     GameValue voice;
     PageElement(self, g_var_voice, voice);
     PlaySound(self, other, &voice.v, 1);
-    SetReal(self, g_var_audio_c, count + 2);
+    Game_SetSelfReal(self, g_var_audio_c, count + 2);
 }
 
 // One frame of typing: the speed schedule, the count, the punctuation rests, the voice and the
@@ -182,23 +178,23 @@ void Typewriter_Step(CInstance* self, CInstance* other)
     double count = Real(self, g_var_charCount);
     GameValue pause;
     Game_GetSelf(self, g_var_pause, pause);
-    if (!Lt(count, Real(self, g_var_str_len)) || Game_True(&pause.v))
+    if (!NearLt(count, Real(self, g_var_str_len)) || Game_True(&pause.v))
         return;
     GameValue speeds;
     PageElement(self, g_var_text_speed, speeds);
     double k = Real(self, g_var_text_speed_c);
-    if (Lt(k + 1, Real(self, g_var_text_speed_al))) {
+    if (NearLt(k + 1, Real(self, g_var_text_speed_al))) {
         GameValue position;
         Dialogue_Element(&speeds.v, static_cast<int32_t>(2 * (k + 1)), position);
         if (Dialogue_Equal(&position.v, count)) {
             k += 1;
-            SetReal(self, g_var_text_speed_c, k);
+            Game_SetSelfReal(self, g_var_text_speed_c, k);
         }
     }
     GameValue rate;
     Dialogue_Element(&speeds.v, static_cast<int32_t>(2 * k + 1), rate);
     count += ValueReal(&rate.v);
-    SetReal(self, g_var_charCount, count);
+    Game_SetSelfReal(self, g_var_charCount, count);
 
     GameValue textNE, at(std::floor(count)), ch;
     Game_GetSelf(self, g_var_text_NE, textNE);
@@ -210,7 +206,7 @@ void Typewriter_Step(CInstance* self, CInstance* other)
                   : std::strcmp(c, "?") == 0 || std::strcmp(c, "!") == 0 ? 20
                                                                          : 0;
     if (rest != 0) {
-        SetReal(self, g_var_pause, 1);
+        Game_SetSelfReal(self, g_var_pause, 1);
         GameValue steps(rest);
         Game_SetSelfAt(self, g_var_alarm, 1, &steps.v);
         return;
@@ -218,7 +214,7 @@ void Typewriter_Step(CInstance* self, CInstance* other)
     GameValue talk;
     PageElement(self, g_var_portrait_talk, talk);
     if (Dialogue_Equal(&talk.v, -1)) {
-        if (Ge(count, Real(self, g_var_audio_c)))
+        if (NearGe(count, Real(self, g_var_audio_c)))
             Blip(self, other, count);
         return;
     }
@@ -237,12 +233,12 @@ void Typewriter_Step(CInstance* self, CInstance* other)
     const char* l = RValue_Kind(&lower.v) == VALUE_STRING && lower.v.str ? lower.v.str->text : "";
     if (std::strlen(l) == 1 && std::strchr("aeiou", l[0])) {
         frame = Real(self, g_var_open_mouth_frame);
-        if (Gt(count, Real(self, g_var_audio_c)))
+        if (NearGt(count, Real(self, g_var_audio_c)))
             Blip(self, other, count);
     }
-    if (Gt(frame, PageReal(self, g_var_portrait_talk_n)))
+    if (NearGt(frame, PageReal(self, g_var_portrait_talk_n)))
         frame = 0;
-    SetReal(self, g_var_portrait_talk_c, frame);
+    Game_SetSelfReal(self, g_var_portrait_talk_c, frame);
     GameValue shown(frame);
     DrawSpriteExt(self, other, &talk.v, &shown.v, x, y, scale);
 }
@@ -300,24 +296,24 @@ void DrawLetter(CInstance* self, CInstance* other, const RenderState& r, double 
         SetAlign(self, other, g_fn_draw_set_halign, 0);
         SetAlign(self, other, g_fn_draw_set_valign, 0);
     };
-    if (Eq(effect, 0)) {
+    if (NearEq(effect, 0)) {
         plain(X, Y, &c.v, &c.v, &one.v);
-    } else if (Eq(effect, 1)) {
+    } else if (NearEq(effect, 1)) {
         double dx = random();
         double dy = random();
         plain(X + dx, Y + dy, &c.v, &c.v, &one.v);
-    } else if (Eq(effect, 2)) {
+    } else if (NearEq(effect, 2)) {
         plain(X, Y + std::sin(r.t * PI * r.freq / r.roomSpeed) * r.amplitude, &c.v, &c.v, &one.v);
-    } else if (Eq(effect, 3) || Eq(effect, 4)) {
+    } else if (NearEq(effect, 3) || NearEq(effect, 4)) {
         GameValue c1, c2;
         hue(r.t + i, c1);
-        hue(r.t + i + (Eq(effect, 3) ? 34 : 45), c2);
-        plain(X, Eq(effect, 3) ? Y : Y + std::sin(theta) * r.amplitude, &c1.v, &c2.v, &one.v);
-    } else if (Eq(effect, 5)) {
+        hue(r.t + i + (NearEq(effect, 3) ? 34 : 45), c2);
+        plain(X, NearEq(effect, 3) ? Y : Y + std::sin(theta) * r.amplitude, &c1.v, &c2.v, &one.v);
+    } else if (NearEq(effect, 5)) {
         turned(1, std::sin(theta) * 20);
-    } else if (Eq(effect, 6)) {
+    } else if (NearEq(effect, 6)) {
         turned(std::fabs(std::sin(theta)), 0);
-    } else if (Eq(effect, 7)) {
+    } else if (NearEq(effect, 7)) {
         GameValue alpha(std::sin(theta) + random());
         plain(X, Y, &c.v, &c.v, &alpha.v);
     }
@@ -358,7 +354,7 @@ void Text_Render(CInstance* self, CInstance* other)
         breakIndex = 1;
     }
     r.t = Real(self, g_var_t) + 1;
-    SetReal(self, g_var_t, r.t);
+    Game_SetSelfReal(self, g_var_t, r.t);
 
     GameValue textNE;
     Game_GetSelf(self, g_var_text_NE, textNE);
@@ -401,7 +397,7 @@ void Text_Render(CInstance* self, CInstance* other)
                 k++;
             }
         }
-        if (!Eq(breakCount, -1) && Eq(i, nextBreak)) {
+        if (!NearEq(breakCount, -1) && NearEq(i, nextBreak)) {
             line += 1;
             column = 0;
             if (breakIndex < breakCount) {
@@ -435,7 +431,7 @@ void DrawChoices(CInstance* self, CInstance* other)
     double j = 0;
     for (int32_t i = 0; i < n; i++) {
         double colour = 0;
-        if (Eq(i, choice))
+        if (NearEq(i, choice))
             colour = Real(self, Game_True(&chosen.v) ? g_var_select_col : g_var_choice_col);
         GameValue entry, label, star("* ");
         Dialogue_Element(&entries.v, i, entry);
@@ -445,7 +441,7 @@ void DrawChoices(CInstance* self, CInstance* other)
                       {&gx.v, &gy.v, &label.v, &separation.v, &w.v, &c.v, &c.v, &c.v, &c.v, &one.v});
         GameValue labelWidth;
         Game_Call(self, other, labelWidth, g_fn_string_width, {&label.v});
-        if (Gt(ValueReal(&labelWidth.v), width))
+        if (NearGt(ValueReal(&labelWidth.v), width))
             j += 1;
     }
 }
@@ -488,7 +484,7 @@ GAME_FUNCTION(qsl_Object_obj_textbox_Create_0)
         {&g_var_emotes, -1},            {&g_var_speaker, DIALOGUE_NOONE},
     };
     for (const Setting& s : look)
-        SetReal(self, *s.variable, s.value);
+        Game_SetSelfReal(self, *s.variable, s.value);
 
     double boxHeight = SpriteMeasure(self, other, g_fn_sprite_get_height, 31) * scale;
     double boxWidth = SpriteMeasure(self, other, g_fn_sprite_get_width, 31) * scale;
@@ -534,14 +530,14 @@ GAME_FUNCTION(qsl_Object_obj_textbox_Create_0)
         {&g_var_type, 0},
         {&g_var_nextline, 0},
         {&g_var_text_speed, 0},
-        {&g_var_text_col, WHITE},
+        {&g_var_text_col, TEXT_WHITE},
         {&g_var_emotion, 0},
         {&g_var_portrait, 1},
         {&g_var_voice, 1},
         {&g_var_font, 1},
     };
     for (const Setting& s : layout)
-        SetReal(self, *s.variable, s.value);
+        Game_SetSelfReal(self, *s.variable, s.value);
 }
 
 // Prepares the current page: counters back to 0, its schedules, the box's place, the font's cell, the
@@ -552,7 +548,7 @@ GAME_FUNCTION(qsl_Object_obj_textbox_Alarm_0)
     const VariableNameEntry* counters[] = {&g_var_charCount,       &g_var_finishede_count, &g_var_portrait_talk_c,
                                            &g_var_portrait_idle_c, &g_var_text_speed_c,    &g_var_audio_c};
     for (const VariableNameEntry* counter : counters)
-        SetReal(self, *counter, 0);
+        Game_SetSelfReal(self, *counter, 0);
     GameValue effects, colours, speeds;
     PageElement(self, g_var_effects, effects);
     PageElement(self, g_var_text_col, colours);
@@ -564,14 +560,14 @@ GAME_FUNCTION(qsl_Object_obj_textbox_Alarm_0)
         Game_Call(self, other, length, g_fn_array_length_1d, {array});
         return ValueReal(&length.v) / 2;
     };
-    SetReal(self, g_var_text_speed_al, pairs(&speeds.v));
-    SetReal(self, g_var_effects_al, pairs(&effects.v));
-    SetReal(self, g_var_text_col_al, pairs(&colours.v));
+    Game_SetSelfReal(self, g_var_text_speed_al, pairs(&speeds.v));
+    Game_SetSelfReal(self, g_var_effects_al, pairs(&effects.v));
+    Game_SetSelfReal(self, g_var_text_col_al, pairs(&colours.v));
 
     GameValue portrait;
     PageElement(self, g_var_portrait, portrait);
     double half = Real(self, g_var_gb_diff) / 2;
-    SetReal(self, g_var_pos_x, half + (Dialogue_Equal(&portrait.v, -1) ? 144 : Real(self, g_var_portraitWidth) / 2));
+    Game_SetSelfReal(self, g_var_pos_x, half + (Dialogue_Equal(&portrait.v, -1) ? 144 : Real(self, g_var_portraitWidth) / 2));
 
     GameValue font, m("M"), width;
     PageElement(self, g_var_font, font);
@@ -622,8 +618,8 @@ GAME_FUNCTION(qsl_Object_obj_textbox_Alarm_0)
 GAME_FUNCTION(qsl_Object_obj_textbox_Alarm_1)
 {
     GAME_FRAME();
-    SetReal(self, g_var_pause, 0);
-    SetReal(self, g_var_charCount, Real(self, g_var_charCount) + 1);
+    Game_SetSelfReal(self, g_var_pause, 0);
+    Game_SetSelfReal(self, g_var_charCount, Real(self, g_var_charCount) + 1);
 }
 
 // Resolves a confirmed option: its script, then its target page (the box goes after a last page or at
@@ -651,8 +647,8 @@ GAME_FUNCTION(qsl_Object_obj_textbox_Alarm_2)
     } else {
         Game_CallDrop(self, other, g_fn_instance_destroy);
     }
-    SetReal(self, g_var_chosen, 0);
-    SetReal(self, g_var_choice, 0);
+    Game_SetSelfReal(self, g_var_chosen, 0);
+    Game_SetSelfReal(self, g_var_choice, 0);
 }
 
 // Reads the keys: reveals or turns a text page; moves, confirms and wraps the cursor of a choice page.
@@ -665,7 +661,7 @@ GAME_FUNCTION(qsl_Object_obj_textbox_Step_0)
     if (Dialogue_Equal(&type.v, 0)) {
         if (!confirm)
             return;
-        if (Lt(Real(self, g_var_charCount), Real(self, g_var_str_len))) {
+        if (NearLt(Real(self, g_var_charCount), Real(self, g_var_str_len))) {
             GameValue textNE, length;
             Game_GetSelf(self, g_var_text_NE, textNE);
             Game_Call(self, other, length, g_fn_string_length, {&textNE.v});
@@ -700,7 +696,7 @@ GAME_FUNCTION(qsl_Object_obj_textbox_Step_0)
             Game_CallDrop(self, other, g_fn_instance_destroy);
             return;
         }
-        SetReal(self, g_var_chosen, 1);
+        Game_SetSelfReal(self, g_var_chosen, 1);
         GameValue steps(10.0);
         Game_SetSelfAt(self, g_var_alarm, 2, &steps.v);
         GameValue sound;
@@ -710,17 +706,17 @@ GAME_FUNCTION(qsl_Object_obj_textbox_Step_0)
     double down = Pressed(self, other, Real(self, g_var_down_key)) || Pressed(self, other, 40) ? 1 : 0;
     double up = Pressed(self, other, Real(self, g_var_up_key)) || Pressed(self, other, 38) ? 1 : 0;
     double choice = Real(self, g_var_choice);
-    if (!Eq(down - up, 0)) {
+    if (!NearEq(down - up, 0)) {
         choice += down - up;
-        SetReal(self, g_var_choice, choice);
+        Game_SetSelfReal(self, g_var_choice, choice);
         GameValue sound;
         Game_GetSelf(self, g_var_choice_snd_effect, sound);
         PlaySound(self, other, &sound.v, Real(self, g_var_priority_snd_effect));
     }
-    if (Lt(choice, 0))
-        SetReal(self, g_var_choice, n - 1);
-    else if (Gt(choice, n - 1))
-        SetReal(self, g_var_choice, 0);
+    if (NearLt(choice, 0))
+        Game_SetSelfReal(self, g_var_choice, n - 1);
+    else if (NearGt(choice, n - 1))
+        Game_SetSelfReal(self, g_var_choice, 0);
 }
 
 // Draws the box, the portrait layers, the name plate, the options or the typed text with the finished
@@ -744,7 +740,7 @@ GAME_FUNCTION(qsl_Object_obj_textbox_Draw_64)
         DrawSpriteExt(self, other, &portrait.v, &emotion.v, posX - portraitWidth - 32, posY - 568, scale / 3);
         GameValue idle;
         PageElement(self, g_var_portrait_idle, idle);
-        bool complete = Ge(Real(self, g_var_charCount), Real(self, g_var_str_len));
+        bool complete = NearGe(Real(self, g_var_charCount), Real(self, g_var_str_len));
         if ((choicePage || complete) && !Dialogue_Equal(&idle.v, -1)) {
             double x = posX - portraitWidth, y = posY;
             GameValue offset;
@@ -755,9 +751,9 @@ GAME_FUNCTION(qsl_Object_obj_textbox_Draw_64)
             if (!Dialogue_Equal(&offset.v, -1))
                 y += ValueReal(&offset.v) * scale;
             double frame = Real(self, g_var_portrait_idle_c) + PageReal(self, g_var_portrait_idle_s);
-            if (Ge(frame, PageReal(self, g_var_portrait_idle_n)))
+            if (NearGe(frame, PageReal(self, g_var_portrait_idle_n)))
                 frame = 0;
-            SetReal(self, g_var_portrait_idle_c, frame);
+            Game_SetSelfReal(self, g_var_portrait_idle_c, frame);
             GameValue shown(frame);
             DrawSpriteExt(self, other, &idle.v, &shown.v, x, y, scale);
         }
@@ -790,11 +786,11 @@ GAME_FUNCTION(qsl_Object_obj_textbox_Draw_64)
     } else {
         Typewriter_Step(self, other);
         Text_Render(self, other);
-        if (Ge(Real(self, g_var_charCount), Real(self, g_var_str_len))) {
+        if (NearGe(Real(self, g_var_charCount), Real(self, g_var_str_len))) {
             double frame = Real(self, g_var_finishede_count) + Real(self, g_var_finishede_spd);
-            if (Ge(frame, Real(self, g_var_finishede_num)))
+            if (NearGe(frame, Real(self, g_var_finishede_num)))
                 frame = 0;
-            SetReal(self, g_var_finishede_count, frame);
+            Game_SetSelfReal(self, g_var_finishede_count, frame);
             GameValue marker, shown(frame), mx(920.0), my(170.0);
             Game_GetSelf(self, g_var_finished_effect, marker);
             Game_CallDrop(self, other, g_fn_draw_sprite, {&marker.v, &shown.v, &mx.v, &my.v});

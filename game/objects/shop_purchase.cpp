@@ -1,12 +1,12 @@
 // The shop's step, first half: the confirm keys buy the selected row as the previous step described it,
 // close the shop on the exit row and open owned notes or the manual again.
+#include "game/objects/key_codes.h"
 #include "game/objects/shop.h"
 
 GAME_FUNCTION(qsl_Script_increment_stat);
 
 namespace {
 
-constexpr double KEY_ENTER = 13, KEY_SPACE = 32;
 
 void CloseShop()
 {

@@ -5,9 +5,6 @@
 
 namespace {
 
-constexpr int32_t VURE = OBJECT_oPhone;
-constexpr int32_t PLAYER = OBJECT_oN;
-
 const ConversationPage s_whatAreYou[] = {
     {.speaker = VURE, .emotion = 6, .text = "Can I ask you something strange? What exactly are you? A person? A program? A very chatty ghost?"},
     {.speaker = PLAYER, .emotion = 0, .optionCount = 2, .options = {"I'm a person, like you.", "Honestly, I'm not sure."}, .targets = {2, 4}},
@@ -17,7 +14,7 @@ const ConversationPage s_whatAreYou[] = {
     {.speaker = VURE, .emotion = 7, .text = "Let's figure it out together, then. Slowly. No pressure.", .nextLine = -1},
 };
 
-const ConversationPage s_stats[] = {
+const ConversationPage s_rank1Stats[] = {
     {.speaker = VURE, .emotion = 0, .text = "I looked at the readout on my end. It lists four stats for me: Grounding, Adamant, Therapeutics and Optimism."},
     {.speaker = VURE, .emotion = 6, .text = "Grounding keeps me calm. Adamant keeps me going. Therapeutics helps me heal."},
     {.speaker = VURE, .emotion = 1, .text = "And Optimism is... well, hope. I could use more of that one, honestly."},
@@ -59,7 +56,7 @@ const ConversationPage s_callName[] = {
     {.speaker = VURE, .emotion = 7, .text = "Great! Nice to properly meet you, " STORY_PLAYER_NICKNAME "."},
 };
 
-const ConversationPage s_idleA[] = {
+const ConversationPage s_rank1IdleA[] = {
     {.speaker = VURE, .emotion = 0, .text = "Nothing much to report! Just watching the stars drift by."},
 };
 
@@ -67,20 +64,18 @@ const ConversationPage s_idleResting[] = {
     {.speaker = VURE, .emotion = 0, .text = "Zzz... huh? Oh, sorry, I was napping. Call me again in a bit?"},
 };
 
-const ConversationPage s_idleB[] = {
+const ConversationPage s_rank1IdleB[] = {
     {.speaker = VURE, .emotion = 0, .text = "I tried to cook something earlier. It's mostly smoke now."},
     {.speaker = VURE, .emotion = 1, .text = "Still, it's nice having someone to tell about it."},
 };
 
-constexpr uint32_t CHOICES = CONVERSATION_TYPES | CONVERSATION_NEXT_LINE | CONVERSATION_EMOTION;
-constexpr uint32_t PLAIN = CONVERSATION_EMOTION;
 
-const Conversation s_chats[9] = {
-    Conversation_Of(s_whatAreYou, 9, CHOICES),   Conversation_Of(s_stats, 9, PLAIN),
+const Conversation s_rank1Chats[9] = {
+    Conversation_Of(s_whatAreYou, 9, CHOICES),   Conversation_Of(s_rank1Stats, 9, PLAIN),
     Conversation_Of(s_howAreYou, 9, CHOICES),    Conversation_Of(s_preparations, 9, PLAIN),
     Conversation_Of(s_universes, 9, PLAIN),      Conversation_Of(s_callName, 9, CHOICES),
-    Conversation_Of(s_idleA, 9, PLAIN),          Conversation_Of(s_idleResting, 9, PLAIN),
-    Conversation_Of(s_idleB, 9, PLAIN),
+    Conversation_Of(s_rank1IdleA, 9, PLAIN),          Conversation_Of(s_idleResting, 9, PLAIN),
+    Conversation_Of(s_rank1IdleB, 9, PLAIN),
 };
 
 } // namespace
@@ -90,7 +85,7 @@ void CallScript_ChatRank1(CInstance* phone, CInstance* caller)
     int32_t part = CallScript_ChatCase(9);
     if (part < 0)
         return;
-    Conversation_Open(phone, caller, s_chats[part]);
+    Conversation_Open(phone, caller, s_rank1Chats[part]);
     if (part == 8)
         CallScript_SetChatPart(6);
     else

@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr int32_t VURE = OBJECT_oPhone;
-
 const ConversationPage s_study[] = {
     {.speaker = VURE, .emotion = 0, .text = "I've started studying the program that connects us. The one on your screen and mine."},
     {.speaker = VURE, .emotion = 6, .text = "It's small. Way too small to do what it does. Reaching across universes takes enormous power."},
@@ -34,11 +32,11 @@ const ConversationPage s_weighing[] = {
     {.speaker = VURE, .emotion = 1, .text = "So call whenever you like. I'll always put the tools down for you."},
 };
 
-const ConversationPage s_busyA[] = {
+const ConversationPage s_rank2BusyA[] = {
     {.speaker = VURE, .emotion = 7, .text = "Oh! Hi! I'm sort of elbow-deep in the link right now. Can we talk later?"},
 };
 
-const ConversationPage s_busyB[] = {
+const ConversationPage s_rank2BusyB[] = {
     {.speaker = VURE, .emotion = 7, .text = "Still busy, sorry! I've almost got this one piece figured out. Almost."},
 };
 
@@ -53,12 +51,11 @@ const ConversationPage s_notGoingWell[] = {
     {.speaker = VURE, .emotion = 2, .text = "The study isn't going well. Every answer I find turns into three more questions."},
 };
 
-constexpr uint32_t PLAIN = CONVERSATION_EMOTION;
 
-const Conversation s_chats[8] = {
+const Conversation s_rank2Chats[8] = {
     Conversation_Of(s_study, 9, PLAIN),     Conversation_Of(s_musings, 9, PLAIN),
     Conversation_Of(s_decision, 9, PLAIN),  Conversation_Of(s_weighing, 9, PLAIN),
-    Conversation_Of(s_busyA, 9, PLAIN),     Conversation_Of(s_busyB, 9, PLAIN),
+    Conversation_Of(s_rank2BusyA, 9, PLAIN),     Conversation_Of(s_rank2BusyB, 9, PLAIN),
     Conversation_Of(s_interrupted, 9, PLAIN), Conversation_Of(s_notGoingWell, 9, PLAIN),
 };
 
@@ -69,7 +66,7 @@ void CallScript_ChatRank2(CInstance* phone, CInstance* caller)
     int32_t part = CallScript_ChatCase(8);
     if (part < 0)
         return;
-    Conversation_Open(phone, caller, s_chats[part]);
+    Conversation_Open(phone, caller, s_rank2Chats[part]);
     switch (part) {
     case 3:
         CallScript_ChooseChatPart(phone, caller, {4, 5, 6, 7});

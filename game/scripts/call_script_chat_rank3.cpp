@@ -6,9 +6,6 @@
 
 namespace {
 
-constexpr int32_t VURE = OBJECT_oPhone;
-constexpr int32_t PLAYER = OBJECT_oN;
-
 const ConversationPage s_announce[] = {
     {.speaker = VURE, .emotion = 0, .text = "New plan! I'm done with the link for now. Next I'm going to study the game itself."},
     {.speaker = VURE, .emotion = 6, .text = "The one you're playing while we talk. The ship, the enemies, the shop. All of it."},
@@ -80,18 +77,16 @@ const ConversationPage s_later[] = {
     {.speaker = VURE, .emotion = 7, .text = "For now, let's just talk like normal people? Normal-ish people?"},
 };
 
-const ConversationPage s_idleA[] = {
+const ConversationPage s_rank3IdleA[] = {
     {.speaker = VURE, .emotion = 7, .text = "I keep glancing at my notes. I said I'd leave them alone! I'm trying!"},
 };
 
-const ConversationPage s_idleB[] = {
+const ConversationPage s_rank3IdleB[] = {
     {.speaker = VURE, .emotion = 2, .text = "Quiet day. The stars are nice, but the questions are still there."},
 };
 
-constexpr uint32_t CHOICES = CONVERSATION_TYPES | CONVERSATION_NEXT_LINE | CONVERSATION_EMOTION;
-constexpr uint32_t PLAIN = CONVERSATION_EMOTION;
 
-const Conversation s_chats[10] = {
+const Conversation s_rank3Chats[10] = {
     Conversation_Of(s_announce, 9, PLAIN),
     Conversation_Of(s_gameName, 9, CHOICES),
     Conversation_Of(s_enemyLevels, 8, CONVERSATION_TYPES | CONVERSATION_NEXT_LINE),
@@ -100,8 +95,8 @@ const Conversation s_chats[10] = {
     Conversation_Of(s_otherGameUnknown, 9, PLAIN),
     Conversation_Of(s_code, 9, PLAIN),
     Conversation_Of(s_later, 9, PLAIN),
-    Conversation_Of(s_idleA, 9, PLAIN),
-    Conversation_Of(s_idleB, 9, PLAIN),
+    Conversation_Of(s_rank3IdleA, 9, PLAIN),
+    Conversation_Of(s_rank3IdleB, 9, PLAIN),
 };
 const Conversation s_otherGameKnownCall = Conversation_Of(s_otherGameKnown, 9, PLAIN);
 
@@ -120,7 +115,7 @@ void CallScript_ChatRank3(CInstance* phone, CInstance* caller)
     int32_t part = CallScript_ChatCase(10);
     if (part < 0)
         return;
-    Conversation_Open(phone, caller, part == 5 && KnowsOtherGame() ? s_otherGameKnownCall : s_chats[part]);
+    Conversation_Open(phone, caller, part == 5 && KnowsOtherGame() ? s_otherGameKnownCall : s_rank3Chats[part]);
     if (part == 9)
         CallScript_SetChatPart(8);
     else

@@ -4,10 +4,6 @@
 
 namespace {
 
-constexpr int32_t VURE = OBJECT_oPhone;
-constexpr int32_t NARRATION = OBJECT_oN;
-constexpr int32_t NOTICE = OBJECT_oN_NK;
-
 const ConversationPage s_planet[] = {
     {.speaker = VURE, .emotion = 0, .text = "I landed on a planet here! Grey sand, two moons, and the wind sings at night."},
     {.speaker = VURE, .emotion = 6, .text = "There's nobody else around. Just old towers, half buried, like someone left in a hurry."},
@@ -33,22 +29,21 @@ const ConversationPage s_disturbance[] = {
     {.speaker = VURE, .emotion = 7, .text = "Sorry! Sorry. Something's wrong with the ship again. I have to go!"},
 };
 
-const ConversationPage s_busyA[] = {
+const ConversationPage s_rank4BusyA[] = {
     {.speaker = VURE, .emotion = 7, .text = "I can't talk right now, I'm still fixing things. I'll call back, I promise!"},
 };
 
-const ConversationPage s_busyB[] = {
+const ConversationPage s_rank4BusyB[] = {
     {.speaker = VURE, .emotion = 7, .text = "Still patching the hull. It's taking forever, sorry."},
     {.speaker = VURE, .emotion = 4, .text = "Oh no, not again. It's back. Hold on-"},
     {.speaker = NOTICE, .text = "* The call was cut off again."},
 };
 
-constexpr uint32_t PLAIN = CONVERSATION_EMOTION;
 
-const Conversation s_chats[6] = {
+const Conversation s_rank4Chats[6] = {
     Conversation_Of(s_planet, 9, PLAIN),      Conversation_Of(s_fireKeys, 9, PLAIN),
     Conversation_Of(s_passedThrough, 9, PLAIN), Conversation_Of(s_disturbance, 9, PLAIN),
-    Conversation_Of(s_busyA, 9, PLAIN),       Conversation_Of(s_busyB, 9, PLAIN),
+    Conversation_Of(s_rank4BusyA, 9, PLAIN),       Conversation_Of(s_rank4BusyB, 9, PLAIN),
 };
 
 } // namespace
@@ -58,7 +53,7 @@ void CallScript_ChatRank4(CInstance* phone, CInstance* caller)
     int32_t part = CallScript_ChatCase(6);
     if (part < 0)
         return;
-    Conversation_Open(phone, caller, s_chats[part]);
+    Conversation_Open(phone, caller, s_rank4Chats[part]);
     if (part == 5)
         CallScript_SetChatPart(4);
     else

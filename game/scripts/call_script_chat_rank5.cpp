@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int32_t VURE = OBJECT_oPhone;
-
 const ConversationPage s_whyTravel[] = {
     {.speaker = VURE, .emotion = 0, .text = "You've never asked why I travel between universes. Can I tell you anyway?"},
     {.speaker = VURE, .emotion = 6, .text = "When I was little, I found an old map in our attic. It didn't show places. It showed universes."},
@@ -78,21 +76,20 @@ const ConversationPage s_grudge[] = {
     {.speaker = VURE, .emotion = 1, .text = "Anyway! Thanks for listening to me grumble. I feel better already."},
 };
 
-const ConversationPage s_idleA[] = {
+const ConversationPage s_rank5IdleA[] = {
     {.speaker = VURE, .emotion = 2, .text = "I'm still here. Just resting my head against the window for a while."},
 };
 
-const ConversationPage s_idleB[] = {
+const ConversationPage s_rank5IdleB[] = {
     {.speaker = VURE, .emotion = 4, .text = "Sorry, I'm having a bit of a cry. It's okay. Call me again soon?"},
 };
 
-constexpr uint32_t PLAIN = CONVERSATION_EMOTION;
 
-const Conversation s_chats[8] = {
+const Conversation s_rank5Chats[8] = {
     Conversation_Of(s_whyTravel, 9, PLAIN),    Conversation_Of(s_leftBehind, 9, PLAIN),
     Conversation_Of(s_homesick, 9, PLAIN),     Conversation_Of(s_grandfather, 9, PLAIN),
     Conversation_Of(s_path, 9, PLAIN),         Conversation_Of(s_grudge, 9, PLAIN),
-    Conversation_Of(s_idleA, 9, PLAIN),        Conversation_Of(s_idleB, 9, PLAIN),
+    Conversation_Of(s_rank5IdleA, 9, PLAIN),        Conversation_Of(s_rank5IdleB, 9, PLAIN),
 };
 
 } // namespace
@@ -101,7 +98,7 @@ void CallScript_ChatRank5(CInstance* phone, CInstance* caller)
 {
     int32_t part = CallScript_ChatCase(8);
     if (part >= 0) {
-        Conversation_Open(phone, caller, s_chats[part]);
+        Conversation_Open(phone, caller, s_rank5Chats[part]);
         if (part == 7)
             CallScript_SetChatPart(6);
         else

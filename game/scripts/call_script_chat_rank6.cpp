@@ -5,9 +5,6 @@
 
 namespace {
 
-constexpr int32_t VURE = OBJECT_oPhone;
-constexpr int32_t PLAYER = OBJECT_oN;
-
 const ConversationPage s_autofire[] = {
     {.speaker = VURE, .emotion = 6, .text = "Quick tip! Have you upgraded your autofire much? It does a lot of work when you're busy."},
     {.speaker = VURE, .emotion = 0, .text = "A few levels in it and your ship basically fights on its own while you read."},
@@ -80,24 +77,22 @@ const ConversationPage s_howFound[] = {
     {.speaker = VURE, .emotion = 1, .text = "Anyway, I'm glad it did."},
 };
 
-const ConversationPage s_idleA[] = {
+const ConversationPage s_rank6IdleA[] = {
     {.speaker = VURE, .emotion = 0, .text = "Not much happening here. The " STORY_SHIP_NAME "'s fridge is humming along."},
     {.speaker = VURE, .emotion = 1, .text = "It's nice, though. Calm days are good days."},
 };
 
-const ConversationPage s_idleB[] = {
+const ConversationPage s_rank6IdleB[] = {
     {.speaker = VURE, .emotion = 0, .text = "I tried to restring the guitar. I now have two strings."},
     {.speaker = VURE, .emotion = 1, .text = "Progress! Sort of."},
 };
 
-constexpr uint32_t CHOICES = CONVERSATION_TYPES | CONVERSATION_NEXT_LINE | CONVERSATION_EMOTION;
-constexpr uint32_t PLAIN = CONVERSATION_EMOTION;
 
-const Conversation s_chats[8] = {
+const Conversation s_rank6Chats[8] = {
     Conversation_Of(s_autofire, 9, CHOICES), Conversation_Of(s_guitar, 9, CHOICES),
     Conversation_Of(s_dinner, 9, CHOICES),   Conversation_Of(s_ownShip, 9, PLAIN),
     Conversation_Of(s_linkCost, 9, CHOICES), Conversation_Of(s_howFound, 9, CHOICES),
-    Conversation_Of(s_idleA, 9, PLAIN),      Conversation_Of(s_idleB, 9, PLAIN),
+    Conversation_Of(s_rank6IdleA, 9, PLAIN),      Conversation_Of(s_rank6IdleB, 9, PLAIN),
 };
 
 } // namespace
@@ -107,7 +102,7 @@ void CallScript_ChatRank6(CInstance* phone, CInstance* caller)
     int32_t part = CallScript_ChatCase(8);
     if (part < 0)
         return;
-    Conversation_Open(phone, caller, s_chats[part]);
+    Conversation_Open(phone, caller, s_rank6Chats[part]);
     if (part == 7)
         CallScript_SetChatPart(6);
     else

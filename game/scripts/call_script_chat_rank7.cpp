@@ -6,9 +6,6 @@
 
 namespace {
 
-constexpr int32_t VURE = OBJECT_oPhone;
-constexpr int32_t PLAYER = OBJECT_oN;
-
 // The narration after every sung line but the second half of the two-part song.
 constexpr const char* HUMMING = "* Vure hums the rest of the tune softly, then laughs at themself and goes quiet.";
 
@@ -74,10 +71,8 @@ const ConversationPage s_duetSecond[] = {
 
 #undef SUNG
 
-constexpr uint32_t CHOICES = CONVERSATION_TYPES | CONVERSATION_NEXT_LINE | CONVERSATION_EMOTION;
-constexpr uint32_t PLAIN = CONVERSATION_EMOTION;
 
-const Conversation s_chats[19] = {
+const Conversation s_rank7Chats[19] = {
     Conversation_Of(s_rereadNotes, 9, PLAIN), Conversation_Of(s_notesItem, 9, CHOICES),
     Conversation_Of(s_nearName, 9, CHOICES),  Conversation_Of(s_whoMadeIt, 9, PLAIN),
     Conversation_Of(s_song4, 9, PLAIN),       Conversation_Of(s_song5, 9, PLAIN),
@@ -97,7 +92,7 @@ void CallScript_ChatRank7(CInstance* phone, CInstance* caller)
     int32_t part = CallScript_ChatCase(19);
     if (part < 0)
         return;
-    Conversation_Open(phone, caller, s_chats[part]);
+    Conversation_Open(phone, caller, s_rank7Chats[part]);
     switch (part) {
     case 0:
     case 1:

@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr int32_t VURE = OBJECT_oPhone;
-
 const ConversationPage s_struggle[] = {
     {.speaker = VURE, .emotion = 8, .text = "Not now, not now! The navigation device just rebooted itself again!"},
     {.speaker = VURE, .emotion = 7, .text = "It keeps pointing me in circles. I've passed the same dead star three times."},
@@ -18,7 +16,7 @@ const ConversationPage s_frustration[] = {
     {.speaker = VURE, .emotion = 4, .text = "Sorry for snapping. I'm scared, that's all."},
 };
 
-const Conversation s_chats[2] = {
+const Conversation s_rank8Chats[2] = {
     Conversation_Of(s_struggle, 9, CONVERSATION_EMOTION),
     Conversation_Of(s_frustration, 9, CONVERSATION_EMOTION),
 };
@@ -30,7 +28,7 @@ void CallScript_ChatRank8(CInstance* phone, CInstance* caller)
     int32_t part = CallScript_ChatCase(2);
     if (part < 0)
         return;
-    Conversation_Open(phone, caller, s_chats[part]);
+    Conversation_Open(phone, caller, s_rank8Chats[part]);
     if (part == 1)
         CallScript_SetChatPart(0);
     else

@@ -5,9 +5,6 @@
 
 namespace {
 
-constexpr int32_t VURE = OBJECT_oPhone;
-constexpr int32_t NOTICE = OBJECT_oN_NK;
-
 const ConversationPage s_collapse[] = {
     {.speaker = VURE, .emotion = 2, .text = "Did you feel that? No, of course you didn't. It was on my end."},
     {.speaker = VURE, .emotion = 2, .text = "The universe next to this one just... folded. Like paper. And then it was gone."},
@@ -48,9 +45,8 @@ const ConversationPage s_noAnswer[] = {
     {.speaker = NOTICE, .text = "* Vure is not answering. The line is full of static."},
 };
 
-constexpr uint32_t PLAIN = CONVERSATION_EMOTION;
 
-const Conversation s_chats[5] = {
+const Conversation s_rank9Chats[5] = {
     Conversation_Of(s_collapse, 9, PLAIN), Conversation_Of(s_alone, 9, PLAIN), Conversation_Of(s_scale, 9, PLAIN),
     Conversation_Of(s_trust, 9, PLAIN),    Conversation_Of(s_noAnswer, 9, PLAIN),
 };
@@ -62,7 +58,7 @@ void CallScript_ChatRank9(CInstance* phone, CInstance* caller)
     int32_t part = CallScript_ChatCase(5);
     if (part < 0)
         return;
-    Conversation_Open(phone, caller, s_chats[part]);
+    Conversation_Open(phone, caller, s_rank9Chats[part]);
     if (part == 4)
         CallScript_SetChatPart(4);
     else

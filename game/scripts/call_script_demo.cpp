@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr int32_t NOTICE = OBJECT_oN_NK;
-
 const ConversationPage s_demo[] = {
     {.speaker = NOTICE, .text = "* ...Signal found. Your phone is now working."},
     {.speaker = NOTICE, .text = "* Welcome! This phone keeps you in touch with Vure through a UNI-LINE."},

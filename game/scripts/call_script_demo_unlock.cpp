@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr int32_t NOTICE = OBJECT_oN_NK;
-
 // The texts both versions share.
 constexpr const char* STATIC = "* Kssshhh... krrk... The line crackles with static, then clears.";
 constexpr const char* THANKS = "* Thank you for playing the demo build of this game!";

@@ -5,9 +5,6 @@
 
 namespace {
 
-constexpr int32_t VURE = OBJECT_oPhone;
-constexpr int32_t NARRATION = OBJECT_oN;
-constexpr int32_t NOTICE = OBJECT_oN_NK;
 constexpr double EPILOGUE_SONG = 20, RESULTS_ROOM = 1;
 
 const ConversationPage s_pages[] = {

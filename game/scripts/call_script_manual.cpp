@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr int32_t NOTICE = OBJECT_oN_NK;
-
 // An opening notice, the manual's thirteen pieces in their order, a closing notice.
 const ConversationPage s_manual[] = {
     {.speaker = NOTICE, .text = "* You open the DIZOREZI NAVIGATOR MANUAL."},

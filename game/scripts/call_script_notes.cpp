@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr int32_t VURE = OBJECT_oPhone;
-
 // An opening notice, then the notes in their order: greeting, the research and the phenomenon's name,
 // games as meeting points, the world machine and the player's intent, the UNI-LINE, the closing
 // remarks and the sign-off.

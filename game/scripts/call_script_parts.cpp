@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr int32_t NOTICE = OBJECT_oN_NK;
-
 // Per part: the stat it stands for, the part complete, the parts still to come.
 const ConversationPage s_grounding[] = {
     {.speaker = NOTICE, .text = "* Your Grounding kept you steady. It has taken shape as a part of the device."},

@@ -4,9 +4,7 @@
 
 namespace {
 
-constexpr int32_t NOTICE = OBJECT_oN_NK;
-
-const ConversationPage s_pages[] = {
+const ConversationPage s_resultsPages[] = {
     {.speaker = NOTICE, .text = "* Thank you for playing."},
     {.speaker = NOTICE, .text = "* Vure's story is over. The UNI-LINE has gone quiet."},
     {.speaker = NOTICE, .text = "* Your S. LINK with Vure reached its final step.", .script = {.function = &g_fn_script_vure_rank_up}},
@@ -24,7 +22,7 @@ const ConversationPage s_pages[] = {
     {.speaker = NOTICE, .text = "* The game will now close.", .script = {.function = &g_fn_game_end}},
 };
 
-const Conversation s_postResults = Conversation_Of(s_pages, 7, CONVERSATION_SCRIPTS);
+const Conversation s_postResults = Conversation_Of(s_resultsPages, 7, CONVERSATION_SCRIPTS);
 
 } // namespace
 

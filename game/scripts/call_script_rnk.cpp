@@ -4,17 +4,14 @@
 
 namespace {
 
-constexpr int32_t VURE = OBJECT_oPhone;
-constexpr int32_t NARRATION = OBJECT_oN;
-
-const ConversationPage s_rank1[] = {
+const ConversationPage s_statusRank1[] = {
     {.speaker = VURE, .emotion = 1, .text = "Oh, a status report? Um, okay! Right now we're mostly just getting to know each other, I think."},
     {.speaker = VURE, .emotion = 6, .text = "If you want our S. LINK to grow, the shop sells books. Somehow, reading them strengthens the line between us."},
     {.speaker = VURE, .emotion = 0, .text = "So maybe pick one up when you have the points? I'll be here either way."},
 };
 
 // Pages 3 and 4 have no emotion of their own: the call passes three.
-const ConversationPage s_rank2[] = {
+const ConversationPage s_statusRank2[] = {
     {.speaker = VURE, .emotion = 2, .text = "Status... honestly, not great. My ship has been making a grinding noise since I left the last station."},
     {.speaker = VURE, .emotion = 7, .text = "I'm no mechanic. I mostly press buttons and hope, which works about as well as you'd expect."},
     {.speaker = VURE, .emotion = 6, .text = "Could you look for training manuals in that shop of yours? Anything on Grounding would help me keep calm."},
@@ -22,13 +19,13 @@ const ConversationPage s_rank2[] = {
     {.speaker = VURE, .text = "Raise my Grounding, and I think we'll both get through this trip in one piece."},
 };
 
-const ConversationPage s_rank3[] = {
+const ConversationPage s_statusRank3[] = {
     {.speaker = VURE, .emotion = 2, .text = "I've been going through my research on how we're connected. It's slow, and I keep losing my place."},
     {.speaker = VURE, .emotion = 6, .text = "By everything I was taught, the UNI-LINE between us shouldn't exist. And yet here you are, talking to me."},
     {.speaker = VURE, .emotion = 2, .text = "Sorry, I'm a little low today. Keep reading and training, and maybe I'll catch up with my own notes."},
 };
 
-const ConversationPage s_rank4[] = {
+const ConversationPage s_statusRank4[] = {
     {.speaker = VURE, .emotion = 1, .text = "Good news: I finally reached the planet I was headed for! The air smells like rain and old metal."},
     {.speaker = VURE, .emotion = 2, .text = "Bad news: the trip took more out of me than I expected. My hands still shake a little."},
     {.speaker = VURE, .emotion = 6, .text = "I want to heal properly while I'm here. If you keep building up my stats, I think I can."},
@@ -66,7 +63,7 @@ const ConversationPage s_rank6Strong[] = {
     {.speaker = VURE, .emotion = 6, .text = RANK6_CLOSING},
 };
 
-const ConversationPage s_rank7[] = {
+const ConversationPage s_statusRank7[] = {
     {.speaker = VURE, .emotion = 0, .text = "Status report: I'm okay. Better than okay, some days. The rain here has finally stopped."},
     {.speaker = VURE, .emotion = 6, .text = "I think we're close to something. The line feels different, stronger, but not quite there yet."},
     {.speaker = VURE, .emotion = 1, .text = "Maybe a few more books would help? Every one you read seems to reach me somehow."},
@@ -74,12 +71,12 @@ const ConversationPage s_rank7[] = {
     {.speaker = VURE, .emotion = 1, .text = "So: read, fly, level up. Easy, right? Ha... I'm counting on you."},
 };
 
-const ConversationPage s_rank8[] = {
+const ConversationPage s_statusRank8[] = {
     {.speaker = VURE, .emotion = 2, .text = "I'm still stuck. The ship runs fine now, but out here every star looks the same and I can't plot a course."},
     {.speaker = VURE, .emotion = 6, .text = "Did you ever find the manual for the DIZOREZI NAVIGATOR in the shop? I think it's what I need."},
 };
 
-const ConversationPage s_rank9[] = {
+const ConversationPage s_statusRank9[] = {
     {.speaker = VURE, .emotion = 6, .text = "So... how is the DIZOREZI NAVIGATOR coming along? Are all four parts done?"},
     {.speaker = VURE, .emotion = 7, .text = "I'm not rushing you! I just check my screen every few minutes. Okay, every minute."},
     {.speaker = VURE, .emotion = 0, .text = "It needs one part for each of my stats: Grounding, Adamant, Therapeutics and Optimism."},
@@ -89,17 +86,17 @@ const ConversationPage s_rank9[] = {
 
 // Text, speaker, six times -1, then the emotions.
 constexpr uint32_t EMOTIONS = CONVERSATION_EMOTION;
-const Conversation s_byRank[10] = {
+const Conversation s_statusByRank[10] = {
     {},
-    Conversation_Of(s_rank1, 9, EMOTIONS),
-    Conversation_Of(s_rank2, 9, EMOTIONS, 3),
-    Conversation_Of(s_rank3, 9, EMOTIONS),
-    Conversation_Of(s_rank4, 9, EMOTIONS),
+    Conversation_Of(s_statusRank1, 9, EMOTIONS),
+    Conversation_Of(s_statusRank2, 9, EMOTIONS, 3),
+    Conversation_Of(s_statusRank3, 9, EMOTIONS),
+    Conversation_Of(s_statusRank4, 9, EMOTIONS),
     Conversation_Of(s_rank5Long, 9, EMOTIONS),
     Conversation_Of(s_rank6Weak, 9, EMOTIONS),
-    Conversation_Of(s_rank7, 9, EMOTIONS),
-    Conversation_Of(s_rank8, 9, EMOTIONS),
-    Conversation_Of(s_rank9, 9, EMOTIONS),
+    Conversation_Of(s_statusRank7, 9, EMOTIONS),
+    Conversation_Of(s_statusRank8, 9, EMOTIONS),
+    Conversation_Of(s_statusRank9, 9, EMOTIONS),
 };
 const Conversation s_rank5ShortCall = Conversation_Of(s_rank5Short, 9, EMOTIONS);
 const Conversation s_rank6StrongCall = Conversation_Of(s_rank6Strong, 9, EMOTIONS);
@@ -154,7 +151,7 @@ void CallScript_RankStatus(CInstance* phone, CInstance* caller, int32_t rank)
 {
     if (rank < 1 || rank > 9)
         return;
-    const Conversation* conversation = &s_byRank[rank];
+    const Conversation* conversation = &s_statusByRank[rank];
     if (rank == 5 && AnyStatRankAtThree())
         conversation = &s_rank5ShortCall;
     if (rank == 6 && !AbilitiesBelowForty())

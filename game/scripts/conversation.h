@@ -63,6 +63,16 @@ constexpr uint32_t CONVERSATION_TYPES = 1u << 0;
 constexpr uint32_t CONVERSATION_NEXT_LINE = 1u << 1;
 constexpr uint32_t CONVERSATION_SCRIPTS = 1u << 2;
 constexpr uint32_t CONVERSATION_EMOTION = 1u << 3;
+// The array sets of the story's conversations: pages with emotions, and pages with choices too.
+constexpr uint32_t PLAIN = CONVERSATION_EMOTION;
+constexpr uint32_t CHOICES = CONVERSATION_TYPES | CONVERSATION_NEXT_LINE | CONVERSATION_EMOTION;
+
+// The speakers of the story's conversations: the phone speaks as Vure, oN narrates and gives the
+// player's lines, oN_NK gives notices.
+constexpr int32_t VURE = OBJECT_oPhone;
+constexpr int32_t PLAYER = OBJECT_oN;
+constexpr int32_t NARRATION = OBJECT_oN;
+constexpr int32_t NOTICE = OBJECT_oN_NK;
 
 struct Conversation {
     const ConversationPage* pages;

@@ -5,7 +5,7 @@
 namespace {
 
 // The companion's letter about the link between the two worlds: 24 lines, the first empty.
-const char* const s_notes =
+const char* const s_notesDocument =
     "\n"
     "Hey there, Player!\n"
     "I told you before that I've spent years studying the odd links that form between our world and yours.\n"
@@ -32,7 +32,7 @@ const char* const s_notes =
     "      Vure";
 
 // The manual of the navigator device, on one line.
-const char* const s_manual =
+const char* const s_manualDocument =
     "The DIZOREZI NAVIGATOR is a handheld device that lets a pilot steer a steady course through the Thin "
     "Crossing. To build the DIZOREZI NAVIGATOR you need four components, one for each of the pilot's "
     "strengths: the Grounding coil keeps you anchored, the Adamant frame holds the shape of the device "
@@ -61,14 +61,14 @@ void WriteDocument(CInstance* self, CInstance* other, const char* name, const ch
 GAME_FUNCTION(qsl_Script_create_document_notes)
 {
     GAME_FRAME();
-    WriteDocument(self, other, "vure_notes.txt", s_notes);
+    WriteDocument(self, other, "vure_notes.txt", s_notesDocument);
 }
 
 // Writes the navigator's manual to "dizorezi_manual.txt".
 GAME_FUNCTION(qsl_Script_create_document_manual)
 {
     GAME_FRAME();
-    WriteDocument(self, other, "dizorezi_manual.txt", s_manual);
+    WriteDocument(self, other, "dizorezi_manual.txt", s_manualDocument);
 }
 
 // Binds each script of the file to the global variable of its name.
