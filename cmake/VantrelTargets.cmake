@@ -49,8 +49,43 @@ endfunction()
 # Sources of a test suite compiled a batch to one translation unit: fewer parses of the shared headers,
 # while a change to one case file still rebuilds only its batch. VANTREL_UNITY=OFF compiles each source
 # alone, which shows a source that no longer brings the includes it needs.
-option(VANTREL_UNITY "Compile the test suites' sources in batches" ON)
+option(VANTREL_UNITY "Compile the runtime's, the game's and the test suites' sources in batches" ON)
 set(VANTREL_TEST_BATCH 8)
+set(VANTREL_FOLDER_BATCH 8)
+
+# vantrel_unity_by_folder(<target>)
+# Batches a library's sources folder by folder, VANTREL_FOLDER_BATCH to a translation unit in the order
+# they are listed, so only the file-local names of one folder's sources must stay apart. Call it once every
+# source is added. Sources with flags of their own (coverage for a fuzz target, the fast loop's GCC
+# options) stay out of the batches and keep their flags; they do not count towards a batch.
+function(vantrel_unity_by_folder target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  foreach(source IN LISTS sources)
+    if(NOT source MATCHES "\\.(cpp|c)$")
+      continue()
+    endif()
+    get_source_file_property(options ${source} TARGET_DIRECTORY ${target} COMPILE_OPTIONS)
+    if(options)
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} OUTPUT_VARIABLE path)
+    cmake_path(GET path PARENT_PATH folder)
+    file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${folder})
+    string(MAKE_C_IDENTIFIER "${folder}" key)
+    if(NOT DEFINED count_${key})
+      set(count_${key} 0)
+    endif()
+    math(EXPR batch "${count_${key}} / ${VANTREL_FOLDER_BATCH}")
+    set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${key}_${batch})
+    math(EXPR count_${key} "${count_${key}} + 1")
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${VANTREL_UNITY} UNITY_BUILD_MODE GROUP)
+  if(VANTREL_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # As for the test suites: GCC takes the batched sources for headers (see vantrel_add_test_suite).
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
 
 # vantrel_add_test_suite(<area> SOURCES ... [LIBRARIES ...] [SLOW f] [POINTER f] [ALONE f] [SHARED_FILES f] [GL])
 # One GoogleTest executable per area, named <area>_tests, labelled <area> for `ctest -L <area>`, its
