@@ -80,8 +80,14 @@ function(vantrel_unity_by_folder target)
     set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${key}_${batch})
     math(EXPR count_${key} "${count_${key}} + 1")
   endforeach()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ${VANTREL_UNITY} UNITY_BUILD_MODE GROUP)
-  if(VANTREL_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # The map of unreached functions (VANTREL_UNREACHED) reads the objects as the product's sources compile
+  # alone: in a batch GCC inlines and drops functions across sources, and reached ones would read unreached.
+  set(batched ${VANTREL_UNITY})
+  if(VANTREL_UNREACHED)
+    set(batched OFF)
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${batched} UNITY_BUILD_MODE GROUP)
+  if(batched AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # As for the test suites: GCC takes the batched sources for headers (see vantrel_add_test_suite).
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
