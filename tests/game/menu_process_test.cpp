@@ -10,9 +10,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <signal.h>
-#include <sys/wait.h>
 
-#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -149,21 +147,8 @@ TEST(MenuProcess, F11AsksTheWindowManagerForFullScreenOnce)
     pid_t game = bundle.Start({"-noaudio"});
     ASSERT_GT(game, 0);
     // Waits for the frame by its number, however slowly the machine runs.
-    bool running = false, ended = false;
-    while (!running && !ended) {
-        running = std::filesystem::exists(bundle.File("running.png"));
-        siginfo_t info{};  // looked at, not reaped: the bundle's wait reads the status
-        ended = waitid(P_PID, id_t(game), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == game;
-        if (!running && !ended)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    Window window = 0;
-    for (unsigned long candidate : WindowClose_FindTitled(display, "VANTREL")) {
-        XWindowAttributes attributes;
-        if (std::find(own.begin(), own.end(), candidate) == own.end() &&
-            XGetWindowAttributes(display, candidate, &attributes) && attributes.map_state == IsViewable)
-            window = candidate;
-    }
+    bundle.WaitForFile(game, "running.png");
+    Window window = WindowClose_FindNewTitled(display, "VANTREL", own);
     int before = -1, after = -1;
     if (window) {
         before = FullScreenRequests(display, window, false);
