@@ -342,8 +342,10 @@ TEST(PlayThroughProcess, TheExecutableSavesExitsAndStartsAgainOnItsSave)
     std::string inProcess = SaveOfInProcessRun(schedule);
     EXPECT_EQ(WithoutPlaytime(inProcess), WithoutPlaytime(save)) << "in-process and executable";
     EXPECT_EQ(WithoutPlaytime(SaveOfInProcessRun(schedule)), WithoutPlaytime(inProcess)) << "in-process, repeated";
-    // And the executable again, in a bundle of its own.
-    {
+    // And the executable again, in a bundle of its own: on the release build, whose whole schedule covers the
+    // checked build's brief copy of it; a sanitizer fault would already show in the checked executable's
+    // first run of the same input.
+    if (whole) {
         Bundle repeat(VANTREL_EXECUTABLE);
         RunResult again = PlayExecutable(repeat, schedule);
         EXPECT_EQ(again.status, 0) << again.out << again.err;

@@ -11,7 +11,6 @@
 #include <X11/keysym.h>
 #include <signal.h>
 
-#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -96,14 +95,16 @@ TEST(MenuProcess, AMenuSessionSavesTheVolumesAndEnds)
     EXPECT_GT(BuiltGameTest::WavePeak(wave, 0), 1000) << "the menu's sounds are heard";
 }
 
-// The full-screen requests sent to the root window within `milliseconds`.
-int FullScreenRequests(Display* display, Window window, int milliseconds)
+// Counts the full-screen requests for `window` that reached this connection (which selected the root
+// window's substructure events) and takes them off its queue. With `wait`, reads until one arrives, up
+// to a minute: the bound only ends a run whose executable never asks.
+int FullScreenRequests(Display* display, Window window, bool wait)
 {
     Atom state = XInternAtom(display, "_NET_WM_STATE", False);
     Atom fullscreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    XSync(display, False);
     int requests = 0;
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < end) {
+    for (int polls = 0; polls < 600; polls++) {
         while (XPending(display)) {
             XEvent event;
             XNextEvent(display, &event);
@@ -111,7 +112,9 @@ int FullScreenRequests(Display* display, Window window, int milliseconds)
                 (Atom(event.xclient.data.l[1]) == fullscreen || Atom(event.xclient.data.l[2]) == fullscreen))
                 requests++;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!wait || requests > 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return requests;
 }
@@ -127,31 +130,28 @@ TEST(MenuProcess, F11AsksTheWindowManagerForFullScreenOnce)
         XCloseDisplay(display);
         GTEST_SKIP() << "the X server has no XTest";
     }
+    // Other programs' windows may vanish while they are looked at: their errors are not this test's.
+    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     Bundle bundle(VANTREL_EXECUTABLE);
     for (const char* name : {"game.unx", "audiogroup1.dat", "audiogroup2.dat"})
         std::filesystem::copy_file(std::string(VANTREL_BUILT_GAME_ASSETS) + "/" + name, bundle.Asset(name));
+    // The picture of a frame well into the main loop marks that start-up is over and events are pumped.
+    constexpr int RUNNING_STEP = 30;
+    bundle.SetEnv("VANTREL_FRAME_SHOTS", std::to_string(RUNNING_STEP) + ":" + bundle.File("running.png"));
+    // Every request the executable sends from its first moment on reaches this connection: the executable
+    // syncs after each, so by a pictured frame all it asked before is queued here.
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    XSync(display, False);
     // This process may hold game windows of its own from earlier tests.
     std::vector<unsigned long> own = WindowClose_FindTitled(display, "VANTREL");
     pid_t game = bundle.Start({"-noaudio"});
     ASSERT_GT(game, 0);
-    // The new window shown and the game's frames running before the key goes down.
-    Window window = 0;
-    for (int wait = 0; wait < 600 && !window; wait++) {
-        bool running = ReadFile(bundle.File("out.txt")).find("Entering main loop.") != std::string::npos;
-        for (unsigned long candidate : WindowClose_FindTitled(display, "VANTREL")) {
-            XWindowAttributes attributes;
-            if (running && std::find(own.begin(), own.end(), candidate) == own.end() &&
-                XGetWindowAttributes(display, candidate, &attributes) && attributes.map_state == IsViewable)
-                window = candidate;
-        }
-        if (!window)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    // Waits for the frame by its number, however slowly the machine runs.
+    bundle.WaitForFile(game, "running.png");
+    Window window = WindowClose_FindNewTitled(display, "VANTREL", own);
     int before = -1, after = -1;
     if (window) {
-        XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
-        XSync(display, False);
-        before = FullScreenRequests(display, window, 1500);
+        before = FullScreenRequests(display, window, false);
         XWindowAttributes attributes;
         XGetWindowAttributes(display, window, &attributes);
         int x = 0, y = 0;
@@ -164,13 +164,17 @@ TEST(MenuProcess, F11AsksTheWindowManagerForFullScreenOnce)
         XTestFakeKeyEvent(display, f11, True, 0);
         XTestFakeKeyEvent(display, f11, False, 30);
         XSync(display, False);
-        after = FullScreenRequests(display, window, 2000);
+        after = FullScreenRequests(display, window, true);
     }
-    // Closed as a window manager closes it.
+    // Closed as a window manager closes it; the close comes after the key, so a second request, if the
+    // key asked twice, is sent before the executable ends.
     if (!window || !WindowClose_Send(window))
         kill(game, SIGKILL);
-    XCloseDisplay(display);
     RunResult r = bundle.Wait(game);
+    if (window)
+        after += FullScreenRequests(display, window, false);
+    XCloseDisplay(display);
+    XSetErrorHandler(previous);
     ASSERT_NE(window, 0u) << "no window titled VANTREL\n" << r.out << r.err;
     EXPECT_EQ(before, 0) << "nothing asked before the key";
     EXPECT_EQ(after, 1);

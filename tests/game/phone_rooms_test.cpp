@@ -26,13 +26,13 @@ TEST_P(PhoneRooms, EveryRoomWithAPhoneHoldsItsPartners)
     for (int32_t partner : {OBJ_SHOP, OBJ_MENU, OBJ_NARRATOR, OBJ_NOTICE})
         EXPECT_NE(GameHarness::FirstInstanceOf(partner), nullptr) << partner;
     EXPECT_NE(Builtin("layer_get_id", {Text("Text")}), "-1");
-    GamePlaybackFrame press, none;
-    press.keysDown = press.keysPressed = {87};
+    std::vector<GamePlaybackFrame> frames(10000);
+    for (size_t i = 0; i < frames.size(); i += 50)
+        frames[i].keysDown = frames[i].keysPressed = {87};
+    m_game.PlayBack(frames);
     int steps = 0;
-    for (; steps < 10000 && Room() == room; steps++) {
-        m_game.PlayBack({steps % 50 == 0 ? press : none});
+    for (; steps < 10000 && Room() == room; steps++)
         m_game.Step();
-    }
     EXPECT_EQ(steps, 10000);
     EXPECT_FALSE(g_ErrorOccurred);
 }

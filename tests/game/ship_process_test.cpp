@@ -10,9 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "gpu/png_decode.h"
 #include "support/process_bundle.h"
@@ -132,21 +130,8 @@ TEST(ShipProcess, TheOpeningFightWonWithSpaceLeadsToThePlayRoomWithRedExperience
     pid_t game = bundle.Start({"-playback", bundle.File("input.rec")});
     ASSERT_GT(game, 0);
     // Waits for the frame by its number: however slowly the machine runs, the picture is of that frame.
-    bool pictured = false, ended = false;
-    while (!pictured && !ended) {
-        pictured = std::filesystem::exists(bundle.File("after.png"));
-        siginfo_t info{};  // looked at, not reaped: the bundle's wait reads the status
-        ended = waitid(P_PID, id_t(game), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == game;
-        if (!pictured && !ended)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    Window window = 0;
-    for (unsigned long candidate : WindowClose_FindTitled(display, "VANTREL")) {
-        XWindowAttributes attributes;
-        if (std::find(own.begin(), own.end(), candidate) == own.end() &&
-            XGetWindowAttributes(display, candidate, &attributes) && attributes.map_state == IsViewable)
-            window = candidate;
-    }
+    bool pictured = bundle.WaitForFile(game, "after.png");
+    Window window = WindowClose_FindNewTitled(display, "VANTREL", own);
     // Closed as a window manager closes it.
     if (!window || !WindowClose_Send(window))
         kill(game, SIGKILL);

@@ -668,6 +668,9 @@ void GameHarness::PlayBack(const std::vector<GamePlaybackFrame>& frames)
     ASSERT_TRUE(s_state.dir);
     std::string path = s_state.dir->File("playback.rec");
     std::vector<uint8_t> records = GameHarness_PlaybackRecords(frames);
+    // A new file, not the old one truncated: ext4 writes a truncated file back to disk as it is closed,
+    // which for cases that hand over one frame a step cost more than the steps themselves.
+    std::remove(path.c_str());
     FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     std::fwrite(records.data(), 1, records.size(), file);

@@ -54,6 +54,18 @@ pid_t Bundle::Start(const std::vector<std::string>& args, bool withDisplay)
     return pid;
 }
 
+bool Bundle::WaitForFile(pid_t pid, const std::string& name) const
+{
+    for (;;) {
+        if (std::filesystem::exists(File(name)))
+            return true;
+        siginfo_t info{};  // looked at, not reaped: Wait reads the status
+        if (pid < 0 || waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == pid)
+            return std::filesystem::exists(File(name));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
 RunResult Bundle::Wait(pid_t pid)
 {
     RunResult r;

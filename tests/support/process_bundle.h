@@ -24,6 +24,9 @@ public:
     void SetEnv(const std::string& name, const std::string& value) { m_env.emplace_back(name, value); }
 
     pid_t Start(const std::vector<std::string>& args, bool withDisplay = true);
+    // Waits until the bundle's file `name` exists (a frame the child pictured, say) or the child has ended,
+    // however long that takes on a busy machine; true when the file is there. The child is not reaped.
+    bool WaitForFile(pid_t pid, const std::string& name) const;
     // Waits up to 90 seconds, then kills the child and fails the test.
     RunResult Wait(pid_t pid);
     RunResult Run(const std::vector<std::string>& args, bool withDisplay = true) { return Wait(Start(args, withDisplay)); }

@@ -3,6 +3,7 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -46,6 +47,19 @@ std::vector<unsigned long> WindowClose_FindTitled(Display* display, const std::s
     if (children != nullptr)
         XFree(children);
     return found;
+}
+
+unsigned long WindowClose_FindNewTitled(Display* display, const std::string& title,
+                                        const std::vector<unsigned long>& known)
+{
+    unsigned long window = 0;
+    for (unsigned long candidate : WindowClose_FindTitled(display, title)) {
+        XWindowAttributes attributes;
+        if (std::find(known.begin(), known.end(), candidate) == known.end() &&
+            XGetWindowAttributes(display, candidate, &attributes) && attributes.map_state == IsViewable)
+            window = candidate;
+    }
+    return window;
 }
 
 bool WindowClose_Titled(const std::string& title)

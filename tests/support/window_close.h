@@ -13,3 +13,7 @@ bool WindowClose_Titled(const std::string& title);
 bool WindowClose_Send(unsigned long window);
 // The top-level windows with that title on an open display, in stacking order.
 std::vector<unsigned long> WindowClose_FindTitled(_XDisplay* display, const std::string& title);
+// The last shown top-level window with that title that is not among `known` (windows found before a
+// program started), or 0.
+unsigned long WindowClose_FindNewTitled(_XDisplay* display, const std::string& title,
+                                        const std::vector<unsigned long>& known);
