@@ -168,11 +168,20 @@ static void ObjectInstanceNode_Free(CObjectInstanceList* list, CObjectInstanceNo
 
 void ObjectInstanceList_Append(CObjectInstanceList* list, CInstance* instance)
 {
-    if (list->count == list->capacity) {
-        int32_t capacity = list->capacity ? list->capacity * 2 : ITEMS_MIN;
-        list->items = static_cast<CInstance**>(
-            MemoryManager::ReAlloc(list->items, sizeof(CInstance*) * size_t(capacity), __FILE__, __LINE__));
-        list->capacity = capacity;
+    if (list->lead + list->count == list->capacity) {
+        CInstance** cells = list->items - list->lead;
+        if (list->lead > list->count) {
+            // Removals at the head left more room there than the list fills: slide back instead of growing.
+            std::memmove(cells, list->items, sizeof(CInstance*) * size_t(list->count));
+        } else {
+            int32_t capacity = list->capacity ? list->capacity * 2 : ITEMS_MIN;
+            cells = static_cast<CInstance**>(
+                MemoryManager::ReAlloc(cells, sizeof(CInstance*) * size_t(capacity), __FILE__, __LINE__));
+            std::memmove(cells, cells + list->lead, sizeof(CInstance*) * size_t(list->count));
+            list->capacity = capacity;
+        }
+        list->lead = 0;
+        list->items = cells;
     }
     list->items[list->count] = instance;
     CObjectInstanceNode* node = ObjectInstanceNode_New(list);
@@ -187,27 +196,55 @@ void ObjectInstanceList_Append(CObjectInstanceList* list, CInstance* instance)
     list->count++;
 }
 
+// The first node holding the instance, and its place. The dense items find the place; the node is then
+// reached from the nearer end, so an instance leaving oldest or newest first costs a few steps.
+static CObjectInstanceNode* ObjectInstanceList_FindNode(const CObjectInstanceList* list, const CInstance* instance,
+                                                        int32_t* at)
+{
+    int32_t place = 0;
+    while (place < list->count && list->items[place] != instance)
+        place++;
+    if (place == list->count)
+        return nullptr;
+    *at = place;
+    CObjectInstanceNode* node;
+    if (place <= list->count / 2) {
+        node = list->first;
+        for (int32_t i = 0; i < place; i++)
+            node = node->next;
+    } else {
+        node = list->last;
+        for (int32_t i = list->count - 1; i > place; i--)
+            node = node->previous;
+    }
+    return node;
+}
+
 bool ObjectInstanceList_Remove(CObjectInstanceList* list, CInstance* instance)
 {
     int32_t at = 0;
-    for (CObjectInstanceNode* node = list->first; node; node = node->next, at++) {
-        if (node->instance != instance)
-            continue;
-        // Items keep list order, so the node's place is the item's.
+    CObjectInstanceNode* node = ObjectInstanceList_FindNode(list, instance, &at);
+    if (!node)
+        return false;
+    // Items keep list order, so the node's place is the item's; the shorter side moves.
+    if (at < list->count / 2) {
+        std::memmove(&list->items[1], &list->items[0], sizeof(CInstance*) * size_t(at));
+        list->items++;
+        list->lead++;
+    } else {
         std::memmove(&list->items[at], &list->items[at + 1], sizeof(CInstance*) * size_t(list->count - at - 1));
-        if (node->previous)
-            node->previous->next = node->next;
-        else
-            list->first = node->next;
-        if (node->next)
-            node->next->previous = node->previous;
-        else
-            list->last = node->previous;
-        ObjectInstanceNode_Free(list, node);
-        list->count--;
-        return true;
     }
-    return false;
+    if (node->previous)
+        node->previous->next = node->next;
+    else
+        list->first = node->next;
+    if (node->next)
+        node->next->previous = node->previous;
+    else
+        list->last = node->previous;
+    ObjectInstanceNode_Free(list, node);
+    list->count--;
+    return true;
 }
 
 void ObjectInstanceList_Free(CObjectInstanceList* list)
@@ -218,6 +255,7 @@ void ObjectInstanceList_Free(CObjectInstanceList* list)
         MemoryManager::Free(block);
         block = older;
     }
-    MemoryManager::Free(list->items);
+    if (list->items)
+        MemoryManager::Free(list->items - list->lead);
     *list = CObjectInstanceList{};
 }

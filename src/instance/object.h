@@ -39,7 +39,8 @@ struct CObjectInstanceList {
     CObjectInstanceNode* first;
     CObjectInstanceNode* last;
     int32_t count;
-    int32_t capacity;                  // of items
+    int32_t capacity;                  // cells of the array `items` lies in, counted from its start
+    int32_t lead;                      // cells of that array before `items`, freed by removals near the head
     CInstance** items;                 // items[0 .. count) in list order
     CObjectInstanceNodeBlock* blocks;  // newest first; the newest may have room at its end
     CObjectInstanceNode* spare;        // removed nodes, reused before the newest block's room

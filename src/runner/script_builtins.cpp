@@ -9,6 +9,7 @@
 #include "core/script_ref.h"
 #include "object/js_call.h"
 #include "script/arguments.h"
+#include "script/builtin_call.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
 #include "script/script.h"
@@ -20,12 +21,6 @@ struct ArgumentCountScope {
     int32_t saved = g_ArgumentCount;
     explicit ArgumentCountScope(int32_t count) { g_ArgumentCount = count; }
     ~ArgumentCountScope() { g_ArgumentCount = saved; }
-};
-
-struct CurrentBuiltinScope {
-    const BuiltinFunctionRecord* saved = g_CurrentBuiltin;
-    explicit CurrentBuiltinScope(const BuiltinFunctionRecord* row) { g_CurrentBuiltin = row; }
-    ~CurrentBuiltinScope() { g_CurrentBuiltin = saved; }
 };
 
 // Copies of argument values that the call does not release: released here, also when it raises.

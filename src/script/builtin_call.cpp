@@ -11,18 +11,6 @@
 
 static constexpr int CALL_INLINE_ARGS = 16;
 
-namespace {
-// Restores the current-builtin pointer on every exit, so a caught error cannot leave it on the inner row.
-struct CurrentBuiltinScope {
-    const BuiltinFunctionRecord* saved;
-    explicit CurrentBuiltinScope(const BuiltinFunctionRecord* record) : saved(g_CurrentBuiltin)
-    {
-        g_CurrentBuiltin = record;
-    }
-    ~CurrentBuiltinScope() { g_CurrentBuiltin = saved; }
-};
-}
-
 static void CallBuiltinByIndex_NotBuiltin(CInstance* self, CInstance* other, RValue& result, int argc,
                                           int32_t index, RValue* values)
 {
@@ -40,17 +28,6 @@ struct DeferredRelease {
     RValue old;
     ~DeferredRelease() { RValue_Release(&old); }
 };
-
-// Copies a value as its two 8-byte words. A caller has often just stored the number of an argument:
-// an 8-byte load takes it straight from that store, where one 16-byte load spanning it would wait for
-// the store to reach the cache.
-[[gnu::always_inline]] static inline void CallBuiltinByIndex_CopyValue(RValue* to, const RValue* from)
-{
-    uint64_t tag;
-    std::memcpy(&tag, &from->flags, sizeof tag);
-    to->v64 = from->v64;
-    std::memcpy(&to->flags, &tag, sizeof tag);
-}
 
 [[gnu::noinline]] static void CallBuiltinByIndex_Aliased(CInstance* self, CInstance* other, RValue& result, int argc,
                                                          int32_t index, RValue* values);
@@ -106,7 +83,8 @@ static void CallBuiltinByIndex_Aliased(CInstance* self, CInstance* other, RValue
                                 CallBuiltinByIndex_ResultIsArgument(result, argc, args));
 }
 
-RValue& CallBuiltinByIndex(CInstance* self, CInstance* other, RValue& result, int argc, int32_t index, RValue** args)
+RValue& CallBuiltinByIndex_Other(CInstance* self, CInstance* other, RValue& result, int argc, int32_t index,
+                                 RValue** args)
 {
     if (argc > CALL_INLINE_ARGS) {
         CallBuiltinByIndex_Long(self, other, result, argc, index, args);

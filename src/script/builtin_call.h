@@ -1,9 +1,61 @@
 // CallBuiltinByIndex: compiled code's road to a builtin, a script or an error by function index.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
+#include "core/rvalue.h"
 #include "script/builtin_table.h"
+
+// Argument lists up to this long take the road inlined into the caller.
+constexpr int CALL_SHORT_ARGS = 8;
+
+// The road's rarer turns: scripts and invalid indices, long argument lists, and a result slot holding
+// something to release, which may also be an argument (x = f(x)).
+RValue& CallBuiltinByIndex_Other(CInstance* self, CInstance* other, RValue& result, int argc, int32_t index,
+                                 RValue** args);
+
+// Restores the current-builtin pointer on every exit, so a caught error cannot leave it on the inner row.
+struct CurrentBuiltinScope {
+    const BuiltinFunctionRecord* saved;
+    explicit CurrentBuiltinScope(const BuiltinFunctionRecord* record) : saved(g_CurrentBuiltin)
+    {
+        g_CurrentBuiltin = record;
+    }
+    ~CurrentBuiltinScope() { g_CurrentBuiltin = saved; }
+    CurrentBuiltinScope(const CurrentBuiltinScope&) = delete;
+    CurrentBuiltinScope& operator=(const CurrentBuiltinScope&) = delete;
+};
+
+// Copies a value as its two 8-byte words. A caller has often just stored the number of an argument:
+// an 8-byte load takes it straight from that store, where one 16-byte load spanning it would wait for
+// the store to reach the cache.
+[[gnu::always_inline]] inline void CallBuiltinByIndex_CopyValue(RValue* to, const RValue* from)
+{
+    uint64_t tag;
+    std::memcpy(&tag, &from->flags, sizeof tag);
+    to->v64 = from->v64;
+    std::memcpy(&to->flags, &tag, sizeof tag);
+}
 
 // args: argc pointers to the caller's values, which keep their counts. result is released first.
 // A builtin row or a script id (100000 + n) is called; any other index raises an error.
-RValue& CallBuiltinByIndex(CInstance* self, CInstance* other, RValue& result, int argc, int32_t index, RValue** args);
+// The common case, a builtin row with a short list into a result with nothing to release, runs in
+// the caller's frame: one call, the builtin's own.
+inline RValue& CallBuiltinByIndex(CInstance* self, CInstance* other, RValue& result, int argc, int32_t index,
+                                  RValue** args)
+{
+    if (argc > CALL_SHORT_ARGS || RValue_KindHasRelease(result.kind) ||
+        static_cast<uint32_t>(index) >= static_cast<uint32_t>(g_BuiltinFunctions.count))
+        return CallBuiltinByIndex_Other(self, other, result, argc, index, args);
+    // A shallow copy: the callee sees the caller's values and must not release them.
+    RValue values[CALL_SHORT_ARGS];
+    for (int i = 0; i < argc; i++)
+        CallBuiltinByIndex_CopyValue(&values[i], args[i]);
+    result.v64 = 0;
+    result.flags = 0;
+    result.kind = VALUE_UNDEFINED;
+    const BuiltinFunctionRecord* row = &g_BuiltinFunctions.rows[index];
+    CurrentBuiltinScope scope(row);
+    row->function(result, self, other, argc, values);
+    return result;
+}

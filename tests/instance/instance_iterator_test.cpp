@@ -165,3 +165,41 @@ TEST_F(Iterator, ListItemsFollowTheNodes)
     EXPECT_EQ(list.items, nullptr);
     EXPECT_EQ(list.blocks, nullptr);
 }
+
+// Instances leaving oldest first, newest first or alternately keep items and nodes in step, and the
+// room that removals leave at the head of the items is filled again before the items grow.
+TEST_F(Iterator, ListRemovalsInEveryOrderKeepItsShape)
+{
+    std::vector<CInstance*> pool;
+    for (int i = 0; i < 70; i++)
+        pool.push_back(Add(m_other));
+    enum Order { OLDEST_FIRST, NEWEST_FIRST, ALTERNATING };
+    for (Order order : {OLDEST_FIRST, NEWEST_FIRST, ALTERNATING}) {
+        CObjectInstanceList list{};
+        std::vector<CInstance*> model;
+        auto check = [&](const char* step) {
+            ASSERT_EQ(list.count, static_cast<int32_t>(model.size())) << step << " order " << order;
+            EXPECT_EQ(ListOf(list), model) << step << " order " << order;
+            EXPECT_EQ(std::vector<CInstance*>(list.items, list.items + list.count), model) << step << " order " << order;
+        };
+        for (int i = 0; i < 40; i++) {
+            ObjectInstanceList_Append(&list, pool[size_t(i)]);
+            model.push_back(pool[size_t(i)]);
+        }
+        int32_t capacity = list.capacity;
+        for (int n = 0; n < 35; n++) {
+            bool oldest = order == OLDEST_FIRST || (order == ALTERNATING && n % 2 == 0);
+            CInstance* leaving = oldest ? model.front() : model.back();
+            EXPECT_TRUE(ObjectInstanceList_Remove(&list, leaving));
+            model.erase(oldest ? model.begin() : model.end() - 1);
+            check("removed");
+        }
+        for (int i = 40; i < 70; i++) {
+            ObjectInstanceList_Append(&list, pool[size_t(i)]);
+            model.push_back(pool[size_t(i)]);
+            check("appended again");
+        }
+        EXPECT_EQ(list.capacity, capacity) << "order " << order;
+        ObjectInstanceList_Free(&list);
+    }
+}

@@ -175,6 +175,35 @@ TEST_F(BuiltinCall, ManyArgumentsStillArriveInOrder)
         EXPECT_EQ(g_seen.values[i].real, 39 - i);
 }
 
+// Every length on either side of the short road's limit, into a result holding a number (the short
+// road) or a string (released first, the longer road), arrives whole and in order.
+TEST_F(BuiltinCall, EveryArgumentCountAndResultTakeTheSameRoad)
+{
+    Code_Function_Add("rec", RecordingBuiltin, -1, false);
+    RValue values[17];
+    RValue* args[17];
+    for (int i = 0; i < 17; i++) {
+        values[i] = V_Real(100 + i);
+        args[i] = &values[i];
+    }
+    for (int argc : {0, 1, 3, 8, 9, 16, 17}) {
+        for (bool stringResult : {false, true}) {
+            RValue result = V_Real(5);
+            if (stringResult)
+                RValue_SetString(&result, "held"); // leaks unless released before the call
+            g_seen = {};
+            CallBuiltinByIndex(nullptr, nullptr, result, argc, 0, args);
+            ASSERT_EQ(g_seen.calls, 1) << argc;
+            ASSERT_EQ(g_seen.argc, argc);
+            EXPECT_EQ(g_seen.resultKind, uint32_t(VALUE_UNDEFINED)) << argc << " " << stringResult;
+            EXPECT_EQ(g_seen.current, &g_BuiltinFunctions.rows[0]);
+            EXPECT_EQ(g_CurrentBuiltin, nullptr);
+            for (int i = 0; i < argc; i++)
+                EXPECT_EQ(g_seen.values[i].real, 100 + i) << argc << " " << i;
+        }
+    }
+}
+
 TEST_F(BuiltinCall, NestedCallsRestoreTheOuterBuiltin)
 {
     Code_Function_Add("outer", OuterBuiltin, 0, false);
