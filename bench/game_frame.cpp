@@ -112,6 +112,7 @@ BENCHMARK(BM_GameFrame)->Iterations(MEASURED_FRAMES)->UseManualTime();
 
 int main(int argc, char** argv)
 {
-    const RatioTarget targets[] = {{"BM_GameFrame", "16667us", 0.12}};
+    // Under 1 ms of the main thread's CPU: 0.06 of the 16,667 us a step has at 60 steps a second.
+    const RatioTarget targets[] = {{"BM_GameFrame", "16667us", 0.06}};
     return Bench_Main(argc, argv, targets, sizeof targets / sizeof targets[0]);
 }
