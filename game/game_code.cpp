@@ -3,8 +3,6 @@
 
 #include <cstring>
 
-#include "core/memory_manager.h"
-
 const RValue* Game_Undefined()
 {
     static const RValue s_undefined = {{0}, 0, VALUE_UNDEFINED};
