@@ -10,6 +10,40 @@ const RValue* Game_Undefined()
 }
 
 namespace {
+// What the held texts keep in the memory manager.
+GameHeldMemory s_heldMemory;
+
+// Runs `make` with the memory manager's figures read before and after, under its lock so that no other
+// thread's blocks come between, and adds the difference to `kept`.
+template <class Make>
+void Held_Count(GameHeldMemory& kept, Make make)
+{
+    MemoryManager::Lock();
+    MemoryStats before = MemoryManager::GetStats();
+    make();
+    MemoryStats after = MemoryManager::GetStats();
+    MemoryManager::Unlock();
+    kept.blocks += after.blockCount - before.blockCount;
+    kept.bytes += after.bytesInUse - before.bytesInUse;
+}
+
+// A copy of `source` whose text record the held texts own alone, so that what they keep is what they
+// made, whoever else held the source's record; its cost is added to `kept`.
+void Held_Copy(RValue* dst, const RValue* source, GameHeldMemory& kept)
+{
+    if (RValue_Kind(source) != VALUE_STRING || !source->str || !source->str->text) {
+        RValue_InitCopy(dst, source);
+        return;
+    }
+    const RefString* from = source->str;
+    RefString* record = nullptr;
+    Held_Count(kept, [&] { record = RefString_CreateInline(size_t(from->length)); });
+    std::memcpy(record->text, from->text, size_t(from->length));
+    dst->str = record;
+    dst->flags = 0;
+    dst->kind = VALUE_STRING;
+}
+
 // The held texts of Game_StaticText by address: open addressing over a power-of-two table, at most
 // half full.
 struct StaticTexts {
@@ -92,6 +126,11 @@ bool ShownKey_Holdable(const RValue* value)
 }
 } // namespace
 
+GameHeldMemory Game_HeldTextMemory()
+{
+    return s_heldMemory;
+}
+
 const RValue* Game_StaticText(const char* text)
 {
     StaticTexts& table = s_staticTexts;
@@ -101,10 +140,10 @@ const RValue* Game_StaticText(const char* text)
             return &table.values[slot];
     }
     if (2 * (table.count + 1) > table.size)
-        StaticTexts_Grow(table);
+        Held_Count(s_heldMemory, [&] { StaticTexts_Grow(table); });
     uint32_t slot = StaticTexts_Slot(table, text);
     table.addresses[slot] = text;
-    RValue_InitString(&table.values[slot], text);
+    Held_Count(s_heldMemory, [&] { RValue_InitString(&table.values[slot], text); });
     table.count++;
     return &table.values[slot];
 }
@@ -143,10 +182,15 @@ const RValue* GameShownTexts_Hold(GameShownTexts& texts, std::initializer_list<c
     for (int32_t k = 0; k < entry.keyCount; k++)
         RValue_Release(&entry.keys[k]);
     RValue_Release(&entry.text);
+    s_heldMemory.blocks -= entry.kept.blocks;
+    s_heldMemory.bytes -= entry.kept.bytes;
+    entry.kept = {};
     entry.keyCount = 0;
     for (const RValue* key : keys)
-        RValue_InitCopy(&entry.keys[entry.keyCount++], key);
-    RValue_InitCopy(&entry.text, text);
+        Held_Copy(&entry.keys[entry.keyCount++], key, entry.kept);
+    Held_Copy(&entry.text, text, entry.kept);
+    s_heldMemory.blocks += entry.kept.blocks;
+    s_heldMemory.bytes += entry.kept.bytes;
     return &entry.text;
 }
 

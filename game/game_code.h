@@ -37,6 +37,13 @@ struct GameValue {
     RValue* Out() { RValue_Release(&v); return &v; }
 };
 
+// The memory manager's blocks and bytes the held texts below keep: a store bounded by the texts the
+// game has and the places that show them, which a measurement of growth sets apart.
+struct GameHeldMemory {
+    int64_t blocks, bytes;
+};
+GameHeldMemory Game_HeldTextMemory();
+
 // The value of a text with static storage (a literal, or a table of literals), made at its first use
 // and held by the text's address for the whole run, as compiled code holds its constants: using it
 // again allocates nothing. The value is read, copied or compared, never set.
@@ -51,6 +58,7 @@ struct GameShownTexts {
         RValue keys[KEYS];
         int32_t keyCount;
         RValue text;
+        GameHeldMemory kept; // what this entry's own copies of its texts cost
     };
     Entry entries[ENTRIES];
     int32_t count;
