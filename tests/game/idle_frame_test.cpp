@@ -52,13 +52,18 @@ TEST_F(IdleFrame, ASettledFrameAllocatesNothing)
     ASSERT_EQ(Room(), 7) << "still in play";
     m_game.BeginCapture();
     std::vector<std::pair<int32_t, int64_t>> allocating; // (step, requests) of each frame that asked
+    // A frame is steady when the clock showed the same second at the start of the frame before it as at
+    // its own end: both frames drew the same clock.
     int32_t steady = 0;
+    int previousStart = -1; // the last warm-up frame's clock is not known
     for (int32_t frame = 0; frame < 10 * MEASURED_FRAMES && steady < MEASURED_FRAMES; frame++) {
-        int second = Date_CurrentTm().tm_sec;
+        int start = Date_CurrentTm().tm_sec;
         int64_t before = MemoryManager::ThreadRequestCount();
         Tick(1);
         int64_t requests = MemoryManager::ThreadRequestCount() - before;
-        if (Date_CurrentTm().tm_sec != second)
+        bool sameClock = Date_CurrentTm().tm_sec == previousStart;
+        previousStart = start;
+        if (!sameClock)
             continue;
         steady++;
         if (requests)
