@@ -14,6 +14,7 @@
 #include "play_room_scene.h"
 #include "ratio_reporter.h"
 
+#include "core/memory_manager.h"
 #include "gpu/batch.h"
 #include "gpu/graphics.h"
 #include "platform/window.h"
@@ -95,6 +96,7 @@ void BM_GameFrame(benchmark::State& state)
     Game& game = TheGame();
     game.Queue(int(state.max_iterations));
     int64_t drawCalls = g_BatchCalls.drawCalls;
+    int64_t requests = MemoryManager::GetStats().requests;
     double process = PlayRoom_CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     for (auto _ : state) {
         double start = PlayRoom_CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
@@ -105,6 +107,8 @@ void BM_GameFrame(benchmark::State& state)
     state.counters["instances"] = PlayRoom_Call("instance_number", {PlayRoom_Number(-3)});
     state.counters["draw_calls"] = double(g_BatchCalls.drawCalls - drawCalls) / frames;
     state.counters["process_cpu_us"] = (PlayRoom_CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process) * 1e6 / frames;
+    // Blocks the memory manager handed out per pass, on every thread: the shots a pass fires make theirs.
+    state.counters["allocations_per_frame"] = double(MemoryManager::GetStats().requests - requests) / frames;
 }
 BENCHMARK(BM_GameFrame)->Iterations(MEASURED_FRAMES)->UseManualTime();
 
@@ -112,6 +116,7 @@ BENCHMARK(BM_GameFrame)->Iterations(MEASURED_FRAMES)->UseManualTime();
 
 int main(int argc, char** argv)
 {
-    const RatioTarget targets[] = {{"BM_GameFrame", "16667us", 0.12}};
+    // Under 1 ms of the main thread's CPU: 0.06 of the 16,667 us a step has at 60 steps a second.
+    const RatioTarget targets[] = {{"BM_GameFrame", "16667us", 0.06}};
     return Bench_Main(argc, argv, targets, sizeof targets / sizeof targets[0]);
 }

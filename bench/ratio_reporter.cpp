@@ -39,6 +39,7 @@ struct Sample {
     double cpu = 0;
     double real = 0;
     bool wantsReal = false;  // the benchmark asked for real or manual time, or runs on several threads
+    bool manual = false;     // its "real" seconds are the ones it timed itself (UseManualTime)
     bool ok = false;
     std::string error;
 };
@@ -48,8 +49,16 @@ struct Measured {
     std::vector<double> base;
     std::vector<double> ratios;
     bool real = false;
+    bool manual = false;
     std::string error;
 };
+
+// The clock a ratio was taken on, as printed and written: a benchmark that times itself names its own
+// clock in its file (the frame benchmarks time the main thread's CPU).
+const char* Measured_Clock(const Measured& m)
+{
+    return m.manual ? "manual" : m.real ? "real" : "cpu";
+}
 
 // Standard output (the runtime's consoles print there) goes to /dev/null while benchmarks run.
 struct QuietOutput {
@@ -108,6 +117,7 @@ Sample Sample_From(const std::vector<benchmark::BenchmarkReporter::Run>& runs)
         s.real += run.real_accumulated_time;
         iterations += double(run.iterations);
         s.wantsReal = s.wantsReal || !run.run_name.time_type.empty() || run.threads > 1;
+        s.manual = s.manual || run.run_name.time_type == "manual_time";
     }
     if (iterations <= 0) {
         s.error = "no iterations";
@@ -198,7 +208,7 @@ void WriteResult(const RatioTarget& t, const Measured& m, double median, double 
         return;
     std::fprintf(file, "%s\t%s / %s\t%.6g\t%.6g\t%.4f\t%.4f\t%.4f\t%g\t%d\t%s\n", ProgramName(), t.name, t.base,
                  Median(m.measured), Median(m.base), median, low, high, t.target, median <= t.target ? 1 : 0,
-                 m.real ? "real" : "cpu");
+                 Measured_Clock(m));
     std::fclose(file);
 }
 
@@ -236,6 +246,7 @@ bool Bench_MeasureAll(const RatioTarget* targets, size_t count, const std::set<s
             }
             // Both sides on one clock: real time when either needs it, for a fixed budget too.
             m.real = a.wantsReal || b.wantsReal || fixed > 0;
+            m.manual = a.manual || b.manual;
             double ta = m.real ? a.real : a.cpu;
             double tb = m.real ? b.real : b.cpu;
             m.measured.push_back(ta);
@@ -245,8 +256,8 @@ bool Bench_MeasureAll(const RatioTarget* targets, size_t count, const std::set<s
     }
     if (std::find(selected.begin(), selected.end(), true) == selected.end())
         return ok;
-    std::printf("\nratios of %s (median of %d alternating repetitions, %d on real time [lowest..highest]; cpu time "
-                "unless marked real):\n",
+    std::printf("\nratios of %s (median of %d alternating repetitions, %d on real or own time [lowest..highest]; "
+                "cpu time unless marked real, or own for a benchmark's own clock):\n",
                 ProgramName(), repetitions, 2 * repetitions);
     for (size_t i = 0; i < count; i++) {
         const RatioTarget& t = targets[i];
@@ -264,7 +275,8 @@ bool Bench_MeasureAll(const RatioTarget* targets, size_t count, const std::set<s
         double high = *std::max_element(m.ratios.begin(), m.ratios.end());
         std::printf("  %-56s %9s %9s %6.2fx [%.2f..%.2f]  target %gx  %s%s\n", name.c_str(),
                     FormatTime(Median(m.measured)).c_str(), FormatTime(Median(m.base)).c_str(), median, low, high,
-                    t.target, median <= t.target ? "met" : "missed", m.real ? "  (real)" : "");
+                    t.target, median <= t.target ? "met" : "missed",
+                    m.manual ? "  (own clock)" : m.real ? "  (real)" : "");
         WriteResult(t, m, median, low, high);
     }
     std::fflush(stdout);
@@ -289,7 +301,7 @@ void PrintRun(const benchmark::BenchmarkReporter::Run& run)
         return;
     }
     std::printf("  %-56s %9s %s %12lld iterations", name.c_str(), FormatTime(s.wantsReal ? s.real : s.cpu).c_str(),
-                s.wantsReal ? "real" : "cpu ", static_cast<long long>(run.iterations));
+                s.manual ? "own " : s.wantsReal ? "real" : "cpu ", static_cast<long long>(run.iterations));
     for (const auto& [key, counter] : run.counters)
         std::printf("  %s=%.4g", key.c_str(), counter.value);
     std::printf("\n");

@@ -1,10 +1,197 @@
 // The helpers of game code: arguments, calls through reference entries, variables through name entries.
 #include "game/game_code.h"
 
+#include <cstring>
+
 const RValue* Game_Undefined()
 {
     static const RValue s_undefined = {{0}, 0, VALUE_UNDEFINED};
     return &s_undefined;
+}
+
+namespace {
+// What the held texts keep in the memory manager.
+GameHeldMemory s_heldMemory;
+
+// Runs `make` with the memory manager's figures read before and after, under its lock so that no other
+// thread's blocks come between, and adds the difference to `kept`.
+template <class Make>
+void Held_Count(GameHeldMemory& kept, Make make)
+{
+    MemoryManager::Lock();
+    MemoryStats before = MemoryManager::GetStats();
+    make();
+    MemoryStats after = MemoryManager::GetStats();
+    MemoryManager::Unlock();
+    kept.blocks += after.blockCount - before.blockCount;
+    kept.bytes += after.bytesInUse - before.bytesInUse;
+}
+
+// A copy of `source` whose text record the held texts own alone, so that what they keep is what they
+// made, whoever else held the source's record; its cost is added to `kept`.
+void Held_Copy(RValue* dst, const RValue* source, GameHeldMemory& kept)
+{
+    if (RValue_Kind(source) != VALUE_STRING || !source->str || !source->str->text) {
+        RValue_InitCopy(dst, source);
+        return;
+    }
+    const RefString* from = source->str;
+    RefString* record = nullptr;
+    Held_Count(kept, [&] { record = RefString_CreateInline(size_t(from->length)); });
+    std::memcpy(record->text, from->text, size_t(from->length));
+    dst->str = record;
+    dst->flags = 0;
+    dst->kind = VALUE_STRING;
+}
+
+// The held texts of Game_StaticText by address: open addressing over a power-of-two table, at most
+// half full.
+struct StaticTexts {
+    const char** addresses;
+    RValue* values;
+    uint32_t size, count;
+};
+StaticTexts s_staticTexts;
+
+uint32_t StaticTexts_Slot(const StaticTexts& table, const char* text)
+{
+    uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(text)) * 0x9E3779B97F4A7C15ull;
+    uint32_t slot = uint32_t(h >> 32) & (table.size - 1);
+    while (table.addresses[slot] && table.addresses[slot] != text)
+        slot = (slot + 1) & (table.size - 1);
+    return slot;
+}
+
+void StaticTexts_Grow(StaticTexts& table)
+{
+    StaticTexts grown{};
+    grown.size = table.size ? table.size * 2 : 64;
+    grown.addresses = static_cast<const char**>(
+        MemoryManager::Alloc(grown.size * sizeof(const char*), __FILE__, __LINE__, true));
+    grown.values = static_cast<RValue*>(MemoryManager::Alloc(grown.size * sizeof(RValue), __FILE__, __LINE__, true));
+    for (uint32_t i = 0; i < table.size; i++) {
+        if (!table.addresses[i])
+            continue;
+        uint32_t slot = StaticTexts_Slot(grown, table.addresses[i]);
+        grown.addresses[slot] = table.addresses[i];
+        grown.values[slot] = table.values[i];
+    }
+    grown.count = table.count;
+    if (table.size) {
+        MemoryManager::Free(table.addresses);
+        MemoryManager::Free(table.values);
+    }
+    table = grown;
+}
+
+// Whether a held key answers for this value: the same kind and the same number, flag or text.
+bool ShownKey_Same(const RValue* held, const RValue* value)
+{
+    uint32_t kind = RValue_Kind(held);
+    if (kind != RValue_Kind(value))
+        return false;
+    switch (kind) {
+    case VALUE_REAL:
+    case VALUE_INT64:
+    case VALUE_BOOL:
+        return held->v64 == value->v64;
+    case VALUE_INT32:
+        return held->v32 == value->v32;
+    case VALUE_UNDEFINED:
+        return true;
+    case VALUE_STRING: {
+        const char* a = Game_Text(held);
+        const char* b = Game_Text(value);
+        return a == b || (a && b && std::strcmp(a, b) == 0);
+    }
+    default:
+        return false;
+    }
+}
+
+// Whether a text made from this value may be held for it: its `string` depends on nothing else.
+bool ShownKey_Holdable(const RValue* value)
+{
+    switch (RValue_Kind(value)) {
+    case VALUE_REAL:
+    case VALUE_INT64:
+    case VALUE_BOOL:
+    case VALUE_INT32:
+    case VALUE_UNDEFINED:
+    case VALUE_STRING:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+GameHeldMemory Game_HeldTextMemory()
+{
+    return s_heldMemory;
+}
+
+const RValue* Game_StaticText(const char* text)
+{
+    StaticTexts& table = s_staticTexts;
+    if (table.size) {
+        uint32_t slot = StaticTexts_Slot(table, text);
+        if (table.addresses[slot])
+            return &table.values[slot];
+    }
+    if (2 * (table.count + 1) > table.size)
+        Held_Count(s_heldMemory, [&] { StaticTexts_Grow(table); });
+    uint32_t slot = StaticTexts_Slot(table, text);
+    table.addresses[slot] = text;
+    Held_Count(s_heldMemory, [&] { RValue_InitString(&table.values[slot], text); });
+    table.count++;
+    return &table.values[slot];
+}
+
+const RValue* GameShownTexts_Find(GameShownTexts& texts, std::initializer_list<const RValue*> keys)
+{
+    for (int32_t e = 0; e < texts.count; e++) {
+        const GameShownTexts::Entry& entry = texts.entries[e];
+        if (entry.keyCount != int32_t(keys.size()))
+            continue;
+        int32_t k = 0;
+        for (const RValue* key : keys) {
+            if (!ShownKey_Same(&entry.keys[k], key))
+                break;
+            k++;
+        }
+        if (k == entry.keyCount)
+            return &entry.text;
+    }
+    return nullptr;
+}
+
+const RValue* GameShownTexts_Hold(GameShownTexts& texts, std::initializer_list<const RValue*> keys, const RValue* text)
+{
+    if (keys.size() > size_t(GameShownTexts::KEYS))
+        return text;
+    for (const RValue* key : keys)
+        if (!ShownKey_Holdable(key))
+            return text;
+    int32_t e = texts.next;
+    if (texts.count < GameShownTexts::ENTRIES)
+        e = texts.count++;
+    else
+        texts.next = (texts.next + 1) % GameShownTexts::ENTRIES;
+    GameShownTexts::Entry& entry = texts.entries[e];
+    for (int32_t k = 0; k < entry.keyCount; k++)
+        RValue_Release(&entry.keys[k]);
+    RValue_Release(&entry.text);
+    s_heldMemory.blocks -= entry.kept.blocks;
+    s_heldMemory.bytes -= entry.kept.bytes;
+    entry.kept = {};
+    entry.keyCount = 0;
+    for (const RValue* key : keys)
+        Held_Copy(&entry.keys[entry.keyCount++], key, entry.kept);
+    Held_Copy(&entry.text, text, entry.kept);
+    s_heldMemory.blocks += entry.kept.blocks;
+    s_heldMemory.bytes += entry.kept.bytes;
+    return &entry.text;
 }
 
 namespace {

@@ -37,6 +37,49 @@ struct GameValue {
     RValue* Out() { RValue_Release(&v); return &v; }
 };
 
+// The memory manager's blocks and bytes the held texts below keep: a store bounded by the texts the
+// game has and the places that show them, which a measurement of growth sets apart.
+struct GameHeldMemory {
+    int64_t blocks, bytes;
+};
+GameHeldMemory Game_HeldTextMemory();
+
+// The value of a text with static storage (a literal, or a table of literals), made at its first use
+// and held by the text's address for the whole run, as compiled code holds its constants: using it
+// again allocates nothing. The value is read, copied or compared, never set.
+const RValue* Game_StaticText(const char* text);
+
+// The texts one place of game code shows frame after frame, each held with the values it was made
+// from (numbers, booleans, strings or undefined; at most four): a text is made again only for values
+// it was not made from among the last sixteen, so a screen that stays the same allocates nothing.
+struct GameShownTexts {
+    static constexpr int32_t ENTRIES = 16, KEYS = 4;
+    struct Entry {
+        RValue keys[KEYS];
+        int32_t keyCount;
+        RValue text;
+        GameHeldMemory kept; // what this entry's own copies of its texts cost
+    };
+    Entry entries[ENTRIES];
+    int32_t count;
+    int32_t next; // the entry the next new text replaces once all are in use
+};
+// The held text for these values, or null.
+const RValue* GameShownTexts_Find(GameShownTexts& texts, std::initializer_list<const RValue*> keys);
+// Holds a copy of `text` for these values and answers it; values of other kinds are not held, and
+// `text` itself is answered.
+const RValue* GameShownTexts_Hold(GameShownTexts& texts, std::initializer_list<const RValue*> keys, const RValue* text);
+// The held text for these values, or the one make(scratch) puts in scratch, held from then on.
+template <class Make>
+const RValue* Game_ShownText(GameShownTexts& texts, std::initializer_list<const RValue*> keys, GameValue& scratch,
+                             Make make)
+{
+    if (const RValue* held = GameShownTexts_Find(texts, keys))
+        return held;
+    make(scratch);
+    return GameShownTexts_Hold(texts, keys, &scratch.v);
+}
+
 // The undefined value a missing argument reads as.
 const RValue* Game_Undefined();
 // Argument i, or undefined when fewer were passed.

@@ -32,7 +32,6 @@ void Presence_PublishImage(CInstance* self, CInstance* other, int argc, RValue**
 {
     GameValue key(Game_Arg(argc, args, 0));
     GameValue text(Game_Arg(argc, args, 1));
-    GameValue empty("");
-    Presence_Publish(self, other, {Game_IsUndefined(&key.v) ? &empty.v : &key.v,
-                                   Game_IsUndefined(&text.v) ? &empty.v : &text.v});
+    const RValue* empty = Game_StaticText("");
+    Presence_Publish(self, other, {Game_IsUndefined(&key.v) ? empty : &key.v, Game_IsUndefined(&text.v) ? empty : &text.v});
 }

@@ -40,16 +40,17 @@ GAME_FUNCTION(qsl_Object_Console_Create_0)
 GAME_FUNCTION(qsl_Object_Console_Step_0)
 {
     GAME_FRAME();
-    GameValue posted, empty("");
+    GameValue posted;
+    const RValue* empty = Game_StaticText("");
     Game_GetSelf(self, g_var_log, posted);
-    if (!Game_Equal(&posted.v, &empty.v)) {
+    if (!Game_Equal(&posted.v, empty)) {
         GameValue older;
         for (int32_t i = 9; i >= 1; i--) {
             GetLine(self, i - 1, older);
             Game_SetSelfAt(self, g_var_logA, i, &older.v);
         }
         Game_SetSelfAt(self, g_var_logA, 0, &posted.v);
-        Game_SetSelf(self, g_var_log, &empty.v);
+        Game_SetSelf(self, g_var_log, empty);
     }
     GameValue timer, zero(0.0);
     Game_GetSelf(self, g_var_logtimer, timer);
@@ -61,7 +62,7 @@ GAME_FUNCTION(qsl_Object_Console_Step_0)
     } else if (order == 0) {
         Game_SetSelfReal(self, g_var_visible, 0);
         for (int32_t i = 9; i >= 0; i--)
-            Game_SetSelfAt(self, g_var_logA, i, &empty.v);
+            Game_SetSelfAt(self, g_var_logA, i, empty);
         Game_SetSelfReal(self, g_var_logcount, 0);
         Game_SetSelfReal(self, g_var_logtimer, 0);
     }

@@ -28,10 +28,19 @@ void AddToGame(const VariableNameEntry& variable, double amount)
 // text + string(x).
 void Join(CInstance* self, CInstance* other, GameValue& out, const char* text, double x, const char* after = "")
 {
-    GameValue head(text), number(x), digits, tail(after), joined;
+    GameValue number(x), digits, joined;
     Game_Call(self, other, digits, g_fn_string, {&number.v});
-    RValue_Add(joined.Out(), &head.v, &digits.v);
-    RValue_Add(out.Out(), &joined.v, &tail.v);
+    RValue_Add(joined.Out(), Game_StaticText(text), &digits.v);
+    RValue_Add(out.Out(), &joined.v, Game_StaticText(after));
+}
+
+// The same text as shown by one place of the Draw GUI, held for x by that place's texts.
+const RValue* ShownJoin(CInstance* self, CInstance* other, GameShownTexts& texts, GameValue& scratch, const char* text,
+                        double x, const char* after)
+{
+    GameValue number(x);
+    return Game_ShownText(texts, {&number.v}, scratch,
+                          [&](GameValue& out) { Join(self, other, out, text, x, after); });
 }
 
 void SetFrame(CInstance* self, double frame)
@@ -185,28 +194,29 @@ void AbilityButton_DrawGui(CInstance* self, CInstance* other, const AbilityButto
                  (button.revealer && Game_CompareReal(Game_GetObjectReal(OBJECT_oGame, *button.revealer), 0) > 0) ||
                  Game_CompareReal(Game_GetObjectReal(OBJECT_oGame, g_var_ap), cost) >= 0 ||
                  Game_CompareReal(Game_GetObjectReal(OBJECT_oGame, g_var_finish), 1) == 0;
-    GameValue name(known ? button.label : button.mystery);
-    DrawText(self, other, x + 80, y + button.labelOffset, &name.v);
+    DrawText(self, other, x + 80, y + button.labelOffset, Game_StaticText(known ? button.label : button.mystery));
 
-    GameValue price, shown;
+    static GameShownTexts s_thousandsPrices, s_prices, s_levels;
+    GameValue scratch;
+    const RValue* price;
     double column = x + 180;
     if (Game_CompareReal(cost, 999) > 0) {
         column = x + 172;
-        Join(self, other, price, "COST: ", Game_CallReal(self, other, g_fn_round, {cost}) / 100 / 10, "K AP");
+        double thousands = Game_CallReal(self, other, g_fn_round, {cost}) / 100 / 10;
+        price = ShownJoin(self, other, s_thousandsPrices, scratch, "COST: ", thousands, "K AP");
     } else {
-        Join(self, other, price, "COST: ", cost, " AP");
+        price = ShownJoin(self, other, s_prices, scratch, "COST: ", cost, " AP");
     }
-    DrawText(self, other, column, y + 40, &price.v);
-    Join(self, other, shown, "Lv. ", level);
-    DrawText(self, other, column, y + 10, &shown.v);
+    DrawText(self, other, column, y + 40, price);
+    DrawText(self, other, column, y + 10, ShownJoin(self, other, s_levels, scratch, "Lv. ", level, ""));
 
     if (AbilityButton_MouseOver(self, other)) {
         double anchorX = Game_GetObjectReal(button.object, g_var_x);
         double panelY = Game_GetObjectReal(button.object, g_var_y) + button.panelOffset;
         Game_CallReal(self, other, g_fn_draw_sprite, {TOOLTIP_SPRITE, 0, anchorX, panelY});
         Game_CallReal(self, other, g_fn_draw_set_colour, {TOOLTIP_COLOUR});
-        GameValue description(Game_CompareReal(level, 0) > 0 ? button.describeOwned : button.describeUnowned);
-        DrawText(self, other, anchorX - 216, panelY + 12, &description.v);
+        const char* description = Game_CompareReal(level, 0) > 0 ? button.describeOwned : button.describeUnowned;
+        DrawText(self, other, anchorX - 216, panelY + 12, Game_StaticText(description));
     }
     Game_CallReal(self, other, g_fn_draw_set_colour, {-1});
     if (button.resetsFont)

@@ -114,10 +114,12 @@ void StepLevelKeys(CInstance* self)
 void StepEnemyPresence(CInstance* self)
 {
     if (Game_InstanceExists(self, self, OBJECT_oEnemy)) {
-        GameValue level, text;
+        static GameShownTexts s_levels;
+        GameValue level, scratch;
         Game_GetObject(OBJECT_oEnemy, g_var_lvl, level);
-        Text(self, &level.v, text);
-        Game_SetSelf(self, g_var_em_lvl_text, &text.v);
+        const RValue* text =
+            Game_ShownText(s_levels, {&level.v}, scratch, [&](GameValue& out) { Text(self, &level.v, out); });
+        Game_SetSelf(self, g_var_em_lvl_text, text);
         return;
     }
     Game_CallReal(self, self, g_fn_instance_create_depth,
@@ -426,30 +428,38 @@ void StepAutosave(CInstance* self)
         PostLog("Autosave failed: the save folder could not be written.", LOG_TIME);
 }
 
-// Section 10: the player's progress as rich presence, sent every step.
+// Section 10: the player's progress as rich presence, sent every step. Its texts are held with the
+// figures they were made from, so a step whose figures stay the same makes no new text.
 void StepPresence(CInstance* self)
 {
-    GameValue level, ascended, details;
+    static GameShownTexts s_details, s_states, s_tooltips;
+    GameValue level, ascended, scratch;
     Game_GetObject(OBJECT_oGame, g_var_p_lvl, level);
     Game_GetObject(OBJECT_oGame, g_var_ascend_lvl, ascended);
-    GameValue levelText;
-    Text(self, &level.v, levelText);
-    if (Gt(RValue_ToReal(&ascended.v), 0)) {
-        GameValue ascendedText;
-        Text(self, &ascended.v, ascendedText);
-        details.SetText(Joined({"P.Lvl ", Game_Text(&levelText.v), " | Rewind Lvl ", Game_Text(&ascendedText.v)}).c_str());
-    } else {
-        details.SetText(Joined({"P.Lvl ", Game_Text(&levelText.v)}).c_str());
-    }
-    Game_CallScriptDrop(self, self, qsl_Script_pelmo_murmel_set_details, {&details.v});
+    const RValue* details = Game_ShownText(s_details, {&level.v, &ascended.v}, scratch, [&](GameValue& out) {
+        GameValue levelText;
+        Text(self, &level.v, levelText);
+        if (Gt(RValue_ToReal(&ascended.v), 0)) {
+            GameValue ascendedText;
+            Text(self, &ascended.v, ascendedText);
+            out.SetText(
+                Joined({"P.Lvl ", Game_Text(&levelText.v), " | Rewind Lvl ", Game_Text(&ascendedText.v)}).c_str());
+        } else {
+            out.SetText(Joined({"P.Lvl ", Game_Text(&levelText.v)}).c_str());
+        }
+    });
+    Game_CallScriptDrop(self, self, qsl_Script_pelmo_murmel_set_details, {details});
 
-    GameValue xp, maxXp, xpText, maxText, state;
+    GameValue xp, maxXp;
     Game_GetObject(OBJECT_oGame, g_var_p_xp, xp);
     Game_GetObject(OBJECT_oGame, g_var_p_max_xp, maxXp);
-    Text(self, &xp.v, xpText);
-    Text(self, &maxXp.v, maxText);
-    state.SetText(Joined({"XP: ", Game_Text(&xpText.v), " / ", Game_Text(&maxText.v)}).c_str());
-    Game_CallScriptDrop(self, self, qsl_Script_pelmo_murmel_set_state, {&state.v});
+    const RValue* state = Game_ShownText(s_states, {&xp.v, &maxXp.v}, scratch, [&](GameValue& out) {
+        GameValue xpText, maxText;
+        Text(self, &xp.v, xpText);
+        Text(self, &maxXp.v, maxText);
+        out.SetText(Joined({"XP: ", Game_Text(&xpText.v), " / ", Game_Text(&maxText.v)}).c_str());
+    });
+    Game_CallScriptDrop(self, self, qsl_Script_pelmo_murmel_set_state, {state});
 
     GameValue rank;
     Game_GetObject(OBJECT_oGame, g_var_vure_rank, rank);
@@ -457,20 +467,21 @@ void StepPresence(CInstance* self)
     uint32_t kind = RValue_Kind(&rank.v);
     bool number = kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL;
     double r = number ? RValue_ToReal(&rank.v) : std::nan("");
-    GameValue key, tooltip;
+    const RValue* key = Game_StaticText("discord_nokato");
+    const RValue* tooltip;
     if (Ge(r, 1) && Lt(r, 10)) {
-        GameValue rankText;
-        Text(self, &rank.v, rankText);
-        key.SetText("discord");
-        tooltip.SetText(Joined({"VURE S. LINK: RANK ", Game_Text(&rankText.v)}).c_str());
+        key = Game_StaticText("discord");
+        tooltip = Game_ShownText(s_tooltips, {&rank.v}, scratch, [&](GameValue& out) {
+            GameValue rankText;
+            Text(self, &rank.v, rankText);
+            out.SetText(Joined({"VURE S. LINK: RANK ", Game_Text(&rankText.v)}).c_str());
+        });
     } else if (Lt(r, 1)) {
-        key.SetText("discord_nokato");
-        tooltip.SetText("...");
+        tooltip = Game_StaticText("...");
     } else {
-        key.SetText("discord_nokato");
-        tooltip.SetText("Q/O/R - COMPLETE");
+        tooltip = Game_StaticText("Q/O/R - COMPLETE");
     }
-    Game_CallScriptDrop(self, self, qsl_Script_pelmo_murmel_set_large_image, {&key.v, &tooltip.v});
+    Game_CallScriptDrop(self, self, qsl_Script_pelmo_murmel_set_large_image, {key, tooltip});
 }
 
 // Section 11: the play time is what the loaded save held plus the time of this launch.

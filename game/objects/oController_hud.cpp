@@ -1,6 +1,7 @@
 // The controller's Draw GUI handler: the main HUD. Each frame it reads the player's progress, the
 // controller's own level and F. BOOST state, the enemy and the open flags of the shop and the menu, and
-// draws one panel after the other with immediate draw calls. It keeps nothing between frames.
+// draws one panel after the other with immediate draw calls. Between frames it keeps only the texts it
+// showed, each with the values it was made from, so that a steady HUD makes no new text.
 #include <cmath>
 
 #include "game/game_targets.h"
@@ -39,8 +40,7 @@ void Text(const Hud& hud, double x, double y, const RValue* text)
 
 void Text(const Hud& hud, double x, double y, const char* text)
 {
-    GameValue value(text);
-    Text(hud, x, y, &value.v);
+    Text(hud, x, y, Game_StaticText(text));
 }
 
 void Sprite(const Hud& hud, double sprite, double x, double y)
@@ -81,8 +81,13 @@ void Append(const Hud& hud, GameValue& text, const RValue* piece)
 
 void Append(const Hud& hud, GameValue& text, const char* piece)
 {
-    GameValue value(piece);
-    Append(hud, text, &value.v);
+    Append(hud, text, Game_StaticText(piece));
+}
+
+// A line that starts with a literal.
+void Start(GameValue& text, const char* head)
+{
+    text.Set(Game_StaticText(head));
 }
 
 // `round` of a number, as a value.
@@ -122,45 +127,54 @@ void Read(GameValue& out, int32_t object, const VariableNameEntry& variable)
 void DrawCombatPanel(const Hud& hud)
 {
     SetAlign(hud, CENTRE);
-    GameValue line("<- Q | Current Level: "), level;
+    static GameShownTexts s_levelLines, s_powerLines, s_titles, s_points, s_manualLines, s_rewindLines;
+    GameValue level, scratch;
     Game_GetGlobal(g_var_enemylvl, level);
-    Append(hud, line, &level.v);
-    Append(hud, line, " | E -> ");
-    Text(hud, 518, 20, &line.v);
+    Text(hud, 518, 20, Game_ShownText(s_levelLines, {&level.v}, scratch, [&](GameValue& line) {
+        Start(line, "<- Q | Current Level: ");
+        Append(hud, line, &level.v);
+        Append(hud, line, " | E -> ");
+    }));
 
-    GameValue power("ATK POWER: "), damage;
+    GameValue damage;
     Read(damage, OBJECT_oGame, g_var_c_dmg);
-    Append(hud, power, &damage.v);
-    Append(hud, power, " DMG");
-    Text(hud, 518, 470, &power.v);
+    Text(hud, 518, 470, Game_ShownText(s_powerLines, {&damage.v}, scratch, [&](GameValue& power) {
+        Start(power, "ATK POWER: ");
+        Append(hud, power, &damage.v);
+        Append(hud, power, " DMG");
+    }));
     SetAlign(hud, LEFT);
 
     if (Game_InstanceExists(hud.self, hud.other, OBJECT_oEnemy)) {
-        GameValue title("Lv. "), shown, name;
+        GameValue shown, name;
         Game_GetSelf(hud.self, g_var_em_lvl_text, shown);
-        Append(hud, title, &shown.v);
-        Append(hud, title, " ");
         Read(name, OBJECT_oEnemy, g_var_name);
-        Append(hud, title, &name.v);
-        Text(hud, 464, 60, &title.v);
+        Text(hud, 464, 60, Game_ShownText(s_titles, {&shown.v, &name.v}, scratch, [&](GameValue& title) {
+            Start(title, "Lv. ");
+            Append(hud, title, &shown.v);
+            Append(hud, title, " ");
+            Append(hud, title, &name.v);
+        }));
         Sprite(hud, 6, 462, 78);
 
-        GameValue hp, maxHp, points("");
+        GameValue hp, maxHp;
         Read(hp, OBJECT_oEnemy, g_var_hp);
         Read(maxHp, OBJECT_oEnemy, g_var_max_hp);
-        if (RValue_LessInt(&maxHp.v, 100000)) {
-            GameValue rounded;
-            Round(hud, rounded, RValue_ToReal(&hp.v));
-            Append(hud, points, &rounded.v);
-            Append(hud, points, " / ");
-            Append(hud, points, &maxHp.v);
-        } else {
-            AppendThousands(hud, points, &hp.v);
-            Append(hud, points, "K / ");
-            AppendThousands(hud, points, &maxHp.v);
-            Append(hud, points, "K");
-        }
-        Text(hud, 574, 82, &points.v);
+        Text(hud, 574, 82, Game_ShownText(s_points, {&hp.v, &maxHp.v}, scratch, [&](GameValue& points) {
+            Start(points, "");
+            if (RValue_LessInt(&maxHp.v, 100000)) {
+                GameValue rounded;
+                Round(hud, rounded, RValue_ToReal(&hp.v));
+                Append(hud, points, &rounded.v);
+                Append(hud, points, " / ");
+                Append(hud, points, &maxHp.v);
+            } else {
+                AppendThousands(hud, points, &hp.v);
+                Append(hud, points, "K / ");
+                AppendThousands(hud, points, &maxHp.v);
+                Append(hud, points, "K");
+            }
+        }));
 
         GameValue zero(0.0), left;
         Game_Call(hud.self, hud.other, left, g_fn_max, {&hp.v, &zero.v});
@@ -168,22 +182,26 @@ void DrawCombatPanel(const Hud& hud)
     }
 
     SetAlign(hud, CENTRE);
-    GameValue manual("M. DAMAGE: "), manualDamage;
+    GameValue manualDamage;
     Game_GetSelf(hud.self, g_var_m_dmg, manualDamage);
-    Append(hud, manual, &manualDamage.v);
-    Append(hud, manual, " DMG");
-    Text(hud, 518, 500, &manual.v);
+    Text(hud, 518, 500, Game_ShownText(s_manualLines, {&manualDamage.v}, scratch, [&](GameValue& manual) {
+        Start(manual, "M. DAMAGE: ");
+        Append(hud, manual, &manualDamage.v);
+        Append(hud, manual, " DMG");
+    }));
 
     GameValue ascension;
     Read(ascension, OBJECT_oGame, g_var_ascend_lvl);
     if (RValue_GreaterInt(&ascension.v, 0)) {
-        GameValue rewind("REWIND LVL. "), boost;
-        Append(hud, rewind, &ascension.v);
-        Append(hud, rewind, " (");
-        Round(hud, boost, 1 + RValue_ToReal(&ascension.v) / 100);
-        Append(hud, rewind, &boost.v);
-        Append(hud, rewind, "x XP BOOST)");
-        Text(hud, 518, 745, &rewind.v);
+        Text(hud, 518, 745, Game_ShownText(s_rewindLines, {&ascension.v}, scratch, [&](GameValue& rewind) {
+            GameValue boost;
+            Start(rewind, "REWIND LVL. ");
+            Append(hud, rewind, &ascension.v);
+            Append(hud, rewind, " (");
+            Round(hud, boost, 1 + RValue_ToReal(&ascension.v) / 100);
+            Append(hud, rewind, &boost.v);
+            Append(hud, rewind, "x XP BOOST)");
+        }));
     }
 
     GameValue key;
@@ -195,13 +213,10 @@ void DrawCombatPanel(const Hud& hud)
 // The player's level, ability and shop points, and the experience bar, in the left column.
 void DrawPlayerPanel(const Hud& hud)
 {
-    GameValue line("PLv. "), level, ap, sp;
+    GameValue level, ap, sp;
     Read(level, OBJECT_oGame, g_var_p_lvl);
     Read(ap, OBJECT_oGame, g_var_ap);
     Read(sp, OBJECT_oGame, g_var_sp);
-    Append(hud, line, &level.v);
-    Append(hud, line, " | AP: ");
-    AppendPoints(hud, line, &ap.v);
 
     // Once the three shop upgrades are complete, shop points have nothing left to buy.
     GameValue autoFire, rateOfFire, booster;
@@ -210,11 +225,18 @@ void DrawPlayerPanel(const Hud& hud)
     Read(booster, OBJECT_oGame, g_var_damage_booster);
     bool shopDone = RValue_EqualsInt(&autoFire.v, 2) && RValue_EqualsInt(&rateOfFire.v, 2)
                     && RValue_EqualsInt(&booster.v, 5);
-    if (!shopDone) {
-        Append(hud, line, " | SP: ");
-        AppendPoints(hud, line, &sp.v);
-    }
-    Text(hud, 140, 292, &line.v);
+    static GameShownTexts s_lines;
+    GameValue scratch, done(shopDone ? 1.0 : 0.0);
+    Text(hud, 140, 292, Game_ShownText(s_lines, {&level.v, &ap.v, &sp.v, &done.v}, scratch, [&](GameValue& line) {
+        Start(line, "PLv. ");
+        Append(hud, line, &level.v);
+        Append(hud, line, " | AP: ");
+        AppendPoints(hud, line, &ap.v);
+        if (!shopDone) {
+            Append(hud, line, " | SP: ");
+            AppendPoints(hud, line, &sp.v);
+        }
+    }));
 
     GameValue xp, needed;
     Read(xp, OBJECT_oGame, g_var_p_xp);
@@ -223,13 +245,11 @@ void DrawPlayerPanel(const Hud& hud)
 }
 
 // A clock or date number: its text, after a "0" when it is 9 or less and zeroPad asks for one.
-void AppendCalendar(const Hud& hud, GameValue& text, const VariableNameEntry& variable, bool zeroPad)
+void AppendCalendar(const Hud& hud, GameValue& text, const RValue* number, bool zeroPad)
 {
-    GameValue number;
-    Game_GetSelf(hud.self, variable, number);
-    if (zeroPad && RValue_LessEqualInt(&number.v, 9))
+    if (zeroPad && RValue_LessEqualInt(number, 9))
         Append(hud, text, "0");
-    Append(hud, text, &number.v);
+    Append(hud, text, number);
 }
 
 // The version label, the status label, the clock and the date; it leaves font 2, left and white.
@@ -255,24 +275,37 @@ void DrawStatusBlock(const Hud& hud, const RValue* shopPause)
     Text(hud, 142, 160, status);
     SetAlign(hud, LEFT);
 
-    GameValue clock("");
-    AppendCalendar(hud, clock, g_var_current_hour, true);
-    Append(hud, clock, ":");
-    AppendCalendar(hud, clock, g_var_current_minute, true);
-    Append(hud, clock, ".");
-    AppendCalendar(hud, clock, g_var_current_second, true);
-    Text(hud, 145, 105, &clock.v);
+    static GameShownTexts s_clocks, s_dates;
+    GameValue hour, minute, second, scratch;
+    Game_GetSelf(hud.self, g_var_current_hour, hour);
+    Game_GetSelf(hud.self, g_var_current_minute, minute);
+    Game_GetSelf(hud.self, g_var_current_second, second);
+    Text(hud, 145, 105, Game_ShownText(s_clocks, {&hour.v, &minute.v, &second.v}, scratch, [&](GameValue& clock) {
+        Start(clock, "");
+        AppendCalendar(hud, clock, &hour.v, true);
+        Append(hud, clock, ":");
+        AppendCalendar(hud, clock, &minute.v, true);
+        Append(hud, clock, ".");
+        AppendCalendar(hud, clock, &second.v, true);
+    }));
 
     SetFont(hud, 3);
-    GameValue order, date("");
+    GameValue order, day, month, year;
     Game_GetGlobal(g_var_day_month, order);
     bool monthFirst = RValue_EqualsInt(&order.v, 0);
-    AppendCalendar(hud, date, monthFirst ? g_var_current_month : g_var_current_day, false);
-    Append(hud, date, "/");
-    AppendCalendar(hud, date, monthFirst ? g_var_current_day : g_var_current_month, false);
-    Append(hud, date, "/");
-    AppendCalendar(hud, date, g_var_current_year, false);
-    Text(hud, 87, 130, &date.v);
+    Game_GetSelf(hud.self, g_var_current_day, day);
+    Game_GetSelf(hud.self, g_var_current_month, month);
+    Game_GetSelf(hud.self, g_var_current_year, year);
+    const RValue* leading = monthFirst ? &month.v : &day.v;
+    const RValue* middle = monthFirst ? &day.v : &month.v;
+    Text(hud, 87, 130, Game_ShownText(s_dates, {leading, middle, &year.v}, scratch, [&](GameValue& date) {
+        Start(date, "");
+        AppendCalendar(hud, date, leading, false);
+        Append(hud, date, "/");
+        AppendCalendar(hud, date, middle, false);
+        Append(hud, date, "/");
+        AppendCalendar(hud, date, &year.v, false);
+    }));
     SetFont(hud, 2);
     SetColour(hud, -1);
 }
@@ -370,6 +403,8 @@ void DrawCompanionPanel(const Hud& hud, const RValue* rank)
         {"O:", 614, &g_var_optimistic, &g_var_optimistic_max, &g_var_o_rank},
     };
     SetAlign(hud, LEFT);
+    static GameShownTexts s_ranks, s_links, s_bonuses;
+    GameValue scratch;
     for (const StatRow& row : rows) {
         Text(hud, 16, row.y, row.label);
         GameValue value, cap, statRank;
@@ -377,14 +412,16 @@ void DrawCompanionPanel(const Hud& hud, const RValue* rank)
         Read(cap, OBJECT_oGame, *row.cap);
         Bar(hud, 48, row.y - 4, 260, row.y + 16, Amount(&value.v, &cap.v), BLACK, WHITE, WHITE);
         Read(statRank, OBJECT_oGame, *row.rank);
-        GameValue rankText("");
-        Append(hud, rankText, &statRank.v);
-        Text(hud, 270, row.y, &rankText.v);
+        Text(hud, 270, row.y, Game_ShownText(s_ranks, {&statRank.v}, scratch, [&](GameValue& rankText) {
+            Start(rankText, "");
+            Append(hud, rankText, &statRank.v);
+        }));
     }
     SetAlign(hud, CENTRE);
-    GameValue link("RANK ");
-    Append(hud, link, rank);
-    Text(hud, 212, 652, &link.v);
+    Text(hud, 212, 652, Game_ShownText(s_links, {rank}, scratch, [&](GameValue& link) {
+        Start(link, "RANK ");
+        Append(hud, link, rank);
+    }));
 
     if (RValue_GreaterEqualInt(rank, 5))
         DrawBoostGauge(hud);
@@ -392,11 +429,13 @@ void DrawCompanionPanel(const Hud& hud, const RValue* rank)
     GameValue therapy;
     Read(therapy, OBJECT_oGame, g_var_t_rank);
     if (RValue_LessInt(&therapy.v, 5)) {
-        GameValue bonus("R. Bonus: "), level;
+        GameValue level;
         Read(level, OBJECT_oGame, g_var_p_lvl);
-        Append(hud, bonus, &level.v);
-        Append(hud, bonus, " AP");
-        Text(hud, 151, 742, &bonus.v);
+        Text(hud, 151, 742, Game_ShownText(s_bonuses, {&level.v}, scratch, [&](GameValue& bonus) {
+            Start(bonus, "R. Bonus: ");
+            Append(hud, bonus, &level.v);
+            Append(hud, bonus, " AP");
+        }));
     } else {
         Text(hud, 151, 742, "R. Bonus: COMPLETE");
     }

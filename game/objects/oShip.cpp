@@ -55,12 +55,12 @@ void DrawLabel(CInstance* self, CInstance* other, double x, double y, const RVal
 // string(a) + between + string(b) + after.
 void JoinPair(CInstance* self, CInstance* other, GameValue& out, double a, const char* between, double b, const char* after)
 {
-    GameValue first(a), second(b), firstText, secondText, middle(between), end(after), joined;
+    GameValue first(a), second(b), firstText, secondText, joined;
     Game_Call(self, other, firstText, g_fn_string, {&first.v});
     Game_Call(self, other, secondText, g_fn_string, {&second.v});
-    RValue_Add(out.Out(), &firstText.v, &middle.v);
+    RValue_Add(out.Out(), &firstText.v, Game_StaticText(between));
     RValue_Add(joined.Out(), &out.v, &secondText.v);
-    RValue_Add(out.Out(), &joined.v, &end.v);
+    RValue_Add(out.Out(), &joined.v, Game_StaticText(after));
 }
 
 } // namespace
@@ -125,17 +125,19 @@ GAME_FUNCTION(qsl_Object_oShip_Draw_64)
     if (Ship_Compare(Game_GetObjectReal(OBJECT_oMenu, g_var_times_to_rewind), 0) <= 0)
         return;
     Game_CallReal(self, other, g_fn_draw_set_font, {2});
-    GameValue label("XP: ");
-    DrawLabel(self, other, 16, 315, &label.v);
+    DrawLabel(self, other, 16, 315, Game_StaticText("XP: "));
     Game_CallReal(self, other, g_fn_draw_set_colour, {255});
     double xp = Game_GetObjectReal(OBJECT_oGame, g_var_p_xp);
     double needed = Game_GetObjectReal(OBJECT_oGame, g_var_p_max_xp);
-    GameValue line;
-    if (Ship_Compare(needed, 1000000000) < 0)
-        JoinPair(self, other, line, xp, " / ", needed, "");
-    else
-        JoinPair(self, other, line, xp / 100000 / 10, "M / ", needed / 100000 / 10, "M");
-    DrawLabel(self, other, 54, 315, &line.v);
+    // The line is held with the two figures it shows, so a steady experience line makes no new text.
+    static GameShownTexts s_lines;
+    GameValue shownXp(xp), shownNeeded(needed), scratch;
+    DrawLabel(self, other, 54, 315, Game_ShownText(s_lines, {&shownXp.v, &shownNeeded.v}, scratch, [&](GameValue& line) {
+        if (Ship_Compare(needed, 1000000000) < 0)
+            JoinPair(self, other, line, xp, " / ", needed, "");
+        else
+            JoinPair(self, other, line, xp / 100000 / 10, "M / ", needed / 100000 / 10, "M");
+    }));
     Game_CallReal(self, other, g_fn_draw_set_colour, {-1});
     Game_CallReal(self, other, g_fn_draw_set_font, {-1});
 }

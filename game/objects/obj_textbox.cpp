@@ -6,6 +6,16 @@
 #include "game/dialogue.h"
 
 namespace {
+// The texts of the one-byte characters, indexed by the byte.
+struct OneByteLetters {
+    char text[128][2];
+};
+constexpr OneByteLetters kOneByteLetters = [] {
+    OneByteLetters letters{};
+    for (int c = 0; c < 128; c++)
+        letters.text[c][0] = char(c);
+    return letters;
+}();
 
 constexpr double TEXT_WHITE = 16777215;
 constexpr double PI = 3.14159265358979323846;
@@ -360,23 +370,20 @@ void Text_Render(CInstance* self, CInstance* other)
     Game_GetSelf(self, g_var_text_NE, textNE);
     LetterCursor cursor{RValue_Kind(&textNE.v) == VALUE_STRING && textNE.v.str ? textNE.v.str->text : ""};
     double count = std::floor(Real(self, g_var_charCount));
-    // The page's printable characters as text values, each made once a frame.
-    GameValue printable[95];
-    GameValue other8;
-    GameValue* shown = nullptr;
+    // A one-byte letter's text is held for the whole run; a longer one is made for its cell.
+    GameValue longer;
+    const RValue* shown = nullptr;
     for (double i = 1; i <= count; i += 1) {
         char buffer[8];
         cursor.Next(buffer);
         unsigned char first = static_cast<unsigned char>(buffer[0]);
-        if (first >= 32 && first < 127 && buffer[1] == 0) {
-            shown = &printable[first - 32];
-            if (RValue_Kind(&shown->v) != VALUE_STRING)
-                shown->SetText(buffer);
+        if (first < 128 && (first == 0 || buffer[1] == 0)) {
+            shown = Game_StaticText(kOneByteLetters.text[first]);
         } else {
-            shown = &other8;
-            shown->SetText(buffer);
+            longer.SetText(buffer);
+            shown = &longer.v;
         }
-        const GameValue& letter = *shown;
+        const RValue* letter = shown;
         if (e < r.effectsCount) {
             GameValue position;
             Dialogue_Element(&r.effects.v, 2 * e, position);
@@ -407,12 +414,12 @@ void Text_Render(CInstance* self, CInstance* other)
                 breakIndex++;
             }
         }
-        DrawLetter(self, other, r, effect, colour, i, &letter.v, x0 + column * r.charSize - 28,
+        DrawLetter(self, other, r, effect, colour, i, letter, x0 + column * r.charSize - 28,
                    y0 + line * r.stringHeight - 540);
         column += 1;
     }
     if (shown)
-        Game_SetSelf(self, g_var_letter, &shown->v);
+        Game_SetSelf(self, g_var_letter, shown);
 }
 
 // The options of a choice page, the highlighted one in the choice or the selection colour.
@@ -761,9 +768,9 @@ GAME_FUNCTION(qsl_Object_obj_textbox_Draw_64)
         DrawSpriteExt(self, other, &sprite.v, &zero.v, posX - portraitWidth - 32, posY - 568, scale);
     }
 
-    GameValue name, none("None"), empty("");
+    GameValue name;
     PageElement(self, g_var_name, name);
-    if (!CompiledCode_Equal(&name.v, &none.v) && !CompiledCode_Equal(&name.v, &empty.v)) {
+    if (!CompiledCode_Equal(&name.v, Game_StaticText("None")) && !CompiledCode_Equal(&name.v, Game_StaticText(""))) {
         Game_GetSelf(self, g_var_name_box, sprite);
         DrawSpriteExt(self, other, &sprite.v, &zero.v, Real(self, g_var_name_box_x) - 56,
                       Real(self, g_var_name_box_y) - 307, scale);
@@ -800,10 +807,10 @@ GAME_FUNCTION(qsl_Object_obj_textbox_Draw_64)
     SetAlign(self, other, g_fn_draw_set_halign, 1);
     GameValue promptFont(2.0);
     SetFont(self, other, &promptFont.v);
-    GameValue px(600.0), py(200.0), confirm("Space key to confirm/continue."), select("W/S keys to select choices.");
-    Game_CallDrop(self, other, g_fn_draw_text, {&px.v, &py.v, &confirm.v});
+    GameValue px(600.0), py(200.0);
+    Game_CallDrop(self, other, g_fn_draw_text, {&px.v, &py.v, Game_StaticText("Space key to confirm/continue.")});
     py.SetReal(220);
-    Game_CallDrop(self, other, g_fn_draw_text, {&px.v, &py.v, &select.v});
+    Game_CallDrop(self, other, g_fn_draw_text, {&px.v, &py.v, Game_StaticText("W/S keys to select choices.")});
     SetAlign(self, other, g_fn_draw_set_halign, -1);
 }
 

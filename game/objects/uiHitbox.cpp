@@ -23,8 +23,7 @@ namespace {
 // Whether self's tag is exactly this text.
 bool TagIs(const RValue* tag, const char* text)
 {
-    GameValue expected(text);
-    return Game_Equal(tag, &expected.v);
+    return Game_Equal(tag, Game_StaticText(text));
 }
 
 // can_show = 1 while oGame's vure_rank is at least the threshold, else 0.
