@@ -7,7 +7,7 @@
 
 #include "core/gc.h"
 #include "core/memory_manager.h"
-#include "draw/draw_colour.h"
+#include "gpu/draw_colour.h"
 #include "draw/nine_slice.h"
 #include "draw/sprite.h"
 #include "gpu/batch.h"

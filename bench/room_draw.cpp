@@ -12,7 +12,7 @@
 
 #include "core/memory_manager.h"
 #include "core/run_switches.h"
-#include "draw/draw_colour.h"
+#include "gpu/draw_colour.h"
 #include "draw/sprite_table.h"
 #include "format/game_reader.h"
 #include "gamedata/gamedata_rooms.h"

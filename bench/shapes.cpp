@@ -9,7 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/rvalue.h"
-#include "draw/draw_colour.h"
+#include "gpu/draw_colour.h"
 #include "draw/draw_shapes.h"
 #include "draw/graphics_registration.h"
 #include "gpu/batch.h"

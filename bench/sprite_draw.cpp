@@ -10,7 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/memory_manager.h"
-#include "draw/draw_colour.h"
+#include "gpu/draw_colour.h"
 #include "draw/sprite.h"
 #include "gpu/batch.h"
 #include "gpu/gl_api.h"

@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "draw/draw_colour.h"
+#include "gpu/draw_colour.h"
 #include "gpu/graphics.h"
 #include "gpu/texture_draw.h"
 #include "gpu/texture_page.h"

@@ -8,7 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "draw/draw_colour.h"
+#include "gpu/draw_colour.h"
 #include "draw/sprite.h"
 #include "draw/vector_shapes.h"
 #include "gamedata/gamedata_vector.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "data/gif_quantise.h"
+#include "gpu/gif_quantise.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -5,11 +5,8 @@
 #include "core/run_switches.h"
 #include "data/date_builtins.h"
 #include "data/ds_builtins.h"
-#include "data/gif_writer.h"
 #include "data/misc_builtins.h"
-#include "platform/platform_builtins.h"
 #include "script/builtin_table.h"
-#include "script/call_stack.h"
 
 // The family's order: precision and ds_exists, stacks, queues, lists, maps, priorities, grids.
 void DS_RegisterFunctions()
@@ -166,26 +163,10 @@ void Misc_RegisterEventFunctions()
     Code_Function_Add("event_perform_object", F_EventPerformObject, 3, true);
 }
 
-// The instance and struct namesakes share one function. Game files of major version 1 get no GIF writer
-// and no collector controls.
+// The instance and struct namesakes share one function. Game files of major version 1 get no collector
+// controls.
 void Misc_RegisterFunctions()
 {
-    Code_Function_Add("window_handle", F_WindowHandle, 0, true);
-    Code_Function_Add("window_device", F_WindowDevice, 0, true);
-
-    Code_Function_Add("show_debug_message", F_ShowDebugMessage, 1, true);
-    Code_Function_Add("show_debug_overlay", F_ShowDebugOverlay, 1, true);
-    Code_Function_Add("debug_event", F_DebugEvent, 1, true);
-    // Its optional maximum depth needs any count.
-    Code_Function_Add("debug_get_callstack", F_DebugGetCallstack, -1, true);
-
-    if (GameData_NewFormat) {
-        Code_Function_Add("gif_add_surface", F_GifAddSurface, 3, true);
-        Code_Function_Add("gif_save", F_GifSave, 2, true);
-        Code_Function_Add("gif_save_buffer", F_GifSaveBuffer, 1, true);
-        Code_Function_Add("gif_open", F_GifOpen, -1, true);
-    }
-
     Code_Function_Add("alarm_set", F_AlarmSet, 2, true);
     Code_Function_Add("alarm_get", F_AlarmGet, 1, true);
 
@@ -214,11 +195,10 @@ void Misc_RegisterFunctions()
         Code_Function_Add("gc_target_frame_time", F_GcTargetFrameTime, 1, true);
         Code_Function_Add("gc_get_target_frame_time", F_GcGetTargetFrameTime, 1, true);
     }
+}
 
-    Code_Function_Add("clipboard_has_text", F_ClipboardHasText, 0, true);
-    Code_Function_Add("clipboard_set_text", F_ClipboardSetText, 1, true);
-    Code_Function_Add("clipboard_get_text", F_ClipboardGetText, 0, true);
-
+void Misc_RegisterDateFunctions()
+{
     Code_Function_Add("date_current_datetime", F_DateCurrentDatetime, 0, true);
     Code_Function_Add("date_create_datetime", F_DateCreateDatetime, 6, true);
     Code_Function_Add("date_valid_datetime", F_DateValidDatetime, 6, true);

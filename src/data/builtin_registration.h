@@ -5,6 +5,9 @@ void DS_RegisterFunctions();
 // event_inherited, event_perform, event_user and event_perform_object: the first rows of the "Misc.." group,
 // before the runner's external calls.
 void Misc_RegisterEventFunctions();
+// alarm_set and alarm_get, the variable rows and the collector's; after the GIF rows.
 void Misc_RegisterFunctions();
+// The date rows, the game speed and extension_get_string: the family's last rows, after the clipboard's.
+void Misc_RegisterDateFunctions();
 void File_RegisterFunctions();
 void Buffer_RegisterFunctions();

@@ -1,4 +1,5 @@
-// The ini builtins: one ini file open at a time, read and written as texts, reals written with "%f".
+// The ini builtins: one ini file open at a time, read and written as texts, reals written with "%f"; and
+// extension_get_string, which reads the options ini.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,9 @@
 #include "core/value_text.h"
 #include "data/file_builtins.h"
 #include "data/ini_file.h"
+#include "data/math_result.h"
+#include "data/misc_builtins.h"
+#include "format/game_file.h"
 #include "script/runtime_error.h"
 
 static IniFile* s_currentIni;
@@ -181,4 +185,21 @@ double Text_ToRealComma(const char* text)
     for (size_t i = 0; i <= n; i++)
         copy[i] = text[i] == ',' ? '.' : text[i];
     return std::strtod(copy, nullptr);
+}
+
+void F_ExtensionGetString(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    MathResult_String(result, "");
+    if (argc != 2) {
+        RaiseError("extension_get_string() - should be passed two parameters");
+        return;
+    }
+    const char* extension = ZyGetString(args, 0);
+    const char* option = ZyGetString(args, 1);
+    if (!g_OptionsIni || !extension || !g_OptionsIni->FindSection(extension)) {
+        RaiseError("extension_get_string() - Extension not found, extension name not listed with options");
+        return;
+    }
+    IniKey* key = option ? g_OptionsIni->FindKey(extension, option) : nullptr;
+    MathResult_String(result, key && key->value ? key->value : "<none>");
 }

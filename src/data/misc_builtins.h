@@ -36,17 +36,5 @@ void F_EventPerform(CInstance* self, CInstance* other, int32_t type, int32_t num
 void F_EventUser(CInstance* self, CInstance* other, int32_t n);
 void F_EventPerformObject(CInstance* self, CInstance* other, int32_t object, int32_t type, int32_t number);
 
-#define DEBUG_BUILTIN(name) void name(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
-DEBUG_BUILTIN(F_ShowDebugMessage);
-DEBUG_BUILTIN(F_ShowDebugOverlay);
-DEBUG_BUILTIN(F_DebugEvent);
-DEBUG_BUILTIN(F_ExtensionGetString);
-#undef DEBUG_BUILTIN
-
-class tagIConsole;
-// Up to 1,024 bytes in one line; longer texts in pieces of 1,023 bytes, the line end after the last.
-void DebugText_Write(tagIConsole* console, const char* text);
-
-// debug_event's "BreakOnError". Errors already stop in the remote debugger whenever one is connected, so
-// nothing else reads it.
-extern bool g_BreakOnError;
+// The options ini's value of an extension's option: "<none>" when the extension has no such option.
+void F_ExtensionGetString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "core/colour.h"
-#include "draw/draw_colour.h"
 #include "gpu/batch.h"
+#include "gpu/draw_colour.h"
 #include "gpu/graphics.h"
 #include "gpu/transform.h"
 

@@ -8,8 +8,8 @@
 #include "draw/draw_text_builtins.h"
 #include "draw/skeleton_builtins.h"
 #include "draw/surface_builtins.h"
+#include "draw/texture_builtins.h"
 #include "gpu/primitive_builder.h"
-#include "gpu/texture_builtins.h"
 #include "script/builtin_table.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "core/rvalue.h"
 #include "core/run_switches.h"
 #include "data/builtin_result.h"
-#include "draw/draw_colour.h"
+#include "gpu/draw_colour.h"
 #include "gpu/graphics.h"
 #include "gpu/png_save.h"
 #include "gpu/read_back.h"
@@ -18,7 +18,7 @@
 #include "platform/window_operations.h"
 #include "room/room.h"
 #include "room/room_draw_state.h"
-#include "script/debug/debug_messages.h"
+#include "core/debug_messages.h"
 #include "script/runtime_error.h"
 
 namespace {

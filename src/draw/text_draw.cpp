@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "core/colour.h"
-#include "draw/draw_colour.h"
 #include "draw/font.h"
 #include "draw/sprite_table.h"
 #include "draw/text_layout.h"
 #include "gpu/batch.h"
+#include "gpu/draw_colour.h"
 #include "gpu/texture_draw.h"
 #include "gpu/texture_page.h"
 #include "gpu/transform.h"

@@ -14,7 +14,7 @@
 #include "gpu/script_matrix.h"
 #include "gpu/transform.h"
 #include "script/builtin_table.h"
-#include "script/debug/debug_messages.h"
+#include "core/debug_messages.h"
 #include "script/runtime_error.h"
 
 MatrixStack g_MatrixStack;

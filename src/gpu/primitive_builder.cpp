@@ -5,7 +5,7 @@
 
 #include "core/argument_getters.h"
 #include "core/rvalue.h"
-#include "draw/draw_colour.h"
+#include "gpu/draw_colour.h"
 #include "gpu/gl_texture.h"
 #include "gpu/texture_draw.h"
 #include "gpu/texture_entry_registry.h"

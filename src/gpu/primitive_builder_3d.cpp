@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "draw/draw_colour.h"
 #include "gpu/batch.h"
+#include "gpu/draw_colour.h"
 #include "gpu/gl_texture.h"
 #include "gpu/gpu_state.h"
 #include "gpu/texture_draw.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/console.h"
-#include "draw/draw_colour.h"
+#include "gpu/draw_colour.h"
 #include "format/game_format.h"
 #include "gpu/camera.h"
 #include "gpu/camera_manager.h"

@@ -70,9 +70,6 @@ public:
 
     // The record at file offset `at`: false (the reader failed) when it does not fit the file.
     bool LoadFromChunk(GameReader* reader, int64_t at);
-    // The line strip of draw_path in the draw colour and alpha at the drawing depth: offset by
-    // (x, y) when absolute, else moved so that its start lies at (x, y).
-    void BuildDrawVertices(bool absolute, float x, float y) const;
 
     int32_t m_controlCapacity = 0;
     PathPoint* m_control = nullptr;

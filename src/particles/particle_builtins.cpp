@@ -2,7 +2,7 @@
 #include "core/argument_getters.h"
 #include "core/rvalue.h"
 #include "core/run_switches.h"
-#include "gpu/particle_effects.h"
+#include "particles/particle_effects.h"
 #include "particles/particle_system.h"
 #include "room/layer_builtin_support.h"
 #include "script/builtin_table.h"

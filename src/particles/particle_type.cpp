@@ -1,6 +1,6 @@
 // Particle types: the table of types, their defaults and the setters scripts and the effects use.
 #include "core/memory_manager.h"
-#include "gpu/particle_effects.h"
+#include "particles/particle_effects.h"
 #include "particles/particle_system.h"
 
 struct ParticleTypeTable {

@@ -3,8 +3,8 @@
 
 #include <box2d/box2d.h>
 
-#include "draw/draw_colour.h"
 #include "draw/draw_shapes.h"
+#include "gpu/draw_colour.h"
 #include "physics/physics_world.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "core/utf8.h"
-#include "draw/text_code_points.h"
 #include "platform/gamepad.h"
 #include "platform/input_record.h"
+#include "platform/text_code_points.h"
 #include "platform/virtual_keys.h"
 
 // The key map starts as the identity and double clicks are on, before IO_Init too.

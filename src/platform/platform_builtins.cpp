@@ -4,6 +4,7 @@
 #include "core/console.h"
 #include "core/rvalue.h"
 #include "platform/window.h"
+#include "script/builtin_table.h"
 
 void F_WindowHandle(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
@@ -19,3 +20,16 @@ void F_WindowDevice(RValue&, CInstance*, CInstance*, int, RValue*) {}
 void F_ClipboardHasText(RValue&, CInstance*, CInstance*, int, RValue*) {}
 void F_ClipboardGetText(RValue&, CInstance*, CInstance*, int, RValue*) {}
 void F_ClipboardSetText(RValue&, CInstance*, CInstance*, int, RValue*) {}
+
+void Platform_RegisterWindowFunctions()
+{
+    Code_Function_Add("window_handle", F_WindowHandle, 0, true);
+    Code_Function_Add("window_device", F_WindowDevice, 0, true);
+}
+
+void Platform_RegisterClipboardFunctions()
+{
+    Code_Function_Add("clipboard_has_text", F_ClipboardHasText, 0, true);
+    Code_Function_Add("clipboard_set_text", F_ClipboardSetText, 1, true);
+    Code_Function_Add("clipboard_get_text", F_ClipboardGetText, 0, true);
+}

@@ -4,7 +4,7 @@
 #include "core/argument_getters.h"
 #include "core/rvalue.h"
 #include "core/run_switches.h"
-#include "draw/draw_colour.h"
+#include "gpu/draw_colour.h"
 #include "gpu/batch.h"
 #include "gpu/camera_manager.h"
 #include "gpu/shader.h"

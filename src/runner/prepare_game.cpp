@@ -8,6 +8,7 @@
 #include "data/math_builtins.h"
 #include "gpu/camera_manager.h"
 #include "draw/graphics_registration.h"
+#include "gpu/gif_writer.h"
 #include "gpu/graphics.h"
 #include "gpu/matrix_builtins.h"
 #include "gpu/shader_builtins.h"
@@ -25,6 +26,7 @@
 #include "particles/particle_system.h"
 #include "platform/gamepad_builtins.h"
 #include "platform/interaction_builtins.h"
+#include "platform/platform_builtins.h"
 #include "room/layer_builtins.h"
 #include "room/room_table.h"
 #include "runner/command_line.h"
@@ -41,6 +43,7 @@
 #include "runner/startup.h"
 #include "runner/steam_warning_hook.h"
 #include "script/code_constant.h"
+#include "script/debug/debug_builtins.h"
 #include "script/script.h"
 
 void Run_ResetGameValues()
@@ -111,7 +114,7 @@ static void Run_SteamRegisterFunctions()
 // no builtins yet leaves its place empty.
 struct RegistrationGroup {
     const char* line;
-    void (*routines[4])();
+    void (*routines[8])();
 };
 
 static const RegistrationGroup g_RegistrationGroups[] = {
@@ -125,7 +128,9 @@ static const RegistrationGroup g_RegistrationGroups[] = {
     {"Interaction..", {Interaction_RegisterFunctions, HighScore_RegisterFunctions, Interaction_RegisterInputFunctions}},
     {"3D..", {Camera_RegisterFunctions, GPU_RegisterFunctions}},
     {"Particle..", {Particle_RegisterFunctions}},
-    {"Misc..", {Misc_RegisterEventFunctions, External_RegisterFunctions, Misc_RegisterFunctions}},
+    {"Misc..", {Misc_RegisterEventFunctions, External_RegisterFunctions, Platform_RegisterWindowFunctions,
+                Debug_RegisterFunctions, Gif_RegisterFunctions, Misc_RegisterFunctions,
+                Platform_RegisterClipboardFunctions, Misc_RegisterDateFunctions}},
     {"DS..", {DS_RegisterFunctions}},
     {"Sound..", {Audio_RegisterFunctions}},
     {"Physics..", {Physics_RegisterFunctions}},

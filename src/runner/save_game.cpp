@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/console.h"
+#include "core/debug_messages.h"
 #include "core/memory_manager.h"
 #include "core/string_record.h"
 #include "data/buffer.h"
@@ -25,7 +26,6 @@
 #include "runner/game_header.h"
 #include "runner/room_switch.h"
 #include "runner/run_state.h"
-#include "script/debug/debug_messages.h"
 #include "script/globals.h"
 
 // Buffer indices, looked up when used: a buffer deleted meanwhile is simply missing.

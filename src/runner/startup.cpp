@@ -15,6 +15,7 @@
 #include "gpu/graphics.h"
 #include "gpu/view_table.h"
 #include "net/async_queue.h"
+#include "net/platform_constants.h"
 #include "net/platform_step.h"
 #include "os/save_prefix.h"
 #include "particles/particle_shapes.h"
@@ -66,6 +67,7 @@ bool Runner_EarlyInit()
     FrameShots_ReadSwitch();
     try {
         Code_Constant_RegisterBuiltins();
+        PlatformServices_DefineConstants();
         View_InitTable();
         Particle_Reset();
         Run_InitState();

@@ -3,7 +3,6 @@
 
 #include "core/run_state.h"
 #include "format/game_format.h"
-#include "net/platform_constants.h"
 
 namespace {
 
@@ -596,5 +595,4 @@ void Code_Constant_RegisterBuiltins()
     for (const BuiltinConstantRow& row : BUILTIN_CONSTANTS)
         if (Constant_RowApplies(row.mode))
             Code_Constant_DefineReal(row.name, row.value);
-    PlatformServices_DefineConstants();
 }

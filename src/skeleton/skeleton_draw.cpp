@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "core/memory_manager.h"
-#include "draw/draw_colour.h"
 #include "draw/draw_shapes.h"
 #include "draw/sprite.h"
 #include "gpu/batch.h"
+#include "gpu/draw_colour.h"
 #include "gpu/gpu_state.h"
 #include "gpu/graphics.h"
 #include "gpu/shader.h"

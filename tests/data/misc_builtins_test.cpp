@@ -11,20 +11,29 @@
 #include "data/file_builtins.h"
 #include "data/misc_builtins.h"
 #include "extension/external_call_builtins.h"
+#include "gpu/gif_writer.h"
 #include "os/frame_timer.h"
+#include "platform/platform_builtins.h"
 #include "runner/run_state.h"
 #include "script/builtin_table.h"
+#include "script/debug/debug_builtins.h"
 #include "script/event_state.h"
 #include "script/room_fixture.h"
 
 namespace {
 
-// The start-up's "Misc.." line: the event rows, the runner's external calls, then the rest of the family.
+// The start-up's "Misc.." line: the event rows, the runner's external calls, then the rest of the family,
+// whose window, debugger, GIF and clipboard rows their own folders register.
 void RegisterMiscLine()
 {
     Misc_RegisterEventFunctions();
     External_RegisterFunctions();
+    Platform_RegisterWindowFunctions();
+    Debug_RegisterFunctions();
+    Gif_RegisterFunctions();
     Misc_RegisterFunctions();
+    Platform_RegisterClipboardFunctions();
+    Misc_RegisterDateFunctions();
 }
 
 BuiltinFunction MiscBuiltin(const char* name)

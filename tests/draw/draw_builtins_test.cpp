@@ -10,7 +10,7 @@
 #include "core/memory_manager.h"
 #include "core/object_base.h"
 #include "core/run_switches.h"
-#include "draw/draw_colour.h"
+#include "gpu/draw_colour.h"
 #include "draw/draw_text_builtins.h"
 #include "draw/sprite_table.h"
 #include "draw/text_draw.h"

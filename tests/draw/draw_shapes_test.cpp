@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "draw/draw_colour.h"
+#include "draw/draw_state.h"
+#include "gpu/draw_colour.h"
 #include "draw/draw_shape_builtins.h"
 #include "draw/draw_shapes.h"
 #include "draw/graphics_registration.h"

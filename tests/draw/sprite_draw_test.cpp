@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "draw/draw_colour.h"
+#include "gpu/draw_colour.h"
 #include "draw/nine_slice.h"
 #include "draw/sprite_table.h"
 #include "gamedata/gamedata_sprites.h"

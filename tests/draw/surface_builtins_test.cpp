@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/rvalue.h"
-#include "draw/draw_colour.h"
+#include "gpu/draw_colour.h"
 #include "draw/surface_builtins.h"
 #include "gpu/batch.h"
 #include "gpu/graphics.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/run_switches.h"
-#include "draw/draw_colour.h"
+#include "gpu/draw_colour.h"
 #include "draw/font.h"
 #include "draw/sprite_table.h"
 #include "draw/text_draw.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "draw/draw_colour.h"
+#include "gpu/draw_colour.h"
 #include "draw/font.h"
 #include "draw/graphics_registration.h"
 #include "draw/sprite.h"

@@ -15,7 +15,7 @@
 
 #include "core/memory_manager.h"
 #include "draw/display_window_builtins.h"
-#include "draw/draw_colour.h"
+#include "gpu/draw_colour.h"
 #include "draw/sprite.h"
 #include "draw/sprite_table.h"
 #include "draw/vector_shapes.h"

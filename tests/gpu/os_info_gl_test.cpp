@@ -1,13 +1,12 @@
 // The system information map under a real GL context: the three driver strings are the context's own.
 #include <gtest/gtest.h>
 
-#include <GL/gl.h>
-
 #include <string>
 
 #include "data/ds_map.h"
 #include "data/ds_native.h"
 #include "data/ds_tables.h"
+#include "gpu/gl_api.h"
 #include "platform/os_info.h"
 #include "support/gl_fixture.h"
 #include "support/script_values.h"

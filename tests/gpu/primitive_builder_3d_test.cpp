@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "draw/draw_colour.h"
+#include "gpu/draw_colour.h"
 #include "gpu/batch.h"
 #include "gpu/gpu_state.h"
 #include "gpu/primitive_builder_3d.h"

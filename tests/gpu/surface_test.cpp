@@ -10,7 +10,7 @@
 #include "camera_support.h"
 #include "core/memory_manager.h"
 #include "core/run_switches.h"
-#include "draw/draw_colour.h"
+#include "gpu/draw_colour.h"
 #include "gpu/graphics.h"
 #include "gpu/image_bitmap.h"
 #include "gpu/render_target.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "draw/draw_colour.h"
+#include "gpu/draw_colour.h"
 #include "format/game_format.h"
 #include "gamedata/gamedata_chunks.h"
 #include "gpu/batch.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "draw/draw_colour.h"
+#include "gpu/draw_colour.h"
 #include "gamedata/gamedata_chunks.h"
 #include "gamedata/gamedata_textures.h"
 #include "gpu/batch.h"

@@ -101,6 +101,7 @@ TEST_F(PlatformConstants, FollowTheBuiltinRows)
     Code_Constant_Free();
     GameData_NewFormat = false;
     Code_Constant_RegisterBuiltins();
+    PlatformServices_DefineConstants();
     int32_t lastBuiltinRow = IndexOf("buffer_seek_end");
     ASSERT_GE(lastBuiltinRow, 0);
     EXPECT_EQ(IndexOf("os_unknown"), lastBuiltinRow + 1);

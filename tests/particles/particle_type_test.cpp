@@ -1,7 +1,7 @@
 // Particle types: slots reused, defaults and what Clear keeps, the setters' stored values, bad indices.
 #include "particle_fixture.h"
 
-#include "gpu/particle_effects.h"
+#include "particles/particle_effects.h"
 
 namespace {
 

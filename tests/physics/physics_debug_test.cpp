@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "draw/draw_colour.h"
+#include "gpu/draw_colour.h"
 #include "gpu/batch.h"
 #include "physics/physics_debug.h"
 #include "physics/physics_joint.h"

@@ -12,7 +12,7 @@
 #include "room/layer_manager.h"
 #include "core/run_switches.h"
 #include "runner/game_header.h"
-#include "script/debug/debug_messages.h"
+#include "core/debug_messages.h"
 #include "runner/room_request_builtins.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 
+#include "core/debug_messages.h"
 #include "core/object_base.h"
 #include "core/property_map.h"
 #include "core/string_record.h"
@@ -35,7 +36,6 @@
 #include "runner/save_game.h"
 #include "runner/step.h"
 #include "script/code_variable.h"
-#include "script/debug/debug_messages.h"
 #include "script/globals.h"
 #include "support/temp_dir.h"
 

@@ -3,6 +3,7 @@
 
 #include "core/rvalue.h"
 #include "format/game_format.h"
+#include "net/platform_constants.h"
 #include "runner/game_options.h"
 #include "runner/run_state.h"
 #include "script/code_constant.h"
@@ -28,6 +29,7 @@ protected:
         GameData_NewFormat = mode.newerFormat;
         g_SteamMode = mode.steam;
         Code_Constant_RegisterBuiltins();
+        PlatformServices_DefineConstants();
     }
     static double Value(const char* name)
     {

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "draw/draw_colour.h"
+#include "draw/draw_state.h"
+#include "gpu/draw_colour.h"
 #include "gpu/batch.h"
 #include "gpu/bitmap32.h"
 #include "gpu/gpu_state.h"

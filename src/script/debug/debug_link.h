@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "script/debug/debug_messages.h"
+#include "core/debug_messages.h"
 
 class zyServer;
 

@@ -12,7 +12,7 @@
 #include "core/string_record.h"
 #include "data/buffer.h"
 #include "data/ds_tables.h"
-#include "draw/draw_colour.h"
+#include "gpu/draw_colour.h"
 #include "gpu/gpu_state.h"
 #include "gpu/graphics.h"
 #include "gpu/surface.h"

@@ -1,5 +1,5 @@
 // The remote debugger's message queue.
-#include "script/debug/debug_messages.h"
+#include "core/debug_messages.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // NeuQuant: the network learns a sample of the frame's pixels, then gives 256 colours and a lookup.
-#include "data/gif_quantise.h"
+#include "gpu/gif_quantise.h"
 
 #include <cfloat>
 

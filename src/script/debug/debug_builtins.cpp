@@ -1,10 +1,13 @@
-// The debug builtins: debug text, the debug overlay switch, debug commands and extension options.
+// The debug builtins: debug text, the debug overlay switch and debug commands.
+#include "script/debug/debug_builtins.h"
+
 #include <cstring>
 
 #include "anim/timeline_table.h"
 #include "audio/audio_emitter.h"
 #include "core/argument_getters.h"
 #include "core/console.h"
+#include "core/debug_messages.h"
 #include "core/gc.h"
 #include "core/memory_manager.h"
 #include "core/run_state.h"
@@ -14,9 +17,6 @@
 #include "core/value_text.h"
 #include "data/buffer_table.h"
 #include "data/ds_tables.h"
-#include "data/ini_file.h"
-#include "data/math_result.h"
-#include "data/misc_builtins.h"
 #include "draw/font.h"
 #include "draw/sprite_table.h"
 #include "format/game_file.h"
@@ -27,7 +27,8 @@
 #include "particles/particle_system.h"
 #include "room/room.h"
 #include "room/room_table.h"
-#include "script/debug/debug_messages.h"
+#include "script/builtin_table.h"
+#include "script/call_stack.h"
 #include "script/runtime_error.h"
 #include "script/vm/vm_exec.h"
 
@@ -152,19 +153,11 @@ void F_DebugEvent(RValue&, CInstance*, CInstance*, int argc, RValue* args)
         Debug_AddMessage(1, "%s", text);
 }
 
-void F_ExtensionGetString(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+void Debug_RegisterFunctions()
 {
-    MathResult_String(result, "");
-    if (argc != 2) {
-        RaiseError("extension_get_string() - should be passed two parameters");
-        return;
-    }
-    const char* extension = ZyGetString(args, 0);
-    const char* option = ZyGetString(args, 1);
-    if (!g_OptionsIni || !extension || !g_OptionsIni->FindSection(extension)) {
-        RaiseError("extension_get_string() - Extension not found, extension name not listed with options");
-        return;
-    }
-    IniKey* key = option ? g_OptionsIni->FindKey(extension, option) : nullptr;
-    MathResult_String(result, key && key->value ? key->value : "<none>");
+    Code_Function_Add("show_debug_message", F_ShowDebugMessage, 1, true);
+    Code_Function_Add("show_debug_overlay", F_ShowDebugOverlay, 1, true);
+    Code_Function_Add("debug_event", F_DebugEvent, 1, true);
+    // Its optional maximum depth needs any count.
+    Code_Function_Add("debug_get_callstack", F_DebugGetCallstack, -1, true);
 }

@@ -1,5 +1,5 @@
 // Counting 32-bit code-point strings.
-#include "draw/text_code_points.h"
+#include "platform/text_code_points.h"
 
 int32_t Font_CodePointCount(const int32_t* codePoints)
 {

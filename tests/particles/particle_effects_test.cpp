@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/run_switches.h"
-#include "gpu/particle_effects.h"
 #include "os/frame_timer.h"
+#include "particles/particle_effects.h"
 #include "particles/particle_system.h"
 #include "room/room.h"
 #include "runner/frame_tick.h"

@@ -31,3 +31,6 @@ GIF_BUILTIN(F_GifSave);
 GIF_BUILTIN(F_GifSaveBuffer);
 
 #undef GIF_BUILTIN
+
+// The GIF rows of the "Misc.." family, after the debug rows; game files of major version 1 get none.
+void Gif_RegisterFunctions();

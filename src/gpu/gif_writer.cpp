@@ -1,6 +1,6 @@
 // The GIF writer: the table of open GIFs, frames from surface pixels (fixed palette or NeuQuant),
 // and the file written into a runner buffer.
-#include "data/gif_writer.h"
+#include "gpu/gif_writer.h"
 
 #include <gif_lib.h>
 
@@ -9,14 +9,16 @@
 
 #include "core/argument_getters.h"
 #include "core/memory_manager.h"
+#include "core/run_switches.h"
 #include "core/rvalue.h"
 #include "data/buffer.h"
 #include "data/buffer_table.h"
 #include "data/builtin_result.h"
-#include "data/gif_quantise.h"
+#include "gpu/gif_quantise.h"
 #include "gpu/read_back.h"
 #include "gpu/surface.h"
 #include "gpu/texture_page.h"
+#include "script/builtin_table.h"
 #include "script/runtime_error.h"
 
 GifTable g_GifTable;
@@ -318,4 +320,14 @@ void Gif_FreeAll()
     }
     MemoryManager::Free(g_GifTable.entries);
     g_GifTable = GifTable{};
+}
+
+void Gif_RegisterFunctions()
+{
+    if (!GameData_NewFormat)
+        return;
+    Code_Function_Add("gif_add_surface", F_GifAddSurface, 3, true);
+    Code_Function_Add("gif_save", F_GifSave, 2, true);
+    Code_Function_Add("gif_save_buffer", F_GifSaveBuffer, 1, true);
+    Code_Function_Add("gif_open", F_GifOpen, -1, true);
 }

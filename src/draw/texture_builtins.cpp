@@ -1,5 +1,5 @@
 // The texture and texture-coordinate builtins.
-#include "gpu/texture_builtins.h"
+#include "draw/texture_builtins.h"
 
 #include <cmath>
 #include <cstring>

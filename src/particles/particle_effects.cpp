@@ -1,5 +1,5 @@
 // Built-in particle effects: the two effect systems, the 35 types and the settings of each burst.
-#include "gpu/particle_effects.h"
+#include "particles/particle_effects.h"
 
 #include <cmath>
 

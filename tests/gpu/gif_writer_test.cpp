@@ -10,9 +10,9 @@
 
 #include "data/buffer.h"
 #include "data/buffer_table.h"
-#include "data/gif_writer.h"
+#include "gpu/gif_writer.h"
 #include "gpu/surface.h"
-#include "scratch_home.h"
+#include "../data/scratch_home.h"
 #include "support/gl_fixture.h"
 #include "support/script_values.h"
 #include "support/temp_dir.h"

@@ -6,8 +6,8 @@
 // The default draw colour (24 bits; the options of the game data may replace it).
 extern uint32_t g_DefaultDrawColour;
 
-// Colour and alpha to their defaults, the font to -1 and both text alignments to 0.
-void Draw_ResetState();
+// Colour and alpha to their defaults.
+void Draw_ResetColour();
 // Keeps the alpha byte and replaces the 24 colour bits.
 void Draw_SetColour(uint32_t colour);
 // The colour with the alpha byte in bits 24-31.

@@ -1,9 +1,8 @@
 // The draw state: one colour and alpha for every untinted drawing call, and clearing the target.
-#include "draw/draw_colour.h"
+#include "gpu/draw_colour.h"
 
 #include <cmath>
 
-#include "draw/text_layout.h"
 #include "gpu/batch.h"
 #include "gpu/gl_texture.h"
 #include "gpu/graphics.h"
@@ -41,13 +40,10 @@ uint32_t Draw_AlphaToByte(float alpha)
     return uint32_t(alpha * 255.0f);
 }
 
-void Draw_ResetState()
+void Draw_ResetColour()
 {
     s_draw.colour = g_DefaultDrawColour & 0xFFFFFFu;
     s_draw.alphaByte = 255;
-    Text_SetFont(-1);
-    Text_SetHAlign(0);
-    Text_SetVAlign(0);
 }
 
 void Draw_SetColour(uint32_t colour)

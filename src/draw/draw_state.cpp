@@ -1,0 +1,13 @@
+// The draw state a room start returns to: the colour and alpha of the batch, the font and alignment of text.
+#include "draw/draw_state.h"
+
+#include "draw/text_layout.h"
+#include "gpu/draw_colour.h"
+
+void Draw_ResetState()
+{
+    Draw_ResetColour();
+    Text_SetFont(-1);
+    Text_SetHAlign(0);
+    Text_SetVAlign(0);
+}
