@@ -458,9 +458,10 @@ TEST_F(VMCallTest, StackItemsArgumentsAndLocalsLiveThroughACollectionAtEveryAllo
     a.Call(1, 4);
     a.Ret(GD_V);
     CCode* code = Unit(a, 0, 1);
+    int32_t stressBefore = g_GCStressPeriod;
     g_GCStressPeriod = 1;
     double total = RunReal(code);
-    g_GCStressPeriod = 0;
+    g_GCStressPeriod = stressBefore;
     EXPECT_EQ(total, 1111.0);
 }
 
