@@ -93,12 +93,16 @@ function(vantrel_unity_by_folder target)
   endif()
 endfunction()
 
-# vantrel_add_test_suite(<area> SOURCES ... [LIBRARIES ...] [SLOW f] [POINTER f] [ALONE f] [SHARED_FILES f] [GL])
+# vantrel_add_test_suite(<area> SOURCES ... [LIBRARIES ...] [SLOW f] [POINTER f] [ALONE f] [SHARED_FILES f] [GL]
+#                        [STRESS n [STRESS_FILTER f]])
 # One GoogleTest executable per area, named <area>_tests, labelled <area> for `ctest -L <area>`, its
 # cases registered by vantrel_register_gtest. GL marks suites that open GL contexts
-# (see tests/support/gl_leak_unwind.cpp).
+# (see tests/support/gl_leak_unwind.cpp). STRESS registers the cases a second time, labelled stress,
+# on the sanitized build with a complete collection before every n-th new collected object
+# (tests/support/gc_stress_switch.cpp); STRESS_FILTER (a GoogleTest filter) limits them to the cases
+# whose code holds everything it makes through roots.
 function(vantrel_add_test_suite area)
-  cmake_parse_arguments(ARG "GL" "SLOW;POINTER;ALONE;SHARED_FILES" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "GL" "SLOW;POINTER;ALONE;SHARED_FILES;STRESS;STRESS_FILTER" "SOURCES;LIBRARIES" ${ARGN})
   set(target ${area}_tests)
   add_executable(${target} ${ARG_SOURCES})
   if(VANTREL_SANITIZE)
@@ -120,6 +124,11 @@ function(vantrel_add_test_suite area)
   endif()
   vantrel_register_gtest(${target} PREFIX ${area}. LABEL ${area} SLOW "${ARG_SLOW}" POINTER "${ARG_POINTER}"
     ALONE "${ARG_ALONE}" SHARED_FILES "${ARG_SHARED_FILES}")
+  if(ARG_STRESS AND VANTREL_SANITIZE)
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/gc_stress_switch.cpp)
+    vantrel_register_gtest(${target} PREFIX stress.${area}. LABEL stress FILTER "${ARG_STRESS_FILTER}"
+      SLOW "${ARG_SLOW}" POINTER "${ARG_POINTER}" ALONE "${ARG_ALONE}" SHARED_FILES "${ARG_SHARED_FILES}" ENVIRONMENT VANTREL_GC_STRESS=${ARG_STRESS})
+  endif()
 endfunction()
 
 # vantrel_add_benchmark(<name> SOURCES ... [LIBRARIES ...])

@@ -17,9 +17,11 @@ extern StackTraceFrame* g_GameStackTraceHead;
               [[maybe_unused]] int argc, [[maybe_unused]] RValue** args)
 #define GAME_FRAME() ScriptFrameGuard gameFrame_(&g_GameStackTraceHead, __func__, self)
 
-// A value a game function owns: undefined until set, released on every exit.
+// A value a game function owns: undefined until set, released on every exit, and a root of the
+// collector meanwhile (game code holds its values across calls that make objects).
 struct GameValue {
-    RValue v;
+    RValue v{};
+    GCLocalRoot root{&v};
 
     GameValue() { Clear(); }
     explicit GameValue(double x) { v.v64 = 0; v.flags = 0; v.kind = VALUE_REAL; v.real = x; }

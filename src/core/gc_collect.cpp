@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "core/gc.h"
 #include "core/gc_generation.h"
+#include "core/gc_local_roots.h"
 #include "core/gc_mark.h"
 #include "core/gc_state.h"
 #include "core/gc_sweep.h"
@@ -196,10 +197,11 @@ static void Collect_Step(int32_t g, int32_t count, bool unlimited)
     for (int32_t i = 0; i < generation.extraRootCount; i++)
         GC_QueueObject(generation.extraRoots[i], true);
     // What running code holds outside the graph is a root while held: the objects being written into,
-    // and the interpreter's stacks, iterators and pending exception (marked by the interpreter, the one
-    // call up from the collector), so a collection may run at any allocation.
+    // native locals, and the interpreter's stacks, iterators and pending exception (marked by the
+    // interpreter, the one call up from the collector), so a collection may run at any allocation.
     for (int32_t i = 0; i < g_GCContextStack.count; i++)
         GC_QueueObject(g_GCContextStack.objects[i], true);
+    GC_MarkLocalRoots();
     VM_MarkRoots();
 
     GCSettings& s = g_GCSettings;

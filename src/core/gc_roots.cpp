@@ -2,8 +2,10 @@
 #include "core/gc.h"
 
 #include "core/gc_generation.h"
+#include "core/gc_local_roots.h"
 #include "core/gc_mark.h"
 #include "core/gc_table.h"
+#include "core/memory_manager.h"
 #include "core/rvalue.h"
 #include "instance/instance.h"
 #include "physics/physics_object.h"
@@ -83,4 +85,31 @@ void GC_SetHeldObject(GCHeldObject holder, ZyObjectBase* object)
 ZyObjectBase* GC_HeldObject(GCHeldObject holder)
 {
     return holder >= 0 && holder < GC_HELD_COUNT ? s_heldObjects[holder] : nullptr;
+}
+
+// Deep enough for the nesting of native calls in play; deeper nesting grows it.
+constexpr int32_t GC_LOCAL_ROOT_FIRST_CAPACITY = 256;
+
+thread_local GCLocalRoots t_GCLocalRoots;
+
+void GC_GrowLocalRoots()
+{
+    GCLocalRoots& roots = t_GCLocalRoots;
+    int32_t capacity = roots.capacity ? roots.capacity * 2 : GC_LOCAL_ROOT_FIRST_CAPACITY;
+    size_t bytes = sizeof(uintptr_t) * size_t(capacity);
+    roots.entries = static_cast<uintptr_t*>(roots.entries ? MemoryManager::ReAlloc(roots.entries, bytes, __FILE__, __LINE__)
+                                                          : MemoryManager::Alloc(bytes, __FILE__, __LINE__, false));
+    roots.capacity = capacity;
+}
+
+void GC_MarkLocalRoots()
+{
+    const GCLocalRoots& roots = t_GCLocalRoots;
+    for (int32_t i = 0; i < roots.count; i++) {
+        uintptr_t entry = roots.entries[i];
+        if (entry & 1)
+            GC_QueueObject(*reinterpret_cast<ZyObjectBase* const*>(entry & ~uintptr_t(1)), true);
+        else
+            GC_QueueRootValue(reinterpret_cast<const RValue*>(entry));
+    }
 }

@@ -2,6 +2,7 @@
 #include "object/script_method.h"
 
 #include "core/gc.h"
+#include "core/gc_local_roots.h"
 #include "core/method_value.h"
 #include "core/property_hooks.h"
 #include "core/property_map.h"
@@ -22,6 +23,8 @@ void RValue_InitMethod(RValue* value, ZyAccessorFunction function, CInstance* se
 {
     RValue_InitScriptRef(value);
     auto* ref = static_cast<CScriptRef*>(value->obj);
+    // Only the caller's value holds the method while its prototype and statics are made.
+    GCLocalRoot keepMethod(value);
     if (self) {
         ref->m_boundSelf.obj = reinterpret_cast<ZyObjectBase*>(self);
         ref->m_boundSelf.flags = 0;

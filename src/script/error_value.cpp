@@ -6,6 +6,7 @@
 
 #include "core/array.h"
 #include "core/console.h"
+#include "core/gc_local_roots.h"
 #include "core/object_base.h"
 #include "core/rvalue.h"
 #include "core/function_object.h"
@@ -17,6 +18,7 @@ static const char EXCEPTION_CLASS[] = "ZyQSLException";
 static ZyObjectBase* Error_NewPrototype()
 {
     ZyObjectBase* prototype = ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    GCLocalRoot keepPrototype(&prototype);
     prototype->m_className = "[[ZyQSLException]]";
     prototype->m_flags |= OBJECT_FLAG_EXTENSIBLE;
     prototype->AddObject("toString", JS_NewBuiltinFunction(JS_StructToString, 0, false), 6);
@@ -27,6 +29,7 @@ static ZyObjectBase* Error_NewPrototype()
 void Error_MakeExceptionValue(RValue* value, const ErrorDetails* details)
 {
     ZyObjectBase* error = ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    GCLocalRoot keepError(&error);
     // The name given at creation does not fix the class name; the error's own name does.
     error->m_className = "Object";
     error->m_flags |= OBJECT_FLAG_EXTENSIBLE;

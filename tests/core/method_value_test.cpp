@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "core/array_access.h"
+#include "core/gc_local_roots.h"
+#include "core/gc_stress.h"
 #include "core/property_access.h"
+#include "core/property_map.h"
 #include "core/rvalue.h"
 #include "core/script_ref.h"
 #include "core/weak_ref.h"
@@ -96,6 +99,24 @@ TEST_F(MethodValue, MethodsOfScriptsShareTheirStatics)
     EXPECT_EQ(RefOf(loose)->m_staticObject, nullptr);
     EXPECT_EQ(RefOf(loose)->m_script, nullptr);
     EXPECT_FALSE(RefOf(loose)->m_flags & OBJECT_FLAG_CONSTRUCTOR);
+}
+
+TEST_F(MethodValue, AMethodLivesThroughTheCollectionsWhileItsPrototypeAndStaticsAreMade)
+{
+    // Until it returns, only the caller's value holds the new method.
+    RValue made;
+    int32_t stressBefore = g_GCStressPeriod;
+    g_GCStressPeriod = 1;
+    RValue_InitMethod(&made, ScriptB, nullptr);
+    g_GCStressPeriod = stressBefore;
+    GCLocalRoot keep(&made);
+    CScriptRef* method = RefOf(made);
+    EXPECT_EQ(method->m_compiledFunction, ScriptB);
+    EXPECT_TRUE(method->m_flags & OBJECT_FLAG_CONSTRUCTOR);
+    EXPECT_EQ(method->m_staticObject, m_scripts[2]->m_statics);
+    ZyObjectBase* prototype = Object_ReservedObject(method, PROPERTY_CELL_INSTANCE_PROTOTYPE);
+    ASSERT_NE(prototype, nullptr);
+    EXPECT_STREQ(prototype->m_className, "FunctionPrototype");
 }
 
 TEST_F(MethodValue, ClassNames)

@@ -34,9 +34,16 @@ public:
         Code_Variable_Init(0, 0, 0);
         IdleCollector();
         ClearRuntime();
+        // What the runtime roots (prototypes, functions) lives through the collections a test makes
+        // or the stress switch starts, as in play.
+        g_GCNewObjectGeneration = 4;
+        g_GCRootContainer = new GCObjectContainer(0);
+        g_GCNewObjectGeneration = 0;
+        g_GCGenerations[4].AddToSet(g_GCRootContainer);
     }
     void TearDown() override
     {
+        g_GCRootContainer = nullptr;
         ClearRuntime();
         IdleCollector();
         for (GCGeneration& g : g_GCGenerations)
@@ -83,6 +90,7 @@ public:
         GameData_ScriptObjects = true;
         g_JSObjectPrototype = JS_NewPlainObject();
         g_JSObjectPrototype->m_prototype = nullptr;
+        GC_AddRoot(g_JSObjectPrototype);
         JS_DefineErrorKinds();
     }
 

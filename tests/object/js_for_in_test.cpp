@@ -247,6 +247,7 @@ TEST_F(JSForIn, AnIteratorKeepsWhatItWalksThroughACollectionAtEveryAllocation)
     object->m_prototype = base;
     object->AddReal("a", 1, 7);
     object->AddReal("b", 2, 7);
+    int32_t stressBefore = g_GCStressPeriod;
     g_GCStressPeriod = 1;
     // A collected object made before every step, with the iterator as the walked objects' only holder.
     std::vector<std::string> names = Loop(Obj(object), nullptr, nullptr, [] {
@@ -254,7 +255,7 @@ TEST_F(JSForIn, AnIteratorKeepsWhatItWalksThroughACollectionAtEveryAllocation)
         RValue_InitStruct(&made);
         RValue_Release(&made);
     });
-    g_GCStressPeriod = 0;
+    g_GCStressPeriod = stressBefore;
     std::sort(names.begin(), names.begin() + std::min<size_t>(2, names.size())); // own names in map order
     EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c"}));
 }

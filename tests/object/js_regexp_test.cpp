@@ -352,9 +352,11 @@ TEST_F(JSRegExpMatch, Replace)
         RValue_Release(&result);
         return out;
     };
+    int kept = 0;
     auto re = [&](const char* source, const char* flags) {
         ZyObjectBase* r = New(source, flags);
         GC_PushContext(r);
+        kept++;
         return Obj(r);
     };
     EXPECT_EQ(replace("aaa", V_String("a"), V_String("$&$&")), "aaaa");
@@ -376,7 +378,7 @@ TEST_F(JSRegExpMatch, Replace)
     EXPECT_EQ(replaced, std::string(150, 'b'));
     // Twelve groups: two digits name a pair.
     EXPECT_EQ(replace("abcdefghijkl", re("(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)(l)", ""), V_String("$12$1")), "la");
-    GC_PopContext(7);
+    GC_PopContext(kept);
 }
 
 TEST_F(JSRegExpMatch, SplitByRegExp)

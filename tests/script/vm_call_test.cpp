@@ -8,6 +8,7 @@
 #include "object/js_method_value.h"
 #include "core/method_value.h"
 #include "core/gc.h"
+#include "core/gc_local_roots.h"
 #include "core/gc_stress.h"
 #include "script/stack_trace.h"
 #include "script/vm/vm_strings.h"
@@ -67,7 +68,11 @@ TEST_F(VMCallTest, ABuiltinRunsOnItsRowWithATraceNodeAndItsArgumentsGiveWayToThe
     b.Ret(GD_V);
     g_CurrentArrayOwner = 9;
     // The call puts back the run's owner, its self, which the run leaves in place.
-    auto* self = reinterpret_cast<CInstance*>(0x4000);
+    // A real object: the run marks its self when the builtin's error collects.
+    ZyObjectBase* selfObject = ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    GCLocalRoot keepSelf(&selfObject);
+    auto* self = reinterpret_cast<CInstance*>(selfObject);
+    const auto selfOwner = int64_t(reinterpret_cast<intptr_t>(self));
     std::string message = Raised([&] {
         RValue r = RunUnit(Unit(b), {}, self);
         RValue_Release(&r);
@@ -75,7 +80,7 @@ TEST_F(VMCallTest, ABuiltinRunsOnItsRowWithATraceNodeAndItsArgumentsGiveWayToThe
     EXPECT_EQ(message, "thrown by the builtin");
     EXPECT_EQ(g_CurrentBuiltin, nullptr);
     EXPECT_EQ(head, nullptr);
-    EXPECT_EQ(g_CurrentArrayOwner, int64_t(0x4000));
+    EXPECT_EQ(g_CurrentArrayOwner, selfOwner);
     g_CurrentArrayOwner = 0;
     g_pStackTraceHead = nullptr;
 }
@@ -458,9 +463,10 @@ TEST_F(VMCallTest, StackItemsArgumentsAndLocalsLiveThroughACollectionAtEveryAllo
     a.Call(1, 4);
     a.Ret(GD_V);
     CCode* code = Unit(a, 0, 1);
+    int32_t stressBefore = g_GCStressPeriod;
     g_GCStressPeriod = 1;
     double total = RunReal(code);
-    g_GCStressPeriod = 0;
+    g_GCStressPeriod = stressBefore;
     EXPECT_EQ(total, 1111.0);
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/array.h"
+#include "core/gc_local_roots.h"
 #include "core/object_base.h"
 #include "core/run_switches.h"
 #include "core/scratch_area.h"
@@ -130,18 +131,22 @@ TEST_F(VMExecTest, ArgumentStateAndCurrentRunComeBackOnEveryExitWhileTheArrayOwn
         g_ArgumentValues = outerArgs;
         g_ArgumentCount = 1;
         g_CurrentArrayOwner = 777;
-        auto* self = reinterpret_cast<CInstance*>(0x4000);
+        // A real object: the run marks its self when the builtin's error collects.
+        ZyObjectBase* selfObject = ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+        GCLocalRoot keepSelf(&selfObject);
+        auto* self = reinterpret_cast<CInstance*>(selfObject);
+        const auto selfOwner = int64_t(reinterpret_cast<intptr_t>(self));
         std::string message = Raised([&] {
             RValue r = V_Real(0);
             VM_ExecCode(code, self, nullptr, &r, nullptr, 0, nullptr, nullptr);
         });
         EXPECT_EQ(message, builtin == 1 ? "failing" : "<none>");
         EXPECT_EQ(g_execSeen.argCount, 2);
-        EXPECT_EQ(g_execSeen.owner, int64_t(0x4000));
+        EXPECT_EQ(g_execSeen.owner, selfOwner);
         EXPECT_NE(g_execSeen.exec, nullptr);
         EXPECT_EQ(g_ArgumentValues, outerArgs);
         EXPECT_EQ(g_ArgumentCount, 1);
-        EXPECT_EQ(g_CurrentArrayOwner, int64_t(0x4000));
+        EXPECT_EQ(g_CurrentArrayOwner, selfOwner);
         EXPECT_EQ(g_pCurrentExec, nullptr);
     }
     g_ArgumentValues = nullptr;
