@@ -5,7 +5,7 @@
 #include "anim/sequence.h"
 #include "anim/sequence_manager.h"
 
-int32_t SequenceManager_FindSequenceIndex(const char* name)
+int32_t SequenceManager_FindIndex(const char* name)
 {
     CSequence* sequence = SequenceManager_FindSequence(name);
     return sequence ? sequence->index : -1;

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 // The first sequence named exactly `name`, or -1.
-int32_t SequenceManager_FindSequenceIndex(const char* name);
+int32_t SequenceManager_FindIndex(const char* name);
 // The sequence's name, or null when the index names no sequence.
 const char* SequenceManager_GetName(int32_t index);
 // The first animation curve named exactly `name`, or -1.

@@ -138,12 +138,6 @@ CSequence* SequenceManager_FindSequence(const char* name)
     return nullptr;
 }
 
-int32_t SequenceManager_FindIndex(const char* name)
-{
-    CSequence* sequence = SequenceManager_FindSequence(name);
-    return sequence ? sequence->index : -1;
-}
-
 void SequenceManager_FreeSequences()
 {
     for (int32_t i = 0; i < s_sequences.capacity; i++)

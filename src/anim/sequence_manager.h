@@ -40,8 +40,6 @@ void SequenceManager_RemoveSequence(int32_t index);
 CSequence* SequenceManager_GetSequence(int32_t index);
 // The first sequence of that name; null for none.
 CSequence* SequenceManager_FindSequence(const char* name);
-// The index of the first sequence of that name, in slot order; -1 for none (unnamed never match).
-int32_t SequenceManager_FindIndex(const char* name);
 // Enters a sequence under an index (the slot's earlier one leaves), or with null empties the slot.
 void SequenceManager_SetSequence(int32_t index, CSequence* sequence);
 

@@ -178,11 +178,6 @@ int32_t TimeLine_Add()
     return TimeLine_Append(ZyStrDup(name));
 }
 
-int32_t TimeLine_Add(const char* name)
-{
-    return TimeLine_Append(name ? ZyStrDup(name) : nullptr);
-}
-
 void TimeLine_AddMoment(int32_t index, int32_t time, TimeLineEntry entry)
 {
     TimeLine_AddMoment(TimeLine_Data(index), time, entry);

@@ -53,8 +53,6 @@ public:
 
 // Appends a new empty timeline named "__newtimeline<index>"; returns its index.
 int32_t TimeLine_Add();
-// Appends a timeline named `name` (copied) with no moments; returns its index.
-int32_t TimeLine_Add(const char* name);
 // Appends a moment at step `time`; the timeline owns a CEvent entry from then on.
 void TimeLine_AddMoment(int32_t index, int32_t time, TimeLineEntry entry);
 void TimeLine_AddMoment(CTimeLine* timeline, int32_t time, TimeLineEntry entry);

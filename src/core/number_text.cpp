@@ -8,10 +8,11 @@
 // A double has at most 767 significant decimal digits; asking for more only adds zeros.
 static const int kDtoaMaxDigits = 800;
 
-// Digits of a positive finite v, converted in place in work: the standard library writes
-// d[.ddd]e[+-]xx, and moving the first digit onto the point makes the digits contiguous.
-static const char* Dtoa_DigitsOf(double v, int mode, int ndigits, char* work, int* k, int* decpt)
+// The digits are converted in place in work: the standard library writes d[.ddd]e[+-]xx, and moving
+// the first digit onto the point makes the digits contiguous.
+const char* Dtoa_Digits(uint64_t significand, int exponent, int mode, int ndigits, char* work, int* k, int* decpt)
 {
+    double v = std::ldexp(static_cast<double>(significand), exponent);  // exact: 53 bits at most
     char* end;
     if (mode == 0 || ndigits <= 0) {
         end = std::to_chars(work, work + DTOA_DIGITS_SIZE, v, std::chars_format::scientific).ptr;
@@ -35,12 +36,6 @@ static const char* Dtoa_DigitsOf(double v, int mode, int ndigits, char* work, in
     *e = '\0';
     *k = static_cast<int>(e - digits);
     return digits;
-}
-
-const char* Dtoa_Digits(uint64_t significand, int exponent, int mode, int ndigits, char* work, int* k, int* decpt)
-{
-    double v = std::ldexp(static_cast<double>(significand), exponent);  // exact: 53 bits at most
-    return Dtoa_DigitsOf(v, mode, ndigits, work, k, decpt);
 }
 
 static int Dtoa_DecimalWidth(int n)
@@ -124,8 +119,10 @@ char* Dtoa_Format(char* buffer, const double* x, int ndigits, int size)
     if (v == 0)
         return Dtoa_Copy(buffer, negative ? "-0" : "0");
 
+    int exponent;
+    uint64_t significand = static_cast<uint64_t>(std::ldexp(std::frexp(std::fabs(v), &exponent), 53));
     char work[DTOA_DIGITS_SIZE];
     int k, decpt;
-    const char* digits = Dtoa_DigitsOf(std::fabs(v), ndigits > 0 ? 2 : 0, ndigits, work, &k, &decpt);
+    const char* digits = Dtoa_Digits(significand, exponent - 53, ndigits > 0 ? 2 : 0, ndigits, work, &k, &decpt);
     return Dtoa_Layout(buffer, digits, k, decpt, negative, size);
 }

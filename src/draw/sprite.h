@@ -197,9 +197,6 @@ public:
 
 // The largest distance, rounded up, from the origin to a corner of the width × height rectangle.
 int32_t Sprite_CullRadius(int32_t width, int32_t height, int32_t originX, int32_t originY);
-// A vector sprite's frame drawn with its origin at (x, y).
-void VectorSprite_Draw(CSprite* sprite, int32_t frame, uint32_t colour, float originX, float originY, float x,
-    float y, float xScale, float yScale, float angle, float alpha);
 // A frame number as an integer: floor, with NaN and values out of the integer range as frame 0.
 int32_t Sprite_FrameFromFloat(float frame);
 // The runtime error of the draws that cannot draw a sprite with an enabled nine-slice.

@@ -145,7 +145,7 @@ static void Sprite_DrawKind(CSprite* s, int32_t f, float phi, uint32_t colour, f
     float angle, float alpha)
 {
     if (s->m_vector || s->m_kind == SPRITE_KIND_VECTOR) {
-        VectorSprite_Draw(s, f, colour, float(s->m_xOrigin), float(s->m_yOrigin), x, y, xs, ys, angle, alpha);
+        s->DrawVector(f, colour, float(s->m_xOrigin), float(s->m_yOrigin), x, y, xs, ys, angle, alpha);
     } else if (s->m_kind == SPRITE_KIND_SKELETON) {
         SkeletonSprite_Draw(s->m_skeleton, colour, phi, x, y, xs, ys, angle, alpha);
     } else if (Sprite_NineSliceOn(s)) {
@@ -160,7 +160,7 @@ static void Sprite_DrawKind(CSprite* s, int32_t f, float phi, uint32_t colour, f
 static void Sprite_DrawKindSimple(CSprite* s, int32_t f, float phi, float x, float y)
 {
     if (s->m_vector || s->m_kind == SPRITE_KIND_VECTOR) {
-        VectorSprite_Draw(s, f, 0xFFFFFF, float(s->m_xOrigin), float(s->m_yOrigin), x, y, 1, 1, 0, 1);
+        s->DrawVector(f, 0xFFFFFF, float(s->m_xOrigin), float(s->m_yOrigin), x, y, 1, 1, 0, 1);
     } else if (s->m_kind == SPRITE_KIND_SKELETON) {
         SkeletonSprite_Draw(s->m_skeleton, 0xFFFFFF, phi, x, y, 1, 1, 0, 1);
     } else if (Sprite_NineSliceOn(s)) {
@@ -252,7 +252,7 @@ void CSprite::DrawStretched(int32_t frame, uint32_t colour, float x, float y, fl
     int32_t f = WrapFrame(frame);
     float xs = w / float(m_width), ys = h / float(m_height);
     if (m_vector || m_kind == SPRITE_KIND_VECTOR)
-        VectorSprite_Draw(this, f, colour, 0, 0, x, y, xs, ys, 0, alpha);
+        DrawVector(f, colour, 0, 0, x, y, xs, ys, 0, alpha);
     else if (m_kind != SPRITE_KIND_BITMAP)
         return;
     else if (Sprite_NineSliceOn(this))
@@ -368,6 +368,6 @@ void CSprite::DrawTiledVector(int32_t frame, bool tileH, bool tileV, uint32_t co
     float startX = areaLeft + ox + (fx > 0 ? fx - tw : fx), startY = areaTop + oy + (fy > 0 ? fy - th : fy);
     for (int64_t i = 0; i < int64_t(rows); i++)
         for (int64_t j = 0; j < int64_t(columns); j++)
-            VectorSprite_Draw(this, frame, colour, float(m_xOrigin), float(m_yOrigin), startX + float(j) * tw,
+            DrawVector(frame, colour, float(m_xOrigin), float(m_yOrigin), startX + float(j) * tw,
                 startY + float(i) * th, xs, ys, 0, alpha);
 }

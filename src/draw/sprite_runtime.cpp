@@ -285,12 +285,6 @@ void CSprite::SetAlphaFromSprite(const CSprite* source)
     CreateTextureEntries();
 }
 
-// The save area's file, else the bundle's; false when neither has it.
-static bool Sprite_FileExists(const char* name)
-{
-    return LoadSave_SaveFileExists(name) || LoadSave_BundleFileExists(name);
-}
-
 static bool Sprite_IsUrl(const char* name)
 {
     return std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0;
@@ -316,7 +310,7 @@ int32_t Sprite_Add(const char* name, const SpriteLoadOptions& options)
     }
     bool loaded = false;
     char error[256] = "";
-    if (Sprite_FileExists(name)) {
+    if (LoadSave_FileExists(name)) {
         if (Sprite_IsVectorFile(name)) {
             loaded = Sprite_LoadVectorFile(sprite, name, options.originX, options.originY);
             if (loaded)
@@ -344,7 +338,7 @@ bool Sprite_Replace(int32_t index, const char* name, const SpriteLoadOptions& op
         Sprite_StartUrlLoad(index, name, options);
         return false;
     }
-    if (!Sprite_FileExists(name))
+    if (!LoadSave_FileExists(name))
         return false;
     CSprite* sprite = Sprite_FillSlot(index);
     char error[256];

@@ -507,9 +507,3 @@ void CSprite::DrawVector(int32_t frame, uint32_t colour, float originX, float or
 {
     VectorSprite_DrawFrame(this, frame, colour, originX, originY, x, y, xScale, yScale, angle, alpha);
 }
-
-void VectorSprite_Draw(CSprite* sprite, int32_t frame, uint32_t colour, float originX, float originY, float x,
-    float y, float xScale, float yScale, float angle, float alpha)
-{
-    VectorSprite_DrawFrame(sprite, frame, colour, originX, originY, x, y, xScale, yScale, angle, alpha);
-}

@@ -14,6 +14,7 @@
 #include "gpu/gpu_state.h"
 #include "gpu/graphics.h"
 #include "gpu/image_bitmap.h"
+#include "gpu/read_back.h"
 #include "gpu/render_target.h"
 #include "gpu/texture_draw.h"
 #include "gpu/texture_page.h"
@@ -506,8 +507,8 @@ bool Surface_CopyPart(int32_t destination, float x, float y, int32_t source, flo
     GPUState_Push();
     GPUState_SetRenderState(RS_ZENABLE, 0);
     GPUState_SetRenderState(RS_ALPHABLENDENABLE, 0);
-    Texture_DrawPart(from->texturePage, 0xFFFFFF, sourceX, sourceY, w, h, x, y, 1.0f, 1.0f, 0.0f, 1.0f);
-    Graphics_Flush();
+    GLTexture_CopyRegion(Texture_GetGLTexture(Surface_Get(destination)->texturePage), int32_t(x), int32_t(y),
+        Texture_GetGLTexture(from->texturePage), int32_t(sourceX), int32_t(sourceY), int32_t(w), int32_t(h));
     GPUState_Pop();
     Surface_ResetTarget();
     return true;

@@ -127,63 +127,11 @@ int F_JS_ToUint32(RValue* out, const RValue* value)
 }
 
 // Appends n copies of c.
-static char* Convert_Fill(char* p, char c, int n)
-{
-    for (int i = 0; i < n; i++)
-        *p++ = c;
-    return p;
-}
-
 const char* JS_NumberText(double x, char* buffer)
 {
-    if (std::isnan(x))
-        return "NaN";
-    if (std::isinf(x))
-        return x > 0 ? "Infinity" : "-Infinity";
     if (x == 0.0)
-        return "0";
-    int e2;
-    double m = std::frexp(std::fabs(x), &e2);
-    uint64_t significand = static_cast<uint64_t>(std::ldexp(m, 53));
-    char work[DTOA_DIGITS_SIZE];
-    int k, p;
-    const char* d = Dtoa_Digits(significand, e2 - 53, 0, 0, work, &k, &p);
-    char* o = buffer;
-    if (x < 0)
-        *o++ = '-';
-    if (p < -5 || p > k + 20) {
-        *o++ = d[0];
-        if (k > 1) {
-            *o++ = '.';
-            std::memcpy(o, d + 1, size_t(k - 1));
-            o += k - 1;
-        }
-        *o++ = 'e';
-        int e = p - 1;
-        *o++ = e < 0 ? '-' : '+';
-        char digits[8];
-        int n = 0;
-        for (int a = e < 0 ? -e : e; n == 0 || a > 0; a /= 10)
-            digits[n++] = char('0' + a % 10);
-        while (n > 0)
-            *o++ = digits[--n];
-    } else if (p <= 0) {
-        *o++ = '0';
-        *o++ = '.';
-        o = Convert_Fill(o, '0', -p);
-        std::memcpy(o, d, size_t(k));
-        o += k;
-    } else if (p >= k) {
-        std::memcpy(o, d, size_t(k));
-        o = Convert_Fill(o + k, '0', p - k);
-    } else {
-        std::memcpy(o, d, size_t(p));
-        o += p;
-        *o++ = '.';
-        std::memcpy(o, d + p, size_t(k - p));
-        o += k - p;
-    }
-    *o = '\0';
+        return "0"; // both zeros; the formatter writes "-0" for the negative one
+    Dtoa_Format(buffer, &x, 0, 40);
     return buffer;
 }
 

@@ -81,15 +81,6 @@ void JS_JsonToValue(json_object* json, RValue* out)
     }
 }
 
-json_object* JS_ObjectToJson(ZyObjectBase* object)
-{
-    RValue value;
-    value.obj = object;
-    value.flags = 0;
-    value.kind = VALUE_OBJECT;
-    return Json_FromValue(&value);
-}
-
 void F_JS_JSON_parse(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 {
     (void)self, (void)other;

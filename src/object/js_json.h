@@ -20,6 +20,3 @@ void F_JS_JSON_stringify(RValue& result, CInstance* self, CInstance* other, int 
 void JS_JsonToValue(json_object* json, RValue* out);
 // A new plain object with one property per member, attributes 7; a later member of the same name wins.
 void JS_JsonObjectToValue(json_object* json, RValue* out);
-// The json-c object of a script object: own properties but never-set ones and methods; Arrays as JSON
-// arrays; an object already on the path being written, or one too deep, as null.
-json_object* JS_ObjectToJson(ZyObjectBase* object);

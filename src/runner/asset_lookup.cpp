@@ -51,7 +51,7 @@ static const AssetSearch ASSET_SEARCH_ORDER[] = {
     {ASSET_SCRIPT, Asset_FindScript},
     {ASSET_ROOM, Room_Find},
     {ASSET_SHADER, Shader_Find},
-    {ASSET_SEQUENCE, SequenceManager_FindSequenceIndex},
+    {ASSET_SEQUENCE, SequenceManager_FindIndex},
     {ASSET_ANIMCURVE, AnimCurveManager_Find},
 };
 

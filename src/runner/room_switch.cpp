@@ -9,6 +9,7 @@
 #include "core/gc.h"
 #include "core/memory_manager.h"
 #include "core/string_record.h"
+#include "core/support.h"
 #include "core/trace.h"
 #include "draw/draw_state.h"
 #include "extension/extension.h"
@@ -57,7 +58,8 @@ void Run_RoomGoto(int32_t index, int32_t)
 {
     g_RunCommand.transitionKind = 0;
     if (!Room_Exists(index)) {
-        RaiseError("Unexisting room number: %d", index);
+        char digits[34];
+        RaiseError("Unexisting room number: %s", Common_IntToText(index, digits, 10));
         g_PendingRoomChange = ROOM_CHANGE_END_GAME;
         return;
     }

@@ -12,6 +12,7 @@
 #include "data/ds_native.h"
 #include "draw/draw_shapes.h"
 #include "draw/sprite_table.h"
+#include "gpu/camera_manager.h"
 #include "gpu/graphics.h"
 #include "gpu/view_table.h"
 #include "net/async_queue.h"
@@ -93,6 +94,7 @@ int Runner_FormatSkeletonErrors(char* out, int size, int32_t count, const char* 
 
 static void Runner_StartupSteps()
 {
+    CameraManager_Init();
     tagIConsole* log = g_pStartupConsole;
     log->Output("Create Error Form\n");
     ErrorForm_Init();

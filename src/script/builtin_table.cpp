@@ -110,8 +110,3 @@ void Code_Function_Free()
     t.count = 0;
     t.capacity = 0;
 }
-
-void Code_Function_FreeTable()
-{
-    Code_Function_Free();
-}

@@ -30,4 +30,3 @@ int32_t Code_Function_Count();
 // -100 for negative indices and indices beyond the table, -1 for scripts, the extension's count from 500000.
 int32_t Code_Function_GetArgCount(int32_t index);
 void Code_Function_Free();
-void Code_Function_FreeTable();

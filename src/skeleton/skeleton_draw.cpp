@@ -47,7 +47,8 @@ float* Draw_WorldBuffer(int32_t floats)
         while (capacity < floats)
             capacity *= 2;
         MemoryManager::Free(s_World);
-        s_World = static_cast<float*>(MemoryManager::Alloc(sizeof(float) * size_t(capacity), __FILE__, __LINE__, false));
+        s_World = static_cast<float*>(
+            MemoryManager::AllocAligned(sizeof(float) * size_t(capacity), 128, __FILE__, __LINE__, true));
         s_WorldCapacity = capacity;
     }
     return s_World;

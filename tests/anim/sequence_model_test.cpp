@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "anim/anim_curve.h"
+#include "anim/asset_names.h"
 #include "anim/sequence.h"
 #include "anim/sequence_keys.h"
 #include "anim/sequence_manager.h"

@@ -47,7 +47,7 @@ const std::pair<const char*, int32_t> kRows[] = {
 
 TEST(AudioRegistration, RowsInOrderWithTheirArgumentCounts)
 {
-    Code_Function_FreeTable();
+    Code_Function_Free();
     Audio_RegisterFunctions();
     ASSERT_EQ(std::size(kRows), 96u);
     ASSERT_EQ(Code_Function_Count(), int32_t(std::size(kRows)));
@@ -55,7 +55,7 @@ TEST(AudioRegistration, RowsInOrderWithTheirArgumentCounts)
         EXPECT_STREQ(g_BuiltinFunctions.rows[i].name, kRows[i].first) << i;
         EXPECT_EQ(Code_Function_GetArgCount(i), kRows[i].second) << kRows[i].first;
     }
-    Code_Function_FreeTable();
+    Code_Function_Free();
 }
 
 class AudioBuiltins : public AudioCoreTest {
@@ -63,12 +63,12 @@ public:
     void SetUp() override
     {
         AudioCoreTest::SetUp();
-        Code_Function_FreeTable();
+        Code_Function_Free();
         Audio_RegisterFunctions();
     }
     void TearDown() override
     {
-        Code_Function_FreeTable();
+        Code_Function_Free();
         AudioCoreTest::TearDown();
     }
 

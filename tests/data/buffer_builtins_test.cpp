@@ -435,7 +435,7 @@ namespace {
 // names them by index.
 TEST(BufferRegistration, RowsInOrderWithTheirArgumentCounts)
 {
-    Code_Function_FreeTable();
+    Code_Function_Free();
     Buffer_RegisterFunctions();
     const std::pair<const char*, int32_t> rows[] = {
         {"buffer_create", 3}, {"buffer_delete", 1}, {"buffer_write", 3}, {"buffer_read", 2}, {"buffer_poke", 4},
@@ -455,7 +455,7 @@ TEST(BufferRegistration, RowsInOrderWithTheirArgumentCounts)
         EXPECT_STREQ(g_BuiltinFunctions.rows[i].name, rows[i].first) << i;
         EXPECT_EQ(Code_Function_GetArgCount(i), rows[i].second) << rows[i].first;
     }
-    Code_Function_FreeTable();
+    Code_Function_Free();
 }
 
 } // namespace

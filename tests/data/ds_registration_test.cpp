@@ -12,12 +12,12 @@ namespace {
 
 std::vector<std::string> RegisteredBy(void (*registration)())
 {
-    Code_Function_FreeTable();
+    Code_Function_Free();
     registration();
     std::vector<std::string> names;
     for (int32_t i = 0; i < g_BuiltinFunctions.count; ++i)
         names.push_back(g_BuiltinFunctions.rows[i].name);
-    Code_Function_FreeTable();
+    Code_Function_Free();
     return names;
 }
 

@@ -282,12 +282,12 @@ std::vector<RegisteredRow> RowsOf(void (*routine)(), bool newFormat, bool steam)
     bool savedFormat = GameData_NewFormat, savedSteam = g_SteamMode;
     GameData_NewFormat = newFormat;
     g_SteamMode = steam;
-    Code_Function_FreeTable();
+    Code_Function_Free();
     routine();
     std::vector<RegisteredRow> rows;
     for (int32_t i = 0; i < g_BuiltinFunctions.count; ++i)
         rows.push_back({g_BuiltinFunctions.rows[i].name, g_BuiltinFunctions.rows[i].argCount});
-    Code_Function_FreeTable();
+    Code_Function_Free();
     GameData_NewFormat = savedFormat;
     g_SteamMode = savedSteam;
     return rows;

@@ -99,7 +99,7 @@ TEST_F(LightsTest, IndexAndCountErrors)
 
 TEST(LightsRegistration, RowsInOrderWithTheirCounts)
 {
-    Code_Function_FreeTable();
+    Code_Function_Free();
     Lights_RegisterFunctions();
     const std::pair<const char*, int> rows[] = {{"draw_light_define_ambient", 1}, {"draw_light_define_direction", 5},
         {"draw_light_define_point", 6}, {"draw_light_enable", 2}, {"draw_set_lighting", 1},
@@ -109,7 +109,7 @@ TEST(LightsRegistration, RowsInOrderWithTheirCounts)
         EXPECT_STREQ(g_BuiltinFunctions.rows[i].name, rows[i].first);
         EXPECT_EQ(g_BuiltinFunctions.rows[i].argCount, rows[i].second) << rows[i].first;
     }
-    Code_Function_FreeTable();
+    Code_Function_Free();
 }
 
 TEST_F(LightsTest, AmbientAndLightingSwitch)

@@ -326,7 +326,7 @@ TEST_F(VertexBufferTest, AQuadDrawsTheSamePixelsUnfrozenAndFrozen)
 
 TEST(VertexBufferRegistration, RowsInOrderAndTheReleaseSwitch)
 {
-    Code_Function_FreeTable();
+    Code_Function_Free();
     VertexBuffer_RegisterFunctions();
     const std::pair<const char*, int> rows[] = {{"vertex_create_buffer", 0}, {"vertex_create_buffer_ext", 1},
         {"vertex_delete_buffer", 1}, {"vertex_begin", 2}, {"vertex_end", 1}, {"vertex_position", 3},
@@ -357,7 +357,7 @@ TEST(VertexBufferRegistration, RowsInOrderAndTheReleaseSwitch)
     Runner_SetReleaseMode(true);
     for (size_t i = 5; i < 19; i++)
         EXPECT_EQ(functionOf(rows[i].first), validating[i - 5]) << rows[i].first;
-    Code_Function_FreeTable();
+    Code_Function_Free();
 }
 
 } // namespace

@@ -157,7 +157,7 @@ TEST_F(VertexFormatTest, DeletedFormatsAreNotFoundAlsoFromTheCache)
 
 TEST(VertexFormatRegistration, RowsInOrderWithTheirCounts)
 {
-    Code_Function_FreeTable();
+    Code_Function_Free();
     VertexFormat_RegisterFunctions();
     const std::pair<const char*, int> rows[] = {{"vertex_format_begin", 0}, {"vertex_format_delete", 1},
         {"vertex_format_end", 0}, {"vertex_format_add_position", 0}, {"vertex_format_add_position_3d", 0},
@@ -170,7 +170,7 @@ TEST(VertexFormatRegistration, RowsInOrderWithTheirCounts)
     }
     EXPECT_EQ(g_BuiltinFunctions.rows[6].function, g_BuiltinFunctions.rows[5].function);
     EXPECT_EQ(g_BuiltinFunctions.rows[9].function, g_BuiltinFunctions.rows[8].function);
-    Code_Function_FreeTable();
+    Code_Function_Free();
 }
 
 // Word by word byte reversal on a 16-byte buffer of two 2-D position vertices (stride 8): limited to

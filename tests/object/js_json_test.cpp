@@ -8,6 +8,7 @@
 #include <json-c/json.h>
 
 #include "core/gc_stress.h"
+#include "data/json_convert.h"
 
 #include "object/js_array_methods.h"
 #include "object/js_call.h"
@@ -289,7 +290,11 @@ TEST_F(JSJson, StructsThatHoldEachOtherAreWrittenWithNullForTheCycle)
         at->AddObject("n", next, 7);
         at = next;
     }
-    json_object* json = JS_ObjectToJson(top);
+    RValue topValue;
+    topValue.obj = top;
+    topValue.flags = 0;
+    topValue.kind = VALUE_OBJECT;
+    json_object* json = Json_FromValue(&topValue);
     int depth = 0;
     for (json_object* j = json; j; ++depth) {
         json_object* next = nullptr;

@@ -71,7 +71,7 @@ public:
         g_JSDatePrototype = nullptr;
         g_JSRegExpPrototype = nullptr;
         RValue_Release(&g_JSObjectConstructor);
-        Code_Function_FreeTable();
+        Code_Function_Free();
         Code_Constant_Free();
         JSTest::TearDown();
     }

@@ -157,7 +157,7 @@ TEST_F(GameLoadTest, FunctionChainsTakeTheFunctionIndexInBothLayouts)
             EXPECT_STREQ(locals->localNames[1], "j");
         }
         GameData_Free();
-        Code_Function_FreeTable();
+        Code_Function_Free();
     }
 }
 

@@ -47,7 +47,7 @@ protected:
     {
         GameData_Free();
         ReleaseGlobals();
-        Code_Function_FreeTable();
+        Code_Function_Free();
         Code_Variable_Free();
         Variable_Shutdown();
         // The start-up defines its constants afresh: kept, every case's table would grow by all of them.

@@ -154,6 +154,6 @@ TEST_F(BuiltinTable, FreeEmptiesTheTable)
     Code_Function_Add("c", BuiltinC, 0, false);
     EXPECT_TRUE(Code_Function_Find("c", &index));
     EXPECT_EQ(index, 0);
-    Code_Function_FreeTable();
+    Code_Function_Free();
     EXPECT_EQ(Code_Function_Count(), 0);
 }

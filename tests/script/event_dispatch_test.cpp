@@ -294,8 +294,8 @@ TEST_F(EventDispatch, TimelineMoments)
     char* names[4] = {};
     g_Scripts = ScriptTable{scripts, names, 4};
 
-    int32_t unused = TimeLine_Add("tl_unused");
-    int32_t timeline = TimeLine_Add("tl_main");
+    int32_t unused = TimeLine_Add();
+    int32_t timeline = TimeLine_Add();
     (void)unused;
     // A compiled moment belongs to its timeline, which releases it.
     auto* event = static_cast<CEvent*>(MemoryManager::Alloc(sizeof(CEvent), __FILE__, __LINE__, true));

@@ -113,13 +113,13 @@ TEST_F(RuntimeError, StructOfAnObjectEvent)
 TEST_F(RuntimeError, HeadersByEventKind)
 {
     int32_t room = Room_Add();
-    int32_t timeline = TimeLine_Add("tl_waves");
+    int32_t timeline = TimeLine_Add();
     struct Row {
         int32_t type, number, object;
         const char* expected;
     };
     const Row rows[] = {
-        {EVENT_TYPE_TIMELINE, 40, timeline, "ERROR in\naction number 1\nat time step40\nof time line tl_waves:\n\n\nboom"},
+        {EVENT_TYPE_TIMELINE, 40, timeline, "ERROR in\naction number 1\nat time step40\nof time line __newtimeline0:\n\n\nboom"},
         {EVENT_TYPE_ROOM_CREATION, 0, 0, "FATAL ERROR in Room Creation Code for room __newroom0\n\n\nboom\n"},
         {0, 0, 57, "ERROR in\naction number 1\nof Create Event\nfor object <undefined>:\n\n\nboom"},
         {7, 10, 0, "ERROR in\naction number 1\nof Other Event: User Defined 0\nfor object obj_ship:\n\n\nboom"},

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "anim/anim_load.h"
+#include "anim/asset_names.h"
 #include "anim/sequence.h"
 #include "anim/sequence_keys.h"
 #include "anim/sequence_manager.h"

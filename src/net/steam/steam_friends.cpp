@@ -42,7 +42,7 @@ void Steam_Friends_Shutdown()
 void F_SteamActivateOverlay(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     double value = -1;
-    if (g_bSteamInitialised) {
+    if (Steam_IsInitialised()) {
         int32_t dialog = ZyGetInt32(args, 0);
         value = 0;
         constexpr int32_t dialogCount = int32_t(sizeof kOverlayDialogs / sizeof *kOverlayDialogs);
@@ -89,7 +89,7 @@ void F_SteamActivateOverlayStore(RValue& result, CInstance*, CInstance*, int, RV
 void F_SteamIsOverlayEnabled(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
     double value = -1;
-    if (g_bSteamInitialised)
+    if (Steam_IsInitialised())
         value = Steam_Utils() != nullptr && Steam_Utils()->IsOverlayEnabled() ? 1.0 : 0.0;
     SteamResult_Real(result, value);
 }
@@ -97,13 +97,13 @@ void F_SteamIsOverlayEnabled(RValue& result, CInstance*, CInstance*, int, RValue
 // The flag needs no interface: the callback sets it.
 void F_SteamIsOverlayActivated(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
-    SteamResult_Real(result, g_bSteamInitialised ? (s_overlayActive ? 1.0 : 0.0) : -1.0);
+    SteamResult_Real(result, Steam_IsInitialised() ? (s_overlayActive ? 1.0 : 0.0) : -1.0);
 }
 
 void F_SteamGetPersonaName(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
     const char* name = "";
-    if (g_bSteamInitialised)
+    if (Steam_IsInitialised())
         name = Steam_Friends() != nullptr ? Steam_Friends()->GetPersonaName() : "Unknown";
     SteamResult_String(result, name);
 }
@@ -132,22 +132,22 @@ void F_SteamGetUserPersonaName(RValue& result, CInstance*, CInstance*, int, RVal
 
 void F_SteamIsUserLoggedOn(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
-    SteamResult_Real(result, g_bSteamInitialised ? (Steam_User()->BLoggedOn() ? 1.0 : 0.0) : -1.0);
+    SteamResult_Real(result, Steam_IsInitialised() ? (Steam_User()->BLoggedOn() ? 1.0 : 0.0) : -1.0);
 }
 
 void F_SteamGetUserSteamId(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
-    SteamResult_Int64(result, g_bSteamInitialised ? int64_t(Steam_User()->GetSteamID()) : -1);
+    SteamResult_Int64(result, Steam_IsInitialised() ? int64_t(Steam_User()->GetSteamID()) : -1);
 }
 
 void F_SteamGetUserAccountId(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
-    SteamResult_Real(result, g_bSteamInitialised ? double(uint32_t(Steam_User()->GetSteamID())) : -1.0);
+    SteamResult_Real(result, Steam_IsInitialised() ? double(uint32_t(Steam_User()->GetSteamID())) : -1.0);
 }
 
 void F_SteamGetAppId(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
-    SteamResult_Real(result, g_bSteamInitialised ? double(Steam_Utils()->GetAppID()) : -1.0);
+    SteamResult_Real(result, Steam_IsInitialised() ? double(Steam_Utils()->GetAppID()) : -1.0);
 }
 
 void F_SteamCurrentGameLanguage(RValue& result, CInstance*, CInstance*, int, RValue*)

@@ -461,7 +461,7 @@ static double Leaderboard_Download(const char* name, int32_t type, int32_t start
 void F_SteamCreateLeaderboard(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     double value = -1;
-    if (g_bSteamInitialised) {
+    if (Steam_IsInitialised()) {
         const char* name = ZyGetString(args, 0);
         int32_t sortMethod = ZyGetInt32(args, 1);
         int32_t displayType = ZyGetInt32(args, 2);
@@ -482,7 +482,7 @@ void F_SteamCreateLeaderboard(RValue& result, CInstance*, CInstance*, int, RValu
 void F_SteamUploadScore(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     double value = -1;
-    if (g_bSteamInitialised) {
+    if (Steam_IsInitialised()) {
         const char* name = ZyGetString(args, 0);
         value = Leaderboard_Upload(name, -1, false, ZyGetInt32(args, 1));
     }
@@ -492,7 +492,7 @@ void F_SteamUploadScore(RValue& result, CInstance*, CInstance*, int, RValue* arg
 void F_SteamUploadScoreExt(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     double value = -1;
-    if (g_bSteamInitialised) {
+    if (Steam_IsInitialised()) {
         const char* name = ZyGetString(args, 0);
         int32_t score = ZyGetInt32(args, 1);
         value = Leaderboard_Upload(name, -1, ZyGetBool(args, 2), score);
@@ -503,7 +503,7 @@ void F_SteamUploadScoreExt(RValue& result, CInstance*, CInstance*, int, RValue* 
 void F_SteamUploadScoreBuffer(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     double value = -1;
-    if (g_bSteamInitialised) {
+    if (Steam_IsInitialised()) {
         const char* name = ZyGetString(args, 0);
         int32_t score = ZyGetInt32(args, 1);
         value = Leaderboard_Upload(name, ZyGetInt32(args, 2), false, score);
@@ -514,7 +514,7 @@ void F_SteamUploadScoreBuffer(RValue& result, CInstance*, CInstance*, int, RValu
 void F_SteamUploadScoreBufferExt(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     double value = -1;
-    if (g_bSteamInitialised) {
+    if (Steam_IsInitialised()) {
         const char* name = ZyGetString(args, 0);
         int32_t score = ZyGetInt32(args, 1);
         int32_t buffer = ZyGetInt32(args, 2);
@@ -526,7 +526,7 @@ void F_SteamUploadScoreBufferExt(RValue& result, CInstance*, CInstance*, int, RV
 void F_SteamDownloadScores(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     double value = -1;
-    if (g_bSteamInitialised) {
+    if (Steam_IsInitialised()) {
         const char* name = ZyGetString(args, 0);
         int32_t start = ZyGetInt32(args, 1);
         value = Leaderboard_Download(name, 0, start, ZyGetInt32(args, 2));
@@ -537,7 +537,7 @@ void F_SteamDownloadScores(RValue& result, CInstance*, CInstance*, int, RValue* 
 void F_SteamDownloadScoresAroundUser(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     double value = -1;
-    if (g_bSteamInitialised) {
+    if (Steam_IsInitialised()) {
         const char* name = ZyGetString(args, 0);
         int32_t start = ZyGetInt32(args, 1);
         value = Leaderboard_Download(name, 1, start, ZyGetInt32(args, 2));
@@ -548,7 +548,7 @@ void F_SteamDownloadScoresAroundUser(RValue& result, CInstance*, CInstance*, int
 void F_SteamDownloadFriendsScores(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     double value = -1;
-    if (g_bSteamInitialised)
+    if (Steam_IsInitialised())
         value = Leaderboard_Download(ZyGetString(args, 0), 2, 0, 0);
     SteamResult_Real(result, value);
 }

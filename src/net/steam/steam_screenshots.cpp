@@ -31,7 +31,7 @@ void Steam_Screenshots_Shutdown()
 void F_SteamIsScreenshotRequested(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
     double value = -1;
-    if (g_bSteamInitialised && Steam_Screenshots() != nullptr) {
+    if (Steam_IsInitialised() && Steam_Screenshots() != nullptr) {
         value = s_screenshotRequested ? 1.0 : 0.0;
         s_screenshotRequested = false;
     }
@@ -42,7 +42,7 @@ void F_SteamIsScreenshotRequested(RValue& result, CInstance*, CInstance*, int, R
 void F_SteamSendScreenshot(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     double value = -1;
-    if (g_bSteamInitialised && Steam_Screenshots() != nullptr) {
+    if (Steam_IsInitialised() && Steam_Screenshots() != nullptr) {
         const char* name = ZyGetString(args, 0);
         int32_t width = ZyGetInt32(args, 1);
         int32_t height = ZyGetInt32(args, 2);

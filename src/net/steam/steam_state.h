@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "core/memory_manager.h"
+#include "net/steam/steam.h"
 #include "net/steam/steam_api.h"
 
 struct SteamLibrary {
@@ -46,10 +47,10 @@ inline ISteamRemoteStorage* Steam_RemoteStorage() { return static_cast<ISteamRem
 inline ISteamUGC* Steam_UGC() { return static_cast<ISteamUGC*>(g_pSteamInterfaces->slots[STEAM_IF_UGC]); }
 
 // Optional interfaces are null when the library did not give them: the families test them each time.
-inline bool Steam_HasFriends() { return g_bSteamInitialised && Steam_Friends() != nullptr; }
-inline bool Steam_HasApps() { return g_bSteamInitialised && Steam_Apps() != nullptr; }
-inline bool Steam_HasRemoteStorage() { return g_bSteamInitialised && Steam_RemoteStorage() != nullptr; }
-inline bool Steam_HasUGC() { return g_bSteamInitialised && Steam_UGC() != nullptr; }
+inline bool Steam_HasFriends() { return Steam_IsInitialised() && Steam_Friends() != nullptr; }
+inline bool Steam_HasApps() { return Steam_IsInitialised() && Steam_Apps() != nullptr; }
+inline bool Steam_HasRemoteStorage() { return Steam_IsInitialised() && Steam_RemoteStorage() != nullptr; }
+inline bool Steam_HasUGC() { return Steam_IsInitialised() && Steam_UGC() != nullptr; }
 
 // Objects of the module live in memory-manager blocks.
 struct SteamAllocated {

@@ -101,7 +101,7 @@ static double UserStats_Change(bool accepted)
 void F_SteamSetAchievement(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     double value = -1;
-    if (g_bSteamInitialised) {
+    if (Steam_IsInitialised()) {
         const char* name = ZyGetString(args, 0);
         value = s_statsReceived ? UserStats_Change(Steam_UserStats()->SetAchievement(name)) : 0.0;
     }
@@ -111,7 +111,7 @@ void F_SteamSetAchievement(RValue& result, CInstance*, CInstance*, int, RValue* 
 void F_SteamGetAchievement(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     double value = -1;
-    if (g_bSteamInitialised) {
+    if (Steam_IsInitialised()) {
         const char* name = ZyGetString(args, 0);
         bool achieved = false;
         value = s_statsReceived && Steam_UserStats()->GetAchievement(name, &achieved) && achieved ? 1.0 : 0.0;
@@ -122,7 +122,7 @@ void F_SteamGetAchievement(RValue& result, CInstance*, CInstance*, int, RValue* 
 void F_SteamClearAchievement(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     double value = -1;
-    if (g_bSteamInitialised) {
+    if (Steam_IsInitialised()) {
         const char* name = ZyGetString(args, 0);
         value = s_statsReceived ? UserStats_Change(Steam_UserStats()->ClearAchievement(name)) : 0.0;
     }
@@ -132,7 +132,7 @@ void F_SteamClearAchievement(RValue& result, CInstance*, CInstance*, int, RValue
 void F_SteamSetStatInt(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     double value = -1;
-    if (g_bSteamInitialised) {
+    if (Steam_IsInitialised()) {
         const char* name = ZyGetString(args, 0);
         int32_t stat = ZyGetInt32(args, 1);
         value = s_statsReceived ? UserStats_Change(Steam_UserStats()->SetStat(name, stat)) : 0.0;
@@ -143,7 +143,7 @@ void F_SteamSetStatInt(RValue& result, CInstance*, CInstance*, int, RValue* args
 void F_SteamSetStatFloat(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     double value = -1;
-    if (g_bSteamInitialised) {
+    if (Steam_IsInitialised()) {
         const char* name = ZyGetString(args, 0);
         float stat = float(ZyGetReal(args, 1));
         value = s_statsReceived ? UserStats_Change(Steam_UserStats()->SetStat(name, stat)) : 0.0;
@@ -154,7 +154,7 @@ void F_SteamSetStatFloat(RValue& result, CInstance*, CInstance*, int, RValue* ar
 void F_SteamSetStatAvgRate(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     double value = -1;
-    if (g_bSteamInitialised) {
+    if (Steam_IsInitialised()) {
         const char* name = ZyGetString(args, 0);
         float count = float(ZyGetReal(args, 1));
         double duration = ZyGetReal(args, 2);
@@ -166,7 +166,7 @@ void F_SteamSetStatAvgRate(RValue& result, CInstance*, CInstance*, int, RValue* 
 void F_SteamGetStatInt(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     double value = -1;
-    if (g_bSteamInitialised) {
+    if (Steam_IsInitialised()) {
         const char* name = ZyGetString(args, 0);
         int32_t stat = 0;
         value = s_statsReceived && Steam_UserStats()->GetStat(name, &stat) ? double(stat) : 0.0;
@@ -178,7 +178,7 @@ void F_SteamGetStatInt(RValue& result, CInstance*, CInstance*, int, RValue* args
 void F_SteamGetStatFloat(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     double value = -1;
-    if (g_bSteamInitialised) {
+    if (Steam_IsInitialised()) {
         const char* name = ZyGetString(args, 0);
         float stat = 0;
         value = s_statsReceived && Steam_UserStats()->GetStat(name, &stat) ? double(stat) : 0.0;
@@ -197,20 +197,20 @@ static double UserStats_Reset(bool achievementsToo)
 
 void F_SteamResetAllStats(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
-    SteamResult_Real(result, g_bSteamInitialised ? UserStats_Reset(false) : -1.0);
+    SteamResult_Real(result, Steam_IsInitialised() ? UserStats_Reset(false) : -1.0);
 }
 
 void F_SteamResetAllStatsAchievements(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
-    SteamResult_Real(result, g_bSteamInitialised ? UserStats_Reset(true) : -1.0);
+    SteamResult_Real(result, Steam_IsInitialised() ? UserStats_Reset(true) : -1.0);
 }
 
 void F_SteamStatsReady(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
-    SteamResult_Real(result, g_bSteamInitialised ? (s_statsReceived ? 1.0 : 0.0) : -1.0);
+    SteamResult_Real(result, Steam_IsInitialised() ? (s_statsReceived ? 1.0 : 0.0) : -1.0);
 }
 
 void F_SteamInitialised(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
-    SteamResult_Real(result, g_bSteamInitialised ? 1.0 : 0.0);
+    SteamResult_Real(result, Steam_IsInitialised() ? 1.0 : 0.0);
 }

@@ -320,8 +320,7 @@ void Debug_WriteGraphicsState(IBuffer* out, bool flag)
         return;
     }
     DebugWire_U32(out, 38);
-    for (int32_t state = 1; state <= 35; state++)
-        DebugWire_U32(out, GPUState_GetRenderState(state));
+    GPUState_WriteToBuffer(out);
     DebugWire_U32(out, Draw_GetColour() & 0xFFFFFFu);
     DebugWire_U32(out, Draw_GetAlphaByte());
     // This runtime keeps no separate room-drawing state flag.

@@ -141,8 +141,8 @@ TEST_F(DebugGameDataTest, TheDescriptionSectionBySection)
     auto* momentEvent = static_cast<CEvent*>(MemoryManager::Alloc(sizeof(CEvent), __FILE__, __LINE__, true));
     momentEvent->code = new CCode(777, 0);
     momentEvent->owner = plain;
-    int32_t gone = TimeLine_Add("tl_gone");
-    int32_t kept = TimeLine_Add("tl_kept");
+    int32_t gone = TimeLine_Add();
+    int32_t kept = TimeLine_Add();
     TimeLine_AddMoment(kept, 5, reinterpret_cast<TimeLineEntry>(momentEvent));
     TimeLine_Delete(gone);
 
@@ -224,7 +224,7 @@ TEST_F(DebugGameDataTest, TheDescriptionSectionBySection)
     ASSERT_EQ(r.U32(), 2u);
     EXPECT_EQ(r.String(), "<null>") << "a deleted timeline";
     EXPECT_EQ(r.U32(), 0u);
-    EXPECT_EQ(r.String(), "tl_kept");
+    EXPECT_EQ(r.String(), "__newtimeline" + std::to_string(kept));
     EXPECT_EQ(r.U32(), 1u);
     EXPECT_EQ(r.U32(), 5u);
     EXPECT_EQ(r.U32(), 777u);
