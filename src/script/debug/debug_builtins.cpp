@@ -118,12 +118,12 @@ static void Debug_ResourceCounts()
     out->Output("Particle Emitters: %d\n", g_ParticleEmitterCount);
 }
 
-struct DebugCommand {
+struct DebugConsoleCommand {
     const char* prefix; // a text that begins with it matches
     void (*action)();
 };
 
-static const DebugCommand s_DebugCommands[] = {
+static const DebugConsoleCommand s_DebugCommands[] = {
     {"DumpMe", [] { MemoryManager::DumpMemory(); }},
     {"CheckGLError", [] {}},
     {"VMTraceOn", [] { g_VMTrace = true; }},
@@ -145,7 +145,7 @@ void F_DebugEvent(RValue&, CInstance*, CInstance*, int argc, RValue* args)
     if (!text)
         return;
     Trace_Event("%s", text);
-    for (const DebugCommand& command : s_DebugCommands) {
+    for (const DebugConsoleCommand& command : s_DebugCommands) {
         if (strncmp(text, command.prefix, strlen(command.prefix)) == 0)
             command.action();
     }
