@@ -397,7 +397,9 @@ bool CLayerManager::DeserialiseLayer(CRoom* room, IBuffer* buffer)
         *e->background = b;
         AddElement(room, layer, e, build);
     }
-    n = s.Count(8 * 4);
+    // Each count is checked against the least bytes a written element takes, so that a block the writer
+    // made always reads back: a tilemap's name may be empty (its terminator alone).
+    n = s.Count(7 * 4 + 1);
     for (int32_t i = 0; i < n && s.ok; i++) {
         int32_t tileset = s.I32();
         char* name = s.String();
@@ -428,7 +430,7 @@ bool CLayerManager::DeserialiseLayer(CRoom* room, IBuffer* buffer)
         e->mask = s.U32();
         AddElement(room, layer, e, build);
     }
-    n = s.Count(11 * 4);
+    n = s.Count(10 * 4);
     for (int32_t i = 0; i < n && s.ok; i++) {
         CLayerSpriteElement* e = NewSpriteElement();
         e->spriteIndex = s.I32();
@@ -443,7 +445,7 @@ bool CLayerManager::DeserialiseLayer(CRoom* room, IBuffer* buffer)
         e->y = s.F32();
         AddElement(room, layer, e, build);
     }
-    n = s.Count(14 * 4);
+    n = s.Count(13 * 4);
     for (int32_t i = 0; i < n && s.ok; i++) {
         CLayerTileElement* e = NewTileElement();
         e->visible = s.Bool();

@@ -287,6 +287,46 @@ TEST_F(RoomSave, ATilemapOfForgedSizeIsRefused)
     }
 }
 
+// A block the writer made reads back however little follows a layer's elements: each list's count is
+// checked against the least bytes its elements take, not more (a room whose last layer held many sprites
+// was refused when read again).
+TEST_F(RoomSave, ALayerOfManyElementsAtTheEndReadsBack)
+{
+    constexpr int32_t COUNT = 40;
+    for (uint32_t kind : {LAYER_ELEMENT_SPRITE, LAYER_ELEMENT_TILE, LAYER_ELEMENT_TILEMAP}) {
+        SCOPED_TRACE(kind);
+        GameData_NewFormat = true;
+        CRoom* room = NewRoom();
+        g_RunRoom = room;
+        CLayer* layer = CLayerManager::AddLayer(room, 0, "last");
+        for (int32_t i = 0; i < COUNT; i++) {
+            CLayerElementBase* e = nullptr;
+            if (kind == LAYER_ELEMENT_SPRITE)
+                e = CLayerManager::NewSpriteElement();
+            else if (kind == LAYER_ELEMENT_TILE)
+                e = CLayerManager::NewTileElement();
+            else
+                e = CLayerManager::NewTilemapElement(); // no name, no tiles: its least size
+            CLayerManager::AddElement(room, layer, e, false);
+        }
+        IBuffer block(64, BUFFER_GROW, 1);
+        ASSERT_TRUE(room->Serialise(&block));
+        End(room);
+        g_RunRoom = nullptr;
+
+        block.Seek(BUFFER_SEEK_START, 0);
+        CRoom* loaded = NewRoom();
+        ASSERT_TRUE(loaded->Deserialise(&block, false));
+        EXPECT_EQ(block.m_position, block.m_usedSize);
+        ASSERT_NE(loaded->m_layerFirst, nullptr);
+        int32_t read = 0;
+        for (CLayerElementBase* e = loaded->m_layerFirst->first; e; e = e->next)
+            read += e->kind == kind;
+        EXPECT_EQ(read, COUNT);
+        End(loaded);
+    }
+}
+
 TEST_F(RoomSave, LoadedRoomsLeaveNothingBehindOnceTheCollectorRan)
 {
     CRoom* room = Build();
