@@ -28,7 +28,7 @@ namespace {
 // reach the windows of tests running beside it.
 class PrivateXServer {
 public:
-    // A server now and then fails right after naming its display when many start at once: try a few times.
+    // A server that cannot start (no display free, a busy machine) gets a few more tries.
     bool Start()
     {
         for (int attempt = 0; attempt < 3; attempt++)
@@ -57,12 +57,16 @@ public:
             close(fds[0]);
             return false;
         }
-        // The server writes its display number once it accepts connections.
-        char number[16] = {};
-        ssize_t n = read(fds[0], number, sizeof number - 1);
+        // The server writes its display number once it accepts connections, then a newline in a write of
+        // its own: the pipe stays open until that newline, since a server whose newline finds the pipe
+        // closed stops with "Cannot write display number".
+        std::string number;
+        char c = 0;
+        while (number.size() < 16 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
         close(fds[0]);
-        std::string name = ":" + std::to_string(std::atoi(number));
-        Display* probe = n > 0 ? XOpenDisplay(name.c_str()) : nullptr;
+        std::string name = ":" + std::to_string(std::atoi(number.c_str()));
+        Display* probe = c == '\n' && !number.empty() ? XOpenDisplay(name.c_str()) : nullptr;
         if (!probe) {
             kill(m_pid, SIGTERM);
             waitpid(m_pid, nullptr, 0);
