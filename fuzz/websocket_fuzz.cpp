@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -39,13 +39,9 @@ void Forget()
     Buffer_FreeAll();
 }
 
-// Pong frames waiting on the peer's end, unmasked to their payloads.
-void TakePongs(int peer, std::vector<std::string>* pongs)
+// The pong frames the peer's end received, unmasked to their payloads.
+void TakePongs(const std::string& raw, std::vector<std::string>* pongs)
 {
-    std::string raw;
-    char chunk[4096];
-    for (ssize_t n; (n = read(peer, chunk, sizeof chunk)) > 0;)
-        raw.append(chunk, size_t(n));
     size_t at = 0;
     while (raw.size() - at >= 6) {
         const uint8_t* frame = reinterpret_cast<const uint8_t*>(raw.data()) + at;
@@ -85,8 +81,15 @@ std::vector<std::string> Decode(const uint8_t* bytes, size_t size, const std::ve
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0)
         abort();
-    fcntl(pair[1], F_SETFL, O_NONBLOCK);
     socket.fd = pair[0];
+    // The peer's end is read on a thread of its own until the socket's end is shut: a piece may hold more
+    // pings than the pair's buffer has room for pongs, and a pong must never wait on the reader.
+    std::string raw;
+    std::thread reader([&raw, peer = pair[1]] {
+        char chunk[4096];
+        for (ssize_t n; (n = read(peer, chunk, sizeof chunk)) > 0;)
+            raw.append(chunk, size_t(n));
+    });
     std::vector<size_t> ends = splits;
     ends.push_back(size);
     size_t from = 0;
@@ -100,12 +103,12 @@ std::vector<std::string> Decode(const uint8_t* bytes, size_t size, const std::ve
         }
         if (socket.wsFramesHeld > WEBSOCKET_MESSAGE_CAP + 14 || socket.wsPayloadHeld > WEBSOCKET_MESSAGE_CAP)
             abort();
-        // Drained after each piece, so the pair's buffer never fills and a pong never blocks.
-        TakePongs(pair[1], pongs);
         from = at;
     }
-    TakePongs(pair[1], pongs);
+    shutdown(pair[0], SHUT_WR);
+    reader.join();
     close(pair[1]);
+    TakePongs(raw, pongs);
     std::vector<std::string> messages = Delivered();
     Forget();
     return messages;
