@@ -268,6 +268,10 @@ bool Vector_MasksFromRuns(CSprite* s, VectorReader& r, int32_t count, int32_t wi
     const bool build = count > 0 && s->m_precise && width > 0 && height > 0;
     if (build && (pixels > (int64_t(1) << 26) || pixels * count > (int64_t(1) << 28)))
         return false;
+    // Each mask's block starts with its length word: a count the data cannot hold is refused before its
+    // tables are made, or a few bytes could claim a gigabyte of them.
+    if (!r.Has(int64_t(count) * 4))
+        return false;
     const uint8_t** runs = build ? Vector_Alloc<const uint8_t*>(count) : nullptr;
     int32_t* lengths = build ? Vector_Alloc<int32_t>(count) : nullptr;
     bool ok = true;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -262,6 +263,45 @@ TEST_F(VectorSpriteTest, DamagedDataIsRejected)
     sprite->m_vectorEntryCount = 1;
     EXPECT_TRUE(sprite->ReadVectorData(data.data(), int64_t(data.size()), 0, 0));
     sprite->m_vectorEntryCount = 0;
+}
+
+// The largest block asked of the system heap while a seam is in place.
+size_t g_largestHeapRequest = 0;
+void* LargestHeapRequest_Alloc(size_t size)
+{
+    g_largestHeapRequest = std::max(g_largestHeapRequest, size);
+    return std::malloc(size);
+}
+
+TEST_F(VectorSpriteTest, AMaskCountTheDataCannotHoldIsRefusedBeforeItsTablesAreMade)
+{
+    GDVector v;
+    v.width = v.height = 1;
+    v.items = {SolidShape(1, RED, Rectangle(0, 0, 1, 1))};
+    v.frames = {GDVectorFrame{{}, {Place(0, 0)}}};
+    v.masks = {GD_VectorMaskRuns({1})};
+    ASSERT_TRUE(Read(v));
+    ASSERT_TRUE(sprite->m_precise);
+    std::vector<uint8_t> one = data;
+    // The mask count is the first word where the data of one mask and of two part.
+    GDVector two = v;
+    two.masks.push_back(two.masks[0]);
+    const std::vector<uint8_t> twoMasks = GD_VectorData(two);
+    size_t at = 0;
+    while (at < one.size() && one[at] == twoMasks[at])
+        at++;
+    at &= ~size_t(3);
+    ASSERT_LT(at + 4, one.size());
+    // 134,217,736 one-pixel masks pass the size limits; their tables alone would take 1.5 GB.
+    const uint32_t claimed = 134217736;
+    std::memcpy(&one[at], &claimed, 4);
+    g_largestHeapRequest = 0;
+    MemoryManager::SetSystemHeap(LargestHeapRequest_Alloc, nullptr);
+    const bool read = sprite->ReadVectorData(one.data(), int64_t(one.size()), 0, 0);
+    MemoryManager::SetSystemHeap(nullptr, nullptr);
+    EXPECT_FALSE(read);
+    EXPECT_EQ(sprite->m_vectorShapes, nullptr);
+    EXPECT_LT(g_largestHeapRequest, size_t(1) << 20);
 }
 
 TEST_F(VectorSpriteTest, FilesFromTheSaveArea)
