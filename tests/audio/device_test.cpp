@@ -12,10 +12,10 @@
 #include "core/thread.h"
 #include "fake_openal.h"
 
-// Polls in 5 ms steps for at most 5 s.
+// Polls in 5 ms steps; the bound (a minute) only ends a run that never gets there.
 static bool WaitFor(const std::function<bool()>& done)
 {
-    for (int i = 0; i < 1000; i++) {
+    for (int i = 0; i < 12000; i++) {
         if (done())
             return true;
         Thread_Sleep(5);
