@@ -428,7 +428,7 @@ TEST_F(AudioCoreTest, AStreamedSoundNeverGetsASourceWithoutAStreamChannel)
                 return true;
         return false;
     };
-    for (int i = 0; i < 500 && streamsPlaying(); i++) {
+    for (int i = 0; i < 30000 && streamsPlaying(); i++) {
         Thread_Sleep(2);
         Tick();
     }

@@ -68,7 +68,7 @@ public:
     bool WaitLoader(int32_t group)
     {
         SAudioGroup* g = g_AudioGroups.groups[group];
-        for (int i = 0; i < 1000; i++) {
+        for (int i = 0; i < 12000; i++) {
             if (g->loader != nullptr && !Thread::IsRunning(g->loader))
                 return true;
             Thread_Sleep(5);

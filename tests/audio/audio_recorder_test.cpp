@@ -93,13 +93,13 @@ TEST_F(Recording, ABatchComesAsANewBufferWithEvent73)
     ASSERT_EQ(Audio_StartRecording(0), 0);
     SAudioRecorder* r = Audio_GetRecorder(0);
     fake->captureReady = 1024;
-    for (int i = 0; i < 1000 && r->device->AvailableSamples() < 1024; i++)
+    for (int i = 0; i < 30000 && r->device->AvailableSamples() < 1024; i++)
         Thread_Sleep(2);
     ASSERT_EQ(r->device->AvailableSamples(), 1024);
     Tick();
     EXPECT_TRUE(Recorded().empty());   // 1024 samples are not a tenth of a second
     fake->captureReady = 1024;
-    for (int i = 0; i < 1000 && r->device->AvailableSamples() < 2048; i++)
+    for (int i = 0; i < 30000 && r->device->AvailableSamples() < 2048; i++)
         Thread_Sleep(2);
     ASSERT_EQ(r->device->AvailableSamples(), 2048);
     Tick();

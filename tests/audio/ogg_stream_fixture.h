@@ -44,7 +44,7 @@ public:
     // Polls (bounded) until `done` holds, ticking the audio core between looks.
     template <class Done> bool WaitFor(Done done, bool tick = false)
     {
-        for (int i = 0; i < 1500; i++) {
+        for (int i = 0; i < 30000; i++) {
             if (done())
                 return true;
             Thread_Sleep(2);

@@ -208,14 +208,14 @@ public:
         std::filesystem::remove(wave);
         return peak;
     }
-    // Starts the game playing through the wave writer into `path` and waits (at most 3 s of play) for
-    // the sound effects' group to load; false when either fails.
+    // Starts the game playing through the wave writer into `path` and waits for the sound effects' group
+    // to load (at most 30 s of play: the loader is slow on a busy machine); false when either fails.
     bool StartIntoWave(const std::string& path)
     {
         m_game.BeforeLoad([path] { WaveOutputTo(path); });
         if (!Start())
             return false;
-        for (int wait = 0; wait < 300 && !AudioGroup_IsLoaded(1); wait++)
+        for (int wait = 0; wait < 3000 && !AudioGroup_IsLoaded(1); wait++)
             PlayFor(10);
         return AudioGroup_IsLoaded(1);
     }

@@ -2,14 +2,10 @@
 // holds after a frame, the picture it presents, the clamps and the animated switching on and off.
 #ifdef VANTREL_BUILT_GAME_ASSETS
 #include "game_numbers.h"
-#include <signal.h>
-#include <sys/stat.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "built_game_fixture.h"
 #include "core/memory_manager.h"
@@ -20,6 +16,7 @@
 #include "room/room_draw_state.h"
 #include "script/builtin_variable.h"
 #include "script/link_record.h"
+#include "support/private_x_server.h"
 
 namespace {
 
@@ -338,32 +335,9 @@ TEST(CrtCentring, OnAFullHdScreenTheWindowIsCentredByTheRoomsSize)
 {
     if (RunningAlone())
         GTEST_SKIP() << "the parent's case";
-    int display = 0;
-    for (int n = 300 + getpid() % 400; n < 1000 && !display; n++) {
-        struct stat lock;
-        if (stat(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), &lock) != 0)
-            display = n;
-    }
-    ASSERT_NE(display, 0);
-    std::string name = ":" + std::to_string(display);
-    pid_t server = fork();
-    if (server == 0) {
-        execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    ASSERT_GT(server, 0);
-    std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-    struct stat ready;
-    for (int wait = 0; wait < 200 && stat(socket.c_str(), &ready) != 0; wait++)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::string saved = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-    setenv("DISPLAY", name.c_str(), 1);
+    PrivateXServer server("1920x1080x24");
+    ASSERT_TRUE(server.Start()) << "Xvfb did not start";
     bool passed = RunAlone("CrtCentringAlone.*");
-    setenv("DISPLAY", saved.c_str(), 1);
-    kill(server, SIGTERM);
-    int status = 0;
-    waitpid(server, &status, 0);
     EXPECT_TRUE(passed);
 }
 

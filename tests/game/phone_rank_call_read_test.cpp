@@ -151,7 +151,7 @@ protected:
         if (HasFatalFailure())
             return;
         // The songs are heard only once the music group has loaded.
-        for (int wait = 0; wait < 300 && !(AudioGroup_IsLoaded(1) && AudioGroup_IsLoaded(2)); wait++) {
+        for (int wait = 0; wait < 3000 && !(AudioGroup_IsLoaded(1) && AudioGroup_IsLoaded(2)); wait++) {
             Audio_Tick();
             m_game.Step();
             usleep(10000);

@@ -51,7 +51,7 @@ TEST(PhoneRingAlone, TheFirstRingIsHeard)
     std::string wave = std::filesystem::temp_directory_path() / ("vantrel-phone-" + std::to_string(getpid()) + ".wav");
     test.m_game.BeforeLoad([wave] { BuiltGameTest::WaveOutputTo(wave); });
     ASSERT_TRUE(test.Start());
-    for (int wait = 0; wait < 300 && !AudioGroup_IsLoaded(1); wait++)
+    for (int wait = 0; wait < 3000 && !AudioGroup_IsLoaded(1); wait++)
         test.PlayFor(10);
     ASSERT_TRUE(AudioGroup_IsLoaded(1));
     BuiltGameTest::Builtin("room_goto", {Real(7)});

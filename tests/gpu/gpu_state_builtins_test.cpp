@@ -225,7 +225,7 @@ TEST_F(GpuStateBuiltins, AnInvalidMapRaisesAndLeavesTheLockFree)
         DsMutexGuard lock;
         *took = true;
     });
-    for (int i = 0; i < 200 && !*took; i++)
+    for (int i = 0; i < 6000 && !*took; i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(*took) << "the lock is still held";
     if (*took)

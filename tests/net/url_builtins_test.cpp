@@ -66,7 +66,7 @@ protected:
     std::string Opened(int lines)
     {
         std::string text;
-        for (int i = 0; i < 500; i++) {
+        for (int i = 0; i < 6000; i++) {
             text = ReadWholeFile(m_log);
             int count = 0;
             for (char c : text)

@@ -7,13 +7,8 @@
 #include <X11/keysym.h>
 
 #include <chrono>
-#include <csignal>
 #include <poll.h>
-#include <cstdlib>
-#include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 #include "platform/input_state.h"
 #include "platform/interaction_builtins.h"
@@ -21,77 +16,9 @@
 #include "runner/command_line.h"
 #include "runner/run_state.h"
 #include "runner/window_events.h"
+#include "support/private_x_server.h"
 
 namespace {
-
-// An X server of this test's own: XTest moves the one pointer and focus of its server, which must not
-// reach the windows of tests running beside it.
-class PrivateXServer {
-public:
-    // A server that cannot start (no display free, a busy machine) gets a few more tries.
-    bool Start()
-    {
-        for (int attempt = 0; attempt < 3; attempt++)
-            if (StartOnce())
-                return true;
-        return false;
-    }
-    bool StartOnce()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return false;
-        // Built before the fork: the child only closes, executes and exits.
-        std::string fd = std::to_string(fds[1]);
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(fds[0]);
-            // No reset when the probe below leaves: a server resetting on a busy machine refused the window's
-            // connection that followed.
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp",
-                "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        if (m_pid < 0) {
-            close(fds[0]);
-            return false;
-        }
-        // The server writes its display number once it accepts connections, then a newline in a write of
-        // its own: the pipe stays open until that newline, since a server whose newline finds the pipe
-        // closed stops with "Cannot write display number".
-        std::string number;
-        char c = 0;
-        while (number.size() < 16 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        std::string name = ":" + std::to_string(std::atoi(number.c_str()));
-        Display* probe = c == '\n' && !number.empty() ? XOpenDisplay(name.c_str()) : nullptr;
-        if (!probe) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-            m_pid = -1;
-            return false;
-        }
-        XCloseDisplay(probe);
-        const char* previous = std::getenv("DISPLAY");
-        m_previous = previous ? previous : "";
-        setenv("DISPLAY", name.c_str(), 1);
-        return true;
-    }
-    ~PrivateXServer()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-            setenv("DISPLAY", m_previous.c_str(), 1);
-        }
-    }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_previous;
-};
 
 class InputXTestTest : public ::testing::Test {
 protected:

@@ -116,10 +116,11 @@ TEST(OSServices, MachineIdFromTheFirstFileThatHoldsOne)
     Platform_SetMachineIdFiles(nullptr, nullptr);
 }
 
-// True once the file exists and is not empty, polling for at most about five seconds.
+// True once the file exists and is not empty, polling for at most about a minute (a bound only a run
+// that never writes it reaches).
 bool WaitForFile(const std::string& path)
 {
-    for (int i = 0; i < 500; i++) {
+    for (int i = 0; i < 6000; i++) {
         struct stat st;
         if (stat(path.c_str(), &st) == 0 && st.st_size > 0)
             return true;

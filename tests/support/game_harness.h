@@ -62,7 +62,10 @@ public:
     void Stop();
     ~GameHarness() { Stop(); }
 
-    // Runs frames as the tick runs them (without its wait), switching rooms when one is pending.
+    // Runs frames as the tick runs them (without its wait), switching rooms when one is pending. The
+    // frame's audio tick is left to the cases that listen (they call Audio_Tick): it completes audio-group
+    // loads, which end on their loader thread at a moment the machine's load decides, and a step that took
+    // them in would play the game differently from run to run.
     void Step(int count = 1);
 
     // The link record the game filled.
