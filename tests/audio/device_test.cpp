@@ -134,23 +134,6 @@ TEST_F(DeviceTest, WithoutTheLibraryAOneShotStillEnds)
     alcCloseDevice(device);
 }
 
-// An output thread sleeps until its device has played what it holds: rounded up, so it never wakes
-// before a block is due, and never 0, so it never spins; a count it cannot trust waits one block.
-TEST(DeviceWait, SleepsUntilTheFramesLeftArePlayed)
-{
-    struct Case {
-        int32_t framesLeft, blockFrames, frequency, ms;
-    };
-    const Case cases[] = {
-        {800, 800, 48000, 17},  {400, 800, 48000, 9},  {48, 800, 48000, 1},    {49, 800, 48000, 2},
-        {1, 800, 48000, 1},     {1600, 1600, 48000, 34}, {1600, 1600, 22050, 73}, {0, 800, 48000, 17},
-        {-3, 800, 48000, 17},   {9000, 800, 48000, 17}, {400, 800, 0, 1},      {400, 0, 48000, 1},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Device_WaitMs(c.framesLeft, c.blockFrames, c.frequency), c.ms)
-            << c.framesLeft << " of " << c.blockFrames << " at " << c.frequency;
-}
-
 TEST_F(DeviceTest, DeviceQueriesAnswerOrSayWhatTheyLack)
 {
     EXPECT_EQ(alcGetString(nullptr, ALC_DEVICE_SPECIFIER), nullptr);

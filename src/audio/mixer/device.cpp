@@ -30,16 +30,6 @@ void Device_Delete(ALCdevice_struct* device)
     MemoryManager::Free(device);
 }
 
-int32_t Device_WaitMs(int32_t framesLeft, int32_t blockFrames, int32_t frequency)
-{
-    if (frequency <= 0 || blockFrames <= 0)
-        return 1;
-    if (framesLeft <= 0 || framesLeft > blockFrames)
-        framesLeft = blockFrames;
-    int64_t ms = (int64_t(framesLeft) * 1000 + frequency - 1) / frequency;
-    return ms < 1 ? 1 : int32_t(ms);
-}
-
 Thread* Device_NewThread()
 {
     Thread* thread = new (MemoryManager::Alloc(sizeof(Thread), __FILE__, __LINE__, true)) Thread();

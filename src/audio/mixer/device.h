@@ -126,11 +126,6 @@ public:
     bool threadStarted;
 };
 
-// Milliseconds an output thread may sleep while the device still plays `framesLeft` frames at
-// `frequency`: rounded up so it wakes after they are played, never 0 (no spinning), and one block at
-// most when the count is unknown or out of range.
-int32_t Device_WaitMs(int32_t framesLeft, int32_t blockFrames, int32_t frequency);
-
 // Thread records with their "TermMutex".
 Thread* Device_NewThread();
 void Device_EndThread(Thread* thread, bool started);

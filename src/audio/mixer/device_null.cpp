@@ -26,8 +26,7 @@ static void* NullMixThread(Thread* thread)
     while (!Thread::StopRequested(thread)) {
         int64_t due = (Mixer_Time() - base) * d->frequency / 1000000;
         if (due < d->updateSize) {
-            // Asleep until the next step is due, not a millisecond at a time.
-            Thread_Sleep(Device_WaitMs(int32_t(d->updateSize - due), d->updateSize, d->frequency));
+            Thread_Sleep(1);
             continue;
         }
         do {

@@ -1,5 +1,4 @@
-// The output device on the system OpenAL library: four queued system buffers, each refilled by the
-// device's thread as soon as the system library has played it.
+// The output device on the system OpenAL library: four queued system buffers refilled by a polling thread.
 #include <cstdlib>
 #include <cstring>
 
@@ -11,7 +10,7 @@
 #include "core/memory_manager.h"
 #include "core/thread.h"
 
-enum : int { SYSTEM_BLOCK_FRAMES = 800, SYSTEM_BLOCK_BYTES = 3200, SYS_AL_BUFFERS_PROCESSED = 0x1016, SYS_AL_SOURCE_STATE = 0x1010, SYS_AL_PLAYING = 0x1012, SYS_AL_SAMPLE_OFFSET = 0x1025 };
+enum : int { SYSTEM_BLOCK_FRAMES = 800, SYSTEM_BLOCK_BYTES = 3200, SYS_AL_BUFFERS_PROCESSED = 0x1016, SYS_AL_SOURCE_STATE = 0x1010, SYS_AL_PLAYING = 0x1012 };
 
 // The device whose thread feeds the system library, if any.
 static ALCdevice_openal* s_playingDevice;
@@ -92,28 +91,16 @@ static void OpenALDevice_StopAtExit()
 
 static int SystemError(const SystemAL* al) { return SYSAL_CALL(al, alGetError, SysGetError, 0); }
 
-// Until the playing block ends nothing needs refilling: every queued buffer holds one block, so the
-// source's place in its queue tells how long that is. Sleeping that long rather than a millisecond at a
-// time wakes the thread about once a block, and the three blocks still queued cover any lateness.
-static int32_t PlaybackWaitMs(const SystemAL* al, unsigned source)
-{
-    int offset = -1;
-    SYSAL_DO(al, alGetSourcei, SysGetSourcei, source, SYS_AL_SAMPLE_OFFSET, &offset);
-    int32_t left = offset >= 0 ? SYSTEM_BLOCK_FRAMES - offset % SYSTEM_BLOCK_FRAMES : SYSTEM_BLOCK_FRAMES;
-    return Device_WaitMs(left, SYSTEM_BLOCK_FRAMES, 48000);
-}
-
 static void* PlaybackThread(Thread* thread)
 {
     ALCdevice_openal* d = static_cast<ALCdevice_openal*>(thread->data);
     const SystemAL* al = &d->al;
     do {
+        Thread_Sleep(1);
         int processed = 0;
         SYSAL_DO(al, alGetSourcei, SysGetSourcei, d->systemSource, SYS_AL_BUFFERS_PROCESSED, &processed);
-        if (processed < 1) {
-            Thread_Sleep(PlaybackWaitMs(al, d->systemSource));
+        if (processed < 1)
             continue;
-        }
         unsigned buffer = 0;
         SYSAL_DO(al, alSourceUnqueueBuffers, SysUnqueueBuffers, d->systemSource, 1, &buffer);
         d->format = AL_FORMAT_STEREO16;
@@ -125,8 +112,6 @@ static void* PlaybackThread(Thread* thread)
         SYSAL_DO(al, alSourceQueueBuffers, SysQueueBuffers, d->systemSource, 1, &buffer);
         if (SystemError(al) != 0) {
             g_pLogConsole->Output("Error buffering data in mixing loop\n");
-            // A library that keeps failing must not keep this thread spinning.
-            Thread_Sleep(1);
             continue;
         }
         int state = 0;
