@@ -17,6 +17,23 @@ GCObjectContainer* g_GCRootContainer;
 
 static ZyObjectBase* s_heldObjects[GC_HELD_COUNT];
 
+// The most roots the set held since the last collection ended. A set that was that full this cycle
+// keeps its width while it empties, so a room that makes and ends thousands of instances between two
+// collections does not rebuild its set smaller and larger again every time.
+static int32_t s_rootPeak;
+static int32_t s_rootPeakCycle = -1;
+
+static int32_t Roots_Peak(const GCObjectSet* set)
+{
+    if (s_rootPeakCycle != g_GCSettings.collectionCount) {
+        s_rootPeakCycle = g_GCSettings.collectionCount;
+        s_rootPeak = 0;
+    }
+    if (set->m_count > s_rootPeak)
+        s_rootPeak = set->m_count;
+    return s_rootPeak;
+}
+
 GCObjectContainer::GCObjectContainer(uint32_t slotCount)
     : ZyObjectBase(slotCount, VALUE_UNSET), m_objects(GCObjectSet_Create(GC_ROOT_SET_CAPACITY))
 {
@@ -60,6 +77,7 @@ void GC_AddRoot(ZyObjectBase* object)
         return;
     if (!container->m_objects->Find(object))
         container->m_objects->Insert(object, object);
+    Roots_Peak(container->m_objects);
     GC_WriteBarrier(container, object);
 }
 
@@ -71,8 +89,9 @@ void GC_RemoveRoot(ZyObjectBase* object)
     // An instance leaving the roots ends its physics body first.
     PhysicsObject_Destroy(CInstance_From(object));
     GCObjectSet* set = container->m_objects;
+    int32_t peak = Roots_Peak(set);
     set->Delete(object);
-    if (set->m_count * 4 < set->m_capacity)
+    if (set->m_count * 4 < set->m_capacity && peak * 4 < set->m_capacity)
         set->Shrink(GC_ROOT_SET_CAPACITY);
 }
 

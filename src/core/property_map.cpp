@@ -90,12 +90,22 @@ static void Slots_Widen(ZyObjectBase* object, uint32_t low, uint32_t high)
     // in that slot from the slot's making on.
     uint32_t keptLow = count ? object->m_slotBase : high;
     uint32_t keptHigh = count ? object->m_slotBase + count : high;
-    for (int32_t i = 0; i < g_InstanceAccessors.count; i++) {
-        int64_t number = int64_t(g_InstanceAccessors.ids[i]) - OBJECT_FIRST_SLOT_ID;
-        if (number < low || number >= high || (number >= keptLow && number < keptHigh))
+    const InstanceAccessorTable& accessors = g_InstanceAccessors;
+    auto numberAt = [&accessors](int32_t k) { return int64_t(accessors.ids[accessors.byId[k]]) - OBJECT_FIRST_SLOT_ID; };
+    int32_t first = 0, end = accessors.count;
+    while (first < end) {
+        int32_t middle = first + (end - first) / 2;
+        if (numberAt(middle) < low)
+            first = middle + 1;
+        else
+            end = middle;
+    }
+    for (int32_t k = first; k < accessors.count && numberAt(k) < high; k++) {
+        int64_t number = numberAt(k);
+        if (number >= keptLow && number < keptHigh)
             continue;
         RValue* slot = slots + (number - low);
-        slot->obj = g_InstanceAccessors.pairs[i];
+        slot->obj = accessors.pairs[accessors.byId[k]];
         slot->flags = 1;
         slot->kind = VALUE_OBJECT;
         GC_WriteBarrier(object, slot->obj);

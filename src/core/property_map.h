@@ -25,6 +25,7 @@ struct InstanceAccessorTable {
     int32_t count;
     int32_t* ids;
     ZyObjectBase** pairs;
+    int32_t* byId;  // the entries' indices in rising id order, so a slot window finds its few at once
 };
 extern InstanceAccessorTable g_InstanceAccessors;
 

@@ -40,14 +40,29 @@ bool Objects_HaveCollisionEvent(const CInstance* a, const CInstance* b)
            || (b->m_object && b->m_object->GetEvent(EVENT_COLLISION, a->i_objindex));
 }
 
+// One instance's search, with the event answer for the object last met: a search meets few objects,
+// most of them many times over.
+struct CandidateSearch {
+    CInstance* searching;
+    const CObject* lastObject;
+    int32_t lastIndex;
+    bool lastAnswer;
+};
+
 // The candidate rule; the search always goes on.
 bool Collision_Candidate(CInstance* found, void* data)
 {
-    auto* searching = static_cast<CInstance*>(data);
+    auto* search = static_cast<CandidateSearch*>(data);
+    CInstance* searching = search->searching;
     // An instance that searched already this pass found the searching one itself.
     if (found == searching || found->i_collisionstamp == g_CollisionPassNumber)
         return true;
-    if (Objects_HaveCollisionEvent(searching, found))
+    if (found->m_object != search->lastObject || found->i_objindex != search->lastIndex || search->lastIndex < 0) {
+        search->lastObject = found->m_object;
+        search->lastIndex = found->i_objindex;
+        search->lastAnswer = Objects_HaveCollisionEvent(searching, found);
+    }
+    if (search->lastAnswer)
         PairList_Append(searching, found);
     return true;
 }
@@ -80,7 +95,8 @@ void Collision_CollectCandidates()
         RTreeRect rect{box.left < box.right ? box.left : box.right, box.top < box.bottom ? box.top : box.bottom,
                        box.left < box.right ? box.right : box.left, box.top < box.bottom ? box.bottom : box.top};
         int32_t found = 0;
-        RTree_Search(tree, tree->m_root, rect, &found, Collision_Candidate, instance);
+        CandidateSearch search{instance, nullptr, -1, false};
+        RTree_Search(tree, tree->m_root, rect, &found, Collision_Candidate, &search);
         if (Instance_IsAnimatedPrecise(instance))
             InstanceQueue_PushFront(&setAside, node);
         instance->i_collisionstamp = g_CollisionPassNumber;

@@ -87,8 +87,10 @@ CInstance::~CInstance()
     SkeletonInstance_Release(this);
     MemoryManager::Free(m_pathTimeline);
     m_pathTimeline = nullptr;
-    RTree_RemoveInstance(this);
-    LeaveObjectLists();
+    if (!(m_instanceFlags & INSTANCE_FLAG_UNLINKED)) {
+        RTree_RemoveInstance(this);
+        LeaveObjectLists();
+    }
     m_sequenceOwner = nullptr;
     CollectionList_Remove(this);
     if (m_collectorSlot >= 0) {
@@ -128,9 +130,12 @@ void CInstance::PreFree()
 void CInstance::Unlink()
 {
     Run_DropPendingEntries(this);
+    if (m_instanceFlags & INSTANCE_FLAG_UNLINKED)
+        return;
     RTree_RemoveInstance(this);
     LeaveObjectLists();
     m_object = nullptr;
+    m_instanceFlags |= INSTANCE_FLAG_UNLINKED;
 }
 
 void CInstance::SetId(int32_t id, bool rehash)

@@ -34,6 +34,9 @@ enum CInstanceFlags : uint32_t {
     INSTANCE_FLAG_IN_SEQUENCE = 0x20000,
     INSTANCE_FLAG_CHANGE_PENDING = 0x40000,
     INSTANCE_FLAG_RESERVED_80000 = 0x80000,
+    // Out of the tree, the collision queues and the object lists since its last Unlink, its object
+    // unset since: freeing it need not look there again. Any setting of its object clears it.
+    INSTANCE_FLAG_UNLINKED = 0x100000,
 };
 
 constexpr int32_t INSTANCE_ALARM_COUNT = 12;

@@ -10,6 +10,9 @@
 using InstanceMap = CHashMap<int32_t, CInstance*, CHashMapIntKey>;
 
 static InstanceMap* s_map;
+// No id above this was ever entered: the search for the next free id, which asks for ids past every
+// one in use, answers without reaching into the table.
+static int32_t s_highestId = -1;
 static constexpr int32_t INSTANCE_ID_MAP_CELLS = 512;
 
 static InstanceMap* InstanceIdMap_Get()
@@ -22,6 +25,8 @@ static InstanceMap* InstanceIdMap_Get()
 void InstanceIdMap_Add(CInstance* instance)
 {
     InstanceIdMap_Get()->Insert(instance->i_id, instance);
+    if (instance->i_id > s_highestId)
+        s_highestId = instance->i_id;
 }
 
 void InstanceIdMap_Remove(const CInstance* instance)
@@ -34,7 +39,7 @@ void InstanceIdMap_Remove(const CInstance* instance)
 
 CInstance* InstanceIdMap_Find(int32_t id)
 {
-    if (id < 0)
+    if (id < 0 || id > s_highestId)
         return nullptr;
     auto* cell = InstanceIdMap_Get()->Find(id);
     return cell ? cell->value : nullptr;
@@ -47,6 +52,7 @@ void InstanceIdMap_Clear()
     s_map->~InstanceMap();
     MemoryManager::Free(s_map);
     s_map = nullptr;
+    s_highestId = -1;
 }
 
 void Instance_DeleteAll()

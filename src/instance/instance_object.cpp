@@ -42,6 +42,7 @@ void CInstance::SetObjectIndex(int32_t index, bool joinLists)
     i_objindex = index == -1 ? 0 : index;
     LeaveObjectLists();
     m_object = Object_Data(index);
+    m_instanceFlags &= ~INSTANCE_FLAG_UNLINKED;
     if (!m_object)
         return;
     if (joinLists)
@@ -61,6 +62,7 @@ void CInstance::ChangeObject(int32_t index)
     if (!m_objectBeforeChange)
         m_objectBeforeChange = m_object;
     m_object = Object_Data(index);
+    m_instanceFlags &= ~INSTANCE_FLAG_UNLINKED;
     if (!m_object)
         return;
     i_maskindex = m_object->m_maskIndex;
@@ -149,6 +151,7 @@ void CInstance::CopyFrom(CInstance* source, bool joinLists)
     SkeletonInstance_CopyInstance(this, source);
     i_objindex = source->i_objindex;
     m_object = source->m_object;
+    m_instanceFlags &= ~INSTANCE_FLAG_UNLINKED;
     if (source->m_instanceFlags & INSTANCE_FLAG_BBOX_DIRTY) {
         m_instanceFlags |= INSTANCE_FLAG_BBOX_DIRTY;
         QueueCollisionUpdate();
@@ -161,7 +164,7 @@ void CInstance::CopyFrom(CInstance* source, bool joinLists)
     for (int32_t i = 0; i < INSTANCE_ALARM_COUNT; i++)
         i_alarm[i] = source->i_alarm[i];
     Instance_CopyVariables(this, source);
-    m_instanceFlags = source->m_instanceFlags;
+    m_instanceFlags = source->m_instanceFlags & ~INSTANCE_FLAG_UNLINKED;
 
     if (const InstancePathState* from = source->m_pathTimeline) {
         InstancePathState* to = GetPathState();

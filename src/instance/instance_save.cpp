@@ -98,7 +98,8 @@ bool CInstance::Deserialise(IBuffer* buffer, bool joinLists, bool checkOnly)
     i_id = id;
     // The saved flags hold, but for the marks of structures the instance is not in yet (a layer, the
     // collision tree, the object-change list); joining an object sets flags of its own, so they go twice.
-    constexpr uint32_t kept = INSTANCE_FLAG_ON_LAYER | INSTANCE_FLAG_IN_TREE | INSTANCE_FLAG_CHANGE_PENDING;
+    constexpr uint32_t kept =
+        INSTANCE_FLAG_ON_LAYER | INSTANCE_FLAG_IN_TREE | INSTANCE_FLAG_CHANGE_PENDING | INSTANCE_FLAG_UNLINKED;
     m_instanceFlags = (flags & ~kept) | (m_instanceFlags & kept);
     // A checked record joins nothing: the object is only looked up.
     if (checkOnly)

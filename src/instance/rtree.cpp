@@ -252,7 +252,7 @@ bool RTree::InsertIntoNode(RTreeNode* node, const RTreeEntry& entry, int32_t lev
         return false;
     }
     branch.rect = RTreeNode_Cover(branch.child);
-    return AddEntry(node, RTreeEntry{RTreeNode_Cover(childSplit), childSplit, nullptr}, split);
+    return AddEntry(node, RTreeEntry{RTreeNode_Cover(childSplit), {.child = childSplit}}, split);
 }
 
 void RTree::InsertEntry(const RTreeEntry& entry, int32_t level)
@@ -262,8 +262,8 @@ void RTree::InsertEntry(const RTreeEntry& entry, int32_t level)
         return;
     RTreeNode* root = NewNode();
     root->level = m_root->level + 1;
-    root->entries[0] = RTreeEntry{RTreeNode_Cover(m_root), m_root, nullptr};
-    root->entries[1] = RTreeEntry{RTreeNode_Cover(split), split, nullptr};
+    root->entries[0] = RTreeEntry{RTreeNode_Cover(m_root), {.child = m_root}};
+    root->entries[1] = RTreeEntry{RTreeNode_Cover(split), {.child = split}};
     root->count = 2;
     Adopt(root, 0);
     Adopt(root, 1);
@@ -274,7 +274,7 @@ bool RTree::Insert(RTreeRect rect, CInstance* instance, int32_t level)
 {
     if (RefusesChange())
         return false;
-    InsertEntry(RTreeEntry{rect, nullptr, instance}, level);
+    InsertEntry(RTreeEntry{rect, {.instance = instance}}, level);
     return true;
 }
 
@@ -333,12 +333,29 @@ bool RTree::Move(CInstance* instance, RTreeRect rect)
     if (!leaf)
         return false;
     int32_t i = Leaf_IndexOf(leaf, instance);
-    if (!leaf->parent || Rect_Contains(Node_EntryInParent(leaf)->rect, rect)) {
+    if (!leaf->parent) {
         leaf->entries[i].rect = rect;
         return true;
     }
+    RTreeEntry* branch = Node_EntryInParent(leaf);
+    if (Rect_Contains(branch->rect, rect)) {
+        leaf->entries[i].rect = rect;
+        return true;
+    }
+    // A box that steps out of its leaf's rectangle widens it where the wider rectangle still lies
+    // within the parent's own: the tree keeps its shape, and only a box that leaves its parent's
+    // region goes in again.
+    RTreeNode* parent = leaf->parent;
+    if (parent->parent) {
+        RTreeRect wider = RTreeRect_Union(branch->rect, rect);
+        if (Rect_Contains(Node_EntryInParent(parent)->rect, wider)) {
+            branch->rect = wider;
+            leaf->entries[i].rect = rect;
+            return true;
+        }
+    }
     RemoveFromLeaf(leaf, i);
-    InsertEntry(RTreeEntry{rect, nullptr, instance}, 0);
+    InsertEntry(RTreeEntry{rect, {.instance = instance}}, 0);
     return true;
 }
 

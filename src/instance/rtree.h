@@ -1,6 +1,7 @@
 // The instance R-tree: integer boxes of instances, 2 to 6 entries a node, quadratic split, removal
 // with re-insertion of under-full nodes; nodes from a pool of blocks with a free list. Each instance's
-// leaf is kept, so a moved box is updated where it stands and a removal walks up from its leaf.
+// leaf is kept, so a moved box is updated where it stands (widening its leaf's rectangle within the
+// parent's) and a removal walks up from its leaf.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -23,11 +24,14 @@ struct RTreeRect {
 
 struct RTreeNode;
 
-// A child node in internal nodes, an instance in leaves.
+// A child node in internal nodes, an instance in leaves: one word for either keeps a node's six
+// rectangles in fewer cache lines.
 struct RTreeEntry {
     RTreeRect rect;
-    RTreeNode* child;
-    CInstance* instance;
+    union {
+        RTreeNode* child;
+        CInstance* instance;
+    };
 };
 
 struct RTreeNode {
@@ -51,8 +55,9 @@ public:
     // False when the instance is not in the tree, or when refused during a search.
     bool Remove(CInstance* instance);
     // Gives the instance's entry the new box: in place while the box stays inside its leaf's rectangle
-    // in the parent (every ancestor then still covers it), else out of the tree and in again. False
-    // when the instance is not in the tree, or when refused during a search.
+    // in the parent (every ancestor then still covers it), or while that rectangle, widened to hold the
+    // box, stays inside the parent's rectangle in the grandparent; else out of the tree and in again.
+    // False when the instance is not in the tree, or when refused during a search.
     bool Move(CInstance* instance, RTreeRect rect);
 
     RTreeNode* m_root;

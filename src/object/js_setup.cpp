@@ -2,6 +2,7 @@
 // `qm`, and the global "resource" object.
 #include "object/js_setup.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -372,6 +373,10 @@ void JS_SetupInstanceAccessors()
         table.pairs[table.count] = pair;
         table.count++;
     }
+    table.byId = static_cast<int32_t*>(MemoryManager::Alloc(sizeof(int32_t) * size_t(count), __FILE__, __LINE__, true));
+    for (int32_t i = 0; i < table.count; ++i)
+        table.byId[i] = i;
+    std::sort(table.byId, table.byId + table.count, [&table](int32_t a, int32_t b) { return table.ids[a] < table.ids[b]; });
 }
 
 void JS_ReleaseInstanceAccessors()
@@ -379,7 +384,8 @@ void JS_ReleaseInstanceAccessors()
     InstanceAccessorTable& table = g_InstanceAccessors;
     MemoryManager::Free(table.ids);
     MemoryManager::Free(table.pairs);
-    table = InstanceAccessorTable{0, nullptr, nullptr};
+    MemoryManager::Free(table.byId);
+    table = InstanceAccessorTable{0, nullptr, nullptr, nullptr};
 }
 
 void JS_SetupPrototypes()

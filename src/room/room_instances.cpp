@@ -170,6 +170,7 @@ void CRoom::DetachInstance(CInstance* instance)
     CObject* object = instance->m_object;
     DeleteInstance(instance, false);
     instance->m_object = object;
+    instance->m_instanceFlags &= ~INSTANCE_FLAG_UNLINKED;
 }
 
 static int32_t Room_RemoveMarked(CRoom* room, InstanceChain* chain, int32_t remaining)

@@ -370,6 +370,8 @@ TEST_F(GCGenerations, SetsRootsAndReset)
     g.traversalTime = 0;
 }
 
+// The set keeps its width while it empties in the cycle that filled it, and shrinks at the first
+// removal once a collection has ended.
 TEST_F(GCGenerations, RootsLiveInTheContainerWhoseSetShrinksWhenSparse)
 {
     ZyObjectBase* early = Struct();
@@ -395,8 +397,12 @@ TEST_F(GCGenerations, RootsLiveInTheContainerWhoseSetShrinksWhenSparse)
     GC_ClearGrayList();
     IdleCollector();
 
-    for (int i = 0; i < 40; i++)
+    for (int i = 0; i < 39; i++)
         GC_RemoveRoot(roots[size_t(i)]);
+    EXPECT_EQ(container->m_objects->m_count, 1);
+    EXPECT_EQ(container->m_objects->m_capacity, 128);
+    g_GCSettings.collectionCount++;
+    GC_RemoveRoot(roots[39]);
     EXPECT_EQ(container->m_objects->m_count, 0);
     EXPECT_EQ(container->m_objects->m_capacity, 8);
     GC_RemoveRoot(early);

@@ -341,6 +341,33 @@ TEST_F(InstanceState, UnlinkAndDestroyLeaveNoTrace)
     }
 }
 
+// An unlinked instance given an object again is back in its lists and queues, and the next unlink
+// takes it out of them again; a second unlink in a row finds nothing left to do.
+TEST_F(InstanceState, AnInstanceGivenAnObjectAfterUnlinkIsUnlinkedAgain)
+{
+    for (bool change : {false, true}) {
+        CInstance* i = Add(m_colliding);
+        i->Unlink();
+        i->Unlink();
+        EXPECT_EQ(ListOf(Object_Data(m_colliding)->m_instances), std::vector<CInstance*>{});
+        if (change) {
+            i->ChangeObject(m_colliding);
+            i->FinishObjectChange();
+        } else {
+            i->SetObjectIndex(m_colliding, true);
+        }
+        i->QueueCollisionUpdate();
+        EXPECT_EQ(ListOf(Object_Data(m_colliding)->m_instances), std::vector<CInstance*>{i}) << change;
+        EXPECT_EQ(g_TreeUpdateQueue.count, 1);
+        i->Unlink();
+        EXPECT_EQ(ListOf(Object_Data(m_colliding)->m_instances), std::vector<CInstance*>{}) << change;
+        EXPECT_EQ(g_TreeUpdateQueue.count, 0);
+        EXPECT_EQ(g_CollisionCheckQueue.count, 0);
+        EXPECT_EQ(Run_PendingObjectChanges.count, 0);
+        Destroy(i);
+    }
+}
+
 TEST_F(InstanceState, SetIdWithRehashMovesTheMapEntry)
 {
     CInstance* i = Add(m_plain);

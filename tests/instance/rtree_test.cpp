@@ -208,6 +208,50 @@ TEST(RTree, ASearchCanStopAndRefusesChanges)
     EXPECT_TRUE(tree.Insert(RTreeRect{0, 0, 0, 0}, keys[100], 0));
 }
 
+// A box stepping out of its leaf's rectangle stays in its leaf while the widened rectangle fits the
+// parent's region; a box leaving that region goes in again elsewhere. Searches agree either way.
+TEST(RTree, AMovedBoxWidensItsLeafWithinTheParentsRegionOrGoesInAgain)
+{
+    Keys keys;
+    RTree tree(RTREE_NODES_PER_BLOCK);
+    auto cell = [](int32_t k) { return RTreeRect{(k % 20) * 10, (k / 20) * 10, (k % 20) * 10 + 4, (k / 20) * 10 + 4}; };
+    for (int32_t k = 0; k < 400; k++)
+        tree.Insert(cell(k), keys[k], 0);
+    ASSERT_GE(tree.m_root->level, 2);
+    int32_t widened = 0, reinserted = 0;
+    for (int32_t k = 0; k < 400; k++) {
+        RTreeNode* leaf = tree.m_leafOf.Find(keys[k])->value;
+        RTreeNode* parent = leaf->parent;
+        if (!parent || !parent->parent)
+            continue;
+        RTreeRect branch{}, region{};
+        for (int32_t i = 0; i < parent->count; i++)
+            if (parent->entries[i].child == leaf)
+                branch = parent->entries[i].rect;
+        for (int32_t i = 0; i < parent->parent->count; i++)
+            if (parent->parent->entries[i].child == parent)
+                region = parent->parent->entries[i].rect;
+        // One pixel past the leaf's right edge, the box's height kept.
+        RTreeRect step{branch.maxX - 3, cell(k).minY, branch.maxX + 1, cell(k).maxY};
+        bool fits = step.maxX <= region.maxX;
+        ASSERT_TRUE(tree.Move(keys[k], step));
+        RTreeNode* now = tree.m_leafOf.Find(keys[k])->value;
+        if (fits) {
+            EXPECT_EQ(now, leaf) << k;
+            widened++;
+        } else {
+            reinserted++;
+        }
+        ASSERT_TRUE(Consistent(tree, tree.m_root, nullptr)) << k;
+        EXPECT_EQ(Search(&tree, step).count(keys[k]), 1u) << k;
+        EXPECT_EQ(Search(&tree, RTreeRect{step.maxX + 1, step.minY, step.maxX + 1000, step.maxY}).count(keys[k]), 0u) << k;
+        ASSERT_TRUE(tree.Move(keys[k], cell(k)));
+    }
+    EXPECT_GT(widened, 0);
+    EXPECT_GT(reinserted, 0);
+    EXPECT_EQ(CountEntries(tree.m_root), 400);
+}
+
 class RTreeMembership : public CollisionWorld {};
 
 TEST_F(RTreeMembership, AnEntryWhoseBoxChangedIsStillRemoved)
