@@ -23,7 +23,23 @@
 #include "script/code_variable.h"
 #include "script/globals.h"
 #include "script/vm/vm_exec.h"
+#include "support/gc_stress_scope.h"
 #include "support/script_values.h"
+
+// Holds what a case made for the rest of the case, as a room or a variable would in play, so it lives
+// through every collection the case's calls start (the stress run collects at every new object). The
+// fixture makes a fresh root container for each case.
+inline ZyObjectBase* Keep(ZyObjectBase* object)
+{
+    GC_AddRoot(object);
+    return object;
+}
+inline RValue Keep(RValue value)
+{
+    if ((RValue_Kind(&value) == VALUE_OBJECT || RValue_Kind(&value) == VALUE_ACCESSOR) && value.obj)
+        GC_AddRoot(value.obj);
+    return value;
+}
 
 class JSTest : public ::testing::Test {
 public:
@@ -134,7 +150,7 @@ public:
 // An Array object as the Array constructor makes it, holding the reals 0 .. n-1.
 inline ZyObjectBase* JS_TestArray(int n)
 {
-    ZyObjectBase* array = JS_NewPlainObject();
+    ZyObjectBase* array = Keep(JS_NewPlainObject());
     array->m_className = "Array";
     array->m_getHook = JS_Array_GetOwn;
     array->m_putHook = JS_Array_DefineOwn;

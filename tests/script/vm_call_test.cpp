@@ -9,7 +9,7 @@
 #include "core/method_value.h"
 #include "core/gc.h"
 #include "core/gc_local_roots.h"
-#include "core/gc_stress.h"
+#include "support/gc_stress_scope.h"
 #include "script/stack_trace.h"
 #include "script/vm/vm_strings.h"
 #include "vm_fixture.h"
@@ -463,10 +463,10 @@ TEST_F(VMCallTest, StackItemsArgumentsAndLocalsLiveThroughACollectionAtEveryAllo
     a.Call(1, 4);
     a.Ret(GD_V);
     CCode* code = Unit(a, 0, 1);
-    int32_t stressBefore = g_GCStressPeriod;
-    g_GCStressPeriod = 1;
-    double total = RunReal(code);
-    g_GCStressPeriod = stressBefore;
+    double total = [&] {
+        GCStressScope stress(1);
+        return RunReal(code);
+    }();
     EXPECT_EQ(total, 1111.0);
 }
 
