@@ -16,12 +16,6 @@ namespace {
 
 class JSException : public JSTest {
 public:
-    void TearDown() override
-    {
-        g_GCRootContainer = nullptr;
-        JSTest::TearDown();
-    }
-
     static std::string Throw(RValue value)
     {
         RValue result = V_Real(-1);

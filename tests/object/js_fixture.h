@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "core/function_object.h"
@@ -23,23 +24,8 @@
 #include "script/code_variable.h"
 #include "script/globals.h"
 #include "script/vm/vm_exec.h"
-#include "support/gc_stress_scope.h"
+#include "support/gc_test_roots.h"
 #include "support/script_values.h"
-
-// Holds what a case made for the rest of the case, as a room or a variable would in play, so it lives
-// through every collection the case's calls start (the stress run collects at every new object). The
-// fixture makes a fresh root container for each case.
-inline ZyObjectBase* Keep(ZyObjectBase* object)
-{
-    GC_AddRoot(object);
-    return object;
-}
-inline RValue Keep(RValue value)
-{
-    if ((RValue_Kind(&value) == VALUE_OBJECT || RValue_Kind(&value) == VALUE_ACCESSOR) && value.obj)
-        GC_AddRoot(value.obj);
-    return value;
-}
 
 class JSTest : public ::testing::Test {
 public:
@@ -50,16 +36,11 @@ public:
         Code_Variable_Init(0, 0, 0);
         IdleCollector();
         ClearRuntime();
-        // What the runtime roots (prototypes, functions) lives through the collections a test makes
-        // or the stress switch starts, as in play.
-        g_GCNewObjectGeneration = 4;
-        g_GCRootContainer = new GCObjectContainer(0);
-        g_GCNewObjectGeneration = 0;
-        g_GCGenerations[4].AddToSet(g_GCRootContainer);
+        m_roots.emplace();
     }
     void TearDown() override
     {
-        g_GCRootContainer = nullptr;
+        m_roots.reset();
         ClearRuntime();
         IdleCollector();
         for (GCGeneration& g : g_GCGenerations)
@@ -143,6 +124,9 @@ public:
         RValue* cell = Cell(object, name);
         return cell ? Text(*cell) : "<absent>";
     }
+
+private:
+    std::optional<GCTestRootContainer> m_roots;
 };
 
 #include "object/js_elements.h"

@@ -9,7 +9,7 @@
 #include "core/method_value.h"
 #include "core/gc.h"
 #include "core/gc_local_roots.h"
-#include "support/gc_stress_scope.h"
+#include "support/gc_test_roots.h"
 #include "script/stack_trace.h"
 #include "script/vm/vm_strings.h"
 #include "vm_fixture.h"
