@@ -20,6 +20,7 @@
 #include "script/builtin_table.h"
 #include "script/code_variable.h"
 #include "script/runtime_error.h"
+#include "support/gc_test_roots.h"
 #include "support/script_values.h"
 
 namespace {
@@ -81,6 +82,8 @@ protected:
     }
     RValue* Global(int32_t p) { return Object_ValueForId(g_GlobalObject, VARIABLE_ID_USER_BASE + p); }
     bool HasCell(int32_t id) { return g_GlobalObject->m_propertyMap && g_GlobalObject->m_propertyMap->Find(id); }
+
+    GCTestRootContainer m_roots; // made before SetUp, gone after TearDown
 };
 
 } // namespace

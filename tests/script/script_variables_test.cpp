@@ -12,6 +12,7 @@
 #include "script/event_state.h"
 #include "script/runtime_error.h"
 #include "script/script_variables.h"
+#include "support/gc_test_roots.h"
 #include "support/builtin_rows.h"
 #include "support/script_values.h"
 
@@ -40,6 +41,8 @@ protected:
         Variable_BuiltIn_ClearProvided();
     }
     RValue m_args[3] = {V_Real(0), V_Real(0), V_Kind(VALUE_UNDEFINED)};
+
+    GCTestRootContainer m_roots; // made before SetUp, gone after TearDown
 };
 
 TEST_F(ScriptVariables, ArgumentsReadWithinTheCountAndRaiseOutsideIt)

@@ -25,13 +25,15 @@ private:
     int32_t m_before;
 };
 
-// The root container the game-data load makes in play, made for a case: what the runtime roots
-// (prototypes, functions) and what the case keeps live through every collection while it runs.
+// The root container the game-data load makes in play, made for a case when none is there: what the
+// runtime roots (prototypes, functions) and what the case keeps live through every collection while it
+// runs. Fixtures mixed into one case share the first one made.
 class GCTestRootContainer {
 public:
     GCTestRootContainer()
-        : m_before(g_GCRootContainer)
     {
+        if (g_GCRootContainer)
+            return;
         int32_t generation = g_GCNewObjectGeneration;
         g_GCNewObjectGeneration = 4;
         m_container = new GCObjectContainer(0);
@@ -41,15 +43,17 @@ public:
     }
     ~GCTestRootContainer()
     {
-        g_GCGenerations[4].Remove(m_container);
-        g_GCRootContainer = m_before;
+        if (!m_container)
+            return;
+        GC_RemoveFromGenerations(m_container);
+        if (g_GCRootContainer == m_container)
+            g_GCRootContainer = nullptr;
     }
     GCTestRootContainer(const GCTestRootContainer&) = delete;
     GCTestRootContainer& operator=(const GCTestRootContainer&) = delete;
 
 private:
-    GCObjectContainer* m_before;
-    GCObjectContainer* m_container;
+    GCObjectContainer* m_container = nullptr;
 };
 
 // Holds what a case made for the rest of the case, as a room or a variable would in play, so it lives
