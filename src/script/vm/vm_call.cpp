@@ -300,6 +300,8 @@ static RValue* VM_CallValue(uint32_t word, RValue* sp, VMExec* vm)
         return sp;
     }
     auto* method = static_cast<CScriptRef*>(function->obj);
+    // The stack gives the function up before the call; a method made for the call has no other holder.
+    GCLocalRoot keepMethod(&method);
     RValue* instanceValue = sp + 1;
     ZyObjectBase* instance = nullptr;
     bool bound = RValue_Kind(&method->m_boundSelf) == VALUE_OBJECT;
