@@ -6,6 +6,7 @@
 
 #include "core/array.h"
 #include "core/array_access.h"
+#include "core/gc_local_roots.h"
 #include "core/object_base.h"
 #include "runner/game_header.h"
 #include "script/arguments.h"
@@ -41,6 +42,8 @@ protected:
         Variable_BuiltIn_ClearProvided();
     }
     RValue m_args[3] = {V_Real(0), V_Real(0), V_Kind(VALUE_UNDEFINED)};
+    // The argument area is the interpreter's stack in play, which every collection marks.
+    GCLocalRoot m_keepArgs[3] = {GCLocalRoot(&m_args[0]), GCLocalRoot(&m_args[1]), GCLocalRoot(&m_args[2])};
 
     GCTestRootContainer m_roots; // made before SetUp, gone after TearDown
 };

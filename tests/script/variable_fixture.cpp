@@ -110,7 +110,7 @@ void VariableWorld::TearDown()
 
 ZyObjectBase* VariableWorld::NewStruct()
 {
-    return ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    return Keep(ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false));
 }
 
 CInstance* VariableWorld::AddInstance(int32_t objectIndex)

@@ -58,7 +58,8 @@ private:
 
 // Holds what a case made for the rest of the case, as a room or a variable would in play, so it lives
 // through every collection the case's calls start (the stress run collects at every new object).
-inline ZyObjectBase* Keep(ZyObjectBase* object)
+template <class T>
+T* Keep(T* object)
 {
     GC_AddRoot(object);
     return object;
