@@ -16,7 +16,27 @@
 
 namespace {
 
-class VMCallTest : public VMFixture {};
+class VMCallTest : public VMFixture {
+public:
+    // A unit that calls the script "twice" (argument doubled) by its index as a value, on self, with 21.
+    CCode* TwiceByIndex()
+    {
+        GDBytecode twice;
+        twice.PushVar(-13, 0);
+        twice.PushVar(-13, 0);
+        twice.Add();
+        twice.Ret(GD_V);
+        int32_t id = AddScript(Unit(twice, 1), "twice");
+        Code_Function_Add("method", F_Method, 2, false);
+        GDBytecode byIndex;
+        byIndex.PushD(21);
+        byIndex.PushImmediate(-1); // on self
+        byIndex.PushI(id);
+        byIndex.CallV(1);
+        byIndex.Ret(GD_V);
+        return Unit(byIndex);
+    }
+};
 
 struct BuiltinSeen {
     const BuiltinFunctionRecord* row;
@@ -152,21 +172,8 @@ TEST_F(VMCallTest, ScriptsByIdByTheFirstValueWithoutBytecodeAndMissing)
 // it must outlive the collections the call's locals start.
 TEST_F(VMCallTest, AScriptIndexCalledAsAValueKeepsItsMethodThroughACollectionAtEveryAllocation)
 {
-    GDBytecode twice;
-    twice.PushVar(-13, 0);
-    twice.PushVar(-13, 0);
-    twice.Add();
-    twice.Ret(GD_V);
-    int32_t id = AddScript(Unit(twice, 1), "twice");
-    Code_Function_Add("method", F_Method, 2, false);
-    GDBytecode byIndex;
-    byIndex.PushD(21);
-    byIndex.PushImmediate(-1);
-    byIndex.PushI(id);
-    byIndex.CallV(1);
-    byIndex.Ret(GD_V);
+    CCode* code = TwiceByIndex();
     ZyObjectBase* self = Keep(NewLocalsObject(0));
-    CCode* code = Unit(byIndex);
     double twiceTwentyOne = [&] {
         GCStressScope stress(1);
         RValue r = RunUnit(code, {}, reinterpret_cast<CInstance*>(self));
@@ -178,23 +185,10 @@ TEST_F(VMCallTest, AScriptIndexCalledAsAValueKeepsItsMethodThroughACollectionAtE
 // callv: the function on top, the instance below, then the arguments.
 TEST_F(VMCallTest, FunctionValueCalls)
 {
-    GDBytecode twice;
-    twice.PushVar(-13, 0);
-    twice.PushVar(-13, 0);
-    twice.Add();
-    twice.Ret(GD_V);
-    int32_t id = AddScript(Unit(twice, 1), "twice");
-    Code_Function_Add("method", F_Method, 2, false);
-
-    GDBytecode byIndex;
-    byIndex.PushD(21);
-    byIndex.PushImmediate(-1); // on self
-    byIndex.PushI(id);
-    byIndex.CallV(1);
-    byIndex.Ret(GD_V);
+    CCode* byIndex = TwiceByIndex();
     ZyObjectBase* self = NewLocalsObject(0); // any struct serves as the running self
     GCLocalRoot keepSelf(&self);
-    RValue r = RunUnit(Unit(byIndex), {}, reinterpret_cast<CInstance*>(self));
+    RValue r = RunUnit(byIndex, {}, reinterpret_cast<CInstance*>(self));
     EXPECT_EQ(r.real, 42.0);
     GC_RemoveFromGenerations(self);
     ZyObjectBase::Destroy(self, false);
