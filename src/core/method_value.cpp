@@ -31,11 +31,12 @@ ZyObjectBase* Method_Create()
     RValue holder;
     RValue_InitStruct(&holder);
     ZyObjectBase* method = holder.obj;
+    // Rooted before its toString is made, which may collect.
+    GC_AddRoot(method);
     method->m_prototype = nullptr;
     method->m_className = "[[Method]]";
     method->m_flags |= OBJECT_FLAG_EXTENSIBLE;
     method->AddObject("toString", Function_NewNative(JS_StructToString, 0), 6);
     method->m_getHook = JS_GetOwnPropertyDefault;
-    GC_AddRoot(method);
     return method;
 }

@@ -1,6 +1,7 @@
 // Members by name: lookups through the variable ids, the Add operations, prototypes and property copies.
 #include "core/function_object.h"
 #include "core/gc.h"
+#include "core/gc_local_roots.h"
 #include "core/object_base.h"
 #include "core/property_hooks.h"
 #include "core/property_map.h"
@@ -146,14 +147,17 @@ void ZyObjectBase::SetupPrototype(ZyObjectBase* object, ZyObjectBase** holder, c
     if (!holder)
         return;
     if (!*holder) {
+        // The object and its first prototype live through the collections that making the prototype's
+        // functions and accessors may start.
+        GCLocalRoot keepObject(&object);
         ZyObjectBase* prototype = Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+        GC_AddRoot(prototype);
         prototype->m_className = prototypeClassName;
         prototype->m_flags |= OBJECT_FLAG_EXTENSIBLE;
         prototype->AddObject("toString", Function_NewNative(JS_StructToString, 0), 6);
         prototype->m_getHook = JS_GetOwnPropertyDefault;
         for (int i = 0; i < rowCount; i++)
             prototype->AddAccessor(rows[i].name, true, rows[i].getter, rows[i].setter, 0);
-        GC_AddRoot(prototype);
         *holder = prototype;
     }
     object->m_prototype = *holder;

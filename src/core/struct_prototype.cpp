@@ -3,6 +3,7 @@
 
 #include "core/function_object.h"
 #include "core/gc.h"
+#include "core/gc_local_roots.h"
 #include "core/method_value.h"
 #include "core/property_hooks.h"
 #include "core/rvalue.h"
@@ -17,14 +18,17 @@ void Struct_SetObjectPrototype(ZyObjectBase* object)
     object->m_deleteHook = JS_DeletePropertyDefault;
     object->m_putHook = JS_DefineOwnPropertyDefault;
     if (!g_StructObjectPrototype) {
+        // The object and the shared prototype live through the collections that making the prototype
+        // may start.
+        GCLocalRoot keepObject(&object);
         RValue holder;
         RValue_InitStruct(&holder);
         ZyObjectBase* prototype = holder.obj;
+        GC_AddRoot(prototype);
         prototype->m_className = "[[Object]]";
         prototype->m_flags |= OBJECT_FLAG_EXTENSIBLE;
         prototype->AddObject("toString", Function_NewNative(JS_StructToString, 0), 6);
         prototype->m_getHook = JS_GetOwnPropertyDefault;
-        GC_AddRoot(prototype);
         g_StructObjectPrototype = prototype;
     }
     object->m_prototype = g_StructObjectPrototype;

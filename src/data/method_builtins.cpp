@@ -2,6 +2,7 @@
 #include "core/argument_getters.h"
 #include "core/function_object.h"
 #include "core/gc.h"
+#include "core/gc_local_roots.h"
 #include "core/method_value.h"
 #include "core/script_ref.h"
 #include "core/value_convert.h"
@@ -65,6 +66,8 @@ static int32_t Method_ScriptSlot(const CScript* script)
 static void Method_OfScript(RValue& result, CScript* script, ZyObjectBase* self)
 {
     RValue_Release(&result);
+    // The result is the new function's only holder while its statics and prototype are made.
+    GCLocalRoot keepResult(&result);
     if (script->m_function) {
         RValue_InitMethod(&result, script->m_function->function, reinterpret_cast<CInstance*>(self));
     } else {

@@ -6,6 +6,7 @@
 
 #include "core/array_access.h"
 #include "core/gc.h"
+#include "core/gc_local_roots.h"
 #include "core/memory_manager.h"
 #include "core/number_convert.h"
 #include "core/object_base.h"
@@ -100,6 +101,8 @@ void F_JS_Array(RValue& result, CInstance* self, CInstance* other, int argc, RVa
         int64_t count = Array_Count(&args[0]);
         if (count < 0) {
             JS_Array_New(&result, 0);
+            // The result is the new Array's only holder while the error object is made.
+            GCLocalRoot keepResult(&result);
             JS_ThrowRangeError("NoMessage");
             return;
         }

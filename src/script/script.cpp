@@ -103,12 +103,13 @@ bool Script_Load(GameReader* r)
 static void Script_MakeMethodPrototype()
 {
     ZyObjectBase* prototype = ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    // Rooted before its toString is made, which may collect.
+    GC_AddRoot(prototype);
     prototype->m_className = "[[Method]]";
     prototype->m_flags |= OBJECT_FLAG_EXTENSIBLE;
     prototype->AddObject("toString", JS_NewBuiltinFunction(Method_ToString, 0, false), 6);
     prototype->m_getHook = JS_GetOwnPropertyDefault;
     g_JSFunctionPrototype = prototype;
-    GC_AddRoot(prototype);
 }
 
 static void Script_FreeGlobalUnits()

@@ -53,6 +53,7 @@ public:
     {
         RValue array = V_Kind(VALUE_UNDEFINED);
         JS_Array_New(&array, 0);
+        Keep(array.obj);
         ZyObjectBase* store = JS_Array_Elements(array.obj);
         for (size_t i = 0; i < values.size(); i++) {
             JS_Array_SetElement(store, uint32_t(i), &values[i]);
@@ -61,7 +62,7 @@ public:
         return array.obj;
     }
 
-    static ZyObjectBase* Function(Native native) { return JS_NewBuiltinFunction(native, 0, false); }
+    static ZyObjectBase* Function(Native native) { return Keep(JS_NewBuiltinFunction(native, 0, false)); }
 
     static std::string Number(double x)
     {
@@ -222,8 +223,7 @@ TEST_F(JSArrayMethods, ToLocaleStringCallsEachElementsMethodAndStopsAtAThrow)
             RValue_SetString(&result, V_Text(*tag).c_str());
     };
     auto element = [&](const char* tag) {
-        ZyObjectBase* o = JS_NewPlainObject();
-        GCContextScope keep(o);
+        ZyObjectBase* o = Keep(JS_NewPlainObject());
         o->AddString("tag", tag, 7);
         o->AddObject("toLocaleString", Function(Callback), 6);
         return Obj(o);
@@ -380,7 +380,11 @@ TEST_F(JSArrayMethods, UnshiftBeyondTheElementLimitIsARangeError)
     // A store that claims the most elements there may be; unshift must refuse before touching them.
     uint32_t real = store->m_slotCount;
     store->m_slotCount = uint32_t(ARRAY_MAX_LENGTH);
-    EXPECT_EQ(Call(F_JS_Array_unshift, array, {V_Real(0)}), "raised RangeError: NoMessage");
+    // No collection may walk the forged store while the error is made.
+    {
+        GCStressScope noCollection(0);
+        EXPECT_EQ(Call(F_JS_Array_unshift, array, {V_Real(0)}), "raised RangeError: NoMessage");
+    }
     EXPECT_EQ(store->m_slotCount, uint32_t(ARRAY_MAX_LENGTH));
     store->m_slotCount = real;
     EXPECT_EQ(Show(Obj(array)), "[1]");

@@ -21,7 +21,7 @@ public:
     {
         JSTest::SetUp();
         ScriptObjectsOn();
-        g_JSArrayPrototype = JS_NewPlainObject();
+        g_JSArrayPrototype = Keep(JS_NewPlainObject());
     }
 
     // The RangeError "NoMessage" was thrown since the last check; clears the exception state.
@@ -49,7 +49,7 @@ public:
     {
         RValue array = V_Kind(VALUE_UNDEFINED);
         JS_Array_New(&array, capacity);
-        return array.obj;
+        return Keep(array.obj);
     }
 };
 
@@ -110,6 +110,23 @@ TEST_F(JSArray, ConstructorCalledOrConstructed)
     for (const auto& c : cases)
         for (RValue v : c.args)
             RValue_Release(&v);
+}
+
+// The refused count still answers with an empty Array, which must outlive the making of the error.
+TEST_F(JSArray, ARefusedCountKeepsItsEmptyArrayThroughACollectionAtEveryAllocation)
+{
+    CatchingScope catching;
+    RValue count = V_Real(-1);
+    RValue result = V_Kind(VALUE_UNDEFINED);
+    {
+        GCStressScope stress(1);
+        F_JS_Array(result, nullptr, nullptr, 1, &count);
+    }
+    EXPECT_TRUE(TookRangeError());
+    ASSERT_EQ(RValue_Kind(&result), uint32_t{VALUE_OBJECT});
+    GCContextScope keep(result.obj);
+    EXPECT_STREQ(result.obj->m_className, "Array");
+    EXPECT_EQ(Length(result.obj), 0.0);
 }
 
 TEST_F(JSArray, ANewArrayHasItsPrototypeLengthAccessorAndHiddenInstancePrototype)
@@ -259,10 +276,11 @@ TEST_F(JSArray, DefiningIndexNamesKeepsTheDescriptorsAttributesAndHugeNamesArePr
 
 TEST_F(JSArray, IsArray)
 {
-    ZyObjectBase* function = JS_NewBuiltinFunction(F_JS_Array_IsArray, 0, false);
+    ZyObjectBase* function = Keep(JS_NewBuiltinFunction(F_JS_Array_IsArray, 0, false));
     RValue arguments;
     RValue one = V_Real(1);
     JS_NewArgumentsObject(&arguments, function, 1, &one, false);
+    Keep(arguments);
     const struct {
         const char* what;
         std::vector<RValue> args;
@@ -270,7 +288,7 @@ TEST_F(JSArray, IsArray)
     } cases[] = {
         {"an Array", {Obj(NewArray(0))}, true},
         {"an arguments object", {arguments}, false},
-        {"a plain object", {Obj(JS_NewPlainObject())}, false},
+        {"a plain object", {Obj(Keep(JS_NewPlainObject()))}, false},
         {"a number", {V_Real(3)}, false},
         {"no argument", {}, false},
     };
@@ -340,10 +358,11 @@ TEST_F(JSArray, GetElementByIndexValue)
 
 TEST_F(JSArray, ArgumentsReadElementsBelowTheirLengthAndTheMapBeyond)
 {
-    ZyObjectBase* function = JS_NewBuiltinFunction(F_JS_Array_IsArray, 0, false);
+    ZyObjectBase* function = Keep(JS_NewBuiltinFunction(F_JS_Array_IsArray, 0, false));
     RValue args[3] = {V_Real(10), V_Real(11), V_Real(12)};
     RValue arguments;
     JS_NewArgumentsObject(&arguments, function, 3, args, false);
+    Keep(arguments);
     arguments.obj->AddReal("5", 55, 7);
     RValue out = V_Kind(VALUE_UNSET);
     JS_Arguments_GetOwn(arguments.obj, &out, "1");

@@ -85,7 +85,7 @@ public:
         f->m_flags |= OBJECT_FLAG_CONSTRUCTOR;
         f->m_getHook = JS_GetOwnPropertyDefault;
         f->AddInt("length", length, 0);
-        return f;
+        return Keep(f);
     }
 
     CScript script;
@@ -98,7 +98,7 @@ public:
 TEST_F(JSCall, ScriptFunctionsSeeMissingArgumentsAsUndefined)
 {
     ZyObjectBase* f = ScriptFunction(3);
-    ZyObjectBase* self = JS_NewPlainObject();
+    ZyObjectBase* self = Keep(JS_NewPlainObject());
     RValue args[1] = {V_Real(8)};
     RValue out = V_Kind(VALUE_UNDEFINED);
     EXPECT_EQ(JS_CallFunction(self, self, &out, f, 1, args), 0);
@@ -118,6 +118,7 @@ TEST_F(JSCall, ArgumentsObjects)
     RValue args[1] = {V_Real(8)};
     RValue value;
     JS_NewArgumentsObject(&value, f, 1, args, false);
+    Keep(value);
     ZyObjectBase* arguments = value.obj;
     EXPECT_STREQ(arguments->m_className, "Arguments");
     EXPECT_EQ(Cell(arguments, "length")->real, 1.0);
@@ -135,14 +136,15 @@ TEST_F(JSCall, ArgumentsObjects)
     EXPECT_EQ(out.real, 8.0);
 
     JS_NewArgumentsObject(&value, f, 1, args, true);
+    Keep(value);
     EXPECT_EQ(Cell(value.obj, "callee"), nullptr);
 }
 
 TEST_F(JSCall, NativesAndBoundMethods)
 {
-    ZyObjectBase* native = JS_NewBuiltinFunction(RecordNative, 2, false);
-    ZyObjectBase* self = JS_NewPlainObject();
-    ZyObjectBase* other = JS_NewPlainObject();
+    ZyObjectBase* native = Keep(JS_NewBuiltinFunction(RecordNative, 2, false));
+    ZyObjectBase* self = Keep(JS_NewPlainObject());
+    ZyObjectBase* other = Keep(JS_NewPlainObject());
     RValue out = V_Kind(VALUE_UNDEFINED);
     EXPECT_EQ(JS_CallFunction(self, other, &out, native, 0, nullptr), 0);
     EXPECT_EQ(g_seen.self, reinterpret_cast<CInstance*>(self));
@@ -151,8 +153,8 @@ TEST_F(JSCall, NativesAndBoundMethods)
     EXPECT_EQ(GC_ContextTop(), nullptr);
 
     // A bound method keeps its self whoever calls it; compiled entries too.
-    ZyObjectBase* bound = JS_NewPlainObject();
-    auto* method = static_cast<CScriptRef*>(JS_NewBuiltinFunction(RecordNative, 0, false));
+    ZyObjectBase* bound = Keep(JS_NewPlainObject());
+    auto* method = static_cast<CScriptRef*>(Keep(JS_NewBuiltinFunction(RecordNative, 0, false)));
     method->m_boundSelf = Obj(bound);
     JS_CallFunction(self, other, &out, method, 0, nullptr);
     EXPECT_EQ(g_seen.self, reinterpret_cast<CInstance*>(bound));
@@ -180,7 +182,7 @@ TEST_F(JSCall, NativesAndBoundMethods)
     EXPECT_EQ(Cell(native, "length")->flags, 0u);
     EXPECT_STREQ(native->m_className, "Function");
     EXPECT_EQ(static_cast<CScriptRef*>(native)->m_constructHandler, nullptr);
-    auto* constructible = static_cast<CScriptRef*>(JS_NewBuiltinFunction(RecordNative, 0, true));
+    auto* constructible = static_cast<CScriptRef*>(Keep(JS_NewBuiltinFunction(RecordNative, 0, true)));
     ASSERT_NE(constructible->m_constructHandler, nullptr);
     EXPECT_TRUE(constructible->m_flags & OBJECT_FLAG_CONSTRUCTOR);
     constructible->m_constructHandler(constructible, &out, nullptr, 0, nullptr);
@@ -189,9 +191,9 @@ TEST_F(JSCall, NativesAndBoundMethods)
 
 TEST_F(JSCall, AccessorHalves)
 {
-    ZyObjectBase* pair = JS_NewAccessorPair();
+    ZyObjectBase* pair = Keep(JS_NewAccessorPair());
     RValue accessor = Obj(pair);
-    ZyObjectBase* self = JS_NewPlainObject();
+    ZyObjectBase* self = Keep(JS_NewPlainObject());
     RValue out = V_Real(5);
     JS_CallAccessorGetter(self, &out, &accessor);
     EXPECT_EQ(RValue_Kind(&out), uint32_t{VALUE_UNDEFINED});
@@ -199,8 +201,8 @@ TEST_F(JSCall, AccessorHalves)
     JS_CallAccessorSetter(self, &value, &accessor);
     EXPECT_EQ(g_seen.calls, 0);
     // The getter's bound self is not applied: it runs on the holder.
-    auto* getter = static_cast<CScriptRef*>(JS_NewBuiltinFunction(RecordNative, 0, false));
-    getter->m_boundSelf = Obj(JS_NewPlainObject());
+    auto* getter = static_cast<CScriptRef*>(Keep(JS_NewBuiltinFunction(RecordNative, 0, false)));
+    getter->m_boundSelf = Obj(Keep(JS_NewPlainObject()));
     pair->m_slots[0] = Obj(getter);
     pair->m_slots[0].kind = VALUE_ACCESSOR;
     JS_CallAccessorGetter(self, &out, &accessor);
@@ -227,11 +229,11 @@ bool StoreVariable(CInstance*, int arrayIndex, const RValue* value)
 
 TEST_F(JSCall, AccessorsOverNativesAndBuiltinVariables)
 {
-    ZyObjectBase* self = JS_NewPlainObject();
+    ZyObjectBase* self = Keep(JS_NewPlainObject());
     RValue out = V_Kind(VALUE_UNSET);
     RValue value = V_Real(12);
 
-    RValue variable = Obj(JS_NewNativeAccessor(ReadVariable, StoreVariable));
+    RValue variable = Obj(Keep(JS_NewNativeAccessor(ReadVariable, StoreVariable)));
     ZyObjectBase* half = variable.obj->m_slots[0].obj;
     EXPECT_EQ(RValue_Kind(&variable.obj->m_slots[0]), uint32_t{VALUE_ACCESSOR});
     EXPECT_EQ(half->m_prototype, nullptr);
@@ -244,10 +246,10 @@ TEST_F(JSCall, AccessorsOverNativesAndBuiltinVariables)
     JS_CallAccessorSetter(self, &value, &variable);
     EXPECT_EQ(g_variableStored.real, 12.0);
 
-    RValue readOnly = Obj(JS_NewNativeAccessor(ReadVariable, nullptr));
+    RValue readOnly = Obj(Keep(JS_NewNativeAccessor(ReadVariable, nullptr)));
     EXPECT_EQ(RValue_Kind(&readOnly.obj->m_slots[1]), uint32_t{VALUE_UNSET});
 
-    RValue natives = Obj(JS_NewBuiltinAccessor(RecordNative, RecordNative));
+    RValue natives = Obj(Keep(JS_NewBuiltinAccessor(RecordNative, RecordNative)));
     JS_CallAccessorSetter(self, &value, &natives);
     EXPECT_EQ(g_seen.argc, 1);
     EXPECT_EQ(g_seen.self, reinterpret_cast<CInstance*>(self));
@@ -256,9 +258,9 @@ TEST_F(JSCall, AccessorsOverNativesAndBuiltinVariables)
 
 TEST_F(JSCall, TargetObjects)
 {
-    g_GlobalObject = JS_NewPlainObject();
-    CInstance* self = reinterpret_cast<CInstance*>(JS_NewPlainObject());
-    CInstance* other = reinterpret_cast<CInstance*>(JS_NewPlainObject());
+    g_GlobalObject = Keep(JS_NewPlainObject());
+    CInstance* self = reinterpret_cast<CInstance*>(Keep(JS_NewPlainObject()));
+    CInstance* other = reinterpret_cast<CInstance*>(Keep(JS_NewPlainObject()));
     const struct {
         double target;
         ZyObjectBase* expected;
@@ -281,9 +283,9 @@ TEST_F(JSCall, TargetObjects)
 
 TEST_F(JSCall, InstanceOf)
 {
-    ZyObjectBase* constructor = JS_NewBuiltinFunction(RecordNative, 0, true);
-    ZyObjectBase* prototype = JS_NewPlainObject();
-    RValue made = Obj(JS_NewPlainObject());
+    ZyObjectBase* constructor = Keep(JS_NewBuiltinFunction(RecordNative, 0, true));
+    ZyObjectBase* prototype = Keep(JS_NewPlainObject());
+    RValue made = Obj(Keep(JS_NewPlainObject()));
     RValue args[2] = {Obj(constructor), made};
     RValue result = V_Kind(VALUE_UNDEFINED);
     // An id-0 prototype that is not an object.
@@ -298,7 +300,7 @@ TEST_F(JSCall, InstanceOf)
     F_JS_InstanceOf(result, nullptr, nullptr, 2, args);
     EXPECT_EQ(RValue_Kind(&result), uint32_t{VALUE_BOOL});
     EXPECT_EQ(result.real, 0.0);
-    made.obj->m_prototype = JS_NewPlainObject();
+    made.obj->m_prototype = Keep(JS_NewPlainObject());
     made.obj->m_prototype->m_prototype = prototype;
     args[1] = made;
     F_JS_InstanceOf(result, nullptr, nullptr, 2, args);
@@ -310,7 +312,7 @@ TEST_F(JSCall, InstanceOf)
     RValue notObject[2] = {V_Real(1), made};
     EXPECT_EQ(Raised([&] { F_JS_InstanceOf(result, nullptr, nullptr, 2, notObject); }),
               "Trying to look for instances of something which isn't an object");
-    RValue notFunction[2] = {Obj(JS_NewPlainObject()), made};
+    RValue notFunction[2] = {Obj(Keep(JS_NewPlainObject())), made};
     EXPECT_EQ(Raised([&] { F_JS_InstanceOf(result, nullptr, nullptr, 2, notFunction); }),
               "Trying to find instances of something which isn't a function (2)");
     RValue unsetLeft[2] = {Obj(constructor), V_Kind(VALUE_UNSET)};
@@ -328,15 +330,15 @@ TEST_F(JSCall, ConstructionRefusals)
     RValue notFunction[1] = {V_Real(5)};
     EXPECT_EQ(Raised([&] { F_JS_NewQSLObject(result, nullptr, nullptr, 1, notFunction); }),
               "Trying to construct something that isn't a function");
-    RValue plain[1] = {Obj(JS_NewBuiltinFunction(RecordNative, 0, false))};
+    RValue plain[1] = {Obj(Keep(JS_NewBuiltinFunction(RecordNative, 0, false)))};
     EXPECT_EQ(Raised([&] { F_JS_NewQSLObject(result, nullptr, nullptr, 1, plain); }),
               "target function for 'new' must be a constructor");
 }
 
 TEST_F(JSCall, ConstructionByScriptIdMakesTheGlobalOnce)
 {
-    g_GlobalObject = JS_NewPlainObject();
-    ZyObjectBase* caller = JS_NewPlainObject();
+    g_GlobalObject = Keep(JS_NewPlainObject());
+    ZyObjectBase* caller = Keep(JS_NewPlainObject());
     RValue args[2] = {V_Real(100000), V_Real(4)};
     RValue result = V_Kind(VALUE_UNDEFINED);
     F_JS_NewQSLObject(result, reinterpret_cast<CInstance*>(caller), nullptr, 2, args);
@@ -361,12 +363,12 @@ TEST_F(JSCall, ConstructionByScriptIdMakesTheGlobalOnce)
 
 TEST_F(JSCall, ConstructionBindsTheNewObjectForTheCallOnly)
 {
-    auto* constructor = static_cast<CScriptRef*>(JS_NewBuiltinFunction(RecordNative, 0, true));
+    auto* constructor = static_cast<CScriptRef*>(Keep(JS_NewBuiltinFunction(RecordNative, 0, true)));
     constructor->m_builtin = nullptr;
     constructor->m_compiledFunction = ThrowingCompiled;
-    ZyObjectBase* prototype = JS_NewPlainObject();
+    ZyObjectBase* prototype = Keep(JS_NewPlainObject());
     Object_SetReservedObject(constructor, PROPERTY_CELL_INSTANCE_PROTOTYPE, prototype, 6);
-    ZyObjectBase* boundBefore = JS_NewPlainObject();
+    ZyObjectBase* boundBefore = Keep(JS_NewPlainObject());
     constructor->m_boundSelf = Obj(boundBefore);
     RValue args[1] = {Obj(constructor)};
     RValue result = V_Kind(VALUE_UNDEFINED);
@@ -387,13 +389,13 @@ TEST_F(JSCall, ConstructionBindsTheNewObjectForTheCallOnly)
 
 TEST_F(JSCall, StaticsAreCopiedUntilTheMarker)
 {
-    ZyObjectBase* statics = JS_NewPlainObject();
+    ZyObjectBase* statics = Keep(JS_NewPlainObject());
     script.m_statics = statics;
     statics->AddReal("count", 1, 7);
     RValue marker = V_Real(1);
     RValue_Assign(statics->GetOrAddSlot(99999), &marker);
-    ZyObjectBase* prototype = JS_NewPlainObject();
-    ZyObjectBase* self = JS_NewPlainObject();
+    ZyObjectBase* prototype = Keep(JS_NewPlainObject());
+    ZyObjectBase* self = Keep(JS_NewPlainObject());
     self->m_prototype = prototype;
     RValue id[1] = {V_Real(100000)};
     RValue result = V_Kind(VALUE_UNDEFINED);
@@ -413,20 +415,20 @@ TEST_F(JSCall, StaticsAreCopiedUntilTheMarker)
 
 TEST_F(JSCall, StructText)
 {
-    ZyObjectBase* object = JS_NewPlainObject();
+    ZyObjectBase* object = Keep(JS_NewPlainObject());
     RValue text = V_Kind(VALUE_UNDEFINED);
     JS_StructToString(text, reinterpret_cast<CInstance*>(object), nullptr, 0, nullptr);
     EXPECT_EQ(V_Text(text), "{  }");
     object->AddReal("a", 1, 7);
     JS_StructToString(text, reinterpret_cast<CInstance*>(object), nullptr, 0, nullptr);
     EXPECT_EQ(V_Text(text), "{ a : 1 }");
-    ZyObjectBase* looped = JS_NewPlainObject();
+    ZyObjectBase* looped = Keep(JS_NewPlainObject());
     looped->AddObject("me", looped, 7);
     JS_StructToString(text, reinterpret_cast<CInstance*>(looped), nullptr, 0, nullptr);
     EXPECT_EQ(V_Text(text), "{ me : \"Warning: recursive struct found\" }");
     // An accessor member shows its getter's value, a builtin variable's too.
-    ZyObjectBase* accessed = JS_NewPlainObject();
-    accessed->AddObject("v", JS_NewNativeAccessor(ReadVariable, nullptr), 7);
+    ZyObjectBase* accessed = Keep(JS_NewPlainObject());
+    accessed->AddObject("v", Keep(JS_NewNativeAccessor(ReadVariable, nullptr)), 7);
     g_variableRead = false;
     JS_StructToString(text, reinterpret_cast<CInstance*>(accessed), nullptr, 0, nullptr);
     EXPECT_EQ(V_Text(text), "{ v : 31 }");
@@ -439,10 +441,10 @@ TEST_F(JSCall, CallsOverTheFunctionsOwnFieldsReachScriptsAndAccessorHalves)
     // A script function made through the runtime carries the handler the call over fields takes.
     RValue value;
     RValue_InitScriptRef(&value);
-    auto* f = static_cast<CScriptRef*>(value.obj);
+    auto* f = static_cast<CScriptRef*>(Keep(value.obj));
     JS_SetScriptFunction(f, &script);
     f->AddInt("length", 2, 0);
-    ZyObjectBase* self = JS_NewPlainObject();
+    ZyObjectBase* self = Keep(JS_NewPlainObject());
     RValue args[1] = {V_Real(8)};
     RValue out = V_Kind(VALUE_UNDEFINED);
     EXPECT_EQ(Function_Call(f, self, self, &out, 1, args, true), 0);
@@ -451,7 +453,7 @@ TEST_F(JSCall, CallsOverTheFunctionsOwnFieldsReachScriptsAndAccessorHalves)
     EXPECT_EQ(g_seen.self, reinterpret_cast<CInstance*>(self));
 
     // Builtin-variable halves run their getter and setter when called.
-    RValue variable = Obj(JS_NewNativeAccessor(ReadVariable, StoreVariable));
+    RValue variable = Obj(Keep(JS_NewNativeAccessor(ReadVariable, StoreVariable)));
     RValue read = V_Kind(VALUE_UNDEFINED);
     Function_Call(variable.obj->m_slots[0].obj, self, self, &read, 0, nullptr, false);
     EXPECT_EQ(read.real, 31.0);
@@ -490,8 +492,9 @@ TEST_F(JSCall, ScriptRefMakesAFunctionObjectThatConstructsThroughItsScript)
 
     RValue args[2] = {result, V_Real(4)};
     RValue made = V_Kind(VALUE_UNDEFINED);
-    ZyObjectBase* other = JS_NewPlainObject();
+    ZyObjectBase* other = Keep(JS_NewPlainObject());
     F_JS_New(made, nullptr, reinterpret_cast<CInstance*>(other), 2, args);
+    Keep(made);
     ASSERT_EQ(RValue_Kind(&made), uint32_t{VALUE_OBJECT});
     EXPECT_EQ(made.obj->m_prototype, prototype);
     EXPECT_EQ(g_seen.self, reinterpret_cast<CInstance*>(made.obj));

@@ -57,7 +57,7 @@ void ThrowsToHandler(RValue&, CInstance*, CInstance*, int, RValue*)
 // A getter whose value is a function giving 2.
 void GetsValueTwo(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
-    result.obj = JS_NewBuiltinFunction(ValueTwo, 0, false);
+    result.obj = Keep(JS_NewBuiltinFunction(ValueTwo, 0, false));
     result.flags = 0;
     result.kind = VALUE_OBJECT;
 }
@@ -72,9 +72,9 @@ public:
 
     static ZyObjectBase* WithMethods(std::initializer_list<std::pair<const char*, ZyBuiltinFunction>> methods)
     {
-        ZyObjectBase* object = JS_NewPlainObject();
+        ZyObjectBase* object = Keep(JS_NewPlainObject());
         for (auto& [name, native] : methods)
-            object->AddObject(name, JS_NewBuiltinFunction(native, 0, false), 6);
+            object->AddObject(name, Keep(JS_NewBuiltinFunction(native, 0, false)), 6);
         return object;
     }
 
@@ -133,12 +133,12 @@ TEST_F(JSCompare, DefaultValueTriesTheMethodsInTheHintsOrder)
     }
 
     // Neither method anywhere (no prototype): code 1.
-    EXPECT_EQ(JS_Object_DefaultValue(JS_NewPlainObject(), &out, VALUE_REAL), 1);
+    EXPECT_EQ(JS_Object_DefaultValue(Keep(JS_NewPlainObject()), &out, VALUE_REAL), 1);
     // Both give objects: code 1 too.
     EXPECT_EQ(JS_Object_DefaultValue(WithMethods({{"valueOf", GivesSelf}, {"toString", GivesSelf}}), &out, -1), 1);
     // A method behind a getter is the getter's value.
     ZyObjectBase* got = WithMethods({{"toString", TextSeven}});
-    got->AddObject("valueOf", JS_NewBuiltinAccessor(GetsValueTwo, nullptr), 6);
+    got->AddObject("valueOf", Keep(JS_NewBuiltinAccessor(GetsValueTwo, nullptr)), 6);
     g_log.clear();
     EXPECT_EQ(JS_Object_DefaultValue(got, &out, VALUE_REAL), 0);
     EXPECT_EQ(RValue_Kind(&out), uint32_t{VALUE_REAL});
@@ -178,8 +178,8 @@ TEST_F(JSCompare, DefaultValueSaysWhenAMethodHoldsAnUncallableKind)
 TEST_F(JSCompare, BooleanAndNumberConstructHoldTheirPrimitive)
 {
     ScriptObjectsOn();
-    g_JSBooleanPrototype = JS_NewPlainObject();
-    g_JSNumberPrototype = JS_NewPlainObject();
+    g_JSBooleanPrototype = Keep(JS_NewPlainObject());
+    g_JSNumberPrototype = Keep(JS_NewPlainObject());
     struct Case {
         std::vector<const char*> argument; // none, or one text
         bool held;
@@ -259,7 +259,7 @@ TEST_F(JSCompare, RelationalComparisonConvertsInTheOrderAsked)
     EXPECT_EQ(g_log, "32");
 
     // Whichever side fails, the text names the left one; a throw returns 2 before the other runs.
-    RValue none = Obj(JS_NewPlainObject());
+    RValue none = Obj(Keep(JS_NewPlainObject()));
     for (bool leftFirst : {true, false}) {
         EXPECT_EQ(ThrownText([&] { Less(two, none, leftFirst); }),
                   "Comparison failed to convert left argument to primitive value.");
@@ -346,8 +346,8 @@ TEST_F(JSCompare, LooseEquality)
 {
     RValue one = V_String("1"), five = V_String("5"), abc = V_String("abc"), abc2 = V_String("abc");
     ZyObjectBase* fiver = WithMethods({{"valueOf", ValueFive}});
-    ZyObjectBase* a = JS_NewPlainObject();
-    ZyObjectBase* b = JS_NewPlainObject();
+    ZyObjectBase* a = Keep(JS_NewPlainObject());
+    ZyObjectBase* b = Keep(JS_NewPlainObject());
     a->AddReal("x", 1, 7);
     b->AddReal("x", 1, 7);
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -386,7 +386,7 @@ TEST_F(JSCompare, LooseEquality)
 TEST_F(JSCompare, LooseEqualityNamesTheFailedStep)
 {
     ScriptObjectsOn();
-    RValue none = Obj(JS_NewPlainObject());
+    RValue none = Obj(Keep(JS_NewPlainObject()));
     RValue text = V_String("x");
     // An object whose valueOf gives an object that no number conversion takes.
     RValue self = Obj(WithMethods({{"valueOf", GivesSelf}}));
@@ -401,7 +401,7 @@ TEST_F(JSCompare, LooseEqualityNamesTheFailedStep)
 TEST_F(JSCompare, StrictEquality)
 {
     RValue three = V_String("3"), threeAgain = V_String("3");
-    ZyObjectBase* a = JS_NewPlainObject();
+    ZyObjectBase* a = Keep(JS_NewPlainObject());
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         RValue x, y;
@@ -415,7 +415,7 @@ TEST_F(JSCompare, StrictEquality)
         {V_Bool(true), V_Bool(false), false},
         {V_Kind(VALUE_NULL), V_Kind(VALUE_UNDEFINED), false},
         {V_Kind(VALUE_NULL), V_Kind(VALUE_NULL), true},
-        {Obj(a), Obj(a), true},              {Obj(a), Obj(JS_NewPlainObject()), false},
+        {Obj(a), Obj(a), true},              {Obj(a), Obj(Keep(JS_NewPlainObject())), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(JS_StrictEquals(&c.x, &c.y), c.expected) << Text(c.x) << " === " << Text(c.y);

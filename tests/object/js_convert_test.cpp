@@ -132,7 +132,7 @@ void ToStringOfSelf(RValue& result, CInstance*, CInstance*, int, RValue*)
 
 TEST_F(JSConvert, ObjectsConvertThroughValueOfAndToString)
 {
-    ZyObjectBase* object = JS_NewPlainObject();
+    ZyObjectBase* object = Keep(JS_NewPlainObject());
     object->AddObject("valueOf", JS_NewBuiltinFunction(ValueOfSeven, 0, false), 6);
     object->AddObject("toString", JS_NewBuiltinFunction(ToStringHello, 0, false), 6);
     RValue value = Obj(object);
@@ -150,7 +150,7 @@ TEST_F(JSConvert, ObjectsConvertThroughValueOfAndToString)
     RValue_Release(&out);
 
     // Neither method giving a primitive fails with code 1; a plain object without them too.
-    ZyObjectBase* stubborn = JS_NewPlainObject();
+    ZyObjectBase* stubborn = Keep(JS_NewPlainObject());
     stubborn->AddObject("toString", JS_NewBuiltinFunction(ToStringOfSelf, 0, false), 6);
     RValue stubbornValue = Obj(stubborn);
     EXPECT_EQ(F_JS_ToString(&out, &stubbornValue), 1);

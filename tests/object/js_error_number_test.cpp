@@ -14,7 +14,7 @@ public:
     // A Number object holding x, as the Number constructor makes it.
     static CInstance* NumberObject(double x)
     {
-        return reinterpret_cast<CInstance*>(JS_NewNumberObject(x));
+        return reinterpret_cast<CInstance*>(Keep(JS_NewNumberObject(x)));
     }
 
     using Method = void (*)(RValue&, CInstance*, CInstance*, int, RValue*);
@@ -123,7 +123,7 @@ TEST_F(JSErrorNumber, NumberToStringWithARadix)
     std::string third = Call(F_JS_Number_toString, NumberObject(0.5), {V_Real(3)});
     EXPECT_EQ(third.size(), size_t(JS_RADIX_TEXT_LIMIT));
     EXPECT_EQ(third.substr(0, 6), "0.1111");
-    EXPECT_EQ(Call(F_JS_Number_toString, reinterpret_cast<CInstance*>(JS_NewPlainObject()), {}),
+    EXPECT_EQ(Call(F_JS_Number_toString, reinterpret_cast<CInstance*>(Keep(JS_NewPlainObject())), {}),
               "raised: Cannot use Number.prototype.toString on an object which is not of type Number.");
 }
 
@@ -171,7 +171,7 @@ TEST_F(JSErrorNumber, FixedExponentialAndPrecision)
     EXPECT_EQ(widest.substr(widest.size() - 21), ".00000000000000000000");
 
     // Without "[[PrimitiveValue]]" the three methods throw the TypeError.
-    CInstance* hollow = reinterpret_cast<CInstance*>(JS_NewPlainObject());
+    CInstance* hollow = reinterpret_cast<CInstance*>(Keep(JS_NewPlainObject()));
     for (auto method : {F_JS_Number_toFixed, F_JS_Number_toExponential, F_JS_Number_toPrecision})
         EXPECT_EQ(Call(method, hollow, {V_Real(2)}), "raised: NoMessage");
 }
@@ -182,7 +182,7 @@ TEST_F(JSErrorNumber, ValueOfAndTheCallForms)
     F_JS_Number_valueOf(result, NumberObject(2.5), nullptr, 0, nullptr);
     EXPECT_EQ(result.real, 2.5);
     EXPECT_EQ(Call(F_JS_Number_toLocaleString, NumberObject(1e21), {}), "1e+21");
-    EXPECT_EQ(Call(F_JS_Number_valueOf, reinterpret_cast<CInstance*>(JS_NewPlainObject()), {}), "raised: NoMessage");
+    EXPECT_EQ(Call(F_JS_Number_valueOf, reinterpret_cast<CInstance*>(Keep(JS_NewPlainObject())), {}), "raised: NoMessage");
 
     RValue text = V_String(" 0x10 ");
     F_JS_Number(result, nullptr, nullptr, 1, &text);
@@ -206,11 +206,11 @@ TEST_F(JSErrorNumber, ValueOfAndTheCallForms)
 
 TEST_F(JSErrorNumber, BooleanMethods)
 {
-    CInstance* yes = reinterpret_cast<CInstance*>(JS_NewBooleanObject(true));
-    CInstance* no = reinterpret_cast<CInstance*>(JS_NewBooleanObject(false));
+    CInstance* yes = reinterpret_cast<CInstance*>(Keep(JS_NewBooleanObject(true)));
+    CInstance* no = reinterpret_cast<CInstance*>(Keep(JS_NewBooleanObject(false)));
     EXPECT_EQ(Call(F_JS_Boolean_toString, yes, {}), "true");
     EXPECT_EQ(Call(F_JS_Boolean_toString, no, {}), "false");
-    ZyObjectBase* hollow = JS_NewPlainObject();
+    ZyObjectBase* hollow = Keep(JS_NewPlainObject());
     hollow->m_className = "Boolean";
     EXPECT_EQ(Call(F_JS_Boolean_toString, reinterpret_cast<CInstance*>(hollow), {}), "unknown-bool");
     EXPECT_EQ(Call(F_JS_Boolean_toString, NumberObject(1), {}), "raised: Boolean.toString : object is not a Boolean");

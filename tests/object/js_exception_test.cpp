@@ -9,18 +9,13 @@
 #include "runner/run_state.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
+#include "core/gc_local_roots.h"
 #include "js_fixture.h"
 
 namespace {
 
 class JSException : public JSTest {
 public:
-    void TearDown() override
-    {
-        g_GCRootContainer = nullptr;
-        JSTest::TearDown();
-    }
-
     static std::string Throw(RValue value)
     {
         RValue result = V_Real(-1);
@@ -54,16 +49,16 @@ void ThrowsFromToString(RValue& result, CInstance*, CInstance*, int, RValue*)
 TEST_F(JSException, AValueWithoutTextIsReportedOnce)
 {
     // No prototype: no toString, so its own message stands in.
-    ZyObjectBase* error = JS_NewPlainObject();
+    ZyObjectBase* error = Keep(JS_NewPlainObject());
     error->m_prototype = nullptr;
     error->AddString("message", "own words", 0);
     EXPECT_EQ(Throw(Obj(error)), "Unable to find a handler for exception own words\nNO CALLSTACK\n");
     // A toString that throws is not called a second time, and nothing re-enters.
-    ZyObjectBase* thrower = JS_NewPlainObject();
-    thrower->AddObject("toString", JS_NewBuiltinFunction(ThrowsFromToString, 0, false), 6);
+    ZyObjectBase* thrower = Keep(JS_NewPlainObject());
+    thrower->AddObject("toString", Keep(JS_NewBuiltinFunction(ThrowsFromToString, 0, false)), 6);
     EXPECT_EQ(Throw(Obj(thrower)), "Unable to find a handler for exception [[unknown]]\nNO CALLSTACK\n");
     // Nor is an uncaught value that has no text dropped: the runtime error still comes.
-    ZyObjectBase* silent = JS_NewPlainObject();
+    ZyObjectBase* silent = Keep(JS_NewPlainObject());
     RValue value = Obj(silent);
     CatchingScope catching;
     RValue result = V_Real(0);
@@ -83,7 +78,7 @@ struct Contexts {
     VMFrame innerFrame{};
     VMExec outer{};
     VMExec inner{};
-    CInstance* callerSelf = reinterpret_cast<CInstance*>(0x1000);
+    CInstance* callerSelf = reinterpret_cast<CInstance*>(Keep(JS_NewPlainObject()));
 
     Contexts(int32_t catchOffset, int32_t finallyOffset)
     {
@@ -209,9 +204,9 @@ TEST_F(JSException, TryEntries)
 
 TEST_F(JSException, TheUnhandledExceptionHandler)
 {
-    auto* container = new GCObjectContainer(0);
-    g_GCRootContainer = container;
+    GCObjectContainer* container = g_GCRootContainer;
     ZyObjectBase* first = JS_NewBuiltinFunction(Nothing, 1, false);
+    GCLocalRoot keepFirst(&first); // not in the container: the handler's own root is looked for there
     RValue argument = Obj(first);
     RValue result = V_Kind(VALUE_UNSET);
     F_ExceptionUnhandledHandler(result, nullptr, nullptr, 1, &argument);
@@ -232,7 +227,7 @@ TEST_F(JSException, TheUnhandledExceptionHandler)
     RValue null = V_Kind(VALUE_NULL);
     EXPECT_EQ(Raised([&] { F_ExceptionUnhandledHandler(result, nullptr, nullptr, 1, &null); }),
               "argument needs to be callable");
-    RValue plain = Obj(JS_NewPlainObject());
+    RValue plain = Obj(Keep(JS_NewPlainObject()));
     EXPECT_EQ(Raised([&] { F_ExceptionUnhandledHandler(result, nullptr, nullptr, 1, &plain); }),
               "argument needs to be callable");
     RValue array = V_Kind(VALUE_ARRAY);
@@ -268,7 +263,7 @@ TEST_F(JSException, TheEntriesAreFoundByName)
     BuiltinFunction function = nullptr;
     Function_GetInfo(row, nullptr, &function, nullptr);
     ASSERT_NE(function, nullptr);
-    RValue handler = Obj(JS_NewBuiltinFunction(Nothing, 1, false));
+    RValue handler = Obj(Keep(JS_NewBuiltinFunction(Nothing, 1, false)));
     RValue result = V_Kind(VALUE_UNDEFINED);
     function(result, nullptr, nullptr, 1, &handler);
     EXPECT_EQ(JS_UnhandledExceptionHandler.obj, handler.obj);

@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "core/function_object.h"
@@ -23,6 +24,7 @@
 #include "script/code_variable.h"
 #include "script/globals.h"
 #include "script/vm/vm_exec.h"
+#include "support/gc_test_roots.h"
 #include "support/script_values.h"
 
 class JSTest : public ::testing::Test {
@@ -34,16 +36,11 @@ public:
         Code_Variable_Init(0, 0, 0);
         IdleCollector();
         ClearRuntime();
-        // What the runtime roots (prototypes, functions) lives through the collections a test makes
-        // or the stress switch starts, as in play.
-        g_GCNewObjectGeneration = 4;
-        g_GCRootContainer = new GCObjectContainer(0);
-        g_GCNewObjectGeneration = 0;
-        g_GCGenerations[4].AddToSet(g_GCRootContainer);
+        m_roots.emplace();
     }
     void TearDown() override
     {
-        g_GCRootContainer = nullptr;
+        m_roots.reset();
         ClearRuntime();
         IdleCollector();
         for (GCGeneration& g : g_GCGenerations)
@@ -127,6 +124,9 @@ public:
         RValue* cell = Cell(object, name);
         return cell ? Text(*cell) : "<absent>";
     }
+
+private:
+    std::optional<GCTestRootContainer> m_roots;
 };
 
 #include "object/js_elements.h"
@@ -134,7 +134,7 @@ public:
 // An Array object as the Array constructor makes it, holding the reals 0 .. n-1.
 inline ZyObjectBase* JS_TestArray(int n)
 {
-    ZyObjectBase* array = JS_NewPlainObject();
+    ZyObjectBase* array = Keep(JS_NewPlainObject());
     array->m_className = "Array";
     array->m_getHook = JS_Array_GetOwn;
     array->m_putHook = JS_Array_DefineOwn;

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/gc.h"
-#include "core/gc_stress.h"
 #include "core/memory_manager.h"
 #include "core/method_value.h"
 #include "object/js_array.h"
@@ -25,7 +24,7 @@ public:
     {
         JSTest::SetUp();
         ScriptObjectsOn();
-        g_JSArrayPrototype = JS_NewPlainObject();
+        g_JSArrayPrototype = Keep(JS_NewPlainObject());
     }
 
     // Runs the loop the compiled code runs: the names in order; "<no iterator>" when none was made.
@@ -60,7 +59,7 @@ public:
     {
         RValue array = V_Kind(VALUE_UNDEFINED);
         F_JS_NewArray(array, nullptr, nullptr, int(elements.size()), elements.data());
-        return array;
+        return Keep(array);
     }
 };
 
@@ -76,17 +75,18 @@ TEST_F(JSForIn, WhatALoopYields)
     RValue holes = V_Kind(VALUE_UNDEFINED);
     RValue three = V_Real(3);
     F_JS_Array(holes, nullptr, nullptr, 1, &three);
+    Keep(holes);
     RValue defined = Flagged(V_Real(1), 7);
     JS_DefineOwnProperty(holes.obj, "1", &defined, false);
 
     RValue withUndefined = NewArray({V_Real(1), V_Kind(VALUE_UNDEFINED)});
 
     // Own names first, then the prototype's that are not shadowed; internal and hidden names never.
-    ZyObjectBase* prototype = JS_NewPlainObject();
+    ZyObjectBase* prototype = Keep(JS_NewPlainObject());
     prototype->AddReal("shadowed", 1, 7);
     prototype->AddReal("inherited", 2, 7);
     prototype->AddReal("quiet", 3, 6);
-    ZyObjectBase* object = JS_NewPlainObject();
+    ZyObjectBase* object = Keep(JS_NewPlainObject());
     object->m_prototype = prototype;
     object->AddReal("shadowed", 10, 7);
     object->AddReal("own", 11, 7);
@@ -94,7 +94,7 @@ TEST_F(JSForIn, WhatALoopYields)
     object->AddReal("hidden", 13, 6);
 
     // An object of two or more slots keeps no elements in its slot array.
-    ZyObjectBase* slotted = ZyObjectBase::Alloc(4, VALUE_UNSET, OBJECT_KIND_STRUCT, true);
+    ZyObjectBase* slotted = Keep(ZyObjectBase::Alloc(4, VALUE_UNSET, OBJECT_KIND_STRUCT, true));
     JS_MakePlainObject(slotted);
     slotted->AddReal("y", 1, 7);
 
@@ -203,13 +203,13 @@ TEST_F(JSForIn, TheEntriesWantTheirIterator)
 TEST_F(JSForIn, DeletingALoopLeftEarlyFreesItsNestedIterators)
 {
     // Three levels of prototypes, each with a name: leaving in the deepest leaves two nested iterators.
-    ZyObjectBase* top = JS_NewPlainObject();
+    ZyObjectBase* top = Keep(JS_NewPlainObject());
     top->m_prototype = nullptr;
     top->AddReal("top", 1, 7);
-    ZyObjectBase* middle = JS_NewPlainObject();
+    ZyObjectBase* middle = Keep(JS_NewPlainObject());
     middle->m_prototype = top;
     middle->AddReal("middle", 1, 7);
-    ZyObjectBase* object = JS_NewPlainObject();
+    ZyObjectBase* object = Keep(JS_NewPlainObject());
     object->m_prototype = middle;
     object->AddReal("own", 1, 7);
     RValue value = Obj(object);
@@ -241,21 +241,26 @@ TEST_F(JSForIn, AnIteratorKeepsWhatItWalksThroughACollectionAtEveryAllocation)
 {
     GCContextScope keepObjectPrototype(g_JSObjectPrototype);
     GCContextScope keepArrayPrototype(g_JSArrayPrototype);
-    ZyObjectBase* base = JS_NewPlainObject();
-    base->AddReal("c", 3, 7);
-    ZyObjectBase* object = JS_NewPlainObject();
-    object->m_prototype = base;
-    object->AddReal("a", 1, 7);
-    object->AddReal("b", 2, 7);
-    int32_t stressBefore = g_GCStressPeriod;
-    g_GCStressPeriod = 1;
+    ZyObjectBase* object = [] {
+        // Made without a collection: nothing holds them until the loop starts.
+        GCStressScope noCollection(0);
+        ZyObjectBase* base = JS_NewPlainObject();
+        base->AddReal("c", 3, 7);
+        ZyObjectBase* walked = JS_NewPlainObject();
+        walked->m_prototype = base;
+        walked->AddReal("a", 1, 7);
+        walked->AddReal("b", 2, 7);
+        return walked;
+    }();
     // A collected object made before every step, with the iterator as the walked objects' only holder.
-    std::vector<std::string> names = Loop(Obj(object), nullptr, nullptr, [] {
-        RValue made;
-        RValue_InitStruct(&made);
-        RValue_Release(&made);
-    });
-    g_GCStressPeriod = stressBefore;
+    std::vector<std::string> names = [&] {
+        GCStressScope stress(1);
+        return Loop(Obj(object), nullptr, nullptr, [] {
+            RValue made;
+            RValue_InitStruct(&made);
+            RValue_Release(&made);
+        });
+    }();
     std::sort(names.begin(), names.begin() + std::min<size_t>(2, names.size())); // own names in map order
     EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c"}));
 }

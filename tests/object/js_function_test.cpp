@@ -68,6 +68,7 @@ public:
     {
         RValue args[] = {values..., V_Kind(VALUE_UNSET)};
         std::string raised = Raised([&] { method(*result, Inst(self), nullptr, int(sizeof...(A)), args); });
+        Keep(*result);
         if (raised != "<none>") {
             const std::string prefix = "Unable to find a handler for exception ";
             if (raised.rfind(prefix, 0) == 0)
@@ -82,6 +83,7 @@ public:
     {
         RValue array = V_Kind(VALUE_UNDEFINED);
         JS_Array_New(&array, uint32_t(n));
+        Keep(array);
         for (int i = 0; i < n; i++) {
             RValue element = V_Real(i);
             JS_Array_SetElement(JS_Array_Elements(array.obj), uint32_t(i), &element);
@@ -117,14 +119,14 @@ public:
         RValue id = V_Real(AddScript(Unit(digits, args), name));
         RValue f = V_Kind(VALUE_UNDEFINED);
         F_JS_ScriptRef(f, nullptr, nullptr, 1, &id);
-        return f.obj;
+        return Keep(f.obj);
     }
 };
 
 TEST_F(JSFunction, ScriptRefMakesAFunctionWithItsLengthPrototypeAndScope)
 {
     ScriptObjectsOn();
-    g_JSFunctionPrototype = JS_NewPlainObject();
+    g_JSFunctionPrototype = Keep(JS_NewPlainObject());
     ZyObjectBase* f = DigitsScript(2, "qsl_Script_pair");
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->m_prototype, g_JSFunctionPrototype);
@@ -221,13 +223,13 @@ TEST_F(JSFunction, ConstructingAScriptFunctionGivesTheNewObjectWhateverTheScript
 TEST_F(JSFunction, ToStringAndTheFunctionConstructor)
 {
     ScriptObjectsOn();
-    ZyObjectBase* native = JS_NewBuiltinFunction(Digits, 0, false);
+    ZyObjectBase* native = Keep(JS_NewBuiltinFunction(Digits, 0, false));
     char expected[64];
     std::snprintf(expected, sizeof expected, "function %p() {}", reinterpret_cast<void*>(&Digits));
     RValue text = V_Kind(VALUE_UNDEFINED);
     EXPECT_EQ(Call(F_JS_Function_toString, native, &text), expected);
     RValue_Release(&text);
-    EXPECT_EQ(Call(F_JS_Function_toString, JS_NewPlainObject(), &text), "raised: TypeError: NoMessage");
+    EXPECT_EQ(Call(F_JS_Function_toString, Keep(JS_NewPlainObject()), &text), "raised: TypeError: NoMessage");
 
     RValue kept = V_Real(3);
     RValue arg = V_String("return 1");
@@ -241,9 +243,9 @@ TEST_F(JSFunction, ToStringAndTheFunctionConstructor)
 TEST_F(JSFunction, ApplyAndCallChooseTheThisValue)
 {
     ScriptObjectsOn();
-    g_GlobalObject = JS_NewPlainObject();
-    ZyObjectBase* target = JS_NewBuiltinFunction(Digits, 0, false);
-    ZyObjectBase* self = JS_NewPlainObject();
+    g_GlobalObject = Keep(JS_NewPlainObject());
+    ZyObjectBase* target = Keep(JS_NewBuiltinFunction(Digits, 0, false));
+    ZyObjectBase* self = Keep(JS_NewPlainObject());
     RValue result = V_Kind(VALUE_UNDEFINED);
     for (ZyBuiltinFunction method : {F_JS_Function_apply, F_JS_Function_call}) {
         Call(method, target, &result, V_Kind(VALUE_UNDEFINED));
@@ -264,7 +266,7 @@ TEST_F(JSFunction, ApplyAndCallChooseTheThisValue)
     EXPECT_EQ(result.real, 123.0);
     EXPECT_EQ(g_callSeen.args.size(), 3u);
 
-    ZyObjectBase* plain = JS_NewPlainObject();
+    ZyObjectBase* plain = Keep(JS_NewPlainObject());
     EXPECT_EQ(Call(F_JS_Function_apply, plain, &result), "raised: TypeError: Using Function.prototype.apply on a non-callable object");
     EXPECT_EQ(Call(F_JS_Function_call, plain, &result), "raised: TypeError: Using Function.prototype.call on a non-callable object");
     EXPECT_EQ(Call(F_JS_Function_bind, plain, &result), "raised: TypeError: Using Function.prototype.bind on a non-callable object");
@@ -273,9 +275,9 @@ TEST_F(JSFunction, ApplyAndCallChooseTheThisValue)
 TEST_F(JSFunction, ApplyTakesItsArgumentsFromTheListsLength)
 {
     ScriptObjectsOn();
-    g_GlobalObject = JS_NewPlainObject();
-    ZyObjectBase* target = JS_NewBuiltinFunction(Digits, 0, false);
-    ZyObjectBase* list = JS_NewPlainObject();
+    g_GlobalObject = Keep(JS_NewPlainObject());
+    ZyObjectBase* target = Keep(JS_NewBuiltinFunction(Digits, 0, false));
+    ZyObjectBase* list = Keep(JS_NewPlainObject());
     list->AddReal("0", 4, 7);
     list->AddReal("1", 5, 7);
     list->AddReal("2", 6, 7);
@@ -330,9 +332,9 @@ TEST_F(JSFunction, ApplyTakesItsArgumentsFromTheListsLength)
 TEST_F(JSFunction, BindMakesAFunctionThatLeadsWithItsArguments)
 {
     ScriptObjectsOn();
-    g_GlobalObject = JS_NewPlainObject();
-    ZyObjectBase* target = JS_NewBuiltinFunction(Digits, 3, false);
-    ZyObjectBase* self = JS_NewPlainObject();
+    g_GlobalObject = Keep(JS_NewPlainObject());
+    ZyObjectBase* target = Keep(JS_NewBuiltinFunction(Digits, 3, false));
+    ZyObjectBase* self = Keep(JS_NewPlainObject());
     RValue two = V_Kind(VALUE_UNDEFINED), five = V_Kind(VALUE_UNDEFINED);
     Call(F_JS_Function_bind, target, &two, Obj(self), V_Real(7), V_Real(8));
     Call(F_JS_Function_bind, target, &five, Obj(self), V_Real(1), V_Real(2), V_Real(3), V_Real(4), V_Real(5));
@@ -386,7 +388,7 @@ TEST_F(JSFunction, BindMakesAFunctionThatLeadsWithItsArguments)
 TEST_F(JSFunction, BoundScriptFunctionsRunTheirScript)
 {
     ScriptObjectsOn();
-    g_GlobalObject = JS_NewPlainObject();
+    g_GlobalObject = Keep(JS_NewPlainObject());
     ZyObjectBase* f = DigitsScript(3);
     RValue bound = V_Kind(VALUE_UNDEFINED);
     Call(F_JS_Function_bind, f, &bound, V_Kind(VALUE_UNDEFINED), V_Real(3));

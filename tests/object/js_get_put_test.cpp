@@ -28,13 +28,13 @@ void SetterRecords(RValue&, CInstance*, CInstance*, int argc, RValue* args)
 // An accessor property of the object; either half may be left out.
 void AddAccessor(ZyObjectBase* object, const char* name, bool getter, bool setter)
 {
-    ZyObjectBase* pair = JS_NewAccessorPair();
+    ZyObjectBase* pair = Keep(JS_NewAccessorPair());
     if (getter) {
-        pair->m_slots[0].obj = JS_NewBuiltinFunction(GetterFortyTwo, 0, false);
+        pair->m_slots[0].obj = Keep(JS_NewBuiltinFunction(GetterFortyTwo, 0, false));
         pair->m_slots[0].kind = VALUE_ACCESSOR;
     }
     if (setter) {
-        pair->m_slots[1].obj = JS_NewBuiltinFunction(SetterRecords, 1, false);
+        pair->m_slots[1].obj = Keep(JS_NewBuiltinFunction(SetterRecords, 1, false));
         pair->m_slots[1].kind = VALUE_ACCESSOR;
     }
     RValue value = JSTest::Obj(pair);
@@ -43,11 +43,11 @@ void AddAccessor(ZyObjectBase* object, const char* name, bool getter, bool sette
 
 TEST_F(JSGetPut, Reads)
 {
-    ZyObjectBase* prototype = JS_NewPlainObject();
+    ZyObjectBase* prototype = Keep(JS_NewPlainObject());
     prototype->AddReal("inherited", 3, 7);
     AddAccessor(prototype, "both", true, true);
     AddAccessor(prototype, "setOnly", false, true);
-    ZyObjectBase* object = JS_NewPlainObject();
+    ZyObjectBase* object = Keep(JS_NewPlainObject());
     object->m_prototype = prototype;
     RValue out;
     JS_Get(object, &out, "inherited");
@@ -78,10 +78,10 @@ TEST_F(JSGetPut, Writes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ZyObjectBase* prototype = JS_NewPlainObject();
+        ZyObjectBase* prototype = Keep(JS_NewPlainObject());
         if (c.inheritedWritable)
             prototype->AddReal("p", 1, 4);
-        ZyObjectBase* object = JS_NewPlainObject();
+        ZyObjectBase* object = Keep(JS_NewPlainObject());
         object->m_prototype = prototype;
         if (c.own)
             object->AddReal("p", 1, 5);
@@ -101,9 +101,9 @@ TEST_F(JSGetPut, Writes)
     }
 
     // Inherited read-only data is refused, with throw as the TypeError (a runtime error, option clear).
-    ZyObjectBase* prototype = JS_NewPlainObject();
+    ZyObjectBase* prototype = Keep(JS_NewPlainObject());
     prototype->AddReal("fixed", 1, 0);
-    ZyObjectBase* object = JS_NewPlainObject();
+    ZyObjectBase* object = Keep(JS_NewPlainObject());
     object->m_prototype = prototype;
     RValue nine = V_Real(9);
     EXPECT_FALSE(JS_CanPut(object, "fixed"));
@@ -114,10 +114,10 @@ TEST_F(JSGetPut, Writes)
 
 TEST_F(JSGetPut, AccessorsOnWrite)
 {
-    ZyObjectBase* prototype = JS_NewPlainObject();
+    ZyObjectBase* prototype = Keep(JS_NewPlainObject());
     AddAccessor(prototype, "getOnly", true, false);
     AddAccessor(prototype, "both", true, true);
-    ZyObjectBase* object = JS_NewPlainObject();
+    ZyObjectBase* object = Keep(JS_NewPlainObject());
     object->m_prototype = prototype;
     RValue five = V_Real(5);
     g_setterCalls = 0;
@@ -162,7 +162,7 @@ TEST_F(JSGetPut, ArraysStoreIndexNamesAsElements)
     EXPECT_EQ(store->m_slotCount, 3u);
     EXPECT_EQ(Cell(array, "4294967296")->real, 7.0);
     // Growth by half: index 8 of a store of capacity 8 makes 12.
-    ZyObjectBase* grown = JS_NewElementStore(0, VALUE_UNSET);
+    ZyObjectBase* grown = Keep(JS_NewElementStore(0, VALUE_UNSET));
     JS_Array_SetElement(grown, 7, &seven);
     EXPECT_EQ(grown->m_slotCapacity, 8u);
     JS_Array_SetElement(grown, 8, &seven);
@@ -173,10 +173,11 @@ TEST_F(JSGetPut, ArraysStoreIndexNamesAsElements)
 
 TEST_F(JSGetPut, ArgumentsStoreWithinTheirLength)
 {
-    ZyObjectBase* function = JS_NewBuiltinFunction(GetterFortyTwo, 3, false);
+    ZyObjectBase* function = Keep(JS_NewBuiltinFunction(GetterFortyTwo, 3, false));
     RValue args[3] = {V_Real(10), V_Real(11), V_Real(12)};
     RValue value;
     JS_NewArgumentsObject(&value, function, 3, args, false);
+    Keep(value);
     ZyObjectBase* arguments = value.obj;
     ZyObjectBase* store = JS_TestElements(arguments);
     RValue replaced = V_Real(99);

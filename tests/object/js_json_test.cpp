@@ -7,7 +7,6 @@
 
 #include <json-c/json.h>
 
-#include "core/gc_stress.h"
 #include "data/json_convert.h"
 
 #include "object/js_array_methods.h"
@@ -326,11 +325,11 @@ TEST_F(JSJson, ParseKeepsWhatItBuildsThroughACollectionAtEveryAllocation)
 {
     GCContextScope keepObjectPrototype(g_JSObjectPrototype);
     GCContextScope keepArrayPrototype(g_JSArrayPrototype);
-    int32_t stressBefore = g_GCStressPeriod;
-    g_GCStressPeriod = 1;
     std::string raised;
-    RValue parsed = Parse("{\"list\": [1, {\"x\": [true, \"s\"]}, [2, 3]], \"o\": {\"p\": {\"q\": 4}}}", &raised);
-    g_GCStressPeriod = stressBefore;
+    RValue parsed = [&] {
+        GCStressScope stress(1);
+        return Parse("{\"list\": [1, {\"x\": [true, \"s\"]}, [2, 3]], \"o\": {\"p\": {\"q\": 4}}}", &raised);
+    }();
     ASSERT_EQ(raised, "<none>");
     ASSERT_EQ(RValue_Kind(&parsed), uint32_t(VALUE_OBJECT));
     GCContextScope keep(parsed.obj);

@@ -70,7 +70,7 @@ public:
     // A descriptor object {value: x, writable, enumerable, configurable} as given.
     static ZyObjectBase* Descriptor(double x, bool writable, bool enumerable, bool configurable)
     {
-        ZyObjectBase* d = JS_NewPlainObject();
+        ZyObjectBase* d = Keep(JS_NewPlainObject());
         d->AddReal("value", x, 7);
         d->AddBool("writable", writable, 7);
         d->AddBool("enumerable", enumerable, 7);
@@ -104,8 +104,8 @@ TEST_F(JSObjectFunctions, FunctionsNeedAnObject)
 
 TEST_F(JSObjectFunctions, PrototypesDescriptorsAndNames)
 {
-    ZyObjectBase* parent = JS_NewPlainObject();
-    ZyObjectBase* o = JS_NewPlainObject();
+    ZyObjectBase* parent = Keep(JS_NewPlainObject());
+    ZyObjectBase* o = Keep(JS_NewPlainObject());
     o->m_prototype = parent;
     o->AddReal("shown", 1, 7);
     o->AddReal("hidden", 2, 6);
@@ -144,8 +144,8 @@ TEST_F(JSObjectFunctions, CreateAndDefine)
     EXPECT_EQ(bare.obj->m_prototype, nullptr);
     EXPECT_STREQ(bare.obj->m_className, "Object");
 
-    ZyObjectBase* p = JS_NewPlainObject();
-    ZyObjectBase* props = JS_NewPlainObject();
+    ZyObjectBase* p = Keep(JS_NewPlainObject());
+    ZyObjectBase* props = Keep(JS_NewPlainObject());
     props->AddObject("a", Descriptor(1, true, true, true), 7);
     props->AddObject("b", Descriptor(2, false, false, false), 7);
     props->AddObject("skipped", Descriptor(3, true, true, true), 6); // not enumerable
@@ -158,7 +158,7 @@ TEST_F(JSObjectFunctions, CreateAndDefine)
     EXPECT_EQ(Cell(made.obj, "b")->flags, 0u);
     EXPECT_EQ(Cell(made.obj, "skipped"), nullptr);
 
-    ZyObjectBase* o = JS_NewPlainObject();
+    ZyObjectBase* o = Keep(JS_NewPlainObject());
     RValue name = V_String("x");
     RValue result = V_Kind(VALUE_UNDEFINED);
     EXPECT_EQ(Run(F_JS_Object_defineProperty, &result, nullptr, Obj(o), name, Obj(Descriptor(5, false, true, false))), "");
@@ -176,7 +176,7 @@ TEST_F(JSObjectFunctions, CreateAndDefine)
 
 TEST_F(JSObjectFunctions, DefinePropertiesRefusesNonObjectsEachItsWay)
 {
-    ZyObjectBase* o = JS_NewPlainObject();
+    ZyObjectBase* o = Keep(JS_NewPlainObject());
     RValue text = V_String("s");
     struct Case {
         RValue properties;
@@ -211,7 +211,7 @@ TEST_F(JSObjectFunctions, DefinePropertiesRefusesNonObjectsEachItsWay)
         JS_ExceptionActive = false;
     }
     // A bad descriptor in the list: nothing defined, a TypeError.
-    ZyObjectBase* props = JS_NewPlainObject();
+    ZyObjectBase* props = Keep(JS_NewPlainObject());
     props->AddObject("fine", Descriptor(1, true, true, true), 7);
     props->AddReal("bad", 2, 7);
     RValue result = V_Kind(VALUE_UNDEFINED);
@@ -222,7 +222,7 @@ TEST_F(JSObjectFunctions, DefinePropertiesRefusesNonObjectsEachItsWay)
 
 TEST_F(JSObjectFunctions, SealFreezeAndExtensibility)
 {
-    ZyObjectBase* o = JS_NewPlainObject();
+    ZyObjectBase* o = Keep(JS_NewPlainObject());
     o->AddReal("shown", 1, 7);
     o->AddReal("hidden", 2, 6);
     EXPECT_TRUE(Bool(Result(F_JS_Object_isExtensible, Obj(o))));
@@ -235,7 +235,7 @@ TEST_F(JSObjectFunctions, SealFreezeAndExtensibility)
     EXPECT_TRUE(Bool(Result(F_JS_Object_isFrozen, Obj(o))));
     EXPECT_TRUE(Bool(Result(F_JS_Object_isSealed, Obj(o))));
 
-    ZyObjectBase* sealed = JS_NewPlainObject();
+    ZyObjectBase* sealed = Keep(JS_NewPlainObject());
     sealed->AddReal("w", 1, 7);
     Result(F_JS_Object_seal, Obj(sealed));
     EXPECT_EQ(Cell(sealed, "w")->flags, 5u);
@@ -243,7 +243,7 @@ TEST_F(JSObjectFunctions, SealFreezeAndExtensibility)
     EXPECT_FALSE(Bool(Result(F_JS_Object_isFrozen, Obj(sealed)))); // still writable
 
     // Only enumerable properties count: a lone non-enumerable configurable one does not stop it.
-    ZyObjectBase* lone = JS_NewPlainObject();
+    ZyObjectBase* lone = Keep(JS_NewPlainObject());
     lone->AddReal("quiet", 1, 6);
     EXPECT_FALSE(Bool(Result(F_JS_Object_isFrozen, Obj(lone))));
     Result(F_JS_Object_preventExtensions, Obj(lone));
@@ -265,7 +265,7 @@ TEST_F(JSObjectFunctions, ObjectCalledAndConstructed)
     RValue plain = Result(F_JS_Object);
     EXPECT_STREQ(plain.obj->m_className, "Object");
     EXPECT_EQ(plain.obj->m_prototype, g_JSObjectPrototype);
-    ZyObjectBase* o = JS_NewPlainObject();
+    ZyObjectBase* o = Keep(JS_NewPlainObject());
     EXPECT_EQ(Result(F_JS_Object, Obj(o)).obj, o);
 
     RValue untouched = V_Real(9);
@@ -293,23 +293,23 @@ TEST_F(JSObjectFunctions, ObjectPrototypeMethods)
     JS_Array_New(&array, 0);
     EXPECT_EQ(Run(F_JS_ObjectPrototype_toString, &result, array.obj), "");
     EXPECT_EQ(Text(result), "[object Array]");
-    ZyObjectBase* function = JS_NewBuiltinFunction(GivesText, 0, false);
+    ZyObjectBase* function = Keep(JS_NewBuiltinFunction(GivesText, 0, false));
     EXPECT_EQ(Run(F_JS_ObjectPrototype_toString, &result, function), "");
     EXPECT_EQ(Text(result), "[object Function]");
 
     // toLocaleString calls the chain's toString with the object as self.
-    ZyObjectBase* parent = JS_NewPlainObject();
+    ZyObjectBase* parent = Keep(JS_NewPlainObject());
     parent->AddObject("toString", function, 6);
-    ZyObjectBase* child = JS_NewPlainObject();
+    ZyObjectBase* child = Keep(JS_NewPlainObject());
     child->m_prototype = parent;
     EXPECT_EQ(Run(F_JS_ObjectPrototype_toLocaleString, &result, child), "");
     EXPECT_EQ(Text(result), "text of it");
-    ZyObjectBase* bare = JS_NewPlainObject();
+    ZyObjectBase* bare = Keep(JS_NewPlainObject());
     bare->m_prototype = nullptr;
     EXPECT_EQ(Run(F_JS_ObjectPrototype_toLocaleString, &result, bare), "raised: TypeError: NoMessage");
     bare->AddReal("toString", 1, 6);
     EXPECT_EQ(Run(F_JS_ObjectPrototype_toLocaleString, &result, bare), "raised: TypeError: NoMessage");
-    ZyObjectBase* pointer = JS_NewPlainObject();
+    ZyObjectBase* pointer = Keep(JS_NewPlainObject());
     RValue p = V_Ptr(nullptr);
     pointer->AddValue("toString", &p, 6);
     EXPECT_EQ(Run(F_JS_ObjectPrototype_toLocaleString, &result, pointer),
@@ -318,7 +318,7 @@ TEST_F(JSObjectFunctions, ObjectPrototypeMethods)
     EXPECT_EQ(Run(F_JS_ObjectPrototype_valueOf, &result, child), "");
     EXPECT_EQ(result.obj, child);
 
-    ZyObjectBase* o = JS_NewPlainObject();
+    ZyObjectBase* o = Keep(JS_NewPlainObject());
     RValue undefined = V_Kind(VALUE_UNDEFINED);
     o->AddValue("u", &undefined, 7);
     o->AddReal("hidden", 1, 6);

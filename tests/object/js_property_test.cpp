@@ -54,7 +54,7 @@ TEST_F(JSProperty, DefinitionFollowsTheAttributeRules)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ZyObjectBase* object = JS_NewPlainObject();
+        ZyObjectBase* object = Keep(JS_NewPlainObject());
         if (RValue_Kind(&c.current) != VALUE_UNSET)
             object->AddValue("p", &c.current, c.current.flags);
         if (!c.extensible)
@@ -78,18 +78,18 @@ TEST_F(JSProperty, DefinitionFollowsTheAttributeRules)
 
 TEST_F(JSProperty, AccessorDefinitions)
 {
-    ZyObjectBase* object = JS_NewPlainObject();
-    RValue first = Flagged(Obj(JS_NewAccessorPair()), 1);
+    ZyObjectBase* object = Keep(JS_NewPlainObject());
+    RValue first = Flagged(Obj(Keep(JS_NewAccessorPair())), 1);
     EXPECT_EQ(JS_DefineOwnProperty(object, "p", &first, false), 1);
     // The same pair with the same attributes is the same definition.
     EXPECT_EQ(Raised([&] { EXPECT_EQ(JS_DefineOwnProperty(object, "p", &first, false), 1); }), "<none>");
-    RValue second = Flagged(Obj(JS_NewAccessorPair()), 1);
+    RValue second = Flagged(Obj(Keep(JS_NewAccessorPair())), 1);
     EXPECT_EQ(Raised([&] { JS_DefineOwnProperty(object, "p", &second, false); }), "these are both accessors i guess??");
     // Data over an accessor of a fixed property is refused; on a configurable one the enumerable and
     // configurable bits are kept only where the old property had them.
     RValue data = Flagged(V_Real(1), 7);
     EXPECT_EQ(JS_DefineOwnProperty(object, "p", &data, false), 0);
-    RValue configurable = Flagged(Obj(JS_NewAccessorPair()), 2);
+    RValue configurable = Flagged(Obj(Keep(JS_NewAccessorPair())), 2);
     EXPECT_EQ(JS_DefineOwnProperty(object, "q", &configurable, false), 1);
     EXPECT_EQ(JS_DefineOwnProperty(object, "q", &data, false), 1);
     EXPECT_EQ(Cell(object, "q")->flags, 6u);
@@ -125,7 +125,7 @@ TEST_F(JSProperty, DeletionOfNamesAndElements)
         for (int i = 0; i < 5; i++)
             EXPECT_EQ(RValue_Kind(&store->m_slots[i]), uint32_t(i == c.undefinedElement ? VALUE_UNDEFINED : VALUE_REAL));
     }
-    ZyObjectBase* object = JS_NewPlainObject();
+    ZyObjectBase* object = Keep(JS_NewPlainObject());
     object->AddReal("loose", 1, 2);
     object->AddReal("fixed", 1, 0);
     RValue out = V_Kind(VALUE_UNSET);
@@ -139,8 +139,8 @@ TEST_F(JSProperty, DeletionOfNamesAndElements)
 
 TEST_F(JSProperty, HooksComeFromTheNearestPrototype)
 {
-    ZyObjectBase* prototype = JS_NewPlainObject();
-    ZyObjectBase* object = ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    ZyObjectBase* prototype = Keep(JS_NewPlainObject());
+    ZyObjectBase* object = Keep(ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false));
     object->AddReal("own", 4, 7);
     RValue out;
     // No hook anywhere: nothing is visible.
@@ -184,8 +184,8 @@ TEST_F(JSProperty, ReservedCellsStayApartFromNames)
     JS_Get(array, &out, "0");
     EXPECT_EQ(out.real, 0.0);
 
-    ZyObjectBase* constructor = JS_NewBuiltinFunction(NoOperation, 0, true);
-    ZyObjectBase* prototype = JS_NewPlainObject();
+    ZyObjectBase* constructor = Keep(JS_NewBuiltinFunction(NoOperation, 0, true));
+    ZyObjectBase* prototype = Keep(JS_NewPlainObject());
     Object_SetReservedObject(constructor, PROPERTY_CELL_INSTANCE_PROTOTYPE, prototype, 6);
     RValue_Assign(Object_ValueForId(constructor, x), &one);
     EXPECT_EQ(Object_ReservedObject(constructor, PROPERTY_CELL_INSTANCE_PROTOTYPE), prototype);
@@ -194,10 +194,10 @@ TEST_F(JSProperty, ReservedCellsStayApartFromNames)
 
 TEST_F(JSProperty, DescriptorsFromObjects)
 {
-    RValue getter = Obj(JS_NewBuiltinFunction(NoOperation, 0, false));
+    RValue getter = Obj(Keep(JS_NewBuiltinFunction(NoOperation, 0, false)));
     RValue out;
     auto describe = [&](std::initializer_list<std::pair<const char*, RValue>> fields) {
-        ZyObjectBase* object = JS_NewPlainObject();
+        ZyObjectBase* object = Keep(JS_NewPlainObject());
         for (const auto& f : fields)
             object->AddValue(f.first, &f.second, 7);
         RValue value = Obj(object);
@@ -226,10 +226,10 @@ TEST_F(JSProperty, DescriptorsFromObjects)
     EXPECT_EQ(out.flags, 4u);
 
     // Inherited fields count.
-    ZyObjectBase* base = JS_NewPlainObject();
+    ZyObjectBase* base = Keep(JS_NewPlainObject());
     RValue yes = V_Bool(true);
     base->AddValue("enumerable", &yes, 7);
-    ZyObjectBase* derived = JS_NewPlainObject();
+    ZyObjectBase* derived = Keep(JS_NewPlainObject());
     derived->m_prototype = base;
     RValue derivedValue = Obj(derived);
     ASSERT_EQ(JS_ToPropertyDescriptor(&out, &derivedValue), 0);
@@ -259,8 +259,8 @@ TEST_F(JSProperty, DescriptorsAsObjects)
     }
     EXPECT_EQ(Cell(out.obj, "get"), nullptr);
 
-    ZyObjectBase* pair = JS_NewAccessorPair();
-    ZyObjectBase* getter = JS_NewBuiltinFunction(NoOperation, 0, false);
+    ZyObjectBase* pair = Keep(JS_NewAccessorPair());
+    ZyObjectBase* getter = Keep(JS_NewBuiltinFunction(NoOperation, 0, false));
     pair->m_slots[0] = Obj(getter);
     pair->m_slots[0].kind = VALUE_ACCESSOR;
     RValue accessor = Flagged(Obj(pair), 2);

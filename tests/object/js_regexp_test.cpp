@@ -25,7 +25,7 @@ public:
     {
         JSTest::SetUp();
         ScriptObjectsOn();
-        g_JSRegExpPrototype = JS_NewPlainObject();
+        g_JSRegExpPrototype = Keep(JS_NewPlainObject());
     }
     void TearDown() override
     {
@@ -146,7 +146,7 @@ TEST_F(JSRegExp, SourcesAndCopies)
 TEST_F(JSRegExp, ToStringWantsARegExp)
 {
     RValue result = V_Kind(VALUE_UNDEFINED);
-    ZyObjectBase* plain = JS_NewPlainObject();
+    ZyObjectBase* plain = Keep(JS_NewPlainObject());
     EXPECT_EQ(Clean(Raised([&] { F_JS_RegExp_toString(result, reinterpret_cast<CInstance*>(plain), nullptr, 0, nullptr); })),
               "raised: TypeError: NoMessage");
 }
@@ -156,7 +156,7 @@ public:
     void SetUp() override
     {
         JSRegExp::SetUp();
-        g_JSArrayPrototype = JS_NewPlainObject();
+        g_JSArrayPrototype = Keep(JS_NewPlainObject());
     }
 
     static ZyObjectBase* New(const char* source, const char* flags)
@@ -266,8 +266,8 @@ TEST_F(JSRegExpMatch, SearchesEndAndAreBounded)
 
 TEST_F(JSRegExpMatch, SearchAndMatch)
 {
-    g_JSStringPrototype = JS_NewPlainObject();
-    g_JSStringPrototype->AddObject("toString", JS_NewBuiltinFunction(F_JS_String_toString, 0, false), 6);
+    g_JSStringPrototype = Keep(JS_NewPlainObject());
+    g_JSStringPrototype->AddObject("toString", Keep(JS_NewBuiltinFunction(F_JS_String_toString, 0, false)), 6);
     auto call = [](Native f, const char* self, RValue arg) {
         RValue text = V_String(self);
         RValue object = V_Kind(VALUE_UNDEFINED);
@@ -330,12 +330,12 @@ void GivesUndefined(RValue& result, CInstance*, CInstance*, int, RValue*)
 
 TEST_F(JSRegExpMatch, Replace)
 {
-    g_JSStringPrototype = JS_NewPlainObject();
-    g_JSStringPrototype->AddObject("toString", JS_NewBuiltinFunction(F_JS_String_toString, 0, false), 6);
-    g_JSGlobalScope = JS_NewPlainObject();
-    ZyObjectBase* joined = JS_NewBuiltinFunction(Joined, 0, false);
+    g_JSStringPrototype = Keep(JS_NewPlainObject());
+    g_JSStringPrototype->AddObject("toString", Keep(JS_NewBuiltinFunction(F_JS_String_toString, 0, false)), 6);
+    g_JSGlobalScope = Keep(JS_NewPlainObject());
+    ZyObjectBase* joined = Keep(JS_NewBuiltinFunction(Joined, 0, false));
     GCContextScope keepJoined(joined);
-    ZyObjectBase* undefinedGiver = JS_NewBuiltinFunction(GivesUndefined, 0, false);
+    ZyObjectBase* undefinedGiver = Keep(JS_NewBuiltinFunction(GivesUndefined, 0, false));
     GCContextScope keepUndefined(undefinedGiver);
     auto replace = [&](const char* self, RValue search, RValue with) {
         RValue text = V_String(self);
@@ -383,8 +383,8 @@ TEST_F(JSRegExpMatch, Replace)
 
 TEST_F(JSRegExpMatch, SplitByRegExp)
 {
-    g_JSStringPrototype = JS_NewPlainObject();
-    g_JSStringPrototype->AddObject("toString", JS_NewBuiltinFunction(F_JS_String_toString, 0, false), 6);
+    g_JSStringPrototype = Keep(JS_NewPlainObject());
+    g_JSStringPrototype->AddObject("toString", Keep(JS_NewBuiltinFunction(F_JS_String_toString, 0, false)), 6);
     const struct {
         const char* self;
         const char* source;

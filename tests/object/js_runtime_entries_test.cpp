@@ -27,7 +27,7 @@ public:
     {
         JSTest::SetUp();
         ScriptObjectsOn();
-        g_JSArrayPrototype = JS_NewPlainObject();
+        g_JSArrayPrototype = Keep(JS_NewPlainObject());
     }
 
     static RValue Call(ZyBuiltinFunction entry, std::vector<RValue> args, CInstance* self = nullptr,
@@ -35,7 +35,7 @@ public:
     {
         RValue result = V_Kind(VALUE_UNDEFINED);
         entry(result, self, other, int(args.size()), args.data());
-        return result;
+        return Keep(result);
     }
 
     // The exception thrown since the last check: its kind's prototype and message; clears the state.
@@ -104,8 +104,8 @@ TEST_F(JSRuntimeEntries, TypeOf)
         {"undefined", V_Kind(VALUE_UNDEFINED), "undefined"},
         {"never set", V_Kind(VALUE_UNSET), "undefined"},
         {"null", V_Kind(VALUE_NULL), "object"},
-        {"plain object", Obj(JS_NewPlainObject()), "object"},
-        {"function object", Obj(JS_NewBuiltinFunction(F_JS_Null, 0, false)), "function"},
+        {"plain object", Obj(Keep(JS_NewPlainObject())), "object"},
+        {"function object", Obj(Keep(JS_NewBuiltinFunction(F_JS_Null, 0, false))), "function"},
         {"bool", V_Bool(true), "boolean"},
         {"script array", scriptArray, "[[unknown]]"},
         {"pointer", V_Ptr(nullptr), "[[unknown]]"},
@@ -144,14 +144,14 @@ TEST_F(JSRuntimeEntries, NewChecksItsConstructorThenCallsTheConstructCallback)
               "ReferenceError: Trying to find a constructor which does not exist");
     EXPECT_EQ((Call(F_JS_New, {V_Real(3)}), Thrown()),
               "TypeError: Trying to construct something which isn't an object");
-    EXPECT_EQ((Call(F_JS_New, {Obj(JS_NewPlainObject())}), Thrown()),
+    EXPECT_EQ((Call(F_JS_New, {Obj(Keep(JS_NewPlainObject()))}), Thrown()),
               "TypeError: Trying to construct something that isn't a function");
-    EXPECT_EQ((Call(F_JS_New, {Obj(JS_NewBuiltinFunction(F_JS_Null, 0, false))}), Thrown()),
+    EXPECT_EQ((Call(F_JS_New, {Obj(Keep(JS_NewBuiltinFunction(F_JS_Null, 0, false)))}), Thrown()),
               "TypeError: Trying to construct something that does not have a constructor");
 
-    auto* function = static_cast<CScriptRef*>(JS_NewBuiltinFunction(F_JS_Null, 0, true));
+    auto* function = static_cast<CScriptRef*>(Keep(JS_NewBuiltinFunction(F_JS_Null, 0, true)));
     function->m_constructHandler = RecordConstruct;
-    ZyObjectBase* other = JS_NewPlainObject();
+    ZyObjectBase* other = Keep(JS_NewPlainObject());
     int depth = g_GCContextStack.count;
     RValue result = Call(F_JS_New, {Obj(function), V_Real(5), V_Real(6)}, nullptr, reinterpret_cast<CInstance*>(other));
     EXPECT_EQ(Thrown(), "<none>");
@@ -167,7 +167,7 @@ TEST_F(JSRuntimeEntries, NewChecksItsConstructorThenCallsTheConstructCallback)
 TEST_F(JSRuntimeEntries, QSLArrayLiteralsKeepOrderAndGrowOnce)
 {
     RValue text = V_String("a");
-    RValue x = Obj(JS_NewPlainObject());
+    RValue x = Obj(Keep(JS_NewPlainObject()));
     int64_t savedOwner = g_CurrentArrayOwner;
     g_CurrentArrayOwner = 4242;
     RValue result = Call(F_JS_NewQSLArray, {V_Real(1), text, x});
@@ -234,15 +234,15 @@ TEST_F(JSRuntimeEntries, ArrayAndObjectLiterals)
 
 TEST_F(JSRuntimeEntries, AccessorLiteralsTakeTheSetterFirst)
 {
-    ZyObjectBase* s = JS_NewBuiltinFunction(F_JS_Null, 1, false);
-    ZyObjectBase* g = JS_NewBuiltinFunction(F_JS_Other, 0, false);
+    ZyObjectBase* s = Keep(JS_NewBuiltinFunction(F_JS_Null, 1, false));
+    ZyObjectBase* g = Keep(JS_NewBuiltinFunction(F_JS_Other, 0, false));
     RValue pair = Call(F_JS_NewProperty, {Obj(s), Obj(g)});
     ASSERT_EQ(RValue_Kind(&pair), uint32_t{VALUE_OBJECT});
     ASSERT_EQ(pair.obj->m_objectKind, OBJECT_KIND_TWO_SLOT);
     EXPECT_EQ(pair.obj->m_slots[0].obj, g);
     EXPECT_EQ(pair.obj->m_slots[1].obj, s);
     // The getter runs when the property is read.
-    ZyObjectBase* holder = JS_NewPlainObject();
+    ZyObjectBase* holder = Keep(JS_NewPlainObject());
     holder->AddValue("p", &pair, 7);
     RValue out = V_Kind(VALUE_UNSET);
     JS_Get(holder, &out, "p");
@@ -263,8 +263,8 @@ TEST_F(JSRuntimeEntries, DeleteSelfOtherNullAndTheGlobalObjects)
     EXPECT_EQ(record->count, 1);
     RefString_Release(record);
 
-    ZyObjectBase* self = JS_NewPlainObject();
-    ZyObjectBase* other = JS_NewPlainObject();
+    ZyObjectBase* self = Keep(JS_NewPlainObject());
+    ZyObjectBase* other = Keep(JS_NewPlainObject());
     CInstance* s = reinterpret_cast<CInstance*>(self);
     CInstance* o = reinterpret_cast<CInstance*>(other);
     EXPECT_EQ(Call(F_JS_This, {}, s, o).obj, self);
@@ -276,7 +276,7 @@ TEST_F(JSRuntimeEntries, DeleteSelfOtherNullAndTheGlobalObjects)
     EXPECT_EQ(none.obj, nullptr);
 
     // The loader makes the scope and the global object one.
-    g_GlobalObject = JS_NewPlainObject();
+    g_GlobalObject = Keep(JS_NewPlainObject());
     g_JSGlobalScope = g_GlobalObject;
     EXPECT_EQ(Call(F_JS_Global, {}).obj, g_GlobalObject);
     EXPECT_EQ(Call(F_JS_GlobalScope, {}).obj, g_GlobalObject);

@@ -22,10 +22,10 @@ public:
     {
         JSTest::SetUp();
         ScriptObjectsOn();
-        g_JSStringPrototype = JS_NewPlainObject();
+        g_JSStringPrototype = Keep(JS_NewPlainObject());
         // Until the prototype set-up makes it, the two methods conversions of String objects call.
-        g_JSStringPrototype->AddObject("toString", JS_NewBuiltinFunction(F_JS_String_toString, 0, false), 6);
-        g_JSStringPrototype->AddObject("valueOf", JS_NewBuiltinFunction(F_JS_String_valueOf, 0, false), 6);
+        g_JSStringPrototype->AddObject("toString", Keep(JS_NewBuiltinFunction(F_JS_String_toString, 0, false)), 6);
+        g_JSStringPrototype->AddObject("valueOf", Keep(JS_NewBuiltinFunction(F_JS_String_valueOf, 0, false)), 6);
     }
 
     static CInstance* Inst(ZyObjectBase* o) { return reinterpret_cast<CInstance*>(o); }
@@ -122,13 +122,13 @@ TEST_F(JSString, CalledAndConstructed)
     EXPECT_EQ(Member(out.obj, "[[PrimitiveValue]]"), "");
 
     // An object without a primitive cannot become a string.
-    ZyObjectBase* bare = ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    ZyObjectBase* bare = Keep(ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false));
     GCContextScope keep(bare);
     RValue arg = Obj(bare);
     std::string raised = Clean(Raised([&] { JS_String_Construct(nullptr, &out, nullptr, 1, &arg); }));
     EXPECT_EQ(raised, "raised: TypeError: Could not convert argument to a string in new String");
 
-    ZyObjectBase* plain = JS_NewPlainObject();
+    ZyObjectBase* plain = Keep(JS_NewPlainObject());
     EXPECT_EQ(Call(F_JS_String_toString, plain, {}), "raised: TypeError: NoMessage");
     EXPECT_EQ(Call(F_JS_String_valueOf, plain, {}), "raised: TypeError: NoMessage");
 }
@@ -237,7 +237,7 @@ TEST_F(JSString, Positions)
 
 TEST_F(JSString, Split)
 {
-    g_JSArrayPrototype = JS_NewPlainObject();
+    g_JSArrayPrototype = Keep(JS_NewPlainObject());
     const struct {
         const char* self;
         std::vector<RValue> args;

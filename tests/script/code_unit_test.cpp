@@ -9,6 +9,7 @@
 #include "script/code_variable.h"
 #include "script/link_record.h"
 #include "script/script.h"
+#include "support/gc_test_roots.h"
 #include "support/script_values.h"
 
 namespace {
@@ -177,6 +178,25 @@ TEST_F(CodeUnit, ExceptionThroughTwoFramesRestoresHeadAndOwner)
 
 // The record of a tiny compiled game: two own variables, one builtin variable name, references to
 // a script, a builtin and an unknown name, and a game function per script.
+// The static object is rooted before the toString it holds is made, so a collection then frees neither.
+TEST_F(CodeUnit, AStaticObjectLivesThroughACollectionAtEveryAllocationWhileItIsMade)
+{
+    GCTestRootContainer roots;
+    CCode code(0, 0);
+    ZyObjectBase* statics = [&] {
+        GCStressScope stress(1);
+        return CCode::GetStaticObject(&code);
+    }();
+    ASSERT_NE(statics, nullptr);
+    EXPECT_STREQ(statics->m_className, "[[Method]]");
+    RValue* toString = statics->FindValue("toString");
+    ASSERT_NE(toString, nullptr);
+    ASSERT_EQ(RValue_Kind(toString), uint32_t{VALUE_OBJECT});
+    EXPECT_EQ(toString->obj->m_objectKind, OBJECT_KIND_SCRIPTREF);
+    EXPECT_NE(g_GCRootContainer->m_objects->Find(statics), nullptr);
+    code.m_staticObject = nullptr;
+}
+
 TEST(LinkRecord, NamesResolveAtLoad)
 {
     VariableNamesScope names;

@@ -20,6 +20,7 @@
 #include "script/builtin_table.h"
 #include "script/code_variable.h"
 #include "script/runtime_error.h"
+#include "support/gc_test_roots.h"
 #include "support/script_values.h"
 
 namespace {
@@ -34,7 +35,7 @@ RValue Of(uint32_t kind, int64_t payload = 0)
 RValue ArrayOf(int count, double first)
 {
     RValue r = Of(VALUE_ARRAY);
-    r.arr = RefDynamicArrayOfRValue::Create();
+    r.arr = Keep(RefDynamicArrayOfRValue::Create());
     RefDynamicArrayOfRValue::Grow(r.arr, count);
     for (int i = 0; i < count; i++)
         r.arr->m_items[i] = V_Real(first + i);
@@ -71,7 +72,7 @@ protected:
         Code_Variable_Free();
         Code_Variable_Init(3, 3, 0);
         Variable_Global_InitDeclared();
-        g_GlobalObject = ZyObjectBase::Alloc(3, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+        g_GlobalObject = Keep(ZyObjectBase::Alloc(3, VALUE_UNSET, OBJECT_KIND_STRUCT, false));
     }
     void TearDown() override
     {
@@ -81,6 +82,8 @@ protected:
     }
     RValue* Global(int32_t p) { return Object_ValueForId(g_GlobalObject, VARIABLE_ID_USER_BASE + p); }
     bool HasCell(int32_t id) { return g_GlobalObject->m_propertyMap && g_GlobalObject->m_propertyMap->Find(id); }
+
+    GCTestRootContainer m_roots; // made before SetUp, gone after TearDown
 };
 
 } // namespace
@@ -141,7 +144,7 @@ TEST_F(Globals, ReadsWritesAndTheBuiltinFallback)
 
 TEST_F(Globals, TheScopeChainSearchesEachObject)
 {
-    ZyObjectBase* outer = ZyObjectBase::Alloc(1, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    ZyObjectBase* outer = Keep(ZyObjectBase::Alloc(1, VALUE_UNSET, OBJECT_KIND_STRUCT, false));
     g_GlobalObject->m_scopeParent = outer;
     int32_t depth = Code_Variable_FindOrAddSlot(nullptr, "depth_level");
     RValue nine = V_Real(9);
@@ -155,7 +158,7 @@ TEST_F(Globals, TheScopeChainSearchesEachObject)
     EXPECT_EQ(Object_ValueForId(outer, depth)->real, 10);
     EXPECT_EQ(Object_ValueForId(g_GlobalObject, depth)->kind, VALUE_UNSET);
     // An accessor without a getter reads undefined; one without a setter ignores the store and stays.
-    ZyObjectBase* pair = ZyObjectBase::Alloc(2, VALUE_UNSET, OBJECT_KIND_TWO_SLOT, true);
+    ZyObjectBase* pair = Keep(ZyObjectBase::Alloc(2, VALUE_UNSET, OBJECT_KIND_TWO_SLOT, true));
     RValue accessor = V_Kind(VALUE_OBJECT);
     accessor.obj = pair;
     int32_t held = Code_Variable_FindOrAddSlot(nullptr, "held");
@@ -247,7 +250,7 @@ TEST_F(Globals, GlobalsUnsetAtTheSaveExistNoMoreAfterTheLoad)
 // Globals past the object's slots live in its map: saving and loading make no cells there.
 TEST_F(Globals, SaveAndLoadMakeNoCellsForMissingGlobals)
 {
-    g_GlobalObject = ZyObjectBase::Alloc(1, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    g_GlobalObject = Keep(ZyObjectBase::Alloc(1, VALUE_UNSET, OBJECT_KIND_STRUCT, false));
     RValue_Assign(Global(1), &(const RValue&)V_Real(2));
     ASSERT_TRUE(HasCell(VARIABLE_ID_USER_BASE + 1));
     IBuffer buffer;
@@ -329,6 +332,7 @@ TEST(ValueSerialise, KindsRoundTrip)
 
 TEST(ValueText, DumpForms)
 {
+    GCTestRootContainer roots;
     RValue text = V_String("abc");
     RValue nullText = Of(VALUE_STRING);
     RefString record{nullptr, 1, 0};

@@ -20,6 +20,7 @@
 #include "object/js_exception.h"
 #include "script/event_state.h"
 #include "script/stack_trace.h"
+#include "support/gc_test_roots.h"
 #include "support/script_values.h"
 #include "support/temp_dir.h"
 
@@ -71,6 +72,8 @@ protected:
     StackTraceFrame m_outer{};
     StackTraceFrame m_inner{};
     StackTraceFrame* m_head = nullptr;
+
+    GCTestRootContainer m_roots; // made before SetUp, gone after TearDown
 };
 
 TEST_F(RuntimeError, StructOfAnObjectEvent)

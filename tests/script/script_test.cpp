@@ -17,6 +17,7 @@
 #include "script/builtin_table.h"
 #include "script/code_unit.h"
 #include "script/globals.h"
+#include "support/gc_test_roots.h"
 #include "support/script_values.h"
 
 namespace {
@@ -132,6 +133,8 @@ protected:
                      {true, "qsl_Script_b", 1},
                      {true, "qsl_Script_a", 0x80000000u},
                      {true, nullptr, 1}}};
+
+    GCTestRootContainer m_roots; // made before SetUp, gone after TearDown
 };
 
 TEST_F(Scripts, LoadAndLookups)

@@ -6,12 +6,14 @@
 
 #include "core/array.h"
 #include "core/array_access.h"
+#include "core/gc_local_roots.h"
 #include "core/object_base.h"
 #include "runner/game_header.h"
 #include "script/arguments.h"
 #include "script/event_state.h"
 #include "script/runtime_error.h"
 #include "script/script_variables.h"
+#include "support/gc_test_roots.h"
 #include "support/builtin_rows.h"
 #include "support/script_values.h"
 
@@ -40,6 +42,10 @@ protected:
         Variable_BuiltIn_ClearProvided();
     }
     RValue m_args[3] = {V_Real(0), V_Real(0), V_Kind(VALUE_UNDEFINED)};
+    // The argument area is the interpreter's stack in play, which every collection marks.
+    GCLocalRoot m_keepArgs[3] = {GCLocalRoot(&m_args[0]), GCLocalRoot(&m_args[1]), GCLocalRoot(&m_args[2])};
+
+    GCTestRootContainer m_roots; // made before SetUp, gone after TearDown
 };
 
 TEST_F(ScriptVariables, ArgumentsReadWithinTheCountAndRaiseOutsideIt)

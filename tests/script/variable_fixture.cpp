@@ -63,6 +63,7 @@ RValue Unset()
 
 void VariableWorld::SetUp()
 {
+    m_roots.emplace();
     g_Log = AccessorLog{};
     Variable_BuiltIn_ClearProvided();
     Variable_BuiltIn_Provide("x", GetX, SetX);
@@ -104,11 +105,12 @@ void VariableWorld::TearDown()
     Code_Variable_Free();
     Variable_BuiltIn_ClearProvided();
     Variable_Shutdown();
+    m_roots.reset();
 }
 
 ZyObjectBase* VariableWorld::NewStruct()
 {
-    return ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    return Keep(ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false));
 }
 
 CInstance* VariableWorld::AddInstance(int32_t objectIndex)

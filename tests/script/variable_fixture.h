@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "core/object_base.h"
@@ -17,6 +18,7 @@
 #include "script/globals.h"
 #include "script/runtime_error.h"
 #include "script/vm/vm_exec.h"
+#include "support/gc_test_roots.h"
 #include "support/script_values.h"
 
 namespace variable_test {
@@ -57,6 +59,7 @@ protected:
     int32_t m_objBase = 0;
     int32_t m_objEnemy = 0;
     CRoom m_room;
+    std::optional<GCTestRootContainer> m_roots;
 };
 
 } // namespace variable_test

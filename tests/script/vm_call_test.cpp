@@ -9,14 +9,34 @@
 #include "core/method_value.h"
 #include "core/gc.h"
 #include "core/gc_local_roots.h"
-#include "core/gc_stress.h"
+#include "support/gc_test_roots.h"
 #include "script/stack_trace.h"
 #include "script/vm/vm_strings.h"
 #include "vm_fixture.h"
 
 namespace {
 
-class VMCallTest : public VMFixture {};
+class VMCallTest : public VMFixture {
+public:
+    // A unit that calls the script "twice" (argument doubled) by its index as a value, on self, with 21.
+    CCode* TwiceByIndex()
+    {
+        GDBytecode twice;
+        twice.PushVar(-13, 0);
+        twice.PushVar(-13, 0);
+        twice.Add();
+        twice.Ret(GD_V);
+        int32_t id = AddScript(Unit(twice, 1), "twice");
+        Code_Function_Add("method", F_Method, 2, false);
+        GDBytecode byIndex;
+        byIndex.PushD(21);
+        byIndex.PushImmediate(-1); // on self
+        byIndex.PushI(id);
+        byIndex.CallV(1);
+        byIndex.Ret(GD_V);
+        return Unit(byIndex);
+    }
+};
 
 struct BuiltinSeen {
     const BuiltinFunctionRecord* row;
@@ -148,28 +168,31 @@ TEST_F(VMCallTest, ScriptsByIdByTheFirstValueWithoutBytecodeAndMissing)
     EXPECT_EQ(RunError(Unit(missing)), "call to non-existent script\n");
 }
 
+// A script index called as a value becomes a method only the call holds once the stack gives it up;
+// it must outlive the collections the call's locals start.
+TEST_F(VMCallTest, AScriptIndexCalledAsAValueKeepsItsMethodThroughACollectionAtEveryAllocation)
+{
+    CCode* code = TwiceByIndex();
+    ZyObjectBase* self = Keep(NewLocalsObject(0));
+    double twiceTwentyOne = [&] {
+        GCStressScope stress(1);
+        RValue r = RunUnit(code, {}, reinterpret_cast<CInstance*>(self));
+        return r.real;
+    }();
+    EXPECT_EQ(twiceTwentyOne, 42.0);
+}
+
 // callv: the function on top, the instance below, then the arguments.
 TEST_F(VMCallTest, FunctionValueCalls)
 {
-    GDBytecode twice;
-    twice.PushVar(-13, 0);
-    twice.PushVar(-13, 0);
-    twice.Add();
-    twice.Ret(GD_V);
-    int32_t id = AddScript(Unit(twice, 1), "twice");
-    Code_Function_Add("method", F_Method, 2, false);
-
-    GDBytecode byIndex;
-    byIndex.PushD(21);
-    byIndex.PushImmediate(-1); // on self
-    byIndex.PushI(id);
-    byIndex.CallV(1);
-    byIndex.Ret(GD_V);
+    CCode* byIndex = TwiceByIndex();
     ZyObjectBase* self = NewLocalsObject(0); // any struct serves as the running self
-    RValue r = RunUnit(Unit(byIndex), {}, reinterpret_cast<CInstance*>(self));
+    GCLocalRoot keepSelf(&self);
+    RValue r = RunUnit(byIndex, {}, reinterpret_cast<CInstance*>(self));
     EXPECT_EQ(r.real, 42.0);
     GC_RemoveFromGenerations(self);
     ZyObjectBase::Destroy(self, false);
+    self = nullptr;
 
     // A string is no function: a type error, or with bad references ignored only the function goes.
     GDBytecode byText;
@@ -204,14 +227,15 @@ TEST_F(VMCallTest, FunctionValuesOfEveryForm)
     body.Call(1, 1);
     body.Ret(GD_V);
     int32_t id = AddScript(Unit(body, 1), "reports_self");
-    ZyObjectBase* caller = NewLocalsObject(0);
-    ZyObjectBase* bound = NewLocalsObject(0);
+    ZyObjectBase* caller = Keep(NewLocalsObject(0));
+    ZyObjectBase* bound = Keep(NewLocalsObject(0));
 
     // A method bound to a struct runs with that struct as self, whatever instance the call names.
     RValue methodArgs[2] = {{{0}, 0, VALUE_OBJECT}, V_Real(id)};
     methodArgs[0].obj = bound;
     RValue method = V_Kind(VALUE_UNDEFINED);
     F_Method(method, nullptr, nullptr, 2, methodArgs);
+    Keep(method);
     ASSERT_EQ(RValue_Kind(&method), VALUE_OBJECT);
     static RValue s_method;
     s_method = method;
@@ -233,6 +257,7 @@ TEST_F(VMCallTest, FunctionValuesOfEveryForm)
     RValue builtinArgs[2] = {V_Kind(VALUE_UNDEFINED), V_Real(1)};
     RValue builtinMethod = V_Kind(VALUE_UNDEFINED);
     F_Method(builtinMethod, nullptr, nullptr, 2, builtinArgs);
+    Keep(builtinMethod);
     ASSERT_EQ(RValue_Kind(&builtinMethod), VALUE_OBJECT);
     s_method = builtinMethod;
     g_CalledSelf = nullptr;
@@ -304,6 +329,7 @@ TEST_F(VMCallTest, AFunctionCallPaddedToItsLengthHandsTheFinalArgumentsBack)
     RValue methodArgs[2] = {V_Kind(VALUE_UNDEFINED), V_Real(id)};
     RValue method = V_Kind(VALUE_UNDEFINED);
     F_Method(method, nullptr, nullptr, 2, methodArgs);
+    Keep(method);
     ASSERT_EQ(RValue_Kind(&method), VALUE_OBJECT);
     RValue three = V_Real(3);
     method.obj->GetOrAddSlot(lengthId)[0] = three;
@@ -343,8 +369,8 @@ TEST_F(VMCallTest, AUnitWithStaticsLendsSelfItsStaticObjectForTheCall)
     caller.Popz(GD_V);
     caller.Call(0, 0);
     caller.Ret(GD_V);
-    ZyObjectBase* self = NewLocalsObject(0);
-    ZyObjectBase* own = NewLocalsObject(0);
+    ZyObjectBase* self = Keep(NewLocalsObject(0));
+    ZyObjectBase* own = Keep(NewLocalsObject(0));
     self->m_prototype = own;
     g_PrototypeSeen = nullptr;
     RValue r = RunUnit(Unit(caller), {}, reinterpret_cast<CInstance*>(self));
@@ -395,13 +421,14 @@ TEST_F(VMCallTest, BoundArgumentsComeFirst)
     digits.Add();
     digits.Ret(GD_V);
     int32_t id = AddScript(Unit(digits, 3), "digits");
-    ZyObjectBase* self = NewLocalsObject(0);
+    ZyObjectBase* self = Keep(NewLocalsObject(0));
     RValue methodArgs[2] = {{{0}, 0, VALUE_OBJECT}, V_Real(id)};
     methodArgs[0].obj = self;
     g_BoundMethod = V_Kind(VALUE_UNDEFINED);
     F_Method(g_BoundMethod, nullptr, nullptr, 2, methodArgs);
+    Keep(g_BoundMethod);
     ASSERT_EQ(RValue_Kind(&g_BoundMethod), VALUE_OBJECT);
-    ZyObjectBase* boundArgs = NewLocalsObject(0);
+    ZyObjectBase* boundArgs = Keep(NewLocalsObject(0));
     RValue values = V_Real(0);
     for (int i = 0; i < 2; i++) {
         RValue v = V_Real(7 + i);
@@ -463,10 +490,10 @@ TEST_F(VMCallTest, StackItemsArgumentsAndLocalsLiveThroughACollectionAtEveryAllo
     a.Call(1, 4);
     a.Ret(GD_V);
     CCode* code = Unit(a, 0, 1);
-    int32_t stressBefore = g_GCStressPeriod;
-    g_GCStressPeriod = 1;
-    double total = RunReal(code);
-    g_GCStressPeriod = stressBefore;
+    double total = [&] {
+        GCStressScope stress(1);
+        return RunReal(code);
+    }();
     EXPECT_EQ(total, 1111.0);
 }
 

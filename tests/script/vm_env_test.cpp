@@ -38,7 +38,7 @@ protected:
     {
         VariableWorld::SetUp();
         Begin();
-        g_GlobalObject = ZyObjectBase::Alloc(4, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+        g_GlobalObject = Keep(ZyObjectBase::Alloc(4, VALUE_UNSET, OBJECT_KIND_STRUCT, false));
         Code_Function_Add("visit", VisitBuiltin, 0, false);
         g_Visits.clear();
         g_DestroyAllOnFirstVisit = false;

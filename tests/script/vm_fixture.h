@@ -1,6 +1,7 @@
 // Bytecode units assembled by the test, scripts over them, and running them through the interpreter.
 #pragma once
 #include <algorithm>
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +17,7 @@
 #include "script/script.h"
 #include "script/vm/vm_buffer.h"
 #include "script/vm/vm_exec.h"
+#include "support/gc_test_roots.h"
 #include "support/script_values.h"
 
 // Units, scripts over them and runs; a test fixture mixes it in and calls Begin and End.
@@ -23,6 +25,7 @@ class VMUnits {
 public:
     void Begin()
     {
+        m_roots.emplace();
         Code_Function_Free();
         g_ErrorCatching = false;
         g_ErrorFlag = false;
@@ -51,6 +54,7 @@ public:
         JS_ExceptionActive = false;
         JS_HandlerFound = false;
         JS_HandlerContext = nullptr;
+        m_roots.reset();
     }
 
     // A unit over the assembled words; the test owns it.
@@ -135,6 +139,7 @@ public:
     std::vector<CScript*> m_scripts;
     std::vector<CScript*> m_slots;
     std::vector<const char*> m_names;
+    std::optional<GCTestRootContainer> m_roots;
 };
 
 class VMFixture : public ::testing::Test, public VMUnits {

@@ -267,7 +267,7 @@ TEST_F(VMOperatorTest, StringErrorsNameTheHandler)
 // Variable operands of the wrong kind, in each handler's own wording.
 TEST_F(VMOperatorTest, KindErrorsOfVariableOperands)
 {
-    RefDynamicArrayOfRValue* array = RefDynamicArrayOfRValue::Create();
+    RefDynamicArrayOfRValue* array = Keep(RefDynamicArrayOfRValue::Create());
     RValue arrayValue = V_Kind(VALUE_ARRAY);
     arrayValue.arr = array;
     struct Row {
@@ -373,7 +373,7 @@ TEST_F(VMOperatorTest, UnaryOperators)
         m_texts.clear();
         Check(this, Case{row.what, row.opcode, row.x, row.x, row.expect}, UnaryProgram(row.opcode, row.x, row.low));
     }
-    RefDynamicArrayOfRValue* array = RefDynamicArrayOfRValue::Create();
+    RefDynamicArrayOfRValue* array = Keep(RefDynamicArrayOfRValue::Create());
     RValue arrayValue = V_Kind(VALUE_ARRAY);
     arrayValue.arr = array;
     EXPECT_EQ(RunError(UnaryProgram(kNeg, Arg(0)), {arrayValue}), "DoNeg :1: illegal array use");
@@ -660,8 +660,8 @@ TEST_F(VMConversionTest, ComparisonsOfUndefinedArraysAndTheEpsilon)
     EXPECT_FALSE(truth);
     EXPECT_EQ(compare(4, GD_V, GD_V, {V_Kind(VALUE_UNDEFINED), V_Real(0)}, &truth), "<none>");
     EXPECT_TRUE(truth);
-    RefDynamicArrayOfRValue* one = RefDynamicArrayOfRValue::Create();
-    RefDynamicArrayOfRValue* two = RefDynamicArrayOfRValue::Create();
+    RefDynamicArrayOfRValue* one = Keep(RefDynamicArrayOfRValue::Create());
+    RefDynamicArrayOfRValue* two = Keep(RefDynamicArrayOfRValue::Create());
     auto arrayOf = [](RefDynamicArrayOfRValue* array) {
         RValue v = V_Kind(VALUE_ARRAY);
         v.arr = array;

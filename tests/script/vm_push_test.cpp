@@ -21,7 +21,7 @@ protected:
     {
         VariableWorld::SetUp();
         Begin();
-        g_GlobalObject = ZyObjectBase::Alloc(4, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+        g_GlobalObject = Keep(ZyObjectBase::Alloc(4, VALUE_UNSET, OBJECT_KIND_STRUCT, false));
         VM_SetStringTable(reinterpret_cast<const uint8_t*>(kImage), 4, 2);
     }
     void TearDown() override

@@ -20,7 +20,7 @@ protected:
     {
         VariableWorld::SetUp();
         Begin();
-        g_GlobalObject = ZyObjectBase::Alloc(4, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+        g_GlobalObject = Keep(ZyObjectBase::Alloc(4, VALUE_UNSET, OBJECT_KIND_STRUCT, false));
     }
     void TearDown() override
     {

@@ -7,6 +7,7 @@
 #include "core/builtin_record.h"
 #include "core/console.h"
 #include "core/gc.h"
+#include "core/gc_local_roots.h"
 #include "core/object_base.h"
 #include "core/property_hooks.h"
 #include "core/property_map.h"
@@ -63,8 +64,11 @@ struct BuiltinCallScope {
     BuiltinCallScope& operator=(const BuiltinCallScope&) = delete;
 };
 
+// A builtin's result slot: a root while the builtin runs, since it may make its result before it
+// allocates again.
 struct HeldValue {
     RValue v = {{0}, 0, VALUE_UNDEFINED};
+    GCLocalRoot root{&v};
     ~HeldValue() { RValue_Release(&v); }
 };
 
@@ -296,6 +300,8 @@ static RValue* VM_CallValue(uint32_t word, RValue* sp, VMExec* vm)
         return sp;
     }
     auto* method = static_cast<CScriptRef*>(function->obj);
+    // The stack gives the function up before the call; a method made for the call has no other holder.
+    GCLocalRoot keepMethod(&method);
     RValue* instanceValue = sp + 1;
     ZyObjectBase* instance = nullptr;
     bool bound = RValue_Kind(&method->m_boundSelf) == VALUE_OBJECT;
@@ -328,6 +334,10 @@ static RValue* VM_CallValue(uint32_t word, RValue* sp, VMExec* vm)
         CCode* code = CScript::GetCode(method->m_script);
         int32_t flags = code ? code->m_argFlags : 0;
         ZyObjectBase* locals = nullptr;
+        RValue arguments = {{0}, 0, VALUE_UNDEFINED};
+        // Both are held only here until the new frame takes them.
+        GCLocalRoot keepLocals(&locals);
+        GCLocalRoot keepArguments(&arguments);
         if (code && !(flags & CODE_FLAG_NO_LOCALS)) {
             locals = NewLocalsObject(code->m_localCount);
             if (RValue_Kind(&method->m_value) == VALUE_OBJECT && method->m_value.obj)
@@ -335,7 +345,6 @@ static RValue* VM_CallValue(uint32_t word, RValue* sp, VMExec* vm)
         }
         int32_t length = VM_DeclaredLength(method);
         ZyObjectBase* argumentsObject = nullptr;
-        RValue arguments = {{0}, 0, VALUE_UNDEFINED};
         if (code && (flags & CODE_FLAG_ARGUMENTS_OBJECT)) {
             JS_NewArgumentsObject(&arguments, method, argc, sp, false);
             if (RValue_Kind(&arguments) == VALUE_OBJECT)
@@ -351,6 +360,7 @@ static RValue* VM_CallValue(uint32_t word, RValue* sp, VMExec* vm)
         } else if (locals) {
             GC_RemoveFromGenerations(locals);
             ZyObjectBase::Destroy(locals, false);
+            locals = nullptr;
         }
         return entered;
     }
