@@ -23,7 +23,7 @@
 #include "script/builtin_variable.h"
 #include "script/globals.h"
 #include "script/link_record.h"
-#include "script/variable_access.h"
+#include "instance/variable_access.h"
 #include "play_room_scene.h"
 #include "support/game_harness.h"
 

@@ -14,7 +14,7 @@
 #include "core/object_base.h"
 #include "script/code_unit.h"
 #include "script/script.h"
-#include "script/variable_access.h"
+#include "instance/variable_access.h"
 #include "script/vm/vm_buffer.h"
 #include "script/vm/vm_exec.h"
 

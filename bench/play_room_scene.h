@@ -19,7 +19,7 @@
 #include "script/builtin_table.h"
 #include "script/builtin_variable.h"
 #include "script/globals.h"
-#include "script/variable_access.h"
+#include "instance/variable_access.h"
 #include "support/game_harness.h"
 
 constexpr int32_t PLAY_ROOM = 7;

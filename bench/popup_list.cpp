@@ -17,7 +17,7 @@
 #include "script/event.h"
 #include "script/globals.h"
 #include "script/builtin_variable.h"
-#include "script/variable_access.h"
+#include "instance/variable_access.h"
 #include "support/game_harness.h"
 
 namespace {

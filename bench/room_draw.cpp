@@ -33,7 +33,7 @@
 #include "room/layer_manager.h"
 #include "room/room.h"
 #include "room/room_draw.h"
-#include "room/room_draw_state.h"
+#include "gpu/room_draw_state.h"
 #include "room/room_table.h"
 #include "gpu/camera_manager.h"
 #include "room/tilemap.h"

@@ -18,7 +18,7 @@
 #include "script/event.h"
 #include "script/link_record.h"
 #include "script/script.h"
-#include "script/with_iterator.h"
+#include "instance/with_iterator.h"
 
 namespace {
 

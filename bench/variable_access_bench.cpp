@@ -12,7 +12,7 @@
 #include "instance/instance_variables.h"
 #include "script/builtin_variable.h"
 #include "script/code_variable.h"
-#include "script/variable_access.h"
+#include "instance/variable_access.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "script/vm/vm_buffer.h"
 #include "script/vm/vm_disassemble.h"
 #include "script/vm/vm_exec.h"
-#include "script/vm/vm_strings.h"
+#include "script/code_strings.h"
 
 namespace {
 

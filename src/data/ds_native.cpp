@@ -10,8 +10,6 @@
 #include "data/ds_mutex.h"
 #include "data/ds_tables.h"
 
-int32_t g_AsyncLoadMap = -1;
-
 static int32_t DsNative_Place(CDS_Map* map)
 {
     DsMutexGuard lock;

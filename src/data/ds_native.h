@@ -2,11 +2,11 @@
 #pragma once
 #include <cstdint>
 
+// g_AsyncLoadMap, the map the async dispatcher fills.
+#include "script/event_state.h"
+
 struct RValue;
 class CDS_Map;
-
-// The map handle behind async_load: set and cleared by the async dispatcher, -1 while there is none.
-extern int32_t g_AsyncLoadMap;
 
 // One event-map entry: key -> text, or key -> number when text is null.
 struct DsMapEntryInit {

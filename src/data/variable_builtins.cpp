@@ -13,7 +13,7 @@
 #include "script/builtin_variable.h"
 #include "script/code_variable.h"
 #include "script/globals.h"
-#include "script/variable_access.h"
+#include "instance/variable_access.h"
 
 // Ids below the boundary are builtin instance variables; from it up to the user ids, builtin globals.
 static int32_t Variable_Boundary()

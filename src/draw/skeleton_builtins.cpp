@@ -19,7 +19,7 @@
 #include "script/runtime_error.h"
 #include "skeleton/skeleton_animation.h"
 #include "skeleton/skeleton_data.h"
-#include "skeleton/skeleton_draw.h"
+#include "draw/skeleton_draw.h"
 #include "skeleton/skeleton_instance.h"
 #include "skeleton/skeleton_sprite.h"
 

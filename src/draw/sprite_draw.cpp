@@ -8,11 +8,11 @@
 #include "gpu/texture_draw.h"
 #include "gpu/transform.h"
 #include "instance/instance.h"
-#include "room/room_draw_state.h"
+#include "gpu/room_draw_state.h"
 #include "script/profiler.h"
 #include "script/runtime_error.h"
 #include "skeleton/skeleton_animation.h"
-#include "skeleton/skeleton_draw.h"
+#include "draw/skeleton_draw.h"
 #include "skeleton/skeleton_sprite.h"
 
 static constexpr float SPRITE_PI = 3.1415927f;

@@ -17,7 +17,7 @@
 #include "gpu/view_table.h"
 #include "platform/window_operations.h"
 #include "room/room.h"
-#include "room/room_draw_state.h"
+#include "gpu/room_draw_state.h"
 #include "core/debug_messages.h"
 #include "script/runtime_error.h"
 

@@ -52,5 +52,3 @@ void CameraManager_Write(IBuffer* buffer);
 bool CameraManager_Read(IBuffer* buffer);
 // Reads the block as CameraManager_Read does and keeps nothing: true when the read would succeed.
 bool CameraManager_Check(IBuffer* buffer);
-
-void Camera_RegisterFunctions();

@@ -18,7 +18,7 @@
 #include "gpu/render_target.h"
 #include "gpu/texture_draw.h"
 #include "gpu/texture_page.h"
-#include "room/room_draw_state.h"
+#include "gpu/room_draw_state.h"
 #include "script/runtime_error.h"
 
 SurfaceState g_Surfaces;

@@ -40,8 +40,6 @@ struct EmbeddedTPETable {
 extern TextureGroupTable g_TextureGroups;
 extern EmbeddedTPETable g_EmbeddedTPEs;
 
-// Builds the group table from the chunk; false for a version above 1 or a record outside the file.
-bool TextureGroup_Load(GameReader* reader);
 // Turns the first chunk-texture-count entries of every group that lie in 0 … pages − 1 into the page ids
 // the texture chunk's pages were given; the rest stay.
 void TextureGroup_RemapTextures();

@@ -12,7 +12,7 @@
 #include "platform/window.h"
 #include "platform/window_operations.h"
 #include "room/room.h"
-#include "room/room_draw_state.h"
+#include "gpu/room_draw_state.h"
 
 ViewTable g_Views;
 

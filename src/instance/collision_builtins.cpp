@@ -15,7 +15,7 @@
 #include "format/game_header.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
-#include "script/variable_access.h"
+#include "instance/variable_access.h"
 
 namespace {
 

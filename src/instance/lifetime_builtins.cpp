@@ -11,7 +11,7 @@
 #include "instance/instance_ops.h"
 #include "room/room.h"
 #include "script/event.h"
-#include "script/variable_access.h"
+#include "instance/variable_access.h"
 
 namespace {
 

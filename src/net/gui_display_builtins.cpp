@@ -9,11 +9,12 @@
 #include "core/rvalue.h"
 #include "core/support.h"
 #include "data/builtin_result.h"
+#include "gpu/gui_matrix.h"
 #include "gpu/view_table.h"
 #include "platform/input_state.h"
 #include "platform/interaction_builtins.h"
 #include "platform/platform_hooks.h"
-#include "room/room_draw_state.h"
+#include "gpu/room_draw_state.h"
 #include "script/builtin_table.h"
 
 namespace {
@@ -147,13 +148,6 @@ void F_DeviceMouseY(RValue& result, CInstance*, CInstance*, int, RValue* args)
 }
 
 } // namespace
-
-void Display_RawToGUI(float x, float y, float* guiX, float* guiY)
-{
-    const float* m = g_GUIInverse.m;
-    *guiX = m[0] * x + m[4] * y + m[12];
-    *guiY = m[1] * x + m[5] * y + m[13];
-}
 
 void GuiDisplayBuiltins_Register()
 {

@@ -27,7 +27,7 @@
 #include "platform/window_colour.h"
 #include "platform/window_operations.h"
 #include "room/room.h"
-#include "room/room_draw_state.h"
+#include "gpu/room_draw_state.h"
 #include "script/runtime_error.h"
 
 VisibleRect Room_CurrentVisibleRect()

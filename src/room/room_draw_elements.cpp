@@ -15,7 +15,7 @@
 #include "room/room.h"
 #include "room/room_draw.h"
 #include "room/room_draw_sequence.h"
-#include "room/room_draw_state.h"
+#include "gpu/room_draw_state.h"
 #include "room/tilemap.h"
 #include "script/event.h"
 

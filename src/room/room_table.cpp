@@ -10,7 +10,7 @@
 #include "gpu/camera.h"
 #include "gpu/camera_manager.h"
 #include "room/room.h"
-#include "room/room_draw_state.h"
+#include "gpu/room_draw_state.h"
 
 int32_t g_RoomBeingCreated = -1;
 int32_t g_RoomLastInstanceId;

@@ -4,7 +4,7 @@
 #include "core/argument_getters.h"
 #include "core/console.h"
 #include "core/rvalue.h"
-#include "draw/tileset_builtins.h"
+#include "room/tileset_builtins.h"
 #include "instance/instance.h"
 #include "room/background.h"
 #include "room/layer.h"

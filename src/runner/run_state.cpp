@@ -6,7 +6,7 @@
 #include "core/memory_manager.h"
 #include "gpu/graphics.h"
 #include "object/js_setup.h"
-#include "room/room_draw_state.h"
+#include "gpu/room_draw_state.h"
 
 static void Run_SetCaption(RefString** caption, const char* text)
 {

@@ -25,7 +25,7 @@
 #include "platform/platform_hooks.h"
 #include "platform/window.h"
 #include "room/background.h"
-#include "room/room_draw_state.h"
+#include "gpu/room_draw_state.h"
 #include "runner/frame_shots.h"
 #include "runner/frame_tick.h"
 #include "runner/game_data.h"

@@ -8,7 +8,7 @@
 #include "script/runtime_error.h"
 #include "script/arguments.h"
 #include "script/vm/vm_buffer.h"
-#include "script/vm/vm_code_records.h"
+#include "script/code_records.h"
 #include "script/vm/vm_exec.h"
 
 CodeTable g_CodeTable;

@@ -10,7 +10,7 @@
 #include "format/game_format.h"
 #include "script/builtin_variable.h"
 #include "script/vm/vm_exec.h"
-#include "script/vm/vm_strings.h"
+#include "script/code_strings.h"
 
 CodeVariableNames g_CodeVariables;
 

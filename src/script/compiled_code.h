@@ -21,8 +21,8 @@
 #include "script/runtime_error.h"
 #include "script/script.h"
 #include "script/stack_trace.h"
-#include "script/variable_access.h"
-#include "script/with_iterator.h"
+#include "instance/variable_access.h"
+#include "instance/with_iterator.h"
 
 // The value comparison of game code: numbers within the comparison epsilon are equal, texts compare
 // by content, undefined against a number is neither equal, less nor greater. The ordering form raises

@@ -7,3 +7,4 @@ int32_t g_EventNumber;
 int32_t g_EventAction;
 int32_t g_EventDataMap = -1;
 int32_t g_IapDataMap = -1;
+int32_t g_AsyncLoadMap = -1;

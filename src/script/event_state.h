@@ -15,3 +15,5 @@ extern int32_t g_EventAction;
 // The ds_map indices of the asynchronous event being performed; -1 outside one.
 extern int32_t g_EventDataMap;
 extern int32_t g_IapDataMap;
+// The map handle behind async_load: set and cleared by the async dispatcher, -1 while there is none.
+extern int32_t g_AsyncLoadMap;

@@ -32,7 +32,7 @@
 #include "script/method_call.h"
 #include "script/stack_trace.h"
 #include "script/vm/vm_exec.h"
-#include "script/vm/vm_source_lines.h"
+#include "script/source_lines.h"
 
 bool g_ErrorCatching;
 bool g_ErrorFlag;

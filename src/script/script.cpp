@@ -18,7 +18,7 @@
 #include "script/code_unit.h"
 #include "script/debug/debug_link.h"
 #include "script/globals.h"
-#include "script/vm/vm_code_records.h"
+#include "script/code_records.h"
 #include "script/vm/vm_exec.h"
 
 ScriptTable g_Scripts;

@@ -9,7 +9,6 @@
 
 #include "core/argument_getters.h"
 #include "core/array_access.h"
-#include "data/ds_native.h"
 #include "format/game_header.h"
 #include "script/arguments.h"
 #include "script/builtin_variable.h"

@@ -17,7 +17,7 @@
 #include "instance/instance.h"
 #include "os/frame_timer.h"
 #include "room/room.h"
-#include "room/room_draw_state.h"
+#include "gpu/room_draw_state.h"
 #include "script/event.h"
 #include "script/event_state.h"
 #include "skeleton/skeleton_data.h"

@@ -10,7 +10,7 @@
 #include "draw/sprite.h"
 #include "draw/sprite_table.h"
 #include "instance/instance.h"
-#include "room/room_draw_state.h"
+#include "gpu/room_draw_state.h"
 #include "skeleton/skeleton_animation.h"
 #include "skeleton/skeleton_data.h"
 #include "skeleton/skeleton_pose.h"

@@ -7,7 +7,7 @@
 #include "core/array.h"
 #include "core/support.h"
 #include "script/code_variable.h"
-#include "script/variable_access.h"
+#include "instance/variable_access.h"
 #include "sequence_playback_fixture.h"
 
 namespace {

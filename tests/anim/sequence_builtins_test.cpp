@@ -23,7 +23,7 @@
 #include "runner/game_load_fixture.h"
 #include "runner/resource_registration.h"
 #include "script/code_variable.h"
-#include "script/variable_access.h"
+#include "instance/variable_access.h"
 #include "support/script_values.h"
 
 namespace {

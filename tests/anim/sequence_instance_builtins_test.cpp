@@ -15,7 +15,7 @@
 #include "instance/object_table.h"
 #include "script/builtin_table.h"
 #include "script/code_variable.h"
-#include "script/variable_access.h"
+#include "instance/variable_access.h"
 #include "sequence_playback_fixture.h"
 #include "support/script_values.h"
 

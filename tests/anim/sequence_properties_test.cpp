@@ -15,7 +15,7 @@
 #include "core/array_access.h"
 #include "core/support.h"
 #include "script/code_variable.h"
-#include "script/variable_access.h"
+#include "instance/variable_access.h"
 #include "support/script_values.h"
 
 namespace {

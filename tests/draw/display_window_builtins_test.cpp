@@ -14,7 +14,7 @@
 #include "platform/input_state.h"
 #include "platform/window.h"
 #include "platform/window_operations.h"
-#include "room/room_draw_state.h"
+#include "gpu/room_draw_state.h"
 #include "runner/frame_tick.h"
 #include "runner/game_options.h"
 #include "runner/run_state.h"

@@ -19,7 +19,7 @@
 #include "gpu/texture_page.h"
 #include "gpu/transform.h"
 #include "script/code_variable.h"
-#include "script/variable_access.h"
+#include "instance/variable_access.h"
 #include "support/gl_fixture.h"
 #include "support/script_values.h"
 

@@ -19,7 +19,7 @@
 #include "graphics_builtin_fixture.h"
 #include "os/load_save.h"
 #include "os/save_prefix.h"
-#include "room/room_draw_state.h"
+#include "gpu/room_draw_state.h"
 #include "support/temp_dir.h"
 #include "support/texel_colours.h"
 

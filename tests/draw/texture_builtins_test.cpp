@@ -12,7 +12,7 @@
 #include "draw/graphics_registration.h"
 #include "draw/sprite.h"
 #include "draw/sprite_table.h"
-#include "draw/tileset_builtins.h"
+#include "room/tileset_builtins.h"
 #include "gamedata/gamedata_fonts.h"
 #include "gamedata/gamedata_rooms.h"
 #include "gamedata/gamedata_sprites.h"

@@ -27,7 +27,7 @@
 #include "os/save_prefix.h"
 #include "runner/run_state.h"
 #include "script/builtin_table.h"
-#include "script/variable_access.h"
+#include "instance/variable_access.h"
 
 // The value of a key in a section of an ini text (a save file), "" when absent.
 inline std::string IniValue(const std::string& text, const std::string& section, const std::string& key)

@@ -20,7 +20,7 @@
 #include "script/global_init_list.h"
 #include "script/link_record.h"
 #include "script/script.h"
-#include "script/vm/vm_code_records.h"
+#include "script/code_records.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "gpu/graphics.h"
-#include "room/room_draw_state.h"
+#include "gpu/room_draw_state.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "instance/instance_ops.h"
 #include "runner/room_switch.h"
-#include "script/variable_access.h"
+#include "instance/variable_access.h"
 
 namespace {
 

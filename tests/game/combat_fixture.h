@@ -19,7 +19,7 @@
 #include "script/builtin_table.h"
 #include "script/builtin_variable.h"
 #include "script/event.h"
-#include "script/variable_access.h"
+#include "instance/variable_access.h"
 
 constexpr int32_t OBJ_BULLET = 21, OBJ_AUTO_BULLET = 22, OBJ_SUPPORT_STRIKE = 25, OBJ_GRENADE = 26, OBJ_STARSLASH = 27,
                   OBJ_LASER = 28, OBJ_BLACK_HOLE = 29, OBJ_ENEMY = 30, OBJ_TURRET_BULLET_L = 23,

@@ -13,7 +13,7 @@
 #include "gpu/graphics.h"
 #include "gpu/shader.h"
 #include "gpu/shader_manager.h"
-#include "room/room_draw_state.h"
+#include "gpu/room_draw_state.h"
 #include "script/builtin_variable.h"
 #include "script/link_record.h"
 #include "support/private_x_server.h"

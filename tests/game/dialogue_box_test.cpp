@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "script/globals.h"
-#include "script/variable_access.h"
+#include "instance/variable_access.h"
 #include "support/script_values.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "script/variable_access.h"
+#include "instance/variable_access.h"
 #include "support/script_values.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "core/rvalue.h"
 #include "core/string_record.h"
-#include "script/variable_access.h"
+#include "instance/variable_access.h"
 #include "support/game_harness.h"
 
 inline RValue Real(double x)

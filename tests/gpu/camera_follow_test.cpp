@@ -5,6 +5,7 @@
 #include "camera_support.h"
 #include "core/function_object.h"
 #include "instance/instance.h"
+#include "room/camera_builtins.h"
 #include "script/event_state.h"
 #include "script/room_fixture.h"
 #include "script/script.h"

@@ -8,6 +8,7 @@
 #include "core/function_object.h"
 #include "data/buffer.h"
 #include "gpu/script_matrix.h"
+#include "room/camera_builtins.h"
 #include "room/room.h"
 
 namespace {

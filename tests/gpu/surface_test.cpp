@@ -15,7 +15,7 @@
 #include "gpu/image_bitmap.h"
 #include "gpu/render_target.h"
 #include "gpu/surface.h"
-#include "room/room_draw_state.h"
+#include "gpu/room_draw_state.h"
 #include "support/gl_fixture.h"
 #include "support/script_values.h"
 #include "support/texel_colours.h"

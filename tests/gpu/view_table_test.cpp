@@ -13,8 +13,9 @@
 #include "gpu/view_table.h"
 #include "platform/input_state.h"
 #include "platform/window.h"
+#include "room/camera_builtins.h"
 #include "room/room.h"
-#include "room/room_draw_state.h"
+#include "gpu/room_draw_state.h"
 #include "support/gl_fixture.h"
 
 // After gtest: Xlib defines None and Bool as macros.

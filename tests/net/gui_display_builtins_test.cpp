@@ -10,7 +10,7 @@
 #include "net/gui_display_builtins.h"
 #include "net/platform_services.h"
 #include "platform/input_state.h"
-#include "room/room_draw_state.h"
+#include "gpu/room_draw_state.h"
 #include "script/builtin_table.h"
 #include "support/script_values.h"
 

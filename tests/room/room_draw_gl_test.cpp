@@ -15,7 +15,7 @@
 #include "platform/window_colour.h"
 #include "room/layer_manager.h"
 #include "room/room_draw.h"
-#include "room/room_draw_state.h"
+#include "gpu/room_draw_state.h"
 #include "script/event_state.h"
 #include "script/runtime_error.h"
 #include "support/gl_fixture.h"

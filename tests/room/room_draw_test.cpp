@@ -16,7 +16,7 @@
 #include "script/builtin_table.h"
 #include "support/script_values.h"
 #include "room/room_draw.h"
-#include "room/room_draw_state.h"
+#include "gpu/room_draw_state.h"
 #include "script/event_state.h"
 #include "gpu/graphics.h"
 #include "gpu/surface.h"

@@ -1,5 +1,5 @@
 // Variable access by id: objects, structs with prototypes, targets, holders and type names.
-#include "script/variable_access.h"
+#include "instance/variable_access.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "core/array_access.h"
 #include "core/property_map.h"
-#include "script/variable_access.h"
+#include "instance/variable_access.h"
 
 namespace variable_test {
 

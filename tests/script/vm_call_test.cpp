@@ -11,7 +11,7 @@
 #include "core/gc_local_roots.h"
 #include "support/gc_test_roots.h"
 #include "script/stack_trace.h"
-#include "script/vm/vm_strings.h"
+#include "script/code_strings.h"
 #include "vm_fixture.h"
 
 namespace {

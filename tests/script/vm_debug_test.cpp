@@ -12,8 +12,8 @@
 #include "script/vm/vm_breakpoints.h"
 #include "script/vm/vm_disassemble.h"
 #include "script/vm/vm_opcodes.h"
-#include "script/vm/vm_source_lines.h"
-#include "script/vm/vm_strings.h"
+#include "script/source_lines.h"
+#include "script/code_strings.h"
 #include "vm_fixture.h"
 
 namespace {

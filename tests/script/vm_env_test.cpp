@@ -7,8 +7,8 @@
 #include "core/array_access.h"
 #include "instance/collection_list.h"
 #include "script/globals.h"
-#include "script/variable_access.h"
-#include "script/with_iterator.h"
+#include "instance/variable_access.h"
+#include "instance/with_iterator.h"
 #include "variable_fixture.h"
 #include "vm_fixture.h"
 

@@ -9,7 +9,7 @@
 #include "core/object_base.h"
 #include "core/value_convert.h"
 #include "script/code_unit.h"
-#include "script/variable_access.h"
+#include "instance/variable_access.h"
 #include "vm_fixture.h"
 
 namespace {

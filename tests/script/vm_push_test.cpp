@@ -7,8 +7,8 @@
 #include "core/value_convert.h"
 #include "core/array_access.h"
 #include "script/globals.h"
-#include "script/variable_access.h"
-#include "script/vm/vm_strings.h"
+#include "instance/variable_access.h"
+#include "script/code_strings.h"
 #include "variable_fixture.h"
 #include "vm_fixture.h"
 

@@ -7,7 +7,7 @@
 #include "core/array.h"
 #include "core/run_switches.h"
 #include "core/value_convert.h"
-#include "script/variable_access.h"
+#include "instance/variable_access.h"
 #include "variable_fixture.h"
 #include "vm_fixture.h"
 

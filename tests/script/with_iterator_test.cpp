@@ -1,5 +1,5 @@
 // With-statement iteration of compiled code: targets, snapshots, order and restoring self and other.
-#include "script/with_iterator.h"
+#include "instance/with_iterator.h"
 
 #include <gtest/gtest.h>
 

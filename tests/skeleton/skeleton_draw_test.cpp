@@ -16,7 +16,7 @@
 #include "gpu/transform.h"
 #include "os/load_save.h"
 #include "skeleton/skeleton_animation.h"
-#include "skeleton/skeleton_draw.h"
+#include "draw/skeleton_draw.h"
 #include "skeleton/skeleton_fixture.h"
 #include "skeleton/skeleton_pose.h"
 #include "skeleton/skeleton_sprite.h"

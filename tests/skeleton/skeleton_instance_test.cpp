@@ -18,7 +18,7 @@
 #include "format/game_format.h"
 #include "os/frame_timer.h"
 #include "os/load_save.h"
-#include "room/room_draw_state.h"
+#include "gpu/room_draw_state.h"
 #include "script/event_state.h"
 #include "script/room_fixture.h"
 #include "skeleton/skeleton_animation.h"

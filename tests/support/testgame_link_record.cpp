@@ -14,7 +14,7 @@
 #include "core/value_convert.h"
 #include "script/builtin_call.h"
 #include "script/link_record.h"
-#include "script/variable_access.h"
+#include "instance/variable_access.h"
 #include "support/testgame_layout.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "script/runtime_error.h"
 #include "script/vm/vm_breakpoints.h"
 #include "script/vm/vm_exec.h"
-#include "script/vm/vm_source_lines.h"
+#include "script/source_lines.h"
 
 bool g_DebugStepChecks = false;
 

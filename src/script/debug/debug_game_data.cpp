@@ -21,7 +21,7 @@
 #include "script/event.h"
 #include "script/script.h"
 #include "script/vm/vm_buffer.h"
-#include "script/vm/vm_strings.h"
+#include "script/code_strings.h"
 
 namespace {
 

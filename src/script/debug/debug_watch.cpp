@@ -18,7 +18,7 @@
 #include "script/runtime_error.h"
 #include "script/vm/vm_buffer.h"
 #include "script/vm/vm_exec.h"
-#include "script/vm/vm_strings.h"
+#include "script/code_strings.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "script/code_variable.h"
 #include "script/vm/vm_buffer.h"
 #include "script/vm/vm_opcodes.h"
-#include "script/vm/vm_strings.h"
+#include "script/code_strings.h"
 
 const char* VM_OpcodeName(uint32_t opcode, int32_t subOperation)
 {

@@ -7,7 +7,7 @@
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
 #include "script/runtime_error.h"
-#include "script/with_iterator.h"
+#include "instance/with_iterator.h"
 #include "script/vm/vm_opcodes.h"
 #include "script/vm/vm_stack.h"
 

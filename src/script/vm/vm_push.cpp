@@ -18,10 +18,10 @@
 #include "script/code_variable.h"
 #include "script/globals.h"
 #include "script/runtime_error.h"
-#include "script/variable_access.h"
+#include "instance/variable_access.h"
 #include "script/vm/vm_opcodes.h"
 #include "script/vm/vm_stack.h"
-#include "script/vm/vm_strings.h"
+#include "script/code_strings.h"
 
 static RValue* VM_PushConstant(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm)
 {

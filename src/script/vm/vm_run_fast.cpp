@@ -14,7 +14,7 @@
 #include "script/code_variable.h"
 #include "script/script.h"
 #include "script/debug/debug_state.h"
-#include "script/variable_access.h"
+#include "instance/variable_access.h"
 #include "script/vm/vm_breakpoints.h"
 #include "script/vm/vm_handlers.h"
 #include "script/vm/vm_fast_ops.h"

@@ -22,7 +22,7 @@
 #include "script/code_unit.h"
 #include "script/code_variable.h"
 #include "script/globals.h"
-#include "script/variable_access.h"
+#include "instance/variable_access.h"
 #include "script/vm/vm_opcodes.h"
 #include "script/vm/vm_operand.h"
 #include "script/vm/vm_stack.h"

@@ -12,7 +12,7 @@
 #include "script/debug_info.h"
 #include "script/debug/debug_game_data.h"
 #include "script/debug/debug_wire.h"
-#include "script/vm/vm_strings.h"
+#include "script/code_strings.h"
 #include "support/debug_client.h"
 #include "../room_fixture.h"
 #include "../vm_fixture.h"

@@ -1,7 +1,7 @@
 // Skeleton drawing: each slot's attachment in draw order as triangles in the batch, with the colour word
 // of draw colour, skeleton, slot and attachment colours, the slot's blend mode when enabled, the dark
 // tint offered to the current shader, and clipping; the draw entry points and bound outlines.
-#include "skeleton/skeleton_draw.h"
+#include "draw/skeleton_draw.h"
 
 #include <cmath>
 #include <cstring>
@@ -16,7 +16,7 @@
 #include "gpu/shader.h"
 #include "gpu/texture_page.h"
 #include "gpu/transform.h"
-#include "room/room_draw_state.h"
+#include "gpu/room_draw_state.h"
 #include "skeleton/skeleton_animation.h"
 #include "skeleton/skeleton_clipping.h"
 #include "skeleton/skeleton_data.h"

@@ -1,5 +1,5 @@
 // The tileset texture builtins.
-#include "draw/tileset_builtins.h"
+#include "room/tileset_builtins.h"
 
 #include "core/argument_getters.h"
 #include "core/rvalue.h"

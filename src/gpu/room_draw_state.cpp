@@ -1,5 +1,5 @@
 // The state room drawing shares with the graphics back end, the GUI set-up and pointing cameras at areas.
-#include "room/room_draw_state.h"
+#include "gpu/room_draw_state.h"
 
 #include <cmath>
 #include <cstring>

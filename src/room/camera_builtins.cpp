@@ -1,4 +1,6 @@
 // The camera and view builtins.
+#include "room/camera_builtins.h"
+
 #include <cmath>
 
 #include "core/argument_getters.h"

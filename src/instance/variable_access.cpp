@@ -1,5 +1,5 @@
 // Variable access by id: objects, targets and holder values.
-#include "script/variable_access.h"
+#include "instance/variable_access.h"
 
 #include <cstring>
 

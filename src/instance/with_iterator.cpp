@@ -1,5 +1,5 @@
 // With-statement iteration: target resolution and instance snapshots.
-#include "script/with_iterator.h"
+#include "instance/with_iterator.h"
 
 #include "core/memory_manager.h"
 #include "core/rvalue.h"

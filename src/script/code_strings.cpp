@@ -1,5 +1,5 @@
 // The text tables of string pushes.
-#include "script/vm/vm_strings.h"
+#include "script/code_strings.h"
 
 #include <cstring>
 
