@@ -65,6 +65,17 @@ ZyObjectBase* JS_DefineErrorKind(const char* kindName,
     return function;
 }
 
+void JS_DefineErrorKinds()
+{
+    JS_DefineErrorKind("Error", F_JS_Error, &g_JSErrorPrototype, g_JSObjectPrototype);
+    JS_DefineErrorKind("EvalError", F_JS_EvalError, &g_JSEvalErrorPrototype, g_JSErrorPrototype);
+    JS_DefineErrorKind("RangeError", F_JS_RangeError, &g_JSRangeErrorPrototype, g_JSErrorPrototype);
+    JS_DefineErrorKind("ReferenceError", F_JS_ReferenceError, &g_JSReferenceErrorPrototype, g_JSErrorPrototype);
+    JS_DefineErrorKind("SyntaxError", F_JS_SyntaxError, &g_JSSyntaxErrorPrototype, g_JSErrorPrototype);
+    JS_DefineErrorKind("TypeError", F_JS_TypeError, &g_JSTypeErrorPrototype, g_JSErrorPrototype);
+    JS_DefineErrorKind("URIError", F_JS_URIError, &g_JSURIErrorPrototype, g_JSErrorPrototype);
+}
+
 // The property read with its getter and converted to a string; a code other than 0 on failure.
 static int Error_Text(ZyObjectBase* error, const char* name, RValue* text)
 {

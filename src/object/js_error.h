@@ -21,6 +21,8 @@ void JS_NewErrorObject(const char* kindName, ZyObjectBase* prototype, RValue* re
 ZyObjectBase* JS_DefineErrorKind(const char* kindName,
                                  void (*constructor)(RValue&, CInstance*, CInstance*, int, RValue*),
                                  ZyObjectBase** holder, ZyObjectBase* parentPrototype);
+// Defines the seven kinds in order under their parents (Object.prototype for "Error").
+void JS_DefineErrorKinds();
 
 // The "toString" of every error prototype.
 void F_JS_Error_toString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

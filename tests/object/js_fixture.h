@@ -91,14 +91,7 @@ public:
         g_JSObjectPrototype = JS_NewPlainObject();
         g_JSObjectPrototype->m_prototype = nullptr;
         GC_AddRoot(g_JSObjectPrototype);
-        // The seven kinds in order under their parents, as the prototype set-up makes them.
-        JS_DefineErrorKind("Error", F_JS_Error, &g_JSErrorPrototype, g_JSObjectPrototype);
-        JS_DefineErrorKind("EvalError", F_JS_EvalError, &g_JSEvalErrorPrototype, g_JSErrorPrototype);
-        JS_DefineErrorKind("RangeError", F_JS_RangeError, &g_JSRangeErrorPrototype, g_JSErrorPrototype);
-        JS_DefineErrorKind("ReferenceError", F_JS_ReferenceError, &g_JSReferenceErrorPrototype, g_JSErrorPrototype);
-        JS_DefineErrorKind("SyntaxError", F_JS_SyntaxError, &g_JSSyntaxErrorPrototype, g_JSErrorPrototype);
-        JS_DefineErrorKind("TypeError", F_JS_TypeError, &g_JSTypeErrorPrototype, g_JSErrorPrototype);
-        JS_DefineErrorKind("URIError", F_JS_URIError, &g_JSURIErrorPrototype, g_JSErrorPrototype);
+        JS_DefineErrorKinds();
     }
 
     static RValue Obj(ZyObjectBase* object)
