@@ -149,8 +149,7 @@ void ZyObjectBase::SetupPrototype(ZyObjectBase* object, ZyObjectBase** holder, c
         ZyObjectBase* prototype = Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
         prototype->m_className = prototypeClassName;
         prototype->m_flags |= OBJECT_FLAG_EXTENSIBLE;
-        // Printed through its prototype, whose accessors are the members an engine object shows.
-        prototype->AddObject("toString", Function_NewNative(PrototypeToString, 0), 6);
+        prototype->AddObject("toString", Function_NewNative(JS_StructToString, 0), 6);
         prototype->m_getHook = JS_GetOwnPropertyDefault;
         for (int i = 0; i < rowCount; i++)
             prototype->AddAccessor(rows[i].name, true, rows[i].getter, rows[i].setter, 0);

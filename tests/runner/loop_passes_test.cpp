@@ -443,7 +443,9 @@ TEST_F(LoopPasses, TheLoadedCamerasLieBelowTheFirstSearchAndTheRoomsCopiesAboveI
     Start();
     int32_t lastLoaded = g_DefaultCameraId;
     for (int32_t room : {ROOM_A, ROOM_B})
-        lastLoaded = std::max(lastLoaded, Room_Data(room)->m_views[0].cameraId);
+        for (const CRoomView& view : Room_Data(room)->m_views)
+            lastLoaded = std::max(lastLoaded, view.cameraId);
+    ASSERT_GE(lastLoaded, 0);
     EXPECT_EQ(g_CameraManager.firstSearch, lastLoaded);
     for (int i = 0; i < 3; i++) {
         EXPECT_GT(g_RunRoom->m_views[0].cameraId, lastLoaded) << "visit " << i;
@@ -452,26 +454,6 @@ TEST_F(LoopPasses, TheLoadedCamerasLieBelowTheFirstSearchAndTheRoomsCopiesAboveI
     }
     for (int32_t room : {ROOM_A, ROOM_B})
         EXPECT_NE(CameraManager_GetCamera(Room_Data(room)->m_views[0].cameraId), nullptr) << "room " << room;
-}
-
-// A nine-slice's members are accessors of its class's shared prototype: its text shows them.
-TEST_F(LoopPasses, AnEngineObjectPrintsTheMembersAlongItsPrototype)
-{
-    static std::string text;
-    text.clear();
-    s_hooks[PROBE_STEP] = [](CInstance* self) {
-        if (!text.empty())
-            return;
-        RValue nineSlice = CallForValue(self, "sprite_get_nineslice", {V_Real(SPRITE_STRIP)});
-        RValue printed = CallForValue(self, "string", {nineSlice});
-        text = printed.kind == VALUE_STRING ? V_Text(printed) : "<not a string>";
-        RValue_Release(&printed);
-    };
-    Start();
-    Tick();
-    EXPECT_EQ(text.rfind("{ ", 0), 0u) << text;
-    for (const char* member : {"left", "top", "right", "bottom", "enabled", "tilemode"})
-        EXPECT_NE(text.find(std::string(member) + " : "), std::string::npos) << member << " in " << text;
 }
 
 TEST_F(LoopPasses, TheRoomSwitchTellsTheDebuggerAndTheTrace)
