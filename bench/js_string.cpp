@@ -36,8 +36,9 @@ void InitRuntime()
     g_JSObjectPrototype->m_prototype = nullptr;
     // The two methods a String object's conversion to text calls.
     g_JSStringPrototype = JS_NewPlainObject();
-    g_JSStringPrototype->AddObject("toString", JS_NewBuiltinFunction(F_JS_String_toString, 0, false), 6);
-    g_JSStringPrototype->AddObject("valueOf", JS_NewBuiltinFunction(F_JS_String_valueOf, 0, false), 6);
+    ZyObjectBase* toString = JS_NewBuiltinFunction(F_JS_String_toString, 0, false);
+    g_JSStringPrototype->AddObject("toString", toString, 6);
+    g_JSStringPrototype->AddObject("valueOf", toString, 6);
     done = true;
 }
 

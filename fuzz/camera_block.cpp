@@ -8,6 +8,14 @@
 #include "gpu/camera.h"
 #include "gpu/camera_manager.h"
 
+static int32_t LiveCameras()
+{
+    int32_t count = 0;
+    for (int32_t i = 0; i < g_CameraManager.capacity; i++)
+        count += g_CameraManager.list[i] != nullptr;
+    return count;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 20))
@@ -22,16 +30,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int32_t i = 0; i < g_CameraManager.capacity; i++)
             if (g_CameraManager.list[i] && g_CameraManager.list[i]->id != i)
                 abort();
-        int32_t count = CameraManager_Count();
+        int32_t count = LiveCameras();
         IBuffer again(64, BUFFER_GROW, 1);
         CameraManager_Write(&again);
         again.Seek(BUFFER_SEEK_START, 0);
-        if (!CameraManager_Read(&again) || CameraManager_Count() != count)
+        if (!CameraManager_Read(&again) || LiveCameras() != count)
             abort();
     } else {
         CCamera* first = CameraManager_GetCamera(0);
         CCamera* second = CameraManager_GetCamera(1);
-        if (CameraManager_Count() != 2 || !first || !second || first->viewX != 11 || second->viewX != 22)
+        if (LiveCameras() != 2 || !first || !second || first->viewX != 11 || second->viewX != 22)
             abort();
     }
     CameraManager_Clear();

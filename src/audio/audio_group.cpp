@@ -56,8 +56,6 @@ void AudioGroup_SetName(SAudioGroup* g, const char* text)
 
 bool AudioGroup_TableEmpty() { return g_AudioGroups.count == 0; }
 
-int32_t AudioGroup_Count() { return g_AudioGroups.count; }
-
 void AudioGroup_AssignSounds()
 {
     if (g_AudioGroups.count == 0)

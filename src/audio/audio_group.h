@@ -37,7 +37,6 @@ extern AudioGroupTable g_AudioGroups;
 void AudioGroup_CreateAll(int32_t count);
 void AudioGroup_SetName(SAudioGroup* group, const char* text);
 bool AudioGroup_TableEmpty();
-int32_t AudioGroup_Count();
 void AudioGroup_AssignSounds();
 bool AudioGroup_StartLoad(int32_t group);
 bool AudioGroup_Unload(int32_t group);

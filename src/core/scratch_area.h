@@ -6,5 +6,5 @@
 char* ZyScratch_Alloc(size_t n);
 // Makes every handed-out text free for reuse; the interpreter and the frame step call it.
 void ZyScratch_Reset();
-// Gives the area's memory back (shutdown, tests).
+// Gives the area's memory back, for tests; the running game keeps it to the end of the process.
 void ZyScratch_Free();

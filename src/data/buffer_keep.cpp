@@ -59,11 +59,3 @@ void Buffer_FreeKeptBlocks(IBuffer* buffer)
         MemoryManager::Free(kept);
     }
 }
-
-int Buffer_KeptBlockCount(const IBuffer* buffer)
-{
-    int n = 0;
-    for (const BufferKeptBlock* kept = buffer->m_keptBlocks; kept != nullptr; kept = kept->next)
-        n++;
-    return n;
-}

@@ -14,5 +14,3 @@ void Buffer_RetireBlock(IBuffer* buffer, void* block);
 bool Buffer_DetachIfUsed(IBuffer* buffer);
 // Frees every kept block now; for the buffer's own end.
 void Buffer_FreeKeptBlocks(IBuffer* buffer);
-// The number of blocks the buffer keeps for its users.
-int Buffer_KeptBlockCount(const IBuffer* buffer);

@@ -7,7 +7,5 @@
 void Draw_ResetState()
 {
     Draw_ResetColour();
-    Text_SetFont(-1);
-    Text_SetHAlign(0);
-    Text_SetVAlign(0);
+    Text_Reset();
 }

@@ -110,11 +110,6 @@ void CExtensionFile::SetConstantCount(int32_t count)
                      [](CExtensionConstant* c) { *c = CExtensionConstant{}; }, ExtensionConstant_Destroy);
 }
 
-CExtensionFunction* CExtensionFile::GetFunction(int32_t index)
-{
-    return index >= 0 && index < functionCount ? &functions[index] : nullptr;
-}
-
 void CExtensionFile::Clear()
 {
     MemoryManager::Free(fileName);
@@ -145,11 +140,6 @@ CExtensionFunction* CExtensionFile::FindFunctionById(int32_t id)
 void CExtensionPackage::SetFileCount(int32_t count)
 {
     Extension_Resize(&files, &fileCapacity, &fileCount, count, ExtensionFile_Init, ExtensionFile_Destroy);
-}
-
-CExtensionFile* CExtensionPackage::GetFile(int32_t index)
-{
-    return index >= 0 && index < fileCount ? &files[index] : nullptr;
 }
 
 CExtensionFunction* CExtensionPackage::FindFunction(const char* name)

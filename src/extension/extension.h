@@ -58,7 +58,6 @@ struct CExtensionFile {
     // A negative count counts as 0; entries past it are destroyed, new ones get their defaults.
     void SetFunctionCount(int32_t count);
     void SetConstantCount(int32_t count);
-    CExtensionFunction* GetFunction(int32_t index);
     // Texts to none (kind 0) and both lists emptied.
     void Clear();
     CExtensionFunction* FindFunction(const char* name);
@@ -76,7 +75,6 @@ struct CExtensionPackage {
     int32_t fileCount;
 
     void SetFileCount(int32_t count);
-    CExtensionFile* GetFile(int32_t index);
     // First match, files in order and functions in order.
     CExtensionFunction* FindFunction(const char* name);
     CExtensionFunction* FindFunctionById(int32_t id);

@@ -274,14 +274,6 @@ int32_t CameraManager_GetCacheIndex()
     return g_CameraManager.cache;
 }
 
-int32_t CameraManager_Count()
-{
-    int32_t count = 0;
-    for (int32_t i = 0; i < g_CameraManager.capacity; i++)
-        count += g_CameraManager.list[i] != nullptr;
-    return count;
-}
-
 CInstance* CameraManager_GetHostInstance()
 {
     return g_CameraManager.host;

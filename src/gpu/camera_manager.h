@@ -42,8 +42,6 @@ void CameraManager_RoomEnd();
 // Where the first search for a free id starts: the cameras made while loading lie below it.
 void CameraManager_SetFirstSearch(int32_t index);
 int32_t CameraManager_GetCacheIndex();
-// Cameras alive.
-int32_t CameraManager_Count();
 CInstance* CameraManager_GetHostInstance();
 
 void CameraManager_Write(IBuffer* buffer);

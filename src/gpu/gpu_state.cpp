@@ -237,11 +237,6 @@ void GPUState_SetZEnable(bool on)
     GPUState_SetRenderState(RS_ZENABLE, on && Graphics_3DMode() ? 1 : 0);
 }
 
-bool GPUState_GetZEnableRequest()
-{
-    return s_Switches.zEnableRequest;
-}
-
 void GPUState_SetPerspective(bool on)
 {
     s_Switches.perspective = on;

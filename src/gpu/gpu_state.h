@@ -91,7 +91,6 @@ int32_t GPUState_WriteToBuffer(IBuffer* buffer);
 void GPUState_SetBlendFactors(uint32_t source, uint32_t destination);
 void GPUState_SetBlendMode(int32_t mode);
 void GPUState_SetZEnable(bool on);
-bool GPUState_GetZEnableRequest();
 void GPUState_SetPerspective(bool on);
 bool GPUState_GetPerspective();
 void GPUState_SetLighting(bool on);

@@ -15,7 +15,7 @@ void TextureEntries_ForgetGameData();
 void TextureEntry_Register(const TexturePageEntry* entry);
 void TextureEntry_Unregister(const TexturePageEntry* entry);
 bool TextureEntry_IsKnown(const void* address);
-// Forgets every entry (game end, tests).
+// Forgets every entry, for tests; the running game forgets its own as it frees them.
 void TextureEntries_Clear();
 
 enum TextureArgKind : int32_t { TEXARG_NONE, TEXARG_PAGE, TEXARG_ENTRY };

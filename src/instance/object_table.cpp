@@ -214,11 +214,6 @@ int32_t Object_Count()
     return s_objectCount;
 }
 
-int32_t Object_InternalIndex()
-{
-    return s_internalIndex;
-}
-
 void Object_SetInternalIndex(int32_t index)
 {
     s_internalIndex = index;

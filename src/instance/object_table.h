@@ -37,8 +37,7 @@ void Object_ClearInstanceLists();
 
 // The number of object indices in use (new objects take the next one).
 int32_t Object_Count();
-// The index of the internal object, -1 before one exists.
-int32_t Object_InternalIndex();
+// The index of the internal object, -1 for none.
 void Object_SetInternalIndex(int32_t index);
 // For the chunk reader: the count of indices in use, and a record entered under its own index.
 void Object_SetCount(int32_t count);

@@ -155,11 +155,6 @@ bool PlatformConstant_Applies(PlatformConstantMode mode)
 
 } // namespace
 
-int32_t PlatformServices_ConstantRowCount()
-{
-    return static_cast<int32_t>(sizeof(PLATFORM_CONSTANTS) / sizeof(PLATFORM_CONSTANTS[0]));
-}
-
 void PlatformServices_DefineConstants()
 {
     Platform_DefineOSConstants();

@@ -5,5 +5,3 @@
 
 // Runs the platform's own hook, then defines every group in order; after the builtin constant rows.
 void PlatformServices_DefineConstants();
-// Rows of the table, whether or not the format flag leaves them in.
-int32_t PlatformServices_ConstantRowCount();

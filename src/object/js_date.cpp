@@ -97,11 +97,6 @@ int Date_DateFromTime(double t)
     return d - s_MonthStart[m] + 1 - (Date_InLeapYear(t) ? 1 : 0);
 }
 
-int Date_WeekDay(double t)
-{
-    return int(Date_Mod(Date_Day(t) + 4, 7));
-}
-
 double Date_MakeTime(double hours, double minutes, double seconds, double ms)
 {
     if (!std::isfinite(hours) || !std::isfinite(minutes) || !std::isfinite(seconds) || !std::isfinite(ms))

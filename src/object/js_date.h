@@ -22,7 +22,6 @@ double Date_YearFromTime(double t);
 bool Date_InLeapYear(double t);
 int Date_MonthFromTime(double t);
 int Date_DateFromTime(double t);
-int Date_WeekDay(double t);
 double Date_MakeTime(double hours, double minutes, double seconds, double ms);
 double Date_MakeDay(double year, double month, double date);
 double Date_MakeDate(double day, double time);

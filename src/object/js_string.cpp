@@ -199,12 +199,6 @@ void F_JS_String_toString(RValue& result, CInstance* self, CInstance* other, int
     String_Primitive(result, self);
 }
 
-void F_JS_String_valueOf(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
-{
-    (void)other, (void)argc, (void)args;
-    String_Primitive(result, self);
-}
-
 static uint16_t String_CodeUnit(const RValue* argument)
 {
     double x = JS_ValueToNumber(argument);
@@ -515,18 +509,6 @@ void F_JS_String_toUpperCase(RValue& result, CInstance* self, CInstance* other, 
 {
     (void)other, (void)argc, (void)args;
     String_MapCase(result, self, true);
-}
-
-void F_JS_String_toLocaleLowerCase(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
-{
-    (void)result, (void)self, (void)other, (void)argc, (void)args;
-    JS_ThrowReferenceError("unimplemented function");
-}
-
-void F_JS_String_toLocaleUpperCase(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
-{
-    (void)result, (void)self, (void)other, (void)argc, (void)args;
-    JS_ThrowReferenceError("unimplemented function");
 }
 
 static bool String_IsWhite(uint32_t code)

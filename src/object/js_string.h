@@ -28,7 +28,6 @@ void F_JS_String_fromCharCode(RValue& result, CInstance* self, CInstance* other,
 
 // String.prototype methods; self is the value they are called on.
 void F_JS_String_toString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_JS_String_valueOf(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_JS_String_charAt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_JS_String_charCodeAt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 
@@ -44,9 +43,6 @@ void F_JS_String_slice(RValue& result, CInstance* self, CInstance* other, int ar
 void F_JS_String_substring(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_JS_String_toLowerCase(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_JS_String_toUpperCase(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-// Both throw the ReferenceError "unimplemented function".
-void F_JS_String_toLocaleLowerCase(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_JS_String_toLocaleUpperCase(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 // White space: 9, 10, 12, 13, 32, U+00A0, U+2028, U+2029; a vertical tab is kept.
 void F_JS_String_trim(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 // split over the bytes of self: the separator's text cuts where it occurs (an empty one between

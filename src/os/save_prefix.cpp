@@ -43,8 +43,6 @@ void SaveArea_SetGameName(const char* name)
     SavePrePend_Set(nullptr);
 }
 
-const char* SaveArea_GameName() { return s_gameName; }
-
 void SaveArea_SetSandbox(bool on) { s_sandbox = on; }
 
 bool SaveArea_Sandboxed() { return s_sandbox; }

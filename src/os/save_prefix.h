@@ -10,8 +10,6 @@ constexpr size_t SAVE_AREA_NAME_MAX = 128;
 // ".."), and it is cut to SAVE_AREA_NAME_MAX bytes on a character boundary. A different name forgets
 // the kept prefix, so the next use makes it again.
 void SaveArea_SetGameName(const char* name);
-// The kept (reduced) game name; "" when none was handed down.
-const char* SaveArea_GameName();
 // With the sandbox off, names outside the save area are used as they are (the game's options say so).
 void SaveArea_SetSandbox(bool on);
 bool SaveArea_Sandboxed();

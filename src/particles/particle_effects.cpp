@@ -22,11 +22,6 @@ enum EffectType : int32_t {
 constexpr uint32_t SHAPE_LINE = 3, SHAPE_STAR = 4, SHAPE_RING = 6, SHAPE_FLARE = 8, SHAPE_SPARK = 9,
                    SHAPE_EXPLOSION = 10, SHAPE_SNOW = 13;
 
-void Effect_Reset()
-{
-    g_EffectSystems = EffectSystems{-1, -1, false, {}};
-}
-
 double Effect_SpeedFactor()
 {
     double s = GameData_NewFormat ? FrameTimer_GetFPS(&g_GameTimer) : (g_RunRoom ? g_RunRoom->m_speed : 0);

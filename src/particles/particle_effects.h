@@ -28,8 +28,6 @@ void Effect_ClearAll();
 void Effect_EnsureSystems();
 void Effect_CreateTypes();
 double Effect_SpeedFactor();
-// Forgets the systems and types (they are made again by the next burst).
-void Effect_Reset();
 
 void F_EffectCreateBelow(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_EffectCreateAbove(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

@@ -14,11 +14,6 @@ uint32_t Window_GetColour()
     return s_windowColour & 0xFFFFFFu;
 }
 
-uint32_t Window_GetClearColour()
-{
-    return s_windowColour;
-}
-
 void Platform_SetOrientations(bool landscape, bool portrait, bool landscapeFlipped, bool portraitFlipped)
 {
     (void)landscape;

@@ -138,5 +138,5 @@ public:
     static void DropLayerScriptInstance();
 };
 
-// The layer ids counters back to the start (a new game).
+// The layer ids counters back to the start, for tests that load one game after another.
 void LayerManager_ResetLayerIds();

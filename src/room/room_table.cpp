@@ -200,6 +200,13 @@ bool Room_Prepare()
     return true;
 }
 
+// The default camera and the cameras of the room definitions lie below where the search for a free id
+// starts, so the cameras a running room copies and the room-end scan never take or free them.
+static void Room_KeepLoadedCameras()
+{
+    CameraManager_SetFirstSearch(CameraManager_GetCacheIndex());
+}
+
 bool Room_Load(GameReader* r)
 {
     uint32_t count;
@@ -215,8 +222,10 @@ bool Room_Load(GameReader* r)
     s_rooms = nullptr;
     s_names = nullptr;
     s_count = 0;
-    if (count == 0)
+    if (count == 0) {
+        Room_KeepLoadedCameras();
         return true;
+    }
     s_rooms = static_cast<CRoom**>(MemoryManager::Alloc(sizeof(CRoom*) * count, __FILE__, __LINE__, true));
     s_names = static_cast<char**>(MemoryManager::Alloc(sizeof(char*) * count, __FILE__, __LINE__, true));
     s_count = static_cast<int32_t>(count);
@@ -231,6 +240,7 @@ bool Room_Load(GameReader* r)
             return false;
         s_names[i] = room->m_name ? ZyStrDup(room->m_name) : nullptr;
     }
+    Room_KeepLoadedCameras();
     return true;
 }
 

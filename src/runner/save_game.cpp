@@ -38,16 +38,6 @@ int32_t Run_GetSavedVersion()
     return s_savedVersion;
 }
 
-int32_t Run_QueuedLoadBuffer()
-{
-    return s_queuedLoadBuffer;
-}
-
-int32_t Run_PendingLoadFileBuffer()
-{
-    return s_pendingLoadFileBuffer;
-}
-
 static void Save_FreePendingFileBuffer()
 {
     if (s_pendingLoadFileBuffer != -1)

@@ -26,8 +26,5 @@ void Run_LoadGameFromFile(const char* name);
 bool Run_ApplyQueuedLoad();
 // The version word read by the last check of a saved game (852 before any).
 int32_t Run_GetSavedVersion();
-// The queued buffer index and the pending file-load buffer index, -1 for none.
-int32_t Run_QueuedLoadBuffer();
-int32_t Run_PendingLoadFileBuffer();
-// Forgets a queued load and frees a file load's buffer (game end and tests).
+// Forgets a queued load and frees a file load's buffer, for tests.
 void Run_ClearQueuedLoad();

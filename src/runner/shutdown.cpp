@@ -12,6 +12,7 @@
 #include "gpu/camera_manager.h"
 #include "gpu/graphics.h"
 #include "gpu/shader.h"
+#include "gpu/vertex_buffer.h"
 #include "gpu/vertex_format.h"
 #include "instance/collision_pass.h"
 #include "instance/event_lists.h"
@@ -105,6 +106,7 @@ static void Runner_FreeSteps()
     Graphics_Shutdown();
     CameraManager_Shutdown();
     VertexFormat_FreeAll();
+    VertexBuffer_DeleteAll();
     // Shader records point into the game image.
     Shader_FreeAll();
     GameData_FreeTextures();

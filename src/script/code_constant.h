@@ -26,6 +26,4 @@ const RValue* Code_Constant_FindNoCase(const char* name);
 const RValue* Code_Constant_Find(const char* name);
 // Defines the builtin rows that the newer-format flag and the external-call switch leave in.
 void Code_Constant_RegisterBuiltins();
-// Rows of the builtin table, whether or not the switches leave them in.
-int32_t Code_Constant_BuiltinRowCount();
 void Code_Constant_Free();

@@ -585,11 +585,6 @@ bool Constant_RowApplies(ConstantMode mode)
 
 } // namespace
 
-int32_t Code_Constant_BuiltinRowCount()
-{
-    return static_cast<int32_t>(sizeof(BUILTIN_CONSTANTS) / sizeof(BUILTIN_CONSTANTS[0]));
-}
-
 void Code_Constant_RegisterBuiltins()
 {
     for (const BuiltinConstantRow& row : BUILTIN_CONSTANTS)

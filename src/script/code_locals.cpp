@@ -1,8 +1,6 @@
 // The table of code locals.
 #include "script/code_locals.h"
 
-#include <cstring>
-
 #include "core/memory_manager.h"
 #include "core/string_record.h"
 
@@ -46,12 +44,4 @@ void CodeLocals_Set(int32_t index, const char* unitName, int32_t count, const ch
         MemoryManager::Alloc(sizeof(char*) * static_cast<size_t>(e.count ? e.count : 1), __FILE__, __LINE__, true));
     for (int32_t j = 0; j < e.count; j++)
         e.localNames[j] = ZyStrDup(localNames[j] ? localNames[j] : "");
-}
-
-const CodeLocalsEntry* CodeLocals_Find(const char* unitName)
-{
-    for (int32_t i = 0; i < g_CodeLocals.count; i++)
-        if (g_CodeLocals.entries[i].unitName && std::strcmp(g_CodeLocals.entries[i].unitName, unitName) == 0)
-            return &g_CodeLocals.entries[i];
-    return nullptr;
 }

@@ -19,6 +19,4 @@ extern CodeLocalsTable g_CodeLocals;
 void CodeLocals_Init(int32_t count);
 // Fills entry `index` with copies of the names; null names are kept as empty texts.
 void CodeLocals_Set(int32_t index, const char* unitName, int32_t count, const char* const* localNames);
-// The entry of the unit with that name, or null.
-const CodeLocalsEntry* CodeLocals_Find(const char* unitName);
 void CodeLocals_Free();

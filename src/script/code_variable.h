@@ -49,5 +49,5 @@ const char* Code_Variable_GetName(void* context, int32_t instanceType, int32_t i
 // The id's name as a string record the caller holds one count of. Records of user ids are shared
 // (the table keeps one per name until the names are freed), so naming a property again costs a count.
 RefString* Code_Variable_GetNameString(int32_t id);
-// Frees every list and the map (shutdown and tests); the next use starts empty.
+// Frees every list and the map, for tests (the next use starts empty); shutdown leaves them to the process end.
 void Code_Variable_Free();

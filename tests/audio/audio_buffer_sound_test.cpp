@@ -184,7 +184,7 @@ TEST_F(BufferSounds, ReplacedAndReleasedBlocksWaitForTheLastSound)
             EXPECT_TRUE(buffer->m_detached);
         } else {
             EXPECT_NE(buffer->m_block, oldBlock);
-            EXPECT_EQ(Buffer_KeptBlockCount(buffer), 1);
+            EXPECT_NE(buffer->m_keptBlocks, nullptr) << "the old block is kept for the sound";
         }
         EXPECT_TRUE(MemoryManager::IsValidBlock(oldBlock));
         Mixer_Lock(context);
@@ -198,7 +198,7 @@ TEST_F(BufferSounds, ReplacedAndReleasedBlocksWaitForTheLastSound)
         EXPECT_TRUE(MemoryManager::IsValidBlock(oldBlock));   // the second sound still reads it
         EXPECT_EQ(Audio_FreeBufferSound(other), 1);
         if (!c.detached) {
-            EXPECT_EQ(Buffer_KeptBlockCount(buffer), 0);
+            EXPECT_EQ(buffer->m_keptBlocks, nullptr);
             EXPECT_EQ(buffer->m_asyncUserCount, 0);
         }
         // The old block (and a detached buffer with it) is gone.

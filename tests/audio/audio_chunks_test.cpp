@@ -154,7 +154,7 @@ TEST_F(AudioChunks, WithoutGroupsEveryEntryIsInGroupZeroAndMadeReady)
         b.audioIndex = 1;
         Write({a, b}, groups, {{true, Tone(100)}, {true, Tone(200)}});
         ASSERT_TRUE(Load()) << m_output;
-        EXPECT_EQ(AudioGroup_Count(), 0);
+        EXPECT_EQ(g_AudioGroups.count, 0);
         EXPECT_EQ(Audio_GetSound(0)->group, 0);
         EXPECT_EQ(Audio_GetSound(1)->group, 0);
         if (groups != nullptr) {
@@ -185,7 +185,7 @@ TEST_F(AudioChunks, AnEntryOfAnotherGroupGetsNoDataFromTheGameFile)
     const std::vector<const char*> groups = {"audiogroup_default", nullptr, "music"};
     Write({a, b}, &groups, {{true, Tone(100)}, {true, Tone(200)}});
     ASSERT_TRUE(Load()) << m_output;
-    ASSERT_EQ(AudioGroup_Count(), 3);
+    ASSERT_EQ(g_AudioGroups.count, 3);
     EXPECT_STREQ(AudioGroup_GetName(0), "audiogroup_default");
     EXPECT_STREQ(AudioGroup_GetName(1), "<undefined>");
     EXPECT_STREQ(AudioGroup_GetName(2), "music");

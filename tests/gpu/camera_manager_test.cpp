@@ -93,7 +93,7 @@ TEST_F(CameraManagerTest, LoadedAndRoomCamerasTakeTheirIdsAndRoomEndFreesTheCopi
     EXPECT_NE(CameraManager_GetHostInstance(), nullptr);
 
     Leave(&first);
-    EXPECT_EQ(CameraManager_Count(), 25);
+    EXPECT_EQ(CameraTest_Count(), 25);
     EXPECT_EQ(CameraManager_GetHostInstance(), nullptr);
     Enter(&second, 1);
     EXPECT_EQ(second.m_views[0].cameraId, 25);
@@ -108,7 +108,7 @@ TEST_F(CameraManagerTest, APersistentRoomKeepsItsCamerasUntilItStopsBeingPersist
     kept.m_persistent = true;
     Enter(&kept, 0);
     Leave(&kept);
-    EXPECT_EQ(CameraManager_Count(), 17 + 8);
+    EXPECT_EQ(CameraTest_Count(), 17 + 8);
     Enter(&other, 1);
     EXPECT_EQ(other.m_views[0].cameraId, 25) << "the kept copies still hold 17..24";
     Leave(&other);
@@ -116,7 +116,7 @@ TEST_F(CameraManagerTest, APersistentRoomKeepsItsCamerasUntilItStopsBeingPersist
     CameraManager_RoomStart();
     kept.m_persistent = false;
     Leave(&kept);
-    EXPECT_EQ(CameraManager_Count(), 17);
+    EXPECT_EQ(CameraTest_Count(), 17);
 }
 
 TEST_F(CameraManagerTest, DestroyingTheActiveCameraLeavesNoneActive)

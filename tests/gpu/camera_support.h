@@ -19,6 +19,15 @@ inline void CameraTest_Reset()
     g_DefaultCameraId = -1;
 }
 
+// Cameras alive.
+inline int32_t CameraTest_Count()
+{
+    int32_t count = 0;
+    for (int32_t i = 0; i < g_CameraManager.capacity; i++)
+        count += g_CameraManager.list[i] != nullptr;
+    return count;
+}
+
 // Calls the registered builtin with the arguments; the result is the caller's to release.
 inline RValue CameraTest_Call(const char* name, std::initializer_list<RValue> arguments)
 {

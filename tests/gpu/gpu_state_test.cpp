@@ -204,7 +204,6 @@ TEST_F(GPUStateTest, DepthTestingWaitsFor3DModeButTheRequestIsKept)
 {
     GPUState_SetZEnable(true);
     EXPECT_EQ(GPUState_GetRenderState(RS_ZENABLE), 0u);
-    EXPECT_TRUE(GPUState_GetZEnableRequest());
     Graphics_Set3DMode(true);
     GPUState_ApplyDefaults();
     EXPECT_EQ(GPUState_GetRenderState(RS_ZENABLE), 1u);

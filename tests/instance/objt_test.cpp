@@ -242,7 +242,6 @@ TEST_F(ObjtLoad, InternalObjectFollowsTheLoadedOnes)
     for (int i = 0; i < 40; i++)
         objects[i].name = names[i].c_str();
     ASSERT_TRUE(Load(BuildGame(9, objects)));
-    EXPECT_EQ(Object_InternalIndex(), 40);
     EXPECT_STREQ(Object_GetName(40), "__ZyInternalObject__40");
     EXPECT_EQ(Object_Count(), 41);
     g_pStartupConsole->SwitchToPrinting();

@@ -75,7 +75,6 @@ TEST_F(PlatformConstants, GroupsComeInOrder)
 // The on-screen keyboard group belongs to the newer format and os_psp to the older one.
 TEST_F(PlatformConstants, TheGameFormatChoosesRows)
 {
-    EXPECT_EQ(PlatformServices_ConstantRowCount(), 111);
     struct Case {
         bool newerFormat;
         int32_t count;

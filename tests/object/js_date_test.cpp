@@ -193,8 +193,6 @@ TEST_F(JSDate, ArithmeticAgreesWithTheCivilCalendarAcrossTheWholeRange)
     }
     // Far outside the range the year is still found in a few steps.
     EXPECT_EQ(Date_YearFromTime(1e300), std::floor(1e300 / (365.2425 * DATE_MS_PER_DAY)) + 1970);
-    EXPECT_EQ(Date_WeekDay(0), 4);
-    EXPECT_EQ(Date_WeekDay(-1), 3);
     EXPECT_TRUE(Date_InLeapYear(951782400000));
     EXPECT_FALSE(Date_InLeapYear(Date_TimeFromYear(1900)));
 }

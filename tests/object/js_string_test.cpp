@@ -1,5 +1,6 @@
 // The String constructor, String objects, fromCharCode and the position methods of String.prototype.
 #include "object/js_string.h"
+#include "object/js_unimplemented.h"
 
 #include <cmath>
 #include <string>
@@ -24,8 +25,9 @@ public:
         ScriptObjectsOn();
         g_JSStringPrototype = Keep(JS_NewPlainObject());
         // Until the prototype set-up makes it, the two methods conversions of String objects call.
-        g_JSStringPrototype->AddObject("toString", Keep(JS_NewBuiltinFunction(F_JS_String_toString, 0, false)), 6);
-        g_JSStringPrototype->AddObject("valueOf", Keep(JS_NewBuiltinFunction(F_JS_String_valueOf, 0, false)), 6);
+        ZyObjectBase* toString = Keep(JS_NewBuiltinFunction(F_JS_String_toString, 0, false));
+        g_JSStringPrototype->AddObject("toString", toString, 6);
+        g_JSStringPrototype->AddObject("valueOf", toString, 6);
     }
 
     static CInstance* Inst(ZyObjectBase* o) { return reinterpret_cast<CInstance*>(o); }
@@ -101,7 +103,6 @@ TEST_F(JSString, ObjectsHoldTheirCharactersAndLength)
     JS_GetOwnProperty(s, &out, "01");
     EXPECT_EQ(RValue_Kind(&out), static_cast<uint32_t>(VALUE_UNSET));
     EXPECT_EQ(Call(F_JS_String_toString, s, {}), "ab");
-    EXPECT_EQ(Call(F_JS_String_valueOf, s, {}), "ab");
 
     ZyObjectBase* wide = NewString("\xF0\x9F\x98\x80");
     EXPECT_EQ(Cell(wide, "length")->real, 2.0);
@@ -130,7 +131,6 @@ TEST_F(JSString, CalledAndConstructed)
 
     ZyObjectBase* plain = Keep(JS_NewPlainObject());
     EXPECT_EQ(Call(F_JS_String_toString, plain, {}), "raised: TypeError: NoMessage");
-    EXPECT_EQ(Call(F_JS_String_valueOf, plain, {}), "raised: TypeError: NoMessage");
 }
 
 TEST_F(JSString, FromCharCode)
@@ -220,8 +220,8 @@ TEST_F(JSString, Positions)
         {F_JS_String_toUpperCase, "a\xC3\xA9z", {}, "A\xC3\x89Z"},
         {F_JS_String_toLowerCase, "\xC4\xB0" "A", {}, "ia"},
         {F_JS_String_toUpperCase, "\xC3\x9F", {}, "\xE1\xBA\x9E"},
-        {F_JS_String_toLocaleUpperCase, "a", {}, "raised: ReferenceError: unimplemented function"},
-        {F_JS_String_toLocaleLowerCase, "a", {}, "raised: ReferenceError: unimplemented function"},
+        {JS_Unimplemented, "a", {}, "raised: ReferenceError: unimplemented function"},
+        {JS_Unimplemented, "a", {}, "raised: ReferenceError: unimplemented function"},
         {F_JS_String_trim, "\xC2\xA0\xE2\x80\xA8 x y\t\r\n\xE2\x80\xA9", {}, "x y"},
         {F_JS_String_trim, "\vx\v", {}, "\vx\v"},
         {F_JS_String_trim, " \t ", {}, ""},

@@ -15,7 +15,7 @@ class ParticleEffects : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Effect_Reset();
+        g_EffectSystems = EffectSystems{-1, -1, false, {}};
         ParticleSystem_DestroyAll();
         ParticleType_DestroyAll();
         m_room.m_speed = 30;
@@ -30,7 +30,7 @@ protected:
     {
         g_RunRoom = nullptr;
         GameData_NewFormat = m_newFormat;
-        Effect_Reset();
+        g_EffectSystems = EffectSystems{-1, -1, false, {}};
         ParticleSystem_DestroyAll();
         ParticleType_DestroyAll();
     }

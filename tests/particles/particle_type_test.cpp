@@ -106,7 +106,7 @@ TEST_F(ParticleTypes, BadIndicesAreIgnored)
 
 TEST_F(ParticleTypes, DestroyingAllMakesTheEffectsBuildTheirTypesAgain)
 {
-    Effect_Reset();
+    g_EffectSystems = EffectSystems{-1, -1, false, {}};
     Effect_Create(false, EF_RING, 1, 0xFF, 10, 10);
     EXPECT_TRUE(g_EffectSystems.typesCreated);
     EXPECT_EQ(ParticleType_Count(), EFFECT_TYPE_COUNT);
@@ -117,7 +117,7 @@ TEST_F(ParticleTypes, DestroyingAllMakesTheEffectsBuildTheirTypesAgain)
     EXPECT_EQ(ParticleType_Count(), EFFECT_TYPE_COUNT);
     int32_t ring = g_EffectSystems.types[6 + 1];
     EXPECT_EQ(ParticleType_Get(ring)->shape, 6);
-    Effect_Reset();
+    g_EffectSystems = EffectSystems{-1, -1, false, {}};
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "net/zy_server.h"
 #include "net/zy_socket.h"
 #include "script/debug/debug_link.h"
+#include "script/debug/debug_state.h"
 #include "script/debug/debug_packets.h"
 #include "support/net_peer.h"
 #include "support/script_values.h"
@@ -355,7 +356,7 @@ TEST_F(DialogPromptTest, DebuggerIsServedWhileABlockingBoxWaits)
             XdoToolChild find(XdoTool_FindWindow(m_title));
             find.Reap(20000);
             NetPeer client;
-            if (client.Connect(Debug_Port())) {
+            if (client.Connect(g_DebugLink.port)) {
                 greeting = client.Read(18, 5000);
                 client.Send(NetPeer_Answer());
                 acknowledgement = client.Read(12, 5000);
@@ -370,10 +371,10 @@ TEST_F(DialogPromptTest, DebuggerIsServedWhileABlockingBoxWaits)
         RValue_Release(&result);
         EXPECT_EQ(greeting, std::string(NET_GREETING, 18)) << c.name;
         EXPECT_EQ(acknowledgement, NetPeer_Acknowledgement()) << c.name;
-        ASSERT_EQ(Debug_MessageCount(), c.announced ? 1 : 0) << c.name;
+        ASSERT_EQ(g_DebugMessages.count, c.announced ? 1 : 0) << c.name;
         if (c.announced) {
-            EXPECT_EQ(Debug_MessageKind(0), 1);
-            EXPECT_STREQ(Debug_MessageText(0), "Show modal dialog");
+            EXPECT_EQ(g_DebugMessages.records[0].kind, 1);
+            EXPECT_STREQ(g_DebugMessages.records[0].text, "Show modal dialog");
         }
     }
     Debug_ClearMessages();

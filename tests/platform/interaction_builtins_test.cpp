@@ -208,7 +208,7 @@ TEST(InteractionBuiltins, ShowErrorRaisesItsTextAndTellsTheDebuggerWhenCaught)
     GameData_NewFormat = true;
     g_GameHeader.quiet = 0;
     EXPECT_EQ(Raised([] { CallForValue(F_ShowError, {V_String("100%"), V_Real(1)}); }), "100%");
-    EXPECT_EQ(Debug_MessageCount(), 0) << "an error that ends the script is no message";
+    EXPECT_EQ(g_DebugMessages.count, 0) << "an error that ends the script is no message";
 
     struct Case {
         bool newFormat;
@@ -226,10 +226,10 @@ TEST(InteractionBuiltins, ShowErrorRaisesItsTextAndTellsTheDebuggerWhenCaught)
             EXPECT_TRUE(g_ErrorFlag);
             RValue_Release(&result);
         }
-        ASSERT_EQ(Debug_MessageCount(), c.message ? 1 : 0) << c.newFormat << int(c.quiet);
+        ASSERT_EQ(g_DebugMessages.count, c.message ? 1 : 0) << c.newFormat << int(c.quiet);
         if (c.message) {
-            EXPECT_EQ(Debug_MessageKind(0), 1);
-            EXPECT_STREQ(Debug_MessageText(0), "Show error");
+            EXPECT_EQ(g_DebugMessages.records[0].kind, 1);
+            EXPECT_STREQ(g_DebugMessages.records[0].text, "Show error");
         }
     }
     Debug_ClearMessages();
@@ -242,20 +242,20 @@ TEST(DebugLink, MessagesAreCutAndCountedUpToTheLimit)
     Debug_ClearMessages();
     std::string longText(600, 'm');
     Debug_AddMessage(3, "%s", longText.c_str());
-    ASSERT_EQ(Debug_MessageCount(), 1);
-    EXPECT_EQ(std::strlen(Debug_MessageText(0)), size_t(DEBUG_MESSAGE_TEXT_SIZE - 1));
-    EXPECT_EQ(Debug_MessageKind(0), 3);
+    ASSERT_EQ(g_DebugMessages.count, 1);
+    EXPECT_EQ(std::strlen(g_DebugMessages.records[0].text), size_t(DEBUG_MESSAGE_TEXT_SIZE - 1));
+    EXPECT_EQ(g_DebugMessages.records[0].kind, 3);
     for (int i = 1; i < DEBUG_MESSAGE_LIMIT; i++)
         Debug_AddMessage(1, "message %d", i);
-    EXPECT_EQ(Debug_MessageCount(), DEBUG_MESSAGE_LIMIT);
-    EXPECT_FALSE(Debug_MessagesOverflowed());
-    EXPECT_STREQ(Debug_MessageText(DEBUG_MESSAGE_LIMIT - 1), "message 4095");
+    EXPECT_EQ(g_DebugMessages.count, DEBUG_MESSAGE_LIMIT);
+    EXPECT_FALSE(g_DebugMessages.overflow);
+    EXPECT_STREQ(g_DebugMessages.records[DEBUG_MESSAGE_LIMIT - 1].text, "message 4095");
     Debug_AddMessage(1, "dropped");
-    EXPECT_EQ(Debug_MessageCount(), DEBUG_MESSAGE_LIMIT);
-    EXPECT_TRUE(Debug_MessagesOverflowed());
+    EXPECT_EQ(g_DebugMessages.count, DEBUG_MESSAGE_LIMIT);
+    EXPECT_TRUE(g_DebugMessages.overflow);
     Debug_ClearMessages();
-    EXPECT_FALSE(Debug_MessagesOverflowed());
-    EXPECT_EQ(Debug_MessageText(0), nullptr);
+    EXPECT_FALSE(g_DebugMessages.overflow);
+    EXPECT_EQ(g_DebugMessages.count, 0);
 }
 
 } // namespace

@@ -100,7 +100,6 @@ TEST_F(SaveArea, GameNameIsReducedToOneSafeDirectoryName)
     };
     for (const auto& c : cases) {
         SaveArea_SetGameName(c.name.c_str());
-        EXPECT_EQ(std::string(SaveArea_GameName()), c.kept) << c.name;
         EXPECT_EQ(std::string(GetSavePrePend()), m_home + "/.config/" + c.kept + "//") << c.name;
         EXPECT_TRUE(IsDirectory(m_home + "/.config/" + c.kept)) << c.name;
     }

@@ -305,10 +305,9 @@ TEST_F(WindowOperations, CursorKindsOutsideTheTableAreIgnored)
     XSync(g_Window.display, False); // no protocol error from any cursor made
 }
 
-TEST(WindowColour, StoredOpaqueAndReadBackAsGiven)
+TEST(WindowColour, ReadBackAsGiven)
 {
     Window_SetColour(0x123456);
-    EXPECT_EQ(Window_GetClearColour(), 0xFF123456u);
     EXPECT_EQ(Window_GetColour(), 0x123456u);
     EXPECT_EQ(Colour_Pack(0x11, 0x22, 0x33, 0x44), 0x44112233u);
     EXPECT_EQ(Colour_Pack(0x111, -1, 0x233, 0), 0x0011FF33u);

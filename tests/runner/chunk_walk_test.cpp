@@ -103,7 +103,7 @@ TEST_F(GameLoadTest, AudioGroupsAreReadOnlyWithTheAudioSystemOn)
         GD_WriteCodeIds(w, "AGRP", {0, 0, 0});
         Finish(w);
         ASSERT_TRUE(Load()) << m_output;
-        EXPECT_EQ(AudioGroup_Count(), audio ? 3 : 0) << audio;
+        EXPECT_EQ(g_AudioGroups.count, audio ? 3 : 0) << audio;
         GameData_Free();
     }
 }

@@ -151,10 +151,11 @@ TEST_F(GameLoadTest, FunctionChainsTakeTheFunctionIndexInBothLayouts)
         EXPECT_EQ(U32At(c + 12), 1u) << newer;
         EXPECT_EQ(U32At(c + 20), 0x00000123u) << newer;
         if (newer) {
-            const CodeLocalsEntry* locals = CodeLocals_Find("qsl_a");
-            ASSERT_NE(locals, nullptr);
-            ASSERT_EQ(locals->count, 2);
-            EXPECT_STREQ(locals->localNames[1], "j");
+            ASSERT_EQ(g_CodeLocals.count, 1);
+            const CodeLocalsEntry& locals = g_CodeLocals.entries[0];
+            EXPECT_STREQ(locals.unitName, "qsl_a");
+            ASSERT_EQ(locals.count, 2);
+            EXPECT_STREQ(locals.localNames[1], "j");
         }
         GameData_Free();
         Code_Function_Free();

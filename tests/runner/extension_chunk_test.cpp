@@ -119,14 +119,14 @@ TEST_F(ExtensionChunk, RecordsHoldWhatTheFileSays)
     EXPECT_EQ(Text(a->second), "second text");
     EXPECT_EQ(Text(a->third), "third text");
     ASSERT_EQ(a->fileCount, 2);
-    CExtensionFile* file = a->GetFile(0);
+    CExtensionFile* file = &a->files[0];
     EXPECT_EQ(Text(file->fileName), "libvxtest.so");
     EXPECT_EQ(Text(file->finalName), "alpha_final");
     EXPECT_EQ(Text(file->initName), "alpha_init");
     EXPECT_EQ(file->kind, 2);
     EXPECT_EQ(file->constantCount, 0) << "the chunk carries no constants";
     ASSERT_EQ(file->functionCount, 2);
-    CExtensionFunction* one = file->GetFunction(0);
+    CExtensionFunction* one = &file->functions[0];
     EXPECT_EQ(Text(one->name), "alpha_one");
     EXPECT_EQ(Text(one->externalName), "vx_r_t");
     EXPECT_EQ(one->id, 4);
@@ -134,18 +134,17 @@ TEST_F(ExtensionChunk, RecordsHoldWhatTheFileSays)
     EXPECT_EQ(one->returnKind, 1);
     EXPECT_EQ(one->argCount, 1);
     EXPECT_EQ(one->argKinds[0], 2);
-    CExtensionFunction* many = file->GetFunction(1);
+    CExtensionFunction* many = &file->functions[1];
     EXPECT_EQ(many->argCount, 20) << "the count stays as given";
     for (int32_t i = 0; i < EXTENSION_ARGUMENT_KINDS; i++)
         EXPECT_EQ(many->argKinds[i], twenty[size_t(i)]) << i;
-    EXPECT_EQ(file->GetFunction(2), nullptr);
 
-    CExtensionFile* empty = a->GetFile(1);
+    CExtensionFile* empty = &a->files[1];
     EXPECT_EQ(empty->fileName, nullptr);
     EXPECT_EQ(empty->functionCount, 0);
     CExtensionPackage* b = PackageAt(2);
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(Text(b->GetFile(0)->fileName), "<none>");
+    EXPECT_EQ(Text(b->files[0].fileName), "<none>");
     EXPECT_EQ(Text(b->FindFunction("beta_one")->externalName), "<none>");
 }
 

@@ -68,14 +68,14 @@ protected:
         CExtensionPackage* package = Extension_NewPackage();
         package->SetFileCount(int32_t(files.size()));
         for (size_t i = 0; i < files.size(); i++) {
-            CExtensionFile* file = package->GetFile(int32_t(i));
+            CExtensionFile* file = &package->files[i];
             file->fileName = ZyStrDup(files[i].library);
             file->initName = files[i].init ? ZyStrDup(files[i].init) : nullptr;
             file->finalName = files[i].final ? ZyStrDup(files[i].final) : nullptr;
             file->SetFunctionCount(int32_t(files[i].functions.size()));
             for (size_t j = 0; j < files[i].functions.size(); j++) {
                 const FunctionDefinition& definition = files[i].functions[j];
-                CExtensionFunction* function = file->GetFunction(int32_t(j));
+                CExtensionFunction* function = &file->functions[j];
                 function->name = ZyStrDup(definition.name);
                 function->externalName = ZyStrDup(definition.symbol);
                 function->id = definition.id;

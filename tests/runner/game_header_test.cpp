@@ -9,6 +9,7 @@
 #include "room/room.h"
 #include "room/room_table.h"
 #include "script/debug/debug_link.h"
+#include "script/debug/debug_state.h"
 
 struct HeaderCase {
     uint8_t version;
@@ -50,7 +51,7 @@ TEST_F(GameLoadTest, HeaderFieldsOverEveryVersion)
         EXPECT_EQ(g_GameHeader.windowHeight, c.height);
         EXPECT_EQ(g_GameHeader.infoFlags, c.flags);
         EXPECT_EQ(g_GameHeader.debuggerPort, c.port);
-        EXPECT_EQ(Debug_Port(), int32_t(c.port)) << "a debugger link would listen where the header says";
+        EXPECT_EQ(g_DebugLink.port, int32_t(c.port)) << "a debugger link would listen where the header says";
         EXPECT_EQ(GameData_NewLayout, c.newLayout);
         // Up to version 7 offset 44 is the room count, never a major version.
         EXPECT_EQ(GameData_NewFormat, c.version >= 8);

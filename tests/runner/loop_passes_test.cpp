@@ -5,11 +5,13 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/console.h"
@@ -26,6 +28,7 @@
 #include "gamedata/gamedata_sprites.h"
 #include "gpu/camera_manager.h"
 #include "gpu/graphics.h"
+#include "gpu/vertex_buffer.h"
 #include "instance/event_lists.h"
 #include "instance/instance.h"
 #include "instance/object_table.h"
@@ -35,6 +38,7 @@
 #include "room/layer.h"
 #include "room/layer_manager.h"
 #include "room/room.h"
+#include "room/room_table.h"
 #include "runner/frame_tick.h"
 #include "runner/game_data.h"
 #include "runner/room_switch.h"
@@ -90,20 +94,37 @@ constexpr int32_t ROOM_FLAGS = 0x1 | 0x20000;
 constexpr float LAYER_HSPEED = 2.0f;
 constexpr float LAYER_SPRITE_SPEED = 0.5f;
 
-// Calls a builtin by name as compiled code does; the result is released.
-void CallBuiltin(CInstance* self, const char* name, std::vector<RValue> arguments)
+// A builtin's answer, as compiled code calls it; the arguments are released, the result is the caller's.
+RValue CallForValue(CInstance* self, const char* name, std::vector<RValue> arguments)
 {
     int32_t index = -1;
-    ASSERT_TRUE(Code_Function_Find(name, &index)) << name;
+    EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
     std::vector<RValue*> pointers;
     for (RValue& value : arguments)
         pointers.push_back(&value);
     RValue result{};
     result.kind = VALUE_UNDEFINED;
-    CallBuiltinByIndex(self, self, result, int(pointers.size()), index, pointers.data());
-    RValue_Release(&result);
+    if (index >= 0)
+        CallBuiltinByIndex(self, self, result, int(pointers.size()), index, pointers.data());
     for (RValue& value : arguments)
         RValue_Release(&value);
+    return result;
+}
+
+// Calls a builtin by name as compiled code does; the result is released.
+void CallBuiltin(CInstance* self, const char* name, std::vector<RValue> arguments)
+{
+    RValue result = CallForValue(self, name, std::move(arguments));
+    RValue_Release(&result);
+}
+
+// What vertex_create_buffer answers.
+int32_t VertexBufferMadeByTheGame()
+{
+    RValue result = CallForValue(nullptr, "vertex_create_buffer", {});
+    int32_t buffer = result.kind == VALUE_REAL ? int32_t(result.real) : -1;
+    RValue_Release(&result);
+    return buffer;
 }
 
 GDSeqKey Key(float frame, float length, int32_t value, std::vector<const char*> texts = {})
@@ -417,6 +438,24 @@ TEST_F(LoopPasses, VisitsBackAndForthKeepCamerasLayersAndEffectsAtOneVisit)
     EXPECT_EQ(CLayerManager::Pool(LAYER_POOL_SPRITE)->allocated, spritesMade);
 }
 
+TEST_F(LoopPasses, TheLoadedCamerasLieBelowTheFirstSearchAndTheRoomsCopiesAboveIt)
+{
+    Start();
+    int32_t lastLoaded = g_DefaultCameraId;
+    for (int32_t room : {ROOM_A, ROOM_B})
+        for (const CRoomView& view : Room_Data(room)->m_views)
+            lastLoaded = std::max(lastLoaded, view.cameraId);
+    ASSERT_GE(lastLoaded, 0);
+    EXPECT_EQ(g_CameraManager.firstSearch, lastLoaded);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_GT(g_RunRoom->m_views[0].cameraId, lastLoaded) << "visit " << i;
+        g_PendingRoomChange = g_RunCommand.room == ROOM_A ? ROOM_B : ROOM_A;
+        Tick();
+    }
+    for (int32_t room : {ROOM_A, ROOM_B})
+        EXPECT_NE(CameraManager_GetCamera(Room_Data(room)->m_views[0].cameraId), nullptr) << "room " << room;
+}
+
 TEST_F(LoopPasses, TheRoomSwitchTellsTheDebuggerAndTheTrace)
 {
     TempDir dir;
@@ -498,8 +537,12 @@ TEST_F(LoopPasses, ObjectsArePreparedOnTheStartupConsoleAndShutdownFreesTheirLis
     // The main console's lines, apart from what the start-up console prints.
     s_mainConsole.clear();
     g_ConsoleCapture = [](const char* line) { s_mainConsole += line; };
+    static int32_t vertexBuffer;
+    vertexBuffer = -1;
+    s_hooks[PROBE_CREATE] = [](CInstance*) { vertexBuffer = VertexBufferMadeByTheGame(); };
     Start();
     g_ConsoleCapture = nullptr;
+    ASSERT_NE(VertexBuffer_Get(vertexBuffer), nullptr) << "the probe's create made a vertex buffer";
     // The probe and the object the load adds for the runner's own use.
     EXPECT_EQ(Object_Count(), 2);
     std::string line = "Object_Prepare() \nPreparing 2 objects:\n";
@@ -514,6 +557,7 @@ TEST_F(LoopPasses, ObjectsArePreparedOnTheStartupConsoleAndShutdownFreesTheirLis
             EXPECT_TRUE(cell.count == 0 && cell.objects == nullptr);
     for (int32_t pool = 0; pool < LAYER_POOL_COUNT; pool++)
         EXPECT_EQ(CLayerManager::Pool(pool)->allocated, 0) << "shutdown frees the pooled layer records, pool " << pool;
+    EXPECT_EQ(VertexBuffer_Get(vertexBuffer), nullptr) << "shutdown frees the game's vertex buffers";
 }
 
 class LoopPassesInAWindow : public LoopPasses {

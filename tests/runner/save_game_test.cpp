@@ -344,7 +344,9 @@ TEST_F(SaveGame, TheStepAppliesTheQueuedLoadFirstAndAnAlignedBufferLoadsBack)
     DoAStep();
     EXPECT_EQ(g_RunCommand.score, 42);
     EXPECT_EQ(g_RunCommand.stepCount, 1) << "restored at the step's start, then counted by it";
-    EXPECT_EQ(Run_QueuedLoadBuffer(), -1);
+    g_RunCommand.score = 7;
+    DoAStep();
+    EXPECT_EQ(g_RunCommand.score, 7) << "the queued load is applied once";
 }
 
 TEST_F(SaveGame, QueueRules)
@@ -407,7 +409,6 @@ TEST_F(SaveGame, QueueRules)
                                    : "";
         EXPECT_EQ(applied, expected) << c.what;
         EXPECT_EQ(g_RunCommand.score, c.score) << c.what;
-        EXPECT_EQ(Run_PendingLoadFileBuffer(), -1) << c.what;
         // Buffers the case made for itself stay; a file load's own buffer does not outlive it.
         if (std::string(c.what).find("file") != std::string::npos) {
             EXPECT_EQ(Buffer_CountLive(), before + (c.score ? 1 : 0)) << c.what;

@@ -58,11 +58,10 @@ TEST_F(Constants, BuiltinValues)
     EXPECT_EQ(Code_Constant_Find("bm_inv_dest_color"), nullptr);
 }
 
-// The table has 546 rows; each launch mode leaves its own count, and the platform constants follow: 88 of
+// Each launch mode leaves its own count of the 546 rows, and the platform constants follow: 88 of
 // them for a game of the older format, 110 for the newer.
 TEST_F(Constants, LaunchModesChooseTheirRows)
 {
-    EXPECT_EQ(Code_Constant_BuiltinRowCount(), 546);
     struct Case {
         LaunchMode mode;
         int32_t count;

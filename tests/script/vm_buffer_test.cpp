@@ -1,6 +1,7 @@
 // Bytecode buffers: pre-decoding into handlers and the offset map, sharing, and the writer.
 #include <gtest/gtest.h>
 
+#include "core/memory_manager.h"
 #include "gamedata/gamedata_bytecode.h"
 #include "script/builtin_table.h"
 #include "script/vm/vm_buffer.h"
@@ -46,10 +47,13 @@ TEST_F(VMBufferTest, TheDecodedFormTakesAtMostTwiceTheBytesOfTheCode)
     }
     std::vector<uint32_t> words = a.Finish();
     VMWriteBuffer* buffer = Buffer(words);
+    int64_t before = MemoryManager::GetStats().bytesInUse;
     VMBuffer::Prepare(buffer);
+    int64_t decoded = MemoryManager::GetStats().bytesInUse - before;
     EXPECT_EQ(VMBuffer_InstructionCount(buffer), 10000);
     int64_t code = int64_t(words.size()) * 4;
-    EXPECT_LE(VMBuffer_DecodedBytes(buffer), 2 * code) << "code " << code;
+    EXPECT_GT(decoded, code) << "the decoded arrays are made by the preparation";
+    EXPECT_LE(decoded, 2 * code) << "code " << code;
     delete buffer;
 }
 

@@ -123,19 +123,9 @@ bool Debug_RestartPending()
     return g_DebugLink.restartPending;
 }
 
-bool Debug_TimingBarOn()
-{
-    return g_DebugLink.timingBar;
-}
-
 void Debug_SetPort(int32_t port)
 {
     g_DebugLink.port = port;
-}
-
-int32_t Debug_Port()
-{
-    return g_DebugLink.port;
 }
 
 void Debug_SetAnnounce(const char* address, int32_t port)
@@ -160,11 +150,6 @@ bool Debug_WaitingForDebugger()
     return g_DebugLink.waitForDebugger;
 }
 
-bool Debug_BreakpointsReceived()
-{
-    return g_DebugLink.breakpointsReceived;
-}
-
 void Debug_WaitForDebugger()
 {
     DebugLinkState& d = g_DebugLink;
@@ -174,11 +159,6 @@ void Debug_WaitForDebugger()
     // A server that is gone (a peer asked to quit and left) brings no breakpoints: the wait ends with it.
     while (d.server && (d.waitForDebugger || !d.breakpointsReceived))
         Debug_Poll();
-}
-
-int32_t Debug_AnnounceSocket()
-{
-    return g_DebugLink.announceSocket;
 }
 
 void DebuggerCreateIPSocket()
@@ -308,24 +288,4 @@ void Debug_CaptureConsoleText(const char* text)
         return;
     memcpy(d.capture + d.captureUsed, text, length + 1);
     d.captureUsed += int32_t(length);
-}
-
-int32_t Debug_MessageCount()
-{
-    return g_DebugMessages.count;
-}
-
-int32_t Debug_MessageKind(int32_t index)
-{
-    return index >= 0 && index < g_DebugMessages.count ? g_DebugMessages.records[index].kind : -1;
-}
-
-const char* Debug_MessageText(int32_t index)
-{
-    return index >= 0 && index < g_DebugMessages.count ? g_DebugMessages.records[index].text : nullptr;
-}
-
-bool Debug_MessagesOverflowed()
-{
-    return g_DebugMessages.overflow;
 }

@@ -44,8 +44,6 @@ bool Debug_Paused();
 // Paused also pauses the profiler; either way the step line and step text are forgotten.
 void Debug_SetPaused(bool paused);
 bool Debug_RestartPending();
-// The debugger's wish for the debug overlay's timing bar around the frame wait.
-bool Debug_TimingBarOn();
 
 // The per-frame service: lifts breakpoints around one server pass, announces, samples the frame rate
 // and ends a server the peer asked to quit once no peer is connected. Nothing without a server.
@@ -59,12 +57,10 @@ void Debug_ProcessPending();
 
 // Switches nothing in the product sets; tests and tools do.
 void Debug_SetPort(int32_t port);
-int32_t Debug_Port();
 void Debug_SetAnnounce(const char* address, int32_t port);
 void Debug_SetConsoleCapture(bool on);
 void Debug_SetWaitForDebugger(bool on);
 bool Debug_WaitingForDebugger();
-bool Debug_BreakpointsReceived();
 // Script preparation's wait while the switch is on: polls until a peer has sent its breakpoints and the
 // switch has gone off, or until the server is gone.
 void Debug_WaitForDebugger();
@@ -73,16 +69,9 @@ void Debug_WaitForDebugger();
 void DebuggerCreateIPSocket();
 void DebuggerDestroyIPSocket();
 void Debug_SendAnnounce();
-int32_t Debug_AnnounceSocket();
 
 // Appends a formatted console line while capture is on; a line that would overfill the buffer is dropped.
 void Debug_CaptureConsoleText(const char* text);
-
-int32_t Debug_MessageCount();
-int32_t Debug_MessageKind(int32_t index);
-// Null outside the queue.
-const char* Debug_MessageText(int32_t index);
-bool Debug_MessagesOverflowed();
 
 // The "Debugger Thread" serving the link while a blocking dialog holds the main thread; it runs only for
 // an existing server. Stopping joins it.

@@ -287,14 +287,6 @@ void VMWriteBuffer::EmitDouble(double value)
     Emit64(bits);
 }
 
-int64_t VMBuffer_DecodedBytes(const VMBuffer* buffer)
-{
-    const VMDecoded* d = buffer->m_decoded;
-    if (!d)
-        return 0;
-    return int64_t(sizeof(VMDecoded)) + (int64_t(d->count) + 1) + 5 * (int64_t(d->size / 4) + 1);
-}
-
 bool VMBuffer_IsInstructionStart(const uint8_t* address)
 {
     VMCodeRegistry* registry = VMBuffer_Registry();

@@ -69,8 +69,6 @@ inline int32_t VMBuffer_InstructionCount(const VMBuffer* buffer)
     return buffer->m_decoded ? buffer->m_decoded->count : 0;
 }
 
-// Bytes the pre-decoded arrays of a prepared buffer take, 0 before Prepare.
-int64_t VMBuffer_DecodedBytes(const VMBuffer* buffer);
 // Whether the address is an instruction start of a prepared block of code.
 bool VMBuffer_IsInstructionStart(const uint8_t* address);
 // The handler of a word as it is now, without the pre-decoded arrays.

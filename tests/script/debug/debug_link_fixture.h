@@ -94,7 +94,7 @@ protected:
     static void Pump() { Debug_Poll(); }
     void Attach(DebugClient& client)
     {
-        ASSERT_TRUE(client.Connect(Debug_Port(), Pump));
+        ASSERT_TRUE(client.Connect(g_DebugLink.port, Pump));
         ASSERT_TRUE(client.Login(Pump));
         ASSERT_TRUE(Debug_IsConnected());
     }

@@ -131,7 +131,7 @@ TEST_F(DebugLinkStart, TriesFivePortsAndKeepsTheOneItOpened)
         EXPECT_EQ(Count(log, "Creating Debugger server port:"), c.opens ? c.held + 1 : 5);
         if (c.opens) {
             EXPECT_NE(log.find("[DbgServer]" + std::to_string(first + 4) + "\n"), std::string::npos) << log;
-            EXPECT_EQ(Debug_Port(), first + 4);
+            EXPECT_EQ(g_DebugLink.port, first + 4);
         } else {
             EXPECT_EQ(log.find("[DbgServer]"), std::string::npos);
         }
@@ -148,7 +148,7 @@ TEST_F(DebugLinkLogin, GreetingAnswerAndAcknowledgementConnect)
     Open();
     DebugClient client;
     CaptureStdout();
-    ASSERT_TRUE(client.Connect(Debug_Port(), Pump));
+    ASSERT_TRUE(client.Connect(g_DebugLink.port, Pump));
     EXPECT_FALSE(Debug_IsConnected()) << "not before the answer";
     ASSERT_TRUE(client.Login(Pump));
     std::string log = GetCapturedStdout();
@@ -162,7 +162,7 @@ TEST_F(DebugLinkLogin, AWrongAnswerIsRefusedAndClosed)
 {
     Open();
     DebugClient client;
-    ASSERT_TRUE(client.Connect(Debug_Port(), Pump));
+    ASSERT_TRUE(client.Connect(g_DebugLink.port, Pump));
     std::string wrong = NetPeer_Answer();
     wrong[0] ^= 1;
     CaptureStdout();
@@ -182,7 +182,7 @@ TEST_F(DebugLinkLogin, ASecondPeerIsToldByeAndTheFirstStays)
     DebugClient first;
     Attach(first);
     NetPeer second;
-    ASSERT_TRUE(second.Connect(Debug_Port()));
+    ASSERT_TRUE(second.Connect(g_DebugLink.port));
     CaptureStdout();
     std::string bye;
     for (int i = 0; i < 500 && bye.size() < 6; i++) {
@@ -214,7 +214,7 @@ TEST_F(DebugLinkLogin, ADisconnectResumesAndLogs)
     EXPECT_FALSE(Debug_IsConnected());
     EXPECT_FALSE(Debug_Paused());
     EXPECT_NE(log.find("Debugger disconnected\n"), std::string::npos) << log;
-    EXPECT_TRUE(Debug_TimingBarOn());
+    EXPECT_TRUE(g_DebugLink.timingBar);
 }
 
 using DebugLinkFraming = DebugLinkFixture;
@@ -373,16 +373,16 @@ TEST_F(DebugLinkReplies, StatusNewFormatSendsSamplesMessagesConsoleAndAppliesFla
     EXPECT_EQ(r.String(), "hello console\n");
     EXPECT_EQ(r.I32(), 0) << "the profiler's report of no frame";
     EXPECT_EQ(r.Left(), 0u);
-    EXPECT_EQ(Debug_MessageCount(), 0);
+    EXPECT_EQ(g_DebugMessages.count, 0);
     EXPECT_TRUE(g_Profiler.enabled) << "flag bit 0";
-    EXPECT_FALSE(Debug_TimingBarOn()) << "flag bit 1";
+    EXPECT_FALSE(g_DebugLink.timingBar) << "flag bit 1";
 
     DebugReply again = Ask(client, DEBUG_CMD_STATUS, DebugWire_Le32(1) + DebugWire_Le32(0));
     again.U32();
     again.U32();
     EXPECT_EQ(again.U32(), 0u) << "no samples since";
     EXPECT_FALSE(g_Profiler.enabled);
-    EXPECT_TRUE(Debug_TimingBarOn());
+    EXPECT_TRUE(g_DebugLink.timingBar);
 }
 
 TEST_F(DebugLinkReplies, StatusOlderFormatSendsTheAverageAndZeroWithoutFrames)

@@ -96,7 +96,7 @@ TEST_F(DebugThreadTest, TheAnnouncePingsEveryHalfSecondUntilAPeerLogsIn)
     Debug_SetAnnounce("127.0.0.1", listener.Port());
     CaptureStdout();
     DebuggerCreateIPSocket();
-    int32_t socket = Debug_AnnounceSocket();
+    int32_t socket = g_DebugLink.announceSocket;
     // The last announce lies more than half a second back.
     g_DebugLink.lastAnnounce = Timing_Time() - 600000;
     Pump();
@@ -117,7 +117,7 @@ TEST_F(DebugThreadTest, TheAnnouncePingsEveryHalfSecondUntilAPeerLogsIn)
     Attach(client);
     log = GetCapturedStdout();
     EXPECT_NE(log.find("DebuggerDestroyIPSocket " + std::to_string(socket) + "\n"), std::string::npos) << log;
-    EXPECT_EQ(Debug_AnnounceSocket(), -1);
+    EXPECT_EQ(g_DebugLink.announceSocket, -1);
     g_DebugLink.lastAnnounce = Timing_Time() - 600000;
     Pump();
     EXPECT_EQ(listener.ReadDatagram(100), "") << "no announce once a peer is there";

@@ -51,7 +51,7 @@ protected:
     static void Tick() { Run_Tick(); }
     void Attach(DebugClient& client)
     {
-        ASSERT_TRUE(client.Connect(Debug_Port(), Tick));
+        ASSERT_TRUE(client.Connect(g_DebugLink.port, Tick));
         ASSERT_TRUE(client.Login(Tick));
     }
     // Ticks until the link reaches the state.

@@ -38,7 +38,7 @@ GlobalSeen s_seen;
 void GlobalCode(CInstance*, CInstance*, RValue&, int, RValue**)
 {
     s_seen.runs++;
-    s_seen.breakpoints = Debug_BreakpointsReceived();
+    s_seen.breakpoints = g_DebugLink.breakpointsReceived;
     s_seen.connected = Debug_IsConnected();
 }
 
@@ -94,7 +94,7 @@ TEST_F(DebugWaitTest, PreparationWaitsForThePeersBreakpointsBeforeGlobalCode)
     Debug_SetWaitForDebugger(true);
     bool loggedIn = false;
     std::string log = PrepareWithPeer([&](DebugClient& client) {
-        loggedIn = client.Connect(Debug_Port(), nullptr) && client.Login(nullptr);
+        loggedIn = client.Connect(g_DebugLink.port, nullptr) && client.Login(nullptr);
         // A status request is served during the wait too.
         client.Send(DEBUG_CMD_STATUS, DebugWire_Le32(7) + DebugWire_Le32(0));
         DebugReply status = client.ReadReply(nullptr);
@@ -119,7 +119,7 @@ TEST_F(DebugWaitTest, APeerThatQuitsAndLeavesEndsTheWait)
     Open();
     Debug_SetWaitForDebugger(true);
     std::string log = PrepareWithPeer([&](DebugClient& client) {
-        if (client.Connect(Debug_Port(), nullptr) && client.Login(nullptr))
+        if (client.Connect(g_DebugLink.port, nullptr) && client.Login(nullptr))
             client.Send(DEBUG_CMD_QUIT);
         client.peer.Close();
     });
