@@ -19,7 +19,7 @@
 #include "script/builtin_variable.h"
 #include "script/code_variable.h"
 #include "script/runtime_error.h"
-#include "script/vm/vm_exec.h"
+#include "script/vm_state.h"
 
 bool g_VariableNoInstance;
 

@@ -17,7 +17,7 @@
 #include "runner/runner_variables.h"
 #include "script/debug_info.h"
 #include "script/link_record.h"
-#include "script/vm/vm_exec.h"
+#include "script/vm_state.h"
 
 static bool s_orientations[4] = {true, true, true, true};
 

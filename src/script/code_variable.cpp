@@ -9,7 +9,7 @@
 #include "core/string_record.h"
 #include "format/game_format.h"
 #include "script/builtin_variable.h"
-#include "script/vm/vm_exec.h"
+#include "script/vm_state.h"
 #include "script/code_strings.h"
 
 CodeVariableNames g_CodeVariables;

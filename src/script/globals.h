@@ -5,7 +5,6 @@
 struct RValue;
 class ZyObjectBase;
 class tagIConsole;
-class IBuffer;
 
 // Byte p belongs to variable id 100000 + p.
 struct GlobalDeclaredFlags {
@@ -36,16 +35,6 @@ void Variable_Global_Set(int32_t id, int32_t arrayIndex, const RValue* value);
 bool Variable_ScopeChain_Get(int32_t id, int32_t arrayIndex, RValue* out);
 void Variable_ScopeChain_Set(int32_t id, int32_t arrayIndex, const RValue* value);
 bool Variable_ScopeChain_Delete(int32_t id, int32_t arrayIndex);
-
-// n = the loader's global count, n values (ids 100000 on), m = the declared-flag count, m flags.
-void Variable_Global_Save(IBuffer* buffer);
-// False, changing nothing, for another global count or a damaged stream.
-bool Variable_Global_Load(IBuffer* buffer);
-// Reads the block as Variable_Global_Load does and keeps nothing, raising nothing.
-constexpr int32_t GLOBAL_SAVE_OK = 0;
-constexpr int32_t GLOBAL_SAVE_DAMAGED = 1;
-constexpr int32_t GLOBAL_SAVE_OTHER_FORMAT = 2;
-int32_t Variable_Global_Check(IBuffer* buffer);
 
 // The dump form of a value: numbers, quoted texts, the first 30 elements of an array.
 void Variable_WriteValueText(tagIConsole* console, const RValue* value);

@@ -1,9 +1,7 @@
-// The profiler: a per-frame tree of marked call paths with counts and times, a text dump and the
-// debugger's binary report.
+// The profiler: a per-frame tree of marked call paths with counts and times and a text dump; the
+// debugger's binary report lives with the debugger.
 #pragma once
 #include <cstdint>
-
-class IBuffer;
 
 // Sample kinds.
 constexpr int32_t PROFILER_KIND_BUILTIN = 0;   // id: builtin index
@@ -121,8 +119,6 @@ void Profiler_SetPaused(bool paused);
 void Profiler_SetEnabled(bool enabled);
 // The text report, written to the dump file.
 void Profiler_Dump();
-// The debugger's binary report; then measuring starts over.
-void Profiler_WriteReport(IBuffer* buffer);
 // One last dump when dumping to a file.
 void Profiler_Shutdown();
 void Profiler_Free();

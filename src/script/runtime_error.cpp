@@ -31,7 +31,7 @@
 #include "script/globals.h"
 #include "script/method_call.h"
 #include "script/stack_trace.h"
-#include "script/vm/vm_exec.h"
+#include "script/vm_state.h"
 #include "script/source_lines.h"
 
 bool g_ErrorCatching;

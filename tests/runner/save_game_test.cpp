@@ -21,6 +21,7 @@
 #include "core/string_record.h"
 #include "data/buffer.h"
 #include "data/buffer_table.h"
+#include "data/global_save.h"
 #include "draw/sprite_table.h"
 #include "gpu/camera_manager.h"
 #include "gpu/graphics.h"

@@ -17,6 +17,7 @@
 #include "core/script_ref.h"
 #include "data/value_serialise.h"
 #include "data/buffer.h"
+#include "data/global_save.h"
 #include "script/builtin_table.h"
 #include "script/code_variable.h"
 #include "script/runtime_error.h"

@@ -15,7 +15,7 @@
 #include "script/profiler.h"
 #include "script/runtime_error.h"
 #include "script/vm/vm_breakpoints.h"
-#include "script/vm/vm_exec.h"
+#include "script/vm_state.h"
 #include "script/source_lines.h"
 
 bool g_DebugStepChecks = false;

@@ -30,7 +30,7 @@
 #include "script/builtin_table.h"
 #include "script/call_stack.h"
 #include "script/runtime_error.h"
-#include "script/vm/vm_exec.h"
+#include "script/vm_state.h"
 
 bool g_BreakOnError;
 

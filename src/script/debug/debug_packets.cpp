@@ -26,6 +26,7 @@
 #include "script/debug/debug_records.h"
 #include "script/debug/debug_state.h"
 #include "script/debug/debug_watch.h"
+#include "script/debug/profiler_report.h"
 #include "script/debug/debug_wire.h"
 #include "script/profiler.h"
 #include "script/vm/vm_breakpoints.h"

@@ -26,7 +26,7 @@
 #include "script/debug/debug_state.h"
 #include "script/debug/debug_wire.h"
 #include "script/globals.h"
-#include "script/vm/vm_exec.h"
+#include "script/vm_state.h"
 #include "script/vm/vm_opcodes.h"
 
 namespace {

@@ -28,12 +28,6 @@
 #include "script/vm/vm_handlers.h"
 #include "script/vm/vm_stack.h"
 
-VMExec* g_pCurrentExec;
-bool g_VMTrace;
-bool g_VMUnsetReadAllowed;
-bool g_VMBadRefsIgnore;
-int64_t g_VMInstructionBudget;
-
 // Locals objects made by a run without a count of its own start with this many slots.
 static constexpr int32_t VM_DEFAULT_LOCALS = 8;
 

@@ -23,8 +23,6 @@
 #include "script/vm/vm_operand.h"
 #include "script/vm/vm_stack.h"
 
-bool g_VMCheckingLoop;
-
 namespace {
 
 // Kinds a stack item copies by its 16 bytes: nothing to count or release.

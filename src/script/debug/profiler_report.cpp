@@ -1,4 +1,6 @@
 // The profiler's binary report for the debugger, after which measuring starts over.
+#include "script/debug/profiler_report.h"
+
 #include "core/rvalue.h"
 #include "data/buffer.h"
 #include "script/profiler.h"

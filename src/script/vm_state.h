@@ -1,0 +1,88 @@
+// The interpreter's running state that every floor reads: the run records and their call frames, the
+// current run (its self, other and statics) and the run flags. The interpreter writes it.
+#pragma once
+#include <cstdint>
+
+class CCode;
+class CInstance;
+class VMBuffer;
+class ZyObjectBase;
+struct RValue;
+struct TryRecord;
+
+// A script call's record on the interpreter stack, just below the callee's arguments; it keeps
+// the caller's state for the return. Every slot of the stack is a 16-byte value; a frame takes
+// VM_FRAME_SLOTS of them.
+struct alignas(16) VMFrame {
+    VMFrame* pCaller;      // the caller's frame, null below a run's entry frame
+    uint32_t marker;       // 0xAABBCCDD
+    int32_t position;      // the caller's pc
+    TryRecord* pTryHead;   // the newest try record of this frame
+    CInstance* pSelf;      // the caller's self and other
+    CInstance* pOther;
+    int32_t argCount;      // the caller's argument count
+    int32_t frameWord;     // the caller's per-frame word
+    RValue* pArgs;         // the caller's arguments
+    RValue* pStack;        // the caller's stack position before it pushed the arguments
+    CCode* pCode;          // the caller's unit
+    VMBuffer* pBuffer;     // the caller's buffer; null in a run's entry frame
+    ZyObjectBase* pLocals; // the caller's locals
+    ZyObjectBase* pSavedPrototype; // the caller's self's prototype, when the callee has statics
+    int32_t localsSupplied;        // the caller's flag
+    int32_t localsOwed;            // the caller's locals were still to be made on first use
+};
+
+struct VMExec {
+    CInstance* pSelf;
+    // The running code unit's static object, when the unit already has one.
+    ZyObjectBase* pStatics;
+    VMExec* pPrev = nullptr;         // the run this one is nested in
+    CInstance* pOther = nullptr;
+    VMFrame* pFrame = nullptr;       // the current call frame, null when there is none
+    int32_t frameDepth = 0;    // script frames above the entry frame
+    RValue* pStackBase = nullptr; // the first slot of the stack block
+    RValue* pStack = nullptr;     // the stack position as last saved by a handler
+    int32_t position = 0;      // pc, in bytes
+    int32_t instruction = 0;   // the instruction index of pc
+    const int32_t* pPositionMap = nullptr; // instruction of each 4-byte word, or null
+    const uint8_t* pFastOps = nullptr;     // the fast loop's form of each 4-byte word, or null
+    int32_t positionMapCount = 0;
+    int32_t argCount = 0;
+    RValue* pArgs = nullptr;
+    // Owned by the run from here on.
+    VMExec* pNext = nullptr;   // the run nested inside this one
+    void* pStackBlock = nullptr; // a stack-pool element, or a larger block made by growth
+    int32_t stackSlots = 0;
+    CCode* pCode = nullptr;
+    VMBuffer* pBuffer = nullptr;
+    const uint8_t* pCodeBytes = nullptr;
+    int32_t codeSize = 0;
+    int32_t currentInstruction = 0;
+    const uint8_t* pHandlers = nullptr;
+    ZyObjectBase* pLocals = nullptr;
+    int32_t localsSupplied = 1;
+    int32_t frameWord = 0;
+    const char* pName = nullptr;
+    bool aborted = false;      // an interpreter error was recorded while errors are caught
+    int64_t budget = 0;        // what is left of the instruction budget
+    bool budgetSpent = false;  // no try record of the run may catch the end of its budget
+    bool localsOwed = false;   // the current frame gets its locals object when it first needs one
+    bool checking = false;     // the run has left the fast loop for the debugger's checking loop
+    ZyObjectBase* pRunLocals = nullptr; // that object, destroyed with the run
+};
+
+// Null while no bytecode runs.
+extern VMExec* g_pCurrentExec;
+
+// The bytecode trace ("-trace", or "Trace" in options.ini).
+extern bool g_VMTrace;
+// Reading a global that was never set gives undefined without a message; off unless set.
+extern bool g_VMUnsetReadAllowed;
+// Every run takes the checking loop, which tests the debugger's breakpoints and stepping before each
+// instruction, instead of the fast loop; a debugger server, stepping or armed breakpoints also choose it.
+extern bool g_VMCheckingLoop;
+// Bad references in calls and variable reads are passed over ("VMBadRefsIgnore") instead of raised.
+extern bool g_VMBadRefsIgnore;
+// Instructions a run may take at backward branches, with-loop returns, script calls and catches
+// before it is stopped; 0 for no limit (the default).
+extern int64_t g_VMInstructionBudget;
