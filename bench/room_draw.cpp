@@ -32,7 +32,7 @@
 #include "room/background.h"
 #include "room/layer_manager.h"
 #include "room/room.h"
-#include "room/room_draw.h"
+#include "room/draw/room_draw.h"
 #include "gpu/room_draw_state.h"
 #include "room/room_table.h"
 #include "gpu/camera_manager.h"

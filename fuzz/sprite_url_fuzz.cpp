@@ -11,7 +11,7 @@
 #include "data/ds_native.h"
 #include "draw/sprite_runtime.h"
 #include "draw/sprite_table.h"
-#include "net/http_req_context.h"
+#include "data/http_req_context.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "net/async_queue.h"
+#include "data/async_post.h"
 
 struct RValue;
 

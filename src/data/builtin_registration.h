@@ -9,5 +9,7 @@ void Misc_RegisterEventFunctions();
 void Misc_RegisterFunctions();
 // The date rows, the game speed and extension_get_string: the family's last rows, after the clipboard's.
 void Misc_RegisterDateFunctions();
+// The file, directory, parameter and ini rows; then, after the http_ rows of net/, the JSON, zip and CSV rows.
 void File_RegisterFunctions();
+void File_RegisterJsonFunctions();
 void Buffer_RegisterFunctions();

@@ -3,7 +3,6 @@
 
 #include "data/file_builtins.h"
 #include "data/json_builtins.h"
-#include "net/http_builtins.h"
 #include "script/builtin_table.h"
 
 // The text-file and binary-file slots are cleared first: a restart of the runner registers again.
@@ -68,13 +67,10 @@ void File_RegisterFunctions()
     Code_Function_Add("ini_key_delete", F_IniKeyDelete, 2, true);
     Code_Function_Add("ini_section_delete", F_IniSectionDelete, 1, true);
 
-    Code_Function_Add("http_post_string", F_HttpPostString, 2, true);
-    Code_Function_Add("http_get", F_HttpGet, 1, true);
-    Code_Function_Add("http_get_file", F_HttpGetFile, 2, true);
-    Code_Function_Add("http_request", F_HttpRequest, 4, true);
-    Code_Function_Add("http_get_request_crossorigin", F_HttpGetRequestCrossorigin, 0, true);
-    Code_Function_Add("http_set_request_crossorigin", F_HttpSetRequestCrossorigin, 1, true);
+}
 
+void File_RegisterJsonFunctions()
+{
     Code_Function_Add("json_encode", F_JsonEncode, 1, true);
     Code_Function_Add("json_decode", F_JsonDecode, 1, true);
     Code_Function_Add("json_stringify", F_JsonStringify, 1, true);

@@ -1,9 +1,10 @@
-// Program data made at build time from a TrueType face (tools/fontdata): the embedded image table, the
-// "debug" sheet's glyph table and the "builtin" font record.
+// Program data made at build time from a TrueType face (tools/fontdata): the "builtin" font record, beside
+// the embedded image table and the "debug" sheet's glyph table of gpu/embedded_image.h.
 #pragma once
 #include <cstdint>
 
 #include "draw/font.h"
+#include "gpu/embedded_image.h"
 
 struct BuiltinFontGlyph {
     CFontGlyph glyph;
@@ -26,16 +27,4 @@ struct BuiltinFontRecord {
     const uint8_t* png;
 };
 
-// count, then {size, offset} per image, then the images.
-extern const uint8_t g_EmbeddedImageTable[];
-// x, y, w, h of characters 32-136 on the sheet of embedded image 15.
-extern const uint8_t g_DebugSheetGlyphs[105][4];
 extern const BuiltinFontRecord g_BuiltinFontRecord;
-
-constexpr int32_t EMBEDDED_SHEET_IMAGE = 15;
-
-const uint8_t* EmbeddedImage_GetData(int32_t index);
-uint32_t EmbeddedImage_GetSize(int32_t index);
-struct GLTexture;
-GLTexture* EmbeddedImage_CreateTexture(int32_t index);
-bool EmbeddedImage_Contains(const void* p);

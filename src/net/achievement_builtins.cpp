@@ -8,7 +8,7 @@
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
-#include "net/http_req_context.h"
+#include "data/http_req_context.h"
 #include "os/load_save.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"

@@ -9,7 +9,7 @@
 #include "data/ds_mutex.h"
 #include "data/ds_native.h"
 #include "net/async_queue.h"
-#include "net/http_req_context.h"
+#include "data/http_req_context.h"
 
 // A terminated copy of length bytes (none: the empty text).
 static char* Cloud_Text(const char* from, int64_t length)

@@ -25,6 +25,7 @@
 #include "net/async_queue.h"
 #include "net/http_request.h"
 #include "os/load_save.h"
+#include "script/builtin_table.h"
 
 // Only http and https, compared case-sensitively.
 static bool Http_UrlAllowed(const char* url)
@@ -237,4 +238,14 @@ int32_t Http_CompleteFile(HTTP_REQ_CONTEXT* context, void* userData, int32_t* as
                              written ? 0.0 : -1.0, nullptr);
     Http_FreePath(context);
     return ASYNC_EVENT_HTTP;
+}
+
+void Http_RegisterFunctions()
+{
+    Code_Function_Add("http_post_string", F_HttpPostString, 2, true);
+    Code_Function_Add("http_get", F_HttpGet, 1, true);
+    Code_Function_Add("http_get_file", F_HttpGetFile, 2, true);
+    Code_Function_Add("http_request", F_HttpRequest, 4, true);
+    Code_Function_Add("http_get_request_crossorigin", F_HttpGetRequestCrossorigin, 0, true);
+    Code_Function_Add("http_set_request_crossorigin", F_HttpSetRequestCrossorigin, 1, true);
 }

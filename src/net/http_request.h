@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "net/http_req_context.h"
+#include "data/http_req_context.h"
 
 struct curl_slist;
 

@@ -1,7 +1,7 @@
 // Shape textures made from the built-in images, and shape images of the game file found by name.
 #include "particles/particle_shapes.h"
 
-#include "draw/embedded_data.h"
+#include "gpu/embedded_image.h"
 #include "gpu/gl_texture.h"
 #include "gpu/texture_group.h"
 

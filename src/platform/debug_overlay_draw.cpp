@@ -9,10 +9,10 @@
 
 #include "audio/audio_debug.h"
 #include "core/run_state.h"
-#include "draw/embedded_data.h"
 #include "format/game_header.h"
 #include "format/game_options.h"
 #include "gpu/batch.h"
+#include "gpu/embedded_image.h"
 #include "gpu/gl_texture.h"
 #include "gpu/gpu_state.h"
 #include "gpu/graphics.h"

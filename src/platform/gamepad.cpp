@@ -9,8 +9,8 @@
 
 #include "core/console.h"
 #include "core/memory_manager.h"
+#include "data/async_post.h"
 #include "data/ds_native.h"
-#include "net/async_queue.h"
 #include "platform/gamepad_database.h"
 #include "platform/gamepad_mapping.h"
 

@@ -6,8 +6,8 @@
 
 #include "core/memory_manager.h"
 #include "core/string_record.h"
+#include "data/async_post.h"
 #include "data/ds_native.h"
-#include "net/async_queue.h"
 #include "platform/dialog.h"
 #include "platform/window_operations.h"
 

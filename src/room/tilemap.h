@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "room/room_draw.h"
+#include "room/visible_rect.h"
 
 struct CBackground;
 struct CLayer;

@@ -16,6 +16,7 @@
 #include "instance/game_builtins.h"
 #include "instance/collision_builtins.h"
 #include "instance/object_table.h"
+#include "net/http_builtins.h"
 #include "net/platform_services.h"
 #include "net/platform_stubs.h"
 #include "net/push_queue.h"
@@ -123,7 +124,7 @@ static const RegistrationGroup g_RegistrationGroups[] = {
     {"Math..", {Math_RegisterFunctions}},
     {"Graphic..", {Graphics_RegisterFunctions}},
     {"Action..", {}},
-    {"File..", {File_RegisterFunctions}},
+    {"File..", {File_RegisterFunctions, Http_RegisterFunctions, File_RegisterJsonFunctions}},
     {"Resource..", {Resource_RegisterFunctions}},
     {"Interaction..", {Interaction_RegisterFunctions, HighScore_RegisterFunctions, Interaction_RegisterInputFunctions}},
     {"3D..", {Camera_RegisterFunctions, GPU_RegisterFunctions}},

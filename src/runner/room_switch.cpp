@@ -27,7 +27,7 @@
 #include "platform/window_operations.h"
 #include "room/layer_manager.h"
 #include "room/room.h"
-#include "room/room_draw.h"
+#include "room/draw/room_draw.h"
 #include "room/room_table.h"
 #include "runner/game_header.h"
 #include "runner/pending_instances.h"

@@ -22,7 +22,7 @@
 #include "platform/virtual_keys.h"
 #include "room/layer_manager.h"
 #include "room/room.h"
-#include "room/room_draw.h"
+#include "room/draw/room_draw.h"
 #include "room/room_table.h"
 #include "runner/game_header.h"
 #include "runner/room_switch.h"

@@ -34,7 +34,7 @@
 #include "platform/input_passes.h"
 #include "platform/input_state.h"
 #include "room/room.h"
-#include "room/room_draw.h"
+#include "room/draw/room_draw.h"
 #include "runner/frame_tick.h"
 #include "runner/pending_instances.h"
 #include "runner/run_state.h"

@@ -6,7 +6,7 @@
 #include "audio_core_fixture.h"
 #include "data/buffer.h"
 #include "data/buffer_table.h"
-#include "net/http_req_context.h"
+#include "data/http_req_context.h"
 #include "support/script_values.h"
 
 class PlayQueues : public AudioCoreTest {

@@ -6,7 +6,7 @@
 #include "data/buffer.h"
 #include "data/buffer_table.h"
 #include "fake_openal.h"
-#include "net/http_req_context.h"
+#include "data/http_req_context.h"
 
 class Recording : public AudioCoreTest {
 public:

@@ -8,6 +8,7 @@
 
 #include "core/rvalue.h"
 #include "data/builtin_registration.h"
+#include "net/http_builtins.h"
 #include "script/builtin_table.h"
 
 namespace dstest {
@@ -40,10 +41,18 @@ inline RValue CallFunction(BuiltinFunction function, std::initializer_list<RValu
     return result;
 }
 
+// The start-up's "File.." line: the file rows, the http_ rows of net/, then the JSON, zip and CSV rows.
+inline void RegisterFileFamily()
+{
+    File_RegisterFunctions();
+    Http_RegisterFunctions();
+    File_RegisterJsonFunctions();
+}
+
 inline void RegisterDsAndFileFamilies()
 {
     DS_RegisterFunctions();
-    File_RegisterFunctions();
+    RegisterFileFamily();
 }
 
 // The registered function of a name; the families are registered on first use.

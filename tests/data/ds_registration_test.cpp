@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/builtin_registration.h"
+#include "ds_builtin_call.h"
 #include "script/builtin_table.h"
 
 namespace {
@@ -91,7 +92,7 @@ TEST(DsRegistration, FamilyOrder)
     EXPECT_EQ(names.size(), 136u);
     EXPECT_EQ(names.back(), "ds_grid_sort");
 
-    std::vector<std::string> file = RegisteredBy(File_RegisterFunctions);
+    std::vector<std::string> file = RegisteredBy(RegisterFileFamily);
     auto json = std::find(file.begin(), file.end(), "json_encode");
     ASSERT_NE(json, file.end());
     EXPECT_EQ(std::vector<std::string>(json, file.end()),

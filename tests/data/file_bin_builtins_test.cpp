@@ -6,7 +6,7 @@
 #include "data/buffer.h"
 #include "data/buffer_table.h"
 #include "net/async_queue.h"
-#include "net/http_req_context.h"
+#include "data/http_req_context.h"
 
 namespace {
 

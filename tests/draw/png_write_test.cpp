@@ -9,7 +9,7 @@
 #include "gpu/bitmap32.h"
 #include "gpu/png_decode.h"
 #include "gpu/png_save.h"
-#include "platform/save_area_fixture.h"
+#include "os/save_area_fixture.h"
 #include "support/temp_dir.h"
 
 TEST(PngWrite, MissingDirectoryAnswersFalseWithTheLine)

@@ -8,7 +8,7 @@
 
 #include "core/rvalue.h"
 #include "core/string_record.h"
-#include "net/http_req_context.h"
+#include "data/http_req_context.h"
 #include "net/platform_services.h"
 #include "os/load_save.h"
 #include "os/save_prefix.h"

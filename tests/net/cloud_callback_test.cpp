@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "net/cloud_callback.h"
-#include "net/http_req_context.h"
+#include "data/http_req_context.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "data/ds_tables.h"
 #include "gamepad_fake_devices.h"
 #include "net/async_queue.h"
-#include "net/http_req_context.h"
+#include "data/http_req_context.h"
 #include "platform/gamepad.h"
 #include "platform/gamepad_database.h"
 #include "support/script_values.h"

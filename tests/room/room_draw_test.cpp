@@ -15,7 +15,7 @@
 #include "room/layer_manager.h"
 #include "script/builtin_table.h"
 #include "support/script_values.h"
-#include "room/room_draw.h"
+#include "room/draw/room_draw.h"
 #include "gpu/room_draw_state.h"
 #include "script/event_state.h"
 #include "gpu/graphics.h"

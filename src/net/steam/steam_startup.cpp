@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/console.h"
-#include "net/http_req_context.h"
+#include "data/http_req_context.h"
 #include "net/steam/steam.h"
 #include "net/steam/steam_state.h"
 #include "os/timing.h"

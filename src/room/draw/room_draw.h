@@ -3,16 +3,14 @@
 #pragma once
 #include <cstdint>
 
+#include "room/visible_rect.h"
+
 struct CLayer;
 struct CLayerElementBase;
 struct RValue;
 class CInstance;
 class CRoom;
 
-// Left, top, right, bottom in room coordinates.
-struct VisibleRect {
-    int32_t left, top, right, bottom;
-};
 
 constexpr int32_t EVENT_TYPE_DRAW = 8;
 constexpr int32_t DRAW_EVENT_DRAW = 0;
@@ -44,8 +42,6 @@ void Room_DrawApplicationSurface(int32_t surface, float x, float y, float w, flo
     bool resetStates);
 // Where a sw × sh surface lands in a w × h area: left, top, width, height.
 void Room_FitApplicationSurface(float sw, float sh, float w, float h, bool keepAspect, float out[4]);
-// The visible rectangle the transform state holds now.
-VisibleRect Room_CurrentVisibleRect();
 // Clears one view's target: depth and stencil when clearing view backgrounds, colour when the room shows it.
 void Room_ClearView(const CRoom* room);
 

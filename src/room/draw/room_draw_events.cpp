@@ -19,7 +19,7 @@
 #include "room/layer_builtins.h"
 #include "room/layer_manager.h"
 #include "room/room.h"
-#include "room/room_draw.h"
+#include "room/draw/room_draw.h"
 #include "script/event.h"
 #include "script/event_state.h"
 #include "script/globals.h"

@@ -1,6 +1,6 @@
 // One frame of room drawing: the application surface, the views with their cameras and ports, the room
 // for each view, the copy into the window, the GUI and the cursor.
-#include "room/room_draw.h"
+#include "room/draw/room_draw.h"
 
 #include <cmath>
 
@@ -29,12 +29,6 @@
 #include "room/room.h"
 #include "gpu/room_draw_state.h"
 #include "script/runtime_error.h"
-
-VisibleRect Room_CurrentVisibleRect()
-{
-    const int32_t* r = g_Transform.visible;
-    return VisibleRect{r[0], r[1], r[2], r[3]};
-}
 
 static void RoomDraw_SetVisibleRect(const VisibleRect& rect)
 {

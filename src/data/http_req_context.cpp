@@ -1,5 +1,5 @@
 // Request contexts: construction into the request list, destruction, and "HttpMutex".
-#include "net/http_req_context.h"
+#include "data/http_req_context.h"
 
 #include <cstring>
 #include <new>
@@ -7,9 +7,9 @@
 #include "core/memory_manager.h"
 #include "core/mutex.h"
 #include "core/string_record.h"
+#include "data/async_map.h"
 #include "data/ds_mutex.h"
 #include "data/ds_tables.h"
-#include "net/async_map.h"
 
 HTTP_REQ_CONTEXT* g_HttpRequestList = nullptr;
 int32_t g_HttpNextId = 0;

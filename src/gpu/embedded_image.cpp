@@ -1,7 +1,7 @@
 // The embedded image table: particle shapes, the glyph sheet of the "debug" font and two PNG images.
 #include <cstring>
 
-#include "draw/embedded_data.h"
+#include "gpu/embedded_image.h"
 #include "gpu/gl_texture.h"
 
 namespace {

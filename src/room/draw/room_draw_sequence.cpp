@@ -1,5 +1,5 @@
 // Sequence elements drawn from their sequence instance's evaluated track nodes.
-#include "room/room_draw_sequence.h"
+#include "room/draw/room_draw_sequence.h"
 
 #include <algorithm>
 #include <cmath>

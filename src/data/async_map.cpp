@@ -1,5 +1,5 @@
 // Destroying a result map only while its slot holds the same map.
-#include "net/async_map.h"
+#include "data/async_map.h"
 
 #include "data/ds_container.h"
 #include "data/ds_mutex.h"

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "room/room_draw.h"
+#include "room/draw/room_draw.h"
 
 class CSequence;
 struct CLayer;
