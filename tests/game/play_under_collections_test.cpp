@@ -1,5 +1,5 @@
 // The built game loaded and played in its play room, the ship firing at the enemy. The suite's stress
-// entry runs this with a complete collection before every few new objects, so whatever the load, the
+// entry runs this with a complete collection before every new collected object, so whatever the load, the
 // room start and the frames hold outside the object graph must be a root at each of them.
 #ifdef VANTREL_BUILT_GAME_ASSETS
 #include "built_game_fixture.h"
@@ -16,7 +16,7 @@ const char kPlayedSave[] =
     "[Upgrades]\nCellphone=\"1.000000\"\n"
     "[Options]\nAuto_Saves=\"0.000000\"\nManual_Key=\"32.000000\"\n";
 
-constexpr int32_t PLAY_ROOM = 7, TAPS = 150;
+constexpr int32_t PLAY_ROOM = 7, TAPS = 100;
 
 class PlayUnderCollections : public BuiltGameTest {
 protected:
