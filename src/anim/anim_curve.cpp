@@ -7,6 +7,7 @@
 
 #include "core/console.h"
 #include "core/gc.h"
+#include "core/gc_local_roots.h"
 #include "core/gc_mark.h"
 #include "core/memory_manager.h"
 #include "core/string_record.h"
@@ -455,6 +456,7 @@ CAnimCurve* AnimCurve_ReadEmbedded(GameReader* r, int64_t* at, bool registered)
     if (!GameReader_Check(r, *at + 8, int64_t(channelCount) * 16))
         return nullptr;
     CAnimCurve* curve = registered ? AnimCurveManager_NewCurve() : new CAnimCurve();
+    GCLocalRoot keepCurve(&curve); // an embedded curve is held by nothing until its caller takes it
     int64_t cursor = *at + 8;
     if (channelCount > 0) {
         curve->channels = static_cast<CAnimCurveChannel**>(

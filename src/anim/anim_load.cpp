@@ -11,6 +11,7 @@
 #include "anim/sequence_manager.h"
 #include "anim/sequence_track.h"
 #include "core/gc.h"
+#include "core/gc_local_roots.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
 #include "core/string_record.h"
@@ -90,7 +91,8 @@ bool ReadKeyHead(Cursor& c, KeyHead* h)
 }
 
 // The keys of one block, gathered before any joins the store: added in frame order, each lands at the
-// store's end, so a block of keys in any order (a damaged file's) costs n log n, not n squared.
+// store's end, so a block of keys in any order (a damaged file's) costs n log n, not n squared. Until
+// then nothing in the object graph holds their data: each is a root from its making to the block's end.
 struct PendingKey {
     float frame, length;
     bool stretch, disabled;
@@ -101,6 +103,20 @@ struct PendingKey {
 struct PendingKeys {
     PendingKey* keys = nullptr;
     int32_t count = 0, capacity = 0;
+    CTrackKeyBase** held = nullptr;
+    int32_t heldCount = 0, heldCapacity = 0;
+
+    CTrackKeyBase* Hold(CTrackKeyBase* data)
+    {
+        if (heldCount == heldCapacity) {
+            heldCapacity = heldCapacity ? heldCapacity * 2 : 8;
+            held = static_cast<CTrackKeyBase**>(MemoryManager::ReAlloc(
+                held, sizeof(CTrackKeyBase*) * size_t(heldCapacity), __FILE__, __LINE__, false));
+        }
+        held[heldCount++] = data;
+        GC_AddRoot(data);
+        return data;
+    }
 
     // A key whose channels were read; its map is settled and taken.
     void Add(const KeyHead& h, float frame, float length, ChannelMap* map)
@@ -143,6 +159,9 @@ struct PendingKeys {
         for (int32_t i = 0; i < count; i++)
             ChannelMap_Free(&keys[i].map);
         MemoryManager::Free(keys);
+        for (int32_t i = 0; i < heldCount; i++)
+            GC_RemoveRoot(held[i]);
+        MemoryManager::Free(held);
     }
 };
 
@@ -168,7 +187,7 @@ bool ReadEventKeys(Cursor& c, CSequence* sequence, int32_t kind)
                 ChannelMap_Free(&map);
                 return false;
             }
-            auto* data = new CTrackKeyBase(kind);
+            CTrackKeyBase* data = pending.Hold(new CTrackKeyBase(kind));
             data->channel = channel;
             ChannelMap_Append(&map, channel, data);
             bool ok;
@@ -257,7 +276,7 @@ bool ReadKeyBlock(Cursor& c, CSequenceBaseTrack* track)
                 ChannelMap_Free(&map);
                 return false;
             }
-            auto* data = new CTrackKeyBase(track->type);
+            CTrackKeyBase* data = pending.Hold(new CTrackKeyBase(track->type));
             data->channel = channel;
             ChannelMap_Append(&map, channel, data);
             if (!ReadChannel(c, track->type, data)) {
@@ -288,6 +307,7 @@ CSequenceBaseTrack* ReadTrack(Cursor& c, int32_t depth)
         return nullptr;
     }
     auto* track = new CSequenceBaseTrack(kind);
+    GCLocalRoot keepTrack(&track); // held by nothing until its caller takes it
     int32_t applyOnce, tagCount, resourceCount, subCount;
     if (!ReadOwnedText(c, &track->name) || !ReadI32(c, &track->subType) || !ReadI32(c, &track->traits)
         || !ReadI32(c, &applyOnce) || !ReadCount(c, &tagCount) || !ReadCount(c, &resourceCount)

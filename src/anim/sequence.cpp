@@ -8,6 +8,7 @@
 #include "anim/sequence_properties.h"
 #include "anim/sequence_track.h"
 #include "core/gc.h"
+#include "core/gc_local_roots.h"
 #include "core/gc_mark.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
@@ -17,6 +18,9 @@ const char* const SEQUENCE_EVENT_PROPERTY_NAMES[SEQUENCE_EVENT_NUMBER_COUNT] = {
 
 CSequence::CSequence() : CSequenceBaseClass(SEQUENCE_KIND_SEQUENCE)
 {
+    // Registered already, held by nothing yet: a collection while the stores are made must not end it.
+    CSequence* self = this;
+    GCLocalRoot keepSelf(&self);
     messageEventKeyframes = new CKeyFrameStore(KEY_KIND_MESSAGE_EVENT);
     momentKeyframes = new CKeyFrameStore(KEY_KIND_MOMENT_EVENT);
     GC_WriteBarrier(this, messageEventKeyframes);

@@ -80,8 +80,8 @@ public:
     float yorigin = 0.0f;
     float volume = 1.0f;
     bool fromGameData = false;
-    CKeyFrameStore* messageEventKeyframes;
-    CKeyFrameStore* momentKeyframes;
+    CKeyFrameStore* messageEventKeyframes = nullptr;
+    CKeyFrameStore* momentKeyframes = nullptr;
     CSequenceBaseTrack* tracks = nullptr;
     int32_t eventFunctionCount = 0;
     int32_t bindingCount = 0;

@@ -9,6 +9,7 @@
 #include "anim/sequence_property_support.h"
 #include "anim/sequence_track.h"
 #include "core/gc.h"
+#include "core/gc_local_roots.h"
 #include "core/memory_manager.h"
 #include "core/string_record.h"
 #include "core/struct_prototype.h"
@@ -420,6 +421,7 @@ void Keyframe_InitPrototype(Keyframe* keyframe)
 
 void KeyframeStore_InitPrototype(CKeyFrameStore* store)
 {
+    GCLocalRoot keepStore(&store); // held by nothing yet while its accessor is made
     Struct_SetObjectPrototype(store);
     store->m_className = "SequenceKeyframeStore";
     store->AddAccessor("keyframes", false, Store_GetKeyframes, Store_SetKeyframes, 0);

@@ -6,6 +6,7 @@
 #include "anim/anim_curve.h"
 #include "anim/sequence_properties.h"
 #include "core/gc.h"
+#include "core/gc_local_roots.h"
 #include "core/gc_mark.h"
 #include "core/memory_manager.h"
 
@@ -89,6 +90,9 @@ int32_t SequenceTrack_NextId()
 
 CSequenceBaseTrack::CSequenceBaseTrack(int32_t kind) : CSequenceBaseClass(SEQUENCE_KIND_TRACK), type(kind)
 {
+    // Registered already, held by nothing yet: a collection while its store is made must not end it.
+    CSequenceBaseTrack* self = this;
+    GCLocalRoot keepSelf(&self);
     id = Registry_Enter(this);
     if (SequenceTrack_HasKeyframes(kind)) {
         keyframes = new CKeyFrameStore(kind);

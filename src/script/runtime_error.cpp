@@ -15,6 +15,7 @@
 #include "core/string_lock.h"
 #include "core/value_convert.h"
 #include "core/function_object.h"
+#include "core/gc_local_roots.h"
 #include "object/js_convert.h"
 #include "object/js_exception.h"
 #include "instance/object_table.h"
@@ -232,6 +233,9 @@ static bool Error_RunHandler(const ZyQSLException& exception, int32_t* code)
 
 void HandleUncaughtException(const ZyQSLException& exception)
 {
+    // Nothing else holds the thrown value while the handler or the report's conversion runs code that
+    // may collect; the process ends here, so the root stays to the end.
+    GCLocalRoot keepThrown(&exception.value);
     int32_t code;
     if (JS_IsCallable(&JS_UnhandledExceptionHandler) && Error_RunHandler(exception, &code)) {
         g_ExitCode = code;

@@ -37,13 +37,13 @@ protected:
     }
     void TearDown() override
     {
-        while (m_room.m_active.first) {
-            CInstance* instance = m_room.m_active.first;
+        // As a room's end frees them: out of the roots and the collector's sets before they go.
+        while (CInstance* instance = m_room.m_active.first) {
             m_room.DeleteInstance(instance);
-            delete instance;
+            Instance_Delete(instance);
         }
         for (CInstance* instance : m_detached)
-            delete instance;
+            Instance_Delete(instance);
         for (CEvent* event : m_events) {
             Event_Free(event);
             delete event;
@@ -76,11 +76,12 @@ protected:
     }
 
     CInstance* Add(int32_t objectIndex) { return m_room.AddInstance(objectIndex, 0, 0); }
-    // Takes the instance out of the room and its lists, as destruction does, keeping it allocated.
+    // Takes the instance out of the room and its lists, as destruction does, keeping it allocated (and
+    // rooted, so no collection frees it before the fixture does).
     void Detach(CInstance* instance)
     {
         instance->m_instanceFlags |= INSTANCE_FLAG_DESTROYED;
-        m_room.DeleteInstance(instance);
+        m_room.DeleteInstance(instance, false);
         m_detached.push_back(instance);
     }
 

@@ -231,15 +231,25 @@ void HandlerThatThrows(CInstance*, CInstance*, RValue&, int, RValue**)
     RaiseError("handler failed");
 }
 
-RValue Method(ZyAccessorFunction function)
+// A handler that makes an object before it reads the error it was given: the error lives only in the
+// thrown exception while the handler runs.
+void HandlerReadingTheErrorAfterMaking(CInstance*, CInstance*, RValue& result, int argc, RValue** args)
+{
+    ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    RValue* message = argc == 1 ? V_Member(*args[0], "message") : nullptr;
+    result = V_Real(message && RValue_Kind(message) == VALUE_STRING && V_Text(*message) == "the original" ? 5 : 99);
+}
+
+// Installs the handler as a game does, through exception_unhandled_handler, which makes it a root.
+void InstallHandler(ZyAccessorFunction function)
 {
     CScriptRef* ref = new CScriptRef(0, VALUE_UNSET);
     ref->m_compiledFunction = function;
-    RValue v;
-    v.obj = ref;
-    v.flags = 0;
-    v.kind = VALUE_OBJECT;
-    return v;
+    RValue handler = V_Kind(VALUE_OBJECT);
+    handler.obj = ref;
+    RValue old = V_Kind(VALUE_UNDEFINED);
+    F_ExceptionUnhandledHandler(old, nullptr, nullptr, 1, &handler);
+    RValue_Release(&old);
 }
 
 TEST_F(UncaughtException, HandlerResultIsTheExitCode)
@@ -252,7 +262,7 @@ TEST_F(UncaughtException, HandlerResultIsTheExitCode)
         EXPECT_EXIT(
             {
                 RedirectOutput();
-                JS_UnhandledExceptionHandler = Method(row.handler);
+                InstallHandler(row.handler);
                 try {
                     RaiseError("unseen");
                 } catch (const ZyQSLException& e) {
@@ -269,7 +279,7 @@ TEST_F(UncaughtException, FailingHandlerReportsTheOriginalError)
     EXPECT_EXIT(
         {
             RedirectOutput();
-            JS_UnhandledExceptionHandler = Method(HandlerThatThrows);
+            InstallHandler(HandlerThatThrows);
             try {
                 RaiseError("the original");
             } catch (const ZyQSLException& e) {
@@ -280,6 +290,22 @@ TEST_F(UncaughtException, FailingHandlerReportsTheOriginalError)
     std::string out = Output();
     EXPECT_NE(out.find("the original" + std::string(92, '#')), std::string::npos) << out;
     EXPECT_EQ(out.find("handler failed"), std::string::npos) << out;
+}
+
+TEST_F(UncaughtException, TheErrorLivesWhileTheHandlerMakesObjects)
+{
+    EXPECT_EXIT(
+        {
+            RedirectOutput();
+            InstallHandler(HandlerReadingTheErrorAfterMaking);
+            GCStressScope everyObject(1);
+            try {
+                RaiseError("the original");
+            } catch (const ZyQSLException& e) {
+                HandleUncaughtException(e);
+            }
+        },
+        ::testing::ExitedWithCode(5), "");
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "script/debug/debug_reads.h"
 #include "script/debug/debug_wire.h"
 #include "support/debug_client.h"
+#include "support/gc_test_roots.h"
 #include "support/script_values.h"
 #include "../room_fixture.h"
 
@@ -89,6 +90,8 @@ protected:
         EXPECT_EQ(r.U32(), uint32_t(start < 0 ? 0 : start)) << "the start echoed, 0 when negative";
         return r;
     }
+
+    GCTestRootContainer m_roots; // what the case keeps lives through every collection
 };
 
 TEST_F(DebugReadsTest, ListWindowsOfFiftyAndWholeReadsUpToFifty)
@@ -292,11 +295,11 @@ TEST_F(DebugReadsTest, InstancesByIdStructsAndArraysOnlyWhenLive)
     EXPECT_EQ(r.U32(), 0xFFFFFFFFu);
     EXPECT_EQ(r.U32(), 0u);
 
-    RefDynamicArrayOfRValue* array = RefDynamicArrayOfRValue::Create();
+    RefDynamicArrayOfRValue* array = Keep(RefDynamicArrayOfRValue::Create());
     RefDynamicArrayOfRValue::Grow(array, 2);
     array->m_items[0] = V_Real(4);
     array->m_items[1] = V_Real(5);
-    ZyObjectBase* object2 = ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, true);
+    ZyObjectBase* object2 = Keep(ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, true));
     static uint8_t notAnObject[64];
     uint64_t bogus = uint64_t(uintptr_t(notAnObject));
     r = Answer(Debug_WriteArrays, DebugWire_Le32(3) + DebugWire_Le64(uint64_t(uintptr_t(array))) + DebugWire_Le32(0) +

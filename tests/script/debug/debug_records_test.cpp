@@ -7,12 +7,14 @@
 
 #include "core/object_base.h"
 #include "core/run_switches.h"
+#include "core/script_ref.h"
 #include "data/buffer.h"
 #include "data/buffer_table.h"
 #include "script/debug/debug_records.h"
 #include "script/debug/debug_state.h"
 #include "script/globals.h"
 #include "support/debug_client.h"
+#include "support/gc_test_roots.h"
 #include "support/script_values.h"
 #include "../room_fixture.h"
 #include "../vm_fixture.h"
@@ -45,6 +47,7 @@ protected:
         GameData_NewFormat = false;
         RoomFixture::TearDown();
     }
+    GCTestRootContainer m_roots; // what the case keeps lives through every collection
 };
 
 TEST_F(DebugRecordsTest, ValueRecordsByKind)
@@ -76,19 +79,18 @@ TEST_F(DebugRecordsTest, ValueRecordsByKind)
     RValue int32 = V_Int32(-3);
     EXPECT_EQ(Written([&](IBuffer* b) { Debug_WriteValue(&int32, b); }).bytes, DebugWire_Le32(7) + DebugWire_Le32(-3));
 
-    ZyObjectBase* object = ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    ZyObjectBase* object = Keep(ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false));
     RValue structValue = V_Kind(VALUE_OBJECT);
     structValue.obj = object;
     r = Written([&](IBuffer* b) { Debug_WriteValue(&structValue, b); });
     EXPECT_EQ(r.bytes, DebugWire_Le32(6) + DebugWire_Le64(uint64_t(uintptr_t(object))) + DebugWire_Le32(0));
-    ZyObjectBase::Destroy(object, false);
 }
 
 TEST_F(DebugRecordsTest, StructMembersOwnThenPrototypeUnderOneCountAccessorsByTheirGetter)
 {
-    ZyObjectBase* prototype = ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    ZyObjectBase* prototype = Keep(ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false));
     prototype->AddReal("inherited", 3, 0);
-    ZyObjectBase* object = ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    ZyObjectBase* object = Keep(ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false));
     object->AddReal("own", 1, 0);
     object->AddAccessor("computed", false, GetterOf42, nullptr, 0);
     ZyObjectBase::SetPrototype(object, prototype);
@@ -109,17 +111,15 @@ TEST_F(DebugRecordsTest, StructMembersOwnThenPrototypeUnderOneCountAccessorsByTh
     EXPECT_EQ(order.back(), "inherited") << "the prototype's come after the object's own";
     EXPECT_EQ(r.Left(), 0u);
     EXPECT_EQ(Written([&](IBuffer* b) { Debug_WriteStructMembers(b, object, false); }).bytes, DebugWire_Le32(0));
-    ZyObjectBase::Destroy(object, false);
-    ZyObjectBase::Destroy(prototype, false);
 }
 
 TEST_F(DebugRecordsTest, GlobalsLeaveOutMethodsNullObjectsAndBuiltinKeys)
 {
     ZyObjectBase* saved = g_GlobalObject;
-    ZyObjectBase* globals = ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    ZyObjectBase* globals = Keep(ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false));
     g_GlobalObject = globals;
-    ZyObjectBase* method = ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_SCRIPTREF, false);
-    ZyObjectBase* member = ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    ZyObjectBase* method = Keep(new CScriptRef(0, VALUE_UNSET));
+    ZyObjectBase* member = Keep(ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false));
     auto set = [&](int32_t key, RValue value) { *globals->GetOrAddSlot(key) = value; };
     set(100002, V_Real(5));
     RValue m = V_Kind(VALUE_OBJECT);
@@ -149,9 +149,6 @@ TEST_F(DebugRecordsTest, GlobalsLeaveOutMethodsNullObjectsAndBuiltinKeys)
     }
     EXPECT_EQ(kinds, (std::map<int32_t, uint32_t>{{2, 0u}, {7, uint32_t(VALUE_OBJECT)}}));
     g_GlobalObject = saved;
-    ZyObjectBase::Destroy(globals, false);
-    ZyObjectBase::Destroy(method, false);
-    ZyObjectBase::Destroy(member, false);
 }
 
 TEST_F(DebugRecordsTest, TheInstanceRecordHasItsFieldsInOrder)
