@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include <dirent.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,6 +45,69 @@ static void Play(ALuint s)
 {
     g_AudioTickTime.store(Timing_Time());
     alSourcePlay(s);
+}
+
+// What /proc shows of a process and the processes its threads started (the leak scan at exit runs in
+// one): the CPU ticks they have used, and whether any of them is running or waiting to run.
+struct ProcessProgress {
+    unsigned long long ticks = 0;
+    bool runnable = false;
+};
+
+static void AddProgress(pid_t pid, ProcessProgress* progress)
+{
+    char path[96];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+    if (FILE* file = std::fopen(path, "r")) {
+        char line[1024];
+        size_t n = std::fread(line, 1, sizeof line - 1, file);
+        std::fclose(file);
+        line[n] = '\0';
+        // After the command's closing parenthesis: the state, then user and system time as fields 14 and 15.
+        char state = 0;
+        unsigned long long user = 0, system = 0;
+        const char* rest = std::strrchr(line, ')');
+        if (rest != nullptr &&
+            std::sscanf(rest + 1, " %c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &state, &user, &system) == 3) {
+            progress->ticks += user + system;
+            progress->runnable = progress->runnable || state == 'R' || state == 'D';
+        }
+    }
+    std::snprintf(path, sizeof path, "/proc/%d/task", int(pid));
+    DIR* tasks = opendir(path);
+    if (tasks == nullptr)
+        return;
+    while (dirent* task = readdir(tasks)) {
+        if (task->d_name[0] == '.')
+            continue;
+        std::snprintf(path, sizeof path, "/proc/%d/task/%s/children", int(pid), task->d_name);
+        if (FILE* file = std::fopen(path, "r")) {
+            int child = 0;
+            while (std::fscanf(file, "%d", &child) == 1)
+                AddProgress(pid_t(child), progress);
+            std::fclose(file);
+        }
+    }
+    closedir(tasks);
+}
+
+// Waits for the process to end; false when it stays blocked, with nothing of it running and no CPU time
+// used, for a thousand looks in a row (ten seconds at least): a hang, whatever the machine's load, while
+// a process that is only slow keeps running or waiting to run. The exit status through `status`.
+static bool WaitUnlessStuck(pid_t pid, int* status)
+{
+    ProcessProgress last;
+    int still = 0;
+    while (waitpid(pid, status, WNOHANG) != pid) {
+        ProcessProgress now;
+        AddProgress(pid, &now);
+        still = now.runnable || now.ticks != last.ticks ? 0 : still + 1;
+        last = now;
+        if (still >= 1000)
+            return false;
+        Thread_Sleep(10);
+    }
+    return true;
 }
 
 constexpr size_t kMixedRate = 48000;
@@ -165,8 +229,8 @@ static int PlayCase(int argc, char** argv)
     }
     if (std::strcmp(which, "fork-exit-playing") == 0) {
         // A forked copy of a playing process has no device thread: its exit must not wait for one (a join
-        // of a thread the copy does not have never returns) nor tear down a device it does not run. The
-        // bound only catches that hang: a loaded machine's exit, leak scan included, stays well inside it.
+        // of a thread the copy does not have never returns) nor tear down a device it does not run. Such a
+        // hang is told from a slow exit by the copy's progress, not by the clock.
         Audio_SetSwitches(false, true);
         Audio_Init();
         Thread_Sleep(100);
@@ -174,15 +238,12 @@ static int PlayCase(int argc, char** argv)
         pid_t copy = fork();
         if (copy == 0)
             std::exit(0);
-        for (int i = 0; i < 6000; i++) {
-            int status = 0;
-            if (waitpid(copy, &status, WNOHANG) == copy)
-                return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 4;
-            Thread_Sleep(10);
-        }
+        int status = 0;
+        if (WaitUnlessStuck(copy, &status))
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 4;
         kill(copy, SIGKILL);
         waitpid(copy, nullptr, 0);
-        std::fprintf(stderr, "the forked copy did not exit within 60 s\n");
+        std::fprintf(stderr, "the forked copy stopped moving before it exited\n");
         return 3;
     }
     ALCdevice* device = alcOpenDevice(nullptr);
