@@ -6,7 +6,6 @@
 #include <cstring>
 #include <vector>
 
-#include <dirent.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 #include "gamedata/gamedata_audio.h"
 #include "os/timing.h"
 #include "support/openal_tap.h"
+#include "support/process_watch.h"
 
 // What the mixer hands the system library, kept by the pass-through the parent names.
 static OpenALTap s_tap;
@@ -47,63 +47,13 @@ static void Play(ALuint s)
     alSourcePlay(s);
 }
 
-// What /proc shows of a process and the processes its threads started (the leak scan at exit runs in
-// one): the CPU ticks they have used, and whether any of them is running or waiting to run.
-struct ProcessProgress {
-    unsigned long long ticks = 0;
-    bool runnable = false;
-};
-
-static void AddProgress(pid_t pid, ProcessProgress* progress)
-{
-    char path[96];
-    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
-    if (FILE* file = std::fopen(path, "r")) {
-        char line[1024];
-        size_t n = std::fread(line, 1, sizeof line - 1, file);
-        std::fclose(file);
-        line[n] = '\0';
-        // After the command's closing parenthesis: the state, then user and system time as fields 14 and 15.
-        char state = 0;
-        unsigned long long user = 0, system = 0;
-        const char* rest = std::strrchr(line, ')');
-        if (rest != nullptr &&
-            std::sscanf(rest + 1, " %c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &state, &user, &system) == 3) {
-            progress->ticks += user + system;
-            progress->runnable = progress->runnable || state == 'R' || state == 'D';
-        }
-    }
-    std::snprintf(path, sizeof path, "/proc/%d/task", int(pid));
-    DIR* tasks = opendir(path);
-    if (tasks == nullptr)
-        return;
-    while (dirent* task = readdir(tasks)) {
-        if (task->d_name[0] == '.')
-            continue;
-        std::snprintf(path, sizeof path, "/proc/%d/task/%s/children", int(pid), task->d_name);
-        if (FILE* file = std::fopen(path, "r")) {
-            int child = 0;
-            while (std::fscanf(file, "%d", &child) == 1)
-                AddProgress(pid_t(child), progress);
-            std::fclose(file);
-        }
-    }
-    closedir(tasks);
-}
-
-// Waits for the process to end; false when it stays blocked, with nothing of it running and no CPU time
-// used, for a thousand looks in a row (ten seconds at least): a hang, whatever the machine's load, while
-// a process that is only slow keeps running or waiting to run. The exit status through `status`.
+// Waits for the process to end; false when it stays stuck (see process_watch.h) for a thousand looks 10 ms
+// apart. The exit status through `status`.
 static bool WaitUnlessStuck(pid_t pid, int* status)
 {
-    ProcessProgress last;
-    int still = 0;
+    ProcessWatch watch;
     while (waitpid(pid, status, WNOHANG) != pid) {
-        ProcessProgress now;
-        AddProgress(pid, &now);
-        still = now.runnable || now.ticks != last.ticks ? 0 : still + 1;
-        last = now;
-        if (still >= 1000)
+        if (ProcessWatch_Stuck(&watch, pid, 1000))
             return false;
         Thread_Sleep(10);
     }
