@@ -18,6 +18,7 @@
 #include "gamedata/gamedata_audio.h"
 #include "os/timing.h"
 #include "support/openal_tap.h"
+#include "support/process_watch.h"
 
 // What the mixer hands the system library, kept by the pass-through the parent names.
 static OpenALTap s_tap;
@@ -44,6 +45,19 @@ static void Play(ALuint s)
 {
     g_AudioTickTime.store(Timing_Time());
     alSourcePlay(s);
+}
+
+// Waits for the process to end; false when it stays stuck (see process_watch.h) for a thousand looks 10 ms
+// apart. The exit status through `status`.
+static bool WaitUnlessStuck(pid_t pid, int* status)
+{
+    ProcessWatch watch;
+    while (waitpid(pid, status, WNOHANG) != pid) {
+        if (ProcessWatch_Stuck(&watch, pid, 1000))
+            return false;
+        Thread_Sleep(10);
+    }
+    return true;
 }
 
 constexpr size_t kMixedRate = 48000;
@@ -165,8 +179,8 @@ static int PlayCase(int argc, char** argv)
     }
     if (std::strcmp(which, "fork-exit-playing") == 0) {
         // A forked copy of a playing process has no device thread: its exit must not wait for one (a join
-        // of a thread the copy does not have never returns) nor tear down a device it does not run. The
-        // bound only catches that hang: a loaded machine's exit, leak scan included, stays well inside it.
+        // of a thread the copy does not have never returns) nor tear down a device it does not run. Such a
+        // hang is told from a slow exit by the copy's progress, not by the clock.
         Audio_SetSwitches(false, true);
         Audio_Init();
         Thread_Sleep(100);
@@ -174,15 +188,12 @@ static int PlayCase(int argc, char** argv)
         pid_t copy = fork();
         if (copy == 0)
             std::exit(0);
-        for (int i = 0; i < 6000; i++) {
-            int status = 0;
-            if (waitpid(copy, &status, WNOHANG) == copy)
-                return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 4;
-            Thread_Sleep(10);
-        }
+        int status = 0;
+        if (WaitUnlessStuck(copy, &status))
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 4;
         kill(copy, SIGKILL);
         waitpid(copy, nullptr, 0);
-        std::fprintf(stderr, "the forked copy did not exit within 60 s\n");
+        std::fprintf(stderr, "the forked copy stopped moving before it exited\n");
         return 3;
     }
     ALCdevice* device = alcOpenDevice(nullptr);

@@ -186,9 +186,10 @@ TEST_F(SyncGroups, CommandsPauseResumeStopAndARefusedSecondStart)
     Audio_PlayInSyncGroup(g, snd);
     g_OggAudio.StartSyncGroup(g);
     ASSERT_TRUE(WaitFor([&] { return GroupSource(g) == AL_PLAYING; }));
+    // The refusal is the worker's message: the tick prints it once the worker has taken the command.
     std::string out = Output([&] {
         g_OggAudio.StartSyncGroup(g);
-        Thread_Sleep(60);
+        EXPECT_TRUE(WaitFor([&] { return Group(g)->messages.pending.load() != 0; }));
         Tick();
     });
     EXPECT_EQ(out, "(" + std::to_string(g) + "): OggSyncThread already playing, ignoring new play request\n");

@@ -75,17 +75,17 @@ protected:
         s_during = nullptr;
     }
 
-    // Runs passes until done() holds, at most for the given time.
+    // Runs passes until done() holds. The bound counts passes, each followed by a 0.5 ms pause, so it is
+    // at least the given time and a busy machine, whose passes come slower, gets longer.
     static bool PumpUntil(const std::function<bool()>& done, double seconds = 20.0)
     {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
+        for (long pass = 0; pass < long(seconds * 2000); pass++) {
+            if (done())
+                return true;
             Async_ProcessRequests();
             std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
-        return true;
+        return done();
     }
 
     static inline std::vector<SeenEvent> s_seen;

@@ -25,8 +25,8 @@ public:
             return 1;
         fprintf(stderr, "PORT %d\n", ServerPort(server));
         fflush(stderr);
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (Maps("2").empty() && std::chrono::steady_clock::now() < end) {
+        // At most 40,000 passes with a 0.5 ms pause after each: 20 s at least, longer on a busy machine.
+        for (int pass = 0; pass < 40000 && Maps("2").empty(); pass++) {
             Pass();
             std::this_thread::sleep_for(std::chrono::microseconds(500));
         }

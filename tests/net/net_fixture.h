@@ -83,17 +83,17 @@ protected:
         return Raised([&] { Call(builtin, args); });
     }
 
-    // Network pass and request pass, until done() holds or 5 s have gone.
+    // Network pass and request pass until done() holds, at most 20,000 of them with a 0.3 ms pause after
+    // each (6 s at least; a busy machine, whose passes come slower, gets longer).
     static bool Pump(const std::function<bool()>& done)
     {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
+        for (int pass = 0; pass < 20000; pass++) {
+            if (done())
+                return true;
             Pass();
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
-        return true;
+        return done();
     }
     static void Pass()
     {

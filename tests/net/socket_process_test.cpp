@@ -29,8 +29,8 @@ TEST_F(SocketProcess, EchoPeerAnswersEachPacket)
     close(pipeFds[1]);
 
     std::string line;
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
+    // At most 1,000 looks of up to 10 ms each: the bound grows with the machine's load.
+    for (int look = 0; look < 1000 && line.find('\n') == std::string::npos; look++) {
         pollfd watch = {pipeFds[0], POLLIN, 0};
         if (poll(&watch, 1, 10) != 1)
             continue;
@@ -60,9 +60,8 @@ TEST_F(SocketProcess, EchoPeerAnswersEachPacket)
     // Leaving ends the peer; it is stopped after a bounded wait otherwise.
     Call(F_NetworkDestroy, {socket});
     int status = -1;
-    end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > end) {
+    for (int look = 0; waitpid(pid, &status, WNOHANG) == 0; look++) {
+        if (look == 2000) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             break;

@@ -61,10 +61,10 @@ std::string RunWithoutDisplay(const TempDir& dir)
         ADD_FAILURE() << "fork failed";
         return "";
     }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    // At most 3,000 looks 20 ms apart: a minute at least, longer on a busy machine.
     int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
+    for (int look = 0; waitpid(pid, &status, WNOHANG) == 0; look++) {
+        if (look == 3000) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             ADD_FAILURE() << "vantrel did not end";

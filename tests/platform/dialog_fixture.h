@@ -153,17 +153,17 @@ protected:
         EXPECT_EQ(xdotool.Reap(20000), 0) << "xdotool did not finish its steps";
         EXPECT_FALSE(watchdog.Stop()) << "the box was never answered";
     }
-    // Drains the main loop's events until done holds (at most 20 s).
+    // Drains the main loop's events until done holds, at most 20,000 times with a 1 ms pause after each
+    // (20 s at least; a busy machine, whose drains come slower, gets longer).
     static bool DrainUntil(const std::function<bool()>& done)
     {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
+        for (int drain = 0; drain < 20000; drain++) {
+            if (done())
+                return true;
             Runner_DrainWindowEvents();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        return true;
+        return done();
     }
     // Runs the steps while the main loop drains, for boxes that do not wait.
     void DrainWhileXdoTool(const std::vector<std::string>& steps)

@@ -21,6 +21,7 @@
 #include "runner/process_entry.h"
 #include "runner/small_game.h"
 #include "script/runtime_error.h"
+#include "support/process_watch.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -41,7 +42,6 @@ enum class Outcome { EndedByFailure, PastStartup, Wrong };
 struct Child {
     int n = 0;
     pid_t pid = -1;
-    std::chrono::steady_clock::time_point started;
 };
 
 // A scratch bundle ("assets/game.unx") with the executable beside it and HOME inside.
@@ -75,7 +75,7 @@ public:
     // The real executable with its n-th request failing.
     Child StartExecutable(int n)
     {
-        Child c{n, fork(), std::chrono::steady_clock::now()};
+        Child c{n, fork()};
         if (c.pid == 0) {
             EnterChild(n);
             setenv(kSwitch, std::to_string(n).c_str(), 1);
@@ -114,20 +114,22 @@ Outcome Finish(FailureBundle& bundle, const Child& c, std::string* why)
         *why = "fork failed";
         return Outcome::Wrong;
     }
-    auto deadline = c.started + std::chrono::seconds(60);
+    // A hang is told from a slow start-up by the child's progress (support/process_watch.h): looked at
+    // every 20 ms, 1,000 still looks in a row, whatever the machine's load.
+    ProcessWatch watch;
     int status = 0;
     bool stopped = false;
-    while (waitpid(c.pid, &status, WNOHANG) != c.pid) {
+    for (int wait = 1; waitpid(c.pid, &status, WNOHANG) != c.pid; wait++) {
         if (ReadWholeFile(bundle.Out(c.n)).find(kStartupEnd) != std::string::npos) {
             kill(c.pid, SIGKILL);
             waitpid(c.pid, &status, 0);
             stopped = true;
             break;
         }
-        if (std::chrono::steady_clock::now() > deadline) {
+        if (wait % 4 == 0 && ProcessWatch_Stuck(&watch, c.pid, 1000)) {
             kill(c.pid, SIGKILL);
             waitpid(c.pid, &status, 0);
-            *why = "did not end, nor reach the main loop";
+            *why = "stopped moving before it ended or reached the main loop";
             return Outcome::Wrong;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -260,11 +262,12 @@ bool ForkScan_AtRequest(int64_t request)
         ForkScan_Note(k, kNotScanned);
         return false;
     }
-    // A fork that outlives this has hung at its request: a fork ends within seconds even on a busy machine.
+    // A fork that stops moving has hung at its request (support/process_watch.h): looked at every 20 ms,
+    // 1,000 still looks in a row, whatever the machine's load.
     int status = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (waitpid(pid, &status, WNOHANG) != pid) {
-        if (std::chrono::steady_clock::now() > deadline) {
+    ProcessWatch watch;
+    for (int wait = 1; waitpid(pid, &status, WNOHANG) != pid; wait++) {
+        if (wait % 40 == 0 && ProcessWatch_Stuck(&watch, pid, 1000)) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             break;
@@ -310,10 +313,9 @@ TEST_P(AllocationFailureScan, EachRequestOfTheStartupEndsTheProcessAsTheHookDoes
     ASSERT_GT(driver, 0) << "fork failed";
     // The driver is stopped once its start-up is over; every request until then was scanned. The scan
     // takes seconds alone and many times that on a loaded machine, so it is judged by its progress, not
-    // by the clock: it has stalled only when no request was noted for longer than a hung fork may take.
-    constexpr auto kStall = std::chrono::seconds(300);
-    auto lastProgress = std::chrono::steady_clock::now();
-    uintmax_t noted = 0;
+    // by the clock: it has stalled when it and its forks stay stuck (support/process_watch.h) for 3,000
+    // looks 20 ms apart, longer than a hung fork is left.
+    ProcessWatch watch;
     int status = 0;
     bool reached = false;
     while (waitpid(driver, &status, WNOHANG) != driver) {
@@ -321,13 +323,7 @@ TEST_P(AllocationFailureScan, EachRequestOfTheStartupEndsTheProcessAsTheHookDoes
             reached = true;
             break;
         }
-        std::error_code error;
-        uintmax_t size = std::filesystem::file_size(results, error);
-        if (!error && size != noted) {
-            noted = size;
-            lastProgress = std::chrono::steady_clock::now();
-        }
-        if (std::chrono::steady_clock::now() - lastProgress > kStall)
+        if (ProcessWatch_Stuck(&watch, driver, 3000))
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
