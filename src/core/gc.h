@@ -119,6 +119,11 @@ public:
     void ThreadFree(bool keepSmallMap, GCDeferredRelease* record) override;
 
     GCObjectSet* m_objects;
+    // Rooted instances, apart from the set: rooting and unrooting the instances a room makes and ends by
+    // the thousand each step is an append and a swap, each instance knowing its place.
+    ZyObjectBase** m_instances = nullptr;
+    int32_t m_instanceCount = 0;
+    int32_t m_instanceCapacity = 0;
 };
 
 // Made by the game-data loader; null before it and after the globals are released.

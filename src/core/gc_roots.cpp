@@ -44,6 +44,7 @@ GCObjectContainer::GCObjectContainer(uint32_t slotCount)
 GCObjectContainer::~GCObjectContainer()
 {
     GCObjectSet_Free(m_objects);
+    MemoryManager::Free(m_instances);
     if (g_GCRootContainer == this)
         g_GCRootContainer = nullptr;
 }
@@ -55,6 +56,8 @@ bool GCObjectContainer::Mark(uint32_t* bitmap, int32_t bitCount)
     for (int32_t i = 0; i < m_objects->m_capacity; i++)
         if (m_objects->m_entries[i].hash != 0)
             GC_QueueObject(m_objects->m_entries[i].value, false);
+    for (int32_t i = 0; i < m_instanceCount; i++)
+        GC_QueueObject(m_instances[i], false);
     return true;
 }
 
@@ -70,14 +73,54 @@ void GCObjectContainer::ThreadFree(bool keepSmallMap, GCDeferredRelease* record)
     delete this;
 }
 
+// An instance's place may be stale (a container of an earlier game): only the entry itself tells.
+static bool Roots_HoldsInstance(const GCObjectContainer* container, const CInstance* instance)
+{
+    int32_t index = instance->m_rootIndex;
+    return index >= 0 && index < container->m_instanceCount && container->m_instances[index] == instance;
+}
+
+static void Roots_AddInstance(GCObjectContainer* container, CInstance* instance)
+{
+    if (Roots_HoldsInstance(container, instance))
+        return;
+    if (container->m_instanceCount == container->m_instanceCapacity) {
+        int32_t capacity = container->m_instanceCapacity ? container->m_instanceCapacity * 2 : GC_ROOT_SET_CAPACITY;
+        size_t bytes = sizeof(ZyObjectBase*) * size_t(capacity);
+        void* block = container->m_instances ? MemoryManager::ReAlloc(container->m_instances, bytes, __FILE__, __LINE__)
+                                             : MemoryManager::Alloc(bytes, __FILE__, __LINE__, false);
+        if (!block)
+            MemoryManager::EndProcessForSize(bytes);
+        container->m_instances = static_cast<ZyObjectBase**>(block);
+        container->m_instanceCapacity = capacity;
+    }
+    instance->m_rootIndex = container->m_instanceCount;
+    container->m_instances[container->m_instanceCount++] = instance;
+}
+
+static void Roots_RemoveInstance(GCObjectContainer* container, CInstance* instance)
+{
+    if (!Roots_HoldsInstance(container, instance))
+        return;
+    int32_t index = instance->m_rootIndex;
+    auto* last = static_cast<CInstance*>(container->m_instances[--container->m_instanceCount]);
+    container->m_instances[index] = last;
+    last->m_rootIndex = index;
+    instance->m_rootIndex = -1;
+}
+
 void GC_AddRoot(ZyObjectBase* object)
 {
     GCObjectContainer* container = g_GCRootContainer;
     if (!container || !object)
         return;
-    if (!container->m_objects->Find(object))
-        container->m_objects->Insert(object, object);
-    Roots_Peak(container->m_objects);
+    if (CInstance* instance = CInstance_From(object)) {
+        Roots_AddInstance(container, instance);
+    } else {
+        if (!container->m_objects->Find(object))
+            container->m_objects->Insert(object, object);
+        Roots_Peak(container->m_objects);
+    }
     GC_WriteBarrier(container, object);
 }
 
@@ -87,7 +130,11 @@ void GC_RemoveRoot(ZyObjectBase* object)
     if (!container || !object)
         return;
     // An instance leaving the roots ends its physics body first.
-    PhysicsObject_Destroy(CInstance_From(object));
+    if (CInstance* instance = CInstance_From(object)) {
+        PhysicsObject_Destroy(instance);
+        Roots_RemoveInstance(container, instance);
+        return;
+    }
     GCObjectSet* set = container->m_objects;
     int32_t peak = Roots_Peak(set);
     set->Delete(object);

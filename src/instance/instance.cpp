@@ -18,6 +18,7 @@
 #include "physics/physics_world.h"
 #include "room/room.h"
 #include "instance/pending_instances.h"
+#include "instance/record_pool.h"
 #include "core/run_state.h"
 #include "skeleton/skeleton_animation.h"
 #include "script/code_variable.h"
@@ -52,6 +53,20 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool joi
     // The window of variables the object's instances reached so far; further ones widen it when reached.
     if (m_object)
         Object_ReserveSlots(this, m_object->m_slotBase, m_object->m_slotWidth);
+}
+
+void* CInstance::operator new(size_t size)
+{
+    (void)size;
+    void* record = RecordPool_Take(&g_InstanceRecords);
+    if (!record)
+        MemoryManager::EndProcessForSize(g_InstanceRecords.recordBytes);
+    return record;
+}
+
+void CInstance::operator delete(void* block)
+{
+    RecordPool_Give(&g_InstanceRecords, block);
 }
 
 void CInstance::LeaveObjectLists()
@@ -93,6 +108,9 @@ CInstance::~CInstance()
     }
     m_sequenceOwner = nullptr;
     CollectionList_Remove(this);
+    // Ended while still a root (by whoever made it without a room): the container must not keep it.
+    if (m_rootIndex >= 0)
+        GC_RemoveRoot(this);
     if (m_collectorSlot >= 0) {
         GC_ReleaseSlot(&g_GCObjectTable, this);
         m_collectorSlot = -1;
@@ -121,9 +139,11 @@ void CInstance::ThreadFree(bool keepSmallMap, GCDeferredRelease* record)
 
 void CInstance::PreFree()
 {
-    // On the main thread, before a collector thread may free the record.
+    // On the main thread, before a collector thread may free the record. Unreachable, it is no root, so
+    // the destructor has no container to leave off the main thread.
     DestroyPhysicsBody();
     Unlink();
+    m_rootIndex = -1;
     ZyObjectBase::PreFree();
 }
 

@@ -83,6 +83,9 @@ public:
     ~CInstance() override;
     CInstance(const CInstance&) = delete;
     CInstance& operator=(const CInstance&) = delete;
+    // Records come from the instance pool (instance/record_pool.h).
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
     bool Mark(uint32_t* bitmap, int32_t bitCount) override;
     void Free(bool keepSmallMap) override;
     void ThreadFree(bool keepSmallMap, GCDeferredRelease* record) override;
@@ -220,6 +223,8 @@ public:
     CInstance* m_collectPrevious = nullptr;
     // The mouse pass's enter and leave state: bits 0-1 last seen (1 inside, 2 outside), bits 2-3 the change.
     uint16_t m_mouseOver = 0;
+    // Place among the root container's instances, -1 when not a root.
+    int32_t m_rootIndex = -1;
     // Run by the room's start after Pre-Create and Create; from the room's instance definition.
     CCode* m_creationCode = nullptr;
     CCode* m_preCreationCode = nullptr;

@@ -1,0 +1,145 @@
+// Pooled records: a page header, then pageRecords slots of a back link to the page and the record.
+#include "instance/record_pool.h"
+
+#include "core/memory_manager.h"
+#include "instance/instance.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define RECORD_POOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RECORD_POOL_ASAN 1
+#endif
+#endif
+#if RECORD_POOL_ASAN
+#include <sanitizer/asan_interface.h>
+#define RECORD_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define RECORD_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define RECORD_POISON(p, n) ((void)(p), (void)(n))
+#define RECORD_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+struct RecordPage {
+    RecordPage* next;
+    RecordPage* previous;
+    // Free records of this page, linked through their first word.
+    void* freeList;
+    // Records never handed out yet, at the end of the page.
+    int32_t untouched;
+    int32_t live;
+    bool isOpen;
+};
+
+// Each record sits behind a pointer to its page and starts 16-byte aligned, as a heap block would.
+constexpr size_t RECORD_LINK_BYTES = 16;
+constexpr size_t RECORD_PAGE_HEADER = (sizeof(RecordPage) + 15) & ~size_t(15);
+
+// A checked heap gives every record its own block, so the address checker sees each use after free.
+RecordPool g_InstanceRecords = {sizeof(CInstance), VANTREL_CHECKED_HEAP ? 1 : 64,
+                                VANTREL_CHECKED_HEAP ? 0 : 1, nullptr, 0, 0, 0};
+
+static size_t Pool_SlotBytes(const RecordPool* pool)
+{
+    return RECORD_LINK_BYTES + ((pool->recordBytes + 15) & ~size_t(15));
+}
+
+static void Pool_Open(RecordPool* pool, RecordPage* page)
+{
+    page->previous = nullptr;
+    page->next = pool->open;
+    if (pool->open)
+        pool->open->previous = page;
+    pool->open = page;
+    page->isOpen = true;
+}
+
+static void Pool_Close(RecordPool* pool, RecordPage* page)
+{
+    if (page->previous)
+        page->previous->next = page->next;
+    else
+        pool->open = page->next;
+    if (page->next)
+        page->next->previous = page->previous;
+    page->next = page->previous = nullptr;
+    page->isOpen = false;
+}
+
+static size_t Pool_PageBytes(const RecordPool* pool)
+{
+    return RECORD_PAGE_HEADER + Pool_SlotBytes(pool) * size_t(pool->pageRecords);
+}
+
+// Called without the lock: a failed request runs the memory manager's failure hook, which may throw.
+static RecordPage* Pool_NewPage(const RecordPool* pool)
+{
+    auto* page = static_cast<RecordPage*>(MemoryManager::Alloc(Pool_PageBytes(pool), __FILE__, __LINE__, false));
+    if (!page)
+        return nullptr;
+    *page = RecordPage{nullptr, nullptr, nullptr, pool->pageRecords, 0, false};
+    RECORD_POISON(reinterpret_cast<uint8_t*>(page) + RECORD_PAGE_HEADER, Pool_PageBytes(pool) - RECORD_PAGE_HEADER);
+    return page;
+}
+
+void* RecordPool_Take(RecordPool* pool)
+{
+    MemoryManager::Lock();
+    RecordPage* page = pool->open;
+    if (!page) {
+        MemoryManager::Unlock();
+        page = Pool_NewPage(pool);
+        if (!page)
+            return nullptr;
+        MemoryManager::Lock();
+        pool->pageCount++;
+        pool->emptyPages++;
+        Pool_Open(pool, page);
+    }
+    uint8_t* slot;
+    if (page->freeList) {
+        slot = static_cast<uint8_t*>(page->freeList) - RECORD_LINK_BYTES;
+        RECORD_UNPOISON(slot, Pool_SlotBytes(pool));
+        page->freeList = *static_cast<void**>(page->freeList);
+    } else {
+        // In address order, so records made one after another lie one after another.
+        size_t index = size_t(pool->pageRecords - page->untouched--);
+        slot = reinterpret_cast<uint8_t*>(page) + RECORD_PAGE_HEADER + Pool_SlotBytes(pool) * index;
+        RECORD_UNPOISON(slot, Pool_SlotBytes(pool));
+        *reinterpret_cast<RecordPage**>(slot) = page;
+    }
+    if (page->live++ == 0)
+        pool->emptyPages--;
+    if (!page->freeList && page->untouched == 0)
+        Pool_Close(pool, page);
+    pool->liveRecords++;
+    MemoryManager::Unlock();
+    return slot + RECORD_LINK_BYTES;
+}
+
+void RecordPool_Give(RecordPool* pool, void* record)
+{
+    if (!record)
+        return;
+    MemoryManager::Lock();
+    uint8_t* slot = static_cast<uint8_t*>(record) - RECORD_LINK_BYTES;
+    RecordPage* page = *reinterpret_cast<RecordPage**>(slot);
+    *static_cast<void**>(record) = page->freeList;
+    page->freeList = record;
+    RECORD_POISON(slot, Pool_SlotBytes(pool));
+    pool->liveRecords--;
+    if (!page->isOpen)
+        Pool_Open(pool, page);
+    if (--page->live == 0) {
+        if (pool->emptyPages < pool->spareLimit) {
+            pool->emptyPages++;
+        } else {
+            Pool_Close(pool, page);
+            pool->pageCount--;
+            RECORD_UNPOISON(reinterpret_cast<uint8_t*>(page) + RECORD_PAGE_HEADER,
+                            Pool_SlotBytes(pool) * size_t(pool->pageRecords));
+            MemoryManager::Free(page);
+        }
+    }
+    MemoryManager::Unlock();
+}

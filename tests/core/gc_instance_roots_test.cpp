@@ -1,0 +1,116 @@
+// Instances as roots: they live through collections of every generation and on the collector thread
+// while rooted, and go once unrooted, whichever place in the container's list they held.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "collector_fixture.h"
+#include "instance/instance.h"
+
+namespace {
+
+using GCInstanceRoots = CollectorTest;
+
+// Registered at any slot: a collection of the older generations packs the slots.
+bool InTable(const ZyObjectBase* object)
+{
+    for (int32_t slot = 0; slot < g_GCObjectTable.capacity; slot++)
+        if (g_GCObjectTable.objects[slot] == object)
+            return true;
+    return false;
+}
+
+CInstance* RootedInstance(int32_t id, ZyObjectBase* held)
+{
+    auto* instance = new CInstance(0, 0, id, -1, false);
+    Instance_Adopt(instance);
+    GC_AddRoot(instance);
+    // A struct only the instance holds: it must live exactly as long as its instance.
+    RValue* slot = instance->GetOrAddSlot(7);
+    slot->obj = held;
+    slot->kind = VALUE_OBJECT;
+    GC_WriteBarrier(instance, held);
+    return instance;
+}
+
+TEST_F(GCInstanceRoots, RootedInstancesAndWhatTheyHoldLiveUnrootedOnesGo)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> dropped; // positions among six rooted instances
+        int32_t generation;       // of the collections; -1 runs the collector thread's whole collection
+        bool rootTwice;
+    } cases[] = {
+        {"none dropped, young collection", {}, 0, false},
+        {"the first and the last", {0, 5}, 4, false},
+        {"the middle ones, rooted twice", {2, 3}, 4, true},
+        {"every one", {0, 1, 2, 3, 4, 5}, 4, false},
+        {"the last then the first, on the collector thread", {5, 0}, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.generation < 0)
+            UseThread();
+        std::vector<CInstance*> instances;
+        std::vector<ZyObjectBase*> held;
+        for (int32_t i = 0; i < 6; i++) {
+            held.push_back(NewStruct());
+            instances.push_back(RootedInstance(100 + i, held.back()));
+            if (c.rootTwice)
+                GC_AddRoot(instances.back());
+        }
+        EXPECT_EQ(m_container->m_instanceCount, 6);
+        for (int position : c.dropped)
+            GC_RemoveRoot(instances[size_t(position)]);
+        EXPECT_EQ(m_container->m_instanceCount, 6 - int32_t(c.dropped.size()));
+        if (c.generation < 0)
+            GC_CollectAll();
+        else
+            GC_Collect(c.generation);
+        // A second collection: what the first promoted or remembered is looked at again.
+        if (c.generation < 0)
+            GC_CollectAll();
+        else
+            GC_Collect(c.generation);
+        for (size_t i = 0; i < instances.size(); i++) {
+            bool dropped = false;
+            for (int position : c.dropped)
+                dropped |= size_t(position) == i;
+            EXPECT_EQ(InTable(instances[i]), !dropped) << "instance " << i;
+            EXPECT_EQ(InTable(held[i]), !dropped) << "its struct " << i;
+        }
+        // The rest leave as a room ends them.
+        for (size_t i = 0; i < instances.size(); i++)
+            if (InTable(instances[i]))
+                Instance_Delete(instances[i]);
+        EXPECT_EQ(m_container->m_instanceCount, 0);
+        if (g_GCSettings.freeMode) {
+            GC_WaitForThread();
+            GC_MergeThreadResults();
+            GC_SetFreeMode(false);
+        }
+        GC_CollectAll();
+    }
+}
+
+// An instance ended while still rooted (by a holder without a room) leaves the container with it, so a
+// later collection never reads the freed record.
+TEST_F(GCInstanceRoots, AnInstanceEndedWhileRootedLeavesTheContainer)
+{
+    ZyObjectBase* a = NewStruct();
+    ZyObjectBase* b = NewStruct();
+    CInstance* first = RootedInstance(1, a);
+    CInstance* second = RootedInstance(2, b);
+    GC_RemoveFromGenerations(first);
+    ZyObjectBase::DestroyWithoutDispose(first, false);
+    EXPECT_EQ(m_container->m_instanceCount, 1);
+    EXPECT_EQ(second->m_rootIndex, 0);
+    GC_CollectAll();
+    EXPECT_TRUE(InTable(second));
+    EXPECT_TRUE(InTable(b));
+    EXPECT_FALSE(InTable(a));
+    Instance_Delete(second);
+    GC_CollectAll();
+}
+
+} // namespace
