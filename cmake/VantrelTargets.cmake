@@ -92,15 +92,8 @@ function(vantrel_unity_by_folder target)
     set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${key}_${batch})
     math(EXPR count_${key} "${count_${key}} + 1")
   endforeach()
-  # The map of unreached functions (VANTREL_UNREACHED) reads the objects as the product's sources compile
-  # alone: in a batch GCC inlines across sources, and a source nothing calls is loaded from the archive with
-  # its batch, so the list would change both ways.
-  set(batched ${VANTREL_UNITY})
-  if(VANTREL_UNREACHED)
-    set(batched OFF)
-  endif()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ${batched} UNITY_BUILD_MODE GROUP)
-  if(NOT batched)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${VANTREL_UNITY} UNITY_BUILD_MODE GROUP)
+  if(NOT VANTREL_UNITY)
     return()
   endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

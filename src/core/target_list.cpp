@@ -40,3 +40,13 @@ int32_t TargetList_Count()
         count++;
     return count;
 }
+
+void TargetList_Remove(CInstance* instance)
+{
+    TargetLink* link = TargetList_LinkOf(instance);
+    if (link->owner != &g_TargetList)
+        return;
+    link->previous->next = link->next;
+    link->next->previous = link->previous;
+    TargetLink_Init(link);
+}

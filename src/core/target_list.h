@@ -38,3 +38,5 @@ void TargetList_Clear();
 // Moves the instance to the end; true when it was already in the list.
 bool TargetList_Append(CInstance* instance);
 int32_t TargetList_Count();
+// Unlinks the instance when it is in the list.
+void TargetList_Remove(CInstance* instance);

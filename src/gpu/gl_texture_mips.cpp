@@ -6,6 +6,7 @@
 #include "gpu/gl_api.h"
 #include "gpu/gl_texture.h"
 #include "gpu/gl_texture_mips.h"
+#include "gpu/image_scale.h"
 #include "gpu/png_decode.h"
 
 void GLTexture_BuildMips(GLTexture* t, int32_t width, int32_t height, int32_t bytesPerTexel, const uint8_t* texels)
@@ -98,16 +99,7 @@ bool GLTexture_LoadPNG(GLTexture* t)
     while (w >= 4 && h >= 4) {
         int32_t nw = w / 2, nh = h / 2;
         auto* next = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(nw) * size_t(nh) * 4, __FILE__, __LINE__, false));
-        for (int32_t y = 0; y < nh; y++) {
-            const uint8_t* row0 = previous + size_t(2 * y) * size_t(w) * 4;
-            const uint8_t* row1 = row0 + size_t(w) * 4;
-            for (int32_t x = 0; x < nw; x++)
-                for (int32_t k = 0; k < 4; k++) {
-                    size_t c = size_t(2 * x) * 4 + size_t(k);
-                    next[(size_t(y) * size_t(nw) + size_t(x)) * 4 + size_t(k)] =
-                        uint8_t((row0[c] + row0[c + 4] + row1[c] + row1[c + 4]) / 4);
-                }
-        }
+        Texture_ScaleRGBA(nw, nh, next, w, h, previous);
         glTexImage2D(GL_TEXTURE_2D, t->mipLevels, GL_RGBA, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, next);
         t->mipLevels++;
         MemoryManager::Free(level);

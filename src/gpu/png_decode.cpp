@@ -9,6 +9,7 @@
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "gpu/gl_texture.h"
+#include "gpu/image_scale.h"
 #include "gpu/texture_scale.h"
 
 struct PNGReader {
@@ -147,27 +148,6 @@ static bool PNG_Read(PNGReader* r)
     return true;
 }
 
-// Resamples sw × sh texels to dw × dh over the same memory, each texel the average of a 2 × 2 block;
-// destination texels never pass the source texels still to be read.
-static void PNG_HalveInPlace(uint8_t* texels, int32_t sw, int32_t sh, int32_t dw, int32_t dh)
-{
-    if (dw <= 0 || dh <= 0)
-        return;
-    int64_t xstep = (int64_t{sw} << 16) / dw, ystep = (int64_t{sh} << 16) / dh;
-    uint8_t* out = texels;
-    int64_t ry = 0;
-    for (int32_t y = 0; y < dh; y++, ry += ystep) {
-        const uint8_t* row0 = texels + static_cast<size_t>(ry >> 16) * size_t(sw) * 4;
-        const uint8_t* row1 = row0 + size_t(sw) * 4;
-        int64_t rx = 0;
-        for (int32_t x = 0; x < dw; x++, rx += xstep) {
-            size_t c = static_cast<size_t>(rx >> 16) * 4;
-            for (int k = 0; k < 4; k++)
-                *out++ = static_cast<uint8_t>((row0[c + k] + row0[c + 4 + k] + row1[c + k] + row1[c + 4 + k]) / 4);
-        }
-    }
-}
-
 uint8_t* PNG_Decode(const uint8_t* data, int64_t size, int32_t* width, int32_t* height, bool allowScale)
 {
     if (s_Current != nullptr) {
@@ -191,7 +171,7 @@ uint8_t* PNG_Decode(const uint8_t* data, int64_t size, int32_t* width, int32_t* 
     int32_t scale = g_TextureGlobalScale;
     if (allowScale && scale >= 2) {
         while (r->width >= 2 && r->height >= 2) {
-            PNG_HalveInPlace(r->texels, r->width, r->height, r->width / 2, r->height / 2);
+            Texture_ScaleRGBA(r->width / 2, r->height / 2, r->texels, r->width, r->height, r->texels);
             r->width /= 2;
             r->height /= 2;
             scale /= 2;

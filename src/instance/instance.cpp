@@ -9,7 +9,6 @@
 #include "core/property_map.h"
 #include "core/run_switches.h"
 #include "core/rvalue.h"
-#include "instance/collection_list.h"
 #include "instance/collision_queue.h"
 #include "instance/collision_tree.h"
 #include "instance/instance_id_map.h"
@@ -45,6 +44,7 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool joi
         alarm = -1;
     m_treeNode.instance = this;
     m_checkNode.instance = this;
+    g_TargetLinkOffset = int32_t(reinterpret_cast<char*>(&m_targetLink) - reinterpret_cast<char*>(this));
     SetObjectIndex(objectIndex, joinLists);
     if (GameData_ScriptObjects) {
         JS_SetupInstanceAccessors();
@@ -107,7 +107,9 @@ CInstance::~CInstance()
         LeaveObjectLists();
     }
     m_sequenceOwner = nullptr;
-    CollectionList_Remove(this);
+    // A gathered target list lives only within its with-statement; one ended there must not stay linked.
+    if (m_targetLink.owner)
+        TargetList_Remove(this);
     // Ended while still a root (by whoever made it without a room): the container must not keep it.
     if (m_rootIndex >= 0)
         GC_RemoveRoot(this);

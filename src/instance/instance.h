@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/object_base.h"
+#include "core/target_list.h"
 #include "instance/oriented_box.h"
 
 class CObject;
@@ -218,9 +219,8 @@ public:
     CObject* m_objectBeforeChange = nullptr;
     mutable float i_lastanimlength = -1;
     int32_t i_collisionstamp = -1;
-    // Links of the process-wide collection list (instance/collection_list.h).
-    CInstance* m_collectNext = nullptr;
-    CInstance* m_collectPrevious = nullptr;
+    // The link of the process-wide target list, with which with-iteration gathers its snapshots.
+    TargetLink m_targetLink{&m_targetLink, &m_targetLink, nullptr};
     // The mouse pass's enter and leave state: bits 0-1 last seen (1 inside, 2 outside), bits 2-3 the change.
     uint16_t m_mouseOver = 0;
     // Place among the root container's instances, -1 when not a root.

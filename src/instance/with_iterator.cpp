@@ -3,8 +3,8 @@
 
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
+#include "core/target_list.h"
 #include "core/value_convert.h"
-#include "instance/collection_list.h"
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
 #include "instance/object_table.h"
@@ -14,13 +14,13 @@
 
 int32_t WithSnapshot_CollectAll()
 {
-    CollectionList_Clear();
+    TargetList_Clear();
     if (!g_RunRoom)
         return 0;
     for (CInstance* instance = g_RunRoom->m_active.first; instance; instance = instance->m_roomNext)
         if (CInstance_IsLive(instance))
-            CollectionList_Add(instance);
-    return g_CollectionList.count;
+            TargetList_Append(instance);
+    return TargetList_Count();
 }
 
 static void WithSnapshot_CollectPending(const PendingInstanceList* list, int32_t objectIndex)
@@ -28,39 +28,39 @@ static void WithSnapshot_CollectPending(const PendingInstanceList* list, int32_t
     for (int32_t i = 0; i < list->count; i++) {
         CInstance* instance = list->items[i];
         if (instance->i_objindex == objectIndex && CInstance_IsLive(instance))
-            CollectionList_Add(instance);
+            TargetList_Append(instance);
     }
 }
 
 int32_t WithSnapshot_CollectObject(int32_t objectIndex)
 {
-    CollectionList_Clear();
+    TargetList_Clear();
     const CObject* object = Object_Data(objectIndex);
     if (!object)
         return 0;
     for (const CObjectInstanceNode* node = object->m_instancesRecursive.first; node; node = node->next)
         if (node->instance && CInstance_IsLive(node->instance))
-            CollectionList_Add(node->instance);
+            TargetList_Append(node->instance);
     WithSnapshot_CollectPending(&Run_PendingObjectChanges, objectIndex);
     WithSnapshot_CollectPending(&Run_PendingActivations, objectIndex);
-    return g_CollectionList.count;
+    return TargetList_Count();
 }
 
 CInstance* WithSnapshot_Take(CInstance*** snapshot)
 {
-    int32_t count = g_CollectionList.count;
+    int32_t count = TargetList_Count();
     *snapshot = nullptr;
-    CInstance* last = g_CollectionList.tail;
+    CInstance* last = count > 0 ? TargetList_InstanceOf(g_TargetList.previous) : nullptr;
     if (count >= 2) {
         auto* array = static_cast<CInstance**>(
             MemoryManager::Alloc(sizeof(CInstance*) * static_cast<size_t>(count), __FILE__, __LINE__, false));
         array[0] = nullptr;
         int32_t k = 1;
-        for (CInstance* instance = g_CollectionList.head; instance != last; instance = instance->m_collectNext)
-            array[k++] = instance;
+        for (TargetLink* link = g_TargetList.next; link != g_TargetList.previous; link = link->next)
+            array[k++] = TargetList_InstanceOf(link);
         *snapshot = array;
     }
-    CollectionList_Clear();
+    TargetList_Clear();
     return last;
 }
 

@@ -83,3 +83,23 @@ TEST_F(TargetList, TheFirstAppendSetsBothEnds)
     EXPECT_EQ(records[1].link.next, &g_TargetList);
     EXPECT_EQ(records[1].link.owner, &g_TargetList);
 }
+
+// An instance ended while gathered leaves the list whole wherever it stood; one outside is untouched.
+TEST_F(TargetList, RemovingUnlinksFromAnyPlace)
+{
+    struct Case {
+        int removed;
+        std::vector<int32_t> left;
+    };
+    for (const Case& c : {Case{0, {1, 2}}, Case{1, {0, 2}}, Case{2, {0, 1}}}) {
+        for (int i = 0; i < 3; i++)
+            TargetList_Append(Instance(i));
+        TargetList_Remove(Instance(c.removed));
+        EXPECT_EQ(Order(), c.left) << "removed " << c.removed;
+        EXPECT_EQ(records[c.removed].link.owner, nullptr);
+        EXPECT_EQ(records[c.removed].link.next, &records[c.removed].link);
+        TargetList_Remove(Instance(c.removed)); // a second removal changes nothing
+        EXPECT_EQ(TargetList_Count(), 2);
+        TargetList_Clear();
+    }
+}

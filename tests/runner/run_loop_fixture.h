@@ -13,7 +13,7 @@
 
 #include "core/run_switches.h"
 #include "format/game_reader.h"
-#include "instance/collection_list.h"
+#include "core/target_list.h"
 #include "instance/collision_tree.h"
 #include "instance/event_lists.h"
 #include "instance/instance.h"
@@ -66,7 +66,7 @@ protected:
         PendingInstanceList_Clear(&Run_PendingActivations);
         PendingInstanceList_Clear(&Run_PendingObjectChanges);
         PendingInstanceList_Clear(&Run_PendingDepthChanges);
-        CollectionList_Clear();
+        TargetList_Clear();
         InstanceIdMap_Clear();
         Object_FreeEventLists();
         Object_FreeAll();

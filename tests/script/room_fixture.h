@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "instance/collection_list.h"
+#include "core/target_list.h"
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
 #include "instance/object_table.h"
@@ -50,7 +50,7 @@ protected:
         }
         PendingInstanceList_Clear(&Run_PendingActivations);
         PendingInstanceList_Clear(&Run_PendingObjectChanges);
-        CollectionList_Clear();
+        TargetList_Clear();
         InstanceIdMap_Clear();
         Object_FreeAll();
         LinkRecord_Install(nullptr);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/array_access.h"
-#include "instance/collection_list.h"
+#include "core/target_list.h"
 #include "script/globals.h"
 #include "instance/variable_access.h"
 #include "instance/with_iterator.h"
@@ -99,9 +99,9 @@ protected:
     {
         WithSnapshot_CollectObject(objectIndex);
         std::vector<CInstance*> order;
-        for (CInstance* i = g_CollectionList.head; i; i = i->m_collectNext)
-            order.push_back(i);
-        CollectionList_Clear();
+        for (TargetLink* link = g_TargetList.next; link != &g_TargetList; link = link->next)
+            order.push_back(TargetList_InstanceOf(link));
+        TargetList_Clear();
         return order;
     }
 

@@ -49,7 +49,7 @@ protected:
         }
         EXPECT_EQ(self, m_outerSelf);
         EXPECT_EQ(other, m_outerOther);
-        EXPECT_EQ(g_CollectionList.count, 0);
+        EXPECT_EQ(TargetList_Count(), 0);
         return count;
     }
 

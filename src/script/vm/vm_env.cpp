@@ -2,8 +2,8 @@
 #include "script/vm/vm_handlers.h"
 
 #include "core/memory_manager.h"
+#include "core/target_list.h"
 #include "core/value_convert.h"
-#include "instance/collection_list.h"
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
 #include "script/runtime_error.h"
@@ -67,14 +67,14 @@ static RValue* VM_SkipBody(uint32_t word, RValue* sp, VMExec* vm)
 static RValue* VM_RunCollected(uint32_t word, RValue* sp, VMExec* vm, int32_t count)
 {
     if (count <= 0) {
-        CollectionList_Clear();
+        TargetList_Clear();
         return VM_SkipBody(word, sp, vm);
     }
     CInstance* oldSelf = vm->pSelf;
     if (count <= 2) {
-        CInstance* first = g_CollectionList.head;
-        CInstance* second = count == 2 ? g_CollectionList.tail : nullptr;
-        CollectionList_Clear();
+        CInstance* first = TargetList_InstanceOf(g_TargetList.next);
+        CInstance* second = count == 2 ? TargetList_InstanceOf(g_TargetList.previous) : nullptr;
+        TargetList_Clear();
         sp = VM_PushChain(sp, vm, second);
         vm->pSelf = first;
         vm->pOther = oldSelf;
