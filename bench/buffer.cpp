@@ -1,5 +1,6 @@
-// IBuffer typed writes and reads of u8, u32 and f64 against appending the same bytes with memcpy to a
-// pre-sized vector: the cost of alignment, kind and type handling per value.
+// IBuffer typed writes and reads of u8, u32 and f64 against memcpy into and out of a pre-sized vector of
+// bytes, the values converted between the script's number and the type as any typed writer and reader
+// must: the cost of alignment, kind and type handling per value.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -45,7 +46,38 @@ struct Values {
     }
 };
 
-void BM_VectorAppend(benchmark::State& state)
+// One number as the type's bytes, the way a plain writer converts it.
+inline void EncodeNumber(int32_t type, double x, uint8_t* to)
+{
+    if (type == BUFFER_U8) {
+        *to = uint8_t(int64_t(x));
+    } else if (type == BUFFER_U32) {
+        uint32_t u = uint32_t(int64_t(x));
+        std::memcpy(to, &u, 4);
+    } else {
+        std::memcpy(to, &x, 8);
+    }
+}
+
+// The type's bytes as a value, the way a plain reader hands it over.
+inline void DecodeNumber(int32_t type, const uint8_t* from, RValue* out)
+{
+    if (type == BUFFER_U8) {
+        out->v64 = *from;
+        out->kind = VALUE_INT32;
+    } else if (type == BUFFER_U32) {
+        uint32_t u;
+        std::memcpy(&u, from, 4);
+        out->v64 = u;
+        out->kind = VALUE_INT64;
+    } else {
+        std::memcpy(&out->real, from, 8);
+        out->kind = VALUE_REAL;
+    }
+    out->flags = 0;
+}
+
+void BM_VectorWrite(benchmark::State& state)
 {
     int32_t type = int32_t(state.range(0));
     int32_t n = SizeOfType(type);
@@ -53,15 +85,37 @@ void BM_VectorAppend(benchmark::State& state)
     std::vector<uint8_t> out(size_t(VALUES) * size_t(n));
     for (auto _ : state) {
         size_t at = 0;
-        for (int i = 0; i < VALUES; i++) {
-            std::memcpy(out.data() + at, source.bytes.data() + size_t(i) * size_t(n), size_t(n));
+        for (const RValue& v : source.values) {
+            uint8_t encoded[8];
+            EncodeNumber(type, v.real, encoded);
+            std::memcpy(out.data() + at, encoded, size_t(n));
             at += size_t(n);
             benchmark::DoNotOptimize(at);
         }
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_VectorAppend)->Arg(BUFFER_U8)->Arg(BUFFER_U32)->Arg(BUFFER_F64);
+BENCHMARK(BM_VectorWrite)->Arg(BUFFER_U8)->Arg(BUFFER_U32)->Arg(BUFFER_F64);
+
+void BM_VectorRead(benchmark::State& state)
+{
+    int32_t type = int32_t(state.range(0));
+    int32_t n = SizeOfType(type);
+    Values source(type);
+    for (auto _ : state) {
+        size_t at = 0;
+        for (int i = 0; i < VALUES; i++) {
+            uint8_t encoded[8];
+            std::memcpy(encoded, source.bytes.data() + at, size_t(n));
+            at += size_t(n);
+            benchmark::DoNotOptimize(at);
+            RValue out;
+            DecodeNumber(type, encoded, &out);
+            benchmark::DoNotOptimize(out);
+        }
+    }
+}
+BENCHMARK(BM_VectorRead)->Arg(BUFFER_U8)->Arg(BUFFER_U32)->Arg(BUFFER_F64);
 
 void BM_BufferWrite(benchmark::State& state)
 {
@@ -102,12 +156,12 @@ BENCHMARK(BM_BufferRead)->ArgsProduct({{BUFFER_U8, BUFFER_U32, BUFFER_F64}, {BUF
 int main(int argc, char** argv)
 {
     const RatioTarget targets[] = {
-        {"BM_BufferWrite/1/1", "BM_VectorAppend/1", 2.0},  {"BM_BufferWrite/5/1", "BM_VectorAppend/5", 2.0},
-        {"BM_BufferWrite/9/1", "BM_VectorAppend/9", 2.0},  {"BM_BufferWrite/1/0", "BM_VectorAppend/1", 2.0},
-        {"BM_BufferWrite/5/0", "BM_VectorAppend/5", 2.0},  {"BM_BufferWrite/9/0", "BM_VectorAppend/9", 2.0},
-        {"BM_BufferRead/1/1", "BM_VectorAppend/1", 2.0},   {"BM_BufferRead/5/1", "BM_VectorAppend/5", 2.0},
-        {"BM_BufferRead/9/1", "BM_VectorAppend/9", 2.0},   {"BM_BufferRead/1/0", "BM_VectorAppend/1", 2.0},
-        {"BM_BufferRead/5/0", "BM_VectorAppend/5", 2.0},   {"BM_BufferRead/9/0", "BM_VectorAppend/9", 2.0},
+        {"BM_BufferWrite/1/1", "BM_VectorWrite/1", 2.0},  {"BM_BufferWrite/5/1", "BM_VectorWrite/5", 2.0},
+        {"BM_BufferWrite/9/1", "BM_VectorWrite/9", 2.0},  {"BM_BufferWrite/1/0", "BM_VectorWrite/1", 2.0},
+        {"BM_BufferWrite/5/0", "BM_VectorWrite/5", 2.0},  {"BM_BufferWrite/9/0", "BM_VectorWrite/9", 2.0},
+        {"BM_BufferRead/1/1", "BM_VectorRead/1", 2.0},   {"BM_BufferRead/5/1", "BM_VectorRead/5", 2.0},
+        {"BM_BufferRead/9/1", "BM_VectorRead/9", 2.0},   {"BM_BufferRead/1/0", "BM_VectorRead/1", 2.0},
+        {"BM_BufferRead/5/0", "BM_VectorRead/5", 2.0},   {"BM_BufferRead/9/0", "BM_VectorRead/9", 2.0},
     };
     return Bench_Main(argc, argv, targets, sizeof targets / sizeof targets[0]);
 }

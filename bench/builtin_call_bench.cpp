@@ -1,4 +1,6 @@
 // CallBuiltinByIndex against calling the builtin's entry point directly, bare and with argument getters.
+// Both sides produce their argument values for every call, as compiled code computes them: the direct
+// caller into the entry point's contiguous array, the indexed caller into values it points at.
 #include "script/builtin_call.h"
 
 #include <benchmark/benchmark.h>
@@ -28,6 +30,16 @@ struct Arguments {
             pointers[i] = &values[i];
         }
     }
+    // This call's numbers, stored as a caller stores the values it computed.
+    void Produce(int argc, double x)
+    {
+        for (int i = 0; i < argc; i++) {
+            values[i].real = x + i;
+            values[i].flags = 0;
+            values[i].kind = VALUE_REAL;
+        }
+        benchmark::DoNotOptimize(values);
+    }
 };
 
 int32_t RegisterTrivial()
@@ -46,7 +58,9 @@ static void BM_DirectEntryPoint(benchmark::State& state)
     RValue result{};
     result.kind = VALUE_UNDEFINED;
     BuiltinFunction entry = TrivialBuiltin;
+    double x = 0;
     for (auto _ : state) {
+        args.Produce(argc, x++);
         benchmark::DoNotOptimize(entry);
         RValue_Release(&result);
         entry(result, nullptr, nullptr, argc, args.values);
@@ -62,7 +76,9 @@ static void BM_CallBuiltinByIndex(benchmark::State& state)
     Arguments args;
     RValue result{};
     result.kind = VALUE_UNDEFINED;
+    double x = 0;
     for (auto _ : state) {
+        args.Produce(argc, x++);
         benchmark::DoNotOptimize(index);
         CallBuiltinByIndex(nullptr, nullptr, result, argc, index, args.pointers);
         benchmark::DoNotOptimize(&result);

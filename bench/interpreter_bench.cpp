@@ -1,5 +1,6 @@
-// The interpreter against Lua 5.4: its entry and exit, and four programs written both ways (a loop of
-// arithmetic, script calls, an array filled and summed, struct members) whose results must agree.
+// The interpreter against Lua 5.4: its entry and exit, and five programs written both ways (a loop of
+// arithmetic, script calls, an array filled and summed, struct members, builtin calls) whose results
+// must agree.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
@@ -12,6 +13,8 @@
 #include "gamedata/gamedata_bytecode.h"
 #include "ratio_reporter.h"
 #include "core/object_base.h"
+#include "core/value_convert.h"
+#include "script/builtin_table.h"
 #include "script/code_unit.h"
 #include "script/script.h"
 #include "instance/variable_access.h"
@@ -206,6 +209,50 @@ GDBytecode MemberLoop()
 const char* kLuaMembers = "local o = {x = 0, y = 1} local i = 0 "
                           "while i < 1000000 do o.x = o.x + o.y i = i + 1 end return o.x";
 
+// (e) s = builtin(s, i, i) for i from 0 to 999,999: the interpreter's builtin calls, their result slot
+// and argument hand-over, against Lua calling a C function of the same work.
+void SumFirstTwo(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    result.real = RValue_ToReal(&args[0]) + RValue_ToReal(&args[1]);
+    result.kind = VALUE_REAL;
+}
+
+int32_t SumFirstTwoIndex()
+{
+    int32_t index;
+    if (!Code_Function_Find("bench_sum_first_two", &index)) {
+        Code_Function_Add("bench_sum_first_two", SumFirstTwo, 3, false);
+        Code_Function_Find("bench_sum_first_two", &index);
+    }
+    return index;
+}
+
+GDBytecode BuiltinLoop()
+{
+    GDBytecode a;
+    int32_t builtin = SumFirstTwoIndex();
+    SetLocal(a, kS, 0);
+    CountedLoop(a, kI, 1000000, [&] {
+        a.PushLocal(kI);
+        a.PushLocal(kI);
+        a.PushLocal(kS);
+        a.Call(builtin, 3);
+        a.PopLocal(kS);
+    });
+    a.PushLocal(kS);
+    a.Ret(GD_V);
+    return a;
+}
+
+int LuaSumFirstTwo(lua_State* L)
+{
+    lua_pushnumber(L, lua_tonumber(L, 1) + lua_tonumber(L, 2));
+    return 1;
+}
+
+const char* kLuaBuiltins = "local f = sum_first_two local s = 0 local i = 0 "
+                           "while i < 1000000 do s = f(s, i, i) i = i + 1 end return s";
+
 struct Program {
     CCode* unit;
     ZyObjectBase* self;
@@ -227,6 +274,7 @@ Program MakeProgram(int which)
     case 0: return {Bench_Unit(ArithmeticLoop(), 0, 8), nullptr};
     case 1: return {Bench_Unit(CallLoop(), 0, 8), nullptr};
     case 2: return {Bench_Unit(ArrayLoop(), 0, 8), nullptr};
+    case 4: return {Bench_Unit(BuiltinLoop(), 0, 8), nullptr};
     default: {
         ZyObjectBase* self = ZyObjectBase::Alloc(4, VALUE_UNSET, OBJECT_KIND_STRUCT, true);
         return {Bench_Unit(MemberLoop(), 0, 8), self};
@@ -258,17 +306,25 @@ double RunLua(lua_State* L, const char* source)
     return d;
 }
 
-const char* const kLuaSources[] = {kLuaArithmetic, kLuaCalls, kLuaArray, kLuaMembers};
+const char* const kLuaSources[] = {kLuaArithmetic, kLuaCalls, kLuaArray, kLuaMembers, kLuaBuiltins};
+
+// A Lua state with the C function of program (e).
+lua_State* NewLua()
+{
+    lua_State* L = luaL_newstate();
+    lua_register(L, "sum_first_two", LuaSumFirstTwo);
+    return L;
+}
 
 // Both sides must compute the same before either is timed.
 void CheckAgree(int which)
 {
-    static bool checked[4];
+    static bool checked[5];
     if (checked[which])
         return;
     Program p = MakeProgram(which);
     double vm = RunProgram(p);
-    lua_State* L = luaL_newstate();
+    lua_State* L = NewLua();
     double lua = RunLua(L, kLuaSources[which]);
     lua_close(L);
     delete p.unit;
@@ -288,18 +344,18 @@ void BM_VMProgram(benchmark::State& state)
         benchmark::DoNotOptimize(RunProgram(p));
     delete p.unit;
 }
-BENCHMARK(BM_VMProgram)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VMProgram)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
 
 void BM_LuaProgram(benchmark::State& state)
 {
     int which = int(state.range(0));
     CheckAgree(which);
-    lua_State* L = luaL_newstate();
+    lua_State* L = NewLua();
     for (auto _ : state)
         benchmark::DoNotOptimize(RunLua(L, kLuaSources[which]));
     lua_close(L);
 }
-BENCHMARK(BM_LuaProgram)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LuaProgram)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -311,6 +367,7 @@ int main(int argc, char** argv)
         {"BM_VMProgram/1", "BM_LuaProgram/1", 1.5},
         {"BM_VMProgram/2", "BM_LuaProgram/2", 1.5},
         {"BM_VMProgram/3", "BM_LuaProgram/3", 1.5},
+        {"BM_VMProgram/4", "BM_LuaProgram/4", 1.5},
     };
     return Bench_Main(argc, argv, targets, sizeof targets / sizeof targets[0]);
 }

@@ -202,6 +202,13 @@ static int64_t Buffer_StringLength(const IBuffer* b, int64_t from)
 
 int32_t IBuffer::Read(int32_t type, RValue* out)
 {
+    // The common case, a fixed-size type wholly inside an unaligned buffer: decoded straight out.
+    int32_t n = Buffer_SizeOf(type);
+    if (n > 0 && !NeedsAlign() && m_position >= 0 && int64_t{m_position} + n <= m_size) {
+        Buffer_Decode(type, m_data + m_position, out);
+        m_position += n;
+        return BUFFER_OK;
+    }
     Buffer_SetReal(out, 0);
     if ((NeedsAlign() && !Align()) || m_position >= m_size) {
         Buffer_SetReal(out, BUFFER_READ_FAILED);
@@ -213,7 +220,6 @@ int32_t IBuffer::Read(int32_t type, RValue* out)
         m_position = int32_t(m_position + length + 1);
         return BUFFER_OK;
     }
-    int32_t n = Buffer_SizeOf(type);
     if (n == 0)
         return BUFFER_BAD_TYPE;
     if (int64_t{m_position} + n <= m_size) {

@@ -159,7 +159,7 @@ public:
 // Bytes per item for types 1..12 but 11; 0 for strings, texts and everything else.
 inline int32_t Buffer_SizeOf(int32_t type)
 {
-    constexpr int8_t sizes[] = {0, 1, 1, 2, 2, 4, 4, 2, 4, 8, 1, 0, 8};
+    static constexpr int8_t sizes[] = {0, 1, 1, 2, 2, 4, 4, 2, 4, 8, 1, 0, 8};
     return type >= 1 && type <= 12 ? sizes[type] : 0;
 }
 // 1 for requests up to 1, else the next power of two, at most 1024.

@@ -8,20 +8,12 @@
 #include "core/rvalue.h"
 #include "core/script_ref.h"
 #include "object/js_call.h"
-#include "script/arguments.h"
 #include "script/builtin_call.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
 #include "script/script.h"
 
 namespace {
-
-// argument_count as the caller saw it, back on every exit.
-struct ArgumentCountScope {
-    int32_t saved = g_ArgumentCount;
-    explicit ArgumentCountScope(int32_t count) { g_ArgumentCount = count; }
-    ~ArgumentCountScope() { g_ArgumentCount = saved; }
-};
 
 // Copies of argument values that the call does not release: released here, also when it raises.
 struct ArgumentCopies {
@@ -51,17 +43,22 @@ static void Script_CallBuiltinRow(int32_t index, RValue& result, CInstance* self
     row->function(result, self, other, argc, values);
 }
 
+// The slot of a script id that names a script, or -1.
+static int32_t Script_SlotOfId(int32_t index)
+{
+    int32_t slot = index - FUNCTION_INDEX_SCRIPT;
+    return slot >= 0 && slot < g_Scripts.count && g_Scripts.scripts[slot] ? slot : -1;
+}
+
 // The script writes straight into the caller's result, released first and preset to the number 0: the
-// same as performing into a scratch value and handing it over, without the copy.
-static void Script_RunWithCount(int32_t slot, RValue& result, CInstance* self, CInstance* other, int argc,
-                                RValue* values)
+// same as performing into a scratch value and handing it over, without the copy. argument_count is the
+// call's own while it runs: Script_Perform and the interpreter's run both set it and put it back.
+static void Script_Run(int32_t slot, RValue& result, CInstance* self, CInstance* other, int argc, RValue* values)
 {
     RValue_Release(&result);
     result.real = 0;
     result.kind = VALUE_REAL;
-    ArgumentCountScope count(argc);
-    ScriptArguments arguments{argc, values};
-    Script_Perform(slot, self, other, argc, result, &arguments);
+    Script_PerformValues(slot, self, other, argc, result, values);
 }
 
 // Argument 0 as an int32; numbers that fit take the short road.
@@ -99,22 +96,38 @@ void F_ScriptGetName(RValue& result, CInstance*, CInstance*, int, RValue* args)
         RValue_SetString(&result, "<unknown>");
 }
 
+// Everything but a script id given as a number into a result holding nothing to release.
+[[gnu::noinline]] static void Script_ExecuteOther(RValue& result, CInstance* self, CInstance* other, int argc,
+                                                  RValue* args)
+{
+    if (argc >= 1) {
+        int32_t index = Script_IndexArg(args);
+        if (int32_t slot = Script_SlotOfId(index); slot >= 0) {
+            Script_Run(slot, result, self, other, argc - 1, args + 1);
+            return;
+        }
+        if (Script_IsBuiltinIndex(index)) {
+            Script_CallBuiltinRow(index, result, self, other, argc - 1, args + 1);
+            return;
+        }
+    }
+    RaiseErrorText("Trying to execute non-existing script.");
+}
+
+// The common call goes on to the script as the function's last step, keeping nothing of its own.
 void F_ScriptExecute(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 {
-    if (argc < 1) {
-        RaiseErrorText("Trying to execute non-existing script.");
-        return;
+    if (argc >= 1 && args[0].kind == VALUE_REAL && !RValue_KindHasRelease(result.kind)) {
+        double x = args[0].real;
+        int32_t slot = x >= FUNCTION_INDEX_SCRIPT && x < 2147483648.0 ? Script_SlotOfId(static_cast<int32_t>(x)) : -1;
+        if (slot >= 0) [[likely]] {
+            result.real = 0;
+            result.kind = VALUE_REAL;
+            Script_PerformValues(slot, self, other, argc - 1, result, args + 1);
+            return;
+        }
     }
-    int32_t index = Script_IndexArg(args);
-    if (Script_IsBuiltinIndex(index)) {
-        Script_CallBuiltinRow(index, result, self, other, argc - 1, args + 1);
-        return;
-    }
-    if (index < 0 || !Script_Get(index - FUNCTION_INDEX_SCRIPT)) {
-        RaiseErrorText("Trying to execute non-existing script.");
-        return;
-    }
-    Script_RunWithCount(index - FUNCTION_INDEX_SCRIPT, result, self, other, argc - 1, args + 1);
+    Script_ExecuteOther(result, self, other, argc, args);
 }
 
 void F_ScriptExecuteExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
@@ -151,7 +164,8 @@ void F_ScriptExecuteExt(RValue& result, CInstance* self, CInstance* other, int a
         Script_CallBuiltinRow(index, result, self, other, argc - 1, args + 1);
         return;
     }
-    if (index < 0 || !Script_Get(index - FUNCTION_INDEX_SCRIPT)) {
+    int32_t slot = Script_SlotOfId(index);
+    if (slot < 0) {
         RaiseErrorText("Trying to execute non-existing script.");
         return;
     }
@@ -162,5 +176,5 @@ void F_ScriptExecuteExt(RValue& result, CInstance* self, CInstance* other, int a
         for (; copies.count < count; copies.count++)
             RValue_InitCopy(&copies.values[copies.count], &list[copies.count]);
     }
-    Script_RunWithCount(index - FUNCTION_INDEX_SCRIPT, result, self, other, count, copies.values);
+    Script_Run(slot, result, self, other, count, copies.values);
 }

@@ -194,15 +194,14 @@ struct ScriptCallState {
 };
 }
 
-bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int argc, RValue& result,
-                    const ScriptArguments* arguments)
+bool Script_PerformValues(int32_t index, CInstance* self, CInstance* other, int argc, RValue& result,
+                          RValue* values)
 {
     if (index >= 100000)
         index -= 100000;
     if (index < 0 || index >= g_Scripts.count || !g_Scripts.scripts[index])
         return false;
     const GameFunctionEntry* entry = g_Scripts.scripts[index]->m_function;
-    RValue* values = arguments ? arguments->values : nullptr;
     CCode* code = g_Scripts.scripts[index]->m_code;
     if ((!entry || !entry->function) && code && code->m_buffer) {
         VM_ExecCode(code, self, other, &result, nullptr, values ? argc : 0, values, nullptr);

@@ -53,9 +53,15 @@ bool Script_Load(GameReader* reader);
 // global initialisation units once. False when a code index lies past the game-function table.
 bool Script_Prepare();
 // index is a slot or a script id; false, calling nothing, for a bad index or an empty slot. The
-// arguments are handed on as pointers into arguments->values and are not released.
-bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int argc, RValue& result,
-                    const ScriptArguments* arguments);
+// arguments are handed on as pointers into values (argc of them, or none when values is null) and are
+// not released.
+bool Script_PerformValues(int32_t index, CInstance* self, CInstance* other, int argc, RValue& result,
+                          RValue* values);
+inline bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int argc, RValue& result,
+                           const ScriptArguments* arguments)
+{
+    return Script_PerformValues(index, self, other, argc, result, arguments ? arguments->values : nullptr);
+}
 CScript* Script_Get(int32_t slot);
 int32_t Script_GetCount();
 bool Script_Exists(int32_t index);
