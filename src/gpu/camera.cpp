@@ -80,15 +80,6 @@ void Camera_GetPosition(const CCamera* camera, float out[3])
     out[2] = camera->invView.m[14];
 }
 
-static void Camera_Direction(const CCamera* camera, int32_t first, float out[3])
-{
-    const float* v = camera->view.m;
-    float x = v[first], y = v[first + 4], z = v[first + 8];
-    float length = std::sqrt(x * x + y * y + z * z);
-    float scale = length > 0.0f ? 1.0f / length : 0.0f;
-    out[0] = x * scale, out[1] = y * scale, out[2] = z * scale;
-}
-
 // A copy inverted; a matrix that cannot be inverted stays itself.
 static void Camera_Inverse(Matrix* out, const Matrix* in)
 {
