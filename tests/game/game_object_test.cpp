@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "core/array.h"
 #include "object/script_method.h"
@@ -148,27 +149,17 @@ CInstance* CreateBoundTandrel(const GameHarness& game)
 
 TEST_F(GameObject, TheLiveHookCallsTheBoundNamesAndRaisesWhenTheyAreNotMethods)
 {
-    // Unbound, the Create event ends the run with the runtime's fatal error (in a child).
-    int pipes[2];
-    ASSERT_EQ(pipe(pipes), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        dup2(pipes[1], 1);
-        dup2(pipes[1], 2);
-        CreateTandrel();
-        _exit(0);
-    }
-    close(pipes[1]);
-    std::string report;
-    char chunk[4096];
-    for (ssize_t n; (n = read(pipes[0], chunk, sizeof chunk)) > 0;)
-        report.append(chunk, size_t(n));
-    close(pipes[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;
-    EXPECT_NE(report.find("argument is not a method, unable to call"), std::string::npos) << report;
+    // Unbound, the Create event ends the run with the runtime's fatal error. The child is a fresh run of
+    // this case, not a fork: a fork of this process can inherit a lock one of the game's threads holds.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            CreateTandrel();
+            std::_Exit(0);
+        },
+        [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; },
+        "argument is not a method, unable to call");
 
     CInstance* hook = nullptr;
     ASSERT_NO_FATAL_FAILURE(hook = CreateBoundTandrel(m_game));
