@@ -7,6 +7,7 @@
 #include <poll.h>
 
 #include <cstring>
+#include <memory>
 
 #include "core/memory_manager.h"
 #include "platform/dialog_builtins.h"
@@ -290,14 +291,23 @@ TEST_F(DialogPromptTest, ShowQuestionAnswersYesNoAndZeroForAClosedBox)
     }
 }
 
-// The label's text, as the box shows it while the pump waits.
+// The label's text, as the box shows it while the pump waits. The click that answers the box starts
+// only once the pump has waited with the box up: on a busy machine a click sent as soon as the window
+// maps can close the box before the pump waits even once, and the label would go unseen.
 std::string s_shownLabel;
+std::vector<std::string> s_answerSteps;
+std::unique_ptr<XdoToolChild> s_answer;
+std::thread::id s_pumpThread;
 
 int RecordLabel(unsigned microseconds)
 {
     CDialogWindow* dialog = Window_GetDialog();
-    if (dialog->visible && dialog->widgetCount > 0 && dialog->widgets[0].kind == DIALOG_LABEL)
+    if (std::this_thread::get_id() == s_pumpThread && dialog->visible && dialog->widgetCount > 0
+        && dialog->widgets[0].kind == DIALOG_LABEL) {
         s_shownLabel = dialog->widgets[0].text;
+        if (!s_answer)
+            s_answer = std::make_unique<XdoToolChild>(s_answerSteps);
+    }
     return usleep(microseconds);
 }
 
@@ -312,11 +322,19 @@ TEST_F(DialogPromptTest, ShowMessageShowsAnyValueWithHashLineBreaks)
         {V_String("a#b"), "a\nb"},
         {V_String("a\\#b"), "a#b"},
     };
+    s_pumpThread = std::this_thread::get_id();
     Timing_SetSleepFunction(RecordLabel);
     for (Case& c : cases) {
         s_shownLabel = "<not shown>";
+        s_answerSteps = Steps({XdoTool_Click(240, 210)});
         IO_KeyDownEvent(XK_a, 0, 'a');
-        WhileXdoTool(Steps({XdoTool_Click(240, 210)}), [&] { Call(F_ShowMessage, {c.value}); });
+        XSync(g_Window.display, False);
+        DialogWatchdog watchdog(g_Window.dialogWindow, 20);
+        Call(F_ShowMessage, {c.value});
+        ASSERT_TRUE(s_answer && s_answer->Started()) << c.shown;
+        EXPECT_EQ(s_answer->Reap(20000), 0) << "xdotool did not finish its steps";
+        s_answer.reset();
+        EXPECT_FALSE(watchdog.Stop()) << "the box was never answered";
         EXPECT_EQ(s_shownLabel, c.shown);
         EXPECT_FALSE(AnyKeyDown()) << c.shown;
     }
