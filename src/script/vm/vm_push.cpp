@@ -362,8 +362,9 @@ static RValue* VM_PushVariable(uint32_t word, RValue* sp, const uint8_t* operand
         RValue_Release(sp);
         sp++;
     }
-    if (ref & VARREF_INSTANCE_ID)
-        target += VARIABLE_ID_USER_BASE;
+    // A popped target past the id range names no instance: it saturates rather than wrapping round.
+    if ((ref & VARREF_INSTANCE_ID) && __builtin_add_overflow(target, VARIABLE_ID_USER_BASE, &target))
+        target = INT32_MAX;
     vm->pStack = sp;
     g_VariableNoInstance = false;
     g_ArrayIndexError.pending = false;

@@ -433,8 +433,9 @@ RValue* DoPop(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm)
     int32_t target = VM_Short(word);
     if (popInstance)
         target = RValue_ToInt32(rest++);
-    if (hasOperand && (ref & VARREF_INSTANCE_ID))
-        target += VARIABLE_ID_USER_BASE;
+    // A popped target past the id range names no instance: it saturates rather than wrapping round.
+    if (hasOperand && (ref & VARREF_INSTANCE_ID) && __builtin_add_overflow(target, VARIABLE_ID_USER_BASE, &target))
+        target = INT32_MAX;
     int32_t extraItems = target == TARGET_STACK_VALUE ? 1 : target == TARGET_MEMBER_BY_KEY ? 2 : 0;
     needed += extraItems;
     if (VM_Items(vm, sp) < needed)
