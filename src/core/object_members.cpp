@@ -154,7 +154,7 @@ void ZyObjectBase::SetupPrototype(ZyObjectBase* object, ZyObjectBase** holder, c
         GC_AddRoot(prototype);
         prototype->m_className = prototypeClassName;
         prototype->m_flags |= OBJECT_FLAG_EXTENSIBLE;
-        prototype->AddObject("toString", Function_NewNative(JS_StructToString, 0), 6);
+        prototype->AddObject("toString", Function_NewNative(PrototypeToString, 0), 6);
         prototype->m_getHook = JS_GetOwnPropertyDefault;
         for (int i = 0; i < rowCount; i++)
             prototype->AddAccessor(rows[i].name, true, rows[i].getter, rows[i].setter, 0);

@@ -339,8 +339,9 @@ void Method_ToString(RValue& result, CInstance* self, CInstance* other, int argc
     MemoryManager::Free(text);
 }
 
-// One property of PrototypeToString: "name : value".
-static void ValueText_AppendProperty(StringBuilder* text, int32_t id, RValue* value)
+// One property of PrototypeToString: "name : value". The accessors of a shared prototype are bound to no
+// object: they read the object being written.
+static void ValueText_AppendProperty(StringBuilder* text, CInstance* self, int32_t id, RValue* value)
 {
     StringBuilder_AppendText(text, Code_Variable_GetName(nullptr, 0, id));
     StringBuilder_AppendText(text, " : ");
@@ -354,7 +355,7 @@ static void ValueText_AppendProperty(StringBuilder* text, int32_t id, RValue* va
     }
     RValue read = {{0}, 0, VALUE_UNDEFINED};
     try {
-        RValue_GetArrayElement(&read, value, nullptr, ARRAY_INDEX_NONE, false, false);
+        RValue_GetArrayElement(&read, value, self, ARRAY_INDEX_NONE, false, false);
         StringBuilder_AppendValue(text, &read);
     } catch (...) {
         RValue_Release(&read);
@@ -383,7 +384,7 @@ void ZyObjectBase::PrototypeToString(RValue& result, CInstance* self, CInstance*
                 if (!first)
                     StringBuilder_AppendText(&text, ", ");
                 first = false;
-                ValueText_AppendProperty(&text, e.key, e.value);
+                ValueText_AppendProperty(&text, self, e.key, e.value);
             }
         }
         StringBuilder_AppendText(&text, " }");

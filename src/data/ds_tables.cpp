@@ -283,18 +283,6 @@ int32_t DsPriority_CountLive()
     return DsTable_CountLive(&g_DsPriorities);
 }
 
-void DsTables_ThreadMark(uint32_t* bitmap, int32_t bitCount)
-{
-    DsMutexGuard lock;
-    for (int32_t kind = DS_KIND_MAP; kind <= DS_KIND_PRIORITY; ++kind) {
-        const DsTable* table = DsTable_OfKind(kind);
-        for (int32_t i = 0; i < table->count; ++i) {
-            if (table->items[i])
-                table->items[i]->ThreadMark(bitmap, bitCount);
-        }
-    }
-}
-
 int32_t Ds_Exists(int32_t index, int32_t kind)
 {
     DsMutexGuard lock;

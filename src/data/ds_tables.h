@@ -80,8 +80,5 @@ int32_t DsStack_CountLive();
 int32_t DsQueue_CountLive();
 int32_t DsPriority_CountLive();
 
-// The collector's threaded marking: under the DsMutex, ThreadMark on every container of every table.
-void DsTables_ThreadMark(uint32_t* bitmap, int32_t bitCount);
-
 // ds_exists: 1 when index is a live container of the kind code, else 0; never raises.
 int32_t Ds_Exists(int32_t index, int32_t kind);

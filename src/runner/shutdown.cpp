@@ -10,6 +10,7 @@
 #include "draw/font.h"
 #include "draw/sprite_table.h"
 #include "gpu/camera_manager.h"
+#include "gpu/gif_writer.h"
 #include "gpu/graphics.h"
 #include "gpu/shader.h"
 #include "gpu/vertex_buffer.h"
@@ -126,6 +127,8 @@ static void Runner_FreeSteps()
     Profiler_Free();
     AsyncSaveLoad_FreeAll();
     Async_FreeAll();
+    // A GIF the game began and never saved holds its frames and its output buffer.
+    Gif_FreeAll();
     Buffer_FreeAll();
     GC_ReleaseGlobals();
     JS_ReleaseGlobals();

@@ -122,15 +122,3 @@ TEST_F(DsMarking, ProxyIsARegisteredObjectAndDetachingEndsItsReach)
     EXPECT_EQ(Queued(), 0);
 }
 
-TEST_F(DsMarking, TablesThreadMarkWalksEveryKind)
-{
-    RValue s0 = S(0), s1 = S(1), s2 = S(2), n = V_Real(0);
-    DsList_Get(DsList_Create())->Add(&s0);
-    DsStack_Get(DsStack_Create())->Push(&n);
-    DsPriority_Get(DsPriority_Create())->Add(&n, &s1);
-    int32_t gone = DsGrid_Create(1, 1);
-    DsGrid_Get(DsGrid_Create(1, 1))->SetCell(0, 0, &s2);
-    DsTable_Destroy(DS_KIND_GRID, gone);
-    DsTables_ThreadMark(nullptr, 0);
-    EXPECT_EQ(MarkedSelf(), 0b0111);
-}

@@ -21,7 +21,9 @@
 #include "core/run_switches.h"
 #include "core/trace.h"
 #include "draw/draw_state.h"
+#include "draw/nine_slice.h"
 #include "gpu/draw_colour.h"
+#include "gpu/gif_writer.h"
 #include "gamedata/gamedata_chunks.h"
 #include "gamedata/gamedata_objects.h"
 #include "gamedata/gamedata_rooms.h"
@@ -560,6 +562,36 @@ TEST_F(LoopPasses, ObjectsArePreparedOnTheStartupConsoleAndShutdownFreesTheirLis
     EXPECT_EQ(VertexBuffer_Get(vertexBuffer), nullptr) << "shutdown frees the game's vertex buffers";
 }
 
+// The shared prototype of an engine object class prints the object: its accessors, bound to no object,
+// read the one being printed.
+TEST_F(LoopPasses, AnEngineObjectPrintsThroughItsPrototypeWithTheAccessorsReadOnItself)
+{
+    std::vector<std::string> printed;
+    s_hooks[PROBE_STEP] = [&](CInstance* self) {
+        RValue slice = CallForValue(self, "sprite_get_nineslice", {V_Real(SPRITE_STRIP)});
+        ASSERT_EQ(RValue_Kind(&slice), uint32_t(VALUE_OBJECT));
+        auto* data = static_cast<CNineSliceData*>(slice.obj);
+        data->left = int32_t(printed.size()) + 7;
+        data->enabled = true;
+        RValue text = CallForValue(self, "string", {slice});
+        printed.push_back(V_Text(text));
+        RValue_Release(&text);
+    };
+    Start();
+    Tick(2);
+    ASSERT_EQ(printed.size(), 2u);
+    for (size_t i = 0; i < printed.size(); i++) {
+        const std::string& text = printed[i];
+        // The object holds nothing of its own: the prototype's members follow the separator at once.
+        EXPECT_EQ(text.rfind("{ , ", 0), 0u) << text;
+        EXPECT_EQ(text.substr(text.size() - 2), " }") << text;
+        for (std::string member : {"left : " + std::to_string(7 + i), std::string("top : 0"), std::string("right : 0"),
+                 std::string("bottom : 0"), std::string("enabled : 1"), std::string("tilemode : [ 0,0,0,0,0 ]"),
+                 std::string("toString : ")})
+            EXPECT_NE(text.find(member), std::string::npos) << member << " in " << text;
+    }
+}
+
 class LoopPassesInAWindow : public LoopPasses {
 protected:
     void SetUp() override
@@ -642,6 +674,31 @@ TEST_F(LoopPassesInAWindow, SurfaceChangesAndTextureFlushesTellTheDebugger)
     EXPECT_EQ(texts[2].rfind("Free surface (id ", 0), 0u) << texts[2];
     EXPECT_EQ(texts[3], "Flushed all textures");
     Debug_ClearMessages();
+}
+
+// A GIF the game began and never saved goes with the shutdown, frames and output buffer with it.
+TEST_F(LoopPassesInAWindow, AGifNeverSavedIsFreedAtShutdown)
+{
+    static int32_t gif;
+    gif = -1;
+    s_hooks[PROBE_CREATE] = [](CInstance* self) {
+        RValue surface = CallForValue(self, "surface_create", {V_Real(32), V_Real(32)});
+        RValue opened = CallForValue(self, "gif_open", {V_Real(32), V_Real(32)});
+        gif = int32_t(opened.real);
+        for (double quantise : {0.0, 1.0}) {
+            RValue added = CallForValue(self, "gif_add_surface",
+                {V_Real(gif), V_Real(surface.real), V_Real(4), V_Real(0), V_Real(0), V_Real(quantise)});
+            EXPECT_EQ(added.real, 0.0);
+        }
+    };
+    Start();
+    Tick();
+    ASSERT_EQ(gif, 0);
+    ASSERT_GE(g_GifTable.capacity, 1);
+    ASSERT_NE(g_GifTable.entries[gif], nullptr);
+    Stop();
+    EXPECT_EQ(g_GifTable.entries, nullptr);
+    EXPECT_EQ(g_GifTable.capacity, 0);
 }
 
 } // namespace
