@@ -6,6 +6,7 @@
 #include "anim/anim_curve.h"
 #include "anim/sequence_properties.h"
 #include "core/gc.h"
+#include "core/gc_local_roots.h"
 #include "core/gc_mark.h"
 #include "core/memory_manager.h"
 
@@ -52,6 +53,21 @@ CAnimCurve* CTrackKeyBase::GetCurve() const
         return embeddedCurve;
     return AnimCurveManager_GetCurve(curveIndex);
 }
+
+// Until a keyframe takes them, a map's data objects are held only by the map, plain memory: they are
+// roots while the keyframe is made.
+struct ChannelMapRoots {
+    int32_t count;
+    explicit ChannelMapRoots(const ChannelMap* map)
+        : count(map->count)
+    {
+        for (int32_t i = 0; i < count; i++)
+            GC_PushLocalRoot(reinterpret_cast<uintptr_t>(&map->entries[i].data) | 1);
+    }
+    ~ChannelMapRoots() { t_GCLocalRoots.count -= count; }
+    ChannelMapRoots(const ChannelMapRoots&) = delete;
+    ChannelMapRoots& operator=(const ChannelMapRoots&) = delete;
+};
 
 void ChannelMap_Insert(ChannelMap* map, int32_t channel, CTrackKeyBase* data)
 {
@@ -201,6 +217,12 @@ bool CKeyFrameStore::AddKeyframe(float frame, float length, bool stretch, bool, 
     }
     if (at > 0 && keyframes[at - 1]->frame == frame)
         return false;
+    // Made before the list opens its place: a collection at its making walks the list as it stands.
+    Keyframe* key;
+    {
+        ChannelMapRoots keepData(map);
+        key = new Keyframe(keyKind);
+    }
     if (count >= capacity) {
         capacity = capacity ? capacity * 2 : 1;
         keyframes = static_cast<Keyframe**>(
@@ -209,7 +231,6 @@ bool CKeyFrameStore::AddKeyframe(float frame, float length, bool stretch, bool, 
     for (int32_t i = count; i > at; i--)
         keyframes[i] = keyframes[i - 1];
     count++;
-    auto* key = new Keyframe(keyKind);
     key->frame = frame;
     key->length = length;
     key->stretch = stretch;

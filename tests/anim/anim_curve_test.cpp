@@ -15,17 +15,18 @@
 #include "gamedata/gamedata_curves.h"
 #include "gamedata/gamedata_sequences.h"
 #include "runner/game_load_fixture.h"
+#include "support/gc_test_roots.h"
 
 namespace {
 
 CAnimCurveChannel* Channel(int32_t type, std::vector<std::pair<float, float>> points, int32_t iterations = 16)
 {
-    auto* channel = new CAnimCurveChannel();
+    auto* channel = Keep(new CAnimCurveChannel());
     channel->type = type;
     channel->iterations = iterations;
     std::vector<CCurvePoint*> list;
     for (auto [position, value] : points) {
-        auto* point = new CCurvePoint();
+        auto* point = Keep(new CCurvePoint());
         point->position = position;
         point->value = value;
         list.push_back(point);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/array.h"
+#include "core/gc_local_roots.h"
 #include "core/support.h"
 #include "script/code_variable.h"
 #include "instance/variable_access.h"
@@ -40,6 +41,7 @@ protected:
     }
     std::string Write(const char* name, int32_t index, RValue value)
     {
+        GCLocalRoot keepValue(&value); // as the caller's stack slot would hold it
         std::string raised =
             Raised([&] { Variable_SetOnObject(m_node, Code_Variable_FindOrAddMember(name), index, &value); });
         RValue_Release(&value);
@@ -50,7 +52,7 @@ protected:
 
 TEST_F(EvalNodeProperties, TransformSettersRebuildTheMatrix)
 {
-    m_node = new TrackEvalNode();
+    m_node = Keep(new TrackEvalNode());
     EXPECT_STREQ(m_node->m_className, "SequenceEvalNode");
     EXPECT_EQ(m_node->m_objectKind, SEQUENCE_KIND_EVAL_NODE);
     EXPECT_EQ(Number("width"), 0.0);
@@ -81,7 +83,7 @@ TEST_F(EvalNodeProperties, TransformSettersRebuildTheMatrix)
 
 TEST_F(EvalNodeProperties, ColoursReadAsAlphaRedGreenBlue)
 {
-    m_node = new TrackEvalNode();
+    m_node = Keep(new TrackEvalNode());
     struct Case {
         double written;
         std::vector<double> read;

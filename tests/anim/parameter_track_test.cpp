@@ -8,6 +8,7 @@
 #include "anim/anim_curve.h"
 #include "anim/sequence_track.h"
 #include "anim_roots_fixture.h"
+#include "support/gc_test_roots.h"
 
 namespace {
 
@@ -20,10 +21,10 @@ struct KeySpec {
 
 CSequenceBaseTrack* Track(int32_t type, std::vector<KeySpec> keys, int32_t interpolation = 1)
 {
-    CSequenceBaseTrack* track = SequenceTrack_New(type);
+    CSequenceBaseTrack* track = Keep(SequenceTrack_New(type));
     track->interpolation = interpolation;
     for (const KeySpec& k : keys) {
-        auto* data = new CTrackKeyBase(type);
+        auto* data = Keep(new CTrackKeyBase(type));
         data->channel = 0;
         data->value = k.value;
         data->imageIndex = int32_t(k.value);
@@ -79,8 +80,8 @@ TEST_F(ParameterTracks, RealRowsHoldOrRampBetweenKeys)
 TEST_F(ParameterTracks, RowsFollowNewKeysAndCurves)
 {
     CAnimCurve* curve = AnimCurveManager_NewCurve();
-    auto* channel = new CAnimCurveChannel();
-    CCurvePoint* points[2] = {new CCurvePoint(), new CCurvePoint()};
+    auto* channel = Keep(new CAnimCurveChannel());
+    CCurvePoint* points[2] = {Keep(new CCurvePoint()), Keep(new CCurvePoint())};
     points[1]->position = 1;
     points[1]->value = 100;
     channel->SetPoints(points, 2);
@@ -96,7 +97,7 @@ TEST_F(ParameterTracks, RowsFollowNewKeysAndCurves)
     EXPECT_FLOAT_EQ(Real(track, 35), 100.0f);
     // A new key rebuilds the row.
     ChannelMap map{};
-    auto* data = new CTrackKeyBase(TRACK_REAL);
+    auto* data = Keep(new CTrackKeyBase(TRACK_REAL));
     data->value = -4;
     ChannelMap_Insert(&map, 0, data);
     ASSERT_TRUE(track->keyframes->AddKeyframe(50, 1, false, false, &map));
@@ -121,8 +122,8 @@ TEST_F(ParameterTracks, ColourComponentsPackAndClamp)
     EXPECT_EQ(c, 0xFF000000u);
     // A curve undershooting below 0 gives full intensity: a negative component is read as unsigned.
     CAnimCurve* curve = AnimCurveManager_NewCurve();
-    auto* channel = new CAnimCurveChannel();
-    CCurvePoint* points[2] = {new CCurvePoint(), new CCurvePoint()};
+    auto* channel = Keep(new CAnimCurveChannel());
+    CCurvePoint* points[2] = {Keep(new CCurvePoint()), Keep(new CCurvePoint())};
     points[0]->value = -10;
     points[1]->position = 1;
     points[1]->value = 255;
@@ -135,7 +136,7 @@ TEST_F(ParameterTracks, ColourComponentsPackAndClamp)
 
 TEST_F(ParameterTracks, SubTracksWriteTheirParametersOnce)
 {
-    CSequenceBaseTrack* parent = SequenceTrack_New(TRACK_GRAPHIC);
+    CSequenceBaseTrack* parent = Keep(SequenceTrack_New(TRACK_GRAPHIC));
     CSequenceBaseTrack* ordinary = Track(TRACK_REAL, {{0, 1, 5}});
     ordinary->subType = 14;
     CSequenceBaseTrack* once = Track(TRACK_REAL, {{0, 1, 9}});
@@ -152,7 +153,7 @@ TEST_F(ParameterTracks, SubTracksWriteTheirParametersOnce)
     // The walk meets the most recently added first: the once-only track comes after the ordinary one.
     for (CSequenceBaseTrack* t : {once, ordinary, rotation, multiply, outside, wrongKind})
         parent->AddTrack(t);
-    TrackEvalNode& node = *new TrackEvalNode(); // the collector's
+    TrackEvalNode& node = *Keep(new TrackEvalNode()); // the collector's
     node.gain = -1;
     CSequenceBaseTrack_ApplyParameterTracks(parent, &node, 0xFFFFFFFF, 0, 60);
     EXPECT_EQ(node.posx, 5.0f);
@@ -165,7 +166,7 @@ TEST_F(ParameterTracks, SubTracksWriteTheirParametersOnce)
 
     // A sub-type of 32 or more writes nothing but claims its bit modulo 32 like any once-only track:
     // 46 claims bit 14, and the once-only position track after it is skipped.
-    CSequenceBaseTrack* holder = SequenceTrack_New(TRACK_GRAPHIC);
+    CSequenceBaseTrack* holder = Keep(SequenceTrack_New(TRACK_GRAPHIC));
     CSequenceBaseTrack* position = Track(TRACK_REAL, {{0, 1, 7}});
     position->subType = 14;
     position->applyOnce = true;
@@ -174,7 +175,7 @@ TEST_F(ParameterTracks, SubTracksWriteTheirParametersOnce)
     high->applyOnce = true;
     for (CSequenceBaseTrack* t : {position, high})
         holder->AddTrack(t);
-    TrackEvalNode& fresh = *new TrackEvalNode();
+    TrackEvalNode& fresh = *Keep(new TrackEvalNode());
     fresh.posx = -1;
     CSequenceBaseTrack_ApplyParameterTracks(holder, &fresh, 0xFFFFFFFF, 0, 60);
     EXPECT_EQ(fresh.posx, -1.0f);

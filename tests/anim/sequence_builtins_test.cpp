@@ -25,6 +25,7 @@
 #include "script/code_variable.h"
 #include "instance/variable_access.h"
 #include "support/script_values.h"
+#include "support/gc_test_roots.h"
 
 namespace {
 
@@ -119,7 +120,8 @@ protected:
     {
         RValue result = Call(name, std::move(args));
         EXPECT_EQ(RValue_Kind(&result), VALUE_OBJECT) << name;
-        return RValue_Kind(&result) == VALUE_OBJECT ? result.obj : nullptr;
+        // Held for the rest of the case, as the script variable it would go to in play.
+        return RValue_Kind(&result) == VALUE_OBJECT ? Keep(result.obj) : nullptr;
     }
     static std::vector<double> Reals(const char* name, std::vector<RValue> args)
     {
@@ -203,7 +205,7 @@ TEST_F(SequenceBuiltins, SequenceAndTrackArgumentsAreFoundByNameIndexStructOrId)
     }
 
     // Tracks: a struct of kind 10, or an id in the track-id map; a released track's id finds nothing.
-    CSequenceBaseTrack* kept = SequenceTrack_New(TRACK_GRAPHIC);
+    CSequenceBaseTrack* kept = Keep(SequenceTrack_New(TRACK_GRAPHIC));
     kept->name = ZyStrDup("kept");
     outro->AddTrack(kept);
     int32_t goneId = SequenceTrack_New(TRACK_AUDIO)->id;
@@ -249,9 +251,9 @@ TEST_F(SequenceBuiltins, SettersGettersAndWrongCounts)
     EXPECT_EQ(Text("sequence_get_name", {V_Object(unnamed)}), "");
 
     // Tracks in list order; a track's linked curves by id.
-    CSequenceBaseTrack* a = SequenceTrack_New(TRACK_GROUP);
-    CSequenceBaseTrack* b = SequenceTrack_New(TRACK_GROUP);
-    CSequenceBaseTrack* c = SequenceTrack_New(TRACK_REAL);
+    CSequenceBaseTrack* a = Keep(SequenceTrack_New(TRACK_GROUP));
+    CSequenceBaseTrack* b = Keep(SequenceTrack_New(TRACK_GROUP));
+    CSequenceBaseTrack* c = Keep(SequenceTrack_New(TRACK_REAL));
     unnamed->AddTrack(a);
     unnamed->AddTrack(b); // b is first now
     a->AddTrack(c);
@@ -295,7 +297,7 @@ TEST_F(SequenceBuiltins, KeyframesAsMaps)
 {
     CSequence* holder = SequenceManager_NewSequence();
     auto track = [&](int32_t type) {
-        CSequenceBaseTrack* t = SequenceTrack_New(type);
+        CSequenceBaseTrack* t = Keep(SequenceTrack_New(type));
         holder->AddTrack(t);
         return t;
     };
@@ -309,7 +311,7 @@ TEST_F(SequenceBuiltins, KeyframesAsMaps)
     };
 
     CSequenceBaseTrack* colour = track(TRACK_COLOUR);
-    AddKey(colour, 5, new CTrackKeyBase(TRACK_COLOUR));
+    AddKey(colour, 5, Keep(new CTrackKeyBase(TRACK_COLOUR)));
     int32_t map = int32_t(keyframe(colour, 0));
     ASSERT_GE(map, 0);
     EXPECT_EQ(real(map, "key"), 5.0);
@@ -323,17 +325,17 @@ TEST_F(SequenceBuiltins, KeyframesAsMaps)
     CSequenceBaseTrack* realTrack = track(TRACK_REAL);
     CAnimCurve* owned = AnimCurveManager_NewCurve();
     realTrack->AddCurve(owned);
-    auto* plain = new CTrackKeyBase(TRACK_REAL);
+    auto* plain = Keep(new CTrackKeyBase(TRACK_REAL));
     plain->value = 2.5f;
-    auto* embedded = new CTrackKeyBase(TRACK_REAL);
+    auto* embedded = Keep(new CTrackKeyBase(TRACK_REAL));
     embedded->hasEmbeddedCurve = true;
     embedded->embeddedCurve = owned;
-    auto* stray = new CTrackKeyBase(TRACK_REAL); // its own curve is none of the track's
+    auto* stray = Keep(new CTrackKeyBase(TRACK_REAL)); // its own curve is none of the track's
     stray->hasEmbeddedCurve = true;
-    stray->embeddedCurve = new CAnimCurve();
-    auto* registered = new CTrackKeyBase(TRACK_REAL);
+    stray->embeddedCurve = Keep(new CAnimCurve());
+    auto* registered = Keep(new CTrackKeyBase(TRACK_REAL));
     registered->curveIndex = m_bounce->index;
-    auto* vanished = new CTrackKeyBase(TRACK_REAL);
+    auto* vanished = Keep(new CTrackKeyBase(TRACK_REAL));
     vanished->curveIndex = 77;
     CTrackKeyBase* reals[] = {plain, embedded, stray, registered, vanished};
     const double curveIds[] = {-1, double(owned->index), -1, double(m_bounce->index), -1};
@@ -348,7 +350,7 @@ TEST_F(SequenceBuiltins, KeyframesAsMaps)
 
     // Other kinds, by their keys.
     CSequenceBaseTrack* audio = track(TRACK_AUDIO);
-    auto* sound = new CTrackKeyBase(TRACK_AUDIO);
+    auto* sound = Keep(new CTrackKeyBase(TRACK_AUDIO));
     sound->soundIndex = 4;
     sound->emitterIndex = 2;
     sound->playbackMode = 1;
@@ -358,13 +360,13 @@ TEST_F(SequenceBuiltins, KeyframesAsMaps)
     EXPECT_EQ(real(map, "emitter_index"), 2.0);
     EXPECT_EQ(real(map, "mode"), 1.0);
     CSequenceBaseTrack* text = track(TRACK_STRING);
-    auto* words = new CTrackKeyBase(TRACK_STRING);
+    auto* words = Keep(new CTrackKeyBase(TRACK_STRING));
     words->text = ZyStrDup("hello");
     AddKey(text, 0, words);
     RValue value = MapValue(int32_t(keyframe(text, 0)), "value");
     EXPECT_EQ(V_Text(value), "hello");
     CSequenceBaseTrack* nested = track(TRACK_SEQUENCE);
-    auto* inner = new CTrackKeyBase(TRACK_SEQUENCE);
+    auto* inner = Keep(new CTrackKeyBase(TRACK_SEQUENCE));
     inner->sequence = 1;
     AddKey(nested, 0, inner);
     EXPECT_EQ(real(int32_t(keyframe(nested, 0)), "sequence_index"), 1.0);
@@ -378,7 +380,7 @@ TEST_F(SequenceBuiltins, KeyframesAsMaps)
 
     // Sprite frames have no row; indices outside the keys give -1.
     CSequenceBaseTrack* frames = track(TRACK_SPRITE_FRAMES);
-    AddKey(frames, 0, new CTrackKeyBase(TRACK_SPRITE_FRAMES));
+    AddKey(frames, 0, Keep(new CTrackKeyBase(TRACK_SPRITE_FRAMES)));
     EXPECT_EQ(keyframe(frames, 0), -1.0);
     EXPECT_EQ(keyframe(colour, -1), -1.0);
     EXPECT_EQ(keyframe(colour, 1), -1.0);
@@ -387,10 +389,10 @@ TEST_F(SequenceBuiltins, KeyframesAsMaps)
     CSequenceBaseTrack* end = track(TRACK_GRAPHIC);
     CSequenceBaseTrack* middle = track(TRACK_GRAPHIC);
     CSequenceBaseTrack* linked = track(TRACK_GRAPHIC);
-    auto* sprite = new CTrackKeyBase(TRACK_GRAPHIC);
+    auto* sprite = Keep(new CTrackKeyBase(TRACK_GRAPHIC));
     sprite->spriteIndex = 7;
     AddKey(end, 1, sprite);
-    AddKey(end, 2, new CTrackKeyBase(TRACK_GRAPHIC));
+    AddKey(end, 2, Keep(new CTrackKeyBase(TRACK_GRAPHIC)));
     middle->AddTag(TRACK_TAG_LINK, end->id);
     linked->AddTag(TRACK_TAG_LINK, middle->id);
     EXPECT_EQ(Real("sequence_track_get_numkeyframes", {V_Object(linked)}), 2.0);
@@ -505,10 +507,10 @@ TEST_F(SequenceBuiltins, ConstructorsMakeTracksKeyframesAndData)
 TEST_F(SequenceBuiltins, ObjectsOfInstanceTracksAndTheOverrideChecks)
 {
     CSequence* s = SequenceManager_NewSequence();
-    CSequenceBaseTrack* instances = SequenceTrack_New(TRACK_INSTANCE);
+    CSequenceBaseTrack* instances = Keep(SequenceTrack_New(TRACK_INSTANCE));
     s->AddTrack(instances);
     for (int32_t object : {3, 5, 3}) {
-        auto* data = new CTrackKeyBase(TRACK_INSTANCE);
+        auto* data = Keep(new CTrackKeyBase(TRACK_INSTANCE));
         data->objectIndex = object;
         AddKey(instances, float(instances->keyframes->count * 10), data);
     }

@@ -29,10 +29,10 @@ void LogEventData(RValue&, CInstance*, CInstance*, int, RValue*)
     s_calls.push_back("moment " + std::to_string(g_EventDataMap));
 }
 
-// A function object over the native, as a stored method value is.
+// A function object over the native, as a stored method value is; held for the rest of the case.
 ZyObjectBase* Function(ZyBuiltinFunction native)
 {
-    return JS_NewBuiltinFunction(native, 0, false);
+    return Keep(JS_NewBuiltinFunction(native, 0, false));
 }
 
 std::string MapText(int32_t map, const char* key)
@@ -53,7 +53,7 @@ std::string MapText(int32_t map, const char* key)
 // A message key with the texts at the frame of the sequence.
 void AddMessage(CSequence* sequence, float frame, std::vector<const char*> texts)
 {
-    auto* data = new CTrackKeyBase(KEY_KIND_MESSAGE_EVENT);
+    auto* data = Keep(new CTrackKeyBase(KEY_KIND_MESSAGE_EVENT));
     data->channel = 0;
     data->messageCount = int32_t(texts.size());
     data->messages = static_cast<char**>(MemoryManager::Alloc(sizeof(char*) * texts.size(), __FILE__, __LINE__, true));
@@ -66,7 +66,7 @@ void AddMessage(CSequence* sequence, float frame, std::vector<const char*> texts
 
 void AddMoment(CSequence* sequence, float frame, ZyObjectBase* function)
 {
-    auto* data = new CTrackKeyBase(KEY_KIND_MOMENT_EVENT);
+    auto* data = Keep(new CTrackKeyBase(KEY_KIND_MOMENT_EVENT));
     data->channel = 0;
     if (function)
         data->AddObject("event", function, 0);
@@ -257,7 +257,7 @@ TEST_F(SequenceEvents, SpriteMessagesGoOutAsSpriteEvents)
     std::vector<std::string> heard;
     int32_t object = Listener("listener", &heard);
     CInstance* listener = Add(object);
-    CSequence* own = new CSequence(); // a sprite's own sequence, held by nothing but this test
+    CSequence* own = Keep(new CSequence()); // a sprite's own sequence, held by nothing but this test
     own->length = 10.0f;
     own->playbackSpeedType = 1;
     own->playbackSpeed = 1.0f;
@@ -273,7 +273,7 @@ TEST_F(SequenceEvents, SpriteMessagesGoOutAsSpriteEvents)
 
 TEST_F(SequenceEvents, AGraphicKeysSpriteSequenceCollectsItsMessagesAsItsLocalPositionPasses)
 {
-    CSequence* own = new CSequence(); // the sprite's, held by nothing but this test
+    CSequence* own = Keep(new CSequence()); // the sprite's, held by nothing but this test
     own->length = 10.0f;
     own->playbackSpeedType = 0;
     own->playbackSpeed = 30.0f;

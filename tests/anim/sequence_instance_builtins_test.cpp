@@ -138,7 +138,7 @@ TEST_F(SequenceInstanceScripts, InstanceProperties)
     EXPECT_EQ(Write(instance, "sequence", V_Real(9999)), "sequence property - specified sequence does not exist\n");
     EXPECT_EQ(instance->sequence, 0);
     EXPECT_EQ(Write(instance, "sequence", Struct(instance)), "sequence property - specified object is not a sequence\n");
-    CSequence* second = new CSequence();
+    CSequence* second = Keep(new CSequence());
     second->length = 10.0f;
     SequenceManager_SetSequence(1, second);
     EXPECT_EQ(Write(instance, "sequence", V_Real(1)), "setting sequence ID 1!!!\n");

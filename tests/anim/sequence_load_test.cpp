@@ -16,6 +16,7 @@
 #include "gamedata/gamedata_curves.h"
 #include "gamedata/gamedata_sequences.h"
 #include "runner/game_load_fixture.h"
+#include "support/gc_test_roots.h"
 
 namespace {
 
@@ -69,10 +70,14 @@ GDSeqTrack TrackOf(const char* typeName, int32_t kind, std::vector<GDSeqKey> key
 
 TEST_F(SequenceChunk, ALoadStartsFromEmptyTables)
 {
-    // What an earlier game or script left: a sequence past the file's count, an instance and a curve.
-    SequenceManager_SetSequence(4, new CSequence());
-    SequenceManager_CreateInstance();
-    AnimCurveManager_NewCurve();
+    // What an earlier game or script left: a sequence past the file's count, an instance and a curve,
+    // made while that game's roots were there.
+    {
+        GCTestRootContainer earlierRoots;
+        SequenceManager_SetSequence(4, new CSequence());
+        SequenceManager_CreateInstance();
+        AnimCurveManager_NewCurve();
+    }
     GDSequence only;
     only.name = "only";
     ASSERT_TRUE(LoadSequences({only}));

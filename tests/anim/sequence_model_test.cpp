@@ -14,8 +14,10 @@
 #include "anim/sequence_manager.h"
 #include "anim/sequence_track.h"
 #include "core/collector_fixture.h"
+#include "core/gc_local_roots.h"
 #include "core/memory_manager.h"
 #include "core/string_record.h"
+#include "support/gc_test_roots.h"
 
 namespace {
 
@@ -32,10 +34,10 @@ protected:
 // A store of the given keys (frame, length), each with one channel.
 CKeyFrameStore* Store(std::vector<std::pair<float, float>> keys)
 {
-    auto* store = new CKeyFrameStore(TRACK_GRAPHIC);
+    auto* store = Keep(new CKeyFrameStore(TRACK_GRAPHIC));
     for (auto [frame, length] : keys) {
         ChannelMap map{};
-        ChannelMap_Insert(&map, 0, new CTrackKeyBase(TRACK_GRAPHIC));
+        ChannelMap_Insert(&map, 0, Keep(new CTrackKeyBase(TRACK_GRAPHIC)));
         EXPECT_TRUE(store->AddKeyframe(frame, length, false, false, &map));
     }
     return store;
@@ -69,20 +71,20 @@ TEST_F(SequenceModel, TableSlotsGrowByDoublingAndAreReused)
 
 TEST_F(SequenceModel, ObjectKindsAndChangeStamps)
 {
-    auto* store = new CKeyFrameStore(TRACK_GRAPHIC);
+    auto* store = Keep(new CKeyFrameStore(TRACK_GRAPHIC));
     struct Case {
         const char* what;
         CSequenceBaseClass* object;
         int32_t kind;
     } cases[] = {
-        {"sequence", new CSequence(), 8},
-        {"track", SequenceTrack_New(TRACK_GROUP), 10},
-        {"curve", new CAnimCurve(), 11},
-        {"channel", new CAnimCurveChannel(), 12},
-        {"point", new CCurvePoint(), 13},
+        {"sequence", Keep(new CSequence()), 8},
+        {"track", Keep(SequenceTrack_New(TRACK_GROUP)), 10},
+        {"curve", Keep(new CAnimCurve()), 11},
+        {"channel", Keep(new CAnimCurveChannel()), 12},
+        {"point", Keep(new CCurvePoint()), 13},
         {"store", store, 14},
-        {"keyframe", new Keyframe(TRACK_GRAPHIC), 15},
-        {"data", new CTrackKeyBase(TRACK_GRAPHIC), 16},
+        {"keyframe", Keep(new Keyframe(TRACK_GRAPHIC)), 15},
+        {"data", Keep(new CTrackKeyBase(TRACK_GRAPHIC)), 16},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.object->m_objectKind, c.kind) << c.what;
@@ -96,10 +98,10 @@ TEST_F(SequenceModel, ObjectKindsAndChangeStamps)
     }
     EXPECT_EQ(SequenceTrack_New(12), nullptr); // there is no kind 12
     // A new moment key has "event" -1; a new colour key is opaque white without a curve.
-    auto* moment = new CTrackKeyBase(KEY_KIND_MOMENT_EVENT);
+    auto* moment = Keep(new CTrackKeyBase(KEY_KIND_MOMENT_EVENT));
     EXPECT_EQ(moment->FindValue("event")->real, -1.0);
     EXPECT_EQ(moment->functionName, nullptr);
-    auto* colour = new CTrackKeyBase(TRACK_COLOUR);
+    auto* colour = Keep(new CTrackKeyBase(TRACK_COLOUR));
     EXPECT_EQ(colour->colour, 0xFFFFFFFFu);
     EXPECT_EQ(colour->GetCurve(), nullptr);
 }
@@ -109,9 +111,13 @@ TEST_F(SequenceModel, TrackIdsOnlyGrowAndReleasedTracksAreNotFound)
     for (bool thread : {false, true}) {
         if (thread)
             UseThread();
-        CSequenceBaseTrack* kept = SequenceTrack_New(TRACK_GRAPHIC);
+        CSequenceBaseTrack* kept = Keep(SequenceTrack_New(TRACK_GRAPHIC));
         CSequenceBaseTrack* dropped = SequenceTrack_New(TRACK_GRAPHIC);
-        CSequence* holder = SequenceManager_NewSequence();
+        CSequence* holder;
+        {
+            GCLocalRoot keepDropped(&dropped); // until only the registry is left to reach it
+            holder = SequenceManager_NewSequence();
+        }
         holder->AddTrack(kept);
         int32_t keptId = kept->id, droppedId = dropped->id;
         EXPECT_EQ(droppedId, keptId + 1);
@@ -137,9 +143,9 @@ TEST_F(SequenceModel, TrackIdsOnlyGrowAndReleasedTracksAreNotFound)
 
 TEST_F(SequenceModel, LinkChainsFollowToTheEndAndLoopsCountAsUnlinked)
 {
-    CSequenceBaseTrack* a = SequenceTrack_New(TRACK_SPRITE_FRAMES);
-    CSequenceBaseTrack* b = SequenceTrack_New(TRACK_SPRITE_FRAMES);
-    CSequenceBaseTrack* c = SequenceTrack_New(TRACK_SPRITE_FRAMES);
+    CSequenceBaseTrack* a = Keep(SequenceTrack_New(TRACK_SPRITE_FRAMES));
+    CSequenceBaseTrack* b = Keep(SequenceTrack_New(TRACK_SPRITE_FRAMES));
+    CSequenceBaseTrack* c = Keep(SequenceTrack_New(TRACK_SPRITE_FRAMES));
     a->AddTag(TRACK_TAG_LINK, b->id);
     b->AddTag(TRACK_TAG_LINK, c->id);
     EXPECT_EQ(a->GetLinkedKeyframeStore(), c->keyframes);
@@ -155,17 +161,17 @@ TEST_F(SequenceModel, LinkChainsFollowToTheEndAndLoopsCountAsUnlinked)
         EXPECT_EQ(t->GetLinkedTrack(), nullptr);
         EXPECT_EQ(t->GetLinkedKeyframeStore(), t->keyframes);
     }
-    CSequenceBaseTrack* self = SequenceTrack_New(TRACK_GRAPHIC);
+    CSequenceBaseTrack* self = Keep(SequenceTrack_New(TRACK_GRAPHIC));
     self->AddTag(TRACK_TAG_LINK, self->id);
     EXPECT_EQ(self->GetLinkedKeyframeStore(), self->keyframes);
 }
 
 TEST_F(SequenceModel, KeyframeStoresStaySortedAndRefuseRepeatedFrames)
 {
-    auto* store = new CKeyFrameStore(TRACK_GRAPHIC);
+    auto* store = Keep(new CKeyFrameStore(TRACK_GRAPHIC));
     auto add = [store](float frame) {
         ChannelMap map{};
-        ChannelMap_Insert(&map, 0, new CTrackKeyBase(TRACK_GRAPHIC));
+        ChannelMap_Insert(&map, 0, Keep(new CTrackKeyBase(TRACK_GRAPHIC)));
         bool added = store->AddKeyframe(frame, 0, false, true, &map);
         if (!added)
             ChannelMap_Free(&map);
@@ -244,19 +250,19 @@ TEST_F(SequenceModel, ObjectIndicesOfNestedSequencesOnceEach)
 {
     CSequence* outer = SequenceManager_NewSequence();
     CSequence* inner = SequenceManager_NewSequence();
-    CSequenceBaseTrack* instances = SequenceTrack_New(TRACK_INSTANCE);
+    CSequenceBaseTrack* instances = Keep(SequenceTrack_New(TRACK_INSTANCE));
     for (int32_t k = 0; k < 3; k++)
         SequenceTrack_AddKeyframe(instances, float(k), 1, float(k == 1 ? 5 : 3));
     inner->AddTrack(instances);
     // The outer sequence holds the inner one and itself; the inner one holds the outer one.
-    CSequenceBaseTrack* nested = SequenceTrack_New(TRACK_SEQUENCE);
+    CSequenceBaseTrack* nested = Keep(SequenceTrack_New(TRACK_SEQUENCE));
     SequenceTrack_AddKeyframe(nested, 0, 1, float(inner->index));
     SequenceTrack_AddKeyframe(nested, 1, 1, float(outer->index));
     outer->AddTrack(nested);
-    CSequenceBaseTrack* back = SequenceTrack_New(TRACK_SEQUENCE);
+    CSequenceBaseTrack* back = Keep(SequenceTrack_New(TRACK_SEQUENCE));
     SequenceTrack_AddKeyframe(back, 0, 1, float(outer->index));
     inner->AddTrack(back);
-    CSequenceBaseTrack* own = SequenceTrack_New(TRACK_INSTANCE);
+    CSequenceBaseTrack* own = Keep(SequenceTrack_New(TRACK_INSTANCE));
     SequenceTrack_AddKeyframe(own, 0, 1, 7);
     outer->AddTrack(own);
     int32_t count = -1;

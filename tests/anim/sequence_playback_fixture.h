@@ -15,6 +15,7 @@
 #include "room/layer.h"
 #include "room/layer_manager.h"
 #include "script/room_fixture.h"
+#include "support/gc_test_roots.h"
 
 struct PlaybackKey {
     float frame, length;
@@ -25,7 +26,7 @@ struct PlaybackKey {
 // A track of the kind with keys naming assets through channel 0.
 inline CSequenceBaseTrack* PlaybackTrack(int32_t type, std::initializer_list<PlaybackKey> keys = {})
 {
-    CSequenceBaseTrack* track = SequenceTrack_New(type);
+    CSequenceBaseTrack* track = Keep(SequenceTrack_New(type));
     for (const PlaybackKey& k : keys) {
         SequenceTrack_AddKeyframe(track, k.frame, k.length, float(k.value));
         for (int32_t i = 0; i < track->keyframes->count; i++)
@@ -38,11 +39,11 @@ inline CSequenceBaseTrack* PlaybackTrack(int32_t type, std::initializer_list<Pla
 // A real parameter sub-track of the parameter number holding the channel values from frame 0 on.
 inline CSequenceBaseTrack* ParameterTrack(CSequenceBaseTrack* parent, int32_t parameter, std::vector<float> values)
 {
-    CSequenceBaseTrack* track = SequenceTrack_New(TRACK_REAL);
+    CSequenceBaseTrack* track = Keep(SequenceTrack_New(TRACK_REAL));
     track->subType = parameter;
     ChannelMap map{};
     for (size_t c = 0; c < values.size(); c++) {
-        auto* data = new CTrackKeyBase(TRACK_REAL);
+        auto* data = Keep(new CTrackKeyBase(TRACK_REAL));
         data->channel = int32_t(c);
         data->value = values[c];
         ChannelMap_Insert(&map, int32_t(c), data);
@@ -102,6 +103,7 @@ protected:
         return index;
     }
 
+    GCTestRootContainer m_roots; // made before SetUp, gone after TearDown
     CSequence* m_sequence = nullptr;
     CLayer* m_layer = nullptr;
     CLayerSequenceElement* m_element = nullptr;

@@ -199,7 +199,7 @@ TEST_F(SequencePlayback, ChildrenInheritTheParentsWrittenValues)
         {"rotation is not inherited", 8, 30, NAN, &TrackEvalNode::rotation, 0},
     };
     for (const Case& k : cases) {
-        CSequence* sequence = new CSequence();
+        CSequence* sequence = Keep(new CSequence());
         sequence->length = 60.0f;
         SequenceManager_SetSequence(1, sequence);
         CSequenceBaseTrack* parent = PlaybackTrack(TRACK_GROUP);
@@ -223,9 +223,9 @@ TEST_F(SequencePlayback, ColourGroupsCopyMultiplyOrAdd)
     CSequenceBaseTrack* parent = PlaybackTrack(TRACK_GROUP);
     CSequenceBaseTrack* child = PlaybackTrack(TRACK_GROUP);
     auto colour = [](CSequenceBaseTrack* owner, int32_t parameter, uint32_t packed) {
-        CSequenceBaseTrack* track = SequenceTrack_New(TRACK_COLOUR);
+        CSequenceBaseTrack* track = Keep(SequenceTrack_New(TRACK_COLOUR));
         track->subType = parameter;
-        auto* data = new CTrackKeyBase(TRACK_COLOUR);
+        auto* data = Keep(new CTrackKeyBase(TRACK_COLOUR));
         data->channel = 0;
         data->colour = packed;
         ChannelMap map{};
@@ -354,7 +354,7 @@ TEST_F(SequencePlayback, GraphicTracksPickTheirSpriteAndOrigin)
 
 TEST_F(SequencePlayback, NestedSequencesPlayInsideTheirKey)
 {
-    CSequence* nested = new CSequence();
+    CSequence* nested = Keep(new CSequence());
     nested->length = 30.0f;
     nested->playbackSpeed = 30.0f;
     SequenceManager_SetSequence(1, nested);
@@ -379,7 +379,7 @@ TEST_F(SequencePlayback, NestedSequencesPlayInsideTheirKey)
 TEST_F(SequencePlayback, ASequenceShowingItselfIsNotEntered)
 {
     m_sequence->AddTrack(PlaybackTrack(TRACK_SEQUENCE, {{0, 60, 0}}));
-    CSequence* outer = new CSequence();
+    CSequence* outer = Keep(new CSequence());
     outer->length = 60.0f;
     SequenceManager_SetSequence(1, outer);
     outer->AddTrack(PlaybackTrack(TRACK_SEQUENCE, {{0, 60, 0}}));

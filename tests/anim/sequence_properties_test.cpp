@@ -13,10 +13,12 @@
 #include "anim/sequence_track.h"
 #include "anim_roots_fixture.h"
 #include "core/array_access.h"
+#include "core/gc_local_roots.h"
 #include "core/support.h"
 #include "script/code_variable.h"
 #include "instance/variable_access.h"
 #include "support/script_values.h"
+#include "support/gc_test_roots.h"
 
 namespace {
 
@@ -86,6 +88,7 @@ protected:
     // Writes the value (released afterwards); the raised message, "<none>" for none.
     static std::string Write(ZyObjectBase* object, const char* name, RValue value, int32_t index = ARRAY_INDEX_NONE)
     {
+        GCLocalRoot keepValue(&value); // as the caller's stack slot would hold it
         std::string raised = Raised([&] {
             Variable_SetOnObject(object, Code_Variable_FindOrAddMember(name), index, &value);
         });
@@ -131,14 +134,14 @@ protected:
 
     static CSequenceBaseTrack* Track(int32_t type, CSequence* owner)
     {
-        CSequenceBaseTrack* t = SequenceTrack_New(type);
+        CSequenceBaseTrack* t = Keep(SequenceTrack_New(type));
         owner->AddTrack(t);
         return t;
     }
     static Keyframe* AddKey(CSequenceBaseTrack* track, float frame)
     {
         ChannelMap map{};
-        auto* data = new CTrackKeyBase(track->type);
+        auto* data = Keep(new CTrackKeyBase(track->type));
         data->channel = 0;
         ChannelMap_Insert(&map, 0, data);
         EXPECT_TRUE(track->keyframes->AddKeyframe(frame, 1, false, false, &map));
@@ -195,9 +198,9 @@ TEST_F(SequenceProperties, SequenceScalars)
 TEST_F(SequenceProperties, TrackListsAndTheirGuards)
 {
     CSequence* s = SequenceManager_NewSequence();
-    CSequenceBaseTrack* a = SequenceTrack_New(TRACK_GROUP);
-    CSequenceBaseTrack* b = SequenceTrack_New(TRACK_GROUP);
-    CSequenceBaseTrack* c = SequenceTrack_New(TRACK_GROUP);
+    CSequenceBaseTrack* a = Keep(SequenceTrack_New(TRACK_GROUP));
+    CSequenceBaseTrack* b = Keep(SequenceTrack_New(TRACK_GROUP));
+    CSequenceBaseTrack* c = Keep(SequenceTrack_New(TRACK_GROUP));
     EXPECT_EQ(Write(s, "tracks", Array({a, b, c})), "<none>");
     EXPECT_EQ(ReadObjects(s, "tracks"), (std::vector<ZyObjectBase*>{c, b, a}));
     CSequenceBaseTrack* owner = Track(TRACK_GROUP, SequenceManager_NewSequence());
@@ -219,7 +222,7 @@ TEST_F(SequenceProperties, TrackListsAndTheirGuards)
     EXPECT_EQ(Read(owner, "tracks", &v, 7), "trying to access index 7 from an array with 3 elements");
 
     // A list that would loop: the owner itself, an ancestor of it, a track twice.
-    CSequenceBaseTrack* grand = SequenceTrack_New(TRACK_GROUP);
+    CSequenceBaseTrack* grand = Keep(SequenceTrack_New(TRACK_GROUP));
     EXPECT_EQ(Write(a, "tracks", Array({grand})), "<none>");
     EXPECT_EQ(Write(grand, "tracks", Array({b, grand})), "Entry 1 in array passed to tracks property is not a track");
     EXPECT_EQ(Write(grand, "tracks", Array({owner})), "Entry 0 in array passed to tracks property is not a track");
@@ -285,7 +288,7 @@ TEST_F(SequenceProperties, TrackScalarsTagsAndParts)
     // Clip masks take parts of the right kinds only.
     CSequenceBaseTrack* clip = Track(TRACK_CLIP_MASK, s);
     EXPECT_STREQ(clip->m_className, "SequenceClipMaskTrack");
-    CSequenceBaseTrack* subject = SequenceTrack_New(TRACK_CLIP_MASK_SUBJECT);
+    CSequenceBaseTrack* subject = Keep(SequenceTrack_New(TRACK_CLIP_MASK_SUBJECT));
     EXPECT_EQ(Write(clip, "subject", V_Kind(VALUE_UNDEFINED)), "Attempting to set subject track to an invalid value");
     RValue part = V_Kind(VALUE_OBJECT);
     part.obj = subject;
@@ -320,7 +323,7 @@ TEST_F(SequenceProperties, KeyframesStoresAndChannels)
     CTrackKeyBase* data[3];
     const int32_t numbers[3] = {3, 0, 1};
     for (int32_t i = 0; i < 3; i++) {
-        data[i] = new CTrackKeyBase(TRACK_GRAPHIC);
+        data[i] = Keep(new CTrackKeyBase(TRACK_GRAPHIC));
         data[i]->channel = numbers[i];
     }
     EXPECT_EQ(Write(key, "channels", Array({data[0], data[1], data[2]})), "<none>");
@@ -337,7 +340,7 @@ TEST_F(SequenceProperties, KeyframesStoresAndChannels)
     CKeyFrameStore* store = t->keyframes;
     EXPECT_STREQ(store->m_className, "SequenceKeyframeStore");
     EXPECT_EQ(ReadObjects(store, "keyframes"), std::vector<ZyObjectBase*>{key});
-    Keyframe* other = new Keyframe(TRACK_GRAPHIC);
+    Keyframe* other = Keep(new Keyframe(TRACK_GRAPHIC));
     EXPECT_EQ(Write(store, "keyframes", Array({other, key})), "<none>");
     EXPECT_EQ(store->count, 2);
     EXPECT_EQ(store->keyframes[0], other);
@@ -345,7 +348,7 @@ TEST_F(SequenceProperties, KeyframesStoresAndChannels)
 
 TEST_F(SequenceProperties, KeyframeData)
 {
-    auto* colour = new CTrackKeyBase(TRACK_COLOUR);
+    auto* colour = Keep(new CTrackKeyBase(TRACK_COLOUR));
     GC_AddRoot(colour);
     EXPECT_EQ(ReadReals(colour, "colour"), (std::vector<double>{1, 1, 1, 1}));
     EXPECT_EQ(Write(colour, "colour", Numbers({0.5, 1, 0, 0})), "<none>");
@@ -372,9 +375,9 @@ TEST_F(SequenceProperties, KeyframeData)
     EXPECT_EQ(v.obj, registered);
     Write(colour, "colour", V_Real(0));
     EXPECT_EQ(ReadReal(colour, "curve"), -1.0);
-    auto* real = new CTrackKeyBase(TRACK_REAL);
+    auto* real = Keep(new CTrackKeyBase(TRACK_REAL));
     GC_AddRoot(real);
-    auto* loose = new CAnimCurve();
+    auto* loose = Keep(new CAnimCurve());
     curveValue.obj = loose;
     EXPECT_EQ(Write(real, "curve", curveValue), "<none>");
     EXPECT_TRUE(real->hasEmbeddedCurve);
@@ -386,7 +389,7 @@ TEST_F(SequenceProperties, KeyframeData)
     EXPECT_EQ(ReadReal(real, "value"), 1.5);
     EXPECT_EQ(ReadReal(real, "curve"), -1.0);
 
-    auto* nested = new CTrackKeyBase(TRACK_SEQUENCE);
+    auto* nested = Keep(new CTrackKeyBase(TRACK_SEQUENCE));
     GC_AddRoot(nested);
     EXPECT_EQ(Write(nested, "sequence", V_Real(-1)), "Invalid sequence passed to sequence property of keyframe channel");
     CSequence* s = SequenceManager_NewSequence();
@@ -394,7 +397,7 @@ TEST_F(SequenceProperties, KeyframeData)
     EXPECT_EQ(Read(nested, "sequence", &v), "<none>");
     EXPECT_EQ(v.obj, s);
 
-    auto* message = new CTrackKeyBase(KEY_KIND_MESSAGE_EVENT);
+    auto* message = Keep(new CTrackKeyBase(KEY_KIND_MESSAGE_EVENT));
     GC_AddRoot(message);
     RValue texts = V_Kind(VALUE_ARRAY);
     texts.arr = RefDynamicArrayOfRValue::Create();
@@ -416,16 +419,16 @@ TEST_F(SequenceProperties, KeyframeData)
     EXPECT_EQ(Write(message, "events", Numbers({})), "<none>");
     EXPECT_EQ(message->messageCount, 0);
 
-    auto* flag = new CTrackKeyBase(TRACK_BOOL);
+    auto* flag = Keep(new CTrackKeyBase(TRACK_BOOL));
     GC_AddRoot(flag);
     Write(flag, "value", V_Real(0.6));
     EXPECT_EQ(ReadReal(flag, "value"), 1.0);
-    auto* text = new CTrackKeyBase(TRACK_STRING);
+    auto* text = Keep(new CTrackKeyBase(TRACK_STRING));
     GC_AddRoot(text);
     EXPECT_EQ(ReadText(text, "value"), "");
     Write(text, "value", V_String("hi"));
     EXPECT_EQ(ReadText(text, "value"), "hi");
-    auto* moment = new CTrackKeyBase(KEY_KIND_MOMENT_EVENT);
+    auto* moment = Keep(new CTrackKeyBase(KEY_KIND_MOMENT_EVENT));
     EXPECT_STREQ(moment->m_className, "SequenceKeyframeData");
     Write(moment, "channel", V_Real(4));
     EXPECT_EQ(ReadReal(moment, "channel"), 4.0);
@@ -436,12 +439,12 @@ TEST_F(SequenceProperties, KeyframeData)
 
 TEST_F(SequenceProperties, CurvesChannelsAndPoints)
 {
-    auto* channel = new CAnimCurveChannel();
+    auto* channel = Keep(new CAnimCurveChannel());
     GC_AddRoot(channel);
     EXPECT_STREQ(channel->m_className, "AnimationCurveChannel");
     std::vector<ZyObjectBase*> points;
     for (int i = 0; i < 3; i++)
-        points.push_back(new CCurvePoint());
+        points.push_back(Keep(new CCurvePoint()));
     EXPECT_EQ(Write(channel, "points", Array(points)), "<none>");
     Write(points[1], "posx", V_Real(0.5));
     Write(points[1], "value", V_Real(4));
@@ -492,7 +495,7 @@ TEST_F(SequenceProperties, ObjectsLiveThroughCollectionsWhileHeld)
 {
     // The prototype a collection freed with the last object of its class is made again.
     for (int round = 0; round < 2; round++) {
-        auto* point = new CCurvePoint();
+        auto* point = Keep(new CCurvePoint());
         GC_AddRoot(point);
         Write(point, "value", V_Real(round + 1));
         GC_CollectAll();
