@@ -139,18 +139,8 @@ static void Buffer_WrapTransfer(IBuffer* b, uint8_t* bytes, int32_t n, bool writ
     }
 }
 
-int32_t IBuffer::Write(int32_t type, const RValue* value)
+int32_t IBuffer::WriteItem(int32_t type, const RValue* value)
 {
-    // The common case, a number into an unaligned buffer with room for any fixed-size type: encoded
-    // straight into the block.
-    if (!NeedsAlign() && RValue_Kind(value) == VALUE_REAL && m_position >= 0 && int64_t{m_position} + 8 <= m_size) {
-        int32_t n = Buffer_EncodeReal(type, value->real, m_data + m_position, false);
-        if (n > 0) {
-            m_position += n;
-            MarkUsed(m_position);
-            return BUFFER_OK;
-        }
-    }
     if (NeedsAlign() && !Align())
         return BUFFER_NO_ROOM;
     if (m_position >= m_size && m_type != BUFFER_GROW)
@@ -200,15 +190,9 @@ static int64_t Buffer_StringLength(const IBuffer* b, int64_t from)
     return zero ? static_cast<const uint8_t*>(zero) - (b->m_data + from) : b->m_size - from;
 }
 
-int32_t IBuffer::Read(int32_t type, RValue* out)
+int32_t IBuffer::ReadItem(int32_t type, RValue* out)
 {
-    // The common case, a fixed-size type wholly inside an unaligned buffer: decoded straight out.
     int32_t n = Buffer_SizeOf(type);
-    if (n > 0 && !NeedsAlign() && m_position >= 0 && int64_t{m_position} + n <= m_size) {
-        Buffer_Decode(type, m_data + m_position, out);
-        m_position += n;
-        return BUFFER_OK;
-    }
     Buffer_SetReal(out, 0);
     if ((NeedsAlign() && !Align()) || m_position >= m_size) {
         Buffer_SetReal(out, BUFFER_READ_FAILED);

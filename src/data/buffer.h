@@ -2,8 +2,10 @@
 #pragma once
 #include <climits>
 #include <cstdint>
+#include <cstring>
 
 #include "core/rvalue.h"
+#include "core/value_convert.h"
 
 enum BufferDataType : int32_t {
     BUFFER_U8 = 1,
@@ -62,10 +64,14 @@ public:
     // Over caller memory (not rounded); with owns the buffer frees it (a memory-manager block).
     void InitWithMemory(void* bytes, int32_t size, int32_t type, int32_t alignment, bool owns);
 
-    // Typed access at the position, aligned; statuses BUFFER_OK and the negative codes.
-    virtual int32_t Write(int32_t type, const RValue* value);
+    // Typed access at the position, aligned; statuses BUFFER_OK and the negative codes. A number of a
+    // fixed-size type in a plain buffer with room for it is encoded or decoded here, in the caller; every
+    // other access goes to the kind's WriteItem or ReadItem.
+    int32_t Write(int32_t type, const RValue* value);
     // out becomes the value (int32, int64, real or a new string); the caller releases it.
-    virtual int32_t Read(int32_t type, RValue* out);
+    int32_t Read(int32_t type, RValue* out);
+    virtual int32_t WriteItem(int32_t type, const RValue* value);
+    virtual int32_t ReadItem(int32_t type, RValue* out);
     // At an absolute offset: no alignment, growth or position change; failures leave out alone.
     virtual void Peek(int32_t offset, int32_t type, RValue* out);
     virtual void Poke(int32_t offset, int32_t type, const RValue* value);
@@ -132,6 +138,12 @@ public:
     const uint64_t m_serial;
 
 protected:
+    // Fixed, grow and vertex kinds with alignment 1: typed access never moves, wraps or refuses the
+    // position before it reaches the end.
+    bool IsPlain() const
+    {
+        return m_alignment == 1 && m_type != BUFFER_WRAP && m_type != BUFFER_FAST;
+    }
     void MarkUsed(int64_t end)
     {
         if (end > m_usedSize)
@@ -150,17 +162,17 @@ protected:
 class Buffer_Fast : public IBuffer {
 public:
     Buffer_Fast(int32_t size, int32_t alignment) : IBuffer(size, BUFFER_FAST, alignment) {}
-    int32_t Write(int32_t type, const RValue* value) override;
-    int32_t Read(int32_t type, RValue* out) override;
+    int32_t WriteItem(int32_t type, const RValue* value) override;
+    int32_t ReadItem(int32_t type, RValue* out) override;
     void Peek(int32_t offset, int32_t type, RValue* out) override;
     void Poke(int32_t offset, int32_t type, const RValue* value) override;
 };
 
 // Bytes per item for types 1..12 but 11; 0 for strings, texts and everything else.
+inline constexpr int8_t BUFFER_ITEM_SIZES[] = {0, 1, 1, 2, 2, 4, 4, 2, 4, 8, 1, 0, 8};
 inline int32_t Buffer_SizeOf(int32_t type)
 {
-    static constexpr int8_t sizes[] = {0, 1, 1, 2, 2, 4, 4, 2, 4, 8, 1, 0, 8};
-    return type >= 1 && type <= 12 ? sizes[type] : 0;
+    return type >= 1 && type <= 12 ? BUFFER_ITEM_SIZES[type] : 0;
 }
 // 1 for requests up to 1, else the next power of two, at most 1024.
 int32_t Buffer_RoundAlignment(int32_t request);
@@ -174,3 +186,169 @@ int32_t IBuffer_CopyMemory(IBuffer* destination, const void* source, int32_t sou
 // The same rules between two plain blocks, without used-size bookkeeping.
 int32_t Memory_CopyWrapped(void* dest, int32_t destLength, const void* source, int32_t sourceLength, int32_t sourceOffset,
                            int32_t count, int32_t destOffset, bool wrapDestination, bool wrapSource);
+
+// The fixed-size items of the data-type table: a number to its little-endian bytes and back, inline
+// because typed access runs them for every value.
+inline void Buffer_SetReal(RValue* out, double x)
+{
+    out->real = x;
+    out->flags = 0;
+    out->kind = VALUE_REAL;
+}
+
+template <typename T>
+inline int32_t Buffer_Put(uint8_t* scratch, T v)
+{
+    std::memcpy(scratch, &v, sizeof v);
+    return int32_t(sizeof v);
+}
+
+// A real, the common case, converted as the argument getters convert it, without their calls.
+inline int32_t Buffer_EncodeReal(int32_t type, double x, uint8_t* scratch, bool fill)
+{
+    switch (type) {
+    case BUFFER_U8:
+    case BUFFER_S8: return Buffer_Put(scratch, uint8_t(Int64_Low32(Number_TruncInt64(x))));
+    case BUFFER_S16: return Buffer_Put(scratch, uint16_t(Int64_Low32(Number_TruncInt64(x))));
+    case BUFFER_S32: return Buffer_Put(scratch, Int64_Low32(Number_TruncInt64(x)));
+    case BUFFER_U16:
+    case BUFFER_U32: {
+        // A fill takes every integer type as an int32; a write takes these two as unsigned.
+        uint32_t u = fill ? uint32_t(Int64_Low32(Number_TruncInt64(x)))
+                   : x < 0 ? uint32_t(Number_TruncInt32(x)) : uint32_t(uint64_t(Number_TruncInt64(x)));
+        return type == BUFFER_U16 ? Buffer_Put(scratch, uint16_t(u)) : Buffer_Put(scratch, u);
+    }
+    case BUFFER_F16: return Buffer_Put(scratch, Buffer_HalfFromReal(x));
+    case BUFFER_F32: return Buffer_Put(scratch, float(x));
+    case BUFFER_F64: return Buffer_Put(scratch, x);
+    case BUFFER_BOOL: return Buffer_Put(scratch, uint8_t(x > 0.5 ? 1 : 0));
+    case BUFFER_U64: return Buffer_Put(scratch, Number_TruncInt64(x));
+    default: return -1;
+    }
+}
+
+template <typename T>
+inline T Buffer_Get(const uint8_t* bytes)
+{
+    T v;
+    std::memcpy(&v, bytes, sizeof v);
+    return v;
+}
+
+inline void Buffer_SetInt32(RValue* out, int32_t v)
+{
+    out->v64 = 0;
+    out->v32 = v;
+    out->flags = 0;
+    out->kind = VALUE_INT32;
+}
+
+inline void Buffer_SetInt64(RValue* out, int64_t v)
+{
+    out->v64 = v;
+    out->flags = 0;
+    out->kind = VALUE_INT64;
+}
+
+// out becomes the value of the bytes of a fixed-size type (1..10, 12): int32, int64 or real.
+inline void Buffer_Decode(int32_t type, const uint8_t* bytes, RValue* out)
+{
+    switch (type) {
+    case BUFFER_U8: Buffer_SetInt32(out, bytes[0]); break;
+    case BUFFER_S8: Buffer_SetInt32(out, int8_t(bytes[0])); break;
+    case BUFFER_U16: Buffer_SetInt32(out, Buffer_Get<uint16_t>(bytes)); break;
+    case BUFFER_S16: Buffer_SetInt32(out, Buffer_Get<int16_t>(bytes)); break;
+    case BUFFER_U32: Buffer_SetInt64(out, Buffer_Get<uint32_t>(bytes)); break;
+    case BUFFER_S32: Buffer_SetInt32(out, Buffer_Get<int32_t>(bytes)); break;
+    case BUFFER_F16: Buffer_SetReal(out, Buffer_RealFromHalf(Buffer_Get<uint16_t>(bytes))); break;
+    case BUFFER_F32: Buffer_SetReal(out, Buffer_Get<float>(bytes)); break;
+    case BUFFER_F64: Buffer_SetReal(out, Buffer_Get<double>(bytes)); break;
+    case BUFFER_BOOL: Buffer_SetInt32(out, bytes[0]); break;
+    case BUFFER_U64: Buffer_SetInt64(out, Buffer_Get<int64_t>(bytes)); break;
+    default: Buffer_SetReal(out, 0); break;
+    }
+}
+
+// Bytes of a fixed-size type, as a constant for the typed fast paths.
+template <int32_t Type>
+constexpr int32_t Buffer_FixedSize = BUFFER_ITEM_SIZES[Type];
+
+// A number as an item of a fixed-size type into a plain buffer at the position, when it fits wholly
+// inside: each type's size is a constant, so a write is one bound check and one encoding.
+template <int32_t Type>
+inline bool Buffer_WritePlain(IBuffer* b, double x)
+{
+    constexpr int32_t n = Buffer_FixedSize<Type>;
+    int64_t at = b->m_position;
+    if (uint64_t(at) + n > uint64_t(b->m_size))
+        return false;
+    Buffer_EncodeReal(Type, x, b->m_data + at, false);
+    b->m_position = int32_t(at + n);
+    // Inside the block, so the used size cannot pass the end.
+    if (b->m_position > b->m_usedSize)
+        b->m_usedSize = b->m_position;
+    return true;
+}
+
+[[gnu::always_inline]] inline int32_t IBuffer::Write(int32_t type, const RValue* value)
+{
+    if (IsPlain() && RValue_Kind(value) == VALUE_REAL) {
+        double x = value->real;
+        bool done = false;
+        switch (type) {
+        case BUFFER_U8: done = Buffer_WritePlain<BUFFER_U8>(this, x); break;
+        case BUFFER_S8: done = Buffer_WritePlain<BUFFER_S8>(this, x); break;
+        case BUFFER_U16: done = Buffer_WritePlain<BUFFER_U16>(this, x); break;
+        case BUFFER_S16: done = Buffer_WritePlain<BUFFER_S16>(this, x); break;
+        case BUFFER_U32: done = Buffer_WritePlain<BUFFER_U32>(this, x); break;
+        case BUFFER_S32: done = Buffer_WritePlain<BUFFER_S32>(this, x); break;
+        case BUFFER_F16: done = Buffer_WritePlain<BUFFER_F16>(this, x); break;
+        case BUFFER_F32: done = Buffer_WritePlain<BUFFER_F32>(this, x); break;
+        case BUFFER_F64: done = Buffer_WritePlain<BUFFER_F64>(this, x); break;
+        case BUFFER_BOOL: done = Buffer_WritePlain<BUFFER_BOOL>(this, x); break;
+        case BUFFER_U64: done = Buffer_WritePlain<BUFFER_U64>(this, x); break;
+        default: break;
+        }
+        if (done)
+            return BUFFER_OK;
+    }
+    return WriteItem(type, value);
+}
+
+// One item of a fixed-size type of a plain buffer at the position, when it lies wholly inside: each
+// type's size is a constant, so a read is one bound check and one decode.
+template <int32_t Type>
+inline bool Buffer_ReadPlain(IBuffer* b, RValue* out)
+{
+    constexpr int32_t n = Buffer_FixedSize<Type>;
+    int64_t at = b->m_position;
+    if (uint64_t(at) + n > uint64_t(b->m_size))
+        return false;
+    Buffer_Decode(Type, b->m_data + at, out);
+    b->m_position = int32_t(at + n);
+    return true;
+}
+
+[[gnu::always_inline]] inline int32_t IBuffer::Read(int32_t type, RValue* out)
+{
+    if (IsPlain()) {
+        bool done = false;
+        switch (type) {
+        case BUFFER_U8: done = Buffer_ReadPlain<BUFFER_U8>(this, out); break;
+        case BUFFER_S8: done = Buffer_ReadPlain<BUFFER_S8>(this, out); break;
+        case BUFFER_U16: done = Buffer_ReadPlain<BUFFER_U16>(this, out); break;
+        case BUFFER_S16: done = Buffer_ReadPlain<BUFFER_S16>(this, out); break;
+        case BUFFER_U32: done = Buffer_ReadPlain<BUFFER_U32>(this, out); break;
+        case BUFFER_S32: done = Buffer_ReadPlain<BUFFER_S32>(this, out); break;
+        case BUFFER_F16: done = Buffer_ReadPlain<BUFFER_F16>(this, out); break;
+        case BUFFER_F32: done = Buffer_ReadPlain<BUFFER_F32>(this, out); break;
+        case BUFFER_F64: done = Buffer_ReadPlain<BUFFER_F64>(this, out); break;
+        case BUFFER_BOOL: done = Buffer_ReadPlain<BUFFER_BOOL>(this, out); break;
+        case BUFFER_U64: done = Buffer_ReadPlain<BUFFER_U64>(this, out); break;
+        default: break;
+        }
+        if (done)
+            return BUFFER_OK;
+    }
+    return ReadItem(type, out);
+}

@@ -3,7 +3,7 @@
 #include "data/buffer.h"
 #include "data/buffer_encoding.h"
 
-int32_t Buffer_Fast::Write(int32_t type, const RValue* value)
+int32_t Buffer_Fast::WriteItem(int32_t type, const RValue* value)
 {
     if (type != BUFFER_U8)
         return BUFFER_BYTES_ONLY;
@@ -14,7 +14,7 @@ int32_t Buffer_Fast::Write(int32_t type, const RValue* value)
     return BUFFER_OK;
 }
 
-int32_t Buffer_Fast::Read(int32_t type, RValue* out)
+int32_t Buffer_Fast::ReadItem(int32_t type, RValue* out)
 {
     Buffer_SetReal(out, 0);
     if (type != BUFFER_U8)

@@ -110,16 +110,30 @@ TEST(BufferObject, EveryTypeEncodesLittleEndianAndReadsBackInItsKind)
         {BUFFER_BOOL, 5, {1}, VALUE_INT32, 1},
         {BUFFER_U64, -1, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, VALUE_INT64, -1},
     };
+    // Plain kinds with room to spare and with the item ending at the last byte, and an aligned buffer
+    // that takes the general road: every one encodes and decodes alike.
+    const struct {
+        int32_t kind;
+        int32_t alignment;
+        bool tight;
+    } buffers[] = {{BUFFER_FIXED, 1, false}, {BUFFER_FIXED, 1, true},   {BUFFER_GROW, 1, true},
+                   {BUFFER_VBUFFER, 1, true}, {BUFFER_FIXED, 8, false}, {BUFFER_WRAP, 1, true}};
     for (const auto& row : rows) {
-        IBuffer b(16, BUFFER_FIXED, 1);
-        ASSERT_EQ(WriteReal(b, row.type, row.written), BUFFER_OK) << row.type;
-        EXPECT_EQ(Bytes(b, 0, int32_t(row.bytes.size())), row.bytes) << row.type;
-        EXPECT_EQ(b.m_position, int32_t(row.bytes.size())) << row.type;
-        EXPECT_EQ(Buffer_SizeOf(row.type), int32_t(row.bytes.size())) << row.type;
-        b.Seek(BUFFER_SEEK_START, 0);
-        RValue v = ReadBack(b, row.type);
-        EXPECT_EQ(RValue_Kind(&v), row.kind) << row.type;
-        EXPECT_EQ(RValue_ToReal(&v), row.read) << row.type;
+        int32_t n = int32_t(row.bytes.size());
+        for (const auto& kind : buffers) {
+            IBuffer b(kind.tight ? n : 16, kind.kind, kind.alignment);
+            ASSERT_EQ(WriteReal(b, row.type, row.written), BUFFER_OK) << row.type << " kind " << kind.kind;
+            EXPECT_EQ(Bytes(b, 0, n), row.bytes) << row.type << " kind " << kind.kind;
+            EXPECT_EQ(b.m_position, n) << row.type << " kind " << kind.kind;
+            EXPECT_EQ(b.m_usedSize, n) << row.type << " kind " << kind.kind;
+            EXPECT_EQ(b.m_size, kind.tight ? n : 16) << row.type << " kind " << kind.kind;
+            EXPECT_EQ(Buffer_SizeOf(row.type), n) << row.type;
+            b.Seek(BUFFER_SEEK_START, 0);
+            RValue v = ReadBack(b, row.type);
+            EXPECT_EQ(RValue_Kind(&v), row.kind) << row.type << " kind " << kind.kind;
+            EXPECT_EQ(RValue_ToReal(&v), row.read) << row.type << " kind " << kind.kind;
+            EXPECT_EQ(b.m_position, n) << row.type << " kind " << kind.kind;
+        }
     }
 
     // Any byte of a bool passes through, and a u32 of all ones is not negative.
