@@ -5,6 +5,7 @@
 #include "game_numbers.h"
 #include <gtest/gtest.h>
 
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -231,15 +232,35 @@ inline bool RunningAlone()
 {
     return std::getenv("VANTREL_GAME_TEST_ALONE") != nullptr;
 }
+// Starts this executable on the tests `test` names, running alone, with the entries of `environment`
+// ("NAME=value") added and its standard output into `output` (-1: this process's own); its pid, or -1.
+// Spawned, never forked and then prepared: a game thread of this process may hold a lock (the
+// allocator's) at the moment of a fork, and a forked child that takes it waits for ever.
+inline pid_t SpawnAlone(const std::string& test, std::vector<std::string> environment = {}, int output = -1)
+{
+    environment.push_back("VANTREL_GAME_TEST_ALONE=1");
+    std::vector<char*> variables;
+    for (std::string& entry : environment)
+        variables.push_back(entry.data());
+    for (char** entry = environ; *entry != nullptr; entry++)
+        variables.push_back(*entry);
+    variables.push_back(nullptr);
+    std::string filter = "--gtest_filter=" + test;
+    char program[] = "game_tests";
+    char* arguments[] = {program, filter.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (output >= 0)
+        posix_spawn_file_actions_adddup2(&actions, output, 1);
+    pid_t child = -1;
+    if (posix_spawn(&child, "/proc/self/exe", &actions, nullptr, arguments, variables.data()) != 0)
+        child = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return child;
+}
 inline bool RunAlone(const std::string& test)
 {
-    pid_t child = fork();
-    if (child == 0) {
-        setenv("VANTREL_GAME_TEST_ALONE", "1", 1);
-        std::string filter = "--gtest_filter=" + test;
-        execl("/proc/self/exe", "game_tests", filter.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    pid_t child = SpawnAlone(test);
     int status = 0;
     return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

@@ -4,17 +4,21 @@
 // start on the files the last run left.
 #include "built_game_fixture.h"
 #ifdef VANTREL_BUILT_GAME_ASSETS
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "core/md5.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
+#include "support/process_watch.h"
 #include "support/script_values.h"
 
 namespace {
@@ -563,33 +567,128 @@ TEST_F(SaveFile, AFileThatCannotBeReadIsKeptAsideBeforeAnythingReplacesIt)
     }
 }
 
-// Runs `body` in a child process after `prepare` (which drops privileges or sets limits); the child's
-// console, then "results: " and what `body` returns, come back through a pipe, which no file-size limit
-// reaches. "<ended by signal N>" or "<status N>" follow when the child did not end by itself with 0.
-std::string InChild(std::function<bool()> prepare, std::function<std::string()> body)
+// What a child process (see InChild) does once its game runs on its parent's save area: it loads the pair
+// first where `loadFirst` says so, `prepare` readies the process (it drops privileges or sets a limit), then
+// `scripts` run and their result is printed.
+struct SaveScenario {
+    const char* name;
+    bool loadFirst;
+    bool (*prepare)(const std::string& argument);
+    std::string (*scripts)(BuiltGameTest& game);
+};
+bool AsNobody(const std::string&)
 {
+    return setgid(65534) == 0 && setuid(65534) == 0;
+}
+const SaveScenario s_scenarios[] = {
+    // Loads what nobody may not read, then saves at level 4: "<level after the load> <save result>".
+    {"load then save as nobody", false, AsNobody,
+     [](BuiltGameTest& game) {
+         game.SetVar("p_lvl", 1);
+         game.Call("scr_loadgame");
+         std::string loaded = std::to_string(int(game.Var("p_lvl")));
+         game.SetVar("p_lvl", 4);
+         return loaded + " " + game.Call("scr_savegame");
+     }},
+    // Saves at level 14: "<save result> <level>".
+    {"save as nobody", false, AsNobody,
+     [](BuiltGameTest& game) {
+         game.SetVar("p_lvl", 14);
+         std::string saved = game.Call("scr_savegame");
+         return saved + " " + std::to_string(int(game.Var("p_lvl")));
+     }},
+    // Saves the loaded pair's progress at level 14 under a file-size limit of `argument` bytes.
+    {"save under a size limit", true,
+     [](const std::string& argument) {
+         rlim_t limit = rlim_t(std::stoull(argument));
+         struct rlimit size = {limit, limit};
+         return setrlimit(RLIMIT_FSIZE, &size) == 0;
+     },
+     [](BuiltGameTest& game) {
+         game.SetVar("p_lvl", 14);
+         return game.Call("scr_savegame");
+     }},
+};
+
+// The child's side of InChild, which names the scenario in the environment: the game starts (in a HOME of
+// its own), its save area becomes the parent's, and the scenario runs. The process then ends at once:
+// nobody may not remove what root made, and the parent removes the child's HOME with its own.
+TEST(SaveFileChild, RunsTheScenarioItsParentNames)
+{
+    const char* name = std::getenv("VANTREL_SAVE_SCENARIO");
+    if (!RunningAlone() || name == nullptr)
+        GTEST_SKIP() << "runs in a process of its own, started by a SaveFile case";
+    const SaveScenario* scenario = nullptr;
+    for (const SaveScenario& candidate : s_scenarios)
+        if (std::strcmp(candidate.name, name) == 0)
+            scenario = &candidate;
+    ASSERT_NE(scenario, nullptr) << name;
+    struct Child : SaveFile {
+        void TestBody() override {}
+        void Begin() { SetUp(); }
+    } game;
+    game.Begin();
+    if (HasFatalFailure())
+        return;
+    // The parent's save area: its prefix, and its working directory, where the files are while the prefix is "".
+    SavePrePend_Set(std::getenv("VANTREL_SAVE_PREFIX"));
+    const char* folder = std::getenv("VANTREL_SAVE_FOLDER");
+    ASSERT_TRUE(folder != nullptr && chdir(folder) == 0) << (folder ? folder : "no VANTREL_SAVE_FOLDER");
+    if (scenario->loadFirst)
+        game.Call("scr_loadgame");
+    const char* argument = std::getenv("VANTREL_SAVE_ARGUMENT");
+    std::string results = scenario->prepare(argument ? argument : "") ? scenario->scripts(game) : "<not prepared>";
+    std::printf("\nresults: %s\n", results.c_str());
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// Runs a scenario (above) with `argument` in a fresh process of this executable on this test's save area.
+// The child's console, then "results: " and what its scripts return, come back through a pipe, which no
+// file-size limit reaches. "<ended by signal N>", "<status N>" or "<stuck>" (see process_watch.h) follow
+// when the child did not end by itself with 0.
+std::string InChild(const char* scenario, const std::string& argument, const std::string& home)
+{
+    char folder[4096];
+    if (getcwd(folder, sizeof folder) == nullptr)
+        return "<no working directory>";
     int pipes[2];
-    if (pipe(pipes) != 0)
+    if (pipe2(pipes, O_CLOEXEC) != 0)
         return "<no pipe>";
-    std::fflush(nullptr);
-    pid_t child = fork();
-    if (child == 0) {
-        alarm(60);
-        close(pipes[0]);
-        dup2(pipes[1], 1);
-        std::string results = prepare() ? body() : "<not prepared>";
-        std::printf("\nresults: %s\n", results.c_str());
-        std::fflush(stdout);
-        _exit(0);
-    }
+    // The child's own HOME is made in the parent's, which goes with everything in it.
+    pid_t child = SpawnAlone("SaveFileChild.*",
+                             {std::string("VANTREL_SAVE_SCENARIO=") + scenario, "VANTREL_SAVE_ARGUMENT=" + argument,
+                              std::string("VANTREL_SAVE_PREFIX=") + GetSavePrePend(), std::string("VANTREL_SAVE_FOLDER=") + folder,
+                              "TMPDIR=" + home},
+                             pipes[1]);
     close(pipes[1]);
     std::string output;
-    char chunk[4096];
-    for (ssize_t n; child > 0 && (n = read(pipes[0], chunk, sizeof chunk)) > 0;)
-        output.append(chunk, size_t(n));
-    close(pipes[0]);
     int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child)
+    ProcessWatch watch;
+    bool open = true;
+    while (child > 0) {
+        pollfd ready = {pipes[0], POLLIN, 0};
+        if (open && poll(&ready, 1, 10) > 0) {
+            char chunk[4096];
+            ssize_t n = read(pipes[0], chunk, sizeof chunk);
+            if (n > 0)
+                output.append(chunk, size_t(n));
+            open = n > 0;
+            continue;
+        }
+        if (!open)
+            usleep(10000);
+        if (waitpid(child, &status, WNOHANG) == child)
+            break;
+        if (ProcessWatch_Stuck(&watch, child, 1000)) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            output += "<stuck>";
+            break;
+        }
+    }
+    close(pipes[0]);
+    if (child <= 0)
         return output + "<no child>";
     if (WIFSIGNALED(status))
         output += "<ended by signal " + std::to_string(WTERMSIG(status)) + ">";
@@ -615,11 +714,8 @@ protected:
             if (Exists(name))
                 std::filesystem::permissions(SavePath(name), std::filesystem::perms(0644));
     }
-    // Runs the scripts as the user nobody, for whom file modes really deny (the tests run as root).
-    std::string Run(std::function<std::string()> scripts)
-    {
-        return InChild([] { return setgid(65534) == 0 && setuid(65534) == 0; }, scripts);
-    }
+    // Runs a scenario as the user nobody, for whom file modes really deny (the tests run as root).
+    std::string Run(const char* scenario) { return InChild(scenario, "", m_game.Home()); }
 };
 
 // Mode 000 denies nobody the save: the load names it and keeps the start values, the save moves it
@@ -635,13 +731,7 @@ TEST_F(SaveFileAsNobody, ASaveTheGameMayNotReadIsKeptAsideOrLeftAlone)
         Remove("qor_save.sav.unread-1");
         OpenTheWay(folderWritable);
         std::filesystem::permissions(SavePath("qor_save.sav"), std::filesystem::perms::none);
-        SetVar("p_lvl", 1);
-        std::string output = Run([&] {
-            Call("scr_loadgame");
-            std::string loaded = std::to_string(int(Var("p_lvl")));
-            SetVar("p_lvl", 4);
-            return loaded + " " + Call("scr_savegame");
-        });
+        std::string output = Run("load then save as nobody");
         EXPECT_NE(output.find("SAVE NOT LOADED: qor_save.sav cannot be read"), std::string::npos) << output;
         if (folderWritable) {
             EXPECT_NE(output.find("results: 1 1"), std::string::npos) << output;
@@ -666,11 +756,7 @@ TEST_F(SaveFileAsNobody, ASaveIntoAReadOnlyFolderLeavesThePairAndPlayGoesOn)
 {
     std::string save = SaveProgress(), companion = Read("qor_save.qor");
     OpenTheWay(false);
-    std::string output = Run([&] {
-        SetVar("p_lvl", 14);
-        std::string saved = Call("scr_savegame");
-        return saved + " " + std::to_string(int(Var("p_lvl")));
-    });
+    std::string output = Run("save as nobody");
     EXPECT_NE(output.find("results: 0 14"), std::string::npos) << output;
     EXPECT_NE(output.find("Permission denied"), std::string::npos) << output;
     EXPECT_NE(output.find("SAVE FAILED: qor_save.sav not written"), std::string::npos) << output;
@@ -717,15 +803,9 @@ TEST_F(SaveFile, AFailedSaveLeavesTheOldPairAsItWas)
 TEST_F(SaveFile, ASaveUnderAFileSizeLimitFailsWithoutHarm)
 {
     std::string oldSave = SaveProgress(), oldCompanion = Read("qor_save.qor");
-    SetVar("p_lvl", 14);
-    for (rlim_t limit : {rlim_t(10), rlim_t(200), rlim_t(oldSave.size() - 1)}) {
+    for (size_t limit : {size_t(10), size_t(200), oldSave.size() - 1}) {
         SCOPED_TRACE(limit);
-        std::string output = InChild(
-            [limit] {
-                struct rlimit size = {limit, limit};
-                return setrlimit(RLIMIT_FSIZE, &size) == 0;
-            },
-            [this] { return Call("scr_savegame"); });
+        std::string output = InChild("save under a size limit", std::to_string(limit), m_game.Home());
         EXPECT_NE(output.find("results: 0\n"), std::string::npos) << output;
         EXPECT_EQ(output.find("<ended by signal"), std::string::npos) << "SIGXFSZ ends nothing: " << output;
         EXPECT_NE(output.find("File too large"), std::string::npos) << output;
