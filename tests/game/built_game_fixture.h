@@ -29,6 +29,7 @@
 #include "runner/run_state.h"
 #include "script/builtin_table.h"
 #include "instance/variable_access.h"
+#include "support/gc_test_roots.h"
 
 // The value of a key in a section of an ini text (a save file), "" when absent.
 inline std::string IniValue(const std::string& text, const std::string& section, const std::string& key)
@@ -58,7 +59,11 @@ public:
         if (!Code_Function_Find(name, &row))
             return "<no row>";
         RValue result = Undefined();
-        g_BuiltinFunctions.rows[row].function(result, nullptr, nullptr, int(arguments.size()), arguments.data());
+        {
+            GCValueRoots keepArguments(arguments); // as the calling code's roots hold them
+            GCLocalRoot keepResult(&result);
+            g_BuiltinFunctions.rows[row].function(result, nullptr, nullptr, int(arguments.size()), arguments.data());
+        }
         for (RValue& argument : arguments)
             RValue_Release(&argument);
         return Take(result);

@@ -19,6 +19,7 @@
 #include "script/builtin_table.h"
 #include "script/builtin_variable.h"
 #include "script/event.h"
+#include "support/gc_test_roots.h"
 #include "instance/variable_access.h"
 
 constexpr int32_t OBJ_BULLET = 21, OBJ_AUTO_BULLET = 22, OBJ_SUPPORT_STRIKE = 25, OBJ_GRENADE = 26, OBJ_STARSLASH = 27,
@@ -162,7 +163,11 @@ protected:
             pointers.push_back(&argument);
         RValue result = Undefined();
         CInstance* on = self ? self : m_gameState;
-        CallBuiltinByIndex(on, on, result, int(pointers.size()), index, pointers.data());
+        {
+            GCValueRoots keepArguments(arguments); // as the calling code's roots hold them
+            GCLocalRoot keepResult(&result);
+            CallBuiltinByIndex(on, on, result, int(pointers.size()), index, pointers.data());
+        }
         for (RValue& argument : arguments)
             RValue_Release(&argument);
         return result;

@@ -11,6 +11,7 @@
 #include "built_game_fixture.h"
 #include "instance/instance_ops.h"
 #include "script/builtin_call.h"
+#include "support/gc_test_roots.h"
 
 constexpr int32_t OBJ_SHIP_C = 18, OBJ_ENEMY_C = 30, OBJ_SPAWN = 37, OBJ_MENU_C = 42, OBJ_SHOP_C = 41,
                   OBJ_TEXTBOX_C = 56, OBJ_CLICKY = 20, OBJ_AUTO_BULLET_C = 22, OBJ_TURRET_L_C = 32,
@@ -89,7 +90,11 @@ public:
         for (RValue& argument : arguments)
             pointers.push_back(&argument);
         RValue result = Undefined();
-        CallBuiltinByIndex(self, self, result, int(pointers.size()), index, pointers.data());
+        {
+            GCValueRoots keepArguments(arguments); // as the calling code's roots hold them
+            GCLocalRoot keepResult(&result);
+            CallBuiltinByIndex(self, self, result, int(pointers.size()), index, pointers.data());
+        }
         for (RValue& argument : arguments)
             RValue_Release(&argument);
         return Take(result);

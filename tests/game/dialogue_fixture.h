@@ -17,6 +17,7 @@
 #include "script/builtin_call.h"
 #include "script/builtin_table.h"
 #include "script/globals.h"
+#include "support/gc_test_roots.h"
 
 constexpr int32_t OBJ_EMOTE = 62;
 constexpr int32_t OBJ_PLAIN = 37; // enemy_spawn: an object without behaviour, the tests' speaker
@@ -65,6 +66,8 @@ protected:
         RValue result{};
         result.kind = VALUE_UNDEFINED;
         CInstance* me = self ? self : reinterpret_cast<CInstance*>(g_GlobalObject);
+        GCValueRoots keepArguments(held.values); // as the calling code's roots hold them
+        GCLocalRoot keepResult(&result);
         CallBuiltinByIndex(me, me, result, int(pointers.size()), index, pointers.data());
         return result;
     }
@@ -88,7 +91,8 @@ protected:
         RValue_Release(&r);
         return x;
     }
-    RValue Arr(std::vector<RValue> values) { return Call("@@NewQSLArray@@", std::move(values)); }
+    // Kept for the rest of the case: a list of them is built before any call takes it.
+    RValue Arr(std::vector<RValue> values) { return Keep(Call("@@NewQSLArray@@", std::move(values))); }
     RValue Texts(std::vector<const char*> texts)
     {
         std::vector<RValue> values;

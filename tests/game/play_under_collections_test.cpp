@@ -1,10 +1,13 @@
-// The built game loaded and played in its play room, the ship firing at the enemy. The suite's stress
-// entry runs this with a complete collection before every new collected object, so whatever the load, the
-// room start and the frames hold outside the object graph must be a root at each of them.
+// The built game loaded and played in its play room, the ship firing at the enemy. Under the suite's
+// stress entry this runs with a complete collection before every new collected object, so whatever the
+// load, the room start and the frames hold outside the object graph must be a root at each of them.
 #ifdef VANTREL_BUILT_GAME_ASSETS
 #include "built_game_fixture.h"
 
+#include <optional>
+
 #include "script/runtime_error.h"
+#include "support/gc_test_roots.h"
 
 namespace {
 
@@ -20,7 +23,15 @@ constexpr int32_t PLAY_ROOM = 7, TAPS = 100;
 
 class PlayUnderCollections : public BuiltGameTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(Start({{"qor_save.sav", kPlayedSave}})) << m_game.Output(); }
+    void SetUp() override
+    {
+        // The suite's stress entry collects every few new objects; this stretch of play, before every one.
+        if (g_GCStressPeriod > 0)
+            m_everyObject.emplace(1);
+        ASSERT_TRUE(Start({{"qor_save.sav", kPlayedSave}})) << m_game.Output();
+    }
+
+    std::optional<GCStressScope> m_everyObject;
 };
 
 TEST_F(PlayUnderCollections, ThePlayRoomRunsAndTheShipFires)

@@ -15,7 +15,8 @@ protected:
     // character types without a voice blip, which only every second character makes.
     CInstance* OpenBox()
     {
-        RValue pages = CallValue("array_create", {Real(1), Text(".")});
+        // Held by nothing else until the script takes it.
+        RValue pages = Keep(CallValue("array_create", {Real(1), Text(".")}));
         // The caller speaks with a speaker's profile: name, portrait, voice and font.
         CInstance* caller = GameHarness::FirstInstanceOf(OBJ_CONTROLLER);
         double id = double(caller->i_id);

@@ -54,6 +54,7 @@
 #include "script/script.h"
 #include "instance/variable_access.h"
 #include "draw/sprite_table.h"
+#include "support/gc_test_roots.h"
 #include "support/gl_fixture.h"
 #include "support/temp_dir.h"
 
@@ -645,6 +646,9 @@ RValue GameHarness::CallScript(const char* name, std::vector<RValue> arguments, 
         }
     } release{arguments, result};
     ScriptArguments record{int32_t(arguments.size()), arguments.data()};
+    // The caller's values, as compiled code roots what it hands a script.
+    GCValueRoots keepArguments(arguments);
+    GCLocalRoot keepResult(&result);
     if (id >= 0)
         Script_Perform(id, instance, instance, int(arguments.size()), result, &record);
     release.done = true;

@@ -2,9 +2,11 @@
 // that holds what the case makes.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "core/gc.h"
 #include "core/gc_generation.h"
+#include "core/gc_local_roots.h"
 #include "core/gc_stress.h"
 #include "core/rvalue.h"
 
@@ -73,3 +75,21 @@ inline RValue Keep(RValue value)
         GC_AddRoot(value.obj);
     return value;
 }
+
+// Holds the values a case hands to a call for the scope, as the caller's stack slots hold arguments in
+// play; the list must not grow or move meanwhile.
+class GCValueRoots {
+public:
+    explicit GCValueRoots(const std::vector<RValue>& values)
+        : m_count(int32_t(values.size()))
+    {
+        for (const RValue& value : values)
+            GC_PushLocalRoot(reinterpret_cast<uintptr_t>(&value));
+    }
+    ~GCValueRoots() { t_GCLocalRoots.count -= m_count; }
+    GCValueRoots(const GCValueRoots&) = delete;
+    GCValueRoots& operator=(const GCValueRoots&) = delete;
+
+private:
+    int32_t m_count;
+};
