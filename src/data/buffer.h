@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "core/rvalue.h"
 #include "core/value_convert.h"
@@ -273,6 +274,26 @@ inline void Buffer_Decode(int32_t type, const uint8_t* bytes, RValue* out)
 template <int32_t Type>
 constexpr int32_t Buffer_FixedSize = BUFFER_ITEM_SIZES[Type];
 
+// op (the type as a constant) for a fixed-size type; false for any other type.
+template <typename Op>
+[[gnu::always_inline]] inline bool Buffer_WithFixedType(int32_t type, Op op)
+{
+    switch (type) {
+    case BUFFER_U8: return op(std::integral_constant<int32_t, BUFFER_U8>{});
+    case BUFFER_S8: return op(std::integral_constant<int32_t, BUFFER_S8>{});
+    case BUFFER_U16: return op(std::integral_constant<int32_t, BUFFER_U16>{});
+    case BUFFER_S16: return op(std::integral_constant<int32_t, BUFFER_S16>{});
+    case BUFFER_U32: return op(std::integral_constant<int32_t, BUFFER_U32>{});
+    case BUFFER_S32: return op(std::integral_constant<int32_t, BUFFER_S32>{});
+    case BUFFER_F16: return op(std::integral_constant<int32_t, BUFFER_F16>{});
+    case BUFFER_F32: return op(std::integral_constant<int32_t, BUFFER_F32>{});
+    case BUFFER_F64: return op(std::integral_constant<int32_t, BUFFER_F64>{});
+    case BUFFER_BOOL: return op(std::integral_constant<int32_t, BUFFER_BOOL>{});
+    case BUFFER_U64: return op(std::integral_constant<int32_t, BUFFER_U64>{});
+    default: return false;
+    }
+}
+
 // A number as an item of a fixed-size type into a plain buffer at the position, when it fits wholly
 // inside: each type's size is a constant, so a write is one bound check and one encoding.
 template <int32_t Type>
@@ -294,22 +315,7 @@ inline bool Buffer_WritePlain(IBuffer* b, double x)
 {
     if (IsPlain() && RValue_Kind(value) == VALUE_REAL) {
         double x = value->real;
-        bool done = false;
-        switch (type) {
-        case BUFFER_U8: done = Buffer_WritePlain<BUFFER_U8>(this, x); break;
-        case BUFFER_S8: done = Buffer_WritePlain<BUFFER_S8>(this, x); break;
-        case BUFFER_U16: done = Buffer_WritePlain<BUFFER_U16>(this, x); break;
-        case BUFFER_S16: done = Buffer_WritePlain<BUFFER_S16>(this, x); break;
-        case BUFFER_U32: done = Buffer_WritePlain<BUFFER_U32>(this, x); break;
-        case BUFFER_S32: done = Buffer_WritePlain<BUFFER_S32>(this, x); break;
-        case BUFFER_F16: done = Buffer_WritePlain<BUFFER_F16>(this, x); break;
-        case BUFFER_F32: done = Buffer_WritePlain<BUFFER_F32>(this, x); break;
-        case BUFFER_F64: done = Buffer_WritePlain<BUFFER_F64>(this, x); break;
-        case BUFFER_BOOL: done = Buffer_WritePlain<BUFFER_BOOL>(this, x); break;
-        case BUFFER_U64: done = Buffer_WritePlain<BUFFER_U64>(this, x); break;
-        default: break;
-        }
-        if (done)
+        if (Buffer_WithFixedType(type, [&](auto fixed) { return Buffer_WritePlain<fixed()>(this, x); }))
             return BUFFER_OK;
     }
     return WriteItem(type, value);
@@ -331,24 +337,7 @@ inline bool Buffer_ReadPlain(IBuffer* b, RValue* out)
 
 [[gnu::always_inline]] inline int32_t IBuffer::Read(int32_t type, RValue* out)
 {
-    if (IsPlain()) {
-        bool done = false;
-        switch (type) {
-        case BUFFER_U8: done = Buffer_ReadPlain<BUFFER_U8>(this, out); break;
-        case BUFFER_S8: done = Buffer_ReadPlain<BUFFER_S8>(this, out); break;
-        case BUFFER_U16: done = Buffer_ReadPlain<BUFFER_U16>(this, out); break;
-        case BUFFER_S16: done = Buffer_ReadPlain<BUFFER_S16>(this, out); break;
-        case BUFFER_U32: done = Buffer_ReadPlain<BUFFER_U32>(this, out); break;
-        case BUFFER_S32: done = Buffer_ReadPlain<BUFFER_S32>(this, out); break;
-        case BUFFER_F16: done = Buffer_ReadPlain<BUFFER_F16>(this, out); break;
-        case BUFFER_F32: done = Buffer_ReadPlain<BUFFER_F32>(this, out); break;
-        case BUFFER_F64: done = Buffer_ReadPlain<BUFFER_F64>(this, out); break;
-        case BUFFER_BOOL: done = Buffer_ReadPlain<BUFFER_BOOL>(this, out); break;
-        case BUFFER_U64: done = Buffer_ReadPlain<BUFFER_U64>(this, out); break;
-        default: break;
-        }
-        if (done)
-            return BUFFER_OK;
-    }
+    if (IsPlain() && Buffer_WithFixedType(type, [&](auto fixed) { return Buffer_ReadPlain<fixed()>(this, out); }))
+        return BUFFER_OK;
     return ReadItem(type, out);
 }
