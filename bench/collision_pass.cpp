@@ -13,7 +13,6 @@
 #include <random>
 #include <vector>
 
-#include "draw/sprite_table.h"
 #include "instance/collision_pass.h"
 #include "instance/collision_tree.h"
 #include "instance/event_lists.h"
@@ -26,6 +25,7 @@
 #include "script/code_unit.h"
 #include "script/event.h"
 #include "script/link_record.h"
+#include "sprite/sprite_table.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 
 #include <box2d/box2d.h>
 
-#include "draw/sprite_table.h"
 #include "instance/event_lists.h"
 #include "instance/instance.h"
 #include "instance/object.h"
@@ -18,6 +17,7 @@
 #include "script/code_unit.h"
 #include "script/event.h"
 #include "script/link_record.h"
+#include "sprite/sprite_table.h"
 
 namespace {
 

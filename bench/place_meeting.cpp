@@ -8,7 +8,6 @@
 #include <random>
 #include <vector>
 
-#include "draw/sprite_table.h"
 #include "instance/collision_query.h"
 #include "instance/collision_tree.h"
 #include "instance/instance.h"
@@ -16,6 +15,7 @@
 #include "instance/object.h"
 #include "instance/object_table.h"
 #include "room/room.h"
+#include "sprite/sprite_table.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "core/memory_manager.h"
 #include "core/run_switches.h"
 #include "gpu/draw_colour.h"
-#include "draw/sprite_table.h"
+#include "sprite/sprite_table.h"
 #include "format/game_reader.h"
 #include "gamedata/gamedata_rooms.h"
 #include "gamedata/gamedata_writer.h"

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "core/run_switches.h"
-#include "draw/sprite_table.h"
 #include "format/game_reader.h"
 #include "gamedata/gamedata_rooms.h"
 #include "gamedata/gamedata_writer.h"
@@ -29,6 +28,7 @@
 #include "script/code_unit.h"
 #include "script/event.h"
 #include "script/link_record.h"
+#include "sprite/sprite_table.h"
 
 namespace {
 

@@ -13,14 +13,14 @@
 #include "audio/audio_emitter.h"
 #include "core/gc.h"
 #include "core/memory_manager.h"
-#include "draw/sprite.h"
-#include "draw/sprite_table.h"
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
 #include "os/frame_timer.h"
 #include "room/layer.h"
 #include "room/layer_manager.h"
 #include "room/room.h"
+#include "sprite/sprite.h"
+#include "sprite/sprite_table.h"
 
 SequenceEvalPath g_SequenceEvalPath;
 

@@ -8,7 +8,6 @@
 #include "core/gc.h"
 #include "core/memory_manager.h"
 #include "core/run_state.h"
-#include "draw/sprite_table.h"
 #include "gpu/graphics.h"
 #include "gpu/png_save.h"
 #include "gpu/read_back.h"
@@ -21,6 +20,7 @@
 #include "room/room_table.h"
 #include "script/event.h"
 #include "script/runtime_error.h"
+#include "sprite/sprite_table.h"
 
 void Run_ReserveNextInstanceId()
 {

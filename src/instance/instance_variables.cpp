@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "core/argument_getters.h"
-#include "draw/sprite_table.h"
 #include "instance/collision_queue.h"
 #include "instance/collision_tree.h"
 #include "instance/instance.h"
@@ -17,6 +16,7 @@
 #include "room/room.h"
 #include "script/builtin_variable.h"
 #include "script/builtin_variable_value.h"
+#include "sprite/sprite_table.h"
 
 namespace {
 

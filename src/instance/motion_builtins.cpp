@@ -8,7 +8,7 @@
 #include "core/argument_getters.h"
 #include "core/random.h"
 #include "core/rvalue.h"
-#include "draw/sprite_table.h"
+#include "sprite/sprite_table.h"
 #include "instance/instance.h"
 #include "instance/instance_iterator.h"
 #include "instance/collision_moves.h"

@@ -12,7 +12,7 @@
 #include "core/run_switches.h"
 #include "gpu/draw_colour.h"
 #include "draw/draw_text_builtins.h"
-#include "draw/sprite_table.h"
+#include "sprite/sprite_table.h"
 #include "draw/text_draw.h"
 #include "gpu/batch.h"
 #include "gpu/texture_draw.h"

@@ -22,7 +22,6 @@
 #include "data/buffer.h"
 #include "data/buffer_table.h"
 #include "data/global_save.h"
-#include "draw/sprite_table.h"
 #include "gpu/camera_manager.h"
 #include "gpu/graphics.h"
 #include "instance/collision_query.h"
@@ -38,6 +37,7 @@
 #include "runner/step.h"
 #include "script/code_variable.h"
 #include "script/globals.h"
+#include "sprite/sprite_table.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -8,8 +8,6 @@
 
 #include "core/memory_manager.h"
 #include "core/run_switches.h"
-#include "draw/sprite.h"
-#include "draw/sprite_table.h"
 #include "gpu/camera.h"
 #include "gpu/camera_manager.h"
 #include "instance/instance_collision.h"
@@ -17,6 +15,8 @@
 #include "instance/rtree.h"
 #include "runner/frame_tick.h"
 #include "runner/step.h"
+#include "sprite/sprite.h"
+#include "sprite/sprite_table.h"
 
 namespace {
 

@@ -13,8 +13,6 @@
 #include "anim/sequence_manager.h"
 #include "audio/sound_entry.h"
 #include "draw/font.h"
-#include "draw/sprite.h"
-#include "draw/sprite_table.h"
 #include "gpu/batch.h"
 #include "gpu/shader.h"
 #include "instance/object.h"
@@ -24,6 +22,8 @@
 #include "room/room_table.h"
 #include "script/code_unit.h"
 #include "script/event.h"
+#include "sprite/sprite.h"
+#include "sprite/sprite_table.h"
 #include "support/gl_fixture.h"
 #include "tools/game_link_record_double.h"
 

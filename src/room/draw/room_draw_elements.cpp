@@ -1,8 +1,8 @@
 // The drawers of layer elements, and the legacy room's backgrounds and depth-merged contents.
 #include <cmath>
 
-#include "draw/sprite.h"
-#include "draw/sprite_table.h"
+#include "sprite/sprite.h"
+#include "sprite/sprite_table.h"
 #include "gpu/batch.h"
 #include "gpu/gpu_state.h"
 #include "gpu/graphics.h"

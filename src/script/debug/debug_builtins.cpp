@@ -18,7 +18,6 @@
 #include "data/buffer_table.h"
 #include "data/ds_tables.h"
 #include "draw/font.h"
-#include "draw/sprite_table.h"
 #include "format/game_file.h"
 #include "format/game_header.h"
 #include "gpu/surface.h"
@@ -31,6 +30,7 @@
 #include "script/call_stack.h"
 #include "script/runtime_error.h"
 #include "script/vm_state.h"
+#include "sprite/sprite_table.h"
 
 bool g_BreakOnError;
 
