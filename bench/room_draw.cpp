@@ -31,7 +31,7 @@
 #include "ratio_reporter.h"
 #include "room/background.h"
 #include "room/layer_manager.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "room/draw/room_draw.h"
 #include "gpu/room_draw_state.h"
 #include "room/room_table.h"

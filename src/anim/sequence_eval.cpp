@@ -16,9 +16,8 @@
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
 #include "os/frame_timer.h"
-#include "room/layer.h"
-#include "room/layer_manager.h"
-#include "room/room.h"
+#include "room/record/layer.h"
+#include "room/record/room.h"
 #include "sprite/sprite.h"
 #include "sprite/sprite_table.h"
 
@@ -484,7 +483,7 @@ void EvaluateTracks(EvalContext& c, CSequence* sequence, TrackEvalNode** slot, T
 
 CLayerSequenceElement* SequenceElement(CRoom* room, int32_t id)
 {
-    CLayerElementBase* element = CLayerManager::GetElementFromID(room, id);
+    CLayerElementBase* element = Room_GetElement(room, id);
     return element && element->kind == LAYER_ELEMENT_SEQUENCE ? static_cast<CLayerSequenceElement*>(element)
                                                               : nullptr;
 }

@@ -13,7 +13,7 @@
 #include "draw/text_layout.h"
 #include "gpu/draw_colour.h"
 #include "instance/instance.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
 #include "sprite/sprite_table.h"

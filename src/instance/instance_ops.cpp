@@ -16,7 +16,7 @@
 #include "instance/object_table.h"
 #include "platform/window.h"
 #include "room/layer_manager.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "room/room_table.h"
 #include "script/event.h"
 #include "script/runtime_error.h"

@@ -6,7 +6,7 @@
 #include "core/console.h"
 #include "instance/object.h"
 #include "physics/physics_world.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "script/runtime_error.h"
 #include "sprite/sprite_table.h"
 

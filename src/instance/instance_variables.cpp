@@ -13,7 +13,7 @@
 #include "instance/object.h"
 #include "instance/pending_instances.h"
 #include "room/layer_manager.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "script/builtin_variable.h"
 #include "script/builtin_variable_value.h"
 #include "sprite/sprite_table.h"

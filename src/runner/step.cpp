@@ -33,7 +33,7 @@
 #include "platform/debug_overlay.h"
 #include "platform/input_passes.h"
 #include "platform/input_state.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "room/draw/room_draw.h"
 #include "runner/frame_tick.h"
 #include "runner/pending_instances.h"

@@ -11,8 +11,8 @@
 #include "anim/sequence_manager.h"
 #include "anim/sequence_track.h"
 #include "os/frame_timer.h"
-#include "room/layer.h"
 #include "room/layer_manager.h"
+#include "room/record/layer.h"
 #include "script/room_fixture.h"
 #include "sprite/sprite_table.h"
 

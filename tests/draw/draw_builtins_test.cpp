@@ -18,7 +18,7 @@
 #include "gpu/texture_draw.h"
 #include "gpu/texture_page.h"
 #include "instance/instance.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "script/builtin_call.h"
 #include "script/builtin_table.h"
 #include "support/gl_fixture.h"

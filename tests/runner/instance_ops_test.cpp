@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "instance/game_builtins.h"
+#include "instance/instance_chain.h"
 #include "instance/instance_ops.h"
 #include "instance/lifetime_builtins.h"
 #include "sprite/sprite.h"

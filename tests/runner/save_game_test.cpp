@@ -27,6 +27,7 @@
 #include "instance/collision_query.h"
 #include "instance/game_builtins.h"
 #include "instance/instance_activation.h"
+#include "instance/instance_chain.h"
 #include "instance/instance_ops.h"
 #include "os/load_save.h"
 #include "os/save_prefix.h"

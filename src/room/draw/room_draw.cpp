@@ -26,7 +26,7 @@
 #include "platform/input_state.h"
 #include "platform/window_colour.h"
 #include "platform/window_operations.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "gpu/room_draw_state.h"
 #include "script/runtime_error.h"
 

@@ -15,7 +15,7 @@
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
 #include "os/frame_timer.h"
-#include "room/layer.h"
+#include "room/record/layer.h"
 #include "sprite/sprite.h"
 #include "sprite/sprite_table.h"
 

@@ -24,7 +24,7 @@
 #include "instance/motion_grid.h"
 #include "instance/path_table.h"
 #include "particles/particle_system.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "room/room_table.h"
 #include "script/builtin_table.h"
 #include "script/call_stack.h"
