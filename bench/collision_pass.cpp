@@ -13,7 +13,6 @@
 #include <random>
 #include <vector>
 
-#include "draw/sprite_table.h"
 #include "instance/collision_pass.h"
 #include "instance/collision_tree.h"
 #include "instance/event_lists.h"
@@ -21,11 +20,12 @@
 #include "instance/instance_collision.h"
 #include "instance/object.h"
 #include "instance/object_table.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "runner/run_state.h"
 #include "script/code_unit.h"
 #include "script/event.h"
 #include "script/link_record.h"
+#include "sprite/sprite_table.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "instance/instance_ops.h"
 #include "instance/object.h"
 #include "object/js_setup.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "runner/runner_variables.h"
 #include "script/builtin_variable.h"
 #include "script/code_variable.h"

@@ -7,17 +7,17 @@
 
 #include <box2d/box2d.h>
 
-#include "draw/sprite_table.h"
 #include "instance/event_lists.h"
 #include "instance/instance.h"
 #include "instance/object.h"
 #include "instance/object_table.h"
 #include "physics/physics_world.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "runner/run_state.h"
 #include "script/code_unit.h"
 #include "script/event.h"
 #include "script/link_record.h"
+#include "sprite/sprite_table.h"
 
 namespace {
 

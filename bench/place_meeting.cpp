@@ -8,14 +8,14 @@
 #include <random>
 #include <vector>
 
-#include "draw/sprite_table.h"
 #include "instance/collision_query.h"
 #include "instance/collision_tree.h"
 #include "instance/instance.h"
 #include "instance/instance_collision.h"
 #include "instance/object.h"
 #include "instance/object_table.h"
-#include "room/room.h"
+#include "room/record/room.h"
+#include "sprite/sprite_table.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "draw/sprite_table.h"
 #include "ratio_reporter.h"
+#include "sprite/sprite_table.h"
 
 constexpr int32_t SIDE = 64;
 

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "core/run_switches.h"
-#include "draw/sprite_table.h"
 #include "format/game_reader.h"
 #include "gamedata/gamedata_rooms.h"
 #include "gamedata/gamedata_writer.h"
@@ -23,12 +22,13 @@
 #include "os/frame_timer.h"
 #include "room/background.h"
 #include "room/layer_manager.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "runner/run_state.h"
 #include "runner/step.h"
 #include "script/code_unit.h"
 #include "script/event.h"
 #include "script/link_record.h"
+#include "sprite/sprite_table.h"
 
 namespace {
 

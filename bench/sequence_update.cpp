@@ -18,9 +18,9 @@
 #include "anim/sequence_track.h"
 #include "core/memory_manager.h"
 #include "os/frame_timer.h"
-#include "room/layer.h"
 #include "room/layer_manager.h"
-#include "room/room.h"
+#include "room/record/layer.h"
+#include "room/record/room.h"
 
 namespace {
 

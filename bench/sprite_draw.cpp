@@ -11,7 +11,7 @@
 
 #include "core/memory_manager.h"
 #include "gpu/draw_colour.h"
-#include "draw/sprite.h"
+#include "sprite/sprite.h"
 #include "gpu/batch.h"
 #include "gpu/gl_api.h"
 #include "gpu/graphics.h"

@@ -9,7 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "gpu/draw_colour.h"
-#include "draw/sprite.h"
+#include "sprite/sprite.h"
 #include "draw/vector_shapes.h"
 #include "gamedata/gamedata_vector.h"
 #include "gpu/batch.h"

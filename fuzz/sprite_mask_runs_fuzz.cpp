@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "draw/sprite_table.h"
+#include "sprite/sprite_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

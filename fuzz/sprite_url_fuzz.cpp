@@ -10,7 +10,7 @@
 
 #include "data/ds_native.h"
 #include "draw/sprite_runtime.h"
-#include "draw/sprite_table.h"
+#include "sprite/sprite_table.h"
 #include "data/http_req_context.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "draw/sprite.h"
 #include "draw/vector_shapes.h"
 #include "gpu/batch.h"
+#include "sprite/sprite.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

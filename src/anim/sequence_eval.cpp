@@ -13,14 +13,13 @@
 #include "audio/audio_emitter.h"
 #include "core/gc.h"
 #include "core/memory_manager.h"
-#include "draw/sprite.h"
-#include "draw/sprite_table.h"
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
 #include "os/frame_timer.h"
-#include "room/layer.h"
-#include "room/layer_manager.h"
-#include "room/room.h"
+#include "room/record/layer.h"
+#include "room/record/room.h"
+#include "sprite/sprite.h"
+#include "sprite/sprite_table.h"
 
 SequenceEvalPath g_SequenceEvalPath;
 
@@ -484,7 +483,7 @@ void EvaluateTracks(EvalContext& c, CSequence* sequence, TrackEvalNode** slot, T
 
 CLayerSequenceElement* SequenceElement(CRoom* room, int32_t id)
 {
-    CLayerElementBase* element = CLayerManager::GetElementFromID(room, id);
+    CLayerElementBase* element = Room_GetElement(room, id);
     return element && element->kind == LAYER_ELEMENT_SEQUENCE ? static_cast<CLayerSequenceElement*>(element)
                                                               : nullptr;
 }

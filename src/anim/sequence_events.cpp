@@ -21,9 +21,8 @@
 #include "instance/object.h"
 #include "instance/object_table.h"
 #include "object/js_call.h"
-#include "room/layer.h"
-#include "room/layer_manager.h"
-#include "room/room.h"
+#include "room/record/layer.h"
+#include "room/record/room.h"
 #include "script/event.h"
 #include "script/event_state.h"
 
@@ -187,7 +186,7 @@ void SequenceManager_PerformEvent(CRoom* room, int32_t type, int32_t subEvent)
     if (!room || !name)
         return;
     for (int32_t i = 0; i < room->m_sequenceElementCount; i++) {
-        CLayerElementBase* element = CLayerManager::GetElementFromID(room, room->m_sequenceElementIds[i]);
+        CLayerElementBase* element = Room_GetElement(room, room->m_sequenceElementIds[i]);
         if (!element || element->kind != LAYER_ELEMENT_SEQUENCE)
             continue;
         CSequenceInstance* instance =

@@ -1,4 +1,4 @@
-// The sequence manager's instance table and the rooms' sequence lists.
+// The sequence manager's instance and sequence tables.
 #include "anim/sequence_manager.h"
 
 #include <cstring>
@@ -9,8 +9,6 @@
 #include "anim/sequence_track.h"
 #include "core/gc.h"
 #include "core/memory_manager.h"
-#include "room/layer_manager.h"
-#include "room/room.h"
 
 struct InstanceTable {
     CSequenceInstance** slots;
@@ -209,26 +207,6 @@ void SequenceManager_DestroyAll()
     }
     MemoryManager::Free(s_instances.slots);
     s_instances = InstanceTable{};
-}
-
-void SequenceManager_AddRoomSequences(CRoom* room, const int32_t* indices, int32_t count)
-{
-    if (!room || !indices || count <= 0)
-        return;
-    CLayer* layer = CLayerManager::AddLayer(room, 0, "Sequence");
-    if (!layer)
-        return;
-    for (int32_t i = 0; i < count; i++) {
-        int32_t index;
-        std::memcpy(&index, indices + i, 4);
-        if (index < 0 || index >= s_sequences.used || !SequenceManager_Exists(index))
-            continue;
-        CLayerSequenceElement* element = CLayerManager::NewSequenceElement();
-        element->sequenceIndex = index;
-        element->instanceIndex = -1;
-        element->x = element->y = 0.0f;
-        CLayerManager::AddElement(room, layer, element, false);
-    }
 }
 
 int32_t CSequenceTrack_FindKeysInRange(const CSequence* sequence, CSequenceBaseTrack* track, float head,

@@ -6,7 +6,6 @@
 #include "anim/sequence_events.h"
 #include "anim/sequence_instance.h"
 
-class CRoom;
 class CSequence;
 
 // The instance table doubles up to this many slots.
@@ -54,5 +53,3 @@ void SequenceManager_DestroyAll();
 // Up to two ranges [first, end) of a track's keys met between the previous head and the head; the count.
 int32_t CSequenceTrack_FindKeysInRange(const CSequence* sequence, CSequenceBaseTrack* track, float head,
     float previousHead, int32_t ranges[2][2]);
-// One sequence element for each valid index, on the room's layer "Sequence" at depth 0.
-void SequenceManager_AddRoomSequences(CRoom* room, const int32_t* indices, int32_t count);

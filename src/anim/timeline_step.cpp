@@ -4,7 +4,7 @@
 #include "anim/timeline_table.h"
 #include "core/run_state.h"
 #include "instance/instance.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "script/event.h"
 #include "script/event_state.h"
 

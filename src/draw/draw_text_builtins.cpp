@@ -9,14 +9,14 @@
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
 #include "core/value_text.h"
-#include "draw/sprite_table.h"
 #include "draw/text_draw.h"
 #include "draw/text_layout.h"
 #include "gpu/draw_colour.h"
 #include "instance/instance.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
+#include "sprite/sprite_table.h"
 
 namespace {
 

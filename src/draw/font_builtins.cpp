@@ -6,8 +6,8 @@
 #include "core/string_record.h"
 #include "data/builtin_result.h"
 #include "draw/font.h"
-#include "draw/sprite_table.h"
 #include "script/runtime_error.h"
+#include "sprite/sprite_table.h"
 
 static CFontQM* FontArg(RValue* args)
 {

@@ -5,8 +5,8 @@
 #include "core/memory_manager.h"
 #include "core/utf8.h"
 #include "draw/font.h"
-#include "draw/sprite_table.h"
 #include "gpu/texture_draw.h"
+#include "sprite/sprite_table.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include "core/rvalue.h"
 #include "core/support.h"
 #include "core/value_convert.h"
-#include "draw/sprite.h"
 #include "gpu/batch.h"
 #include "gpu/texture_draw.h"
 #include "gpu/texture_page.h"
 #include "gpu/transform.h"
 #include "script/runtime_error.h"
+#include "sprite/sprite.h"
 
 namespace {
 

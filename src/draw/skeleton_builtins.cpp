@@ -13,7 +13,7 @@
 #include "core/string_record.h"
 #include "core/support.h"
 #include "data/ds_tables.h"
-#include "draw/sprite_table.h"
+#include "sprite/sprite_table.h"
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
 #include "script/runtime_error.h"

@@ -8,7 +8,7 @@
 
 #include "core/memory_manager.h"
 #include "draw/draw_shapes.h"
-#include "draw/sprite.h"
+#include "sprite/sprite.h"
 #include "gpu/batch.h"
 #include "gpu/draw_colour.h"
 #include "gpu/gpu_state.h"

@@ -7,10 +7,10 @@
 #include "core/console.h"
 #include "core/rvalue.h"
 #include "core/string_record.h"
-#include "draw/sprite.h"
 #include "draw/sprite_runtime.h"
-#include "draw/sprite_table.h"
 #include "script/runtime_error.h"
+#include "sprite/sprite.h"
+#include "sprite/sprite_table.h"
 
 CSprite* SpriteBuiltin_Arg(RValue* args, int at)
 {

@@ -6,15 +6,15 @@
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
-#include "draw/sprite.h"
 #include "draw/sprite_builtins.h"
 #include "draw/sprite_runtime.h"
-#include "draw/sprite_table.h"
 #include "gpu/bitmap32.h"
 #include "gpu/image_bitmap.h"
 #include "gpu/png_save.h"
 #include "gpu/surface.h"
 #include "script/runtime_error.h"
+#include "sprite/sprite.h"
+#include "sprite/sprite_table.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 #include "core/rvalue.h"
 #include "data/builtin_result.h"
 #include "draw/nine_slice.h"
-#include "draw/sprite.h"
 #include "draw/sprite_builtins.h"
-#include "draw/sprite_table.h"
 #include "gpu/batch.h"
 #include "gpu/gl_texture.h"
 #include "gpu/texture_draw.h"
 #include "gpu/texture_page.h"
 #include "script/runtime_error.h"
 #include "skeleton/skeleton_sprite.h"
+#include "sprite/sprite.h"
+#include "sprite/sprite_table.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "core/console.h"
 #include "draw/nine_slice.h"
-#include "draw/sprite.h"
+#include "sprite/sprite.h"
 #include "gpu/texture_draw.h"
 #include "gpu/transform.h"
 #include "instance/instance.h"

@@ -8,12 +8,12 @@
 #include "core/gc.h"
 #include "core/memory_manager.h"
 #include "draw/nine_slice.h"
-#include "draw/sprite.h"
 #include "format/game_format.h"
 #include "format/game_reader.h"
 #include "gpu/texture_draw.h"
 #include "skeleton/skeleton_errors.h"
 #include "skeleton/skeleton_sprite.h"
+#include "sprite/sprite.h"
 
 static constexpr int64_t SPRITE_WORD_FRAMES = 56;
 static constexpr int64_t SPRITE_ENTRY_BYTES = sizeof(TexturePageEntry);

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "core/memory_manager.h"
-#include "draw/sprite.h"
 #include "gpu/bitmap32.h"
 #include "gpu/texture_draw.h"
+#include "sprite/sprite.h"
 
 // count zeroed masks of width × height bytes; the built flag is left to the caller.
 static void Sprite_AllocMasks(CSprite* s, int32_t count)

@@ -8,7 +8,6 @@
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
 #include "draw/nine_slice.h"
-#include "draw/sprite.h"
 #include "draw/vector_shapes.h"
 #include "gpu/bitmap32.h"
 #include "gpu/gl_texture.h"
@@ -17,6 +16,7 @@
 #include "gpu/texture_entry_registry.h"
 #include "gpu/texture_page.h"
 #include "skeleton/skeleton_sprite.h"
+#include "sprite/sprite.h"
 
 void* CSprite::operator new(size_t size)
 {

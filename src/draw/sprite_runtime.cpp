@@ -6,7 +6,6 @@
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "draw/sprite_runtime.h"
-#include "draw/sprite_table.h"
 #include "draw/vector_shapes.h"
 #include "gpu/bitmap32.h"
 #include "gpu/image_bitmap.h"
@@ -16,6 +15,7 @@
 #include "os/load_save.h"
 #include "script/runtime_error.h"
 #include "skeleton/skeleton_sprite.h"
+#include "sprite/sprite_table.h"
 
 SpriteImageKind Sprite_SniffImage(const uint8_t* data, int64_t length)
 {

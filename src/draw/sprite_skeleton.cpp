@@ -1,11 +1,11 @@
 // Skeleton sprites' slot query: the instance's frame wrapped by its animation, handed to the skeleton.
 #include <cmath>
 
-#include "draw/sprite.h"
 #include "instance/instance.h"
 #include "skeleton/skeleton_animation.h"
 #include "skeleton/skeleton_instance.h"
 #include "skeleton/skeleton_sprite.h"
+#include "sprite/sprite.h"
 
 bool CSprite::FindSkeletonSlots(CInstance* instance, int32_t list, float x, float y)
 {

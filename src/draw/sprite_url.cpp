@@ -6,11 +6,11 @@
 #include "core/memory_manager.h"
 #include "data/ds_native.h"
 #include "draw/sprite_runtime.h"
-#include "draw/sprite_table.h"
 #include "instance/instance.h"
 #include "net/async_queue.h"
 #include "net/http_request.h"
-#include "room/room.h"
+#include "room/record/room.h"
+#include "sprite/sprite_table.h"
 
 namespace {
 

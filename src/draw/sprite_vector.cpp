@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "core/memory_manager.h"
-#include "draw/sprite.h"
 #include "gpu/texture_page.h"
 #include "os/load_save.h"
+#include "sprite/sprite.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 
 #include "core/colour.h"
 #include "draw/font.h"
-#include "draw/sprite_table.h"
 #include "draw/text_layout.h"
 #include "gpu/batch.h"
 #include "gpu/draw_colour.h"
@@ -15,6 +14,7 @@
 #include "gpu/texture_page.h"
 #include "gpu/transform.h"
 #include "platform/debug_overlay.h"
+#include "sprite/sprite_table.h"
 
 namespace {
 

@@ -9,8 +9,6 @@
 #include "core/support.h"
 #include "data/builtin_result.h"
 #include "draw/font.h"
-#include "draw/sprite.h"
-#include "draw/sprite_table.h"
 #include "gpu/gl_texture.h"
 #include "gpu/texture_draw.h"
 #include "gpu/texture_entry_registry.h"
@@ -18,6 +16,8 @@
 #include "gpu/texture_scale.h"
 #include "instance/instance.h"
 #include "script/runtime_error.h"
+#include "sprite/sprite.h"
+#include "sprite/sprite_table.h"
 
 void Texture_EntryUVs(const void* entry, double out[8])
 {

@@ -6,12 +6,12 @@
 #include <cstring>
 
 #include "core/memory_manager.h"
-#include "draw/sprite.h"
-#include "draw/sprite_table.h"
 #include "format/game_reader.h"
 #include "gpu/texture_group.h"
 #include "gpu/texture_load.h"
 #include "skeleton/skeleton_sprite.h"
+#include "sprite/sprite.h"
+#include "sprite/sprite_table.h"
 
 // A list at `at`: its count and the values behind it, all inside the file; offset 0 is the empty list.
 static bool TextureGroup_ReadList(GameReader* r, uint32_t at, int32_t* count, const uint8_t** values)

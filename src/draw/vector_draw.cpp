@@ -5,7 +5,6 @@
 
 #include "core/console.h"
 #include "draw/display_window_builtins.h"
-#include "draw/sprite.h"
 #include "draw/vector_shapes.h"
 #include "gpu/batch.h"
 #include "gpu/gl_texture.h"
@@ -16,6 +15,7 @@
 #include "gpu/texture_draw.h"
 #include "gpu/texture_page.h"
 #include "gpu/transform.h"
+#include "sprite/sprite.h"
 
 namespace {
 

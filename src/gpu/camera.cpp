@@ -8,7 +8,7 @@
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
 #include "instance/object_table.h"
-#include "room/room.h"
+#include "room/record/room.h"
 
 static void Camera_ScriptNone(RValue* value)
 {

@@ -11,7 +11,7 @@
 #include "platform/input_state.h"
 #include "platform/window.h"
 #include "platform/window_operations.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "gpu/room_draw_state.h"
 
 ViewTable g_Views;

@@ -7,7 +7,7 @@
 #include "instance/instance.h"
 #include "instance/object.h"
 #include "instance/object_table.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "script/event.h"
 
 void Async_PerformOther(int32_t number)

@@ -3,7 +3,6 @@
 #include "instance/collision_pass.h"
 
 #include "core/memory_manager.h"
-#include "draw/sprite_table.h"
 #include "instance/collision_queue.h"
 #include "instance/collision_tree.h"
 #include "instance/instance.h"
@@ -12,6 +11,7 @@
 #include "instance/rtree.h"
 #include "script/event.h"
 #include "script/profiler.h"
+#include "sprite/sprite_table.h"
 
 CollisionCandidateList Collision_PairList;
 int32_t g_CollisionPassNumber;

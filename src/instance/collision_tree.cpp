@@ -9,7 +9,7 @@
 #include "instance/object.h"
 #include "instance/object_table.h"
 #include "instance/rtree.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "skeleton/skeleton_instance.h"
 
 RTree* g_InstanceTree;

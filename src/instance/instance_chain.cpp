@@ -2,6 +2,7 @@
 #include "instance/instance_chain.h"
 
 #include "instance/instance.h"
+#include "room/record/room.h"
 
 void InstanceChain_Append(InstanceChain* chain, CInstance* instance)
 {

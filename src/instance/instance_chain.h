@@ -1,14 +1,11 @@
-// InstanceChain: a room's list of instances (active or deactivated), linked through the instances.
+// The operations on a room's lists of instances (the InstanceChain record is the room's), linked through
+// the instances.
 #pragma once
 #include <cstdint>
 
 class CInstance;
 
-struct InstanceChain {
-    CInstance* first;
-    CInstance* last;
-    int32_t count;
-};
+struct InstanceChain;
 
 void InstanceChain_Append(InstanceChain* chain, CInstance* instance);
 // The instance must be in this chain.

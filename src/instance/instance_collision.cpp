@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "draw/sprite_table.h"
 #include "instance/collision_round.h"
 #include "instance/instance.h"
 #include "script/profiler.h"
 #include "skeleton/skeleton_instance.h"
+#include "sprite/sprite_table.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "instance/object_table.h"
 #include "instance/pending_instances.h"
 #include "physics/physics_world.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "skeleton/skeleton_animation.h"
 
 // Solid, visible, persistent and sprite from the object (shared by joining and changing).

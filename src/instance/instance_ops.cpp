@@ -8,7 +8,6 @@
 #include "core/gc.h"
 #include "core/memory_manager.h"
 #include "core/run_state.h"
-#include "draw/sprite_table.h"
 #include "gpu/graphics.h"
 #include "gpu/png_save.h"
 #include "gpu/read_back.h"
@@ -17,10 +16,11 @@
 #include "instance/object_table.h"
 #include "platform/window.h"
 #include "room/layer_manager.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "room/room_table.h"
 #include "script/event.h"
 #include "script/runtime_error.h"
+#include "sprite/sprite_table.h"
 
 void Run_ReserveNextInstanceId()
 {

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "core/console.h"
-#include "draw/sprite_table.h"
 #include "instance/object.h"
 #include "physics/physics_world.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "script/runtime_error.h"
+#include "sprite/sprite_table.h"
 
 // The object's shape in metres into the definition; false when no fixture is to be bound.
 static bool Instance_BuildShape(CInstance* instance, const CObject* object, float s, CPhysicsFixture* fixture,

@@ -6,7 +6,7 @@
 #include "instance/object_table.h"
 #include "core/console.h"
 #include "core/property_map.h"
-#include "draw/sprite_table.h"
+#include "sprite/sprite_table.h"
 #include "script/code_variable.h"
 #include "script/globals.h"
 

@@ -9,8 +9,8 @@
 #include "anim/sequence_track.h"
 #include "core/memory_manager.h"
 #include "core/run_state.h"
-#include "draw/sprite_table.h"
 #include "skeleton/skeleton_animation.h"
+#include "sprite/sprite_table.h"
 
 void CInstance::SetPosition(float x, float y)
 {

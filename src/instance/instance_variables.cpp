@@ -7,16 +7,16 @@
 #include <cstring>
 
 #include "core/argument_getters.h"
-#include "draw/sprite_table.h"
 #include "instance/collision_queue.h"
 #include "instance/collision_tree.h"
 #include "instance/instance.h"
 #include "instance/object.h"
 #include "instance/pending_instances.h"
 #include "room/layer_manager.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "script/builtin_variable.h"
 #include "script/builtin_variable_value.h"
+#include "sprite/sprite_table.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "instance/instance.h"
 #include "instance/instance_destroy.h"
 #include "instance/instance_ops.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "script/event.h"
 #include "instance/variable_access.h"
 

@@ -8,12 +8,12 @@
 #include "core/argument_getters.h"
 #include "core/random.h"
 #include "core/rvalue.h"
-#include "draw/sprite_table.h"
+#include "sprite/sprite_table.h"
 #include "instance/instance.h"
 #include "instance/instance_iterator.h"
 #include "instance/collision_moves.h"
 #include "instance/collision_query.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "script/runtime_error.h"
 
 CInstance* Game_SelfInstance(CInstance* self)

@@ -2,7 +2,7 @@
 #include "instance/pending_instances.h"
 
 #include "core/memory_manager.h"
-#include "room/room.h"
+#include "room/record/room.h"
 
 PendingInstanceList Run_PendingActivations;
 PendingInstanceList Run_PendingObjectChanges;

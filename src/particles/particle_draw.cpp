@@ -2,8 +2,6 @@
 // and the depth protocol the room drawing uses for rooms without layers.
 #include <cmath>
 
-#include "draw/sprite.h"
-#include "draw/sprite_table.h"
 #include "gpu/batch.h"
 #include "gpu/gpu_state.h"
 #include "gpu/texture_draw.h"
@@ -11,6 +9,8 @@
 #include "gpu/transform.h"
 #include "particles/particle_internal.h"
 #include "particles/particle_shapes.h"
+#include "sprite/sprite.h"
+#include "sprite/sprite_table.h"
 
 constexpr float PARTICLE_PI = 3.1415927f;
 

@@ -8,7 +8,7 @@
 #include "particles/particle_internal.h"
 #include "particles/particle_shapes.h"
 #include "room/layer_manager.h"
-#include "room/room.h"
+#include "room/record/room.h"
 
 struct ParticleSystemTable {
     CParticleSystem** systems;
@@ -174,7 +174,7 @@ void ParticleSystem_Reset(int32_t index, bool moveToDepthZero)
     if (!moveToDepthZero || !GameData_NewFormat)
         return;
     CLayer* layer = nullptr;
-    CLayerElementBase* element = CLayerManager::GetElementFromID(g_RunRoom, s->elementId, &layer);
+    CLayerElementBase* element = Room_GetElement(g_RunRoom, s->elementId, &layer);
     if (element && layer && layer->depth == 0)
         return;
     ParticleSystem_RemoveElement(s);
@@ -212,7 +212,7 @@ int32_t ParticleSystem_GetLayer(int32_t index)
     if (s == nullptr)
         return -1;
     CLayer* layer = nullptr;
-    CLayerManager::GetElementFromID(g_RunRoom, s->elementId, &layer);
+    Room_GetElement(g_RunRoom, s->elementId, &layer);
     return layer ? layer->id : -1;
 }
 
@@ -340,7 +340,7 @@ void ParticleSystem_RoomEnd()
             continue;
         CLayer* layer = nullptr;
         if (s->elementId != -1) {
-            CLayerManager::GetElementFromID(g_RunRoom, s->elementId, &layer);
+            Room_GetElement(g_RunRoom, s->elementId, &layer);
             // The name is copied before the removal can free an emptied dynamic layer.
             if (!s->destroyAtRoomEnd && layer && !layer->dynamic && layer->name && layer->name[0]) {
                 size_t length = strlen(layer->name) + 1;

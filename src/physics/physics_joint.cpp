@@ -6,7 +6,7 @@
 #include "core/memory_manager.h"
 #include "physics/physics_assert.h"
 #include "physics/physics_world.h"
-#include "room/room.h"
+#include "room/record/room.h"
 
 namespace {
 

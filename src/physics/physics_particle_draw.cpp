@@ -2,13 +2,13 @@
 // particle's own colour, or scaled, turned and in one colour for the _ext form.
 #include <cmath>
 
-#include "draw/sprite.h"
-#include "draw/sprite_table.h"
 #include "gpu/batch.h"
 #include "gpu/texture_draw.h"
 #include "gpu/texture_page.h"
 #include "gpu/transform.h"
 #include "physics/physics_world.h"
+#include "sprite/sprite.h"
+#include "sprite/sprite_table.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "gpu/camera_manager.h"
 #include "gpu/script_matrix.h"
 #include "gpu/transform.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
 

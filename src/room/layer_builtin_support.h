@@ -5,9 +5,9 @@
 
 #include "core/argument_getters.h"
 #include "core/rvalue.h"
-#include "room/layer.h"
 #include "room/layer_manager.h"
-#include "room/room.h"
+#include "room/record/layer.h"
+#include "room/record/room.h"
 
 class CInstance;
 class CRoom;
@@ -57,7 +57,7 @@ inline CLayerElementBase* LayerBuiltin_Element(const RValue* args, uint32_t kind
     CRoom* room = LayerBuiltin_TargetRoom();
     if (!room)
         return nullptr;
-    CLayerElementBase* element = CLayerManager::GetElementFromID(room, LayerBuiltin_Int(args, 0));
+    CLayerElementBase* element = Room_GetElement(room, LayerBuiltin_Int(args, 0));
     return element && element->kind == kind ? element : nullptr;
 }
 

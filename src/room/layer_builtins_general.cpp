@@ -14,7 +14,7 @@
 #include "instance/object.h"
 #include "room/layer_builtin_support.h"
 #include "room/layer_script.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
 
@@ -148,7 +148,7 @@ static void F_LayerDestroyInstances(RValue& result, CInstance*, CInstance*, int 
         if (!layer || layer->beingRemoved)
             break;
         CLayer* home = nullptr;
-        CLayerElementBase* element = CLayerManager::GetElementFromID(room, ids[i], &home);
+        CLayerElementBase* element = Room_GetElement(room, ids[i], &home);
         if (element && home == layer)
             CLayerManager::RemoveElementFromLayer(room, layer, element, true);
     }

@@ -10,7 +10,7 @@
 #include "instance/pending_instances.h"
 #include "room/layer_builtin_support.h"
 #include "room/layer_builtins.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
 
@@ -144,7 +144,7 @@ static CLayerElementBase* Query_Element(const RValue* args, const char* name)
         g_pLogConsole->Output("%s() - room is invalid\n", name);
         return nullptr;
     }
-    CLayerElementBase* element = CLayerManager::GetElementFromID(room, ZyGetInt32(args, 0));
+    CLayerElementBase* element = Room_GetElement(room, ZyGetInt32(args, 0));
     if (!element)
         g_pLogConsole->Output("%s() - can't find specified element\n", name);
     return element;

@@ -6,14 +6,14 @@
 #include "anim/sequence.h"
 #include "anim/sequence_track.h"
 #include "core/argument_getters.h"
-#include "draw/sprite.h"
-#include "draw/sprite_table.h"
 #include "instance/instance.h"
 #include "instance/pending_instances.h"
 #include "room/layer_builtin_support.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
+#include "sprite/sprite.h"
+#include "sprite/sprite_table.h"
 
 static void F_SpriteGetId(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {

@@ -6,7 +6,7 @@
 #include "core/console.h"
 #include "core/support.h"
 #include "room/layer_builtin_support.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
 
@@ -19,7 +19,7 @@ static void F_TileExists(RValue& result, CInstance*, CInstance*, int argc, RValu
     if (!room)
         return;
     if (argc == 1) {
-        if (CLayerManager::GetElementFromID(room, ZyGetInt32(args, 0)))
+        if (Room_GetElement(room, ZyGetInt32(args, 0)))
             result.real = 1.0;
         return;
     }

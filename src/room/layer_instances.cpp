@@ -3,7 +3,7 @@
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
 #include "room/layer_manager.h"
-#include "room/room.h"
+#include "room/record/room.h"
 
 void CLayerManager::BuildInstanceElement(CRoom* room, CLayer*, CLayerElementBase* element)
 {

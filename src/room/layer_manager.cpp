@@ -14,7 +14,7 @@
 #include "instance/instance_destroy.h"
 #include "instance/instance_id_map.h"
 #include "instance/instance_ops.h"
-#include "room/room.h"
+#include "room/record/room.h"
 
 static int32_t s_nextElementId;
 static int32_t s_highestLoadedLayerId;
@@ -270,7 +270,7 @@ void CLayerManager::RemoveElementFromLayer(CRoom* room, CLayer* layer, CLayerEle
 void CLayerManager::RemoveElement(CRoom* room, int32_t id, bool removeEmptyDynamicLayer, bool destroyInstance)
 {
     CLayer* layer = nullptr;
-    CLayerElementBase* element = GetElementFromID(room, id, &layer);
+    CLayerElementBase* element = Room_GetElement(room, id, &layer);
     if (!element || !layer)
         return;
     RemoveElementFromLayer(room, layer, element, destroyInstance);

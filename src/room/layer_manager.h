@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-#include "room/layer.h"
-#include "room/room.h"
+#include "room/record/layer.h"
+#include "room/record/room.h"
 
 class CInstance;
 class CRoom;
@@ -71,25 +71,6 @@ public:
     static int32_t AddElement(CRoom* room, CLayer* layer, CLayerElementBase* element, bool build);
     static int32_t AddElementAtDepth(CRoom* room, int32_t depth, CLayerElementBase* element, bool build,
                                      bool dynamicOnly);
-    // Inline: the lookup by id is the hot path of every element builtin.
-    static CLayerElementBase* GetElementFromID(CRoom* room, int32_t id, CLayer** layer = nullptr)
-    {
-        if (!room)
-            return nullptr;
-        // The cached id sits in the room: a miss does not touch the cached element's memory.
-        CLayerElementBase* element = room->m_elementCache;
-        if (!element || room->m_elementCacheId != id) {
-            auto* entry = room->m_elementMap.Find(id);
-            element = entry ? entry->value : nullptr;
-            if (element) {
-                room->m_elementCache = element;
-                room->m_elementCacheId = id;
-            }
-        }
-        if (layer)
-            *layer = element ? element->layer : nullptr;
-        return element;
-    }
     static void RemoveElement(CRoom* room, int32_t id, bool removeEmptyDynamicLayer, bool destroyInstance);
     static void RemoveElementFromLayer(CRoom* room, CLayer* layer, CLayerElementBase* element,
                                        bool destroyInstance);

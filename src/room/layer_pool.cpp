@@ -5,7 +5,7 @@
 #include "core/memory_manager.h"
 #include "room/layer_manager.h"
 #include "room/layer_script.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "room/tilemap.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include "core/gc.h"
 #include "core/rvalue.h"
 #include "instance/instance.h"
-#include "room/layer.h"
 #include "room/layer_manager.h"
+#include "room/record/layer.h"
 #include "script/runtime_error.h"
 
 static CInstance* s_layerScriptInstance;

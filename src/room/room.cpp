@@ -1,5 +1,5 @@
 // The room record: defaults, clearing, run-time rooms, copying and the room's own storage.
-#include "room/room.h"
+#include "room/record/room.h"
 
 #include <cstring>
 
@@ -9,12 +9,13 @@
 #include "core/string_record.h"
 #include "instance/collision_tree.h"
 #include "instance/instance.h"
+#include "instance/instance_chain.h"
 #include "instance/instance_id_map.h"
 #include "instance/object_table.h"
 #include "gpu/camera.h"
 #include "gpu/camera_manager.h"
 #include "physics/physics_world.h"
-#include "room/layer.h"
+#include "room/record/layer.h"
 #include "room/layer_manager.h"
 #include "room/room_table.h"
 #include "instance/carry_list.h"

@@ -8,11 +8,12 @@
 #include "instance/carry_list.h"
 #include "instance/collision_tree.h"
 #include "instance/instance.h"
+#include "instance/instance_chain.h"
 #include "instance/instance_id_map.h"
 #include "instance/object.h"
 #include "instance/pending_instances.h"
 #include "room/layer_manager.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "script/code_unit.h"
 #include "script/event_state.h"
 

@@ -4,13 +4,13 @@
 #include "anim/sequence.h"
 #include "anim/sequence_track.h"
 #include "core/run_switches.h"
-#include "draw/sprite_table.h"
 #include "instance/instance.h"
 #include "os/frame_timer.h"
 #include "room/background.h"
-#include "room/layer.h"
-#include "room/room.h"
+#include "room/record/layer.h"
+#include "room/record/room.h"
 #include "skeleton/skeleton_sprite.h"
+#include "sprite/sprite_table.h"
 
 void CRoom::ScrollBackgrounds()
 {

@@ -6,10 +6,11 @@
 #include "core/rvalue.h"
 #include "data/buffer_fields.h"
 #include "instance/instance.h"
+#include "instance/instance_chain.h"
 #include "instance/instance_id_map.h"
-#include "room/layer.h"
 #include "room/layer_manager.h"
-#include "room/room.h"
+#include "room/record/layer.h"
+#include "room/record/room.h"
 #include "script/runtime_error.h"
 
 // Toward zero, with values outside int32 held at its ends and NaN as 0.

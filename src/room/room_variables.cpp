@@ -13,7 +13,7 @@
 #include "instance/instance.h"
 #include "os/frame_timer.h"
 #include "room/background.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "room/room_table.h"
 #include "script/builtin_variable.h"
 #include "script/builtin_variable_value.h"

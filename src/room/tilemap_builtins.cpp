@@ -7,9 +7,9 @@
 #include "room/tileset_builtins.h"
 #include "instance/instance.h"
 #include "room/background.h"
-#include "room/layer.h"
+#include "room/record/layer.h"
 #include "room/layer_manager.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "room/tilemap.h"
 #include "room/tileset_name_builtin.h"
 #include "script/builtin_table.h"
@@ -53,7 +53,7 @@ CLayer* FindLayer(CRoom* room, const RValue* args, int index)
 CLayerTilemapElement* FindMap(const RValue* args, int index)
 {
     CRoom* room = TargetRoom();
-    CLayerElementBase* element = CLayerManager::GetElementFromID(room, ZyGetInt32(args, index));
+    CLayerElementBase* element = Room_GetElement(room, ZyGetInt32(args, index));
     return element && element->kind == LAYER_ELEMENT_TILEMAP ? static_cast<CLayerTilemapElement*>(element) : nullptr;
 }
 

@@ -9,7 +9,6 @@
 #include "core/argument_getters.h"
 #include "core/rvalue.h"
 #include "draw/font.h"
-#include "draw/sprite_table.h"
 #include "gpu/shader.h"
 #include "instance/object_table.h"
 #include "instance/path_table.h"
@@ -19,6 +18,7 @@
 #include "script/builtin_table.h"
 #include "script/code_constant.h"
 #include "script/script.h"
+#include "sprite/sprite_table.h"
 
 static const char SCRIPT_NAME_PREFIX[] = "qsl_Script_";
 static constexpr size_t SCRIPT_NAME_PREFIX_LENGTH = sizeof(SCRIPT_NAME_PREFIX) - 1;

@@ -14,7 +14,7 @@
 #include "core/object_base.h"
 #include "core/rvalue.h"
 #include "draw/font_load.h"
-#include "draw/sprite_table.h"
+#include "sprite/sprite_table.h"
 #include "draw/texture_group_load.h"
 #include "gpu/camera_manager.h"
 #include "gpu/shader.h"

@@ -21,7 +21,7 @@
 #include "platform/platform_hooks.h"
 #include "platform/virtual_keys.h"
 #include "platform/window_operations.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "room/room_table.h"
 #include "runner/command_line.h"
 #include "runner/frame_shots.h"

@@ -11,7 +11,7 @@
 #include "format/game_reader.h"
 #include "object/js_setup.h"
 #include "os/frame_timer.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "room/room_table.h"
 #include "runner/run_state.h"
 #include "runner/startup.h"

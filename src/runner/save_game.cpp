@@ -21,7 +21,7 @@
 #include "os/load_save.h"
 #include "platform/virtual_keys.h"
 #include "room/layer_manager.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "room/draw/room_draw.h"
 #include "room/room_table.h"
 #include "runner/game_header.h"

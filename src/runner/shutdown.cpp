@@ -8,7 +8,7 @@
 #include "data/ds_native.h"
 #include "data/file_builtins.h"
 #include "draw/font.h"
-#include "draw/sprite_table.h"
+#include "sprite/sprite_table.h"
 #include "gpu/camera_manager.h"
 #include "gpu/gif_writer.h"
 #include "gpu/graphics.h"

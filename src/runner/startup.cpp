@@ -11,7 +11,7 @@
 #include "core/string_lock.h"
 #include "data/ds_native.h"
 #include "draw/draw_shapes.h"
-#include "draw/sprite_table.h"
+#include "sprite/sprite_table.h"
 #include "gpu/camera_manager.h"
 #include "gpu/graphics.h"
 #include "gpu/view_table.h"

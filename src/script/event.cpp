@@ -6,7 +6,7 @@
 #include "format/game_reader.h"
 #include "instance/instance.h"
 #include "instance/object_table.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "script/arguments.h"
 #include "script/code_unit.h"
 #include "script/event_state.h"

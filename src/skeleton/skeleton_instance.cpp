@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "data/ds_native.h"
-#include "draw/sprite.h"
-#include "draw/sprite_table.h"
+#include "sprite/sprite.h"
+#include "sprite/sprite_table.h"
 #include "instance/instance.h"
 #include "gpu/room_draw_state.h"
 #include "skeleton/skeleton_animation.h"

@@ -6,14 +6,14 @@
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "data/ds_native.h"
-#include "draw/sprite.h"
-#include "draw/sprite_table.h"
 #include "gpu/texture_draw.h"
 #include "gpu/texture_page.h"
 #include "skeleton/skeleton_animation.h"
 #include "skeleton/skeleton_data.h"
 #include "skeleton/skeleton_pose.h"
 #include "skeleton/skeleton_text.h"
+#include "sprite/sprite.h"
+#include "sprite/sprite_table.h"
 
 static int32_t SkeletonInstance_Slot(const SkeletonInstance* r, const char* slot)
 {

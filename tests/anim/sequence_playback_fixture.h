@@ -10,12 +10,12 @@
 #include "anim/sequence_eval.h"
 #include "anim/sequence_manager.h"
 #include "anim/sequence_track.h"
-#include "draw/sprite_table.h"
 #include "os/frame_timer.h"
-#include "room/layer.h"
 #include "room/layer_manager.h"
+#include "room/record/layer.h"
 #include "script/room_fixture.h"
 #include "support/gc_test_roots.h"
+#include "sprite/sprite_table.h"
 
 struct PlaybackKey {
     float frame, length;

@@ -8,9 +8,9 @@
 #include "anim/sequence_manager.h"
 #include "anim/sequence_track.h"
 #include "os/frame_timer.h"
-#include "room/layer.h"
 #include "room/layer_manager.h"
-#include "room/room.h"
+#include "room/record/layer.h"
+#include "room/record/room.h"
 
 namespace {
 

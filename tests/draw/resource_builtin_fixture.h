@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "draw/graphics_registration.h"
-#include "draw/sprite_table.h"
 #include "gpu/batch.h"
 #include "gpu/graphics.h"
 #include "gpu/surface.h"
@@ -23,6 +22,7 @@
 #include "runner/game_load_fixture.h"
 #include "runner/resource_registration.h"
 #include "script/builtin_call.h"
+#include "sprite/sprite_table.h"
 #include "support/builtin_capture.h"
 #include "support/gl_fixture.h"
 #include "support/script_values.h"

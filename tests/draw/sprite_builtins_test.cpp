@@ -10,7 +10,6 @@
 #include "core/object_base.h"
 #include "core/support.h"
 #include "draw/nine_slice.h"
-#include "draw/sprite.h"
 #include "gamedata/gamedata_skeleton.h"
 #include "gamedata/gamedata_sprites.h"
 #include "gamedata/gamedata_vector.h"
@@ -20,6 +19,7 @@
 #include "resource_builtin_fixture.h"
 #include "skeleton/skeleton_fixture.h"
 #include "skeleton/skeleton_sprite.h"
+#include "sprite/sprite.h"
 #include "support/texel_colours.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "draw/sprite_table.h"
+#include "sprite/sprite_table.h"
 
 namespace {
 

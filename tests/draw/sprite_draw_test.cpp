@@ -10,7 +10,7 @@
 
 #include "gpu/draw_colour.h"
 #include "draw/nine_slice.h"
-#include "draw/sprite_table.h"
+#include "sprite/sprite_table.h"
 #include "gamedata/gamedata_sprites.h"
 #include "gamedata/gamedata_vector.h"
 #include "gpu/batch.h"

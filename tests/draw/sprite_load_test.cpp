@@ -7,11 +7,11 @@
 
 #include "anim/sequence.h"
 #include "draw/nine_slice.h"
-#include "draw/sprite_table.h"
 #include "gamedata/gamedata_sprites.h"
 #include "gamedata/gamedata_vector.h"
 #include "gpu/texture_draw.h"
 #include "runner/game_load_fixture.h"
+#include "sprite/sprite_table.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/memory_manager.h"
-#include "draw/sprite_table.h"
 #include "gpu/bitmap32.h"
 #include "gpu/texture_draw.h"
+#include "sprite/sprite_table.h"
 
 namespace {
 

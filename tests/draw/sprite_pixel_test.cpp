@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "draw/sprite_table.h"
+#include "sprite/sprite_table.h"
 
 namespace {
 

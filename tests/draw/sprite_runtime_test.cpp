@@ -8,12 +8,12 @@
 
 #include "core/memory_manager.h"
 #include "draw/sprite_runtime.h"
-#include "draw/sprite_table.h"
 #include "gpu/bitmap32.h"
 #include "gpu/texture_draw.h"
 #include "net/async_fixture.h"
 #include "net/http_request.h"
 #include "os/load_save.h"
+#include "sprite/sprite_table.h"
 #include "support/gl_fixture.h"
 #include "support/loopback_http_server.h"
 #include "support/script_values.h"

@@ -11,7 +11,7 @@
 #include "core/run_switches.h"
 #include "gpu/draw_colour.h"
 #include "draw/font.h"
-#include "draw/sprite_table.h"
+#include "sprite/sprite_table.h"
 #include "draw/text_draw.h"
 #include "draw/text_layout.h"
 #include "gpu/batch.h"

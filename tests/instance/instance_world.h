@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/memory_manager.h"
-#include "draw/sprite_table.h"
 #include "instance/collision_queue.h"
 #include "instance/collision_tree.h"
 #include "instance/event_lists.h"
@@ -15,10 +14,11 @@
 #include "instance/instance_id_map.h"
 #include "instance/object_table.h"
 #include "instance/path_table.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "runner/pending_instances.h"
 #include "runner/run_state.h"
 #include "script/event.h"
+#include "sprite/sprite_table.h"
 
 class InstanceWorld : public ::testing::Test {
 protected:

@@ -2,9 +2,9 @@
 #pragma once
 #include <cstdint>
 
-#include "draw/sprite_table.h"
 #include "instance/collision_tree.h"
 #include "instance_world.h"
+#include "sprite/sprite_table.h"
 
 class MotionWorld : public InstanceWorld {
 protected:

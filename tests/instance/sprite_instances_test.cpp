@@ -5,6 +5,7 @@
 #include "draw/sprite_builtins.h"
 #include "game_call.h"
 #include "instance/collision_query.h"
+#include "instance/instance_chain.h"
 #include "motion_world.h"
 
 namespace {

@@ -6,8 +6,6 @@
 #include <cmath>
 #include <vector>
 
-#include "draw/sprite.h"
-#include "draw/sprite_table.h"
 #include "gpu/batch.h"
 #include "gpu/gl_state.h"
 #include "gpu/gpu_state.h"
@@ -16,6 +14,8 @@
 #include "gpu/texture_group.h"
 #include "gpu/texture_page.h"
 #include "particles/particle_shapes.h"
+#include "sprite/sprite.h"
+#include "sprite/sprite_table.h"
 #include "support/gl_fixture.h"
 
 namespace {

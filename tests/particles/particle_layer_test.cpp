@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "room/layer_manager.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "runner/pending_instances.h"
 #include "script/builtin_table.h"
 #include "support/script_values.h"
@@ -38,7 +38,7 @@ protected:
     {
         CLayer* layer = nullptr;
         const CParticleSystem* s = ParticleSystem_Get(system);
-        auto* e = s ? CLayerManager::GetElementFromID(g_RunRoom, s->elementId, &layer) : nullptr;
+        auto* e = s ? Room_GetElement(g_RunRoom, s->elementId, &layer) : nullptr;
         if (e) {
             EXPECT_EQ(e->kind, uint32_t(LAYER_ELEMENT_PARTICLES));
             EXPECT_EQ(static_cast<CLayerParticleElement*>(e)->systemIndex, system);

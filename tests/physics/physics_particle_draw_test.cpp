@@ -7,13 +7,13 @@
 #include <cmath>
 #include <vector>
 
-#include "draw/sprite.h"
-#include "draw/sprite_table.h"
 #include "gpu/batch.h"
 #include "gpu/graphics.h"
 #include "gpu/texture_draw.h"
 #include "gpu/texture_page.h"
 #include "gpu/transform.h"
+#include "sprite/sprite.h"
+#include "sprite/sprite_table.h"
 #include "support/gl_fixture.h"
 
 namespace {

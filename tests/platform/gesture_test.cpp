@@ -11,7 +11,6 @@
 #include "core/run_switches.h"
 #include "data/ds_map.h"
 #include "data/ds_tables.h"
-#include "draw/sprite_table.h"
 #include "gamedata/gamedata_objects.h"
 #include "gamedata/gamedata_writer.h"
 #include "gamepad_fake_devices.h"
@@ -28,6 +27,7 @@
 #include "script/builtin_table.h"
 #include "script/event_state.h"
 #include "script/room_fixture.h"
+#include "sprite/sprite_table.h"
 #include "support/builtin_capture.h"
 #include "support/temp_dir.h"
 

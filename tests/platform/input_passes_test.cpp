@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/run_switches.h"
-#include "draw/sprite_table.h"
 #include "instance/event_lists.h"
 #include "platform/input_passes.h"
 #include "platform/input_state.h"
@@ -15,6 +14,7 @@
 #include "runner/command_line.h"
 #include "script/event_state.h"
 #include "script/room_fixture.h"
+#include "sprite/sprite_table.h"
 
 namespace {
 

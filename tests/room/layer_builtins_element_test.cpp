@@ -7,10 +7,10 @@
 
 #include "anim/sequence.h"
 #include "anim/sequence_track.h"
-#include "draw/sprite.h"
-#include "draw/sprite_table.h"
 #include "room/room_table.h"
 #include "runner/pending_instances.h"
+#include "sprite/sprite.h"
+#include "sprite/sprite_table.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "os/frame_timer.h"
 #include "room/background.h"
 #include "room/layer_manager.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "room/room_table.h"
 
 namespace {
@@ -167,7 +167,7 @@ TEST_F(LayerLoad, TheRunningCopyOwnsItsTilemaps)
     int32_t copyId = copy->id;
     CLayerManager::RemoveElement(&running, copyId, false, false);
     CLayerManager::RemoveElement(definition, source->id, false, false);
-    EXPECT_EQ(CLayerManager::GetElementFromID(&running, copyId), nullptr);
+    EXPECT_EQ(Room_GetElement(&running, copyId), nullptr);
     EXPECT_EQ(U32At(words + 4), 0x20u);
 }
 

@@ -148,11 +148,11 @@ TEST_F(Layers, IdsOfLayersAndElements)
     int32_t bId = CLayerManager::AddElement(&other, elsewhere, b, false);
     EXPECT_EQ(bId, a + 1);
     CLayerManager::RemoveElement(&m_room, a, false, false);
-    EXPECT_EQ(CLayerManager::GetElementFromID(&m_room, a), nullptr);
+    EXPECT_EQ(Room_GetElement(&m_room, a), nullptr);
     EXPECT_EQ(Sprite(first)->id, a + 2);
-    EXPECT_EQ(CLayerManager::GetElementFromID(&m_room, bId), nullptr);
+    EXPECT_EQ(Room_GetElement(&m_room, bId), nullptr);
     CLayer* found = nullptr;
-    EXPECT_EQ(CLayerManager::GetElementFromID(&other, bId, &found), b);
+    EXPECT_EQ(Room_GetElement(&other, bId, &found), b);
     EXPECT_EQ(found, elsewhere);
 }
 
@@ -284,7 +284,7 @@ TEST_F(Layers, ARandomRunKeepsListsAndMapsInStep)
         case 6:
             if (!sprites.empty() && m_room.m_layerFirst) {
                 CLayerElementBase* e =
-                    CLayerManager::GetElementFromID(&m_room, sprites[static_cast<size_t>(pick(static_cast<int>(sprites.size())))]);
+                    Room_GetElement(&m_room, sprites[static_cast<size_t>(pick(static_cast<int>(sprites.size())))]);
                 CLayerManager::MoveElementToLayer(&m_room, e, m_room.m_layerLast);
             }
             break;
@@ -326,7 +326,7 @@ TEST_F(Layers, ARandomRunKeepsListsAndMapsInStep)
             ASSERT_EQ(perInstance[instance->i_id], on ? 1 : 0);
         }
         for (int32_t id : sprites)
-            ASSERT_NE(CLayerManager::GetElementFromID(&m_room, id), nullptr);
+            ASSERT_NE(Room_GetElement(&m_room, id), nullptr);
     }
     for (CInstance* instance : instances)
         CLayerManager::RemoveInstance(&m_room, instance);

@@ -10,7 +10,7 @@
 #include "room/layer_manager.h"
 #include "room/layer_script.h"
 #include "instance/instance.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "support/script_values.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "draw/sprite_table.h"
+#include "sprite/sprite_table.h"
 #include "gpu/graphics.h"
 #include "gpu/surface.h"
 #include "gpu/texture_draw.h"

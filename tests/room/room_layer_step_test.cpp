@@ -6,9 +6,9 @@
 
 #include "anim/sequence.h"
 #include "anim/sequence_track.h"
-#include "draw/sprite_table.h"
 #include "os/frame_timer.h"
 #include "room/background.h"
+#include "sprite/sprite_table.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "gpu/camera_manager.h"
 #include "instance/carry_list.h"
 #include "instance/collision_tree.h"
+#include "instance/instance_chain.h"
 #include "room/layer_manager.h"
 #include "room/room_table.h"
 
@@ -137,7 +138,7 @@ TEST_F(RoomStart, InstancesBindToTheElementsHoldingTheirIds)
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(bound->i_layer, layer->id);
     EXPECT_EQ(bound->i_depth, 50);
-    auto* held = static_cast<CLayerInstanceElement*>(CLayerManager::GetElementFromID(room, elementId));
+    auto* held = static_cast<CLayerInstanceElement*>(Room_GetElement(room, elementId));
     ASSERT_NE(held, nullptr);
     EXPECT_EQ(held->instance, bound);
     // Without an element of its own the instance found a dynamic layer at room start.
@@ -294,7 +295,7 @@ TEST_F(RoomStart, TableCopiesKeepDefinitionsApartAndHoldNoLiveInstances)
     RoomInstanceRecord record;
     std::memcpy(&record, duplicate->m_instanceDefinitions.records[0], sizeof record);
     EXPECT_EQ(record.id, added);
-    EXPECT_NE(CLayerManager::GetElementFromID(duplicate, spriteId), nullptr);
+    EXPECT_NE(Room_GetElement(duplicate, spriteId), nullptr);
     EXPECT_EQ(InstanceIdMap_Find(added), nullptr);
     duplicate->AddInstanceDefinition(m_object, 0, 0);
     EXPECT_EQ(duplicate->m_instanceDefinitions.count, 2);

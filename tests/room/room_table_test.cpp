@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "format/game_reader.h"
-#include "room/room.h"
+#include "room/record/room.h"
 
 namespace {
 

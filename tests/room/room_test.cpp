@@ -5,6 +5,7 @@
 #include "core/memory_manager.h"
 #include "core/run_switches.h"
 #include "instance/collision_tree.h"
+#include "instance/instance_chain.h"
 #include "instance/object.h"
 #include "room/layer_manager.h"
 

@@ -7,7 +7,6 @@
 #include "core/object_base.h"
 #include "core/run_switches.h"
 #include "draw/font.h"
-#include "draw/sprite_table.h"
 #include "game_load_fixture.h"
 #include "gamedata/gamedata_audio.h"
 #include "gamedata/gamedata_fonts.h"
@@ -19,6 +18,7 @@
 #include "instance/path_table.h"
 #include "room/background.h"
 #include "script/code_constant.h"
+#include "sprite/sprite_table.h"
 #include "support/script_values.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "os/frame_timer.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "room/room_table.h"
 #include "script/debug/debug_link.h"
 #include "script/debug/debug_state.h"

@@ -5,10 +5,11 @@
 #include <climits>
 
 #include "instance/game_builtins.h"
+#include "instance/instance_chain.h"
 #include "instance/instance_ops.h"
 #include "instance/lifetime_builtins.h"
-#include "draw/sprite.h"
-#include "draw/sprite_table.h"
+#include "sprite/sprite.h"
+#include "sprite/sprite_table.h"
 #include "room/layer_manager.h"
 #include "core/run_switches.h"
 #include "runner/game_header.h"

@@ -22,12 +22,12 @@
 #include "data/buffer.h"
 #include "data/buffer_table.h"
 #include "data/global_save.h"
-#include "draw/sprite_table.h"
 #include "gpu/camera_manager.h"
 #include "gpu/graphics.h"
 #include "instance/collision_query.h"
 #include "instance/game_builtins.h"
 #include "instance/instance_activation.h"
+#include "instance/instance_chain.h"
 #include "instance/instance_ops.h"
 #include "os/load_save.h"
 #include "os/save_prefix.h"
@@ -38,6 +38,7 @@
 #include "runner/step.h"
 #include "script/code_variable.h"
 #include "script/globals.h"
+#include "sprite/sprite_table.h"
 #include "support/temp_dir.h"
 
 namespace {

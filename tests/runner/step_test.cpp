@@ -8,15 +8,16 @@
 
 #include "core/memory_manager.h"
 #include "core/run_switches.h"
-#include "draw/sprite.h"
-#include "draw/sprite_table.h"
 #include "gpu/camera.h"
 #include "gpu/camera_manager.h"
+#include "instance/instance_chain.h"
 #include "instance/instance_collision.h"
 #include "instance/instance_ops.h"
 #include "instance/rtree.h"
 #include "runner/frame_tick.h"
 #include "runner/step.h"
+#include "sprite/sprite.h"
+#include "sprite/sprite_table.h"
 
 namespace {
 

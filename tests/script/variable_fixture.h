@@ -11,7 +11,7 @@
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
 #include "instance/object_table.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "runner/pending_instances.h"
 #include "script/builtin_variable.h"
 #include "script/code_variable.h"

@@ -15,7 +15,7 @@
 #include "gpu/draw_colour.h"
 #include "draw/skeleton_builtins.h"
 #include "draw/sprite_runtime.h"
-#include "draw/sprite_table.h"
+#include "sprite/sprite_table.h"
 #include "format/game_format.h"
 #include "gpu/batch.h"
 #include "gpu/bitmap32.h"

@@ -14,7 +14,6 @@
 #include "data/ds_mutex.h"
 #include "data/ds_native.h"
 #include "data/ds_tables.h"
-#include "draw/sprite.h"
 #include "instance/instance.h"
 #include "os/load_save.h"
 #include "skeleton/skeleton_animation.h"
@@ -23,6 +22,7 @@
 #include "skeleton/skeleton_instance.h"
 #include "skeleton/skeleton_pose.h"
 #include "skeleton/skeleton_sprite.h"
+#include "sprite/sprite.h"
 #include "support/script_values.h"
 
 namespace {

@@ -10,13 +10,13 @@
 #include "data/ds_tables.h"
 #include "draw/skeleton_builtins.h"
 #include "draw/sprite_runtime.h"
-#include "draw/sprite_table.h"
 #include "format/game_format.h"
 #include "os/frame_timer.h"
 #include "os/load_save.h"
 #include "script/room_fixture.h"
 #include "skeleton/skeleton_animation.h"
 #include "skeleton/skeleton_fixture.h"
+#include "sprite/sprite_table.h"
 #include "support/script_values.h"
 
 namespace {

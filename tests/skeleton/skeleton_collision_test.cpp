@@ -6,9 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "draw/sprite.h"
 #include "draw/sprite_runtime.h"
-#include "draw/sprite_table.h"
 #include "instance/collision_pass.h"
 #include "instance/collision_tree.h"
 #include "instance/event_lists.h"
@@ -18,6 +16,8 @@
 #include "skeleton/skeleton_animation.h"
 #include "skeleton/skeleton_fixture.h"
 #include "skeleton/skeleton_pose.h"
+#include "sprite/sprite.h"
+#include "sprite/sprite_table.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "data/ds_tables.h"
 #include "draw/skeleton_builtins.h"
 #include "draw/sprite_runtime.h"
-#include "draw/sprite_table.h"
+#include "sprite/sprite_table.h"
 #include "format/game_format.h"
 #include "os/frame_timer.h"
 #include "os/load_save.h"

@@ -10,7 +10,6 @@
 #include "data/ds_native.h"
 #include "data/ds_tables.h"
 #include "draw/sprite_runtime.h"
-#include "draw/sprite_table.h"
 #include "gamedata/gamedata_skeleton.h"
 #include "gamedata/gamedata_sprites.h"
 #include "os/load_save.h"
@@ -18,6 +17,7 @@
 #include "skeleton/skeleton_data.h"
 #include "skeleton/skeleton_fixture.h"
 #include "skeleton/skeleton_sprite.h"
+#include "sprite/sprite_table.h"
 #include "support/script_values.h"
 
 namespace {

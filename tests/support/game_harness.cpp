@@ -53,8 +53,8 @@
 #include "script/link_record.h"
 #include "script/script.h"
 #include "instance/variable_access.h"
-#include "draw/sprite_table.h"
 #include "support/gc_test_roots.h"
+#include "sprite/sprite_table.h"
 #include "support/gl_fixture.h"
 #include "support/temp_dir.h"
 

@@ -1,8 +1,8 @@
 // The drawers of layer elements, and the legacy room's backgrounds and depth-merged contents.
 #include <cmath>
 
-#include "draw/sprite.h"
-#include "draw/sprite_table.h"
+#include "sprite/sprite.h"
+#include "sprite/sprite_table.h"
 #include "gpu/batch.h"
 #include "gpu/gpu_state.h"
 #include "gpu/graphics.h"
@@ -11,8 +11,8 @@
 #include "instance/object.h"
 #include "particles/particle_system.h"
 #include "room/background.h"
-#include "room/layer.h"
-#include "room/room.h"
+#include "room/record/layer.h"
+#include "room/record/room.h"
 #include "room/draw/room_draw.h"
 #include "room/draw/room_draw_sequence.h"
 #include "gpu/room_draw_state.h"

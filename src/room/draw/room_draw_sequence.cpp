@@ -10,14 +10,14 @@
 #include "core/float_int.h"
 #include "core/memory_manager.h"
 #include "draw/nine_slice.h"
-#include "draw/sprite.h"
-#include "draw/sprite_table.h"
 #include "gpu/gpu_state.h"
 #include "gpu/transform.h"
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
 #include "os/frame_timer.h"
-#include "room/layer.h"
+#include "room/record/layer.h"
+#include "sprite/sprite.h"
+#include "sprite/sprite_table.h"
 
 namespace {
 

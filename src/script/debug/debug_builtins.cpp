@@ -18,19 +18,19 @@
 #include "data/buffer_table.h"
 #include "data/ds_tables.h"
 #include "draw/font.h"
-#include "draw/sprite_table.h"
 #include "format/game_file.h"
 #include "format/game_header.h"
 #include "gpu/surface.h"
 #include "instance/motion_grid.h"
 #include "instance/path_table.h"
 #include "particles/particle_system.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "room/room_table.h"
 #include "script/builtin_table.h"
 #include "script/call_stack.h"
 #include "script/runtime_error.h"
 #include "script/vm_state.h"
+#include "sprite/sprite_table.h"
 
 bool g_BreakOnError;
 

@@ -10,7 +10,7 @@
 #include "format/game_format.h"
 #include "instance/object.h"
 #include "instance/object_table.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "room/room_table.h"
 #include "script/builtin_table.h"
 #include "script/code_unit.h"

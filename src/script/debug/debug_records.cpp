@@ -18,7 +18,7 @@
 #include "gpu/surface.h"
 #include "gpu/texture_page.h"
 #include "instance/instance.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "script/builtin_variable.h"
 #include "script/code_variable.h"
 #include "script/debug/debug_link.h"

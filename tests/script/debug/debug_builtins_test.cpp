@@ -18,7 +18,7 @@
 #include "runner/game_header.h"
 #include "runner/run_state.h"
 #include "core/debug_messages.h"
-#include "room/room.h"
+#include "room/record/room.h"
 #include "script/room_fixture.h"
 #include "script/vm/vm_exec.h"
 #include "support/script_values.h"

@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "core/memory_manager.h"
-#include "draw/sprite_table.h"
 #include "script/profiler.h"
+#include "sprite/sprite_table.h"
 
 void CSprite::DecodeStoredMasks()
 {

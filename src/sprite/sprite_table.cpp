@@ -1,5 +1,5 @@
 // The sprite table's slots and names, the name map, and the texture set-up and shutdown of every sprite.
-#include "draw/sprite_table.h"
+#include "sprite/sprite_table.h"
 
 #include <cstdio>
 #include <cstring>

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "draw/sprite.h"
+#include "sprite/sprite.h"
 
 struct SpriteTable {
     int32_t count;

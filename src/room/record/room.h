@@ -3,15 +3,12 @@
 #include <cstdint>
 
 #include "core/hash_map.h"
-#include "instance/instance_chain.h"
+#include "room/record/layer.h"
 
 class CCode;
 class CInstance;
 class CPhysicsWorld;
 class IBuffer;
-struct CLayer;
-struct CLayerElementBase;
-struct CLayerInstanceElement;
 struct GameReader;
 
 constexpr int32_t ROOM_BACKGROUND_COUNT = 8;
@@ -75,6 +72,13 @@ static_assert(sizeof(RoomInstanceRecord) == ROOM_INSTANCE_RECORD_BYTES);
 struct RoomRecordList {
     int32_t count;
     uint8_t** records;
+};
+
+// A room's list of instances (active or deactivated), linked through the instances.
+struct InstanceChain {
+    CInstance* first;
+    CInstance* last;
+    int32_t count;
 };
 
 using LayerMap = CHashMap<int32_t, CLayer*, CHashMapIntKey>;
@@ -203,6 +207,27 @@ private:
     void ResetSettings();
     void FreeDefinitions();
 };
+
+// The element of the id in the room's element map, and its layer when asked; null for none. Inline: the
+// lookup by id is the hot path of every element builtin and of the sequence pass.
+inline CLayerElementBase* Room_GetElement(CRoom* room, int32_t id, CLayer** layer = nullptr)
+{
+    if (!room)
+        return nullptr;
+    // The cached id sits in the room: a miss does not touch the cached element's memory.
+    CLayerElementBase* element = room->m_elementCache;
+    if (!element || room->m_elementCacheId != id) {
+        auto* entry = room->m_elementMap.Find(id);
+        element = entry ? entry->value : nullptr;
+        if (element) {
+            room->m_elementCache = element;
+            room->m_elementCacheId = id;
+        }
+    }
+    if (layer)
+        *layer = element ? element->layer : nullptr;
+    return element;
+}
 
 void CRoomBackground_Init(CRoomBackground* slot);
 // The frames an image index wraps by: 0 for no sprite; a skeleton's first animation at the sprite's speed.
