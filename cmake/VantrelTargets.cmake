@@ -5,6 +5,27 @@ set(VANTREL_SANITIZER_ENV
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
+# The release configuration compiles the test suites so that GCC keeps accepting them, but links only the
+# suites that run there (the play-through and the soak): the checked build links and runs every suite, so
+# a second link of them proves nothing more and costs a link of the whole runtime each.
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+  set(VANTREL_TESTS_LINKED OFF)
+else()
+  set(VANTREL_TESTS_LINKED ON)
+endif()
+
+# vantrel_add_test_executable(<target> [RELEASE] <source>...)
+# A test program: an executable where the test suites are linked (RELEASE: on the release build too),
+# otherwise its objects alone, which vantrel_register_gtest leaves unregistered.
+function(vantrel_add_test_executable target)
+  cmake_parse_arguments(ARG "RELEASE" "" "" ${ARGN})
+  if(VANTREL_TESTS_LINKED OR ARG_RELEASE)
+    add_executable(${target} ${ARG_UNPARSED_ARGUMENTS})
+  else()
+    add_library(${target} OBJECT ${ARG_UNPARSED_ARGUMENTS})
+  endif()
+endfunction()
+
 # vantrel_register_gtest(<target> LABEL <label> [PREFIX p] [FILTER f] [SLOW f] [POINTER f] [ALONE f]
 #                        [SHARED_FILES f] [TIMEOUT s] [ENVIRONMENT VAR=value ...])
 # Registers a GoogleTest executable's cases with CTest once it links: one test per suite, whose cases share
@@ -19,6 +40,10 @@ set(VANTREL_SANITIZER_ENV
 # names use files outside their own scratch folders and run one at a time.
 function(vantrel_register_gtest target)
   cmake_parse_arguments(ARG "" "LABEL;PREFIX;FILTER;SLOW;POINTER;ALONE;SHARED_FILES;TIMEOUT" "ENVIRONMENT" ${ARGN})
+  get_target_property(type ${target} TYPE)
+  if(NOT type STREQUAL "EXECUTABLE")
+    return()
+  endif()
   if(NOT ARG_FILTER)
     set(ARG_FILTER "*")
   endif()
@@ -126,17 +151,21 @@ function(vantrel_unity_by_folder target)
 endfunction()
 
 # vantrel_add_test_suite(<area> SOURCES ... [LIBRARIES ...] [SLOW f] [POINTER f] [ALONE f] [SHARED_FILES f] [GL]
-#                        [STRESS n [STRESS_FILTER f]])
+#                        [STRESS n [STRESS_FILTER f]] [RELEASE])
 # One GoogleTest executable per area, named <area>_tests, labelled <area> for `ctest -L <area>`, its
 # cases registered by vantrel_register_gtest. GL marks suites that open GL contexts
 # (see tests/support/gl_leak_unwind.cpp). STRESS registers the cases a second time, labelled stress,
 # on the sanitized build with a complete collection before every n-th new collected object
 # (tests/support/gc_stress_switch.cpp); STRESS_FILTER (a GoogleTest filter) limits them to the cases
-# whose code holds everything it makes through roots.
+# whose code holds everything it makes through roots. RELEASE suites run on the release build too.
 function(vantrel_add_test_suite area)
-  cmake_parse_arguments(ARG "GL" "SLOW;POINTER;ALONE;SHARED_FILES;STRESS;STRESS_FILTER" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "GL;RELEASE" "SLOW;POINTER;ALONE;SHARED_FILES;STRESS;STRESS_FILTER" "SOURCES;LIBRARIES" ${ARGN})
   set(target ${area}_tests)
-  add_executable(${target} ${ARG_SOURCES})
+  if(ARG_RELEASE)
+    vantrel_add_test_executable(${target} RELEASE ${ARG_SOURCES})
+  else()
+    vantrel_add_test_executable(${target} ${ARG_SOURCES})
+  endif()
   if(VANTREL_SANITIZE)
     target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/sanitizer_defaults.cpp)
     if(ARG_GL)
