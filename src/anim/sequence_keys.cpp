@@ -9,6 +9,7 @@
 #include "core/gc_local_roots.h"
 #include "core/gc_mark.h"
 #include "core/memory_manager.h"
+#include "core/support.h"
 
 CTrackKeyBase::CTrackKeyBase(int32_t kind) : CSequenceBaseClass(SEQUENCE_KIND_KEYFRAME_DATA), keyKind(kind)
 {
@@ -247,18 +248,19 @@ bool CKeyFrameStore::AddKeyframe(float frame, float length, bool stretch, bool, 
 
 void CKeyFrameStore::SetKeyframes(Keyframe* const* list, int32_t listCount)
 {
-    MemoryManager::Free(keyframes);
-    keyframes = nullptr;
-    count = capacity = 0;
-    if (listCount <= 0)
-        return;
-    keyframes = static_cast<Keyframe**>(
-        MemoryManager::Alloc(sizeof(Keyframe*) * size_t(listCount), __FILE__, __LINE__, true));
+    if (listCount < 0)
+        listCount = 0;
+    if (capacity < listCount) {
+        int32_t grown = int32_t(Support_NextPowerOfTwo(uint32_t(listCount)));
+        keyframes = static_cast<Keyframe**>(
+            MemoryManager::ReAlloc(keyframes, sizeof(Keyframe*) * size_t(grown), __FILE__, __LINE__, true));
+        capacity = grown;
+    }
     for (int32_t i = 0; i < listCount; i++) {
         keyframes[i] = list[i];
         GC_WriteBarrier(this, list[i]);
     }
-    count = capacity = listCount;
+    count = listCount;
 }
 
 // The last keyframe passing the test, by the probe order the searches share; 0 when none does.

@@ -4,8 +4,8 @@
 
 #include "core/argument_getters.h"
 #include "core/memory_manager.h"
+#include "core/support.h"
 #include "core/utf8.h"
-#include "core/value_text.h"
 #include "data/math_builtins.h"
 #include "data/math_result.h"
 #include "script/runtime_error.h"
@@ -173,7 +173,7 @@ void F_StringHashToNewline(RValue& result, CInstance*, CInstance*, int, RValue* 
     if (RValue_Kind(&args[0]) == VALUE_STRING) {
         text = args[0].str && args[0].str->text ? args[0].str->text : "";
     } else {
-        made = RValue_ToNewText(&args[0], 1024);
+        ZyValueToNewString(&args[0], 1024, &made);
         text = made;
     }
     TextOut out{};

@@ -133,12 +133,7 @@ void CSprite::CreateTextures()
         MemoryManager::Alloc(sizeof(int32_t) * size_t(m_frameCount), __FILE__, __LINE__, false));
     m_textureCount = m_frameCount;
     for (int32_t i = 0; i < m_frameCount; i++) {
-        m_textures[i] = -1;
-        const CBitmap32* b = i < m_bitmapCount ? m_bitmaps[i] : nullptr;
-        if (!b || !b->m_valid || !b->m_pixels)
-            continue;
-        m_textures[i] = Texture_CreateFromData(b->m_width, b->m_height, reinterpret_cast<const uint8_t*>(b->m_pixels),
-            int64_t(b->m_byteLength));
+        m_textures[i] = Texture_CreateFromBitmap(i < m_bitmapCount ? m_bitmaps[i] : nullptr);
         if (m_preload && m_textures[i] >= 0)
             Texture_Touch(m_textures[i]);
     }

@@ -341,12 +341,9 @@ bool Sprite_Replace(int32_t index, const char* name, const SpriteLoadOptions& op
     if (!LoadSave_FileExists(name))
         return false;
     CSprite* sprite = Sprite_FillSlot(index);
-    char error[256];
-    bool loaded = Sprite_LoadFile(sprite, name, options, error);
+    bool loaded = sprite->LoadFromFile(name, options);
     Sprite_EnterName(index);
     Sprite_MarkInstancesDirty(index);
-    if (!loaded && error[0])
-        RaiseErrorText(error);
     return loaded;
 }
 

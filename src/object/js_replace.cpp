@@ -11,6 +11,7 @@
 #include "core/object_base.h"
 #include "core/rvalue.h"
 #include "core/string_record.h"
+#include "core/utf8.h"
 #include "core/value_text.h"
 #include "core/well_known_objects.h"
 #include "object/js_call.h"
@@ -209,7 +210,7 @@ void F_JS_String_replace(RValue& result, CInstance* self, CInstance* other, int 
     }
     const char* S = Replace_Text(&s);
     const char* T = Replace_Text(&t);
-    const char* at = std::strstr(S, T);
+    const char* at = Utf8_Find(S, T);
     if (!at) {
         RValue_Release(&t);
         RValue_Release(&result);

@@ -104,8 +104,8 @@ bool ParticleSystem_Reserve(CParticleSystem* s, int32_t number, bool exact)
     for (int64_t i = capacity; i < s->particleCapacity; i++)
         MemoryManager::Free(s->particles[i]);
     size_t bytes = sizeof(CParticle*) * size_t(capacity);
-    s->particles = static_cast<CParticle**>(s->particles ? MemoryManager::ReAlloc(s->particles, bytes, __FILE__, __LINE__)
-                                                         : MemoryManager::Alloc(bytes, __FILE__, __LINE__, false));
+    MemoryManager::SetLength(reinterpret_cast<void**>(&s->particles), bytes, __FILE__, __LINE__);
+    // A block that once held more keeps its old entries past a shorter length.
     for (int64_t i = s->particleCapacity; i < capacity; i++)
         s->particles[i] = nullptr;
     s->particleCapacity = int32_t(capacity);

@@ -27,9 +27,7 @@ int32_t ParticleEmitter_Create(int32_t system)
         index++;
     if (index == s->emitterCount) {
         size_t bytes = sizeof(CParticleEmitter*) * size_t(s->emitterCount + 1);
-        s->emitters = static_cast<CParticleEmitter**>(s->emitters
-                ? MemoryManager::ReAlloc(s->emitters, bytes, __FILE__, __LINE__)
-                : MemoryManager::Alloc(bytes, __FILE__, __LINE__, false));
+        MemoryManager::SetLength(reinterpret_cast<void**>(&s->emitters), bytes, __FILE__, __LINE__);
         s->emitters[index] = nullptr;
         s->emitterCount = s->emitterSlots = index + 1;
     }

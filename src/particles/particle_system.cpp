@@ -118,9 +118,7 @@ int32_t ParticleSystem_Create(int32_t layer, bool persistent)
         index++;
     if (index == s_Systems.count) {
         size_t bytes = sizeof(CParticleSystem*) * size_t(s_Systems.count + 1);
-        s_Systems.systems = static_cast<CParticleSystem**>(s_Systems.systems
-                ? MemoryManager::ReAlloc(s_Systems.systems, bytes, __FILE__, __LINE__)
-                : MemoryManager::Alloc(bytes, __FILE__, __LINE__, false));
+        MemoryManager::SetLength(reinterpret_cast<void**>(&s_Systems.systems), bytes, __FILE__, __LINE__);
         s_Systems.count++;
     }
     auto* s = static_cast<CParticleSystem*>(MemoryManager::Alloc(sizeof(CParticleSystem), __FILE__, __LINE__, true));
@@ -278,8 +276,7 @@ void ParticleSystem_Depth(int32_t index, float depth)
     if (q.count == q.capacity) {
         q.capacity = q.capacity > 0 ? q.capacity * 2 : 32;
         size_t bytes = sizeof(int32_t) * size_t(q.capacity);
-        q.items = static_cast<int32_t*>(q.items ? MemoryManager::ReAlloc(q.items, bytes, __FILE__, __LINE__)
-                                                : MemoryManager::Alloc(bytes, __FILE__, __LINE__, false));
+        MemoryManager::SetLength(reinterpret_cast<void**>(&q.items), bytes, __FILE__, __LINE__);
     }
     q.items[q.count++] = index;
 }
@@ -320,9 +317,7 @@ static void ParticleSystem_GrowSavedNames()
     if (s_SavedNames.count >= s_Systems.count)
         return;
     size_t bytes = sizeof(char*) * size_t(s_Systems.count);
-    s_SavedNames.names = static_cast<char**>(s_SavedNames.names
-            ? MemoryManager::ReAlloc(s_SavedNames.names, bytes, __FILE__, __LINE__)
-            : MemoryManager::Alloc(bytes, __FILE__, __LINE__, false));
+    MemoryManager::SetLength(reinterpret_cast<void**>(&s_SavedNames.names), bytes, __FILE__, __LINE__);
     for (int32_t i = s_SavedNames.count; i < s_Systems.count; i++)
         s_SavedNames.names[i] = nullptr;
     s_SavedNames.count = s_Systems.count;

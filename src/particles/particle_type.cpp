@@ -42,9 +42,7 @@ int32_t ParticleType_Create()
         index++;
     if (index == s_Types.count) {
         size_t bytes = sizeof(CParticleType*) * size_t(s_Types.count + 1);
-        s_Types.types = static_cast<CParticleType**>(s_Types.types
-                ? MemoryManager::ReAlloc(s_Types.types, bytes, __FILE__, __LINE__)
-                : MemoryManager::Alloc(bytes, __FILE__, __LINE__, false));
+        MemoryManager::SetLength(reinterpret_cast<void**>(&s_Types.types), bytes, __FILE__, __LINE__);
         s_Types.count++;
     }
     auto* t = static_cast<CParticleType*>(MemoryManager::Alloc(sizeof(CParticleType), __FILE__, __LINE__, true));

@@ -12,6 +12,7 @@
 #include "core/object_base.h"
 #include "core/run_switches.h"
 #include "core/scratch_area.h"
+#include "data/stream.h"
 #include "gpu/graphics.h"
 #include "os/frame_timer.h"
 #include "os/timing.h"
@@ -191,7 +192,7 @@ int32_t Run_Tick()
     if (g_TimingWait) {
         DebugOverlay_PushTimer(0xFF804040u, "TimingWait");
         if (wait > 0)
-            Timing_Sleep(wait, true);
+            Timing_Delay(wait, true);
         DebugOverlay_PopTimer();
     }
 

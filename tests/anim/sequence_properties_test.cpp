@@ -341,9 +341,16 @@ TEST_F(SequenceProperties, KeyframesStoresAndChannels)
     EXPECT_STREQ(store->m_className, "SequenceKeyframeStore");
     EXPECT_EQ(ReadObjects(store, "keyframes"), std::vector<ZyObjectBase*>{key});
     Keyframe* other = Keep(new Keyframe(TRACK_GRAPHIC));
-    EXPECT_EQ(Write(store, "keyframes", Array({other, key})), "<none>");
-    EXPECT_EQ(store->count, 2);
+    EXPECT_EQ(Write(store, "keyframes", Array({other, key, other})), "<none>");
+    EXPECT_EQ(store->count, 3);
+    EXPECT_EQ(store->capacity, 4) << "a store too small grows to the next power of two";
     EXPECT_EQ(store->keyframes[0], other);
+    EXPECT_EQ(store->keyframes[2], other);
+    // A shorter list keeps the room.
+    EXPECT_EQ(Write(store, "keyframes", Array({key})), "<none>");
+    EXPECT_EQ(store->count, 1);
+    EXPECT_EQ(store->capacity, 4);
+    EXPECT_EQ(ReadObjects(store, "keyframes"), std::vector<ZyObjectBase*>{key});
 }
 
 TEST_F(SequenceProperties, KeyframeData)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/function_object.h"
 #include "core/gc_deferred.h"
 #include "core/property_hooks.h"
@@ -392,11 +394,20 @@ TEST_F(ObjectMembers, PreFreeAndDeletionClearEveryWeakTarget)
     }
 }
 
+// The prototype's accessors are bound to no object: they answer for the object they are read on.
+template <int Width>
+void SideOf(CInstance* self, CInstance*, RValue& result, int, RValue**)
+{
+    result.real = self ? Width : -1;
+    result.flags = 0;
+    result.kind = VALUE_REAL;
+}
+
 TEST_F(ObjectMembers, SetupPrototypeMakesItsHolderOnceAsARoot)
 {
     GCObjectContainer* container = new GCObjectContainer(0);
     g_GCRootContainer = container;
-    static const ZyAccessorRow rows[] = {{"width", nullptr, nullptr}, {"height", nullptr, nullptr}};
+    static const ZyAccessorRow rows[] = {{"width", SideOf<3>, nullptr}, {"height", SideOf<4>, nullptr}};
     ZyObjectBase* holder = nullptr;
     ZyObjectBase* a = ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
     ZyObjectBase* b = ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
@@ -429,7 +440,12 @@ TEST_F(ObjectMembers, SetupPrototypeMakesItsHolderOnceAsARoot)
     text.kind = VALUE_UNDEFINED;
     JS_CallIfFunction(a, &text, toString, 0, nullptr);
     ASSERT_EQ(text.kind, uint32_t(VALUE_STRING));
-    EXPECT_STREQ(text.str->text, "{  }");
+    // Nothing of the object's own, then the prototype's members.
+    std::string printed = text.str->text;
+    EXPECT_EQ(printed.rfind("{ , ", 0), 0u) << printed;
+    EXPECT_EQ(printed.substr(printed.size() - 2), " }") << printed;
+    for (const char* member : {"width : 3", "height : 4", "toString : "})
+        EXPECT_NE(printed.find(member), std::string::npos) << member << " in " << printed;
     RValue_Release(&text);
     for (const char* name : {"width", "height"}) {
         RValue* accessor = made->FindValue(name);

@@ -70,6 +70,14 @@ CDS_Container* Debug_Ds(const DsTable& table, int32_t index)
     return index >= 0 && DsTable_IsValid(&table, index) ? DsTable_Get(&table, index) : nullptr;
 }
 
+// A container of a kind whose table the ds module hands out with its count.
+static CDS_Container* Debug_DsOf(CDS_Container** (*table)(int32_t* count), int32_t index)
+{
+    int32_t count = 0;
+    CDS_Container** items = table(&count);
+    return index >= 0 && index < count ? items[index] : nullptr;
+}
+
 void Debug_WriteDsList(IBuffer* out, int32_t index, int32_t start)
 {
     auto* list = static_cast<CDS_List*>(Debug_Ds(g_DsLists, index));
@@ -109,7 +117,7 @@ void Debug_WriteDsMap(IBuffer* out, int32_t index, int32_t start)
 
 void Debug_WriteDsStack(IBuffer* out, int32_t index, int32_t start)
 {
-    auto* stack = static_cast<CDS_Stack*>(Debug_Ds(g_DsStacks, index));
+    auto* stack = static_cast<CDS_Stack*>(Debug_DsOf(DsStack_GetTable, index));
     if (!stack) {
         DebugWire_U32(out, 0xFFFFFFFFu);
         return;
@@ -122,7 +130,7 @@ void Debug_WriteDsStack(IBuffer* out, int32_t index, int32_t start)
 
 void Debug_WriteDsQueue(IBuffer* out, int32_t index, int32_t start)
 {
-    auto* queue = static_cast<CDS_Queue*>(Debug_Ds(g_DsQueues, index));
+    auto* queue = static_cast<CDS_Queue*>(Debug_DsOf(DsQueue_GetTable, index));
     if (!queue) {
         DebugWire_U32(out, 0xFFFFFFFFu);
         return;
@@ -135,7 +143,7 @@ void Debug_WriteDsQueue(IBuffer* out, int32_t index, int32_t start)
 
 void Debug_WriteDsPriority(IBuffer* out, int32_t index, int32_t start)
 {
-    auto* priority = static_cast<CDS_Priority*>(Debug_Ds(g_DsPriorities, index));
+    auto* priority = static_cast<CDS_Priority*>(Debug_DsOf(DsPriority_GetTable, index));
     if (!priority) {
         DebugWire_U32(out, 0xFFFFFFFFu);
         return;
@@ -150,7 +158,7 @@ void Debug_WriteDsPriority(IBuffer* out, int32_t index, int32_t start)
 
 void Debug_WriteDsGrid(IBuffer* out, int32_t index, int32_t start)
 {
-    auto* grid = static_cast<CDS_Grid*>(Debug_Ds(g_DsGrids, index));
+    auto* grid = static_cast<CDS_Grid*>(Debug_DsOf(DsGrid_GetTable, index));
     if (!grid) {
         DebugWire_U32(out, 0xFFFFFFFFu);
         return;
@@ -203,28 +211,28 @@ bool Debug_SetElement(uint32_t type, int32_t index, int32_t position, int32_t y,
         return true;
     }
     case DEBUG_DS_STACK: {
-        auto* stack = static_cast<CDS_Stack*>(Debug_Ds(g_DsStacks, index));
+        auto* stack = static_cast<CDS_Stack*>(Debug_DsOf(DsStack_GetTable, index));
         if (!stack || position < 0 || position >= stack->Size())
             return false;
         Debug_Store(&stack->m_items[stack->Size() - 1 - position], value);
         return true;
     }
     case DEBUG_DS_QUEUE: {
-        auto* queue = static_cast<CDS_Queue*>(Debug_Ds(g_DsQueues, index));
+        auto* queue = static_cast<CDS_Queue*>(Debug_DsOf(DsQueue_GetTable, index));
         if (!queue || position < 0 || position >= queue->Size())
             return false;
         Debug_Store(&queue->m_items[queue->m_head + position], value);
         return true;
     }
     case DEBUG_DS_PRIORITY: {
-        auto* priority = static_cast<CDS_Priority*>(Debug_Ds(g_DsPriorities, index));
+        auto* priority = static_cast<CDS_Priority*>(Debug_DsOf(DsPriority_GetTable, index));
         if (!priority || position < 0 || position >= priority->Size())
             return false;
         Debug_Store(&priority->m_values[position], value);
         return true;
     }
     case DEBUG_DS_GRID: {
-        auto* grid = static_cast<CDS_Grid*>(Debug_Ds(g_DsGrids, index));
+        auto* grid = static_cast<CDS_Grid*>(Debug_DsOf(DsGrid_GetTable, index));
         if (!grid || !grid->InBounds(position, y))
             return false;
         grid->SetCell(position, y, value);
