@@ -162,6 +162,8 @@ public:
     float m_pixelsToMetres = 0;
     InstanceChain m_active{};
     InstanceChain m_deactivated{};
+    // The active chain's order for the step's passes over every active instance.
+    InstanceOrder m_activeOrder{};
     int32_t* m_createdIds = nullptr;
     int32_t m_createdIdCount = 0;
     // The record in the image, or an owned in-memory record of the same shape.
