@@ -62,6 +62,9 @@ struct World {
 
     World()
     {
+        // The size-class pools are on in the game from start-up; without them every slot array is a
+        // system heap block, which the game never pays.
+        MemoryManager::Init();
         g_GCSettings.freeMode = false;
         g_GCSettings.autoCollect = true;
         Runner_ProvideAllVariables();

@@ -174,27 +174,20 @@ public:
     bool CollisionSkeleton(CInstance* other, bool precise);
 
     // The state; instance_variables.cpp gives scripts the i_ fields as builtin variables.
+    CPhysicsObject* m_physicsObject = nullptr;
+    // What the step's passes read of every instance, together: the record pool places records so that
+    // these fields fill two cache lines, which a pass over many instances prefetches ahead of itself.
     int64_t m_creationStamp;
     CObject* m_object = nullptr;
-    CPhysicsObject* m_physicsObject = nullptr;
     void* m_skeleton = nullptr;
-    ZyObjectBase* m_sequenceOwner = nullptr;
+    InstancePathState* m_pathTimeline = nullptr;
     uint32_t m_instanceFlags = INSTANCE_FLAG_BBOX_DIRTY;
-    int32_t i_id;
     int32_t i_objindex;
     int32_t i_spriteindex = -1;
-    float i_sequencepos = 0;
     float i_imageindex = 0;
     float i_imagespeed = 1;
-    float i_imagescalex = 1;
-    float i_imagescaley = 1;
-    float i_imageangle = 0;
-    float i_imagealpha = 1;
-    uint32_t i_imageblend = 0xFFFFFF;
     float i_x;
     float i_y;
-    float i_xstart;
-    float i_ystart;
     float i_xprevious;
     float i_yprevious;
     float i_direction = 0;
@@ -204,9 +197,19 @@ public:
     float i_gravity = 0;
     float i_hspeed = 0;
     float i_vspeed = 0;
+    // The rest.
+    ZyObjectBase* m_sequenceOwner = nullptr;
+    int32_t i_id;
+    float i_sequencepos = 0;
+    float i_imagescalex = 1;
+    float i_imagescaley = 1;
+    float i_imageangle = 0;
+    float i_imagealpha = 1;
+    uint32_t i_imageblend = 0xFFFFFF;
+    float i_xstart;
+    float i_ystart;
     InstanceBox i_bbox{};
     int32_t i_alarm[INSTANCE_ALARM_COUNT];
-    InstancePathState* m_pathTimeline = nullptr;
     int32_t i_layer = -1;
     int32_t i_maskindex = -1;
     // Links of the room's active or deactivated list.

@@ -6,6 +6,7 @@
 class CInstance;
 
 struct InstanceChain;
+struct InstanceOrder;
 
 void InstanceChain_Append(InstanceChain* chain, CInstance* instance);
 // The instance must be in this chain.
@@ -14,3 +15,8 @@ void InstanceChain_Remove(InstanceChain* chain, CInstance* instance);
 // instance's depth, or at the head; the instance's sortDepth becomes its depth.
 void InstanceChain_InsertByDepth(InstanceChain* chain, CInstance* instance);
 bool InstanceChain_Holds(const InstanceChain* chain, const CInstance* instance);
+// Empties the chain without touching its instances; the version still moves on.
+void InstanceChain_Clear(InstanceChain* chain);
+// Takes the chain's order again when the chain changed since it was last taken.
+void InstanceOrder_Refresh(InstanceOrder* order, const InstanceChain* chain);
+void InstanceOrder_Free(InstanceOrder* order);

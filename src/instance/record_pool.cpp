@@ -1,4 +1,4 @@
-// Pooled records: a page header, then pageRecords slots of a back link to the page and the record.
+// Pooled records: a page header, then pageRecords slots of the record and a back link to the page.
 #include "instance/record_pool.h"
 
 #include "core/memory_manager.h"
@@ -31,17 +31,29 @@ struct RecordPage {
     bool isOpen;
 };
 
-// Each record sits behind a pointer to its page and starts 16-byte aligned, as a heap block would.
-constexpr size_t RECORD_LINK_BYTES = 16;
-constexpr size_t RECORD_PAGE_HEADER = (sizeof(RecordPage) + 15) & ~size_t(15);
+// Pages and their slots start on cache lines, so a record's fields lie at the same place in its lines
+// in every record: the instance groups what the step reads into whole lines (instance/instance.h).
+constexpr size_t RECORD_LINE_BYTES = 64;
+constexpr size_t RECORD_PAGE_HEADER = (sizeof(RecordPage) + RECORD_LINE_BYTES - 1) & ~(RECORD_LINE_BYTES - 1);
 
 // A checked heap gives every record its own block, so the address checker sees each use after free.
 RecordPool g_InstanceRecords = {sizeof(CInstance), VANTREL_CHECKED_HEAP ? 1 : 64,
                                 VANTREL_CHECKED_HEAP ? 0 : 1, nullptr, 0, 0, 0};
 
+// Where the back link to the page sits in a slot: after the record.
+static size_t Pool_LinkOffset(const RecordPool* pool)
+{
+    return (pool->recordBytes + 7) & ~size_t(7);
+}
+
 static size_t Pool_SlotBytes(const RecordPool* pool)
 {
-    return RECORD_LINK_BYTES + ((pool->recordBytes + 15) & ~size_t(15));
+    return (Pool_LinkOffset(pool) + sizeof(RecordPage*) + RECORD_LINE_BYTES - 1) & ~(RECORD_LINE_BYTES - 1);
+}
+
+static RecordPage*& Pool_PageOf(const RecordPool* pool, uint8_t* slot)
+{
+    return *reinterpret_cast<RecordPage**>(slot + Pool_LinkOffset(pool));
 }
 
 static void Pool_Open(RecordPool* pool, RecordPage* page)
@@ -74,7 +86,8 @@ static size_t Pool_PageBytes(const RecordPool* pool)
 // Called without the lock: a failed request runs the memory manager's failure hook, which may throw.
 static RecordPage* Pool_NewPage(const RecordPool* pool)
 {
-    auto* page = static_cast<RecordPage*>(MemoryManager::Alloc(Pool_PageBytes(pool), __FILE__, __LINE__, false));
+    auto* page = static_cast<RecordPage*>(
+        MemoryManager::AllocAligned(Pool_PageBytes(pool), RECORD_LINE_BYTES, __FILE__, __LINE__, false));
     if (!page)
         return nullptr;
     *page = RecordPage{nullptr, nullptr, nullptr, pool->pageRecords, 0, false};
@@ -98,7 +111,7 @@ void* RecordPool_Take(RecordPool* pool)
     }
     uint8_t* slot;
     if (page->freeList) {
-        slot = static_cast<uint8_t*>(page->freeList) - RECORD_LINK_BYTES;
+        slot = static_cast<uint8_t*>(page->freeList);
         RECORD_UNPOISON(slot, Pool_SlotBytes(pool));
         page->freeList = *static_cast<void**>(page->freeList);
     } else {
@@ -106,7 +119,7 @@ void* RecordPool_Take(RecordPool* pool)
         size_t index = size_t(pool->pageRecords - page->untouched--);
         slot = reinterpret_cast<uint8_t*>(page) + RECORD_PAGE_HEADER + Pool_SlotBytes(pool) * index;
         RECORD_UNPOISON(slot, Pool_SlotBytes(pool));
-        *reinterpret_cast<RecordPage**>(slot) = page;
+        Pool_PageOf(pool, slot) = page;
     }
     if (page->live++ == 0)
         pool->emptyPages--;
@@ -114,7 +127,7 @@ void* RecordPool_Take(RecordPool* pool)
         Pool_Close(pool, page);
     pool->liveRecords++;
     MemoryManager::Unlock();
-    return slot + RECORD_LINK_BYTES;
+    return slot;
 }
 
 void RecordPool_Give(RecordPool* pool, void* record)
@@ -122,8 +135,8 @@ void RecordPool_Give(RecordPool* pool, void* record)
     if (!record)
         return;
     MemoryManager::Lock();
-    uint8_t* slot = static_cast<uint8_t*>(record) - RECORD_LINK_BYTES;
-    RecordPage* page = *reinterpret_cast<RecordPage**>(slot);
+    uint8_t* slot = static_cast<uint8_t*>(record);
+    RecordPage* page = Pool_PageOf(pool, slot);
     *static_cast<void**>(record) = page->freeList;
     page->freeList = record;
     RECORD_POISON(slot, Pool_SlotBytes(pool));

@@ -97,6 +97,7 @@ CRoom::~CRoom()
     delete m_physicsWorld;
     m_physicsWorld = nullptr;
     delete m_replaced;
+    InstanceOrder_Free(&m_activeOrder);
 }
 
 void CRoom::ResetSettings()

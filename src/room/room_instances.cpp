@@ -242,7 +242,7 @@ static void Room_ClearChain(CRoom* room, InstanceChain* chain, bool pending)
         if (pending)
             Run_DropPendingEntries(instance);
     }
-    *chain = InstanceChain{};
+    InstanceChain_Clear(chain);
 }
 
 void CRoom::ClearActiveInstances()

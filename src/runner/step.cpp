@@ -20,6 +20,7 @@
 #include "instance/collision_pass.h"
 #include "instance/event_lists.h"
 #include "instance/instance.h"
+#include "instance/instance_chain.h"
 #include "instance/object.h"
 #include "instance/object_table.h"
 #include "net/async_queue.h"
@@ -49,6 +50,19 @@ inline bool Step_Eligible(const CInstance* instance, int64_t stamp)
     return instance && CInstance_IsLive(instance) && instance->m_creationStamp <= stamp;
 }
 
+// How many instances ahead a pass prefetches: enough to keep several records on their way from memory
+// while the one at hand is processed.
+constexpr int32_t STEP_PREFETCH_DISTANCE = 8;
+
+// Asks for the lines of the record that the step's passes read (instance/instance.h groups them).
+inline void Step_Prefetch(const CInstance* instance)
+{
+    auto first = reinterpret_cast<uintptr_t>(&instance->m_creationStamp) & ~uintptr_t(63);
+    auto last = reinterpret_cast<uintptr_t>(&instance->i_vspeed);
+    for (uintptr_t line = first; line <= last; line += 64)
+        __builtin_prefetch(reinterpret_cast<const void*>(line), 1);
+}
+
 // Calls visit(instance) for each eligible instance of each object of the list (type, number). Event
 // code may rebuild the cell (its array can move) or grow an object's instance array, so both are read
 // again at every position.
@@ -61,9 +75,40 @@ void Step_ForEachInList(int32_t type, int32_t number, int64_t stamp, Visit visit
         if (!object)
             continue;
         for (int32_t i = 0; i < object->m_instances.count; i++) {
+            if (i + STEP_PREFETCH_DISTANCE < object->m_instances.count)
+                if (CInstance* ahead = object->m_instances.items[i + STEP_PREFETCH_DISTANCE])
+                    Step_Prefetch(ahead);
             CInstance* instance = object->m_instances.items[i];
             if (Step_Eligible(instance, stamp))
                 visit(instance);
+        }
+    }
+}
+
+// Calls visit(instance) for each instance of the room's active list in order, the link to the next one
+// read before the visit, as a walk along the links does. The walk goes through the dense copy of the
+// order while no visit changes the list; after a change it follows the links from where it stands.
+template <typename Visit>
+void Step_ForEachActive(CRoom* room, Visit visit)
+{
+    InstanceOrder* order = &room->m_activeOrder;
+    InstanceOrder_Refresh(order, &room->m_active);
+    uint64_t version = room->m_active.version;
+    CInstance** items = order->items;
+    int32_t count = order->count;
+    for (int32_t i = 0; i < count; i++) {
+        if (i + STEP_PREFETCH_DISTANCE < count)
+            Step_Prefetch(items[i + STEP_PREFETCH_DISTANCE]);
+        CInstance* instance = items[i];
+        CInstance* next = i + 1 < count ? items[i + 1] : nullptr;
+        visit(instance);
+        if (room->m_active.version != version) {
+            while (next) {
+                instance = next;
+                next = instance->m_roomNext;
+                visit(instance);
+            }
+            return;
         }
     }
 }
@@ -328,16 +373,14 @@ bool HandleInstanceMovement(bool anyPath)
         return true;
     }
     int64_t stamp = g_EventStamp++;
-    for (CInstance* instance = room->m_active.first; instance;) {
-        CInstance* next = instance->m_roomNext;
-        if (CInstance_IsLive(instance)) {
-            instance->ApplyFrictionAndGravity();
-            if (anyPath && instance->UpdatePath() && instance->m_creationStamp <= stamp)
-                PerformEvent_Instance(instance, instance, EVENT_OTHER, 8);
-            instance->SetPosition(instance->i_x + instance->i_hspeed, instance->i_y + instance->i_vspeed);
-        }
-        instance = next;
-    }
+    Step_ForEachActive(room, [anyPath, stamp](CInstance* instance) {
+        if (!CInstance_IsLive(instance))
+            return;
+        instance->ApplyFrictionAndGravity();
+        if (anyPath && instance->UpdatePath() && instance->m_creationStamp <= stamp)
+            PerformEvent_Instance(instance, instance, EVENT_OTHER, 8);
+        instance->SetPosition(instance->i_x + instance->i_hspeed, instance->i_y + instance->i_vspeed);
+    });
     return false;
 }
 
@@ -425,8 +468,7 @@ static void Step_AdvanceInstances(bool* anyPath, bool* anyTimeline)
     CRoom* room = g_RunRoom;
     if (!room)
         return;
-    for (CInstance* instance = room->m_active.first; instance;) {
-        CInstance* next = instance->m_roomNext;
+    Step_ForEachActive(room, [anyPath, anyTimeline](CInstance* instance) {
         instance->i_xprevious = instance->i_x;
         instance->i_yprevious = instance->i_y;
         if (InstancePathState* path = instance->m_pathTimeline) {
@@ -436,8 +478,7 @@ static void Step_AdvanceInstances(bool* anyPath, bool* anyTimeline)
         *anyTimeline = *anyTimeline || (instance->m_instanceFlags & INSTANCE_FLAG_TIMELINE_RUNNING);
         if (CInstance_IsLive(instance))
             Instance_AdvanceImage(instance);
-        instance = next;
-    }
+    });
 }
 
 // The passes from Begin Step to End Step; false when a pending room change ended the step.

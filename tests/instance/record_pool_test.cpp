@@ -1,5 +1,5 @@
-// The record pool under instances: pages carved in address order, records reused before a page is made,
-// empty pages handed back beyond the spare, and a failed page request answered by null.
+// The record pool under instances: pages carved in address order on cache lines, records reused before a
+// page is made, empty pages handed back beyond the spare, and a failed page request answered by null.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -34,14 +34,14 @@ void Drain(RecordPool* pool)
     EXPECT_EQ(pool->pageCount, 0);
 }
 
-TEST(RecordPool, PagesAreCarvedInAddressOrderAndRecordsDoNotOverlap)
+TEST(RecordPool, PagesAreCarvedInAddressOrderAndRecordsStartOnCacheLinesWithoutOverlap)
 {
     RecordPool pool = Pool(100, 4, 1);
     std::vector<void*> records;
     for (int i = 0; i < 9; i++) {
         void* record = RecordPool_Take(&pool);
         ASSERT_NE(record, nullptr);
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(record) % 16, 0u);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(record) % 64, 0u) << "fields lie at one place in their lines";
         std::memset(record, i, 100); // the whole record is the caller's
         records.push_back(record);
     }

@@ -253,6 +253,58 @@ TEST_F(Step, ImageAdvanceWrapsWithAnimationEnd)
     Sprite_Free();
 }
 
+// The image and motion passes walk the active list through a dense copy of its order; an instance made
+// during the walk must still be reached exactly as the links lead: one placed behind the instance at hand
+// is walked in the same pass, one placed ahead of it is not, and everyone else is walked once.
+TEST_F(Step, InstancesMadeDuringTheImagePassAreWalkedAsTheListLeads)
+{
+    int32_t a = AddObject("a");
+    int32_t c = AddObject("c");
+    On(c, EVENT_CREATE, 0, [](CInstance* self) { self->SetHSpeed(1); });
+    On(a, EVENT_OTHER, 7, [c](CInstance*) {
+        Run_InstanceCreateDepth(c, 10, nullptr, 500, 0);
+        Run_InstanceCreateDepth(c, -10, nullptr, 600, 0);
+    });
+    StartIn(1);
+    int32_t sprite = Sprite_Create();
+    Sprite_Data(sprite)->m_frameCount = 4;
+    // More instances than a pass reads ahead, the maker among them, so the walk changes its road midway.
+    std::vector<CInstance*> walked;
+    for (int32_t i = 0; i < 24; i++) {
+        CInstance* instance = Run_InstanceCreate(a, float(i), 0);
+        instance->SetHSpeed(1);
+        walked.push_back(instance);
+    }
+    CInstance* maker = walked[9];
+    maker->i_spriteindex = sprite;
+    maker->i_imagespeed = -1;
+    int32_t before = g_LastInstanceId;
+    Steps(1);
+    for (size_t i = 0; i < walked.size(); i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(walked[i]->i_imageindex, walked[i] == maker ? 3 : 1) << "advanced once";
+        EXPECT_EQ(walked[i]->i_xprevious, float(i));
+        EXPECT_EQ(walked[i]->i_x, float(i) + 1) << "moved once";
+    }
+    struct Made {
+        const char* where;
+        float x;
+        float imageIndex;
+    };
+    for (Made made : {Made{"behind the maker: walked by the image pass that made it", 500, 1},
+                      Made{"ahead of the maker: left for the next step's image pass", 600, 0}}) {
+        SCOPED_TRACE(made.where);
+        CInstance* instance = nullptr;
+        for (CInstance* i = g_RunRoom->m_active.first; i; i = i->m_roomNext)
+            if (i->i_id > before && i->i_xstart == made.x)
+                instance = i;
+        ASSERT_NE(instance, nullptr);
+        EXPECT_EQ(instance->i_imageindex, made.imageIndex);
+        EXPECT_EQ(instance->i_x, made.x + 1) << "the motion pass walks the list as it stands by then";
+    }
+    Sprite_Free();
+}
+
 TEST_F(Step, ADepthChangedTwiceInAPassMovesOnce)
 {
     int32_t a = AddObject("a");

@@ -79,6 +79,18 @@ struct InstanceChain {
     CInstance* first;
     CInstance* last;
     int32_t count;
+    // Raised by every change of the chain, so a dense copy of its order knows when it is stale.
+    uint64_t version;
+};
+
+// A chain's order as a dense array: a pass over many instances reads its pointers ahead of the one it
+// is at and prefetches them, which a walk along the links cannot do.
+struct InstanceOrder {
+    CInstance** items;
+    int32_t count;
+    int32_t capacity;
+    uint64_t version;
+    bool taken;
 };
 
 using LayerMap = CHashMap<int32_t, CLayer*, CHashMapIntKey>;
@@ -166,6 +178,8 @@ public:
     float m_pixelsToMetres = 0;
     InstanceChain m_active{};
     InstanceChain m_deactivated{};
+    // The active chain's order for the step's passes over every active instance.
+    InstanceOrder m_activeOrder{};
     int32_t* m_createdIds = nullptr;
     int32_t m_createdIdCount = 0;
     // The record in the image, or an owned in-memory record of the same shape.
