@@ -3,9 +3,13 @@
 
 bool g_DateUseUTC;
 
+static DateClockFunction s_clock;
+
+void Date_SetClock(DateClockFunction clock) { s_clock = clock; }
+
 std::tm Date_CurrentTm()
 {
-    std::time_t now = std::time(nullptr);
+    std::time_t now = s_clock ? s_clock() : std::time(nullptr);
     std::tm out{};
     if (g_DateUseUTC)
         gmtime_r(&now, &out);

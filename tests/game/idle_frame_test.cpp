@@ -1,7 +1,8 @@
 // The play room standing idle, run as the main loop runs it (the tick with its window, the step, the
 // drawing and the screen effect), asks the memory manager for nothing frame after frame once it has
 // settled: what the HUD, the buttons and the log show is made once, not every frame. The one text that
-// changes on its own is the HUD's clock, whose seconds turn over; a frame in which they do may make it.
+// changes on its own is the HUD's clock, whose seconds turn over (a frame in which they do may make it):
+// the calendar clock is held still, so every measured frame draws the same clock however slow it runs.
 #if defined(VANTREL_BUILT_GAME_ASSETS) && VANTREL_CHECKED_HEAP
 #include "built_game_fixture.h"
 
@@ -21,11 +22,14 @@ const char kIdleSave[] =
 
 constexpr int32_t WARM_UP_FRAMES = 300, MEASURED_FRAMES = 120;
 
+std::time_t StillClock() { return 1733000000; }
+
 class IdleFrame : public BuiltGameTest {
 protected:
     void SetUp() override
     {
         setenv("VANTREL_FRAME_WAIT", "0", 1);
+        Date_SetClock(StillClock);
         m_game.UseWindow();
         ASSERT_TRUE(Start({{"qor_save.sav", kIdleSave}})) << m_game.Output();
         ASSERT_FALSE(g_TimingWait);
@@ -34,6 +38,7 @@ protected:
     void TearDown() override
     {
         BuiltGameTest::TearDown();
+        Date_SetClock(nullptr);
         unsetenv("VANTREL_FRAME_WAIT");
     }
 
@@ -52,29 +57,18 @@ TEST_F(IdleFrame, ASettledFrameAllocatesNothing)
     ASSERT_EQ(Room(), 7) << "still in play";
     m_game.BeginCapture();
     std::vector<std::pair<int32_t, int64_t>> allocating; // (step, requests) of each frame that asked
-    // A frame is steady when the clock showed the same second at the start of the frame before it as at
-    // its own end: both frames drew the same clock.
-    int32_t steady = 0;
-    int previousStart = -1; // the last warm-up frame's clock is not known
-    for (int32_t frame = 0; frame < 10 * MEASURED_FRAMES && steady < MEASURED_FRAMES; frame++) {
-        int start = Date_CurrentTm().tm_sec;
+    for (int32_t frame = 0; frame < MEASURED_FRAMES; frame++) {
         int64_t before = MemoryManager::ThreadRequestCount();
         Tick(1);
         int64_t requests = MemoryManager::ThreadRequestCount() - before;
-        bool sameClock = Date_CurrentTm().tm_sec == previousStart;
-        previousStart = start;
-        if (!sameClock)
-            continue;
-        steady++;
         if (requests)
             allocating.emplace_back(g_RunCommand.stepCount, requests);
     }
     std::string output = m_game.EndCapture();
-    ASSERT_EQ(steady, MEASURED_FRAMES) << "frames within one second of the clock";
     std::string listed;
     for (auto [step, requests] : allocating)
         listed += " step " + std::to_string(step) + ": " + std::to_string(requests) + ";";
-    EXPECT_TRUE(allocating.empty()) << allocating.size() << " of " << steady << " steady frames allocated:" << listed
+    EXPECT_TRUE(allocating.empty()) << allocating.size() << " of " << MEASURED_FRAMES << " frames allocated:" << listed
                                     << "\nthe game printed meanwhile:\n"
                                     << output;
     EXPECT_EQ(Room(), 7);
