@@ -376,7 +376,9 @@ void JS_SetupInstanceAccessors()
     table.byId = static_cast<int32_t*>(MemoryManager::Alloc(sizeof(int32_t) * size_t(count), __FILE__, __LINE__, true));
     for (int32_t i = 0; i < table.count; ++i)
         table.byId[i] = i;
-    std::sort(table.byId, table.byId + table.count, [&table](int32_t a, int32_t b) { return table.ids[a] < table.ids[b]; });
+    std::sort(table.byId, table.byId + table.count, [](int32_t a, int32_t b) {
+        return g_InstanceAccessors.ids[a] < g_InstanceAccessors.ids[b];
+    });
 }
 
 void JS_ReleaseInstanceAccessors()
