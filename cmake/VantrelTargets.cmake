@@ -23,6 +23,14 @@ function(vantrel_add_test_executable target)
     add_executable(${target} ${ARG_UNPARSED_ARGUMENTS})
   else()
     add_library(${target} OBJECT ${ARG_UNPARSED_ARGUMENTS})
+    # Nothing links its objects: the compiler only checks the sources, which costs a fraction of
+    # generating their code.
+    get_target_property(launcher ${target} CXX_COMPILER_LAUNCHER)
+    if(NOT launcher)
+      set(launcher "")
+    endif()
+    set_target_properties(${target} PROPERTIES
+      CXX_COMPILER_LAUNCHER "${CMAKE_SOURCE_DIR}/cmake/syntax_only_compile.sh;${launcher}")
   endif()
 endfunction()
 
@@ -150,6 +158,32 @@ function(vantrel_unity_by_folder target)
   endforeach()
 endfunction()
 
+# vantrel_cacheable_pch(<target>)
+# Clang writes the build time into a precompiled header and checks it on every use, which ccache
+# cannot replay: without it the header and the compiles that read it are cached like any other.
+function(vantrel_cacheable_pch target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  endif()
+endfunction()
+
+# vantrel_add_test_pch()
+# GoogleTest's headers precompiled once for every suite: the suites of a configuration share their
+# compile options and the definitions the runtime and the test support give them (the ones a suite
+# adds appear in no GoogleTest header), and a precompiled header costs as much to build as a batch.
+# The first suite declares it, so it takes the options of the tests' folders.
+function(vantrel_add_test_pch)
+  if(TARGET vantrel_test_pch)
+    return()
+  endif()
+  set(source ${CMAKE_BINARY_DIR}/vantrel_test_pch.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// Holds the test suites' precompiled GoogleTest headers.\n")
+  add_library(vantrel_test_pch OBJECT ${source})
+  target_link_libraries(vantrel_test_pch PRIVATE vantrel_test_support GTest::gtest GTest::gmock)
+  target_precompile_headers(vantrel_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  vantrel_cacheable_pch(vantrel_test_pch)
+endfunction()
+
 # vantrel_add_test_suite(<area> SOURCES ... [LIBRARIES ...] [SLOW f] [POINTER f] [ALONE f] [SHARED_FILES f] [GL]
 #                        [STRESS n [STRESS_FILTER f]] [RELEASE])
 # One GoogleTest executable per area, named <area>_tests, labelled <area> for `ctest -L <area>`, its
@@ -176,7 +210,8 @@ function(vantrel_add_test_suite area)
   # Parsing GoogleTest's headers is most of what compiling a small case costs; the runtime's headers
   # the cases include are parsed once a batch of sources (the sources of one suite keep their
   # file-local names apart, so any of them can share a batch).
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  vantrel_add_test_pch()
+  target_precompile_headers(${target} REUSE_FROM vantrel_test_pch)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ${VANTREL_UNITY} UNITY_BUILD_BATCH_SIZE ${VANTREL_TEST_BATCH})
   if(VANTREL_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # GCC takes the sources a batch includes for headers, and warns of each case whose fixture lives in
@@ -204,6 +239,7 @@ function(vantrel_add_benchmark name)
   list(LENGTH ARG_SOURCES source_count)
   if(source_count GREATER 1)
     target_precompile_headers(${name} PRIVATE <benchmark/benchmark.h>)
+    vantrel_cacheable_pch(${name})
   endif()
   set_property(GLOBAL APPEND PROPERTY VANTREL_BENCHMARKS ${name})
 endfunction()
