@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "os/timing.h"
-#include "platform/debug_overlay.h"
+#include "draw/debug_overlay.h"
 #include "ratio_reporter.h"
 
 constexpr int PAIRS = 1000;

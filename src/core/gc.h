@@ -119,9 +119,11 @@ public:
     void ThreadFree(bool keepSmallMap, GCDeferredRelease* record) override;
 
     GCObjectSet* m_objects;
-    // Rooted instances, apart from the set: rooting and unrooting the instances a room makes and ends by
-    // the thousand each step is an append and a swap, each instance knowing its place.
+    // Listed roots, apart from the set: rooting and unrooting the instances a room makes and ends by the
+    // thousand each step is an append and a swap, each entry knowing its place (m_places[i] points at
+    // where its owner keeps i).
     ZyObjectBase** m_instances = nullptr;
+    int32_t** m_places = nullptr;
     int32_t m_instanceCount = 0;
     int32_t m_instanceCapacity = 0;
 };
@@ -131,6 +133,11 @@ extern GCObjectContainer* g_GCRootContainer;
 
 void GC_AddRoot(ZyObjectBase* object);
 void GC_RemoveRoot(ZyObjectBase* object);
+// A root in the container's list rather than its set, for objects made and ended by the thousand
+// (instances): *place is the owner's record of where it stands, -1 when not listed. Adding an object
+// already at *place does nothing; removing one not there does nothing. Nothing without a container.
+void GC_AddListedRoot(ZyObjectBase* object, int32_t* place);
+void GC_RemoveListedRoot(ZyObjectBase* object, int32_t* place);
 
 // The objects the runtime holds outside the object graph, one per holder; every collection step counts
 // them among the extra roots of the generation it collects. Null is none.

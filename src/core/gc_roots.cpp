@@ -7,8 +7,6 @@
 #include "core/gc_table.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
-#include "instance/instance.h"
-#include "physics/physics_object.h"
 
 // The root container's set starts this small.
 constexpr int32_t GC_ROOT_SET_CAPACITY = 8;
@@ -34,6 +32,15 @@ static int32_t Roots_Peak(const GCObjectSet* set)
     return s_rootPeak;
 }
 
+static void* Roots_Grow(void* block, size_t bytes)
+{
+    void* grown = block ? MemoryManager::ReAlloc(block, bytes, __FILE__, __LINE__)
+                        : MemoryManager::Alloc(bytes, __FILE__, __LINE__, false);
+    if (!grown)
+        MemoryManager::EndProcessForSize(bytes);
+    return grown;
+}
+
 GCObjectContainer::GCObjectContainer(uint32_t slotCount)
     : ZyObjectBase(slotCount, VALUE_UNSET), m_objects(GCObjectSet_Create(GC_ROOT_SET_CAPACITY))
 {
@@ -45,6 +52,7 @@ GCObjectContainer::~GCObjectContainer()
 {
     GCObjectSet_Free(m_objects);
     MemoryManager::Free(m_instances);
+    MemoryManager::Free(m_places);
     if (g_GCRootContainer == this)
         g_GCRootContainer = nullptr;
 }
@@ -73,40 +81,45 @@ void GCObjectContainer::ThreadFree(bool keepSmallMap, GCDeferredRelease* record)
     delete this;
 }
 
-// An instance's place may be stale (a container of an earlier game): only the entry itself tells.
-static bool Roots_HoldsInstance(const GCObjectContainer* container, const CInstance* instance)
+// A place may be stale (a container of an earlier game): only the entry itself tells.
+static bool Roots_Lists(const GCObjectContainer* container, const ZyObjectBase* object, const int32_t* place)
 {
-    int32_t index = instance->m_rootIndex;
-    return index >= 0 && index < container->m_instanceCount && container->m_instances[index] == instance;
+    int32_t index = *place;
+    return index >= 0 && index < container->m_instanceCount && container->m_instances[index] == object;
 }
 
-static void Roots_AddInstance(GCObjectContainer* container, CInstance* instance)
+void GC_AddListedRoot(ZyObjectBase* object, int32_t* place)
 {
-    if (Roots_HoldsInstance(container, instance))
+    GCObjectContainer* container = g_GCRootContainer;
+    if (!container || !object)
         return;
-    if (container->m_instanceCount == container->m_instanceCapacity) {
-        int32_t capacity = container->m_instanceCapacity ? container->m_instanceCapacity * 2 : GC_ROOT_SET_CAPACITY;
-        size_t bytes = sizeof(ZyObjectBase*) * size_t(capacity);
-        void* block = container->m_instances ? MemoryManager::ReAlloc(container->m_instances, bytes, __FILE__, __LINE__)
-                                             : MemoryManager::Alloc(bytes, __FILE__, __LINE__, false);
-        if (!block)
-            MemoryManager::EndProcessForSize(bytes);
-        container->m_instances = static_cast<ZyObjectBase**>(block);
-        container->m_instanceCapacity = capacity;
+    if (!Roots_Lists(container, object, place)) {
+        if (container->m_instanceCount == container->m_instanceCapacity) {
+            int32_t capacity = container->m_instanceCapacity ? container->m_instanceCapacity * 2 : GC_ROOT_SET_CAPACITY;
+            container->m_instances = static_cast<ZyObjectBase**>(
+                Roots_Grow(container->m_instances, sizeof(ZyObjectBase*) * size_t(capacity)));
+            container->m_places =
+                static_cast<int32_t**>(Roots_Grow(container->m_places, sizeof(int32_t*) * size_t(capacity)));
+            container->m_instanceCapacity = capacity;
+        }
+        *place = container->m_instanceCount;
+        container->m_instances[container->m_instanceCount] = object;
+        container->m_places[container->m_instanceCount++] = place;
     }
-    instance->m_rootIndex = container->m_instanceCount;
-    container->m_instances[container->m_instanceCount++] = instance;
+    GC_WriteBarrier(container, object);
 }
 
-static void Roots_RemoveInstance(GCObjectContainer* container, CInstance* instance)
+void GC_RemoveListedRoot(ZyObjectBase* object, int32_t* place)
 {
-    if (!Roots_HoldsInstance(container, instance))
+    GCObjectContainer* container = g_GCRootContainer;
+    if (!container || !object || !Roots_Lists(container, object, place))
         return;
-    int32_t index = instance->m_rootIndex;
-    auto* last = static_cast<CInstance*>(container->m_instances[--container->m_instanceCount]);
-    container->m_instances[index] = last;
-    last->m_rootIndex = index;
-    instance->m_rootIndex = -1;
+    int32_t index = *place;
+    int32_t last = --container->m_instanceCount;
+    container->m_instances[index] = container->m_instances[last];
+    container->m_places[index] = container->m_places[last];
+    *container->m_places[index] = index;
+    *place = -1;
 }
 
 void GC_AddRoot(ZyObjectBase* object)
@@ -114,13 +127,9 @@ void GC_AddRoot(ZyObjectBase* object)
     GCObjectContainer* container = g_GCRootContainer;
     if (!container || !object)
         return;
-    if (CInstance* instance = CInstance_From(object)) {
-        Roots_AddInstance(container, instance);
-    } else {
-        if (!container->m_objects->Find(object))
-            container->m_objects->Insert(object, object);
-        Roots_Peak(container->m_objects);
-    }
+    if (!container->m_objects->Find(object))
+        container->m_objects->Insert(object, object);
+    Roots_Peak(container->m_objects);
     GC_WriteBarrier(container, object);
 }
 
@@ -129,12 +138,6 @@ void GC_RemoveRoot(ZyObjectBase* object)
     GCObjectContainer* container = g_GCRootContainer;
     if (!container || !object)
         return;
-    // An instance leaving the roots ends its physics body first.
-    if (CInstance* instance = CInstance_From(object)) {
-        PhysicsObject_Destroy(instance);
-        Roots_RemoveInstance(container, instance);
-        return;
-    }
     GCObjectSet* set = container->m_objects;
     int32_t peak = Roots_Peak(set);
     set->Delete(object);

@@ -9,9 +9,9 @@
 #include "data/stream.h"
 #include "draw/font.h"
 #include "gpu/batch.h"
+#include "gpu/overlay_record.h"
 #include "gpu/texture_entry_registry.h"
 #include "gpu/texture_page.h"
-#include "platform/debug_overlay.h"
 
 namespace {
 

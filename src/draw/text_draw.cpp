@@ -10,10 +10,10 @@
 #include "draw/text_layout.h"
 #include "gpu/batch.h"
 #include "gpu/draw_colour.h"
+#include "gpu/overlay_record.h"
 #include "gpu/texture_draw.h"
 #include "gpu/texture_page.h"
 #include "gpu/transform.h"
-#include "platform/debug_overlay.h"
 #include "sprite/sprite_table.h"
 
 namespace {

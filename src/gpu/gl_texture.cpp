@@ -11,10 +11,10 @@
 #include "gpu/gl_state.h"
 #include "gpu/gpu_state.h"
 #include "gpu/graphics.h"
+#include "gpu/overlay_record.h"
 #include "gpu/png_decode.h"
 #include "gpu/render_target.h"
 #include "gpu/texture_messages.h"
-#include "platform/debug_overlay.h"
 
 GLTextureCalls g_GLTextureCalls;
 

@@ -7,13 +7,11 @@
 
 #include <GL/glx.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 
 #include "core/console.h"
 #include "data/ds_native.h"
-#include "format/game_format.h"
 #include "gpu/default_shaders.h"
 #include "gpu/gl_info.h"
 #include "gpu/gl_state.h"
@@ -24,8 +22,8 @@
 #include "gpu/surface.h"
 #include "gpu/texture_page.h"
 #include "gpu/vertex_buffer.h"
-#include "platform/debug_overlay.h"
-#include "platform/window.h"
+#include "gpu/overlay_record.h"
+#include "gpu/window_size.h"
 #include "platform/window_operations.h"
 #include "script/profiler.h"
 
@@ -35,6 +33,10 @@ static constexpr uint32_t OPTION_KEEP_ASPECT = 0x10;
 
 int32_t g_ApplicationSurface = -1;
 GraphicsState g_Graphics;
+int32_t g_WindowWidth, g_WindowHeight;
+int32_t g_ClientWidth, g_ClientHeight;
+int32_t g_DisplayWidth, g_DisplayHeight;
+
 static bool s_SoftwareClear;
 
 static const GraphicsCaps CAPS_START = {true, true, true, true, false, true, true, 4.0f, false, 1, 0.0f};
@@ -356,20 +358,6 @@ void Graphics_BeginFrame()
     GLTexture_BindWhite();
 }
 
-void Graphics_EndFrame()
-{
-    if (!g_Graphics.inScene)
-        return;
-    DebugOverlay_EndFrame();
-    if (g_Graphics.ready) {
-        Graphics_Flush();
-        Graphics_ResetBatch();
-        GLTexture_SelectUnit(0);
-    }
-    g_Batch.batchesThisFrame = 0;
-    g_Graphics.inScene = false;
-}
-
 bool Graphics_Present()
 {
     return true;
@@ -384,39 +372,6 @@ bool Graphics_BeginScene()
     Graphics_BeginFrame();
     if (g_ProfilerActive)
         Profiler_End();
-    return true;
-}
-
-int32_t Graphics_EndScene(bool present)
-{
-    if (!g_Graphics.ready)
-        return 0;
-    if (g_ProfilerActive)
-        Profiler_Start(PROFILER_KIND_SECTION, PROFILER_SECTION_END_FRAME);
-    Graphics_EndFrame();
-    if (g_ProfilerActive)
-        Profiler_End();
-    g_Graphics.framePresented = present;
-    if (present) {
-        auto start = std::chrono::steady_clock::now();
-        Graphics_Present();
-        g_Graphics.lastSwapMicros =
-            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
-    }
-    return 1;
-}
-
-bool Graphics_ResetDisplay()
-{
-    Surface_FreeAll();
-    if (g_Window.display == nullptr)
-        return false;
-    GraphicsResetM();
-    Graphics_Clear(0, 0, 7, 1.0f);
-    if (GameData_NewFormat)
-        GPUState_ReapplyAll();
-    else
-        GPUState_ApplyDefaults();
     return true;
 }
 
@@ -464,12 +419,6 @@ void Graphics_ShutdownGL()
         GPUState_Pop();
     g_Graphics.ready = false;
     g_Graphics.inScene = false;
-}
-
-void Graphics_SetVSync(bool on)
-{
-    g_Graphics.vsync = on;
-    Window_SetSwapInterval(on);
 }
 
 void Graphics_GetGLInfo(int32_t map)

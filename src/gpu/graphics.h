@@ -59,9 +59,7 @@ void Graphics_ProbeStrings(const char* version, const char* extensions, Graphics
 // steps still run).
 bool GR_D3D_Init(unsigned long window, int32_t width, int32_t height, uint32_t infoFlags);
 bool Graphics_BeginScene();
-int32_t Graphics_EndScene(bool present);
 void Graphics_BeginFrame();
-void Graphics_EndFrame();
 bool Graphics_Present();
 void Graphics_SetViewport(int32_t x, int32_t y, int32_t width, int32_t height);
 void GL_SetViewport(int32_t x, int32_t y, int32_t width, int32_t height);
@@ -72,7 +70,6 @@ void Graphics_ClearDepth3D();
 // The "-software" option: clears by drawing a quad.
 void Graphics_SetSoftwareClear(bool on);
 bool Graphics_GetSoftwareClear();
-bool Graphics_ResetDisplay();
 void Graphics_Shutdown();
 void Graphics_ShutdownGL();
 void Graphics_LoseContext();
@@ -80,7 +77,6 @@ void Graphics_RestoreContext();
 void Graphics_FreeShaderPrograms();
 void Graphics_CreateWhiteTexture();
 void Graphics_FreeWhiteTexture();
-void Graphics_SetVSync(bool on);
 int32_t Graphics_GetColourDepth();
 int32_t Graphics_GetFrequency();
 bool Graphics_DisplaySetAll();

@@ -28,6 +28,14 @@ void View_Set(int32_t index, int32_t surface, int32_t camera, float portX, float
     float viewX, float viewY, float viewW, float viewH, float angle);
 void View_Disable(int32_t index);
 
+// Scripts and window sizes reach these floats: NaN and infinities become 0 or saturate, where a plain
+// cast is undefined.
+int32_t View_ToInt(double v);
+// A quotient whose divisor is 0 maps to 0 rather than to an infinity.
+double View_Divide(double a, double b);
+// A visible record of the table.
+bool View_Usable(int32_t view);
+
 // Where the application surface is shown in the window: left, top, right, bottom.
 void Graphics_GetAppSurfaceRect(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);
 // Through one view; the outputs stay untouched for an unusable view.
@@ -36,17 +44,3 @@ void View_RoomToWindow(int32_t view, float x, float y, int32_t* windowX, int32_t
 // The topmost screen view whose port holds the window point, or -1.
 int32_t View_FindAtWindowPos(int32_t x, int32_t y);
 void Views_WindowToRoom(int32_t x, int32_t y, int32_t* roomX, int32_t* roomY);
-void Views_DeviceWindowToRoom(int32_t device, int32_t* roomX, int32_t* roomY);
-// Mouse device 0 through one view; 0 for a view that cannot map it.
-int32_t View_MouseX(int32_t view);
-int32_t View_MouseY(int32_t view);
-int32_t Window_MouseX();
-int32_t Window_MouseY();
-// Moves the system pointer to where the room point is shown through the view; nothing for an unusable
-// view or one of zero size.
-void View_WarpMouse(int32_t view, float x, float y);
-// The same through the lowest-numbered visible view, if any.
-void View_WarpMouseFirstView(float x, float y);
-// A window point scaled to the display override size (each side -1: the window's own).
-void Window_ScaleToDisplay(int32_t x, int32_t y, int32_t* displayX, int32_t* displayY);
-void Window_SetDisplayOverride(int32_t width, int32_t height);

@@ -112,7 +112,7 @@ CInstance::~CInstance()
         TargetList_Remove(this);
     // Ended while still a root (by whoever made it without a room): the container must not keep it.
     if (m_rootIndex >= 0)
-        GC_RemoveRoot(this);
+        Instance_RemoveRoot(this);
     if (m_collectorSlot >= 0) {
         GC_ReleaseSlot(&g_GCObjectTable, this);
         m_collectorSlot = -1;
@@ -171,11 +171,24 @@ void CInstance::SetId(int32_t id, bool rehash)
     InstanceIdMap_Add(this);
 }
 
+void Instance_AddRoot(CInstance* instance)
+{
+    GC_AddListedRoot(instance, &instance->m_rootIndex);
+}
+
+void Instance_RemoveRoot(CInstance* instance)
+{
+    if (!g_GCRootContainer || !instance)
+        return;
+    instance->DestroyPhysicsBody();
+    GC_RemoveListedRoot(instance, &instance->m_rootIndex);
+}
+
 void Instance_Delete(CInstance* instance)
 {
     if (!instance)
         return;
-    GC_RemoveRoot(instance);
+    Instance_RemoveRoot(instance);
     GC_RemoveFromGenerations(instance);
     ZyObjectBase::DestroyWithoutDispose(instance, false);
 }

@@ -250,6 +250,10 @@ inline CInstance* CInstance_From(ZyObjectBase* object)
     return object && object->m_objectKind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(object) : nullptr;
 }
 
+// Roots the instance in the collector's list of instances (nothing without a root container).
+void Instance_AddRoot(CInstance* instance);
+// Takes it out of that list; an instance leaving the roots ends its physics body first.
+void Instance_RemoveRoot(CInstance* instance);
 // Removes every instance from the id map and deletes it (shutdown).
 void Instance_DeleteAll();
 // Ends an instance at once: one the collector holds leaves its roots, generations and table first, so no

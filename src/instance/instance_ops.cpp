@@ -8,16 +8,11 @@
 #include "core/gc.h"
 #include "core/memory_manager.h"
 #include "core/run_state.h"
-#include "gpu/graphics.h"
-#include "gpu/png_save.h"
-#include "gpu/read_back.h"
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
 #include "instance/object_table.h"
-#include "platform/window.h"
 #include "room/layer_manager.h"
 #include "room/record/room.h"
-#include "room/room_table.h"
 #include "script/event.h"
 #include "script/runtime_error.h"
 #include "sprite/sprite_table.h"
@@ -193,18 +188,4 @@ void Run_InstanceSetSprite(CInstance* instance, int32_t sprite)
         return;
     }
     instance->SetSpriteIndex(sprite);
-}
-
-void Run_ScreenSave(const char* name)
-{
-    if (!name || !*name) {
-        RaiseError("Trying to save screen to empty image file name.");
-        return;
-    }
-    int32_t w = g_Graphics.backBufferWidth, h = g_Graphics.backBufferHeight;
-    uint8_t* pixels = Graphics_ReadPixels(0, 0, w, h);
-    if (!pixels)
-        return;
-    Graphics_SavePNG(name, pixels, w, h);
-    MemoryManager::Free(pixels);
 }

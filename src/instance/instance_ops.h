@@ -26,8 +26,6 @@ void Run_PositionDestroy(float x, float y);
 void Run_PositionChange(int32_t objectIndex, bool performEvents, float x, float y);
 // A sprite that does not exist raises an error naming its index; otherwise the instance takes it.
 void Run_InstanceSetSprite(CInstance* instance, int32_t sprite);
-// The whole back buffer as a PNG file; an empty name raises an error.
-void Run_ScreenSave(const char* name);
 
 // Makes sure the id counter's next id (counter + 1) is valid and free: past INT32_MAX it starts again
 // above the game file's last id, skipping ids in use.

@@ -12,7 +12,6 @@
 #include "instance/instance.h"
 #include "instance/object.h"
 #include "instance/pending_instances.h"
-#include "room/layer_manager.h"
 #include "room/record/room.h"
 #include "script/builtin_variable.h"
 #include "script/builtin_variable_value.h"
@@ -177,32 +176,6 @@ bool GV_BBox(CInstance* self, int, RValue* out)
     if (instance->m_instanceFlags & INSTANCE_FLAG_BBOX_DIRTY)
         instance->Compute_BoundingBox(true);
     return BuiltinValue_Real(out, instance->i_bbox.*Side);
-}
-
-bool GV_Layer(CInstance* self, int, RValue* out)
-{
-    CInstance* instance = Self(self);
-    if (!instance)
-        return BuiltinValue_Undefined(out);
-    int32_t id = -1;
-    if (instance->m_instanceFlags & INSTANCE_FLAG_ON_LAYER) {
-        const CLayer* layer = CLayerManager::GetLayerFromID(g_RunRoom, instance->i_layer);
-        if (layer && !layer->dynamic)
-            id = layer->id;
-    }
-    return BuiltinValue_Real(out, id);
-}
-
-bool SV_Layer(CInstance* self, int, const RValue* value)
-{
-    CInstance* instance = Self(self);
-    if (!instance)
-        return false;
-    CLayerManager::RemoveInstance(g_RunRoom, instance);
-    instance->i_layer = BuiltinValue_Truncate(BuiltinValue_ToReal(value));
-    if (CLayer* layer = CLayerManager::GetLayerFromID(g_RunRoom, instance->i_layer))
-        CLayerManager::AddInstanceToLayer(g_RunRoom, layer, instance);
-    return true;
 }
 
 bool GV_SequenceInstance(CInstance* self, int, RValue* out)
@@ -419,7 +392,6 @@ void Instance_ProvideVariables()
         SV_TimelineFlag<INSTANCE_FLAG_TIMELINE_RUNNING>);
     Variable_BuiltIn_Provide(
         "timeline_loop", GV_Flag<INSTANCE_FLAG_TIMELINE_LOOPS>, SV_TimelineFlag<INSTANCE_FLAG_TIMELINE_LOOPS>);
-    Variable_BuiltIn_Provide("layer", GV_Layer, SV_Layer);
     Variable_BuiltIn_Provide("in_sequence", GV_Flag<INSTANCE_FLAG_IN_SEQUENCE>, nullptr);
     Variable_BuiltIn_Provide("sequence_instance", GV_SequenceInstance, nullptr);
 }

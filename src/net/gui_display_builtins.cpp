@@ -14,6 +14,7 @@
 #include "platform/input_state.h"
 #include "platform/interaction_builtins.h"
 #include "platform/platform_hooks.h"
+#include "platform/view_mouse.h"
 #include "gpu/room_draw_state.h"
 #include "script/builtin_table.h"
 

@@ -3,7 +3,7 @@
 
 #include "core/run_state.h"
 #include "core/run_switches.h"
-#include "gpu/view_mouse.h"
+#include "platform/view_mouse.h"
 #include "instance/event_lists.h"
 #include "instance/instance.h"
 #include "instance/object.h"

@@ -5,8 +5,10 @@
 #include <cstring>
 
 #include "core/console.h"
+#include "gpu/graphics.h"
 #include "platform/swap_interval.h"
 #include "platform/window.h"
+#include "platform/window_operations.h"
 
 typedef int (*SwapIntervalEXT)(Display*, GLXDrawable, int);
 typedef int (*SwapIntervalSGI)(int);
@@ -71,4 +73,10 @@ void Window_SetSwapInterval(bool sync)
     const char* extensions = glXQueryExtensionsString(g_Window.display, 0);
     g_pLogConsole->Output("**** GLX Extensions ***\n%s\n", extensions ? extensions : "");
     SwapInterval_Apply(extensions, SwapInterval_Resolve, g_Window.display, g_Window.window, sync);
+}
+
+void Graphics_SetVSync(bool on)
+{
+    g_Graphics.vsync = on;
+    Window_SetSwapInterval(on);
 }

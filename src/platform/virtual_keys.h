@@ -40,8 +40,6 @@ void VirtualKey_FreeAll();
 // Tests the touches not yet consumed against the keys in use and sets the frame copy's key or mouse
 // tables: pressed in a key's first touched step, down from its second, released in the first untouched.
 void VirtualKey_Update();
-// Draws the shown keys as white rectangles over the frame.
-void VirtualKey_Draw();
 // The "IO_VIRTUAL_BUTTONS", "IO_BUTTON_<n>" and "IPAD_OPTIONS" sections of "options.ini".
 void VirtualKey_ReadIni(const IniFile* ini);
 // A key name of the options file ("vk_left", "A", "mb_left") as a key code, and a button name as a

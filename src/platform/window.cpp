@@ -22,11 +22,8 @@
 #include "platform/window_operations.h"
 
 GameWindow g_Window;
-int32_t g_WindowWidth, g_WindowHeight;
-int32_t g_ClientWidth, g_ClientHeight;
 int32_t g_RealDeviceWidth, g_RealDeviceHeight;
 int32_t g_DeviceWidth, g_DeviceHeight;
-int32_t g_DisplayWidth, g_DisplayHeight;
 float g_DpiX, g_DpiY;
 
 constexpr uint32_t WINDOW_FULL_SCREEN = 1u << 0;

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "gpu/window_size.h"
+
 typedef struct _XDisplay Display;
 typedef struct __GLXcontextRec* GLXContext;
 struct CDialogWindow;
@@ -29,12 +31,9 @@ struct GameWindow {
 
 extern GameWindow g_Window;
 
-// Sizes shared with the graphics back end and the window operations.
-extern int32_t g_WindowWidth, g_WindowHeight;         // the client size as last requested
-extern int32_t g_ClientWidth, g_ClientHeight;         // the size the game draws into
+// Sizes shared with the graphics back end and the window operations (with those in gpu/window_size.h).
 extern int32_t g_RealDeviceWidth, g_RealDeviceHeight; // the X window as created or configured
 extern int32_t g_DeviceWidth, g_DeviceHeight;         // the device size used for full screen
-extern int32_t g_DisplayWidth, g_DisplayHeight;       // the first monitor
 extern float g_DpiX, g_DpiY;
 
 // Forgets any window record; the window module's start.

@@ -11,10 +11,13 @@
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "core/utf8.h"
+#include "format/game_format.h"
 #include "format/game_header.h"
 #include "format/game_options.h"
 #include "gpu/gl_texture.h"
+#include "gpu/gpu_state.h"
 #include "gpu/graphics.h"
+#include "gpu/surface.h"
 #include "platform/window.h"
 
 int32_t g_NewWindowWidth = -1, g_NewWindowHeight = -1;
@@ -353,3 +356,17 @@ int32_t Display_GetMouseY()
 }
 
 void Graphics_PrepareForDialog() {}
+
+bool Graphics_ResetDisplay()
+{
+    Surface_FreeAll();
+    if (g_Window.display == nullptr)
+        return false;
+    GraphicsResetM();
+    Graphics_Clear(0, 0, 7, 1.0f);
+    if (GameData_NewFormat)
+        GPUState_ReapplyAll();
+    else
+        GPUState_ApplyDefaults();
+    return true;
+}

@@ -21,6 +21,11 @@ void Window_Centre();
 // Adopts a waiting resize for the back buffer, the window and client sizes and the screen, then puts the
 // window back in place.
 void GraphicsResetM();
+// The surfaces freed, then with a window the waiting resize adopted, the screen cleared and the drawing
+// state applied again; false without a window.
+bool Graphics_ResetDisplay();
+// Stores the switch and asks the window for the matching swap interval.
+void Graphics_SetVSync(bool on);
 // Sizes the device and client to the window (the display while full screen) and makes a w × h screen
 // surface in place of any earlier one; a screen that cannot be made ends the process with status -1.
 bool Window_CreateScreen(int32_t w, int32_t h);

@@ -109,7 +109,7 @@ void CLayerManager::EnsureLayerScriptInstance()
         return;
     s_layerScriptInstance = new CInstance(0, 0, 0, -1, false);
     if (s_layerScriptInstance->m_collectorSlot >= 0)
-        GC_AddRoot(s_layerScriptInstance);
+        Instance_AddRoot(s_layerScriptInstance);
 }
 
 // An instance the collector keeps in its table is left to it; one it does not know goes at once.
@@ -120,7 +120,7 @@ void CLayerManager::DropLayerScriptInstance()
         return;
     s_layerScriptInstance = nullptr;
     if (instance->m_collectorSlot >= 0)
-        GC_RemoveRoot(instance);
+        Instance_RemoveRoot(instance);
     else
         delete instance;
 }

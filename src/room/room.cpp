@@ -302,7 +302,7 @@ static CInstance* Room_CopyInstance(CInstance* from, bool joinLists)
     copy->CopyFrom(from, joinLists);
     // Not on a layer or in the tree yet: the room's start puts it there by the layer id it kept.
     copy->m_instanceFlags &= ~(INSTANCE_FLAG_ON_LAYER | INSTANCE_FLAG_IN_TREE);
-    GC_AddRoot(copy);
+    Instance_AddRoot(copy);
     return copy;
 }
 

@@ -37,7 +37,7 @@ void Object_InheritTracking(CObject* object)
 
 static void Room_Enter(CRoom* room, CInstance* instance, CLayer* layer)
 {
-    GC_AddRoot(instance);
+    Instance_AddRoot(instance);
     InstanceChain_InsertByDepth(&room->m_active, instance);
     InstanceIdMap_Add(instance);
     if (layer)
@@ -92,7 +92,7 @@ void CRoom::CreateDefinedInstances(const RoomRecordList& definitions)
         instance->CreatePhysicsBody(this);
         if (CLayer* layer = CLayerManager::GetLayerFromID(this, CLayerManager::GetLayerIdOfInstance(this, r.id)))
             CLayerManager::AddInstanceToLayer(this, layer, instance);
-        GC_AddRoot(instance);
+        Instance_AddRoot(instance);
         InstanceChain_InsertByDepth(&m_active, instance);
         InstanceIdMap_Add(instance);
         RTree_AddInstance(instance);
@@ -145,7 +145,7 @@ void CRoom::RemoveInstance(CInstance* instance)
         chain = &m_active;
     if (!chain)
         return;
-    GC_RemoveRoot(instance);
+    Instance_RemoveRoot(instance);
     InstanceChain_Remove(chain, instance);
 }
 
@@ -157,7 +157,7 @@ void CRoom::DeleteInstance(CInstance* instance, bool dropRoot)
     InstanceIdMap_Remove(instance);
     instance->Unlink();
     if (dropRoot)
-        GC_RemoveRoot(instance);
+        Instance_RemoveRoot(instance);
     // The list flag, not the deactivated flag: the latter changes a step before the instance moves.
     InstanceChain* chain = (instance->m_instanceFlags & INSTANCE_FLAG_IN_DEACTIVATED_LIST) ? &m_deactivated : &m_active;
     if (instance->m_roomPrevious || instance->m_roomNext || chain->first == instance)
@@ -237,7 +237,7 @@ static void Room_ClearChain(CRoom* room, InstanceChain* chain, bool pending)
         CLayerManager::RemoveInstance(room, instance);
         InstanceIdMap_Remove(instance);
         instance->Unlink();
-        GC_RemoveRoot(instance);
+        Instance_RemoveRoot(instance);
         InstanceChain_Remove(chain, instance);
         if (pending)
             Run_DropPendingEntries(instance);

@@ -214,7 +214,7 @@ static bool Room_ReadInstances(CRoom* room, BufferFieldReader* s, bool current, 
             continue;
         }
         Instance_Adopt(instance);
-        GC_AddRoot(instance);
+        Instance_AddRoot(instance);
         if (deactivated) {
             instance->m_instanceFlags |= INSTANCE_FLAG_IN_DEACTIVATED_LIST;
             InstanceChain_Append(&room->m_deactivated, instance);

@@ -31,9 +31,6 @@ void Room_Free();
 // The room being created while its creation code runs, for the error header; -1 otherwise.
 extern int32_t g_RoomBeingCreated;
 
-// The last instance and tile ids the rooms of the game file use; new ones count up from them.
-extern int32_t g_RoomLastInstanceId;
-extern int32_t g_RoomLastTileId;
 // Reads the room order (a count, then that many room indices) at `offset` bytes into the reader's
 // chunk; false on a fault. The order is the order rooms are played in.
 bool Room_LoadOrder(GameReader* reader, int64_t offset);

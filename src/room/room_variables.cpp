@@ -13,6 +13,7 @@
 #include "instance/instance.h"
 #include "os/frame_timer.h"
 #include "room/background.h"
+#include "room/layer_manager.h"
 #include "room/record/room.h"
 #include "room/room_table.h"
 #include "script/builtin_variable.h"
@@ -192,6 +193,33 @@ bool SV_View(CInstance*, int arrayIndex, const RValue* value)
 
 #define BACKGROUND_ROW(name, type, field) \
     Variable_BuiltIn_Provide(name, GV_Background<type, &CRoomBackground::field>, SV_Background<type, &CRoomBackground::field>)
+// An instance's layer: -1 unless it is on a layer of its own (not a dynamic one).
+bool GV_Layer(CInstance* self, int, RValue* out)
+{
+    CInstance* instance = CInstance_From(self);
+    if (!instance)
+        return BuiltinValue_Undefined(out);
+    int32_t id = -1;
+    if (instance->m_instanceFlags & INSTANCE_FLAG_ON_LAYER) {
+        const CLayer* layer = CLayerManager::GetLayerFromID(g_RunRoom, instance->i_layer);
+        if (layer && !layer->dynamic)
+            id = layer->id;
+    }
+    return BuiltinValue_Real(out, id);
+}
+
+bool SV_Layer(CInstance* self, int, const RValue* value)
+{
+    CInstance* instance = CInstance_From(self);
+    if (!instance)
+        return false;
+    CLayerManager::RemoveInstance(g_RunRoom, instance);
+    instance->i_layer = BuiltinValue_Truncate(BuiltinValue_ToReal(value));
+    if (CLayer* layer = CLayerManager::GetLayerFromID(g_RunRoom, instance->i_layer))
+        CLayerManager::AddInstanceToLayer(g_RunRoom, layer, instance);
+    return true;
+}
+
 #define VIEW_ROW(name, type, field, marks) \
     Variable_BuiltIn_Provide(name, GV_View<type, &CRoomView::field>, SV_View<type, &CRoomView::field, marks>)
 
@@ -203,6 +231,7 @@ void Room_ProvideVariables()
     Variable_BuiltIn_Provide("room_last", GV_RoomLast, nullptr);
     Variable_BuiltIn_Provide("instance_count", GV_InstanceCount, nullptr);
     Variable_BuiltIn_Provide("instance_id", GV_InstanceId, nullptr);
+    Variable_BuiltIn_Provide("layer", GV_Layer, SV_Layer);
     Variable_BuiltIn_Provide("room_width", GV_RoomField<int32_t, &CRoom::m_width>, SV_RoomField<int32_t, &CRoom::m_width>);
     Variable_BuiltIn_Provide("room_height", GV_RoomField<int32_t, &CRoom::m_height>, SV_RoomField<int32_t, &CRoom::m_height>);
     Variable_BuiltIn_Provide("room_caption", GV_RoomCaption, SV_RoomCaption);

@@ -24,7 +24,7 @@ CInstance* RootedInstance(int32_t id, ZyObjectBase* held)
 {
     auto* instance = new CInstance(0, 0, id, -1, false);
     Instance_Adopt(instance);
-    GC_AddRoot(instance);
+    Instance_AddRoot(instance);
     // A struct only the instance holds: it must live exactly as long as its instance.
     RValue* slot = instance->GetOrAddSlot(7);
     slot->obj = held;
@@ -57,11 +57,11 @@ TEST_F(GCInstanceRoots, RootedInstancesAndWhatTheyHoldLiveUnrootedOnesGo)
             held.push_back(NewStruct());
             instances.push_back(RootedInstance(100 + i, held.back()));
             if (c.rootTwice)
-                GC_AddRoot(instances.back());
+                Instance_AddRoot(instances.back());
         }
         EXPECT_EQ(m_container->m_instanceCount, 6);
         for (int position : c.dropped)
-            GC_RemoveRoot(instances[size_t(position)]);
+            Instance_RemoveRoot(instances[size_t(position)]);
         EXPECT_EQ(m_container->m_instanceCount, 6 - int32_t(c.dropped.size()));
         if (c.generation < 0)
             GC_CollectAll();

@@ -19,7 +19,7 @@
 #include "gpu/gl_texture.h"
 #include "gpu/texture_page.h"
 #include "os/load_save.h"
-#include "platform/debug_overlay.h"
+#include "draw/debug_overlay.h"
 #include "script/script_variables.h"
 #include "support/gl_fixture.h"
 #include "support/temp_dir.h"

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "draw/graphics_frame.h"
 #include "gpu/graphics.h"
 #include "gpu/room_draw_state.h"
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/gc.h"
+#include "instance/instance.h"
 #include "runner/run_state.h"
 
 namespace {
@@ -409,8 +410,8 @@ TEST_F(PhysicsBuiltins, WorldsAndBodiesEndWithTheirRoomsAndInstances)
     EXPECT_EQ(m_world->m_world->GetBodyCount(), 1);
     GCObjectContainer* saved = g_GCRootContainer;
     g_GCRootContainer = new GCObjectContainer(0);
-    GC_AddRoot(c);
-    GC_RemoveRoot(c);
+    Instance_AddRoot(c);
+    Instance_RemoveRoot(c);
     EXPECT_EQ(c->m_physicsObject, nullptr);
     EXPECT_EQ(m_world->m_world->GetBodyCount(), 0);
     delete g_GCRootContainer;

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "draw/debug_overlay.h"
 #include "gpu/batch.h"
 #include "gpu/gpu_state.h"
 #include "gpu/graphics.h"
 #include "gpu/transform.h"
 #include "os/frame_timer.h"
 #include "os/timing.h"
-#include "platform/debug_overlay.h"
 #include "platform/input_state.h"
 #include "platform/window.h"
 #include "runner/game_header.h"

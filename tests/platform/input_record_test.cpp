@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gpu/view_mouse.h"
+#include "platform/view_mouse.h"
 #include "input_fixture.h"
 #include "platform/input_record.h"
 #include "support/temp_dir.h"

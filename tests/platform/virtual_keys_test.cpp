@@ -5,6 +5,7 @@
 
 #include "data/buffer.h"
 #include "data/ini_file.h"
+#include "draw/virtual_key_draw.h"
 #include "gpu/batch.h"
 #include "gpu/gui_matrix.h"
 #include "input_fixture.h"

@@ -11,6 +11,7 @@
 #include "gpu/camera_manager.h"
 #include "instance/carry_list.h"
 #include "instance/collision_tree.h"
+#include "instance/instance.h"
 #include "instance/instance_chain.h"
 #include "room/layer_manager.h"
 #include "room/room_table.h"
@@ -344,5 +345,5 @@ TEST_F(RoomStart, DestructionCleansUpOrdinaryInstancesAndKeepsCarriedOnes)
     EXPECT_EQ(InstanceIdMap_Find(carriedId), nullptr);
     EXPECT_EQ(carried->m_roomNext, nullptr);
     Run_CarryClear();
-    GC_RemoveRoot(carried);
+    Instance_RemoveRoot(carried);
 }

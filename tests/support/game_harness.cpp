@@ -24,6 +24,7 @@
 #include "data/ds_map.h"
 #include "data/ds_tables.h"
 #include "draw/draw_state.h"
+#include "draw/graphics_frame.h"
 #include "gamedata/gamedata_chunks.h"
 #include "gamedata/gamedata_objects.h"
 #include "gamedata/gamedata_rooms.h"

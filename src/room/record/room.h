@@ -266,5 +266,8 @@ constexpr int32_t ROOM_TREE_REBUILD_THRESHOLD = 250;
 extern CRoom* g_RunRoom;
 // Counter shared by every instance creation: a new instance gets the counter plus 1.
 extern int32_t g_LastInstanceId;
+// The last instance and tile ids the rooms of the game file use; new ones count up from them.
+extern int32_t g_RoomLastInstanceId;
+extern int32_t g_RoomLastTileId;
 // Depth follows layers (newer format): an object change keeps the instance's depth.
 extern bool g_RoomLayerDepth;

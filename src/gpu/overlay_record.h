@@ -1,5 +1,6 @@
-// The debug overlay: the frame's stack of named, coloured timers, the measured frame rate (fps_real),
-// and the drawing of timing bars, the rate line, the version panel with its menu and the audio views.
+// The debug overlay's record, which the graphics code sets up and fills while a frame is drawn (its stack
+// of named, coloured timers, the texture changes, the glyph table and the font texture) and the overlay
+// reads to draw it.
 #pragma once
 #include <cstdint>
 
@@ -9,6 +10,9 @@ constexpr int32_t DEBUG_OVERLAY_MAX_TIMERS = 1024;
 // The span of the bars across the whole back-buffer width: one frame at 15 frames a second.
 constexpr float DEBUG_OVERLAY_BAR_SCALE = 66666.664f;
 constexpr uint32_t DEBUG_OVERLAY_TOTAL_COLOUR = 0xFF000080u;
+// The characters of the overlay font's sheet.
+constexpr int32_t DEBUG_OVERLAY_FONT_FIRST = 32;
+constexpr int32_t DEBUG_OVERLAY_FONT_LAST = 136;
 // The text buffer of every formatted overlay text.
 constexpr int32_t DEBUG_OVERLAY_TEXT_SIZE = 2048;
 
@@ -57,34 +61,11 @@ extern DebugOverlayState g_DebugOverlay;
 // At graphics start-up: no frame begun, no timers, the glyph table, and the font texture when the
 // back end runs (made once).
 void DebugOverlay_Init();
+// Frees the font texture.
+void DebugOverlay_FreeTexture();
 // Clears the timers and opens "Total".
 void DebugOverlay_BeginFrame();
 // Opens a timer (beginning the frame when none has begun); ignored once 1,024 exist in the frame.
 void DebugOverlay_PushTimer(uint32_t colour, const char* label);
 // Closes the innermost open timer.
 void DebugOverlay_PopTimer();
-// Closes "Total", stores the rate, counts the frame, handles the panel's clicks and draws what the
-// flags ask for.
-void DebugOverlay_EndFrame();
-// The clicks of the panel and its tap sequences, from the frame's input.
-void DebugOverlay_HandleInput();
-// Draws what the flags ask for into the batch; DebugOverlay_EndFrame calls it between BeginDraw and EndDraw.
-void DebugOverlay_DrawContent();
-// Frees the font texture.
-void DebugOverlay_FreeTexture();
-// Set up, and restore, the drawing state of the overlay and of the virtual keys.
-void DebugOverlay_BeginDraw();
-void DebugOverlay_EndDraw();
-
-// Text in the overlay font: a tab moves the pen to the next multiple of 64, a space or a code above
-// 136 only advances it. The outline form draws at the four diagonal neighbours in the outline colour
-// first and answers the width + 2.
-int32_t DebugOverlay_DrawText(uint32_t outline, uint32_t colour, float x, float y, const char* format, ...)
-    __attribute__((format(printf, 5, 6)));
-void DebugOverlay_DrawTextCentred(uint32_t colour, float y, float width, const char* format, ...)
-    __attribute__((format(printf, 4, 5)));
-void DebugOverlay_DrawTextAt(uint32_t colour, float x, float y, const char* format, ...)
-    __attribute__((format(printf, 4, 5)));
-void DebugOverlay_FillRect(uint32_t colour, float x, float y, float width, float height);
-// The summed glyph widths of at most n characters.
-int32_t DebugOverlay_TextWidth(const char* text, int32_t n);

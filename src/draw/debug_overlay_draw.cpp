@@ -1,6 +1,6 @@
 // Drawing the debug overlay: its font's text, rectangles, the timing bars with the rate line, the
 // version panel with its menu, the audio views, and the drawing state set up around them.
-#include "platform/debug_overlay.h"
+#include "draw/debug_overlay.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -22,21 +22,19 @@
 #include "script/profiler.h"
 
 // The first and last characters the overlay font draws.
-constexpr int32_t FONT_FIRST = 32;
-constexpr int32_t FONT_LAST = 136;
-constexpr float TEXT_Z = 0.7f;
-constexpr float BAR_Z = 0.5f;
-constexpr float LINE_Z = 0.4f;
-constexpr uint32_t WHITE = 0xFFFFFFFFu;
-constexpr uint32_t BLACK = 0xFF000000u;
-constexpr uint32_t PANEL_COLOUR = 0xC0000000u;
+constexpr float OVERLAY_TEXT_Z = 0.7f;
+constexpr float OVERLAY_BAR_Z = 0.5f;
+constexpr float OVERLAY_LINE_Z = 0.4f;
+constexpr uint32_t OVERLAY_WHITE = 0xFFFFFFFFu;
+constexpr uint32_t OVERLAY_BLACK = 0xFF000000u;
+constexpr uint32_t OVERLAY_PANEL_COLOUR = 0xC0000000u;
 
 // The drawing state DebugOverlay_BeginDraw saved.
 static struct {
     uint32_t renderStates[4];
     Matrix world, view, projection;
-} s_Saved;
-static const int32_t SAVED_STATES[4] = {RS_ZENABLE, RS_CULLMODE, RS_FOGENABLE, RS_LIGHTING};
+} s_overlaySaved;
+static const int32_t OVERLAY_SAVED_STATES[4] = {RS_ZENABLE, RS_CULLMODE, RS_FOGENABLE, RS_LIGHTING};
 
 static AudioDebugMetrics DebugOverlay_AudioMetrics()
 {
@@ -65,33 +63,6 @@ static void DebugOverlay_AudioRect(float x, float y, float width, float height, 
 
 static const AudioDebugOverlay AUDIO_OVERLAY = {DebugOverlay_AudioMetrics, DebugOverlay_AudioText,
     DebugOverlay_AudioRect};
-
-void DebugOverlay_Init()
-{
-    DebugOverlayState& s = g_DebugOverlay;
-    s.timerCount = 0;
-    s.openCount = 0;
-    s.started = false;
-    std::memset(s.glyphs, 0, sizeof s.glyphs);
-    int32_t tallest = 0;
-    for (int32_t c = FONT_FIRST; c <= FONT_LAST; c++) {
-        const uint8_t* box = g_DebugSheetGlyphs[c - FONT_FIRST];
-        s.glyphs[c] = DebugOverlayGlyph{box[0], box[1], box[2], box[3]};
-        if (box[3] > tallest)
-            tallest = box[3];
-    }
-    s.lineHeight = tallest + 2;
-    if (s.fontTexture == nullptr && g_Graphics.ready)
-        s.fontTexture = EmbeddedImage_CreateTexture(EMBEDDED_SHEET_IMAGE);
-    AudioDebug_SetOverlay(&AUDIO_OVERLAY);
-}
-
-void DebugOverlay_FreeTexture()
-{
-    if (g_DebugOverlay.fontTexture != nullptr)
-        GLTexture_Destroy(g_DebugOverlay.fontTexture);
-    g_DebugOverlay.fontTexture = nullptr;
-}
 
 int32_t DebugOverlay_TextWidth(const char* text, int32_t n)
 {
@@ -131,9 +102,9 @@ static float DebugOverlay_Emit(uint32_t colour, float x, float y, const char* te
             continue;
         }
         const DebugOverlayGlyph& g = g_DebugOverlay.glyphs[c];
-        if (c != ' ' && c <= FONT_LAST) {
+        if (c != ' ' && c <= DEBUG_OVERLAY_FONT_LAST) {
             DebugOverlay_Quad(v + used, pen, y, pen + float(g.width), y + float(g.height), float(g.u) / 256.0f,
-                float(g.v) / 128.0f, float(g.u + g.width) / 256.0f, float(g.v + g.height) / 128.0f, colour, TEXT_Z);
+                float(g.v) / 128.0f, float(g.u + g.width) / 256.0f, float(g.v + g.height) / 128.0f, colour, OVERLAY_TEXT_Z);
             used += 6;
         }
         pen += float(g.width);
@@ -187,7 +158,7 @@ void DebugOverlay_FillRect(uint32_t colour, float x, float y, float width, float
 {
     auto* v = static_cast<BatchVertex*>(Graphics_AllocVerts(PR_TRIANGLELIST, nullptr, VERTEX_LAYOUT_TEXTURED, 6));
     if (v != nullptr)
-        DebugOverlay_Quad(v, x, y, x + width, y + height, 0, 0, 0, 0, colour, BAR_Z);
+        DebugOverlay_Quad(v, x, y, x + width, y + height, 0, 0, 0, 0, colour, OVERLAY_BAR_Z);
 }
 
 // A quad per timer across the frame's span, five white quarter lines, and the rate line.
@@ -204,18 +175,18 @@ static void DebugOverlay_DrawBars(float bw)
             int64_t end = t.end != 0 ? t.end : frameEnd; // left open: it lasted to the frame's end
             float x0 = float(t.start - frameStart) / DEBUG_OVERLAY_BAR_SCALE * bw;
             float x1 = float(end - frameStart) / DEBUG_OVERLAY_BAR_SCALE * bw;
-            DebugOverlay_Quad(v + 6 * i, x0, 10, x1, 20, 0, 0, 0, 0, t.colour, BAR_Z);
+            DebugOverlay_Quad(v + 6 * i, x0, 10, x1, 20, 0, 0, 0, 0, t.colour, OVERLAY_BAR_Z);
         }
     }
     int32_t q = int32_t(bw) / 4;
     auto* line = static_cast<BatchVertex*>(Graphics_AllocVerts(PR_LINELIST, nullptr, VERTEX_LAYOUT_TEXTURED, 10));
     if (line != nullptr) {
         for (int32_t i = 0; i < 5; i++) {
-            line[2 * i] = BatchVertex{0, 0, WHITE, float(q * i), 8, LINE_Z};
-            line[2 * i + 1] = BatchVertex{0, 0, WHITE, float(q * i), 20, LINE_Z};
+            line[2 * i] = BatchVertex{0, 0, OVERLAY_WHITE, float(q * i), 8, OVERLAY_LINE_Z};
+            line[2 * i + 1] = BatchVertex{0, 0, OVERLAY_WHITE, float(q * i), 20, OVERLAY_LINE_Z};
         }
     }
-    DebugOverlay_DrawText(BLACK, WHITE, 0, 0, "%dfps\t\t(%d)(%d)", int32_t(s.previousRate), s.textureChanges,
+    DebugOverlay_DrawText(OVERLAY_BLACK, OVERLAY_WHITE, 0, 0, "%dfps\t\t(%d)(%d)", int32_t(s.previousRate), s.textureChanges,
         s.flushes);
 }
 
@@ -223,26 +194,27 @@ static void DebugOverlay_DrawPanel(float bw)
 {
     auto* v = static_cast<BatchVertex*>(Graphics_AllocVerts(PR_TRIANGLESTRIP, nullptr, VERTEX_LAYOUT_TEXTURED, 4));
     if (v != nullptr) {
-        v[0] = BatchVertex{0, 0, PANEL_COLOUR, 0, 100, BAR_Z};
-        v[1] = BatchVertex{0, 0, PANEL_COLOUR, 0, 0, BAR_Z};
-        v[2] = BatchVertex{0, 0, PANEL_COLOUR, bw, 100, BAR_Z};
-        v[3] = BatchVertex{0, 0, PANEL_COLOUR, bw, 0, BAR_Z};
+        v[0] = BatchVertex{0, 0, OVERLAY_PANEL_COLOUR, 0, 100, OVERLAY_BAR_Z};
+        v[1] = BatchVertex{0, 0, OVERLAY_PANEL_COLOUR, 0, 0, OVERLAY_BAR_Z};
+        v[2] = BatchVertex{0, 0, OVERLAY_PANEL_COLOUR, bw, 100, OVERLAY_BAR_Z};
+        v[3] = BatchVertex{0, 0, OVERLAY_PANEL_COLOUR, bw, 0, OVERLAY_BAR_Z};
     }
-    DebugOverlay_DrawTextCentred(WHITE, 40, bw, "Ombi Games Runner v%d.%d(%d)[%s]%c", 1, 0, 999, "r32908",
+    DebugOverlay_DrawTextCentred(OVERLAY_WHITE, 40, bw, "Ombi Games Runner v%d.%d(%d)[%s]%c", 1, 0, 999, "r32908",
         Object_SpriteMarker != 0 ? '*' : ' ');
     if (g_GameHeader.loaded)
-        DebugOverlay_DrawTextCentred(WHITE, 54, bw, "Game : %s v%d.%d",
+        DebugOverlay_DrawTextCentred(OVERLAY_WHITE, 54, bw, "Game : %s v%d.%d",
             g_GameHeader.gameName != nullptr ? g_GameHeader.gameName : "", g_GameVersionMajor, g_GameVersionMinor);
-    DebugOverlay_DrawText(BLACK, WHITE, bw - 80, 80, "CLOSE");
+    DebugOverlay_DrawText(OVERLAY_BLACK, OVERLAY_WHITE, bw - 80, 80, "CLOSE");
     if (g_DebugOverlayFlags & OVERLAY_MENU) {
-        DebugOverlay_DrawText(BLACK, WHITE, 10, 10, (g_DebugOverlayFlags & OVERLAY_BARS) ? "FPS : ON" : "FPS : OFF");
-        DebugOverlay_DrawText(BLACK, WHITE, 10, 30,
+        DebugOverlay_DrawText(OVERLAY_BLACK, OVERLAY_WHITE, 10, 10, (g_DebugOverlayFlags & OVERLAY_BARS) ? "FPS : ON" : "FPS : OFF");
+        DebugOverlay_DrawText(OVERLAY_BLACK, OVERLAY_WHITE, 10, 30,
             (g_DebugOverlayFlags & OVERLAY_AUDIO) ? "AUDIO : ON" : "AUDIO : OFF");
     }
 }
 
 void DebugOverlay_DrawContent()
 {
+    AudioDebug_SetOverlay(&AUDIO_OVERLAY);
     float bw = float(g_Graphics.backBufferWidth);
     uint32_t flags = g_DebugOverlayFlags;
     if ((flags & OVERLAY_BARS) && !g_ProfilerActive && g_DebugOverlay.timerCount > 0)
@@ -259,15 +231,15 @@ void DebugOverlay_BeginDraw()
 {
     GPUState_Push();
     for (int32_t i = 0; i < 4; i++)
-        s_Saved.renderStates[i] = GPUState_GetRenderState(SAVED_STATES[i]);
+        s_overlaySaved.renderStates[i] = GPUState_GetRenderState(OVERLAY_SAVED_STATES[i]);
     GPUState_SetRenderState(RS_CULLMODE, 0);
     GPUState_SetRenderState(RS_ZENABLE, 0);
     GPUState_SetRenderState(RS_LIGHTING, 0);
     GPUState_SetRenderState(RS_FOGENABLE, 0);
     GPUState_SetRenderState(RS_ALPHABLENDENABLE, 1);
-    Graphics_GetMatrix(MATRIX_WORLD, &s_Saved.world);
-    Graphics_GetMatrix(MATRIX_VIEW, &s_Saved.view);
-    Graphics_GetMatrix(MATRIX_PROJECTION, &s_Saved.projection);
+    Graphics_GetMatrix(MATRIX_WORLD, &s_overlaySaved.world);
+    Graphics_GetMatrix(MATRIX_VIEW, &s_overlaySaved.view);
+    Graphics_GetMatrix(MATRIX_PROJECTION, &s_overlaySaved.projection);
     float w = float(g_DeviceWidth), h = float(g_DeviceHeight);
     Matrix world, view, projection;
     Matrix_Identity(&world);
@@ -283,10 +255,10 @@ void DebugOverlay_EndDraw()
 {
     Graphics_Flush();
     for (int32_t i = 0; i < 4; i++)
-        GPUState_SetRenderState(SAVED_STATES[i], s_Saved.renderStates[i]);
+        GPUState_SetRenderState(OVERLAY_SAVED_STATES[i], s_overlaySaved.renderStates[i]);
     GPUState_SetRenderState(RS_ALPHABLENDENABLE, 1);
-    Graphics_SetMatrix(MATRIX_WORLD, &s_Saved.world);
-    Graphics_SetMatrix(MATRIX_VIEW, &s_Saved.view);
-    Graphics_SetMatrix(MATRIX_PROJECTION, &s_Saved.projection);
+    Graphics_SetMatrix(MATRIX_WORLD, &s_overlaySaved.world);
+    Graphics_SetMatrix(MATRIX_VIEW, &s_overlaySaved.view);
+    Graphics_SetMatrix(MATRIX_PROJECTION, &s_overlaySaved.projection);
     GPUState_Pop();
 }

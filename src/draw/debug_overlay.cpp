@@ -1,5 +1,5 @@
-// The debug overlay's frame: its timers, the measured rate, and the panel's clicks and tap sequences.
-#include "platform/debug_overlay.h"
+// The debug overlay's frame: the measured rate, and the panel's clicks and tap sequences.
+#include "draw/debug_overlay.h"
 
 #include "core/run_state.h"
 #include "gpu/batch.h"
@@ -9,54 +9,22 @@
 #include "platform/input_state.h"
 #include "platform/window.h"
 
-DebugOverlayState g_DebugOverlay;
-
-void DebugOverlay_BeginFrame()
-{
-    DebugOverlayState& s = g_DebugOverlay;
-    s.timerCount = 0;
-    s.openCount = 0;
-    s.textureChanges = 0;
-    s.started = true;
-    s.frameStart = Timing_Time();
-    DebugOverlay_PushTimer(DEBUG_OVERLAY_TOTAL_COLOUR, "Total");
-}
-
-void DebugOverlay_PushTimer(uint32_t colour, const char* label)
-{
-    DebugOverlayState& s = g_DebugOverlay;
-    if (!s.started)
-        DebugOverlay_BeginFrame();
-    if (s.timerCount >= DEBUG_OVERLAY_MAX_TIMERS)
-        return;
-    int32_t index = s.timerCount++;
-    s.timers[index] = DebugOverlayTimer{Timing_Time(), 0, colour, label};
-    s.open[s.openCount++] = index;
-}
-
-void DebugOverlay_PopTimer()
-{
-    DebugOverlayState& s = g_DebugOverlay;
-    if (s.openCount > 0)
-        s.timers[s.open[--s.openCount]].end = Timing_Time();
-}
-
 // Each tap sequence is a list of cells of a 10 x 10 grid over the back buffer, each taken within one
 // column and one row: the panel opens after its corners clockwise from the top left and back to the
 // top right; the menu after the top corners twice and the bottom ones twice.
-struct TapCell {
+struct OverlayTapCell {
     int8_t column, row;
 };
-constexpr int32_t TAP_TOLERANCE = 1;
-static const TapCell PANEL_TAPS[7] = {{0, 0}, {9, 0}, {9, 9}, {0, 9}, {0, 0}, {9, 0}, {9, 9}};
-static const TapCell MENU_TAPS[8] = {{0, 0}, {9, 0}, {0, 0}, {9, 0}, {0, 9}, {9, 9}, {0, 9}, {9, 9}};
+constexpr int32_t OVERLAY_TAP_TOLERANCE = 1;
+static const OverlayTapCell OVERLAY_PANEL_TAPS[7] = {{0, 0}, {9, 0}, {9, 9}, {0, 9}, {0, 0}, {9, 0}, {9, 9}};
+static const OverlayTapCell OVERLAY_MENU_TAPS[8] = {{0, 0}, {9, 0}, {0, 0}, {9, 0}, {0, 9}, {9, 9}, {0, 9}, {9, 9}};
 
 // Advances a sequence by the tapped cell: true when it is completed (and starts again).
-static bool DebugOverlay_Tap(const TapCell* cells, int32_t count, int32_t* step, int32_t column, int32_t row)
+static bool DebugOverlay_Tap(const OverlayTapCell* cells, int32_t count, int32_t* step, int32_t column, int32_t row)
 {
-    const TapCell& want = cells[*step];
+    const OverlayTapCell& want = cells[*step];
     int32_t dc = column - want.column, dr = row - want.row;
-    bool near = dc >= -TAP_TOLERANCE && dc <= TAP_TOLERANCE && dr >= -TAP_TOLERANCE && dr <= TAP_TOLERANCE;
+    bool near = dc >= -OVERLAY_TAP_TOLERANCE && dc <= OVERLAY_TAP_TOLERANCE && dr >= -OVERLAY_TAP_TOLERANCE && dr <= OVERLAY_TAP_TOLERANCE;
     if (!near) {
         *step = 0;
         return false;
@@ -99,10 +67,10 @@ void DebugOverlay_HandleInput()
     if (column < 0 || column > 9 || row < 0 || row > 9)
         return;
     if (!(flags & OVERLAY_PANEL)) {
-        if (DebugOverlay_Tap(PANEL_TAPS, 7, &s.panelStep, column, row))
+        if (DebugOverlay_Tap(OVERLAY_PANEL_TAPS, 7, &s.panelStep, column, row))
             flags |= OVERLAY_PANEL;
     } else if (!(flags & OVERLAY_MENU)) {
-        if (DebugOverlay_Tap(MENU_TAPS, 8, &s.menuStep, column, row))
+        if (DebugOverlay_Tap(OVERLAY_MENU_TAPS, 8, &s.menuStep, column, row))
             flags |= OVERLAY_MENU;
     }
 }

@@ -1,0 +1,8 @@
+// The end of a frame's scene, which draws the debug overlay over it.
+#pragma once
+#include <cstdint>
+
+// Closes the frame: the overlay's timers and drawing, then the batch flushed; nothing outside a scene.
+void Graphics_EndFrame();
+// Ends the scene (0 when the back end is not ready) and, when asked, presents it, timing the present.
+int32_t Graphics_EndScene(bool present);
