@@ -488,8 +488,10 @@ void* MemoryManager::ReAlloc(void* p, size_t size, const char* file, int line, b
         MemoryManager_ReportFailure(size);
         return nullptr;
     }
-    std::memset(q, 0, size);
+    // Only the new tail needs zeroing: the copy overwrites the rest, and arrays grown a step at a time
+    // would otherwise write their whole length twice on every step.
     std::memcpy(q, p, current);
+    std::memset(static_cast<uint8_t*>(q) + current, 0, size - current);
     Free(p);
     return q;
 }
