@@ -19,6 +19,7 @@
 #include "room/record/room.h"
 #include "room/room_table.h"
 #include "script/event.h"
+#include "instance/perform_event.h"
 #include "script/runtime_error.h"
 #include "sprite/sprite_table.h"
 
