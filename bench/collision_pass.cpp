@@ -24,6 +24,7 @@
 #include "runner/run_state.h"
 #include "script/code_unit.h"
 #include "script/event.h"
+#include "instance/perform_event.h"
 #include "script/link_record.h"
 #include "sprite/sprite_table.h"
 

@@ -17,6 +17,7 @@
 #include "play_room_scene.h"
 #include "ratio_reporter.h"
 #include "script/event.h"
+#include "instance/perform_event.h"
 
 namespace {
 

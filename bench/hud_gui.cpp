@@ -21,6 +21,7 @@
 #include "script/builtin_table.h"
 #include "script/builtin_variable.h"
 #include "script/event.h"
+#include "instance/perform_event.h"
 #include "script/globals.h"
 #include "instance/variable_access.h"
 #include "play_room_scene.h"

@@ -14,7 +14,7 @@
 #include "instance/instance_ops.h"
 #include "script/builtin_call.h"
 #include "script/builtin_table.h"
-#include "script/event.h"
+#include "instance/perform_event.h"
 #include "script/globals.h"
 #include "script/builtin_variable.h"
 #include "instance/variable_access.h"

@@ -16,6 +16,7 @@
 #include "script/code_unit.h"
 #include "script/code_variable.h"
 #include "script/event.h"
+#include "instance/perform_event.h"
 #include "script/link_record.h"
 #include "script/script.h"
 #include "instance/with_iterator.h"

@@ -16,7 +16,7 @@
 #include "object/js_array_methods.h"
 #include "object/js_error.h"
 #include "object/js_exception.h"
-#include "object/js_json.h"
+#include "data/json_object.h"
 #include "object/js_object.h"
 #include "script/globals.h"
 #include "script/runtime_error.h"

@@ -1,7 +1,7 @@
 // The builtins and scripts game code calls, each through its own function-reference entry, which the
 // load resolves by name. Add a line here for every further name the game calls.
 #pragma once
-#include "script/compiled_code.h"
+#include "runner/compiled_code.h"
 
 // X(entry, "name")
 #define GAME_FUNCTION_REFS(X)                                                                          \

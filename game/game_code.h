@@ -6,7 +6,7 @@
 #include "game/function_refs.h"
 #include "game/object_indices.h"
 #include "game/variable_names.h"
-#include "script/compiled_code.h"
+#include "runner/compiled_code.h"
 
 // The head of the game's stack-trace list, which the link record hands to the runtime.
 extern StackTraceFrame* g_GameStackTraceHead;

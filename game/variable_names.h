@@ -2,7 +2,7 @@
 // the load binds to the runner's id of that name. The game's own names come first (ids from 100000
 // in this order until the load binds them), then the builtin variables the game reads.
 #pragma once
-#include "script/compiled_code.h"
+#include "runner/compiled_code.h"
 
 // Global variables named like the scripts the script-file initialisers bind.
 #define GAME_SCRIPT_VARIABLES(X) \

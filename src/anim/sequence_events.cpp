@@ -24,6 +24,7 @@
 #include "room/record/layer.h"
 #include "room/record/room.h"
 #include "script/event.h"
+#include "instance/perform_event.h"
 #include "script/event_state.h"
 
 namespace {

@@ -1,11 +1,12 @@
-// The step's timeline pass.
+// The step's timeline pass and the running of one timeline moment.
 #include "anim/timeline_step.h"
 
 #include "anim/timeline_table.h"
 #include "core/run_state.h"
 #include "instance/instance.h"
 #include "room/record/room.h"
-#include "script/event.h"
+#include "instance/perform_event.h"
+#include "script/script.h"
 #include "script/event_state.h"
 
 namespace {
@@ -76,5 +77,36 @@ void Timeline_Step()
         if (Timeline_Runs(instance, stamp))
             Timeline_StepInstance(instance);
         instance = next;
+    }
+}
+
+void TimeLine_PerformMoment(CInstance* self, CInstance* other, int32_t timeline, int32_t moment)
+{
+    if (g_PendingRoomChange != ROOM_CHANGE_NONE)
+        return;
+    const CTimeLine* data = TimeLine_Data(timeline);
+    if (!data || moment < 0 || moment >= CTimeLine::GetCount(data))
+        return;
+    TimeLineEntry entry = CTimeLine::GetMomentEvent(data, moment);
+    if (!entry)
+        return;
+    EventStateSave saved;
+    g_EventObject = timeline;
+    g_EventType = EVENT_TYPE_TIMELINE;
+    g_EventNumber = CTimeLine::GetMomentTime(data, moment);
+    if (entry & 1) {
+        EventScratchResult scratch;
+        Script_Perform(static_cast<int32_t>(entry / 2), self, other, 0, scratch.value, nullptr);
+    } else {
+        Event_Run(reinterpret_cast<CEvent*>(entry), self, other);
+    }
+    // Scripts added to the moment later run after its action; each run may change the timeline.
+    for (int32_t k = 0;; k++) {
+        const CTimeLine* now = TimeLine_Data(timeline);
+        const TimeLineScripts* more = now ? CTimeLine::GetMomentScripts(now, moment) : nullptr;
+        if (!more || k >= more->count)
+            break;
+        EventScratchResult scratch;
+        Script_Perform(more->ids[k], self, other, 0, scratch.value, nullptr);
     }
 }

@@ -9,6 +9,7 @@
 #include "instance/object_table.h"
 #include "room/record/room.h"
 #include "script/event.h"
+#include "instance/perform_event.h"
 
 void Async_PerformOther(int32_t number)
 {

@@ -10,6 +10,7 @@
 #include "instance/object.h"
 #include "instance/rtree.h"
 #include "script/event.h"
+#include "instance/perform_event.h"
 #include "script/profiler.h"
 #include "sprite/sprite_table.h"
 

@@ -3,6 +3,7 @@
 #include "data/misc_builtins.h"
 #include "instance/object_table.h"
 #include "script/event.h"
+#include "instance/perform_event.h"
 #include "script/event_state.h"
 
 // User event n is the other event n + 10.

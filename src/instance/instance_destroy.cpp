@@ -5,6 +5,7 @@
 #include "instance/instance_iterator.h"
 #include "instance/instance_ops.h"
 #include "script/event.h"
+#include "instance/perform_event.h"
 
 void Instance_DestroyTarget(CInstance* self, CInstance* other, int32_t target, bool withEvent)
 {

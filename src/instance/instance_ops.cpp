@@ -14,6 +14,7 @@
 #include "room/layer_manager.h"
 #include "room/record/room.h"
 #include "script/event.h"
+#include "instance/perform_event.h"
 #include "script/runtime_error.h"
 #include "sprite/sprite_table.h"
 

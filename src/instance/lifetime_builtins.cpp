@@ -11,6 +11,7 @@
 #include "instance/instance_ops.h"
 #include "room/record/room.h"
 #include "script/event.h"
+#include "instance/perform_event.h"
 #include "instance/variable_access.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "script/code_unit.h"
 #include "script/code_variable.h"
 #include "script/globals.h"
-#include "script/method_call.h"
+#include "instance/method_call.h"
 #include "script/runtime_error.h"
 #include "script/script.h"
 

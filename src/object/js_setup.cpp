@@ -24,7 +24,6 @@
 #include "object/js_error.h"
 #include "object/js_function.h"
 #include "object/js_global_functions.h"
-#include "object/js_json.h"
 #include "object/js_math.h"
 #include "object/js_number.h"
 #include "object/js_object.h"
@@ -406,7 +405,6 @@ void JS_SetupPrototypes()
     JS_SetupNumber();
     JS_SetupDate();
     JS_SetupRegExp();
-    g_GlobalObject->AddObject("JSON", JS_NewJsonObject(), 0);
 }
 
 ZyObjectBase* JS_SetupResourceObject()

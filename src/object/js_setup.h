@@ -13,8 +13,8 @@ extern ZyObjectBase* g_JSQmObject;
 extern RValue g_JSObjectConstructor;
 
 // Builds, in a fixed order, Function, the global object's members and `qm`, Object, Array, String,
-// Math, Boolean, the error kinds, Number, Date, RegExp and JSON. Needs the global object; without it
-// nothing is made.
+// Math, Boolean, the error kinds, Number, Date and RegExp; the JSON object, data/'s, comes next.
+// Needs the global object; without it nothing is made.
 void JS_SetupPrototypes();
 // Puts a new plain object named "resource" on the global object, attributes 1, and returns it; null
 // without a global object. The asset tables above this floor enter their names with JS_AddResourceName.

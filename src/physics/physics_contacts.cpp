@@ -7,6 +7,7 @@
 #include "instance/instance.h"
 #include "physics/physics_world.h"
 #include "script/event.h"
+#include "instance/perform_event.h"
 
 namespace {
 

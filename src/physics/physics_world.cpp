@@ -16,6 +16,7 @@
 #include "physics/physics_joint.h"
 #include "room/record/room.h"
 #include "script/event.h"
+#include "instance/perform_event.h"
 #include "script/profiler.h"
 #include "script/runtime_error.h"
 

@@ -22,6 +22,7 @@
 #include "platform/input_state.h"
 #include "platform/platform_hooks.h"
 #include "script/event.h"
+#include "instance/perform_event.h"
 #include "script/event_state.h"
 
 GestureSettings g_GestureSettings = {

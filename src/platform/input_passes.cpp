@@ -11,6 +11,7 @@
 #include "platform/gesture.h"
 #include "platform/input_state.h"
 #include "script/event.h"
+#include "instance/perform_event.h"
 #include "script/profiler.h"
 
 bool g_WindowVisible = true;

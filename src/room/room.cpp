@@ -20,6 +20,7 @@
 #include "room/room_table.h"
 #include "instance/carry_list.h"
 #include "script/event.h"
+#include "instance/perform_event.h"
 
 CRoom* g_RunRoom;
 int32_t g_LastInstanceId = 100000;

@@ -7,6 +7,7 @@
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "core/string_record.h"
+#include "data/json_object.h"
 #include "format/game_format.h"
 #include "format/game_reader.h"
 #include "object/js_setup.h"
@@ -159,8 +160,10 @@ bool GEN8_Load(GameReader* r)
     if (!GameReader_ChunkU32(r, order, &roomCount) || !Room_LoadOrder(r, order))
         return false;
     h.loaded = true;
-    if (GameData_ScriptObjects)
+    if (GameData_ScriptObjects) {
         JS_SetupPrototypes();
+        JS_SetupJsonObject();
+    }
     if (version >= 14 && GameData_NewFormat) {
         float speed;
         if (!GameReader_CheckChunk(r, r->chunk + order + 4 + 4 * int64_t(roomCount) + 40, 4)

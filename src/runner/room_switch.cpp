@@ -36,9 +36,11 @@
 #include "script/code_unit.h"
 #include "script/debug/debug_link.h"
 #include "script/event.h"
+#include "instance/perform_event.h"
 #include "script/event_state.h"
 #include "script/global_init_list.h"
 #include "script/globals.h"
+#include "instance/uncaught_exception.h"
 #include "script/runtime_error.h"
 
 bool g_GameEndRunning;

@@ -53,6 +53,7 @@
 #include "net/achievement_cache.h"
 #include "script/profiler.h"
 #include "net/socket_table.h"
+#include "instance/uncaught_exception.h"
 #include "script/runtime_error.h"
 #include "script/script.h"
 #include "skeleton/skeleton_errors.h"

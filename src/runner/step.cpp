@@ -41,6 +41,7 @@
 #include "runner/run_state.h"
 #include "runner/save_game.h"
 #include "script/event.h"
+#include "instance/perform_event.h"
 #include "script/profiler.h"
 
 namespace {

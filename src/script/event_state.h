@@ -17,3 +17,16 @@ extern int32_t g_EventDataMap;
 extern int32_t g_IapDataMap;
 // The map handle behind async_load: set and cleared by the async dispatcher, -1 while there is none.
 extern int32_t g_AsyncLoadMap;
+
+// The current-event state, put back on every exit.
+struct EventStateSave {
+    int32_t object = g_EventObject;
+    int32_t type = g_EventType;
+    int32_t number = g_EventNumber;
+    ~EventStateSave()
+    {
+        g_EventObject = object;
+        g_EventType = type;
+        g_EventNumber = number;
+    }
+};

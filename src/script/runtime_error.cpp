@@ -1,7 +1,5 @@
-// Runtime errors: the error texts, the thrown struct, the uncaught end of the process and the reporter.
+// Runtime errors: the error texts and the thrown struct.
 #include "script/runtime_error.h"
-
-#include <unistd.h>
 
 #include <cctype>
 #include <cstdarg>
@@ -10,27 +8,14 @@
 #include <cstring>
 
 #include "anim/timeline_table.h"
-#include "core/console.h"
 #include "core/memory_manager.h"
-#include "core/string_lock.h"
-#include "core/value_convert.h"
-#include "core/function_object.h"
-#include "core/gc_local_roots.h"
 #include "object/js_convert.h"
-#include "object/js_exception.h"
 #include "instance/object_table.h"
-#include "platform/input_state.h"
 #include "room/room_table.h"
-#include "core/run_state.h"
 #include "script/code_unit.h"
-#include "script/debug/debug_break.h"
-#include "script/debug/debug_link.h"
-#include "script/error_form.h"
 #include "script/error_value.h"
 #include "script/event_names.h"
 #include "script/event_state.h"
-#include "script/globals.h"
-#include "script/method_call.h"
 #include "script/stack_trace.h"
 #include "script/vm_state.h"
 #include "script/source_lines.h"
@@ -196,134 +181,4 @@ void Error_ThrowFatal(const char* message)
     Error_MakeExceptionValue(&exception.value, &details);
     MemoryManager::Free(longMessage);
     throw exception;
-}
-
-// Ends the process at once: nothing after an uncaught error may run script code again.
-[[noreturn]] static void Error_EndProcess(int code)
-{
-    std::fflush(stdout);
-    std::fflush(stderr);
-    _exit(code);
-}
-
-// The installed handler's verdict: true, with the exit code, when it ran to its end.
-static bool Error_RunHandler(const ZyQSLException& exception, int32_t* code)
-{
-    RValue result = {{0}, 0, VALUE_UNDEFINED};
-    RValue argument;
-    RValue_InitCopy(&argument, &exception.value);
-    RValue* args[1] = {&argument};
-    bool finished = true;
-    try {
-        CInstance* global = reinterpret_cast<CInstance*>(g_GlobalObject);
-        CallMethodValue(global, global, result, 1, &JS_UnhandledExceptionHandler, args);
-    } catch (ZyQSLException& inner) {
-        // A handler that fails leaves the original error to be reported.
-        RValue_Release(&inner.value);
-        finished = false;
-    }
-    RValue_Release(&argument);
-    if (finished) {
-        g_ErrorCatching = true;
-        *code = RValue_ToInt32(&result);
-    }
-    RValue_Release(&result);
-    return finished;
-}
-
-void HandleUncaughtException(const ZyQSLException& exception)
-{
-    // Nothing else holds the thrown value while the handler or the report's conversion runs code that
-    // may collect; the process ends here, so the root stays to the end.
-    GCLocalRoot keepThrown(&exception.value);
-    int32_t code;
-    if (JS_IsCallable(&JS_UnhandledExceptionHandler) && Error_RunHandler(exception, &code)) {
-        g_ExitCode = code;
-        Error_EndProcess(code);
-    }
-    TErrStreamConsole console;
-    if (!Error_WriteReport(&console, &exception.value)) {
-        RValue text;
-        F_JS_ToString(&text, &exception.value);
-        console.Output("%s\n", text.str && text.str->text ? text.str->text : "");
-        RValue_Release(&text);
-    }
-    Error_Report(console.text, true);
-    g_ExitCode = 1;
-    Error_EndProcess(1);
-}
-
-void Error_Report(const char* text, bool abort)
-{
-    if (g_ErrorAborting)
-        return;
-    abort = abort || g_OptionAbortOnError;
-    if (!g_TestRunMode && !g_ErrorDialogsOff) {
-        if (abort)
-            Error_ShowDialog(text, false);
-        else
-            abort = Error_ShowDialog(text, true);
-    }
-    IO_Clear();
-
-    RefString_Lock();
-    if (g_ErrorLast)
-        RefString_Release(g_ErrorLast);
-    g_ErrorLast = RefString_Create(text);
-    RefString_Unlock();
-
-    if (!g_ErrorCatching)
-        g_pLogConsole->Output("ERROR!!! :: %s\n", text);
-    g_ErrorOccurred = true;
-    if (abort) {
-        g_ErrorAborting = true;
-        g_PendingRoomChange = ROOM_CHANGE_END_GAME;
-    }
-}
-
-char* Error_FormatDialogText(const char* text)
-{
-    size_t n = std::strlen(text);
-    size_t size = 2 * n + 256;
-    char* out = static_cast<char*>(MemoryManager::Alloc(size, __FILE__, __LINE__, false));
-    size_t at = 0;
-    auto put = [&](const char* s, size_t len) {
-        if (at + len >= size)
-            len = size - 1 - at;
-        std::memcpy(out + at, s, len);
-        at += len;
-    };
-    put("\r\n", 2);
-    for (int i = 0; i < 43; i++)
-        put("_", 1);
-    put("\r\n", 2);
-    for (size_t i = 0; i < n; i++) {
-        char c = text[i];
-        if (c == '\r' || c == '\n') {
-            put("\r\n", 2);
-            if (text[i + 1] == '\r' || text[i + 1] == '\n')
-                i++;
-        } else if (c == '\t') {
-            put("       ", 7);
-        } else {
-            put(&c, 1);
-        }
-    }
-    out[at] = '\0';
-    return out;
-}
-
-bool Error_ShowDialog(const char* text, bool ignoreAllowed)
-{
-    char* dialogText = Error_FormatDialogText(text);
-    g_ErrorForm.text = dialogText;
-    g_ErrorForm.ignoreAllowed = ignoreAllowed;
-    bool stop = false;
-    if (Debug_IsConnected())
-        Debug_BreakForError(dialogText); // the peer shows it and says when the game goes on
-    else
-        stop = ErrorForm_Show(&g_ErrorForm);
-    g_ErrorForm.text = nullptr;
-    MemoryManager::Free(dialogText);
-    return stop;
 }

@@ -1,4 +1,4 @@
-// Runtime errors: RaiseError, the thrown ZyQSLException, the uncaught-exception end and the error reporter.
+// Runtime errors: RaiseError and the thrown ZyQSLException.
 #pragma once
 #include <cstdint>
 
@@ -32,11 +32,3 @@ void RaiseErrorText(const char* text);
 void Error_ThrowTypeError(const char* message);
 // Builds the error struct around `message` and throws it.
 [[noreturn]] void Error_ThrowFatal(const char* message);
-// Ends the process: the installed handler's exit code, or the report and exit code 1.
-[[noreturn]] void HandleUncaughtException(const ZyQSLException& exception);
-// Records, logs and shows an error; with abort the run ends after the current frame.
-void Error_Report(const char* text, bool abort);
-// True when the program is to stop.
-bool Error_ShowDialog(const char* text, bool ignoreAllowed);
-// The dialog's form of `text`: a ruler line, CR LF line breaks, tabs as seven spaces. The caller frees it.
-char* Error_FormatDialogText(const char* text);

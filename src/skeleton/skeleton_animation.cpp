@@ -19,6 +19,7 @@
 #include "room/record/room.h"
 #include "gpu/room_draw_state.h"
 #include "script/event.h"
+#include "instance/perform_event.h"
 #include "script/event_state.h"
 #include "skeleton/skeleton_data.h"
 #include "skeleton/skeleton_pose.h"

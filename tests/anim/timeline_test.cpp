@@ -10,7 +10,7 @@
 
 #include "core/function_object.h"
 #include "core/script_ref.h"
-#include "script/event.h"
+#include "anim/timeline_step.h"
 #include "script/script.h"
 #include "support/script_values.h"
 

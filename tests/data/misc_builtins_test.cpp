@@ -11,6 +11,7 @@
 #include "ds_builtin_call.h"
 #include "data/file_builtins.h"
 #include "data/misc_builtins.h"
+#include "instance/perform_event.h"
 #include "extension/external_call_builtins.h"
 #include "gpu/gif_writer.h"
 #include "os/frame_timer.h"

@@ -15,7 +15,7 @@
 #include "object/js_call.h"
 #include "script/builtin_table.h"
 #include "script/link_record.h"
-#include "script/method_call.h"
+#include "instance/method_call.h"
 #include "script/script.h"
 
 using namespace mathtest;

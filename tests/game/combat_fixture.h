@@ -19,6 +19,7 @@
 #include "script/builtin_table.h"
 #include "script/builtin_variable.h"
 #include "script/event.h"
+#include "instance/perform_event.h"
 #include "support/gc_test_roots.h"
 #include "instance/variable_access.h"
 

@@ -13,6 +13,7 @@
 #include "script/runtime_error.h"
 #include "script/builtin_variable.h"
 #include "script/event.h"
+#include "instance/perform_event.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 # Fails when a source under GAME_DIR includes anything but the runtime's face for compiled code
-# (script/compiled_code.h), the game's own headers (game/...) and standard library headers.
+# (runner/compiled_code.h), the game's own headers (game/...) and standard library headers.
 file(GLOB_RECURSE sources "${GAME_DIR}/*.cpp" "${GAME_DIR}/*.h")
 set(offenders "")
 foreach(source IN LISTS sources)
@@ -7,7 +7,7 @@ foreach(source IN LISTS sources)
   foreach(line IN LISTS lines)
     string(REGEX MATCH "include[ \t]*([<\"][^>\"]*[>\"])" target "${line}")
     set(target "${CMAKE_MATCH_1}")
-    if(target STREQUAL "\"script/compiled_code.h\"" OR target MATCHES "^\"game/[A-Za-z0-9_/]+\\.h\"$"
+    if(target STREQUAL "\"runner/compiled_code.h\"" OR target MATCHES "^\"game/[A-Za-z0-9_/]+\\.h\"$"
        OR target MATCHES "^<[a-z_]+>$")
       continue()
     endif()

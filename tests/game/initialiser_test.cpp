@@ -8,7 +8,7 @@
 #include "game_fixture.h"
 #include "script/globals.h"
 #include "script/link_record.h"
-#include "script/method_call.h"
+#include "instance/method_call.h"
 #include "script/script.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "object/js_runtime_entries.h"
 #include "runner/run_state.h"
 #include "script/builtin_table.h"
+#include "instance/uncaught_exception.h"
 #include "script/runtime_error.h"
 #include "core/gc_local_roots.h"
 #include "js_fixture.h"

@@ -1,6 +1,6 @@
 // JSON.parse over json-c's grammar and errors, JSON.stringify through the runtime's writer, and the
 // round trip of Arrays and of structs that hold each other.
-#include "object/js_json.h"
+#include "data/json_object.h"
 
 #include <string>
 #include <vector>

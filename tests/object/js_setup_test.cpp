@@ -8,6 +8,7 @@
 
 #include "core/gc_generation.h"
 #include "core/string_record.h"
+#include "data/json_object.h"
 #include "object/accessor.h"
 #include "object/js_call.h"
 #include "object/js_convert.h"
@@ -52,6 +53,7 @@ public:
         Code_Constant_DefineReal("setup_constant", 5);
         Code_Constant_DefineReal("global", -5);
         JS_SetupPrototypes();
+        JS_SetupJsonObject();
     }
 
     static std::vector<ZyObjectBase*> Prototypes()

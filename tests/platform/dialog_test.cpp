@@ -26,7 +26,7 @@
 #include "runner/process_entry.h"
 #include "runner/run_state.h"
 #include "runner/window_events.h"
-#include "script/error_form.h"
+#include "platform/error_form.h"
 #include "support/script_values.h"
 
 // The dialog asks Xlib for its fonts through this one; a test can make the server seem to lack some.

@@ -1,6 +1,8 @@
 // Event dispatch: handlers own and inherited, the event state, nesting, the room-change rule,
 // the walk over the room, timeline moments and event records read from game data.
 #include "script/event.h"
+#include "instance/perform_event.h"
+#include "anim/timeline_step.h"
 
 #include <gtest/gtest.h>
 

@@ -303,7 +303,7 @@ TEST_F(VMCallTest, LongNamesAreCutInMessages)
 } // namespace
 
 #include "script/code_variable.h"
-#include "script/method_call.h"
+#include "instance/method_call.h"
 
 namespace {
 

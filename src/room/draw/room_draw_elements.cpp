@@ -18,6 +18,7 @@
 #include "gpu/room_draw_state.h"
 #include "room/tilemap.h"
 #include "script/event.h"
+#include "instance/perform_event.h"
 
 uint32_t Room_AlphaByte(float alpha)
 {

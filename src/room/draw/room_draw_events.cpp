@@ -21,6 +21,7 @@
 #include "room/record/room.h"
 #include "room/draw/room_draw.h"
 #include "script/event.h"
+#include "instance/perform_event.h"
 #include "script/event_state.h"
 #include "script/globals.h"
 #include "script/script.h"

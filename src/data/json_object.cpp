@@ -1,5 +1,5 @@
 // The JSON object: "parse" through json-c's tokener and "stringify" through the runtime's JSON writer.
-#include "object/js_json.h"
+#include "data/json_object.h"
 
 #include <cstdio>
 #include <cstring>
@@ -19,6 +19,7 @@
 #include "object/js_elements.h"
 #include "object/js_exception.h"
 #include "object/js_object.h"
+#include "script/globals.h"
 
 static void Json_SetString(RValue& result, const char* text)
 {
@@ -135,4 +136,12 @@ ZyObjectBase* JS_NewJsonObject()
     json->AddObject("parse", JS_NewBuiltinFunction(F_JS_JSON_parse, 0, false), 6);
     json->AddObject("stringify", JS_NewBuiltinFunction(F_JS_JSON_stringify, 0, false), 6);
     return json;
+}
+
+void JS_SetupJsonObject()
+{
+    if (!g_GlobalObject)
+        return;
+    GCContextScope keepGlobal(g_GlobalObject);
+    g_GlobalObject->AddObject("JSON", JS_NewJsonObject(), 0);
 }

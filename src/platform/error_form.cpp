@@ -1,5 +1,5 @@
 // The error form.
-#include "script/error_form.h"
+#include "platform/error_form.h"
 
 #include "platform/window_dialog.h"
 

@@ -17,7 +17,7 @@
 #include "script/builtin_call.h"
 #include "script/globals.h"
 #include "script/link_record.h"
-#include "script/method_call.h"
+#include "instance/method_call.h"
 #include "script/runtime_error.h"
 #include "script/script.h"
 #include "script/stack_trace.h"

@@ -1,6 +1,6 @@
 // Calls of method values from compiled code.
 #include "object/js_call.h"
-#include "script/method_call.h"
+#include "instance/method_call.h"
 
 #include "core/memory_manager.h"
 #include "core/object_base.h"
