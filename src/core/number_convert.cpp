@@ -99,7 +99,9 @@ void JS_TextToNumberValue(RValue* out, const char* text, bool wide)
         end = p + 9;
     } else if (*p == '+' || *p == '-' || *p == '.' || (*p >= '0' && *p <= '9')) {
         char* e;
-        Number_SetReal(out, std::strtod(p, &e));
+        double x = std::strtod(p, &e);
+        // strtod also reads "nan" after a sign, with a bit pattern of its own: scripts know one NaN
+        Number_SetReal(out, x == x ? x : JS_NotANumber());
         end = e;
     } else {
         Number_SetReal(out, JS_NotANumber());

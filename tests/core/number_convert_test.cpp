@@ -46,6 +46,9 @@ TEST(NumberConvert, TextToNumber)
         {"Infinityx", NAN},
         {"inf", NAN},   // strtod's own spellings are not script numbers
         {"nan", NAN},
+        {"+nAn", NAN},  // after a sign strtod reads its NaN, which must still be the runtime's one
+        {"-nan", NAN},
+        {"-inf", -INFINITY}, // the C library's spellings after a sign are read as it reads them
         {".", NAN},
         {"12abc", NAN},
         {"1 2", NAN},
