@@ -82,8 +82,18 @@ public:
     }
 
 
+    // A fixture that passes true plays every case of its suite on one started game (SharedHarness).
+    explicit BuiltGameTest(bool sharedStart = false)
+        : m_game(sharedStart ? SharedHarness() : m_ownGame), m_sharedStart(sharedStart)
+    {
+    }
     void SetUp() override { ASSERT_TRUE(Start()) << m_game.Output(); }
-    void TearDown() override { m_game.Stop(); }
+    void TearDown() override
+    {
+        if (!m_sharedStart)
+            m_game.Stop();
+    }
+    static void TearDownTestSuite() { SharedHarness_Free(); }
 
     // Starts the built game; the seeded save-area files (by name) are in place before it loads.
     bool Start(std::vector<std::pair<std::string, std::string>> saveFiles = {})
@@ -93,7 +103,7 @@ public:
             seeded.emplace_back(m_saveDir + name, bytes);
         m_game.SeedHome(std::move(seeded));
         m_game.UseBuiltGame(VANTREL_BUILT_GAME_ASSETS);
-        bool started = m_game.Start();
+        bool started = m_sharedStart ? m_game.Restart() : m_game.Start();
         if (started && m_saveDir.empty()) {
             std::string prefix = GetSavePrePend();
             std::string home = m_game.Home();
@@ -226,7 +236,9 @@ public:
         return AudioGroup_IsLoaded(1);
     }
 
-    GameHarness m_game;
+    GameHarness m_ownGame;
+    GameHarness& m_game;
+    const bool m_sharedStart;
     std::string m_saveDir; // the save area relative to HOME, "" before the first start
 };
 
@@ -268,5 +280,20 @@ inline bool RunAlone(const std::string& test)
     pid_t child = SpawnAlone(test);
     int status = 0;
     return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+// Registers a case that only a process RunAlone or SpawnAlone started runs: elsewhere it is not listed at
+// all, so no test entry starts this executable just to skip it. Call it from a namespace-scope initialiser.
+inline bool RegisterAloneCase(const char* suite, const char* name, void (*body)(), const char* file, int line)
+{
+    if (!RunningAlone())
+        return false;
+    struct AloneCase : ::testing::Test {
+        explicit AloneCase(void (*run)()) : run(run) {}
+        void TestBody() override { run(); }
+        void (*run)();
+    };
+    ::testing::RegisterTest(suite, name, nullptr, nullptr, file, line,
+                            [body]() -> ::testing::Test* { return new AloneCase(body); });
+    return true;
 }
 #endif

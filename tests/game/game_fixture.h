@@ -54,6 +54,27 @@ inline std::string LastPostedLine(const GameHarness& game, CInstance* console)
     return Take(row);
 }
 
+// The harness the cases of a suite share when they play on one started game: the first case's Restart
+// starts it, every later case's Restart returns it to a new start's state (see GameHarness::Restart),
+// and the suite's end frees it. A case run on its own still starts the game itself.
+inline GameHarness*& SharedHarness_Slot()
+{
+    static GameHarness* shared = nullptr;
+    return shared;
+}
+inline GameHarness& SharedHarness()
+{
+    GameHarness*& shared = SharedHarness_Slot();
+    if (!shared)
+        shared = new GameHarness;
+    return *shared;
+}
+inline void SharedHarness_Free()
+{
+    delete SharedHarness_Slot();
+    SharedHarness_Slot() = nullptr;
+}
+
 class GameTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_game.Start()) << m_game.Output(); }
