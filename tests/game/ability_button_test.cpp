@@ -37,6 +37,7 @@ constexpr int AUTOFIRE = 0, TURRET_L = 1, TURRET_R = 2, SUPPORT_STRIKE = 3, CONJ
 
 class AbilityButtons : public PlayRoom {
 protected:
+    using PlayRoom::PlayRoom;
     void SetUp() override
     {
         PlayRoom::SetUp();
@@ -752,9 +753,11 @@ TEST_F(ButtonDrawing, TheTurretTitlesRevealTogether)
     EXPECT_EQ(DrawGui(TURRET_L)[1], Colour(SHORT));
 }
 
-// The drawn frame read back from the window, with the mouse where the playback records put it.
+// The drawn frame read back from the window, with the mouse where the playback records put it; the
+// cases play on one started game, restarted between them through the game's own restart.
 class ButtonPixels : public AbilityButtons {
 protected:
+    ButtonPixels() : AbilityButtons(true) {}
     void SetUp() override
     {
         m_game.UseWindow();

@@ -36,12 +36,17 @@ const char* const kGameVariables[] = {"p_dmg",       "g_rank",           "damage
 
 class Combat : public ::testing::Test {
 protected:
+    // A fixture that passes true plays every case of its suite on one started game (SharedHarness).
+    explicit Combat(bool sharedStart = false)
+        : m_game(sharedStart ? SharedHarness() : m_ownGame), m_sharedStart(sharedStart)
+    {
+    }
     void SetUp() override
     {
         m_game.UseBuiltGame(VANTREL_BUILT_GAME_ASSETS);
         if (m_useWindow)
             m_game.UseWindow();
-        ASSERT_TRUE(m_game.Start()) << m_game.Output();
+        ASSERT_TRUE(m_sharedStart ? m_game.Restart() : m_game.Start()) << m_game.Output();
         m_gameState = GameHarness::FirstInstanceOf(OBJ_GAME);
         ASSERT_NE(m_gameState, nullptr);
         for (const char* name : kGameVariables)
@@ -58,7 +63,12 @@ protected:
         if (GameHarness::InstanceCountOf(OBJ_DAMAGE_LIST) == 0)
             Create(OBJ_DAMAGE_LIST, 0, 0);
     }
-    void TearDown() override { m_game.Stop(); }
+    void TearDown() override
+    {
+        if (!m_sharedStart)
+            m_game.Stop();
+    }
+    static void TearDownTestSuite() { SharedHarness_Free(); }
 
     // Set by a fixture's constructor: its frames are drawn into the game's window (WindowPixel).
     bool m_useWindow = false;
@@ -189,7 +199,9 @@ protected:
         return end && *end == 0 && !result.empty() ? x : std::numeric_limits<double>::quiet_NaN();
     }
 
-    GameHarness m_game;
+    GameHarness m_ownGame;
+    GameHarness& m_game;
+    const bool m_sharedStart;
     CInstance* m_gameState = nullptr;
     CInstance* m_controller = nullptr;
 };
