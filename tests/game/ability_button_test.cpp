@@ -774,21 +774,16 @@ protected:
     static int Near(int32_t left, int32_t top, int32_t width, int32_t height, int r, int g, int b)
     {
         int n = 0;
-        for (int32_t y = top; y < top + height; y++)
-            for (int32_t x = left; x < left + width; x++) {
-                uint32_t p = GameHarness::WindowPixel(x, y);
-                int pr = int(p & 0xFF), pg = int(p >> 8 & 0xFF), pb = int(p >> 16 & 0xFF);
-                n += std::abs(pr - r) <= 10 && std::abs(pg - g) <= 10 && std::abs(pb - b) <= 10;
-            }
+        for (uint32_t p : Pixels(left, top, width, height)) {
+            int pr = int(p & 0xFF), pg = int(p >> 8 & 0xFF), pb = int(p >> 16 & 0xFF);
+            n += std::abs(pr - r) <= 10 && std::abs(pg - g) <= 10 && std::abs(pb - b) <= 10;
+        }
         return n;
     }
+    // The rectangle in one read of the window, rows from the top.
     static std::vector<uint32_t> Pixels(int32_t left, int32_t top, int32_t width, int32_t height)
     {
-        std::vector<uint32_t> pixels;
-        for (int32_t y = top; y < top + height; y++)
-            for (int32_t x = left; x < left + width; x++)
-                pixels.push_back(GameHarness::WindowPixel(x, y));
-        return pixels;
+        return GameHarness::WindowPixels(left, top, width, height);
     }
 };
 
