@@ -50,7 +50,7 @@ inline std::string IniValue(const std::string& text, const std::string& section,
 
 constexpr int32_t OBJ_TANDREL = 63;
 
-class BuiltGameTest : public ::testing::Test {
+class BuiltGameTest : public CaseGame {
 public:
     // Calls a builtin row as the game would; the result described.
     static std::string Builtin(const char* name, std::vector<RValue> arguments = {})
@@ -82,18 +82,9 @@ public:
     }
 
 
-    // A fixture that passes true plays every case of its suite on one started game (SharedHarness).
-    explicit BuiltGameTest(bool sharedStart = false)
-        : m_game(sharedStart ? SharedHarness() : m_ownGame), m_sharedStart(sharedStart)
-    {
-    }
+    // A fixture that passes true plays every case of its suite on one started game (CaseGame).
+    explicit BuiltGameTest(bool sharedStart = false) : CaseGame(sharedStart) {}
     void SetUp() override { ASSERT_TRUE(Start()) << m_game.Output(); }
-    void TearDown() override
-    {
-        if (!m_sharedStart)
-            m_game.Stop();
-    }
-    static void TearDownTestSuite() { SharedHarness_Free(); }
 
     // Starts the built game; the seeded save-area files (by name) are in place before it loads.
     bool Start(std::vector<std::pair<std::string, std::string>> saveFiles = {})
@@ -103,7 +94,7 @@ public:
             seeded.emplace_back(m_saveDir + name, bytes);
         m_game.SeedHome(std::move(seeded));
         m_game.UseBuiltGame(VANTREL_BUILT_GAME_ASSETS);
-        bool started = m_sharedStart ? m_game.Restart() : m_game.Start();
+        bool started = StartGame();
         if (started && m_saveDir.empty()) {
             std::string prefix = GetSavePrePend();
             std::string home = m_game.Home();
@@ -236,9 +227,6 @@ public:
         return AudioGroup_IsLoaded(1);
     }
 
-    GameHarness m_ownGame;
-    GameHarness& m_game;
-    const bool m_sharedStart;
     std::string m_saveDir; // the save area relative to HOME, "" before the first start
 };
 

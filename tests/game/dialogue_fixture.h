@@ -33,19 +33,16 @@ struct ValueList {
     }
 };
 
-class DialogueTest : public ::testing::Test {
+class DialogueTest : public CaseGame {
 protected:
-    // A fixture that passes true plays every case of its suite on one started game (SharedHarness).
-    explicit DialogueTest(bool sharedStart = false)
-        : m_game(sharedStart ? SharedHarness() : m_ownGame), m_sharedStart(sharedStart)
-    {
-    }
+    // A fixture that passes true plays every case of its suite on one started game (CaseGame).
+    explicit DialogueTest(bool sharedStart = false) : CaseGame(sharedStart) {}
     void SetUp() override
     {
         m_game.UseBuiltGame(VANTREL_BUILT_GAME_ASSETS);
         if (UsesWindow())
             m_game.UseWindow();
-        ASSERT_TRUE(m_sharedStart ? m_game.Restart() : m_game.Start()) << m_game.Output();
+        ASSERT_TRUE(StartGame()) << m_game.Output();
         SwitchRoom(ROOM_DIALOGUE_DEMO);
         if (KeepDemoPair())
             return;
@@ -54,12 +51,6 @@ protected:
                 Call("instance_destroy", {}, demo);
         m_game.Step();
     }
-    void TearDown() override
-    {
-        if (!m_sharedStart)
-            m_game.Stop();
-    }
-    static void TearDownTestSuite() { SharedHarness_Free(); }
     virtual bool KeepDemoPair() const { return false; }
     // The game's own window, whose frames WindowPixels reads back.
     virtual bool UsesWindow() const { return false; }
@@ -183,8 +174,5 @@ protected:
     // Runs steps that press the keys, one frame per entry (an empty entry presses nothing).
     void Press(const std::vector<std::vector<int32_t>>& frames) { m_game.Press(frames); }
 
-    GameHarness m_ownGame;
-    GameHarness& m_game;
-    const bool m_sharedStart;
 };
 #endif

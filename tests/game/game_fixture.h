@@ -54,26 +54,41 @@ inline std::string LastPostedLine(const GameHarness& game, CInstance* console)
     return Take(row);
 }
 
-// The harness the cases of a suite share when they play on one started game: the first case's Restart
-// starts it, every later case's Restart returns it to a new start's state (see GameHarness::Restart),
-// and the suite's end frees it. A case run on its own still starts the game itself.
-inline GameHarness*& SharedHarness_Slot()
-{
-    static GameHarness* shared = nullptr;
-    return shared;
-}
-inline GameHarness& SharedHarness()
-{
-    GameHarness*& shared = SharedHarness_Slot();
-    if (!shared)
-        shared = new GameHarness;
-    return *shared;
-}
-inline void SharedHarness_Free()
-{
-    delete SharedHarness_Slot();
-    SharedHarness_Slot() = nullptr;
-}
+// The harness a case plays on: one of its own, or, for a fixture that passes true, the one the cases of
+// its suite share: the first case's StartGame starts it, every later case's restarts it
+// (GameHarness::Restart), and the suite's end frees it. A case run on its own still starts the game itself.
+class CaseGame : public ::testing::Test {
+public:
+    explicit CaseGame(bool sharedStart) : m_game(sharedStart ? Shared() : m_ownGame), m_sharedStart(sharedStart) {}
+    bool StartGame() { return m_sharedStart ? m_game.Restart() : m_game.Start(); }
+    void TearDown() override
+    {
+        if (!m_sharedStart)
+            m_game.Stop();
+    }
+    static void TearDownTestSuite()
+    {
+        delete SharedSlot();
+        SharedSlot() = nullptr;
+    }
+
+    GameHarness m_ownGame;
+    GameHarness& m_game;
+    const bool m_sharedStart;
+
+private:
+    static GameHarness*& SharedSlot()
+    {
+        static GameHarness* shared = nullptr;
+        return shared;
+    }
+    static GameHarness& Shared()
+    {
+        if (!SharedSlot())
+            SharedSlot() = new GameHarness;
+        return *SharedSlot();
+    }
+};
 
 class GameTest : public ::testing::Test {
 protected:

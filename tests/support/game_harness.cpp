@@ -337,6 +337,7 @@ void ForgetCaseHooks()
         RValue_Release(&answer);
     s_nativeAnswers.clear();
 }
+
 // The game's window at its size (one of that size is reused) with graphics started on it as the
 // runner's start-up does.
 bool OpenWindow(int32_t width, int32_t height)

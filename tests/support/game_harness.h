@@ -62,9 +62,10 @@ public:
     void Stop();
     // Starts the started game again through its own restart (game_restart's path: every room and
     // instance ends, the game enters its first room anew) on a HOME emptied back to the seeded files,
-    // with no playback input, wrapped row, logged call or queued native answer left: what the next
-    // case of a suite sees is what a new Start shows, while the loaded game, its window, programs
-    // and decoded textures stay. A Start instead when none is running. False as Start is.
+    // with no playback input, wrapped row, logged call or queued native answer left, while the loaded
+    // game, its window, programs and decoded textures stay. Global variables keep what the restart
+    // keeps: a case that shares a start sets the globals it reads. A Start instead when none is
+    // running. False as Start is.
     bool Restart();
     ~GameHarness() { Stop(); }
 
