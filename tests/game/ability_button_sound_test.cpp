@@ -8,10 +8,8 @@
 namespace {
 
 
-TEST(ButtonSoundAlone, APurchasePlaysItsTwoSoundsIntoTheWaveOutput)
+void ButtonSoundAlone()
 {
-    if (!RunningAlone())
-        GTEST_SKIP() << "runs in a process of its own";
     struct Listener : BuiltGameTest {
         void TestBody() override {}
     } test;
@@ -39,6 +37,7 @@ TEST(ButtonSoundAlone, APurchasePlaysItsTwoSoundsIntoTheWaveOutput)
         GTEST_SKIP() << "the built sound effects are silent placeholders";
     EXPECT_GT(peak, 1000);
 }
+const bool s_buttonSoundAlone = RegisterAloneCase("ButtonSoundAlone", "APurchasePlaysItsTwoSoundsIntoTheWaveOutput", ButtonSoundAlone, __FILE__, __LINE__);
 
 TEST(ButtonSound, APurchaseIsHeard)
 {

@@ -37,6 +37,7 @@ constexpr int AUTOFIRE = 0, TURRET_L = 1, TURRET_R = 2, SUPPORT_STRIKE = 3, CONJ
 
 class AbilityButtons : public PlayRoom {
 protected:
+    using PlayRoom::PlayRoom;
     void SetUp() override
     {
         PlayRoom::SetUp();
@@ -752,9 +753,11 @@ TEST_F(ButtonDrawing, TheTurretTitlesRevealTogether)
     EXPECT_EQ(DrawGui(TURRET_L)[1], Colour(SHORT));
 }
 
-// The drawn frame read back from the window, with the mouse where the playback records put it.
+// The drawn frame read back from the window, with the mouse where the playback records put it; the
+// cases play on one started game, restarted between them through the game's own restart.
 class ButtonPixels : public AbilityButtons {
 protected:
+    ButtonPixels() : AbilityButtons(true) {}
     void SetUp() override
     {
         m_game.UseWindow();
@@ -771,21 +774,16 @@ protected:
     static int Near(int32_t left, int32_t top, int32_t width, int32_t height, int r, int g, int b)
     {
         int n = 0;
-        for (int32_t y = top; y < top + height; y++)
-            for (int32_t x = left; x < left + width; x++) {
-                uint32_t p = GameHarness::WindowPixel(x, y);
-                int pr = int(p & 0xFF), pg = int(p >> 8 & 0xFF), pb = int(p >> 16 & 0xFF);
-                n += std::abs(pr - r) <= 10 && std::abs(pg - g) <= 10 && std::abs(pb - b) <= 10;
-            }
+        for (uint32_t p : Pixels(left, top, width, height)) {
+            int pr = int(p & 0xFF), pg = int(p >> 8 & 0xFF), pb = int(p >> 16 & 0xFF);
+            n += std::abs(pr - r) <= 10 && std::abs(pg - g) <= 10 && std::abs(pb - b) <= 10;
+        }
         return n;
     }
+    // The rectangle in one read of the window, rows from the top.
     static std::vector<uint32_t> Pixels(int32_t left, int32_t top, int32_t width, int32_t height)
     {
-        std::vector<uint32_t> pixels;
-        for (int32_t y = top; y < top + height; y++)
-            for (int32_t x = left; x < left + width; x++)
-                pixels.push_back(GameHarness::WindowPixel(x, y));
-        return pixels;
+        return GameHarness::WindowPixels(left, top, width, height);
     }
 };
 

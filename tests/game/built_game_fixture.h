@@ -50,7 +50,7 @@ inline std::string IniValue(const std::string& text, const std::string& section,
 
 constexpr int32_t OBJ_TANDREL = 63;
 
-class BuiltGameTest : public ::testing::Test {
+class BuiltGameTest : public CaseGame {
 public:
     // Calls a builtin row as the game would; the result described.
     static std::string Builtin(const char* name, std::vector<RValue> arguments = {})
@@ -82,8 +82,9 @@ public:
     }
 
 
+    // A fixture that passes true plays every case of its suite on one started game (CaseGame).
+    explicit BuiltGameTest(bool sharedStart = false) : CaseGame(sharedStart) {}
     void SetUp() override { ASSERT_TRUE(Start()) << m_game.Output(); }
-    void TearDown() override { m_game.Stop(); }
 
     // Starts the built game; the seeded save-area files (by name) are in place before it loads.
     bool Start(std::vector<std::pair<std::string, std::string>> saveFiles = {})
@@ -93,7 +94,7 @@ public:
             seeded.emplace_back(m_saveDir + name, bytes);
         m_game.SeedHome(std::move(seeded));
         m_game.UseBuiltGame(VANTREL_BUILT_GAME_ASSETS);
-        bool started = m_game.Start();
+        bool started = StartGame();
         if (started && m_saveDir.empty()) {
             std::string prefix = GetSavePrePend();
             std::string home = m_game.Home();
@@ -226,7 +227,6 @@ public:
         return AudioGroup_IsLoaded(1);
     }
 
-    GameHarness m_game;
     std::string m_saveDir; // the save area relative to HOME, "" before the first start
 };
 
@@ -268,5 +268,20 @@ inline bool RunAlone(const std::string& test)
     pid_t child = SpawnAlone(test);
     int status = 0;
     return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+// Registers a case that only a process RunAlone or SpawnAlone started runs: elsewhere it is not listed at
+// all, so no test entry starts this executable just to skip it. Call it from a namespace-scope initialiser.
+inline bool RegisterAloneCase(const char* suite, const char* name, void (*body)(), const char* file, int line)
+{
+    if (!RunningAlone())
+        return false;
+    struct AloneCase : ::testing::Test {
+        explicit AloneCase(void (*run)()) : run(run) {}
+        void TestBody() override { run(); }
+        void (*run)();
+    };
+    ::testing::RegisterTest(suite, name, nullptr, nullptr, file, line,
+                            [body]() -> ::testing::Test* { return new AloneCase(body); });
+    return true;
 }
 #endif

@@ -119,10 +119,8 @@ struct Listener : BuiltGameTest {
     }
 };
 
-TEST(BuiltSoundWaveAlone, TheShotAndASongAreHeardAsTheGroupFilesHoldThem)
+void BuiltSoundWaveAlone()
 {
-    if (!RunningAlone())
-        GTEST_SKIP() << "runs in a process of its own";
     Listener test;
     OpenALTap tap;
     ASSERT_TRUE(tap.Load(VANTREL_OPENAL_TAP_LIBRARY));
@@ -202,6 +200,7 @@ TEST(BuiltSoundWaveAlone, TheShotAndASongAreHeardAsTheGroupFilesHoldThem)
     }
     EXPECT_LT(longest, 8u) << "frames of silence where the song sounds";
 }
+const bool s_builtSoundWaveAlone = RegisterAloneCase("BuiltSoundWaveAlone", "TheShotAndASongAreHeardAsTheGroupFilesHoldThem", BuiltSoundWaveAlone, __FILE__, __LINE__);
 
 TEST(BuiltSoundWave, TheShotAndASongAreHeard)
 {

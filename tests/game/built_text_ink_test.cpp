@@ -15,8 +15,10 @@ namespace {
 constexpr int32_t FONT_SANS_14 = 2, FONT_MONO_16 = 3;
 constexpr int32_t AREA_W = 1024, AREA_H = 96;
 
+// The cases play on one started game, restarted between them through the game's own restart.
 class BuiltTextInk : public BuiltGameTest {
 protected:
+    BuiltTextInk() : BuiltGameTest(true) {}
     void SetUp() override
     {
         m_game.UseWindow();

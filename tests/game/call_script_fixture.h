@@ -23,6 +23,7 @@ struct DialogueCall {
 
 class CallScriptTest : public PlayRoom {
 protected:
+    using PlayRoom::PlayRoom;
     void SetUp() override
     {
         PlayRoom::SetUp();

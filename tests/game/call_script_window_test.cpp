@@ -57,21 +57,22 @@ protected:
     static int Drawn(const Rect& r)
     {
         int n = 0;
-        for (int32_t y = r.y0; y < r.y1; y++)
-            for (int32_t x = r.x0; x < r.x1; x++)
-                n += GameHarness::WindowPixel(x, y) != OPAQUE_BLACK;
+        for (uint32_t p : Pixels(r))
+            n += p != OPAQUE_BLACK;
         return n;
     }
     // Pixels in the name's orange (red strong, blue faint), which the navy plate never has.
     static int NameColoured(const Rect& r)
     {
         int n = 0;
-        for (int32_t y = r.y0; y < r.y1; y++)
-            for (int32_t x = r.x0; x < r.x1; x++) {
-                uint32_t p = GameHarness::WindowPixel(x, y);
-                n += (p & 0xFF) > 0x80 && ((p >> 16) & 0xFF) < 0x40;
-            }
+        for (uint32_t p : Pixels(r))
+            n += (p & 0xFF) > 0x80 && ((p >> 16) & 0xFF) < 0x40;
         return n;
+    }
+    // The rectangle in one read of the window.
+    static std::vector<uint32_t> Pixels(const Rect& r)
+    {
+        return GameHarness::WindowPixels(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
     }
 
     GameHarness m_game;

@@ -35,14 +35,16 @@ const char* const kGameVariables[] = {"p_dmg",       "g_rank",           "damage
                                       "laser_beam",  "blackhole_launcher", "conjured_sword", "p_xp",
                                       "a_rank",      "ascend_lvl",       "enemies_defeated"};
 
-class Combat : public ::testing::Test {
+class Combat : public CaseGame {
 protected:
+    // A fixture that passes true plays every case of its suite on one started game (CaseGame).
+    explicit Combat(bool sharedStart = false) : CaseGame(sharedStart) {}
     void SetUp() override
     {
         m_game.UseBuiltGame(VANTREL_BUILT_GAME_ASSETS);
         if (m_useWindow)
             m_game.UseWindow();
-        ASSERT_TRUE(m_game.Start()) << m_game.Output();
+        ASSERT_TRUE(StartGame()) << m_game.Output();
         m_gameState = GameHarness::FirstInstanceOf(OBJ_GAME);
         ASSERT_NE(m_gameState, nullptr);
         for (const char* name : kGameVariables)
@@ -59,7 +61,6 @@ protected:
         if (GameHarness::InstanceCountOf(OBJ_DAMAGE_LIST) == 0)
             Create(OBJ_DAMAGE_LIST, 0, 0);
     }
-    void TearDown() override { m_game.Stop(); }
 
     // Set by a fixture's constructor: its frames are drawn into the game's window (WindowPixel).
     bool m_useWindow = false;
@@ -190,7 +191,6 @@ protected:
         return end && *end == 0 && !result.empty() ? x : std::numeric_limits<double>::quiet_NaN();
     }
 
-    GameHarness m_game;
     CInstance* m_gameState = nullptr;
     CInstance* m_controller = nullptr;
 };

@@ -23,8 +23,10 @@ namespace {
 
 constexpr int32_t OBJ_BLACK = 5, ROOM_DEMO = 6;
 
+// The cases play on one started game: the game's restart returns it to the opening's controller.
 class CrtController : public BuiltGameTest {
 protected:
+    CrtController() : BuiltGameTest(true) {}
     void SetUp() override
     {
         m_game.UseWindow();
@@ -172,10 +174,17 @@ TEST_F(CrtController, AShaderWithoutTheTimerUniformGivesItsHandleMinusOneAndStil
     fragment.erase(declaration, fragment.find('\n', declaration) - declaration);
     for (size_t at; (at = fragment.find("uni_timer")) != std::string::npos;)
         fragment.replace(at, 9, "0.0");
+    // The restart keeps the loaded programs: shader 0 is built again from the game's own text when the
+    // case ends, however it ends, so the next case of the suite draws with the game's effect.
+    struct Rebuild {
+        Shader* shader;
+        ~Rebuild() { EXPECT_TRUE(Shader_Load(shader)) << (shader->error ? shader->error : ""); }
+    } rebuild{shader};
     const char* original = shader->sources[3];
     shader->sources[3] = fragment.c_str();
-    ASSERT_TRUE(Shader_Load(shader)) << (shader->error ? shader->error : "");
+    bool loaded = Shader_Load(shader);
     shader->sources[3] = original;
+    ASSERT_TRUE(loaded) << (shader->error ? shader->error : "");
 
     Builtin("instance_destroy", {Real(Crt()->i_id)});
     Builtin("instance_create_depth", {Real(0), Real(0), Real(10000), Real(OBJ_CRT)});
@@ -342,10 +351,8 @@ TEST(CrtCentring, OnAFullHdScreenTheWindowIsCentredByTheRoomsSize)
     EXPECT_TRUE(passed);
 }
 
-TEST(CrtCentringAlone, TheControllerPlacesTheWindow)
+void CrtCentringAlone()
 {
-    if (!RunningAlone())
-        GTEST_SKIP() << "runs in a process of its own, on its own screen";
     struct Game : BuiltGameTest {
         void TestBody() override {}
     } game;
@@ -373,6 +380,7 @@ TEST(CrtCentringAlone, TheControllerPlacesTheWindow)
     }
     game.m_game.Stop();
 }
+const bool s_crtCentringAlone = RegisterAloneCase("CrtCentringAlone", "TheControllerPlacesTheWindow", CrtCentringAlone, __FILE__, __LINE__);
 
 } // namespace
 #endif

@@ -33,14 +33,16 @@ struct ValueList {
     }
 };
 
-class DialogueTest : public ::testing::Test {
+class DialogueTest : public CaseGame {
 protected:
+    // A fixture that passes true plays every case of its suite on one started game (CaseGame).
+    explicit DialogueTest(bool sharedStart = false) : CaseGame(sharedStart) {}
     void SetUp() override
     {
         m_game.UseBuiltGame(VANTREL_BUILT_GAME_ASSETS);
         if (UsesWindow())
             m_game.UseWindow();
-        ASSERT_TRUE(m_game.Start()) << m_game.Output();
+        ASSERT_TRUE(StartGame()) << m_game.Output();
         SwitchRoom(ROOM_DIALOGUE_DEMO);
         if (KeepDemoPair())
             return;
@@ -49,7 +51,6 @@ protected:
                 Call("instance_destroy", {}, demo);
         m_game.Step();
     }
-    void TearDown() override { m_game.Stop(); }
     virtual bool KeepDemoPair() const { return false; }
     // The game's own window, whose frames WindowPixels reads back.
     virtual bool UsesWindow() const { return false; }
@@ -173,6 +174,5 @@ protected:
     // Runs steps that press the keys, one frame per entry (an empty entry presses nothing).
     void Press(const std::vector<std::vector<int32_t>>& frames) { m_game.Press(frames); }
 
-    GameHarness m_game;
 };
 #endif

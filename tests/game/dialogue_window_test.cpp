@@ -29,8 +29,10 @@ bool Black(uint32_t p)
     return Rgb(p) == 0;
 }
 
+// The cases play on one started game, restarted between them through the game's own restart.
 class DialogueWindow : public DialogueTest {
 protected:
+    DialogueWindow() : DialogueTest(true) {}
     bool UsesWindow() const override { return true; }
     void SetUp() override
     {

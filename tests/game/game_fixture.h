@@ -54,6 +54,42 @@ inline std::string LastPostedLine(const GameHarness& game, CInstance* console)
     return Take(row);
 }
 
+// The harness a case plays on: one of its own, or, for a fixture that passes true, the one the cases of
+// its suite share: the first case's StartGame starts it, every later case's restarts it
+// (GameHarness::Restart), and the suite's end frees it. A case run on its own still starts the game itself.
+class CaseGame : public ::testing::Test {
+public:
+    explicit CaseGame(bool sharedStart) : m_game(sharedStart ? Shared() : m_ownGame), m_sharedStart(sharedStart) {}
+    bool StartGame() { return m_sharedStart ? m_game.Restart() : m_game.Start(); }
+    void TearDown() override
+    {
+        if (!m_sharedStart)
+            m_game.Stop();
+    }
+    static void TearDownTestSuite()
+    {
+        delete SharedSlot();
+        SharedSlot() = nullptr;
+    }
+
+    GameHarness m_ownGame;
+    GameHarness& m_game;
+    const bool m_sharedStart;
+
+private:
+    static GameHarness*& SharedSlot()
+    {
+        static GameHarness* shared = nullptr;
+        return shared;
+    }
+    static GameHarness& Shared()
+    {
+        if (!SharedSlot())
+            SharedSlot() = new GameHarness;
+        return *SharedSlot();
+    }
+};
+
 class GameTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_game.Start()) << m_game.Output(); }

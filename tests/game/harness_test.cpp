@@ -1,6 +1,11 @@
-// The harness itself: its playback records drive the runner's input as a "-playback" file does, and
-// its call log sees the builtins it wraps without changing what they do.
+// The harness itself: its playback records drive the runner's input as a "-playback" file does, its
+// call log sees the builtins it wraps without changing what they do, and its restart leaves what a new
+// start leaves.
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "game_fixture.h"
 #include "platform/input_state.h"
@@ -53,6 +58,42 @@ TEST_F(HarnessInput, AWrappedBuiltinIsLoggedAndStillRuns)
     EXPECT_EQ(calls[1].name, "instance_create_depth");
     EXPECT_EQ(calls[1].arguments, (std::vector<std::string>{"0", "0", "0", "8"}));
     EXPECT_EQ(GameHarness::InstanceCountOf(8), 1) << "the builtin still made the instance";
+}
+
+// A restart leaves what a new start leaves: the first room without the instances made meanwhile, a HOME
+// holding only the seeded files (as first written), and none of the case's input, wrapped rows or
+// queued answers.
+TEST_F(HarnessInput, ARestartLeavesWhatANewStartLeaves)
+{
+    m_game.Stop();
+    m_game.SeedHome({{"seeded/progress.ini", "[a]\nb=1\n"}});
+    ASSERT_TRUE(m_game.Start()) << m_game.Output();
+    const std::string home = m_game.Home();
+    std::ofstream(home + "/seeded/progress.ini", std::ios::trunc) << "changed";
+    std::ofstream(home + "/written.txt") << "left by the case";
+    GameHarness::WrapBuiltin("string");
+    Take(m_game.CallScript("pelmo_murmel_create", {Real(12)}));
+    ASSERT_EQ(GameHarness::InstanceCountOf(8), 1);
+    GameHarness::NativeAnswers().push_back(Real(5));
+    GamePlaybackFrame held;
+    held.keysDown = {65};
+    m_game.PlayBack({held, held, held});
+    m_game.Step();
+    ASSERT_EQ(g_Input.frame.keyDown[65], 1);
+
+    ASSERT_TRUE(m_game.Restart()) << m_game.Output();
+    EXPECT_EQ(m_game.Home(), home);
+    EXPECT_EQ(GameHarness::InstanceCountOf(8), 0);
+    EXPECT_FALSE(std::filesystem::exists(home + "/written.txt"));
+    std::ifstream seeded(home + "/seeded/progress.ini");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(seeded), {}), "[a]\nb=1\n");
+    EXPECT_TRUE(GameHarness::Calls().empty());
+    EXPECT_TRUE(GameHarness::NativeAnswers().empty());
+    Take(m_game.CallScript("pelmo_murmel_create", {Real(12)}));
+    EXPECT_TRUE(GameHarness::Calls().empty()) << "the row is no longer wrapped";
+    EXPECT_EQ(GameHarness::InstanceCountOf(8), 1);
+    m_game.Step();
+    EXPECT_EQ(g_Input.frame.keyDown[65], 0) << "no playback left";
 }
 
 } // namespace

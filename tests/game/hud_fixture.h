@@ -10,6 +10,7 @@ constexpr int32_t OBJ_SIDEBAR = 35, OBJ_HITBOX = 13, EVENT_DRAW_PASS = 8;
 
 class HudRoom : public PlayRoom {
 protected:
+    using PlayRoom::PlayRoom;
     void SetUp() override
     {
         PlayRoom::SetUp();

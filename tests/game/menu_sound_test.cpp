@@ -14,10 +14,8 @@ TEST(MenuSound, HalfTheVolumeIsHalfThePeak)
     EXPECT_TRUE(RunAlone("MenuSoundAlone.*"));
 }
 
-TEST(MenuSoundAlone, TheSelectionSoundFollowsTheEffectsVolume)
+void MenuSoundAlone()
 {
-    if (!RunningAlone())
-        GTEST_SKIP() << "runs in a process of its own";
     struct Listener : BuiltGameTest {
         void TestBody() override {}
         // One step with a key down, then the mixer plays on for `milliseconds`.
@@ -69,6 +67,7 @@ TEST(MenuSoundAlone, TheSelectionSoundFollowsTheEffectsVolume)
     ASSERT_GT(full, 1000) << "the selection sound is heard at full volume";
     EXPECT_NEAR(double(half) / double(full), 0.5, 0.005) << half << " against " << full;
 }
+const bool s_menuSoundAlone = RegisterAloneCase("MenuSoundAlone", "TheSelectionSoundFollowsTheEffectsVolume", MenuSoundAlone, __FILE__, __LINE__);
 
 } // namespace
 #endif

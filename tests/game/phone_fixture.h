@@ -12,6 +12,7 @@ constexpr double SPRITE_RINGING = 46, SPRITE_IDLE = 45, SPRITE_TALKING = 43;
 
 class PhoneTest : public CallScriptTest {
 protected:
+    using CallScriptTest::CallScriptTest;
     void SetUp() override
     {
         CallScriptTest::SetUp();

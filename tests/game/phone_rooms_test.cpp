@@ -41,10 +41,8 @@ INSTANTIATE_TEST_SUITE_P(Rooms, PhoneRooms, testing::Values(2, 4, 7));
 
 // A new phone at rank 0 rings in its first step, and the ring is heard through the sound library's
 // wave output.
-TEST(PhoneRingAlone, TheFirstRingIsHeard)
+void PhoneRingAlone()
 {
-    if (!RunningAlone())
-        GTEST_SKIP() << "runs in a process of its own";
     struct Listener : BuiltGameTest {
         void TestBody() override {}
     } test;
@@ -70,6 +68,7 @@ TEST(PhoneRingAlone, TheFirstRingIsHeard)
         GTEST_SKIP() << "the built sound effects are silent placeholders";
     EXPECT_GT(peak, 1000);
 }
+const bool s_phoneRingAlone = RegisterAloneCase("PhoneRingAlone", "TheFirstRingIsHeard", PhoneRingAlone, __FILE__, __LINE__);
 
 TEST(PhoneRing, TheFirstRingIsHeard)
 {

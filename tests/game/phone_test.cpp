@@ -41,9 +41,10 @@ TEST_F(PhoneTest, CreateGivesTheCompanionsSpeakerProfile)
 }
 
 // Clicks reach room coordinates through the game's window.
+// The cases play on one started game, restarted between them through the game's own restart.
 class PhoneClicks : public PhoneTest {
 protected:
-    PhoneClicks() { m_useWindow = true; }
+    PhoneClicks() : PhoneTest(true) { m_useWindow = true; }
 };
 
 TEST_F(PhoneClicks, WhileTheShopOrTheMenuIsOpenThePhoneDoesNothing)

@@ -7,9 +7,10 @@
 namespace {
 
 
+// The cases play on one started game, restarted between them through the game's own restart.
 class PopupPixels : public Combat {
 protected:
-    PopupPixels() { m_useWindow = true; }
+    PopupPixels() : Combat(true) { m_useWindow = true; }
     void SetUp() override
     {
         Combat::SetUp();

@@ -199,7 +199,8 @@ TEST_F(Progress, WithoutTheMessageLogOnlyTheMessagesGo)
     EXPECT_TRUE(Exists("qor_save.sav"));
 }
 
-TEST_F(Progress, TheRankSoundIsHeard)
+// In a process of its own, which the started game of a Progress case would only cost.
+TEST(RankSound, TheRankSoundIsHeard)
 {
     EXPECT_TRUE(RunAlone("RankSoundAlone.*"));
 }
@@ -274,10 +275,8 @@ TEST_F(Progress, ACheckBeforeTheStatisticsArriveLeavesTheUnlockToALaterCheck)
     EXPECT_EQ(Flags()[7], 1);
 }
 
-TEST(RankSoundAlone, PlaysIntoTheWaveOutput)
+void RankSoundAlone()
 {
-    if (!RunningAlone())
-        GTEST_SKIP() << "runs in a process of its own";
     struct Listener : BuiltGameTest {
         void TestBody() override {}
     } test;
@@ -294,6 +293,7 @@ TEST(RankSoundAlone, PlaysIntoTheWaveOutput)
         GTEST_SKIP() << "the built sound effects are silent placeholders";
     EXPECT_GT(peak, 1000);
 }
+const bool s_rankSoundAlone = RegisterAloneCase("RankSoundAlone", "PlaysIntoTheWaveOutput", RankSoundAlone, __FILE__, __LINE__);
 
 } // namespace
 #endif

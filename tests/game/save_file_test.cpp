@@ -613,11 +613,10 @@ const SaveScenario s_scenarios[] = {
 // The child's side of InChild, which names the scenario in the environment: the game starts (in a HOME of
 // its own), its save area becomes the parent's, and the scenario runs. The process then ends at once:
 // nobody may not remove what root made, and the parent removes the child's HOME with its own.
-TEST(SaveFileChild, RunsTheScenarioItsParentNames)
+void SaveFileChild()
 {
     const char* name = std::getenv("VANTREL_SAVE_SCENARIO");
-    if (!RunningAlone() || name == nullptr)
-        GTEST_SKIP() << "runs in a process of its own, started by a SaveFile case";
+    ASSERT_NE(name, nullptr) << "started by a SaveFile case, which names the scenario";
     const SaveScenario* scenario = nullptr;
     for (const SaveScenario& candidate : s_scenarios)
         if (std::strcmp(candidate.name, name) == 0)
@@ -628,7 +627,7 @@ TEST(SaveFileChild, RunsTheScenarioItsParentNames)
         void Begin() { SetUp(); }
     } game;
     game.Begin();
-    if (HasFatalFailure())
+    if (::testing::Test::HasFatalFailure())
         return;
     // The parent's save area: its prefix, and its working directory, where the files are while the prefix is "".
     SavePrePend_Set(std::getenv("VANTREL_SAVE_PREFIX"));
@@ -642,6 +641,7 @@ TEST(SaveFileChild, RunsTheScenarioItsParentNames)
     std::fflush(stdout);
     std::_Exit(0);
 }
+const bool s_saveFileChild = RegisterAloneCase("SaveFileChild", "RunsTheScenarioItsParentNames", SaveFileChild, __FILE__, __LINE__);
 
 // Runs a scenario (above) with `argument` in a fresh process of this executable on this test's save area.
 // The child's console, then "results: " and what its scripts return, come back through a pipe, which no

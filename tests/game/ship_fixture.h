@@ -11,6 +11,7 @@ constexpr int32_t OTHER_ANIMATION_END = 7;
 
 class PlayRoom : public Combat {
 protected:
+    using Combat::Combat;
     // A conversation on screen: a one-page box opened by the controller, as the game opens one. Its one
     // character types without a voice blip, which only every second character makes.
     CInstance* OpenBox()

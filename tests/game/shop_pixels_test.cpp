@@ -29,9 +29,8 @@ protected:
     static int Count(int x0, int y0, int x1, int y1, Test test)
     {
         int n = 0;
-        for (int y = y0; y < y1; y++)
-            for (int x = x0; x < x1; x++)
-                n += test(At(x, y)) ? 1 : 0;
+        for (uint32_t p : GameHarness::WindowPixels(x0, y0, x1 - x0, y1 - y0))
+            n += test(Rgb{int(p & 255), int((p >> 8) & 255), int((p >> 16) & 255)}) ? 1 : 0;
         return n;
     }
     static bool Black(Rgb c) { return c.r == 0 && c.g == 0 && c.b == 0; }

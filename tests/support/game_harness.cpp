@@ -41,6 +41,7 @@
 #include "platform/input_record.h"
 #include "gpu/room_draw_state.h"
 #include "runner/command_line.h"
+#include "runner/frame_tick.h"
 #include "runner/game_data.h"
 #include "runner/game_file.h"
 #include "runner/game_header.h"
@@ -306,6 +307,38 @@ std::vector<uint8_t> WriteGameFile(const CompiledCodeLinkRecord& record,
     return GD_Finish(w);
 }
 
+// The seeded files written under HOME; existing folders stay.
+void WriteSeeded(const std::vector<std::pair<std::string, std::string>>& files)
+{
+    for (const auto& [relative, bytes] : files) {
+        std::error_code error;
+        std::filesystem::path path = std::filesystem::path(s_state.dir->Path()) / relative;
+        std::filesystem::create_directories(path.parent_path(), error);
+        if (FILE* seeded = std::fopen(path.c_str(), "wb")) {
+            std::fwrite(bytes.data(), 1, bytes.size(), seeded);
+            std::fclose(seeded);
+        }
+    }
+}
+
+// What a case leaves in the harness rather than in the game: playback input, wrapped rows, the call log.
+void ForgetCaseHooks()
+{
+    IO_CloseRecording();
+    g_LaunchOptions.playback = false;
+    MemoryManager::Free(g_LaunchOptions.inputFile);
+    g_LaunchOptions.inputFile = nullptr;
+    for (WrapSlot& slot : s_wraps) {
+        if (slot.original)
+            Code_Function_Replace(slot.name.c_str(), slot.original);
+        slot = WrapSlot{};
+    }
+    s_calls.clear();
+    for (RValue& answer : s_nativeAnswers)
+        RValue_Release(&answer);
+    s_nativeAnswers.clear();
+}
+
 // The game's window at its size (one of that size is reused) with graphics started on it as the
 // runner's start-up does.
 bool OpenWindow(int32_t width, int32_t height)
@@ -409,15 +442,7 @@ bool GameHarness::Start()
         setenv("ALSOFT_CONF", soundConf.c_str(), 1);
     }
 
-    for (const auto& [relative, bytes] : m_seedHome) {
-        std::error_code error;
-        std::filesystem::path path = std::filesystem::path(s_state.dir->Path()) / relative;
-        std::filesystem::create_directories(path.parent_path(), error);
-        if (FILE* seeded = std::fopen(path.c_str(), "wb")) {
-            std::fwrite(bytes.data(), 1, bytes.size(), seeded);
-            std::fclose(seeded);
-        }
-    }
+    WriteSeeded(m_seedHome);
     if (!Runner_EarlyInit())
         return false;
     AddMissingRows();
@@ -478,16 +503,10 @@ void GameHarness::Stop()
 {
     if (m_capturing)
         EndCapture();
-    for (RValue& answer : s_nativeAnswers)
-        RValue_Release(&answer);
-    s_nativeAnswers.clear();
+    ForgetCaseHooks();
     if (!m_started)
         return;
     m_started = false;
-    IO_CloseRecording();
-    g_LaunchOptions.playback = false;
-    MemoryManager::Free(g_LaunchOptions.inputFile);
-    g_LaunchOptions.inputFile = nullptr;
     Run_EndGame();
     Runner_ShutdownInput();
     Runner_FreeAll();
@@ -504,9 +523,6 @@ void GameHarness::Stop()
         g_ClientWidth = s_state.savedSize[2], g_ClientHeight = s_state.savedSize[3];
         s_state.sizeSet = false;
     }
-    for (WrapSlot& slot : s_wraps)
-        slot = WrapSlot{};
-    s_calls.clear();
     if (chdir(s_state.savedDir.c_str()) != 0)
         ADD_FAILURE() << "cannot return to " << s_state.savedDir;
     if (s_state.hadHome)
@@ -515,6 +531,29 @@ void GameHarness::Stop()
         unsetenv("HOME");
     unsetenv("ALSOFT_CONF");
     s_state.dir.reset();
+}
+
+bool GameHarness::Restart()
+{
+    if (!m_started)
+        return Start();
+    if (m_capturing)
+        EndCapture();
+    ForgetCaseHooks();
+    // The save area and whatever else the game wrote under HOME go; the game's files and the sound
+    // library's configuration stay.
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(s_state.dir->Path(), error)) {
+        std::string name = entry.path().filename().string();
+        if (name != "assets" && name != "alsoft.conf")
+            std::filesystem::remove_all(entry.path(), error);
+    }
+    WriteSeeded(m_seedHome);
+    BeginCapture();
+    Run_GameRestart();
+    bool worked = Run_ApplyPendingRoomCode();
+    EndCapture();
+    return worked;
 }
 
 void GameHarness::Step(int count)

@@ -60,6 +60,13 @@ public:
     bool Start();
     // Frees everything the run made; safe to call twice.
     void Stop();
+    // Starts the started game again through its own restart (game_restart's path: every room and
+    // instance ends, the game enters its first room anew) on a HOME emptied back to the seeded files,
+    // with no playback input, wrapped row, logged call or queued native answer left, while the loaded
+    // game, its window, programs and decoded textures stay. Global variables keep what the restart
+    // keeps: a case that shares a start sets the globals it reads. A Start instead when none is
+    // running. False as Start is.
+    bool Restart();
     ~GameHarness() { Stop(); }
 
     // Runs frames as the tick runs them (without its wait), switching rooms when one is pending. The
