@@ -44,6 +44,14 @@ struct Join {
     bool lastAnswer;
 };
 
+// Kept from pass to pass, so that a settled frame allocates nothing.
+struct JoinStorage {
+    JoinCandidate* candidates;
+    int32_t candidateCapacity;
+    uint8_t* matched;
+    int32_t matchedCapacity;
+} s_storage;
+
 bool Rect_Overlap(const RTreeRect& a, const RTreeRect& b)
 {
     return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
@@ -228,7 +236,15 @@ void CollisionJoin_Candidates(RTree* tree, CInstance* const* searchers, int32_t 
     Join join{};
     join.pass = pass;
     join.lastSearchingIndex = join.lastFoundIndex = -1;
-    join.matched = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(count), __FILE__, __LINE__, true));
+    if (s_storage.matchedCapacity < count) {
+        MemoryManager::Free(s_storage.matched);
+        s_storage.matched = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(count), __FILE__, __LINE__, false));
+        s_storage.matchedCapacity = count;
+    }
+    join.matched = s_storage.matched;
+    std::fill(join.matched, join.matched + count, uint8_t(0));
+    join.candidates = s_storage.candidates;
+    join.capacity = s_storage.candidateCapacity;
     Join_Within(join, tree->m_root);
     // A searcher out of step with its leaf entry drops the pairs met from that entry and searches with its box.
     int32_t unmatched = 0;
@@ -247,6 +263,13 @@ void CollisionJoin_Candidates(RTree* tree, CInstance* const* searchers, int32_t 
     std::sort(join.candidates, join.candidates + join.count, Candidate_Before);
     for (int32_t k = 0; k < join.count; k++)
         sink(join.candidates[k].searching, join.candidates[k].found);
-    MemoryManager::Free(join.candidates);
-    MemoryManager::Free(join.matched);
+    s_storage.candidates = join.candidates;
+    s_storage.candidateCapacity = join.capacity;
+}
+
+void CollisionJoin_Free()
+{
+    MemoryManager::Free(s_storage.candidates);
+    MemoryManager::Free(s_storage.matched);
+    s_storage = JoinStorage{};
 }

@@ -18,3 +18,5 @@ using CollisionPairSink = void (*)(CInstance* searching, CInstance* found);
 // searcher rank, then by the tree's depth-first order of the found instance's leaf entry.
 void CollisionJoin_Candidates(RTree* tree, CInstance* const* searchers, int32_t count, int32_t pass,
                               CollisionPairSink sink);
+// Frees the storage the joins keep between passes (shutdown).
+void CollisionJoin_Free();

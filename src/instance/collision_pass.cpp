@@ -20,6 +20,10 @@ namespace {
 
 constexpr int32_t PAIR_LIST_FIRST_CAPACITY = 32;
 
+// The searchers of a pass in queue order; kept from pass to pass, so that a settled frame allocates nothing.
+CInstance** s_searchers;
+int32_t s_searcherCapacity;
+
 void PairList_Append(CInstance* searching, CInstance* found)
 {
     CollisionCandidateList& list = Collision_PairList;
@@ -51,8 +55,12 @@ void Collision_CollectCandidates()
     }
     RTree_ProcessUpdates();
     int32_t queued = g_CollisionCheckQueue.count;
-    auto** searchers = static_cast<CInstance**>(
-        MemoryManager::Alloc(sizeof(CInstance*) * size_t(queued > 0 ? queued : 1), __FILE__, __LINE__, false));
+    if (s_searcherCapacity < queued) {
+        MemoryManager::Free(s_searchers);
+        s_searchers = static_cast<CInstance**>(MemoryManager::Alloc(sizeof(CInstance*) * size_t(queued), __FILE__, __LINE__, false));
+        s_searcherCapacity = queued;
+    }
+    CInstance** searchers = s_searchers;
     int32_t count = 0;
     // Precise instances with several frames search again next pass even when they stay put.
     InstanceQueue setAside{};
@@ -69,7 +77,6 @@ void Collision_CollectCandidates()
     CollisionJoin_Candidates(tree, searchers, count, g_CollisionPassNumber, PairList_Append);
     for (int32_t k = 0; k < count; k++)
         searchers[k]->i_collisionstamp = g_CollisionPassNumber;
-    MemoryManager::Free(searchers);
     g_CollisionPassNumber++;
     // Back in the order they were set aside, each at the front in turn.
     while (InstanceQueueNode* node = setAside.last)
@@ -147,4 +154,8 @@ void Collision_FreePairList()
 {
     MemoryManager::Free(Collision_PairList.pairs);
     Collision_PairList = CollisionCandidateList{};
+    MemoryManager::Free(s_searchers);
+    s_searchers = nullptr;
+    s_searcherCapacity = 0;
+    CollisionJoin_Free();
 }
