@@ -1,4 +1,6 @@
 // ds_grid_get and ds_grid_set in their validating and trusting forms, their pre and post forms and the direct entries.
+#include <cmath>
+
 #include "core/console.h"
 #include "core/rvalue.h"
 #include "data/ds_builtin_results.h"
@@ -48,6 +50,12 @@ static inline CDS_Grid* DsGrid_Checked(int32_t index, int32_t x, int32_t y, cons
     return DsGrid_Refuse(index, x, y, access);
 }
 
+// Out of line, so that the plain copy below needs no registers saved around a call.
+[[gnu::noinline]] static void DsGrid_CopyCounted(RValue* result, const RValue* cell)
+{
+    DsResult_Copy(*result, cell);
+}
+
 // A number into a result holding nothing to release is a plain copy.
 static inline void DsGrid_CopyOut(RValue* result, CDS_Grid* grid, int32_t x, int32_t y)
 {
@@ -56,20 +64,57 @@ static inline void DsGrid_CopyOut(RValue* result, CDS_Grid* grid, int32_t x, int
         *result = *cell;
         return;
     }
-    DsResult_Copy(*result, cell);
+    DsGrid_CopyCounted(result, cell);
 }
 
-void F_DsGridGet(RValue& result, CInstance*, CInstance*, int, RValue* args)
+// A plain real that truncates into int32; tested without branching so three arguments take one branch.
+// The few reals in (-2^31 - 1, -2^31] take the getter, which truncates them the same way.
+static inline uint32_t DsArg_PlainIndex(const RValue* arg)
+{
+    return uint32_t(arg->kind == VALUE_REAL) & uint32_t(std::fabs(arg->real) < 2147483648.0);
+}
+
+// The three arguments of a cell read, when all are plain reals: the read's common case, with no call
+// on its way and so no registers to save.
+static inline bool DsArgs_PlainCell(const RValue* args, int32_t* index, int32_t* x, int32_t* y)
+{
+    if (!(DsArg_PlainIndex(&args[0]) & DsArg_PlainIndex(&args[1]) & DsArg_PlainIndex(&args[2]))) [[unlikely]]
+        return false;
+    *index = static_cast<int32_t>(args[0].real);
+    *x = static_cast<int32_t>(args[1].real);
+    *y = static_cast<int32_t>(args[2].real);
+    return true;
+}
+
+// Any other arguments go through the getters, which convert or raise in the order x, y, index.
+[[gnu::cold, gnu::noinline]] static void DsGrid_GetConverted(RValue& result, RValue* args, bool checks)
 {
     int32_t x = DsArg_Index(args, 1), y = DsArg_Index(args, 2);
-    if (CDS_Grid* grid = DsGrid_Checked(DsArg_Index(args, 0), x, y, "reading"))
+    int32_t index = DsArg_Index(args, 0);
+    if (CDS_Grid* grid = checks ? DsGrid_Checked(index, x, y, "reading") : DsGrid_Trusted(index, x, y))
         DsGrid_CopyOut(&result, grid, x, y);
+}
+
+// Every call on the way is the last thing done, so the read saves no registers.
+void F_DsGridGet(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    int32_t index, x, y;
+    if (!DsArgs_PlainCell(args, &index, &x, &y)) [[unlikely]]
+        return DsGrid_GetConverted(result, args, true);
+    CDS_Grid* grid = DsGrid_At(index);
+    if (!grid || !DsGrid_Holds(grid, x, y)) [[unlikely]] {
+        DsGrid_Refuse(index, x, y, "reading");
+        return;
+    }
+    DsGrid_CopyOut(&result, grid, x, y);
 }
 
 static void F_DsGridGetTrusting(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    int32_t x = DsArg_Index(args, 1), y = DsArg_Index(args, 2);
-    if (CDS_Grid* grid = DsGrid_Trusted(DsArg_Index(args, 0), x, y))
+    int32_t index, x, y;
+    if (!DsArgs_PlainCell(args, &index, &x, &y)) [[unlikely]]
+        return DsGrid_GetConverted(result, args, false);
+    if (CDS_Grid* grid = DsGrid_Trusted(index, x, y))
         DsGrid_CopyOut(&result, grid, x, y);
 }
 

@@ -3,12 +3,12 @@
 #include "instance/collision_pass.h"
 
 #include "core/memory_manager.h"
+#include "instance/collision_join.h"
 #include "instance/collision_queue.h"
 #include "instance/collision_tree.h"
 #include "instance/instance.h"
 #include "instance/instance_collision.h"
 #include "instance/object.h"
-#include "instance/rtree.h"
 #include "script/event.h"
 #include "instance/perform_event.h"
 #include "script/profiler.h"
@@ -20,6 +20,10 @@ int32_t g_CollisionPassNumber;
 namespace {
 
 constexpr int32_t PAIR_LIST_FIRST_CAPACITY = 32;
+
+// The searchers of a pass in queue order; kept from pass to pass, so that a settled frame allocates nothing.
+CInstance** s_searchers;
+int32_t s_searcherCapacity;
 
 void PairList_Append(CInstance* searching, CInstance* found)
 {
@@ -34,40 +38,6 @@ void PairList_Append(CInstance* searching, CInstance* found)
     list.pairs[list.count++] = CollisionCandidate{searching, found};
 }
 
-// Either object has a collision event, own or inherited, with the other's object.
-bool Objects_HaveCollisionEvent(const CInstance* a, const CInstance* b)
-{
-    return (a->m_object && a->m_object->GetEvent(EVENT_COLLISION, b->i_objindex))
-           || (b->m_object && b->m_object->GetEvent(EVENT_COLLISION, a->i_objindex));
-}
-
-// One instance's search, with the event answer for the object last met: a search meets few objects,
-// most of them many times over.
-struct CandidateSearch {
-    CInstance* searching;
-    const CObject* lastObject;
-    int32_t lastIndex;
-    bool lastAnswer;
-};
-
-// The candidate rule; the search always goes on.
-bool Collision_Candidate(CInstance* found, void* data)
-{
-    auto* search = static_cast<CandidateSearch*>(data);
-    CInstance* searching = search->searching;
-    // An instance that searched already this pass found the searching one itself.
-    if (found == searching || found->i_collisionstamp == g_CollisionPassNumber)
-        return true;
-    if (found->m_object != search->lastObject || found->i_objindex != search->lastIndex || search->lastIndex < 0) {
-        search->lastObject = found->m_object;
-        search->lastIndex = found->i_objindex;
-        search->lastAnswer = Objects_HaveCollisionEvent(searching, found);
-    }
-    if (search->lastAnswer)
-        PairList_Append(searching, found);
-    return true;
-}
-
 bool Instance_IsAnimatedPrecise(const CInstance* instance)
 {
     if (!(instance->m_instanceFlags & INSTANCE_FLAG_PRECISE))
@@ -76,7 +46,7 @@ bool Instance_IsAnimatedPrecise(const CInstance* instance)
     return sprite && sprite->m_frameCount > 1;
 }
 
-// Every queued instance searches the tree with its box.
+// Every queued instance searches the tree with its box, all in one descent of the tree against itself.
 void Collision_CollectCandidates()
 {
     RTree* tree = g_InstanceTree;
@@ -85,6 +55,14 @@ void Collision_CollectCandidates()
         return;
     }
     RTree_ProcessUpdates();
+    int32_t queued = g_CollisionCheckQueue.count;
+    if (s_searcherCapacity < queued) {
+        MemoryManager::Free(s_searchers);
+        s_searchers = static_cast<CInstance**>(MemoryManager::Alloc(sizeof(CInstance*) * size_t(queued), __FILE__, __LINE__, false));
+        s_searcherCapacity = queued;
+    }
+    CInstance** searchers = s_searchers;
+    int32_t count = 0;
     // Precise instances with several frames search again next pass even when they stay put.
     InstanceQueue setAside{};
     while (InstanceQueueNode* node = g_CollisionCheckQueue.first) {
@@ -92,16 +70,14 @@ void Collision_CollectCandidates()
         InstanceQueue_Remove(node);
         if (!CInstance_IsLive(instance))
             continue;
-        const InstanceBox& box = instance->i_bbox;
-        RTreeRect rect{box.left < box.right ? box.left : box.right, box.top < box.bottom ? box.top : box.bottom,
-                       box.left < box.right ? box.right : box.left, box.top < box.bottom ? box.bottom : box.top};
-        int32_t found = 0;
-        CandidateSearch search{instance, nullptr, -1, false};
-        RTree_Search(tree, tree->m_root, rect, &found, Collision_Candidate, &search);
         if (Instance_IsAnimatedPrecise(instance))
             InstanceQueue_PushFront(&setAside, node);
-        instance->i_collisionstamp = g_CollisionPassNumber;
+        CollisionJoin_Mark(instance, count);
+        searchers[count++] = instance;
     }
+    CollisionJoin_Candidates(tree, searchers, count, g_CollisionPassNumber, PairList_Append);
+    for (int32_t k = 0; k < count; k++)
+        searchers[k]->i_collisionstamp = g_CollisionPassNumber;
     g_CollisionPassNumber++;
     // Back in the order they were set aside, each at the front in turn.
     while (InstanceQueueNode* node = setAside.last)
@@ -179,4 +155,8 @@ void Collision_FreePairList()
 {
     MemoryManager::Free(Collision_PairList.pairs);
     Collision_PairList = CollisionCandidateList{};
+    MemoryManager::Free(s_searchers);
+    s_searchers = nullptr;
+    s_searcherCapacity = 0;
+    CollisionJoin_Free();
 }

@@ -467,3 +467,58 @@ TEST_F(DsGridBuiltins, ReleaseModeIsSilentAndStaysInside)
     EXPECT_TRUE(g_ErrorFlag);
     EXPECT_EQ(CellText(direct), "undefined");
 }
+
+// Plain reals take a shorter road than other arguments; every kind and every real still lands on the
+// cell of its truncated low 32 bits, and a cell outside still logs in the checked form only.
+TEST_F(DsGridBuiltins, CellArgumentsOfEveryKindReadTheCellTheyTruncateTo)
+{
+    RValue g = NewGrid(3, 3);
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 3; ++y)
+            Call("ds_grid_set", {g, R(x), R(y), R(x * 10 + y)});
+    auto int32 = [](int32_t n) {
+        RValue v = Kind(VALUE_INT32);
+        v.v32 = n;
+        return v;
+    };
+    auto int64 = [](int64_t n) {
+        RValue v = Kind(VALUE_INT64);
+        v.v64 = n;
+        return v;
+    };
+    struct Case {
+        const char* what;
+        std::function<RValue()> index, x, y;
+        const char* cell;     // "" when the read is refused
+        const char* outside;  // the coordinates the checked form logs, when refused
+    };
+    auto real = [](double v) { return [v] { return R(v); }; };
+    const Case cases[] = {
+        {"fractions truncate", real(0), real(1.9), real(2.2), "12", ""},
+        {"towards zero", real(0.99), real(-0.7), real(1), "1", ""},
+        {"a bool", real(0), [] { return Bool(1); }, real(2), "12", ""},
+        {"int32 and int64", [&] { return int32(0); }, [&] { return int32(2); }, [&] { return int64(1); }, "21", ""},
+        {"a number string", [] { return V_String("0"); }, [] { return V_String("1"); }, real(0), "10", ""},
+        {"not a number reads 0", real(0), real(std::nan("")), real(1), "1", ""},
+        {"2^32 + 1 wraps to 1", real(0), real(4294967297.0), real(2), "12", ""},
+        {"just below -2^31", real(0), real(-2147483648.5), real(0), "", "[-2147483648,0]"},
+        {"1e10 keeps its low bits", real(0), real(0), real(1e10), "", "[0,1410065408]"},
+    };
+    for (bool checks : {true, false}) {
+        DS_SetReleaseMode(checks);
+        for (const Case& c : cases) {
+            RValue index = c.index(), x = c.x(), y = c.y();
+            RValue got = R(-5);
+            std::string logged = Captured([&] { got = Call("ds_grid_get", {index, x, y}); });
+            bool refused = *c.cell == 0;
+            EXPECT_EQ(CellText(got), refused ? "undefined" : c.cell) << c.what << (checks ? " checked" : " trusting");
+            std::string expected =
+                refused && checks ? std::string("Grid 0, index out of bounds reading ") + c.outside + " - size is [3,3]\n" : "";
+            EXPECT_EQ(logged, expected) << c.what << (checks ? " checked" : " trusting");
+            RValue_Release(&index);
+            RValue_Release(&x);
+            RValue_Release(&y);
+            RValue_Release(&got);
+        }
+    }
+}

@@ -2,6 +2,7 @@
 // instances moved back, re-queued and animated instances, and the profiled sections.
 #include "collision_world.h"
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -303,4 +304,83 @@ TEST_F(CollisionPass, SectionsAreProfiledOnlyWhileTheProfilerIsActive)
     EXPECT_EQ(g_Profiler.nodeCount, nodes);
     EXPECT_EQ(g_Profiler.sampleCount, 0);
     Profiler_Free();
+}
+
+// The pairs one search of the tree per queued instance would form, front of the queue first, each
+// search's finds in the tree's order: what the pass's single descent must reproduce.
+static std::vector<std::pair<int32_t, int32_t>> SearchPerInstance()
+{
+    struct Search {
+        CInstance* searching;
+        std::set<CInstance*> searched;
+        std::vector<std::pair<int32_t, int32_t>> pairs;
+    } search;
+    auto visit = [](CInstance* found, void* data) {
+        auto* s = static_cast<Search*>(data);
+        CInstance* searching = s->searching;
+        if (found == searching || s->searched.count(found) || found->i_collisionstamp == g_CollisionPassNumber)
+            return true;
+        if (searching->m_object->GetEvent(EVENT_COLLISION, found->i_objindex)
+            || found->m_object->GetEvent(EVENT_COLLISION, searching->i_objindex))
+            s->pairs.push_back({searching->i_id, found->i_id});
+        return true;
+    };
+    for (InstanceQueueNode* node = g_CollisionCheckQueue.first; node; node = node->next) {
+        CInstance* instance = node->instance;
+        if (!CInstance_IsLive(instance))
+            continue;
+        const InstanceBox& b = instance->i_bbox;
+        RTreeRect rect{std::min(b.left, b.right), std::min(b.top, b.bottom), std::max(b.left, b.right),
+                       std::max(b.top, b.bottom)};
+        search.searching = instance;
+        int32_t found = 0;
+        RTree_Search(g_InstanceTree, g_InstanceTree->m_root, rect, &found, visit, &search);
+        search.searched.insert(instance);
+    }
+    return search.pairs;
+}
+
+// A crowd in a deep tree, some moving, some resting out of the queue, one deactivated, and each step
+// one whose box changed after the tree last saw it (its leaf entry no longer matches its box).
+TEST_F(CollisionPass, CandidatesComeInTheOrderOfOneSearchPerQueuedInstance)
+{
+    Collides(m_a, m_b, 0);
+    Collides(m_c, m_c, 2);
+    Collides(m_b, m_c, 1);
+    const int32_t objects[] = {m_a, m_b, m_c};
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % range;
+    };
+    for (int32_t k = 0; k < 90; k++) {
+        CInstance* i = Enter(objects[k % 3], float(next(160)), float(next(160)));
+        if (k % 4) {
+            i->SetSpeed(float(1 + next(3)));
+            i->SetDirection(float(next(360)));
+        }
+    }
+    m_instances[7]->SetDeactivated(true);
+    size_t compared = 0;
+    for (int32_t step = 0; step < 6; step++) {
+        for (CInstance* i : m_instances) {
+            i->i_xprevious = i->i_x;
+            i->i_yprevious = i->i_y;
+            if (i->i_hspeed != 0 || i->i_vspeed != 0)
+                i->SetPosition(i->i_x + i->i_hspeed, i->i_y + i->i_vspeed);
+        }
+        CInstance* stale = m_instances[size_t(3 + 5 * step)];
+        stale->SetPosition(stale->i_x + 5, stale->i_y + 4);
+        stale->Compute_BoundingBox(false);
+        RTree_ProcessUpdates();
+        ASSERT_GE(g_InstanceTree->m_root->level, 2) << "a tree of several levels";
+        std::vector<std::pair<int32_t, int32_t>> expected = SearchPerInstance();
+        HandleCollision();
+        std::vector<std::pair<int32_t, int32_t>> got;
+        for (int32_t k = 0; k < Collision_PairList.count; k++)
+            got.push_back({Collision_PairList.pairs[k].searching->i_id, Collision_PairList.pairs[k].found->i_id});
+        EXPECT_EQ(got, expected) << "step " << step;
+        compared += expected.size();
+    }
+    EXPECT_GT(compared, 60u) << "enough pairs to show the order";
 }
