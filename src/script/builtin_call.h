@@ -48,9 +48,21 @@ inline RValue& CallBuiltinByIndex(CInstance* self, CInstance* other, RValue& res
         static_cast<uint32_t>(index) >= static_cast<uint32_t>(g_BuiltinFunctions.count))
         return CallBuiltinByIndex_Other(self, other, result, argc, index, args);
     // A shallow copy: the callee sees the caller's values and must not release them.
+    // Straight-line copies entered at the list's length: no loop counter, and a call site whose count
+    // is a constant keeps only its own copies.
     RValue values[CALL_SHORT_ARGS];
-    for (int i = 0; i < argc; i++)
-        CallBuiltinByIndex_CopyValue(&values[i], args[i]);
+    switch (argc) {
+    case 8: CallBuiltinByIndex_CopyValue(&values[7], args[7]); [[fallthrough]];
+    case 7: CallBuiltinByIndex_CopyValue(&values[6], args[6]); [[fallthrough]];
+    case 6: CallBuiltinByIndex_CopyValue(&values[5], args[5]); [[fallthrough]];
+    case 5: CallBuiltinByIndex_CopyValue(&values[4], args[4]); [[fallthrough]];
+    case 4: CallBuiltinByIndex_CopyValue(&values[3], args[3]); [[fallthrough]];
+    case 3: CallBuiltinByIndex_CopyValue(&values[2], args[2]); [[fallthrough]];
+    case 2: CallBuiltinByIndex_CopyValue(&values[1], args[1]); [[fallthrough]];
+    case 1: CallBuiltinByIndex_CopyValue(&values[0], args[0]); [[fallthrough]];
+    default: break;
+    }
+    static_assert(CALL_SHORT_ARGS == 8, "one case per short length");
     result.v64 = 0;
     result.flags = 0;
     result.kind = VALUE_UNDEFINED;

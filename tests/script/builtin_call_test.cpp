@@ -175,8 +175,9 @@ TEST_F(BuiltinCall, ManyArgumentsStillArriveInOrder)
         EXPECT_EQ(g_seen.values[i].real, 39 - i);
 }
 
-// Every length on either side of the short road's limit, into a result holding a number (the short
-// road) or a string (released first, the longer road), arrives whole and in order.
+// Every length up to and past the short road's limit (each short length enters the copies at its own
+// place), into a result holding a number (the short road) or a string (released first, the longer road),
+// arrives whole and in order.
 TEST_F(BuiltinCall, EveryArgumentCountAndResultTakeTheSameRoad)
 {
     Code_Function_Add("rec", RecordingBuiltin, -1, false);
@@ -186,7 +187,7 @@ TEST_F(BuiltinCall, EveryArgumentCountAndResultTakeTheSameRoad)
         values[i] = V_Real(100 + i);
         args[i] = &values[i];
     }
-    for (int argc : {0, 1, 3, 8, 9, 16, 17}) {
+    for (int argc = 0; argc <= 17; argc++) {
         for (bool stringResult : {false, true}) {
             RValue result = V_Real(5);
             if (stringResult)
