@@ -60,6 +60,7 @@ int32_t SequenceManager_AddSequence(CSequence* sequence)
 {
     if (!sequence)
         return -1;
+    GC_AddRoot(sequence); // before the table grows, as in SequenceManager_SetSequence
     if (s_sequences.used == s_sequences.capacity)
         Sequences_Grow(s_sequences.capacity + 1);
     int32_t slot = 0;
@@ -68,7 +69,6 @@ int32_t SequenceManager_AddSequence(CSequence* sequence)
     s_sequences.slots[slot] = sequence;
     s_sequences.used++;
     sequence->index = slot;
-    GC_AddRoot(sequence);
     return slot;
 }
 
@@ -114,11 +114,11 @@ void SequenceManager_SetSequence(int32_t index, CSequence* sequence)
     SequenceManager_RemoveSequence(index);
     if (!sequence)
         return;
+    GC_AddRoot(sequence); // before the table grows: a collection there must not free the new sequence
     Sequences_Grow(index + 1);
     s_sequences.slots[index] = sequence;
     s_sequences.used++;
     sequence->index = index;
-    GC_AddRoot(sequence);
 }
 
 CSequence* SequenceManager_GetSequence(int32_t index)

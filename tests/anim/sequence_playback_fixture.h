@@ -60,7 +60,7 @@ protected:
         RoomFixture::SetUp();
         CLayerManager::InitPools();
         FrameTimer_SetFPS(&g_GameTimer, 60.0);
-        m_sequence = new CSequence();
+        m_sequence = Keep(new CSequence()); // held by the test until the manager's table roots it
         m_sequence->length = 60.0f;
         m_sequence->playbackSpeed = 30.0f;
         m_sequence->playbackSpeedType = 0;
