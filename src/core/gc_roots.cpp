@@ -106,7 +106,12 @@ void GC_AddListedRoot(ZyObjectBase* object, int32_t* place)
         container->m_instances[container->m_instanceCount] = object;
         container->m_places[container->m_instanceCount++] = place;
     }
-    GC_WriteBarrier(container, object);
+    // Not remembered, as a store into the container would be: a young object in a remembered set is a
+    // root of every young collection until an older one moves the sets up, so an instance ended since
+    // would be marked again and again. Every collection queues the listed roots as it begins; one
+    // already marking queues this one now.
+    if (g_GCState.inProgress)
+        GC_QueueObject(object, false);
 }
 
 void GC_RemoveListedRoot(ZyObjectBase* object, int32_t* place)

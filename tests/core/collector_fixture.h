@@ -40,6 +40,10 @@ protected:
             GC_MergeThreadResults();
         }
         GC_SetClock(nullptr);
+        // The container is no root once the generations are reset: a later case in this process must
+        // make its own rather than root into this one, which its first collection frees.
+        if (g_GCRootContainer == m_container)
+            g_GCRootContainer = nullptr;
         ObjectTest::TearDown();
     }
 

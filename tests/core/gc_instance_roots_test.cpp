@@ -42,6 +42,8 @@ TEST_F(GCInstanceRoots, RootedInstancesAndWhatTheyHoldLiveUnrootedOnesGo)
         bool rootTwice;
     } cases[] = {
         {"none dropped, young collection", {}, 0, false},
+        {"the first and the last, young collection", {0, 5}, 0, false},
+        {"the middle ones, rooted twice, generation 1", {2, 3}, 1, true},
         {"the first and the last", {0, 5}, 4, false},
         {"the middle ones, rooted twice", {2, 3}, 4, true},
         {"every one", {0, 1, 2, 3, 4, 5}, 4, false},
@@ -91,6 +93,33 @@ TEST_F(GCInstanceRoots, RootedInstancesAndWhatTheyHoldLiveUnrootedOnesGo)
         }
         GC_CollectAll();
     }
+}
+
+// An unrooted instance that an older object still holds lives through young collections with what it
+// holds, and goes once that holder lets it go.
+TEST_F(GCInstanceRoots, AnUnrootedInstanceAnOlderObjectHoldsLivesUntilLetGo)
+{
+    ZyObjectBase* held = NewStruct();
+    CInstance* instance = RootedInstance(1, held);
+    g_GCNewObjectGeneration = 4;
+    ZyObjectBase* holder = NewStruct();
+    g_GCNewObjectGeneration = 0;
+    GC_AddRoot(holder);
+    RValue* slot = holder->GetOrAddSlot(3);
+    slot->obj = instance;
+    slot->kind = VALUE_OBJECT;
+    GC_WriteBarrier(holder, instance);
+    Instance_RemoveRoot(instance);
+    GC_Collect(0);
+    GC_Collect(0);
+    EXPECT_TRUE(InTable(instance));
+    EXPECT_TRUE(InTable(held));
+    slot->kind = VALUE_UNDEFINED;
+    slot->obj = nullptr;
+    GC_RemoveRoot(holder);
+    GC_CollectAll();
+    EXPECT_FALSE(InTable(instance));
+    EXPECT_FALSE(InTable(held));
 }
 
 // An instance ended while still rooted (by a holder without a room) leaves the container with it, so a
