@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "game_fixture.h"
+#include "os/frame_timer.h"
 #include "platform/input_state.h"
 #include "script/builtin_table.h"
 
@@ -77,8 +78,8 @@ double RowReal(const char* name)
 
 // A restart leaves what a new start leaves: the first room without the instances made meanwhile, a HOME
 // holding only the seeded files (as first written), the globals as the initialisers leave them, the
-// builtin rows as registered, the BeforeLoad hook run again, and none of the case's input, wrapped rows
-// or queued answers.
+// builtin rows as registered, the header's game speed, the BeforeLoad hook run again, and none of the
+// case's input, wrapped rows or queued answers.
 TEST_F(HarnessInput, ARestartLeavesWhatANewStartLeaves)
 {
     m_game.Stop();
@@ -107,6 +108,9 @@ TEST_F(HarnessInput, ARestartLeavesWhatANewStartLeaves)
     ASSERT_NE(m_game.GlobalReal("__pelmo_murmel"), -4) << "the instance made is the presence";
     GameHarness::FixDateTime(2);
     ASSERT_EQ(RowReal("date_current_datetime"), 2);
+    const double speed = g_GameTimer.fixedRate;
+    ASSERT_GT(speed, 0);
+    FrameTimer_SetFPS(&g_GameTimer, speed / 2);
 
     ASSERT_TRUE(m_game.Restart()) << m_game.Output();
     EXPECT_EQ(m_game.Home(), home);
@@ -115,6 +119,7 @@ TEST_F(HarnessInput, ARestartLeavesWhatANewStartLeaves)
     EXPECT_EQ(m_game.GlobalReal("__pelmo_murmel"), -4);
     EXPECT_EQ(Take(m_game.Global("music_volume")), "undefined") << "no initialiser sets it";
     EXPECT_GT(RowReal("date_current_datetime"), 40000) << "the clock row is the registered one again";
+    EXPECT_EQ(g_GameTimer.fixedRate, speed) << "the header's game speed";
     EXPECT_EQ(GameHarness::InstanceCountOf(8), 0);
     EXPECT_FALSE(std::filesystem::exists(home + "/written.txt"));
     std::ifstream seeded(home + "/seeded/progress.ini");

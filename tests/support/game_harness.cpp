@@ -37,6 +37,7 @@
 #include "instance/object.h"
 #include "instance/object_table.h"
 #include "net/async_queue.h"
+#include "os/frame_timer.h"
 #include "os/save_prefix.h"
 #include "particles/particle_system.h"
 #include "platform/window.h"
@@ -112,6 +113,7 @@ struct HarnessState {
     bool sizeSet = false;            // a windowless run took the header's window size
     int32_t savedSize[4] = {};       // the window and client sizes from before it
     std::vector<BuiltinFunction> rows; // the builtin rows' functions as the start registered them
+    double gameSpeed = 0;              // the frame rate the header set
 };
 HarnessState s_state;
 
@@ -552,6 +554,7 @@ bool GameHarness::Start()
     // The rows the load itself added.
     for (int32_t i = int32_t(s_state.rows.size()); i < g_BuiltinFunctions.count; i++)
         s_state.rows.push_back(g_BuiltinFunctions.rows[i].function);
+    s_state.gameSpeed = g_GameTimer.fixedRate;
     EndCapture();
     return worked;
 }
@@ -621,6 +624,8 @@ bool GameHarness::Restart()
     // The old game's instances end seeing the new start's globals: none of their ends reads one.
     ResetGlobals();
     Run_ResetGameValues();
+    // The game speed a case set (game_set_speed, room_speed) is process-wide: the header's again.
+    FrameTimer_SetFPS(&g_GameTimer, s_state.gameSpeed);
     Run_GameRestart();
     bool worked = Run_ApplyPendingRoomCode();
     EndCapture();

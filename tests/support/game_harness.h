@@ -63,10 +63,10 @@ public:
     // Starts the started game again through its own restart (game_restart's path: every room and
     // instance ends, the game enters its first room anew) on a HOME emptied back to the seeded files,
     // with no playback input, logged call or queued native answer left, every builtin row back to
-    // what the start registered, the BeforeLoad hook run again and the globals as the load left them
-    // (the game's global initialisers run again), while the loaded game, its window, programs and
-    // decoded textures stay. A Start instead when none is running or the next start asks for another
-    // game file or window. False as Start is.
+    // what the start registered, the BeforeLoad hook run again, the header's game speed and the
+    // globals as the load left them (the game's global initialisers run again), while the loaded
+    // game, its window, programs and decoded textures stay. A Start instead when none is running or
+    // the next start asks for another game file or window. False as Start is.
     bool Restart();
     // Drops what was asked of the next start (UseBuiltGame, UseWindow, EditCodeNames, SeedHome,
     // BeforeLoad); the running game stays.
