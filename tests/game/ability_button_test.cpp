@@ -757,7 +757,6 @@ TEST_F(ButtonDrawing, TheTurretTitlesRevealTogether)
 // cases play on one started game, restarted between them through the game's own restart.
 class ButtonPixels : public AbilityButtons {
 protected:
-    ButtonPixels() : AbilityButtons(true) {}
     void SetUp() override
     {
         m_game.UseWindow();

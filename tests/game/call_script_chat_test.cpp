@@ -117,11 +117,11 @@ TEST_F(ChatTest, ACounterOutsideTheRanksCasesShowsNothingAndStays)
     }
 }
 
-// From each state, requests until every candidate has appeared: exactly the listed successors, each
-// about as often as the others.
+// From each state, a request draws the follow-up through the chooser from exactly the listed successors,
+// each listed once, and the counter takes what the chooser drew (the same seed draws it again); the
+// chooser, handed those candidates, draws each about as often as the others.
 TEST_F(ChatTest, RandomFollowUpsDrawOnlyTheListedSuccessorsAboutEvenly)
 {
-    CallValue("random_set_seed", {Real(8911)});
     const std::vector<double> pool = {4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15, 16};
     std::map<std::pair<int, double>, std::set<double>> successors = {
         {{2, 3}, {4, 5, 6, 7}}, {{2, 4}, {5, 6, 7}}, {{2, 5}, {4, 6, 7}}, {{2, 6}, {4, 5, 7}}, {{2, 7}, {4, 5, 6}},
@@ -148,18 +148,58 @@ TEST_F(ChatTest, RandomFollowUpsDrawOnlyTheListedSuccessorsAboutEvenly)
     EXPECT_EQ((successors[{7, 14}].size()), 11u);
     EXPECT_EQ((successors[{7, 18}]), std::set<double>(pool.begin(), pool.end()));
 
-    constexpr int kDraws = 240;
+    GameHarness::WrapBuiltin("choose");
+    auto choose = [&](const std::vector<double>& candidates) {
+        std::vector<RValue> arguments;
+        for (double candidate : candidates)
+            arguments.push_back(Real(candidate));
+        return std::atof(CallWith("choose", std::move(arguments)).c_str());
+    };
+    std::map<std::pair<int, double>, std::vector<double>> listed;
+    double seed = 8911;
     for (const auto& [from, expected] : successors) {
         SCOPED_TRACE("rank " + std::to_string(from.first) + " from " + std::to_string(from.second));
         SetProgress("vure_rank", from.first);
+        CallWith("random_set_seed", {Real(++seed)});
+        GameHarness::Calls().clear();
+        double left = ChatFrom(from.second);
+        std::vector<double> candidates;
+        int draws = 0;
+        for (const GameHarnessCall& call : GameHarness::Calls()) {
+            if (call.name != "choose")
+                continue;
+            draws++;
+            for (const std::string& argument : call.arguments)
+                candidates.push_back(std::atof(argument.c_str()));
+        }
+        if (expected.size() == 1) {
+            EXPECT_EQ(draws, 0) << "a single successor is not drawn";
+            EXPECT_EQ(left, *expected.begin());
+            continue;
+        }
+        ASSERT_EQ(draws, 1) << "one draw a request";
+        EXPECT_EQ(std::multiset<double>(candidates.begin(), candidates.end()),
+                  std::multiset<double>(expected.begin(), expected.end()))
+            << "every listed successor, once";
+        CallWith("random_set_seed", {Real(seed)});
+        EXPECT_EQ(left, choose(candidates)) << "the counter takes the drawn successor";
+        listed[from] = candidates;
+    }
+
+    // Each list handed to the chooser, drawn from many times.
+    constexpr int kDraws = 240;
+    CallWith("random_set_seed", {Real(8911)});
+    for (const auto& [from, candidates] : listed) {
+        SCOPED_TRACE("rank " + std::to_string(from.first) + " from " + std::to_string(from.second));
         std::map<double, int> seen;
         for (int i = 0; i < kDraws; i++)
-            seen[ChatFrom(from.second)]++;
+            seen[choose(candidates)]++;
+        GameHarness::Calls().clear();
         std::set<double> keys;
         for (const auto& [value, count] : seen)
             keys.insert(value);
-        EXPECT_EQ(keys, expected);
-        double share = double(kDraws) / double(expected.size());
+        EXPECT_EQ(keys, std::set<double>(candidates.begin(), candidates.end()));
+        double share = double(kDraws) / double(candidates.size());
         for (const auto& [value, count] : seen)
             EXPECT_NEAR(count, share, share * 0.6) << "successor " << value;
     }

@@ -13,6 +13,7 @@ constexpr int32_t OBJ_EPILOGUE2 = 7;
 
 class Closing : public BuiltGameTest {
 protected:
+    Closing() : BuiltGameTest(true) {}
     CInstance* Box() { return GameHarness::FirstInstanceOf(OBJ_TEXTBOX); }
     double Page() { return m_game.InstanceReal(Box(), "page"); }
     // One step with Space pressed, then one without.

@@ -37,8 +37,8 @@ const char* const kGameVariables[] = {"p_dmg",       "g_rank",           "damage
 
 class Combat : public CaseGame {
 protected:
-    // A fixture that passes true plays every case of its suite on one started game (CaseGame).
-    explicit Combat(bool sharedStart = false) : CaseGame(sharedStart) {}
+    // Every case of a suite plays on one started game (CaseGame) unless its fixture passes false.
+    explicit Combat(bool sharedStart = true) : CaseGame(sharedStart) {}
     void SetUp() override
     {
         m_game.UseBuiltGame(VANTREL_BUILT_GAME_ASSETS);

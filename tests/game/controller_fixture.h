@@ -20,6 +20,8 @@ constexpr int32_t KEY_Q = 81;
 
 class PlayController : public BuiltGameTest {
 public:
+    // The cases of a suite play on one started game (CaseGame).
+    PlayController() : BuiltGameTest(true) {}
     void SetUp() override
     {
         ASSERT_TRUE(Start()) << m_game.Output();

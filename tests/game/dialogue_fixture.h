@@ -35,8 +35,8 @@ struct ValueList {
 
 class DialogueTest : public CaseGame {
 protected:
-    // A fixture that passes true plays every case of its suite on one started game (CaseGame).
-    explicit DialogueTest(bool sharedStart = false) : CaseGame(sharedStart) {}
+    // Every case of a suite plays on one started game (CaseGame) unless its fixture passes false.
+    explicit DialogueTest(bool sharedStart = true) : CaseGame(sharedStart) {}
     void SetUp() override
     {
         m_game.UseBuiltGame(VANTREL_BUILT_GAME_ASSETS);

@@ -32,7 +32,6 @@ bool Black(uint32_t p)
 // The cases play on one started game, restarted between them through the game's own restart.
 class DialogueWindow : public DialogueTest {
 protected:
-    DialogueWindow() : DialogueTest(true) {}
     bool UsesWindow() const override { return true; }
     void SetUp() override
     {

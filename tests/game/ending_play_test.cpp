@@ -17,6 +17,7 @@ namespace {
 
 constexpr int32_t ROOM_INIT = 5, ROOM_PLAY = 7, ROOM_COUNT = 8;
 
+// Each case starts the game anew: the play runs from the launch itself, audio groups unloaded.
 class EndingPlayed : public BuiltGameTest {
 protected:
     // A builtin's result as a value (release it), self the global object.

@@ -42,6 +42,7 @@ CompiledFunction FunctionNamed(const CompiledCodeLinkRecord* record, const std::
 
 class Ending : public BuiltGameTest {
 protected:
+    Ending() : BuiltGameTest(true) {}
     double Of(CInstance* instance, const char* name)
     {
         int32_t id = m_game.VariableId(name);

@@ -57,9 +57,14 @@ inline std::string LastPostedLine(const GameHarness& game, CInstance* console)
 // The harness a case plays on: one of its own, or, for a fixture that passes true, the one the cases of
 // its suite share: the first case's StartGame starts it, every later case's restarts it
 // (GameHarness::Restart), and the suite's end frees it. A case run on its own still starts the game itself.
+// Each case asks afresh for what its start needs (the game file, the window, the seeded files, the hook).
 class CaseGame : public ::testing::Test {
 public:
-    explicit CaseGame(bool sharedStart) : m_game(sharedStart ? Shared() : m_ownGame), m_sharedStart(sharedStart) {}
+    explicit CaseGame(bool sharedStart) : m_game(sharedStart ? Shared() : m_ownGame), m_sharedStart(sharedStart)
+    {
+        if (sharedStart)
+            m_game.ForgetNextStart();
+    }
     bool StartGame() { return m_sharedStart ? m_game.Restart() : m_game.Start(); }
     void TearDown() override
     {

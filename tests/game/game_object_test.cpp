@@ -21,6 +21,8 @@ constexpr int32_t OBJ_HOT_SPOT = 13;
 
 class GameObject : public BuiltGameTest {
 protected:
+    // The cases play on one started game, restarted with the recorder in place (GameHarness::Restart).
+    GameObject() : BuiltGameTest(true) {}
     void SetUp() override
     {
         m_game.BeforeLoad([] { GameHarness::RecordNativeCalls(); });
@@ -70,7 +72,6 @@ TEST_F(GameObject, AFreshStartHasTheNewRunsStateAndGoesToTheNewGameRoom)
 
 TEST_F(GameObject, TheMainRoomsHotSpotsCarryTheirTagsAndTexts)
 {
-    m_game.Stop();
     ASSERT_TRUE(Start({{"qor_save.sav", "[Base Stats]\r\nPlvl=\"2.000000\"\r\n"}})) << m_game.Output();
     ASSERT_EQ(Room(), 7);
     const char* const expected[11][2] = {

@@ -1,14 +1,17 @@
 // The harness itself: its playback records drive the runner's input as a "-playback" file does, its
 // call log sees the builtins it wraps without changing what they do, and its restart leaves what a new
-// start leaves.
+// start leaves or is a new start.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "game_fixture.h"
+#include "os/frame_timer.h"
 #include "platform/input_state.h"
+#include "script/builtin_table.h"
 
 namespace {
 
@@ -60,14 +63,34 @@ TEST_F(HarnessInput, AWrappedBuiltinIsLoggedAndStillRuns)
     EXPECT_EQ(GameHarness::InstanceCountOf(8), 1) << "the builtin still made the instance";
 }
 
+// A builtin row called as the game calls it, the result as a number.
+double RowReal(const char* name)
+{
+    int32_t row = -1;
+    EXPECT_TRUE(Code_Function_Find(name, &row)) << name;
+    RValue result = Undefined();
+    if (row >= 0)
+        g_BuiltinFunctions.rows[row].function(result, nullptr, nullptr, 0, nullptr);
+    double x = RValue_Kind(&result) == VALUE_REAL ? result.real : NAN;
+    RValue_Release(&result);
+    return x;
+}
+
 // A restart leaves what a new start leaves: the first room without the instances made meanwhile, a HOME
-// holding only the seeded files (as first written), and none of the case's input, wrapped rows or
-// queued answers.
+// holding only the seeded files (as first written), the globals as the initialisers leave them, the
+// builtin rows as registered, the header's game speed, the BeforeLoad hook run again, and none of the
+// case's input, wrapped rows or queued answers.
 TEST_F(HarnessInput, ARestartLeavesWhatANewStartLeaves)
 {
     m_game.Stop();
     m_game.SeedHome({{"seeded/progress.ini", "[a]\nb=1\n"}});
+    int hookRuns = 0;
+    m_game.BeforeLoad([&hookRuns] { hookRuns++; });
     ASSERT_TRUE(m_game.Start()) << m_game.Output();
+    ASSERT_EQ(hookRuns, 1);
+    ASSERT_EQ(m_game.GlobalReal("SaveValid"), 1);
+    ASSERT_EQ(m_game.GlobalReal("__pelmo_murmel"), -4);
+    ASSERT_EQ(Take(m_game.Global("music_volume")), "undefined");
     const std::string home = m_game.Home();
     std::ofstream(home + "/seeded/progress.ini", std::ios::trunc) << "changed";
     std::ofstream(home + "/written.txt") << "left by the case";
@@ -80,9 +103,23 @@ TEST_F(HarnessInput, ARestartLeavesWhatANewStartLeaves)
     m_game.PlayBack({held, held, held});
     m_game.Step();
     ASSERT_EQ(g_Input.frame.keyDown[65], 1);
+    m_game.SetGlobal("SaveValid", Real(0));
+    m_game.SetGlobal("music_volume", Real(0.9));
+    ASSERT_NE(m_game.GlobalReal("__pelmo_murmel"), -4) << "the instance made is the presence";
+    GameHarness::FixDateTime(2);
+    ASSERT_EQ(RowReal("date_current_datetime"), 2);
+    const double speed = g_GameTimer.fixedRate;
+    ASSERT_GT(speed, 0);
+    FrameTimer_SetFPS(&g_GameTimer, speed / 2);
 
     ASSERT_TRUE(m_game.Restart()) << m_game.Output();
     EXPECT_EQ(m_game.Home(), home);
+    EXPECT_EQ(hookRuns, 2);
+    EXPECT_EQ(m_game.GlobalReal("SaveValid"), 1) << "set again by its initialiser";
+    EXPECT_EQ(m_game.GlobalReal("__pelmo_murmel"), -4);
+    EXPECT_EQ(Take(m_game.Global("music_volume")), "undefined") << "no initialiser sets it";
+    EXPECT_GT(RowReal("date_current_datetime"), 40000) << "the clock row is the registered one again";
+    EXPECT_EQ(g_GameTimer.fixedRate, speed) << "the header's game speed";
     EXPECT_EQ(GameHarness::InstanceCountOf(8), 0);
     EXPECT_FALSE(std::filesystem::exists(home + "/written.txt"));
     std::ifstream seeded(home + "/seeded/progress.ini");
@@ -94,6 +131,17 @@ TEST_F(HarnessInput, ARestartLeavesWhatANewStartLeaves)
     EXPECT_EQ(GameHarness::InstanceCountOf(8), 1);
     m_game.Step();
     EXPECT_EQ(g_Input.frame.keyDown[65], 0) << "no playback left";
+}
+
+// A restart asked for what only a new start gives (another game file) is a new start, in a new HOME.
+TEST_F(HarnessInput, ARestartForAnotherGameFileStartsAnew)
+{
+    const std::string home = m_game.Home();
+    bool edited = false;
+    m_game.EditCodeNames([&edited](std::vector<std::string>&) { edited = true; });
+    ASSERT_TRUE(m_game.Restart()) << m_game.Output();
+    EXPECT_TRUE(edited) << "the game file was written again";
+    EXPECT_NE(m_game.Home(), home);
 }
 
 } // namespace

@@ -19,7 +19,6 @@ constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b)
 // The cases play on one started game, restarted between them through the game's own restart.
 class HudWindow : public HudRoom {
 protected:
-    HudWindow() : HudRoom(true) {}
     void SetUp() override
     {
         m_game.UseWindow();

@@ -12,6 +12,8 @@ namespace {
 
 constexpr double SONG_A = 1, SONG_B = 18, EFFECT = 11;
 
+// Each case starts the game anew: the music's Create loads the audio groups, which a restart would
+// find loaded by the case before.
 class Music : public BuiltGameTest {
 public:
     CInstance* MusicObject() { return GameHarness::FirstInstanceOf(OBJ_MUSIC); }

@@ -11,8 +11,11 @@ namespace {
 
 // Every room with a phone gives it the shop and the menu its step reads, the speakers its pages name
 // and the layer its boxes go on; W every 50 steps for 10,000 steps raises no runtime error. Each room is
-// a case of its own, so the three long plays run side by side.
-class PhoneRooms : public BuiltGameTest, public testing::WithParamInterface<int32_t> {};
+// a case of its own, played on the suite's one started game (CaseGame).
+class PhoneRooms : public BuiltGameTest, public testing::WithParamInterface<int32_t> {
+protected:
+    PhoneRooms() : BuiltGameTest(true) {}
+};
 
 TEST_P(PhoneRooms, EveryRoomWithAPhoneHoldsItsPartners)
 {

@@ -44,7 +44,7 @@ TEST_F(PhoneTest, CreateGivesTheCompanionsSpeakerProfile)
 // The cases play on one started game, restarted between them through the game's own restart.
 class PhoneClicks : public PhoneTest {
 protected:
-    PhoneClicks() : PhoneTest(true) { m_useWindow = true; }
+    PhoneClicks() { m_useWindow = true; }
 };
 
 TEST_F(PhoneClicks, WhileTheShopOrTheMenuIsOpenThePhoneDoesNothing)

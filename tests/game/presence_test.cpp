@@ -19,11 +19,13 @@ constexpr int32_t EVENT_SOCIAL = 70;
 
 using Arguments = std::vector<std::string>;
 
-class Presence : public GameTest {
+// The cases play on one started game: the restart ends the presence instance and its globals.
+class Presence : public CaseGame {
 protected:
+    Presence() : CaseGame(true) {}
     void SetUp() override
     {
-        GameTest::SetUp();
+        ASSERT_TRUE(StartGame()) << m_game.Output();
         GameHarness::RecordNativeCalls();
     }
 
@@ -110,7 +112,7 @@ TEST_F(Presence, TheStartSucceedsOnlyWhenTheLibraryAnswersOne)
     };
     for (const Case& c : {Case{0, "0"}, Case{2, "0"}, Case{1, "1"}, Case{1.000001, "1"}}) {
         SCOPED_TRACE(c.answer);
-        ASSERT_TRUE(m_game.Start());
+        ASSERT_TRUE(StartGame());
         GameHarness::RecordNativeCalls();
         EXPECT_EQ(Create({}, c.answer), c.result);
         EXPECT_EQ(NativeCalls(), (std::vector<Arguments>{{"\"undefined\"", "\"\""}}))

@@ -44,8 +44,11 @@ void DoubleSetAchievement(RValue& result, CInstance*, CInstance*, int argc, RVal
     result = Real(s_steam.statsReceived ? 1 : 0);
 }
 
+// The cases play on one started game; a case that starts again with other seeded files or doubles
+// restarts it (GameHarness::Restart).
 class Progress : public BuiltGameTest {
 protected:
+    Progress() : BuiltGameTest(true) {}
     void SetUp() override
     {
         s_steam = SteamDouble{};
@@ -183,7 +186,6 @@ TEST_F(Progress, RankUpsPostPlayGrantAtFourAndFinishAndSaveFromTen)
 
 TEST_F(Progress, WithoutTheMessageLogOnlyTheMessagesGo)
 {
-    m_game.Stop();
     ASSERT_TRUE(Start());
     ASSERT_EQ(GameHarness::FirstInstanceOf(OBJ_CONSOLE), nullptr);
     EXPECT_EQ(Raised([&] {
@@ -256,7 +258,6 @@ TEST_F(Progress, AchievementsUnlockInOrderAndAreFlaggedOnlyWhenTaken)
 
 TEST_F(Progress, ACheckBeforeTheStatisticsArriveLeavesTheUnlockToALaterCheck)
 {
-    m_game.Stop();
     s_steam = SteamDouble{};
     s_steam.statsReceived = false;
     m_game.BeforeLoad([] {

@@ -236,8 +236,11 @@ void RecordShowMessage(RValue& result, CInstance*, CInstance*, int argc, RValue*
     result.real = 1;
 }
 
+// The cases play on one started game: each "next start" is the game's own restart, which loads the save
+// as a new start does (the child process of InChild starts its own).
 class SaveFile : public BuiltGameTest {
 protected:
+    explicit SaveFile(bool sharedStart = true) : BuiltGameTest(sharedStart) {}
     void SetUp() override
     {
         s_recorded.clear();
@@ -304,7 +307,6 @@ protected:
     }
     bool Restart(std::vector<std::pair<std::string, std::string>> files)
     {
-        m_game.Stop();
         s_recorded.clear();
         return Start(std::move(files));
     }
@@ -623,6 +625,7 @@ void SaveFileChild()
             scenario = &candidate;
     ASSERT_NE(scenario, nullptr) << name;
     struct Child : SaveFile {
+        Child() : SaveFile(false) {}
         void TestBody() override {}
         void Begin() { SetUp(); }
     } game;

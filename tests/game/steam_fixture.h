@@ -17,6 +17,8 @@
 #include "net/steam_double/steam_double.h"
 #include "runner/steam_warning_hook.h"
 
+// Each case starts and stops the game itself: Steam starts before the load and shuts down with the
+// game, and what the runtime keeps of it is process-wide, which a restart would carry into the next case.
 template <class Base>
 class SteamFixture : public Base {
 public:

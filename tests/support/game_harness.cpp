@@ -18,6 +18,7 @@
 
 #include "core/gc.h"
 #include "core/memory_manager.h"
+#include "core/property_map.h"
 #include "core/string_record.h"
 #include "core/value_convert.h"
 #include "core/value_text.h"
@@ -36,6 +37,8 @@
 #include "instance/object.h"
 #include "instance/object_table.h"
 #include "net/async_queue.h"
+#include "os/frame_timer.h"
+#include "os/save_prefix.h"
 #include "particles/particle_system.h"
 #include "platform/window.h"
 #include "platform/input_record.h"
@@ -50,7 +53,9 @@
 #include "runner/startup.h"
 #include "runner/step.h"
 #include "script/builtin_table.h"
+#include "script/code_unit.h"
 #include "script/code_variable.h"
+#include "script/global_init_list.h"
 #include "script/globals.h"
 #include "script/link_record.h"
 #include "script/script.h"
@@ -107,6 +112,8 @@ struct HarnessState {
     CDialogWindow* dialog = nullptr; // the window's dialog, set aside while a game runs in it
     bool sizeSet = false;            // a windowless run took the header's window size
     int32_t savedSize[4] = {};       // the window and client sizes from before it
+    std::vector<BuiltinFunction> rows; // the builtin rows' functions as the start registered them
+    double gameSpeed = 0;              // the frame rate the header set
 };
 HarnessState s_state;
 
@@ -339,6 +346,49 @@ void ForgetCaseHooks()
     s_nativeAnswers.clear();
 }
 
+// The builtin rows as the start registered them: a case's replaced rows (a recorder, a fixed clock)
+// go, as a new start's registration drops them.
+void RestoreRows()
+{
+    int32_t count = std::min(g_BuiltinFunctions.count, int32_t(s_state.rows.size()));
+    for (int32_t i = 0; i < count; i++)
+        g_BuiltinFunctions.rows[i].function = s_state.rows[size_t(i)];
+}
+
+// The globals as a new start's load leaves them: every global the game's code names unset, then its
+// global initialisers run again on the global object.
+void ResetGlobals()
+{
+    ZyObjectBase* global = g_GlobalObject;
+    if (!global || !g_pLinkRecord)
+        return;
+    for (VariableNameEntry** entry = g_pLinkRecord->variableNames; entry && *entry; entry++) {
+        int32_t id = (*entry)->id;
+        if (id < VARIABLE_ID_USER_BASE)
+            continue;
+        RValue* slot = Object_MadeSlotForId(global, id);
+        if (!slot)
+            slot = global->FindSlot(id);
+        if (slot && RValue_Kind(slot) != VALUE_UNSET) {
+            RValue_Release(slot);
+            *slot = RValue{};
+            slot->kind = VALUE_UNSET;
+        }
+    }
+    Variable_Global_InitDeclared();
+    CInstance* self = reinterpret_cast<CInstance*>(global);
+    for (int32_t i = 0; i < g_GlobalInitCodes.count; i++) {
+        CCode* unit = new CCode(g_GlobalInitCodes.ids[i], 0);
+        if (unit->m_name && std::strncmp(unit->m_name, "qsl_GlobalScript_", 17) == 0) {
+            RValue scratch{};
+            scratch.kind = VALUE_UNDEFINED;
+            Code_Execute(self, self, unit, &scratch, 0);
+            RValue_Release(&scratch);
+        }
+        delete unit;
+    }
+}
+
 // The game's window at its size (one of that size is reused) with graphics started on it as the
 // runner's start-up does.
 bool OpenWindow(int32_t width, int32_t height)
@@ -492,9 +542,19 @@ bool GameHarness::Start()
         g_WindowWidth = g_ClientWidth = g_GameHeader.windowWidth;
         g_WindowHeight = g_ClientHeight = g_GameHeader.windowHeight;
     }
+    s_state.rows.clear();
+    for (int32_t i = 0; i < g_BuiltinFunctions.count; i++)
+        s_state.rows.push_back(g_BuiltinFunctions.rows[i].function);
+    m_startedAssets = m_builtAssets;
+    m_startedWindow = m_window;
+    m_startedEdited = bool(m_editCode);
     if (m_beforeLoad)
         m_beforeLoad();
     bool worked = DoTheWork();
+    // The rows the load itself added.
+    for (int32_t i = int32_t(s_state.rows.size()); i < g_BuiltinFunctions.count; i++)
+        s_state.rows.push_back(g_BuiltinFunctions.rows[i].function);
+    s_state.gameSpeed = g_GameTimer.fixedRate;
     EndCapture();
     return worked;
 }
@@ -535,11 +595,13 @@ void GameHarness::Stop()
 
 bool GameHarness::Restart()
 {
-    if (!m_started)
+    // Another game file, a window where there was none or none where there was one: only a new start has it.
+    if (!m_started || m_builtAssets != m_startedAssets || m_window != m_startedWindow || m_startedEdited || m_editCode)
         return Start();
     if (m_capturing)
         EndCapture();
     ForgetCaseHooks();
+    RestoreRows();
     // The save area and whatever else the game wrote under HOME go; the game's files and the sound
     // library's configuration stay.
     std::error_code error;
@@ -548,12 +610,35 @@ bool GameHarness::Restart()
         if (name != "assets" && name != "alsoft.conf")
             std::filesystem::remove_all(entry.path(), error);
     }
+    // A save area under HOME is made again, as the start made it.
+    if (*GetSavePrePend())
+        std::filesystem::create_directories(GetSavePrePend(), error);
     WriteSeeded(m_seedHome);
+    if (s_state.sizeSet) {
+        g_WindowWidth = g_ClientWidth = g_GameHeader.windowWidth;
+        g_WindowHeight = g_ClientHeight = g_GameHeader.windowHeight;
+    }
     BeginCapture();
+    if (m_beforeLoad)
+        m_beforeLoad();
+    // The old game's instances end seeing the new start's globals: none of their ends reads one.
+    ResetGlobals();
+    Run_ResetGameValues();
+    // The game speed a case set (game_set_speed, room_speed) is process-wide: the header's again.
+    FrameTimer_SetFPS(&g_GameTimer, s_state.gameSpeed);
     Run_GameRestart();
     bool worked = Run_ApplyPendingRoomCode();
     EndCapture();
     return worked;
+}
+
+void GameHarness::ForgetNextStart()
+{
+    m_editCode = nullptr;
+    m_builtAssets.clear();
+    m_seedHome.clear();
+    m_beforeLoad = nullptr;
+    m_window = false;
 }
 
 void GameHarness::Step(int count)

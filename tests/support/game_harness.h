@@ -62,11 +62,15 @@ public:
     void Stop();
     // Starts the started game again through its own restart (game_restart's path: every room and
     // instance ends, the game enters its first room anew) on a HOME emptied back to the seeded files,
-    // with no playback input, wrapped row, logged call or queued native answer left, while the loaded
-    // game, its window, programs and decoded textures stay. Global variables keep what the restart
-    // keeps: a case that shares a start sets the globals it reads. A Start instead when none is
-    // running. False as Start is.
+    // with no playback input, logged call or queued native answer left, every builtin row back to
+    // what the start registered, the BeforeLoad hook run again, the header's game speed and the
+    // globals as the load left them (the game's global initialisers run again), while the loaded
+    // game, its window, programs and decoded textures stay. A Start instead when none is running or
+    // the next start asks for another game file or window. False as Start is.
     bool Restart();
+    // Drops what was asked of the next start (UseBuiltGame, UseWindow, EditCodeNames, SeedHome,
+    // BeforeLoad); the running game stays.
+    void ForgetNextStart();
     ~GameHarness() { Stop(); }
 
     // Runs frames as the tick runs them (without its wait), switching rooms when one is pending. The
@@ -157,4 +161,8 @@ private:
     bool m_started = false;
     bool m_capturing = false;
     bool m_window = false;
+    // What the running game was started with, which a restart cannot change.
+    std::string m_startedAssets;
+    bool m_startedWindow = false;
+    bool m_startedEdited = false;
 };
