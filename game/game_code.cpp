@@ -45,11 +45,19 @@ void Held_Copy(RValue* dst, const RValue* source, GameHeldMemory& kept)
 }
 
 // The held texts of Game_StaticText by address: open addressing over a power-of-two table, at most
-// half full.
+// half full. The values live in pages that never move, since callers keep the pointers they were given
+// across later calls that grow the table.
+struct StaticTextPage {
+    static constexpr uint32_t VALUES = 64;
+    StaticTextPage* next;
+    RValue values[VALUES];
+};
 struct StaticTexts {
     const char** addresses;
-    RValue* values;
+    RValue** values;
     uint32_t size, count;
+    StaticTextPage* page; // the newest, with pageUsed values taken
+    uint32_t pageUsed;
 };
 StaticTexts s_staticTexts;
 
@@ -64,11 +72,11 @@ uint32_t StaticTexts_Slot(const StaticTexts& table, const char* text)
 
 void StaticTexts_Grow(StaticTexts& table)
 {
-    StaticTexts grown{};
+    StaticTexts grown = table;
     grown.size = table.size ? table.size * 2 : 64;
     grown.addresses = static_cast<const char**>(
         MemoryManager::Alloc(grown.size * sizeof(const char*), __FILE__, __LINE__, true));
-    grown.values = static_cast<RValue*>(MemoryManager::Alloc(grown.size * sizeof(RValue), __FILE__, __LINE__, true));
+    grown.values = static_cast<RValue**>(MemoryManager::Alloc(grown.size * sizeof(RValue*), __FILE__, __LINE__, true));
     for (uint32_t i = 0; i < table.size; i++) {
         if (!table.addresses[i])
             continue;
@@ -76,12 +84,23 @@ void StaticTexts_Grow(StaticTexts& table)
         grown.addresses[slot] = table.addresses[i];
         grown.values[slot] = table.values[i];
     }
-    grown.count = table.count;
     if (table.size) {
         MemoryManager::Free(table.addresses);
         MemoryManager::Free(table.values);
     }
     table = grown;
+}
+
+RValue* StaticTexts_NewValue(StaticTexts& table)
+{
+    if (!table.page || table.pageUsed == StaticTextPage::VALUES) {
+        auto* page = static_cast<StaticTextPage*>(
+            MemoryManager::Alloc(sizeof(StaticTextPage), __FILE__, __LINE__, true));
+        page->next = table.page;
+        table.page = page;
+        table.pageUsed = 0;
+    }
+    return &table.page->values[table.pageUsed++];
 }
 
 // Whether a held key answers for this value: the same kind and the same number, flag or text.
@@ -137,15 +156,20 @@ const RValue* Game_StaticText(const char* text)
     if (table.size) {
         uint32_t slot = StaticTexts_Slot(table, text);
         if (table.addresses[slot])
-            return &table.values[slot];
+            return table.values[slot];
     }
     if (2 * (table.count + 1) > table.size)
         Held_Count(s_heldMemory, [&] { StaticTexts_Grow(table); });
     uint32_t slot = StaticTexts_Slot(table, text);
+    RValue* value = nullptr;
+    Held_Count(s_heldMemory, [&] {
+        value = StaticTexts_NewValue(table);
+        RValue_InitString(value, text);
+    });
     table.addresses[slot] = text;
-    Held_Count(s_heldMemory, [&] { RValue_InitString(&table.values[slot], text); });
+    table.values[slot] = value;
     table.count++;
-    return &table.values[slot];
+    return value;
 }
 
 const RValue* GameShownTexts_Find(GameShownTexts& texts, std::initializer_list<const RValue*> keys)

@@ -48,7 +48,8 @@ GameHeldMemory Game_HeldTextMemory();
 
 // The value of a text with static storage (a literal, or a table of literals), made at its first use
 // and held by the text's address for the whole run, as compiled code holds its constants: using it
-// again allocates nothing. The value is read, copied or compared, never set.
+// again allocates nothing, and the pointer stays good however many texts come after it. The value is
+// read, copied or compared, never set.
 const RValue* Game_StaticText(const char* text);
 
 // The texts one place of game code shows frame after frame, each held with the values it was made
