@@ -4,8 +4,12 @@
 # OWN_X_SERVER; ALONE: a process of its own, for a case that needs what only a fresh process has, such as a
 # process-wide thread not yet started). SHARED_FILES cases, alone or in their suite, hold one lock.
 #
-# Inputs (-D): EXE, OUT, PREFIX, LABELS, FILTER, SLOW, POINTER, ALONE, SHARED_FILES, TIMEOUT, SLOW_TIMEOUT,
-# ENVIRONMENT, OWN_X_SERVER, WORKDIR. FILTER, SLOW, POINTER, ALONE and SHARED_FILES are GoogleTest filters
+# GROUPS n (n > 1) puts the suites that would each get a test into n tests instead, named <PREFIX>Group<i>,
+# the suites dealt out largest first to the group with the fewest cases: for suites whose process start
+# (a window, a GL context, the back end) costs more than their cases.
+#
+# Inputs (-D): EXE, OUT, PREFIX, LABELS, FILTER, SLOW, POINTER, ALONE, SHARED_FILES, GROUPS, TIMEOUT,
+# SLOW_TIMEOUT, ENVIRONMENT, OWN_X_SERVER, WORKDIR. FILTER, SLOW, POINTER, ALONE and SHARED_FILES are GoogleTest filters
 # ("A.*:B.c", FILTER may add "-negatives"); ENVIRONMENT separates its entries with "|" (a ";" would split the
 # command that passes it).
 
@@ -125,22 +129,69 @@ foreach(line IN LISTS lines)
 endforeach()
 
 # A suite runs in one process; its limit is the per-case limit for each case, up to the slow limit.
-foreach(suite IN LISTS suites)
-  string(MAKE_C_IDENTIFIER "${suite}" key)
-  list(LENGTH cases_${key} count)
+function(write_suites name suites)
+  set(filters "")
+  set(count 0)
+  set(lock "")
+  foreach(suite IN LISTS suites)
+    string(MAKE_C_IDENTIFIER "${suite}" key)
+    list(LENGTH cases_${key} cases)
+    math(EXPR count "${count} + ${cases}")
+    if(cases EQUAL listed_${key})
+      list(APPEND filters "${suite}.*")
+    else()
+      list(APPEND filters ${cases_${key}})
+    endif()
+    if(locked_${key})
+      set(lock "RESOURCE_LOCK [==[${PREFIX}shared_files]==]")
+    endif()
+  endforeach()
   math(EXPR timeout "${TIMEOUT} * ${count}")
   if(timeout GREATER SLOW_TIMEOUT)
     set(timeout ${SLOW_TIMEOUT})
   endif()
-  if(count EQUAL listed_${key})
-    set(filter "${suite}.*")
-  else()
-    list(JOIN cases_${key} ":" filter)
+  list(JOIN filters ":" filter)
+  write_test("${name}" "${filter}" ${timeout} "" "${lock}")
+endfunction()
+
+list(LENGTH suites suite_count)
+if(NOT GROUPS GREATER 1 OR suite_count LESS 2)
+  foreach(suite IN LISTS suites)
+    write_suites("${PREFIX}${suite}" "${suite}")
+  endforeach()
+else()
+  if(GROUPS GREATER suite_count)
+    set(GROUPS ${suite_count})
   endif()
-  set(lock "")
-  if(locked_${key})
-    set(lock "RESOURCE_LOCK [==[${PREFIX}shared_files]==]")
-  endif()
-  write_test("${PREFIX}${suite}" "${filter}" ${timeout} "" "${lock}")
-endforeach()
+  # Largest first, each to the group with the fewest cases so far: counts padded so text order is
+  # number order.
+  set(ranked "")
+  foreach(suite IN LISTS suites)
+    string(MAKE_C_IDENTIFIER "${suite}" key)
+    list(LENGTH cases_${key} cases)
+    math(EXPR padded "100000 + ${cases}")
+    list(APPEND ranked "${padded}|${suite}")
+  endforeach()
+  list(SORT ranked ORDER DESCENDING)
+  foreach(g RANGE 1 ${GROUPS})
+    set(total_${g} 0)
+    set(members_${g} "")
+  endforeach()
+  foreach(entry IN LISTS ranked)
+    string(REGEX MATCH "^([0-9]+)\\|(.*)$" matched "${entry}")
+    math(EXPR cases "${CMAKE_MATCH_1} - 100000")
+    set(suite "${CMAKE_MATCH_2}")
+    set(least 1)
+    foreach(g RANGE 2 ${GROUPS})
+      if(total_${g} LESS total_${least})
+        set(least ${g})
+      endif()
+    endforeach()
+    math(EXPR total_${least} "${total_${least}} + ${cases}")
+    list(APPEND members_${least} "${suite}")
+  endforeach()
+  foreach(g RANGE 1 ${GROUPS})
+    write_suites("${PREFIX}Group${g}" "${members_${g}}")
+  endforeach()
+endif()
 file(RENAME "${OUT}.new" "${OUT}")

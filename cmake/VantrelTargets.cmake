@@ -35,7 +35,7 @@ function(vantrel_add_test_executable target)
 endfunction()
 
 # vantrel_register_gtest(<target> LABEL <label> [PREFIX p] [FILTER f] [SLOW f] [POINTER f] [ALONE f]
-#                        [SHARED_FILES f] [TIMEOUT s] [ENVIRONMENT VAR=value ...])
+#                        [SHARED_FILES f] [GROUPS n] [TIMEOUT s] [ENVIRONMENT VAR=value ...])
 # Registers a GoogleTest executable's cases with CTest once it links: one test per suite, whose cases share
 # a process (starting a sanitized executable costs more than most cases), with a limit of TIMEOUT seconds
 # (default 120) for each of its cases, up to 1800. The cases SLOW names (scans that start the process
@@ -45,9 +45,11 @@ endfunction()
 # run one a process on an X server of their own (tests/support/own_x_server.sh): another suite's window on
 # a shared server could take their clicks and keys, or cover what they read. The cases ALONE names need a
 # fresh process (a process-wide thread not yet started, say) and run one a process. The cases SHARED_FILES
-# names use files outside their own scratch folders and run one at a time.
+# names use files outside their own scratch folders and run one at a time. GROUPS n shares n processes
+# among the suites instead of one each (cmake/ListGTestSuites.cmake): for suites whose every process opens
+# a window and a GL context, which costs more than their cases.
 function(vantrel_register_gtest target)
-  cmake_parse_arguments(ARG "" "LABEL;PREFIX;FILTER;SLOW;POINTER;ALONE;SHARED_FILES;TIMEOUT" "ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;PREFIX;FILTER;SLOW;POINTER;ALONE;SHARED_FILES;GROUPS;TIMEOUT" "ENVIRONMENT" ${ARGN})
   get_target_property(type ${target} TYPE)
   if(NOT type STREQUAL "EXECUTABLE")
     return()
@@ -63,7 +65,8 @@ function(vantrel_register_gtest target)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} "-DEXE=$<TARGET_FILE:${target}>" "-DOUT=${listed}" "-DPREFIX=${ARG_PREFIX}"
             "-DLABELS=${ARG_LABEL}" "-DFILTER=${ARG_FILTER}" "-DSLOW=${ARG_SLOW}" "-DPOINTER=${ARG_POINTER}"
-            "-DALONE=${ARG_ALONE}" "-DSHARED_FILES=${ARG_SHARED_FILES}" "-DTIMEOUT=${ARG_TIMEOUT}" -DSLOW_TIMEOUT=1800
+            "-DALONE=${ARG_ALONE}" "-DSHARED_FILES=${ARG_SHARED_FILES}" "-DGROUPS=${ARG_GROUPS}"
+            "-DTIMEOUT=${ARG_TIMEOUT}" -DSLOW_TIMEOUT=1800
             "-DENVIRONMENT=${environment}" "-DOWN_X_SERVER=${CMAKE_SOURCE_DIR}/tests/support/own_x_server.sh"
             "-DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}" -P ${CMAKE_SOURCE_DIR}/cmake/ListGTestSuites.cmake
     BYPRODUCTS ${listed}
@@ -185,7 +188,7 @@ function(vantrel_add_test_pch)
 endfunction()
 
 # vantrel_add_test_suite(<area> SOURCES ... [LIBRARIES ...] [SLOW f] [POINTER f] [ALONE f] [SHARED_FILES f] [GL]
-#                        [STRESS n [STRESS_FILTER f]] [RELEASE])
+#                        [GROUPS n] [STRESS n [STRESS_FILTER f]] [RELEASE])
 # One GoogleTest executable per area, named <area>_tests, labelled <area> for `ctest -L <area>`, its
 # cases registered by vantrel_register_gtest. GL marks suites that open GL contexts
 # (see tests/support/gl_leak_unwind.cpp). STRESS registers the cases a second time, labelled stress,
@@ -193,7 +196,7 @@ endfunction()
 # (tests/support/gc_stress_switch.cpp); STRESS_FILTER (a GoogleTest filter) limits them to the cases
 # whose code holds everything it makes through roots. RELEASE suites run on the release build too.
 function(vantrel_add_test_suite area)
-  cmake_parse_arguments(ARG "GL;RELEASE" "SLOW;POINTER;ALONE;SHARED_FILES;STRESS;STRESS_FILTER" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "GL;RELEASE" "SLOW;POINTER;ALONE;SHARED_FILES;GROUPS;STRESS;STRESS_FILTER" "SOURCES;LIBRARIES" ${ARGN})
   set(target ${area}_tests)
   if(ARG_RELEASE)
     vantrel_add_test_executable(${target} RELEASE ${ARG_SOURCES})
@@ -219,11 +222,12 @@ function(vantrel_add_test_suite area)
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
   vantrel_register_gtest(${target} PREFIX ${area}. LABEL ${area} SLOW "${ARG_SLOW}" POINTER "${ARG_POINTER}"
-    ALONE "${ARG_ALONE}" SHARED_FILES "${ARG_SHARED_FILES}")
+    ALONE "${ARG_ALONE}" SHARED_FILES "${ARG_SHARED_FILES}" GROUPS "${ARG_GROUPS}")
   if(ARG_STRESS AND VANTREL_SANITIZE)
     target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/gc_stress_switch.cpp)
     vantrel_register_gtest(${target} PREFIX stress.${area}. LABEL stress FILTER "${ARG_STRESS_FILTER}"
-      SLOW "${ARG_SLOW}" POINTER "${ARG_POINTER}" ALONE "${ARG_ALONE}" SHARED_FILES "${ARG_SHARED_FILES}" ENVIRONMENT VANTREL_GC_STRESS=${ARG_STRESS})
+      SLOW "${ARG_SLOW}" POINTER "${ARG_POINTER}" ALONE "${ARG_ALONE}" SHARED_FILES "${ARG_SHARED_FILES}"
+      GROUPS "${ARG_GROUPS}" ENVIRONMENT VANTREL_GC_STRESS=${ARG_STRESS})
   endif()
 endfunction()
 

@@ -55,7 +55,7 @@ static void CodeVariable_FreeList(CodeVariableList* list)
     for (int32_t i = 0; i < list->count; i++)
         MemoryManager::Free(list->entries[i]);
     MemoryManager::Free(list->entries);
-    *list = CodeVariableList{0, 0, CODE_VARIABLE_GROW_STEP, nullptr};
+    *list = CodeVariableList{0, 0, CODE_VARIABLE_GROW_STEP, nullptr, 0};
 }
 
 static void CodeVariable_SizeList(CodeVariableList* list, int32_t capacity)
@@ -159,13 +159,12 @@ static const char* CodeVariable_Holder(int32_t id)
 static int32_t CodeVariable_Append(const char* name)
 {
     CodeVariableList& list = CodeVariable_Names().instances;
-    int32_t p = list.count;
-    for (int32_t j = 0; j < list.count; j++) {
-        if (!list.entries[j]) {
-            p = j;
-            break;
-        }
-    }
+    // The first hole, else the end: the search starts past the positions known to be taken, so a
+    // start-up's thousands of appends cost one walk of the list between them.
+    int32_t p = list.filled;
+    while (p < list.count && list.entries[p])
+        p++;
+    list.filled = p + 1;
     CodeVariable_Reserve(&list, p);
     list.entries[p] = ZyStrDup(name);
     if (p == list.count)

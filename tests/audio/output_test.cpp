@@ -132,6 +132,13 @@ static std::vector<int16_t> Tone()
     return tone;
 }
 
+// The centred tone's run, played once for the cases that read it.
+static const ChildRun& ToneRun()
+{
+    static const ChildRun run = RunCase("tone");
+    return run;
+}
+
 static size_t FirstSound(const WaveFile& w)
 {
     for (size_t i = 0; i < w.frames.size(); i++)
@@ -185,7 +192,7 @@ TEST(AudioOutput, OpeningPrintsTheLibraryAndItsEntries)
 
 TEST(AudioOutput, ACentredToneArrivesExactlyBetweenSilences)
 {
-    ChildRun run = RunCase("tone");
+    const ChildRun& run = ToneRun();
     ASSERT_EQ(run.status, 0) << run.printed;
     ExpectFormat(run.wave);
     std::vector<int16_t> tone = Tone();
@@ -246,7 +253,7 @@ static int ZeroCrossings(const std::vector<Frame>& f, size_t from, size_t count)
 
 TEST(AudioOutput, PitchTwoDoublesTheZeroCrossingRate)
 {
-    ChildRun normal = RunCase("tone");
+    const ChildRun& normal = ToneRun();
     ChildRun doubled = RunCase("pitch");
     ASSERT_EQ(normal.status, 0);
     ASSERT_EQ(doubled.status, 0);

@@ -11,10 +11,10 @@
 #include "script/builtin_table.h"
 #include "support/script_values.h"
 
-// Empties the manager and puts its first-search index and default camera back as at start.
+// Empties the manager, list and all, and puts its first-search index and default camera back as at start.
 inline void CameraTest_Reset()
 {
-    CameraManager_Clear();
+    CameraManager_Shutdown();
     CameraManager_SetFirstSearch(0);
     g_DefaultCameraId = -1;
 }

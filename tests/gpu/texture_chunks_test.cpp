@@ -56,6 +56,7 @@ std::vector<GDTexture> ThreePages()
 
 TEST_F(GameLoadTest, ItemsTakePageIdsAndOutOfRangePagesAreLeft)
 {
+    Texture_FreeAll(); // the page ids below count from an empty table, whatever ran before
     for (bool newer : {true, false}) {
         for (bool groupsFirst : {true, false}) {
             SCOPED_TRACE(testing::Message() << "newer " << newer << ", groups first " << groupsFirst);

@@ -27,6 +27,16 @@ protected:
         CollectorTest::SetUp();
         CLayerManager::InitPools();
     }
+    // The suites sharing this process find the collector as a fresh process has it: no root container
+    // of this fixture's (gone with it) and the start-up's settings.
+    void TearDown() override
+    {
+        CollectorTest::TearDown();
+        g_GCRootContainer = nullptr;
+        delete m_container;
+        m_container = nullptr;
+        g_GCSettings = GCSettings{true, false, 0, GC_DEFAULT_SLICE_BUDGET, 0, 0, false, -1, 0.0f, true, true};
+    }
 };
 
 } // namespace

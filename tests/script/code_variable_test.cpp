@@ -62,6 +62,52 @@ TEST_F(CodeVariables, SlotsAppendAndGrowPastTheCapacity)
     EXPECT_EQ(Code_Variable_FindSlot(nullptr, "missing"), -1);
 }
 
+// New slots take the lowest hole whichever way the positions around it were filled: by the loader's
+// indices, by earlier slots, or by the loader again after slots.
+TEST_F(CodeVariables, SlotsTakeTheLowestHoleLeftByEveryKindOfFilling)
+{
+    struct Step {
+        const char* name;
+        int32_t index; // the loader's index, or -1 for a new slot
+        int32_t id;
+    };
+    const Step steps[] = {
+        {"a", 0, 100000},
+        {"b", 1, 100001},
+        {"c", 3, 100003},
+        {"d", 6, 100006},
+        {"s0", -1, 100002},
+        {"e", 5, 100005}, // the hole after the slot, filled by the loader
+        {"s1", -1, 100004},
+        {"s2", -1, 100007},
+        {"f", 10, 100010},
+        {"g", 8, 100008}, // a hole below the end, filled before any slot reaches it
+        {"s3", -1, 100009},
+        {"s4", -1, 100011},
+        {"s0", -1, 100002}, // a known name keeps its slot
+        {"b", 1, 100001},
+        {"h", 1, 100012}, // an index another name holds: a fresh slot
+        {"s5", -1, 100013},
+    };
+    Code_Variable_Init(0, 4, 0);
+    for (const Step& step : steps) {
+        int32_t id = step.index >= 0 ? Code_Variable_Register(step.name, -1, step.index)
+                                     : Code_Variable_FindOrAddSlot(nullptr, step.name);
+        EXPECT_EQ(id, step.id) << step.name;
+    }
+    for (const Step& step : steps)
+        EXPECT_STREQ(Code_Variable_GetName(nullptr, 0, step.id), step.name) << step.id;
+    EXPECT_EQ(g_CodeVariables.instances.count, 14);
+
+    // Once freed and made anew, slots start at the front again.
+    Code_Variable_Free();
+    Code_Variable_Init(0, 0, 0);
+    EXPECT_EQ(Code_Variable_Register("late", -1, 2), 100002);
+    EXPECT_EQ(Code_Variable_FindOrAddSlot(nullptr, "first"), 100000);
+    EXPECT_EQ(Code_Variable_FindOrAddSlot(nullptr, "second"), 100001);
+    EXPECT_EQ(Code_Variable_FindOrAddSlot(nullptr, "third"), 100003);
+}
+
 TEST_F(CodeVariables, BuiltinEntriesOfTheGameFile)
 {
     Code_Variable_Init(2, 4, 0);

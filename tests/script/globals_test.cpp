@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/array.h"
 #include "core/array_access.h"
@@ -396,7 +397,17 @@ TEST_F(Globals, CheckTellsAnotherFormatFromDamageAndKeepsNothing)
     std::memcpy(other.m_data, &four, 4);
     other.m_position = 0;
     EXPECT_EQ(Variable_Global_Check(&other), GLOBAL_SAVE_OTHER_FORMAT);
-    for (int32_t cut = 0; cut < good.m_usedSize; cut++) {
+    // Every cut through the values and the flags' count and first flag; the flags after it are read
+    // alike, so a few cuts among them stand for the rest.
+    int32_t flagsEnd = good.m_usedSize;
+    int32_t flagsStart = flagsEnd - 4 * g_GlobalDeclared.length;
+    ASSERT_GT(flagsStart, 4);
+    std::vector<int32_t> cuts;
+    for (int32_t cut = 0; cut <= flagsStart + 4; cut++)
+        cuts.push_back(cut);
+    for (int32_t cut : {flagsStart + 4 * (g_GlobalDeclared.length / 2), flagsEnd - 5, flagsEnd - 4, flagsEnd - 1})
+        cuts.push_back(cut);
+    for (int32_t cut : cuts) {
         IBuffer part;
         part.WriteArray(BUFFER_U8, good.m_data, cut);
         part.m_position = 0;

@@ -4,6 +4,8 @@
 #include "gpu/gl_api.h"
 
 #include <GL/glx.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +31,25 @@
 // the window it made and puts it back while that window's context is still the current one.
 static GameWindow s_OpenWindow;
 
+static int GLFixture_PinLibrary(dl_phdr_info* info, size_t, void*)
+{
+    if (info->dlpi_name && info->dlpi_name[0] != '\0')
+        dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+
+// Closing the last window unloads Mesa's driver, and the leak report at the process end can no longer
+// name the driver's frames for its suppressions: once a context exists, every library loaded so far
+// stays loaded, so suites that close and reopen windows can share a process.
+static void GLFixture_PinDriver()
+{
+    static bool pinned = false;
+    if (pinned)
+        return;
+    pinned = true;
+    dl_iterate_phdr(GLFixture_PinLibrary, nullptr);
+}
+
 bool GLFixture_Window(int32_t width, int32_t height)
 {
     if (g_Window.display == nullptr && s_OpenWindow.display != nullptr) {
@@ -46,7 +67,10 @@ bool GLFixture_Window(int32_t width, int32_t height)
     }
     s_OpenWindow = g_Window;
     s_OpenWindow.caption = nullptr; // the window module frees its caption with the record
-    return g_Window.display != nullptr && GR_D3D_Init(g_Window.window, width, height, 0);
+    if (g_Window.display == nullptr || !GR_D3D_Init(g_Window.window, width, height, 0))
+        return false;
+    GLFixture_PinDriver();
+    return true;
 }
 
 bool GLFixture_Open(int32_t width, int32_t height)
