@@ -36,6 +36,7 @@
 #include "instance/object.h"
 #include "instance/object_table.h"
 #include "net/async_queue.h"
+#include "object/global_variables.h"
 #include "particles/particle_system.h"
 #include "platform/window.h"
 #include "platform/input_record.h"
