@@ -110,10 +110,8 @@ bool Extension_Prepare();
 bool Extension_CallInitFunctions();
 bool Extension_CallFinalFunctions();
 
-// Id of the first function of that name with a usable id (earlier packages first), or -1.
-int32_t Extension_FindFunctionId(const char* name);
-// Argument count of the function with that id, or -100 when no package has it.
-int32_t Extension_GetArgCount(int32_t id);
+// Extension_FindFunctionId and Extension_GetArgCount, which the builtin table asks, are declared with it
+// (script/builtin_table.h).
 // Name of the function with that id, or null.
 const char* Extension_GetFunctionName(int32_t id);
 // The call mode of the id; -1 outside the tables.

@@ -9,6 +9,13 @@ constexpr int32_t FUNCTION_INDEX_NONE = -1;
 constexpr int32_t FUNCTION_INDEX_SCRIPT = 100000;
 constexpr int32_t FUNCTION_INDEX_EXTENSION = 500000;
 
+// Extension functions share the index space from FUNCTION_INDEX_EXTENSION on; the extension packages
+// (extension/extension.cpp) answer for them.
+// Id of the first function of that name with a usable id (earlier packages first), or -1.
+int32_t Extension_FindFunctionId(const char* name);
+// Argument count of the function with that id, or -100 when no package has it.
+int32_t Extension_GetArgCount(int32_t id);
+
 struct BuiltinFunctionTable {
     BuiltinFunctionRecord* rows;
     int32_t count;
