@@ -14,7 +14,6 @@
 #include "object/js_convert.h"
 #include "object/js_exception.h"
 #include "script/globals.h"
-#include "script/debug/error_report.h"
 #include "script/runtime_error.h"
 
 // Ends the process at once: nothing after an uncaught error may run script code again.
