@@ -5,6 +5,7 @@
 #include "core/gc.h"
 #include "core/object_base.h"
 #include "core/property_hooks.h"
+#include "core/rvalue.h"
 #include "core/value_text.h"
 #include "core/well_known_objects.h"
 #include "object/js_call.h"
