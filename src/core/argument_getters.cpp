@@ -6,11 +6,11 @@
 #include "core/builtin_record.h"
 #include "core/memory_manager.h"
 #include "core/number_convert.h"
+#include "core/raise_error.h"
 #include "core/rvalue.h"
 #include "core/scratch_area.h"
 #include "core/value_convert.h"
 #include "core/value_text.h"
-#include "script/runtime_error.h"
 
 const BuiltinFunctionRecord* g_CurrentBuiltin;
 

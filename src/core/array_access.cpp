@@ -4,9 +4,9 @@
 #include "core/array.h"
 #include "core/gc.h"
 #include "core/property_access.h"
+#include "core/raise_error.h"
 #include "core/rvalue.h"
-#include "script/globals.h"
-#include "script/runtime_error.h"
+#include "core/well_known_objects.h"
 
 ArrayIndexError g_ArrayIndexError;
 ZyObjectBase* g_pVariableOwner;

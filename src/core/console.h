@@ -60,5 +60,5 @@ void Console_EnableStartupOutput();
 
 // The modal message box titled with the window caption; the log line "ShowMessage: <text>" when no
 // box can wait for the player (no window or no dialog font yet, nothing running) or it was left
-// unanswered.
+// unanswered. The platform's dialog puts the box up (platform/show_message.cpp).
 void ShowMessage(const char* text);

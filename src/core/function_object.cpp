@@ -9,12 +9,12 @@
 #include "core/object_base.h"
 #include "core/property_hooks.h"
 #include "core/property_map.h"
+#include "core/raise_error.h"
 #include "core/rvalue.h"
 #include "core/string_record.h"
 #include "core/value_text.h"
+#include "core/variable_names.h"
 #include "core/well_known_objects.h"
-#include "script/code_variable.h"
-#include "script/runtime_error.h"
 
 
 // Natives take their self as an instance, though it may be any object: both begin with the object base.

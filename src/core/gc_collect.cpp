@@ -18,8 +18,6 @@
 #include "core/run_switches.h"
 #include "core/struct_prototype.h"
 #include "core/well_known_objects.h"
-#include "script/globals.h"
-#include "script/vm/vm_roots.h"
 
 GCSettings g_GCSettings = {true, false, 0, GC_DEFAULT_SLICE_BUDGET, 0, 0, false, -1, 0.0f, true, true};
 GCMarkBitmap g_GCMarkBitmap;

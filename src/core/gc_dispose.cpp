@@ -8,7 +8,7 @@
 #include "core/property_hooks.h"
 #include "core/run_switches.h"
 #include "core/rvalue.h"
-#include "script/globals.h"
+#include "core/well_known_objects.h"
 
 // "dispose" runs script code, which needs the game's script objects and its global object: after
 // the globals are released at shutdown no collection calls one.

@@ -25,6 +25,11 @@ extern GCGrayList g_GCGrayList;
 void GC_QueueObject(ZyObjectBase* object, bool root);
 // The object of a value (struct, method, accessor or array) as a root; other values hold none.
 void GC_QueueRootValue(const RValue* value);
+// Queues as roots what running code holds outside the object graph, at every collection step so that
+// a collection may run at any allocation: every run's stack items, arguments, frames' locals, selves
+// and saved prototypes; the living for-in iterators' objects; the pending script exception. The
+// interpreter defines it (script/vm/vm_roots.cpp).
+void VM_MarkRoots();
 // Empties the list; every object still waiting loses its queued flag.
 void GC_ClearGrayList();
 // Takes a waiting object that is destroyed outside the collector off the list, so no later step reads it.

@@ -6,7 +6,7 @@
 #include "core/property_hooks.h"
 #include "core/rvalue.h"
 #include "core/script_ref.h"
-#include "script/code_variable.h"
+#include "core/variable_names.h"
 
 static uint32_t Method_SlotCount()
 {

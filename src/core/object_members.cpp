@@ -7,7 +7,7 @@
 #include "core/property_map.h"
 #include "core/property_object.h"
 #include "core/rvalue.h"
-#include "script/code_variable.h"
+#include "core/variable_names.h"
 
 bool ZyObjectBase::HasProperty(const char* name)
 {

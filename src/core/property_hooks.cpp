@@ -5,9 +5,9 @@
 
 #include "core/gc.h"
 #include "core/property_map.h"
+#include "core/raise_error.h"
 #include "core/rvalue.h"
-#include "script/code_variable.h"
-#include "script/runtime_error.h"
+#include "core/variable_names.h"
 
 static void Property_SetUnset(RValue* out)
 {

@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
+#include "core/raise_error.h"
 #include "core/support.h"
-#include "script/runtime_error.h"
 
 bool TryParseReal(const char* text, double* out)
 {

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/raise_error.h"
 #include "core/rvalue.h"
 #include "core/string_parse.h"
 #include "core/value_convert.h"
-#include "script/runtime_error.h"
 
 double g_DsPrecision = 0.00000001;
 

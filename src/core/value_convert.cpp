@@ -5,9 +5,9 @@
 
 #include "core/crc32.h"
 #include "core/number_convert.h"
+#include "core/raise_error.h"
 #include "core/rvalue.h"
 #include "core/string_parse.h"
-#include "script/runtime_error.h"
 
 namespace {
 // The message words of one conversion.

@@ -12,10 +12,10 @@
 #include "core/object_base.h"
 #include "core/property_access.h"
 #include "core/property_map.h"
+#include "core/raise_error.h"
 #include "core/rvalue.h"
 #include "core/script_ref.h"
-#include "script/code_variable.h"
-#include "script/runtime_error.h"
+#include "core/variable_names.h"
 
 int32_t g_ValueTextNesting;
 

@@ -2,10 +2,10 @@
 #include "core/weak_ref.h"
 
 #include "core/gc_table.h"
+#include "core/raise_error.h"
 #include "core/rvalue.h"
 #include "core/struct_prototype.h"
 #include "core/value_convert.h"
-#include "script/runtime_error.h"
 
 CWeakRef::CWeakRef() : ZyObjectBase(0, VALUE_UNSET)
 {

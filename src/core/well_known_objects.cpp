@@ -4,4 +4,5 @@
 ZyObjectBase* g_JSObjectPrototype;
 ZyObjectBase* g_JSFunctionPrototype;
 ZyObjectBase* g_JSGlobalScope;
+ZyObjectBase* g_GlobalObject;
 int32_t g_JSLengthId = -1;

@@ -110,17 +110,12 @@ bool Extension_Prepare();
 bool Extension_CallInitFunctions();
 bool Extension_CallFinalFunctions();
 
-// Id of the first function of that name with a usable id (earlier packages first), or -1.
-int32_t Extension_FindFunctionId(const char* name);
-// Argument count of the function with that id, or -100 when no package has it.
-int32_t Extension_GetArgCount(int32_t id);
+// Extension_FindFunctionId, Extension_GetArgCount and Extension_Call, which the builtin table and the
+// interpreter use, are declared with the builtin table (script/builtin_table.h).
 // Name of the function with that id, or null.
 const char* Extension_GetFunctionName(int32_t id);
 // The call mode of the id; -1 outside the tables.
 int32_t Extension_GetCallMode(int32_t id);
-// Calls extension function `id` with argc contiguous arguments; false, the result untouched, when the
-// id is outside the tables or not bound. result is always written otherwise.
-bool Extension_Call(int32_t id, int argc, RValue* args, RValue* result);
 // Extension_Call with a function index (500000 + id).
 bool Extension_CallByFunctionIndex(int32_t functionIndex, int argc, RValue* args, RValue* result);
 

@@ -24,7 +24,6 @@
 #include "gpu/vertex_buffer.h"
 #include "gpu/overlay_record.h"
 #include "gpu/window_size.h"
-#include "platform/window_operations.h"
 #include "script/profiler.h"
 
 // The header's option bits read at start-up.

@@ -10,6 +10,7 @@
 #include "data/misc_builtins.h"
 #include "instance/instance.h"
 #include "instance/instance_iterator.h"
+#include "object/global_variables.h"
 #include "script/builtin_variable.h"
 #include "script/code_variable.h"
 #include "script/globals.h"

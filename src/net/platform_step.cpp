@@ -2,13 +2,13 @@
 #include "net/platform_step.h"
 
 #include "core/console.h"
+#include "core/debugger_link.h"
 #include "core/rvalue.h"
 #include "data/ds_native.h"
 #include "net/achievement_cache.h"
 #include "net/async_queue.h"
 #include "platform/window.h"
 #include "script/builtin_table.h"
-#include "script/debug/debug_link.h"
 #include "script/runtime_error.h"
 
 static bool s_pauseRegistered;

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <mutex>
 
+#include "core/debugger_link.h"
 #include "core/memory_manager.h"
 #include "data/buffer.h"
 #include "data/buffer_table.h"
 #include "data/ds_native.h"
 #include "net/async_queue.h"
-#include "script/debug/debug_packets.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 
 #include "core/console.h"
+#include "core/debugger_link.h"
 #include "core/memory_manager.h"
 #include "data/buffer.h"
 #include "data/buffer_table.h"
@@ -15,7 +16,6 @@
 #include "net/socket_mutex.h"
 #include "net/socket_table.h"
 #include "net/zy_socket.h"
-#include "script/debug/debug_link.h"
 #include "script/vm/vm_breakpoints.h"
 
 void* zyServer::operator new(size_t size)

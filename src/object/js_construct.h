@@ -1,4 +1,6 @@
-// Construction of objects by constructor calls, static copying and the instance test entry.
+// Construction of objects by constructor calls, static copying and the instance test entry. The
+// constructor call and the instance entry, which call a method value and walk the instances, are
+// defined in instance/; their rows are object/'s.
 #pragma once
 #include <cstdint>
 

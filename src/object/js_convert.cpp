@@ -213,6 +213,12 @@ void JS_ThrowTypeError(const char* message)
     Convert_ThrowError("TypeError", g_JSTypeErrorPrototype, message);
 }
 
+// The entry values below this floor raise a TypeError through.
+void Error_ThrowTypeError(const char* message)
+{
+    JS_ThrowTypeError(message);
+}
+
 void JS_ThrowReferenceError(const char* message)
 {
     Convert_ThrowError("ReferenceError", g_JSReferenceErrorPrototype, message);

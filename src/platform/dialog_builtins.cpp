@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "core/console.h"
+#include "core/debug_messages.h"
+#include "core/debugger_link.h"
 #include "core/memory_manager.h"
 #include "core/run_switches.h"
 #include "core/string_record.h"
@@ -15,8 +17,6 @@
 #include "platform/input_query.h"
 #include "platform/input_state.h"
 #include "platform/window_dialog.h"
-#include "script/debug/debug_link.h"
-#include "script/debug/debug_packets.h"
 #include "script/runtime_error.h"
 
 // Any value as text; the caller frees it.

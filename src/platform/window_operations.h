@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-struct GLTexture;
+#include "gpu/window_size.h"
 
 // A resize waiting for the next graphics reset; -1 when none.
 extern int32_t g_NewWindowWidth, g_NewWindowHeight;
@@ -26,11 +26,6 @@ void GraphicsResetM();
 bool Graphics_ResetDisplay();
 // Stores the switch and asks the window for the matching swap interval.
 void Graphics_SetVSync(bool on);
-// Sizes the device and client to the window (the display while full screen) and makes a w × h screen
-// surface in place of any earlier one; a screen that cannot be made ends the process with status -1.
-bool Window_CreateScreen(int32_t w, int32_t h);
-// The screen surface; null before the first screen and after its release.
-GLTexture* Window_GetScreen();
 // Cursor kinds 0..-22 (cr_default .. cr_size_all); -1, and every kind while the options hide the
 // cursor, is the blank cursor. Kinds outside the range are ignored and not stored.
 void Window_SetCursor(int32_t kind);
@@ -48,7 +43,5 @@ void Display_SetMousePosition(int32_t x, int32_t y);
 // The pointer's position on the screen; 0 without a window.
 int32_t Display_GetMouseX();
 int32_t Display_GetMouseY();
-// Frees the screen surface and the cursors the operations made.
-void Window_ReleaseScreen();
 // Called before any dialog opens; the dialog window needs nothing of the game window here.
 void Graphics_PrepareForDialog();

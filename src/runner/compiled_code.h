@@ -13,6 +13,7 @@
 #include "core/value_compare.h"
 #include "core/value_convert.h"
 #include "data/misc_builtins.h"
+#include "object/global_variables.h"
 #include "object/script_method.h"
 #include "script/builtin_call.h"
 #include "script/globals.h"

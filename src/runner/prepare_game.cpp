@@ -41,11 +41,11 @@
 #include "runner/resource_registration.h"
 #include "runner/room_request_builtins.h"
 #include "runner/run_state.h"
+#include "runner/script_prepare.h"
 #include "runner/startup.h"
 #include "runner/steam_warning_hook.h"
 #include "script/code_constant.h"
 #include "script/debug/debug_builtins.h"
-#include "script/script.h"
 
 void Run_ResetGameValues()
 {

@@ -5,7 +5,6 @@
 
 #include "core/console.h"
 #include "core/memory_manager.h"
-#include "extension/extension.h"
 #include "script/script.h"
 
 BuiltinFunctionTable g_BuiltinFunctions;

@@ -9,6 +9,16 @@ constexpr int32_t FUNCTION_INDEX_NONE = -1;
 constexpr int32_t FUNCTION_INDEX_SCRIPT = 100000;
 constexpr int32_t FUNCTION_INDEX_EXTENSION = 500000;
 
+// Extension functions share the index space from FUNCTION_INDEX_EXTENSION on; the extension packages
+// (extension/extension.cpp) answer for them, and the interpreter calls them as it calls a builtin.
+// Id of the first function of that name with a usable id (earlier packages first), or -1.
+int32_t Extension_FindFunctionId(const char* name);
+// Argument count of the function with that id, or -100 when no package has it.
+int32_t Extension_GetArgCount(int32_t id);
+// Calls extension function `id` with argc contiguous arguments; false, the result untouched, when the
+// id is outside the tables or not bound. result is always written otherwise.
+bool Extension_Call(int32_t id, int argc, RValue* args, RValue* result);
+
 struct BuiltinFunctionTable {
     BuiltinFunctionRecord* rows;
     int32_t count;

@@ -1,13 +1,16 @@
 // Variable names and ids of the game: user variables named by text get ids from 100000 on.
 #pragma once
+#include <cstdint>
+
+#include "core/variable_names.h"
 
 struct RefString;
-#include <cstdint>
 
 constexpr int32_t VARIABLE_ID_USER_BASE = 100000;
 // Ids of game-file entries for builtin variables that no table knows: this plus the loader's index.
 constexpr int32_t VARIABLE_ID_UNKNOWN_BUILTIN_BASE = 1000000;
 
+<<<<<<< HEAD
 // A growable list of owned name copies; entries may be null (holes).
 struct CodeVariableList {
     int32_t capacity;
@@ -32,21 +35,16 @@ struct CodeVariableNames {
 
 extern CodeVariableNames g_CodeVariables;
 
+=======
+>>>>>>> i127d
 void Code_Variable_Init(int32_t globalCount, int32_t instanceCount, int32_t localCount);
 // The id of a name the game file or the compiled code declares; negative when it cannot be given.
 int32_t Code_Variable_Register(const char* name, int32_t instanceType, int32_t index);
 int32_t Code_Variable_Add(const char* name);
 // Appends a name to the global name list (the loader's copy of the compiled code's globals).
 void Code_Variable_AddGlobalName(const char* name);
-int32_t Code_Variable_Find(const char* name);
-int32_t Code_Variable_FindSlot(void* context, const char* name);
-int32_t Code_Variable_FindOrAddSlot(void* context, const char* name);
-// The builtin variable's id for a builtin name, else the user slot id (added when new).
-int32_t Code_Variable_FindOrAddMember(const char* name);
 // scope: 0 global, 1 instance, 2 local, 4 any.
 int32_t Code_Variable_FindForDebugger(const char* name, int32_t scope);
-// Never null.
-const char* Code_Variable_GetName(void* context, int32_t instanceType, int32_t id);
 // The id's name as a string record the caller holds one count of. Records of user ids are shared
 // (the table keeps one per name until the names are freed), so naming a property again costs a count.
 RefString* Code_Variable_GetNameString(int32_t id);

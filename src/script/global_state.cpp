@@ -1,11 +1,10 @@
-// The global object and the global-declared flags (one byte per global variable id from 100000 on).
+// The global-declared flags (one byte per global variable id from 100000 on).
 #include "script/globals.h"
 
 #include "core/memory_manager.h"
 #include "script/code_variable.h"
 
 GlobalDeclaredFlags g_GlobalDeclared;
-ZyObjectBase* g_GlobalObject;
 
 static constexpr int32_t GLOBAL_DECLARED_START_LENGTH = 10000;
 

@@ -1,14 +1,8 @@
-// Runtime errors: RaiseError and the thrown ZyQSLException.
+// Runtime errors: the error state and flags, and the error struct RaiseError throws.
 #pragma once
 #include <cstdint>
 
-#include "core/rvalue.h"
-
-// The thrown script value; whoever catches it releases the value.
-class ZyQSLException {
-public:
-    RValue value;
-};
+#include "core/raise_error.h"
 
 // While on, RaiseError only sets the error flag and returns; the caller returns its default.
 extern bool g_ErrorCatching;
@@ -24,11 +18,9 @@ extern int32_t g_ExitCode;
 constexpr int ERROR_MESSAGE_SIZE = 1024;
 constexpr int ERROR_HEADER_SIZE = 32768;
 
-// printf-style; the message is cut at 1023 characters. Throws unless error catching is on.
-void RaiseError(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// RaiseError with a finished text, taken literally.
-void RaiseErrorText(const char* text);
-// The script-object TypeError of the message, thrown; a runtime error of it while script objects are off.
-void Error_ThrowTypeError(const char* message);
-// Builds the error struct around `message` and throws it.
+// Builds the error struct around `message` and throws it. Defined beside the error reporter, in
+// script/debug/, since the header names the running object, room or timeline.
 [[noreturn]] void Error_ThrowFatal(const char* message);
+// Records, logs and shows an error: in the debugger when one is attached, else in the error form. With
+// abort the run ends after the current frame. Defined in script/debug/.
+void Error_Report(const char* text, bool abort);

@@ -1,24 +1,19 @@
 // The script table: loading, preparation, lookups and script calls.
-#include "object/js_call.h"
 #include "script/script.h"
 
 #include <cstring>
 
 #include "core/console.h"
-#include "core/gc.h"
 #include "core/memory_manager.h"
+#include "core/object_base.h"
 #include "core/rvalue.h"
 #include "core/string_record.h"
-#include "core/value_text.h"
-#include "core/function_object.h"
-#include "core/property_hooks.h"
 #include "format/game_reader.h"
-#include "script/global_init_list.h"
 #include "script/arguments.h"
-#include "script/code_unit.h"
-#include "script/debug/debug_link.h"
-#include "script/globals.h"
 #include "script/code_records.h"
+#include "script/code_unit.h"
+#include "script/global_init_list.h"
+#include "script/globals.h"
 #include "script/vm/vm_exec.h"
 
 ScriptTable g_Scripts;
@@ -100,18 +95,6 @@ bool Script_Load(GameReader* r)
     return true;
 }
 
-static void Script_MakeMethodPrototype()
-{
-    ZyObjectBase* prototype = ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
-    // Rooted before its toString is made, which may collect.
-    GC_AddRoot(prototype);
-    prototype->m_className = "[[Method]]";
-    prototype->m_flags |= OBJECT_FLAG_EXTENSIBLE;
-    prototype->AddObject("toString", JS_NewBuiltinFunction(Method_ToString, 0, false), 6);
-    prototype->m_getHook = JS_GetOwnPropertyDefault;
-    g_JSFunctionPrototype = prototype;
-}
-
 static void Script_FreeGlobalUnits()
 {
     for (int32_t i = 0; i < s_globalUnitCount; i++)
@@ -127,10 +110,8 @@ static bool Script_IsGlobalInitName(const char* name)
     return name && std::strncmp(name, "qsl_GlobalScript_", 17) == 0;
 }
 
-bool Script_Prepare()
+bool Script_BindAll()
 {
-    if (!g_JSFunctionPrototype)
-        Script_MakeMethodPrototype();
     bool bound = true;
     for (int32_t i = 0; i < g_Scripts.count; i++) {
         CScript* script = g_Scripts.scripts[i];
@@ -142,8 +123,12 @@ bool Script_Prepare()
             script->m_code = new CCode(script->m_codeIndex, 0);
         bound = bound && (script->m_function || (script->m_code && script->m_code->m_buffer));
     }
-    // A debugger asked for places its breakpoints before any game code runs.
-    Debug_WaitForDebugger();
+    return bound;
+}
+
+bool Script_RunGlobalInit(bool scriptsBound)
+{
+    bool bound = scriptsBound;
     Script_FreeGlobalUnits();
     int32_t count = g_GlobalInitCodes.count;
     if (count > 0) {

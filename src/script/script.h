@@ -49,9 +49,12 @@ void Script_Init();
 // Fills the table from the reader's SCPT chunk (offsets are from the file's start). A record or name
 // outside the file, or a count the chunk cannot hold, fails the reader.
 bool Script_Load(GameReader* reader);
-// Makes the method prototype when missing, binds every script to its game function and runs the
-// global initialisation units once. False when a code index lies past the game-function table.
-bool Script_Prepare();
+// Binds every script to its game function, or to its code record's bytecode when it has none; false
+// when one is left with neither (a code index past the game-function table).
+bool Script_BindAll();
+// Makes the units of the global initialisation list (refusing entries that name no global script)
+// and, when the scripts are bound and every unit can run, runs each once; false otherwise.
+bool Script_RunGlobalInit(bool scriptsBound);
 // index is a slot or a script id; false, calling nothing, for a bad index or an empty slot. The
 // arguments are handed on as pointers into values (argc of them, or none when values is null) and are
 // not released.

@@ -6,6 +6,8 @@
 
 #include "gamedata/gamedata_bytecode.h"
 #include "core/value_convert.h"
+#include "object/global_variables.h"
+#include "runner/script_prepare.h"
 #include "script/code_unit.h"
 #include "script/code_variable.h"
 #include "script/globals.h"

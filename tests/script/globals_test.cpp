@@ -19,6 +19,7 @@
 #include "data/value_serialise.h"
 #include "data/buffer.h"
 #include "data/global_save.h"
+#include "object/global_variables.h"
 #include "script/builtin_table.h"
 #include "script/code_variable.h"
 #include "script/runtime_error.h"

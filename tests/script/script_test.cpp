@@ -12,6 +12,7 @@
 #include "core/rvalue.h"
 #include "gamedata/gamedata_writer.h"
 #include "core/function_object.h"
+#include "runner/script_prepare.h"
 #include "script/global_init_list.h"
 #include "script/arguments.h"
 #include "script/builtin_table.h"

@@ -6,6 +6,7 @@
 
 #include "core/value_convert.h"
 #include "core/array_access.h"
+#include "object/global_variables.h"
 #include "script/globals.h"
 #include "instance/variable_access.h"
 #include "script/code_strings.h"

@@ -37,6 +37,7 @@
 #include "instance/object.h"
 #include "instance/object_table.h"
 #include "net/async_queue.h"
+#include "object/global_variables.h"
 #include "os/frame_timer.h"
 #include "os/save_prefix.h"
 #include "particles/particle_system.h"

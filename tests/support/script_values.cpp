@@ -2,9 +2,9 @@
 #include "support/script_values.h"
 
 #include "core/object_base.h"
+#include "object/error_value.h"
 #include "script/builtin_variable.h"
 #include "script/code_variable.h"
-#include "script/error_value.h"
 
 std::string Raised_Message(const ZyQSLException& e)
 {

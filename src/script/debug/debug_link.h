@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/debug_messages.h"
+#include "core/debugger_link.h"
 
 class zyServer;
 
@@ -36,13 +37,7 @@ public:
 // The process-wide server, or null while the link is closed.
 DbgServer* Debug_Server();
 
-bool Debug_IsConnected();
-// Logs "Debugger connected" or, going false, "Debugger disconnected" with the timing bar back on and
-// the profiler off.
-void Debug_SetConnected(bool connected);
 bool Debug_Paused();
-// Paused also pauses the profiler; either way the step line and step text are forgotten.
-void Debug_SetPaused(bool paused);
 bool Debug_RestartPending();
 
 // The per-frame service: lifts breakpoints around one server pass, announces, samples the frame rate
@@ -60,20 +55,13 @@ void Debug_SetPort(int32_t port);
 void Debug_SetAnnounce(const char* address, int32_t port);
 void Debug_SetConsoleCapture(bool on);
 void Debug_SetWaitForDebugger(bool on);
-bool Debug_WaitingForDebugger();
 // Script preparation's wait while the switch is on: polls until a peer has sent its breakpoints and the
 // switch has gone off, or until the server is gone.
 void Debug_WaitForDebugger();
 
 // The UDP announce of the listening link: made only with an announce address set.
 void DebuggerCreateIPSocket();
-void DebuggerDestroyIPSocket();
 void Debug_SendAnnounce();
 
 // Appends a formatted console line while capture is on; a line that would overfill the buffer is dropped.
 void Debug_CaptureConsoleText(const char* text);
-
-// The "Debugger Thread" serving the link while a blocking dialog holds the main thread; it runs only for
-// an existing server. Stopping joins it.
-void Debug_StartThread();
-void Debug_StopThread();

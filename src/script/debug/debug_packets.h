@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/debugger_link.h"
+
 class IBuffer;
 class zySocket;
 
@@ -31,9 +33,6 @@ enum DebugCommand : uint32_t {
 
 constexpr int32_t DEBUG_REQUEST_HEADER = 16;
 
-// One whole request from the peer's socket (null: answers are built and not sent). reply is the
-// socket's own buffer, at position 0.
-void ProcessDebugPacket(zySocket* socket, IBuffer* reply, const uint8_t* bytes, int32_t size);
 // One send of a finished reply.
 void Debug_SendReply(zySocket* socket, const uint8_t* bytes, int32_t size);
 // The status payload of command 1.

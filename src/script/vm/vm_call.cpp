@@ -13,7 +13,6 @@
 #include "core/property_map.h"
 #include "core/script_ref.h"
 #include "core/value_convert.h"
-#include "extension/extension.h"
 #include "object/js_construct.h"
 #include "object/js_convert.h"
 #include "object/js_elements.h"

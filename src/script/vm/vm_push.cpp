@@ -9,6 +9,7 @@
 #include "core/property_hooks.h"
 #include "core/value_convert.h"
 #include "instance/object_table.h"
+#include "object/global_variables.h"
 #include "object/js_construct.h"
 #include "object/js_convert.h"
 #include "object/js_exception.h"

@@ -1,7 +1,6 @@
 // The roots of running code: the interpreter's stacks and frames, for-in iterators, the pending exception.
-#include "script/vm/vm_roots.h"
-
 #include "core/gc_mark.h"
+
 #include "core/object_base.h"
 #include "core/rvalue.h"
 #include "object/js_exception.h"

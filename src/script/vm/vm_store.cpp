@@ -14,6 +14,7 @@
 #include "instance/instance_id_map.h"
 #include "instance/instance_iterator.h"
 #include "object/accessor.h"
+#include "object/global_variables.h"
 #include "object/js_construct.h"
 #include "object/js_convert.h"
 #include "object/js_get_put.h"

@@ -7,6 +7,7 @@
 #include "core/method_value.h"
 #include "core/rvalue.h"
 #include "core/well_known_objects.h"
+#include "runner/script_prepare.h"
 #include "script/builtin_table.h"
 #include "script/code_unit.h"
 #include "script/global_init_list.h"

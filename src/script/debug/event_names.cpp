@@ -1,5 +1,5 @@
 // Event and key descriptions for error texts.
-#include "script/event_names.h"
+#include "script/debug/event_names.h"
 
 #include <cstdio>
 

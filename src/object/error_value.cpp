@@ -1,16 +1,16 @@
 // The error struct that a runtime error throws, and its report when nothing catches it.
-#include "object/js_call.h"
-#include "script/error_value.h"
+#include "object/error_value.h"
 
 #include <cstring>
 
 #include "core/array.h"
 #include "core/console.h"
+#include "core/function_object.h"
 #include "core/gc_local_roots.h"
 #include "core/object_base.h"
-#include "core/rvalue.h"
-#include "core/function_object.h"
 #include "core/property_hooks.h"
+#include "core/rvalue.h"
+#include "object/js_call.h"
 
 static const char EXCEPTION_CLASS[] = "ZyQSLException";
 

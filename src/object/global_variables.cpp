@@ -1,5 +1,5 @@
 // Global variables and the scope chain: reads, writes, deletion and the fallback to builtin functions.
-#include "script/globals.h"
+#include "object/global_variables.h"
 
 #include "core/array.h"
 #include "core/array_access.h"
@@ -12,6 +12,7 @@
 #include "object/accessor.h"
 #include "script/builtin_table.h"
 #include "script/code_variable.h"
+#include "script/globals.h"
 
 static bool Global_InUse(const ZyObjectBase* object)
 {
