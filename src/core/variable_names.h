@@ -9,6 +9,7 @@ struct CodeVariableList {
     int32_t count;
     int32_t growStep;
     char** entries;
+    int32_t filled; // every position below this holds a name (entries are only emptied all at once)
 };
 
 template <typename K, typename V, typename Traits>

@@ -10,33 +10,6 @@ constexpr int32_t VARIABLE_ID_USER_BASE = 100000;
 // Ids of game-file entries for builtin variables that no table knows: this plus the loader's index.
 constexpr int32_t VARIABLE_ID_UNKNOWN_BUILTIN_BASE = 1000000;
 
-<<<<<<< HEAD
-// A growable list of owned name copies; entries may be null (holes).
-struct CodeVariableList {
-    int32_t capacity;
-    int32_t count;
-    int32_t growStep;
-    char** entries;
-    int32_t filled; // every position below this holds a name (entries are only emptied all at once)
-};
-
-template <typename K, typename V, typename Traits>
-class CHashMap;
-struct CHashMapStringKey;
-
-struct CodeVariableNames {
-    char** older; // older layout: position p is id 100000 + p
-    int32_t olderCount;
-    CodeVariableList globals;
-    int32_t globalCount; // as the loader gave it
-    CodeVariableList instances; // newer layout: entry p is id 100000 + p
-    CHashMap<const char*, int32_t, CHashMapStringKey>* map; // name -> id, keys are owned copies
-};
-
-extern CodeVariableNames g_CodeVariables;
-
-=======
->>>>>>> i127d
 void Code_Variable_Init(int32_t globalCount, int32_t instanceCount, int32_t localCount);
 // The id of a name the game file or the compiled code declares; negative when it cannot be given.
 int32_t Code_Variable_Register(const char* name, int32_t instanceType, int32_t index);
