@@ -120,7 +120,8 @@ struct RegistrationGroup {
 
 static const RegistrationGroup g_RegistrationGroups[] = {
     {"HighScore..", {HighScore_Load}},
-    {"Game..", {Game_RegisterFunctions, RoomRequest_RegisterFunctions, Game_RegisterSaveAndShapeFunctions}},
+    {"Game..", {Game_RegisterFunctions, MPGrid_RegisterDrawFunction, Game_RegisterQueryFunctions,
+                RoomRequest_RegisterFunctions, Game_RegisterSaveAndShapeFunctions}},
     {"Math..", {Math_RegisterFunctions}},
     {"Graphic..", {Graphics_RegisterFunctions}},
     {"Action..", {}},
