@@ -12,7 +12,7 @@
 #include "sprite/sprite_table.h"
 
 // The object's shape in metres into the definition; false when no fixture is to be bound.
-static bool Instance_BuildShape(CInstance* instance, const CObject* object, float s, CPhysicsFixture* fixture,
+static bool PhysicsObject_BuildShape(CInstance* instance, const CObject* object, float s, CPhysicsFixture* fixture,
                                 float* offsetX, float* offsetY)
 {
     const CPhysicsVertex* v = object->m_physicsVertices;
@@ -64,7 +64,7 @@ void PhysicsObject_Create(CInstance* instance, CRoom* room)
     CPhysicsWorld* world = room->m_physicsWorld;
     CPhysicsFixture* fixture = Physics_NewLooseFixture();
     float offsetX = 0, offsetY = 0;
-    if (Instance_BuildShape(instance, object, world->m_scale, fixture, &offsetX, &offsetY)) {
+    if (PhysicsObject_BuildShape(instance, object, world->m_scale, fixture, &offsetX, &offsetY)) {
         fixture->angularDamping = object->m_angularDamping;
         fixture->linearDamping = object->m_linearDamping;
         fixture->def.isSensor = object->m_isSensor != 0;
