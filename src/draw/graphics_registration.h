@@ -3,5 +3,3 @@
 
 // Adds the family to the builtin function table in its fixed order.
 void Graphics_RegisterFunctions();
-// The mp_grid_draw row, which the runner adds inside the game family, where its place in the table is.
-void MPGrid_RegisterDrawFunction();

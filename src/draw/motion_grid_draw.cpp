@@ -1,13 +1,11 @@
 // mp_grid_draw: a motion grid's cells as rectangle outlines, blocked cells red and free cells green.
-#include "draw/graphics_registration.h"
+#include "draw/motion_grid_draw.h"
 
 #include "core/argument_getters.h"
 #include "core/rvalue.h"
 #include "draw/draw_shapes.h"
 #include "instance/motion_grid.h"
 #include "script/builtin_table.h"
-
-namespace {
 
 void MPGrid_Draw(int32_t index)
 {
@@ -26,12 +24,10 @@ void MPGrid_Draw(int32_t index)
     }
 }
 
-void F_MpGridDraw(RValue&, CInstance*, CInstance*, int, RValue* args)
+static void F_MpGridDraw(RValue&, CInstance*, CInstance*, int, RValue* args)
 {
     MPGrid_Draw(ZyGetInt32(args, 0));
 }
-
-}  // namespace
 
 void MPGrid_RegisterDrawFunction()
 {

@@ -7,6 +7,7 @@
 #include "data/builtin_registration.h"
 #include "data/math_builtins.h"
 #include "draw/graphics_registration.h"
+#include "draw/motion_grid_draw.h"
 #include "gpu/gif_writer.h"
 #include "gpu/graphics.h"
 #include "gpu/matrix_builtins.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/random.h"
-#include "draw/graphics_registration.h"
+#include "draw/motion_grid_draw.h"
 #include "game_call.h"
 #include "instance/game_builtins.h"
 #include "motion_world.h"
