@@ -143,6 +143,23 @@ float CSequence::WrapHeadPosition(float head, float* direction) const
     return head;
 }
 
+bool CSequence::HeadAtImage(float imageIndex, int32_t frameCount, float* head) const
+{
+    if (!tracks || frameCount <= 0)
+        return false;
+    const CKeyFrameStore* store = tracks->GetLinkedKeyframeStore();
+    float frames = static_cast<float>(frameCount);
+    float f = std::fmod(imageIndex, frames);
+    if (f < 0)
+        f += frames;
+    auto k = static_cast<int32_t>(f);
+    if (!store || k >= store->count)
+        return false;
+    const Keyframe* key = store->keyframes[k];
+    *head = key->frame + (f - static_cast<float>(k)) * key->length;
+    return true;
+}
+
 float CSequence::FrameAt(float position) const
 {
     if (!tracks || tracks->type != TRACK_SPRITE_FRAMES)

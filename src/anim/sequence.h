@@ -69,6 +69,10 @@ public:
     // The image of the first track's key covering the position; -1 when none covers or the first track
     // shows no sprite frames.
     float FrameAt(float position) const;
+    // The head at an image index of a sprite of frameCount frames that this sequence animates: the start of
+    // the frame's key (the index wrapped into the frames) plus the fraction of the key's length. False,
+    // the head untouched, without tracks, frames or a key for the frame.
+    bool HeadAtImage(float imageIndex, int32_t frameCount, float* head) const;
 
     int32_t index = 0;
     char* name = nullptr;

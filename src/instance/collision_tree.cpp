@@ -6,11 +6,11 @@
 
 #include "instance/collision_queue.h"
 #include "instance/instance.h"
+#include "instance/instance_collision.h"
 #include "instance/object.h"
 #include "instance/object_table.h"
 #include "instance/rtree.h"
 #include "room/record/room.h"
-#include "skeleton/skeleton_instance.h"
 
 RTree* g_InstanceTree;
 bool RTree_AllInstances;
@@ -126,8 +126,7 @@ void RTree_ProcessUpdates()
         }
         InstanceBox old = instance->i_bbox;
         InstanceBox box;
-        if (SkeletonInstance_GetBoundingBox(instance, &box, instance->GetImageIndex(), instance->i_x, instance->i_y,
-                                            instance->i_imagescalex, instance->i_imagescaley, instance->i_imageangle)) {
+        if (Instance_SkeletonBox(instance, &box)) {
             instance->i_bbox = box;
             instance->m_instanceFlags &= ~INSTANCE_FLAG_BBOX_DIRTY;
         } else {

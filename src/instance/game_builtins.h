@@ -51,7 +51,6 @@ GAME_BUILTIN(F_MpGridGetCell);
 GAME_BUILTIN(F_MpGridAddRectangle);
 GAME_BUILTIN(F_MpGridAddInstances);
 GAME_BUILTIN(F_MpGridPath);
-GAME_BUILTIN(F_MpGridDraw);
 GAME_BUILTIN(F_MpGridToDsGrid);
 
 // Saving and loading the game, compatibility entries, sleep and the geometry tests.
@@ -77,8 +76,10 @@ int64_t Game_SleepMicroseconds(double milliseconds);
 CInstance* Game_SelfInstance(CInstance* self);
 void Game_SetReal(RValue& result, double value);
 
-// Enter the family into the builtin function table in its order: the rows up to instance_activate_region,
-// then (after the runner's room and game requests) the rows from game_load on: saves, transitions, sleep,
-// the scheduler and the shape tests.
+// Enter the family into the builtin function table in its order: the rows up to mp_grid_path, then (after
+// draw/'s mp_grid_draw row) the rows from mp_grid_to_ds_grid to instance_activate_region, then (after the
+// runner's room and game requests) the rows from game_load on: saves, transitions, sleep, the scheduler
+// and the shape tests.
 void Game_RegisterFunctions();
+void Game_RegisterQueryFunctions();
 void Game_RegisterSaveAndShapeFunctions();

@@ -1,5 +1,5 @@
-// The game builtin family in its order, with the argument counts it records; the runner registers the
-// room and game requests between the two parts.
+// The game builtin family in its order, with the argument counts it records; the runner registers
+// mp_grid_draw and the room and game requests between the parts.
 #include "instance/collision_builtins.h"
 #include "instance/game_builtins.h"
 #include "instance/lifetime_builtins.h"
@@ -48,7 +48,10 @@ void Game_RegisterFunctions()
     Code_Function_Add("mp_grid_add_rectangle", F_MpGridAddRectangle, 5, false);
     Code_Function_Add("mp_grid_add_instances", F_MpGridAddInstances, 3, false);
     Code_Function_Add("mp_grid_path", F_MpGridPath, 7, false);
-    Code_Function_Add("mp_grid_draw", F_MpGridDraw, 1, false);
+}
+
+void Game_RegisterQueryFunctions()
+{
     // Recorded as 1 though the builtin reads two arguments.
     Code_Function_Add("mp_grid_to_ds_grid", F_MpGridToDsGrid, 1, false);
     Code_Function_Add("collision_point", F_CollisionPoint, 5, false);

@@ -14,7 +14,7 @@
 #include "instance/instance_id_map.h"
 #include "instance/object.h"
 #include "object/js_setup.h"
-#include "physics/physics_world.h"
+#include "physics/physics_object.h"
 #include "room/record/room.h"
 #include "instance/pending_instances.h"
 #include "instance/record_pool.h"

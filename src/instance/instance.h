@@ -9,7 +9,6 @@
 
 class CObject;
 class CSprite;
-class CRoom;
 class CPhysicsObject;
 class CCode;
 class IBuffer;
@@ -144,10 +143,6 @@ public:
     void StartPath(int32_t path, bool relative, int32_t endAction, float speed, float scale, float orientation);
     // True when the end was reached with a non-zero speed.
     bool UpdatePath();
-
-    // instance_physics.cpp: the body in the room's physics world.
-    void CreatePhysicsBody(CRoom* room);
-    void RecreatePhysicsBody(CRoom* room);
 
     // collision_queue.cpp: the collision queues.
     void QueueCollisionUpdate();

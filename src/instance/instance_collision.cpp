@@ -11,6 +11,12 @@
 #include "skeleton/skeleton_instance.h"
 #include "sprite/sprite_table.h"
 
+bool Instance_SkeletonBox(CInstance* instance, InstanceBox* box)
+{
+    return SkeletonInstance_GetBoundingBox(instance, box, instance->GetImageIndex(), instance->i_x, instance->i_y,
+                                           instance->i_imagescalex, instance->i_imagescaley, instance->i_imageangle);
+}
+
 namespace {
 
 // The box brought up to date (by the skeleton when it has one); false for an instance marked for
@@ -19,8 +25,7 @@ bool Instance_PrepareBox(CInstance* instance)
 {
     if (instance->m_skeleton) {
         InstanceBox box;
-        if (SkeletonInstance_GetBoundingBox(instance, &box, instance->GetImageIndex(), instance->i_x, instance->i_y,
-                                            instance->i_imagescalex, instance->i_imagescaley, instance->i_imageangle)) {
+        if (Instance_SkeletonBox(instance, &box)) {
             instance->i_bbox = box;
             instance->m_instanceFlags &= ~INSTANCE_FLAG_BBOX_DIRTY;
             instance->m_instanceFlags |= INSTANCE_FLAG_PRECISE;

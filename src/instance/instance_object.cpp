@@ -11,7 +11,7 @@
 #include "instance/instance_chain.h"
 #include "instance/object_table.h"
 #include "instance/pending_instances.h"
-#include "physics/physics_world.h"
+#include "physics/physics_object.h"
 #include "room/record/room.h"
 #include "skeleton/skeleton_animation.h"
 
@@ -71,9 +71,7 @@ void CInstance::ChangeObject(int32_t index)
     Instance_TakeObjectFlags(this, m_object);
     if (!g_RoomLayerDepth)
         PendingInstanceList_AddOnce(&Run_PendingDepthChanges, this);
-    DestroyPhysicsBody();
-    if (m_object->m_usesPhysics)
-        CreatePhysicsBody(g_RunRoom);
+    PhysicsObject_Recreate(this, g_RunRoom);
     m_instanceFlags |= INSTANCE_FLAG_BBOX_DIRTY;
     QueueCollisionUpdate();
 }

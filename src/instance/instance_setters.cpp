@@ -5,8 +5,6 @@
 #include <cmath>
 
 #include "anim/sequence.h"
-#include "anim/sequence_keys.h"
-#include "anim/sequence_track.h"
 #include "core/memory_manager.h"
 #include "core/run_state.h"
 #include "skeleton/skeleton_animation.h"
@@ -81,22 +79,10 @@ void CInstance::SetSpriteIndex(int32_t index)
 
 void CInstance::SetImageIndex(float value)
 {
-    // A sprite that its own sequence animates keeps the head at the frame: the start of the frame's key
-    // plus the fraction of the key's length.
+    // A sprite that its own sequence animates keeps the head at the frame.
     const CSprite* sprite = Sprite_Data(i_spriteindex);
-    const CSequence* sequence = sprite ? sprite->m_sequence : nullptr;
-    if (sequence && sequence->tracks && sprite->m_frameCount > 0) [[unlikely]] {
-        const CKeyFrameStore* store = sequence->tracks->GetLinkedKeyframeStore();
-        float frames = static_cast<float>(sprite->m_frameCount);
-        float f = std::fmod(value, frames);
-        if (f < 0)
-            f += frames;
-        auto k = static_cast<int32_t>(f);
-        if (store && k < store->count) {
-            const Keyframe* key = store->keyframes[k];
-            i_sequencepos = key->frame + (f - static_cast<float>(k)) * key->length;
-        }
-    }
+    if (sprite && sprite->m_sequence) [[unlikely]]
+        sprite->m_sequence->HeadAtImage(value, sprite->m_frameCount, &i_sequencepos);
     i_imageindex = value;
 }
 

@@ -5,7 +5,6 @@
 #include "core/rvalue.h"
 #include "data/ds_grid.h"
 #include "data/ds_tables.h"
-#include "draw/draw_shapes.h"
 #include "sprite/sprite.h"
 #include "sprite/sprite_table.h"
 #include "instance/instance.h"
@@ -336,23 +335,6 @@ bool MPGrid_Path(int32_t index, CPath* path, int32_t xs, int32_t ys, int32_t xg,
 {
     CGrid* g = MPGrid_Data(index);
     return g && g->FindPath(path, xs, ys, xg, yg, allowDiagonals);
-}
-
-void MPGrid_Draw(int32_t index)
-{
-    CGrid* g = MPGrid_Data(index);
-    if (!g)
-        return;
-    for (int32_t i = 0; i < g->m_h; i++) {
-        for (int32_t j = 0; j < g->m_v; j++) {
-            uint32_t colour = g->Cell(i, j) == -1 ? 255u : 32768u;
-            float x1 = float(int64_t(g->m_left) + int64_t(i) * g->m_cellWidth);
-            float y1 = float(int64_t(g->m_top) + int64_t(j) * g->m_cellHeight);
-            float x2 = float(int64_t(g->m_left) + int64_t(i + 1) * g->m_cellWidth);
-            float y2 = float(int64_t(g->m_top) + int64_t(j + 1) * g->m_cellHeight);
-            Draw_RectangleColour(colour, colour, colour, colour, false, x1, y1, x2, y2);
-        }
-    }
 }
 
 void MPGrid_ToDsGrid(int32_t index, int32_t dsGrid)

@@ -53,8 +53,6 @@ void MPGrid_ClearRectangle(int32_t index, int32_t x1, int32_t y1, int32_t x2, in
 void MPGrid_AddRectangle(int32_t index, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 void MPGrid_AddInstance(int32_t index, CInstance* instance, bool precise);
 bool MPGrid_Path(int32_t index, CPath* path, int32_t xs, int32_t ys, int32_t xg, int32_t yg, bool allowDiagonals);
-// Blocked cells red, free cells green.
-void MPGrid_Draw(int32_t index);
 // Copies the cells into the ds_grid of the same size; raises an error otherwise.
 void MPGrid_ToDsGrid(int32_t index, int32_t dsGrid);
 // Deletes every grid, the table and the search queue.

@@ -74,5 +74,4 @@ GAME_BUILTIN(F_MpGridPath)
     Game_SetReal(result, MPGrid_Path(In(args, 0), path, In(args, 2), In(args, 3), In(args, 4), In(args, 5), ZyGetBool(args, 6)));
 }
 
-GAME_BUILTIN(F_MpGridDraw) { (void)result, (void)self, (void)other, (void)argc; MPGrid_Draw(In(args, 0)); }
 GAME_BUILTIN(F_MpGridToDsGrid) { (void)result, (void)self, (void)other, (void)argc; MPGrid_ToDsGrid(In(args, 0), In(args, 1)); }

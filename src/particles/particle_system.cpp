@@ -96,7 +96,7 @@ int32_t ParticleSystem_Create(int32_t layer, bool persistent)
             elementId = ParticleSystem_PlaceAtDepth(element, 0);
         } else {
             CRoom* target = CLayerManager::GetTargetRoom();
-            CLayer* found = target ? CLayerManager::GetLayerFromID(target, layer) : nullptr;
+            CLayer* found = target ? Room_GetLayer(target, layer) : nullptr;
             if (found == nullptr) {
                 CLayerManager::FreeElement(element);
                 return -1;
@@ -227,7 +227,7 @@ void ParticleSystem_SetLayer(int32_t index, int32_t layerId)
     if (element == nullptr)
         return;
     CRoom* target = CLayerManager::GetTargetRoom();
-    CLayer* layer = target ? CLayerManager::GetLayerFromID(target, layerId) : nullptr;
+    CLayer* layer = target ? Room_GetLayer(target, layerId) : nullptr;
     if (layer && target == g_RunRoom) {
         s->elementId = CLayerManager::AddElement(target, layer, element, true);
         if (s->elementId != -1)
@@ -366,7 +366,7 @@ void ParticleSystem_RoomStart()
             continue;
         CLayer* layer = nullptr;
         if (const char* name = s_SavedNames.names[i]) {
-            layer = CLayerManager::GetLayerFromName(room, name);
+            layer = Room_GetLayerByName(room, name);
             if (layer == nullptr && room)
                 layer = CLayerManager::AddLayer(room, ParticleSystem_DepthOf(s->depth), name);
         }

@@ -39,7 +39,7 @@ static void F_LayerGetId(RValue& result, CInstance*, CInstance*, int argc, RValu
     if (argc != 1)
         return LayerBuiltin_WrongCount();
     const char* name = ZyGetString(args, 0);
-    if (CLayer* layer = CLayerManager::GetLayerFromName(CLayerManager::GetTargetRoom(), name))
+    if (CLayer* layer = Room_GetLayerByName(CLayerManager::GetTargetRoom(), name))
         result.real = layer->id;
 }
 
@@ -144,7 +144,7 @@ static void F_LayerDestroyInstances(RValue& result, CInstance*, CInstance*, int 
         if (e->kind == LAYER_ELEMENT_INSTANCE)
             ids[n++] = e->id;
     for (int32_t i = 0; i < n; i++) {
-        layer = CLayerManager::GetLayerFromID(room, layerId);
+        layer = Room_GetLayer(room, layerId);
         if (!layer || layer->beingRemoved)
             break;
         CLayer* home = nullptr;
@@ -192,7 +192,7 @@ static void F_LayerAddInstance(RValue& result, CInstance*, CInstance*, int argc,
     if (!instance)
         return RaiseErrorText("layer_add_instance() - could not find specified instance");
     if (instance->m_instanceFlags & INSTANCE_FLAG_ON_LAYER) {
-        if (CLayer* old = CLayerManager::GetLayerFromID(room, instance->i_layer)) {
+        if (CLayer* old = Room_GetLayer(room, instance->i_layer)) {
             CLayerManager::RemoveInstanceFromLayer(room, old, instance);
         } else {
             instance->m_instanceFlags &= ~INSTANCE_FLAG_ON_LAYER;

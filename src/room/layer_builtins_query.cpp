@@ -183,7 +183,7 @@ static void F_LayerElementMove(RValue& result, CInstance*, CInstance*, int argc,
     if (!element)
         return;
     CRoom* room = CLayerManager::GetTargetRoom();
-    CLayer* layer = CLayerManager::GetLayerFromID(room, ZyGetInt32(args, 1));
+    CLayer* layer = Room_GetLayer(room, ZyGetInt32(args, 1));
     if (!layer) {
         g_pLogConsole->Output("layer_element_move() - can't find target layer\n");
         return;

@@ -1,8 +1,6 @@
 // The room's layers in depth order, their elements, ids and maps, and the elements' run data.
 #include "room/layer_manager.h"
 
-#include <strings.h>
-
 #include <cmath>
 
 #include "anim/sequence_manager.h"
@@ -96,24 +94,6 @@ CLayer* CLayerManager::AddLayer(CRoom* room, int32_t depth, const char* name)
 CLayer* CLayerManager::AddDynamicLayer(CRoom* room, int32_t depth)
 {
     return Layer_New(room, depth, true, nullptr);
-}
-
-CLayer* CLayerManager::GetLayerFromID(CRoom* room, int32_t id)
-{
-    if (!room)
-        return nullptr;
-    auto* entry = room->m_layerMap.Find(id);
-    return entry ? entry->value : nullptr;
-}
-
-CLayer* CLayerManager::GetLayerFromName(CRoom* room, const char* name)
-{
-    if (!room || !name)
-        return nullptr;
-    for (CLayer* layer = room->m_layerFirst; layer; layer = layer->next)
-        if (layer->name && strcasecmp(layer->name, name) == 0)
-            return layer;
-    return nullptr;
 }
 
 static bool Element_IsActiveInstance(const CLayerElementBase* element)
@@ -280,7 +260,7 @@ void CLayerManager::RemoveElement(CRoom* room, int32_t id, bool removeEmptyDynam
 
 void CLayerManager::RemoveLayer(CRoom* room, int32_t layerId)
 {
-    CLayer* layer = GetLayerFromID(room, layerId);
+    CLayer* layer = Room_GetLayer(room, layerId);
     if (!layer || layer->beingRemoved)
         return;
     layer->beingRemoved = true;
@@ -562,7 +542,7 @@ void CLayerManager::RemoveInstance(CRoom* room, CInstance* instance)
 {
     if (!instance || !(instance->m_instanceFlags & INSTANCE_FLAG_ON_LAYER))
         return;
-    CLayer* layer = GetLayerFromID(room, instance->i_layer);
+    CLayer* layer = Room_GetLayer(room, instance->i_layer);
     if (layer) {
         RemoveInstanceFromLayer(room, layer, instance);
         return;
@@ -600,7 +580,7 @@ void CLayerManager::UpdateInstanceActivation(CRoom* room, CInstance* instance)
 {
     if (!room || !instance || !Layers_On() || !(instance->m_instanceFlags & INSTANCE_FLAG_ON_LAYER))
         return;
-    CLayer* layer = GetLayerFromID(room, instance->i_layer);
+    CLayer* layer = Room_GetLayer(room, instance->i_layer);
     auto* entry = room->m_instanceElementMap.Find(instance->i_id);
     if (!layer || !entry || !entry->value->layer)
         return;

@@ -55,9 +55,6 @@ public:
     static void SetLayerDepth(CRoom* room, CLayer* layer, int32_t depth, bool merge);
     static void SetHighestLayerId(int32_t id);
     static int32_t HighestLayerId();
-    static CLayer* GetLayerFromID(CRoom* room, int32_t id);
-    // Ignores case; unnamed layers never match.
-    static CLayer* GetLayerFromName(CRoom* room, const char* name);
     // The room of the layer builtins' target room index when it names one, else the running room.
     static CRoom* GetTargetRoom();
     // Links the layer in depth order (after the layers of its depth) and enters it in the layer map.

@@ -12,6 +12,7 @@
 #include "instance/instance_id_map.h"
 #include "instance/object.h"
 #include "instance/pending_instances.h"
+#include "physics/physics_object.h"
 #include "room/layer_manager.h"
 #include "room/record/room.h"
 #include "script/code_unit.h"
@@ -89,8 +90,8 @@ void CRoom::CreateDefinedInstances(const RoomRecordList& definitions)
         instance->UpdateSimpleDraw();
         instance->SetImageAngle(r.angle);
         g_EventObject = instance->i_objindex;
-        instance->CreatePhysicsBody(this);
-        if (CLayer* layer = CLayerManager::GetLayerFromID(this, CLayerManager::GetLayerIdOfInstance(this, r.id)))
+        PhysicsObject_Create(instance, this);
+        if (CLayer* layer = Room_GetLayer(this, CLayerManager::GetLayerIdOfInstance(this, r.id)))
             CLayerManager::AddInstanceToLayer(this, layer, instance);
         Instance_AddRoot(instance);
         InstanceChain_InsertByDepth(&m_active, instance);
@@ -103,7 +104,7 @@ void CRoom::CreateDefinedInstances(const RoomRecordList& definitions)
 CInstance* CRoom::AddInstance(int32_t objectIndex, float x, float y)
 {
     CInstance* instance = Room_MakeInstance(objectIndex, x, y);
-    instance->CreatePhysicsBody(this);
+    PhysicsObject_Create(instance, this);
     Room_Enter(this, instance, nullptr);
     return instance;
 }
@@ -112,7 +113,7 @@ CInstance* CRoom::AddInstanceAtDepth(int32_t depth, int32_t objectIndex, float x
 {
     CInstance* instance = Room_MakeInstance(objectIndex, x, y);
     instance->i_depth = static_cast<float>(depth);
-    instance->CreatePhysicsBody(this);
+    PhysicsObject_Create(instance, this);
     Room_Enter(this, instance, nullptr);
     return instance;
 }
@@ -123,7 +124,7 @@ CInstance* CRoom::CreateInstanceOnLayer(CLayer* layer, int32_t objectIndex, floa
         return nullptr;
     CInstance* instance = Room_MakeInstance(objectIndex, x, y);
     instance->i_depth = static_cast<float>(layer->depth);
-    instance->CreatePhysicsBody(this);
+    PhysicsObject_Create(instance, this);
     Room_Enter(this, instance, layer);
     return instance;
 }

@@ -46,8 +46,8 @@ CLayer* FindLayer(CRoom* room, const RValue* args, int index)
     if (!room)
         return nullptr;
     if (RValue_Kind(&args[index]) == VALUE_STRING)
-        return CLayerManager::GetLayerFromName(room, ZyGetString(args, index));
-    return CLayerManager::GetLayerFromID(room, ZyGetInt32(args, index));
+        return Room_GetLayerByName(room, ZyGetString(args, index));
+    return Room_GetLayer(room, ZyGetInt32(args, index));
 }
 
 CLayerTilemapElement* FindMap(const RValue* args, int index)

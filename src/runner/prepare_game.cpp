@@ -7,6 +7,7 @@
 #include "data/builtin_registration.h"
 #include "data/math_builtins.h"
 #include "draw/graphics_registration.h"
+#include "draw/motion_grid_draw.h"
 #include "gpu/gif_writer.h"
 #include "gpu/graphics.h"
 #include "gpu/matrix_builtins.h"
@@ -120,7 +121,8 @@ struct RegistrationGroup {
 
 static const RegistrationGroup g_RegistrationGroups[] = {
     {"HighScore..", {HighScore_Load}},
-    {"Game..", {Game_RegisterFunctions, RoomRequest_RegisterFunctions, Game_RegisterSaveAndShapeFunctions}},
+    {"Game..", {Game_RegisterFunctions, MPGrid_RegisterDrawFunction, Game_RegisterQueryFunctions,
+                RoomRequest_RegisterFunctions, Game_RegisterSaveAndShapeFunctions}},
     {"Math..", {Math_RegisterFunctions}},
     {"Graphic..", {Graphics_RegisterFunctions}},
     {"Action..", {}},

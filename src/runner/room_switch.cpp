@@ -24,6 +24,7 @@
 #include "instance/object.h"
 #include "particles/particle_effects.h"
 #include "particles/particle_system.h"
+#include "physics/physics_object.h"
 #include "platform/input_state.h"
 #include "platform/window_operations.h"
 #include "room/layer_manager.h"
@@ -245,7 +246,7 @@ void Run_RoomEnd(bool gameEnding)
         instance->DestroyPhysicsBody();
         if ((instance->m_instanceFlags & 0x43) != INSTANCE_FLAG_PERSISTENT)
             continue;
-        const CLayer* layer = CLayerManager::GetLayerFromID(room, instance->i_layer);
+        const CLayer* layer = Room_GetLayer(room, instance->i_layer);
         Run_CarryAppend(instance, layer && !layer->dynamic ? layer->name : nullptr);
     }
     // Carried instances leave every room they are carried out of: a room record that is freed below
@@ -284,7 +285,7 @@ static void Run_BringInCarried(CRoom* room, CInstance* carried, const char* laye
 {
     CLayer* layer = nullptr;
     if (layerName) {
-        layer = CLayerManager::GetLayerFromName(room, layerName);
+        layer = Room_GetLayerByName(room, layerName);
         if (!layer)
             layer = CLayerManager::AddLayer(room, static_cast<int32_t>(carried->i_depth), layerName);
     }
@@ -298,7 +299,7 @@ static void Run_BringInCarried(CRoom* room, CInstance* carried, const char* laye
             CLayerManager::RemoveInstance(room, held);
         }
         held->CopyFrom(carried, true);
-        held->RecreatePhysicsBody(room);
+        PhysicsObject_Recreate(held, room);
         held->m_instanceFlags = (held->m_instanceFlags & ~(INSTANCE_FLAG_ON_LAYER | INSTANCE_FLAG_IN_TREE))
                                 | INSTANCE_FLAG_CARRIED;
         if (layer)
@@ -413,10 +414,10 @@ void Run_RoomStart(int32_t index, bool first)
             if (!InstanceIdMap_Find(instance->i_id))
                 InstanceIdMap_Add(instance);
             CLayerManager::AddInstance(room, instance);
-            instance->RecreatePhysicsBody(room);
+            PhysicsObject_Recreate(instance, room);
         }
         for (CInstance* instance = room->m_deactivated.first; instance; instance = instance->m_roomNext) {
-            instance->RecreatePhysicsBody(room);
+            PhysicsObject_Recreate(instance, room);
             instance->m_instanceFlags &= ~INSTANCE_FLAG_IN_TREE;
         }
         RTree_Rebuild(false);

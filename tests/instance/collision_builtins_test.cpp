@@ -21,6 +21,7 @@ protected:
     {
         CollisionWorld::SetUp();
         Game_RegisterFunctions();
+        Game_RegisterQueryFunctions();
         m_base = Object_Add("base");
         m_child = Object_Add("child");
         m_other = Object_Add("other");

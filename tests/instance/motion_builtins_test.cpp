@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/random.h"
+#include "draw/motion_grid_draw.h"
 #include "game_call.h"
 #include "instance/game_builtins.h"
 #include "motion_world.h"
@@ -237,8 +238,10 @@ TEST_F(MotionBuiltins, ContactMovesNeedAnInstance)
 TEST_F(MotionBuiltins, RegistrationOrderAndCounts)
 {
     Code_Function_Free();
-    // The start-up's "Game.." line runs the three routines in this order.
+    // The start-up's "Game.." line runs the five routines in this order.
     Game_RegisterFunctions();
+    MPGrid_RegisterDrawFunction();
+    Game_RegisterQueryFunctions();
     RoomRequest_RegisterFunctions();
     Game_RegisterSaveAndShapeFunctions();
     // The family's 99 rows in their order with their recorded counts (-1: any number).

@@ -6,6 +6,7 @@
 
 #include "core/run_switches.h"
 #include "gpu/draw_colour.h"
+#include "draw/motion_grid_draw.h"
 #include "draw/path_draw.h"
 #include "gpu/batch.h"
 #include "gpu/transform.h"

@@ -239,7 +239,7 @@ TEST_F(LayerLoad, SavedLayersGetNewIdsAndOwnedNames)
     CRoom room;
     int32_t next = CLayerManager::NextElementId();
     ASSERT_TRUE(CLayerManager::DeserialiseLayer(&room, &s.buffer));
-    CLayer* layer = CLayerManager::GetLayerFromID(&room, 900);
+    CLayer* layer = Room_GetLayer(&room, 900);
     ASSERT_NE(layer, nullptr);
     EXPECT_STREQ(layer->name, "saved");
     EXPECT_FALSE(GameData_Contains(layer->name));

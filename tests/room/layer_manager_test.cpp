@@ -71,8 +71,8 @@ TEST_F(Layers, DepthOrderAndDepthChanges)
     CLayer* b = CLayerManager::AddLayer(&m_room, 0, "b");
     CLayer* c = CLayerManager::AddLayer(&m_room, 100, "c");
     EXPECT_EQ(Order(), (std::vector<const CLayer*>{b, a, c}));
-    EXPECT_EQ(CLayerManager::GetLayerFromName(&m_room, "C"), c);
-    EXPECT_EQ(CLayerManager::GetLayerFromName(&m_room, "d"), nullptr);
+    EXPECT_EQ(Room_GetLayerByName(&m_room, "C"), c);
+    EXPECT_EQ(Room_GetLayerByName(&m_room, "d"), nullptr);
 
     // Smaller depth equal to another's: first among them. Greater: last among them.
     CLayerManager::SetLayerDepth(&m_room, c, 0, false);
@@ -101,7 +101,7 @@ TEST_F(Layers, MergingDynamicLayers)
     CLayerElementBase* sprite = Sprite(moved);
     int32_t movedId = moved->id;
     CLayerManager::SetLayerDepth(&m_room, moved, 10, true);
-    EXPECT_EQ(CLayerManager::GetLayerFromID(&m_room, movedId), nullptr);
+    EXPECT_EQ(Room_GetLayer(&m_room, movedId), nullptr);
     EXPECT_EQ(m_room.m_layerCount, 1);
     ASSERT_EQ(into->count, 6);
     auto instanceOf = [](const CLayerElementBase* e) { return static_cast<const CLayerInstanceElement*>(e)->instance; };
@@ -219,7 +219,7 @@ TEST_F(Layers, NothingJoinsALayerBeingRemoved)
     CInstance* instance = Add(m_object);
     CLayerManager::AddInstanceToLayer(&m_room, layer, instance);
     EXPECT_EQ(layer->count, 0);
-    CLayer* taken = CLayerManager::GetLayerFromID(&m_room, instance->i_layer);
+    CLayer* taken = Room_GetLayer(&m_room, instance->i_layer);
     ASSERT_NE(taken, nullptr);
     EXPECT_NE(taken, layer);
     EXPECT_TRUE(taken->dynamic);
@@ -300,7 +300,7 @@ TEST_F(Layers, ARandomRunKeepsListsAndMapsInStep)
             previous = l;
             ASSERT_GE(l->depth, previousDepth);
             previousDepth = l->depth;
-            ASSERT_EQ(CLayerManager::GetLayerFromID(&m_room, l->id), l);
+            ASSERT_EQ(Room_GetLayer(&m_room, l->id), l);
             int32_t n = 0;
             for (const CLayerElementBase* e = l->first; e; e = e->next) {
                 n++;

@@ -243,6 +243,11 @@ inline CLayerElementBase* Room_GetElement(CRoom* room, int32_t id, CLayer** laye
     return element;
 }
 
+// The room's layer of the id; null for none or no room.
+CLayer* Room_GetLayer(CRoom* room, int32_t id);
+// The first layer of the name, ignoring case; unnamed layers never match.
+CLayer* Room_GetLayerByName(CRoom* room, const char* name);
+
 void CRoomBackground_Init(CRoomBackground* slot);
 // The frames an image index wraps by: 0 for no sprite; a skeleton's first animation at the sprite's speed.
 int32_t Sprite_GetFrameCount(int32_t spriteIndex);

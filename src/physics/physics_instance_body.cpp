@@ -1,9 +1,10 @@
-// CInstance physics: the body built from the object's physics block in the room's world.
-#include "instance/instance.h"
+// An instance's body built from its object's physics block in the room's world.
+#include "physics/physics_object.h"
 
 #include <cmath>
 
 #include "core/console.h"
+#include "instance/instance.h"
 #include "instance/object.h"
 #include "physics/physics_world.h"
 #include "room/record/room.h"
@@ -11,7 +12,7 @@
 #include "sprite/sprite_table.h"
 
 // The object's shape in metres into the definition; false when no fixture is to be bound.
-static bool Instance_BuildShape(CInstance* instance, const CObject* object, float s, CPhysicsFixture* fixture,
+static bool PhysicsObject_BuildShape(CInstance* instance, const CObject* object, float s, CPhysicsFixture* fixture,
                                 float* offsetX, float* offsetY)
 {
     const CPhysicsVertex* v = object->m_physicsVertices;
@@ -51,10 +52,10 @@ static bool Instance_BuildShape(CInstance* instance, const CObject* object, floa
     }
 }
 
-void CInstance::CreatePhysicsBody(CRoom* room)
+void PhysicsObject_Create(CInstance* instance, CRoom* room)
 {
-    const CObject* object = m_object;
-    if (!object || !object->m_usesPhysics || !Sprite_Exists(i_spriteindex) || !room || !room->m_physicsWorld)
+    const CObject* object = instance->m_object;
+    if (!object || !object->m_usesPhysics || !Sprite_Exists(instance->i_spriteindex) || !room || !room->m_physicsWorld)
         return;
     if (object->m_vertexCount < 1 || !object->m_physicsVertices) {
         g_pLogConsole->Output("Physics data with no vertices found, ignoring\n");
@@ -63,7 +64,7 @@ void CInstance::CreatePhysicsBody(CRoom* room)
     CPhysicsWorld* world = room->m_physicsWorld;
     CPhysicsFixture* fixture = Physics_NewLooseFixture();
     float offsetX = 0, offsetY = 0;
-    if (Instance_BuildShape(this, object, world->m_scale, fixture, &offsetX, &offsetY)) {
+    if (PhysicsObject_BuildShape(instance, object, world->m_scale, fixture, &offsetX, &offsetY)) {
         fixture->angularDamping = object->m_angularDamping;
         fixture->linearDamping = object->m_linearDamping;
         fixture->def.isSensor = object->m_isSensor != 0;
@@ -74,14 +75,14 @@ void CInstance::CreatePhysicsBody(CRoom* room)
         fixture->awake = object->m_awake != 0;
         if (object->m_kinematic)
             fixture->kinematic = true;
-        world->BindFixture(fixture, this, true, offsetX, offsetY);
+        world->BindFixture(fixture, instance, true, offsetX, offsetY);
     }
     Physics_FreeFixture(fixture);
 }
 
-void CInstance::RecreatePhysicsBody(CRoom* room)
+void PhysicsObject_Recreate(CInstance* instance, CRoom* room)
 {
-    DestroyPhysicsBody();
-    if (m_object && m_object->m_usesPhysics)
-        CreatePhysicsBody(room);
+    PhysicsObject_Destroy(instance);
+    if (instance->m_object && instance->m_object->m_usesPhysics)
+        PhysicsObject_Create(instance, room);
 }
