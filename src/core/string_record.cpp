@@ -1,9 +1,11 @@
 // String records: creation, counting, the final release and the string value operations.
 #include "core/string_record.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "core/memory_manager.h"
+#include "core/one_byte_strings.h"
 #include "core/rvalue.h"
 #include "core/string_lock.h"
 
@@ -45,6 +47,41 @@ RefString* RefString_CreateInline(size_t length)
     record->count = 1;
     record->length = static_cast<int32_t>(length);
     return record;
+}
+
+namespace {
+
+constexpr uint32_t ONE_BYTE_TEXTS = 128;
+
+// The text follows its record, as in a record made by RefString_CreateInline.
+struct OneByteString {
+    RefString record;
+    char text[8];
+};
+
+static_assert(offsetof(OneByteString, text) == sizeof(RefString), "a shared text reads as an inline one");
+
+OneByteString s_oneByte[ONE_BYTE_TEXTS];
+bool s_oneByteReady;
+
+}  // namespace
+
+RefString* RefString_OneByte(uint32_t byte)
+{
+    if (byte >= ONE_BYTE_TEXTS)
+        return nullptr;
+    if (!s_oneByteReady) {
+        for (uint32_t b = 0; b < ONE_BYTE_TEXTS; b++) {
+            OneByteString& one = s_oneByte[b];
+            one.text[0] = char(b);
+            one.text[1] = '\0';
+            one.record.text = one.text;
+            one.record.count = 1;
+            one.record.length = b ? 1 : 0;
+        }
+        s_oneByteReady = true;
+    }
+    return &s_oneByte[byte].record;
 }
 
 void RefString_ReleaseLast(RefString* record)
