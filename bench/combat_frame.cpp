@@ -148,14 +148,14 @@ void Frames(benchmark::State& state, Room& room, Keep keep)
     double process = 0;
     int64_t requests = 0;
     for (auto _ : state) {
-        int64_t requestsBefore = MemoryManager::GetStats().requests;
+        int64_t requestsBefore = PlayRoom_Blocks();
         double processBefore = PlayRoom_CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         double start = PlayRoom_CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         room.harness.Step();
         benchmark::ClobberMemory();
         state.SetIterationTime(PlayRoom_CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start);
         process += PlayRoom_CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processBefore;
-        requests += MemoryManager::GetStats().requests - requestsBefore;
+        requests += PlayRoom_Blocks() - requestsBefore;
         GameHarness::WindowPixel(0, 0);
         keep();
     }
