@@ -62,26 +62,41 @@ struct OneByteString {
 static_assert(offsetof(OneByteString, text) == sizeof(RefString), "a shared text reads as an inline one");
 
 OneByteString s_oneByte[ONE_BYTE_TEXTS];
+// The table's own hold on each record.
+RValue s_oneByteValues[ONE_BYTE_TEXTS];
 bool s_oneByteReady;
+
+void OneByte_Fill()
+{
+    for (uint32_t b = 0; b < ONE_BYTE_TEXTS; b++) {
+        OneByteString& one = s_oneByte[b];
+        one.text[0] = char(b);
+        one.text[1] = '\0';
+        one.record.text = one.text;
+        one.record.count = 1;
+        one.record.length = b ? 1 : 0;
+        s_oneByteValues[b].str = &one.record;
+        s_oneByteValues[b].flags = 0;
+        s_oneByteValues[b].kind = VALUE_STRING;
+    }
+    s_oneByteReady = true;
+}
 
 }  // namespace
 
 RefString* RefString_OneByte(uint32_t byte)
 {
+    const RValue* value = RefString_OneByteValue(byte);
+    return value ? value->str : nullptr;
+}
+
+const RValue* RefString_OneByteValue(uint32_t byte)
+{
     if (byte >= ONE_BYTE_TEXTS)
         return nullptr;
-    if (!s_oneByteReady) {
-        for (uint32_t b = 0; b < ONE_BYTE_TEXTS; b++) {
-            OneByteString& one = s_oneByte[b];
-            one.text[0] = char(b);
-            one.text[1] = '\0';
-            one.record.text = one.text;
-            one.record.count = 1;
-            one.record.length = b ? 1 : 0;
-        }
-        s_oneByteReady = true;
-    }
-    return &s_oneByte[byte].record;
+    if (!s_oneByteReady)
+        OneByte_Fill();
+    return &s_oneByteValues[byte];
 }
 
 void RefString_ReleaseLast(RefString* record)

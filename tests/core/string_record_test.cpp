@@ -120,12 +120,17 @@ TEST(RefString, OneByteRecordsAreSharedAndNeverWrittenNorFreed)
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(RefString_OneByte('b'), b);
     EXPECT_NE(RefString_OneByte('c'), b);
+    const RValue* shown = RefString_OneByteValue('b');
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(RValue_Kind(shown), VALUE_STRING);
+    EXPECT_EQ(shown->str, b);
+    EXPECT_EQ(RefString_OneByteValue(200), nullptr);
     EXPECT_STREQ(b->text, "b");
     EXPECT_EQ(b->length, 1);
     int32_t held = b->count;
     for (int32_t round = 0; round < 2; round++) {
         RValue first = Undefined(), second = Undefined(), tail = Undefined();
-        RValue_SetStringRecord(&first, b);
+        RValue_InitCopy(&first, shown);
         RValue_InitCopy(&second, &first);
         RValue_InitString(&tail, "cd");
         RValue_AddAssign(&first, &tail);
