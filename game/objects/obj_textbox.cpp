@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/one_byte_strings.h"
 #include "game/dialogue.h"
 
 namespace {
