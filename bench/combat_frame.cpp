@@ -8,7 +8,7 @@
 // start at home, so both fire; the enemy never falls. Before each frame there are 200 manual shots in
 // flight, three beams, four black holes, 100 damage numbers and 20 experience numbers (what the
 // controller and the hits make beyond these is removed between frames).
-// Idle: the same room with its one enemy and nothing owned.
+// Idle: the same room with its one enemy and nothing owned, measured after a second of settling.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -26,7 +26,8 @@ constexpr int32_t OBJECT_BULLET = 21, OBJECT_AUTO_BULLET = 22, OBJECT_TURRET_BUL
                   OBJECT_STARSLASH = 27, OBJECT_LASER = 28, OBJECT_BLACK_HOLE = 29, OBJECT_TURRET_L = 32,
                   OBJECT_TURRET_R = 34, OBJECT_STRIKE_EXPLOSION = 36, OBJECT_EXPLOSION = 65, OBJECT_LASER_CHARGE = 70;
 constexpr int32_t EVENT_OTHER = 7, USER_EVENT_0 = 10;
-constexpr int SHOTS = 200, BEAMS = 3, BLACK_HOLES = 4, DAMAGE_NUMBERS = 100, XP_NUMBERS = 20, FRAMES = 600;
+constexpr int SHOTS = 200, BEAMS = 3, BLACK_HOLES = 4, DAMAGE_NUMBERS = 100, XP_NUMBERS = 20, FRAMES = 600,
+              SETTLE_FRAMES = 60;
 
 // Everything combat leaves in the room, removed for the idle room.
 const int32_t kCombatObjects[] = {OBJECT_BULLET,         OBJECT_AUTO_BULLET, OBJECT_TURRET_BULLET_L, OBJECT_TURRET_BULLET_R,
@@ -128,6 +129,12 @@ struct Room {
         KeepEnemyStanding();
         harness.Step(); // the controller makes an enemy when none is left
         KeepEnemyStanding();
+        // A second of play before the steady idle room is measured: the HUD's texts for it are made and
+        // the collector has taken in what combat left.
+        for (int i = 0; i < SETTLE_FRAMES; i++) {
+            harness.Step();
+            KeepEnemyStanding();
+        }
         busy = false;
     }
 };
@@ -148,14 +155,14 @@ void Frames(benchmark::State& state, Room& room, Keep keep)
     double process = 0;
     int64_t requests = 0;
     for (auto _ : state) {
-        int64_t requestsBefore = MemoryManager::GetStats().requests;
+        int64_t requestsBefore = PlayRoom_Blocks();
         double processBefore = PlayRoom_CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         double start = PlayRoom_CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         room.harness.Step();
         benchmark::ClobberMemory();
         state.SetIterationTime(PlayRoom_CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start);
         process += PlayRoom_CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processBefore;
-        requests += MemoryManager::GetStats().requests - requestsBefore;
+        requests += PlayRoom_Blocks() - requestsBefore;
         GameHarness::WindowPixel(0, 0);
         keep();
     }

@@ -97,7 +97,7 @@ void BM_GameFrame(benchmark::State& state)
     Game& game = TheGame();
     game.Queue(int(state.max_iterations));
     int64_t drawCalls = g_BatchCalls.drawCalls;
-    int64_t requests = MemoryManager::GetStats().requests;
+    int64_t requests = PlayRoom_Blocks();
     double process = PlayRoom_CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     for (auto _ : state) {
         double start = PlayRoom_CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
@@ -109,7 +109,7 @@ void BM_GameFrame(benchmark::State& state)
     state.counters["draw_calls"] = double(g_BatchCalls.drawCalls - drawCalls) / frames;
     state.counters["process_cpu_us"] = (PlayRoom_CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process) * 1e6 / frames;
     // Blocks the memory manager handed out per pass, on every thread: the shots a pass fires make theirs.
-    state.counters["allocations_per_frame"] = double(MemoryManager::GetStats().requests - requests) / frames;
+    state.counters["allocations_per_frame"] = double(PlayRoom_Blocks() - requests) / frames;
 }
 BENCHMARK(BM_GameFrame)->Iterations(MEASURED_FRAMES)->UseManualTime();
 

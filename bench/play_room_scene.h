@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "core/memory_manager.h"
 #include "core/rvalue.h"
+#include "core/size_class_pools.h"
 #include "core/string_record.h"
+#include "data/date_current.h"
 #include "instance/instance.h"
 #include "instance/instance_ops.h"
 #include "runner/frame_tick.h"
@@ -47,6 +50,21 @@ inline double PlayRoom_CpuSeconds(clockid_t clock)
     timespec t{};
     clock_gettime(clock, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Blocks the memory manager handed out so far, pooled or not: what a frame asks for, whichever kind it gets.
+inline int64_t PlayRoom_Blocks()
+{
+    MemoryManager::Lock();
+    int64_t blocks = MemoryManager::GetStats().requests + g_SizeClassHandedOut;
+    MemoryManager::Unlock();
+    return blocks;
+}
+
+// The calendar clock held at one moment, so the HUD's clock text is the same in every measured frame.
+inline std::time_t PlayRoom_StillClock()
+{
+    return 1733000000;
 }
 
 inline RValue PlayRoom_Number(double x)
@@ -108,12 +126,16 @@ const char kPlayRoomSave[] =
     "Damage_Booster=\"20.000000\"\n"
     "[Options]\nAuto_Saves=\"0.000000\"\nManual_Key=\"32.000000\"\n";
 
-// Starts the built game with its window on that save, the timing wait off as the executable reads it,
+// Starts the built game with its window on that save, the memory manager as the executable sets it up,
+// the calendar clock held still, the timing wait off as the executable reads it,
 // and goes to the play room, open for play: the shop and menu closed, rewinds left (the HUD draws),
 // the space bar as the fire key and no autosaves. Aborts when the game cannot start: a benchmark
 // without its room measures nothing.
 inline void PlayRoom_Start(GameHarness& harness, const std::string& assets)
 {
+    // The size-class pools, on in the executable from its start.
+    MemoryManager::Init();
+    Date_SetClock(PlayRoom_StillClock);
     setenv("VANTREL_FRAME_WAIT", "0", 1);
     // Mesa's software rasteriser on a thread per processor, its own choice in the executable: the
     // harness would keep it on the calling thread, for the leak checker a release build has not.

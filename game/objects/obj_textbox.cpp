@@ -6,17 +6,6 @@
 #include "game/dialogue.h"
 
 namespace {
-// The texts of the one-byte characters, indexed by the byte.
-struct OneByteLetters {
-    char text[128][2];
-};
-constexpr OneByteLetters kOneByteLetters = [] {
-    OneByteLetters letters{};
-    for (int c = 0; c < 128; c++)
-        letters.text[c][0] = char(c);
-    return letters;
-}();
-
 constexpr double TEXT_WHITE = 16777215;
 constexpr double PI = 3.14159265358979323846;
 
@@ -370,7 +359,7 @@ void Text_Render(CInstance* self, CInstance* other)
     Game_GetSelf(self, g_var_text_NE, textNE);
     LetterCursor cursor{RValue_Kind(&textNE.v) == VALUE_STRING && textNE.v.str ? textNE.v.str->text : ""};
     double count = std::floor(Real(self, g_var_charCount));
-    // A one-byte letter's text is held for the whole run; a longer one is made for its cell.
+    // A one-byte letter's text is the runtime's shared one; a longer one is made for its cell.
     GameValue longer;
     const RValue* shown = nullptr;
     for (double i = 1; i <= count; i += 1) {
@@ -378,7 +367,7 @@ void Text_Render(CInstance* self, CInstance* other)
         cursor.Next(buffer);
         unsigned char first = static_cast<unsigned char>(buffer[0]);
         if (first < 128 && (first == 0 || buffer[1] == 0)) {
-            shown = Game_StaticText(kOneByteLetters.text[first]);
+            shown = RefString_OneByteValue(first);
         } else {
             longer.SetText(buffer);
             shown = &longer.v;

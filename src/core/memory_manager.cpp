@@ -208,6 +208,7 @@ static void* MemoryManager_RawAlloc(size_t size, bool zero)
     if (elem != 0) {
         void* p = Heap_Make(elem, false);
         if (p != nullptr) {
+            g_SizeClassHandedOut++;
             if (zero)
                 std::memset(p, 0, elem);
             CheckedBlocks_Add(p, CHECKED_POOL_CLASS, nullptr);
@@ -310,7 +311,10 @@ static uint32_t Aligned_Distance(const void* p)
 static void* MemoryManager_RawAlloc(size_t size, bool zero)
 {
     void* p = MemoryManager::PoolAlloc(size, zero);
-    return p != nullptr ? p : Heap_Make(size, true);
+    if (p == nullptr)
+        return Heap_Make(size, true);
+    g_SizeClassHandedOut++;
+    return p;
 }
 
 static bool MemoryManager_CurrentSize(const void* p, uint64_t* size)

@@ -15,6 +15,7 @@ constinit CBucket<16u, 1048576u, false> g_PropertyCellPool;
 constinit CBucket<32768u, 1048576u, false> g_InterpreterStackPool;
 
 int64_t g_poolCheckedElements;
+int64_t g_SizeClassHandedOut;
 bool g_poolDamaged;
 
 static bool g_poolsEnabled;

@@ -17,6 +17,10 @@ extern CBucket<16u, 1048576u, false> g_PropertyCellPool;
 // 32 KB stacks of the bytecode interpreter.
 extern CBucket<32768u, 1048576u, false> g_InterpreterStackPool;
 
+// Elements the size classes handed out since start-up (in checked builds, the blocks standing in for
+// them), which the allocator's statistics leave out; read under the allocator's lock.
+extern int64_t g_SizeClassHandedOut;
+
 // Pools serve nothing until the allocator's Init switches them on.
 void SizeClass_EnablePools();
 bool SizeClass_PoolsEnabled();

@@ -1,9 +1,11 @@
 // String records: creation, counting, the final release and the string value operations.
 #include "core/string_record.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "core/memory_manager.h"
+#include "core/one_byte_strings.h"
 #include "core/rvalue.h"
 #include "core/string_lock.h"
 
@@ -45,6 +47,56 @@ RefString* RefString_CreateInline(size_t length)
     record->count = 1;
     record->length = static_cast<int32_t>(length);
     return record;
+}
+
+namespace {
+
+constexpr uint32_t ONE_BYTE_TEXTS = 128;
+
+// The text follows its record, as in a record made by RefString_CreateInline.
+struct OneByteString {
+    RefString record;
+    char text[8];
+};
+
+static_assert(offsetof(OneByteString, text) == sizeof(RefString), "a shared text reads as an inline one");
+
+OneByteString s_oneByte[ONE_BYTE_TEXTS];
+// The table's own hold on each record.
+RValue s_oneByteValues[ONE_BYTE_TEXTS];
+bool s_oneByteReady;
+
+void OneByte_Fill()
+{
+    for (uint32_t b = 0; b < ONE_BYTE_TEXTS; b++) {
+        OneByteString& one = s_oneByte[b];
+        one.text[0] = char(b);
+        one.text[1] = '\0';
+        one.record.text = one.text;
+        one.record.count = 1;
+        one.record.length = b ? 1 : 0;
+        s_oneByteValues[b].str = &one.record;
+        s_oneByteValues[b].flags = 0;
+        s_oneByteValues[b].kind = VALUE_STRING;
+    }
+    s_oneByteReady = true;
+}
+
+}  // namespace
+
+RefString* RefString_OneByte(uint32_t byte)
+{
+    const RValue* value = RefString_OneByteValue(byte);
+    return value ? value->str : nullptr;
+}
+
+const RValue* RefString_OneByteValue(uint32_t byte)
+{
+    if (byte >= ONE_BYTE_TEXTS)
+        return nullptr;
+    if (!s_oneByteReady)
+        OneByte_Fill();
+    return &s_oneByteValues[byte];
 }
 
 void RefString_ReleaseLast(RefString* record)

@@ -3,6 +3,8 @@
 
 #include "core/argument_getters.h"
 #include "core/memory_manager.h"
+#include "core/one_byte_strings.h"
+#include "core/string_record.h"
 #include "core/utf8.h"
 #include "data/math_builtins.h"
 #include "data/math_result.h"
@@ -142,11 +144,15 @@ void F_StringCharAt(RValue& result, CInstance*, CInstance*, int, RValue* args)
     const char* str = ZyGetString(args, 0);
     int32_t index = ZyGetInt32(args, 1);
     const char* at = Text_Skip(str, index > 1 ? int64_t(index) - 1 : 0);
-    char one[5] = {0};
-    if (*at) {
-        char* out = one;
-        Utf8_Encode(&out, Utf8_DecodeAt(at));
+    uint32_t codePoint = *at ? Utf8_DecodeAt(at) : 0;
+    // Text shown a letter at a time asks for one every frame: the common ones are shared, not made.
+    if (RefString* shared = RefString_OneByte(codePoint)) {
+        RValue_SetStringRecord(&result, shared);
+        return;
     }
+    char one[5] = {0};
+    char* out = one;
+    Utf8_Encode(&out, codePoint);
     MathResult_String(result, one);
 }
 

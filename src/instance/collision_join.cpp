@@ -168,6 +168,11 @@ void Join_Within(Join& join, const RTreeNode* node)
         }
         return;
     }
+    // The leaf's instances lie anywhere in memory: their loads are started together, not one by one.
+    for (int32_t i = 0; i < node->count; i++) {
+        __builtin_prefetch(&node->entries[i].instance->i_collisionstamp);
+        __builtin_prefetch(&node->entries[i].instance->i_bbox);
+    }
     for (int32_t i = 0; i < node->count; i++) {
         const CInstance* instance = node->entries[i].instance;
         int32_t rank = Searcher_Rank(instance);

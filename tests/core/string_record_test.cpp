@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "core/memory_manager.h"
+#include "core/one_byte_strings.h"
+#include "core/operators.h"
 #include "core/rvalue.h"
 
 namespace {
@@ -101,6 +103,46 @@ TEST(RefString, SetStringRecordSharesTheStoredRecord)
     EXPECT_EQ(stored->count, 2);
     RValue_Release(&v);
     RefString_Release(stored);
+}
+
+// One-byte texts come from a shared table: holders that append get a record of their own, and the
+// last holder's release leaves the shared record whole and counted as before for the next holder.
+TEST(RefString, OneByteRecordsAreSharedAndNeverWrittenNorFreed)
+{
+    EXPECT_EQ(RefString_OneByte(128), nullptr);
+    EXPECT_EQ(RefString_OneByte(0x20AC), nullptr);
+    RefString* empty = RefString_OneByte(0);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_STREQ(empty->text, "");
+    EXPECT_EQ(empty->length, 0);
+
+    RefString* b = RefString_OneByte('b');
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(RefString_OneByte('b'), b);
+    EXPECT_NE(RefString_OneByte('c'), b);
+    const RValue* shown = RefString_OneByteValue('b');
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(RValue_Kind(shown), VALUE_STRING);
+    EXPECT_EQ(shown->str, b);
+    EXPECT_EQ(RefString_OneByteValue(200), nullptr);
+    EXPECT_STREQ(b->text, "b");
+    EXPECT_EQ(b->length, 1);
+    int32_t held = b->count;
+    for (int32_t round = 0; round < 2; round++) {
+        RValue first = Undefined(), second = Undefined(), tail = Undefined();
+        RValue_InitCopy(&first, shown);
+        RValue_InitCopy(&second, &first);
+        RValue_InitString(&tail, "cd");
+        RValue_AddAssign(&first, &tail);
+        EXPECT_STREQ(first.str->text, "bcd");
+        EXPECT_NE(first.str, b);
+        RValue_Release(&second);  // the last holder of the shared record
+        EXPECT_STREQ(b->text, "b");
+        EXPECT_EQ(b->length, 1);
+        EXPECT_EQ(b->count, held);
+        RValue_Release(&first);
+        RValue_Release(&tail);
+    }
 }
 
 TEST(RefString, FinalReleaseUnderAHeldLockDoesNotDeadlock)

@@ -157,6 +157,29 @@ TEST(StringCut, CopiesDeletesInsertsAndReplacesByCharacters)
         EXPECT_EQ(CallCut(c), c.expected) << c.name << " " << *c.texts.begin();
 }
 
+#if VANTREL_CHECKED_HEAP
+// Text shown a letter at a time asks for one letter every frame: an ASCII letter, or the empty text past
+// the end, is a shared record and costs no block; any other character still gets a record of its own.
+TEST(StringCut, CharAtOfAnAsciiLetterAsksForNoBlock)
+{
+    const struct {
+        double at;
+        const char* expected;
+        bool shared;
+    } cases[] = {{1, "H", true}, {3, "!", true}, {9, "", true}, {0, "H", true}, {2, "\xC3\xA9", false}};
+    RValue text = S("H\xC3\xA9!");
+    for (const auto& c : cases) {
+        int64_t before = MemoryManager::ThreadRequestCount();
+        RValue letter = Call(F_StringCharAt, {Copy(text), Num(c.at)}, "string_char_at");
+        int64_t asked = MemoryManager::ThreadRequestCount() - before;
+        EXPECT_EQ(V_Text(letter), c.expected) << c.at;
+        EXPECT_EQ(asked == 0, c.shared) << c.at << ": " << asked << " blocks";
+        RValue_Release(&letter);
+    }
+    RValue_Release(&text);
+}
+#endif
+
 TEST(StringCut, NumbersCharactersAndBytes)
 {
     EXPECT_EQ(Text(F_StringFormat, {Num(3.14159), Num(4), Num(2)}), "   3.14");

@@ -66,6 +66,15 @@ bool Consistent(RTree& tree, const RTreeNode* node, const RTreeNode* parent)
     return true;
 }
 
+std::set<CInstance*> Overlapping(const std::map<CInstance*, RTreeRect>& boxes, const RTreeRect& query)
+{
+    std::set<CInstance*> found;
+    for (const auto& [instance, rect] : boxes)
+        if (Overlap(rect, query))
+            found.insert(instance);
+    return found;
+}
+
 }  // namespace
 
 TEST(RTree, SevenBoxesSplitTheRootAndTwoRemovalsCollapseIt)
@@ -250,6 +259,60 @@ TEST(RTree, AMovedBoxWidensItsLeafWithinTheParentsRegionOrGoesInAgain)
     EXPECT_GT(widened, 0);
     EXPECT_GT(reinserted, 0);
     EXPECT_EQ(CountEntries(tree.m_root), 400);
+}
+
+// Boxes wander a few pixels a round, some jump far away and come back the next round, and a few leave
+// and come back between rounds. After each round every child is still under its parent's rectangle, and
+// searches around the boxes far away, around them once back among their neighbours, and anywhere in the
+// crowd find what a scan of the boxes finds.
+TEST(RTree, AWanderingCrowdWithJumpsAwayAndBackIsStillFound)
+{
+    Keys keys;
+    RTree tree(64);
+    std::map<CInstance*, RTreeRect> boxes;
+    std::mt19937 random(2027);
+    auto shifted = [](RTreeRect r, int32_t dx, int32_t dy) { return RTreeRect{r.minX + dx, r.minY + dy, r.maxX + dx, r.maxY + dy}; };
+    constexpr int32_t COUNT = 600;
+    for (int32_t k = 0; k < COUNT; k++) {
+        RTreeRect rect{(k % 30) * 24, (k / 30) * 24, (k % 30) * 24 + 15, (k / 30) * 24 + 15};
+        boxes[keys[k]] = rect;
+        tree.Insert(rect, keys[k], 0);
+    }
+    std::vector<CInstance*> away;
+    for (int32_t round = 0; round < 60; round++) {
+        for (CInstance* key : away) {
+            boxes[key] = shifted(boxes[key], -5000, -3000);
+            ASSERT_TRUE(tree.Move(key, boxes[key]));
+        }
+        for (CInstance* key : away)
+            ASSERT_EQ(Search(&tree, boxes[key]), Overlapping(boxes, boxes[key])) << "back in round " << round;
+        away.clear();
+        for (int32_t k = 0; k < COUNT; k++) {
+            CInstance* key = keys[k];
+            bool jumps = (k + round) % 97 == 0;
+            RTreeRect rect = jumps ? shifted(boxes[key], 5000, 3000)
+                                   : shifted(boxes[key], int32_t(random() % 7) - 3, int32_t(random() % 7) - 3);
+            if (jumps)
+                away.push_back(key);
+            boxes[key] = rect;
+            ASSERT_TRUE(tree.Move(key, rect));
+        }
+        for (int32_t n = 0; n < 8; n++) {
+            CInstance* key = keys[int32_t(random() % COUNT)];
+            ASSERT_TRUE(tree.Remove(key));
+            tree.Insert(boxes[key], key, 0);
+        }
+        ASSERT_TRUE(Consistent(tree, tree.m_root, nullptr)) << "round " << round;
+        for (CInstance* key : away)
+            ASSERT_EQ(Search(&tree, boxes[key]), Overlapping(boxes, boxes[key])) << "away in round " << round;
+        for (int32_t q = 0; q < 20; q++) {
+            int32_t x = int32_t(random() % 800) - 40, y = int32_t(random() % 560) - 40;
+            RTreeRect query{x, y, x + int32_t(random() % 80), y + int32_t(random() % 80)};
+            ASSERT_EQ(Search(&tree, query), Overlapping(boxes, query)) << "round " << round;
+        }
+    }
+    EXPECT_EQ(CountEntries(tree.m_root), COUNT);
+    EXPECT_EQ(tree.m_leafOf.m_count, COUNT);
 }
 
 class RTreeMembership : public CollisionWorld {};
