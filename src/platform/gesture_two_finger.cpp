@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "core/float_int.h"
 #include "data/ds_native.h"
 #include "gpu/view_table.h"
 #include "platform/gesture_internal.h"
@@ -80,14 +81,14 @@ public:
                 rawY = float(GestureTouch_Latest(*touches[t]).rawY);
             }
             float roomX, roomY, guiX, guiY;
-            Gesture_WindowToRoom(view, int32_t(rawX), int32_t(rawY), &roomX, &roomY);
+            Gesture_WindowToRoom(view, Float_ToInt32Clamped(rawX), Float_ToInt32Clamped(rawY), &roomX, &roomY);
             Gesture_WindowToGui(rawX, rawY, &guiX, &guiY);
             const double values[6] = {roomX, roomY, rawX, rawY, guiX, guiY};
             for (int32_t v = 0; v < 6; v++)
                 entries[n++] = {NAMES[t][v], values[v], nullptr};
         }
         float roomX, roomY, guiX, guiY;
-        Gesture_WindowToRoom(view, int32_t(centreX), int32_t(centreY), &roomX, &roomY);
+        Gesture_WindowToRoom(view, Float_ToInt32Clamped(centreX), Float_ToInt32Clamped(centreY), &roomX, &roomY);
         Gesture_WindowToGui(centreX, centreY, &guiX, &guiY);
         const double values[6] = {roomX, roomY, centreX, centreY, guiX, guiY};
         for (int32_t v = 0; v < 6; v++)
@@ -132,9 +133,9 @@ public:
         if (state == 0 && live) {
             Midpoint(*a, *b, &centreX, &centreY);
             for (int32_t sub : {GESTURE_PINCH_IN, GESTURE_PINCH_OUT, GESTURE_PINCH_START, GESTURE_PINCH_END})
-                Capture(sub, int32_t(centreX), int32_t(centreY), -1);
+                Capture(sub, Float_ToInt32Clamped(centreX), Float_ToInt32Clamped(centreY), -1);
             startDistance = lastDistance = Distance(*a, *b);
-            view = View_FindAtWindowPos(int32_t(centreX), int32_t(centreY));
+            view = View_FindAtWindowPos(Float_ToInt32Clamped(centreX), Float_ToInt32Clamped(centreY));
             Queue(GESTURE_PINCH_START, Map(1.0f, 1.0f));
             state = 1;
             return;

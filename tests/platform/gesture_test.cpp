@@ -430,6 +430,30 @@ TEST_F(GestureTest, TwoTouchesMovingTogetherPinchInAndLiftingOneEndsThePinch)
     EXPECT_TRUE(s_seen.empty());
 }
 
+// Touches at the edge of the position range pinch as anywhere else: their positions and midpoint, which
+// a float no longer holds exactly there, reach the view lookups clamped to the range.
+TEST_F(GestureTest, TwoTouchesAtTheEdgeOfThePositionRangePinch)
+{
+    int32_t watcher = MakeObject("o_watcher", {GESTURE_GLOBAL + 6, GESTURE_GLOBAL + 7});
+    Object_BuildEventLists();
+    Place(watcher, 500, 500); // global events reach every instance, wherever the touches are
+    int32_t left = INT32_MAX - 4000;
+    std::vector<Seen> pinches;
+    int64_t t = 0;
+    for (int32_t step = 0; step < 6; step++, t += 16) {
+        Frame(t, true, left, INT32_MAX, true, INT32_MAX, INT32_MAX);
+        for (const Seen& s : s_seen)
+            pinches.push_back(s);
+        left += 500;
+    }
+    ASSERT_FALSE(pinches.empty());
+    for (const Seen& s : pinches) {
+        EXPECT_GE(s.values.at("rawposX2"), 2147483000.0);
+        EXPECT_GE(s.values.at("rawmidpointY"), 2147483000.0);
+        EXPECT_LT(s.values.at("relativescale"), 1.0 + 1e-6);
+    }
+}
+
 TEST_F(GestureTest, TouchesHeldStillNeverRotateAndATurnOneWayStartsARotation)
 {
     int32_t target = MakeObject("o_rotate", {6, 10, 11, 12});
