@@ -137,6 +137,7 @@ public:
     // Makes the starting game play through the sound library's wave writer into `path` (from a BeforeLoad hook).
     static void WaveOutputTo(const std::string& path)
     {
+        WavePath() = path;
         if (const char* conf = std::getenv("ALSOFT_CONF"))
             std::ofstream(conf, std::ios::trunc) << "[general]\ndrivers = wave\nfrequency = 48000\nchannels = stereo\n"
                                                     "sample-type = int16\nhrtf = false\noutput-limiter = false\ndither = false\n[wave]\nfile = "
@@ -181,11 +182,24 @@ public:
         }
         return true;
     }
-    // Steps the game, each step after the frame's audio tick, while the mixer plays in real time for
-    // about `milliseconds`.
+    // The wave file the last WaveOutputTo named ("" before any).
+    static std::string& WavePath()
+    {
+        static std::string path;
+        return path;
+    }
+    // Steps the game, each step after the frame's audio tick, at least once per 10 ms of `milliseconds`;
+    // while the wave writer is on, also until it has written `milliseconds` more sound. Its thread mixes
+    // by the clock and falls behind it on a busy machine, so a sound started now is in the file only once
+    // the file has grown by that much, however long that takes.
     void PlayFor(int milliseconds)
     {
-        for (int t = 0; t < milliseconds; t += 10) {
+        constexpr size_t kWaveBytesPerMillisecond = 48 * 2 * 2; // 48 kHz, stereo, 16-bit (WaveOutputTo)
+        constexpr int kCatchUpSteps = 6000;                     // a bound for a writer that never writes
+        const size_t start = WavePath().empty() ? 0 : WaveSize(WavePath());
+        const size_t want = start == 0 ? 0 : start + size_t(milliseconds) * kWaveBytesPerMillisecond;
+        const int least = (milliseconds + 9) / 10;
+        for (int step = 0; step < least || (WaveSize(WavePath()) < want && step < least + kCatchUpSteps); step++) {
             Audio_Tick();
             m_game.Step(1);
             usleep(10000);
