@@ -66,6 +66,12 @@ public:
         alGetSourcei(g_Audio.sources[c], param, &v);
         return v;
     }
+    // The worker has queued a channel's first two buffers and started its source. It queues before it
+    // plays, so a test that mixes or reads the position waits for both, not for the queue alone.
+    bool Streaming(int32_t c, ALint state = AL_PLAYING)
+    {
+        return SourceState(c, AL_BUFFERS_QUEUED) == 2 && SourceState(c) == state;
+    }
     // The bytes the mixer holds for a buffer.
     std::string BufferBytes(ALuint name)
     {

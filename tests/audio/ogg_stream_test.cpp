@@ -98,7 +98,7 @@ TEST_F(OggStreams, AnOffsetStartsDecodingThere)
         Audio_GetSound(snd)->startOffset = offset;
         int32_t id = Audio_PlaySound(snd, 0, 1.0f);
         int32_t c = Instance(id)->sourceIndex;
-        ASSERT_TRUE(WaitFor([&] { return SourceState(c, AL_BUFFERS_QUEUED) == 2; }));
+        ASSERT_TRUE(WaitFor([&] { return Streaming(c); }));
         EXPECT_EQ(Channel(c)->seekSeconds, offset);
         size_t from = size_t(offset * 44100) * 2;
         EXPECT_EQ(BufferBytes(Channel(c)->buffers[0]), whole.substr(from, OGG_CHUNK_BYTES));
@@ -130,8 +130,9 @@ TEST_F(OggStreams, PauseAndResumeActAtOnceOrOnThePendingPlay)
         if (resume)
             g_OggAudio.ResumeSound(c);
         Audio_Resume();
-        ASSERT_TRUE(WaitFor([&] { return SourceState(c, AL_BUFFERS_QUEUED) == 2; }));
-        EXPECT_EQ(SourceState(c), resume ? AL_PLAYING : AL_PAUSED);
+        // The pause reaches the source on the worker's cycle after the play.
+        EXPECT_TRUE(WaitFor([&] { return Streaming(c, resume ? AL_PLAYING : AL_PAUSED); }))
+            << "the stream starts " << (resume ? "playing" : "paused");
         g_OggAudio.StopSound(c);
         ASSERT_TRUE(WaitFor([&] { return !Active(c); }));
     }
@@ -178,7 +179,7 @@ TEST_F(OggStreams, ALoopingStreamWrapsInsideOneChunk)
     int32_t snd = AddOgg(OggFixture("mono_1000.ogg"));
     int32_t id = Audio_PlaySound(snd, 1, 1.0f);
     int32_t c = Instance(id)->sourceIndex;
-    ASSERT_TRUE(WaitFor([&] { return SourceState(c, AL_BUFFERS_QUEUED) == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return Streaming(c); }));
     std::string first = BufferBytes(Channel(c)->buffers[0]);
     std::string second = BufferBytes(Channel(c)->buffers[1]);
     ASSERT_EQ(first.size(), size_t(OGG_CHUNK_BYTES));
@@ -200,12 +201,12 @@ TEST_F(OggStreams, SettingTheTrackPositionSeeksTheChannel)
     int32_t snd = AddOgg(OggFixture("tone_1k.ogg"));
     int32_t id = Audio_PlaySound(snd, 0, 1.0f);
     int32_t c = Instance(id)->sourceIndex;
-    ASSERT_TRUE(WaitFor([&] { return SourceState(c, AL_BUFFERS_QUEUED) == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return Streaming(c); }));
     MixAndAdvance(1000);
     EXPECT_NEAR(Audio_GetTrackPos(id), 1000.0f / 44100.0f, 1e-5);
     Audio_SetTrackPos(id, 0.25f);
     ASSERT_TRUE(WaitFor([&] { return SourceState(c, AL_SAMPLE_OFFSET) == 0 && Channel(c)->seekMs == 250; }));
-    ASSERT_TRUE(WaitFor([&] { return SourceState(c, AL_BUFFERS_QUEUED) == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return Streaming(c); }));
     EXPECT_NEAR(Audio_GetTrackPos(id), 0.25f, 1e-4);
     MixAndAdvance(441);
     EXPECT_NEAR(Audio_GetTrackPos(id), 0.26f, 1e-4);
