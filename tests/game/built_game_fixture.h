@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -230,15 +231,26 @@ public:
         return peak;
     }
     // Starts the game playing through the wave writer into `path` and waits for the sound effects' group
-    // to load (at most 30 s of play: the loader is slow on a busy machine); false when either fails.
+    // to load; false when either fails.
     bool StartIntoWave(const std::string& path)
     {
         m_game.BeforeLoad([path] { WaveOutputTo(path); });
-        if (!Start())
-            return false;
-        for (int wait = 0; wait < 3000 && !AudioGroup_IsLoaded(1); wait++)
+        return Start() && AudioGroupsLoad({1});
+    }
+    // Plays on until every group in `groups` has loaded. The loader runs on its own thread and is slow on
+    // a busy machine, so the bound (6,000 steps: a minute of play) is far past what a loaded machine takes;
+    // false when it is reached.
+    bool AudioGroupsLoad(std::initializer_list<int32_t> groups)
+    {
+        auto loaded = [&] {
+            for (int32_t group : groups)
+                if (!AudioGroup_IsLoaded(group))
+                    return false;
+            return true;
+        };
+        for (int wait = 0; wait < 6000 && !loaded(); wait++)
             PlayFor(10);
-        return AudioGroup_IsLoaded(1);
+        return loaded();
     }
 
     std::string m_saveDir; // the save area relative to HOME, "" before the first start

@@ -127,9 +127,7 @@ void BuiltSoundWaveAlone()
     const std::string wave =
         std::filesystem::temp_directory_path() / ("vantrel-sounds-" + std::to_string(getpid()) + ".wav");
     ASSERT_TRUE(test.StartIntoWave(wave)) << "the effects' group loads";
-    for (int wait = 0; wait < 300 && !AudioGroup_IsLoaded(2); wait++)
-        test.PlayFor(10);
-    ASSERT_TRUE(AudioGroup_IsLoaded(2)) << "the music's group loads";
+    ASSERT_TRUE(test.AudioGroupsLoad({2})) << "the music's group loads";
     BuiltGameTest::Builtin("audio_stop_all");
     test.PlayFor(200);
 

@@ -34,9 +34,7 @@ protected:
     // Enters the room and asks for the conversation from the object that asks for it there.
     void Enter(int32_t room, int32_t asker, const char* id)
     {
-        for (int wait = 0; wait < 300 && !(AudioGroup_IsLoaded(1) && AudioGroup_IsLoaded(2)); wait++)
-            PlayFor(10);
-        ASSERT_TRUE(AudioGroup_IsLoaded(2));
+        ASSERT_TRUE(AudioGroupsLoad({1, 2}));
         Builtin("room_goto", {Real(room)});
         PlayFor(10);
         ASSERT_EQ(Room(), room);

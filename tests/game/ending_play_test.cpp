@@ -84,9 +84,7 @@ protected:
 
 TEST_F(EndingPlayed, FromTheLaunchThroughTheEpilogueAndResultsToTheEndOfTheGame)
 {
-    for (int wait = 0; wait < 300 && !(AudioGroup_IsLoaded(1) && AudioGroup_IsLoaded(2)); wait++)
-        PlayFor(10);
-    ASSERT_TRUE(AudioGroup_IsLoaded(1) && AudioGroup_IsLoaded(2));
+    ASSERT_TRUE(AudioGroupsLoad({1, 2}));
     Builtin("room_goto", {Real(ROOM_PLAY)});
     m_game.Step();
     ASSERT_EQ(Room(), ROOM_PLAY);

@@ -320,9 +320,7 @@ TEST_F(Ending, TheResultsDrawTheirStatisticsThenThePromptAndTheRun)
 
 TEST_F(Ending, TheCutsceneScriptSilencesAtOnceAndPassesItsRoomOrUndefined)
 {
-    for (int wait = 0; wait < 300 && !AudioGroup_IsLoaded(2); wait++)
-        PlayFor(10);
-    ASSERT_TRUE(AudioGroup_IsLoaded(2));
+    ASSERT_TRUE(AudioGroupsLoad({2}));
     Builtin("audio_play_sound", {Real(SOUND_EPILOGUE_SONG), Real(3), Real(1)});
     ASSERT_EQ(Builtin("audio_is_playing", {Real(SOUND_EPILOGUE_SONG)}), "1");
     int32_t before = Room();

@@ -20,9 +20,7 @@ public:
     double MusicVar(const char* name) { return m_game.InstanceReal(MusicObject(), name); }
     void WaitForGroups()
     {
-        for (int wait = 0; wait < 300 && !(AudioGroup_IsLoaded(1) && AudioGroup_IsLoaded(2)); wait++)
-            PlayFor(10);
-        ASSERT_TRUE(AudioGroup_IsLoaded(1) && AudioGroup_IsLoaded(2));
+        ASSERT_TRUE(AudioGroupsLoad({1, 2}));
     }
     std::vector<std::string> Calls()
     {

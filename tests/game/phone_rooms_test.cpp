@@ -52,9 +52,7 @@ void PhoneRingAlone()
     std::string wave = std::filesystem::temp_directory_path() / ("vantrel-phone-" + std::to_string(getpid()) + ".wav");
     test.m_game.BeforeLoad([wave] { BuiltGameTest::WaveOutputTo(wave); });
     ASSERT_TRUE(test.Start());
-    for (int wait = 0; wait < 3000 && !AudioGroup_IsLoaded(1); wait++)
-        test.PlayFor(10);
-    ASSERT_TRUE(AudioGroup_IsLoaded(1));
+    ASSERT_TRUE(test.AudioGroupsLoad({1}));
     BuiltGameTest::Builtin("room_goto", {Real(7)});
     test.m_game.Step();
     ASSERT_EQ(test.Room(), 7);
