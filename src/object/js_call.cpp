@@ -22,7 +22,6 @@
 #include "script/link_record.h"
 #include "script/profiler.h"
 #include "script/script.h"
-#include "script/vm/vm_exec.h"
 
 // Natives take their self as an instance, though it may be any object: both begin with the object base.
 static CInstance* Call_AsInstance(ZyObjectBase* object)
@@ -114,7 +113,7 @@ static void Call_RunScript(ZyObjectBase* self, ZyObjectBase* other, RValue* out,
             }
         }
     } back{call.padded, args, n, m};
-    VM_ExecCode(f->m_script, Call_AsInstance(self), Call_AsInstance(other), out, locals, m, values,
+    Script_Call(f->m_script, Call_AsInstance(self), Call_AsInstance(other), out, locals, m, values,
                 RValue_Kind(&arguments) == VALUE_OBJECT ? arguments.obj : nullptr);
     // Locals a function made during the run took as its scope are left to the collector.
     if (!(flags & (CODE_FLAG_READS_ARGUMENTS | CODE_FLAG_LOCALS_OUTLIVE)) && locals->m_captureCount == 0) {

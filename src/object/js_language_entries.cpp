@@ -30,7 +30,7 @@
 #include "script/globals.h"
 #include "script/runtime_error.h"
 #include "script/script.h"
-#include "script/vm/vm_exec.h"
+#include "script/vm_state.h"
 
 static void Entry_SetObject(RValue& result, ZyObjectBase* object)
 {

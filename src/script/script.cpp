@@ -206,6 +206,35 @@ bool Script_PerformValues(int32_t index, CInstance* self, CInstance* other, int 
     return true;
 }
 
+void Script_Call(CScript* script, CInstance* self, CInstance* other, RValue* out, ZyObjectBase* locals, int argc,
+                 RValue* args, ZyObjectBase* arguments)
+{
+    if (!script)
+        return;
+    CCode* code = CScript::GetCode(script);
+    if (code && code->m_buffer) {
+        VM_ExecCode(code, self, other, out, locals, argc, args, arguments);
+        return;
+    }
+    if (!script->m_function || !script->m_function->function)
+        return;
+    RValue* store[8];
+    RValue** pointers = argc > 8 ? static_cast<RValue**>(MemoryManager::Alloc(sizeof(RValue*) * size_t(argc),
+                                                                                 __FILE__, __LINE__, false))
+                                 : store;
+    for (int i = 0; i < argc; i++)
+        pointers[i] = &args[i];
+    try {
+        script->m_function->function(self, other, *out, argc, argc > 0 ? pointers : nullptr);
+    } catch (...) {
+        if (pointers != store)
+            MemoryManager::Free(pointers);
+        throw;
+    }
+    if (pointers != store)
+        MemoryManager::Free(pointers);
+}
+
 CScript* Script_Get(int32_t slot)
 {
     return slot >= 0 && slot < g_Scripts.count ? g_Scripts.scripts[slot] : nullptr;

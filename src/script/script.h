@@ -65,6 +65,10 @@ inline bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int
 {
     return Script_PerformValues(index, self, other, argc, result, arguments ? arguments->values : nullptr);
 }
+// A function object's script: its unit's bytecode, with the locals and arguments object given, when
+// it has some, else its compiled function, handed pointers to the arguments.
+void Script_Call(CScript* script, CInstance* self, CInstance* other, RValue* out, ZyObjectBase* locals, int argc,
+                 RValue* args, ZyObjectBase* arguments);
 CScript* Script_Get(int32_t slot);
 int32_t Script_GetCount();
 bool Script_Exists(int32_t index);

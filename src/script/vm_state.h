@@ -1,5 +1,6 @@
 // The interpreter's running state that every floor reads: the run records and their call frames, the
-// current run (its self, other and statics) and the run flags. The interpreter writes it.
+// current run (its self, other and statics), its locals object and the run flags. The interpreter
+// writes it.
 #pragma once
 #include <cstdint>
 
@@ -73,6 +74,21 @@ struct VMExec {
 
 // Null while no bytecode runs.
 extern VMExec* g_pCurrentExec;
+
+// The current frame's locals object, made now: the run's own for its entry frame, else the frame's.
+ZyObjectBase* VM_MakeOwedLocals(VMExec* vm);
+
+// The running code's locals object; a frame's is made on first use, so calls of code that never
+// touches a local make none.
+inline ZyObjectBase* VM_Locals(VMExec* vm)
+{
+    if (!vm->pLocals && vm->localsOwed)
+        return VM_MakeOwedLocals(vm);
+    return vm->pLocals;
+}
+
+// The same for a run that may be null: a function made in running code takes these locals as its scope.
+ZyObjectBase* VM_CurrentLocals(VMExec* vm);
 
 // The bytecode trace ("-trace", or "Trace" in options.ini).
 extern bool g_VMTrace;

@@ -17,19 +17,14 @@
 #include "script/arguments.h"
 #include "script/code_unit.h"
 #include "script/code_variable.h"
-#include "script/link_record.h"
 #include "script/profiler.h"
 #include "script/runtime_error.h"
-#include "script/script.h"
 #include "script/vm/vm_opcodes.h"
 #include "script/debug/debug_break.h"
 #include "script/vm/vm_breakpoints.h"
 #include "script/vm/vm_frame.h"
 #include "script/vm/vm_handlers.h"
 #include "script/vm/vm_stack.h"
-
-// Locals objects made by a run without a count of its own start with this many slots.
-static constexpr int32_t VM_DEFAULT_LOCALS = 8;
 
 void VM_Error(const char* format, ...)
 {
@@ -353,26 +348,6 @@ static void VM_FinishRun(VMExec* vm, RValue* sp, RValue* result, int argc, RValu
     vm->pLocals = nullptr;
 }
 
-ZyObjectBase* VM_CurrentLocals(VMExec* vm)
-{
-    return vm ? VM_Locals(vm) : nullptr;
-}
-
-ZyObjectBase* VM_MakeOwedLocals(VMExec* vm)
-{
-    vm->localsOwed = false;
-    if (vm->pFrame && vm->pFrame->pBuffer) {
-        vm->pLocals = NewLocalsObject(vm->pCode ? vm->pCode->m_localCount : 0);
-        vm->localsSupplied = 0;
-        return vm->pLocals;
-    }
-    int32_t count = vm->pCode && vm->pCode->m_localCount > 0 ? vm->pCode->m_localCount : VM_DEFAULT_LOCALS;
-    vm->pRunLocals = NewLocalsObject(count);
-    vm->pLocals = vm->pRunLocals;
-    vm->localsOwed = false;
-    return vm->pLocals;
-}
-
 void VM_SetArgumentsSlot(ZyObjectBase* locals, ZyObjectBase* argumentsObject)
 {
     if (!GameData_ScriptObjects || !locals || !argumentsObject)
@@ -467,33 +442,4 @@ void VM_ExecCode(CCode* code, CInstance* self, CInstance* other, RValue* result,
     }
     VM_FinishRun(&vm, sp, result, argc, args, !JS_HandlerFound);
     ZyScratch_Reset();
-}
-
-void VM_ExecCode(CScript* script, CInstance* self, CInstance* other, RValue* out, ZyObjectBase* locals, int argc,
-                 RValue* args, ZyObjectBase* arguments)
-{
-    if (!script)
-        return;
-    CCode* code = CScript::GetCode(script);
-    if (code && code->m_buffer) {
-        VM_ExecCode(code, self, other, out, locals, argc, args, arguments);
-        return;
-    }
-    if (!script->m_function || !script->m_function->function)
-        return;
-    RValue* store[8];
-    RValue** pointers = argc > 8 ? static_cast<RValue**>(MemoryManager::Alloc(sizeof(RValue*) * size_t(argc),
-                                                                                 __FILE__, __LINE__, false))
-                                 : store;
-    for (int i = 0; i < argc; i++)
-        pointers[i] = &args[i];
-    try {
-        script->m_function->function(self, other, *out, argc, argc > 0 ? pointers : nullptr);
-    } catch (...) {
-        if (pointers != store)
-            MemoryManager::Free(pointers);
-        throw;
-    }
-    if (pointers != store)
-        MemoryManager::Free(pointers);
 }

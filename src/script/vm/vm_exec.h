@@ -1,4 +1,4 @@
-// The interpreter's entry: running code, popping a call frame, the running locals and interpreter errors.
+// The interpreter's entry: running code, popping a call frame and interpreter errors.
 #pragma once
 #include <cstdint>
 
@@ -7,12 +7,8 @@
 
 class CCode;
 class CInstance;
-class CScript;
 class ZyObjectBase;
 struct RValue;
-
-// The running code's locals object, made now when the frame has not needed it yet; null when it uses none.
-ZyObjectBase* VM_CurrentLocals(VMExec* vm);
 
 // Pops the current frame: its try records are freed, the callee's stack items, arguments and owned
 // locals are released and the caller's state comes back. Returns the caller's stack position.
@@ -22,9 +18,6 @@ RValue* VM_PopFrame(VMExec* exec);
 // returns; locals may be null; args holds argc values, which receive the arguments' final values.
 void VM_ExecCode(CCode* code, CInstance* self, CInstance* other, RValue* result, ZyObjectBase* locals, int argc,
                  RValue* args, ZyObjectBase* argumentsObject);
-// A script function: its unit's bytecode when it has some, else its compiled function.
-void VM_ExecCode(CScript* script, CInstance* self, CInstance* other, RValue* out, ZyObjectBase* locals, int argc,
-                 RValue* args, ZyObjectBase* arguments);
 // An interpreter error: raised as RaiseError does; while errors are caught, the current run ends
 // after the handler that met it.
 void VM_Error(const char* format, ...) __attribute__((format(printf, 1, 2)));

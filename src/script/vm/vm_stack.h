@@ -41,19 +41,8 @@ inline int64_t VM_Items(const VMExec* vm, const RValue* sp)
     return reinterpret_cast<const RValue*>(vm->pFrame) - sp;
 }
 
-// The current frame's locals object, made now: the run's own for its entry frame, else the frame's.
-ZyObjectBase* VM_MakeOwedLocals(VMExec* vm);
 // Under the game's arguments option the locals' first slot holds the arguments object.
 void VM_SetArgumentsSlot(ZyObjectBase* locals, ZyObjectBase* argumentsObject);
-
-// The running code's locals object; a frame's is made on first use, so calls of code that never
-// touches a local make none.
-inline ZyObjectBase* VM_Locals(VMExec* vm)
-{
-    if (!vm->pLocals && vm->localsOwed)
-        return VM_MakeOwedLocals(vm);
-    return vm->pLocals;
-}
 
 // "VM_ExecCode :: malformed bytecode in %s at offset %d" at the current instruction; returns sp.
 RValue* VM_Malformed(VMExec* vm, RValue* sp);
