@@ -83,7 +83,22 @@ struct JoinStorage {
     int32_t* outOfStep;
     int32_t outOfStepCount;
     int32_t outOfStepCapacity;
+    // The candidates put in order: where each searcher's end, and the candidates by searcher.
+    int32_t* rankEnds;
+    int32_t rankEndsCapacity;
+    JoinCandidate* ordered;
+    int32_t orderedCapacity;
 } s_storage;
+
+// The block at least count items long, grown from what it was.
+void* Storage_AtLeast(void* block, int32_t* capacity, int32_t count, size_t itemBytes)
+{
+    if (*capacity >= count)
+        return block;
+    MemoryManager::Free(block);
+    *capacity = count;
+    return MemoryManager::Alloc(itemBytes * size_t(count), __FILE__, __LINE__, false);
+}
 
 bool Rect_Overlap(const RTreeRect& a, const RTreeRect& b)
 {
@@ -285,6 +300,40 @@ void OutOfStep_Append(int32_t rank)
     storage.outOfStep[storage.outOfStepCount++] = rank;
 }
 
+int32_t Candidate_Rank(const JoinCandidate& candidate)
+{
+    return int32_t(candidate.key >> PLACE_BITS);
+}
+
+// The candidates by searcher in one counting pass, then each searcher's few finds by place.
+void Candidates_Emit(const Join& join, CInstance* const* searchers, int32_t count, CollisionPairSink sink)
+{
+    JoinStorage& storage = s_storage;
+    storage.rankEnds = static_cast<int32_t*>(
+        Storage_AtLeast(storage.rankEnds, &storage.rankEndsCapacity, count + 1, sizeof(int32_t)));
+    storage.ordered = static_cast<JoinCandidate*>(
+        Storage_AtLeast(storage.ordered, &storage.orderedCapacity, join.count, sizeof(JoinCandidate)));
+    int32_t* ends = storage.rankEnds;
+    JoinCandidate* ordered = storage.ordered;
+    std::fill(ends, ends + count + 1, 0);
+    for (int32_t k = 0; k < join.count; k++)
+        ends[Candidate_Rank(join.candidates[k]) + 1]++;
+    for (int32_t rank = 1; rank <= count; rank++)
+        ends[rank] += ends[rank - 1];
+    // Each searcher's start moves on to its end.
+    for (int32_t k = 0; k < join.count; k++)
+        ordered[ends[Candidate_Rank(join.candidates[k])]++] = join.candidates[k];
+    auto before = [](const JoinCandidate& x, const JoinCandidate& y) { return x.key < y.key; };
+    int32_t begin = 0;
+    for (int32_t rank = 0; rank < count; rank++) {
+        int32_t end = ends[rank];
+        std::sort(ordered + begin, ordered + end, before);
+        for (int32_t k = begin; k < end; k++)
+            sink(searchers[rank], ordered[k].found);
+        begin = end;
+    }
+}
+
 }  // namespace
 
 void CollisionJoin_Mark(CInstance* instance, int32_t rank)
@@ -315,10 +364,7 @@ void CollisionJoin_Candidates(RTree* tree, CInstance* const* searchers, int32_t 
         Join_Search(join, tree->m_root, 0, Box_Normalised(searchers[rank]->i_bbox), searchers[rank], rank);
     }
     s_storage.outOfStepCount = 0;
-    std::sort(join.candidates, join.candidates + join.count,
-              [](const JoinCandidate& x, const JoinCandidate& y) { return x.key < y.key; });
-    for (int32_t k = 0; k < join.count; k++)
-        sink(searchers[int32_t(join.candidates[k].key >> PLACE_BITS)], join.candidates[k].found);
+    Candidates_Emit(join, searchers, count, sink);
     s_storage.candidates = join.candidates;
     s_storage.candidateCapacity = join.capacity;
 }
@@ -327,5 +373,7 @@ void CollisionJoin_Free()
 {
     MemoryManager::Free(s_storage.candidates);
     MemoryManager::Free(s_storage.outOfStep);
+    MemoryManager::Free(s_storage.rankEnds);
+    MemoryManager::Free(s_storage.ordered);
     s_storage = JoinStorage{};
 }
