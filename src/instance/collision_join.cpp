@@ -100,6 +100,14 @@ void* Storage_AtLeast(void* block, int32_t* capacity, int32_t count, size_t item
     return MemoryManager::Alloc(itemBytes * size_t(count), __FILE__, __LINE__, false);
 }
 
+// The block twice as long (first items long at first), its items kept.
+void* Storage_Doubled(void* block, int32_t* capacity, int32_t first, size_t itemBytes)
+{
+    *capacity = *capacity ? *capacity * 2 : first;
+    size_t bytes = itemBytes * size_t(*capacity);
+    return block ? MemoryManager::ReAlloc(block, bytes, __FILE__, __LINE__) : MemoryManager::Alloc(bytes, __FILE__, __LINE__, false);
+}
+
 bool Rect_Overlap(const RTreeRect& a, const RTreeRect& b)
 {
     return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
@@ -133,14 +141,9 @@ bool Join_HaveCollisionEvent(Join& join, const CInstance* s, const CInstance* f)
 
 void Join_Append(Join& join, const JoinCandidate& candidate)
 {
-    if (join.count == join.capacity) {
-        int32_t capacity = join.capacity ? join.capacity * 2 : 256;
-        size_t bytes = sizeof(JoinCandidate) * size_t(capacity);
+    if (join.count == join.capacity)
         join.candidates = static_cast<JoinCandidate*>(
-            join.candidates ? MemoryManager::ReAlloc(join.candidates, bytes, __FILE__, __LINE__)
-                            : MemoryManager::Alloc(bytes, __FILE__, __LINE__, false));
-        join.capacity = capacity;
-    }
+            Storage_Doubled(join.candidates, &join.capacity, 256, sizeof(JoinCandidate)));
     join.candidates[join.count++] = candidate;
 }
 
@@ -289,14 +292,9 @@ void Join_Search(Join& join, const RTreeNode* node, TreePlace place, const RTree
 void OutOfStep_Append(int32_t rank)
 {
     JoinStorage& storage = s_storage;
-    if (storage.outOfStepCount == storage.outOfStepCapacity) {
-        int32_t capacity = storage.outOfStepCapacity ? storage.outOfStepCapacity * 2 : 64;
-        size_t bytes = sizeof(int32_t) * size_t(capacity);
+    if (storage.outOfStepCount == storage.outOfStepCapacity)
         storage.outOfStep = static_cast<int32_t*>(
-            storage.outOfStep ? MemoryManager::ReAlloc(storage.outOfStep, bytes, __FILE__, __LINE__)
-                              : MemoryManager::Alloc(bytes, __FILE__, __LINE__, false));
-        storage.outOfStepCapacity = capacity;
-    }
+            Storage_Doubled(storage.outOfStep, &storage.outOfStepCapacity, 64, sizeof(int32_t)));
     storage.outOfStep[storage.outOfStepCount++] = rank;
 }
 
