@@ -1,6 +1,6 @@
-// The collision event pass over moving instances, half of A and half of B, A having an empty collision
-// event with B, against a pairwise loop over every unordered pair of the same boxes and against a
-// uniform grid of the same boxes filled again each step. The room grows with the count so that every
+// The collision event pass over moving instances, half of A and half of B, A having a collision event
+// with B that does nothing unless a check asks who met whom, against a pairwise loop over every unordered
+// pair of the same boxes and against a uniform grid of the same boxes filled again each step. The room grows with the count so that every
 // size has the density of 10,000 boxes in 4096 x 4096: the pairs then grow with the count, and the
 // per-instance cost of the largest size is compared with the smallest.
 #include <benchmark/benchmark.h>
@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "instance/collision_pass.h"
@@ -33,10 +34,17 @@ namespace {
 constexpr float STEP_LENGTH = 2;
 constexpr int32_t GRID_CELL = 32;
 
-void EmptyCollision(CInstance*, CInstance*, RValue&, int, RValue**) {}
+// Where the collision event writes who met whom, while a check asks for it.
+std::vector<std::pair<int32_t, int32_t>>* s_met;
+
+void RecordCollision(CInstance* self, CInstance* other, RValue&, int, RValue**)
+{
+    if (s_met)
+        s_met->push_back({self->i_id, other->i_id});
+}
 
 struct World {
-    GameFunctionEntry functions[1] = {{"qsl_a_collision_b", EmptyCollision, nullptr}};
+    GameFunctionEntry functions[1] = {{"qsl_a_collision_b", RecordCollision, nullptr}};
     CompiledCodeLinkRecord record{};
     CRoom room;
     CEvent event{nullptr, 0};
@@ -186,25 +194,31 @@ void BM_PairwiseBaseline(benchmark::State& state)
 }
 BENCHMARK(BM_PairwiseBaseline)->Arg(2500)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
-// The same moves, then a uniform grid of 32-pixel cells filled by counting sort; each box meets the
-// later boxes of the cells it covers, a pair counted only in the cell of its overlap's top-left corner.
-void BM_GridBaseline(benchmark::State& state)
-{
-    World& world = TheWorld(int32_t(state.range(0)));
-    size_t n = world.instances.size();
-    int32_t side = int32_t(world.roomSize) / GRID_CELL + 1;
-    auto cellOf = [side](int32_t v) { return v < 0 ? 0 : v / GRID_CELL >= side ? side - 1 : v / GRID_CELL; };
-    std::vector<InstanceBox> boxes(n);
-    std::vector<int32_t> cellStart(size_t(side) * size_t(side) + 1), cellFill, members;
-    int32_t colliding = 0;
-    for (auto _ : state) {
-        world.Move();
+// A uniform grid of 32-pixel cells filled by counting sort; each box meets the later boxes of the cells
+// it covers, a pair counted only in the cell of its overlap's top-left corner.
+struct Grid {
+    int32_t side = 0;
+    std::vector<InstanceBox> boxes;
+    std::vector<int32_t> cellStart, cellFill, members;
+
+    explicit Grid(const World& world)
+        : side(int32_t(world.roomSize) / GRID_CELL + 1), boxes(world.instances.size()),
+          cellStart(size_t(side) * size_t(side) + 1)
+    {
+    }
+
+    int32_t CellOf(int32_t v) const { return v < 0 ? 0 : v / GRID_CELL >= side ? side - 1 : v / GRID_CELL; }
+
+    // The boxes brought up to date and sorted into cells; the pairs that collide take their events.
+    int32_t Step(World& world)
+    {
+        size_t n = world.instances.size();
         std::fill(cellStart.begin(), cellStart.end(), 0);
         for (size_t k = 0; k < n; k++) {
             world.instances[k]->Compute_BoundingBox(false);
             const InstanceBox& b = boxes[k] = world.instances[k]->i_bbox;
-            for (int32_t cy = cellOf(b.top); cy <= cellOf(b.bottom); cy++)
-                for (int32_t cx = cellOf(b.left); cx <= cellOf(b.right); cx++)
+            for (int32_t cy = CellOf(b.top); cy <= CellOf(b.bottom); cy++)
+                for (int32_t cx = CellOf(b.left); cx <= CellOf(b.right); cx++)
                     cellStart[size_t(cy * side + cx) + 1]++;
         }
         for (size_t c = 1; c < cellStart.size(); c++)
@@ -213,11 +227,11 @@ void BM_GridBaseline(benchmark::State& state)
         members.resize(size_t(cellStart.back()));
         for (size_t k = 0; k < n; k++) {
             const InstanceBox& b = boxes[k];
-            for (int32_t cy = cellOf(b.top); cy <= cellOf(b.bottom); cy++)
-                for (int32_t cx = cellOf(b.left); cx <= cellOf(b.right); cx++)
+            for (int32_t cy = CellOf(b.top); cy <= CellOf(b.bottom); cy++)
+                for (int32_t cx = CellOf(b.left); cx <= CellOf(b.right); cx++)
                     members[size_t(cellFill[size_t(cy * side + cx)]++)] = int32_t(k);
         }
-        colliding = 0;
+        int32_t colliding = 0;
         for (int32_t cell = 0; cell < side * side; cell++) {
             for (int32_t i = cellStart[size_t(cell)]; i < cellStart[size_t(cell) + 1]; i++) {
                 const InstanceBox a = boxes[size_t(members[size_t(i)])];
@@ -225,13 +239,47 @@ void BM_GridBaseline(benchmark::State& state)
                     const InstanceBox& b = boxes[size_t(members[size_t(j)])];
                     if (a.right < b.left || b.right < a.left || a.bottom < b.top || b.bottom < a.top)
                         continue;
-                    if (cellOf(std::max(a.top, b.top)) * side + cellOf(std::max(a.left, b.left)) != cell)
+                    if (CellOf(std::max(a.top, b.top)) * side + CellOf(std::max(a.left, b.left)) != cell)
                         continue;
                     colliding += Pair_Collide(world.instances[size_t(members[size_t(i)])],
                                               world.instances[size_t(members[size_t(j)])]);
                 }
             }
         }
+        return colliding;
+    }
+};
+
+// Who met whom in one step from the first placement, sorted.
+template <typename StepFunction>
+std::vector<std::pair<int32_t, int32_t>> MetInOneStep(World& world, StepFunction step)
+{
+    std::vector<std::pair<int32_t, int32_t>> met;
+    world.Restore();
+    world.Move();
+    s_met = &met;
+    step();
+    s_met = nullptr;
+    std::sort(met.begin(), met.end());
+    return met;
+}
+
+// The same moves, then the grid. The grid must find the pass's pairs, or the ratio compares unlike work.
+void BM_GridBaseline(benchmark::State& state)
+{
+    World& world = TheWorld(int32_t(state.range(0)));
+    Grid grid(world);
+    auto viaPass = MetInOneStep(world, [] { HandleCollision(); });
+    auto viaGrid = MetInOneStep(world, [&] { grid.Step(world); });
+    if (viaPass != viaGrid || viaPass.empty()) {
+        state.SkipWithError("the grid and the collision pass met different pairs");
+        return;
+    }
+    world.Restore();
+    int32_t colliding = 0;
+    for (auto _ : state) {
+        world.Move();
+        colliding = grid.Step(world);
     }
     state.counters["pairs"] = colliding;
     state.counters["per_instance"] = PerInstance(state);

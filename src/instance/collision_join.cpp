@@ -13,26 +13,57 @@
 
 namespace {
 
-// Searchers carry -2 - rank; every pass number, and the -1 of an instance that never searched, is above.
+// Searchers carry SEARCHER_MARK - 2 * rank, one less when their leaf entry is not their box; every pass
+// number, and the -1 of an instance that never searched, is above.
 constexpr int32_t SEARCHER_MARK = -2;
 
 int32_t Searcher_Rank(const CInstance* instance)
 {
-    return instance->i_collisionstamp <= SEARCHER_MARK ? SEARCHER_MARK - instance->i_collisionstamp : -1;
+    return instance->i_collisionstamp <= SEARCHER_MARK ? (SEARCHER_MARK - instance->i_collisionstamp) >> 1 : -1;
+}
+
+// A searcher whose leaf entry is out of step with its box (or that has none) searches with its box
+// instead of owning the pairs met from the entry.
+bool Searcher_OutOfStep(const CInstance* searcher)
+{
+    return ((SEARCHER_MARK - searcher->i_collisionstamp) & 1) != 0;
+}
+
+// A leaf entry's place in the tree's depth-first order: the entry's index in each node on the way down
+// from the root, three bits each. Every leaf is at level 0, so all places have as many digits and
+// compare as numbers. Below the searcher's rank in one key: 96 bits hold 32 levels, and a tree of at
+// least two entries a node needs more than 2^32 instances to be that deep.
+using TreePlace = unsigned __int128;
+constexpr int32_t PLACE_DIGIT_BITS = 3;
+constexpr int32_t PLACE_BITS = 96;
+
+TreePlace Place_Child(TreePlace place, int32_t index)
+{
+    return place << PLACE_DIGIT_BITS | TreePlace(index);
 }
 
 struct JoinCandidate {
-    CInstance* searching;
+    TreePlace key;  // the searcher's rank above the found entry's place
     CInstance* found;
-    const RTreeNode* leaf;  // the found instance's leaf and entry, for the order among one searcher's finds
-    int32_t entry;
-    int32_t rank;
 };
+
+// Two overlapping leaf entries, as the walk met them.
+struct MetPair {
+    CInstance* first;
+    CInstance* second;
+    TreePlace firstPlace;
+    TreePlace secondPlace;
+};
+
+// The walk meets instances anywhere in memory: each pair waits this many meetings before it is looked
+// at, its instances loading meanwhile.
+constexpr int32_t PAIR_LAG = 8;
 
 struct Join {
     int32_t pass;
-    // Per rank: the searcher's leaf entry holds its current box, so pairs met from its entry are its own.
-    uint8_t* matched;
+    MetPair waiting[PAIR_LAG];
+    int32_t waitingCount;
+    int32_t nextWaiting;  // the oldest once all wait
     JoinCandidate* candidates;
     int32_t count;
     int32_t capacity;
@@ -48,9 +79,34 @@ struct Join {
 struct JoinStorage {
     JoinCandidate* candidates;
     int32_t candidateCapacity;
-    uint8_t* matched;
-    int32_t matchedCapacity;
+    // Ranks of the searchers marked out of step since the last join.
+    int32_t* outOfStep;
+    int32_t outOfStepCount;
+    int32_t outOfStepCapacity;
+    // The candidates put in order: where each searcher's end, and the candidates by searcher.
+    int32_t* rankEnds;
+    int32_t rankEndsCapacity;
+    JoinCandidate* ordered;
+    int32_t orderedCapacity;
 } s_storage;
+
+// The block at least count items long, grown from what it was.
+void* Storage_AtLeast(void* block, int32_t* capacity, int32_t count, size_t itemBytes)
+{
+    if (*capacity >= count)
+        return block;
+    MemoryManager::Free(block);
+    *capacity = count;
+    return MemoryManager::Alloc(itemBytes * size_t(count), __FILE__, __LINE__, false);
+}
+
+// The block twice as long (first items long at first), its items kept.
+void* Storage_Doubled(void* block, int32_t* capacity, int32_t first, size_t itemBytes)
+{
+    *capacity = *capacity ? *capacity * 2 : first;
+    size_t bytes = itemBytes * size_t(*capacity);
+    return block ? MemoryManager::ReAlloc(block, bytes, __FILE__, __LINE__) : MemoryManager::Alloc(bytes, __FILE__, __LINE__, false);
+}
 
 bool Rect_Overlap(const RTreeRect& a, const RTreeRect& b)
 {
@@ -85,43 +141,75 @@ bool Join_HaveCollisionEvent(Join& join, const CInstance* s, const CInstance* f)
 
 void Join_Append(Join& join, const JoinCandidate& candidate)
 {
-    if (join.count == join.capacity) {
-        int32_t capacity = join.capacity ? join.capacity * 2 : 256;
-        size_t bytes = sizeof(JoinCandidate) * size_t(capacity);
+    if (join.count == join.capacity)
         join.candidates = static_cast<JoinCandidate*>(
-            join.candidates ? MemoryManager::ReAlloc(join.candidates, bytes, __FILE__, __LINE__)
-                            : MemoryManager::Alloc(bytes, __FILE__, __LINE__, false));
-        join.capacity = capacity;
-    }
+            Storage_Doubled(join.candidates, &join.capacity, 256, sizeof(JoinCandidate)));
     join.candidates[join.count++] = candidate;
 }
 
 // The searcher's find, unless the found instance searched before it or carries the pass number.
-void Join_Found(Join& join, CInstance* s, int32_t rank, CInstance* f, const RTreeNode* leaf, int32_t entry)
+void Join_Found(Join& join, CInstance* s, int32_t rank, CInstance* f, int32_t foundRank, TreePlace place)
 {
-    int32_t foundRank = Searcher_Rank(f);
     if (foundRank >= 0 ? foundRank < rank : f->i_collisionstamp == join.pass)
         return;
     if (Join_HaveCollisionEvent(join, s, f))
-        Join_Append(join, JoinCandidate{s, f, leaf, entry, rank});
+        Join_Append(join, JoinCandidate{TreePlace(rank) << PLACE_BITS | place, f});
 }
 
-// Two overlapping leaf entries: the pair belongs to whichever searched first.
-void Join_Pair(Join& join, const RTreeNode* a, int32_t i, const RTreeNode* b, int32_t j)
+// Two overlapping leaf entries: the pair belongs to whichever searched first, unless that one searches
+// with its box instead.
+void Join_Pair(Join& join, CInstance* first, TreePlace firstPlace, CInstance* second, TreePlace secondPlace)
 {
-    CInstance* first = a->entries[i].instance;
-    CInstance* second = b->entries[j].instance;
     int32_t firstRank = Searcher_Rank(first), secondRank = Searcher_Rank(second);
-    if (firstRank >= 0 && (secondRank < 0 || firstRank < secondRank))
-        Join_Found(join, first, firstRank, second, b, j);
-    else if (secondRank >= 0)
-        Join_Found(join, second, secondRank, first, a, i);
+    if (firstRank >= 0 && (secondRank < 0 || firstRank < secondRank)) {
+        if (!Searcher_OutOfStep(first))
+            Join_Found(join, first, firstRank, second, secondRank, secondPlace);
+    } else if (secondRank >= 0 && !Searcher_OutOfStep(second)) {
+        Join_Found(join, second, secondRank, first, firstRank, firstPlace);
+    }
+}
+
+void Instance_Prefetch(const CInstance* instance)
+{
+    __builtin_prefetch(&instance->m_object);
+    __builtin_prefetch(&instance->i_objindex);
+    __builtin_prefetch(&instance->i_collisionstamp);
+}
+
+void Join_Meet(Join& join, CInstance* first, TreePlace firstPlace, CInstance* second, TreePlace secondPlace)
+{
+    Instance_Prefetch(first);
+    Instance_Prefetch(second);
+    MetPair& slot = join.waiting[join.nextWaiting];
+    if (join.waitingCount == PAIR_LAG)
+        Join_Pair(join, slot.first, slot.firstPlace, slot.second, slot.secondPlace);
+    else
+        join.waitingCount++;
+    slot = MetPair{first, second, firstPlace, secondPlace};
+    join.nextWaiting = (join.nextWaiting + 1) % PAIR_LAG;
+}
+
+void Join_MeetTheRest(Join& join)
+{
+    for (int32_t k = 0; k < join.waitingCount; k++) {
+        const MetPair& pair = join.waiting[k];
+        Join_Pair(join, pair.first, pair.firstPlace, pair.second, pair.secondPlace);
+    }
+    join.waitingCount = 0;
 }
 
 RTreeRect Rect_Intersection(const RTreeRect& a, const RTreeRect& b)
 {
     return RTreeRect{std::max(a.minX, b.minX), std::max(a.minY, b.minY), std::min(a.maxX, b.maxX),
                      std::min(a.maxY, b.maxY)};
+}
+
+// The nodes lie anywhere in memory: a node's children are loaded together before the walk goes down.
+void Node_PrefetchChild(const RTreeNode* node, int32_t i)
+{
+    const char* child = reinterpret_cast<const char*>(node->entries[i].child);
+    for (size_t offset = 0; offset < sizeof(RTreeNode); offset += 64)
+        __builtin_prefetch(child + offset);
 }
 
 // The entries of the node that reach into the region: only they can meet the other node's.
@@ -135,139 +223,146 @@ int32_t Node_EntriesIn(const RTreeNode* node, const RTreeRect& region, int32_t* 
 }
 
 // Two distinct nodes of one level, within the region where their rectangles in their parents overlap.
-void Join_Across(Join& join, const RTreeNode* a, const RTreeNode* b, const RTreeRect& region)
+void Join_Across(Join& join, const RTreeNode* a, TreePlace placeA, const RTreeNode* b, TreePlace placeB,
+                 const RTreeRect& region)
 {
     int32_t inA[RTREE_MAX_ENTRIES], inB[RTREE_MAX_ENTRIES];
     int32_t countA = Node_EntriesIn(a, region, inA);
     if (!countA)
         return;
     int32_t countB = Node_EntriesIn(b, region, inB);
+    if (a->level > 0) {
+        for (int32_t x = 0; x < countA; x++)
+            Node_PrefetchChild(a, inA[x]);
+        for (int32_t y = 0; y < countB; y++)
+            Node_PrefetchChild(b, inB[y]);
+    }
     for (int32_t x = 0; x < countA; x++) {
-        const RTreeRect& rectA = a->entries[inA[x]].rect;
+        const RTreeEntry& entryA = a->entries[inA[x]];
         for (int32_t y = 0; y < countB; y++) {
-            const RTreeRect& rectB = b->entries[inB[y]].rect;
-            if (!Rect_Overlap(rectA, rectB))
+            const RTreeEntry& entryB = b->entries[inB[y]];
+            if (!Rect_Overlap(entryA.rect, entryB.rect))
                 continue;
             if (a->level == 0)
-                Join_Pair(join, a, inA[x], b, inB[y]);
+                Join_Meet(join, entryA.instance, Place_Child(placeA, inA[x]), entryB.instance, Place_Child(placeB, inB[y]));
             else
-                Join_Across(join, a->entries[inA[x]].child, b->entries[inB[y]].child, Rect_Intersection(rectA, rectB));
+                Join_Across(join, entryA.child, Place_Child(placeA, inA[x]), entryB.child, Place_Child(placeB, inB[y]),
+                            Rect_Intersection(entryA.rect, entryB.rect));
         }
     }
 }
 
-void Join_Within(Join& join, const RTreeNode* node)
+void Join_Within(Join& join, const RTreeNode* node, TreePlace place)
 {
     if (node->level > 0) {
+        for (int32_t i = 0; i < node->count; i++)
+            Node_PrefetchChild(node, i);
         for (int32_t i = 0; i < node->count; i++) {
-            Join_Within(join, node->entries[i].child);
+            const RTreeEntry& entry = node->entries[i];
+            Join_Within(join, entry.child, Place_Child(place, i));
             for (int32_t j = i + 1; j < node->count; j++)
-                if (Rect_Overlap(node->entries[i].rect, node->entries[j].rect))
-                    Join_Across(join, node->entries[i].child, node->entries[j].child,
-                                Rect_Intersection(node->entries[i].rect, node->entries[j].rect));
+                if (Rect_Overlap(entry.rect, node->entries[j].rect))
+                    Join_Across(join, entry.child, Place_Child(place, i), node->entries[j].child, Place_Child(place, j),
+                                Rect_Intersection(entry.rect, node->entries[j].rect));
         }
         return;
     }
-    // The leaf's instances lie anywhere in memory: their loads are started together, not one by one.
-    for (int32_t i = 0; i < node->count; i++) {
-        __builtin_prefetch(&node->entries[i].instance->i_collisionstamp);
-        __builtin_prefetch(&node->entries[i].instance->i_bbox);
-    }
-    for (int32_t i = 0; i < node->count; i++) {
-        const CInstance* instance = node->entries[i].instance;
-        int32_t rank = Searcher_Rank(instance);
-        if (rank >= 0 && Rect_Equal(node->entries[i].rect, Box_Normalised(instance->i_bbox)))
-            join.matched[rank] = 1;
+    for (int32_t i = 0; i < node->count; i++)
         for (int32_t j = i + 1; j < node->count; j++)
             if (Rect_Overlap(node->entries[i].rect, node->entries[j].rect))
-                Join_Pair(join, node, i, node, j);
-    }
+                Join_Meet(join, node->entries[i].instance, Place_Child(place, i), node->entries[j].instance,
+                          Place_Child(place, j));
 }
 
-// A searcher whose box is not its leaf entry's (or that has none) searches for itself.
-void Join_Search(Join& join, const RTreeNode* node, const RTreeRect& rect, CInstance* s, int32_t rank)
+// A searcher out of step with its leaf entry searches for itself.
+void Join_Search(Join& join, const RTreeNode* node, TreePlace place, const RTreeRect& rect, CInstance* s, int32_t rank)
 {
     for (int32_t i = 0; i < node->count; i++) {
         if (!Rect_Overlap(node->entries[i].rect, rect))
             continue;
-        if (node->level > 0)
-            Join_Search(join, node->entries[i].child, rect, s, rank);
-        else if (node->entries[i].instance != s)
-            Join_Found(join, s, rank, node->entries[i].instance, node, i);
+        if (node->level > 0) {
+            Join_Search(join, node->entries[i].child, Place_Child(place, i), rect, s, rank);
+        } else if (node->entries[i].instance != s) {
+            CInstance* f = node->entries[i].instance;
+            Join_Found(join, s, rank, f, Searcher_Rank(f), Place_Child(place, i));
+        }
     }
 }
 
-int32_t Node_IndexInParent(const RTreeNode* node)
+void OutOfStep_Append(int32_t rank)
 {
-    const RTreeNode* parent = node->parent;
-    int32_t i = 0;
-    while (parent->entries[i].child != node)
-        i++;
-    return i;
+    JoinStorage& storage = s_storage;
+    if (storage.outOfStepCount == storage.outOfStepCapacity)
+        storage.outOfStep = static_cast<int32_t*>(
+            Storage_Doubled(storage.outOfStep, &storage.outOfStepCapacity, 64, sizeof(int32_t)));
+    storage.outOfStep[storage.outOfStepCount++] = rank;
 }
 
-// Leaf entries in the tree's depth-first order; every leaf is at level 0, so two leaves meet at the
-// same height on the way up.
-bool Entry_Before(const RTreeNode* a, int32_t i, const RTreeNode* b, int32_t j)
+int32_t Candidate_Rank(const JoinCandidate& candidate)
 {
-    if (a == b)
-        return i < j;
-    while (a->parent != b->parent) {
-        a = a->parent;
-        b = b->parent;
+    return int32_t(candidate.key >> PLACE_BITS);
+}
+
+// The candidates by searcher in one counting pass, then each searcher's few finds by place.
+void Candidates_Emit(const Join& join, CInstance* const* searchers, int32_t count, CollisionPairSink sink)
+{
+    JoinStorage& storage = s_storage;
+    storage.rankEnds = static_cast<int32_t*>(
+        Storage_AtLeast(storage.rankEnds, &storage.rankEndsCapacity, count + 1, sizeof(int32_t)));
+    storage.ordered = static_cast<JoinCandidate*>(
+        Storage_AtLeast(storage.ordered, &storage.orderedCapacity, join.count, sizeof(JoinCandidate)));
+    int32_t* ends = storage.rankEnds;
+    JoinCandidate* ordered = storage.ordered;
+    std::fill(ends, ends + count + 1, 0);
+    for (int32_t k = 0; k < join.count; k++)
+        ends[Candidate_Rank(join.candidates[k]) + 1]++;
+    for (int32_t rank = 1; rank <= count; rank++)
+        ends[rank] += ends[rank - 1];
+    // Each searcher's start moves on to its end.
+    for (int32_t k = 0; k < join.count; k++)
+        ordered[ends[Candidate_Rank(join.candidates[k])]++] = join.candidates[k];
+    auto before = [](const JoinCandidate& x, const JoinCandidate& y) { return x.key < y.key; };
+    int32_t begin = 0;
+    for (int32_t rank = 0; rank < count; rank++) {
+        int32_t end = ends[rank];
+        std::sort(ordered + begin, ordered + end, before);
+        for (int32_t k = begin; k < end; k++)
+            sink(searchers[rank], ordered[k].found);
+        begin = end;
     }
-    return Node_IndexInParent(a) < Node_IndexInParent(b);
-}
-
-bool Candidate_Before(const JoinCandidate& x, const JoinCandidate& y)
-{
-    if (x.rank != y.rank)
-        return x.rank < y.rank;
-    return Entry_Before(x.leaf, x.entry, y.leaf, y.entry);
 }
 
 }  // namespace
 
 void CollisionJoin_Mark(CInstance* instance, int32_t rank)
 {
-    instance->i_collisionstamp = SEARCHER_MARK - rank;
+    const RTreeNode* leaf = instance->m_treeLeaf;
+    bool inStep = leaf && Rect_Equal(leaf->entries[instance->m_treeSlot].rect, Box_Normalised(instance->i_bbox));
+    instance->i_collisionstamp = SEARCHER_MARK - 2 * rank - (inStep ? 0 : 1);
+    if (!inStep)
+        OutOfStep_Append(rank);
 }
 
 void CollisionJoin_Candidates(RTree* tree, CInstance* const* searchers, int32_t count, int32_t pass,
                               CollisionPairSink sink)
 {
-    if (count <= 0 || !tree->m_root)
+    if (count <= 0 || !tree->m_root) {
+        s_storage.outOfStepCount = 0;
         return;
+    }
     Join join{};
     join.pass = pass;
     join.lastSearchingIndex = join.lastFoundIndex = -1;
-    if (s_storage.matchedCapacity < count) {
-        MemoryManager::Free(s_storage.matched);
-        s_storage.matched = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(count), __FILE__, __LINE__, false));
-        s_storage.matchedCapacity = count;
-    }
-    join.matched = s_storage.matched;
-    std::fill(join.matched, join.matched + count, uint8_t(0));
     join.candidates = s_storage.candidates;
     join.capacity = s_storage.candidateCapacity;
-    Join_Within(join, tree->m_root);
-    // A searcher out of step with its leaf entry drops the pairs met from that entry and searches with its box.
-    int32_t unmatched = 0;
-    for (int32_t rank = 0; rank < count; rank++)
-        unmatched += join.matched[rank] == 0;
-    if (unmatched) {
-        int32_t kept = 0;
-        for (int32_t k = 0; k < join.count; k++)
-            if (join.matched[join.candidates[k].rank])
-                join.candidates[kept++] = join.candidates[k];
-        join.count = kept;
-        for (int32_t rank = 0; rank < count; rank++)
-            if (!join.matched[rank])
-                Join_Search(join, tree->m_root, Box_Normalised(searchers[rank]->i_bbox), searchers[rank], rank);
+    Join_Within(join, tree->m_root, 0);
+    Join_MeetTheRest(join);
+    for (int32_t k = 0; k < s_storage.outOfStepCount; k++) {
+        int32_t rank = s_storage.outOfStep[k];
+        Join_Search(join, tree->m_root, 0, Box_Normalised(searchers[rank]->i_bbox), searchers[rank], rank);
     }
-    std::sort(join.candidates, join.candidates + join.count, Candidate_Before);
-    for (int32_t k = 0; k < join.count; k++)
-        sink(join.candidates[k].searching, join.candidates[k].found);
+    s_storage.outOfStepCount = 0;
+    Candidates_Emit(join, searchers, count, sink);
     s_storage.candidates = join.candidates;
     s_storage.candidateCapacity = join.capacity;
 }
@@ -275,6 +370,8 @@ void CollisionJoin_Candidates(RTree* tree, CInstance* const* searchers, int32_t 
 void CollisionJoin_Free()
 {
     MemoryManager::Free(s_storage.candidates);
-    MemoryManager::Free(s_storage.matched);
+    MemoryManager::Free(s_storage.outOfStep);
+    MemoryManager::Free(s_storage.rankEnds);
+    MemoryManager::Free(s_storage.ordered);
     s_storage = JoinStorage{};
 }

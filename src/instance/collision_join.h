@@ -7,7 +7,8 @@ class CInstance;
 class RTree;
 
 // While candidates are collected, a searching instance's collision stamp holds its place among the
-// searchers, below every pass number; the pass stamps it with the pass number afterwards.
+// searchers, below every pass number, and whether its leaf entry in the tree about to be joined holds its
+// box; the pass stamps it with the pass number afterwards.
 void CollisionJoin_Mark(CInstance* instance, int32_t rank);
 
 using CollisionPairSink = void (*)(CInstance* searching, CInstance* found);

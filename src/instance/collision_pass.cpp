@@ -11,6 +11,7 @@
 #include "instance/object.h"
 #include "script/event.h"
 #include "instance/perform_event.h"
+#include "instance/rtree.h"
 #include "script/profiler.h"
 #include "sprite/sprite_table.h"
 
@@ -65,8 +66,17 @@ void Collision_CollectCandidates()
     int32_t count = 0;
     // Precise instances with several frames search again next pass even when they stay put.
     InstanceQueue setAside{};
+    // Marking reads the searcher's leaf entry: the leaves of the searchers a few places on are loaded meanwhile.
+    constexpr int32_t LEAF_AHEAD = 8;
+    InstanceQueueNode* ahead = g_CollisionCheckQueue.first;
+    for (int32_t k = 0; k < LEAF_AHEAD && ahead; k++)
+        ahead = ahead->next;
     while (InstanceQueueNode* node = g_CollisionCheckQueue.first) {
         CInstance* instance = node->instance;
+        if (ahead) {
+            RTree_PrefetchLeaf(ahead->instance);
+            ahead = ahead->next;
+        }
         InstanceQueue_Remove(node);
         if (!CInstance_IsLive(instance))
             continue;

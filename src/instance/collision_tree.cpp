@@ -115,8 +115,25 @@ void RTree_Rebuild(bool clearQueryMarks)
 
 void RTree_ProcessUpdates()
 {
+    // The tree's nodes lie anywhere in memory: those of the instances a few places on are loaded while
+    // this one moves, its leaf first and, once the leaf has come, the leaf's parent.
+    constexpr int32_t LEAF_AHEAD = 8, PARENT_AHEAD = 4;
+    InstanceQueueNode* leafAhead = g_TreeUpdateQueue.first;
+    InstanceQueueNode* parentAhead = g_TreeUpdateQueue.first;
+    for (int32_t k = 0; k < LEAF_AHEAD && leafAhead; k++)
+        leafAhead = leafAhead->next;
+    for (int32_t k = 0; k < PARENT_AHEAD && parentAhead; k++)
+        parentAhead = parentAhead->next;
     while (InstanceQueueNode* node = g_TreeUpdateQueue.first) {
         CInstance* instance = node->instance;
+        if (leafAhead) {
+            RTree_PrefetchLeaf(leafAhead->instance);
+            leafAhead = leafAhead->next;
+        }
+        if (parentAhead) {
+            RTree_PrefetchParent(parentAhead->instance);
+            parentAhead = parentAhead->next;
+        }
         InstanceQueue_Remove(node);
         if (!CInstance_IsLive(instance))
             continue;

@@ -61,6 +61,7 @@ struct InstancePathState {
 // Membership of one of the two collision queues: links and the queue it is in.
 class CInstance;
 struct InstanceQueue;
+struct RTreeNode;
 struct InstanceQueueNode {
     InstanceQueueNode* next;
     InstanceQueueNode* previous;
@@ -204,6 +205,11 @@ public:
     float i_xstart;
     float i_ystart;
     InstanceBox i_bbox{};
+    // The collision tree's leaf holding the instance and the entry's place in it, kept by the tree (null
+    // out of it): a moved box finds its entry without a search. The place first, so that the pair takes
+    // eight bytes more and the record still fits its nine cache lines.
+    int32_t m_treeSlot = 0;
+    RTreeNode* m_treeLeaf = nullptr;
     int32_t i_alarm[INSTANCE_ALARM_COUNT];
     int32_t i_layer = -1;
     int32_t i_maskindex = -1;

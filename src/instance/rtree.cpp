@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/memory_manager.h"
+#include "instance/instance.h"
 
 namespace {
 
@@ -36,14 +37,16 @@ RTreeEntry* Node_EntryInParent(const RTreeNode* node)
             return &parent->entries[i];
 }
 
-int32_t Leaf_IndexOf(const RTreeNode* leaf, const CInstance* instance)
+// Every instance under node forgets its leaf.
+void Node_ReleaseInstances(const RTreeNode* node)
 {
-    for (int32_t i = 0;; i++)
-        if (leaf->entries[i].instance == instance)
-            return i;
+    for (int32_t i = 0; i < node->count; i++) {
+        if (node->level > 0)
+            Node_ReleaseInstances(node->entries[i].child);
+        else
+            node->entries[i].instance->m_treeLeaf = nullptr;
+    }
 }
-
-constexpr int32_t LEAF_MAP_FIRST_CAPACITY = 64;
 
 }  // namespace
 
@@ -75,7 +78,7 @@ void RTree::operator delete(void* block)
 
 RTree::RTree(int32_t nodesPerBlock)
     : m_root(nullptr), m_blocks(nullptr), m_blockCount(0), m_nodesPerBlock(nodesPerBlock > 0 ? nodesPerBlock : 1),
-      m_usedInLastBlock(0), m_freeList(nullptr), m_searching(0), m_leafOf(LEAF_MAP_FIRST_CAPACITY)
+      m_usedInLastBlock(0), m_freeList(nullptr), m_searching(0)
 {
     m_root = NewNode();
     m_root->level = 0;
@@ -83,6 +86,7 @@ RTree::RTree(int32_t nodesPerBlock)
 
 RTree::~RTree()
 {
+    Node_ReleaseInstances(m_root);
     for (int32_t i = 0; i < m_blockCount; i++)
         MemoryManager::Free(m_blocks[i]);
     MemoryManager::Free(m_blocks);
@@ -130,10 +134,12 @@ bool RTree::RefusesChange() const
 void RTree::Adopt(RTreeNode* node, int32_t i)
 {
     const RTreeEntry& entry = node->entries[i];
-    if (node->level == 0)
-        m_leafOf.Insert(entry.instance, node);
-    else
+    if (node->level == 0) {
+        entry.instance->m_treeLeaf = node;
+        entry.instance->m_treeSlot = i;
+    } else {
         entry.child->parent = node;
+    }
 }
 
 bool RTree::AddEntry(RTreeNode* node, const RTreeEntry& entry, RTreeNode** split)
@@ -282,8 +288,10 @@ bool RTree::Insert(RTreeRect rect, CInstance* instance, int32_t level)
 // under-full child is detached and its entries go in again, the highest detached node first.
 void RTree::RemoveFromLeaf(RTreeNode* leaf, int32_t i)
 {
-    m_leafOf.Delete(leaf->entries[i].instance);
+    leaf->entries[i].instance->m_treeLeaf = nullptr;
     leaf->entries[i] = leaf->entries[--leaf->count];
+    if (i < leaf->count)
+        Adopt(leaf, i);
     RTreeNode* detached[64];
     int32_t detachedCount = 0;
     for (RTreeNode* node = leaf; node->parent; node = node->parent) {
@@ -310,12 +318,11 @@ void RTree::RemoveFromLeaf(RTreeNode* leaf, int32_t i)
     }
 }
 
-RTreeNode* RTree::ChangeableLeafOf(CInstance* instance)
+RTreeNode* RTree::ChangeableLeafOf(const CInstance* instance)
 {
     if (RefusesChange())
         return nullptr;
-    auto* found = m_leafOf.Find(instance);
-    return found ? found->value : nullptr;
+    return instance->m_treeLeaf;
 }
 
 bool RTree::Remove(CInstance* instance)
@@ -323,7 +330,7 @@ bool RTree::Remove(CInstance* instance)
     RTreeNode* leaf = ChangeableLeafOf(instance);
     if (!leaf)
         return false;
-    RemoveFromLeaf(leaf, Leaf_IndexOf(leaf, instance));
+    RemoveFromLeaf(leaf, instance->m_treeSlot);
     return true;
 }
 
@@ -332,7 +339,7 @@ bool RTree::Move(CInstance* instance, RTreeRect rect)
     RTreeNode* leaf = ChangeableLeafOf(instance);
     if (!leaf)
         return false;
-    int32_t i = Leaf_IndexOf(leaf, instance);
+    int32_t i = instance->m_treeSlot;
     if (!leaf->parent) {
         leaf->entries[i].rect = rect;
         return true;
@@ -357,6 +364,26 @@ bool RTree::Move(CInstance* instance, RTreeRect rect)
     RemoveFromLeaf(leaf, i);
     InsertEntry(RTreeEntry{rect, {.instance = instance}}, 0);
     return true;
+}
+
+void RTree_PrefetchLeaf(const CInstance* instance)
+{
+    const RTreeNode* leaf = instance->m_treeLeaf;
+    if (!leaf)
+        return;
+    __builtin_prefetch(leaf);
+    __builtin_prefetch(&leaf->entries[instance->m_treeSlot]);
+}
+
+void RTree_PrefetchParent(const CInstance* instance)
+{
+    const RTreeNode* leaf = instance->m_treeLeaf;
+    if (!leaf || !leaf->parent)
+        return;
+    // The whole node: the leaf's entry is looked for among the parent's.
+    const char* parent = reinterpret_cast<const char*>(leaf->parent);
+    for (size_t offset = 0; offset < sizeof(RTreeNode); offset += 64)
+        __builtin_prefetch(parent + offset);
 }
 
 static bool RTree_SearchNode(const RTreeNode* node, const RTreeRect& rect, int32_t* found, RTreeVisitor visitor,

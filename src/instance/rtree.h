@@ -1,12 +1,11 @@
 // The instance R-tree: integer boxes of instances, 2 to 6 entries a node, quadratic split, removal
-// with re-insertion of under-full nodes; nodes from a pool of blocks with a free list. Each instance's
-// leaf is kept, so a moved box is updated where it stands (widening its leaf's rectangle within the
-// parent's) and a removal walks up from its leaf.
+// with re-insertion of under-full nodes; nodes from a pool of blocks with a free list. Each instance
+// carries its leaf and its entry's place there (an instance is in one tree at a time), so a moved box is
+// updated where it stands (widening its leaf's rectangle within the parent's) and a removal walks up
+// from its leaf.
 #pragma once
 #include <cstddef>
 #include <cstdint>
-
-#include "core/hash_map.h"
 
 class CInstance;
 
@@ -44,6 +43,7 @@ struct RTreeNode {
 class RTree {
 public:
     explicit RTree(int32_t nodesPerBlock);
+    // The instances still in the tree forget their leaves.
     virtual ~RTree();
     RTree(const RTree&) = delete;
     RTree& operator=(const RTree&) = delete;
@@ -67,7 +67,6 @@ public:
     int32_t m_usedInLastBlock;
     RTreeNode* m_freeList;  // linked through each free node's first word
     int32_t m_searching;    // nested searches under way; the tree refuses changes meanwhile
-    CHashMap<CInstance*, RTreeNode*, CHashMapPointerKey<CInstance>> m_leafOf;
 
 private:
     RTreeNode* NewNode();
@@ -78,10 +77,10 @@ private:
     bool InsertIntoNode(RTreeNode* node, const RTreeEntry& entry, int32_t level, RTreeNode** split);
     bool AddEntry(RTreeNode* node, const RTreeEntry& entry, RTreeNode** split);
     void SplitNode(RTreeNode* node, const RTreeEntry& entry, RTreeNode** split);
-    // Records where the node's entry i now lives: its instance's leaf, or its child's parent.
+    // Records where the node's entry i now lives: its instance's leaf and place, or its child's parent.
     void Adopt(RTreeNode* node, int32_t i);
     // The instance's leaf; null when it is not in the tree or the tree refuses changes.
-    RTreeNode* ChangeableLeafOf(CInstance* instance);
+    RTreeNode* ChangeableLeafOf(const CInstance* instance);
     void RemoveFromLeaf(RTreeNode* leaf, int32_t i);
 };
 
@@ -91,6 +90,11 @@ using RTreeVisitor = bool (*)(CInstance* instance, void* data);
 // Visits every leaf entry under node whose rectangle overlaps rect (edges inclusive), counting them
 // in *found. False when a visitor stopped the search. The tree refuses changes until it returns.
 bool RTree_Search(RTree* tree, RTreeNode* node, RTreeRect rect, int32_t* found, RTreeVisitor visitor, void* data);
+
+// Start loading what moving the instance's entry reads: its leaf, and a few steps later (once the leaf
+// has come) the leaf's parent. For loops over many instances, called some instances ahead.
+void RTree_PrefetchLeaf(const CInstance* instance);
+void RTree_PrefetchParent(const CInstance* instance);
 
 // The smallest rectangle holding both.
 RTreeRect RTreeRect_Union(RTreeRect a, RTreeRect b);

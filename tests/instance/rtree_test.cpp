@@ -4,15 +4,40 @@
 
 #include <algorithm>
 #include <map>
+#include <new>
 #include <random>
 #include <set>
+#include <vector>
+
+#include "instance/collision_pass.h"
 
 namespace {
 
-// The tree never looks into its instances: distinct addresses stand for them.
+// The tree reaches into its instances only for the leaf it keeps there: bare instances of no object
+// stand for them, made on first use. Declared before a tree, they outlive it.
 struct Keys {
-    char bytes[20000];
-    CInstance* operator[](int32_t k) { return reinterpret_cast<CInstance*>(&bytes[k]); }
+    std::vector<CInstance*> made;
+    Keys() = default;
+    Keys(const Keys&) = delete;
+    Keys& operator=(const Keys&) = delete;
+    ~Keys()
+    {
+        for (CInstance* instance : made)
+            Instance_Delete(instance);
+    }
+    CInstance* operator[](int32_t k)
+    {
+        if (size_t(k) >= made.size())
+            made.resize(size_t(k) + 1, nullptr);
+        if (!made[size_t(k)])
+            made[size_t(k)] = new CInstance(0, 0, k, -1, false);
+        return made[size_t(k)];
+    }
+    // How many of them name a leaf.
+    int32_t InTree() const
+    {
+        return int32_t(std::count_if(made.begin(), made.end(), [](CInstance* i) { return i && i->m_treeLeaf; }));
+    }
 };
 
 std::set<CInstance*> Search(RTree* tree, RTreeRect rect)
@@ -44,8 +69,8 @@ int32_t CountEntries(const RTreeNode* node)
     return total;
 }
 
-// Every branch covers its child's entries, every child names its parent, every leaf entry is kept
-// under its leaf.
+// Every branch covers its child's entries, every child names its parent, every leaf entry's instance
+// names its leaf and place.
 bool Consistent(RTree& tree, const RTreeNode* node, const RTreeNode* parent)
 {
     if (node->parent != parent)
@@ -53,7 +78,7 @@ bool Consistent(RTree& tree, const RTreeNode* node, const RTreeNode* parent)
     for (int32_t i = 0; i < node->count; i++) {
         const RTreeEntry& e = node->entries[i];
         if (node->level == 0) {
-            if (tree.m_leafOf.Find(e.instance) == nullptr || tree.m_leafOf.Find(e.instance)->value != node)
+            if (e.instance->m_treeLeaf != node || e.instance->m_treeSlot != i)
                 return false;
             continue;
         }
@@ -177,7 +202,7 @@ TEST(RTree, RandomChangesAndMovesAgreeWithABruteForceList)
     }
     EXPECT_EQ(CountEntries(tree.m_root), int32_t(truth.size()));
     EXPECT_TRUE(Consistent(tree, tree.m_root, nullptr));
-    EXPECT_EQ(tree.m_leafOf.m_count, int32_t(truth.size()));
+    EXPECT_EQ(keys.InTree(), int32_t(truth.size()));
 }
 
 TEST(RTree, ASearchCanStopAndRefusesChanges)
@@ -229,7 +254,7 @@ TEST(RTree, AMovedBoxWidensItsLeafWithinTheParentsRegionOrGoesInAgain)
     ASSERT_GE(tree.m_root->level, 2);
     int32_t widened = 0, reinserted = 0;
     for (int32_t k = 0; k < 400; k++) {
-        RTreeNode* leaf = tree.m_leafOf.Find(keys[k])->value;
+        RTreeNode* leaf = keys[k]->m_treeLeaf;
         RTreeNode* parent = leaf->parent;
         if (!parent || !parent->parent)
             continue;
@@ -244,7 +269,7 @@ TEST(RTree, AMovedBoxWidensItsLeafWithinTheParentsRegionOrGoesInAgain)
         RTreeRect step{branch.maxX - 3, cell(k).minY, branch.maxX + 1, cell(k).maxY};
         bool fits = step.maxX <= region.maxX;
         ASSERT_TRUE(tree.Move(keys[k], step));
-        RTreeNode* now = tree.m_leafOf.Find(keys[k])->value;
+        RTreeNode* now = keys[k]->m_treeLeaf;
         if (fits) {
             EXPECT_EQ(now, leaf) << k;
             widened++;
@@ -312,7 +337,7 @@ TEST(RTree, AWanderingCrowdWithJumpsAwayAndBackIsStillFound)
         }
     }
     EXPECT_EQ(CountEntries(tree.m_root), COUNT);
-    EXPECT_EQ(tree.m_leafOf.m_count, COUNT);
+    EXPECT_EQ(keys.InTree(), COUNT);
 }
 
 class RTreeMembership : public CollisionWorld {};
@@ -335,4 +360,238 @@ TEST_F(RTreeMembership, AnEntryWhoseBoxChangedIsStillRemoved)
     EXPECT_EQ(moved->m_instanceFlags & INSTANCE_FLAG_IN_TREE, 0u);
     EXPECT_EQ(CountEntries(g_InstanceTree->m_root), 39);
     EXPECT_EQ(Search(g_InstanceTree, RTreeRect{30, 0, 33, 3}).count(moved), 0u);
+}
+
+// The leaf each instance keeps: right after every reshape of the tree, gone when the tree is destroyed,
+// absent from an instance made in a record that held one.
+namespace {
+
+RTreeRect Shifted(RTreeRect r, int32_t dx, int32_t dy)
+{
+    return RTreeRect{r.minX + dx, r.minY + dy, r.maxX + dx, r.maxY + dy};
+}
+
+RTreeRect Cell(int32_t k)
+{
+    return RTreeRect{(k % 12) * 20, (k / 12) * 20, (k % 12) * 20 + 9, (k / 12) * 20 + 9};
+}
+
+// A tree with the boxes it should hold.
+struct Held {
+    RTree tree{RTREE_NODES_PER_BLOCK};
+    std::map<CInstance*, RTreeRect> boxes;
+
+    void Insert(CInstance* instance, RTreeRect rect)
+    {
+        ASSERT_TRUE(tree.Insert(rect, instance, 0));
+        boxes[instance] = rect;
+    }
+    void Remove(CInstance* instance)
+    {
+        ASSERT_TRUE(tree.Remove(instance));
+        boxes.erase(instance);
+    }
+    void Move(CInstance* instance, RTreeRect rect)
+    {
+        ASSERT_TRUE(tree.Move(instance, rect));
+        boxes[instance] = rect;
+    }
+};
+
+// The leaves name their entries and the instances out of the tree name none; then every instance can
+// be moved by a step, found where it went and not where it was, and removed with the rest still found.
+void ExpectSound(Held& held, Keys& keys, const char* reshape)
+{
+    EXPECT_TRUE(Consistent(held.tree, held.tree.m_root, nullptr)) << reshape;
+    EXPECT_EQ(CountEntries(held.tree.m_root), int32_t(held.boxes.size())) << reshape;
+    EXPECT_EQ(keys.InTree(), int32_t(held.boxes.size())) << reshape;
+    std::vector<CInstance*> in;
+    for (const auto& entry : held.boxes)
+        in.push_back(entry.first);
+    for (CInstance* instance : in) {
+        RTreeRect before = held.boxes[instance];
+        held.Move(instance, Shifted(before, 3, 1));
+        EXPECT_EQ(Search(&held.tree, held.boxes[instance]).count(instance), 1u) << reshape << ", moved " << instance->i_id;
+        EXPECT_EQ(Search(&held.tree, RTreeRect{before.minX, before.minY, before.minX + 2, before.maxY}).count(instance), 0u)
+            << reshape << ", where " << instance->i_id << " was";
+    }
+    EXPECT_TRUE(Consistent(held.tree, held.tree.m_root, nullptr)) << reshape << ", after the moves";
+    for (CInstance* instance : in) {
+        held.Remove(instance);
+        EXPECT_EQ(instance->m_treeLeaf, nullptr) << reshape;
+        for (const auto& [other, rect] : held.boxes)
+            ASSERT_EQ(Search(&held.tree, rect).count(other), 1u) << reshape << ", " << other->i_id << " after removing "
+                                                                  << instance->i_id;
+    }
+    EXPECT_EQ(held.tree.m_root->count, 0) << reshape;
+}
+
+}  // namespace
+
+TEST(RTree, EveryReshapeLeavesEachInstanceNamingItsEntry)
+{
+    struct Case {
+        const char* reshape;
+        void (*make)(Held&, Keys&);
+    };
+    const Case cases[] = {
+        {"a full root leaf split in two",
+         [](Held& h, Keys& k) {
+             for (int32_t n = 0; n < 7; n++)
+                 h.Insert(k[n], RTreeRect{10 * n, 0, 10 * n + 4, 4});
+         }},
+        {"the first entry removed and the last moved into its place",
+         [](Held& h, Keys& k) {
+             for (int32_t n = 0; n < 6; n++)
+                 h.Insert(k[n], RTreeRect{10 * n, 0, 10 * n + 4, 4});
+             h.Remove(k[0]);
+         }},
+        {"a leaf left under-full, its last entry gone in again and the root collapsed",
+         [](Held& h, Keys& k) {
+             for (int32_t n = 0; n < 7; n++)
+                 h.Insert(k[n], RTreeRect{10 * n, 0, 10 * n + 4, 4});
+             h.Remove(k[4]);
+             h.Remove(k[5]);
+         }},
+        {"splits three levels deep",
+         [](Held& h, Keys& k) {
+             for (int32_t n = 0; n < 144; n++)
+                 h.Insert(k[n], Cell(n));
+         }},
+        {"half of a deep tree removed, under-full nodes of every level going in again",
+         [](Held& h, Keys& k) {
+             for (int32_t n = 0; n < 144; n++)
+                 h.Insert(k[n], Cell(n));
+             for (int32_t n = 0; n < 144; n += 2)
+                 h.Remove(k[(n * 37) % 144]);
+         }},
+        {"boxes moved out of their parents' regions and in again elsewhere",
+         [](Held& h, Keys& k) {
+             for (int32_t n = 0; n < 144; n++)
+                 h.Insert(k[n], Cell(n));
+             for (int32_t n = 0; n < 144; n += 5)
+                 h.Move(k[n], Cell(143 - n));
+         }},
+        {"instances out and in again at other places",
+         [](Held& h, Keys& k) {
+             for (int32_t n = 0; n < 60; n++)
+                 h.Insert(k[n], Cell(n));
+             for (int32_t n = 0; n < 60; n += 3) {
+                 h.Remove(k[n]);
+                 h.Insert(k[n], Cell(n + 60));
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        Keys keys;
+        Held held;
+        c.make(held, keys);
+        ExpectSound(held, keys, c.reshape);
+    }
+}
+
+TEST(RTree, ADestroyedTreeLeavesNoInstanceNamingIt)
+{
+    Keys keys;
+    {
+        Held held;
+        for (int32_t k = 0; k < 50; k++)
+            held.Insert(keys[k], Cell(k));
+        ASSERT_GT(held.tree.m_root->level, 0);
+    }
+    EXPECT_EQ(keys.InTree(), 0);
+    // A new tree takes them as strangers: moving or removing one finds nothing to change.
+    Held next;
+    EXPECT_FALSE(next.tree.Move(keys[3], Cell(3)));
+    EXPECT_FALSE(next.tree.Remove(keys[3]));
+    for (int32_t k = 0; k < 50; k++)
+        next.Insert(keys[k], Cell(49 - k));
+    ExpectSound(next, keys, "a tree filled again after the first was destroyed");
+}
+
+class RTreeLeafInWorld : public CollisionWorld {
+protected:
+    void SetUp() override
+    {
+        CollisionWorld::SetUp();
+        m_object = Object_Add("collider");
+        Define(m_object, EVENT_COLLISION, m_object);
+        Object_BuildEventLists();
+        Object_Data(m_object)->m_flags |= OBJECT_COLLISION_EVENTS;
+        m_sprite = BoxSprite(SpriteBox{0, 0, 7, 7}, 0, 0, 8, 8);
+        RTree_Reset();
+    }
+    CInstance* Enter(float x, float y)
+    {
+        CInstance* instance = Place(m_object, m_sprite, x, y);
+        RTree_AddInstance(instance);
+        return instance;
+    }
+    // Ends the instance and makes a new one of the object in its record, as the record pool hands
+    // records out again; the fixture frees it at the end.
+    CInstance* Remake(CInstance* instance, float x, float y)
+    {
+        InstanceIdMap_Remove(instance);
+        InstanceChain_Remove(&m_room.m_active, instance);
+        instance->~CInstance();
+        auto* fresh = ::new (static_cast<void*>(instance)) CInstance(x, y, ++g_LastInstanceId, m_object, true);
+        InstanceIdMap_Add(fresh);
+        InstanceChain_Append(&m_room.m_active, fresh);
+        return fresh;
+    }
+
+    int32_t m_object = -1;
+    int32_t m_sprite = -1;
+};
+
+// The new instance must not inherit the old one's leaf, nor the tree keep the old entry under the
+// same address; entered, it meets its neighbour once in the pass.
+TEST_F(RTreeLeafInWorld, AnInstanceMadeInADestroyedOnesRecordStartsOutOfTheTree)
+{
+    std::vector<CInstance*> crowd;
+    for (int32_t k = 0; k < 40; k++)
+        crowd.push_back(Enter(float(10 * (k % 8)), float(10 * (k / 8))));
+    ASSERT_GT(g_InstanceTree->m_root->level, 0);
+    CInstance* gone = crowd[17];
+    InstanceBox goneBox = gone->i_bbox;
+    crowd.erase(crowd.begin() + 17);
+    CInstance* fresh = Remake(gone, 500, 500);
+    EXPECT_EQ(fresh->m_treeLeaf, nullptr);
+    EXPECT_EQ(Search(g_InstanceTree, RTreeRect{goneBox.left, goneBox.top, goneBox.right, goneBox.bottom}).count(fresh), 0u);
+
+    fresh->SetSpriteIndex(m_sprite);
+    RTree_AddInstance(fresh);
+    fresh->SetPosition(crowd[0]->i_x + 2, crowd[0]->i_y);
+    HandleCollision();
+    int32_t withNeighbour = 0;
+    for (int32_t k = 0; k < Collision_PairList.count; k++) {
+        const CollisionCandidate& pair = Collision_PairList.pairs[k];
+        withNeighbour += (pair.searching == fresh && pair.found == crowd[0]) || (pair.searching == crowd[0] && pair.found == fresh);
+    }
+    EXPECT_EQ(withNeighbour, 1);
+    EXPECT_EQ(CountEntries(g_InstanceTree->m_root), int32_t(crowd.size()) + 1);
+}
+
+// A reset replaces the tree under instances still marked as in it: their next move enters them in the
+// new tree instead of changing the freed one.
+TEST_F(RTreeLeafInWorld, InstancesOfAResetTreeEnterTheNewOneWhenTheyMove)
+{
+    std::vector<CInstance*> crowd;
+    for (int32_t k = 0; k < 30; k++)
+        crowd.push_back(Enter(float(12 * k), 0));
+    RTree_ProcessUpdates();
+    RTree_Reset();
+    for (CInstance* instance : crowd) {
+        EXPECT_EQ(instance->m_treeLeaf, nullptr);
+        EXPECT_NE(instance->m_instanceFlags & INSTANCE_FLAG_IN_TREE, 0u);
+    }
+    for (CInstance* instance : crowd)
+        instance->SetPosition(instance->i_x, 40);
+    RTree_ProcessUpdates();
+    for (CInstance* instance : crowd)
+        EXPECT_EQ(Search(g_InstanceTree, RTreeRect{instance->i_bbox.left, 40, instance->i_bbox.left, 40}),
+                  (std::set<CInstance*>{instance}));
+    RTree_RemoveInstance(crowd[5]);
+    EXPECT_EQ(crowd[5]->m_treeLeaf, nullptr);
+    EXPECT_EQ(CountEntries(g_InstanceTree->m_root), int32_t(crowd.size()) - 1);
 }

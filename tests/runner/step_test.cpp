@@ -600,7 +600,7 @@ TEST_F(Step, MovingBoxesMeetExactlyAsEveryPairWouldSay)
     Steps(1);
     std::vector<RTreeNode*> firstLeaf;
     for (CInstance* instance : all)
-        firstLeaf.push_back(g_InstanceTree->m_leafOf.Find(instance)->value);
+        firstLeaf.push_back(instance->m_treeLeaf);
     size_t total = 0;
     for (int32_t step = 0; step < 120; step++) {
         met.clear();
@@ -616,7 +616,7 @@ TEST_F(Step, MovingBoxesMeetExactlyAsEveryPairWouldSay)
     EXPECT_GT(total, 100u);
     int32_t leftTheirLeaf = 0;
     for (size_t k = 0; k < all.size(); k++)
-        leftTheirLeaf += g_InstanceTree->m_leafOf.Find(all[k])->value != firstLeaf[k];
+        leftTheirLeaf += all[k]->m_treeLeaf != firstLeaf[k];
     EXPECT_GT(leftTheirLeaf, 150);
     Sprite_Free();
 }
