@@ -6,7 +6,7 @@
 #
 # GROUPS n (n > 1) puts the suites that would each get a test into n tests instead, named <PREFIX>Group<i>,
 # the suites dealt out largest first to the group with the fewest cases: for suites whose process start
-# (a window, a GL context, the back end) costs more than their cases.
+# and end (the sanitized runtime, the leak scan, a window and a GL context) cost more than their cases.
 #
 # Inputs (-D): EXE, OUT, PREFIX, LABELS, FILTER, SLOW, POINTER, ALONE, SHARED_FILES, GROUPS, TIMEOUT,
 # SLOW_TIMEOUT, ENVIRONMENT, OWN_X_SERVER, WORKDIR. FILTER, SLOW, POINTER, ALONE and SHARED_FILES are GoogleTest filters
@@ -129,10 +129,12 @@ foreach(line IN LISTS lines)
 endforeach()
 
 # A suite runs in one process; its limit is the per-case limit for each case, up to the slow limit.
-function(write_suites name suites)
+# A group of suites (`grouped`) runs longer than most single suites: its case count as its cost starts
+# it before them, also on a first run, when CTest has measured no time for it yet.
+function(write_suites name suites grouped)
   set(filters "")
   set(count 0)
-  set(lock "")
+  set(properties "")
   foreach(suite IN LISTS suites)
     string(MAKE_C_IDENTIFIER "${suite}" key)
     list(LENGTH cases_${key} cases)
@@ -143,7 +145,7 @@ function(write_suites name suites)
       list(APPEND filters ${cases_${key}})
     endif()
     if(locked_${key})
-      set(lock "RESOURCE_LOCK [==[${PREFIX}shared_files]==]")
+      set(properties "RESOURCE_LOCK [==[${PREFIX}shared_files]==]")
     endif()
   endforeach()
   math(EXPR timeout "${TIMEOUT} * ${count}")
@@ -151,13 +153,16 @@ function(write_suites name suites)
     set(timeout ${SLOW_TIMEOUT})
   endif()
   list(JOIN filters ":" filter)
-  write_test("${name}" "${filter}" ${timeout} "" "${lock}")
+  if(grouped)
+    string(APPEND properties " COST ${count}")
+  endif()
+  write_test("${name}" "${filter}" ${timeout} "" "${properties}")
 endfunction()
 
 list(LENGTH suites suite_count)
 if(NOT GROUPS GREATER 1 OR suite_count LESS 2)
   foreach(suite IN LISTS suites)
-    write_suites("${PREFIX}${suite}" "${suite}")
+    write_suites("${PREFIX}${suite}" "${suite}" FALSE)
   endforeach()
 else()
   if(GROUPS GREATER suite_count)
@@ -191,7 +196,7 @@ else()
     list(APPEND members_${least} "${suite}")
   endforeach()
   foreach(g RANGE 1 ${GROUPS})
-    write_suites("${PREFIX}Group${g}" "${members_${g}}")
+    write_suites("${PREFIX}Group${g}" "${members_${g}}" TRUE)
   endforeach()
 endif()
 file(RENAME "${OUT}.new" "${OUT}")

@@ -46,8 +46,10 @@ endfunction()
 # a shared server could take their clicks and keys, or cover what they read. The cases ALONE names need a
 # fresh process (a process-wide thread not yet started, say) and run one a process. The cases SHARED_FILES
 # names use files outside their own scratch folders and run one at a time. GROUPS n shares n processes
-# among the suites instead of one each (cmake/ListGTestSuites.cmake): for suites whose every process opens
-# a window and a GL context, which costs more than their cases.
+# among the suites instead of one each (cmake/ListGTestSuites.cmake): starting and ending a sanitized
+# process (loading the runtime, the leak scan at exit, a window and a GL context where the suites open
+# them) costs more than most suites' cases. Suites that share a process leave nothing behind that
+# another suite could see: each group passes with its cases shuffled (--gtest_shuffle).
 function(vantrel_register_gtest target)
   cmake_parse_arguments(ARG "" "LABEL;PREFIX;FILTER;SLOW;POINTER;ALONE;SHARED_FILES;GROUPS;TIMEOUT" "ENVIRONMENT" ${ARGN})
   get_target_property(type ${target} TYPE)
@@ -187,16 +189,15 @@ function(vantrel_add_test_pch)
   vantrel_cacheable_pch(vantrel_test_pch)
 endfunction()
 
-# vantrel_add_test_suite(<area> SOURCES ... [LIBRARIES ...] [SLOW f] [POINTER f] [ALONE f] [SHARED_FILES f] [GL]
+# vantrel_add_test_suite(<area> SOURCES ... [LIBRARIES ...] [SLOW f] [POINTER f] [ALONE f] [SHARED_FILES f]
 #                        [GROUPS n] [STRESS n [STRESS_FILTER f]] [RELEASE])
 # One GoogleTest executable per area, named <area>_tests, labelled <area> for `ctest -L <area>`, its
-# cases registered by vantrel_register_gtest. GL marks suites that open GL contexts
-# (see tests/support/gl_leak_unwind.cpp). STRESS registers the cases a second time, labelled stress,
+# cases registered by vantrel_register_gtest. STRESS registers the cases a second time, labelled stress,
 # on the sanitized build with a complete collection before every n-th new collected object
 # (tests/support/gc_stress_switch.cpp); STRESS_FILTER (a GoogleTest filter) limits them to the cases
 # whose code holds everything it makes through roots. RELEASE suites run on the release build too.
 function(vantrel_add_test_suite area)
-  cmake_parse_arguments(ARG "GL;RELEASE" "SLOW;POINTER;ALONE;SHARED_FILES;GROUPS;STRESS;STRESS_FILTER" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "RELEASE" "SLOW;POINTER;ALONE;SHARED_FILES;GROUPS;STRESS;STRESS_FILTER" "SOURCES;LIBRARIES" ${ARGN})
   set(target ${area}_tests)
   if(ARG_RELEASE)
     vantrel_add_test_executable(${target} RELEASE ${ARG_SOURCES})
@@ -205,9 +206,6 @@ function(vantrel_add_test_suite area)
   endif()
   if(VANTREL_SANITIZE)
     target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/sanitizer_defaults.cpp)
-    if(ARG_GL)
-      target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/gl_leak_unwind.cpp)
-    endif()
   endif()
   target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} vantrel_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   # Parsing GoogleTest's headers is most of what compiling a small case costs; the runtime's headers

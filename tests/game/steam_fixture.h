@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -15,6 +16,7 @@
 
 #include "net/steam/steam.h"
 #include "net/steam_double/steam_double.h"
+#include "os/timing.h"
 #include "runner/steam_warning_hook.h"
 
 // Each case starts and stops the game itself: Steam starts before the load and shuts down with the
@@ -25,7 +27,11 @@ public:
     void SetUp() override {}
     void TearDown() override
     {
+        // Steam's shutdown ends with a one-second sleep after unloading the library (the net suite
+        // checks that it asks for it); the double leaves nothing running to wait for.
+        Timing_SetSleepFunction(SkipSteamSleep);
         this->m_game.Stop();
+        Timing_SetSleepFunction(nullptr);
         Steam_ForgetFailedStart();
         Steam_Configure(0, nullptr, nullptr);
         Steam_SetLibraryName(nullptr);
@@ -96,6 +102,11 @@ public:
                    uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
         };
         return {word(16), word(20)};
+    }
+
+    static int SkipSteamSleep(unsigned microseconds)
+    {
+        return microseconds == 1000000u ? 0 : usleep(microseconds);
     }
 
     void* m_double = nullptr;

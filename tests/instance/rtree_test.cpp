@@ -174,7 +174,6 @@ TEST(RTree, RandomChangesAndMovesAgreeWithABruteForceList)
                 rect = random() % 4 ? RTreeRect{rect.minX + dx, rect.minY + dy, rect.maxX + dx, rect.maxY + dy} : box();
                 ASSERT_TRUE(tree.Move(key, rect));
             }
-            ASSERT_TRUE(Consistent(tree, tree.m_root, nullptr)) << "step " << step;
             break;
         case 1:  // out and in again
             if (it != truth.end()) {
@@ -199,6 +198,11 @@ TEST(RTree, RandomChangesAndMovesAgreeWithABruteForceList)
             ASSERT_EQ(Search(&tree, query), expected) << "step " << step;
         }
         }
+        // A cover left too small or a parent link left stale stays so until a later change happens to
+        // mend it, which a few dozen changes rarely do: the whole tree every 25 steps (the searches
+        // between catch a misplaced entry at once).
+        if (step % 25 == 24)
+            ASSERT_TRUE(Consistent(tree, tree.m_root, nullptr)) << "steps " << step - 24 << " to " << step;
     }
     EXPECT_EQ(CountEntries(tree.m_root), int32_t(truth.size()));
     EXPECT_TRUE(Consistent(tree, tree.m_root, nullptr));

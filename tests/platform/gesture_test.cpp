@@ -53,6 +53,9 @@ protected:
         RoomFixture::SetUp();
         g_LaunchOptions.record = g_LaunchOptions.playback = false;
         IO_Init();
+        // Every touch here is one this suite makes: no device is held from before.
+        for (int32_t device = 0; device < IO_MOUSE_DEVICES; device++)
+            IO_ClearMouseDevice(device);
         IO_Update();
         s_seen.clear();
         s_now = 1000000;

@@ -26,6 +26,10 @@ protected:
     void TearDown() override
     {
         IO_End();
+        // IO_Init clears device 0 only (a process starts with every device up): a button a case left
+        // held on another device would be a touch that later suites in the process never pressed.
+        for (int32_t device = 0; device < IO_MOUSE_DEVICES; device++)
+            IO_ClearMouseDevice(device);
         g_LaunchOptions.record = g_LaunchOptions.playback = false;
         g_LaunchOptions.inputFile = nullptr;
     }

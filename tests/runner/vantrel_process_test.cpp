@@ -108,45 +108,40 @@ TEST(VantrelProcess, NoGameFileFailsBeforeAnyWindow)
     EXPECT_EQ(r.out.find("Create Window"), std::string::npos);
 }
 
+// A bare trailing argument-taking option (-debugoutput) takes the empty text, turns the console on
+// and leaves the game name alone; a readable splash file is shown without complaint.
 TEST(VantrelProcess, StartsRunsAndShutsDownWhenTheWindowIsClosed)
 {
     Bundle bundle(VANTREL_EXECUTABLE);
     SmallGame game;
     game.displayName = "vantrel start-up " + std::to_string(getpid());
     ASSERT_TRUE(SmallGame_Write(game, bundle.Asset("game.unx")));
-    RunResult r = RunAndClose(bundle, {"-debugoutput", "x"}, {game.displayName});
+    ASSERT_TRUE(WritePng(bundle.Asset("splash.png"), 16, 8));
+    RunResult r = RunAndClose(bundle, {"-debugoutput"}, {game.displayName});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
+    ExpectInOrder(r.out, {"CommandLine: -debugoutput -game game.unx\n"});
     ExpectInOrder(r.out, kStartupLines);
     ExpectInOrder(r.out, {"Entering main loop.\n", "Window closed\n"});
     EXPECT_EQ(Count(r.out, "MemoryManager allocated: "), 1);
     EXPECT_EQ(r.err.find("ERROR"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Unable to load the splash file"), std::string::npos) << r.err;
 }
 
+// Without -debugoutput nothing of the start-up is printed; a bare -exit names no other game, so the
+// game runs one pass.
 TEST(VantrelProcess, WithoutDebugOutputNoStartupLineAppears)
 {
     Bundle bundle(VANTREL_EXECUTABLE);
     SmallGame game;
     game.displayName = "vantrel quiet " + std::to_string(getpid());
     ASSERT_TRUE(SmallGame_Write(game, bundle.Asset("game.unx")));
-    RunResult r = RunAndClose(bundle, {}, {game.displayName});
+    RunResult r = RunAndClose(bundle, {"-exit"}, {game.displayName});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    ExpectInOrder(r.out, {"CommandLine: -game game.unx\n", "Entering main loop.\n", "Window closed\n"});
+    ExpectInOrder(r.out, {"CommandLine: -exit -game game.unx\n", "Entering main loop.\n", "Window closed\n"});
     for (const char* line : {"Create Error Form", "Get Resolution", "HighScore..", "Do The Work",
              "Extension_Prepare", "Finished PrepareGame", "Run_Start\n"})
         EXPECT_EQ(r.out.find(line), std::string::npos) << line;
-}
-
-// A trailing argument-taking option takes the empty text and leaves the game name alone.
-TEST(VantrelProcess, BareTrailingDebugOutputStillNamesTheGame)
-{
-    Bundle bundle(VANTREL_EXECUTABLE);
-    SmallGame game;
-    game.displayName = "vantrel trailing " + std::to_string(getpid());
-    ASSERT_TRUE(SmallGame_Write(game, bundle.Asset("game.unx")));
-    RunResult r = RunAndClose(bundle, {"-debugoutput"}, {game.displayName});
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    ExpectInOrder(r.out, {"CommandLine: -debugoutput -game game.unx\n"});
-    ExpectInOrder(r.out, kStartupLines);
+    EXPECT_EQ(Count(r.out, "MemoryManager allocated: "), 1);
 }
 
 TEST(VantrelProcess, ExitRunsASecondPassWithTheOtherGame)
@@ -171,17 +166,6 @@ TEST(VantrelProcess, ExitRunsASecondPassWithTheOtherGame)
     ExpectInOrder(r.out, {"RunnerLoadGame: game.unx\n", "Entering main loop.\n", "Window closed\n",
                              "MemoryManager allocated: ", "RunnerLoadGame: other.unx\n", "Entering main loop.\n",
                              "Window closed\n"});
-}
-
-TEST(VantrelProcess, WithoutExitThereIsOnePass)
-{
-    Bundle bundle(VANTREL_EXECUTABLE);
-    SmallGame game;
-    game.displayName = "vantrel one pass " + std::to_string(getpid());
-    ASSERT_TRUE(SmallGame_Write(game, bundle.Asset("game.unx")));
-    RunResult r = RunAndClose(bundle, {"-exit"}, {game.displayName});
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(Count(r.out, "MemoryManager allocated: "), 1);
 }
 
 TEST(VantrelProcess, MalformedGameFileFailsTheLoad)
@@ -223,18 +207,6 @@ TEST(VantrelProcess, WithoutADisplayTheStartEndsAtCreateWindow)
     EXPECT_NE(r.err.find("Cannot open X Display\n"), std::string::npos) << r.err;
     for (const char* later : {"display=", "Init Graphics", "GR_D3D_Init()", "IO Init", "Entering main loop."})
         EXPECT_EQ(r.out.find(later), std::string::npos) << later;
-}
-
-TEST(VantrelProcess, SplashIsShownBeforeTheMainLoop)
-{
-    Bundle bundle(VANTREL_EXECUTABLE);
-    SmallGame game;
-    game.displayName = "vantrel splash " + std::to_string(getpid());
-    ASSERT_TRUE(SmallGame_Write(game, bundle.Asset("game.unx")));
-    ASSERT_TRUE(WritePng(bundle.Asset("splash.png"), 16, 8));
-    RunResult r = RunAndClose(bundle, {}, {game.displayName});
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(r.err.find("Unable to load the splash file"), std::string::npos);
 }
 
 TEST(VantrelProcess, UnreadableSplashEndsWithStatus1)

@@ -76,9 +76,8 @@ bool GLFixture_Window(int32_t width, int32_t height)
 bool GLFixture_Open(int32_t width, int32_t height)
 {
 #ifdef GL_FIXTURE_SANITIZED
-    // GL suites unwind every allocation fully, and llvmpipe's JIT registers unwind tables whose first
-    // lookup allocates under the unwinder's own lock: the process deadlocks at its first draw. Mesa's
-    // software rasteriser without LLVM draws the same pictures.
+    // The GL suites' pictures are checked as Mesa's software rasteriser without LLVM draws them; the
+    // game's suites keep Mesa's own choice (llvmpipe).
     setenv("GALLIUM_DRIVER", "softpipe", 1);
     setenv("DRAW_USE_LLVM", "0", 1);
 #endif
