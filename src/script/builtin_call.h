@@ -40,8 +40,9 @@ struct CurrentBuiltinScope {
 // args: argc pointers to the caller's values, which keep their counts. result is released first.
 // A builtin row or a script id (100000 + n) is called; any other index raises an error.
 // The common case, a builtin row with a short list into a result with nothing to release, runs in
-// the caller's frame: one call, the builtin's own.
-inline RValue& CallBuiltinByIndex(CInstance* self, CInstance* other, RValue& result, int argc, int32_t index,
+// the caller's frame: one call, the builtin's own. Forced inline: left to itself the compiler keeps one
+// out-of-line copy per unit, and every call pays a second call and its argument shuffle.
+[[gnu::always_inline]] inline RValue& CallBuiltinByIndex(CInstance* self, CInstance* other, RValue& result, int argc, int32_t index,
                                   RValue** args)
 {
     if (argc > CALL_SHORT_ARGS || RValue_KindHasRelease(result.kind) ||
