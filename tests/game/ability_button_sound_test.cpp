@@ -23,6 +23,7 @@ void ButtonSoundAlone()
     test.SetVar("ap", 100);
     test.SetVar("autofire", 0);
     size_t before = test.QuietStretch(wave, "nothing plays before the purchase");
+    BuiltGameTest::LogStartedSounds();
 
     GamePlaybackFrame release;
     release.keysReleased = {49};
@@ -30,8 +31,7 @@ void ButtonSoundAlone()
     Audio_Tick();
     test.m_game.Step();
     EXPECT_EQ(test.Var("autofire"), 1);
-    EXPECT_EQ(BuiltGameTest::Builtin("audio_is_playing", {Real(8)}), "1");
-    EXPECT_EQ(BuiltGameTest::Builtin("audio_is_playing", {Real(14)}), "1");
+    EXPECT_EQ(BuiltGameTest::StartedSounds(), (std::vector<double>{8, 14}));
     int peak = test.PeakUntilStopped(wave, before);
     if (BuiltGameTest::BankIsSilent("audiogroup1.dat"))
         GTEST_SKIP() << "the built sound effects are silent placeholders";

@@ -220,6 +220,24 @@ public:
         EXPECT_EQ(WavePeak(wave, quiet), 0) << why;
         return before;
     }
+    // From now on every sound the game starts is logged (call after Start). A short effect can end before
+    // the case looks again on a busy machine, so a case asks whether the step started it and listens to
+    // the wave output for the rest, never whether it is still playing.
+    static void LogStartedSounds()
+    {
+        GameHarness::WrapBuiltin("audio_play_sound");
+        GameHarness::Calls().clear();
+    }
+    // The sounds started since the last look, in order.
+    static std::vector<double> StartedSounds()
+    {
+        std::vector<double> sounds;
+        for (const GameHarnessCall& call : GameHarness::Calls())
+            if (call.name == "audio_play_sound" && !call.arguments.empty())
+                sounds.push_back(std::stod(call.arguments[0]));
+        GameHarness::Calls().clear();
+        return sounds;
+    }
     // Plays on for 400 ms so a sound just started reaches the wave file, stops the game and removes the
     // file; the loudest sample written after byte `from`.
     int PeakUntilStopped(const std::string& wave, size_t from)

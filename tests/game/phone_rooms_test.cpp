@@ -59,11 +59,12 @@ void PhoneRingAlone()
     test.SetVar("vure_rank", 0);
     test.SetGlobal("can_call", 0);
     size_t before = test.QuietStretch(wave, "nothing plays before the phone is there");
+    BuiltGameTest::LogStartedSounds();
 
     BuiltGameTest::Builtin("instance_create_layer", {Real(513), Real(605), Text("Instances"), Real(OBJ_PHONE)});
     Audio_Tick();
     test.m_game.Step();
-    EXPECT_EQ(BuiltGameTest::Builtin("audio_is_playing", {Real(15)}), "1");
+    EXPECT_EQ(BuiltGameTest::StartedSounds(), std::vector<double>{15});
     int peak = test.PeakUntilStopped(wave, before);
     if (BuiltGameTest::BankIsSilent("audiogroup1.dat"))
         GTEST_SKIP() << "the built sound effects are silent placeholders";

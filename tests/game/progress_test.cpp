@@ -287,8 +287,9 @@ void RankSoundAlone()
     size_t before = BuiltGameTest::WaveSize(wave);
     EXPECT_GT(before, 44u);
     EXPECT_EQ(BuiltGameTest::WavePeak(wave, 0), 0) << "nothing plays before the rank-up";
+    BuiltGameTest::LogStartedSounds();
     test.Call("vure_rank_up");
-    EXPECT_EQ(BuiltGameTest::Builtin("audio_is_playing", {Real(4)}), "1");
+    EXPECT_EQ(BuiltGameTest::StartedSounds(), std::vector<double>{4});
     int peak = test.PeakUntilStopped(wave, before);
     if (BuiltGameTest::BankIsSilent("audiogroup1.dat"))
         GTEST_SKIP() << "the built sound effects are silent placeholders";
