@@ -294,6 +294,10 @@ static void Run_BringInCarried(CRoom* room, CInstance* carried, const char* laye
         if (instance->i_id == carried->i_id)
             held = instance;
     if (held) {
+        // Its entry in the collision tree goes before its state does: the entry would be left behind,
+        // naming an instance that no longer knows it is there. The box goes in again once the state is
+        // in place.
+        RTree_RemoveInstance(held);
         if (GameData_NewFormat) {
             held->i_depth = carried->i_depth;
             CLayerManager::RemoveInstance(room, held);
@@ -309,6 +313,7 @@ static void Run_BringInCarried(CRoom* room, CInstance* carried, const char* laye
         // The carried copy is forgotten: it must stop being a root, or it is never freed.
         carried->LeaveObjectLists();
         Instance_Delete(carried);
+        RTree_AddInstance(held);
         return;
     }
     if (carried->m_object)

@@ -1,0 +1,335 @@
+// The room switch through the real loop: a small game written with the game-data writer is loaded,
+// prepared and entered as the start-up does, Run_Tick runs its frames and a pending room change
+// switches rooms inside a tick. Every event handler is a compiled function that runs the test's hook.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/console.h"
+#include "core/gc.h"
+#include "core/value_convert.h"
+#include "gamedata/gamedata_chunks.h"
+#include "gamedata/gamedata_objects.h"
+#include "gamedata/gamedata_rooms.h"
+#include "gamedata/gamedata_sprites.h"
+#include "gpu/window_size.h"
+#include "instance/collision_tree.h"
+#include "instance/instance.h"
+#include "instance/rtree.h"
+#include "room/record/room.h"
+#include "runner/frame_tick.h"
+#include "runner/game_data.h"
+#include "runner/room_switch.h"
+#include "runner/run_state.h"
+#include "runner/startup.h"
+#include "script/builtin_call.h"
+#include "script/builtin_table.h"
+#include "script/link_record.h"
+#include "support/script_values.h"
+
+// Named: the suite compiles its case files in batches, where another file's file-local names are seen.
+namespace switch_game {
+
+enum Code : int32_t {
+    KEEPER_STEP,
+    CODE_COUNT,
+};
+
+std::array<std::function<void(CInstance*)>, CODE_COUNT> s_hooks;
+
+template <int N>
+void Compiled(CInstance* self, CInstance*, RValue&, int, RValue**)
+{
+    if (s_hooks[N])
+        s_hooks[N](CInstance_From(self));
+}
+
+GameFunctionEntry s_functions[CODE_COUNT] = {
+    {"qsl_Object_keeper_Step_0", Compiled<KEEPER_STEP>, nullptr},
+};
+
+constexpr int32_t ROOM_A = 0, ROOM_B = 1, ROOM_C = 2;
+constexpr int32_t OBJECT_STAY = 0, OBJECT_KEEPER = 1;
+// One id in both rooms: the persistent keeper made in room B comes back into room A, which still holds
+// the instance of that id it made first.
+constexpr int32_t SHARED_ID = 100001;
+constexpr int32_t STAY_X = 40, STAY_Y = 40, KEEPER_X = 120, KEEPER_Y = 80, MOVED_X = 200, MOVED_Y = 160;
+constexpr int32_t NOONE = -4, ALL = -3;
+
+RValue CallForValue(CInstance* self, const char* name, std::vector<RValue> arguments)
+{
+    int32_t index = -1;
+    EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
+    std::vector<RValue*> pointers;
+    for (RValue& value : arguments)
+        pointers.push_back(&value);
+    RValue result{};
+    result.kind = VALUE_UNDEFINED;
+    if (index >= 0)
+        CallBuiltinByIndex(self, self, result, int(pointers.size()), index, pointers.data());
+    for (RValue& value : arguments)
+        RValue_Release(&value);
+    return result;
+}
+
+GDLayer InstanceLayer(uint32_t id)
+{
+    GDLayer layer;
+    layer.name = "Instances";
+    layer.id = 1;
+    layer.type = 2;
+    layer.body = id ? GDWords{1, id} : GDWords{0};
+    return layer;
+}
+
+// Room A (persistent) holds a solid "stay" under the shared id; room B a persistent solid "keeper" under
+// the same id; room C nothing. Both objects use one 16 x 16 box.
+std::vector<uint8_t> WriteGame()
+{
+    GDWriter w;
+    GD_Begin(w);
+    GDHeader header;
+    header.version = 17;
+    header.majorVersion = 2;
+    header.windowWidth = 320;
+    header.windowHeight = 240;
+    header.lastInstanceId = 100010;
+    header.roomOrder = {ROOM_A, ROOM_B, ROOM_C};
+    GD_WriteHeader(w, header);
+
+    GDSprite box;
+    box.name = "spr_box";
+    box.collisionKind = 0;
+    box.frames = {0};
+    GD_WriteSprites(w, {box}, true);
+
+    GDObject stay;
+    stay.name = "stay";
+    stay.sprite = 0;
+    stay.solid = true;
+    GDObject keeper;
+    keeper.name = "keeper";
+    keeper.sprite = 0;
+    keeper.solid = true;
+    keeper.persistent = true;
+    keeper.events.resize(4);
+    keeper.events[3] = {GDObjectEvent{0, KEEPER_STEP}};
+    GD_WriteObjects(w, {stay, keeper}, header.version);
+
+    GDRoom a;
+    a.name = "room_a";
+    a.persistent = true;
+    a.flags = 0x20000;
+    a.instances = std::vector<std::optional<GDWords>>{GD_InstanceRecord(STAY_X, STAY_Y, OBJECT_STAY, SHARED_ID)};
+    a.layers = {InstanceLayer(SHARED_ID)};
+    GDRoom b;
+    b.name = "room_b";
+    b.flags = 0x20000;
+    b.instances =
+        std::vector<std::optional<GDWords>>{GD_InstanceRecord(KEEPER_X, KEEPER_Y, OBJECT_KEEPER, SHARED_ID)};
+    b.layers = {InstanceLayer(SHARED_ID)};
+    GDRoom c;
+    c.name = "room_c";
+    c.flags = 0x20000;
+    c.layers = {InstanceLayer(0)};
+    GD_WriteRooms(w, {a, b, c});
+
+    std::vector<GDCode> code;
+    for (const GameFunctionEntry& entry : s_functions)
+        code.push_back(GDCode{entry.name, {}});
+    GD_WriteCode(w, code, true);
+    GD_WriteStrings(w);
+    return GD_Finish(w);
+}
+
+// What is wrong between the collision tree and the running room, or empty: every leaf entry is an
+// active instance of the room, flagged as in the tree and naming that entry, and no instance has two.
+std::string TreeFaults()
+{
+    std::map<const CInstance*, int32_t> active;
+    for (CInstance* instance = g_RunRoom ? g_RunRoom->m_active.first : nullptr; instance;
+         instance = instance->m_roomNext)
+        active[instance] = 0;
+    std::string faults;
+    std::function<void(const RTreeNode*)> walk = [&](const RTreeNode* node) {
+        for (int32_t i = 0; i < node->count; i++) {
+            const RTreeEntry& entry = node->entries[i];
+            if (node->level > 0) {
+                walk(entry.child);
+                continue;
+            }
+            auto found = active.find(entry.instance);
+            if (found == active.end()) {
+                faults += "an entry of no active instance; ";
+                continue;
+            }
+            const CInstance* instance = entry.instance;
+            std::string who = "instance " + std::to_string(instance->i_id);
+            if (++found->second > 1)
+                faults += who + " has two entries; ";
+            if (!(instance->m_instanceFlags & INSTANCE_FLAG_IN_TREE))
+                faults += who + " has an entry but no tree flag; ";
+            if (instance->m_treeLeaf != node || instance->m_treeSlot != i)
+                faults += who + " names another entry; ";
+        }
+    };
+    if (g_InstanceTree)
+        walk(g_InstanceTree->m_root);
+    for (const auto& [instance, entries] : active)
+        if ((instance->m_instanceFlags & INSTANCE_FLAG_IN_TREE) && entries == 0)
+            faults += "instance " + std::to_string(instance->i_id) + " is flagged but has no entry; ";
+    return faults;
+}
+
+class RoomSwitch : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (auto& hook : s_hooks)
+            hook = nullptr;
+        Console_EnableStartupOutput();
+        ASSERT_TRUE(Runner_EarlyInit());
+        g_GCSettings.freeMode = false;
+        g_GCSettings.freeModeRequested = false;
+        m_record.gameFunctionCount = CODE_COUNT;
+        m_record.gameFunctions = s_functions;
+        LinkRecord_Install(&m_record);
+        m_timingWait = g_TimingWait;
+        g_TimingWait = false;
+        m_savedSize = {g_WindowWidth, g_WindowHeight, g_ClientWidth, g_ClientHeight};
+        m_file = WriteGame();
+    }
+    void TearDown() override
+    {
+        if (m_started) {
+            Run_EndGame();
+            Runner_ShutdownInput();
+            Runner_FreeAll();
+            Run_ReleaseState();
+            g_RunCommand.running = false;
+            g_RunCommand.paused = false;
+        }
+        g_WindowWidth = m_savedSize[0], g_WindowHeight = m_savedSize[1];
+        g_ClientWidth = m_savedSize[2], g_ClientHeight = m_savedSize[3];
+        LinkRecord_Install(nullptr);
+        g_TimingWait = m_timingWait;
+        for (auto& hook : s_hooks)
+            hook = nullptr;
+    }
+
+    // The load, PrepareGame and Run_Start as the start-up runs them.
+    void Start()
+    {
+        testing::internal::CaptureStdout();
+        Runner_ReadHeader(m_file.data(), int64_t(m_file.size()));
+        bool prepared = LoadGameData(m_file.data(), int64_t(m_file.size())) && PrepareGame();
+        if (prepared)
+            Run_Start();
+        std::string output = testing::internal::GetCapturedStdout();
+        m_started = true;
+        ASSERT_TRUE(prepared) << output;
+    }
+    static void SwitchTo(int32_t room)
+    {
+        g_PendingRoomChange = room;
+        Run_Tick();
+        ASSERT_EQ(g_RunCommand.room, room);
+    }
+    static CInstance* Shared()
+    {
+        for (CInstance* instance = g_RunRoom ? g_RunRoom->m_active.first : nullptr; instance;
+             instance = instance->m_roomNext)
+            if (instance->i_id == SHARED_ID)
+                return instance;
+        return nullptr;
+    }
+    // The instance collision_rectangle finds over the 16 x 16 box at (x, y), or noone.
+    static int32_t FoundAt(int32_t x, int32_t y)
+    {
+        RValue result = CallForValue(nullptr, "collision_rectangle",
+            {V_Real(x), V_Real(y), V_Real(x + 15), V_Real(y + 15), V_Real(ALL), V_Real(0), V_Real(0)});
+        int32_t id = int32_t(RValue_ToReal(&result));
+        RValue_Release(&result);
+        return id;
+    }
+
+    // The keeper, at its first place, is moved by its next step and destroyed by the one after; the
+    // collision tree follows it and then forgets it.
+    static void MoveThenDestroy()
+    {
+        enum { IDLE, MOVE, DESTROY } order = MOVE;
+        s_hooks[KEEPER_STEP] = [&](CInstance* self) {
+            if (order == MOVE) {
+                self->SetPosition(float(MOVED_X), float(MOVED_Y));
+            } else if (order == DESTROY) {
+                RValue result = CallForValue(self, "instance_destroy", {});
+                RValue_Release(&result);
+            }
+            order = IDLE;
+        };
+        Run_Tick();
+        EXPECT_EQ(TreeFaults(), "") << "after the move";
+        EXPECT_EQ(FoundAt(KEEPER_X, KEEPER_Y), NOONE) << "where the keeper was";
+        EXPECT_EQ(FoundAt(MOVED_X, MOVED_Y), SHARED_ID);
+
+        order = DESTROY;
+        Run_Tick();
+        s_hooks[KEEPER_STEP] = nullptr;
+        EXPECT_EQ(Shared(), nullptr);
+        EXPECT_EQ(TreeFaults(), "") << "after the destruction";
+        for (auto [x, y] : {std::pair{STAY_X, STAY_Y}, {KEEPER_X, KEEPER_Y}, {MOVED_X, MOVED_Y}})
+            EXPECT_EQ(FoundAt(x, y), NOONE) << x << "," << y;
+    }
+
+    CompiledCodeLinkRecord m_record{};
+    std::vector<uint8_t> m_file;
+    bool m_started = false;
+    bool m_timingWait = true;
+    std::array<int32_t, 4> m_savedSize{};
+};
+
+// The keeper hands its state to the instance room A still holds under its id; that instance must stay
+// one entry of the collision tree through the switch, a move and its destruction.
+TEST_F(RoomSwitch, AHeldInstanceTakingACarriedOnesStateKeepsOneTreeEntry)
+{
+    Start();
+    ASSERT_EQ(g_RunCommand.room, ROOM_A);
+    CInstance* held = Shared();
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(FoundAt(STAY_X, STAY_Y), SHARED_ID);
+    EXPECT_EQ(TreeFaults(), "");
+
+    SwitchTo(ROOM_B);
+    EXPECT_EQ(FoundAt(KEEPER_X, KEEPER_Y), SHARED_ID);
+    EXPECT_EQ(TreeFaults(), "") << "in room B";
+
+    SwitchTo(ROOM_A);
+    ASSERT_EQ(Shared(), held) << "room A's own record takes the keeper's state";
+    EXPECT_EQ(held->i_objindex, OBJECT_KEEPER);
+    EXPECT_EQ(TreeFaults(), "") << "back in room A";
+    EXPECT_EQ(FoundAt(STAY_X, STAY_Y), NOONE) << "the stay's place is empty";
+    EXPECT_EQ(FoundAt(KEEPER_X, KEEPER_Y), SHARED_ID);
+    MoveThenDestroy();
+}
+
+// Carried out of a room that is freed into a room entered afresh, the keeper is one entry of the tree.
+TEST_F(RoomSwitch, AnInstanceCarriedIntoAFreshRoomKeepsOneTreeEntry)
+{
+    Start();
+    SwitchTo(ROOM_B);
+    CInstance* keeper = Shared();
+    ASSERT_NE(keeper, nullptr);
+    SwitchTo(ROOM_C);
+    ASSERT_EQ(Shared(), keeper);
+    EXPECT_EQ(TreeFaults(), "") << "in room C";
+    EXPECT_EQ(FoundAt(KEEPER_X, KEEPER_Y), SHARED_ID);
+    MoveThenDestroy();
+}
+
+}  // namespace switch_game
