@@ -24,17 +24,24 @@ RTreeRect Box_Normalised(const InstanceBox& box)
                      std::max(box.top, box.bottom)};
 }
 
-bool Rect_Equal(const RTreeRect& a, const RTreeRect& b)
-{
-    return a.minX == b.minX && a.minY == b.minY && a.maxX == b.maxX && a.maxY == b.maxY;
-}
-
 // Solid, or an object with collision events or named by a query, or every instance held.
 bool Instance_BelongsInTree(const CInstance* instance)
 {
     uint32_t objectFlags = instance->m_object->m_flags;
     return (instance->m_instanceFlags & INSTANCE_FLAG_SOLID)
            || (objectFlags & (OBJECT_COLLISION_EVENTS | OBJECT_TRACKED_IN_TREE)) || RTree_AllInstances;
+}
+
+// Starts loading the parts of an instance that bringing its box into the tree reads: flags, position and
+// sprite; scale and angle; the box and its leaf; the mask. They lie on several cache lines of a large
+// record, and a room of many instances keeps few of them in cache.
+void Instance_PrefetchBoxFields(const CInstance* instance)
+{
+    __builtin_prefetch(&instance->m_instanceFlags);
+    __builtin_prefetch(&instance->i_imagescalex);
+    __builtin_prefetch(&instance->i_bbox);
+    __builtin_prefetch(&instance->m_treeLeaf);
+    __builtin_prefetch(&instance->i_maskindex);
 }
 
 void Tree_Replace()
@@ -62,7 +69,7 @@ void CInstance::UpdateInCollisionTree(InstanceBox oldBox)
     RTree* tree = RTree_Get();
     RTreeRect before = Box_Normalised(oldBox);
     RTreeRect now = Box_Normalised(i_bbox);
-    if (inTree && (Rect_Equal(before, now) || tree->Move(this, now)))
+    if (inTree && (RTreeRect_Equal(before, now) || tree->Move(this, now)))
         return;
     if (tree->Insert(now, this, 0))
         m_instanceFlags |= INSTANCE_FLAG_IN_TREE;
@@ -115,17 +122,27 @@ void RTree_Rebuild(bool clearQueryMarks)
 
 void RTree_ProcessUpdates()
 {
-    // The tree's nodes lie anywhere in memory: those of the instances a few places on are loaded while
-    // this one moves, its leaf first and, once the leaf has come, the leaf's parent.
-    constexpr int32_t LEAF_AHEAD = 8, PARENT_AHEAD = 4;
+    // Instances and the tree's nodes lie anywhere in memory: those of the instances a few places on
+    // are loaded while this one moves, the instance first, then (once it has come) its leaf and, once
+    // the leaf has come, the leaf's parent.
+    constexpr int32_t INSTANCE_AHEAD = 16, LEAF_AHEAD = 8, PARENT_AHEAD = 4;
+    InstanceQueueNode* instanceAhead = g_TreeUpdateQueue.first;
     InstanceQueueNode* leafAhead = g_TreeUpdateQueue.first;
     InstanceQueueNode* parentAhead = g_TreeUpdateQueue.first;
+    for (int32_t k = 0; k < INSTANCE_AHEAD && instanceAhead; k++) {
+        Instance_PrefetchBoxFields(instanceAhead->instance);
+        instanceAhead = instanceAhead->next;
+    }
     for (int32_t k = 0; k < LEAF_AHEAD && leafAhead; k++)
         leafAhead = leafAhead->next;
     for (int32_t k = 0; k < PARENT_AHEAD && parentAhead; k++)
         parentAhead = parentAhead->next;
     while (InstanceQueueNode* node = g_TreeUpdateQueue.first) {
         CInstance* instance = node->instance;
+        if (instanceAhead) {
+            Instance_PrefetchBoxFields(instanceAhead->instance);
+            instanceAhead = instanceAhead->next;
+        }
         if (leafAhead) {
             RTree_PrefetchLeaf(leafAhead->instance);
             leafAhead = leafAhead->next;

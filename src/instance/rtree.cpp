@@ -264,8 +264,12 @@ bool RTree::InsertIntoNode(RTreeNode* node, const RTreeEntry& entry, int32_t lev
 void RTree::InsertEntry(const RTreeEntry& entry, int32_t level)
 {
     RTreeNode* split = nullptr;
-    if (!InsertIntoNode(m_root, entry, level, &split))
-        return;
+    if (InsertIntoNode(m_root, entry, level, &split))
+        Root_Grow(split);
+}
+
+void RTree::Root_Grow(RTreeNode* split)
+{
     RTreeNode* root = NewNode();
     root->level = m_root->level + 1;
     root->entries[0] = RTreeEntry{RTreeNode_Cover(m_root), {.child = m_root}};
@@ -353,17 +357,66 @@ bool RTree::Move(CInstance* instance, RTreeRect rect)
     // within the parent's own: the tree keeps its shape, and only a box that leaves its parent's
     // region goes in again.
     RTreeNode* parent = leaf->parent;
-    if (parent->parent) {
+    RTreeEntry* parentBranch = parent->parent ? Node_EntryInParent(parent) : nullptr;
+    if (parentBranch) {
         RTreeRect wider = RTreeRect_Union(branch->rect, rect);
-        if (Rect_Contains(Node_EntryInParent(parent)->rect, wider)) {
+        if (Rect_Contains(parentBranch->rect, wider)) {
             branch->rect = wider;
             leaf->entries[i].rect = rect;
             return true;
         }
     }
-    RemoveFromLeaf(leaf, i);
-    InsertEntry(RTreeEntry{rect, {.instance = instance}}, 0);
+    if (leaf->count <= RTREE_MIN_ENTRIES) {
+        RemoveFromLeaf(leaf, i);
+        InsertEntry(RTreeEntry{rect, {.instance = instance}}, 0);
+        return true;
+    }
+    // The leaf keeps enough entries without it: the box goes in again below the nearest ancestor whose
+    // region still holds it, and nothing above that ancestor changes.
+    RTreeNode* holder = parent;
+    RTreeEntry* holderBranch = parentBranch;
+    while (holderBranch && !Rect_Contains(holderBranch->rect, rect)) {
+        holder = holder->parent;
+        holderBranch = holder->parent ? Node_EntryInParent(holder) : nullptr;
+    }
+    leaf->entries[i] = leaf->entries[--leaf->count];
+    if (i < leaf->count)
+        Adopt(leaf, i);
+    Path_Refit(leaf, holder);
+    InsertBelow(holder, RTreeEntry{rect, {.instance = instance}});
     return true;
+}
+
+// Each node from `node` up to, not including, `top` gets its children's cover as its rectangle; the
+// walk stops early where a rectangle comes out unchanged.
+void RTree::Path_Refit(RTreeNode* node, const RTreeNode* top)
+{
+    for (; node != top; node = node->parent) {
+        RTreeEntry* branch = Node_EntryInParent(node);
+        RTreeRect cover = RTreeNode_Cover(node);
+        if (RTreeRect_Equal(branch->rect, cover))
+            return;
+        branch->rect = cover;
+    }
+}
+
+void RTree::InsertBelow(RTreeNode* top, const RTreeEntry& entry)
+{
+    RTreeNode* split = nullptr;
+    if (!InsertIntoNode(top, entry, 0, &split))
+        return;
+    // Splits go up from `top`: each parent takes the new node, and may split in turn.
+    for (RTreeNode* node = top; node->parent;) {
+        RTreeNode* parent = node->parent;
+        Node_EntryInParent(node)->rect = RTreeNode_Cover(node);
+        RTreeNode* parentSplit = nullptr;
+        if (!AddEntry(parent, RTreeEntry{RTreeNode_Cover(split), {.child = split}}, &parentSplit))
+            return;
+        // The parent's entries, `node` among them, are now shared with the new node.
+        node = parent;
+        split = parentSplit;
+    }
+    Root_Grow(split);
 }
 
 void RTree_PrefetchLeaf(const CInstance* instance)

@@ -430,7 +430,140 @@ void ExpectSound(Held& held, Keys& keys, const char* reshape)
     EXPECT_EQ(held.tree.m_root->count, 0) << reshape;
 }
 
+// The rectangle the node's parent records for it.
+RTreeRect BranchOf(const RTreeNode* node)
+{
+    for (int32_t i = 0; i < node->parent->count; i++)
+        if (node->parent->entries[i].child == node)
+            return node->parent->entries[i].rect;
+    ADD_FAILURE() << "a node missing from its parent";
+    return RTreeRect{};
+}
+
+bool Under(const RTreeNode* node, const RTreeNode* ancestor)
+{
+    for (; node; node = node->parent)
+        if (node == ancestor)
+            return true;
+    return false;
+}
+
+bool Contains(const RTreeRect& outer, const RTreeRect& inner)
+{
+    return outer.minX <= inner.minX && outer.minY <= inner.minY && inner.maxX <= outer.maxX && inner.maxY <= outer.maxY;
+}
+
 }  // namespace
+
+// Each way a moved box can go, from a leaf of more than the fewest entries three levels below the root:
+// the leaf keeps it when it stays inside or the leaf may widen within its parent's region; a box that
+// leaves the parent's region goes in again below the nearest ancestor whose region holds it, or grows the
+// root's cover when no region does. After each move the tree is sound and searches agree with a scan.
+TEST(RTree, AMovedBoxGoesInAgainBelowTheNearestAncestorThatHoldsIt)
+{
+    enum Where { SAME_LEAF, UNDER_GRANDPARENT, ANYWHERE };
+    struct Case {
+        const char* move;
+        // The new box from the instance's leaf, parent and grandparent; false when this instance has no
+        // such box (the next one is tried).
+        bool (*target)(const RTreeNode* leaf, RTreeRect box, RTreeRect* to);
+        Where where;
+    };
+    const Case cases[] = {
+        {"inside the leaf",
+         [](const RTreeNode* leaf, RTreeRect box, RTreeRect* to) {
+             RTreeRect region = BranchOf(leaf);
+             *to = RTreeRect{region.minX, region.minY, region.minX + (box.maxX - box.minX),
+                             region.minY + (box.maxY - box.minY)};
+             return !RTreeRect_Equal(*to, box);
+         },
+         SAME_LEAF},
+        {"past the leaf, within the parent's region",
+         [](const RTreeNode* leaf, RTreeRect box, RTreeRect* to) {
+             RTreeRect region = BranchOf(leaf), parentRegion = BranchOf(leaf->parent);
+             *to = RTreeRect{region.maxX - 2, box.minY, region.maxX + 1, box.maxY};
+             return Contains(parentRegion, RTreeRect_Union(region, *to));
+         },
+         SAME_LEAF},
+        {"out to a leaf under a sibling of the parent",
+         [](const RTreeNode* leaf, RTreeRect, RTreeRect* to) {
+             const RTreeNode* parent = leaf->parent;
+             const RTreeNode* grandparent = parent->parent;
+             RTreeRect parentRegion = BranchOf(parent);
+             for (int32_t i = 0; i < grandparent->count; i++) {
+                 const RTreeNode* sibling = grandparent->entries[i].child;
+                 if (sibling == parent)
+                     continue;
+                 for (int32_t j = 0; j < sibling->count; j++) {
+                     const RTreeNode* cousin = sibling->entries[j].child;
+                     for (int32_t k = 0; k < cousin->count; k++) {
+                         *to = cousin->entries[k].rect;
+                         if (!Overlap(parentRegion, *to))
+                             return true;
+                     }
+                 }
+             }
+             return false;
+         },
+         UNDER_GRANDPARENT},
+        {"out past the root's cover",
+         [](const RTreeNode*, RTreeRect box, RTreeRect* to) {
+             *to = RTreeRect{box.minX + 100000, box.minY - 100000, box.maxX + 100000, box.maxY - 100000};
+             return true;
+         },
+         ANYWHERE},
+    };
+    for (const Case& c : cases) {
+        Keys keys;
+        Held held;
+        for (int32_t k = 0; k < 400; k++)
+            held.Insert(keys[k], RTreeRect{(k % 20) * 10, (k / 20) * 10, (k % 20) * 10 + 4, (k / 20) * 10 + 4});
+        ASSERT_GE(held.tree.m_root->level, 3) << c.move;
+        bool moved = false;
+        for (int32_t k = 0; k < 400 && !moved; k++) {
+            CInstance* instance = keys[k];
+            const RTreeNode* leaf = instance->m_treeLeaf;
+            if (leaf->count <= RTREE_MIN_ENTRIES || !leaf->parent->parent || !leaf->parent->parent->parent)
+                continue;
+            RTreeRect before = held.boxes[instance], to{};
+            if (!c.target(leaf, before, &to))
+                continue;
+            const RTreeNode* grandparent = leaf->parent->parent;
+            RTreeRect grandparentRegion = BranchOf(grandparent);
+            std::vector<RTreeEntry> rootBefore(held.tree.m_root->entries, held.tree.m_root->entries + held.tree.m_root->count);
+            held.Move(instance, to);
+            moved = true;
+            const RTreeNode* now = instance->m_treeLeaf;
+            switch (c.where) {
+            case SAME_LEAF:
+                EXPECT_EQ(now, leaf) << c.move;
+                break;
+            case UNDER_GRANDPARENT:
+                EXPECT_NE(now, leaf) << c.move;
+                ASSERT_TRUE(Contains(grandparentRegion, to)) << c.move;
+                EXPECT_TRUE(Under(now, grandparent)) << c.move;
+                // Nothing above the grandparent changed.
+                ASSERT_EQ(held.tree.m_root->count, int32_t(rootBefore.size())) << c.move;
+                for (size_t i = 0; i < rootBefore.size(); i++) {
+                    EXPECT_EQ(held.tree.m_root->entries[i].child, rootBefore[i].child) << c.move;
+                    EXPECT_TRUE(RTreeRect_Equal(held.tree.m_root->entries[i].rect, rootBefore[i].rect)) << c.move;
+                }
+                break;
+            case ANYWHERE:
+                EXPECT_TRUE(Contains(RTreeNode_Cover(held.tree.m_root), to)) << c.move;
+                break;
+            }
+            ASSERT_TRUE(Consistent(held.tree, held.tree.m_root, nullptr)) << c.move;
+            EXPECT_EQ(CountEntries(held.tree.m_root), 400) << c.move;
+            EXPECT_EQ(Search(&held.tree, to).count(instance), 1u) << c.move;
+            if (!Overlap(before, to))
+                EXPECT_EQ(Search(&held.tree, before).count(instance), 0u) << c.move;
+            for (const RTreeRect& query : {to, before, RTreeRect{-5, -5, 60, 60}, RTreeRect{90, 90, 140, 300}})
+                ASSERT_EQ(Search(&held.tree, query), Overlapping(held.boxes, query)) << c.move;
+        }
+        EXPECT_TRUE(moved) << c.move << ": no instance of the tree allows this move";
+    }
+}
 
 TEST(RTree, EveryReshapeLeavesEachInstanceNamingItsEntry)
 {
