@@ -28,31 +28,24 @@
 #include "runner/room_switch.h"
 #include "runner/run_state.h"
 #include "runner/startup.h"
-#include "script/builtin_call.h"
-#include "script/builtin_table.h"
 #include "script/link_record.h"
+#include "support/builtin_capture.h"
 #include "support/script_values.h"
 
 // Named: the suite compiles its case files in batches, where another file's file-local names are seen.
 namespace switch_game {
 
-enum Code : int32_t {
-    KEEPER_STEP,
-    CODE_COUNT,
-};
+// The keeper's Step event runs what the case puts here.
+std::function<void(CInstance*)> s_keeperStep;
 
-std::array<std::function<void(CInstance*)>, CODE_COUNT> s_hooks;
-
-template <int N>
-void Compiled(CInstance* self, CInstance*, RValue&, int, RValue**)
+void KeeperStep(CInstance* self, CInstance*, RValue&, int, RValue**)
 {
-    if (s_hooks[N])
-        s_hooks[N](CInstance_From(self));
+    if (s_keeperStep)
+        s_keeperStep(CInstance_From(self));
 }
 
-GameFunctionEntry s_functions[CODE_COUNT] = {
-    {"qsl_Object_keeper_Step_0", Compiled<KEEPER_STEP>, nullptr},
-};
+GameFunctionEntry s_functions[] = {{"qsl_Object_keeper_Step_0", KeeperStep, nullptr}};
+constexpr int32_t KEEPER_STEP = 0;
 
 constexpr int32_t ROOM_A = 0, ROOM_B = 1, ROOM_C = 2;
 constexpr int32_t OBJECT_STAY = 0, OBJECT_KEEPER = 1;
@@ -61,22 +54,6 @@ constexpr int32_t OBJECT_STAY = 0, OBJECT_KEEPER = 1;
 constexpr int32_t SHARED_ID = 100001;
 constexpr int32_t STAY_X = 40, STAY_Y = 40, KEEPER_X = 120, KEEPER_Y = 80, MOVED_X = 200, MOVED_Y = 160;
 constexpr int32_t NOONE = -4, ALL = -3;
-
-RValue CallForValue(CInstance* self, const char* name, std::vector<RValue> arguments)
-{
-    int32_t index = -1;
-    EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-    std::vector<RValue*> pointers;
-    for (RValue& value : arguments)
-        pointers.push_back(&value);
-    RValue result{};
-    result.kind = VALUE_UNDEFINED;
-    if (index >= 0)
-        CallBuiltinByIndex(self, self, result, int(pointers.size()), index, pointers.data());
-    for (RValue& value : arguments)
-        RValue_Release(&value);
-    return result;
-}
 
 GDLayer InstanceLayer(uint32_t id)
 {
@@ -191,13 +168,12 @@ class RoomSwitch : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (auto& hook : s_hooks)
-            hook = nullptr;
+        s_keeperStep = nullptr;
         Console_EnableStartupOutput();
         ASSERT_TRUE(Runner_EarlyInit());
         g_GCSettings.freeMode = false;
         g_GCSettings.freeModeRequested = false;
-        m_record.gameFunctionCount = CODE_COUNT;
+        m_record.gameFunctionCount = 1;
         m_record.gameFunctions = s_functions;
         LinkRecord_Install(&m_record);
         m_timingWait = g_TimingWait;
@@ -219,8 +195,7 @@ protected:
         g_ClientWidth = m_savedSize[2], g_ClientHeight = m_savedSize[3];
         LinkRecord_Install(nullptr);
         g_TimingWait = m_timingWait;
-        for (auto& hook : s_hooks)
-            hook = nullptr;
+        s_keeperStep = nullptr;
     }
 
     // The load, PrepareGame and Run_Start as the start-up runs them.
@@ -252,35 +227,30 @@ protected:
     // The instance collision_rectangle finds over the 16 x 16 box at (x, y), or noone.
     static int32_t FoundAt(int32_t x, int32_t y)
     {
-        RValue result = CallForValue(nullptr, "collision_rectangle",
-            {V_Real(x), V_Real(y), V_Real(x + 15), V_Real(y + 15), V_Real(ALL), V_Real(0), V_Real(0)});
+        RValue result{};
+        EXPECT_EQ(Builtin_CallCapturing("collision_rectangle",
+                      {V_Real(x), V_Real(y), V_Real(x + 15), V_Real(y + 15), V_Real(ALL), V_Real(0), V_Real(0)}, &result),
+            "<none>");
         int32_t id = int32_t(RValue_ToReal(&result));
         RValue_Release(&result);
         return id;
     }
 
-    // The keeper, at its first place, is moved by its next step and destroyed by the one after; the
+    // The keeper, at its first place, moves in its next step and is destroyed in the one after; the
     // collision tree follows it and then forgets it.
     static void MoveThenDestroy()
     {
-        enum { IDLE, MOVE, DESTROY } order = MOVE;
-        s_hooks[KEEPER_STEP] = [&](CInstance* self) {
-            if (order == MOVE) {
-                self->SetPosition(float(MOVED_X), float(MOVED_Y));
-            } else if (order == DESTROY) {
-                RValue result = CallForValue(self, "instance_destroy", {});
-                RValue_Release(&result);
-            }
-            order = IDLE;
-        };
+        s_keeperStep = [](CInstance* self) { self->SetPosition(float(MOVED_X), float(MOVED_Y)); };
         Run_Tick();
         EXPECT_EQ(TreeFaults(), "") << "after the move";
         EXPECT_EQ(FoundAt(KEEPER_X, KEEPER_Y), NOONE) << "where the keeper was";
         EXPECT_EQ(FoundAt(MOVED_X, MOVED_Y), SHARED_ID);
 
-        order = DESTROY;
+        s_keeperStep = [](CInstance* self) {
+            EXPECT_EQ(Builtin_CallCapturing("instance_destroy", {V_Real(self->i_id)}), "<none>");
+        };
         Run_Tick();
-        s_hooks[KEEPER_STEP] = nullptr;
+        s_keeperStep = nullptr;
         EXPECT_EQ(Shared(), nullptr);
         EXPECT_EQ(TreeFaults(), "") << "after the destruction";
         for (auto [x, y] : {std::pair{STAY_X, STAY_Y}, {KEEPER_X, KEEPER_Y}, {MOVED_X, MOVED_Y}})
