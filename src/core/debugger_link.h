@@ -4,8 +4,13 @@
 #pragma once
 #include <cstdint>
 
+class DbgServer;
 class IBuffer;
 class zySocket;
+
+// The one debugger server, null while the link is closed: the interpreter takes its checking loop
+// while one exists.
+extern DbgServer* g_DebugServer;
 
 bool Debug_IsConnected();
 // Logs "Debugger connected" or, going false, "Debugger disconnected" with the timing bar back on and

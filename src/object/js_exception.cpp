@@ -18,7 +18,7 @@
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
 #include "script/script.h"
-#include "script/vm/vm_exec.h"
+#include "script/vm_state.h"
 
 RValue JS_ExceptionValue = {{0}, 0, VALUE_REAL};
 bool JS_ExceptionActive;

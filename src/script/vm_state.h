@@ -1,6 +1,6 @@
 // The interpreter's running state that every floor reads: the run records and their call frames, the
 // current run (its self, other and statics), its locals object and the run flags. The interpreter
-// writes it.
+// writes it, and pops its frames.
 #pragma once
 #include <cstdint>
 
@@ -89,6 +89,12 @@ inline ZyObjectBase* VM_Locals(VMExec* vm)
 
 // The same for a run that may be null: a function made in running code takes these locals as its scope.
 ZyObjectBase* VM_CurrentLocals(VMExec* vm);
+
+// Pops the current frame: its try records are freed, the callee's stack items, arguments and owned
+// locals are released and the caller's state comes back. Returns the caller's stack position. A throw
+// pops a run's frames down to its handler's; the interpreter, whose stack and code layout the pop
+// reads, defines it.
+RValue* VM_PopFrame(VMExec* exec);
 
 // The bytecode trace ("-trace", or "Trace" in options.ini).
 extern bool g_VMTrace;

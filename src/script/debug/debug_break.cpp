@@ -18,8 +18,6 @@
 #include "script/vm_state.h"
 #include "script/source_lines.h"
 
-bool g_DebugStepChecks = false;
-
 void Debug_SetBreakpoints(const uint8_t* bytes, int32_t size)
 {
     DebugReader r = DebugReader_Make(bytes, size, 16);
@@ -130,9 +128,9 @@ bool Debug_BreakLoop()
     d.pauseRequest = false;
     d.paused = true;
     DebugLink_UpdateStepChecks();
-    while (d.server) {
+    while (g_DebugServer) {
         d.lastPollTime = Timing_Time();
-        d.server->Process();
+        g_DebugServer->Process();
         if (d.stepMode >= 0)
             return true;
         if (!d.paused)

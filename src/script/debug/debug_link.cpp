@@ -20,8 +20,9 @@
 #include "script/profiler.h"
 #include "script/vm/vm_breakpoints.h"
 
+DbgServer* g_DebugServer;
 DebugLinkState g_DebugLink = {
-    nullptr, false, false, false, false, false, false, false, true, DEBUG_DEFAULT_PORT, 0, {}, 0, -1, false, 0,
+    false, false, false, false, false, false, false, true, DEBUG_DEFAULT_PORT, 0, {}, 0, -1, false, 0,
     nullptr, -1, -1, nullptr, 0, false, nullptr, 0, 0.0f, 0, nullptr, 0,
 };
 
@@ -38,8 +39,8 @@ void DbgServer::operator delete(void* block)
 DbgServer::DbgServer(bool force) : server(new zyServer(false)), enabled(false), forced(force)
 {
     enabled = g_NetworkConfig.started || force;
-    if (!g_DebugLink.server)
-        g_DebugLink.server = this;
+    if (!g_DebugServer)
+        g_DebugServer = this;
     DebugLink_UpdateStepChecks();
 }
 
@@ -50,8 +51,8 @@ DbgServer::~DbgServer()
         delete server;
         server = nullptr;
     }
-    if (g_DebugLink.server == this) {
-        g_DebugLink.server = nullptr;
+    if (g_DebugServer == this) {
+        g_DebugServer = nullptr;
         // Its peer went with its sockets.
         g_DebugLink.connected = false;
         g_DebugLink.paused = false;
@@ -85,7 +86,7 @@ void DbgServer::Process()
 
 DbgServer* Debug_Server()
 {
-    return g_DebugLink.server;
+    return g_DebugServer;
 }
 
 bool Debug_IsConnected()
@@ -157,7 +158,7 @@ void Debug_WaitForDebugger()
         return;
     g_pLogConsole->Output("Waiting for debugger to connect...\n");
     // A server that is gone (a peer asked to quit and left) brings no breakpoints: the wait ends with it.
-    while (d.server && (d.waitForDebugger || !d.breakpointsReceived))
+    while (g_DebugServer && (d.waitForDebugger || !d.breakpointsReceived))
         Debug_Poll();
 }
 
@@ -222,11 +223,11 @@ static void Debug_SampleFrameRate()
 void Debug_Poll()
 {
     DebugLinkState& d = g_DebugLink;
-    if (!d.server)
+    if (!g_DebugServer)
         return;
     d.lastPollTime = Timing_Time();
     VM_Breakpoints_Disarm();
-    d.server->Process();
+    g_DebugServer->Process();
     VM_Breakpoints_Arm();
     if (d.waitForDebugger && !d.paused)
         d.waitForDebugger = false;
@@ -234,11 +235,11 @@ void Debug_Poll()
         Debug_SendAnnounce();
     if (!d.paused)
         Debug_SampleFrameRate();
-    if (!d.connected && d.quitRequested && d.server) {
+    if (!d.connected && d.quitRequested && g_DebugServer) {
         g_pLogConsole->Output("Killing debug server\n");
         d.quitRequested = false;
-        delete d.server;
-        d.server = nullptr;
+        delete g_DebugServer;
+        g_DebugServer = nullptr;
     }
 }
 
@@ -260,7 +261,7 @@ void Debug_ResetGame()
 void Debug_RearmAfterRestart()
 {
     DebugLinkState& d = g_DebugLink;
-    if (!d.server || !d.restartPending)
+    if (!g_DebugServer || !d.restartPending)
         return;
     d.restartPending = false;
     g_VMBreakpointRearmSuppressed = false;
@@ -269,9 +270,8 @@ void Debug_RearmAfterRestart()
 
 void Debug_ProcessPending()
 {
-    DebugLinkState& d = g_DebugLink;
-    if (d.server && d.server->enabled)
-        d.server->Process();
+    if (g_DebugServer && g_DebugServer->enabled)
+        g_DebugServer->Process();
 }
 
 void Debug_CaptureConsoleText(const char* text)

@@ -106,8 +106,8 @@ void Debug_WriteStatus(DebugReader* request, IBuffer* reply)
     int32_t used;
     int64_t free;
     Debug_GetMemoryFigures(&used, &free);
-    int64_t own = int64_t(reply->m_size) + (d.server && d.server->server ? d.server->server->receiveSize : 0) +
-                  (d.capture ? DEBUG_CAPTURE_SIZE : 0);
+    zyServer* sockets = g_DebugServer ? g_DebugServer->server : nullptr;
+    int64_t own = int64_t(reply->m_size) + (sockets ? sockets->receiveSize : 0) + (d.capture ? DEBUG_CAPTURE_SIZE : 0);
     int64_t reported = int64_t(used) - own;
     DebugWire_U32(reply, uint32_t(reported > 0 ? reported : 0));
     DebugWire_U64(reply, uint64_t(free));

@@ -2,13 +2,13 @@
 #pragma once
 #include <cstdint>
 
-class DbgServer;
+#include "core/debugger_link.h"
+#include "script/vm/vm_breakpoints.h"
 
 constexpr int32_t DEBUG_FPS_SAMPLES = 128;
 constexpr int32_t DEBUG_CAPTURE_SIZE = 32768;
 
 struct DebugLinkState {
-    DbgServer* server;
     bool paused;
     bool connected;
     bool quitRequested;
@@ -40,11 +40,7 @@ struct DebugLinkState {
 
 extern DebugLinkState g_DebugLink;
 
-// Set while the interpreter must test the stepping rule before each instruction: a server exists and a
-// step or a pause was requested.
-extern bool g_DebugStepChecks;
-
 inline void DebugLink_UpdateStepChecks()
 {
-    g_DebugStepChecks = g_DebugLink.server && (g_DebugLink.stepMode >= 0 || g_DebugLink.pauseRequest);
+    g_DebugStepChecks = g_DebugServer && (g_DebugLink.stepMode >= 0 || g_DebugLink.pauseRequest);
 }

@@ -3,10 +3,8 @@
 
 #include <cstring>
 
+#include "core/debugger_link.h"
 #include "core/memory_manager.h"
-
-#include "script/debug/debug_break.h"
-#include "script/debug/debug_link.h"
 #include "script/profiler.h"
 #include "script/vm/vm_buffer.h"
 #include "script/vm/vm_exec.h"
@@ -15,6 +13,7 @@
 VMBreakpoint g_VMBreakpoints[VM_BREAKPOINT_COUNT];
 bool g_VMBreakpointsArmed = false;
 bool g_VMBreakpointRearmSuppressed = false;
+bool g_DebugStepChecks = false;
 
 static uint8_t* const kFree = reinterpret_cast<uint8_t*>(VM_BREAKPOINT_FREE);
 
@@ -112,7 +111,7 @@ RValue* VM_StopAndRun(RValue* sp, VMExec* vm, bool hit)
     // The peer sees the stop at the instruction itself.
     vm->position = pc;
     VM_Breakpoints_Disarm();
-    if (hit && Debug_Server())
+    if (hit && g_DebugServer)
         Debug_BreakLoop();
     uint32_t word;
     std::memcpy(&word, vm->pCodeBytes + pc, 4);

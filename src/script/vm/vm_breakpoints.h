@@ -1,4 +1,5 @@
-// The breakpoint table the debugger fills, arming it in the code, and the stop at an armed breakpoint.
+// The breakpoint table the debugger fills, arming it in the code, and the stop at an armed breakpoint or
+// a step, which enters the debugger.
 #pragma once
 #include <cstdint>
 
@@ -40,3 +41,16 @@ void VM_Init();
 RValue* VM_BreakAtBreakpoint(RValue* sp, VMExec* vm);
 // The stop before the run's current instruction, as for a breakpoint hit when hit is set.
 RValue* VM_StopAndRun(RValue* sp, VMExec* vm, bool hit);
+
+// Set while a server exists and a step or pause is pending: the checking loop then asks
+// Debug_StepStops before each instruction. The debugger link sets it.
+extern bool g_DebugStepChecks;
+
+// The debugger's side of a stop, defined by the debugger link (script/debug/), which stands above the
+// interpreter it stops.
+// The stepping rule for the instruction the run is about to execute; a stop clears the step mode.
+bool Debug_StepStops(VMExec* vm);
+// Whether a breakpoint stops the game: no condition, or one that errs or yields above 0.5.
+bool Debug_BreakpointHit(const VMBreakpoint* entry);
+// Serves the peer until it resumes (false) or asks for a step (true).
+bool Debug_BreakLoop();

@@ -20,7 +20,6 @@
 #include "script/profiler.h"
 #include "script/runtime_error.h"
 #include "script/vm/vm_opcodes.h"
-#include "script/debug/debug_break.h"
 #include "script/vm/vm_breakpoints.h"
 #include "script/vm/vm_frame.h"
 #include "script/vm/vm_handlers.h"

@@ -1,4 +1,4 @@
-// The interpreter's entry: running code, popping a call frame and interpreter errors.
+// The interpreter's entry: running code and interpreter errors.
 #pragma once
 #include <cstdint>
 
@@ -9,10 +9,6 @@ class CCode;
 class CInstance;
 class ZyObjectBase;
 struct RValue;
-
-// Pops the current frame: its try records are freed, the callee's stack items, arguments and owned
-// locals are released and the caller's state comes back. Returns the caller's stack position.
-RValue* VM_PopFrame(VMExec* exec);
 
 // Runs the unit's bytecode with self and other. result (may be null) receives a value the code
 // returns; locals may be null; args holds argc values, which receive the arguments' final values.

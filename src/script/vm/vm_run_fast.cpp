@@ -7,13 +7,13 @@
 #include "core/array.h"
 #include "core/array_access.h"
 #include "core/comparison_epsilon.h"
+#include "core/debugger_link.h"
 #include "core/object_base.h"
 #include "core/property_map.h"
 #include "object/js_exception.h"
 #include "script/builtin_table.h"
 #include "script/code_variable.h"
 #include "script/script.h"
-#include "script/debug/debug_state.h"
 #include "instance/variable_access.h"
 #include "script/vm/vm_breakpoints.h"
 #include "script/vm/vm_handlers.h"
@@ -278,7 +278,7 @@ void VM_FuseFastOps(const uint8_t* code, int32_t size, uint8_t* ops)
 
 bool VM_CheckingLoopWanted()
 {
-    return g_VMCheckingLoop || g_DebugLink.server || g_DebugStepChecks || g_VMBreakpointsArmed;
+    return g_VMCheckingLoop || g_DebugServer || g_DebugStepChecks || g_VMBreakpointsArmed;
 }
 
 // Each form ends by going straight to the next instruction's form (threaded dispatch); a form whose
