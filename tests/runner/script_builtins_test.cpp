@@ -10,6 +10,7 @@
 #include "core/run_switches.h"
 #include "core/rvalue.h"
 #include "script/arguments.h"
+#include "script/builtin_call.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
 #include "script/script_table_fixture.h"
@@ -172,6 +173,65 @@ TEST_F(ScriptBuiltins, ExecuteOfNothingRaisesAndCallsNothing)
         EXPECT_EQ(result.real, 77);
     }
     EXPECT_EQ(g_seen.calls, 0);
+}
+
+// Handles that name no runnable script, called as compiled code calls script_execute: each keeps its
+// message, and with errors caught leaves what it always left, having called nothing.
+TEST_F(ScriptBuiltins, ExecuteThroughTheCallRoadRefusesBadHandles)
+{
+    int32_t execute = -1;
+    Code_Function_Add("script_execute", F_ScriptExecute, -1, false);
+    ASSERT_TRUE(Code_Function_Find("script_execute", &execute));
+    // Slot 2 as a script freed since its id was taken.
+    g_Scripts.scripts[2] = nullptr;
+    RValue method = V_Kind(VALUE_OBJECT);
+    method.obj = Function_NewNative(ProbeBuiltin, 0);
+    struct Case {
+        const char* what;
+        RValue handle;
+        const char* message;
+        uint32_t caughtKind; // the result's kind when the error is caught
+    } cases[] = {
+        {"negative", V_Real(-5), "Trying to execute non-existing script.", VALUE_UNDEFINED},
+        {"negative id", V_Real(-100000), "Trying to execute non-existing script.", VALUE_UNDEFINED},
+        {"past the end", V_Real(100003), "Trying to execute non-existing script.", VALUE_UNDEFINED},
+        {"past the int32 range", V_Real(3e9), "Trying to execute non-existing script.", VALUE_UNDEFINED},
+        {"empty slot", V_Real(100001), "Trying to execute non-existing script.", VALUE_UNDEFINED},
+        {"freed script", V_Real(100002), "Trying to execute non-existing script.", VALUE_UNDEFINED},
+        {"between rows and scripts", V_Real(50000), "Trying to execute non-existing script.", VALUE_UNDEFINED},
+        {"text", V_String("go"), "?", VALUE_UNDEFINED},
+        {"method", method, "?", VALUE_UNDEFINED},
+        {"undefined", V_Kind(VALUE_UNDEFINED), "?", VALUE_UNDEFINED},
+    };
+    for (Case& c : cases) {
+        RValue nine = V_Real(9);
+        RValue* pointers[2] = {&c.handle, &nine};
+        RValue result = V_Real(77);
+        EXPECT_EQ(Raised([&] { CallBuiltinByIndex(nullptr, nullptr, result, 2, execute, pointers); }), c.message)
+            << c.what;
+        CatchingScope catching;
+        result = V_Real(77);
+        CallBuiltinByIndex(nullptr, nullptr, result, 2, execute, pointers);
+        EXPECT_TRUE(g_ErrorFlag) << c.what;
+        EXPECT_EQ(RValue_Kind(&result), c.caughtKind) << c.what;
+        RValue_Release(&result);
+    }
+    EXPECT_EQ(g_seen.calls, 0);
+    EXPECT_EQ(g_ArgumentCount, 42);
+    RValue_Release(&cases[7].handle);
+}
+
+// A script slot whose script has neither a compiled function nor code runs nothing and raises nothing.
+TEST_F(ScriptBuiltins, ExecuteOfAnUnboundScriptRunsNothing)
+{
+    CScript unbound;
+    g_Scripts.scripts[1] = &unbound;
+    RValue result = Call(F_ScriptExecute, {V_Real(100001), V_Real(3)}, V_Real(77));
+    g_Scripts.scripts[1] = nullptr;
+    EXPECT_EQ(RValue_Kind(&result), VALUE_REAL);
+    EXPECT_EQ(result.real, 0);
+    EXPECT_EQ(g_seen.calls, 0);
+    EXPECT_EQ(g_ArgumentCount, 42);
 }
 
 TEST_F(ScriptBuiltins, ExecuteExtTakesItsArgumentsFromAnArray)
