@@ -16,6 +16,9 @@ struct BuiltinFunctionRecord {
     char name[BUILTIN_NAME_SIZE];
     BuiltinFunction function;
     int32_t argCount; // -1: any number
+    // The builtin hands its argument values on to game code, which may write them, or releases one:
+    // such a row is always called with copies, so the caller's values stay as they were.
+    bool handsOnArguments;
 };
 
 // The row of the builtin being called, or null; set by the builtin call path.

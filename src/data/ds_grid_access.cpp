@@ -1,8 +1,11 @@
 // ds_grid_get and ds_grid_set in their validating and trusting forms, their pre and post forms and the direct entries.
-#include <cmath>
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 #include "core/console.h"
 #include "core/rvalue.h"
+#include "core/value_convert.h"
 #include "data/ds_builtin_results.h"
 #include "data/ds_builtins.h"
 #include "data/ds_direct.h"
@@ -67,22 +70,28 @@ static inline void DsGrid_CopyOut(RValue* result, CDS_Grid* grid, int32_t x, int
     DsGrid_CopyCounted(result, cell);
 }
 
-// A plain real that truncates into int32; tested without branching so three arguments take one branch.
-// The few reals in (-2^31 - 1, -2^31] take the getter, which truncates them the same way.
-static inline uint32_t DsArg_PlainIndex(const RValue* arg)
+// The getters' integer of a real: truncated, the smallest int64 for NaN and reals outside int64, then its
+// low 32 bits. The x86-64 truncating conversion gives exactly that for every real, so a real needs no
+// range test; elsewhere the portable form does the same.
+static inline int32_t DsArg_RealIndex(double x)
 {
-    return uint32_t(arg->kind == VALUE_REAL) & uint32_t(std::fabs(arg->real) < 2147483648.0);
+#if defined(__x86_64__)
+    return Int64_Low32(_mm_cvttsd_si64(_mm_set_sd(x)));
+#else
+    return Int64_Low32(Number_TruncInt64(x));
+#endif
 }
 
 // The three arguments of a cell read, when all are plain reals: the read's common case, with no call
-// on its way and so no registers to save.
+// on its way and so no registers to save, and one branch for the three kinds.
 static inline bool DsArgs_PlainCell(const RValue* args, int32_t* index, int32_t* x, int32_t* y)
 {
-    if (!(DsArg_PlainIndex(&args[0]) & DsArg_PlainIndex(&args[1]) & DsArg_PlainIndex(&args[2]))) [[unlikely]]
+    static_assert(VALUE_REAL == 0, "plain reals are told by one or of the kinds");
+    if ((args[0].kind | args[1].kind | args[2].kind) != VALUE_REAL) [[unlikely]]
         return false;
-    *index = static_cast<int32_t>(args[0].real);
-    *x = static_cast<int32_t>(args[1].real);
-    *y = static_cast<int32_t>(args[2].real);
+    *index = DsArg_RealIndex(args[0].real);
+    *x = DsArg_RealIndex(args[1].real);
+    *y = DsArg_RealIndex(args[2].real);
     return true;
 }
 

@@ -43,22 +43,23 @@ static void Script_CallBuiltinRow(int32_t index, RValue& result, CInstance* self
     row->function(result, self, other, argc, values);
 }
 
-// The slot of a script id that names a script, or -1.
-static int32_t Script_SlotOfId(int32_t index)
+// The script a script id names, or null: the one check of the id on the way to the script.
+static const CScript* Script_OfId(int32_t index)
 {
     int32_t slot = index - FUNCTION_INDEX_SCRIPT;
-    return slot >= 0 && slot < g_Scripts.count && g_Scripts.scripts[slot] ? slot : -1;
+    return slot >= 0 && slot < g_Scripts.count ? g_Scripts.scripts[slot] : nullptr;
 }
 
 // The script writes straight into the caller's result, released first and preset to the number 0: the
 // same as performing into a scratch value and handing it over, without the copy. argument_count is the
 // call's own while it runs: Script_Perform and the interpreter's run both set it and put it back.
-static void Script_Run(int32_t slot, RValue& result, CInstance* self, CInstance* other, int argc, RValue* values)
+static void Script_Run(const CScript* script, RValue& result, CInstance* self, CInstance* other, int argc,
+                       RValue* values)
 {
     RValue_Release(&result);
     result.real = 0;
     result.kind = VALUE_REAL;
-    Script_PerformValues(slot, self, other, argc, result, values);
+    Script_PerformFound(script, self, other, argc, result, values);
 }
 
 // Argument 0 as an int32; numbers that fit take the short road.
@@ -102,8 +103,8 @@ void F_ScriptGetName(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     if (argc >= 1) {
         int32_t index = Script_IndexArg(args);
-        if (int32_t slot = Script_SlotOfId(index); slot >= 0) {
-            Script_Run(slot, result, self, other, argc - 1, args + 1);
+        if (const CScript* script = Script_OfId(index)) {
+            Script_Run(script, result, self, other, argc - 1, args + 1);
             return;
         }
         if (Script_IsBuiltinIndex(index)) {
@@ -119,11 +120,12 @@ void F_ScriptExecute(RValue& result, CInstance* self, CInstance* other, int argc
 {
     if (argc >= 1 && args[0].kind == VALUE_REAL && !RValue_KindHasRelease(result.kind)) {
         double x = args[0].real;
-        int32_t slot = x >= FUNCTION_INDEX_SCRIPT && x < 2147483648.0 ? Script_SlotOfId(static_cast<int32_t>(x)) : -1;
-        if (slot >= 0) [[likely]] {
+        const CScript* script =
+            x >= FUNCTION_INDEX_SCRIPT && x < 2147483648.0 ? Script_OfId(static_cast<int32_t>(x)) : nullptr;
+        if (script) [[likely]] {
             result.real = 0;
             result.kind = VALUE_REAL;
-            Script_PerformValues(slot, self, other, argc - 1, result, args + 1);
+            Script_PerformFound(script, self, other, argc - 1, result, args + 1);
             return;
         }
     }
@@ -164,8 +166,8 @@ void F_ScriptExecuteExt(RValue& result, CInstance* self, CInstance* other, int a
         Script_CallBuiltinRow(index, result, self, other, argc - 1, args + 1);
         return;
     }
-    int32_t slot = Script_SlotOfId(index);
-    if (slot < 0) {
+    const CScript* script = Script_OfId(index);
+    if (!script) {
         RaiseErrorText("Trying to execute non-existing script.");
         return;
     }
@@ -176,5 +178,5 @@ void F_ScriptExecuteExt(RValue& result, CInstance* self, CInstance* other, int a
         for (; copies.count < count; copies.count++)
             RValue_InitCopy(&copies.values[copies.count], &list[copies.count]);
     }
-    Script_Run(slot, result, self, other, count, copies.values);
+    Script_Run(script, result, self, other, count, copies.values);
 }

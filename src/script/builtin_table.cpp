@@ -11,6 +11,19 @@ BuiltinFunctionTable g_BuiltinFunctions;
 
 static constexpr int32_t BUILTIN_TABLE_GROWTH = 500;
 
+// Rows that hand their argument values on to game code as its arguments (scripts, constructors), or
+// release or clear one: called always with copies, so the caller's values stay as they were.
+static const char* const HANDS_ON_ARGUMENTS[] = {"script_execute", "@@new@@", "@@NewQSLObject@@", "@@delete@@",
+                                                 "@@ForInIteratorDelete@@"};
+
+static bool Code_Function_HandsOnArguments(const char* name)
+{
+    for (const char* listed : HANDS_ON_ARGUMENTS)
+        if (std::strcmp(listed, name) == 0)
+            return true;
+    return false;
+}
+
 void Code_Function_Add(const char* name, BuiltinFunction function, int argCount, bool flag)
 {
     (void)flag;
@@ -32,6 +45,7 @@ void Code_Function_Add(const char* name, BuiltinFunction function, int argCount,
     row.name[length] = '\0';
     row.function = function;
     row.argCount = argCount;
+    row.handsOnArguments = Code_Function_HandsOnArguments(row.name);
     t.count++;
 }
 

@@ -179,15 +179,14 @@ struct ScriptCallState {
 };
 }
 
-bool Script_PerformValues(int32_t index, CInstance* self, CInstance* other, int argc, RValue& result,
-                          RValue* values)
+// The call itself, once the script is found; both entries below take it inline, so neither pays a
+// second call.
+[[gnu::always_inline]] static inline bool Script_PerformScript(const CScript* script, CInstance* self,
+                                                               CInstance* other, int argc, RValue& result,
+                                                               RValue* values)
 {
-    if (index >= 100000)
-        index -= 100000;
-    if (index < 0 || index >= g_Scripts.count || !g_Scripts.scripts[index])
-        return false;
-    const GameFunctionEntry* entry = g_Scripts.scripts[index]->m_function;
-    CCode* code = g_Scripts.scripts[index]->m_code;
+    const GameFunctionEntry* entry = script->m_function;
+    CCode* code = script->m_code;
     if ((!entry || !entry->function) && code && code->m_buffer) {
         VM_ExecCode(code, self, other, &result, nullptr, values ? argc : 0, values, nullptr);
         return true;
@@ -204,6 +203,22 @@ bool Script_PerformValues(int32_t index, CInstance* self, CInstance* other, int 
         state.pointers[i] = &values[i];
     entry->function(self, other, result, values ? argc : 0, values ? state.pointers : nullptr);
     return true;
+}
+
+bool Script_PerformValues(int32_t index, CInstance* self, CInstance* other, int argc, RValue& result,
+                          RValue* values)
+{
+    if (index >= 100000)
+        index -= 100000;
+    if (index < 0 || index >= g_Scripts.count || !g_Scripts.scripts[index])
+        return false;
+    return Script_PerformScript(g_Scripts.scripts[index], self, other, argc, result, values);
+}
+
+bool Script_PerformFound(const CScript* script, CInstance* self, CInstance* other, int argc, RValue& result,
+                         RValue* values)
+{
+    return Script_PerformScript(script, self, other, argc, result, values);
 }
 
 void Script_Call(CScript* script, CInstance* self, CInstance* other, RValue* out, ZyObjectBase* locals, int argc,

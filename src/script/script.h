@@ -60,6 +60,10 @@ bool Script_RunGlobalInit(bool scriptsBound);
 // not released.
 bool Script_PerformValues(int32_t index, CInstance* self, CInstance* other, int argc, RValue& result,
                           RValue* values);
+// As Script_PerformValues, for a script of the table that the caller has found already (a slot it
+// checked): false, calling nothing, when the script is bound to nothing.
+bool Script_PerformFound(const CScript* script, CInstance* self, CInstance* other, int argc, RValue& result,
+                         RValue* values);
 inline bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int argc, RValue& result,
                            const ScriptArguments* arguments)
 {

@@ -10,6 +10,7 @@
 #include "core/run_switches.h"
 #include "core/rvalue.h"
 #include "script/arguments.h"
+#include "script/builtin_call.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
 #include "script/script_table_fixture.h"
@@ -172,6 +173,76 @@ TEST_F(ScriptBuiltins, ExecuteOfNothingRaisesAndCallsNothing)
         EXPECT_EQ(result.real, 77);
     }
     EXPECT_EQ(g_seen.calls, 0);
+}
+
+// Handles that name no runnable script, called as compiled code calls script_execute: each keeps its
+// message. With errors caught, a bad number leaves the result undefined and calls nothing; a handle that
+// is no number converts to 0 after its error, so builtin row 0 runs with the remaining arguments.
+TEST_F(ScriptBuiltins, ExecuteThroughTheCallRoadRefusesBadHandles)
+{
+    int32_t execute = -1;
+    Code_Function_Add("script_execute", F_ScriptExecute, -1, false);
+    ASSERT_TRUE(Code_Function_Find("script_execute", &execute));
+    // Slot 2 as a script freed since its id was taken.
+    g_Scripts.scripts[2] = nullptr;
+    RValue method = V_Kind(VALUE_OBJECT);
+    method.obj = Function_NewNative(ProbeBuiltin, 0);
+    const char* missing = "Trying to execute non-existing script.";
+    struct Case {
+        const char* what;
+        RValue handle;
+        const char* message;
+        bool caughtRunsRowZero;
+    } cases[] = {
+        {"negative", V_Real(-5), missing, false},
+        {"negative id", V_Real(-100000), missing, false},
+        {"past the end", V_Real(100003), missing, false},
+        {"past the int32 range", V_Real(3e9), missing, false},
+        {"empty slot", V_Real(100001), missing, false},
+        {"freed script", V_Real(100002), missing, false},
+        {"between rows and scripts", V_Real(50000), missing, false},
+        {"text", V_String("go"), "script_execute argument 1 incorrect type (string) expecting a Number (ZyGI32)", true},
+        {"method", method, "script_execute argument 1 unable to convert to integer, result is nan", true},
+        {"undefined", V_Kind(VALUE_UNDEFINED),
+         "script_execute argument 1 incorrect type (undefined) expecting a Number (ZyGI32)", true},
+    };
+    for (Case& c : cases) {
+        RValue nine = V_Real(9);
+        RValue* pointers[2] = {&c.handle, &nine};
+        RValue result = V_Real(77);
+        int calls = g_seen.calls;
+        EXPECT_EQ(Raised([&] { CallBuiltinByIndex(nullptr, nullptr, result, 2, execute, pointers); }), c.message)
+            << c.what;
+        EXPECT_EQ(g_seen.calls, calls) << c.what;
+        CatchingScope catching;
+        result = V_Real(77);
+        CallBuiltinByIndex(nullptr, nullptr, result, 2, execute, pointers);
+        EXPECT_TRUE(g_ErrorFlag) << c.what;
+        if (c.caughtRunsRowZero) {
+            EXPECT_EQ(g_seen.calls, calls + 1) << c.what;
+            EXPECT_EQ(g_seen.numbers, (std::vector<double>{9})) << c.what;
+            ASSERT_EQ(RValue_Kind(&result), VALUE_REAL) << c.what;
+            EXPECT_EQ(result.real, 19) << c.what;
+        } else {
+            EXPECT_EQ(g_seen.calls, calls) << c.what;
+            EXPECT_EQ(RValue_Kind(&result), VALUE_UNDEFINED) << c.what;
+        }
+        EXPECT_EQ(g_ArgumentCount, 42) << c.what;
+    }
+    RValue_Release(&cases[7].handle);
+}
+
+// A script slot whose script has neither a compiled function nor code runs nothing and raises nothing.
+TEST_F(ScriptBuiltins, ExecuteOfAnUnboundScriptRunsNothing)
+{
+    CScript unbound;
+    g_Scripts.scripts[1] = &unbound;
+    RValue result = Call(F_ScriptExecute, {V_Real(100001), V_Real(3)}, V_Real(77));
+    g_Scripts.scripts[1] = nullptr;
+    EXPECT_EQ(RValue_Kind(&result), VALUE_REAL);
+    EXPECT_EQ(result.real, 0);
+    EXPECT_EQ(g_seen.calls, 0);
+    EXPECT_EQ(g_ArgumentCount, 42);
 }
 
 TEST_F(ScriptBuiltins, ExecuteExtTakesItsArgumentsFromAnArray)

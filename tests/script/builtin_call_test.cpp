@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "core/rvalue.h"
@@ -320,5 +321,97 @@ TEST_F(BuiltinCall, AResultThatIsAlsoAnArgumentKeepsItsOldContentForTheCall)
         EXPECT_STREQ(x.str->text, "QUIET");
         EXPECT_EQ(x.str->count, 1);
         RValue_Release(&x);
+    }
+}
+
+namespace {
+
+// Records what it saw, then overwrites its first argument, as a builtin that hands its arguments on to
+// game code may have them written.
+void OverwritingBuiltin(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+{
+    RecordingBuiltin(result, self, other, argc, args);
+    if (argc > 0)
+        args[0] = V_Real(-1);
+}
+
+} // namespace
+
+// A list laid out as one array may reach the builtin as it is: every argument must still be the one its
+// pointer names, wherever one pointer leaves the array (each length checks each place of its own).
+TEST_F(BuiltinCall, AListWithOneArgumentElsewhereArrivesAsItsPointersSay)
+{
+    Code_Function_Add("rec", RecordingBuiltin, -1, false);
+    for (int argc = 1; argc <= 9; argc++) {
+        for (int moved = -1; moved < argc; moved++) {
+            RValue values[9];
+            RValue elsewhere = V_Real(-7);
+            RValue* args[9];
+            for (int i = 0; i < argc; i++) {
+                values[i] = V_Real(10 + i);
+                args[i] = i == moved ? &elsewhere : &values[i];
+            }
+            RValue result = V_Real(0);
+            g_seen = {};
+            CallBuiltinByIndex(nullptr, nullptr, result, argc, 0, args);
+            ASSERT_EQ(g_seen.argc, argc);
+            for (int i = 0; i < argc; i++)
+                EXPECT_EQ(g_seen.values[i].real, i == moved ? -7 : 10 + i)
+                    << argc << " arguments, moved " << moved << ", argument " << i;
+            EXPECT_EQ(result.real, argc);
+        }
+    }
+}
+
+// x = f(x) with a number: the result is preset to undefined before the builtin runs, yet the builtin
+// reads the number the argument held, wherever the result sits in the caller's array. A result just
+// past the array is no argument and is written as any result.
+TEST_F(BuiltinCall, AResultInsideTheCallersArrayIsReadAsItWasBeforeTheCall)
+{
+    Code_Function_Add("rec", RecordingBuiltin, -1, false);
+    for (int argc = 1; argc <= 8; argc++) {
+        for (int at = 0; at <= argc; at++) {
+            RValue values[9];
+            RValue* args[8];
+            for (int i = 0; i <= argc; i++)
+                values[i] = V_Real(20 + i);
+            for (int i = 0; i < argc; i++)
+                args[i] = &values[i];
+            g_seen = {};
+            CallBuiltinByIndex(nullptr, nullptr, values[at], argc, 0, args);
+            ASSERT_EQ(g_seen.argc, argc);
+            for (int i = 0; i < argc; i++) {
+                ASSERT_EQ(RValue_Kind(&g_seen.values[i]), uint32_t(VALUE_REAL)) << argc << " at " << at << " " << i;
+                EXPECT_EQ(g_seen.values[i].real, 20 + i) << argc << " at " << at << " " << i;
+            }
+            EXPECT_EQ(values[at].real, argc);
+        }
+    }
+}
+
+// Rows that hand their arguments on to game code (which may write them) or release or clear one get
+// copies even of a list laid out as one array: the caller's values stay as they were.
+TEST_F(BuiltinCall, RowsThatHandTheirArgumentsOnNeverWriteTheCallersValues)
+{
+    const char* names[] = {"script_execute", "@@new@@", "@@NewQSLObject@@", "@@delete@@", "@@ForInIteratorDelete@@"};
+    for (const char* name : names)
+        Code_Function_Add(name, OverwritingBuiltin, -1, false);
+    Code_Function_Add("plain_reader", OverwritingBuiltin, -1, false);
+    for (int32_t row = 0; row < Code_Function_Count(); row++) {
+        bool handsOn = row < int32_t(std::size(names));
+        EXPECT_EQ(g_BuiltinFunctions.rows[row].handsOnArguments, handsOn) << g_BuiltinFunctions.rows[row].name;
+        for (int argc : {1, 3, 8}) {
+            RValue values[8];
+            RValue* args[8];
+            for (int i = 0; i < argc; i++) {
+                values[i] = V_Real(30 + i);
+                args[i] = &values[i];
+            }
+            RValue result = V_Real(0);
+            CallBuiltinByIndex(nullptr, nullptr, result, argc, row, args);
+            EXPECT_EQ(g_seen.values[0].real, 30) << g_BuiltinFunctions.rows[row].name;
+            if (handsOn)
+                EXPECT_EQ(values[0].real, 30) << g_BuiltinFunctions.rows[row].name << " " << argc;
+        }
     }
 }
