@@ -226,6 +226,8 @@ bool ForkScan_Takes(int64_t k)
 }
 
 constexpr int kNotScanned = -1;  // a request made on another thread of the driver
+// A fork that could not open its own output files: it must not write into the driver's.
+constexpr int kNoOutputFiles = 93;
 
 // Writes "k status\n" without the memory manager (its lock is held here).
 void ForkScan_Note(int64_t k, int code)
@@ -254,8 +256,8 @@ bool ForkScan_AtRequest(int64_t request)
         s_scan.inFork = true;
         int out = open((s_scan.outPrefix + std::to_string(k)).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = open((s_scan.errPrefix + std::to_string(k)).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-        dup2(err, 2);
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+            _exit(kNoOutputFiles);
         return true;
     }
     if (pid < 0) {  // no fork, no scan of this request; never wait on or kill −1
@@ -352,9 +354,14 @@ TEST_P(AllocationFailureScan, EachRequestOfTheStartupEndsTheProcessAsTheHookDoes
         bool sanitizer = err.find("Sanitizer") != std::string::npos || err.find("runtime error") != std::string::npos;
         if (code != 1 || !HasFailureLine(out) || sanitizer) {
             failures++;
-            ADD_FAILURE() << "request " << k << " of the start-up: status " << code << "\n--- out (end):\n"
-                          << out.substr(out.size() > 1500 ? out.size() - 1500 : 0) << "\n--- err:\n"
-                          << err.substr(0, 3000);
+            // A fork that printed nothing: the driver's own output shows whether its line went there.
+            std::string driver = out.empty() ? ReadWholeFile(bundle.Out(0)) : "";
+            ADD_FAILURE() << "request " << k << " of the start-up: status " << code
+                          << (code == kNoOutputFiles ? " (the fork could not open its output files)" : "")
+                          << "\n--- out (end):\n" << out.substr(out.size() > 1500 ? out.size() - 1500 : 0)
+                          << "\n--- err:\n" << err.substr(0, 3000)
+                          << (out.empty() ? "\n--- the driver's out (end):\n" : "")
+                          << driver.substr(driver.size() > 1500 ? driver.size() - 1500 : 0);
         }
     }
     // The start-up makes well over the early requests the executable's own scan covers.
