@@ -49,6 +49,8 @@ void CameraManager_Clear()
         delete m.host;
     m.host = nullptr;
     m.cache = -1;
+    // No loaded camera is left to keep below the search: the next load's default camera takes id 0.
+    m.firstSearch = 0;
 }
 
 void CameraManager_Shutdown()

@@ -101,6 +101,18 @@ TEST_F(CameraManagerTest, LoadedAndRoomCamerasTakeTheirIdsAndRoomEndFreesTheCopi
     Leave(&second);
 }
 
+// A game loaded after another in the same process numbers its cameras afresh: the list it clears no
+// longer holds the cameras the first load kept below the search.
+TEST_F(CameraManagerTest, ASecondLoadNumbersItsCamerasFromTheDefaultCameraAgain)
+{
+    Load(3);
+    Load(1);
+    EXPECT_EQ(g_DefaultCameraId, 0);
+    EXPECT_EQ(m_definitions[0][0], 1);
+    EXPECT_EQ(m_definitions[0][7], 8);
+    EXPECT_EQ(g_CameraManager.firstSearch, 8);
+}
+
 TEST_F(CameraManagerTest, APersistentRoomKeepsItsCamerasUntilItStopsBeingPersistent)
 {
     Load(2);
