@@ -7,9 +7,11 @@
 # GROUPS n (n > 1) puts the suites that would each get a test into n tests instead, named <PREFIX>Group<i>,
 # the suites dealt out largest first to the group with the fewest cases: for suites whose process start
 # and end (the sanitized runtime, the leak scan, a window and a GL context) cost more than their cases.
+# A suite with a case APART names keeps a process of its own under GROUPS (a suite that opens a window
+# and draws, whose frames cost more than a process start, among suites that never draw).
 #
-# Inputs (-D): EXE, OUT, PREFIX, LABELS, FILTER, SLOW, POINTER, ALONE, SHARED_FILES, GROUPS, TIMEOUT,
-# SLOW_TIMEOUT, ENVIRONMENT, OWN_X_SERVER, WORKDIR. FILTER, SLOW, POINTER, ALONE and SHARED_FILES are GoogleTest filters
+# Inputs (-D): EXE, OUT, PREFIX, LABELS, FILTER, SLOW, POINTER, ALONE, APART, SHARED_FILES, GROUPS, TIMEOUT,
+# SLOW_TIMEOUT, ENVIRONMENT, OWN_X_SERVER, WORKDIR. FILTER, SLOW, POINTER, ALONE, APART and SHARED_FILES are GoogleTest filters
 # ("A.*:B.c", FILTER may add "-negatives"); ENVIRONMENT separates its entries with "|" (a ";" would split the
 # command that passes it).
 
@@ -124,6 +126,10 @@ foreach(line IN LISTS lines)
         set(cases_${key} "")
       endif()
       list(APPEND cases_${key} "${name}")
+      gtest_patterns_match("${APART}" "${name}" apart)
+      if(apart)
+        set(apart_${key} TRUE)
+      endif()
     endif()
   endif()
 endforeach()
@@ -159,12 +165,20 @@ function(write_suites name suites grouped)
   write_test("${name}" "${filter}" ${timeout} "" "${properties}")
 endfunction()
 
-list(LENGTH suites suite_count)
-if(NOT GROUPS GREATER 1 OR suite_count LESS 2)
-  foreach(suite IN LISTS suites)
+set(shared "")
+foreach(suite IN LISTS suites)
+  string(MAKE_C_IDENTIFIER "${suite}" key)
+  if(GROUPS GREATER 1 AND NOT apart_${key})
+    list(APPEND shared "${suite}")
+  else()
     write_suites("${PREFIX}${suite}" "${suite}" FALSE)
-  endforeach()
-else()
+  endif()
+endforeach()
+set(suites "${shared}")
+list(LENGTH suites suite_count)
+if(suite_count EQUAL 1)
+  write_suites("${PREFIX}${suites}" "${suites}" FALSE)
+elseif(suite_count GREATER 1)
   if(GROUPS GREATER suite_count)
     set(GROUPS ${suite_count})
   endif()

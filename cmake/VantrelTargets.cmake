@@ -35,7 +35,7 @@ function(vantrel_add_test_executable target)
 endfunction()
 
 # vantrel_register_gtest(<target> LABEL <label> [PREFIX p] [FILTER f] [SLOW f] [POINTER f] [ALONE f]
-#                        [SHARED_FILES f] [GROUPS n] [TIMEOUT s] [ENVIRONMENT VAR=value ...])
+#                        [SHARED_FILES f] [GROUPS n [APART f]] [TIMEOUT s] [ENVIRONMENT VAR=value ...])
 # Registers a GoogleTest executable's cases with CTest once it links: one test per suite, whose cases share
 # a process (starting a sanitized executable costs more than most cases), with a limit of TIMEOUT seconds
 # (default 120) for each of its cases, up to 1800. The cases SLOW names (scans that start the process
@@ -48,10 +48,10 @@ endfunction()
 # names use files outside their own scratch folders and run one at a time. GROUPS n shares n processes
 # among the suites instead of one each (cmake/ListGTestSuites.cmake): starting and ending a sanitized
 # process (loading the runtime, the leak scan at exit, a window and a GL context where the suites open
-# them) costs more than most suites' cases. Suites that share a process leave nothing behind that
+# them) costs more than most suites' cases; the suites of the cases APART names keep one each. Suites that share a process leave nothing behind that
 # another suite could see: each group passes with its cases shuffled (--gtest_shuffle).
 function(vantrel_register_gtest target)
-  cmake_parse_arguments(ARG "" "LABEL;PREFIX;FILTER;SLOW;POINTER;ALONE;SHARED_FILES;GROUPS;TIMEOUT" "ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;PREFIX;FILTER;SLOW;POINTER;ALONE;APART;SHARED_FILES;GROUPS;TIMEOUT" "ENVIRONMENT" ${ARGN})
   get_target_property(type ${target} TYPE)
   if(NOT type STREQUAL "EXECUTABLE")
     return()
@@ -67,7 +67,7 @@ function(vantrel_register_gtest target)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} "-DEXE=$<TARGET_FILE:${target}>" "-DOUT=${listed}" "-DPREFIX=${ARG_PREFIX}"
             "-DLABELS=${ARG_LABEL}" "-DFILTER=${ARG_FILTER}" "-DSLOW=${ARG_SLOW}" "-DPOINTER=${ARG_POINTER}"
-            "-DALONE=${ARG_ALONE}" "-DSHARED_FILES=${ARG_SHARED_FILES}" "-DGROUPS=${ARG_GROUPS}"
+            "-DALONE=${ARG_ALONE}" "-DAPART=${ARG_APART}" "-DSHARED_FILES=${ARG_SHARED_FILES}" "-DGROUPS=${ARG_GROUPS}"
             "-DTIMEOUT=${ARG_TIMEOUT}" -DSLOW_TIMEOUT=1800
             "-DENVIRONMENT=${environment}" "-DOWN_X_SERVER=${CMAKE_SOURCE_DIR}/tests/support/own_x_server.sh"
             "-DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}" -P ${CMAKE_SOURCE_DIR}/cmake/ListGTestSuites.cmake
@@ -190,14 +190,14 @@ function(vantrel_add_test_pch)
 endfunction()
 
 # vantrel_add_test_suite(<area> SOURCES ... [LIBRARIES ...] [SLOW f] [POINTER f] [ALONE f] [SHARED_FILES f]
-#                        [GROUPS n] [STRESS n [STRESS_FILTER f]] [RELEASE])
+#                        [GROUPS n [APART f]] [STRESS n [STRESS_FILTER f]] [RELEASE])
 # One GoogleTest executable per area, named <area>_tests, labelled <area> for `ctest -L <area>`, its
 # cases registered by vantrel_register_gtest. STRESS registers the cases a second time, labelled stress,
 # on the sanitized build with a complete collection before every n-th new collected object
 # (tests/support/gc_stress_switch.cpp); STRESS_FILTER (a GoogleTest filter) limits them to the cases
 # whose code holds everything it makes through roots. RELEASE suites run on the release build too.
 function(vantrel_add_test_suite area)
-  cmake_parse_arguments(ARG "RELEASE" "SLOW;POINTER;ALONE;SHARED_FILES;GROUPS;STRESS;STRESS_FILTER" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "RELEASE" "SLOW;POINTER;ALONE;APART;SHARED_FILES;GROUPS;STRESS;STRESS_FILTER" "SOURCES;LIBRARIES" ${ARGN})
   set(target ${area}_tests)
   if(ARG_RELEASE)
     vantrel_add_test_executable(${target} RELEASE ${ARG_SOURCES})
@@ -220,12 +220,12 @@ function(vantrel_add_test_suite area)
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
   vantrel_register_gtest(${target} PREFIX ${area}. LABEL ${area} SLOW "${ARG_SLOW}" POINTER "${ARG_POINTER}"
-    ALONE "${ARG_ALONE}" SHARED_FILES "${ARG_SHARED_FILES}" GROUPS "${ARG_GROUPS}")
+    ALONE "${ARG_ALONE}" APART "${ARG_APART}" SHARED_FILES "${ARG_SHARED_FILES}" GROUPS "${ARG_GROUPS}")
   if(ARG_STRESS AND VANTREL_SANITIZE)
     target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/gc_stress_switch.cpp)
     vantrel_register_gtest(${target} PREFIX stress.${area}. LABEL stress FILTER "${ARG_STRESS_FILTER}"
       SLOW "${ARG_SLOW}" POINTER "${ARG_POINTER}" ALONE "${ARG_ALONE}" SHARED_FILES "${ARG_SHARED_FILES}"
-      GROUPS "${ARG_GROUPS}" ENVIRONMENT VANTREL_GC_STRESS=${ARG_STRESS})
+      APART "${ARG_APART}" GROUPS "${ARG_GROUPS}" ENVIRONMENT VANTREL_GC_STRESS=${ARG_STRESS})
   endif()
 endfunction()
 

@@ -49,6 +49,10 @@ void CameraManager_Clear()
         delete m.host;
     m.host = nullptr;
     m.cache = -1;
+    // No loaded camera is left to keep below the search: the next load's default camera takes id 0.
+    m.firstSearch = 0;
+    // The default camera went with the rest: its id would name the next camera made.
+    g_DefaultCameraId = -1;
 }
 
 void CameraManager_Shutdown()

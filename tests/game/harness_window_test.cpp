@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "game_fixture.h"
+#include "gpu/gl_api.h"
 #include "runner/run_state.h"
 
 namespace {
@@ -35,6 +36,29 @@ TEST_F(HarnessWindow, EachStepDrawsTheRoomIntoTheWindowAndStartingAgainReusesIt)
             ASSERT_TRUE(m_game.Start()) << m_game.Output();
         }
     }
+}
+
+// A windowless start after a windowed one in the same process draws nothing into the window the first
+// left open (drawing every frame there costs what the windowless cases are spared), and the windowed
+// start after it still draws.
+TEST_F(HarnessWindow, AWindowlessStartAfterAWindowedOneDrawsNothing)
+{
+    const uint32_t black = 0xFF000000u, room = 0xFF000000u | HARNESS_ROOM_COLOUR;
+    m_game.Step();
+    ASSERT_EQ(GameHarness::WindowPixel(512, 384), room);
+    m_game.Stop();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    m_game.ForgetNextStart();
+    ASSERT_TRUE(m_game.Start()) << m_game.Output();
+    m_game.Step(3);
+    EXPECT_EQ(GameHarness::WindowPixel(512, 384), black) << "the windowless steps drew";
+    m_game.Stop();
+    m_game.UseWindow();
+    ASSERT_TRUE(m_game.Start()) << m_game.Output();
+    m_game.Step();
+    EXPECT_EQ(GameHarness::WindowPixel(512, 384), room);
 }
 
 } // namespace

@@ -20,10 +20,10 @@ const char kIdleSave[] =
     "[Upgrades]\nCellphone=\"1.000000\"\n"
     "[Options]\nAuto_Saves=\"0.000000\"\nManual_Key=\"32.000000\"\n";
 
-// The room still asks for memory now and then until about its 230th step (a few requests every few
-// steps), and from then on never: the warm-up passes that with some room to spare. Two seconds of
+// The room still asks for memory now and then until its 220th step (one request every four steps or
+// so), and from then on never: the warm-up passes that with some room to spare. Two seconds of
 // measured frames take in every once-a-second change.
-constexpr int32_t WARM_UP_FRAMES = 300, MEASURED_FRAMES = 120;
+constexpr int32_t WARM_UP_FRAMES = 250, MEASURED_FRAMES = 120;
 
 std::time_t StillClock() { return 1733000000; }
 

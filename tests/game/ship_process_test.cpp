@@ -87,9 +87,10 @@ bool Bright(uint32_t p)
     return (p >> 16 & 255) > 170 && (p >> 8 & 255) > 170 && (p & 255) > 170;
 }
 
-// The frame pictured: the fight is won and the play room's first seconds have passed (the playback
-// is the same every run, so the frame number is too).
-constexpr int64_t SHOWN_STEP = 600;
+// The frame pictured: the last press lands by frame 150 and the play room shows from between frames 160
+// and 200; a hundred frames on, its bar stands (the playback is the same every run, so the frame number
+// is too). Every further frame costs the sanitized game as much as its start.
+constexpr int64_t SHOWN_STEP = 300;
 
 TEST(ShipProcess, TheOpeningFightWonWithSpaceLeadsToThePlayRoomWithRedExperienceNumbersOnTheBar)
 {

@@ -101,6 +101,23 @@ TEST_F(CameraManagerTest, LoadedAndRoomCamerasTakeTheirIdsAndRoomEndFreesTheCopi
     Leave(&second);
 }
 
+// A game loaded after another in the same process numbers its cameras afresh: the list it clears no
+// longer holds the cameras the first load kept below the search, nor its default camera, whose id the
+// first camera made after the clear takes.
+TEST_F(CameraManagerTest, ASecondLoadNumbersItsCamerasFromTheDefaultCameraAgain)
+{
+    Load(3);
+    CameraManager_Clear();
+    CCamera* made = CameraManager_CreateCamera();
+    EXPECT_EQ(made->id, 0);
+    EXPECT_NE(CameraManager_GetCamera(g_DefaultCameraId), made) << "a camera made after the clear is no default";
+    Load(1);
+    EXPECT_EQ(g_DefaultCameraId, 0);
+    EXPECT_EQ(m_definitions[0][0], 1);
+    EXPECT_EQ(m_definitions[0][7], 8);
+    EXPECT_EQ(g_CameraManager.firstSearch, 8);
+}
+
 TEST_F(CameraManagerTest, APersistentRoomKeepsItsCamerasUntilItStopsBeingPersistent)
 {
     Load(2);

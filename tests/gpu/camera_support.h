@@ -11,12 +11,10 @@
 #include "script/builtin_table.h"
 #include "support/script_values.h"
 
-// Empties the manager, list and all, and puts its first-search index and default camera back as at start.
+// Empties the manager, list and all (its first-search index and default camera go back as at start).
 inline void CameraTest_Reset()
 {
     CameraManager_Shutdown();
-    CameraManager_SetFirstSearch(0);
-    g_DefaultCameraId = -1;
 }
 
 // Cameras alive.

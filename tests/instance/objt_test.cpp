@@ -9,6 +9,7 @@
 #include "core/string_record.h"
 #include "gamedata/gamedata_objects.h"
 #include "gamedata/gamedata_writer.h"
+#include "loaded_header.h"
 #include "instance/object_table.h"
 #include "os/load_save.h"
 #include "runner/game_data.h"
@@ -79,6 +80,7 @@ protected:
         return LoadGameData(g_GameFileData, g_GameFileSize);
     }
     TempDir m_dir;
+    LoadedHeaderKept m_header;
 };
 
 int32_t CodeIndexOf(const CEvent* event)

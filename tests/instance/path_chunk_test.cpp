@@ -13,6 +13,7 @@
 #include "runner/game_file.h"
 #include "runner/run_state.h"
 #include "support/temp_dir.h"
+#include "loaded_header.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ protected:
         return LoadGameData(g_GameFileData, g_GameFileSize);
     }
     TempDir m_dir;
+    LoadedHeaderKept m_header;
 };
 
 }  // namespace

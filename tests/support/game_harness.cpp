@@ -572,6 +572,10 @@ void GameHarness::Stop()
     Runner_ShutdownInput();
     Runner_FreeAll();
     Run_ReleaseState();
+    // A windowed run's graphics stop with it: a windowless start later in the process would otherwise
+    // draw every frame into the window left open (which stays, for the next windowed start to reuse).
+    if (g_Graphics.ready)
+        Graphics_ShutdownGL();
     // The draw colour, alpha, font and alignment are process-wide: the next run starts as a new process would.
     Draw_ResetState();
     g_RunCommand.running = false;
