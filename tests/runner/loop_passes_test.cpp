@@ -58,6 +58,7 @@
 #include "support/gl_fixture.h"
 #include "support/script_values.h"
 #include "support/temp_dir.h"
+#include "written_game_fixture.h"
 
 namespace {
 
@@ -253,84 +254,29 @@ std::vector<uint8_t> WriteGame()
     return GD_Finish(w);
 }
 
-class LoopPasses : public ::testing::Test {
+class LoopPasses : public WrittenGameTest {
 protected:
     void SetUp() override
     {
         for (auto& hook : s_hooks)
             hook = nullptr;
-        Console_EnableStartupOutput();
-        ASSERT_TRUE(Runner_EarlyInit());
-        g_GCSettings.freeMode = false;
-        g_GCSettings.freeModeRequested = false;
-        m_record.gameFunctionCount = CODE_COUNT;
-        m_record.gameFunctions = s_functions;
-        LinkRecord_Install(&m_record);
-        m_timingWait = g_TimingWait;
-        g_TimingWait = false;
-        m_file = WriteGame();
+        m_windowWidth = WIDTH;
+        m_windowHeight = HEIGHT;
+        Prepare(s_functions, CODE_COUNT, WriteGame());
     }
     void TearDown() override
     {
-        Stop();
-        LinkRecord_Install(nullptr);
-        g_TimingWait = m_timingWait;
+        WrittenGameTest::TearDown();
         for (auto& hook : s_hooks)
             hook = nullptr;
     }
 
-    // The load, PrepareGame and Run_Start as "Do The Work" runs them; the console output is kept.
-    void Start(std::function<void()> beforePrepare = nullptr)
-    {
-        if (m_window) {
-            ASSERT_TRUE(GLFixture_Open(WIDTH, HEIGHT)) << "needs an X server with GLX";
-        } else {
-            m_savedSize = {g_WindowWidth, g_WindowHeight, g_ClientWidth, g_ClientHeight};
-            m_sizeSaved = true;
-        }
-        testing::internal::CaptureStdout();
-        Runner_ReadHeader(m_file.data(), int64_t(m_file.size()));
-        bool loaded = LoadGameData(m_file.data(), int64_t(m_file.size()));
-        if (beforePrepare)
-            beforePrepare();
-        bool prepared = loaded && PrepareGame();
-        if (prepared)
-            Run_Start();
-        m_output = testing::internal::GetCapturedStdout();
-        m_started = true;
-        ASSERT_TRUE(prepared) << m_output;
-    }
-    void Stop()
-    {
-        if (!m_started)
-            return;
-        m_started = false;
-        Run_EndGame();
-        Runner_ShutdownInput();
-        Runner_FreeAll();
-        Run_ReleaseState();
-        Draw_ResetState();
-        g_RunCommand.running = false;
-        g_RunCommand.paused = false;
-        if (m_sizeSaved) {
-            g_WindowWidth = m_savedSize[0], g_WindowHeight = m_savedSize[1];
-            g_ClientWidth = m_savedSize[2], g_ClientHeight = m_savedSize[3];
-            m_sizeSaved = false;
-        }
-    }
     static void Tick(int count = 1)
     {
         for (int i = 0; i < count; i++)
             Run_Tick();
     }
-    static CInstance* Probe()
-    {
-        for (CInstance* instance = g_RunRoom ? g_RunRoom->m_active.first : nullptr; instance;
-             instance = instance->m_roomNext)
-            if (instance->i_id == PROBE_ID)
-                return instance;
-        return nullptr;
-    }
+    static CInstance* Probe() { return InstanceWithId(PROBE_ID); }
     static int32_t CameraCount()
     {
         int32_t n = 0;
@@ -338,15 +284,6 @@ protected:
             n += g_CameraManager.list[i] != nullptr;
         return n;
     }
-
-    CompiledCodeLinkRecord m_record{};
-    std::vector<uint8_t> m_file;
-    std::string m_output;
-    bool m_started = false;
-    bool m_window = false;
-    bool m_timingWait = true;
-    bool m_sizeSaved = false;
-    std::array<int32_t, 4> m_savedSize{};
 };
 
 TEST_F(LoopPasses, LayersScrollAndTheirSpritesAnimateEveryStep)

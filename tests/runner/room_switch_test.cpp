@@ -31,6 +31,7 @@
 #include "script/link_record.h"
 #include "support/builtin_capture.h"
 #include "support/script_values.h"
+#include "written_game_fixture.h"
 
 // Named: the suite compiles its case files in batches, where another file's file-local names are seen.
 namespace switch_game {
@@ -164,51 +165,17 @@ std::string TreeFaults()
     return faults;
 }
 
-class RoomSwitch : public ::testing::Test {
+class RoomSwitch : public WrittenGameTest {
 protected:
     void SetUp() override
     {
         s_keeperStep = nullptr;
-        Console_EnableStartupOutput();
-        ASSERT_TRUE(Runner_EarlyInit());
-        g_GCSettings.freeMode = false;
-        g_GCSettings.freeModeRequested = false;
-        m_record.gameFunctionCount = 1;
-        m_record.gameFunctions = s_functions;
-        LinkRecord_Install(&m_record);
-        m_timingWait = g_TimingWait;
-        g_TimingWait = false;
-        m_savedSize = {g_WindowWidth, g_WindowHeight, g_ClientWidth, g_ClientHeight};
-        m_file = WriteGame();
+        Prepare(s_functions, 1, WriteGame());
     }
     void TearDown() override
     {
-        if (m_started) {
-            Run_EndGame();
-            Runner_ShutdownInput();
-            Runner_FreeAll();
-            Run_ReleaseState();
-            g_RunCommand.running = false;
-            g_RunCommand.paused = false;
-        }
-        g_WindowWidth = m_savedSize[0], g_WindowHeight = m_savedSize[1];
-        g_ClientWidth = m_savedSize[2], g_ClientHeight = m_savedSize[3];
-        LinkRecord_Install(nullptr);
-        g_TimingWait = m_timingWait;
+        WrittenGameTest::TearDown();
         s_keeperStep = nullptr;
-    }
-
-    // The load, PrepareGame and Run_Start as the start-up runs them.
-    void Start()
-    {
-        testing::internal::CaptureStdout();
-        Runner_ReadHeader(m_file.data(), int64_t(m_file.size()));
-        bool prepared = LoadGameData(m_file.data(), int64_t(m_file.size())) && PrepareGame();
-        if (prepared)
-            Run_Start();
-        std::string output = testing::internal::GetCapturedStdout();
-        m_started = true;
-        ASSERT_TRUE(prepared) << output;
     }
     static void SwitchTo(int32_t room)
     {
@@ -216,14 +183,7 @@ protected:
         Run_Tick();
         ASSERT_EQ(g_RunCommand.room, room);
     }
-    static CInstance* Shared()
-    {
-        for (CInstance* instance = g_RunRoom ? g_RunRoom->m_active.first : nullptr; instance;
-             instance = instance->m_roomNext)
-            if (instance->i_id == SHARED_ID)
-                return instance;
-        return nullptr;
-    }
+    static CInstance* Shared() { return InstanceWithId(SHARED_ID); }
     // The instance collision_rectangle finds over the 16 x 16 box at (x, y), or noone.
     static int32_t FoundAt(int32_t x, int32_t y)
     {
@@ -256,12 +216,6 @@ protected:
         for (auto [x, y] : {std::pair{STAY_X, STAY_Y}, {KEEPER_X, KEEPER_Y}, {MOVED_X, MOVED_Y}})
             EXPECT_EQ(FoundAt(x, y), NOONE) << x << "," << y;
     }
-
-    CompiledCodeLinkRecord m_record{};
-    std::vector<uint8_t> m_file;
-    bool m_started = false;
-    bool m_timingWait = true;
-    std::array<int32_t, 4> m_savedSize{};
 };
 
 // The keeper hands its state to the instance room A still holds under its id; that instance must stay
