@@ -175,18 +175,6 @@ GDWords View()
         uint32_t(-1), uint32_t(-1), uint32_t(-1)};
 }
 
-GDLayer InstanceLayer(std::vector<uint32_t> ids)
-{
-    GDLayer layer;
-    layer.name = "Instances";
-    layer.id = 1;
-    layer.type = 2;
-    layer.body = {uint32_t(ids.size())};
-    for (uint32_t id : ids)
-        layer.body.push_back(id);
-    return layer;
-}
-
 // A room of the window's size with one visible view.
 GDRoom Room(const char* name)
 {
@@ -241,9 +229,9 @@ std::vector<uint8_t> WriteGame()
     scroll.sprites = std::vector<GDWords>{{0, uint32_t(SPRITE_STRIP), 10, 20, GD_FloatWord(1), GD_FloatWord(1),
         0xFFFFFFFFu, GD_FloatWord(LAYER_SPRITE_SPEED), 1, GD_FloatWord(0), GD_FloatWord(0)}};
     scroll.spriteNames = {"spr_strip"};
-    a.layers = {InstanceLayer({uint32_t(PROBE_ID)}), scroll};
+    a.layers = {GD_InstanceLayer({uint32_t(PROBE_ID)}), scroll};
     GDRoom b = Room("room_b");
-    b.layers = {InstanceLayer({})};
+    b.layers = {GD_InstanceLayer({})};
     GD_WriteRooms(w, {a, b});
 
     std::vector<GDCode> code;

@@ -56,16 +56,6 @@ constexpr int32_t SHARED_ID = 100001;
 constexpr int32_t STAY_X = 40, STAY_Y = 40, KEEPER_X = 120, KEEPER_Y = 80, MOVED_X = 200, MOVED_Y = 160;
 constexpr int32_t NOONE = -4, ALL = -3;
 
-GDLayer InstanceLayer(uint32_t id)
-{
-    GDLayer layer;
-    layer.name = "Instances";
-    layer.id = 1;
-    layer.type = 2;
-    layer.body = id ? GDWords{1, id} : GDWords{0};
-    return layer;
-}
-
 // Room A (persistent) holds a solid "stay" under the shared id; room B a persistent solid "keeper" under
 // the same id; room C nothing. Both objects use one 16 x 16 box.
 std::vector<uint8_t> WriteGame()
@@ -105,17 +95,17 @@ std::vector<uint8_t> WriteGame()
     a.persistent = true;
     a.flags = 0x20000;
     a.instances = std::vector<std::optional<GDWords>>{GD_InstanceRecord(STAY_X, STAY_Y, OBJECT_STAY, SHARED_ID)};
-    a.layers = {InstanceLayer(SHARED_ID)};
+    a.layers = {GD_InstanceLayer({uint32_t(SHARED_ID)})};
     GDRoom b;
     b.name = "room_b";
     b.flags = 0x20000;
     b.instances =
         std::vector<std::optional<GDWords>>{GD_InstanceRecord(KEEPER_X, KEEPER_Y, OBJECT_KEEPER, SHARED_ID)};
-    b.layers = {InstanceLayer(SHARED_ID)};
+    b.layers = {GD_InstanceLayer({uint32_t(SHARED_ID)})};
     GDRoom c;
     c.name = "room_c";
     c.flags = 0x20000;
-    c.layers = {InstanceLayer(0)};
+    c.layers = {GD_InstanceLayer({})};
     GD_WriteRooms(w, {a, b, c});
 
     std::vector<GDCode> code;

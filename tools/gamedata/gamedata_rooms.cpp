@@ -18,6 +18,17 @@ GDWords GD_InstanceRecord(int32_t x, int32_t y, int32_t object, int32_t id, int3
             GD_FloatWord(1), 0, 0xFFFFFFFFu, GD_FloatWord(0), uint32_t(preCode)};
 }
 
+GDLayer GD_InstanceLayer(const std::vector<uint32_t>& ids)
+{
+    GDLayer layer;
+    layer.name = "Instances";
+    layer.id = 1;
+    layer.type = 2;
+    layer.body = {uint32_t(ids.size())};
+    layer.body.insert(layer.body.end(), ids.begin(), ids.end());
+    return layer;
+}
+
 static void Words(GDWriter& w, const GDWords& words)
 {
     for (uint32_t v : words)

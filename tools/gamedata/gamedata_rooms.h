@@ -65,4 +65,6 @@ std::vector<uint32_t> GD_WriteBackgrounds(GDWriter& w, const std::vector<GDBackg
 
 // A RoomInstanceRecord: x, y, object, id, code, xscale, yscale, image speed, image index, colour, angle, pre-code.
 GDWords GD_InstanceRecord(int32_t x, int32_t y, int32_t object, int32_t id, int32_t code = -1, int32_t preCode = -1);
+// An instance layer ("Instances", id 1) listing the instances in drawing order.
+GDLayer GD_InstanceLayer(const std::vector<uint32_t>& ids);
 uint32_t GD_FloatWord(float v);
