@@ -228,6 +228,8 @@ bool ForkScan_Takes(int64_t k)
 constexpr int kNotScanned = -1;  // a request made on another thread of the driver
 // A fork that could not open its own output files: it must not write into the driver's.
 constexpr int kNoOutputFiles = 93;
+// An error that escaped the start-up's own handling.
+constexpr int kEscapedStartup = 94;
 
 // Writes "k status\n" without the memory manager (its lock is held here).
 void ForkScan_Note(int64_t k, int code)
@@ -310,7 +312,14 @@ TEST_P(AllocationFailureScan, EachRequestOfTheStartupEndsTheProcessAsTheHookDoes
         s_scan.driverThread = pthread_self();
         s_scan.base = MemoryManager::RequestCount();
         MemoryManager::SetRequestObserver(ForkScan_AtRequest);
-        _exit(Process_Main(1, argv));
+        // The driver and every fork of it are copies of this test: an error escaping the start-up must end
+        // them here, never unwind into the test body, whose bundle would then delete the scan's files.
+        int code = kEscapedStartup;
+        try {
+            code = Process_Main(1, argv);
+        } catch (...) {
+        }
+        _exit(code);
     }
     ASSERT_GT(driver, 0) << "fork failed";
     // The driver is stopped once its start-up is over; every request until then was scanned. The scan
@@ -358,6 +367,7 @@ TEST_P(AllocationFailureScan, EachRequestOfTheStartupEndsTheProcessAsTheHookDoes
             std::string driver = out.empty() ? ReadWholeFile(bundle.Out(0)) : "";
             ADD_FAILURE() << "request " << k << " of the start-up: status " << code
                           << (code == kNoOutputFiles ? " (the fork could not open its output files)" : "")
+                          << (code == kEscapedStartup ? " (an error escaped the start-up)" : "")
                           << "\n--- out (end):\n" << out.substr(out.size() > 1500 ? out.size() - 1500 : 0)
                           << "\n--- err:\n" << err.substr(0, 3000)
                           << (out.empty() ? "\n--- the driver's out (end):\n" : "")
