@@ -300,7 +300,12 @@ TEST_P(AllocationFailureScan, EachRequestOfTheStartupEndsTheProcessAsTheHookDoes
     std::fflush(stdout);
     std::fflush(stderr);
     pid_t driver = fork();
+    // The driver leads a process group of its own, which its forks join: stopping the group stops a fork
+    // that was still running (or hung at its request) when the start-up ended, instead of leaving it behind.
+    if (driver > 0)
+        setpgid(driver, driver);
     if (driver == 0) {
+        setpgid(0, 0);
         bundle.EnterChild(0);
         // The executable's directory is this test's: the bundle is named in full.
         LoadSave_SetBundlePrefix(bundle.File("assets/").c_str());
@@ -338,7 +343,7 @@ TEST_P(AllocationFailureScan, EachRequestOfTheStartupEndsTheProcessAsTheHookDoes
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    kill(driver, SIGKILL);
+    kill(-driver, SIGKILL);
     waitpid(driver, &status, 0);
     ASSERT_TRUE(reached) << "the driver did not reach the main loop\n" << ReadWholeFile(bundle.Out(0)).substr(0, 3000)
                          << ReadWholeFile(bundle.Err(0)).substr(0, 3000);
