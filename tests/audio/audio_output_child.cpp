@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,8 +91,22 @@ static bool PlayUntilMixed(size_t frames)
     return false;
 }
 
-// The audio core's own start-up and play: a generated 440 Hz asset, shut down as the process ends.
-static int PlayAsset()
+// Waits until the output file has grown by `bytes` past its size now: what the device and the system
+// library still held when the sound ended has then been written, however slowly their threads ran.
+static void WaitForOutputFile(const char* path, long bytes)
+{
+    struct stat now {};
+    long start = stat(path, &now) == 0 ? long(now.st_size) : 0;
+    for (int i = 0; i < 6000; i++) {
+        if (stat(path, &now) == 0 && long(now.st_size) >= start + bytes)
+            return;
+        Thread_Sleep(10);
+    }
+}
+
+// The audio core's own start-up and play: a generated 440 Hz asset, shut down once the output file holds
+// all of it.
+static int PlayAsset(const char* outputFile)
 {
     Audio_SetSwitches(false, true);
     Audio_Init();
@@ -109,12 +124,14 @@ static int PlayAsset()
     int32_t id = Audio_PlaySound(0, 0, 1.0f);
     std::printf("instance %d\n", id);
     int status = 3;
-    for (int i = 0; i < 500 && status != 0; i++) {
+    for (int i = 0; i < 6000 && status != 0; i++) {
         Thread_Sleep(10);
         Audio_Tick();
         status = Audio_IsPlaying(id) ? 3 : 0;
     }
-    Thread_Sleep(150);
+    // The four blocks the device keeps queued, the system library's own periods and the file's
+    // buffering are well under 64 KB of 16-bit stereo.
+    WaitForOutputFile(outputFile, 64 * 1024);
     Audio_CloseHardware();
     std::fflush(stdout);
     return status;
@@ -165,8 +182,8 @@ static int PlayCase(int argc, char** argv)
     if (argc < 2)
         return 2;
     const char* which = argv[1];
-    if (std::strcmp(which, "asset") == 0)
-        return PlayAsset();
+    if (std::strcmp(which, "asset") == 0 && argc > 2)
+        return PlayAsset(argv[2]);
     if (std::strcmp(which, "ogg-loop") == 0 && argc > 2)
         return PlayLoopingOgg(argv[2]);
     if (std::strcmp(which, "exit-playing") == 0) {

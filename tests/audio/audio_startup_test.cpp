@@ -168,7 +168,7 @@ TEST(AudioStartup, AnAssetPlayedThroughTheCoreReachesTheOutputFile)
     std::string program = VANTREL_AUDIO_CHILD;
     std::string arg = "asset";
     std::string printedPath = dir.File("stdout.txt");
-    char* argv[] = {program.data(), arg.data(), nullptr};
+    char* argv[] = {program.data(), arg.data(), wav.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, printedPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -182,16 +182,29 @@ TEST(AudioStartup, AnAssetPlayedThroughTheCoreReachesTheOutputFile)
     // The first instance of a process.
     EXPECT_NE(printed.find("instance 400001\n"), std::string::npos) << printed;
 
+    // The tone from its second frame on (its first is a zero crossing, lost in the silence before it).
+    // A starved playback thread lets the output device run dry, and the device writes silence until the
+    // next block arrives: such gaps (two silent frames or more; the tone is silent only at single zero
+    // crossings) are left out, and the blocks around them must still join sample for sample.
     std::vector<Frame> frames = ReadFrames(wav);
-    size_t first = 0;
-    while (first < frames.size() && frames[first].left == 0 && frames[first].right == 0)
-        first++;
-    ASSERT_GE(first, 1u);
-    ASSERT_LE(first - 1 + 4800, frames.size());
-    for (size_t i = 0; i < 4800; i++) {
+    std::vector<Frame> tone;
+    size_t gaps = 0;
+    for (size_t at = 0; at < frames.size();) {
+        size_t end = at;
+        while (end < frames.size() && frames[end].left == 0 && frames[end].right == 0)
+            end++;
+        if (end - at >= 2 || (end > at && tone.empty())) {
+            gaps += !tone.empty() && end < frames.size() ? 1 : 0;
+            at = end;
+            continue;
+        }
+        tone.push_back(frames[at++]);
+    }
+    ASSERT_GE(tone.size(), 4799u) << gaps << " gaps";
+    for (size_t i = 1; i < 4800; i++) {
         int16_t sample = int16_t(8192.0 * std::sin(2.0 * 3.14159265358979 * 440.0 * double(i) / 48000.0));
         double expected = double(float(sample) / 32768.0f * 0.70710677f * 32768.0f);
-        ASSERT_NEAR(frames[first - 1 + i].left, expected, 1.0) << i;
-        ASSERT_NEAR(frames[first - 1 + i].right, expected, 1.0) << i;
+        ASSERT_NEAR(tone[i - 1].left, expected, 1.0) << i << " (" << gaps << " gaps)";
+        ASSERT_NEAR(tone[i - 1].right, expected, 1.0) << i << " (" << gaps << " gaps)";
     }
 }

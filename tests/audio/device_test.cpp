@@ -207,6 +207,18 @@ TEST_F(DeviceTest, EachProcessedSystemBufferIsRefilledWithOneBlock)
     Thread_Sleep(30);
     EXPECT_EQ(SourceInt(source, AL_SAMPLE_OFFSET), 600);
 
+    // A source that ran dry holds all four buffers played: playing it again would start them over, so
+    // each is refilled with the next block before the play.
+    int filled = fake->bufferDataCalls.load();
+    fake->sourceState = 0x1014;
+    fake->processed = 4;
+    EXPECT_TRUE(WaitFor([&] { return fake->playCalls.load() == 3; }));
+    EXPECT_EQ(fake->unqueueCalls, 7);
+    EXPECT_EQ(fake->unqueueCallsAtPlay, 7);
+    EXPECT_EQ(fake->bufferDataCalls, filled + 4);
+    EXPECT_TRUE(WaitFor([&] { return SourceInt(source, AL_SAMPLE_OFFSET) == (600 + 4 * 800) % 1000; }));
+    fake->sourceState = 0x1012;
+
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(context);
     alcCloseDevice(device);

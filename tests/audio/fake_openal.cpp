@@ -22,6 +22,7 @@ __attribute__((visibility("default"))) void FakeAL_Reset()
     s_state.lastBufferBytes = 0;
     s_state.playCalls = 0;
     s_state.unqueueCalls = 0;
+    s_state.unqueueCallsAtPlay = 0;
     s_state.nextUnqueued = 0;
     s_state.failCaptureOpen = 0;
     s_state.captureFrequency = 0;
@@ -58,7 +59,11 @@ void alBufferData(unsigned, int, const void*, int size, int)
         s_state.pendingError = 0xA003;
 }
 void alSourceQueueBuffers(unsigned, int, const unsigned*) {}
-void alSourcePlay(unsigned) { s_state.playCalls++; }
+void alSourcePlay(unsigned)
+{
+    s_state.unqueueCallsAtPlay = s_state.unqueueCalls.load();
+    s_state.playCalls++;
+}
 void alSourceStop(unsigned) {}
 void alGetSourcei(unsigned, int param, int* value)
 {

@@ -10,6 +10,7 @@ struct FakeALState {
     std::atomic<int> bufferDataCalls;
     std::atomic<int> lastBufferBytes;
     std::atomic<int> playCalls;
+    std::atomic<int> unqueueCallsAtPlay; // unqueueCalls when alSourcePlay was last called
     std::atomic<int> unqueueCalls;
     std::atomic<int> nextUnqueued;
     std::atomic<int> failCaptureOpen;

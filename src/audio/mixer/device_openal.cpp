@@ -1,4 +1,5 @@
 // The output device on the system OpenAL library: four queued system buffers refilled by a polling thread.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,7 +11,7 @@
 #include "core/memory_manager.h"
 #include "core/thread.h"
 
-enum : int { SYSTEM_BLOCK_FRAMES = 800, SYSTEM_BLOCK_BYTES = 3200, SYS_AL_BUFFERS_PROCESSED = 0x1016, SYS_AL_SOURCE_STATE = 0x1010, SYS_AL_PLAYING = 0x1012 };
+enum : int { SYSTEM_BUFFERS = 4, SYSTEM_BLOCK_FRAMES = 800, SYSTEM_BLOCK_BYTES = 3200, SYS_AL_BUFFERS_PROCESSED = 0x1016, SYS_AL_SOURCE_STATE = 0x1010, SYS_AL_PLAYING = 0x1012 };
 
 // The device whose thread feeds the system library, if any.
 static ALCdevice_openal* s_playingDevice;
@@ -91,6 +92,26 @@ static void OpenALDevice_StopAtExit()
 
 static int SystemError(const SystemAL* al) { return SYSAL_CALL(al, alGetError, SysGetError, 0); }
 
+// Takes the oldest played buffer off the system source, fills it with the next block and queues it again;
+// false (reported) when the library refused the block.
+static bool RefillOneBuffer(ALCdevice_openal* d, const SystemAL* al)
+{
+    unsigned buffer = 0;
+    SYSAL_DO(al, alSourceUnqueueBuffers, SysUnqueueBuffers, d->systemSource, 1, &buffer);
+    d->format = AL_FORMAT_STEREO16;
+    d->frequency = 48000;
+    d->listenerMask = 1;
+    int16_t* staging = buffer == d->systemBuffers[1] ? d->staging[1] : d->staging[0];
+    aluMixBlock(d, staging, SYSTEM_BLOCK_FRAMES);
+    SYSAL_DO(al, alBufferData, SysBufferData, buffer, AL_FORMAT_STEREO16, staging, SYSTEM_BLOCK_BYTES, 48000);
+    SYSAL_DO(al, alSourceQueueBuffers, SysQueueBuffers, d->systemSource, 1, &buffer);
+    if (SystemError(al) != 0) {
+        g_pLogConsole->Output("Error buffering data in mixing loop\n");
+        return false;
+    }
+    return true;
+}
+
 static void* PlaybackThread(Thread* thread)
 {
     ALCdevice_openal* d = static_cast<ALCdevice_openal*>(thread->data);
@@ -99,25 +120,21 @@ static void* PlaybackThread(Thread* thread)
         Thread_Sleep(1);
         int processed = 0;
         SYSAL_DO(al, alGetSourcei, SysGetSourcei, d->systemSource, SYS_AL_BUFFERS_PROCESSED, &processed);
-        if (processed < 1)
+        if (processed < 1 || !RefillOneBuffer(d, al))
             continue;
-        unsigned buffer = 0;
-        SYSAL_DO(al, alSourceUnqueueBuffers, SysUnqueueBuffers, d->systemSource, 1, &buffer);
-        d->format = AL_FORMAT_STEREO16;
-        d->frequency = 48000;
-        d->listenerMask = 1;
-        int16_t* staging = buffer == d->systemBuffers[1] ? d->staging[1] : d->staging[0];
-        aluMixBlock(d, staging, SYSTEM_BLOCK_FRAMES);
-        SYSAL_DO(al, alBufferData, SysBufferData, buffer, AL_FORMAT_STEREO16, staging, SYSTEM_BLOCK_BYTES, 48000);
-        SYSAL_DO(al, alSourceQueueBuffers, SysQueueBuffers, d->systemSource, 1, &buffer);
-        if (SystemError(al) != 0) {
-            g_pLogConsole->Output("Error buffering data in mixing loop\n");
-            continue;
-        }
         int state = 0;
         SYSAL_DO(al, alGetSourcei, SysGetSourcei, d->systemSource, SYS_AL_SOURCE_STATE, &state);
-        if (state != SYS_AL_PLAYING)
+        if (state != SYS_AL_PLAYING) {
+            // It ran dry. Playing a stopped source starts its queue over, so the blocks it already played
+            // and still holds would sound a second time: each gets the next block first.
+            SYSAL_DO(al, alGetSourcei, SysGetSourcei, d->systemSource, SYS_AL_BUFFERS_PROCESSED, &processed);
+            for (int played = std::min(processed, SYSTEM_BUFFERS - 1); played > 0; played--) {
+                aluAdvanceSources(d, SYSTEM_BLOCK_FRAMES);
+                if (!RefillOneBuffer(d, al))
+                    break;
+            }
             SYSAL_DO(al, alSourcePlay, SysSourceCall, d->systemSource);
+        }
         aluAdvanceSources(d, SYSTEM_BLOCK_FRAMES);
     } while (!Thread::StopRequested(thread));
     return nullptr;
