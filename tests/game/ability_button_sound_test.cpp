@@ -32,10 +32,7 @@ void ButtonSoundAlone()
     test.m_game.Step();
     EXPECT_EQ(test.Var("autofire"), 1);
     EXPECT_EQ(BuiltGameTest::StartedSounds(), (std::vector<double>{8, 14}));
-    int peak = test.PeakUntilStopped(wave, before);
-    if (BuiltGameTest::BankIsSilent("audiogroup1.dat"))
-        GTEST_SKIP() << "the built sound effects are silent placeholders";
-    EXPECT_GT(peak, 1000);
+    test.ExpectHeard(wave, before);
 }
 const bool s_buttonSoundAlone = RegisterAloneCase("ButtonSoundAlone", "APurchasePlaysItsTwoSoundsIntoTheWaveOutput", ButtonSoundAlone, __FILE__, __LINE__);
 

@@ -238,15 +238,25 @@ public:
         GameHarness::Calls().clear();
         return sounds;
     }
-    // Plays on for 400 ms so a sound just started reaches the wave file, stops the game and removes the
-    // file; the loudest sample written after byte `from`.
-    int PeakUntilStopped(const std::string& wave, size_t from)
+    // Plays on until the wave output after byte `from` holds a sample louder than 1,000 (or 30 s of
+    // sound has been written), stops the game, removes the file and expects that sample; skips when the
+    // built effects are silent placeholders. A sound just started reaches the file only once the device
+    // thread has mixed it, and a starved device lets the writer fill the file with silence meanwhile, so
+    // no fixed stretch of output is sure to hold it.
+    void ExpectHeard(const std::string& wave, size_t from)
     {
-        PlayFor(400);
+        constexpr int kLoud = 1000;
+        const bool silent = BankIsSilent("audiogroup1.dat");
         int peak = WavePeak(wave, from);
+        for (int stretch = 0; !silent && stretch < 300 && peak <= kLoud; stretch++) {
+            PlayFor(100);
+            peak = WavePeak(wave, from);
+        }
         m_game.Stop();
         std::filesystem::remove(wave);
-        return peak;
+        if (silent)
+            GTEST_SKIP() << "the built sound effects are silent placeholders";
+        EXPECT_GT(peak, kLoud);
     }
     // Starts the game playing through the wave writer into `path` and waits for the sound effects' group
     // to load; false when either fails.

@@ -65,10 +65,7 @@ void PhoneRingAlone()
     Audio_Tick();
     test.m_game.Step();
     EXPECT_EQ(BuiltGameTest::StartedSounds(), std::vector<double>{15});
-    int peak = test.PeakUntilStopped(wave, before);
-    if (BuiltGameTest::BankIsSilent("audiogroup1.dat"))
-        GTEST_SKIP() << "the built sound effects are silent placeholders";
-    EXPECT_GT(peak, 1000);
+    test.ExpectHeard(wave, before);
 }
 const bool s_phoneRingAlone = RegisterAloneCase("PhoneRingAlone", "TheFirstRingIsHeard", PhoneRingAlone, __FILE__, __LINE__);
 

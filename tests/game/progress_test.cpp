@@ -290,10 +290,7 @@ void RankSoundAlone()
     BuiltGameTest::LogStartedSounds();
     test.Call("vure_rank_up");
     EXPECT_EQ(BuiltGameTest::StartedSounds(), std::vector<double>{4});
-    int peak = test.PeakUntilStopped(wave, before);
-    if (BuiltGameTest::BankIsSilent("audiogroup1.dat"))
-        GTEST_SKIP() << "the built sound effects are silent placeholders";
-    EXPECT_GT(peak, 1000);
+    test.ExpectHeard(wave, before);
 }
 const bool s_rankSoundAlone = RegisterAloneCase("RankSoundAlone", "PlaysIntoTheWaveOutput", RankSoundAlone, __FILE__, __LINE__);
 
