@@ -1,6 +1,7 @@
 // Pooled records: a page header, then pageRecords slots of the record and a back link to the page.
 #include "instance/record_pool.h"
 
+#include "core/gc.h"
 #include "core/memory_manager.h"
 #include "instance/instance.h"
 
@@ -95,16 +96,33 @@ static RecordPage* Pool_NewPage(const RecordPool* pool)
     return page;
 }
 
+// Records are made on the main thread and ended there or on the collector thread, so the pool needs the
+// allocator lock only once that thread runs: a locked instruction is a good part of a record's cost. The
+// thread starts from the main thread, so no operation begun without the lock overlaps one of the thread.
+static bool Pool_Lock()
+{
+    if (!GC_ThreadStarted())
+        return false;
+    MemoryManager::Lock();
+    return true;
+}
+
+static void Pool_Unlock(bool locked)
+{
+    if (locked)
+        MemoryManager::Unlock();
+}
+
 void* RecordPool_Take(RecordPool* pool)
 {
-    MemoryManager::Lock();
+    bool locked = Pool_Lock();
     RecordPage* page = pool->open;
     if (!page) {
-        MemoryManager::Unlock();
+        Pool_Unlock(locked);
         page = Pool_NewPage(pool);
         if (!page)
             return nullptr;
-        MemoryManager::Lock();
+        locked = Pool_Lock();
         pool->pageCount++;
         pool->emptyPages++;
         Pool_Open(pool, page);
@@ -126,7 +144,7 @@ void* RecordPool_Take(RecordPool* pool)
     if (!page->freeList && page->untouched == 0)
         Pool_Close(pool, page);
     pool->liveRecords++;
-    MemoryManager::Unlock();
+    Pool_Unlock(locked);
     return slot;
 }
 
@@ -134,7 +152,7 @@ void RecordPool_Give(RecordPool* pool, void* record)
 {
     if (!record)
         return;
-    MemoryManager::Lock();
+    bool locked = Pool_Lock();
     uint8_t* slot = static_cast<uint8_t*>(record);
     RecordPage* page = Pool_PageOf(pool, slot);
     *static_cast<void**>(record) = page->freeList;
@@ -154,5 +172,5 @@ void RecordPool_Give(RecordPool* pool, void* record)
             MemoryManager::Free(page);
         }
     }
-    MemoryManager::Unlock();
+    Pool_Unlock(locked);
 }

@@ -21,7 +21,7 @@ struct RecordPool {
 
 // A record of the pool's size; null only when the memory manager failed.
 void* RecordPool_Take(RecordPool* pool);
-// Null is ignored. Safe from the collector thread: the pool works under the allocator lock.
+// Null is ignored. Safe from the collector thread: while it runs, the pool works under the allocator lock.
 void RecordPool_Give(RecordPool* pool, void* record);
 
 // The pool of instance records.
