@@ -5,6 +5,7 @@
 #include "core/argument_getters.h"
 #include "core/function_object.h"
 #include "core/memory_manager.h"
+#include "core/string_record.h"
 #include "core/utf8.h"
 #include "core/value_convert.h"
 #include "core/value_text.h"
@@ -145,6 +146,15 @@ char* F_String(const RValue* value)
     return RValue_ToNewText(value, 256);
 }
 
+// A string argument can come back as its own record: a shared text is never changed in place. One with
+// a NUL inside is cut there, and inside a nested listing it is quoted, so those still take the copy.
+static bool String_SharesRecord(const RValue* value)
+{
+    if (RValue_Kind(value) != VALUE_STRING || !value->str || !value->str->text || g_ValueTextNesting > 0)
+        return false;
+    return std::strlen(value->str->text) == size_t(value->str->length);
+}
+
 void F_StringBuiltin(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     // A number, the usual argument, is written straight into the result's one block.
@@ -153,8 +163,12 @@ void F_StringBuiltin(RValue& result, CInstance*, CInstance*, int, RValue* args)
         MathResult_StringBytes(result, number, ValueText_FormatNumber(number, args[0].real));
         return;
     }
+    if (String_SharesRecord(&args[0])) {
+        RValue_SetStringRecord(&result, args[0].str);
+        return;
+    }
     char* text = F_String(&args[0]);
-    MathResult_String(result, text);
+    MathResult_StringBytes(result, text, std::strlen(text));
     MemoryManager::Free(text);
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <thread>
 
+#include "core/memory_manager.h"
 #include "mixer_fixture.h"
 
 TEST_F(MixerTest, NewListenerAndSourceHoldTheirDefaults)
@@ -240,4 +241,12 @@ TEST_F(MixerTest, BuffersAnswerTheirFormat)
     EXPECT_EQ(alGetError(), AL_INVALID_ENUM);
     alBufferSetName(b, "blip");
     EXPECT_STREQ(Mixer_FindBuffer(context, b)->textName, "blip");
+#if VANTREL_CHECKED_HEAP
+    // Every play of a sound names its buffer again.
+    int64_t before = MemoryManager::ThreadRequestCount();
+    alBufferSetName(b, "blip");
+    EXPECT_EQ(MemoryManager::ThreadRequestCount() - before, 0) << "the same name keeps its copy";
+#endif
+    alBufferSetName(b, "bloop");
+    EXPECT_STREQ(Mixer_FindBuffer(context, b)->textName, "bloop");
 }

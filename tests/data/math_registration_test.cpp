@@ -7,7 +7,9 @@
 #include <string>
 
 #include "core/memory_manager.h"
+#include "core/operators.h"
 #include "core/rvalue.h"
+#include "core/string_record.h"
 #include "data/math_builtins.h"
 #include "support/script_values.h"
 #include "script/builtin_table.h"
@@ -118,17 +120,60 @@ TEST(MathDirectForms, ValueFormsEqualTheirBuiltins)
     }
 }
 
-#if VANTREL_CHECKED_HEAP
-// Numbers are turned into text every frame by the game's pop-ups: the result is one block.
-TEST(MathDirectForms, TheStringOfANumberIsOneBlock)
+// A string comes back as the record it was given; later edits of either side must not reach the other.
+TEST(MathDirectForms, TheStringOfAStringSharesItsTextUntilEitherSideChanges)
 {
-    for (double x : {-70.0, 12.5, 0.0}) {
-        RValue args[1] = {V_Real(x)};
+    RValue args[1] = {V_String("abc")};
+    RValue text{{0}, 0, VALUE_UNDEFINED};
+    F_StringBuiltin(text, nullptr, nullptr, 1, args);
+    ASSERT_EQ(RValue_Kind(&text), uint32_t(VALUE_STRING));
+    EXPECT_EQ(text.str, args[0].str);
+    RValue tail = V_String("def");
+    RValue_AddAssign(&text, &tail);
+    EXPECT_STREQ(text.str->text, "abcdef");
+    EXPECT_STREQ(args[0].str->text, "abc");
+    EXPECT_EQ(args[0].str->length, 3);
+    RValue_Release(&args[0]);
+    RValue_AddAssign(&text, &tail);
+    EXPECT_STREQ(text.str->text, "abcdefdef");
+    RValue_Release(&tail);
+    RValue_Release(&text);
+}
+
+// A text with a NUL inside is cut at the NUL, as the copy through the text buffer always did.
+TEST(MathDirectForms, TheStringOfATextWithANulInsideEndsAtTheNul)
+{
+    RefString* record = RefString_CreateInline(5);
+    std::memcpy(record->text, "ab\0cd", 5);
+    RValue args[1] = {{{0}, 0, VALUE_STRING}};
+    args[0].str = record;
+    RValue text{{0}, 0, VALUE_UNDEFINED};
+    F_StringBuiltin(text, nullptr, nullptr, 1, args);
+    ASSERT_EQ(RValue_Kind(&text), uint32_t(VALUE_STRING));
+    EXPECT_NE(text.str, record);
+    EXPECT_STREQ(text.str->text, "ab");
+    EXPECT_EQ(text.str->length, 2);
+    RValue_Release(&text);
+    RValue_Release(&args[0]);
+}
+
+#if VANTREL_CHECKED_HEAP
+// The game turns numbers and texts into text every frame (pop-ups, shadowed labels): a number takes the
+// result's one block, a string none, other kinds their text buffer and the result.
+TEST(MathDirectForms, TheStringOfAValueTakesTheFewestBlocksItsKindAllows)
+{
+    struct Case {
+        RValue value;
+        int64_t requests;
+    } cases[] = {{V_Real(-70), 1}, {V_Real(12.5), 1}, {V_Real(0), 1}, {V_String("shown text"), 0},
+                 {V_Int64(-7), 2}, {V_Bool(true), 2}};
+    for (Case& c : cases) {
         RValue text{{0}, 0, VALUE_UNDEFINED};
         int64_t before = MemoryManager::ThreadRequestCount();
-        F_StringBuiltin(text, nullptr, nullptr, 1, args);
-        EXPECT_EQ(MemoryManager::ThreadRequestCount() - before, 1) << x;
+        F_StringBuiltin(text, nullptr, nullptr, 1, &c.value);
+        EXPECT_EQ(MemoryManager::ThreadRequestCount() - before, c.requests) << RValue_Kind(&c.value);
         RValue_Release(&text);
+        RValue_Release(&c.value);
     }
 }
 #endif

@@ -175,7 +175,8 @@ void alBufferSetName(ALuint name, const char* text)
         return;
     Mixer_Lock(c);
     MixBuffer* b = Mixer_FindBuffer(c, name);
-    if (b != nullptr) {
+    // A sound sets its buffer's name at every play: the same name keeps its copy.
+    if (b != nullptr && (b->textName == nullptr || std::strcmp(b->textName, text) != 0)) {
         MemoryManager::Free(b->textName);
         b->textName = ZyStrDup(text);
     }
