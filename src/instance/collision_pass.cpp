@@ -47,6 +47,14 @@ bool Instance_IsAnimatedPrecise(const CInstance* instance)
     return sprite && sprite->m_frameCount > 1;
 }
 
+void Instance_PrefetchMarkFields(const CInstance* instance)
+{
+    __builtin_prefetch(&instance->m_instanceFlags);
+    __builtin_prefetch(&instance->i_bbox);
+    __builtin_prefetch(&instance->m_treeLeaf);
+    __builtin_prefetch(&instance->i_collisionstamp);
+}
+
 // Every queued instance searches the tree with its box, all in one descent of the tree against itself.
 void Collision_CollectCandidates()
 {
@@ -66,17 +74,14 @@ void Collision_CollectCandidates()
     int32_t count = 0;
     // Precise instances with several frames search again next pass even when they stay put.
     InstanceQueue setAside{};
-    // Marking reads the searcher's leaf entry: the leaves of the searchers a few places on are loaded meanwhile.
-    constexpr int32_t LEAF_AHEAD = 8;
-    InstanceQueueNode* ahead = g_CollisionCheckQueue.first;
-    for (int32_t k = 0; k < LEAF_AHEAD && ahead; k++)
-        ahead = ahead->next;
+    // Marking reads the searcher's flags, box, leaf entry and stamp: the instance first, then (once it
+    // has come) its leaf.
+    QueueLookahead ahead[] = {{nullptr, 16, Instance_PrefetchMarkFields}, {nullptr, 8, RTree_PrefetchLeaf}};
+    constexpr int32_t CURSORS = sizeof ahead / sizeof ahead[0];
+    QueueLookahead_Start(ahead, CURSORS, &g_CollisionCheckQueue);
     while (InstanceQueueNode* node = g_CollisionCheckQueue.first) {
         CInstance* instance = node->instance;
-        if (ahead) {
-            RTree_PrefetchLeaf(ahead->instance);
-            ahead = ahead->next;
-        }
+        QueueLookahead_Step(ahead, CURSORS);
         InstanceQueue_Remove(node);
         if (!CInstance_IsLive(instance))
             continue;
@@ -133,12 +138,27 @@ void Collision_ProcessPair(CInstance* s, CInstance* f)
     }
 }
 
+// Starts loading what testing a pair reads first of an instance: flags, skeleton and sprite; box; mask.
+void Instance_PrefetchPairFields(const CInstance* instance)
+{
+    __builtin_prefetch(&instance->m_instanceFlags);
+    __builtin_prefetch(&instance->i_bbox);
+    __builtin_prefetch(&instance->i_maskindex);
+}
+
 void Collision_Pass()
 {
     Collision_PairList.count = 0;
     Collision_CollectCandidates();
-    for (int32_t i = 0; i < Collision_PairList.count; i++)
+    // The pairs' instances lie anywhere in memory: those of the pairs a few places on load meanwhile.
+    constexpr int32_t PAIR_AHEAD = 4;
+    for (int32_t i = 0; i < Collision_PairList.count; i++) {
+        if (i + PAIR_AHEAD < Collision_PairList.count) {
+            Instance_PrefetchPairFields(Collision_PairList.pairs[i + PAIR_AHEAD].searching);
+            Instance_PrefetchPairFields(Collision_PairList.pairs[i + PAIR_AHEAD].found);
+        }
         Collision_ProcessPair(Collision_PairList.pairs[i].searching, Collision_PairList.pairs[i].found);
+    }
 }
 
 }  // namespace
