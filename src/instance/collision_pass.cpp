@@ -74,14 +74,27 @@ void Collision_CollectCandidates()
     int32_t count = 0;
     // Precise instances with several frames search again next pass even when they stay put.
     InstanceQueue setAside{};
-    // Marking reads the searcher's flags, box, leaf entry and stamp: the instance first, then (once it
-    // has come) its leaf.
-    QueueLookahead ahead[] = {{nullptr, 16, Instance_PrefetchMarkFields}, {nullptr, 8, RTree_PrefetchLeaf}};
-    constexpr int32_t CURSORS = sizeof ahead / sizeof ahead[0];
-    QueueLookahead_Start(ahead, CURSORS, &g_CollisionCheckQueue);
+    // Marking reads the searcher's flags, box, leaf entry and stamp: those of the searchers a few places
+    // on are loaded meanwhile, the instance first, then (once it has come) its leaf.
+    constexpr int32_t INSTANCE_AHEAD = 16, LEAF_AHEAD = 8;
+    InstanceQueueNode* instanceAhead = g_CollisionCheckQueue.first;
+    InstanceQueueNode* leafAhead = g_CollisionCheckQueue.first;
+    for (int32_t k = 0; k < INSTANCE_AHEAD && instanceAhead; k++) {
+        Instance_PrefetchMarkFields(instanceAhead->instance);
+        instanceAhead = instanceAhead->next;
+    }
+    for (int32_t k = 0; k < LEAF_AHEAD && leafAhead; k++)
+        leafAhead = leafAhead->next;
     while (InstanceQueueNode* node = g_CollisionCheckQueue.first) {
         CInstance* instance = node->instance;
-        QueueLookahead_Step(ahead, CURSORS);
+        if (instanceAhead) {
+            Instance_PrefetchMarkFields(instanceAhead->instance);
+            instanceAhead = instanceAhead->next;
+        }
+        if (leafAhead) {
+            RTree_PrefetchLeaf(leafAhead->instance);
+            leafAhead = leafAhead->next;
+        }
         InstanceQueue_Remove(node);
         if (!CInstance_IsLive(instance))
             continue;

@@ -59,22 +59,3 @@ void CInstance::QueueCollisionUpdate()
         InstanceQueue_PushFront(&g_CollisionCheckQueue, &m_checkNode);
     }
 }
-
-void QueueLookahead_Start(QueueLookahead* cursors, int32_t count, const InstanceQueue* queue)
-{
-    for (int32_t c = 0; c < count; c++) {
-        cursors[c].node = queue->first;
-        for (int32_t k = 0; k < cursors[c].distance && cursors[c].node; k++)
-            cursors[c].node = cursors[c].node->next;
-    }
-}
-
-void QueueLookahead_Step(QueueLookahead* cursors, int32_t count)
-{
-    for (int32_t c = 0; c < count; c++) {
-        if (!cursors[c].node)
-            continue;
-        cursors[c].prefetch(cursors[c].node->instance);
-        cursors[c].node = cursors[c].node->next;
-    }
-}
