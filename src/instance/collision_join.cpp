@@ -212,41 +212,52 @@ void Node_PrefetchChild(const RTreeNode* node, int32_t i)
         __builtin_prefetch(child + offset);
 }
 
-// The entries of the node that reach into the region: only they can meet the other node's.
-int32_t Node_EntriesIn(const RTreeNode* node, const RTreeRect& region, int32_t* out)
+// Bit i set when entry i of the node overlaps rect. The outcomes follow no pattern: tested without
+// branches, a mispredicted jump is paid only per overlap found, not per test.
+uint32_t Node_OverlapMask(const RTreeNode* node, const RTreeRect& rect)
 {
-    int32_t n = 0;
-    for (int32_t i = 0; i < node->count; i++)
-        if (Rect_Overlap(node->entries[i].rect, region))
-            out[n++] = i;
-    return n;
+    uint32_t mask = 0;
+    for (int32_t i = 0; i < node->count; i++) {
+        const RTreeRect& e = node->entries[i].rect;
+        mask |= uint32_t((e.minX <= rect.maxX) & (rect.minX <= e.maxX) & (e.minY <= rect.maxY) & (rect.minY <= e.maxY)) << i;
+    }
+    return mask;
+}
+
+// The lowest set bit's index, cleared from the mask.
+int32_t Mask_Next(uint32_t* mask)
+{
+    int32_t i = __builtin_ctz(*mask);
+    *mask &= *mask - 1;
+    return i;
 }
 
 // Two distinct nodes of one level, within the region where their rectangles in their parents overlap.
 void Join_Across(Join& join, const RTreeNode* a, TreePlace placeA, const RTreeNode* b, TreePlace placeB,
                  const RTreeRect& region)
 {
-    int32_t inA[RTREE_MAX_ENTRIES], inB[RTREE_MAX_ENTRIES];
-    int32_t countA = Node_EntriesIn(a, region, inA);
-    if (!countA)
+    uint32_t inA = Node_OverlapMask(a, region);
+    if (!inA)
         return;
-    int32_t countB = Node_EntriesIn(b, region, inB);
+    uint32_t inB = Node_OverlapMask(b, region);
+    if (!inB)
+        return;
     if (a->level > 0) {
-        for (int32_t x = 0; x < countA; x++)
-            Node_PrefetchChild(a, inA[x]);
-        for (int32_t y = 0; y < countB; y++)
-            Node_PrefetchChild(b, inB[y]);
+        for (uint32_t m = inA; m;)
+            Node_PrefetchChild(a, Mask_Next(&m));
+        for (uint32_t m = inB; m;)
+            Node_PrefetchChild(b, Mask_Next(&m));
     }
-    for (int32_t x = 0; x < countA; x++) {
-        const RTreeEntry& entryA = a->entries[inA[x]];
-        for (int32_t y = 0; y < countB; y++) {
-            const RTreeEntry& entryB = b->entries[inB[y]];
-            if (!Rect_Overlap(entryA.rect, entryB.rect))
-                continue;
+    for (uint32_t ma = inA; ma;) {
+        int32_t x = Mask_Next(&ma);
+        const RTreeEntry& entryA = a->entries[x];
+        for (uint32_t mb = Node_OverlapMask(b, entryA.rect) & inB; mb;) {
+            int32_t y = Mask_Next(&mb);
+            const RTreeEntry& entryB = b->entries[y];
             if (a->level == 0)
-                Join_Meet(join, entryA.instance, Place_Child(placeA, inA[x]), entryB.instance, Place_Child(placeB, inB[y]));
+                Join_Meet(join, entryA.instance, Place_Child(placeA, x), entryB.instance, Place_Child(placeB, y));
             else
-                Join_Across(join, entryA.child, Place_Child(placeA, inA[x]), entryB.child, Place_Child(placeB, inB[y]),
+                Join_Across(join, entryA.child, Place_Child(placeA, x), entryB.child, Place_Child(placeB, y),
                             Rect_Intersection(entryA.rect, entryB.rect));
         }
     }
@@ -257,21 +268,20 @@ void Join_Within(Join& join, const RTreeNode* node, TreePlace place)
     if (node->level > 0) {
         for (int32_t i = 0; i < node->count; i++)
             Node_PrefetchChild(node, i);
-        for (int32_t i = 0; i < node->count; i++) {
-            const RTreeEntry& entry = node->entries[i];
-            Join_Within(join, entry.child, Place_Child(place, i));
-            for (int32_t j = i + 1; j < node->count; j++)
-                if (Rect_Overlap(entry.rect, node->entries[j].rect))
-                    Join_Across(join, entry.child, Place_Child(place, i), node->entries[j].child, Place_Child(place, j),
-                                Rect_Intersection(entry.rect, node->entries[j].rect));
-        }
-        return;
     }
-    for (int32_t i = 0; i < node->count; i++)
-        for (int32_t j = i + 1; j < node->count; j++)
-            if (Rect_Overlap(node->entries[i].rect, node->entries[j].rect))
-                Join_Meet(join, node->entries[i].instance, Place_Child(place, i), node->entries[j].instance,
-                          Place_Child(place, j));
+    for (int32_t i = 0; i < node->count; i++) {
+        const RTreeEntry& entry = node->entries[i];
+        if (node->level > 0)
+            Join_Within(join, entry.child, Place_Child(place, i));
+        for (uint32_t later = Node_OverlapMask(node, entry.rect) >> (i + 1) << (i + 1); later;) {
+            int32_t j = Mask_Next(&later);
+            if (node->level > 0)
+                Join_Across(join, entry.child, Place_Child(place, i), node->entries[j].child, Place_Child(place, j),
+                            Rect_Intersection(entry.rect, node->entries[j].rect));
+            else
+                Join_Meet(join, entry.instance, Place_Child(place, i), node->entries[j].instance, Place_Child(place, j));
+        }
+    }
 }
 
 // A searcher out of step with its leaf entry searches for itself.

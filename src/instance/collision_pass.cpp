@@ -47,6 +47,14 @@ bool Instance_IsAnimatedPrecise(const CInstance* instance)
     return sprite && sprite->m_frameCount > 1;
 }
 
+void Instance_PrefetchMarkFields(const CInstance* instance)
+{
+    __builtin_prefetch(&instance->m_instanceFlags);
+    __builtin_prefetch(&instance->i_bbox);
+    __builtin_prefetch(&instance->m_treeLeaf);
+    __builtin_prefetch(&instance->i_collisionstamp);
+}
+
 // Every queued instance searches the tree with its box, all in one descent of the tree against itself.
 void Collision_CollectCandidates()
 {
@@ -66,16 +74,26 @@ void Collision_CollectCandidates()
     int32_t count = 0;
     // Precise instances with several frames search again next pass even when they stay put.
     InstanceQueue setAside{};
-    // Marking reads the searcher's leaf entry: the leaves of the searchers a few places on are loaded meanwhile.
-    constexpr int32_t LEAF_AHEAD = 8;
-    InstanceQueueNode* ahead = g_CollisionCheckQueue.first;
-    for (int32_t k = 0; k < LEAF_AHEAD && ahead; k++)
-        ahead = ahead->next;
+    // Marking reads the searcher's flags, box, leaf entry and stamp: those of the searchers a few places
+    // on are loaded meanwhile, the instance first, then (once it has come) its leaf.
+    constexpr int32_t INSTANCE_AHEAD = 16, LEAF_AHEAD = 8;
+    InstanceQueueNode* instanceAhead = g_CollisionCheckQueue.first;
+    InstanceQueueNode* leafAhead = g_CollisionCheckQueue.first;
+    for (int32_t k = 0; k < INSTANCE_AHEAD && instanceAhead; k++) {
+        Instance_PrefetchMarkFields(instanceAhead->instance);
+        instanceAhead = instanceAhead->next;
+    }
+    for (int32_t k = 0; k < LEAF_AHEAD && leafAhead; k++)
+        leafAhead = leafAhead->next;
     while (InstanceQueueNode* node = g_CollisionCheckQueue.first) {
         CInstance* instance = node->instance;
-        if (ahead) {
-            RTree_PrefetchLeaf(ahead->instance);
-            ahead = ahead->next;
+        if (instanceAhead) {
+            Instance_PrefetchMarkFields(instanceAhead->instance);
+            instanceAhead = instanceAhead->next;
+        }
+        if (leafAhead) {
+            RTree_PrefetchLeaf(leafAhead->instance);
+            leafAhead = leafAhead->next;
         }
         InstanceQueue_Remove(node);
         if (!CInstance_IsLive(instance))
@@ -133,12 +151,27 @@ void Collision_ProcessPair(CInstance* s, CInstance* f)
     }
 }
 
+// Starts loading what testing a pair reads first of an instance: flags, skeleton and sprite; box; mask.
+void Instance_PrefetchPairFields(const CInstance* instance)
+{
+    __builtin_prefetch(&instance->m_instanceFlags);
+    __builtin_prefetch(&instance->i_bbox);
+    __builtin_prefetch(&instance->i_maskindex);
+}
+
 void Collision_Pass()
 {
     Collision_PairList.count = 0;
     Collision_CollectCandidates();
-    for (int32_t i = 0; i < Collision_PairList.count; i++)
+    // The pairs' instances lie anywhere in memory: those of the pairs a few places on load meanwhile.
+    constexpr int32_t PAIR_AHEAD = 4;
+    for (int32_t i = 0; i < Collision_PairList.count; i++) {
+        if (i + PAIR_AHEAD < Collision_PairList.count) {
+            Instance_PrefetchPairFields(Collision_PairList.pairs[i + PAIR_AHEAD].searching);
+            Instance_PrefetchPairFields(Collision_PairList.pairs[i + PAIR_AHEAD].found);
+        }
         Collision_ProcessPair(Collision_PairList.pairs[i].searching, Collision_PairList.pairs[i].found);
+    }
 }
 
 }  // namespace

@@ -123,12 +123,13 @@ void RTree_Rebuild(bool clearQueryMarks)
 void RTree_ProcessUpdates()
 {
     // Instances and the tree's nodes lie anywhere in memory: those of the instances a few places on
-    // are loaded while this one moves, the instance first, then (once it has come) its leaf and, once
-    // the leaf has come, the leaf's parent.
-    constexpr int32_t INSTANCE_AHEAD = 16, LEAF_AHEAD = 8, PARENT_AHEAD = 4;
+    // are loaded while this one moves, the instance first, then (once it has come) its leaf and, each
+    // once the one below has come, the leaf's parent and the grandparent a widening leaf reads.
+    constexpr int32_t INSTANCE_AHEAD = 16, LEAF_AHEAD = 8, PARENT_AHEAD = 4, GRANDPARENT_AHEAD = 2;
     InstanceQueueNode* instanceAhead = g_TreeUpdateQueue.first;
     InstanceQueueNode* leafAhead = g_TreeUpdateQueue.first;
     InstanceQueueNode* parentAhead = g_TreeUpdateQueue.first;
+    InstanceQueueNode* grandparentAhead = g_TreeUpdateQueue.first;
     for (int32_t k = 0; k < INSTANCE_AHEAD && instanceAhead; k++) {
         Instance_PrefetchBoxFields(instanceAhead->instance);
         instanceAhead = instanceAhead->next;
@@ -137,6 +138,8 @@ void RTree_ProcessUpdates()
         leafAhead = leafAhead->next;
     for (int32_t k = 0; k < PARENT_AHEAD && parentAhead; k++)
         parentAhead = parentAhead->next;
+    for (int32_t k = 0; k < GRANDPARENT_AHEAD && grandparentAhead; k++)
+        grandparentAhead = grandparentAhead->next;
     while (InstanceQueueNode* node = g_TreeUpdateQueue.first) {
         CInstance* instance = node->instance;
         if (instanceAhead) {
@@ -150,6 +153,10 @@ void RTree_ProcessUpdates()
         if (parentAhead) {
             RTree_PrefetchParent(parentAhead->instance);
             parentAhead = parentAhead->next;
+        }
+        if (grandparentAhead) {
+            RTree_PrefetchGrandparent(grandparentAhead->instance);
+            grandparentAhead = grandparentAhead->next;
         }
         InstanceQueue_Remove(node);
         if (!CInstance_IsLive(instance))

@@ -28,13 +28,15 @@ bool Rect_Contains(const RTreeRect& outer, const RTreeRect& inner)
     return outer.minX <= inner.minX && outer.minY <= inner.minY && inner.maxX <= outer.maxX && inner.maxY <= outer.maxY;
 }
 
-// The entry of the parent that holds node.
+// The entry of the parent that holds node. Where it stands follows no pattern: every entry is looked
+// at, so that the loop's end is not mispredicted.
 RTreeEntry* Node_EntryInParent(const RTreeNode* node)
 {
     RTreeNode* parent = node->parent;
-    for (int32_t i = 0;; i++)
-        if (parent->entries[i].child == node)
-            return &parent->entries[i];
+    int32_t found = 0;
+    for (int32_t i = 1; i < parent->count; i++)
+        found = parent->entries[i].child == node ? i : found;
+    return &parent->entries[found];
 }
 
 // Every instance under node forgets its leaf.
@@ -428,15 +430,26 @@ void RTree_PrefetchLeaf(const CInstance* instance)
     __builtin_prefetch(&leaf->entries[instance->m_treeSlot]);
 }
 
+// The whole node: a child's entry is looked for among the node's.
+static void Node_Prefetch(const RTreeNode* node)
+{
+    const char* bytes = reinterpret_cast<const char*>(node);
+    for (size_t offset = 0; offset < sizeof(RTreeNode); offset += 64)
+        __builtin_prefetch(bytes + offset);
+}
+
 void RTree_PrefetchParent(const CInstance* instance)
 {
     const RTreeNode* leaf = instance->m_treeLeaf;
-    if (!leaf || !leaf->parent)
-        return;
-    // The whole node: the leaf's entry is looked for among the parent's.
-    const char* parent = reinterpret_cast<const char*>(leaf->parent);
-    for (size_t offset = 0; offset < sizeof(RTreeNode); offset += 64)
-        __builtin_prefetch(parent + offset);
+    if (leaf && leaf->parent)
+        Node_Prefetch(leaf->parent);
+}
+
+void RTree_PrefetchGrandparent(const CInstance* instance)
+{
+    const RTreeNode* leaf = instance->m_treeLeaf;
+    if (leaf && leaf->parent && leaf->parent->parent)
+        Node_Prefetch(leaf->parent->parent);
 }
 
 static bool RTree_SearchNode(const RTreeNode* node, const RTreeRect& rect, int32_t* found, RTreeVisitor visitor,

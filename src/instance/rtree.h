@@ -97,10 +97,12 @@ using RTreeVisitor = bool (*)(CInstance* instance, void* data);
 // in *found. False when a visitor stopped the search. The tree refuses changes until it returns.
 bool RTree_Search(RTree* tree, RTreeNode* node, RTreeRect rect, int32_t* found, RTreeVisitor visitor, void* data);
 
-// Start loading what moving the instance's entry reads: its leaf, and a few steps later (once the leaf
-// has come) the leaf's parent. For loops over many instances, called some instances ahead.
+// Start loading what moving the instance's entry reads: its leaf, a few steps later (once the leaf has
+// come) the leaf's parent, and then the grandparent that a leaf widening within its parent's region
+// reads. For loops over many instances, called some instances ahead.
 void RTree_PrefetchLeaf(const CInstance* instance);
 void RTree_PrefetchParent(const CInstance* instance);
+void RTree_PrefetchGrandparent(const CInstance* instance);
 
 // The smallest rectangle holding both.
 RTreeRect RTreeRect_Union(RTreeRect a, RTreeRect b);

@@ -384,3 +384,59 @@ TEST_F(CollisionPass, CandidatesComeInTheOrderOfOneSearchPerQueuedInstance)
     }
     EXPECT_GT(compared, 60u) << "enough pairs to show the order";
 }
+
+// A few hundred boxes of two shapes wander for many steps while some leave and others arrive; each
+// step one box moves and is then destroyed before the pass, another is marked for destruction after
+// moving. The pass forms what one search per queued instance forms, and never pairs a box that left.
+TEST_F(CollisionPass, AChangingCrowdPairsAsOneSearchPerInstanceOverManySteps)
+{
+    Collides(m_a, m_b, 0);
+    Collides(m_c, m_c, 2);
+    Collides(m_b, m_c, 1);
+    const int32_t objects[] = {m_a, m_b, m_c};
+    const int32_t sprites[] = {m_sprite, BoxSprite(SpriteBox{0, 0, 39, 7}, 20, 4, 40, 8)};
+    uint32_t seed = 2026;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % range;
+    };
+    auto arrive = [&](int32_t k) {
+        CInstance* i = Enter(objects[k % 3], float(next(400)), float(next(400)), sprites[k % 2]);
+        i->SetSpeed(float(1 + next(4)));
+        i->SetDirection(float(next(360)));
+        return i;
+    };
+    for (int32_t k = 0; k < 300; k++)
+        arrive(k);
+    size_t compared = 0;
+    for (int32_t step = 0; step < 40; step++) {
+        for (CInstance* i : m_instances) {
+            i->i_xprevious = i->i_x;
+            i->i_yprevious = i->i_y;
+            i->SetPosition(float((int32_t(i->i_x + i->i_hspeed) + 400) % 400), float((int32_t(i->i_y + i->i_vspeed) + 400) % 400));
+        }
+        CInstance* leaving = m_instances[next(uint32_t(m_instances.size()))];
+        int32_t gone = leaving->i_id;
+        leaving->SetPosition(leaving->i_x + 30, leaving->i_y);
+        Destroy(leaving);
+        CInstance* marked = m_instances[next(uint32_t(m_instances.size()))];
+        marked->SetPosition(marked->i_x, marked->i_y + 30);
+        marked->m_instanceFlags |= INSTANCE_FLAG_DESTROYED;
+        arrive(step);
+        RTree_ProcessUpdates();
+        ASSERT_GE(g_InstanceTree->m_root->level, 3) << "a tree of several levels";
+        std::vector<std::pair<int32_t, int32_t>> expected = SearchPerInstance();
+        HandleCollision();
+        std::vector<std::pair<int32_t, int32_t>> got;
+        for (int32_t k = 0; k < Collision_PairList.count; k++) {
+            got.push_back({Collision_PairList.pairs[k].searching->i_id, Collision_PairList.pairs[k].found->i_id});
+            EXPECT_NE(got.back().first, gone);
+            EXPECT_NE(got.back().second, gone);
+            EXPECT_NE(Collision_PairList.pairs[k].searching, marked);
+        }
+        ASSERT_EQ(got, expected) << "step " << step;
+        compared += expected.size();
+        Destroy(marked);
+    }
+    EXPECT_GT(compared, 400u) << "enough pairs to show the order";
+}
