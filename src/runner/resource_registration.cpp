@@ -265,6 +265,7 @@ void Resource_RegisterFunctions()
         Resource_Add(TEXTURE_ROWS);
     Resource_Add(FONT_ROWS);
     Resource_Add(SCRIPT_ROWS);
+    Code_Function_SetHandOn("script_execute", F_ScriptExecuteHandOn);
     Resource_Add(PATH_ROWS);
     Resource_Add(TIMELINE_ROWS);
     Resource_Add(OBJECT_ROWS);

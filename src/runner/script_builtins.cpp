@@ -115,21 +115,44 @@ void F_ScriptGetName(RValue& result, CInstance*, CInstance*, int, RValue* args)
     RaiseErrorText("Trying to execute non-existing script.");
 }
 
+// The script a handle names when it is a script id given as a number, the common call; else null.
+static const CScript* Script_OfNumber(const RValue& handle)
+{
+    if (handle.kind != VALUE_REAL)
+        return nullptr;
+    double x = handle.real;
+    return x >= FUNCTION_INDEX_SCRIPT && x < 2147483648.0 ? Script_OfId(static_cast<int32_t>(x)) : nullptr;
+}
+
 // The common call goes on to the script as the function's last step, keeping nothing of its own.
 void F_ScriptExecute(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 {
-    if (argc >= 1 && args[0].kind == VALUE_REAL && !RValue_KindHasRelease(result.kind)) {
-        double x = args[0].real;
-        const CScript* script =
-            x >= FUNCTION_INDEX_SCRIPT && x < 2147483648.0 ? Script_OfId(static_cast<int32_t>(x)) : nullptr;
-        if (script) [[likely]] {
-            result.real = 0;
-            result.kind = VALUE_REAL;
-            Script_PerformFound(script, self, other, argc - 1, result, args + 1);
-            return;
-        }
+    const CScript* script = argc >= 1 && !RValue_KindHasRelease(result.kind) ? Script_OfNumber(args[0]) : nullptr;
+    if (script) [[likely]] {
+        result.real = 0;
+        result.kind = VALUE_REAL;
+        Script_PerformFound(script, self, other, argc - 1, result, args + 1);
+        return;
     }
     Script_ExecuteOther(result, self, other, argc, args);
+}
+
+// Compiled code's call: only the script's own arguments are copied, once, as the script takes them;
+// anything but a script id given as a number goes the builtin's way with copies of every argument.
+void F_ScriptExecuteHandOn(RValue& result, CInstance* self, CInstance* other, int argc, RValue** args)
+{
+    const CScript* script = argc >= 1 ? Script_OfNumber(*args[0]) : nullptr;
+    if (script) [[likely]] {
+        Script_PerformCopies(script, self, other, argc - 1, result, args + 1);
+        return;
+    }
+    RValue values[CALL_SHORT_ARGS];
+    for (int i = 0; i < argc; i++)
+        CallBuiltinByIndex_CopyValue(&values[i], args[i]);
+    result.v64 = 0;
+    result.flags = 0;
+    result.kind = VALUE_UNDEFINED;
+    Script_ExecuteOther(result, self, other, argc, values);
 }
 
 void F_ScriptExecuteExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)

@@ -61,8 +61,9 @@ struct CurrentBuiltinScope {
 // args: argc pointers to the caller's values, which keep their counts. result is released first.
 // A builtin row or a script id (100000 + n) is called; any other index raises an error.
 // The common case, a builtin row with a short list into a result with nothing to release, runs in
-// the caller's frame: one call, the builtin's own. Forced inline: left to itself the compiler keeps one
-// out-of-line copy per unit, and every call pays a second call and its argument shuffle.
+// the caller's frame: one call, the builtin's own (a row's hand-on entry gets the caller's pointers).
+// Forced inline: left to itself the compiler keeps one out-of-line copy per unit, and every call pays
+// a second call and its argument shuffle.
 [[gnu::always_inline]] inline RValue& CallBuiltinByIndex(CInstance* self, CInstance* other, RValue& result, int argc, int32_t index,
                                   RValue** args)
 {
@@ -70,6 +71,11 @@ struct CurrentBuiltinScope {
         static_cast<uint32_t>(index) >= static_cast<uint32_t>(g_BuiltinFunctions.count))
         return CallBuiltinByIndex_Other(self, other, result, argc, index, args);
     const BuiltinFunctionRecord* row = &g_BuiltinFunctions.rows[index];
+    if (row->handsOnArguments && row->handOn) {
+        CurrentBuiltinScope scope(row);
+        row->handOn(result, self, other, argc, args);
+        return result;
+    }
     // A list already laid out as the builtin reads it is handed over as it is, unless the row passes it
     // on to game code that may write it. Otherwise a shallow copy: the callee sees the caller's values
     // and must not release them. Straight-line copies entered at the list's length: no loop counter,

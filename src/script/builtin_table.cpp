@@ -46,6 +46,7 @@ void Code_Function_Add(const char* name, BuiltinFunction function, int argCount,
     row.function = function;
     row.argCount = argCount;
     row.handsOnArguments = Code_Function_HandsOnArguments(row.name);
+    row.handOn = nullptr;
     t.count++;
 }
 
@@ -63,6 +64,13 @@ void Code_Function_Replace(const char* name, BuiltinFunction function)
     int32_t row = Code_Function_FindRow(name);
     if (row >= 0)
         g_BuiltinFunctions.rows[row].function = function;
+}
+
+void Code_Function_SetHandOn(const char* name, BuiltinHandOnFunction function)
+{
+    int32_t row = Code_Function_FindRow(name);
+    if (row >= 0 && g_BuiltinFunctions.rows[row].handsOnArguments)
+        g_BuiltinFunctions.rows[row].handOn = function;
 }
 
 bool Code_Function_Find(const char* name, int32_t* index)

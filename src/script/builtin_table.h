@@ -31,6 +31,9 @@ extern BuiltinFunctionTable g_BuiltinFunctions;
 // `flag` is accepted and not kept. Names of 64 characters or more are cut to 63 and logged.
 void Code_Function_Add(const char* name, BuiltinFunction function, int argCount, bool flag);
 void Code_Function_Replace(const char* name, BuiltinFunction function);
+// Gives the earliest row of that name, when it hands its arguments on, an entry taking the caller's
+// pointers (BuiltinFunctionRecord::handOn); other rows stay as they are.
+void Code_Function_SetHandOn(const char* name, BuiltinHandOnFunction function);
 // Scripts first, then extension functions, then the earliest builtin row of that name.
 bool Code_Function_Find(const char* name, int32_t* index);
 // Writes the outputs only for a builtin row; any output may be null.

@@ -10,6 +10,7 @@
 #include "core/string_record.h"
 #include "format/game_reader.h"
 #include "script/arguments.h"
+#include "script/builtin_call.h"
 #include "script/code_records.h"
 #include "script/code_unit.h"
 #include "script/global_init_list.h"
@@ -203,6 +204,44 @@ struct ScriptCallState {
         state.pointers[i] = &values[i];
     entry->function(self, other, result, values ? argc : 0, values ? state.pointers : nullptr);
     return true;
+}
+
+namespace {
+// The running script's arguments, put back on every exit, exceptions included.
+struct ScriptArgumentScope {
+    RValue* savedValues = g_ArgumentValues;
+    int32_t savedCount = g_ArgumentCount;
+    ~ScriptArgumentScope()
+    {
+        g_ArgumentValues = savedValues;
+        g_ArgumentCount = savedCount;
+    }
+};
+}
+
+// The copies and their pointers are made in one pass, and a compiled script is called from here, not
+// through Script_PerformScript, whose frame serves every length and the interpreter.
+void Script_PerformCopies(const CScript* script, CInstance* self, CInstance* other, int argc, RValue& result,
+                          RValue* const* args)
+{
+    RValue values[SCRIPT_STACK_ARGUMENTS];
+    RValue* pointers[SCRIPT_STACK_ARGUMENTS];
+    for (int i = 0; i < argc; i++) {
+        CallBuiltinByIndex_CopyValue(&values[i], args[i]);
+        pointers[i] = &values[i];
+    }
+    result.real = 0;
+    result.flags = 0;
+    result.kind = VALUE_REAL;
+    const GameFunctionEntry* entry = script->m_function;
+    if (!entry || !entry->function) {
+        Script_PerformScript(script, self, other, argc, result, values);
+        return;
+    }
+    ScriptArgumentScope scope;
+    g_ArgumentValues = values;
+    g_ArgumentCount = argc;
+    entry->function(self, other, result, argc, pointers);
 }
 
 bool Script_PerformValues(int32_t index, CInstance* self, CInstance* other, int argc, RValue& result,

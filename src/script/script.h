@@ -64,6 +64,11 @@ bool Script_PerformValues(int32_t index, CInstance* self, CInstance* other, int 
 // checked): false, calling nothing, when the script is bound to nothing.
 bool Script_PerformFound(const CScript* script, CInstance* self, CInstance* other, int argc, RValue& result,
                          RValue* values);
+// As Script_PerformFound, for arguments given as argc pointers to the caller's values (at most 16): the
+// script gets shallow copies, made before result is touched (it may be one of them), so what it writes
+// to its arguments stays its own. result, holding nothing to release, is preset to the number 0.
+void Script_PerformCopies(const CScript* script, CInstance* self, CInstance* other, int argc, RValue& result,
+                          RValue* const* args);
 inline bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int argc, RValue& result,
                            const ScriptArguments* arguments)
 {

@@ -7,6 +7,7 @@
 #include "data/ini_file.h"
 #include "draw/virtual_key_draw.h"
 #include "gpu/batch.h"
+#include "gpu/graphics.h"
 #include "gpu/gui_matrix.h"
 #include "input_fixture.h"
 #include "platform/virtual_keys.h"
@@ -23,9 +24,23 @@ protected:
         Code_Constant_Free();
         Code_Constant_RegisterBuiltins();
         m_ini = IniFile_New();
+        m_savedSettings = g_GUISettings;
+        m_savedInverse = g_GUIInverse;
+        m_savedWidth = g_Window.width;
+        m_savedHeight = g_Window.height;
+        // The cases read the keys' vertices back from the batch, which a flush on a live context would
+        // draw and empty: another suite of the process may have left its window and context open.
+        m_savedReady = g_Graphics.ready;
+        g_Graphics.ready = false;
     }
     void TearDown() override
     {
+        Graphics_ResetBatch();
+        g_Graphics.ready = m_savedReady;
+        g_GUISettings = m_savedSettings;
+        g_GUIInverse = m_savedInverse;
+        g_Window.width = m_savedWidth;
+        g_Window.height = m_savedHeight;
         IniFile_Delete(m_ini);
         Code_Constant_Free();
         InputTest::TearDown();
@@ -40,6 +55,10 @@ protected:
         g_Input.touches[0] = IOTouch{-1, x, y, {0, 0}};
     }
     IniFile* m_ini = nullptr;
+    GUISettings m_savedSettings;
+    Matrix m_savedInverse;
+    int32_t m_savedWidth = 0, m_savedHeight = 0;
+    bool m_savedReady = false;
 };
 
 const char* const kOptions = "[IO_VIRTUAL_BUTTONS]\n"
@@ -141,9 +160,6 @@ TEST_F(VirtualKeysTest, TouchPressesFirstAndHoldsFromTheSecondStep)
 TEST_F(VirtualKeysTest, TouchesAndDrawingGoThroughTheGUISpace)
 {
     Read(kOptions);
-    GUISettings savedSettings = g_GUISettings;
-    Matrix savedInverse = g_GUIInverse;
-    int32_t savedW = g_Window.width, savedH = g_Window.height;
     g_Window.width = 640;
     g_Window.height = 480;
     g_GUISettings.width = 320;
@@ -166,11 +182,6 @@ TEST_F(VirtualKeysTest, TouchesAndDrawingGoThroughTheGUISpace)
     EXPECT_FLOAT_EQ(v[0].x, 20);
     EXPECT_FLOAT_EQ(v[2].x, 80);
     EXPECT_FLOAT_EQ(v[2].y, 120);
-    Graphics_ResetBatch();
-    g_GUISettings = savedSettings;
-    g_GUIInverse = savedInverse;
-    g_Window.width = savedW;
-    g_Window.height = savedH;
 }
 
 void WriteRecord(IBuffer& buffer, int16_t flags, int16_t slot, int32_t key)
@@ -241,7 +252,6 @@ TEST_F(VirtualKeysTest, LoadKeepsTheFirst128OfMoreRecords)
 TEST_F(VirtualKeysTest, DrawReservesSixVerticesPerShownKey)
 {
     Read(kOptions);
-    int32_t savedW = g_Window.width, savedH = g_Window.height;
     g_Window.width = 640;
     g_Window.height = 480;
     Graphics_ResetBatch();
@@ -259,9 +269,6 @@ TEST_F(VirtualKeysTest, DrawReservesSixVerticesPerShownKey)
     EXPECT_FLOAT_EQ(v[2].x, 40);
     EXPECT_FLOAT_EQ(v[2].y, 60);
     EXPECT_FLOAT_EQ(v[6].x, 100);
-    Graphics_ResetBatch();
-    g_Window.width = savedW;
-    g_Window.height = savedH;
 }
 
 } // namespace

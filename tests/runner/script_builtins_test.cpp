@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/array.h"
@@ -26,6 +27,7 @@ struct Seen {
     std::vector<double> numbers;
     RValue answer;   // copied into the script's result
     bool raise;
+    bool overwrite;  // the script writes its arguments, through its pointers and the argument variables
 };
 Seen g_seen;
 
@@ -53,6 +55,10 @@ void ProbeBuiltin(RValue& result, CInstance*, CInstance*, int argc, RValue* args
 void ProbeScript(CInstance*, CInstance*, RValue& result, int argc, RValue** args)
 {
     Record(argc, args);
+    for (int i = 0; g_seen.overwrite && i < argc; i++) {
+        *args[i] = V_Real(-1);
+        g_ArgumentValues[i] = V_Real(-2);
+    }
     if (g_seen.raise)
         RaiseErrorText("inside");
     RValue_Release(&result);
@@ -175,9 +181,10 @@ TEST_F(ScriptBuiltins, ExecuteOfNothingRaisesAndCallsNothing)
     EXPECT_EQ(g_seen.calls, 0);
 }
 
-// Handles that name no runnable script, called as compiled code calls script_execute: each keeps its
-// message. With errors caught, a bad number leaves the result undefined and calls nothing; a handle that
-// is no number converts to 0 after its error, so builtin row 0 runs with the remaining arguments.
+// Handles that name no runnable script, called as compiled code calls script_execute, with and without
+// its hand-on entry: each keeps its message. With errors caught, a bad number leaves the result undefined
+// and calls nothing; a handle that is no number converts to 0 after its error, so builtin row 0 runs
+// with the remaining arguments.
 TEST_F(ScriptBuiltins, ExecuteThroughTheCallRoadRefusesBadHandles)
 {
     int32_t execute = -1;
@@ -206,30 +213,92 @@ TEST_F(ScriptBuiltins, ExecuteThroughTheCallRoadRefusesBadHandles)
         {"undefined", V_Kind(VALUE_UNDEFINED),
          "script_execute argument 1 incorrect type (undefined) expecting a Number (ZyGI32)", true},
     };
-    for (Case& c : cases) {
-        RValue nine = V_Real(9);
-        RValue* pointers[2] = {&c.handle, &nine};
-        RValue result = V_Real(77);
-        int calls = g_seen.calls;
-        EXPECT_EQ(Raised([&] { CallBuiltinByIndex(nullptr, nullptr, result, 2, execute, pointers); }), c.message)
-            << c.what;
-        EXPECT_EQ(g_seen.calls, calls) << c.what;
-        CatchingScope catching;
-        result = V_Real(77);
-        CallBuiltinByIndex(nullptr, nullptr, result, 2, execute, pointers);
-        EXPECT_TRUE(g_ErrorFlag) << c.what;
-        if (c.caughtRunsRowZero) {
-            EXPECT_EQ(g_seen.calls, calls + 1) << c.what;
-            EXPECT_EQ(g_seen.numbers, (std::vector<double>{9})) << c.what;
-            ASSERT_EQ(RValue_Kind(&result), VALUE_REAL) << c.what;
-            EXPECT_EQ(result.real, 19) << c.what;
-        } else {
+    for (bool handOn : {false, true}) {
+        if (handOn)
+            Code_Function_SetHandOn("script_execute", F_ScriptExecuteHandOn);
+        SCOPED_TRACE(handOn ? "hand-on entry" : "builtin");
+        for (Case& c : cases) {
+            RValue nine = V_Real(9);
+            RValue* pointers[2] = {&c.handle, &nine};
+            RValue result = V_Real(77);
+            int calls = g_seen.calls;
+            EXPECT_EQ(Raised([&] { CallBuiltinByIndex(nullptr, nullptr, result, 2, execute, pointers); }), c.message)
+                << c.what;
             EXPECT_EQ(g_seen.calls, calls) << c.what;
-            EXPECT_EQ(RValue_Kind(&result), VALUE_UNDEFINED) << c.what;
+            CatchingScope catching;
+            result = V_Real(77);
+            CallBuiltinByIndex(nullptr, nullptr, result, 2, execute, pointers);
+            EXPECT_TRUE(g_ErrorFlag) << c.what;
+            if (c.caughtRunsRowZero) {
+                EXPECT_EQ(g_seen.calls, calls + 1) << c.what;
+                EXPECT_EQ(g_seen.numbers, (std::vector<double>{9})) << c.what;
+                ASSERT_EQ(RValue_Kind(&result), VALUE_REAL) << c.what;
+                EXPECT_EQ(result.real, 19) << c.what;
+            } else {
+                EXPECT_EQ(g_seen.calls, calls) << c.what;
+                EXPECT_EQ(RValue_Kind(&result), VALUE_UNDEFINED) << c.what;
+            }
+            EXPECT_EQ(g_ArgumentCount, 42) << c.what;
         }
-        EXPECT_EQ(g_ArgumentCount, 42) << c.what;
     }
     RValue_Release(&cases[7].handle);
+}
+
+// script_execute as compiled code calls it, with and without its hand-on entry: the script sees the
+// caller's values as they were, also when the result slot is one of them (x = script_execute(s, x)),
+// and what it writes to its arguments never reaches the caller; the argument variables are put back,
+// also when the script raises.
+TEST_F(ScriptBuiltins, ExecuteThroughTheCallRoadHandsTheScriptCopies)
+{
+    int32_t execute = -1;
+    Code_Function_Add("script_execute", F_ScriptExecute, -1, false);
+    ASSERT_TRUE(Code_Function_Find("script_execute", &execute));
+    g_seen.overwrite = true;
+    struct Case {
+        const char* what;
+        int resultAt; // the argument that is also the result slot, or -1
+        bool scattered; // the pointers name the values in another order
+        bool raise;
+    } cases[] = {
+        {"one array", -1, false, false},
+        {"result is an argument", 2, false, false},
+        {"result is the handle", 0, false, false},
+        {"scattered", -1, true, false},
+        {"raising", -1, false, true},
+        {"raising with the result an argument", 3, false, true},
+    };
+    RValue* outerValues = g_ArgumentValues;
+    for (bool handOn : {false, true}) {
+        if (handOn)
+            Code_Function_SetHandOn("script_execute", F_ScriptExecuteHandOn);
+        SCOPED_TRACE(handOn ? "hand-on entry" : "builtin");
+        for (const Case& c : cases) {
+            RValue values[4] = {V_Real(100002), V_Real(1), V_Real(2), V_Real(3)};
+            RValue outside = V_Real(77);
+            RValue* pointers[4] = {&values[0], &values[1], &values[2], &values[3]};
+            if (c.scattered)
+                std::swap(pointers[1], pointers[3]);
+            RValue& result = c.resultAt >= 0 ? values[c.resultAt] : outside;
+            g_seen.raise = c.raise;
+            g_seen.calls = 0;
+            EXPECT_EQ(Raised([&] { CallBuiltinByIndex(nullptr, nullptr, result, 4, execute, pointers); }),
+                      c.raise ? "inside" : "<none>")
+                << c.what;
+            EXPECT_EQ(g_seen.calls, 1) << c.what;
+            std::vector<double> expected = c.scattered ? std::vector<double>{3, 2, 1} : std::vector<double>{1, 2, 3};
+            EXPECT_EQ(g_seen.numbers, expected) << c.what;
+            EXPECT_EQ(g_seen.argumentCount, 3) << c.what;
+            for (int i = 0; i < 4; i++)
+                if (i != c.resultAt)
+                    EXPECT_EQ(values[i].real, i == 0 ? 100002 : i) << c.what << " " << i;
+            if (!c.raise) {
+                ASSERT_EQ(RValue_Kind(&result), VALUE_REAL) << c.what;
+                EXPECT_EQ(result.real, 5) << c.what;
+            }
+            EXPECT_EQ(g_ArgumentCount, 42) << c.what;
+            EXPECT_EQ(g_ArgumentValues, outerValues) << c.what;
+        }
+    }
 }
 
 // A script slot whose script has neither a compiled function nor code runs nothing and raises nothing.

@@ -415,3 +415,75 @@ TEST_F(BuiltinCall, RowsThatHandTheirArgumentsOnNeverWriteTheCallersValues)
         }
     }
 }
+
+namespace {
+
+RValue** g_handedOn;
+
+// A hand-on entry: records what it saw through the caller's pointers, and the pointers themselves.
+void RecordingHandOn(RValue& result, CInstance*, CInstance*, int argc, RValue** args)
+{
+    g_handedOn = args;
+    g_seen.calls++;
+    g_seen.argc = argc;
+    for (int i = 0; i < argc; i++)
+        g_seen.values[i] = *args[i];
+    g_seen.resultKind = result.kind;
+    g_seen.current = g_CurrentBuiltin;
+    result = V_Real(-argc);
+}
+
+} // namespace
+
+// A row's hand-on entry gets the caller's pointers themselves and a result it has not touched, only on
+// the short road; a long list, a result to release and a row that hands nothing on take the builtin.
+TEST_F(BuiltinCall, AHandOnEntryTakesTheCallersPointersOnTheShortRoadOnly)
+{
+    Code_Function_Add("script_execute", RecordingBuiltin, -1, false);
+    Code_Function_Add("plain_reader", RecordingBuiltin, -1, false);
+    Code_Function_SetHandOn("script_execute", RecordingHandOn);
+    Code_Function_SetHandOn("plain_reader", RecordingHandOn);
+    EXPECT_EQ(g_BuiltinFunctions.rows[0].handOn, RecordingHandOn);
+    EXPECT_EQ(g_BuiltinFunctions.rows[1].handOn, nullptr);
+    RValue values[CALL_SHORT_ARGS + 1];
+    RValue* args[CALL_SHORT_ARGS + 1];
+    for (int i = 0; i <= CALL_SHORT_ARGS; i++) {
+        values[i] = V_Real(40 + i);
+        args[i] = &values[i];
+    }
+    struct Case {
+        const char* what;
+        int32_t row;
+        int argc;
+        bool text; // a result holding a string
+        bool handedOn;
+    } cases[] = {
+        {"short list", 0, 3, false, true},
+        {"no arguments", 0, 0, false, true},
+        {"longest short list", 0, CALL_SHORT_ARGS, false, true},
+        {"long list", 0, CALL_SHORT_ARGS + 1, false, false},
+        {"result to release", 0, 3, true, false},
+        {"row handing nothing on", 1, 3, false, false},
+    };
+    for (const Case& c : cases) {
+        g_seen = Seen{};
+        g_handedOn = nullptr;
+        RValue result = c.text ? V_String("previous") : V_Real(7);
+        CallBuiltinByIndex(nullptr, nullptr, result, c.argc, c.row, args);
+        EXPECT_EQ(g_seen.calls, 1) << c.what;
+        EXPECT_EQ(g_seen.argc, c.argc) << c.what;
+        EXPECT_EQ(g_seen.current, &g_BuiltinFunctions.rows[c.row]) << c.what;
+        EXPECT_EQ(g_CurrentBuiltin, nullptr) << c.what;
+        for (int i = 0; i < c.argc; i++)
+            EXPECT_EQ(g_seen.values[i].real, 40 + i) << c.what << " " << i;
+        if (c.handedOn) {
+            EXPECT_EQ(g_handedOn, args) << c.what;
+            EXPECT_EQ(g_seen.resultKind, uint32_t(VALUE_REAL)) << c.what;
+            EXPECT_EQ(result.real, -c.argc) << c.what;
+        } else {
+            EXPECT_EQ(g_handedOn, nullptr) << c.what;
+            EXPECT_EQ(g_seen.resultKind, uint32_t(VALUE_UNDEFINED)) << c.what;
+            EXPECT_EQ(result.real, c.argc) << c.what;
+        }
+    }
+}
