@@ -1,8 +1,9 @@
 # Run after a GoogleTest executable links: lists its cases and writes the CTest file that registers them,
 # one test per suite (the suite's cases in one process) and one per case only where a case must run on
 # its own (SLOW: a longer limit, started first; POINTER: on an X server of its own, started by the script
-# OWN_X_SERVER; ALONE: a process of its own, for a case that needs what only a fresh process has, such as a
-# process-wide thread not yet started). SHARED_FILES cases, alone or in their suite, hold one lock.
+# OWN_X_SERVER, a SLOW case too; ALONE: a process of its own, for a case that needs what only a fresh
+# process has, such as a process-wide thread not yet started). SHARED_FILES cases, alone or in their
+# suite, hold one lock.
 #
 # GROUPS n (n > 1) puts the suites that would each get a test into n tests instead, named <PREFIX>Group<i>,
 # the suites dealt out largest first to the group with the fewest cases: for suites whose process start
@@ -114,8 +115,12 @@ foreach(line IN LISTS lines)
       set(lock "RESOURCE_LOCK [==[${PREFIX}shared_files]==]")
       set(locked_${key} TRUE)
     endif()
+    set(own_server "")
+    if(pointer)
+      set(own_server "${OWN_X_SERVER}")
+    endif()
     if(slow)
-      write_test("${PREFIX}${name}" "${name}" ${SLOW_TIMEOUT} "" "COST 10000 ${lock}")
+      write_test("${PREFIX}${name}" "${name}" ${SLOW_TIMEOUT} "${own_server}" "COST 10000 ${lock}")
     elseif(pointer)
       write_test("${PREFIX}${name}" "${name}" ${TIMEOUT} "${OWN_X_SERVER}" "${lock}")
     elseif(alone)
