@@ -372,18 +372,27 @@ TEST(PlayThroughProcess, TheExecutableSavesExitsAndStartsAgainOnItsSave)
 
     // 8. Started again without input it goes straight to the play room on its trusted save and shows the
     // phone; a close request ends it leaving the save area as it was. It plays at a player's pace then,
-    // and its window is read a few times while it runs.
+    // and its window is read a few times while it runs: each read once a chosen frame has been drawn, so
+    // the window has shown the play room however slowly the machine runs.
     auto before = SaveArea(saveDir);
     bundle.SetEnv("VANTREL_FRAME_WAIT", "1");
+    constexpr int READS = 8, FIRST_READ_STEP = 60, READ_EVERY = 15;
+    std::string marks;
+    for (int read = 0; whole && read < READS; read++)
+        marks += (read ? "," : "") + std::to_string(FIRST_READ_STEP + read * READ_EVERY) + ":" +
+                 bundle.File("restart-" + std::to_string(read) + ".png");
+    bundle.SetEnv("VANTREL_FRAME_SHOTS", marks);
     pid_t game = bundle.Start({});
     ASSERT_GT(game, 0);
     bool valid = GameProcess_WaitForOutput(bundle, "SAVEVALID: 1");
     bool running = GameProcess_WaitForOutput(bundle, "Entering main loop.");
     std::vector<GameProcessImage> shown;
-    for (int grab = 0; running && whole && grab < 8; grab++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (int read = 0; running && whole && read < READS; read++) {
+        if (!bundle.WaitForFile(game, "restart-" + std::to_string(read) + ".png"))
+            break;
         shown.push_back(GameProcess_Grab("VANTREL", bundle.File("restart.ppm")));
     }
+    EXPECT_EQ(shown.size(), size_t(whole && running ? READS : 0)) << "every chosen frame was drawn";
     int sent = running ? GameProcess_Close("VANTREL") : -1;
     if (sent != 0)
         kill(game, SIGKILL);
