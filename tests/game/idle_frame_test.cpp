@@ -6,6 +6,7 @@
 #if defined(VANTREL_BUILT_GAME_ASSETS) && VANTREL_CHECKED_HEAP
 #include "built_game_fixture.h"
 
+#include "audio/audio_group.h"
 #include "core/memory_manager.h"
 #include "data/date_current.h"
 #include "runner/frame_tick.h"
@@ -22,8 +23,18 @@ const char kIdleSave[] =
 
 // The room still asks for memory now and then until its 220th step (one request every four steps or
 // so), and from then on never: the warm-up passes that with some room to spare. Two seconds of
-// measured frames take in every once-a-second change.
-constexpr int32_t WARM_UP_FRAMES = 250, MEASURED_FRAMES = 120;
+// measured frames take in every once-a-second change. The sound banks load on a thread, and their
+// arrival changes what the game does (its voices play), so the warm-up is counted from the frame at
+// which both were in: on a busy machine that may be hundreds of frames after the start.
+constexpr int32_t WARM_UP_FRAMES = 250, MEASURED_FRAMES = 120, MAX_WARM_UPS = 40;
+
+bool AudioGroups_AllIn()
+{
+    for (int32_t i = 0; i < g_AudioGroups.count; i++)
+        if (g_AudioGroups.groups[i] != nullptr && g_AudioGroups.groups[i]->state == AUDIO_GROUP_LOADING)
+            return false;
+    return true;
+}
 
 std::time_t StillClock() { return 1733000000; }
 
@@ -56,7 +67,12 @@ protected:
 
 TEST_F(IdleFrame, ASettledFrameAllocatesNothing)
 {
-    Tick(WARM_UP_FRAMES);
+    bool settled = false;
+    for (int32_t warmUp = 0; !settled && warmUp < MAX_WARM_UPS; warmUp++) {
+        settled = AudioGroups_AllIn();
+        Tick(WARM_UP_FRAMES);
+    }
+    ASSERT_TRUE(settled) << "the sound banks were still loading after " << MAX_WARM_UPS * WARM_UP_FRAMES << " frames";
     ASSERT_EQ(Room(), 7) << "still in play";
     m_game.BeginCapture();
     std::vector<std::pair<int32_t, int64_t>> allocating; // (step, requests) of each frame that asked
