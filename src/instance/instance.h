@@ -171,7 +171,8 @@ public:
 
     // The state; instance_variables.cpp gives scripts the i_ fields as builtin variables. Records start on
     // cache lines (instance/record_pool.h), so each group below keeps to the lines it is placed in.
-    // Run by the room's start after Pre-Create and Create; from the room's instance definition.
+    // Run by the room's start after Create (m_preCreationCode after Pre-Create); from the room's instance
+    // definition.
     CCode* m_creationCode = nullptr;
     // What the step's passes read of every instance, together: the record pool places records so that
     // these fields fill two cache lines, which a pass over many instances prefetches ahead of itself.
