@@ -65,7 +65,10 @@ struct World {
         // The size-class pools are on in the game from start-up; without them every slot array is a
         // system heap block, which the game never pays.
         MemoryManager::Init();
-        g_GCSettings.freeMode = false;
+        // The whole cost of ending an instance is measured on this thread, in the sweep: free mode off,
+        // and its request too, which the end of a collection would otherwise take up with no thread to
+        // hand the dead to.
+        GC_SetFreeMode(false);
         g_GCSettings.autoCollect = true;
         Runner_ProvideAllVariables();
         Variable_BuiltIn_Init();

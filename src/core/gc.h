@@ -120,11 +120,13 @@ public:
 
     GCObjectSet* m_objects;
     // Listed roots, apart from the set: rooting and unrooting the instances a room makes and ends by the
-    // thousand each step is an append and a swap, each entry knowing its place (m_places[i] points at
-    // where its owner keeps i).
+    // thousand each step is an append and a store, each entry knowing its place (m_places[i] points at
+    // where its owner keeps i). A removal leaves a null hole rather than moving the last entry, whose
+    // owner's record would be written, cold, for every removal; holes are packed when the list is full.
     ZyObjectBase** m_instances = nullptr;
     int32_t** m_places = nullptr;
-    int32_t m_instanceCount = 0;
+    int32_t m_instanceCount = 0;     // listed objects
+    int32_t m_instanceEnd = 0;       // entries in use, holes included
     int32_t m_instanceCapacity = 0;
 };
 

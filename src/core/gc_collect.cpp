@@ -146,8 +146,9 @@ static void Collect_Begin(int32_t g)
                 GC_QueueObject(set->m_entries[i].value, true);
     // The listed roots (instances) are roots of every generation's collection, young ones included.
     if (const GCObjectContainer* container = g_GCRootContainer)
-        for (int32_t i = 0; i < container->m_instanceCount; i++)
-            GC_QueueObject(container->m_instances[i], false);
+        for (int32_t i = 0; i < container->m_instanceEnd; i++)
+            if (container->m_instances[i])
+                GC_QueueObject(container->m_instances[i], false);
 }
 
 static void Collect_Statistics(int32_t g, int32_t count, int64_t start)

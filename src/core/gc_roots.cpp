@@ -64,8 +64,9 @@ bool GCObjectContainer::Mark(uint32_t* bitmap, int32_t bitCount)
     for (int32_t i = 0; i < m_objects->m_capacity; i++)
         if (m_objects->m_entries[i].hash != 0)
             GC_QueueObject(m_objects->m_entries[i].value, false);
-    for (int32_t i = 0; i < m_instanceCount; i++)
-        GC_QueueObject(m_instances[i], false);
+    for (int32_t i = 0; i < m_instanceEnd; i++)
+        if (m_instances[i])
+            GC_QueueObject(m_instances[i], false);
     return true;
 }
 
@@ -85,7 +86,24 @@ void GCObjectContainer::ThreadFree(bool keepSmallMap, GCDeferredRelease* record)
 static bool Roots_Lists(const GCObjectContainer* container, const ZyObjectBase* object, const int32_t* place)
 {
     int32_t index = *place;
-    return index >= 0 && index < container->m_instanceCount && container->m_instances[index] == object;
+    return index >= 0 && index < container->m_instanceEnd && container->m_instances[index] == object;
+}
+
+// Moves the listed entries over the holes, keeping their order, and tells each owner its new place.
+static void Roots_Pack(GCObjectContainer* container)
+{
+    int32_t next = 0;
+    for (int32_t i = 0; i < container->m_instanceEnd; i++) {
+        if (!container->m_instances[i])
+            continue;
+        if (next != i) {
+            container->m_instances[next] = container->m_instances[i];
+            container->m_places[next] = container->m_places[i];
+            *container->m_places[next] = next;
+        }
+        next++;
+    }
+    container->m_instanceEnd = next;
 }
 
 void GC_AddListedRoot(ZyObjectBase* object, int32_t* place)
@@ -94,7 +112,11 @@ void GC_AddListedRoot(ZyObjectBase* object, int32_t* place)
     if (!container || !object)
         return;
     if (!Roots_Lists(container, object, place)) {
-        if (container->m_instanceCount == container->m_instanceCapacity) {
+        // Packing pays when holes fill half the list: each move stands for a removal since the last one.
+        if (container->m_instanceEnd == container->m_instanceCapacity
+            && container->m_instanceCount <= container->m_instanceEnd / 2)
+            Roots_Pack(container);
+        if (container->m_instanceEnd == container->m_instanceCapacity) {
             int32_t capacity = container->m_instanceCapacity ? container->m_instanceCapacity * 2 : GC_ROOT_SET_CAPACITY;
             container->m_instances = static_cast<ZyObjectBase**>(
                 Roots_Grow(container->m_instances, sizeof(ZyObjectBase*) * size_t(capacity)));
@@ -102,9 +124,10 @@ void GC_AddListedRoot(ZyObjectBase* object, int32_t* place)
                 static_cast<int32_t**>(Roots_Grow(container->m_places, sizeof(int32_t*) * size_t(capacity)));
             container->m_instanceCapacity = capacity;
         }
-        *place = container->m_instanceCount;
-        container->m_instances[container->m_instanceCount] = object;
-        container->m_places[container->m_instanceCount++] = place;
+        *place = container->m_instanceEnd;
+        container->m_instances[container->m_instanceEnd] = object;
+        container->m_places[container->m_instanceEnd++] = place;
+        container->m_instanceCount++;
     }
     // Not remembered, as a store into the container would be: a young object in a remembered set is a
     // root of every young collection until an older one moves the sets up, so an instance ended since
@@ -119,12 +142,13 @@ void GC_RemoveListedRoot(ZyObjectBase* object, int32_t* place)
     GCObjectContainer* container = g_GCRootContainer;
     if (!container || !object || !Roots_Lists(container, object, place))
         return;
-    int32_t index = *place;
-    int32_t last = --container->m_instanceCount;
-    container->m_instances[index] = container->m_instances[last];
-    container->m_places[index] = container->m_places[last];
-    *container->m_places[index] = index;
+    container->m_instances[*place] = nullptr;
     *place = -1;
+    // Holes at the end are given back at once, and the whole list when nothing is left in it.
+    if (--container->m_instanceCount == 0)
+        container->m_instanceEnd = 0;
+    while (container->m_instanceEnd > 0 && !container->m_instances[container->m_instanceEnd - 1])
+        container->m_instanceEnd--;
 }
 
 void GC_AddRoot(ZyObjectBase* object)

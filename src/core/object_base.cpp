@@ -16,7 +16,7 @@
 ZyObjectBase* g_ObjectPools[OBJECT_KIND_COUNT];
 
 ZyObjectBase::ZyObjectBase(uint32_t slotCount, int32_t defaultKind)
-    : m_slotCount(slotCount), m_slotCapacity(slotCount), m_birthEpoch(g_GCState.epoch), m_defaultKind(defaultKind)
+    : m_slotCount(slotCount), m_slotCapacity(slotCount), m_defaultKind(defaultKind), m_birthEpoch(g_GCState.epoch)
 {
 }
 
@@ -42,7 +42,9 @@ ZyObjectBase::~ZyObjectBase()
 {
     // Clear the weak references first: one read after this would hand out freed memory.
     PreFree();
-    FreeSlots(this, false, nullptr);
+    // Nothing left to free when the object's own Free ran first, as a collected one's does.
+    if (m_slots || m_propertyMap)
+        FreeSlots(this, false, nullptr);
     Object_ReleasePattern(this);
 }
 
@@ -223,8 +225,10 @@ void ZyObjectBase::PreFree()
     for (uint32_t i = 0; i < m_weakCount; i++)
         if (m_weakList[i])
             m_weakList[i]->m_target = nullptr;
-    MemoryManager::Free(m_weakList);
-    m_weakList = nullptr;
+    if (m_weakList) {
+        MemoryManager::Free(m_weakList);
+        m_weakList = nullptr;
+    }
     m_weakCount = 0;
 }
 

@@ -134,42 +134,44 @@ public:
     static void SetPrototype(ZyObjectBase* object, ZyObjectBase* prototype) { object->m_prototype = prototype; }
     bool IsExtensible() const { return (m_flags & OBJECT_FLAG_EXTENSIBLE) != 0; }
 
-    // Fields.
+    // Fields. What ending an object reads and writes (its slots, map, weak references, collector slot and
+    // flags) comes first, in the table pointer's cache line and the next, so that the passes that end
+    // thousands of instances touch those two lines of the base and no third.
     RValue* m_slots = nullptr;
-    ZyObjectBase* m_poolNext = nullptr;
-    void* m_secondLink = nullptr;
+    ZyPropertyMap* m_propertyMap = nullptr;
     ZyObjectBase* m_prototype = nullptr;
-    ZyObjectBase* m_scopeParent = nullptr;
+    const char* m_className = nullptr;
     void* m_pattern = nullptr;
     void* m_patternExtra = nullptr;
-    const char* m_className = nullptr;
-    ZyGetOwnHook m_getHook = nullptr;
-    ZyDeleteHook m_deleteHook = nullptr;
-    ZyDefineOwnHook m_putHook = nullptr;
-    ZyPrimitiveHook m_primitiveHook = nullptr;
-    // The element store of an Array or arguments object, for reads without a map search; its
-    // reserved cell keeps it alive (Object_SetReservedObject sets both).
-    ZyObjectBase* m_elements = nullptr;
-    ZyPropertyMap* m_propertyMap = nullptr;
     CWeakRef** m_weakList = nullptr;
     uint32_t m_weakCount = 0;
     uint32_t m_slotCount;
     uint32_t m_flags = OBJECT_FLAG_EXTENSIBLE;
     uint32_t m_slotCapacity;
+    uint32_t m_slotBase = 0;
+    int32_t m_generation = 0;
+    int32_t m_collectorSlot = -1;
+    int32_t m_objectKind = OBJECT_KIND_STRUCT;
     // Slot numbers (ids less the first user id) below this one that the slot array takes when first
     // read or written (an instance's variables of the whole game): the array then holds the window of
     // numbers from m_slotBase on that the object has reached, entry i being number m_slotBase + i.
     uint32_t m_slotLimit = 0;
-    uint32_t m_slotBase = 0;
+    int32_t m_defaultKind;
+    uint32_t m_markStamp = 0;
+    uint32_t m_birthEpoch;
     // Function objects that took this locals object as their captured scope.
     uint32_t m_captureCount = 0;
-    uint32_t m_markStamp = 0;
-    int32_t m_generation = 0;
-    uint32_t m_birthEpoch;
-    int32_t m_collectorSlot = -1;
-    int32_t m_objectKind = OBJECT_KIND_STRUCT;
-    int32_t m_defaultKind;
     int32_t m_mapCounter = 0;
+    // The element store of an Array or arguments object, for reads without a map search; its
+    // reserved cell keeps it alive (Object_SetReservedObject sets both).
+    ZyObjectBase* m_elements = nullptr;
+    ZyObjectBase* m_poolNext = nullptr;
+    void* m_secondLink = nullptr;
+    ZyObjectBase* m_scopeParent = nullptr;
+    ZyGetOwnHook m_getHook = nullptr;
+    ZyDeleteHook m_deleteHook = nullptr;
+    ZyDefineOwnHook m_putHook = nullptr;
+    ZyPrimitiveHook m_primitiveHook = nullptr;
 };
 
 // One list head per object kind; only kinds 0, 2 and 4 are ever parked here.

@@ -33,8 +33,8 @@ static int Instance_IdPrimitive(ZyObjectBase* object, RValue* out, int)
 
 CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool joinLists)
     : ZyObjectBase(0, VALUE_UNSET),
-      m_creationStamp(g_EventStamp), i_objindex(objectIndex), i_x(x), i_y(y), i_xprevious(x), i_yprevious(y), i_id(id),
-      i_xstart(x), i_ystart(y)
+      m_creationStamp(g_EventStamp), i_objindex(objectIndex), i_x(x), i_y(y), i_xprevious(x), i_yprevious(y),
+      i_xstart(x), i_ystart(y), i_id(id)
 {
     m_objectKind = OBJECT_KIND_INSTANCE;
     m_className = "[[Instance]]";
@@ -92,14 +92,16 @@ void CInstance::LeaveObjectLists()
 
 void CInstance::DestroyPhysicsBody()
 {
-    PhysicsObject_Destroy(this);
+    if (m_physicsObject)
+        PhysicsObject_Destroy(this);
 }
 
 CInstance::~CInstance()
 {
     Run_RemovePendingInstance(this);
     DestroyPhysicsBody();
-    SkeletonInstance_Release(this);
+    if (m_skeleton)
+        SkeletonInstance_Release(this);
     MemoryManager::Free(m_pathTimeline);
     m_pathTimeline = nullptr;
     if (!(m_instanceFlags & INSTANCE_FLAG_UNLINKED)) {

@@ -169,8 +169,11 @@ public:
     bool CollisionLine(bool precise, float x1, float y1, float x2, float y2);
     bool CollisionSkeleton(CInstance* other, bool precise);
 
-    // The state; instance_variables.cpp gives scripts the i_ fields as builtin variables.
-    CPhysicsObject* m_physicsObject = nullptr;
+    // The state; instance_variables.cpp gives scripts the i_ fields as builtin variables. Records start on
+    // cache lines (instance/record_pool.h), so each group below keeps to the lines it is placed in.
+    // Run by the room's start after Create (m_preCreationCode after Pre-Create); from the room's instance
+    // definition.
+    CCode* m_creationCode = nullptr;
     // What the step's passes read of every instance, together: the record pool places records so that
     // these fields fill two cache lines, which a pass over many instances prefetches ahead of itself.
     int64_t m_creationStamp;
@@ -193,9 +196,6 @@ public:
     float i_gravity = 0;
     float i_hspeed = 0;
     float i_vspeed = 0;
-    // The rest.
-    ZyObjectBase* m_sequenceOwner = nullptr;
-    int32_t i_id;
     float i_sequencepos = 0;
     float i_imagescalex = 1;
     float i_imagescaley = 1;
@@ -204,34 +204,38 @@ public:
     uint32_t i_imageblend = 0xFFFFFF;
     float i_xstart;
     float i_ystart;
-    InstanceBox i_bbox{};
-    // The collision tree's leaf holding the instance and the entry's place in it, kept by the tree (null
-    // out of it): a moved box finds its entry without a search. The place first, so that the pair takes
-    // eight bytes more and the record still fits its nine cache lines.
-    int32_t m_treeSlot = 0;
-    RTreeNode* m_treeLeaf = nullptr;
-    int32_t i_alarm[INSTANCE_ALARM_COUNT];
-    int32_t i_layer = -1;
-    int32_t i_maskindex = -1;
+    // What the room's removal of an instance and its end read besides the step's fields, in one line.
     // Links of the room's active or deactivated list.
     CInstance* m_roomNext = nullptr;
     CInstance* m_roomPrevious = nullptr;
-    InstanceQueueNode m_checkNode{};
-    InstanceQueueNode m_treeNode{};
-    float i_depth = 0;
-    float i_sortdepth = 0;
     CObject* m_objectBeforeChange = nullptr;
-    mutable float i_lastanimlength = -1;
-    int32_t i_collisionstamp = -1;
-    // The link of the process-wide target list, with which with-iteration gathers its snapshots.
-    TargetLink m_targetLink{&m_targetLink, &m_targetLink, nullptr};
-    // The mouse pass's enter and leave state: bits 0-1 last seen (1 inside, 2 outside), bits 2-3 the change.
-    uint16_t m_mouseOver = 0;
+    CPhysicsObject* m_physicsObject = nullptr;
+    ZyObjectBase* m_sequenceOwner = nullptr;
+    int32_t i_id;
     // Place among the root container's instances, -1 when not a root.
     int32_t m_rootIndex = -1;
-    // Run by the room's start after Pre-Create and Create; from the room's instance definition.
-    CCode* m_creationCode = nullptr;
+    float i_depth = 0;
+    float i_sortdepth = 0;
+    int32_t i_layer = -1;
+    int32_t i_maskindex = -1;
+    // The two collision queues' links, a line of their own, which leaving the queues reads.
+    InstanceQueueNode m_checkNode{};
+    InstanceQueueNode m_treeNode{};
+    // The rest.
+    InstanceBox i_bbox{};
+    // The collision tree's leaf holding the instance and the entry's place in it, kept by the tree (null
+    // out of it): a moved box finds its entry without a search.
+    int32_t m_treeSlot = 0;
+    int32_t i_collisionstamp = -1;
+    RTreeNode* m_treeLeaf = nullptr;
+    int32_t i_alarm[INSTANCE_ALARM_COUNT];
+    mutable float i_lastanimlength = -1;
+    // The mouse pass's enter and leave state: bits 0-1 last seen (1 inside, 2 outside), bits 2-3 the change.
+    uint16_t m_mouseOver = 0;
     CCode* m_preCreationCode = nullptr;
+    // The link of the process-wide target list, with which with-iteration gathers its snapshots; last, in
+    // the line of the record pool's link to its page, which an end reads anyway.
+    TargetLink m_targetLink{&m_targetLink, &m_targetLink, nullptr};
 };
 
 // Neither destroyed nor deactivated.

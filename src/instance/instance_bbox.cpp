@@ -75,7 +75,8 @@ void Instance_ComputeBox(CInstance* instance, bool updateTree)
 
 CSprite* CInstance::GetBoxSprite() const
 {
-    return Sprite_Data(i_maskindex >= 0 ? i_maskindex : i_spriteindex);
+    int32_t index = i_maskindex >= 0 ? i_maskindex : i_spriteindex;
+    return index >= 0 ? Sprite_Data(index) : nullptr;
 }
 
 void CInstance::Compute_BoundingBox(bool updateTree)

@@ -42,6 +42,7 @@ void CObject::Clear()
     ObjectInstanceList_Free(&m_instances);
     ObjectInstanceList_Free(&m_instancesRecursive);
     m_events.Clear();
+    m_eventTypes = 0;
     m_parent = nullptr;
     m_usesPhysics = m_isSensor = m_awake = m_kinematic = 0;
     m_vertexCount = 0;
@@ -60,6 +61,8 @@ void CObject::SetName(const char* name)
 
 CEvent* CObject::GetEvent(int32_t type, int32_t number) const
 {
+    if (!Object_MayHaveEvent(this, type))
+        return nullptr;
     CObjectEventMap::Element* e = m_events.Find(Event_Key(type, number));
     return e ? e->value : nullptr;
 }
@@ -77,7 +80,15 @@ bool CObject::HasEvent(int32_t type, int32_t number) const
 
 void CObject::SetEvent(int32_t type, int32_t number, CEvent* event)
 {
-    m_events.Insert(Event_Key(type, number), event);
+    InsertEvent(Event_Key(type, number), event);
+}
+
+void CObject::InsertEvent(int64_t key, CEvent* event)
+{
+    uint32_t type = uint32_t(Event_KeyType(key));
+    if (type < 32)
+        m_eventTypes |= 1u << type;
+    m_events.Insert(key, event);
 }
 
 bool CObject::HasAncestor(int32_t index) const
@@ -228,7 +239,8 @@ bool ObjectInstanceList_Remove(CObjectInstanceList* list, CInstance* instance)
         return false;
     // Items keep list order, so the node's place is the item's; the shorter side moves.
     if (at < list->count / 2) {
-        std::memmove(&list->items[1], &list->items[0], sizeof(CInstance*) * size_t(at));
+        if (at > 0)
+            std::memmove(&list->items[1], &list->items[0], sizeof(CInstance*) * size_t(at));
         list->items++;
         list->lead++;
     } else {

@@ -87,6 +87,8 @@ public:
     bool HasEvent(int32_t type, int32_t number) const;
     // Enters (or replaces) a record under (type, number); the map does not own it.
     void SetEvent(int32_t type, int32_t number, CEvent* event);
+    // The same under a map key; every entry enters the map through here, so the type mask stays whole.
+    void InsertEvent(int64_t key, CEvent* event);
 
     // True when index names an ancestor (never the object itself).
     bool HasAncestor(int32_t index) const;
@@ -106,6 +108,9 @@ public:
     CObject* m_parent = nullptr;
     CObjectChildMap m_children;
     CObjectEventMap m_events;
+    // Bit t set when the map may hold an entry of event type t (below 32): a lookup of a type the object
+    // has none of, as most instance events are, answers without a search. Removals leave bits set.
+    uint32_t m_eventTypes = 0;
     CPhysicsVertex* m_physicsVertices = nullptr;
     uint8_t m_usesPhysics = 0;
     uint8_t m_isSensor = 0;
@@ -134,6 +139,12 @@ public:
     uint32_t m_slotBase = 0;
     uint32_t m_slotWidth = 0;
 };
+
+// False when the object has no entry of the event type at all: a lookup need not search.
+inline bool Object_MayHaveEvent(const CObject* object, int32_t type)
+{
+    return uint32_t(type) >= 32 || (object->m_eventTypes & (1u << type));
+}
 
 // Appends a node holding the instance at the tail.
 void ObjectInstanceList_Append(CObjectInstanceList* list, CInstance* instance);

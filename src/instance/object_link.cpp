@@ -53,7 +53,7 @@ void CObject::InheritEvents()
                 continue;
             CObjectEventMap::Element* mine = m_events.Find(e.key);
             if (!mine)
-                m_events.Insert(e.key, e.value);
+                InsertEvent(e.key, e.value);
             else if (!mine->value)
                 mine->value = e.value;
         }
@@ -128,7 +128,7 @@ void CObject::ResolveCollisionEvents()
             if (e.hash == 0 || Event_KeyType(e.key) != EVENT_COLLISION || !Object_Exists(Event_KeyNumber(e.key)))
                 continue;
             if (!m_events.Find(e.key))
-                m_events.Insert(e.key, e.value);
+                InsertEvent(e.key, e.value);
         }
     }
     m_flags |= OBJECT_COLLISIONS_RESOLVED;

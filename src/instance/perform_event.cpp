@@ -3,6 +3,7 @@
 
 #include "core/run_state.h"
 #include "instance/instance.h"
+#include "instance/object.h"
 #include "instance/object_table.h"
 #include "room/record/room.h"
 #include "script/arguments.h"
@@ -84,6 +85,11 @@ void PerformEvent_AsObject(CInstance* self, CInstance* other, int32_t objectInde
 void PerformEvent_Instance(CInstance* instance, CInstance* other, int32_t type, int32_t number)
 {
     if (!instance || !Event_RunsNow(instance, type))
+        return;
+    // The instance's own record answers for a type its object has no handler of, as most of an instance's
+    // life events are, without the object table's search.
+    const CObject* object = instance->m_object;
+    if (object && object->m_index == instance->i_objindex && !Object_MayHaveEvent(object, type))
         return;
     try {
         PerformEvent(instance, other, instance->i_objindex, type, number);

@@ -133,13 +133,85 @@ TEST_F(GCInstanceRoots, AnInstanceEndedWhileRootedLeavesTheContainer)
     GC_RemoveFromGenerations(first);
     ZyObjectBase::DestroyWithoutDispose(first, false);
     EXPECT_EQ(m_container->m_instanceCount, 1);
-    EXPECT_EQ(second->m_rootIndex, 0);
+    EXPECT_EQ(m_container->m_instances[second->m_rootIndex], second);
     GC_CollectAll();
     EXPECT_TRUE(InTable(second));
     EXPECT_TRUE(InTable(b));
     EXPECT_FALSE(InTable(a));
     Instance_Delete(second);
     GC_CollectAll();
+}
+
+// Removals leave holes that later additions pack away: every instance still rooted keeps an entry at the
+// place it was told, and lives with what it holds; every one unrooted goes. Each case first fills the
+// list to its capacity, so the additions after the drops meet a full list.
+TEST_F(GCInstanceRoots, RootsKeepTheirPlacesThroughHolesAndPacking)
+{
+    struct Case {
+        const char* name;
+        bool (*dropped)(int32_t position, int32_t full);
+        int32_t (*added)(int32_t full);
+    } cases[] = {
+        {"the oldest half, then more than it freed: packed, then grown",
+         [](int32_t p, int32_t full) { return p < full / 2; }, [](int32_t full) { return full / 2 + 1; }},
+        {"every other one, then as many", [](int32_t p, int32_t) { return p % 2 == 0; },
+         [](int32_t full) { return full / 2; }},
+        {"the newest three: the end gives back its holes", [](int32_t p, int32_t full) { return p >= full - 3; },
+         [](int32_t) { return 3; }},
+        {"every one, then a few", [](int32_t, int32_t) { return true; }, [](int32_t) { return 5; }},
+        {"one hole is too few to pack: the list grows", [](int32_t p, int32_t) { return p == 5; },
+         [](int32_t) { return 1; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<CInstance*> instances;
+        std::vector<ZyObjectBase*> held;
+        auto root = [&](int32_t id) {
+            held.push_back(NewStruct());
+            instances.push_back(RootedInstance(id, held.back()));
+        };
+        root(100);
+        int32_t full = m_container->m_instanceCapacity;
+        for (int32_t i = 1; i < full; i++)
+            root(100 + i);
+        ASSERT_EQ(m_container->m_instanceEnd, full);
+        std::vector<bool> rooted(instances.size(), true);
+        for (int32_t i = full - 1; i >= 0; i--) {
+            if (c.dropped(i, full)) {
+                Instance_RemoveRoot(instances[size_t(i)]);
+                rooted[size_t(i)] = false;
+            }
+        }
+        for (int32_t i = 0; i < c.added(full); i++) {
+            root(1000 + i);
+            rooted.push_back(true);
+        }
+        int32_t live = 0;
+        for (size_t i = 0; i < instances.size(); i++) {
+            if (!rooted[i]) {
+                EXPECT_EQ(instances[i]->m_rootIndex, -1) << "instance " << i;
+                continue;
+            }
+            live++;
+            int32_t place = instances[i]->m_rootIndex;
+            ASSERT_GE(place, 0) << "instance " << i;
+            ASSERT_LT(place, m_container->m_instanceEnd) << "instance " << i;
+            EXPECT_EQ(m_container->m_instances[place], instances[i]) << "instance " << i;
+        }
+        EXPECT_EQ(m_container->m_instanceCount, live);
+        EXPECT_LE(m_container->m_instanceEnd, m_container->m_instanceCapacity);
+        GC_CollectAll();
+        for (size_t i = 0; i < instances.size(); i++) {
+            EXPECT_EQ(InTable(instances[i]), bool(rooted[i])) << "instance " << i;
+            EXPECT_EQ(InTable(held[i]), bool(rooted[i])) << "its struct " << i;
+        }
+        for (size_t i = 0; i < instances.size(); i++)
+            if (rooted[i])
+                Instance_Delete(instances[i]);
+        EXPECT_EQ(m_container->m_instanceCount, 0);
+        EXPECT_EQ(m_container->m_instanceEnd, 0);
+        GC_CollectAll();
+    }
 }
 
 } // namespace
