@@ -385,6 +385,31 @@ TEST_F(CollisionPass, CandidatesComeInTheOrderOfOneSearchPerQueuedInstance)
     EXPECT_GT(compared, 60u) << "enough pairs to show the order";
 }
 
+// Boxes at the ends of the coordinate range (saturated from far positions) and across zero, in a tree of
+// several levels: the descent's overlap tests agree with one search per instance there too.
+TEST_F(CollisionPass, BoxesAtTheEndsOfTheRangePairAsOneSearchPerInstance)
+{
+    Collides(m_a, m_b, 0);
+    // Each place twice, one box of a and one of b: the boxes of a place overlap.
+    const float far = 1e12f, edge = 2147483520.0f, least = -2147483648.0f;
+    const float places[][2] = {{far, far},   {-far, -far}, {far, -far},    {-far, far},  {far, 0},
+                               {0, -far},    {edge, edge}, {least, least}, {edge, 0},    {-8, -8},
+                               {0, 0},       {-15, 5}};
+    for (const auto& place : places) {
+        Enter(m_a, place[0], place[1]);
+        Enter(m_b, place[0], place[1]);
+    }
+    RTree_ProcessUpdates();
+    ASSERT_GE(g_InstanceTree->m_root->level, 1) << "a tree of several levels";
+    std::vector<std::pair<int32_t, int32_t>> expected = SearchPerInstance();
+    HandleCollision();
+    std::vector<std::pair<int32_t, int32_t>> got;
+    for (int32_t n = 0; n < Collision_PairList.count; n++)
+        got.push_back({Collision_PairList.pairs[n].searching->i_id, Collision_PairList.pairs[n].found->i_id});
+    EXPECT_EQ(got, expected);
+    EXPECT_GE(expected.size(), std::size(places)) << "every place's pair, and more across zero";
+}
+
 // A few hundred boxes of two shapes wander for many steps while some leave and others arrive; each
 // step one box moves and is then destroyed before the pass, another is marked for destruction after
 // moving. The pass forms what one search per queued instance forms, and never pairs a box that left.
