@@ -340,6 +340,15 @@ static std::vector<std::pair<int32_t, int32_t>> SearchPerInstance()
     return search.pairs;
 }
 
+// The pass's candidate pairs as ids, searching instance first.
+static std::vector<std::pair<int32_t, int32_t>> PassPairs()
+{
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    for (int32_t k = 0; k < Collision_PairList.count; k++)
+        pairs.push_back({Collision_PairList.pairs[k].searching->i_id, Collision_PairList.pairs[k].found->i_id});
+    return pairs;
+}
+
 // A crowd in a deep tree, some moving, some resting out of the queue, one deactivated, and each step
 // one whose box changed after the tree last saw it (its leaf entry no longer matches its box).
 TEST_F(CollisionPass, CandidatesComeInTheOrderOfOneSearchPerQueuedInstance)
@@ -376,9 +385,7 @@ TEST_F(CollisionPass, CandidatesComeInTheOrderOfOneSearchPerQueuedInstance)
         ASSERT_GE(g_InstanceTree->m_root->level, 2) << "a tree of several levels";
         std::vector<std::pair<int32_t, int32_t>> expected = SearchPerInstance();
         HandleCollision();
-        std::vector<std::pair<int32_t, int32_t>> got;
-        for (int32_t k = 0; k < Collision_PairList.count; k++)
-            got.push_back({Collision_PairList.pairs[k].searching->i_id, Collision_PairList.pairs[k].found->i_id});
+        std::vector<std::pair<int32_t, int32_t>> got = PassPairs();
         EXPECT_EQ(got, expected) << "step " << step;
         compared += expected.size();
     }
@@ -403,9 +410,7 @@ TEST_F(CollisionPass, BoxesAtTheEndsOfTheRangePairAsOneSearchPerInstance)
     ASSERT_GE(g_InstanceTree->m_root->level, 1) << "a tree of several levels";
     std::vector<std::pair<int32_t, int32_t>> expected = SearchPerInstance();
     HandleCollision();
-    std::vector<std::pair<int32_t, int32_t>> got;
-    for (int32_t n = 0; n < Collision_PairList.count; n++)
-        got.push_back({Collision_PairList.pairs[n].searching->i_id, Collision_PairList.pairs[n].found->i_id});
+    std::vector<std::pair<int32_t, int32_t>> got = PassPairs();
     EXPECT_EQ(got, expected);
     EXPECT_GE(expected.size(), std::size(places)) << "every place's pair, and more across zero";
 }
