@@ -4,6 +4,9 @@
 #include "instance/collision_join.h"
 
 #include <algorithm>
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 #include "core/memory_manager.h"
 #include "instance/instance.h"
@@ -213,15 +216,29 @@ void Node_PrefetchChild(const RTreeNode* node, int32_t i)
 }
 
 // Bit i set when entry i of the node overlaps rect. The outcomes follow no pattern: tested without
-// branches, a mispredicted jump is paid only per overlap found, not per test.
+// branches, a mispredicted jump is paid only per overlap found, not per test. Every slot is tested and
+// the node's count masks the answer, so that the loop's end is not mispredicted either.
 uint32_t Node_OverlapMask(const RTreeNode* node, const RTreeRect& rect)
 {
     uint32_t mask = 0;
-    for (int32_t i = 0; i < node->count; i++) {
+#if defined(__x86_64__)
+    // Apart when min > other's max on either axis: the max-side tests turn round under bitwise not
+    // (~a > ~b when b > a), so one signed compare of four lanes tests a whole rectangle.
+    const __m128i flip = _mm_setr_epi32(0, 0, -1, -1);
+    const __m128i other = _mm_xor_si128(_mm_setr_epi32(rect.maxX, rect.maxY, rect.minX, rect.minY), flip);
+#pragma GCC unroll 6
+    for (int32_t i = 0; i < RTREE_MAX_ENTRIES; i++) {
+        __m128i e = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&node->entries[i].rect)), flip);
+        mask |= uint32_t(_mm_movemask_epi8(_mm_cmpgt_epi32(e, other)) == 0) << i;
+    }
+#else
+#pragma GCC unroll 6
+    for (int32_t i = 0; i < RTREE_MAX_ENTRIES; i++) {
         const RTreeRect& e = node->entries[i].rect;
         mask |= uint32_t((e.minX <= rect.maxX) & (rect.minX <= e.maxX) & (e.minY <= rect.maxY) & (rect.minY <= e.maxY)) << i;
     }
-    return mask;
+#endif
+    return mask & ((1u << node->count) - 1);
 }
 
 // The lowest set bit's index, cleared from the mask.

@@ -5,6 +5,7 @@
 #include "core/memory_manager.h"
 #include "instance/collision_join.h"
 #include "instance/collision_queue.h"
+#include "instance/collision_queue_walk.h"
 #include "instance/collision_tree.h"
 #include "instance/instance.h"
 #include "instance/instance_collision.h"
@@ -74,35 +75,14 @@ void Collision_CollectCandidates()
     int32_t count = 0;
     // Precise instances with several frames search again next pass even when they stay put.
     InstanceQueue setAside{};
-    // Marking reads the searcher's flags, box, leaf entry and stamp: those of the searchers a few places
-    // on are loaded meanwhile, the instance first, then (once it has come) its leaf.
-    constexpr int32_t INSTANCE_AHEAD = 16, LEAF_AHEAD = 8;
-    InstanceQueueNode* instanceAhead = g_CollisionCheckQueue.first;
-    InstanceQueueNode* leafAhead = g_CollisionCheckQueue.first;
-    for (int32_t k = 0; k < INSTANCE_AHEAD && instanceAhead; k++) {
-        Instance_PrefetchMarkFields(instanceAhead->instance);
-        instanceAhead = instanceAhead->next;
-    }
-    for (int32_t k = 0; k < LEAF_AHEAD && leafAhead; k++)
-        leafAhead = leafAhead->next;
-    while (InstanceQueueNode* node = g_CollisionCheckQueue.first) {
-        CInstance* instance = node->instance;
-        if (instanceAhead) {
-            Instance_PrefetchMarkFields(instanceAhead->instance);
-            instanceAhead = instanceAhead->next;
-        }
-        if (leafAhead) {
-            RTree_PrefetchLeaf(leafAhead->instance);
-            leafAhead = leafAhead->next;
-        }
-        InstanceQueue_Remove(node);
-        if (!CInstance_IsLive(instance))
-            continue;
+    // Marking reads the searcher's flags, box, leaf entry and stamp.
+    auto mark = [&](CInstance* instance, InstanceQueueNode* node) {
         if (Instance_IsAnimatedPrecise(instance))
             InstanceQueue_PushFront(&setAside, node);
         CollisionJoin_Mark(instance, count);
         searchers[count++] = instance;
-    }
+    };
+    InstanceQueue_Drain<1>(&g_CollisionCheckQueue, Instance_PrefetchMarkFields, mark);
     CollisionJoin_Candidates(tree, searchers, count, g_CollisionPassNumber, PairList_Append);
     for (int32_t k = 0; k < count; k++)
         searchers[k]->i_collisionstamp = g_CollisionPassNumber;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "instance/collision_queue.h"
+#include "instance/collision_queue_walk.h"
 #include "instance/instance.h"
 #include "instance/instance_collision.h"
 #include "instance/object.h"
@@ -122,48 +123,11 @@ void RTree_Rebuild(bool clearQueryMarks)
 
 void RTree_ProcessUpdates()
 {
-    // Instances and the tree's nodes lie anywhere in memory: those of the instances a few places on
-    // are loaded while this one moves, the instance first, then (once it has come) its leaf and, each
-    // once the one below has come, the leaf's parent and the grandparent a widening leaf reads.
-    constexpr int32_t INSTANCE_AHEAD = 16, LEAF_AHEAD = 8, PARENT_AHEAD = 4, GRANDPARENT_AHEAD = 2;
-    InstanceQueueNode* instanceAhead = g_TreeUpdateQueue.first;
-    InstanceQueueNode* leafAhead = g_TreeUpdateQueue.first;
-    InstanceQueueNode* parentAhead = g_TreeUpdateQueue.first;
-    InstanceQueueNode* grandparentAhead = g_TreeUpdateQueue.first;
-    for (int32_t k = 0; k < INSTANCE_AHEAD && instanceAhead; k++) {
-        Instance_PrefetchBoxFields(instanceAhead->instance);
-        instanceAhead = instanceAhead->next;
-    }
-    for (int32_t k = 0; k < LEAF_AHEAD && leafAhead; k++)
-        leafAhead = leafAhead->next;
-    for (int32_t k = 0; k < PARENT_AHEAD && parentAhead; k++)
-        parentAhead = parentAhead->next;
-    for (int32_t k = 0; k < GRANDPARENT_AHEAD && grandparentAhead; k++)
-        grandparentAhead = grandparentAhead->next;
-    while (InstanceQueueNode* node = g_TreeUpdateQueue.first) {
-        CInstance* instance = node->instance;
-        if (instanceAhead) {
-            Instance_PrefetchBoxFields(instanceAhead->instance);
-            instanceAhead = instanceAhead->next;
-        }
-        if (leafAhead) {
-            RTree_PrefetchLeaf(leafAhead->instance);
-            leafAhead = leafAhead->next;
-        }
-        if (parentAhead) {
-            RTree_PrefetchParent(parentAhead->instance);
-            parentAhead = parentAhead->next;
-        }
-        if (grandparentAhead) {
-            RTree_PrefetchGrandparent(grandparentAhead->instance);
-            grandparentAhead = grandparentAhead->next;
-        }
-        InstanceQueue_Remove(node);
-        if (!CInstance_IsLive(instance))
-            continue;
+    // A box that moves reads its leaf, and a leaf that widens its parent and grandparent.
+    auto update = [](CInstance* instance, InstanceQueueNode*) {
         if (!instance->m_skeleton) {
             instance->Compute_BoundingBox(true);
-            continue;
+            return;
         }
         InstanceBox old = instance->i_bbox;
         InstanceBox box;
@@ -174,7 +138,8 @@ void RTree_ProcessUpdates()
             instance->Compute_BoundingBox(true);
         }
         instance->UpdateInCollisionTree(old);
-    }
+    };
+    InstanceQueue_Drain<3>(&g_TreeUpdateQueue, Instance_PrefetchBoxFields, update);
 }
 
 void RTree_Free()

@@ -105,7 +105,7 @@ RTreeNode* RTree::NewNode()
                 m_blocks ? MemoryManager::ReAlloc(m_blocks, sizeof(RTreeNode*) * size_t(m_blockCount + 1), __FILE__, __LINE__)
                          : MemoryManager::Alloc(sizeof(RTreeNode*), __FILE__, __LINE__, false));
             m_blocks[m_blockCount++] = static_cast<RTreeNode*>(
-                MemoryManager::Alloc(sizeof(RTreeNode) * size_t(m_nodesPerBlock), __FILE__, __LINE__, false));
+                MemoryManager::Alloc(sizeof(RTreeNode) * size_t(m_nodesPerBlock), __FILE__, __LINE__, true));
             m_usedInLastBlock = 0;
         }
         node = &m_blocks[m_blockCount - 1][m_usedInLastBlock++];

@@ -340,6 +340,15 @@ static std::vector<std::pair<int32_t, int32_t>> SearchPerInstance()
     return search.pairs;
 }
 
+// The pass's candidate pairs as ids, searching instance first.
+static std::vector<std::pair<int32_t, int32_t>> PassPairs()
+{
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    for (int32_t k = 0; k < Collision_PairList.count; k++)
+        pairs.push_back({Collision_PairList.pairs[k].searching->i_id, Collision_PairList.pairs[k].found->i_id});
+    return pairs;
+}
+
 // A crowd in a deep tree, some moving, some resting out of the queue, one deactivated, and each step
 // one whose box changed after the tree last saw it (its leaf entry no longer matches its box).
 TEST_F(CollisionPass, CandidatesComeInTheOrderOfOneSearchPerQueuedInstance)
@@ -376,13 +385,34 @@ TEST_F(CollisionPass, CandidatesComeInTheOrderOfOneSearchPerQueuedInstance)
         ASSERT_GE(g_InstanceTree->m_root->level, 2) << "a tree of several levels";
         std::vector<std::pair<int32_t, int32_t>> expected = SearchPerInstance();
         HandleCollision();
-        std::vector<std::pair<int32_t, int32_t>> got;
-        for (int32_t k = 0; k < Collision_PairList.count; k++)
-            got.push_back({Collision_PairList.pairs[k].searching->i_id, Collision_PairList.pairs[k].found->i_id});
+        std::vector<std::pair<int32_t, int32_t>> got = PassPairs();
         EXPECT_EQ(got, expected) << "step " << step;
         compared += expected.size();
     }
     EXPECT_GT(compared, 60u) << "enough pairs to show the order";
+}
+
+// Boxes at the ends of the coordinate range (saturated from far positions) and across zero, in a tree of
+// several levels: the descent's overlap tests agree with one search per instance there too.
+TEST_F(CollisionPass, BoxesAtTheEndsOfTheRangePairAsOneSearchPerInstance)
+{
+    Collides(m_a, m_b, 0);
+    // Each place twice, one box of a and one of b: the boxes of a place overlap.
+    const float far = 1e12f, edge = 2147483520.0f, least = -2147483648.0f;
+    const float places[][2] = {{far, far},   {-far, -far}, {far, -far},    {-far, far},  {far, 0},
+                               {0, -far},    {edge, edge}, {least, least}, {edge, 0},    {-8, -8},
+                               {0, 0},       {-15, 5}};
+    for (const auto& place : places) {
+        Enter(m_a, place[0], place[1]);
+        Enter(m_b, place[0], place[1]);
+    }
+    RTree_ProcessUpdates();
+    ASSERT_GE(g_InstanceTree->m_root->level, 1) << "a tree of several levels";
+    std::vector<std::pair<int32_t, int32_t>> expected = SearchPerInstance();
+    HandleCollision();
+    std::vector<std::pair<int32_t, int32_t>> got = PassPairs();
+    EXPECT_EQ(got, expected);
+    EXPECT_GE(expected.size(), std::size(places)) << "every place's pair, and more across zero";
 }
 
 // A few hundred boxes of two shapes wander for many steps while some leave and others arrive; each
