@@ -51,17 +51,32 @@ inline bool Step_Eligible(const CInstance* instance, int64_t stamp)
     return instance && CInstance_IsLive(instance) && instance->m_creationStamp <= stamp;
 }
 
-// How many instances ahead a pass prefetches: enough to keep several records on their way from memory
-// while the one at hand is processed.
-constexpr int32_t STEP_PREFETCH_DISTANCE = 8;
+// How many instances ahead a pass prefetches: the image advance and the motion spend a few nanoseconds
+// on a record, and a record beyond the core's own caches takes far longer to come, so the requests must
+// start well ahead for such a pass over a hundred thousand records not to wait on each.
+constexpr int32_t STEP_PREFETCH_DISTANCE = 32;
 
-// Asks for the lines of the record that the step's passes read (instance/instance.h groups them).
-inline void Step_Prefetch(const CInstance* instance)
+// Asks for the lines of the record from field first to field last (instance/instance.h groups what the
+// step reads). A pass asks only for what it reads: a line fetched for nothing takes the place of one
+// that is needed, and at a hundred thousand instances the passes wait on memory.
+inline void Step_Prefetch(const void* first, const void* last)
 {
-    auto first = reinterpret_cast<uintptr_t>(&instance->m_creationStamp) & ~uintptr_t(63);
-    auto last = reinterpret_cast<uintptr_t>(&instance->i_vspeed);
-    for (uintptr_t line = first; line <= last; line += 64)
+    auto line = reinterpret_cast<uintptr_t>(first) & ~uintptr_t(63);
+    for (; line <= reinterpret_cast<uintptr_t>(last); line += 64)
         __builtin_prefetch(reinterpret_cast<const void*>(line), 1);
+}
+
+// What an event pass reads before its visit, and the position most visits read: the first line of the
+// group.
+inline void Step_PrefetchForEvent(const CInstance* instance)
+{
+    Step_Prefetch(&instance->m_creationStamp, &instance->i_y);
+}
+
+// The whole group: the image advance and the motion read speeds and previous positions too.
+inline void Step_PrefetchForMotion(const CInstance* instance)
+{
+    Step_Prefetch(&instance->m_creationStamp, &instance->i_vspeed);
 }
 
 // Calls visit(instance) for each eligible instance of each object of the list (type, number). Event
@@ -78,7 +93,7 @@ void Step_ForEachInList(int32_t type, int32_t number, int64_t stamp, Visit visit
         for (int32_t i = 0; i < object->m_instances.count; i++) {
             if (i + STEP_PREFETCH_DISTANCE < object->m_instances.count)
                 if (CInstance* ahead = object->m_instances.items[i + STEP_PREFETCH_DISTANCE])
-                    Step_Prefetch(ahead);
+                    Step_PrefetchForEvent(ahead);
             CInstance* instance = object->m_instances.items[i];
             if (Step_Eligible(instance, stamp))
                 visit(instance);
@@ -99,7 +114,7 @@ void Step_ForEachActive(CRoom* room, Visit visit)
     int32_t count = order->count;
     for (int32_t i = 0; i < count; i++) {
         if (i + STEP_PREFETCH_DISTANCE < count)
-            Step_Prefetch(items[i + STEP_PREFETCH_DISTANCE]);
+            Step_PrefetchForMotion(items[i + STEP_PREFETCH_DISTANCE]);
         CInstance* instance = items[i];
         CInstance* next = i + 1 < count ? items[i + 1] : nullptr;
         visit(instance);
