@@ -1,7 +1,6 @@
 // The vantrel executable in a scratch bundle, started on a game whose header names a Steam application
 // while no Steam library exists: the start-up lines and the application id file beside the executable.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 
 #include "gamedata/gamedata_chunks.h"
 #include "gamedata/gamedata_writer.h"
+#include "support/child_start.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -38,24 +38,14 @@ std::vector<uint8_t> SteamGameBytes(uint32_t appId)
 // Runs the copy without a display, so it ends after the header pass; its standard output.
 std::string RunWithoutDisplay(const TempDir& dir)
 {
-    pid_t pid = fork();
-    if (pid == 0) {
-        setenv("HOME", dir.File("home").c_str(), 1);
-        unsetenv("DISPLAY");
-        unsetenv("LD_LIBRARY_PATH");
-        int out = open(dir.File("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(dir.File("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-        dup2(err, 2);
-        std::string exe = dir.File("vantrel");
-        char debug[] = "-debugoutput";
-        char value[] = "x";
-        char* argv[] = {exe.data(), debug, value, nullptr};
-        if (chdir("/") != 0)
-            _exit(126);
-        execv(exe.c_str(), argv);
-        _exit(127);
-    }
+    ChildStart child;
+    child.args = {dir.File("vantrel"), "-debugoutput", "x"};
+    child.set = {{"HOME", dir.File("home")}};
+    child.unset = {"DISPLAY", "LD_LIBRARY_PATH"};
+    child.out = dir.File("out.txt");
+    child.err = dir.File("err.txt");
+    child.directory = "/";
+    pid_t pid = ChildStart_Run(child);
     // A failed fork gives −1, and a kill of −1 would reach every process we may signal.
     if (pid < 0) {
         ADD_FAILURE() << "fork failed";

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/gc.h"
@@ -21,6 +22,7 @@
 #include "runner/process_entry.h"
 #include "runner/small_game.h"
 #include "script/runtime_error.h"
+#include "support/child_start.h"
 #include "support/process_watch.h"
 #include "support/temp_dir.h"
 
@@ -31,6 +33,9 @@ namespace {
 const char kSwitch[] = "VANTREL_FAIL_ALLOCATION";
 const char kFailureLine[] = "Memory allocation failed: Attempting to allocate ";
 const char kStartupEnd[] = "Entering main loop.\n";
+// A sanitizer report must not pass for the hook's status 1; leaks do not matter here.
+const std::pair<const char*, const char*> kSanitizerOptions[] = {{"ASAN_OPTIONS", "detect_leaks=0:exitcode=86"},
+                                                                 {"UBSAN_OPTIONS", "halt_on_error=1:exitcode=86"}};
 // The real executable is started for the first requests: its static initialisers, the joining of the
 // arguments and everything before the hook is installed. The whole start-up after the process entry
 // is scanned again by forking, the same code without an exec for each request.
@@ -63,9 +68,8 @@ public:
     void EnterChild(int n)
     {
         setenv("HOME", m_dir.File("home").c_str(), 1);
-        // A sanitizer report must not pass for the hook's status 1; leaks do not matter here.
-        setenv("ASAN_OPTIONS", "detect_leaks=0:exitcode=86", 1);
-        setenv("UBSAN_OPTIONS", "halt_on_error=1:exitcode=86", 1);
+        for (const auto& [name, value] : kSanitizerOptions)
+            setenv(name, value, 1);
         int out = open(Out(n).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = open(Err(n).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, 1);
@@ -75,16 +79,13 @@ public:
     // The real executable with its n-th request failing.
     Child StartExecutable(int n)
     {
-        Child c{n, fork()};
-        if (c.pid == 0) {
-            EnterChild(n);
-            setenv(kSwitch, std::to_string(n).c_str(), 1);
-            std::string exe = m_dir.File("vantrel");
-            char* argv[] = {exe.data(), nullptr};
-            execv(exe.c_str(), argv);
-            _exit(127);
-        }
-        return c;
+        ChildStart child;
+        child.args = {m_dir.File("vantrel")};
+        child.set = {{"HOME", m_dir.File("home")}, {kSwitch, std::to_string(n)}};
+        child.set.insert(child.set.end(), std::begin(kSanitizerOptions), std::end(kSanitizerOptions));
+        child.out = Out(n);
+        child.err = Err(n);
+        return Child{n, ChildStart_Run(child)};
     }
 
 private:

@@ -1,15 +1,15 @@
 #include "support/process_bundle.h"
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <thread>
+
+#include "support/child_start.h"
 
 namespace {
 const char kMesaDriver[] = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
@@ -24,34 +24,22 @@ Bundle::Bundle(const std::string& executable)
 
 pid_t Bundle::Start(const std::vector<std::string>& args, bool withDisplay)
 {
-    pid_t pid = fork();
-    if (pid == 0) {
-        setenv("HOME", m_dir.File("home").c_str(), 1);
-        for (const auto& [name, value] : m_env)
-            setenv(name.c_str(), value.c_str(), 1);
-        if (!withDisplay)
-            unsetenv("DISPLAY");
-        // Mesa unloads its driver when the display closes; kept loaded, the driver's own leaks carry
-        // its name and meet the suppression list.
-        if (access(kMesaDriver, R_OK) == 0)
-            setenv("LD_PRELOAD", kMesaDriver, 1);
-        int out = open(m_dir.File("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(m_dir.File("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-        dup2(err, 2);
-        std::string exe = m_dir.File("vantrel");
-        std::vector<char*> argv{exe.data()};
-        std::vector<std::string> copies = args;
-        for (std::string& a : copies)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        // Started from elsewhere, so the runner's own change of directory is what finds the bundle.
-        if (chdir("/") != 0)
-            _exit(126);
-        execv(exe.c_str(), argv.data());
-        _exit(127);
-    }
-    return pid;
+    ChildStart child;
+    child.args.push_back(m_dir.File("vantrel"));
+    child.args.insert(child.args.end(), args.begin(), args.end());
+    child.set.emplace_back("HOME", m_dir.File("home"));
+    child.set.insert(child.set.end(), m_env.begin(), m_env.end());
+    // Mesa unloads its driver when the display closes; kept loaded, the driver's own leaks carry
+    // its name and meet the suppression list.
+    if (access(kMesaDriver, R_OK) == 0)
+        child.set.emplace_back("LD_PRELOAD", kMesaDriver);
+    if (!withDisplay)
+        child.unset.push_back("DISPLAY");
+    child.out = m_dir.File("out.txt");
+    child.err = m_dir.File("err.txt");
+    // Started from elsewhere, so the runner's own change of directory is what finds the bundle.
+    child.directory = "/";
+    return ChildStart_Run(child);
 }
 
 bool Bundle::WaitForFile(pid_t pid, const std::string& name) const

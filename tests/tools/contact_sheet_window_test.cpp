@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +17,7 @@
 
 #include "built_art.h"
 #include "gamebuild/contact_game.h"
+#include "support/child_start.h"
 #include "support/temp_dir.h"
 #include "support/window_close.h"
 
@@ -114,20 +114,14 @@ TEST_F(ContactSheetWindow, EveryChosenFrameIsDrawnAtItsOriginOnGrey)
     std::ofstream(dir.File("alsoft.conf")) << "[general]\ndrivers=wave\n[wave]\nfile=" << dir.File("out.wav") << "\n";
 
     const std::string exe = dir.File("vantrel");
-    pid_t pid = fork();
-    if (pid == 0) {
-        setenv("HOME", dir.File("home").c_str(), 1);
-        setenv("ALSOFT_CONF", dir.File("alsoft.conf").c_str(), 1);
-        if (access(kMesaDriver, R_OK) == 0)
-            setenv("LD_PRELOAD", kMesaDriver, 1);
-        int out = open(dir.File("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-        dup2(out, 2);
-        char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
-        chdir("/");
-        execv(exe.c_str(), argv);
-        _exit(127);
-    }
+    ChildStart child;
+    child.args = {exe};
+    child.set = {{"HOME", dir.File("home")}, {"ALSOFT_CONF", dir.File("alsoft.conf")}};
+    if (access(kMesaDriver, R_OK) == 0)
+        child.set.emplace_back("LD_PRELOAD", kMesaDriver);
+    child.out = child.err = dir.File("out.txt");
+    child.directory = "/";
+    pid_t pid = ChildStart_Run(child);
     ASSERT_GT(pid, 0);
 
     // The window once a frame shows: grey in its corner and the first element's centre drawn.

@@ -1,7 +1,6 @@
 // The vantrel executable on the built game data under the X server: it starts the game, runs without a
 // runtime error and ends with status 0 when its window is closed.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "support/child_start.h"
 #include "support/temp_dir.h"
 #include "support/window_close.h"
 
@@ -51,23 +51,16 @@ TEST(GameProcess, StartsTheGameAndEndsWithStatus0WhenTheWindowIsClosed)
 
     // Sound goes to a file through OpenAL Soft's wave backend, as on a machine without a sound card.
     std::ofstream(dir.File("alsoft.conf")) << "[general]\ndrivers=wave\n[wave]\nfile=" << dir.File("out.wav") << "\n";
-    pid_t pid = fork();
-    if (pid == 0) {
-        setenv("HOME", dir.File("home").c_str(), 1);
-        setenv("ALSOFT_CONF", dir.File("alsoft.conf").c_str(), 1);
-        // Mesa's driver stays loaded, so its own leaks meet the suppression list by name.
-        if (access(kMesaDriver, R_OK) == 0)
-            setenv("LD_PRELOAD", kMesaDriver, 1);
-        int out = open(dir.File("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(dir.File("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-        dup2(err, 2);
-        char* argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>("-debugoutput"), const_cast<char*>("x"),
-            nullptr};
-        chdir("/");
-        execv(exe.c_str(), argv);
-        _exit(127);
-    }
+    ChildStart child;
+    child.args = {exe, "-debugoutput", "x"};
+    child.set = {{"HOME", dir.File("home")}, {"ALSOFT_CONF", dir.File("alsoft.conf")}};
+    // Mesa's driver stays loaded, so its own leaks meet the suppression list by name.
+    if (access(kMesaDriver, R_OK) == 0)
+        child.set.emplace_back("LD_PRELOAD", kMesaDriver);
+    child.out = dir.File("out.txt");
+    child.err = dir.File("err.txt");
+    child.directory = "/";
+    pid_t pid = ChildStart_Run(child);
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(WindowClose_Titled(title)) << "no window titled " << title;
     int status = 0;

@@ -1,7 +1,6 @@
 // The vantrel executable on the sample game: the start-up names the debugger step, and nothing of the
 // process listens on a TCP port while the game runs.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include <thread>
 
 #include "runner/small_game.h"
+#include "support/child_start.h"
 #include "support/temp_dir.h"
 #include "support/window_close.h"
 
@@ -63,28 +63,17 @@ TEST(DebugDormantProcess, TheGameRunsWithoutListeningOnAnyPort)
     game.displayName = "vantrel dormant debugger " + std::to_string(getpid());
     ASSERT_TRUE(SmallGame_Write(game, dir.File("assets/game.unx")));
 
-    pid_t pid = fork();
-    if (pid == 0) {
-        setenv("HOME", dir.File("home").c_str(), 1);
-        // Ports are this test's subject; leaks at exit are the start-up tests' (their check, through
-        // the line buffering's preload, takes a minute).
-        std::string sanitizer = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
-        setenv("ASAN_OPTIONS", (sanitizer + (sanitizer.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
-        int out = open(dir.File("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-        dup2(out, 2);
-        // Line-buffered, so the main loop's line shows while the game runs.
-        std::string exe = dir.File("vantrel");
-        char stdbuf[] = "stdbuf";
-        char lines[] = "-oL";
-        char debug[] = "-debugoutput";
-        char value[] = "x";
-        char* argv[] = {stdbuf, lines, exe.data(), debug, value, nullptr};
-        if (chdir("/") != 0)
-            _exit(126);
-        execv("/usr/bin/stdbuf", argv);
-        _exit(127);
-    }
+    // Ports are this test's subject; leaks at exit are the start-up tests' (their check, through the line
+    // buffering's preload, takes a minute).
+    std::string sanitizer = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
+    ChildStart child;
+    // Line-buffered, so the main loop's line shows while the game runs.
+    child.args = {"/usr/bin/stdbuf", "-oL", dir.File("vantrel"), "-debugoutput", "x"};
+    child.set = {{"HOME", dir.File("home")},
+                 {"ASAN_OPTIONS", sanitizer + (sanitizer.empty() ? "" : ":") + "detect_leaks=0"}};
+    child.out = child.err = dir.File("out.txt");
+    child.directory = "/";
+    pid_t pid = ChildStart_Run(child);
     ASSERT_GT(pid, 0) << "fork failed";
 
     // Checked while the main loop runs.
