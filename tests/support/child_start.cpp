@@ -62,7 +62,7 @@ pid_t ChildStart_Run(const ChildStart& start)
         if (err < 0 || dup2(err, 2) < 0)
             _exit(126);
     }
-    if (!start.directory.empty() && chdir(start.directory.c_str()) != 0)
+    if (start.directory != nullptr && chdir(start.directory) != 0)
         _exit(126);
     if (argv[0] != nullptr)
         execve(argv[0], argv.data(), envp.data());

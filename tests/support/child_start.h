@@ -16,7 +16,7 @@ struct ChildStart {
     std::vector<std::string> unset;                         // names taken out of it
     std::string out;                                        // standard output's file ("" keeps the test's)
     std::string err;                                        // standard error's file ("" keeps the test's; == out shares it)
-    std::string directory;                                  // where it starts ("" stays)
+    const char* directory = nullptr;                        // where it starts (null stays)
 };
 
 // The child's pid, or -1 when the fork failed. A child that cannot start ends with status 127 (126 when
