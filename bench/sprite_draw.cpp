@@ -112,6 +112,10 @@ int main(int argc, char** argv)
     Draw_SetAlpha(1.0f);
     Graphics_SetVisibleRect(0, 0, 640, 480, 0);
     Graphics_MarkVisibleRectDirty();
+    // Triangles are dropped before rasterisation: a software driver that runs out of room for binned
+    // triangles rasterises in the middle of a draw call, which would put pixel filling, which grows with
+    // the covered area, into what should be the cost of submitting.
+    glEnable(GL_RASTERIZER_DISCARD);
 
     const RatioTarget targets[] = {
         {"BM_SpriteDrawSimple/10000", "BM_PrecomputedQuads", 2.0},
