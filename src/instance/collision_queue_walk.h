@@ -7,31 +7,26 @@
 #include "instance/instance.h"
 #include "instance/rtree.h"
 
-// Takes every node off the queue, front first, and gives each live instance to visit once its node is off
-// (visit may queue it again). Meanwhile loadInstance starts loading the instance 16 places on, then (once
-// it has come) its leaf is loaded 8 places on and, with Levels above 1, each once the one below has come,
-// the leaf's parent 4 places on and the grandparent 2 places on.
+// Takes every instance out of the queue, front first, and gives each live one to visit with the place it
+// had, once it is out (visit may queue it again, or queue others: they are taken next). The places ahead
+// are known, so meanwhile loadInstance starts loading the instance 32 places on, then (once it has come)
+// its leaf is loaded 16 places on and, with Levels above 1, each once the one below has come, the leaf's
+// parent 8 places on and the grandparent 4 places on.
 template <int32_t Levels, typename LoadInstance, typename Visit>
 inline void InstanceQueue_Drain(InstanceQueue* queue, LoadInstance loadInstance, Visit visit)
 {
     static_assert(Levels >= 1 && Levels <= 3);
-    constexpr int32_t CURSORS = Levels + 1;
-    constexpr int32_t AHEAD[4] = {16, 8, 4, 2};
-    InstanceQueueNode* ahead[CURSORS];
-    for (int32_t c = 0; c < CURSORS; c++) {
-        ahead[c] = queue->first;
-        for (int32_t k = 0; k < AHEAD[c] && ahead[c]; k++) {
-            if (c == 0)
-                loadInstance(ahead[c]->instance);
-            ahead[c] = ahead[c]->next;
-        }
-    }
-    while (InstanceQueueNode* node = queue->first) {
-        CInstance* instance = node->instance;
-        for (int32_t c = 0; c < CURSORS; c++) {
-            if (!ahead[c])
+    constexpr int32_t AHEAD[4] = {32, 16, 8, 4};
+    while (queue->end > 0) {
+        CInstance** entries = queue->entries;
+        int32_t k = --queue->end;
+        CInstance* instance = entries[k];
+        while (queue->end > 0 && !entries[queue->end - 1])
+            queue->end--;
+        for (int32_t c = 0; c <= Levels; c++) {
+            const CInstance* on = k >= AHEAD[c] ? entries[k - AHEAD[c]] : nullptr;
+            if (!on)
                 continue;
-            const CInstance* on = ahead[c]->instance;
             if (c == 0)
                 loadInstance(on);
             else if (c == 1)
@@ -40,10 +35,10 @@ inline void InstanceQueue_Drain(InstanceQueue* queue, LoadInstance loadInstance,
                 RTree_PrefetchParent(on);
             else
                 RTree_PrefetchGrandparent(on);
-            ahead[c] = ahead[c]->next;
         }
-        InstanceQueue_Remove(node);
+        instance->*queue->place = -1;
+        queue->count--;
         if (CInstance_IsLive(instance))
-            visit(instance, node);
+            visit(instance, k);
     }
 }

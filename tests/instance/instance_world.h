@@ -20,6 +20,16 @@
 #include "script/event.h"
 #include "sprite/sprite_table.h"
 
+// The queue's instances, front first.
+inline std::vector<CInstance*> QueuedFrontFirst(const InstanceQueue& queue)
+{
+    std::vector<CInstance*> order;
+    for (int32_t k = queue.end - 1; k >= 0; k--)
+        if (queue.entries[k])
+            order.push_back(queue.entries[k]);
+    return order;
+}
+
 class InstanceWorld : public ::testing::Test {
 protected:
     void SetUp() override { g_RunRoom = &m_room; }
