@@ -98,7 +98,7 @@ void Collision_CollectCandidates()
     std::fill(s_searchers, s_searchers + marking.ranks, nullptr);
     // An instance in both queues is marked once the tree holds its new box, while its record is at hand; the
     // tree does not move an entry's rectangle after that, so the mark stays true.
-    InstanceQueue_Drain<3>(&g_TreeUpdateQueue, RTree_PrefetchUpdate, [&](CInstance* instance, int32_t) {
+    InstanceQueue_Drain<3>(&g_TreeUpdateQueue, Instance_PrefetchTreeUpdate, [&](CInstance* instance, int32_t) {
         RTree_UpdateInstance(instance);
         int32_t place = instance->m_checkPlace;
         if (place < 0)

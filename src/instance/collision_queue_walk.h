@@ -7,6 +7,53 @@
 #include "instance/instance.h"
 #include "instance/rtree.h"
 
+// The loads below are always inlined: to GCC a function that only reads and prefetches has no effects, and
+// a call to one may be dropped whole.
+
+// What bringing an instance's box into the tree reads lies on several cache lines of a large record:
+// flags, position and sprite; scale and angle; the mask; the box and its leaf.
+[[gnu::always_inline]] inline void Instance_PrefetchTreeUpdate(const CInstance* instance)
+{
+    __builtin_prefetch(&instance->m_instanceFlags);
+    __builtin_prefetch(&instance->i_imagescalex);
+    __builtin_prefetch(&instance->i_maskindex);
+    __builtin_prefetch(&instance->i_bbox);
+}
+
+// What moving an instance's entry reads: its leaf and its entry there; a few steps later (once the leaf
+// has come) the parent and the leaf's entry there; then the grandparent's entry for the parent, which a
+// box widening its leaf's rectangle reads.
+[[gnu::always_inline]] inline void Instance_PrefetchLeaf(const CInstance* instance)
+{
+    if (const RTreeNode* leaf = instance->m_treeLeaf) {
+        __builtin_prefetch(leaf);
+        __builtin_prefetch(&leaf->entries[instance->m_treeSlot]);
+    }
+}
+
+[[gnu::always_inline]] inline void Instance_PrefetchParent(const CInstance* instance)
+{
+    const RTreeNode* leaf = instance->m_treeLeaf;
+    if (leaf && leaf->parent) {
+        __builtin_prefetch(leaf->parent);
+        __builtin_prefetch(&leaf->parent->entries[leaf->indexInParent]);
+    }
+}
+
+[[gnu::always_inline]] inline void Instance_PrefetchGrandparent(const CInstance* instance)
+{
+    const RTreeNode* leaf = instance->m_treeLeaf;
+    const RTreeNode* parent = leaf ? leaf->parent : nullptr;
+    if (parent && parent->parent)
+        __builtin_prefetch(&parent->parent->entries[parent->indexInParent]);
+}
+
+// The instance the given number of places ahead of place k, or null.
+inline const CInstance* InstanceQueue_Ahead(const InstanceQueue* queue, int32_t k, int32_t ahead)
+{
+    return k >= ahead ? queue->entries[k - ahead] : nullptr;
+}
+
 // Takes every instance out of the queue, front first, and gives each live one to visit with the place it
 // had, once it is out (visit may queue it again, or queue others: they are taken next). The places ahead
 // are known, so meanwhile loadInstance starts loading the instance 32 places on, then (once it has come)
@@ -16,26 +63,21 @@ template <int32_t Levels, typename LoadInstance, typename Visit>
 inline void InstanceQueue_Drain(InstanceQueue* queue, LoadInstance loadInstance, Visit visit)
 {
     static_assert(Levels >= 1 && Levels <= 3);
-    constexpr int32_t AHEAD[4] = {32, 16, 8, 4};
     while (queue->end > 0) {
-        CInstance** entries = queue->entries;
         int32_t k = --queue->end;
-        CInstance* instance = entries[k];
-        while (queue->end > 0 && !entries[queue->end - 1])
+        CInstance* instance = queue->entries[k];
+        while (queue->end > 0 && !queue->entries[queue->end - 1])
             queue->end--;
-        for (int32_t c = 0; c <= Levels; c++) {
-            const CInstance* on = k >= AHEAD[c] ? entries[k - AHEAD[c]] : nullptr;
-            if (!on)
-                continue;
-            if (c == 0)
-                loadInstance(on);
-            else if (c == 1)
-                RTree_PrefetchLeaf(on);
-            else if (c == 2)
-                RTree_PrefetchParent(on);
-            else
-                RTree_PrefetchGrandparent(on);
-        }
+        if (const CInstance* on = InstanceQueue_Ahead(queue, k, 32))
+            loadInstance(on);
+        if (const CInstance* on = InstanceQueue_Ahead(queue, k, 16))
+            Instance_PrefetchLeaf(on);
+        if (Levels >= 2)
+            if (const CInstance* on = InstanceQueue_Ahead(queue, k, 8))
+                Instance_PrefetchParent(on);
+        if (Levels >= 3)
+            if (const CInstance* on = InstanceQueue_Ahead(queue, k, 4))
+                Instance_PrefetchGrandparent(on);
         instance->*queue->place = -1;
         queue->count--;
         if (CInstance_IsLive(instance))

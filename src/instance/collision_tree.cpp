@@ -107,16 +107,6 @@ void RTree_Rebuild(bool clearQueryMarks)
         instance->m_instanceFlags &= ~INSTANCE_FLAG_IN_TREE;
 }
 
-// The parts of an instance that bringing its box into the tree reads lie on several cache lines of a large
-// record: flags, position and sprite; scale and angle; the mask; the box and its leaf.
-void RTree_PrefetchUpdate(const CInstance* instance)
-{
-    __builtin_prefetch(&instance->m_instanceFlags);
-    __builtin_prefetch(&instance->i_imagescalex);
-    __builtin_prefetch(&instance->i_maskindex);
-    __builtin_prefetch(&instance->i_bbox);
-}
-
 void RTree_UpdateInstance(CInstance* instance)
 {
     if (!instance->m_skeleton) {
@@ -137,7 +127,7 @@ void RTree_UpdateInstance(CInstance* instance)
 void RTree_ProcessUpdates()
 {
     // A box that moves reads its leaf, and a leaf that widens its parent and grandparent.
-    InstanceQueue_Drain<3>(&g_TreeUpdateQueue, RTree_PrefetchUpdate,
+    InstanceQueue_Drain<3>(&g_TreeUpdateQueue, Instance_PrefetchTreeUpdate,
                            [](CInstance* instance, int32_t) { RTree_UpdateInstance(instance); });
 }
 

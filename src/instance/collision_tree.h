@@ -27,9 +27,8 @@ void RTree_Reset();
 void RTree_Rebuild(bool clearQueryMarks);
 // Recomputes the box of every queued instance that is live, moving it in the tree; empties the queue.
 void RTree_ProcessUpdates();
-// What RTree_ProcessUpdates does for one instance taken from the queue, and the start of loading what it
-// reads, for walks of the queue that do more with each instance.
+// What RTree_ProcessUpdates does for one instance taken from the queue, for walks of the queue that do more
+// with each instance.
 void RTree_UpdateInstance(CInstance* instance);
-void RTree_PrefetchUpdate(const CInstance* instance);
 // Frees the tree and the queues' storage (shutdown).
 void RTree_Free();
