@@ -61,6 +61,7 @@ void Instance_PrefetchMarkFields(const CInstance* instance)
 // The searchers of one pass as they are marked. A searcher's rank is its place in the check queue counted
 // from the front: the queue's order, known before the queue is walked.
 struct Marking {
+    int32_t head;  // the check queue's when the pass began
     int32_t ranks;
     int32_t marked;
     int32_t setAside;
@@ -68,7 +69,7 @@ struct Marking {
 
 void Marking_Take(Marking* marking, CInstance* instance, int32_t place)
 {
-    int32_t rank = marking->ranks - 1 - place;
+    int32_t rank = marking->head - 1 - place;
     // Precise instances with several frames search again next pass even when they stay put.
     if (Instance_IsAnimatedPrecise(instance))
         s_setAside[marking->setAside++] = rank;
@@ -85,7 +86,7 @@ void Collision_CollectCandidates()
         g_CollisionPassNumber++;
         return;
     }
-    Marking marking{g_CollisionCheckQueue.end, 0, 0};
+    Marking marking{g_CollisionCheckQueue.head, g_CollisionCheckQueue.head - g_CollisionCheckQueue.tail, 0, 0};
     if (s_searcherCapacity < marking.ranks) {
         MemoryManager::Free(s_searchers);
         MemoryManager::Free(s_setAside);

@@ -48,39 +48,42 @@
         __builtin_prefetch(&parent->parent->entries[parent->indexInParent]);
 }
 
-// The instance the given number of places ahead of place k, or null.
-inline const CInstance* InstanceQueue_Ahead(const InstanceQueue* queue, int32_t k, int32_t ahead)
+// The instance the given number of places ahead of place p towards the tail, or null.
+inline const CInstance* InstanceQueue_Ahead(const InstanceQueue* queue, int32_t p, int32_t ahead)
 {
-    return k >= ahead ? queue->entries[k - ahead] : nullptr;
+    return p - ahead >= queue->tail ? InstanceQueue_At(queue, p - ahead) : nullptr;
 }
 
 // Takes every instance out of the queue, front first, and gives each live one to visit with the place it
 // had, once it is out (visit may queue it again, or queue others: they are taken next). The places ahead
-// are known, so meanwhile loadInstance starts loading the instance 32 places on, then (once it has come)
-// its leaf is loaded 16 places on and, with Levels above 1, each once the one below has come, the leaf's
-// parent 8 places on and the grandparent 4 places on.
+// are known, so meanwhile the slots are loaded 64 places on and loadInstance starts loading the instance
+// 32 places on; then (once it has come) its leaf is loaded 16 places on and, with Levels above 1, each
+// once the one below has come, the leaf's parent 8 places on and the grandparent 4 places on.
 template <int32_t Levels, typename LoadInstance, typename Visit>
 inline void InstanceQueue_Drain(InstanceQueue* queue, LoadInstance loadInstance, Visit visit)
 {
     static_assert(Levels >= 1 && Levels <= 3);
-    while (queue->end > 0) {
-        int32_t k = --queue->end;
-        CInstance* instance = queue->entries[k];
-        while (queue->end > 0 && !queue->entries[queue->end - 1])
-            queue->end--;
-        if (const CInstance* on = InstanceQueue_Ahead(queue, k, 32))
+    while (queue->head > queue->tail) {
+        int32_t p = --queue->head;
+        CInstance* instance = InstanceQueue_At(queue, p);
+        while (queue->head > queue->tail && !InstanceQueue_At(queue, queue->head - 1))
+            queue->head--;
+        __builtin_prefetch(&queue->slots[(p - 64) & queue->mask]);
+        if (const CInstance* on = InstanceQueue_Ahead(queue, p, 32))
             loadInstance(on);
-        if (const CInstance* on = InstanceQueue_Ahead(queue, k, 16))
+        if (const CInstance* on = InstanceQueue_Ahead(queue, p, 16))
             Instance_PrefetchLeaf(on);
         if (Levels >= 2)
-            if (const CInstance* on = InstanceQueue_Ahead(queue, k, 8))
+            if (const CInstance* on = InstanceQueue_Ahead(queue, p, 8))
                 Instance_PrefetchParent(on);
         if (Levels >= 3)
-            if (const CInstance* on = InstanceQueue_Ahead(queue, k, 4))
+            if (const CInstance* on = InstanceQueue_Ahead(queue, p, 4))
                 Instance_PrefetchGrandparent(on);
         instance->*queue->place = -1;
         queue->count--;
+        if (queue->head == queue->tail)
+            queue->head = queue->tail = 0;
         if (CInstance_IsLive(instance))
-            visit(instance, k);
+            visit(instance, p);
     }
 }

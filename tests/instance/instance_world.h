@@ -24,9 +24,9 @@
 inline std::vector<CInstance*> QueuedFrontFirst(const InstanceQueue& queue)
 {
     std::vector<CInstance*> order;
-    for (int32_t k = queue.end - 1; k >= 0; k--)
-        if (queue.entries[k])
-            order.push_back(queue.entries[k]);
+    for (int32_t p = queue.head - 1; p >= queue.tail; p--)
+        if (CInstance* instance = InstanceQueue_At(&queue, p))
+            order.push_back(instance);
     return order;
 }
 
