@@ -162,12 +162,11 @@ void Collision_ProcessPair(CInstance* s, CInstance* f)
     }
 }
 
-// Starts loading what testing a pair reads first of an instance: flags, skeleton and sprite; box; mask.
+// Starts loading what testing a pair reads first of an instance: flags, skeleton and sprite; box and mask.
 void Instance_PrefetchPairFields(const CInstance* instance)
 {
     __builtin_prefetch(&instance->m_instanceFlags);
     __builtin_prefetch(&instance->i_bbox);
-    __builtin_prefetch(&instance->i_maskindex);
 }
 
 void Collision_Pass()

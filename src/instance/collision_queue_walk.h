@@ -10,13 +10,12 @@
 // The loads below are always inlined: to GCC a function that only reads and prefetches has no effects, and
 // a call to one may be dropped whole.
 
-// What bringing an instance's box into the tree reads lies on several cache lines of a large record:
-// flags, position and sprite; scale and angle; the mask; the box and its leaf.
+// What bringing an instance's box into the tree reads lies on three cache lines of a large record:
+// flags, position and sprite; scale and angle; the mask, the box and its leaf.
 [[gnu::always_inline]] inline void Instance_PrefetchTreeUpdate(const CInstance* instance)
 {
     __builtin_prefetch(&instance->m_instanceFlags);
     __builtin_prefetch(&instance->i_imagescalex);
-    __builtin_prefetch(&instance->i_maskindex);
     __builtin_prefetch(&instance->i_bbox);
 }
 

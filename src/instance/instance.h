@@ -208,9 +208,9 @@ public:
     float i_depth = 0;
     float i_sortdepth = 0;
     int32_t i_layer = -1;
-    int32_t i_maskindex = -1;
-    // What the collision passes read and write of a queued instance, and what an end reads besides, in
-    // one line. Places in the two collision queues (instance/collision_queue.h), -1 out of them.
+    mutable float i_lastanimlength = -1;
+    // What the collision passes read and write of a queued instance besides the step's fields, in one
+    // line. Places in the two collision queues (instance/collision_queue.h), -1 out of them.
     int32_t m_treePlace = -1;
     int32_t m_checkPlace = -1;
     InstanceBox i_bbox{};
@@ -219,14 +219,14 @@ public:
     int32_t m_treeSlot = 0;
     int32_t i_collisionstamp = -1;
     RTreeNode* m_treeLeaf = nullptr;
-    // The link of the process-wide target list, with which with-iteration gathers its snapshots.
-    TargetLink m_targetLink{&m_targetLink, &m_targetLink, nullptr};
-    // The rest, in one line.
+    int32_t i_maskindex = -1;
+    // The rest.
     int32_t i_alarm[INSTANCE_ALARM_COUNT];
-    mutable float i_lastanimlength = -1;
     // The mouse pass's enter and leave state: bits 0-1 last seen (1 inside, 2 outside), bits 2-3 the change.
     uint16_t m_mouseOver = 0;
     CCode* m_preCreationCode = nullptr;
+    // The link of the process-wide target list, with which with-iteration gathers its snapshots.
+    TargetLink m_targetLink{&m_targetLink, &m_targetLink, nullptr};
 };
 
 // Neither destroyed nor deactivated.
