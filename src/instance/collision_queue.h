@@ -28,6 +28,8 @@ void InstanceQueue_PushFront(InstanceQueue* queue, CInstance* instance);
 void InstanceQueue_Remove(InstanceQueue* queue, CInstance* instance);
 // Takes every instance out.
 void InstanceQueue_Clear(InstanceQueue* queue);
+// Empties the queue without a word to its instances, for a walk that took each out itself (place -1).
+void InstanceQueue_Forget(InstanceQueue* queue);
 // Takes every instance out and frees the storage (shutdown).
 void InstanceQueue_Free(InstanceQueue* queue);
 bool InstanceQueue_Holds(const InstanceQueue* queue, const CInstance* instance);
