@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr size_t RTREE_NODE_ALIGNMENT = 64;
-
 // The area the tree compares, in float.
 float Rect_Area(const RTreeRect& r)
 {
@@ -100,9 +98,8 @@ RTreeNode* RTree::NewNode()
             m_blocks = static_cast<RTreeNode**>(
                 m_blocks ? MemoryManager::ReAlloc(m_blocks, sizeof(RTreeNode*) * size_t(m_blockCount + 1), __FILE__, __LINE__)
                          : MemoryManager::Alloc(sizeof(RTreeNode*), __FILE__, __LINE__, false));
-            // On whole cache lines, so that no node lies on more lines than its size needs.
-            m_blocks[m_blockCount++] = static_cast<RTreeNode*>(MemoryManager::AllocAligned(
-                sizeof(RTreeNode) * size_t(m_nodesPerBlock), RTREE_NODE_ALIGNMENT, __FILE__, __LINE__, true));
+            m_blocks[m_blockCount++] = static_cast<RTreeNode*>(
+                MemoryManager::Alloc(sizeof(RTreeNode) * size_t(m_nodesPerBlock), __FILE__, __LINE__, true));
             m_usedInLastBlock = 0;
         }
         node = &m_blocks[m_blockCount - 1][m_usedInLastBlock++];
