@@ -27,6 +27,29 @@ static void Sweep_Object(ZyObjectBase* object, int32_t g)
     g_GCGenerations[g].collected++;
 }
 
+// How far ahead of the slot it frees the sweep asks for what freeing reads: the object's first lines
+// at twice the distance, then, those lines having come, whatever else its end reads. A sweep of
+// thousands of dead objects otherwise waits on each one's lines in turn.
+constexpr int32_t SWEEP_AHEAD = 8;
+
+static bool Sweep_IsDead(const ZyObjectBase* object, int32_t slot, int32_t g)
+{
+    return !GC_IsMarked(slot) && object->m_generation <= g;
+}
+
+static void Sweep_LookAhead(const GCObjectTable& table, int32_t slot, int32_t high, int32_t g)
+{
+    int32_t far = slot + 2 * SWEEP_AHEAD;
+    if (far < high && table.objects[far] && !GC_IsMarked(far)) {
+        const char* record = reinterpret_cast<const char*>(table.objects[far]);
+        __builtin_prefetch(record, 1);
+        __builtin_prefetch(record + 64, 1);
+    }
+    int32_t near = slot + SWEEP_AHEAD;
+    if (near < high && table.objects[near] && Sweep_IsDead(table.objects[near], near, g))
+        table.objects[near]->PrefetchEnd();
+}
+
 void GC_Sweep(int32_t g, int32_t liveCount)
 {
     GCObjectTable& table = g_GCObjectTable;
@@ -37,11 +60,12 @@ void GC_Sweep(int32_t g, int32_t liveCount)
         int32_t from = word * 32 > low ? word * 32 : low;
         int32_t to = word * 32 + 32 < high ? word * 32 + 32 : high;
         for (int32_t slot = from; slot < to; slot++) {
+            Sweep_LookAhead(table, slot, high, g);
             ZyObjectBase* object = table.objects[slot];
             if (!object)
                 continue;
             seen++;
-            if (GC_IsMarked(slot) || object->m_generation > g)
+            if (!Sweep_IsDead(object, slot, g))
                 continue;
             if (object->m_collectorSlot != slot) {
                 g_pLogConsole->Output("Entry in wrong slot - entry = %d, actual = %d\n", object->m_collectorSlot,

@@ -232,6 +232,12 @@ void ZyObjectBase::PreFree()
     m_weakCount = 0;
 }
 
+void ZyObjectBase::PrefetchEnd() const
+{
+    if (m_slots)
+        __builtin_prefetch(m_slots);
+}
+
 void ZyObjectBase::Free(bool keepSmallMap)
 {
     PreFree();

@@ -151,6 +151,16 @@ void CInstance::PreFree()
     ZyObjectBase::PreFree();
 }
 
+void CInstance::PrefetchEnd() const
+{
+    ZyObjectBase::PrefetchEnd();
+    // The destructor's lines: the flags and links it checks, the body and root place, the target link
+    // beside the pool's link to the record's page.
+    __builtin_prefetch(&m_instanceFlags, 1);
+    __builtin_prefetch(&m_physicsObject, 1);
+    __builtin_prefetch(&m_targetLink, 1);
+}
+
 void CInstance::Unlink()
 {
     Run_DropPendingEntries(this);

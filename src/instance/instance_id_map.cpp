@@ -7,7 +7,13 @@
 #include "core/memory_manager.h"
 #include "instance/instance.h"
 
-using InstanceMap = CHashMap<int32_t, CInstance*, CHashMapIntKey>;
+// The id is its own hash: ids are handed out one after another, so the instances made together sit in
+// neighbouring cells, each at its home, and making or ending a run of them walks the table in order.
+struct InstanceIdKey {
+    static uint32_t Hash(int32_t id) { return static_cast<uint32_t>(id); }
+    static bool Equals(int32_t a, int32_t b) { return a == b; }
+};
+using InstanceMap = CHashMap<int32_t, CInstance*, InstanceIdKey>;
 
 static InstanceMap* s_map;
 // No id above this was ever entered: the search for the next free id, which asks for ids past every
@@ -34,7 +40,7 @@ void InstanceIdMap_Remove(const CInstance* instance)
     InstanceMap* map = InstanceIdMap_Get();
     auto* cell = map->Find(instance->i_id);
     if (cell && cell->value == instance)
-        map->Delete(instance->i_id);
+        map->DeleteAt(cell);
 }
 
 CInstance* InstanceIdMap_Find(int32_t id)

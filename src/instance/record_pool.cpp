@@ -113,6 +113,24 @@ static void Pool_Unlock(bool locked)
         MemoryManager::Unlock();
 }
 
+// Asks for the lines of the record the next take hands out, to be written: records are made in bursts
+// (a wave of bullets, a room's start), and a constructor writing every line of a record that has left
+// the caches would otherwise wait on each line, and the allocator lock it takes next on all of them.
+static void Pool_PrefetchNext(const RecordPool* pool)
+{
+    const RecordPage* page = pool->open;
+    if (!page)
+        return;
+    const uint8_t* next = static_cast<const uint8_t*>(page->freeList);
+    if (!next && page->untouched > 0)
+        next = reinterpret_cast<const uint8_t*>(page) + RECORD_PAGE_HEADER +
+               Pool_SlotBytes(pool) * size_t(pool->pageRecords - page->untouched);
+    if (!next)
+        return;
+    for (size_t line = 0; line < Pool_SlotBytes(pool); line += RECORD_LINE_BYTES)
+        __builtin_prefetch(next + line, 1);
+}
+
 void* RecordPool_Take(RecordPool* pool)
 {
     bool locked = Pool_Lock();
@@ -144,6 +162,7 @@ void* RecordPool_Take(RecordPool* pool)
     if (!page->freeList && page->untouched == 0)
         Pool_Close(pool, page);
     pool->liveRecords++;
+    Pool_PrefetchNext(pool);
     Pool_Unlock(locked);
     return slot;
 }
