@@ -32,6 +32,9 @@ struct RecordPage {
     bool isOpen;
 };
 
+// The bytes of one value of a slot array.
+constexpr size_t SLOT_VALUE_BYTES = 16;
+
 // Pages and their slots start on cache lines, so a record's fields lie at the same place in its lines
 // in every record: the instance groups what the step reads into whole lines (instance/instance.h).
 constexpr size_t RECORD_LINE_BYTES = 64;
@@ -161,7 +164,8 @@ void* RecordPool_Take(RecordPool* pool)
         pool->emptyPages--;
     if (!page->freeList && page->untouched == 0)
         Pool_Close(pool, page);
-    pool->liveRecords++;
+    if (++pool->liveRecords > pool->peakRecords)
+        pool->peakRecords = pool->liveRecords;
     Pool_PrefetchNext(pool);
     Pool_Unlock(locked);
     return slot;
@@ -192,4 +196,35 @@ void RecordPool_Give(RecordPool* pool, void* record)
         }
     }
     Pool_Unlock(locked);
+}
+
+void* RecordPool_TakeSlots(RecordPool* pool, uint32_t width)
+{
+    if (width == 0 || width > uint32_t(RECORD_POOL_SLOT_WIDTHS))
+        return nullptr;
+    bool locked = Pool_Lock();
+    void* slots = pool->keptSlots[width];
+    if (slots) {
+        RECORD_UNPOISON(slots, SLOT_VALUE_BYTES * width);
+        pool->keptSlots[width] = *static_cast<void**>(slots);
+        pool->keptSlotCounts[width]--;
+    }
+    Pool_Unlock(locked);
+    return slots;
+}
+
+bool RecordPool_KeepSlots(RecordPool* pool, void* slots, uint32_t width)
+{
+    if (!slots || width == 0 || width > uint32_t(RECORD_POOL_SLOT_WIDTHS))
+        return false;
+    bool locked = Pool_Lock();
+    bool kept = pool->keptSlotCounts[width] < pool->peakRecords;
+    if (kept) {
+        *static_cast<void**>(slots) = pool->keptSlots[width];
+        pool->keptSlots[width] = slots;
+        pool->keptSlotCounts[width]++;
+        RECORD_POISON(slots, SLOT_VALUE_BYTES * width);
+    }
+    Pool_Unlock(locked);
+    return kept;
 }
