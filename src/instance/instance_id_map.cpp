@@ -21,11 +21,16 @@ static InstanceMap* s_map;
 static int32_t s_highestId = -1;
 static constexpr int32_t INSTANCE_ID_MAP_CELLS = 512;
 
-static InstanceMap* InstanceIdMap_Get()
+[[gnu::noinline]] static InstanceMap* InstanceIdMap_Make()
 {
-    if (!s_map)
-        s_map = new (MemoryManager::Alloc(sizeof(InstanceMap), __FILE__, __LINE__, false)) InstanceMap(INSTANCE_ID_MAP_CELLS);
+    s_map = new (MemoryManager::Alloc(sizeof(InstanceMap), __FILE__, __LINE__, false)) InstanceMap(INSTANCE_ID_MAP_CELLS);
     return s_map;
+}
+
+// Every instance made and ended asks for the map: the made one answers without a call.
+static inline InstanceMap* InstanceIdMap_Get()
+{
+    return s_map ? s_map : InstanceIdMap_Make();
 }
 
 void InstanceIdMap_Add(CInstance* instance)
