@@ -419,6 +419,26 @@ TEST_P(GCDisposeModes, DisposeThatStoresSelfKeepsItAndWhatItHolds)
     EXPECT_FALSE(object->m_flags & OBJECT_FLAG_DISPOSED); // marked alive again
 }
 
+TEST_P(GCDisposeModes, ADisposeOnThePrototypeRunsForEachDeadStructThatInheritsIt)
+{
+    // The prototype stays reachable, as a constructor's does; the structs made from it die.
+    ZyObjectBase* prototype = DisposableStruct();
+    GC_AddRoot(prototype);
+    ZyObjectBase* first = NewStruct();
+    ZyObjectBase* second = NewStruct();
+    for (ZyObjectBase* object : {first, second}) {
+        object->m_getHook = JS_GetOwnPropertyDefault;
+        object->m_prototype = prototype;
+    }
+    Collect();
+    EXPECT_EQ(g_disposeCalls, 2);
+    EXPECT_TRUE(first->m_flags & OBJECT_FLAG_DISPOSED);
+    EXPECT_TRUE(second->m_flags & OBJECT_FLAG_DISPOSED);
+    EXPECT_FALSE(prototype->m_flags & OBJECT_FLAG_DISPOSED);
+    Collect();
+    EXPECT_EQ(g_disposeCalls, 2);
+}
+
 TEST_P(GCDisposeModes, ADisposeThatIsNoFunctionIsNoDispose)
 {
     ZyObjectBase* object = NewStruct();
