@@ -60,7 +60,7 @@ struct MetPair {
 
 // The walk meets instances anywhere in memory: each pair waits this many meetings before it is looked
 // at, its instances loading meanwhile.
-constexpr int32_t PAIR_LAG = 8;
+constexpr int32_t PAIR_LAG = 16;
 
 struct Join {
     int32_t pass;

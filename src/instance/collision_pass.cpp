@@ -2,6 +2,8 @@
 // candidate pairs, then the collision events of the pairs whose instances really meet.
 #include "instance/collision_pass.h"
 
+#include <algorithm>
+
 #include "core/memory_manager.h"
 #include "instance/collision_join.h"
 #include "instance/collision_queue.h"
@@ -23,8 +25,10 @@ namespace {
 
 constexpr int32_t PAIR_LIST_FIRST_CAPACITY = 32;
 
-// The searchers of a pass in queue order; kept from pass to pass, so that a settled frame allocates nothing.
+// The searchers of a pass by rank, null at ranks no live instance took, and the ranks of those set aside to
+// search again; kept from pass to pass, so that a settled frame allocates nothing.
 CInstance** s_searchers;
+int32_t* s_setAside;
 int32_t s_searcherCapacity;
 
 void PairList_Append(CInstance* searching, CInstance* found)
@@ -52,8 +56,26 @@ void Instance_PrefetchMarkFields(const CInstance* instance)
 {
     __builtin_prefetch(&instance->m_instanceFlags);
     __builtin_prefetch(&instance->i_bbox);
-    __builtin_prefetch(&instance->m_treeLeaf);
-    __builtin_prefetch(&instance->i_collisionstamp);
+}
+
+// The searchers of one pass as they are marked. A searcher's rank is its place in the check queue counted
+// from the front: the queue's order, known before the queue is walked.
+struct Marking {
+    int32_t head;  // the check queue's when the pass began
+    int32_t ranks;
+    int32_t marked;
+    int32_t setAside;
+};
+
+void Marking_Take(Marking* marking, CInstance* instance, int32_t place)
+{
+    int32_t rank = marking->head - 1 - place;
+    // Precise instances with several frames search again next pass even when they stay put.
+    if (Instance_IsAnimatedPrecise(instance))
+        s_setAside[marking->setAside++] = rank;
+    CollisionJoin_Mark(instance, rank);
+    s_searchers[rank] = instance;
+    marking->marked++;
 }
 
 // Every queued instance searches the tree with its box, all in one descent of the tree against itself.
@@ -64,32 +86,41 @@ void Collision_CollectCandidates()
         g_CollisionPassNumber++;
         return;
     }
-    RTree_ProcessUpdates();
-    int32_t queued = g_CollisionCheckQueue.count;
-    if (s_searcherCapacity < queued) {
+    Marking marking{g_CollisionCheckQueue.head, g_CollisionCheckQueue.head - g_CollisionCheckQueue.tail, 0, 0};
+    if (s_searcherCapacity < marking.ranks) {
         MemoryManager::Free(s_searchers);
-        s_searchers = static_cast<CInstance**>(MemoryManager::Alloc(sizeof(CInstance*) * size_t(queued), __FILE__, __LINE__, false));
-        s_searcherCapacity = queued;
+        MemoryManager::Free(s_setAside);
+        s_searchers = static_cast<CInstance**>(
+            MemoryManager::Alloc(sizeof(CInstance*) * size_t(marking.ranks), __FILE__, __LINE__, false));
+        s_setAside = static_cast<int32_t*>(
+            MemoryManager::Alloc(sizeof(int32_t) * size_t(marking.ranks), __FILE__, __LINE__, false));
+        s_searcherCapacity = marking.ranks;
     }
+    std::fill(s_searchers, s_searchers + marking.ranks, nullptr);
+    // An instance in both queues is marked once the tree holds its new box, while its record is at hand; the
+    // tree does not move an entry's rectangle after that, so the mark stays true.
+    InstanceQueue_Drain<3>(&g_TreeUpdateQueue, Instance_PrefetchTreeUpdate, [&](CInstance* instance, int32_t) {
+        RTree_UpdateInstance(instance);
+        int32_t place = instance->m_checkPlace;
+        if (place < 0)
+            return;
+        InstanceQueue_Remove(&g_CollisionCheckQueue, instance);
+        Marking_Take(&marking, instance, place);
+    });
+    // Then those that were not moved.
+    InstanceQueue_Drain<1>(&g_CollisionCheckQueue, Instance_PrefetchMarkFields,
+                           [&](CInstance* instance, int32_t place) { Marking_Take(&marking, instance, place); });
     CInstance** searchers = s_searchers;
-    int32_t count = 0;
-    // Precise instances with several frames search again next pass even when they stay put.
-    InstanceQueue setAside{};
-    // Marking reads the searcher's flags, box, leaf entry and stamp.
-    auto mark = [&](CInstance* instance, InstanceQueueNode* node) {
-        if (Instance_IsAnimatedPrecise(instance))
-            InstanceQueue_PushFront(&setAside, node);
-        CollisionJoin_Mark(instance, count);
-        searchers[count++] = instance;
-    };
-    InstanceQueue_Drain<1>(&g_CollisionCheckQueue, Instance_PrefetchMarkFields, mark);
-    CollisionJoin_Candidates(tree, searchers, count, g_CollisionPassNumber, PairList_Append);
-    for (int32_t k = 0; k < count; k++)
-        searchers[k]->i_collisionstamp = g_CollisionPassNumber;
+    if (marking.marked)
+        CollisionJoin_Candidates(tree, searchers, marking.ranks, g_CollisionPassNumber, PairList_Append);
+    for (int32_t rank = 0; rank < marking.ranks; rank++)
+        if (searchers[rank])
+            searchers[rank]->i_collisionstamp = g_CollisionPassNumber;
     g_CollisionPassNumber++;
-    // Back in the order they were set aside, each at the front in turn.
-    while (InstanceQueueNode* node = setAside.last)
-        InstanceQueue_PushFront(&g_CollisionCheckQueue, node);
+    // Back in the order of the queue they came from, each at the front in turn.
+    std::sort(s_setAside, s_setAside + marking.setAside);
+    for (int32_t k = 0; k < marking.setAside; k++)
+        InstanceQueue_PushFront(&g_CollisionCheckQueue, searchers[s_setAside[k]]);
 }
 
 void Instance_MoveBack(CInstance* instance)
@@ -112,7 +143,7 @@ void Collision_ProcessPair(CInstance* s, CInstance* f)
         return;
     // While they overlap, the pair is looked at again next step from f's side.
     if (f->m_object && (f->m_object->m_flags & OBJECT_COLLISION_EVENTS))
-        InstanceQueue_PushFront(&g_CollisionCheckQueue, &f->m_checkNode);
+        InstanceQueue_PushFront(&g_CollisionCheckQueue, f);
     if (Pair_EitherSolid(s, f)) {
         Instance_MoveBack(s);
         Instance_MoveBack(f);
@@ -131,12 +162,11 @@ void Collision_ProcessPair(CInstance* s, CInstance* f)
     }
 }
 
-// Starts loading what testing a pair reads first of an instance: flags, skeleton and sprite; box; mask.
+// Starts loading what testing a pair reads first of an instance: flags, skeleton and sprite; box and mask.
 void Instance_PrefetchPairFields(const CInstance* instance)
 {
     __builtin_prefetch(&instance->m_instanceFlags);
     __builtin_prefetch(&instance->i_bbox);
-    __builtin_prefetch(&instance->i_maskindex);
 }
 
 void Collision_Pass()
@@ -179,7 +209,9 @@ void Collision_FreePairList()
     MemoryManager::Free(Collision_PairList.pairs);
     Collision_PairList = CollisionCandidateList{};
     MemoryManager::Free(s_searchers);
+    MemoryManager::Free(s_setAside);
     s_searchers = nullptr;
+    s_setAside = nullptr;
     s_searcherCapacity = 0;
     CollisionJoin_Free();
 }

@@ -231,7 +231,7 @@ bool Instance_WantsEntry(const CInstance* instance)
 
 int32_t Tree_Height()
 {
-    return g_InstanceTree && g_InstanceTree->m_root ? std::max(g_InstanceTree->m_root->level, 0) : 0;
+    return g_InstanceTree && g_InstanceTree->m_root ? std::max<int32_t>(g_InstanceTree->m_root->level, 0) : 0;
 }
 
 QueryContext Query_Begin(Shape shape, CInstance* caller, int32_t target, bool precise, bool notme,

@@ -7,43 +7,82 @@
 #include "instance/instance.h"
 #include "instance/rtree.h"
 
-// Takes every node off the queue, front first, and gives each live instance to visit once its node is off
-// (visit may queue it again). Meanwhile loadInstance starts loading the instance 16 places on, then (once
-// it has come) its leaf is loaded 8 places on and, with Levels above 1, each once the one below has come,
-// the leaf's parent 4 places on and the grandparent 2 places on.
+// The loads below are always inlined: to GCC a function that only reads and prefetches has no effects, and
+// a call to one may be dropped whole.
+
+// What bringing an instance's box into the tree reads lies on three cache lines of a large record:
+// flags, position and sprite; scale and angle; the mask, the box and its leaf.
+[[gnu::always_inline]] inline void Instance_PrefetchTreeUpdate(const CInstance* instance)
+{
+    __builtin_prefetch(&instance->m_instanceFlags);
+    __builtin_prefetch(&instance->i_imagescalex);
+    __builtin_prefetch(&instance->i_bbox);
+}
+
+// What moving an instance's entry reads: its leaf and its entry there; a few steps later (once the leaf
+// has come) the parent and the leaf's entry there; then the grandparent's entry for the parent, which a
+// box widening its leaf's rectangle reads.
+[[gnu::always_inline]] inline void Instance_PrefetchLeaf(const CInstance* instance)
+{
+    if (const RTreeNode* leaf = instance->m_treeLeaf) {
+        __builtin_prefetch(leaf);
+        __builtin_prefetch(&leaf->entries[instance->m_treeSlot]);
+    }
+}
+
+[[gnu::always_inline]] inline void Instance_PrefetchParent(const CInstance* instance)
+{
+    const RTreeNode* leaf = instance->m_treeLeaf;
+    if (leaf && leaf->parent) {
+        __builtin_prefetch(leaf->parent);
+        __builtin_prefetch(&leaf->parent->entries[leaf->indexInParent]);
+    }
+}
+
+[[gnu::always_inline]] inline void Instance_PrefetchGrandparent(const CInstance* instance)
+{
+    const RTreeNode* leaf = instance->m_treeLeaf;
+    const RTreeNode* parent = leaf ? leaf->parent : nullptr;
+    if (parent && parent->parent)
+        __builtin_prefetch(&parent->parent->entries[parent->indexInParent]);
+}
+
+// The instance the given number of places ahead of place p towards the tail, or null.
+inline const CInstance* InstanceQueue_Ahead(const InstanceQueue* queue, int32_t p, int32_t ahead)
+{
+    return p - ahead >= queue->tail ? InstanceQueue_At(queue, p - ahead) : nullptr;
+}
+
+// Takes every instance out of the queue, front first, and gives each live one to visit with the place it
+// had, once it is out (visit may queue it again, or queue others: they are taken next). The places ahead
+// are known, so meanwhile the slots are loaded 64 places on and loadInstance starts loading the instance
+// 32 places on; then (once it has come) its leaf is loaded 16 places on and, with Levels above 1, each
+// once the one below has come, the leaf's parent 8 places on and the grandparent 4 places on.
 template <int32_t Levels, typename LoadInstance, typename Visit>
 inline void InstanceQueue_Drain(InstanceQueue* queue, LoadInstance loadInstance, Visit visit)
 {
     static_assert(Levels >= 1 && Levels <= 3);
-    constexpr int32_t CURSORS = Levels + 1;
-    constexpr int32_t AHEAD[4] = {16, 8, 4, 2};
-    InstanceQueueNode* ahead[CURSORS];
-    for (int32_t c = 0; c < CURSORS; c++) {
-        ahead[c] = queue->first;
-        for (int32_t k = 0; k < AHEAD[c] && ahead[c]; k++) {
-            if (c == 0)
-                loadInstance(ahead[c]->instance);
-            ahead[c] = ahead[c]->next;
-        }
-    }
-    while (InstanceQueueNode* node = queue->first) {
-        CInstance* instance = node->instance;
-        for (int32_t c = 0; c < CURSORS; c++) {
-            if (!ahead[c])
-                continue;
-            const CInstance* on = ahead[c]->instance;
-            if (c == 0)
-                loadInstance(on);
-            else if (c == 1)
-                RTree_PrefetchLeaf(on);
-            else if (c == 2)
-                RTree_PrefetchParent(on);
-            else
-                RTree_PrefetchGrandparent(on);
-            ahead[c] = ahead[c]->next;
-        }
-        InstanceQueue_Remove(node);
+    while (queue->head > queue->tail) {
+        int32_t p = --queue->head;
+        CInstance* instance = InstanceQueue_At(queue, p);
+        while (queue->head > queue->tail && !InstanceQueue_At(queue, queue->head - 1))
+            queue->head--;
+        __builtin_prefetch(&queue->slots[(p - 64) & queue->mask]);
+        if (const CInstance* on = InstanceQueue_Ahead(queue, p, 32))
+            loadInstance(on);
+        if (const CInstance* on = InstanceQueue_Ahead(queue, p, 16))
+            Instance_PrefetchLeaf(on);
+        if (Levels >= 2)
+            if (const CInstance* on = InstanceQueue_Ahead(queue, p, 8))
+                Instance_PrefetchParent(on);
+        if (Levels >= 3)
+            if (const CInstance* on = InstanceQueue_Ahead(queue, p, 4))
+                Instance_PrefetchGrandparent(on);
+        instance->*queue->place = -1;
+        queue->count--;
+        if (queue->head == queue->tail)
+            queue->head = queue->tail = 0;
         if (CInstance_IsLive(instance))
-            visit(instance, node);
+            visit(instance, p);
     }
 }

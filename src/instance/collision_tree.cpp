@@ -33,18 +33,6 @@ bool Instance_BelongsInTree(const CInstance* instance)
            || (objectFlags & (OBJECT_COLLISION_EVENTS | OBJECT_TRACKED_IN_TREE)) || RTree_AllInstances;
 }
 
-// Starts loading the parts of an instance that bringing its box into the tree reads: flags, position and
-// sprite; scale and angle; the box and its leaf; the mask. They lie on several cache lines of a large
-// record, and a room of many instances keeps few of them in cache.
-void Instance_PrefetchBoxFields(const CInstance* instance)
-{
-    __builtin_prefetch(&instance->m_instanceFlags);
-    __builtin_prefetch(&instance->i_imagescalex);
-    __builtin_prefetch(&instance->i_bbox);
-    __builtin_prefetch(&instance->m_treeLeaf);
-    __builtin_prefetch(&instance->i_maskindex);
-}
-
 void Tree_Replace()
 {
     delete g_InstanceTree;
@@ -80,10 +68,8 @@ void RTree_AddInstance(CInstance* instance)
 {
     RTree_Get();
     instance->Compute_BoundingBox(true);
-    if (instance->m_object && (instance->m_object->m_flags & OBJECT_COLLISION_EVENTS)) {
-        instance->m_checkNode.instance = instance;
-        InstanceQueue_PushFront(&g_CollisionCheckQueue, &instance->m_checkNode);
-    }
+    if (instance->m_object && (instance->m_object->m_flags & OBJECT_COLLISION_EVENTS))
+        InstanceQueue_PushFront(&g_CollisionCheckQueue, instance);
 }
 
 void RTree_RemoveInstance(CInstance* instance)
@@ -91,8 +77,8 @@ void RTree_RemoveInstance(CInstance* instance)
     if (g_InstanceTree && (instance->m_instanceFlags & INSTANCE_FLAG_IN_TREE))
         g_InstanceTree->Remove(instance);
     instance->m_instanceFlags &= ~INSTANCE_FLAG_IN_TREE;
-    InstanceQueue_Remove(&instance->m_treeNode);
-    InstanceQueue_Remove(&instance->m_checkNode);
+    InstanceQueue_Remove(&g_TreeUpdateQueue, instance);
+    InstanceQueue_Remove(&g_CollisionCheckQueue, instance);
 }
 
 void RTree_Reset()
@@ -121,29 +107,34 @@ void RTree_Rebuild(bool clearQueryMarks)
         instance->m_instanceFlags &= ~INSTANCE_FLAG_IN_TREE;
 }
 
+void RTree_UpdateInstance(CInstance* instance)
+{
+    if (!instance->m_skeleton) {
+        instance->Compute_BoundingBox(true);
+        return;
+    }
+    InstanceBox old = instance->i_bbox;
+    InstanceBox box;
+    if (Instance_SkeletonBox(instance, &box)) {
+        instance->i_bbox = box;
+        instance->m_instanceFlags &= ~INSTANCE_FLAG_BBOX_DIRTY;
+    } else {
+        instance->Compute_BoundingBox(true);
+    }
+    instance->UpdateInCollisionTree(old);
+}
+
 void RTree_ProcessUpdates()
 {
     // A box that moves reads its leaf, and a leaf that widens its parent and grandparent.
-    auto update = [](CInstance* instance, InstanceQueueNode*) {
-        if (!instance->m_skeleton) {
-            instance->Compute_BoundingBox(true);
-            return;
-        }
-        InstanceBox old = instance->i_bbox;
-        InstanceBox box;
-        if (Instance_SkeletonBox(instance, &box)) {
-            instance->i_bbox = box;
-            instance->m_instanceFlags &= ~INSTANCE_FLAG_BBOX_DIRTY;
-        } else {
-            instance->Compute_BoundingBox(true);
-        }
-        instance->UpdateInCollisionTree(old);
-    };
-    InstanceQueue_Drain<3>(&g_TreeUpdateQueue, Instance_PrefetchBoxFields, update);
+    InstanceQueue_Drain<3>(&g_TreeUpdateQueue, Instance_PrefetchTreeUpdate,
+                           [](CInstance* instance, int32_t) { RTree_UpdateInstance(instance); });
 }
 
 void RTree_Free()
 {
     delete g_InstanceTree;
     g_InstanceTree = nullptr;
+    InstanceQueue_Free(&g_TreeUpdateQueue);
+    InstanceQueue_Free(&g_CollisionCheckQueue);
 }

@@ -27,5 +27,8 @@ void RTree_Reset();
 void RTree_Rebuild(bool clearQueryMarks);
 // Recomputes the box of every queued instance that is live, moving it in the tree; empties the queue.
 void RTree_ProcessUpdates();
-// Frees the tree (shutdown).
+// What RTree_ProcessUpdates does for one instance taken from the queue, for walks of the queue that do more
+// with each instance.
+void RTree_UpdateInstance(CInstance* instance);
+// Frees the tree and the queues' storage (shutdown).
 void RTree_Free();

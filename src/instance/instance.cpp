@@ -42,8 +42,6 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool joi
     m_slotLimit = static_cast<uint32_t>(g_CodeVariables.instances.count);
     for (int32_t& alarm : i_alarm)
         alarm = -1;
-    m_treeNode.instance = this;
-    m_checkNode.instance = this;
     g_TargetLinkOffset = int32_t(reinterpret_cast<char*>(&m_targetLink) - reinterpret_cast<char*>(this));
     SetObjectIndex(objectIndex, joinLists);
     if (GameData_ScriptObjects) {

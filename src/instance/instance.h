@@ -58,16 +58,7 @@ struct InstancePathState {
     float timelineSpeed;
 };
 
-// Membership of one of the two collision queues: links and the queue it is in.
-class CInstance;
-struct InstanceQueue;
 struct RTreeNode;
-struct InstanceQueueNode {
-    InstanceQueueNode* next;
-    InstanceQueueNode* previous;
-    InstanceQueue* list;
-    CInstance* instance;
-};
 
 struct InstanceBox {
     int32_t left;
@@ -218,24 +209,24 @@ public:
     float i_depth = 0;
     float i_sortdepth = 0;
     int32_t i_layer = -1;
-    int32_t i_maskindex = -1;
-    // The two collision queues' links, a line of their own, which leaving the queues reads.
-    InstanceQueueNode m_checkNode{};
-    InstanceQueueNode m_treeNode{};
-    // The rest.
+    mutable float i_lastanimlength = -1;
+    // What the collision passes read and write of a queued instance besides the step's fields, in one
+    // line. Places in the two collision queues (instance/collision_queue.h), -1 out of them.
+    int32_t m_treePlace = -1;
+    int32_t m_checkPlace = -1;
     InstanceBox i_bbox{};
     // The collision tree's leaf holding the instance and the entry's place in it, kept by the tree (null
     // out of it): a moved box finds its entry without a search.
     int32_t m_treeSlot = 0;
     int32_t i_collisionstamp = -1;
     RTreeNode* m_treeLeaf = nullptr;
+    int32_t i_maskindex = -1;
+    // The rest.
     int32_t i_alarm[INSTANCE_ALARM_COUNT];
-    mutable float i_lastanimlength = -1;
     // The mouse pass's enter and leave state: bits 0-1 last seen (1 inside, 2 outside), bits 2-3 the change.
     uint16_t m_mouseOver = 0;
     CCode* m_preCreationCode = nullptr;
-    // The link of the process-wide target list, with which with-iteration gathers its snapshots; last, in
-    // the line of the record pool's link to its page, which an end reads anyway.
+    // The link of the process-wide target list, with which with-iteration gathers its snapshots.
     TargetLink m_targetLink{&m_targetLink, &m_targetLink, nullptr};
 };
 

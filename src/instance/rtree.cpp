@@ -28,15 +28,9 @@ bool Rect_Contains(const RTreeRect& outer, const RTreeRect& inner)
     return outer.minX <= inner.minX && outer.minY <= inner.minY && inner.maxX <= outer.maxX && inner.maxY <= outer.maxY;
 }
 
-// The entry of the parent that holds node. Where it stands follows no pattern: every entry is looked
-// at, so that the loop's end is not mispredicted.
 RTreeEntry* Node_EntryInParent(const RTreeNode* node)
 {
-    RTreeNode* parent = node->parent;
-    int32_t found = 0;
-    for (int32_t i = 1; i < parent->count; i++)
-        found = parent->entries[i].child == node ? i : found;
-    return &parent->entries[found];
+    return &node->parent->entries[node->indexInParent];
 }
 
 // Every instance under node forgets its leaf.
@@ -112,6 +106,7 @@ RTreeNode* RTree::NewNode()
     }
     node->count = 0;
     node->level = -1;
+    node->indexInParent = 0;
     node->parent = nullptr;
     return node;
 }
@@ -141,6 +136,7 @@ void RTree::Adopt(RTreeNode* node, int32_t i)
         entry.instance->m_treeSlot = i;
     } else {
         entry.child->parent = node;
+        entry.child->indexInParent = int16_t(i);
     }
 }
 
@@ -308,7 +304,10 @@ void RTree::RemoveFromLeaf(RTreeNode* leaf, int32_t i)
             continue;
         }
         detached[detachedCount++] = node;
+        int32_t index = node->indexInParent;
         *branch = parent->entries[--parent->count];
+        if (index < parent->count)
+            Adopt(parent, index);
     }
     for (int32_t n = detachedCount - 1; n >= 0; n--) {
         RTreeNode* node = detached[n];
@@ -351,22 +350,17 @@ bool RTree::Move(CInstance* instance, RTreeRect rect)
         return true;
     }
     RTreeEntry* branch = Node_EntryInParent(leaf);
-    if (Rect_Contains(branch->rect, rect)) {
-        leaf->entries[i].rect = rect;
-        return true;
-    }
-    // A box that steps out of its leaf's rectangle widens it where the wider rectangle still lies
-    // within the parent's own: the tree keeps its shape, and only a box that leaves its parent's
-    // region goes in again.
     RTreeNode* parent = leaf->parent;
     RTreeEntry* parentBranch = parent->parent ? Node_EntryInParent(parent) : nullptr;
-    if (parentBranch) {
-        RTreeRect wider = RTreeRect_Union(branch->rect, rect);
-        if (Rect_Contains(parentBranch->rect, wider)) {
-            branch->rect = wider;
-            leaf->entries[i].rect = rect;
-            return true;
-        }
+    // A box that steps out of its leaf's rectangle widens it where the wider rectangle still lies
+    // within the parent's own: the tree keeps its shape, and only a box that leaves its parent's
+    // region goes in again. One test serves a box within its leaf's rectangle too (the rectangle stays
+    // as it is, and the parent's holds it), so that which of the two a move is costs no mispredicted jump.
+    RTreeRect wider = RTreeRect_Union(branch->rect, rect);
+    if (parentBranch ? Rect_Contains(parentBranch->rect, wider) : Rect_Contains(branch->rect, rect)) {
+        branch->rect = wider;
+        leaf->entries[i].rect = rect;
+        return true;
     }
     if (leaf->count <= RTREE_MIN_ENTRIES) {
         RemoveFromLeaf(leaf, i);
@@ -419,37 +413,6 @@ void RTree::InsertBelow(RTreeNode* top, const RTreeEntry& entry)
         split = parentSplit;
     }
     Root_Grow(split);
-}
-
-void RTree_PrefetchLeaf(const CInstance* instance)
-{
-    const RTreeNode* leaf = instance->m_treeLeaf;
-    if (!leaf)
-        return;
-    __builtin_prefetch(leaf);
-    __builtin_prefetch(&leaf->entries[instance->m_treeSlot]);
-}
-
-// The whole node: a child's entry is looked for among the node's.
-static void Node_Prefetch(const RTreeNode* node)
-{
-    const char* bytes = reinterpret_cast<const char*>(node);
-    for (size_t offset = 0; offset < sizeof(RTreeNode); offset += 64)
-        __builtin_prefetch(bytes + offset);
-}
-
-void RTree_PrefetchParent(const CInstance* instance)
-{
-    const RTreeNode* leaf = instance->m_treeLeaf;
-    if (leaf && leaf->parent)
-        Node_Prefetch(leaf->parent);
-}
-
-void RTree_PrefetchGrandparent(const CInstance* instance)
-{
-    const RTreeNode* leaf = instance->m_treeLeaf;
-    if (leaf && leaf->parent && leaf->parent->parent)
-        Node_Prefetch(leaf->parent->parent);
 }
 
 static bool RTree_SearchNode(const RTreeNode* node, const RTreeRect& rect, int32_t* found, RTreeVisitor visitor,

@@ -35,8 +35,9 @@ struct RTreeEntry {
 
 struct RTreeNode {
     int32_t count;
-    int32_t level;       // 0 for a leaf, -1 while fresh
-    RTreeNode* parent;   // null at the root
+    int16_t level;          // 0 for a leaf, -1 while fresh
+    int16_t indexInParent;  // the entry of the parent that holds it (any value at the root)
+    RTreeNode* parent;      // null at the root
     RTreeEntry entries[RTREE_MAX_ENTRIES];
 };
 
@@ -83,7 +84,8 @@ private:
     bool InsertIntoNode(RTreeNode* node, const RTreeEntry& entry, int32_t level, RTreeNode** split);
     bool AddEntry(RTreeNode* node, const RTreeEntry& entry, RTreeNode** split);
     void SplitNode(RTreeNode* node, const RTreeEntry& entry, RTreeNode** split);
-    // Records where the node's entry i now lives: its instance's leaf and place, or its child's parent.
+    // Records where the node's entry i now lives: its instance's leaf and place, or its child's parent and
+    // place there.
     void Adopt(RTreeNode* node, int32_t i);
     // The instance's leaf; null when it is not in the tree or the tree refuses changes.
     RTreeNode* ChangeableLeafOf(const CInstance* instance);
@@ -96,13 +98,6 @@ using RTreeVisitor = bool (*)(CInstance* instance, void* data);
 // Visits every leaf entry under node whose rectangle overlaps rect (edges inclusive), counting them
 // in *found. False when a visitor stopped the search. The tree refuses changes until it returns.
 bool RTree_Search(RTree* tree, RTreeNode* node, RTreeRect rect, int32_t* found, RTreeVisitor visitor, void* data);
-
-// Start loading what moving the instance's entry reads: its leaf, a few steps later (once the leaf has
-// come) the leaf's parent, and then the grandparent that a leaf widening within its parent's region
-// reads. For loops over many instances, called some instances ahead.
-void RTree_PrefetchLeaf(const CInstance* instance);
-void RTree_PrefetchParent(const CInstance* instance);
-void RTree_PrefetchGrandparent(const CInstance* instance);
 
 // The smallest rectangle holding both.
 RTreeRect RTreeRect_Union(RTreeRect a, RTreeRect b);

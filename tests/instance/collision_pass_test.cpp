@@ -136,8 +136,8 @@ TEST_F(CollisionPass, EventsRunSelfThenFoundWithTheOthersObject)
     // a moved last, so it is first in the queue and searches: s = a, f = b.
     EXPECT_EQ(s_log, (std::vector<LoggedEvent>{{a, b, 0, m_b}, {b, a, 1, m_a}}));
     // b has collision events: it is back at the front of the check queue for the next step.
-    ASSERT_NE(g_CollisionCheckQueue.first, nullptr);
-    EXPECT_EQ(g_CollisionCheckQueue.first->instance, b);
+    ASSERT_FALSE(QueuedFrontFirst(g_CollisionCheckQueue).empty());
+    EXPECT_EQ(QueuedFrontFirst(g_CollisionCheckQueue).front(), b);
 }
 
 TEST_F(CollisionPass, EdgeCasesOfThePass)
@@ -261,8 +261,7 @@ TEST_F(CollisionPass, AnimatedPreciseInstancesSearchAgainWithoutMoving)
     Enter(m_b, 8, 0);
     Step();
     EXPECT_TRUE(s_log.empty());  // the boxes overlap, the empty frame does not
-    ASSERT_EQ(g_CollisionCheckQueue.count, 1);
-    EXPECT_EQ(g_CollisionCheckQueue.first->instance, a);
+    EXPECT_EQ(QueuedFrontFirst(g_CollisionCheckQueue), std::vector<CInstance*>{a});
     a->SetImageIndex(1);
     Step();
     EXPECT_EQ(s_log.size(), 1u);
@@ -306,9 +305,10 @@ TEST_F(CollisionPass, SectionsAreProfiledOnlyWhileTheProfilerIsActive)
     Profiler_Free();
 }
 
-// The pairs one search of the tree per queued instance would form, front of the queue first, each
-// search's finds in the tree's order: what the pass's single descent must reproduce.
-static std::vector<std::pair<int32_t, int32_t>> SearchPerInstance()
+// The pairs one search of the tree per instance would form, taking the instances in the given order and
+// skipping those not live, each search's finds in the tree's order: what the pass's single descent must
+// reproduce for the check queue's order. (No instance carries the number of a pass not yet begun.)
+static std::vector<std::pair<int32_t, int32_t>> SearchInOrder(const std::vector<CInstance*>& order)
 {
     struct Search {
         CInstance* searching;
@@ -318,15 +318,14 @@ static std::vector<std::pair<int32_t, int32_t>> SearchPerInstance()
     auto visit = [](CInstance* found, void* data) {
         auto* s = static_cast<Search*>(data);
         CInstance* searching = s->searching;
-        if (found == searching || s->searched.count(found) || found->i_collisionstamp == g_CollisionPassNumber)
+        if (found == searching || s->searched.count(found))
             return true;
         if (searching->m_object->GetEvent(EVENT_COLLISION, found->i_objindex)
             || found->m_object->GetEvent(EVENT_COLLISION, searching->i_objindex))
             s->pairs.push_back({searching->i_id, found->i_id});
         return true;
     };
-    for (InstanceQueueNode* node = g_CollisionCheckQueue.first; node; node = node->next) {
-        CInstance* instance = node->instance;
+    for (CInstance* instance : order) {
         if (!CInstance_IsLive(instance))
             continue;
         const InstanceBox& b = instance->i_bbox;
@@ -338,6 +337,12 @@ static std::vector<std::pair<int32_t, int32_t>> SearchPerInstance()
         search.searched.insert(instance);
     }
     return search.pairs;
+}
+
+// For a tree already brought up to date: the check queue as it stands.
+static std::vector<std::pair<int32_t, int32_t>> SearchPerInstance()
+{
+    return SearchInOrder(QueuedFrontFirst(g_CollisionCheckQueue));
 }
 
 // The pass's candidate pairs as ids, searching instance first.
@@ -469,4 +474,94 @@ TEST_F(CollisionPass, AChangingCrowdPairsAsOneSearchPerInstanceOverManySteps)
         Destroy(marked);
     }
     EXPECT_GT(compared, 400u) << "enough pairs to show the order";
+}
+
+// The pass brings the tree up to date and marks the searchers in one walk, taking each instance's rank
+// from its place in the check queue: here the two queues hold their instances in different orders, with
+// holes (instances moved twice, destroyed, queued again by the pairs of the last step), with instances
+// that are not live (deactivated, or marked for destruction) and with a searcher set aside that does not
+// move; one step switches rooms with everything queued. Each step the pass forms what one search per
+// instance in the check queue's order forms on the tree it joined, and leaves queued only what it put back.
+TEST_F(CollisionPass, TwoQueuesInTheirOwnOrdersWithHolesPairAsOneSearchPerCheckedInstance)
+{
+    Collides(m_a, m_b, 0);
+    Collides(m_c, m_c, 2);
+    Collides(m_b, m_c, 1);
+    const int32_t objects[] = {m_a, m_b, m_c};
+    const int32_t sprites[] = {m_sprite, BoxSprite(SpriteBox{0, 0, 23, 11}, 12, 6, 24, 12)};
+    uint32_t seed = 4242;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % range;
+    };
+    auto arrive = [&](int32_t k) { return Enter(objects[k % 3], float(next(300)), float(next(300)), sprites[k % 2]); };
+    for (int32_t k = 0; k < 240; k++)
+        arrive(k);
+    // Two frames, both solid: it meets whatever its box meets, and searches again every pass unmoved.
+    int32_t animated = BoxSprite(SpriteBox{0, 0, 15, 15}, 0, 0, 16, 16, 2, true);
+    static std::vector<uint8_t> packed(2 * 16 * 16 / 8, uint8_t(0xFF));
+    Sprite_Data(animated)->m_storedMasks = packed.data();
+    Sprite_Data(animated)->m_storedMaskCount = 2;
+    CInstance* still = Enter(m_a, 150, 150, animated);
+    CInstance* deactivated = nullptr;
+    size_t compared = 0;
+    int32_t stepsWithBoth = 0, stepsWithCheckOnly = 0;
+    for (int32_t step = 0; step < 30; step++) {
+        if (deactivated)
+            deactivated->SetDeactivated(false);
+        // As the events of the last pass's pairs may leave them: a few boxes moved, then a few that did not
+        // move queued for checking again, so that the queues' orders differ.
+        std::vector<CInstance*> moving, resting;
+        for (CInstance* i : m_instances)
+            (i != still && next(3) ? moving : resting).push_back(i);
+        for (int32_t k = 0; k < 5; k++) {
+            CInstance* i = moving[next(uint32_t(moving.size()))];
+            i->SetPosition(i->i_x, float(int32_t(i->i_y + 299) % 300));
+        }
+        for (int32_t k = 0; k < 5; k++)
+            InstanceQueue_PushFront(&g_CollisionCheckQueue, resting[next(uint32_t(resting.size()))]);
+        for (size_t k = moving.size(); k > 1; k--)
+            std::swap(moving[k - 1], moving[next(uint32_t(k))]);
+        for (CInstance* i : moving)
+            i->SetPosition(float(int32_t(i->i_x + float(next(7)) - 3 + 300) % 300), i->i_y);
+        for (size_t k = 3; k < moving.size(); k += 4)
+            moving[k]->SetPosition(moving[k]->i_x, float(int32_t(moving[k]->i_y + 5) % 300));
+        Destroy(moving[0]);
+        CInstance* marked = moving[1];
+        marked->m_instanceFlags |= INSTANCE_FLAG_DESTROYED;
+        deactivated = moving[2];
+        deactivated->SetDeactivated(true);
+        arrive(step);
+        if (step == 15) {
+            RTree_Reset();
+            RTree_Rebuild(false);
+        }
+        std::vector<CInstance*> order = QueuedFrontFirst(g_CollisionCheckQueue);
+        int32_t both = 0;
+        for (CInstance* i : order)
+            both += InstanceQueue_Holds(&g_TreeUpdateQueue, i) && CInstance_IsLive(i);
+        stepsWithBoth += both > 0;
+        stepsWithCheckOnly += both < int32_t(order.size()) - 2;
+        int32_t pass = g_CollisionPassNumber;
+        HandleCollision();
+        // The events change nothing the tree holds: the tree the pass joined is the tree searched now.
+        std::vector<std::pair<int32_t, int32_t>> expected = SearchInOrder(order);
+        ASSERT_EQ(PassPairs(), expected) << "step " << step;
+        compared += expected.size();
+        EXPECT_EQ(g_TreeUpdateQueue.count, 0);
+        std::set<CInstance*> putBack{still};
+        for (int32_t k = 0; k < Collision_PairList.count; k++)
+            if (Collision_PairList.pairs[k].found->m_object->m_flags & OBJECT_COLLISION_EVENTS)
+                putBack.insert(Collision_PairList.pairs[k].found);
+        std::vector<CInstance*> left = QueuedFrontFirst(g_CollisionCheckQueue);
+        for (CInstance* i : left)
+            EXPECT_TRUE(putBack.count(i)) << "step " << step << ": " << i->i_id << " left queued";
+        EXPECT_NE(std::find(left.begin(), left.end(), still), left.end()) << "step " << step;
+        for (CInstance* i : order)
+            EXPECT_EQ(i->i_collisionstamp == pass, CInstance_IsLive(i)) << "step " << step << ": " << i->i_id;
+        Destroy(marked);
+    }
+    EXPECT_GT(compared, 300u) << "enough pairs to show the order";
+    EXPECT_EQ(stepsWithBoth, 30) << "instances in both queues every step";
+    EXPECT_GT(stepsWithCheckOnly, 20) << "live instances only in the check queue most steps";
 }

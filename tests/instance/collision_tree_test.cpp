@@ -50,8 +50,8 @@ protected:
         RTree_Reset();
     }
     bool InTree(CInstance* i) const { return (i->m_instanceFlags & INSTANCE_FLAG_IN_TREE) != 0; }
-    static bool InTreeQueue(CInstance* i) { return i->m_treeNode.list == &g_TreeUpdateQueue; }
-    static bool InCheckQueue(CInstance* i) { return i->m_checkNode.list == &g_CollisionCheckQueue; }
+    static bool InTreeQueue(CInstance* i) { return InstanceQueue_Holds(&g_TreeUpdateQueue, i); }
+    static bool InCheckQueue(CInstance* i) { return InstanceQueue_Holds(&g_CollisionCheckQueue, i); }
 
     int32_t m_colliding = -1;
     int32_t m_plain = -1;

@@ -22,8 +22,8 @@ protected:
         Object_Data(m_colliding)->m_flags |= OBJECT_COLLISION_EVENTS;
         Object_Data(m_queried)->m_flags |= OBJECT_TRACKED_IN_TREE;
     }
-    static bool InTreeQueue(CInstance* i) { return i->m_treeNode.list == &g_TreeUpdateQueue; }
-    static bool InCheckQueue(CInstance* i) { return i->m_checkNode.list == &g_CollisionCheckQueue; }
+    static bool InTreeQueue(CInstance* i) { return InstanceQueue_Holds(&g_TreeUpdateQueue, i); }
+    static bool InCheckQueue(CInstance* i) { return InstanceQueue_Holds(&g_CollisionCheckQueue, i); }
     int32_t m_plain = 0, m_solid = 0, m_colliding = 0, m_queried = 0;
 };
 
@@ -60,8 +60,7 @@ TEST_F(InstanceState, QueueingFollowsSolidAndObjectFlags)
     a->QueueCollisionUpdate();
     b->QueueCollisionUpdate();
     a->QueueCollisionUpdate();
-    EXPECT_EQ(g_TreeUpdateQueue.first->instance, a);
-    EXPECT_EQ(g_TreeUpdateQueue.last->instance, b);
+    EXPECT_EQ(QueuedFrontFirst(g_TreeUpdateQueue), (std::vector<CInstance*>{a, b}));
     EXPECT_EQ(g_TreeUpdateQueue.count, 2);
     EXPECT_EQ(g_CollisionCheckQueue.count, 2);
 }
@@ -332,8 +331,7 @@ TEST_F(InstanceState, UnlinkAndDestroyLeaveNoTrace)
         EXPECT_EQ(Run_PendingActivations.items[0], keep);
         EXPECT_EQ(Run_PendingObjectChanges.count, 0);
         EXPECT_EQ(Run_PendingDepthChanges.count, 0);
-        EXPECT_EQ(g_TreeUpdateQueue.count, 1);
-        EXPECT_EQ(g_TreeUpdateQueue.first->instance, keep);
+        EXPECT_EQ(QueuedFrontFirst(g_TreeUpdateQueue), std::vector<CInstance*>{keep});
         EXPECT_EQ(g_CollisionCheckQueue.count, 1);
         Destroy(keep);
         if (!destroy)

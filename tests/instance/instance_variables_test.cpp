@@ -23,7 +23,7 @@ protected:
         Variable_BuiltIn_ClearProvided();
         InstanceWorld::TearDown();
     }
-    static bool Queued(CInstance* i) { return i->m_treeNode.list == &g_TreeUpdateQueue; }
+    static bool Queued(CInstance* i) { return InstanceQueue_Holds(&g_TreeUpdateQueue, i); }
     int32_t m_plain = 0;
     int32_t m_collider = 0;
 };

@@ -20,6 +20,16 @@
 #include "script/event.h"
 #include "sprite/sprite_table.h"
 
+// The queue's instances, front first.
+inline std::vector<CInstance*> QueuedFrontFirst(const InstanceQueue& queue)
+{
+    std::vector<CInstance*> order;
+    for (int32_t p = queue.head - 1; p >= queue.tail; p--)
+        if (CInstance* instance = InstanceQueue_At(&queue, p))
+            order.push_back(instance);
+    return order;
+}
+
 class InstanceWorld : public ::testing::Test {
 protected:
     void SetUp() override { g_RunRoom = &m_room; }

@@ -69,8 +69,8 @@ int32_t CountEntries(const RTreeNode* node)
     return total;
 }
 
-// Every branch covers its child's entries, every child names its parent, every leaf entry's instance
-// names its leaf and place.
+// Every branch covers its child's entries, every child names its parent and its place there, every leaf
+// entry's instance names its leaf and place.
 bool Consistent(RTree& tree, const RTreeNode* node, const RTreeNode* parent)
 {
     if (node->parent != parent)
@@ -85,7 +85,7 @@ bool Consistent(RTree& tree, const RTreeNode* node, const RTreeNode* parent)
         RTreeRect cover = RTreeNode_Cover(e.child);
         if (!(e.rect.minX <= cover.minX && e.rect.minY <= cover.minY && cover.maxX <= e.rect.maxX
               && cover.maxY <= e.rect.maxY)
-            || !Consistent(tree, e.child, node))
+            || e.child->indexInParent != i || !Consistent(tree, e.child, node))
             return false;
     }
     return true;

@@ -28,7 +28,7 @@ protected:
         return i;
     }
     static bool Dirty(const CInstance* i) { return (i->m_instanceFlags & INSTANCE_FLAG_BBOX_DIRTY) != 0; }
-    static bool Queued(const CInstance* i) { return i->m_treeNode.list == &g_TreeUpdateQueue; }
+    static bool Queued(const CInstance* i) { return InstanceQueue_Holds(&g_TreeUpdateQueue, i); }
     // Boxes computed and the tree brought up to date: nothing is marked or queued.
     void Settle()
     {
