@@ -104,10 +104,12 @@ struct Turn {
 };
 
 // What a pass of the Draw carries from one number to the next: where the fields of the last were
-// found, and whether the alignment is centred already (by the last number, whose turn was settled).
+// found, and whether its turn was settled, so that the alignment it set is still centred and the room
+// speed it read still holds (its getter reads the room, whichever struct asks).
 struct Pass {
     GameCellHint tick, offset, alpha, value, offsetH, render;
-    bool centred = false;
+    bool settled = false;
+    double roomSpeed = 0;
 };
 
 // A number of self's own, read in place when it holds one (a Popup's fields do unless a script changed
@@ -178,7 +180,9 @@ Turn RenderNumber(CInstance* self, CInstance* other, const PopupListKind& kind, 
     RValue *tickCell, *offsetCell, *alphaCell;
     double tick = ReadField(self, g_var_Tick, pass.tick, tickCell, turn);
     WriteField(self, g_var_Tick, tickCell, tick + 1);
-    double roomSpeed = Game_GetSelfReal(self, g_var_room_speed);
+    if (!pass.settled)
+        pass.roomSpeed = Game_GetSelfReal(self, g_var_room_speed);
+    double roomSpeed = pass.roomSpeed;
     double offset = ReadField(self, g_var_Offset, pass.offset, offsetCell, turn);
     double alpha = ReadField(self, g_var_Alpha, pass.alpha, alphaCell, turn);
     if (Game_CompareReal(tick, roomSpeed / 2) < 0) {
@@ -199,7 +203,7 @@ Turn RenderNumber(CInstance* self, CInstance* other, const PopupListKind& kind, 
             turn.settled = false;
         }
     }
-    if (!pass.centred) {
+    if (!pass.settled) {
         Game_CallReal(self, other, g_fn_draw_set_halign, {1});
         Game_CallReal(self, other, g_fn_draw_set_valign, {1});
     }
@@ -246,14 +250,14 @@ void PopupList_Draw(CInstance* self, CInstance* other, const PopupListKind& kind
         bool settled = false;
         if (CompiledCode_UnboundMethodFunction(&render.v) == kind.render) {
             // The kind's own Render, run here as its method call would run it; a settled turn left
-            // the list as it was and the alignment centred for the next number.
+            // the list as it was for the next number.
             ScriptFrameGuard frame(&g_GameStackTraceHead, kind.renderName, number);
             settled = RenderNumber(number, self, kind, &x.v, &y.v, pass).settled;
         } else {
             RValue* arguments[2] = {&x.v, &y.v};
             CallMethodValue(number, self, *result.Out(), 2, &render.v, arguments);
         }
-        pass.centred = settled;
+        pass.settled = settled;
         // A number that left the list during its render hands its place to the next, which is still
         // rendered in this pass.
         double after = settled ? size : ListSize(self, other, &list.v);
