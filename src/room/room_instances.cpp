@@ -176,14 +176,14 @@ void CRoom::DetachInstance(CInstance* instance)
 }
 
 // The lines of the record that its removal reads: the object base's slot window, the flags and object,
-// the room links, id and root place, the collision queues' links and the tree leaf.
+// the room links, id and root place, the collision queues' places and the tree leaf.
 static void Room_PrefetchRemoval(const CInstance* instance)
 {
     __builtin_prefetch(&instance->m_slots, 1);
     __builtin_prefetch(&instance->m_slotBase, 1);
     __builtin_prefetch(&instance->m_instanceFlags, 1);
     __builtin_prefetch(&instance->m_roomNext, 1);
-    __builtin_prefetch(&instance->m_checkNode, 1);
+    __builtin_prefetch(&instance->m_checkPlace, 1);
     __builtin_prefetch(&instance->m_treeLeaf, 1);
 }
 
