@@ -99,7 +99,7 @@ void Collision_CollectCandidates()
     std::fill(s_searchers, s_searchers + marking.ranks, nullptr);
     // An instance in both queues is marked once the tree holds its new box, while its record is at hand; the
     // tree does not move an entry's rectangle after that, so the mark stays true.
-    InstanceQueue_Drain<3>(&g_TreeUpdateQueue, Instance_PrefetchTreeUpdate, [&](CInstance* instance, int32_t) {
+    InstanceQueue_Drain<3>(&g_TreeUpdateQueue, [](const CInstance* on) { Instance_PrefetchTreeUpdate(on); }, [&](CInstance* instance, int32_t) {
         RTree_UpdateInstance(instance);
         int32_t place = instance->m_checkPlace;
         if (place < 0)
@@ -108,7 +108,7 @@ void Collision_CollectCandidates()
         Marking_Take(&marking, instance, place);
     });
     // Then those that were not moved.
-    InstanceQueue_Drain<1>(&g_CollisionCheckQueue, Instance_PrefetchMarkFields,
+    InstanceQueue_Drain<1>(&g_CollisionCheckQueue, [](const CInstance* on) { Instance_PrefetchMarkFields(on); },
                            [&](CInstance* instance, int32_t place) { Marking_Take(&marking, instance, place); });
     CInstance** searchers = s_searchers;
     if (marking.marked)
