@@ -148,11 +148,12 @@ Room& TheRoom()
 // One frame timed on the main thread's CPU clock (what the budget is set against; the wall clock would
 // also count the waits on Mesa's threads), then untimed: a pixel read waits until the rasteriser has
 // drawn the frame, and the scene is put back as it stood. Counters: the process's CPU time per frame
-// beside it, and the memory manager's blocks handed out per frame.
+// beside it, the memory manager's blocks handed out per frame, and the share of the frame's time the
+// collector's slice took (its section's wall time, all of it spent on this thread, over the frame's CPU).
 template <class Keep>
 void Frames(benchmark::State& state, Room& room, Keep keep)
 {
-    double process = 0;
+    double process = 0, frameCpu = 0, collector = 0;
     int64_t requests = 0;
     for (auto _ : state) {
         int64_t requestsBefore = PlayRoom_Blocks();
@@ -160,7 +161,10 @@ void Frames(benchmark::State& state, Room& room, Keep keep)
         double start = PlayRoom_CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         room.harness.Step();
         benchmark::ClobberMemory();
-        state.SetIterationTime(PlayRoom_CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start);
+        double cpu = PlayRoom_CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
+        state.SetIterationTime(cpu);
+        frameCpu += cpu;
+        collector += PlayRoom_SectionMicros("Garbage Collector") * 1e-6;
         process += PlayRoom_CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processBefore;
         requests += PlayRoom_Blocks() - requestsBefore;
         GameHarness::WindowPixel(0, 0);
@@ -169,6 +173,7 @@ void Frames(benchmark::State& state, Room& room, Keep keep)
     double frames = double(state.iterations());
     state.counters["process_cpu_us"] = process * 1e6 / frames;
     state.counters["allocations_per_frame"] = double(requests) / frames;
+    state.counters["collector_share"] = frameCpu > 0 ? collector / frameCpu : 0;
 }
 
 void BM_CombatFrame(benchmark::State& state)

@@ -99,10 +99,14 @@ void BM_GameFrame(benchmark::State& state)
     int64_t drawCalls = g_BatchCalls.drawCalls;
     int64_t requests = PlayRoom_Blocks();
     double process = PlayRoom_CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    double frameCpu = 0, collector = 0;
     for (auto _ : state) {
         double start = PlayRoom_CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         Game::Pass();
-        state.SetIterationTime(PlayRoom_CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start);
+        double cpu = PlayRoom_CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
+        state.SetIterationTime(cpu);
+        frameCpu += cpu;
+        collector += PlayRoom_SectionMicros("Garbage Collector") * 1e-6;
     }
     double frames = double(state.iterations());
     state.counters["instances"] = PlayRoom_Call("instance_number", {PlayRoom_Number(-3)});
@@ -110,6 +114,9 @@ void BM_GameFrame(benchmark::State& state)
     state.counters["process_cpu_us"] = (PlayRoom_CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process) * 1e6 / frames;
     // Blocks the memory manager handed out per pass, on every thread: the shots a pass fires make theirs.
     state.counters["allocations_per_frame"] = double(PlayRoom_Blocks() - requests) / frames;
+    // The collector slice's share of the pass: its section's wall time (spent on this thread) over the
+    // pass's CPU time.
+    state.counters["collector_share"] = frameCpu > 0 ? collector / frameCpu : 0;
 }
 BENCHMARK(BM_GameFrame)->Iterations(MEASURED_FRAMES)->UseManualTime();
 

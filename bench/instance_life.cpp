@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "core/gc.h"
 #include "core/memory_manager.h"
 #include "core/object_base.h"
@@ -110,6 +112,29 @@ World& TheWorld()
     return *world;
 }
 
+// Seconds of the process's CPU so far, in the kernel or in user space.
+struct ProcessTimes {
+    double user;
+    double system;
+};
+
+ProcessTimes ProcessTimes_Now()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return {double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) * 1e-6,
+            double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) * 1e-6};
+}
+
+// The part of the timed CPU spent in the kernel: the baseline's records are system-heap blocks, which the
+// heap gives back to the system after every round's frees and takes again, page by page, in the next.
+void KernelShare(benchmark::State& state, const ProcessTimes& start)
+{
+    ProcessTimes end = ProcessTimes_Now();
+    double user = end.user - start.user, system = end.system - start.system;
+    state.counters["kernel_share"] = user + system > 0 ? system / (user + system) : 0;
+}
+
 void PerInstance(benchmark::State& state)
 {
     state.counters["time_per_instance"] =
@@ -120,8 +145,10 @@ void BM_InstanceLife(benchmark::State& state)
 {
     World& world = TheWorld();
     world.Round(); // the object's slot window is known from here on
+    ProcessTimes start = ProcessTimes_Now();
     for (auto _ : state)
         world.Round();
+    KernelShare(state, start);
     // What one live instance holds: blocks and bytes from the memory manager while the round's are alive.
     MemoryStats before = MemoryManager::GetStats();
     for (int32_t n = 0; n < INSTANCES; n++)
@@ -141,6 +168,7 @@ BENCHMARK(BM_InstanceLife)->Unit(benchmark::kMillisecond);
 void BM_RecordLife(benchmark::State& state)
 {
     std::vector<void*> records(INSTANCES);
+    ProcessTimes start = ProcessTimes_Now();
     for (auto _ : state) {
         for (void*& record : records)
             record = MemoryManager::Alloc(sizeof(CInstance), __FILE__, __LINE__, true);
@@ -148,6 +176,7 @@ void BM_RecordLife(benchmark::State& state)
         for (void* record : records)
             MemoryManager::Free(record);
     }
+    KernelShare(state, start);
     state.counters["bytes_per_record"] = double(sizeof(CInstance));
     PerInstance(state);
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "core/size_class_pools.h"
 #include "core/string_record.h"
 #include "data/date_current.h"
+#include "gpu/overlay_record.h"
 #include "instance/instance.h"
 #include "instance/instance_ops.h"
 #include "runner/frame_tick.h"
@@ -50,6 +52,20 @@ inline double PlayRoom_CpuSeconds(clockid_t clock)
     timespec t{};
     clock_gettime(clock, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Microseconds the last step spent in the overlay timers of this label (the step's sections open one
+// each, "Garbage Collector" for its collector slice), read before the next frame clears them.
+inline double PlayRoom_SectionMicros(const char* label)
+{
+    const DebugOverlayState& overlay = g_DebugOverlay;
+    int64_t total = 0;
+    for (int32_t i = 0; i < overlay.timerCount; i++) {
+        const DebugOverlayTimer& timer = overlay.timers[i];
+        if (timer.end > 0 && std::strcmp(timer.label, label) == 0)
+            total += timer.end - timer.start;
+    }
+    return double(total);
 }
 
 // Blocks the memory manager handed out so far, pooled or not: what a frame asks for, whichever kind it gets.

@@ -60,8 +60,8 @@ double Dialogue_SelfReal(CInstance* self, const VariableNameEntry& variable);
 // The value comparisons of game code on two values.
 inline bool Dialogue_Equal(const RValue* a, double b)
 {
-    GameValue other(b);
-    return CompiledCode_Equal(a, &other.v);
+    RValue other = Game_Number(b);
+    return CompiledCode_Equal(a, &other);
 }
 // Runs the script of a script entry [script, argument …] through script_execute_alt, self and other
 // unchanged; an entry that is no array runs nothing.

@@ -219,6 +219,87 @@ const RValue* GameShownTexts_Hold(GameShownTexts& texts, std::initializer_list<c
 }
 
 namespace {
+// The set a value's text lives in: its kind and its number or text, mixed so that neighbouring
+// numbers spread over the sets.
+uint32_t ValueTexts_Set(const RValue* key)
+{
+    uint64_t bits = 0;
+    switch (RValue_Kind(key)) {
+    case VALUE_INT32:
+        bits = uint32_t(key->v32);
+        break;
+    case VALUE_STRING:
+        bits = 0xCBF29CE484222325ull;
+        for (const char* c = Game_Text(key); c && *c; c++)
+            bits = (bits ^ uint8_t(*c)) * 0x100000001B3ull;
+        break;
+    case VALUE_UNDEFINED:
+        break;
+    default:
+        bits = key->v64;
+    }
+    bits ^= uint64_t(RValue_Kind(key)) << 56;
+    bits = (bits ^ (bits >> 31)) * 0xBF58476D1CE4E5B9ull;
+    bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBull;
+    return uint32_t(bits >> 32) % GameValueTexts::SETS;
+}
+} // namespace
+
+const RValue* GameValueTexts_Find(GameValueTexts& texts, const RValue* key)
+{
+    GameValueTexts::Entry* set = &texts.entries[ValueTexts_Set(key) * GameValueTexts::WAYS];
+    bool number = RValue_Kind(key) == VALUE_REAL; // the usual key, compared by its bits
+    for (int32_t w = 0; w < GameValueTexts::WAYS; w++) {
+        const GameValueTexts::Entry& entry = set[w];
+        if (RValue_Kind(&entry.text) != VALUE_STRING)
+            continue;
+        if (number ? RValue_Kind(&entry.key) == VALUE_REAL && entry.key.v64 == key->v64 : ShownKey_Same(&entry.key, key))
+            return &entry.text;
+    }
+    return nullptr;
+}
+
+const RValue* GameValueTexts_Hold(GameValueTexts& texts, const RValue* key, const RValue* text)
+{
+    if (!ShownKey_Holdable(key) || RValue_Kind(text) != VALUE_STRING)
+        return text;
+    uint32_t s = ValueTexts_Set(key);
+    GameValueTexts::Entry* set = &texts.entries[s * GameValueTexts::WAYS];
+    int32_t w = 0;
+    while (w < GameValueTexts::WAYS && RValue_Kind(&set[w].text) == VALUE_STRING)
+        w++;
+    if (w == GameValueTexts::WAYS) {
+        w = texts.next[s];
+        texts.next[s] = uint8_t((w + 1) % GameValueTexts::WAYS);
+        RValue_Release(&set[w].key);
+        RValue_Release(&set[w].text);
+        s_heldMemory.blocks -= set[w].kept.blocks;
+        s_heldMemory.bytes -= set[w].kept.bytes;
+    }
+    GameValueTexts::Entry& entry = set[w];
+    entry.kept = {};
+    Held_Copy(&entry.key, key, entry.kept);
+    Held_Copy(&entry.text, text, entry.kept);
+    s_heldMemory.blocks += entry.kept.blocks;
+    s_heldMemory.bytes += entry.kept.bytes;
+    return &entry.text;
+}
+
+void Game_GetStructMethod(CInstance* self, const VariableNameEntry& variable, GameValue& out, GameCellHint* hint)
+{
+    ZyObjectBase* object = reinterpret_cast<ZyObjectBase*>(self);
+    RValue* cell = Game_OwnCell(object, variable.id);
+    // Only a struct without the name of its own reads its prototype's.
+    if (!cell && object->m_objectKind == OBJECT_KIND_STRUCT && object->m_prototype)
+        cell = Game_OwnCell(object->m_prototype, variable.id, hint);
+    if (cell && RValue_Kind(cell) == VALUE_OBJECT && cell->obj && cell->obj->m_objectKind == OBJECT_KIND_SCRIPTREF) {
+        RValue_InitCopy(out.Out(), cell);
+        return;
+    }
+    Game_GetSelf(self, variable, out);
+}
+
+namespace {
 // The argument pointers of a call, at most 16.
 struct CallArguments {
     RValue* pointers[16];

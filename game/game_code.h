@@ -83,6 +83,74 @@ const RValue* Game_ShownText(GameShownTexts& texts, std::initializer_list<const 
     return GameShownTexts_Hold(texts, keys, &scratch.v);
 }
 
+// The texts of numbers one place of game code draws again and again (a list of damage figures), each
+// held by the one value it was made from (a number, boolean, string or undefined) in a set of four
+// picked by that value: a value drawn again finds its text without making one, and the store keeps at
+// most SETS × WAYS texts however many values come and go.
+struct GameValueTexts {
+    static constexpr int32_t SETS = 64, WAYS = 4;
+    struct Entry {
+        RValue key;
+        RValue text;
+        GameHeldMemory kept;
+    };
+    Entry entries[SETS * WAYS];
+    uint8_t next[SETS]; // the way of each set the next new text replaces
+};
+// The held text for this value, or null.
+const RValue* GameValueTexts_Find(GameValueTexts& texts, const RValue* key);
+// Holds a copy of `text` for this value and answers it; a value of another kind is not held, and
+// `text` itself is answered.
+const RValue* GameValueTexts_Hold(GameValueTexts& texts, const RValue* key, const RValue* text);
+
+// Where in a struct's map a name was found last: structs made alike hold their names alike, so the
+// structs of one list find each name at the first place they look.
+struct GameCellHint {
+    int32_t at = -1;
+};
+// The cell of a user variable a struct holds in its own map, where the general read looks first; null
+// for an instance and a builtin variable, which take their own roads, and for a name it does not hold.
+inline RValue* Game_OwnCell(ZyObjectBase* object, int32_t id, GameCellHint* hint = nullptr)
+{
+    if (object->m_objectKind != OBJECT_KIND_STRUCT || uint32_t(id) <= BUILTIN_VARIABLE_ID_LIMIT)
+        return nullptr;
+    ZyPropertyMap* map = Object_Properties(object);
+    if (!map)
+        return nullptr;
+    // A name is held once: an entry that holds it is its entry.
+    if (hint && uint32_t(hint->at) < uint32_t(map->m_capacity)) {
+        const ZyPropertyMap::Element& guess = map->m_entries[hint->at];
+        if (guess.hash != 0 && guess.key == id)
+            return guess.value;
+    }
+    ZyPropertyMap::Element* element = map->Find(id);
+    if (!element)
+        return nullptr;
+    if (hint)
+        hint->at = int32_t(element - map->m_entries);
+    return element->value;
+}
+// The cell of a number a struct holds in a variable of its own, to be read and written in place as
+// Game_GetSelf and Game_SetSelf would, while nothing in between can remove the variable; null for an
+// instance, for a variable the struct does not hold itself and for one holding anything but a real.
+inline RValue* Game_OwnNumber(CInstance* self, const VariableNameEntry& variable, GameCellHint* hint = nullptr)
+{
+    RValue* cell = Game_OwnCell(reinterpret_cast<ZyObjectBase*>(self), variable.id, hint);
+    return cell && RValue_Kind(cell) == VALUE_REAL ? cell : nullptr;
+}
+inline void Game_SetNumber(RValue* cell, double x)
+{
+    cell->v64 = 0;
+    cell->real = x;
+    cell->flags = 0;
+    cell->kind = VALUE_REAL;
+}
+// The method value a struct finds under a variable name in its own map or its prototype's, copied into
+// out; anything else (an instance, a value that is no method, a name held neither there) is read
+// through Game_GetSelf. `hint` is for the prototype's map.
+void Game_GetStructMethod(CInstance* self, const VariableNameEntry& variable, GameValue& out,
+                          GameCellHint* hint = nullptr);
+
 // The undefined value a missing argument reads as.
 const RValue* Game_Undefined();
 // Argument i, or undefined when fewer were passed.
@@ -101,6 +169,23 @@ void Game_Call(CInstance* self, CInstance* other, GameValue& out, const Function
 // The same, dropping the result.
 void Game_CallDrop(CInstance* self, CInstance* other, const FunctionRefEntry& function,
                    std::initializer_list<const RValue*> arguments = {});
+
+// A number as a value: it holds nothing, so it needs neither a root nor a release.
+inline RValue Game_Number(double x)
+{
+    RValue v = {{0}, 0, VALUE_REAL};
+    v.real = x;
+    return v;
+}
+// The same call with the argument pointers as an array, its result dropped at once: for calls drawn
+// many times a frame whose arguments are numbers or values held elsewhere.
+inline void Game_CallDropValues(CInstance* self, CInstance* other, const FunctionRefEntry& function, int argc,
+                                RValue** args)
+{
+    RValue dropped = {{0}, 0, VALUE_UNDEFINED};
+    CallBuiltinByIndex(self, other, dropped, argc, function.index, args);
+    RValue_Release(&dropped);
+}
 
 // An array literal: a new array holding the values.
 void Game_NewArray(CInstance* self, CInstance* other, GameValue& out, std::initializer_list<const RValue*> values = {});

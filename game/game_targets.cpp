@@ -13,8 +13,14 @@ double Game_GetObjectReal(int32_t object, const VariableNameEntry& variable)
 
 double Game_GetSelfReal(CInstance* self, const VariableNameEntry& variable)
 {
+    // A number, the usual answer, holds nothing to root or release.
+    RValue read = {{0}, 0, VALUE_UNDEFINED};
+    if (!Variable_GetFromObject(reinterpret_cast<ZyObjectBase*>(self), variable.id, ARRAY_INDEX_NONE, &read, false, false))
+        read.kind = VALUE_UNSET;
+    if (read.kind == VALUE_REAL)
+        return read.real;
     GameValue value;
-    Game_GetSelf(self, variable, value);
+    value.v = read;
     return RValue_ToReal(&value.v);
 }
 
@@ -47,11 +53,16 @@ double Game_CallReal(CInstance* self, CInstance* other, const FunctionRefEntry& 
         args[argc] = &values[argc];
         argc++;
     }
-    GameValue out;
-    CallBuiltinByIndex(self, other, *out.Out(), argc, function.index, args);
+    RValue answer = {{0}, 0, VALUE_UNDEFINED};
+    CallBuiltinByIndex(self, other, answer, argc, function.index, args);
+    // A number, the usual answer, holds nothing to root or release.
+    if (answer.kind == VALUE_REAL)
+        return answer.real;
     // Builtins without a result answer undefined, which is no number rather than an error here.
-    if (RValue_Kind(&out.v) == VALUE_UNDEFINED)
+    if (RValue_Kind(&answer) == VALUE_UNDEFINED)
         return std::numeric_limits<double>::quiet_NaN();
+    GameValue out;
+    out.v = answer;
     return RValue_ToReal(&out.v);
 }
 

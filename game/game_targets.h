@@ -13,8 +13,8 @@ void Game_SetGlobalReal(const VariableNameEntry& variable, double x);
 // The runtime's comparison of two numbers: those within its epsilon are equal.
 inline int Game_CompareReal(double a, double b)
 {
-    GameValue left(a), right(b);
-    return CompiledCode_Compare(&left.v, &right.v);
+    RValue left = Game_Number(a), right = Game_Number(b);
+    return CompiledCode_Compare(&left, &right);
 }
 
 // A builtin called with numbers, its result as a number (NaN when it answers undefined).

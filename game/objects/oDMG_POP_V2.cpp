@@ -7,10 +7,13 @@ void qsl_Script_anon_Popup_qsl_Object_oDMG_POP_V2_Create_0_3091_Popup_qsl_Object
     CInstance*, CInstance*, RValue&, int, RValue**);
 
 namespace {
+GameValueTexts s_texts;
+
 const PopupListKind kDamage = {
     qsl_Script_Popup_qsl_Object_oDMG_POP_V2_Create_0,
     qsl_Script_anon_Popup_qsl_Object_oDMG_POP_V2_Create_0_3091_Popup_qsl_Object_oDMG_POP_V2_Create_0,
-    8, 1.5, 0.2, "", "", true,
+    "qsl_Script_anon_Popup_qsl_Object_oDMG_POP_V2_Create_0_3091_Popup_qsl_Object_oDMG_POP_V2_Create_0",
+    8, 1.5, 0.2, "", "", true, &s_texts,
 };
 } // namespace
 

@@ -7,10 +7,13 @@ void qsl_Script_anon_Popup_qsl_Object_oXP_POP_V2_Create_0_2970_Popup_qsl_Object_
     CInstance*, CInstance*, RValue&, int, RValue**);
 
 namespace {
+GameValueTexts s_texts;
+
 const PopupListKind kExperience = {
     qsl_Script_Popup_qsl_Object_oXP_POP_V2_Create_0,
     qsl_Script_anon_Popup_qsl_Object_oXP_POP_V2_Create_0_2970_Popup_qsl_Object_oXP_POP_V2_Create_0,
-    2, 2, 0.1, "+", " XP", false,
+    "qsl_Script_anon_Popup_qsl_Object_oXP_POP_V2_Create_0_2970_Popup_qsl_Object_oXP_POP_V2_Create_0",
+    2, 2, 0.1, "+", " XP", false, &s_texts,
 };
 } // namespace
 

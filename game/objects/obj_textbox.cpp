@@ -242,6 +242,18 @@ void Typewriter_Step(CInstance* self, CInstance* other)
     DrawSpriteExt(self, other, &talk.v, &shown.v, x, y, scale);
 }
 
+// make_colour_hsv(h, 255, 255) of the whole hues the rainbow effects have asked for, by hue: a letter's
+// lower edge has the hue of the upper edge 34 or 45 letters on, and the next frame moves every hue on
+// by one, so a page's colours are made once and then found. The colour is the builtin's answer for the
+// hue alone, whatever asked for it and when.
+struct HueMemo {
+    static constexpr int32_t SIZE = 512;
+    double hue[SIZE];
+    RValue colour[SIZE];
+    bool made[SIZE];
+};
+HueMemo s_hues;
+
 // The per-frame state of the text render, read once from the box.
 struct RenderState {
     double posX, posY, xBuffer, yBuffer, charSize, stringHeight, t, freq, amplitude, roomSpeed;
@@ -268,53 +280,72 @@ struct LetterCursor {
     }
 };
 
+// The colour of hue h at full saturation and value, as make_colour_hsv answers it; a whole hue is
+// asked once. `scratch` holds an answer that is no number.
+const RValue* Hue(CInstance* self, CInstance* other, HueMemo& memo, double h, GameValue& scratch)
+{
+    bool whole = h == std::floor(h) && std::fabs(h) < 1e15;
+    int32_t at = whole ? int32_t(int64_t(h) & (HueMemo::SIZE - 1)) : 0;
+    if (whole && memo.made[at] && memo.hue[at] == h)
+        return &memo.colour[at];
+    RValue hue = Game_Number(h), full = Game_Number(255), answer = {{0}, 0, VALUE_UNDEFINED};
+    RValue* args[3] = {&hue, &full, &full};
+    CallBuiltinByIndex(self, other, answer, 3, g_fn_make_colour_hsv.index, args);
+    if (!whole || answer.kind != VALUE_REAL) {
+        scratch.v = answer; // scratch is fresh: it held nothing to release
+        return &scratch.v;
+    }
+    memo.hue[at] = h;
+    memo.colour[at] = answer;
+    memo.made[at] = true;
+    return &memo.colour[at];
+}
+
 void DrawLetter(CInstance* self, CInstance* other, const RenderState& r, double effect, double colour, double i,
                 const RValue* letter, double X, double Y)
 {
-    GameValue c(colour), one(1.0);
+    // Numbers hold nothing the collector must see: the letter's values need no roots.
+    RValue c = Game_Number(colour), one = Game_Number(1);
+    RValue* shown = const_cast<RValue*>(letter);
     double theta = (r.t + i) * PI * r.freq / r.roomSpeed;
-    auto plain = [&](double x, double y, const RValue* c1, const RValue* c2, const RValue* alpha) {
-        GameValue gx(x), gy(y);
-        Game_CallDrop(self, other, g_fn_draw_text_color, {&gx.v, &gy.v, letter, c1, c1, c2, c2, alpha});
+    auto plain = [&](double x, double y, const RValue* c1, const RValue* c2, RValue* alpha) {
+        RValue gx = Game_Number(x), gy = Game_Number(y);
+        RValue* top = const_cast<RValue*>(c1);
+        RValue* bottom = const_cast<RValue*>(c2);
+        RValue* args[8] = {&gx, &gy, shown, top, top, bottom, bottom, alpha};
+        Game_CallDropValues(self, other, g_fn_draw_text_color, 8, args);
     };
-    auto hue = [&](double h, GameValue& out) {
-        GameValue gh(h), full(255.0);
-        Game_Call(self, other, out, g_fn_make_colour_hsv, {&gh.v, &full.v, &full.v});
-    };
-    auto random = [&]() {
-        GameValue low(-1.0), high(1.0), value;
-        Game_Call(self, other, value, g_fn_random_range, {&low.v, &high.v});
-        return ValueReal(&value.v);
-    };
+    auto random = [&]() { return Game_CallReal(self, other, g_fn_random_range, {-1.0, 1.0}); };
     auto turned = [&](double scale, double angle) {
-        SetAlign(self, other, g_fn_draw_set_halign, 1);
-        SetAlign(self, other, g_fn_draw_set_valign, 1);
-        GameValue gx(X + r.charSize / 2), gy(Y + r.stringHeight / 2), s(scale), a(angle);
-        Game_CallDrop(self, other, g_fn_draw_text_transformed_color,
-                      {&gx.v, &gy.v, letter, &s.v, &s.v, &a.v, &c.v, &c.v, &c.v, &c.v, &one.v});
-        SetAlign(self, other, g_fn_draw_set_halign, 0);
-        SetAlign(self, other, g_fn_draw_set_valign, 0);
+        Game_CallReal(self, other, g_fn_draw_set_halign, {1});
+        Game_CallReal(self, other, g_fn_draw_set_valign, {1});
+        RValue gx = Game_Number(X + r.charSize / 2), gy = Game_Number(Y + r.stringHeight / 2), s = Game_Number(scale),
+               a = Game_Number(angle);
+        RValue* args[11] = {&gx, &gy, shown, &s, &s, &a, &c, &c, &c, &c, &one};
+        Game_CallDropValues(self, other, g_fn_draw_text_transformed_color, 11, args);
+        Game_CallReal(self, other, g_fn_draw_set_halign, {0});
+        Game_CallReal(self, other, g_fn_draw_set_valign, {0});
     };
     if (NearEq(effect, 0)) {
-        plain(X, Y, &c.v, &c.v, &one.v);
+        plain(X, Y, &c, &c, &one);
     } else if (NearEq(effect, 1)) {
         double dx = random();
         double dy = random();
-        plain(X + dx, Y + dy, &c.v, &c.v, &one.v);
+        plain(X + dx, Y + dy, &c, &c, &one);
     } else if (NearEq(effect, 2)) {
-        plain(X, Y + std::sin(r.t * PI * r.freq / r.roomSpeed) * r.amplitude, &c.v, &c.v, &one.v);
+        plain(X, Y + std::sin(r.t * PI * r.freq / r.roomSpeed) * r.amplitude, &c, &c, &one);
     } else if (NearEq(effect, 3) || NearEq(effect, 4)) {
-        GameValue c1, c2;
-        hue(r.t + i, c1);
-        hue(r.t + i + (NearEq(effect, 3) ? 34 : 45), c2);
-        plain(X, NearEq(effect, 3) ? Y : Y + std::sin(theta) * r.amplitude, &c1.v, &c2.v, &one.v);
+        GameValue upper, lower;
+        const RValue* c1 = Hue(self, other, s_hues, r.t + i, upper);
+        const RValue* c2 = Hue(self, other, s_hues, r.t + i + (NearEq(effect, 3) ? 34 : 45), lower);
+        plain(X, NearEq(effect, 3) ? Y : Y + std::sin(theta) * r.amplitude, c1, c2, &one);
     } else if (NearEq(effect, 5)) {
         turned(1, std::sin(theta) * 20);
     } else if (NearEq(effect, 6)) {
         turned(std::fabs(std::sin(theta)), 0);
     } else if (NearEq(effect, 7)) {
-        GameValue alpha(std::sin(theta) + random());
-        plain(X, Y, &c.v, &c.v, &alpha.v);
+        RValue alpha = Game_Number(std::sin(theta) + random());
+        plain(X, Y, &c, &c, &alpha);
     }
 }
 
@@ -373,33 +404,21 @@ void Text_Render(CInstance* self, CInstance* other)
             shown = &longer.v;
         }
         const RValue* letter = shown;
-        if (e < r.effectsCount) {
-            GameValue position;
-            Dialogue_Element(&r.effects.v, 2 * e, position);
-            if (Dialogue_Equal(&position.v, i)) {
-                GameValue value;
-                Dialogue_Element(&r.effects.v, 2 * e + 1, value);
-                effect = ValueReal(&value.v);
-                e++;
-            }
+        // The pairs' elements are read where they are: nothing between the read and its use runs a
+        // script that could change the arrays.
+        if (e < r.effectsCount && Dialogue_Equal(RValue_IndexArray(&r.effects.v, 2 * e), i)) {
+            effect = ValueReal(RValue_IndexArray(&r.effects.v, 2 * e + 1));
+            e++;
         }
-        if (k < r.coloursCount) {
-            GameValue position;
-            Dialogue_Element(&r.colours.v, 2 * k, position);
-            if (Dialogue_Equal(&position.v, i)) {
-                GameValue value;
-                Dialogue_Element(&r.colours.v, 2 * k + 1, value);
-                colour = ValueReal(&value.v);
-                k++;
-            }
+        if (k < r.coloursCount && Dialogue_Equal(RValue_IndexArray(&r.colours.v, 2 * k), i)) {
+            colour = ValueReal(RValue_IndexArray(&r.colours.v, 2 * k + 1));
+            k++;
         }
         if (!NearEq(breakCount, -1) && NearEq(i, nextBreak)) {
             line += 1;
             column = 0;
             if (breakIndex < breakCount) {
-                GameValue next;
-                Dialogue_Element(&r.breaks.v, breakIndex, next);
-                nextBreak = ValueReal(&next.v);
+                nextBreak = ValueReal(RValue_IndexArray(&r.breaks.v, breakIndex));
                 breakIndex++;
             }
         }

@@ -89,19 +89,108 @@ void PopupList_Construct(CInstance* self, CInstance* other, const PopupListKind&
     selfValue.Clear(); // borrowed, not counted
 }
 
-void PopupList_Render(CInstance* self, CInstance* other, const PopupListKind& kind, int argc, RValue** args)
+namespace {
+
+double Number(const RValue* v)
+{
+    return RValue_Kind(v) == VALUE_REAL ? v->real : RValue_ToReal(v);
+}
+
+// One number's render, and whether it stayed within what the Draw's pass may take for granted: only
+// the number's own fields read and written in place, its alignment and its drawing, with no script
+// run (a getter, a setter, a string conversion) and its list untouched.
+struct Turn {
+    bool settled = true;
+};
+
+// What a pass of the Draw carries from one number to the next: where the fields of the last were
+// found, and whether its turn was settled, so that the alignment it set is still centred and the room
+// speed it read still holds (its getter reads the room, whichever struct asks).
+struct Pass {
+    GameCellHint tick, offset, alpha, value, offsetH, render;
+    bool settled = false;
+    double roomSpeed = 0;
+};
+
+// A number of self's own, read in place when it holds one (a Popup's fields do unless a script changed
+// them), else through the general road; `cell` is kept for the write.
+[[gnu::noinline]] double ReadFieldAnyhow(CInstance* self, const VariableNameEntry& variable, Turn& turn)
+{
+    turn.settled = false;
+    return Game_GetSelfReal(self, variable);
+}
+
+[[gnu::always_inline]] inline double ReadField(CInstance* self, const VariableNameEntry& variable, GameCellHint& hint,
+                                               RValue*& cell, Turn& turn)
+{
+    cell = Game_OwnNumber(self, variable, &hint);
+    return cell ? cell->real : ReadFieldAnyhow(self, variable, turn);
+}
+
+void WriteField(CInstance* self, const VariableNameEntry& variable, RValue* cell, double x)
+{
+    if (cell)
+        Game_SetNumber(cell, x);
+    else
+        Game_SetSelfReal(self, variable, x);
+}
+
+// Where and how one number is drawn: the point of its pass, its rise and its alpha.
+struct Placing {
+    double x, y, offset, alpha;
+};
+
+// draw_text_colour of the text in white at the point moved by Offset_h (read now) and the rise.
+void DrawText(CInstance* self, CInstance* other, const RValue* text, const Placing& at, Pass& pass, Turn& turn)
+{
+    RValue* offsetHCell;
+    double offsetH = ReadField(self, g_var_Offset_h, pass.offsetH, offsetHCell, turn);
+    // The arguments side by side, as the builtin reads them: numbers, which hold nothing the collector
+    // must see, and the text, lent by its holder.
+    RValue white = Game_Number(16777215.0);
+    RValue values[8] = {Game_Number(at.x + offsetH), Game_Number(at.y - at.offset), *text, white, white, white, white,
+                        Game_Number(at.alpha)};
+    RValue* arguments[8] = {&values[0], &values[1], &values[2], &values[3], &values[4], &values[5], &values[6], &values[7]};
+    Game_CallDropValues(self, other, g_fn_draw_text_colour, 8, arguments);
+}
+
+// The text of a Value the kind holds no text for yet (or a Value that is no number of the struct's
+// own): string(Value) between the kind's prefix and suffix, held by the value from now on.
+[[gnu::noinline]] void DrawNewText(CInstance* self, CInstance* other, const PopupListKind& kind, const Placing& at,
+                                   Pass& pass, Turn& turn)
+{
+    turn.settled = false;
+    GameValue value, made;
+    Game_GetSelf(self, g_var_Value, value);
+    const RValue* text = GameValueTexts_Find(*kind.texts, &value.v);
+    if (!text) {
+        Game_Call(self, other, made, g_fn_string, {&value.v});
+        Surround(&made.v, kind.prefix, kind.suffix);
+        text = GameValueTexts_Hold(*kind.texts, &value.v, &made.v);
+    }
+    DrawText(self, other, text, at, pass, turn);
+}
+
+// Render(px, py) with the struct as self, within a pass of the Draw or a pass of its own.
+Turn RenderNumber(CInstance* self, CInstance* other, const PopupListKind& kind, const RValue* px, const RValue* py,
+                  Pass& pass)
 {
     // Each field is read once: nothing in between can change them.
-    double tick = Game_GetSelfReal(self, g_var_Tick);
-    Game_SetSelfReal(self, g_var_Tick, tick + 1);
-    double roomSpeed = Game_GetSelfReal(self, g_var_room_speed);
-    double offset = Game_GetSelfReal(self, g_var_Offset), alpha = Game_GetSelfReal(self, g_var_Alpha);
+    Turn turn;
+    RValue *tickCell, *offsetCell, *alphaCell;
+    double tick = ReadField(self, g_var_Tick, pass.tick, tickCell, turn);
+    WriteField(self, g_var_Tick, tickCell, tick + 1);
+    if (!pass.settled)
+        pass.roomSpeed = Game_GetSelfReal(self, g_var_room_speed);
+    double roomSpeed = pass.roomSpeed;
+    double offset = ReadField(self, g_var_Offset, pass.offset, offsetCell, turn);
+    double alpha = ReadField(self, g_var_Alpha, pass.alpha, alphaCell, turn);
     if (Game_CompareReal(tick, roomSpeed / 2) < 0) {
         offset += kind.rise;
-        Game_SetSelfReal(self, g_var_Offset, offset);
+        WriteField(self, g_var_Offset, offsetCell, offset);
     } else {
         alpha -= kind.fade;
-        Game_SetSelfReal(self, g_var_Alpha, alpha);
+        WriteField(self, g_var_Alpha, alphaCell, alpha);
         if (Game_CompareReal(alpha, 0) <= 0) {
             GameValue list, index, selfValue;
             Game_GetSelf(self, g_var_List, list);
@@ -111,17 +200,30 @@ void PopupList_Render(CInstance* self, CInstance* other, const PopupListKind& ki
             Game_Call(self, other, index, g_fn_ds_list_find_index, {&list.v, &selfValue.v});
             selfValue.Clear(); // borrowed, not counted
             Game_CallDrop(self, other, g_fn_ds_list_delete, {&list.v, &index.v});
+            turn.settled = false;
         }
     }
-    Game_CallReal(self, other, g_fn_draw_set_halign, {1});
-    Game_CallReal(self, other, g_fn_draw_set_valign, {1});
-    double px = RValue_ToReal(Game_Arg(argc, args, 0)), py = RValue_ToReal(Game_Arg(argc, args, 1));
-    GameValue value, text;
-    Game_GetSelf(self, g_var_Value, value);
-    Game_Call(self, other, text, g_fn_string, {&value.v});
-    Surround(&text.v, kind.prefix, kind.suffix);
-    GameValue x(px + Game_GetSelfReal(self, g_var_Offset_h)), y(py - offset), white(16777215.0), shown(alpha);
-    Game_CallDrop(self, other, g_fn_draw_text_colour, {&x.v, &y.v, &text.v, &white.v, &white.v, &white.v, &white.v, &shown.v});
+    if (!pass.settled) {
+        Game_CallReal(self, other, g_fn_draw_set_halign, {1});
+        Game_CallReal(self, other, g_fn_draw_set_valign, {1});
+    }
+    Placing at{Number(px), Number(py), offset, alpha};
+    // The text is string(Value) between the kind's prefix and suffix, made once per value: a number
+    // drawn frame after frame finds it held, and a changed Value finds or makes its own.
+    const RValue* value = Game_OwnNumber(self, g_var_Value, &pass.value);
+    if (const RValue* held = value ? GameValueTexts_Find(*kind.texts, value) : nullptr)
+        DrawText(self, other, held, at, pass, turn);
+    else
+        DrawNewText(self, other, kind, at, pass, turn);
+    return turn;
+}
+
+} // namespace
+
+void PopupList_Render(CInstance* self, CInstance* other, const PopupListKind& kind, int argc, RValue** args)
+{
+    Pass alone;
+    RenderNumber(self, other, kind, Game_Arg(argc, args, 0), Game_Arg(argc, args, 1), alone);
 }
 
 void PopupList_Draw(CInstance* self, CInstance* other, const PopupListKind& kind)
@@ -131,21 +233,34 @@ void PopupList_Draw(CInstance* self, CInstance* other, const PopupListKind& kind
     Game_GetSelf(self, g_var_popupList, list);
     Game_GetSelf(self, g_var_x, x);
     Game_GetSelf(self, g_var_y, y);
+    GameValue at(0.0), popup, render, result;
+    RValue* find[2] = {&list.v, &at.v};
     double i = 0;
     double size = ListSize(self, other, &list.v);
+    Pass pass;
     while (i < size) {
-        GameValue at(i), popup, render, result;
-        Game_Call(self, other, popup, g_fn_ds_list_find_value, {&list.v, &at.v});
+        at.SetReal(i);
+        CallBuiltinByIndex(self, other, *popup.Out(), 2, g_fn_ds_list_find_value.index, find);
         if (RValue_Kind(&popup.v) != VALUE_OBJECT) {
             i++;
             continue;
         }
-        Game_GetSelf(AsSelf(&popup.v), g_var_Render, render);
-        RValue* arguments[2] = {&x.v, &y.v};
-        CallMethodValue(AsSelf(&popup.v), self, *result.Out(), 2, &render.v, arguments);
+        CInstance* number = AsSelf(&popup.v);
+        Game_GetStructMethod(number, g_var_Render, render, &pass.render);
+        bool settled = false;
+        if (CompiledCode_UnboundMethodFunction(&render.v) == kind.render) {
+            // The kind's own Render, run here as its method call would run it; a settled turn left
+            // the list as it was for the next number.
+            ScriptFrameGuard frame(&g_GameStackTraceHead, kind.renderName, number);
+            settled = RenderNumber(number, self, kind, &x.v, &y.v, pass).settled;
+        } else {
+            RValue* arguments[2] = {&x.v, &y.v};
+            CallMethodValue(number, self, *result.Out(), 2, &render.v, arguments);
+        }
+        pass.settled = settled;
         // A number that left the list during its render hands its place to the next, which is still
         // rendered in this pass.
-        double after = ListSize(self, other, &list.v);
+        double after = settled ? size : ListSize(self, other, &list.v);
         if (after >= size)
             i++;
         size = after;

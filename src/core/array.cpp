@@ -102,6 +102,13 @@ bool RefDynamicArrayOfRValue::Mark(uint32_t* bitmap, int32_t bitCount)
     return true;
 }
 
+void RefDynamicArrayOfRValue::ReleaseHeld(RefDynamicArrayOfRValue* array)
+{
+    FreeSlots(array, false, nullptr);
+    Array_ReleaseElements(array);
+    array->m_length = 0;
+}
+
 void RefDynamicArrayOfRValue::Free(bool keepSmallMap)
 {
     FreeSlots(this, keepSmallMap, nullptr);

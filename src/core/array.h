@@ -33,6 +33,9 @@ public:
 
     // Count 1, no owner, registered with the collector.
     static RefDynamicArrayOfRValue* Create();
+    // Lets go of what the array holds (its elements and own members) and keeps the array: a sweep
+    // ends what every dead array holds before it deletes any of them.
+    static void ReleaseHeld(RefDynamicArrayOfRValue* array);
     // A mutable count-1 copy for `owner`; the source loses the reference the copy replaces.
     static RefDynamicArrayOfRValue* Copy(RefDynamicArrayOfRValue* array, int64_t owner);
     // The copy-on-write rule for a write through `value` (an array value): the array to write into,

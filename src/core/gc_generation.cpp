@@ -49,7 +49,8 @@ void GCGeneration::AddToSet(ZyObjectBase* object)
 
 void GCGeneration::Remove(ZyObjectBase* object)
 {
-    if (object && rememberedSet)
+    // The sweep asks this of every dead object and most sets are empty: no search then.
+    if (object && rememberedSet && rememberedSet->m_count > 0)
         rememberedSet->Delete(object);
 }
 

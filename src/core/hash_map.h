@@ -102,9 +102,13 @@ public:
 
     void Delete(K key)
     {
-        Element* hole = Find(key);
-        if (!hole)
-            return;
+        if (Element* hole = Find(key))
+            DeleteAt(hole);
+    }
+
+    // Removes an entry Find returned, without searching for it again.
+    void DeleteAt(Element* hole)
+    {
         int32_t p = static_cast<int32_t>(hole - m_entries);
         for (;;) {
             int32_t next = (p + 1) & m_mask;

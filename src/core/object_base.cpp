@@ -202,9 +202,17 @@ void Object_ReleaseMap(ZyObjectBase* object, bool keepSmallMap, GCDeferredReleas
 void ZyObjectBase::FreeSlots(ZyObjectBase* object, bool keepSmallMap, GCDeferredRelease* record)
 {
     if (object->m_slots) {
+        // The entries go with the array: only what they hold is let go, nothing is written back.
         bool deferred = false;
-        for (uint32_t i = 0; i < object->m_slotCount; i++)
-            deferred |= Value_ReleaseOrDefer(&object->m_slots[i], record, false);
+        for (uint32_t i = 0; i < object->m_slotCount; i++) {
+            RValue* slot = &object->m_slots[i];
+            if (!RValue_KindHasRelease(slot->kind))
+                continue;
+            if (record && GCDeferredRelease_MustDefer(slot))
+                deferred |= Value_ReleaseOrDefer(slot, record, false);
+            else
+                RValue_ReleaseContent(slot);
+        }
         // A slot array whose entries wait for the merge lives until the merge has released them.
         if (deferred)
             GCDeferredRelease_AddBlock(record, object->m_slots);
@@ -230,6 +238,12 @@ void ZyObjectBase::PreFree()
         m_weakList = nullptr;
     }
     m_weakCount = 0;
+}
+
+void ZyObjectBase::PrefetchEnd() const
+{
+    if (m_slots)
+        __builtin_prefetch(m_slots);
 }
 
 void ZyObjectBase::Free(bool keepSmallMap)

@@ -67,7 +67,7 @@ class CInstanceBase {
 class ZyObjectBase : public CInstanceBase {
 public:
     // The virtual operations keep their slot order (destructor, LookupSlot, LookupSlotForWrite, Mark,
-    // MarkSelf, MarkChildren, Free, ThreadFree, PreFree), so the first groups follow that order.
+    // MarkSelf, MarkChildren, Free, ThreadFree, PreFree, PrefetchEnd), so the first groups follow that order.
 
     // object_base.cpp
     ZyObjectBase(uint32_t slotCount, int32_t defaultKind);
@@ -88,6 +88,9 @@ public:
     virtual void Free(bool keepSmallMap);
     virtual void ThreadFree(bool keepSmallMap, GCDeferredRelease* record);
     virtual void PreFree();
+    // Asks for the memory that freeing the object reads beyond its first two lines (which the asker
+    // has), so a sweep can start it ahead of the free.
+    virtual void PrefetchEnd() const;
     // Objects live in memory-manager blocks.
     static void* operator new(size_t size);
     static void operator delete(void* block);

@@ -40,9 +40,19 @@ void PageTable_Insert(uintptr_t first, uintptr_t last)
     g_pageCount++;
 }
 
+// The entry the last search found: frees come in runs from one page (a sweep of objects made together),
+// and pages are never taken out, so the entry stays right whatever is entered after it.
+static uintptr_t g_lastFirst = 1;
+static uintptr_t g_lastLast;
+
 uint8_t* PageTable_Find(const void* p, uintptr_t* last)
 {
     uintptr_t a = reinterpret_cast<uintptr_t>(p);
+    if (a > g_lastFirst && a <= g_lastLast) {
+        if (last != nullptr)
+            *last = g_lastLast;
+        return reinterpret_cast<uint8_t*>(g_lastFirst);
+    }
     int lo = 0, hi = 2 * g_pageCount;   // first word not below a
     while (lo < hi) {
         int mid = (lo + hi) >> 1;
@@ -53,9 +63,11 @@ uint8_t* PageTable_Find(const void* p, uintptr_t* last)
     }
     if (!(lo & 1))
         return nullptr;
+    g_lastFirst = g_pageTable[lo - 1];
+    g_lastLast = g_pageTable[lo];
     if (last != nullptr)
-        *last = g_pageTable[lo];
-    return reinterpret_cast<uint8_t*>(g_pageTable[lo - 1]);
+        *last = g_lastLast;
+    return reinterpret_cast<uint8_t*>(g_lastFirst);
 }
 
 int PageTable_Count()

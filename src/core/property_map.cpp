@@ -74,11 +74,13 @@ void Object_EnterInstanceAccessors(ZyObjectBase* object)
 }
 
 // Makes the slot window [low, high), which holds the current one, keeping the entries; new ones unset
-// or holding an instance's shared accessor.
-static void Slots_Widen(ZyObjectBase* object, uint32_t low, uint32_t high)
+// or holding an instance's shared accessor. The window is made in storage when given, else in a new block.
+static void Slots_Widen(ZyObjectBase* object, uint32_t low, uint32_t high, RValue* storage = nullptr)
 {
     uint32_t count = object->m_slots ? object->m_slotCount : 0;
-    RValue* slots = static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * (high - low), __FILE__, __LINE__, false));
+    RValue* slots = storage ? storage
+                            : static_cast<RValue*>(
+                                  MemoryManager::Alloc(sizeof(RValue) * (high - low), __FILE__, __LINE__, false));
     for (uint32_t i = 0; i < high - low; i++) {
         slots[i].v64 = 0;
         slots[i].flags = 0;
@@ -138,8 +140,15 @@ RValue* Object_GrowSlots(ZyObjectBase* object, uint32_t number)
 
 void Object_ReserveSlots(ZyObjectBase* object, uint32_t first, uint32_t width)
 {
-    if (!object->m_slots && width > 0 && first + width <= object->m_slotLimit)
-        Slots_Widen(object, first, first + width);
+    Object_ReserveSlotsIn(object, first, width, nullptr);
+}
+
+bool Object_ReserveSlotsIn(ZyObjectBase* object, uint32_t first, uint32_t width, RValue* storage)
+{
+    if (object->m_slots || width == 0 || first + width > object->m_slotLimit)
+        return false;
+    Slots_Widen(object, first, first + width, storage);
+    return true;
 }
 
 static RValue* Map_NewCell(ZyObjectBase* object, ZyPropertyMap* map, int32_t id)

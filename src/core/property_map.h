@@ -58,6 +58,9 @@ inline ZyPropertyMap* Object_Map(ZyObjectBase* object)
 RValue* Object_GrowSlots(ZyObjectBase* object, uint32_t number);
 // Gives an object without slots the window of `width` numbers from `first` (within its limit).
 void Object_ReserveSlots(ZyObjectBase* object, uint32_t first, uint32_t width);
+// The same in `storage` when not null: a memory-manager block of `width` values, whatever they hold. False
+// when the object has slots or the window does not fit: then nothing is made and the storage is unused.
+bool Object_ReserveSlotsIn(ZyObjectBase* object, uint32_t first, uint32_t width, RValue* storage);
 
 // The object's slot entry for a user id, or null when the id lies outside its slot window and its
 // slot limit.

@@ -43,6 +43,22 @@ char* Builtin_Text(const RValue* args, int index, char (&small)[SHORT_TEXT])
     return RValue_ToNewText(value, TEXT_BUFFER_START);
 }
 
+// The four corner colours from args[first] on. A corner that repeats the number before it (a text in
+// one colour, a gradient down only) takes that corner's conversion: a number converts alike each time.
+struct Corners {
+    uint32_t c[4];
+};
+Corners Builtin_Corners(const RValue* args, int first)
+{
+    Corners out;
+    for (int k = 0; k < 4; k++) {
+        const RValue* corner = &args[first + k];
+        bool repeated = k > 0 && corner->kind == VALUE_REAL && corner[-1].kind == VALUE_REAL && corner->v64 == corner[-1].v64;
+        out.c[k] = repeated ? out.c[k - 1] : ZyGetUint32(args, first + k);
+    }
+    return out;
+}
+
 void Builtin_TextDone(char* text, const char* small)
 {
     if (text != small)
@@ -173,8 +189,9 @@ void F_DrawTextColourBuiltin(RValue&, CInstance*, CInstance*, int, RValue* args)
 {
     char small[SHORT_TEXT];
     char* text = Builtin_Text(args, 2, small);
-    Text_DrawColour(text, -1, -1, ZyGetUint32(args, 3), ZyGetUint32(args, 4), ZyGetUint32(args, 5),
-        ZyGetUint32(args, 6), ZyGetFloat(args, 0), ZyGetFloat(args, 1), ZyGetFloat(args, 7));
+    const Corners corners = Builtin_Corners(args, 3);
+    Text_DrawColour(text, -1, -1, corners.c[0], corners.c[1], corners.c[2], corners.c[3], ZyGetFloat(args, 0),
+        ZyGetFloat(args, 1), ZyGetFloat(args, 7));
     Builtin_TextDone(text, small);
 }
 
@@ -182,9 +199,9 @@ void F_DrawTextTransformedColourBuiltin(RValue&, CInstance*, CInstance*, int, RV
 {
     char small[SHORT_TEXT];
     char* text = Builtin_Text(args, 2, small);
-    Text_DrawColourTransformed(text, -1, -1, ZyGetUint32(args, 6), ZyGetUint32(args, 7), ZyGetUint32(args, 8),
-        ZyGetUint32(args, 9), ZyGetFloat(args, 0), ZyGetFloat(args, 1), ZyGetFloat(args, 3), ZyGetFloat(args, 4),
-        ZyGetFloat(args, 5), ZyGetFloat(args, 10));
+    const Corners corners = Builtin_Corners(args, 6);
+    Text_DrawColourTransformed(text, -1, -1, corners.c[0], corners.c[1], corners.c[2], corners.c[3], ZyGetFloat(args, 0),
+        ZyGetFloat(args, 1), ZyGetFloat(args, 3), ZyGetFloat(args, 4), ZyGetFloat(args, 5), ZyGetFloat(args, 10));
     Builtin_TextDone(text, small);
 }
 
@@ -192,8 +209,9 @@ void F_DrawTextExtColourBuiltin(RValue&, CInstance*, CInstance*, int, RValue* ar
 {
     char small[SHORT_TEXT];
     char* text = Builtin_Text(args, 2, small);
-    Text_DrawColour(text, ZyGetInt32(args, 3), ZyGetInt32(args, 4), ZyGetUint32(args, 5), ZyGetUint32(args, 6),
-        ZyGetUint32(args, 7), ZyGetUint32(args, 8), ZyGetFloat(args, 0), ZyGetFloat(args, 1), ZyGetFloat(args, 9));
+    const Corners corners = Builtin_Corners(args, 5);
+    Text_DrawColour(text, ZyGetInt32(args, 3), ZyGetInt32(args, 4), corners.c[0], corners.c[1], corners.c[2],
+        corners.c[3], ZyGetFloat(args, 0), ZyGetFloat(args, 1), ZyGetFloat(args, 9));
     Builtin_TextDone(text, small);
 }
 
@@ -201,9 +219,10 @@ void F_DrawTextExtTransformedColourBuiltin(RValue&, CInstance*, CInstance*, int,
 {
     char small[SHORT_TEXT];
     char* text = Builtin_Text(args, 2, small);
-    Text_DrawColourTransformed(text, ZyGetInt32(args, 3), ZyGetInt32(args, 4), ZyGetUint32(args, 8),
-        ZyGetUint32(args, 9), ZyGetUint32(args, 10), ZyGetUint32(args, 11), ZyGetFloat(args, 0), ZyGetFloat(args, 1),
-        ZyGetFloat(args, 5), ZyGetFloat(args, 6), ZyGetFloat(args, 7), ZyGetFloat(args, 12));
+    const Corners corners = Builtin_Corners(args, 8);
+    Text_DrawColourTransformed(text, ZyGetInt32(args, 3), ZyGetInt32(args, 4), corners.c[0], corners.c[1], corners.c[2],
+        corners.c[3], ZyGetFloat(args, 0), ZyGetFloat(args, 1), ZyGetFloat(args, 5), ZyGetFloat(args, 6),
+        ZyGetFloat(args, 7), ZyGetFloat(args, 12));
     Builtin_TextDone(text, small);
 }
 

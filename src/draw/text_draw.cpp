@@ -157,6 +157,15 @@ void Text_GradientColours(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, fl
     out[3] = Colour_Merge(c4, c3, Text_Fraction(p, total));
 }
 
+// The width a gradient line blends over. Even corners do not blend (above), and a font without a glyph
+// cache measures without touching anything: such a line of a letter drawn at a time skips the walk.
+int32_t Text_GradientWidth(CFontQM* font, const uint32_t* text, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4)
+{
+    if (c1 == c2 && c4 == c3 && font->m_cellPerGlyph == nullptr)
+        return 0;
+    return font->TextWidth(text);
+}
+
 void Font_DrawLine(CFontQM* font, const uint32_t* text, uint32_t colour, float x, float y, float alpha)
 {
     const float sx = font->m_xScale, sy = font->m_yScale, t = font->m_texelInset;
@@ -259,7 +268,7 @@ void Font_DrawLineColour(CFontQM* font, const uint32_t* text, uint32_t c1, uint3
     float x, float y, float alpha)
 {
     const float sx = font->m_xScale, sy = font->m_yScale;
-    const int32_t total = font->TextWidth(text);
+    const int32_t total = Text_GradientWidth(font, text, c1, c2, c3, c4);
     y -= float(font->m_ascenderOffset) * sy;
     CSprite* sprite = font->m_sprite >= 0 ? Text_FontSprite(font) : nullptr;
     if (font->m_sprite >= 0 && sprite == nullptr)
@@ -297,7 +306,7 @@ void Font_DrawLineColourTransformed(CFontQM* font, const uint32_t* text, uint32_
     uint32_t c4, float x, float y, float xs, float ys, float angle, float alpha)
 {
     const float sx = font->m_xScale, asc = float(font->m_ascenderOffset);
-    const int32_t total = font->TextWidth(text);
+    const int32_t total = Text_GradientWidth(font, text, c1, c2, c3, c4);
     const float r = angle * DEGREES_TO_RADIANS;
     const float s = std::sin(r), c = std::cos(r);
     float px = x - s * ys * asc, py = y - c * ys * asc, p = 0.0f;
@@ -348,7 +357,7 @@ struct LineColours {
 void Text_DrawPlaced(char* text, int32_t sep, int32_t width, float x, float y, const LineColours& colours)
 {
     CFontQM* font = Text_SelectFont();
-    TextLines lines = {};
+    TextLines lines;
     Text_BreakLines(text, width, &lines);
     const int32_t n = lines.count;
     if (sep < 0)
@@ -380,7 +389,7 @@ void Text_DrawPlacedTransformed(char* text, int32_t sep, int32_t width, float x,
     float angle, const LineColours& colours)
 {
     CFontQM* font = Text_SelectFont();
-    TextLines lines = {};
+    TextLines lines;
     Text_BreakLines(text, width, &lines);
     const int32_t n = lines.count;
     const float a = angle * PI_F / 180.0f;

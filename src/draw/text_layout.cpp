@@ -122,8 +122,10 @@ void Text_BreakLines(char* text, int32_t width, TextLines* list)
     const int32_t n = String_HashToNewline(text);
     const size_t codes = size_t(n > 0 ? n : 0) + 2;
     if (codes <= size_t(TEXT_INLINE_CODES)) {
+        // The codes are written below; only the two after them are read unwritten. Clearing the whole
+        // buffer of a one-letter text cost more than laying it out.
         list->buffer = list->inlineCodes;
-        memset(list->buffer, 0, sizeof(uint32_t) * codes);
+        list->buffer[codes - 2] = list->buffer[codes - 1] = 0;
     } else {
         list->buffer = static_cast<uint32_t*>(MemoryManager::Alloc(sizeof(uint32_t) * codes, __FILE__, __LINE__, true));
     }
@@ -237,7 +239,7 @@ int32_t Text_Width(const char* text, int32_t, int32_t width)
         return 0;
     CFontQM* font = Text_SelectFont();
     char* copy = Text_Copy(text);
-    TextLines lines = {};
+    TextLines lines;
     Text_BreakLines(copy, width, &lines);
     int32_t widest = 0;
     for (int32_t i = 0; i < lines.count; i++) {
@@ -256,7 +258,7 @@ int32_t Text_Height(const char* text, int32_t sep, int32_t width)
         return 0;
     CFontQM* font = Text_SelectFont();
     char* copy = Text_Copy(text);
-    TextLines lines = {};
+    TextLines lines;
     Text_BreakLines(copy, width, &lines);
     const int32_t lineHeight = font->TextHeight(nullptr);
     if (sep < 0)

@@ -15,14 +15,15 @@ extern TextState g_TextState;
 
 // Lines of one text: pointers into one owned code-point buffer, each line ended by a 0 written into it.
 // A short text's lines and code points stay in the record itself, so a text drawn a character at a time
-// allocates nothing; the record is not copied while it holds lines.
+// allocates nothing; the record is not copied while it holds lines. The inline arrays start unset
+// (filled before they are read): clearing them cost more than laying out a one-letter text.
 constexpr int32_t TEXT_INLINE_LINES = 4;
 constexpr int32_t TEXT_INLINE_CODES = 64;
 struct TextLines {
-    int32_t count;
-    int32_t capacity;
-    uint32_t** lines;
-    uint32_t* buffer;
+    int32_t count = 0;
+    int32_t capacity = 0;
+    uint32_t** lines = nullptr;
+    uint32_t* buffer = nullptr;
     uint32_t* inlineLines[TEXT_INLINE_LINES];
     uint32_t inlineCodes[TEXT_INLINE_CODES];
 };

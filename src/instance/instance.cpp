@@ -48,9 +48,15 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool joi
         JS_SetupInstanceAccessors();
         m_flags |= OBJECT_FLAG_ACCESSORS_PENDING;
     }
-    // The window of variables the object's instances reached so far; further ones widen it when reached.
-    if (m_object)
-        Object_ReserveSlots(this, m_object->m_slotBase, m_object->m_slotWidth);
+    // The window of variables the object's instances reached so far, in an array an ended instance left
+    // when one of that width is kept; further ones widen it when reached.
+    if (m_object) {
+        uint32_t width = m_object->m_slotWidth;
+        auto* kept = static_cast<RValue*>(RecordPool_TakeSlots(&g_InstanceRecords, width));
+        if (!Object_ReserveSlotsIn(this, m_object->m_slotBase, width, kept) && kept &&
+            !RecordPool_KeepSlots(&g_InstanceRecords, kept, width))
+            MemoryManager::Free(kept);
+    }
 }
 
 void* CInstance::operator new(size_t size)
@@ -127,8 +133,27 @@ bool CInstance::Mark(uint32_t* bitmap, int32_t bitCount)
     return marked;
 }
 
+// The slot array of an instance the collector ends on this thread: its values let go, it is kept for the
+// next instance of its width, or freed when the pool keeps enough.
+static void Instance_KeepSlots(CInstance* instance)
+{
+    RValue* slots = instance->m_slots;
+    uint32_t width = instance->m_slotCapacity;
+    if (!slots || width == 0 || width > uint32_t(RECORD_POOL_SLOT_WIDTHS))
+        return;
+    for (uint32_t i = 0; i < instance->m_slotCount; i++)
+        if (RValue_KindHasRelease(slots[i].kind))
+            RValue_ReleaseContent(&slots[i]);
+    instance->m_slots = nullptr;
+    instance->m_slotCount = 0;
+    instance->m_slotCapacity = 0;
+    if (!RecordPool_KeepSlots(&g_InstanceRecords, slots, width))
+        MemoryManager::Free(slots);
+}
+
 void CInstance::Free(bool keepSmallMap)
 {
+    Instance_KeepSlots(this);
     FreeSlots(this, keepSmallMap, nullptr);
     delete this;
 }
@@ -147,6 +172,16 @@ void CInstance::PreFree()
     Unlink();
     m_rootIndex = -1;
     ZyObjectBase::PreFree();
+}
+
+void CInstance::PrefetchEnd() const
+{
+    ZyObjectBase::PrefetchEnd();
+    // The destructor's lines: the flags and links it checks, the body and root place, the target link
+    // beside the pool's link to the record's page.
+    __builtin_prefetch(&m_instanceFlags, 1);
+    __builtin_prefetch(&m_physicsObject, 1);
+    __builtin_prefetch(&m_targetLink, 1);
 }
 
 void CInstance::Unlink()

@@ -82,6 +82,7 @@ public:
     void Free(bool keepSmallMap) override;
     void ThreadFree(bool keepSmallMap, GCDeferredRelease* record) override;
     void PreFree() override;
+    void PrefetchEnd() const override;
     void Unlink();
     // Leaves the lists the instance is in: those of the object before a pending change, else its object's.
     void LeaveObjectLists();

@@ -7,7 +7,13 @@
 #include "core/memory_manager.h"
 #include "instance/instance.h"
 
-using InstanceMap = CHashMap<int32_t, CInstance*, CHashMapIntKey>;
+// The id is its own hash: ids are handed out one after another, so the instances made together sit in
+// neighbouring cells, each at its home, and making or ending a run of them walks the table in order.
+struct InstanceIdKey {
+    static uint32_t Hash(int32_t id) { return static_cast<uint32_t>(id); }
+    static bool Equals(int32_t a, int32_t b) { return a == b; }
+};
+using InstanceMap = CHashMap<int32_t, CInstance*, InstanceIdKey>;
 
 static InstanceMap* s_map;
 // No id above this was ever entered: the search for the next free id, which asks for ids past every
@@ -15,11 +21,16 @@ static InstanceMap* s_map;
 static int32_t s_highestId = -1;
 static constexpr int32_t INSTANCE_ID_MAP_CELLS = 512;
 
-static InstanceMap* InstanceIdMap_Get()
+[[gnu::noinline]] static InstanceMap* InstanceIdMap_Make()
 {
-    if (!s_map)
-        s_map = new (MemoryManager::Alloc(sizeof(InstanceMap), __FILE__, __LINE__, false)) InstanceMap(INSTANCE_ID_MAP_CELLS);
+    s_map = new (MemoryManager::Alloc(sizeof(InstanceMap), __FILE__, __LINE__, false)) InstanceMap(INSTANCE_ID_MAP_CELLS);
     return s_map;
+}
+
+// Every instance made and ended asks for the map: the made one answers without a call.
+static inline InstanceMap* InstanceIdMap_Get()
+{
+    return s_map ? s_map : InstanceIdMap_Make();
 }
 
 void InstanceIdMap_Add(CInstance* instance)
@@ -34,7 +45,7 @@ void InstanceIdMap_Remove(const CInstance* instance)
     InstanceMap* map = InstanceIdMap_Get();
     auto* cell = map->Find(instance->i_id);
     if (cell && cell->value == instance)
-        map->Delete(instance->i_id);
+        map->DeleteAt(cell);
 }
 
 CInstance* InstanceIdMap_Find(int32_t id)

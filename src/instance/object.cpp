@@ -105,22 +105,6 @@ bool CObject::HasAncestor(int32_t index) const
     return false;
 }
 
-void CObject::AddInstance(CInstance* instance)
-{
-    ObjectInstanceList_Append(&m_instances, instance);
-    int32_t steps = Object_Count();
-    for (CObject* object = this; object && steps-- >= 0; object = object->m_parent)
-        ObjectInstanceList_Append(&object->m_instancesRecursive, instance);
-}
-
-void CObject::RemoveInstance(CInstance* instance)
-{
-    ObjectInstanceList_Remove(&m_instances, instance);
-    int32_t steps = Object_Count();
-    for (CObject* object = this; object && steps-- >= 0; object = object->m_parent)
-        ObjectInstanceList_Remove(&object->m_instancesRecursive, instance);
-}
-
 void CObject::MarkTrackedInTree()
 {
     if (m_flags & (OBJECT_COLLISION_EVENTS | OBJECT_TRACKED_IN_TREE))
@@ -177,7 +161,8 @@ static void ObjectInstanceNode_Free(CObjectInstanceList* list, CObjectInstanceNo
     list->spare = node;
 }
 
-void ObjectInstanceList_Append(CObjectInstanceList* list, CInstance* instance)
+// Inline into the object's own adds and removals, which make two list changes an instance.
+static inline void InstanceList_Append(CObjectInstanceList* list, CInstance* instance)
 {
     if (list->lead + list->count == list->capacity) {
         CInstance** cells = list->items - list->lead;
@@ -231,7 +216,7 @@ static CObjectInstanceNode* ObjectInstanceList_FindNode(const CObjectInstanceLis
     return node;
 }
 
-bool ObjectInstanceList_Remove(CObjectInstanceList* list, CInstance* instance)
+static inline bool InstanceList_Remove(CObjectInstanceList* list, CInstance* instance)
 {
     int32_t at = 0;
     CObjectInstanceNode* node = ObjectInstanceList_FindNode(list, instance, &at);
@@ -257,6 +242,32 @@ bool ObjectInstanceList_Remove(CObjectInstanceList* list, CInstance* instance)
     ObjectInstanceNode_Free(list, node);
     list->count--;
     return true;
+}
+
+void ObjectInstanceList_Append(CObjectInstanceList* list, CInstance* instance)
+{
+    InstanceList_Append(list, instance);
+}
+
+bool ObjectInstanceList_Remove(CObjectInstanceList* list, CInstance* instance)
+{
+    return InstanceList_Remove(list, instance);
+}
+
+void CObject::AddInstance(CInstance* instance)
+{
+    InstanceList_Append(&m_instances, instance);
+    int32_t steps = Object_Count();
+    for (CObject* object = this; object && steps-- >= 0; object = object->m_parent)
+        InstanceList_Append(&object->m_instancesRecursive, instance);
+}
+
+void CObject::RemoveInstance(CInstance* instance)
+{
+    InstanceList_Remove(&m_instances, instance);
+    int32_t steps = Object_Count();
+    for (CObject* object = this; object && steps-- >= 0; object = object->m_parent)
+        InstanceList_Remove(&object->m_instancesRecursive, instance);
 }
 
 void ObjectInstanceList_Free(CObjectInstanceList* list)

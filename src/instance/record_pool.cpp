@@ -32,6 +32,9 @@ struct RecordPage {
     bool isOpen;
 };
 
+// The bytes of one value of a slot array.
+constexpr size_t SLOT_VALUE_BYTES = 16;
+
 // Pages and their slots start on cache lines, so a record's fields lie at the same place in its lines
 // in every record: the instance groups what the step reads into whole lines (instance/instance.h).
 constexpr size_t RECORD_LINE_BYTES = 64;
@@ -113,6 +116,24 @@ static void Pool_Unlock(bool locked)
         MemoryManager::Unlock();
 }
 
+// Asks for the lines of the record the next take hands out, to be written: records are made in bursts
+// (a wave of bullets, a room's start), and a constructor writing every line of a record that has left
+// the caches would otherwise wait on each line, and the allocator lock it takes next on all of them.
+static void Pool_PrefetchNext(const RecordPool* pool)
+{
+    const RecordPage* page = pool->open;
+    if (!page)
+        return;
+    const uint8_t* next = static_cast<const uint8_t*>(page->freeList);
+    if (!next && page->untouched > 0)
+        next = reinterpret_cast<const uint8_t*>(page) + RECORD_PAGE_HEADER +
+               Pool_SlotBytes(pool) * size_t(pool->pageRecords - page->untouched);
+    if (!next)
+        return;
+    for (size_t line = 0; line < Pool_SlotBytes(pool); line += RECORD_LINE_BYTES)
+        __builtin_prefetch(next + line, 1);
+}
+
 void* RecordPool_Take(RecordPool* pool)
 {
     bool locked = Pool_Lock();
@@ -143,7 +164,9 @@ void* RecordPool_Take(RecordPool* pool)
         pool->emptyPages--;
     if (!page->freeList && page->untouched == 0)
         Pool_Close(pool, page);
-    pool->liveRecords++;
+    if (++pool->liveRecords > pool->peakRecords)
+        pool->peakRecords = pool->liveRecords;
+    Pool_PrefetchNext(pool);
     Pool_Unlock(locked);
     return slot;
 }
@@ -173,4 +196,35 @@ void RecordPool_Give(RecordPool* pool, void* record)
         }
     }
     Pool_Unlock(locked);
+}
+
+void* RecordPool_TakeSlots(RecordPool* pool, uint32_t width)
+{
+    if (width == 0 || width > uint32_t(RECORD_POOL_SLOT_WIDTHS))
+        return nullptr;
+    bool locked = Pool_Lock();
+    void* slots = pool->keptSlots[width];
+    if (slots) {
+        RECORD_UNPOISON(slots, SLOT_VALUE_BYTES * width);
+        pool->keptSlots[width] = *static_cast<void**>(slots);
+        pool->keptSlotCounts[width]--;
+    }
+    Pool_Unlock(locked);
+    return slots;
+}
+
+bool RecordPool_KeepSlots(RecordPool* pool, void* slots, uint32_t width)
+{
+    if (!slots || width == 0 || width > uint32_t(RECORD_POOL_SLOT_WIDTHS))
+        return false;
+    bool locked = Pool_Lock();
+    bool kept = pool->keptSlotCounts[width] < pool->peakRecords;
+    if (kept) {
+        *static_cast<void**>(slots) = pool->keptSlots[width];
+        pool->keptSlots[width] = slots;
+        pool->keptSlotCounts[width]++;
+        RECORD_POISON(slots, SLOT_VALUE_BYTES * width);
+    }
+    Pool_Unlock(locked);
+    return kept;
 }

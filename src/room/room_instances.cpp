@@ -175,11 +175,27 @@ void CRoom::DetachInstance(CInstance* instance)
     instance->m_instanceFlags &= ~INSTANCE_FLAG_UNLINKED;
 }
 
+// The lines of the record that its removal reads: the object base's slot window, the flags and object,
+// the room links, id and root place, the collision queues' places and the tree leaf.
+static void Room_PrefetchRemoval(const CInstance* instance)
+{
+    __builtin_prefetch(&instance->m_slots, 1);
+    __builtin_prefetch(&instance->m_slotBase, 1);
+    __builtin_prefetch(&instance->m_instanceFlags, 1);
+    __builtin_prefetch(&instance->m_roomNext, 1);
+    __builtin_prefetch(&instance->m_checkPlace, 1);
+    __builtin_prefetch(&instance->m_treeLeaf, 1);
+}
+
 static int32_t Room_RemoveMarked(CRoom* room, InstanceChain* chain, int32_t remaining)
 {
     for (CInstance* instance = chain->first; instance;) {
         CInstance* next = instance->m_roomNext;
         if (instance->m_instanceFlags & INSTANCE_FLAG_DESTROYED) {
+            // Ended instances come in runs (a wave destroyed together): the next one's lines are asked
+            // for while this one is taken out.
+            if (next)
+                Room_PrefetchRemoval(next);
             room->DeleteInstance(instance, true);
             remaining--;
         }

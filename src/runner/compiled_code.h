@@ -44,3 +44,7 @@ inline CInstance* CompiledCode_GlobalSelf()
 {
     return reinterpret_cast<CInstance*>(g_GlobalObject);
 }
+
+// The compiled function a method value runs on its caller's self (a method of a compiled function with
+// no bound self), or null for any other value: game code that made the method knows its own.
+CompiledFunction CompiledCode_UnboundMethodFunction(const RValue* value);

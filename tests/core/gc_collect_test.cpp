@@ -419,6 +419,26 @@ TEST_P(GCDisposeModes, DisposeThatStoresSelfKeepsItAndWhatItHolds)
     EXPECT_FALSE(object->m_flags & OBJECT_FLAG_DISPOSED); // marked alive again
 }
 
+TEST_P(GCDisposeModes, ADisposeOnThePrototypeRunsForEachDeadStructThatInheritsIt)
+{
+    // The prototype stays reachable, as a constructor's does; the structs made from it die.
+    ZyObjectBase* prototype = DisposableStruct();
+    GC_AddRoot(prototype);
+    ZyObjectBase* first = NewStruct();
+    ZyObjectBase* second = NewStruct();
+    for (ZyObjectBase* object : {first, second}) {
+        object->m_getHook = JS_GetOwnPropertyDefault;
+        object->m_prototype = prototype;
+    }
+    Collect();
+    EXPECT_EQ(g_disposeCalls, 2);
+    EXPECT_TRUE(first->m_flags & OBJECT_FLAG_DISPOSED);
+    EXPECT_TRUE(second->m_flags & OBJECT_FLAG_DISPOSED);
+    EXPECT_FALSE(prototype->m_flags & OBJECT_FLAG_DISPOSED);
+    Collect();
+    EXPECT_EQ(g_disposeCalls, 2);
+}
+
 TEST_P(GCDisposeModes, ADisposeThatIsNoFunctionIsNoDispose)
 {
     ZyObjectBase* object = NewStruct();
@@ -551,3 +571,93 @@ TEST_F(GCCollect, ObjectsFreedMidMarkingAreNeverTouchedAgain)
         GC_CollectAll();
     }
 }
+
+namespace {
+
+class GCSweepModes : public CollectorTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        CollectorTest::SetUp();
+        if (GetParam())
+            UseThread();
+    }
+    static void Collect()
+    {
+        GC_Collect(0);
+        if (g_GCSettings.freeMode) {
+            GC_WaitForThread();
+            GC_MergeThreadResults();
+        }
+    }
+    static RValue ArrayValue(RefDynamicArrayOfRValue* array)
+    {
+        RValue v{};
+        v.arr = array;
+        v.kind = VALUE_ARRAY;
+        return v;
+    }
+    // Appends a counted reference to `element` to `array`.
+    static void Append(RefDynamicArrayOfRValue* array, RefDynamicArrayOfRValue* element)
+    {
+        int32_t at = RefDynamicArrayOfRValue::Length(array);
+        ASSERT_TRUE(RefDynamicArrayOfRValue::Grow(array, at + 1));
+        *RefDynamicArrayOfRValue::ElementAt(array, at) = ArrayValue(element);
+        RefDynamicArrayOfRValue::IncRef(element);
+    }
+};
+
+} // namespace
+
+// Dead holders (structs and arrays) of dead arrays, made in both orders so that some arrays lie in the
+// table before their holders and some after: ending a holder must never reach an array the same sweep
+// ended first, and a live array the dead held keeps the count of its living holders.
+TEST_P(GCSweepModes, HoldersAndTheArraysTheyHoldDieTogetherWhicheverLiesFirst)
+{
+    ZyObjectBase* root = NewStruct();
+    GC_AddRoot(root);
+    RefDynamicArrayOfRValue* kept = RefDynamicArrayOfRValue::Create();
+    RValue keptValue = ArrayValue(kept);
+    root->AddValue("kept", &keptValue, 0);
+    RefDynamicArrayOfRValue::DecRef(kept);
+    int32_t keptCount = RefDynamicArrayOfRValue::RefCount(kept);
+
+    std::vector<int32_t> deadSlots;
+    int32_t arraysFirst = 0, holdersFirst = 0;
+    for (int32_t pair = 0; pair < 64; pair++) {
+        ZyObjectBase* holder = nullptr;
+        RefDynamicArrayOfRValue* held = nullptr;
+        RefDynamicArrayOfRValue* outer = nullptr;
+        if (pair % 2 == 0) {
+            held = RefDynamicArrayOfRValue::Create();
+            holder = NewStruct();
+            outer = RefDynamicArrayOfRValue::Create();
+        } else {
+            outer = RefDynamicArrayOfRValue::Create();
+            holder = NewStruct();
+            held = RefDynamicArrayOfRValue::Create();
+        }
+        RValue heldValue = ArrayValue(held);
+        holder->AddValue("held", &heldValue, 0);
+        holder->AddValue("kept", &keptValue, 0);
+        Append(outer, held);
+        Append(outer, kept);
+        RefDynamicArrayOfRValue::DecRef(held);
+        RefDynamicArrayOfRValue::DecRef(outer);
+        (held->m_collectorSlot < holder->m_collectorSlot ? arraysFirst : holdersFirst)++;
+        for (ZyObjectBase* object : {static_cast<ZyObjectBase*>(held), holder, static_cast<ZyObjectBase*>(outer)})
+            deadSlots.push_back(object->m_collectorSlot);
+    }
+    // Both orders happened, or the case shows nothing.
+    ASSERT_GT(arraysFirst, 0);
+    ASSERT_GT(holdersFirst, 0);
+    EXPECT_EQ(RefDynamicArrayOfRValue::RefCount(kept), keptCount + 128);
+
+    Collect();
+    for (int32_t slot : deadSlots)
+        EXPECT_EQ(g_GCObjectTable.objects[slot], nullptr) << "slot " << slot;
+    EXPECT_EQ(RefDynamicArrayOfRValue::RefCount(kept), keptCount);
+    EXPECT_EQ(root->FindValue("kept")->arr, kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(FreeMode, GCSweepModes, ::testing::Values(false, true));

@@ -95,6 +95,47 @@ TEST_F(GCInstanceRoots, RootedInstancesAndWhatTheyHoldLiveUnrootedOnesGo)
     }
 }
 
+// The sweep asks for the lines of objects ahead of the one it frees: whatever the runs of dead and
+// live instances around each other and the range's end, exactly the unrooted ones and what only they
+// hold go.
+TEST_F(GCInstanceRoots, ASweepEndsExactlyTheUnrootedWhereverTheyLie)
+{
+    struct Case {
+        const char* name;
+        bool (*rooted)(int32_t i);
+    } cases[] = {
+        {"all dropped", [](int32_t) { return false; }},
+        {"every other one", [](int32_t i) { return i % 2 == 0; }},
+        {"runs of seven dropped between nine kept", [](int32_t i) { return i % 16 >= 7; }},
+        {"runs of seventeen dropped", [](int32_t i) { return i % 20 >= 17; }},
+        {"only the first dropped", [](int32_t i) { return i != 0; }},
+        {"only the last dropped", [](int32_t i) { return i != 39; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<CInstance*> instances;
+        std::vector<ZyObjectBase*> held;
+        for (int32_t i = 0; i < 40; i++) {
+            held.push_back(NewStruct());
+            instances.push_back(RootedInstance(200 + i, held.back()));
+        }
+        for (int32_t i = 0; i < 40; i++)
+            if (!c.rooted(i))
+                Instance_RemoveRoot(instances[size_t(i)]);
+        GC_Collect(4);
+        GC_Collect(4);
+        for (int32_t i = 0; i < 40; i++) {
+            EXPECT_EQ(InTable(instances[size_t(i)]), c.rooted(i)) << "instance " << i;
+            EXPECT_EQ(InTable(held[size_t(i)]), c.rooted(i)) << "its struct " << i;
+        }
+        for (int32_t i = 0; i < 40; i++)
+            if (c.rooted(i))
+                Instance_Delete(instances[size_t(i)]);
+        GC_CollectAll();
+        EXPECT_EQ(m_container->m_instanceCount, 0);
+    }
+}
+
 // An unrooted instance that an older object still holds lives through young collections with what it
 // holds, and goes once that holder lets it go.
 TEST_F(GCInstanceRoots, AnUnrootedInstanceAnOlderObjectHoldsLivesUntilLetGo)

@@ -114,6 +114,55 @@ TEST(SizeClassPools, PageTableFindsEveryBlockAfterGrowing)
     g_smallPages.CheckFreeList();
 }
 
+// A search remembers the page it found; the answers around that page's ends, for another page, and
+// after a page entered later, are those of a fresh search.
+TEST(SizeClassPools, PageTableAnswersAroundARememberedPageAsWithout)
+{
+    MemoryManager::Lock();
+    void* e = g_fresh8.Alloc(false);
+    void* other = g_fresh64.Alloc(false);
+    MemoryManager::Unlock();
+    uint8_t* page = g_fresh8.page;
+    uintptr_t last = 0;
+    ASSERT_EQ(PageTable_Find(e, &last), page);
+    struct Case {
+        const char* name;
+        const void* address;
+        const uint8_t* page;
+    };
+    const Case cases[] = {
+        {"the page's first byte", page, nullptr},
+        {"its second byte", page + 1, page},
+        {"its last byte", reinterpret_cast<const void*>(last), page},
+        {"the element again", e, page},
+        {"an element of another page", other, g_fresh64.page},
+        {"the first page's element after the other", e, page},
+    };
+    for (const Case& c : cases) {
+        uintptr_t found = 0;
+        uint8_t* answer = PageTable_Find(c.address, &found);
+        EXPECT_EQ(answer, c.page) << c.name;
+        if (answer == page)
+            EXPECT_EQ(found, last) << c.name;
+    }
+    // Past the last byte lies no byte of this page, whatever the search answers.
+    EXPECT_NE(PageTable_Find(reinterpret_cast<const void*>(last + 1)), page);
+    // Pages entered after the search move the table's entries; the remembered page still answers.
+    const int perPage = decltype(g_smallPages)::ELEMENTS_PER_PAGE;
+    std::vector<void*> taken;
+    MemoryManager::Lock();
+    for (int i = 0; i < 3 * perPage; i++)
+        taken.push_back(g_smallPages.Alloc(false));
+    MemoryManager::Unlock();
+    EXPECT_EQ(PageTable_Find(e), page);
+    for (void* t : taken)
+        ASSERT_EQ(PageTable_Owner(PageTable_Find(t)), static_cast<CBucketBase*>(&g_smallPages));
+    for (void* t : taken)
+        MemoryManager::Free(t);
+    MemoryManager::Free(e);
+    MemoryManager::Free(other);
+}
+
 TEST(SizeClassPools, PoolAllocChoosesTheSmallestFittingClass)
 {
     MemoryManager::Init();

@@ -135,6 +135,69 @@ TEST_F(DrawBuiltinsTest, TextOfAnyValueAndAlignments)
     EXPECT_EQ(width.real, 20);
 }
 
+// Each corner of the four colour builtins takes its own value's colour, whether or not the corner
+// before it holds the same: they draw what the text draws do with every corner converted on its own,
+// for corners all alike, alike in pairs, all different, and one whose bits are the number's before it
+// in another kind.
+TEST_F(DrawBuiltinsTest, EveryCornerTakesTheColourOfItsOwnValue)
+{
+    const double c = 0x3366CC, d = 0x00FF80;
+    RValue sameBits = V_Int64(0);
+    std::memcpy(&sameBits.v64, &c, sizeof c);
+    const uint32_t C = 0x3366CC, D = 0x00FF80, bits = uint32_t(sameBits.v64);
+    struct Case {
+        const char* what;
+        RValue corners[4];
+        uint32_t expected[4];
+    };
+    const Case cases[] = {
+        {"alike", {V_Real(c), V_Real(c), V_Real(c), V_Real(c)}, {C, C, C, C}},
+        {"in pairs", {V_Real(c), V_Real(c), V_Real(d), V_Real(d)}, {C, C, D, D}},
+        {"all different", {V_Real(c), V_Real(d), V_Real(c), V_Real(d)}, {C, D, C, D}},
+        {"same bits, other kind", {V_Real(c), sameBits, V_Real(c), V_Real(c)}, {C, bits, C, C}},
+    };
+    struct Row {
+        const char* name;
+        int argc, firstCorner;
+        bool ext, transformed;
+    };
+    const Row rows[] = {
+        {"draw_text_colour", 8, 3, false, false},
+        {"draw_text_transformed_colour", 11, 6, false, true},
+        {"draw_text_ext_colour", 10, 5, true, false},
+        {"draw_text_ext_transformed_colour", 13, 8, true, true},
+    };
+    for (const Row& row : rows) {
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(row.name) + ", " + k.what);
+            std::vector<RValue> args(size_t(row.argc), V_Real(1));
+            args[0] = V_Real(10);
+            args[1] = V_Real(12);
+            args[2] = V_String("AB");
+            if (row.ext)
+                args[3] = args[4] = V_Real(-1);
+            if (row.transformed)
+                args[size_t(row.firstCorner - 1)] = V_Real(0); // no angle
+            for (int i = 0; i < 4; i++)
+                args[size_t(row.firstCorner + i)] = k.corners[i];
+            ASSERT_EQ(Call(row.name, std::move(args)), "<none>");
+            std::vector<BatchVertex> viaBuiltin = Pending();
+            char text[] = "AB";
+            const uint32_t* e = k.expected;
+            if (row.transformed)
+                Text_DrawColourTransformed(text, -1, -1, e[0], e[1], e[2], e[3], 10, 12, 1, 1, 0, 1);
+            else
+                Text_DrawColour(text, -1, -1, e[0], e[1], e[2], e[3], 10, 12, 1);
+            std::vector<BatchVertex> direct = Pending();
+            ASSERT_FALSE(direct.empty());
+            ASSERT_EQ(direct.size(), viaBuiltin.size());
+            for (size_t v = 0; v < direct.size(); v++)
+                EXPECT_EQ(viaBuiltin[v].colour, direct[v].colour) << "vertex " << v;
+            EXPECT_EQ(std::memcmp(direct.data(), viaBuiltin.data(), direct.size() * sizeof(BatchVertex)), 0);
+        }
+    }
+}
+
 // A text that does not fit the short copy on the stack (a long string, or any value that is not a
 // string) gets a buffer of its own, which every builtin of the family gives back once drawn.
 TEST_F(DrawBuiltinsTest, TextBuffersAreGivenBackOnceDrawn)

@@ -80,6 +80,39 @@ TEST_F(TextFontTest, BreaksLines)
     GameData_NewFormat = false;
 }
 
+// A record starts with whatever its inline buffer held (the layout clears no more than it reads): laid
+// out again and again, longest first, it holds each text's lines alone.
+TEST_F(TextFontTest, ARecordLaidOutAgainHoldsOnlyItsNewText)
+{
+    TextLines lines;
+    for (uint32_t& code : lines.inlineCodes)
+        code = 'x';
+    for (uint32_t*& line : lines.inlineLines)
+        line = lines.inlineCodes;
+    struct Case {
+        const char* text;
+        int32_t width;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {"abcdefgh ijklmnop qrstuv", 95, {"abcdefgh", "ijklmnop", "qrstuv"}},
+        {"ab", -1, {"ab"}},
+        {"a b", 15, {"a", "b"}},
+        {"", -1, {}},
+        {"a", 100, {"a"}},
+        {"a\n", -1, {"a"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<char> copy(c.text, c.text + std::char_traits<char>::length(c.text) + 1);
+        Text_BreakLines(copy.data(), c.width, &lines);
+        Lines got;
+        for (int32_t i = 0; i < lines.count; i++)
+            got.push_back(Utf8Of(lines.lines[i]));
+        EXPECT_EQ(got, c.lines) << "\"" << c.text << "\" at " << c.width;
+    }
+    TextLines_Clear(&lines);
+}
+
 TEST_F(TextFontTest, WidthZeroFitsNothing)
 {
     std::string console;

@@ -432,6 +432,46 @@ TEST_F(DialogueTest, TheRenderPutsEveryShownCharacterInItsCellWithItsColourAndEf
               GameHarness_Describe(&line1) + "," + GameHarness_Describe(&row1));
 }
 
+// Rainbow letters take the colours make_colour_hsv gives their hues, t + i on top and t + i + 34
+// (code 3) or + 45 (code 4, which also waves) below, frame after frame: with t whole, with t between
+// whole numbers, back at a t drawn before, and 512 further on, far past the hue's end.
+TEST_F(DialogueTest, RainbowLettersTakeTheColoursOfTheirHuesEveryFrame)
+{
+    GameHarness::WrapBuiltin("draw_text_color");
+    CInstance* s = MakeSpeaker(0, 0, "None", -1);
+    Open(s, {Texts({"abcdef"}), Real(-1), Arr({Reals({1, 3, 4, 4})}), Arr({Reals({1, 6})})});
+    ASSERT_NE(Box(), nullptr);
+    Set(Box(), "breakpoints", Real(-1));
+    m_game.Step();
+    ASSERT_EQ(BoxReal("charCount"), BoxReal("str_len")) << "the whole page is typed";
+    double x0 = BoxReal("pos_x") + BoxReal("x_buffer") - 28, y0 = BoxReal("pos_y") + BoxReal("y_buffer") - 544;
+    double cell = BoxReal("charSize");
+    auto described = [](double x) {
+        RValue v = Real(x);
+        return GameHarness_Describe(&v);
+    };
+    for (double t : {5.0, 6.0, 7.5, 5.0, 517.0}) {
+        SCOPED_TRACE(t);
+        Set(Box(), "t", Real(t - 1)); // the render counts the frame first
+        GameHarness::Calls().clear();
+        m_game.Step();
+        ASSERT_EQ(BoxReal("t"), t);
+        std::vector<std::string> calls = CallsOf("draw_text_color");
+        ASSERT_EQ(calls.size(), 6u);
+        const char* letters[] = {"a", "b", "c", "d", "e", "f"};
+        for (int c = 0; c < 6; c++) {
+            double i = c + 1;
+            bool wave = c >= 3;
+            std::string upper = described(CallReal("make_colour_hsv", {Real(t + i), Real(255), Real(255)}));
+            std::string lower = described(CallReal("make_colour_hsv", {Real(t + i + (wave ? 45 : 34)), Real(255), Real(255)}));
+            double y = wave ? y0 + std::sin((t + i) * M_PI * 2 / 60) * 4 : y0;
+            std::string expected = described(x0 + c * cell) + "," + described(y) + ",\"" + letters[c] + "\"," + upper + ","
+                                   + upper + "," + lower + "," + lower + ",1";
+            EXPECT_EQ(calls[size_t(c)], expected) << "character " << c + 1;
+        }
+    }
+}
+
 TEST_F(DialogueTest, PressesRevealTurnJumpAndEndTheConversation)
 {
     CInstance* s = MakeSpeaker(0, 0, "None", -1);

@@ -1,13 +1,25 @@
 // The damage and experience lists: one struct per number, made with `new Popup`, its Render shared
 // through the prototype, rising and fading by room speed, removed in its last fading call without
-// costing the next number its turn, and kept alive by the list alone.
+// costing the next number its turn, showing the text of its value as it is at each draw, and kept
+// alive by the list alone.
 #ifdef VANTREL_BUILT_GAME_ASSETS
 #include "game_numbers.h"
 #include "combat_fixture.h"
 #include "core/memory_manager.h"
 #include "core/object_base.h"
+#include "draw/text_layout.h"
+#include "game/game_code.h"
 
 namespace {
+
+// draw_text_colour as registered, with the alignment of each call noted before it draws.
+BuiltinFunction s_drawTextColour = nullptr;
+std::vector<std::pair<int32_t, int32_t>> s_alignments;
+void DrawTextColourNotingAlignment(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+{
+    s_alignments.push_back({Text_GetHAlign(), Text_GetVAlign()});
+    s_drawTextColour(result, self, other, argc, args);
+}
 
 
 class PopupList : public Combat {
@@ -54,6 +66,54 @@ protected:
         return drawn;
     }
     void SetRoomSpeed(double speed) { Set(m_gameState, "room_speed", speed); }
+    // The struct at position i itself; the list holds it.
+    CInstance* NumberAt(CInstance* manager, int i)
+    {
+        RValue popup = At(manager, i);
+        EXPECT_EQ(RValue_Kind(&popup), VALUE_OBJECT);
+        CInstance* number = reinterpret_cast<CInstance*>(popup.obj);
+        RValue_Release(&popup);
+        return number;
+    }
+    // Sets a field as a script would; the value is released.
+    void SetField(CInstance* number, const char* name, RValue value)
+    {
+        Variable_SetOnObject(reinterpret_cast<ZyObjectBase*>(number), Id(name), ARRAY_INDEX_NONE, &value);
+        RValue_Release(&value);
+    }
+    RValue FieldValue(CInstance* number, const char* name)
+    {
+        RValue value = Undefined();
+        Variable_GetFromObject(reinterpret_cast<ZyObjectBase*>(number), Id(name), ARRAY_INDEX_NONE, &value, false, false);
+        return value;
+    }
+    // What a number of this value shows, as the harness logs the text: string(value) between the
+    // kind's prefix and suffix.
+    std::string Shows(const RValue& value, bool damage)
+    {
+        RValue copy = Undefined();
+        RValue_InitCopy(&copy, &value);
+        RValue text = CallValue("string", {copy});
+        std::string middle = RValue_Kind(&text) == VALUE_STRING && text.str ? text.str->text : "?";
+        RValue_Release(&text);
+        return damage ? "\"" + middle + "\"" : "\"+" + middle + " XP\"";
+    }
+    // Alignment noted by every draw_text_colour from now until the case ends.
+    void NoteAlignments()
+    {
+        int32_t index = -1;
+        ASSERT_TRUE(Code_Function_Find("draw_text_colour", &index));
+        s_drawTextColour = g_BuiltinFunctions.rows[index].function;
+        s_alignments.clear();
+        Code_Function_Replace("draw_text_colour", DrawTextColourNotingAlignment);
+    }
+    void TearDown() override
+    {
+        if (s_drawTextColour)
+            Code_Function_Replace("draw_text_colour", s_drawTextColour);
+        s_drawTextColour = nullptr;
+        Combat::TearDown();
+    }
 };
 
 TEST_F(PopupList, AHitAddsOneRoundedNumberWithItsClassAndSharedRender)
@@ -238,10 +298,165 @@ TEST_F(PopupList, TheListAloneKeepsItsNumbersAndGoesWithItsManager)
     EXPECT_EQ(CallWith("ds_exists", {list, Real(2)}), "0") << "Clean Up destroyed the list";
 }
 
+// A number shows the text of its Value as it is at each draw: a changed number, a text, undefined, a
+// value its text is not held for (an array) and a value it showed before.
+TEST_F(PopupList, ANumberShowsItsValueAsItIsAtEachDraw)
+{
+    GameHarness::WrapBuiltin("draw_text_colour");
+    SetRoomSpeed(1e9);
+    for (bool damage : {true, false}) {
+        SCOPED_TRACE(damage ? "damage" : "experience");
+        CInstance* manager = damage ? MakeDamageList() : MakeXpList();
+        Show(manager, 12, damage ? "lastdmg" : "lastxp");
+        CInstance* number = NumberAt(manager, 0);
+        std::vector<Drawn> drawn = Draw(manager);
+        ASSERT_EQ(drawn.size(), 1u);
+        EXPECT_EQ(drawn[0].text, damage ? "\"12\"" : "\"+12 XP\"");
+        std::vector<RValue> values = {Real(-7.5), Real(12), Text("hit"), Undefined(), Real(-0.0), Real(0),
+                                      CallValue("@@NewQSLArray@@", {Real(1), Real(2)}), Real(3e15), Real(12)};
+        for (RValue& value : values) {
+            std::string expected = Shows(value, damage);
+            SetField(number, "Value", value);
+            drawn = Draw(manager);
+            ASSERT_EQ(drawn.size(), 1u);
+            EXPECT_EQ(drawn[0].text, expected);
+            RValue now = FieldValue(number, "Value");
+            EXPECT_EQ(Shows(now, damage), expected) << "the struct holds the value it was given";
+            RValue_Release(&now);
+        }
+        Run_InstanceDestroy(manager);
+    }
+}
+
+// More numbers of different values than the texts held for them: each draw shows every number's own
+// text, whichever texts the store gave up meanwhile, and again after every value has changed.
+TEST_F(PopupList, ManyValuesEachShowTheirOwnTextFrameAfterFrame)
+{
+    GameHarness::WrapBuiltin("draw_text_colour");
+    SetRoomSpeed(1e9);
+    constexpr int kNumbers = 300;
+    CInstance* manager = MakeDamageList();
+    for (int k = 0; k < kNumbers; k++)
+        Show(manager, -(1000 + k), "lastdmg");
+    for (int frame = 0; frame < 4; frame++) {
+        if (frame == 2)
+            for (int k = 0; k < kNumbers; k++)
+                SetField(NumberAt(manager, k), "Value", Real(5000 + 7 * k));
+        std::vector<Drawn> drawn = Draw(manager);
+        ASSERT_EQ(drawn.size(), size_t(kNumbers)) << "frame " << frame;
+        for (int k = 0; k < kNumbers; k++)
+            ASSERT_EQ(drawn[size_t(k)].text, "\"" + std::to_string(frame < 2 ? -(1000 + k) : 5000 + 7 * k) + "\"")
+                << "frame " << frame << ", number " << k;
+    }
+}
+
+// The texts held for the numbers' values are counted as held, and one given up for another is freed:
+// however many values come and go, what the memory manager holds beyond them stays level.
+TEST_F(PopupList, TheHeldTextsAreCountedAndFreedWhenGivenUp)
+{
+    SetRoomSpeed(1e9);
+    constexpr int kNumbers = 300;
+    CInstance* manager = MakeDamageList();
+    for (int k = 0; k < kNumbers; k++)
+        Show(manager, k, "lastdmg");
+    std::vector<CInstance*> numbers;
+    for (int k = 0; k < kNumbers; k++)
+        numbers.push_back(NumberAt(manager, k));
+    PerformEvent_Instance(manager, manager, EVENT_DRAW, 0); // the batch and the store take their size
+    GameHeldMemory heldBefore = Game_HeldTextMemory();
+    MemoryStats before = MemoryManager::GetStats();
+    int64_t grown = 0;
+    for (int round = 1; round <= 4; round++) {
+        for (int k = 0; k < kNumbers; k++) {
+            RValue value = Real(round * 1000 + k);
+            Variable_SetOnObject(reinterpret_cast<ZyObjectBase*>(numbers[size_t(k)]), Id("Value"), ARRAY_INDEX_NONE, &value);
+        }
+        PerformEvent_Instance(manager, manager, EVENT_DRAW, 0);
+        GameHeldMemory held = Game_HeldTextMemory();
+        MemoryStats now = MemoryManager::GetStats();
+        EXPECT_EQ(now.blockCount - held.blocks, before.blockCount - heldBefore.blocks) << "round " << round;
+        EXPECT_EQ(now.bytesInUse - held.bytes, before.bytesInUse - heldBefore.bytes) << "round " << round;
+        grown = held.blocks - heldBefore.blocks;
+    }
+    EXPECT_GE(grown, 0);
+    EXPECT_LE(grown, int64_t(GameValueTexts::SETS * GameValueTexts::WAYS)) << "the store keeps a bounded number";
+}
+
+// A number whose Render is something else is rendered by that: a method bound to another number
+// renders that one, a builtin runs as the method. Whatever it did to the alignment, every number the
+// list's own Render draws is centred.
+TEST_F(PopupList, ANumberWithAnotherRenderIsRenderedByIt)
+{
+    GameHarness::WrapBuiltin("draw_text_colour");
+    SetRoomSpeed(1e9);
+    CInstance* manager = MakeDamageList();
+    for (double value : {-1, -2, -3, -4})
+        Show(manager, value, "lastdmg");
+    CInstance* a = NumberAt(manager, 0);
+    CInstance* b = NumberAt(manager, 1);
+    RValue render = FieldValue(a, "Render");
+    RValue bValue = Undefined();
+    bValue.obj = reinterpret_cast<ZyObjectBase*>(b);
+    bValue.kind = VALUE_OBJECT;
+    RValue boundToB = CallValue("method", {bValue, render});
+    ASSERT_EQ(RValue_Kind(&boundToB), VALUE_OBJECT);
+    SetField(a, "Render", boundToB);
+    int32_t halign = -1;
+    ASSERT_TRUE(Code_Function_Find("draw_set_halign", &halign));
+    RValue setsAlignment = CallValue("method", {Undefined(), Real(halign)});
+    ASSERT_EQ(RValue_Kind(&setsAlignment), VALUE_OBJECT);
+    SetField(NumberAt(manager, 2), "Render", setsAlignment);
+
+    NoteAlignments();
+    std::vector<Drawn> drawn = Draw(manager);
+    ASSERT_EQ(drawn.size(), 3u) << "b twice, the builtin's number not at all, then the last";
+    EXPECT_EQ(drawn[0].text, "\"-2\"");
+    EXPECT_EQ(drawn[1].text, "\"-2\"");
+    EXPECT_EQ(drawn[2].text, "\"-4\"");
+    EXPECT_EQ(Field(At(manager, 0), "Tick"), 0) << "a's slot rendered b";
+    EXPECT_EQ(Field(At(manager, 1), "Tick"), 2);
+    EXPECT_EQ(Field(At(manager, 2), "Tick"), 0);
+    EXPECT_EQ(Field(At(manager, 3), "Tick"), 1);
+    ASSERT_EQ(s_alignments.size(), 3u);
+    for (const auto& [h, v] : s_alignments) {
+        EXPECT_EQ(h, 1);
+        EXPECT_EQ(v, 1);
+    }
+    EXPECT_EQ(Text_GetHAlign(), 2) << "the Draw still ends right and top";
+    EXPECT_EQ(Text_GetVAlign(), 0);
+}
+
+// A number whose List a script pointed at another list leaves that list in its last fading render:
+// the manager's list keeps it, and the number after it takes its turn in the same pass.
+TEST_F(PopupList, ANumberLeavesTheListItsListNames)
+{
+    GameHarness::WrapBuiltin("draw_text_colour");
+    SetRoomSpeed(60);
+    CInstance* manager = MakeDamageList();
+    Show(manager, -1, "lastdmg");
+    Show(manager, -2, "lastdmg");
+    CInstance* first = NumberAt(manager, 0);
+    RValue other = CallValue("ds_list_create", {});
+    RValue firstValue = Undefined();
+    firstValue.obj = reinterpret_cast<ZyObjectBase*>(first);
+    firstValue.kind = VALUE_OBJECT;
+    RValue otherCopy = other;
+    CallWith("ds_list_add", {otherCopy, firstValue});
+    SetField(first, "List", other);
+    SetField(first, "Tick", Real(40));
+    SetField(first, "Alpha", Real(0.2));
+    std::vector<Drawn> drawn = Draw(manager);
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(CallWith("ds_list_size", {other}), "0") << "it left the list it names";
+    EXPECT_EQ(Size(manager), 2);
+    EXPECT_EQ(Field(At(manager, 1), "Tick"), 1) << "the next one took its turn";
+    CallWith("ds_list_destroy", {other});
+}
+
 #if VANTREL_CHECKED_HEAP
-// A Draw of many numbers allocates each number's text and nothing beyond what drawing the same texts
-// straight costs: the numbers' fields, their Render and the list are read without allocating.
-TEST_F(PopupList, ADrawAllocatesOnlyItsNumbersTexts)
+// A Draw of many numbers, once their texts are made, allocates nothing beyond what drawing the same
+// texts straight costs: the numbers' fields, texts, Render and the list are read without allocating.
+TEST_F(PopupList, ASteadyDrawAllocatesNoMoreThanDrawingItsTextsStraight)
 {
     constexpr int kNumbers = 50;
     SetRoomSpeed(1e9); // every number keeps rising: none leaves while it is measured
@@ -264,7 +479,7 @@ TEST_F(PopupList, ADrawAllocatesOnlyItsNumbersTexts)
         }
         RValue_Release(&result);
     };
-    // Once each first, so the draw batch and text buffers have their size.
+    // Once each first, so the draw batch and text buffers have their size and the texts are made.
     PerformEvent_Instance(manager, manager, EVENT_DRAW, 0);
     drawStraight();
 
@@ -274,7 +489,7 @@ TEST_F(PopupList, ADrawAllocatesOnlyItsNumbersTexts)
     before = MemoryManager::ThreadRequestCount();
     drawStraight();
     int64_t byStraight = MemoryManager::ThreadRequestCount() - before;
-    EXPECT_EQ(byDraw, byStraight + kNumbers) << "one text per number";
+    EXPECT_EQ(byDraw, byStraight);
     for (RValue& text : texts)
         RValue_Release(&text);
 }

@@ -76,6 +76,19 @@ public:
         Define(owner, EVENT_COLLISION, with)->code = new CCode(handler, 0);
         Object_BuildEventLists();
     }
+    // The three objects' events of the crowd cases: a with b, c with c, b with c.
+    void CollideThreeWays()
+    {
+        Collides(m_a, m_b, 0);
+        Collides(m_c, m_c, 2);
+        Collides(m_b, m_c, 1);
+    }
+    // The crowd cases' repeatable numbers below a range, from their own seed.
+    static uint32_t NextBelow(uint32_t* seed, uint32_t range)
+    {
+        *seed = *seed * 1103515245u + 12345u;
+        return (*seed >> 8) % range;
+    }
     // The instance enters the room as room start leaves it: box computed, in the tree, queued.
     CInstance* Enter(int32_t object, float x, float y, int32_t sprite = -1)
     {
@@ -358,9 +371,7 @@ static std::vector<std::pair<int32_t, int32_t>> PassPairs()
 // one whose box changed after the tree last saw it (its leaf entry no longer matches its box).
 TEST_F(CollisionPass, CandidatesComeInTheOrderOfOneSearchPerQueuedInstance)
 {
-    Collides(m_a, m_b, 0);
-    Collides(m_c, m_c, 2);
-    Collides(m_b, m_c, 1);
+    CollideThreeWays();
     const int32_t objects[] = {m_a, m_b, m_c};
     uint32_t seed = 12345;
     auto next = [&seed](uint32_t range) {
@@ -425,16 +436,11 @@ TEST_F(CollisionPass, BoxesAtTheEndsOfTheRangePairAsOneSearchPerInstance)
 // moving. The pass forms what one search per queued instance forms, and never pairs a box that left.
 TEST_F(CollisionPass, AChangingCrowdPairsAsOneSearchPerInstanceOverManySteps)
 {
-    Collides(m_a, m_b, 0);
-    Collides(m_c, m_c, 2);
-    Collides(m_b, m_c, 1);
+    CollideThreeWays();
     const int32_t objects[] = {m_a, m_b, m_c};
     const int32_t sprites[] = {m_sprite, BoxSprite(SpriteBox{0, 0, 39, 7}, 20, 4, 40, 8)};
     uint32_t seed = 2026;
-    auto next = [&seed](uint32_t range) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) % range;
-    };
+    auto next = [&seed](uint32_t range) { return NextBelow(&seed, range); };
     auto arrive = [&](int32_t k) {
         CInstance* i = Enter(objects[k % 3], float(next(400)), float(next(400)), sprites[k % 2]);
         i->SetSpeed(float(1 + next(4)));
@@ -490,10 +496,7 @@ TEST_F(CollisionPass, TwoQueuesInTheirOwnOrdersWithHolesPairAsOneSearchPerChecke
     const int32_t objects[] = {m_a, m_b, m_c};
     const int32_t sprites[] = {m_sprite, BoxSprite(SpriteBox{0, 0, 23, 11}, 12, 6, 24, 12)};
     uint32_t seed = 4242;
-    auto next = [&seed](uint32_t range) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) % range;
-    };
+    auto next = [&seed](uint32_t range) { return NextBelow(&seed, range); };
     auto arrive = [&](int32_t k) { return Enter(objects[k % 3], float(next(300)), float(next(300)), sprites[k % 2]); };
     for (int32_t k = 0; k < 240; k++)
         arrive(k);

@@ -129,4 +129,49 @@ TEST(RecordPool, AFailedPageRequestGivesNullAndLeavesThePoolWhole)
     EXPECT_EQ(pool.pageCount, 0);
 }
 
+// Kept slot arrays: by exact width, the newest handed out first, never more of one width than the most
+// records alive at once, and no width beyond the limit.
+TEST(RecordPool, SlotArraysAreKeptByWidthUpToTheMostRecordsAliveAtOnce)
+{
+    RecordPool pool = Pool(100, 4, 1);
+    std::vector<void*> records;
+    for (int i = 0; i < 3; i++)
+        records.push_back(RecordPool_Take(&pool));
+    GiveAll(&pool, &records);
+    EXPECT_EQ(pool.peakRecords, 3);
+    auto block = [](uint32_t width) { return MemoryManager::Alloc(16 * width, __FILE__, __LINE__, false); };
+    std::vector<void*> three;
+    for (int i = 0; i < 4; i++)
+        three.push_back(block(3));
+    void* one = block(1);
+    void* widest = block(RECORD_POOL_SLOT_WIDTHS);
+    void* tooWide = block(RECORD_POOL_SLOT_WIDTHS + 1);
+    EXPECT_TRUE(RecordPool_KeepSlots(&pool, three[0], 3));
+    EXPECT_TRUE(RecordPool_KeepSlots(&pool, three[1], 3));
+    EXPECT_TRUE(RecordPool_KeepSlots(&pool, three[2], 3));
+    EXPECT_FALSE(RecordPool_KeepSlots(&pool, three[3], 3)) << "a fourth of a width beyond three records";
+    EXPECT_TRUE(RecordPool_KeepSlots(&pool, one, 1)) << "another width counts apart";
+    EXPECT_TRUE(RecordPool_KeepSlots(&pool, widest, RECORD_POOL_SLOT_WIDTHS));
+    EXPECT_FALSE(RecordPool_KeepSlots(&pool, tooWide, RECORD_POOL_SLOT_WIDTHS + 1));
+    EXPECT_FALSE(RecordPool_KeepSlots(&pool, nullptr, 3));
+    EXPECT_FALSE(RecordPool_KeepSlots(&pool, three[3], 0));
+    EXPECT_EQ(RecordPool_TakeSlots(&pool, 2), nullptr) << "no width is handed out for another";
+    EXPECT_EQ(RecordPool_TakeSlots(&pool, 0), nullptr);
+    EXPECT_EQ(RecordPool_TakeSlots(&pool, RECORD_POOL_SLOT_WIDTHS + 1), nullptr);
+    EXPECT_EQ(RecordPool_TakeSlots(&pool, 3), three[2]);
+    EXPECT_EQ(RecordPool_TakeSlots(&pool, 3), three[1]);
+    EXPECT_EQ(RecordPool_TakeSlots(&pool, 1), one);
+    EXPECT_EQ(RecordPool_TakeSlots(&pool, 3), three[0]);
+    EXPECT_EQ(RecordPool_TakeSlots(&pool, 3), nullptr);
+    EXPECT_EQ(RecordPool_TakeSlots(&pool, RECORD_POOL_SLOT_WIDTHS), widest);
+    // A taken array is the taker's whole: every byte may be written.
+    std::memset(three[0], 0x5A, 16 * 3);
+    for (void* b : three)
+        MemoryManager::Free(b);
+    MemoryManager::Free(one);
+    MemoryManager::Free(widest);
+    MemoryManager::Free(tooWide);
+    Drain(&pool);
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 // Sanitizer settings built into every test executable, so a case run by hand behaves as it does under CTest.
+#include <dlfcn.h>
 
 extern "C" const char* __asan_default_options()
 {
@@ -14,4 +15,12 @@ extern "C" const char* __ubsan_default_options()
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libGLX_mesa\nleak:libX11\nleak:dri\nleak:libopenal\n";
+}
+
+// Mesa unloads its software driver (and the libraries it brought in) when the display closes, before the
+// leak check at exit; the driver's blocks then come from an unknown module, which no suppression above
+// can name. Held open from the start, the driver stays mapped and its frames keep their names.
+__attribute__((constructor)) static void SanitizerDefaults_HoldGLDriver()
+{
+    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_LOCAL);
 }
