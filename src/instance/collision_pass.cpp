@@ -73,7 +73,7 @@ void Marking_Take(Marking* marking, CInstance* instance, int32_t place)
     // Precise instances with several frames search again next pass even when they stay put.
     if (Instance_IsAnimatedPrecise(instance))
         s_setAside[marking->setAside++] = rank;
-    CollisionJoin_Mark(instance, rank);
+    CollisionJoin_Mark(instance, rank, g_CollisionPassNumber);
     s_searchers[rank] = instance;
     marking->marked++;
 }
@@ -99,15 +99,13 @@ void Collision_CollectCandidates()
     std::fill(s_searchers, s_searchers + marking.ranks, nullptr);
     // An instance in both queues is marked once the tree holds its new box, while its record is at hand; the
     // tree does not move an entry's rectangle after that, so the mark stays true. It leaves the check queue
-    // by its place alone: its slot is passed over below, its rank being taken.
+    // by its place alone, which the mark takes over: its slot is passed over below, its rank being taken.
     InstanceQueue* check = &g_CollisionCheckQueue;
     InstanceQueue_Drain(&g_TreeUpdateQueue, [&](CInstance* instance, int32_t) {
         RTree_UpdateInstance(instance);
         int32_t place = instance->m_checkPlace;
-        if (place < 0)
-            return;
-        instance->m_checkPlace = -1;
-        Marking_Take(&marking, instance, place);
+        if (place >= 0)
+            Marking_Take(&marking, instance, place);
     });
     // Then the others, front first: instances that did not move. The queue is empty after.
     auto untaken = [&](int32_t place) -> CInstance* {
@@ -130,14 +128,6 @@ void Collision_CollectCandidates()
     CInstance** searchers = s_searchers;
     if (marking.marked)
         CollisionJoin_Candidates(tree, searchers, marking.ranks, g_CollisionPassNumber, PairList_Append);
-    // The searchers lie anywhere in memory: the stamps some places on load meanwhile.
-    constexpr int32_t STAMP_AHEAD = 16;
-    for (int32_t rank = 0; rank < marking.ranks; rank++) {
-        if (rank + STAMP_AHEAD < marking.ranks && searchers[rank + STAMP_AHEAD])
-            __builtin_prefetch(&searchers[rank + STAMP_AHEAD]->i_collisionstamp, 1);
-        if (searchers[rank])
-            searchers[rank]->i_collisionstamp = g_CollisionPassNumber;
-    }
     g_CollisionPassNumber++;
     // Back in the order of the queue they came from, each at the front in turn.
     std::sort(s_setAside, s_setAside + marking.setAside);

@@ -15,7 +15,7 @@ struct InstanceQueue {
     int32_t head;       // one past the front, never a hole
     int32_t mask;       // slots minus one, a power of two less one; -1 before the first
     int32_t count;      // instances queued
-    // The field of each instance that holds its place in this queue, -1 when out of it.
+    // The field of each instance that holds its place in this queue, negative when out of it.
     int32_t CInstance::*place;
 };
 
