@@ -221,7 +221,7 @@ const RValue* GameShownTexts_Hold(GameShownTexts& texts, std::initializer_list<c
 namespace {
 // The set a value's text lives in: its kind and its number or text, mixed so that neighbouring
 // numbers spread over the sets.
-uint32_t ValueTexts_Set(const RValue* key)
+int32_t ValueTexts_Set(const RValue* key)
 {
     uint64_t bits = 0;
     switch (RValue_Kind(key)) {
@@ -238,51 +238,55 @@ uint32_t ValueTexts_Set(const RValue* key)
     default:
         bits = key->v64;
     }
-    bits ^= uint64_t(RValue_Kind(key)) << 56;
-    bits = (bits ^ (bits >> 31)) * 0xBF58476D1CE4E5B9ull;
-    bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBull;
-    return uint32_t(bits >> 32) % GameValueTexts::SETS;
+    bits = (bits ^ (bits >> 29) ^ (uint64_t(RValue_Kind(key)) << 56)) * 0x9E3779B97F4A7C15ull;
+    return int32_t(bits >> 58); // the top six bits: one of the 64 sets
 }
+static_assert(GameValueTexts::SETS == 64, "six bits pick the set");
 } // namespace
 
 const RValue* GameValueTexts_Find(GameValueTexts& texts, const RValue* key)
 {
-    GameValueTexts::Entry* set = &texts.entries[ValueTexts_Set(key) * GameValueTexts::WAYS];
-    bool number = RValue_Kind(key) == VALUE_REAL; // the usual key, compared by its bits
-    for (int32_t w = 0; w < GameValueTexts::WAYS; w++) {
-        const GameValueTexts::Entry& entry = set[w];
-        if (RValue_Kind(&entry.text) != VALUE_STRING)
-            continue;
-        if (number ? RValue_Kind(&entry.key) == VALUE_REAL && entry.key.v64 == key->v64 : ShownKey_Same(&entry.key, key))
-            return &entry.text;
+    int32_t s = ValueTexts_Set(key), first = s * GameValueTexts::WAYS;
+    uint32_t hits = 0;
+    if (RValue_Kind(key) == VALUE_REAL) {
+        // The usual key, compared by its bits over the whole set at once: where it sits in its set
+        // is no branch to guess.
+        for (int32_t w = 0; w < GameValueTexts::WAYS; w++) {
+            const RValue* held = &texts.keys[first + w];
+            hits |= uint32_t((RValue_Kind(held) == VALUE_REAL) & (held->v64 == key->v64)) << w;
+        }
+    } else {
+        for (int32_t w = 0; w < GameValueTexts::WAYS; w++)
+            hits |= uint32_t(ShownKey_Same(&texts.keys[first + w], key)) << w;
     }
-    return nullptr;
+    hits &= texts.used[s];
+    return hits ? &texts.texts[first + __builtin_ctz(hits)] : nullptr;
 }
 
 const RValue* GameValueTexts_Hold(GameValueTexts& texts, const RValue* key, const RValue* text)
 {
     if (!ShownKey_Holdable(key) || RValue_Kind(text) != VALUE_STRING)
         return text;
-    uint32_t s = ValueTexts_Set(key);
-    GameValueTexts::Entry* set = &texts.entries[s * GameValueTexts::WAYS];
-    int32_t w = 0;
-    while (w < GameValueTexts::WAYS && RValue_Kind(&set[w].text) == VALUE_STRING)
+    int32_t s = ValueTexts_Set(key), w = 0;
+    while (w < GameValueTexts::WAYS && (texts.used[s] >> w & 1))
         w++;
+    int32_t e = s * GameValueTexts::WAYS + w;
     if (w == GameValueTexts::WAYS) {
-        w = texts.next[s];
-        texts.next[s] = uint8_t((w + 1) % GameValueTexts::WAYS);
-        RValue_Release(&set[w].key);
-        RValue_Release(&set[w].text);
-        s_heldMemory.blocks -= set[w].kept.blocks;
-        s_heldMemory.bytes -= set[w].kept.bytes;
+        e = s * GameValueTexts::WAYS + texts.next[s];
+        texts.next[s] = uint8_t((texts.next[s] + 1) % GameValueTexts::WAYS);
+        RValue_Release(&texts.keys[e]);
+        RValue_Release(&texts.texts[e]);
+        s_heldMemory.blocks -= texts.kept[e].blocks;
+        s_heldMemory.bytes -= texts.kept[e].bytes;
     }
-    GameValueTexts::Entry& entry = set[w];
-    entry.kept = {};
-    Held_Copy(&entry.key, key, entry.kept);
-    Held_Copy(&entry.text, text, entry.kept);
-    s_heldMemory.blocks += entry.kept.blocks;
-    s_heldMemory.bytes += entry.kept.bytes;
-    return &entry.text;
+    GameHeldMemory& kept = texts.kept[e];
+    kept = {};
+    Held_Copy(&texts.keys[e], key, kept);
+    Held_Copy(&texts.texts[e], text, kept);
+    texts.used[s] = uint8_t(texts.used[s] | 1u << (e - s * GameValueTexts::WAYS));
+    s_heldMemory.blocks += kept.blocks;
+    s_heldMemory.bytes += kept.bytes;
+    return &texts.texts[e];
 }
 
 void Game_GetStructMethod(CInstance* self, const VariableNameEntry& variable, GameValue& out, GameCellHint* hint)

@@ -89,13 +89,12 @@ const RValue* Game_ShownText(GameShownTexts& texts, std::initializer_list<const 
 // most SETS × WAYS texts however many values come and go.
 struct GameValueTexts {
     static constexpr int32_t SETS = 64, WAYS = 4;
-    struct Entry {
-        RValue key;
-        RValue text;
-        GameHeldMemory kept;
-    };
-    Entry entries[SETS * WAYS];
-    uint8_t next[SETS]; // the way of each set the next new text replaces
+    // Entry i of set s is [s * WAYS + i] of each array: a set's keys share one cache line.
+    alignas(64) RValue keys[SETS * WAYS];
+    RValue texts[SETS * WAYS];
+    GameHeldMemory kept[SETS * WAYS]; // what each entry's own copies cost
+    uint8_t used[SETS];               // a bit for each way that holds a text
+    uint8_t next[SETS];               // the way of each set the next new text replaces
 };
 // The held text for this value, or null.
 const RValue* GameValueTexts_Find(GameValueTexts& texts, const RValue* key);

@@ -8,13 +8,13 @@ struct PopupListKind {
     CompiledFunction constructor;
     CompiledFunction render;
     const char* renderName; // the render's name in stack traces
-    double spread;      // Offset_h is drawn from -spread to spread
-    double rise;        // pixels per rising render
-    double fade;        // alpha per fading render
-    const char* prefix; // the text is prefix + string(Value) + suffix
+    double spread;          // Offset_h is drawn from -spread to spread
+    double rise;            // pixels per rising render
+    double fade;            // alpha per fading render
+    const char* prefix;     // the text is prefix + string(Value) + suffix
     const char* suffix;
-    bool resetFont;     // the Draw ends with the default font (else it leaves font 5)
-    GameValueTexts* texts; // the numbers' texts, by value
+    bool resetFont;         // the Draw ends with the default font (else it leaves font 5)
+    GameValueTexts* texts;  // the numbers' texts, by value
 };
 
 // Create: the anchor at the first instance of `anchorObject` + (dx, dy), a new list, the constructor.

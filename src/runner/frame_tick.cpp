@@ -10,6 +10,7 @@
 #include "core/gc.h"
 #include "core/memory_manager.h"
 #include "core/object_base.h"
+#include "core/raise_error.h"
 #include "core/run_switches.h"
 #include "core/scratch_area.h"
 #include "data/stream.h"
@@ -17,6 +18,7 @@
 #include "draw/virtual_key_draw.h"
 #include "gpu/graphics.h"
 #include "gpu/overlay_record.h"
+#include "instance/uncaught_exception.h"
 #include "os/frame_timer.h"
 #include "os/timing.h"
 #include "platform/gamepad.h"
@@ -174,7 +176,7 @@ void Run_DisplayResetCountdown()
     }
 }
 
-int32_t Run_Tick()
+static int32_t Run_Frame()
 {
     FrameClock& c = g_FrameClock;
     ZyScratch_Reset();
@@ -227,4 +229,15 @@ int32_t Run_Tick()
         Profiler_EndFrame();
     Debug_Poll();
     return Run_Speed();
+}
+
+int32_t Run_Tick()
+{
+    // An event's errors are handled where it runs; one raised anywhere else in the frame (a refused
+    // request of the collector or of the scene) ends the game the same way instead of escaping the loop.
+    try {
+        return Run_Frame();
+    } catch (const ZyQSLException& exception) {
+        HandleUncaughtException(exception);
+    }
 }

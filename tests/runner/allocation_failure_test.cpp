@@ -19,12 +19,14 @@
 #include "core/gc.h"
 #include "core/memory_manager.h"
 #include "os/load_save.h"
+#include "runner/frame_tick.h"
 #include "runner/process_entry.h"
 #include "runner/small_game.h"
 #include "script/runtime_error.h"
 #include "support/child_start.h"
 #include "support/process_watch.h"
 #include "support/temp_dir.h"
+#include "written_game_fixture.h"
 
 namespace {
 
@@ -294,6 +296,9 @@ TEST_P(AllocationFailureScan, EachRequestOfTheStartupEndsTheProcessAsTheHookDoes
     // The shards of one run agree on the residue: it changes by the hour.
     auto hours = std::chrono::duration_cast<std::chrono::hours>(std::chrono::system_clock::now().time_since_epoch());
     s_scan.offset = int64_t(hours.count() % kScanStride);
+    // A failure seen in some hour is run again by naming its residue.
+    if (const char* residue = std::getenv("VANTREL_SCAN_RESIDUE"))
+        s_scan.offset = std::abs(std::atoll(residue)) % kScanStride;
     s_scan.shard = GetParam();
     SCOPED_TRACE(testing::Message() << "scanned: requests up to " << kAlwaysScanned << ", then k + " << s_scan.offset
                                     << " divisible by " << kScanStride << "; of those, shard " << s_scan.shard
@@ -323,7 +328,10 @@ TEST_P(AllocationFailureScan, EachRequestOfTheStartupEndsTheProcessAsTheHookDoes
         int code = kEscapedStartup;
         try {
             code = Process_Main(1, argv);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "escaped: %s\n", e.what());
         } catch (...) {
+            std::fprintf(stderr, "escaped: an error of no standard type\n");
         }
         _exit(code);
     }
@@ -450,6 +458,30 @@ TEST(AllocationFailureDeathTest, FailureInsideTheHookEndsTheProcess)
             MemoryManager::SetSystemHeap(RefuseAfter, nullptr);
             GC_PushContext(nullptr);
             _exit(3);
+        },
+        testing::ExitedWithCode(1), "Memory allocation failed: Attempting to allocate [0-9]+ bytes");
+}
+
+// A game without events, started as the start-up starts it, whose next request is refused: whatever the
+// frame was doing outside every event (the collector's first growth, the scene), the error the hook
+// raises ends the process through the error report, as one raised in an event does.
+class AllocationFailureInFrameDeathTest : public WrittenGameTest {};
+
+TEST_F(AllocationFailureInFrameDeathTest, ARequestRefusedOutsideEveryEventEndsTheProcessThroughTheReport)
+{
+    Prepare(nullptr, 0, SmallGame_Bytes(SmallGame{}));
+    EXPECT_EXIT(
+        {
+            Start();
+            dup2(2, 1);  // the log console writes to standard output
+            s_allow = 0;
+            MemoryManager::SetSystemHeap(+[](size_t size) -> void* {
+                if (s_allow++ == 0)
+                    return nullptr;
+                return std::malloc(size);
+            }, nullptr);
+            Run_Tick();
+            _exit(s_allow == 0 ? 3 : 4);  // 3: the frame made no request
         },
         testing::ExitedWithCode(1), "Memory allocation failed: Attempting to allocate [0-9]+ bytes");
 }

@@ -17,6 +17,7 @@
 #include "room/record/room.h"
 #include "runner/frame_tick.h"
 #include "runner/game_data.h"
+#include "runner/room_switch.h"
 #include "runner/run_state.h"
 #include "runner/startup.h"
 #include "script/link_record.h"
