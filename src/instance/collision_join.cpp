@@ -16,20 +16,22 @@
 
 namespace {
 
-// Searchers carry SEARCHER_MARK - 2 * rank, one less when their leaf entry is not their box; every pass
-// number, and the -1 of an instance that never searched, is above.
+// A searcher is out of the check queue, and its place there holds SEARCHER_MARK - 2 * rank, one less when
+// its leaf entry is not its box: every place in the queue, and the -1 of an instance out of it, is above.
+// The mark is this pass's when the instance carries the pass number, so no pass need clear it.
 constexpr int32_t SEARCHER_MARK = -2;
 
-int32_t Searcher_Rank(const CInstance* instance)
+int32_t Searcher_Rank(const CInstance* instance, int32_t pass)
 {
-    return instance->i_collisionstamp <= SEARCHER_MARK ? (SEARCHER_MARK - instance->i_collisionstamp) >> 1 : -1;
+    int32_t mark = instance->m_checkPlace;
+    return instance->i_collisionstamp == pass && mark <= SEARCHER_MARK ? (SEARCHER_MARK - mark) >> 1 : -1;
 }
 
 // A searcher whose leaf entry is out of step with its box (or that has none) searches with its box
 // instead of owning the pairs met from the entry.
 bool Searcher_OutOfStep(const CInstance* searcher)
 {
-    return ((SEARCHER_MARK - searcher->i_collisionstamp) & 1) != 0;
+    return ((SEARCHER_MARK - searcher->m_checkPlace) & 1) != 0;
 }
 
 // A leaf entry's place in the tree's depth-first order: the entry's index in each node on the way down
@@ -60,7 +62,7 @@ struct MetPair {
 
 // The walk meets instances anywhere in memory: each pair waits this many meetings before it is looked
 // at, its instances loading meanwhile.
-constexpr int32_t PAIR_LAG = 16;
+constexpr int32_t PAIR_LAG = 32;
 
 struct Join {
     int32_t pass;
@@ -150,10 +152,10 @@ void Join_Append(Join& join, const JoinCandidate& candidate)
     join.candidates[join.count++] = candidate;
 }
 
-// The searcher's find, unless the found instance searched before it or carries the pass number.
+// The searcher's find, unless the found instance searched before it.
 void Join_Found(Join& join, CInstance* s, int32_t rank, CInstance* f, int32_t foundRank, TreePlace place)
 {
-    if (foundRank >= 0 ? foundRank < rank : f->i_collisionstamp == join.pass)
+    if (foundRank >= 0 && foundRank < rank)
         return;
     if (Join_HaveCollisionEvent(join, s, f))
         Join_Append(join, JoinCandidate{TreePlace(rank) << PLACE_BITS | place, f});
@@ -163,7 +165,7 @@ void Join_Found(Join& join, CInstance* s, int32_t rank, CInstance* f, int32_t fo
 // with its box instead.
 void Join_Pair(Join& join, CInstance* first, TreePlace firstPlace, CInstance* second, TreePlace secondPlace)
 {
-    int32_t firstRank = Searcher_Rank(first), secondRank = Searcher_Rank(second);
+    int32_t firstRank = Searcher_Rank(first, join.pass), secondRank = Searcher_Rank(second, join.pass);
     if (firstRank >= 0 && (secondRank < 0 || firstRank < secondRank)) {
         if (!Searcher_OutOfStep(first))
             Join_Found(join, first, firstRank, second, secondRank, secondPlace);
@@ -172,10 +174,10 @@ void Join_Pair(Join& join, CInstance* first, TreePlace firstPlace, CInstance* se
     }
 }
 
+// The object and its index; the stamp and the mark.
 void Instance_Prefetch(const CInstance* instance)
 {
     __builtin_prefetch(&instance->m_object);
-    __builtin_prefetch(&instance->i_objindex);
     __builtin_prefetch(&instance->i_collisionstamp);
 }
 
@@ -311,7 +313,7 @@ void Join_Search(Join& join, const RTreeNode* node, TreePlace place, const RTree
             Join_Search(join, node->entries[i].child, Place_Child(place, i), rect, s, rank);
         } else if (node->entries[i].instance != s) {
             CInstance* f = node->entries[i].instance;
-            Join_Found(join, s, rank, f, Searcher_Rank(f), Place_Child(place, i));
+            Join_Found(join, s, rank, f, Searcher_Rank(f, join.pass), Place_Child(place, i));
         }
     }
 }
@@ -361,11 +363,12 @@ void Candidates_Emit(const Join& join, CInstance* const* searchers, int32_t coun
 
 }  // namespace
 
-void CollisionJoin_Mark(CInstance* instance, int32_t rank)
+void CollisionJoin_Mark(CInstance* instance, int32_t rank, int32_t pass)
 {
     const RTreeNode* leaf = instance->m_treeLeaf;
     bool inStep = leaf && Rect_Equal(leaf->entries[instance->m_treeSlot].rect, Box_Normalised(instance->i_bbox));
-    instance->i_collisionstamp = SEARCHER_MARK - 2 * rank - (inStep ? 0 : 1);
+    instance->m_checkPlace = SEARCHER_MARK - 2 * rank - (inStep ? 0 : 1);
+    instance->i_collisionstamp = pass;
     if (!inStep)
         OutOfStep_Append(rank);
 }

@@ -73,7 +73,7 @@ void Marking_Take(Marking* marking, CInstance* instance, int32_t place)
     // Precise instances with several frames search again next pass even when they stay put.
     if (Instance_IsAnimatedPrecise(instance))
         s_setAside[marking->setAside++] = rank;
-    CollisionJoin_Mark(instance, rank);
+    CollisionJoin_Mark(instance, rank, g_CollisionPassNumber);
     s_searchers[rank] = instance;
     marking->marked++;
 }
@@ -98,24 +98,36 @@ void Collision_CollectCandidates()
     }
     std::fill(s_searchers, s_searchers + marking.ranks, nullptr);
     // An instance in both queues is marked once the tree holds its new box, while its record is at hand; the
-    // tree does not move an entry's rectangle after that, so the mark stays true.
-    InstanceQueue_Drain<3>(&g_TreeUpdateQueue, [](const CInstance* on) { Instance_PrefetchTreeUpdate(on); }, [&](CInstance* instance, int32_t) {
+    // tree does not move an entry's rectangle after that, so the mark stays true. It leaves the check queue
+    // by its place alone, which the mark takes over: its slot is passed over below, its rank being taken.
+    InstanceQueue* check = &g_CollisionCheckQueue;
+    InstanceQueue_Drain(&g_TreeUpdateQueue, [&](CInstance* instance, int32_t) {
         RTree_UpdateInstance(instance);
         int32_t place = instance->m_checkPlace;
-        if (place < 0)
-            return;
-        InstanceQueue_Remove(&g_CollisionCheckQueue, instance);
-        Marking_Take(&marking, instance, place);
+        if (place >= 0)
+            Marking_Take(&marking, instance, place);
     });
-    // Then those that were not moved.
-    InstanceQueue_Drain<1>(&g_CollisionCheckQueue, [](const CInstance* on) { Instance_PrefetchMarkFields(on); },
-                           [&](CInstance* instance, int32_t place) { Marking_Take(&marking, instance, place); });
+    // Then the others, front first: instances that did not move. The queue is empty after.
+    auto untaken = [&](int32_t place) -> CInstance* {
+        bool left = place >= check->tail && !s_searchers[marking.head - 1 - place];
+        return left ? InstanceQueue_At(check, place) : nullptr;
+    };
+    for (int32_t place = marking.head - 1; place >= check->tail; place--) {
+        if (const CInstance* on = untaken(place - 32))
+            Instance_PrefetchMarkFields(on);
+        if (const CInstance* on = untaken(place - 16))
+            Instance_PrefetchLeaf(on);
+        CInstance* instance = untaken(place);
+        if (!instance)
+            continue;
+        instance->m_checkPlace = -1;
+        if (CInstance_IsLive(instance))
+            Marking_Take(&marking, instance, place);
+    }
+    InstanceQueue_Forget(check);
     CInstance** searchers = s_searchers;
     if (marking.marked)
         CollisionJoin_Candidates(tree, searchers, marking.ranks, g_CollisionPassNumber, PairList_Append);
-    for (int32_t rank = 0; rank < marking.ranks; rank++)
-        if (searchers[rank])
-            searchers[rank]->i_collisionstamp = g_CollisionPassNumber;
     g_CollisionPassNumber++;
     // Back in the order of the queue they came from, each at the front in turn.
     std::sort(s_setAside, s_setAside + marking.setAside);

@@ -99,6 +99,12 @@ void InstanceQueue_Clear(InstanceQueue* queue)
     queue->count = 0;
 }
 
+void InstanceQueue_Forget(InstanceQueue* queue)
+{
+    queue->tail = queue->head = 0;
+    queue->count = 0;
+}
+
 void InstanceQueue_Free(InstanceQueue* queue)
 {
     InstanceQueue_Clear(queue);

@@ -15,7 +15,7 @@ struct InstanceQueue {
     int32_t head;       // one past the front, never a hole
     int32_t mask;       // slots minus one, a power of two less one; -1 before the first
     int32_t count;      // instances queued
-    // The field of each instance that holds its place in this queue, -1 when out of it.
+    // The field of each instance that holds its place in this queue, negative when out of it.
     int32_t CInstance::*place;
 };
 
@@ -28,6 +28,8 @@ void InstanceQueue_PushFront(InstanceQueue* queue, CInstance* instance);
 void InstanceQueue_Remove(InstanceQueue* queue, CInstance* instance);
 // Takes every instance out.
 void InstanceQueue_Clear(InstanceQueue* queue);
+// Empties the queue without a word to its instances, for a walk that took each out itself (place -1).
+void InstanceQueue_Forget(InstanceQueue* queue);
 // Takes every instance out and frees the storage (shutdown).
 void InstanceQueue_Free(InstanceQueue* queue);
 bool InstanceQueue_Holds(const InstanceQueue* queue, const CInstance* instance);

@@ -1,5 +1,5 @@
-// Emptying a collision queue front first, with the loads of the instances a few places on started
-// meanwhile: both passes over the queues read scattered instance records and tree nodes.
+// Emptying the tree-update queue front first, with the loads of the instances a few places on started
+// meanwhile: the walks over the queues read scattered instance records and tree nodes.
 #pragma once
 #include <cstdint>
 
@@ -56,13 +56,12 @@ inline const CInstance* InstanceQueue_Ahead(const InstanceQueue* queue, int32_t 
 
 // Takes every instance out of the queue, front first, and gives each live one to visit with the place it
 // had, once it is out (visit may queue it again, or queue others: they are taken next). The places ahead
-// are known, so meanwhile the slots are loaded 64 places on and loadInstance starts loading the instance
-// 32 places on; then (once it has come) its leaf is loaded 16 places on and, with Levels above 1, each
-// once the one below has come, the leaf's parent 8 places on and the grandparent 4 places on.
-template <int32_t Levels, typename LoadInstance, typename Visit>
-inline void InstanceQueue_Drain(InstanceQueue* queue, LoadInstance loadInstance, Visit visit)
+// are known, so meanwhile the slots are loaded 64 places on and what bringing the box into the tree reads
+// of the instance 32 places on; then, each once the one before has come, its leaf 16 places on, the leaf's
+// parent 8 places on and the grandparent 4 places on.
+template <typename Visit>
+inline void InstanceQueue_Drain(InstanceQueue* queue, Visit visit)
 {
-    static_assert(Levels >= 1 && Levels <= 3);
     while (queue->head > queue->tail) {
         int32_t p = --queue->head;
         CInstance* instance = InstanceQueue_At(queue, p);
@@ -70,15 +69,13 @@ inline void InstanceQueue_Drain(InstanceQueue* queue, LoadInstance loadInstance,
             queue->head--;
         __builtin_prefetch(&queue->slots[(p - 64) & queue->mask]);
         if (const CInstance* on = InstanceQueue_Ahead(queue, p, 32))
-            loadInstance(on);
+            Instance_PrefetchTreeUpdate(on);
         if (const CInstance* on = InstanceQueue_Ahead(queue, p, 16))
             Instance_PrefetchLeaf(on);
-        if (Levels >= 2)
-            if (const CInstance* on = InstanceQueue_Ahead(queue, p, 8))
-                Instance_PrefetchParent(on);
-        if (Levels >= 3)
-            if (const CInstance* on = InstanceQueue_Ahead(queue, p, 4))
-                Instance_PrefetchGrandparent(on);
+        if (const CInstance* on = InstanceQueue_Ahead(queue, p, 8))
+            Instance_PrefetchParent(on);
+        if (const CInstance* on = InstanceQueue_Ahead(queue, p, 4))
+            Instance_PrefetchGrandparent(on);
         instance->*queue->place = -1;
         queue->count--;
         if (queue->head == queue->tail)

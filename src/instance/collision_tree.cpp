@@ -127,8 +127,7 @@ void RTree_UpdateInstance(CInstance* instance)
 void RTree_ProcessUpdates()
 {
     // A box that moves reads its leaf, and a leaf that widens its parent and grandparent.
-    InstanceQueue_Drain<3>(&g_TreeUpdateQueue, [](const CInstance* on) { Instance_PrefetchTreeUpdate(on); },
-                           [](CInstance* instance, int32_t) { RTree_UpdateInstance(instance); });
+    InstanceQueue_Drain(&g_TreeUpdateQueue, [](CInstance* instance, int32_t) { RTree_UpdateInstance(instance); });
 }
 
 void RTree_Free()

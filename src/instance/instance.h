@@ -211,7 +211,8 @@ public:
     int32_t i_layer = -1;
     mutable float i_lastanimlength = -1;
     // What the collision passes read and write of a queued instance besides the step's fields, in one
-    // line. Places in the two collision queues (instance/collision_queue.h), -1 out of them.
+    // line. Places in the two collision queues (instance/collision_queue.h), negative out of them; out of
+    // the check queue, the place may hold the mark of the instance's last search (collision_join.h).
     int32_t m_treePlace = -1;
     int32_t m_checkPlace = -1;
     InstanceBox i_bbox{};

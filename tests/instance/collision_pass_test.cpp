@@ -559,6 +559,11 @@ TEST_F(CollisionPass, TwoQueuesInTheirOwnOrdersWithHolesPairAsOneSearchPerChecke
         std::vector<CInstance*> left = QueuedFrontFirst(g_CollisionCheckQueue);
         for (CInstance* i : left)
             EXPECT_TRUE(putBack.count(i)) << "step " << step << ": " << i->i_id << " left queued";
+        for (CInstance* i : m_instances) {
+            bool queued = std::find(left.begin(), left.end(), i) != left.end();
+            EXPECT_EQ(InstanceQueue_Holds(&g_CollisionCheckQueue, i), queued) << "step " << step << ": " << i->i_id;
+            EXPECT_FALSE(InstanceQueue_Holds(&g_TreeUpdateQueue, i)) << "step " << step << ": " << i->i_id;
+        }
         EXPECT_NE(std::find(left.begin(), left.end(), still), left.end()) << "step " << step;
         for (CInstance* i : order)
             EXPECT_EQ(i->i_collisionstamp == pass, CInstance_IsLive(i)) << "step " << step << ": " << i->i_id;

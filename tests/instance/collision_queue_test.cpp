@@ -138,7 +138,7 @@ TEST_F(CollisionQueue, ADrainTakesTheFrontFirstAndThenWhatItsVisitsQueue)
     CInstance* d = Add(m_object);
     CInstance* e = Add(m_object);
     CInstance* hole = Add(m_object);
-    InstanceQueue* queue = &g_CollisionCheckQueue;
+    InstanceQueue* queue = &g_TreeUpdateQueue;
     for (CInstance* i : {a, hole, b, c, d})
         InstanceQueue_PushFront(queue, i);
     InstanceQueue_Remove(queue, hole);
@@ -146,8 +146,8 @@ TEST_F(CollisionQueue, ADrainTakesTheFrontFirstAndThenWhatItsVisitsQueue)
     std::vector<std::pair<CInstance*, int32_t>> visits;
     std::vector<int32_t> placesBefore;
     for (CInstance* i : {a, b, c, d})
-        placesBefore.push_back(i->m_checkPlace);
-    InstanceQueue_Drain<1>(queue, [](const CInstance*) {}, [&](CInstance* i, int32_t place) {
+        placesBefore.push_back(i->m_treePlace);
+    InstanceQueue_Drain(queue, [&](CInstance* i, int32_t place) {
         EXPECT_FALSE(InstanceQueue_Holds(queue, i)) << "out of the queue when visited";
         visits.push_back({i, place});
         if (i == b) {
