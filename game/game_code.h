@@ -17,6 +17,14 @@ extern StackTraceFrame* g_GameStackTraceHead;
               [[maybe_unused]] int argc, [[maybe_unused]] RValue** args)
 #define GAME_FRAME() ScriptFrameGuard gameFrame_(&g_GameStackTraceHead, __func__, self)
 
+// A number as a value: it holds nothing, so it needs neither a root nor a release.
+inline RValue Game_Number(double x)
+{
+    RValue v = {{0}, 0, VALUE_REAL};
+    v.real = x;
+    return v;
+}
+
 // A value a game function owns: undefined until set, released on every exit, and a root of the
 // collector meanwhile (game code holds its values across calls that make objects).
 struct GameValue {
@@ -24,7 +32,7 @@ struct GameValue {
     GCLocalRoot root{&v};
 
     GameValue() { Clear(); }
-    explicit GameValue(double x) { v.v64 = 0; v.flags = 0; v.kind = VALUE_REAL; v.real = x; }
+    explicit GameValue(double x) : v(Game_Number(x)) {}
     explicit GameValue(const char* text) { Clear(); RValue_InitString(&v, text); }
     explicit GameValue(const RValue* source) { RValue_InitCopy(&v, source); }
     ~GameValue() { RValue_Release(&v); }
@@ -116,18 +124,8 @@ inline RValue* Game_OwnCell(ZyObjectBase* object, int32_t id, GameCellHint* hint
     ZyPropertyMap* map = Object_Properties(object);
     if (!map)
         return nullptr;
-    // A name is held once: an entry that holds it is its entry.
-    if (hint && uint32_t(hint->at) < uint32_t(map->m_capacity)) {
-        const ZyPropertyMap::Element& guess = map->m_entries[hint->at];
-        if (guess.hash != 0 && guess.key == id)
-            return guess.value;
-    }
-    ZyPropertyMap::Element* element = map->Find(id);
-    if (!element)
-        return nullptr;
-    if (hint)
-        hint->at = int32_t(element - map->m_entries);
-    return element->value;
+    ZyPropertyMap::Element* element = hint ? map->FindFrom(id, &hint->at) : map->Find(id);
+    return element ? element->value : nullptr;
 }
 // The cell of a number a struct holds in a variable of its own, to be read and written in place as
 // Game_GetSelf and Game_SetSelf would, while nothing in between can remove the variable; null for an
@@ -139,10 +137,7 @@ inline RValue* Game_OwnNumber(CInstance* self, const VariableNameEntry& variable
 }
 inline void Game_SetNumber(RValue* cell, double x)
 {
-    cell->v64 = 0;
-    cell->real = x;
-    cell->flags = 0;
-    cell->kind = VALUE_REAL;
+    *cell = Game_Number(x);
 }
 // The method value a struct finds under a variable name in its own map or its prototype's, copied into
 // out; anything else (an instance, a value that is no method, a name held neither there) is read
@@ -169,13 +164,6 @@ void Game_Call(CInstance* self, CInstance* other, GameValue& out, const Function
 void Game_CallDrop(CInstance* self, CInstance* other, const FunctionRefEntry& function,
                    std::initializer_list<const RValue*> arguments = {});
 
-// A number as a value: it holds nothing, so it needs neither a root nor a release.
-inline RValue Game_Number(double x)
-{
-    RValue v = {{0}, 0, VALUE_REAL};
-    v.real = x;
-    return v;
-}
 // The same call with the argument pointers as an array, its result dropped at once: for calls drawn
 // many times a frame whose arguments are numbers or values held elsewhere.
 inline void Game_CallDropValues(CInstance* self, CInstance* other, const FunctionRefEntry& function, int argc,

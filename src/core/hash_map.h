@@ -91,6 +91,21 @@ public:
         }
     }
 
+    // Find, looking first where the key was found last: a key is held in one entry only, so an entry that
+    // holds it is its entry. *at is that place, or anything when there is none yet.
+    Element* FindFrom(K key, int32_t* at) const
+    {
+        if (uint32_t(*at) < uint32_t(m_capacity)) {
+            Element* guess = &m_entries[*at];
+            if (guess->hash != 0 && Traits::Equals(guess->key, key))
+                return guess;
+        }
+        Element* e = Find(key);
+        if (e)
+            *at = static_cast<int32_t>(e - m_entries);
+        return e;
+    }
+
     void Insert(K key, V value)
     {
         if (m_count > m_threshold)

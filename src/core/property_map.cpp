@@ -93,7 +93,7 @@ static void Slots_Widen(ZyObjectBase* object, uint32_t low, uint32_t high, RValu
     uint32_t keptLow = count ? object->m_slotBase : high;
     uint32_t keptHigh = count ? object->m_slotBase + count : high;
     const InstanceAccessorTable& accessors = g_InstanceAccessors;
-    auto numberAt = [&accessors](int32_t k) { return int64_t(accessors.ids[accessors.byId[k]]) - OBJECT_FIRST_SLOT_ID; };
+    auto numberAt = [&](int32_t k) { return int64_t(accessors.ids[accessors.byId[k]]) - OBJECT_FIRST_SLOT_ID; };
     int32_t first = 0, end = accessors.count;
     // Most windows lie wholly below or above every accessor's number: no search then.
     if (end == 0 || numberAt(end - 1) < low || numberAt(0) >= high)

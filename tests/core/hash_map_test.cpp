@@ -144,6 +144,37 @@ TEST(HashMap, DeleteShiftsDisplacedSuccessorsBack)
     ExpectProbeChainsIntact(map);
 }
 
+// A remembered place stays a guess: after the entries shift under deletes and a rebuild, a key is found
+// where it now is (or not at all), never as the other key that took its old place.
+TEST(HashMap, FindFromAStalePlaceFindsTheKeyWhereItIsNow)
+{
+    IntMap map(64);
+    std::vector<int32_t> sameHome;
+    for (int32_t k = 0; sameHome.size() < 4; k++)
+        if ((IntMap::StoredHash(k) & 63u) == 9u)
+            sameHome.push_back(k);
+    for (int32_t k : sameHome)
+        map.Insert(k, k * 10);
+    int32_t at = -1;
+    ASSERT_EQ(map.FindFrom(sameHome[2], &at)->value, sameHome[2] * 10);
+    EXPECT_EQ(&map.m_entries[at], map.Find(sameHome[2]));
+    map.Delete(sameHome[0]);  // the run shifts back one place: another key now sits at the old place
+    int32_t held = at;
+    ASSERT_NE(map.FindFrom(sameHome[3], &held), nullptr);
+    EXPECT_EQ(map.FindFrom(sameHome[2], &at)->value, sameHome[2] * 10);
+    EXPECT_EQ(&map.m_entries[at], map.Find(sameHome[2]));
+    map.Delete(sameHome[2]);
+    EXPECT_EQ(map.FindFrom(sameHome[2], &at), nullptr);
+    for (int32_t k = 100; k < 400; k++)  // grows past its capacity: every place moves
+        map.Insert(k, k);
+    for (int32_t k : {sameHome[1], sameHome[3], 250}) {
+        int32_t guess = at;
+        EXPECT_EQ(map.FindFrom(k, &guess), map.Find(k)) << k;
+    }
+    int32_t outside = map.m_capacity + 5;
+    EXPECT_EQ(map.FindFrom(sameHome[1], &outside)->value, sameHome[1] * 10);
+}
+
 TEST(HashMap, ShrinkAndClear)
 {
     struct Case {
