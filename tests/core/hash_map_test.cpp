@@ -32,6 +32,16 @@ void ExpectProbeChainsIntact(const Map& map)
     EXPECT_EQ(used, map.m_count);
 }
 
+// The first `count` keys whose home position in a map of 64 entries is `home`.
+std::vector<int32_t> KeysOfOneHome(size_t count, uint32_t home)
+{
+    std::vector<int32_t> keys;
+    for (int32_t k = 0; keys.size() < count; k++)
+        if ((IntMap::StoredHash(k) & 63u) == home)
+            keys.push_back(k);
+    return keys;
+}
+
 } // namespace
 
 TEST(HashMap, ThresholdsAndGrowth)
@@ -126,10 +136,7 @@ TEST(HashMap, DeleteShiftsDisplacedSuccessorsBack)
 {
     // Keys of one home position form a displaced run; deleting from its middle must close the gap.
     IntMap map(64);
-    std::vector<int32_t> sameHome;
-    for (int32_t k = 0; sameHome.size() < 6; k++)
-        if ((IntMap::StoredHash(k) & 63u) == 5u)
-            sameHome.push_back(k);
+    std::vector<int32_t> sameHome = KeysOfOneHome(6, 5);
     for (int32_t k : sameHome)
         map.Insert(k, k);
     for (int32_t k = 0; k < 20; k++)
@@ -149,10 +156,7 @@ TEST(HashMap, DeleteShiftsDisplacedSuccessorsBack)
 TEST(HashMap, FindFromAStalePlaceFindsTheKeyWhereItIsNow)
 {
     IntMap map(64);
-    std::vector<int32_t> sameHome;
-    for (int32_t k = 0; sameHome.size() < 4; k++)
-        if ((IntMap::StoredHash(k) & 63u) == 9u)
-            sameHome.push_back(k);
+    std::vector<int32_t> sameHome = KeysOfOneHome(4, 9);
     for (int32_t k : sameHome)
         map.Insert(k, k * 10);
     int32_t at = -1;
