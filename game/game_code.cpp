@@ -336,12 +336,16 @@ void Game_NewArray(CInstance* self, CInstance* other, GameValue& out, std::initi
     Game_Call(self, other, out, g_fn_new_array, values);
 }
 
+void Game_ReadSelf(CInstance* self, const VariableNameEntry& variable, RValue* into)
+{
+    if (!Variable_GetFromObject(reinterpret_cast<ZyObjectBase*>(self), variable.id, ARRAY_INDEX_NONE, into, false,
+                                false))
+        into->kind = VALUE_UNSET;
+}
+
 void Game_GetSelf(CInstance* self, const VariableNameEntry& variable, GameValue& out)
 {
-    RValue* value = out.Out();
-    if (!Variable_GetFromObject(reinterpret_cast<ZyObjectBase*>(self), variable.id, ARRAY_INDEX_NONE, value, false,
-                                false))
-        value->kind = VALUE_UNSET;
+    Game_ReadSelf(self, variable, out.Out());
 }
 
 void Game_SetSelf(CInstance* self, const VariableNameEntry& variable, const RValue* value)

@@ -179,6 +179,8 @@ void Game_NewArray(CInstance* self, CInstance* other, GameValue& out, std::initi
 
 // Variables of self (an instance or a struct) and of the global object, by name entry.
 void Game_GetSelf(CInstance* self, const VariableNameEntry& variable, GameValue& out);
+// The same read into a value that holds nothing yet (unset when self has no such variable).
+void Game_ReadSelf(CInstance* self, const VariableNameEntry& variable, RValue* into);
 void Game_SetSelf(CInstance* self, const VariableNameEntry& variable, const RValue* value);
 void Game_SetSelfAt(CInstance* self, const VariableNameEntry& variable, int32_t index, const RValue* value);
 void Game_SetSelfReal(CInstance* self, const VariableNameEntry& variable, double x);

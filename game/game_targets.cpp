@@ -15,8 +15,7 @@ double Game_GetSelfReal(CInstance* self, const VariableNameEntry& variable)
 {
     // A number, the usual answer, holds nothing to root or release.
     RValue read = {{0}, 0, VALUE_UNDEFINED};
-    if (!Variable_GetFromObject(reinterpret_cast<ZyObjectBase*>(self), variable.id, ARRAY_INDEX_NONE, &read, false, false))
-        read.kind = VALUE_UNSET;
+    Game_ReadSelf(self, variable, &read);
     if (read.kind == VALUE_REAL)
         return read.real;
     GameValue value;

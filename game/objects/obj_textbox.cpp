@@ -74,8 +74,7 @@ void SetFont(CInstance* self, CInstance* other, const RValue* font)
 }
 void SetAlign(CInstance* self, CInstance* other, const FunctionRefEntry& setter, double align)
 {
-    GameValue value(align);
-    Game_CallDrop(self, other, setter, {&value.v});
+    Game_CallReal(self, other, setter, {align});
 }
 
 double SpriteMeasure(CInstance* self, CInstance* other, const FunctionRefEntry& query, double sprite)
@@ -317,14 +316,14 @@ void DrawLetter(CInstance* self, CInstance* other, const RenderState& r, double 
     };
     auto random = [&]() { return Game_CallReal(self, other, g_fn_random_range, {-1.0, 1.0}); };
     auto turned = [&](double scale, double angle) {
-        Game_CallReal(self, other, g_fn_draw_set_halign, {1});
-        Game_CallReal(self, other, g_fn_draw_set_valign, {1});
+        SetAlign(self, other, g_fn_draw_set_halign, 1);
+        SetAlign(self, other, g_fn_draw_set_valign, 1);
         RValue gx = Game_Number(X + r.charSize / 2), gy = Game_Number(Y + r.stringHeight / 2), s = Game_Number(scale),
                a = Game_Number(angle);
         RValue* args[11] = {&gx, &gy, shown, &s, &s, &a, &c, &c, &c, &c, &one};
         Game_CallDropValues(self, other, g_fn_draw_text_transformed_color, 11, args);
-        Game_CallReal(self, other, g_fn_draw_set_halign, {0});
-        Game_CallReal(self, other, g_fn_draw_set_valign, {0});
+        SetAlign(self, other, g_fn_draw_set_halign, 0);
+        SetAlign(self, other, g_fn_draw_set_valign, 0);
     };
     if (NearEq(effect, 0)) {
         plain(X, Y, &c, &c, &one);

@@ -112,14 +112,15 @@ struct Pass {
     double roomSpeed = 0;
 };
 
-// A number of self's own, read in place when it holds one (a Popup's fields do unless a script changed
-// them), else through the general road; `cell` is kept for the write.
+// A field that is no number of the struct's own, read through the general road, which may run a script.
 [[gnu::noinline]] double ReadFieldAnyhow(CInstance* self, const VariableNameEntry& variable, Turn& turn)
 {
     turn.settled = false;
     return Game_GetSelfReal(self, variable);
 }
 
+// A number of self's own, read in place when it holds one (a Popup's fields do unless a script changed
+// them), else through the general road; `cell` is kept for the write.
 [[gnu::always_inline]] inline double ReadField(CInstance* self, const VariableNameEntry& variable, GameCellHint& hint,
                                                RValue*& cell, Turn& turn)
 {

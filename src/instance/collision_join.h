@@ -15,8 +15,8 @@ using CollisionPairSink = void (*)(CInstance* searching, CInstance* found);
 
 // searchers[rank] was marked with its rank, or is null where no instance was; count is the number of
 // ranks. Gives the sink every candidate pair: a searching instance and one it meets in the tree, that has
-// not searched before it this pass, whose object or the searcher's has a collision event with the other. The pairs come by searcher rank, then by the tree's depth-first order
-// of the found instance's leaf entry.
+// not searched before it this pass, whose object or the searcher's has a collision event with the other.
+// The pairs come by searcher rank, then by the tree's depth-first order of the found instance's leaf entry.
 void CollisionJoin_Candidates(RTree* tree, CInstance* const* searchers, int32_t count, int32_t pass,
                               CollisionPairSink sink);
 // Frees the storage the joins keep between passes (shutdown).

@@ -8,8 +8,7 @@
 #include "instance/rtree.h"
 
 // The loads below are always inlined: to GCC a function that only reads and prefetches has no effects, and
-// a call to one may be dropped whole. Callers hand them to the drain inside a lambda: GCC cannot inline
-// an always-inline function reached through a pointer and refuses to compile it.
+// a call to one may be dropped whole.
 
 // What bringing an instance's box into the tree reads lies on three cache lines of a large record:
 // flags, position and sprite; scale and angle; the mask, the box and its leaf.
