@@ -149,7 +149,12 @@ TEST_F(GCStress, RandomGraphsKeepEverythingReachable)
     UseThread();
     GC_SetClock(SteadyClock);
     // Garbage that earlier cases of the same process left is reclaimed first, or the full collections
-    // below would count it against this graph.
+    // below would count it against this graph. The fixture empties the generations' slot ranges between
+    // cases, so that garbage lies outside every range until new objects widen one over it: the ranges
+    // cover it again before the collection.
+    for (int32_t slot = 0; slot < g_GCObjectTable.capacity; slot++)
+        if (const ZyObjectBase* object = g_GCObjectTable.objects[slot])
+            g_GCGenerations[object->m_generation].WidenSlotRange(slot);
     GC_CollectAll();
     const int32_t fixed = g_GCObjectTable.liveCount;
     for (uint32_t seed : {1u, 2u, 3u}) {

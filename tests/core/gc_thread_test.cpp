@@ -224,6 +224,8 @@ int FailingCreate(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*)
 
 TEST_F(GCThread, AThreadThatCannotStartTurnsFreeModeOff)
 {
+    if (GC_ThreadStarted())
+        GTEST_SKIP() << "a collector thread already runs in this process";
     GC_SetFreeMode(true);
     Thread::SetCreateFunction(FailingCreate);
     testing::internal::CaptureStdout();
