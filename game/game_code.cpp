@@ -267,23 +267,23 @@ const RValue* GameValueTexts_Hold(GameValueTexts& texts, const RValue* key, cons
 {
     if (!ShownKey_Holdable(key) || RValue_Kind(text) != VALUE_STRING)
         return text;
-    int32_t s = ValueTexts_Set(key), w = 0;
+    int32_t s = ValueTexts_Set(key), first = s * GameValueTexts::WAYS, w = 0;
     while (w < GameValueTexts::WAYS && (texts.used[s] >> w & 1))
         w++;
-    int32_t e = s * GameValueTexts::WAYS + w;
     if (w == GameValueTexts::WAYS) {
-        e = s * GameValueTexts::WAYS + texts.next[s];
-        texts.next[s] = uint8_t((texts.next[s] + 1) % GameValueTexts::WAYS);
-        RValue_Release(&texts.keys[e]);
-        RValue_Release(&texts.texts[e]);
-        s_heldMemory.blocks -= texts.kept[e].blocks;
-        s_heldMemory.bytes -= texts.kept[e].bytes;
+        w = texts.next[s];
+        texts.next[s] = uint8_t((w + 1) % GameValueTexts::WAYS);
+        RValue_Release(&texts.keys[first + w]);
+        RValue_Release(&texts.texts[first + w]);
+        s_heldMemory.blocks -= texts.kept[first + w].blocks;
+        s_heldMemory.bytes -= texts.kept[first + w].bytes;
     }
+    int32_t e = first + w;
     GameHeldMemory& kept = texts.kept[e];
     kept = {};
     Held_Copy(&texts.keys[e], key, kept);
     Held_Copy(&texts.texts[e], text, kept);
-    texts.used[s] = uint8_t(texts.used[s] | 1u << (e - s * GameValueTexts::WAYS));
+    texts.used[s] = uint8_t(texts.used[s] | 1u << w);
     s_heldMemory.blocks += kept.blocks;
     s_heldMemory.bytes += kept.bytes;
     return &texts.texts[e];
