@@ -160,6 +160,10 @@ void Http_StartRequest(HTTP_REQ_CONTEXT_LINUX* context)
         curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, context->data);
     }
     curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, context->method ? context->method : "GET");
+    // A HEAD answer announces a body that never comes: without this, libcurl waits for it on a
+    // connection the server keeps open, and every queued request waits behind it.
+    if (context->method && strcmp(context->method, "HEAD") == 0)
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
     if (context->requestHeaders)
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, context->requestHeaders);
     // A stalled server must not hold every later request; redirects stay unfollowed.
@@ -205,14 +209,14 @@ void Http_Tick()
     CURLcode result = Http_TransferResult(easy);
     long code = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+    // A transfer that failed (cut, stalled, refused, too large) has no trustworthy status. One that
+    // succeeded may still hold the text of an attempt libcurl retried, which is no error of the request.
     if (result != CURLE_OK) {
-        // A transfer that failed (cut, stalled, refused, too large) has no trustworthy status.
         code = 0;
         if (!context->errorText[0])
             snprintf(context->errorText, sizeof context->errorText, "%s", curl_easy_strerror(result));
-    }
-    if (context->errorText[0])
         g_pLogConsole->Output("Http Error: %s\n", context->errorText);
+    }
     HttpMutexGuard lock;
     context->status = HTTP_REQ_COMPLETE;
     context->httpStatus = static_cast<int32_t>(code);

@@ -247,6 +247,22 @@ TEST_F(HttpBuiltins, RequestHeadersAndBodies)
     EXPECT_EQ(Value(s_maps[0], "result"), "wxyz");
 }
 
+TEST_F(HttpBuiltins, HeadGivesItsStatusAndHeadersOnAKeepAliveServer)
+{
+    m_server.KeepAlive(0);
+    Call(F_HttpRequest, {Url("/xtest"), V_String("HEAD"), V_Real(-1), V_String("")});
+    Call(F_HttpGet, {Url("/hello")});
+    WaitForEvents(2);
+    EXPECT_EQ(Value(s_maps[0], "http_status"), "200");
+    EXPECT_EQ(Value(s_maps[0], "result"), "");
+    EXPECT_EQ(Value(s_headers[0], "X-Test"), "1");
+    // No body arrives for a HEAD, so the map says so as for any empty reply.
+    EXPECT_EQ(Value(s_maps[0], "status"), "-1");
+    EXPECT_EQ(Value(s_maps[1], "result"), "hello");
+    EXPECT_EQ(Value(s_maps[1], "status"), "0");
+    EXPECT_EQ(m_server.Requests()[0].method, "HEAD");
+}
+
 TEST_F(HttpBuiltins, AnEmptyBufferReceivesTheReplyAndIsHeldUntilThen)
 {
     int32_t target = Buffer_New(2, BUFFER_GROW, 1);

@@ -180,6 +180,49 @@ TEST_F(HttpRequests, HeaderLinesWithColonAndSpaceAreStoredFirstValueKept)
         EXPECT_EQ(key.find("HTTP/"), std::string::npos) << key;
 }
 
+// A keep-alive server leaves the connection open after a HEAD answer, so the transfer must not wait
+// for the body its Content-Length announces.
+TEST_F(HttpRequests, HeadOnAKeepAliveServerEndsWithItsHeadAndTheNextRequestRuns)
+{
+    m_server.KeepAlive(0);
+    Http_Request(m_server.Url("/xtest").c_str(), "HEAD", nullptr, nullptr, RecordHttp, nullptr, nullptr, 0);
+    Get("/hello");
+    std::string printed = WaitFor(2);
+    ASSERT_EQ(g_Results.size(), 2u);
+    EXPECT_EQ(g_Results[0].httpStatus, 200);
+    EXPECT_EQ(g_Results[0].body, "");
+    EXPECT_EQ(g_Results[0].headers.at("X-Test"), "1");
+    EXPECT_EQ(g_Results[0].headers.at("Content-Length"), "1");
+    EXPECT_EQ(g_Results[1].httpStatus, 200);
+    EXPECT_EQ(g_Results[1].body, "hello");
+    std::vector<LoopbackRequest> log = m_server.Requests();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].method, "HEAD");
+    EXPECT_EQ(log[1].method, "GET");
+    EXPECT_EQ(printed.find("Http Error"), std::string::npos) << printed;
+}
+
+// libcurl retries a request whose reused connection the server reset; the attempt's error text is
+// no failure of the request, which completes on a fresh connection.
+TEST_F(HttpRequests, AResetReusedConnectionIsRetriedWithoutAnErrorLine)
+{
+    m_server.KeepAlive(1);
+    Get("/hello");
+    Get("/xtest");
+    Get("/status/404");
+    std::string printed = WaitFor(3);
+    ASSERT_EQ(g_Results.size(), 3u);
+    EXPECT_EQ(g_Results[0].httpStatus, 200);
+    EXPECT_EQ(g_Results[0].body, "hello");
+    EXPECT_EQ(g_Results[1].httpStatus, 200);
+    EXPECT_EQ(g_Results[1].body, "x");
+    EXPECT_EQ(g_Results[2].httpStatus, 404);
+    // The second and third requests each met a reset connection first, then were sent again.
+    EXPECT_EQ(m_server.Requests().size(), 5u);
+    EXPECT_EQ(m_server.ConnectionCount(), 3);
+    EXPECT_EQ(printed.find("Http Error"), std::string::npos) << printed;
+}
+
 TEST_F(HttpRequests, PostSendsItsTextAndAnEmptyPostSendsNoBody)
 {
     Http_Post(m_server.Url("/echo").c_str(), "name=value&x=1", RecordHttp, nullptr, nullptr);

@@ -29,6 +29,8 @@ struct LoopbackHttpServerState {
     int32_t count = 0;
     // Replies set by the test, by path: status and body.
     std::vector<std::pair<std::string, std::pair<int, std::string>>> canned;
+    bool keepAlive = false;
+    int32_t resetAfter = 0;
 };
 
 std::string LoopbackRequest::Header(const std::string& name) const
@@ -133,6 +135,8 @@ struct Connection {
     LoopbackHttpServerState* state;
     int fd;
     bool counted;
+    bool keepAlive;
+    bool head; // the request being answered is a HEAD: its reply ends with the head
     void Release()
     {
         if (!counted)
@@ -141,10 +145,23 @@ struct Connection {
         std::lock_guard<std::mutex> guard(state->lock);
         state->open--;
     }
+    // The reply as this connection sends it: without "Connection: close" when it stays open, and
+    // without its body for a HEAD request.
+    std::string Shaped(std::string text) const
+    {
+        static const std::string close = "Connection: close\r\n";
+        size_t at = text.find(close);
+        if (keepAlive && at != std::string::npos)
+            text.erase(at, close.size());
+        size_t headEnd = text.find("\r\n\r\n");
+        if (head && headEnd != std::string::npos)
+            text.resize(headEnd + 4);
+        return text;
+    }
     bool SendLast(const std::string& text)
     {
         Release();
-        return SendText(fd, text);
+        return SendText(fd, Shaped(text));
     }
 };
 
@@ -162,11 +179,11 @@ void SendPattern(Connection* c, int64_t size)
     snprintf(head, sizeof head, "HTTP/1.1 200 OK\r\nContent-Length: %lld\r\nConnection: close\r\n\r\n",
              static_cast<long long>(size));
     int fd = c->fd;
-    if (size == 0) {
+    if (size == 0 || c->head) {
         c->SendLast(head);
         return;
     }
-    if (!SendText(fd, head))
+    if (!SendText(fd, c->Shaped(head)))
         return;
     std::vector<char> block(1 << 16);
     for (int64_t done = 0; done < size;) {
@@ -232,14 +249,29 @@ void Answer(Connection* c, const LoopbackRequest& request)
 
 void Serve(LoopbackHttpServerState* state, int fd)
 {
-    Connection connection{state, fd, true};
-    LoopbackRequest request;
-    if (ReadRequest(state, fd, &request)) {
+    Connection connection{state, fd, true, false, false};
+    for (int32_t answered = 0;; answered++) {
+        LoopbackRequest request;
+        if (!ReadRequest(state, fd, &request))
+            break;
+        int32_t resetAfter;
         {
             std::lock_guard<std::mutex> guard(state->lock);
             state->requests.push_back(request);
+            connection.keepAlive = state->keepAlive;
+            resetAfter = state->resetAfter;
         }
+        if (connection.keepAlive && resetAfter > 0 && answered == resetAfter) {
+            linger reset{1, 0}; // closing now sends RST, not FIN
+            setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            connection.Release();
+            close(fd);
+            return;
+        }
+        connection.head = request.method == "HEAD";
         Answer(&connection, request);
+        if (!connection.keepAlive)
+            break;
     }
     connection.Release();
     shutdown(fd, SHUT_WR);
@@ -334,6 +366,13 @@ void LoopbackHttpServer::SetReply(const std::string& path, int status, const std
 {
     std::lock_guard<std::mutex> guard(m_state->lock);
     m_state->canned.emplace_back(path, std::make_pair(status, body));
+}
+
+void LoopbackHttpServer::KeepAlive(int32_t resetAfter)
+{
+    std::lock_guard<std::mutex> guard(m_state->lock);
+    m_state->keepAlive = true;
+    m_state->resetAfter = resetAfter;
 }
 
 int LoopbackHttp_UnusedPort()

@@ -1,6 +1,7 @@
 // An HTTP/1.1 server for tests, on 127.0.0.1 at a port the system picks, serving each connection on a
-// thread of its own and closing it after one reply. It logs every request and counts the connections
-// open at once.
+// thread of its own and closing it after one reply, or keeping it open for more as a keep-alive server
+// does. It logs every request and counts the connections open at once. A HEAD request is answered with
+// the head of its GET reply and no body.
 //
 // Paths: "/hello" 200 "hello"; "/chunked" the same text in chunks; "/redirect" 302 to "/hello";
 // "/status/<n>" status n with body "status <n>"; "/headers" repeated and malformed header lines;
@@ -47,6 +48,10 @@ public:
     int32_t MostSimultaneous() const;
     // From now on the path answers with this status and body (before the built-in paths).
     void SetReply(const std::string& path, int status, const std::string& body);
+    // From now on connections stay open for further requests. With resetAfter > 0, the request that
+    // follows resetAfter answers on one connection is read and the connection reset unanswered, as a
+    // server that drops idle connections does to a client that reuses one.
+    void KeepAlive(int32_t resetAfter);
 
 private:
     LoopbackHttpServerState* m_state;
