@@ -4,6 +4,7 @@
 #include "core/console.h"
 #include "net/reliable_udp.h"
 #include "net/socket_mutex.h"
+#include "net/websocket_transport.h"
 #include "net/zy_server.h"
 #include "net/zy_socket.h"
 
@@ -48,6 +49,7 @@ void FreeSocket(int32_t slot)
         for (SocketSlot& other : g_SocketSlots)
             if (other.server)
                 other.server->RemoveClient(socket);
+        WebSocket_Shutdown(socket);
         socket->Close();
         socket->state = 3;
         delete socket;

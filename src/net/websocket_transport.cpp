@@ -112,7 +112,23 @@ static int32_t WebSocket_Send(zySocket* socket, uint8_t opcode, const uint8_t* b
 
 int32_t WebSocket_SendFrame(zySocket* socket, const void* bytes, int32_t size, bool withHeader)
 {
+    if (!socket->wsOpen)
+        return -1;  // no data may follow a Close frame
     return WebSocket_Send(socket, 2, static_cast<const uint8_t*>(bytes), size, withHeader);
+}
+
+int32_t WebSocket_SendClose(zySocket* socket, const uint8_t* status, int32_t size)
+{
+    socket->wsOpen = false;
+    return WebSocket_Send(socket, 8, status, size, false);
+}
+
+void WebSocket_Shutdown(zySocket* socket)
+{
+    if (socket->kind != 6 || !socket->wsOpen || socket->fd < 0)
+        return;
+    const uint8_t normal[2] = {uint8_t(WEBSOCKET_CLOSE_NORMAL >> 8), uint8_t(WEBSOCKET_CLOSE_NORMAL & 0xFF)};
+    WebSocket_SendClose(socket, normal, 2);
 }
 
 // Room for size bytes in a growing block; false when the size passes the cap.
@@ -182,6 +198,9 @@ bool WebSocket_Decode(zySocket* socket, const uint8_t* bytes, int64_t size, zySe
         }
         position += headerSize + int64_t(length);
         if (opcode == 8) {
+            // The closing handshake: the peer's Close is answered with one carrying its status code.
+            if (socket->wsOpen)
+                WebSocket_SendClose(socket, payload, length >= 2 ? 2 : 0);
             if (length >= 2)
                 g_pLogConsole->Output("Socket(%d): Connection closed, error code %d.\n", socket->slotId,
                                       int32_t(payload[0]) << 8 | payload[1]);
@@ -217,8 +236,9 @@ bool WebSocket_Decode(zySocket* socket, const uint8_t* bytes, int64_t size, zySe
             socket->CaptureMessage(message, messageSize);
             continue;
         }
-        if (messageSize > 0 && !socket->Consume(message, messageSize, server))
-            return false;
+        // Each message stands alone: framed packets inside it are split out, nothing waits for the next one.
+        if (messageSize > 0)
+            socket->ConsumeMessage(message, messageSize, server);
     }
     memmove(data, data + position, size_t(held - position));
     socket->wsFramesHeld = held - position;
@@ -265,6 +285,7 @@ int32_t WebSocket_ReadResponse(zySocket* socket, bool engineHandshake)
     }
     int32_t got = socket->wsResponseHeld;
     socket->wsResponseHeld = 0;
+    socket->wsOpen = true;
     if (got <= end)
         return 1;
     // Frames the server sent right behind its answer belong to the stream; with the engine handshake the

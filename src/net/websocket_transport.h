@@ -35,3 +35,9 @@ int32_t WebSocket_Upgrade(zySocket* socket, const char* host, int32_t limitMs, b
 bool WebSocket_Decode(zySocket* socket, const uint8_t* bytes, int64_t size, zyServer* server);
 // Sends the bytes in one frame, with the 12-byte message header in front when withHeader is set.
 int32_t WebSocket_SendFrame(zySocket* socket, const void* bytes, int32_t size, bool withHeader);
+// The status code of a Close frame for a connection that ends normally.
+constexpr int32_t WEBSOCKET_CLOSE_NORMAL = 1000;
+// Sends a Close frame carrying size bytes of status (0 or 2); nothing is sent after it.
+int32_t WebSocket_SendClose(zySocket* socket, const uint8_t* status, int32_t size);
+// Before a connected WebSocket is closed from this end: Close(1000), unless a Close went out already.
+void WebSocket_Shutdown(zySocket* socket);

@@ -498,6 +498,23 @@ bool zySocket::Consume(const uint8_t* bytes, int64_t size, zyServer* withServer)
     return true;
 }
 
+void zySocket::ConsumeMessage(const uint8_t* bytes, int64_t size, zyServer* withServer)
+{
+    for (int64_t position = 0; position < size;) {
+        int64_t length = NextMessage(bytes + position, size - position);
+        if (length <= 0 && !withServer) {
+            // A header that promises more than the message holds: the bytes are data, all of them.
+            PostData(int32_t(size - position), bytes + position, false);
+            return;
+        }
+        if (length <= 0)
+            length = size - position;
+        if (!Dispatch(withServer, bytes + position, int32_t(length)))
+            return;
+        position += length;
+    }
+}
+
 bool zySocket::Dispatch(zyServer* withServer, const uint8_t* message, int32_t size)
 {
     if (withServer) {
@@ -508,7 +525,7 @@ bool zySocket::Dispatch(zyServer* withServer, const uint8_t* message, int32_t si
     return true;
 }
 
-void zySocket::PostData(int32_t size, const uint8_t* bytes)
+void zySocket::PostData(int32_t size, const uint8_t* bytes, bool framed)
 {
     if (g_LaunchOptions.networkDebug) {
         g_pLogConsole->Output("RCV : ");
@@ -516,7 +533,8 @@ void zySocket::PostData(int32_t size, const uint8_t* bytes)
     }
     const uint8_t* payload = bytes;
     int32_t payloadSize = size;
-    if (size >= 12 && Net_ReadWord(bytes) == NET_FRAME_MAGIC && Net_ReadWord(bytes + 4) == NET_FRAME_HEADER_SIZE) {
+    if (framed && size >= 12 && Net_ReadWord(bytes) == NET_FRAME_MAGIC &&
+        Net_ReadWord(bytes + 4) == NET_FRAME_HEADER_SIZE) {
         uint32_t length = Net_ReadWord(bytes + 8);
         if (int64_t(length) > int64_t(size) - 12)
             return;  // the header promises more than arrived

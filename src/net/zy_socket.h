@@ -45,9 +45,13 @@ public:
     bool ReadStream(zyServer* server);
     // Splits bytes of the stream into messages and dispatches them; false when the stream must close.
     bool Consume(const uint8_t* bytes, int64_t size, zyServer* server);
+    // Splits one whole WebSocket message the same way, but nothing of it waits for the next message: what
+    // does not form a framed message is delivered as it is.
+    void ConsumeMessage(const uint8_t* bytes, int64_t size, zyServer* server);
     // Size of the next message at bytes: above 0 a whole one, 0 incomplete (held), -1 not acceptable.
     static int64_t NextMessage(const uint8_t* bytes, int64_t available);
-    void PostData(int32_t size, const uint8_t* bytes);
+    // framed: bytes that begin with the message header carry its payload; otherwise all are payload.
+    void PostData(int32_t size, const uint8_t* bytes, bool framed = true);
     // Copies a whole message into the receive buffer's start for a synchronous reader (wsCaptured).
     void CaptureMessage(const uint8_t* bytes, int64_t size);
     void GetPeerName();
@@ -96,6 +100,7 @@ public:
     int64_t wsPayloadCapacity = 0;
     bool wsCaptureNext = false;  // the next whole message goes to a synchronous reader, not the scripts
     int32_t wsCaptured = -1;     // size of the message captured, or -1
+    bool wsOpen = false;         // upgraded, and no Close frame sent yet
     int32_t slotId = -1;
     char ip[64] = {};
     int32_t port = 0;

@@ -202,6 +202,14 @@ TEST_F(WebSocketTransport, FramesReadBecomeMessagesHoweverTheyArrive)
     m_peer.Send(WebSocketPeer_Frame(2, NetPeer_Frame("inner")));
     ASSERT_TRUE(Pump([] { return s_payloads.size() == 4; }));
     EXPECT_EQ(s_payloads[3], "inner");
+    // A control frame may come between the fragments of a message: answered, and the message still joined.
+    m_peer.Send(WebSocketPeer_Frame(2, "split ", false) + WebSocketPeer_Frame(9, "mid") + WebSocketPeer_Frame(0, "message"));
+    ASSERT_TRUE(Pump([] { return s_payloads.size() == 5; }));
+    EXPECT_EQ(s_payloads[4], "split message");
+    WebSocketPeerFrame midPong = WebSocketPeer_ReadFrame(m_peer, 3000);
+    EXPECT_EQ(midPong.opcode, 10);
+    EXPECT_EQ(midPong.payload, "mid");
+    s_payloads.pop_back();
     // A masked frame from the server is accepted.
     std::string masked("\x82\x85\x01\x02\x03\x04", 6);
     for (size_t i = 0; i < 5; i++)
@@ -240,6 +248,97 @@ TEST_F(WebSocketTransport, CloseAndUnknownFramesDropTheRestOfTheRead)
     m_peer.Send(WebSocketPeer_Frame(2, "later"));
     ASSERT_TRUE(Pump([] { return s_payloads.size() == 1; }));
     EXPECT_EQ(s_payloads[0], "later");
+}
+
+// A WebSocket message is a whole message whatever its first bytes: bytes that begin like the engine's
+// message header are held for no later message, and a header promising more than the message holds is data.
+TEST_F(WebSocketTransport, EveryMessageArrivesWholeWhateverItsFirstBytes)
+{
+    auto header = [](uint32_t magic, uint32_t second, uint32_t length) {
+        std::string bytes(12, '\0');
+        Net_WriteWord(reinterpret_cast<uint8_t*>(&bytes[0]), magic);
+        Net_WriteWord(reinterpret_cast<uint8_t*>(&bytes[4]), second);
+        Net_WriteWord(reinterpret_cast<uint8_t*>(&bytes[8]), length);
+        return bytes;
+    };
+    const std::string frameHeader = header(NET_FRAME_MAGIC, NET_FRAME_HEADER_SIZE, 5);
+    struct Case {
+        const char* name;
+        std::string message;
+        std::vector<std::string> delivered;
+    };
+    const Case cases[] = {
+        {"one byte of the magic", "\xDE", {"\xDE"}},
+        {"eight bytes of a header", frameHeader.substr(0, 8), {frameHeader.substr(0, 8)}},
+        {"eleven bytes of a header", frameHeader.substr(0, 11), {frameHeader.substr(0, 11)}},
+        {"a header promising more than follows", frameHeader + "abc", {frameHeader + "abc"}},
+        {"a header promising beyond every cap", header(NET_FRAME_MAGIC, NET_FRAME_HEADER_SIZE, 0xFFFFFFFFu) + "x",
+         {header(NET_FRAME_MAGIC, NET_FRAME_HEADER_SIZE, 0xFFFFFFFFu) + "x"}},
+        {"a debugger header promising more", header(NET_DEBUG_MAGIC, NET_DEBUG_HEADER_WORD, 1000) + "yz",
+         {header(NET_DEBUG_MAGIC, NET_DEBUG_HEADER_WORD, 1000) + "yz"}},
+        {"a framed packet", NetPeer_Frame("inner"), {"inner"}},
+        {"two framed packets", NetPeer_Frame("one") + NetPeer_Frame("two"), {"one", "two"}},
+    };
+    int32_t socket = Upgraded();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s_payloads.clear();
+        m_peer.Send(WebSocketPeer_Frame(2, c.message) + WebSocketPeer_Frame(2, "after"));
+        size_t count = c.delivered.size() + 1;
+        EXPECT_TRUE(Pump([count] { return s_payloads.size() >= count; }));
+        std::vector<std::string> expected = c.delivered;
+        expected.push_back("after");
+        EXPECT_EQ(s_payloads, expected);
+        EXPECT_GE(g_SocketSlots[socket].socket->fd, 0);
+    }
+}
+
+// The closing handshake: a Close from the server is answered with a Close carrying its status code, once;
+// after it no data goes out. network_destroy of an open connection sends Close(1000) before it goes.
+TEST_F(WebSocketTransport, ACloseIsAnsweredAndDestroySendsOne)
+{
+    struct Case {
+        const char* name;
+        std::string closePayload;  // what the server's Close carries
+        std::string answer;        // the status the client's Close carries back
+    };
+    const Case cases[] = {
+        {"normal", std::string("\x03\xE8", 2), std::string("\x03\xE8", 2)},
+        {"going away with a reason", std::string("\x03\xE9") + "bye", std::string("\x03\xE9", 2)},
+        {"no status", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int32_t socket = Upgraded();
+        std::string printed = Logged([&] {
+            m_peer.Send(WebSocketPeer_Frame(8, c.closePayload));
+            Settle();
+        });
+        WebSocketPeerFrame reply = WebSocketPeer_ReadFrame(m_peer, 3000);
+        EXPECT_EQ(reply.opcode, 8);
+        EXPECT_TRUE(reply.fin && reply.masked);
+        EXPECT_EQ(reply.payload, c.answer);
+        // A second Close is not answered again, and nothing may be sent after the Close.
+        m_peer.Send(WebSocketPeer_Frame(8, c.closePayload));
+        Settle();
+        int32_t buffer = NewBuffer("late");
+        EXPECT_LT(Call(F_NetworkSendRaw, {socket, buffer, 4}), 0);
+        Buffer_Free(buffer);
+        Call(F_NetworkDestroy, {socket});
+        EXPECT_EQ(m_peer.Read(1, 300), "");
+        EXPECT_TRUE(m_peer.WaitClosed(3000));
+        m_peer.Close();
+        m_peer.~NetPeer();
+        new (&m_peer) NetPeer();
+    }
+    // Destroyed while open: Close(1000), then the connection ends.
+    int32_t socket = Upgraded();
+    Call(F_NetworkDestroy, {socket});
+    WebSocketPeerFrame closing = WebSocketPeer_ReadFrame(m_peer, 3000);
+    EXPECT_EQ(closing.opcode, 8);
+    EXPECT_TRUE(closing.fin && closing.masked);
+    EXPECT_EQ(closing.payload, std::string("\x03\xE8", 2));
+    EXPECT_TRUE(m_peer.WaitClosed(3000));
 }
 
 TEST_F(WebSocketTransport, OversizedLengthsCloseTheSocket)
