@@ -15,6 +15,7 @@ void DebugOverlay_BeginFrame()
     DebugOverlayState& s = g_DebugOverlay;
     s.timerCount = 0;
     s.openCount = 0;
+    s.ignoredOpen = 0;
     s.textureChanges = 0;
     s.started = true;
     s.frameStart = Timing_Time();
@@ -26,8 +27,10 @@ void DebugOverlay_PushTimer(uint32_t colour, const char* label)
     DebugOverlayState& s = g_DebugOverlay;
     if (!s.started)
         DebugOverlay_BeginFrame();
-    if (s.timerCount >= DEBUG_OVERLAY_MAX_TIMERS)
+    if (s.timerCount >= DEBUG_OVERLAY_MAX_TIMERS) {
+        s.ignoredOpen++;  // its pop must close nothing, not an open timer of an outer push
         return;
+    }
     int32_t index = s.timerCount++;
     s.timers[index] = DebugOverlayTimer{Timing_Time(), 0, colour, label};
     s.open[s.openCount++] = index;
@@ -36,7 +39,9 @@ void DebugOverlay_PushTimer(uint32_t colour, const char* label)
 void DebugOverlay_PopTimer()
 {
     DebugOverlayState& s = g_DebugOverlay;
-    if (s.openCount > 0)
+    if (s.ignoredOpen > 0)
+        s.ignoredOpen--;
+    else if (s.openCount > 0)
         s.timers[s.open[--s.openCount]].end = Timing_Time();
 }
 
@@ -45,6 +50,7 @@ void DebugOverlay_Init()
     DebugOverlayState& s = g_DebugOverlay;
     s.timerCount = 0;
     s.openCount = 0;
+    s.ignoredOpen = 0;
     s.started = false;
     std::memset(s.glyphs, 0, sizeof s.glyphs);
     int32_t tallest = 0;

@@ -42,6 +42,7 @@ struct DebugOverlayState {
     int32_t timerCount;
     int32_t open[DEBUG_OVERLAY_MAX_TIMERS]; // the stack of open timers, innermost last
     int32_t openCount;
+    int32_t ignoredOpen; // pushes past the record limit not yet popped: their pops close nothing
     bool started;
     int64_t frameStart;
     float rate;          // frames a second of the last measured frame: fps_real
@@ -67,5 +68,5 @@ void DebugOverlay_FreeTexture();
 void DebugOverlay_BeginFrame();
 // Opens a timer (beginning the frame when none has begun); ignored once 1,024 exist in the frame.
 void DebugOverlay_PushTimer(uint32_t colour, const char* label);
-// Closes the innermost open timer.
+// Closes the innermost open timer; the pop of a push that was ignored closes nothing.
 void DebugOverlay_PopTimer();

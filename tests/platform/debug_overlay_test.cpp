@@ -47,12 +47,24 @@ TEST_F(DebugOverlayTimers, FrameOpensTotalAndKeepsAtMost1024Timers)
         DebugOverlay_PushTimer(uint32_t(i), "nested");
     EXPECT_EQ(g_DebugOverlay.timerCount, DEBUG_OVERLAY_MAX_TIMERS);
     DebugOverlay_PushTimer(0xFFFFFFFFu, "the 1,025th");
+    DebugOverlay_PushTimer(0xFFFFFFFFu, "the 1,026th");
     EXPECT_EQ(g_DebugOverlay.timerCount, DEBUG_OVERLAY_MAX_TIMERS) << "not recorded";
     EXPECT_EQ(g_DebugOverlay.timers[DEBUG_OVERLAY_MAX_TIMERS - 1].end, 0);
+    // The pops of the ignored pushes close nothing; the next pops close the timers they pair with.
     DebugOverlay_PopTimer();
-    EXPECT_NE(g_DebugOverlay.timers[DEBUG_OVERLAY_MAX_TIMERS - 1].end, 0) << "its pop closes the innermost open one";
+    DebugOverlay_PopTimer();
+    EXPECT_EQ(g_DebugOverlay.timers[DEBUG_OVERLAY_MAX_TIMERS - 1].end, 0);
+    EXPECT_EQ(g_DebugOverlay.openCount, DEBUG_OVERLAY_MAX_TIMERS);
+    DebugOverlay_PopTimer();
+    EXPECT_NE(g_DebugOverlay.timers[DEBUG_OVERLAY_MAX_TIMERS - 1].end, 0) << "the innermost recorded one";
     EXPECT_EQ(g_DebugOverlay.timers[DEBUG_OVERLAY_MAX_TIMERS - 2].end, 0);
     EXPECT_EQ(g_DebugOverlay.openCount, DEBUG_OVERLAY_MAX_TIMERS - 1);
+    // A new frame starts with nothing ignored, even when the last one ended inside an ignored push.
+    DebugOverlay_PushTimer(0xFFFFFFFFu, "left open");
+    DebugOverlay_BeginFrame();
+    DebugOverlay_PushTimer(1u, "inner");
+    DebugOverlay_PopTimer();
+    EXPECT_NE(g_DebugOverlay.timers[1].end, 0);
 }
 
 TEST_F(DebugOverlayTimers, EndFrameStoresTheRateAndCountsTheFrame)
