@@ -1,10 +1,15 @@
 // Input recording and playback through one unbuffered file.
 #include "platform/input_record.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 
+#include "core/console.h"
 #include "core/launch_options.h"
 #include "platform/input_state.h"
 
@@ -19,15 +24,38 @@ static_assert(IO_RECORD_STATE_BYTES == IO_RECORD_RESERVED, "the frame copy is 5,
 static_assert(offsetof(IOInputState, keyDown) == 4112 && offsetof(IOInputState, mouseLastButton) == 4880
               && offsetof(IOInputState, wheelUp) == 5050);
 
+// Only a regular file is played back: opening a FIFO would wait for a writer before the first frame, and
+// a device or a folder holds no recording. Opened without waiting, so the check comes first.
+static std::FILE* IO_OpenPlaybackFile(const char* name)
+{
+    int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        g_pLogConsole->Output("Input playback: %s is not a regular file, nothing is played back\n", name);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = fdopen(fd, "rb");
+    if (!file)
+        close(fd);
+    return file;
+}
+
 void IO_OpenRecording()
 {
     IO_CloseRecording();
     const char* name = g_LaunchOptions.inputFile;
     if (!(g_LaunchOptions.record || g_LaunchOptions.playback) || !name || !*name)
         return;
-    if (g_LaunchOptions.playback)
+    if (g_LaunchOptions.playback) {
         g_LaunchOptions.record = false;
-    g_InputRecordFile = std::fopen(name, g_LaunchOptions.playback ? "rb" : "w+b");
+        g_InputRecordFile = IO_OpenPlaybackFile(name);
+    } else {
+        g_InputRecordFile = std::fopen(name, "w+b");
+    }
     if (g_InputRecordFile)
         std::setvbuf(g_InputRecordFile, nullptr, _IONBF, 0);
 }

@@ -1,6 +1,7 @@
 // Input recording and playback through real files: the record layout, replay step by step, and
 // damaged or short files.
 #include <X11/keysym.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -205,17 +206,40 @@ TEST_F(InputRecordTest, DamagedRecordsStayInBounds)
     Stop();
 }
 
-TEST_F(InputRecordTest, UnopenableFileLeavesNoRecording)
+// A name that is no regular file plays nothing back, and the start does not wait on it: a FIFO without a
+// writer would hold the open.
+TEST_F(InputRecordTest, UnopenableOrIrregularFileLeavesNoRecording)
 {
-    std::string bad = m_dir.File("missing/input.rec");
-    IO_End();
-    g_LaunchOptions.inputFile = bad.data();
-    g_LaunchOptions.playback = true;
-    IO_Init();
-    IO_KeyDownEvent(XK_a, 0, 'a');
-    IO_Update();
-    EXPECT_FALSE(Keyboard_Check(65)) << "playback without a file replays nothing";
-    Stop();
+    std::string fifo = m_dir.File("input.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string folder = m_dir.File("folder.rec");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    struct Case {
+        std::string name;
+        bool refusalPrinted;
+    };
+    const Case cases[] = {
+        {m_dir.File("missing/input.rec"), false},
+        {fifo, true},
+        {folder, true},
+        {"/dev/zero", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IO_End();
+        g_LaunchOptions.inputFile = const_cast<char*>(c.name.c_str());
+        g_LaunchOptions.playback = true;
+        testing::internal::CaptureStdout();
+        IO_Init();
+        std::string printed = testing::internal::GetCapturedStdout();
+        std::string refusal = "Input playback: " + c.name + " is not a regular file, nothing is played back\n";
+        EXPECT_EQ(printed.find(refusal) != std::string::npos, c.refusalPrinted) << printed;
+        IO_KeyDownEvent(XK_a, 0, 'a');
+        IO_Update();
+        EXPECT_FALSE(Keyboard_Check(65)) << "playback without a file replays nothing";
+        IO_KeyUpEvent(XK_a, 0, 'a');
+        Stop();
+    }
 }
 
 } // namespace
