@@ -3,6 +3,7 @@
 // and the arithmetic of fitting, culling and alpha bytes.
 #include "script/room_fixture.h"
 
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -117,6 +118,36 @@ TEST_F(RoomDraw, PortScaleMapsTheVisiblePortsOntoTheSurface)
     Room_UpdateViews();
     EXPECT_FLOAT_EQ(g_PortScaleY, 1.0f);
     EXPECT_FLOAT_EQ(g_PortScaleX, 4.0f);
+}
+
+// Port words come from game files and saves: where a port ends is summed without overflowing, so the
+// scale and the back buffer see the end held at the integer range.
+TEST_F(RoomDraw, PortEndsBeyondTheIntegerRangeAreHeldThere)
+{
+    struct Case {
+        const char* name;
+        int32_t xport, wport, yport, hport;
+    };
+    const Case cases[] = {
+        {"both at the top", INT32_MAX, INT32_MAX, INT32_MAX - 5, 100},
+        {"both at the bottom", INT32_MIN, INT32_MIN, INT32_MIN + 5, -100},
+    };
+    g_AppSurfaceState.width = 640;
+    g_AppSurfaceState.height = 480;
+    m_room.m_viewsEnabled = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_room.m_views[0] = CRoomView{true, 0, 0, 320, 240, c.xport, c.yport, c.wport, c.hport, 0, 32, 32, -1, -1, -1, -1, -1};
+        Room_UpdateViews();
+        Room_UpdateBackBufferSize();
+        EXPECT_TRUE(std::isfinite(g_PortScaleX));
+        EXPECT_TRUE(std::isfinite(g_PortScaleY));
+        // A sum that wrapped would make the back buffer negative or tiny; held, it is at least the minimum.
+        int32_t backW = 0, backH = 0;
+        Graphics_GetBackBufferSize(&backW, &backH);
+        EXPECT_GE(backW, 8);
+        EXPECT_GE(backH, 8);
+    }
 }
 
 TEST_F(RoomDraw, LayerScriptByIndexLeavesTheScriptInstanceOffTheLayer)

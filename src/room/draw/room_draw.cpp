@@ -2,7 +2,9 @@
 // for each view, the copy into the window, the GUI and the cursor.
 #include "room/draw/room_draw.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "core/float_int.h"
 #include "core/run_state.h"
@@ -29,6 +31,13 @@
 #include "room/record/room.h"
 #include "gpu/room_draw_state.h"
 #include "script/runtime_error.h"
+
+// Where a port ends: its words come from game files and saves, so the sum is taken wide and held in range.
+static int32_t Room_PortEnd(int32_t start, int32_t size)
+{
+    int64_t end = int64_t(start) + size;
+    return int32_t(std::clamp<int64_t>(end, INT32_MIN, INT32_MAX));
+}
 
 static void RoomDraw_SetVisibleRect(const VisibleRect& rect)
 {
@@ -340,9 +349,9 @@ void Room_UpdateViews()
         if (!view->visible)
             continue;
         minX = std::fmin(minX, float(view->xport));
-        maxX = std::fmax(maxX, float(view->xport + view->wport));
+        maxX = std::fmax(maxX, float(Room_PortEnd(view->xport, view->wport)));
         minY = std::fmin(minY, float(view->yport));
-        maxY = std::fmax(maxY, float(view->yport + view->hport));
+        maxY = std::fmax(maxY, float(Room_PortEnd(view->yport, view->hport)));
         View_Set(i, view->surfaceId, view->cameraId, float(view->xport), float(view->yport), float(view->wport),
             float(view->hport), view->xview, view->yview, view->wview, view->hview, view->angle);
     }
@@ -360,14 +369,14 @@ void Room_UpdateBackBufferSize()
     int32_t w, h;
     if (room->m_viewsEnabled) {
         const CRoomView* first = &room->m_views[0];
-        w = first->visible ? std::max(8, first->xport + first->wport) : 8;
-        h = first->visible ? std::max(8, first->yport + first->hport) : 8;
+        w = first->visible ? std::max(8, Room_PortEnd(first->xport, first->wport)) : 8;
+        h = first->visible ? std::max(8, Room_PortEnd(first->yport, first->hport)) : 8;
         for (int32_t i = 1; i < ROOM_VIEW_COUNT; i++) {
             const CRoomView* view = &room->m_views[i];
             if (!view->visible)
                 continue;
-            w = std::max(w, view->xport + view->wport);
-            h = std::max(h, view->yport + view->hport);
+            w = std::max(w, Room_PortEnd(view->xport, view->wport));
+            h = std::max(h, Room_PortEnd(view->yport, view->hport));
         }
     } else {
         w = room->m_width;
