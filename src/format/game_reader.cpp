@@ -17,17 +17,21 @@ void GameReader_SetChunk(GameReader* r, uint32_t id, int64_t data, int64_t lengt
     r->length = length;
 }
 
+void GameReader_ReportFault(const char* what, uint32_t chunkId, int64_t at)
+{
+    char id[5];
+    for (int i = 0; i < 4; i++) {
+        char c = static_cast<char>(chunkId >> (8 * i));
+        id[i] = c >= 32 && c < 127 ? c : '?';
+    }
+    id[4] = 0;
+    g_pLogConsole->Output("Damaged %s: chunk %s, file offset %lld\n", what, id, static_cast<long long>(at));
+}
+
 bool GameReader_Fault(GameReader* r, int64_t at)
 {
-    if (!r->failed) {
-        char id[5];
-        for (int i = 0; i < 4; i++) {
-            char c = static_cast<char>(r->chunkId >> (8 * i));
-            id[i] = c >= 32 && c < 127 ? c : '?';
-        }
-        id[4] = 0;
-        g_pLogConsole->Output("Damaged %s: chunk %s, file offset %lld\n", r->what, id, static_cast<long long>(at));
-    }
+    if (!r->failed)
+        GameReader_ReportFault(r->what, r->chunkId, at);
     r->failed = true;
     return false;
 }

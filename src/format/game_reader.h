@@ -26,6 +26,8 @@ void GameReader_Init(GameReader* r, uint8_t* file, int64_t size);
 void GameReader_SetChunk(GameReader* r, uint32_t id, int64_t data, int64_t length);
 // Fails the reader at file offset `at`; prints the line only for the first fault. Returns false.
 bool GameReader_Fault(GameReader* r, int64_t at);
+// The fault line of a file of that kind, for a fault found after the walk, at file offset `at` of the chunk.
+void GameReader_ReportFault(const char* what, uint32_t chunkId, int64_t at);
 // True when [at, at + bytes) lies inside the file.
 bool GameReader_Check(GameReader* r, int64_t at, int64_t bytes);
 // True when [at, at + bytes) lies inside the chunk (at is a file offset).

@@ -36,6 +36,7 @@ static bool CodeIdList_Load(GameReader* r, GlobalInitList* list)
     for (uint32_t i = 0; i < count; i++)
         GameReader_ChunkI32(r, 4 + 4 * int64_t(i), &ids[i]);
     CodeIdList_Set(list, ids, static_cast<int32_t>(count));
+    list->fileOffset = r->chunk + 4;
     MemoryManager::Free(ids);
     return true;
 }

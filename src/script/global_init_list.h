@@ -7,6 +7,7 @@ struct GameReader;
 struct GlobalInitList {
     int32_t* ids;
     int32_t count;
+    int64_t fileOffset = -1;  // of the first id in the game file; -1 for a list that came from no file
 };
 
 // Run once before the first room.

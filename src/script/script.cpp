@@ -139,11 +139,15 @@ bool Script_RunGlobalInit(bool scriptsBound)
             CCode* unit = new CCode(g_GlobalInitCodes.ids[i], 0);
             // The list comes from the game file: an entry naming any other code (a script that deletes
             // the saves, say) must not run at start.
+            // Such an entry is damage: the file is refused before any of its global code runs.
             bool runnable = unit->m_compiled || unit->m_buffer;
             if (runnable && !Script_IsGlobalInitName(unit->m_name)) {
                 g_pLogConsole->Output("Global init entry %d (code %d, \"%s\") is not a global script: not run\n", i,
                                       g_GlobalInitCodes.ids[i], unit->m_name ? unit->m_name : "");
+                if (g_GlobalInitCodes.fileOffset >= 0)
+                    GameReader_ReportFault("game file", ChunkId("GLOB"), g_GlobalInitCodes.fileOffset + 4 * int64_t(i));
                 delete unit;
+                bound = false;
                 continue;
             }
             s_globalUnits[s_globalUnitCount++] = unit;

@@ -282,24 +282,42 @@ TEST_F(Scripts, PrepareBindsAndRunsGlobalCodeOnce)
 }
 
 // The list of global init codes comes from the game file: an entry naming a script that is no global
-// script (one that deletes the saves, say) is refused with a message and never run.
-TEST_F(Scripts, GlobalInitEntriesThatAreNoGlobalScriptsAreRefused)
+// script (one that deletes the saves, say) is damage. It is named, the file is refused at the entry's
+// offset, and none of the list's code runs.
+TEST_F(Scripts, GlobalInitEntriesThatAreNoGlobalScriptsRefuseTheFile)
 {
     RValue global;
     RValue_InitStruct(&global);
     g_GlobalObject = global.obj;
-    const int32_t globalCodes[] = {0, 2, 1};
-    GlobalInit_SetCodes(globalCodes, 3);
+    // The chunk as the file holds it: its 8-byte head at offset 100, the count, then the ids.
+    std::vector<uint8_t> image(100 + 8 + 16, 0);
+    const uint32_t words[] = {3, 0, 2, 1};
+    std::memcpy(&image[108], words, sizeof words);
+    GameReader reader;
+    GameReader_Init(&reader, image.data(), int64_t(image.size()));
+    GameReader_SetChunk(&reader, ChunkId("GLOB"), 108, 16);
+    ASSERT_TRUE(GLOB_Load(&reader));
     testing::internal::CaptureStdout();
-    ASSERT_TRUE(Script_Prepare());
+    EXPECT_FALSE(Script_Prepare());
     std::string log = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(g_seen.calls, (std::vector<std::string>{"g0"}));
-    EXPECT_NE(log.find("Global init entry 0 (code 0, \"qsl_Script_a\") is not a global script: not run\n"),
-              std::string::npos)
-        << log;
-    EXPECT_NE(log.find("Global init entry 2 (code 1, \"qsl_Script_b\") is not a global script: not run\n"),
-              std::string::npos)
-        << log;
+    EXPECT_TRUE(g_seen.calls.empty()) << "nothing of a damaged list runs";
+    const char* lines[] = {
+        "Global init entry 0 (code 0, \"qsl_Script_a\") is not a global script: not run\n",
+        "Damaged game file: chunk GLOB, file offset 112\n",
+        "Global init entry 2 (code 1, \"qsl_Script_b\") is not a global script: not run\n",
+        "Damaged game file: chunk GLOB, file offset 120\n",
+    };
+    for (const char* line : lines)
+        EXPECT_NE(log.find(line), std::string::npos) << line << log;
+
+    // The same list set by the runtime rather than read from a file is refused without an offset.
+    const int32_t globalCodes[] = {0, 2};
+    GlobalInit_SetCodes(globalCodes, 2);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(Script_Prepare());
+    log = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(g_seen.calls.empty());
+    EXPECT_EQ(log.find("Damaged"), std::string::npos) << log;
 }
 
 TEST_F(Scripts, PrepareRefusesCodeIndicesPastTheTable)
