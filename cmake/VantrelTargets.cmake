@@ -94,7 +94,7 @@ set(VANTREL_FOLDER_BATCH 8)
 # vantrel_unity_by_folder(<target>)
 # Batches a library's sources folder by folder, VANTREL_FOLDER_BATCH to a translation unit in the order
 # they are listed, so only the file-local names of one folder's sources must stay apart. Call it once every
-# source is added. Sources with flags of their own (coverage for a fuzz target, the fast loop's GCC
+# source is added. Sources with flags of their own (the fast loop's GCC
 # options) keep their flags: CMake leaves them out of its batches, so those of one folder that share
 # their flags are batched here, in generated sources that include them.
 function(vantrel_unity_by_folder target)
