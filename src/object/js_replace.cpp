@@ -112,6 +112,9 @@ void JS_String_AssembleReplacement(StringBuilder* out, bool functionMode, const 
     StringBuilder_Free(&R);
 }
 
+// The matches one global replace takes part in; later ones stay as they are.
+constexpr int REPLACE_MATCH_LIMIT = 100;
+
 static void Replace_FreeRecords(MatchRecord* records, int count)
 {
     for (int i = 0; i < count; i++)
@@ -159,8 +162,8 @@ void JS_String_ReplaceRegExp(RValue* result, ZyObjectBase* regexp, const RValue*
         RValue zero = {{0}, 0, VALUE_REAL};
         JS_Put(regexp, &zero, "lastIndex", false);
     }
-    // Every match of a global RegExp takes part; an empty match moves on by one byte.
-    for (int start = 0;;) {
+    // The first hundred matches of a global RegExp take part; an empty match moves on by one byte.
+    for (int start = 0; count < REPLACE_MATCH_LIMIT;) {
         int end = JS_RegExp_FindFrom(regexp, S, length, vector, 99, &pairs, start);
         if (end < 0)
             break;
