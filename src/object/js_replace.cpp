@@ -64,8 +64,7 @@ void JS_String_AssembleReplacement(StringBuilder* out, bool functionMode, const 
             args[m->count + 1].kind = VALUE_UNDEFINED;
             RValue_SetStringRecord(&args[m->count + 1], subject->str);
             RValue called = {{0}, 0, VALUE_UNDEFINED};
-            ZyObjectBase* global = g_JSGlobalScope;
-            JS_CallFunction(global, global, &called, replacement->obj, argc, args);
+            JS_CallFunction(g_GlobalObject, g_GlobalObject, &called, replacement->obj, argc, args);
             StringBuilder_AppendValue(out, &called);
             RValue_Release(&called);
             for (int j = 0; j < argc; j++)
