@@ -465,6 +465,30 @@ TEST_F(JSCall, StructText)
     looped->AddObject("me", looped, 7);
     JS_StructToString(text, reinterpret_cast<CInstance*>(looped), nullptr, 0, nullptr);
     EXPECT_EQ(V_Text(text), "{ me : \"Warning: recursive struct found\" }");
+    // Structs whose text is this one: a cycle through two of them ends at the one on the way, and a
+    // struct reached twice but not through itself is written both times.
+    ZyObjectBase* structPrototype = Keep(JS_NewPlainObject());
+    structPrototype->AddObject("toString", Keep(JS_NewBuiltinFunction(JS_StructToString, 0, false)), 6);
+    auto newStruct = [&] {
+        ZyObjectBase* made = Keep(JS_NewPlainObject());
+        made->m_prototype = structPrototype;
+        return made;
+    };
+    ZyObjectBase* first = newStruct();
+    ZyObjectBase* second = newStruct();
+    first->AddObject("b", second, 7);
+    second->AddObject("a", first, 7);
+    JS_StructToString(text, reinterpret_cast<CInstance*>(first), nullptr, 0, nullptr);
+    EXPECT_EQ(V_Text(text), "{ b : { a : \"Warning: recursive struct found\" } }");
+    ZyObjectBase* shared = newStruct();
+    shared->AddReal("n", 1, 7);
+    ZyObjectBase* twice = newStruct();
+    twice->AddObject("x", shared, 7);
+    twice->AddObject("y", shared, 7);
+    JS_StructToString(text, reinterpret_cast<CInstance*>(twice), nullptr, 0, nullptr);
+    std::string written = V_Text(text);
+    EXPECT_TRUE(written == "{ x : { n : 1 }, y : { n : 1 } }" || written == "{ y : { n : 1 }, x : { n : 1 } }")
+        << written;
     // An accessor member shows its getter's value, a builtin variable's too.
     ZyObjectBase* accessed = Keep(JS_NewPlainObject());
     accessed->AddObject("v", Keep(JS_NewNativeAccessor(ReadVariable, nullptr)), 7);
