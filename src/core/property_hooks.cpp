@@ -176,6 +176,11 @@ bool JS_IsDataDescriptor(const RValue* cell)
     return RValue_Kind(cell) != VALUE_UNSET && !Property_IsAccessor(cell);
 }
 
+bool JS_IsUnsetDescriptor(const RValue* cell)
+{
+    return RValue_Kind(cell) == VALUE_UNSET;
+}
+
 static double Property_Number(const RValue* v)
 {
     switch (RValue_Kind(v)) {
@@ -231,7 +236,7 @@ static int Property_Define(ZyObjectBase* object, int32_t id, RValue* d, bool thr
         Property_Store(Object_ValueForId(object, id), d, d->flags);
         return 1;
     }
-    if (RValue_Kind(d) == VALUE_UNSET)
+    if (JS_IsUnsetDescriptor(d))
         return 1;
     if (JS_SameValue(&current, d) && current.flags == d->flags)
         return 1;

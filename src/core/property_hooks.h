@@ -41,6 +41,8 @@ int JS_DefineOwnPropertyById(ZyObjectBase* object, int32_t id, RValue* descripto
 // Descriptor cells: an accessor holds an accessor pair (object kind 2) as an object value.
 bool JS_IsAccessorDescriptor(const RValue* cell);
 bool JS_IsDataDescriptor(const RValue* cell);
+// A descriptor that defines nothing.
+bool JS_IsUnsetDescriptor(const RValue* cell);
 // Equal kinds and equal values: numbers by IEEE equality, strings byte for byte, undefined and null,
 // the same object; every other kind differs.
 bool JS_SameValue(const RValue* a, const RValue* b);

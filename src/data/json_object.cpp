@@ -138,7 +138,7 @@ ZyObjectBase* JS_NewJsonObject()
     return json;
 }
 
-void JS_SetupJsonObject()
+void JS_SetupJSON()
 {
     if (!g_GlobalObject)
         return;

@@ -7,7 +7,7 @@ class CInstance;
 class ZyObjectBase;
 
 // Adds the global "JSON" object, once the prototypes it builds on are set up; nothing without a global object.
-void JS_SetupJsonObject();
+void JS_SetupJSON();
 
 // A new plain object of class "JSON" with "parse" and "stringify", both "length" 0, attributes 6.
 ZyObjectBase* JS_NewJsonObject();

@@ -83,7 +83,7 @@ static void JsonWrite_Member(JsonPath* path, json_object* object, int32_t id, co
 
 // Own properties in the order of the struct's slots, then of its property table. An Array of the
 // script-object runtime is a JSON array of its elements, never-set ones null.
-static json_object* JsonWrite_Struct(JsonPath* path, ZyObjectBase* object)
+static json_object* JS_ObjectToJson(JsonPath* path, ZyObjectBase* object)
 {
     if (object->m_elements && object->m_className && std::strcmp(object->m_className, "Array") == 0) {
         const ZyObjectBase* store = object->m_elements;
@@ -162,7 +162,7 @@ static json_object* JsonWrite_Value(JsonPath* path, const RValue* value)
         return json_object_new_string(text);
     }
     case VALUE_OBJECT:
-        return value->obj ? JsonWrite_Struct(path, value->obj) : JsonNull_New();
+        return value->obj ? JS_ObjectToJson(path, value->obj) : JsonNull_New();
     case VALUE_INT32:
         return json_object_new_int(value->v32);
     case VALUE_INT64:

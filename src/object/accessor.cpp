@@ -139,7 +139,7 @@ void JS_CallAccessorGetter(ZyObjectBase* self, RValue* out, const RValue* access
         reinterpret_cast<BuiltinVariableGetter>(accessor)(reinterpret_cast<CInstance*>(self), 0, out);
         return;
     }
-    JS_CallFunctionUnbound(self, self, out, function, 0, nullptr);
+    JS_CallAccessorHalf(self, out, function, 0, nullptr);
 }
 
 void JS_CallAccessorSetter(ZyObjectBase* self, const RValue* value, const RValue* holder)
@@ -158,7 +158,7 @@ void JS_CallAccessorSetter(ZyObjectBase* self, const RValue* value, const RValue
     RValue argument;
     RValue_InitCopy(&argument, value);
     RValue dropped = {{0}, 0, VALUE_UNDEFINED};
-    JS_CallFunctionUnbound(self, self, &dropped, function, 1, &argument);
+    JS_CallAccessorHalf(self, &dropped, function, 1, &argument);
     RValue_Release(&dropped);
     RValue_Release(&argument);
 }

@@ -27,8 +27,7 @@ typedef int (*SortComparator)(const RValue* comparefn, const RValue* a, const RV
 
 static bool Sort_IsUndefined(const RValue* v)
 {
-    uint32_t kind = RValue_Kind(v);
-    return kind == VALUE_UNDEFINED || kind == VALUE_UNSET;
+    return RValue_Kind(v) == VALUE_UNDEFINED;
 }
 
 static int Sort_Sign(int c)
@@ -36,7 +35,7 @@ static int Sort_Sign(int c)
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
-// Undefined (and never-set) elements last, the rest by their texts, byte-wise.
+// Undefined elements last, the rest by their texts, byte-wise (a never-set one by "[[unknown]]").
 static int JS_SortCompareDefault(const RValue* comparefn, const RValue* a, const RValue* b)
 {
     (void)comparefn;

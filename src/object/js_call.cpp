@@ -63,7 +63,10 @@ static int32_t Call_DeclaredLength(ZyObjectBase* function)
 constexpr int32_t CODE_FLAG_READS_ARGUMENTS = 0x1;
 constexpr int32_t CODE_FLAG_LOCALS_OUTLIVE = 0x2;
 
-static void Call_RunScript(ZyObjectBase* self, ZyObjectBase* other, RValue* out, CScriptRef* f, int n, RValue* args)
+// An accessor half runs with the arguments it is given, unpadded, and its locals outlive the call
+// only when its code says they may.
+static void Call_RunScript(ZyObjectBase* self, ZyObjectBase* other, RValue* out, CScriptRef* f, int n, RValue* args,
+                           bool accessorHalf = false)
 {
     CCode* code = CScript::GetCode(f->m_script);
     int32_t flags = code ? code->m_argFlags : 0;
@@ -74,7 +77,7 @@ static void Call_RunScript(ZyObjectBase* self, ZyObjectBase* other, RValue* out,
     PaddedArguments call;
     int m = n;
     RValue* values = args;
-    int32_t declared = Call_DeclaredLength(f);
+    int32_t declared = accessorHalf ? 0 : Call_DeclaredLength(f);
     if (declared > n) {
         m = declared;
         call.padded = static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * size_t(m), __FILE__, __LINE__, false));
@@ -116,7 +119,8 @@ static void Call_RunScript(ZyObjectBase* self, ZyObjectBase* other, RValue* out,
     Script_Call(f->m_script, Call_AsInstance(self), Call_AsInstance(other), out, locals, m, values,
                 RValue_Kind(&arguments) == VALUE_OBJECT ? arguments.obj : nullptr);
     // Locals a function made during the run took as its scope are left to the collector.
-    if (!(flags & (CODE_FLAG_READS_ARGUMENTS | CODE_FLAG_LOCALS_OUTLIVE)) && locals->m_captureCount == 0) {
+    int32_t kept = accessorHalf ? CODE_FLAG_LOCALS_OUTLIVE : CODE_FLAG_READS_ARGUMENTS | CODE_FLAG_LOCALS_OUTLIVE;
+    if (!(flags & kept) && locals->m_captureCount == 0) {
         GC_RemoveFromGenerations(locals);
         ZyObjectBase::Destroy(locals, false);
     }
@@ -203,6 +207,16 @@ int JS_CallFunctionUnbound(ZyObjectBase* self, ZyObjectBase* other, RValue* out,
     return Call_Run(self, other, out, function, argc, args, false);
 }
 
+int JS_CallAccessorHalf(ZyObjectBase* self, RValue* out, ZyObjectBase* function, int argc, RValue* args)
+{
+    auto* f = static_cast<CScriptRef*>(function);
+    if (f->m_script)
+        Call_RunScript(self, self, out, f, argc, args, true);
+    else
+        Function_Call(function, self, self, out, argc, args, false);
+    return JS_HandlerFound ? 2 : 0;
+}
+
 int JS_CallIfFunction(ZyObjectBase* self, RValue* out, const RValue* value, int argc, RValue* args)
 {
     if (RValue_Kind(value) != VALUE_OBJECT || !JS_IsFunctionObject(value->obj))
@@ -235,9 +249,7 @@ ZyObjectBase* JS_NewBuiltinFunction(ZyBuiltinFunction native, int length, bool c
 {
     auto* function = static_cast<CScriptRef*>(Function_NewNative(native, length));
     function->m_primitiveHook = JS_Object_DefaultValue;
-    if (constructible) {
+    if (constructible)
         function->m_constructHandler = JS_DefaultConstruct;
-        function->m_flags |= OBJECT_FLAG_CONSTRUCTOR;
-    }
     return function;
 }

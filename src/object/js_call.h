@@ -20,14 +20,16 @@ int JS_CallFunctionThroughKinds(ZyObjectBase* self, ZyObjectBase* other, RValue*
 // The same without applying the bound self (accessor halves).
 int JS_CallFunctionUnbound(ZyObjectBase* self, ZyObjectBase* other, RValue* out, ZyObjectBase* function,
                            int argc, RValue* args);
+// A getter's or setter's call: self is also other, the bound self is not applied and the arguments
+// are not padded to the declared count. 2 when an exception propagates, else 0.
+int JS_CallAccessorHalf(ZyObjectBase* self, RValue* out, ZyObjectBase* function, int argc, RValue* args);
 // 1, touching nothing, when the value holds no function object; else JS_CallFunction with self as other.
 int JS_CallIfFunction(ZyObjectBase* self, RValue* out, const RValue* value, int argc, RValue* args);
 // Makes the function object run the script: its code, and the call handler through which the
 // calls over its own fields (Function_Call) reach it.
 void JS_SetScriptFunction(CScriptRef* function, CScript* script);
 // A function object over a builtin-form native: prototype Function.prototype, class "Function",
-// default hooks, "length" (attributes 0); constructible ones construct plain objects and carry the
-// constructor bit.
+// default hooks, "length" (attributes 0); constructible ones construct plain objects through "new".
 ZyObjectBase* JS_NewBuiltinFunction(ZyBuiltinFunction native, int length, bool constructible);
 // The construct callback of constructible natives: out becomes a new plain object. 0.
 int JS_DefaultConstruct(ZyObjectBase* function, RValue* out, ZyObjectBase* self, int argc, RValue* args);

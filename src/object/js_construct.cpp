@@ -45,7 +45,7 @@ void F_JS_CopyStatic(RValue& result, CInstance* self, CInstance* other, int argc
     ZyPropertyMap* map = statics->m_propertyMap;
     for (int32_t i = 0; i < map->m_capacity; i++) {
         const ZyPropertyMap::Element& e = map->m_entries[i];
-        if (e.hash == 0 || e.key == STATIC_MARKER_ID || RValue_Kind(e.value) == VALUE_UNSET)
+        if (e.hash == 0 || e.key == STATIC_MARKER_ID)
             continue;
         RValue* cell = Object_ValueForId(prototype, e.key);
         RValue_Release(cell);

@@ -126,7 +126,6 @@ int F_JS_ToUint32(RValue* out, const RValue* value)
     return JS_DONE;
 }
 
-// Appends n copies of c.
 const char* JS_NumberText(double x, char* buffer)
 {
     if (x == 0.0)
@@ -179,7 +178,12 @@ int F_JS_ToObject(RValue* out, const RValue* value)
         break;
     }
     case VALUE_STRING: out->obj = JS_NewStringObject(value); break;
-    case VALUE_BOOL: out->obj = JS_NewBooleanObject(value->real != 0.0); break;
+    case VALUE_BOOL: {
+        RValue wrapper = {{0}, 0, VALUE_UNDEFINED};
+        JS_Boolean_Construct(nullptr, &wrapper, nullptr, 1, const_cast<RValue*>(value));
+        *out = wrapper;
+        return JS_DONE;
+    }
     case VALUE_OBJECT: *out = *value; return JS_DONE;
     case VALUE_UNDEFINED:
     case VALUE_NULL: return JS_FAILED;

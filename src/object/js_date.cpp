@@ -9,12 +9,14 @@
 
 #include "core/argument_getters.h"
 #include "core/gc.h"
+#include "core/memory_manager.h"
 #include "core/number_convert.h"
 #include "core/object_base.h"
 #include "core/property_hooks.h"
 #include "core/rvalue.h"
 #include "core/script_ref.h"
 #include "core/string_record.h"
+#include "core/value_text.h"
 #include "object/js_call.h"
 #include "object/js_convert.h"
 #include "object/js_exception.h"
@@ -276,7 +278,10 @@ void F_JS_Date_UTC(RValue& result, CInstance* self, CInstance* other, int argc, 
 void F_JS_Date_parse(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 {
     (void)self, (void)other;
-    Date_SetReal(result, Date_Parse(argc > 0 ? ZyGetString(args, 0) : ""));
+    char* text = argc > 0 ? RValue_ToNewText(&args[0]) : nullptr;
+    double t = Date_Parse(text ? text : "");
+    MemoryManager::Free(text);
+    Date_SetReal(result, t);
 }
 
 void F_JS_Date_toISOString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)

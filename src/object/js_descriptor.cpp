@@ -107,8 +107,7 @@ static RValue Descriptor_Object(ZyObjectBase* object)
 
 void JS_FromPropertyDescriptor(RValue* out, const RValue* descriptor)
 {
-    uint32_t kind = RValue_Kind(descriptor);
-    if (kind == VALUE_UNSET || kind == VALUE_UNDEFINED) {
+    if (JS_IsUnsetDescriptor(descriptor) || RValue_Kind(descriptor) == VALUE_UNDEFINED) {
         out->v64 = 0;
         out->flags = 0;
         out->kind = VALUE_UNDEFINED;

@@ -10,6 +10,7 @@
 #include "core/property_hooks.h"
 #include "core/property_map.h"
 #include "core/rvalue.h"
+#include "core/value_convert.h"
 #include "object/js_exception.h"
 #include "object/js_object.h"
 
@@ -147,8 +148,12 @@ void JS_NewArgumentsObject(RValue* out, ZyObjectBase* function, int n, const RVa
     RValue length;
     JS_GetProperty(function, &length, "length");
     double declared = 0.0;
-    if (RValue_Kind(&length) == VALUE_REAL && length.real > 0.0 && length.real < 65536.0)
-        declared = length.real;
+    uint32_t lengthKind = RValue_Kind(&length);
+    if (lengthKind == VALUE_REAL || lengthKind == VALUE_INT32 || lengthKind == VALUE_INT64) {
+        double l = RValue_ToReal(&length);
+        if (l > 0.0 && l < 65536.0)
+            declared = l;
+    }
     uint32_t count = uint32_t(declared) > uint32_t(n) ? uint32_t(declared) : uint32_t(n);
     ZyObjectBase* store = JS_NewElementStore(count, VALUE_UNDEFINED);
     Object_SetReservedObject(arguments, PROPERTY_CELL_ELEMENTS, store, 0);

@@ -10,10 +10,12 @@
 #include "core/object_base.h"
 #include "core/property_map.h"
 #include "core/rvalue.h"
+#include "core/script_ref.h"
 #include "core/string_record.h"
 #include "core/value_text.h"
 #include "core/well_known_objects.h"
 #include "object/js_convert.h"
+#include "object/js_exception.h"
 #include "object/js_get_put.h"
 #include "object/js_object.h"
 #include "script/call_stack.h"
@@ -46,6 +48,13 @@ void JS_NewErrorObject(const char* kindName, ZyObjectBase* prototype, RValue* re
     result->kind = VALUE_OBJECT;
 }
 
+// "new" of an error kind runs the kind's own constructor, as calling it does.
+static int Error_Construct(ZyObjectBase* function, RValue* out, ZyObjectBase* other, int argc, RValue* args)
+{
+    static_cast<CScriptRef*>(function)->m_builtin(*out, nullptr, reinterpret_cast<CInstance*>(other), argc, args);
+    return JS_HandlerFound ? 2 : 0;
+}
+
 ZyObjectBase* JS_DefineErrorKind(const char* kindName,
                                  void (*constructor)(RValue&, CInstance*, CInstance*, int, RValue*),
                                  ZyObjectBase** holder, ZyObjectBase* parentPrototype)
@@ -59,6 +68,7 @@ ZyObjectBase* JS_DefineErrorKind(const char* kindName,
     prototype->AddString("message", "", 6);
     prototype->AddObject("toString", JS_NewBuiltinFunction(F_JS_Error_toString, 0, false), 6);
     ZyObjectBase* function = JS_NewBuiltinFunction(constructor, 0, true);
+    static_cast<CScriptRef*>(function)->m_constructHandler = Error_Construct;
     Object_SetReservedObject(function, PROPERTY_CELL_INSTANCE_PROTOTYPE, prototype, 6);
     prototype->AddObject("constructor", function, 0);
     *holder = prototype;

@@ -64,8 +64,7 @@ void JS_String_AssembleReplacement(StringBuilder* out, bool functionMode, const 
             args[m->count + 1].kind = VALUE_UNDEFINED;
             RValue_SetStringRecord(&args[m->count + 1], subject->str);
             RValue called = {{0}, 0, VALUE_UNDEFINED};
-            ZyObjectBase* global = g_JSGlobalScope;
-            JS_CallFunction(global, global, &called, replacement->obj, argc, args);
+            JS_CallFunction(g_GlobalObject, g_GlobalObject, &called, replacement->obj, argc, args);
             StringBuilder_AppendValue(out, &called);
             RValue_Release(&called);
             for (int j = 0; j < argc; j++)
@@ -111,6 +110,9 @@ void JS_String_AssembleReplacement(StringBuilder* out, bool functionMode, const 
     }
     StringBuilder_Free(&R);
 }
+
+// The matches one global replace takes part in; later ones stay as they are.
+constexpr int REPLACE_MATCH_LIMIT = 100;
 
 static void Replace_FreeRecords(MatchRecord* records, int count)
 {
@@ -159,8 +161,8 @@ void JS_String_ReplaceRegExp(RValue* result, ZyObjectBase* regexp, const RValue*
         RValue zero = {{0}, 0, VALUE_REAL};
         JS_Put(regexp, &zero, "lastIndex", false);
     }
-    // Every match of a global RegExp takes part; an empty match moves on by one byte.
-    for (int start = 0;;) {
+    // The first hundred matches of a global RegExp take part; an empty match moves on by one byte.
+    for (int start = 0; count < REPLACE_MATCH_LIMIT;) {
         int end = JS_RegExp_FindFrom(regexp, S, length, vector, 99, &pairs, start);
         if (end < 0)
             break;

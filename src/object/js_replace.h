@@ -19,6 +19,6 @@ struct MatchRecord {
 // result for (pair texts..., start, subject), else by the replacement text with its $ forms.
 void JS_String_AssembleReplacement(StringBuilder* out, bool functionMode, const RValue* replacement,
                                    const RValue* subject, int32_t P, const MatchRecord* records, int count);
-// The RegExp branch of replace: every match of a global RegExp, else the first.
+// The RegExp branch of replace: the first hundred matches of a global RegExp, else the first.
 void JS_String_ReplaceRegExp(RValue* result, ZyObjectBase* regexp, const RValue* subject, const RValue* replacement);
 void F_JS_String_replace(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

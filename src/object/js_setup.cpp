@@ -251,6 +251,11 @@ static void JS_SetupString()
     Setup_Link(constructor, prototype, 0, 0, "String");
 }
 
+static void JS_SetupMath()
+{
+    g_GlobalObject->AddObject("Math", JS_NewMathObject(), 0);
+}
+
 static void JS_SetupBoolean()
 {
     ZyObjectBase* prototype = Setup_NewPrototype("Boolean");
@@ -399,7 +404,7 @@ void JS_SetupPrototypes()
     JS_SetupObject();
     JS_SetupArray();
     JS_SetupString();
-    g_GlobalObject->AddObject("Math", JS_NewMathObject(), 0);
+    JS_SetupMath();
     JS_SetupBoolean();
     JS_SetupErrors();
     JS_SetupNumber();

@@ -162,7 +162,7 @@ bool GEN8_Load(GameReader* r)
     h.loaded = true;
     if (GameData_ScriptObjects) {
         JS_SetupPrototypes();
-        JS_SetupJsonObject();
+        JS_SetupJSON();
     }
     if (version >= 14 && GameData_NewFormat) {
         float speed;

@@ -138,6 +138,16 @@ TEST_F(JSCall, ArgumentsObjects)
     JS_NewArgumentsObject(&value, f, 1, args, true);
     Keep(value);
     EXPECT_EQ(Cell(value.obj, "callee"), nullptr);
+
+    // The declared count is read as a number of any number kind.
+    const RValue lengths[] = {V_Real(3), V_Int32(3), V_Int64(3)};
+    for (const RValue& length : lengths) {
+        SCOPED_TRACE(RValue_KindName(&length));
+        RValue_Assign(Cell(f, "length"), &length);
+        JS_NewArgumentsObject(&value, f, 1, args, true);
+        Keep(value);
+        EXPECT_EQ(JS_TestElements(value.obj)->m_slotCount, 3u);
+    }
 }
 
 TEST_F(JSCall, NativesAndBoundMethods)
@@ -184,7 +194,8 @@ TEST_F(JSCall, NativesAndBoundMethods)
     EXPECT_EQ(static_cast<CScriptRef*>(native)->m_constructHandler, nullptr);
     auto* constructible = static_cast<CScriptRef*>(Keep(JS_NewBuiltinFunction(RecordNative, 0, true)));
     ASSERT_NE(constructible->m_constructHandler, nullptr);
-    EXPECT_TRUE(constructible->m_flags & OBJECT_FLAG_CONSTRUCTOR);
+    // Built-in constructors construct through "new"; the constructor bit is for scripts.
+    EXPECT_FALSE(constructible->m_flags & OBJECT_FLAG_CONSTRUCTOR);
     constructible->m_constructHandler(constructible, &out, nullptr, 0, nullptr);
     EXPECT_STREQ(out.obj->m_className, "Object");
 }
@@ -208,6 +219,19 @@ TEST_F(JSCall, AccessorHalves)
     JS_CallAccessorGetter(self, &out, &accessor);
     EXPECT_EQ(g_seen.self, reinterpret_cast<CInstance*>(self));
     EXPECT_EQ(out.real, 1.0);
+
+    // Script halves get the arguments of the access only, whatever they declare.
+    pair->m_slots[0] = Obj(ScriptFunction(2));
+    pair->m_slots[0].kind = VALUE_ACCESSOR;
+    pair->m_slots[1] = Obj(ScriptFunction(3));
+    pair->m_slots[1].kind = VALUE_ACCESSOR;
+    JS_CallAccessorGetter(self, &out, &accessor);
+    EXPECT_EQ(g_seen.argc, 0);
+    EXPECT_EQ(g_seen.self, reinterpret_cast<CInstance*>(self));
+    EXPECT_EQ(g_seen.other, reinterpret_cast<CInstance*>(self));
+    JS_CallAccessorSetter(self, &value, &accessor);
+    EXPECT_EQ(g_seen.argc, 1);
+    EXPECT_EQ(g_seen.kinds, (std::vector<uint32_t>{VALUE_REAL}));
 }
 
 bool g_variableRead;
@@ -366,6 +390,7 @@ TEST_F(JSCall, ConstructionBindsTheNewObjectForTheCallOnly)
     auto* constructor = static_cast<CScriptRef*>(Keep(JS_NewBuiltinFunction(RecordNative, 0, true)));
     constructor->m_builtin = nullptr;
     constructor->m_compiledFunction = ThrowingCompiled;
+    constructor->m_flags |= OBJECT_FLAG_CONSTRUCTOR; // as a constructor script's method has it
     ZyObjectBase* prototype = Keep(JS_NewPlainObject());
     Object_SetReservedObject(constructor, PROPERTY_CELL_INSTANCE_PROTOTYPE, prototype, 6);
     ZyObjectBase* boundBefore = Keep(JS_NewPlainObject());
@@ -385,6 +410,15 @@ TEST_F(JSCall, ConstructionBindsTheNewObjectForTheCallOnly)
     EXPECT_EQ(g_seen.self, reinterpret_cast<CInstance*>(result.obj));
     EXPECT_EQ(RValue_Kind(&constructor->m_boundSelf), uint32_t{VALUE_UNDEFINED});
     EXPECT_EQ(constructor->m_boundSelf.obj, nullptr);
+
+    // A method bound to a struct runs on the new object, and later calls still run on the struct.
+    constructor->m_boundSelf = Obj(boundBefore);
+    F_JS_NewQSLObject(result, nullptr, nullptr, 1, args);
+    EXPECT_EQ(g_seen.self, reinterpret_cast<CInstance*>(result.obj));
+    EXPECT_EQ(constructor->m_boundSelf.obj, boundBefore);
+    RValue out = V_Kind(VALUE_UNDEFINED);
+    JS_CallFunction(nullptr, nullptr, &out, constructor, 0, nullptr);
+    EXPECT_EQ(g_seen.self, reinterpret_cast<CInstance*>(boundBefore));
 }
 
 TEST_F(JSCall, StaticsAreCopiedUntilTheMarker)
@@ -392,9 +426,13 @@ TEST_F(JSCall, StaticsAreCopiedUntilTheMarker)
     ZyObjectBase* statics = Keep(JS_NewPlainObject());
     script.m_statics = statics;
     statics->AddReal("count", 1, 7);
+    statics->AddReal("gone", 1, 7);
+    RValue_Release(Cell(statics, "gone"));
+    Cell(statics, "gone")->kind = VALUE_UNSET; // deleted from the statics
     RValue marker = V_Real(1);
     RValue_Assign(statics->GetOrAddSlot(99999), &marker);
     ZyObjectBase* prototype = Keep(JS_NewPlainObject());
+    prototype->AddReal("gone", 5, 7);
     ZyObjectBase* self = Keep(JS_NewPlainObject());
     self->m_prototype = prototype;
     RValue id[1] = {V_Real(100000)};
@@ -403,6 +441,7 @@ TEST_F(JSCall, StaticsAreCopiedUntilTheMarker)
     EXPECT_EQ(Cell(prototype, "count")->real, 1.0);
     EXPECT_EQ(Cell(prototype, "count")->flags, 7u);
     EXPECT_EQ(prototype->FindSlot(99999), nullptr);
+    EXPECT_EQ(RValue_Kind(Cell(prototype, "gone")), uint32_t{VALUE_UNSET}); // the deletion is copied too
     Cell(statics, "count")->real = 2;
     RValue slotId[1] = {V_Real(0)}; // a slot number works as well as the script id
     F_JS_CopyStatic(result, reinterpret_cast<CInstance*>(self), nullptr, 1, slotId);
@@ -426,6 +465,30 @@ TEST_F(JSCall, StructText)
     looped->AddObject("me", looped, 7);
     JS_StructToString(text, reinterpret_cast<CInstance*>(looped), nullptr, 0, nullptr);
     EXPECT_EQ(V_Text(text), "{ me : \"Warning: recursive struct found\" }");
+    // Structs whose text is this one: a cycle through two of them ends at the one on the way, and a
+    // struct reached twice but not through itself is written both times.
+    ZyObjectBase* structPrototype = Keep(JS_NewPlainObject());
+    structPrototype->AddObject("toString", Keep(JS_NewBuiltinFunction(JS_StructToString, 0, false)), 6);
+    auto newStruct = [&] {
+        ZyObjectBase* made = Keep(JS_NewPlainObject());
+        made->m_prototype = structPrototype;
+        return made;
+    };
+    ZyObjectBase* first = newStruct();
+    ZyObjectBase* second = newStruct();
+    first->AddObject("b", second, 7);
+    second->AddObject("a", first, 7);
+    JS_StructToString(text, reinterpret_cast<CInstance*>(first), nullptr, 0, nullptr);
+    EXPECT_EQ(V_Text(text), "{ b : { a : \"Warning: recursive struct found\" } }");
+    ZyObjectBase* shared = newStruct();
+    shared->AddReal("n", 1, 7);
+    ZyObjectBase* twice = newStruct();
+    twice->AddObject("x", shared, 7);
+    twice->AddObject("y", shared, 7);
+    JS_StructToString(text, reinterpret_cast<CInstance*>(twice), nullptr, 0, nullptr);
+    std::string written = V_Text(text);
+    EXPECT_TRUE(written == "{ x : { n : 1 }, y : { n : 1 } }" || written == "{ y : { n : 1 }, x : { n : 1 } }")
+        << written;
     // An accessor member shows its getter's value, a builtin variable's too.
     ZyObjectBase* accessed = Keep(JS_NewPlainObject());
     accessed->AddObject("v", Keep(JS_NewNativeAccessor(ReadVariable, nullptr)), 7);

@@ -290,6 +290,11 @@ TEST_F(JSConvert, PrimitivesObjectsAndTheCallableTest)
     ASSERT_EQ(F_JS_ToObject(&out, &yes), 0);
     EXPECT_STREQ(out.obj->m_className, "Boolean");
     EXPECT_EQ(RValue_Kind(Cell(out.obj, "[[PrimitiveValue]]")), uint32_t{VALUE_BOOL});
+    // A bool is wrapped by the Boolean constructor's construct step, holder of "constructor" and all.
+    ZyObjectBase* holder = Object_ReservedObject(out.obj, PROPERTY_CELL_INSTANCE_PROTOTYPE);
+    ASSERT_NE(holder, nullptr);
+    ASSERT_NE(Cell(holder, "constructor"), nullptr);
+    EXPECT_EQ(Cell(holder, "constructor")->obj, out.obj);
     RValue vector = V_Kind(VALUE_VEC3);
     EXPECT_EQ(Raised([&] { F_JS_ToObject(&out, &vector); }), "unhandled type (4) for F_JS_ToObject");
 

@@ -220,6 +220,19 @@ TEST_F(JSDate, ParseReadsFieldsInOrderAndAddsTheOffset)
         EXPECT_EQ(Date_Parse(c.text), c.expected) << c.text;
         EXPECT_EQ(Call(F_JS_Date_parse, nullptr, {V_String(c.text)}), Show(c.expected)) << c.text;
     }
+    // Other values are read through their text, and parse never fails.
+    const struct {
+        const char* what;
+        RValue value;
+        double expected;
+    } values[] = {
+        {"undefined", V_Kind(VALUE_UNDEFINED), 0},
+        {"null", V_Kind(VALUE_NULL), 0},
+        {"the number 2000", V_Real(2000), 946684800000},
+        {"a pointer", V_Ptr(nullptr), 0},
+    };
+    for (const auto& v : values)
+        EXPECT_EQ(Call(F_JS_Date_parse, nullptr, {v.value}), Show(v.expected)) << v.what;
 }
 
 TEST_F(JSDate, ToISOStringInsideTheRangeAndRangeErrorsOutside)

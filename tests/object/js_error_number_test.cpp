@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "object/js_error.h"
+#include "object/js_language_entries.h"
 #include "js_fixture.h"
 
 namespace {
@@ -79,6 +80,39 @@ TEST_F(JSErrorNumber, ErrorObjects)
     EXPECT_EQ(g_JSRangeErrorPrototype->m_prototype, g_JSErrorPrototype);
     EXPECT_EQ(Call(F_JS_Error_toString, reinterpret_cast<CInstance*>(kind.obj), {}), "RangeError");
     EXPECT_EQ(Cell(g_JSTypeErrorPrototype, "name")->flags, 6u);
+}
+
+TEST_F(JSErrorNumber, NewOfAnErrorKindMakesAnErrorOfThatKind)
+{
+    ScriptObjectsOn();
+    const struct {
+        const char* name;
+        Method native;
+        ZyObjectBase** prototype;
+    } kinds[] = {
+        {"Error", F_JS_Error, &g_JSErrorPrototype},
+        {"EvalError", F_JS_EvalError, &g_JSEvalErrorPrototype},
+        {"RangeError", F_JS_RangeError, &g_JSRangeErrorPrototype},
+        {"ReferenceError", F_JS_ReferenceError, &g_JSReferenceErrorPrototype},
+        {"SyntaxError", F_JS_SyntaxError, &g_JSSyntaxErrorPrototype},
+        {"TypeError", F_JS_TypeError, &g_JSTypeErrorPrototype},
+        {"URIError", F_JS_URIError, &g_JSURIErrorPrototype},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.name);
+        ZyObjectBase* parent = std::strcmp(k.name, "Error") == 0 ? g_JSObjectPrototype : g_JSErrorPrototype;
+        ZyObjectBase* constructor = Keep(JS_DefineErrorKind(k.name, k.native, k.prototype, parent));
+        RValue args[2] = {Obj(constructor), V_String("boom")};
+        RValue made = V_Kind(VALUE_UNDEFINED);
+        F_JS_New(made, nullptr, nullptr, 2, args);
+        RValue_Release(&args[1]);
+        ASSERT_EQ(RValue_Kind(&made), uint32_t{VALUE_OBJECT});
+        Keep(made);
+        EXPECT_STREQ(made.obj->m_className, "Error");
+        EXPECT_EQ(made.obj->m_prototype, *k.prototype);
+        EXPECT_EQ(Member(made.obj, "name"), k.name);
+        EXPECT_EQ(Member(made.obj, "message"), "boom");
+    }
 }
 
 TEST_F(JSErrorNumber, WithoutTheOptionErrorsHaveNoPrototype)

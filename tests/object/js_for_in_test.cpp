@@ -200,6 +200,30 @@ TEST_F(JSForIn, TheEntriesWantTheirIterator)
     EXPECT_EQ(Raised([&] { F_JS_ForInIteratorDelete(result, nullptr, nullptr, 1, &undefined); }), "<none>");
 }
 
+TEST_F(JSForIn, AnEndedLoopStaysEnded)
+{
+    ZyObjectBase* prototype = Keep(JS_NewPlainObject());
+    prototype->AddReal("inherited", 1, 7);
+    ZyObjectBase* object = Keep(JS_NewPlainObject());
+    object->m_prototype = prototype;
+    object->AddReal("own", 1, 7);
+    RValue value = Obj(object);
+    RValue it = V_Kind(VALUE_UNDEFINED);
+    F_JS_ForInIterator(it, nullptr, nullptr, 1, &value);
+    ASSERT_EQ(RValue_Kind(&it), uint32_t{VALUE_ITERATOR});
+    Names names;
+    // Asked past its end, the iterator does not walk the prototypes over again.
+    for (int i = 0; i < 5; i++) {
+        RValue key = V_Kind(VALUE_UNDEFINED);
+        F_JS_ForInIteratorGetNext(key, nullptr, nullptr, 1, &it);
+        names.push_back(RValue_Kind(&key) == VALUE_UNDEFINED ? "<end>" : V_Text(key));
+        RValue_Release(&key);
+    }
+    EXPECT_EQ(names, (Names{"own", "inherited", "<end>", "<end>", "<end>"}));
+    RValue result = V_Kind(VALUE_UNDEFINED);
+    F_JS_ForInIteratorDelete(result, nullptr, nullptr, 1, &it);
+}
+
 TEST_F(JSForIn, DeletingALoopLeftEarlyFreesItsNestedIterators)
 {
     // Three levels of prototypes, each with a name: leaving in the deepest leaves two nested iterators.

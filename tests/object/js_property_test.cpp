@@ -237,6 +237,27 @@ TEST_F(JSProperty, DescriptorsFromObjects)
     EXPECT_EQ(RValue_Kind(&out), uint32_t{VALUE_UNDEFINED});
 }
 
+TEST_F(JSProperty, DescriptorKinds)
+{
+    const struct {
+        const char* what;
+        RValue cell;
+        bool data, accessor, unset;
+    } cases[] = {
+        {"unset", V_Kind(VALUE_UNSET), false, false, true},
+        {"undefined", V_Kind(VALUE_UNDEFINED), true, false, false},
+        {"real", V_Real(2), true, false, false},
+        {"plain object", Obj(Keep(JS_NewPlainObject())), true, false, false},
+        {"accessor pair", Obj(Keep(JS_NewAccessorPair())), false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(JS_IsDataDescriptor(&c.cell), c.data);
+        EXPECT_EQ(JS_IsAccessorDescriptor(&c.cell), c.accessor);
+        EXPECT_EQ(JS_IsUnsetDescriptor(&c.cell), c.unset);
+    }
+}
+
 TEST_F(JSProperty, DescriptorsAsObjects)
 {
     RValue out;

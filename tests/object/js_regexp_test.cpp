@@ -311,8 +311,10 @@ TEST_F(JSRegExpMatch, SearchAndMatch)
 
 void Joined(RValue& result, CInstance* self, CInstance*, int argc, RValue* args)
 {
-    // The arguments joined by commas, with self's presence.
-    std::string text = self ? "G:" : "-:";
+    // The arguments joined by commas, after whose self it ran with: the global object (G), the
+    // global scope object (S) or another (-).
+    auto* object = reinterpret_cast<ZyObjectBase*>(self);
+    std::string text = object && object == g_GlobalObject ? "G:" : object && object == g_JSGlobalScope ? "S:" : "-:";
     for (int i = 0; i < argc; i++) {
         RValue piece = V_Kind(VALUE_UNDEFINED);
         F_JS_ToString(&piece, &args[i]);
@@ -332,7 +334,9 @@ TEST_F(JSRegExpMatch, Replace)
 {
     g_JSStringPrototype = Keep(JS_NewPlainObject());
     g_JSStringPrototype->AddObject("toString", Keep(JS_NewBuiltinFunction(F_JS_String_toString, 0, false)), 6);
+    // Apart here, though the loader makes them one object: each replace names the one it calls with.
     g_JSGlobalScope = Keep(JS_NewPlainObject());
+    g_GlobalObject = Keep(JS_NewPlainObject());
     ZyObjectBase* joined = Keep(JS_NewBuiltinFunction(Joined, 0, false));
     GCContextScope keepJoined(joined);
     ZyObjectBase* undefinedGiver = Keep(JS_NewBuiltinFunction(GivesUndefined, 0, false));
@@ -364,7 +368,7 @@ TEST_F(JSRegExpMatch, Replace)
     EXPECT_EQ(replace("abc", V_String("b"), V_String("x$")), "ax$c");
     EXPECT_EQ(replace("abc", V_String("b"), V_String("$1$$")), "a$1$c"); // the text form knows no $n
     EXPECT_EQ(replace("abc", V_String("z"), V_String("y")), "abc");
-    EXPECT_EQ(replace("abc", V_String("b"), Obj(joined)), "aG:b,1,abcc");
+    EXPECT_EQ(replace("abc", V_String("b"), Obj(joined)), "aS:b,1,abcc");
     EXPECT_EQ(replace("abc", re("x*", "g"), V_String("-")), "-a-b-c-");
     EXPECT_EQ(replace("abc", re("x", ""), V_String("Y")), "abc");
     EXPECT_EQ(replace("abc", re("(b)", ""), V_String("[$12]")), "a[b2]c");
@@ -373,9 +377,11 @@ TEST_F(JSRegExpMatch, Replace)
     EXPECT_EQ(replace("abc", re("(b)", ""), V_String("[$`$'$$$&$x$]")), "a[ac$b$x$]c");
     EXPECT_EQ(replace("abcb", re("(b)|(z)", "g"), Obj(joined)), "aG:b,b,1,abcbcG:b,b,3,abcb");
     EXPECT_EQ(replace("abc", re("b", ""), Obj(undefinedGiver)), "raised: unable to add undefined to a string");
+    // A global replace takes the first hundred matches only; the rest stay as they are.
     std::string many(150, 'a');
     std::string replaced = replace(many.c_str(), re("a", "g"), V_String("b"));
-    EXPECT_EQ(replaced, std::string(150, 'b'));
+    EXPECT_EQ(replaced, std::string(100, 'b') + std::string(50, 'a'));
+    EXPECT_EQ(replace(std::string(100, 'a').c_str(), re("a", "g"), V_String("b")), std::string(100, 'b'));
     // Twelve groups: two digits name a pair.
     EXPECT_EQ(replace("abcdefghijkl", re("(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)(l)", ""), V_String("$12$1")), "la");
     GC_PopContext(kept);

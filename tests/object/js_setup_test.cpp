@@ -53,7 +53,7 @@ public:
         Code_Constant_DefineReal("setup_constant", 5);
         Code_Constant_DefineReal("global", -5);
         JS_SetupPrototypes();
-        JS_SetupJsonObject();
+        JS_SetupJSON();
     }
 
     static std::vector<ZyObjectBase*> Prototypes()
