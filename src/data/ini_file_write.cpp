@@ -25,11 +25,16 @@ static int IniFile_ValueQuote(const char* value)
 }
 
 // Names and values that the text form could not give back as they are: a "]" ends a header early, a
-// "=" splits a key, a leading "[" starts a header, a line break ends a value, and a value holding both
-// quotes that a bare value cannot carry.
+// "=" splits a key, a leading "[" starts a header, a key's leading blank or comment mark is skipped and
+// its trailing ones are cut, a line break ends a value, and a value holding both quotes that a bare
+// value cannot carry.
 static bool IniFile_Writable(const char* section, const char* key, const char* value)
 {
+    static const char NAME_EDGES[] = " \t\r\n#;";
+    const size_t keyLength = std::strlen(key);
     if (std::strchr(section, ']') || std::strchr(key, '=') || key[0] == '[')
+        return false;
+    if (keyLength > 0 && (std::strchr(NAME_EDGES, key[0]) || std::strchr(NAME_EDGES, key[keyLength - 1])))
         return false;
     return !value || (!std::strpbrk(value, "\r\n") && IniFile_ValueQuote(value) >= 0);
 }

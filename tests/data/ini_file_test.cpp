@@ -158,7 +158,10 @@ TEST(IniFile, WritesThatWouldReadBackAsOtherKeysAreRefused)
         const char* key;
         const char* value;
     } refused[] = {
-        {"a]b", "k", "v"}, {"s", "a=b", "v"}, {"s", "[k", "v"}, {"s", "k", "a\rb"}, {"s", "k", "a\nb"},
+        {"a]b", "k", "v"}, {"s", "a=b", "v"}, {"s", "[k", "v"},
+        // a key's leading blank or comment mark is skipped when read, its trailing ones cut
+        {"s", " k", "v"}, {"s", "\tk", "v"}, {"s", "#k", "v"}, {"s", ";k", "v"}, {"s", "k ", "v"}, {"s", "k\t", "v"},
+        {"s", "k#", "v"}, {"s", "k;", "v"}, {"s", "k\n", "v"}, {"s", "k", "a\rb"}, {"s", "k", "a\nb"},
         // both quotes with what a bare value would lose: a leading quote or blank, a comment, a trailing blank
         {"s", "k", "\"it's\""}, {"s", "k", "'a\"b"}, {"s", "k", " a'b\""}, {"s", "k", "a'b\";c"},
         {"s", "k", "a'b\"#"}, {"s", "k", "a'b\"\t"},
@@ -172,12 +175,16 @@ TEST(IniFile, WritesThatWouldReadBackAsOtherKeysAreRefused)
     // A value holding a quote is stored, and reads back whole.
     EXPECT_TRUE(ini->WriteString("s", "q", "ab\"cd"));
     EXPECT_TRUE(ini->WriteString("s", "k[", "x"));
+    EXPECT_TRUE(ini->WriteString("s", "a b;c", "y")); // blanks and marks inside a name stay
+    EXPECT_TRUE(ini->WriteString("s", "", "e"));
     std::string text = Serialised(ini);
     IniFile_Delete(ini);
     ini = Parsed(text);
     EXPECT_EQ(Find(ini, "s", "q"), "ab\"cd");
     EXPECT_EQ(Find(ini, "s", "k"), "1");
     EXPECT_EQ(Find(ini, "s", "k["), "x");
+    EXPECT_EQ(Find(ini, "s", "a b;c"), "y");
+    EXPECT_EQ(Find(ini, "s", ""), "e");
     IniFile_Delete(ini);
 }
 
