@@ -115,6 +115,11 @@ public:
         const CFontGlyph* glyph = GetGlyph(codePoint);
         return glyph != nullptr ? glyph->shift : 0;
     }
+    // The font's image as a script texture value: its page entry, else its texture index.
+    intptr_t GetImage() const
+    {
+        return m_pageEntry != nullptr ? reinterpret_cast<intptr_t>(m_pageEntry) : m_texture;
+    }
     int32_t TextWidth(const uint32_t* text);
     int32_t TextHeight(const uint32_t* text);
     void FreeTexture();
