@@ -12,7 +12,7 @@ constexpr double PI = 3.14159265358979323846;
 // The value comparisons of game code on numbers.
 bool NearEq(double a, double b)
 {
-    return std::fabs(a - b) <= g_ComparisonEpsilon;
+    return std::fabs(a - b) <= Math_Epsilon;
 }
 bool NearLt(double a, double b)
 {

@@ -44,7 +44,7 @@ GAME_FUNCTION(qsl_Script_increment_stat)
     int chosen = -1;
     for (int s = 0; s < 4 && chosen < 0; s++) {
         GameValue text(s_stats[s].letter);
-        if (RValue_Compare(letter, &text.v, false, g_ComparisonEpsilon) == 0)
+        if (RValue_Compare(letter, &text.v, false, Math_Epsilon) == 0)
             chosen = s;
     }
     if (chosen < 0)

@@ -42,7 +42,7 @@ void UploadScores(CInstance* self, CInstance* other)
     Game_GetObject(OBJECT_oGame, g_var_ascend_lvl, ascended);
     Game_GetObject(OBJECT_oGame, g_var_enemies_defeated, kills);
     Game_GetObject(OBJECT_oGame, g_var_current_run_number, runs);
-    const RValue* best = RValue_Compare(&level.v, &ascended.v, false, g_ComparisonEpsilon) == -1 ? &ascended.v : &level.v;
+    const RValue* best = RValue_Compare(&level.v, &ascended.v, false, Math_Epsilon) == -1 ? &ascended.v : &level.v;
     GameValue board1("playerlevel"), board2("enemykills"), board3("playthroughs");
     Game_CallDrop(self, other, g_fn_steam_upload_score, {&board1.v, best});
     Game_CallDrop(self, other, g_fn_steam_upload_score, {&board2.v, &kills.v});
@@ -52,7 +52,7 @@ void UploadScores(CInstance* self, CInstance* other)
 bool AtMostCap(const RValue* v)
 {
     GameValue cap(UPLOAD_LEVEL_CAP);
-    int order = RValue_Compare(v, &cap.v, false, g_ComparisonEpsilon);
+    int order = RValue_Compare(v, &cap.v, false, Math_Epsilon);
     return order == 0 || order == -1;
 }
 
@@ -226,7 +226,7 @@ GAME_FUNCTION(qsl_Script_scr_rewind_game)
     GameValue level, ascended;
     Game_GetObject(OBJECT_oGame, g_var_p_lvl, level);
     Game_GetObject(OBJECT_oGame, g_var_ascend_lvl, ascended);
-    if (RValue_Compare(&ascended.v, &level.v, false, g_ComparisonEpsilon) == -1)
+    if (RValue_Compare(&ascended.v, &level.v, false, Math_Epsilon) == -1)
         Game_SetObject(OBJECT_oGame, g_var_ascend_lvl, &level.v);
 
     GameValue speed;

@@ -1,4 +1,4 @@
 // The comparison epsilon.
 #include "core/comparison_epsilon.h"
 
-double g_ComparisonEpsilon = 0.00001;
+double Math_Epsilon = 0.00001;

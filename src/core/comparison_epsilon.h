@@ -2,4 +2,4 @@
 #pragma once
 
 // 0.00001 at start; math_set_epsilon sets it.
-extern double g_ComparisonEpsilon;
+extern double Math_Epsilon;

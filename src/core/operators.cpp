@@ -535,7 +535,7 @@ void RValue_RealSub(RValue* result, double x, const RValue* w)
 static int CompareWithInt(const RValue* v, int32_t n, bool report)
 {
     RValue right = NumberValue(n);
-    return RValue_Compare(v, &right, report, g_ComparisonEpsilon);
+    return RValue_Compare(v, &right, report, Math_Epsilon);
 }
 
 // A number against n, as the three-way compare orders two numbers: within the epsilon they are equal,
@@ -548,7 +548,7 @@ static bool IsNumber(const RValue* v)
 static int CompareNumberWithInt(double x, int32_t n)
 {
     double d = x - n;
-    if (std::fabs(d) <= g_ComparisonEpsilon)
+    if (std::fabs(d) <= Math_Epsilon)
         return 0;
     return d < 0 ? -1 : 1;
 }

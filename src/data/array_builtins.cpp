@@ -282,7 +282,7 @@ static bool Array_Compare(const RefDynamicArrayOfRValue* a, const RefDynamicArra
         const RValue* y = &b->m_items[i];
         bool arrays = RValue_Kind(x) == VALUE_ARRAY && RValue_Kind(y) == VALUE_ARRAY && x->arr && y->arr;
         bool same = arrays ? Array_Compare(x->arr, y->arr, depth + 1)
-                           : RValue_Compare(x, y, false, g_ComparisonEpsilon) == 0;
+                           : RValue_Compare(x, y, false, Math_Epsilon) == 0;
         if (!same)
             return false;
     }

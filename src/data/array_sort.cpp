@@ -17,26 +17,29 @@
 namespace {
 
 struct SortContext {
-    ZyObjectBase* function; // null: by value
-    bool ascending;
+    ZyObjectBase* function; // the comparator of Array_SortByFunction
     CInstance* self;
     std::exception_ptr error;
 };
 
-int Sort_Compare(const void* a, const void* b, void* data)
+int Array_SortAscending(const void* a, const void* b, void*)
+{
+    return RValue_Compare(static_cast<const RValue*>(a), static_cast<const RValue*>(b), false, Math_Epsilon);
+}
+
+int Array_SortDescending(const void* a, const void* b, void*)
+{
+    return -RValue_Compare(static_cast<const RValue*>(a), static_cast<const RValue*>(b), false, Math_Epsilon);
+}
+
+int Array_SortByFunction(const void* a, const void* b, void* data)
 {
     auto* context = static_cast<SortContext*>(data);
-    const auto* x = static_cast<const RValue*>(a);
-    const auto* y = static_cast<const RValue*>(b);
-    if (!context->function) {
-        int c = RValue_Compare(x, y, false, g_ComparisonEpsilon);
-        return context->ascending ? c : -c;
-    }
     if (context->error)
         return 0;
     RValue pair[2];
-    RValue_InitCopy(&pair[0], x);
-    RValue_InitCopy(&pair[1], y);
+    RValue_InitCopy(&pair[0], static_cast<const RValue*>(a));
+    RValue_InitCopy(&pair[1], static_cast<const RValue*>(b));
     RValue out{{0}, 0, VALUE_UNDEFINED};
     int order = 0;
     // Nothing may unwind through the C library's sort.
@@ -62,11 +65,12 @@ void F_ArraySort(RValue&, CInstance* self, CInstance*, int, RValue* args)
         return;
     }
     RefDynamicArrayOfRValue* array = args[0].arr;
-    SortContext context{nullptr, true, self, nullptr};
+    SortContext context{nullptr, self, nullptr};
+    int (*compare)(const void*, const void*, void*) = Array_SortByFunction;
     if (RValue_Kind(&args[1]) == VALUE_OBJECT && JS_IsCallable(&args[1]))
         context.function = args[1].obj;
     else
-        context.ascending = ZyGetBool(args, 1);
+        compare = ZyGetBool(args, 1) ? Array_SortAscending : Array_SortDescending;
     if (RefDynamicArrayOfRValue::IsImmutable(array)) {
         RaiseError("Unable to resize an immutable array");
         return;
@@ -89,7 +93,7 @@ void F_ArraySort(RValue&, CInstance* self, CInstance*, int, RValue* args)
         for (int32_t i = 0; i < n; i++)
             RValue_InitCopy(&copy->m_items[i], &array->m_items[i]);
     }
-    qsort_r(copy->m_items, size_t(n), sizeof(RValue), Sort_Compare, &context);
+    qsort_r(copy->m_items, size_t(n), sizeof(RValue), compare, &context);
     if (context.error) {
         std::rethrow_exception(context.error);
     }

@@ -85,6 +85,10 @@ public:
     void Fill(int32_t offset, int32_t count, int32_t type, const RValue* value, int32_t stride, bool zeroGaps);
     // The destination offset after the last byte, or -1.
     int32_t Copy(int32_t srcOffset, int32_t count, IBuffer* destination, int32_t destOffset);
+    // A new memory-manager block (the caller frees it) with a copy of a region in *bytes, its length in
+    // *length: without wrap the used region's cut; with wrap from offset modulo size for count bytes
+    // (count < 0: size), going on from the start past the end. False only when an out pointer is missing.
+    bool CopyRegion(uint8_t** bytes, int32_t* length, int32_t offset, int32_t count, bool wrap) const;
 
     // Digests of [0, size) (a wrap buffer's region goes round its end) and the encodings and files of
     // the used region [0, usedSize).
@@ -157,6 +161,12 @@ protected:
     // The position aligned for a typed access (a wrap buffer brought inside); false when it would
     // pass INT32_MAX.
     bool Align();
+};
+
+// Kinds fixed, grow, wrap and vertex: every operation as IBuffer has it.
+class Buffer_Standard : public IBuffer {
+public:
+    using IBuffer::IBuffer;
 };
 
 // Kind fast: single bytes only, without alignment, growth or wrap-around.

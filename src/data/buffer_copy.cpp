@@ -120,32 +120,32 @@ int32_t Memory_CopyWrapped(void* dest, int32_t destLength, const void* source, i
     return int32_t(Copy_Pieces(run, from, n, to, nullptr));
 }
 
-bool Buffer_CopyRegion(const IBuffer* b, uint8_t** bytes, int32_t* length, int32_t offset, int32_t count, bool wrap)
+bool IBuffer::CopyRegion(uint8_t** bytes, int32_t* length, int32_t offset, int32_t count, bool wrap) const
 {
     if (!bytes || !length)
         return false;
     int64_t start = offset, n = count;
     if (!wrap) {
-        BufferRegion_Used(b, &offset, &count);
+        BufferRegion_Used(this, &offset, &count);
         start = offset;
         n = count;
-    } else if (b->m_size <= 0 || !b->m_data) {
+    } else if (m_size <= 0 || !m_data) {
         n = 0;
     } else {
-        start = ((start % b->m_size) + b->m_size) % b->m_size;
+        start = ((start % m_size) + m_size) % m_size;
         if (n < 0)
-            n = b->m_size;
+            n = m_size;
     }
     if (n > BUFFER_MAX_SIZE)
         n = BUFFER_MAX_SIZE;
     auto* copy = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(n > 0 ? n : 1), __FILE__, __LINE__, false));
     // A wrapped copy goes round the end of the buffer as often as the count asks.
     for (int64_t done = 0; done < n;) {
-        int64_t at = wrap ? (start + done) % b->m_size : start + done;
-        int64_t piece = wrap ? b->m_size - at : n;
+        int64_t at = wrap ? (start + done) % m_size : start + done;
+        int64_t piece = wrap ? m_size - at : n;
         if (piece > n - done)
             piece = n - done;
-        std::memcpy(copy + done, b->m_data + at, size_t(piece));
+        std::memcpy(copy + done, m_data + at, size_t(piece));
         done += piece;
     }
     *bytes = copy;

@@ -7,13 +7,36 @@
 #include "data/ini_file.h"
 #include "os/load_save.h"
 
+// How a value is written so that reading gives it back: in double quotes, or in single quotes when it
+// holds a double quote (a quoted value ends at its quote), or bare when it holds both and nothing that
+// ends or trims a bare value; -1 when no form carries it.
+static int IniFile_ValueQuote(const char* value)
+{
+    if (!std::strchr(value, '"'))
+        return '"';
+    if (!std::strchr(value, '\''))
+        return '\'';
+    const size_t n = std::strlen(value);
+    const char first = value[0], last = value[n - 1];
+    if (first == ' ' || first == '\t' || first == '"' || first == '\'' || last == ' ' || last == '\t'
+        || std::strpbrk(value, "#;"))
+        return -1;
+    return 0;
+}
+
 // Names and values that the text form could not give back as they are: a "]" ends a header early, a
-// "=" splits a key, a leading "[" starts a header, and a line break ends a value.
+// "=" splits a key, a leading "[" starts a header, a key's leading blank or comment mark is skipped and
+// its trailing ones are cut, a line break ends a value, and a value holding both quotes that a bare
+// value cannot carry.
 static bool IniFile_Writable(const char* section, const char* key, const char* value)
 {
+    static const char NAME_EDGES[] = " \t\r\n#;";
+    const size_t keyLength = std::strlen(key);
     if (std::strchr(section, ']') || std::strchr(key, '=') || key[0] == '[')
         return false;
-    return !value || !std::strpbrk(value, "\r\n");
+    if (keyLength > 0 && (std::strchr(NAME_EDGES, key[0]) || std::strchr(NAME_EDGES, key[keyLength - 1])))
+        return false;
+    return !value || (!std::strpbrk(value, "\r\n") && IniFile_ValueQuote(value) >= 0);
 }
 
 bool IniFile::WriteString(const char* section, const char* key, const char* value)
@@ -96,7 +119,7 @@ char* IniFile::Serialise()
     for (const IniSection* s = m_sections; s; s = s->next) {
         length += std::strlen(s->name) + 4;
         for (const IniKey* k = s->keys; k; k = k->next)
-            length += std::strlen(k->name) + std::strlen(k->value) + 5;
+            length += std::strlen(k->name) + std::strlen(k->value) + (IniFile_ValueQuote(k->value) > 0 ? 5 : 3);
     }
     char* text = static_cast<char*>(MemoryManager::Alloc(length + 1, __FILE__, __LINE__, false));
     char* out = text;
@@ -106,9 +129,14 @@ char* IniFile::Serialise()
         out = IniFile_Put(out, "]\r\n");
         for (const IniKey* k = s->keys; k; k = k->next) {
             out = IniFile_Put(out, k->name);
-            out = IniFile_Put(out, "=\"");
+            const int quote = IniFile_ValueQuote(k->value);
+            *out++ = '=';
+            if (quote > 0)
+                *out++ = char(quote);
             out = IniFile_Put(out, k->value);
-            out = IniFile_Put(out, "\"\r\n");
+            if (quote > 0)
+                *out++ = char(quote);
+            out = IniFile_Put(out, "\r\n");
         }
     }
     *out = 0;

@@ -35,18 +35,23 @@ static json_object* JsonDecode_Wrap(json_object* what)
     return wrapper;
 }
 
+const char* Text_SkipSpace(const char* position, int32_t step, int64_t count)
+{
+    for (; count > 0 && std::isspace(static_cast<unsigned char>(*position)); --count)
+        position += step;
+    return position;
+}
+
 // An array text is parsed alone and an object text as the map; anything else, or a text that does
 // not parse, is a "default" string holding the text as it came.
 static json_object* JsonDecode_Object(const char* text)
 {
-    const unsigned char* first = reinterpret_cast<const unsigned char*>(text);
-    while (*first && std::isspace(*first))
-        ++first;
-    const unsigned char* last = reinterpret_cast<const unsigned char*>(text + std::strlen(text));
-    while (last > first && std::isspace(last[-1]))
-        --last;
-    char opening = *first ? static_cast<char>(*first) : '\0';
-    char closing = last > first ? static_cast<char>(last[-1]) : '\0';
+    const int64_t length = static_cast<int64_t>(std::strlen(text));
+    const char* first = Text_SkipSpace(text, 1, length);
+    // With a byte that is not a blank at first, the walk back from the end stops at it or after it.
+    const char* last = first < text + length ? Text_SkipSpace(text + length - 1, -1, text + length - first) : nullptr;
+    char opening = *first;
+    char closing = last ? *last : '\0';
     if ((opening == '[' && closing == ']') || (opening == '{' && closing == '}')) {
         bool ok;
         json_object* parsed = Json_Parse(text, &ok);

@@ -289,6 +289,40 @@ int32_t Json_ToNewMap(json_object* object)
     return index;
 }
 
+int32_t Json_ArrayToNewList(json_object* object, const char* name)
+{
+    DsMutexGuard lock;
+    json_object* member = nullptr;
+    if (object && name && json_object_get_type(object) == json_type_object)
+        json_object_object_get_ex(object, name, &member);
+    const int32_t index = DsList_NewIndex();
+    CDS_List* list = new CDS_List();
+    g_DsLists.items[index] = list;
+    if (member && json_object_get_type(member) == json_type_array)
+        Json_FillList(member, list);
+    return index;
+}
+
+int32_t Json_TextArrayToList(const char* text, const char* name, int32_t listIndex)
+{
+    bool ok;
+    json_object* object = Json_Parse(text, &ok);
+    json_object* member = nullptr;
+    if (object && name && json_object_get_type(object) == json_type_object)
+        json_object_object_get_ex(object, name, &member);
+    int32_t result = -1;
+    if (member && json_object_get_type(member) == json_type_array && json_object_array_length(member) > 0) {
+        DsMutexGuard lock;
+        if (listIndex < 0) {
+            result = Json_ArrayToNewList(object, name);
+        } else if (CDS_List* list = DsList_Get(listIndex)) {
+            Json_FillList(member, list);
+        }
+    }
+    json_object_put(object);
+    return result;
+}
+
 int32_t Json_TextToMap(const char* text, int32_t mapIndex)
 {
     bool ok;
@@ -310,7 +344,7 @@ int32_t Json_TextToMap(const char* text, int32_t mapIndex)
 }
 
 // A script array of the elements, stored from the last index down to 0.
-static void JsonRead_Array(json_object* array, RValue* out)
+void Json_ToArray(json_object* array, RValue* out)
 {
     RefDynamicArrayOfRValue* made = RefDynamicArrayOfRValue::Create();
     out->arr = made;
@@ -328,7 +362,7 @@ static void JsonRead_Array(json_object* array, RValue* out)
     }
 }
 
-static void JsonRead_Struct(json_object* object, RValue* out)
+void Json_ToStruct(json_object* object, RValue* out)
 {
     RValue_InitStruct(out);
     out->flags = 0;
@@ -348,10 +382,10 @@ void Json_ToValue(json_object* object, RValue* out)
 {
     switch (object ? json_object_get_type(object) : json_type_null) {
     case json_type_array:
-        JsonRead_Array(object, out);
+        Json_ToArray(object, out);
         break;
     case json_type_object:
-        JsonRead_Struct(object, out);
+        Json_ToStruct(object, out);
         break;
     default:
         Json_ScalarToValue(object, out);

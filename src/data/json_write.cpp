@@ -190,6 +190,30 @@ json_object* Json_FromMap(CDS_Map* map)
     return JsonWrite_Map(&path, map);
 }
 
+json_object* Json_FromList(CDS_List* list)
+{
+    DsMutexGuard lock;
+    JsonPath path;
+    path.depth = 0;
+    return list ? JsonWrite_Items(&path, list, list->m_items, list->m_count) : JsonNull_New();
+}
+
+json_object* Json_FromArray(RefDynamicArrayOfRValue* array)
+{
+    DsMutexGuard lock;
+    JsonPath path;
+    path.depth = 0;
+    return array ? JsonWrite_Items(&path, array, array->m_items, array->m_length) : JsonNull_New();
+}
+
+json_object* Struct_ToJsonObject(ZyObjectBase* object)
+{
+    DsMutexGuard lock;
+    JsonPath path;
+    path.depth = 0;
+    return object ? JsonWrite_Struct(&path, object) : JsonNull_New();
+}
+
 char* Json_ObjectToText(json_object* object)
 {
     return ZyStrDup(object ? json_object_to_json_string_ext(object, JSON_C_TO_STRING_SPACED) : "null");

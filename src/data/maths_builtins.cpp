@@ -15,7 +15,7 @@ constexpr double MATH_PI = 3.141592653589793;
 // Results closer to zero than the epsilon are exactly zero.
 static double Math_Snap(double x)
 {
-    return std::fabs(x) < g_ComparisonEpsilon ? 0.0 : x;
+    return std::fabs(x) < Math_Epsilon ? 0.0 : x;
 }
 
 double F_Abs(double x) { return std::fabs(x); }
@@ -153,7 +153,7 @@ void F_DTan(RValue& result, CInstance*, CInstance*, int, RValue* args)
 // Arguments within the epsilon of [-1, 1] are clamped into it; beyond, and NaN, raise `message`.
 static void Math_Inverse(RValue& result, double x, double (*f)(double), bool degrees, const char* message)
 {
-    double e = g_ComparisonEpsilon;
+    double e = Math_Epsilon;
     if (!(x >= -1 - e && x <= 1 + e)) {
         RaiseError("%s", message);
         MathResult_Real(result, 0);
@@ -367,10 +367,10 @@ void F_MathSetEpsilon(RValue&, CInstance*, CInstance*, int, RValue* args)
 {
     double e = ZyGetReal(args, 0);
     if (e >= 0 && e < 1)
-        g_ComparisonEpsilon = e == 0 ? 0.00000000001 : e;
+        Math_Epsilon = e == 0 ? 0.00000000001 : e;
 }
 
 void F_MathGetEpsilon(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
-    MathResult_Real(result, g_ComparisonEpsilon);
+    MathResult_Real(result, Math_Epsilon);
 }

@@ -1,4 +1,6 @@
 // CStream hex text: each byte as two upper-case digits, and back from a run of digit pairs.
+#include <algorithm>
+
 #include "data/stream.h"
 
 #include "core/memory_manager.h"
@@ -17,15 +19,16 @@ int Stream_HexDigit(char c)
 void Stream_ToHex(const CStream* stream, char** out)
 {
     static const char DIGITS[] = "0123456789ABCDEF";
-    int64_t n = stream->position;
-    if (n < 1 || n > INT64_MAX / 4) {
+    if (stream->position < 1) {
         *out = nullptr;
         return;
     }
+    // A position moved past the block covers no bytes: the text ends with the block, so a far seek asks
+    // for no more than the data holds.
+    const int64_t n = stream->data != nullptr ? std::min(stream->position, stream->size) : 0;
     char* text = static_cast<char*>(MemoryManager::Alloc(static_cast<size_t>(n) * 2 + 1, __FILE__, __LINE__, false));
     for (int64_t i = 0; i < n; ++i) {
-        // A position moved past the block renders the bytes beyond it as the zeros a read gives.
-        uint8_t byte = stream->data && i < stream->size ? stream->data[i] : 0;
+        const uint8_t byte = stream->data[i];
         text[2 * i] = DIGITS[byte >> 4];
         text[2 * i + 1] = DIGITS[byte & 15];
     }

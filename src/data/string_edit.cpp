@@ -37,6 +37,15 @@ void F_StringSetByteAt(RValue& result, CInstance*, CInstance*, int, RValue* args
     MemoryManager::Free(copy);
 }
 
+// The text without its count characters from character index on (both within the text): the
+// characters after the run, each decoded and encoded again, follow the ones before it.
+static void String_DeleteChars(TextOut* out, const char* str, int32_t index, int32_t count)
+{
+    const char* start = Text_Skip(str, index);
+    TextOut_Bytes(out, str, size_t(start - str));
+    String_Reencode(out, Text_Skip(start, count), -1);
+}
+
 void F_StringDelete(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     const char* str = ZyGetString(args, 0);
@@ -49,11 +58,8 @@ void F_StringDelete(RValue& result, CInstance*, CInstance*, int, RValue* args)
     }
     if (count > n - index + 1)
         count = n - index + 1;
-    const char* start = Text_Skip(str, index - 1);
-    const char* rest = Text_Skip(start, count);
     TextOut out{};
-    TextOut_Bytes(&out, str, size_t(start - str));
-    String_Reencode(&out, rest, -1);
+    String_DeleteChars(&out, str, index - 1, count);
     TextOut_Finish(&out, result);
 }
 

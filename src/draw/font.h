@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+class TFont;
 struct CStream;
 struct GameReader;
 struct GLTexture;
@@ -48,6 +49,14 @@ struct GlyphCache {
     int32_t cellWidth, cellHeight;
     int32_t textureWidth, textureHeight;
     int32_t spacingX, spacingY;
+
+    // The cells and the texture page (width × height) for a face with that many glyph entries; the 16
+    // passed beside them is not used.
+    void Init(int32_t width, int32_t height, int32_t unused, FT_Face fontFace, int32_t glyphEntries);
+    // The oldest cell, now holding the glyph rasterised into it (its former glyph leaves the cache).
+    GlyphCell* Acquire(CFontGlyph* glyph, uint32_t frame, bool antialias);
+    // Frees every cell; no texture page.
+    void Clear();
 };
 
 class CFontQM {
@@ -106,6 +115,11 @@ public:
         const CFontGlyph* glyph = GetGlyph(codePoint);
         return glyph != nullptr ? glyph->shift : 0;
     }
+    // The font's image as a script texture value: its page entry, else its texture index.
+    intptr_t GetImage() const
+    {
+        return m_pageEntry != nullptr ? reinterpret_cast<intptr_t>(m_pageEntry) : m_texture;
+    }
     int32_t TextWidth(const uint32_t* text);
     int32_t TextHeight(const uint32_t* text);
     void FreeTexture();
@@ -118,6 +132,8 @@ public:
     void InitFreeType(const char* fileName, bool bold, bool italic, int32_t first, int32_t last, float size);
     void LoadFreeTypeFace();
     void InitFromSprite(int32_t sprite, const char* characters, bool proportional, int32_t separation);
+    // A new platform description (the caller deletes it) of the face name, size and style.
+    TFont* MakeTFont() const;
 };
 
 struct FontTable {
@@ -152,12 +168,12 @@ bool Font_ReplaceSpriteExt(int32_t index, int32_t sprite, const char* characters
     int32_t separation);
 bool Font_Delete(int32_t index);
 
+// The index of the first face in the font file's bytes whose style bits (italic 1, bold 2) are style;
+// -1 when the bytes do not open as a font or no face matches.
+int32_t FontFile_FindFaceByStyle(const uint8_t* data, int64_t size, int32_t style);
+
 // The cache's frame counter: frames ended so far.
 uint32_t Font_FrameStamp();
-void GlyphCache_Init(GlyphCache* cache, int32_t width, int32_t height, int32_t unused, FT_Face face,
-    int32_t glyphEntries);
-GlyphCell* GlyphCache_Acquire(GlyphCache* cache, CFontGlyph* glyph, uint32_t frame, bool antialias);
-void GlyphCache_Clear(GlyphCache* cache);
 
 // The font every text operation falls back to: made on first use, kept until Font_FreeDefault.
 CFontQM* Font_Default();

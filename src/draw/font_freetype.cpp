@@ -141,11 +141,32 @@ void CFontQM::LoadFreeTypeFace()
     const int64_t entries = int64_t(listed) + 1;
     while (edge > 1 && cellArea > 0 && int64_t(edge) * edge / cellArea > 4 * entries)
         edge /= 2;
-    GlyphCache_Init(&m_cache, edge, edge, 16, face, int32_t(entries));
+    m_cache.Init(edge, edge, 16, face, int32_t(entries));
     m_cellPerGlyph = static_cast<GlyphCell**>(
         MemoryManager::Alloc(sizeof(GlyphCell*) * size_t(m_glyphCount), __FILE__, __LINE__, true));
     m_texture = m_cache.page;
     m_texelInset = 0.0f;
     if (m_texture < 0)
         m_valid = false;
+}
+
+int32_t FontFile_FindFaceByStyle(const uint8_t* data, int64_t size, int32_t style)
+{
+    if (g_FreeType == nullptr || data == nullptr || size <= 0 || size > INT32_MAX)
+        return -1;
+    FT_Face face = nullptr;
+    if (FT_New_Memory_Face(g_FreeType, data, FT_Long(size), -1, &face) != 0)
+        return -1;
+    const FT_Long faces = face->num_faces;
+    FT_Done_Face(face);
+    for (FT_Long i = 0; i < faces; i++) {
+        if (FT_New_Memory_Face(g_FreeType, data, FT_Long(size), i, &face) != 0)
+            continue;
+        // FreeType's style flags carry italic in bit 0 and bold in bit 1.
+        const int32_t bits = int32_t(face->style_flags & (FT_STYLE_FLAG_ITALIC | FT_STYLE_FLAG_BOLD));
+        FT_Done_Face(face);
+        if (bits == style)
+            return int32_t(i);
+    }
+    return -1;
 }

@@ -70,7 +70,7 @@ void CFontQM::Clear()
     m_fileData = nullptr;
     m_fileSize = 0;
     if (m_cache.face != nullptr) {
-        GlyphCache_Clear(&m_cache);
+        m_cache.Clear();
         FT_Done_Face(m_cache.face);
         m_cache.face = nullptr;
     }
@@ -138,7 +138,7 @@ CFontGlyph* CFontQM::LookUpGlyph(uint32_t codePoint)
     CFontGlyph* glyph = m_glyphs[index];
     if (m_cellPerGlyph != nullptr) {
         if (glyph->x == -1 && glyph->y == -1)
-            m_cellPerGlyph[index] = GlyphCache_Acquire(&m_cache, glyph, Font_FrameStamp(), m_antialias != 0);
+            m_cellPerGlyph[index] = m_cache.Acquire(glyph, Font_FrameStamp(), m_antialias != 0);
         if (m_cellPerGlyph[index] != nullptr)
             m_cellPerGlyph[index]->stamp = Font_FrameStamp();
     }

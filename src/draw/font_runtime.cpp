@@ -4,6 +4,7 @@
 
 #include "core/memory_manager.h"
 #include "draw/font.h"
+#include "draw/platform_font.h"
 
 namespace {
 
@@ -99,4 +100,13 @@ bool Font_Delete(int32_t index)
     MemoryManager::Free(g_Fonts.names[index]);
     g_Fonts.names[index] = nullptr;
     return true;
+}
+
+TFont* CFontQM::MakeTFont() const
+{
+    TFont* description = new TFont();
+    description->SetName(m_faceName);
+    description->SetSize(m_size);
+    description->SetStyle((m_bold ? FONT_STYLE_BOLD : 0) | (m_italic ? FONT_STYLE_ITALIC : 0));
+    return description;
 }

@@ -54,11 +54,14 @@ void CFontQM::InitFromSprite(int32_t spriteIndex, const char* characters, bool p
         m_lineHeight = std::max(m_lineHeight, sprite->m_height);
         if (proportional) {
             int32_t left = 0, right = sprite->m_width;
-            if (i < sprite->m_frameCount && sprite->m_kind != SPRITE_KIND_VECTOR) {
-                if (const TexturePageEntry* entry = sprite->m_entries[i]) {
-                    left = entry->targetX;
-                    right = left + entry->targetWidth;
-                }
+            const TexturePageEntry* entry = i < sprite->m_frameCount ? sprite->m_entries[i] : nullptr;
+            if (entry != nullptr && sprite->m_kind != SPRITE_KIND_VECTOR) {
+                left = entry->targetX;
+                right = left + entry->targetWidth;
+            } else if (i < sprite->m_frameCount) {
+                const SpriteBox bounds = sprite->GetFrameBounds(i);
+                left = bounds.left;
+                right = bounds.right;
             }
             g->shift = int16_t(right - left + separation);
             g->offset = int16_t(-left);

@@ -39,61 +39,61 @@ uint8_t GlyphCache_Alpha(const FT_Bitmap& bitmap, int32_t row, int32_t column)
 
 } // namespace
 
-void GlyphCache_Init(GlyphCache* cache, int32_t width, int32_t height, int32_t, FT_Face face, int32_t glyphEntries)
+void GlyphCache::Init(int32_t width, int32_t height, int32_t, FT_Face fontFace, int32_t glyphEntries)
 {
-    cache->face = face;
-    cache->cellWidth = std::max<int32_t>(1, int32_t((face->size->metrics.max_advance + 63) >> 6));
-    cache->cellHeight = std::max<int32_t>(1, int32_t((face->size->metrics.height + 63) >> 6));
-    cache->spacingX = cache->spacingY = CELL_SPACING;
+    face = fontFace;
+    cellWidth = std::max<int32_t>(1, int32_t((face->size->metrics.max_advance + 63) >> 6));
+    cellHeight = std::max<int32_t>(1, int32_t((face->size->metrics.height + 63) >> 6));
+    spacingX = spacingY = CELL_SPACING;
     // A page too small for one cell grows (up to the largest texture) until a cell fits.
     const int32_t largest = std::max(GLTexture_GetMaxSize(), 1);
-    while ((width - 4 < cache->cellWidth || height - 4 < cache->cellHeight) && width < largest && height < largest) {
+    while ((width - 4 < cellWidth || height - 4 < cellHeight) && width < largest && height < largest) {
         width = std::min(std::max(width, 1) * 2, largest);
         height = std::min(std::max(height, 1) * 2, largest);
     }
-    cache->textureWidth = width;
-    cache->textureHeight = height;
-    const int64_t across = (width - 4) / (cache->cellWidth + CELL_SPACING);
-    const int64_t down = (height - 4) / (cache->cellHeight + CELL_SPACING);
-    cache->cellCount = int32_t(std::max<int64_t>(0, std::min<int64_t>(glyphEntries, across * down)));
-    cache->page = Texture_Create(width, height, false, false, 0);
-    cache->texture = Texture_GetGLTexture(cache->page);
-    if (cache->page < 0 || cache->texture == nullptr || cache->texture->pixels == nullptr) {
-        cache->cellCount = 0;
+    textureWidth = width;
+    textureHeight = height;
+    const int64_t across = (width - 4) / (cellWidth + CELL_SPACING);
+    const int64_t down = (height - 4) / (cellHeight + CELL_SPACING);
+    cellCount = int32_t(std::max<int64_t>(0, std::min<int64_t>(glyphEntries, across * down)));
+    page = Texture_Create(width, height, false, false, 0);
+    texture = Texture_GetGLTexture(page);
+    if (page < 0 || texture == nullptr || texture->pixels == nullptr) {
+        cellCount = 0;
         return;
     }
-    GlyphCache_FillRect(cache, 0, 0, width, height);
+    GlyphCache_FillRect(this, 0, 0, width, height);
     int32_t x = CELL_SPACING, y = CELL_SPACING;
-    for (int32_t i = 0; i < cache->cellCount; i++) {
+    for (int32_t i = 0; i < cellCount; i++) {
         GlyphCell* cell = static_cast<GlyphCell*>(MemoryManager::Alloc(sizeof(GlyphCell), __FILE__, __LINE__, true));
         cell->x = x;
         cell->y = y;
-        cell->previous = cache->tail;
-        if (cache->tail != nullptr)
-            cache->tail->next = cell;
+        cell->previous = tail;
+        if (tail != nullptr)
+            tail->next = cell;
         else
-            cache->head = cell;
-        cache->tail = cell;
-        x += cache->cellWidth + CELL_SPACING;
-        if (cache->textureWidth - cache->cellWidth < x) {
+            head = cell;
+        tail = cell;
+        x += cellWidth + CELL_SPACING;
+        if (textureWidth - cellWidth < x) {
             x = CELL_SPACING;
-            y += cache->cellHeight + CELL_SPACING;
+            y += cellHeight + CELL_SPACING;
         }
     }
 }
 
-GlyphCell* GlyphCache_Acquire(GlyphCache* cache, CFontGlyph* glyph, uint32_t frame, bool antialias)
+GlyphCell* GlyphCache::Acquire(CFontGlyph* glyph, uint32_t frame, bool antialias)
 {
-    GlyphCell* cell = cache->tail;
+    GlyphCell* cell = tail;
     if (cell == nullptr)
         return nullptr;
-    if (cell != cache->head) {
-        cache->tail = cell->previous;
-        cache->tail->next = nullptr;
+    if (cell != head) {
+        tail = cell->previous;
+        tail->next = nullptr;
         cell->previous = nullptr;
-        cell->next = cache->head;
-        cache->head->previous = cell;
-        cache->head = cell;
+        cell->next = head;
+        head->previous = cell;
+        head = cell;
     }
     if (cell->glyph != nullptr) {
         // Quads of this frame may still sample the cell.
@@ -104,38 +104,37 @@ GlyphCell* GlyphCache_Acquire(GlyphCache* cache, CFontGlyph* glyph, uint32_t fra
     cell->glyph = glyph;
     glyph->x = int16_t(cell->x);
     glyph->y = int16_t(cell->y);
-    GlyphCache_FillRect(cache, cell->x, cell->y, cache->cellWidth, cache->cellHeight);
+    GlyphCache_FillRect(this, cell->x, cell->y, cellWidth, cellHeight);
 
-    FT_Face face = cache->face;
     if (FT_Load_Glyph(face, FT_Get_Char_Index(face, glyph->character), 0) == 0
         && FT_Render_Glyph(face->glyph, antialias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) == 0) {
         const FT_Bitmap& bitmap = face->glyph->bitmap;
         const FT_Pos top = (face->size->metrics.ascender + 63 - face->glyph->metrics.horiBearingY) >> 6;
         const int32_t firstRow = cell->y + int32_t(std::max<FT_Pos>(0, top));
         // Only the part of the bitmap inside the cell is copied.
-        const int32_t rows = std::min<int32_t>(int32_t(bitmap.rows), cell->y + cache->cellHeight - firstRow);
-        const int32_t columns = std::min<int32_t>(int32_t(bitmap.width), cache->cellWidth);
-        uint8_t* pixels = cache->texture->pixels;
+        const int32_t rows = std::min<int32_t>(int32_t(bitmap.rows), cell->y + cellHeight - firstRow);
+        const int32_t columns = std::min<int32_t>(int32_t(bitmap.width), cellWidth);
+        uint8_t* pixels = texture->pixels;
         for (int32_t r = 0; r < rows; r++)
             for (int32_t c = 0; c < columns; c++) {
-                uint8_t* texel = pixels + (int64_t(firstRow + r) * cache->textureWidth + cell->x + c) * 4;
+                uint8_t* texel = pixels + (int64_t(firstRow + r) * textureWidth + cell->x + c) * 4;
                 texel[0] = texel[1] = texel[2] = 255;
                 texel[3] = GlyphCache_Alpha(bitmap, r, c);
             }
     }
-    GLTexture_UpdateRegion(cache->texture, cell->x, cell->y, cache->cellWidth, cache->cellHeight);
+    GLTexture_UpdateRegion(texture, cell->x, cell->y, cellWidth, cellHeight);
     return cell;
 }
 
-void GlyphCache_Clear(GlyphCache* cache)
+void GlyphCache::Clear()
 {
-    for (GlyphCell* cell = cache->head; cell != nullptr;) {
+    for (GlyphCell* cell = head; cell != nullptr;) {
         GlyphCell* next = cell->next;
         MemoryManager::Free(cell);
         cell = next;
     }
-    cache->head = cache->tail = nullptr;
-    cache->cellCount = 0;
-    cache->page = -1;
-    cache->texture = nullptr;
+    head = tail = nullptr;
+    cellCount = 0;
+    page = -1;
+    texture = nullptr;
 }

@@ -244,6 +244,38 @@ intptr_t CSprite::GetTexture(int32_t frame) const
     return m_textures && f < m_textureCount ? m_textures[f] : -1;
 }
 
+// A vector bound in whole pixels: NaN and values outside the integer range as 0.
+static int32_t Sprite_BoundPixel(float v)
+{
+    return v > -2147483648.0f && v < 2147483648.0f ? int32_t(v) : 0;
+}
+
+SpriteBox CSprite::GetFrameBounds(int32_t frame) const
+{
+    SpriteBox box{0, 0, 0, 0};
+    if (frame < 0 || frame >= m_frameCount)
+        return box;
+    if (m_vector || m_kind == SPRITE_KIND_VECTOR || m_vectorFrames != nullptr) {
+        const auto* frames = static_cast<const VectorFrameTable*>(m_vectorFrames);
+        if (frames != nullptr && frame < frames->frameCount) {
+            const float* b = frames->frames[frame].bounds; // x min, x max, y min, y max
+            box = SpriteBox{Sprite_BoundPixel(b[0]), Sprite_BoundPixel(b[2]), Sprite_BoundPixel(b[1]),
+                Sprite_BoundPixel(b[3])};
+        }
+        return box;
+    }
+    if (m_entries != nullptr) {
+        if (const TexturePageEntry* e = m_entries[frame])
+            box = SpriteBox{e->targetX, e->targetY, e->targetX + e->sourceWidth, e->targetY + e->sourceHeight};
+        return box;
+    }
+    if (m_bitmaps != nullptr && frame < m_bitmapCount && m_bitmaps[frame] != nullptr) {
+        const BitmapBounds b = m_bitmaps[frame]->GetOpaqueBounds();
+        box = SpriteBox{b.left, b.top, b.right, b.bottom};
+    }
+    return box;
+}
+
 void CSprite::SetBoundingBox(int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
     if (m_bboxMode != SPRITE_BBOX_MANUAL)

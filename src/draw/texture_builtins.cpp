@@ -127,7 +127,7 @@ void FontGetTexture(RValue& r, CInstance*, CInstance*, int, RValue* a)
 {
     CFontQM* f = Texture_Font(a);
     if (f != nullptr)
-        Result_Texture(r, f->m_pageEntry ? reinterpret_cast<intptr_t>(f->m_pageEntry) : f->m_texture);
+        Result_Texture(r, f->GetImage());
 }
 
 void FontGetUVs(RValue& r, CInstance*, CInstance*, int, RValue* a)

@@ -101,9 +101,15 @@ void JPEG_ConvertRow(const uint8_t* row, uint32_t* out, int32_t width, int compo
             bytes[x * 4 + 2] = row[x * 3 + 2];
             bytes[x * 4 + 3] = 255;
             break;
-        default:
-            memcpy(bytes + x * 4, row + x * 4, 4);
+        default: {
+            // Four components are CMYK (libjpeg turns YCCK into it), stored inverted as Adobe writes
+            // them: each of c, m, y times k over 255, rounded, is the red, green and blue.
+            const uint32_t k = row[x * 4 + 3];
+            for (int c = 0; c < 3; c++)
+                bytes[x * 4 + c] = uint8_t((2 * uint32_t(row[x * 4 + c]) * k + 255) / 510);
+            bytes[x * 4 + 3] = 255;
             break;
+        }
         }
     }
 }

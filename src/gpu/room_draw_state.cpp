@@ -161,7 +161,7 @@ void ViewAreaCache_Clear()
 
 static bool ViewAreaCache_Near(float a, float b)
 {
-    return std::fabs(double(a) - double(b)) <= g_ComparisonEpsilon;
+    return std::fabs(double(a) - double(b)) <= Math_Epsilon;
 }
 
 ViewAreaCacheEntry* ViewAreaCache_Find(float x, float y, float w, float h, float angle)

@@ -31,12 +31,12 @@
 // on operands it cannot order; equality never raises but for unset operands.
 inline int CompiledCode_Compare(const RValue* a, const RValue* b)
 {
-    return RValue_Compare(a, b, true, g_ComparisonEpsilon);
+    return RValue_Compare(a, b, true, Math_Epsilon);
 }
 
 inline bool CompiledCode_Equal(const RValue* a, const RValue* b)
 {
-    return RValue_Compare(a, b, false, g_ComparisonEpsilon) == 0;
+    return RValue_Compare(a, b, false, Math_Epsilon) == 0;
 }
 
 // The global object as the instance that global initialisers run on.

@@ -69,6 +69,9 @@ public:
     // The frame's entry as a pointer value, or its texture id without entries; −1 for vector sprites and
     // sprites without frames.
     intptr_t GetTexture(int32_t frame) const;
+    // The frame's rectangle: its place in the full image by its entry, else the bitmap's pixels of
+    // non-zero alpha, for a vector sprite the frame's bounds; all zero for a frame out of range.
+    SpriteBox GetFrameBounds(int32_t frame) const;
     void SetBoundingBox(int32_t left, int32_t top, int32_t right, int32_t bottom);
     void SetBoundingBoxMode(uint32_t mode);
     void ComputeBoundingBox();

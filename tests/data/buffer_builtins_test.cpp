@@ -528,15 +528,15 @@ TEST_F(BufferBuiltins, CopyRegionCutsOrWraps)
     for (const auto& c : cases) {
         uint8_t* bytes = nullptr;
         int32_t length = -1;
-        ASSERT_TRUE(Buffer_CopyRegion(b, &bytes, &length, c.offset, c.count, c.wrap)) << c.offset << " " << c.count;
+        ASSERT_TRUE(b->CopyRegion(&bytes, &length, c.offset, c.count, c.wrap)) << c.offset << " " << c.count;
         EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), size_t(length)), c.bytes)
             << c.offset << " " << c.count << " wrap " << c.wrap;
         MemoryManager::Free(bytes);
     }
     int32_t length = 0;
     uint8_t* bytes = nullptr;
-    EXPECT_FALSE(Buffer_CopyRegion(b, nullptr, &length, 0, 1, false));
-    EXPECT_FALSE(Buffer_CopyRegion(b, &bytes, nullptr, 0, 1, true));
+    EXPECT_FALSE(b->CopyRegion(nullptr, &length, 0, 1, false));
+    EXPECT_FALSE(b->CopyRegion(&bytes, nullptr, 0, 1, true));
 }
 
 TEST_F(BufferBuiltins, BuffersAreFoundByTheirBytes)

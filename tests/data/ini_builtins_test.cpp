@@ -40,6 +40,26 @@ TEST_F(IniBuiltins, CloseWithNoneOpenAndSwitchingWritesTheFirst)
     EXPECT_EQ(text, "");
 }
 
+TEST_F(IniBuiltins, ValuesWithQuotesSurviveTheFile)
+{
+    const char* values[] = {"say \"hi\"", "{\"name\":\"Ann\",\"n\":2}", "it's \"x\"", "it's"};
+    FCall("ini_open", {V_String("quotes.ini")});
+    for (size_t i = 0; i < std::size(values); i++)
+        FCall("ini_write_string", {V_String("s"), V_String(("k" + std::to_string(i)).c_str()), V_String(values[i])});
+    FCall("ini_close");
+    FCall("ini_open", {V_String("quotes.ini")});
+    for (size_t i = 0; i < std::size(values); i++)
+        EXPECT_EQ(FText("ini_read_string", {V_String("s"), V_String(("k" + std::to_string(i)).c_str()), V_String("")}),
+            values[i]);
+    FCall("ini_close");
+    // A file another program wrote reads as before: a double-quoted value ends at its next quote.
+    PutSave("other.ini", "[s]\r\nk=\"say \"hi\"\"\r\nj=say \"hi\" ;c\r\n");
+    FCall("ini_open", {V_String("other.ini")});
+    EXPECT_EQ(FText("ini_read_string", {V_String("s"), V_String("k"), V_String("")}), "say ");
+    EXPECT_EQ(FText("ini_read_string", {V_String("s"), V_String("j"), V_String("")}), "say \"hi\"");
+    FCall("ini_close");
+}
+
 TEST_F(IniBuiltins, NothingOpenRaisesByKind)
 {
     MemoryManager::Free(Ini_Close());

@@ -158,7 +158,13 @@ TEST(IniFile, WritesThatWouldReadBackAsOtherKeysAreRefused)
         const char* key;
         const char* value;
     } refused[] = {
-        {"a]b", "k", "v"}, {"s", "a=b", "v"}, {"s", "[k", "v"}, {"s", "k", "a\rb"}, {"s", "k", "a\nb"},
+        {"a]b", "k", "v"}, {"s", "a=b", "v"}, {"s", "[k", "v"},
+        // a key's leading blank or comment mark is skipped when read, its trailing ones cut
+        {"s", " k", "v"}, {"s", "\tk", "v"}, {"s", "#k", "v"}, {"s", ";k", "v"}, {"s", "k ", "v"}, {"s", "k\t", "v"},
+        {"s", "k#", "v"}, {"s", "k;", "v"}, {"s", "k\n", "v"}, {"s", "k", "a\rb"}, {"s", "k", "a\nb"},
+        // both quotes with what a bare value would lose: a leading quote or blank, a comment, a trailing blank
+        {"s", "k", "\"it's\""}, {"s", "k", "'a\"b"}, {"s", "k", " a'b\""}, {"s", "k", "a'b\";c"},
+        {"s", "k", "a'b\"#"}, {"s", "k", "a'b\"\t"},
         {nullptr, "k", "v"}, {"s", nullptr, "v"},
     };
     for (const auto& r : refused) {
@@ -166,16 +172,53 @@ TEST(IniFile, WritesThatWouldReadBackAsOtherKeysAreRefused)
         EXPECT_FALSE(ini->m_dirty);
     }
     EXPECT_EQ(Serialised(ini), "[s]\r\nk=\"1\"\r\n");
-    // A value holding a quote is stored, and reads back up to the quote.
+    // A value holding a quote is stored, and reads back whole.
     EXPECT_TRUE(ini->WriteString("s", "q", "ab\"cd"));
     EXPECT_TRUE(ini->WriteString("s", "k[", "x"));
+    EXPECT_TRUE(ini->WriteString("s", "a b;c", "y")); // blanks and marks inside a name stay
+    EXPECT_TRUE(ini->WriteString("s", "", "e"));
     std::string text = Serialised(ini);
     IniFile_Delete(ini);
     ini = Parsed(text);
-    EXPECT_EQ(Find(ini, "s", "q"), "ab");
+    EXPECT_EQ(Find(ini, "s", "q"), "ab\"cd");
     EXPECT_EQ(Find(ini, "s", "k"), "1");
     EXPECT_EQ(Find(ini, "s", "k["), "x");
+    EXPECT_EQ(Find(ini, "s", "a b;c"), "y");
+    EXPECT_EQ(Find(ini, "s", ""), "e");
     IniFile_Delete(ini);
+}
+
+TEST(IniFile, WrittenValuesReadBackAsTheyWere)
+{
+    // Each value and its written line; the text read back gives the value and is written the same again.
+    const struct {
+        const char* value;
+        const char* line;
+    } cases[] = {
+        {"plain", "k=\"plain\""},
+        {"", "k=\"\""},
+        {" spaced ; # ", "k=\" spaced ; # \""},
+        {"it's", "k=\"it's\""},
+        {"say \"hi\"", "k='say \"hi\"'"},
+        {"{\"a\":[1,\"b\"]}", "k='{\"a\":[1,\"b\"]}'"},
+        {"\"", "k='\"'"},
+        {"\"quoted\" ; # ", "k='\"quoted\" ; # '"},
+        {"it's \"x\"", "k=it's \"x\""},
+        {"a\"b'c", "k=a\"b'c"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        IniFile* ini = Parsed("");
+        ASSERT_TRUE(ini->WriteString("s", "k", c.value));
+        const std::string text = Serialised(ini);
+        EXPECT_EQ(text, std::string("[s]\r\n") + c.line + "\r\n");
+        IniFile_Delete(ini);
+        ini = Parsed(text);
+        EXPECT_EQ(Find(ini, "s", "k"), c.value);
+        ini->m_dirty = true;
+        EXPECT_EQ(Serialised(ini), text);
+        IniFile_Delete(ini);
+    }
 }
 
 TEST(IniFile, DeletionsAndWritesOnTheLists)

@@ -392,3 +392,153 @@ TEST_F(Json, BigIntegersAndEscapedNulReadAlikeInBothReaders)
     EXPECT_EQ(Text(*MapValue(map, "default")), nul) << "refused, so kept whole as the default text";
     RValue_Release(&text);
 }
+
+namespace {
+
+// The JSON text of a json-c object, which is released.
+std::string TextOf(json_object* object)
+{
+    char* text = Json_ObjectToText(object);
+    std::string result = text;
+    MemoryManager::Free(text);
+    json_object_put(object);
+    return result;
+}
+
+int32_t LiveLists()
+{
+    int32_t n = 0;
+    for (int32_t i = 0; i < g_DsLists.count; ++i)
+        n += g_DsLists.items[i] != nullptr;
+    return n;
+}
+
+// The items of a ds_list as their JSON text.
+std::string ListText(double list)
+{
+    return TextOf(Json_FromList(DsList_Get(int32_t(list))));
+}
+
+} // namespace
+
+TEST_F(Json, SpareWritersOfListsArraysAndStructs)
+{
+    double list = CallReal("ds_list_create"), inner = CallReal("ds_map_create");
+    RValue a = V_String("a");
+    Call("ds_map_add", {R(inner), a, R(2)});
+    Call("ds_list_add", {R(list), R(1), a, R(inner)});
+    Call("ds_list_mark_as_map", {R(list), R(2)});
+    EXPECT_EQ(ListText(list), "[ 1.0, \"a\", { \"a\": 2.0 } ]");
+    EXPECT_EQ(TextOf(Json_FromList(nullptr)), "null");
+
+    RValue array = V_Kind(VALUE_UNDEFINED);
+    RValue_AssignAt(&array, &a, nullptr, 0);
+    RValue_AssignAt(&array, &array, nullptr, 1);
+    EXPECT_EQ(TextOf(Json_FromArray(array.arr)), "[ \"a\", null ]") << "the array inside itself is null";
+    EXPECT_EQ(TextOf(Json_FromArray(nullptr)), "null");
+    RValue_Release(&array);
+
+    RValue s;
+    RValue_InitStruct(&s);
+    s.flags = 0;
+    s.obj->AddReal("x", 1, 0);
+    RValue method;
+    RValue_InitScriptRef(&method);
+    s.obj->AddValue("m", &method, 0);
+    EXPECT_EQ(TextOf(Struct_ToJsonObject(s.obj)), "{ \"x\": 1.0 }") << "methods are left out";
+    RValue_Release(&a);
+}
+
+TEST_F(Json, NamedArrayMembersIntoLists)
+{
+    const struct {
+        const char* text;
+        const char* name;
+        bool toExisting;
+        bool filled;
+        const char* items;
+    } cases[] = {
+        {"{\"a\": [1, \"x\", null, {\"k\": true}], \"b\": 2}", "a", false, true, "[ 1.0, \"x\", null, { \"k\": 1.0 } ]"},
+        {"{\"a\": [1, 2]}", "a", true, true, "[ 9.0, 1.0, 2.0 ]"},
+        {"{\"a\": []}", "a", false, false, ""},
+        {"{\"a\": []}", "a", true, false, "[ 9.0 ]"},
+        {"{\"a\": 3}", "a", false, false, ""},
+        {"{\"a\": [1]}", "b", true, false, "[ 9.0 ]"},
+        {"[1, 2]", "a", false, false, ""},
+        {"{\"a\": [1", "a", true, false, "[ 9.0 ]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " " + c.name + (c.toExisting ? " into a list" : " into a new list"));
+        const int32_t lists = LiveLists();
+        double existing = -1;
+        if (c.toExisting) {
+            existing = CallReal("ds_list_create");
+            Call("ds_list_add", {R(existing), R(9)});
+        }
+        const int32_t result = Json_TextArrayToList(c.text, c.name, int32_t(existing));
+        if (c.toExisting) {
+            EXPECT_EQ(result, -1);
+            EXPECT_EQ(ListText(existing), c.items);
+        } else if (c.filled) {
+            ASSERT_GE(result, 0);
+            EXPECT_EQ(ListText(result), c.items);
+        } else {
+            EXPECT_EQ(result, -1);
+            EXPECT_EQ(LiveLists(), lists) << "no list is made";
+        }
+    }
+    EXPECT_EQ(Json_TextArrayToList("{\"a\": [1]}", "a", 4000), -1) << "a list that does not exist";
+
+    bool ok;
+    json_object* object = Json_Parse("{\"a\": [true, [2]], \"s\": \"t\"}", &ok);
+    EXPECT_EQ(ListText(Json_ArrayToNewList(object, "a")), "[ 1.0, [ 2.0 ] ]");
+    // A member that is no array, or none, gives an empty new list.
+    for (const char* name : {"s", "none"}) {
+        const int32_t index = Json_ArrayToNewList(object, name);
+        ASSERT_GE(index, 0) << name;
+        EXPECT_EQ(DsList_Get(index)->m_count, 0) << name;
+    }
+    json_object_put(object);
+}
+
+TEST_F(Json, ParsedArraysAndStructs)
+{
+    bool ok;
+    json_object* array = Json_Parse("[3, [4], {\"k\": \"v\"}]", &ok);
+    RValue made{};
+    Json_ToArray(array, &made);
+    ASSERT_EQ(RValue_Kind(&made), VALUE_ARRAY);
+    ASSERT_EQ(made.arr->m_length, 3);
+    EXPECT_EQ(made.arr->m_items[0].real, 3);
+    ASSERT_EQ(RValue_Kind(&made.arr->m_items[1]), VALUE_ARRAY);
+    EXPECT_EQ(made.arr->m_items[1].arr->m_items[0].real, 4);
+    ASSERT_EQ(RValue_Kind(&made.arr->m_items[2]), VALUE_OBJECT);
+    EXPECT_STREQ(made.arr->m_items[2].obj->m_className, "___struct___");
+    EXPECT_EQ(Text(*V_Member(made.arr->m_items[2], "k")), "v");
+    RValue_Release(&made);
+    json_object_put(array);
+
+    json_object* object = Json_Parse("{\"n\": null, \"list\": []}", &ok);
+    Json_ToStruct(object, &made);
+    ASSERT_EQ(RValue_Kind(&made), VALUE_OBJECT);
+    EXPECT_EQ(V_Member(made, "n")->kind, VALUE_PTR) << "a null member is pointer 0";
+    ASSERT_EQ(RValue_Kind(V_Member(made, "list")), VALUE_ARRAY);
+    EXPECT_EQ(V_Member(made, "list")->arr->m_length, 0);
+    RValue_Release(&made);
+    json_object_put(object);
+}
+
+TEST(TextSkipSpace, MovesOverBlanksUpToTheCount)
+{
+    const char text[] = " \t\n\r\v\fab  \n";
+    const struct {
+        int start, step;
+        int64_t count;
+        int stop;
+    } cases[] = {
+        {0, 1, 100, 6}, {0, 1, 3, 3}, {0, 1, 0, 0}, {6, 1, 5, 6}, {10, -1, 100, 7}, {10, -1, 2, 8}, {7, -1, 9, 7},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Text_SkipSpace(text + c.start, c.step, c.count) - text, c.stop)
+            << "from " << c.start << " by " << c.step << " at most " << c.count;
+}

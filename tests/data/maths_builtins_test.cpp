@@ -16,7 +16,7 @@ namespace {
 
 // Restores the start-up epsilon whatever a case set.
 struct MathsFixture : ::testing::Test {
-    void TearDown() override { g_ComparisonEpsilon = 0.00001; }
+    void TearDown() override { Math_Epsilon = 0.00001; }
 };
 
 struct RealCase {
@@ -130,10 +130,10 @@ TEST_F(MathsFixture, EpsilonSnapsTrigonometryAndIgnoresValuesOutsideItsRange)
     EXPECT_NEAR(CallReals(F_SinBuiltin, {3.14159}), 2.6535897933e-6, 1e-16);
     for (double ignored : {1.0, -0.5, 2.0, double(NAN)}) {
         SetEpsilon(ignored);
-        EXPECT_EQ(g_ComparisonEpsilon, 0.000001) << ignored;
+        EXPECT_EQ(Math_Epsilon, 0.000001) << ignored;
     }
     SetEpsilon(0);
-    EXPECT_EQ(g_ComparisonEpsilon, 0.00000000001);
+    EXPECT_EQ(Math_Epsilon, 0.00000000001);
     EXPECT_EQ(CallReals(F_SinBuiltin, {3.141592653589793}), 0);
     EXPECT_EQ(F_Sin(3.141592653589793), 0);
 }

@@ -216,11 +216,22 @@ TEST(Stream, ReadsAndWritesAreBoundedAtAnyPosition)
     EXPECT_EQ(Stream_WriteBytes(o.get(), "x", 1), 0);
     EXPECT_EQ(o->size, 10);
 
-    // The hex text covers [0, position): bytes past the block render as zeros.
+    // The hex text covers [0, position) and ends with the block: a far seek asks for no more text than
+    // the data holds (twice a huge position would end the process).
     Owned hex;
     Stream_WriteInteger(hex.get(), 0x0201);
-    hex->position = 6;
-    EXPECT_EQ(Hex(hex.get()), "010200000000");
+    struct HexCase {
+        int64_t position;
+        const char* text;
+    } hexCases[] = {{3, "010200"}, {4, "01020000"}, {6, "01020000"}, {int64_t(1) << 40, "01020000"},
+        {INT64_MAX, "01020000"}, {0, "<none>"}, {-7, "<none>"}};
+    for (const HexCase& c : hexCases) {
+        hex->position = c.position;
+        EXPECT_EQ(Hex(hex.get()), c.text) << c.position;
+    }
+    Owned bare;
+    bare->position = int64_t(1) << 40;
+    EXPECT_EQ(Hex(bare.get()), "");
 }
 
 TEST(Stream, FromHexTakesTheLeadingRunOfDigitPairs)

@@ -7,12 +7,14 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <utility>
 #include <vector>
 #include <string>
 
 #include "draw/font.h"
+#include "draw/platform_font.h"
 #include "draw/text_draw.h"
 #include "draw/text_layout.h"
 #include "gpu/batch.h"
@@ -220,4 +222,87 @@ TEST_F(FreeTypeFontTest, KerningPairsAreThoseOfAskingEveryEarlierCode)
         pairs += int64_t(expected.size());
     }
     EXPECT_GT(pairs, 20);
+}
+
+TEST_F(FreeTypeFontTest, DescriptionsOfAddedFonts)
+{
+    const struct {
+        bool bold, italic;
+        int32_t style;
+    } cases[] = {{false, false, 0}, {true, false, FONT_STYLE_BOLD}, {false, true, FONT_STYLE_ITALIC},
+        {true, true, FONT_STYLE_BOLD | FONT_STYLE_ITALIC}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.style);
+        const int32_t font = Font_Add("DejaVuSans.ttf", c.bold, c.italic, 32, 127, 12.5f);
+        ASSERT_GE(font, 0);
+        TFont* description = Font_Data(font)->MakeTFont();
+        EXPECT_STREQ(description->GetName(), "DejaVuSans.ttf");
+        EXPECT_NE(description->GetName(), Font_Data(font)->m_faceName) << "a copy of its own";
+        EXPECT_EQ(description->GetSize(), 12.5f);
+        EXPECT_EQ(description->GetStyle(), c.style);
+        EXPECT_EQ(description->GetProperty(), 0);
+        EXPECT_EQ(description->GetHandle(), nullptr);
+        delete description;
+    }
+}
+
+TEST(PlatformFont, SettersKeepCopiesAndAssignTakesEveryField)
+{
+    TFont* blank = new TFont();
+    EXPECT_EQ(blank->GetName(), nullptr);
+    EXPECT_EQ(blank->GetSize(), 0.0f);
+    EXPECT_EQ(blank->GetStyle(), 0);
+    EXPECT_EQ(blank->GetProperty(), 0);
+
+    char name[] = "first";
+    TFont* font = new TFont();
+    font->SetName(name);
+    name[0] = 'X';
+    EXPECT_STREQ(font->GetName(), "first");
+    font->SetName("second");
+    EXPECT_STREQ(font->GetName(), "second");
+    font->SetSize(9.0f);
+    font->SetStyle(FONT_STYLE_ITALIC);
+    font->SetProperty(42);
+
+    IZyFont* other = blank;
+    other->Assign(font);
+    EXPECT_STREQ(blank->GetName(), "second");
+    EXPECT_NE(blank->GetName(), font->GetName());
+    EXPECT_EQ(blank->GetSize(), 9.0f);
+    EXPECT_EQ(blank->GetStyle(), FONT_STYLE_ITALIC);
+    EXPECT_EQ(blank->GetProperty(), 42);
+    delete font;
+    EXPECT_STREQ(blank->GetName(), "second") << "the copy outlives its source";
+    font = new TFont();
+    blank->Assign(font);
+    EXPECT_EQ(blank->GetName(), nullptr);
+    EXPECT_EQ(blank->GetSize(), 0.0f);
+    delete font;
+    delete static_cast<IZyFont*>(blank);
+}
+
+TEST_F(FreeTypeFontTest, FacesFoundByTheirStyleBits)
+{
+    const std::string dir = "/usr/share/fonts/truetype/dejavu/";
+    // FreeType's bits: italic 1, bold 2.
+    const struct {
+        const char* file;
+        int32_t style;
+        int32_t face;
+    } cases[] = {
+        {"DejaVuSans.ttf", 0, 0}, {"DejaVuSans.ttf", 1, -1}, {"DejaVuSans.ttf", 2, -1},
+        {"DejaVuSans-Bold.ttf", 2, 0}, {"DejaVuSans-Bold.ttf", 0, -1}, {"DejaVuSans-Oblique.ttf", 1, 0},
+        {"DejaVuSans-BoldOblique.ttf", 3, 0}, {"DejaVuSans-BoldOblique.ttf", 2, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " style " + std::to_string(c.style));
+        std::ifstream in(dir + c.file, std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty());
+        EXPECT_EQ(FontFile_FindFaceByStyle(bytes.data(), int64_t(bytes.size()), c.style), c.face);
+    }
+    const uint8_t junk[] = "not a font file at all";
+    EXPECT_EQ(FontFile_FindFaceByStyle(junk, sizeof junk, 0), -1);
+    EXPECT_EQ(FontFile_FindFaceByStyle(nullptr, 0, 0), -1);
 }

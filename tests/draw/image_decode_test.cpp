@@ -4,14 +4,17 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <gif_lib.h>
 #include <jpeglib.h>
 
+#include "cmyk_jpeg.h"
 #include "core/memory_manager.h"
 #include "gpu/image_decode.h"
 #include "support/script_values.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -149,6 +152,71 @@ TEST(JpegDecode, GreyAndColourPixels)
     EXPECT_LE(bytes[2], 4);
     EXPECT_EQ(bytes[3], 255);
     MemoryManager::Free(pixels);
+}
+
+// The RGB that Debian's djpeg writes for a JPEG file: its PPM output without the header.
+std::vector<uint8_t> DjpegRgb(const std::vector<uint8_t>& file, int w, int h)
+{
+    TempDir dir;
+    const std::string path = dir.File("four.jpg");
+    FILE* f = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(f, nullptr);
+    if (f == nullptr)
+        return {};
+    std::fwrite(file.data(), 1, file.size(), f);
+    std::fclose(f);
+    FILE* pipe = popen(("djpeg -pnm " + path).c_str(), "r");
+    EXPECT_NE(pipe, nullptr);
+    if (pipe == nullptr)
+        return {};
+    std::string ppm;
+    char chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
+        ppm.append(chunk, n);
+    EXPECT_EQ(pclose(pipe), 0) << "djpeg (libjpeg-turbo-progs) runs";
+    const std::string header = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+    EXPECT_EQ(ppm.compare(0, header.size(), header), 0) << ppm.substr(0, 20);
+    if (ppm.size() != header.size() + size_t(w) * size_t(h) * 3)
+        return {};
+    return std::vector<uint8_t>(ppm.begin() + int64_t(header.size()), ppm.end());
+}
+
+TEST(JpegDecode, FourChannelImagesBecomeTheRgbDjpegShows)
+{
+    // Blocks of 8 × 8 so that each colour has blocks of its own: stored (inverted) C, M, Y, K.
+    const uint8_t blocks[4][4] = {{255, 255, 255, 255}, {0, 255, 255, 255}, {200, 100, 50, 128}, {90, 180, 30, 0}};
+    const int w = 32, h = 8;
+    std::vector<uint8_t> stored(size_t(w) * h * 4);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            memcpy(&stored[(size_t(y) * w + x) * 4], blocks[x / 8], 4);
+    for (bool ycck : {false, true}) {
+        SCOPED_TRACE(ycck ? "YCCK" : "CMYK");
+        std::vector<uint8_t> file = MakeFourChannelJpeg(w, h, stored, ycck);
+        std::vector<uint8_t> shown = DjpegRgb(file, w, h);
+        ASSERT_EQ(shown.size(), size_t(w) * h * 3);
+        int32_t width = 0, height = 0;
+        uint32_t* pixels = JPEG_Decode(file.data(), int64_t(file.size()), &width, &height);
+        ASSERT_NE(pixels, nullptr);
+        ASSERT_EQ(width, w);
+        ASSERT_EQ(height, h);
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(pixels);
+        for (int i = 0; i < w * h; i++) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(bytes[i * 4 + 0], shown[size_t(i) * 3 + 0]);
+            EXPECT_EQ(bytes[i * 4 + 1], shown[size_t(i) * 3 + 1]);
+            EXPECT_EQ(bytes[i * 4 + 2], shown[size_t(i) * 3 + 2]);
+            EXPECT_EQ(bytes[i * 4 + 3], 255) << "fully opaque";
+        }
+        if (!ycck) {
+            // No ink is white, full black ink is black, and c, m, y are scaled by k.
+            EXPECT_EQ(pixels[0], 0xFFFFFFFFu);
+            EXPECT_EQ(pixels[8], 0xFFFFFF00u);
+            EXPECT_EQ(pixels[16], 0xFF193264u);
+            EXPECT_EQ(pixels[24], 0xFF000000u);
+        }
+        MemoryManager::Free(pixels);
+    }
 }
 
 TEST(JpegDecode, ForeignBytesRaiseLibjpegsOwnText)

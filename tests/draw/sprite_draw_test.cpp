@@ -344,6 +344,40 @@ TEST_F(SpriteDrawTest, BoundingBoxesFromReadBackFrames)
     EXPECT_FALSE(S(BROKEN)->ReadBackFrames());
 }
 
+TEST_F(SpriteDrawTest, FrameBoundsByEntryOrOpaquePixels)
+{
+    auto bounds = [](const CSprite& s, int32_t frame) {
+        const SpriteBox b = s.GetFrameBounds(frame);
+        return std::vector<int32_t>{b.left, b.top, b.right, b.bottom};
+    };
+    CSprite own;
+    own.m_frameCount = 2;
+    own.m_bitmaps = static_cast<CBitmap32**>(MemoryManager::Alloc(2 * sizeof(CBitmap32*), __FILE__, __LINE__, true));
+    own.m_bitmapCount = 2;
+    for (int i = 0; i < 2; i++) {
+        std::vector<uint32_t> pixels(8 * 6, 0);
+        pixels[5 * 8 + 3] = 0xFFFFFFFFu;
+        pixels[1 * 8 + 6 - i] = 0x01000000u; // any alpha counts
+        own.m_bitmaps[i] = new CBitmap32();
+        own.m_bitmaps[i]->InitFromPixels32(reinterpret_cast<const uint8_t*>(pixels.data()), 8, 6, false, false);
+    }
+    // Without entries: the pixels of non-zero alpha.
+    EXPECT_EQ(bounds(own, 0), (std::vector<int32_t>{3, 1, 6, 5}));
+    EXPECT_EQ(bounds(own, 1), (std::vector<int32_t>{3, 1, 5, 5}));
+    // With entries: the place in the full image and the size on the page.
+    own.CreateTextures();
+    own.CreateTextureEntries();
+    ASSERT_NE(own.m_entries, nullptr);
+    EXPECT_EQ(bounds(own, 0), (std::vector<int32_t>{0, 0, 8, 6}));
+    own.m_entries[1]->targetX = 2;
+    own.m_entries[1]->targetY = 1;
+    own.m_entries[1]->sourceWidth = 4;
+    own.m_entries[1]->sourceHeight = 3;
+    EXPECT_EQ(bounds(own, 1), (std::vector<int32_t>{2, 1, 6, 4}));
+    for (int32_t outside : {-1, 2, 1000})
+        EXPECT_EQ(bounds(own, outside), (std::vector<int32_t>{0, 0, 0, 0})) << outside;
+}
+
 TEST_F(SpriteDrawTest, TexturesEntriesAndCopies)
 {
     CSprite* four = S(FOUR);

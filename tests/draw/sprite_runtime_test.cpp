@@ -2,10 +2,12 @@
 // merges and alpha from another sprite, frames from bitmaps, and images fetched from a loopback server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "cmyk_jpeg.h"
 #include "core/memory_manager.h"
 #include "draw/sprite_runtime.h"
 #include "gpu/bitmap32.h"
@@ -183,6 +185,29 @@ TEST_F(SpriteRuntime, TheFirstBytesDecideTheDecoderNotTheName)
     int32_t fromPng = Sprite_Add("really_png.gif", Options(1, false, false));
     ASSERT_GE(fromPng, 0);
     EXPECT_EQ(Sprite_Data(fromPng)->m_width, 96);
+}
+
+TEST_F(SpriteRuntime, FourChannelJpegsLoadAsOpaqueRgb)
+{
+    // Stored (inverted) C, M, Y, K 200, 100, 50, 128: red, green and blue are 100, 50, 25.
+    std::vector<uint8_t> stored(8 * 8 * 4);
+    for (size_t i = 0; i < stored.size(); i += 4) {
+        const uint8_t pixel[4] = {200, 100, 50, 128};
+        std::copy(pixel, pixel + 4, stored.begin() + int64_t(i));
+    }
+    for (bool ycck : {false, true}) {
+        SCOPED_TRACE(ycck ? "YCCK" : "CMYK");
+        std::vector<uint8_t> file = MakeFourChannelJpeg(8, 8, stored, ycck);
+        WriteBytes("four.jpg", std::string(file.begin(), file.end()));
+        int32_t index = Sprite_Add("four.jpg", Options(1, false, false));
+        ASSERT_GE(index, 0);
+        const uint32_t pixel = Pixel(Sprite_Data(index), 0, 3, 5);
+        EXPECT_EQ(pixel >> 24, 0xFFu);
+        // The encoder's YCCK round trip may move a channel by a step.
+        EXPECT_NEAR(int(pixel & 0xFF), 100, ycck ? 1 : 0);
+        EXPECT_NEAR(int(pixel >> 8 & 0xFF), 50, ycck ? 1 : 0);
+        EXPECT_NEAR(int(pixel >> 16 & 0xFF), 25, ycck ? 1 : 0);
+    }
 }
 
 TEST_F(SpriteRuntime, DuplicatesDeletesAndReplaces)

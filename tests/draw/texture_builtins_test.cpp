@@ -255,6 +255,14 @@ TEST_F(TextureBuiltinsTest, FontsAndTilesets)
     EXPECT_EQ(Call("font_get_texture", {V_Real(0)}, &sheet), "<none>");
     EXPECT_EQ(sheet.kind, uint32_t(VALUE_PTR));
     EXPECT_EQ(sheet.ptr, Font_Data(0)->m_pageEntry);
+    // A font without a page entry gives its texture index.
+    ASSERT_EQ(Font_Data(1)->m_pageEntry, nullptr);
+    const int32_t texture = Font_Data(1)->m_texture;
+    Font_Data(1)->m_texture = 6;
+    EXPECT_EQ(Call("font_get_texture", {V_Real(1)}, &sheet), "<none>");
+    EXPECT_EQ(sheet.kind, uint32_t(VALUE_PTR));
+    EXPECT_EQ(reinterpret_cast<intptr_t>(sheet.ptr), 6);
+    Font_Data(1)->m_texture = texture;
     EXPECT_EQ(Numbers("font_get_uvs", {V_Real(0)}),
         (std::vector<double>{32.0f / PAGE_W, 8.0f / PAGE_H, 52.0f / PAGE_W, 18.0f / PAGE_H}));
     EXPECT_EQ(Numbers("font_get_uvs", {V_Real(1)}), (std::vector<double>{0, 0, 1, 1}));

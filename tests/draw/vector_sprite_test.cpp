@@ -205,6 +205,28 @@ TEST_F(VectorSpriteTest, ReadBackSizeBoxOriginAndRadius)
     EXPECT_EQ(sprite->m_cullRadius, 7); // from (7, 0) to (2, 5): √50, truncated
 }
 
+TEST_F(VectorSpriteTest, FrameBoundsFromTheFrameTable)
+{
+    GDVector v;
+    v.items = {SolidShape(1, RED, Rectangle(0, 0, 30, 40))};
+    v.bounds[1] = 30 * 20;
+    v.bounds[3] = 40 * 20;
+    // x min, x max, y min, y max in twentieths of a pixel
+    v.frames = {GDVectorFrame{{0, 600, 0, 800}, {Place(0, 1)}}, GDVectorFrame{{-40, 210.5f, 20, 100}, {Place(0, 1)}}};
+    ASSERT_TRUE(Read(v, 0, 0));
+    ASSERT_EQ(sprite->m_frameCount, 2);
+    const struct {
+        int32_t frame;
+        SpriteBox box;
+    } cases[] = {{0, {0, 0, 30, 40}}, {1, {-2, 1, 10, 5}}, {2, {0, 0, 0, 0}}, {-1, {0, 0, 0, 0}}};
+    for (const auto& c : cases) {
+        const SpriteBox b = sprite->GetFrameBounds(c.frame);
+        EXPECT_EQ((std::vector<int32_t>{b.left, b.top, b.right, b.bottom}),
+            (std::vector<int32_t>{c.box.left, c.box.top, c.box.right, c.box.bottom}))
+            << "frame " << c.frame;
+    }
+}
+
 TEST_F(VectorSpriteTest, DamagedDataIsRejected)
 {
     GDVector v;

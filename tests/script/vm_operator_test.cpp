@@ -680,11 +680,11 @@ TEST_F(VMConversionTest, ComparisonsOfUndefinedArraysAndTheEpsilon)
     RValue_Release(&a);
     RValue_Release(&b);
 
-    double saved = g_ComparisonEpsilon;
-    g_ComparisonEpsilon = 0;
+    double saved = Math_Epsilon;
+    Math_Epsilon = 0;
     EXPECT_EQ(compare(1, GD_V, GD_V, {V_Real(1), V_Real(1.000001)}, &truth), "<none>");
     EXPECT_TRUE(truth);
-    g_ComparisonEpsilon = saved;
+    Math_Epsilon = saved;
 
     Code_Function_Add("unset_result", UnsetResult, 0, false);
     GDBytecode in;

@@ -64,7 +64,7 @@ bool Reduce(Plain* out, const RValue* item, uint32_t staticType, int which)
 
 bool ByDifference(int kind, double diff)
 {
-    double e = g_ComparisonEpsilon;
+    double e = Math_Epsilon;
     if (std::isnan(diff))
         return false;
     switch (kind) {

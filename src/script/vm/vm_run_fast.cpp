@@ -75,7 +75,7 @@ inline bool ItemNumber(const RValue* item, uint32_t type, double* d, bool* isInt
 
 inline bool Compare(uint32_t kind, double diff)
 {
-    double e = g_ComparisonEpsilon;
+    double e = Math_Epsilon;
     switch (kind) {
     case 1: return diff < -e;
     case 2: return diff <= e;
