@@ -264,6 +264,59 @@ TEST_F(VariableAccess, ReadsByTarget)
     g_RunRoom = &m_room;
 }
 
+// Which paths by target serve a builtin id through its accessors and which touch only the slots: all and
+// the silent write are raw; an object index, an instance id and the checked write use the accessors.
+TEST_F(VariableAccess, BuiltinIdsByTarget)
+{
+    enum Path { READ, WRITE, WRITE_CHECKED };
+    struct Case {
+        const char* name;
+        Path path;
+        int32_t target; // TARGET_ALL, or 0 for the ship's object index, 1 for its instance id
+        bool accessor;
+    };
+    const Case cases[] = {
+        {"read all", READ, TARGET_ALL, false},
+        {"read object index", READ, 0, true},
+        {"read instance id", READ, 1, true},
+        {"write all", WRITE, TARGET_ALL, false},
+        {"write object index", WRITE, 0, false},
+        {"write instance id", WRITE, 1, false},
+        {"checked write all", WRITE_CHECKED, TARGET_ALL, true},
+        {"checked write object index", WRITE_CHECKED, 0, true},
+        {"checked write instance id", WRITE_CHECKED, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CInstance* ship = AddInstance(m_objShip);
+        ship->i_x = 12;
+        Store(ship, ID_X, V_Real(5)); // a slot under the builtin's id, as a raw write leaves one
+        g_Log = AccessorLog{};
+        int32_t target = c.target == TARGET_ALL ? TARGET_ALL : c.target == 0 ? m_objShip : ship->i_id;
+        if (c.path == READ) {
+            RValue out = Unset();
+            EXPECT_TRUE(Variable_GetFromTarget(target, ID_X, NO_INDEX, &out, false, false));
+            EXPECT_EQ(out.real, c.accessor ? 12 : 5);
+            EXPECT_EQ(g_Log.gets, c.accessor ? 1 : 0);
+        } else {
+            RValue nine = V_Real(9);
+            EXPECT_TRUE(c.path == WRITE ? Variable_SetOnTarget(target, ID_X, NO_INDEX, &nine)
+                                        : Variable_SetOnTargetChecked(target, ID_X, NO_INDEX, &nine));
+            EXPECT_EQ(ship->i_x, c.accessor ? 9 : 12);
+            EXPECT_EQ(ship->m_propertyMap->Find(ID_X)->value->real, c.accessor ? 5 : 9);
+            EXPECT_EQ(g_Log.sets, c.accessor ? 1 : 0);
+        }
+        m_room.DeleteInstance(ship);
+        delete ship;
+    }
+    // With no slot, all finds no instance with the variable, whatever x the getter would give.
+    CInstance* bare = AddInstance(m_objShip);
+    bare->i_x = 4;
+    RValue out = Unset();
+    EXPECT_EQ(Raised([&] { EXPECT_FALSE(Variable_GetFromTarget(TARGET_ALL, ID_X, NO_INDEX, &out, false, false)); }),
+              "Variable Get -3 (0, -2147483648)");
+}
+
 TEST_F(VariableAccess, ObjectIndexFallsBackToThePendingLists)
 {
     CInstance* changed = AddInstance(m_objShip);
@@ -312,11 +365,13 @@ TEST_F(VariableAccess, WritesByTarget)
     EXPECT_TRUE(Variable_SetOnTarget(m_objBase, m_missing, NO_INDEX, &v));
     EXPECT_FALSE(HasCell(a, m_missing));
     EXPECT_EQ(ReadV_Real(b, m_missing), 3);
-    // A builtin goes to its setter on each instance.
+    // A builtin id is a raw slot too: the setter is not called.
     EXPECT_TRUE(Variable_SetOnTarget(TARGET_ALL, ID_X, NO_INDEX, &v));
-    EXPECT_EQ(a->i_x, 3);
-    EXPECT_EQ(b->i_x, 3);
-    EXPECT_FALSE(HasCell(a, ID_X));
+    EXPECT_EQ(a->i_x, 0);
+    EXPECT_EQ(b->i_x, 0);
+    EXPECT_EQ(g_Log.sets, 0);
+    ASSERT_TRUE(HasCell(a, ID_X));
+    EXPECT_EQ(a->m_propertyMap->Find(ID_X)->value->real, 3);
 
     RValue w = V_Real(4);
     EXPECT_EQ(Raised([&] { EXPECT_FALSE(Variable_SetOnTargetChecked(55, m_hp, NO_INDEX, &w)); }),
