@@ -393,6 +393,77 @@ TEST_F(VariableAccess, WritesByTarget)
     EXPECT_EQ(ReadV_Real(a, m_hp), 4);
 }
 
+TEST_F(VariableAccess, BuiltinGetByIdCallsTheRowOnly)
+{
+    CInstance* ship = AddInstance(m_objShip);
+    ship->i_x = 6;
+    RValue out = V_Real(1);
+    EXPECT_TRUE(Variable_BuiltIn_Get(ship, ID_X, NO_INDEX, &out));
+    EXPECT_EQ(out.real, 6);
+    EXPECT_EQ(g_Log.gets, 1);
+    for (int32_t id : {-1, 10000, 100000}) {
+        out = V_Real(1);
+        EXPECT_FALSE(Variable_BuiltIn_Get(ship, id, NO_INDEX, &out)) << id;
+        EXPECT_EQ(out.kind, VALUE_UNSET) << id;
+    }
+    EXPECT_EQ(g_Log.gets, 1);
+}
+
+// The instance a target names before compiled code calls an accessor on it: the pending lists are
+// consulted only when the object's own list has a live instance, and ids are taken whatever their flags.
+TEST_F(VariableAccess, TargetInstanceForAnAccessor)
+{
+    CInstance* first = AddInstance(m_objEnemy);
+    CInstance* second = AddInstance(m_objEnemy);
+    CInstance* changed = AddInstance(m_objShip);
+    CInstance* waking = AddInstance(m_objShip);
+    CInstance* destroyed = AddInstance(m_objShip);
+    destroyed->m_instanceFlags = INSTANCE_FLAG_DESTROYED;
+    // Both now of oEnemy, a descendant of oBase, and not yet in its list.
+    changed->ChangeObject(m_objEnemy);
+    waking->ChangeObject(m_objEnemy);
+    const std::string noneOf = "Unable to find any instance for object index '";
+    struct Case {
+        const char* name;
+        bool objectChange, activation;
+        int32_t target;
+        CInstance* found;
+        std::string raised;
+    };
+    const Case cases[] = {
+        {"first live of the object", false, false, m_objEnemy, first, "<none>"},
+        {"a parent's list holds its descendants", false, false, m_objBase, first, "<none>"},
+        {"an object change comes before the list", true, false, m_objBase, changed, "<none>"},
+        {"an activation comes before an object change", true, true, m_objBase, waking, "<none>"},
+        {"instance id", false, false, second->i_id, second, "<none>"},
+        {"destroyed instance id", false, false, destroyed->i_id, destroyed, "<none>"},
+        {"unknown object", false, false, 77, nullptr, noneOf + "77' name '(null)'"},
+        {"no instance id", false, false, 999999, nullptr, noneOf + "999999' name '(null)'"},
+        {"other", false, false, TARGET_OTHER, nullptr, noneOf + "-2' name '(null)'"},
+    };
+    for (const Case& c : cases) {
+        PendingInstanceList_Clear(&Run_PendingObjectChanges);
+        PendingInstanceList_Clear(&Run_PendingActivations);
+        if (c.objectChange)
+            PendingInstanceList_Add(&Run_PendingObjectChanges, changed);
+        if (c.activation)
+            PendingInstanceList_Add(&Run_PendingActivations, waking);
+        CInstance* got = nullptr;
+        EXPECT_EQ(Raised([&] { got = Variable_FindTargetInstance(c.target); }), c.raised) << c.name;
+        EXPECT_EQ(got, c.found) << c.name;
+        CatchingScope catching;
+        EXPECT_EQ(Variable_FindTargetInstance(c.target), c.found) << c.name;
+        EXPECT_EQ(g_ErrorFlag, c.found == nullptr) << c.name;
+    }
+    // With no live instance in the object's list the pending lists are not searched.
+    first->m_instanceFlags = INSTANCE_FLAG_DEACTIVATED;
+    second->m_instanceFlags = INSTANCE_FLAG_DESTROYED;
+    PendingInstanceList_Add(&Run_PendingObjectChanges, changed);
+    EXPECT_EQ(Raised([&] { Variable_FindTargetInstance(m_objEnemy); }), noneOf + "2' name 'oEnemy'");
+    CatchingScope catching;
+    EXPECT_EQ(Variable_FindTargetInstance(m_objEnemy), nullptr);
+}
+
 TEST_F(VariableAccess, HoldersAndTypeNames)
 {
     CInstance* a = AddInstance(m_objShip);
