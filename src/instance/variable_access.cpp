@@ -17,6 +17,7 @@
 #include "instance/pending_instances.h"
 #include "room/record/room.h"
 #include "script/builtin_variable.h"
+#include "script/code_unit.h"
 #include "script/code_variable.h"
 #include "script/runtime_error.h"
 #include "script/vm_state.h"
@@ -118,8 +119,9 @@ bool Variable_GetFromObjectAny(ZyObjectBase* obj, int32_t id, int32_t arrayIndex
         holder = obj->m_prototype;
         slot = Variable_OwnSlot(holder, id);
     }
-    if (!slot && g_pCurrentExec && g_pCurrentExec->pStatics) {
-        holder = g_pCurrentExec->pStatics;
+    // The running unit's static object as it is now: the run may have made it since its frame began.
+    if (!slot && g_pCurrentExec && g_pCurrentExec->pCode && g_pCurrentExec->pCode->m_staticObject) {
+        holder = g_pCurrentExec->pCode->m_staticObject;
         slot = Variable_OwnSlot(holder, id);
     }
     if (!slot) {

@@ -8,6 +8,7 @@
 #include "core/gc.h"
 #include "core/property_map.h"
 #include "core/property_object.h"
+#include "script/code_unit.h"
 #include "variable_fixture.h"
 
 using namespace variable_test;
@@ -99,8 +100,13 @@ TEST_F(VariableAccess, UserIdsReadOwnPrototypeThenStatics)
     EXPECT_FALSE(Variable_GetFromObject(s, m_missing, NO_INDEX, &out, false, false));
     Store(statics, m_missing, V_Real(40));
     EXPECT_FALSE(Variable_GetFromObject(s, m_missing, NO_INDEX, &out, false, false));
-    VMExec exec{nullptr, statics};
+    // The running unit's statics, also when the run made them after its frame began.
+    CCode unit(1000000, 0);
+    VMExec exec{nullptr, nullptr};
+    exec.pCode = &unit;
     g_pCurrentExec = &exec;
+    EXPECT_FALSE(Variable_GetFromObject(s, m_missing, NO_INDEX, &out, false, false)) << "the unit has none yet";
+    unit.m_staticObject = statics;
     EXPECT_EQ(ReadV_Real(s, m_missing), 40);
     g_pCurrentExec = nullptr;
 
