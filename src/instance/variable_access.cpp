@@ -17,6 +17,7 @@
 #include "instance/pending_instances.h"
 #include "room/record/room.h"
 #include "script/builtin_variable.h"
+#include "script/code_unit.h"
 #include "script/code_variable.h"
 #include "script/runtime_error.h"
 #include "script/vm_state.h"
@@ -118,8 +119,9 @@ bool Variable_GetFromObjectAny(ZyObjectBase* obj, int32_t id, int32_t arrayIndex
         holder = obj->m_prototype;
         slot = Variable_OwnSlot(holder, id);
     }
-    if (!slot && g_pCurrentExec && g_pCurrentExec->pStatics) {
-        holder = g_pCurrentExec->pStatics;
+    // The running unit's static object as it is now: the run may have made it since its frame began.
+    if (!slot && g_pCurrentExec && g_pCurrentExec->pCode && g_pCurrentExec->pCode->m_staticObject) {
+        holder = g_pCurrentExec->pCode->m_staticObject;
         slot = Variable_OwnSlot(holder, id);
     }
     if (!slot) {
@@ -174,7 +176,9 @@ bool Variable_SetOnObjectAny(ZyObjectBase* obj, int32_t id, int32_t arrayIndex, 
     return true;
 }
 
-// One instance's variable by target: builtin rows through their getter, user ids from the slots.
+// One instance's variable by an object index or an instance id: builtin rows through their getter
+// (game code reads `x` or `depth` of an object this way, and the instance keeps no slot for them),
+// user ids from the slots.
 static bool Variable_ReadInstance(CInstance* instance, int32_t id, int32_t arrayIndex, RValue* out, bool forWrite,
                                   bool grow)
 {
@@ -231,28 +235,23 @@ static bool Variable_GetFromInstanceId(int32_t target, int32_t id, int32_t array
     return Variable_ReadInstance(instance, id, arrayIndex, out, forWrite, grow);
 }
 
-// Every live instance of the room; the last one that has the variable gives the value.
+// Every live instance of the room; the last one that has the variable in its slots gives the value.
 static bool Variable_GetFromAll(int32_t id, int32_t arrayIndex, RValue* out, bool forWrite, bool grow)
 {
     bool found = false;
     for (CInstance* instance = g_RunRoom->m_active.first; instance; instance = instance->m_roomNext) {
         if (!CInstance_IsLive(instance))
             continue;
+        RValue* slot = Variable_OwnSlot(instance, id);
+        if (!slot && instance->m_prototype)
+            slot = Variable_OwnSlot(instance->m_prototype, id);
+        if (!slot)
+            continue;
         RValue value;
         value.v64 = 0;
         value.flags = 0;
         value.kind = VALUE_UNSET;
-        if (static_cast<uint32_t>(id) <= BUILTIN_VARIABLE_ID_LIMIT) {
-            if (!Variable_ReadInstance(instance, id, arrayIndex, &value, false, false))
-                continue;
-        } else {
-            RValue* slot = Variable_OwnSlot(instance, id);
-            if (!slot && instance->m_prototype)
-                slot = Variable_OwnSlot(instance->m_prototype, id);
-            if (!slot)
-                continue;
-            Variable_ReadSlot(&value, slot, instance, instance, arrayIndex, forWrite, grow);
-        }
+        Variable_ReadSlot(&value, slot, instance, instance, arrayIndex, forWrite, grow);
         RValue_Release(out);
         *out = value;
         found = true;
@@ -340,14 +339,9 @@ bool Variable_GetFromFirstInstance(int32_t target, int32_t id, int32_t arrayInde
     return Variable_GetFromObject(instance, id, arrayIndex, out, forWrite, grow);
 }
 
-// A write by target: builtin rows through their setter (read-only rows are skipped), user ids into the slot.
+// A raw write by target into the instance's slot, made when missing, whatever the id.
 static void Variable_WriteInstance(CInstance* instance, int32_t id, int32_t arrayIndex, const RValue* value)
 {
-    if (static_cast<uint32_t>(id) <= BUILTIN_VARIABLE_ID_LIMIT) {
-        if (Variable_BuiltIn_IsRow(id) && g_BuiltinVariables.rows[id].setter)
-            g_BuiltinVariables.rows[id].setter(instance, arrayIndex, value);
-        return;
-    }
     Variable_Assign(instance, Object_ValueForId(instance, id), arrayIndex, value);
 }
 

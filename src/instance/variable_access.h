@@ -81,7 +81,7 @@ inline bool Variable_SetOnObject(ZyObjectBase* obj, int32_t id, int32_t arrayInd
 bool Variable_GetFromTarget(int32_t target, int32_t id, int32_t arrayIndex, RValue* out, bool forWrite, bool grow);
 // The read by target without flags, reporting once.
 bool Variable_GetFromTargetChecked(int32_t target, int32_t id, int32_t arrayIndex, RValue* out);
-// Silent; true also when nothing was written.
+// Silent raw slot writes, builtin ids included; true also when nothing was written.
 bool Variable_SetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, const RValue* value);
 // Builtin-aware; reports its failures.
 bool Variable_SetOnTargetChecked(int32_t target, int32_t id, int32_t arrayIndex, const RValue* value);

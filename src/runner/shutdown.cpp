@@ -56,6 +56,7 @@
 #include "instance/uncaught_exception.h"
 #include "script/runtime_error.h"
 #include "script/script.h"
+#include "script/vm/vm_breakpoints.h"
 #include "skeleton/skeleton_errors.h"
 
 void Runner_ShutdownInput()
@@ -128,6 +129,7 @@ static void Runner_FreeSteps()
     Profiler_Free();
     AsyncSaveLoad_FreeAll();
     Async_FreeAll();
+    VM_Shutdown();
     // A GIF the game began and never saved holds its frames and its output buffer.
     Gif_FreeAll();
     Buffer_FreeAll();

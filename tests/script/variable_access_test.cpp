@@ -8,6 +8,7 @@
 #include "core/gc.h"
 #include "core/property_map.h"
 #include "core/property_object.h"
+#include "script/code_unit.h"
 #include "variable_fixture.h"
 
 using namespace variable_test;
@@ -99,8 +100,13 @@ TEST_F(VariableAccess, UserIdsReadOwnPrototypeThenStatics)
     EXPECT_FALSE(Variable_GetFromObject(s, m_missing, NO_INDEX, &out, false, false));
     Store(statics, m_missing, V_Real(40));
     EXPECT_FALSE(Variable_GetFromObject(s, m_missing, NO_INDEX, &out, false, false));
-    VMExec exec{nullptr, statics};
+    // The running unit's statics, also when the run made them after its frame began.
+    CCode unit(1000000, 0);
+    VMExec exec{nullptr, nullptr};
+    exec.pCode = &unit;
     g_pCurrentExec = &exec;
+    EXPECT_FALSE(Variable_GetFromObject(s, m_missing, NO_INDEX, &out, false, false)) << "the unit has none yet";
+    unit.m_staticObject = statics;
     EXPECT_EQ(ReadV_Real(s, m_missing), 40);
     g_pCurrentExec = nullptr;
 
@@ -264,6 +270,59 @@ TEST_F(VariableAccess, ReadsByTarget)
     g_RunRoom = &m_room;
 }
 
+// Which paths by target serve a builtin id through its accessors and which touch only the slots: all and
+// the silent write are raw; an object index, an instance id and the checked write use the accessors.
+TEST_F(VariableAccess, BuiltinIdsByTarget)
+{
+    enum Path { READ, WRITE, WRITE_CHECKED };
+    struct Case {
+        const char* name;
+        Path path;
+        int32_t target; // TARGET_ALL, or 0 for the ship's object index, 1 for its instance id
+        bool accessor;
+    };
+    const Case cases[] = {
+        {"read all", READ, TARGET_ALL, false},
+        {"read object index", READ, 0, true},
+        {"read instance id", READ, 1, true},
+        {"write all", WRITE, TARGET_ALL, false},
+        {"write object index", WRITE, 0, false},
+        {"write instance id", WRITE, 1, false},
+        {"checked write all", WRITE_CHECKED, TARGET_ALL, true},
+        {"checked write object index", WRITE_CHECKED, 0, true},
+        {"checked write instance id", WRITE_CHECKED, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CInstance* ship = AddInstance(m_objShip);
+        ship->i_x = 12;
+        Store(ship, ID_X, V_Real(5)); // a slot under the builtin's id, as a raw write leaves one
+        g_Log = AccessorLog{};
+        int32_t target = c.target == TARGET_ALL ? TARGET_ALL : c.target == 0 ? m_objShip : ship->i_id;
+        if (c.path == READ) {
+            RValue out = Unset();
+            EXPECT_TRUE(Variable_GetFromTarget(target, ID_X, NO_INDEX, &out, false, false));
+            EXPECT_EQ(out.real, c.accessor ? 12 : 5);
+            EXPECT_EQ(g_Log.gets, c.accessor ? 1 : 0);
+        } else {
+            RValue nine = V_Real(9);
+            EXPECT_TRUE(c.path == WRITE ? Variable_SetOnTarget(target, ID_X, NO_INDEX, &nine)
+                                        : Variable_SetOnTargetChecked(target, ID_X, NO_INDEX, &nine));
+            EXPECT_EQ(ship->i_x, c.accessor ? 9 : 12);
+            EXPECT_EQ(ship->m_propertyMap->Find(ID_X)->value->real, c.accessor ? 5 : 9);
+            EXPECT_EQ(g_Log.sets, c.accessor ? 1 : 0);
+        }
+        m_room.DeleteInstance(ship);
+        delete ship;
+    }
+    // With no slot, all finds no instance with the variable, whatever x the getter would give.
+    CInstance* bare = AddInstance(m_objShip);
+    bare->i_x = 4;
+    RValue out = Unset();
+    EXPECT_EQ(Raised([&] { EXPECT_FALSE(Variable_GetFromTarget(TARGET_ALL, ID_X, NO_INDEX, &out, false, false)); }),
+              "Variable Get -3 (0, -2147483648)");
+}
+
 TEST_F(VariableAccess, ObjectIndexFallsBackToThePendingLists)
 {
     CInstance* changed = AddInstance(m_objShip);
@@ -312,11 +371,13 @@ TEST_F(VariableAccess, WritesByTarget)
     EXPECT_TRUE(Variable_SetOnTarget(m_objBase, m_missing, NO_INDEX, &v));
     EXPECT_FALSE(HasCell(a, m_missing));
     EXPECT_EQ(ReadV_Real(b, m_missing), 3);
-    // A builtin goes to its setter on each instance.
+    // A builtin id is a raw slot too: the setter is not called.
     EXPECT_TRUE(Variable_SetOnTarget(TARGET_ALL, ID_X, NO_INDEX, &v));
-    EXPECT_EQ(a->i_x, 3);
-    EXPECT_EQ(b->i_x, 3);
-    EXPECT_FALSE(HasCell(a, ID_X));
+    EXPECT_EQ(a->i_x, 0);
+    EXPECT_EQ(b->i_x, 0);
+    EXPECT_EQ(g_Log.sets, 0);
+    ASSERT_TRUE(HasCell(a, ID_X));
+    EXPECT_EQ(a->m_propertyMap->Find(ID_X)->value->real, 3);
 
     RValue w = V_Real(4);
     EXPECT_EQ(Raised([&] { EXPECT_FALSE(Variable_SetOnTargetChecked(55, m_hp, NO_INDEX, &w)); }),
@@ -336,6 +397,77 @@ TEST_F(VariableAccess, WritesByTarget)
     a->m_instanceFlags = 0;
     EXPECT_TRUE(Variable_SetOnTargetChecked(TARGET_ALL, m_hp, NO_INDEX, &w));
     EXPECT_EQ(ReadV_Real(a, m_hp), 4);
+}
+
+TEST_F(VariableAccess, BuiltinGetByIdCallsTheRowOnly)
+{
+    CInstance* ship = AddInstance(m_objShip);
+    ship->i_x = 6;
+    RValue out = V_Real(1);
+    EXPECT_TRUE(Variable_BuiltIn_Get(ship, ID_X, NO_INDEX, &out));
+    EXPECT_EQ(out.real, 6);
+    EXPECT_EQ(g_Log.gets, 1);
+    for (int32_t id : {-1, 10000, 100000}) {
+        out = V_Real(1);
+        EXPECT_FALSE(Variable_BuiltIn_Get(ship, id, NO_INDEX, &out)) << id;
+        EXPECT_EQ(out.kind, VALUE_UNSET) << id;
+    }
+    EXPECT_EQ(g_Log.gets, 1);
+}
+
+// The instance a target names before compiled code calls an accessor on it: the pending lists are
+// consulted only when the object's own list has a live instance, and ids are taken whatever their flags.
+TEST_F(VariableAccess, TargetInstanceForAnAccessor)
+{
+    CInstance* first = AddInstance(m_objEnemy);
+    CInstance* second = AddInstance(m_objEnemy);
+    CInstance* changed = AddInstance(m_objShip);
+    CInstance* waking = AddInstance(m_objShip);
+    CInstance* destroyed = AddInstance(m_objShip);
+    destroyed->m_instanceFlags = INSTANCE_FLAG_DESTROYED;
+    // Both now of oEnemy, a descendant of oBase, and not yet in its list.
+    changed->ChangeObject(m_objEnemy);
+    waking->ChangeObject(m_objEnemy);
+    const std::string noneOf = "Unable to find any instance for object index '";
+    struct Case {
+        const char* name;
+        bool objectChange, activation;
+        int32_t target;
+        CInstance* found;
+        std::string raised;
+    };
+    const Case cases[] = {
+        {"first live of the object", false, false, m_objEnemy, first, "<none>"},
+        {"a parent's list holds its descendants", false, false, m_objBase, first, "<none>"},
+        {"an object change comes before the list", true, false, m_objBase, changed, "<none>"},
+        {"an activation comes before an object change", true, true, m_objBase, waking, "<none>"},
+        {"instance id", false, false, second->i_id, second, "<none>"},
+        {"destroyed instance id", false, false, destroyed->i_id, destroyed, "<none>"},
+        {"unknown object", false, false, 77, nullptr, noneOf + "77' name '(null)'"},
+        {"no instance id", false, false, 999999, nullptr, noneOf + "999999' name '(null)'"},
+        {"other", false, false, TARGET_OTHER, nullptr, noneOf + "-2' name '(null)'"},
+    };
+    for (const Case& c : cases) {
+        PendingInstanceList_Clear(&Run_PendingObjectChanges);
+        PendingInstanceList_Clear(&Run_PendingActivations);
+        if (c.objectChange)
+            PendingInstanceList_Add(&Run_PendingObjectChanges, changed);
+        if (c.activation)
+            PendingInstanceList_Add(&Run_PendingActivations, waking);
+        CInstance* got = nullptr;
+        EXPECT_EQ(Raised([&] { got = Variable_FindTargetInstance(c.target); }), c.raised) << c.name;
+        EXPECT_EQ(got, c.found) << c.name;
+        CatchingScope catching;
+        EXPECT_EQ(Variable_FindTargetInstance(c.target), c.found) << c.name;
+        EXPECT_EQ(g_ErrorFlag, c.found == nullptr) << c.name;
+    }
+    // With no live instance in the object's list the pending lists are not searched.
+    first->m_instanceFlags = INSTANCE_FLAG_DEACTIVATED;
+    second->m_instanceFlags = INSTANCE_FLAG_DESTROYED;
+    PendingInstanceList_Add(&Run_PendingObjectChanges, changed);
+    EXPECT_EQ(Raised([&] { Variable_FindTargetInstance(m_objEnemy); }), noneOf + "2' name 'oEnemy'");
+    CatchingScope catching;
+    EXPECT_EQ(Variable_FindTargetInstance(m_objEnemy), nullptr);
 }
 
 TEST_F(VariableAccess, HoldersAndTypeNames)

@@ -72,6 +72,9 @@ TEST_F(VMDebugTest, TheTableKeepsOneEntryPerAddressAndLeavesTheLastUnused)
     VM_Breakpoint_Remove(At(code, 12));
     EXPECT_EQ(VM_Breakpoint_Find(At(code, 12)), nullptr);
     EXPECT_NE(VM_Breakpoint_Add(At(code, 8 + 4 * VM_BREAKPOINT_USABLE), 0, nullptr), nullptr) << "a freed entry";
+    // The shutdown step keeps the table; the next start-up's step empties it.
+    VM_Shutdown();
+    EXPECT_EQ(VM_Breakpoint_Find(At(code, 8)), first);
     VM_Init();
     EXPECT_EQ(VM_Breakpoint_Find(At(code, 8)), nullptr);
 }

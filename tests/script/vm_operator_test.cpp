@@ -575,6 +575,13 @@ TEST_F(VMConversionTest, UnsetOperandsOfTheScriptObjectForms)
     unary.Word((uint32_t(kNot) << 24) | (GD_V << 16) | 0x100);
     unary.Ret(GD_V);
     EXPECT_EQ(RunError(Unit(unary)), Uncaught("could not find lhs variable in logical not"));
+    // A discarded value must have been found too.
+    GDBytecode discard;
+    discard.Call(0, 0);
+    discard.Popz(GD_V);
+    discard.PushImmediate(1);
+    discard.Ret(GD_I);
+    EXPECT_EQ(RunError(Unit(discard)), Uncaught("DoPopNull : Could not find variable"));
 }
 
 // set: the classic kinds by static types and value kinds, then the script-object kinds.

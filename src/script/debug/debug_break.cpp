@@ -118,6 +118,7 @@ bool Debug_BreakpointHit(const VMBreakpoint* entry)
         return true;
     bool errored = false;
     double result = Debug_EvaluateCondition(entry->condition, entry->conditionLength, &errored);
+    g_ErrorFlag = false;
     // A condition that fails to evaluate stops; NaN compares false and does not.
     return errored || result > 0.5;
 }

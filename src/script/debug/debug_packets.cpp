@@ -210,6 +210,16 @@ void Debug_Quit()
     g_pLogConsole->Output("Got Debugger quit command\n");
 }
 
+void Debug_SendNoOpReply(zySocket* socket)
+{
+    uint8_t noop[16];
+    uint32_t words[4] = {DEBUG_REPLY_MAGIC, 16, DEBUG_CMD_NO_OP, 0xFFFFFFFFu};
+    for (int32_t i = 0; i < 4; i++)
+        for (int32_t b = 0; b < 4; b++)
+            noop[i * 4 + b] = uint8_t(words[i] >> (8 * b));
+    Debug_SendReply(socket, noop, 16);
+}
+
 void ProcessDebugPacket(zySocket* socket, IBuffer* reply, const uint8_t* bytes, int32_t size)
 {
     if (!bytes || size < DEBUG_REQUEST_HEADER || !reply)
@@ -251,15 +261,9 @@ void ProcessDebugPacket(zySocket* socket, IBuffer* reply, const uint8_t* bytes, 
     case DEBUG_CMD_RESTART:
         Debug_Restart();
         break;
-    case DEBUG_CMD_NO_OP: {
-        uint8_t noop[16];
-        uint32_t words[4] = {DEBUG_REPLY_MAGIC, 16, DEBUG_CMD_NO_OP, 0xFFFFFFFFu};
-        for (int32_t i = 0; i < 4; i++)
-            for (int32_t b = 0; b < 4; b++)
-                noop[i * 4 + b] = uint8_t(words[i] >> (8 * b));
-        Debug_SendReply(socket, noop, 16);
+    case DEBUG_CMD_NO_OP:
+        Debug_SendNoOpReply(socket);
         break;
-    }
     case DEBUG_CMD_QUIT:
         Debug_Quit();
         break;

@@ -43,6 +43,8 @@ void Debug_WriteConsoleText(IBuffer* reply);
 void Debug_GetMemoryFigures(int32_t* used, int64_t* free);
 void Debug_Restart();
 void Debug_Quit();
+// Command 15 answers at once with its own 16 bytes, outside any read frame.
+void Debug_SendNoOpReply(zySocket* socket);
 
 // Test seam: what the restart command asks of the game; null restores the room-change request.
 using DebugRestartRequest = void (*)();

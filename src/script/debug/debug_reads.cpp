@@ -187,59 +187,80 @@ void Debug_Store(RValue* element, const RValue* value)
     RValue_InitCopy(element, value);
 }
 
+bool Debug_SetDsListElement(int32_t index, int32_t position, const RValue* value)
+{
+    auto* list = static_cast<CDS_List*>(Debug_Ds(g_DsLists, index));
+    if (!list || position < 0 || position >= list->Size())
+        return false;
+    Debug_Store(&list->m_items[position], value);
+    return true;
+}
+
+// The value of the entry reached after skipping position entries; its key stays.
+bool Debug_SetDsMapValue(int32_t index, int32_t position, const RValue* value)
+{
+    DsMutexGuard hold;
+    auto* map = static_cast<CDS_Map*>(Debug_Ds(g_DsMaps, index));
+    if (!map || position < 0 || position >= map->Size())
+        return false;
+    DsMapEntry* entry = map->FindFirst();
+    for (int32_t i = 0; i < position && entry; i++)
+        entry = map->WalkNext(entry);
+    if (!entry)
+        return false;
+    Debug_Store(&entry->value, value);
+    return true;
+}
+
+// Position 0 is the top.
+bool Debug_SetDsStackElement(int32_t index, int32_t position, const RValue* value)
+{
+    auto* stack = static_cast<CDS_Stack*>(Debug_DsOf(DsStack_GetTable, index));
+    if (!stack || position < 0 || position >= stack->Size())
+        return false;
+    Debug_Store(&stack->m_items[stack->Size() - 1 - position], value);
+    return true;
+}
+
+// Position 0 is the head.
+bool Debug_SetDsQueueElement(int32_t index, int32_t position, const RValue* value)
+{
+    auto* queue = static_cast<CDS_Queue*>(Debug_DsOf(DsQueue_GetTable, index));
+    if (!queue || position < 0 || position >= queue->Size())
+        return false;
+    Debug_Store(&queue->m_items[queue->m_head + position], value);
+    return true;
+}
+
+// The value at that storage position; its priority stays.
+bool Debug_SetDsPriorityElement(int32_t index, int32_t position, const RValue* value)
+{
+    auto* priority = static_cast<CDS_Priority*>(Debug_DsOf(DsPriority_GetTable, index));
+    if (!priority || position < 0 || position >= priority->Size())
+        return false;
+    Debug_Store(&priority->m_values[position], value);
+    return true;
+}
+
+bool Debug_SetDsGridCell(int32_t index, int32_t x, int32_t y, const RValue* value)
+{
+    auto* grid = static_cast<CDS_Grid*>(Debug_DsOf(DsGrid_GetTable, index));
+    if (!grid || !grid->InBounds(x, y))
+        return false;
+    grid->SetCell(x, y, value);
+    return true;
+}
+
 bool Debug_SetElement(uint32_t type, int32_t index, int32_t position, int32_t y, const RValue* value)
 {
     switch (type) {
-    case DEBUG_DS_LIST: {
-        auto* list = static_cast<CDS_List*>(Debug_Ds(g_DsLists, index));
-        if (!list || position < 0 || position >= list->Size())
-            return false;
-        Debug_Store(&list->m_items[position], value);
-        return true;
-    }
-    case DEBUG_DS_MAP: {
-        DsMutexGuard hold;
-        auto* map = static_cast<CDS_Map*>(Debug_Ds(g_DsMaps, index));
-        if (!map || position < 0 || position >= map->Size())
-            return false;
-        DsMapEntry* entry = map->FindFirst();
-        for (int32_t i = 0; i < position && entry; i++)
-            entry = map->WalkNext(entry);
-        if (!entry)
-            return false;
-        Debug_Store(&entry->value, value);
-        return true;
-    }
-    case DEBUG_DS_STACK: {
-        auto* stack = static_cast<CDS_Stack*>(Debug_DsOf(DsStack_GetTable, index));
-        if (!stack || position < 0 || position >= stack->Size())
-            return false;
-        Debug_Store(&stack->m_items[stack->Size() - 1 - position], value);
-        return true;
-    }
-    case DEBUG_DS_QUEUE: {
-        auto* queue = static_cast<CDS_Queue*>(Debug_DsOf(DsQueue_GetTable, index));
-        if (!queue || position < 0 || position >= queue->Size())
-            return false;
-        Debug_Store(&queue->m_items[queue->m_head + position], value);
-        return true;
-    }
-    case DEBUG_DS_PRIORITY: {
-        auto* priority = static_cast<CDS_Priority*>(Debug_DsOf(DsPriority_GetTable, index));
-        if (!priority || position < 0 || position >= priority->Size())
-            return false;
-        Debug_Store(&priority->m_values[position], value);
-        return true;
-    }
-    case DEBUG_DS_GRID: {
-        auto* grid = static_cast<CDS_Grid*>(Debug_DsOf(DsGrid_GetTable, index));
-        if (!grid || !grid->InBounds(position, y))
-            return false;
-        grid->SetCell(position, y, value);
-        return true;
-    }
-    default:
-        return false;
+    case DEBUG_DS_LIST: return Debug_SetDsListElement(index, position, value);
+    case DEBUG_DS_MAP: return Debug_SetDsMapValue(index, position, value);
+    case DEBUG_DS_STACK: return Debug_SetDsStackElement(index, position, value);
+    case DEBUG_DS_QUEUE: return Debug_SetDsQueueElement(index, position, value);
+    case DEBUG_DS_PRIORITY: return Debug_SetDsPriorityElement(index, position, value);
+    case DEBUG_DS_GRID: return Debug_SetDsGridCell(index, position, y, value);
+    default: return false;
     }
 }
 

@@ -38,6 +38,10 @@ void VM_Init()
     VM_Breakpoints_Reset();
 }
 
+void VM_Shutdown()
+{
+}
+
 VMBreakpoint* VM_Breakpoint_Find(const uint8_t* address)
 {
     for (int32_t i = 0; i < VM_BREAKPOINT_USABLE; i++) {

@@ -35,6 +35,9 @@ void VM_Breakpoints_Disarm();
 void VM_Breakpoints_Reset();
 // The start-up step "VM Init": an empty breakpoint table.
 void VM_Init();
+// The interpreter's shutdown step: it holds nothing the game's end must free; the breakpoint table
+// lives for the process and the next start-up empties it.
+void VM_Shutdown();
 
 // Sub-operation 0 of break: a hit (no condition, or one that holds) stops for the debugger; then the
 // real instruction runs with the breakpoints lifted, and they are armed again.

@@ -2,6 +2,7 @@
 #include "script/vm/vm_handlers.h"
 
 #include "core/value_convert.h"
+#include "object/js_convert.h"
 #include "script/runtime_error.h"
 #include "script/vm/vm_opcodes.h"
 #include "script/vm/vm_stack.h"
@@ -94,6 +95,10 @@ RValue* DoPopNull(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm)
     if (VM_Items(vm, sp) < items)
         return VM_Malformed(vm, sp);
     if (items) {
+        if (VM_FirstType(word) == TYPE_VARIABLE && RValue_Kind(sp) == VALUE_UNSET) {
+            vm->pStack = sp;
+            JS_ThrowReferenceError("DoPopNull : Could not find variable");
+        }
         RValue_Release(sp);
         sp++;
     }

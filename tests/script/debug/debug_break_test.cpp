@@ -259,6 +259,8 @@ TEST_F(DebugBreakTest, ConditionsStopAboveOneHalfAndOnErrors)
                               DebugWire_Le32(0) + DebugWire_Le32(0) + DebugWire_Le32(0);
         VMBreakpoint entry{0, const_cast<uint8_t*>(At(m_main, 20)), int32_t(payload.size()),
                            reinterpret_cast<const uint8_t*>(payload.data())};
+        // The break clears the flag after a condition, whatever the held code had left in it.
+        g_ErrorFlag = true;
         EXPECT_EQ(Debug_BreakpointHit(&entry), c.hit) << c.name;
         EXPECT_FALSE(g_ErrorFlag) << c.name;
         EXPECT_FALSE(g_ErrorCatching) << c.name;
@@ -430,4 +432,69 @@ TEST_F(DebugBreakTest, AWatchRunsWhileTheGameIsHeldInABreak)
         answer = ValueText(r);
     });
     EXPECT_EQ(answer, "7");
+}
+
+namespace {
+
+bool s_flagSeen;
+
+void ReadErrorFlag(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    s_flagSeen = g_ErrorFlag;
+    result.real = 3;
+    result.kind = VALUE_REAL;
+}
+
+} // namespace
+
+// The held code goes on with the error flag the break left it, also after watches that failed: a set
+// flag would skip every Clean Up event the code performs until its unit ends.
+TEST_F(DebugBreakTest, WatchesInABreakLeaveTheHeldCodesErrorFlagAlone)
+{
+    Code_Function_Add("debug_error_flag", ReadErrorFlag, 0, false);
+    int32_t probe = -1;
+    ASSERT_TRUE(Code_Function_Find("debug_error_flag", &probe));
+    GDBytecode a;
+    a.PushImmediate(1); // 0 line 1
+    a.Popz(GD_I);       // 4
+    a.Call(probe, 0);   // 8 line 2
+    a.Ret(GD_V);        // 16
+    CCode* code = Unit(a);
+    Source source{2, "w"};
+    std::vector<uint32_t> lines;
+    Attach(code, source, {{0, source.starts[0]}, {8, source.starts[1]}}, lines);
+    VMBuffer::Prepare(code->m_buffer);
+    SetBreakpoint(At(code, 8));
+    struct Case {
+        const char* name;
+        std::string code;
+        WatchSites sites;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"fails", WatchCode([](GDBytecode& w) { w.PushGlobal(100123); w.Ret(GD_V); }), {}, "\"Unable to evaluate\""},
+        {"loops for ever", WatchCode([](GDBytecode& w) { int top = w.NewLabel(); w.Bind(top); w.B(top); }), {},
+         "\"Unable to evaluate\""},
+        {"answers", WatchCode([](GDBytecode& w) { w.Call(0, 0); w.Ret(GD_V); }), {{}, {{"callee", 4}}, {}, {}}, "7"},
+    };
+    for (const Case& c : cases) {
+        s_flagSeen = true;
+        std::string answer;
+        std::thread thread([&] {
+            if (WaitStop(m_client).ok) {
+                m_client.Send(DEBUG_CMD_WATCHES, DebugWire_Le32(1) + Watch(5, c.code, c.sites));
+                DebugReply r = m_client.ReadReply(nullptr);
+                for (int i = 0; i < 5; i++)
+                    r.U32();
+                answer = ValueText(r);
+            }
+            m_client.Send(DEBUG_CMD_RUN);
+        });
+        double result = RunReal(code);
+        thread.join();
+        EXPECT_EQ(answer, c.expected) << c.name;
+        EXPECT_EQ(result, 3.0) << c.name;
+        EXPECT_FALSE(s_flagSeen) << c.name;
+    }
+    code->m_debugLines = nullptr;
 }
