@@ -83,8 +83,9 @@ const OperatorCase OPERATOR_CASES[] = {
     {"NumberPlusStringReadsTheText", [] { return V_Real(1); }, ADD, [] { return V_String("2.5"); }, "number 3.5", "<none>"},
     {"Int32PlusRealBecomesNumber", [] { return V_Int32(7); }, ADD, [] { return V_Real(0.5); }, "number 7.5", "<none>"},
     {"Int32PlusSmallInt64StaysInt32", [] { return V_Int32(7); }, ADD, [] { return V_Int64(1); }, "int32 8", "<none>"},
-    {"Int32PlusWideInt64BecomesInt64", [] { return V_Int32(1); }, ADD, [] { return V_Int64(TWO_32); }, "int64 4294967297", "<none>"},
-    {"Int32MinusWideInt64BecomesInt64", [] { return V_Int32(1); }, SUB, [] { return V_Int64(TWO_32); }, "int64 -4294967295", "<none>"},
+    {"Int32PlusWideInt64TakesItsLow32Bits", [] { return V_Int32(1); }, ADD, [] { return V_Int64(TWO_32 + 5); }, "int32 6", "<none>"},
+    {"Int32MinusWideInt64TakesItsLow32Bits", [] { return V_Int32(1); }, SUB, [] { return V_Int64(TWO_32 + 5); }, "int32 -4", "<none>"},
+    {"Int64PlusInt32StaysInt64", [] { return V_Int64(TWO_32); }, ADD, [] { return V_Int32(-1); }, "int64 4294967295", "<none>"},
     {"Int32PlusInt32Wraps", [] { return V_Int32(INT32_MAX); }, ADD, [] { return V_Int32(1); }, "int32 -2147483648", "<none>"},
     {"Int32TimesInt64BecomesInt64", [] { return V_Int32(7); }, MUL, [] { return V_Int64(3); }, "int64 21", "<none>"},
     {"Int32TimesInt32Wraps", [] { return V_Int32(2147483647); }, MUL, [] { return V_Int32(2); }, "int32 -2", "<none>"},
@@ -164,8 +165,8 @@ TEST(Operators, AppendStopsAtTheLengthLimit)
 TEST(Operators, NativeOperandForms)
 {
     RValue v = V_Int32(1);
-    RValue_AddAssignInt64(&v, TWO_32);
-    EXPECT_EQ(Show(v), "int64 4294967297");
+    RValue_AddAssignInt64(&v, TWO_32 + 5);
+    EXPECT_EQ(Show(v), "int32 6");
     v = V_Int32(1);
     RValue_AddAssignInt64(&v, -3);
     EXPECT_EQ(Show(v), "int32 -2");
