@@ -8,6 +8,8 @@
 #include <ostream>
 #include <string>
 
+#include "core/value_convert.h"
+#include "data/math_builtins.h"
 #include "support/script_values.h"
 
 namespace {
@@ -116,6 +118,50 @@ const OperatorCase OPERATOR_CASES[] = {
 
 INSTANTIATE_TEST_SUITE_P(Operators, OperatorTable, ::testing::ValuesIn(OPERATOR_CASES),
                          [](const ::testing::TestParamInfo<OperatorCase>& info) { return info.param.name; });
+
+// Compiled code of `result = a + int64(b)` (or `-`): the builtin's int64 meets an int32 local.
+void qsl_Script_wide_operand(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args)
+{
+    RValue wide = {{0}, 0, VALUE_UNDEFINED};
+    RValue argument;
+    RValue_InitCopy(&argument, args[1]);
+    F_Int64(wide, self, other, 1, &argument);
+    RValue_Release(&argument);
+    RValue_Release(&result);
+    if (argc > 2 && RValue_ToBool(args[2]))
+        RValue_Sub(&result, args[0], &wide);
+    else
+        RValue_Add(&result, args[0], &wide);
+    RValue_Release(&wide);
+}
+
+struct WideOperandCase {
+    int32_t left;
+    double wide;  // the int64 builtin's argument
+    bool subtract;
+    const char* result;
+};
+
+TEST(Operators, CompiledCodeKeepsAnInt32LeftWithAnInt64FromTheBuiltin)
+{
+    const WideOperandCase cases[] = {
+        {7, 1, false, "int32 8"},
+        {1, 4294967301.0, false, "int32 6"},     // 2^32 + 5: its low 32 bits are 5
+        {1, 4294967301.0, true, "int32 -4"},
+        {-1, 1099511627776.0, false, "int32 -1"}, // 2^40: low 32 bits 0
+        {INT32_MAX, 1, false, "int32 -2147483648"},
+    };
+    for (const WideOperandCase& c : cases) {
+        RValue a = V_Int32(c.left);
+        RValue b = V_Real(c.wide);
+        RValue minus = V_Bool(c.subtract);
+        RValue* args[] = {&a, &b, &minus};
+        RValue result = {{0}, 0, VALUE_UNDEFINED};
+        qsl_Script_wide_operand(nullptr, nullptr, result, 3, args);
+        EXPECT_EQ(Show(result), c.result) << c.left << (c.subtract ? " - " : " + ") << c.wide;
+        RValue_Release(&result);
+    }
+}
 
 TEST(Operators, CatchingLetsFailedOperationsGoOn)
 {
