@@ -8,6 +8,7 @@
 
 struct RValue;
 struct GCObjectTable;
+struct GCObjectList;
 
 // ---- Write barrier and the context stack of objects being written into.
 
@@ -63,6 +64,8 @@ void GC_ReleaseSlot(GCObjectTable* table, ZyObjectBase* object);
 void GC_QueueValue(const RValue* value);
 // For a struct, method or accessor value: its object's MarkSelf.
 void RValue_MarkObjectSelf(const RValue* value, uint32_t* bitmap, int32_t bitCount);
+// For a struct, method or accessor value: its object appended to the list.
+void RValue_CollectObject(const RValue* value, GCObjectList* list);
 
 // ---- Generations.
 

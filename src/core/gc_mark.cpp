@@ -172,3 +172,10 @@ void GCObjectList_Append(GCObjectList* list, ZyObjectBase* object)
         list->objects = Mark_Grow(list->objects, &list->capacity);
     list->objects[list->count++] = object;
 }
+
+void RValue_CollectObject(const RValue* value, GCObjectList* list)
+{
+    uint32_t kind = RValue_Kind(value);
+    if ((kind == VALUE_OBJECT || kind == VALUE_ACCESSOR) && value->obj)
+        GCObjectList_Append(list, value->obj);
+}

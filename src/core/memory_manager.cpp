@@ -138,21 +138,6 @@ static void Aligned_ClearMarker(void* p)
     SetWord32(static_cast<uint8_t*>(p) - 4, 0);
 }
 
-// True at the start of an element of a registered pool page.
-static bool Pool_IsElementStart(const void* p)
-{
-    uintptr_t last;
-    uint8_t* page = PageTable_Find(p, &last);
-    if (page == nullptr)
-        return false;
-    uintptr_t elem = static_cast<uintptr_t>(PageTable_Owner(page)->ElementSize());
-    uintptr_t start = reinterpret_cast<uintptr_t>(page);
-    uintptr_t pageBytes = last - start - elem - 15;
-    uintptr_t first = (start + 16 + elem) / elem * elem;
-    uintptr_t a = reinterpret_cast<uintptr_t>(p);
-    return a >= first && a < first + (pageBytes / elem - 1) * elem && (a - first) % elem == 0;
-}
-
 #if VANTREL_CHECKED_HEAP
 
 // Test switch of checked builds: with VANTREL_FAIL_ALLOCATION=n in the environment, the n-th request
@@ -200,7 +185,7 @@ void MemoryManager::SetRequestObserver(RequestObserver observer)
 
 // Every block is its own system allocation, so the sanitizer sees each one; pool-class
 // requests get their whole element size and stay out of the statistics, as pooled blocks do.
-static void* MemoryManager_RawAlloc(size_t size, bool zero)
+void* MemoryManager::RawAlloc(size_t size, bool zero)
 {
     if (MemoryManager_InjectedFailure())
         return nullptr;
@@ -269,12 +254,15 @@ static void MemoryManager_ReleaseLocked(void* p)
     g_systemFree(p);   // not ours: straight to the system heap
 }
 
+// Heap blocks and aligned addresses over them; pool-class blocks stand for pool elements, which carry no header.
 static bool MemoryManager_IsValidLocked(void* p)
 {
-    uint8_t kind = CheckedBlocks_Find(p, nullptr);
-    if (kind != 0)
-        return kind != CHECKED_ELEMENT;
-    return Pool_IsElementStart(p);
+    const void* target = nullptr;
+    switch (CheckedBlocks_Find(p, &target)) {
+    case CHECKED_HEAP: return true;
+    case CHECKED_ALIGNED: return CheckedBlocks_Find(target, nullptr) == CHECKED_HEAP;
+    default: return false;
+    }
 }
 
 static void MemoryManager_NoteAligned(void* aligned, void* block)
@@ -308,7 +296,7 @@ static uint32_t Aligned_Distance(const void* p)
     return distance & 0x7FFFFFFFu;
 }
 
-static void* MemoryManager_RawAlloc(size_t size, bool zero)
+void* MemoryManager::RawAlloc(size_t size, bool zero)
 {
     void* p = MemoryManager::PoolAlloc(size, zero);
     if (p == nullptr)
@@ -356,9 +344,12 @@ static void MemoryManager_ReleaseLocked(void* p)
     g_systemFree(p);   // not ours: straight to the system heap
 }
 
+// Pool blocks carry no header: only heap blocks and aligned addresses over them are recognised.
 static bool MemoryManager_IsValidLocked(void* p)
 {
-    if (Pool_IsElementStart(p) || Heap_IsBlock(p))
+    if (PageTable_Find(p))
+        return false;
+    if (Heap_IsBlock(p))
         return true;
     uint32_t distance = Aligned_Distance(p);
     return distance != 0 && Heap_IsBlock(static_cast<uint8_t*>(p) - distance);
@@ -384,7 +375,7 @@ struct FailureHookScope {
 };
 
 // Runs without the allocator lock: the hook raises a script error and may not return.
-static void MemoryManager_ReportFailure(size_t size)
+static void MemoryManager_CallFailureHook(size_t size)
 {
     MemoryManager::Lock();
     MemoryFailureHook hook = g_memoryFailureHook;
@@ -428,10 +419,10 @@ void* MemoryManager::Alloc(size_t size, const char* file, int line, bool zero)
     if (size == 0)
         return nullptr;
     AllocatorLock_Take();
-    void* p = MemoryManager_RawAlloc(size, zero);
+    void* p = RawAlloc(size, zero);
     AllocatorLock_Give();
     if (p == nullptr) {
-        MemoryManager_ReportFailure(size);
+        MemoryManager_CallFailureHook(size);
         return nullptr;
     }
     if (zero)
@@ -450,7 +441,7 @@ void* MemoryManager::AllocAligned(size_t size, size_t alignment, const char* fil
     if (size > SIZE_MAX - (alignment - 1))
         return nullptr;
     Lock();
-    uint8_t* block = static_cast<uint8_t*>(MemoryManager_RawAlloc(size + alignment - 1, false));
+    uint8_t* block = static_cast<uint8_t*>(RawAlloc(size + alignment - 1, false));
     if (block == nullptr) {
         Unlock();
         return nullptr;
@@ -486,10 +477,10 @@ void* MemoryManager::ReAlloc(void* p, size_t size, const char* file, int line, b
         Unlock();
         return p;
     }
-    void* q = MemoryManager_RawAlloc(size, true);
+    void* q = RawAlloc(size, true);
     Unlock();
     if (q == nullptr) {
-        MemoryManager_ReportFailure(size);
+        MemoryManager_CallFailureHook(size);
         return nullptr;
     }
     // Only the new tail needs zeroing: the copy overwrites the rest, and arrays grown a step at a time

@@ -30,6 +30,9 @@ public:
     static void* ReAlloc(void* p, size_t size, const char* file, int line, bool zero = false);
     static void* SetLength(void** pp, size_t size, const char* file, int line);
     static void Free(void* p);
+    // The release of blocks code tables hand out (Code_Alloc): the same as Free.
+    static void FreeBlock(void* p) { Free(p); }
+    // Heap blocks and aligned addresses over them; false for pool blocks, which carry no header.
     static bool IsValidBlock(void* p);
 
     static void DumpMemory();
@@ -48,10 +51,11 @@ public:
 
     // Element from the size-class pools, or null for sizes they do not serve; allocator lock held.
     static void* PoolAlloc(size_t size, bool zero);
+    // A pool element, else a heap block (not zeroed); null when the heap has none. Allocator lock held.
+    static void* RawAlloc(size_t size, bool zero);
 
+    // Called as the main loop starts.
     static void Checkpoint() {}
-    static void Checkpoint(int marker, const char* name) { (void)marker; (void)name; }
-    static void FrameTick() {}
     static void NotePoolPage(size_t pageBytes, size_t elementSize) { (void)pageBytes; (void)elementSize; }
 
 #if VANTREL_CHECKED_HEAP
@@ -71,6 +75,9 @@ public:
     static void Lock();
     static void Unlock();
 };
+
+// The failure hook of the running game: the message becomes a script runtime error.
+void MemoryManager_ReportFailure(const char* message, int code);
 
 inline void Debug_BeginScope(const char* name) { (void)name; }
 inline void Debug_EndScope() {}

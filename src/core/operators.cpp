@@ -26,8 +26,6 @@ static int32_t Mod32(int32_t a, int32_t b) { return b == -1 ? 0 : a % b; }
 static int64_t Div64(int64_t a, int64_t b) { return b == -1 ? Wrap64Sub(0, a) : a / b; }
 static int64_t Mod64(int64_t a, int64_t b) { return b == -1 ? 0 : a % b; }
 
-static bool FitsInt32(int64_t n) { return n >= INT32_MIN && n <= INT32_MAX; }
-
 static void SetNumber(RValue* v, double x)
 {
     v->real = x;
@@ -130,8 +128,6 @@ RValue* RValue_AddAssignSlow(RValue* v, const RValue* w)
     case VALUE_INT32:
         if (kw == VALUE_REAL)
             SetNumber(v, static_cast<double>(v->v32) + w->real);
-        else if (kw == VALUE_INT64 && !FitsInt32(w->v64))
-            SetInt64(v, Wrap64Add(v->v32, w->v64));
         else
             v->v32 = Wrap32Add(v->v32, RValue_ToInt32(w));
         break;
@@ -166,8 +162,6 @@ RValue* RValue_SubAssign(RValue* v, const RValue* w)
     case VALUE_INT32:
         if (kw == VALUE_REAL)
             SetNumber(v, static_cast<double>(v->v32) - w->real);
-        else if (kw == VALUE_INT64 && !FitsInt32(w->v64))
-            SetInt64(v, Wrap64Sub(v->v32, w->v64));
         else
             v->v32 = Wrap32Sub(v->v32, RValue_ToInt32(w));
         break;
@@ -383,12 +377,7 @@ RValue* RValue_AddAssignInt64(RValue* v, int64_t n)
     case VALUE_REAL:
     case VALUE_BOOL: v->real += static_cast<double>(n); break;
     case VALUE_STRING: RaiseError("unable to add a number to string"); break;
-    case VALUE_INT32:
-        if (FitsInt32(n))
-            v->v32 = Wrap32Add(v->v32, static_cast<int32_t>(n));
-        else
-            SetInt64(v, Wrap64Add(v->v32, n));
-        break;
+    case VALUE_INT32: v->v32 = Wrap32Add(v->v32, Int64_Low32(n)); break;
     case VALUE_INT64: v->v64 = Wrap64Add(v->v64, n); break;
     default: {
         RValue right = Int64Value(n);

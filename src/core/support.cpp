@@ -117,6 +117,11 @@ uint32_t Support_NextPowerOfTwo(uint32_t n)
     return n + 1;
 }
 
+bool Support_NeedsByteSwap()
+{
+    return false;
+}
+
 void ZyCreateArray(RValue* result, int count, ...)
 {
     RefDynamicArrayOfRValue* array = RefDynamicArrayOfRValue::Create();

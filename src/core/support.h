@@ -22,6 +22,8 @@ void DS_SetPrecision(double precision);
 
 // Smallest power of two not below n; 0 for 0 and for n above 2^31.
 uint32_t Support_NextPowerOfTwo(uint32_t n);
+// Vertex data is stored in this platform's own byte order: never swapped.
+bool Support_NeedsByteSwap();
 
 // result becomes a new array of the count reals that follow (passed as doubles). Its old content is
 // not released: callers pass a fresh result.

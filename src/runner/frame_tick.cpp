@@ -114,6 +114,7 @@ void Run_Start()
     g_pLogConsole->Output("Entering main loop.\n");
     g_pLogConsole->Output("**********************************.\n");
     g_FrameClock.stepStart = Timing_Time();
+    MemoryManager::Checkpoint();
     if (g_GameHeader.quiet == 0)
         Profiler_Init(g_LaunchOptions.profileDumpFile, g_LaunchOptions.profileDumpCount);
     // Held until the awaited debugger lets the game run.

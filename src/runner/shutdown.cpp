@@ -116,6 +116,7 @@ static void Runner_FreeSteps()
     Script_Free();
     Variable_Shutdown();
     Variable_BuiltIn_FreeWorkingDirectory();
+    Code_Shutdown();
     Code_FreeTable();
     GameData_FreeCode();
     TimeLine_Free();

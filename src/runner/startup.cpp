@@ -51,15 +51,9 @@
 bool g_StartupFailed;
 int64_t g_LaunchTime;
 
-static void Runner_OutOfMemory(const char* message, int code)
-{
-    (void)code;
-    RaiseErrorText(message);
-}
-
 bool Runner_EarlyInit()
 {
-    MemoryManager::SetFailureHook(Runner_OutOfMemory);
+    MemoryManager::SetFailureHook(MemoryManager_ReportFailure);
     // Made before any other thread can release a string.
     RefString_InitLock();
     Window_InitTable();

@@ -104,8 +104,12 @@ void Code_FreeTable()
 {
     for (int32_t i = 0; i < g_CodeTable.count; i++)
         delete g_CodeTable.items[i];
-    MemoryManager::Free(g_CodeTable.items);
+    MemoryManager::FreeBlock(g_CodeTable.items);
     g_CodeTable = CodeTable{};
+}
+
+void Code_Shutdown()
+{
 }
 
 bool Code_ExecuteUnit(CInstance* self, CInstance* other, CCode* code, RValue* result, int argc)

@@ -76,6 +76,8 @@ int32_t Code_Add(int32_t codeIndex, int32_t kindNumber);
 CCode* Code_Get(int32_t position);
 // Deletes every unit of the table and empties it.
 void Code_FreeTable();
+// Called at game end; the code module keeps nothing that needs ending then.
+void Code_Shutdown();
 // Both run Code_ExecuteUnit and answer true: the first for events and creation code, the second for scripts.
 bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result, int argc);
 bool Code_ExecuteScript(CInstance* self, CInstance* other, CCode* code, RValue* result, int argc);

@@ -315,6 +315,36 @@ TEST_F(GCMark, MethodsQueueTheirValuesAndStaticObject)
     GC_ClearGrayList();
 }
 
+// The values a container holds give their objects to a list, which grows as it needs.
+TEST_F(GCMark, CollectObjectTakesOnlyStructsAndAccessors)
+{
+    GCObjectList list = {};
+    std::vector<ZyObjectBase*> expected;
+    for (uint32_t kind = 0; kind <= 14; kind++) {
+        ZyObjectBase* object = Struct();
+        RValue value;
+        value.obj = object;
+        value.flags = 0;
+        value.kind = kind;
+        RValue_CollectObject(&value, &list);
+        if (kind == VALUE_OBJECT || kind == VALUE_ACCESSOR)
+            expected.push_back(object);
+    }
+    RValue empty = Object(nullptr);
+    RValue_CollectObject(&empty, &list);
+    ZyObjectBase* again = Struct();
+    RValue twice = Object(again);
+    RValue_CollectObject(&twice, &list);
+    RValue_CollectObject(&twice, &list);
+    expected.push_back(again);
+    expected.push_back(again);
+    ASSERT_EQ(list.count, int32_t(expected.size()));
+    EXPECT_GE(list.capacity, list.count);
+    EXPECT_EQ(std::vector<ZyObjectBase*>(list.objects, list.objects + list.count), expected);
+    EXPECT_FALSE(Queued(again)) << "collecting is no marking";
+    MemoryManager::Free(list.objects);
+}
+
 TEST_F(GCMark, MarkSelfAndMarkChildrenOnlyStamp)
 {
     StartCollection(0, 0, 0);

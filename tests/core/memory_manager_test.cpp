@@ -174,7 +174,8 @@ TEST_F(MemoryManagerTest, RequestsComeFromTheirSizeClass)
         MemoryStats before = MemoryManager::GetStats();
         void* p = MemoryManager::Alloc(c.request, __FILE__, __LINE__, false);
         ASSERT_NE(p, nullptr);
-        EXPECT_TRUE(MemoryManager::IsValidBlock(p));
+        // Only heap blocks carry the header the test reads; pool elements have none.
+        EXPECT_EQ(MemoryManager::IsValidBlock(p), c.element == 0);
         MemoryStats during = MemoryManager::GetStats();
         size_t current = c.element ? c.element : c.request;
         EXPECT_EQ(during.bytesInUse - before.bytesInUse, c.element ? 0 : int64_t(c.request));

@@ -8,6 +8,8 @@
 #include <ostream>
 #include <string>
 
+#include "core/value_convert.h"
+#include "data/math_builtins.h"
 #include "support/script_values.h"
 
 namespace {
@@ -83,8 +85,9 @@ const OperatorCase OPERATOR_CASES[] = {
     {"NumberPlusStringReadsTheText", [] { return V_Real(1); }, ADD, [] { return V_String("2.5"); }, "number 3.5", "<none>"},
     {"Int32PlusRealBecomesNumber", [] { return V_Int32(7); }, ADD, [] { return V_Real(0.5); }, "number 7.5", "<none>"},
     {"Int32PlusSmallInt64StaysInt32", [] { return V_Int32(7); }, ADD, [] { return V_Int64(1); }, "int32 8", "<none>"},
-    {"Int32PlusWideInt64BecomesInt64", [] { return V_Int32(1); }, ADD, [] { return V_Int64(TWO_32); }, "int64 4294967297", "<none>"},
-    {"Int32MinusWideInt64BecomesInt64", [] { return V_Int32(1); }, SUB, [] { return V_Int64(TWO_32); }, "int64 -4294967295", "<none>"},
+    {"Int32PlusWideInt64TakesItsLow32Bits", [] { return V_Int32(1); }, ADD, [] { return V_Int64(TWO_32 + 5); }, "int32 6", "<none>"},
+    {"Int32MinusWideInt64TakesItsLow32Bits", [] { return V_Int32(1); }, SUB, [] { return V_Int64(TWO_32 + 5); }, "int32 -4", "<none>"},
+    {"Int64PlusInt32StaysInt64", [] { return V_Int64(TWO_32); }, ADD, [] { return V_Int32(-1); }, "int64 4294967295", "<none>"},
     {"Int32PlusInt32Wraps", [] { return V_Int32(INT32_MAX); }, ADD, [] { return V_Int32(1); }, "int32 -2147483648", "<none>"},
     {"Int32TimesInt64BecomesInt64", [] { return V_Int32(7); }, MUL, [] { return V_Int64(3); }, "int64 21", "<none>"},
     {"Int32TimesInt32Wraps", [] { return V_Int32(2147483647); }, MUL, [] { return V_Int32(2); }, "int32 -2", "<none>"},
@@ -115,6 +118,50 @@ const OperatorCase OPERATOR_CASES[] = {
 
 INSTANTIATE_TEST_SUITE_P(Operators, OperatorTable, ::testing::ValuesIn(OPERATOR_CASES),
                          [](const ::testing::TestParamInfo<OperatorCase>& info) { return info.param.name; });
+
+// Compiled code of `result = a + int64(b)` (or `-`): the builtin's int64 meets an int32 local.
+void qsl_Script_wide_operand(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args)
+{
+    RValue wide = {{0}, 0, VALUE_UNDEFINED};
+    RValue argument;
+    RValue_InitCopy(&argument, args[1]);
+    F_Int64(wide, self, other, 1, &argument);
+    RValue_Release(&argument);
+    RValue_Release(&result);
+    if (argc > 2 && RValue_ToBool(args[2]))
+        RValue_Sub(&result, args[0], &wide);
+    else
+        RValue_Add(&result, args[0], &wide);
+    RValue_Release(&wide);
+}
+
+struct WideOperandCase {
+    int32_t left;
+    double wide;  // the int64 builtin's argument
+    bool subtract;
+    const char* result;
+};
+
+TEST(Operators, CompiledCodeKeepsAnInt32LeftWithAnInt64FromTheBuiltin)
+{
+    const WideOperandCase cases[] = {
+        {7, 1, false, "int32 8"},
+        {1, 4294967301.0, false, "int32 6"},     // 2^32 + 5: its low 32 bits are 5
+        {1, 4294967301.0, true, "int32 -4"},
+        {-1, 1099511627776.0, false, "int32 -1"}, // 2^40: low 32 bits 0
+        {INT32_MAX, 1, false, "int32 -2147483648"},
+    };
+    for (const WideOperandCase& c : cases) {
+        RValue a = V_Int32(c.left);
+        RValue b = V_Real(c.wide);
+        RValue minus = V_Bool(c.subtract);
+        RValue* args[] = {&a, &b, &minus};
+        RValue result = {{0}, 0, VALUE_UNDEFINED};
+        qsl_Script_wide_operand(nullptr, nullptr, result, 3, args);
+        EXPECT_EQ(Show(result), c.result) << c.left << (c.subtract ? " - " : " + ") << c.wide;
+        RValue_Release(&result);
+    }
+}
 
 TEST(Operators, CatchingLetsFailedOperationsGoOn)
 {
@@ -164,8 +211,8 @@ TEST(Operators, AppendStopsAtTheLengthLimit)
 TEST(Operators, NativeOperandForms)
 {
     RValue v = V_Int32(1);
-    RValue_AddAssignInt64(&v, TWO_32);
-    EXPECT_EQ(Show(v), "int64 4294967297");
+    RValue_AddAssignInt64(&v, TWO_32 + 5);
+    EXPECT_EQ(Show(v), "int32 6");
     v = V_Int32(1);
     RValue_AddAssignInt64(&v, -3);
     EXPECT_EQ(Show(v), "int32 -2");

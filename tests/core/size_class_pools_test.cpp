@@ -103,9 +103,10 @@ TEST(SizeClassPools, PageTableFindsEveryBlockAfterGrowing)
         uint8_t* page = PageTable_Find(e);
         ASSERT_NE(page, nullptr);
         ASSERT_EQ(PageTable_Owner(page), static_cast<CBucketBase*>(&g_smallPages));
-        ASSERT_TRUE(MemoryManager::IsValidBlock(e));
+        // A pool element carries no header: the validity test is for heap blocks.
+        ASSERT_FALSE(MemoryManager::IsValidBlock(e));
     }
-    // Inside an element but not at its start is not a block.
+    // Nor is an address inside an element.
     EXPECT_FALSE(MemoryManager::IsValidBlock(static_cast<uint8_t*>(taken[5]) + 8));
     for (void* e : taken)
         MemoryManager::Free(e);
@@ -185,7 +186,7 @@ TEST(SizeClassPools, PoolAllocChoosesTheSmallestFittingClass)
         EXPECT_EQ(PageTable_Owner(page)->ElementSize(), c.element) << c.request;
         for (int32_t b = 0; b < c.element; b++)
             ASSERT_EQ(static_cast<uint8_t*>(e)[b], 0);
-        EXPECT_TRUE(MemoryManager::IsValidBlock(e));
+        EXPECT_FALSE(MemoryManager::IsValidBlock(e));
         MemoryManager::Free(e);
     }
     MemoryManager::Unlock();

@@ -97,6 +97,12 @@ TEST(Support, NextPowerOfTwo)
         EXPECT_EQ(Support_NextPowerOfTwo(c[0]), c[1]) << c[0];
 }
 
+// Vertex buffers keep this little-endian platform's byte order as they are written.
+TEST(Support, VertexDataIsNeverByteSwapped)
+{
+    EXPECT_FALSE(Support_NeedsByteSwap());
+}
+
 TEST(Support, PathGetDirectory)
 {
     const struct {

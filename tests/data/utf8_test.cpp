@@ -139,7 +139,8 @@ TEST(Utf8, ToAsciiAndCopyAllocateThroughTheMemoryManager)
     char* ascii = Utf8_ToAscii("h\xC3\xA9llo\xE2\x82\xAC!");
     ASSERT_NE(ascii, nullptr);
     EXPECT_STREQ(ascii, "hllo!");
-    EXPECT_TRUE(MemoryManager::IsValidBlock(ascii));
+    // A memory-manager block: resizing within its size keeps it (a foreign block would abort).
+    EXPECT_EQ(MemoryManager::ReAlloc(ascii, 1, __FILE__, __LINE__), ascii);
     MemoryManager::Free(ascii);
     char* copy = Utf8_Copy("h\xC3\xA9");
     EXPECT_STREQ(copy, "h\xC3\xA9");

@@ -105,8 +105,9 @@ TEST_F(LanguageChunk, CurrentLanguageComesAsCopiesTheCallerFrees)
     EXPECT_STREQ(name, "fr");
     EXPECT_STREQ(region, "");
     EXPECT_NE(name, g_Languages.languages[1].name);
-    EXPECT_TRUE(MemoryManager::IsValidBlock(name));
-    EXPECT_TRUE(MemoryManager::IsValidBlock(region));
+    // Memory-manager blocks: resizing within their size keeps them (a foreign block would abort).
+    EXPECT_EQ(MemoryManager::ReAlloc(name, 1, __FILE__, __LINE__), name);
+    EXPECT_EQ(MemoryManager::ReAlloc(region, 1, __FILE__, __LINE__), region);
     MemoryManager::Free(name);
     MemoryManager::Free(region);
     Language_GetCurrent(&name, nullptr);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/array.h"
+#include "core/memory_manager.h"
 #include "script/builtin_table.h"
 #include "script/builtin_variable.h"
 #include "script/code_variable.h"
@@ -84,6 +85,24 @@ TEST_F(CodeUnit, TableAndUnits)
         ASSERT_EQ(Code_Add(-1, 0), i);
     EXPECT_GE(g_CodeTable.capacity, 100);
     EXPECT_EQ(Code_Get(99), nullptr);
+}
+
+// A table that cannot grow adds nothing and answers no position: 0 would name the first unit.
+TEST_F(CodeUnit, RefusedGrowthAddsNothing)
+{
+    m_record.gameFunctionCount = 0;
+    while (g_CodeTable.count < 100 || g_CodeTable.count < g_CodeTable.capacity)
+        ASSERT_GE(Code_Add(-1, 0), 0);
+    int32_t count = g_CodeTable.count;
+    MemoryManager::SetFailureHook(nullptr);
+    MemoryManager::SetSystemHeap([](size_t) -> void* { return nullptr; }, nullptr);
+    int32_t position = Code_Add(1, 0);
+    MemoryManager::SetSystemHeap(nullptr, nullptr);
+    MemoryManager::SetFailureHook(MemoryManager::EndProcess);
+    EXPECT_EQ(position, -1);
+    EXPECT_EQ(Code_Get(position), nullptr);
+    EXPECT_EQ(g_CodeTable.count, count);
+    EXPECT_GE(Code_Add(1, 0), 0) << "the table grows again once memory is there";
 }
 
 TEST_F(CodeUnit, Execution)
