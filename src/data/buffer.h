@@ -159,6 +159,12 @@ protected:
     bool Align();
 };
 
+// Kinds fixed, grow, wrap and vertex: every operation as the base does it.
+class Buffer_Standard : public IBuffer {
+public:
+    using IBuffer::IBuffer;
+};
+
 // Kind fast: single bytes only, without alignment, growth or wrap-around.
 class Buffer_Fast : public IBuffer {
 public:

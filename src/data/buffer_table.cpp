@@ -91,12 +91,12 @@ IBuffer* Buffer_Make(int32_t size, int32_t type, int32_t alignment)
         return nullptr;
     if (type == BUFFER_FAST)
         return new (MemoryManager::Alloc(sizeof(Buffer_Fast), __FILE__, __LINE__, false)) Buffer_Fast(size, alignment);
-    return new (MemoryManager::Alloc(sizeof(IBuffer), __FILE__, __LINE__, false)) IBuffer(size, type, alignment);
+    return new (MemoryManager::Alloc(sizeof(Buffer_Standard), __FILE__, __LINE__, false)) Buffer_Standard(size, type, alignment);
 }
 
 IBuffer* Buffer_MakeEmpty()
 {
-    return new (MemoryManager::Alloc(sizeof(IBuffer), __FILE__, __LINE__, false)) IBuffer();
+    return new (MemoryManager::Alloc(sizeof(Buffer_Standard), __FILE__, __LINE__, false)) Buffer_Standard();
 }
 
 void Buffer_Destroy(IBuffer* buffer)

@@ -16,7 +16,7 @@ static LoadSaveFile* LoadSave_NewHandle(const uint8_t* bytes, int64_t count)
     if (count < 0 || count > BUFFER_MAX_SIZE)
         return nullptr;
     auto* file = static_cast<LoadSaveFile*>(MemoryManager::Alloc(sizeof(LoadSaveFile), __FILE__, __LINE__, true));
-    file->buffer = new (MemoryManager::Alloc(sizeof(IBuffer), __FILE__, __LINE__, false)) IBuffer(0, BUFFER_GROW, 1);
+    file->buffer = new (MemoryManager::Alloc(sizeof(Buffer_Standard), __FILE__, __LINE__, false)) Buffer_Standard(0, BUFFER_GROW, 1);
     if (count > 0) {
         if (!file->buffer->Resize(count)) {
             file->buffer->~IBuffer();
