@@ -109,3 +109,17 @@ uint32_t Colour_Pack(int32_t x, int32_t y, int32_t z, int32_t a)
 {
     return (uint32_t(a) << 24) | ((uint32_t(x) & 0xFF) << 16) | ((uint32_t(y) & 0xFF) << 8) | (uint32_t(z) & 0xFF);
 }
+
+uint32_t Colour_AlphaToByte(float alpha)
+{
+    if (!(alpha > 0.0f))
+        return 0;
+    if (alpha >= 1.0f)
+        return 255;
+    return uint32_t(alpha * 255.0f);
+}
+
+uint32_t Colour_WithAlpha(uint32_t colour, uint32_t a)
+{
+    return a << 24 | (colour & 0xFFFFFFu);
+}

@@ -17,3 +17,7 @@ uint32_t Colour_FromHSV(ColourHSV hsv);
 uint32_t Colour_Merge(uint32_t a, uint32_t b, float t);
 // a in bits 24-31, then the low bytes of x, y and z.
 uint32_t Colour_Pack(int32_t x, int32_t y, int32_t z, int32_t a);
+// An alpha in [0, 1] as a byte: clamped (NaN counts as 0), times 255, truncated.
+uint32_t Colour_AlphaToByte(float alpha);
+// a in bits 24-31 over the 24 colour bits of colour.
+uint32_t Colour_WithAlpha(uint32_t colour, uint32_t a);

@@ -71,7 +71,7 @@ void DisplaySetAll(RValue& r, CInstance*, CInstance*, int, RValue*)
 void DisplayResetWindow(RValue&, CInstance*, CInstance*, int argc, RValue* a)
 {
     if (argc >= 2)
-        Graphics_SetVSync(ZyGetBool(a, 1));
+        Window_SetVSync(ZyGetBool(a, 1));
     g_GraphicsResetPending = true;
 }
 
@@ -136,7 +136,7 @@ void GetVisibleRects(RValue& r, CInstance*, CInstance*, int argc, RValue* a)
 {
     for (int i = 0; i < argc && i < 4; i++)
         ZyGetInt32(a, i);
-    ZyCreateArray(&r, 0);
+    ZyCreateArray(&r, Window_GetVisibleRects());
 }
 
 void MouseGetX(RValue& r, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(r, Window_MouseX()); }

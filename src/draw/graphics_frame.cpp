@@ -7,6 +7,7 @@
 #include "gpu/batch.h"
 #include "gpu/gl_texture.h"
 #include "gpu/graphics.h"
+#include "platform/window.h"
 #include "script/profiler.h"
 
 void Graphics_EndFrame()
@@ -32,6 +33,8 @@ int32_t Graphics_EndScene(bool present)
     Graphics_EndFrame();
     if (g_ProfilerActive)
         Profiler_End();
+    Window_UpdatePresentFlag();
+    present = present && g_Window.presentFlag;
     g_Graphics.framePresented = present;
     if (present) {
         auto start = std::chrono::steady_clock::now();

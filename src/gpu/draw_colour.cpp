@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "core/colour.h"
 #include "gpu/batch.h"
 #include "gpu/gl_texture.h"
 #include "gpu/graphics.h"
@@ -31,15 +32,6 @@ WhiteQuadCache s_white = {1.0f, 0xFFFFFFFFu};
 
 }  // namespace
 
-uint32_t Draw_AlphaToByte(float alpha)
-{
-    if (!(alpha > 0.0f))
-        return 0;
-    if (alpha >= 1.0f)
-        return 255;
-    return uint32_t(alpha * 255.0f);
-}
-
 void Draw_ResetColour()
 {
     s_draw.colour = g_DefaultDrawColour & 0xFFFFFFu;
@@ -63,7 +55,7 @@ uint32_t Colour_MakeRGB(int32_t red, int32_t green, int32_t blue)
 
 void Draw_SetAlpha(float alpha)
 {
-    s_draw.alphaByte = Draw_AlphaToByte(alpha);
+    s_draw.alphaByte = Colour_AlphaToByte(alpha);
 }
 
 float Draw_GetAlpha()
@@ -78,7 +70,7 @@ uint32_t Draw_GetAlphaByte()
 
 uint32_t Draw_WithAlpha(uint32_t colour)
 {
-    return s_draw.alphaByte << 24 | (colour & 0xFFFFFFu);
+    return Colour_WithAlpha(colour, s_draw.alphaByte);
 }
 
 void Draw_SetCornerIds(bool on)
@@ -92,11 +84,11 @@ void Draw_QuadColours(uint32_t colour, float alpha, uint32_t* c0, uint32_t* c1, 
     if ((colour & 0xFFFFFFu) == 0xFFFFFFu) {
         if (std::fabs(alpha - s_white.alpha) > 0.0001f || std::isnan(alpha) != std::isnan(s_white.alpha)) {
             s_white.alpha = alpha;
-            s_white.plain = Draw_AlphaToByte(alpha) << 24 | 0xFFFFFFu;
+            s_white.plain = Colour_WithAlpha(0xFFFFFFu, Colour_AlphaToByte(alpha));
         }
         v = s_white.plain;
     } else {
-        v = Draw_AlphaToByte(alpha) << 24 | (colour & 0xFFFFFFu);
+        v = Colour_WithAlpha(colour, Colour_AlphaToByte(alpha));
     }
     if (!s_draw.cornerIds) {
         *c0 = *c1 = *c2 = *c3 = v;
@@ -132,5 +124,5 @@ void Draw_Clear(uint32_t colour32)
 
 void Draw_ClearAlpha(uint32_t colour, float alpha)
 {
-    Draw_Clear(Draw_AlphaToByte(alpha) << 24 | (colour & 0xFFFFFFu));
+    Draw_Clear(Colour_WithAlpha(colour, Colour_AlphaToByte(alpha)));
 }

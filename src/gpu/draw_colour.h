@@ -16,8 +16,6 @@ uint32_t Draw_GetColour();
 void Draw_SetAlpha(float alpha);
 float Draw_GetAlpha();
 uint32_t Draw_GetAlphaByte();
-// An alpha in [0, 1] as a byte: clamped (NaN counts as 0), times 255, truncated.
-uint32_t Draw_AlphaToByte(float alpha);
 // colour & 0xFFFFFF with the draw alpha byte on top.
 uint32_t Draw_WithAlpha(uint32_t colour);
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/argument_getters.h"
+#include "core/colour.h"
 #include "core/rvalue.h"
 #include "gpu/draw_colour.h"
 #include "gpu/gl_texture.h"
@@ -52,7 +53,7 @@ static void Draw_Append(float x, float y, float u, float v, uint32_t colour, boo
 
 static uint32_t Draw_VertexColourWord(uint32_t colour, float alpha)
 {
-    return (colour & 0x00FFFFFFu) | Draw_AlphaToByte(alpha) << 24;
+    return Colour_WithAlpha(colour, Colour_AlphaToByte(alpha));
 }
 
 void Draw_Vertex(float x, float y) { Draw_Append(x, y, 0, 0, Draw_GetColour(), false); }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/colour.h"
 #include "gpu/batch.h"
 #include "gpu/draw_colour.h"
 #include "gpu/gl_texture.h"
@@ -92,7 +93,7 @@ static uint32_t Primitive3D_DrawColour() { return Draw_GetColour() & ~1u; }
 
 static uint32_t Primitive3D_GivenColour(uint32_t colour, float alpha)
 {
-    return (colour & 0x00FFFFFFu) | 1u | Draw_AlphaToByte(alpha) << 24;
+    return Colour_WithAlpha(colour, Colour_AlphaToByte(alpha)) | 1u;
 }
 
 void Primitive3D_Vertex(float x, float y, float z)

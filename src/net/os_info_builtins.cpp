@@ -53,7 +53,7 @@ static void F_OsGetLanguage(RValue& result, CInstance*, CInstance*, int, RValue*
 
 static void F_OsGetRegion(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
-    RValue_SetString(&result, "us");
+    RValue_SetString(&result, Platform_GetRegion());
 }
 
 // Fixed answers: the builtin's argument count is not read.

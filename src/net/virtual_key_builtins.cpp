@@ -24,9 +24,8 @@ static int32_t Edge(int32_t start, int32_t size)
 static void F_VirtualKeyAdd(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     BuiltinResult_Real(result, -1);
-    for (VirtualKey& key : VirtualKeyTable) {
-        if (key.flags != 0)
-            continue;
+    if (VirtualKey* found = VirtualKey_Alloc()) {
+        VirtualKey& key = *found;
         key.x = ZyGetInt32(args, 0);
         key.y = ZyGetInt32(args, 1);
         key.width = ZyGetInt32(args, 2);
@@ -38,25 +37,30 @@ static void F_VirtualKeyAdd(RValue& result, CInstance*, CInstance*, int, RValue*
         key.button = 0;
         key.flags = VIRTUAL_KEY_IN_USE;
         BuiltinResult_Real(result, key.slot + 1);
-        return;
     }
+}
+
+// The slot of a handle, or -1 after raising the error.
+static int32_t Handle_Slot(RValue* args)
+{
+    int32_t handle = ZyGetInt32(args, 0);
+    if (handle < 1 || handle > VIRTUAL_KEY_COUNT) {
+        RaiseError("Illegal virtual key handle");
+        return -1;
+    }
+    return handle - 1;
 }
 
 // The slot of a handle, or null after raising the error.
 static VirtualKey* Handle_Key(RValue* args)
 {
-    int32_t handle = ZyGetInt32(args, 0);
-    if (handle < 1 || handle > VIRTUAL_KEY_COUNT) {
-        RaiseError("Illegal virtual key handle");
-        return nullptr;
-    }
-    return &VirtualKeyTable[handle - 1];
+    int32_t slot = Handle_Slot(args);
+    return slot < 0 ? nullptr : &VirtualKeyTable[slot];
 }
 
 static void F_VirtualKeyDelete(RValue&, CInstance*, CInstance*, int, RValue* args)
 {
-    if (VirtualKey* key = Handle_Key(args))
-        key->flags = 0;
+    VirtualKey_Free(Handle_Slot(args));
 }
 
 static void F_VirtualKeyShow(RValue&, CInstance*, CInstance*, int, RValue* args)

@@ -189,11 +189,17 @@ uint8_t* LoadSave_ReadFile(const char* path, int64_t* size)
     int64_t done = 0;
     while (done < length) {
         ssize_t n = read(fd, data + done, static_cast<size_t>(length - done));
+        if (n < length - done) {
+            std::fputs("read underflow detected", stdout);
+            std::fflush(stdout);
+        }
         if (n <= 0)
             break;
         done += n;
     }
     close(fd);
+    // A file that gave fewer bytes than its size is refused: the rest of the block would be read as
+    // the file's content.
     if (done != length) {
         MemoryManager::Free(data);
         return nullptr;

@@ -31,7 +31,8 @@ bool LoadSave_FileExists(const char* name);
 // size is optional and only written on success.
 uint8_t* LoadSave_ReadSaveFile(const char* name, int64_t* size);
 uint8_t* LoadSave_ReadBundleFile(const char* name, int64_t* size);
-// Reads a regular file at exactly `path` into a new memory-manager block, or null.
+// Reads a regular file at exactly `path` into a new memory-manager block, or null. A read that gives
+// fewer bytes than asked prints "read underflow detected"; a file that ends before its size is null.
 uint8_t* LoadSave_ReadFile(const char* path, int64_t* size);
 // Writes the whole file into the save area, making missing parent directories. The bytes go to a
 // temporary file beside it that replaces the old one only when every write, the flush and the close

@@ -19,6 +19,11 @@ static char s_machineIdFirst[1024] = "/etc/machine-id";
 static char s_machineIdFallback[1024] = "/var/lib/dbus/machine-id";
 static char s_urlOpener[1024] = "/usr/bin/xdg-open";
 
+const char* Platform_GetRegion()
+{
+    return "us";
+}
+
 const char* Platform_GetLanguage()
 {
     const char* name = nullptr;

@@ -6,6 +6,8 @@
 // The first two characters of LC_ALL, else LC_MESSAGES, else LANG (the first set and non-empty);
 // "C" when none is. The process locale is never changed, so number text keeps its '.'.
 const char* Platform_GetLanguage();
+// The region: "us" on this platform.
+const char* Platform_GetRegion();
 // The number after the label of the last line "lsb_release -r" prints; 0 when it prints nothing,
 // -1 when it cannot be run.
 double Platform_GetOSVersion();

@@ -126,6 +126,7 @@ void F_ShowMessageAsync(RValue& result, CInstance*, CInstance*, int argc, RValue
     char* text = Dialog_MessageText(args, argc, 0);
     BuiltinResult_Real(result, InputQuery_Message(Window_GetCaption(), text));
     MemoryManager::Free(text);
+    IO_Clear();
 }
 
 void F_ShowQuestionAsync(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
@@ -133,6 +134,7 @@ void F_ShowQuestionAsync(RValue& result, CInstance*, CInstance*, int argc, RValu
     char* text = Dialog_MessageText(args, argc, 0);
     BuiltinResult_Real(result, InputQuery_Question(Window_GetCaption(), text));
     MemoryManager::Free(text);
+    IO_Clear();
 }
 
 void F_GetIntegerAsync(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
@@ -142,6 +144,7 @@ void F_GetIntegerAsync(RValue& result, CInstance*, CInstance*, int argc, RValue*
     BuiltinResult_Real(result, InputQuery_GetString(Window_GetCaption(), prompt, defaultText));
     MemoryManager::Free(prompt);
     MemoryManager::Free(defaultText);
+    IO_Clear();
 }
 
 void F_GetStringAsync(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
@@ -178,6 +181,7 @@ void F_ShowInfo(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
     (void)argc;
     (void)args;
     g_pLogConsole->Output("show_info(str) not supported\n");
+    IO_Clear();
 }
 
 void F_LoadInfo(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
@@ -193,4 +197,5 @@ void F_GetFileName(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     (void)argc;
     (void)args;
     RValue_SetString(&result, "");
+    IO_Clear();
 }

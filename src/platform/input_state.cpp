@@ -3,13 +3,17 @@
 #include "platform/input_state.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
+#include "core/console.h"
 #include "core/utf8.h"
 #include "platform/gamepad.h"
 #include "platform/input_record.h"
 #include "platform/text_code_points.h"
 #include "platform/virtual_keys.h"
+#include "script/code_unit.h"
 
 // The key map starts as the identity and double clicks are on, before IO_Init too.
 static InputModule IO_FreshModule()
@@ -310,7 +314,7 @@ void IO_StartFrame()
     l.wheelUp = l.wheelDown = 0;
 }
 
-void IO_Update()
+void IO_UpdateWithoutRecording()
 {
     IOInputState& f = g_Input.frame;
     g_Input.frameCounter++;
@@ -327,6 +331,11 @@ void IO_Update()
         Gamepad_UpdateDevices();
         VirtualKey_Update();
     }
+}
+
+void IO_Update()
+{
+    IO_UpdateWithoutRecording();
     if (IO_IsRecording())
         IO_WriteFrameRecord();
 }
@@ -518,4 +527,49 @@ int32_t IO_GetRawMouseX(int32_t device)
 int32_t IO_GetRawMouseY(int32_t device)
 {
     return IO_ValidDevice(device) ? g_Input.rawMouseY[device] : 0;
+}
+
+// The device layout: buttons 0-5 face and shoulders, 6 select, 7 start, 9 and 10 the sticks; axes
+// 0 and 1 the left stick, 2 the left trigger, 3 and 4 the right stick, 5 the right trigger, 6 and 7
+// the pad. An axis read as a button carries 0x1000, its negative side 0x2000, a trigger 0x4000.
+static const int32_t g_GamepadButtonCodes[16] = {
+    0, 1, 2, 3, 4, 5, 20482, 20485, 6, 7, 9, 10, 12295, 4103, 12294, 4102,
+};
+static const int32_t g_GamepadAxisCodes[4] = {0, 1, 3, 4};
+
+int32_t IO_TranslateGamepadButton(int32_t code)
+{
+    if (code >= 32769 && code <= 32784)
+        return g_GamepadButtonCodes[code - 32769];
+    return code;
+}
+
+int32_t IO_TranslateGamepadAxis(int32_t code)
+{
+    if (code >= 32785 && code <= 32788)
+        return g_GamepadAxisCodes[code - 32785];
+    return code;
+}
+
+bool IO_ReadRecord8(int fd, void* record)
+{
+    ssize_t n;
+    do
+        n = read(fd, record, 8);
+    while (n < 0 && errno == EINTR);
+    return n == 8;
+}
+
+bool g_IODebugFlag;
+
+void IO_DebugToggleCodeRun()
+{
+    g_CodeRunEnabled = !g_CodeRunEnabled;
+    g_pLogConsole->Output(g_CodeRunEnabled ? "VM ENABLED\n" : "VM DISABLED\n");
+}
+
+void IO_DebugSetFlag(int32_t first, int32_t second)
+{
+    if (first == 0 && second != 0)
+        g_IODebugFlag = true;
 }

@@ -79,7 +79,10 @@ extern InputModule g_Input;
 
 // Start-up, step and shutdown.
 void IO_Init();
+// The per-step update: IO_UpdateWithoutRecording, then a recorded frame when recording.
 void IO_Update();
+// The frame counter, the cleared edges, then playback or the roll-over, the gamepads and the virtual keys.
+void IO_UpdateWithoutRecording();
 // The roll-over of the live copy into the frame copy.
 void IO_StartFrame();
 void IO_Clear();
@@ -129,6 +132,18 @@ void IO_ClearKeyboard();
 int32_t IO_MapKey(int32_t key);
 void IO_SetKeyMap(int32_t key, int32_t to);
 void IO_ResetKeyMap();
+// A gamepad constant (gp_face1 .. gp_padr, gp_axislh .. gp_axisrv) as the device layout numbers it: the
+// triggers and the pad's directions are axes read as buttons; any other value comes back unchanged.
+int32_t IO_TranslateGamepadButton(int32_t code);
+int32_t IO_TranslateGamepadAxis(int32_t code);
+// Reads one 8-byte record from fd into record; true only when all 8 bytes came.
+bool IO_ReadRecord8(int fd, void* record);
+// Debug hooks: the first switches running game code off or on and logs which; the second sets
+// g_IODebugFlag when its first argument is 0 and its second is not.
+void IO_DebugToggleCodeRun();
+void IO_DebugSetFlag(int32_t first, int32_t second);
+extern bool g_IODebugFlag;
+
 // The raw window position of a device (0..9), 0 outside.
 int32_t IO_GetRawMouseX(int32_t device);
 int32_t IO_GetRawMouseY(int32_t device);

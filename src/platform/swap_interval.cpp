@@ -75,7 +75,7 @@ void Window_SetSwapInterval(bool sync)
     SwapInterval_Apply(extensions, SwapInterval_Resolve, g_Window.display, g_Window.window, sync);
 }
 
-void Graphics_SetVSync(bool on)
+void Window_SetVSync(bool on)
 {
     g_Graphics.vsync = on;
     Window_SetSwapInterval(on);

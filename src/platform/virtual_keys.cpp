@@ -36,6 +36,12 @@ VirtualKey* VirtualKey_Alloc()
     return nullptr;
 }
 
+void VirtualKey_Free(int32_t i)
+{
+    if (i >= 0 && i < VIRTUAL_KEY_COUNT)
+        VirtualKeyTable[i].flags = 0;
+}
+
 void VirtualKey_FreeAll()
 {
     for (VirtualKey& key : VirtualKeyTable)

@@ -36,6 +36,8 @@ void VirtualKeys_Init();
 void VirtualKeys_End();
 // The first free record, or null.
 VirtualKey* VirtualKey_Alloc();
+// Frees record i (0..127); other numbers do nothing.
+void VirtualKey_Free(int32_t i);
 void VirtualKey_FreeAll();
 // Tests the touches not yet consumed against the keys in use and sets the frame copy's key or mouse
 // tables: pressed in a key's first touched step, down from its second, released in the first untouched.

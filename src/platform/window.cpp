@@ -14,6 +14,7 @@
 
 #include "core/console.h"
 #include "core/memory_manager.h"
+#include "core/run_state.h"
 #include "core/utf8.h"
 #include "format/game_header.h"
 #include "gpu/png_decode.h"
@@ -257,6 +258,11 @@ void Window_Destroy()
         XFreeColormap(display, g_Window.colormap);
     XCloseDisplay(display);
     Window_InitTable();
+}
+
+void Window_UpdatePresentFlag()
+{
+    g_Window.presentFlag = g_PendingRoomChange < 0;
 }
 
 void Window_SwapBuffers()

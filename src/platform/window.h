@@ -24,6 +24,7 @@ struct GameWindow {
     bool fullScreen;
     bool hasFocus;
     bool focusLost;        // the input focus went to another window
+    bool presentFlag;      // the frame just ended is to be presented
     int32_t x, y, depth;   // geometry read once the context is current
     int32_t width;
     int32_t height;
@@ -55,5 +56,7 @@ void Window_SetFullscreen(bool on);
 bool Window_GetFullscreen();
 // Swaps the GLX buffers of a double-buffered window.
 void Window_SwapBuffers();
+// At the end of each frame: the frame is presented unless a change to a room (index 0 or above) waits.
+void Window_UpdatePresentFlag();
 // Swap interval 1 or 0 through the first GLX swap-control extension present.
 void Window_SetSwapInterval(bool sync);

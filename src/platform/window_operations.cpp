@@ -186,12 +186,22 @@ void GraphicsResetM()
         g_NewWindowWidth = g_NewWindowHeight = -1;
         Window_CreateScreen(w, h);
     }
+    Window_Reset();
+}
+
+void Window_Reset()
+{
     if (!Window_Exists())
         return;
     Window_SetFullscreen(g_Window.fullScreen);
     int32_t x, y;
     if (!g_Window.fullScreen && Window_CentredPosition(&x, &y))
         Window_SetRectangle(x, y, g_WindowWidth, g_WindowHeight);
+}
+
+int32_t Window_GetVisibleRects()
+{
+    return 0;
 }
 
 static Cursor s_blankCursor;

@@ -21,11 +21,16 @@ void Window_Centre();
 // Adopts a waiting resize for the back buffer, the window and client sizes and the screen, then puts the
 // window back in place.
 void GraphicsResetM();
+// The window put back in place: its full-screen state kept, and out of full screen centred on the first
+// monitor at the window size; nothing without a window.
+void Window_Reset();
+// The number of visible rectangles the platform reports: none here.
+int32_t Window_GetVisibleRects();
 // The surfaces freed, then with a window the waiting resize adopted, the screen cleared and the drawing
 // state applied again; false without a window.
 bool Graphics_ResetDisplay();
 // Stores the switch and asks the window for the matching swap interval.
-void Graphics_SetVSync(bool on);
+void Window_SetVSync(bool on);
 // Cursor kinds 0..-22 (cr_default .. cr_size_all); -1, and every kind while the options hide the
 // cursor, is the blank cursor. Kinds outside the range are ignored and not stored.
 void Window_SetCursor(int32_t kind);

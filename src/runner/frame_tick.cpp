@@ -222,7 +222,7 @@ static int32_t Run_Frame()
         Profiler_EndStep();
     VirtualKey_Draw();
     FrameShots_AfterStep();
-    Graphics_EndScene(g_PendingRoomChange < 0 && g_RunCommand.drawEventsEnabled);
+    Graphics_EndScene(g_RunCommand.drawEventsEnabled);
     if (!Run_ApplyPendingRoomCode())
         return RUN_DEFAULT_SPEED;
     Debug_RearmAfterRestart();

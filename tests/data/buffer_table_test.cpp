@@ -48,6 +48,25 @@ TEST_F(BufferTableTest, IdsAreReusedLowestFirstAndTheTableDoubles)
     Buffer_Free(12345); // outside the table: nothing
 }
 
+// A fast buffer is the byte-only kind; every other kind is a standard buffer.
+TEST_F(BufferTableTest, EachKindGetsItsClass)
+{
+    const struct {
+        int32_t kind;
+        bool fast;
+    } cases[] = {{BUFFER_FIXED, false}, {BUFFER_GROW, false}, {BUFFER_WRAP, false}, {BUFFER_FAST, true},
+        {BUFFER_VBUFFER, false}};
+    for (const auto& c : cases) {
+        IBuffer* buffer = Buffer_Get(Buffer_New(8, c.kind, 1));
+        ASSERT_NE(buffer, nullptr) << c.kind;
+        EXPECT_EQ(dynamic_cast<Buffer_Fast*>(buffer) != nullptr, c.fast) << c.kind;
+        EXPECT_EQ(dynamic_cast<Buffer_Standard*>(buffer) != nullptr, !c.fast) << c.kind;
+    }
+    IBuffer* loaded = Buffer_MakeEmpty();
+    EXPECT_NE(dynamic_cast<Buffer_Standard*>(loaded), nullptr) << "the target of a load";
+    Buffer_Destroy(loaded);
+}
+
 TEST_F(BufferTableTest, AReservedSlotReadsAsEmpty)
 {
     int32_t id = Buffer_ReserveIndex();

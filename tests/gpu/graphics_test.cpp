@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/run_state.h"
 #include "core/value_convert.h"
 #include "data/ds_map.h"
 #include "data/ds_native.h"
@@ -282,6 +283,28 @@ TEST_F(GraphicsTest, FramesOpenOnceAndCloseOnlyWhenOpen)
     EXPECT_EQ(g_DebugOverlay.flushes, 2);
     EXPECT_EQ(g_Batch.batchesThisFrame, 0);
     EXPECT_TRUE(g_Graphics.framePresented);
+}
+
+// A frame ended while a change to a room waits is not presented (the next room's first frame is);
+// the ending of the game, a restart or a load still shows the frame drawn.
+TEST_F(GraphicsTest, AFrameIsPresentedUnlessARoomChangeWaits)
+{
+    const struct {
+        int32_t pending;
+        bool asked, presented;
+    } cases[] = {
+        {-1, true, true}, {0, true, false}, {3, true, false}, {-100, true, true}, {-200, true, true},
+        {-300, true, true}, {-400, true, true}, {-1, false, false}, {2, false, false},
+    };
+    int32_t saved = g_PendingRoomChange;
+    for (const auto& c : cases) {
+        g_PendingRoomChange = c.pending;
+        ASSERT_TRUE(Graphics_BeginScene());
+        EXPECT_EQ(Graphics_EndScene(c.asked), 1);
+        EXPECT_EQ(g_Window.presentFlag, c.pending < 0) << c.pending;
+        EXPECT_EQ(g_Graphics.framePresented, c.presented) << c.pending << (c.asked ? " asked" : "");
+    }
+    g_PendingRoomChange = saved;
 }
 
 TEST_F(GraphicsTest, ScenesAreProfiledAsStartAndEndOfFrame)

@@ -9,6 +9,7 @@
 #include "core/rvalue.h"
 #include "core/string_record.h"
 #include "data/http_req_context.h"
+#include "net/achievement_cache.h"
 #include "net/platform_services.h"
 #include "os/load_save.h"
 #include "os/save_prefix.h"
@@ -58,6 +59,11 @@ TEST_F(AchievementBuiltins, NoServiceAndArgumentChecks)
 {
     EXPECT_EQ(Call("achievement_available", 0, nullptr).real, 0.0);
     EXPECT_EQ(Call("Ombi_AchievementsAvailable", 0, nullptr).real, 0.0);
+    // The platform's start of the service is what marks it unavailable.
+    AchievementCache_SetAvailable(true);
+    EXPECT_EQ(Call("achievement_available", 0, nullptr).real, 1.0);
+    Platform_InitAchievements();
+    EXPECT_EQ(Call("achievement_available", 0, nullptr).real, 0.0);
     struct Case {
         const char* builtin;
         int argc;

@@ -8,6 +8,9 @@
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
 #include "core/string_record.h"
+#include "data/ds_builtins.h"
+#include "data/ds_native.h"
+#include "data/ds_tables.h"
 #include "net/platform_services.h"
 #include "net/script_callbacks.h"
 #include "script/builtin_call.h"
@@ -99,6 +102,34 @@ TEST_F(ScriptCallbacks, ACallbackQueuedByACallbackWaitsForTheNextPass)
     EXPECT_EQ(g_calls, (std::vector<std::string>{"1"}));
     ScriptCallbacks_Process();
     EXPECT_EQ(g_calls, (std::vector<std::string>{"1", "99"}));
+}
+
+// The queue is none of the game's ds_queues: a producer thread never reaches the ds tables, which the
+// main thread grows and shrinks without a lock, and a game that clears or destroys every queue it can
+// see loses no queued call.
+TEST_F(ScriptCallbacks, QueuedCallsLiveOutsideTheGamesQueues)
+{
+    int32_t live = DsQueue_CountLive();
+    RValue args[2] = {V_Real(5), V_String("kept")};
+    std::thread producer([&args] { ScriptCallbacks_Queue(0, 2, args); });
+    producer.join();
+    EXPECT_EQ(DsQueue_CountLive(), live) << "queueing made no ds_queue";
+    int32_t own = DsQueue_Create();
+    DsQueue_EnqueueValues(own, 1, 1.0, nullptr);
+    int32_t count = 0;
+    DsQueue_GetTable(&count);
+    for (int32_t i = 0; i < count; i++) {
+        if (!DsQueue_Get(i))
+            continue;
+        DsQueue_Clear(i);
+        RValue index = V_Real(i), result = V_Kind(VALUE_UNDEFINED);
+        F_DsQueueDestroy(result, nullptr, nullptr, 1, &index);
+    }
+    EXPECT_EQ(DsQueue_CountLive(), 0);
+    ScriptCallbacks_Process();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"5,\"kept\""}));
+    for (RValue& arg : args)
+        RValue_Release(&arg);
 }
 
 TEST_F(ScriptCallbacks, UnknownScriptsAreSkipped)

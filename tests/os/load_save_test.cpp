@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -153,6 +154,41 @@ TEST_F(SaveArea, ReadFileGivesBytesAndATerminatorAndLeavesTheSizeOnFailure)
     EXPECT_EQ(LoadSave_ReadFile(m_dir.Path().c_str(), &size), nullptr); // a directory is no file
     EXPECT_EQ(LoadSave_ReadBundleFile(nullptr, &size), nullptr);
     EXPECT_EQ(size, 42);
+}
+
+// What is not a whole regular file reads as nothing: a directory (its size is no byte count), a FIFO
+// without a writer (the open must not wait for one) and a file that ends before the size it reports (a
+// kernel attribute file reports a page and holds a few bytes), whose short reads are printed.
+TEST_F(SaveArea, ReadFileRefusesWhatIsNoWholeRegularFile)
+{
+    std::string fifo = m_dir.File("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string plain = m_dir.File("plain.txt");
+    std::ofstream(plain) << "whole";
+    struct stat info;
+    const char* kernelFile = "/sys/devices/system/cpu/online";
+    ASSERT_EQ(stat(kernelFile, &info), 0);
+    ASSERT_GT(info.st_size, 64) << "the attribute file reports more than it holds";
+    const struct {
+        std::string path;
+        bool read;
+        const char* printed;
+    } cases[] = {
+        {m_dir.Path(), false, ""},
+        {fifo, false, ""},
+        // Each short read prints: the one that gives the bytes and the one that finds the end.
+        {kernelFile, false, "read underflow detectedread underflow detected"},
+        {plain, true, ""},
+    };
+    for (const auto& c : cases) {
+        int64_t size = -3;
+        testing::internal::CaptureStdout();
+        uint8_t* data = LoadSave_ReadFile(c.path.c_str(), &size);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed) << c.path;
+        EXPECT_EQ(data != nullptr, c.read) << c.path;
+        EXPECT_EQ(size, c.read ? 5 : -3) << c.path;
+        MemoryManager::Free(data);
+    }
 }
 
 TEST_F(SaveArea, WriteSaveFileMakesParentsAndReplacesWholly)

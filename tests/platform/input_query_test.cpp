@@ -60,9 +60,20 @@ protected:
     }
 };
 
+// The input the box was asked over is gone: a key held then gives no event once the box has its turn.
+bool QueryInputHeld()
+{
+    for (int k = 0; k < IO_KEY_COUNT; k++)
+        if (g_Input.live.keyDown[k] || g_Input.frame.keyDown[k])
+            return true;
+    return false;
+}
+
 TEST_F(InputQueryTest, MessagesShowOneAtATimeInCallOrder)
 {
+    IO_KeyDownEvent(0x20, 0, ' ');
     double first = Call(F_ShowMessageAsync, {V_String("first")});
+    EXPECT_FALSE(QueryInputHeld()) << "show_message_async clears the input";
     double second = Call(F_ShowMessageAsync, {V_String("second")});
     double third = Call(F_ShowMessageAsync, {V_Real(3)});
     EXPECT_EQ(second, first + 1);
@@ -118,7 +129,9 @@ TEST_F(InputQueryTest, PromptsAndQuestionsAnswerTheirTextValueAndStatus)
         std::vector<RValue> args = {V_String("prompt")};
         if (c.builtin != F_ShowQuestionAsync)
             args.push_back(V_String(c.builtin == F_GetStringAsync ? "d" : ""));
+        IO_KeyDownEvent(0x20, 0, ' ');
         double id = Call(c.builtin, args);
+        EXPECT_FALSE(QueryInputHeld()) << c.name << " clears the input";
         std::vector<std::string> steps = XdoTool_FindWindow(m_title);
         for (const auto& step : c.steps)
             steps.insert(steps.end(), step.begin(), step.end());

@@ -73,7 +73,7 @@ Observed Observe()
 }
 
 // Feeds a small scripted session, one group of events per step, noting what each step saw.
-std::vector<Observed> PlaySession()
+std::vector<Observed> PlaySession(void (*update)() = IO_Update)
 {
     std::vector<Observed> seen;
     for (int step = 0; step < 6; step++) {
@@ -85,7 +85,7 @@ std::vector<Observed> PlaySession()
         case 4: IO_MouseButtonDown(4); IO_SetLiveMousePosition(70, 80); IO_KeyDownEvent(XK_a, 0, 'a'); break;
         default: break;
         }
-        IO_Update();
+        update();
         seen.push_back(Observe());
     }
     return seen;
@@ -204,6 +204,24 @@ TEST_F(InputRecordTest, DamagedRecordsStayInBounds)
     EXPECT_TRUE(Keyboard_Check(65));
     EXPECT_FALSE(Keyboard_CheckPressed(65));
     Stop();
+}
+
+// The update without recording does everything of a step but the record: the same session, played
+// through it while recording, leaves the file empty and sees what the recorded steps see.
+TEST_F(InputRecordTest, UpdateWithoutRecordingWritesNoRecord)
+{
+    Start(true, false);
+    std::vector<Observed> recorded = PlaySession();
+    Stop();
+    ASSERT_EQ(ReadWholeFile(m_name).size(), recorded.size() * IO_RECORD_SIZE);
+
+    Start(true, false);
+    int32_t counter = g_Input.frameCounter;
+    std::vector<Observed> unrecorded = PlaySession(IO_UpdateWithoutRecording);
+    EXPECT_EQ(g_Input.frameCounter, counter + static_cast<int32_t>(recorded.size()));
+    Stop();
+    EXPECT_EQ(ReadWholeFile(m_name).size(), 0u);
+    EXPECT_EQ(unrecorded, recorded);
 }
 
 // A name that is no regular file plays nothing back, and the start does not wait on it: a FIFO without a

@@ -1,12 +1,15 @@
 // The input state: keysyms, key edges across steps, the keyboard string, the mouse tables and the
 // keyboard and mouse builtins that read them.
 #include <X11/keysym.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <string>
 
 #include "input_fixture.h"
 #include "platform/window.h"
 #include "runner/game_header.h"
+#include "script/code_unit.h"
 
 namespace {
 
@@ -14,6 +17,7 @@ using KeyboardStateTest = InputTest;
 using KeyboardStringTest = InputTest;
 using MouseStateTest = InputTest;
 using InputBuiltinsTest = InputTest;
+using InputHooksTest = InputTest;
 
 // Every row of the keysym translation, and a few keysyms outside it.
 TEST_F(KeyboardStateTest, KeysymsTranslateByTheTable)
@@ -382,6 +386,83 @@ TEST_F(InputBuiltinsTest, VirtualKeyboardBuiltinsOnlyForTheNewerFormat)
     Function_GetInfo(index, nullptr, nullptr, &count);
     EXPECT_EQ(count, 0);
     GameData_NewFormat = saved;
+}
+
+// The gp_* constants in the device layout: face and shoulder buttons, the triggers as axes 2 and 5
+// read as buttons, select and start, the sticks, and the pad's directions as the negative and positive
+// sides of axes 7 and 6; every other value passes unchanged, through both.
+TEST_F(InputHooksTest, GamepadConstantsTranslateToTheDeviceLayout)
+{
+    const struct {
+        int32_t code, button, axis;
+    } cases[] = {
+        {32769, 0, 32769}, {32770, 1, 32770}, {32771, 2, 32771}, {32772, 3, 32772},
+        {32773, 4, 32773}, {32774, 5, 32774},
+        {32775, 0x5002, 32775}, {32776, 0x5005, 32776},                          // triggers
+        {32777, 6, 32777}, {32778, 7, 32778}, {32779, 9, 32779}, {32780, 10, 32780},
+        {32781, 0x3007, 32781}, {32782, 0x1007, 32782},                          // pad up, down
+        {32783, 0x3006, 32783}, {32784, 0x1006, 32784},                          // pad left, right
+        {32785, 32785, 0}, {32786, 32786, 1}, {32787, 32787, 3}, {32788, 32788, 4}, // sticks
+        {32768, 32768, 32768}, {32789, 32789, 32789}, {0, 0, 0}, {-1, -1, -1}, {7, 7, 7},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IO_TranslateGamepadButton(c.code), c.button) << c.code;
+        EXPECT_EQ(IO_TranslateGamepadAxis(c.code), c.axis) << c.code;
+    }
+}
+
+// One 8-byte record from a descriptor: true only when all eight bytes came.
+TEST_F(InputHooksTest, EightByteRecordFromADescriptor)
+{
+    const struct {
+        const char* bytes;
+        size_t length;
+        bool whole;
+    } cases[] = {
+        {"ABCDEFGH", 8, true},
+        {"ABCDEFGHIJ", 10, true}, // the rest stays for the next read
+        {"ABCDE", 5, false},
+        {"", 0, false},           // the writer has gone: the end of the stream
+    };
+    for (const auto& c : cases) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        ASSERT_EQ(write(fds[1], c.bytes, c.length), static_cast<ssize_t>(c.length));
+        close(fds[1]);
+        char record[9] = "........";
+        EXPECT_EQ(IO_ReadRecord8(fds[0], record), c.whole) << c.bytes;
+        if (c.whole)
+            EXPECT_EQ(std::string(record, 8), std::string(c.bytes, 8));
+        close(fds[0]);
+    }
+    char record[8];
+    EXPECT_FALSE(IO_ReadRecord8(-1, record));
+}
+
+TEST_F(InputHooksTest, DebugHooksSwitchRunningCodeAndTheirOwnFlag)
+{
+    bool saved = g_CodeRunEnabled;
+    g_CodeRunEnabled = true;
+    testing::internal::CaptureStdout();
+    IO_DebugToggleCodeRun();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "VM DISABLED\n");
+    EXPECT_FALSE(g_CodeRunEnabled);
+    testing::internal::CaptureStdout();
+    IO_DebugToggleCodeRun();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "VM ENABLED\n");
+    EXPECT_TRUE(g_CodeRunEnabled);
+    g_CodeRunEnabled = saved;
+
+    const struct {
+        int32_t first, second;
+        bool sets;
+    } cases[] = {{0, 1, true}, {0, -5, true}, {0, 0, false}, {1, 1, false}, {-1, 0, false}, {2, 0, false}};
+    for (const auto& c : cases) {
+        g_IODebugFlag = false;
+        IO_DebugSetFlag(c.first, c.second);
+        EXPECT_EQ(g_IODebugFlag, c.sets) << c.first << ", " << c.second;
+    }
+    g_IODebugFlag = false;
 }
 
 } // namespace

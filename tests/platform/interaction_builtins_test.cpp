@@ -184,9 +184,20 @@ TEST(InteractionBuiltins, ShowFamilySucceedsAndClearsTheInput)
 
 TEST(InteractionBuiltins, InfoRowsLogThatTheyAreUnsupportedAndFileNamesAreEmpty)
 {
+    auto anyDown = [] {
+        for (int k = 0; k < IO_KEY_COUNT; k++)
+            if (g_Input.live.keyDown[k] || g_Input.frame.keyDown[k])
+                return true;
+        return false;
+    };
     testing::internal::CaptureStdout();
+    IO_KeyDownEvent(0x20, 0, ' ');
     RValue shown = CallForValue(F_ShowInfo, {});
+    EXPECT_FALSE(anyDown()) << "show_info clears the input";
+    IO_KeyDownEvent(0x20, 0, ' ');
     RValue loaded = CallForValue(F_LoadInfo, {V_String("info.txt")});
+    EXPECT_TRUE(anyDown()) << "load_info leaves it";
+    IO_Clear();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "show_info(str) not supported\nload_info(str) not supported\n");
     ASSERT_EQ(RValue_Kind(&loaded), VALUE_REAL);
     EXPECT_EQ(loaded.real, 0);
@@ -195,7 +206,9 @@ TEST(InteractionBuiltins, InfoRowsLogThatTheyAreUnsupportedAndFileNamesAreEmpty)
         std::vector<RValue> args;
         for (int i = 0; i < argc; i++)
             args.push_back(V_String("*.txt"));
+        IO_KeyDownEvent(0x20, 0, ' ');
         RValue name = CallForValue(F_GetFileName, args);
+        EXPECT_FALSE(anyDown()) << "a file-name builtin clears the input";
         ASSERT_EQ(RValue_Kind(&name), VALUE_STRING);
         EXPECT_EQ(V_Text(name), "");
         RValue_Release(&name);

@@ -275,6 +275,31 @@ TEST_F(VirtualKeysTest, DrawReservesSixVerticesPerShownKey)
 
 // The check reads a block as the load does and changes nothing; it refuses another first value, a
 // negative count and a block cut short, which the load would take in part.
+// Freeing a record by its number makes it the next one claimed; numbers outside the table free nothing.
+TEST_F(VirtualKeysTest, FreeReleasesOneRecordByNumber)
+{
+    VirtualKey_FreeAll();
+    for (int32_t i = 0; i < VIRTUAL_KEY_COUNT; i++) {
+        VirtualKey* key = VirtualKey_Alloc();
+        ASSERT_EQ(key, &VirtualKeyTable[i]);
+        key->flags = VIRTUAL_KEY_IN_USE | VIRTUAL_KEY_VISIBLE;
+    }
+    ASSERT_EQ(VirtualKey_Alloc(), nullptr);
+    const struct {
+        int32_t number;
+        int32_t freed; // the record claimed next, -1 none
+    } cases[] = {{-1, -1}, {VIRTUAL_KEY_COUNT, -1}, {1 << 20, -1}, {77, 77}, {0, 0}, {VIRTUAL_KEY_COUNT - 1, 127}};
+    for (const auto& c : cases) {
+        VirtualKey_Free(c.number);
+        VirtualKey* next = VirtualKey_Alloc();
+        EXPECT_EQ(next ? next->slot : -1, c.freed) << c.number;
+        if (next)
+            next->flags = VIRTUAL_KEY_IN_USE;
+    }
+    VirtualKey_FreeAll();
+    EXPECT_EQ(VirtualKey_Alloc(), &VirtualKeyTable[0]);
+}
+
 TEST_F(VirtualKeysTest, CheckReadsTheBlockAndKeepsNothing)
 {
     Read(kOptions);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/input_state.h"
+#include "support/builtin_rows.h"
 #include "platform/window.h"
 #include "runner/game_header.h"
 #include "runner/run_state.h"
@@ -123,6 +124,60 @@ TEST_F(WindowEventsTest, AutoRepeatPairIsDropped)
     EXPECT_TRUE(g_Input.live.keyDown[a]);
     IO_Update();
     EXPECT_STREQ(IO_GetKeyboardString(), "aa");
+}
+
+// A key beyond ASCII: X gives its Latin-1 byte, which arrives negative. It is no key code (the event
+// adds no key), and the character is its Latin-1 code point, so keyboard_lastchar and keyboard_string
+// read the letter as UTF-8 rather than a code point 2^32 - 23 that no encoding holds.
+TEST_F(WindowEventsTest, NonAsciiKeyTypesItsLatinOneLetter)
+{
+    Display* display = g_Window.display;
+    int low = 0, high = 0, perCode = 0;
+    XDisplayKeycodes(display, &low, &high);
+    KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(low), high - low + 1, &perCode);
+    ASSERT_NE(map, nullptr);
+    // A key code the server's keymap leaves empty, to carry the letters for this case.
+    int spare = -1;
+    for (int code = high; code >= low && spare < 0; code--) {
+        bool empty = true;
+        for (int i = 0; i < perCode; i++)
+            empty = empty && map[(code - low) * perCode + i] == NoSymbol;
+        if (empty)
+            spare = code;
+    }
+    XFree(map);
+    ASSERT_GE(spare, 0) << "no free key code in the server's keymap";
+
+    Rows_Init();
+    const struct {
+        KeySym symbol;
+        int32_t codePoint;
+        const char* utf8;
+    } cases[] = {{XK_eacute, 0xE9, "\xC3\xA9"}, {XK_ssharp, 0xDF, "\xC3\x9F"}, {XK_ydiaeresis, 0xFF, "\xC3\xBF"}};
+    std::string typed;
+    for (const auto& c : cases) {
+        KeySym symbols[2] = {c.symbol, c.symbol};
+        XChangeKeyboardMapping(display, spare, 2, symbols, 1);
+        XSync(display, False);
+        Runner_DrainWindowEvents(); // the MappingNotify
+        XEvent press = {};
+        press.xkey.type = KeyPress;
+        press.xkey.display = display;
+        press.xkey.window = g_Window.window;
+        press.xkey.keycode = static_cast<unsigned int>(spare);
+        press.xkey.time = 1000;
+        Queue({press});
+        Runner_DrainWindowEvents();
+        IO_Update();
+        typed += c.utf8;
+        EXPECT_EQ(IO_GetLastChar(), c.codePoint) << c.utf8;
+        EXPECT_EQ(Rows_Text("keyboard_lastchar"), c.utf8);
+        EXPECT_EQ(Rows_Text("keyboard_string"), typed);
+        EXPECT_EQ(IO_GetKey(), 0) << "a byte beyond ASCII is no key code";
+    }
+    KeySym none[2] = {NoSymbol, NoSymbol};
+    XChangeKeyboardMapping(display, spare, 2, none, 1);
+    XSync(display, False);
 }
 
 TEST_F(WindowEventsTest, F11TogglesFullScreenOnlyWithHeaderBit7)

@@ -220,6 +220,30 @@ TEST_F(WindowOperations, CentringAWindowWiderThanTheMonitorGoesNegative)
     g_WindowHeight = 50;
 }
 
+// The reset puts a moved and resized window back: centred on the first monitor at the window size, or
+// left where it is while full screen.
+TEST_F(WindowOperations, ResetPutsTheWindowBackInPlace)
+{
+    XMoveResizeWindow(m_client, g_Window.window, 7, 9, 60, 30);
+    XSync(m_client, False);
+    Window_Reset();
+    XSync(g_Window.display, False);
+    XWindowAttributes attributes = Attributes();
+    EXPECT_EQ(attributes.x, (1280 - 100) / 2);
+    EXPECT_EQ(attributes.y, (1024 - 50) / 2);
+    EXPECT_EQ(attributes.width, 100);
+    EXPECT_EQ(attributes.height, 50);
+
+    g_Window.fullScreen = true; // as the window manager's answer would leave it
+    XMoveWindow(m_client, g_Window.window, 7, 9);
+    XSync(m_client, False);
+    Window_Reset();
+    XSync(g_Window.display, False);
+    EXPECT_EQ(Attributes().x, 7);
+    EXPECT_EQ(Attributes().y, 9);
+    g_Window.fullScreen = false;
+}
+
 TEST_F(WindowOperations, CentringUsesTheFirstMonitorOrTheWholeScreen)
 {
     const struct {
@@ -311,6 +335,16 @@ TEST(WindowColour, ReadBackAsGiven)
     EXPECT_EQ(Window_GetColour(), 0x123456u);
     EXPECT_EQ(Colour_Pack(0x11, 0x22, 0x33, 0x44), 0x44112233u);
     EXPECT_EQ(Colour_Pack(0x111, -1, 0x233, 0), 0x0011FF33u);
+    const struct {
+        float alpha;
+        uint32_t byte;
+    } alphas[] = {{0.0f, 0}, {1.0f, 255}, {0.5f, 127}, {0.999f, 254}, {-2.0f, 0}, {7.0f, 255},
+        {__builtin_nanf(""), 0}, {__builtin_inff(), 255}, {-__builtin_inff(), 0}};
+    for (const auto& a : alphas)
+        EXPECT_EQ(Colour_AlphaToByte(a.alpha), a.byte) << a.alpha;
+    EXPECT_EQ(Colour_WithAlpha(0x123456u, 0x80u), 0x80123456u);
+    EXPECT_EQ(Colour_WithAlpha(0xFF123456u, 0x01u), 0x01123456u) << "the old alpha byte goes";
+    EXPECT_EQ(Colour_WithAlpha(0xFFFFFFu, 0u), 0x00FFFFFFu);
 }
 
 TEST(WindowGetters, AnswerZeroBeforeTheWindowExists)
@@ -324,6 +358,8 @@ TEST(WindowGetters, AnswerZeroBeforeTheWindowExists)
     EXPECT_EQ(Display_GetHeight(), 0);
     EXPECT_EQ(Display_GetMouseX(), 0);
     EXPECT_EQ(Display_GetMouseY(), 0);
+    EXPECT_EQ(Window_GetVisibleRects(), 0);
+    Window_Reset(); // nothing to put back
     Window_SetMousePosition(3, 4); // nothing to move, nothing to crash
     Window_SetCursor(-1);
     EXPECT_EQ(Window_GetCursor(), 0);
