@@ -22,7 +22,7 @@ void PlatformServices_RegisterFunctions()
     AchievementCache_Init();
     ScriptCallbacks_Init();
     IAP_RegisterFunctions();
-    AchievementCache_SetAvailable(false);
+    Platform_InitAchievements();
     VirtualKeyBuiltins_Register();
     AchievementBuiltins_Register();
     URLBuiltins_Register();
