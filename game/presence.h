@@ -23,13 +23,36 @@ void Presence_With(CInstance* self, CInstance* other, Body body)
     });
 }
 
-// A call of the native library; in this system every one goes through the extension stub.
-void Presence_Native(CInstance* self, CInstance* other, GameValue& out, std::initializer_list<const RValue*> arguments);
+// The native library's operations. In this system every one goes through the extension stub, which is
+// handed the arguments as they stand and nothing that names the operation; answers are dropped but Init's.
+void RPC_Init(CInstance* self, CInstance* other, GameValue& answer, const RValue* applicationId, const RValue* storeId);
+void RPC_RunCallbacks(CInstance* self, CInstance* other);
+void RPC_UpdatePresence(CInstance* self, CInstance* other);
+void RPC_SetDetails(CInstance* self, CInstance* other, const RValue* details);
+void RPC_SetState(CInstance* self, CInstance* other, const RValue* state);
+void RPC_SetLargeImage(CInstance* self, CInstance* other, const RValue* key, const RValue* text);
+void RPC_SetSmallImage(CInstance* self, CInstance* other, const RValue* key, const RValue* text);
+void RPC_SetParty(CInstance* self, CInstance* other, const RValue* partyId, const RValue* first, const RValue* second);
+void RPC_SetTimestamps(CInstance* self, CInstance* other, const RValue* startLow, const RValue* startHigh,
+                       const RValue* endLow, const RValue* endHigh);
+void RPC_SetJoinSecret(CInstance* self, CInstance* other, const RValue* secret);
+void RPC_SetMatchSecret(CInstance* self, CInstance* other, const RValue* secret, const RValue* flag);
+void RPC_SetSpectateSecret(CInstance* self, CInstance* other, const RValue* secret);
+void RPC_Respond(CInstance* self, CInstance* other, const RValue* userId, const RValue* reply);
 
 // Stores [handler, user value] (the first two arguments; a missing user value is undefined) in the
 // presence instance's handler slot.
 void Presence_SetHandler(CInstance* self, CInstance* other, int argc, RValue** args, int32_t slot);
-// Marks the presence dirty and hands the values to the native library; nothing without the instance.
-void Presence_Publish(CInstance* self, CInstance* other, std::initializer_list<const RValue*> values);
-// An image setter's key and text, undefined read as the empty text, published.
-void Presence_PublishImage(CInstance* self, CInstance* other, int argc, RValue** args);
+// With the presence instance as self: marks the presence dirty, then body(self, other) hands the values
+// to the library. Nothing without the instance.
+template <class Body>
+void Presence_Publish(CInstance* self, CInstance* other, Body body)
+{
+    Presence_With(self, other, [&](CInstance* s, CInstance* o) {
+        Game_SetSelfReal(s, g_var_Is_dirty, 1);
+        body(s, o);
+    });
+}
+// An image setter's key and text, undefined read as the empty text, published through the operation.
+using PresenceImageOperation = void (*)(CInstance*, CInstance*, const RValue*, const RValue*);
+void Presence_PublishImage(CInstance* self, CInstance* other, int argc, RValue** args, PresenceImageOperation operation);

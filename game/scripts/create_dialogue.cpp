@@ -115,8 +115,9 @@ void StoreProfiles(CInstance* box, CInstance* other, const RValue* speakers, int
 } // namespace
 
 // Opens a conversation: a dialogue box on the layer "Text" filled from the page arrays (text, speaker,
-// then up to eight optional arrays) with its speakers' profiles, page 0 prepared. Answers the box, or
-// undefined when a box already exists, the new box removed itself, or there is no page.
+// then up to eight optional arrays) with its speakers' profiles, page 0 prepared. Answers the box (also
+// one that removed itself in its Create, which the caller then holds as a dead id), or undefined when a
+// box already exists or there is no page.
 GAME_FUNCTION(qsl_Script_create_dialogue)
 {
     GAME_FRAME();
@@ -131,6 +132,11 @@ GAME_FUNCTION(qsl_Script_create_dialogue)
     Game_GetSelf(self, g_var_y, y);
     Game_Call(self, other, box, g_fn_instance_create_layer, {&x.v, &y.v, &layer.v, &textboxObject.v});
 
+    // The arguments are read as one list: with none there is no list to read the text from.
+    if (argc == 0) {
+        RaiseError("trying to index variable that is not an array");
+        return;
+    }
     GameValue texts;
     const RValue* first = Game_Arg(argc, args, 0);
     if (Dialogue_IsArray(first))
@@ -181,9 +187,6 @@ GAME_FUNCTION(qsl_Script_create_dialogue)
         F_EventPerform(s, o, 2, 0);
         return true;
     });
-    // A box that removed itself in its Create is no conversation: the caller keeps its old box.
-    if (!Dialogue_Exists(self, other, &box.v))
-        return;
     Game_SetSelf(self, g_var_myTextbox, &box.v);
     Game_Return(result, &box.v);
 }

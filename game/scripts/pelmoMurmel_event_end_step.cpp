@@ -13,8 +13,7 @@ GAME_FUNCTION(qsl_Script_pelmoMurmel_event_end_step)
     Game_GetSelf(self, g_var_Is_ready, ready);
     if (!Game_True(&ready.v))
         return;
-    GameValue dropped;
-    Presence_Native(self, other, dropped, {});
+    RPC_UpdatePresence(self, other);
     Game_SetSelfReal(self, g_var_Is_dirty, 0);
 }
 

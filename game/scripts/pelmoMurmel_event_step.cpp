@@ -5,8 +5,7 @@
 GAME_FUNCTION(qsl_Script_pelmoMurmel_event_step)
 {
     GAME_FRAME();
-    GameValue dropped;
-    Presence_Native(self, other, dropped, {});
+    RPC_RunCallbacks(self, other);
 }
 
 // Binds the script to the global variable of its name.

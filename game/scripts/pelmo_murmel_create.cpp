@@ -51,7 +51,7 @@ GAME_FUNCTION(qsl_Script_pelmo_murmel_create)
         Game_GetSelf(s, g_var_Discord_initialized, started);
         if (!Game_True(&started.v)) {
             GameValue answer, one(1.0);
-            Presence_Native(s, o, answer, {&app.v, &store.v});
+            RPC_Init(s, o, answer, &app.v, &store.v);
             Game_SetSelfReal(s, g_var_Discord_initialized, Game_Equal(&answer.v, &one.v) ? 1 : 0);
         }
         Game_GetSelf(s, g_var_Discord_initialized, started);

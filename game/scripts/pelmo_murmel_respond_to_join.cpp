@@ -8,8 +8,7 @@ GAME_FUNCTION(qsl_Script_pelmo_murmel_respond_to_join)
     GameValue user(Game_Arg(argc, args, 0));
     GameValue reply(Game_Arg(argc, args, 1));
     Presence_With(self, other, [&](CInstance* s, CInstance* o) {
-        GameValue dropped;
-        Presence_Native(s, o, dropped, {&user.v, &reply.v});
+        RPC_Respond(s, o, &user.v, &reply.v);
     });
 }
 

@@ -10,8 +10,7 @@ GAME_FUNCTION(qsl_Script_pelmo_murmel_set_match_secret)
     Presence_With(self, other, [&](CInstance* s, CInstance* o) {
         Game_SetSelfReal(s, g_var_Is_dirty, 1);
         GameValue flagValue(Game_True(&flag.v) ? 1.0 : 0.0);
-        GameValue dropped;
-        Presence_Native(s, o, dropped, {&secret.v, &flagValue.v});
+        RPC_SetMatchSecret(s, o, &secret.v, &flagValue.v);
     });
 }
 

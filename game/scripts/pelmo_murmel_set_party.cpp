@@ -13,7 +13,9 @@ GAME_FUNCTION(qsl_Script_pelmo_murmel_set_party)
     else
         party.SetText("");
     GameValue empty("");
-    Presence_Publish(self, other, {Game_IsUndefined(&party.v) ? &empty.v : &party.v, &first.v, &second.v});
+    Presence_Publish(self, other, [&](CInstance* s, CInstance* o) {
+        RPC_SetParty(s, o, Game_IsUndefined(&party.v) ? &empty.v : &party.v, &first.v, &second.v);
+    });
 }
 
 // Binds the script to the global variable of its name.

@@ -5,7 +5,7 @@
 GAME_FUNCTION(qsl_Script_pelmo_murmel_set_small_image)
 {
     GAME_FRAME();
-    Presence_PublishImage(self, other, argc, args);
+    Presence_PublishImage(self, other, argc, args, RPC_SetSmallImage);
 }
 
 // Binds the script to the global variable of its name.

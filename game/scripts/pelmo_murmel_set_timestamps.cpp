@@ -28,8 +28,7 @@ GAME_FUNCTION(qsl_Script_pelmo_murmel_set_timestamps)
         if (!Game_IsUndefined(&end.v))
             halves(&end.v, endLow, endHigh);
         Game_SetSelfReal(s, g_var_Is_dirty, 1);
-        GameValue dropped;
-        Presence_Native(s, o, dropped, {&startLow.v, &startHigh.v, &endLow.v, &endHigh.v});
+        RPC_SetTimestamps(s, o, &startLow.v, &startHigh.v, &endLow.v, &endHigh.v);
     });
 }
 

@@ -118,7 +118,7 @@ struct PendingKeys {
         return data;
     }
 
-    // A key whose channels were read; its map is settled and taken.
+    // A key whose channels were read; its map is taken.
     void Add(const KeyHead& h, float frame, float length, ChannelMap* map)
     {
         if (count == capacity) {
@@ -126,7 +126,6 @@ struct PendingKeys {
             keys = static_cast<PendingKey*>(
                 MemoryManager::ReAlloc(keys, sizeof(PendingKey) * size_t(capacity), __FILE__, __LINE__, false));
         }
-        ChannelMap_Settle(map);
         keys[count] = PendingKey{frame, length, h.stretch != 0, h.disabled != 0, count, *map};
         count++;
         *map = ChannelMap{};
@@ -189,7 +188,7 @@ bool ReadEventKeys(Cursor& c, CSequence* sequence, int32_t kind)
             }
             CTrackKeyBase* data = pending.Hold(new CTrackKeyBase(kind));
             data->channel = channel;
-            ChannelMap_Append(&map, channel, data);
+            ChannelMap_Insert(&map, channel, data);
             bool ok;
             if (kind == KEY_KIND_MESSAGE_EVENT) {
                 int32_t n = 0;
@@ -278,7 +277,7 @@ bool ReadKeyBlock(Cursor& c, CSequenceBaseTrack* track)
             }
             CTrackKeyBase* data = pending.Hold(new CTrackKeyBase(track->type));
             data->channel = channel;
-            ChannelMap_Append(&map, channel, data);
+            ChannelMap_Insert(&map, channel, data);
             if (!ReadChannel(c, track->type, data)) {
                 ChannelMap_Free(&map);
                 return false;

@@ -231,8 +231,8 @@ void Objects_OfTracks(ObjectList* list, CSequenceBaseTrack* track)
         if (store && (track->type == TRACK_SEQUENCE || track->type == TRACK_INSTANCE)) {
             for (int32_t k = 0; k < store->count; k++) {
                 const ChannelMap& map = store->keyframes[k]->channels;
-                for (int32_t c = 0; c < map.count; c++) {
-                    const CTrackKeyBase* data = map.entries[c].data;
+                for (int32_t slot = 0; slot < ChannelMap_Slots(map); slot++) {
+                    const CTrackKeyBase* data = ChannelMap_At(map, slot);
                     if (!data)
                         continue;
                     if (track->type == TRACK_INSTANCE && data->objectIndex != -1)

@@ -253,8 +253,10 @@ void AudioTrack(EvalContext& c, CSequence* sequence, CSequenceBaseTrack* track, 
         Keyframe* key = store->keyframes[i];
         SequenceEvalPathScope keyScope;
         SequenceEvalPath_Push(key);
-        for (int32_t k = 0; k < key->channels.count; k++) {
-            CTrackKeyBase* data = key->channels.entries[k].data;
+        for (int32_t k = 0; k < ChannelMap_Slots(key->channels); k++) {
+            CTrackKeyBase* data = ChannelMap_At(key->channels, k);
+            if (!data)
+                continue;
             SequenceEvalPathScope dataScope;
             SequenceEvalPath_Push(data);
             SequenceSoundSlot* slot = instance->FindSoundSlot();
@@ -359,9 +361,12 @@ void InstanceTrack(EvalContext& c, CSequence* sequence, CSequenceBaseTrack* trac
         Keyframe* key = store->keyframes[i];
         SequenceEvalPathScope keyScope;
         SequenceEvalPath_Push(key);
-        for (int32_t k = 0; k < key->channels.count; k++) {
+        for (int32_t k = 0; k < ChannelMap_Slots(key->channels); k++) {
+            CTrackKeyBase* data = ChannelMap_At(key->channels, k);
+            if (!data)
+                continue;
             SequenceEvalPathScope dataScope;
-            SequenceEvalPath_Push(key->channels.entries[k].data);
+            SequenceEvalPath_Push(data);
             SequenceInstanceSlot* slot = instance->FindInstanceSlot();
             CInstance* driven = slot && slot->instanceId >= 0 ? InstanceIdMap_Find(slot->instanceId) : nullptr;
             if (!driven)

@@ -133,8 +133,8 @@ struct TrackWalker {
             Keyframe* key = store->keyframes[k];
             SequenceEvalPathScope keyScope;
             SequenceEvalPath_Push(key);
-            for (int32_t c = 0; c < key->channels.count; c++) {
-                CTrackKeyBase* data = key->channels.entries[c].data;
+            for (int32_t c = 0; c < ChannelMap_Slots(key->channels); c++) {
+                CTrackKeyBase* data = ChannelMap_At(key->channels, c);
                 if (!data)
                     continue;
                 SequenceEvalPathScope dataScope;

@@ -61,11 +61,13 @@ void Key_SetFlag(CInstance* self, CInstance*, RValue&, int, RValue** args)
 void Key_SortedChannels(const Keyframe* key, CTrackKeyBase** out)
 {
     const ChannelMap& map = key->channels;
-    for (int32_t i = 0; i < map.count; i++)
-        out[i] = map.entries[i].data;
+    int32_t count = 0;
+    for (int32_t slot = 0; slot < ChannelMap_Slots(map); slot++)
+        if (CTrackKeyBase* data = ChannelMap_At(map, slot))
+            out[count++] = data;
     for (bool swapped = true; swapped;) {
         swapped = false;
-        for (int32_t i = 0; i + 1 < map.count; i++) {
+        for (int32_t i = 0; i + 1 < count; i++) {
             if (out[i] && out[i + 1] && out[i]->channel > out[i + 1]->channel) {
                 CTrackKeyBase* t = out[i];
                 out[i] = out[i + 1];
@@ -80,7 +82,7 @@ void Key_GetChannels(CInstance* self, CInstance*, RValue& result, int, RValue** 
 {
     const Keyframe* key = Key(self);
     int32_t index = SeqProp_Index(args, 0);
-    int32_t count = key->channels.count;
+    int32_t count = ChannelMap_Count(key->channels);
     if (index != SEQPROP_NO_INDEX && SeqProp_IndexOutside(index, count))
         return;
     CTrackKeyBase** sorted = count > 0 ? static_cast<CTrackKeyBase**>(MemoryManager::Alloc(
@@ -111,7 +113,7 @@ void Key_SetChannels(CInstance* self, CInstance*, RValue&, int, RValue** args)
         if (!SeqProp_ObjectOfKind(&array->m_items[i], SEQUENCE_KIND_KEYFRAME_DATA))
             return RaiseError("Entry %d in array passed to channels property is not an keyframe channel", i);
     Keyframe* key = Key(self);
-    key->channels.count = 0; // emptied in place; the dropped data objects are the collector's
+    ChannelMap_Empty(&key->channels); // in place, capacity kept; the dropped data objects are the collector's
     for (int32_t i = 0; i < length; i++) {
         auto* data = static_cast<CTrackKeyBase*>(array->m_items[i].obj);
         ChannelMap_Insert(&key->channels, data->channel, data);

@@ -1,7 +1,7 @@
 // Keyframe data, keyframes and keyframe stores.
 #include "anim/sequence_keys.h"
 
-#include <algorithm>
+#include <new>
 
 #include "anim/anim_curve.h"
 #include "anim/sequence_properties.h"
@@ -58,12 +58,15 @@ CAnimCurve* CTrackKeyBase::GetCurve() const
 // Until a keyframe takes them, a map's data objects are held only by the map, plain memory: they are
 // roots while the keyframe is made.
 struct ChannelMapRoots {
-    int32_t count;
+    int32_t count = 0;
     explicit ChannelMapRoots(const ChannelMap* map)
-        : count(map->count)
     {
-        for (int32_t i = 0; i < count; i++)
-            GC_PushLocalRoot(reinterpret_cast<uintptr_t>(&map->entries[i].data) | 1);
+        for (int32_t slot = 0; slot < ChannelMap_Slots(*map); slot++) {
+            if (map->map->m_entries[slot].hash == 0)
+                continue;
+            GC_PushLocalRoot(reinterpret_cast<uintptr_t>(&map->map->m_entries[slot].value) | 1);
+            count++;
+        }
     }
     ~ChannelMapRoots() { t_GCLocalRoots.count -= count; }
     ChannelMapRoots(const ChannelMapRoots&) = delete;
@@ -72,60 +75,25 @@ struct ChannelMapRoots {
 
 void ChannelMap_Insert(ChannelMap* map, int32_t channel, CTrackKeyBase* data)
 {
-    for (int32_t i = 0; i < map->count; i++) {
-        if (map->entries[i].channel == channel) {
-            map->entries[i].data = data;
-            return;
-        }
+    if (!map->map) {
+        void* block = MemoryManager::Alloc(sizeof(ChannelHashMap), __FILE__, __LINE__, false);
+        map->map = new (block) ChannelHashMap(1);
     }
-    ChannelMap_Append(map, channel, data);
+    map->map->Insert(channel, data);
 }
 
-void ChannelMap_Settle(ChannelMap* map)
+void ChannelMap_Empty(ChannelMap* map)
 {
-    int32_t n = map->count;
-    if (n < 2)
-        return;
-    // Places ordered by channel, then by place: each run of one channel starts with its first place and
-    // ends with its last data.
-    auto* order = static_cast<int32_t*>(MemoryManager::Alloc(sizeof(int32_t) * size_t(n), __FILE__, __LINE__, false));
-    for (int32_t i = 0; i < n; i++)
-        order[i] = i;
-    const KeyChannel* entries = map->entries;
-    std::sort(order, order + n, [entries](int32_t a, int32_t b) {
-        return entries[a].channel < entries[b].channel || (entries[a].channel == entries[b].channel && a < b);
-    });
-    for (int32_t run = 0; run < n;) {
-        int32_t end = run + 1;
-        while (end < n && map->entries[order[end]].channel == map->entries[order[run]].channel)
-            end++;
-        map->entries[order[run]].data = map->entries[order[end - 1]].data;
-        for (int32_t i = run + 1; i < end; i++)
-            map->entries[order[i]].data = nullptr; // a repeat: its place goes
-        run = end;
-    }
-    MemoryManager::Free(order);
-    int32_t kept = 0;
-    for (int32_t i = 0; i < n; i++)
-        if (map->entries[i].data)
-            map->entries[kept++] = map->entries[i];
-    map->count = kept;
-}
-
-void ChannelMap_Append(ChannelMap* map, int32_t channel, CTrackKeyBase* data)
-{
-    if (map->count == map->capacity) {
-        int32_t capacity = map->capacity ? map->capacity * 2 : 1;
-        map->entries = static_cast<KeyChannel*>(
-            MemoryManager::ReAlloc(map->entries, sizeof(KeyChannel) * size_t(capacity), __FILE__, __LINE__, false));
-        map->capacity = capacity;
-    }
-    map->entries[map->count++] = KeyChannel{channel, data};
+    if (map->map)
+        map->map->Clear();
 }
 
 void ChannelMap_Free(ChannelMap* map)
 {
-    MemoryManager::Free(map->entries);
+    if (map->map) {
+        map->map->~ChannelHashMap();
+        MemoryManager::Free(map->map);
+    }
     *map = ChannelMap{};
 }
 
@@ -143,17 +111,17 @@ bool Keyframe::Mark(uint32_t* bitmap, int32_t bitCount)
 {
     if (!ZyObjectBase::Mark(bitmap, bitCount))
         return false;
-    for (int32_t i = 0; i < channels.count; i++)
-        if (channels.entries[i].data)
-            GC_QueueObject(channels.entries[i].data, false);
+    for (int32_t slot = 0; slot < ChannelMap_Slots(channels); slot++)
+        if (CTrackKeyBase* data = ChannelMap_At(channels, slot))
+            GC_QueueObject(data, false);
     return true;
 }
 
 void Keyframe::Refresh()
 {
     int64_t stamp = changeStamp;
-    for (int32_t i = 0; i < channels.count; i++) {
-        CTrackKeyBase* data = channels.entries[i].data;
+    for (int32_t slot = 0; slot < ChannelMap_Slots(channels); slot++) {
+        CTrackKeyBase* data = ChannelMap_At(channels, slot);
         if (!data)
             continue;
         // A real key follows the registered curve it names, not its own data.
@@ -167,9 +135,17 @@ void Keyframe::Refresh()
 
 CTrackKeyBase* Keyframe::FindChannel(int32_t number) const
 {
-    for (int32_t i = 0; i < channels.count; i++)
-        if (channels.entries[i].channel == number)
-            return channels.entries[i].data;
+    if (!channels.map)
+        return nullptr;
+    const ChannelHashMap::Element* e = channels.map->Find(number);
+    return e ? e->value : nullptr;
+}
+
+CTrackKeyBase* Keyframe::FirstChannel() const
+{
+    for (int32_t slot = 0; slot < ChannelMap_Slots(channels); slot++)
+        if (CTrackKeyBase* data = ChannelMap_At(channels, slot))
+            return data;
     return nullptr;
 }
 
@@ -237,8 +213,9 @@ bool CKeyFrameStore::AddKeyframe(float frame, float length, bool stretch, bool, 
     key->stretch = stretch;
     key->channels = *map;
     *map = ChannelMap{};
-    for (int32_t i = 0; i < key->channels.count; i++)
-        GC_WriteBarrier(key, key->channels.entries[i].data);
+    for (int32_t slot = 0; slot < ChannelMap_Slots(key->channels); slot++)
+        if (CTrackKeyBase* data = ChannelMap_At(key->channels, slot))
+            GC_WriteBarrier(key, data);
     keyframes[at] = key;
     GC_WriteBarrier(this, key);
     key->Touch();

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "anim/sequence_object.h"
+#include "core/hash_map.h"
 
 class CAnimCurve;
 
@@ -45,25 +46,26 @@ public:
     char* functionName = nullptr; // moment event, until preparation binds it
 };
 
-struct KeyChannel {
-    int32_t channel;
-    CTrackKeyBase* data;
-};
-
-// A list of channels under distinct channel numbers, in insertion order; the keyframe owns the list,
-// not the data objects.
+// A keyframe's channels: the runtime's hash map from channel number to data object. Made empty with
+// capacity 1 on the first insert (none before: an empty map); walked in slot order, so "the first
+// channel" is the one in the first occupied slot. The keyframe owns the map, not the data objects.
+using ChannelHashMap = CHashMap<int32_t, CTrackKeyBase*, CHashMapIntKey>;
 struct ChannelMap {
-    int32_t count;
-    int32_t capacity;
-    KeyChannel* entries;
+    ChannelHashMap* map;
 };
 // Enters the data under its channel number; a number already present takes the new data.
 void ChannelMap_Insert(ChannelMap* map, int32_t channel, CTrackKeyBase* data);
-// For many channels at once (a loaded key): append each, then settle once. A number appended more than
-// once keeps its first place and its last data, as inserting one by one would leave it.
-void ChannelMap_Append(ChannelMap* map, int32_t channel, CTrackKeyBase* data);
-void ChannelMap_Settle(ChannelMap* map);
+// Drops every entry and keeps the capacity.
+void ChannelMap_Empty(ChannelMap* map);
 void ChannelMap_Free(ChannelMap* map);
+inline int32_t ChannelMap_Count(const ChannelMap& map) { return map.map ? map.map->m_count : 0; }
+// The slots to walk, and the data in one of them (null for a free slot).
+inline int32_t ChannelMap_Slots(const ChannelMap& map) { return map.map ? map.map->m_capacity : 0; }
+inline CTrackKeyBase* ChannelMap_At(const ChannelMap& map, int32_t slot)
+{
+    const ChannelHashMap::Element& e = map.map->m_entries[slot];
+    return e.hash ? e.value : nullptr;
+}
 
 class Keyframe : public CSequenceBaseClass {
 public:
@@ -73,8 +75,8 @@ public:
     void Refresh() override;
 
     CTrackKeyBase* FindChannel(int32_t number) const;
-    // The first channel in map order, or null.
-    CTrackKeyBase* FirstChannel() const { return channels.count > 0 ? channels.entries[0].data : nullptr; }
+    // The data in the first occupied slot of the map, or null.
+    CTrackKeyBase* FirstChannel() const;
 
     int32_t keyKind;
     float frame = 0.0f;

@@ -11,6 +11,7 @@
 #include "data/file_builtins.h"
 #include "data/file_find.h"
 #include "os/load_save.h"
+#include "os/os_services.h"
 
 static FileFindList s_findList;
 static bool s_findActive;
@@ -115,9 +116,9 @@ void F_DirectoryDestroy(RValue&, CInstance*, CInstance*, int, RValue* args)
         Directory_Destroy(path);
 }
 
-void F_FileAttributes(RValue& result, CInstance*, CInstance*, int, RValue*)
+void F_FileAttributes(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    BuiltinResult_Real(result, 0);
+    BuiltinResult_Real(result, Platform_GetFileAttributes(argc > 0 ? ZyGetString(args, 0) : ""));
 }
 
 void F_FileFindFirst(RValue& result, CInstance*, CInstance*, int, RValue* args)

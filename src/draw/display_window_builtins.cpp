@@ -11,6 +11,7 @@
 #include "data/builtin_result.h"
 #include "gpu/graphics.h"
 #include "gpu/view_table.h"
+#include "platform/platform_hooks.h"
 #include "platform/view_mouse.h"
 #include "platform/window.h"
 #include "platform/window_colour.h"
@@ -36,6 +37,7 @@ void GetDisplayWidth(RValue& r, CInstance*, CInstance*, int, RValue*) { BuiltinR
 void GetDisplayHeight(RValue& r, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(r, Display_GetHeight()); }
 void GetColourDepth(RValue& r, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(r, Graphics_GetColourDepth()); }
 void GetFrequency(RValue& r, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(r, Graphics_GetFrequency()); }
+void GetOrientation(RValue& r, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(r, Platform_GetDisplayOrientation()); }
 // Each row keeps a native of its own (Row tells them apart) though several act alike.
 template <int Row>
 void ResultZero(RValue& r, CInstance*, CInstance*, int, RValue*)
@@ -160,7 +162,7 @@ void GetSwfAALevel(RValue& r, CInstance*, CInstance*, int, RValue*) { BuiltinRes
 }  // namespace
 
 const DisplayWindowNatives g_DisplayWindowNatives = {
-    GetDisplayWidth, GetDisplayHeight, GetColourDepth, GetFrequency, ResultZero<0>, DisplayReset<0>,
+    GetDisplayWidth, GetDisplayHeight, GetColourDepth, GetFrequency, GetOrientation, DisplayReset<0>,
     DisplayReset<1>, DisplayReset<2>, DisplaySetAll, ResultOne<0>, DisplayResetWindow, DisplayMouseX,
     DisplayMouseY, DisplayMouseSet, EnableDrawEvent, ResultZero<1>, ResultZero<2>, SetTimingMethod,
     GetTimingMethod, SetSleepMargin, GetSleepMargin,

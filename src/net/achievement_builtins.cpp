@@ -1,8 +1,11 @@
 // Generic achievement, leaderboard and cloud builtins; on this platform no service answers them.
 #include "net/achievement_builtins.h"
 
+#include <cstring>
+
 #include "data/builtin_result.h"
 #include "net/achievement_cache.h"
+#include "net/cloud_callback.h"
 
 #include "core/argument_getters.h"
 #include "core/console.h"
@@ -10,6 +13,7 @@
 #include "core/rvalue.h"
 #include "data/http_req_context.h"
 #include "os/load_save.h"
+#include "platform/platform_hooks.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
 
@@ -26,18 +30,37 @@ static void F_AchievementAvailable(RValue& result, CInstance*, CInstance*, int, 
     BuiltinResult_Real(result, AchievementCache_IsAvailable() ? 1 : 0);
 }
 
-// A name and a number, exactly; the service would take them only while it is available.
-static void F_AchievementPost(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+// A name and a number, exactly; true when the service is there to take them.
+static bool Achievement_Arguments(RValue& result, int argc, RValue* args)
 {
     BuiltinResult_Real(result, 0);
     if (argc != 2) {
         RaiseError("Illegal argument count");
-        return;
+        return false;
     }
     if (RValue_Kind(&args[0]) != VALUE_STRING || RValue_Kind(&args[1]) != VALUE_REAL) {
         RaiseError("Illegal argument type");
-        return;
+        return false;
     }
+    return AchievementCache_IsAvailable();
+}
+
+static void F_AchievementPost(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (Achievement_Arguments(result, argc, args))
+        Platform_PostAchievement(ZyGetString(args, 0), ZyGetFloat(args, 1));
+}
+
+static void F_AchievementIncrement(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (Achievement_Arguments(result, argc, args))
+        Platform_IncrementAchievement(ZyGetString(args, 0), ZyGetFloat(args, 1));
+}
+
+static void F_AchievementPostScore(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (Achievement_Arguments(result, argc, args))
+        Platform_PostScore(ZyGetString(args, 0), ZyGetInt32(args, 1));
 }
 
 static void F_AchievementEvent(RValue& result, CInstance*, CInstance*, int, RValue*)
@@ -46,10 +69,11 @@ static void F_AchievementEvent(RValue& result, CInstance*, CInstance*, int, RVal
     BuiltinResult_Real(result, 0);
 }
 
-// The request id the next asynchronous request will take; nothing here takes it.
+// The request id the next asynchronous request will take, read before the hook, which here makes none.
 static void F_CloudSynchronise(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
     BuiltinResult_Real(result, g_HttpNextId);
+    Platform_CloudSynchronise(Cloud_AsyncCallback);
 }
 
 static bool Cloud_CheckArguments(RValue& result, int argc, RValue* args)
@@ -68,8 +92,12 @@ static bool Cloud_CheckArguments(RValue& result, int argc, RValue* args)
 
 static void F_CloudStringSave(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (Cloud_CheckArguments(result, argc, args))
-        BuiltinResult_Real(result, g_HttpNextId);
+    if (!Cloud_CheckArguments(result, argc, args))
+        return;
+    const char* text = ZyGetString(args, 0);
+    BuiltinResult_Real(result, g_HttpNextId);
+    Platform_CloudSave(reinterpret_cast<const uint8_t*>(text), int32_t(strlen(text)), ZyGetString(args, 1),
+                       Cloud_AsyncCallback);
 }
 
 static void F_CloudFileSave(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
@@ -77,13 +105,15 @@ static void F_CloudFileSave(RValue& result, CInstance*, CInstance*, int argc, RV
     if (!Cloud_CheckArguments(result, argc, args))
         return;
     const char* name = ZyGetString(args, 0);
-    uint8_t* bytes = LoadSave_SaveFileExists(name) ? LoadSave_ReadSaveFile(name, nullptr) : LoadSave_ReadBundleFile(name, nullptr);
+    int64_t size = 0;
+    uint8_t* bytes = LoadSave_SaveFileExists(name) ? LoadSave_ReadSaveFile(name, &size) : LoadSave_ReadBundleFile(name, &size);
     if (!bytes) {
         g_pLogConsole->Output("ERROR!!! :: Failed to open file: %s\n", name);
         return;
     }
-    MemoryManager::Free(bytes);
     BuiltinResult_Real(result, g_HttpNextId);
+    Platform_CloudSave(bytes, int32_t(size), ZyGetString(args, 1), Cloud_AsyncCallback);
+    MemoryManager::Free(bytes);
 }
 
 void AchievementBuiltins_Register()
@@ -96,9 +126,9 @@ void AchievementBuiltins_Register()
     Code_Function_Add("Ombi_AchievementsAvailable", F_AchievementAvailable, 0, false);
     Code_Function_Add("achievement_post", F_AchievementPost, 2, false);
     Code_Function_Add("Ombi_PostAchievement", F_AchievementPost, 2, false);
-    Code_Function_Add("achievement_increment", F_AchievementPost, 2, false);
-    Code_Function_Add("achievement_post_score", F_AchievementPost, 2, false);
-    Code_Function_Add("Ombi_PostScore", F_AchievementPost, 2, false);
+    Code_Function_Add("achievement_increment", F_AchievementIncrement, 2, false);
+    Code_Function_Add("achievement_post_score", F_AchievementPostScore, 2, false);
+    Code_Function_Add("Ombi_PostScore", F_AchievementPostScore, 2, false);
     Code_Function_Add("achievement_event", F_AchievementEvent, 1, false);
     Code_Function_Add("achievement_reset", F_Hook, 0, false);
     Code_Function_Add("achievement_show_achievements", F_Hook, 0, false);

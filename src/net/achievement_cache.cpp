@@ -133,7 +133,11 @@ void AchievementCache_Init()
     Cache_Mutex();
     AchievementCache_Clear();
     AchievementCache_Load();
-    s_cache.available = false;
+}
+
+void Platform_InitAchievements()
+{
+    AchievementCache_SetAvailable(false);
 }
 
 void AchievementCache_Load()

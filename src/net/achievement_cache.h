@@ -18,8 +18,11 @@ constexpr int32_t ACHIEVEMENT_CACHE_MAX_PENDING = 2048;
 // Steps the sender waits after a failure or an entry of an unknown kind.
 constexpr int32_t ACHIEVEMENT_CACHE_RETRY_STEPS = 600;
 
-// Registration's part: the mutex, an empty list and the cache file, then the service marked unavailable.
+// Registration's part: the mutex, an empty list and the cache file.
 void AchievementCache_Init();
+// The platform's achievement start at registration: there is no achievement service here, so it is marked
+// unavailable.
+void Platform_InitAchievements();
 // Reads the player's cache file into an empty list, stopping at the first incomplete record, and saves once.
 void AchievementCache_Load();
 // False when the post was dropped (too many pending).

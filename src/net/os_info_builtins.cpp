@@ -15,6 +15,7 @@
 #include "os/os_type.h"
 #include "os/timing.h"
 #include "platform/os_info.h"
+#include "platform/platform_hooks.h"
 #include "script/builtin_table.h"
 
 // Device state nothing on this platform ever sets.
@@ -59,7 +60,15 @@ static void F_OsGetRegion(RValue& result, CInstance*, CInstance*, int, RValue*)
 // Fixed answers: the builtin's argument count is not read.
 static void F_One(RValue& result, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(result, 1); }
 static void F_OsZero(RValue& result, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(result, 0); }
-static void F_MinusOne(RValue& result, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(result, -1); }
+static void F_DeviceType(RValue& result, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(result, Platform_GetDeviceType()); }
+static void F_CPUDetails(RValue& result, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(result, Platform_GetCPUDetails()); }
+// The optional argument is read as a truth value, and asks nothing of the hook.
+static void F_NetworkConnected(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (argc > 0)
+        (void)ZyGetBool(args, 0);
+    BuiltinResult_Real(result, Platform_IsNetworkConnected() ? 1 : 0);
+}
 static void F_Platform(RValue& result, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(result, Platform_GetOSType()); }
 static void F_TiltX(RValue& result, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(result, s_tilt[0]); }
 static void F_TiltY(RValue& result, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(result, s_tilt[1]); }
@@ -83,12 +92,12 @@ void OSInfoBuiltins_Register()
     Code_Function_Add("Ombi_GetConfig", F_OsGetConfig, 0, false);
     Code_Function_Add("os_get_language", F_OsGetLanguage, 0, false);
     Code_Function_Add("os_get_region", F_OsGetRegion, 0, false);
-    Code_Function_Add("os_is_network_connected", F_One, 0, false);
+    Code_Function_Add("os_is_network_connected", F_NetworkConnected, 0, false);
     Code_Function_Add("window_has_focus", F_One, 0, false);
     Code_Function_Add("code_is_compiled", F_One, 0, false);
     Code_Function_Add("Ombi_GetPlatform", F_Platform, 0, false);
-    Code_Function_Add("Ombi_GetDevice", F_MinusOne, 0, false);
-    Code_Function_Add("Ombi_GetCPUDetails", F_OsZero, 0, false);
+    Code_Function_Add("Ombi_GetDevice", F_DeviceType, 0, false);
+    Code_Function_Add("Ombi_GetCPUDetails", F_CPUDetails, 0, false);
     Code_Function_Add("device_get_tilt_x", F_TiltX, 0, false);
     Code_Function_Add("device_get_tilt_y", F_TiltY, 0, false);
     Code_Function_Add("device_get_tilt_z", F_TiltZ, 0, false);

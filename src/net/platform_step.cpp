@@ -1,12 +1,15 @@
 // The platform services' turn in each step: the pause event, and the analytics and pause builtins.
 #include "net/platform_step.h"
 
+#include "core/argument_getters.h"
 #include "core/console.h"
 #include "core/debugger_link.h"
+#include "core/memory_manager.h"
 #include "core/rvalue.h"
 #include "data/ds_native.h"
 #include "net/achievement_cache.h"
 #include "net/async_queue.h"
+#include "platform/platform_hooks.h"
 #include "platform/window.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
@@ -46,6 +49,7 @@ void PauseEvent_Process()
 
 void PlatformServices_Step()
 {
+    Platform_FrameUpdate();
     AchievementCache_Tick();
     if (g_Window.focusLost) {
         g_Window.focusLost = false;
@@ -68,18 +72,39 @@ static void F_OsIsPaused(RValue& result, CInstance*, CInstance*, int, RValue*)
     result.kind = VALUE_REAL;
 }
 
-// No analytics service listens on this platform; the result is left as it was.
-static void F_AnalyticsEvent(RValue&, CInstance*, CInstance*, int, RValue*) {}
+// The name goes to the platform's analytics hook; the result is left as it was.
+static void F_AnalyticsEvent(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+{
+    Platform_AnalyticsEvent(argc > 0 ? ZyGetString(args, 0) : "");
+}
 
-// Every pair after the name must be a text key and a number; an odd last argument is ignored.
+// Every pair after the name must be a text key and a number; an odd last argument is ignored. The name
+// goes alone to the hook when no pair follows it.
 static void F_AnalyticsEventExt(RValue&, CInstance*, CInstance*, int argc, RValue* args)
 {
+    const char* name = argc > 0 ? ZyGetString(args, 0) : "";
+    int32_t pairCount = argc > 1 ? (argc - 1) / 2 : 0;
+    AnalyticsPair* pairs = pairCount > 0 ? static_cast<AnalyticsPair*>(MemoryManager::Alloc(
+                                               sizeof(AnalyticsPair) * size_t(pairCount), __FILE__, __LINE__, false))
+                                         : nullptr;
     bool malformed = false;
-    for (int i = 1; i + 1 < argc; i += 2)
+    int32_t collected = 0;
+    for (int i = 1; i + 1 < argc; i += 2) {
         if (RValue_Kind(&args[i]) != VALUE_STRING || RValue_Kind(&args[i + 1]) != VALUE_REAL)
             malformed = true;
-    if (malformed)
+        else
+            pairs[collected++] = AnalyticsPair{ZyGetString(args, i), args[i + 1].real};
+    }
+    if (malformed) {
+        MemoryManager::Free(pairs);
         RaiseError("malformed analytics parameter must be string, number pair");
+        return;
+    }
+    if (collected > 0)
+        Platform_AnalyticsEventExt(name, pairs, collected);
+    else
+        Platform_AnalyticsEvent(name);
+    MemoryManager::Free(pairs);
 }
 
 void PlatformStep_RegisterFunctions()

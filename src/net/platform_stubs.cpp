@@ -44,7 +44,36 @@ bool Ads_SlotValid(int argc, RValue* args, int index)
 
 void F_AdsDisable(RValue&, CInstance*, CInstance*, int argc, RValue* args)
 {
-    Ads_SlotValid(argc, args, 0);
+    if (Ads_SlotValid(argc, args, 0))
+        Platform_DisableAds(ZyGetInt32(args, 0));
+}
+
+// An argument a call left out reads as 0 or the empty text.
+int32_t Stub_Int(int argc, RValue* args, int index)
+{
+    return index < argc ? ZyGetInt32(args, index) : 0;
+}
+
+const char* Stub_Text(int argc, RValue* args, int index)
+{
+    return index < argc ? ZyGetString(args, index) : "";
+}
+
+// The legacy form hands the hook the first two arguments and no kind.
+void F_OmbiEnableAds(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+{
+    Platform_EnableAds(Stub_Int(argc, args, 0), Stub_Int(argc, args, 1), 0);
+}
+
+void F_AdsEnable(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+{
+    Platform_EnableAds(Stub_Int(argc, args, 0), Stub_Int(argc, args, 1), Stub_Int(argc, args, 2));
+}
+
+void F_LeaveRating(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+{
+    Platform_LeaveRating(Stub_Text(argc, args, 0), Stub_Text(argc, args, 1), Stub_Text(argc, args, 2),
+                         Stub_Text(argc, args, 3));
 }
 
 void F_AdsMove(RValue&, CInstance*, CInstance*, int argc, RValue* args)
@@ -194,8 +223,8 @@ void F_ConsoleService(RValue& result, CInstance*, CInstance*, int, RValue*)
 
 // Advertising, clickable areas, rating, the social-gaming service and phone tiles, in registration order.
 const StubRow STORE_AND_SOCIAL_STUBS[] = {
-    {"Ombi_EnableAds", 5, F_Unset}, {"Ombi_DisableAds", 0, F_AdsDisable}, {"Ombi_LeaveRating", 4, F_Unset},
-    {"ads_enable", 3, F_Unset}, {"ads_disable", 1, F_AdsDisable}, {"ads_event", 1, F_Unset},
+    {"Ombi_EnableAds", 5, F_OmbiEnableAds}, {"Ombi_DisableAds", 0, F_AdsDisable}, {"Ombi_LeaveRating", 4, F_LeaveRating},
+    {"ads_enable", 3, F_AdsEnable}, {"ads_disable", 1, F_AdsDisable}, {"ads_event", 1, F_Unset},
     {"ads_event_preload", 1, F_Unset}, {"ads_get_display_width", 1, F_AdsDisplayWidth},
     {"ads_get_display_height", 1, F_AdsDisplayHeight}, {"ads_move", 3, F_AdsMove},
     {"ads_interstitial_available", 0, F_Zero}, {"ads_interstitial_display", 0, F_Zero},
@@ -203,7 +232,7 @@ const StubRow STORE_AND_SOCIAL_STUBS[] = {
     {"ads_engagement_active", 1, F_Zero}, {"ads_setup", 2, F_Unset}, {"ads_set_reward_callback", 1, F_Unset},
     {"clickable_add", 6, F_Unset}, {"clickable_add_ext", 8, F_Unset}, {"clickable_change", 4, F_Unset},
     {"clickable_change_ext", 5, F_Unset}, {"clickable_delete", 1, F_Unset}, {"clickable_exists", 1, F_Unset},
-    {"clickable_set_style", 2, F_Unset}, {"shop_leave_rating", 4, F_Unset}, {"Ombi_GetSessionKey", 0, F_Zero},
+    {"clickable_set_style", 2, F_Unset}, {"shop_leave_rating", 4, F_LeaveRating}, {"Ombi_GetSessionKey", 0, F_Zero},
     {"Ombi_OF_StartDashboard", 0, F_Unset}, {"Ombi_OF_AddAchievement", 2, F_Unset},
     {"Ombi_OF_AddLeaderboard", 3, F_Unset}, {"Ombi_OF_SendChallenge", 3, F_Unset},
     {"Ombi_OF_SendInvite", 1, F_Unset}, {"Ombi_OF_SendSocial", 3, F_Unset}, {"Ombi_OF_SetURL", 1, F_Unset},

@@ -4,6 +4,7 @@
 #include "os/os_services.h"
 #include "os/os_type.h"
 #include "platform/os_info.h"
+#include "platform/platform_hooks.h"
 #include "script/builtin_variable.h"
 #include "script/builtin_variable_value.h"
 
@@ -12,7 +13,12 @@ static bool GV_OsType(CInstance*, int, RValue* out)
     return BuiltinValue_Real(out, Platform_GetOSType());
 }
 
-// os_device and os_browser: none on this platform.
+static bool GV_OsDevice(CInstance*, int, RValue* out)
+{
+    return BuiltinValue_Real(out, Platform_GetDeviceType());
+}
+
+// os_browser: not a browser.
 static bool GV_PlatformNone(CInstance*, int, RValue* out)
 {
     return BuiltinValue_Real(out, -1);
@@ -38,7 +44,7 @@ static bool GV_BrowserHeight(CInstance*, int, RValue* out)
 void Net_ProvideVariables()
 {
     Variable_BuiltIn_Provide("os_type", GV_OsType, nullptr);
-    Variable_BuiltIn_Provide("os_device", GV_PlatformNone, nullptr);
+    Variable_BuiltIn_Provide("os_device", GV_OsDevice, nullptr);
     Variable_BuiltIn_Provide("os_version", GV_OsVersion, nullptr);
     Variable_BuiltIn_Provide("os_browser", GV_PlatformNone, nullptr);
     Variable_BuiltIn_Provide("browser_width", GV_BrowserWidth, nullptr);

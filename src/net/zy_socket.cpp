@@ -580,6 +580,15 @@ int32_t zySocket::SendPacket(const void* bytes, int32_t size)
     return Send(sendBuffer, total);
 }
 
+int32_t zySocket::SendDebugHeader(zySocket* client, uint32_t value)
+{
+    uint8_t header[NET_DEBUG_HEADER_WORD] = {};
+    Net_WriteWord(header, NET_DEBUG_MAGIC);
+    Net_WriteWord(header + 4, NET_DEBUG_HEADER_WORD);
+    Net_WriteWord(header + 8, value);
+    return client->Send(header, int32_t(sizeof header));
+}
+
 int32_t zySocket::SendToAddress(const char* name, int32_t toPort, const void* bytes, int32_t size)
 {
     sockaddr_in address;

@@ -64,6 +64,9 @@ public:
 
     int32_t Send(const void* bytes, int32_t size);
     int32_t SendPacket(const void* bytes, int32_t size);
+    // The debugger link's 44-byte header on the client: the debugger magic, the word 44, the value, then
+    // zeros. What send answers (-1 without a descriptor).
+    static int32_t SendDebugHeader(zySocket* client, uint32_t value);
     int32_t SendTo(const char* name, int32_t port, const void* bytes, int32_t size, bool withHeader);
     int32_t SendToAddress(const char* name, int32_t port, const void* bytes, int32_t size);
     int32_t Broadcast(int32_t port, const void* bytes, int32_t size);

@@ -116,3 +116,8 @@ char* Platform_GetEnv(const char* name)
 }
 
 void Platform_DefineOSConstants() {}
+
+int32_t Platform_GetFileAttributes(const char*)
+{
+    return 0;
+}

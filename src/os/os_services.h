@@ -27,3 +27,5 @@ void Platform_SetURLOpener(const char* program);
 char* Platform_GetEnv(const char* name);
 // Hooks that have nothing to do on this platform.
 void Platform_DefineOSConstants();
+// No file attributes are reported here: 0 for any name.
+int32_t Platform_GetFileAttributes(const char* name);

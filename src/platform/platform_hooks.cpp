@@ -1,5 +1,9 @@
-// Fixed answers of the platform hooks a Linux desktop has nothing behind.
+// The platform hooks a Linux desktop has nothing behind: fixed answers, and empty hooks that note their last call.
 #include "platform/platform_hooks.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 
 #include "core/console.h"
 #include "core/string_record.h"
@@ -16,7 +20,6 @@ int32_t Platform_GetAchievementLoginStatus() { return 0; }
 char* Platform_AcceptChallenge() { return ZyStrDup(""); }
 int32_t Platform_GetAdsDisplayWidth() { return 0; }
 int32_t Platform_GetAdsDisplayHeight() { return 0; }
-int32_t Platform_GetFileAttributes(const char*) { return 0; }
 
 int32_t Platform_SendHighScore(int32_t board, const char* name, int32_t score)
 {
@@ -35,17 +38,119 @@ int32_t Platform_SendAchievement(int32_t kind, const char* name, float percent)
 }
 
 void ProcessMessages() {}
-void Platform_PostScore() {}
-void Platform_PostAchievement() {}
-void Platform_IncrementAchievement() {}
-void Platform_EnableAds() {}
-void Platform_DisableAds() {}
-void Platform_LeaveRating() {}
-void Platform_AnalyticsEvent() {}
-void Platform_AnalyticsEventExt() {}
-void Platform_CloudSave() {}
-void Platform_CloudSynchronise() {}
-void Platform_FrameUpdate() {}
+
+// The last empty-hook call, as its text.
+static char s_lastCall[512];
+static int64_t s_callCount;
+
+// Appends to the record; a part that does not fit is cut.
+static void Record_Add(size_t* used, const char* format, ...) __attribute__((format(printf, 2, 3)));
+static void Record_Add(size_t* used, const char* format, ...)
+{
+    if (*used >= sizeof s_lastCall)
+        return;
+    va_list list;
+    va_start(list, format);
+    int n = vsnprintf(s_lastCall + *used, sizeof s_lastCall - *used, format, list);
+    va_end(list);
+    if (n > 0)
+        *used = std::min(sizeof s_lastCall, *used + size_t(n));
+}
+
+static size_t Record_Begin(const char* hook)
+{
+    s_callCount++;
+    size_t used = 0;
+    s_lastCall[0] = '\0';
+    Record_Add(&used, "%s(", hook);
+    return used;
+}
+
+static const char* Record_Text(const char* text)
+{
+    return text ? text : "";
+}
+
+void Platform_PostScore(const char* board, int32_t score)
+{
+    size_t used = Record_Begin("Platform_PostScore");
+    Record_Add(&used, "\"%s\", %d)", Record_Text(board), score);
+}
+
+void Platform_PostAchievement(const char* name, float percent)
+{
+    size_t used = Record_Begin("Platform_PostAchievement");
+    Record_Add(&used, "\"%s\", %g)", Record_Text(name), double(percent));
+}
+
+void Platform_IncrementAchievement(const char* name, float amount)
+{
+    size_t used = Record_Begin("Platform_IncrementAchievement");
+    Record_Add(&used, "\"%s\", %g)", Record_Text(name), double(amount));
+}
+
+void Platform_EnableAds(int32_t x, int32_t y, int32_t kind)
+{
+    size_t used = Record_Begin("Platform_EnableAds");
+    Record_Add(&used, "%d, %d, %d)", x, y, kind);
+}
+
+void Platform_DisableAds(int32_t slot)
+{
+    size_t used = Record_Begin("Platform_DisableAds");
+    Record_Add(&used, "%d)", slot);
+}
+
+void Platform_LeaveRating(const char* text, const char* yes, const char* no, const char* url)
+{
+    size_t used = Record_Begin("Platform_LeaveRating");
+    Record_Add(&used, "\"%s\", \"%s\", \"%s\", \"%s\")", Record_Text(text), Record_Text(yes), Record_Text(no),
+               Record_Text(url));
+}
+
+void Platform_AnalyticsEvent(const char* name)
+{
+    size_t used = Record_Begin("Platform_AnalyticsEvent");
+    Record_Add(&used, "\"%s\")", Record_Text(name));
+}
+
+void Platform_AnalyticsEventExt(const char* name, const AnalyticsPair* pairs, int32_t pairCount)
+{
+    size_t used = Record_Begin("Platform_AnalyticsEventExt");
+    Record_Add(&used, "\"%s\"", Record_Text(name));
+    for (int32_t i = 0; i < pairCount; i++)
+        Record_Add(&used, ", \"%s\": %g", Record_Text(pairs[i].key), pairs[i].value);
+    Record_Add(&used, ")");
+}
+
+void Platform_CloudSave(const uint8_t* data, int32_t size, const char* description, CloudCallback done)
+{
+    size_t used = Record_Begin("Platform_CloudSave");
+    Record_Add(&used, "\"%.*s\", \"%s\", %s)", data ? int(size) : 0, data ? reinterpret_cast<const char*>(data) : "",
+               Record_Text(description), done ? "callback" : "none");
+}
+
+void Platform_CloudSynchronise(CloudCallback done)
+{
+    size_t used = Record_Begin("Platform_CloudSynchronise");
+    Record_Add(&used, "%s)", done ? "callback" : "none");
+}
+
+void Platform_FrameUpdate()
+{
+    size_t used = Record_Begin("Platform_FrameUpdate");
+    Record_Add(&used, ")");
+}
+
+const char* PlatformHooks_LastCall()
+{
+    return s_lastCall;
+}
+
+int64_t PlatformHooks_CallCount()
+{
+    return s_callCount;
+}
 
 bool Platform_ShowVideo(const char*, bool, bool)
 {

@@ -1,5 +1,5 @@
-// The platform hooks that have a fixed answer on a Linux desktop: display metrics, device facts, and
-// the store, advertising, achievement, analytics and cloud services that do not exist here.
+// The platform hooks a Linux desktop answers with fixed values (display metrics, device facts), and the
+// store, advertising, achievement, analytics and cloud services that do not exist here.
 #pragma once
 #include <cstdint>
 
@@ -15,23 +15,38 @@ int32_t Platform_GetAchievementLoginStatus(); // 0
 char* Platform_AcceptChallenge();
 int32_t Platform_GetAdsDisplayWidth();
 int32_t Platform_GetAdsDisplayHeight();
-int32_t Platform_GetFileAttributes(const char* name);
 // Log "Post High Score %s\n" / "Post Achievement %s\n" and answer 0.
 int32_t Platform_SendHighScore(int32_t board, const char* name, int32_t score);
 int32_t Platform_SendAchievement(int32_t kind, const char* name, float percent);
 // Nothing to do here.
 void ProcessMessages();
-void Platform_PostScore();
-void Platform_PostAchievement();
-void Platform_IncrementAchievement();
-void Platform_EnableAds();
-void Platform_DisableAds();
-void Platform_LeaveRating();
-void Platform_AnalyticsEvent();
-void Platform_AnalyticsEventExt();
-void Platform_CloudSave();
-void Platform_CloudSynchronise();
+
+// The services a store, advertising, analytics or cloud platform would take these to do not exist here:
+// each hook only notes what it was handed (PlatformHooks_LastCall).
+struct AnalyticsPair {
+    const char* key;
+    double value;
+};
+struct HTTP_REQ_CONTEXT;
+// What a cloud service would run with a finished request (the cloud event's map builder).
+using CloudCallback = int32_t (*)(HTTP_REQ_CONTEXT* context, void* userData, int32_t* asyncLoad);
+void Platform_PostScore(const char* board, int32_t score);
+void Platform_PostAchievement(const char* name, float percent);
+void Platform_IncrementAchievement(const char* name, float amount);
+void Platform_EnableAds(int32_t x, int32_t y, int32_t kind);
+void Platform_DisableAds(int32_t slot);
+void Platform_LeaveRating(const char* text, const char* yes, const char* no, const char* url);
+void Platform_AnalyticsEvent(const char* name);
+void Platform_AnalyticsEventExt(const char* name, const AnalyticsPair* pairs, int32_t pairCount);
+// The data (a file's bytes or a text) with its description, for the cloud.
+void Platform_CloudSave(const uint8_t* data, int32_t size, const char* description, CloudCallback done);
+void Platform_CloudSynchronise(CloudCallback done);
+// The platform's turn at the start of each step's platform services.
 void Platform_FrameUpdate();
+// The last call of one of the hooks above as "Name(arguments)", texts quoted, numbers as %g ("" before
+// any), and how many such calls were made.
+const char* PlatformHooks_LastCall();
+int64_t PlatformHooks_CallCount();
 // The show hooks of the show family: they show nothing here and report success.
 bool Platform_ShowVideo(const char* file, bool fullScreen, bool loop);
 bool Platform_ShowImage(const char* file, bool fullScreen, int32_t delay);

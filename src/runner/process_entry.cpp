@@ -84,24 +84,6 @@ void Runner_PrepareRestart()
     MemoryManager::Free(next);
 }
 
-bool Platform_ShowVideo(const char* name)
-{
-    (void)name;
-    return true;
-}
-
-bool Platform_ShowImage(const char* name)
-{
-    (void)name;
-    return true;
-}
-
-bool Platform_ShowText(const char* text)
-{
-    (void)text;
-    return true;
-}
-
 // One game, from the parse of its command line to the shutdown; false when early initialisation fails.
 static bool Process_RunPass()
 {

@@ -19,6 +19,3 @@ void Launch_ChangeToDirectoryOf(const char* path);
 // When an "-exit" game is set: the next command line -game "<name>" and the restart flag; the "-exit"
 // field is cleared.
 void Runner_PrepareRestart();
-bool Platform_ShowVideo(const char* name);
-bool Platform_ShowImage(const char* name);
-bool Platform_ShowText(const char* text);

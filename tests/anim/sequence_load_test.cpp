@@ -153,7 +153,7 @@ TEST_F(SequenceChunk, EventKeysSnapToTheEndAndLoseTheirLength)
         EXPECT_EQ(messages->keyframes[i]->length, 0.0f);
     // The repeated channel keeps the second record.
     Keyframe* key = messages->keyframes[0];
-    ASSERT_EQ(key->channels.count, 1);
+    ASSERT_EQ(ChannelMap_Count(key->channels), 1);
     CTrackKeyBase* data = key->FirstChannel();
     ASSERT_EQ(data->messageCount, 2);
     EXPECT_STREQ(data->messages[0], "second");
@@ -222,7 +222,9 @@ TEST_F(SequenceChunk, TagsResourcesLinksAndChannelLayouts)
 // A block's keys join the store in frame order whatever order the file gives, the first of a repeated
 // frame wins, and a channel repeated in one key keeps its first place with its last data: the order and
 // repeats of a damaged file cost n log n, as the one-by-one rules would have left them.
-TEST_F(SequenceChunk, KeysAndChannelsInAnyOrderSettleAsOneByOne)
+// Channels lie in the slots of the keyframe's hash map: a repeated channel keeps its last data, and the
+// map is walked in slot order, not in the order the file gave.
+TEST_F(SequenceChunk, KeysInAnyOrderSettleAsOneByOneAndChannelsLieInTheirSlots)
 {
     GDSequence s;
     s.tracks = {TrackOf("SpriteFramesTrack", 13,
@@ -235,16 +237,19 @@ TEST_F(SequenceChunk, KeysAndChannelsInAnyOrderSettleAsOneByOne)
     EXPECT_EQ(store->keyframes[0]->frame, 1.0f);
     EXPECT_EQ(store->keyframes[1]->frame, 3.0f);
     EXPECT_EQ(store->keyframes[2]->frame, 5.0f);
-    const ChannelMap& three = store->keyframes[1]->channels;
-    ASSERT_EQ(three.count, 2);
-    EXPECT_EQ(three.entries[0].channel, 7);
-    EXPECT_EQ(three.entries[1].channel, 1);
-    const ChannelMap& five = store->keyframes[2]->channels;
-    ASSERT_EQ(five.count, 2);
-    EXPECT_EQ(five.entries[0].channel, 2);
-    EXPECT_EQ(five.entries[0].data->imageIndex, 22);
-    EXPECT_EQ(five.entries[1].channel, 0);
-    EXPECT_EQ(five.entries[1].data->imageIndex, 21);
+    // (channel, image) of each occupied slot, in slot order.
+    auto slots = [](const Keyframe* key) {
+        std::vector<std::pair<int32_t, int32_t>> out;
+        for (int32_t slot = 0; slot < ChannelMap_Slots(key->channels); slot++)
+            if (const CTrackKeyBase* data = ChannelMap_At(key->channels, slot))
+                out.push_back({data->channel, data->imageIndex});
+        return out;
+    };
+    using Slots = std::vector<std::pair<int32_t, int32_t>>;
+    EXPECT_EQ(slots(store->keyframes[1]), (Slots{{7, 31}, {1, 32}}));
+    // Channel 2 then 0 fill a map of two slots from its end; the third insert doubles it to four.
+    EXPECT_EQ(slots(store->keyframes[2]), (Slots{{0, 21}, {2, 22}}));
+    EXPECT_EQ(store->keyframes[2]->FirstChannel()->imageIndex, 21);
 }
 
 TEST_F(SequenceChunk, CurvesOfTracksMoveAsideForTheCurveChunk)

@@ -2,7 +2,9 @@
 // inheritance, and what the nodes drive (game instances, sprites, nested sequences).
 #include <cmath>
 #include <cstring>
+#include <functional>
 
+#include "anim/anim_curve.h"
 #include "core/memory_manager.h"
 #include "sequence_playback_fixture.h"
 
@@ -454,6 +456,89 @@ TEST_F(SequencePlayback, OverridingTheObjectsOfInstanceTracks)
     Update();
     EXPECT_EQ(late->evalTree->next->instanceId, -4);
     EXPECT_EQ(g_SequenceEvalPath.count, 0);
+}
+
+// A keyframe without the channel a reader asks for lends it the data in the first occupied slot of its
+// channel map. Channels 4 then 5 go into a map that doubles to two slots on the second: 5 lies in slot 0.
+TEST_F(SequencePlayback, AKeyWithoutTheAskedChannelLendsItsFirstSlot)
+{
+    int32_t spriteOf4 = Sprite(0, 0), spriteOf5 = Sprite(0, 0);
+    auto curve = [](float value) {
+        CAnimCurve* made = AnimCurveManager_NewCurve();
+        auto* channel = Keep(new CAnimCurveChannel());
+        CCurvePoint* points[2] = {Keep(new CCurvePoint()), Keep(new CCurvePoint())};
+        points[0]->value = points[1]->value = value;
+        points[1]->position = 1;
+        channel->SetPoints(points, 2);
+        made->SetChannels(&channel, 1);
+        return made->index;
+    };
+    // One key at 0 stretched over the sequence, holding the data of channels 4 and 5, inserted so.
+    auto keyOf = [](CSequenceBaseTrack* track, CTrackKeyBase* four, CTrackKeyBase* five) {
+        four->channel = 4;
+        five->channel = 5;
+        ChannelMap map{};
+        ChannelMap_Insert(&map, 4, four);
+        ChannelMap_Insert(&map, 5, five);
+        EXPECT_TRUE(track->keyframes->AddKeyframe(0.0f, 1.0f, true, false, &map));
+    };
+    auto data = [](int32_t type) { return Keep(new CTrackKeyBase(type)); };
+    struct Case {
+        const char* name;
+        std::function<CSequenceBaseTrack*()> build; // the sequence's one track; parameter sub-tracks write its node
+        std::function<float(const TrackEvalNode*)> read;
+        float fromSlot0, fromSlot1;
+    };
+    const Case cases[] = {
+        {"a graphic key's sprite",
+         [&] {
+             CSequenceBaseTrack* track = PlaybackTrack(TRACK_GRAPHIC);
+             CTrackKeyBase *four = data(TRACK_GRAPHIC), *five = data(TRACK_GRAPHIC);
+             four->spriteIndex = spriteOf4;
+             five->spriteIndex = spriteOf5;
+             keyOf(track, four, five);
+             return track;
+         },
+         [](const TrackEvalNode* node) { return float(node->spriteIndex); }, float(spriteOf5), float(spriteOf4)},
+        {"a colour multiplier's rows, each borrowing the stored colour",
+         [&] {
+             CSequenceBaseTrack* group = PlaybackTrack(TRACK_GROUP);
+             CSequenceBaseTrack* colour = Keep(SequenceTrack_New(TRACK_COLOUR));
+             colour->subType = 10;
+             CTrackKeyBase *four = data(TRACK_COLOUR), *five = data(TRACK_COLOUR);
+             four->colour = 0xFF0000FF; // red
+             five->colour = 0xFFFF0000; // blue
+             keyOf(colour, four, five);
+             group->AddTrack(colour);
+             return group;
+         },
+         [](const TrackEvalNode* node) { return node->colourMultiply[2]; }, 1.0f, 0.0f},
+        {"a real position row, borrowing the channel's curve",
+         [&] {
+             CSequenceBaseTrack* group = PlaybackTrack(TRACK_GROUP);
+             CSequenceBaseTrack* position = Keep(SequenceTrack_New(TRACK_REAL));
+             position->subType = 14;
+             CTrackKeyBase *four = data(TRACK_REAL), *five = data(TRACK_REAL);
+             four->curveIndex = curve(40);
+             five->curveIndex = curve(50);
+             keyOf(position, four, five);
+             group->AddTrack(position);
+             return group;
+         },
+         [](const TrackEvalNode* node) { return node->posx; }, 50.0f, 40.0f},
+    };
+    for (const Case& c : cases) {
+        CSequence* sequence = Keep(new CSequence());
+        sequence->length = 60.0f;
+        SequenceManager_SetSequence(1, sequence);
+        sequence->AddTrack(c.build());
+        CSequenceInstance* instance = Play(1);
+        Update();
+        ASSERT_NE(instance->evalTree, nullptr) << c.name; // the one track's node
+        EXPECT_EQ(c.read(instance->evalTree), c.fromSlot0) << c.name << ": not " << c.fromSlot1 << ", the first inserted";
+        CLayerManager::CleanRoomLayers(&m_room);
+        m_layer = CLayerManager::AddLayer(&m_room, 0, "Sequences");
+    }
 }
 
 TEST_F(SequencePlayback, FindTrackKeysForDrawing)

@@ -334,7 +334,7 @@ TEST_F(SequenceProperties, KeyframesStoresAndChannels)
     EXPECT_EQ(Read(key, "channels", &v, 3), "trying to access index 3 from an array with 3 elements");
     EXPECT_EQ(Write(key, "channels", Array({data[0], nullptr})),
         "Entry 1 in array passed to channels property is not an keyframe channel");
-    EXPECT_EQ(key->channels.count, 3);
+    EXPECT_EQ(ChannelMap_Count(key->channels), 3);
 
     // The store's own accessor.
     CKeyFrameStore* store = t->keyframes;

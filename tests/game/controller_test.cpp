@@ -2,6 +2,11 @@
 // it keeps in play, levelling, the damage figures, the cooldown lengths and ticks, the F. BOOST, the
 // autosave and the presence it publishes.
 #include "controller_fixture.h"
+
+#include <cmath>
+#include <optional>
+
+#include "support/script_values.h"
 #ifdef VANTREL_BUILT_GAME_ASSETS
 
 namespace {
@@ -667,21 +672,36 @@ TEST_F(PlayController, PresenceIsSentEveryStepFromTheProgress)
 {
     EnterPlayRoom();
     struct Case {
-        double level, ascended, xp, needed, rank;
+        double level, ascended, xp, needed;
+        RValue (*rank)();
         std::vector<std::vector<std::string>> texts;
     };
     const Case cases[] = {
-        {7, 0, 12, 56, 0, {{"\"P.Lvl 7\""}, {"\"XP: 12 / 56\""}, {"\"discord_nokato\"", "\"...\""}}},
-        {7, 2, 12.5, 56, 9, {{"\"P.Lvl 7 | Rewind Lvl 2\""}, {"\"XP: 12.50 / 56\""}, {"\"discord\"", "\"VURE S. LINK: RANK 9\""}}},
-        {7, 0, 12, 56, 10, {{"\"P.Lvl 7\""}, {"\"XP: 12 / 56\""}, {"\"discord_nokato\"", "\"Q/O/R - COMPLETE\""}}},
+        {7, 0, 12, 56, [] { return V_Real(0); }, {{"\"P.Lvl 7\""}, {"\"XP: 12 / 56\""}, {"\"discord_nokato\"", "\"...\""}}},
+        {7, 2, 12.5, 56, [] { return V_Real(9); },
+         {{"\"P.Lvl 7 | Rewind Lvl 2\""}, {"\"XP: 12.50 / 56\""}, {"\"discord\"", "\"VURE S. LINK: RANK 9\""}}},
+        {7, 0, 12, 56, [] { return V_Real(10); },
+         {{"\"P.Lvl 7\""}, {"\"XP: 12 / 56\""}, {"\"discord_nokato\"", "\"Q/O/R - COMPLETE\""}}},
+        // A rank that is no number compares false both ways and raises nothing here. The damage figures
+        // read the rank as a number before and raise: with errors caught the step goes on to the presence.
+        {7, 0, 12, 56, [] { return V_Kind(VALUE_UNDEFINED); },
+         {{"\"P.Lvl 7\""}, {"\"XP: 12 / 56\""}, {"\"discord_nokato\"", "\"Q/O/R - COMPLETE\""}}},
+        {7, 0, 12, 56, [] { return V_String("top"); },
+         {{"\"P.Lvl 7\""}, {"\"XP: 12 / 56\""}, {"\"discord_nokato\"", "\"Q/O/R - COMPLETE\""}}},
+        {7, 0, 12, 56, [] { return V_Real(std::nan("")); },
+         {{"\"P.Lvl 7\""}, {"\"XP: 12 / 56\""}, {"\"discord_nokato\"", "\"Q/O/R - COMPLETE\""}}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.rank);
+        SCOPED_TRACE(&c - cases);
         SetVar("p_lvl", c.level);
         SetVar("ascend_lvl", c.ascended);
         SetVar("p_xp", c.xp);
         SetVar("p_max_xp", c.needed);
-        SetVar("vure_rank", c.rank);
+        RValue rank = c.rank();
+        std::optional<CatchingScope> catching;
+        if (RValue_Kind(&rank) != VALUE_REAL)
+            catching.emplace();
+        SetVar(Game(), "vure_rank", rank);
         for (int step = 0; step < 2; step++) {
             GameHarness::Calls().clear();
             m_game.Step();

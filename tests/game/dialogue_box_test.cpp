@@ -142,6 +142,29 @@ TEST_F(DialogueTest, ASecondOpeningAndAnEmptyConversationOpenNothing)
     }
 }
 
+// Fewer than two arguments: the box is made, then the read of a missing argument raises the array error.
+TEST_F(DialogueTest, TooFewArgumentsRaiseTheArrayReadError)
+{
+    CInstance* s = MakeSpeaker(0, 0, "None", -1);
+    struct Case {
+        int32_t count;
+        const char* message;
+    } const cases[] = {
+        {0, "trying to index variable that is not an array"},
+        {1, "index out of bounds request 1 maximum size is 1"},
+    };
+    for (const Case& c : cases) {
+        std::vector<RValue> arguments;
+        if (c.count == 1)
+            arguments.push_back(Texts({"alone"}));
+        EXPECT_EQ(Raised([&] { Take(m_game.CallScript("create_dialogue", arguments, s)); }), c.message) << c.count;
+        EXPECT_EQ(GameHarness::InstanceCountOf(OBJ_TEXTBOX), 1) << c.count << ": made before the read";
+        while (CInstance* box = Box())
+            Call("instance_destroy", {}, box);
+        m_game.Step();
+    }
+}
+
 // A second text event, made from a plain instance without its events, keeps every box from opening;
 // one alone does not. Each holds a live instance as its box, so neither leaves in the steps between.
 TEST_F(DialogueTest, TwoTextEventsKeepAnyBoxFromOpening)
@@ -162,10 +185,13 @@ TEST_F(DialogueTest, TwoTextEventsKeepAnyBoxFromOpening)
     Call("instance_change", {Real(OBJ_TEXTEVENT), Real(0)}, plain);
     m_game.Step();
     ASSERT_EQ(GameHarness::InstanceCountOf(OBJ_TEXTEVENT), 2);
+    // The box the call made removed itself in its Create: the caller still holds it, and it is answered.
     Set(s, "myTextbox", Real(-4));
-    EXPECT_EQ(Open(s, {Texts({"two events"}), Real(-1)}), "undefined");
+    double opened = NumberOf(m_game.CallScript("create_dialogue", {Texts({"two events"}), Real(-1)}, s));
     EXPECT_EQ(Box(), nullptr);
-    EXPECT_EQ(Var(s, "myTextbox"), -4) << "the caller keeps what it held";
+    EXPECT_GE(opened, 0) << "the new box's id";
+    EXPECT_EQ(Var(s, "myTextbox"), opened);
+    EXPECT_EQ(CallReal("instance_exists", {Real(opened)}), 0);
     double made = CallReal("instance_create_layer", {Real(0), Real(0), Text("Text"), Real(OBJ_TEXTBOX)});
     EXPECT_EQ(GameHarness::InstanceCountOf(OBJ_TEXTBOX), 0);
     if (CInstance* refused = InstanceIdMap_Find(int32_t(made))) {

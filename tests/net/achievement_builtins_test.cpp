@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/rvalue.h"
 #include "core/string_record.h"
@@ -13,6 +14,7 @@
 #include "net/platform_services.h"
 #include "os/load_save.h"
 #include "os/save_prefix.h"
+#include "platform/platform_hooks.h"
 #include "script/builtin_call.h"
 #include "script/builtin_table.h"
 #include "support/script_values.h"
@@ -109,6 +111,73 @@ TEST_F(AchievementBuiltins, CloudGivesTheNextRequestIdWithoutTakingIt)
     EXPECT_NE(log.find("ERROR!!! :: Failed to open file: missing.dat\n"), std::string::npos) << log;
     RValue_Release(&file[0]);
     RValue_Release(&file[1]);
+}
+
+// While the service is there the posts hand their name and number to the platform's hooks; without it
+// the arguments are checked and nothing is handed on.
+TEST_F(AchievementBuiltins, PostsReachTheirHooksOnlyWhileTheServiceIsThere)
+{
+    struct Case {
+        const char* builtin;
+        double number;
+        const char* handed;
+    } const cases[] = {
+        {"achievement_post", 50, "Platform_PostAchievement(\"ach\", 50)"},
+        {"Ombi_PostAchievement", 12.5, "Platform_PostAchievement(\"ach\", 12.5)"},
+        {"achievement_increment", 2.5, "Platform_IncrementAchievement(\"ach\", 2.5)"},
+        {"achievement_post_score", 120, "Platform_PostScore(\"ach\", 120)"},
+        {"Ombi_PostScore", -3, "Platform_PostScore(\"ach\", -3)"},
+    };
+    for (bool available : {false, true}) {
+        AchievementCache_SetAvailable(available);
+        for (const Case& c : cases) {
+            RValue args[2] = {V_String("ach"), V_Real(c.number)};
+            int64_t calls = PlatformHooks_CallCount();
+            EXPECT_EQ(Call(c.builtin, 2, args).real, 0.0) << c.builtin;
+            if (available) {
+                EXPECT_EQ(PlatformHooks_CallCount(), calls + 1) << c.builtin;
+                EXPECT_STREQ(PlatformHooks_LastCall(), c.handed);
+            } else {
+                EXPECT_EQ(PlatformHooks_CallCount(), calls) << c.builtin << ": no service";
+            }
+            RValue_Release(&args[0]);
+        }
+    }
+    AchievementCache_SetAvailable(false);
+}
+
+TEST_F(AchievementBuiltins, CloudSavesHandTheDataDescriptionAndCompletionToTheHooks)
+{
+    std::ofstream(m_dir.File("bundle/notes.txt")) << "from the bundle";
+    std::ofstream(m_dir.File("save/slot.dat")) << "data";
+    struct Case {
+        const char* builtin;
+        std::vector<const char*> texts; // the arguments, all texts
+        const char* handed;             // null: no hook call
+    } const cases[] = {
+        {"cloud_string_save", {"text", "desc"}, "Platform_CloudSave(\"text\", \"desc\", callback)"},
+        {"cloud_file_save", {"slot.dat", "d"}, "Platform_CloudSave(\"data\", \"d\", callback)"},
+        {"cloud_file_save", {"notes.txt", "b"}, "Platform_CloudSave(\"from the bundle\", \"b\", callback)"},
+        {"cloud_file_save", {"missing.dat", "d"}, nullptr},
+        {"cloud_synchronise", {}, "Platform_CloudSynchronise(callback)"},
+    };
+    for (const Case& c : cases) {
+        RValue args[2];
+        for (size_t i = 0; i < c.texts.size(); i++)
+            args[i] = V_String(c.texts[i]);
+        int64_t calls = PlatformHooks_CallCount();
+        testing::internal::CaptureStdout();
+        Call(c.builtin, int(c.texts.size()), args);
+        testing::internal::GetCapturedStdout();
+        if (c.handed) {
+            EXPECT_EQ(PlatformHooks_CallCount(), calls + 1) << c.builtin;
+            EXPECT_STREQ(PlatformHooks_LastCall(), c.handed);
+        } else {
+            EXPECT_EQ(PlatformHooks_CallCount(), calls) << c.builtin << " " << c.texts[0];
+        }
+        for (size_t i = 0; i < c.texts.size(); i++)
+            RValue_Release(&args[i]);
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "core/string_record.h"
 #include "net/platform_services.h"
 #include "net/platform_stubs.h"
+#include "platform/platform_hooks.h"
 #include "script/builtin_call.h"
 #include "script/builtin_table.h"
 #include "support/script_values.h"
@@ -124,6 +125,41 @@ TEST_F(PlatformStubs, EachFamilyAnswersAsItShould)
         }
         RValue_Release(&o.result);
         RValue_Release(&c.result);
+    }
+}
+
+// The advertising and rating stubs hand what they read to the platform's hooks.
+TEST_F(PlatformStubs, AdvertisingAndRatingHandTheirArgumentsToTheHooks)
+{
+    struct Case {
+        const char* builtin;
+        std::vector<RValue> args;
+        const char* handed; // null: no hook call
+    };
+    Case cases[] = {
+        {"Ombi_EnableAds", {V_Real(1), V_Real(2), V_Real(3), V_Real(4), V_Real(5)}, "Platform_EnableAds(1, 2, 0)"},
+        {"ads_enable", {V_Real(3), V_Real(4), V_Real(5)}, "Platform_EnableAds(3, 4, 5)"},
+        {"ads_enable", {}, "Platform_EnableAds(0, 0, 0)"},
+        {"ads_disable", {V_Real(2)}, "Platform_DisableAds(2)"},
+        {"Ombi_DisableAds", {V_Real(4)}, "Platform_DisableAds(4)"},
+        {"ads_disable", {V_Real(7)}, nullptr},
+        {"Ombi_DisableAds", {}, nullptr},
+        {"Ombi_LeaveRating", {V_String("rate?"), V_String("yes"), V_String("no"), V_String("url")},
+         "Platform_LeaveRating(\"rate?\", \"yes\", \"no\", \"url\")"},
+        {"shop_leave_rating", {V_String("a"), V_String("b"), V_String("c"), V_String("d")},
+         "Platform_LeaveRating(\"a\", \"b\", \"c\", \"d\")"},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.builtin);
+        int64_t calls = PlatformHooks_CallCount();
+        Outcome o = Call(c.builtin, std::move(c.args));
+        RValue_Release(&o.result);
+        if (c.handed) {
+            EXPECT_EQ(PlatformHooks_CallCount(), calls + 1);
+            EXPECT_STREQ(PlatformHooks_LastCall(), c.handed);
+        } else {
+            EXPECT_EQ(PlatformHooks_CallCount(), calls);
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 // Message framing over streams, raw chunks, datagrams and the network trace.
 #include "net/net_signatures.h"
+#include "net/socket_table.h"
+#include "net/zy_socket.h"
 #include "net_fixture.h"
 
 class SocketStream : public NetFixture {
@@ -26,6 +28,29 @@ TEST_F(SocketStream, SendPacketWritesTheHeaderThenThePayload)
     EXPECT_EQ(Call(F_NetworkSendPacket, {socket, buffer, 100}), 112);
     std::string expected("\xDE\xC0\xAD\xDE\x0C\x00\x00\x00\x64\x00\x00\x00", 12);
     EXPECT_EQ(listener.Read(112, 2000), expected + Payload(100));
+}
+
+TEST_F(SocketStream, DebugHeaderIsTheMagicTheWord44TheValueAndZeros)
+{
+    NetPeer listener;
+    ASSERT_TRUE(listener.Listen());
+    int32_t socket = int32_t(Call(F_NetworkCreateSocket, {0}));
+    ASSERT_EQ(Call(F_NetworkConnectRaw, {socket, "127.0.0.1", listener.Port()}), 0);
+    ASSERT_TRUE(listener.Accept(2000));
+    zySocket* client = g_SocketSlots[socket].socket;
+    ASSERT_NE(client, nullptr);
+    struct Case {
+        uint32_t value;
+        const char* bytes; // of the value, little-endian
+    } const cases[] = {{44, "\x2C\x00\x00\x00"}, {0x01020304, "\x04\x03\x02\x01"}, {0xFFFFFFFF, "\xFF\xFF\xFF\xFF"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(zySocket::SendDebugHeader(client, c.value), 44) << c.value;
+        std::string expected = std::string("\xDE\xC0\x11\xBE\x2C\x00\x00\x00", 8) + std::string(c.bytes, 4) +
+                               std::string(32, '\0');
+        EXPECT_EQ(listener.Read(44, 2000), expected) << c.value;
+    }
+    zySocket unopened(0);
+    EXPECT_EQ(zySocket::SendDebugHeader(&unopened, 44), -1) << "no descriptor: nothing sent";
 }
 
 TEST_F(SocketStream, FramedMessagesHoweverTheyAreSplit)

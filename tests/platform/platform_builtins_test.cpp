@@ -42,6 +42,7 @@ TEST(PlatformBuiltins, HandleIsTheWindowIdAndIsLogged)
 } // namespace
 
 #include "core/memory_manager.h"
+#include "os/os_services.h"
 #include "platform/platform_hooks.h"
 
 namespace {

@@ -340,9 +340,12 @@ void DrawInstanceTrack(CLayerSequenceElement* element, CSequenceBaseTrack* track
     Matrix_Identity(&identity);
     Graphics_SetMatrix(MATRIX_WORLD, &identity);
     Graphics_MarkVisibleRectDirty();
-    for (int32_t c = 0; c < key.channels.count; c++) {
+    for (int32_t c = 0; c < ChannelMap_Slots(key.channels); c++) {
+        CTrackKeyBase* data = ChannelMap_At(key.channels, c);
+        if (!data)
+            continue;
         StackMark channelMark;
-        Push(PathValue(key.channels.entries[c].data));
+        Push(PathValue(data));
         int32_t id = SequenceInstance_FindCreated(owner, s_trackStack.values, s_trackStack.count);
         CInstance* instance = id >= 0 ? InstanceIdMap_Find(id) : nullptr;
         if (instance && (instance->m_instanceFlags & DRAW_FLAGS_TEST) == INSTANCE_FLAG_VISIBLE && instance->m_object)

@@ -6,7 +6,7 @@ GAME_FUNCTION(qsl_Script_pelmo_murmel_set_spectate_secret)
 {
     GAME_FRAME();
     GameValue value(Game_Arg(argc, args, 0));
-    Presence_Publish(self, other, {&value.v});
+    Presence_Publish(self, other, [&](CInstance* s, CInstance* o) { RPC_SetSpectateSecret(s, o, &value.v); });
 }
 
 // Binds the script to the global variable of its name.
