@@ -211,11 +211,6 @@ void AchievementCache_SetAvailable(bool available)
     s_cache.available = available;
 }
 
-void Platform_InitAchievements()
-{
-    AchievementCache_SetAvailable(false);
-}
-
 bool AchievementCache_IsAvailable()
 {
     return s_cache.available;

@@ -31,8 +31,6 @@ bool AchievementCache_Add(int32_t kind, const char* name, uint32_t value);
 // none where there was none.
 void AchievementCache_Save();
 void AchievementCache_SetAvailable(bool available);
-// The platform's start of its achievement service: there is none here, so it is marked unavailable.
-void Platform_InitAchievements();
 bool AchievementCache_IsAvailable();
 // The service's answer to the entry being sent: 2 sent, 3 failed. Any thread.
 void AchievementCache_SetState(int32_t state);
