@@ -13,6 +13,7 @@
 #include "script/global_init_list.h"
 #include "script/globals.h"
 #include "script/script.h"
+#include "support/gc_test_roots.h"
 #include "support/script_values.h"
 
 using testing::internal::CaptureStdout;
@@ -82,6 +83,9 @@ protected:
 
     VariableNamesScope m_variableNames;
     GameFunctionEntry m_functions[1] = {{"qsl_GlobalScript_0", GlobalCode, nullptr}};
+    // What the preparation roots (the method prototype, the global object's members) lives through the
+    // collections of the case, as in play, and is let go with it.
+    GCTestRootContainer m_roots;
     CompiledCodeLinkRecord m_record{};
     RValue m_global{};
     DebugClient m_client;
