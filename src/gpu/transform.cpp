@@ -317,6 +317,57 @@ void Graphics_WorldRotationAxis(float x, float y, float z, float angle)
     Transform_SetWorld(&m);
 }
 
+// world = world × m: the new transform applies after the ones already set.
+static void Transform_AddWorld(const Matrix* m)
+{
+    Matrix product;
+    Matrix_Multiply(&product, &g_Transform.matrices[MATRIX_WORLD], m);
+    Transform_SetWorld(&product);
+}
+
+void Graphics_WorldAddTranslation(float x, float y, float z)
+{
+    Matrix m;
+    Matrix_BuildTranslation(&m, x, y, z);
+    Transform_AddWorld(&m);
+}
+
+void Graphics_WorldAddScaling(float x, float y, float z)
+{
+    Matrix m;
+    Matrix_BuildScaling(&m, x, y, z);
+    Transform_AddWorld(&m);
+}
+
+void Graphics_WorldAddRotationX(float angle)
+{
+    Matrix m;
+    Matrix_BuildRotationX(&m, angle * DEG_TO_RAD);
+    Transform_AddWorld(&m);
+}
+
+void Graphics_WorldAddRotationY(float angle)
+{
+    Matrix m;
+    Matrix_BuildRotationY(&m, angle * DEG_TO_RAD);
+    Transform_AddWorld(&m);
+}
+
+void Graphics_WorldAddRotationZ(float angle)
+{
+    Matrix m;
+    Matrix_BuildRotationZ(&m, angle * DEG_TO_RAD);
+    Transform_AddWorld(&m);
+}
+
+void Graphics_WorldAddRotationAxis(float x, float y, float z, float angle)
+{
+    Matrix m;
+    float axis[3] = {x, y, z};
+    Matrix_BuildRotationAxis(&m, axis, -angle * DEG_TO_RAD);
+    Transform_AddWorld(&m);
+}
+
 void Graphics_WorldTransformPoint(float* x, float* y, float* z)
 {
     const float* m = g_Transform.matrices[MATRIX_WORLD].m;

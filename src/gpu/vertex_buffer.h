@@ -58,3 +58,19 @@ void VertexBuffer_ReleaseAllGL();
 // Installs the validating writers (true) or the release writers through the builtin table.
 void VertexBuffer_SetReleaseMode(bool validating);
 void VertexBuffer_RegisterFunctions();
+
+// Direct forms for compiled code: begin and end check as the builtins do; the writers append as the
+// release writers, and do nothing for an index outside the table or a buffer without an open build.
+void F_VertexBegin(int32_t buffer, uint32_t format);
+void F_VertexEnd(int32_t buffer);
+void F_VertexPosition(int32_t buffer, float x, float y);
+void F_VertexPosition3D(int32_t buffer, float x, float y, float z);
+void F_VertexColour(int32_t buffer, uint32_t colour, float alpha);
+void F_VertexArgb(int32_t buffer, uint32_t argb);
+void F_VertexTexcoord(int32_t buffer, float u, float v);
+void F_VertexNormal(int32_t buffer, float x, float y, float z);
+void F_VertexFloat1(int32_t buffer, float f1);
+void F_VertexFloat2(int32_t buffer, float f1, float f2);
+void F_VertexFloat3(int32_t buffer, float f1, float f2, float f3);
+void F_VertexFloat4(int32_t buffer, float f1, float f2, float f3, float f4);
+void F_VertexUbyte4(int32_t buffer, uint32_t b1, uint32_t b2, uint32_t b3, uint32_t b4);

@@ -1,8 +1,6 @@
 // The camera and view builtins.
 #include "room/camera_builtins.h"
 
-#include <cmath>
-
 #include "core/argument_getters.h"
 #include "core/rvalue.h"
 #include "gpu/camera.h"
@@ -10,6 +8,7 @@
 #include "gpu/script_matrix.h"
 #include "gpu/transform.h"
 #include "room/record/room.h"
+#include "room/room_variables.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
 
@@ -201,6 +200,21 @@ static void F_CameraSetViewTarget(RValue& result, CInstance*, CInstance*, int ar
         camera->target = ZyGetInt32(args, 1);
 }
 
+// Every field of the view in one call, for compiled code: not entered in the builtin table.
+void F_CameraSetView(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    CCamera* camera = Builtin_Camera(result, argc, args, 11, "camera_set_view");
+    if (!camera)
+        return;
+    camera->viewX = ZyGetFloat(args, 1), camera->viewY = ZyGetFloat(args, 2);
+    camera->viewWidth = ZyGetFloat(args, 3), camera->viewHeight = ZyGetFloat(args, 4);
+    camera->speedX = ZyGetFloat(args, 5), camera->speedY = ZyGetFloat(args, 6);
+    camera->borderX = ZyGetFloat(args, 7), camera->borderY = ZyGetFloat(args, 8);
+    camera->angle = ZyGetFloat(args, 9);
+    camera->target = ZyGetInt32(args, 10);
+    camera->dirty = true;
+}
+
 static void F_CameraGetViewMat(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
     CCamera* camera = Builtin_Camera(result, argc, args, 1, "camera_get_view_mat");
@@ -268,61 +282,38 @@ CAMERA_FLOAT_GETTER(F_CameraGetViewBorderY, "camera_get_view_border_y", borderY)
 CAMERA_FLOAT_GETTER(F_CameraGetViewAngle, "camera_get_view_angle", angle)
 CAMERA_FLOAT_GETTER(F_CameraGetViewTarget, "camera_get_view_target", target)
 
-// View n of the running room; an index outside 0..7 means view 0.
-static CRoomView* Builtin_View(const RValue* args)
-{
-    if (!g_RunRoom)
-        return nullptr;
-    int32_t n = ZyGetInt32(args, 0);
-    return &g_RunRoom->m_views[n >= 0 && n < ROOM_VIEW_COUNT ? n : 0];
-}
-
-#define VIEW_GETTER(function, field)                                                                                   \
-    static void function(RValue& result, CInstance*, CInstance*, int, RValue* args)                                   \
+// The view builtins hand view n (argument 0) to the accessors of the view variables.
+#define VIEW_GETTER(function, accessor)                                                                                \
+    static void function(RValue& result, CInstance* self, CInstance*, int, RValue* args)                              \
     {                                                                                                                  \
-        CRoomView* view = Builtin_View(args);                                                                          \
-        Builtin_Real(result, view ? double(view->field) : -1.0);                                                       \
+        RValue_Release(&result);                                                                                       \
+        accessor(self, ZyGetInt32(args, 0), &result);                                                                  \
     }
 
-VIEW_GETTER(F_ViewGetCamera, cameraId)
-VIEW_GETTER(F_ViewGetVisible, visible)
-VIEW_GETTER(F_ViewGetXport, xport)
-VIEW_GETTER(F_ViewGetYport, yport)
-VIEW_GETTER(F_ViewGetWport, wport)
-VIEW_GETTER(F_ViewGetHport, hport)
-VIEW_GETTER(F_ViewGetSurfaceId, surfaceId)
+VIEW_GETTER(F_ViewGetCamera, GV_ViewCamera)
+VIEW_GETTER(F_ViewGetVisible, GV_ViewVisible)
+VIEW_GETTER(F_ViewGetXport, GV_ViewXport)
+VIEW_GETTER(F_ViewGetYport, GV_ViewYport)
+VIEW_GETTER(F_ViewGetWport, GV_ViewWport)
+VIEW_GETTER(F_ViewGetHport, GV_ViewHport)
+VIEW_GETTER(F_ViewGetSurfaceId, GV_ViewSurfaceId)
 
-// Rounds the real to the nearest integer, saturating.
-static int32_t Builtin_RoundInt(double value)
-{
-    double r = std::nearbyint(value);
-    if (!(r == r))
-        return 0;
-    return r >= 2147483647.0 ? INT32_MAX : r <= -2147483648.0 ? INT32_MIN : int32_t(r);
-}
-
-#define VIEW_SETTER(function, field, markVisible)                                                                      \
-    static void function(RValue&, CInstance*, CInstance*, int, RValue* args)                                          \
+#define VIEW_SETTER(function, accessor)                                                                                \
+    static void function(RValue&, CInstance* self, CInstance*, int, RValue* args)                                     \
     {                                                                                                                  \
-        if (CRoomView* view = Builtin_View(args)) {                                                                    \
-            view->field = Builtin_RoundInt(ZyGetReal(args, 1));                                                        \
-            if (markVisible)                                                                                           \
-                Graphics_MarkVisibleRectDirty();                                                                       \
-        }                                                                                                              \
+        RValue value = {};                                                                                             \
+        value.kind = VALUE_REAL;                                                                                       \
+        value.real = ZyGetReal(args, 1);                                                                               \
+        accessor(self, ZyGetInt32(args, 0), &value);                                                                   \
     }
 
-VIEW_SETTER(F_ViewSetCamera, cameraId, false)
-VIEW_SETTER(F_ViewSetXport, xport, true)
-VIEW_SETTER(F_ViewSetYport, yport, true)
-VIEW_SETTER(F_ViewSetWport, wport, true)
-VIEW_SETTER(F_ViewSetHport, hport, true)
-VIEW_SETTER(F_ViewSetSurfaceId, surfaceId, false)
-
-static void F_ViewSetVisible(RValue&, CInstance*, CInstance*, int, RValue* args)
-{
-    if (CRoomView* view = Builtin_View(args))
-        view->visible = ZyGetReal(args, 1) > 0.0;
-}
+VIEW_SETTER(F_ViewSetCamera, SV_ViewCamera)
+VIEW_SETTER(F_ViewSetVisible, SV_ViewVisible)
+VIEW_SETTER(F_ViewSetXport, SV_ViewXport)
+VIEW_SETTER(F_ViewSetYport, SV_ViewYport)
+VIEW_SETTER(F_ViewSetWport, SV_ViewWport)
+VIEW_SETTER(F_ViewSetHport, SV_ViewHport)
+VIEW_SETTER(F_ViewSetSurfaceId, SV_ViewSurfaceId)
 
 struct CameraBuiltinRow {
     const char* name;
