@@ -6,3 +6,5 @@
 void Graphics_EndFrame();
 // Ends the scene (0 when the back end is not ready) and, when asked, presents it, timing the present.
 int32_t Graphics_EndScene(bool present);
+// Begins, ends and presents a frame in one go.
+bool Graphics_FrameNow();
