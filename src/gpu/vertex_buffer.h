@@ -35,6 +35,18 @@ struct VertexBuffer {
     GLVertexBuffer* gl;
 };
 
+// Buffer objects are always there to draw vertex buffers from.
+bool Graphics_CanSubmitVertexBuffers();
+// Records layout, stride (1 with a logged line for an unknown layout), count and usage; with buffer
+// objects makes a new GL buffer in place of any old one and answers true.
+bool VertexBuffer_PrepareGL(GLVertexBuffer* gl, VertexFormatId layout, int32_t count, uint32_t usage);
+// The bytes into the GL buffer: streamed for usage bit 1, else static.
+void VertexBuffer_UploadGL(GLVertexBuffer* gl, const void* data, uint64_t bytes);
+bool VertexBuffer_HasGL(const GLVertexBuffer* gl);
+void VertexBuffer_DeleteGL(GLVertexBuffer* gl);
+// Draws count vertices of the layout straight from the GL buffer, never joining the batch.
+void VertexBuffer_DrawGL(int32_t kind, int32_t count, VertexFormatId layout, GLTexture* texture, GLVertexBuffer* gl);
+
 // The buffer of an index, or null outside the table or for an empty slot.
 VertexBuffer* VertexBuffer_Get(int32_t index);
 // A zero-filled buffer of that many bytes in the lowest empty slot; -1 above VERTEX_BUFFER_MAX_BYTES.

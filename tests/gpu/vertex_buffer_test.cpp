@@ -12,6 +12,7 @@
 #include "data/buffer.h"
 #include "data/buffer_table.h"
 #include "gpu/batch.h"
+#include "gpu/gl_api.h"
 #include "gpu/graphics.h"
 #include "gpu/vertex_buffer.h"
 #include "gpu/vertex_format.h"
@@ -362,6 +363,49 @@ TEST_F(VertexBufferTest, LargeListsAreCutIntoWholePrimitivesAndStripsAreNot)
         Call("vertex_submit", {V_Real(b), V_Real(c.kind), V_Real(-1)});
         Graphics_Flush();
         EXPECT_EQ(g_BatchCalls.vertices - before.vertices, c.vertices) << c.kind;
+    }
+}
+
+// The GL side of a frozen buffer: the stride of its layout (1 for an unknown one, with a log line), the
+// usage bit that streams, and a deleted buffer that is no longer there to draw from.
+TEST_F(VertexBufferTest, GLBuffersTakeTheirLayoutsStrideAndUsage)
+{
+    EXPECT_TRUE(Graphics_CanSubmitVertexBuffers());
+    struct Case {
+        VertexFormatId layout;
+        uint32_t usage;
+        int32_t stride;
+        GLint glUsage;
+        std::string log;
+    } cases[] = {
+        {VERTEX_LAYOUT_TEXTURED, 0, 24, GL_STATIC_DRAW, ""},
+        {VERTEX_LAYOUT_COLOUR, 2, 16, GL_STREAM_DRAW, ""},
+        {0x1000999, 0, 1, GL_STATIC_DRAW, "Invalid vertex format: 0x1000999\n"},
+    };
+    for (const Case& c : cases) {
+        GLVertexBuffer gl = {};
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(VertexBuffer_PrepareGL(&gl, c.layout, 3, c.usage)) << c.layout;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.log) << c.layout;
+        EXPECT_EQ(gl.stride, c.stride) << c.layout;
+        EXPECT_EQ(gl.count, 3);
+        ASSERT_TRUE(VertexBuffer_HasGL(&gl)) << c.layout;
+        const uint8_t bytes[72] = {};
+        VertexBuffer_UploadGL(&gl, bytes, sizeof bytes);
+        GLint usage = 0, size = 0;
+        glBindBuffer(GL_ARRAY_BUFFER, gl.name);
+        glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_USAGE, &usage);
+        glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        EXPECT_EQ(usage, c.glUsage) << c.layout;
+        EXPECT_EQ(size, 72) << c.layout;
+        // A second prepare replaces the buffer.
+        GLuint first = gl.name;
+        EXPECT_TRUE(VertexBuffer_PrepareGL(&gl, c.layout, 3, c.usage));
+        EXPECT_FALSE(glIsBuffer(first)) << c.layout;
+        VertexBuffer_DeleteGL(&gl);
+        EXPECT_FALSE(VertexBuffer_HasGL(&gl));
+        VertexBuffer_DrawGL(PR_TRIANGLELIST, 3, c.layout, nullptr, &gl); // nothing to draw from
     }
 }
 
