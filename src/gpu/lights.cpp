@@ -78,6 +78,8 @@ void Lights_SetEnabled(int32_t light, bool enable)
 }
 
 void Lights_EmptyHook() {}
+// Lights are uploaded in room space: a new transform leaves them as they are.
+void Lights_OnMatrixChanged() {}
 
 static bool Lights_CheckIndex(int32_t light)
 {

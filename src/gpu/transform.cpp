@@ -8,6 +8,7 @@
 #include "gpu/gl_state.h"
 #include "gpu/gpu_state.h"
 #include "gpu/graphics.h"
+#include "gpu/lights.h"
 
 TransformState g_Transform;
 bool g_VisibleRectDirty;
@@ -68,6 +69,7 @@ void Graphics_SetMatrix(int32_t index, const Matrix* matrix)
         Transform_Recompute(true);
     }
     g_Transform.generation++;
+    Lights_OnMatrixChanged();
 }
 
 void Graphics_SetMatrices(const Matrix* world, const Matrix* view, const Matrix* projection)
