@@ -229,10 +229,7 @@ void Run_RoomEnd(bool gameEnding)
     PerformEvent_All(EVENT_OTHER, 5);
     Run_UpdateAndRemove(room);
     if (gameEnding) {
-        // The persistent instances' Clean Up: nothing else will run it before they are freed.
-        for (CInstance* instance = room->m_active.first; instance; instance = instance->m_roomNext)
-            if (instance->m_instanceFlags & INSTANCE_FLAG_PERSISTENT)
-                PerformEvent_Instance(instance, instance, EVENT_CLEANUP, 0);
+        room->PerformCleanUp();
         PerformEvent_All(EVENT_OTHER, 3);
         Run_UpdateAndRemove(room);
     }

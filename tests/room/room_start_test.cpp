@@ -347,3 +347,28 @@ TEST_F(RoomStart, DestructionCleansUpOrdinaryInstancesAndKeepsCarriedOnes)
     Run_CarryClear();
     Instance_RemoveRoot(carried);
 }
+
+// At game end the persistent active instances get their Clean Up; the others and the parked ones do not.
+TEST_F(RoomStart, GameEndCleansUpThePersistentActiveInstances)
+{
+    std::vector<int32_t> cleaned;
+    AddEvent(m_object, EVENT_CLEANUP, 0, 0, {m_object});
+    SetBody(0, [&](CInstance* self, CInstance* other) {
+        EXPECT_EQ(self, other);
+        cleaned.push_back(self->i_id);
+    });
+    CRoom* room = NewRoom();
+    g_RunRoom = room;
+    CInstance* ordinary = room->AddInstance(m_object, 0, 0);
+    CInstance* first = room->AddInstance(m_object, 0, 0);
+    CInstance* parked = room->AddInstance(m_object, 0, 0);
+    CInstance* second = room->AddInstance(m_object, 0, 0);
+    for (CInstance* instance : {first, parked, second})
+        instance->m_instanceFlags |= INSTANCE_FLAG_PERSISTENT;
+    parked->SetDeactivated(true);
+    room->ApplyActivation();
+    room->PerformCleanUp();
+    EXPECT_EQ(cleaned, (std::vector<int32_t>{first->i_id, second->i_id}));
+    EXPECT_NE(ordinary->i_id, first->i_id);
+    g_RunRoom = nullptr;
+}

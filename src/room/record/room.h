@@ -146,6 +146,8 @@ public:
     void DetachInstance(CInstance* instance);
     // Removes every instance marked for destruction since the last pass.
     void RemoveMarkedInstances();
+    // Clean Up (event 12) on every active persistent instance: the game is ending and nothing else will.
+    void PerformCleanUp();
     // Moves instances between the two lists by their deactivated flag.
     void ApplyActivation();
     void ClearActiveInstances();
