@@ -576,6 +576,26 @@ void CLayerManager::RemoveInstanceFromLayer(CRoom* room, CLayer* layer, CInstanc
         RemoveLayer(room, layer->id);
 }
 
+// As RemoveInstanceFromLayer for the id alone, touching no instance: the instance of a room that is not
+// running may live in the running room under the same id.
+void CLayerManager::RemoveInstanceIdFromLayer(CRoom* room, CLayer* layer, int32_t instanceId)
+{
+    if (!room || !layer || instanceId == -1)
+        return;
+    auto* entry = room->m_instanceElementMap.Find(instanceId);
+    if (!entry || entry->value->layer != layer)
+        return;
+    CLayerInstanceElement* element = entry->value;
+    room->m_elementMap.Delete(element->id);
+    room->m_instanceElementMap.Delete(instanceId);
+    if (room->m_elementCache == element)
+        room->m_elementCache = nullptr;
+    UnlinkElement(layer, element);
+    FreeElement(element);
+    if (layer->dynamic && layer->count == 0 && !layer->beingRemoved)
+        RemoveLayer(room, layer->id);
+}
+
 void CLayerManager::UpdateInstanceActivation(CRoom* room, CInstance* instance)
 {
     if (!room || !instance || !Layers_On() || !(instance->m_instanceFlags & INSTANCE_FLAG_ON_LAYER))

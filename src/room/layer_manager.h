@@ -87,6 +87,8 @@ public:
     static void RemoveInstance(CRoom* room, CInstance* instance);
     // As RemoveInstance for a given layer; an emptied dynamic layer goes.
     static void RemoveInstanceFromLayer(CRoom* room, CLayer* layer, CInstance* instance);
+    // The instance element stored for the id, off the layer; no instance is touched.
+    static void RemoveInstanceIdFromLayer(CRoom* room, CLayer* layer, int32_t instanceId);
     // The instance's element goes last in its layer when deactivated, first otherwise.
     static void UpdateInstanceActivation(CRoom* room, CInstance* instance);
     // After a depth change: a lone instance carries its dynamic layer along a small change, otherwise it

@@ -163,6 +163,16 @@ TEST_F(LayerGeneral, AddInstanceOnARoomThatIsNotRunning)
     EXPECT_EQ(other->count, 1);
     EXPECT_EQ(live->m_instanceFlags, flags);
     EXPECT_EQ(Reals("layer_get_all_elements", {V_String("other")}), std::vector<double>{double(other->first->id)});
+    // Taken off a dynamic layer, the element leaves it empty and the layer goes.
+    CLayer* dynamic = CLayerManager::AddDynamicLayer(stored, 7);
+    int32_t dynamicId = dynamic->id;
+    Release(Call("layer_add_instance", {V_Real(dynamicId), V_Real(live->i_id)}));
+    EXPECT_EQ(other->count, 0);
+    ASSERT_EQ(dynamic->count, 1);
+    Release(Call("layer_add_instance", {V_String("later"), V_Real(live->i_id)}));
+    EXPECT_EQ(Room_GetLayer(stored, dynamicId), nullptr);
+    EXPECT_EQ(layer->count, 1);
+    EXPECT_EQ(live->m_instanceFlags, flags);
     Layer_SetTargetRoomIndex(-1);
     Room_Free();
 }
