@@ -385,7 +385,7 @@ void CLayerManager::MoveElementToLayer(CRoom* room, CLayerElementBase* element, 
     }
 }
 
-static void Element_BuildSequence(CRoom* room, CLayerSequenceElement* element)
+void CLayerManager::BuildSequenceElement(CRoom* room, CLayerSequenceElement* element)
 {
     CSequenceInstance* instance = SequenceManager_CreateInstance();
     if (!instance) {
@@ -411,7 +411,7 @@ void CLayerManager::BuildElement(CRoom* room, CLayer*, CLayerElementBase* elemen
         BuildInstanceElement(room, nullptr, element);
         break;
     case LAYER_ELEMENT_SEQUENCE:
-        Element_BuildSequence(room, static_cast<CLayerSequenceElement*>(element));
+        BuildSequenceElement(room, static_cast<CLayerSequenceElement*>(element));
         break;
     default:
         element->built = true;

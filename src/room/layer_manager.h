@@ -73,6 +73,8 @@ public:
                                        bool destroyInstance);
     static void MoveElementToLayer(CRoom* room, CLayerElementBase* element, CLayer* layer);
     static void BuildElement(CRoom* room, CLayer* layer, CLayerElementBase* element);
+    // The element's sequence instance, made and started (its Create event); unbuilt when none can be made.
+    static void BuildSequenceElement(CRoom* room, CLayerSequenceElement* element);
     static void CleanElement(CRoom* room, CLayerElementBase* element);
     static void CleanRoomLayers(CRoom* room);
     static void CleanRoom(CRoom* room);
