@@ -39,7 +39,7 @@ static void F_LayerGetId(RValue& result, CInstance*, CInstance*, int argc, RValu
     if (argc != 1)
         return LayerBuiltin_WrongCount();
     const char* name = ZyGetString(args, 0);
-    if (CLayer* layer = Room_GetLayerByName(CLayerManager::GetTargetRoom(), name))
+    if (CLayer* layer = CLayerManager::GetLayerFromName(CLayerManager::GetTargetRoom(), name))
         result.real = layer->id;
 }
 
@@ -144,11 +144,11 @@ static void F_LayerDestroyInstances(RValue& result, CInstance*, CInstance*, int 
         if (e->kind == LAYER_ELEMENT_INSTANCE)
             ids[n++] = e->id;
     for (int32_t i = 0; i < n; i++) {
-        layer = Room_GetLayer(room, layerId);
+        layer = CLayerManager::GetLayerFromID(room, layerId);
         if (!layer || layer->beingRemoved)
             break;
         CLayer* home = nullptr;
-        CLayerElementBase* element = Room_GetElement(room, ids[i], &home);
+        CLayerElementBase* element = CLayerManager::GetElementFromID(room, ids[i], &home);
         if (element && home == layer)
             CLayerManager::RemoveElementFromLayer(room, layer, element, true);
     }
@@ -176,7 +176,7 @@ static void F_LayerAddInstance(RValue& result, CInstance*, CInstance*, int argc,
     if (!instance)
         return RaiseErrorText("layer_add_instance() - could not find specified instance");
     if (instance->m_instanceFlags & INSTANCE_FLAG_ON_LAYER) {
-        if (CLayer* old = Room_GetLayer(room, instance->i_layer)) {
+        if (CLayer* old = CLayerManager::GetLayerFromID(room, instance->i_layer)) {
             CLayerManager::RemoveInstanceFromLayer(room, old, instance);
         } else {
             instance->m_instanceFlags &= ~INSTANCE_FLAG_ON_LAYER;

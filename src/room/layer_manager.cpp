@@ -250,7 +250,7 @@ void CLayerManager::RemoveElementFromLayer(CRoom* room, CLayer* layer, CLayerEle
 void CLayerManager::RemoveElement(CRoom* room, int32_t id, bool removeEmptyDynamicLayer, bool destroyInstance)
 {
     CLayer* layer = nullptr;
-    CLayerElementBase* element = Room_GetElement(room, id, &layer);
+    CLayerElementBase* element = CLayerManager::GetElementFromID(room, id, &layer);
     if (!element || !layer)
         return;
     RemoveElementFromLayer(room, layer, element, destroyInstance);
@@ -260,7 +260,7 @@ void CLayerManager::RemoveElement(CRoom* room, int32_t id, bool removeEmptyDynam
 
 void CLayerManager::RemoveLayer(CRoom* room, int32_t layerId)
 {
-    CLayer* layer = Room_GetLayer(room, layerId);
+    CLayer* layer = CLayerManager::GetLayerFromID(room, layerId);
     if (!layer || layer->beingRemoved)
         return;
     layer->beingRemoved = true;
@@ -542,7 +542,7 @@ void CLayerManager::RemoveInstance(CRoom* room, CInstance* instance)
 {
     if (!instance || !(instance->m_instanceFlags & INSTANCE_FLAG_ON_LAYER))
         return;
-    CLayer* layer = Room_GetLayer(room, instance->i_layer);
+    CLayer* layer = CLayerManager::GetLayerFromID(room, instance->i_layer);
     if (layer) {
         RemoveInstanceFromLayer(room, layer, instance);
         return;
@@ -600,7 +600,7 @@ void CLayerManager::UpdateInstanceActivation(CRoom* room, CInstance* instance)
 {
     if (!room || !instance || !Layers_On() || !(instance->m_instanceFlags & INSTANCE_FLAG_ON_LAYER))
         return;
-    CLayer* layer = Room_GetLayer(room, instance->i_layer);
+    CLayer* layer = CLayerManager::GetLayerFromID(room, instance->i_layer);
     auto* entry = room->m_instanceElementMap.Find(instance->i_id);
     if (!layer || !entry || !entry->value->layer)
         return;

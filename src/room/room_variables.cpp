@@ -201,7 +201,7 @@ bool GV_Layer(CInstance* self, int, RValue* out)
         return BuiltinValue_Undefined(out);
     int32_t id = -1;
     if (instance->m_instanceFlags & INSTANCE_FLAG_ON_LAYER) {
-        const CLayer* layer = Room_GetLayer(g_RunRoom, instance->i_layer);
+        const CLayer* layer = CLayerManager::GetLayerFromID(g_RunRoom, instance->i_layer);
         if (layer && !layer->dynamic)
             id = layer->id;
     }
@@ -215,7 +215,7 @@ bool SV_Layer(CInstance* self, int, const RValue* value)
         return false;
     CLayerManager::RemoveInstance(g_RunRoom, instance);
     instance->i_layer = BuiltinValue_Truncate(BuiltinValue_ToReal(value));
-    if (CLayer* layer = Room_GetLayer(g_RunRoom, instance->i_layer))
+    if (CLayer* layer = CLayerManager::GetLayerFromID(g_RunRoom, instance->i_layer))
         CLayerManager::AddInstanceToLayer(g_RunRoom, layer, instance);
     return true;
 }

@@ -43,11 +43,11 @@ TEST_F(LayerGeneral, FindingAndCreatingLayers)
     CLayerManager::SetHighestLayerId(25);
     double made = Real("layer_create", {V_Real(100)});
     EXPECT_EQ(made, 26);
-    CLayer* created = Room_GetLayer(&m_room, 26);
+    CLayer* created = CLayerManager::GetLayerFromID(&m_room, 26);
     ASSERT_NE(created, nullptr);
     EXPECT_STREQ(created->name, "_layer_1a");
     double named = Real("layer_create", {V_Real(100), V_String("mine")});
-    EXPECT_STREQ(Room_GetLayer(&m_room, int32_t(named))->name, "mine");
+    EXPECT_STREQ(CLayerManager::GetLayerFromID(&m_room, int32_t(named))->name, "mine");
     EXPECT_EQ(m_room.m_layerLast->id, named);
     EXPECT_EQ(m_room.m_layerLast->previous, created);
     EXPECT_EQ(Error("layer_create", {}), "layer_create() - must have at least 1 argument");
@@ -170,7 +170,7 @@ TEST_F(LayerGeneral, AddInstanceOnARoomThatIsNotRunning)
     EXPECT_EQ(other->count, 0);
     ASSERT_EQ(dynamic->count, 1);
     Release(Call("layer_add_instance", {V_String("later"), V_Real(live->i_id)}));
-    EXPECT_EQ(Room_GetLayer(stored, dynamicId), nullptr);
+    EXPECT_EQ(CLayerManager::GetLayerFromID(stored, dynamicId), nullptr);
     EXPECT_EQ(layer->count, 1);
     EXPECT_EQ(live->m_instanceFlags, flags);
     Layer_SetTargetRoomIndex(-1);
@@ -199,7 +199,7 @@ TEST_F(LayerGeneral, DestroyingLayersAndTheirInstances)
     int32_t dynamicId = dynamic->id;
     Release(Call("layer_destroy_instances", {V_Real(dynamicId)}));
     EXPECT_TRUE(CInstance_IsDestroyed(c));
-    EXPECT_NE(Room_GetLayer(&m_room, dynamicId), nullptr);
+    EXPECT_NE(CLayerManager::GetLayerFromID(&m_room, dynamicId), nullptr);
 
     CLayer* whole = CLayerManager::AddLayer(&m_room, 30, "whole");
     CInstance* d = OnLayer(whole);
@@ -209,7 +209,7 @@ TEST_F(LayerGeneral, DestroyingLayersAndTheirInstances)
     Release(Call("layer_destroy", {V_String("whole")}));
     EXPECT_TRUE(CInstance_IsDestroyed(d));
     EXPECT_TRUE(CInstance_IsDestroyed(asleep)); // out of the iterators' reach, still on the layer
-    EXPECT_EQ(Room_GetLayer(&m_room, wholeId), nullptr);
+    EXPECT_EQ(CLayerManager::GetLayerFromID(&m_room, wholeId), nullptr);
     EXPECT_EQ(Real("layer_exists", {V_Real(wholeId)}), 0);
 }
 
