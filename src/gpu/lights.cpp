@@ -78,7 +78,7 @@ void Lights_SetEnabled(int32_t light, bool enable)
 }
 
 void Lights_EmptyHook() {}
-// Lights are uploaded in room space: a new transform leaves them as they are.
+// The light vectors are kept as scripts gave them: a new transform changes none of them.
 void Lights_OnMatrixChanged() {}
 
 static bool Lights_CheckIndex(int32_t light)
