@@ -583,9 +583,14 @@ void CLayerManager::RemoveInstanceIdFromLayer(CRoom* room, CLayer* layer, int32_
     if (!room || !layer || instanceId == -1)
         return;
     auto* entry = room->m_instanceElementMap.Find(instanceId);
-    if (!entry || entry->value->layer != layer)
+    if (!entry || !entry->value->layer)
         return;
     CLayerInstanceElement* element = entry->value;
+    if (element->layer != layer) {
+        g_pLogConsole->Output("Layer system integrity compromised, instance %d not on layer %d\n", instanceId,
+                              layer->id);
+        return;
+    }
     room->m_elementMap.Delete(element->id);
     room->m_instanceElementMap.Delete(instanceId);
     if (room->m_elementCache == element)

@@ -173,6 +173,13 @@ TEST_F(LayerGeneral, AddInstanceOnARoomThatIsNotRunning)
     EXPECT_EQ(CLayerManager::GetLayerFromID(stored, dynamicId), nullptr);
     EXPECT_EQ(layer->count, 1);
     EXPECT_EQ(live->m_instanceFlags, flags);
+    // Asked to take it off a layer it is not on, the manager says so and leaves it.
+    testing::internal::CaptureStdout();
+    CLayerManager::RemoveInstanceIdFromLayer(stored, other, live->i_id);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Layer system integrity compromised, instance "
+                                                       + std::to_string(live->i_id) + " not on layer "
+                                                       + std::to_string(other->id) + "\n");
+    EXPECT_EQ(layer->count, 1);
     Layer_SetTargetRoomIndex(-1);
     Room_Free();
 }
