@@ -17,6 +17,7 @@
 #include "instance/instance_id_map.h"
 #include "os/frame_timer.h"
 #include "room/record/layer.h"
+#include "room/record/layer_manager.h"
 #include "room/record/room.h"
 #include "sprite/sprite.h"
 #include "sprite/sprite_table.h"
@@ -488,7 +489,7 @@ void EvaluateTracks(EvalContext& c, CSequence* sequence, TrackEvalNode** slot, T
 
 CLayerSequenceElement* SequenceElement(CRoom* room, int32_t id)
 {
-    CLayerElementBase* element = Room_GetElement(room, id);
+    CLayerElementBase* element = CLayerManager::GetElementFromID(room, id);
     return element && element->kind == LAYER_ELEMENT_SEQUENCE ? static_cast<CLayerSequenceElement*>(element)
                                                               : nullptr;
 }

@@ -22,6 +22,7 @@
 #include "instance/object_table.h"
 #include "object/js_call.h"
 #include "room/record/layer.h"
+#include "room/record/layer_manager.h"
 #include "room/record/room.h"
 #include "script/event.h"
 #include "instance/perform_event.h"
@@ -187,7 +188,7 @@ void SequenceManager_PerformEvent(CRoom* room, int32_t type, int32_t subEvent)
     if (!room || !name)
         return;
     for (int32_t i = 0; i < room->m_sequenceElementCount; i++) {
-        CLayerElementBase* element = Room_GetElement(room, room->m_sequenceElementIds[i]);
+        CLayerElementBase* element = CLayerManager::GetElementFromID(room, room->m_sequenceElementIds[i]);
         if (!element || element->kind != LAYER_ELEMENT_SEQUENCE)
             continue;
         CSequenceInstance* instance =

@@ -10,6 +10,7 @@
 #include "core/gc.h"
 #include "core/value_convert.h"
 #include "data/ds_native.h"
+#include "room/record/layer_manager.h"
 #include "room/record/room.h"
 #include "script/event_state.h"
 
@@ -127,7 +128,7 @@ void Inst_GetElementId(CInstance* self, CInstance*, RValue& result, int, RValue*
     int32_t found = -1;
     for (int32_t i = 0; room && i < room->m_sequenceElementCount && found == -1; i++) {
         int32_t id = room->m_sequenceElementIds[i];
-        CLayerElementBase* element = Room_GetElement(room, id);
+        CLayerElementBase* element = CLayerManager::GetElementFromID(room, id);
         if (element && element->kind == LAYER_ELEMENT_SEQUENCE
             && static_cast<CLayerSequenceElement*>(element)->instanceIndex == instance->index)
             found = id;

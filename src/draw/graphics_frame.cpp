@@ -44,3 +44,12 @@ int32_t Graphics_EndScene(bool present)
     }
     return 1;
 }
+
+// A whole frame at once: begin, end and present.
+bool Graphics_FrameNow()
+{
+    Graphics_BeginFrame();
+    Graphics_EndFrame();
+    Graphics_Present();
+    return true;
+}

@@ -7,3 +7,5 @@ void Graphics_EndFrame();
 // Ends the scene (0 when the back end is not ready) and, when asked and no change to a room waits
 // (the window's present flag), presents it, timing the present.
 int32_t Graphics_EndScene(bool present);
+// Begins, ends and presents a frame in one go.
+bool Graphics_FrameNow();

@@ -50,6 +50,47 @@ void Camera_Init(CCamera* camera);
 void Camera_Release(CCamera* camera);
 void Camera_DropProxy(CCamera* camera, Camera_GCProxy* proxy);
 
+// Plain field reads and stores; the setters do not mark the camera dirty.
+int32_t Camera_GetId(const CCamera* camera);
+void Camera_SetId(CCamera* camera, int32_t id);
+float Camera_GetViewX(const CCamera* camera);
+void Camera_SetViewX(CCamera* camera, float x);
+float Camera_GetViewY(const CCamera* camera);
+void Camera_SetViewY(CCamera* camera, float y);
+float Camera_GetViewWidth(const CCamera* camera);
+void Camera_SetViewWidth(CCamera* camera, float width);
+float Camera_GetViewHeight(const CCamera* camera);
+void Camera_SetViewHeight(CCamera* camera, float height);
+float Camera_GetSpeedX(const CCamera* camera);
+void Camera_SetSpeedX(CCamera* camera, float speed);
+float Camera_GetSpeedY(const CCamera* camera);
+void Camera_SetSpeedY(CCamera* camera, float speed);
+float Camera_GetBorderX(const CCamera* camera);
+void Camera_SetBorderX(CCamera* camera, float border);
+float Camera_GetBorderY(const CCamera* camera);
+void Camera_SetBorderY(CCamera* camera, float border);
+float Camera_GetAngle(const CCamera* camera);
+void Camera_SetAngle(CCamera* camera, float angle);
+int32_t Camera_GetTarget(const CCamera* camera);
+void Camera_SetTarget(CCamera* camera, int32_t target);
+void Camera_MarkDirty(CCamera* camera);
+bool Camera_IsDirty(const CCamera* camera);
+// Copies of the matrices.
+void Camera_GetProjMat(const CCamera* camera, Matrix* out);
+void Camera_GetViewMat(const CCamera* camera, Matrix* out);
+void Camera_GetViewProjMat(const CCamera* camera, Matrix* out);
+void Camera_GetInvProjMat(const CCamera* camera, Matrix* out);
+void Camera_GetInvViewMat(const CCamera* camera, Matrix* out);
+void Camera_GetInvViewProjMat(const CCamera* camera, Matrix* out);
+// The stored script values, by reference.
+const RValue* Camera_GetBeginScript(const CCamera* camera);
+const RValue* Camera_GetEndScript(const CCamera* camera);
+const RValue* Camera_GetUpdateScript(const CCamera* camera);
+// Unit vectors of the view: where the camera looks, its up and its right.
+void Camera_GetLookDir(const CCamera* camera, float out[3]);
+void Camera_GetUpDir(const CCamera* camera, float out[3]);
+void Camera_GetRightDir(const CCamera* camera, float out[3]);
+
 bool Camera_IsAxisAligned(const CCamera* camera);
 void Camera_UpdateAxisAligned(CCamera* camera);
 bool Camera_IsOrthographic(const CCamera* camera);

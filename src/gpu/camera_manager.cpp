@@ -90,7 +90,7 @@ static void CameraManager_Enter(CCamera* camera)
     for (int32_t i = m.firstSearch; i < m.capacity; i++) {
         if (!m.list[i]) {
             m.list[i] = camera;
-            camera->id = m.cache = i;
+            Camera_SetId(camera, m.cache = i);
             return;
         }
     }
@@ -98,7 +98,7 @@ static void CameraManager_Enter(CCamera* camera)
     // After a shutdown the list is empty and grows again from one entry.
     CameraManager_Grow(m.capacity > 0 ? m.capacity * 2 : 1);
     m.list[index] = camera;
-    camera->id = m.cache = index;
+    Camera_SetId(camera, m.cache = index);
 }
 
 CCamera* CameraManager_CreateCamera()
@@ -121,7 +121,7 @@ void CameraManager_AddCamera(CCamera* camera, int32_t id)
         return;
     if (m.list[id])
         CameraManager_DestroyCamera(id);
-    camera->id = id;
+    Camera_SetId(camera, id);
     m.list[id] = camera;
 }
 

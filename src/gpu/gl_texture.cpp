@@ -631,6 +631,10 @@ void GLTexture_Bind(int32_t stage, GLTexture* t)
     GLTexture_BindName(stage, t);
 }
 
+// GL textures keep no use marks or priorities: the driver decides what stays resident.
+void GLTexture_Touch(GLTexture*) {}
+void GLTexture_SetPriority(GLTexture*) {}
+
 void GLTexture_Prefetch(GLTexture* t)
 {
     if (t == nullptr || !g_Graphics.ready)

@@ -82,6 +82,9 @@ bool GLTexture_UpdateRegion(GLTexture* texture, int32_t x, int32_t y, int32_t wi
 const uint8_t* GLTexture_GetPixelData(GLTexture* texture, bool* decoded);
 void GLTexture_Bind(int32_t stage, GLTexture* texture);
 void GLTexture_Prefetch(GLTexture* texture);
+// No effect: the driver decides what stays resident.
+void GLTexture_Touch(GLTexture* texture);
+void GLTexture_SetPriority(GLTexture* texture);
 void GLTexture_Upload(GLTexture* texture, bool bindDefault, int32_t mipMode);
 uint32_t LoadTextureFromPNG(GLTexture* texture, int32_t mipMode);
 void CreateTexture(GLTexture* texture, int32_t width, int32_t height);

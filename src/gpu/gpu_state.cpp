@@ -310,6 +310,22 @@ bool GPUState_GetTexRepeat()
     return s_Switches.texRepeat[0];
 }
 
+bool GPUState_GetTexFilter()
+{
+    return s_Switches.texFilter[0];
+}
+
+// Out of range: clamped textures, filtered.
+bool GPUState_GetTexRepeatStage(int32_t stage)
+{
+    return stage >= 0 && stage < SAMPLER_STAGE_COUNT && s_Switches.texRepeat[stage];
+}
+
+bool GPUState_GetTexFilterStage(int32_t stage)
+{
+    return stage < 0 || stage >= SAMPLER_STAGE_COUNT || s_Switches.texFilter[stage];
+}
+
 void GPUState_SetColourWriteEnable(bool r, bool g, bool b, bool a)
 {
     GPUState_SetRenderState(RS_COLORWRITEENABLE, uint32_t(r) + 2 * uint32_t(g) + 4 * uint32_t(b) + 8 * uint32_t(a));

@@ -100,7 +100,11 @@ void GPUState_SetTexFilterAll(bool on);
 void GPUState_SetTexFilter(int32_t stage, bool on);
 void GPUState_SetTexRepeatAll(bool on);
 void GPUState_SetTexRepeat(int32_t stage, bool on);
+// The stored switches of stage 0, and of any stage (out of range: no repeat, filtered).
 bool GPUState_GetTexRepeat();
+bool GPUState_GetTexFilter();
+bool GPUState_GetTexRepeatStage(int32_t stage);
+bool GPUState_GetTexFilterStage(int32_t stage);
 void GPUState_SetColourWriteEnable(bool r, bool g, bool b, bool a);
 void GPUState_SetCulling(bool on);
 void GPUState_SetZWriteEnable(bool on);

@@ -362,6 +362,19 @@ bool Graphics_Present()
     return true;
 }
 
+// Every driver this back end runs on draws through shaders.
+bool Graphics_ShadersSupported()
+{
+    return true;
+}
+
+void Graphics_CheckGLError(const char* label)
+{
+    GLenum error = glGetError();
+    if (error != GL_NO_ERROR)
+        g_pLogConsole->Output("OpenGL Error: %s  -  0x%04X\n", label, unsigned(error));
+}
+
 bool Graphics_BeginScene()
 {
     if (!g_Graphics.ready)
@@ -431,7 +444,8 @@ void Graphics_GetGLInfo(int32_t map)
         const char* text = reinterpret_cast<const char*>(glGetString(t.name));
         DsMap_AddString(map, t.key, text ? text : "");
     }
-    const char* glsl = reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION));
+    const char* glsl =
+        Graphics_ShadersSupported() ? reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION)) : nullptr;
     DsMap_AddString(map, "GL_SHADING_LANGUAGE_VERSION", glsl ? glsl : "0");
     while (glGetError() != GL_NO_ERROR) {
     }

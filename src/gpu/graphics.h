@@ -61,6 +61,10 @@ bool GR_D3D_Init(unsigned long window, int32_t width, int32_t height, uint32_t i
 bool Graphics_BeginScene();
 void Graphics_BeginFrame();
 bool Graphics_Present();
+// Always true: drawing goes through shaders.
+bool Graphics_ShadersSupported();
+// Logs the pending GL error, if any, under the label.
+void Graphics_CheckGLError(const char* label);
 void Graphics_SetViewport(int32_t x, int32_t y, int32_t width, int32_t height);
 void GL_SetViewport(int32_t x, int32_t y, int32_t width, int32_t height);
 void Graphics_SetBackBufferSize(int32_t width, int32_t height);

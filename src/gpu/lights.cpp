@@ -78,6 +78,8 @@ void Lights_SetEnabled(int32_t light, bool enable)
 }
 
 void Lights_EmptyHook() {}
+// The light vectors are kept as scripts gave them: a new transform changes none of them.
+void Lights_OnMatrixChanged() {}
 
 static bool Lights_CheckIndex(int32_t light)
 {

@@ -41,6 +41,8 @@ void Lights_SetDirectional(int32_t light, uint32_t colour, float x, float y, flo
 void Lights_SetPoint(int32_t light, uint32_t colour, float x, float y, float z, float range);
 void Lights_SetEnabled(int32_t light, bool enable);
 void Lights_EmptyHook();
+// Called whenever a transform matrix is set; nothing to do.
+void Lights_OnMatrixChanged();
 
 void F_DrawLightDefineAmbient(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_DrawLightDefineDirection(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

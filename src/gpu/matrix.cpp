@@ -34,6 +34,15 @@ void Matrix_MultiplySSE(Matrix* out, const Matrix* a, const Matrix* b)
     }
 }
 
+void Matrix_Transpose(Matrix* out, const Matrix* in)
+{
+    Matrix t;
+    for (int r = 0; r < 4; r++)
+        for (int c = 0; c < 4; c++)
+            t.m[4 * c + r] = in->m[4 * r + c];
+    *out = t;
+}
+
 bool Matrix_Invert(Matrix* mat)
 {
     const float* m = mat->m;

@@ -13,6 +13,7 @@ void Matrix_Identity(Matrix* out);
 void Matrix_Multiply(Matrix* out, const Matrix* a, const Matrix* b);
 // The same product computed four columns at a time.
 void Matrix_MultiplySSE(Matrix* out, const Matrix* a, const Matrix* b);
+void Matrix_Transpose(Matrix* out, const Matrix* in);
 // Replaces M by its inverse; false, M unchanged, when the determinant is exactly 0.
 bool Matrix_Invert(Matrix* m);
 // Angles in radians.

@@ -184,6 +184,9 @@ uint8_t* PNG_Decode(const uint8_t* data, int64_t size, int32_t* width, int32_t* 
     return r->texels;
 }
 
+// libpng holds nothing between decodes: the module has nothing to end.
+void PNG_Term() {}
+
 void PNG_FreeDecoded()
 {
     PNG_FreeReader(s_Current);

@@ -10,6 +10,8 @@ struct GLTexture;
 // data and nothing for other data.
 uint8_t* PNG_Decode(const uint8_t* data, int64_t size, int32_t* width, int32_t* height, bool allowScale);
 void PNG_FreeDecoded();
+// The module's shutdown hook: nothing to do.
+void PNG_Term();
 // Width and height of the record's PNG source from its header, and format 6; false when unreadable.
 bool getTextureInfo(GLTexture* texture);
 

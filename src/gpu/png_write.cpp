@@ -26,14 +26,14 @@ struct PngMemory {
 };
 }
 
-static void PNG_SinkWrite(png_structp png, png_bytep bytes, png_size_t length)
+static void PNG_WriteCallback(png_structp png, png_bytep bytes, png_size_t length)
 {
     auto* s = static_cast<PngWriteState*>(png_get_io_ptr(png));
     if (s && !s->sink(s->context, bytes, length))
         png_error(png, "write failed");
 }
 
-static void PNG_SinkFlush(png_structp) {}
+static void PNG_FlushCallback(png_structp) {}
 
 // Every libpng call is made here, under one error return; `step` names the step that failed.
 static bool PNG_WriteSteps(PngWriteState* s, const uint8_t* pixels, int32_t width, int32_t height,
@@ -42,7 +42,7 @@ static bool PNG_WriteSteps(PngWriteState* s, const uint8_t* pixels, int32_t widt
     if (setjmp(png_jmpbuf(s->png)))
         return false;
     *step = 0;
-    png_set_write_fn(s->png, s, PNG_SinkWrite, PNG_SinkFlush);
+    png_set_write_fn(s->png, s, PNG_WriteCallback, PNG_FlushCallback);
     *step = 1;
     png_set_IHDR(s->png, s->info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
         PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -59,7 +59,8 @@ static bool PNG_WriteSteps(PngWriteState* s, const uint8_t* pixels, int32_t widt
 bool PNG_WriteRGBA(PngSink sink, void* context, const uint8_t* pixels, int32_t width, int32_t height,
     const char* prefix)
 {
-    static const char* const s_stepErrors[] = {"Error during init_io", "Error during writing header",
+    // The last two lines end without a line end.
+    static const char* const s_stepErrors[] = {"Error during init_io\n", "Error during writing header\n",
         "Error during writing bytes", "Error during end of write"};
     PngWriteState s{};
     s.sink = sink;
@@ -81,7 +82,7 @@ bool PNG_WriteRGBA(PngSink sink, void* context, const uint8_t* pixels, int32_t w
     volatile int step = 0;
     bool ok = pixels && PNG_WriteSteps(&s, pixels, width, height, &step);
     if (!ok)
-        g_pLogConsole->Output("[%s] %s\n", prefix, s_stepErrors[pixels ? step : 1]);
+        g_pLogConsole->Output("[%s] %s", prefix, s_stepErrors[pixels ? step : 1]);
     MemoryManager::Free(s.rows);
     png_destroy_write_struct(&s.png, &s.info);
     return ok;

@@ -9,6 +9,7 @@
 #include "gpu/camera_manager.h"
 #include "gpu/graphics.h"
 #include "gpu/view_table.h"
+#include "gpu/window_size.h"
 #include "core/run_state.h"
 
 AppSurfaceState g_AppSurfaceState = {0, 0, true, true};
@@ -230,4 +231,15 @@ void Camera_ApplyDefaultViewArea(float x, float y, float w, float h, float angle
     Camera_SetViewArea(camera, x, y, w, h, angle);
     if (camera)
         CameraManager_SetActiveCamera(camera->id);
+}
+
+// The size room drawing renders at: the application surface's while it is used, else the window's.
+int32_t Graphics_GetBackBufferWidth()
+{
+    return g_AppSurfaceState.usedThisFrame ? g_AppSurfaceState.width : g_ClientWidth;
+}
+
+int32_t Graphics_GetBackBufferHeight()
+{
+    return g_AppSurfaceState.usedThisFrame ? g_AppSurfaceState.height : g_ClientHeight;
 }

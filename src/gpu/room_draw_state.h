@@ -35,6 +35,10 @@ extern bool g_DrawingGUI;
 // The instance whose Draw event the layer drawing performs; null otherwise.
 extern CInstance* g_DrawingInstance;
 
+// The size room drawing renders at: the application surface's while it is used, else the window's.
+int32_t Graphics_GetBackBufferWidth();
+int32_t Graphics_GetBackBufferHeight();
+
 // The application surface's starting size (the header's window size), enabled and drawn.
 void AppSurface_Init(int32_t width, int32_t height);
 // application_surface_enable: an enabled surface's size is kept for when it comes back.

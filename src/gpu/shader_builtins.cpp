@@ -9,6 +9,7 @@
 #include "core/string_record.h"
 #include "gpu/batch.h"
 #include "gpu/gl_texture.h"
+#include "gpu/graphics.h"
 #include "gpu/shader.h"
 #include "gpu/texture_entry_registry.h"
 #include "gpu/texture_page.h"
@@ -211,7 +212,7 @@ static void F_ShaderIsCompiled(RValue& result, CInstance*, CInstance*, int, RVal
 
 static void F_ShadersAreSupported(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
-    ShaderB_Result(result, 1.0);
+    ShaderB_Result(result, Graphics_ShadersSupported() ? 1.0 : 0.0);
 }
 
 static void F_TextureSetStage(RValue&, CInstance*, CInstance*, int, RValue* args)

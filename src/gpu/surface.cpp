@@ -126,6 +126,11 @@ int32_t Surface_Create(int32_t width, int32_t height, int32_t id)
     return Surface_Make(width, height, id, false, 4);
 }
 
+int32_t Surface_CreateExt(int32_t width, int32_t height, int32_t id, int32_t formatKind)
+{
+    return Surface_Make(width, height, id, true, formatKind);
+}
+
 int32_t Surface_GetWidth(int32_t id)
 {
     if (id == g_ApplicationSurface && id >= 0)
@@ -316,6 +321,17 @@ bool Surface_ReleaseTexture(int32_t id)
     if (id == g_ApplicationSurface)
         Surface_SetAppSize(1, 1);
     return true;
+}
+
+// The texture goes but the record keeps its page index, for a caller that makes the page again.
+CSurface* Surface_DropTexture(int32_t id)
+{
+    CSurface* surface = Surface_Get(id);
+    if (!surface)
+        return nullptr;
+    Surface_LeaveTargets(id);
+    Texture_Free(surface->texturePage);
+    return surface;
 }
 
 void Surface_Free(int32_t id, bool force)

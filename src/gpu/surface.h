@@ -48,6 +48,8 @@ extern SurfaceState g_Surfaces;
 
 // id negative: a new surface; otherwise the existing one gets a new texture. The id, or -1.
 int32_t Surface_Create(int32_t width, int32_t height, int32_t id);
+// Surface_Create with the extra texture flag and the given format kind.
+int32_t Surface_CreateExt(int32_t width, int32_t height, int32_t id, int32_t formatKind);
 CSurface* Surface_Get(int32_t id);
 bool Surface_Exists(int32_t id);
 int32_t Surface_GetWidth(int32_t id);
@@ -59,6 +61,8 @@ bool Surface_IsInUse(int32_t id);
 bool Surface_SetTarget(int32_t slot, int32_t id);
 bool Surface_ResetTarget();
 bool Surface_ReleaseTexture(int32_t id);
+// Leaves the surface as a target and frees its page; the record, page index and all, is returned as it was.
+CSurface* Surface_DropTexture(int32_t id);
 void Surface_Free(int32_t id, bool force);
 // Frees every surface and its texture; the display reset and shutdown call it.
 void Surface_FreeAll();

@@ -178,7 +178,15 @@ void Texture_Bind(int32_t id)
     ShaderManager_SetTextureStage(g_ShaderSelection.baseStage, texture ? texture : GLTexture_White());
 }
 
+float Texture_GetUVHeight(int32_t id)
+{
+    const TexturePage* p = Texture_Get(id);
+    return p != nullptr ? float(p->height) * p->texelHeight : 1.0f;
+}
+
+// Pages keep no use marks or priorities: every page stays resident while it exists.
 void Texture_Touch(int32_t) {}
+void Texture_SetPriority(int32_t) {}
 
 void Texture_FreeTable()
 {

@@ -49,10 +49,14 @@ void Texture_Free(int32_t id);
 bool Texture_Exists(int32_t id);
 TexturePage* Texture_Get(int32_t id);
 GLTexture* Texture_GetGLTexture(int32_t id);
+// Width × texel width (height × texel height): the part of the GL texture the page fills; 1 for an invalid id.
 float Texture_GetUVWidth(int32_t id);
 // Binds the page's texture, or the default texture for an invalid id, on the current shader's base stage.
 void Texture_Bind(int32_t id);
+float Texture_GetUVHeight(int32_t id);
+// No effect: pages keep no use marks or priorities.
 void Texture_Touch(int32_t id);
+void Texture_SetPriority(int32_t id);
 // Destroys every page's GL texture, then frees every record and the table.
 void Texture_FreeAll();
 // Frees every record and the table without touching GL textures.

@@ -8,6 +8,7 @@
 #include "gpu/gl_state.h"
 #include "gpu/gpu_state.h"
 #include "gpu/graphics.h"
+#include "gpu/lights.h"
 
 TransformState g_Transform;
 bool g_VisibleRectDirty;
@@ -68,6 +69,7 @@ void Graphics_SetMatrix(int32_t index, const Matrix* matrix)
         Transform_Recompute(true);
     }
     g_Transform.generation++;
+    Lights_OnMatrixChanged();
 }
 
 void Graphics_SetMatrices(const Matrix* world, const Matrix* view, const Matrix* projection)
@@ -315,6 +317,57 @@ void Graphics_WorldRotationAxis(float x, float y, float z, float angle)
     float axis[3] = {x, y, z};
     Matrix_BuildRotationAxis(&m, axis, -angle * DEG_TO_RAD);
     Transform_SetWorld(&m);
+}
+
+// world = world × m: the new transform applies after the ones already set.
+static void Transform_AddWorld(const Matrix* m)
+{
+    Matrix product;
+    Matrix_Multiply(&product, &g_Transform.matrices[MATRIX_WORLD], m);
+    Transform_SetWorld(&product);
+}
+
+void Graphics_WorldAddTranslation(float x, float y, float z)
+{
+    Matrix m;
+    Matrix_BuildTranslation(&m, x, y, z);
+    Transform_AddWorld(&m);
+}
+
+void Graphics_WorldAddScaling(float x, float y, float z)
+{
+    Matrix m;
+    Matrix_BuildScaling(&m, x, y, z);
+    Transform_AddWorld(&m);
+}
+
+void Graphics_WorldAddRotationX(float angle)
+{
+    Matrix m;
+    Matrix_BuildRotationX(&m, angle * DEG_TO_RAD);
+    Transform_AddWorld(&m);
+}
+
+void Graphics_WorldAddRotationY(float angle)
+{
+    Matrix m;
+    Matrix_BuildRotationY(&m, angle * DEG_TO_RAD);
+    Transform_AddWorld(&m);
+}
+
+void Graphics_WorldAddRotationZ(float angle)
+{
+    Matrix m;
+    Matrix_BuildRotationZ(&m, angle * DEG_TO_RAD);
+    Transform_AddWorld(&m);
+}
+
+void Graphics_WorldAddRotationAxis(float x, float y, float z, float angle)
+{
+    Matrix m;
+    float axis[3] = {x, y, z};
+    Matrix_BuildRotationAxis(&m, axis, -angle * DEG_TO_RAD);
+    Transform_AddWorld(&m);
 }
 
 void Graphics_WorldTransformPoint(float* x, float* y, float* z)

@@ -67,6 +67,13 @@ void Graphics_WorldRotationX(float angle);
 void Graphics_WorldRotationY(float angle);
 void Graphics_WorldRotationZ(float angle);
 void Graphics_WorldRotationAxis(float x, float y, float z, float angle);
+// world = world × the new matrix.
+void Graphics_WorldAddTranslation(float x, float y, float z);
+void Graphics_WorldAddScaling(float x, float y, float z);
+void Graphics_WorldAddRotationX(float angle);
+void Graphics_WorldAddRotationY(float angle);
+void Graphics_WorldAddRotationZ(float angle);
+void Graphics_WorldAddRotationAxis(float x, float y, float z, float angle);
 void Graphics_SetViewLookAt(const float eye[3], const float target[3], const float up[3]);
 void Graphics_SetProjectionOrtho(float x, float y, float width, float height, float angle);
 void Graphics_SetProjectionPerspective(float x, float y, float width, float height, float angle);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/console.h"
 #include "core/memory_manager.h"
 #include "gpu/gl_api.h"
 #include "gpu/gl_texture.h"
@@ -53,14 +54,71 @@ int32_t VertexBuffer_Create(uint64_t bytes)
     return index;
 }
 
+bool Graphics_CanSubmitVertexBuffers()
+{
+    return true;
+}
+
+bool VertexBuffer_PrepareGL(GLVertexBuffer* gl, VertexFormatId layout, int32_t count, uint32_t usage)
+{
+    gl->format = layout;
+    int32_t stride = Graphics_LayoutStride(layout);
+    if (stride <= 0) {
+        g_pLogConsole->Output("Invalid vertex format: 0x%x\n", layout);
+        stride = 1;
+    }
+    gl->stride = stride;
+    gl->count = count;
+    gl->usage = usage;
+    if (!g_Graphics.ready || !g_Graphics.caps.bufferObjects)
+        return false;
+    VertexBuffer_DeleteGL(gl);
+    GLuint name = 0;
+    glGenBuffers(1, &name);
+    gl->name = name;
+    return name != 0;
+}
+
+bool VertexBuffer_HasGL(const GLVertexBuffer* gl)
+{
+    return g_Graphics.ready && g_Graphics.caps.bufferObjects && gl->name != 0;
+}
+
+void VertexBuffer_UploadGL(GLVertexBuffer* gl, const void* data, uint64_t bytes)
+{
+    if (!VertexBuffer_HasGL(gl))
+        return;
+    glBindBuffer(GL_ARRAY_BUFFER, gl->name);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), data, (gl->usage & 2) ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void VertexBuffer_DeleteGL(GLVertexBuffer* gl)
+{
+    if (gl->name != 0 && g_Graphics.ready) {
+        GLuint name = gl->name;
+        glDeleteBuffers(1, &name);
+    }
+    gl->name = 0;
+}
+
+void VertexBuffer_DrawGL(int32_t kind, int32_t count, VertexFormatId layout, GLTexture* texture, GLVertexBuffer* gl)
+{
+    if (count <= 0 || !VertexBuffer_HasGL(gl))
+        return;
+    Graphics_Flush();
+    GLTexture_Bind(g_ShaderSelection.baseStage, texture);
+    glBindBuffer(GL_ARRAY_BUFFER, gl->name);
+    Graphics_DrawBatch(kind, count, nullptr, layout);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+// The GL object of a frozen buffer and its GL buffer go.
 static void VertexBuffer_DestroyGL(VertexBuffer* b)
 {
     if (b->gl == nullptr)
         return;
-    if (b->gl->name != 0 && g_Graphics.ready) {
-        GLuint name = b->gl->name;
-        glDeleteBuffers(1, &name);
-    }
+    VertexBuffer_DeleteGL(b->gl);
     MemoryManager::Free(b->gl);
     b->gl = nullptr;
 }
@@ -111,27 +169,20 @@ static int32_t VertexBuffer_Stride(uint32_t format)
 
 bool VertexBuffer_Freeze(VertexBuffer* b)
 {
-    if (!g_Graphics.ready || !g_Graphics.caps.bufferObjects || b->data == nullptr)
+    if (b->data == nullptr)
         return false;
     auto* gl = static_cast<GLVertexBuffer*>(MemoryManager::Alloc(sizeof(GLVertexBuffer), __FILE__, __LINE__, true));
-    gl->format = b->format;
-    gl->stride = VertexBuffer_Stride(b->format);
-    gl->count = b->vertexCount;
-    GLuint name = 0;
-    glGenBuffers(1, &name);
-    if (name == 0) {
+    if (!VertexBuffer_PrepareGL(gl, b->format, b->vertexCount, 0)) {
+        VertexBuffer_DeleteGL(gl);
         MemoryManager::Free(gl);
         return false;
     }
     Graphics_Flush();
-    gl->name = name;
     // Only whole vertices: a release-mode build may leave part of one written past them.
     uint64_t bytes = uint64_t(b->vertexCount) * uint64_t(gl->stride);
     if (bytes > b->cursor)
         bytes = b->cursor;
-    glBindBuffer(GL_ARRAY_BUFFER, name);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), b->data, GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    VertexBuffer_UploadGL(gl, b->data, bytes);
     b->gl = gl;
     b->frozen = true;
     MemoryManager::Free(b->data);
@@ -145,12 +196,8 @@ static void VertexBuffer_DrawFrozen(VertexBuffer* b, int32_t kind, GLTexture* te
     if (b->gl != nullptr && b->gl->name == 0)
         VertexBuffer_DestroyGL(b);
     Graphics_Flush();
-    if (b->gl == nullptr || b->vertexCount <= 0 || !g_Graphics.ready)
-        return;
-    GLTexture_Bind(g_ShaderSelection.baseStage, texture);
-    glBindBuffer(GL_ARRAY_BUFFER, b->gl->name);
-    Graphics_DrawBatch(kind, b->vertexCount, nullptr, b->gl->format);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    if (b->gl != nullptr)
+        VertexBuffer_DrawGL(kind, b->vertexCount, b->gl->format, texture, b->gl);
 }
 
 // Copies vertices [first, first + n) into one batch reservation.

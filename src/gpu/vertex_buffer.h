@@ -35,6 +35,18 @@ struct VertexBuffer {
     GLVertexBuffer* gl;
 };
 
+// Buffer objects are always there to draw vertex buffers from.
+bool Graphics_CanSubmitVertexBuffers();
+// Records layout, stride (1 with a logged line for an unknown layout), count and usage; with buffer
+// objects makes a new GL buffer in place of any old one and answers true.
+bool VertexBuffer_PrepareGL(GLVertexBuffer* gl, VertexFormatId layout, int32_t count, uint32_t usage);
+// The bytes into the GL buffer: streamed for usage bit 1, else static.
+void VertexBuffer_UploadGL(GLVertexBuffer* gl, const void* data, uint64_t bytes);
+bool VertexBuffer_HasGL(const GLVertexBuffer* gl);
+void VertexBuffer_DeleteGL(GLVertexBuffer* gl);
+// Draws count vertices of the layout straight from the GL buffer, never joining the batch.
+void VertexBuffer_DrawGL(int32_t kind, int32_t count, VertexFormatId layout, GLTexture* texture, GLVertexBuffer* gl);
+
 // The buffer of an index, or null outside the table or for an empty slot.
 VertexBuffer* VertexBuffer_Get(int32_t index);
 // A zero-filled buffer of that many bytes in the lowest empty slot; -1 above VERTEX_BUFFER_MAX_BYTES.
@@ -58,3 +70,19 @@ void VertexBuffer_ReleaseAllGL();
 // Installs the validating writers (true) or the release writers through the builtin table.
 void VertexBuffer_SetReleaseMode(bool validating);
 void VertexBuffer_RegisterFunctions();
+
+// Direct forms for compiled code: begin and end check as the builtins do; the writers append as the
+// release writers, and do nothing for an index outside the table or a buffer without an open build.
+void F_VertexBegin(int32_t buffer, uint32_t format);
+void F_VertexEnd(int32_t buffer);
+void F_VertexPosition(int32_t buffer, float x, float y);
+void F_VertexPosition3D(int32_t buffer, float x, float y, float z);
+void F_VertexColour(int32_t buffer, uint32_t colour, float alpha);
+void F_VertexArgb(int32_t buffer, uint32_t argb);
+void F_VertexTexcoord(int32_t buffer, float u, float v);
+void F_VertexNormal(int32_t buffer, float x, float y, float z);
+void F_VertexFloat1(int32_t buffer, float f1);
+void F_VertexFloat2(int32_t buffer, float f1, float f2);
+void F_VertexFloat3(int32_t buffer, float f1, float f2, float f3);
+void F_VertexFloat4(int32_t buffer, float f1, float f2, float f3, float f4);
+void F_VertexUbyte4(int32_t buffer, uint32_t b1, uint32_t b2, uint32_t b3, uint32_t b4);

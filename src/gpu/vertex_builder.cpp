@@ -1,6 +1,7 @@
 // The vertex builder builtins: buffers by index, the validating writers that find each element in the
 // format, the release writers that append in call order, submit and freeze, and the switch between them.
 #include <cstring>
+#include <initializer_list>
 
 #include "core/argument_getters.h"
 #include "core/console.h"
@@ -109,9 +110,10 @@ static VertexBuffer* VertexBuilder_Prepare(RValue& result, int argc, RValue* arg
     return b;
 }
 
-// The destination of the next element of the type (and usage, unless 0); completes the vertex when it
-// was the last one missing. Null after raising.
-static uint8_t* VertexBuilder_Locate(VertexBuffer* b, int32_t usage, int32_t type, const char* name)
+// The destination of the next free element of the type, of the usage unless anyUsage; completes the
+// vertex when it was the last one missing. Out-of-order warnings name the builtin when a name is given.
+// Null after raising.
+static uint8_t* VertexBuilder_Claim(VertexBuffer* b, bool anyUsage, int32_t usage, int32_t type, const char* name)
 {
     const VertexFormat* f = VertexFormat_Find(b->buildingFormat);
     if (f == nullptr) {
@@ -121,14 +123,14 @@ static uint8_t* VertexBuilder_Locate(VertexBuffer* b, int32_t usage, int32_t typ
     bool passedOver = false;
     for (int32_t i = 0; i < f->elementCount; i++) {
         const VertexElement& e = f->elements[i];
-        if (e.type != type || (usage != 0 && e.usage != usage))
+        if (e.type != type || (!anyUsage && e.usage != usage))
             continue;
         if (b->writtenMask & e.bit) {
             passedOver = true;
             continue;
         }
         b->writtenMask |= e.bit;
-        if (usage != 0)
+        if (name != nullptr)
             for (int32_t j = 0; j < i; j++)
                 if (!(b->writtenMask & f->elements[j].bit))
                     g_pLogConsole->Output("warning - %s - vertex buffer is being filled out of order, should be "
@@ -146,6 +148,18 @@ static uint8_t* VertexBuilder_Locate(VertexBuffer* b, int32_t usage, int32_t typ
     return nullptr;
 }
 
+// The element of the usage and type; earlier elements still unwritten are warned about under the name.
+static uint8_t* VertexBuilder_Locate(VertexBuffer* b, int32_t usage, int32_t type, const char* name)
+{
+    return VertexBuilder_Claim(b, false, usage, type, name);
+}
+
+// The first free element of the type, whatever its usage (the float and ubyte4 writers).
+static uint8_t* VertexBuilder_LocateType(VertexBuffer* b, int32_t type)
+{
+    return VertexBuilder_Claim(b, true, 0, type, nullptr);
+}
+
 template <int Row>
 static void F_VertexWrite(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
@@ -155,22 +169,19 @@ static void F_VertexWrite(RValue& result, CInstance*, CInstance*, int argc, RVal
         return;
     uint8_t bytes[16];
     int32_t n = Vertex_Encode(w, args, bytes);
-    if (uint8_t* destination = VertexBuilder_Locate(b, w.usage, w.type, w.name))
+    uint8_t* destination =
+        w.usage != 0 ? VertexBuilder_Locate(b, w.usage, w.type, w.name) : VertexBuilder_LocateType(b, w.type);
+    if (destination != nullptr)
         std::memcpy(destination, bytes, size_t(n));
 }
 
-// Release writers: the element's bytes at the cursor, in call order, without looking at the format.
-template <int Row>
-static void F_VertexWriteRelease(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+// Release writing: the element's bytes at the cursor, in call order, without looking at the format;
+// nothing for an index outside the table or a buffer without an open build.
+static void VertexBuffer_AppendElement(int32_t index, const uint8_t* bytes, int32_t n)
 {
-    const WriterRow& w = s_Writers[Row];
-    if (argc < w.argCount)
-        return; // nothing to read the values from
-    VertexBuffer* b = VertexBuffer_Get(ZyGetInt32(args, 0));
+    VertexBuffer* b = VertexBuffer_Get(index);
     if (b == nullptr || b->buildingFormat == VERTEX_FORMAT_NONE || b->data == nullptr)
         return;
-    uint8_t bytes[16];
-    int32_t n = Vertex_Encode(w, args, bytes);
     const VertexFormat* f = VertexFormat_Find(b->buildingFormat);
     uint64_t stride = f != nullptr && f->stride > 0 ? uint64_t(f->stride) : 0;
     uint64_t need = stride > uint64_t(n) ? stride : uint64_t(n);
@@ -182,6 +193,89 @@ static void F_VertexWriteRelease(RValue&, CInstance*, CInstance*, int argc, RVal
         b->elementCounter = 0;
         b->vertexCount++;
     }
+}
+
+template <int Row>
+static void F_VertexWriteRelease(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+{
+    const WriterRow& w = s_Writers[Row];
+    if (argc < w.argCount)
+        return; // nothing to read the values from
+    uint8_t bytes[16];
+    int32_t n = Vertex_Encode(w, args, bytes);
+    VertexBuffer_AppendElement(ZyGetInt32(args, 0), bytes, n);
+}
+
+static void VertexBuffer_AppendFloats(int32_t buffer, std::initializer_list<float> values)
+{
+    uint8_t bytes[16];
+    int32_t n = 0;
+    for (float f : values)
+        std::memcpy(bytes + 4 * n++, &f, 4);
+    VertexBuffer_AppendElement(buffer, bytes, 4 * n);
+}
+
+static void VertexBuffer_AppendWord(int32_t buffer, uint32_t word)
+{
+    uint8_t bytes[4];
+    std::memcpy(bytes, &word, 4);
+    VertexBuffer_AppendElement(buffer, bytes, 4);
+}
+
+void F_VertexPosition(int32_t buffer, float x, float y)
+{
+    VertexBuffer_AppendFloats(buffer, {x, y});
+}
+
+void F_VertexPosition3D(int32_t buffer, float x, float y, float z)
+{
+    VertexBuffer_AppendFloats(buffer, {x, y, z});
+}
+
+void F_VertexColour(int32_t buffer, uint32_t colour, float alpha)
+{
+    VertexBuffer_AppendWord(buffer, Vertex_PackColour(colour, alpha));
+}
+
+void F_VertexArgb(int32_t buffer, uint32_t argb)
+{
+    VertexBuffer_AppendWord(buffer, Vertex_SwapRedBlue(argb));
+}
+
+void F_VertexTexcoord(int32_t buffer, float u, float v)
+{
+    VertexBuffer_AppendFloats(buffer, {u, v});
+}
+
+void F_VertexNormal(int32_t buffer, float x, float y, float z)
+{
+    VertexBuffer_AppendFloats(buffer, {x, y, z});
+}
+
+void F_VertexFloat1(int32_t buffer, float f1)
+{
+    VertexBuffer_AppendFloats(buffer, {f1});
+}
+
+void F_VertexFloat2(int32_t buffer, float f1, float f2)
+{
+    VertexBuffer_AppendFloats(buffer, {f1, f2});
+}
+
+void F_VertexFloat3(int32_t buffer, float f1, float f2, float f3)
+{
+    VertexBuffer_AppendFloats(buffer, {f1, f2, f3});
+}
+
+void F_VertexFloat4(int32_t buffer, float f1, float f2, float f3, float f4)
+{
+    VertexBuffer_AppendFloats(buffer, {f1, f2, f3, f4});
+}
+
+void F_VertexUbyte4(int32_t buffer, uint32_t b1, uint32_t b2, uint32_t b3, uint32_t b4)
+{
+    const uint8_t bytes[4] = {uint8_t(b1), uint8_t(b2), uint8_t(b3), uint8_t(b4)};
+    VertexBuffer_AppendElement(buffer, bytes, 4);
 }
 
 static void F_VertexCreateBuffer(RValue& result, CInstance*, CInstance*, int argc, RValue*)
@@ -210,12 +304,12 @@ static void F_VertexDeleteBuffer(RValue& result, CInstance*, CInstance*, int arg
         RaiseErrorText("vertex_delete_buffer: Invalid vertex buffer specified");
 }
 
-static void F_VertexBegin(RValue&, CInstance*, CInstance*, int, RValue* args)
+void F_VertexBegin(int32_t buffer, uint32_t format)
 {
-    VertexBuffer* b = VertexBuffer_Get(ZyGetInt32(args, 0));
+    VertexBuffer* b = VertexBuffer_Get(buffer);
     if (b == nullptr || b->frozen)
         return RaiseErrorText("Illegal vertex buffer specified");
-    VertexFormat* f = VertexFormat_Find(uint32_t(ZyGetInt64(args, 1)));
+    VertexFormat* f = VertexFormat_Find(format);
     // A format without elements would never complete a vertex and divides the copies and submit by zero.
     if (f == nullptr || f->stride <= 0)
         return RaiseErrorText("Illegal vertex format specified");
@@ -228,9 +322,9 @@ static void F_VertexBegin(RValue&, CInstance*, CInstance*, int, RValue* args)
     b->buildRecord = f;
 }
 
-static void F_VertexEnd(RValue&, CInstance*, CInstance*, int, RValue* args)
+void F_VertexEnd(int32_t buffer)
 {
-    VertexBuffer* b = VertexBuffer_Get(ZyGetInt32(args, 0));
+    VertexBuffer* b = VertexBuffer_Get(buffer);
     if (b == nullptr || b->frozen)
         return RaiseErrorText("Illegal vertex buffer specified.");
     if (b->writtenMask != 0)
@@ -238,6 +332,16 @@ static void F_VertexEnd(RValue&, CInstance*, CInstance*, int, RValue* args)
     b->format = b->buildingFormat;
     b->buildingFormat = VERTEX_FORMAT_NONE;
     b->buildRecord = nullptr;
+}
+
+static void F_VertexBeginBuiltin(RValue&, CInstance*, CInstance*, int, RValue* args)
+{
+    F_VertexBegin(ZyGetInt32(args, 0), uint32_t(ZyGetInt64(args, 1)));
+}
+
+static void F_VertexEndBuiltin(RValue&, CInstance*, CInstance*, int, RValue* args)
+{
+    F_VertexEnd(ZyGetInt32(args, 0));
 }
 
 static void F_VertexSubmit(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
@@ -340,8 +444,8 @@ void VertexBuffer_RegisterFunctions()
     Code_Function_Add("vertex_create_buffer", F_VertexCreateBuffer, 0, true);
     Code_Function_Add("vertex_create_buffer_ext", F_VertexCreateBufferExt, 1, true);
     Code_Function_Add("vertex_delete_buffer", F_VertexDeleteBuffer, 1, true);
-    Code_Function_Add("vertex_begin", F_VertexBegin, 2, true);
-    Code_Function_Add("vertex_end", F_VertexEnd, 1, true);
+    Code_Function_Add("vertex_begin", F_VertexBeginBuiltin, 2, true);
+    Code_Function_Add("vertex_end", F_VertexEndBuiltin, 1, true);
     const int32_t firstWriter = 0, lastWriter = 11; // vertex_position .. vertex_ubyte4 of the switched rows
     for (int32_t i = firstWriter; i <= lastWriter; i++) {
         const WriterRow& w = s_Writers[i < 3 ? i : i - 1];

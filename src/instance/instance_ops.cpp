@@ -11,6 +11,7 @@
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
 #include "instance/object_table.h"
+#include "room/record/layer_manager.h"
 #include "room/record/room.h"
 #include "script/event.h"
 #include "instance/perform_event.h"
@@ -74,7 +75,7 @@ CInstance* Run_InstanceCreateLayer(int32_t objectIndex, int32_t layerId, ZyObjec
 {
     if (!Run_ObjectDefined(objectIndex))
         return nullptr;
-    CLayer* layer = g_RunRoom ? Room_GetLayer(g_RunRoom, layerId) : nullptr;
+    CLayer* layer = g_RunRoom ? CLayerManager::GetLayerFromID(g_RunRoom, layerId) : nullptr;
     if (!layer) {
         g_pLogConsole->Output("Specified layer does not exist\n");
         return nullptr;
@@ -88,7 +89,7 @@ CInstance* Run_InstanceCreateLayerByName(int32_t objectIndex, const char* layerN
 {
     if (!Run_ObjectDefined(objectIndex))
         return nullptr;
-    CLayer* layer = g_RunRoom && layerName ? Room_GetLayerByName(g_RunRoom, layerName) : nullptr;
+    CLayer* layer = g_RunRoom && layerName ? CLayerManager::GetLayerFromName(g_RunRoom, layerName) : nullptr;
     if (!layer) {
         RaiseError("instance_create_layer :: specified layer \"%s\" does not exist", layerName ? layerName : "");
         return nullptr;

@@ -96,7 +96,7 @@ int32_t ParticleSystem_Create(int32_t layer, bool persistent)
             elementId = ParticleSystem_PlaceAtDepth(element, 0);
         } else {
             CRoom* target = CLayerManager::GetTargetRoom();
-            CLayer* found = target ? Room_GetLayer(target, layer) : nullptr;
+            CLayer* found = target ? CLayerManager::GetLayerFromID(target, layer) : nullptr;
             if (found == nullptr) {
                 CLayerManager::FreeElement(element);
                 return -1;
@@ -172,7 +172,7 @@ void ParticleSystem_Reset(int32_t index, bool moveToDepthZero)
     if (!moveToDepthZero || !GameData_NewFormat)
         return;
     CLayer* layer = nullptr;
-    CLayerElementBase* element = Room_GetElement(g_RunRoom, s->elementId, &layer);
+    CLayerElementBase* element = CLayerManager::GetElementFromID(g_RunRoom, s->elementId, &layer);
     if (element && layer && layer->depth == 0)
         return;
     ParticleSystem_RemoveElement(s);
@@ -210,7 +210,7 @@ int32_t ParticleSystem_GetLayer(int32_t index)
     if (s == nullptr)
         return -1;
     CLayer* layer = nullptr;
-    Room_GetElement(g_RunRoom, s->elementId, &layer);
+    CLayerManager::GetElementFromID(g_RunRoom, s->elementId, &layer);
     return layer ? layer->id : -1;
 }
 
@@ -227,7 +227,7 @@ void ParticleSystem_SetLayer(int32_t index, int32_t layerId)
     if (element == nullptr)
         return;
     CRoom* target = CLayerManager::GetTargetRoom();
-    CLayer* layer = target ? Room_GetLayer(target, layerId) : nullptr;
+    CLayer* layer = target ? CLayerManager::GetLayerFromID(target, layerId) : nullptr;
     if (layer && target == g_RunRoom) {
         s->elementId = CLayerManager::AddElement(target, layer, element, true);
         if (s->elementId != -1)
@@ -335,7 +335,7 @@ void ParticleSystem_RoomEnd()
             continue;
         CLayer* layer = nullptr;
         if (s->elementId != -1) {
-            Room_GetElement(g_RunRoom, s->elementId, &layer);
+            CLayerManager::GetElementFromID(g_RunRoom, s->elementId, &layer);
             // The name is copied before the removal can free an emptied dynamic layer.
             if (!s->destroyAtRoomEnd && layer && !layer->dynamic && layer->name && layer->name[0]) {
                 size_t length = strlen(layer->name) + 1;
@@ -366,7 +366,7 @@ void ParticleSystem_RoomStart()
             continue;
         CLayer* layer = nullptr;
         if (const char* name = s_SavedNames.names[i]) {
-            layer = Room_GetLayerByName(room, name);
+            layer = CLayerManager::GetLayerFromName(room, name);
             if (layer == nullptr && room)
                 layer = CLayerManager::AddLayer(room, ParticleSystem_DepthOf(s->depth), name);
         }

@@ -1,8 +1,6 @@
 // The camera and view builtins.
 #include "room/camera_builtins.h"
 
-#include <cmath>
-
 #include "core/argument_getters.h"
 #include "core/rvalue.h"
 #include "gpu/camera.h"
@@ -10,6 +8,7 @@
 #include "gpu/script_matrix.h"
 #include "gpu/transform.h"
 #include "room/record/room.h"
+#include "room/room_variables.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
 
@@ -36,7 +35,7 @@ static void F_CameraCreate(RValue& result, CInstance*, CInstance*, int argc, RVa
     Builtin_Real(result, -1.0);
     if (argc != 0)
         return RaiseErrorText("camera_create() - doesn't take any arguments");
-    Builtin_Real(result, CameraManager_CreateCamera()->id);
+    Builtin_Real(result, Camera_GetId(CameraManager_CreateCamera()));
 }
 
 static void F_CameraCreateView(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
@@ -52,13 +51,14 @@ static void F_CameraCreateView(RValue& result, CInstance*, CInstance*, int argc,
     float borderX = argc > 8 ? ZyGetFloat(args, 8) : 0.0f;
     float borderY = argc > 9 ? ZyGetFloat(args, 9) : 0.0f;
     CCamera* camera = CameraManager_CreateCamera();
-    camera->viewX = x, camera->viewY = y, camera->viewWidth = w, camera->viewHeight = h;
-    camera->angle = angle;
-    camera->target = target;
-    camera->speedX = speedX, camera->speedY = speedY;
-    camera->borderX = borderX, camera->borderY = borderY;
+    Camera_SetViewX(camera, x), Camera_SetViewY(camera, y);
+    Camera_SetViewWidth(camera, w), Camera_SetViewHeight(camera, h);
+    Camera_SetAngle(camera, angle);
+    Camera_SetTarget(camera, target);
+    Camera_SetSpeedX(camera, speedX), Camera_SetSpeedY(camera, speedY);
+    Camera_SetBorderX(camera, borderX), Camera_SetBorderY(camera, borderY);
     Camera_Rebuild(camera);
-    Builtin_Real(result, camera->id);
+    Builtin_Real(result, Camera_GetId(camera));
 }
 
 static void F_CameraDestroy(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
@@ -68,7 +68,7 @@ static void F_CameraDestroy(RValue& result, CInstance*, CInstance*, int argc, RV
         return;
     if (CameraManager_GetActiveCamera() == camera)
         g_CameraManager.active = nullptr;
-    CameraManager_DestroyCamera(camera->id);
+    CameraManager_DestroyCamera(Camera_GetId(camera));
 }
 
 static void F_CameraApply(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
@@ -80,13 +80,13 @@ static void F_CameraApply(RValue& result, CInstance*, CInstance*, int argc, RVal
 static void F_CameraGetActive(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
     CCamera* camera = CameraManager_GetActiveCamera();
-    Builtin_Real(result, camera ? camera->id : -1);
+    Builtin_Real(result, camera ? Camera_GetId(camera) : -1);
 }
 
 static void F_CameraGetDefault(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
     CCamera* camera = CameraManager_GetCamera(g_DefaultCameraId);
-    Builtin_Real(result, camera ? camera->id : -1);
+    Builtin_Real(result, camera ? Camera_GetId(camera) : -1);
 }
 
 static void F_CameraSetDefault(RValue&, CInstance*, CInstance*, int argc, RValue* args)
@@ -119,7 +119,7 @@ static void F_CameraSetViewMat(RValue& result, CInstance*, CInstance*, int argc,
     Matrix matrix;
     if (!camera || !Builtin_MatrixArgument(&args[1], &matrix, "camera_set_view_mat"))
         return;
-    if (camera->dirty)
+    if (Camera_IsDirty(camera))
         Camera_Rebuild(camera);
     Camera_SetViewMat(camera, &matrix);
 }
@@ -130,7 +130,7 @@ static void F_CameraSetProjMat(RValue& result, CInstance*, CInstance*, int argc,
     Matrix matrix;
     if (!camera || !Builtin_MatrixArgument(&args[1], &matrix, "camera_set_proj_mat"))
         return;
-    if (camera->dirty)
+    if (Camera_IsDirty(camera))
         Camera_Rebuild(camera);
     Camera_SetProjMat(camera, &matrix);
 }
@@ -156,49 +156,64 @@ static void F_CameraSetEndScript(RValue& result, CInstance*, CInstance*, int arg
 static void F_CameraSetViewPos(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
     if (CCamera* camera = Builtin_Camera(result, argc, args, 3, "camera_set_view_pos")) {
-        camera->viewX = ZyGetFloat(args, 1);
-        camera->viewY = ZyGetFloat(args, 2);
-        camera->dirty = true;
+        Camera_SetViewX(camera, ZyGetFloat(args, 1));
+        Camera_SetViewY(camera, ZyGetFloat(args, 2));
+        Camera_MarkDirty(camera);
     }
 }
 
 static void F_CameraSetViewSize(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
     if (CCamera* camera = Builtin_Camera(result, argc, args, 3, "camera_set_view_size")) {
-        camera->viewWidth = ZyGetFloat(args, 1);
-        camera->viewHeight = ZyGetFloat(args, 2);
-        camera->dirty = true;
+        Camera_SetViewWidth(camera, ZyGetFloat(args, 1));
+        Camera_SetViewHeight(camera, ZyGetFloat(args, 2));
+        Camera_MarkDirty(camera);
     }
 }
 
 static void F_CameraSetViewSpeed(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
     if (CCamera* camera = Builtin_Camera(result, argc, args, 3, "camera_set_view_speed")) {
-        camera->speedX = ZyGetFloat(args, 1);
-        camera->speedY = ZyGetFloat(args, 2);
+        Camera_SetSpeedX(camera, ZyGetFloat(args, 1));
+        Camera_SetSpeedY(camera, ZyGetFloat(args, 2));
     }
 }
 
 static void F_CameraSetViewBorder(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
     if (CCamera* camera = Builtin_Camera(result, argc, args, 3, "camera_set_view_border")) {
-        camera->borderX = ZyGetFloat(args, 1);
-        camera->borderY = ZyGetFloat(args, 2);
+        Camera_SetBorderX(camera, ZyGetFloat(args, 1));
+        Camera_SetBorderY(camera, ZyGetFloat(args, 2));
     }
 }
 
 static void F_CameraSetViewAngle(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
     if (CCamera* camera = Builtin_Camera(result, argc, args, 2, "camera_set_view_angle")) {
-        camera->angle = ZyGetFloat(args, 1);
-        camera->dirty = true;
+        Camera_SetAngle(camera, ZyGetFloat(args, 1));
+        Camera_MarkDirty(camera);
     }
 }
 
 static void F_CameraSetViewTarget(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
     if (CCamera* camera = Builtin_Camera(result, argc, args, 2, "camera_set_view_target"))
-        camera->target = ZyGetInt32(args, 1);
+        Camera_SetTarget(camera, ZyGetInt32(args, 1));
+}
+
+// Every field of the view in one call, for compiled code: not entered in the builtin table.
+void F_CameraSetView(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    CCamera* camera = Builtin_Camera(result, argc, args, 11, "camera_set_view");
+    if (!camera)
+        return;
+    Camera_SetViewX(camera, ZyGetFloat(args, 1)), Camera_SetViewY(camera, ZyGetFloat(args, 2));
+    Camera_SetViewWidth(camera, ZyGetFloat(args, 3)), Camera_SetViewHeight(camera, ZyGetFloat(args, 4));
+    Camera_SetSpeedX(camera, ZyGetFloat(args, 5)), Camera_SetSpeedY(camera, ZyGetFloat(args, 6));
+    Camera_SetBorderX(camera, ZyGetFloat(args, 7)), Camera_SetBorderY(camera, ZyGetFloat(args, 8));
+    Camera_SetAngle(camera, ZyGetFloat(args, 9));
+    Camera_SetTarget(camera, ZyGetInt32(args, 10));
+    Camera_MarkDirty(camera);
 }
 
 static void F_CameraGetViewMat(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
@@ -206,10 +221,12 @@ static void F_CameraGetViewMat(RValue& result, CInstance*, CInstance*, int argc,
     CCamera* camera = Builtin_Camera(result, argc, args, 1, "camera_get_view_mat");
     if (!camera)
         return;
-    if (camera->dirty)
+    if (Camera_IsDirty(camera))
         Camera_Rebuild(camera);
+    Matrix view;
+    Camera_GetViewMat(camera, &view);
     RValue_Release(&result);
-    ScriptMatrix_Make(&result, &camera->view);
+    ScriptMatrix_Make(&result, &view);
 }
 
 static void F_CameraGetProjMat(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
@@ -217,9 +234,10 @@ static void F_CameraGetProjMat(RValue& result, CInstance*, CInstance*, int argc,
     CCamera* camera = Builtin_Camera(result, argc, args, 1, "camera_get_proj_mat");
     if (!camera)
         return;
-    if (camera->dirty)
+    if (Camera_IsDirty(camera))
         Camera_Rebuild(camera);
-    Matrix projection = camera->projection;
+    Matrix projection;
+    Camera_GetProjMat(camera, &projection);
     if (g_Transform.flipSign != -1.0f)
         for (int32_t row = 0; row < 4; row++)
             projection.m[row * 4 + 1] = -projection.m[row * 4 + 1];
@@ -227,102 +245,80 @@ static void F_CameraGetProjMat(RValue& result, CInstance*, CInstance*, int argc,
     ScriptMatrix_Make(&result, &projection);
 }
 
-static void Builtin_Script(RValue& result, int argc, RValue* args, const char* name, RValue CCamera::*field)
+static void Builtin_Script(RValue& result, int argc, RValue* args, const char* name,
+    const RValue* (*getter)(const CCamera*))
 {
     CCamera* camera = Builtin_Camera(result, argc, args, 1, name);
     if (camera)
-        RValue_Assign(&result, &(camera->*field));
+        RValue_Assign(&result, getter(camera));
 }
 
 static void F_CameraGetUpdateScript(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    Builtin_Script(result, argc, args, "camera_get_update_script", &CCamera::updateScript);
+    Builtin_Script(result, argc, args, "camera_get_update_script", Camera_GetUpdateScript);
 }
 
 static void F_CameraGetBeginScript(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    Builtin_Script(result, argc, args, "camera_get_begin_script", &CCamera::beginScript);
+    Builtin_Script(result, argc, args, "camera_get_begin_script", Camera_GetBeginScript);
 }
 
 static void F_CameraGetEndScript(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    Builtin_Script(result, argc, args, "camera_get_end_script", &CCamera::endScript);
+    Builtin_Script(result, argc, args, "camera_get_end_script", Camera_GetEndScript);
 }
 
 // The getter builtins of one float field each, with their names for the count error.
-#define CAMERA_FLOAT_GETTER(function, name, field)                                                                     \
+#define CAMERA_FLOAT_GETTER(function, name, getter)                                                                    \
     static void function(RValue& result, CInstance*, CInstance*, int argc, RValue* args)                             \
     {                                                                                                                  \
         if (CCamera* camera = Builtin_Camera(result, argc, args, 1, name))                                             \
-            Builtin_Real(result, camera->field);                                                                       \
+            Builtin_Real(result, getter(camera));                                                                      \
     }
 
-CAMERA_FLOAT_GETTER(F_CameraGetViewX, "camera_get_view_x", viewX)
-CAMERA_FLOAT_GETTER(F_CameraGetViewY, "camera_get_view_y", viewY)
-CAMERA_FLOAT_GETTER(F_CameraGetViewWidth, "camera_get_view_width", viewWidth)
-CAMERA_FLOAT_GETTER(F_CameraGetViewHeight, "camera_get_view_height", viewHeight)
-CAMERA_FLOAT_GETTER(F_CameraGetViewSpeedX, "camera_get_view_speed_x", speedX)
-CAMERA_FLOAT_GETTER(F_CameraGetViewSpeedY, "camera_get_view_speed_y", speedY)
-CAMERA_FLOAT_GETTER(F_CameraGetViewBorderX, "camera_get_view_border_x", borderX)
-CAMERA_FLOAT_GETTER(F_CameraGetViewBorderY, "camera_get_view_border_y", borderY)
-CAMERA_FLOAT_GETTER(F_CameraGetViewAngle, "camera_get_view_angle", angle)
-CAMERA_FLOAT_GETTER(F_CameraGetViewTarget, "camera_get_view_target", target)
+CAMERA_FLOAT_GETTER(F_CameraGetViewX, "camera_get_view_x", Camera_GetViewX)
+CAMERA_FLOAT_GETTER(F_CameraGetViewY, "camera_get_view_y", Camera_GetViewY)
+CAMERA_FLOAT_GETTER(F_CameraGetViewWidth, "camera_get_view_width", Camera_GetViewWidth)
+CAMERA_FLOAT_GETTER(F_CameraGetViewHeight, "camera_get_view_height", Camera_GetViewHeight)
+CAMERA_FLOAT_GETTER(F_CameraGetViewSpeedX, "camera_get_view_speed_x", Camera_GetSpeedX)
+CAMERA_FLOAT_GETTER(F_CameraGetViewSpeedY, "camera_get_view_speed_y", Camera_GetSpeedY)
+CAMERA_FLOAT_GETTER(F_CameraGetViewBorderX, "camera_get_view_border_x", Camera_GetBorderX)
+CAMERA_FLOAT_GETTER(F_CameraGetViewBorderY, "camera_get_view_border_y", Camera_GetBorderY)
+CAMERA_FLOAT_GETTER(F_CameraGetViewAngle, "camera_get_view_angle", Camera_GetAngle)
+CAMERA_FLOAT_GETTER(F_CameraGetViewTarget, "camera_get_view_target", Camera_GetTarget)
 
-// View n of the running room; an index outside 0..7 means view 0.
-static CRoomView* Builtin_View(const RValue* args)
-{
-    if (!g_RunRoom)
-        return nullptr;
-    int32_t n = ZyGetInt32(args, 0);
-    return &g_RunRoom->m_views[n >= 0 && n < ROOM_VIEW_COUNT ? n : 0];
-}
-
-#define VIEW_GETTER(function, field)                                                                                   \
-    static void function(RValue& result, CInstance*, CInstance*, int, RValue* args)                                   \
+// The view builtins hand view n (argument 0) to the accessors of the view variables.
+#define VIEW_GETTER(function, accessor)                                                                                \
+    static void function(RValue& result, CInstance* self, CInstance*, int, RValue* args)                              \
     {                                                                                                                  \
-        CRoomView* view = Builtin_View(args);                                                                          \
-        Builtin_Real(result, view ? double(view->field) : -1.0);                                                       \
+        RValue_Release(&result);                                                                                       \
+        accessor(self, ZyGetInt32(args, 0), &result);                                                                  \
     }
 
-VIEW_GETTER(F_ViewGetCamera, cameraId)
-VIEW_GETTER(F_ViewGetVisible, visible)
-VIEW_GETTER(F_ViewGetXport, xport)
-VIEW_GETTER(F_ViewGetYport, yport)
-VIEW_GETTER(F_ViewGetWport, wport)
-VIEW_GETTER(F_ViewGetHport, hport)
-VIEW_GETTER(F_ViewGetSurfaceId, surfaceId)
+VIEW_GETTER(F_ViewGetCamera, GV_ViewCamera)
+VIEW_GETTER(F_ViewGetVisible, GV_ViewVisible)
+VIEW_GETTER(F_ViewGetXport, GV_ViewXport)
+VIEW_GETTER(F_ViewGetYport, GV_ViewYport)
+VIEW_GETTER(F_ViewGetWport, GV_ViewWport)
+VIEW_GETTER(F_ViewGetHport, GV_ViewHport)
+VIEW_GETTER(F_ViewGetSurfaceId, GV_ViewSurfaceId)
 
-// Rounds the real to the nearest integer, saturating.
-static int32_t Builtin_RoundInt(double value)
-{
-    double r = std::nearbyint(value);
-    if (!(r == r))
-        return 0;
-    return r >= 2147483647.0 ? INT32_MAX : r <= -2147483648.0 ? INT32_MIN : int32_t(r);
-}
-
-#define VIEW_SETTER(function, field, markVisible)                                                                      \
-    static void function(RValue&, CInstance*, CInstance*, int, RValue* args)                                          \
+#define VIEW_SETTER(function, accessor)                                                                                \
+    static void function(RValue&, CInstance* self, CInstance*, int, RValue* args)                                     \
     {                                                                                                                  \
-        if (CRoomView* view = Builtin_View(args)) {                                                                    \
-            view->field = Builtin_RoundInt(ZyGetReal(args, 1));                                                        \
-            if (markVisible)                                                                                           \
-                Graphics_MarkVisibleRectDirty();                                                                       \
-        }                                                                                                              \
+        RValue value = {};                                                                                             \
+        value.kind = VALUE_REAL;                                                                                       \
+        value.real = ZyGetReal(args, 1);                                                                               \
+        accessor(self, ZyGetInt32(args, 0), &value);                                                                   \
     }
 
-VIEW_SETTER(F_ViewSetCamera, cameraId, false)
-VIEW_SETTER(F_ViewSetXport, xport, true)
-VIEW_SETTER(F_ViewSetYport, yport, true)
-VIEW_SETTER(F_ViewSetWport, wport, true)
-VIEW_SETTER(F_ViewSetHport, hport, true)
-VIEW_SETTER(F_ViewSetSurfaceId, surfaceId, false)
-
-static void F_ViewSetVisible(RValue&, CInstance*, CInstance*, int, RValue* args)
-{
-    if (CRoomView* view = Builtin_View(args))
-        view->visible = ZyGetReal(args, 1) > 0.0;
-}
+VIEW_SETTER(F_ViewSetCamera, SV_ViewCamera)
+VIEW_SETTER(F_ViewSetVisible, SV_ViewVisible)
+VIEW_SETTER(F_ViewSetXport, SV_ViewXport)
+VIEW_SETTER(F_ViewSetYport, SV_ViewYport)
+VIEW_SETTER(F_ViewSetWport, SV_ViewWport)
+VIEW_SETTER(F_ViewSetHport, SV_ViewHport)
+VIEW_SETTER(F_ViewSetSurfaceId, SV_ViewSurfaceId)
 
 struct CameraBuiltinRow {
     const char* name;

@@ -57,7 +57,7 @@ inline CLayerElementBase* LayerBuiltin_Element(const RValue* args, uint32_t kind
     CRoom* room = LayerBuiltin_TargetRoom();
     if (!room)
         return nullptr;
-    CLayerElementBase* element = Room_GetElement(room, LayerBuiltin_Int(args, 0));
+    CLayerElementBase* element = CLayerManager::GetElementFromID(room, LayerBuiltin_Int(args, 0));
     return element && element->kind == kind ? element : nullptr;
 }
 

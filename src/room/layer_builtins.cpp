@@ -57,8 +57,8 @@ CLayer* LayerBuiltin_Layer(CRoom* room, const RValue* value)
     if (!room)
         return nullptr;
     if (RValue_Kind(value) == VALUE_STRING)
-        return Room_GetLayerByName(room, value->str ? value->str->text : nullptr);
-    return Room_GetLayer(room, ZyGetInt32(value, 0));
+        return CLayerManager::GetLayerFromName(room, value->str ? value->str->text : nullptr);
+    return CLayerManager::GetLayerFromID(room, ZyGetInt32(value, 0));
 }
 
 

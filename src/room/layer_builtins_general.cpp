@@ -39,7 +39,7 @@ static void F_LayerGetId(RValue& result, CInstance*, CInstance*, int argc, RValu
     if (argc != 1)
         return LayerBuiltin_WrongCount();
     const char* name = ZyGetString(args, 0);
-    if (CLayer* layer = Room_GetLayerByName(CLayerManager::GetTargetRoom(), name))
+    if (CLayer* layer = CLayerManager::GetLayerFromName(CLayerManager::GetTargetRoom(), name))
         result.real = layer->id;
 }
 
@@ -144,32 +144,15 @@ static void F_LayerDestroyInstances(RValue& result, CInstance*, CInstance*, int 
         if (e->kind == LAYER_ELEMENT_INSTANCE)
             ids[n++] = e->id;
     for (int32_t i = 0; i < n; i++) {
-        layer = Room_GetLayer(room, layerId);
+        layer = CLayerManager::GetLayerFromID(room, layerId);
         if (!layer || layer->beingRemoved)
             break;
         CLayer* home = nullptr;
-        CLayerElementBase* element = Room_GetElement(room, ids[i], &home);
+        CLayerElementBase* element = CLayerManager::GetElementFromID(room, ids[i], &home);
         if (element && home == layer)
             CLayerManager::RemoveElementFromLayer(room, layer, element, true);
     }
     MemoryManager::Free(ids);
-}
-
-// Takes the element stored for an instance id off its layer, touching no instance (the instance of a
-// room that is not running may live in the running room under the same id).
-static void General_RemoveInstanceId(CRoom* room, int32_t instanceId)
-{
-    auto* entry = room->m_instanceElementMap.Find(instanceId);
-    if (instanceId == -1 || !entry || !entry->value->layer)
-        return;
-    CLayerInstanceElement* element = entry->value;
-    CLayer* layer = element->layer;
-    room->m_instanceElementMap.Delete(instanceId);
-    room->m_elementMap.Delete(element->id);
-    if (room->m_elementCache == element)
-        room->m_elementCache = nullptr;
-    CLayerManager::UnlinkElement(layer, element);
-    CLayerManager::FreeElement(element);
 }
 
 static void F_LayerAddInstance(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
@@ -182,7 +165,8 @@ static void F_LayerAddInstance(RValue& result, CInstance*, CInstance*, int argc,
         return RaiseErrorText("layer_add_instance() - could not find specified layer in current room");
     int32_t id = ZyGetInt32(args, 1);
     if (room != g_RunRoom) {
-        General_RemoveInstanceId(room, id);
+        if (auto* stored = room->m_instanceElementMap.Find(id))
+            CLayerManager::RemoveInstanceIdFromLayer(room, stored->value->layer, id);
         CLayerInstanceElement* element = CLayerManager::NewInstanceElement();
         element->instanceId = id;
         LayerBuiltin_AddElement(room, layer, element);
@@ -192,7 +176,7 @@ static void F_LayerAddInstance(RValue& result, CInstance*, CInstance*, int argc,
     if (!instance)
         return RaiseErrorText("layer_add_instance() - could not find specified instance");
     if (instance->m_instanceFlags & INSTANCE_FLAG_ON_LAYER) {
-        if (CLayer* old = Room_GetLayer(room, instance->i_layer)) {
+        if (CLayer* old = CLayerManager::GetLayerFromID(room, instance->i_layer)) {
             CLayerManager::RemoveInstanceFromLayer(room, old, instance);
         } else {
             instance->m_instanceFlags &= ~INSTANCE_FLAG_ON_LAYER;
@@ -356,8 +340,8 @@ void LayerGeneral_RegisterFunctions()
     Code_Function_Add("layer_vspeed", F_LayerSetFloat<&CLayer::vspeed>, 2, false);
     Code_Function_Add("layer_get_hspeed", F_LayerGetFloat<&CLayer::hspeed>, 1, false);
     Code_Function_Add("layer_get_vspeed", F_LayerGetFloat<&CLayer::vspeed>, 1, false);
-    Code_Function_Add("layer_script_begin", F_LayerScript<CLayer_SetScriptBegin>, 2, false);
-    Code_Function_Add("layer_script_end", F_LayerScript<CLayer_SetScriptEnd>, 2, false);
+    Code_Function_Add("layer_script_begin", F_LayerScript<CLayer::SetScriptBegin>, 2, false);
+    Code_Function_Add("layer_script_end", F_LayerScript<CLayer::SetScriptEnd>, 2, false);
     Code_Function_Add("layer_shader", F_LayerShader, 2, false);
     Code_Function_Add("layer_get_script_begin", F_LayerGetScript<&CLayer::beginScript>, 1, false);
     Code_Function_Add("layer_get_script_end", F_LayerGetScript<&CLayer::endScript>, 1, false);

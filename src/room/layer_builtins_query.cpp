@@ -144,7 +144,7 @@ static CLayerElementBase* Query_Element(const RValue* args, const char* name)
         g_pLogConsole->Output("%s() - room is invalid\n", name);
         return nullptr;
     }
-    CLayerElementBase* element = Room_GetElement(room, ZyGetInt32(args, 0));
+    CLayerElementBase* element = CLayerManager::GetElementFromID(room, ZyGetInt32(args, 0));
     if (!element)
         g_pLogConsole->Output("%s() - can't find specified element\n", name);
     return element;
@@ -183,7 +183,7 @@ static void F_LayerElementMove(RValue& result, CInstance*, CInstance*, int argc,
     if (!element)
         return;
     CRoom* room = CLayerManager::GetTargetRoom();
-    CLayer* layer = Room_GetLayer(room, ZyGetInt32(args, 1));
+    CLayer* layer = CLayerManager::GetLayerFromID(room, ZyGetInt32(args, 1));
     if (!layer) {
         g_pLogConsole->Output("layer_element_move() - can't find target layer\n");
         return;

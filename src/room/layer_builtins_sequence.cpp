@@ -254,7 +254,7 @@ static void F_SequenceInstanceExists(RValue& result, CInstance*, CInstance*, int
         return;
     int32_t sequence = ZyGetInt32(args, 0);
     for (int32_t i = 0; i < room->m_sequenceElementCount; i++) {
-        CLayerElementBase* element = Room_GetElement(room, room->m_sequenceElementIds[i]);
+        CLayerElementBase* element = CLayerManager::GetElementFromID(room, room->m_sequenceElementIds[i]);
         if (element && element->kind == LAYER_ELEMENT_SEQUENCE
             && static_cast<CLayerSequenceElement*>(element)->sequenceIndex == sequence) {
             result.real = 1.0;

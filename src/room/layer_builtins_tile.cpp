@@ -19,7 +19,7 @@ static void F_TileExists(RValue& result, CInstance*, CInstance*, int argc, RValu
     if (!room)
         return;
     if (argc == 1) {
-        if (Room_GetElement(room, ZyGetInt32(args, 0)))
+        if (CLayerManager::GetElementFromID(room, ZyGetInt32(args, 0)))
             result.real = 1.0;
         return;
     }

@@ -243,8 +243,8 @@ void CLayerManager::CopyRoomLayers(CRoom* running, CRoom* definition)
         layer->hspeed = from->hspeed;
         layer->vspeed = from->vspeed;
         layer->visible = from->visible;
-        CLayer_SetScriptBegin(layer, &from->beginScript);
-        CLayer_SetScriptEnd(layer, &from->endScript);
+        CLayer::SetScriptBegin(layer, &from->beginScript);
+        CLayer::SetScriptEnd(layer, &from->endScript);
         if (Layer_ScriptNeedsInstance(&layer->beginScript) || Layer_ScriptNeedsInstance(&layer->endScript))
             EnsureLayerScriptInstance();
         layer->shader = from->shader;
@@ -366,8 +366,8 @@ bool CLayerManager::DeserialiseLayer(CRoom* room, IBuffer* buffer)
         FreeLayer(layer);
         return false;
     }
-    CLayer_SetScriptBegin(layer, &begin);
-    CLayer_SetScriptEnd(layer, &end);
+    CLayer::SetScriptBegin(layer, &begin);
+    CLayer::SetScriptEnd(layer, &end);
     if (Layer_ScriptNeedsInstance(&begin) || Layer_ScriptNeedsInstance(&end))
         EnsureLayerScriptInstance();
     InsertLayer(room, layer);

@@ -250,7 +250,7 @@ void CLayerManager::RemoveElementFromLayer(CRoom* room, CLayer* layer, CLayerEle
 void CLayerManager::RemoveElement(CRoom* room, int32_t id, bool removeEmptyDynamicLayer, bool destroyInstance)
 {
     CLayer* layer = nullptr;
-    CLayerElementBase* element = Room_GetElement(room, id, &layer);
+    CLayerElementBase* element = CLayerManager::GetElementFromID(room, id, &layer);
     if (!element || !layer)
         return;
     RemoveElementFromLayer(room, layer, element, destroyInstance);
@@ -260,7 +260,7 @@ void CLayerManager::RemoveElement(CRoom* room, int32_t id, bool removeEmptyDynam
 
 void CLayerManager::RemoveLayer(CRoom* room, int32_t layerId)
 {
-    CLayer* layer = Room_GetLayer(room, layerId);
+    CLayer* layer = CLayerManager::GetLayerFromID(room, layerId);
     if (!layer || layer->beingRemoved)
         return;
     layer->beingRemoved = true;
@@ -385,7 +385,7 @@ void CLayerManager::MoveElementToLayer(CRoom* room, CLayerElementBase* element, 
     }
 }
 
-static void Element_BuildSequence(CRoom* room, CLayerSequenceElement* element)
+void CLayerManager::BuildSequenceElement(CRoom* room, CLayerSequenceElement* element)
 {
     CSequenceInstance* instance = SequenceManager_CreateInstance();
     if (!instance) {
@@ -411,7 +411,7 @@ void CLayerManager::BuildElement(CRoom* room, CLayer*, CLayerElementBase* elemen
         BuildInstanceElement(room, nullptr, element);
         break;
     case LAYER_ELEMENT_SEQUENCE:
-        Element_BuildSequence(room, static_cast<CLayerSequenceElement*>(element));
+        BuildSequenceElement(room, static_cast<CLayerSequenceElement*>(element));
         break;
     default:
         element->built = true;
@@ -542,7 +542,7 @@ void CLayerManager::RemoveInstance(CRoom* room, CInstance* instance)
 {
     if (!instance || !(instance->m_instanceFlags & INSTANCE_FLAG_ON_LAYER))
         return;
-    CLayer* layer = Room_GetLayer(room, instance->i_layer);
+    CLayer* layer = CLayerManager::GetLayerFromID(room, instance->i_layer);
     if (layer) {
         RemoveInstanceFromLayer(room, layer, instance);
         return;
@@ -576,11 +576,36 @@ void CLayerManager::RemoveInstanceFromLayer(CRoom* room, CLayer* layer, CInstanc
         RemoveLayer(room, layer->id);
 }
 
+// As RemoveInstanceFromLayer for the id alone, touching no instance: the instance of a room that is not
+// running may live in the running room under the same id.
+void CLayerManager::RemoveInstanceIdFromLayer(CRoom* room, CLayer* layer, int32_t instanceId)
+{
+    if (!room || !layer || instanceId == -1)
+        return;
+    auto* entry = room->m_instanceElementMap.Find(instanceId);
+    if (!entry || !entry->value->layer)
+        return;
+    CLayerInstanceElement* element = entry->value;
+    if (element->layer != layer) {
+        g_pLogConsole->Output("Layer system integrity compromised, instance %d not on layer %d\n", instanceId,
+                              layer->id);
+        return;
+    }
+    room->m_elementMap.Delete(element->id);
+    room->m_instanceElementMap.Delete(instanceId);
+    if (room->m_elementCache == element)
+        room->m_elementCache = nullptr;
+    UnlinkElement(layer, element);
+    FreeElement(element);
+    if (layer->dynamic && layer->count == 0 && !layer->beingRemoved)
+        RemoveLayer(room, layer->id);
+}
+
 void CLayerManager::UpdateInstanceActivation(CRoom* room, CInstance* instance)
 {
     if (!room || !instance || !Layers_On() || !(instance->m_instanceFlags & INSTANCE_FLAG_ON_LAYER))
         return;
-    CLayer* layer = Room_GetLayer(room, instance->i_layer);
+    CLayer* layer = CLayerManager::GetLayerFromID(room, instance->i_layer);
     auto* entry = room->m_instanceElementMap.Find(instance->i_id);
     if (!layer || !entry || !entry->value->layer)
         return;

@@ -47,12 +47,12 @@ static void Layer_StoreScript(CLayer* layer, RValue* slot, const RValue* value, 
     *slot = copy;
 }
 
-void CLayer_SetScriptBegin(CLayer* layer, const RValue* value)
+void CLayer::SetScriptBegin(CLayer* layer, const RValue* value)
 {
     Layer_StoreScript(layer, layer ? &layer->beginScript : nullptr, value, "layer_script_begin");
 }
 
-void CLayer_SetScriptEnd(CLayer* layer, const RValue* value)
+void CLayer::SetScriptEnd(CLayer* layer, const RValue* value)
 {
     Layer_StoreScript(layer, layer ? &layer->endScript : nullptr, value, "layer_script_end");
 }

@@ -9,9 +9,6 @@ struct RValue;
 // Raises "<name> :: invalid script reference" unless the value is a number, bool or function object.
 void Script_CheckReference(const RValue* value, const char* name);
 
-// Store the value in the layer's script (checked; stored even when the check's error is caught).
-void CLayer_SetScriptBegin(CLayer* layer, const RValue* value);
-void CLayer_SetScriptEnd(CLayer* layer, const RValue* value);
 // True for a script index of 0 or more, or a function object: running it needs the layer-script instance.
 bool Layer_ScriptNeedsInstance(const RValue* value);
 

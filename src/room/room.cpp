@@ -62,6 +62,16 @@ CRoom::CRoom()
     Clear();
 }
 
+void CRoom::PerformCleanUp()
+{
+    for (CInstance* instance = m_active.first; instance;) {
+        CInstance* next = instance->m_roomNext;
+        if (instance->m_instanceFlags & INSTANCE_FLAG_PERSISTENT)
+            PerformEvent_Instance(instance, instance, EVENT_CLEANUP, 0);
+        instance = next;
+    }
+}
+
 // Clean Up for the room's ordinary active instances, then the carried persistent ones leave it alive.
 static void Room_EndInstances(CRoom* room)
 {

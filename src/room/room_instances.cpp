@@ -91,7 +91,7 @@ void CRoom::CreateDefinedInstances(const RoomRecordList& definitions)
         instance->SetImageAngle(r.angle);
         g_EventObject = instance->i_objindex;
         PhysicsObject_Create(instance, this);
-        if (CLayer* layer = Room_GetLayer(this, CLayerManager::GetLayerIdOfInstance(this, r.id)))
+        if (CLayer* layer = CLayerManager::GetLayerFromID(this, CLayerManager::GetLayerIdOfInstance(this, r.id)))
             CLayerManager::AddInstanceToLayer(this, layer, instance);
         Instance_AddRoot(instance);
         InstanceChain_InsertByDepth(&m_active, instance);

@@ -82,7 +82,7 @@ static bool Room_ReadView(GameReader* r, CRoomView* view, uint32_t at)
     view->object = f[13];
     view->angle = 0;
     if (GameData_NewFormat)
-        view->cameraId = CameraManager_CreateFromRoomView(f)->id;
+        view->cameraId = Camera_GetId(CameraManager_CreateFromRoomView(f));
     return true;
 }
 

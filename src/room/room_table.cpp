@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/memory_manager.h"
+#include "core/run_state.h"
 #include "core/string_record.h"
 #include "format/game_reader.h"
 #include "gpu/camera.h"
@@ -134,6 +135,24 @@ void Room_Free()
     s_orderCount = 0;
     // The image goes after the rooms: their names and tile words in it are not freed.
     GameData_SetImage(nullptr, 0);
+}
+
+void Room_Shutdown()
+{
+    Room_Free();
+    g_RunCommand.stepCount = 0;
+}
+
+// New instances count up from the file's last id, so none takes an id a room record still holds.
+void Room_SetLastInstanceId(int32_t id)
+{
+    g_RoomLastInstanceId = id;
+    g_LastInstanceId = id;
+}
+
+void Room_SetLastTileId(int32_t id)
+{
+    g_RoomLastTileId = id;
 }
 
 bool Room_LoadOrder(GameReader* reader, int64_t offset)

@@ -27,6 +27,11 @@ bool Room_Assign(int32_t index, int32_t source);
 void Room_Init();
 // Frees every room definition, the names and the order.
 void Room_Free();
+// Room_Free, and the run loop's step count back to 0 (the game ends or restarts).
+void Room_Shutdown();
+// The header's last instance and tile ids, which new ids count up from.
+void Room_SetLastInstanceId(int32_t id);
+void Room_SetLastTileId(int32_t id);
 
 // The room being created while its creation code runs, for the error header; -1 otherwise.
 extern int32_t g_RoomBeingCreated;

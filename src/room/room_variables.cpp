@@ -201,7 +201,7 @@ bool GV_Layer(CInstance* self, int, RValue* out)
         return BuiltinValue_Undefined(out);
     int32_t id = -1;
     if (instance->m_instanceFlags & INSTANCE_FLAG_ON_LAYER) {
-        const CLayer* layer = Room_GetLayer(g_RunRoom, instance->i_layer);
+        const CLayer* layer = CLayerManager::GetLayerFromID(g_RunRoom, instance->i_layer);
         if (layer && !layer->dynamic)
             id = layer->id;
     }
@@ -215,15 +215,43 @@ bool SV_Layer(CInstance* self, int, const RValue* value)
         return false;
     CLayerManager::RemoveInstance(g_RunRoom, instance);
     instance->i_layer = BuiltinValue_Truncate(BuiltinValue_ToReal(value));
-    if (CLayer* layer = Room_GetLayer(g_RunRoom, instance->i_layer))
+    if (CLayer* layer = CLayerManager::GetLayerFromID(g_RunRoom, instance->i_layer))
         CLayerManager::AddInstanceToLayer(g_RunRoom, layer, instance);
     return true;
 }
 
-#define VIEW_ROW(name, type, field, marks) \
-    Variable_BuiltIn_Provide(name, GV_View<type, &CRoomView::field>, SV_View<type, &CRoomView::field, marks>)
-
 } // namespace
+
+// The accessors of the view arrays, by name: the view builtins call them too.
+#define VIEW_ACCESSORS(Name, type, field, marks)                                                                       \
+    bool GV_View##Name(CInstance* self, int n, RValue* out)                                                            \
+    {                                                                                                                  \
+        return GV_View<type, &CRoomView::field>(self, n, out);                                                         \
+    }                                                                                                                  \
+    bool SV_View##Name(CInstance* self, int n, const RValue* value)                                                    \
+    {                                                                                                                  \
+        return SV_View<type, &CRoomView::field, marks>(self, n, value);                                                \
+    }
+
+VIEW_ACCESSORS(Visible, bool, visible, false)
+VIEW_ACCESSORS(Xview, float, xview, true)
+VIEW_ACCESSORS(Yview, float, yview, true)
+VIEW_ACCESSORS(Wview, float, wview, true)
+VIEW_ACCESSORS(Hview, float, hview, true)
+VIEW_ACCESSORS(Xport, int32_t, xport, true)
+VIEW_ACCESSORS(Yport, int32_t, yport, true)
+VIEW_ACCESSORS(Wport, int32_t, wport, true)
+VIEW_ACCESSORS(Hport, int32_t, hport, true)
+VIEW_ACCESSORS(Angle, float, angle, true)
+VIEW_ACCESSORS(Hborder, int32_t, hborder, false)
+VIEW_ACCESSORS(Vborder, int32_t, vborder, false)
+VIEW_ACCESSORS(Hspeed, int32_t, hspeed, false)
+VIEW_ACCESSORS(Vspeed, int32_t, vspeed, false)
+VIEW_ACCESSORS(Object, int32_t, object, false)
+VIEW_ACCESSORS(SurfaceId, int32_t, surfaceId, false)
+VIEW_ACCESSORS(Camera, int32_t, cameraId, false)
+
+#define VIEW_ROW(name, Name) Variable_BuiltIn_Provide(name, GV_View##Name, SV_View##Name)
 
 void Room_ProvideVariables()
 {
@@ -262,21 +290,21 @@ void Room_ProvideVariables()
     Variable_BuiltIn_Provide(
         "view_enabled", GV_RoomField<bool, &CRoom::m_viewsEnabled>, SV_RoomField<bool, &CRoom::m_viewsEnabled>);
     Variable_BuiltIn_Provide("view_current", GV_ViewCurrent, nullptr);
-    VIEW_ROW("view_visible", bool, visible, false);
-    VIEW_ROW("view_xview", float, xview, true);
-    VIEW_ROW("view_yview", float, yview, true);
-    VIEW_ROW("view_wview", float, wview, true);
-    VIEW_ROW("view_hview", float, hview, true);
-    VIEW_ROW("view_xport", int32_t, xport, true);
-    VIEW_ROW("view_yport", int32_t, yport, true);
-    VIEW_ROW("view_wport", int32_t, wport, true);
-    VIEW_ROW("view_hport", int32_t, hport, true);
-    VIEW_ROW("view_angle", float, angle, true);
-    VIEW_ROW("view_hborder", int32_t, hborder, false);
-    VIEW_ROW("view_vborder", int32_t, vborder, false);
-    VIEW_ROW("view_hspeed", int32_t, hspeed, false);
-    VIEW_ROW("view_vspeed", int32_t, vspeed, false);
-    VIEW_ROW("view_object", int32_t, object, false);
-    VIEW_ROW("view_surface_id", int32_t, surfaceId, false);
-    VIEW_ROW("view_camera", int32_t, cameraId, false);
+    VIEW_ROW("view_visible", Visible);
+    VIEW_ROW("view_xview", Xview);
+    VIEW_ROW("view_yview", Yview);
+    VIEW_ROW("view_wview", Wview);
+    VIEW_ROW("view_hview", Hview);
+    VIEW_ROW("view_xport", Xport);
+    VIEW_ROW("view_yport", Yport);
+    VIEW_ROW("view_wport", Wport);
+    VIEW_ROW("view_hport", Hport);
+    VIEW_ROW("view_angle", Angle);
+    VIEW_ROW("view_hborder", Hborder);
+    VIEW_ROW("view_vborder", Vborder);
+    VIEW_ROW("view_hspeed", Hspeed);
+    VIEW_ROW("view_vspeed", Vspeed);
+    VIEW_ROW("view_object", Object);
+    VIEW_ROW("view_surface_id", SurfaceId);
+    VIEW_ROW("view_camera", Camera);
 }

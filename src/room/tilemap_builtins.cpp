@@ -46,14 +46,14 @@ CLayer* FindLayer(CRoom* room, const RValue* args, int index)
     if (!room)
         return nullptr;
     if (RValue_Kind(&args[index]) == VALUE_STRING)
-        return Room_GetLayerByName(room, ZyGetString(args, index));
-    return Room_GetLayer(room, ZyGetInt32(args, index));
+        return CLayerManager::GetLayerFromName(room, ZyGetString(args, index));
+    return CLayerManager::GetLayerFromID(room, ZyGetInt32(args, index));
 }
 
 CLayerTilemapElement* FindMap(const RValue* args, int index)
 {
     CRoom* room = TargetRoom();
-    CLayerElementBase* element = Room_GetElement(room, ZyGetInt32(args, index));
+    CLayerElementBase* element = CLayerManager::GetElementFromID(room, ZyGetInt32(args, index));
     return element && element->kind == LAYER_ELEMENT_TILEMAP ? static_cast<CLayerTilemapElement*>(element) : nullptr;
 }
 

@@ -149,10 +149,8 @@ bool GEN8_Load(GameReader* r)
     if (!GameReader_ChunkI32(r, 20, &h.gameId) || !GameReader_ChunkU32(r, 12, &lastInstance)
         || !GameReader_ChunkU32(r, 16, &lastTile))
         return false;
-    g_RoomLastInstanceId = static_cast<int32_t>(lastInstance);
-    // New instances count up from the file's last id, so none takes an id a room record still holds.
-    g_LastInstanceId = g_RoomLastInstanceId;
-    g_RoomLastTileId = static_cast<int32_t>(lastTile);
+    Room_SetLastInstanceId(static_cast<int32_t>(lastInstance));
+    Room_SetLastTileId(static_cast<int32_t>(lastTile));
     if (version >= 8)
         GEN8_ReadWindow(r);
     int64_t order = 4 * GEN8_RoomOrderWord(version);

@@ -229,10 +229,7 @@ void Run_RoomEnd(bool gameEnding)
     PerformEvent_All(EVENT_OTHER, 5);
     Run_UpdateAndRemove(room);
     if (gameEnding) {
-        // The persistent instances' Clean Up: nothing else will run it before they are freed.
-        for (CInstance* instance = room->m_active.first; instance; instance = instance->m_roomNext)
-            if (instance->m_instanceFlags & INSTANCE_FLAG_PERSISTENT)
-                PerformEvent_Instance(instance, instance, EVENT_CLEANUP, 0);
+        room->PerformCleanUp();
         PerformEvent_All(EVENT_OTHER, 3);
         Run_UpdateAndRemove(room);
     }
@@ -246,7 +243,7 @@ void Run_RoomEnd(bool gameEnding)
         instance->DestroyPhysicsBody();
         if ((instance->m_instanceFlags & 0x43) != INSTANCE_FLAG_PERSISTENT)
             continue;
-        const CLayer* layer = Room_GetLayer(room, instance->i_layer);
+        const CLayer* layer = CLayerManager::GetLayerFromID(room, instance->i_layer);
         Run_CarryAppend(instance, layer && !layer->dynamic ? layer->name : nullptr);
     }
     // Carried instances leave every room they are carried out of: a room record that is freed below
@@ -285,7 +282,7 @@ static void Run_BringInCarried(CRoom* room, CInstance* carried, const char* laye
 {
     CLayer* layer = nullptr;
     if (layerName) {
-        layer = Room_GetLayerByName(room, layerName);
+        layer = CLayerManager::GetLayerFromName(room, layerName);
         if (!layer)
             layer = CLayerManager::AddLayer(room, static_cast<int32_t>(carried->i_depth), layerName);
     }

@@ -88,12 +88,11 @@ static void Runner_FreeSteps()
     Code_Constant_Free();
     Code_Function_Free();
     MPGrid_FreeAll();
-    Room_Free();
+    Room_Shutdown();
     Physics_DeleteAllFixtures();
     Physics_DeleteAllJointRecords();
     SequenceManager_FreeAll();
     Background_Shutdown();
-    g_RunCommand.stepCount = 0;
     Instance_DeleteAll();
     InstanceIdMap_Clear();
     Run_FreeCarried();

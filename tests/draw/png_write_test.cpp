@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
 #include "gpu/bitmap32.h"
 #include "gpu/png_decode.h"
 #include "gpu/png_save.h"
+#include "gpu/png_write.h"
 #include "os/save_area_fixture.h"
 #include "support/temp_dir.h"
 
@@ -130,4 +132,45 @@ TEST_F(PngSaveTest, FailuresLeaveTheEarlierFileAndCreateNothing)
     EXPECT_NE(said.find("keep.png/inside.png: Not a directory\n"), std::string::npos) << said;
     EXPECT_FALSE(IsDirectory(m_home + "/outside"));
     EXPECT_FALSE(IsDirectory(m_dir.File("outside")));
+}
+
+namespace {
+
+// Takes the first `room` bytes and refuses the rest, counting all it was offered.
+struct LimitedSink {
+    size_t room, offered;
+};
+
+bool LimitedSink_Take(void* context, const uint8_t*, size_t length)
+{
+    auto* s = static_cast<LimitedSink*>(context);
+    s->offered += length;
+    return s->offered <= s->room;
+}
+
+} // namespace
+
+// A write that fails names the stage it failed in; the last two stages' lines have no line end.
+TEST(PngWrite, AFailedWriteNamesItsStage)
+{
+    std::vector<uint8_t> pixels(size_t(128) * 128 * 4);
+    uint32_t seed = 12345;
+    for (uint8_t& p : pixels)
+        p = uint8_t((seed = seed * 1103515245u + 12345u) >> 24); // noise: the rows cannot be squeezed small
+    LimitedSink whole{SIZE_MAX, 0};
+    ASSERT_TRUE(PNG_WriteRGBA(LimitedSink_Take, &whole, pixels.data(), 128, 128, "p"));
+    struct Case {
+        size_t room;
+        const char* line;
+    } cases[] = {
+        {0, "[p] Error during writing header\n"},
+        {2000, "[p] Error during writing bytes"},
+        {whole.offered - 12, "[p] Error during end of write"}, // everything but the closing chunk
+    };
+    for (const Case& c : cases) {
+        LimitedSink sink{c.room, 0};
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(PNG_WriteRGBA(LimitedSink_Take, &sink, pixels.data(), 128, 128, "p")) << c.room;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line) << c.room;
+    }
 }

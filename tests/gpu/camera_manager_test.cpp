@@ -245,6 +245,43 @@ TEST_F(CameraManagerTest, BuiltinArgumentChecks)
     RValue_Release(&short15);
 }
 
+// The eleven-argument form compiled code calls directly: every field, then dirty.
+TEST_F(CameraManagerTest, SetViewSetsEveryFieldAndMarksTheCamera)
+{
+    auto call = [](std::vector<RValue> args) {
+        RValue result = V_Kind(VALUE_UNDEFINED);
+        F_CameraSetView(result, nullptr, nullptr, int(args.size()), args.data());
+        double value = result.kind == VALUE_REAL ? result.real : -12345.0;
+        RValue_Release(&result);
+        return value;
+    };
+    CCamera* camera = CameraManager_CreateCamera();
+    double id = camera->id;
+    EXPECT_EQ(call({V_Real(id), V_Real(10), V_Real(20), V_Real(320), V_Real(240), V_Real(4), V_Real(5),
+                  V_Real(32), V_Real(48), V_Real(30), V_Real(100007)}),
+        -1.0);
+    struct Field {
+        const char* getter;
+        double expected;
+    } fields[] = {{"camera_get_view_x", 10}, {"camera_get_view_y", 20}, {"camera_get_view_width", 320},
+        {"camera_get_view_height", 240}, {"camera_get_view_speed_x", 4}, {"camera_get_view_speed_y", 5},
+        {"camera_get_view_border_x", 32}, {"camera_get_view_border_y", 48}, {"camera_get_view_angle", 30},
+        {"camera_get_view_target", 100007}};
+    for (const Field& field : fields)
+        EXPECT_EQ(CameraTest_Real(field.getter, {V_Real(id)}), field.expected) << field.getter;
+    EXPECT_TRUE(camera->dirty);
+
+    // Exactly eleven arguments; an unknown camera is left alone.
+    for (int count : {0, 10, 12}) {
+        std::vector<RValue> args(size_t(count), V_Real(id));
+        EXPECT_EQ(Raised([&] { call(args); }), "camera_set_view() - wrong number of arguments") << count;
+    }
+    std::vector<RValue> unknown(11, V_Real(1));
+    unknown[0] = V_Real(99);
+    EXPECT_EQ(Raised([&] { EXPECT_EQ(call(unknown), -1.0); }), "<none>");
+    EXPECT_EQ(CameraTest_Real("camera_get_view_x", {V_Real(id)}), 10.0);
+}
+
 TEST_F(CameraManagerTest, ViewBuiltinsWorkOnTheRunningRoomsViews)
 {
     EXPECT_EQ(CameraTest_Real("view_get_camera", {V_Real(0)}), -1.0);
@@ -258,10 +295,17 @@ TEST_F(CameraManagerTest, ViewBuiltinsWorkOnTheRunningRoomsViews)
     EXPECT_EQ(CameraTest_Real("view_get_wport", {V_Real(3)}), 200.0);
     CameraTest_Call("view_set_hport", {V_Real(3), V_Real(99.6)});
     EXPECT_EQ(room.m_views[3].hport, 100);
-    CameraTest_Call("view_set_visible", {V_Real(2), V_Real(0.2)});
-    EXPECT_TRUE(room.m_views[2].visible);
-    CameraTest_Call("view_set_visible", {V_Real(2), V_Real(-1)});
-    EXPECT_FALSE(room.m_views[2].visible);
+    // The visible flag is the rounded value above 0, as the view_visible variable stores it.
+    struct {
+        double value;
+        bool visible;
+    } flags[] = {{0.2, false}, {0.5, false}, {0.51, true}, {1, true}, {-1, false}};
+    for (const auto& row : flags) {
+        room.m_views[2].visible = !row.visible;
+        CameraTest_Call("view_set_visible", {V_Real(2), V_Real(row.value)});
+        EXPECT_EQ(room.m_views[2].visible, row.visible) << row.value;
+        EXPECT_EQ(CameraTest_Real("view_get_visible", {V_Real(2)}), row.visible ? 1.0 : 0.0) << row.value;
+    }
 }
 
 namespace {

@@ -116,3 +116,58 @@ TEST_F(CameraApply, PerspectiveProjectionStaysPerspectiveWhenTheViewMoves)
     EXPECT_NEAR(eye[2], -320.0f, 1e-2f);
     RValue_Release(&array);
 }
+
+// The plain field setters store without marking the camera, and the view's directions are unit vectors.
+TEST(CameraFields, SettersStoreWithoutMarkingAndDirectionsAreUnitVectors)
+{
+    CCamera camera = {};
+    Camera_Init(&camera);
+    struct Field {
+        const char* name;
+        void (*set)(CCamera*, float);
+        float (*get)(const CCamera*);
+    } fields[] = {
+        {"view x", Camera_SetViewX, Camera_GetViewX}, {"view y", Camera_SetViewY, Camera_GetViewY},
+        {"width", Camera_SetViewWidth, Camera_GetViewWidth}, {"height", Camera_SetViewHeight, Camera_GetViewHeight},
+        {"speed x", Camera_SetSpeedX, Camera_GetSpeedX}, {"speed y", Camera_SetSpeedY, Camera_GetSpeedY},
+        {"border x", Camera_SetBorderX, Camera_GetBorderX}, {"border y", Camera_SetBorderY, Camera_GetBorderY},
+        {"angle", Camera_SetAngle, Camera_GetAngle},
+    };
+    float value = 1.5f;
+    for (const Field& f : fields) {
+        f.set(&camera, value);
+        EXPECT_EQ(f.get(&camera), value) << f.name;
+        value += 1.0f;
+    }
+    Camera_SetTarget(&camera, 100004);
+    Camera_SetId(&camera, 7);
+    EXPECT_EQ(Camera_GetTarget(&camera), 100004);
+    EXPECT_EQ(Camera_GetId(&camera), 7);
+    EXPECT_EQ(camera.viewX, 1.5f) << "the fields themselves";
+    EXPECT_FALSE(Camera_IsDirty(&camera));
+    Camera_MarkDirty(&camera);
+    EXPECT_TRUE(Camera_IsDirty(&camera));
+
+    // A view that scales and turns: columns 0, 1 and 2 come back with length 1.
+    Matrix view = {};
+    float look[3], up[3], right[3];
+    view.m[0] = 0, view.m[4] = 3, view.m[8] = 0;  // right along y
+    view.m[1] = 0, view.m[5] = 0, view.m[9] = -2; // up along -z
+    view.m[2] = 4, view.m[6] = 0, view.m[10] = 0; // looking along x
+    view.m[15] = 1;
+    Camera_SetViewMat(&camera, &view);
+    Camera_GetLookDir(&camera, look);
+    Camera_GetUpDir(&camera, up);
+    Camera_GetRightDir(&camera, right);
+    const float expected[3][3] = {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}};
+    const float* got[3] = {look, up, right};
+    for (int d = 0; d < 3; d++)
+        for (int c = 0; c < 3; c++)
+            EXPECT_FLOAT_EQ(got[d][c], expected[d][c]) << d << "," << c;
+    Matrix copy;
+    Camera_GetViewMat(&camera, &copy);
+    EXPECT_EQ(copy.m[2], 4.0f);
+    Camera_GetInvViewMat(&camera, &copy);
+    EXPECT_FLOAT_EQ(copy.m[8], 0.25f) << "the inverse kept in step";
+    Camera_Release(&camera);
+}

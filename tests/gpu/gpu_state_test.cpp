@@ -282,3 +282,31 @@ TEST_F(GPUStateTest, ScriptFilterValuesAboveTheTableAreClampedAtTheLookup)
 }
 
 } // namespace
+
+// The stored filter and repeat switches per stage; a stage out of range reads clamped and filtered.
+TEST_F(GPUStateTest, TheFilterAndRepeatSwitchesReadBackPerStage)
+{
+    bool filter = GPUState_GetTexFilter(), repeat = GPUState_GetTexRepeat();
+    GPUState_SetTexFilterAll(false);
+    GPUState_SetTexRepeatAll(true);
+    GPUState_SetTexFilter(3, true);
+    GPUState_SetTexRepeat(3, false);
+    GPUState_SetTexFilter(8, true); // ignored
+    struct Case {
+        int32_t stage;
+        bool filter, repeat;
+    } cases[] = {{0, false, true}, {3, true, false}, {7, false, true}, {8, true, false}, {-1, true, false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(GPUState_GetTexFilterStage(c.stage), c.filter) << c.stage;
+        EXPECT_EQ(GPUState_GetTexRepeatStage(c.stage), c.repeat) << c.stage;
+    }
+    EXPECT_FALSE(GPUState_GetTexFilter());
+    EXPECT_TRUE(GPUState_GetTexRepeat());
+    GPUState_SetTexFilterAll(true);
+    GPUState_SetTexRepeatAll(false);
+    EXPECT_TRUE(GPUState_GetTexFilter());
+    EXPECT_FALSE(GPUState_GetTexRepeat());
+    GPUState_SetTexFilterAll(filter);
+    GPUState_SetTexRepeatAll(repeat);
+    GPUState_Flush();
+}

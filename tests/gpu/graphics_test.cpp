@@ -307,6 +307,23 @@ TEST_F(GraphicsTest, AFrameIsPresentedUnlessARoomChangeWaits)
     g_PendingRoomChange = saved;
 }
 
+// A whole frame in one call: the overlay counts one frame and the batch is drawn and left empty; a GL
+// error is logged under its label once and then cleared.
+TEST_F(GraphicsTest, AFrameAtOnceAndTheGLErrorCheck)
+{
+    uint32_t ended = g_DebugOverlay.frameCounter;
+    EXPECT_TRUE(Graphics_FrameNow());
+    EXPECT_EQ(g_DebugOverlay.frameCounter, ended + 1);
+    EXPECT_FALSE(g_Graphics.inScene);
+    EXPECT_TRUE(Graphics_ShadersSupported());
+
+    glEnable(0xFFFF); // not a capability: GL_INVALID_ENUM
+    testing::internal::CaptureStdout();
+    Graphics_CheckGLError("probe");
+    Graphics_CheckGLError("again");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "OpenGL Error: probe  -  0x0500\n");
+}
+
 TEST_F(GraphicsTest, ScenesAreProfiledAsStartAndEndOfFrame)
 {
     Profiler_Init(nullptr, 0);

@@ -42,6 +42,19 @@ TEST(Matrix, ProductAppliesTheLeftMatrixFirst)
         EXPECT_FLOAT_EQ(sse.m[i], ab.m[i]) << i;
 }
 
+TEST(Matrix, TransposeSwapsRowsAndColumnsEvenInPlace)
+{
+    Matrix m, t;
+    for (int i = 0; i < 16; i++)
+        m.m[i] = float(i);
+    Matrix_Transpose(&t, &m);
+    for (int r = 0; r < 4; r++)
+        for (int c = 0; c < 4; c++)
+            EXPECT_EQ(t.m[4 * r + c], float(4 * c + r)) << r << "," << c;
+    Matrix_Transpose(&t, &t);
+    EXPECT_EQ(std::memcmp(&t, &m, sizeof m), 0);
+}
+
 TEST(Matrix, BuildersFollowRowVectorsAndDegenerateArgumentsGiveTheIdentity)
 {
     const float quarter = 90.0f * DEG_TO_RAD;

@@ -15,6 +15,8 @@
 #include "gpu/image_bitmap.h"
 #include "gpu/render_target.h"
 #include "gpu/surface.h"
+#include "gpu/texture_page.h"
+#include "gpu/gl_texture.h"
 #include "gpu/room_draw_state.h"
 #include "support/gl_fixture.h"
 #include "support/script_values.h"
@@ -68,6 +70,35 @@ TEST_F(SurfaceTest, IdsCountUpAndAreNeverReused)
     // A re-create that fails removes the surface.
     EXPECT_EQ(Surface_Create(1 << 20, 4, second), -1);
     EXPECT_FALSE(Surface_Exists(second));
+}
+
+// The extended form passes its format kind to the page; dropping a texture leaves the
+// targets and frees the page but keeps the record as it was.
+TEST_F(SurfaceTest, TheExtendedFormAndDroppingATexture)
+{
+    struct Case {
+        int32_t kind, format;
+    } cases[] = {{1, 12}, {2, 13}, {4, GLTEX_FORMAT_RGBA8}};
+    for (const Case& c : cases) {
+        int32_t id = Surface_CreateExt(16, 8, -1, c.kind);
+        ASSERT_GE(id, 0) << c.kind;
+        GLTexture* texture = Texture_GetGLTexture(Surface_GetTexture(id));
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->format, c.format) << c.kind;
+        EXPECT_EQ(Surface_GetWidth(id), 16);
+    }
+    EXPECT_EQ(Texture_GetGLTexture(Surface_GetTexture(Surface_Create(4, 4, -1)))->format, GLTEX_FORMAT_RGBA8);
+
+    int32_t id = Surface_Create(32, 32, -1);
+    int32_t page = Surface_GetTexture(id);
+    ASSERT_TRUE(Surface_SetTarget(0, id));
+    CSurface* record = Surface_DropTexture(id);
+    ASSERT_EQ(record, Surface_Get(id));
+    EXPECT_EQ(Surface_GetTarget(), -1) << "no longer drawn into";
+    EXPECT_FALSE(Texture_Exists(page));
+    EXPECT_EQ(record->texturePage, page) << "the index stays";
+    EXPECT_EQ(record->width, 32);
+    EXPECT_EQ(Surface_DropTexture(id + 100), nullptr);
 }
 
 TEST_F(SurfaceTest, RedDrawnIntoTheTopHalfShowsUprightWhereTheSurfaceIsDrawn)

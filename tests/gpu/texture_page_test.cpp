@@ -38,6 +38,7 @@ TEST_F(TexturePageTest, TheTableGrowsOneEntryAtATimeAndAFreedIdIsTakenAgain)
     EXPECT_FALSE(Texture_Exists(a));
     EXPECT_EQ(Texture_Get(a), nullptr);
     EXPECT_EQ(Texture_GetUVWidth(a), 1.0f);
+    EXPECT_EQ(Texture_GetUVHeight(a), 1.0f);
     EXPECT_EQ(g_TexturePages.pages[0], first); // the record stays, only cleared
     EXPECT_EQ(Texture_Create(16, 16, false, false, 0), a);
     EXPECT_EQ(g_TexturePages.count, 2);
@@ -88,6 +89,10 @@ TEST_F(TexturePageTest, CreatorsMeasureThePageAndItsTexels)
     EXPECT_EQ(Texture_GetGLTexture(added), own);
     EXPECT_EQ(own->texturePage, added);
     EXPECT_EQ(Texture_GetUVWidth(added), 0.5f);
+    GLTexture* tall = GLTexture_Create(4, 8, 1, 0, GLTEX_FORMAT_RGBA8);
+    int32_t part = Texture_AddGLTexture(tall, 4, 2);
+    EXPECT_EQ(Texture_GetUVWidth(part), 1.0f);
+    EXPECT_EQ(Texture_GetUVHeight(part), 0.25f) << "2 of the 8 rows";
 }
 
 TEST_F(TexturePageTest, AnAlphaMapGivesWhiteTexelsWithTheMapAsAlpha)

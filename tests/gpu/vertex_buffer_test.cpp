@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "data/buffer.h"
 #include "data/buffer_table.h"
 #include "gpu/batch.h"
+#include "gpu/gl_api.h"
 #include "gpu/graphics.h"
 #include "gpu/vertex_buffer.h"
 #include "gpu/vertex_format.h"
@@ -150,6 +152,93 @@ TEST_F(VertexBufferTest, ColourPackingAndRepeatedTypes)
     EXPECT_EQ(Call("vertex_get_number", {V_Real(t)}), 1.0);
 }
 
+// The float and ubyte4 writers take the first free element of their type whatever its usage, and warn
+// of no order; the usage writers warn when an earlier element is still missing.
+TEST_F(VertexBufferTest, TypeWritersTakeAnyUsageWithoutOrderWarnings)
+{
+    uint32_t f = Format({"vertex_format_add_colour", "vertex_format_add_texcoord"});
+    struct Case {
+        const char* writer;
+        std::string log;
+    } cases[] = {
+        {"vertex_float2", ""},
+        {"vertex_texcoord", "warning - vertex_texcoord - vertex buffer is being filled out of order, should be "
+                            "filled in same order as format declaration\n"},
+    };
+    for (const Case& c : cases) {
+        double b = Call("vertex_create_buffer", {});
+        Call("vertex_begin", {V_Real(b), V_Real(f)});
+        testing::internal::CaptureStdout();
+        Call(c.writer, {V_Real(b), V_Real(0.5), V_Real(0.25)});
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.log) << c.writer;
+        EXPECT_EQ(Float(int32_t(b), 4), 0.5f) << c.writer;
+        EXPECT_EQ(Float(int32_t(b), 8), 0.25f) << c.writer;
+        Call("vertex_colour", {V_Real(b), V_Real(0x123456), V_Real(1)});
+        EXPECT_EQ(Word(int32_t(b), 0), 0xFF123456u) << c.writer;
+        EXPECT_EQ(Call("vertex_get_number", {V_Real(b)}), 1.0) << c.writer;
+    }
+
+    // Four bytes into an element of normal usage.
+    CameraTest_Call("vertex_format_begin", {});
+    CameraTest_Call("vertex_format_add_custom", {V_Real(6), V_Real(3)});
+    uint32_t bytes = uint32_t(CameraTest_Real("vertex_format_end", {}));
+    double b = Call("vertex_create_buffer", {});
+    Call("vertex_begin", {V_Real(b), V_Real(bytes)});
+    Call("vertex_ubyte4", {V_Real(b), V_Real(1), V_Real(2), V_Real(3), V_Real(0x104)});
+    EXPECT_EQ(Word(int32_t(b), 0), 0x04030201u);
+    EXPECT_EQ(Call("vertex_get_number", {V_Real(b)}), 1.0);
+}
+
+// The direct forms of compiled code: begin and end check as the builtins, the writers append in call order.
+TEST_F(VertexBufferTest, DirectFormsAppendInCallOrder)
+{
+    uint32_t f = Format({"vertex_format_add_position", "vertex_format_add_colour"});
+    double b = Call("vertex_create_buffer_ext", {V_Real(0)});
+    int32_t i = int32_t(b);
+    EXPECT_EQ(Raised([&] { F_VertexBegin(40, f); }), "Illegal vertex buffer specified");
+    EXPECT_EQ(Raised([&] { F_VertexBegin(i, 0x1000999); }), "Illegal vertex format specified");
+    F_VertexPosition(i, 9, 9); // no build open: nothing
+    EXPECT_EQ(VertexBuffer_Get(i)->cursor, 0u);
+    F_VertexBegin(i, f);
+
+    struct Writer {
+        const char* name;
+        std::function<void()> write;
+        std::vector<uint32_t> words;
+    } writers[] = {
+        {"position", [&] { F_VertexPosition(i, 1, 2); }, {0x3F800000, 0x40000000}},
+        {"position 3d", [&] { F_VertexPosition3D(i, 1, 2, 4); }, {0x3F800000, 0x40000000, 0x40800000}},
+        {"colour", [&] { F_VertexColour(i, 0x123456, 0.5f); }, {0x7F123456}},
+        {"argb", [&] { F_VertexArgb(i, 0x11223344); }, {0x11443322}},
+        {"texcoord", [&] { F_VertexTexcoord(i, 0.5f, 0.25f); }, {0x3F000000, 0x3E800000}},
+        {"normal", [&] { F_VertexNormal(i, 0, 0, 1); }, {0, 0, 0x3F800000}},
+        {"float1", [&] { F_VertexFloat1(i, 1); }, {0x3F800000}},
+        {"float2", [&] { F_VertexFloat2(i, 1, 2); }, {0x3F800000, 0x40000000}},
+        {"float3", [&] { F_VertexFloat3(i, 1, 2, 4); }, {0x3F800000, 0x40000000, 0x40800000}},
+        {"float4", [&] { F_VertexFloat4(i, 1, 2, 4, 0.5f); }, {0x3F800000, 0x40000000, 0x40800000, 0x3F000000}},
+        {"ubyte4", [&] { F_VertexUbyte4(i, 1, 2, 3, 0x104); }, {0x04030201}},
+    };
+    uint64_t offset = 0;
+    for (const Writer& w : writers) {
+        w.write();
+        for (uint32_t word : w.words) {
+            EXPECT_EQ(Word(i, offset), word) << w.name << " at " << offset;
+            offset += 4;
+        }
+        EXPECT_EQ(VertexBuffer_Get(i)->cursor, offset) << w.name;
+    }
+    // Two elements a vertex, counted per call: eleven calls make five vertices and one element over.
+    EXPECT_EQ(VertexBuffer_Get(i)->vertexCount, 5);
+    EXPECT_EQ(Raised([&] { F_VertexEnd(40); }), "Illegal vertex buffer specified.");
+    F_VertexColour(i, 0, 1);
+    F_VertexEnd(i);
+    EXPECT_EQ(Call("vertex_get_number", {V_Real(b)}), 6.0);
+    F_VertexFloat1(i, 1); // the build is closed
+    F_VertexFloat1(-1, 1);
+    F_VertexFloat1(1000, 1);
+    EXPECT_EQ(VertexBuffer_Get(i)->cursor, offset + 4);
+}
+
 TEST_F(VertexBufferTest, ReleaseWritersAppendAndStayInsideTheirBlock)
 {
     CameraTest_Call("vertex_format_begin", {});
@@ -274,6 +363,49 @@ TEST_F(VertexBufferTest, LargeListsAreCutIntoWholePrimitivesAndStripsAreNot)
         Call("vertex_submit", {V_Real(b), V_Real(c.kind), V_Real(-1)});
         Graphics_Flush();
         EXPECT_EQ(g_BatchCalls.vertices - before.vertices, c.vertices) << c.kind;
+    }
+}
+
+// The GL side of a frozen buffer: the stride of its layout (1 for an unknown one, with a log line), the
+// usage bit that streams, and a deleted buffer that is no longer there to draw from.
+TEST_F(VertexBufferTest, GLBuffersTakeTheirLayoutsStrideAndUsage)
+{
+    EXPECT_TRUE(Graphics_CanSubmitVertexBuffers());
+    struct Case {
+        VertexFormatId layout;
+        uint32_t usage;
+        int32_t stride;
+        GLint glUsage;
+        std::string log;
+    } cases[] = {
+        {VERTEX_LAYOUT_TEXTURED, 0, 24, GL_STATIC_DRAW, ""},
+        {VERTEX_LAYOUT_COLOUR, 2, 16, GL_STREAM_DRAW, ""},
+        {0x1000999, 0, 1, GL_STATIC_DRAW, "Invalid vertex format: 0x1000999\n"},
+    };
+    for (const Case& c : cases) {
+        GLVertexBuffer gl = {};
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(VertexBuffer_PrepareGL(&gl, c.layout, 3, c.usage)) << c.layout;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.log) << c.layout;
+        EXPECT_EQ(gl.stride, c.stride) << c.layout;
+        EXPECT_EQ(gl.count, 3);
+        ASSERT_TRUE(VertexBuffer_HasGL(&gl)) << c.layout;
+        const uint8_t bytes[72] = {};
+        VertexBuffer_UploadGL(&gl, bytes, sizeof bytes);
+        GLint usage = 0, size = 0;
+        glBindBuffer(GL_ARRAY_BUFFER, gl.name);
+        glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_USAGE, &usage);
+        glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        EXPECT_EQ(usage, c.glUsage) << c.layout;
+        EXPECT_EQ(size, 72) << c.layout;
+        // A second prepare replaces the buffer.
+        GLuint first = gl.name;
+        EXPECT_TRUE(VertexBuffer_PrepareGL(&gl, c.layout, 3, c.usage));
+        EXPECT_FALSE(glIsBuffer(first)) << c.layout;
+        VertexBuffer_DeleteGL(&gl);
+        EXPECT_FALSE(VertexBuffer_HasGL(&gl));
+        VertexBuffer_DrawGL(PR_TRIANGLELIST, 3, c.layout, nullptr, &gl); // nothing to draw from
     }
 }
 

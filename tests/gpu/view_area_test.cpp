@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 #include "support/texel_colours.h"
@@ -98,6 +99,52 @@ TEST_F(ViewArea, WorldTranslationMovesTheWorldVisibleRectangleBack)
     Quad(0, 0, 1, 1, WHITE);
     EXPECT_EQ(GLFixture_Pixel(100, 0), WHITE);
     EXPECT_EQ(GLFixture_Pixel(0, 0), BLACK);
+}
+
+// The added transform applies after the world already set, where the plain forms replace it.
+TEST_F(ViewArea, WorldAddAppliesTheNewTransformAfterTheWorld)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> start, add;
+        float point[3], expected[3];
+    } cases[] = {
+        {"translation", [] { Graphics_WorldScaling(2, 2, 1); }, [] { Graphics_WorldAddTranslation(10, 20, 0); },
+            {1, 1, 0}, {12, 22, 0}},
+        {"scaling", [] { Graphics_WorldTranslation(10, 0, 0); }, [] { Graphics_WorldAddScaling(2, 3, 1); },
+            {1, 1, 0}, {22, 3, 0}},
+        {"rotation x", [] { Graphics_WorldTranslation(0, 10, 0); }, [] { Graphics_WorldAddRotationX(90); },
+            {0, 1, 0}, {0, 0, -11}},
+        {"rotation y", [] { Graphics_WorldTranslation(10, 0, 0); }, [] { Graphics_WorldAddRotationY(90); },
+            {1, 0, 0}, {0, 0, 11}},
+        {"rotation z", [] { Graphics_WorldTranslation(10, 0, 0); }, [] { Graphics_WorldAddRotationZ(90); },
+            {1, 0, 0}, {0, -11, 0}},
+        {"axis rotation", [] { Graphics_WorldTranslation(10, 0, 0); },
+            [] { Graphics_WorldAddRotationAxis(0, 0, 2, 90); }, {1, 0, 0}, {0, -11, 0}},
+    };
+    for (const Case& c : cases) {
+        c.start();
+        c.add();
+        float x = c.point[0], y = c.point[1], z = c.point[2];
+        Graphics_WorldTransformPoint(&x, &y, &z);
+        EXPECT_NEAR(x, c.expected[0], 1e-4f) << c.name;
+        EXPECT_NEAR(y, c.expected[1], 1e-4f) << c.name;
+        EXPECT_NEAR(z, c.expected[2], 1e-4f) << c.name;
+    }
+
+    // Each add marks the world rectangle, which follows the accumulated world.
+    Graphics_SetViewArea(0, 0, 640, 480, 0);
+    Graphics_WorldIdentity();
+    int32_t r[4];
+    Graphics_WorldVisibleRect(r);
+    Graphics_WorldAddTranslation(100, 0, 0);
+    Graphics_WorldVisibleRect(r);
+    EXPECT_EQ(r[0], -100);
+    Graphics_WorldAddTranslation(100, 0, 0);
+    Graphics_WorldVisibleRect(r);
+    EXPECT_EQ(r[0], -200);
+    EXPECT_EQ(r[2], 440);
+    Graphics_WorldIdentity();
 }
 
 TEST_F(ViewArea, In3DModeYGrowsUpwardsWithAndWithoutPerspective)

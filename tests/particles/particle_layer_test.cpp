@@ -38,7 +38,7 @@ protected:
     {
         CLayer* layer = nullptr;
         const CParticleSystem* s = ParticleSystem_Get(system);
-        auto* e = s ? Room_GetElement(g_RunRoom, s->elementId, &layer) : nullptr;
+        auto* e = s ? CLayerManager::GetElementFromID(g_RunRoom, s->elementId, &layer) : nullptr;
         if (e) {
             EXPECT_EQ(e->kind, uint32_t(LAYER_ELEMENT_PARTICLES));
             EXPECT_EQ(static_cast<CLayerParticleElement*>(e)->systemIndex, system);

@@ -33,7 +33,7 @@ protected:
     static CLayer* LayerOf(int32_t system)
     {
         CLayer* layer = nullptr;
-        Room_GetElement(g_RunRoom, ParticleSystem_Get(system)->elementId, &layer);
+        CLayerManager::GetElementFromID(g_RunRoom, ParticleSystem_Get(system)->elementId, &layer);
         return layer;
     }
 };

@@ -78,7 +78,7 @@ TEST_F(LayerElements, BackgroundElements)
     int32_t dynamicId = dynamic->id;
     double only = Real("layer_background_create", {V_Real(dynamicId), V_Real(1)});
     Release(Call("layer_background_destroy", {V_Real(only)}));
-    EXPECT_EQ(Room_GetLayer(&m_room, dynamicId), nullptr);
+    EXPECT_EQ(CLayerManager::GetLayerFromID(&m_room, dynamicId), nullptr);
 }
 
 TEST_F(LayerElements, ElementsOfARoomThatIsNotRunning)

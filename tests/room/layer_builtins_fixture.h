@@ -129,7 +129,7 @@ protected:
     template <typename Element>
     Element* ElementOf(double id)
     {
-        return static_cast<Element*>(Room_GetElement(&m_room, int32_t(id)));
+        return static_cast<Element*>(CLayerManager::GetElementFromID(&m_room, int32_t(id)));
     }
 
     int32_t m_object = 0;

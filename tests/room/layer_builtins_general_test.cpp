@@ -43,11 +43,11 @@ TEST_F(LayerGeneral, FindingAndCreatingLayers)
     CLayerManager::SetHighestLayerId(25);
     double made = Real("layer_create", {V_Real(100)});
     EXPECT_EQ(made, 26);
-    CLayer* created = Room_GetLayer(&m_room, 26);
+    CLayer* created = CLayerManager::GetLayerFromID(&m_room, 26);
     ASSERT_NE(created, nullptr);
     EXPECT_STREQ(created->name, "_layer_1a");
     double named = Real("layer_create", {V_Real(100), V_String("mine")});
-    EXPECT_STREQ(Room_GetLayer(&m_room, int32_t(named))->name, "mine");
+    EXPECT_STREQ(CLayerManager::GetLayerFromID(&m_room, int32_t(named))->name, "mine");
     EXPECT_EQ(m_room.m_layerLast->id, named);
     EXPECT_EQ(m_room.m_layerLast->previous, created);
     EXPECT_EQ(Error("layer_create", {}), "layer_create() - must have at least 1 argument");
@@ -163,6 +163,23 @@ TEST_F(LayerGeneral, AddInstanceOnARoomThatIsNotRunning)
     EXPECT_EQ(other->count, 1);
     EXPECT_EQ(live->m_instanceFlags, flags);
     EXPECT_EQ(Reals("layer_get_all_elements", {V_String("other")}), std::vector<double>{double(other->first->id)});
+    // Taken off a dynamic layer, the element leaves it empty and the layer goes.
+    CLayer* dynamic = CLayerManager::AddDynamicLayer(stored, 7);
+    int32_t dynamicId = dynamic->id;
+    Release(Call("layer_add_instance", {V_Real(dynamicId), V_Real(live->i_id)}));
+    EXPECT_EQ(other->count, 0);
+    ASSERT_EQ(dynamic->count, 1);
+    Release(Call("layer_add_instance", {V_String("later"), V_Real(live->i_id)}));
+    EXPECT_EQ(CLayerManager::GetLayerFromID(stored, dynamicId), nullptr);
+    EXPECT_EQ(layer->count, 1);
+    EXPECT_EQ(live->m_instanceFlags, flags);
+    // Asked to take it off a layer it is not on, the manager says so and leaves it.
+    testing::internal::CaptureStdout();
+    CLayerManager::RemoveInstanceIdFromLayer(stored, other, live->i_id);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Layer system integrity compromised, instance "
+                                                       + std::to_string(live->i_id) + " not on layer "
+                                                       + std::to_string(other->id) + "\n");
+    EXPECT_EQ(layer->count, 1);
     Layer_SetTargetRoomIndex(-1);
     Room_Free();
 }
@@ -189,7 +206,7 @@ TEST_F(LayerGeneral, DestroyingLayersAndTheirInstances)
     int32_t dynamicId = dynamic->id;
     Release(Call("layer_destroy_instances", {V_Real(dynamicId)}));
     EXPECT_TRUE(CInstance_IsDestroyed(c));
-    EXPECT_NE(Room_GetLayer(&m_room, dynamicId), nullptr);
+    EXPECT_NE(CLayerManager::GetLayerFromID(&m_room, dynamicId), nullptr);
 
     CLayer* whole = CLayerManager::AddLayer(&m_room, 30, "whole");
     CInstance* d = OnLayer(whole);
@@ -199,7 +216,7 @@ TEST_F(LayerGeneral, DestroyingLayersAndTheirInstances)
     Release(Call("layer_destroy", {V_String("whole")}));
     EXPECT_TRUE(CInstance_IsDestroyed(d));
     EXPECT_TRUE(CInstance_IsDestroyed(asleep)); // out of the iterators' reach, still on the layer
-    EXPECT_EQ(Room_GetLayer(&m_room, wholeId), nullptr);
+    EXPECT_EQ(CLayerManager::GetLayerFromID(&m_room, wholeId), nullptr);
     EXPECT_EQ(Real("layer_exists", {V_Real(wholeId)}), 0);
 }
 

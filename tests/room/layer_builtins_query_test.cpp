@@ -182,7 +182,7 @@ TEST_F(LayerQueries, ListsNamesAndElements)
     Check(cases);
 
     // A miss keeps the element cache on its last element.
-    Room_GetElement(&m_room, sprite->id);
+    CLayerManager::GetElementFromID(&m_room, sprite->id);
     Release(Call("layer_get_element_type", {V_Real(missing)}));
     EXPECT_EQ(m_room.m_elementCache, sprite);
 

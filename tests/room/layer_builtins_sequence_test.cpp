@@ -204,7 +204,7 @@ TEST_F(LayerSequences, CreatedInAnotherRoomStartsWithIt)
     Layer_SetTargetRoomIndex(index);
     double id = Create(V_String("seq_intro"));
     CLayerSequenceElement* element =
-        static_cast<CLayerSequenceElement*>(Room_GetElement(stored, int32_t(id)));
+        static_cast<CLayerSequenceElement*>(CLayerManager::GetElementFromID(stored, int32_t(id)));
     ASSERT_NE(element, nullptr);
     EXPECT_FALSE(element->built);
     EXPECT_EQ(element->instanceIndex, -1);

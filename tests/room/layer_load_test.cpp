@@ -167,7 +167,7 @@ TEST_F(LayerLoad, TheRunningCopyOwnsItsTilemaps)
     int32_t copyId = copy->id;
     CLayerManager::RemoveElement(&running, copyId, false, false);
     CLayerManager::RemoveElement(definition, source->id, false, false);
-    EXPECT_EQ(Room_GetElement(&running, copyId), nullptr);
+    EXPECT_EQ(CLayerManager::GetElementFromID(&running, copyId), nullptr);
     EXPECT_EQ(U32At(words + 4), 0x20u);
 }
 
@@ -239,7 +239,7 @@ TEST_F(LayerLoad, SavedLayersGetNewIdsAndOwnedNames)
     CRoom room;
     int32_t next = CLayerManager::NextElementId();
     ASSERT_TRUE(CLayerManager::DeserialiseLayer(&room, &s.buffer));
-    CLayer* layer = Room_GetLayer(&room, 900);
+    CLayer* layer = CLayerManager::GetLayerFromID(&room, 900);
     ASSERT_NE(layer, nullptr);
     EXPECT_STREQ(layer->name, "saved");
     EXPECT_FALSE(GameData_Contains(layer->name));

@@ -71,8 +71,8 @@ TEST_F(Layers, DepthOrderAndDepthChanges)
     CLayer* b = CLayerManager::AddLayer(&m_room, 0, "b");
     CLayer* c = CLayerManager::AddLayer(&m_room, 100, "c");
     EXPECT_EQ(Order(), (std::vector<const CLayer*>{b, a, c}));
-    EXPECT_EQ(Room_GetLayerByName(&m_room, "C"), c);
-    EXPECT_EQ(Room_GetLayerByName(&m_room, "d"), nullptr);
+    EXPECT_EQ(CLayerManager::GetLayerFromName(&m_room, "C"), c);
+    EXPECT_EQ(CLayerManager::GetLayerFromName(&m_room, "d"), nullptr);
 
     // Smaller depth equal to another's: first among them. Greater: last among them.
     CLayerManager::SetLayerDepth(&m_room, c, 0, false);
@@ -101,7 +101,7 @@ TEST_F(Layers, MergingDynamicLayers)
     CLayerElementBase* sprite = Sprite(moved);
     int32_t movedId = moved->id;
     CLayerManager::SetLayerDepth(&m_room, moved, 10, true);
-    EXPECT_EQ(Room_GetLayer(&m_room, movedId), nullptr);
+    EXPECT_EQ(CLayerManager::GetLayerFromID(&m_room, movedId), nullptr);
     EXPECT_EQ(m_room.m_layerCount, 1);
     ASSERT_EQ(into->count, 6);
     auto instanceOf = [](const CLayerElementBase* e) { return static_cast<const CLayerInstanceElement*>(e)->instance; };
@@ -148,11 +148,11 @@ TEST_F(Layers, IdsOfLayersAndElements)
     int32_t bId = CLayerManager::AddElement(&other, elsewhere, b, false);
     EXPECT_EQ(bId, a + 1);
     CLayerManager::RemoveElement(&m_room, a, false, false);
-    EXPECT_EQ(Room_GetElement(&m_room, a), nullptr);
+    EXPECT_EQ(CLayerManager::GetElementFromID(&m_room, a), nullptr);
     EXPECT_EQ(Sprite(first)->id, a + 2);
-    EXPECT_EQ(Room_GetElement(&m_room, bId), nullptr);
+    EXPECT_EQ(CLayerManager::GetElementFromID(&m_room, bId), nullptr);
     CLayer* found = nullptr;
-    EXPECT_EQ(Room_GetElement(&other, bId, &found), b);
+    EXPECT_EQ(CLayerManager::GetElementFromID(&other, bId, &found), b);
     EXPECT_EQ(found, elsewhere);
 }
 
@@ -219,7 +219,7 @@ TEST_F(Layers, NothingJoinsALayerBeingRemoved)
     CInstance* instance = Add(m_object);
     CLayerManager::AddInstanceToLayer(&m_room, layer, instance);
     EXPECT_EQ(layer->count, 0);
-    CLayer* taken = Room_GetLayer(&m_room, instance->i_layer);
+    CLayer* taken = CLayerManager::GetLayerFromID(&m_room, instance->i_layer);
     ASSERT_NE(taken, nullptr);
     EXPECT_NE(taken, layer);
     EXPECT_TRUE(taken->dynamic);
@@ -284,7 +284,7 @@ TEST_F(Layers, ARandomRunKeepsListsAndMapsInStep)
         case 6:
             if (!sprites.empty() && m_room.m_layerFirst) {
                 CLayerElementBase* e =
-                    Room_GetElement(&m_room, sprites[static_cast<size_t>(pick(static_cast<int>(sprites.size())))]);
+                    CLayerManager::GetElementFromID(&m_room, sprites[static_cast<size_t>(pick(static_cast<int>(sprites.size())))]);
                 CLayerManager::MoveElementToLayer(&m_room, e, m_room.m_layerLast);
             }
             break;
@@ -300,7 +300,7 @@ TEST_F(Layers, ARandomRunKeepsListsAndMapsInStep)
             previous = l;
             ASSERT_GE(l->depth, previousDepth);
             previousDepth = l->depth;
-            ASSERT_EQ(Room_GetLayer(&m_room, l->id), l);
+            ASSERT_EQ(CLayerManager::GetLayerFromID(&m_room, l->id), l);
             int32_t n = 0;
             for (const CLayerElementBase* e = l->first; e; e = e->next) {
                 n++;
@@ -326,7 +326,7 @@ TEST_F(Layers, ARandomRunKeepsListsAndMapsInStep)
             ASSERT_EQ(perInstance[instance->i_id], on ? 1 : 0);
         }
         for (int32_t id : sprites)
-            ASSERT_NE(Room_GetElement(&m_room, id), nullptr);
+            ASSERT_NE(CLayerManager::GetElementFromID(&m_room, id), nullptr);
     }
     for (CInstance* instance : instances)
         CLayerManager::RemoveInstance(&m_room, instance);

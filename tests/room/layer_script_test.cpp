@@ -46,16 +46,16 @@ TEST_F(LayerScripts, OnlyNumbersAndFunctionsAreScripts)
     CLayer* layer = CLayerManager::NewLayer();
     RValue text{};
     RValue_InitString(&text, "scr_draw");
-    EXPECT_EQ(Raised([&] { CLayer_SetScriptBegin(layer, &text); }), "layer_script_begin :: invalid script reference");
-    EXPECT_EQ(Raised([&] { CLayer_SetScriptEnd(layer, &text); }), "layer_script_end :: invalid script reference");
+    EXPECT_EQ(Raised([&] { CLayer::SetScriptBegin(layer, &text); }), "layer_script_begin :: invalid script reference");
+    EXPECT_EQ(Raised([&] { CLayer::SetScriptEnd(layer, &text); }), "layer_script_end :: invalid script reference");
     {
         CatchingScope catching;
-        CLayer_SetScriptEnd(layer, &text);
+        CLayer::SetScriptEnd(layer, &text);
         EXPECT_TRUE(g_ErrorFlag);
     }
     EXPECT_EQ(RValue_Kind(&layer->endScript), VALUE_STRING);
     RValue five = Real(5);
-    EXPECT_EQ(Raised([&] { CLayer_SetScriptEnd(layer, &five); }), "<none>");
+    EXPECT_EQ(Raised([&] { CLayer::SetScriptEnd(layer, &five); }), "<none>");
     EXPECT_EQ(layer->endScript.real, 5.0);
     EXPECT_EQ(layer->proxy, nullptr);
     RValue_Release(&text);
@@ -69,7 +69,7 @@ TEST_F(LayerScripts, TheProxyKeepsTheMethodWhileTheLayerLives)
     RValue value{};
     value.obj = method;
     value.kind = VALUE_OBJECT;
-    CLayer_SetScriptBegin(layer, &value);
+    CLayer::SetScriptBegin(layer, &value);
     Layer_GCProxy* proxy = layer->proxy;
     ASSERT_NE(proxy, nullptr);
     EXPECT_EQ(proxy->m_objectKind, 7);
@@ -80,7 +80,7 @@ TEST_F(LayerScripts, TheProxyKeepsTheMethodWhileTheLayerLives)
     EXPECT_TRUE(Registered(proxy, proxySlot));
     // A later number keeps the proxy.
     RValue none = Real(-1);
-    CLayer_SetScriptEnd(layer, &none);
+    CLayer::SetScriptEnd(layer, &none);
     EXPECT_EQ(layer->proxy, proxy);
 
     CLayerManager::FreeLayer(layer);
@@ -95,7 +95,7 @@ TEST_F(LayerScripts, TheLayerScriptInstanceIsMadeForIndices)
     CRoom definition;
     CLayer* layer = CLayerManager::AddLayer(&definition, 0, "a");
     RValue none = Real(-1);
-    CLayer_SetScriptBegin(layer, &none);
+    CLayer::SetScriptBegin(layer, &none);
     CRoom running;
     CLayerManager::CopyRoomLayers(&running, &definition);
     EXPECT_EQ(CLayerManager::LayerScriptInstance(), nullptr);
@@ -105,7 +105,7 @@ TEST_F(LayerScripts, TheLayerScriptInstanceIsMadeForIndices)
     EXPECT_STREQ(running.m_layerFirst->name, "a");
     EXPECT_NE(running.m_layerFirst->name, layer->name);
     RValue index = Real(0);
-    CLayer_SetScriptEnd(layer, &index);
+    CLayer::SetScriptEnd(layer, &index);
     CLayerManager::CopyRoomLayers(&running, &definition);
     CInstance* instance = CLayerManager::LayerScriptInstance();
     ASSERT_NE(instance, nullptr);

@@ -21,6 +21,7 @@
 #include "script/event_state.h"
 #include "gpu/graphics.h"
 #include "gpu/surface.h"
+#include "gpu/window_size.h"
 
 namespace {
 
@@ -429,4 +430,28 @@ TEST_F(RoomDraw, LegacyMergeDrawsInstancesThenParticlesThenTilesAtEqualDepth)
         m_room.m_tiles = nullptr;
         m_room.m_tileCount = 0;
     }
+}
+
+// The size room drawing renders at follows the application surface while it is used, else the window.
+TEST(RoomDrawArithmetic, RenderSizeFollowsTheApplicationSurfaceWhileItIsUsed)
+{
+    AppSurfaceState saved = g_AppSurfaceState;
+    int32_t clientW = g_ClientWidth, clientH = g_ClientHeight;
+    struct Case {
+        bool used;
+        int32_t surfaceW, surfaceH, windowW, windowH, expectedW, expectedH;
+    } cases[] = {
+        {true, 1280, 720, 800, 600, 1280, 720},
+        {false, 1280, 720, 800, 600, 800, 600},
+        {true, 320, 240, 1920, 1080, 320, 240},
+    };
+    for (const Case& c : cases) {
+        g_AppSurfaceState.usedThisFrame = c.used;
+        g_AppSurfaceState.width = c.surfaceW, g_AppSurfaceState.height = c.surfaceH;
+        g_ClientWidth = c.windowW, g_ClientHeight = c.windowH;
+        EXPECT_EQ(Graphics_GetBackBufferWidth(), c.expectedW) << c.used << " " << c.surfaceW;
+        EXPECT_EQ(Graphics_GetBackBufferHeight(), c.expectedH) << c.used << " " << c.surfaceH;
+    }
+    g_AppSurfaceState = saved;
+    g_ClientWidth = clientW, g_ClientHeight = clientH;
 }

@@ -151,7 +151,7 @@ TEST_F(RoomSave, EverySavedPartReadsBack)
         EXPECT_FALSE(loaded->m_tiles[1].visible);
         EXPECT_EQ(loaded->m_cachedTile, 1);
 
-        CLayer* layer = Room_GetLayer(loaded, layerId);
+        CLayer* layer = CLayerManager::GetLayerFromID(loaded, layerId);
         ASSERT_NE(layer, nullptr);
         EXPECT_STREQ(layer->name, "main");
         EXPECT_EQ(layer->x, 3);

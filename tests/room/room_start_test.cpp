@@ -135,15 +135,15 @@ TEST_F(RoomStart, InstancesBindToTheElementsHoldingTheirIds)
     CInstance* loose = InstanceIdMap_Find(200010);
     ASSERT_NE(bound, nullptr);
     ASSERT_NE(loose, nullptr);
-    CLayer* layer = Room_GetLayer(room, back->id);
+    CLayer* layer = CLayerManager::GetLayerFromID(room, back->id);
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(bound->i_layer, layer->id);
     EXPECT_EQ(bound->i_depth, 50);
-    auto* held = static_cast<CLayerInstanceElement*>(Room_GetElement(room, elementId));
+    auto* held = static_cast<CLayerInstanceElement*>(CLayerManager::GetElementFromID(room, elementId));
     ASSERT_NE(held, nullptr);
     EXPECT_EQ(held->instance, bound);
     // Without an element of its own the instance found a dynamic layer at room start.
-    CLayer* dynamic = Room_GetLayer(room, loose->i_layer);
+    CLayer* dynamic = CLayerManager::GetLayerFromID(room, loose->i_layer);
     ASSERT_NE(dynamic, nullptr);
     EXPECT_TRUE(dynamic->dynamic);
     EXPECT_EQ(ElementCount(room, bound), 1);
@@ -166,7 +166,7 @@ TEST_F(RoomStart, BuildRoomPlacesOnlyItsOwnInstancesAndPutsDeactivatedOnesLast)
     CInstance* c = source->AddInstanceAtDepth(5, m_object, 0, 0);
     a->SetDeactivated(true);
     source->ApplyActivation();
-    CLayer* sourceLayer = Room_GetLayer(source, b->i_layer);
+    CLayer* sourceLayer = CLayerManager::GetLayerFromID(source, b->i_layer);
     ASSERT_NE(sourceLayer, nullptr);
     auto* sprite = CLayerManager::NewSpriteElement();
     CLayerManager::AddElement(source, sourceLayer, sprite, false);
@@ -183,7 +183,7 @@ TEST_F(RoomStart, BuildRoomPlacesOnlyItsOwnInstancesAndPutsDeactivatedOnesLast)
 
     EXPECT_EQ(stranger->i_layer, -1);
     EXPECT_EQ(stranger->m_instanceFlags & INSTANCE_FLAG_ON_LAYER, 0u);
-    CLayer* layer = Room_GetLayer(room, sourceLayer->id);
+    CLayer* layer = CLayerManager::GetLayerFromID(room, sourceLayer->id);
     ASSERT_NE(layer, nullptr);
     for (CInstance* copy : {copyA, copyB, InstanceIdMap_Find(c->i_id)}) {
         EXPECT_EQ(copy->i_layer, layer->id);
@@ -296,7 +296,7 @@ TEST_F(RoomStart, TableCopiesKeepDefinitionsApartAndHoldNoLiveInstances)
     RoomInstanceRecord record;
     std::memcpy(&record, duplicate->m_instanceDefinitions.records[0], sizeof record);
     EXPECT_EQ(record.id, added);
-    EXPECT_NE(Room_GetElement(duplicate, spriteId), nullptr);
+    EXPECT_NE(CLayerManager::GetElementFromID(duplicate, spriteId), nullptr);
     EXPECT_EQ(InstanceIdMap_Find(added), nullptr);
     duplicate->AddInstanceDefinition(m_object, 0, 0);
     EXPECT_EQ(duplicate->m_instanceDefinitions.count, 2);
@@ -346,4 +346,29 @@ TEST_F(RoomStart, DestructionCleansUpOrdinaryInstancesAndKeepsCarriedOnes)
     EXPECT_EQ(carried->m_roomNext, nullptr);
     Run_CarryClear();
     Instance_RemoveRoot(carried);
+}
+
+// At game end the persistent active instances get their Clean Up; the others and the parked ones do not.
+TEST_F(RoomStart, GameEndCleansUpThePersistentActiveInstances)
+{
+    std::vector<int32_t> cleaned;
+    AddEvent(m_object, EVENT_CLEANUP, 0, 0, {m_object});
+    SetBody(0, [&](CInstance* self, CInstance* other) {
+        EXPECT_EQ(self, other);
+        cleaned.push_back(self->i_id);
+    });
+    CRoom* room = NewRoom();
+    g_RunRoom = room;
+    CInstance* ordinary = room->AddInstance(m_object, 0, 0);
+    CInstance* first = room->AddInstance(m_object, 0, 0);
+    CInstance* parked = room->AddInstance(m_object, 0, 0);
+    CInstance* second = room->AddInstance(m_object, 0, 0);
+    for (CInstance* instance : {first, parked, second})
+        instance->m_instanceFlags |= INSTANCE_FLAG_PERSISTENT;
+    parked->SetDeactivated(true);
+    room->ApplyActivation();
+    room->PerformCleanUp();
+    EXPECT_EQ(cleaned, (std::vector<int32_t>{first->i_id, second->i_id}));
+    EXPECT_NE(ordinary->i_id, first->i_id);
+    g_RunRoom = nullptr;
 }

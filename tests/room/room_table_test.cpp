@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/run_state.h"
 #include "format/game_reader.h"
 #include "room/record/room.h"
 
@@ -114,4 +115,26 @@ TEST_F(RoomTable, TheOrderIsReadAtItsOffsetInTheChunk)
     EXPECT_EQ(Room_OrderCount(), 0);
     EXPECT_EQ(Room_First(), -1);
     EXPECT_EQ(Room_Last(), -1);
+}
+
+// Ending the game empties the table and the order and starts the step count again; the header's last
+// ids are where new instance and tile ids count up from.
+TEST_F(RoomTable, ShutdownAndTheHeadersLastIds)
+{
+    int32_t first = Room_Add();
+    Room_Add();
+    ASSERT_TRUE(LoadOrder({2, uint32_t(first), uint32_t(first + 1)}, 0, 12));
+    g_RunCommand.stepCount = 41;
+    Room_Shutdown();
+    EXPECT_EQ(Room_Count(), 0);
+    EXPECT_EQ(Room_OrderCount(), 0);
+    EXPECT_EQ(g_RunCommand.stepCount, 0);
+
+    int32_t instance = g_LastInstanceId, roomInstance = g_RoomLastInstanceId, tile = g_RoomLastTileId;
+    Room_SetLastInstanceId(100321);
+    Room_SetLastTileId(10000007);
+    EXPECT_EQ(g_RoomLastInstanceId, 100321);
+    EXPECT_EQ(g_LastInstanceId, 100321) << "new instances count on from the file's last id";
+    EXPECT_EQ(g_RoomLastTileId, 10000007);
+    g_LastInstanceId = instance, g_RoomLastInstanceId = roomInstance, g_RoomLastTileId = tile;
 }

@@ -91,9 +91,9 @@ TEST_F(Room, InstancesTakeTheirFirstLayerOnly)
     CLayer* back = CLayerManager::AddLayer(&m_room, 300, "back");
     CLayer* front = CLayerManager::AddDynamicLayer(&m_room, -100);
     EXPECT_EQ(m_room.m_layerCount, 2);
-    EXPECT_EQ(Room_GetLayer(&m_room, front->id), front);
-    EXPECT_EQ(Room_GetLayer(&m_room, front->id + 1), nullptr);
-    EXPECT_EQ(Room_GetLayer(nullptr, back->id), nullptr);
+    EXPECT_EQ(CLayerManager::GetLayerFromID(&m_room, front->id), front);
+    EXPECT_EQ(CLayerManager::GetLayerFromID(&m_room, front->id + 1), nullptr);
+    EXPECT_EQ(CLayerManager::GetLayerFromID(nullptr, back->id), nullptr);
 
     CInstance* instance = Add(m_object);
     CLayerManager::AddInstanceToLayer(&m_room, back, instance);
@@ -144,7 +144,7 @@ TEST_F(Room, CreationEntersEveryStructureAndDetachingLeavesThem)
     CInstance* instance = m_room.AddInstanceAtDepth(40, m_object, 3, 4);
     EXPECT_EQ(InstanceIdMap_Find(instance->i_id), instance);
     ASSERT_NE(instance->m_instanceFlags & INSTANCE_FLAG_ON_LAYER, 0u);
-    CLayer* layer = Room_GetLayer(&m_room, instance->i_layer);
+    CLayer* layer = CLayerManager::GetLayerFromID(&m_room, instance->i_layer);
     ASSERT_NE(layer, nullptr);
     EXPECT_TRUE(layer->dynamic);
     EXPECT_EQ(layer->depth, 40);
@@ -166,7 +166,7 @@ TEST_F(Room, CreationEntersEveryStructureAndDetachingLeavesThem)
     EXPECT_EQ(Chain(m_room.m_active), (std::vector<CInstance*>{onLayer}));
     EXPECT_EQ(InstanceIdMap_Find(instance->i_id), nullptr);
     EXPECT_EQ(instance->i_layer, -1);
-    EXPECT_EQ(Room_GetLayer(&m_room, layerId), nullptr);
+    EXPECT_EQ(CLayerManager::GetLayerFromID(&m_room, layerId), nullptr);
     EXPECT_FALSE(InObjectList(instance));
     EXPECT_EQ(instance->m_object, Object_Data(m_object));
 }
@@ -258,7 +258,7 @@ TEST_F(Room, ActivationMovesInstancesAndTheirElements)
     CInstance* a = m_room.AddInstanceAtDepth(0, m_object, 0, 0);
     CInstance* b = m_room.AddInstanceAtDepth(0, m_object, 0, 0);
     CInstance* c = m_room.AddInstanceAtDepth(0, m_object, 0, 0);
-    CLayer* layer = Room_GetLayer(&m_room, a->i_layer);
+    CLayer* layer = CLayerManager::GetLayerFromID(&m_room, a->i_layer);
     ASSERT_NE(layer, nullptr);
     auto* sprite = CLayerManager::NewSpriteElement();
     CLayerManager::AddElement(&m_room, layer, sprite, false);
@@ -292,7 +292,7 @@ TEST_F(Room, InstancesFindOrMakeDynamicLayersOfTheirDepth)
     CLayer* named = CLayerManager::AddLayer(&m_room, 100, "named");
     CInstance* a = m_room.AddInstanceAtDepth(100, m_object, 0, 0);
     CInstance* b = m_room.AddInstanceAtDepth(100, m_object, 0, 0);
-    CLayer* dynamic = Room_GetLayer(&m_room, a->i_layer);
+    CLayer* dynamic = CLayerManager::GetLayerFromID(&m_room, a->i_layer);
     ASSERT_NE(dynamic, nullptr);
     EXPECT_NE(dynamic, named);
     EXPECT_TRUE(dynamic->dynamic);
@@ -301,14 +301,14 @@ TEST_F(Room, InstancesFindOrMakeDynamicLayersOfTheirDepth)
     CLayerManager::RemoveInstance(&m_room, nearZero);
     nearZero->i_depth = -0.7f;
     CLayerManager::AddInstance(&m_room, nearZero);
-    EXPECT_EQ(Room_GetLayer(&m_room, nearZero->i_layer)->depth, 0);
+    EXPECT_EQ(CLayerManager::GetLayerFromID(&m_room, nearZero->i_layer)->depth, 0);
 
     // Shared layer: a small change moves only that instance.
     b->i_depth = 105;
     CLayerManager::UpdateInstanceDepth(&m_room, b);
     EXPECT_EQ(a->i_layer, dynamic->id);
     EXPECT_NE(b->i_layer, dynamic->id);
-    EXPECT_EQ(Room_GetLayer(&m_room, b->i_layer)->depth, 105);
+    EXPECT_EQ(CLayerManager::GetLayerFromID(&m_room, b->i_layer)->depth, 105);
     // Alone: a small change carries the layer, a large one moves the instance and drops the layer.
     a->i_depth = 110;
     CLayerManager::UpdateInstanceDepth(&m_room, a);
@@ -317,8 +317,8 @@ TEST_F(Room, InstancesFindOrMakeDynamicLayersOfTheirDepth)
     a->i_depth = 130;
     int32_t oldId = dynamic->id;
     CLayerManager::UpdateInstanceDepth(&m_room, a);
-    EXPECT_EQ(Room_GetLayer(&m_room, oldId), nullptr);
-    EXPECT_EQ(Room_GetLayer(&m_room, a->i_layer)->depth, 130);
+    EXPECT_EQ(CLayerManager::GetLayerFromID(&m_room, oldId), nullptr);
+    EXPECT_EQ(CLayerManager::GetLayerFromID(&m_room, a->i_layer)->depth, 130);
 }
 
 TEST_F(Room, LayerMismatchesAreReportedAndChangeNothing)

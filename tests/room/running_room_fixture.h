@@ -32,6 +32,8 @@ protected:
         g_RunRoom = &m_room;
         m_room.ClearActiveInstances();
         m_room.ClearDeactivatedInstances();
+        // A layer script read back made the one instance layer scripts run with: it is the game's, not a case's.
+        CLayerManager::DropLayerScriptInstance();
         // Every dropped instance goes with the collector, not by hand.
         GC_CollectAll();
         RoomFixture::TearDown();

@@ -103,7 +103,7 @@ protected:
     double Real(const char* name, std::vector<RValue> args) { return Call(name, std::move(args)).real; }
     CLayerTilemapElement* Map(int32_t id)
     {
-        return static_cast<CLayerTilemapElement*>(Room_GetElement(&m_room, id));
+        return static_cast<CLayerTilemapElement*>(CLayerManager::GetElementFromID(&m_room, id));
     }
     CRoom m_room;
     CLayer* m_layer = nullptr;

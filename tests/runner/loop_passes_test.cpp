@@ -277,7 +277,7 @@ protected:
 TEST_F(LoopPasses, LayersScrollAndTheirSpritesAnimateEveryStep)
 {
     Start();
-    CLayer* layer = Room_GetLayerByName(g_RunRoom, "Scroll");
+    CLayer* layer = CLayerManager::GetLayerFromName(g_RunRoom, "Scroll");
     ASSERT_NE(layer, nullptr);
     auto* sprite = static_cast<CLayerSpriteElement*>(layer->first);
     ASSERT_NE(sprite, nullptr);

@@ -125,7 +125,7 @@ TEST_F(SequenceStep, ARoomsOwnSequenceElementPlaysFromRoomStart)
     ASSERT_FALSE(element->built);
 
     SwitchRoom(1);
-    CLayer* layer = Room_GetLayerByName(g_RunRoom, "Sequences");
+    CLayer* layer = CLayerManager::GetLayerFromName(g_RunRoom, "Sequences");
     ASSERT_NE(layer, nullptr);
     ASSERT_NE(layer->first, nullptr);
     auto* running = static_cast<CLayerSequenceElement*>(layer->first);

@@ -387,9 +387,7 @@ void Room_UpdateBackBufferSize()
         w = std::min(w, displayW);
     if (displayH > 0)
         h = std::min(h, displayH);
-    int32_t backW = 0, backH = 0;
-    Graphics_GetBackBufferSize(&backW, &backH);
-    if (w != backW || h != backH)
+    if (w != Graphics_GetBackBufferWidth() || h != Graphics_GetBackBufferHeight())
         Graphics_SetBackBufferSize(w, h);
 }
 

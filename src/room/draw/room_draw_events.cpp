@@ -121,7 +121,7 @@ bool Shortcut(CRoom* room, DrawEventPass* pass)
             CInstance* instance = node ? node->instance : nullptr;
             if (!instance || (instance->m_instanceFlags & INSTANCE_FLAG_DESTROYED))
                 return true;
-            CLayer* layer = Room_GetLayer(room, instance->i_layer);
+            CLayer* layer = CLayerManager::GetLayerFromID(room, instance->i_layer);
             if (!layer || !layer->visible)
                 return true;
             BeginLayer(layer, pass->type, pass->number);

@@ -117,7 +117,7 @@ int32_t ColourComponent(uint32_t byte, float multiply, float add)
     return v > 255.0f ? 255 : v > 0.0f ? int32_t(v) : 0;
 }
 
-void DrawGraphicTrack(CLayer* layer, CLayerSequenceElement* element, const TrackEvalNode* node,
+void Sequence_DrawGraphicTrack(CLayer* layer, CLayerSequenceElement* element, const TrackEvalNode* node,
     CSequenceBaseTrack* track, const CSequence* sequence, float head, float previousHead)
 {
     const CKeyFrameStore* keys = CSequenceBaseTrack_GetLinkedKeyframeStore(track);
@@ -172,7 +172,7 @@ void DrawGraphicTrack(CLayer* layer, CLayerSequenceElement* element, const Track
     sprite->Draw(colour, float(frame), ox + layer->x, oy + layer->y, sx, sy, 0.0f, alpha);
 }
 
-void DrawSequenceTrack(const VisibleRect& rect, CLayer* layer, CLayerSequenceElement* element, TrackEvalNode* node,
+void Sequence_DrawSequenceTrack(const VisibleRect& rect, CLayer* layer, CLayerSequenceElement* element, TrackEvalNode* node,
     CSequenceBaseTrack* track, CSequence* sequence, float head, float previousHead)
 {
     int32_t ranges[2][2];
@@ -277,7 +277,7 @@ struct ClipMaskScope {
     }
 };
 
-void DrawClipMask(const VisibleRect& rect, CLayer* layer, CLayerSequenceElement* element, TrackEvalNode* node,
+void Sequence_DrawClipMask(const VisibleRect& rect, CLayer* layer, CLayerSequenceElement* element, TrackEvalNode* node,
     CSequenceBaseTrack* track, CSequence* sequence, float head, float previousHead, float direction)
 {
     CSequenceBaseTrack *mask = nullptr, *subject = nullptr;
@@ -321,7 +321,7 @@ void DrawClipMask(const VisibleRect& rect, CLayer* layer, CLayerSequenceElement*
     DrawClipPart(rect, layer, element, mask, maskNode, sequence, head, previousHead, direction);
 }
 
-void DrawInstanceTrack(CLayerSequenceElement* element, CSequenceBaseTrack* track, const CSequence* sequence,
+void Sequence_DrawInstanceTrack(CLayerSequenceElement* element, CSequenceBaseTrack* track, const CSequence* sequence,
     float head)
 {
     const CKeyFrameStore* keys = CSequenceBaseTrack_GetLinkedKeyframeStore(track);
@@ -460,16 +460,16 @@ void Sequence_DrawTrackList(const VisibleRect& rect, CLayer* layer, CLayerSequen
             PrependWorld(node->matrix);
             switch (track->type) {
             case TRACK_GRAPHIC:
-                DrawGraphicTrack(layer, element, node, track, sequence, head, previousHead);
+                Sequence_DrawGraphicTrack(layer, element, node, track, sequence, head, previousHead);
                 break;
             case TRACK_SEQUENCE:
-                DrawSequenceTrack(rect, layer, element, node, track, sequence, head, previousHead);
+                Sequence_DrawSequenceTrack(rect, layer, element, node, track, sequence, head, previousHead);
                 break;
             case TRACK_CLIP_MASK:
-                DrawClipMask(rect, layer, element, node, track, sequence, head, previousHead, direction);
+                Sequence_DrawClipMask(rect, layer, element, node, track, sequence, head, previousHead, direction);
                 break;
             case TRACK_INSTANCE:
-                DrawInstanceTrack(element, track, sequence, head);
+                Sequence_DrawInstanceTrack(element, track, sequence, head);
                 break;
             default:
                 break;

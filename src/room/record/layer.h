@@ -126,6 +126,11 @@ struct CLayer {
     CLayer* next;
     CLayer* previous;
     Layer_GCProxy* proxy;
+
+    // Store the value in the layer's script (checked; stored even when the check's error is caught).
+    // Defined with the layer scripts in room/.
+    static void SetScriptBegin(CLayer* layer, const RValue* value);
+    static void SetScriptEnd(CLayer* layer, const RValue* value);
 };
 
 // The colour word of the game data: blend in the low 24 bits, alpha x 255 in the top 8.

@@ -1,9 +1,9 @@
 // The lookup of a room's layer by id and by name, which every floor that places things on layers asks.
-#include "room/record/room.h"
+#include "room/record/layer_manager.h"
 
 #include <strings.h>
 
-CLayer* Room_GetLayer(CRoom* room, int32_t id)
+CLayer* CLayerManager::GetLayerFromID(CRoom* room, int32_t id)
 {
     if (!room)
         return nullptr;
@@ -11,7 +11,7 @@ CLayer* Room_GetLayer(CRoom* room, int32_t id)
     return entry ? entry->value : nullptr;
 }
 
-CLayer* Room_GetLayerByName(CRoom* room, const char* name)
+CLayer* CLayerManager::GetLayerFromName(CRoom* room, const char* name)
 {
     if (!room || !name)
         return nullptr;

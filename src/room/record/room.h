@@ -146,6 +146,8 @@ public:
     void DetachInstance(CInstance* instance);
     // Removes every instance marked for destruction since the last pass.
     void RemoveMarkedInstances();
+    // Clean Up (event 12) on every active persistent instance: the game is ending and nothing else will.
+    void PerformCleanUp();
     // Moves instances between the two lists by their deactivated flag.
     void ApplyActivation();
     void ClearActiveInstances();
@@ -221,32 +223,6 @@ private:
     void ResetSettings();
     void FreeDefinitions();
 };
-
-// The element of the id in the room's element map, and its layer when asked; null for none. Inline: the
-// lookup by id is the hot path of every element builtin and of the sequence pass.
-inline CLayerElementBase* Room_GetElement(CRoom* room, int32_t id, CLayer** layer = nullptr)
-{
-    if (!room)
-        return nullptr;
-    // The cached id sits in the room: a miss does not touch the cached element's memory.
-    CLayerElementBase* element = room->m_elementCache;
-    if (!element || room->m_elementCacheId != id) {
-        auto* entry = room->m_elementMap.Find(id);
-        element = entry ? entry->value : nullptr;
-        if (element) {
-            room->m_elementCache = element;
-            room->m_elementCacheId = id;
-        }
-    }
-    if (layer)
-        *layer = element ? element->layer : nullptr;
-    return element;
-}
-
-// The room's layer of the id; null for none or no room.
-CLayer* Room_GetLayer(CRoom* room, int32_t id);
-// The first layer of the name, ignoring case; unnamed layers never match.
-CLayer* Room_GetLayerByName(CRoom* room, const char* name);
 
 void CRoomBackground_Init(CRoomBackground* slot);
 // The frames an image index wraps by: 0 for no sprite; a skeleton's first animation at the sprite's speed.
