@@ -411,7 +411,7 @@ void Run_RoomStart(int32_t index, bool first)
     CRoom* room = s_runRooms[index];
     bool reentered = room != nullptr;
     if (reentered) {
-        g_RunRoom = room;
+        Run_SetCurrentRoomRecord(room);
         for (CInstance* instance = room->m_active.first; instance; instance = instance->m_roomNext) {
             if (instance->m_object && !(instance->m_instanceFlags & 0x43))
                 instance->m_object->AddInstance(instance);
@@ -429,7 +429,7 @@ void Run_RoomStart(int32_t index, bool first)
     } else {
         room = new CRoom();
         Run_SetRoomSlot(index, room);
-        g_RunRoom = room;
+        Run_SetCurrentRoomRecord(room);
         room->Assign(Room_Data(index), false, true);
     }
     if (GameData_NewFormat)
