@@ -26,6 +26,7 @@
 #include "particles/particle_system.h"
 #include "physics/physics_object.h"
 #include "platform/input_state.h"
+#include "platform/virtual_keys.h"
 #include "platform/window_operations.h"
 #include "room/layer_manager.h"
 #include "room/record/room.h"
@@ -238,6 +239,9 @@ void Run_RoomEnd(bool gameEnding)
     }
     g_PendingRoomChange = saved;
     ParticleSystem_RoomEnd();
+    // The room's input state ends with it: nothing typed, held or shown as a virtual key reaches the next.
+    IO_Clear();
+    VirtualKey_FreeAll();
 
     room->ApplyActivation();
     PendingInstanceList_Clear(&Run_PendingActivations);
