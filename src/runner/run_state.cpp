@@ -28,7 +28,7 @@ static void Run_ResetAppSurface()
 
 void Run_InitState()
 {
-    RunCommand& r = g_RunCommand;
+    Run_Command& r = g_RunCommand;
     r.running = false;
     r.paused = false;
     r.debuggerFlag = false;
@@ -53,7 +53,7 @@ void Run_InitState()
 
 void Run_ReleaseState()
 {
-    RunCommand& r = g_RunCommand;
+    Run_Command& r = g_RunCommand;
     RefString** captions[] = {&r.captionScore, &r.captionLives, &r.captionHealth};
     for (RefString** caption : captions) {
         if (*caption != nullptr)
