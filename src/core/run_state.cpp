@@ -14,6 +14,6 @@ bool g_SteamMode;
 uint32_t g_DebugOverlayFlags;
 char* g_GameFileName;
 char* g_ProgramGameName;
-RunCommand g_RunCommand;
+Run_Command g_RunCommand;
 FrameClock g_FrameClock;
 int32_t g_SleepMargin = 10;

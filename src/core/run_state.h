@@ -43,7 +43,7 @@ extern char* g_GameFileName;
 extern char* g_ProgramGameName;
 
 // The game's state outside any room; the builtin variables named after the fields read it.
-struct RunCommand {
+struct Run_Command {
     bool running;            // the main loop runs while set
     bool paused;             // waiting for the remote debugger
     bool debuggerFlag;
@@ -67,7 +67,7 @@ struct RunCommand {
     bool drawEventsEnabled;
 };
 
-extern RunCommand g_RunCommand;
+extern Run_Command g_RunCommand;
 
 // The sleep margin in milliseconds (default 10): "-sleepmargin", "@@SleepMargin" and display_set_sleep_margin
 // set it, display_get_sleep_margin reports it; the wait does not use it.

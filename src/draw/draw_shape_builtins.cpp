@@ -9,7 +9,6 @@
 #include "core/rvalue.h"
 #include "data/builtin_result.h"
 #include "draw/draw_shapes.h"
-#include "draw/path_draw.h"
 #include "gpu/draw_colour.h"
 #include "gpu/read_back.h"
 #include "gpu/view_table.h"
@@ -227,7 +226,7 @@ void DrawPath(RValue&, CInstance*, CInstance*, int, RValue* a)
         RaiseError("Trying to drawn non-existing path.");
         return;
     }
-    Path_BuildDrawVertices(path, ZyGetBool(a, 3), ZyGetFloat(a, 1), ZyGetFloat(a, 2));
+    path->BuildDrawVertices(ZyGetBool(a, 3), ZyGetFloat(a, 1), ZyGetFloat(a, 2));
 }
 
 void GetCirclePrecision(RValue& r, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(r, Draw_GetCirclePrecision()); }

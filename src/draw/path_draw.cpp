@@ -1,6 +1,4 @@
-// The vertices of draw_path: a line strip sampled every four pixels of length.
-#include "draw/path_draw.h"
-
+// The vertices of draw_path (CPath::BuildDrawVertices): a line strip sampled every four pixels of length.
 #include <cmath>
 
 #include "gpu/batch.h"
@@ -26,15 +24,15 @@ int64_t Path_DrawSamples(float length)
 
 }  // namespace
 
-void Path_BuildDrawVertices(const CPath* path, bool absolute, float x, float y)
+void CPath::BuildDrawVertices(bool absolute, float x, float y) const
 {
-    PathPoint start = path->GetPosition(0);
+    PathPoint start = GetPosition(0);
     float ox = absolute ? x : x - start.x;
     float oy = absolute ? y : y - start.y;
-    int64_t n = Path_DrawSamples(path->m_length);
+    int64_t n = Path_DrawSamples(m_length);
     if (n == 0)
         return;
-    int64_t d = path->m_closed ? n + 1 : n;
+    int64_t d = m_closed ? n + 1 : n;
     float alpha = Draw_GetAlpha();
     alpha = alpha < 0 ? 0 : alpha > 1 ? 1 : alpha;
     uint32_t colour = (static_cast<uint32_t>(alpha * 255.0f) << 24) | (Draw_GetColour() & 0xFFFFFFu);
@@ -49,7 +47,7 @@ void Path_BuildDrawVertices(const CPath* path, bool absolute, float x, float y)
         if (!v)
             return;
         for (int64_t i = 0; i < count; i++) {
-            PathPoint p = path->GetPosition(static_cast<float>(static_cast<double>(first + i) / static_cast<double>(d)));
+            PathPoint p = GetPosition(static_cast<float>(static_cast<double>(first + i) / static_cast<double>(d)));
             v[i] = PathVertex{p.x + ox, p.y + oy, z, colour};
         }
         if (first + count >= d)

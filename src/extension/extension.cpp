@@ -480,9 +480,11 @@ bool Extension_Prepare()
         }
         for (int32_t f = 0; f < package->fileCount; f++) {
             CExtensionFile* file = &package->files[f];
+            // Trimmed and checked like a game constant; an invalid name is shown and left out, and the
+            // packages are prepared all the same.
             for (int32_t c = 0; c < file->constantCount; c++)
                 if (file->constants[c].name)
-                    Code_Constant_DefineReal(file->constants[c].name, 0.0);
+                    Code_Constant_DefineFromText(file->constants[c].name);
         }
     }
     int32_t maxId = 0;

@@ -167,7 +167,7 @@ void F_PlaceMeeting(RValue& result, CInstance* self, CInstance* other, int, RVal
 void F_PositionEmpty(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     float x = ZyGetFloat(args, 0), y = ZyGetFloat(args, 1);
-    BuiltinResult_Real(result, Collision_InstancePosition(COLLISION_TARGET_ALL, nullptr, x, y) ? 0 : 1);
+    BuiltinResult_Real(result, Run_PositionMeeting(COLLISION_TARGET_ALL, x, y) ? 0 : 1);
 }
 
 void F_PositionMeetingBuiltin(RValue& result, CInstance* self, CInstance* other, int, RValue* args)

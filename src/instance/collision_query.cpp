@@ -187,14 +187,14 @@ bool Segment_MeetsRect(const QueryContext* q, const RTreeRect& r)
     return true;
 }
 
-bool Tree_SearchLine(const RTreeNode* node, QueryContext* q)
+bool RTree_SearchLine(const RTreeNode* node, QueryContext* q)
 {
     for (int32_t i = 0; i < node->count; i++) {
         const RTreeEntry& entry = node->entries[i];
         if (!Segment_MeetsRect(q, entry.rect))
             continue;
         if (node->level > 0) {
-            if (!Tree_SearchLine(entry.child, q))
+            if (!RTree_SearchLine(entry.child, q))
                 return false;
         } else if (!Query_Visit(q, entry.instance)) {
             return false;
@@ -328,7 +328,7 @@ CInstance* Collision_Line(CInstance* caller, int32_t target, bool precise, bool 
         RTree_ProcessUpdates();
         if (g_InstanceTree && g_InstanceTree->m_root) {
             g_InstanceTree->m_searching++;
-            Tree_SearchLine(g_InstanceTree->m_root, &q);
+            RTree_SearchLine(g_InstanceTree->m_root, &q);
             g_InstanceTree->m_searching--;
         }
     } else if (way == COLLISION_SCAN) {
@@ -343,13 +343,18 @@ bool Collision_PositionMeeting(int32_t target, float x, float y, int32_t ix, int
         return false;
     int32_t way = Collision_PrepareTree(target, nullptr);
     if (way == COLLISION_SCAN)
-        return Collision_InstancePosition(target, nullptr, x, y) != nullptr;
+        return Run_PositionMeeting(target, x, y);
     if (way != COLLISION_USE_TREE)
         return false;
     QueryContext q = Query_Begin(Shape::Point, nullptr, target, true, false, nullptr, float(ix), float(iy),
                                  float(ix), float(iy));
     Query_SearchTree(&q, RTreeRect{ix, iy, ix, iy});
     return q.hit != nullptr;
+}
+
+bool Run_PositionMeeting(int32_t target, float x, float y)
+{
+    return Collision_InstancePosition(target, nullptr, x, y) != nullptr;
 }
 
 CInstance* Collision_InstancePosition(int32_t target, CollisionFound* list, float x, float y)

@@ -42,6 +42,9 @@ CInstance* Collision_Line(CInstance* caller, int32_t target, bool precise, bool 
 // Whether an instance of the target covers the point (precise): the tree tests the whole-number point
 // (ix, iy), the scan the float point (x, y).
 bool Collision_PositionMeeting(int32_t target, float x, float y, int32_t ix, int32_t iy);
+// Whether a live instance of the target (an object, an id or all) has the point inside its mask: the
+// point query by scan, without a result list.
+bool Run_PositionMeeting(int32_t target, float x, float y);
 // Precise and without notme: the caller may be found.
 CInstance* Collision_InstancePosition(int32_t target, CollisionFound* list, float x, float y);
 // The instances the caller would meet at (x, y); the caller never meets itself and ends where it was.

@@ -107,6 +107,9 @@ public:
     void UpdateSimpleDraw();
     void SetSpriteIndex(int32_t index);
     void SetImageIndex(float value);
+    // The step's image advance by the image speed, with Animation End when the index wraps; a sprite
+    // its own sequence animates moves its head instead. Defined with the step (runner/step.cpp).
+    void AdvanceImage();
     // A skeleton instance's index follows changes of its animation's frame count.
     float GetImageIndex() const;
     int32_t GetImageNumber() const;

@@ -53,6 +53,28 @@ bool Box_OutsideRegion(CInstance* instance, float left, float top, float width, 
            || float(box.top) > top + height;
 }
 
+// Deactivates a live instance whose box is outside the region when inside is false, or meets it when true.
+void Instance_DeactivateIfInRegion(CInstance* instance, float left, float top, float width, float height, bool inside)
+{
+    bool outside = Box_OutsideRegion(instance, left, top, width, height);
+    if (outside != inside)
+        Activation_Change(instance, true);
+}
+
+// Activates a deactivated instance as deactivation would have chosen it: by its box with a sprite or a
+// mask, by its position without either.
+void Instance_ActivateIfInRegion(CInstance* instance, float left, float top, float width, float height, bool inside)
+{
+    bool outside;
+    if (instance->i_spriteindex >= 0 || instance->i_maskindex >= 0)
+        outside = Box_OutsideRegion(instance, left, top, width, height);
+    else
+        outside = instance->i_x < left || instance->i_x > left + width || instance->i_y < top
+                  || instance->i_y > top + height;
+    if (outside != inside)
+        Activation_Change(instance, false);
+}
+
 }  // namespace
 
 void Instance_SnapshotActive(CollisionFound* out)
@@ -102,11 +124,8 @@ void Instance_DeactivateRegion(CInstance* caller, float left, float top, float w
     Instance_SnapshotActive(&snapshot);
     for (int32_t i = 0; i < snapshot.count; i++) {
         CInstance* instance = snapshot.items[i];
-        if (!CInstance_IsLive(instance))
-            continue;
-        bool outside = Box_OutsideRegion(instance, left, top, width, height);
-        if (outside != inside)
-            Activation_Change(instance, true);
+        if (CInstance_IsLive(instance))
+            Instance_DeactivateIfInRegion(instance, left, top, width, height, inside);
     }
     CollisionFound_Free(&snapshot);
     caller = CInstance_From(caller);
@@ -155,17 +174,8 @@ void Instance_ActivateRegion(float left, float top, float width, float height, b
 {
     CollisionFound snapshot{};
     Instance_SnapshotInactive(&snapshot);
-    for (int32_t i = 0; i < snapshot.count; i++) {
-        CInstance* instance = snapshot.items[i];
-        bool outside;
-        if (instance->i_spriteindex >= 0 || instance->i_maskindex >= 0)
-            outside = Box_OutsideRegion(instance, left, top, width, height);
-        else
-            outside = instance->i_x < left || instance->i_x > left + width || instance->i_y < top
-                      || instance->i_y > top + height;
-        if (outside != inside)
-            Activation_Change(instance, false);
-    }
+    for (int32_t i = 0; i < snapshot.count; i++)
+        Instance_ActivateIfInRegion(snapshot.items[i], left, top, width, height, inside);
     CollisionFound_Free(&snapshot);
 }
 

@@ -100,13 +100,12 @@ GAME_BUILTIN(F_PlaceSnapped)
     Game_SetReal(result, snapped ? 1 : 0);
 }
 
-GAME_BUILTIN(F_MoveSnap)
+// Snaps the caller's position to the grid, halves to even; the position is set even without a snap.
+static void Motion_MoveSnap(CInstance* self, double hsnap, double vsnap)
 {
-    (void)result, (void)other, (void)argc;
     CInstance* instance = Motion_SelfOrError(self);
     if (!instance)
         return;
-    double hsnap = Fl(args, 0), vsnap = Fl(args, 1);
     float x = instance->i_x, y = instance->i_y;
     if (hsnap > 0)
         x = float(hsnap * std::nearbyint(double(x) / hsnap));
@@ -115,16 +114,27 @@ GAME_BUILTIN(F_MoveSnap)
     instance->SetPosition(x, y);
 }
 
-GAME_BUILTIN(F_MoveTowardsPoint)
+// The speeds towards the point, then the speed along that direction.
+static void Motion_MoveTowardsPoint(CInstance* self, float x, float y, float speed)
 {
-    (void)result, (void)other, (void)argc;
     CInstance* instance = Game_SelfInstance(self);
     if (!instance)
         return;
-    float x = Fl(args, 0), y = Fl(args, 1), speed = Fl(args, 2);
     instance->SetHSpeed(x - instance->i_x);
     instance->SetVSpeed(y - instance->i_y);
     instance->SetSpeed(speed);
+}
+
+GAME_BUILTIN(F_MoveSnap)
+{
+    (void)result, (void)other, (void)argc;
+    Motion_MoveSnap(self, Fl(args, 0), Fl(args, 1));
+}
+
+GAME_BUILTIN(F_MoveTowardsPoint)
+{
+    (void)result, (void)other, (void)argc;
+    Motion_MoveTowardsPoint(self, Fl(args, 0), Fl(args, 1), Fl(args, 2));
 }
 
 static void Motion_Contact(CInstance* self, RValue* args, bool all)

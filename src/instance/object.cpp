@@ -59,6 +59,12 @@ void CObject::SetName(const char* name)
     m_name = name && name[0] ? ZyStrDup(name) : nullptr;
 }
 
+void CObject::SetNameOwned(char* name)
+{
+    MemoryManager::Free(m_name);
+    m_name = name;
+}
+
 CEvent* CObject::GetEvent(int32_t type, int32_t number) const
 {
     if (!Object_MayHaveEvent(this, type))

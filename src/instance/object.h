@@ -79,6 +79,8 @@ public:
     void Clear();
     // Copies the text; an empty or null text leaves no name.
     void SetName(const char* name);
+    // Takes over a memory-manager text as the name, without copying it.
+    void SetNameOwned(char* name);
 
     // The record for (type, number), own or inherited; null when none.
     CEvent* GetEvent(int32_t type, int32_t number) const;

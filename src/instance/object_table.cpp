@@ -129,10 +129,11 @@ int32_t Object_Find(const char* name)
 int32_t Object_AddInternal()
 {
     int32_t index = s_objectCount;
-    char name[48];
-    std::snprintf(name, sizeof name, "__ZyInternalObject__%d", index);
+    constexpr size_t nameSize = 48;
+    auto* name = static_cast<char*>(MemoryManager::Alloc(nameSize, __FILE__, __LINE__, false));
+    std::snprintf(name, nameSize, "__ZyInternalObject__%d", index);
     auto* object = new CObject(index);
-    object->SetName(name);
+    object->SetNameOwned(name);
     Object_Insert(object);
     s_objectCount++;
     return index;

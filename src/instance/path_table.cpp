@@ -137,6 +137,11 @@ void Path_FreeAll()
     }
     MemoryManager::Free(s_paths.paths);
     MemoryManager::Free(s_paths.names);
+    Path_ResetTable();
+}
+
+void Path_ResetTable()
+{
     s_paths = PathTable{};
 }
 

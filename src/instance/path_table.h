@@ -55,6 +55,10 @@ public:
     void Rotate(float degrees);
     void Scale(float xscale, float yscale);
     void Shift(float dx, float dy);
+    // The line strip of draw_path in the draw colour and alpha at the drawing depth: offset by (x, y)
+    // when absolute, else moved so that its start lies at (x, y). Defined with the drawing
+    // (draw/path_draw.cpp), which batches it.
+    void BuildDrawVertices(bool absolute, float x, float y) const;
     // Appends the other path's control points (a path appended to itself doubles).
     void Append(const CPath* other);
     // Takes kind, closed flag, precision and a copy of the control points.
@@ -112,5 +116,7 @@ int32_t Path_Count();      // slots, empty ones included
 int32_t Path_CountLive();  // filled slots
 // Frees every path and name and empties the table.
 void Path_FreeAll();
+// Forgets the table's arrays without freeing them: the table is empty from here on.
+void Path_ResetTable();
 // Fills the table from the "PATH" chunk; false (the reader failed) for a record outside the file.
 bool Path_LoadChunk(GameReader* reader);

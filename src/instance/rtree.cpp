@@ -288,7 +288,7 @@ bool RTree::Insert(RTreeRect rect, CInstance* instance, int32_t level)
 
 // The entry leaves its leaf; on the way up each ancestor's rectangle becomes its child's cover, or an
 // under-full child is detached and its entries go in again, the highest detached node first.
-void RTree::RemoveFromLeaf(RTreeNode* leaf, int32_t i)
+void RTree::RemoveFromNode(RTreeNode* leaf, int32_t i)
 {
     leaf->entries[i].instance->m_treeLeaf = nullptr;
     leaf->entries[i] = leaf->entries[--leaf->count];
@@ -335,7 +335,7 @@ bool RTree::Remove(CInstance* instance)
     RTreeNode* leaf = ChangeableLeafOf(instance);
     if (!leaf)
         return false;
-    RemoveFromLeaf(leaf, instance->m_treeSlot);
+    RemoveFromNode(leaf, instance->m_treeSlot);
     return true;
 }
 
@@ -363,7 +363,7 @@ bool RTree::Move(CInstance* instance, RTreeRect rect)
         return true;
     }
     if (leaf->count <= RTREE_MIN_ENTRIES) {
-        RemoveFromLeaf(leaf, i);
+        RemoveFromNode(leaf, i);
         InsertEntry(RTreeEntry{rect, {.instance = instance}}, 0);
         return true;
     }

@@ -89,7 +89,7 @@ private:
     void Adopt(RTreeNode* node, int32_t i);
     // The instance's leaf; null when it is not in the tree or the tree refuses changes.
     RTreeNode* ChangeableLeafOf(const CInstance* instance);
-    void RemoveFromLeaf(RTreeNode* leaf, int32_t i);
+    void RemoveFromNode(RTreeNode* leaf, int32_t i);
 };
 
 // Returns false to stop the search.

@@ -7,7 +7,6 @@
 #include "core/console.h"
 #include "core/gc.h"
 #include "core/memory_manager.h"
-#include "gpu/graphics.h"
 #include "physics/physics_assert.h"
 #include "runner/frame_tick.h"
 #include "runner/run_state.h"
@@ -44,20 +43,17 @@ char* CommandLine_Join(int argc, const char* const* argv)
     TextBuilder b = {nullptr, 0, 0};
     for (int i = 1; i < argc; i++) {
         const char* arg = argv[i];
-        if (std::strpbrk(arg, " \t\"") == nullptr) {
-            Text_AppendString(&b, arg);
-            Text_AppendString(&b, " ");
-            continue;
-        }
+        bool quoted = std::strpbrk(arg, " \t") != nullptr;
+        if (quoted)
+            Text_AppendString(&b, "\"");
         // The tokenizer drops every '"' and toggles quoting on it, so a '"' of the argument is
         // written twice: the quoting state is the same after it, and no '"' can run past the blank.
-        Text_AppendString(&b, "\"");
         for (const char* quote; (quote = std::strchr(arg, '"')) != nullptr; arg = quote + 1) {
             Text_Append(&b, arg, size_t(quote - arg));
             Text_AppendString(&b, "\"\"");
         }
         Text_AppendString(&b, arg);
-        Text_AppendString(&b, "\" ");
+        Text_AppendString(&b, quoted ? "\" " : " ");
     }
     Text_AppendString(&b, "-game game.unx");
     return b.text;
@@ -185,7 +181,6 @@ static void Option_Apply(int32_t id, const char* a, const char* b, bool gameSeen
     case OPT_RECORD: o.record = true; Option_Store(&o.inputFile, a); break;
     case OPT_STEAM: g_SteamMode = true; break;
     case OPT_INTEL: o.gpuQuirk = true; break;
-    case OPT_SOFTWARE: Graphics_SetSoftwareClear(true); break;
     case OPT_AUDIODEBUG: g_DebugOverlayFlags |= DEBUG_OVERLAY_AUDIO; break;
     case OPT_NETWORKDEBUG: o.networkDebug = true; break;
     case OPT_PLAYBACK: o.playback = true; Option_Store(&o.inputFile, a); break;
@@ -203,7 +198,6 @@ static void Option_Apply(int32_t id, const char* a, const char* b, bool gameSeen
         o.profileDumpCount = static_cast<int32_t>(std::strtol(b, nullptr, 10));
         break;
     case OPT_SLEEPMARGIN: g_SleepMargin = static_cast<int32_t>(std::strtol(a, nullptr, 10)); break;
-    case OPT_RUNTEST: g_TestRunMode = true; break;
     default: break; // accepted without effect
     }
 }

@@ -11,8 +11,10 @@
 #include "core/string_record.h"
 #include "data/ini_file.h"
 #include "os/load_save.h"
+#include "physics/physics_assert.h"
 #include "platform/virtual_keys.h"
 #include "platform/window_colour.h"
+#include "runner/command_line.h"
 #include "runner/run_state.h"
 #include "runner/runner_variables.h"
 #include "script/debug_info.h"
@@ -94,8 +96,10 @@ void GameFile_ReadLinuxSection(const IniFile* ini)
     GameFile_ReadOrientation(ini, "OrientPortraitFlipped", &s_orientations[3]);
     Platform_SetOrientations(s_orientations[0], s_orientations[2], s_orientations[1], s_orientations[3]);
     if (const char* debug = ini->ReadString("Linux", "Debug", nullptr))
-        if (std::strtol(debug, nullptr, 10) != 0)
-            g_DebugOverlayFlags = 2;
+        if (std::strtol(debug, nullptr, 10) != 0) {
+            g_DebugOverlayFlags = DEBUG_OVERLAY_FRAME_RATE;
+            Physics_InitAssertHandler();
+        }
     if (const char* trace = ini->ReadString("Linux", "Trace", nullptr))
         g_VMTrace = std::strtol(trace, nullptr, 10) != 0;
 }

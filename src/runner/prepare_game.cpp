@@ -28,6 +28,7 @@
 #include "platform/gamepad_builtins.h"
 #include "platform/interaction_builtins.h"
 #include "platform/platform_builtins.h"
+#include "platform/window_operations.h"
 #include "room/camera_builtins.h"
 #include "room/layer_builtins.h"
 #include "room/room_table.h"
@@ -55,6 +56,8 @@ void Run_ResetGameValues()
     g_RunCommand.cursorSprite = -1;
     g_RunCommand.transitionKind = 0;
     g_RunCommand.stepCount = 0;
+    // The default cursor, or none when the options hide it (the window's setter applies the options).
+    Window_SetCursor(0);
 }
 
 static bool Prepare_Audio()

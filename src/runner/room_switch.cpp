@@ -26,6 +26,7 @@
 #include "particles/particle_system.h"
 #include "physics/physics_object.h"
 #include "platform/input_state.h"
+#include "platform/virtual_keys.h"
 #include "platform/window_operations.h"
 #include "room/layer_manager.h"
 #include "room/record/room.h"
@@ -235,6 +236,9 @@ void Run_RoomEnd(bool gameEnding)
     }
     g_PendingRoomChange = saved;
     ParticleSystem_RoomEnd();
+    // The room's input state ends with it: nothing typed, held or shown as a virtual key reaches the next.
+    IO_Clear();
+    VirtualKey_FreeAll();
 
     room->ApplyActivation();
     PendingInstanceList_Clear(&Run_PendingActivations);
@@ -408,7 +412,7 @@ void Run_RoomStart(int32_t index, bool first)
     CRoom* room = s_runRooms[index];
     bool reentered = room != nullptr;
     if (reentered) {
-        g_RunRoom = room;
+        Run_SetCurrentRoomRecord(room);
         for (CInstance* instance = room->m_active.first; instance; instance = instance->m_roomNext) {
             if (instance->m_object && !(instance->m_instanceFlags & 0x43))
                 instance->m_object->AddInstance(instance);
@@ -426,7 +430,7 @@ void Run_RoomStart(int32_t index, bool first)
     } else {
         room = new CRoom();
         Run_SetRoomSlot(index, room);
-        g_RunRoom = room;
+        Run_SetCurrentRoomRecord(room);
         room->Assign(Room_Data(index), false, true);
     }
     if (GameData_NewFormat)

@@ -7,6 +7,7 @@
 #include "gpu/graphics.h"
 #include "object/js_setup.h"
 #include "gpu/room_draw_state.h"
+#include "room/record/room.h"
 
 static void Run_SetCaption(RefString** caption, const char* text)
 {
@@ -27,7 +28,7 @@ static void Run_ResetAppSurface()
 
 void Run_InitState()
 {
-    RunCommand& r = g_RunCommand;
+    Run_Command& r = g_RunCommand;
     r.running = false;
     r.paused = false;
     r.debuggerFlag = false;
@@ -52,7 +53,7 @@ void Run_InitState()
 
 void Run_ReleaseState()
 {
-    RunCommand& r = g_RunCommand;
+    Run_Command& r = g_RunCommand;
     RefString** captions[] = {&r.captionScore, &r.captionLives, &r.captionHealth};
     for (RefString** caption : captions) {
         if (*caption != nullptr)
@@ -73,4 +74,9 @@ uint32_t Random_MultiplyWithCarry(uint32_t* z, uint32_t* w)
     *z = 36969u * (*z & 0xFFFFu) + (*z >> 16);
     *w = 18000u * (*w & 0xFFFFu) + (*w >> 16);
     return (*z << 16) + (*w & 0xFFFFu);
+}
+
+void Run_SetCurrentRoomRecord(CRoom* room)
+{
+    g_RunRoom = room;
 }

@@ -78,13 +78,13 @@ static bool SV_TransitionSteps(CInstance*, int, const RValue*)
     return true;
 }
 
-template <int32_t RunCommand::*Field>
+template <int32_t Run_Command::*Field>
 static bool GV_RunInt(CInstance*, int, RValue* out)
 {
     return BuiltinValue_Real(out, g_RunCommand.*Field);
 }
 
-template <int32_t RunCommand::*Field>
+template <int32_t Run_Command::*Field>
 static bool SV_RunInt(CInstance*, int, const RValue* value)
 {
     g_RunCommand.*Field = BuiltinValue_Round(BuiltinValue_ToReal(value));
@@ -114,13 +114,13 @@ static bool SV_Health(CInstance*, int, const RValue* value)
     return true;
 }
 
-template <bool RunCommand::*Field>
+template <bool Run_Command::*Field>
 static bool GV_RunFlag(CInstance*, int, RValue* out)
 {
     return BuiltinValue_Real(out, g_RunCommand.*Field ? 1 : 0);
 }
 
-template <bool RunCommand::*Field>
+template <bool Run_Command::*Field>
 static bool SV_RunFlag(CInstance*, int, const RValue* value)
 {
     g_RunCommand.*Field = BuiltinValue_Flag(BuiltinValue_ToReal(value));
@@ -129,19 +129,19 @@ static bool SV_RunFlag(CInstance*, int, const RValue* value)
 
 static bool SV_ShowScore(CInstance* self, int arrayIndex, const RValue* value)
 {
-    SV_RunFlag<&RunCommand::showScore>(self, arrayIndex, value);
+    SV_RunFlag<&Run_Command::showScore>(self, arrayIndex, value);
     g_RunCommand.showScoreSet = true;
     return true;
 }
 
-template <RefString* RunCommand::*Field>
+template <RefString* Run_Command::*Field>
 static bool GV_Caption(CInstance*, int, RValue* out)
 {
     StringVariable_Get(g_RunCommand.*Field, out);
     return true;
 }
 
-template <RefString* RunCommand::*Field>
+template <RefString* Run_Command::*Field>
 static bool SV_Caption(CInstance*, int, const RValue* value)
 {
     StringVariable_Set(&(g_RunCommand.*Field), value);
@@ -200,8 +200,8 @@ void Runner_ProvideVariables()
     Variable_BuiltIn_Provide("room", GV_Room, SV_Room);
     Variable_BuiltIn_Provide("transition_kind", GV_TransitionKind, SV_TransitionKind);
     Variable_BuiltIn_Provide("transition_steps", GV_TransitionSteps, SV_TransitionSteps);
-    Variable_BuiltIn_Provide("score", GV_RunInt<&RunCommand::score>, SV_RunInt<&RunCommand::score>);
-    Variable_BuiltIn_Provide("lives", GV_RunInt<&RunCommand::lives>, SV_Lives);
+    Variable_BuiltIn_Provide("score", GV_RunInt<&Run_Command::score>, SV_RunInt<&Run_Command::score>);
+    Variable_BuiltIn_Provide("lives", GV_RunInt<&Run_Command::lives>, SV_Lives);
     Variable_BuiltIn_Provide("health", GV_Health, SV_Health);
     Variable_BuiltIn_Provide("game_id", GV_GameId, nullptr);
     Variable_BuiltIn_Provide("game_display_name", GV_GameDisplayName, nullptr);
@@ -209,16 +209,16 @@ void Runner_ProvideVariables()
     Variable_BuiltIn_Provide("game_save_id", GV_GameSaveId, nullptr);
     Variable_BuiltIn_Provide("working_directory", GV_WorkingDirectory, nullptr);
     Variable_BuiltIn_Provide("program_directory", GV_ProgramDirectory, nullptr);
-    Variable_BuiltIn_Provide("cursor_sprite", GV_RunInt<&RunCommand::cursorSprite>, SV_RunInt<&RunCommand::cursorSprite>);
-    Variable_BuiltIn_Provide("show_score", GV_RunFlag<&RunCommand::showScore>, SV_ShowScore);
-    Variable_BuiltIn_Provide("show_lives", GV_RunFlag<&RunCommand::showLives>, SV_RunFlag<&RunCommand::showLives>);
-    Variable_BuiltIn_Provide("show_health", GV_RunFlag<&RunCommand::showHealth>, SV_RunFlag<&RunCommand::showHealth>);
+    Variable_BuiltIn_Provide("cursor_sprite", GV_RunInt<&Run_Command::cursorSprite>, SV_RunInt<&Run_Command::cursorSprite>);
+    Variable_BuiltIn_Provide("show_score", GV_RunFlag<&Run_Command::showScore>, SV_ShowScore);
+    Variable_BuiltIn_Provide("show_lives", GV_RunFlag<&Run_Command::showLives>, SV_RunFlag<&Run_Command::showLives>);
+    Variable_BuiltIn_Provide("show_health", GV_RunFlag<&Run_Command::showHealth>, SV_RunFlag<&Run_Command::showHealth>);
     Variable_BuiltIn_Provide(
-        "caption_score", GV_Caption<&RunCommand::captionScore>, SV_Caption<&RunCommand::captionScore>);
+        "caption_score", GV_Caption<&Run_Command::captionScore>, SV_Caption<&Run_Command::captionScore>);
     Variable_BuiltIn_Provide(
-        "caption_lives", GV_Caption<&RunCommand::captionLives>, SV_Caption<&RunCommand::captionLives>);
+        "caption_lives", GV_Caption<&Run_Command::captionLives>, SV_Caption<&Run_Command::captionLives>);
     Variable_BuiltIn_Provide(
-        "caption_health", GV_Caption<&RunCommand::captionHealth>, SV_Caption<&RunCommand::captionHealth>);
+        "caption_health", GV_Caption<&Run_Command::captionHealth>, SV_Caption<&Run_Command::captionHealth>);
     Variable_BuiltIn_Provide("fps", GV_Fps, nullptr);
     Variable_BuiltIn_Provide("delta_time", GV_DeltaTime, nullptr);
 }

@@ -62,7 +62,7 @@ static void Save_WriteCaption(IBuffer* b, const RefString* caption)
 // Every row and block in order; false when a room refuses to be saved (its error already raised).
 static bool Save_Write(IBuffer* b)
 {
-    const RunCommand& r = g_RunCommand;
+    const Run_Command& r = g_RunCommand;
     BufferField_WriteI32(b, SAVED_GAME_VERSION);
     BufferField_WriteI32(b, r.gameId);
     BufferField_WriteI32(b, r.room);
@@ -336,7 +336,7 @@ static void Run_SetCaptionText(RefString** caption, char* text)
 static void Run_ReadSavedRunState(IBuffer* b)
 {
     BufferFieldReader s{b};
-    RunCommand& r = g_RunCommand;
+    Run_Command& r = g_RunCommand;
     s_savedVersion = s.I32();
     r.gameId = s.I32();
     r.room = s.I32();

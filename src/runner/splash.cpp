@@ -76,3 +76,7 @@ void Splash_Show()
     Splash_Draw(-1);
     g_Launch.splashShowing = false;
 }
+
+void Runner_ShowStartupSplash()
+{
+}

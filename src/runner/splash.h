@@ -9,3 +9,6 @@ bool Splash_InBundle();
 void Splash_Draw(int frame);
 // The splash frames of the process entry: begin, draw, end with presentation and pump, then the free.
 void Splash_Show();
+// The start-up sequence's own splash step ("Splash!"): this platform shows no splash of its own there
+// (the bundle's splash is drawn by the process entry once the start-up has run), headless or not.
+void Runner_ShowStartupSplash();

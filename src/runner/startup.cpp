@@ -38,11 +38,13 @@
 #include "runner/room_switch.h"
 #include "runner/run_state.h"
 #include "runner/runner_variables.h"
+#include "runner/splash.h"
 #include "script/builtin_variable.h"
 #include "script/code_constant.h"
 #include "script/debug/debug_packets.h"
 #include "platform/error_form.h"
 #include "script/globals.h"
+#include "instance/path_table.h"
 #include "instance/uncaught_exception.h"
 #include "script/runtime_error.h"
 #include "script/vm/vm_breakpoints.h"
@@ -69,6 +71,7 @@ bool Runner_EarlyInit()
         Run_InitState();
         Runner_ProvideAllVariables();
         Variable_BuiltIn_Init();
+        Path_ResetTable();
         HighScore_Reset();
         PendingInstanceList_Clear(&Run_PendingActivations);
         PendingInstanceList_Clear(&Run_PendingObjectChanges);
@@ -113,8 +116,8 @@ static void Runner_StartupSteps()
     IO_Init();
     log->Output("Process Messages\n");
     ProcessMessages();
-    // This platform shows no start-up splash of its own.
     log->Output("Splash!\n");
+    Runner_ShowStartupSplash();
     log->Output("Start Frame\n");
     Graphics_BeginScene();
     log->Output("Part Create Textures\n");

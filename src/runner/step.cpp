@@ -155,7 +155,6 @@ bool Step_UpdateAndTest()
 void HandleStep(int32_t kind)
 {
     ProfilerSectionScope section(PROFILER_SECTION_HANDLE_STEP);
-    SequenceManager_PerformEvent(g_RunRoom, EVENT_STEP, kind);
     int64_t stamp = g_EventStamp++;
     Step_ForEachInList(EVENT_STEP, kind, stamp,
                        [kind](CInstance* instance) { PerformEvent_Instance(instance, instance, EVENT_STEP, kind); });
@@ -435,14 +434,14 @@ static void Instance_PlaySpriteSequence(CInstance* instance, const CSprite* spri
         PerformEvent_Instance(instance, instance, EVENT_OTHER, 7);
 }
 
-void Instance_AdvanceImage(CInstance* instance)
+void CInstance::AdvanceImage()
 {
-    const CSprite* sprite = Sprite_Data(instance->i_spriteindex);
+    const CSprite* sprite = Sprite_Data(i_spriteindex);
     if (GameData_NewFormat && sprite && sprite->m_sequence) [[unlikely]] {
-        Instance_PlaySpriteSequence(instance, sprite);
+        Instance_PlaySpriteSequence(this, sprite);
         return;
     }
-    float step = instance->i_imagespeed;
+    float step = i_imagespeed;
     if (GameData_NewFormat && sprite) {
         if (sprite->m_playbackSpeedType == 1) {
             step *= sprite->m_playbackSpeed;
@@ -452,23 +451,19 @@ void Instance_AdvanceImage(CInstance* instance)
                 step = static_cast<float>(step * sprite->m_playbackSpeed / fps);
         }
     }
-    instance->i_imageindex += step;
-    // Without images there is nothing to wrap and no animation to end.
+    i_imageindex += step;
+    // Without images there is nothing to wrap: an index of 0 or more against 0 images would end the
+    // animation of every instance without a sprite in every step.
     int32_t n = sprite ? sprite->m_frameCount : 0;
     if (n <= 0)
         return;
-    if (instance->i_imageindex >= static_cast<float>(n)) {
-        instance->i_imageindex -= static_cast<float>(n);
-        PerformEvent_Instance(instance, instance, EVENT_OTHER, 7);
-    } else if (instance->i_imageindex < 0) {
-        instance->i_imageindex += static_cast<float>(n);
-        PerformEvent_Instance(instance, instance, EVENT_OTHER, 7);
+    if (i_imageindex >= static_cast<float>(n)) {
+        i_imageindex -= static_cast<float>(n);
+        PerformEvent_Instance(this, this, EVENT_OTHER, 7);
+    } else if (i_imageindex < 0) {
+        i_imageindex += static_cast<float>(n);
+        PerformEvent_Instance(this, this, EVENT_OTHER, 7);
     }
-}
-
-void Step_PerformDraw()
-{
-    DrawRoom();
 }
 
 // One overlay timer of the step's sections, closed when the section ends.
@@ -493,7 +488,7 @@ static void Step_AdvanceInstances(bool* anyPath, bool* anyTimeline)
         }
         *anyTimeline = *anyTimeline || (instance->m_instanceFlags & INSTANCE_FLAG_TIMELINE_RUNNING);
         if (CInstance_IsLive(instance))
-            Instance_AdvanceImage(instance);
+            instance->AdvanceImage();
     });
 }
 
@@ -501,6 +496,7 @@ static void Step_AdvanceInstances(bool* anyPath, bool* anyTimeline)
 static bool Step_EventPasses(bool anyPath, bool anyTimeline)
 {
     OverlaySection timer(0xFF40FF40u, "Update");
+    SequenceManager_PerformEvent(g_RunRoom, EVENT_STEP, STEP_BEGIN);
     HandleStep(STEP_BEGIN);
     if (Step_UpdateAndTest())
         return false;
@@ -526,6 +522,7 @@ static bool Step_EventPasses(bool anyPath, bool anyTimeline)
     if (Step_UpdateAndTest())
         return false;
     SequenceManager_Update(g_RunRoom);
+    SequenceManager_PerformEvent(g_RunRoom, EVENT_STEP, STEP_NORMAL);
     HandleStep(STEP_NORMAL);
     if (Step_UpdateAndTest())
         return false;
@@ -546,6 +543,7 @@ static bool Step_EventPasses(bool anyPath, bool anyTimeline)
         if (Step_UpdateAndTest())
             return false;
     }
+    SequenceManager_PerformEvent(g_RunRoom, EVENT_STEP, STEP_END);
     HandleStep(STEP_END);
     return !Step_UpdateAndTest();
 }
@@ -582,7 +580,7 @@ void DoAStep()
             g_RunRoom->RemoveMarkedInstances();
         if (g_RunCommand.drawEventsEnabled) {
             ProfilerSectionScope section(PROFILER_SECTION_DRAW_ROOM);
-            Step_PerformDraw();
+            DrawRoom();
             UpdateActiveLists();
         }
     }

@@ -12,13 +12,10 @@ enum StepKind : int32_t {
 
 // One game step: every pass in order, each followed by UpdateActiveLists; a pending room code ends it.
 void DoAStep();
+// The Step events of one kind on the instances of the list (3, kind); the sequences get theirs first.
 void HandleStep(int32_t kind);
 void HandleAlarm();
 // Outside room, boundary, outside view and boundary view events.
 void HandleOther();
 // Friction, gravity, paths and speeds; true when a physics world moved the instances instead.
 bool HandleInstanceMovement(bool anyPath);
-// The image index advanced by the image speed, with Animation End when it wraps.
-void Instance_AdvanceImage(CInstance* instance);
-// Draw on every live instance of the list (8, 0); what the room drawing performs for each instance.
-void Step_PerformDraw();

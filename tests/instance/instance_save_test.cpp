@@ -126,6 +126,100 @@ TEST_F(InstanceSave, ReadingKeepsTheLayerFlagMapsPersistenceClampsPathsAndPutsVa
     EXPECT_TRUE(target->m_instanceFlags & INSTANCE_FLAG_ON_LAYER);
 }
 
+// The reader keeps its own marks of the structures it is or is not in (a layer, the collision tree, the
+// object-change list, an unlinked instance) whatever the record says: taking the saved marks would have
+// the tree, the change list or the free path look for an instance that is not there, or miss one that
+// is. Every other flag comes from the record.
+TEST_F(InstanceSave, ReadingKeepsTheReadersStructureMarksAndTakesTheOtherFlags)
+{
+    const struct {
+        uint32_t flag;
+        bool saved;
+        bool reader;
+        bool expected;
+    } cases[] = {
+        {INSTANCE_FLAG_ON_LAYER, true, false, false},
+        {INSTANCE_FLAG_ON_LAYER, false, true, true},
+        {INSTANCE_FLAG_IN_TREE, true, false, false},
+        {INSTANCE_FLAG_CHANGE_PENDING, true, false, false},
+        {INSTANCE_FLAG_CHANGE_PENDING, false, true, true},
+        {INSTANCE_FLAG_UNLINKED, true, false, false},
+        {INSTANCE_FLAG_VISIBLE, true, false, true},
+        {INSTANCE_FLAG_VISIBLE, false, true, false},
+        {INSTANCE_FLAG_SOLID, true, false, true},
+        {INSTANCE_FLAG_TIMELINE_LOOPS, true, false, true},
+        {INSTANCE_FLAG_OUTSIDE_SEEN, false, true, false},
+    };
+    CInstance* source = Add(m_object);
+    const uint32_t sourceFlags = source->m_instanceFlags;
+    for (const auto& c : cases) {
+        source->m_instanceFlags = c.saved ? (sourceFlags | c.flag) : (sourceFlags & ~c.flag);
+        IBuffer b(0, BUFFER_GROW, 1);
+        source->Serialise(&b);
+        source->m_instanceFlags = sourceFlags;
+        auto* reader = new CInstance(0, 0, 0, -1, false);
+        if (c.reader)
+            reader->m_instanceFlags |= c.flag;
+        else
+            reader->m_instanceFlags &= ~c.flag;
+        b.Seek(BUFFER_SEEK_START, 0);
+        ASSERT_TRUE(reader->Deserialise(&b, false)) << std::hex << c.flag;
+        EXPECT_EQ((reader->m_instanceFlags & c.flag) != 0, c.expected)
+            << std::hex << "flag 0x" << c.flag << " saved " << c.saved << " reader " << c.reader;
+        reader->m_instanceFlags &= ~(INSTANCE_FLAG_IN_TREE | INSTANCE_FLAG_CHANGE_PENDING | INSTANCE_FLAG_UNLINKED);
+        delete reader;
+    }
+}
+
+// Variables in the slot array and those that live only in the property map (a name the game learnt after
+// the instance was made) are both in the record and come back; an instance without a property map still
+// saves its slot variables, which would otherwise be lost with the saved game.
+TEST_F(InstanceSave, RecordCarriesSlotAndMapVariables)
+{
+    CInstance* slotsOnly = Add(m_object);
+    (*Object_ValueForId(slotsOnly, OBJECT_FIRST_SLOT_ID + m_hp)) = V_Real(3);
+    (*Object_ValueForId(slotsOnly, OBJECT_FIRST_SLOT_ID + m_name)) = V_String("wren");
+    ASSERT_EQ(slotsOnly->m_propertyMap, nullptr);
+
+    CInstance* withMap = Add(m_object);
+    (*Object_ValueForId(withMap, OBJECT_FIRST_SLOT_ID + m_hp)) = V_Real(4);
+    int32_t late = Code_Variable_FindOrAddSlot(nullptr, "late") - VARIABLE_ID_USER_BASE;
+    ASSERT_GE(static_cast<uint32_t>(late), withMap->m_slotLimit);
+    (*Object_ValueForId(withMap, OBJECT_FIRST_SLOT_ID + late)) = V_Real(8);
+    ASSERT_NE(withMap->m_propertyMap, nullptr);
+
+    const struct {
+        CInstance* source;
+        int32_t count;
+        double hp;
+        const char* name;
+        double late;
+    } cases[] = {
+        {slotsOnly, 2, 3, "wren", -1},
+        {withMap, 2, 4, nullptr, 8},
+    };
+    for (const auto& c : cases) {
+        IBuffer b(0, BUFFER_GROW, 1);
+        c.source->Serialise(&b);
+        EXPECT_EQ(I32At(b, 180), c.count);
+        CInstance* reader = Add(m_object);
+        b.Seek(BUFFER_SEEK_START, 0);
+        ASSERT_TRUE(reader->Deserialise(&b, false));
+        EXPECT_EQ(b.m_position, b.m_usedSize);
+        EXPECT_EQ((*Object_ValueForId(reader, OBJECT_FIRST_SLOT_ID + m_hp)).real, c.hp);
+        const RValue* name = Object_ValueForId(reader, OBJECT_FIRST_SLOT_ID + m_name);
+        if (c.name)
+            EXPECT_STREQ(name->str->text, c.name);
+        else
+            EXPECT_EQ(RValue_Kind(name), VALUE_UNSET);
+        const RValue* lateValue = Object_ValueForId(reader, OBJECT_FIRST_SLOT_ID + late);
+        if (c.late >= 0)
+            EXPECT_EQ(lateValue->real, c.late);
+        else
+            EXPECT_EQ(RValue_Kind(lateValue), VALUE_UNSET);
+    }
+}
+
 // A record naming an object the game lacks or a variable id outside the game's instance variables is
 // refused, and in check mode the reader joins no object list.
 TEST_F(InstanceSave, RecordsOfMissingObjectsOrForeignVariableIdsAreRefused)

@@ -107,6 +107,7 @@ TEST_F(ObjectBuiltins, ANewParentBringsItsEventsAndTheStepListFollows)
     EXPECT_EQ(Object_Data(2)->m_parent, nullptr);
     EXPECT_TRUE(Events(2).empty());
     EXPECT_EQ(Real(F_ObjectIsAncestor, {2, 0}), 0);
+    EXPECT_EQ(StepObjects(), (std::vector<int32_t>{0, 1, 3})) << "the lists follow the events it lost";
 }
 
 TEST_F(ObjectBuiltins, GettersAndSettersOfTheRecord)

@@ -7,7 +7,6 @@
 #include "core/run_switches.h"
 #include "gpu/draw_colour.h"
 #include "draw/motion_grid_draw.h"
-#include "draw/path_draw.h"
 #include "gpu/batch.h"
 #include "gpu/transform.h"
 #include "instance/motion_grid.h"
@@ -72,7 +71,7 @@ TEST_F(PathDraw, VertexCountsFollowTheLength)
         CPath* p = Line(row.closed ? row.length / 2 : row.length, row.closed);
         Graphics_Flush();
         int64_t before = g_BatchCalls.vertices;
-        Path_BuildDrawVertices(p, true, 0, 0);
+        p->BuildDrawVertices(true, 0, 0);
         int32_t pending = g_Batch.count;
         Graphics_Flush();
         EXPECT_EQ(pending, row.vertices);
@@ -91,7 +90,7 @@ TEST_F(PathDraw, VerticesArePositionsPlusTheOffsetInTheDrawState)
     GameData_NewFormat = true;  // where the drawing depth is kept as set
     Graphics_SetDepth(7);
     GameData_NewFormat = false;
-    Path_BuildDrawVertices(p, false, 100, 200);  // moved so that the start lies at (100, 200)
+    p->BuildDrawVertices(false, 100, 200);  // moved so that the start lies at (100, 200)
     ASSERT_EQ(g_Batch.count, 10);
     EXPECT_EQ(g_Batch.kind, PR_LINESTRIP);
     EXPECT_EQ(g_Batch.texture, nullptr);
@@ -103,7 +102,7 @@ TEST_F(PathDraw, VerticesArePositionsPlusTheOffsetInTheDrawState)
         EXPECT_EQ(Strip()[i].colour, 0x7F123456u);
     }
     Graphics_Flush();
-    Path_BuildDrawVertices(p, true, 5, -5);
+    p->BuildDrawVertices(true, 5, -5);
     EXPECT_FLOAT_EQ(Strip()[0].x, 15);
     EXPECT_FLOAT_EQ(Strip()[9].y, 51);
     Graphics_Flush();
@@ -119,7 +118,7 @@ TEST_F(PathDraw, LongStripsAreSplitAndBadLengthsDrawNothing)
     Graphics_Flush();
     int64_t calls = g_BatchCalls.drawCalls;
     int64_t vertices = g_BatchCalls.vertices;
-    Path_BuildDrawVertices(p, true, 0, 0);
+    p->BuildDrawVertices(true, 0, 0);
     EXPECT_EQ(g_BatchCalls.drawCalls - calls, 1);
     EXPECT_EQ(g_BatchCalls.lastCount, 16384);
     ASSERT_EQ(g_Batch.count, 20000 - 16384 + 1);
@@ -133,7 +132,7 @@ TEST_F(PathDraw, LongStripsAreSplitAndBadLengthsDrawNothing)
         bad->AddPoint(0, 0, 100);
         bad->AddPoint(1, 0, 100);
         bad->m_length = length;  // as a path of non-finite points would measure
-        Path_BuildDrawVertices(bad, true, 0, 0);
+        bad->BuildDrawVertices(true, 0, 0);
         EXPECT_EQ(g_Batch.count, 0) << length;
     }
 }
@@ -144,7 +143,7 @@ TEST_F(PathDraw, AHorizontalRedPathLightsItsRow)
     p->SetClosed(false);
     p->AddPoint(100, 100.5f, 100);
     p->AddPoint(300, 100.5f, 100);
-    Path_BuildDrawVertices(p, true, 0, 0);
+    p->BuildDrawVertices(true, 0, 0);
     Graphics_Flush();
     EXPECT_EQ(GLFixture_Pixel(200, 100), RED_PIXEL);
     EXPECT_NE(GLFixture_Pixel(200, 110), RED_PIXEL);

@@ -65,8 +65,8 @@ TEST_F(CommandLineTest, JoinQuotesBlankArgumentsAndAppendsTheGame)
     // An argument of any length arrives whole.
     std::string longArg(20000, 'x');
     EXPECT_EQ(JoinOf({longArg.c_str()}), longArg + " -game game.unx");
-    // A '"' quotes the argument and is doubled, so the quoting state is closed again after it.
-    EXPECT_EQ(JoinOf({"a\"b", "\""}), "\"a\"\"b\" \"\"\"\" -game game.unx");
+    // A '"' is doubled, so the quoting state is closed again after it; only a blank or a tab quotes.
+    EXPECT_EQ(JoinOf({"a\"b", "\"", "x \"y"}), "a\"\"b \"\" \"x \"\"y\" -game game.unx");
     char* restart = CommandLine_ForGame("other game.unx");
     EXPECT_STREQ(restart, "-game \"other game.unx\"");
     MemoryManager::Free(restart);
@@ -85,6 +85,9 @@ TEST_F(CommandLineTest, JoinedArgumentsParseBackWithTheAppendedGame)
         {{"say \"hi", "-noaudio"}, {"say hi", "-noaudio", "-game", "game.unx"}},
         {{"\"\"\"", "a b"}, {"", "a b", "-game", "game.unx"}},
         {{"tab\t\"q\"\"end"}, {"tab\tqend", "-game", "game.unx"}},
+        // Quotes in pairs around a blank: still one argument, not split at the inner blank.
+        {{"a \"b c\" d", "-noaudio"}, {"a b c d", "-noaudio", "-game", "game.unx"}},
+        {{"x\"y\"z"}, {"xyz", "-game", "game.unx"}},
     };
     for (const auto& c : cases) {
         ParseCommandLine(JoinOf(c.args).c_str());
@@ -136,11 +139,7 @@ const OptionCase kOptionCases[] = {
         [] { return g_LaunchOptions.record && std::strcmp(g_LaunchOptions.inputFile, "r.rec") == 0; }},
     {"-steam -game g", "steam", [] { return g_SteamMode; }},
     {"-software -vanillaGFX -game g", "accepted", [] { return g_Parameters.count == 4; }},
-    {"-software -game g", "clearing by drawing", [] {
-         bool on = Graphics_GetSoftwareClear();
-         Graphics_SetSoftwareClear(false);
-         return on;
-     }},
+    {"-software -game g", "accepted, the clear stays the GL clear", [] { return !Graphics_GetSoftwareClear(); }},
     {"-vanillaGFX -game g", "no drawing clear", [] { return !Graphics_GetSoftwareClear(); }},
     {"-intel -game g", "GPU quirk", [] { return g_LaunchOptions.gpuQuirk; }},
     {"-debug -audiodebug -game g", "audio overlay bit added", [] { return g_DebugOverlayFlags == 18; }},
@@ -159,7 +158,8 @@ const OptionCase kOptionCases[] = {
     {"-sleepmargin 7 -game g", "sleep margin", [] { return g_SleepMargin == 7; }},
     {"-multivb -novb -compresstextures -manualvsync -nodirectinput -game g", "accepted",
         [] { return g_Parameters.count == 7; }},
-    {"-runTest -game g", "test-run flag", [] { return g_TestRunMode; }},
+    {"-runTest -game g", "accepted, error dialogs stay as they were",
+        [] { return !g_TestRunMode && !g_ErrorDialogsOff && g_Parameters.count == 3; }},
     {"-bogus -noaudio -game g", "unknown skipped, next parsed", [] { return g_LaunchOptions.noAudio; }},
     // The appended game pair is never an option's argument.
     {"-debugoutput -game game.unx", "trailing option",

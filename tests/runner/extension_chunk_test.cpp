@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/random.h"
+#include "core/string_record.h"
 #include "extension_fixture.h"
 #include "game_load_fixture.h"
 #include "gamedata/gamedata_extensions.h"
@@ -17,6 +18,7 @@
 #include "script/vm_fixture.h"
 #include "support/builtin_capture.h"
 #include "script/builtin_table.h"
+#include "script/code_constant.h"
 #include "support/script_values.h"
 
 namespace {
@@ -239,6 +241,47 @@ TEST_F(ExtensionPrepare, OmbiGamesBindsNothing)
     bool called = true;
     CallReal(5, {V_Real(1)}, &called);
     EXPECT_FALSE(called);
+}
+
+// The constants of an extension file are named constants with the real 0, each name trimmed and checked
+// as a game constant's: an invalid one is shown and left out, and the preparation still succeeds.
+TEST_F(ExtensionPrepare, FileConstantsAreDefinedAsNamedConstants)
+{
+    Write({Package("Consts", {Function("c_call", 1, "vx_r_r", {2})})});
+    ASSERT_TRUE(Load()) << m_output;
+    const struct {
+        const char* text;
+        const char* defined;  // the constant's name, or none
+    } cases[] = {
+        {"  ext_speed \t", "ext_speed"},
+        {"2fast", nullptr},
+        {"_k9", "_k9"},
+        {"a-b", nullptr},
+    };
+    CExtensionFile* file = &PackageAt(0)->files[0];
+    file->SetConstantCount(int32_t(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); i++)
+        file->constants[i].name = ZyStrDup(cases[i].text);
+    int32_t before = g_Constants.count;
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(Extension_Prepare());
+    std::string shown = testing::internal::GetCapturedStdout();
+    int32_t defined = 0;
+    for (const auto& c : cases) {
+        if (c.defined) {
+            const RValue* value = Code_Constant_Find(c.defined);
+            ASSERT_NE(value, nullptr) << c.text;
+            EXPECT_EQ(value->real, 0) << c.text;
+            defined++;
+        } else {
+            EXPECT_NE(shown.find("Constant name " + std::string(c.text) + "  is not valid."), std::string::npos)
+                << shown;
+            EXPECT_EQ(Code_Constant_Find(c.text), nullptr) << c.text;
+        }
+    }
+    EXPECT_EQ(Code_Constant_Find("  ext_speed \t"), nullptr) << "only the trimmed name";
+    EXPECT_EQ(g_Constants.count, before + defined);
+    EXPECT_EQ(g_Extensions.callMode[1], EXTENSION_CALL_MODE_NATIVE) << "the functions are bound all the same";
 }
 
 TEST_F(ExtensionPrepare, TablesTakeEachFunctionAndItsBinding)

@@ -6,6 +6,7 @@
 #include "data/ini_file.h"
 #include "os/load_save.h"
 #include "os/save_prefix.h"
+#include "physics/physics_assert.h"
 #include "platform/virtual_keys.h"
 #include "runner/game_file.h"
 #include "script/debug_info.h"
@@ -93,14 +94,10 @@ TEST_F(RunnerLoadGameTest, TheLinuxSectionOfOptionsIni)
                                        {"OrientLandscape", "False"},
                                        {"OrientLandscapeFlipped", "0"},
                                        {"OrientPortrait", "7"},
-                                       {"OrientPortraitFlipped", "True"},
-                                       {"Debug", "0"},
-                                       {"Trace", "0"}}}});
+                                       {"OrientPortraitFlipped", "True"}}}});
     std::vector<uint8_t> bytes(ini.begin(), ini.end());
     ASSERT_TRUE(GD_SaveFile(bytes, m_dir.Path() + "/assets/options.ini"));
     SetGameName("game.unx");
-    g_DebugOverlayFlags = 16;
-    g_VMTrace = true; // "-trace"
     std::string out = Run();
     EXPECT_NE(out.find("INIFile " + m_dir.Path() + "/assets/options.ini Exists, loading....\n"), std::string::npos);
     EXPECT_NE(out.find("INI DisplayName=Vantrel Deluxe\n"), std::string::npos) << out;
@@ -109,15 +106,45 @@ TEST_F(RunnerLoadGameTest, TheLinuxSectionOfOptionsIni)
     EXPECT_FALSE(o[1]);
     EXPECT_TRUE(o[2]);
     EXPECT_TRUE(o[3]);
-    EXPECT_EQ(g_DebugOverlayFlags, 16u);
-    EXPECT_FALSE(g_VMTrace);
     EXPECT_STREQ(g_IniDisplayName, "Vantrel Deluxe");
+}
 
-    IniFile* debug = IniFile_New();
-    debug->OpenFromString("[Linux]\nDebug = 1\n");
-    GameFile_ReadLinuxSection(debug);
-    EXPECT_EQ(g_DebugOverlayFlags, 2u);
-    IniFile_Delete(debug);
+// "Debug" and "Trace" against what the command line set before the load: "Debug" non-zero does what
+// "-debug" does (frame-rate overlay and the physics assertion handler), "Trace" sets the trace either way.
+TEST_F(RunnerLoadGameTest, DebugAndTraceKeysOfOptionsIni)
+{
+    ASSERT_TRUE(GD_SaveFile(m_game, m_dir.Path() + "/assets/game.unx"));
+    const struct {
+        std::vector<std::pair<std::string, std::string>> keys;
+        uint32_t overlayBefore;
+        bool traceBefore;
+        uint32_t overlay;
+        bool trace;
+        bool assertHandler;
+    } cases[] = {
+        {{{"Debug", "0"}, {"Trace", "0"}}, 16, true, 16, false, false},
+        {{{"Debug", "1"}}, 16, false, 2, false, true},
+        {{{"Debug", "7"}, {"Trace", "1"}}, 0, false, 2, true, true},
+        {{{"Trace", "0"}}, 2, true, 2, false, false},
+        {{{"DisplayName", "x"}}, 16, true, 16, true, false},
+    };
+    for (const auto& c : cases) {
+        std::string ini = GD_OptionsIni({{"Linux", c.keys}});
+        std::vector<uint8_t> bytes(ini.begin(), ini.end());
+        ASSERT_TRUE(GD_SaveFile(bytes, m_dir.Path() + "/assets/options.ini"));
+        SetGameName("game.unx");
+        g_DebugOverlayFlags = c.overlayBefore;
+        g_VMTrace = c.traceBefore;
+        g_PhysicsAssertHook = nullptr;
+        Run();
+        EXPECT_EQ(g_DebugOverlayFlags, c.overlay) << ini;
+        EXPECT_EQ(g_VMTrace, c.trace) << ini;
+        EXPECT_EQ(g_PhysicsAssertHook != nullptr, c.assertHandler) << ini;
+        GameFile_Release();
+    }
+    g_PhysicsAssertHook = nullptr;
+    g_DebugOverlayFlags = 0;
+    g_VMTrace = false;
 }
 
 TEST_F(RunnerLoadGameTest, OptionsIniDefinesTheVirtualKeys)

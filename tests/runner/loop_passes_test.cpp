@@ -37,6 +37,8 @@
 #include "particles/particle_effects.h"
 #include "particles/particle_system.h"
 #include "platform/window.h"
+#include "platform/window_operations.h"
+#include "runner/game_options.h"
 #include "room/record/layer.h"
 #include "room/layer_manager.h"
 #include "room/record/room.h"
@@ -549,6 +551,26 @@ TEST_F(LoopPassesInAWindow, ALostFocusPausesTheGameForOneStep)
     EXPECT_EQ(paused, (std::vector<double>{0, 1, 0}));
     EXPECT_NE(output.find("Pause event has been registered for this frame\n"), std::string::npos) << output;
     EXPECT_NE(output.find("Pause event has been unregistered\n"), std::string::npos) << output;
+}
+
+// The game-start reset of the preparation gives the window the default cursor, or none when the options
+// hide the cursor, whatever cursor it had.
+TEST_F(LoopPassesInAWindow, TheGameStartResetSetsTheCursorTheOptionsAskFor)
+{
+    Start([] { Window_SetCursor(-3); });
+    EXPECT_EQ(Window_GetCursor(), 0) << "the preparation's reset";
+    const struct {
+        bool shown;
+        int32_t cursor;
+    } cases[] = {{false, -1}, {true, 0}};
+    for (const auto& c : cases) {
+        g_GameOptions.showCursor = true;
+        Window_SetCursor(-3);
+        g_GameOptions.showCursor = c.shown;
+        Run_ResetGameValues();
+        EXPECT_EQ(Window_GetCursor(), c.cursor) << "shown " << c.shown;
+    }
+    g_GameOptions.showCursor = true;
 }
 
 TEST_F(LoopPassesInAWindow, AWindowSizeChangeReachesTheBackBufferWithinTwoFrames)

@@ -22,6 +22,8 @@
 #include "instance/collision_tree.h"
 #include "instance/instance.h"
 #include "instance/rtree.h"
+#include "platform/input_state.h"
+#include "platform/virtual_keys.h"
 #include "room/record/room.h"
 #include "runner/frame_tick.h"
 #include "runner/game_data.h"
@@ -244,6 +246,34 @@ TEST_F(RoomSwitch, AnInstanceCarriedIntoAFreshRoomKeepsOneTreeEntry)
     EXPECT_EQ(TreeFaults(), "") << "in room C";
     EXPECT_EQ(FoundAt(KEEPER_X, KEEPER_Y), SHARED_ID);
     MoveThenDestroy();
+}
+
+// Room end ends the room's input state: the keyboard string, the last key and character and the virtual keys in use
+// are gone in the room that follows, whether it is fresh or re-entered.
+TEST_F(RoomSwitch, RoomEndClearsTheInputStateAndTheVirtualKeys)
+{
+    Start();
+    const struct {
+        const char* what;
+        void (*set)();
+        bool (*kept)();
+    } cases[] = {
+        {"keyboard string", [] { IO_SetKeyboardString("typed"); },
+         [] { return IO_GetKeyboardString()[0] != '\0'; }},
+        {"last key", [] { IO_SetLastKey(65); }, [] { return IO_GetLastKey() == 65; }},
+        {"last character", [] { IO_SetLastChar('q'); }, [] { return IO_GetLastChar() == 'q'; }},
+        {"virtual key", [] { VirtualKey_Alloc()->flags = VIRTUAL_KEY_IN_USE; },
+         [] { return VirtualKeyTable[0].flags != 0; }},
+    };
+    for (int32_t room : {ROOM_B, ROOM_A, ROOM_C}) {
+        for (const auto& c : cases) {
+            c.set();
+            ASSERT_TRUE(c.kept()) << c.what;
+        }
+        SwitchTo(room);
+        for (const auto& c : cases)
+            EXPECT_FALSE(c.kept()) << c.what << " after the switch to room " << room;
+    }
 }
 
 }  // namespace switch_game

@@ -125,7 +125,7 @@ protected:
         m_rockId = rock->i_id;
         Instance_DeactivateTarget(nullptr, nullptr, m_rockId);
         UpdateActiveLists();
-        RunCommand& r = g_RunCommand;
+        Run_Command& r = g_RunCommand;
         r.gameId = 9;
         r.score = 42;
         r.lives = 3;
@@ -203,7 +203,7 @@ TEST(RunState, DefaultsAndTheMultiplyWithCarryGenerator)
 {
     g_ApplicationSurface = 3;
     Run_InitState();
-    const RunCommand& r = g_RunCommand;
+    const Run_Command& r = g_RunCommand;
     EXPECT_EQ(r.score, 0);
     EXPECT_EQ(r.lives, -1);
     EXPECT_EQ(r.health, 100);
