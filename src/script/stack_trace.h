@@ -29,7 +29,15 @@ public:
         m_frame.next = *head;
         m_frame.name = name;
         m_frame.line = 0;
+        // The destructor takes the frame off again on every exit; GCC 12 cannot always see that.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
         *head = &m_frame;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
         g_CurrentArrayOwner = reinterpret_cast<int64_t>(self);
     }
     ~ScriptFrameGuard()

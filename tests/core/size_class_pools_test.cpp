@@ -143,8 +143,9 @@ TEST(SizeClassPools, PageTableAnswersAroundARememberedPageAsWithout)
         uintptr_t found = 0;
         uint8_t* answer = PageTable_Find(c.address, &found);
         EXPECT_EQ(answer, c.page) << c.name;
-        if (answer == page)
+        if (answer == page) {
             EXPECT_EQ(found, last) << c.name;
+        }
     }
     // Past the last byte lies no byte of this page, whatever the search answers.
     EXPECT_NE(PageTable_Find(reinterpret_cast<const void*>(last + 1)), page);

@@ -59,11 +59,12 @@ std::vector<uint8_t> EncodePng(const Image& image)
 
 std::vector<uint8_t> RawImage(const Image& image)
 {
-    std::vector<uint8_t> raw(16);
+    std::vector<uint8_t> raw(16 + image.rgba.size());
     memcpy(raw.data(), "RAW ", 4);
     const uint32_t header[3] = {uint32_t(image.width), uint32_t(image.height), 0};
     memcpy(raw.data() + 4, header, 12);
-    raw.insert(raw.end(), image.rgba.begin(), image.rgba.end());
+    if (!image.rgba.empty())
+        memcpy(raw.data() + 16, image.rgba.data(), image.rgba.size());
     return raw;
 }
 
