@@ -97,7 +97,7 @@ std::vector<std::string> Decode(const uint8_t* bytes, size_t size, const std::ve
     for (size_t at : ends) {
         // Input is copied: decoding unmasks in place.
         std::vector<uint8_t> piece(bytes + from, bytes + at);
-        if (!WebSocket_Decode(&socket, piece.data(), int64_t(piece.size()), nullptr)) {
+        if (!socket.DecodeWebSocket(piece.data(), int64_t(piece.size()), nullptr)) {
             *closed = true;
             break;
         }

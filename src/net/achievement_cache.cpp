@@ -63,7 +63,7 @@ CacheEntry* Cache_NewEntry(int32_t kind, const char* name, size_t length, uint32
     return entry;
 }
 
-void Cache_Append(CacheEntry* entry)
+void AchievementCache_Append(CacheEntry* entry)
 {
     entry->next = nullptr;
     entry->previous = s_cache.tail;
@@ -76,7 +76,7 @@ void Cache_Append(CacheEntry* entry)
     s_cache.dirty = true;
 }
 
-void Cache_Unlink(CacheEntry* entry)
+void AchievementCache_Unlink(CacheEntry* entry)
 {
     if (entry->previous)
         entry->previous->next = entry->next;
@@ -91,9 +91,9 @@ void Cache_Unlink(CacheEntry* entry)
     s_cache.dirty = true;
 }
 
-void Cache_Remove(CacheEntry* entry)
+void AchievementCache_Remove(CacheEntry* entry)
 {
-    Cache_Unlink(entry);
+    AchievementCache_Unlink(entry);
     MemoryManager::Free(entry);
     AchievementCache_Save();
 }
@@ -104,9 +104,27 @@ void Cache_PutU32(uint8_t* out, uint32_t v)
         out[i] = uint8_t(v >> (8 * i));
 }
 
-uint32_t Cache_ReadU32(const uint8_t* in)
+// The little-endian word at *at; *at moves past it. The caller has checked that 4 bytes are there.
+uint32_t AchievementCache_ReadU32(const uint8_t* data, int64_t* at)
 {
+    const uint8_t* in = data + *at;
+    *at += 4;
     return uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24;
+}
+
+// The zero-terminated text at *at, its length in *length; *at moves past its zero byte. Null, with *at
+// unchanged, when no zero byte comes before size.
+const char* AchievementCache_ReadString(const uint8_t* data, int64_t size, int64_t* at, size_t* length)
+{
+    if (*at >= size)
+        return nullptr;
+    const uint8_t* nul = static_cast<const uint8_t*>(std::memchr(data + *at, 0, size_t(size - *at)));
+    if (!nul)
+        return nullptr;
+    const char* text = reinterpret_cast<const char*>(data + *at);
+    *length = size_t(nul - (data + *at));
+    *at += int64_t(*length) + 1;
+    return text;
 }
 
 float Cache_Float(uint32_t bits)
@@ -154,16 +172,14 @@ void AchievementCache_Load()
     // Records are {kind, name, NUL, value}; one cut short ends the walk.
     int64_t at = 0;
     while (at + 4 < size) {
-        const uint8_t* nul = static_cast<const uint8_t*>(std::memchr(data + at + 4, 0, size_t(size - at - 4)));
-        if (!nul)
+        int32_t kind = int32_t(AchievementCache_ReadU32(data, &at));
+        size_t length = 0;
+        const char* name = AchievementCache_ReadString(data, size, &at, &length);
+        if (!name || at + 4 > size)
             break;
-        int64_t length = nul - (data + at + 4);
-        if (at + length + 9 > size)
-            break;
+        uint32_t value = AchievementCache_ReadU32(data, &at);
         if (s_cache.count <= ACHIEVEMENT_CACHE_MAX_PENDING)
-            Cache_Append(Cache_NewEntry(int32_t(Cache_ReadU32(data + at)), reinterpret_cast<const char*>(data + at + 4),
-                                        size_t(length), Cache_ReadU32(data + at + 5 + length)));
-        at += length + 9;
+            AchievementCache_Append(Cache_NewEntry(kind, name, length, value));
     }
     MemoryManager::Free(data);
     if (s_cache.dirty)
@@ -175,7 +191,7 @@ bool AchievementCache_Add(int32_t kind, const char* name, uint32_t value)
     Cache_Mutex()->Lock();
     bool added = s_cache.count <= ACHIEVEMENT_CACHE_MAX_PENDING;
     if (added) {
-        Cache_Append(Cache_NewEntry(kind, name ? name : "", name ? std::strlen(name) : 0, value));
+        AchievementCache_Append(Cache_NewEntry(kind, name ? name : "", name ? std::strlen(name) : 0, value));
         AchievementCache_Save();
     }
     Cache_Mutex()->Unlock();
@@ -260,7 +276,7 @@ void AchievementCache_Tick()
                 Platform_SendHighScore(1, entry->name, int32_t(entry->value));
             } else {
                 s_cache.sending = nullptr;
-                Cache_Remove(entry);
+                AchievementCache_Remove(entry);
                 s_cache.countdown = ACHIEVEMENT_CACHE_RETRY_STEPS;
                 s_cache.state = ACHIEVEMENT_CACHE_WAITING;
             }
@@ -268,7 +284,7 @@ void AchievementCache_Tick()
         break;
     case ACHIEVEMENT_CACHE_SENT:
         if (s_cache.sending)
-            Cache_Remove(s_cache.sending);
+            AchievementCache_Remove(s_cache.sending);
         s_cache.sending = nullptr;
         s_cache.state = ACHIEVEMENT_CACHE_IDLE;
         break;
@@ -276,8 +292,8 @@ void AchievementCache_Tick()
         s_cache.countdown = ACHIEVEMENT_CACHE_RETRY_STEPS;
         s_cache.state = ACHIEVEMENT_CACHE_WAITING;
         if (CacheEntry* entry = s_cache.sending) {
-            Cache_Unlink(entry);
-            Cache_Append(entry);
+            AchievementCache_Unlink(entry);
+            AchievementCache_Append(entry);
             AchievementCache_Save();
         }
         s_cache.sending = nullptr;

@@ -75,30 +75,42 @@ void DigestText(RValue& result, const RValue* args, bool sha1)
     Digest_Result(&d, &result);
 }
 
-// Code points as 16-bit little-endian units; one above 0xFFFF gives its low 16 bits, then the rest.
-void DigestUnits(RValue& result, const RValue* args, bool sha1)
+// One 16-bit unit per code point, one more for each above 0xFFFF.
+size_t Utf8_CountUnits16(const char* text)
 {
-    const char* text = ZyGetString(args, 0);
     size_t units = 0;
     for (const char* p = text;;) {
         uint32_t c = Utf8_Decode(&p);
         if (c == 0)
-            break;
+            return units;
         units += c > 0xFFFF ? 2 : 1;
     }
-    uint8_t* bytes = static_cast<uint8_t*>(MemoryManager::Alloc(units * 2 + 2, __FILE__, __LINE__, false));
+}
+
+// Writes the units and a terminating zero unit; a code point above 0xFFFF gives its low 16 bits, then
+// the rest (not a surrogate pair). How many units, the zero left out.
+size_t Utf8_ToUnits16(const char* text, uint16_t* out)
+{
     size_t at = 0;
     for (const char* p = text;;) {
         uint32_t c = Utf8_Decode(&p);
         if (c == 0)
             break;
-        bytes[at++] = static_cast<uint8_t>(c);
-        bytes[at++] = static_cast<uint8_t>(c >> 8);
-        if (c > 0xFFFF) {
-            bytes[at++] = static_cast<uint8_t>(c >> 16);
-            bytes[at++] = static_cast<uint8_t>(c >> 24);
-        }
+        out[at++] = static_cast<uint16_t>(c);
+        if (c > 0xFFFF)
+            out[at++] = static_cast<uint16_t>(c >> 16);
     }
+    out[at] = 0;
+    return at;
+}
+
+// The digest of the text's 16-bit unit form, little-endian like the host.
+void DigestUnits(RValue& result, const RValue* args, bool sha1)
+{
+    const char* text = ZyGetString(args, 0);
+    size_t units = Utf8_CountUnits16(text);
+    auto* bytes = static_cast<uint16_t*>(MemoryManager::Alloc((units + 1) * 2, __FILE__, __LINE__, false));
+    size_t at = Utf8_ToUnits16(text, bytes) * 2;
     Digest d;
     Digest_Init(&d, sha1);
     Digest_Update(&d, bytes, at);

@@ -269,14 +269,17 @@ size_t Http_WriteCallback(char* bytes, size_t size, size_t count, void* userData
                  static_cast<long long>(s_http.bodyCap));
         return 0; // libcurl ends the transfer with a write error
     }
-    if (needed > context->dataCapacity) {
-        int64_t capacity = context->dataCapacity * 2;
-        if (capacity < needed)
-            capacity = needed;
+    // The new total must stay below the capacity; the block then grows to it plus 128 KiB.
+    if (needed >= context->dataCapacity) {
+        int64_t capacity = needed + HTTP_BUFFER_SIZE;
         if (capacity > s_http.bodyCap)
-            capacity = s_http.bodyCap;
-        context->data = static_cast<uint8_t*>(
-            MemoryManager::ReAlloc(context->data, static_cast<size_t>(capacity), __FILE__, __LINE__, true));
+            capacity = s_http.bodyCap;  // the cap bounds the block as well as the body
+        auto* block =
+            static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<size_t>(capacity), __FILE__, __LINE__, true));
+        if (context->dataSize > 0)
+            memcpy(block, context->data, static_cast<size_t>(context->dataSize));
+        MemoryManager::Free(context->data);
+        context->data = block;
         context->dataCapacity = capacity;
         if (g_HttpInUse)
             g_pLogConsole->Output("Growing http buffer to %d bytes\n", static_cast<int>(capacity));

@@ -22,7 +22,7 @@ bool zySocket::CheckGreeting(int32_t limitMs, const uint8_t* bytes, int32_t size
         Net_WriteWord(answer + 4, NET_ANSWER_SIGNATURE_2);
         Net_WriteWord(answer + 8, NET_ANSWER_SIZE);
         if (kind == 6)
-            WebSocket_SendFrame(this, answer, NET_ANSWER_SIZE, false);
+            SendWebSocketFrame(answer, NET_ANSWER_SIZE, false);
         else
             Send(answer, NET_ANSWER_SIZE);
         return true;
@@ -76,7 +76,7 @@ int32_t zySocket::HandshakeStep()
         if (kind == 6) {
             g_pLogConsole->Output("Starting WebSocket handshake for socket(%d) at t=%lld\n", slotId,
                                   static_cast<long long>(handshakeStart));
-            if (!WebSocket_SendRequest(this, ip))
+            if (!SendWebSocketRequest(ip))
                 return 0;
             handshakeState = 4;
             break;
@@ -110,7 +110,7 @@ int32_t zySocket::HandshakeStep()
         int32_t need = wsResponseHeld > 0 ? 1 : WEBSOCKET_STATUS_BYTES;
         g_pLogConsole->Output("Socket(%d): Waiting for websocket handshake (have %d, need %d)\n", slotId, waiting,
                               WEBSOCKET_STATUS_BYTES);
-        int32_t result = waiting >= need ? WebSocket_ReadResponse(this, engineHandshake) : 0;
+        int32_t result = waiting >= need ? ReadWebSocketResponse(engineHandshake) : 0;
         if (result < 0)
             return 0;
         if (result == 0) {

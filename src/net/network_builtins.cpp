@@ -201,7 +201,7 @@ void F_NetworkSendPacket(RValue& result, CInstance*, CInstance*, int, RValue* ar
     const uint8_t* bytes;
     int32_t size;
     if (socket && Send_Bytes(ZyGetInt32(args, 1), ZyGetInt32(args, 2), &bytes, &size))
-        BuiltinResult_Real(result, socket->kind == 6 ? WebSocket_SendFrame(socket, bytes, size, true)
+        BuiltinResult_Real(result, socket->kind == 6 ? socket->SendWebSocketFrame(bytes, size, true)
                                               : socket->SendPacket(bytes, size));
 }
 
@@ -213,7 +213,7 @@ void F_NetworkSendRaw(RValue& result, CInstance*, CInstance*, int, RValue* args)
     const uint8_t* bytes;
     int32_t size;
     if (socket && Send_Bytes(ZyGetInt32(args, 1), ZyGetInt32(args, 2), &bytes, &size))
-        BuiltinResult_Real(result, socket->kind == 6 ? WebSocket_SendFrame(socket, bytes, size, false)
+        BuiltinResult_Real(result, socket->kind == 6 ? socket->SendWebSocketFrame(bytes, size, false)
                                               : socket->Send(bytes, size));
 }
 
@@ -237,7 +237,9 @@ void F_NetworkSendBroadcast(RValue& result, CInstance*, CInstance*, int, RValue*
     BuiltinResult_Real(result, rc == 0 ? size : rc);
 }
 
-static void Send_Datagram(RValue& result, RValue* args, bool withHeader)
+// network_send_udp and its raw form: one datagram, through reliable UDP when the socket has it and a header
+// is asked for.
+static void Network_SendUdp(RValue& result, RValue* args, bool withHeader)
 {
     BuiltinResult_Real(result, -1);
     SocketMutexGuard hold;
@@ -255,12 +257,12 @@ static void Send_Datagram(RValue& result, RValue* args, bool withHeader)
 
 void F_NetworkSendUdp(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    Send_Datagram(result, args, true);
+    Network_SendUdp(result, args, true);
 }
 
 void F_NetworkSendUdpRaw(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    Send_Datagram(result, args, false);
+    Network_SendUdp(result, args, false);
 }
 
 void F_NetworkResolve(RValue& result, CInstance*, CInstance*, int, RValue* args)

@@ -41,7 +41,7 @@ static bool GV_BrowserHeight(CInstance*, int, RValue* out)
     return BuiltinValue_Real(out, Platform_GetWindowHeight());
 }
 
-void Net_ProvideVariables()
+void PlatformServices_RegisterVariables()
 {
     Variable_BuiltIn_Provide("os_type", GV_OsType, nullptr);
     Variable_BuiltIn_Provide("os_device", GV_OsDevice, nullptr);

@@ -1,4 +1,4 @@
 // The platform builtin variables os_type, os_device, os_version, os_browser and the browser size.
 #pragma once
 
-void Net_ProvideVariables();
+void PlatformServices_RegisterVariables();

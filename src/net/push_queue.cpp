@@ -8,6 +8,7 @@
 #include "core/memory_manager.h"
 #include "core/mutex.h"
 #include "core/rvalue.h"
+#include "core/string_record.h"
 #include "data/builtin_result.h"
 #include "script/builtin_table.h"
 
@@ -24,16 +25,24 @@ void PushQ_Init()
     s_head = nullptr;
 }
 
+void PushEvent_Init(PushEvent* event, int32_t value, int32_t type, const char* text)
+{
+    event->next = nullptr;
+    event->value = value;
+    event->type = type;
+    event->text = text ? ZyStrDup(text) : nullptr;
+}
+
+void PushEvent_FreeText(PushEvent* event)
+{
+    MemoryManager::Free(event->text);
+    event->text = nullptr;
+}
+
 void PushQ_Queue(int32_t value, int32_t type, const char* text)
 {
     auto* event = static_cast<PushEvent*>(MemoryManager::Alloc(sizeof(PushEvent), __FILE__, __LINE__, true));
-    event->value = value;
-    event->type = type;
-    if (text) {
-        size_t length = strlen(text);
-        event->text = static_cast<char*>(MemoryManager::Alloc(length + 1, __FILE__, __LINE__, false));
-        memcpy(event->text, text, length + 1);
-    }
+    PushEvent_Init(event, value, type, text);
     g_pLogConsole->Output("Queue PushEvent: type=%d\n", type);
     PushQ_Init();
     s_pushMutex->Lock();
@@ -57,7 +66,7 @@ void PushQ_Clear()
     s_pushMutex->Unlock();
     while (event) {
         PushEvent* next = event->next;
-        MemoryManager::Free(event->text);
+        PushEvent_FreeText(event);
         MemoryManager::Free(event);
         event = next;
     }

@@ -9,6 +9,9 @@ struct PushEvent {
     char* text;  // owned copy
 };
 
+// Fills an event with value, type and a copy of text (null stays null), and frees that copy.
+void PushEvent_Init(PushEvent* event, int32_t value, int32_t type, const char* text);
+void PushEvent_FreeText(PushEvent* event);
 // Logs "InitPushFunctions..." to the start-up console, makes the queue and registers the six builtins.
 void InitPushFunctions();
 // Makes "PushQMutex" and the empty queue, once.

@@ -58,7 +58,8 @@ static void Reliable_Grow(void** block, int32_t* capacity, int32_t needed, size_
     *capacity = grown;
 }
 
-static int32_t Reliable_SendRaw(int32_t slot, const char* name, int32_t port, const uint8_t* bytes, int32_t size)
+// One datagram without header through the slot's socket, or its server's; the byte count or a negative code.
+int32_t ReliableUdp_SendRaw(int32_t slot, const char* name, int32_t port, const uint8_t* bytes, int32_t size)
 {
     if (slot < 0 || slot >= SOCKET_TABLE_SIZE)
         return -1;
@@ -89,7 +90,7 @@ static int32_t Reliable_SendSequenced(int32_t slot, const char* name, int32_t po
     if (size > 0)
         memcpy(packet + 12, body, size_t(size));
     Net_WriteWord(packet, CRC32_Buffer(packet + 4, total - 4));
-    int32_t rc = Reliable_SendRaw(slot, name, port, packet, total);
+    int32_t rc = ReliableUdp_SendRaw(slot, name, port, packet, total);
     Reliable_Grow(reinterpret_cast<void**>(&s_sent), &s_sentCapacity, s_sentCount + 1, sizeof *s_sent);
     ReliableSent& record = s_sent[s_sentCount++];
     record = ReliableSent{sequence, packet, total, {}, port, slot, 0, Timing_Time()};
@@ -110,12 +111,40 @@ static int32_t Reliable_Pending(const ReliablePeer& peer)
     return (peer.written - peer.acknowledged + RELIABLE_RING_SIZE) % RELIABLE_RING_SIZE;
 }
 
-static void Reliable_SendAck(ReliablePeer& peer)
+// The peer's pending ids in ring order, 4 bytes each, into ids; how many.
+static int32_t ReliableUdp_BuildAckList(const ReliablePeer& peer, uint8_t* ids)
 {
     int32_t count = Reliable_Pending(peer);
-    uint8_t ids[RELIABLE_RING_SIZE * 4];
     for (int32_t i = 0; i < count; i++)
         Net_WriteWord(ids + i * 4, peer.ring[(peer.acknowledged + i) % RELIABLE_RING_SIZE]);
+    return count;
+}
+
+int32_t ReliableUdp_SendAck(int32_t slot, const char* name, int32_t port, const uint8_t* ids, int32_t count)
+{
+    return Reliable_SendSequenced(slot, name, port, 2, ids, count * 4);
+}
+
+int32_t ReliableUdp_SendPlain(int32_t slot, const char* name, int32_t port, const void* bytes, int32_t size)
+{
+    if (size < 0)
+        return -1;
+    int32_t total = size + 8;
+    auto* packet = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(total), __FILE__, __LINE__, false));
+    Net_WriteWord(packet + 4, 0);
+    if (size > 0)
+        memcpy(packet + 8, bytes, size_t(size));
+    Net_WriteWord(packet, CRC32_Buffer(packet + 4, total - 4));
+    int32_t rc = ReliableUdp_SendRaw(slot, name, port, packet, total);
+    MemoryManager::Free(packet);
+    return rc;
+}
+
+// Acknowledges every pending id of the peer in one packet.
+static void Reliable_AckPeer(ReliablePeer& peer)
+{
+    uint8_t ids[RELIABLE_RING_SIZE * 4];
+    int32_t count = ReliableUdp_BuildAckList(peer, ids);
     // Copies: the send may not keep pointers into the peer table.
     char ip[64];
     memcpy(ip, peer.ip, sizeof ip);
@@ -123,7 +152,7 @@ static void Reliable_SendAck(ReliablePeer& peer)
     int32_t slot = peer.slot;
     peer.acknowledged = peer.written;
     peer.lastAck = Timing_Time();
-    Reliable_SendSequenced(slot, ip, port, 2, ids, count * 4);
+    ReliableUdp_SendAck(slot, ip, port, ids, count);
 }
 
 // Room for one more peer of the slot: the longest-idle one without pending ids goes when it is full.
@@ -147,8 +176,7 @@ static bool Reliable_MakeRoom(int32_t slot)
     return true;
 }
 
-// False for a duplicate (or a peer there is no room for).
-static bool Reliable_RecordReceived(int32_t slot, const char* name, int32_t port, uint32_t sequence)
+bool ReliableUdp_RecordReceived(int32_t slot, const char* name, int32_t port, uint32_t sequence)
 {
     ReliablePeer* peer = nullptr;
     for (int32_t i = 0; i < s_peerCount && !peer; i++)
@@ -178,7 +206,7 @@ static bool Reliable_RecordReceived(int32_t slot, const char* name, int32_t port
     peer->written = (peer->written + 1) % RELIABLE_RING_SIZE;
     // One more would wrap the ring over ids not yet acknowledged.
     if (Reliable_Pending(*peer) >= RELIABLE_RING_SIZE - 1)
-        Reliable_SendAck(*peer);
+        Reliable_AckPeer(*peer);
     return true;
 }
 
@@ -203,7 +231,7 @@ int32_t ReliableUdp_Receive(zySocket* socket, const uint8_t* bytes, int32_t size
         *payload = bytes + 8;
         return size - 8;
     }
-    if (!Reliable_RecordReceived(socket->slotId, name, port, Net_ReadWord(bytes + 8)))
+    if (!ReliableUdp_RecordReceived(socket->slotId, name, port, Net_ReadWord(bytes + 8)))
         return -1;
     if (type == 1) {
         *payload = bytes + 12;
@@ -226,7 +254,7 @@ void ReliableUdp_Update()
     int64_t now = Timing_Time();
     for (int32_t i = 0; i < s_peerCount; i++)
         if (double(now - s_peers[i].lastAck) / 1000000.0 > s_ackSendTime && Reliable_Pending(s_peers[i]) > 0)
-            Reliable_SendAck(s_peers[i]);
+            Reliable_AckPeer(s_peers[i]);
     while (s_sentCount > 0 && double(now - s_sent[0].sentAt) / 1000000.0 > s_resendTime) {
         ReliableSent record = s_sent[0];
         memmove(s_sent, s_sent + 1, size_t(s_sentCount - 1) * sizeof *s_sent);
@@ -236,7 +264,7 @@ void ReliableUdp_Update()
             MemoryManager::Free(record.packet);
             continue;
         }
-        if (Reliable_SendRaw(record.slot, record.name, record.port, record.packet, record.size) < 0) {
+        if (ReliableUdp_SendRaw(record.slot, record.name, record.port, record.packet, record.size) < 0) {
             MemoryManager::Free(record.packet);
             continue;
         }

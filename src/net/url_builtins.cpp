@@ -6,6 +6,7 @@
 
 #include "core/rvalue.h"
 #include "core/string_record.h"
+#include "net/builtin_arguments.h"
 #include "os/load_save.h"
 #include "os/os_services.h"
 #include "script/builtin_table.h"
@@ -40,14 +41,8 @@ static void URL_Open(RValue& result, int argc, RValue* args)
     result.real = 0;
     result.flags = 0;
     result.kind = VALUE_REAL;
-    if (argc != 1) {
-        RaiseError("Illegal argument count");
+    if (!Builtin_CheckArgumentKinds(argc, args, 1, unsigned(VALUE_STRING)))
         return;
-    }
-    if (RValue_Kind(&args[0]) != VALUE_STRING) {
-        RaiseError("Illegal argument type");
-        return;
-    }
     const char* text = args[0].str && args[0].str->text ? args[0].str->text : "";
     const char* colon = strchr(text, ':');
     if (!colon || colon - text == 1) {

@@ -110,11 +110,11 @@ static int32_t WebSocket_Send(zySocket* socket, uint8_t opcode, const uint8_t* b
     return socket->Send(socket->sendBuffer, int32_t(length));
 }
 
-int32_t WebSocket_SendFrame(zySocket* socket, const void* bytes, int32_t size, bool withHeader)
+int32_t zySocket::SendWebSocketFrame(const void* bytes, int32_t size, bool withHeader)
 {
-    if (!socket->wsOpen)
+    if (!wsOpen)
         return -1;  // no data may follow a Close frame
-    return WebSocket_Send(socket, 2, static_cast<const uint8_t*>(bytes), size, withHeader);
+    return WebSocket_Send(this, 2, static_cast<const uint8_t*>(bytes), size, withHeader);
 }
 
 int32_t WebSocket_SendClose(zySocket* socket, const uint8_t* status, int32_t size)
@@ -146,16 +146,18 @@ static bool WebSocket_Reserve(uint8_t** block, int64_t* capacity, int64_t size)
     return true;
 }
 
-bool WebSocket_Decode(zySocket* socket, const uint8_t* bytes, int64_t size, zyServer* server)
+bool zySocket::DecodeWebSocket(const uint8_t* bytes, int64_t size, zyServer* server)
 {
+    if (kind != 6)
+        return Consume(bytes, size, server);
     if (size <= 0)
         return true;
-    if (!WebSocket_Reserve(&socket->wsFrames, &socket->wsFramesCapacity, socket->wsFramesHeld + size))
+    if (!WebSocket_Reserve(&wsFrames, &wsFramesCapacity, wsFramesHeld + size))
         return false;
-    memcpy(socket->wsFrames + socket->wsFramesHeld, bytes, size_t(size));
-    socket->wsFramesHeld += size;
-    uint8_t* data = socket->wsFrames;
-    int64_t held = socket->wsFramesHeld;
+    memcpy(wsFrames + wsFramesHeld, bytes, size_t(size));
+    wsFramesHeld += size;
+    uint8_t* data = wsFrames;
+    int64_t held = wsFramesHeld;
     int64_t position = 0;
     while (held - position >= 2) {
         uint8_t* frame = data + position;
@@ -164,8 +166,8 @@ bool WebSocket_Decode(zySocket* socket, const uint8_t* bytes, int64_t size, zySe
         bool masked = (frame[1] & 0x80) != 0;
         if (opcode != 0 && opcode != 1 && opcode != 2 && opcode != 8 && opcode != 9 && opcode != 10) {
             g_pLogConsole->Output("Socket(%d): Unknown WebSocket opcode %d (header is 0x%x, length is %d)\n",
-                                  socket->slotId, opcode, frame[0], int32_t(held - position));
-            socket->wsFramesHeld = 0;
+                                  slotId, opcode, frame[0], int32_t(held - position));
+            wsFramesHeld = 0;
             return true;
         }
         int64_t headerSize = 2;
@@ -199,120 +201,120 @@ bool WebSocket_Decode(zySocket* socket, const uint8_t* bytes, int64_t size, zySe
         position += headerSize + int64_t(length);
         if (opcode == 8) {
             // The closing handshake: the peer's Close is answered with one carrying its status code.
-            if (socket->wsOpen)
-                WebSocket_SendClose(socket, payload, length >= 2 ? 2 : 0);
+            if (wsOpen)
+                WebSocket_SendClose(this, payload, length >= 2 ? 2 : 0);
             if (length >= 2)
-                g_pLogConsole->Output("Socket(%d): Connection closed, error code %d.\n", socket->slotId,
+                g_pLogConsole->Output("Socket(%d): Connection closed, error code %d.\n", slotId,
                                       int32_t(payload[0]) << 8 | payload[1]);
             else
-                g_pLogConsole->Output("Socket(%d): Connection closed, no error.\n", socket->slotId);
-            socket->wsFramesHeld = 0;
+                g_pLogConsole->Output("Socket(%d): Connection closed, no error.\n", slotId);
+            wsFramesHeld = 0;
             return true;
         }
         if (opcode == 9) {
-            WebSocket_Send(socket, 10, payload, int64_t(length), false);
+            WebSocket_Send(this, 10, payload, int64_t(length), false);
             continue;
         }
         if (opcode == 10)
             continue;
         if (opcode != 0 && !fin)
-            socket->wsPayloadHeld = 0;
+            wsPayloadHeld = 0;
         if (opcode == 0 || !fin) {
-            int64_t total = socket->wsPayloadHeld + int64_t(length);
+            int64_t total = wsPayloadHeld + int64_t(length);
             if (total > WEBSOCKET_MESSAGE_CAP ||
-                !WebSocket_Reserve(&socket->wsPayload, &socket->wsPayloadCapacity, total))
+                !WebSocket_Reserve(&wsPayload, &wsPayloadCapacity, total))
                 return false;
             if (length > 0)
-                memcpy(socket->wsPayload + socket->wsPayloadHeld, payload, size_t(length));
-            socket->wsPayloadHeld = total;
+                memcpy(wsPayload + wsPayloadHeld, payload, size_t(length));
+            wsPayloadHeld = total;
         }
         if (!fin)
             continue;
-        const uint8_t* message = opcode == 0 ? socket->wsPayload : payload;
-        int64_t messageSize = opcode == 0 ? socket->wsPayloadHeld : int64_t(length);
-        socket->wsPayloadHeld = 0;
-        if (messageSize > 0 && socket->wsCaptureNext) {
-            socket->wsCaptureNext = false;
-            socket->CaptureMessage(message, messageSize);
+        const uint8_t* message = opcode == 0 ? wsPayload : payload;
+        int64_t messageSize = opcode == 0 ? wsPayloadHeld : int64_t(length);
+        wsPayloadHeld = 0;
+        if (messageSize > 0 && wsCaptureNext) {
+            wsCaptureNext = false;
+            CaptureMessage(message, messageSize);
             continue;
         }
         // Each message stands alone: framed packets inside it are split out, nothing waits for the next one.
         if (messageSize > 0)
-            socket->ConsumeMessage(message, messageSize, server);
+            ConsumeMessage(message, messageSize, server);
     }
     memmove(data, data + position, size_t(held - position));
-    socket->wsFramesHeld = held - position;
+    wsFramesHeld = held - position;
     return true;
 }
 
-bool WebSocket_SendRequest(zySocket* socket, const char* host)
+bool zySocket::SendWebSocketRequest(const char* host)
 {
     uint8_t nonce[16];
     char key[25];
     WebSocket_Random(nonce, sizeof nonce);
     Base64_Encode(nonce, sizeof nonce, key);
     char request[1024];
-    int32_t length = WebSocket_Request(host, socket->port, key, request, sizeof request);
-    socket->wsResponseHeld = 0;
-    if (socket->receiveSize < WEBSOCKET_RESPONSE_CAP + 1)
-        socket->AllocReceiveBuffer(WEBSOCKET_RESPONSE_CAP + 1);
-    if (length < 0 || socket->Send(request, length) != length) {
-        socket->Close();
+    int32_t length = WebSocket_Request(host, port, key, request, sizeof request);
+    wsResponseHeld = 0;
+    if (receiveSize < WEBSOCKET_RESPONSE_CAP + 1)
+        AllocReceiveBuffer(WEBSOCKET_RESPONSE_CAP + 1);
+    if (length < 0 || Send(request, length) != length) {
+        Close();
         return false;
     }
     return true;
 }
 
-int32_t WebSocket_ReadResponse(zySocket* socket, bool engineHandshake)
+int32_t zySocket::ReadWebSocketResponse(bool engineHandshake)
 {
-    uint8_t* buffer = socket->receiveBuffer;
+    uint8_t* buffer = receiveBuffer;
     int32_t end = 0;
-    while (end == 0 && socket->fd >= 0) {
-        int32_t got = socket->wsResponseHeld;
-        ssize_t n = recv(socket->fd, buffer + got, size_t(WEBSOCKET_RESPONSE_CAP + 1 - got), MSG_DONTWAIT);
+    while (end == 0 && fd >= 0) {
+        int32_t got = wsResponseHeld;
+        int32_t n = Recv(buffer + got, WEBSOCKET_RESPONSE_CAP + 1 - got, MSG_DONTWAIT);
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
             return 0;
         if (n <= 0) {
             end = -1;
             break;
         }
-        socket->wsResponseHeld += int32_t(n);
-        end = WebSocket_ResponseEnd(buffer, socket->wsResponseHeld);
+        wsResponseHeld += int32_t(n);
+        end = WebSocket_ResponseEnd(buffer, wsResponseHeld);
     }
     if (end <= 0) {
-        socket->Close();
+        Close();
         return -1;
     }
-    int32_t got = socket->wsResponseHeld;
-    socket->wsResponseHeld = 0;
-    socket->wsOpen = true;
+    int32_t got = wsResponseHeld;
+    wsResponseHeld = 0;
+    wsOpen = true;
     if (got <= end)
         return 1;
     // Frames the server sent right behind its answer belong to the stream; with the engine handshake the
     // first message is its greeting, answered at once. The frames are copied out before the receive buffer
     // takes the captured message.
-    socket->wsCaptureNext = engineHandshake;
-    socket->wsCaptured = -1;
-    bool keep = WebSocket_Decode(socket, buffer + end, got - end, socket->server);
-    socket->wsCaptureNext = false;
+    wsCaptureNext = engineHandshake;
+    wsCaptured = -1;
+    bool keep = DecodeWebSocket(buffer + end, got - end, server);
+    wsCaptureNext = false;
     if (!keep) {
-        socket->Close();
+        Close();
         return -1;
     }
-    if (socket->wsCaptured >= 0 && socket->CheckGreeting(0, socket->receiveBuffer, socket->wsCaptured))
+    if (wsCaptured >= 0 && CheckGreeting(0, receiveBuffer, wsCaptured))
         return 2;
     return 1;
 }
 
 int32_t WebSocket_Upgrade(zySocket* socket, const char* host, int32_t limitMs, bool engineHandshake)
 {
-    if (!WebSocket_SendRequest(socket, host))
+    if (!socket->SendWebSocketRequest(host))
         return -1;
     int64_t start = Timing_Time();
     for (;;) {
         pollfd watch = {socket->fd, POLLIN, 0};
         if (poll(&watch, 1, 1) == 1) {
-            int32_t result = WebSocket_ReadResponse(socket, engineHandshake);
+            int32_t result = socket->ReadWebSocketResponse(engineHandshake);
             if (result != 0)
                 return result;
             continue;

@@ -23,18 +23,8 @@ int32_t WebSocket_ResponseEnd(const uint8_t* bytes, int32_t size);
 int64_t WebSocket_BuildFrame(uint8_t opcode, bool header, const uint8_t* bytes, int64_t size,
                              const uint8_t* key, uint8_t* out);
 
-// Sends the upgrade request naming host; false (socket closed) when it could not go out.
-bool WebSocket_SendRequest(zySocket* socket, const char* host);
-// Reads what has arrived of the answer: 1 upgraded, 2 upgraded with the engine greeting that followed it
-// already answered (only with engineHandshake), 0 not whole yet, -1 failed (socket closed).
-int32_t WebSocket_ReadResponse(zySocket* socket, bool engineHandshake);
-// The upgrade request to host and its answer, within limitMs: WebSocket_ReadResponse's results but 0.
+// The upgrade request to host and its answer, within limitMs: zySocket::ReadWebSocketResponse's results but 0.
 int32_t WebSocket_Upgrade(zySocket* socket, const char* host, int32_t limitMs, bool engineHandshake);
-// Unframes bytes received and hands each whole message to the socket's message splitting;
-// false when the socket must close (a frame beyond the cap, or a message the splitting refused).
-bool WebSocket_Decode(zySocket* socket, const uint8_t* bytes, int64_t size, zyServer* server);
-// Sends the bytes in one frame, with the 12-byte message header in front when withHeader is set.
-int32_t WebSocket_SendFrame(zySocket* socket, const void* bytes, int32_t size, bool withHeader);
 // The status code of a Close frame for a connection that ends normally.
 constexpr int32_t WEBSOCKET_CLOSE_NORMAL = 1000;
 // Sends a Close frame carrying size bytes of status (0 or 2); nothing is sent after it.

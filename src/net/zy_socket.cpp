@@ -303,6 +303,36 @@ int32_t zySocket::BytesAvailable()
     return waiting;
 }
 
+int32_t zySocket::Recv(void* bytes, int32_t size, int flags)
+{
+    return int32_t(recv(fd, bytes, size_t(size), ioFlags | flags));
+}
+
+int32_t zySocket::RecvFrom(void* bytes, int32_t size, int flags, char* senderIp, size_t ipCapacity,
+                           int32_t* senderPort)
+{
+    sockaddr_in from = {};
+    socklen_t length = sizeof from;
+    int32_t n =
+        int32_t(recvfrom(fd, bytes, size_t(size), ioFlags | flags, reinterpret_cast<sockaddr*>(&from), &length));
+    if (n >= 0) {
+        inet_ntop(AF_INET, &from.sin_addr, senderIp, socklen_t(ipCapacity));
+        *senderPort = ntohs(from.sin_port);
+    }
+    return n;
+}
+
+int32_t zySocket::ReadAvailable(int32_t n)
+{
+    int32_t waiting = BytesAvailable();
+    if (waiting <= 0 || !receiveBuffer)
+        return 0;
+    if (waiting > receiveSize)
+        GrowReceiveBuffer(waiting + 16384);
+    int32_t got = Recv(receiveBuffer, n < receiveSize ? n : receiveSize, MSG_DONTWAIT);
+    return got > 0 ? got : 0;
+}
+
 void zySocket::CaptureMessage(const uint8_t* bytes, int64_t size)
 {
     GrowReceiveBuffer(int32_t(size));
@@ -318,11 +348,11 @@ int32_t zySocket::SyncReadFramed(int32_t limitMs, int32_t size)
     GrowReceiveBuffer(size + 14);
     int64_t start = Timing_Time();
     while (fd >= 0) {
-        ssize_t n = recv(fd, receiveBuffer, size_t(receiveSize), ioFlags | MSG_DONTWAIT);
+        int32_t n = Recv(receiveBuffer, receiveSize, MSG_DONTWAIT);
         if (n > 0) {
             wsCaptureNext = true;
             wsCaptured = -1;
-            bool keep = WebSocket_Decode(this, receiveBuffer, n, server);
+            bool keep = DecodeWebSocket(receiveBuffer, n, server);
             wsCaptureNext = false;
             if (!keep) {
                 Close();
@@ -357,9 +387,9 @@ int32_t zySocket::SyncRead(int32_t limitMs, int32_t size)
     while (got < size && fd >= 0) {
         pollfd watch = {fd, POLLIN, 0};
         if (poll(&watch, 1, 0) == 1) {
-            ssize_t n = recv(fd, receiveBuffer + got, size_t(size - got), ioFlags | MSG_DONTWAIT);
+            int32_t n = Recv(receiveBuffer + got, size - got, MSG_DONTWAIT);
             if (n > 0)
-                got += int32_t(n);
+                got += n;
             else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
                 break;  // the peer closed: what arrived is all there will be
             continue;
@@ -385,16 +415,11 @@ void zySocket::ReadDatagrams()
         int32_t waiting = BytesAvailable();
         if (waiting > receiveSize)
             GrowReceiveBuffer(receiveSize + 32768);
-        sockaddr_in from = {};
-        socklen_t length = sizeof from;
-        ssize_t n = recvfrom(fd, receiveBuffer, size_t(receiveSize), ioFlags | MSG_DONTWAIT,
-                             reinterpret_cast<sockaddr*>(&from), &length);
+        int32_t n = RecvFrom(receiveBuffer, receiveSize, MSG_DONTWAIT, ip, sizeof ip, &port);
         if (n < 0)
             break;  // drained (EAGAIN) or failed
         if (n == 0)
             continue;  // an empty datagram carries nothing; the ones behind it still count
-        inet_ntop(AF_INET, &from.sin_addr, ip, sizeof ip);
-        port = ntohs(from.sin_port);
         if (reliableUdp) {
             const uint8_t* payload = nullptr;
             int32_t payloadSize = ReliableUdp_Receive(this, receiveBuffer, int32_t(n), &payload);
@@ -408,15 +433,10 @@ void zySocket::ReadDatagrams()
 
 bool zySocket::ReadStream(zyServer* withServer)
 {
-    int32_t waiting = BytesAvailable();
-    if (waiting <= 0 || !receiveBuffer)
-        return false;
-    if (waiting > receiveSize)
-        GrowReceiveBuffer(waiting + 16384);
-    ssize_t n = recv(fd, receiveBuffer, size_t(receiveSize), ioFlags | MSG_DONTWAIT);
+    int32_t n = ReadAvailable(INT32_MAX);
     if (n <= 0)
         return false;
-    bool keep = kind == 6 ? WebSocket_Decode(this, receiveBuffer, n, withServer) : Consume(receiveBuffer, n, withServer);
+    bool keep = DecodeWebSocket(receiveBuffer, n, withServer);
     if (keep)
         return true;
     Close();  // a message beyond the cap: treated as the peer leaving

@@ -37,6 +37,12 @@ public:
     void ProcessConnect();
 
     int32_t BytesAvailable();
+    // recv and recvfrom with ioFlags added; RecvFrom writes the sender's dotted address and port.
+    int32_t Recv(void* bytes, int32_t size, int flags);
+    int32_t RecvFrom(void* bytes, int32_t size, int flags, char* senderIp, size_t ipCapacity, int32_t* senderPort);
+    // Reads waiting stream bytes into the receive buffer's start, at most n, the buffer grown to what
+    // waits plus 16384 bytes; how many it holds.
+    int32_t ReadAvailable(int32_t n);
     // Reads up to size bytes into the receive buffer within limitMs, servicing servers while it waits; on
     // kind 6 the first whole message the frames carry, at the buffer's start.
     int32_t SyncRead(int32_t limitMs, int32_t size);
@@ -45,6 +51,9 @@ public:
     bool ReadStream(zyServer* server);
     // Splits bytes of the stream into messages and dispatches them; false when the stream must close.
     bool Consume(const uint8_t* bytes, int64_t size, zyServer* server);
+    // On kind 6 unframes the bytes and hands each whole message to the message splitting; other kinds go
+    // straight to it. False when the socket must close (a frame beyond the cap, or a refused message).
+    bool DecodeWebSocket(const uint8_t* bytes, int64_t size, zyServer* server);
     // Splits one whole WebSocket message the same way, but nothing of it waits for the next message: what
     // does not form a framed message is delivered as it is.
     void ConsumeMessage(const uint8_t* bytes, int64_t size, zyServer* server);
@@ -70,6 +79,13 @@ public:
     int32_t SendTo(const char* name, int32_t port, const void* bytes, int32_t size, bool withHeader);
     int32_t SendToAddress(const char* name, int32_t port, const void* bytes, int32_t size);
     int32_t Broadcast(int32_t port, const void* bytes, int32_t size);
+    // The bytes in one binary frame, the 12-byte message header in front when withHeader is set.
+    int32_t SendWebSocketFrame(const void* bytes, int32_t size, bool withHeader);
+    // Sends the upgrade request naming host; false (socket closed) when it could not go out.
+    bool SendWebSocketRequest(const char* host);
+    // Reads what has arrived of the answer: 1 upgraded, 2 upgraded with the engine greeting that followed
+    // it already answered (only with engineHandshake), 0 not whole yet, -1 failed (socket closed).
+    int32_t ReadWebSocketResponse(bool engineHandshake);
 
     int fd = -1;
     int broadcastFd = -1;

@@ -232,5 +232,5 @@ void Runner_ProvideAllVariables()
     Room_ProvideVariables();
     Input_ProvideVariables();
     Gpu_ProvideVariables();
-    Net_ProvideVariables();
+    PlatformServices_RegisterVariables();
 }

@@ -282,6 +282,16 @@ TEST_F(HttpRequests, SixtyFourMebibytePatternArrivesByteExact)
     EXPECT_EQ(wrong, 0);
 }
 
+// Every printed growth size, in order.
+std::vector<int64_t> GrowthSizes(const std::string& printed)
+{
+    std::vector<int64_t> sizes;
+    const std::string prefix = "Growing http buffer to ";
+    for (size_t at = printed.find(prefix); at != std::string::npos; at = printed.find(prefix, at + 1))
+        sizes.push_back(std::stoll(printed.substr(at + prefix.size())));
+    return sizes;
+}
+
 TEST_F(HttpRequests, GrowthIsPrintedOnlyWhileHttpIsInUse)
 {
     Get("/pattern/600000");
@@ -292,11 +302,61 @@ TEST_F(HttpRequests, GrowthIsPrintedOnlyWhileHttpIsInUse)
     ASSERT_EQ(g_Results.size(), 2u);
     EXPECT_EQ(g_Results[1].body, g_Results[0].body);
     EXPECT_EQ(quiet.find("Growing http buffer"), std::string::npos);
-    // Doubling from 128 KiB: 256 KiB, 512 KiB, then 1 MiB holds 600,000 bytes.
-    EXPECT_NE(loud.find("Growing http buffer to 262144 bytes\n"), std::string::npos) << loud;
-    EXPECT_NE(loud.find("Growing http buffer to 1048576 bytes\n"), std::string::npos) << loud;
-    EXPECT_EQ(Occurrences(loud, "Growing http buffer"), 3u);
+    // Each growth makes room for the total so far plus 128 KiB, so the last block is at most
+    // 128 KiB above the body and every step is at least 128 KiB.
+    std::vector<int64_t> sizes = GrowthSizes(loud);
+    ASSERT_FALSE(sizes.empty()) << loud;
+    EXPECT_GE(sizes[0], 2 * HTTP_BUFFER_SIZE);
+    for (size_t i = 1; i < sizes.size(); i++)
+        EXPECT_GE(sizes[i], sizes[i - 1] + HTTP_BUFFER_SIZE) << loud;
+    EXPECT_EQ(sizes.back(), g_Results[1].capacity);
+    EXPECT_GT(g_Results[1].capacity, 600000);
+    EXPECT_LE(g_Results[1].capacity - HTTP_BUFFER_SIZE, 600000);
 }
+
+struct GrowthCase {
+    int64_t dataSize;   // bytes already held in a 128 KiB block
+    int64_t chunk;      // bytes of the next write
+    int64_t capacity;   // the block's size after the write
+};
+
+class HttpGrowth : public HttpRequests, public testing::WithParamInterface<GrowthCase> {};
+
+// The total must stay below the capacity to fit; a chunk that exactly fills the block already grows it.
+TEST_P(HttpGrowth, BlockGrowsToTheTotalPlus128KiBWhenTheTotalReachesTheCapacity)
+{
+    const GrowthCase& c = GetParam();
+    auto* context = new HTTP_REQ_CONTEXT_LINUX("http://127.0.0.1/", "GET", nullptr, nullptr, 0, nullptr, nullptr,
+                                               nullptr);
+    ASSERT_EQ(context->dataCapacity, HTTP_BUFFER_SIZE);
+    for (int64_t i = 0; i < c.dataSize; i++)
+        context->data[i] = static_cast<uint8_t>(i * 7);
+    context->dataSize = c.dataSize;
+    std::string chunk(static_cast<size_t>(c.chunk), 'c');
+    g_HttpInUse = true;
+    testing::internal::CaptureStdout();
+    size_t taken = Http_WriteCallback(chunk.data(), 1, chunk.size(), context);
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(taken, chunk.size());
+    EXPECT_EQ(context->dataCapacity, c.capacity);
+    EXPECT_EQ(context->dataSize, c.dataSize + c.chunk);
+    if (c.capacity == HTTP_BUFFER_SIZE)
+        EXPECT_EQ(printed, "");
+    else
+        EXPECT_EQ(printed, "Growing http buffer to " + std::to_string(c.capacity) + " bytes\n");
+    int64_t wrong = 0;
+    for (int64_t i = 0; i < c.dataSize; i++)
+        wrong += context->data[i] != static_cast<uint8_t>(i * 7);
+    for (int64_t i = c.dataSize; i < c.dataSize + c.chunk; i++)
+        wrong += context->data[i] != 'c';
+    EXPECT_EQ(wrong, 0);
+    // The context is freed with the list when the fixture ends.
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, HttpGrowth,
+                         testing::Values(GrowthCase{0, 131071, 131072}, GrowthCase{0, 131072, 262144},
+                                         GrowthCase{100000, 31071, 131072}, GrowthCase{100000, 31072, 262144},
+                                         GrowthCase{131000, 200000, 462072}, GrowthCase{0, 0, 131072}));
 
 TEST_F(HttpRequests, BodyAboveTheCapEndsTheTransferWithoutAStatus)
 {

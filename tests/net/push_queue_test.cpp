@@ -66,4 +66,31 @@ TEST(PushNotifications, QueueListsNewestFirst)
     EXPECT_EQ(PushQ_Head(), nullptr);
 }
 
+// An event holds its own copy of the text, so the producer's buffer may change or go right after.
+TEST(PushNotifications, EventOwnsACopyOfItsText)
+{
+    struct Case {
+        const char* text;
+    } cases[] = {{"notice"}, {""}, {nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "(null)");
+        std::string source = c.text ? c.text : "";
+        PushEvent event = {};
+        PushEvent_Init(&event, 7, 3, c.text ? source.c_str() : nullptr);
+        EXPECT_EQ(event.value, 7);
+        EXPECT_EQ(event.type, 3);
+        EXPECT_EQ(event.next, nullptr);
+        if (c.text) {
+            ASSERT_NE(event.text, nullptr);
+            EXPECT_NE(event.text, source.c_str());
+            source.assign("changed");
+            EXPECT_STREQ(event.text, c.text);
+        } else {
+            EXPECT_EQ(event.text, nullptr);
+        }
+        PushEvent_FreeText(&event);
+        EXPECT_EQ(event.text, nullptr);
+    }
+}
+
 } // namespace

@@ -91,6 +91,36 @@ TEST_F(ReliableUdp, SendWritesOneCheckedSequencedPacket)
     EXPECT_EQ(WordAt(second, 8), WordAt(first, 8) + 1);
 }
 
+// A plain packet carries no sequence number and is not kept for resending; the receiving layer delivers it.
+TEST_F(ReliableUdp, PlainPacketIsCheckedUnsequencedAndNotKept)
+{
+    struct Case {
+        std::string payload;
+        size_t size;
+    };
+    const Case cases[] = {{"plain", 13u}, {"", 8u}, {std::string(3000, 'p'), 3008u}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.payload.size());
+        int32_t pending = ReliableUdp_PendingCount();
+        EXPECT_EQ(ReliableUdp_SendPlain(m_socket, "127.0.0.1", m_peer.Port(), c.payload.data(), int32_t(c.payload.size())),
+                  int32_t(c.size));
+        std::string sent = m_peer.ReadDatagram(2000);
+        ASSERT_EQ(sent.size(), c.size);
+        EXPECT_EQ(WordAt(sent, 0), CRC32_Buffer(sent.data() + 4, int(sent.size() - 4)));
+        EXPECT_EQ(WordAt(sent, 4), 0u);
+        EXPECT_EQ(sent.substr(8), c.payload);
+        EXPECT_EQ(ReliableUdp_PendingCount(), pending);
+        if (!c.payload.empty()) {
+            s_payloads.clear();
+            m_peer.SendTo(m_port, sent);
+            Pump([] { return !s_payloads.empty(); });
+            EXPECT_EQ(s_payloads, std::vector<std::string>{c.payload});
+        }
+    }
+    EXPECT_EQ(ReliableUdp_SendPlain(63, "127.0.0.1", m_peer.Port(), "x", 1), -1);
+    EXPECT_EQ(ReliableUdp_SendPlain(-1, "127.0.0.1", m_peer.Port(), "x", 1), -1);
+}
+
 TEST_F(ReliableUdp, ReceivedPacketsAreCheckedDeliveredOnceAndMalformedOnesDropped)
 {
     std::string reliable = Packet(1, Word(40) + "hello");

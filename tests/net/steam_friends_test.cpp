@@ -104,15 +104,15 @@ TEST_F(SteamFriends, KnownPersonaNameIsPostedAtOnce)
 // builtins answer as without Steam, but where the overlay and persona name name answers of their own.
 TEST_F(SteamFriends, OptionalInterfacesMissing)
 {
-    const int bits = (1 << 1) | (1 << 6) | (1 << 8) | (1 << 13);   // friends, apps, remote storage, UGC
-    m_double.setKnob(STEAM_KNOB_NULL_INTERFACES, bits);
+    // A null answer for the apps interface ends the binding: apps, remote storage and UGC stay null, while
+    // friends, asked before it, is there.
+    m_double.setKnob(STEAM_KNOB_NULL_INTERFACES, 1 << 6);
     std::string log = Start();
     ASSERT_TRUE(Steam_IsInitialised());
     EXPECT_TRUE(Steam_InOrder(log, {"Steam - Steam_UGC_Init()\n", "Logged in steam user id 76561197960969438\n",
                                     "SteamUGC is NULL, stopping init\n"}));
     m_double.clearLog();
-    EXPECT_EQ(CallText(F_SteamGetPersonaName), "Unknown");
-    EXPECT_EQ(Call(F_SteamActivateOverlay, {V_Real(0)}), 0.0);
+    EXPECT_EQ(CallText(F_SteamGetPersonaName), "Player One");
     EXPECT_EQ(CallText(F_SteamCurrentGameLanguage, {V_Real(0)}), "");
     EXPECT_EQ(CallText(F_SteamAvailableLanguages, {V_Real(0)}), "");
     EXPECT_EQ(CallText(F_SteamFileRead, {V_String("a")}), "");
@@ -123,10 +123,6 @@ TEST_F(SteamFriends, OptionalInterfacesMissing)
         std::vector<RValue> args;
     };
     Case cases[] = {
-        {"browser", F_SteamActivateOverlayBrowser, {V_String("u")}},
-        {"user", F_SteamActivateOverlayUser, {V_String("d"), V_Int64(1)}},
-        {"store", F_SteamActivateOverlayStore, {V_Real(1)}},
-        {"persona request", F_SteamGetUserPersonaName, {V_Int64(1)}},
         {"file write", F_SteamFileWrite, {V_String("a"), V_String("b"), V_Real(1)}},
         {"file exists", F_SteamFileExists, {V_String("a")}},
         {"quota", F_SteamGetQuotaTotal, {}},
@@ -155,6 +151,36 @@ TEST_F(SteamFriends, OptionalInterfacesMissing)
     // The required interfaces still answer.
     EXPECT_EQ(Call(F_SteamIsOverlayEnabled), 1.0);
     EXPECT_EQ(Call(F_SteamGetAppId), 12345.0);
+    EXPECT_EQ(DoubleLog(), "");
+}
+
+// A null answer for friends ends the binding before the utilities and statistics the start needs, so Steam
+// does not start and the friends builtins answer as without it.
+TEST_F(SteamFriends, MissingFriendsInterfaceFailsTheStart)
+{
+    m_double.setKnob(STEAM_KNOB_NULL_INTERFACES, 1 << 1);
+    std::string log = Start();
+    ASSERT_FALSE(Steam_IsInitialised());
+    EXPECT_NE(log.find("SteamInit failed: "), std::string::npos);
+    m_double.clearLog();
+    EXPECT_EQ(CallText(F_SteamGetPersonaName), "");
+    using Builtin = void (*)(RValue&, CInstance*, CInstance*, int, RValue*);
+    struct Case {
+        const char* name;
+        Builtin builtin;
+        std::vector<RValue> args;
+    };
+    Case cases[] = {
+        {"overlay", F_SteamActivateOverlay, {V_Real(0)}},
+        {"browser", F_SteamActivateOverlayBrowser, {V_String("u")}},
+        {"user", F_SteamActivateOverlayUser, {V_String("d"), V_Int64(1)}},
+        {"store", F_SteamActivateOverlayStore, {V_Real(1)}},
+        {"persona request", F_SteamGetUserPersonaName, {V_Int64(1)}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Call(c.builtin, std::move(c.args)), -1.0);
+    }
     EXPECT_EQ(DoubleLog(), "");
 }
 

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "net/steam/steam_state.h"
 #include "steam_fixture.h"
 
 namespace {
@@ -71,10 +72,16 @@ TEST_F(SteamStartup, LibraryWithoutRunCallbacksFailsTheStart)
 // Slots in the order asked: 11 is unified messages, 5 user statistics, 0 user, 2 utilities.
 TEST_F(SteamStartup, MissingInterfaces)
 {
+    // bit: the position of the null answer in the asking order; next: the version that is then never asked.
     struct Case {
         int bit;
         bool starts;
-    } cases[] = {{11, true}, {5, false}, {0, false}, {2, false}, {9, true}};
+        const char* next;
+    } cases[] = {{11, true, "SteamController003"},
+                 {5, false, "STEAMAPPS_INTERFACE_VERSION007"},
+                 {0, false, "SteamFriends015"},
+                 {2, false, "SteamMatchMaking009"},
+                 {9, true, "STEAMHTTP_INTERFACE_VERSION002"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bit);
         m_double.reset();
@@ -82,17 +89,20 @@ TEST_F(SteamStartup, MissingInterfaces)
         m_double.setKnob(STEAM_KNOB_NULL_INTERFACES, int64_t(1) << c.bit);
         std::string log = Start();
         EXPECT_EQ(Steam_IsInitialised(), c.starts);
-        // Every interface is still asked for after a null one.
-        EXPECT_NE(DoubleLog().find("STEAMVIDEO_INTERFACE_V001"), std::string::npos);
+        // The first null answer ends the asking.
+        EXPECT_EQ(DoubleLog().find(c.next), std::string::npos) << DoubleLog();
+        EXPECT_EQ(DoubleLog().find("STEAMVIDEO_INTERFACE_V001"), std::string::npos);
         if (c.starts) {
             // Without the screenshots interface its builtins answer as without Steam.
             double expected = c.bit == 9 ? -1.0 : 0.0;
             EXPECT_EQ(Call(F_SteamIsScreenshotRequested), expected);
             EXPECT_EQ(DoubleLog().find("HookScreenshots") == std::string::npos, c.bit == 9);
+            // The workshop's interface comes after both, so it stays null and its builtins answer as without Steam.
+            EXPECT_EQ(Steam_UGC(), nullptr);
             Logged([] { Steam_Shutdown(); });
         } else {
             EXPECT_NE(log.find("SteamInit failed: "), std::string::npos);
-            EXPECT_TRUE(Steam_InOrder(DoubleLog(), {"STEAMVIDEO_INTERFACE_V001", "SteamAPI_Shutdown"}));
+            EXPECT_NE(DoubleLog().find("SteamAPI_Shutdown"), std::string::npos);
             EXPECT_STREQ(m_double.registered(), "");
         }
     }

@@ -114,22 +114,22 @@ bool LoadSteamLib()
     return complete;
 }
 
-// Asks for all twenty; a null answer leaves its slot null and the others are still asked for.
+// Asks in the library's order; the first null answer ends the binding, the later slots staying null.
 bool Steam_BindInterfaces(SteamInterfaces* interfaces)
 {
     HSteamUser user = g_SteamLib.getUser();
     HSteamPipe pipe = g_SteamLib.getPipe();
     ISteamClient* client = g_SteamLib.client();
-    bool complete = client != nullptr;
+    if (client == nullptr)
+        return false;
     for (SteamInterfaceSlot slot : kAskOrder) {
-        void* found = nullptr;
-        if (client != nullptr)
-            found = slot == STEAM_IF_UTILS ? client->GetUtilsInterface(pipe, kInterfaceVersions[slot])
-                                           : client->GetInterface(user, pipe, kInterfaceVersions[slot]);
+        void* found = slot == STEAM_IF_UTILS ? client->GetUtilsInterface(pipe, kInterfaceVersions[slot])
+                                             : client->GetInterface(user, pipe, kInterfaceVersions[slot]);
         interfaces->slots[slot] = found;
-        complete = complete && found != nullptr;
+        if (found == nullptr)
+            return false;
     }
-    return complete;
+    return true;
 }
 
 static void Steam_FailureEnd(bool libraryStarted)

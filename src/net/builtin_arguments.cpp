@@ -1,0 +1,37 @@
+// Argument routines of the platform-service builtins.
+#include "net/builtin_arguments.h"
+
+#include <cstdarg>
+
+#include "core/argument_getters.h"
+#include "core/rvalue.h"
+#include "core/raise_error.h"
+
+int64_t Builtin_GetInt64(const RValue* args, int index)
+{
+    return ZyGetInt64(args, index);
+}
+
+void RValue_InitInt64(RValue* value, int64_t n)
+{
+    value->v64 = n;
+    value->flags = 0;
+    value->kind = VALUE_INT64;
+}
+
+bool Builtin_CheckArgumentKinds(int count, const RValue* args, int expected, ...)
+{
+    if (count != expected) {
+        RaiseError("Illegal argument count");
+        return false;
+    }
+    va_list kinds;
+    va_start(kinds, expected);
+    bool match = true;
+    for (int i = 0; i < count && match; i++)
+        match = RValue_Kind(&args[i]) == va_arg(kinds, unsigned);
+    va_end(kinds);
+    if (!match)
+        RaiseError("Illegal argument type");
+    return match;
+}
