@@ -47,7 +47,7 @@ void BM_GetElementFromID(benchmark::State& state)
     World& w = TheWorld();
     size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(Room_GetElement(&w.room, w.ids[i]));
+        benchmark::DoNotOptimize(CLayerManager::GetElementFromID(&w.room, w.ids[i]));
         i = i + 1 == w.ids.size() ? 0 : i + 1;
     }
 }

@@ -49,8 +49,9 @@ TEST(RecordPool, PagesAreCarvedInAddressOrderAndRecordsStartOnCacheLinesWithoutO
     EXPECT_EQ(pool.liveRecords, 9);
     for (int i = 0; i < 9; i++) {
         EXPECT_EQ(static_cast<uint8_t*>(records[size_t(i)])[99], uint8_t(i));
-        if (i % 4 != 0)
+        if (i % 4 != 0) {
             EXPECT_GE(static_cast<uint8_t*>(records[size_t(i)]) - static_cast<uint8_t*>(records[size_t(i - 1)]), 100);
+        }
     }
     GiveAll(&pool, &records);
     EXPECT_EQ(pool.liveRecords, 0);

@@ -201,8 +201,9 @@ TEST(RTree, RandomChangesAndMovesAgreeWithABruteForceList)
         // A cover left too small or a parent link left stale stays so until a later change happens to
         // mend it, which a few dozen changes rarely do: the whole tree every 25 steps (the searches
         // between catch a misplaced entry at once).
-        if (step % 25 == 24)
+        if (step % 25 == 24) {
             ASSERT_TRUE(Consistent(tree, tree.m_root, nullptr)) << "steps " << step - 24 << " to " << step;
+        }
     }
     EXPECT_EQ(CountEntries(tree.m_root), int32_t(truth.size()));
     EXPECT_TRUE(Consistent(tree, tree.m_root, nullptr));
@@ -556,8 +557,9 @@ TEST(RTree, AMovedBoxGoesInAgainBelowTheNearestAncestorThatHoldsIt)
             ASSERT_TRUE(Consistent(held.tree, held.tree.m_root, nullptr)) << c.move;
             EXPECT_EQ(CountEntries(held.tree.m_root), 400) << c.move;
             EXPECT_EQ(Search(&held.tree, to).count(instance), 1u) << c.move;
-            if (!Overlap(before, to))
+            if (!Overlap(before, to)) {
                 EXPECT_EQ(Search(&held.tree, before).count(instance), 0u) << c.move;
+            }
             for (const RTreeRect& query : {to, before, RTreeRect{-5, -5, 60, 60}, RTreeRect{90, 90, 140, 300}})
                 ASSERT_EQ(Search(&held.tree, query), Overlapping(held.boxes, query)) << c.move;
         }

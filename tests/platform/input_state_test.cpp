@@ -431,8 +431,9 @@ TEST_F(InputHooksTest, EightByteRecordFromADescriptor)
         close(fds[1]);
         char record[9] = "........";
         EXPECT_EQ(IO_ReadRecord8(fds[0], record), c.whole) << c.bytes;
-        if (c.whole)
+        if (c.whole) {
             EXPECT_EQ(std::string(record, 8), std::string(c.bytes, 8));
+        }
         close(fds[0]);
     }
     char record[8];

@@ -289,8 +289,9 @@ TEST_F(ScriptBuiltins, ExecuteThroughTheCallRoadHandsTheScriptCopies)
             EXPECT_EQ(g_seen.numbers, expected) << c.what;
             EXPECT_EQ(g_seen.argumentCount, 3) << c.what;
             for (int i = 0; i < 4; i++)
-                if (i != c.resultAt)
+                if (i != c.resultAt) {
                     EXPECT_EQ(values[i].real, i == 0 ? 100002 : i) << c.what << " " << i;
+                }
             if (!c.raise) {
                 ASSERT_EQ(RValue_Kind(&result), VALUE_REAL) << c.what;
                 EXPECT_EQ(result.real, 5) << c.what;

@@ -410,8 +410,9 @@ TEST_F(BuiltinCall, RowsThatHandTheirArgumentsOnNeverWriteTheCallersValues)
             RValue result = V_Real(0);
             CallBuiltinByIndex(nullptr, nullptr, result, argc, row, args);
             EXPECT_EQ(g_seen.values[0].real, 30) << g_BuiltinFunctions.rows[row].name;
-            if (handsOn)
+            if (handsOn) {
                 EXPECT_EQ(values[0].real, 30) << g_BuiltinFunctions.rows[row].name << " " << argc;
+            }
         }
     }
 }
