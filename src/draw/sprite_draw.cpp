@@ -112,7 +112,7 @@ static void Sprite_DrawFrameExt(const CSprite* s, int32_t f, uint32_t colour, fl
 // The skeleton frame: with an instance, wrapped into its track-0 animation's frame count.
 static float Sprite_SkeletonFrame(const CSprite* s, CInstance* instance, float frame)
 {
-    SkeletonInstance* record = instance ? SkeletonInstance_Of(instance) : nullptr;
+    SkeletonInstance* record = instance ? instance->GetSkeletonInstance() : nullptr;
     float count = record ? SkeletonInstance_GetAnimationFrameCount(record, s, 0) : 0.0f;
     if (count > 0.0f)
         frame = std::fmod(std::fmod(frame, count) + count, count);

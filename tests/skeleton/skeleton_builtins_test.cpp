@@ -162,7 +162,7 @@ TEST_F(SkeletonBuiltins, AnimationsFramesAndEvents)
     EXPECT_EQ(Items(k.animationGetEventFrames, m_skeletal, {V_String("idle"), V_String("step")}),
         (std::vector<std::string>{"-1"}));
     EXPECT_EQ(Real(k.animationMix, m_skeletal, {V_String("walk"), V_String("idle"), V_Real(0.25)}), 1.0);
-    EXPECT_FLOAT_EQ(SkeletonInstance_GetMix(SkeletonInstance_Of(m_skeletal), "walk", "idle"), 0.25f);
+    EXPECT_FLOAT_EQ(SkeletonInstance_GetMix(m_skeletal->GetSkeletonInstance(), "walk", "idle"), 0.25f);
 }
 
 TEST_F(SkeletonBuiltins, SkinsAttachmentsAndSlotColours)
