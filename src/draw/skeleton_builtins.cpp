@@ -36,10 +36,12 @@ void Text(RValue& result, const char* text)
     RValue_InitString(&result, text ? text : "");
 }
 
-// The calling instance's skeleton state; none without a calling instance.
+// The calling instance's skeleton state; none without a calling instance (in a struct method self is
+// the struct).
 SkeletonInstance* Skeleton_OfSelf(CInstance* self)
 {
-    return self ? self->GetSkeletonInstance() : nullptr;
+    CInstance* instance = CInstance_From(self);
+    return instance ? instance->GetSkeletonInstance() : nullptr;
 }
 
 // 1 when the call reached a skeleton, −1 when the instance has none.
@@ -265,7 +267,8 @@ void DrawSkeleton(RValue& result, CInstance* self, CInstance*, int argc, RValue*
     if (!skeleton)
         return;
     // The caller's own record only when it shows this very sprite.
-    CInstance* instance = self && self->i_spriteindex == index ? self : nullptr;
+    CInstance* caller = CInstance_From(self);
+    CInstance* instance = caller && caller->i_spriteindex == index ? caller : nullptr;
     SkeletonSprite_DrawAnimation(skeleton, NameArgument(args, 1), NameArgument(args, 2), ZyGetUint32(args, 9), instance,
         ZyGetFloat(args, 3), ZyGetFloat(args, 4), ZyGetFloat(args, 5), ZyGetFloat(args, 6), ZyGetFloat(args, 7),
         ZyGetFloat(args, 8), ZyGetFloat(args, 10));
@@ -442,9 +445,10 @@ void GetBounds(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 // The answer is in the list; the result stays undefined.
 void FindSlot(RValue&, CInstance* self, CInstance*, int, RValue* args)
 {
-    CSprite* sprite = self ? Sprite_Data(self->i_spriteindex) : nullptr;
+    CInstance* instance = CInstance_From(self);
+    CSprite* sprite = instance ? Sprite_Data(instance->i_spriteindex) : nullptr;
     if (sprite && sprite->m_kind == SPRITE_KIND_SKELETON)
-        sprite->FindSkeletonSlots(self, ZyGetInt32(args, 2), ZyGetFloat(args, 0), ZyGetFloat(args, 1));
+        sprite->FindSkeletonSlots(instance, ZyGetInt32(args, 2), ZyGetFloat(args, 0), ZyGetFloat(args, 1));
 }
 
 }  // namespace
