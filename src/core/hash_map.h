@@ -230,4 +230,4 @@ using CHashMapIntToCell = CHashMap<int32_t, RValue*, CHashMapIntKey>;
 template <typename T>
 using CHashMapPointerSet = CHashMap<T*, T*, CHashMapPointerKey<T>>;
 // Name tables: text (kept alive by the caller) -> int.
-using CHashMapStringToInt = CHashMap<const char*, int32_t, CHashMapStringKey>;
+using CHashMap_StrInt = CHashMap<const char*, int32_t, CHashMapStringKey>;

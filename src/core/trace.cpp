@@ -15,20 +15,20 @@ void Trace_InitNames()
 {
     if (g_TraceNames.map)
         return;
-    void* block = MemoryManager::Alloc(sizeof(CHashMapStringToInt), __FILE__, __LINE__, false);
-    g_TraceNames.map = new (block) CHashMapStringToInt(TRACE_NAME_TABLE_CAPACITY);
+    void* block = MemoryManager::Alloc(sizeof(CHashMap_StrInt), __FILE__, __LINE__, false);
+    g_TraceNames.map = new (block) CHashMap_StrInt(TRACE_NAME_TABLE_CAPACITY);
     g_TraceNames.nextId = 0;
 }
 
 void Trace_FreeNames()
 {
-    CHashMapStringToInt* map = g_TraceNames.map;
+    CHashMap_StrInt* map = g_TraceNames.map;
     if (!map)
         return;
     for (int32_t i = 0; i < map->m_capacity; i++)
         if (map->m_entries[i].hash != 0)
             MemoryManager::Free(const_cast<char*>(map->m_entries[i].key));
-    map->~CHashMapStringToInt();
+    map->~CHashMap_StrInt();
     MemoryManager::Free(map);
     g_TraceNames = TraceNames{};
 }
@@ -98,7 +98,7 @@ int32_t Trace_FindName(const char* name)
 {
     if (!g_TraceNames.map || !name)
         return -1;
-    CHashMapStringToInt::Element* e = g_TraceNames.map->Find(name);
+    CHashMap_StrInt::Element* e = g_TraceNames.map->Find(name);
     return e ? e->value : -1;
 }
 

@@ -16,7 +16,7 @@ struct TraceWriter {
 };
 
 struct TraceNames {
-    CHashMapStringToInt* map; // keys are owned copies
+    CHashMap_StrInt* map; // keys are owned copies
     int32_t nextId;
 };
 

@@ -62,9 +62,9 @@ void DisplayReset(RValue& r, CInstance*, CInstance*, int, RValue*)
     Result_Reset(r);
 }
 
-void DisplaySetAll(RValue& r, CInstance*, CInstance*, int, RValue*)
+void DisplaySetAll(RValue& r, CInstance*, CInstance*, int, RValue* a)
 {
-    Graphics_DisplaySetAll();
+    Graphics_SetDisplayMode(ZyGetInt32(a, 0), ZyGetInt32(a, 1), ZyGetInt32(a, 3), ZyGetInt32(a, 2));
     Result_Reset(r);
 }
 

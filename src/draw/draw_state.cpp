@@ -1,6 +1,7 @@
 // The draw state a room start returns to: the colour and alpha of the batch, the font and alignment of text.
 #include "draw/draw_state.h"
 
+#include "draw/font.h"
 #include "draw/text_layout.h"
 #include "gpu/draw_colour.h"
 
@@ -8,4 +9,10 @@ void Draw_ResetState()
 {
     Draw_ResetColour();
     Text_Reset();
+}
+
+void Draw_ResetStateAndFont()
+{
+    Font_FreeDefault();
+    Draw_ResetState();
 }

@@ -12,6 +12,7 @@
 #include "draw/text_draw.h"
 #include "draw/text_layout.h"
 #include "gpu/draw_colour.h"
+#include "gpu/room_draw_state.h"
 #include "instance/instance.h"
 #include "room/record/room.h"
 #include "script/builtin_table.h"
@@ -367,7 +368,16 @@ void F_DrawSelf(CInstance* self)
         RaiseError("Trying to draw non-existing sprite.");
         return;
     }
-    Sprite_Data(instance->i_spriteindex)->DrawInstance(instance);
+    // The instance is the current skeleton instance while it draws itself, and the one before it again
+    // afterwards, also when a script run by the draw raises.
+    struct CurrentInstance {
+        CInstance* previous = g_DrawingInstance;
+        ~CurrentInstance() { g_DrawingInstance = previous; }
+    } current;
+    g_DrawingInstance = instance;
+    Sprite_Data(instance->i_spriteindex)
+        ->Draw(instance->i_imageblend, instance->GetImageIndex(), instance->i_x, instance->i_y,
+            instance->i_imagescalex, instance->i_imagescaley, instance->i_imageangle, instance->i_imagealpha);
 }
 
 void F_DrawSprite(CInstance* self, int32_t sprite, float frame, float x, float y)

@@ -122,6 +122,17 @@ public:
     }
     int32_t TextWidth(const uint32_t* text);
     int32_t TextHeight(const uint32_t* text);
+    // One line of zero-ended code points with its left end at (x, y): texture fonts as glyph quads in the
+    // batch, sprite fonts as frames of their sprite. The transformed forms take scales that already hold
+    // the font's own, and the angle in degrees; the colour forms spread c1 … c4 (top-left, top-right,
+    // bottom-right, bottom-left) over the line's width.
+    void DrawLine(const uint32_t* text, uint32_t colour, float x, float y, float alpha);
+    void DrawLineTransformed(const uint32_t* text, uint32_t colour, float x, float y, float xscale, float yscale,
+        float angle, float alpha);
+    void DrawLineColour(const uint32_t* text, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float x, float y,
+        float alpha);
+    void DrawLineColourTransformed(const uint32_t* text, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float x,
+        float y, float xscale, float yscale, float angle, float alpha);
     void FreeTexture();
     void RecreateTexture();
     void CopyFrom(const CFontQM* other);

@@ -271,7 +271,7 @@ void SkeletonSprite_Draw(SkeletonSprite* sprite, uint32_t colour, float frame, f
     float yScale, float angle, float alpha)
 {
     CInstance* instance = g_DrawingInstance;
-    SkeletonInstance* r = instance ? SkeletonInstance_Of(instance) : nullptr;
+    SkeletonInstance* r = instance ? instance->GetSkeletonInstance() : nullptr;
     if (!r) {
         SkeletonSprite_DrawAnimation(sprite, nullptr, nullptr, colour, nullptr, frame, x, y, xScale, yScale, angle, alpha);
         return;
@@ -294,7 +294,7 @@ void SkeletonSprite_DrawAnimation(SkeletonSprite* sprite, const char* animation,
     CInstance* instance, float frame, float x, float y, float xScale, float yScale, float angle, float alpha)
 {
     SkeletonPose_SetYDown(true);
-    SkeletonInstance* own = instance ? SkeletonInstance_Of(instance) : nullptr;
+    SkeletonInstance* own = instance ? instance->GetSkeletonInstance() : nullptr;
     SkeletonInstance* r = own ? own : SkeletonInstance_Create(sprite);
     if (r->skeleton) {
         if (animation) {

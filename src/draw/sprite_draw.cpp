@@ -44,6 +44,12 @@ int32_t Sprite_FrameFromFloat(float frame)
     return int32_t(whole);
 }
 
+// An instance's image index as a frame: its integer part, with NaN and values out of the integer range as 0.
+static int32_t Sprite_FrameFromImageIndex(float index)
+{
+    return index > -2147483648.0f && index < 2147483648.0f ? int32_t(index) : 0;
+}
+
 // Outside when the radius does not reach the visible room rectangle; never under a rotated camera.
 static bool Sprite_Outside(float x, float y, float radius)
 {
@@ -106,7 +112,7 @@ static void Sprite_DrawFrameExt(const CSprite* s, int32_t f, uint32_t colour, fl
 // The skeleton frame: with an instance, wrapped into its track-0 animation's frame count.
 static float Sprite_SkeletonFrame(const CSprite* s, CInstance* instance, float frame)
 {
-    SkeletonInstance* record = instance ? SkeletonInstance_Of(instance) : nullptr;
+    SkeletonInstance* record = instance ? instance->GetSkeletonInstance() : nullptr;
     float count = record ? SkeletonInstance_GetAnimationFrameCount(record, s, 0) : 0.0f;
     if (count > 0.0f)
         frame = std::fmod(std::fmod(frame, count) + count, count);
@@ -213,7 +219,7 @@ void CSprite::DrawInstance(CInstance* instance)
     if (Sprite_CullsScaled(this) && Sprite_Outside(instance->i_x, instance->i_y, Sprite_ScaledRadius(this, xs, ys)))
         return;
     float index = instance->GetImageIndex();
-    int32_t f = WrapFrame(Sprite_FrameFromFloat(index));
+    int32_t f = WrapFrame(Sprite_FrameFromImageIndex(index));
     SkeletonDrawScope scope(this, instance);
     Sprite_DrawKind(this, f, scope.Frame(index), instance->i_imageblend, instance->i_x, instance->i_y, xs, ys,
         instance->i_imageangle, instance->i_imagealpha);
@@ -241,7 +247,7 @@ void CSprite::DrawInstanceSimple(CInstance* instance)
         return;
     float index = instance->GetImageIndex();
     SkeletonDrawScope scope(this, instance);
-    Sprite_DrawKindSimple(this, WrapFrame(Sprite_FrameFromFloat(index)), scope.Frame(index), instance->i_x,
+    Sprite_DrawKindSimple(this, WrapFrame(Sprite_FrameFromImageIndex(index)), scope.Frame(index), instance->i_x,
         instance->i_y);
 }
 

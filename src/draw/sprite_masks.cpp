@@ -51,13 +51,14 @@ void CSprite::BuildMasks()
     m_masksBuilt = true;
 }
 
-// One frame's mask by shape kind over the bounding box, then united with `unite` when given.
-static void Sprite_BuildMask(const CSprite* s, const uint32_t* pixels, uint8_t* mask, const uint8_t* unite,
-    int32_t kind, uint32_t tolerance)
+void CSprite::BuildMask(const CBitmap32* frame, uint8_t* mask, const uint8_t* unite, int32_t kind,
+    uint32_t tolerance)
 {
-    int32_t w = s->m_width, h = s->m_height;
+    int32_t w = m_width, h = m_height;
+    const uint32_t* pixels = frame && frame->m_valid && frame->m_width == w && frame->m_height == h ? frame->m_pixels
+                                                                                                     : nullptr;
     std::memset(mask, 0, size_t(w) * size_t(h));
-    const SpriteBox& b = s->m_bbox;
+    const SpriteBox& b = m_bbox;
     // The box clipped to the frame, so a manual box beyond it writes nothing outside the mask.
     int32_t left = b.left < 0 ? 0 : b.left, top = b.top < 0 ? 0 : b.top;
     int32_t right = b.right >= w ? w - 1 : b.right, bottom = b.bottom >= h ? h - 1 : b.bottom;
@@ -163,7 +164,7 @@ void CSprite::SetCollisionMask(bool separate, uint32_t mode, SpriteBox box, int3
     }
     for (int32_t i = 0; i < m_frameCount; i++) {
         const uint8_t* unite = !separate && i > 0 ? m_masks[0].bytes : nullptr;
-        Sprite_BuildMask(this, Sprite_FramePixels(this, i), m_masks[i].bytes, unite, kind, tolerance);
+        BuildMask(i < m_bitmapCount && m_bitmaps ? m_bitmaps[i] : nullptr, m_masks[i].bytes, unite, kind, tolerance);
     }
     m_masksBuilt = true;
 }

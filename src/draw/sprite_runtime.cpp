@@ -182,7 +182,8 @@ bool CSprite::LoadFromFile(const char* name, const SpriteLoadOptions& options)
     return loaded;
 }
 
-// The frame bitmap of a surface-made sprite: alpha kept for the 32-bit conversion, else made opaque.
+// The frame bitmap of a surface-made sprite: alpha kept for the 32-bit conversion, else made opaque; the
+// edges are smoothed only together with a background removal.
 static CBitmap32* Sprite_BitmapFrom(const CBitmap32* bitmap, bool transparent, bool smooth, bool keepAlpha)
 {
     CBitmap32* frame = new CBitmap32(*bitmap);
@@ -190,8 +191,6 @@ static CBitmap32* Sprite_BitmapFrom(const CBitmap32* bitmap, bool transparent, b
         frame->SetAlpha(255);
     if (transparent)
         frame->RemoveBackground(smooth);
-    else if (smooth)
-        frame->Smooth();
     return frame;
 }
 

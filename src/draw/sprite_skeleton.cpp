@@ -11,7 +11,7 @@ bool CSprite::FindSkeletonSlots(CInstance* instance, int32_t list, float x, floa
 {
     if (m_kind != SPRITE_KIND_SKELETON || !instance || list < 0)
         return false;
-    SkeletonInstance* state = SkeletonInstance_Of(instance);
+    SkeletonInstance* state = instance->GetSkeletonInstance();
     float frame = instance->GetImageIndex();
     float count = SkeletonInstance_GetAnimationFrameCount(state, this, 0);
     if (count > 0.0f)

@@ -166,16 +166,18 @@ int32_t Text_GradientWidth(CFontQM* font, const uint32_t* text, uint32_t c1, uin
     return font->TextWidth(text);
 }
 
-void Font_DrawLine(CFontQM* font, const uint32_t* text, uint32_t colour, float x, float y, float alpha)
+} // namespace
+
+void CFontQM::DrawLine(const uint32_t* text, uint32_t colour, float x, float y, float alpha)
 {
-    const float sx = font->m_xScale, sy = font->m_yScale, t = font->m_texelInset;
-    y -= float(font->m_ascenderOffset) * sy;
-    if (font->m_sprite >= 0) {
-        CSprite* sprite = Text_FontSprite(font);
+    const float sx = m_xScale, sy = m_yScale, t = m_texelInset;
+    y -= float(m_ascenderOffset) * sy;
+    if (m_sprite >= 0) {
+        CSprite* sprite = Text_FontSprite(this);
         if (sprite == nullptr)
             return;
         for (; *text != 0; text++) {
-            const CFontGlyph* g = font->GetGlyph(*text);
+            const CFontGlyph* g = GetGlyph(*text);
             if (g == nullptr)
                 continue;
             if (*text != SPACE)
@@ -184,18 +186,18 @@ void Font_DrawLine(CFontQM* font, const uint32_t* text, uint32_t colour, float x
         }
         return;
     }
-    const TexturePage* page = Text_FontPage(font);
+    const TexturePage* page = Text_FontPage(this);
     if (*text == 0 || page == nullptr)
         return;
     uint32_t colours[4];
     Draw_QuadColours(colour, alpha, &colours[0], &colours[1], &colours[2], &colours[3]);
-    GlyphQuadWriter writer(font, page, text, colours);
+    GlyphQuadWriter writer(this, page, text, colours);
     y -= 1.0f;
     for (; *text != 0; text++) {
-        const CFontGlyph* g = font->GetGlyph(*text);
+        const CFontGlyph* g = GetGlyph(*text);
         if (g == nullptr)
             continue;
-        if (Text_GlyphPlaced(font, g)) {
+        if (Text_GlyphPlaced(this, g)) {
             const float left = x + float(g->offset) * sx - 1.0f;
             const float x0 = left - t, x1 = left + t + float(g->w + 2) * sx;
             const float y0 = y - t, y1 = y + t + float(g->h + 2) * sy;
@@ -207,28 +209,28 @@ void Font_DrawLine(CFontQM* font, const uint32_t* text, uint32_t colour, float x
     }
 }
 
-void Font_DrawLineTransformed(CFontQM* font, const uint32_t* text, uint32_t colour, float x, float y, float xs,
+void CFontQM::DrawLineTransformed(const uint32_t* text, uint32_t colour, float x, float y, float xs,
     float ys, float angle, float alpha)
 {
-    const float t = font->m_texelInset, asc = float(font->m_ascenderOffset);
-    CSprite* sprite = font->m_sprite >= 0 ? Text_FontSprite(font) : nullptr;
-    const TexturePage* page = font->m_sprite >= 0 ? nullptr : Text_FontPage(font);
+    const float t = m_texelInset, asc = float(m_ascenderOffset);
+    CSprite* sprite = m_sprite >= 0 ? Text_FontSprite(this) : nullptr;
+    const TexturePage* page = m_sprite >= 0 ? nullptr : Text_FontPage(this);
     if (sprite == nullptr && page == nullptr)
         return;
     uint32_t colours[4];
     Draw_QuadColours(colour, alpha, &colours[0], &colours[1], &colours[2], &colours[3]);
-    GlyphQuadWriter writer(font, page, text, colours);
+    GlyphQuadWriter writer(this, page, text, colours);
     if (std::fabs(angle) < AXIS_ALIGNED_ANGLE) {
         y -= asc * ys;
         const float top = y - ys;
         for (; *text != 0; text++) {
-            const CFontGlyph* g = font->GetGlyph(*text);
+            const CFontGlyph* g = GetGlyph(*text);
             if (g == nullptr)
                 continue;
             if (sprite != nullptr) {
                 if (*text != SPACE)
                     sprite->Draw(colour, float(g->w), x + float(g->offset) * xs, y, xs, ys, angle, alpha);
-            } else if (Text_GlyphPlaced(font, g)) {
+            } else if (Text_GlyphPlaced(this, g)) {
                 const float left = float(g->offset - 1) * xs + x;
                 const float x0 = left - t, x1 = float(g->w + 2) * xs + left + t;
                 const float y0 = top - t, y1 = float(g->h + 2) * ys + top + t;
@@ -244,14 +246,14 @@ void Font_DrawLineTransformed(CFontQM* font, const uint32_t* text, uint32_t colo
     const float s = std::sin(r), c = std::cos(r);
     float px = x - s * ys * asc, py = y - c * ys * asc;
     for (; *text != 0; text++) {
-        const CFontGlyph* g = font->GetGlyph(*text);
+        const CFontGlyph* g = GetGlyph(*text);
         if (g == nullptr)
             continue;
         const float offset = float(g->offset), w = float(g->w + 2), h = float(g->h + 2);
         if (sprite != nullptr) {
             if (*text != SPACE)
                 sprite->Draw(colour, float(g->w), c * xs * offset + px, py - offset * s * xs, xs, ys, angle, alpha);
-        } else if (Text_GlyphPlaced(font, g)) {
+        } else if (Text_GlyphPlaced(this, g)) {
             const float left = c * xs * offset - 1.0f + px;
             const float top = py - (offset * s * xs - 1.0f);
             const GlyphQuad q = {{left - t, left + c * w * xs - t, left + c * w * xs + h * ys * s + t, left + h * ys * s + t},
@@ -264,20 +266,20 @@ void Font_DrawLineTransformed(CFontQM* font, const uint32_t* text, uint32_t colo
     }
 }
 
-void Font_DrawLineColour(CFontQM* font, const uint32_t* text, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
+void CFontQM::DrawLineColour(const uint32_t* text, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
     float x, float y, float alpha)
 {
-    const float sx = font->m_xScale, sy = font->m_yScale;
-    const int32_t total = Text_GradientWidth(font, text, c1, c2, c3, c4);
-    y -= float(font->m_ascenderOffset) * sy;
-    CSprite* sprite = font->m_sprite >= 0 ? Text_FontSprite(font) : nullptr;
-    if (font->m_sprite >= 0 && sprite == nullptr)
+    const float sx = m_xScale, sy = m_yScale;
+    const int32_t total = Text_GradientWidth(this, text, c1, c2, c3, c4);
+    y -= float(m_ascenderOffset) * sy;
+    CSprite* sprite = m_sprite >= 0 ? Text_FontSprite(this) : nullptr;
+    if (m_sprite >= 0 && sprite == nullptr)
         return;
     if (sprite == nullptr)
         y -= 1.0f;
     float p = 0.0f;
     for (; *text != 0; text++) {
-        const CFontGlyph* g = font->GetGlyph(*text);
+        const CFontGlyph* g = GetGlyph(*text);
         if (g == nullptr)
             continue;
         const float advance = float(g->shift) * sx;
@@ -287,14 +289,14 @@ void Font_DrawLineColour(CFontQM* font, const uint32_t* text, uint32_t c1, uint3
             if (*text != SPACE)
                 sprite->DrawGeneral(g->w, colours[0], colours[1], colours[2], colours[3], 0.0f, 0.0f,
                     float(sprite->m_width), float(sprite->m_height), x + float(g->offset) * sx, y, sx, sy, 0.0f, alpha);
-        } else if (Text_GlyphPlaced(font, g)) {
+        } else if (Text_GlyphPlaced(this, g)) {
             const float left = float(g->x - 1), top = float(g->y - 1), w = float(g->w + 2), h = float(g->h + 2);
             const float at = float(g->offset) + x - 1.0f;
-            if (font->m_pageEntry != nullptr)
-                TPE_DrawGeneral(font->m_pageEntry, colours[0], colours[1], colours[2], colours[3], left, top, w, h, at,
+            if (m_pageEntry != nullptr)
+                TPE_DrawGeneral(m_pageEntry, colours[0], colours[1], colours[2], colours[3], left, top, w, h, at,
                     y, sx, sy, 0.0f, alpha);
             else
-                Texture_DrawGeneral(font->m_texture, colours[0], colours[1], colours[2], colours[3], left, top, w, h,
+                Texture_DrawGeneral(m_texture, colours[0], colours[1], colours[2], colours[3], left, top, w, h,
                     at, y, 1.0f, 1.0f, 0.0f, alpha);
         }
         x += advance;
@@ -302,19 +304,19 @@ void Font_DrawLineColour(CFontQM* font, const uint32_t* text, uint32_t c1, uint3
     }
 }
 
-void Font_DrawLineColourTransformed(CFontQM* font, const uint32_t* text, uint32_t c1, uint32_t c2, uint32_t c3,
+void CFontQM::DrawLineColourTransformed(const uint32_t* text, uint32_t c1, uint32_t c2, uint32_t c3,
     uint32_t c4, float x, float y, float xs, float ys, float angle, float alpha)
 {
-    const float sx = font->m_xScale, asc = float(font->m_ascenderOffset);
-    const int32_t total = Text_GradientWidth(font, text, c1, c2, c3, c4);
+    const float sx = m_xScale, asc = float(m_ascenderOffset);
+    const int32_t total = Text_GradientWidth(this, text, c1, c2, c3, c4);
     const float r = angle * DEGREES_TO_RADIANS;
     const float s = std::sin(r), c = std::cos(r);
     float px = x - s * ys * asc, py = y - c * ys * asc, p = 0.0f;
-    CSprite* sprite = font->m_sprite >= 0 ? Text_FontSprite(font) : nullptr;
-    if (font->m_sprite >= 0 && sprite == nullptr)
+    CSprite* sprite = m_sprite >= 0 ? Text_FontSprite(this) : nullptr;
+    if (m_sprite >= 0 && sprite == nullptr)
         return;
     for (; *text != 0; text++) {
-        const CFontGlyph* g = font->GetGlyph(*text);
+        const CFontGlyph* g = GetGlyph(*text);
         if (g == nullptr)
             continue;
         const float advance = float(g->shift) * sx;
@@ -331,14 +333,14 @@ void Font_DrawLineColourTransformed(CFontQM* font, const uint32_t* text, uint32_
             sprite->DrawGeneral(g->w, colours[0], colours[1], colours[2], colours[3], 0.0f, 0.0f,
                 float(sprite->m_width), float(sprite->m_height), c * xs * offset + px, py - offset * s * xs, xs, ys,
                 angle, alpha);
-        } else if (Text_GlyphPlaced(font, g)) {
+        } else if (Text_GlyphPlaced(this, g)) {
             const float left = float(g->x - 1), top = float(g->y - 1), w = float(g->w + 2), h = float(g->h + 2);
             const float atX = (offset - 1.0f) * xs + px, atY = py - ys;
-            if (font->m_pageEntry != nullptr)
-                TPE_DrawGeneral(font->m_pageEntry, colours[0], colours[1], colours[2], colours[3], left, top, w, h,
+            if (m_pageEntry != nullptr)
+                TPE_DrawGeneral(m_pageEntry, colours[0], colours[1], colours[2], colours[3], left, top, w, h,
                     atX, atY, xs, ys, r, alpha);
             else
-                Texture_DrawGeneral(font->m_texture, colours[0], colours[1], colours[2], colours[3], left, top, w, h,
+                Texture_DrawGeneral(m_texture, colours[0], colours[1], colours[2], colours[3], left, top, w, h,
                     atX, atY, xs, ys, r, alpha);
         }
         px += stepX;
@@ -346,6 +348,8 @@ void Font_DrawLineColourTransformed(CFontQM* font, const uint32_t* text, uint32_
         p += advance;
     }
 }
+
+namespace {
 
 // The colour of the plain draws: the draw colour; the gradient draws pass their four corners.
 struct LineColours {
@@ -375,10 +379,10 @@ void Text_DrawPlaced(char* text, int32_t sep, int32_t width, float x, float y, c
             else if (g_TextState.halign == 2)
                 dx = -font->TextWidth(line);
             if (colours.gradient)
-                Font_DrawLineColour(font, line, colours.c1, colours.c2, colours.c3, colours.c4, x + float(dx), y,
+                font->DrawLineColour(line, colours.c1, colours.c2, colours.c3, colours.c4, x + float(dx), y,
                     colours.alpha);
             else
-                Font_DrawLine(font, line, Draw_GetColour(), x + float(dx), y, Draw_GetAlpha());
+                font->DrawLine(line, Draw_GetColour(), x + float(dx), y, Draw_GetAlpha());
         }
         y += float(sep);
     }
@@ -415,10 +419,10 @@ void Text_DrawPlacedTransformed(char* text, int32_t sep, int32_t width, float x,
             else if (g_TextState.halign == 2)
                 h = -(float(font->TextWidth(line)) * xscale);
             if (colours.gradient)
-                Font_DrawLineColourTransformed(font, line, colours.c1, colours.c2, colours.c3, colours.c4, ox + c * h,
+                font->DrawLineColourTransformed(line, colours.c1, colours.c2, colours.c3, colours.c4, ox + c * h,
                     oy - h * s, xs, ys, angle, colours.alpha);
             else
-                Font_DrawLineTransformed(font, line, Draw_GetColour(), ox + c * h, oy - h * s, xs, ys, angle,
+                font->DrawLineTransformed(line, Draw_GetColour(), ox + c * h, oy - h * s, xs, ys, angle,
                     Draw_GetAlpha());
         }
         ox += dx;

@@ -464,7 +464,8 @@ int32_t Graphics_GetFrequency()
     return 60;
 }
 
-bool Graphics_DisplaySetAll()
+// Display modes are never switched on this platform: every mode counts as set.
+bool Graphics_SetDisplayMode(int32_t, int32_t, int32_t, int32_t)
 {
     return true;
 }

@@ -83,6 +83,6 @@ void Graphics_CreateWhiteTexture();
 void Graphics_FreeWhiteTexture();
 int32_t Graphics_GetColourDepth();
 int32_t Graphics_GetFrequency();
-bool Graphics_DisplaySetAll();
+bool Graphics_SetDisplayMode(int32_t width, int32_t height, int32_t depth, int32_t frequency);
 // The application surface's id; -1 while there is none.
 extern int32_t g_ApplicationSurface;

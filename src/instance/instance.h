@@ -8,6 +8,7 @@
 #include "instance/oriented_box.h"
 
 class CObject;
+struct SkeletonInstance;
 class CSprite;
 class CPhysicsObject;
 class CCode;
@@ -112,6 +113,9 @@ public:
     void AdvanceImage();
     // A skeleton instance's index follows changes of its animation's frame count.
     float GetImageIndex() const;
+    // The skeleton state, made on first use while the sprite is a skeleton sprite (a new one after the
+    // sprite changed); null for other sprites. Defined by the skeleton code.
+    SkeletonInstance* GetSkeletonInstance();
     int32_t GetImageNumber() const;
     void SetMaskIndex(int32_t index);
     void SetDirection(float value);

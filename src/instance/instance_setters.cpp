@@ -16,7 +16,7 @@ void CInstance::SetPosition(float x, float y)
     if (i_spriteindex >= 0) [[unlikely]] {
         const CSprite* sprite = Sprite_Data(i_spriteindex);
         if (sprite && sprite->m_kind == SPRITE_KIND_SKELETON)
-            SkeletonInstance_Of(this);
+            GetSkeletonInstance();
     }
     if (!m_skeleton && x == i_x && y == i_y)
         return;
@@ -90,7 +90,7 @@ int32_t CInstance::GetImageNumber() const
 {
     const CSprite* sprite = Sprite_Data(i_spriteindex);
     if (sprite && sprite->m_kind == SPRITE_KIND_SKELETON) {
-        SkeletonInstance* record = SkeletonInstance_Of(const_cast<CInstance*>(this));
+        SkeletonInstance* record = const_cast<CInstance*>(this)->GetSkeletonInstance();
         return int32_t(SkeletonInstance_GetAnimationFrameCount(record, sprite, 0));
     }
     return sprite ? sprite->m_frameCount : 0;

@@ -7,6 +7,7 @@
 #include "data/buffer_table.h"
 #include "data/ds_native.h"
 #include "data/file_builtins.h"
+#include "draw/draw_state.h"
 #include "draw/font.h"
 #include "sprite/sprite_table.h"
 #include "gpu/camera_manager.h"
@@ -103,7 +104,7 @@ static void Runner_FreeSteps()
     Sprite_Free();
     // Chunk fonts' glyphs lie in the game image.
     Font_Shutdown();
-    Font_FreeDefault();
+    Draw_ResetStateAndFont();
     Particle_Shutdown();
     Graphics_Shutdown();
     CameraManager_Shutdown();

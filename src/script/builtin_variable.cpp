@@ -81,8 +81,8 @@ void Variable_BuiltIn_Init()
 {
     Variable_BuiltIn_FreeRows();
     Variable_BuiltIn_FreeMap();
-    void* block = MemoryManager::Alloc(sizeof(CHashMapStringToInt), __FILE__, __LINE__, false);
-    g_BuiltinVariables.names = new (block) CHashMapStringToInt(BUILTIN_VARIABLE_MAP_CELLS);
+    void* block = MemoryManager::Alloc(sizeof(CHashMap_StrInt), __FILE__, __LINE__, false);
+    g_BuiltinVariables.names = new (block) CHashMap_StrInt(BUILTIN_VARIABLE_MAP_CELLS);
     Variable_BuiltIn_RegisterInstance();
     Variable_BuiltIn_RegisterGlobal();
 }

@@ -99,8 +99,8 @@ static void CodeVariable_FreeMap()
 static void CodeVariable_NewMap()
 {
     CodeVariable_FreeMap();
-    void* block = MemoryManager::Alloc(sizeof(CHashMapStringToInt), __FILE__, __LINE__, false);
-    g_CodeVariables.map = new (block) CHashMapStringToInt(CODE_VARIABLE_MAP_CELLS);
+    void* block = MemoryManager::Alloc(sizeof(CHashMap_StrInt), __FILE__, __LINE__, false);
+    g_CodeVariables.map = new (block) CHashMap_StrInt(CODE_VARIABLE_MAP_CELLS);
 }
 
 // Before the game file sizes them, both lists hold 8 empty entries and the map is empty.
@@ -123,7 +123,7 @@ static int32_t CodeVariable_MapFind(const char* name)
 
 static void CodeVariable_MapInsert(const char* name, int32_t id)
 {
-    CHashMapStringToInt* map = CodeVariable_Names().map;
+    CHashMap_StrInt* map = CodeVariable_Names().map;
     auto* cell = map->Find(name);
     if (cell) {
         cell->value = id;
@@ -135,7 +135,7 @@ static void CodeVariable_MapInsert(const char* name, int32_t id)
 // The name the map gives id, or null; a walk, for the rare ids outside the instance list.
 static const char* CodeVariable_MapNameOf(int32_t id)
 {
-    const CHashMapStringToInt* map = CodeVariable_Names().map;
+    const CHashMap_StrInt* map = CodeVariable_Names().map;
     for (int32_t i = 0; i < map->m_capacity; i++)
         if (map->m_entries[i].hash != 0 && map->m_entries[i].value == id)
             return map->m_entries[i].key;

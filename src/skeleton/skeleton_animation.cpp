@@ -170,17 +170,16 @@ static SkeletonSprite* SkeletonInstance_SpriteOf(const CInstance* instance)
     return sprite && sprite->m_kind == SPRITE_KIND_SKELETON ? sprite->m_skeleton : nullptr;
 }
 
-SkeletonInstance* SkeletonInstance_Of(CInstance* instance)
+// Declared with the instance, which asks for its skeleton state from below the skeleton code.
+SkeletonInstance* CInstance::GetSkeletonInstance()
 {
-    if (!instance)
-        return nullptr;
-    auto* record = static_cast<SkeletonInstance*>(instance->m_skeleton);
-    SkeletonSprite* sprite = SkeletonInstance_SpriteOf(instance);
+    auto* record = static_cast<SkeletonInstance*>(m_skeleton);
+    SkeletonSprite* sprite = SkeletonInstance_SpriteOf(this);
     if (record && record->sprite == sprite)
         return record;
     SkeletonInstance_Delete(record);
-    instance->m_skeleton = sprite ? SkeletonInstance_Create(sprite) : nullptr;
-    return static_cast<SkeletonInstance*>(instance->m_skeleton);
+    m_skeleton = sprite ? SkeletonInstance_Create(sprite) : nullptr;
+    return static_cast<SkeletonInstance*>(m_skeleton);
 }
 
 void SkeletonInstance_SpriteChanged(CInstance* instance)

@@ -52,8 +52,6 @@ void SkeletonInstance_Build(SkeletonInstance* record, const SkeletonData* data);
 void SkeletonInstance_Free(SkeletonInstance* record);
 void SkeletonInstance_CopyFrom(SkeletonInstance* record, const SkeletonInstance* source);
 
-// The instance's record, made on first use while its sprite is a skeleton sprite; null otherwise.
-SkeletonInstance* SkeletonInstance_Of(CInstance* instance);
 // After the instance's sprite changed: the old record freed, a new one made for a skeleton sprite.
 void SkeletonInstance_SpriteChanged(CInstance* instance);
 // The instance's record freed; at the instance's end.

@@ -320,7 +320,7 @@ void SkeletonSprite_FindSlotsAtPoint(SkeletonSprite* sprite, CInstance* instance
         return;
     DsList_Clear(list);
     SkeletonPose_SetYDown(true);
-    SkeletonInstance* own = instance ? SkeletonInstance_Of(instance) : nullptr;
+    SkeletonInstance* own = instance ? instance->GetSkeletonInstance() : nullptr;
     SkeletonInstance* r = own;
     if (own) {
         int32_t a = animation ? SkeletonData_FindAnimation(r->data, animation) : -1;
@@ -364,7 +364,7 @@ void SkeletonSprite_FindSlotsAtPoint(SkeletonSprite* sprite, CInstance* instance
 bool SkeletonInstance_GetBoundingBox(CInstance* instance, InstanceBox* box, float imageIndex, float x, float y,
     float xscale, float yscale, float angle)
 {
-    SkeletonInstance* r = SkeletonInstance_Of(instance);
+    SkeletonInstance* r = instance->GetSkeletonInstance();
     CInstance* saved = g_DrawingInstance;
     g_DrawingInstance = instance;  // update and event scripts run on the instance being boxed
     bool result = SkeletonInstance_GetBoundingBox(r, box, imageIndex, x, y, xscale, yscale, angle);
@@ -374,35 +374,35 @@ bool SkeletonInstance_GetBoundingBox(CInstance* instance, InstanceBox* box, floa
 
 bool SkeletonInstance_CollidePoint(CInstance* instance, float px, float py)
 {
-    return SkeletonInstance_CollidePoint(SkeletonInstance_Of(instance), InstancePose(instance), px, py);
+    return SkeletonInstance_CollidePoint(instance->GetSkeletonInstance(), InstancePose(instance), px, py);
 }
 
 bool SkeletonInstance_CollideRectangle(CInstance* instance, float x1, float y1, float x2, float y2)
 {
-    return SkeletonInstance_CollideRectangle(SkeletonInstance_Of(instance), InstancePose(instance), x1, y1, x2, y2);
+    return SkeletonInstance_CollideRectangle(instance->GetSkeletonInstance(), InstancePose(instance), x1, y1, x2, y2);
 }
 
 bool SkeletonInstance_CollideEllipse(CInstance* instance, float x1, float y1, float x2, float y2)
 {
-    return SkeletonInstance_CollideEllipse(SkeletonInstance_Of(instance), Trunc(x1), Trunc(y1), Trunc(x2), Trunc(y2),
+    return SkeletonInstance_CollideEllipse(instance->GetSkeletonInstance(), Trunc(x1), Trunc(y1), Trunc(x2), Trunc(y2),
         InstancePose(instance));
 }
 
 bool SkeletonInstance_CollideLine(CInstance* instance, float x1, float y1, float x2, float y2)
 {
-    return SkeletonInstance_CollideLine(SkeletonInstance_Of(instance), InstancePose(instance), x1, y1, x2, y2);
+    return SkeletonInstance_CollideLine(instance->GetSkeletonInstance(), InstancePose(instance), x1, y1, x2, y2);
 }
 
 bool SkeletonInstance_CollideSkeleton(CInstance* instance, CInstance* other)
 {
-    return SkeletonInstance_CollideSkeleton(SkeletonInstance_Of(instance), SkeletonInstance_Of(other),
+    return SkeletonInstance_CollideSkeleton(instance->GetSkeletonInstance(), other->GetSkeletonInstance(),
         InstancePose(instance), InstancePose(other));
 }
 
 bool SkeletonInstance_CollideSprite(CInstance* instance, CInstance* other)
 {
     CSprite* sprite = other->GetBoxSprite();
-    return SkeletonInstance_CollideSprite(SkeletonInstance_Of(instance), sprite, other->i_bbox, other->GetImageIndex(),
+    return SkeletonInstance_CollideSprite(instance->GetSkeletonInstance(), sprite, other->i_bbox, other->GetImageIndex(),
         InstancePose(instance), other->i_x, other->i_y, other->i_imagescalex, other->i_imagescaley,
         other->i_imageangle);
 }

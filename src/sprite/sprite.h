@@ -80,6 +80,9 @@ public:
     void CopyFrom(const CSprite* source);
     // Collision masks from the frame bitmaps' alpha.
     void BuildMasks();
+    // One frame's mask by shape kind (as SetCollisionMask) over the bounding box, then united with `unite`
+    // when given; a bitmap of another size than the sprite's counts as fully transparent.
+    void BuildMask(const CBitmap32* frame, uint8_t* mask, const uint8_t* unite, int32_t kind, uint32_t tolerance);
     // New bounding box by mode and masks by shape kind (0 precise, 1 rectangle, 2 ellipse, 3 diamond);
     // the tolerance is the alpha threshold in the top byte. A game-file sprite only drops its built masks.
     void SetCollisionMask(bool separate, uint32_t mode, SpriteBox box, int32_t kind, uint32_t tolerance);

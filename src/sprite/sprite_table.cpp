@@ -11,13 +11,13 @@
 
 SpriteTable g_Sprites;
 // Name → index; the keys are the table's name texts.
-static CHashMapStringToInt* s_SpriteNames;
+static CHashMap_StrInt* s_SpriteNames;
 
-static CHashMapStringToInt* Sprite_Names()
+static CHashMap_StrInt* Sprite_Names()
 {
     if (!s_SpriteNames)
-        s_SpriteNames = new (MemoryManager::Alloc(sizeof(CHashMapStringToInt), __FILE__, __LINE__, true))
-            CHashMapStringToInt(128);
+        s_SpriteNames = new (MemoryManager::Alloc(sizeof(CHashMap_StrInt), __FILE__, __LINE__, true))
+            CHashMap_StrInt(128);
     return s_SpriteNames;
 }
 
@@ -61,7 +61,7 @@ static void Sprite_DeleteSlot(int32_t index)
 {
     char* name = g_Sprites.names[index];
     if (name && s_SpriteNames) {
-        CHashMapStringToInt::Element* e = s_SpriteNames->Find(name);
+        CHashMap_StrInt::Element* e = s_SpriteNames->Find(name);
         if (e && e->value == index)
             s_SpriteNames->Delete(name);
     }
@@ -125,7 +125,7 @@ int32_t Sprite_Find(const char* name)
 {
     if (!name || !s_SpriteNames)
         return -1;
-    const CHashMapStringToInt::Element* e = s_SpriteNames->Find(name);
+    const CHashMap_StrInt::Element* e = s_SpriteNames->Find(name);
     return e ? e->value : -1;
 }
 

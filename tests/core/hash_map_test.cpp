@@ -94,7 +94,7 @@ TEST(HashMap, HashFunctions)
     EXPECT_EQ(CHashMap_IntHash(1903481007), 0u);
     EXPECT_EQ(CHashMap_IntHash(-244002641), 0u);
     EXPECT_EQ(IntMap::StoredHash(1903481007), CHASHMAP_ZERO_HASH);
-    EXPECT_EQ(CHashMapStringToInt::StoredHash(""), CHASHMAP_ZERO_HASH);
+    EXPECT_EQ(CHashMap_StrInt::StoredHash(""), CHASHMAP_ZERO_HASH);
     // Bit 31 does not reach the hash: k and k ^ 0x80000000 collide.
     EXPECT_EQ(CHashMap_IntHash(5), CHashMap_IntHash(static_cast<int32_t>(5u ^ 0x80000000u)));
 }
@@ -124,7 +124,7 @@ TEST(HashMap, ZeroHashKeysAndBit31TwinsStayDistinct)
     EXPECT_EQ(map.Find(-244002641)->value, 2);
     ExpectProbeChainsIntact(map);
 
-    CHashMapStringToInt names(8);
+    CHashMap_StrInt names(8);
     names.Insert("", 10);
     names.Insert("a", 11);
     EXPECT_EQ(names.Find("")->value, 10);
@@ -260,7 +260,7 @@ TEST(HashMap, MatchesUnorderedMapOnRandomTextOperations)
     for (int i = 0; i < 150; i++)
         pool.push_back("name_" + std::to_string(random() % 100000));
 
-    CHashMapStringToInt map(8);
+    CHashMap_StrInt map(8);
     std::unordered_map<std::string, int32_t> reference;
     for (int step = 0; step < 10000; step++) {
         const std::string& key = pool[random() % pool.size()];

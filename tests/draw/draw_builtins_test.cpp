@@ -17,6 +17,7 @@
 #include "gpu/batch.h"
 #include "gpu/texture_draw.h"
 #include "gpu/texture_page.h"
+#include "gpu/room_draw_state.h"
 #include "instance/instance.h"
 #include "room/record/room.h"
 #include "script/builtin_call.h"
@@ -257,6 +258,35 @@ TEST_F(DrawBuiltinsTest, NegativeFramesComeFromTheInstance)
     EXPECT_EQ(Call("draw_self", {}, self), "<none>");
     EXPECT_EQ(g_Batch.count, 0);
     delete structSelf;
+}
+
+TEST_F(DrawBuiltinsTest, DrawSelfIsTheTransformedDrawAtTheImageIndex)
+{
+    auto* instance = new CInstance(0, 0, 4322, -1, false);
+    instance->i_spriteindex = sprite;
+    instance->i_imageblend = 0xFFFFFF;
+    instance->i_imagealpha = 1;
+    // The image index is a float frame: rounded down, so -0.5 is the last frame.
+    struct Case {
+        float index;
+        float u;
+    } cases[] = {{2.7f, 16.0f / 64}, {-0.5f, 24.0f / 64}, {5.2f, 8.0f / 64}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        instance->i_imageindex = c.index;
+        EXPECT_EQ(Call("draw_self", {}, instance), "<none>");
+        EXPECT_FLOAT_EQ(FirstU(), c.u);
+        EXPECT_EQ(g_DrawingInstance, nullptr) << "the current instance is given back";
+    }
+    // A sprite played by a sequence draws nothing for a negative frame, from draw_self as from draw_sprite_ext.
+    CSprite* s = Sprite_Data(sprite);
+    s->m_sequence = reinterpret_cast<CSequence*>(&entry); // only its presence is read
+    instance->i_imageindex = -0.5f;
+    EXPECT_EQ(Call("draw_self", {}, instance), "<none>");
+    F_DrawSelf(instance);
+    EXPECT_EQ(g_Batch.count, 0);
+    s->m_sequence = nullptr;
+    delete instance;
 }
 
 TEST_F(DrawBuiltinsTest, MissingSpritesAndKinds)

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "core/run_switches.h"
 #include "draw/draw_state.h"
+#include "draw/font.h"
 #include "gpu/draw_colour.h"
 #include "draw/draw_shape_builtins.h"
 #include "draw/draw_shapes.h"
@@ -142,17 +145,38 @@ TEST_F(DrawShapesTest, AlphaClampsToAByteAndColourKeepsIt)
 
 TEST_F(DrawShapesTest, ResetReturnsToTheDefaultColourAndTextState)
 {
-    g_DefaultDrawColour = 0xFF0000;
-    Draw_SetColour(0x00FF00);
-    Draw_SetAlpha(0.25f);
-    Text_SetFont(3);
-    Text_SetHAlign(2);
-    Text_SetVAlign(1);
-    Draw_ResetState();
-    EXPECT_EQ(Draw_GetColour(), 0xFFFF0000u);
-    EXPECT_EQ(Text_GetFont(), -1);
-    EXPECT_EQ(Text_GetHAlign(), 0);
-    EXPECT_EQ(Text_GetVAlign(), 0);
+    // The shutdown reset also frees the default font: the next use builds it again for the flag then set.
+    struct Case {
+        void (*reset)();
+        const char* faceAfter;
+    } cases[] = {{Draw_ResetState, "builtin"}, {Draw_ResetStateAndFont, "debug"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.faceAfter);
+        Font_FreeDefault();
+        GameData_NewFormat = true;
+        const CFontQM* before = Font_Default();
+        ASSERT_NE(before, nullptr);
+        const bool builtinFace = before->m_faceName == nullptr || std::strcmp(before->m_faceName, "debug") != 0;
+        ASSERT_TRUE(builtinFace);
+        GameData_NewFormat = false;
+        g_DefaultDrawColour = 0xFF0000;
+        Draw_SetColour(0x00FF00);
+        Draw_SetAlpha(0.25f);
+        Text_SetFont(3);
+        Text_SetHAlign(2);
+        Text_SetVAlign(1);
+        c.reset();
+        EXPECT_EQ(Draw_GetColour(), 0xFFFF0000u);
+        EXPECT_EQ(Text_GetFont(), -1);
+        EXPECT_EQ(Text_GetHAlign(), 0);
+        EXPECT_EQ(Text_GetVAlign(), 0);
+        const CFontQM* after = Font_Default();
+        ASSERT_NE(after, nullptr);
+        const bool debugFace = after->m_faceName != nullptr && std::strcmp(after->m_faceName, "debug") == 0;
+        EXPECT_EQ(debugFace, std::strcmp(c.faceAfter, "debug") == 0);
+    }
+    Font_FreeDefault();
+    g_TextState.active = nullptr;
 }
 
 TEST_F(DrawShapesTest, ColourBuiltins)

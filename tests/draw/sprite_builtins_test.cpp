@@ -362,6 +362,36 @@ TEST_F(SpriteBuiltinsTest, SpritesFromSurfaceRegions)
     EXPECT_FALSE(Sprite_Exists(made));
 }
 
+TEST_F(SpriteBuiltinsTest, SurfaceFramesAreSmoothedOnlyWithTheirBackgroundRemoved)
+{
+    // Red on the left half of a clear surface: the red column beside the clear ones is the edge that
+    // smoothing would thin.
+    int32_t half = int32_t(Real("surface_create", {V_Real(8), V_Real(4)}));
+    ASSERT_EQ(Real("surface_set_target", {V_Real(half)}), 1);
+    Call("draw_clear_alpha", {V_Real(0), V_Real(0)});
+    Call("draw_set_colour", {V_Real(0x0000FF)});
+    Call("draw_rectangle", {V_Real(0), V_Real(0), V_Real(3), V_Real(3), V_Real(0)});
+    ASSERT_EQ(Real("surface_reset_target"), 1);
+    ASSERT_EQ(uint32_t(Real("surface_getpixel_ext", {V_Real(half), V_Real(0), V_Real(0)})), RED);
+    ASSERT_EQ(uint32_t(Real("surface_getpixel_ext", {V_Real(half), V_Real(7), V_Real(0)})) >> 24, 0u);
+    struct Case {
+        double smooth;
+    } cases[] = {{0}, {1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.smooth);
+        int32_t made = int32_t(Real("sprite_create_from_surface", {V_Real(half), V_Real(0), V_Real(0), V_Real(8),
+                                                                      V_Real(4), V_Real(0), V_Real(c.smooth), V_Real(0),
+                                                                      V_Real(0)}));
+        ASSERT_EQ(Sprite_Data(made)->m_bitmapCount, 1);
+        for (int32_t y = 0; y < 4; y++)
+            for (int32_t x = 0; x < 8; x++)
+                ASSERT_EQ(Pixel(made, 0, x, y),
+                    uint32_t(Real("surface_getpixel_ext", {V_Real(half), V_Real(x), V_Real(y)})))
+                    << x << "," << y;
+    }
+    Call("draw_set_colour", {V_Real(0xFFFFFF)});
+}
+
 TEST_F(SpriteBuiltinsTest, FramesSavedAsPngFiles)
 {
     int32_t copy = Duplicate();

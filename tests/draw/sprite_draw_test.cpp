@@ -485,6 +485,28 @@ TEST_F(SpriteDrawTest, DrawsAreProfiledInTheirSections)
     Profiler_Free();
 }
 
+TEST_F(SpriteDrawTest, InstanceDrawsTakeTheIntegerPartOfTheImageIndex)
+{
+    auto* instance = new CInstance(100, 100, 100322, -1, false); // the collector owns it
+    instance->i_imageblend = 0xFFFFFF;
+    instance->i_imagealpha = 1;
+    struct Case {
+        float index;
+        uint32_t colour;
+    } cases[] = {{-0.5f, RED}, {-1.5f, WHITE}, {2.75f, BLUE}, {5.5f, GREEN}, {NAN, RED}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        instance->i_imageindex = c.index;
+        instance->i_x = 20;
+        S(FOUR)->DrawInstance(instance);
+        instance->i_x = 60;
+        S(FOUR)->DrawInstanceSimple(instance);
+        Graphics_Flush();
+        EXPECT_EQ(GLFixture_Pixel(28, 108), c.colour);
+        EXPECT_EQ(GLFixture_Pixel(68, 108), c.colour);
+    }
+}
+
 TEST_F(SpriteDrawTest, InstanceDrawsUseTheImageFieldsAndCullFirst)
 {
     auto* instance = new CInstance(-30, 100, 100321, -1, false); // the collector owns it

@@ -18,13 +18,14 @@ namespace {
 
 constexpr int32_t SMALL_PAGE_W = 32, SMALL_PAGE_H = 16;
 
-// Red on the left half of the page, green on the right.
+// Red on the left half of the page, green on the right; one clear pixel at (5, 3) in the red half.
 std::vector<uint32_t> SmallPageTexels()
 {
     std::vector<uint32_t> t(size_t(SMALL_PAGE_W * SMALL_PAGE_H));
     for (int y = 0; y < SMALL_PAGE_H; y++)
         for (int x = 0; x < SMALL_PAGE_W; x++)
             t[size_t(y * SMALL_PAGE_W + x)] = x < 16 ? RED : GREEN;
+    t[size_t(3 * SMALL_PAGE_W + 5)] = 0;
     return t;
 }
 
@@ -88,6 +89,27 @@ TEST_F(SpriteDuplicate, GameFileFramesAreReadBackIntoOwnedFrames)
     EXPECT_TRUE(Sprite_Data(first)->AddFrameFromBitmap(&extra, false, false, true));
     EXPECT_EQ(Sprite_Data(first)->m_frameCount, 3);
     EXPECT_FALSE(Sprite_Data(0)->AddFrameFromBitmap(&extra, false, false, true));
+}
+
+TEST_F(SpriteDuplicate, APreciseCopyCollidesByTheAlphaOfItsReadBackFrames)
+{
+    // The game file's masks are not copied: the copy builds its own from the frames it read back, so it
+    // still collides per pixel rather than by its whole box.
+    CSprite* source = Sprite_Data(0);
+    ASSERT_TRUE(source->m_precise);
+    int32_t index = Sprite_Duplicate(0);
+    ASSERT_GE(index, 0);
+    CSprite* copy = Sprite_Data(index);
+    ASSERT_TRUE(copy->m_masksBuilt);
+    const SpriteBox box{0, 0, 15, 15};
+    struct Case {
+        int32_t frame, x, y;
+        bool solid;
+    } cases[] = {{0, 5, 3, false}, {0, 6, 3, true}, {0, 0, 0, true}, {1, 5, 3, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frame << " " << c.x << "," << c.y);
+        EXPECT_EQ(copy->CollidePoint(c.frame, box, 0, 0, c.x, 1, 1, 0, c.y), c.solid);
+    }
 }
 
 TEST_F(SpriteDuplicate, TheSizeFactorIsAtLeastOne)

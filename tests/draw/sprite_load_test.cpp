@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "anim/sequence.h"
+#include "core/hash_map.h"
 #include "draw/nine_slice.h"
 #include "gamedata/gamedata_sprites.h"
 #include "gamedata/gamedata_vector.h"
@@ -88,6 +89,23 @@ TEST_F(SpriteLoadTest, SlotsNamesAndLookups)
     EXPECT_TRUE(Sprite_Delete(2));
     EXPECT_EQ(Sprite_Find("spr_b"), -1);
     EXPECT_EQ(Sprite_Create(), 5);
+}
+
+TEST_F(SpriteLoadTest, NamesThatShareAHashFindTheirOwnSlot)
+{
+    // "spr_64232" and "spr_73307" have the same 31-bit name hash: a lookup by hash alone would give either
+    // name, or a third name of that hash, the sprite stored first.
+    ASSERT_EQ(CHashMap_StringHash("spr_64232"), CHashMap_StringHash("spr_73307"));
+    ASSERT_TRUE(LoadSprites({Named("spr_64232"), Named("spr_73307")})) << m_output;
+    struct Case {
+        const char* name;
+        int32_t index;
+    } cases[] = {{"spr_64232", 0}, {"spr_73307", 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Sprite_Find(c.name), c.index) << c.name;
+    EXPECT_TRUE(Sprite_Delete(0));
+    EXPECT_EQ(Sprite_Find("spr_64232"), -1);
+    EXPECT_EQ(Sprite_Find("spr_73307"), 1);
 }
 
 TEST_F(SpriteLoadTest, RecordFieldsCollisionKindsAndCullRadius)

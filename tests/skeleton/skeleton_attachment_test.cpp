@@ -110,7 +110,7 @@ protected:
         Graphics_Shutdown();
         Texture_FreeAll();
     }
-    SkeletonInstance* Record() { return SkeletonInstance_Of(m_instance); }
+    SkeletonInstance* Record() { return m_instance->GetSkeletonInstance(); }
     // A builtin called from the instance with the arguments (strings for names, null for none).
     void Call(BuiltinFunction f, std::vector<RValue> args)
     {
@@ -355,7 +355,7 @@ TEST_F(SkeletonEntryPoints, BoneStateWrittenInTheUpdateEventShowsInThatFramesPos
     SetBody(0, [&](CInstance* self, CInstance*) {
         DsMap_Get(map)->Clear();
         DsMap_Get(map)->AddStringOrReal("x", nullptr, rootX);
-        ASSERT_TRUE(SkeletonInstance_SetBoneState(SkeletonInstance_Of(self), "root", map));
+        ASSERT_TRUE(SkeletonInstance_SetBoneState(self->GetSkeletonInstance(), "root", map));
     });
     g_DrawingInstance = m_instance;
     SkeletonSprite* skeleton = Sprite_Data(m_sprite)->m_skeleton;

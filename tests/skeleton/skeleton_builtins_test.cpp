@@ -115,20 +115,29 @@ protected:
 
 TEST_F(SkeletonBuiltins, WithoutASkeletonEveryMemberGivesItsDefault)
 {
-    EXPECT_EQ(Real(k.animationSet, m_plain, {V_String("walk")}), 0.0);
-    EXPECT_EQ(Real(k.animationMix, m_plain, {V_String("walk"), V_String("idle"), V_Real(0.5)}), -1.0);
-    EXPECT_EQ(Real(k.animationSetExt, m_plain, {V_String("walk"), V_Real(1)}), -1.0);
-    EXPECT_EQ(Real(k.animationGetFrame, m_plain, {V_Real(0)}), -1.0);
-    EXPECT_EQ(Items(k.animationGetEventFrames, m_plain, {V_String("walk"), V_String("step")}),
-        (std::vector<std::string>{"-1"}));
-    EXPECT_EQ(Text(k.animationGet, m_plain, {}), "");
-    EXPECT_EQ(Text(k.skinGet, m_plain, {}), "");
-    EXPECT_EQ(Text(k.attachmentGet, m_plain, {V_String("body")}), "");
-    EXPECT_EQ(Real(k.skinSet, m_plain, {V_String("gold")}), -1.0);
-    EXPECT_EQ(Real(k.slotColourGet, m_plain, {V_String("body")}), -1.0);
-    EXPECT_EQ(Real(k.slotAlphaGet, m_plain, {V_String("body")}), -1.0);
-    EXPECT_EQ(Real(k.boneDataGet, m_plain, {V_String("arm"), V_Real(-1)}), -1.0);
+    // An instance whose sprite is no skeleton, and a struct method's self, which is no instance at all.
+    auto* structSelf = new ZyObjectBase(0, VALUE_UNSET);
+    CInstance* callers[] = {m_plain, reinterpret_cast<CInstance*>(structSelf)};
+    for (CInstance* self : callers) {
+        SCOPED_TRACE(self == m_plain ? "plain instance" : "struct");
+        EXPECT_EQ(Real(k.animationSet, self, {V_String("walk")}), 0.0);
+        EXPECT_EQ(Real(k.animationMix, self, {V_String("walk"), V_String("idle"), V_Real(0.5)}), -1.0);
+        EXPECT_EQ(Real(k.animationSetExt, self, {V_String("walk"), V_Real(1)}), -1.0);
+        EXPECT_EQ(Real(k.animationGetFrame, self, {V_Real(0)}), -1.0);
+        EXPECT_EQ(Items(k.animationGetEventFrames, self, {V_String("walk"), V_String("step")}),
+            (std::vector<std::string>{"-1"}));
+        EXPECT_EQ(Text(k.animationGet, self, {}), "");
+        EXPECT_EQ(Text(k.skinGet, self, {}), "");
+        EXPECT_EQ(Text(k.attachmentGet, self, {V_String("body")}), "");
+        EXPECT_EQ(Real(k.skinSet, self, {V_String("gold")}), -1.0);
+        EXPECT_EQ(Real(k.slotColourGet, self, {V_String("body")}), -1.0);
+        EXPECT_EQ(Real(k.slotAlphaGet, self, {V_String("body")}), -1.0);
+        EXPECT_EQ(Real(k.boneDataGet, self, {V_String("arm"), V_Real(-1)}), -1.0);
+        RValue found = Call(k.findSlot, self, {V_Real(0), V_Real(0), V_Real(-1)});
+        EXPECT_EQ(RValue_Kind(&found), VALUE_UNDEFINED) << "no slot query without a skeleton caller";
+    }
     EXPECT_EQ(m_plain->m_skeleton, nullptr);
+    delete structSelf;
 }
 
 TEST_F(SkeletonBuiltins, AnimationsFramesAndEvents)
@@ -162,7 +171,7 @@ TEST_F(SkeletonBuiltins, AnimationsFramesAndEvents)
     EXPECT_EQ(Items(k.animationGetEventFrames, m_skeletal, {V_String("idle"), V_String("step")}),
         (std::vector<std::string>{"-1"}));
     EXPECT_EQ(Real(k.animationMix, m_skeletal, {V_String("walk"), V_String("idle"), V_Real(0.25)}), 1.0);
-    EXPECT_FLOAT_EQ(SkeletonInstance_GetMix(SkeletonInstance_Of(m_skeletal), "walk", "idle"), 0.25f);
+    EXPECT_FLOAT_EQ(SkeletonInstance_GetMix(m_skeletal->GetSkeletonInstance(), "walk", "idle"), 0.25f);
 }
 
 TEST_F(SkeletonBuiltins, SkinsAttachmentsAndSlotColours)

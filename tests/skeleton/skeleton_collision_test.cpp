@@ -120,7 +120,7 @@ TEST_F(SkeletonCollisionEvents, AnEventOnlyWhereTheOthersMaskPixelsMeetAPolygon)
         m_collisions = 0;
         CInstance* skeletal = Enter(m_skeletal, m_skeletonSprite, 100, 100);
         // Its first draw poses the record, so box refreshes have polygons to go by.
-        SkeletonInstance_Update(SkeletonInstance_Of(skeletal), nullptr, nullptr, 0, 100, 100, 1, 1, 0);
+        SkeletonInstance_Update(skeletal->GetSkeletonInstance(), nullptr, nullptr, 0, 100, 100, 1, 1, 0);
         CInstance* thing = Enter(m_thing, m_maskSprite, c.x, c.y);
         m_updates = 0;
         HandleCollision();

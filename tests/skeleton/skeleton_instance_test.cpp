@@ -66,7 +66,7 @@ protected:
         DS_FreeAll();
         LoadSave_SetBundlePrefix(nullptr);
     }
-    SkeletonInstance* Record() { return SkeletonInstance_Of(m_instance); }
+    SkeletonInstance* Record() { return m_instance->GetSkeletonInstance(); }
     float TrackTime() { return Record()->state->tracks[0].trackTime; }
     void Update(float frame, float x = 10, float y = 20, float xs = 1, float ys = 1, float angle = 0,
         CInstance* instance = nullptr)
@@ -144,7 +144,7 @@ TEST_F(SkeletonInstances, ASpriteChangeRebuildsTheRecord)
     EXPECT_STREQ(SkeletonInstance_GetAnimationName(Record(), 0), "walk");
     m_instance->SetSpriteIndex(m_bitmap);
     EXPECT_EQ(m_instance->m_skeleton, nullptr);
-    EXPECT_EQ(SkeletonInstance_Of(m_instance), nullptr);
+    EXPECT_EQ(m_instance->GetSkeletonInstance(), nullptr);
 }
 
 TEST_F(SkeletonInstances, ThePoseUpdateTurnsFrameStepsIntoAnimationTime)
