@@ -211,7 +211,7 @@ json_object* Struct_ToJsonObject(ZyObjectBase* object)
     DsMutexGuard lock;
     JsonPath path;
     path.depth = 0;
-    return object ? JsonWrite_Struct(&path, object) : JsonNull_New();
+    return object ? JS_ObjectToJson(&path, object) : JsonNull_New();
 }
 
 char* Json_ObjectToText(json_object* object)
