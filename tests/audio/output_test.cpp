@@ -200,12 +200,14 @@ TEST(AudioOutput, ACentredToneArrivesExactlyBetweenSilences)
     ASSERT_GE(first, 1u);
     size_t start = first - 1;   // the tone's first sample is 0
     ASSERT_LE(start + tone.size(), run.mixed.frames.size());
-    for (size_t i = 0; i < tone.size(); i++) {
+    // The last frame's step runs past the end of the one-shot: it is not heard.
+    size_t heard = tone.size() - 1;
+    for (size_t i = 0; i < heard; i++) {
         double expected = double(float(tone[i]) / 32768.0f * 0.70710677f * 32768.0f);
         ASSERT_NEAR(run.mixed.frames[start + i].left, expected, 1.0) << i;
         ASSERT_NEAR(run.mixed.frames[start + i].right, expected, 1.0) << i;
     }
-    for (size_t i = start + tone.size(); i < run.mixed.frames.size(); i++)
+    for (size_t i = start + heard; i < run.mixed.frames.size(); i++)
         ASSERT_TRUE(run.mixed.frames[i].left == 0 && run.mixed.frames[i].right == 0) << i;
 }
 
