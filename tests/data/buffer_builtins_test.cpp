@@ -180,6 +180,24 @@ TEST_F(BufferBuiltins, ReadsAndWritesReportTheirStatus)
     EXPECT_EQ(peeked.v32, 0x1234);
     peeked = Call("buffer_peek", {V_Real(grow), V_Real(7), V_Real(BUFFER_U16)});
     EXPECT_EQ(RValue_Kind(&peeked), VALUE_UNDEFINED);
+    // At the very end a text is empty and an unknown type reads 0; one past it nothing is read.
+    const struct {
+        int offset;
+        int type;
+        int kind;
+    } ends[] = {
+        {8, BUFFER_STRING, VALUE_STRING}, {8, BUFFER_TEXT, VALUE_STRING}, {8, 99, VALUE_REAL},
+        {9, BUFFER_STRING, VALUE_UNDEFINED}, {9, 99, VALUE_UNDEFINED},
+    };
+    for (const auto& end : ends) {
+        peeked = Call("buffer_peek", {V_Real(grow), V_Real(end.offset), V_Real(end.type)});
+        EXPECT_EQ(RValue_Kind(&peeked), end.kind) << end.offset << " type " << end.type;
+        if (end.kind == VALUE_STRING)
+            EXPECT_STREQ(peeked.str->text, "");
+        if (end.kind == VALUE_REAL)
+            EXPECT_EQ(peeked.real, 0);
+        RValue_Release(&peeked);
+    }
     EXPECT_EQ(Real("buffer_seek", {V_Real(grow), V_Real(BUFFER_SEEK_END), V_Real(3)}), 5);
     EXPECT_EQ(Real("buffer_sizeof", {V_Real(BUFFER_STRING)}), 0);
     EXPECT_EQ(Real("buffer_sizeof", {V_Real(BUFFER_TEXT)}), 0);
