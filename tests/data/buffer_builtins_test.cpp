@@ -266,6 +266,15 @@ TEST_F(BufferBuiltins, DigestsAndBase64)
     EXPECT_EQ(d->m_usedSize, 2);
     EXPECT_EQ(std::vector<uint8_t>(d->m_data, d->m_data + 2), (std::vector<uint8_t>{1, 2}));
     RValue_Release(&text);
+    // A character outside the alphabet stops the decoding; the buffer still holds the whole decoded size.
+    RValue broken = V_String("QUJDQUJD!UJD");
+    double stopped = Real("buffer_base64_decode", {broken});
+    ASSERT_GE(stopped, 0);
+    const IBuffer* s = Buffer_Get(int32_t(stopped));
+    EXPECT_EQ(s->m_size, 9);
+    EXPECT_EQ(s->m_usedSize, 9);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(s->m_data), 9), std::string("ABCABC\0\0\0", 9));
+    RValue_Release(&broken);
 
     int32_t live = Buffer_CountLive();
     RValue empty = V_String("");
