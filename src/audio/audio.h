@@ -98,6 +98,8 @@ void Audio_FadeInstance(SSoundInstance* instance);
 float Audio_EffectiveGain(const SSoundInstance* instance);
 void Audio_ApplyInstanceGain(SSoundInstance* instance);
 void Audio_ApplySoundGain(int32_t soundId);
+// The instance's own gain, at once (ms 0) or as a ramp over ms milliseconds.
+void Audio_SetInstanceGain(SSoundInstance* instance, float gain, int32_t milliseconds);
 void Audio_SoundGain(int32_t id, float gain, int32_t milliseconds);
 void Audio_SoundPitch(int32_t id, float pitch);
 void Audio_SetTrackPos(int32_t id, float seconds);
@@ -105,6 +107,8 @@ float Audio_GetTrackPos(int32_t id);
 float Audio_GetSoundLength(int32_t id);
 
 bool Audio_IsInstancePlaying(const SSoundInstance* instance);
+bool Audio_IsInstancePaused(const SSoundInstance* instance);
+bool Audio_IsStreamed(const SSoundInstance* instance);
 bool Audio_IsPlaying(int32_t id);
 bool Audio_IsPaused(int32_t id);
 bool Audio_Exists(int32_t id);

@@ -144,12 +144,14 @@ void Audio_DebugDraw()
     });
 }
 
-void Audio_DrawSyncGroupDebug()
+void COggAudio::DrawSyncGroupDebug()
 {
     AudioDebug_Draw([](const AudioDebugMetrics& m, AudioDebugItem* items, int32_t capacity) {
         return AudioDebug_BuildSyncGroup(m, items, capacity, Clock_Time());
     });
 }
+
+void Audio_DrawSyncGroupDebug() { g_OggAudio.DrawSyncGroupDebug(); }
 
 int32_t AudioDebug_BuildSyncGroup(const AudioDebugMetrics& metrics, AudioDebugItem* items, int32_t capacity, int64_t now)
 {

@@ -48,6 +48,13 @@ static bool Audio_SetGain(float* gain, float* rampStart, float* rampTarget, int6
     return true;
 }
 
+void Audio_SetInstanceGain(SSoundInstance* instance, float gain, int32_t milliseconds)
+{
+    if (Audio_SetGain(&instance->gain, &instance->rampStartGain, &instance->rampTargetGain, &instance->rampStartTime,
+                      &instance->rampEndTime, gain, milliseconds))
+        Audio_ApplyInstanceGain(instance);
+}
+
 void Audio_SoundGain(int32_t id, float gain, int32_t milliseconds)
 {
     if (!Audio_Active())
@@ -67,11 +74,8 @@ void Audio_SoundGain(int32_t id, float gain, int32_t milliseconds)
         return;
     }
     SSoundInstance* instance = Audio_FindInstance(id);
-    if (instance == nullptr)
-        return;
-    if (Audio_SetGain(&instance->gain, &instance->rampStartGain, &instance->rampTargetGain, &instance->rampStartTime,
-                      &instance->rampEndTime, gain, milliseconds))
-        Audio_ApplyInstanceGain(instance);
+    if (instance != nullptr)
+        Audio_SetInstanceGain(instance, gain, milliseconds);
 }
 
 void Audio_SoundPitch(int32_t id, float pitch)

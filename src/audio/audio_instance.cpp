@@ -48,12 +48,6 @@ SSoundInstance* Audio_InstanceOnSource(ALuint source)
     return instance->playing ? instance : nullptr;
 }
 
-static bool Instance_PlaysStream(const SSoundInstance* instance)
-{
-    SSoundEntry* e = Audio_GetSound(instance->soundId);
-    return e != nullptr && SoundEntry_IsStreamed(e);
-}
-
 static SSoundInstance* Audio_NewInstance(int32_t index)
 {
     SSoundInstance* instance =
@@ -92,7 +86,7 @@ SSoundInstance* Audio_GetFreeInstance(int32_t soundId, float priority)
         }
         if (!instance->playing)
             return instance;
-        if (Instance_PlaysStream(instance)) {
+        if (Audio_IsStreamed(instance)) {
             if (streamed && instance->finished && instance->stopCounter == 0) {
                 Audio_LeaveEmitter(instance);
                 return instance;
@@ -117,7 +111,7 @@ SSoundInstance* Audio_GetFreeInstance(int32_t soundId, float priority)
         SSoundInstance* instance = g_Audio.instances[i];
         if (streamed && i >= streamLimit)
             break;
-        if (!streamed && Instance_PlaysStream(instance))
+        if (!streamed && Audio_IsStreamed(instance))
             continue;
         if (instance->priority < bound) {
             candidate = instance;
@@ -317,7 +311,7 @@ void Audio_PauseInstance(SSoundInstance* instance)
 {
     if (!Instance_CanPause(instance))
         return;
-    if (Instance_PlaysStream(instance)) {
+    if (Audio_IsStreamed(instance)) {
         g_OggAudio.PauseSound(instance->sourceIndex);
         return;
     }
@@ -334,7 +328,7 @@ void Audio_ResumeInstance(SSoundInstance* instance)
 {
     if (!Instance_CanPause(instance))
         return;
-    if (Instance_PlaysStream(instance)) {
+    if (Audio_IsStreamed(instance)) {
         g_OggAudio.ResumeSound(instance->sourceIndex);
         return;
     }

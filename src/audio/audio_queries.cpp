@@ -22,6 +22,19 @@ bool Audio_IsInstancePlaying(const SSoundInstance* instance)
     return state == AL_PLAYING || state == AL_PAUSED;
 }
 
+bool Audio_IsInstancePaused(const SSoundInstance* instance)
+{
+    return instance != nullptr && instance->playing && Query_SourceState(instance) == AL_PAUSED;
+}
+
+bool Audio_IsStreamed(const SSoundInstance* instance)
+{
+    if (Audio_NoAudio() || instance == nullptr)
+        return false;
+    SSoundEntry* e = Audio_GetSound(instance->soundId);
+    return e != nullptr && SoundEntry_IsStreamed(e);
+}
+
 bool Audio_IsPlaying(int32_t id)
 {
     if (!Audio_Active())
@@ -46,7 +59,7 @@ bool Audio_IsPaused(int32_t id)
     }
     for (int32_t i = 0; i < g_Audio.instanceCount; i++) {
         const SSoundInstance* instance = g_Audio.instances[i];
-        if (instance->soundId == id && instance->playing && Query_SourceState(instance) == AL_PAUSED)
+        if (instance->soundId == id && Audio_IsInstancePaused(instance))
             return true;
     }
     return false;

@@ -33,16 +33,6 @@ void Recorder_FreeNames()
     g_Recorders.nameCount = 0;
 }
 
-SAudioRecorder* Recorder_ForName(const char* name)
-{
-    for (int32_t i = 0; i < g_Recorders.recorderCount; i++) {
-        SAudioRecorder* r = g_Recorders.recorders[i];
-        if (r != nullptr && r->deviceName != nullptr && std::strcmp(r->deviceName, name) == 0)
-            return r;
-    }
-    return nullptr;
-}
-
 int32_t Recorder_Slot(const SAudioRecorder* recorder)
 {
     for (int32_t i = 0; i < g_Recorders.recorderCount; i++)
@@ -103,7 +93,7 @@ int32_t Audio_StartRecording(int32_t d)
         return -1;
     }
     const char* name = g_Recorders.names[d];
-    SAudioRecorder* r = Recorder_ForName(name);
+    SAudioRecorder* r = Audio_FindRecorderForDevice(d);
     if (r != nullptr && r->recording) {
         g_pLogConsole->Output("audio_start_recording: device %d already recording\n", d);
         return -1;
@@ -156,6 +146,18 @@ int32_t Audio_StopRecording(int32_t id)
 SAudioRecorder* Audio_GetRecorder(int32_t id)
 {
     return id >= 0 && id < g_Recorders.recorderCount ? g_Recorders.recorders[id] : nullptr;
+}
+
+SAudioRecorder* Audio_FindRecorderForDevice(int32_t d)
+{
+    if (d < 0 || d >= g_Recorders.nameCount || g_Recorders.names[d] == nullptr)
+        return nullptr;
+    for (int32_t i = 0; i < g_Recorders.recorderCount; i++) {
+        SAudioRecorder* r = g_Recorders.recorders[i];
+        if (r != nullptr && r->deviceName != nullptr && std::strcmp(r->deviceName, g_Recorders.names[d]) == 0)
+            return r;
+    }
+    return nullptr;
 }
 
 void Audio_PollRecorders()

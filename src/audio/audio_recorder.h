@@ -21,6 +21,8 @@ int32_t Audio_StartRecording(int32_t d);
 // 0 when the recorder was recording and is now gone; -1 otherwise.
 int32_t Audio_StopRecording(int32_t r);
 SAudioRecorder* Audio_GetRecorder(int32_t id);
+// The recorder whose device name is the name list's entry d; null when none.
+SAudioRecorder* Audio_FindRecorderForDevice(int32_t d);
 // Captured audio is handed over only in batches of more than a tenth of a second.
 inline bool Recorder_BatchReady(int32_t samples, uint32_t rate) { return float(samples) / float(rate) > 0.1f; }
 // Once per tick: each recorder with a batch ready posts it as a new buffer with event 73.

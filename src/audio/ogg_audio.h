@@ -51,6 +51,8 @@ public:
     float GetSyncGroupTrackPos(int32_t index);
     void SetDebugSyncGroup(int32_t index) { m_debugSyncGroup = index; }
     int32_t DebugSyncGroup() const { return m_debugSyncGroup; }
+    // Draws the chosen group's debug view with the overlay's operations (beside the other audio views).
+    void DrawSyncGroupDebug();
     COggSyncThread* GetSyncGroup(int32_t index);
     int32_t SyncGroupCount() const { return m_syncUsed; }
     // True while an active sync member plays a sound of the audio group.

@@ -10,6 +10,7 @@
 
 struct SSoundEntry;
 class Mutex;
+class COggSyncThread;
 
 constexpr int32_t OGG_CHUNK_BYTES = 16384;
 
@@ -73,4 +74,7 @@ struct SOggChannel {
     int32_t FillBuffer(OggMessages* messages, int32_t bufferIndex, bool loop);
     // Decodes up to `bytes` into `target`, looping as asked; the bytes, 0 on a read error.
     int32_t Decode(OggMessages* messages, uint8_t* target, int32_t bytes, bool loop);
+    // Sync-group members: decodes the next chunk and adds it into the group's current mix half with a gain
+    // ramp; the bytes read, 0 at its end or on an error.
+    int32_t MixInto(COggSyncThread* group, bool loop);
 };

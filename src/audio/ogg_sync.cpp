@@ -21,7 +21,9 @@ constexpr float AUDIBLE_GAIN = 0.01f;
 // The main thread writes a sound's gain while the group thread mixes with it.
 float SoundGain(SSoundEntry* sound) { return std::atomic_ref<float>(sound->gain).load(std::memory_order_relaxed); }
 
-void* OggSync_Main(Thread* thread)
+} // namespace
+
+void* COggSyncThread::ThreadProc(Thread* thread)
 {
     COggSyncThread* g = static_cast<COggSyncThread*>(thread->data);
     for (;;) {
@@ -42,8 +44,6 @@ void* OggSync_Main(Thread* thread)
     g->Leave();
     return nullptr;
 }
-
-} // namespace
 
 void COggSyncThread::Construct()
 {
@@ -124,7 +124,7 @@ bool COggSyncThread::Start(int32_t count, int32_t index, bool loop)
     snapshot = static_cast<uint8_t*>(MemoryManager::Alloc(16 * size_t(capacity > 0 ? capacity : 1), __FILE__, __LINE__, true));
     messages.lock = new (MemoryManager::Alloc(sizeof(Mutex), __FILE__, __LINE__, false)) Mutex("OggMutex");
     running.store(1);
-    if (!Thread::Start(&thread, OggSync_Main, this, "Ogg Sync Thread", false)) {
+    if (!Thread::Start(&thread, ThreadProc, this, "Ogg Sync Thread", false)) {
         running.store(0);
         g_pLogConsole->Output("Error %d creating ogg thread\n", thread.error);
         FreeResources();
@@ -239,16 +239,16 @@ void COggSyncThread::MixSamples(const int16_t* samples, int32_t bytes, float g0,
     }
 }
 
-int32_t COggSyncThread::MixMember(SOggChannel* m)
+int32_t SOggChannel::MixInto(COggSyncThread* group, bool loop)
 {
-    uint8_t* target = m->pcm + m->currentHalf * OGG_CHUNK_BYTES;
-    int32_t total = m->Decode(&messages, target, OGG_CHUNK_BYTES, looping);
+    uint8_t* target = pcm + currentHalf * OGG_CHUNK_BYTES;
+    int32_t total = Decode(&group->messages, target, OGG_CHUNK_BYTES, loop);
     if (total > 0) {
-        float g1 = SoundGain(m->currentSound);
-        MixSamples(reinterpret_cast<const int16_t*>(target), total, m->previousGain, g1);
-        m->previousGain = g1;
+        float g1 = SoundGain(currentSound);
+        group->MixSamples(reinterpret_cast<const int16_t*>(target), total, previousGain, g1);
+        previousGain = g1;
     }
-    m->currentHalf ^= 1;
+    currentHalf ^= 1;
     return total;
 }
 
@@ -264,7 +264,7 @@ void COggSyncThread::ReadMembers(int32_t n)
         m->buffersPlayed.fetch_add(1);
         if (ov_pcm_tell(&m->vf) != pos)
             ov_pcm_seek(&m->vf, pos);
-        if (MixMember(m) == 0)
+        if (m->MixInto(this, looping) == 0)
             CloseMember(m);
     }
 }
@@ -315,14 +315,8 @@ void COggSyncThread::Prime()
             CloseMember(m);
             continue;
         }
-        if (m->previousGain >= AUDIBLE_GAIN) {
-            bool keep = looping;
-            looping = true;
-            int32_t got = MixMember(m);
-            looping = keep;
-            if (got == 0)
-                CloseMember(m);
-        }
+        if (m->previousGain >= AUDIBLE_GAIN && m->MixInto(this, true) == 0)
+            CloseMember(m);
     }
     alBufferData(buffers[0], format, halves[0], OGG_CHUNK_BYTES, rate);
     mixPosition += chunkFrames;

@@ -74,9 +74,10 @@ public:
     void MixSamples(const int16_t* samples, int32_t bytes, float g0, float g1);
     void AddDebugEvent(uint32_t colour, int64_t start, int64_t end);
 
+    // The group's loop: one cycle about every 16 ms until it finishes or is destroyed.
+    static void* ThreadProc(Thread* thread);
+
 private:
-    // Decodes the member's next chunk and mixes it in; the bytes read, 0 at its end or on an error.
-    int32_t MixMember(SOggChannel* member);
     void CloseMember(SOggChannel* member);
     void FreeResources();
     void UnqueueAll();

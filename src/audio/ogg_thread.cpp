@@ -12,9 +12,7 @@
 
 std::atomic<uint8_t> g_OggSuspended{0};
 
-namespace {
-
-void* OggThread_Main(Thread* thread)
+void* COggThread::ThreadProc(Thread* thread)
 {
     COggThread* t = static_cast<COggThread*>(thread->data);
     for (;;) {
@@ -35,8 +33,6 @@ void* OggThread_Main(Thread* thread)
     t->CloseAll();
     return nullptr;
 }
-
-} // namespace
 
 void COggThread::Construct()
 {
@@ -63,6 +59,7 @@ void COggThread::Destruct()
     thread.~Thread();
 }
 
+void COggThread::FlushLog() { OggMessages_Flush(&messages, threadNumber, false); }
 void COggThread::Lock() { messages.lock->Lock(); }
 void COggThread::Unlock() { messages.lock->Unlock(); }
 
@@ -84,7 +81,7 @@ bool COggThread::Start(int32_t first, int32_t stride, int32_t count, const ALuin
     threadNumber = first;
     snapshot = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(count), __FILE__, __LINE__, true));
     messages.lock = new (MemoryManager::Alloc(sizeof(Mutex), __FILE__, __LINE__, false)) Mutex("OggMutex");
-    if (!Thread::Start(&thread, OggThread_Main, this, "OggThread", false)) {
+    if (!Thread::Start(&thread, ThreadProc, this, "OggThread", false)) {
         g_pLogConsole->Output("Error %d creating ogg thread\n", thread.error);
         FreeChannels();
         return false;

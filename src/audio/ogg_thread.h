@@ -28,7 +28,11 @@ public:
     void Seek(int32_t slot, float seconds);
     void Lock();
     void Unlock();
+    // Prints the collected messages without the "(%d): " prefix and empties them.
+    void FlushLog();
 
+    // The worker's loop: one cycle about every 16 ms until a stop is requested.
+    static void* ThreadProc(Thread* thread);
     // The worker's side, one cycle of commands and refills.
     void RunCycle();
     void CloseAll();

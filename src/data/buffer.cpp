@@ -244,11 +244,12 @@ void IBuffer::Peek(int32_t offset, int32_t type, RValue* out)
         if (m_size <= 0)
             return;
         at %= m_size;
-    } else if (at > int64_t{m_size} - Buffer_SizeOf(type) || at >= m_size) {
+    } else if (at > int64_t{m_size} - Buffer_SizeOf(type)) {
         return;
     }
     if (type == BUFFER_STRING || type == BUFFER_TEXT) {
-        Buffer_StringValue(out, m_data + at, Buffer_StringLength(this, at));
+        // At the very end there is nothing before the terminator: the empty text.
+        Buffer_StringValue(out, m_data + at, at < m_size ? Buffer_StringLength(this, at) : 0);
         return;
     }
     int32_t n = Buffer_SizeOf(type);
@@ -291,8 +292,10 @@ int32_t IBuffer::WriteArray(int32_t type, const void* bytes, int32_t count)
 {
     if (type != BUFFER_U8)
         return BUFFER_BYTES_ONLY;
-    if (count <= 0)
+    if (count <= 0) {
+        MarkUsed(m_position);
         return BUFFER_OK;
+    }
     int64_t end = int64_t{m_position} + count;
     if (end > m_size) {
         int64_t doubled = int64_t{m_size} * 2;

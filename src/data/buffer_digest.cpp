@@ -134,8 +134,9 @@ bool IBuffer::Base64Decode(const char* text, int32_t destOffset, int32_t count)
     auto* bytes = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(length), __FILE__, __LINE__, true));
     if (!bytes)
         return false;
-    int32_t decoded = Base64_Decode(text, length, bytes, false);
-    IBuffer_CopyMemory(this, bytes, decoded, 0, count, destOffset, m_type == BUFFER_GROW || m_size == 0,
+    // The whole decoded size is copied: bytes after a character that stopped the decoding stay zero.
+    Base64_Decode(text, length, bytes, false);
+    IBuffer_CopyMemory(this, bytes, length, 0, count, destOffset, m_type == BUFFER_GROW || m_size == 0,
                        m_type == BUFFER_WRAP, false);
     MemoryManager::Free(bytes);
     return true;

@@ -268,6 +268,50 @@ TEST_F(AudioCoreTest, PauseAndResumeByInstanceBySoundAndForAll)
     EXPECT_EQ(SourceI(Instance(b1), AL_SOURCE_STATE), AL_PLAYING);
 }
 
+TEST_F(AudioCoreTest, TheInstanceQueriesAnswerForTheRecordTheyAreGiven)
+{
+    int32_t snd = AddSound();
+    SSoundInstance* paused = Instance(Audio_PlaySound(snd, 1, 1.0f));
+    SSoundInstance* playing = Instance(Audio_PlaySound(snd, 1, 1.0f));
+    SSoundInstance* streamed = Instance(Audio_PlaySound(AddStreamed(), 1, 1.0f));
+    SSoundInstance* ended = Instance(Audio_PlaySound(snd, 1, 1.0f));
+    ASSERT_TRUE(paused && playing && streamed && ended);
+    Audio_PauseInstance(paused);
+    Audio_PauseInstance(ended);
+    ended->playing = false;   // its record ended; the source still holds its paused state
+    ASSERT_EQ(SourceI(ended, AL_SOURCE_STATE), AL_PAUSED);
+    SSoundInstance orphan = *playing;
+    orphan.soundId = 77;   // no entry behind it
+
+    struct Row {
+        const char* name;
+        const SSoundInstance* record;
+        bool paused;
+        bool streamed;
+    };
+    const Row rows[] = {
+        {"none", nullptr, false, false},
+        {"paused", paused, true, false},
+        {"playing", playing, false, false},
+        {"streamed", streamed, false, true},
+        {"ended while paused", ended, false, false},
+        {"no entry", &orphan, false, false},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(Audio_IsInstancePaused(row.record), row.paused) << row.name;
+        EXPECT_EQ(Audio_IsStreamed(row.record), row.streamed) << row.name;
+    }
+    // Only the no-audio switch hides a stream; unavailable audio does not.
+    Audio_SetSwitches(false, false);
+    EXPECT_TRUE(Audio_IsStreamed(streamed));
+    EXPECT_TRUE(Audio_IsInstancePaused(paused));
+    Audio_SetSwitches(true, true);
+    EXPECT_FALSE(Audio_IsStreamed(streamed));
+    EXPECT_TRUE(Audio_IsInstancePaused(paused));
+    Audio_SetSwitches(false, true);
+    ended->playing = true;
+}
+
 TEST_F(AudioCoreTest, ASoundGainRampsOverItsTime)
 {
     int32_t snd = AddSound(1.0f);

@@ -238,6 +238,20 @@ static int PlayCase(int argc, char** argv)
             alSourcef(source, AL_PITCH, 2.0f);
         Play(source);
         status = WaitStopped(source) ? 0 : 3;
+    } else if (std::strcmp(which, "loud") == 0) {
+        // Sixteen voices of one full-scale tone, started together at gain 1: their sum is far beyond full scale.
+        std::vector<int16_t> loud(tone.size());
+        for (size_t i = 0; i < loud.size(); i++)
+            loud[i] = int16_t(tone[i] * 4 > 32767 ? 32767 : tone[i] * 4 < -32768 ? -32768 : tone[i] * 4);
+        alBufferData(buffer, AL_FORMAT_MONO16, loud.data(), ALsizei(loud.size() * 2), 48000);
+        ALuint voices[16];
+        alGenSources(16, voices);
+        for (ALuint v : voices)
+            alSourcei(v, AL_BUFFER, ALint(buffer));
+        g_AudioTickTime.store(Timing_Time());
+        alSourcePlayv(16, voices);
+        status = WaitStopped(voices[15]) ? 0 : 3;
+        alDeleteSources(16, voices);
     } else if (std::strcmp(which, "ramp") == 0) {
         alBufferData(buffer, AL_FORMAT_MONO16, constant.data(), ALsizei(constant.size() * 2), 48000);
         alSourcei(source, AL_BUFFER, ALint(buffer));

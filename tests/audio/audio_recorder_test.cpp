@@ -87,6 +87,24 @@ TEST_F(Recording, DevicesInfoStartStopAndTheirMessages)
               "audio_start_recording : Unable to open recording device 'Second Microphone'\n");
 }
 
+TEST_F(Recording, ADeviceFindsTheRecorderOfItsName)
+{
+    ASSERT_EQ(Audio_GetRecorderCount(), 2);
+    ASSERT_EQ(Audio_StartRecording(1), 0);
+    SAudioRecorder* second = Audio_GetRecorder(0);
+    ASSERT_NE(second, nullptr);
+    struct Row {
+        int32_t device;
+        SAudioRecorder* want;
+    };
+    for (const Row& row : {Row{-1, nullptr}, Row{0, nullptr}, Row{1, second}, Row{2, nullptr}, Row{3, nullptr}})
+        EXPECT_EQ(Audio_FindRecorderForDevice(row.device), row.want) << row.device;
+    // A recorder that stopped without a free slot behind it is restarted in its own slot.
+    second->recording = false;
+    EXPECT_EQ(Audio_StartRecording(1), 0);
+    EXPECT_EQ(fake->captureStarts, 2);
+}
+
 TEST_F(Recording, ABatchComesAsANewBufferWithEvent73)
 {
     ASSERT_EQ(Audio_GetRecorderCount(), 2);

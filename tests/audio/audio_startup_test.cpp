@@ -182,7 +182,8 @@ TEST(AudioStartup, AnAssetPlayedThroughTheCoreReachesTheOutputFile)
     // The first instance of a process.
     EXPECT_NE(printed.find("instance 400001\n"), std::string::npos) << printed;
 
-    // The tone from its second frame on (its first is a zero crossing, lost in the silence before it).
+    // The tone from its second frame on (its first is a zero crossing, lost in the silence before it) up to
+    // its last but one.
     // A starved playback thread lets the output device run dry, and the device writes silence until the
     // next block arrives: such gaps (two silent frames or more; the tone is silent only at single zero
     // crossings) are left out, and the blocks around them must still join sample for sample.
@@ -200,8 +201,9 @@ TEST(AudioStartup, AnAssetPlayedThroughTheCoreReachesTheOutputFile)
         }
         tone.push_back(frames[at++]);
     }
-    ASSERT_GE(tone.size(), 4799u) << gaps << " gaps";
-    for (size_t i = 1; i < 4800; i++) {
+    // Frames 1 to 4798: the last one's step runs past the end of the one-shot, and it is not heard.
+    ASSERT_EQ(tone.size(), 4798u) << gaps << " gaps";
+    for (size_t i = 1; i < 4799; i++) {
         int16_t sample = int16_t(8192.0 * std::sin(2.0 * 3.14159265358979 * 440.0 * double(i) / 48000.0));
         double expected = double(float(sample) / 32768.0f * 0.70710677f * 32768.0f);
         ASSERT_NEAR(tone[i - 1].left, expected, 1.0) << i << " (" << gaps << " gaps)";

@@ -69,8 +69,10 @@ TEST_F(MixerTest, SamplesConvertBothWays)
         std::vector<int16_t> expected;   // the left channel, frame by frame
     } rows[] = {
         {"float 1, -1, 2 clip", AL_FORMAT_MONO_FLOAT32, {}, 48000, {32767, -32768, 32767}},
-        {"8-bit 128 and 255", AL_FORMAT_MONO8, {128, 255}, 48000, {0, 32512}},
-        {"8-bit at half step interpolates", AL_FORMAT_MONO8, {128, 255}, 24000, {0, 16256, 32512}},
+        {"8-bit 128 and 255", AL_FORMAT_MONO8, {128, 255, 128}, 48000, {0, 32512}},
+        {"8-bit at half step interpolates", AL_FORMAT_MONO8, {128, 255}, 24000, {0, 16256, 32512, 0}},
+        {"8-bit: the frame stepping past the end of a one-shot is not heard", AL_FORMAT_MONO8, {192, 255}, 48000,
+         {16384, 0}},
         {"a NaN sample writes 0", AL_FORMAT_MONO_FLOAT32, {}, 48000, {0, 16384}},
         {"16-bit stereo keeps its channels", AL_FORMAT_STEREO16, {}, 48000, {-32768, 1000}},
     };
@@ -79,13 +81,13 @@ TEST_F(MixerTest, SamplesConvertBothWays)
         std::vector<uint8_t> bytes = row.bytes;
         auto put = [&bytes](const void* p, size_t n) { bytes.insert(bytes.end(), (const uint8_t*)p, (const uint8_t*)p + n); };
         if (row.what[0] == 'f') {
-            const float v[3] = {1.0f, -1.0f, 2.0f};
+            const float v[4] = {1.0f, -1.0f, 2.0f, 0.0f};
             put(v, sizeof(v));
         } else if (row.what[0] == 'a') {
-            const float v[2] = {nan, 0.5f};
+            const float v[3] = {nan, 0.5f, 0.0f};
             put(v, sizeof(v));
         } else if (row.format == AL_FORMAT_STEREO16) {
-            const int16_t v[4] = {-32768, 7, 1000, 7};
+            const int16_t v[6] = {-32768, 7, 1000, 7, 0, 0};
             put(v, sizeof(v));
         }
         ALuint s = NewSource();

@@ -249,6 +249,18 @@ TEST_F(OggStreams, StreamsThatCannotPlayEndTheirInstances)
     }
 }
 
+TEST_F(OggStreams, AWorkersOwnFlushPrintsItsTextWithoutTheNumberAndEmptiesIt)
+{
+    int32_t id = Audio_PlaySound(AddOgg(std::string(3000, 'x')), 0, 1.0f);
+    int32_t c = Instance(id)->sourceIndex;
+    ASSERT_TRUE(WaitFor([&] { return !Active(c); }));
+    COggThread* worker = g_OggAudio.GetThread(c % 4);
+    ASSERT_NE(worker, nullptr);
+    EXPECT_EQ(Output([&] { worker->FlushLog(); }), "ov_open_callbacks error " + std::to_string(OV_ENOTVORBIS) + "\n");
+    EXPECT_EQ(Output([&] { worker->FlushLog(); }), "");
+    EXPECT_EQ(Output([&] { Tick(); }), "");
+}
+
 TEST_F(OggStreams, ADestroyedStreamIsFreedOnceNothingPlaysIt)
 {
     m_bytes.push_back(OggFixture("tone_1k.ogg"));

@@ -200,13 +200,49 @@ TEST(AudioOutput, ACentredToneArrivesExactlyBetweenSilences)
     ASSERT_GE(first, 1u);
     size_t start = first - 1;   // the tone's first sample is 0
     ASSERT_LE(start + tone.size(), run.mixed.frames.size());
-    for (size_t i = 0; i < tone.size(); i++) {
+    // The last frame's step runs past the end of the one-shot: it is not heard.
+    size_t heard = tone.size() - 1;
+    for (size_t i = 0; i < heard; i++) {
         double expected = double(float(tone[i]) / 32768.0f * 0.70710677f * 32768.0f);
         ASSERT_NEAR(run.mixed.frames[start + i].left, expected, 1.0) << i;
         ASSERT_NEAR(run.mixed.frames[start + i].right, expected, 1.0) << i;
     }
-    for (size_t i = start + tone.size(); i < run.mixed.frames.size(); i++)
+    for (size_t i = start + heard; i < run.mixed.frames.size(); i++)
         ASSERT_TRUE(run.mixed.frames[i].left == 0 && run.mixed.frames[i].right == 0) << i;
+}
+
+// Voices add up without any scaling, and the sum is clipped to the 16-bit range when it is written out:
+// full scale at the crests, never wrapped over to the other sign.
+TEST(AudioOutput, ManyVoicesAtFullVolumeClipTheirSumAtFullScale)
+{
+    ChildRun run = RunCase("loud");
+    ASSERT_EQ(run.status, 0) << run.printed << run.errors;
+    std::vector<int16_t> tone = Tone();
+    size_t first = FirstSound(run.mixed);
+    ASSERT_GE(first, 1u);
+    size_t start = first - 1;
+    ASSERT_LE(start + tone.size(), run.mixed.frames.size());
+    int16_t highest = 0, lowest = 0;
+    for (size_t i = 0; i + 1 < tone.size(); i++) {
+        double voice = double(std::clamp(tone[i] * 4, -32768, 32767)) / 32768.0 * 0.70710677;
+        double expected = std::clamp(std::trunc(16.0 * voice * 32768.0), -32768.0, 32767.0);
+        const Frame& f = run.mixed.frames[start + i];
+        ASSERT_NEAR(f.left, expected, 2.0) << i;
+        ASSERT_EQ(f.left, f.right) << i;
+        highest = std::max(highest, f.left);
+        lowest = std::min(lowest, f.left);
+    }
+    EXPECT_EQ(highest, 32767);
+    EXPECT_EQ(lowest, -32768);
+    // The system library plays the clipped sum as it was handed over.
+    ExpectFormat(run.wave);
+    int16_t playedHigh = 0, playedLow = 0;
+    for (const Frame& f : run.wave.frames) {
+        playedHigh = std::max({playedHigh, f.left, f.right});
+        playedLow = std::min({playedLow, f.left, f.right});
+    }
+    EXPECT_EQ(playedHigh, 32767);
+    EXPECT_EQ(playedLow, -32768);
 }
 
 TEST(AudioOutput, ASourceToTheRightLeavesTheLeftSilent)

@@ -180,6 +180,24 @@ TEST_F(BufferBuiltins, ReadsAndWritesReportTheirStatus)
     EXPECT_EQ(peeked.v32, 0x1234);
     peeked = Call("buffer_peek", {V_Real(grow), V_Real(7), V_Real(BUFFER_U16)});
     EXPECT_EQ(RValue_Kind(&peeked), VALUE_UNDEFINED);
+    // At the very end a text is empty and an unknown type reads 0; one past it nothing is read.
+    const struct {
+        int offset;
+        int type;
+        int kind;
+    } ends[] = {
+        {8, BUFFER_STRING, VALUE_STRING}, {8, BUFFER_TEXT, VALUE_STRING}, {8, 99, VALUE_REAL},
+        {9, BUFFER_STRING, VALUE_UNDEFINED}, {9, 99, VALUE_UNDEFINED},
+    };
+    for (const auto& end : ends) {
+        peeked = Call("buffer_peek", {V_Real(grow), V_Real(end.offset), V_Real(end.type)});
+        EXPECT_EQ(RValue_Kind(&peeked), end.kind) << end.offset << " type " << end.type;
+        if (end.kind == VALUE_STRING)
+            EXPECT_STREQ(peeked.str->text, "");
+        if (end.kind == VALUE_REAL)
+            EXPECT_EQ(peeked.real, 0);
+        RValue_Release(&peeked);
+    }
     EXPECT_EQ(Real("buffer_seek", {V_Real(grow), V_Real(BUFFER_SEEK_END), V_Real(3)}), 5);
     EXPECT_EQ(Real("buffer_sizeof", {V_Real(BUFFER_STRING)}), 0);
     EXPECT_EQ(Real("buffer_sizeof", {V_Real(BUFFER_TEXT)}), 0);
@@ -248,6 +266,15 @@ TEST_F(BufferBuiltins, DigestsAndBase64)
     EXPECT_EQ(d->m_usedSize, 2);
     EXPECT_EQ(std::vector<uint8_t>(d->m_data, d->m_data + 2), (std::vector<uint8_t>{1, 2}));
     RValue_Release(&text);
+    // A character outside the alphabet stops the decoding; the buffer still holds the whole decoded size.
+    RValue broken = V_String("QUJDQUJD!UJD");
+    double stopped = Real("buffer_base64_decode", {broken});
+    ASSERT_GE(stopped, 0);
+    const IBuffer* s = Buffer_Get(int32_t(stopped));
+    EXPECT_EQ(s->m_size, 9);
+    EXPECT_EQ(s->m_usedSize, 9);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(s->m_data), 9), std::string("ABCABC\0\0\0", 9));
+    RValue_Release(&broken);
 
     int32_t live = Buffer_CountLive();
     RValue empty = V_String("");

@@ -399,6 +399,10 @@ TEST(BufferObject, RawBytesAndArrays)
     EXPECT_EQ(fixed.WriteBytes("abc", 1, 3), 0);
     EXPECT_EQ(fixed.WriteArray(BUFFER_U16, "ab", 2), BUFFER_BYTES_ONLY);
     EXPECT_EQ(fixed.WriteArray(BUFFER_U8, "ab", 2), BUFFER_NO_ROOM);
+    IBuffer empty(8, BUFFER_FIXED, 1);
+    empty.Seek(BUFFER_SEEK_START, 5);
+    EXPECT_EQ(empty.WriteArray(BUFFER_U8, "", 0), BUFFER_OK);
+    EXPECT_EQ(empty.m_usedSize, 5) << "an empty array still moves the used size up to the position";
 
     IBuffer grow(3, BUFFER_GROW, 1);
     EXPECT_EQ(grow.WriteArray(BUFFER_U8, "ab", 2), BUFFER_OK);

@@ -147,6 +147,9 @@ TEST_F(DsGridBuiltins, DisksCoverCellsWithinTheRadius)
 TEST_F(DsGridBuiltins, CellOperations)
 {
     RValue a = V_String("a"), b = V_String("b");
+    // A join is never cut short, however long the texts.
+    const std::string longA(800, 'x'), longB(800, 'y'), joined = "'" + longA + longB + "'";
+    RValue la = V_String(longA.c_str()), lb = V_String(longB.c_str());
     struct Case {
         const char* name;
         RValue before, operand;
@@ -155,6 +158,7 @@ TEST_F(DsGridBuiltins, CellOperations)
     const Case cases[] = {
         {"ds_grid_add", R(3), R(2), "5"},
         {"ds_grid_add", a, b, "'ab'"},
+        {"ds_grid_add", la, lb, joined.c_str()},
         {"ds_grid_add", a, R(2), "2"},
         {"ds_grid_add", R(2), a, "'a'"},
         {"ds_grid_multiply", a, R(2), "'a'"},
@@ -169,6 +173,8 @@ TEST_F(DsGridBuiltins, CellOperations)
     }
     RValue_Release(&a);
     RValue_Release(&b);
+    RValue_Release(&la);
+    RValue_Release(&lb);
 }
 
 TEST_F(DsGridBuiltins, OutsideCellsLogAndChangeNothing)

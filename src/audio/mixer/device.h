@@ -93,6 +93,8 @@ public:
     ALuint systemSource;
     bool threadStarted;
     int16_t staging[4][1600];
+
+    static void* PlaybackThread(Thread* thread);
 };
 
 // The silent output device: mixes in real time and discards the blocks.
@@ -104,6 +106,8 @@ public:
     void StopPlayback() override;
 
     bool threadStarted;
+
+    static void* MixThread(Thread* thread);
 };
 
 // Recording from the system library's capture device into a ring buffer.
@@ -124,6 +128,8 @@ public:
     std::atomic<bool> capturing;
     bool opened;
     bool threadStarted;
+
+    static void* CaptureThread(Thread* thread);
 };
 
 // Thread records with their "TermMutex".

@@ -26,7 +26,7 @@ ALCdevice_capture_openal::~ALCdevice_capture_openal()
     thread = nullptr;
 }
 
-static void* CaptureThread(Thread* thread)
+void* ALCdevice_capture_openal::CaptureThread(Thread* thread)
 {
     ALCdevice_capture_openal* d = static_cast<ALCdevice_capture_openal*>(thread->data);
     while (!Thread::StopRequested(thread)) {

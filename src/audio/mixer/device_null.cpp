@@ -17,7 +17,7 @@ ALCdevice_null::~ALCdevice_null()
     block = nullptr;
 }
 
-static void* NullMixThread(Thread* thread)
+void* ALCdevice_null::MixThread(Thread* thread)
 {
     ALCdevice_null* d = static_cast<ALCdevice_null*>(thread->data);
     int64_t size = int64_t(aluFormatBytes(d->format)) * aluFormatChannels(d->format) * d->updateSize;
@@ -41,7 +41,7 @@ static void* NullMixThread(Thread* thread)
 
 void ALCdevice_null::StartPlayback()
 {
-    threadStarted = Thread::Start(thread, NullMixThread, this, "ALCdevice_null thread", false);
+    threadStarted = Thread::Start(thread, MixThread, this, "ALCdevice_null thread", false);
 }
 
 void ALCdevice_null::StopPlayback()

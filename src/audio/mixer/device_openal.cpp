@@ -112,7 +112,7 @@ static bool RefillOneBuffer(ALCdevice_openal* d, const SystemAL* al)
     return true;
 }
 
-static void* PlaybackThread(Thread* thread)
+void* ALCdevice_openal::PlaybackThread(Thread* thread)
 {
     ALCdevice_openal* d = static_cast<ALCdevice_openal*>(thread->data);
     const SystemAL* al = &d->al;

@@ -23,9 +23,12 @@ int64_t aluSourceStep(const MixSource* source, const MixBuffer* buffer, const AL
     return int64_t(float(buffer->frequency) * pitch / float(device->frequency) * float(FRACTION_ONE));
 }
 
+enum PositionWalk { WALK_INSIDE, WALK_END, WALK_OTHER_FORMAT };
+
 // Brings offset inside a buffer, as the advance does: a looping source wraps in its buffer, others walk
-// on through the queue. False at the end of the data.
-bool Mixer_ReducePosition(const MixSource* source, const MixBuffer** buffer, uint64_t* offset, int32_t* passed)
+// on through the queue, up to the end of the data or a successor in another format.
+static PositionWalk Mixer_ReducePosition(const MixSource* source, const MixBuffer** buffer, uint64_t* offset,
+                                         int32_t* passed)
 {
     const MixBuffer* b = *buffer;
     while (*offset >= uint64_t(b->frames)) {
@@ -38,13 +41,13 @@ bool Mixer_ReducePosition(const MixSource* source, const MixBuffer** buffer, uin
             (*passed)++;
             // A successor in another format is sampled by its own sampler from the next block on.
             if (!Mixer_BufferPlayable(b) || b->format != (*buffer)->format)
-                return false;
+                return WALK_OTHER_FORMAT;
         } else {
-            return false;
+            return WALK_END;
         }
     }
     *buffer = b;
-    return true;
+    return WALK_INSIDE;
 }
 
 struct ReadMono8 {
@@ -118,7 +121,7 @@ static int32_t Sample(Sink sink, int32_t frames, const MixBuffer* buffer, const 
     uint64_t offset = source->offset;
     uint64_t fraction = source->fraction & FRACTION_MASK;
     int32_t passed = 0;
-    if (!Mixer_BufferPlayable(b) || !Mixer_ReducePosition(source, &b, &offset, &passed))
+    if (!Mixer_BufferPlayable(b) || Mixer_ReducePosition(source, &b, &offset, &passed) != WALK_INSIDE)
         return 0;
     int32_t i = 0;
     // While the whole block stays inside the buffer, neither end needs a check.
@@ -155,12 +158,20 @@ static int32_t Sample(Sink sink, int32_t frames, const MixBuffer* buffer, const 
         float v[2];
         for (int c = 0; c < Channels; c++)
             v[c] = following[c] * f + current[c] * (1.0f - f);
-        sink.Put(i, v);
         fraction += uint64_t(step);
         offset += fraction >> FRACTION_BITS;
         fraction &= FRACTION_MASK;
-        if (offset >= n && !Mixer_ReducePosition(source, &b, &offset, &passed))
-            return i + 1;
+        if (offset >= n) {
+            PositionWalk walk = Mixer_ReducePosition(source, &b, &offset, &passed);
+            // The frame whose step runs past the end of the data is not produced.
+            if (walk == WALK_END)
+                return i;
+            if (walk == WALK_OTHER_FORMAT) {
+                sink.Put(i, v);
+                return i + 1;
+            }
+        }
+        sink.Put(i, v);
     }
     return frames;
 }

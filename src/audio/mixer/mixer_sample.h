@@ -1,11 +1,10 @@
-// Inner helpers shared by mixing and advancing: playable buffers, position walking and sampler choice.
+// Inner helpers shared by mixing and advancing: playable buffers, and sampler choice.
 #pragma once
 #include <cstdint>
 
 #include "audio/mixer/alu.h"
 
 bool Mixer_BufferPlayable(const MixBuffer* b);
-bool Mixer_ReducePosition(const MixSource* source, const MixBuffer** buffer, uint64_t* offset, int32_t* passed);
 MixSampler Mixer_ChooseSampler(int32_t channels, int32_t bytes);
 // Samples and adds into a stereo mix at fixed gains in one pass; false for formats without a sampler.
 bool Mixer_SampleIntoStereo(float* mix, int32_t frames, const MixBuffer* b, const MixSource* s, const ALCdevice* d,
