@@ -1,5 +1,6 @@
-// Writes the saved-game fuzzer's seeds with the game's own writer: the small game as it runs, and again
-// after it went back into its persistent first room.
+// Writes the saved-game fuzzer's seeds with the game's own writer: the small game as it runs, again
+// after it went back into its persistent first room, and that room with a view port past the integer range.
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -26,5 +27,13 @@ int main(int argc, char** argv)
     bool ok = Write(dir + "/running");
     SwitchRoom(0);
     ok = Write(dir + "/first_room") && ok;
+    // A view whose port ends past the integer range: loading it once overflowed the port sums.
+    CRoomView& view = g_RunRoom->m_views[0];
+    g_RunRoom->m_viewsEnabled = true;
+    view.visible = true;
+    view.xport = view.wport = INT32_MAX;
+    view.yport = INT32_MIN;
+    view.hport = INT32_MIN;
+    ok = Write(dir + "/port_past_the_range") && ok;
     return ok ? 0 : 1;
 }
