@@ -424,8 +424,12 @@ void StepAutosave(CInstance* self)
     GameValue one(1.0);
     if (Game_Equal(&saved.v, &one.v))
         PostLog("The game has autosaved.", LOG_TIME);
-    else
-        PostLog("Autosave failed: the save folder could not be written.", LOG_TIME);
+    else {
+        GameValue cause;
+        Game_GetGlobal(g_var_save_failure, cause);
+        const char* text = Game_Text(&cause.v);
+        PostLog(Joined({"Autosave failed: ", text ? text : "", "."}).c_str(), LOG_TIME);
+    }
 }
 
 // Section 10: the player's progress as rich presence, sent every step. Its texts are held with the

@@ -1,6 +1,9 @@
 // The script file scr_optionsmenu: the action of the options menu's confirmed item, run with the menu
 // instance as self. Settings changes and confirmations are reported in the message log; a save that
-// could not be written is reported as such and stops the restart or the end that would lose the play.
+// could not be written is reported with its cause and stops the restart or the end that would lose the
+// play; after a failed save, a second Exit leaves without saving.
+#include <string>
+
 #include "game/game_targets.h"
 #include "game/scripts/save_scripts.h"
 
@@ -10,7 +13,6 @@ namespace {
 
 constexpr double SOUND_CLOSE = 10, SOUND_PRIORITY = 3, CONFIRM_WINDOW = 180;
 constexpr double REWIND_SEQUENCE = 1, REWIND_X = 518, REWIND_Y = 416;
-constexpr const char* SAVE_FAILED = "Save failed: the save folder could not be written.";
 
 bool Equals(const RValue* value, double x)
 {
@@ -87,6 +89,15 @@ bool Save(CInstance* self, CInstance* other)
     return Equals(&saved.v, 1);
 }
 
+// "Save failed: " and the cause the save left, then `after`.
+void PostSaveFailed(const char* after)
+{
+    GameValue cause;
+    Game_GetGlobal(g_var_save_failure, cause);
+    const char* text = Game_Text(&cause.v);
+    Post((std::string("Save failed: ") + (text ? text : "") + "." + after).c_str());
+}
+
 } // namespace
 
 GAME_FUNCTION(qsl_Script_scr_optionsmenu)
@@ -135,7 +146,10 @@ GAME_FUNCTION(qsl_Script_scr_optionsmenu)
         Toggle(g_var_auto_saves, 1, "Autosaves are now turned off.", 0, "Autosaves are now turned on.");
         break;
     case 7:
-        Post(Save(self, other) ? "Your game has been saved." : SAVE_FAILED);
+        if (Save(self, other))
+            Post("Your game has been saved.");
+        else
+            PostSaveFailed("");
         break;
     case 8:
         if (!CountDown(self, other, g_var_times_to_delete, " confirms left til deletion.", 0))
@@ -145,13 +159,25 @@ GAME_FUNCTION(qsl_Script_scr_optionsmenu)
         Game_CallDrop(self, other, g_fn_game_restart);
         break;
     case 9:
-    case 10:
         if (!Save(self, other)) {
-            Post(SAVE_FAILED);
+            PostSaveFailed("");
             break;
         }
-        Game_CallDrop(self, other, item == 9 ? g_fn_game_restart : g_fn_game_end);
+        Game_CallDrop(self, other, g_fn_game_restart);
         break;
+    case 10: {
+        // A save that cannot be written never keeps the player in the game: once told, Exit leaves all
+        // the same (it still tries to save first, in case the trouble has passed).
+        GameValue told;
+        Game_GetSelf(self, g_var_exit_unsaved, told);
+        if (!Save(self, other) && !Equals(&told.v, 1)) {
+            Game_SetSelfReal(self, g_var_exit_unsaved, 1);
+            PostSaveFailed(" Choose Exit Game again to leave without saving.");
+            break;
+        }
+        Game_CallDrop(self, other, g_fn_game_end);
+        break;
+    }
     default:
         break;
     }

@@ -653,12 +653,12 @@ TEST_F(PlayController, AnAutosaveThatCannotWriteSaysSo)
 {
     EnterPlayRoom();
     SetGlobal("auto_saves", 1);
-    // A folder where the companion is written first: the save cannot go on (a folder in the save's own
-    // place would be moved aside).
-    std::filesystem::create_directories(SavePath("qor_save.qor.tmp") + "/blocked");
+    // No write succeeds: the first write of a save is its checksum file under its temporary name.
+    LoadSave_FailWritesAfter(0);
     SetC("countdown_to_autosave", 1);
     m_game.Step();
-    EXPECT_EQ(Line(0), "\"Autosave failed: the save folder could not be written.\"");
+    LoadSave_FailWritesAfter(-1);
+    EXPECT_EQ(Line(0), "\"Autosave failed: its checksum file qor_save.qor.tmp could not be written.\"");
     EXPECT_EQ(Get(m_console, "logtimer"), 240 - 1);
     EXPECT_EQ(C("countdown_to_autosave"), 3600);
 }
