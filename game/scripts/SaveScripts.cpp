@@ -500,10 +500,43 @@ void Save_SettleLeftover(CInstance* self, CInstance* other, const char* saveName
 
 void Save_ReportFailure(CInstance* self, CInstance* other, const std::string& cause)
 {
-    GameValue message((std::string("SAVE FAILED: ") + SAVE_MAIN_FILE + " not written: " + cause).c_str());
-    Game_CallDrop(self, other, g_fn_show_debug_message, {&message.v});
     GameValue kept(cause.c_str());
     Game_SetGlobal(g_var_save_failure, &kept.v);
+    Save_Tell(self, other, std::string("SAVE FAILED: ") + SAVE_MAIN_FILE + " not written: " + cause,
+              "Save failed: " + cause + ".");
+}
+
+std::string Save_PendingLine(CInstance* self, CInstance* other)
+{
+    if (!Game_InstanceExists(self, other, OBJECT_Console))
+        return "";
+    GameValue line;
+    Game_GetObject(OBJECT_Console, g_var_log, line);
+    const char* text = Game_Text(&line.v);
+    return text ? text : "";
+}
+
+void Save_PostNotice(CInstance* self, CInstance* other, const std::string& before, bool saved, const std::string& notice,
+                     double steps)
+{
+    std::string now = Save_PendingLine(self, other);
+    GameValue text;
+    if (!now.empty() && now != before) {
+        // The save's own line, taken up in the same step as this one, would be hidden behind it.
+        text.SetText((saved ? now + " " + notice : notice).c_str());
+        Game_SetObject(OBJECT_Console, g_var_log, &text.v);
+        return;
+    }
+    text.SetText(notice.c_str());
+    Game_PostLogFor(&text.v, steps);
+}
+
+std::string Save_FailureCause()
+{
+    GameValue cause;
+    Game_GetGlobal(g_var_save_failure, cause);
+    const char* text = Game_Text(&cause.v);
+    return text ? text : "";
 }
 
 void Save_TellNotLoaded(CInstance* self, CInstance* other, const char* name, SaveFileState state)

@@ -72,9 +72,18 @@ bool Save_WritePair(CInstance* self, CInstance* other, const char* saveName, con
 // A companion left under the temporary name by an interrupted save: renamed in when it fits the save
 // file, else deleted.
 void Save_SettleLeftover(CInstance* self, CInstance* other, const char* saveName);
-// The console line of a failed save with its cause, which the global `save_failure` then holds for
-// the notice of whoever asked for the save.
+// Tells console and player that the save failed and why; the global `save_failure` then holds the
+// cause for the notice of whoever asked for the save.
 void Save_ReportFailure(CInstance* self, CInstance* other, const std::string& cause);
+// The cause of the last failed save.
+std::string Save_FailureCause();
+// The message log's pending line: "" when there is none, or no log.
+std::string Save_PendingLine(CInstance* self, CInstance* other);
+// Posts the notice of whoever asked for a save (`saved` tells how it went), shown for `steps`. A line
+// the save itself posted since the pending line was `before` is not hidden behind it: the notice
+// follows it on the same line, or, after a failed save, takes its place.
+void Save_PostNotice(CInstance* self, CInstance* other, const std::string& before, bool saved, const std::string& notice,
+                     double steps);
 
 GAME_FUNCTION(qsl_Script_SaveHashCreate);
 GAME_FUNCTION(qsl_Script_SaveHashVerify);

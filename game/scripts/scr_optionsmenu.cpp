@@ -82,20 +82,21 @@ bool CountDown(CInstance* self, CInstance* other, const VariableNameEntry& count
     return Equals(&now.v, 0);
 }
 
-bool Save(CInstance* self, CInstance* other)
+// Saves; `notice` (when given) is posted after a good save, and a failed one is told with its cause
+// followed by `afterFailure`.
+bool Save(CInstance* self, CInstance* other, const char* notice, const char* afterFailure)
 {
+    std::string before = Save_PendingLine(self, other);
     GameValue saved;
     Game_CallScript(self, other, saved, qsl_Script_scr_savegame);
-    return Equals(&saved.v, 1);
-}
-
-// "Save failed: " and the cause the save left, then `after`.
-void PostSaveFailed(const char* after)
-{
-    GameValue cause;
-    Game_GetGlobal(g_var_save_failure, cause);
-    const char* text = Game_Text(&cause.v);
-    Post((std::string("Save failed: ") + (text ? text : "") + "." + after).c_str());
+    bool done = Equals(&saved.v, 1);
+    if (done)
+        Game_SetSelfReal(self, g_var_exit_unsaved, 0);
+    if (!done)
+        Save_PostNotice(self, other, before, false, "Save failed: " + Save_FailureCause() + "." + afterFailure, 240);
+    else if (notice)
+        Save_PostNotice(self, other, before, true, notice, 240);
+    return done;
 }
 
 } // namespace
@@ -146,10 +147,7 @@ GAME_FUNCTION(qsl_Script_scr_optionsmenu)
         Toggle(g_var_auto_saves, 1, "Autosaves are now turned off.", 0, "Autosaves are now turned on.");
         break;
     case 7:
-        if (Save(self, other))
-            Post("Your game has been saved.");
-        else
-            PostSaveFailed("");
+        Save(self, other, "Your game has been saved.", "");
         break;
     case 8:
         if (!CountDown(self, other, g_var_times_to_delete, " confirms left til deletion.", 0))
@@ -159,20 +157,17 @@ GAME_FUNCTION(qsl_Script_scr_optionsmenu)
         Game_CallDrop(self, other, g_fn_game_restart);
         break;
     case 9:
-        if (!Save(self, other)) {
-            PostSaveFailed("");
-            break;
-        }
-        Game_CallDrop(self, other, g_fn_game_restart);
+        if (Save(self, other, nullptr, ""))
+            Game_CallDrop(self, other, g_fn_game_restart);
         break;
     case 10: {
         // A save that cannot be written never keeps the player in the game: once told, Exit leaves all
-        // the same (it still tries to save first, in case the trouble has passed).
-        GameValue told;
-        Game_GetSelf(self, g_var_exit_unsaved, told);
-        if (!Save(self, other) && !Equals(&told.v, 1)) {
+        // the same (it still tries to save, in case the trouble has passed).
+        GameValue toldValue;
+        Game_GetSelf(self, g_var_exit_unsaved, toldValue);
+        bool told = Equals(&toldValue.v, 1);
+        if (!Save(self, other, nullptr, told ? "" : " Choose Exit Game again to leave without saving.") && !told) {
             Game_SetSelfReal(self, g_var_exit_unsaved, 1);
-            PostSaveFailed(" Choose Exit Game again to leave without saving.");
             break;
         }
         Game_CallDrop(self, other, g_fn_game_end);

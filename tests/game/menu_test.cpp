@@ -558,24 +558,24 @@ TEST_F(Menu, SavingRestartingAndEndingWaitForAGoodSave)
     struct Failing {
         int32_t item;
         std::string notice;
-        const char* ends; // what a confirmation then asks of the runner, or null
+        const char* ends; // what the confirmation then asks of the runner, or null
     };
+    // The second Exit still tries to save; failing again, it leaves all the same.
     const Failing failing[] = {
         {7, failed, nullptr},
         {9, failed, nullptr},
         {10, Quoted("Save failed: its checksum file qor_save.qor.tmp could not be written. Choose Exit Game again to "
                     "leave without saving."),
          nullptr},
-        {10, "", "game_end"},
+        {10, failed, "game_end"},
     };
     for (const Failing& c : failing) {
         SCOPED_TRACE(c.item);
         double posts = Posts();
         GameHarness::Calls().clear();
         Confirm(c.item);
-        EXPECT_EQ(Posts(), posts + (c.notice.empty() ? 0 : 1));
-        if (!c.notice.empty())
-            EXPECT_EQ(Posted(), c.notice);
+        EXPECT_EQ(Posts(), posts + 1);
+        EXPECT_EQ(Posted(), c.notice);
         EXPECT_EQ(Count("game_restart"), 0);
         EXPECT_EQ(Count("game_end"), c.ends ? 1 : 0);
         EXPECT_EQ(g_PendingRoomChange, c.ends ? -100 : -1);
