@@ -1,7 +1,7 @@
 // The script file scr_optionsmenu: the action of the options menu's confirmed item, run with the menu
 // instance as self. Settings changes and confirmations are reported in the message log; a save that
 // could not be written is reported with its cause and stops the restart or the end that would lose the
-// play; after a failed save, a second Exit leaves without saving.
+// play; once Exit has told of a failed save, the next Exit leaves even if the save fails again.
 #include <string>
 
 #include "game/game_targets.h"
@@ -90,13 +90,14 @@ bool Save(CInstance* self, CInstance* other, const char* notice, const char* aft
     GameValue saved;
     Game_CallScript(self, other, saved, qsl_Script_scr_savegame);
     bool done = Equals(&saved.v, 1);
-    if (done)
-        Game_SetSelfReal(self, g_var_exit_unsaved, 0);
-    if (!done)
+    if (!done) {
         Save_PostNotice(self, other, before, false, "Save failed: " + Save_FailureCause() + "." + afterFailure, 240);
-    else if (notice)
+        return false;
+    }
+    Game_SetSelfReal(self, g_var_exit_unsaved, 0);
+    if (notice)
         Save_PostNotice(self, other, before, true, notice, 240);
-    return done;
+    return true;
 }
 
 } // namespace
