@@ -45,6 +45,7 @@
     X(round, "round")                                                                                  \
     X(script_execute, "script_execute")                                                                \
     X(show_debug_message, "show_debug_message")                                                        \
+    X(show_message_async, "show_message_async")                                                        \
     X(string, "string")                                                                                \
     X(file_delete, "file_delete")                                                                      \
     X(file_rename, "file_rename")                                                                      \

@@ -74,6 +74,8 @@
 // The game's other variables, instance and global alike.
 #define GAME_OWN_VARIABLES(X)                                                                          \
     X(SaveValid)                                                                                       \
+    X(save_failure)                                                                                    \
+    X(exit_unsaved)                                                                                    \
     X(__pelmo_murmel)                                                                                  \
     X(Discord_initialized)                                                                             \
     X(Is_dirty)                                                                                        \

@@ -419,13 +419,14 @@ void StepAutosave(CInstance* self)
     if (!Le(left, 0))
         return;
     Game_SetSelfReal(self, g_var_countdown_to_autosave, RoomSpeed(self) * 60);
+    std::string before = Save_PendingLine(self, self);
     GameValue saved;
     Game_CallScript(self, self, saved, qsl_Script_scr_savegame);
     GameValue one(1.0);
     if (Game_Equal(&saved.v, &one.v))
-        PostLog("The game has autosaved.", LOG_TIME);
+        Save_PostNotice(self, self, before, true, "The game has autosaved.", LOG_TIME);
     else
-        PostLog("Autosave failed: the save folder could not be written.", LOG_TIME);
+        Save_PostNotice(self, self, before, false, "Autosave failed: " + Save_FailureCause() + ".", LOG_TIME);
 }
 
 // Section 10: the player's progress as rich presence, sent every step. Its texts are held with the

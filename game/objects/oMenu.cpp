@@ -237,6 +237,7 @@ GAME_FUNCTION(qsl_Object_oMenu_Create_0)
     Game_SetSelfReal(self, g_var_space, 48);
     Game_SetSelfReal(self, g_var_mpos, 0);
     Game_SetSelfReal(self, g_var_visible, 0);
+    Game_SetSelfReal(self, g_var_exit_unsaved, 0);
 }
 
 // 180 steps without a further deletion confirmation: the count starts over.

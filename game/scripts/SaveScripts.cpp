@@ -290,7 +290,8 @@ const char* Save_StateCause(SaveFileState state, bool companion)
     case SAVE_FILE_FOLDER:
         return "is a folder, not a file";
     case SAVE_FILE_UNREADABLE:
-        return "cannot be read (the game may not have permission)";
+        // The game has no way to learn a file's size without reading it, and the read refuses both alike.
+        return "cannot be read (it is larger than the game can read, or the game may not have permission)";
     case SAVE_FILE_TOO_LARGE:
         return "is larger than any file the game writes";
     case SAVE_FILE_NOT_PARSED:
@@ -300,16 +301,28 @@ const char* Save_StateCause(SaveFileState state, bool companion)
     }
 }
 
-bool Save_KeepUnread(CInstance* self, CInstance* other, const RValue* name, bool companion)
+// Words for the player: in the message log, or in a message box where no log stands yet.
+static void TellPlayer(CInstance* self, CInstance* other, const std::string& player)
 {
-    int32_t buffer = -1;
-    GameValue text;
-    SaveFileState state = Save_ReadFile(self, other, name, companion, &buffer, text);
-    Save_DeleteBuffer(self, other, buffer);
-    if (state == SAVE_FILE_ABSENT || state == SAVE_FILE_READ)
-        return true;
+    GameValue shown(player.c_str());
+    if (Game_InstanceExists(self, other, OBJECT_Console))
+        Game_PostLog(&shown.v);
+    else
+        Game_CallDrop(self, other, g_fn_show_message_async, {&shown.v});
+}
+
+void Save_Tell(CInstance* self, CInstance* other, const std::string& console, const std::string& player)
+{
+    GameValue line(console.c_str());
+    Game_CallDrop(self, other, g_fn_show_debug_message, {&line.v});
+    TellPlayer(self, other, player);
+}
+
+// Moves what stands under `name` to the first free "<name>.unread-N" and says so; false, with `cause`
+// set, when it could not be moved.
+static bool MoveAside(CInstance* self, CInstance* other, const RValue* name, const char* why, std::string* cause)
+{
     const char* fileName = Game_Text(name);
-    std::string line;
     for (int n = 1; n <= UNREAD_COPIES_MAX; n++) {
         std::string candidate = std::string(fileName) + ".unread-" + std::to_string(n);
         GameValue kept(candidate.c_str()), isFile, isFolder;
@@ -320,18 +333,45 @@ bool Save_KeepUnread(CInstance* self, CInstance* other, const RValue* name, bool
         GameValue renamed, one(1.0);
         Game_Call(self, other, renamed, g_fn_file_rename, {name, &kept.v});
         if (Game_Equal(&renamed.v, &one.v)) {
-            line = std::string("SAVE KEPT: ") + fileName + " " + Save_StateCause(state, companion) +
-                   "; it is kept unchanged as " + candidate;
-            GameValue message(line.c_str());
-            Game_CallDrop(self, other, g_fn_show_debug_message, {&message.v});
+            Save_Tell(self, other,
+                      std::string("SAVE KEPT: ") + fileName + " " + why + "; it is kept unchanged as " + candidate,
+                      std::string("Found ") + fileName + ", which " + why + ": set it aside as " + candidate + ".");
             return true;
         }
         break;
     }
-    line = std::string("SAVE NOT WRITTEN: ") + fileName + " " + Save_StateCause(state, companion) +
-           " and could not be moved aside, so it is left as it is";
-    GameValue message(line.c_str());
+    GameValue message((std::string("SAVE NOT WRITTEN: ") + fileName + " " + why +
+                       " and could not be moved aside, so it is left as it is").c_str());
     Game_CallDrop(self, other, g_fn_show_debug_message, {&message.v});
+    if (cause)
+        *cause = std::string(fileName) + " " + why + " and could not be moved aside";
+    return false;
+}
+
+bool Save_KeepUnread(CInstance* self, CInstance* other, const RValue* name, bool companion, std::string* cause)
+{
+    int32_t buffer = -1;
+    GameValue text;
+    SaveFileState state = Save_ReadFile(self, other, name, companion, &buffer, text);
+    Save_DeleteBuffer(self, other, buffer);
+    if (state == SAVE_FILE_ABSENT || state == SAVE_FILE_READ)
+        return true;
+    return MoveAside(self, other, name, Save_StateCause(state, companion), cause);
+}
+
+// The temporary companion's name is the writer's alone: whatever an earlier run left there, a file
+// is deleted and a folder (which no builtin removes) is moved aside.
+static bool ClearTemporary(CInstance* self, CInstance* other, const RValue* temporary, std::string* cause)
+{
+    GameValue isFolder;
+    Game_Call(self, other, isFolder, g_fn_directory_exists, {temporary});
+    if (Game_True(&isFolder.v))
+        return MoveAside(self, other, temporary, Save_StateCause(SAVE_FILE_FOLDER, true), cause);
+    if (FileExists(self, other, temporary))
+        Game_CallDrop(self, other, g_fn_file_delete, {temporary});
+    if (!FileExists(self, other, temporary))
+        return true;
+    *cause = std::string("the leftover ") + Game_Text(temporary) + " could not be removed";
     return false;
 }
 
@@ -385,16 +425,19 @@ bool Save_WriteCompanion(CInstance* self, CInstance* other, int32_t saveBuffer, 
     return Game_Equal(&saved.v, &zero.v);
 }
 
-bool Save_WritePair(CInstance* self, CInstance* other, const char* saveName, const RValue* text)
+bool Save_WritePair(CInstance* self, CInstance* other, const char* saveName, const RValue* text, std::string* cause)
 {
     const char* bytes = Game_Text(text);
     size_t length = bytes ? std::strlen(bytes) : 0;
-    if (length == 0)
+    if (length == 0) {
+        *cause = "the progress made no save text";
         return false;
+    }
     GameValue name(saveName), companion, temporary, zero(0.0), one(1.0);
     Save_CompanionName(self, other, &name.v, companion);
     TemporaryCompanionName(self, other, &name.v, temporary);
-    if (!Save_KeepUnread(self, other, &name.v, false) || !Save_KeepUnread(self, other, &companion.v, true))
+    if (!Save_KeepUnread(self, other, &name.v, false, cause) || !Save_KeepUnread(self, other, &companion.v, true, cause) ||
+        !ClearTemporary(self, other, &temporary.v, cause))
         return false;
 
     GameValue size{double(length)}, kind(BUFFER_FIXED), alignment(1.0), type(BUFFER_TEXT), save;
@@ -403,6 +446,8 @@ bool Save_WritePair(CInstance* self, CInstance* other, const char* saveName, con
     int32_t saveBuffer = RValue_ToInt32(&save.v);
 
     bool written = Save_WriteCompanion(self, other, saveBuffer, true, &temporary.v);
+    if (!written)
+        *cause = std::string("its checksum file ") + Game_Text(&temporary.v) + " could not be written";
     if (written) {
         // The old save is kept in memory so a companion that cannot be put in place undoes the save.
         GameValue oldText;
@@ -410,10 +455,13 @@ bool Save_WritePair(CInstance* self, CInstance* other, const char* saveName, con
         GameValue saved, renamed;
         Game_Call(self, other, saved, g_fn_buffer_save, {&save.v, &name.v});
         written = Game_Equal(&saved.v, &zero.v);
+        if (!written)
+            *cause = "the save file could not be written";
         if (written) {
             Game_Call(self, other, renamed, g_fn_file_rename, {&temporary.v, &companion.v});
             written = Game_Equal(&renamed.v, &one.v);
             if (!written) {
+                *cause = std::string("its checksum file could not be put in place as ") + Game_Text(&companion.v);
                 if (old >= 0) {
                     GameValue id{double(old)};
                     Game_CallDrop(self, other, g_fn_buffer_save, {&id.v, &name.v});
@@ -450,10 +498,55 @@ void Save_SettleLeftover(CInstance* self, CInstance* other, const char* saveName
         Game_CallDrop(self, other, g_fn_file_delete, {&temporary.v});
 }
 
-void Save_ReportFailure(CInstance* self, CInstance* other)
+void Save_ReportFailure(CInstance* self, CInstance* other, const std::string& cause)
 {
-    GameValue message("SAVE FAILED: qor_save.sav not written");
-    Game_CallDrop(self, other, g_fn_show_debug_message, {&message.v});
+    GameValue kept(cause.c_str());
+    Game_SetGlobal(g_var_save_failure, &kept.v);
+    Save_Tell(self, other, std::string("SAVE FAILED: ") + SAVE_MAIN_FILE + " not written: " + cause,
+              "Save failed: " + cause + ".");
+}
+
+std::string Save_PendingLine(CInstance* self, CInstance* other)
+{
+    if (!Game_InstanceExists(self, other, OBJECT_Console))
+        return "";
+    GameValue line;
+    Game_GetObject(OBJECT_Console, g_var_log, line);
+    const char* text = Game_Text(&line.v);
+    return text ? text : "";
+}
+
+void Save_PostNotice(CInstance* self, CInstance* other, const std::string& before, bool saved, const std::string& notice,
+                     double steps)
+{
+    std::string now = Save_PendingLine(self, other);
+    GameValue text;
+    if (!now.empty() && now != before) {
+        // The save's own line, taken up in the same step as this one, would be hidden behind it.
+        text.SetText((saved ? now + " " + notice : notice).c_str());
+        Game_SetObject(OBJECT_Console, g_var_log, &text.v);
+        return;
+    }
+    text.SetText(notice.c_str());
+    Game_PostLogFor(&text.v, steps);
+}
+
+std::string Save_FailureCause()
+{
+    GameValue cause;
+    Game_GetGlobal(g_var_save_failure, cause);
+    const char* text = Game_Text(&cause.v);
+    return text ? text : "";
+}
+
+void Save_TellNotLoaded(CInstance* self, CInstance* other, const char* name, SaveFileState state)
+{
+    const char* why = Save_StateCause(state, false);
+    Save_Tell(self, other,
+              std::string("SAVE NOT LOADED: ") + name + " " + why +
+                  "; the game starts from the beginning and keeps the file under another name before it saves",
+              std::string("Your save was not loaded: ") + name + " " + why +
+                  ". Play starts from the beginning; the file is set aside, untouched, at the next save.");
 }
 
 // Writes the named file's keys into it (other keys of the file stay) and, while the save is trusted,
@@ -462,7 +555,7 @@ GAME_FUNCTION(qsl_Script_SaveCreate)
 {
     GAME_FRAME();
     const RValue* name = Game_Arg(argc, args, 0);
-    if (Game_Text(name) && !Save_KeepUnread(self, other, name, false))
+    if (Game_Text(name) && !Save_KeepUnread(self, other, name, false, nullptr))
         return;
     Game_CallDrop(self, other, g_fn_ini_open, {name});
     Save_WriteKeys(self, other, SAVE_KEYS_BY_NAME);
@@ -488,9 +581,7 @@ GAME_FUNCTION(qsl_Script_SaveLoad)
     if (state == SAVE_FILE_ABSENT)
         return;
     if (state != SAVE_FILE_READ) {
-        std::string line = std::string("SAVE NOT LOADED: ") + text + " " + Save_StateCause(state, false);
-        GameValue message(line.c_str());
-        Game_CallDrop(self, other, g_fn_show_debug_message, {&message.v});
+        Save_TellNotLoaded(self, other, text, state);
         return;
     }
     Save_ReadKeys(self, other, Game_Text(&content.v), SAVE_KEYS_BY_NAME);
@@ -521,7 +612,7 @@ GAME_FUNCTION(qsl_Script_SaveHashCreate)
     if (buffer < 0)
         return;
     Save_CompanionName(self, other, name, companion);
-    if (Save_KeepUnread(self, other, &companion.v, true))
+    if (Save_KeepUnread(self, other, &companion.v, true, nullptr))
         Save_WriteCompanion(self, other, buffer, Game_Equal(Game_Arg(argc, args, 1), &one.v), &companion.v);
     Save_DeleteBuffer(self, other, buffer);
 }

@@ -1,6 +1,8 @@
 // The save file's key table and the routines the save scripts share: writing and reading the keys,
 // telling a file that cannot be read from a save, keeping such a file, the companion and the atomic pair.
 #pragma once
+#include <string>
+
 #include "game/game_code.h"
 
 // The fixed save file of the main game and the scripts' key sets.
@@ -44,8 +46,13 @@ SaveFileState Save_ReadFile(CInstance* self, CInstance* other, const RValue* nam
 const char* Save_StateCause(SaveFileState state, bool companion);
 // Before `name` is replaced: a file there that cannot be read or parsed at all is moved aside under the
 // first free "<name>.unread-N", and the console says so. False, with the console saying why, when it
-// could not be moved: then nothing may be written in its place.
-bool Save_KeepUnread(CInstance* self, CInstance* other, const RValue* name, bool companion);
+// could not be moved: then nothing may be written in its place, and `cause` (when given) says why.
+bool Save_KeepUnread(CInstance* self, CInstance* other, const RValue* name, bool companion, std::string* cause);
+// A line for the console and its words for the player: in the message log, or in a message box where
+// no log stands yet.
+void Save_Tell(CInstance* self, CInstance* other, const std::string& console, const std::string& player);
+// Tells console and player that the named save was not loaded, and why.
+void Save_TellNotLoaded(CInstance* self, CInstance* other, const char* name, SaveFileState state);
 
 // The whole file in a new buffer (-1 when it cannot be read) and its text.
 int32_t Save_LoadBuffer(CInstance* self, CInstance* other, const char* name, GameValue& text);
@@ -58,14 +65,25 @@ bool Save_CompanionFits(CInstance* self, CInstance* other, int32_t saveBuffer, c
 // Writes the companion of the buffer's bytes to `target`, VALID or INVALID; false when not written.
 bool Save_WriteCompanion(CInstance* self, CInstance* other, int32_t saveBuffer, bool valid, const RValue* target);
 // Writes the save text and its VALID companion as a pair: unread files under either name moved aside,
-// the companion under a temporary name, then the save through the atomic writer, then the companion
-// renamed in. False when either is not in place; the old pair is then as it was.
-bool Save_WritePair(CInstance* self, CInstance* other, const char* saveName, const RValue* text);
+// a leftover under the temporary name cleared, the companion under the temporary name, then the save
+// through the atomic writer, then the companion renamed in. False when either is not in place, with
+// `cause` saying why; the old pair is then as it was.
+bool Save_WritePair(CInstance* self, CInstance* other, const char* saveName, const RValue* text, std::string* cause);
 // A companion left under the temporary name by an interrupted save: renamed in when it fits the save
 // file, else deleted.
 void Save_SettleLeftover(CInstance* self, CInstance* other, const char* saveName);
-// The console line of a failed save.
-void Save_ReportFailure(CInstance* self, CInstance* other);
+// Tells console and player that the save failed and why; the global `save_failure` then holds the
+// cause for the notice of whoever asked for the save.
+void Save_ReportFailure(CInstance* self, CInstance* other, const std::string& cause);
+// The cause of the last failed save.
+std::string Save_FailureCause();
+// The message log's pending line: "" when there is none, or no log.
+std::string Save_PendingLine(CInstance* self, CInstance* other);
+// Posts the notice of whoever asked for a save (`saved` tells how it went), shown for `steps`. A line
+// the save itself posted since the pending line was `before` is not hidden behind it: the notice
+// follows it on the same line, or, after a failed save, takes its place.
+void Save_PostNotice(CInstance* self, CInstance* other, const std::string& before, bool saved, const std::string& notice,
+                     double steps);
 
 GAME_FUNCTION(qsl_Script_SaveHashCreate);
 GAME_FUNCTION(qsl_Script_SaveHashVerify);

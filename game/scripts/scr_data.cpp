@@ -137,15 +137,6 @@ const StartValue s_rewindValues[] = {
     {&g_var_demo, true, 0, 0},
 };
 
-// A save that cannot be read is left for the first save to move aside; the game goes on from the start.
-void ReportUnread(CInstance* self, CInstance* other, SaveFileState state)
-{
-    std::string line = std::string("SAVE NOT LOADED: ") + SAVE_MAIN_FILE + " " + Save_StateCause(state, false) +
-                       "; the game starts from the beginning and keeps the file under another name before it saves";
-    GameValue message(line.c_str());
-    DebugMessage(self, other, &message.v);
-}
-
 } // namespace
 
 // Writes the whole progress and its VALID companion as a pair and, once both are in place, uploads
@@ -155,8 +146,9 @@ GAME_FUNCTION(qsl_Script_scr_savegame)
     GAME_FRAME();
     GameValue text;
     Save_BuildText(self, other, "", SAVE_KEYS_MAIN, text);
-    if (!Save_WritePair(self, other, SAVE_MAIN_FILE, &text.v)) {
-        Save_ReportFailure(self, other);
+    std::string cause;
+    if (!Save_WritePair(self, other, SAVE_MAIN_FILE, &text.v, &cause)) {
+        Save_ReportFailure(self, other, cause);
         Game_Return(result, 0.0);
         return;
     }
@@ -189,7 +181,8 @@ GAME_FUNCTION(qsl_Script_scr_loadgame)
     if (state == SAVE_FILE_ABSENT)
         return;
     if (state != SAVE_FILE_READ) {
-        ReportUnread(self, other, state);
+        // Left for the first save to move aside; the game goes on from the start.
+        Save_TellNotLoaded(self, other, SAVE_MAIN_FILE, state);
         return;
     }
     Save_ReadKeys(self, other, Game_Text(&content.v), SAVE_KEYS_MAIN);
@@ -243,8 +236,9 @@ GAME_FUNCTION(qsl_Script_scr_rewind_game)
 
     GameValue text;
     Save_BuildText(self, other, Game_Text(&base.v), SAVE_KEYS_REWIND, text);
-    if (!Save_WritePair(self, other, SAVE_MAIN_FILE, &text.v))
-        Save_ReportFailure(self, other);
+    std::string cause;
+    if (!Save_WritePair(self, other, SAVE_MAIN_FILE, &text.v, &cause))
+        Save_ReportFailure(self, other, cause);
     Game_CallDrop(self, other, g_fn_game_restart);
 }
 

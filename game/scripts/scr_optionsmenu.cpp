@@ -1,6 +1,9 @@
 // The script file scr_optionsmenu: the action of the options menu's confirmed item, run with the menu
 // instance as self. Settings changes and confirmations are reported in the message log; a save that
-// could not be written is reported as such and stops the restart or the end that would lose the play.
+// could not be written is reported with its cause and stops the restart or the end that would lose the
+// play; once Exit has told of a failed save, the next Exit leaves even if the save fails again.
+#include <string>
+
 #include "game/game_targets.h"
 #include "game/scripts/save_scripts.h"
 
@@ -10,7 +13,6 @@ namespace {
 
 constexpr double SOUND_CLOSE = 10, SOUND_PRIORITY = 3, CONFIRM_WINDOW = 180;
 constexpr double REWIND_SEQUENCE = 1, REWIND_X = 518, REWIND_Y = 416;
-constexpr const char* SAVE_FAILED = "Save failed: the save folder could not be written.";
 
 bool Equals(const RValue* value, double x)
 {
@@ -80,11 +82,22 @@ bool CountDown(CInstance* self, CInstance* other, const VariableNameEntry& count
     return Equals(&now.v, 0);
 }
 
-bool Save(CInstance* self, CInstance* other)
+// Saves; `notice` (when given) is posted after a good save, and a failed one is told with its cause
+// followed by `afterFailure`.
+bool Save(CInstance* self, CInstance* other, const char* notice, const char* afterFailure)
 {
+    std::string before = Save_PendingLine(self, other);
     GameValue saved;
     Game_CallScript(self, other, saved, qsl_Script_scr_savegame);
-    return Equals(&saved.v, 1);
+    bool done = Equals(&saved.v, 1);
+    if (!done) {
+        Save_PostNotice(self, other, before, false, "Save failed: " + Save_FailureCause() + "." + afterFailure, 240);
+        return false;
+    }
+    Game_SetSelfReal(self, g_var_exit_unsaved, 0);
+    if (notice)
+        Save_PostNotice(self, other, before, true, notice, 240);
+    return true;
 }
 
 } // namespace
@@ -135,7 +148,7 @@ GAME_FUNCTION(qsl_Script_scr_optionsmenu)
         Toggle(g_var_auto_saves, 1, "Autosaves are now turned off.", 0, "Autosaves are now turned on.");
         break;
     case 7:
-        Post(Save(self, other) ? "Your game has been saved." : SAVE_FAILED);
+        Save(self, other, "Your game has been saved.", "");
         break;
     case 8:
         if (!CountDown(self, other, g_var_times_to_delete, " confirms left til deletion.", 0))
@@ -145,13 +158,22 @@ GAME_FUNCTION(qsl_Script_scr_optionsmenu)
         Game_CallDrop(self, other, g_fn_game_restart);
         break;
     case 9:
-    case 10:
-        if (!Save(self, other)) {
-            Post(SAVE_FAILED);
+        if (Save(self, other, nullptr, ""))
+            Game_CallDrop(self, other, g_fn_game_restart);
+        break;
+    case 10: {
+        // A save that cannot be written never keeps the player in the game: once told, Exit leaves all
+        // the same (it still tries to save, in case the trouble has passed).
+        GameValue toldValue;
+        Game_GetSelf(self, g_var_exit_unsaved, toldValue);
+        bool told = Equals(&toldValue.v, 1);
+        if (!Save(self, other, nullptr, told ? "" : " Choose Exit Game again to leave without saving.") && !told) {
+            Game_SetSelfReal(self, g_var_exit_unsaved, 1);
             break;
         }
-        Game_CallDrop(self, other, item == 9 ? g_fn_game_restart : g_fn_game_end);
+        Game_CallDrop(self, other, g_fn_game_end);
         break;
+    }
     default:
         break;
     }

@@ -184,6 +184,14 @@ uint8_t* LoadSave_ReadFile(const char* path, int64_t* size)
         return nullptr;
     }
     int64_t length = info.st_size;
+    // Refused before any allocation: a file this large (a sparse one costs no disk) would take the memory.
+    if (length > LOADSAVE_FILE_SIZE_MAX) {
+        g_pLogConsole->Output("Not read: %s holds %lld bytes, more than the %lld a file may have\n", path,
+                              (long long)length, (long long)LOADSAVE_FILE_SIZE_MAX);
+        close(fd);
+        errno = EFBIG;
+        return nullptr;
+    }
     // One byte more keeps a zero-length file a real block; the image is read straight into it.
     uint8_t* data = static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<size_t>(length) + 1, __FILE__, __LINE__, false));
     int64_t done = 0;

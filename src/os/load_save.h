@@ -5,6 +5,8 @@
 #include <cstdint>
 
 constexpr size_t LOADSAVE_PATH_SIZE = 1024;
+// The largest file a whole-file read takes: buffers and file positions are 32-bit.
+constexpr int64_t LOADSAVE_FILE_SIZE_MAX = 2147483647;
 
 // The bundle directory prefix: "assets/" unless set (tests point it at a scratch directory); setting the
 // empty text or null restores "assets/".

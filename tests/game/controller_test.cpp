@@ -658,14 +658,64 @@ TEST_F(PlayController, AnAutosaveThatCannotWriteSaysSo)
 {
     EnterPlayRoom();
     SetGlobal("auto_saves", 1);
-    // A folder where the companion is written first: the save cannot go on (a folder in the save's own
-    // place would be moved aside).
-    std::filesystem::create_directories(SavePath("qor_save.qor.tmp") + "/blocked");
+    // No write succeeds: the first write of a save is its checksum file under its temporary name.
+    LoadSave_FailWritesAfter(0);
     SetC("countdown_to_autosave", 1);
     m_game.Step();
-    EXPECT_EQ(Line(0), "\"Autosave failed: the save folder could not be written.\"");
+    LoadSave_FailWritesAfter(-1);
+    EXPECT_EQ(Line(0), "\"Autosave failed: its checksum file qor_save.qor.tmp could not be written.\"");
     EXPECT_EQ(Get(m_console, "logtimer"), 240 - 1);
     EXPECT_EQ(C("countdown_to_autosave"), 3600);
+}
+
+// What a save meets is told in the message log: a file set aside ahead of the notice of whoever asked
+// for the save, a failure with its cause (the asker's notice takes the save's own line's place), and a
+// save no notice follows (an epilogue's, an achievement's) in the save's own words. One line each.
+TEST_F(PlayController, SaveTroubleIsToldInTheMessageLog)
+{
+    EnterPlayRoom();
+    const std::string kept = "Found qor_save.sav, which holds no progress the game can read: set it aside as "
+                             "qor_save.sav.unread-1.";
+    const std::string cause = "its checksum file qor_save.qor.tmp could not be written";
+    struct Case {
+        const char* name;
+        bool autosave; // else the save script runs alone, in the step's place
+        bool junk;     // a file in the save's place that holds no progress
+        bool failing;  // no write succeeds
+        std::string line;
+        int posts;     // lines the save posted (a later one of the same step takes the earlier one's place)
+    };
+    const Case cases[] = {
+        {"autosave over junk", true, true, false, kept + " The game has autosaved.", 1},
+        {"autosave that cannot write", true, false, true, "Autosave failed: " + cause + ".", 1},
+        {"autosave over junk that cannot write", true, true, true, "Autosave failed: " + cause + ".", 2},
+        {"a save alone over junk", false, true, false, kept, 1},
+        {"a save alone that cannot write", false, false, true, "Save failed: " + cause + ".", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Remove("qor_save.sav");
+        Remove("qor_save.sav.unread-1");
+        if (c.junk)
+            Write("qor_save.sav", "[Other]\r\nKey=\"1\"\r\n");
+        for (int step = 0; step < 2000 && Get(m_console, "logtimer") > 0; step++)
+            m_game.Step();
+        m_game.Step(); // the log empties
+        ASSERT_EQ(Line(0), "\"\"");
+        double posts = Get(m_console, "logcount"), time = Get(m_console, "logtimer");
+        SetGlobal("auto_saves", c.autosave ? 1 : 0);
+        SetC("countdown_to_autosave", 1);
+        LoadSave_FailWritesAfter(c.failing ? 0 : -1);
+        if (!c.autosave)
+            Call("scr_savegame");
+        m_game.Step();
+        LoadSave_FailWritesAfter(-1);
+        EXPECT_EQ(Line(0), "\"" + c.line + "\"");
+        EXPECT_EQ(Line(1), "\"\"") << "one line";
+        EXPECT_EQ(Get(m_console, "logcount"), posts + c.posts);
+        EXPECT_EQ(Get(m_console, "logtimer"), time + 240 * c.posts - 1);
+        EXPECT_EQ(Exists("qor_save.sav.unread-1"), c.junk);
+    }
 }
 
 TEST_F(PlayController, PresenceIsSentEveryStepFromTheProgress)

@@ -5,6 +5,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "built_game_fixture.h"
@@ -18,6 +21,7 @@
 #include "script/builtin_variable.h"
 #include "script/link_record.h"
 #include "support/private_x_server.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -339,6 +343,54 @@ TEST_F(CrtController, ApplyingTheEffectAllocatesNothingAfterTheFirstCall)
     EXPECT_FLOAT_EQ(Uniform("uni_border_corner_size")[0], 0.05f) << "the calls set the effect";
 }
 #endif
+
+// A game file whose header asks for another window size that fits the screen starts, plays into the
+// main room and draws every frame through the effect: the controller's port sizes the application
+// surface, the GUI and the effect's sizes as with the usual header.
+TEST(CrtHeaderSize, AnotherWindowSizeInTheHeaderStartsAndDrawsThroughTheEffect)
+{
+    const struct {
+        int32_t width, height;
+    } sizes[] = {{1280, 768}, {1024, 1024}};
+    for (auto size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        TempDir assets;
+        for (const char* name : {"game.unx", "audiogroup1.dat", "audiogroup2.dat"})
+            std::filesystem::copy_file(std::string(VANTREL_BUILT_GAME_ASSETS) + "/" + name, assets.File(name));
+        std::string file = ReadWholeFile(assets.File("game.unx"));
+        // The header is the first chunk; its window size is the pair of words 60 bytes into it.
+        ASSERT_EQ(file.compare(8, 4, "GEN8"), 0);
+        std::memcpy(&file[16 + 60], &size.width, 4);
+        std::memcpy(&file[16 + 64], &size.height, 4);
+        std::ofstream(assets.File("game.unx"), std::ios::binary | std::ios::trunc) << file;
+
+        struct Game : BuiltGameTest {
+            void TestBody() override {}
+        } game;
+        game.m_game.UseWindow();
+        game.m_game.UseBuiltGame(assets.Path());
+        ASSERT_TRUE(game.StartGame()) << game.m_game.Output();
+        EXPECT_EQ(BuiltGameTest::Builtin("window_get_width"), std::to_string(size.width)) << "the header's window";
+        for (int32_t room : {-1, 7}) {
+            SCOPED_TRACE(room);
+            if (room >= 0)
+                BuiltGameTest::Builtin("room_goto", {Real(room)});
+            game.m_game.Step(3);
+            ASSERT_NE(GameHarness::FirstInstanceOf(OBJ_CRT), nullptr);
+            EXPECT_FALSE(g_ErrorOccurred) << game.m_game.Output();
+            EXPECT_EQ(game.m_game.Output().find("non-existing surface"), std::string::npos) << game.m_game.Output();
+            RValue id = Undefined();
+            Variable_GetFromObject(nullptr, Variable_BuiltIn_Find("application_surface"), ARRAY_INDEX_NONE, &id, false,
+                                   false);
+            EXPECT_EQ(BuiltGameTest::Builtin("surface_exists", {id}), "1");
+            EXPECT_EQ(BuiltGameTest::Builtin("surface_get_width", {id}), "1024");
+            EXPECT_EQ(BuiltGameTest::Builtin("surface_get_height", {id}), "768");
+            EXPECT_EQ(BuiltGameTest::Builtin("display_get_gui_width"), "1024");
+            EXPECT_EQ(BuiltGameTest::Builtin("display_get_gui_height"), "768");
+        }
+        game.m_game.Stop();
+    }
+}
 
 // A 1920 × 1080 screen of its own: the window is centred as if it had the room's size.
 TEST(CrtCentring, OnAFullHdScreenTheWindowIsCentredByTheRoomsSize)

@@ -45,6 +45,7 @@ protected:
     void TearDown() override
     {
         g_PendingRoomChange = -1;
+        LoadSave_FailWritesAfter(-1);
         PlayRoom::TearDown();
     }
 
@@ -534,12 +535,13 @@ TEST_F(Menu, ResumeClosesAndTheDrawThenDrawsNothing)
     EXPECT_EQ(Log(), std::vector<std::string>{});
 }
 
-// The save notice only once the pair is written; restart and end only after a save that worked.
+// The save notice only once the pair is written; a failed save names its cause; restart only after a
+// save that worked, and Exit after a failed save only once the player was told a second Exit leaves.
 TEST_F(Menu, SavingRestartingAndEndingWaitForAGoodSave)
 {
     for (const char* name : {"game_restart", "game_end"})
         GameHarness::WrapBuiltin(name);
-    const std::string failed = Quoted("Save failed: the save folder could not be written.");
+    const std::string failed = Quoted("Save failed: its checksum file qor_save.qor.tmp could not be written.");
     OpenOn(0);
     m_game.SetGlobal("audio_volume", Real(0.5));
     Set(m_menu, "mpos", 2);
@@ -551,21 +553,36 @@ TEST_F(Menu, SavingRestartingAndEndingWaitForAGoodSave)
     EXPECT_NE(save.find("SFX_Volume=\"0.600000\""), std::string::npos) << save;
     EXPECT_NE(save.find("Music_Volume=\"0.500000\""), std::string::npos) << save;
 
-    // A folder where the companion is written first: nothing can be written (a folder in the save's
-    // own place would be moved aside).
-    std::filesystem::create_directory(SavePath("qor_save.qor.tmp"));
-    for (int32_t item : {7, 9, 10}) {
-        SCOPED_TRACE(item);
+    // No write succeeds: the first write of a save is its checksum file under its temporary name.
+    LoadSave_FailWritesAfter(0);
+    struct Failing {
+        int32_t item;
+        std::string notice;
+        const char* ends; // what the confirmation then asks of the runner, or null
+    };
+    // The second Exit still tries to save; failing again, it leaves all the same.
+    const Failing failing[] = {
+        {7, failed, nullptr},
+        {9, failed, nullptr},
+        {10, Quoted("Save failed: its checksum file qor_save.qor.tmp could not be written. Choose Exit Game again to "
+                    "leave without saving."),
+         nullptr},
+        {10, failed, "game_end"},
+    };
+    for (const Failing& c : failing) {
+        SCOPED_TRACE(c.item);
         double posts = Posts();
         GameHarness::Calls().clear();
-        Confirm(item);
-        EXPECT_EQ(Posted(), failed);
+        Confirm(c.item);
         EXPECT_EQ(Posts(), posts + 1);
-        EXPECT_EQ(Count("game_restart") + Count("game_end"), 0);
-        EXPECT_EQ(g_PendingRoomChange, -1);
+        EXPECT_EQ(Posted(), c.notice);
+        EXPECT_EQ(Count("game_restart"), 0);
+        EXPECT_EQ(Count("game_end"), c.ends ? 1 : 0);
+        EXPECT_EQ(g_PendingRoomChange, c.ends ? -100 : -1);
         EXPECT_EQ(Get(m_menu, "pause"), 1) << "the menu stays open";
     }
-    std::filesystem::remove(SavePath("qor_save.qor.tmp"));
+    g_PendingRoomChange = -1;
+    LoadSave_FailWritesAfter(-1);
 
     struct Case {
         int32_t item;

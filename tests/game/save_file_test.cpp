@@ -746,7 +746,10 @@ TEST_F(SaveFileAsNobody, ASaveTheGameMayNotReadIsKeptAsideOrLeftAlone)
             EXPECT_NE(output.find("results: 1 0"), std::string::npos) << output;
             EXPECT_NE(output.find("SAVE NOT WRITTEN: qor_save.sav cannot be read"), std::string::npos) << output;
             EXPECT_NE(output.find("could not be moved aside, so it is left as it is"), std::string::npos) << output;
-            EXPECT_NE(output.find("SAVE FAILED: qor_save.sav not written"), std::string::npos) << output;
+            EXPECT_NE(output.find("SAVE FAILED: qor_save.sav not written: qor_save.sav cannot be read (it is larger than "
+                                  "the game can read, or the game may not have permission) and could not be moved aside\n"),
+                      std::string::npos)
+                << output;
             EXPECT_EQ(Read("qor_save.sav"), save);
             EXPECT_EQ(Read("qor_save.qor"), companion);
             EXPECT_FALSE(Exists("qor_save.sav.unread-1"));
@@ -762,21 +765,24 @@ TEST_F(SaveFileAsNobody, ASaveIntoAReadOnlyFolderLeavesThePairAndPlayGoesOn)
     std::string output = Run("save as nobody");
     EXPECT_NE(output.find("results: 0 14"), std::string::npos) << output;
     EXPECT_NE(output.find("Permission denied"), std::string::npos) << output;
-    EXPECT_NE(output.find("SAVE FAILED: qor_save.sav not written"), std::string::npos) << output;
+    EXPECT_NE(output.find("SAVE FAILED: qor_save.sav not written: its checksum file qor_save.qor.tmp could not be written\n"),
+              std::string::npos)
+        << output;
     ExpectOnlyThePair(save, companion);
 }
 
+// A failed save names its cause on the console, and the notice of whoever asked for it gets the same.
 TEST_F(SaveFile, AFailedSaveLeavesTheOldPairAsItWas)
 {
     struct Case {
         const char* name;
         std::function<void(SaveFile*)> fail;
+        const char* cause;
     };
     const Case cases[] = {
-        {"companion not written", [](SaveFile*) { LoadSave_FailWritesAfter(0); }},
-        {"save not written", [](SaveFile*) { LoadSave_FailWritesAfter(1); }},
-        {"directory in place of the temporary companion",
-         [](SaveFile* t) { std::filesystem::create_directory(t->SavePath("qor_save.qor.tmp")); }},
+        {"companion not written", [](SaveFile*) { LoadSave_FailWritesAfter(0); },
+         "its checksum file qor_save.qor.tmp could not be written"},
+        {"save not written", [](SaveFile*) { LoadSave_FailWritesAfter(1); }, "the save file could not be written"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -790,7 +796,9 @@ TEST_F(SaveFile, AFailedSaveLeavesTheOldPairAsItWas)
         GameHarness::Calls().clear();
         m_game.BeginCapture();
         EXPECT_EQ(Call("scr_savegame"), "0");
-        EXPECT_NE(m_game.EndCapture().find("SAVE FAILED: qor_save.sav not written\n"), std::string::npos);
+        EXPECT_NE(m_game.EndCapture().find(std::string("SAVE FAILED: qor_save.sav not written: ") + c.cause + "\n"),
+                  std::string::npos);
+        EXPECT_EQ(Take(m_game.Global("save_failure")), std::string("\"") + c.cause + "\"");
         LoadSave_FailWritesAfter(-1);
         EXPECT_EQ(Read("qor_save.sav"), oldSave);
         EXPECT_EQ(Read("qor_save.qor"), oldCompanion);
@@ -801,18 +809,141 @@ TEST_F(SaveFile, AFailedSaveLeavesTheOldPairAsItWas)
     }
 }
 
+// Whatever an earlier run left under the checksum file's temporary name never blocks a save: a file is
+// cleared, a folder (full or empty) is moved aside unchanged, and the player is told what was set aside.
+TEST_F(SaveFile, ALeftoverUnderTheTemporaryNameIsClearedBeforeTheSave)
+{
+    struct Case {
+        const char* name;
+        std::function<void(SaveFile*)> leave;
+        bool folder;
+    };
+    const Case cases[] = {
+        {"a folder holding a file",
+         [](SaveFile* t) {
+             std::filesystem::create_directory(t->SavePath("qor_save.qor.tmp"));
+             t->Write("qor_save.qor.tmp/inside", "kept");
+         },
+         true},
+        {"an empty folder", [](SaveFile* t) { std::filesystem::create_directory(t->SavePath("qor_save.qor.tmp")); }, true},
+        {"a file", [](SaveFile* t) { t->Write("qor_save.qor.tmp", std::string(34, 'x')); }, false},
+    };
+    const char* kept = "SAVE KEPT: qor_save.qor.tmp is a folder, not a file; it is kept unchanged as qor_save.qor.tmp.unread-1";
+    const std::string told = "Found qor_save.qor.tmp, which is a folder, not a file: set it aside as qor_save.qor.tmp.unread-1.";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Restart({}));
+        c.leave(this);
+        SetVar("p_lvl", 21);
+        m_game.BeginCapture();
+        EXPECT_EQ(Call("scr_savegame"), "1");
+        std::string output = m_game.EndCapture();
+        EXPECT_EQ(output.find("SAVE FAILED"), std::string::npos) << output;
+        EXPECT_EQ(output.find(kept) != std::string::npos, c.folder) << output;
+        std::vector<std::string> boxes;
+        for (const GameHarnessCall& call : s_recorded)
+            boxes.push_back(call.arguments.empty() ? "" : call.arguments[0]);
+        EXPECT_EQ(boxes, c.folder ? std::vector<std::string>{"\"" + told + "\""} : std::vector<std::string>{});
+        EXPECT_FALSE(Exists("qor_save.qor.tmp"));
+        EXPECT_EQ(std::filesystem::is_directory(SavePath("qor_save.qor.tmp.unread-1")), c.folder);
+        if (std::string(c.name) == "a folder holding a file")
+            EXPECT_EQ(Read("qor_save.qor.tmp.unread-1/inside"), "kept");
+        std::string save = Read("qor_save.sav");
+        EXPECT_NE(save.find("Plvl=\"21.000000\""), std::string::npos);
+        EXPECT_EQ(Unscramble(Read("qor_save.qor"), save.size()), Md5Hex(save) + std::string(1, '\0') + char(MARK_VALID));
+        ASSERT_TRUE(Restart(Pair()));
+        EXPECT_EQ(Var("p_lvl"), 21);
+        EXPECT_EQ(Global("SaveValid"), 1);
+    }
+}
+
+// A save or checksum file of gigabytes (sparse: it costs no disk) is refused from its size at every
+// start, before anything is allocated for it: the game plays on, the player is told, and the next save
+// sets the file aside unchanged.
+TEST_F(SaveFile, AHugeFileInTheSaveAreaIsRefusedFromItsSize)
+{
+    struct Case {
+        const char* file;
+        int64_t size;
+    };
+    const Case cases[] = {
+        {"qor_save.sav", int64_t(3) << 30},
+        {"qor_save.sav", int64_t(20) << 30},
+        {"qor_save.qor", int64_t(20) << 30},
+    };
+    const std::string cause = "cannot be read (it is larger than the game can read, or the game may not have permission)";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.size));
+        ASSERT_TRUE(Restart({}));
+        std::string save = SaveProgress();
+        bool ofSave = std::string(c.file) == "qor_save.sav";
+        std::string path = SavePath(c.file);
+        m_game.BeforeLoad([path, c] {
+            Code_Function_Replace("show_message_async", RecordShowMessage);
+            int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            bool made = fd >= 0 && ftruncate(fd, off_t(c.size)) == 0;
+            if (fd >= 0)
+                close(fd);
+            ASSERT_TRUE(made) << path;
+        });
+        std::vector<std::pair<std::string, std::string>> files;
+        if (!ofSave)
+            files.emplace_back("qor_save.sav", save);
+        ASSERT_TRUE(Restart(files)) << m_game.Output();
+        std::string output = m_game.Output();
+        EXPECT_NE(output.find("holds " + std::to_string(c.size) + " bytes, more than the 2147483647 a file may have"),
+                  std::string::npos)
+            << output;
+        std::vector<std::string> boxes;
+        for (const GameHarnessCall& call : s_recorded)
+            boxes.push_back(call.arguments.empty() ? "" : call.arguments[0]);
+        std::string unread = std::string(c.file) + ".unread-1";
+        if (ofSave) {
+            EXPECT_NE(output.find("SAVE NOT LOADED: qor_save.sav " + cause + ";"), std::string::npos) << output;
+            EXPECT_EQ(boxes, std::vector<std::string>{"\"Your save was not loaded: qor_save.sav " + cause +
+                                                      ". Play starts from the beginning; the file is set aside, "
+                                                      "untouched, at the next save.\""});
+            EXPECT_TRUE(AtStartValues());
+            EXPECT_EQ(std::filesystem::file_size(path), uintmax_t(c.size)) << "left in place until a save";
+            SetVar("p_lvl", 3);
+            m_game.BeginCapture();
+            EXPECT_EQ(Call("scr_savegame"), "1");
+            output = m_game.EndCapture();
+        } else {
+            // The check finds no companion it can read: the save loads untrusted and is restamped.
+            EXPECT_EQ(Var("p_lvl"), 12);
+            EXPECT_EQ(Global("SaveValid"), 0);
+            EXPECT_EQ(Unscramble(Read("qor_save.qor"), save.size()), Md5Hex(save) + std::string(1, '\0') + char(MARK_INVALID));
+        }
+        EXPECT_NE(output.find("SAVE KEPT: " + std::string(c.file) + " " + cause + "; it is kept unchanged as " + unread),
+                  std::string::npos)
+            << output;
+        EXPECT_EQ(std::filesystem::file_size(SavePath(unread.c_str())), uintmax_t(c.size));
+        Remove(unread.c_str());
+        EXPECT_FALSE(g_ErrorOccurred);
+    }
+}
+
 // A file-size limit (a full disk as the process meets it) fails the save where the write meets it; the
 // game is not ended by SIGXFSZ, leaves no temporary file and keeps the pair byte for byte.
 TEST_F(SaveFile, ASaveUnderAFileSizeLimitFailsWithoutHarm)
 {
     std::string oldSave = SaveProgress(), oldCompanion = Read("qor_save.qor");
-    for (size_t limit : {size_t(10), size_t(200), oldSave.size() - 1}) {
+    struct Limit {
+        size_t bytes;
+        const char* cause;
+    };
+    const char* companion = "its checksum file qor_save.qor.tmp could not be written";
+    for (const Limit& c : {Limit{10, companion}, Limit{200, "the save file could not be written"},
+                           Limit{oldSave.size() - 1, "the save file could not be written"}}) {
+        size_t limit = c.bytes;
         SCOPED_TRACE(limit);
         std::string output = InChild("save under a size limit", std::to_string(limit), m_game.Home());
         EXPECT_NE(output.find("results: 0\n"), std::string::npos) << output;
         EXPECT_EQ(output.find("<ended by signal"), std::string::npos) << "SIGXFSZ ends nothing: " << output;
         EXPECT_NE(output.find("File too large"), std::string::npos) << output;
-        EXPECT_NE(output.find("SAVE FAILED: qor_save.sav not written"), std::string::npos) << output;
+        EXPECT_NE(output.find(std::string("SAVE FAILED: qor_save.sav not written: ") + c.cause + "\n"), std::string::npos)
+            << output;
         ExpectOnlyThePair(oldSave, oldCompanion);
     }
     ASSERT_TRUE(Restart(Pair()));
@@ -838,7 +969,10 @@ TEST_F(SaveFile, WithoutASaveAreaTheSaveFailsAndSaysWhy)
         std::string output = m_game.EndCapture();
         EXPECT_NE(output.find("No save area: HOME"), std::string::npos) << output;
         EXPECT_NE(output.find("Could not write qor_save.qor.tmp: there is no save area"), std::string::npos) << output;
-        EXPECT_NE(output.find("SAVE FAILED: qor_save.sav not written"), std::string::npos) << output;
+        EXPECT_NE(output.find("SAVE FAILED: qor_save.sav not written: its checksum file qor_save.qor.tmp could not be "
+                              "written\n"),
+                  std::string::npos)
+            << output;
         EXPECT_EQ(Var("p_lvl"), 15) << "nothing loaded, play goes on";
         EXPECT_FALSE(std::filesystem::exists(home + "/nowhere"));
     }

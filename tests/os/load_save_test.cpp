@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -188,6 +190,42 @@ TEST_F(SaveArea, ReadFileRefusesWhatIsNoWholeRegularFile)
         EXPECT_EQ(data != nullptr, c.read) << c.path;
         EXPECT_EQ(size, c.read ? 5 : -3) << c.path;
         MemoryManager::Free(data);
+    }
+}
+
+// A file too large for the runtime to hold is refused from its size alone: nothing is allocated for it
+// (a sparse file of gigabytes costs no disk), the cause is EFBIG and the console names it.
+TEST_F(SaveArea, ReadFileRefusesAFileLargerThanTheRuntimeHoldsBeforeAllocating)
+{
+    struct Case {
+        int64_t size;
+        bool read;
+    };
+    const Case cases[] = {{3, true}, {LOADSAVE_FILE_SIZE_MAX + 1, false}, {int64_t(3) << 30, false}, {int64_t(20) << 30, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        std::string path = m_dir.File("sparse.bin");
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, off_t(c.size)), 0);
+        close(fd);
+        int64_t size = -7;
+        errno = 0;
+#if VANTREL_CHECKED_HEAP
+        int64_t requests = MemoryManager::ThreadRequestCount();
+#endif
+        uint8_t* data = LoadSave_ReadFile(path.c_str(), &size);
+        EXPECT_EQ(data != nullptr, c.read);
+        if (data) {
+            EXPECT_EQ(size, c.size);
+            MemoryManager::Free(data);
+        } else {
+            EXPECT_EQ(errno, EFBIG);
+            EXPECT_EQ(size, -7);
+#if VANTREL_CHECKED_HEAP
+            EXPECT_EQ(MemoryManager::ThreadRequestCount(), requests) << "refused before any allocation";
+#endif
+        }
     }
 }
 
