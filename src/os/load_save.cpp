@@ -172,18 +172,28 @@ bool LoadSave_FileExists(const char* name)
     return LoadSave_SaveFileExists(name) || LoadSave_BundleFileExists(name);
 }
 
-uint8_t* LoadSave_ReadFile(const char* path, int64_t* size)
+int LoadSave_OpenRegularFile(const char* path, int64_t* size)
 {
-    // Non-blocking, so a FIFO without a writer reaches the regular-file check instead of waiting.
+    // Non-blocking, so a FIFO without a writer reaches the regular-file check instead of waiting; on a
+    // regular file the flag changes nothing.
     int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        return nullptr;
+        return -1;
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
-        return nullptr;
+        return LOADSAVE_NOT_REGULAR;
     }
-    int64_t length = info.st_size;
+    *size = info.st_size;
+    return fd;
+}
+
+uint8_t* LoadSave_ReadFile(const char* path, int64_t* size)
+{
+    int64_t length = 0;
+    int fd = LoadSave_OpenRegularFile(path, &length);
+    if (fd < 0)
+        return nullptr;
     // Refused before any allocation: a file this large (a sparse one costs no disk) would take the memory.
     if (length > LOADSAVE_FILE_SIZE_MAX) {
         g_pLogConsole->Output("Not read: %s holds %lld bytes, more than the %lld a file may have\n", path,

@@ -33,6 +33,10 @@ bool LoadSave_FileExists(const char* name);
 // size is optional and only written on success.
 uint8_t* LoadSave_ReadSaveFile(const char* name, int64_t* size);
 uint8_t* LoadSave_ReadBundleFile(const char* name, int64_t* size);
+// Opens a regular file at exactly `path` for reading, without waiting on a FIFO that has no writer; its
+// descriptor and size, LOADSAVE_NOT_REGULAR when something else is there, or -1 when nothing opens.
+constexpr int LOADSAVE_NOT_REGULAR = -2;
+int LoadSave_OpenRegularFile(const char* path, int64_t* size);
 // Reads a regular file at exactly `path` into a new memory-manager block, or null. A read that gives
 // fewer bytes than asked prints "read underflow detected"; a file that ends before its size is null.
 uint8_t* LoadSave_ReadFile(const char* path, int64_t* size);

@@ -1,8 +1,6 @@
 // Input recording and playback through one unbuffered file.
 #include "platform/input_record.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -11,6 +9,7 @@
 
 #include "core/console.h"
 #include "core/launch_options.h"
+#include "os/load_save.h"
 #include "platform/input_state.h"
 
 static std::FILE* g_InputRecordFile;
@@ -25,19 +24,15 @@ static_assert(offsetof(IOInputState, keyDown) == 4112 && offsetof(IOInputState, 
               && offsetof(IOInputState, wheelUp) == 5050);
 
 // Only a regular file is played back: opening a FIFO would wait for a writer before the first frame, and
-// a device or a folder holds no recording. Opened without waiting, so the check comes first.
+// a device or a folder holds no recording.
 static std::FILE* IO_OpenPlaybackFile(const char* name)
 {
-    int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int64_t size = 0;
+    int fd = LoadSave_OpenRegularFile(name, &size);
+    if (fd == LOADSAVE_NOT_REGULAR)
+        g_pLogConsole->Output("Input playback: %s is not a regular file, nothing is played back\n", name);
     if (fd < 0)
         return nullptr;
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        g_pLogConsole->Output("Input playback: %s is not a regular file, nothing is played back\n", name);
-        return nullptr;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::FILE* file = fdopen(fd, "rb");
     if (!file)
         close(fd);
