@@ -8,9 +8,8 @@
 #include <vector>
 
 #include <gif_lib.h>
-#include <jpeglib.h>
 
-#include "cmyk_jpeg.h"
+#include "jpeg_writer.h"
 #include "core/memory_manager.h"
 #include "gpu/image_decode.h"
 #include "support/script_values.h"
@@ -18,39 +17,17 @@
 
 namespace {
 
-// A w × h JPEG of `components` channels at top quality: every pixel the same bytes, or with detail a
-// pattern of the rows below the first (so the scan is long enough to cut).
+// A w × h JPEG of `components` channels: every pixel the same bytes, or with detail a pattern of the rows
+// below the first (so the scan is long enough to cut).
 std::vector<uint8_t> MakeJpeg(int w, int h, int components, const uint8_t* pixel, bool detail = false)
 {
-    jpeg_compress_struct info;
-    jpeg_error_mgr error;
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &out, &size);
-    info.image_width = JDIMENSION(w);
-    info.image_height = JDIMENSION(h);
-    info.input_components = components;
-    info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 100, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<uint8_t> row(size_t(w * components));
-    for (int x = 0; x < w; x++)
-        memcpy(&row[size_t(x * components)], pixel, size_t(components));
-    while (info.next_scanline < info.image_height) {
-        if (detail && info.next_scanline > 0)
-            for (size_t i = 0; i < row.size(); i++)
-                row[i] = uint8_t((i * 37 + info.next_scanline * 91) & 0xFF);
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::vector<uint8_t> bytes(out, out + size);
-    free(out);
-    return bytes;
+    size_t rowBytes = size_t(w) * size_t(components);
+    std::vector<uint8_t> pixels(rowBytes * size_t(h));
+    for (int y = 0; y < h; y++)
+        for (size_t i = 0; i < rowBytes; i++)
+            pixels[size_t(y) * rowBytes + i] = detail && y > 0 ? uint8_t((i * 37 + size_t(y) * 91) & 0xFF)
+                                                               : pixel[i % size_t(components)];
+    return Jpeg_Encode(w, h, components, pixels);
 }
 
 struct GifImageSpec {
@@ -192,7 +169,7 @@ TEST(JpegDecode, FourChannelImagesBecomeTheRgbDjpegShows)
             memcpy(&stored[(size_t(y) * w + x) * 4], blocks[x / 8], 4);
     for (bool ycck : {false, true}) {
         SCOPED_TRACE(ycck ? "YCCK" : "CMYK");
-        std::vector<uint8_t> file = MakeFourChannelJpeg(w, h, stored, ycck);
+        std::vector<uint8_t> file = Jpeg_Encode(w, h, 4, stored, ycck);
         std::vector<uint8_t> shown = DjpegRgb(file, w, h);
         ASSERT_EQ(shown.size(), size_t(w) * h * 3);
         int32_t width = 0, height = 0;

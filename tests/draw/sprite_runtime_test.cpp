@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cmyk_jpeg.h"
+#include "jpeg_writer.h"
 #include "core/memory_manager.h"
 #include "draw/sprite_runtime.h"
 #include "gpu/bitmap32.h"
@@ -197,7 +197,7 @@ TEST_F(SpriteRuntime, FourChannelJpegsLoadAsOpaqueRgb)
     }
     for (bool ycck : {false, true}) {
         SCOPED_TRACE(ycck ? "YCCK" : "CMYK");
-        std::vector<uint8_t> file = MakeFourChannelJpeg(8, 8, stored, ycck);
+        std::vector<uint8_t> file = Jpeg_Encode(8, 8, 4, stored, ycck);
         WriteBytes("four.jpg", std::string(file.begin(), file.end()));
         int32_t index = Sprite_Add("four.jpg", Options(1, false, false));
         ASSERT_GE(index, 0);

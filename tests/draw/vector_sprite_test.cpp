@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
+#include "jpeg_writer.h"
 
 #include "core/memory_manager.h"
 #include "draw/display_window_builtins.h"
@@ -83,36 +83,6 @@ GDVectorInstance Place(int32_t item, int32_t depth, int32_t clipDepth = 0, float
     in.matrix[2] = x * 20;
     in.matrix[5] = y * 20;
     return in;
-}
-
-std::vector<uint8_t> Jpeg(int w, int h, const uint8_t rgb[3])
-{
-    jpeg_compress_struct info;
-    jpeg_error_mgr error;
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &out, &size);
-    info.image_width = JDIMENSION(w);
-    info.image_height = JDIMENSION(h);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 100, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<uint8_t> row(size_t(w) * 3);
-    for (int x = 0; x < w; x++)
-        std::memcpy(&row[size_t(x) * 3], rgb, 3);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::vector<uint8_t> bytes(out, out + size);
-    free(out);
-    return bytes;
 }
 
 class VectorSpriteTest : public GLWindowTest {
@@ -420,7 +390,7 @@ TEST_F(VectorSpriteTest, GradientsAndBitmaps)
         EXPECT_EQ(shortImage.texels, nullptr);
     }
     const uint8_t orange[3] = {200, 100, 50};
-    const std::vector<uint8_t> jpeg = Jpeg(8, 8, orange);
+    const std::vector<uint8_t> jpeg = Jpeg_EncodeFilled(8, 8, 3, orange);
     std::vector<uint8_t> plane(64);
     for (size_t i = 0; i < plane.size(); i++)
         plane[i] = uint8_t(i * 4);
