@@ -26,8 +26,8 @@ std::string MakeBundle(const TempDir& dir, const std::string& title)
     fs::copy_file(VANTREL_EXECUTABLE, dir.File("vantrel"));
     fs::create_directories(dir.File("assets"));
     fs::create_directories(dir.File("home"));
-    for (const char* group : {"audiogroup1.dat", "audiogroup2.dat"})
-        fs::copy_file(std::string(VANTREL_BUILT_ASSETS) + "/" + group, dir.File(std::string("assets/") + group));
+    for (const char* file : {"audiogroup1.dat", "audiogroup2.dat", "icon.png"})
+        fs::copy_file(std::string(VANTREL_BUILT_ASSETS) + "/" + file, dir.File(std::string("assets/") + file));
     std::string game = ReadWholeFile(std::string(VANTREL_BUILT_ASSETS) + "/game.unx");
     const std::string name("\x07\0\0\0VANTREL\0", 12);
     size_t at = game.find(name);
@@ -77,8 +77,9 @@ TEST(GameProcess, StartsTheGameAndEndsWithStatus0WhenTheWindowIsClosed)
     const std::string out = ReadWholeFile(dir.File("out.txt"));
     const std::string err = ReadWholeFile(dir.File("err.txt"));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out << err;
-    for (const char* line : {"Process Chunk: SEQN", "Process Chunk: ROOM", "Run_Start\n", "Entering main loop.\n",
-             "Window closed\n"})
+    // The window takes the builder's icon, the ship's first frame.
+    for (const char* line : {"Icon: w=48 h=48\n", "Process Chunk: SEQN", "Process Chunk: ROOM", "Run_Start\n",
+             "Entering main loop.\n", "Window closed\n"})
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
     for (const char* bad : {"unknown Chunk", "Damaged game file", "Invalid shader", "ERROR", "runtime error"}) {
         EXPECT_EQ(out.find(bad), std::string::npos) << bad << "\n" << out;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "built_art.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -172,6 +173,8 @@ TEST(Gamebuild, RefusesEachProblemOnItsOwnLineAndWritesNothing)
     };
     const std::vector<Case> cases = {
         {22, "  instance oAA x=10 y=20", {"game.manifest:22: room r0: instance 1: no object \"oAA\""}},
+        {2, "game 0 GAME size=640x480 flags=0x8000 last_instance=5 icon=spr_zz",
+            {"game.manifest:2: game GAME: icon: no sprite \"spr_zz\""}},
         {12, "object 0 oA sprite=spr_a events=PreCreate_0,Create_0,Draw_64,Step_0",
             {"game.manifest:12: object oA: event Step_0: no game function qsl_Object_oA_Step_0"}},
         {12, "object 0 oA sprite=spr_a events=PreCreate_0,Create_0",
@@ -415,6 +418,36 @@ TEST(GamebuildArt, StoresTheBoxOfTheDrawnPixelsOverAllFrames)
             boxes.push_back(line);
     EXPECT_EQ(boxes, (std::vector<std::string>{"box 0 3 4 10 9", "box 2 0 0 7 3"}));
     EXPECT_EQ(ReadWholeFile(w.File("art_out/contact_sheet.png")).substr(1, 3), "PNG");
+}
+
+// The icon the manifest names is its sprite's first frame, written beside the game file; without one no icon
+// is written.
+TEST(GamebuildArt, TheIconIsTheFirstFrameOfItsSpriteBesideTheGameFile)
+{
+    std::vector<std::string> lines = kManifest;
+    lines[1] = "game 0 GAME size=640x480 flags=0x8000 last_instance=5 icon=spr_b";
+    Workspace w(lines);
+    RunResult r = w.All(w.File("out"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    BuiltArt art;
+    ASSERT_TRUE(art.Load(w.File("stages/art")));
+    const std::string file = ReadWholeFile(w.File("out/icon.png"));
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_memory(&image, file.data(), file.size()));
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> icon(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, icon.data(), 0, nullptr));
+    ASSERT_EQ(image.width, 8u);
+    ASSERT_EQ(image.height, 4u);
+    const Frame& first = art.frames.at(2).at(0);
+    for (int y = 0; y < 4; y++)
+        for (int x = 0; x < 8; x++)
+            EXPECT_EQ(std::memcmp(&icon[size_t(y * 8 + x) * 4], art.Pixel(first, x, y), 4), 0) << x << "," << y;
+
+    Workspace plain(kManifest);
+    ASSERT_EQ(plain.All(plain.File("out")).status, 0);
+    EXPECT_FALSE(std::filesystem::exists(plain.File("out/icon.png")));
 }
 
 // No picture, sound or font file is kept in the repository: the game's are all built from sources.

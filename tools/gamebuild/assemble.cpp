@@ -494,6 +494,9 @@ std::vector<GBOutputFile> GameBuild_Assemble(const GBManifest& m, const GBFuncti
     files.push_back({"game.unx", a.Game(items, again)});
     for (size_t g = 1; g < m.audioGroups.size(); g++)
         files.push_back({"audiogroup" + std::to_string(g) + ".dat", GD_AudioGroupFile(a.GroupAudio(int32_t(g)))});
+    // The window's icon lies in the bundle beside the game file.
+    if (!art.icon.empty())
+        files.push_back({"icon.png", art.icon});
     return files;
 }
 

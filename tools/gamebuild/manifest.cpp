@@ -181,6 +181,8 @@ public:
         }
         ResolveEvents();
         ResolveOrder();
+        if (!m.game.icon.empty() && m.sprites.Find(m.game.icon) < 0)
+            Problem(m.game.line, "game " + m.game.name + ": icon: no sprite \"" + m.game.icon + "\"");
     }
 
 private:
@@ -327,6 +329,7 @@ private:
         f.Int("port", g.port);
         f.Real("speed", g.speed);
         f.Int("steam", g.steamId);
+        f.Text("icon", g.icon);
     }
 
     void Order(const GBLine& line)

@@ -38,6 +38,7 @@ struct GBGame {
     int constructorsLine = 0;
     uint64_t optionFlags = 0;
     uint32_t windowColour = 0;
+    std::string icon;                // the sprite whose first frame is the window's icon; none when empty
 };
 
 struct GBSprite {

@@ -47,6 +47,27 @@ bool DrawSprite(const GBManifest& m, const ArtPalette& palette, const GBSprite& 
     return true;
 }
 
+// Texels hold red in their low byte: on a little-endian machine their bytes are RGBA already and are
+// copied whole; elsewhere they are written byte by byte, so every machine writes the same file.
+void CopyTexels(const uint32_t* from, int32_t width, uint8_t* to)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        std::memcpy(to, from, size_t(width) * 4);
+    else
+        for (int32_t x = 0; x < width; x++)
+            for (int b = 0; b < 4; b++)
+                to[4 * x + b] = uint8_t(from[x] >> (8 * b));
+}
+
+// One frame of a sprite's strip as a PNG file of its own.
+std::vector<uint8_t> Art_FramePng(const ArtImage& strip, int32_t frameWidth, int32_t frame)
+{
+    return Stage_PngRows(frameWidth, strip.height, [&](int32_t y, uint8_t* row) {
+        CopyTexels(strip.texels.data() + size_t(y) * size_t(strip.width) + size_t(frame) * size_t(frameWidth),
+                   frameWidth, row);
+    });
+}
+
 } // namespace
 
 GBArt Stage_Art(const GBManifest& m, std::vector<GBProblem>& problems)
@@ -92,6 +113,10 @@ GBArt Stage_Art(const GBManifest& m, std::vector<GBProblem>& problems)
     if (!problems.empty())
         return art;
 
+    // The manifest's check has made sure the icon names a sprite.
+    if (int32_t icon = m.sprites.Find(m.game.icon); icon >= 0)
+        art.icon = Art_FramePng(strips[size_t(icon)], m.sprites.items[size_t(icon)].width, 0);
+
     int32_t pageCount = 0;
     std::vector<GBPlace> places = Stage_Pack(sizes, pageCount);
     std::vector<std::vector<size_t>> onPage(static_cast<size_t>(pageCount));
@@ -107,19 +132,10 @@ GBArt Stage_Art(const GBManifest& m, std::vector<GBProblem>& problems)
                 const int32_t fy = y - frame.place.y;
                 if (fy < 0 || fy >= frame.place.height)
                     continue;
-                // Texels hold red in their low byte: on a little-endian machine their bytes are RGBA already
-                // and are copied whole; elsewhere they are written byte by byte, so every machine writes the
-                // same file.
                 const ArtImage& strip = strips[size_t(frame.sprite)];
                 const uint32_t* from = strip.texels.data() + size_t(fy) * size_t(strip.width) +
                     size_t(frame.frame) * size_t(frame.place.width);
-                uint8_t* to = row + size_t(frame.place.x) * 4;
-                if constexpr (std::endian::native == std::endian::little)
-                    std::memcpy(to, from, size_t(frame.place.width) * 4);
-                else
-                    for (int32_t x = 0; x < frame.place.width; x++)
-                        for (int b = 0; b < 4; b++)
-                            to[4 * x + b] = uint8_t(from[x] >> (8 * b));
+                CopyTexels(from, frame.place.width, row + size_t(frame.place.x) * 4);
             }
         }));
 

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "gamebuild/stages.h"
@@ -108,6 +109,8 @@ bool Stage_SaveArt(const GBArt& art, const std::string& dir, std::vector<GBProbl
         files.emplace_back(PageName("art", p), &art.pages[p]);
     if (!art.contactSheet.empty())
         files.emplace_back("contact_sheet.png", &art.contactSheet);
+    if (!art.icon.empty())
+        files.emplace_back("icon.png", &art.icon);
     return WriteAll(dir, index.str(), files, problems);
 }
 
@@ -136,6 +139,10 @@ bool Stage_LoadArt(GBArt& art, const std::string& dir, std::vector<GBProblem>& p
         if (!line || (kind != "pages" && kind != "frame" && kind != "box"))
             return Damaged(dir, problems);
     }
+    // The icon is there only when the manifest names one.
+    std::ifstream icon(dir + "/icon.png", std::ios::binary);
+    if (icon)
+        art.icon.assign(std::istreambuf_iterator<char>(icon), std::istreambuf_iterator<char>());
     return LoadPages(dir, "art", pages, art.pages, problems);
 }
 

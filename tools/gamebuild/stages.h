@@ -38,6 +38,7 @@ struct GBArt {
     std::vector<GBArtFrame> frames;          // by sprite index, then frame
     std::vector<GBSpriteBox> boxes;          // by sprite index
     std::vector<uint8_t> contactSheet;       // PNG file, for looking at; not part of the game
+    std::vector<uint8_t> icon;               // PNG file of the icon sprite's first frame, or empty
 };
 
 struct GBGlyph {
