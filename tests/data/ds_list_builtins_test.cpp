@@ -147,6 +147,43 @@ TEST_F(DsListBuiltins, AddInsertAndSetPositions)
     EXPECT_EQ(RValue_Kind(&outside), VALUE_UNDEFINED);
 }
 
+// A set past the end skips slots: those a clear emptied read undefined, the one a delete freed reads 0.
+TEST_F(DsListBuiltins, SlotsSkippedBySetKeepWhatTheirRoomHeld)
+{
+    struct Case {
+        const char* name;
+        void (*before)(const RValue& list);
+        double skipped[3]; // what positions 0 to 2 read; NaN for undefined
+    };
+    const Case cases[] = {
+        {"after a clear", [](const RValue& l) { Call("ds_list_clear", {l}); }, {NAN, NAN, NAN}},
+        {"after deleting the last item",
+         [](const RValue& l) {
+             Call("ds_list_clear", {l});
+             Call("ds_list_add", {l, R(5), R(6), R(7)});
+             Call("ds_list_delete", {l, R(2)});
+         },
+         {5, 6, 0}},
+    };
+    for (const Case& c : cases) {
+        RValue l = R(CallReal("ds_list_create"));
+        Call("ds_list_add", {l, R(1), R(2), R(3), R(4)});
+        c.before(l);
+        Call("ds_list_set", {l, R(3), R(9)});
+        EXPECT_EQ(CallReal("ds_list_size", {l}), 4) << c.name;
+        for (int i = 0; i < 3; ++i) {
+            RValue item = Call("ds_list_find_value", {l, R(i)});
+            if (std::isnan(c.skipped[i])) {
+                EXPECT_EQ(RValue_Kind(&item), VALUE_UNDEFINED) << c.name << " position " << i;
+            } else {
+                EXPECT_EQ(RValue_Kind(&item), VALUE_REAL) << c.name << " position " << i;
+                EXPECT_EQ(item.real, c.skipped[i]) << c.name << " position " << i;
+            }
+        }
+        EXPECT_EQ(CallReal("ds_list_find_value", {l, R(3)}), 9) << c.name;
+    }
+}
+
 // Negative and huge positions: ds_list_set logs, its pre and post forms raise; nothing is stored,
 // and positions near 2^31 no longer wrap the 32-bit growth.
 TEST_F(DsListBuiltins, RefusedSetPositions)

@@ -305,7 +305,7 @@ const std::vector<RegisteredRow> kMiscRows = {
     {"event_inherited", 0}, {"event_perform", 2}, {"event_user", 1}, {"event_perform_object", 3},
     {"external_define", -1}, {"external_call", -1}, {"external_free", 1},
     {"window_handle", 0}, {"window_device", 0},
-    {"show_debug_message", 1}, {"show_debug_overlay", 1}, {"debug_event", 1}, {"debug_get_callstack", -1},
+    {"show_debug_message", 1}, {"show_debug_overlay", 1}, {"debug_event", 1}, {"debug_get_callstack", 0},
     {"gif_add_surface", 3}, {"gif_save", 2}, {"gif_save_buffer", 1}, {"gif_open", -1},
     {"alarm_set", 2}, {"alarm_get", 1},
     {"variable_global_exists", 1}, {"variable_global_get", 1}, {"variable_global_set", 2},

@@ -158,6 +158,6 @@ void Debug_RegisterFunctions()
     Code_Function_Add("show_debug_message", F_ShowDebugMessage, 1, true);
     Code_Function_Add("show_debug_overlay", F_ShowDebugOverlay, 1, true);
     Code_Function_Add("debug_event", F_DebugEvent, 1, true);
-    // Its optional maximum depth needs any count.
-    Code_Function_Add("debug_get_callstack", F_DebugGetCallstack, -1, true);
+    // The count is the table's record only: the optional maximum depth still reaches the builtin.
+    Code_Function_Add("debug_get_callstack", F_DebugGetCallstack, 0, true);
 }
