@@ -169,10 +169,8 @@ CPhysicsWorld::~CPhysicsWorld()
             }
             body = next;
         }
-        // Joint records go with every world, not only the current room's; the library joints go with it.
-        for (b2Joint* joint = m_world->GetJointList(); joint; joint = joint->GetNext())
-            if (CPhysicsJoint* record = Physics_FindJointRecord(joint))
-                Physics_ForgetJointRecord(record);
+        // Joint records go with every world, not only the current room's.
+        DeleteAllJoints();
         m_world->SetContactFilter(nullptr);
         m_world->SetDebugDraw(nullptr);
         DeleteObject(m_world);

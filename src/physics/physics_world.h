@@ -110,6 +110,8 @@ public:
     // False when the id names no joint. Gear joints over the joint go first: the library would leave
     // them pointing at it.
     bool DeleteJoint(int32_t id);
+    // Every joint of this library world that has a record goes, record and library joint.
+    void DeleteAllJoints();
     // The whole world once, now, for the phy_debug_render_* flags.
     void DrawDebug(uint32_t renderFlags);
 
