@@ -84,7 +84,6 @@ float SkeletonInstance_GetFrame(const SkeletonInstance* record, int32_t track);
 int32_t SkeletonInstance_TrackCount(const SkeletonInstance* record);
 void SkeletonInstance_ClearTrack(SkeletonInstance* record, int32_t track);
 bool SkeletonInstance_SetMix(SkeletonInstance* record, const char* from, const char* to, float duration);
-float SkeletonInstance_GetMix(const SkeletonInstance* record, const char* from, const char* to);
 float SkeletonInstance_GetAnimationDuration(const SkeletonInstance* record, const char* name);
 int32_t SkeletonInstance_GetAnimationFrames(const SkeletonInstance* record, const char* name);
 // The frames (key time × rate C) of the event's keys; the count, at most max. Warns when none.
