@@ -97,6 +97,14 @@ void Draw_Emit(GLTexture* texture, const float* vertices, const float* uvs, cons
     }
 }
 
+// The texture of the page that holds the attachment's region; null when there is none.
+GLTexture* Draw_PageTexture(const SkeletonAttachment* at)
+{
+    int32_t page = at->region && at->region->atlasPage ? at->region->atlasPage->texture : -1;
+    const TexturePage* texturePage = page >= 0 ? Texture_Get(page) : nullptr;
+    return texturePage ? texturePage->texture : nullptr;
+}
+
 // A temporary record with the animation (the first without a name) and skin (the default without one).
 SkeletonInstance* Draw_Temporary(SkeletonSprite* sprite, const char* animation, const char* skin)
 {
@@ -149,6 +157,28 @@ void SkeletonDraw_ResetTint()
     s_Tint = TintCache{nullptr, -1, {0, 0, 0, 0}, true};
 }
 
+void SkeletonDraw_RegionQuad(const SkeletonPose* k, int32_t slot, uint32_t colour)
+{
+    const SkeletonAttachment* at = k->slots[slot].attachment;
+    GLTexture* texture = at && at->kind == SKELETON_ATTACHMENT_REGION ? Draw_PageTexture(at) : nullptr;
+    if (!texture)
+        return;
+    float* world = Draw_WorldBuffer(8);
+    SkeletonPose_RegionWorldVertices(k, slot, at, world);
+    Draw_Emit(texture, world, at->uvs, REGION_INDICES, 6, colour);
+}
+
+void SkeletonDraw_Mesh(const SkeletonPose* k, int32_t slot, uint32_t colour)
+{
+    const SkeletonAttachment* at = k->slots[slot].attachment;
+    GLTexture* texture = at && at->kind == SKELETON_ATTACHMENT_MESH && at->meshUVs ? Draw_PageTexture(at) : nullptr;
+    if (!texture || at->triangleCount <= 0)
+        return;
+    float* world = Draw_WorldBuffer(at->worldVerticesLength);
+    SkeletonPose_VertexWorldVertices(k, slot, at, world);
+    Draw_Emit(texture, world, at->meshUVs, at->triangles, at->triangleCount, colour);
+}
+
 void SkeletonSprite_DrawSkeleton(SkeletonSprite* sprite, const SkeletonPose* k, uint32_t colour, float alpha)
 {
     if (!k)
@@ -192,6 +222,19 @@ void SkeletonSprite_DrawSkeleton(SkeletonSprite* sprite, const SkeletonPose* k, 
             SkeletonClipper_Begin(SkeletonSprite_Clipper(sprite), k, slotIndex, at);
             continue;
         }
+        uint32_t word = Draw_Byte(double(at->colour[0]) * tint[0] * cr * 255.0)
+                        | Draw_Byte(double(at->colour[1]) * tint[1] * cg * 255.0) << 8
+                        | Draw_Byte(double(at->colour[2]) * tint[2] * cb * 255.0) << 16
+                        | Draw_Byte(double(at->colour[3]) * tint[3] * alpha * 255.0) << 24;
+        SkeletonClipper* clipper = SkeletonSprite_ExistingClipper(sprite);
+        if (!SkeletonClipper_IsClipping(clipper)) {
+            if (at->kind == SKELETON_ATTACHMENT_REGION)
+                SkeletonDraw_RegionQuad(k, slotIndex, word);
+            else if (at->kind == SKELETON_ATTACHMENT_MESH)
+                SkeletonDraw_Mesh(k, slotIndex, word);
+            SkeletonClipper_EndSlot(clipper, slotIndex);
+            continue;
+        }
         const float* vertices = nullptr;
         const float* uvs = nullptr;
         const uint16_t* indices = nullptr;
@@ -205,20 +248,11 @@ void SkeletonSprite_DrawSkeleton(SkeletonSprite* sprite, const SkeletonPose* k, 
             SkeletonPose_VertexWorldVertices(k, slotIndex, at, world);
             vertices = world, uvs = at->meshUVs, indices = at->triangles, count = at->triangleCount;
         }
-        SkeletonClipper* clipper = SkeletonSprite_ExistingClipper(sprite);
-        if (count > 0 && SkeletonClipper_IsClipping(clipper)) {
+        if (count > 0)
             SkeletonClipper_ClipTriangles(clipper, vertices, indices, count, uvs);
-            vertices = clipper->vertices, uvs = clipper->uvs, indices = clipper->indices, count = clipper->indexCount;
-        }
-        int32_t page = at->region && at->region->atlasPage ? at->region->atlasPage->texture : -1;
-        const TexturePage* texturePage = page >= 0 ? Texture_Get(page) : nullptr;
-        if (texturePage && texturePage->texture && count > 0) {
-            uint32_t word = Draw_Byte(double(at->colour[0]) * tint[0] * cr * 255.0)
-                            | Draw_Byte(double(at->colour[1]) * tint[1] * cg * 255.0) << 8
-                            | Draw_Byte(double(at->colour[2]) * tint[2] * cb * 255.0) << 16
-                            | Draw_Byte(double(at->colour[3]) * tint[3] * alpha * 255.0) << 24;
-            Draw_Emit(texturePage->texture, vertices, uvs, indices, count, word);
-        }
+        GLTexture* texture = Draw_PageTexture(at);
+        if (texture && count > 0 && clipper->indexCount > 0)
+            Draw_Emit(texture, clipper->vertices, clipper->uvs, clipper->indices, clipper->indexCount, word);
         SkeletonClipper_EndSlot(clipper, slotIndex);
     }
     SkeletonClipper_End(SkeletonSprite_ExistingClipper(sprite));

@@ -30,3 +30,7 @@ void SkeletonSprite_DrawCollisionAt(SkeletonSprite* sprite, const char* animatio
 void SkeletonSprite_DrawSkeleton(SkeletonSprite* sprite, const SkeletonPose* skeleton, uint32_t colour, float alpha);
 void SkeletonSprite_DrawCollision(SkeletonSprite* sprite, const SkeletonBounds* bounds);
 void SkeletonDraw_Line(float x1, float y1, float x2, float y2);
+// The slot's region (corners 0, 1, 2, 2, 3, 0) or mesh attachment with one colour word for every vertex:
+// no tint, blend mode or clipping. Nothing for another kind or an attachment without a texture page.
+void SkeletonDraw_RegionQuad(const SkeletonPose* skeleton, int32_t slot, uint32_t colour);
+void SkeletonDraw_Mesh(const SkeletonPose* skeleton, int32_t slot, uint32_t colour);

@@ -68,7 +68,7 @@ PARTICLE_BUILTIN(F_PartTypeDirection)
 PARTICLE_BUILTIN(F_PartTypeOrientation)
 {
     (void)result; (void)argc;
-    ParticleType_Orientation(I(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), B(args, 5));
+    ParticleType_Orientation(I(args, 0), B(args, 5), F(args, 1), F(args, 2), F(args, 3), F(args, 4));
 }
 PARTICLE_BUILTIN(F_PartTypeGravity) { (void)result; (void)argc; ParticleType_Gravity(I(args, 0), F(args, 1), F(args, 2)); }
 PARTICLE_BUILTIN(F_PartTypeColourMix) { (void)result; (void)argc; ParticleType_ColourMix(I(args, 0), I(args, 1), I(args, 2)); }

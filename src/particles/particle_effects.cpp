@@ -88,14 +88,14 @@ static void Effect_Explosion(const Burst& b)
     int32_t main = Effect_Type(T_EXPLOSION, b.z), core = Effect_Type(T_CORE, b.z);
     ParticleType_Shape(main, SHAPE_EXPLOSION);
     ParticleType_Size(main, size[b.z], size[b.z], grow[b.z] * f, 0);
-    ParticleType_Orientation(main, 0, 360, 0, 0, false);
+    ParticleType_Orientation(main, false, 0, 360, 0, 0);
     ParticleType_Direction(main, 0, 360, 0, 0);
     ParticleType_Speed(main, speed[b.z] * f, speed[b.z] * f, slow[b.z] * f, 0);
     ParticleType_Alpha2(main, 0.6f, 0);
     ParticleType_Life(main, Effect_Life(lifeMin[b.z], f), Effect_Life(lifeMax[b.z], f));
     ParticleType_Shape(core, SHAPE_EXPLOSION);
     ParticleType_Size(core, size[b.z], size[b.z], coreGrow[b.z] * f, 0);
-    ParticleType_Orientation(core, 0, 360, 0, 0, false);
+    ParticleType_Orientation(core, false, 0, 360, 0, 0);
     ParticleType_Alpha2(core, 0.8f, 0);
     ParticleType_Life(core, Effect_Life(coreLife[b.z], f), Effect_Life(coreLife[b.z], f));
     ParticleSystem_CreateParticlesColour(b.system, main, b.x, b.y, b.colour, 20);
@@ -162,7 +162,7 @@ static void Effect_Glint(const Burst& b, int32_t first, uint32_t shape)
     // The small star runs from 0.4 down to a maximum of 0.3.
     float max = first == T_STAR && b.z == 0 ? 0.3f : size[b.z];
     ParticleType_Size(t, size[b.z], max, shrink[b.z] * b.f, 0);
-    ParticleType_Orientation(t, 0, 360, 0, 0, false);
+    ParticleType_Orientation(t, false, 0, 360, 0, 0);
     ParticleType_Life(t, Effect_Life(life[b.z], b.f), Effect_Life(life[b.z], b.f));
     ParticleSystem_CreateParticlesColour(b.system, t, b.x, b.y, b.colour, 1);
 }
@@ -192,14 +192,14 @@ static void Effect_Weather(const Burst& b, bool snow)
         ParticleType_Shape(t, SHAPE_SNOW);
         ParticleType_Size(t, 0.1f, 0.25f, 0, 0);
         ParticleType_Alpha1(t, 0.6f);
-        ParticleType_Orientation(t, 0, 360, 0, 0, false);
+        ParticleType_Orientation(t, false, 0, 360, 0, 0);
         ParticleType_Speed(t, 2.5f * b.f, 3.0f * b.f, 0, 0);
         ParticleType_Direction(t, 240, 300, 0, 20);
         ParticleType_Life(t, Effect_Life(height * 0.5, b.f), Effect_Life(height * 0.5, b.f));
     } else {
         ParticleType_Shape(t, SHAPE_LINE);
         ParticleType_Size(t, 0.2f, 0.3f, 0, 0);
-        ParticleType_Orientation(t, 0, 0, 0, 0, true);
+        ParticleType_Orientation(t, true, 0, 0, 0, 0);
         ParticleType_Speed(t, 7.0f * b.f, 7.0f * b.f, 0, 0);
         ParticleType_Direction(t, 260, 260, 0, 0);
         ParticleType_Alpha1(t, 0.4f);

@@ -98,7 +98,7 @@ void ParticleType_Step(int32_t type, int32_t number, int32_t stepType);
 void ParticleType_Death(int32_t type, int32_t number, int32_t deathType);
 void ParticleType_Speed(int32_t type, float min, float max, float increment, float wiggle);
 void ParticleType_Direction(int32_t type, float min, float max, float increment, float wiggle);
-void ParticleType_Orientation(int32_t type, float min, float max, float increment, float wiggle, bool relative);
+void ParticleType_Orientation(int32_t type, bool relative, float min, float max, float increment, float wiggle);
 void ParticleType_Gravity(int32_t type, float amount, float direction);
 void ParticleType_Colour1(int32_t type, int32_t colour);
 void ParticleType_Colour2(int32_t type, int32_t colour1, int32_t colour2);

@@ -172,7 +172,7 @@ void ParticleType_Direction(int32_t type, float min, float max, float increment,
     }
 }
 
-void ParticleType_Orientation(int32_t type, float min, float max, float increment, float wiggle, bool relative)
+void ParticleType_Orientation(int32_t type, bool relative, float min, float max, float increment, float wiggle)
 {
     if (CParticleType* t = ParticleType_Get(type)) {
         t->orientationMin = min;

@@ -152,7 +152,7 @@ PHYSICS_BUILTIN(F_PhysicsDrawDebug)
     CPhysicsWorld* world = WorldOnlyOrError();
     CInstance* instance = SelfInstance(self);
     if (world && instance && instance->m_physicsObject)
-        PhysicsObject_DrawDebug(instance->m_physicsObject, 1.0f / world->m_scale);
+        instance->m_physicsObject->DrawDebug(1.0f / world->m_scale);
 }
 
 // --- Fixture builtins ---

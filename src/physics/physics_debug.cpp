@@ -16,9 +16,8 @@ void Line(b2Vec2 a, b2Vec2 b, float k)
 
 }  // namespace
 
-void PhysicsObject_DrawDebug(const CPhysicsObject* object, float k)
+void CPhysicsObject::DrawDebug(float k) const
 {
-    const b2Body* body = object->body;
     if (!body)
         return;
     b2Vec2 p = body->GetPosition();

@@ -5,11 +5,7 @@
 
 #include <cstdint>
 
-class CPhysicsObject;
 class CPhysicsWorld;
-
-// The body's fixtures and joints in the current draw colour, every coordinate times pixelsPerMetre.
-void PhysicsObject_DrawDebug(const CPhysicsObject* object, float pixelsPerMetre);
 
 // A library colour channel (0..1) as a byte: trunc(channel × 256), kept within 0..255 so a full channel
 // stays full.

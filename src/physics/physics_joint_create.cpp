@@ -212,3 +212,15 @@ bool CPhysicsWorld::DeleteJoint(int32_t id)
     library->DestroyJoint(joint);
     return true;
 }
+
+void CPhysicsWorld::DeleteAllJoints()
+{
+    // Deleting one joint may take gear joints over it too, so the walk starts again after each.
+    for (b2Joint* joint = m_world->GetJointList(); joint;) {
+        CPhysicsJoint* record = Physics_FindJointRecord(joint);
+        if (record && DeleteJoint(record->id))
+            joint = m_world->GetJointList();
+        else
+            joint = joint->GetNext();
+    }
+}

@@ -169,10 +169,8 @@ CPhysicsWorld::~CPhysicsWorld()
             }
             body = next;
         }
-        // Joint records go with every world, not only the current room's; the library joints go with it.
-        for (b2Joint* joint = m_world->GetJointList(); joint; joint = joint->GetNext())
-            if (CPhysicsJoint* record = Physics_FindJointRecord(joint))
-                Physics_ForgetJointRecord(record);
+        // Joint records go with every world, not only the current room's.
+        DeleteAllJoints();
         m_world->SetContactFilter(nullptr);
         m_world->SetDebugDraw(nullptr);
         DeleteObject(m_world);
@@ -353,7 +351,7 @@ void CPhysicsWorld::DestroyBody(CPhysicsObject* object)
     object->body = nullptr;
 }
 
-int32_t CPhysicsWorld::BindFixture(CPhysicsFixture* fixture, CInstance* instance, bool keepBodyAtInstance,
+int32_t CPhysicsWorld::BindFixture(CPhysicsFixture* fixture, CInstance* instance, bool offsetMovesBody,
                                    float offsetX, float offsetY)
 {
     if (!fixture->FinaliseShape(instance))
@@ -400,7 +398,7 @@ int32_t CPhysicsWorld::BindFixture(CPhysicsFixture* fixture, CInstance* instance
     def.awake = fixture->awake;
     def.enabled = true;
     def.userData.pointer = reinterpret_cast<uintptr_t>(instance);
-    if (keepBodyAtInstance) {
+    if (offsetMovesBody) {
         b2Vec2 e = Turn(offset, angle);
         def.position.Set((instance->i_x - e.x) * m_scale, (instance->i_y - e.y) * m_scale);
     } else {
@@ -414,15 +412,15 @@ int32_t CPhysicsWorld::BindFixture(CPhysicsFixture* fixture, CInstance* instance
                        L"b2IsValid(bd->angularDamping) && bd->angularDamping >= 0.0f"))
         return -1;
     b2Body* body = m_world->CreateBody(&def);
-    b2Vec2 shift = keepBodyAtInstance ? b2Vec2(0, 0) : Turn(m_scale * offset, angle);
+    b2Vec2 shift = offsetMovesBody ? b2Vec2(0, 0) : Turn(m_scale * offset, angle);
     Physics_ShiftShape(shape, shift);
     b2Fixture* made = body->CreateFixture(&fixture->def);
     Physics_ShiftShape(shape, -shift);
     auto* object = static_cast<CPhysicsObject*>(MemoryManager::Alloc(sizeof(CPhysicsObject), __FILE__, __LINE__, true));
     object->body = body;
     object->world = this;
-    object->offsetX = keepBodyAtInstance ? offsetX : 0;
-    object->offsetY = keepBodyAtInstance ? offsetY : 0;
+    object->offsetX = offsetMovesBody ? offsetX : 0;
+    object->offsetY = offsetMovesBody ? offsetY : 0;
     object->previousX = body->GetPosition().x;
     object->previousY = body->GetPosition().y;
     object->categorySlot = slot;

@@ -74,9 +74,9 @@ public:
     int32_t AssignCollisionCategory(int32_t objectIndex);
     // Clears the body's fixtures from the pending contacts, then destroys the body in the library world.
     void DestroyBody(CPhysicsObject* object);
-    // Bound-fixture id (>= 0) or -1. keepBodyAtInstance: the offset moves the shape inside the body;
-    // else it moves the body and stays in the physics object.
-    int32_t BindFixture(CPhysicsFixture* fixture, CInstance* instance, bool keepBodyAtInstance, float offsetX,
+    // Bound-fixture id (>= 0) or -1. offsetMovesBody: the offset moves a new body away from the instance
+    // and stays in the physics object; else it moves the shape inside the body, which stays at the instance.
+    int32_t BindFixture(CPhysicsFixture* fixture, CInstance* instance, bool offsetMovesBody, float offsetX,
                         float offsetY);
     void CopyBodiesToInstances();
     bool TestOverlap(CInstance* instance, CInstance* other, float x, float y, float angle);
@@ -110,6 +110,8 @@ public:
     // False when the id names no joint. Gear joints over the joint go first: the library would leave
     // them pointing at it.
     bool DeleteJoint(int32_t id);
+    // Every joint of this library world that has a record goes, record and library joint.
+    void DeleteAllJoints();
     // The whole world once, now, for the phy_debug_render_* flags.
     void DrawDebug(uint32_t renderFlags);
 

@@ -138,16 +138,8 @@ void SkeletonInstance_CopyFrom(SkeletonInstance* record, const SkeletonInstance*
     const SkeletonPose* from = source->skeleton;
     SkeletonPose_SetSkin(record->skeleton, from->skin >= 0 ? source->data->skins[from->skin].name : "");
     SkeletonPose_SetSlotsToSetup(record->skeleton);
-    for (int32_t i = 0; i < source->customCount; i++) {
-        const SkeletonAttachment* at = source->customAttachments[i];
-        const SkeletonAtlas* atlas = source->customAtlases[i];
-        if (at->kind != SKELETON_ATTACHMENT_REGION || !atlas || atlas->regionCount < 1)
-            continue;
-        const SkeletonAtlasRegion& r = atlas->regions[0];
-        float rectangle[4] = {r.u, r.v, r.u2, r.v2};
-        SkeletonInstance_CreateAttachment(record, at->name, atlas->pages[0].name, atlas->pages[0].texture,
-            float(r.width), float(r.height), rectangle, at->x, at->y, at->scaleX, at->scaleY, at->rotation, at->colour);
-    }
+    for (int32_t i = 0; i < source->customCount; i++)
+        SkeletonInstance_CopyCustomAttachment(record, source->customAttachments[i], source->customAtlases[i]);
     for (int32_t i = 0; i < record->data->slotCount; i++)
         if (const SkeletonAttachment* shown = from->slots[i].attachment)
             SkeletonInstance_SetAttachment(record, record->data->slots[i].name, shown->name, false);

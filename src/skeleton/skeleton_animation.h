@@ -84,7 +84,6 @@ float SkeletonInstance_GetFrame(const SkeletonInstance* record, int32_t track);
 int32_t SkeletonInstance_TrackCount(const SkeletonInstance* record);
 void SkeletonInstance_ClearTrack(SkeletonInstance* record, int32_t track);
 bool SkeletonInstance_SetMix(SkeletonInstance* record, const char* from, const char* to, float duration);
-float SkeletonInstance_GetMix(const SkeletonInstance* record, const char* from, const char* to);
 float SkeletonInstance_GetAnimationDuration(const SkeletonInstance* record, const char* name);
 int32_t SkeletonInstance_GetAnimationFrames(const SkeletonInstance* record, const char* name);
 // The frames (key time × rate C) of the event's keys; the count, at most max. Warns when none.
@@ -103,6 +102,14 @@ int32_t SkeletonInstance_AddCustomAttachment(SkeletonInstance* record, SkeletonA
 bool SkeletonInstance_CreateAttachment(SkeletonInstance* record, const char* name, const char* pageName,
     int32_t texture, float width, float height, const float* rectangle, float x, float y, float xScale,
     float yScale, float rotation, const float* colour);
+// As SkeletonInstance_CreateAttachment with a colour value (red in the low byte) and an alpha.
+bool SkeletonInstance_CreateColouredAttachment(SkeletonInstance* record, const char* name, const char* pageName,
+    int32_t texture, float width, float height, const float* rectangle, float x, float y, float xScale,
+    float yScale, float rotation, uint32_t colour, float alpha);
+// A region attachment of another record made again here from its region and values; false, and nothing
+// made, for another kind.
+bool SkeletonInstance_CopyCustomAttachment(SkeletonInstance* record, const SkeletonAttachment* attachment,
+    const SkeletonAtlas* atlas);
 bool SkeletonInstance_CreateSpriteAttachment(SkeletonInstance* record, const char* name, int32_t sprite,
     int32_t frame, uint32_t colour, float xOrigin, float yOrigin, float xScale, float yScale, float rotation,
     float alpha);

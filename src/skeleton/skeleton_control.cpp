@@ -57,13 +57,6 @@ bool SkeletonInstance_SetMix(SkeletonInstance* r, const char* from, const char* 
     return true;
 }
 
-float SkeletonInstance_GetMix(const SkeletonInstance* r, const char* from, const char* to)
-{
-    int32_t a = r ? SkeletonData_FindAnimation(r->data, from) : -1;
-    int32_t b = r ? SkeletonData_FindAnimation(r->data, to) : -1;
-    return a >= 0 && b >= 0 && r->state ? SkeletonAnimState_GetMix(r->state, a, b) : 0.0f;
-}
-
 bool SkeletonInstance_SetSkin(SkeletonInstance* r, const char* name)
 {
     if (!SkeletonInstance_Ready(r))

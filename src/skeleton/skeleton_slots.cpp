@@ -119,6 +119,27 @@ bool SkeletonInstance_CreateAttachment(SkeletonInstance* r, const char* name, co
     return true;
 }
 
+bool SkeletonInstance_CreateColouredAttachment(SkeletonInstance* r, const char* name, const char* pageName,
+    int32_t texture, float width, float height, const float* rectangle, float x, float y, float xScale, float yScale,
+    float rotation, uint32_t colour, float alpha)
+{
+    float rgba[4] = {float(colour & 0xFF) / 255.0f, float(colour >> 8 & 0xFF) / 255.0f,
+        float(colour >> 16 & 0xFF) / 255.0f, alpha};
+    return SkeletonInstance_CreateAttachment(r, name, pageName, texture, width, height, rectangle, x, y, xScale, yScale,
+        rotation, rgba);
+}
+
+bool SkeletonInstance_CopyCustomAttachment(SkeletonInstance* r, const SkeletonAttachment* at, const SkeletonAtlas* atlas)
+{
+    if (!at || at->kind != SKELETON_ATTACHMENT_REGION || !atlas || atlas->regionCount < 1 || atlas->pageCount < 1)
+        return false;
+    const SkeletonAtlasRegion& region = atlas->regions[0];
+    float rectangle[4] = {region.u, region.v, region.u2, region.v2};
+    return SkeletonInstance_CreateAttachment(r, at->name, atlas->pages[0].name, atlas->pages[0].texture,
+        float(region.width), float(region.height), rectangle, at->x, at->y, at->scaleX, at->scaleY, at->rotation,
+        at->colour);
+}
+
 bool SkeletonInstance_CreateSpriteAttachment(SkeletonInstance* r, const char* name, int32_t spriteIndex,
     int32_t frame, uint32_t colour, float xOrigin, float yOrigin, float xScale, float yScale, float rotation,
     float alpha)
@@ -139,10 +160,9 @@ bool SkeletonInstance_CreateSpriteAttachment(SkeletonInstance* r, const char* na
     if (e->sourceWidth != e->fullWidth || e->sourceHeight != e->fullHeight)
         g_pLogConsole->Output("WARNING: Sprite '%s' is cropped, sprites used by Spine must be uncropped\n",
             Sprite_GetName(spriteIndex));
-    float rgba[4] = {float(colour & 0xFF) / 255.0f, float(colour >> 8 & 0xFF) / 255.0f,
-        float(colour >> 16 & 0xFF) / 255.0f, alpha};
-    return SkeletonInstance_CreateAttachment(r, name, Sprite_GetName(spriteIndex), e->texturePage, float(e->sourceWidth),
-        float(e->sourceHeight), rectangle, xOrigin - float(e->targetX), yOrigin - float(e->targetY), xScale, yScale, rotation, rgba);
+    return SkeletonInstance_CreateColouredAttachment(r, name, Sprite_GetName(spriteIndex), e->texturePage,
+        float(e->sourceWidth), float(e->sourceHeight), rectangle, xOrigin - float(e->targetX),
+        yOrigin - float(e->targetY), xScale, yScale, rotation, colour, alpha);
 }
 
 void SkeletonInstance_SetSlotColour(SkeletonInstance* r, const char* slotName, uint32_t colour)

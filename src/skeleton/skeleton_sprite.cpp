@@ -194,23 +194,12 @@ bool SkeletonSprite_LoadPages(SkeletonSprite* s, const uint8_t* data, const uint
     return valid;
 }
 
-bool SkeletonSprite_LoadFromPath(SkeletonSprite* s, const char* path)
+bool SkeletonSprite_LoadFiles(SkeletonSprite* s, const char* name, const char* directory)
 {
-    SkeletonSprite_Clear(s);
-    if (!path)
-        return false;
-    // Directory up to the last separator, name up to the last '.' after it.
-    const char* base = path;
-    for (const char* c = path; *c; c++)
-        if (*c == '/' || *c == '\\')
-            base = c + 1;
-    const char* dot = std::strrchr(base, '.');
-    size_t nameLength = dot ? size_t(dot - base) : std::strlen(base);
-    char directory[LOADSAVE_PATH_SIZE], atlasName[LOADSAVE_PATH_SIZE], jsonName[LOADSAVE_PATH_SIZE];
+    char atlasName[LOADSAVE_PATH_SIZE], jsonName[LOADSAVE_PATH_SIZE];
     // A path too long for the save area's names is no skeleton.
-    if (std::snprintf(directory, sizeof directory, "%.*s", int(base - path), path) >= int(sizeof directory)
-        || std::snprintf(atlasName, sizeof atlasName, "%s%.*s.atlas", directory, int(nameLength), base) >= int(sizeof atlasName)
-        || std::snprintf(jsonName, sizeof jsonName, "%s%.*s.json", directory, int(nameLength), base) >= int(sizeof jsonName))
+    if (std::snprintf(atlasName, sizeof atlasName, "%s%s.atlas", directory, name) >= int(sizeof atlasName)
+        || std::snprintf(jsonName, sizeof jsonName, "%s%s.json", directory, name) >= int(sizeof jsonName))
         return false;
     int64_t atlasLength = 0, jsonLength = 0;
     uint8_t* atlas = SkeletonSprite_ReadFile(atlasName, &atlasLength);
@@ -242,6 +231,25 @@ bool SkeletonSprite_LoadFromPath(SkeletonSprite* s, const char* path)
     MemoryManager::Free(atlas);
     MemoryManager::Free(json);
     return valid;
+}
+
+bool SkeletonSprite_LoadFromPath(SkeletonSprite* s, const char* path)
+{
+    SkeletonSprite_Clear(s);
+    if (!path)
+        return false;
+    // Directory up to the last separator, name up to the last '.' after it.
+    const char* base = path;
+    for (const char* c = path; *c; c++)
+        if (*c == '/' || *c == '\\')
+            base = c + 1;
+    const char* dot = std::strrchr(base, '.');
+    size_t nameLength = dot ? size_t(dot - base) : std::strlen(base);
+    char directory[LOADSAVE_PATH_SIZE], name[LOADSAVE_PATH_SIZE];
+    if (std::snprintf(directory, sizeof directory, "%.*s", int(base - path), path) >= int(sizeof directory)
+        || std::snprintf(name, sizeof name, "%.*s", int(nameLength), base) >= int(sizeof name))
+        return false;
+    return SkeletonSprite_LoadFiles(s, name, directory);
 }
 
 bool SkeletonSprite_IsValid(const SkeletonSprite* s)

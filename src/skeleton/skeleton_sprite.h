@@ -19,8 +19,11 @@ bool SkeletonSprite_LoadSinglePage(SkeletonSprite* skeleton, const uint8_t* data
 // Version 2: the texts, then the pages as {width, height, length, bytes}.
 bool SkeletonSprite_LoadPages(SkeletonSprite* skeleton, const uint8_t* data, const uint8_t* end, int32_t jsonLength,
     int32_t atlasLength, int32_t pageCount);
-// A path ending ".json": "<dir><name>.atlas" and "<dir><name>.json" from the save area or the bundle.
+// A path ending ".json": split into directory and name for SkeletonSprite_LoadFiles.
 bool SkeletonSprite_LoadFromPath(SkeletonSprite* skeleton, const char* path);
+// "<directory><name>.atlas" and "<directory><name>.json", each from the save area when it has it, else
+// from the bundle; the atlas's pages are looked up in the directory. True when both parsed.
+bool SkeletonSprite_LoadFiles(SkeletonSprite* skeleton, const char* name, const char* directory);
 bool SkeletonSprite_IsValid(const SkeletonSprite* skeleton);
 // Disposes of the skeleton's data, atlas and page textures, and the record.
 void SkeletonSprite_Free(SkeletonSprite* skeleton);

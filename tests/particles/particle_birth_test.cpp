@@ -36,7 +36,7 @@ TEST_F(ParticleBirths, EachFieldTakesItsDrawInOrder)
         ParticleType_Clear(m_type);
         ParticleType_Speed(m_type, 2, c.speedMax, 0, 0);
         ParticleType_Direction(m_type, 0, 360, 0, 0);
-        ParticleType_Orientation(m_type, 10, 20, 0, 0, false);
+        ParticleType_Orientation(m_type, false, 10, 20, 0, 0);
         ParticleType_Life(m_type, 10, 20);
         ParticleType_Size(m_type, 0.5f, 1.5f, 0, 0);
         ParticleType_Alpha2(m_type, 0.7f, 0);

@@ -397,6 +397,32 @@ TEST_F(PhysicsJoints, GearJoints)
     Step(5);
 }
 
+// Deleting all joints of a world takes every record and library joint, a gear over two of them too.
+TEST_F(PhysicsJoints, DeletingAllJointsOfAWorld)
+{
+    CInstance* ground = Body(200, 200, 0);
+    CInstance* w1 = Body(100, 100);
+    CInstance* w2 = Body(300, 100);
+    auto hinge = [&](CInstance* w) {
+        return CallReal("physics_joint_revolute_create", ground,
+                        {V_Real(ground->i_id), V_Real(w->i_id), V_Real(w->i_x), V_Real(w->i_y), V_Real(0), V_Real(0),
+                         V_Real(0), V_Real(0), V_Real(0), V_Real(0), V_Real(0)});
+    };
+    double h1 = hinge(w1), h2 = hinge(w2);
+    double geared = CallReal("physics_joint_gear_create", ground,
+                             {V_Real(w1->i_id), V_Real(w2->i_id), V_Real(h1), V_Real(h2), V_Real(1)});
+    double rod = CallReal("physics_joint_distance_create", ground,
+                          {V_Real(ground->i_id), V_Real(w2->i_id), V_Real(200), V_Real(200), V_Real(300), V_Real(100), V_Real(0)});
+    ASSERT_EQ(m_world->m_world->GetJointCount(), 4);
+    m_world->DeleteAllJoints();
+    EXPECT_EQ(m_world->m_world->GetJointCount(), 0);
+    for (double id : {h1, h2, geared, rod})
+        EXPECT_EQ(Physics_FindJoint(int32_t(id)), nullptr) << id;
+    double next = hinge(w1);
+    EXPECT_EQ(next, rod + 1);
+    Step(2);
+}
+
 TEST_F(PhysicsJoints, InstanceArgumentsAndFailures)
 {
     int32_t crowd = PhysicsObject("crowd");

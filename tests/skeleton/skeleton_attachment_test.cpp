@@ -174,6 +174,50 @@ TEST_F(SkeletonEntryPoints, SpriteFramesBecomeRegionAttachments)
     EXPECT_STREQ(SkeletonInstance_GetAttachmentName(r, "hand"), Sprite_GetName(m_picture));
 }
 
+// A coloured attachment takes its colour value red-low with the alpha; a copy into another record repeats
+// a region's rectangle, page and values, and refuses other kinds.
+TEST_F(SkeletonEntryPoints, ColouredAttachmentsAndCopiesIntoAnotherRecord)
+{
+    SkeletonInstance* r = Record();
+    CSprite* picture = Sprite_Data(m_picture);
+    int32_t texture = picture->m_entries[0]->texturePage;
+    const float rectangle[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    ASSERT_TRUE(SkeletonInstance_CreateColouredAttachment(r, "tinted", "pageName", texture, 8, 6, rectangle, 2, 3, 1.5f,
+        0.5f, 30, 0x336699, 0.25f));
+    ASSERT_EQ(r->customCount, 1);
+    const SkeletonAttachment* at = r->customAttachments[0];
+    const float expected[4] = {0x99 / 255.0f, 0x66 / 255.0f, 0x33 / 255.0f, 0.25f};
+    for (int i = 0; i < 4; i++)
+        EXPECT_FLOAT_EQ(at->colour[i], expected[i]) << i;
+
+    SkeletonInstance* other = SkeletonInstance_Create(r->sprite);
+    ASSERT_TRUE(SkeletonInstance_CopyCustomAttachment(other, at, r->customAtlases[0]));
+    ASSERT_EQ(other->customCount, 1);
+    const SkeletonAttachment* copy = other->customAttachments[0];
+    const SkeletonAtlas* atlas = other->customAtlases[0];
+    EXPECT_NE(copy, at);
+    EXPECT_STREQ(copy->name, "tinted");
+    EXPECT_STREQ(atlas->pages[0].name, "pageName");
+    EXPECT_EQ(atlas->pages[0].texture, texture);
+    const float copied[4] = {atlas->regions[0].u, atlas->regions[0].v, atlas->regions[0].u2, atlas->regions[0].v2};
+    for (int i = 0; i < 4; i++)
+        EXPECT_FLOAT_EQ(copied[i], rectangle[i]) << i;
+    const float values[7][2] = {{copy->width, 8}, {copy->height, 6}, {copy->x, 2}, {copy->y, 3}, {copy->scaleX, 1.5f},
+        {copy->scaleY, 0.5f}, {copy->rotation, 30}};
+    for (const auto& v : values)
+        EXPECT_FLOAT_EQ(v[0], v[1]);
+    for (int i = 0; i < 4; i++)
+        EXPECT_FLOAT_EQ(copy->colour[i], expected[i]) << i;
+    for (int i = 0; i < 8; i++)
+        EXPECT_FLOAT_EQ(copy->offset[i], at->offset[i]) << i;
+
+    SkeletonAttachment* box = SkeletonAttachment_New(SKELETON_ATTACHMENT_BOUNDINGBOX, "box", "box");
+    EXPECT_FALSE(SkeletonInstance_CopyCustomAttachment(other, box, r->customAtlases[0]));
+    EXPECT_EQ(other->customCount, 1);
+    SkeletonAttachment_Free(box);
+    SkeletonInstance_Delete(other);
+}
+
 TEST_F(SkeletonEntryPoints, AttachmentsAreLookedUpInTheSkinThenOtherSkinsThenCustomOnes)
 {
     SkeletonInstance* r = Record();

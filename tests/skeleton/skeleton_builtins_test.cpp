@@ -15,7 +15,9 @@
 #include "os/load_save.h"
 #include "script/room_fixture.h"
 #include "skeleton/skeleton_animation.h"
+#include "skeleton/skeleton_data.h"
 #include "skeleton/skeleton_fixture.h"
+#include "skeleton/skeleton_pose.h"
 #include "sprite/sprite_table.h"
 #include "support/script_values.h"
 
@@ -171,7 +173,10 @@ TEST_F(SkeletonBuiltins, AnimationsFramesAndEvents)
     EXPECT_EQ(Items(k.animationGetEventFrames, m_skeletal, {V_String("idle"), V_String("step")}),
         (std::vector<std::string>{"-1"}));
     EXPECT_EQ(Real(k.animationMix, m_skeletal, {V_String("walk"), V_String("idle"), V_Real(0.25)}), 1.0);
-    EXPECT_FLOAT_EQ(SkeletonInstance_GetMix(m_skeletal->GetSkeletonInstance(), "walk", "idle"), 0.25f);
+    const SkeletonInstance* r = m_skeletal->GetSkeletonInstance();
+    EXPECT_FLOAT_EQ(SkeletonAnimState_GetMix(r->state, SkeletonData_FindAnimation(r->data, "walk"),
+                        SkeletonData_FindAnimation(r->data, "idle")),
+        0.25f);
 }
 
 TEST_F(SkeletonBuiltins, SkinsAttachmentsAndSlotColours)

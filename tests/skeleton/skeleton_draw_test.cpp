@@ -158,6 +158,45 @@ TEST_F(SkeletonDrawing, ChannelProductsKeepTheirLowBitsAndPagesWithoutTexturesAn
     EXPECT_EQ(g_Batch.count, 0) << "a page without a texture is skipped";
 }
 
+// The fixed-colour emitters: one slot's region or mesh with the word given, whatever the slot's colours;
+// a slot of another kind emits nothing through either.
+TEST_F(SkeletonDrawing, TheFixedColourEmittersDrawOneSlotWithTheWordGiven)
+{
+    SkeletonSprite* s = Load(EMIT_JSON);
+    SkeletonInstance* r = SkeletonInstance_Create(s);
+    SkeletonPose_SetYDown(true);
+    SkeletonInstance_Update(r, nullptr, nullptr, 1, 100, 100, 1, 1, 0);
+    r->skeleton->slots[0].colour[1] = 0.0f;
+    struct Case {
+        const char* what;
+        void (*emit)(const SkeletonPose*, int32_t, uint32_t);
+        int32_t slot;
+        size_t vertices;
+        float firstX, firstY;
+    } cases[] = {
+        {"region", SkeletonDraw_RegionQuad, 0, 6, 90, 110},
+        {"mesh", SkeletonDraw_Mesh, 2, 3, 130, 100},
+        {"region emitter on the mesh", SkeletonDraw_RegionQuad, 2, 0, 0, 0},
+        {"mesh emitter on a region", SkeletonDraw_Mesh, 1, 0, 0, 0},
+        {"region emitter on a bounding box", SkeletonDraw_RegionQuad, 3, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Graphics_Flush();
+        c.emit(r->skeleton, c.slot, 0x80402010u);
+        std::vector<BatchVertex> v = ReservedVertices();
+        ASSERT_EQ(v.size(), c.vertices);
+        if (v.empty())
+            continue;
+        EXPECT_FLOAT_EQ(v[0].x, c.firstX);
+        EXPECT_FLOAT_EQ(v[0].y, c.firstY);
+        for (const BatchVertex& vertex : v)
+            EXPECT_EQ(vertex.colour, 0x80402010u);
+    }
+    Graphics_Flush();
+    SkeletonInstance_Delete(r);
+}
+
 TEST_F(SkeletonDrawing, ALaterSlotCoversAnEarlierOneOnScreen)
 {
     SkeletonSprite* s = Load(EMIT_JSON);

@@ -369,7 +369,9 @@ TEST_F(SkeletonInstances, ACopyTakesAnimationSkinAttachmentsMixesAndPose)
     EXPECT_EQ(r->customCount, 1);
     EXPECT_STREQ(SkeletonInstance_GetAttachmentName(r, "hand"), "patch");
     EXPECT_NE(r->skeleton->slots[0].attachment, source->skeleton->slots[0].attachment) << "its own custom attachment";
-    EXPECT_FLOAT_EQ(SkeletonInstance_GetMix(r, "one", "short"), 0.3f);
+    EXPECT_FLOAT_EQ(SkeletonAnimState_GetMix(r->state, SkeletonData_FindAnimation(r->data, "one"),
+                        SkeletonData_FindAnimation(r->data, "short")),
+        0.3f);
     EXPECT_TRUE(r->drawCollision);
     EXPECT_EQ(r->lastFrame, 4.0f);
     EXPECT_EQ(r->skeleton->x, 30.0f);

@@ -168,4 +168,37 @@ TEST_F(SkeletonFiles, PathsSplitIntoDirectoryAndName)
     SkeletonSprite_Free(skeleton);
 }
 
+// The file pair is the directory joined with the name and each ending: nothing else is added or cut.
+TEST_F(SkeletonFiles, FilesAreTheDirectoryAndNameWithTheirEndings)
+{
+    ASSERT_TRUE(Directory_Create(const_cast<char*>((m_bundle.Path() + "/a.b").c_str())));
+    Skeleton_WriteFile(m_bundle, "a.b/hero.json", SKELETON_JSON);
+    Skeleton_WriteFile(m_bundle, "a.b/hero.atlas", SKELETON_ATLAS);
+    struct Case {
+        const char* name;
+        const char* directory;
+        bool loads;
+    } cases[] = {
+        {"hero", "a.b/", true},
+        {"hero.json", "a.b/", false},
+        {"hero", "a.b", false},
+        {"hero", "", false},
+        {"a.b/hero", "", true},
+    };
+    for (const Case& c : cases) {
+        SkeletonSprite* skeleton = SkeletonSprite_Create();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(SkeletonSprite_LoadFiles(skeleton, c.name, c.directory), c.loads) << c.directory << c.name;
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(SkeletonSprite_IsValid(skeleton), c.loads) << c.directory << c.name;
+        SkeletonSprite_Free(skeleton);
+    }
+    // The path form splits a.b/hero into the directory a.b/ and the name hero.
+    SkeletonSprite* skeleton = SkeletonSprite_Create();
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(SkeletonSprite_LoadFromPath(skeleton, "a.b/hero"));
+    testing::internal::GetCapturedStdout();
+    SkeletonSprite_Free(skeleton);
+}
+
 }  // namespace
