@@ -133,7 +133,9 @@ bool CInstance::CollisionPoint(bool precise, float px, float py)
         if (!OrientedBox_ContainsPoint(&box, px, py))
             return false;
     }
-    if (!Instance_TestsMasks(this, precise))
+    // The sprite's own kind decides here, where the other shapes go by the instance's precise flag,
+    // which a posed skeleton sets whatever its sprite's kind.
+    if (!precise || !sprite->m_precise)
         return true;
     if (m_skeleton)
         return SkeletonInstance_CollidePoint(this, px, py);
