@@ -11,6 +11,7 @@ class CObject;
 struct SkeletonInstance;
 class CSprite;
 class CPhysicsObject;
+class CRoom;
 class CCode;
 class IBuffer;
 class tagIConsole;
@@ -89,6 +90,12 @@ public:
     void LeaveObjectLists();
     // Destroys the body through the room's world (or alone when the world is gone).
     void DestroyPhysicsBody();
+    // The body from the object's physics block (shape in metres, damping, density, filter) in the room's
+    // world; nothing for an object without physics, a missing sprite or a room without a world. Defined
+    // by the physics code.
+    void CreatePhysicsBody(CRoom* room);
+    // Room start: an existing body ends, and a new one is made when the object uses physics.
+    void RecreatePhysicsBody(CRoom* room);
     void SetId(int32_t id, bool rehash);
     // instance_save.cpp: the saved-game form. Reading keeps the on-a-layer flag and joins the object's
     // lists only when asked and not deactivated; false at the first short or bad field, for an object the

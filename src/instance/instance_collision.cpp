@@ -133,7 +133,9 @@ bool CInstance::CollisionPoint(bool precise, float px, float py)
         if (!OrientedBox_ContainsPoint(&box, px, py))
             return false;
     }
-    if (!Instance_TestsMasks(this, precise))
+    // The sprite's own kind decides here, where the other shapes go by the instance's precise flag,
+    // which a posed skeleton sets whatever its sprite's kind.
+    if (!precise || !sprite->m_precise)
         return true;
     if (m_skeleton)
         return SkeletonInstance_CollidePoint(this, px, py);
@@ -172,9 +174,6 @@ bool CInstance::CollisionEllipse(bool precise, float x1, float y1, float x2, flo
         return CollisionRectangle(precise, x1, y1, x2, y2);
     int32_t u = Collision_Rint(std::min(x1, x2)), v = Collision_Rint(std::min(y1, y2));
     int32_t w = Collision_Rint(std::max(x1, x2)), a = Collision_Rint(std::max(y1, y2));
-    // A rectangle one pixel wide or high has no half-width to divide by: it answers as the rectangle.
-    if ((int64_t(w) - u) / 2 == 0 || (int64_t(a) - v) / 2 == 0)
-        return CollisionRectangle(precise, x1, y1, x2, y2);
     float centreX = (x1 + x2) / 2, centreY = (y1 + y2) / 2;
     if ((centreX < i_bbox.left || centreX > i_bbox.right) && (centreY < i_bbox.top || centreY > i_bbox.bottom)) {
         const int32_t corners[4][2] = {{i_bbox.left, i_bbox.top},

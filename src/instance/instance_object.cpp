@@ -11,7 +11,6 @@
 #include "instance/instance_chain.h"
 #include "instance/object_table.h"
 #include "instance/pending_instances.h"
-#include "physics/physics_object.h"
 #include "room/record/room.h"
 #include "skeleton/skeleton_animation.h"
 
@@ -71,7 +70,7 @@ void CInstance::ChangeObject(int32_t index)
     Instance_TakeObjectFlags(this, m_object);
     if (!g_RoomLayerDepth)
         PendingInstanceList_AddOnce(&Run_PendingDepthChanges, this);
-    PhysicsObject_Recreate(this, g_RunRoom);
+    RecreatePhysicsBody(g_RunRoom);
     m_instanceFlags |= INSTANCE_FLAG_BBOX_DIRTY;
     QueueCollisionUpdate();
 }

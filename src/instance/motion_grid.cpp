@@ -129,7 +129,8 @@ CGrid::~CGrid()
 
 void CGrid::AddInstance(CInstance* instance, bool precise)
 {
-    instance->Compute_BoundingBox(false);
+    if (instance->m_instanceFlags & INSTANCE_FLAG_BBOX_DIRTY)
+        instance->Compute_BoundingBox(true);
     const InstanceBox& b = instance->i_bbox;
     int32_t r[4];
     if (!Grid_Range(this, b.left, b.top, b.right, b.bottom, r))

@@ -52,10 +52,10 @@ static bool PhysicsObject_BuildShape(CInstance* instance, const CObject* object,
     }
 }
 
-void PhysicsObject_Create(CInstance* instance, CRoom* room)
+void CInstance::CreatePhysicsBody(CRoom* room)
 {
-    const CObject* object = instance->m_object;
-    if (!object || !object->m_usesPhysics || !Sprite_Exists(instance->i_spriteindex) || !room || !room->m_physicsWorld)
+    const CObject* object = m_object;
+    if (!object || !object->m_usesPhysics || !Sprite_Exists(i_spriteindex) || !room || !room->m_physicsWorld)
         return;
     if (object->m_vertexCount < 1 || !object->m_physicsVertices) {
         g_pLogConsole->Output("Physics data with no vertices found, ignoring\n");
@@ -64,7 +64,7 @@ void PhysicsObject_Create(CInstance* instance, CRoom* room)
     CPhysicsWorld* world = room->m_physicsWorld;
     CPhysicsFixture* fixture = Physics_NewLooseFixture();
     float offsetX = 0, offsetY = 0;
-    if (PhysicsObject_BuildShape(instance, object, world->m_scale, fixture, &offsetX, &offsetY)) {
+    if (PhysicsObject_BuildShape(this, object, world->m_scale, fixture, &offsetX, &offsetY)) {
         fixture->angularDamping = object->m_angularDamping;
         fixture->linearDamping = object->m_linearDamping;
         fixture->def.isSensor = object->m_isSensor != 0;
@@ -75,14 +75,14 @@ void PhysicsObject_Create(CInstance* instance, CRoom* room)
         fixture->awake = object->m_awake != 0;
         if (object->m_kinematic)
             fixture->kinematic = true;
-        world->BindFixture(fixture, instance, true, offsetX, offsetY);
+        world->BindFixture(fixture, this, true, offsetX, offsetY);
     }
     Physics_FreeFixture(fixture);
 }
 
-void PhysicsObject_Recreate(CInstance* instance, CRoom* room)
+void CInstance::RecreatePhysicsBody(CRoom* room)
 {
-    PhysicsObject_Destroy(instance);
-    if (instance->m_object && instance->m_object->m_usesPhysics)
-        PhysicsObject_Create(instance, room);
+    PhysicsObject_Destroy(this);
+    if (m_object && m_object->m_usesPhysics)
+        CreatePhysicsBody(room);
 }

@@ -72,8 +72,3 @@ inline CInstance* PhysicsBody_Instance(b2Body* body)
 // Ends the instance's body: its joints' records and pending contacts go, then the body through the
 // current room's world (or alone when there is none); the object is freed and the pointer cleared.
 void PhysicsObject_Destroy(CInstance* instance);
-// The instance's body from its object's physics block (shape in metres, damping, density, filter) in the
-// room's world; nothing for an object without physics, a missing sprite or a room without a world.
-void PhysicsObject_Create(CInstance* instance, CRoom* room);
-// The instance's body ended, then made again when its object uses physics.
-void PhysicsObject_Recreate(CInstance* instance, CRoom* room);

@@ -12,7 +12,6 @@
 #include "instance/instance_id_map.h"
 #include "instance/object.h"
 #include "instance/pending_instances.h"
-#include "physics/physics_object.h"
 #include "room/layer_manager.h"
 #include "room/record/room.h"
 #include "script/code_unit.h"
@@ -90,7 +89,7 @@ void CRoom::CreateDefinedInstances(const RoomRecordList& definitions)
         instance->UpdateSimpleDraw();
         instance->SetImageAngle(r.angle);
         g_EventObject = instance->i_objindex;
-        PhysicsObject_Create(instance, this);
+        instance->CreatePhysicsBody(this);
         if (CLayer* layer = CLayerManager::GetLayerFromID(this, CLayerManager::GetLayerIdOfInstance(this, r.id)))
             CLayerManager::AddInstanceToLayer(this, layer, instance);
         Instance_AddRoot(instance);
@@ -104,7 +103,7 @@ void CRoom::CreateDefinedInstances(const RoomRecordList& definitions)
 CInstance* CRoom::AddInstance(int32_t objectIndex, float x, float y)
 {
     CInstance* instance = Room_MakeInstance(objectIndex, x, y);
-    PhysicsObject_Create(instance, this);
+    instance->CreatePhysicsBody(this);
     Room_Enter(this, instance, nullptr);
     return instance;
 }
@@ -113,7 +112,7 @@ CInstance* CRoom::AddInstanceAtDepth(int32_t depth, int32_t objectIndex, float x
 {
     CInstance* instance = Room_MakeInstance(objectIndex, x, y);
     instance->i_depth = static_cast<float>(depth);
-    PhysicsObject_Create(instance, this);
+    instance->CreatePhysicsBody(this);
     Room_Enter(this, instance, nullptr);
     return instance;
 }
@@ -124,7 +123,7 @@ CInstance* CRoom::CreateInstanceOnLayer(CLayer* layer, int32_t objectIndex, floa
         return nullptr;
     CInstance* instance = Room_MakeInstance(objectIndex, x, y);
     instance->i_depth = static_cast<float>(layer->depth);
-    PhysicsObject_Create(instance, this);
+    instance->CreatePhysicsBody(this);
     Room_Enter(this, instance, layer);
     return instance;
 }

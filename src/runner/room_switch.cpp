@@ -24,7 +24,6 @@
 #include "instance/object.h"
 #include "particles/particle_effects.h"
 #include "particles/particle_system.h"
-#include "physics/physics_object.h"
 #include "platform/input_state.h"
 #include "platform/virtual_keys.h"
 #include "platform/window_operations.h"
@@ -304,7 +303,7 @@ static void Run_BringInCarried(CRoom* room, CInstance* carried, const char* laye
             CLayerManager::RemoveInstance(room, held);
         }
         held->CopyFrom(carried, true);
-        PhysicsObject_Recreate(held, room);
+        held->RecreatePhysicsBody(room);
         held->m_instanceFlags = (held->m_instanceFlags & ~(INSTANCE_FLAG_ON_LAYER | INSTANCE_FLAG_IN_TREE))
                                 | INSTANCE_FLAG_CARRIED;
         if (layer)
@@ -420,10 +419,10 @@ void Run_RoomStart(int32_t index, bool first)
             if (!InstanceIdMap_Find(instance->i_id))
                 InstanceIdMap_Add(instance);
             CLayerManager::AddInstance(room, instance);
-            PhysicsObject_Recreate(instance, room);
+            instance->RecreatePhysicsBody(room);
         }
         for (CInstance* instance = room->m_deactivated.first; instance; instance = instance->m_roomNext) {
-            PhysicsObject_Recreate(instance, room);
+            instance->RecreatePhysicsBody(room);
             instance->m_instanceFlags &= ~INSTANCE_FLAG_IN_TREE;
         }
         RTree_Rebuild(false);

@@ -63,7 +63,7 @@ TEST_F(CollisionShapes, BoxEdgesOfEveryShape)
         {"ellipse missing every corner", false, [](CInstance* i) { return i->CollisionEllipse(false, 60, 60, 94, 94); }},
         // Rounds to zero width: the rectangle answers.
         {"ellipse of zero width", true, [](CInstance* i) { return i->CollisionEllipse(false, 100.2f, 60, 99.8f, 150); }},
-        // One pixel wide: no half-width to divide by, the rectangle answers.
+        // One pixel wide: no half-width to divide by, so a box corner inside its rectangle is inside.
         {"ellipse one pixel wide", true, [](CInstance* i) { return i->CollisionEllipse(false, 106.6f, 60, 108.4f, 93); }},
         // The slope (dy + 1)/(dx + 1) clips the segment onto the box below the corner...
         {"segment clipped into the box", true, [](CInstance* i) { return i->CollisionLine(false, 81, 82, 93, 111); }},
@@ -198,6 +198,10 @@ TEST_F(CollisionShapes, RotatedBoxSpritesTestTheTurnedBox)
     EXPECT_FALSE(turned->CollisionLine(false, 89, 92, 92, 89));
     EXPECT_TRUE(turned->CollisionLine(false, 89, 100, 110, 100));
     EXPECT_FALSE(turned->CollisionEllipse(false, 86, 86, 92, 92));
+    // One pixel wide, the ellipse stays an ellipse against the turned box: its rectangle reaches the
+    // diamond's left corner, the ellipse itself passes beside it.
+    EXPECT_TRUE(turned->CollisionRectangle(false, 88, 110, 89, 100));
+    EXPECT_FALSE(turned->CollisionEllipse(false, 88, 110, 89, 100));
 
     int32_t small = BoxSprite(SpriteBox{0, 0, 1, 1}, 0, 0, 2, 2);
     CInstance* inCorner = Place(m_object, small, 89, 89);

@@ -7,6 +7,7 @@
 #include "data/ds_native.h"
 #include "data/ds_tables.h"
 #include "game_call.h"
+#include "instance/collision_builtins.h"
 #include "instance/game_builtins.h"
 #include "instance/motion_grid.h"
 #include "instance_world.h"
@@ -177,6 +178,29 @@ TEST_F(Grid, InstancesFollowThePreciseAndPlainRules)
     EXPECT_EQ(Blocked(g), "2,3 ");
     Game_Call(F_MpGridAddInstances, me, {double(g), -1, 0});
     EXPECT_EQ(Blocked(g), "2,3 ");
+}
+
+// An instance that moved since its box was made is added by its new box, and the collision tree
+// learns that box too: a later query finds the instance where it now stands, not where it stood.
+TEST_F(Grid, AddingAMovedInstanceKeepsTheCollisionTreeTrue)
+{
+    int32_t object = Object_Add("block");
+    int32_t sprite = Sprite_Create();
+    CSprite* s = Sprite_Data(sprite);
+    s->m_frameCount = 1;
+    s->m_width = s->m_height = 10;
+    s->m_bbox = SpriteBox{0, 0, 9, 9};
+    CInstance* i = Add(object, 10, 10);
+    i->m_instanceFlags |= INSTANCE_FLAG_SOLID;
+    i->SetSpriteIndex(sprite);
+    // A query of every instance puts the box into the tree.
+    EXPECT_EQ(Game_Real(F_CollisionRectangle, nullptr, {14, 14, 16, 16, -3, 0, 0}), i->i_id);
+    i->SetPosition(40, 40);
+    int32_t g = MPGrid_Create(0, 0, 6, 6, 10, 10);
+    Game_Call(F_MpGridAddInstances, i, {double(g), -1, 0});
+    EXPECT_EQ(Blocked(g), "4,4 ");
+    EXPECT_EQ(Game_Real(F_CollisionRectangle, nullptr, {44, 44, 46, 46, -3, 0, 0}), i->i_id);
+    EXPECT_EQ(Game_Real(F_CollisionRectangle, nullptr, {14, 14, 16, 16, -3, 0, 0}), -4);
 }
 
 TEST_F(Grid, CopyToDsGrid)

@@ -16,7 +16,7 @@ protected:
         i->i_imagescalex = xscale;
         i->i_imagescaley = yscale;
         i->i_imageangle = angle;
-        PhysicsObject_Create(i, &m_room);
+        i->CreatePhysicsBody(&m_room);
         return i;
     }
     static const b2Fixture* OnlyFixture(const CInstance* i)
@@ -103,7 +103,7 @@ TEST_F(ObjectBodies, NoBodyWithoutVerticesSpriteOrWorld)
     int32_t crate = PhysicsObject("crate", 1, {{0, 0}, {10, 0}, {0, 10}});
     CInstance* unseen = Add(crate, 0, 0);
     unseen->i_spriteindex = -1;
-    PhysicsObject_Create(unseen, &m_room);
+    unseen->CreatePhysicsBody(&m_room);
     EXPECT_EQ(unseen->m_physicsObject, nullptr);
     CPhysicsWorld* world = m_room.m_physicsWorld;
     m_room.m_physicsWorld = nullptr;
@@ -129,7 +129,7 @@ TEST_F(ObjectBodies, KinematicFlagAndChangingObjectRemakesTheBody)
     EXPECT_EQ(i->m_physicsObject, nullptr);
     EXPECT_EQ(m_world->m_world->GetBodyCount(), 0);
     i->ChangeObject(crate);
-    PhysicsObject_Recreate(i, &m_room);
+    i->RecreatePhysicsBody(&m_room);
     EXPECT_EQ(m_world->m_world->GetBodyCount(), 1);
 }
 

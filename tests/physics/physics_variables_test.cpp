@@ -31,7 +31,7 @@ protected:
         for (int k = 0; k < 4; k++)
             o->m_physicsVertices[k] = square[k];
         m_body = Add(m_object, 30, 40);
-        PhysicsObject_Create(m_body, &m_room);
+        m_body->CreatePhysicsBody(&m_room);
         m_plain = Add(Object_Add("ghost"));
     }
     void TearDown() override

@@ -115,7 +115,7 @@ protected:
         CInstance* i = Add(object, x, y);
         i->i_spriteindex = m_sprite;
         i->i_imageangle = angle;
-        PhysicsObject_Create(i, &m_room);
+        i->CreatePhysicsBody(&m_room);
         return i;
     }
     std::vector<PhysicsEvent> Collisions() const

@@ -133,4 +133,31 @@ TEST_F(SkeletonCollisionEvents, AnEventOnlyWhereTheOthersMaskPixelsMeetAPolygon)
     }
 }
 
+// A precise point test asks the triangle only when the skeleton sprite's collision kind is per pixel;
+// otherwise the box answers, as it does for any sprite without masks.
+TEST_F(SkeletonCollisionEvents, APrecisePointTestAsksThePolygonsOfAPerPixelSpriteOnly)
+{
+    struct Case {
+        const char* what;
+        bool perPixel;
+        float x, y;
+        bool hit;
+    } cases[] = {
+        {"per pixel, inside the triangle", true, 95, 105, true},
+        {"per pixel, in the box beside the triangle", true, 105, 95, false},
+        {"box only, inside the triangle", false, 95, 105, true},
+        {"box only, in the box beside the triangle", false, 105, 95, true},
+        {"box only, outside the box", false, 115, 95, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RTree_Reset();
+        Sprite_Data(m_skeletonSprite)->m_precise = c.perPixel;
+        CInstance* skeletal = Enter(m_skeletal, m_skeletonSprite, 100, 100);
+        SkeletonInstance_Update(skeletal->GetSkeletonInstance(), nullptr, nullptr, 0, 100, 100, 1, 1, 0);
+        EXPECT_EQ(skeletal->CollisionPoint(true, c.x, c.y), c.hit);
+        Detach(skeletal);
+    }
+}
+
 }  // namespace
