@@ -97,13 +97,6 @@ bool IsLastPage(CInstance* self)
     return !NearLt(Real(self, g_var_page) + 1, PageCount(self));
 }
 
-bool Alive(CInstance* self, CInstance* other)
-{
-    GameValue me;
-    Game_GetSelf(self, g_var_id, me);
-    return Dialogue_Exists(self, other, &me.v);
-}
-
 // Goes to the target of a page or option: 0 the next page, another value that page; then prepares it.
 // -1 destroys the box; answers false then.
 bool FollowTarget(CInstance* self, CInstance* other, const RValue* target)
@@ -649,8 +642,6 @@ GAME_FUNCTION(qsl_Object_obj_textbox_Alarm_2)
         GameValue option;
         Dialogue_Element(&entry.v, choice, option);
         Dialogue_RunEntry(self, other, &option.v);
-        if (!Alive(self, other))
-            return;
     }
     if (!IsLastPage(self)) {
         GameValue targets, target;
@@ -683,10 +674,9 @@ GAME_FUNCTION(qsl_Object_obj_textbox_Step_0)
             return;
         }
         bool last = IsLastPage(self);
+        // A page script may close the box (opening another conversation): the turn still goes on, on
+        // the closed box, as script code does after instance_destroy.
         F_EventPerform(self, other, 7, 10);
-        // A page script that closed the box (opening another conversation) ends the turn here.
-        if (!Alive(self, other))
-            return;
         if (last) {
             Game_CallDrop(self, other, g_fn_instance_destroy);
             return;

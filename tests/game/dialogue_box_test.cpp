@@ -622,19 +622,37 @@ TEST_F(DialogueTest, OptionsWithoutScriptsAndChoicePagesWithoutOptionsFailNothin
     RValue_Release(&scripts);
 }
 
-TEST_F(DialogueTest, APageScriptThatClosesTheBoxEndsTheTurn)
+// A page or option script that closes the box does not end the turn: the box, closed, still turns to
+// its target and prepares that page, which selects the page's font.
+TEST_F(DialogueTest, AScriptThatClosesTheBoxLeavesTheTurnToGoOnOnTheClosedBox)
 {
     int32_t destroy = -1;
     ASSERT_TRUE(Code_Function_Find("instance_destroy", &destroy));
-    CInstance* s = MakeSpeaker(100, 200, "None", -1);
+    CInstance* first = MakeSpeaker(100, 200, "None", -1, 21, 3);
+    CInstance* second = MakeSpeaker(100, 200, "None", -1, 21, 1);
+    RValue speakers = Arr({Real(first->i_id), Real(second->i_id)});
     RValue entry = Arr({Real(destroy)});
-    Open(s, {Texts({"first", "second"}), Real(-1), Real(0), Arr({Reals({1, 10})}), Real(0), Real(0), Arr({entry}),
-             Real(0), Real(0), Reals({0, 3})});
-    m_game.Step();
-    Call("draw_set_font", {Real(1)});
-    Press({{KEY_SPACE}});
-    EXPECT_EQ(Box(), nullptr);
-    EXPECT_EQ(GameHarness::InstanceCountOf(OBJ_EMOTE), 0) << "no page was prepared on the closed box";
+    struct Case {
+        const char* name;
+        RValue text, types, next, scripts;
+        int steps; // after the press
+    };
+    const Case cases[] = {
+        {"text page", Texts({"first", "second"}), Real(0), Real(0), Arr({entry}), 0},
+        {"choice page", Arr({Texts({"a"}), Text("second")}), Reals({1, 0}), Arr({Reals({0}), Real(0)}),
+         Arr({Arr({entry}), Real(0)}), 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(first, {c.text, speakers, Real(0), Arr({Reals({1, 10})}), c.types, c.next, c.scripts});
+        ASSERT_NE(Box(), nullptr);
+        m_game.Step();
+        Call("draw_set_font", {Real(2)});
+        Press({{KEY_SPACE}});
+        m_game.Step(c.steps);
+        EXPECT_EQ(Box(), nullptr);
+        EXPECT_EQ(CallReal("draw_get_font", {}), 1) << "page 1 was prepared on the closed box";
+    }
 }
 
 // A page script runs before the target is read: one that moves the page or rewrites the targets decides
