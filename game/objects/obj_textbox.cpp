@@ -637,8 +637,7 @@ GAME_FUNCTION(qsl_Object_obj_textbox_Alarm_2)
     GameValue entry;
     PageElement(self, g_var_executeScript, entry);
     int32_t choice = static_cast<int32_t>(Real(self, g_var_choice));
-    // An option without an entry of its own runs nothing.
-    if (Dialogue_IsArray(&entry.v) && choice >= 0 && choice < Dialogue_Length(&entry.v)) {
+    if (Dialogue_IsArray(&entry.v)) {
         GameValue option;
         Dialogue_Element(&entry.v, choice, option);
         Dialogue_RunEntry(self, other, &option.v);
@@ -695,11 +694,6 @@ GAME_FUNCTION(qsl_Object_obj_textbox_Step_0)
     PageElement(self, g_var_text, options);
     int32_t n = Dialogue_Length(&options.v);
     if (confirm) {
-        // A choice page without options has nothing to resolve: the confirm ends the conversation.
-        if (n == 0) {
-            Game_CallDrop(self, other, g_fn_instance_destroy);
-            return;
-        }
         Game_SetSelfReal(self, g_var_chosen, 1);
         GameValue steps(10.0);
         Game_SetSelfAt(self, g_var_alarm, 2, &steps.v);

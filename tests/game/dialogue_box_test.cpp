@@ -586,38 +586,69 @@ TEST_F(DialogueTest, ChoicesMoveWrapConfirmAndResolveAfterTenSteps)
     RValue_Release(&scripts);
 }
 
-TEST_F(DialogueTest, OptionsWithoutScriptsAndChoicePagesWithoutOptionsFailNothing)
+// Each option runs its own entry of the page's scripts: one that is no array runs nothing, a missing one
+// is the array read error. A choice page without options still resolves its confirm, to the first target.
+TEST_F(DialogueTest, OptionsRunTheirOwnEntriesAndAChoicePageWithoutOptionsStillResolves)
 {
     int32_t probe = GameHarness::AddLoggedRow("dialogue_probe");
     CInstance* s = MakeSpeaker(0, 0, "None", -1);
-    // Three options, two script entries, the second not an array: options 1 and 2 run nothing.
+    // Three options, two script entries, the second not an array: options 1 and 2 run nothing, and
+    // option 2's missing entry is read (on a last page no later event hides the error).
     RValue options = Texts({"a", "b", "c"});
     RValue scripts = Arr({Arr({Real(probe), Text("a")}), Real(0)});
-    for (double option : {1.0, 2.0, 0.0}) {
-        Open(s, {Arr({options, Text("next")}), Real(-1), Real(0), Real(0), Reals({1, 0}), Arr({Reals({0, 0, 0})}),
-                 Arr({scripts})});
-        Set(Box(), "choice", Real(option));
+    struct Case {
+        double option;
+        bool last;
+        size_t probes;
+        bool raises;
+    } const cases[] = {
+        {0, false, 1, false}, {1, false, 0, false}, {2, false, 0, false},
+        {0, true, 1, false},  {1, true, 0, false},  {2, true, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "option " << c.option << (c.last ? " on a last page" : ""));
+        if (c.last)
+            Open(s, {Arr({options}), Real(-1), Real(0), Real(0), Reals({1}), Arr({Reals({5, 5, 5})}), Arr({scripts})});
+        else
+            Open(s, {Arr({options, Text("next")}), Real(-1), Real(0), Real(0), Reals({1, 0}), Arr({Reals({0, 0, 0})}),
+                     Arr({scripts})});
+        Set(Box(), "choice", Real(c.option));
         GameHarness::Calls().clear();
         Press({{KEY_SPACE}});
-        m_game.Step(10);
-        ASSERT_NE(Box(), nullptr) << option;
+        m_game.Step(9);
+        ASSERT_NE(Box(), nullptr) << "alarm 2 fires in the tenth step";
+        bool raised = false;
+        {
+            CatchingScope catching;
+            Call("event_perform", {Real(2), Real(2)}, Box());
+            raised = g_ErrorFlag;
+        }
+        EXPECT_EQ(raised, c.raises);
+        EXPECT_EQ(CallsOf("dialogue_probe").size(), c.probes);
+        if (c.last) {
+            m_game.Step();
+            EXPECT_EQ(Box(), nullptr);
+            continue;
+        }
+        ASSERT_NE(Box(), nullptr);
         EXPECT_EQ(BoxReal("page"), 1);
-        EXPECT_EQ(CallsOf("dialogue_probe").size(), option == 0 ? 1u : 0u) << option;
         Call("instance_destroy", {}, Box());
         m_game.Step();
     }
-    // A last choice page runs the option and ends.
-    Open(s, {Arr({options}), Real(-1), Real(0), Real(0), Reals({1}), Arr({Reals({5, 5, 5})}), Arr({scripts})});
-    GameHarness::Calls().clear();
-    Press({{KEY_SPACE}});
-    m_game.Step(10);
-    EXPECT_EQ(CallsOf("dialogue_probe").size(), 1u);
-    EXPECT_EQ(Box(), nullptr);
-    // A choice page without options: the confirm ends the conversation.
-    Open(s, {Arr({Texts({}), Text("next")}), Real(-1), Real(0), Real(0), Reals({1, 0})});
+    // A choice page without options: the confirm waits its ten steps and goes to the first target.
+    Open(s, {Arr({Texts({}), Text("next"), Text("third")}), Real(-1), Real(0), Real(0), Reals({1, 0, 0}),
+             Arr({Reals({2}), Real(0), Real(0)})});
     m_game.Step();
     Press({{KEY_SPACE}});
-    EXPECT_EQ(Box(), nullptr);
+    ASSERT_NE(Box(), nullptr);
+    EXPECT_EQ(BoxReal("chosen"), 1);
+    EXPECT_EQ(BoxReal("choice"), 0);
+    m_game.Step(10);
+    ASSERT_NE(Box(), nullptr);
+    EXPECT_EQ(BoxReal("page"), 2);
+    EXPECT_EQ(BoxValue("text_NE"), "\"third\"");
+    Call("instance_destroy", {}, Box());
+    m_game.Step();
     RValue_Release(&options);
     RValue_Release(&scripts);
 }
