@@ -459,11 +459,12 @@ TEST_F(DemoTest, TheDemonstrationRunsThroughItsPagesAndRemembersTheAnswer)
     Turn();
     EXPECT_EQ(TextOfPage().substr(12, 5), "green");
     EXPECT_EQ(Deep("effects_p"), "[13, 1, 18, 0]");
-    EXPECT_EQ(Deep("text_col_p"), "[13, 65280, 18, 0]");
+    EXPECT_EQ(Deep("text_col_p"), "[13, 65280, 18, 16777215]");
     Turn();
     EXPECT_EQ(TextOfPage().substr(13, 4), "blue");
+    EXPECT_EQ(Deep("text_col_p"), "[14, 16776960, 18, 16777215]");
     Turn();
-    EXPECT_EQ(Deep("text_col_p"), "[11, 255, 18, 0]");
+    EXPECT_EQ(Deep("text_col_p"), "[11, 255, 18, 16777215]");
     EXPECT_EQ(BoxElement("text_speed", 6), "[1, 0.5, 10, 0.10000000000000001]");
     Turn();
     EXPECT_EQ(BoxReal("page"), 7);
@@ -479,6 +480,7 @@ TEST_F(DemoTest, TheDemonstrationRunsThroughItsPagesAndRemembersTheAnswer)
         ASSERT_NE(Box(), nullptr);
         EXPECT_EQ(PageCountOf(), 1);
         EXPECT_EQ(TextOfPage().substr(25, 5), "green");
+        EXPECT_EQ(Deep("text_col_p"), "[26, 65280, 31, 16777215]");
         Turn();
         EXPECT_EQ(Box(), nullptr);
     }
@@ -502,6 +504,7 @@ TEST_F(DemoTest, TheFirstAnswerEndsOnItsOwnPage)
     Press({{KEY_E}});
     ASSERT_NE(Box(), nullptr);
     EXPECT_EQ(TextOfPage().substr(18, 4), "blue");
+    EXPECT_EQ(Deep("text_col_p"), "[19, 16776960, 23, 16777215]");
 }
 
 TEST_F(DemoTest, ThePlayerWalksInEightDirectionsAndStandsStillDuringADialogue)
