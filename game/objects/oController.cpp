@@ -37,6 +37,28 @@ double Game(const VariableNameEntry& variable) { return Game_GetObjectReal(OBJEC
 void SetGame(const VariableNameEntry& variable, double x) { Game_SetObjectReal(OBJECT_oGame, variable, x); }
 bool Owned(const VariableNameEntry& level) { return Gt(Game(level), 0); }
 
+// oGame's companion rank against a number by the value comparison itself: an undefined rank is
+// neither below, equal to nor above any number and raises nothing; a text raises as that comparison does.
+int ValueOrder(const GameValue& value, double x)
+{
+    RValue number = Game_Number(x);
+    return CompiledCode_Compare(&value.v, &number);
+}
+bool AtLeast(const GameValue& value, double x) { int o = ValueOrder(value, x); return o == 0 || o == 1; }
+void CompanionRank(GameValue& rank) { Game_GetObject(OBJECT_oGame, g_var_vure_rank, rank); }
+bool RankAtLeast(double x)
+{
+    GameValue rank;
+    CompanionRank(rank);
+    return AtLeast(rank, x);
+}
+bool RankBelow(double x)
+{
+    GameValue rank;
+    CompanionRank(rank);
+    return ValueOrder(rank, x) == -1;
+}
+
 double RoomSpeed(CInstance* self) { return Game_GetSelfReal(self, g_var_room_speed); }
 
 double Round(CInstance* self, double x) { return Game_CallReal(self, self, g_fn_round, {x}); }
@@ -170,17 +192,16 @@ double PerLength(double term, const VariableNameEntry& length) { return term / (
 void StepDamageFigures(CInstance* self)
 {
     double bonus = Game(g_var_g_rank) * 2 / 100;
-    double rank = Game(g_var_vure_rank);
     double damage = 0;
     if (Owned(g_var_autofire)) {
         double a = Game(g_var_autofire);
         double shot = 2 * a + Round(self, a * bonus);
-        if (Ge(rank, 2))
+        if (RankAtLeast(2))
             shot = shot * 0.5 + (a + Round(self, a * bonus));
         damage = PerLength(shot, g_var_autofire_c_m);
     }
     SetGame(g_var_c_dmg, damage);
-    bool strongTurrets = Ge(rank, 3);
+    bool strongTurrets = RankAtLeast(3);
     const VariableNameEntry* turrets[][2] = {{&g_var_turret_l, &g_var_turret_l_dmg},
                                              {&g_var_turret_r, &g_var_turret_r_dmg}};
     for (auto& turret : turrets) {
@@ -315,7 +336,7 @@ void PlaySound(CInstance* self, double sound)
 // and a granted boost lasts five seconds.
 void StepBoost(CInstance* self)
 {
-    if (Lt(Game(g_var_vure_rank), 5))
+    if (RankBelow(5))
         return;
     bool ready = Eq(Game_GetSelfReal(self, g_var_f_boost_r), 1);
     bool active = Eq(Game_GetSelfReal(self, g_var_f_boost_a), 1);
@@ -559,7 +580,7 @@ GAME_FUNCTION(qsl_Object_oController_Create_0)
             SetGame(g_var_ap, Game(g_var_ap) + 500);
             Game_SetGlobalReal(g_var_demo, 0);
             Game_CallScriptDrop(self, other, qsl_Script_scr_savegame);
-        } else if (Ge(Game(g_var_vure_rank), 1)) {
+        } else if (RankAtLeast(1)) {
             GameValue conversation("wakeup");
             Game_CallScriptDrop(self, other, qsl_Script_call_script, {&conversation.v});
         }
@@ -608,11 +629,12 @@ GAME_FUNCTION(qsl_Object_oController_Other_10)
     double rank = Game(g_var_o_rank);
     SetGame(g_var_autofire_c_m, RankReduced(self, speed, rank, RateFactor(autofireUpgrade, 0.2, 0.1, 0.4)));
     SetGame(g_var_turret_c_m, RankReduced(self, speed, rank, RateFactor(Game(g_var_improve_rof), 0.3, 0.2, 0.5)));
-    double companion = Game(g_var_vure_rank);
+    GameValue companion;
+    CompanionRank(companion);
     double laser = RankReduced(self, speed, rank, 8);
-    SetGame(g_var_laser_c_m, Ge(companion, 8) ? laser - laser * 0.2 : laser);
+    SetGame(g_var_laser_c_m, AtLeast(companion, 8) ? laser - laser * 0.2 : laser);
     double hole = RankReduced(self, speed, rank, 7);
-    SetGame(g_var_blackhole_c_m, Ge(companion, 9) ? hole - hole * 0.2 : hole);
+    SetGame(g_var_blackhole_c_m, AtLeast(companion, 9) ? hole - hole * 0.2 : hole);
     SetGame(g_var_support_strike_c_m, RankReduced(self, speed, rank, 0.6));
     SetGame(g_var_conjured_sword_c_m, RankReduced(self, speed, rank, 1));
     SetGame(g_var_grenade_c_m, RankReduced(self, speed, rank, 0.45));

@@ -94,23 +94,23 @@ void WritePages(CInstance* self, CInstance* other, const DemoPage* pages, int32_
     }
 }
 
-// The tutorial. Its colour spans end in black, the page colour of the box.
+// The tutorial. Its colour spans end in white.
 const DemoPage s_tutorial[10] = {
     {false, "Every line I say can run a script once you move past it. Look up there afterward.", {}, {}, {}, {}, 0, 0, 0},
     {false, "A script can even depend on what you answer, so choose with some thought.", {}, {}, {}, {}, 0, 0, 0},
     {true, nullptr, {"Show me an emote", "Make another you!"}, {}, {}, {}, 0, 0, 0},
     {false, "Neat, right? And that is only a small taste of what it does.", {}, {}, {}, {}, 0, 0, 0},
-    {false, "Watch this: green wobbles.", {}, {13, 1, 18, 0}, {}, {13, 65280, 18, 0}, 0, 0, 0},
-    {false, "Anyone knows blue is the finest colour there is.", {}, {}, {}, {14, 16776960, 18, 0}, 1, 0, 0},
-    {false, "Admit it, or I'll pout forever.", {}, {}, {1, 0.5, 10, 0.1}, {11, 255, 18, 0}, 0, 4, 0},
+    {false, "Watch this: green wobbles.", {}, {13, 1, 18, 0}, {}, {13, 65280, 18, 16777215}, 0, 0, 0},
+    {false, "Anyone knows blue is the finest colour there is.", {}, {}, {}, {14, 16776960, 18, 16777215}, 1, 0, 0},
+    {false, "Admit it, or I'll pout forever.", {}, {}, {1, 0.5, 10, 0.1}, {11, 255, 18, 16777215}, 0, 4, 0},
     {true, nullptr, {"(grudgingly) Fine, blue is the best.", "Green is the best colour."}, {}, {}, {}, 0, 0, 0},
     {false, "Finally, someone with taste!", {}, {}, {}, {}, 0, 0, -1},
     {false, "Whyyyyyyyyyyyyyyyyyyyyyy!", {}, {}, {1, 1, 6, 0.3, 10, 1}, {}, 2, 9, 0},
 };
 const DemoPage s_greenReply = {
-    false, "Hard to believe you took green over blue...", {}, {}, {1, 0.3}, {26, 65280, 31, 0}, 2, 9, 0};
+    false, "Hard to believe you took green over blue...", {}, {}, {1, 0.3}, {26, 65280, 31, 16777215}, 2, 9, 0};
 const DemoPage s_blueReply = {
-    false, "Glad to meet you, blue lover!", {}, {}, {1, 1, 10, 0.5}, {19, 16776960, 23, 0}, 1, 0, 0};
+    false, "Glad to meet you, blue lover!", {}, {}, {1, 1, 10, 0.5}, {19, 16776960, 23, 16777215}, 1, 0, 0};
 
 } // namespace
 

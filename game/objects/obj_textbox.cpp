@@ -97,13 +97,6 @@ bool IsLastPage(CInstance* self)
     return !NearLt(Real(self, g_var_page) + 1, PageCount(self));
 }
 
-bool Alive(CInstance* self, CInstance* other)
-{
-    GameValue me;
-    Game_GetSelf(self, g_var_id, me);
-    return Dialogue_Exists(self, other, &me.v);
-}
-
 // Goes to the target of a page or option: 0 the next page, another value that page; then prepares it.
 // -1 destroys the box; answers false then.
 bool FollowTarget(CInstance* self, CInstance* other, const RValue* target)
@@ -644,13 +637,10 @@ GAME_FUNCTION(qsl_Object_obj_textbox_Alarm_2)
     GameValue entry;
     PageElement(self, g_var_executeScript, entry);
     int32_t choice = static_cast<int32_t>(Real(self, g_var_choice));
-    // An option without an entry of its own runs nothing.
-    if (Dialogue_IsArray(&entry.v) && choice >= 0 && choice < Dialogue_Length(&entry.v)) {
+    if (Dialogue_IsArray(&entry.v)) {
         GameValue option;
         Dialogue_Element(&entry.v, choice, option);
         Dialogue_RunEntry(self, other, &option.v);
-        if (!Alive(self, other))
-            return;
     }
     if (!IsLastPage(self)) {
         GameValue targets, target;
@@ -683,10 +673,9 @@ GAME_FUNCTION(qsl_Object_obj_textbox_Step_0)
             return;
         }
         bool last = IsLastPage(self);
+        // A page script may close the box (opening another conversation): the turn still goes on, on
+        // the closed box, as script code does after instance_destroy.
         F_EventPerform(self, other, 7, 10);
-        // A page script that closed the box (opening another conversation) ends the turn here.
-        if (!Alive(self, other))
-            return;
         if (last) {
             Game_CallDrop(self, other, g_fn_instance_destroy);
             return;
@@ -705,11 +694,6 @@ GAME_FUNCTION(qsl_Object_obj_textbox_Step_0)
     PageElement(self, g_var_text, options);
     int32_t n = Dialogue_Length(&options.v);
     if (confirm) {
-        // A choice page without options has nothing to resolve: the confirm ends the conversation.
-        if (n == 0) {
-            Game_CallDrop(self, other, g_fn_instance_destroy);
-            return;
-        }
         Game_SetSelfReal(self, g_var_chosen, 1);
         GameValue steps(10.0);
         Game_SetSelfAt(self, g_var_alarm, 2, &steps.v);

@@ -10,8 +10,8 @@ const VariableNameEntry* const s_pageVariables[10] = {
 } // namespace
 
 // Opens a conversation from any script through a text event that speaks the pages it is not given a
-// speaker for. Answers the text event, or undefined when one already exists or the new one could not
-// stay (a box was open).
+// speaker for. Answers the text event (also one that removed itself in its Create because a box was
+// open), or undefined when one already exists.
 GAME_FUNCTION(qsl_Script_create_textevent)
 {
     GAME_FRAME();
@@ -29,16 +29,16 @@ GAME_FUNCTION(qsl_Script_create_textevent)
         if (argc >= 3 && argc <= 10)
             for (int32_t i = argc - 1; i >= 2; i--)
                 Game_SetSelf(s, *s_pageVariables[i], args[i]);
-        if (argc < 2)
+        // The arguments are read as one list: with none there is no list to read the speaker from.
+        if (argc == 0)
+            RaiseError("trying to index variable that is not an array");
+        else if (argc < 2)
             RaiseError("index out of bounds request %d maximum size is %d", 1, argc);
         Game_SetSelf(s, g_var_mySpeaker, Game_Arg(argc, args, 1));
         Game_SetSelf(s, g_var_myText, Game_Arg(argc, args, 0));
         F_EventPerform(s, o, 7, 10);
         return true;
     });
-    // A text event that removed itself in its Create is none to hand back.
-    if (!Dialogue_Exists(self, other, &made.v))
-        return;
     Game_Return(result, &made.v);
 }
 

@@ -321,6 +321,30 @@ TEST_F(PlayController, TheDamageFiguresFollowTheAbilitiesRanksAndBoost)
     }
 }
 
+// A companion rank that was set to undefined is neither below nor at least any threshold: the
+// controller's step and its cooldown lengths run without an error, the rank bonuses stay off and the
+// boost section, not below 5, charges. (The ability buttons read the rank as a number: they go first.)
+TEST_F(PlayController, AnUndefinedRankTakesNoRankBonusAndRaisesNothing)
+{
+    EnterPlayRoom();
+    CallOn(m_controller, "instance_destroy", {Real(OBJECT_oButton_Parent)});
+    SetVar("p_dmg", 10);
+    SetVar("autofire", 10);
+    SetVar("autofire_c_m", 60);
+    SetVar("g_rank", 10);
+    SetVar("damage_booster", 0);
+    SetVar("o_rank", 0);
+    SetC("f_boost_timer", 7);
+    SetVar(Game(), "vure_rank", V_Kind(VALUE_UNDEFINED));
+    m_game.Step();
+    EXPECT_DOUBLE_EQ(Var("c_dmg"), 22 + 12) << "the autofire term below rank 2";
+    EXPECT_DOUBLE_EQ(C("m_dmg"), 12);
+    EXPECT_EQ(C("f_boost_timer"), 8);
+    CallOn(m_controller, "event_user", {Real(0)});
+    EXPECT_EQ(Var("laser_c_m"), 480);
+    EXPECT_EQ(Var("blackhole_c_m"), 420);
+}
+
 // An edited Optimism rank that drives the reduced lengths to 0 or below: no ability divides by them,
 // and an unowned one adds nothing.
 TEST_F(PlayController, AnEditedRankNeverMakesTheDamageNoNumber)
@@ -732,8 +756,9 @@ TEST_F(PlayController, PresenceIsSentEveryStepFromTheProgress)
          {{"\"P.Lvl 7 | Rewind Lvl 2\""}, {"\"XP: 12.50 / 56\""}, {"\"discord\"", "\"VURE S. LINK: RANK 9\""}}},
         {7, 0, 12, 56, [] { return V_Real(10); },
          {{"\"P.Lvl 7\""}, {"\"XP: 12 / 56\""}, {"\"discord_nokato\"", "\"Q/O/R - COMPLETE\""}}},
-        // A rank that is no number compares false both ways and raises nothing here. The damage figures
-        // read the rank as a number before and raise: with errors caught the step goes on to the presence.
+        // A rank that is no number compares false both ways and raises nothing here. Other readers of
+        // the rank in the step raise (a text in the controller's comparisons, any no-number in the
+        // ability buttons): with errors caught the step goes on to the presence.
         {7, 0, 12, 56, [] { return V_Kind(VALUE_UNDEFINED); },
          {{"\"P.Lvl 7\""}, {"\"XP: 12 / 56\""}, {"\"discord_nokato\"", "\"Q/O/R - COMPLETE\""}}},
         {7, 0, 12, 56, [] { return V_String("top"); },

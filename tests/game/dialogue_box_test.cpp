@@ -586,55 +586,104 @@ TEST_F(DialogueTest, ChoicesMoveWrapConfirmAndResolveAfterTenSteps)
     RValue_Release(&scripts);
 }
 
-TEST_F(DialogueTest, OptionsWithoutScriptsAndChoicePagesWithoutOptionsFailNothing)
+// Each option runs its own entry of the page's scripts: one that is no array runs nothing, a missing one
+// is the array read error. A choice page without options still resolves its confirm, to the first target.
+TEST_F(DialogueTest, OptionsRunTheirOwnEntriesAndAChoicePageWithoutOptionsStillResolves)
 {
     int32_t probe = GameHarness::AddLoggedRow("dialogue_probe");
     CInstance* s = MakeSpeaker(0, 0, "None", -1);
-    // Three options, two script entries, the second not an array: options 1 and 2 run nothing.
+    // Three options, two script entries, the second not an array: options 1 and 2 run nothing, and
+    // option 2's missing entry is read (on a last page no later event hides the error).
     RValue options = Texts({"a", "b", "c"});
     RValue scripts = Arr({Arr({Real(probe), Text("a")}), Real(0)});
-    for (double option : {1.0, 2.0, 0.0}) {
-        Open(s, {Arr({options, Text("next")}), Real(-1), Real(0), Real(0), Reals({1, 0}), Arr({Reals({0, 0, 0})}),
-                 Arr({scripts})});
-        Set(Box(), "choice", Real(option));
+    struct Case {
+        double option;
+        bool last;
+        size_t probes;
+        bool raises;
+    } const cases[] = {
+        {0, false, 1, false}, {1, false, 0, false}, {2, false, 0, false},
+        {0, true, 1, false},  {1, true, 0, false},  {2, true, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "option " << c.option << (c.last ? " on a last page" : ""));
+        if (c.last)
+            Open(s, {Arr({options}), Real(-1), Real(0), Real(0), Reals({1}), Arr({Reals({5, 5, 5})}), Arr({scripts})});
+        else
+            Open(s, {Arr({options, Text("next")}), Real(-1), Real(0), Real(0), Reals({1, 0}), Arr({Reals({0, 0, 0})}),
+                     Arr({scripts})});
+        Set(Box(), "choice", Real(c.option));
         GameHarness::Calls().clear();
         Press({{KEY_SPACE}});
-        m_game.Step(10);
-        ASSERT_NE(Box(), nullptr) << option;
+        m_game.Step(9);
+        ASSERT_NE(Box(), nullptr) << "alarm 2 fires in the tenth step";
+        bool raised = false;
+        {
+            CatchingScope catching;
+            Call("event_perform", {Real(2), Real(2)}, Box());
+            raised = g_ErrorFlag;
+        }
+        EXPECT_EQ(raised, c.raises);
+        EXPECT_EQ(CallsOf("dialogue_probe").size(), c.probes);
+        if (c.last) {
+            m_game.Step();
+            EXPECT_EQ(Box(), nullptr);
+            continue;
+        }
+        ASSERT_NE(Box(), nullptr);
         EXPECT_EQ(BoxReal("page"), 1);
-        EXPECT_EQ(CallsOf("dialogue_probe").size(), option == 0 ? 1u : 0u) << option;
         Call("instance_destroy", {}, Box());
         m_game.Step();
     }
-    // A last choice page runs the option and ends.
-    Open(s, {Arr({options}), Real(-1), Real(0), Real(0), Reals({1}), Arr({Reals({5, 5, 5})}), Arr({scripts})});
-    GameHarness::Calls().clear();
-    Press({{KEY_SPACE}});
-    m_game.Step(10);
-    EXPECT_EQ(CallsOf("dialogue_probe").size(), 1u);
-    EXPECT_EQ(Box(), nullptr);
-    // A choice page without options: the confirm ends the conversation.
-    Open(s, {Arr({Texts({}), Text("next")}), Real(-1), Real(0), Real(0), Reals({1, 0})});
+    // A choice page without options: the confirm waits its ten steps and goes to the first target.
+    Open(s, {Arr({Texts({}), Text("next"), Text("third")}), Real(-1), Real(0), Real(0), Reals({1, 0, 0}),
+             Arr({Reals({2}), Real(0), Real(0)})});
     m_game.Step();
     Press({{KEY_SPACE}});
-    EXPECT_EQ(Box(), nullptr);
+    ASSERT_NE(Box(), nullptr);
+    EXPECT_EQ(BoxReal("chosen"), 1);
+    EXPECT_EQ(BoxReal("choice"), 0);
+    m_game.Step(10);
+    ASSERT_NE(Box(), nullptr);
+    EXPECT_EQ(BoxReal("page"), 2);
+    EXPECT_EQ(BoxValue("text_NE"), "\"third\"");
+    Call("instance_destroy", {}, Box());
+    m_game.Step();
     RValue_Release(&options);
     RValue_Release(&scripts);
 }
 
-TEST_F(DialogueTest, APageScriptThatClosesTheBoxEndsTheTurn)
+// A page or option script that closes the box does not end the turn: the box, closed, still turns to
+// its target and prepares that page, which selects the page's font.
+TEST_F(DialogueTest, AScriptThatClosesTheBoxLeavesTheTurnToGoOnOnTheClosedBox)
 {
     int32_t destroy = -1;
     ASSERT_TRUE(Code_Function_Find("instance_destroy", &destroy));
-    CInstance* s = MakeSpeaker(100, 200, "None", -1);
+    CInstance* first = MakeSpeaker(100, 200, "None", -1, 21, 3);
+    CInstance* second = MakeSpeaker(100, 200, "None", -1, 21, 1);
+    RValue speakers = Arr({Real(first->i_id), Real(second->i_id)});
     RValue entry = Arr({Real(destroy)});
-    Open(s, {Texts({"first", "second"}), Real(-1), Real(0), Arr({Reals({1, 10})}), Real(0), Real(0), Arr({entry}),
-             Real(0), Real(0), Reals({0, 3})});
-    m_game.Step();
-    Call("draw_set_font", {Real(1)});
-    Press({{KEY_SPACE}});
-    EXPECT_EQ(Box(), nullptr);
-    EXPECT_EQ(GameHarness::InstanceCountOf(OBJ_EMOTE), 0) << "no page was prepared on the closed box";
+    struct Case {
+        const char* name;
+        RValue text, types, next, scripts;
+        int steps; // after the press
+    };
+    const Case cases[] = {
+        {"text page", Texts({"first", "second"}), Real(0), Real(0), Arr({entry}), 0},
+        {"choice page", Arr({Texts({"a"}), Text("second")}), Reals({1, 0}), Arr({Reals({0}), Real(0)}),
+         Arr({Arr({entry}), Real(0)}), 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(first, {c.text, speakers, Real(0), Arr({Reals({1, 10})}), c.types, c.next, c.scripts});
+        ASSERT_NE(Box(), nullptr);
+        m_game.Step();
+        Call("draw_set_font", {Real(2)});
+        Press({{KEY_SPACE}});
+        m_game.Step(c.steps);
+        EXPECT_EQ(Box(), nullptr);
+        EXPECT_EQ(CallReal("draw_get_font", {}), 1) << "page 1 was prepared on the closed box";
+    }
 }
 
 // A page script runs before the target is read: one that moves the page or rewrites the targets decides

@@ -247,10 +247,12 @@ TEST_F(SpeakerTest, TextEventsOpenTheirConversationAndGoWithTheirBox)
     EXPECT_EQ(Deep("text_speed"), "[[1, 0.5]]");
     Call("instance_destroy", {}, Box());
     m_game.Step();
-    // With a box open (and no text event) the new one removes itself and nothing is handed back.
+    // With a box open (and no text event) the new one removes itself, and its id is still handed back.
     CInstance* s = MakeSpeaker(0, 0, "None", -1);
     Open(s, {Texts({"busy"}), Real(-1)});
-    EXPECT_EQ(Take(m_game.CallScript("create_textevent", {Texts({"x"}), Real(-1)})), "undefined");
+    RValue refused = m_game.CallScript("create_textevent", {Texts({"x"}), Real(-1)});
+    EXPECT_NE(RValue_Kind(&refused), VALUE_UNDEFINED);
+    EXPECT_FALSE(CallReal("instance_exists", {refused}) > 0.5) << "the id of a text event that is gone";
     EXPECT_EQ(GameHarness::InstanceCountOf(OBJ_TEXTEVENT), 0);
     Call("instance_destroy", {}, Box());
     m_game.Step();
@@ -258,6 +260,31 @@ TEST_F(SpeakerTest, TextEventsOpenTheirConversationAndGoWithTheirBox)
     ASSERT_NE(Create(OBJ_TEXTEVENT), nullptr);
     m_game.Step();
     EXPECT_EQ(GameHarness::InstanceCountOf(OBJ_TEXTEVENT), 0);
+}
+
+// Fewer than two arguments: the text event is made and reset, then the read of a missing argument
+// raises the array error.
+TEST_F(SpeakerTest, ATextEventWithTooFewArgumentsRaisesTheArrayReadError)
+{
+    struct Case {
+        int32_t count;
+        const char* message;
+    } const cases[] = {
+        {0, "trying to index variable that is not an array"},
+        {1, "index out of bounds request 1 maximum size is 1"},
+    };
+    for (const Case& c : cases) {
+        std::vector<RValue> arguments;
+        if (c.count == 1)
+            arguments.push_back(Texts({"alone"}));
+        EXPECT_EQ(Raised([&] { Take(m_game.CallScript("create_textevent", arguments)); }), c.message) << c.count;
+        CInstance* event = GameHarness::FirstInstanceOf(OBJ_TEXTEVENT);
+        ASSERT_NE(event, nullptr) << c.count << ": made before the read";
+        EXPECT_EQ(Var(event, "myTextbox"), -4) << "reset before the read";
+        EXPECT_EQ(Box(), nullptr);
+        m_game.Step();
+        EXPECT_EQ(GameHarness::InstanceCountOf(OBJ_TEXTEVENT), 0);
+    }
 }
 
 std::string ReadFile(const std::filesystem::path& path)
@@ -432,11 +459,12 @@ TEST_F(DemoTest, TheDemonstrationRunsThroughItsPagesAndRemembersTheAnswer)
     Turn();
     EXPECT_EQ(TextOfPage().substr(12, 5), "green");
     EXPECT_EQ(Deep("effects_p"), "[13, 1, 18, 0]");
-    EXPECT_EQ(Deep("text_col_p"), "[13, 65280, 18, 0]");
+    EXPECT_EQ(Deep("text_col_p"), "[13, 65280, 18, 16777215]");
     Turn();
     EXPECT_EQ(TextOfPage().substr(13, 4), "blue");
+    EXPECT_EQ(Deep("text_col_p"), "[14, 16776960, 18, 16777215]");
     Turn();
-    EXPECT_EQ(Deep("text_col_p"), "[11, 255, 18, 0]");
+    EXPECT_EQ(Deep("text_col_p"), "[11, 255, 18, 16777215]");
     EXPECT_EQ(BoxElement("text_speed", 6), "[1, 0.5, 10, 0.10000000000000001]");
     Turn();
     EXPECT_EQ(BoxReal("page"), 7);
@@ -452,6 +480,7 @@ TEST_F(DemoTest, TheDemonstrationRunsThroughItsPagesAndRemembersTheAnswer)
         ASSERT_NE(Box(), nullptr);
         EXPECT_EQ(PageCountOf(), 1);
         EXPECT_EQ(TextOfPage().substr(25, 5), "green");
+        EXPECT_EQ(Deep("text_col_p"), "[26, 65280, 31, 16777215]");
         Turn();
         EXPECT_EQ(Box(), nullptr);
     }
@@ -475,6 +504,7 @@ TEST_F(DemoTest, TheFirstAnswerEndsOnItsOwnPage)
     Press({{KEY_E}});
     ASSERT_NE(Box(), nullptr);
     EXPECT_EQ(TextOfPage().substr(18, 4), "blue");
+    EXPECT_EQ(Deep("text_col_p"), "[19, 16776960, 23, 16777215]");
 }
 
 TEST_F(DemoTest, ThePlayerWalksInEightDirectionsAndStandsStillDuringADialogue)
