@@ -374,3 +374,35 @@ TEST_F(Tilemaps, ATrimmedTilesetDrawsEachCellWhereTheSimplePathDoes)
     EXPECT_EQ(draw(trimmed), simple);
     tileset->entry = nullptr;
 }
+
+// The general background draw turns degrees into radians as degrees × 3.1415927 / 180, which for many
+// angles is one step of the float away from multiplying by 0.017453292.
+TEST_F(Tilemaps, TheGeneralBackgroundDrawTurnsDegreesAsPiOver180)
+{
+    ASSERT_TRUE(GLFixture_Open(640, 480)) << "needs an X server with GLX";
+    int32_t page = Texture_Create(32, 32, false, false, 0);
+    ASSERT_GE(page, 0);
+    const TexturePageEntry entry{0, 0, 32, 32, 0, 0, 32, 32, 32, 32, int16_t(page)};
+    CBackground* tileset = Background_Data(0);
+    tileset->entry = reinterpret_cast<const uint8_t*>(&entry);
+    auto quad = [] {
+        const auto* v = reinterpret_cast<const BatchVertex*>(g_Batch.memory);
+        std::vector<float> xy;
+        for (int32_t i = 0; i < g_Batch.count; i++) {
+            xy.push_back(v[i].x);
+            xy.push_back(v[i].y);
+        }
+        Graphics_Flush();
+        return xy;
+    };
+    for (float degrees : {5.0f, 7.0f, 13.0f, 90.0f, -90.0f, 200.0f}) {
+        SCOPED_TRACE(degrees);
+        Graphics_Flush();
+        tileset->DrawGeneral(0, 0, 0, 0, 0, 0, 32, 32, 100, 100, 3000, 3000, degrees, 1);
+        std::vector<float> drawn = quad();
+        ASSERT_TRUE(TPE_DrawGeneral(&entry, 0, 0, 0, 0, 0, 0, 32, 32, 100, 100, 3000, 3000,
+            degrees * 3.1415927f / 180.0f, 1));
+        EXPECT_EQ(drawn, quad());
+    }
+    tileset->entry = nullptr;
+}
