@@ -15,7 +15,9 @@
 #include "gpu/texture_page.h"
 #include "gpu/transform.h"
 #include "room/background.h"
+#include "room/layer_builtins.h"
 #include "room/layer_manager.h"
+#include "room/room_table.h"
 #include "room/record/room.h"
 #include "room/tilemap.h"
 #include "runner/game_load_fixture.h"
@@ -289,6 +291,31 @@ TEST_F(Tilemaps, BuiltinsReadAndWriteTileWords)
     }
     std::string console = testing::internal::GetCapturedStdout();
     EXPECT_NE(console.find("tilemap_set() - tile index outside tile set size\n"), std::string::npos);
+}
+
+// The tilemap builtins work on the target room when one is set, as the other layer builtins do.
+TEST_F(Tilemaps, BuiltinsWorkOnTheTargetRoom)
+{
+    int32_t index = Room_Add();
+    CRoom* far = Room_Data(index);
+    CLayer* layer = CLayerManager::AddLayer(far, 0, "far");
+    Layer_SetTargetRoomIndex(index);
+    int32_t id = int32_t(Real("layer_tilemap_create", {V_String("far"), V_Real(0), V_Real(0), V_Real(0), V_Real(3),
+        V_Real(2)}));
+    ASSERT_NE(layer->first, nullptr);
+    EXPECT_EQ(layer->first->id, id);
+    EXPECT_FALSE(layer->first->built); // built when that room starts
+    EXPECT_EQ(Map(id), nullptr);
+    EXPECT_EQ(Real("layer_tilemap_exists", {V_String("far"), V_Real(id)}), 1.0);
+    EXPECT_EQ(Real("tilemap_get_width", {V_Real(id)}), 3.0);
+    EXPECT_EQ(Real("tilemap_set", {V_Real(id), V_Real(2), V_Real(1), V_Real(1)}), 1.0);
+    EXPECT_EQ(Real("tilemap_get", {V_Real(id), V_Real(1), V_Real(1)}), 2.0);
+    Layer_SetTargetRoomIndex(-1);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Real("tilemap_get_width", {V_Real(id)}), -1.0);
+    EXPECT_EQ(Real("tilemap_get", {V_Real(id), V_Real(1), V_Real(1)}), -1.0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "tilemap_get() - couldn't find specified tilemap\n");
+    Room_Free();
 }
 
 TEST_F(Tilemaps, WithoutATilesetWordsAreStoredUnchecked)
