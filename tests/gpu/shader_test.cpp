@@ -146,6 +146,19 @@ TEST_F(ShaderLoadTest, AttributeNamesGiveUsagesAndUsageIndices)
     }
     EXPECT_EQ(p->attrLocations[0], 0);
     EXPECT_EQ(p->attrLocations[2], 2);
+
+    // Colours are the bare names and the numbered ones 0 to 16 as written; any other name is a
+    // texture coordinate.
+    const std::vector<std::string> names = {"in_Colour0", "in_Colour16", "in_Color", "in_Color9", "in_Colour17",
+        "in_Colour01", "in_Color016", "in_Colour1x", "in_Normal"};
+    const int32_t expected[] = {2, 2, 2, 2, 4, 4, 4, 4, 3};
+    Shader_FreeAll();
+    ASSERT_TRUE(LoadShaders({ShaderRecord("named", FLAT, names)}));
+    p = ShaderManager_Get(g_Shaders.shaders[0]->program);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->attrCount, int32_t(names.size()));
+    for (size_t i = 0; i < names.size(); i++)
+        EXPECT_EQ(p->attrUsages[i], expected[i]) << names[i];
 }
 
 // Every matrix set while a shader is current reaches its "qm_Matrices" at once, the products included.
