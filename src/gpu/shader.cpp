@@ -155,6 +155,18 @@ static const ShaderUniform* Shader_Uniform(ShaderProgram* p, int32_t handle)
     return p != nullptr && handle >= 0 && handle < p->uniformCount ? &p->uniformTable[handle] : nullptr;
 }
 
+void Shader_UploadMatrices()
+{
+    Shader* s = g_ShaderSelection.current;
+    ShaderProgram* p = Shader_CurrentProgram();
+    if (s == nullptr || p == nullptr || p->program <= 0)
+        return;
+    if (const ShaderUniform* u = Shader_Uniform(p, s->uMatrices)) {
+        ShaderManager_UseProgram(uint32_t(p->program));
+        glUniformMatrix4fv(u->location, MATRIX_COUNT, GL_FALSE, g_Transform.matrices[0].m);
+    }
+}
+
 void Shader_Apply()
 {
     ShaderSelection& sel = g_ShaderSelection;
@@ -173,8 +185,7 @@ void Shader_Apply()
         return;
     // The uploads go to the shader's own program, whichever the batch has bound.
     ShaderManager_UseProgram(uint32_t(p->program));
-    if (const ShaderUniform* u = Shader_Uniform(p, s->uMatrices))
-        glUniformMatrix4fv(u->location, MATRIX_COUNT, GL_FALSE, g_Transform.matrices[0].m);
+    Shader_UploadMatrices();
     if (const ShaderUniform* u = Shader_Uniform(p, s->uAmbientColour)) {
         uint32_t a = g_Lights.ambient;
         const float ambient[4] = {float(a & 0xFF) / 255.0f, float((a >> 8) & 0xFF) / 255.0f,

@@ -46,6 +46,8 @@ void F_ShaderSet(int32_t index);
 void F_ShaderReset();
 void Shader_SetPending(Shader* shader);
 void Shader_Apply();
+// The five transform matrices into "qm_Matrices" of the current shader, when it has one.
+void Shader_UploadMatrices();
 void Shader_SelectProgram(Shader* shader);
 
 int32_t Shader_GetUniform(Shader* shader, const char* name);

@@ -190,10 +190,11 @@ static int32_t ShaderManager_UsageOf(const char* name)
         const char* rest = name + n;
         if (*rest == '\0')
             return 2;
+        // The numbered names 0 to 16 as written: no leading zero.
         int value = 0, digits = 0;
-        for (; *rest >= '0' && *rest <= '9' && digits < 3; rest++, digits++)
-            value = value * 10 + (*rest - '0');
-        if (*rest == '\0' && digits > 0 && value <= 16)
+        for (const char* d = rest; *d >= '0' && *d <= '9' && digits < 3; d++, digits++)
+            value = value * 10 + (*d - '0');
+        if (rest[digits] == '\0' && digits > 0 && value <= 16 && (rest[0] != '0' || digits == 1))
             return 2;
     }
     return 4;

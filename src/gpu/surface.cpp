@@ -235,18 +235,14 @@ bool Surface_SetTarget(int32_t slot, int32_t id)
     s.depth++;
     if (id == s.targets[0])
         return true;
+    // A refused target keeps its entry: the script's surface_reset_target takes it off again.
     if (!RenderTarget_Push()) {
-        // Undo the entry: a refused push must leave the stack balanced for the script that gets false.
-        s.depth--;
         RaiseErrorText(
             "surface stack is full - ensure surface_reset_target() is called for each surface_set_target().");
         return false;
     }
-    if (!RenderTarget_SetTexture(0, texture)) {
-        RenderTarget_Pop();
-        s.depth--;
+    if (!RenderTarget_SetTexture(0, texture))
         return false;
-    }
     Graphics_SetViewport(0, 0, surface->width, surface->height);
     if (GameData_NewFormat)
         Camera_ApplyDefaultViewArea(0.0f, 0.0f, float(surface->width), float(surface->height), 0.0f);

@@ -9,6 +9,7 @@
 #include "gpu/gpu_state.h"
 #include "gpu/graphics.h"
 #include "gpu/lights.h"
+#include "gpu/shader.h"
 
 TransformState g_Transform;
 bool g_VisibleRectDirty;
@@ -68,6 +69,7 @@ void Graphics_SetMatrix(int32_t index, const Matrix* matrix)
     } else {
         Transform_Recompute(true);
     }
+    Shader_UploadMatrices();
     g_Transform.generation++;
     Lights_OnMatrixChanged();
 }

@@ -1,6 +1,5 @@
 // Drawing a background: a part of it, a general quad, or tiled over an area.
 #include "gpu/texture_draw.h"
-#include "gpu/transform.h"
 #include "room/background.h"
 
 static const TexturePageEntry* Background_Entry(const CBackground* background)
@@ -20,7 +19,7 @@ void CBackground::DrawPart(uint32_t colour, float left, float top, float w, floa
 void CBackground::DrawGeneral(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float left, float top, float w,
     float h, float x, float y, float xScale, float yScale, float angle, float alpha)
 {
-    float radians = angle * DEG_TO_RAD;
+    float radians = angle * 3.1415927f / 180.0f;
     if (entry)
         TPE_DrawGeneral(Background_Entry(this), c1, c2, c3, c4, left, top, w, h, x, y, xScale, yScale, radians, alpha);
     else if (textureId >= 0)

@@ -191,14 +191,13 @@ static void F_SequenceGetTransform(RValue& result, CInstance*, CInstance*, int a
         result.real = element->*Member;
 }
 
-// A getter of the instance's playback state.
+// A getter of the instance's playback state; its missing result is also its preset.
 template <typename Field, Field CSequenceInstance::*Member, int Missing>
 static void F_SequenceGetPlayback(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    LayerBuiltin_Real(result, -1.0);
+    LayerBuiltin_Real(result, Missing);
     if (argc != 1)
         return LayerBuiltin_WrongCount();
-    LayerBuiltin_Real(result, Missing);
     if (CSequenceInstance* instance = Sequence_Instance(args))
         result.real = static_cast<double>(instance->*Member);
 }

@@ -130,13 +130,11 @@ void CRoom::SerialiseLayer(CLayer* layer, IBuffer* b)
     }
 }
 
-bool CRoom::Serialise(IBuffer* b)
+void CRoom::Serialise(IBuffer* b)
 {
-    // Nothing of a physics room is written: a save without its bodies would load as a different game.
-    if (m_physicsWorld) {
+    // While errors are only recorded the room is written all the same, without its physics state.
+    if (m_physicsWorld)
         RaiseError("ERROR: game_save unavailable for rooms using physics");
-        return false;
-    }
     BufferField_WriteString(b, m_caption);
     BufferField_WriteI32(b, m_width);
     BufferField_WriteI32(b, m_height);
@@ -193,7 +191,6 @@ bool CRoom::Serialise(IBuffer* b)
     BufferField_WriteI32(b, m_deactivated.count);
     for (CInstance* instance = m_deactivated.first; instance; instance = instance->m_roomNext)
         instance->Serialise(b);
-    return true;
 }
 
 // The fewest bytes a saved tile, layer and instance can take: each count is held to what is left.

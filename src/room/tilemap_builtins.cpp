@@ -35,10 +35,10 @@ bool Begin(RValue& result, int argc, int expected, const char* message)
     return true;
 }
 
-// The room the layer builtins work on.
+// The room the layer builtins work on: the target room when one is set, else the running room.
 CRoom* TargetRoom()
 {
-    return g_RunRoom;
+    return CLayerManager::GetTargetRoom();
 }
 
 CLayer* FindLayer(CRoom* room, const RValue* args, int index)

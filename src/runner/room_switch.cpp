@@ -180,6 +180,16 @@ void Run_SetRoomRecord(int32_t index, CRoom* room)
         Run_SetRoomSlot(index, room);
 }
 
+void Run_FreeRoomRecords()
+{
+    for (int32_t i = 0; i < s_runRoomCount; i++)
+        delete s_runRooms[i];
+    MemoryManager::Free(s_runRooms);
+    s_runRooms = nullptr;
+    s_runRoomCount = 0;
+    g_RunRoom = nullptr;
+}
+
 void Run_FreeRoomRecordsSilently()
 {
     for (int32_t i = 0; i < s_runRoomCount; i++) {

@@ -59,8 +59,8 @@ static void Save_WriteCaption(IBuffer* b, const RefString* caption)
     BufferField_WriteString(b, caption ? caption->text : nullptr);
 }
 
-// Every row and block in order; false when a room refuses to be saved (its error already raised).
-static bool Save_Write(IBuffer* b)
+// Every row and block in order.
+static void Save_Write(IBuffer* b)
 {
     const Run_Command& r = g_RunCommand;
     BufferField_WriteI32(b, SAVED_GAME_VERSION);
@@ -90,11 +90,10 @@ static bool Save_Write(IBuffer* b)
     for (int32_t i = 0; i < rooms; i++) {
         CRoom* room = Run_RoomRecord(i);
         BufferField_WriteBool(b, room != nullptr);
-        if (room && !room->Serialise(b))
-            return false;
+        if (room)
+            room->Serialise(b);
     }
     VirtualKey_Save(b);
-    return true;
 }
 
 // A remote debugger hears of saves and loads in the newer format unless the header keeps the game quiet.
@@ -117,16 +116,15 @@ bool Run_SaveGame(int32_t bufferIndex)
     if (!scratch)
         return false;
     scratch->Seek(BUFFER_SEEK_START, start);
-    bool written;
     try {
-        written = Save_Write(scratch);
+        Save_Write(scratch);
     } catch (...) {
         Buffer_Destroy(scratch);
         throw;
     }
     int64_t count = int64_t(scratch->m_position) - start;
     int64_t end = int64_t(target->m_position) + count;
-    bool fits = written && end <= BUFFER_MAX_SIZE;
+    bool fits = end <= BUFFER_MAX_SIZE;
     if (fits && end > target->m_size) {
         int64_t doubled = int64_t(target->m_size) * 2;
         fits = target->m_type == BUFFER_GROW
@@ -137,7 +135,7 @@ bool Run_SaveGame(int32_t bufferIndex)
         target->m_position = int32_t(end);
         if (end > target->m_usedSize)
             target->m_usedSize = int32_t(end);
-    } else if (written) {
+    } else {
         g_pLogConsole->Output("WARNING: Game save failed, buffer %d too small\n", bufferIndex);
     }
     Buffer_Destroy(scratch);

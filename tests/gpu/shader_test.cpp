@@ -12,6 +12,8 @@
 #include "gpu/default_shaders.h"
 #include "gpu/gl_api.h"
 #include "gpu/graphics.h"
+#include "gpu/matrix.h"
+#include "gpu/transform.h"
 #include "gpu/shader.h"
 #include "gpu/shader_manager.h"
 #include "support/gl_fixture.h"
@@ -144,6 +146,46 @@ TEST_F(ShaderLoadTest, AttributeNamesGiveUsagesAndUsageIndices)
     }
     EXPECT_EQ(p->attrLocations[0], 0);
     EXPECT_EQ(p->attrLocations[2], 2);
+
+    // Colours are the bare names and the numbered ones 0 to 16 as written; any other name is a
+    // texture coordinate.
+    const std::vector<std::string> names = {"in_Colour0", "in_Colour16", "in_Color", "in_Color9", "in_Colour17",
+        "in_Colour01", "in_Color016", "in_Colour1x", "in_Normal"};
+    const int32_t expected[] = {2, 2, 2, 2, 4, 4, 4, 4, 3};
+    Shader_FreeAll();
+    ASSERT_TRUE(LoadShaders({ShaderRecord("named", FLAT, names)}));
+    p = ShaderManager_Get(g_Shaders.shaders[0]->program);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->attrCount, int32_t(names.size()));
+    for (size_t i = 0; i < names.size(); i++)
+        EXPECT_EQ(p->attrUsages[i], expected[i]) << names[i];
+}
+
+// Every matrix set while a shader is current reaches its "qm_Matrices" at once, the products included.
+TEST_F(ShaderLoadTest, MatricesSetUnderAShaderReachItsUniform)
+{
+    ASSERT_TRUE(LoadShaders({ShaderRecord("shd", FLAT)}));
+    F_ShaderSet(0);
+    ShaderProgram* p = ShaderManager_Get(g_Shaders.shaders[0]->program);
+    ASSERT_NE(p, nullptr);
+    GLint location = glGetUniformLocation(GLuint(p->program), "qm_Matrices[4]");
+    ASSERT_GE(location, 0);
+    Matrix saved[3];
+    for (int32_t i = 0; i < 3; i++)
+        Graphics_GetMatrix(i, &saved[i]);
+    for (int32_t index : {MATRIX_VIEW, MATRIX_PROJECTION, MATRIX_WORLD}) {
+        SCOPED_TRACE(index);
+        Matrix m;
+        Matrix_BuildRotationZ(&m, 0.5f + float(index));
+        Graphics_SetMatrix(index, &m);
+        Matrix product;
+        Graphics_GetMatrix(MATRIX_WORLD_VIEW_PROJECTION, &product);
+        GLfloat read[16] = {};
+        glGetUniformfv(GLuint(p->program), location, read);
+        for (int32_t k = 0; k < 16; k++)
+            EXPECT_EQ(read[k], product.m[k]) << k;
+    }
+    Graphics_SetMatrices(&saved[MATRIX_WORLD], &saved[MATRIX_VIEW], &saved[MATRIX_PROJECTION]);
 }
 
 TEST_F(ShaderLoadTest, UniformArraysUploadWholeVectorsWithinTheirSize)

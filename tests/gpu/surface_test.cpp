@@ -250,7 +250,9 @@ TEST_F(SurfaceTest, ARegionOutsideTheSurfaceIsZeroWhereItLeavesIt)
     EXPECT_EQ(Surface_CopyRegionToBitmap(id + 100, 0, 0, 4, 4), nullptr);
 }
 
-TEST_F(SurfaceTest, ARefusedRenderTargetPushLeavesNoEntryBehind)
+// Every set pushes a surface entry, a refused one too, so that the script's reset that follows it pops
+// the entry again and nothing on the GPU.
+TEST_F(SurfaceTest, ARefusedRenderTargetPushKeepsItsEntryForTheReset)
 {
     int32_t a = Surface_Create(16, 16, -1);
     ASSERT_TRUE(Surface_SetTarget(0, a));
@@ -258,11 +260,26 @@ TEST_F(SurfaceTest, ARefusedRenderTargetPushLeavesNoEntryBehind)
     // The render-target stack full to its last level, as deep nesting elsewhere would leave it.
     int32_t top = g_RenderTargets.top;
     g_RenderTargets.top = RENDER_TARGET_STACK_SIZE - 1;
-    EXPECT_EQ(Raised([&] { Surface_SetTarget(0, a); }),
-        "surface stack is full - ensure surface_reset_target() is called for each surface_set_target().");
+    for (bool catching : {false, true}) {
+        SCOPED_TRACE(catching);
+        const char* full =
+            "surface stack is full - ensure surface_reset_target() is called for each surface_set_target().";
+        if (catching) {
+            CatchingScope scope;
+            g_ErrorFlag = false;
+            EXPECT_FALSE(Surface_SetTarget(0, a));
+            EXPECT_TRUE(g_ErrorFlag);
+        } else {
+            EXPECT_EQ(Raised([&] { Surface_SetTarget(0, a); }), full);
+        }
+        EXPECT_EQ(g_Surfaces.depth, 1);
+        EXPECT_EQ(Surface_GetTarget(), -1);
+        EXPECT_EQ(g_RenderTargets.top, RENDER_TARGET_STACK_SIZE - 1);
+        EXPECT_EQ(Raised([] { EXPECT_TRUE(Surface_ResetTarget()); }), "<none>");
+        EXPECT_EQ(g_Surfaces.depth, 0);
+        EXPECT_EQ(g_RenderTargets.top, RENDER_TARGET_STACK_SIZE - 1);
+    }
     g_RenderTargets.top = top;
-    EXPECT_EQ(g_Surfaces.depth, 0);
-    EXPECT_EQ(Surface_GetTarget(), -1);
     EXPECT_EQ(Raised([] { Surface_ResetTarget(); }),
         "Unbalanced surface stack. you are trying to pop a surface that has not been set.");
 }

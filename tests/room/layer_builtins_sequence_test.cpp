@@ -108,6 +108,27 @@ TEST_F(LayerSequences, CreatedInTheRunningRoom)
     EXPECT_EQ(exists.real, 0.0);
 }
 
+// A wrong count caught as a recorded error leaves each builtin's preset as its result.
+TEST_F(LayerSequences, AWrongCountLeavesThePreset)
+{
+    struct Preset {
+        const char* name;
+        double result;
+    };
+    const Preset presets[] = {
+        {"layer_sequence_get_headdir", 1}, {"layer_sequence_get_headpos", -1}, {"layer_sequence_get_x", -1},
+        {"layer_sequence_exists", 0}, {"layer_sequence_x", -1}, {"sequence_instance_exists", 0},
+    };
+    CatchingScope catching;
+    for (const Preset& p : presets) {
+        g_ErrorFlag = false;
+        RValue r = Call(p.name, {});
+        EXPECT_TRUE(g_ErrorFlag) << p.name;
+        EXPECT_EQ(r.real, p.result) << p.name;
+        RValue_Release(&r);
+    }
+}
+
 TEST_F(LayerSequences, PlaybackSettersAndTransforms)
 {
     double id = Create(V_Real(m_index));

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "sprite/sprite_table.h"
+#include "gpu/batch.h"
 #include "gpu/graphics.h"
+#include "gpu/shader.h"
 #include "gpu/surface.h"
 #include "gpu/texture_draw.h"
 #include "gpu/texture_page.h"
@@ -214,14 +216,34 @@ TEST_F(RoomFrame, BackgroundWithoutSpriteFillsTheTargetWithItsColour)
     element->background = &data;
     CLayerManager::AddElement(&m_room, layer, element, false);
     Graphics_SetViewport(0, 0, WINDOW_W, WINDOW_H);
-    for (const Case& c : cases) {
-        data.blend = c.blend;
-        data.alpha = c.alpha;
-        Graphics_Clear(0xFF000000u, 0, 7, 1.0f);
-        Room_DrawBackgroundElement(VisibleRect{0, 0, WINDOW_W, WINDOW_H}, layer, element);
-        for (int32_t x : {1, 320, 638})
-            EXPECT_EQ(GLFixture_Pixel(x, 479), c.expected) << c.blend << " alpha " << c.alpha << " at " << x;
+    // Without a game's shader the fill is untextured; under one it carries the white texture's coordinates.
+    const char* sources[8] = {nullptr, nullptr,
+        "#version 120\nattribute vec3 in_Position;\nattribute vec4 in_Colour;\nattribute vec2 in_TextureCoord;\n"
+        "uniform mat4 qm_Matrices[5];\nvarying vec4 colour;\n"
+        "void main() { colour = in_Colour; gl_Position = qm_Matrices[4] * vec4(in_Position, 1.0); }\n",
+        "#version 120\nvarying vec4 colour;\nvoid main() { gl_FragColor = colour; }\n", nullptr, nullptr, nullptr,
+        nullptr};
+    const uint8_t* blobs[6] = {};
+    const int32_t sizes[4] = {};
+    Shader* shader = Shader_Create("flat", 1, sources, blobs, sizes, 0, nullptr);
+    ASSERT_TRUE(Shader_Load(shader));
+    for (bool shaded : {false, true}) {
+        if (shaded)
+            F_ShaderSet(shader->index);
+        for (const Case& c : cases) {
+            data.blend = c.blend;
+            data.alpha = c.alpha;
+            Graphics_Clear(0xFF000000u, 0, 7, 1.0f);
+            Room_DrawBackgroundElement(VisibleRect{0, 0, WINDOW_W, WINDOW_H}, layer, element);
+            EXPECT_EQ(g_Batch.layout, shaded ? VERTEX_LAYOUT_TEXTURED : VERTEX_LAYOUT_COLOUR);
+            EXPECT_EQ(g_Batch.texture, shaded ? g_Graphics.whiteTexture : nullptr);
+            for (int32_t x : {1, 320, 638})
+                EXPECT_EQ(GLFixture_Pixel(x, 479), c.expected)
+                    << c.blend << " alpha " << c.alpha << " at " << x << (shaded ? " shaded" : "");
+        }
     }
+    F_ShaderReset();
+    Shader_FreeAll();
     element->background = nullptr;
 }
 

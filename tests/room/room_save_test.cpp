@@ -1,4 +1,4 @@
-// The saved room state: a room with every saved part written and read back, the physics refusal, and
+// The saved room state: a room with every saved part written and read back, the physics error, and
 // blocks cut short or claiming more than they hold.
 #include "running_room_fixture.h"
 
@@ -113,7 +113,7 @@ TEST_F(RoomSave, EverySavedPartReadsBack)
 {
     CRoom* room = Build();
     IBuffer buffer(64, BUFFER_GROW, 1);
-    ASSERT_TRUE(room->Serialise(&buffer));
+    room->Serialise(&buffer);
     DropMethod();
     int32_t ids[3] = {m_a->i_id, m_b->i_id, m_c->i_id};
     int32_t layerId = m_layer->id;
@@ -193,31 +193,34 @@ TEST_F(RoomSave, EverySavedPartReadsBack)
     }
 }
 
-TEST_F(RoomSave, APhysicsRoomIsRefusedAndWritesNothing)
+TEST_F(RoomSave, APhysicsRoomRaisesAndWhileCaughtIsWrittenWithoutItsPhysics)
 {
     CRoom* room = Build();
     DropMethod();
+    IBuffer plain(64, BUFFER_GROW, 1);
+    room->Serialise(&plain);
     room->m_physicsWorld = new CPhysicsWorld(60, 0.1f);
-    IBuffer buffer(64, BUFFER_GROW, 1);
-    EXPECT_EQ(Raised([&] { room->Serialise(&buffer); }), "ERROR: game_save unavailable for rooms using physics");
+    IBuffer refused(64, BUFFER_GROW, 1);
+    EXPECT_EQ(Raised([&] { room->Serialise(&refused); }), "ERROR: game_save unavailable for rooms using physics");
+    EXPECT_EQ(refused.m_usedSize, 0);
+    IBuffer caught(64, BUFFER_GROW, 1);
     {
         CatchingScope catching;
         g_ErrorFlag = false;
-        EXPECT_FALSE(room->Serialise(&buffer));
+        room->Serialise(&caught);
         EXPECT_TRUE(g_ErrorFlag);
     }
-    EXPECT_EQ(buffer.m_usedSize, 0);
+    ASSERT_EQ(caught.m_usedSize, plain.m_usedSize);
+    EXPECT_EQ(std::memcmp(caught.m_data, plain.m_data, static_cast<size_t>(plain.m_usedSize)), 0);
     delete room->m_physicsWorld;
     room->m_physicsWorld = nullptr;
-    EXPECT_TRUE(room->Serialise(&buffer));
-    EXPECT_GT(buffer.m_usedSize, 0);
 }
 
 TEST_F(RoomSave, ShortOrOverclaimingBlocksFail)
 {
     CRoom* room = Build();
     IBuffer whole(64, BUFFER_GROW, 1);
-    ASSERT_TRUE(room->Serialise(&whole));
+    room->Serialise(&whole);
     DropMethod();
     End(room);
 
@@ -242,7 +245,7 @@ TEST_F(RoomSave, ShortOrOverclaimingBlocksFail)
         SCOPED_TRACE(c.what);
         CRoom plain;
         IBuffer block(64, BUFFER_GROW, 1);
-        ASSERT_TRUE(plain.Serialise(&block));
+        plain.Serialise(&block);
         // The tile count follows the views; rewrite it and keep one tile's bytes after it.
         int32_t at = block.m_usedSize - 4 * 4;
         block.Seek(BUFFER_SEEK_START, at);
@@ -263,7 +266,7 @@ TEST_F(RoomSave, ATilemapOfForgedSizeIsRefused)
 {
     CRoom* room = Build();
     IBuffer block(64, BUFFER_GROW, 1);
-    ASSERT_TRUE(room->Serialise(&block));
+    room->Serialise(&block);
     DropMethod();
     End(room);
     // The tilemap's width and height (2, 2), its frame, then its tiles 0, 0, 0, 0x10000005.
@@ -310,7 +313,7 @@ TEST_F(RoomSave, ALayerOfManyElementsAtTheEndReadsBack)
             CLayerManager::AddElement(room, layer, e, false);
         }
         IBuffer block(64, BUFFER_GROW, 1);
-        ASSERT_TRUE(room->Serialise(&block));
+        room->Serialise(&block);
         End(room);
         g_RunRoom = nullptr;
 
@@ -331,7 +334,7 @@ TEST_F(RoomSave, LoadedRoomsLeaveNothingBehindOnceTheCollectorRan)
 {
     CRoom* room = Build();
     IBuffer block(64, BUFFER_GROW, 1);
-    ASSERT_TRUE(room->Serialise(&block));
+    room->Serialise(&block);
     DropMethod();
     End(room);
     GC_CollectAll();
@@ -388,7 +391,7 @@ TEST_F(RoomSave, ACheckedBlockGivesTheReadsVerdictAndKeepsNoInstance)
 {
     CRoom* room = Build();
     IBuffer whole(64, BUFFER_GROW, 1);
-    ASSERT_TRUE(room->Serialise(&whole));
+    room->Serialise(&whole);
     int32_t id = m_a->i_id;
     DropMethod();
     End(room);

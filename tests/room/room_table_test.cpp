@@ -9,6 +9,7 @@
 #include "core/run_state.h"
 #include "format/game_reader.h"
 #include "room/record/room.h"
+#include "runner/room_switch.h"
 
 namespace {
 
@@ -125,10 +126,19 @@ TEST_F(RoomTable, ShutdownAndTheHeadersLastIds)
     Room_Add();
     ASSERT_TRUE(LoadOrder({2, uint32_t(first), uint32_t(first + 1)}, 0, 12));
     g_RunCommand.stepCount = 41;
+    // A running room of each kind: the current one and one kept while it is not current.
+    auto* current = new CRoom();
+    auto* kept = new CRoom();
+    Run_SetRoomRecord(first, current);
+    Run_SetRoomRecord(first + 1, kept);
+    g_RunRoom = current;
     Room_Shutdown();
     EXPECT_EQ(Room_Count(), 0);
     EXPECT_EQ(Room_OrderCount(), 0);
     EXPECT_EQ(g_RunCommand.stepCount, 0);
+    EXPECT_EQ(g_RunRoom, nullptr);
+    EXPECT_EQ(Run_RoomRecord(first), nullptr);
+    EXPECT_EQ(Run_RoomRecord(first + 1), nullptr);
 
     int32_t instance = g_LastInstanceId, roomInstance = g_RoomLastInstanceId, tile = g_RoomLastTileId;
     Room_SetLastInstanceId(100321);

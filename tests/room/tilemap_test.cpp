@@ -15,7 +15,9 @@
 #include "gpu/texture_page.h"
 #include "gpu/transform.h"
 #include "room/background.h"
+#include "room/layer_builtins.h"
 #include "room/layer_manager.h"
+#include "room/room_table.h"
 #include "room/record/room.h"
 #include "room/tilemap.h"
 #include "runner/game_load_fixture.h"
@@ -291,6 +293,31 @@ TEST_F(Tilemaps, BuiltinsReadAndWriteTileWords)
     EXPECT_NE(console.find("tilemap_set() - tile index outside tile set size\n"), std::string::npos);
 }
 
+// The tilemap builtins work on the target room when one is set, as the other layer builtins do.
+TEST_F(Tilemaps, BuiltinsWorkOnTheTargetRoom)
+{
+    int32_t index = Room_Add();
+    CRoom* far = Room_Data(index);
+    CLayer* layer = CLayerManager::AddLayer(far, 0, "far");
+    Layer_SetTargetRoomIndex(index);
+    int32_t id = int32_t(Real("layer_tilemap_create", {V_String("far"), V_Real(0), V_Real(0), V_Real(0), V_Real(3),
+        V_Real(2)}));
+    ASSERT_NE(layer->first, nullptr);
+    EXPECT_EQ(layer->first->id, id);
+    EXPECT_FALSE(layer->first->built); // built when that room starts
+    EXPECT_EQ(Map(id), nullptr);
+    EXPECT_EQ(Real("layer_tilemap_exists", {V_String("far"), V_Real(id)}), 1.0);
+    EXPECT_EQ(Real("tilemap_get_width", {V_Real(id)}), 3.0);
+    EXPECT_EQ(Real("tilemap_set", {V_Real(id), V_Real(2), V_Real(1), V_Real(1)}), 1.0);
+    EXPECT_EQ(Real("tilemap_get", {V_Real(id), V_Real(1), V_Real(1)}), 2.0);
+    Layer_SetTargetRoomIndex(-1);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Real("tilemap_get_width", {V_Real(id)}), -1.0);
+    EXPECT_EQ(Real("tilemap_get", {V_Real(id), V_Real(1), V_Real(1)}), -1.0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "tilemap_get() - couldn't find specified tilemap\n");
+    Room_Free();
+}
+
 TEST_F(Tilemaps, WithoutATilesetWordsAreStoredUnchecked)
 {
     int32_t id = int32_t(Real("layer_tilemap_create", {V_Real(m_layer->id), V_Real(0), V_Real(0), V_Real(7), V_Real(2),
@@ -372,5 +399,37 @@ TEST_F(Tilemaps, ATrimmedTilesetDrawsEachCellWhereTheSimplePathDoes)
     std::vector<uint32_t> simple = draw(untrimmed);
     EXPECT_EQ(simple[0], RED) << "the simple path draws the quadrant tile";
     EXPECT_EQ(draw(trimmed), simple);
+    tileset->entry = nullptr;
+}
+
+// The general background draw turns degrees into radians as degrees × 3.1415927 / 180, which for many
+// angles is one step of the float away from multiplying by 0.017453292.
+TEST_F(Tilemaps, TheGeneralBackgroundDrawTurnsDegreesAsPiOver180)
+{
+    ASSERT_TRUE(GLFixture_Open(640, 480)) << "needs an X server with GLX";
+    int32_t page = Texture_Create(32, 32, false, false, 0);
+    ASSERT_GE(page, 0);
+    const TexturePageEntry entry{0, 0, 32, 32, 0, 0, 32, 32, 32, 32, int16_t(page)};
+    CBackground* tileset = Background_Data(0);
+    tileset->entry = reinterpret_cast<const uint8_t*>(&entry);
+    auto quad = [] {
+        const auto* v = reinterpret_cast<const BatchVertex*>(g_Batch.memory);
+        std::vector<float> xy;
+        for (int32_t i = 0; i < g_Batch.count; i++) {
+            xy.push_back(v[i].x);
+            xy.push_back(v[i].y);
+        }
+        Graphics_Flush();
+        return xy;
+    };
+    for (float degrees : {5.0f, 7.0f, 13.0f, 90.0f, -90.0f, 200.0f}) {
+        SCOPED_TRACE(degrees);
+        Graphics_Flush();
+        tileset->DrawGeneral(0, 0, 0, 0, 0, 0, 32, 32, 100, 100, 3000, 3000, degrees, 1);
+        std::vector<float> drawn = quad();
+        ASSERT_TRUE(TPE_DrawGeneral(&entry, 0, 0, 0, 0, 0, 0, 32, 32, 100, 100, 3000, 3000,
+            degrees * 3.1415927f / 180.0f, 1));
+        EXPECT_EQ(drawn, quad());
+    }
     tileset->entry = nullptr;
 }

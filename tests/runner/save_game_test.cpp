@@ -553,17 +553,19 @@ TEST_F(SaveGame, SavesThatCannotBeWrittenLeaveEverythingAsItWas)
     EXPECT_EQ(Buffer_Get(small)->m_position, 3);
     EXPECT_EQ(Buffer_Get(small)->m_usedSize, 0);
 
-    // A physics room raises and writes no file, with and without error catching.
+    // A physics room raises and writes no file; while errors are only recorded the game is saved without it.
     g_RunRoom->m_physicsWorld = new CPhysicsWorld(60, 0.1f);
     EXPECT_EQ(Raised([] { CallBuiltin(F_GameSave, {V_String("phys.sav")}); }),
               "ERROR: game_save unavailable for rooms using physics");
+    EXPECT_FALSE(LoadSave_SaveFileExists("phys.sav"));
     {
         CatchingScope catching;
         g_ErrorFlag = false;
         CallBuiltin(F_GameSave, {V_String("phys.sav")});
         EXPECT_TRUE(g_ErrorFlag);
     }
-    EXPECT_FALSE(LoadSave_SaveFileExists("phys.sav"));
+    EXPECT_TRUE(LoadSave_SaveFileExists("phys.sav"));
+    EXPECT_TRUE(LoadSave_DeleteFile("phys.sav"));
     delete g_RunRoom->m_physicsWorld;
     g_RunRoom->m_physicsWorld = nullptr;
 

@@ -6,6 +6,7 @@
 #include "gpu/batch.h"
 #include "gpu/gpu_state.h"
 #include "gpu/graphics.h"
+#include "gpu/shader.h"
 #include "gpu/transform.h"
 #include "instance/instance.h"
 #include "instance/object.h"
@@ -70,7 +71,8 @@ static void Room_FillTarget(uint32_t colour)
     GPUState_SetRenderState(RS_CULLMODE, 0);
     const float corners[4][2] = {{-1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}};
     const float uv[4][2] = {{0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}};
-    if (g_Graphics.whiteTexture) {
+    // A game's shader reads texture coordinates; the default colour program needs none.
+    if (g_ShaderSelection.current && g_Graphics.whiteTexture) {
         auto* v = static_cast<BatchVertex*>(
             Graphics_AllocVerts(PR_TRIANGLESTRIP, g_Graphics.whiteTexture, VERTEX_LAYOUT_TEXTURED, 4));
         for (int32_t i = 0; v && i < 4; i++)

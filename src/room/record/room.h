@@ -116,8 +116,8 @@ public:
     void Assign(CRoom* source, bool clearFirst, bool createInstances);
     // room_assign: Assign with the definitions' tiles but no live instances, since a definition never plays.
     void AssignDefinition(CRoom* source);
-    // The saved room state into a save buffer; false (nothing written, the error raised) for a physics room.
-    bool Serialise(IBuffer* buffer);
+    // The saved room state into a save buffer; a physics room raises its error first.
+    void Serialise(IBuffer* buffer);
     // One saved layer record: its settings, then its background, tilemap, sprite and tile elements.
     void SerialiseLayer(CLayer* layer, IBuffer* buffer);
     // Reads a saved room state into a room just made; false at the first short or bad value. The current
