@@ -86,6 +86,7 @@
     X(draw_sprite, "draw_sprite")                                                                      \
     X(draw_sprite_ext, "draw_sprite_ext")                                                              \
     X(draw_text_ext_color, "draw_text_ext_color")                                                      \
+    X(draw_text_transformed, "draw_text_transformed")                                                  \
     X(draw_text_transformed_color, "draw_text_transformed_color")                                      \
     X(instance_create_layer, "instance_create_layer")                                                  \
     X(instance_number, "instance_number")                                                              \

@@ -9,6 +9,8 @@ constexpr double BUY_KEY = 66, SELL_KEY = 82, MB_LEFT = 1, MB_RIGHT = 2;
 constexpr double LOG_STEPS = 120, LOWER_PRICE_RANK = 4, PRICE_STEP = 0.2;
 constexpr double AFFORDABLE_COLOUR = 2606733, SHORT_COLOUR = 255, TOOLTIP_COLOUR = 0;
 constexpr double HUD_FONT = 2, TOOLTIP_SPRITE = 94;
+// The price and the level end this far inside the right edge of the button's sprite.
+constexpr double TEXT_INSET = 4;
 
 bool Held(CInstance* self, CInstance* other, const FunctionRefEntry& check, double input)
 {
@@ -88,6 +90,21 @@ void DrawText(CInstance* self, CInstance* other, double x, double y, const RValu
 {
     GameValue at(x), down(y);
     Game_CallDrop(self, other, g_fn_draw_text, {&at.v, &down.v, text});
+}
+
+// A text that would run past `right` is drawn smaller, from the same corner, so that it ends there.
+void DrawTextWithin(CInstance* self, CInstance* other, double x, double y, const RValue* text, double right)
+{
+    GameValue measured;
+    Game_Call(self, other, measured, g_fn_string_width, {text});
+    double width = RValue_ToReal(&measured.v);
+    if (Game_CompareReal(x + width, right) <= 0) {
+        DrawText(self, other, x, y, text);
+        return;
+    }
+    double scale = (right - x) / width;
+    GameValue at(x), down(y), across(scale), up(scale), angle(0.0);
+    Game_CallDrop(self, other, g_fn_draw_text_transformed, {&at.v, &down.v, text, &across.v, &up.v, &angle.v});
 }
 
 } // namespace
@@ -207,8 +224,10 @@ void AbilityButton_DrawGui(CInstance* self, CInstance* other, const AbilityButto
     } else {
         price = ShownJoin(self, other, s_prices, scratch, "COST: ", cost, " AP");
     }
-    DrawText(self, other, column, y + 40, price);
-    DrawText(self, other, column, y + 10, ShownJoin(self, other, s_levels, scratch, "Lv. ", level, ""));
+    double right = x + Game_CallReal(self, other, g_fn_sprite_get_width, {Game_GetSelfReal(self, g_var_sprite_index)}) -
+                   TEXT_INSET;
+    DrawTextWithin(self, other, column, y + 40, price, right);
+    DrawTextWithin(self, other, column, y + 10, ShownJoin(self, other, s_levels, scratch, "Lv. ", level, ""), right);
 
     if (AbilityButton_MouseOver(self, other)) {
         double anchorX = Game_GetObjectReal(button.object, g_var_x);
