@@ -3,6 +3,8 @@
 
 #include "game/scripts/save_scripts.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr double BUY_KEY = 66, SELL_KEY = 82, MB_LEFT = 1, MB_RIGHT = 2;
@@ -92,12 +94,39 @@ void DrawText(CInstance* self, CInstance* other, double x, double y, const RValu
     Game_CallDrop(self, other, g_fn_draw_text, {&at.v, &down.v, text});
 }
 
-// A text that would run past `right` is drawn smaller, from the same corner, so that it ends there.
-void DrawTextWithin(CInstance* self, CInstance* other, double x, double y, const RValue* text, double right)
+// Widths of the texts the buttons drew lately: measuring lays the text out anew each time, and the
+// buttons draw the same few texts every frame. A text too long to keep is measured each time.
+struct MeasuredText {
+    char text[48];
+    double width;
+};
+MeasuredText s_measured[16];
+int32_t s_nextMeasured;
+
+double MeasuredWidth(CInstance* self, CInstance* other, const RValue* text)
 {
+    const char* shown = RValue_Kind(text) == VALUE_STRING && text->str && text->str->text ? text->str->text : nullptr;
+    if (shown) {
+        for (const MeasuredText& kept : s_measured)
+            if (kept.text[0] && std::strcmp(kept.text, shown) == 0)
+                return kept.width;
+    }
     GameValue measured;
     Game_Call(self, other, measured, g_fn_string_width, {text});
     double width = RValue_ToReal(&measured.v);
+    if (shown && std::strlen(shown) < sizeof s_measured[0].text) {
+        MeasuredText& kept = s_measured[s_nextMeasured];
+        s_nextMeasured = (s_nextMeasured + 1) % 16;
+        std::strcpy(kept.text, shown);
+        kept.width = width;
+    }
+    return width;
+}
+
+// A text that would run past `right` is drawn smaller, from the same corner, so that it ends there.
+void DrawTextWithin(CInstance* self, CInstance* other, double x, double y, const RValue* text, double right)
+{
+    double width = MeasuredWidth(self, other, text);
     if (Game_CompareReal(x + width, right) <= 0) {
         DrawText(self, other, x, y, text);
         return;
