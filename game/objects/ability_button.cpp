@@ -133,7 +133,11 @@ void DrawTextWithin(CInstance* self, CInstance* other, double x, double y, const
     }
     double scale = (right - x) / width;
     GameValue at(x), down(y), across(scale), up(scale), angle(0.0);
+    // Glyphs shrunk without filtering lose whole rows and columns (a T loses its bar).
+    double filtered = Game_CallReal(self, other, g_fn_gpu_get_texfilter);
+    Game_CallReal(self, other, g_fn_gpu_set_texfilter, {1});
     Game_CallDrop(self, other, g_fn_draw_text_transformed, {&at.v, &down.v, text, &across.v, &up.v, &angle.v});
+    Game_CallReal(self, other, g_fn_gpu_set_texfilter, {filtered});
 }
 
 } // namespace

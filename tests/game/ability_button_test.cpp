@@ -834,6 +834,36 @@ protected:
     }
 };
 
+// A text drawn smaller is drawn with the texture filter on, so its glyphs keep their strokes (unfiltered,
+// a shrunk T loses its bar), and the filter is left as the frame had it; a price that fits is drawn
+// without touching the filter.
+TEST_F(ButtonPixels, AShrunkTextIsFilteredAndTheFilterIsLeftAsFound)
+{
+    for (const char* name : {"gpu_set_texfilter", "draw_text_transformed"})
+        GameHarness::WrapBuiltin(name);
+    for (bool before : {false, true}) {
+        SCOPED_TRACE(before ? "filter on" : "filter off");
+        CallWith("gpu_set_texfilter", {Real(before ? 1 : 0)});
+        GameHarness::Calls().clear();
+        Input(MouseAt(100, 700));
+        std::vector<std::string> log = Log();
+        // Autofire's and the turrets' prices fit; the five others' are shrunk.
+        int shrunk = 0;
+        for (size_t i = 0; i < log.size(); i++) {
+            if (log[i].rfind("draw_text_transformed", 0) != 0)
+                continue;
+            shrunk++;
+            ASSERT_GE(i, 1u);
+            ASSERT_LT(i + 1, log.size());
+            EXPECT_EQ(log[i - 1], "gpu_set_texfilter(1)") << log[i];
+            EXPECT_EQ(log[i + 1], before ? "gpu_set_texfilter(1)" : "gpu_set_texfilter(0)") << log[i];
+        }
+        EXPECT_EQ(shrunk, 5);
+        EXPECT_EQ(log.size(), 3u * shrunk) << "the filter is touched for shrunk texts only";
+        EXPECT_EQ(CallWith("gpu_get_texfilter", {}), before ? "1" : "0");
+    }
+}
+
 TEST_F(ButtonPixels, TheLabelIsGreenWhileAffordableAndRedWhenShort)
 {
     // "AUTOFIRE" at (820, 257), one line of the HUD font; the alignment another drawer left in force
