@@ -87,6 +87,9 @@
     X(draw_sprite, "draw_sprite")                                                                      \
     X(draw_sprite_ext, "draw_sprite_ext")                                                              \
     X(draw_text_ext_color, "draw_text_ext_color")                                                      \
+    X(draw_text_transformed, "draw_text_transformed")                                                  \
+    X(gpu_get_texfilter, "gpu_get_texfilter")                                                          \
+    X(gpu_set_texfilter, "gpu_set_texfilter")                                                          \
     X(draw_text_transformed_color, "draw_text_transformed_color")                                      \
     X(instance_create_layer, "instance_create_layer")                                                  \
     X(instance_number, "instance_number")                                                              \

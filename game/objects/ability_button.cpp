@@ -3,12 +3,16 @@
 
 #include "game/scripts/save_scripts.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr double BUY_KEY = 66, SELL_KEY = 82, MB_LEFT = 1, MB_RIGHT = 2;
 constexpr double LOG_STEPS = 120, LOWER_PRICE_RANK = 4, PRICE_STEP = 0.2;
 constexpr double AFFORDABLE_COLOUR = 2606733, SHORT_COLOUR = 255, TOOLTIP_COLOUR = 0;
 constexpr double HUD_FONT = 2, TOOLTIP_SPRITE = 94;
+// The price and the level end this far inside the right edge of the button's sprite.
+constexpr double TEXT_INSET = 4;
 
 bool Held(CInstance* self, CInstance* other, const FunctionRefEntry& check, double input)
 {
@@ -88,6 +92,52 @@ void DrawText(CInstance* self, CInstance* other, double x, double y, const RValu
 {
     GameValue at(x), down(y);
     Game_CallDrop(self, other, g_fn_draw_text, {&at.v, &down.v, text});
+}
+
+// Widths of the texts the buttons drew lately: measuring lays the text out anew each time, and the
+// buttons draw the same few texts every frame. A text too long to keep is measured each time.
+struct MeasuredText {
+    char text[48];
+    double width;
+};
+MeasuredText s_measured[16];
+int32_t s_nextMeasured;
+
+double MeasuredWidth(CInstance* self, CInstance* other, const RValue* text)
+{
+    const char* shown = RValue_Kind(text) == VALUE_STRING && text->str && text->str->text ? text->str->text : nullptr;
+    if (shown) {
+        for (const MeasuredText& kept : s_measured)
+            if (kept.text[0] && std::strcmp(kept.text, shown) == 0)
+                return kept.width;
+    }
+    GameValue measured;
+    Game_Call(self, other, measured, g_fn_string_width, {text});
+    double width = RValue_ToReal(&measured.v);
+    if (shown && std::strlen(shown) < sizeof s_measured[0].text) {
+        MeasuredText& kept = s_measured[s_nextMeasured];
+        s_nextMeasured = (s_nextMeasured + 1) % 16;
+        std::strcpy(kept.text, shown);
+        kept.width = width;
+    }
+    return width;
+}
+
+// A text that would run past `right` is drawn smaller, from the same corner, so that it ends there.
+void DrawTextWithin(CInstance* self, CInstance* other, double x, double y, const RValue* text, double right)
+{
+    double width = MeasuredWidth(self, other, text);
+    if (Game_CompareReal(x + width, right) <= 0) {
+        DrawText(self, other, x, y, text);
+        return;
+    }
+    double scale = (right - x) / width;
+    GameValue at(x), down(y), across(scale), up(scale), angle(0.0);
+    // Glyphs shrunk without filtering lose whole rows and columns (a T loses its bar).
+    double filtered = Game_CallReal(self, other, g_fn_gpu_get_texfilter);
+    Game_CallReal(self, other, g_fn_gpu_set_texfilter, {1});
+    Game_CallDrop(self, other, g_fn_draw_text_transformed, {&at.v, &down.v, text, &across.v, &up.v, &angle.v});
+    Game_CallReal(self, other, g_fn_gpu_set_texfilter, {filtered});
 }
 
 } // namespace
@@ -207,8 +257,10 @@ void AbilityButton_DrawGui(CInstance* self, CInstance* other, const AbilityButto
     } else {
         price = ShownJoin(self, other, s_prices, scratch, "COST: ", cost, " AP");
     }
-    DrawText(self, other, column, y + 40, price);
-    DrawText(self, other, column, y + 10, ShownJoin(self, other, s_levels, scratch, "Lv. ", level, ""));
+    double right = x + Game_CallReal(self, other, g_fn_sprite_get_width, {Game_GetSelfReal(self, g_var_sprite_index)}) -
+                   TEXT_INSET;
+    DrawTextWithin(self, other, column, y + 40, price, right);
+    DrawTextWithin(self, other, column, y + 10, ShownJoin(self, other, s_levels, scratch, "Lv. ", level, ""), right);
 
     if (AbilityButton_MouseOver(self, other)) {
         double anchorX = Game_GetObjectReal(button.object, g_var_x);

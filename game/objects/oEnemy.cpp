@@ -119,8 +119,8 @@ GAME_FUNCTION(qsl_Object_oEnemy_Step_0)
     double ascension = Game_CallReal(self, other, g_fn_round, {1 + Game_GetObjectReal(OBJECT_oGame, g_var_ascend_lvl) / 100});
     double gain = Game_CallReal(self, other, g_fn_round, {levelFactor + rankBonus}) * ascension;
     Game_SetObjectReal(OBJECT_oGame, g_var_p_xp, Game_GetObjectReal(OBJECT_oGame, g_var_p_xp) + gain);
-    // The number shown is the amount added, ascension included.
-    Game_SetGlobalReal(g_var_lastxp, gain);
+    // The number shown leaves out the ascension factor and the rounding.
+    Game_SetGlobalReal(g_var_lastxp, levelFactor + rankBonus);
     Game_CallReal(self, other, g_fn_event_user, {1});
     double depth = Game_GetObjectReal(OBJECT_oEnemy, g_var_depth);
     Game_CallReal(self, other, g_fn_instance_create_depth,

@@ -550,15 +550,36 @@ protected:
     void SetUp() override
     {
         AbilityButtons::SetUp();
-        for (const char* name : {"draw_set_font", "draw_set_colour", "draw_text", "draw_sprite"})
+        for (const char* name : {"draw_set_font", "draw_set_colour", "draw_text", "draw_text_transformed", "draw_sprite"})
             GameHarness::WrapBuiltin(name);
     }
+    // The calls of one Draw GUI. A text drawn smaller reads as drawn at its place, its scale kept aside:
+    // the look of a text and its fit are checked apart.
     std::vector<std::string> DrawGui(int member)
     {
         GameHarness::Calls().clear();
+        m_scales.clear();
         PerformEvent_Instance(Button(member), Button(member), EVENT_DRAW, DRAW_GUI);
+        for (GameHarnessCall& call : GameHarness::Calls()) {
+            if (call.name != "draw_text_transformed")
+                continue;
+            EXPECT_EQ(call.arguments.size(), 6u);
+            EXPECT_EQ(call.arguments[3], call.arguments[4]) << "a text keeps its shape";
+            EXPECT_EQ(call.arguments[5], "0") << "a text stays level";
+            m_scales[call.arguments[2].substr(1, call.arguments[2].size() - 2)] = std::stod(call.arguments[3]);
+            call.name = "draw_text";
+            call.arguments.resize(3);
+        }
         return Log();
     }
+    // The scale the last Draw GUI drew a text at, 1 for full size.
+    double ScaleOf(const std::string& text) { return m_scales.count(text) ? m_scales[text] : 1; }
+    double WidthOf(const std::string& text)
+    {
+        CallWith("draw_set_font", {Real(2)});
+        return std::stod(CallWith("string_width", {Text(text.c_str())}));
+    }
+    std::map<std::string, double> m_scales;
     static std::string TextAt(double x, double y, const std::string& text)
     {
         return "draw_text(" + Number(x) + ", " + Number(y) + ", \"" + text + "\")";
@@ -643,6 +664,8 @@ TEST_F(ButtonDrawing, PricesFromOneThousandShowInThousands)
     const Case cases[] = {
         {999, "COST: 999 AP", 180}, {1000, "COST: 1K AP", 172},   {1020, "COST: 1.02K AP", 172},
         {1500, "COST: 1.50K AP", 172}, {1002, "COST: 1.00K AP", 172}, {1234, "COST: 1.23K AP", 172},
+        {2, "COST: 2 AP", 180},         {10000, "COST: 10K AP", 172}, {12340, "COST: 12.34K AP", 172},
+        {123400, "COST: 123.40K AP", 172}, {1e6, "COST: 1000K AP", 172},
     };
     double x = BUTTON_X, y = FIRST_BUTTON_Y + BUTTON_SPACING * SUPPORT_STRIKE;
     for (const Case& c : cases) {
@@ -652,42 +675,63 @@ TEST_F(ButtonDrawing, PricesFromOneThousandShowInThousands)
         ASSERT_EQ(log.size(), 6u);
         EXPECT_EQ(log[3], TextAt(x + c.column, y + 40, c.shown));
         EXPECT_EQ(log[4], TextAt(x + c.column, y + 10, "Lv. 0"));
+        // Full size while it fits the button, else just small enough to end 4 px inside its edge.
+        double width = WidthOf(c.shown), room = 256 - 4 - c.column;
+        if (width <= room)
+            EXPECT_EQ(ScaleOf(c.shown), 1) << width << " px";
+        else
+            EXPECT_NEAR(ScaleOf(c.shown) * width, room, 1e-9);
+        EXPECT_EQ(ScaleOf("Lv. 0"), 1);
     }
 }
 
-// Every text a button draws fits its place in the font the game ships, measured as the runtime measures
-// it: a name line within x + 80 ... x + 172, the price and the level before the screen's x 1016 (x + 276
-// for the buttons' column at 740), a tooltip line inside the panel, whose right edge is x + 8. The prices
-// run through every plain one and the thousands form to 9.99K (from 9995 on it reads 10.00K): a price
-// grows by a fifth of its base per level, and 10K on the dearest button is 495 levels, some two million
-// AP of purchases.
-TEST_F(ButtonDrawing, EveryTextFitsItsPlaceInTheShippedFont)
+// Every text a button draws lies inside the rectangle its sprite draws, measured in the font the game
+// ships as the runtime measures it, scaled as it is drawn. The rectangle's edge is drawn 1 px inside the
+// sprite with a 2 px line, so a text ends by x + width - 2; a bar runs along the bottom from 6 px above
+// it, and every text ends above the bar. A name line stays left of the price column (x + 172); a
+// tooltip line stays inside the panel, whose right edge is x + 8. The prices run through every plain
+// one and the thousands form past 10.00K (9995 on), then on to prices no run will see: there is no
+// level cap, and AP has no ceiling.
+TEST_F(ButtonDrawing, EveryTextFitsItsButtonInTheShippedFont)
 {
-    std::map<std::string, double> widths;
+    std::map<std::string, std::pair<double, double>> sizes;
     auto checkDrawn = [&](int member, const std::string& when) {
-        double x = Get(Button(member), "x");
-        DrawGui(member);
+        CInstance* button = Button(member);
+        double x = Get(button, "x"), y = Get(button, "y");
+        std::vector<RValue> sprite = {Real(Get(button, "sprite_index"))};
+        double right = x + std::stod(CallWith("sprite_get_width", sprite)) - 2;
+        double bar = y + std::stod(CallWith("sprite_get_height", sprite)) - 6;
+        GameHarness::Calls().clear();
+        PerformEvent_Instance(button, button, EVENT_DRAW, DRAW_GUI);
+        int texts = 0;
         for (const GameHarnessCall& call : GameHarness::Calls()) {
-            if (call.name != "draw_text")
+            bool scaled = call.name == "draw_text_transformed";
+            if (call.name != "draw_text" && !scaled)
                 continue;
-            ASSERT_EQ(call.arguments.size(), 3u);
+            texts++;
+            ASSERT_EQ(call.arguments.size(), scaled ? 6u : 3u);
             std::string text = call.arguments[2].substr(1, call.arguments[2].size() - 2);
-            double at = std::stod(call.arguments[0]) - x, limit = 0;
-            if (at == 80)
-                limit = 172;
-            else if (at == 172 || at == 180)
-                limit = 1016 - BUTTON_X;
-            else if (at == -216)
-                limit = 8;
-            else
-                FAIL() << "a text at x + " << at << ": " << text;
-            if (!widths.count(text)) {
+            double atX = std::stod(call.arguments[0]), atY = std::stod(call.arguments[1]);
+            double xscale = scaled ? std::stod(call.arguments[3]) : 1, yscale = scaled ? std::stod(call.arguments[4]) : 1;
+            if (!sizes.count(text)) {
                 CallWith("draw_set_font", {Real(2)});
-                widths[text] = std::stod(CallWith("string_width", {Text(text.c_str())}));
+                sizes[text] = {std::stod(CallWith("string_width", {Text(text.c_str())})),
+                               std::stod(CallWith("string_height", {Text(text.c_str())}))};
             }
-            EXPECT_LE(at + widths[text], limit) << kMembers[member].level << " " << when << ": \"" << text << "\" is "
-                                                << widths[text] << " px wide at x + " << at;
+            double width = sizes[text].first * xscale, height = sizes[text].second * yscale;
+            std::string what = kMembers[member].level + (" " + when) + ": \"" + text + "\" at (x + " +
+                               Number(atX - x) + ", y + " + Number(atY - y) + "), " + Number(width) + " x " +
+                               Number(height) + " px";
+            if (atX - x == -216) {
+                EXPECT_LE(atX + width, x + 8) << what;
+                continue;
+            }
+            EXPECT_GE(atX, x + 2) << what;
+            EXPECT_GE(atY, y + 2) << what;
+            EXPECT_LE(atX + width, atX - x == 80 ? x + 172 : right) << what;
+            EXPECT_LE(atY + height, bar) << what;
         }
+        EXPECT_GE(texts, 3) << kMembers[member].level << " " << when << ": the name, the price and the level";
     };
     for (int m = 0; m < 8; m++) {
         for (double level : {0.0, 1.0}) {
@@ -704,14 +748,18 @@ TEST_F(ButtonDrawing, EveryTextFitsItsPlaceInTheShippedFont)
     }
     Set(m_gameState, "ap", 0);
     Input(Nothing());
-    for (int price = 0; price < 9995; price++) {
+    std::vector<double> prices;
+    for (int price = 0; price <= 12000; price++)
+        prices.push_back(price);
+    for (double far : {99994.0, 99995.0, 123456.0, 999995.0, 1e7, 123456789.0, 1e12, 1e15})
+        prices.push_back(far);
+    for (double price : prices) {
         Set(Button(SUPPORT_STRIKE), "total_cost", price);
         Set(m_gameState, "support_strike", price);
-        checkDrawn(SUPPORT_STRIKE, "at price " + std::to_string(price));
+        checkDrawn(SUPPORT_STRIKE, "at price " + Number(price));
         if (HasFailure())
             return;
     }
-    EXPECT_GT(widths.size(), 9995u) << "every price and level was drawn";
 }
 
 TEST_F(ButtonDrawing, NothingIsDrawnWithoutTheHudWhileTheButtonsStillWork)
@@ -785,6 +833,36 @@ protected:
         return GameHarness::WindowPixels(left, top, width, height);
     }
 };
+
+// A text drawn smaller is drawn with the texture filter on, so its glyphs keep their strokes (unfiltered,
+// a shrunk T loses its bar), and the filter is left as the frame had it; a price that fits is drawn
+// without touching the filter.
+TEST_F(ButtonPixels, AShrunkTextIsFilteredAndTheFilterIsLeftAsFound)
+{
+    for (const char* name : {"gpu_set_texfilter", "draw_text_transformed"})
+        GameHarness::WrapBuiltin(name);
+    for (bool before : {false, true}) {
+        SCOPED_TRACE(before ? "filter on" : "filter off");
+        CallWith("gpu_set_texfilter", {Real(before ? 1 : 0)});
+        GameHarness::Calls().clear();
+        Input(MouseAt(100, 700));
+        std::vector<std::string> log = Log();
+        // Autofire's and the turrets' prices fit; the five others' are shrunk.
+        int shrunk = 0;
+        for (size_t i = 0; i < log.size(); i++) {
+            if (log[i].rfind("draw_text_transformed", 0) != 0)
+                continue;
+            shrunk++;
+            ASSERT_GE(i, 1u);
+            ASSERT_LT(i + 1, log.size());
+            EXPECT_EQ(log[i - 1], "gpu_set_texfilter(1)") << log[i];
+            EXPECT_EQ(log[i + 1], before ? "gpu_set_texfilter(1)" : "gpu_set_texfilter(0)") << log[i];
+        }
+        EXPECT_EQ(shrunk, 5);
+        EXPECT_EQ(log.size(), 3u * shrunk) << "the filter is touched for shrunk texts only";
+        EXPECT_EQ(CallWith("gpu_get_texfilter", {}), before ? "1" : "0");
+    }
+}
 
 TEST_F(ButtonPixels, TheLabelIsGreenWhileAffordableAndRedWhenShort)
 {

@@ -195,12 +195,14 @@ TEST_F(Enemy, ALevelBelowOneOrNotANumberCountsAsOne)
 
 TEST_F(Enemy, ADefeatPaysExperienceOnceAndLeavesAnExplosion)
 {
+    // The pop-up's number is the defeat's experience before the ascension factor and unrounded.
     struct Case {
-        double lvl, aRank, ascend, paid;
+        double lvl, aRank, ascend, paid, shown;
     };
     const Case cases[] = {
-        {10, 5, 0, 121}, {10, 5, 49, 121}, {10, 5, 50, 242}, {10, 5, 150, 242}, {10, 5, 151, 363},
-        {5, 1, 0, 31},   {4, 1, 0, 20},    {1, 0, 0, 2},     {1, 0, 150, 4},
+        {10, 5, 0, 121, 121},  {10, 5, 49, 121, 121}, {10, 5, 50, 242, 121}, {10, 5, 150, 242, 121},
+        {10, 5, 151, 363, 121}, {5, 1, 0, 31, 31},     {4, 1, 0, 20, 20},     {1, 0, 0, 2, 2},
+        {1, 0, 150, 4, 2},     {2.5, 0, 0, 8, 7.5},   {2.5, 0, 50, 16, 7.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "lvl " << c.lvl << " a_rank " << c.aRank << " ascend " << c.ascend);
@@ -212,7 +214,7 @@ TEST_F(Enemy, ADefeatPaysExperienceOnceAndLeavesAnExplosion)
         Set(enemy, "lvl", c.lvl);
         m_game.Step();
         EXPECT_EQ(Get(m_gameState, "p_xp"), 1000 + c.paid);
-        EXPECT_EQ(m_game.GlobalReal("lastxp"), c.paid) << "the number shows the amount added";
+        EXPECT_EQ(m_game.GlobalReal("lastxp"), c.shown);
         EXPECT_EQ(Get(m_gameState, "enemies_defeated"), 8);
         EXPECT_EQ(GameHarness::InstanceCountOf(OBJ_ENEMY), 0);
         ASSERT_EQ(GameHarness::InstanceCountOf(OBJ_EXPLOSION), 1);
