@@ -86,7 +86,9 @@ int main(int argc, char** argv)
     ok = ok && Write(iniDir + "/real_save", text.data(), text.size());
 
     IBuffer room(1024, BUFFER_GROW, 1);
-    ok = ok && g_RunRoom && g_RunRoom->Serialise(&room) && WriteBuffer(roomDir + "/real_play_room", &room);
+    if (g_RunRoom)
+        g_RunRoom->Serialise(&room);
+    ok = ok && g_RunRoom && WriteBuffer(roomDir + "/real_play_room", &room);
     IBuffer cameras(256, BUFFER_GROW, 1);
     CameraManager_Write(&cameras);
     ok = ok && WriteBuffer(cameraDir + "/real_play_cameras", &cameras);

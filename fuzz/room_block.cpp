@@ -22,8 +22,7 @@ static void Room_FuzzOne(const uint8_t* data, size_t size, bool current)
         g_RunRoom = room;
     if (room->Deserialise(&input, current)) {
         IBuffer again(64, BUFFER_GROW, 1);
-        if (!room->Serialise(&again))
-            abort();
+        room->Serialise(&again);
         again.Seek(BUFFER_SEEK_START, 0);
         auto* copy = new CRoom();
         if (!copy->Deserialise(&again, false) || copy->m_active.count != room->m_active.count

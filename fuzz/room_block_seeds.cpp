@@ -14,8 +14,7 @@
 static bool Save(CRoom* room, const std::string& path)
 {
     IBuffer buffer(64, BUFFER_GROW, 1);
-    if (!room->Serialise(&buffer))
-        return false;
+    room->Serialise(&buffer);
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         return false;

@@ -568,6 +568,9 @@ protected:
         RunnerLoadGame();
         Runner_ReadHeader(g_GameFileData, g_GameFileSize);
         bool loaded = LoadGameData(g_GameFileData, g_GameFileSize);
+        // The load freed the rooms and left none current; the case plays in the fixture's room, as a
+        // room start would make current.
+        g_RunRoom = &m_room;
         // The load starts the gamepads too: on scripted devices, and with sprites of its own.
         GameData_NewFormat = true;
         MakeSprite();
