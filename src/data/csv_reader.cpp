@@ -35,7 +35,7 @@ static int32_t Csv_ParseRow(const char* text, CDS_Grid* grid, int32_t row)
         } else if (c == ',' && !inQuotes) {
             field[n] = 0;
             if (grid)
-                DsGrid_SetCellText(grid, column, row, field);
+                Support_GridSetCellText(grid, column, row, field);
             column++;
             n = 0;
             afterSeparator = true;
@@ -48,7 +48,7 @@ static int32_t Csv_ParseRow(const char* text, CDS_Grid* grid, int32_t row)
     }
     field[n] = 0;
     if (grid)
-        DsGrid_SetCellText(grid, column, row, field);
+        Support_GridSetCellText(grid, column, row, field);
     MemoryManager::Free(field);
     return column + 1;
 }

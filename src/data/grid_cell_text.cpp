@@ -5,7 +5,7 @@
 #include "core/string_record.h"
 #include "data/ds_grid.h"
 
-void DsGrid_SetCellText(CDS_Grid* grid, int32_t column, int32_t row, const char* text)
+void Support_GridSetCellText(CDS_Grid* grid, int32_t column, int32_t row, const char* text)
 {
     if (grid == nullptr || text == nullptr || column < 0 || row < 0 || !grid->InBounds(column, row))
         return;

@@ -73,7 +73,7 @@ void DisplaySetAll(RValue& r, CInstance*, CInstance*, int, RValue* a)
 void DisplayResetWindow(RValue&, CInstance*, CInstance*, int argc, RValue* a)
 {
     if (argc >= 2)
-        Window_SetVSync(ZyGetBool(a, 1));
+        Graphics_SetVSync(ZyGetBool(a, 1));
     g_GraphicsResetPending = true;
 }
 

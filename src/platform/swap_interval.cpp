@@ -77,6 +77,11 @@ void Window_SetSwapInterval(bool sync)
 
 void Window_SetVSync(bool on)
 {
-    g_Graphics.vsync = on;
     Window_SetSwapInterval(on);
+}
+
+void Graphics_SetVSync(bool on)
+{
+    g_Graphics.vsync = on;
+    Window_SetVSync(on);
 }

@@ -29,8 +29,11 @@ int32_t Window_GetVisibleRects();
 // The surfaces freed, then with a window the waiting resize adopted, the screen cleared and the drawing
 // state applied again; false without a window.
 bool Graphics_ResetDisplay();
-// Stores the switch and asks the window for the matching swap interval.
+// Asks the window for the matching swap interval.
 void Window_SetVSync(bool on);
+// The graphics back end's vertical synchronisation switch: stores it and passes it to the window's swap
+// control. It lives beside that control, since the back end stands below the window layer.
+void Graphics_SetVSync(bool on);
 // Cursor kinds 0..-22 (cr_default .. cr_size_all); -1, and every kind while the options hide the
 // cursor, is the blank cursor. Kinds outside the range are ignored and not stored.
 void Window_SetCursor(int32_t kind);

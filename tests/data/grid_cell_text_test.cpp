@@ -1,4 +1,4 @@
-// DsGrid_SetCellText: one grid cell set from text, and the requests it ignores.
+// Support_GridSetCellText: one grid cell set from text, and the requests it ignores.
 #include "data/grid_cell_text.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +11,9 @@ namespace {
 TEST(GridCellText, StoresANewStringAndIgnoresCellsOutsideTheGrid)
 {
     CDS_Grid grid(3, 2);
-    DsGrid_SetCellText(&grid, 2, 1, "last");
-    DsGrid_SetCellText(&grid, 0, 0, "first");
-    DsGrid_SetCellText(&grid, 0, 0, "again");  // the old string is released, not leaked
+    Support_GridSetCellText(&grid, 2, 1, "last");
+    Support_GridSetCellText(&grid, 0, 0, "first");
+    Support_GridSetCellText(&grid, 0, 0, "again");  // the old string is released, not leaked
     ASSERT_EQ(RValue_Kind(grid.Cell(2, 1)), VALUE_STRING);
     EXPECT_STREQ(grid.Cell(2, 1)->str->text, "last");
     EXPECT_EQ(grid.Cell(2, 1)->str->count, 1);  // the local value was released
@@ -28,7 +28,7 @@ TEST(GridCellText, StoresANewStringAndIgnoresCellsOutsideTheGrid)
         {&grid, 1, 1, nullptr}, {nullptr, 1, 1, "x"},
     };
     for (const auto& c : ignored)
-        DsGrid_SetCellText(c.grid, c.column, c.row, c.text);
+        Support_GridSetCellText(c.grid, c.column, c.row, c.text);
     for (int32_t y = 0; y < 2; y++)
         for (int32_t x = 0; x < 3; x++)
             if (!(x == 0 && y == 0) && !(x == 2 && y == 1)) {
@@ -36,7 +36,7 @@ TEST(GridCellText, StoresANewStringAndIgnoresCellsOutsideTheGrid)
             }
 
     CDS_Grid empty(0, 0);
-    DsGrid_SetCellText(&empty, 0, 0, "x");
+    Support_GridSetCellText(&empty, 0, 0, "x");
     EXPECT_EQ(empty.m_cells, nullptr);
 }
 

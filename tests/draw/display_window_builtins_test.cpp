@@ -103,7 +103,7 @@ TEST_F(DisplayWindowBuiltinsTest, DisplayChangesAnswerOneAndFreeEverySurface)
 
 TEST_F(DisplayWindowBuiltinsTest, DisplayResetReadsOnlyTheArgumentsGiven)
 {
-    Window_SetVSync(true);
+    Graphics_SetVSync(true);
     g_GraphicsResetPending = false;
     Call("display_reset", {V_Real(0)});
     EXPECT_TRUE(g_Graphics.vsync) << "without its second argument the synchronisation stays";
