@@ -7,7 +7,6 @@ GAME_FUNCTION(qsl_Script_increment_stat);
 
 namespace {
 
-
 void CloseShop()
 {
     Game_SetObjectReal(OBJECT_oShop, g_var_pause, 0);
@@ -95,9 +94,6 @@ void Bookkeeping(CInstance* self, CInstance* other, int32_t row)
         Shop_SetGame(g_var_total_sp_spent, Shop_Game(g_var_total_sp_spent) + cost);
     }
     if (row >= SHOP_ROW_FIRST_BOOK && row <= SHOP_ROW_MANUAL)
-        return;
-    // The message log takes a post only while it exists.
-    if (!Game_InstanceExists(self, other, OBJECT_Console))
         return;
     GameValue label, start("Bought "), end("."), joined, line;
     Shop_LabelText(self, other, row, label);

@@ -2,6 +2,7 @@
 // price and the log line, and every row's effect on the progress, the phone, the stats and the story.
 #ifdef VANTREL_BUILT_GAME_ASSETS
 #include "shop_fixture.h"
+#include "support/script_values.h"
 
 namespace {
 
@@ -73,6 +74,27 @@ TEST_F(ShopPurchase, ABuyableRowIsBoughtAtItsPrice)
             EXPECT_EQ(LogCount(), logs);
         }
     }
+}
+
+// The "Bought" line goes to the message log as every post does: with no Console to take it the
+// purchase meets the runner's error for the missing instance, after its effect and its price.
+TEST_F(ShopPurchase, ALoggedPurchaseNeedsTheMessageLog)
+{
+    Progress({{"sp", 50}});
+    OpenAt(0);
+    ASSERT_EQ(Get(m_shop, "item_can_be_bought"), 1);
+    DestroyEvery(OBJ_CONSOLE);
+    // The release is taken up by a step that leaves the shop closed, and then the open shop's own
+    // step runs alone, so no later event clears the error it records.
+    Set(m_shop, "pause", 2);
+    Input(Release({KEY_ENTER}));
+    ASSERT_EQ(GameHarness::InstanceCountOf(OBJ_CONSOLE), 0);
+    Set(m_shop, "pause", 1);
+    CatchingScope catching;
+    PerformEvent_Instance(m_shop, m_shop, EVENT_STEP, 0);
+    EXPECT_TRUE(g_ErrorFlag) << "the post found no Console";
+    EXPECT_EQ(Get(m_gameState, "auto_fire_rof"), 1);
+    EXPECT_EQ(Get(m_gameState, "sp"), 47);
 }
 
 // A row that cannot be bought plays the refusal and changes nothing; the exit row closes.
