@@ -175,8 +175,15 @@ TEST_F(Progress, RankUpsPostPlayGrantAtFourAndFinishAndSaveFromTen)
     EXPECT_EQ(Read("qor_save.sav"), seeded) << "and saves nothing";
 
     SetVar("vure_rank", 9);
+    SetGlobal("steam_api", 1);
     Call("vure_rank_up");
     EXPECT_EQ(Var("finish"), 1);
+    // The first check runs before the finished flag is set; the second one unlocks the ending's achievement.
+    EXPECT_EQ(Sets(), (std::vector<std::string>{"achievement7", "achievement8", "achievement9", "achievement10",
+                                                "achievement11", "achievement12", "achievement13", "achievement14",
+                                                "achievement15", "achievement16"}));
+    EXPECT_EQ(s_steam.calls.back(), "set:achievement16");
+    SetGlobal("steam_api", 0);
     std::string save = Read("qor_save.sav");
     EXPECT_NE(save.find("Vure Rank=\"10.000000\""), std::string::npos);
     EXPECT_NE(save.find("Finished=\"1.000000\""), std::string::npos);
@@ -221,6 +228,12 @@ TEST_F(Progress, AchievementsUnlockInOrderAndAreFlaggedOnlyWhenTaken)
     s_steam.calls.clear();
     Call("check_achievement");
     EXPECT_TRUE(s_steam.calls.empty()) << "flagged rows ask nothing";
+
+    // Undefined progress qualifies for nothing, the right turret read behind an undefined left one too.
+    for (const char* name : {"autofire", "turret_l", "turret_r", "support_strike", "finish", "p_lvl", "faux_real"})
+        SetVar(Game(), name, Undefined());
+    Call("check_achievement");
+    EXPECT_TRUE(s_steam.calls.empty());
 
     struct Case {
         const char* variable;
