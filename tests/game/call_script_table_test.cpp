@@ -53,6 +53,7 @@ struct Row {
     std::vector<std::pair<const char*, double>> after; // progress that moves; the rest keeps its value
     bool again = true;              // asked again from a later page, it shows the same
     std::set<double> partDrawn;     // dialogue_part afterwards is one of these, when given
+    bool everyFace = false;         // each value of emotionSet shows on some page
 };
 
 using Values = std::vector<std::pair<const char*, double>>;
@@ -250,6 +251,7 @@ std::vector<Row> ChatRows()
         row.choices = chat.choices;
         row.again = false;
         row.partDrawn = chat.drawn;
+        row.everyFace = true;
         rows.push_back(row);
     }
     // Counters outside the cases, and ranks outside the table.
@@ -349,6 +351,12 @@ protected:
             else
                 EXPECT_TRUE(row.emotionSet.count(emotion)) << emotion;
             EXPECT_EQ(BoxElement("emotes", p), "-1");
+        }
+        if (row.everyFace) {
+            std::set<double> shown;
+            for (int p = 0; p < row.pages; p++)
+                shown.insert(std::atof(BoxElement("emotion", p).c_str()));
+            EXPECT_EQ(shown, row.emotionSet) << "the faces the conversation uses";
         }
         for (int p = 0; p < row.pages; p++) {
             SCOPED_TRACE("page " + std::to_string(p));
@@ -586,6 +594,24 @@ TEST_F(CallScriptTable, EveryRowOpensItsConversationTwiceAlikeAndMovesItsProgres
             expected[name] = Number(2 * value - std::atof(start[name].c_str()));
         EXPECT_EQ(Snapshot(), expected);
     }
+}
+
+// The rank statuses together show exactly their set of faces: each face of the set on some page.
+TEST_F(CallScriptTable, TheRankStatusesTogetherUseEachOfTheirFaces)
+{
+    std::set<double> shown;
+    for (const Row& row : Rows()) {
+        if (std::string(row.id) != "rnk" || row.pages == 0)
+            continue;
+        SCOPED_TRACE(row.label);
+        DestroyEvery(OBJ_TEXTBOX);
+        ResetProgress(row);
+        Request(row.id);
+        ASSERT_EQ(Boxes(), 1);
+        for (int p = 0; p < row.pages; p++)
+            shown.insert(std::atof(BoxElement("emotion", p).c_str()));
+    }
+    EXPECT_EQ(shown, kStatusFaces);
 }
 
 } // namespace
