@@ -54,6 +54,7 @@ struct Row {
     bool again = true;              // asked again from a later page, it shows the same
     std::set<double> partDrawn;     // dialogue_part afterwards is one of these, when given
     bool everyFace = false;         // each value of emotionSet shows on some page
+    const char* nextLine = nullptr; // the next_line array as passed, when given
 };
 
 using Values = std::vector<std::pair<const char*, double>>;
@@ -147,6 +148,23 @@ struct ChatRow {
     double next;
     std::set<double> drawn = {};
     std::vector<std::pair<const char*, double>> state = {};
+};
+
+// The next_line arrays the chats with choice pages pass, page by page: per plain page where it leads
+// (0 on, -1 the end), per choice page its options' targets.
+struct PassedNextLine {
+    int rank;
+    double part;
+    const char* array;
+};
+const PassedNextLine kPassedNextLines[] = {
+    {1, 0, "[0, [2, 4], 0, -1, 0, -1]"},
+    {1, 2, "[0, 0, [3, 4, 5], -1, -1, -1]"},
+    {1, 5, "[0, [2], 0, 0, [5], 0]"},
+    {3, 1, "[0, [2, 5, 9], 0, [4, 4], -1, 0, 0, 0, -1, 0, 0, [12], 0, 0, [15], 0]"},
+    {3, 2, "[0, 0, [3], 0]"},
+    {3, 3, "[0, [2], 0, 0]"},
+    {3, 4, "[0, [2], 0, 0, 0]"},
 };
 
 std::vector<Row> ChatRows()
@@ -252,6 +270,9 @@ std::vector<Row> ChatRows()
         row.again = false;
         row.partDrawn = chat.drawn;
         row.everyFace = true;
+        for (const PassedNextLine& passed : kPassedNextLines)
+            if (passed.rank == chat.rank && passed.part == chat.part)
+                row.nextLine = passed.array;
         rows.push_back(row);
     }
     // Counters outside the cases, and ranks outside the table.
@@ -405,6 +426,8 @@ protected:
             else
                 EXPECT_EQ(call.lengths[a], a == 8 ? row.emotionsPassed : row.pages);
         }
+        if (row.nextLine)
+            EXPECT_EQ(call.arguments[5], row.nextLine);
     }
 
     // The form every opened conversation keeps.
