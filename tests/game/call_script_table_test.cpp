@@ -35,6 +35,7 @@ struct PageScript {
     int page;
     int option; // -1 on a plain page
     const char* script;
+    const char* arguments = ""; // after the script's reference, as passed: ", 20, 1"
 };
 
 struct Row {
@@ -55,6 +56,7 @@ struct Row {
     std::set<double> partDrawn;     // dialogue_part afterwards is one of these, when given
     bool everyFace = false;         // each value of emotionSet shows on some page
     const char* nextLine = nullptr; // the next_line array as passed, when given
+    bool wholeScripts = false;      // the scripts array as passed holds the row's scripts and 0 elsewhere
 };
 
 using Values = std::vector<std::pair<const char*, double>>;
@@ -315,16 +317,18 @@ std::vector<Row> ClosingRows()
     for (const auto& [label, rank, part] : {std::tuple{"epilogue", 9.0, 4.0}, std::tuple{"epilogue at rank 0", 0.0, 0.0}}) {
         Row row = Opens(label, "epilogue", {{"vure_rank", rank}, {"dialogue_part", part}}, 20, "VNKKKVVVVVVVVVVVVVVV", 9, "--A-A", 20,
                         {0, 0, 0, 0, 0}, epilogueFaces);
-        row.scripts = {{0, -1, "qsl_Script_play_song"},
+        row.scripts = {{0, -1, "qsl_Script_play_song", ", 20, 1"},
                        {17, -1, "qsl_Script_bg_change"},
-                       {18, -1, "qsl_Script_stop_song"},
-                       {19, -1, "qsl_Script_room_goto_cutscene"}};
+                       {18, -1, "qsl_Script_stop_song", ", 20"},
+                       {19, -1, "qsl_Script_room_goto_cutscene", ", 1"}};
+        row.wholeScripts = true;
         rows.push_back(row);
     }
     for (const auto& [label, rank] : {std::pair{"post-results", 9.0}, std::pair{"post-results at rank 3", 3.0}}) {
         Row row = Opens(label, "post-results", {{"vure_rank", rank}, {"dialogue_part", 6}}, 14, "KKKKKKKKKKKKKK", 7, "--A", 0, {},
                         kPlain);
         row.scripts = {{2, -1, "qsl_Script_vure_rank_up"}, {3, -1, "qsl_Script_scr_savegame"}, {13, -1, "game_end"}};
+        row.wholeScripts = true;
         rows.push_back(row);
     }
     return rows;
@@ -435,6 +439,19 @@ protected:
         }
         if (row.nextLine)
             EXPECT_EQ(call.arguments[5], row.nextLine);
+        if (row.wholeScripts) {
+            std::string scripts = "[";
+            for (int p = 0; p < row.pages; p++) {
+                std::string entry = "0";
+                for (const PageScript& s : row.scripts) {
+                    int32_t index = -1;
+                    if (s.page == p && Code_Function_Find(s.script, &index))
+                        entry = "[" + Number(index) + s.arguments + "]";
+                }
+                scripts += (p ? ", " : "") + entry;
+            }
+            EXPECT_EQ(call.arguments[6], scripts + "]");
+        }
     }
 
     // The form every opened conversation keeps.
