@@ -279,6 +279,10 @@ std::vector<Row> ChatRows()
         row.again = false;
         row.partDrawn = chat.drawn;
         row.everyFace = true;
+        // At rank 4 the narration and the notices keep the plain face.
+        if (chat.rank == 4)
+            for (int p = 0; p < pages; p++)
+                row.emotions.push_back(chat.speakers[p] == 'V' ? -1 : 0);
         for (const PassedNextLine& passed : kPassedNextLines)
             if (passed.rank == chat.rank && passed.part == chat.part)
                 row.nextLine = passed.array;
