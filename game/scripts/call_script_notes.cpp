@@ -8,7 +8,7 @@ namespace {
 // games as meeting points, the world machine and the player's intent, the UNI-LINE, the closing
 // remarks and the sign-off.
 const ConversationPage s_notes[] = {
-    {.speaker = OBJECT_oN_NK, .text = "* You open VURE'S NOTES. Vure offers to read them to you."},
+    {.speaker = NOTICE, .text = "* You open VURE'S NOTES. Vure offers to read them to you."},
     {.speaker = VURE, .text = "Hey there, Player! Um, these are my notes. Reading them out is easier than sending you scans."},
     {.speaker = VURE, .text = "I told you before that I've spent years studying the odd links that form between our world and yours."},
     {.speaker = VURE, .text = "People in my field call the whole thing the G.PHENOMENON. Between us, I call it the Thin Crossing."},

@@ -72,7 +72,7 @@ const ConversationPage s_statusRank7[] = {
 };
 
 const ConversationPage s_statusRank8[] = {
-    {.speaker = VURE, .emotion = 2, .text = "I'm still stuck. The ship runs fine now, but out here every star looks the same and I can't plot a course."},
+    {.speaker = VURE, .emotion = 8, .text = "I'm still stuck. The ship runs fine now, but out here every star looks the same and I can't plot a course."},
     {.speaker = VURE, .emotion = 6, .text = "Did you ever find the manual for the DIZOREZI NAVIGATOR in the shop? I think it's what I need."},
 };
 

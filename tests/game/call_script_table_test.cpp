@@ -35,6 +35,7 @@ struct PageScript {
     int page;
     int option; // -1 on a plain page
     const char* script;
+    const char* arguments = ""; // after the script's reference, as passed: ", 20, 1"
 };
 
 struct Row {
@@ -53,6 +54,9 @@ struct Row {
     std::vector<std::pair<const char*, double>> after; // progress that moves; the rest keeps its value
     bool again = true;              // asked again from a later page, it shows the same
     std::set<double> partDrawn;     // dialogue_part afterwards is one of these, when given
+    bool everyFace = false;         // each value of emotionSet shows on some page
+    const char* nextLine = nullptr; // the next_line array as passed, when given
+    bool wholeScripts = false;      // the scripts array as passed holds the row's scripts and 0 elsewhere
 };
 
 using Values = std::vector<std::pair<const char*, double>>;
@@ -146,6 +150,30 @@ struct ChatRow {
     double next;
     std::set<double> drawn = {};
     std::vector<std::pair<const char*, double>> state = {};
+};
+
+// The next_line arrays the chats with choice pages pass, page by page: per plain page where it leads
+// (0 on, -1 the end), per choice page its options' targets.
+struct PassedNextLine {
+    int rank;
+    double part;
+    const char* array;
+};
+const PassedNextLine kPassedNextLines[] = {
+    {1, 0, "[0, [2, 4], 0, -1, 0, -1]"},
+    {1, 2, "[0, 0, [3, 4, 5], -1, -1, -1]"},
+    {1, 5, "[0, [2], 0, 0, [5], 0]"},
+    {3, 1, "[0, [2, 5, 9], 0, [4, 4], -1, 0, 0, 0, -1, 0, 0, [12], 0, 0, [15], 0]"},
+    {3, 2, "[0, 0, [3], 0]"},
+    {3, 3, "[0, [2], 0, 0]"},
+    {3, 4, "[0, [2], 0, 0, 0]"},
+    {6, 0, "[0, 0, [3, 3], 0]"},
+    {6, 1, "[0, [2], 0, 0, 0, 0, 0, 0]"},
+    {6, 2, "[0, [2], 0, 0, 0, [6, 6, 6], 0, 0, 0]"},
+    {6, 4, "[0, 0, [3], 0, 0, 0, 0, 0, [9], 0]"},
+    {6, 5, "[0, 0, [3, 7, 11], 0, 0, 0, -1, 0, 0, [10], -1, 0, [13], 0, [15], 0, 0]"},
+    {7, 1, "[0, [2], 0]"},
+    {7, 2, "[0, 0, 0, 0, [5], 0]"},
 };
 
 std::vector<Row> ChatRows()
@@ -250,6 +278,14 @@ std::vector<Row> ChatRows()
         row.choices = chat.choices;
         row.again = false;
         row.partDrawn = chat.drawn;
+        row.everyFace = true;
+        // At rank 4 the narration and the notices keep the plain face.
+        if (chat.rank == 4)
+            for (int p = 0; p < pages; p++)
+                row.emotions.push_back(chat.speakers[p] == 'V' ? -1 : 0);
+        for (const PassedNextLine& passed : kPassedNextLines)
+            if (passed.rank == chat.rank && passed.part == chat.part)
+                row.nextLine = passed.array;
         rows.push_back(row);
     }
     // Counters outside the cases, and ranks outside the table.
@@ -285,16 +321,18 @@ std::vector<Row> ClosingRows()
     for (const auto& [label, rank, part] : {std::tuple{"epilogue", 9.0, 4.0}, std::tuple{"epilogue at rank 0", 0.0, 0.0}}) {
         Row row = Opens(label, "epilogue", {{"vure_rank", rank}, {"dialogue_part", part}}, 20, "VNKKKVVVVVVVVVVVVVVV", 9, "--A-A", 20,
                         {0, 0, 0, 0, 0}, epilogueFaces);
-        row.scripts = {{0, -1, "qsl_Script_play_song"},
+        row.scripts = {{0, -1, "qsl_Script_play_song", ", 20, 1"},
                        {17, -1, "qsl_Script_bg_change"},
-                       {18, -1, "qsl_Script_stop_song"},
-                       {19, -1, "qsl_Script_room_goto_cutscene"}};
+                       {18, -1, "qsl_Script_stop_song", ", 20"},
+                       {19, -1, "qsl_Script_room_goto_cutscene", ", 1"}};
+        row.wholeScripts = true;
         rows.push_back(row);
     }
     for (const auto& [label, rank] : {std::pair{"post-results", 9.0}, std::pair{"post-results at rank 3", 3.0}}) {
         Row row = Opens(label, "post-results", {{"vure_rank", rank}, {"dialogue_part", 6}}, 14, "KKKKKKKKKKKKKK", 7, "--A", 0, {},
                         kPlain);
         row.scripts = {{2, -1, "qsl_Script_vure_rank_up"}, {3, -1, "qsl_Script_scr_savegame"}, {13, -1, "game_end"}};
+        row.wholeScripts = true;
         rows.push_back(row);
     }
     return rows;
@@ -350,6 +388,12 @@ protected:
                 EXPECT_TRUE(row.emotionSet.count(emotion)) << emotion;
             EXPECT_EQ(BoxElement("emotes", p), "-1");
         }
+        if (row.everyFace) {
+            std::set<double> shown;
+            for (int p = 0; p < row.pages; p++)
+                shown.insert(std::atof(BoxElement("emotion", p).c_str()));
+            EXPECT_EQ(shown, row.emotionSet) << "the faces the conversation uses";
+        }
         for (int p = 0; p < row.pages; p++) {
             SCOPED_TRACE("page " + std::to_string(p));
             const Choice* choice = nullptr;
@@ -396,6 +440,21 @@ protected:
                 EXPECT_EQ(call.arguments[a], "-1");
             else
                 EXPECT_EQ(call.lengths[a], a == 8 ? row.emotionsPassed : row.pages);
+        }
+        if (row.nextLine)
+            EXPECT_EQ(call.arguments[5], row.nextLine);
+        if (row.wholeScripts) {
+            std::string scripts = "[";
+            for (int p = 0; p < row.pages; p++) {
+                std::string entry = "0";
+                for (const PageScript& s : row.scripts) {
+                    int32_t index = -1;
+                    if (s.page == p && Code_Function_Find(s.script, &index))
+                        entry = "[" + Number(index) + s.arguments + "]";
+                }
+                scripts += (p ? ", " : "") + entry;
+            }
+            EXPECT_EQ(call.arguments[6], scripts + "]");
         }
     }
 
@@ -586,6 +645,24 @@ TEST_F(CallScriptTable, EveryRowOpensItsConversationTwiceAlikeAndMovesItsProgres
             expected[name] = Number(2 * value - std::atof(start[name].c_str()));
         EXPECT_EQ(Snapshot(), expected);
     }
+}
+
+// The rank statuses together show exactly their set of faces: each face of the set on some page.
+TEST_F(CallScriptTable, TheRankStatusesTogetherUseEachOfTheirFaces)
+{
+    std::set<double> shown;
+    for (const Row& row : Rows()) {
+        if (std::string(row.id) != "rnk" || row.pages == 0)
+            continue;
+        SCOPED_TRACE(row.label);
+        DestroyEvery(OBJ_TEXTBOX);
+        ResetProgress(row);
+        Request(row.id);
+        ASSERT_EQ(Boxes(), 1);
+        for (int p = 0; p < row.pages; p++)
+            shown.insert(std::atof(BoxElement("emotion", p).c_str()));
+    }
+    EXPECT_EQ(shown, kStatusFaces);
 }
 
 } // namespace

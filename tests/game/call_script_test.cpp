@@ -281,6 +281,12 @@ TEST_F(CallScriptEntry, TheConversationsHoldWhatTheirRolesAsk)
     EXPECT_EQ(weak.back(), strong.back());
     EXPECT_NE(weak[0], strong[0]);
 
+    // The farewells: ranks 0 and 1 say one goodbye, the ranks after it their own.
+    std::vector<std::string> byeEarly = PagesOf("bye", {{"vure_rank", 0}});
+    ASSERT_EQ(byeEarly.size(), 1u);
+    EXPECT_EQ(PagesOf("bye", {{"vure_rank", 1}}), byeEarly);
+    EXPECT_NE(PagesOf("bye", {{"vure_rank", 2}}), byeEarly);
+
     // The notices: the stat credited, the part complete, the other three still needed.
     const char* stats[4] = {"Grounding", "Adamant", "Therapeutics", "Optimism"};
     const char* ids[4] = {"g_rank", "a_rank", "t_rank", "o_rank"};
