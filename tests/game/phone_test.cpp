@@ -297,6 +297,8 @@ TEST_F(PhoneTest, TheHubAtEachRankOffersTheThreeStoryConversations)
         EXPECT_EQ(BoxValue("nextline"), "[1, [2, 2, 2], -1]");
         EXPECT_EQ(BoxValue("emotion"), emotions[rank]);
         EXPECT_EQ(BoxElement("executeScript", 1), "[" + scripts + "]");
+        // The greeting and the farewell are passed with -1, no script.
+        EXPECT_EQ(DialogueCalls()[0].arguments[6], "[-1, [" + scripts + "], -1]");
         for (int page : {0, 2})
             EXPECT_EQ(BoxElement("executeScript", page).front() == '[', false) << "no script on page " << page;
         EXPECT_EQ(Progress("dialogue_part"), "4");
