@@ -49,12 +49,15 @@ struct HubCall {
     ConversationPage pages[3];
 };
 
+// The greeting and the farewell pass -1 as their script: none.
+constexpr ConversationScript NO_SCRIPT = {.none = -1};
+
 constexpr HubCall HubOf(const HubWords& words)
 {
     return HubCall{{
-        {.speaker = VURE, .emotion = words.emotions[0], .text = words.greeting, .nextLine = 1},
+        {.speaker = VURE, .emotion = words.emotions[0], .text = words.greeting, .nextLine = 1, .script = NO_SCRIPT},
         ChoicePage(words.emotions[1], words.leave),
-        {.speaker = VURE, .emotion = words.emotions[2], .text = words.farewell, .nextLine = -1},
+        {.speaker = VURE, .emotion = words.emotions[2], .text = words.farewell, .nextLine = -1, .script = NO_SCRIPT},
     }};
 }
 

@@ -13,11 +13,11 @@ void NewArrayOf(CInstance* self, CInstance* other, GameValue& out, GameValue* va
     CallBuiltinByIndex(self, other, *out.Out(), count, g_fn_new_array.index, pointers);
 }
 
-// [script reference, argument ...], or 0 without a script.
+// [script reference, argument ...], or the script's none without one.
 void ScriptEntry(CInstance* self, CInstance* other, const ConversationScript& script, GameValue& out)
 {
     if (!script.function) {
-        out.SetReal(0);
+        out.SetReal(script.none);
         return;
     }
     GameValue values[1 + CONVERSATION_MOST_ARGUMENTS];

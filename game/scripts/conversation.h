@@ -11,8 +11,8 @@
 //             4 types        an array (0 plain, 1 choice) with CONVERSATION_TYPES, else -1
 //             5 next_line    an array with CONVERSATION_NEXT_LINE, else -1: per plain page its
 //                            nextLine, per choice page the array of its option targets
-//             6 scripts      an array with CONVERSATION_SCRIPTS, else -1: per plain page 0 or
-//                            [script, argument ...], per choice page 0 when no option has a script,
+//             6 scripts      an array with CONVERSATION_SCRIPTS, else -1: per plain page its none
+//                            (0 or -1) or [script, argument ...], per choice page 0 when no option has a script,
 //                            else one such entry (0 for none) per option
 //             7 text_col     always -1
 //             8 emotion      an array with CONVERSATION_EMOTION, else -1: the pages' emotions, of the
@@ -37,11 +37,13 @@ struct ConversationValue {
     double number = 0;
 };
 
-// A page script [script, argument ...]; without a function the page runs nothing.
+// A page script [script, argument ...]; without a function the page runs nothing and its element is
+// the number none (0 or -1, both no script to the dialogue box).
 struct ConversationScript {
     const FunctionRefEntry* function = nullptr;
     int32_t argumentCount = 0;
     ConversationValue arguments[CONVERSATION_MOST_ARGUMENTS] = {};
+    double none = 0;
 };
 
 // One page. A page with options is a choice page: its labels, one target per option (0 the following

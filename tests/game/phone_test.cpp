@@ -297,6 +297,8 @@ TEST_F(PhoneTest, TheHubAtEachRankOffersTheThreeStoryConversations)
         EXPECT_EQ(BoxValue("nextline"), "[1, [2, 2, 2], -1]");
         EXPECT_EQ(BoxValue("emotion"), emotions[rank]);
         EXPECT_EQ(BoxElement("executeScript", 1), "[" + scripts + "]");
+        // The greeting and the farewell are passed with -1, no script.
+        EXPECT_EQ(DialogueCalls()[0].arguments[6], "[-1, [" + scripts + "], -1]");
         for (int page : {0, 2})
             EXPECT_EQ(BoxElement("executeScript", page).front() == '[', false) << "no script on page " << page;
         EXPECT_EQ(Progress("dialogue_part"), "4");
@@ -464,15 +466,23 @@ TEST_F(PhoneTest, TheRanksRuleDecidesWhetherACallIsDue)
         }
 }
 
+// Also after the ending, when answering gets only the call nobody answers.
 TEST_F(PhoneTest, ADueCallRingsAtOnceAndThenEvery1800Steps)
 {
-    Input(Nothing());
-    EXPECT_EQ(PhoneSounds(), std::vector<std::string>{RingSound()});
-    EXPECT_EQ(Timer(), 1800);
-    m_game.Step(1799);
-    EXPECT_EQ(PhoneSounds().size(), 1u);
-    m_game.Step();
-    EXPECT_EQ(PhoneSounds(), (std::vector<std::string>{RingSound(), RingSound()}));
+    for (double finish : {0.0, 1.0}) {
+        SCOPED_TRACE(finish);
+        SetProgress("finish", finish);
+        SetCanCall(0);
+        Set(m_phone, "auto_timer", 0);
+        GameHarness::Calls().clear();
+        Input(Nothing());
+        EXPECT_EQ(PhoneSounds(), std::vector<std::string>{RingSound()});
+        EXPECT_EQ(Timer(), 1800);
+        m_game.Step(1799);
+        EXPECT_EQ(PhoneSounds().size(), 1u);
+        m_game.Step();
+        EXPECT_EQ(PhoneSounds(), (std::vector<std::string>{RingSound(), RingSound()}));
+    }
 }
 
 TEST_F(PhoneTest, AnOpenBoxHoldsTheRingBackUntilItIsGone)
