@@ -457,6 +457,30 @@ TEST_F(GestureTest, TwoTouchesAtTheEdgeOfThePositionRangePinch)
     }
 }
 
+// A rotation at the edge of the position range: its pivot, which a float rounds past the range there,
+// reaches the capture and the view lookup clamped to it.
+TEST_F(GestureTest, TwoTouchesAtTheEdgeOfThePositionRangeRotate)
+{
+    int32_t watcher = MakeObject("o_watcher", {GESTURE_GLOBAL + 10, GESTURE_GLOBAL + 11});
+    Object_BuildEventLists();
+    Place(watcher, 500, 500);
+    // 128 pixels apart across (an inch a pixel, so that the inches keep them apart), the first touch
+    // still, the second moving down 4 pixels a step: the line between them turns about 2 degrees a
+    // step, and neither touch moves towards the other.
+    g_DpiX = g_DpiY = 1.0f;
+    std::vector<Seen> rotations;
+    int64_t t = 0;
+    for (int32_t step = 0; step < 20; step++, t += 16) {
+        Frame(t, true, INT32_MAX - 127, 1000, true, INT32_MAX, 1000 + 4 * step);
+        for (const Seen& s : s_seen)
+            rotations.push_back(s);
+    }
+    ASSERT_FALSE(rotations.empty());
+    EXPECT_EQ(rotations[0].sub, GESTURE_GLOBAL + 10);
+    for (const Seen& s : rotations)
+        EXPECT_GE(s.values.at("rawpivotX"), 2147483000.0);
+}
+
 TEST_F(GestureTest, TouchesHeldStillNeverRotateAndATurnOneWayStartsARotation)
 {
     int32_t target = MakeObject("o_rotate", {6, 10, 11, 12});
