@@ -366,6 +366,24 @@ TEST_F(GestureTest, SettingBuiltinsAndTapCountModeOff)
         RValue_Release(&out);
     }
     EXPECT_EQ(g_GestureSettings.doubleTapTime, 250000);
+    // Times in seconds from a script are held to the clock's range, NaN as 0.
+    struct Time {
+        const char* setter;
+        const char* getter;
+        double value;
+        double read;
+    } times[] = {
+        {"gesture_drag_time", "gesture_get_drag_time", 1e300, 9.0e12},
+        {"gesture_double_tap_time", "gesture_get_double_tap_time", -1e300, -9.0e12},
+        {"gesture_rotate_time", "gesture_get_rotate_time", std::nan(""), 0},
+    };
+    for (const Time& s : times) {
+        Builtin_CallCapturing(s.setter, {V_Real(s.value)});
+        RValue out;
+        Builtin_CallCapturing(s.getter, {}, &out);
+        EXPECT_EQ(out.real, s.read) << s.getter;
+        RValue_Release(&out);
+    }
 
     // Tap count mode off: one tap, with count 1, once the double-tap time has passed.
     g_GestureSettings = m_savedSettings;
