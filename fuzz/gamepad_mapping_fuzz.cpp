@@ -18,16 +18,11 @@ bool HatPrintsBackExactly(const GamepadBinding& b)
     return b.kind != GAMEPAD_BIND_HAT || (b.index >= 0 && b.index <= 9);
 }
 
-// The output half axes are bindings too.
 bool HatsPrintBackExactly(const GamepadMapping* mapping)
 {
     for (const GamepadBinding& b : mapping->bindings)
         if (!HatPrintsBackExactly(b))
             return false;
-    for (const auto& halves : mapping->axisHalves)
-        for (const GamepadBinding& b : halves)
-            if (!HatPrintsBackExactly(b))
-                return false;
     return true;
 }
 

@@ -165,7 +165,7 @@ void DebugOverlay_FillRect(uint32_t colour, float x, float y, float width, float
 static void DebugOverlay_DrawBars(float bw)
 {
     const DebugOverlayState& s = g_DebugOverlay;
-    int64_t frameStart = s.timers[0].start;
+    int64_t frameStart = s.frameStart;
     int64_t frameEnd = s.timers[0].end;
     auto* v = static_cast<BatchVertex*>(
         Graphics_AllocVerts(PR_TRIANGLELIST, nullptr, VERTEX_LAYOUT_TEXTURED, 6 * s.timerCount));

@@ -80,9 +80,13 @@ static void Dialog_DrawLabel(CDialogWindow* dialog, const DialogWidget* label)
     int32_t start = Dialog_LabelStart(dialog, label);
     int32_t y = label->y;
     int32_t position = 0;
+    int32_t perLine = Dialog_LabelCharsPerLine(dialog, label);
+    // A text that fits stands at the label's start, measured in the font's own widths; wrapped lines
+    // are placed by the fixed 9 pixels a character.
+    bool wrapped = int32_t(std::strlen(label->text)) > perLine;
     DialogLine line;
-    while (Dialog_NextLabelLine(label->text, Dialog_LabelCharsPerLine(dialog, label), &position, &line)) {
-        int32_t x = label->centred ? int32_t(float(dialog->width - DIALOG_CHAR_WIDTH * line.length) * 0.5f) : start;
+    while (Dialog_NextLabelLine(label->text, perLine, &position, &line)) {
+        int32_t x = label->centred && wrapped ? int32_t(float(dialog->width - DIALOG_CHAR_WIDTH * line.length) * 0.5f) : start;
         XDrawString(display, dialog->window, dialog->gc, x, y, label->text + line.start, line.length);
         y += dialog->font->ascent + dialog->font->descent;
     }

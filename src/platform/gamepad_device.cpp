@@ -372,22 +372,7 @@ void Gamepad_ApplyRaw(CGamepad* pad, int32_t slot)
     pad->SetValues(buttons, axes, d->hats);
 }
 
-// A raw axis as a binding reads it: "+" or "-" takes that half of the range alone (0 … 1, *half set),
-// otherwise the whole range (-1 … 1); "~" turns it round.
-static float Gamepad_AxisInput(int16_t raw, int32_t modifiers, bool* half)
-{
-    float v = float(raw) / 32768.0f;
-    *half = (modifiers & (GAMEPAD_MOD_POSITIVE | GAMEPAD_MOD_NEGATIVE)) != 0;
-    if (*half) {
-        float u = (modifiers & GAMEPAD_MOD_POSITIVE) ? v : -v;
-        u = u > 0.0f ? u : 0.0f;
-        return (modifiers & GAMEPAD_MOD_INVERT) ? 1.0f - u : u;
-    }
-    return (modifiers & GAMEPAD_MOD_INVERT) ? -v : v;
-}
-
-// What a binding reads, as a button or an axis half (0 … 1) or as a whole axis (-1 … 1). A half of a
-// raw axis spans the whole output: 0 … 1 for a button, -1 … 1 for an axis.
+// What a binding reads, as a button (0 … 1) or as an axis (-1 … 1); its modifiers play no part.
 static float Gamepad_BindingValue(const GamepadDevice* d, const GamepadBinding& b, bool forAxis, bool* usedButtons,
                                   bool* usedAxes)
 {
@@ -401,12 +386,10 @@ static float Gamepad_BindingValue(const GamepadDevice* d, const GamepadBinding& 
     case GAMEPAD_BIND_AXIS: {
         if (b.index < 0 || b.index >= d->axisCount)
             return 0.0f;
-        bool half;
-        float v = Gamepad_AxisInput(d->axes[b.index], b.modifiers, &half);
         if (!forAxis)
-            return half ? v : (v + 1.0f) / 2.0f;
+            return Gamepad_RawAxisUnit(d->axes[b.index]);
         usedAxes[b.index] = true;
-        return half ? 2.0f * v - 1.0f : v;
+        return float(d->axes[b.index]) / 32768.0f;
     }
     case GAMEPAD_BIND_HAT:
         if (b.index < 0 || b.index >= d->hatCount)
@@ -415,25 +398,6 @@ static float Gamepad_BindingValue(const GamepadDevice* d, const GamepadBinding& 
     default:
         return 0.0f;
     }
-}
-
-// Output axis `a`: its two bound halves when either is bound (each read as a button, 0 … 1), else its
-// whole binding.
-static float Gamepad_AxisValue(const GamepadDevice* d, const GamepadMapping* m, int32_t a, bool* usedButtons,
-                               bool* usedAxes)
-{
-    const GamepadBinding* halves = m->axisHalves[a];
-    if (halves[0].kind == GAMEPAD_BIND_NONE && halves[1].kind == GAMEPAD_BIND_NONE)
-        return Gamepad_BindingValue(d, m->bindings[GAMEPAD_SLOT_LEFTX + a], true, usedButtons, usedAxes);
-    float value = 0.0f;
-    for (int32_t half = 0; half < 2; half++) {
-        bool unusedButtons[GAMEPAD_KEY_CODES];
-        float part = Gamepad_BindingValue(d, halves[half], false, unusedButtons, usedAxes);
-        if (halves[half].kind == GAMEPAD_BIND_AXIS && halves[half].index >= 0 && halves[half].index < d->axisCount)
-            usedAxes[halves[half].index] = true;
-        value += half == 0 ? part : -part;
-    }
-    return value;
 }
 
 void Gamepad_ApplyMapping(CGamepad* pad, int32_t slot)
@@ -452,7 +416,7 @@ void Gamepad_ApplyMapping(CGamepad* pad, int32_t slot)
         buttons[b] = Gamepad_BindingValue(d, m->bindings[b], false, usedButtons, usedAxes);
     buttons[16] = Gamepad_BindingValue(d, m->bindings[GAMEPAD_SLOT_BACK], false, usedButtons, usedAxes);
     for (int32_t a = 0; a < GAMEPAD_OUT_AXES; a++)
-        axes[a] = Gamepad_AxisValue(d, m, a, usedButtons, usedAxes);
+        axes[a] = Gamepad_BindingValue(d, m->bindings[GAMEPAD_SLOT_LEFTX + a], true, usedButtons, usedAxes);
     int32_t buttonCount = GAMEPAD_OUT_BUTTONS;
     for (int32_t b = 0; b < d->buttonCount; b++)
         if (!usedButtons[b])

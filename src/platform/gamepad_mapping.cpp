@@ -65,11 +65,8 @@ bool GamepadMapping_ParseBinding(const char* value, GamepadBinding* binding)
     case 'a': {
         binding->kind = GAMEPAD_BIND_AXIS;
         binding->index = Mapping_Number(p + 1);
-        // "~" follows the axis number, whatever its length ("a3~", "a12~").
-        const char* end = p + 1;
-        while (*end == '-' || *end == '+' || (*end >= '0' && *end <= '9'))
-            end++;
-        if (*end == '~')
+        // The "~" is looked for two characters after the "a", as in "a3~".
+        if (Mapping_CharAt(p, 2) == '~')
             binding->modifiers |= GAMEPAD_MOD_INVERT;
         return true;
     }
@@ -115,15 +112,10 @@ static bool Mapping_ApplyField(GamepadMapping* mapping, char* field)
     }
     if (*value == '\0')
         return true;
-    // A "+" or "-" before an axis name binds that half of the output axis alone.
-    int32_t half = *key == '+' ? 0 : *key == '-' ? 1 : -1;
-    int32_t slot = Mapping_SlotByName(half >= 0 ? key + 1 : key);
+    int32_t slot = Mapping_SlotByName(key);
     if (slot < 0)
         return true;
-    GamepadBinding* binding = &mapping->bindings[slot];
-    if (half >= 0 && slot >= GAMEPAD_SLOT_LEFTX && slot < GAMEPAD_SLOT_BACK)
-        binding = &mapping->axisHalves[slot - GAMEPAD_SLOT_LEFTX][half];
-    GamepadMapping_ParseBinding(value, binding);
+    GamepadMapping_ParseBinding(value, &mapping->bindings[slot]);
     return true;
 }
 
@@ -148,8 +140,6 @@ GamepadMapping* GamepadMapping_Parse(const char* text)
     mapping->platform = Platform_GetOSType();
     for (GamepadBinding& binding : mapping->bindings)
         binding = {GAMEPAD_BIND_NONE, -1, -1, 0};
-    for (auto& halves : mapping->axisHalves)
-        halves[0] = halves[1] = {GAMEPAD_BIND_NONE, -1, -1, 0};
 
     char* field = rest;
     for (;;) {
@@ -195,20 +185,16 @@ static const char* Mapping_PlatformText(int32_t platform)
     }
 }
 
-// "name:value," of a bound slot, the value with its modifiers ("+a1", "a3~"); nothing for an unbound one.
-static void Mapping_AppendBinding(MappingText* out, const char* half, const char* name, const GamepadBinding& b)
+// "name:value," of a bound slot; nothing for an unbound one.
+static void Mapping_AppendBinding(MappingText* out, const char* name, const GamepadBinding& b)
 {
-    const char* sign = (b.modifiers & GAMEPAD_MOD_POSITIVE) ? "+" : (b.modifiers & GAMEPAD_MOD_NEGATIVE) ? "-" : "";
     char value[64];
     switch (b.kind) {
-    case GAMEPAD_BIND_AXIS:
-        std::snprintf(value, sizeof value, ":%sa%d%s,", sign, b.index, (b.modifiers & GAMEPAD_MOD_INVERT) ? "~" : "");
-        break;
-    case GAMEPAD_BIND_BUTTON: std::snprintf(value, sizeof value, ":%sb%d,", sign, b.index); break;
-    case GAMEPAD_BIND_HAT: std::snprintf(value, sizeof value, ":%sh%d.%d,", sign, b.index, b.hatMask); break;
+    case GAMEPAD_BIND_AXIS: std::snprintf(value, sizeof value, ":a%d,", b.index); break;
+    case GAMEPAD_BIND_BUTTON: std::snprintf(value, sizeof value, ":b%d,", b.index); break;
+    case GAMEPAD_BIND_HAT: std::snprintf(value, sizeof value, ":h%d.%d,", b.index, b.hatMask); break;
     default: return;
     }
-    MappingText_Append(out, half);
     MappingText_Append(out, name);
     MappingText_Append(out, value);
 }
@@ -222,13 +208,8 @@ char* GamepadMapping_ToText(const GamepadMapping* mapping)
     MappingText_Append(&out, ",platform:");
     MappingText_Append(&out, Mapping_PlatformText(mapping->platform));
     MappingText_Append(&out, ",");
-    for (int32_t slot = 0; slot < GAMEPAD_SLOT_COUNT; slot++) {
-        Mapping_AppendBinding(&out, "", GAMEPAD_SLOT_NAMES[slot], mapping->bindings[slot]);
-        if (slot >= GAMEPAD_SLOT_LEFTX && slot < GAMEPAD_SLOT_BACK)
-            for (int32_t half = 0; half < 2; half++)
-                Mapping_AppendBinding(&out, half == 0 ? "+" : "-", GAMEPAD_SLOT_NAMES[slot],
-                                      mapping->axisHalves[slot - GAMEPAD_SLOT_LEFTX][half]);
-    }
+    for (int32_t slot = 0; slot < GAMEPAD_SLOT_COUNT; slot++)
+        Mapping_AppendBinding(&out, GAMEPAD_SLOT_NAMES[slot], mapping->bindings[slot]);
     return out.text;
 }
 

@@ -49,9 +49,6 @@ struct GamepadMapping {
     int32_t platform;
     uint8_t inDatabase;    // clear: the record belongs to the gamepad holding it
     GamepadBinding bindings[GAMEPAD_SLOT_COUNT];
-    // Output half axes ("+leftx:b1", "-leftx:b2"): [axis slot - GAMEPAD_SLOT_LEFTX][0 "+", 1 "-"]. When
-    // either half of an axis is bound, the halves make that axis instead of its whole binding.
-    GamepadBinding axisHalves[GAMEPAD_SLOT_BACK - GAMEPAD_SLOT_LEFTX][2];
 };
 
 
@@ -61,7 +58,7 @@ GamepadMapping* GamepadMapping_Parse(const char* text);
 // The binding a value such as "b3", "h0.4", "-a2" or "a3~" names, applied over `binding`; false (and
 // the log line) when the value names no kind.
 bool GamepadMapping_ParseBinding(const char* value, GamepadBinding* binding);
-// The record's text: GUID, name, platform, then every bound slot in slot order (with its modifiers, and
-// the output halves after their axis), each with a trailing comma. A new memory-manager block.
+// The record's text: GUID, name, platform, then every bound slot in slot order, each with a trailing
+// comma; the modifiers are not printed. A new memory-manager block.
 char* GamepadMapping_ToText(const GamepadMapping* mapping);
 void GamepadMapping_Free(GamepadMapping* mapping);

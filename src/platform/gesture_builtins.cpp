@@ -8,7 +8,20 @@
 #define GESTURE_BUILTIN(name) \
     static void name([[maybe_unused]] RValue& result, CInstance*, CInstance*, int, [[maybe_unused]] RValue* args)
 
-static int64_t Microseconds(double seconds) { return int64_t(seconds * 1000000.0); }
+// A script's number of seconds may be anything: beyond the limit it is held there, NaN gives 0. The
+// limit leaves room for the clock's time either side of it.
+static int64_t Microseconds(double seconds)
+{
+    constexpr double LIMIT = 9.0e18;
+    double us = seconds * 1000000.0;
+    if (us != us)
+        return 0;
+    if (us >= LIMIT)
+        return int64_t(LIMIT);
+    if (us <= -LIMIT)
+        return -int64_t(LIMIT);
+    return int64_t(us);
+}
 
 static GestureSettings& S() { return g_GestureSettings; }
 

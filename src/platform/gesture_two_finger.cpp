@@ -188,10 +188,10 @@ public:
         if (state == 0 && live) {
             Midpoint(*a, *b, &pivotX, &pivotY);
             for (int32_t sub : {GESTURE_ROTATING, GESTURE_ROTATE_START, GESTURE_ROTATE_END})
-                Capture(sub, int32_t(pivotX), int32_t(pivotY), -1);
+                Capture(sub, Float_ToInt32Clamped(pivotX), Float_ToInt32Clamped(pivotY), -1);
             Gesture_LineAngle(GestureTouch_Latest(*a), GestureTouch_Latest(*b), &lastAngle);
             total = 0.0f;
-            view = View_FindAtWindowPos(int32_t(pivotX), int32_t(pivotY));
+            view = View_FindAtWindowPos(Float_ToInt32Clamped(pivotX), Float_ToInt32Clamped(pivotY));
             Queue(GESTURE_ROTATE_START, Map(0.0f));
             state = 1;
             return;

@@ -307,6 +307,25 @@ TEST_F(DebugOverlayFrame, DefaultFlagsDrawTheBarsAndTheRateLineButNoPanel)
     EXPECT_TRUE(ink) << "the rate line's outline";
 }
 
+// The bars are measured from the frame's start as the frame noted it, not from its "Total" mark.
+TEST_F(DebugOverlayFrame, BarsStartWhereTheirTimersStartedAfterTheFrameBegan)
+{
+    g_DebugOverlayFlags = 0x2;
+    Graphics_Clear(0xFFFFFFFFu, 0, 1, 1.0f);
+    Graphics_Flush();
+    DebugOverlay_BeginFrame();
+    // "Total" opened a quarter of the span after the frame began: its bar starts at WIDTH / 4.
+    g_DebugOverlay.frameStart -= int64_t(DEBUG_OVERLAY_BAR_SCALE / 4);
+    Timing_SetClockOffset(int64_t(DEBUG_OVERLAY_BAR_SCALE / 4));
+    DebugOverlay_EndFrame();
+    Timing_SetClockOffset(0);
+    Graphics_Flush();
+    glFinish();
+    EXPECT_EQ(GLFixture_Pixel(WIDTH / 8, 15), 0xFFFFFFFFu) << "nothing before Total began";
+    EXPECT_EQ(GLFixture_Pixel(WIDTH / 4 + 20, 15), 0xFF000080u) << "Total's bar";
+    EXPECT_EQ(GLFixture_Pixel(WIDTH / 2 + 20, 15), 0xFFFFFFFFu) << "it ends in the middle";
+}
+
 TEST_F(DebugOverlayFrame, PanelDarkensTheStripAndDrawingLeavesTheStateAsItWas)
 {
     Matrix before[3];

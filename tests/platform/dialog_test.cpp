@@ -478,6 +478,29 @@ TEST_F(DialogTest, FontFallsBackFromTheMissing9x15ToFixed)
     EXPECT_GT(Dialog()->font->ascent, 0);
 }
 
+// Under "fixed" (6 pixels a character) a question of 20 characters is 120 wide: it starts at
+// 240 - 60 = 180, not where 9 pixels a character would put it (150).
+TEST_F(DialogTest, OneLineQuestionStartsHalfItsFontWidthLeftOfTheMiddle)
+{
+    Window_Destroy();
+    s_fontsMissing = {"9x15"};
+    CreateDesktopWindow(800, 600);
+    ASSERT_TRUE(Dialog_IsEnabled(Dialog()));
+    XSetWindowAttributes keep = {};
+    keep.backing_store = Always;
+    XChangeWindowAttributes(m_client, g_Window.dialogWindow, CWBackingStore, &keep);
+    const char* text = "MMMMMMMMMMMMMMMMMMMM";
+    Dialog_ShowQuestion(Dialog(), "t", text, RecordAnswer, false);
+    ASSERT_EQ(Dialog()->widgets[0].width, XTextWidth(Dialog()->font, text, 20));
+    int start = 240 - Dialog()->widgets[0].width / 2;
+    ASSERT_GT(start, 160);
+    DrainUntilDrawn();
+    ASSERT_EQ(DialogAttributes().map_state, IsViewable);
+    EXPECT_FALSE(HasInk(140, 28, unsigned(start - 140), 14)) << "nothing left of the label's start";
+    EXPECT_TRUE(HasInk(start, 28, 20, 14)) << "its first characters from x " << start;
+    EXPECT_TRUE(HasInk(480 - start - 20, 28, 20, 14)) << "its last ones before x " << 480 - start;
+}
+
 TEST_F(DialogTest, WithoutAnyFontEveryBoxDoesNothing)
 {
     Window_Destroy();

@@ -257,11 +257,11 @@ TEST_F(GamepadBuiltinsTest, LongDescriptionsAreCutAndTerminated)
     EXPECT_EQ(Text("gamepad_get_description", {V_Real(0)}), longName.substr(0, 511));
 }
 
-// Mappings of each form drive the pad, read back through the builtins: half-axis d-pads (at rest and
-// pushed each way), an inverted trigger, a hat d-pad, a button, output half axes and inverted and
-// half-axis inputs of output axes. Values are gamepad_button_value for button codes, gamepad_axis_value
-// for axis codes; a button is held from 0.5 on.
-TEST_F(GamepadBuiltinsTest, BindingsHonourHalfAxesInversionHatsAndButtons)
+// Mappings of each form drive the pad, read back through the builtins: axes bound to buttons (at rest
+// and pushed each way), a hat d-pad, a button and axes bound to axes, with the half-axis and inversion
+// modifiers of the values playing no part and "+" or "-" before a key naming no slot. Values are
+// gamepad_button_value for button codes, gamepad_axis_value for axis codes; a button is held from 0.5 on.
+TEST_F(GamepadBuiltinsTest, BindingsReadAxesHatsAndButtonsWithoutTheirModifiers)
 {
     Register();
     Step();
@@ -283,24 +283,24 @@ TEST_F(GamepadBuiltinsTest, BindingsHonourHalfAxesInversionHatsAndButtons)
         std::vector<Event> events;
         std::vector<Reading> readings;
     } cases[] = {
-        {"dpup:-a1,dpdown:+a1,", {}, {{PADU, 0}, {PADD, 0}}},
-        {"dpup:-a1,dpdown:+a1,", {{EV_ABS, ABS_Y, -32768}}, {{PADU, 1}, {PADD, 0}}},
-        {"dpup:-a1,dpdown:+a1,", {{EV_ABS, ABS_Y, 32767}}, {{PADU, 0}, {PADD, nearlyOne}}},
+        {"dpup:-a1,dpdown:+a1,", {}, {{PADU, 0.5}, {PADD, 0.5}}},
+        {"dpup:-a1,dpdown:+a1,", {{EV_ABS, ABS_Y, -32768}}, {{PADU, 0}, {PADD, 0}}},
+        {"dpup:-a1,dpdown:+a1,", {{EV_ABS, ABS_Y, 32767}}, {{PADU, (1 + nearlyOne) / 2}, {PADD, (1 + nearlyOne) / 2}}},
         {"lefttrigger:a0~,", {}, {{SHOULDERLB, 0.5}}},
-        {"lefttrigger:a0~,", {{EV_ABS, ABS_X, -32768}}, {{SHOULDERLB, 1}}},
-        {"lefttrigger:a0~,", {{EV_ABS, ABS_X, 32767}}, {{SHOULDERLB, (1 - nearlyOne) / 2}}},
+        {"lefttrigger:a0~,", {{EV_ABS, ABS_X, -32768}}, {{SHOULDERLB, 0}}},
+        {"lefttrigger:a0~,", {{EV_ABS, ABS_X, 32767}}, {{SHOULDERLB, (1 + nearlyOne) / 2}}},
         {"dpleft:h0.8,dpright:h0.2,", {{EV_ABS, ABS_HAT0X, -1}}, {{PADL, 1}, {PADR, 0}}},
         {"dpleft:h0.8,dpright:h0.2,", {{EV_ABS, ABS_HAT0X, 1}}, {{PADL, 0}, {PADR, 1}}},
         {"a:b1,", {}, {{FACE1, 0}}},
         {"a:b1,", {{EV_KEY, BTN_B, 1}}, {{FACE1, 1}}},
         {"+leftx:b0,-leftx:b2,", {}, {{AXISLH, 0}}},
-        {"+leftx:b0,-leftx:b2,", {{EV_KEY, BTN_A, 1}}, {{AXISLH, 1}}},
-        {"+leftx:b0,-leftx:b2,", {{EV_KEY, BTN_TL2, 1}}, {{AXISLH, -1}}},
+        {"+leftx:b0,-leftx:b2,", {{EV_KEY, BTN_A, 1}}, {{AXISLH, 0}}},
+        {"+leftx:b0,-leftx:b2,", {{EV_KEY, BTN_TL2, 1}}, {{AXISLH, 0}}},
         {"+leftx:b0,-leftx:b2,", {{EV_KEY, BTN_A, 1}, {EV_KEY, BTN_TL2, 1}}, {{AXISLH, 0}}},
-        {"+lefty:+a1,-lefty:-a1,", {{EV_ABS, ABS_Y, -16384}}, {{AXISLV, -0.5}}},
-        {"lefty:a1~,", {{EV_ABS, ABS_Y, 16384}}, {{AXISLV, -0.5}}},
-        {"rightx:+a0,", {}, {{AXISRH, -1}}},
-        {"rightx:+a0,", {{EV_ABS, ABS_X, 32767}}, {{AXISRH, 2 * nearlyOne - 1}}},
+        {"+lefty:+a1,-lefty:-a1,", {{EV_ABS, ABS_Y, -16384}}, {{AXISLV, 0}}},
+        {"lefty:a1~,", {{EV_ABS, ABS_Y, 16384}}, {{AXISLV, 0.5}}},
+        {"rightx:+a0,", {}, {{AXISRH, 0}}},
+        {"rightx:+a0,", {{EV_ABS, ABS_X, 32767}}, {{AXISRH, nearlyOne}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fields) + " after " + std::to_string(c.events.size()) + " events");
@@ -324,12 +324,12 @@ TEST_F(GamepadBuiltinsTest, BindingsHonourHalfAxesInversionHatsAndButtons)
             }
         }
     }
-    // The modifiers and the output halves print back as they were written.
+    // The modifiers do not print, and the signed keys bound nothing.
     EXPECT_EQ(Text("gamepad_get_mapping", {V_Real(0)}),
-              std::string(PAD_GUID) + ",Case,platform:linux,rightx:+a0,");
+              std::string(PAD_GUID) + ",Case,platform:linux,rightx:a0,");
     GamepadMapping* mixed = GamepadMapping_Parse("g,Mixed,dpup:-a1,lefttrigger:a12~,+leftx:b0,-leftx:h0.8,");
     char* printed = GamepadMapping_ToText(mixed);
-    EXPECT_STREQ(printed, "g,Mixed,platform:linux,lefttrigger:a12~,dpup:-a1,+leftx:b0,-leftx:h0.8,");
+    EXPECT_STREQ(printed, "g,Mixed,platform:linux,lefttrigger:a12,dpup:a1,");
     MemoryManager::Free(printed);
     GamepadMapping_Free(mixed);
 }

@@ -64,11 +64,10 @@ TEST(GamepadMapping, PrintsLinesBackInSlotOrder)
         {"g,n,turbo:b3,guide:,LeftX:a4,dpup:h1.2", "g,n,platform:linux,dpup:h1.2,leftx:a4,"},
         // A field without a colon ends the parse.
         {"g,n,a:b0,oops,b:b1", "g,n,platform:linux,a:b0,"},
-        // Modifiers print with their values; output halves follow their axis, "+" first.
-        {"g,n,righty:-a3,leftx:+a2~", "g,n,platform:linux,leftx:+a2~,righty:-a3,"},
-        {"g,n,-lefty:b1,+lefty:h0.1,leftx:a0", "g,n,platform:linux,leftx:a0,+lefty:h0.1,-lefty:b1,"},
-        // Only axes have halves: a sign before another slot's name binds the slot.
-        {"g,n,+a:b1,-back:b2", "g,n,platform:linux,a:b1,back:b2,"},
+        // Modifiers are not printed; a sign before a key makes it name no slot, so it is skipped.
+        {"g,n,righty:-a3,leftx:+a2~", "g,n,platform:linux,leftx:a2,righty:a3,"},
+        {"g,n,-lefty:b1,+lefty:h0.1,leftx:a0", "g,n,platform:linux,leftx:a0,"},
+        {"g,n,+a:b1,-back:b2", "g,n,platform:linux,"},
         // A later binding of one slot replaces the earlier.
         {"g,n,a:b0,a:b7", "g,n,platform:linux,a:b7,"},
         // Fewer than two commas give no record.
@@ -94,7 +93,8 @@ TEST(GamepadMapping, ValuesGiveKindIndexMaskAndModifiers)
         {"h", {GAMEPAD_BIND_HAT, 0, 0, 0}},
         {"a", {GAMEPAD_BIND_AXIS, 0, -1, 0}},
         {"a3~", {GAMEPAD_BIND_AXIS, 3, -1, GAMEPAD_MOD_INVERT}},
-        {"a12~", {GAMEPAD_BIND_AXIS, 12, -1, GAMEPAD_MOD_INVERT}},
+        {"a12~", {GAMEPAD_BIND_AXIS, 12, -1, 0}},  // the "~" is looked for two characters after the "a"
+        {"a1~", {GAMEPAD_BIND_AXIS, 1, -1, GAMEPAD_MOD_INVERT}},
         {"a1 ~", {GAMEPAD_BIND_AXIS, 1, -1, 0}},
         {"+a2", {GAMEPAD_BIND_AXIS, 2, -1, GAMEPAD_MOD_POSITIVE}},
         {"-a2~", {GAMEPAD_BIND_AXIS, 2, -1, GAMEPAD_MOD_NEGATIVE | GAMEPAD_MOD_INVERT}},

@@ -366,6 +366,24 @@ TEST_F(GestureTest, SettingBuiltinsAndTapCountModeOff)
         RValue_Release(&out);
     }
     EXPECT_EQ(g_GestureSettings.doubleTapTime, 250000);
+    // Times in seconds from a script are held to the clock's range, NaN as 0.
+    struct Time {
+        const char* setter;
+        const char* getter;
+        double value;
+        double read;
+    } times[] = {
+        {"gesture_drag_time", "gesture_get_drag_time", 1e300, 9.0e12},
+        {"gesture_double_tap_time", "gesture_get_double_tap_time", -1e300, -9.0e12},
+        {"gesture_rotate_time", "gesture_get_rotate_time", std::nan(""), 0},
+    };
+    for (const Time& s : times) {
+        Builtin_CallCapturing(s.setter, {V_Real(s.value)});
+        RValue out;
+        Builtin_CallCapturing(s.getter, {}, &out);
+        EXPECT_EQ(out.real, s.read) << s.getter;
+        RValue_Release(&out);
+    }
 
     // Tap count mode off: one tap, with count 1, once the double-tap time has passed.
     g_GestureSettings = m_savedSettings;
@@ -455,6 +473,30 @@ TEST_F(GestureTest, TwoTouchesAtTheEdgeOfThePositionRangePinch)
         EXPECT_GE(s.values.at("rawmidpointY"), 2147483000.0);
         EXPECT_LT(s.values.at("relativescale"), 1.0 + 1e-6);
     }
+}
+
+// A rotation at the edge of the position range: its pivot, which a float rounds past the range there,
+// reaches the capture and the view lookup clamped to it.
+TEST_F(GestureTest, TwoTouchesAtTheEdgeOfThePositionRangeRotate)
+{
+    int32_t watcher = MakeObject("o_watcher", {GESTURE_GLOBAL + 10, GESTURE_GLOBAL + 11});
+    Object_BuildEventLists();
+    Place(watcher, 500, 500);
+    // 128 pixels apart across (an inch a pixel, so that the inches keep them apart), the first touch
+    // still, the second moving down 4 pixels a step: the line between them turns about 2 degrees a
+    // step, and neither touch moves towards the other.
+    g_DpiX = g_DpiY = 1.0f;
+    std::vector<Seen> rotations;
+    int64_t t = 0;
+    for (int32_t step = 0; step < 20; step++, t += 16) {
+        Frame(t, true, INT32_MAX - 127, 1000, true, INT32_MAX, 1000 + 4 * step);
+        for (const Seen& s : s_seen)
+            rotations.push_back(s);
+    }
+    ASSERT_FALSE(rotations.empty());
+    EXPECT_EQ(rotations[0].sub, GESTURE_GLOBAL + 10);
+    for (const Seen& s : rotations)
+        EXPECT_GE(s.values.at("rawpivotX"), 2147483000.0);
 }
 
 TEST_F(GestureTest, TouchesHeldStillNeverRotateAndATurnOneWayStartsARotation)
