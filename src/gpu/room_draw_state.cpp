@@ -90,7 +90,7 @@ void Room_BuildGUIMatrices(Matrix* view, Matrix* inverse, float* scaleX, float* 
     Matrix_Identity(view);
     Matrix_Identity(inverse);
     int32_t backW = 0, backH = 0;
-    Graphics_GetBackBufferSize(&backW, &backH);
+    RoomDraw_WindowSize(&backW, &backH);
     const AppSurfaceState& s = g_AppSurfaceState;
     bool noSurface = g_ApplicationSurface == APP_SURFACE_NONE;
     int32_t gw = g_GUISettings.width >= 0 ? g_GUISettings.width : noSurface ? backW : s.width;
@@ -133,7 +133,7 @@ void Room_ApplyGUIView()
     Room_BuildGUIMatrices(&view, &g_GUIInverse, &sx, &sy, &ox, &oy);
     Graphics_SetMatrix(MATRIX_VIEW, &view);
     int32_t w = 0, h = 0;
-    Graphics_GetBackBufferSize(&w, &h);
+    RoomDraw_WindowSize(&w, &h);
     int32_t* r = g_Transform.visible;
     r[0] = Float_ToInt32Clamped(std::floor((float(-w) * 0.5f - ox) / sx));
     r[1] = Float_ToInt32Clamped(std::floor((float(-h) * 0.5f - oy) / sy));
@@ -145,7 +145,7 @@ void Room_ApplyGUIView()
 void Room_BeginGUI()
 {
     int32_t w = 0, h = 0;
-    Graphics_GetBackBufferSize(&w, &h);
+    RoomDraw_WindowSize(&w, &h);
     Graphics_SetViewport(0, 0, w, h);
     Matrix projection;
     Matrix_BuildOrtho(&projection, float(w), -(float(h) * g_Transform.flipSign), 1.0f, 32000.0f);
@@ -234,6 +234,13 @@ void Camera_ApplyDefaultViewArea(float x, float y, float w, float h, float angle
 }
 
 // The size room drawing renders at: the application surface's while it is used, else the window's.
+void RoomDraw_WindowSize(int32_t* w, int32_t* h)
+{
+    Graphics_GetBackBufferSize(w, h);
+    if (g_AppSurfaceState.usedThisFrame && g_Graphics.width > 0 && g_Graphics.height > 0)
+        *w = g_Graphics.width, *h = g_Graphics.height;
+}
+
 int32_t Graphics_GetBackBufferWidth()
 {
     return g_AppSurfaceState.usedThisFrame ? g_AppSurfaceState.width : g_ClientWidth;
