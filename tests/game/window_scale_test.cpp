@@ -1,13 +1,15 @@
 // A resized window shows the whole room picture scaled into it, through the real tick: the window made
-// smaller or larger by window_set_size or from outside (another X client), with and without the kept aspect. The
-// harness room fills its 1024 × 768 application surface with one colour; the window colour shows only in
-// the bars that the kept aspect leaves, and the mouse maps through the same rectangle.
+// smaller or larger by window_set_size or from outside (another X client), with and without the kept
+// aspect. The harness room fills its 1024 × 768 application surface with one colour; the window colour
+// shows only in the bars that the kept aspect leaves, and the mouse maps through the same rectangle.
+#ifdef VANTREL_BUILT_GAME_ASSETS
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 
 #include <string>
 
+#include "built_game_fixture.h"
 #include "game_fixture.h"
 #include "gpu/graphics.h"
 #include "gpu/window_size.h"
@@ -20,6 +22,7 @@
 #include "runner/window_events.h"
 #include "script/builtin_call.h"
 #include "script/builtin_table.h"
+#include "support/private_x_server.h"
 
 namespace {
 
@@ -46,76 +49,60 @@ const ScaleCase kCases[] = {
     {"wider from outside", Resize::FromOutside, 1280, 800, true, Then::Nothing, 107, 0, 1173, 800},
     {"taller from outside, bars above and below", Resize::FromOutside, 800, 800, true, Then::Nothing, 0, 100, 800, 700},
     {"wider, bars at the sides", Resize::Builtin, 1280, 800, true, Then::Nothing, 107, 0, 1173, 800},
-    {"smaller from outside, then the room again", Resize::FromOutside, 640, 480, true, Then::RoomRestart, 0, 0, 640, 480},
-    {"wider from outside, stretched without the kept aspect", Resize::FromOutside, 1280, 800, false, Then::Nothing, 0, 0, 1280, 800},
+    {"smaller from outside, then the room again", Resize::FromOutside, 640, 480, true, Then::RoomRestart, 0, 0, 640,
+        480},
+    {"wider from outside, stretched without the kept aspect", Resize::FromOutside, 1280, 800, false, Then::Nothing, 0,
+        0, 1280, 800},
     {"smaller, stretched without the kept aspect", Resize::Builtin, 900, 500, false, Then::Nothing, 0, 0, 900, 500},
-    {"smaller, the back buffer sized to the ports", Resize::Builtin, 800, 600, true, Then::BackBufferToPorts, 0, 0, 800, 600},
+    {"smaller, the back buffer sized to the ports", Resize::Builtin, 800, 600, true, Then::BackBufferToPorts, 0, 0,
+        800, 600},
     {"wider, then the room again", Resize::Builtin, 1280, 800, true, Then::RoomRestart, 107, 0, 1173, 800},
 };
 
-class WindowScale : public GameTest {
-protected:
-    void SetUp() override
-    {
-        setenv("VANTREL_FRAME_WAIT", "0", 1);
-        m_windowColour = Window_GetColour();
-        Window_SetColour(BAR_COLOUR);
-        m_game.UseWindow();
-        GameTest::SetUp();
-    }
-    void TearDown() override
-    {
-        GameTest::TearDown();
-        Window_SetColour(m_windowColour);
-        unsetenv("VANTREL_FRAME_WAIT");
-    }
+constexpr uint32_t BAR_COLOUR = 0x183048;
 
-    static constexpr uint32_t BAR_COLOUR = 0x183048;
-    uint32_t m_windowColour = 0;
-
-    // Ticks until the game has made `frames` more steps, the window's events read before each as the
-    // main loop reads them.
-    static void Tick(int32_t frames)
-    {
-        int64_t until = g_RunCommand.stepCount + frames;
-        while (g_RunCommand.stepCount < until) {
-            XSync(g_Window.display, False);
-            Runner_DrainWindowEvents();
-            Run_Tick();
-        }
+// Ticks until the game has made `frames` more steps, the window's events read before each as the main
+// loop reads them.
+void Tick(int32_t frames)
+{
+    int64_t until = g_RunCommand.stepCount + frames;
+    while (g_RunCommand.stepCount < until) {
+        XSync(g_Window.display, False);
+        Runner_DrainWindowEvents();
+        Run_Tick();
     }
+}
 
-    // The builtin's result as a number.
-    static double CallBuiltin(const char* name, std::vector<RValue> arguments)
-    {
-        int32_t index = -1;
-        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-        if (index < 0)
-            return -1e9;
-        std::vector<RValue*> args;
-        for (RValue& a : arguments)
-            args.push_back(&a);
-        RValue result{};
-        CallBuiltinByIndex(nullptr, nullptr, result, int(args.size()), index, args.data());
-        return result.kind == VALUE_REAL ? result.real : -1e9;
+// The builtin's result as a number.
+double CallBuiltin(const char* name, std::vector<RValue> arguments)
+{
+    int32_t index = -1;
+    EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
+    if (index < 0)
+        return -1e9;
+    std::vector<RValue*> args;
+    for (RValue& a : arguments)
+        args.push_back(&a);
+    RValue result{};
+    CallBuiltinByIndex(nullptr, nullptr, result, int(args.size()), index, args.data());
+    return result.kind == VALUE_REAL ? result.real : -1e9;
+}
+
+void ResizeTo(const ScaleCase& c)
+{
+    if (c.how == Resize::Builtin) {
+        CallBuiltin("window_set_size", {Real(c.w), Real(c.h)});
+        return;
     }
+    // Another client of the server, as a window manager or xdotool would be.
+    Display* outside = XOpenDisplay(nullptr);
+    ASSERT_NE(outside, nullptr);
+    XResizeWindow(outside, g_Window.window, unsigned(c.w), unsigned(c.h));
+    XSync(outside, False);
+    XCloseDisplay(outside);
+}
 
-    void ResizeTo(const ScaleCase& c)
-    {
-        if (c.how == Resize::Builtin) {
-            CallBuiltin("window_set_size", {Real(c.w), Real(c.h)});
-            return;
-        }
-        // Another client of the server, as a window manager or xdotool would be.
-        Display* outside = XOpenDisplay(nullptr);
-        ASSERT_NE(outside, nullptr);
-        XResizeWindow(outside, g_Window.window, unsigned(c.w), unsigned(c.h));
-        XSync(outside, False);
-        XCloseDisplay(outside);
-    }
-};
-
-TEST_F(WindowScale, ThePictureFillsTheScaledRectangleAndTheMouseMapsThroughIt)
+void WindowScaleRows()
 {
     const uint32_t room = 0xFF000000u | HARNESS_ROOM_COLOUR, bar = 0xFF000000u | BAR_COLOUR;
     for (const ScaleCase& c : kCases) {
@@ -156,4 +143,30 @@ TEST_F(WindowScale, ThePictureFillsTheScaledRectangleAndTheMouseMapsThroughIt)
     }
 }
 
+// A window of other tests on the same server could cover part of this one, whose pixels are then not
+// its own: the rows run in a child on a server of their own, which outlives the child's display.
+void WindowScaleAlone()
+{
+    setenv("VANTREL_FRAME_WAIT", "0", 1);
+    Window_SetColour(BAR_COLOUR);
+    GameHarness game;
+    game.UseWindow();
+    ASSERT_TRUE(game.Start()) << game.Output();
+    WindowScaleRows();
+    game.Stop();
+}
+
+const bool s_windowScaleAlone =
+    RegisterAloneCase("WindowScaleAlone", "TheRows", WindowScaleAlone, __FILE__, __LINE__);
+
+TEST(WindowScale, ThePictureFillsTheScaledRectangleAndTheMouseMapsThroughIt)
+{
+    if (RunningAlone())
+        GTEST_SKIP() << "the parent's case";
+    PrivateXServer server("1600x1200x24");
+    ASSERT_TRUE(server.Start()) << "Xvfb did not start";
+    EXPECT_TRUE(RunAlone("WindowScaleAlone.*"));
+}
+
 } // namespace
+#endif
