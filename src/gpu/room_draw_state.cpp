@@ -89,12 +89,12 @@ void Room_BuildGUIMatrices(Matrix* view, Matrix* inverse, float* scaleX, float* 
 {
     Matrix_Identity(view);
     Matrix_Identity(inverse);
-    int32_t backW = 0, backH = 0;
-    Graphics_GetBackBufferSize(&backW, &backH);
+    int32_t windowW = 0, windowH = 0;
+    RoomDraw_WindowSize(&windowW, &windowH);
     const AppSurfaceState& s = g_AppSurfaceState;
     bool noSurface = g_ApplicationSurface == APP_SURFACE_NONE;
-    int32_t gw = g_GUISettings.width >= 0 ? g_GUISettings.width : noSurface ? backW : s.width;
-    int32_t gh = g_GUISettings.height >= 0 ? g_GUISettings.height : noSurface ? backH : s.height;
+    int32_t gw = g_GUISettings.width >= 0 ? g_GUISettings.width : noSurface ? windowW : s.width;
+    int32_t gh = g_GUISettings.height >= 0 ? g_GUISettings.height : noSurface ? windowH : s.height;
     int32_t x1, y1, x2, y2;
     Graphics_GetAppSurfaceRect(&x1, &y1, &x2, &y2);
     float sx, sy, ox, oy;
@@ -103,8 +103,8 @@ void Room_BuildGUIMatrices(Matrix* view, Matrix* inverse, float* scaleX, float* 
         float my = g_GUISettings.maximiseY == GUI_OFFSET_UNSET ? 0.0f : g_GUISettings.maximiseY;
         sx = g_GUISettings.maximiseScaleX;
         sy = g_GUISettings.maximiseScaleY;
-        ox = mx - std::floor(float(backW) * 0.5f);
-        oy = my - std::floor(float(backH) * 0.5f);
+        ox = mx - std::floor(float(windowW) * 0.5f);
+        oy = my - std::floor(float(windowH) * 0.5f);
     } else {
         sx = float(x2 - x1) / float(gw);
         sy = float(y2 - y1) / float(gh);
@@ -120,8 +120,8 @@ void Room_BuildGUIMatrices(Matrix* view, Matrix* inverse, float* scaleX, float* 
     view->m[14] = 16000.0f;
     inverse->m[0] = 1.0f / sx;
     inverse->m[5] = 1.0f / sy;
-    inverse->m[12] = -(float(backW) * 0.5f + ox) / sx;
-    inverse->m[13] = -(float(backH) * 0.5f + oy) / sy;
+    inverse->m[12] = -(float(windowW) * 0.5f + ox) / sx;
+    inverse->m[13] = -(float(windowH) * 0.5f + oy) / sy;
     inverse->m[14] = -1.0f;
     *scaleX = sx, *scaleY = sy, *offsetX = ox, *offsetY = oy;
 }
@@ -133,7 +133,7 @@ void Room_ApplyGUIView()
     Room_BuildGUIMatrices(&view, &g_GUIInverse, &sx, &sy, &ox, &oy);
     Graphics_SetMatrix(MATRIX_VIEW, &view);
     int32_t w = 0, h = 0;
-    Graphics_GetBackBufferSize(&w, &h);
+    RoomDraw_WindowSize(&w, &h);
     int32_t* r = g_Transform.visible;
     r[0] = Float_ToInt32Clamped(std::floor((float(-w) * 0.5f - ox) / sx));
     r[1] = Float_ToInt32Clamped(std::floor((float(-h) * 0.5f - oy) / sy));
@@ -145,7 +145,7 @@ void Room_ApplyGUIView()
 void Room_BeginGUI()
 {
     int32_t w = 0, h = 0;
-    Graphics_GetBackBufferSize(&w, &h);
+    RoomDraw_WindowSize(&w, &h);
     Graphics_SetViewport(0, 0, w, h);
     Matrix projection;
     Matrix_BuildOrtho(&projection, float(w), -(float(h) * g_Transform.flipSign), 1.0f, 32000.0f);
@@ -231,6 +231,13 @@ void Camera_ApplyDefaultViewArea(float x, float y, float w, float h, float angle
     Camera_SetViewArea(camera, x, y, w, h, angle);
     if (camera)
         CameraManager_SetActiveCamera(camera->id);
+}
+
+void RoomDraw_WindowSize(int32_t* w, int32_t* h)
+{
+    Graphics_GetBackBufferSize(w, h);
+    if (g_AppSurfaceState.usedThisFrame && g_Graphics.width > 0 && g_Graphics.height > 0)
+        *w = g_Graphics.width, *h = g_Graphics.height;
 }
 
 // The size room drawing renders at: the application surface's while it is used, else the window's.

@@ -38,6 +38,10 @@ extern CInstance* g_DrawingInstance;
 // The size room drawing renders at: the application surface's while it is used, else the window's.
 int32_t Graphics_GetBackBufferWidth();
 int32_t Graphics_GetBackBufferHeight();
+// The size of a frame's window-side passes (Pre-Draw and Post-Draw, the surface's copy, the GUI and the
+// cursor): the window's own while the application surface is used, since a window resized from outside
+// keeps its back buffer; the back buffer otherwise, which the room is then drawn into directly.
+void RoomDraw_WindowSize(int32_t* w, int32_t* h);
 
 // The application surface's starting size (the header's window size), enabled and drawn.
 void AppSurface_Init(int32_t width, int32_t height);

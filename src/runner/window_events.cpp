@@ -8,6 +8,7 @@
 
 #include "core/console.h"
 #include "gpu/graphics.h"
+#include "gpu/window_size.h"
 #include "platform/dialog.h"
 #include "platform/input_state.h"
 #include "platform/window.h"
@@ -108,6 +109,8 @@ void Runner_HandleWindowEvent(XEvent* event)
             g_Window.height = c.height;
             g_Graphics.width = c.width;
             g_Graphics.height = c.height;
+            g_WindowWidth = g_ClientWidth = c.width;
+            g_WindowHeight = g_ClientHeight = c.height;
             g_pLogConsole->Output("Window Size w=%d h=%d\n", c.width, c.height);
         }
         break;

@@ -139,13 +139,13 @@ static void RoomDraw_Views(CRoom* room)
     Graphics_Flush();
 }
 
-static void RoomDraw_Cursor(int32_t backW, int32_t backH)
+static void RoomDraw_Cursor(int32_t windowW, int32_t windowH)
 {
     CSprite* sprite = Sprite_Data(g_RunCommand.cursorSprite);
     if (!sprite)
         return;
     Matrix view;
-    Matrix_BuildTranslation(&view, float(backW) * -0.5f, float(backH) * -0.5f, 16000.0f);
+    Matrix_BuildTranslation(&view, float(windowW) * -0.5f, float(windowH) * -0.5f, 16000.0f);
     Graphics_SetMatrix(MATRIX_VIEW, &view);
     bool direct = g_Transform.directProjection;
     g_Transform.directProjection = true;
@@ -162,9 +162,12 @@ void DrawRoom()
     int32_t backW = 0, backH = 0;
     Graphics_GetBackBufferSize(&backW, &backH);
     bool inUse = RoomDraw_PrepareApplicationSurface(backW, backH);
+    // The window's side of the frame fills the window as it is now; the view mappings read the same size.
+    int32_t windowW = 0, windowH = 0;
+    RoomDraw_WindowSize(&windowW, &windowH);
 
-    Graphics_SetViewport(0, 0, backW, backH);
-    RoomDraw_SetArea(0.0f, 0.0f, float(backW), float(backH));
+    Graphics_SetViewport(0, 0, windowW, windowH);
+    RoomDraw_SetArea(0.0f, 0.0f, float(windowW), float(windowH));
     g_PortScaleX = g_PortScaleY = 1.0f;
 
     bool clearFlag = room->m_clearViewBackground && inUse;
@@ -189,8 +192,8 @@ void DrawRoom()
     if (surfacePushed)
         Surface_ResetTarget();
 
-    Graphics_SetViewport(0, 0, backW, backH);
-    Graphics_SetViewArea(0.0f, 0.0f, float(backW), float(backH), 0.0f);
+    Graphics_SetViewport(0, 0, windowW, windowH);
+    Graphics_SetViewArea(0.0f, 0.0f, float(windowW), float(windowH), 0.0f);
     float savedX = g_PortScaleX, savedY = g_PortScaleY;
     g_PortScaleX = g_PortScaleY = 1.0f;
     if (clearFlag && !cleared)
@@ -203,16 +206,16 @@ void DrawRoom()
         // copy with a stack that fills up.
         while (g_Surfaces.depth > 0 && Surface_ResetTarget()) {
         }
-        Graphics_SetViewport(0, 0, backW, backH);
-        Graphics_SetViewArea(0.0f, 0.0f, float(backW), float(backH), 0.0f);
+        Graphics_SetViewport(0, 0, windowW, windowH);
+        Graphics_SetViewArea(0.0f, 0.0f, float(windowW), float(windowH), 0.0f);
     }
 
     g_PortScaleX = savedX, g_PortScaleY = savedY;
     if (GameData_NewFormat)
         Graphics_SetDepth(0.0f);
     if (g_AppSurfaceRequests.drawEnabled && inUse)
-        Room_DrawApplicationSurface(g_ApplicationSurface, 0.0f, 0.0f, float(backW), float(backH), g_Graphics.keepAspect,
-            true);
+        Room_DrawApplicationSurface(g_ApplicationSurface, 0.0f, 0.0f, float(windowW), float(windowH),
+            g_Graphics.keepAspect, true);
     if (!GameData_NewFormat)
         Graphics_SetDepth(0.0f);
 
@@ -224,7 +227,7 @@ void DrawRoom()
     Room_PerformDrawEventByLayer(gui, EVENT_TYPE_DRAW, DRAW_EVENT_GUI_END);
     g_DrawingGUI = false;
 
-    RoomDraw_Cursor(backW, backH);
+    RoomDraw_Cursor(windowW, windowH);
     g_RunCommand.viewCurrent = 0;
 }
 
