@@ -228,33 +228,33 @@ bool ReadCurveChannel(Cursor& c, CTrackKeyBase* data)
     return data->embeddedCurve != nullptr;
 }
 
-bool ReadChannel(Cursor& c, int32_t kind, CTrackKeyBase* data)
+// One channel record of a kind, after its channel number.
+using ChannelReader = bool (*)(Cursor& c, CTrackKeyBase* data);
+
+bool ReadGraphicChannel(Cursor& c, CTrackKeyBase* data) { return ReadI32(c, &data->spriteIndex); }
+bool ReadAudioChannel(Cursor& c, CTrackKeyBase* data)
 {
-    switch (kind) {
-    case TRACK_GRAPHIC: return ReadI32(c, &data->spriteIndex);
-    case TRACK_AUDIO:
-        return ReadI32(c, &data->soundIndex) && ReadI32(c, &data->emitterIndex) && ReadI32(c, &data->playbackMode);
-    case TRACK_REAL: return ReadF32(c, &data->value) && ReadCurveChannel(c, data);
-    case TRACK_COLOUR: return ReadU32(c, &data->colour) && ReadCurveChannel(c, data);
-    case TRACK_BOOL: {
-        uint8_t byte;
-        if (!ChunkRead_Fits(c.r, c.at, 4) || !GameReader_U8(c.r, c.at, &byte))
-            return false;
-        data->boolValue = byte != 0;
-        c.at += 4;
-        return true;
-    }
-    case TRACK_STRING: return ReadOwnedText(c, &data->text);
-    case TRACK_SEQUENCE: return ReadI32(c, &data->sequence);
-    case TRACK_SPRITE_FRAMES: return ReadI32(c, &data->imageIndex);
-    case TRACK_INSTANCE: return ReadI32(c, &data->objectIndex);
-    default: return false;
-    }
+    return ReadI32(c, &data->soundIndex) && ReadI32(c, &data->emitterIndex) && ReadI32(c, &data->playbackMode);
 }
+bool ReadRealChannel(Cursor& c, CTrackKeyBase* data) { return ReadF32(c, &data->value) && ReadCurveChannel(c, data); }
+bool ReadColourChannel(Cursor& c, CTrackKeyBase* data) { return ReadU32(c, &data->colour) && ReadCurveChannel(c, data); }
+bool ReadBoolChannel(Cursor& c, CTrackKeyBase* data)
+{
+    uint8_t byte;
+    if (!ChunkRead_Fits(c.r, c.at, 4) || !GameReader_U8(c.r, c.at, &byte))
+        return false;
+    data->boolValue = byte != 0;
+    c.at += 4;
+    return true;
+}
+bool ReadStringChannel(Cursor& c, CTrackKeyBase* data) { return ReadOwnedText(c, &data->text); }
+bool ReadSequenceChannel(Cursor& c, CTrackKeyBase* data) { return ReadI32(c, &data->sequence); }
+bool ReadSpriteFramesChannel(Cursor& c, CTrackKeyBase* data) { return ReadI32(c, &data->imageIndex); }
+bool ReadInstanceChannel(Cursor& c, CTrackKeyBase* data) { return ReadI32(c, &data->objectIndex); }
 
 // The keyframe block of a track; the keys go to the store at the end of its link chain, or are read
 // past and dropped when that track keeps none.
-bool ReadKeyBlock(Cursor& c, CSequenceBaseTrack* track)
+bool ReadKeyBlock(CSequenceBaseTrack* track, Cursor& c, ChannelReader readChannel)
 {
     c.at = (c.at + 3) & ~int64_t(3);
     CKeyFrameStore* store = track->GetLinkedKeyframeStore();
@@ -278,7 +278,7 @@ bool ReadKeyBlock(Cursor& c, CSequenceBaseTrack* track)
             CTrackKeyBase* data = pending.Hold(new CTrackKeyBase(track->type));
             data->channel = channel;
             ChannelMap_Insert(&map, channel, data);
-            if (!ReadChannel(c, track->type, data)) {
+            if (!readChannel(c, data)) {
                 ChannelMap_Free(&map);
                 return false;
             }
@@ -287,6 +287,36 @@ bool ReadKeyBlock(Cursor& c, CSequenceBaseTrack* track)
     }
     pending.Flush(store);
     return true;
+}
+
+bool SequenceTrack_LoadGraphicKeys(CSequenceBaseTrack* track, Cursor& c) { return ReadKeyBlock(track, c, ReadGraphicChannel); }
+bool SequenceTrack_LoadAudioKeys(CSequenceBaseTrack* track, Cursor& c) { return ReadKeyBlock(track, c, ReadAudioChannel); }
+bool SequenceTrack_LoadRealKeys(CSequenceBaseTrack* track, Cursor& c) { return ReadKeyBlock(track, c, ReadRealChannel); }
+bool SequenceTrack_LoadColourKeys(CSequenceBaseTrack* track, Cursor& c) { return ReadKeyBlock(track, c, ReadColourChannel); }
+bool SequenceTrack_LoadBoolKeys(CSequenceBaseTrack* track, Cursor& c) { return ReadKeyBlock(track, c, ReadBoolChannel); }
+bool SequenceTrack_LoadStringKeys(CSequenceBaseTrack* track, Cursor& c) { return ReadKeyBlock(track, c, ReadStringChannel); }
+bool SequenceTrack_LoadSequenceKeys(CSequenceBaseTrack* track, Cursor& c) { return ReadKeyBlock(track, c, ReadSequenceChannel); }
+bool SequenceTrack_LoadSpriteFramesKeys(CSequenceBaseTrack* track, Cursor& c)
+{
+    return ReadKeyBlock(track, c, ReadSpriteFramesChannel);
+}
+bool SequenceTrack_LoadInstanceKeys(CSequenceBaseTrack* track, Cursor& c) { return ReadKeyBlock(track, c, ReadInstanceChannel); }
+
+// The keyframe block of the track's kind; kinds without keyframes read nothing more.
+bool ReadKeys(CSequenceBaseTrack* track, Cursor& c)
+{
+    switch (track->type) {
+    case TRACK_GRAPHIC: return SequenceTrack_LoadGraphicKeys(track, c);
+    case TRACK_AUDIO: return SequenceTrack_LoadAudioKeys(track, c);
+    case TRACK_REAL: return SequenceTrack_LoadRealKeys(track, c);
+    case TRACK_COLOUR: return SequenceTrack_LoadColourKeys(track, c);
+    case TRACK_BOOL: return SequenceTrack_LoadBoolKeys(track, c);
+    case TRACK_STRING: return SequenceTrack_LoadStringKeys(track, c);
+    case TRACK_SEQUENCE: return SequenceTrack_LoadSequenceKeys(track, c);
+    case TRACK_SPRITE_FRAMES: return SequenceTrack_LoadSpriteFramesKeys(track, c);
+    case TRACK_INSTANCE: return SequenceTrack_LoadInstanceKeys(track, c);
+    default: return true;
+    }
 }
 
 CSequenceBaseTrack* ReadTrack(Cursor& c, int32_t depth)
@@ -336,7 +366,7 @@ CSequenceBaseTrack* ReadTrack(Cursor& c, int32_t depth)
             return nullptr;
         track->AddTrack(sub);
     }
-    if (SequenceTrack_HasKeyframes(kind) && !ReadKeyBlock(c, track))
+    if (!ReadKeys(track, c))
         return nullptr;
     return track;
 }

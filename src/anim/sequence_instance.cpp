@@ -78,7 +78,7 @@ void Map_ForEach(Map& map, Visit visit)
 
 CInstance* Slot_Instance(const SequenceInstanceSlot* slot)
 {
-    return slot && slot->instanceId >= 0 ? InstanceIdMap_Find(slot->instanceId) : nullptr;
+    return slot && slot->instanceId >= 0 ? Instance_FindByID(slot->instanceId) : nullptr;
 }
 
 void Instance_LeaveSequence(CInstance* instance)
@@ -359,6 +359,11 @@ SequenceSoundSlot* CSequenceInstance::FindSoundSlot() const
     SequencePathKey key = PathKey_Current();
     auto* entry = soundMap.Find(&key);
     return entry ? entry->value : nullptr;
+}
+
+CInstance* Instance_FindByID(int32_t id)
+{
+    return InstanceIdMap_Find(id);
 }
 
 int32_t SequenceInstance_FindCreated(const CSequenceInstance* instance, const int64_t* path, int32_t length)

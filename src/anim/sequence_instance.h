@@ -9,6 +9,7 @@
 
 class CSequence;
 class CSequenceBaseTrack;
+class CInstance;
 class CTrackKeyBase;
 struct TrackEvalNode;
 
@@ -91,6 +92,8 @@ struct CSequenceInstance : public CSequenceBaseClass {
     SequenceSoundMap soundMap;
 };
 
+// The game instance with that id from the instance-id map; null when none has it.
+CInstance* Instance_FindByID(int32_t id);
 // An instance already made under the path (an array of reference values); -1 for none.
 int32_t SequenceInstance_FindCreated(const CSequenceInstance* instance, const int64_t* path, int32_t length);
 // Enters an owned instance under the path.
