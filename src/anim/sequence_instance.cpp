@@ -291,9 +291,8 @@ void CSequenceInstance::Play()
 
 void CSequenceInstance::ReleaseTrackInstances()
 {
-    Map_ForEach(instanceMap, [this](SequenceInstanceSlot* slot) {
-        CInstance* driven = Slot_Instance(slot);
-        if (driven && driven->m_sequenceOwner == this)
+    Map_ForEach(instanceMap, [](SequenceInstanceSlot* slot) {
+        if (CInstance* driven = Slot_Instance(slot))
             Instance_LeaveSequence(driven);
     });
 }

@@ -458,6 +458,30 @@ TEST_F(SequencePlayback, OverridingTheObjectsOfInstanceTracks)
     EXPECT_EQ(g_SequenceEvalPath.count, 0);
 }
 
+// Pausing releases every instance its tracks name, also one that another playing instance drove last;
+// that one takes it back on its next evaluation.
+TEST_F(SequencePlayback, PausingReleasesEveryInstanceItsTracksName)
+{
+    int32_t object = Object_Add("shared");
+    m_sequence->AddTrack(PlaybackTrack(TRACK_INSTANCE, {{0, 60, object}}));
+    CInstance* given = Add(object);
+    CSequenceInstance* first = Play();
+    CSequenceInstance* second = Play();
+    for (CSequenceInstance* instance : {first, second})
+        Override(instance, m_sequence, object, given->i_id);
+    Update();
+    ASSERT_TRUE(given->m_instanceFlags & INSTANCE_FLAG_IN_SEQUENCE);
+    ASSERT_TRUE(given->m_sequenceOwner == first || given->m_sequenceOwner == second);
+    CSequenceInstance* driver = static_cast<CSequenceInstance*>(given->m_sequenceOwner);
+    CSequenceInstance* other = driver == first ? second : first;
+    other->Pause();
+    EXPECT_FALSE(given->m_instanceFlags & INSTANCE_FLAG_IN_SEQUENCE);
+    EXPECT_EQ(given->m_sequenceOwner, nullptr);
+    Update();
+    EXPECT_TRUE(given->m_instanceFlags & INSTANCE_FLAG_IN_SEQUENCE);
+    EXPECT_EQ(given->m_sequenceOwner, driver);
+}
+
 // A keyframe without the channel a reader asks for lends it the data in the first occupied slot of its
 // channel map. Channels 4 then 5 go into a map that doubles to two slots on the second: 5 lies in slot 0.
 TEST_F(SequencePlayback, AKeyWithoutTheAskedChannelLendsItsFirstSlot)
