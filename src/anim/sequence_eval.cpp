@@ -537,7 +537,7 @@ void UpdateElement(CRoom* room, int32_t id, double gameSpeed)
         return;
     SequenceEvalPathScope scope;
     SequenceEvalPath_Push(sequence);
-    instance->previousHeadPosition = instance->headPosition;
+    instance->lastHeadPosition = instance->headPosition;
     bool moving = !instance->paused && !instance->finished;
     if (moving) {
         float speed = sequence->playbackSpeed;
@@ -552,8 +552,8 @@ void UpdateElement(CRoom* room, int32_t id, double gameSpeed)
     Matrix world;
     SequenceEval_ElementMatrix(&world, sequence, element);
     EvalContext c{element, instance, 0};
-    SequenceEval_EvaluateTracks(c, sequence, &instance->evalTree, nullptr, instance->headPosition,
-        instance->previousHeadPosition, instance->headDirection, world, nullptr, sequence->tracks, false);
+    SequenceEval_EvaluateTracks(c, sequence, &instance->activeTracks, nullptr, instance->headPosition,
+        instance->lastHeadPosition, instance->headDirection, world, nullptr, sequence->tracks, false);
     if (moving) {
         instance->CollectMessageEvents(sequence, element->id, gameSpeed);
         instance->CollectMomentEvents(sequence, gameSpeed);

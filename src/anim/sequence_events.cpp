@@ -220,13 +220,13 @@ void SequenceManager_PerformInstanceEvent(CSequenceInstance* instance, int32_t t
 void CSequenceInstance::CollectMessageEvents(CSequence* played, int32_t elementId, double gameSpeed)
 {
     CollectCrossed(played, played->messageEventKeyframes, gameSpeed, speedScale, headDirection, wrapped,
-        previousHeadPosition, headPosition, [elementId](Keyframe* key) { SequenceEvents_AddMessage(key, elementId); });
+        lastHeadPosition, headPosition, [elementId](Keyframe* key) { SequenceEvents_AddMessage(key, elementId); });
 }
 
 void CSequenceInstance::CollectMomentEvents(CSequence* played, double gameSpeed)
 {
     CollectCrossed(played, played->momentKeyframes, gameSpeed, speedScale, headDirection, wrapped,
-        previousHeadPosition, headPosition, [this](Keyframe* key) { SequenceEvents_AddMoment(key, this); });
+        lastHeadPosition, headPosition, [this](Keyframe* key) { SequenceEvents_AddMoment(key, this); });
 }
 
 void CSequence::CollectMessageEvents(int32_t id, double frameRate, float speedFactor, float direction, float from,

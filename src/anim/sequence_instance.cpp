@@ -245,8 +245,8 @@ bool CSequenceInstance::Mark(uint32_t* bitmap, int32_t bitCount)
         return false;
     if (CSequence* played = SequenceManager_GetSequence(sequence))
         GC_QueueObject(played, false);
-    if (evalTree)
-        GC_QueueObject(evalTree, false); // each node queues its siblings and children
+    if (activeTracks)
+        GC_QueueObject(activeTracks, false); // each node queues its siblings and children
     Map_ForEach(instanceMap, [](SequenceInstanceSlot* slot) {
         if (CInstance* driven = Slot_Instance(slot))
             GC_QueueObject(driven, false);

@@ -76,10 +76,10 @@ struct CSequenceInstance : public CSequenceBaseClass {
     SequenceSoundSlot* FindSoundSlot() const;
 
     int32_t index = -1; // the slot in the instance table
-    TrackEvalNode* evalTree = nullptr; // first top-level evaluation node; the collector's
+    TrackEvalNode* activeTracks = nullptr; // first top-level evaluation node; the collector's
     int32_t sequence = -1;
     float headPosition = 0.0f;
-    float previousHeadPosition = 0.0f; // the head before the current update moved it
+    float lastHeadPosition = 0.0f; // the head before the current update moved it
     float headDirection = 1.0f;
     float speedScale = 1.0f;
     float volume = 1.0f;

@@ -56,7 +56,7 @@ TEST_F(SequenceAudio, TheActiveKeyPlaysOnItsChannelsEmitter)
     CSequenceInstance* instance = SequenceManager_GetInstance(e->instanceIndex);
     SequenceManager_Update(&m_room);
     EXPECT_EQ(Audio_EmitterCount(), emitters + 1);
-    TrackEvalNode* node = instance->evalTree;
+    TrackEvalNode* node = instance->activeTracks;
     EXPECT_EQ(node->soundInstance, -1);
 
     // Standing inside the key: played from the head's offset, looping, with the node's values.
