@@ -278,13 +278,15 @@ void SequenceEval_AudioTrack(EvalContext& c, CSequence* sequence, CSequenceBaseT
                 }
                 continue;
             }
-            // A head that stands keeps its sound; one that moves against the start direction restarts it.
-            if (slot->soundInstance != -1 && float(slot->startDirection) * (head - lastHead) < 0.0f) {
+            // The sound goes on only while the head moves on in the direction it started with.
+            if (slot->soundInstance != -1
+                && !(float(slot->startDirection) * instance->headDirection > 0.0f
+                     && float(slot->startDirection) * (head - lastHead) > 0.0f)) {
                 Audio_StopSound(slot->soundInstance);
                 slot->soundInstance = -1;
             }
             if (slot->soundInstance == -1) {
-                slot->startDirection = int32_t(instance->headDirection) < 0 ? -1 : 1;
+                slot->startDirection = int32_t(instance->headDirection);
                 slot->soundInstance = Audio_PlaySoundOn(slot->emitter, data->soundIndex, data->playbackMode == 0, 1.0f);
                 float offset = slot->startDirection > 0 ? head - key->frame
                                                         : std::fmax(0.0f, key->frame + key->length - 1.0f - head);
