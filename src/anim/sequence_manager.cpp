@@ -157,7 +157,7 @@ void SequenceManager_FreeAll()
 CSequenceInstance* SequenceManager_CreateInstance()
 {
     InstanceTable& t = s_instances;
-    if (t.used == t.capacity && t.capacity <= INT32_MAX / 2) { // the doubled count stays a slot number
+    if (t.used == t.capacity && t.capacity < SEQUENCE_INSTANCE_LIMIT) {
         int32_t capacity = t.capacity ? t.capacity * 2 : 1;
         t.slots = static_cast<CSequenceInstance**>(MemoryManager::ReAlloc(
             t.slots, sizeof(CSequenceInstance*) * size_t(capacity), __FILE__, __LINE__, false));

@@ -9,6 +9,7 @@
 class CSequence;
 
 // The instance table doubles up to this many slots.
+constexpr int32_t SEQUENCE_INSTANCE_LIMIT = 1 << 14;
 constexpr int32_t SEQUENCE_EVENT_CREATE = 0;
 constexpr int32_t SEQUENCE_EVENT_DESTROY = 1;
 constexpr int32_t SEQUENCE_EVENT_STEP = 3;

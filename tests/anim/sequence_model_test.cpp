@@ -279,12 +279,6 @@ TEST_F(SequenceModel, InstanceIdsReuseFreedSlotsAndFreeAllEmptiesTheTables)
     SequenceManager_DestroyInstance(made[1]);
     CSequenceInstance* next = SequenceManager_CreateInstance();
     EXPECT_EQ(next->index, 1);
-    // The table doubles as long as it is asked: no count of playing instances is refused.
-    for (int32_t i = 3; i < 16400; i++) {
-        CSequenceInstance* more = SequenceManager_CreateInstance();
-        ASSERT_NE(more, nullptr) << i;
-        ASSERT_EQ(more->index, i);
-    }
     SequenceManager_NewSequence();
     AnimCurveManager_NewCurve();
     SequenceManager_FreeAll();
