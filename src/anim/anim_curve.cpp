@@ -1,5 +1,6 @@
 // Animation curves: sample tables, evaluation and the curve table.
 #include "anim/anim_curve.h"
+#include "anim/chunk_read.h"
 #include "anim/sequence_properties.h"
 
 #include <cmath>
@@ -439,21 +440,20 @@ static void AnimCurveManager_Place(CAnimCurve* curve, int32_t slot)
 
 static char* Reader_Name(GameReader* r, int64_t at, bool* ok)
 {
-    uint32_t nameAt = 0;
     const char* text = nullptr;
-    *ok = GameReader_U32(r, at, &nameAt) && (nameAt == 0 || GameReader_Text(r, nameAt, &text));
+    *ok = ChunkRead_Text(r, at, &text);
     return text ? ZyStrDup(text) : nullptr;
 }
 
 CAnimCurve* AnimCurve_ReadEmbedded(GameReader* r, int64_t* at, bool registered)
 {
     int32_t channelCount;
-    if (!GameReader_I32(r, *at + 4, &channelCount))
+    if (!ChunkRead_I32(r, *at + 4, &channelCount))
         return nullptr;
     // Each channel takes at least 16 bytes: a count that cannot fit is damage.
     if (channelCount < 0)
-        return GameReader_Fault(r, *at + 4), nullptr;
-    if (!GameReader_Check(r, *at + 8, int64_t(channelCount) * 16))
+        return ChunkRead_Refuse(r, *at + 4), nullptr;
+    if (!ChunkRead_Fits(r, *at + 8, int64_t(channelCount) * 16))
         return nullptr;
     CAnimCurve* curve = registered ? AnimCurveManager_NewCurve() : new CAnimCurve();
     GCLocalRoot keepCurve(&curve); // an embedded curve is held by nothing until its caller takes it
@@ -470,10 +470,10 @@ CAnimCurve* AnimCurve_ReadEmbedded(GameReader* r, int64_t* at, bool registered)
         bool ok;
         channel->name = Reader_Name(r, cursor, &ok);
         int32_t pointCount = 0;
-        if (!ok || !GameReader_I32(r, cursor + 4, &channel->type) || !GameReader_I32(r, cursor + 8, &channel->iterations)
-            || !GameReader_I32(r, cursor + 12, &pointCount)
-            || (pointCount < 0 && !GameReader_Fault(r, cursor + 12))
-            || !GameReader_Check(r, cursor + 16, int64_t(pointCount) * 24)) {
+        if (!ok || !ChunkRead_I32(r, cursor + 4, &channel->type) || !ChunkRead_I32(r, cursor + 8, &channel->iterations)
+            || !ChunkRead_I32(r, cursor + 12, &pointCount)
+            || (pointCount < 0 && !ChunkRead_Refuse(r, cursor + 12))
+            || !ChunkRead_Fits(r, cursor + 16, int64_t(pointCount) * 24)) {
             if (registered)
                 AnimCurveManager_DestroyCurve(curve);
             return nullptr;

@@ -7,6 +7,7 @@
 #include "anim/sequence_object.h"
 
 struct GameReader;
+struct ParameterRow;
 
 enum AnimCurveType : int32_t {
     ANIMCURVE_LINEAR = 0,
@@ -68,6 +69,8 @@ public:
     void UpdateSamples();
     // Replaces the point list (the points are shared, not copied); empties the samples and touches.
     void SetPoints(CCurvePoint* const* list, int32_t count);
+    // Brings the samples up to date and appends each, x scaled and offset, y scaled, to a parameter row.
+    void AppendSamples(ParameterRow* row, float offset, float xScale, float yScale);
 
     char* name = nullptr;
     int32_t type = ANIMCURVE_LINEAR;

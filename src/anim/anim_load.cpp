@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "anim/anim_curve.h"
+#include "anim/chunk_read.h"
 #include "anim/sequence.h"
 #include "anim/sequence_manager.h"
 #include "anim/sequence_track.h"
@@ -31,7 +32,7 @@ struct Cursor {
 
 bool ReadI32(Cursor& c, int32_t* out)
 {
-    if (!GameReader_I32(c.r, c.at, out))
+    if (!ChunkRead_I32(c.r, c.at, out))
         return false;
     c.at += 4;
     return true;
@@ -39,7 +40,7 @@ bool ReadI32(Cursor& c, int32_t* out)
 
 bool ReadF32(Cursor& c, float* out)
 {
-    if (!GameReader_F32(c.r, c.at, out))
+    if (!ChunkRead_F32(c.r, c.at, out))
         return false;
     c.at += 4;
     return true;
@@ -47,7 +48,7 @@ bool ReadF32(Cursor& c, float* out)
 
 bool ReadU32(Cursor& c, uint32_t* out)
 {
-    if (!GameReader_U32(c.r, c.at, out))
+    if (!ChunkRead_U32(c.r, c.at, out))
         return false;
     c.at += 4;
     return true;
@@ -57,17 +58,16 @@ bool ReadCount(Cursor& c, int32_t* out)
 {
     if (!ReadI32(c, out))
         return false;
-    return *out >= 0 || GameReader_Fault(c.r, c.at - 4);
+    return *out >= 0 || ChunkRead_Refuse(c.r, c.at - 4);
 }
 
 // A string reference: null for 0, else the text in the image (not copied).
 bool ReadText(Cursor& c, const char** out)
 {
-    uint32_t at;
-    *out = nullptr;
-    if (!ReadU32(c, &at))
+    if (!ChunkRead_Text(c.r, c.at, out))
         return false;
-    return at == 0 || GameReader_Text(c.r, at, out);
+    c.at += 4;
+    return true;
 }
 
 bool ReadOwnedText(Cursor& c, char** out)
@@ -192,7 +192,7 @@ bool ReadEventKeys(Cursor& c, CSequence* sequence, int32_t kind)
             bool ok;
             if (kind == KEY_KIND_MESSAGE_EVENT) {
                 int32_t n = 0;
-                ok = ReadCount(c, &n) && GameReader_Check(c.r, c.at, int64_t(n) * 4);
+                ok = ReadCount(c, &n) && ChunkRead_Fits(c.r, c.at, int64_t(n) * 4);
                 if (ok && n > 0) {
                     data->messages =
                         static_cast<char**>(MemoryManager::Alloc(sizeof(char*) * size_t(n), __FILE__, __LINE__, true));
@@ -228,33 +228,33 @@ bool ReadCurveChannel(Cursor& c, CTrackKeyBase* data)
     return data->embeddedCurve != nullptr;
 }
 
-bool ReadChannel(Cursor& c, int32_t kind, CTrackKeyBase* data)
+// One channel record of a kind, after its channel number.
+using ChannelReader = bool (*)(Cursor& c, CTrackKeyBase* data);
+
+bool ReadGraphicChannel(Cursor& c, CTrackKeyBase* data) { return ReadI32(c, &data->spriteIndex); }
+bool ReadAudioChannel(Cursor& c, CTrackKeyBase* data)
 {
-    switch (kind) {
-    case TRACK_GRAPHIC: return ReadI32(c, &data->spriteIndex);
-    case TRACK_AUDIO:
-        return ReadI32(c, &data->soundIndex) && ReadI32(c, &data->emitterIndex) && ReadI32(c, &data->playbackMode);
-    case TRACK_REAL: return ReadF32(c, &data->value) && ReadCurveChannel(c, data);
-    case TRACK_COLOUR: return ReadU32(c, &data->colour) && ReadCurveChannel(c, data);
-    case TRACK_BOOL: {
-        uint8_t byte;
-        if (!GameReader_U8(c.r, c.at, &byte))
-            return false;
-        data->boolValue = byte != 0;
-        c.at += 4;
-        return true;
-    }
-    case TRACK_STRING: return ReadOwnedText(c, &data->text);
-    case TRACK_SEQUENCE: return ReadI32(c, &data->sequence);
-    case TRACK_SPRITE_FRAMES: return ReadI32(c, &data->imageIndex);
-    case TRACK_INSTANCE: return ReadI32(c, &data->objectIndex);
-    default: return false;
-    }
+    return ReadI32(c, &data->soundIndex) && ReadI32(c, &data->emitterIndex) && ReadI32(c, &data->playbackMode);
 }
+bool ReadRealChannel(Cursor& c, CTrackKeyBase* data) { return ReadF32(c, &data->value) && ReadCurveChannel(c, data); }
+bool ReadColourChannel(Cursor& c, CTrackKeyBase* data) { return ReadU32(c, &data->colour) && ReadCurveChannel(c, data); }
+bool ReadBoolChannel(Cursor& c, CTrackKeyBase* data)
+{
+    uint8_t byte;
+    if (!ChunkRead_Fits(c.r, c.at, 4) || !GameReader_U8(c.r, c.at, &byte))
+        return false;
+    data->boolValue = byte != 0;
+    c.at += 4;
+    return true;
+}
+bool ReadStringChannel(Cursor& c, CTrackKeyBase* data) { return ReadOwnedText(c, &data->text); }
+bool ReadSequenceChannel(Cursor& c, CTrackKeyBase* data) { return ReadI32(c, &data->sequence); }
+bool ReadSpriteFramesChannel(Cursor& c, CTrackKeyBase* data) { return ReadI32(c, &data->imageIndex); }
+bool ReadInstanceChannel(Cursor& c, CTrackKeyBase* data) { return ReadI32(c, &data->objectIndex); }
 
 // The keyframe block of a track; the keys go to the store at the end of its link chain, or are read
 // past and dropped when that track keeps none.
-bool ReadKeyBlock(Cursor& c, CSequenceBaseTrack* track)
+bool ReadKeyBlock(CSequenceBaseTrack* track, Cursor& c, ChannelReader readChannel)
 {
     c.at = (c.at + 3) & ~int64_t(3);
     CKeyFrameStore* store = track->GetLinkedKeyframeStore();
@@ -278,7 +278,7 @@ bool ReadKeyBlock(Cursor& c, CSequenceBaseTrack* track)
             CTrackKeyBase* data = pending.Hold(new CTrackKeyBase(track->type));
             data->channel = channel;
             ChannelMap_Insert(&map, channel, data);
-            if (!ReadChannel(c, track->type, data)) {
+            if (!readChannel(c, data)) {
                 ChannelMap_Free(&map);
                 return false;
             }
@@ -289,10 +289,40 @@ bool ReadKeyBlock(Cursor& c, CSequenceBaseTrack* track)
     return true;
 }
 
+bool SequenceTrack_LoadGraphicKeys(CSequenceBaseTrack* track, Cursor& c) { return ReadKeyBlock(track, c, ReadGraphicChannel); }
+bool SequenceTrack_LoadAudioKeys(CSequenceBaseTrack* track, Cursor& c) { return ReadKeyBlock(track, c, ReadAudioChannel); }
+bool SequenceTrack_LoadRealKeys(CSequenceBaseTrack* track, Cursor& c) { return ReadKeyBlock(track, c, ReadRealChannel); }
+bool SequenceTrack_LoadColourKeys(CSequenceBaseTrack* track, Cursor& c) { return ReadKeyBlock(track, c, ReadColourChannel); }
+bool SequenceTrack_LoadBoolKeys(CSequenceBaseTrack* track, Cursor& c) { return ReadKeyBlock(track, c, ReadBoolChannel); }
+bool SequenceTrack_LoadStringKeys(CSequenceBaseTrack* track, Cursor& c) { return ReadKeyBlock(track, c, ReadStringChannel); }
+bool SequenceTrack_LoadSequenceKeys(CSequenceBaseTrack* track, Cursor& c) { return ReadKeyBlock(track, c, ReadSequenceChannel); }
+bool SequenceTrack_LoadSpriteFramesKeys(CSequenceBaseTrack* track, Cursor& c)
+{
+    return ReadKeyBlock(track, c, ReadSpriteFramesChannel);
+}
+bool SequenceTrack_LoadInstanceKeys(CSequenceBaseTrack* track, Cursor& c) { return ReadKeyBlock(track, c, ReadInstanceChannel); }
+
+// The keyframe block of the track's kind; kinds without keyframes read nothing more.
+bool ReadKeys(CSequenceBaseTrack* track, Cursor& c)
+{
+    switch (track->type) {
+    case TRACK_GRAPHIC: return SequenceTrack_LoadGraphicKeys(track, c);
+    case TRACK_AUDIO: return SequenceTrack_LoadAudioKeys(track, c);
+    case TRACK_REAL: return SequenceTrack_LoadRealKeys(track, c);
+    case TRACK_COLOUR: return SequenceTrack_LoadColourKeys(track, c);
+    case TRACK_BOOL: return SequenceTrack_LoadBoolKeys(track, c);
+    case TRACK_STRING: return SequenceTrack_LoadStringKeys(track, c);
+    case TRACK_SEQUENCE: return SequenceTrack_LoadSequenceKeys(track, c);
+    case TRACK_SPRITE_FRAMES: return SequenceTrack_LoadSpriteFramesKeys(track, c);
+    case TRACK_INSTANCE: return SequenceTrack_LoadInstanceKeys(track, c);
+    default: return true;
+    }
+}
+
 CSequenceBaseTrack* ReadTrack(Cursor& c, int32_t depth)
 {
     if (depth > TRACK_NESTING_LIMIT) {
-        GameReader_Fault(c.r, c.at);
+        ChunkRead_Refuse(c.r, c.at);
         return nullptr;
     }
     int64_t start = c.at;
@@ -302,7 +332,7 @@ CSequenceBaseTrack* ReadTrack(Cursor& c, int32_t depth)
     int32_t kind = typeName && std::strlen(typeName) >= 2 ? SequenceTrack_KindFromName(typeName + 2) : -1;
     if (kind < 0) {
         // Its kind's data cannot be skipped without knowing the kind.
-        GameReader_Fault(c.r, start);
+        ChunkRead_Refuse(c.r, start);
         return nullptr;
     }
     auto* track = new CSequenceBaseTrack(kind);
@@ -336,7 +366,7 @@ CSequenceBaseTrack* ReadTrack(Cursor& c, int32_t depth)
             return nullptr;
         track->AddTrack(sub);
     }
-    if (SequenceTrack_HasKeyframes(kind) && !ReadKeyBlock(c, track))
+    if (!ReadKeys(track, c))
         return nullptr;
     return track;
 }
@@ -398,13 +428,16 @@ bool CSequence::LoadFromChunk(GameReader* reader, int64_t at)
 bool Sequence_Load(GameReader* r)
 {
     int32_t count;
-    if (!GameReader_ChunkI32(r, 4, &count))
+    if (!ChunkRead_I32(r, r->chunk + 4, &count))
         return false;
-    if (count > 0 && !GameReader_CountFits(r, uint32_t(count), 8, 4))
+    if (count > 0 && !ChunkRead_Fits(r, r->chunk + 8, int64_t(count) * 4))
         return false;
     for (int32_t i = 0; i < count; i++) {
         uint32_t at;
-        GameReader_ChunkU32(r, 8 + 4 * int64_t(i), &at);
+        ChunkRead_U32(r, r->chunk + 8 + 4 * int64_t(i), &at);
+        // A record that starts outside the chunk is blamed on the entry that points there.
+        if (at != 0 && (at < r->chunk || at >= r->chunk + r->length))
+            return GameReader_Fault(r, r->chunk + 8 + 4 * int64_t(i));
         auto* sequence = new CSequence();
         SequenceManager_SetSequence(i, sequence); // slot i whatever the table held before
         sequence->fromGameData = true;

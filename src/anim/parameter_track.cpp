@@ -21,13 +21,6 @@ void Row_Append(ParameterRow* row, float frame, float value)
     row->samples[row->count++] = CurveSample{frame, value};
 }
 
-void Curve_AppendSamples(CAnimCurveChannel* channel, ParameterRow* row, float offset, float xScale, float yScale)
-{
-    channel->UpdateSamples();
-    for (int32_t i = 0; i < channel->sampleCount; i++)
-        Row_Append(row, channel->samples[i].x * xScale + offset, channel->samples[i].y * yScale);
-}
-
 // One component of a packed colour for a colour track's row: 0 alpha, 1 red, 2 green, 3 blue.
 float ColourRowValue(uint32_t colour, int32_t row)
 {
@@ -53,6 +46,13 @@ void UnpackColour(uint32_t c, float out[4])
 }
 
 } // namespace
+
+void CAnimCurveChannel::AppendSamples(ParameterRow* row, float offset, float xScale, float yScale)
+{
+    UpdateSamples();
+    for (int32_t i = 0; i < sampleCount; i++)
+        Row_Append(row, samples[i].x * xScale + offset, samples[i].y * yScale);
+}
 
 void CSequenceBaseTrack::PrepareChannel(int32_t c, float length)
 {
@@ -119,7 +119,7 @@ void CSequenceBaseTrack::PrepareChannel(int32_t c, float length)
             continue;
         CAnimCurveChannel* channel = curve->channels[c < curve->channelCount ? c : curve->channelCount - 1];
         if (channel)
-            Curve_AppendSamples(channel, row, k->frame, span, colour ? 0.003921569f : 1.0f);
+            channel->AppendSamples(row, k->frame, span, colour ? 0.003921569f : 1.0f);
     }
 }
 
@@ -255,11 +255,11 @@ void ApplyRow(const ParameterRowSpec& row, CSequenceBaseTrack* e, TrackEvalNode*
 
 } // namespace
 
-void CSequenceBaseTrack_ApplyParameterTracks(CSequenceBaseTrack* track, TrackEvalNode* node, uint32_t inherited,
-    float position, float length)
+void CSequenceBaseTrack::ApplyParameterTracks(TrackEvalNode* node, uint32_t inherited, float position, float length)
 {
-    if (!track || !node)
+    if (!node)
         return;
+    CSequenceBaseTrack* track = this;
     node->xorigin = node->yorigin = 0.0f;
     node->writtenBits = 0;
     node->flags = 0;

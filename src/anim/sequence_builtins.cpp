@@ -115,15 +115,13 @@ bool KeyKind_IsValid(int32_t kind)
     return (kind >= 1 && kind <= 7) || (kind >= 13 && kind <= 16);
 }
 
-// The id a real key's curve has: its own curve is looked for among the owning track's curves; a
-// registered curve is found in the curve table. -1 for none.
+// The id a real key's curve has: a key with its own curve names it among the owning track's curves by
+// its curve index; a registered curve is found in the curve table. -1 for none.
 int32_t Key_CurveId(CSequenceBaseTrack* owner, const CTrackKeyBase* data)
 {
     if (data->hasEmbeddedCurve && data->embeddedCurve) {
-        for (int32_t i = 0; i < owner->curveCount; i++)
-            if (owner->curves[i] == data->embeddedCurve)
-                return owner->curves[i]->index;
-        return -1;
+        CAnimCurve* curve = owner->FindOwnedCurve(data->curveIndex);
+        return curve ? curve->index : -1;
     }
     if (data->curveIndex == -1)
         return -1;

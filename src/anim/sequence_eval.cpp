@@ -14,7 +14,6 @@
 #include "core/gc.h"
 #include "core/memory_manager.h"
 #include "instance/instance.h"
-#include "instance/instance_id_map.h"
 #include "os/frame_timer.h"
 #include "room/record/layer.h"
 #include "room/record/layer_manager.h"
@@ -98,11 +97,13 @@ struct EvalContext {
     int32_t depth; // nested sequences entered
 };
 
-void EvaluateTracks(EvalContext& c, CSequence* sequence, TrackEvalNode** slot, TrackEvalNode* owner, float head,
+void SequenceEval_EvaluateTracks(EvalContext& c, CSequence* sequence, TrackEvalNode** slot, TrackEvalNode* owner, float head,
     float lastHead, float direction, const Matrix& parentWorld, CSequenceBaseTrack* parentTrack,
     CSequenceBaseTrack* first, bool force);
+void SequenceEval_CollectSpriteMessages(EvalContext& c, const CSequence* sequence, const TrackEvalNode* node,
+    const CKeyFrameStore* store, int32_t active, const CSprite* sprite, float head, float lastHead, float direction);
 
-void GraphicTrack(EvalContext& c, CSequence* sequence, CSequenceBaseTrack* track, TrackEvalNode* node, float head,
+void SequenceEval_GraphicTrack(EvalContext& c, CSequence* sequence, CSequenceBaseTrack* track, TrackEvalNode* node, float head,
     float lastHead, float direction, bool evaluated)
 {
     node->spriteIndex = -1;
@@ -123,7 +124,14 @@ void GraphicTrack(EvalContext& c, CSequence* sequence, CSequenceBaseTrack* track
         if (!(node->flags & 0x02))
             node->yorigin += float(sprite->m_yOrigin);
     }
-    // The sprite's own message keys that its local animation passed.
+    SequenceEval_CollectSpriteMessages(c, sequence, node, store, active, sprite, head, lastHead, direction);
+}
+
+// The message keys of the active key's sprite's own sequence that its local animation passed.
+void SequenceEval_CollectSpriteMessages(EvalContext& c, const CSequence* sequence, const TrackEvalNode* node,
+    const CKeyFrameStore* store, int32_t active, const CSprite* sprite, float head, float lastHead, float direction)
+{
+    const Keyframe* key = store->keyframes[active];
     const CSequence* own = sprite->m_sequence;
     if (!own || !own->tracks || own->tracks->type != TRACK_SPRITE_FRAMES || sprite->m_frameCount < 2 ||
         head == lastHead)
@@ -174,7 +182,7 @@ float NestedHead(const CSequence* nested, float local, float* direction)
     }
 }
 
-void SequenceTrack(EvalContext& c, CSequence* sequence, CSequenceBaseTrack* track, TrackEvalNode* node, float head,
+void SequenceEval_SequenceTrack(EvalContext& c, CSequence* sequence, CSequenceBaseTrack* track, TrackEvalNode* node, float head,
     float lastHead, float direction, const Matrix& world, bool evaluated, int32_t pass)
 {
     node->sequenceID = -1;
@@ -224,7 +232,7 @@ void SequenceTrack(EvalContext& c, CSequence* sequence, CSequenceBaseTrack* trac
                         float nestedDirection = dirSign;
                         local = NestedHead(nested, local, &nestedDirection);
                         c.depth++;
-                        EvaluateTracks(c, nested, &node->firstChild, node, local, localLast, nestedDirection, world,
+                        SequenceEval_EvaluateTracks(c, nested, &node->firstChild, node, local, localLast, nestedDirection, world,
                             track, nested->tracks, evaluated);
                         c.depth--;
                     }
@@ -236,7 +244,7 @@ void SequenceTrack(EvalContext& c, CSequence* sequence, CSequenceBaseTrack* trac
     }
 }
 
-void AudioTrack(EvalContext& c, CSequence* sequence, CSequenceBaseTrack* track, TrackEvalNode* node, float head,
+void SequenceEval_AudioTrack(EvalContext& c, CSequence* sequence, CSequenceBaseTrack* track, TrackEvalNode* node, float head,
     float lastHead, const Matrix& world)
 {
     node->emitter = node->soundInstance = -1;
@@ -270,13 +278,15 @@ void AudioTrack(EvalContext& c, CSequence* sequence, CSequenceBaseTrack* track, 
                 }
                 continue;
             }
-            // A head that stands keeps its sound; one that moves against the start direction restarts it.
-            if (slot->soundInstance != -1 && float(slot->startDirection) * (head - lastHead) < 0.0f) {
+            // The sound goes on only while the head moves on in the direction it started with.
+            if (slot->soundInstance != -1
+                && !(float(slot->startDirection) * instance->headDirection > 0.0f
+                     && float(slot->startDirection) * (head - lastHead) > 0.0f)) {
                 Audio_StopSound(slot->soundInstance);
                 slot->soundInstance = -1;
             }
             if (slot->soundInstance == -1) {
-                slot->startDirection = int32_t(instance->headDirection) < 0 ? -1 : 1;
+                slot->startDirection = int32_t(instance->headDirection);
                 slot->soundInstance = Audio_PlaySoundOn(slot->emitter, data->soundIndex, data->playbackMode == 0, 1.0f);
                 float offset = slot->startDirection > 0 ? head - key->frame
                                                         : std::fmax(0.0f, key->frame + key->length - 1.0f - head);
@@ -336,7 +346,7 @@ void DriveInstance(EvalContext& c, CInstance* driven, const TrackEvalNode* node,
         driven->SetImageIndex(node->imageIndex);
 }
 
-void InstanceTrack(EvalContext& c, CSequence* sequence, CSequenceBaseTrack* track, TrackEvalNode* node, float head,
+void SequenceEval_InstanceTrack(EvalContext& c, CSequence* sequence, CSequenceBaseTrack* track, TrackEvalNode* node, float head,
     const Matrix& world)
 {
     node->instanceId = -4;
@@ -369,7 +379,7 @@ void InstanceTrack(EvalContext& c, CSequence* sequence, CSequenceBaseTrack* trac
             SequenceEvalPathScope dataScope;
             SequenceEvalPath_Push(data);
             SequenceInstanceSlot* slot = instance->FindInstanceSlot();
-            CInstance* driven = slot && slot->instanceId >= 0 ? InstanceIdMap_Find(slot->instanceId) : nullptr;
+            CInstance* driven = slot && slot->instanceId >= 0 ? Instance_FindByID(slot->instanceId) : nullptr;
             if (!driven)
                 continue;
             driven->m_instanceFlags |= INSTANCE_FLAG_IN_SEQUENCE;
@@ -429,7 +439,22 @@ void InheritFromParent(TrackEvalNode* node, const TrackEvalNode* parent)
     }
 }
 
-void EvaluateTracks(EvalContext& c, CSequence* sequence, TrackEvalNode** slot, TrackEvalNode* owner, float head,
+// The node at the slot, made (and held by the owner) when the slot is empty; the slot moves on to the
+// node's next sibling.
+TrackEvalNode* SequenceEval_AcquireNode(EvalContext& c, TrackEvalNode* owner, TrackEvalNode*** slot)
+{
+    TrackEvalNode* node = **slot;
+    if (!node) {
+        node = TrackEvalNode_New();
+        node->parent = owner;
+        **slot = node;
+        GC_WriteBarrier(owner ? static_cast<ZyObjectBase*>(owner) : c.instance, node);
+    }
+    *slot = &node->next;
+    return node;
+}
+
+void SequenceEval_EvaluateTracks(EvalContext& c, CSequence* sequence, TrackEvalNode** slot, TrackEvalNode* owner, float head,
     float lastHead, float direction, const Matrix& parentWorld, CSequenceBaseTrack* parentTrack,
     CSequenceBaseTrack* first, bool force)
 {
@@ -438,24 +463,18 @@ void EvaluateTracks(EvalContext& c, CSequence* sequence, TrackEvalNode** slot, T
             continue;
         SequenceEvalPathScope scope;
         SequenceEvalPath_Push(track);
-        TrackEvalNode* node = *slot;
-        if (!node) {
-            node = TrackEvalNode_New();
-            node->parent = owner;
-            *slot = node;
-            GC_WriteBarrier(owner ? static_cast<ZyObjectBase*>(owner) : c.instance, node);
-        }
+        TrackEvalNode* node = SequenceEval_AcquireNode(c, owner, &slot);
         node->track = track;
         bool evaluated = force || !(head == node->lastEvaluatedHead);
         if (evaluated) {
             uint32_t mask = owner ? (~owner->writtenBits | owner->fillBits) : 0xFFFFFFFFu;
-            CSequenceBaseTrack_ApplyParameterTracks(track, node, mask, head, sequence->length);
+            track->ApplyParameterTracks(node, mask, head, sequence->length);
             node->lastEvaluatedHead = head;
         }
         if (track->type == TRACK_SEQUENCE)
-            SequenceTrack(c, sequence, track, node, head, lastHead, direction, parentWorld, evaluated, 0);
+            SequenceEval_SequenceTrack(c, sequence, track, node, head, lastHead, direction, parentWorld, evaluated, 0);
         else if (track->type == TRACK_GRAPHIC)
-            GraphicTrack(c, sequence, track, node, head, lastHead, direction, evaluated);
+            SequenceEval_GraphicTrack(c, sequence, track, node, head, lastHead, direction, evaluated);
         if (evaluated) {
             Matrix_Identity(&node->matrix);
             TrackEvalNode::BuildMatrix(&node->matrix, node->posx, node->posy, node->scalex, node->scaley,
@@ -473,17 +492,16 @@ void EvaluateTracks(EvalContext& c, CSequence* sequence, TrackEvalNode** slot, T
         Matrix world;
         Matrix_Multiply(&world, &node->matrix, &parentWorld);
         switch (track->type) {
-        case TRACK_AUDIO: AudioTrack(c, sequence, track, node, head, lastHead, world); break;
+        case TRACK_AUDIO: SequenceEval_AudioTrack(c, sequence, track, node, head, lastHead, world); break;
         case TRACK_SEQUENCE:
-            SequenceTrack(c, sequence, track, node, head, lastHead, direction, world, evaluated, 1);
+            SequenceEval_SequenceTrack(c, sequence, track, node, head, lastHead, direction, world, evaluated, 1);
             break;
-        case TRACK_INSTANCE: InstanceTrack(c, sequence, track, node, head, world); break;
+        case TRACK_INSTANCE: SequenceEval_InstanceTrack(c, sequence, track, node, head, world); break;
         default: break;
         }
         if (track->tracks)
-            EvaluateTracks(c, sequence, &node->firstChild, node, head, lastHead, direction, world, track,
+            SequenceEval_EvaluateTracks(c, sequence, &node->firstChild, node, head, lastHead, direction, world, track,
                 track->tracks, evaluated);
-        slot = &node->next;
     }
 }
 
@@ -521,7 +539,7 @@ void UpdateElement(CRoom* room, int32_t id, double gameSpeed)
         return;
     SequenceEvalPathScope scope;
     SequenceEvalPath_Push(sequence);
-    instance->previousHeadPosition = instance->headPosition;
+    instance->lastHeadPosition = instance->headPosition;
     bool moving = !instance->paused && !instance->finished;
     if (moving) {
         float speed = sequence->playbackSpeed;
@@ -536,8 +554,8 @@ void UpdateElement(CRoom* room, int32_t id, double gameSpeed)
     Matrix world;
     SequenceEval_ElementMatrix(&world, sequence, element);
     EvalContext c{element, instance, 0};
-    EvaluateTracks(c, sequence, &instance->evalTree, nullptr, instance->headPosition,
-        instance->previousHeadPosition, instance->headDirection, world, nullptr, sequence->tracks, false);
+    SequenceEval_EvaluateTracks(c, sequence, &instance->activeTracks, nullptr, instance->headPosition,
+        instance->lastHeadPosition, instance->headDirection, world, nullptr, sequence->tracks, false);
     if (moving) {
         instance->CollectMessageEvents(sequence, element->id, gameSpeed);
         instance->CollectMomentEvents(sequence, gameSpeed);

@@ -10,6 +10,7 @@
 #include "core/function_object.h"
 #include "core/memory_manager.h"
 #include "core/run_state.h"
+#include "core/script_ref.h"
 #include "core/rvalue.h"
 #include "data/ds_container.h"
 #include "data/ds_map.h"
@@ -75,14 +76,19 @@ const char* EventFunctionName(int32_t type, int32_t subEvent)
     }
 }
 
-// Calls the function a value holds with the instance as self; the function object is left as it was.
+// Calls the function a value holds with the instance as self. The function loses its bound self for
+// good: a sequence's functions run on whichever instance plays it, wherever else they are used.
 void CallWithSelf(const RValue* value, CSequenceInstance* self)
 {
     if (!value || RValue_Kind(value) != VALUE_OBJECT || !JS_IsFunctionObject(value->obj))
         return;
+    auto* function = static_cast<CScriptRef*>(value->obj);
+    function->m_boundSelf = RValue{};
+    function->m_boundSelf.kind = VALUE_REAL;
+    function->m_boundSelf.real = 0.0;
     RValue result{};
     result.kind = VALUE_UNDEFINED;
-    JS_CallFunctionUnbound(self, self, &result, value->obj, 0, nullptr);
+    JS_CallIfFunction(self, &result, value, 0, nullptr);
     RValue_Release(&result);
 }
 
@@ -214,13 +220,13 @@ void SequenceManager_PerformInstanceEvent(CSequenceInstance* instance, int32_t t
 void CSequenceInstance::CollectMessageEvents(CSequence* played, int32_t elementId, double gameSpeed)
 {
     CollectCrossed(played, played->messageEventKeyframes, gameSpeed, speedScale, headDirection, wrapped,
-        previousHeadPosition, headPosition, [elementId](Keyframe* key) { SequenceEvents_AddMessage(key, elementId); });
+        lastHeadPosition, headPosition, [elementId](Keyframe* key) { SequenceEvents_AddMessage(key, elementId); });
 }
 
 void CSequenceInstance::CollectMomentEvents(CSequence* played, double gameSpeed)
 {
     CollectCrossed(played, played->momentKeyframes, gameSpeed, speedScale, headDirection, wrapped,
-        previousHeadPosition, headPosition, [this](Keyframe* key) { SequenceEvents_AddMoment(key, this); });
+        lastHeadPosition, headPosition, [this](Keyframe* key) { SequenceEvents_AddMoment(key, this); });
 }
 
 void CSequence::CollectMessageEvents(int32_t id, double frameRate, float speedFactor, float direction, float from,

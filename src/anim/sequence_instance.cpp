@@ -78,7 +78,7 @@ void Map_ForEach(Map& map, Visit visit)
 
 CInstance* Slot_Instance(const SequenceInstanceSlot* slot)
 {
-    return slot && slot->instanceId >= 0 ? InstanceIdMap_Find(slot->instanceId) : nullptr;
+    return slot && slot->instanceId >= 0 ? Instance_FindByID(slot->instanceId) : nullptr;
 }
 
 void Instance_LeaveSequence(CInstance* instance)
@@ -245,8 +245,8 @@ bool CSequenceInstance::Mark(uint32_t* bitmap, int32_t bitCount)
         return false;
     if (CSequence* played = SequenceManager_GetSequence(sequence))
         GC_QueueObject(played, false);
-    if (evalTree)
-        GC_QueueObject(evalTree, false); // each node queues its siblings and children
+    if (activeTracks)
+        GC_QueueObject(activeTracks, false); // each node queues its siblings and children
     Map_ForEach(instanceMap, [](SequenceInstanceSlot* slot) {
         if (CInstance* driven = Slot_Instance(slot))
             GC_QueueObject(driven, false);
@@ -291,9 +291,8 @@ void CSequenceInstance::Play()
 
 void CSequenceInstance::ReleaseTrackInstances()
 {
-    Map_ForEach(instanceMap, [this](SequenceInstanceSlot* slot) {
-        CInstance* driven = Slot_Instance(slot);
-        if (driven && driven->m_sequenceOwner == this)
+    Map_ForEach(instanceMap, [](SequenceInstanceSlot* slot) {
+        if (CInstance* driven = Slot_Instance(slot))
             Instance_LeaveSequence(driven);
     });
 }
@@ -359,6 +358,11 @@ SequenceSoundSlot* CSequenceInstance::FindSoundSlot() const
     SequencePathKey key = PathKey_Current();
     auto* entry = soundMap.Find(&key);
     return entry ? entry->value : nullptr;
+}
+
+CInstance* Instance_FindByID(int32_t id)
+{
+    return InstanceIdMap_Find(id);
 }
 
 int32_t SequenceInstance_FindCreated(const CSequenceInstance* instance, const int64_t* path, int32_t length)

@@ -9,6 +9,7 @@
 
 class CSequence;
 class CSequenceBaseTrack;
+class CInstance;
 class CTrackKeyBase;
 struct TrackEvalNode;
 
@@ -75,10 +76,10 @@ struct CSequenceInstance : public CSequenceBaseClass {
     SequenceSoundSlot* FindSoundSlot() const;
 
     int32_t index = -1; // the slot in the instance table
-    TrackEvalNode* evalTree = nullptr; // first top-level evaluation node; the collector's
+    TrackEvalNode* activeTracks = nullptr; // first top-level evaluation node; the collector's
     int32_t sequence = -1;
     float headPosition = 0.0f;
-    float previousHeadPosition = 0.0f; // the head before the current update moved it
+    float lastHeadPosition = 0.0f; // the head before the current update moved it
     float headDirection = 1.0f;
     float speedScale = 1.0f;
     float volume = 1.0f;
@@ -91,6 +92,8 @@ struct CSequenceInstance : public CSequenceBaseClass {
     SequenceSoundMap soundMap;
 };
 
+// The game instance with that id from the instance-id map; null when none has it.
+CInstance* Instance_FindByID(int32_t id);
 // An instance already made under the path (an array of reference values); -1 for none.
 int32_t SequenceInstance_FindCreated(const CSequenceInstance* instance, const int64_t* path, int32_t length);
 // Enters an owned instance under the path.

@@ -75,7 +75,7 @@ void Inst_SetHeadPosition(CInstance* self, CInstance*, RValue&, int, RValue** ar
     if (CSequence* sequence = SequenceManager_GetSequence(instance->sequence))
         if (head > sequence->length)
             head = sequence->length;
-    instance->headPosition = instance->previousHeadPosition = head;
+    instance->headPosition = instance->lastHeadPosition = head;
 }
 
 template <float CSequenceInstance::*Member>
@@ -139,7 +139,7 @@ void Inst_GetElementId(CInstance* self, CInstance*, RValue& result, int, RValue*
 // The top-level evaluation nodes in list order; indexable.
 void Inst_GetActiveTracks(CInstance* self, CInstance*, RValue& result, int, RValue** args)
 {
-    TrackEvalNode* first = Inst(self)->evalTree;
+    TrackEvalNode* first = Inst(self)->activeTracks;
     int32_t count = 0;
     for (TrackEvalNode* n = first; n; n = n->next)
         count++;

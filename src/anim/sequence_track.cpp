@@ -224,6 +224,14 @@ void CSequenceBaseTrack::AddCurve(CAnimCurve* curve)
     GC_WriteBarrier(this, curve);
 }
 
+CAnimCurve* CSequenceBaseTrack::FindOwnedCurve(int32_t index) const
+{
+    for (int32_t i = 0; i < curveCount; i++)
+        if (curves[i] && curves[i]->index == index)
+            return curves[i];
+    return nullptr;
+}
+
 CSequenceBaseTrack* SequenceTrack_New(int32_t type)
 {
     return SequenceTrack_IsKind(type) ? new CSequenceBaseTrack(type) : nullptr;

@@ -76,6 +76,11 @@ public:
     // Puts the child first in this track's list.
     void AddTrack(CSequenceBaseTrack* child);
     void AddCurve(CAnimCurve* curve);
+    // Writes the node's parameters from the track's parameter sub-tracks at the position; `inherited`
+    // is the parent's unwritten-or-claimed bits (all bits for a node without a parent).
+    void ApplyParameterTracks(TrackEvalNode* node, uint32_t inherited, float position, float length);
+    // The first owned curve whose index is `index`; null when none is.
+    CAnimCurve* FindOwnedCurve(int32_t index) const;
 
     int32_t id;
     int32_t type;
@@ -187,7 +192,3 @@ struct TrackEvalNode : public CSequenceBaseClass {
 // The written bits of the four colour-multiply parameters.
 constexpr uint32_t COLOUR_MULTIPLY_BITS = 0x100400;
 
-// Writes the node's parameters from the track's parameter sub-tracks at the position; `inherited`
-// is the parent's unwritten-or-claimed bits (all bits for a node without a parent).
-void CSequenceBaseTrack_ApplyParameterTracks(CSequenceBaseTrack* track, TrackEvalNode* node, uint32_t inherited,
-    float position, float length);

@@ -324,6 +324,17 @@ bool TimeLine_Load(GameReader* r)
     return true;
 }
 
+bool CTimeLine::Compile() const
+{
+    g_EventType = EVENT_TYPE_TIMELINE;
+    for (int32_t k = 0; k < m_count; k++) {
+        g_EventNumber = m_times[k];
+        if (!Event_Compile(m_entries[k]))
+            return false;
+    }
+    return true;
+}
+
 bool TimeLine_Prepare()
 {
     for (int32_t i = 0; i < s_count; i++) {
@@ -331,9 +342,8 @@ bool TimeLine_Prepare()
         if (!timeline)
             continue;
         g_EventObject = i;
-        g_EventType = EVENT_TYPE_TIMELINE;
-        for (int32_t k = 0; k < timeline->m_count; k++)
-            g_EventNumber = timeline->m_times[k]; // the events' code is ready as loaded
+        if (!timeline->Compile())
+            return false;
     }
     return true;
 }

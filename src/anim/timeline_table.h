@@ -30,6 +30,9 @@ public:
         return n >= 0 && n < timeline->m_count && timeline->m_more ? timeline->m_more[n] : nullptr;
     }
 
+    // Readies every moment's action in step order, with the event context naming the moment; false at
+    // the first that fails.
+    bool Compile() const;
     // The moment at exactly `step`, or -1.
     int32_t FindMoment(int32_t step) const;
     // The first moment whose step is at or after the position; the count when none is (NaN too).

@@ -125,7 +125,7 @@ static void F_SequenceHeadpos(RValue& result, CInstance*, CInstance*, int argc, 
     if (CSequence* sequence = SequenceManager_GetSequence(instance->sequence))
         if (sequence->length < p)
             p = sequence->length;
-    instance->headPosition = instance->previousHeadPosition = p;
+    instance->headPosition = instance->lastHeadPosition = p;
 }
 
 static void F_SequenceHeaddir(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
@@ -164,9 +164,9 @@ static void F_SequencePlay(RValue& result, CInstance*, CInstance*, int argc, RVa
     if (instance->finished) {
         CSequence* sequence = SequenceManager_GetSequence(instance->sequence);
         if (instance->headDirection >= 0.0f)
-            instance->headPosition = instance->previousHeadPosition = 0.0f;
+            instance->headPosition = instance->lastHeadPosition = 0.0f;
         else if (sequence)
-            instance->headPosition = instance->previousHeadPosition = sequence->length - 1.0f;
+            instance->headPosition = instance->lastHeadPosition = sequence->length - 1.0f;
     }
     instance->finished = false;
 }

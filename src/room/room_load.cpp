@@ -115,27 +115,6 @@ static int32_t Room_CodePosition(int32_t codeId)
     return position;
 }
 
-// One sequence element for each valid index, on the room's layer "Sequence" at depth 0.
-static void Room_AddSequences(CRoom* room, const int32_t* indices, int32_t count)
-{
-    if (!room || !indices || count <= 0)
-        return;
-    CLayer* layer = CLayerManager::AddLayer(room, 0, "Sequence");
-    if (!layer)
-        return;
-    for (int32_t i = 0; i < count; i++) {
-        int32_t index;
-        std::memcpy(&index, indices + i, 4);
-        if (index < 0 || index >= SequenceManager_Used() || !SequenceManager_Exists(index))
-            continue;
-        CLayerSequenceElement* element = CLayerManager::NewSequenceElement();
-        element->sequenceIndex = index;
-        element->instanceIndex = -1;
-        element->x = element->y = 0.0f;
-        CLayerManager::AddElement(room, layer, element, false);
-    }
-}
-
 bool CRoom::LoadFromChunk(GameReader* r, int64_t at)
 {
     Clear();
@@ -279,7 +258,8 @@ bool CRoom::LoadFromChunk(GameReader* r, int64_t at)
             if (n < 0 || !GameReader_Check(r, int64_t(sequences) + 4, int64_t(n) * 4))
                 return GameReader_Fault(r, sequences);
         }
-        Room_AddSequences(this, n > 0 ? reinterpret_cast<const int32_t*>(r->file + sequences + 4) : nullptr, n);
+        if (n > 0)
+            SequenceManager_AddRoomSequences(this, reinterpret_cast<const int32_t*>(r->file + sequences));
     }
     return true;
 }

@@ -9,6 +9,12 @@ void Event_Init(CEvent* event)
     event->code = nullptr;
 }
 
+bool Event_Compile(uintptr_t action)
+{
+    (void)action;
+    return true;
+}
+
 bool Event_Load(CEvent* event, GameReader* reader, int64_t listOffset)
 {
     uint32_t count, action, codeId;

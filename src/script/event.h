@@ -34,5 +34,8 @@ void Event_Init(CEvent* event);
 // listOffset: the first action's code id (its u32 at byte 32) names the unit, made here. A list or
 // action outside the file fails the reader (its one damaged-file line) and gives false.
 bool Event_Load(CEvent* event, GameReader* reader, int64_t listOffset);
+// Readies a timeline moment's action word (a compiled event or a script word) for running; the code of
+// both is ready as loaded, so it always succeeds.
+bool Event_Compile(uintptr_t action);
 // Deletes the event's code unit.
 void Event_Free(CEvent* event);

@@ -120,7 +120,7 @@ TEST_F(EvalNodeProperties, AssetRowsFollowTheTrackKindAndEvaluationOverwritesOve
     m_sequence->AddTrack(graphic);
     CSequenceInstance* instance = Play();
     Update();
-    m_node = instance->evalTree;
+    m_node = instance->activeTracks;
     EXPECT_EQ(Number("instanceID"), -4.0);
     EXPECT_EQ(Number("spriteIndex"), double(sprite));
     EXPECT_EQ(Number("sequenceID"), -1.0);

@@ -155,7 +155,7 @@ TEST_F(ParameterTracks, SubTracksWriteTheirParametersOnce)
         parent->AddTrack(t);
     TrackEvalNode& node = *Keep(new TrackEvalNode()); // the collector's
     node.gain = -1;
-    CSequenceBaseTrack_ApplyParameterTracks(parent, &node, 0xFFFFFFFF, 0, 60);
+    parent->ApplyParameterTracks(&node, 0xFFFFFFFF, 0, 60);
     EXPECT_EQ(node.posx, 5.0f);
     EXPECT_EQ(node.rotation, 45.0f);
     EXPECT_EQ(node.gain, -1.0f);
@@ -177,7 +177,7 @@ TEST_F(ParameterTracks, SubTracksWriteTheirParametersOnce)
         holder->AddTrack(t);
     TrackEvalNode& fresh = *Keep(new TrackEvalNode());
     fresh.posx = -1;
-    CSequenceBaseTrack_ApplyParameterTracks(holder, &fresh, 0xFFFFFFFF, 0, 60);
+    holder->ApplyParameterTracks(&fresh, 0xFFFFFFFF, 0, 60);
     EXPECT_EQ(fresh.posx, -1.0f);
     EXPECT_EQ(fresh.writtenBits, 0u);
     EXPECT_EQ(fresh.fillBits, 0x4000u);

@@ -321,7 +321,8 @@ TEST_F(SequenceBuiltins, KeyframesAsMaps)
     EXPECT_EQ(real(map, "value"), 4294967295.0);
     EXPECT_EQ(MapSize(map), 5);
 
-    // Real keys: no curve, a curve the track owns given as the key's own, a registered curve.
+    // Real keys: no curve, a key's own curve named by its curve index among the track's curves (as the
+    // loader leaves it: the key's curve is a copy of its own), a registered curve.
     CSequenceBaseTrack* realTrack = track(TRACK_REAL);
     CAnimCurve* owned = AnimCurveManager_NewCurve();
     realTrack->AddCurve(owned);
@@ -330,18 +331,24 @@ TEST_F(SequenceBuiltins, KeyframesAsMaps)
     auto* embedded = Keep(new CTrackKeyBase(TRACK_REAL));
     embedded->hasEmbeddedCurve = true;
     embedded->embeddedCurve = owned;
-    auto* stray = Keep(new CTrackKeyBase(TRACK_REAL)); // its own curve is none of the track's
+    embedded->curveIndex = owned->index;
+    auto* stray = Keep(new CTrackKeyBase(TRACK_REAL)); // its curve index names none of the track's
     stray->hasEmbeddedCurve = true;
-    stray->embeddedCurve = Keep(new CAnimCurve());
+    stray->embeddedCurve = owned;
+    stray->curveIndex = owned->index + 1;
+    auto* copied = Keep(new CTrackKeyBase(TRACK_REAL));
+    copied->hasEmbeddedCurve = true;
+    copied->embeddedCurve = Keep(new CAnimCurve());
+    copied->curveIndex = owned->index;
     auto* registered = Keep(new CTrackKeyBase(TRACK_REAL));
     registered->curveIndex = m_bounce->index;
     auto* vanished = Keep(new CTrackKeyBase(TRACK_REAL));
     vanished->curveIndex = 77;
-    CTrackKeyBase* reals[] = {plain, embedded, stray, registered, vanished};
-    const double curveIds[] = {-1, double(owned->index), -1, double(m_bounce->index), -1};
-    for (int32_t i = 0; i < 5; i++)
+    CTrackKeyBase* reals[] = {plain, embedded, stray, copied, registered, vanished};
+    const double curveIds[] = {-1, double(owned->index), -1, double(owned->index), double(m_bounce->index), -1};
+    for (int32_t i = 0; i < 6; i++)
         AddKey(realTrack, float(i * 10), reals[i]);
-    for (int32_t i = 0; i < 5; i++) {
+    for (int32_t i = 0; i < 6; i++) {
         SCOPED_TRACE(i);
         int32_t m = int32_t(keyframe(realTrack, i));
         EXPECT_EQ(real(m, "curve_index"), curveIds[i]);

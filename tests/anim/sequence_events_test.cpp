@@ -116,7 +116,7 @@ TEST_F(SequenceEvents, EventFunctionsRunForPlayingInstancesWithTheInstanceAsSelf
     SequenceManager_PerformEvent(&m_room, EVENT_STEP, 0);
     EXPECT_TRUE(s_calls.empty());
 
-    // A bound self stays with the function; the call gets the instance.
+    // The call gets the instance, and the function keeps no bound self afterwards.
     auto* function = static_cast<CScriptRef*>(Function(LogCall));
     ZyObjectBase* bound = ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, true);
     function->m_boundSelf = RValue{{0}, 0, VALUE_OBJECT};
@@ -125,7 +125,8 @@ TEST_F(SequenceEvents, EventFunctionsRunForPlayingInstancesWithTheInstanceAsSelf
     m_sequence->AddObject("event_step", function, 0);
     SequenceManager_PerformEvent(&m_room, EVENT_STEP, 0);
     EXPECT_EQ(s_selves, std::vector<ZyObjectBase*>{playing});
-    EXPECT_EQ(function->m_boundSelf.obj, bound);
+    EXPECT_EQ(RValue_Kind(&function->m_boundSelf), VALUE_REAL);
+    EXPECT_EQ(function->m_boundSelf.real, 0.0);
     // Other steps and events name other properties.
     SequenceManager_PerformEvent(&m_room, EVENT_STEP, 1);
     SequenceManager_PerformEvent(&m_room, EVENT_OTHER, 70);

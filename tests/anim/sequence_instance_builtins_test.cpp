@@ -89,8 +89,8 @@ TEST_F(SequenceInstanceScripts, OverrideObjectDrivesTheGivenInstance)
     EXPECT_EQ(Override({Struct(instance), V_Real(object), V_Real(mine->i_id)}), "<none>");
     EXPECT_EQ(g_SequenceEvalPath.count, 0);
     Update();
-    ASSERT_NE(instance->evalTree, nullptr);
-    EXPECT_EQ(instance->evalTree->instanceId, mine->i_id);
+    ASSERT_NE(instance->activeTracks, nullptr);
+    EXPECT_EQ(instance->activeTracks->instanceId, mine->i_id);
     EXPECT_EQ(Object_Data(object)->m_instances.count, 0); // the track made none of its own
     EXPECT_EQ(g_SequenceEvalPath.count, 0);
 
@@ -116,7 +116,7 @@ TEST_F(SequenceInstanceScripts, InstanceProperties)
     EXPECT_EQ(instance->headPosition, 0.0f);
     Write(instance, "headPosition", V_Real(1e9));
     EXPECT_EQ(instance->headPosition, 60.0f);
-    EXPECT_EQ(instance->previousHeadPosition, 60.0f);
+    EXPECT_EQ(instance->lastHeadPosition, 60.0f);
     Write(instance, "headDirection", V_Real(0));
     EXPECT_EQ(ReadReal(instance, "headDirection"), 1.0);
     Write(instance, "headDirection", V_Real(-0.001));
@@ -127,12 +127,12 @@ TEST_F(SequenceInstanceScripts, InstanceProperties)
     m_sequence->AddTrack(PlaybackTrack(TRACK_GROUP));
     m_sequence->AddTrack(PlaybackTrack(TRACK_GROUP));
     Update();
-    ASSERT_NE(instance->evalTree, nullptr);
+    ASSERT_NE(instance->activeTracks, nullptr);
     EXPECT_EQ(Read(instance, "activeTracks", &v), "<none>");
     ASSERT_EQ(RValue_Kind(&v), VALUE_ARRAY);
     ASSERT_EQ(v.arr->m_length, 2);
-    EXPECT_EQ(v.arr->m_items[0].obj, instance->evalTree);
-    EXPECT_EQ(v.arr->m_items[1].obj, instance->evalTree->next);
+    EXPECT_EQ(v.arr->m_items[0].obj, instance->activeTracks);
+    EXPECT_EQ(v.arr->m_items[1].obj, instance->activeTracks->next);
     RValue_Release(&v);
 
     EXPECT_EQ(Write(instance, "sequence", V_Real(9999)), "sequence property - specified sequence does not exist\n");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -286,40 +287,102 @@ TEST_F(SequenceChunk, CurvesOfTracksMoveAsideForTheCurveChunk)
     EXPECT_FLOAT_EQ(own->channels[0]->Evaluate(0.5f), 2.0f);
 }
 
-TEST_F(SequenceChunk, DamagedRecordsFailTheLoad)
+// The data offset and length of the file's "SEQN" chunk, found by walking the chunk headers.
+void SeqnChunk(const std::vector<uint8_t>& file, size_t* data, size_t* length)
 {
+    *data = *length = 0;
+    for (size_t at = 8; at + 8 <= file.size();) {
+        uint32_t size;
+        std::memcpy(&size, file.data() + at + 4, 4);
+        if (std::memcmp(file.data() + at, "SEQN", 4) == 0) {
+            *data = at + 8;
+            *length = size;
+            return;
+        }
+        at += 8 + size;
+    }
+}
+
+// Every refusal names an offset inside the chunk: a reader of the file finds the damaged record there.
+TEST_F(SequenceChunk, DamagedRecordsFailTheLoadAtAnOffsetInsideTheChunk)
+{
+    enum Patch { NONE, ENTRY_PAST_FILE, ENTRY_BEFORE_CHUNK, NAME_PAST_FILE, TRACK_NAME_PAST_FILE };
     struct Case {
         const char* what;
         GDSequence sequence;
+        Patch patch;
     };
     std::vector<Case> cases;
     GDSequence unknown;
     unknown.tracks = {TrackOf("NoSuchTrack", 11)};
-    cases.push_back({"unknown track kind", unknown});
+    cases.push_back({"unknown track kind", unknown, NONE});
     GDSequence negativeKeys;
     negativeKeys.messages = {Key(0, 0, {})};
     negativeKeys.messages[0].overrideCount = true;
     negativeKeys.messages[0].countOverride = -1;
-    cases.push_back({"negative channel count", negativeKeys});
+    cases.push_back({"negative channel count", negativeKeys, NONE});
     GDSequence hugeTags;
     hugeTags.tracks = {TrackOf("GroupTrack", 11)};
     hugeTags.tracks[0].tagCount = 0x7fffffff;
-    cases.push_back({"huge tag count", hugeTags});
+    cases.push_back({"huge tag count", hugeTags, NONE});
     GDSequence negativeTags;
     negativeTags.tracks = {TrackOf("GroupTrack", 11)};
     negativeTags.tracks[0].tagCount = -3;
-    cases.push_back({"negative tag count", negativeTags});
+    cases.push_back({"negative tag count", negativeTags, NONE});
     GDSequence hugeKeys;
     hugeKeys.tracks = {TrackOf("GraphicTrack", 1, {Key(0, 1, {TrackChannel(0, 1)})})};
     hugeKeys.tracks[0].keys[0].overrideCount = true;
     hugeKeys.tracks[0].keys[0].countOverride = 0x40000000;
-    cases.push_back({"huge channel count", hugeKeys});
+    cases.push_back({"huge channel count", hugeKeys, NONE});
+    GDSequence hugeMessages;
+    hugeMessages.messages = {Key(0, 0, {TrackChannel(0, 0, {"a"})})};
+    hugeMessages.messages[0].overrideCount = true;
+    hugeMessages.messages[0].countOverride = 3; // the records run on into the strings
+    cases.push_back({"channel records past the chunk", hugeMessages, NONE});
+    GDSequence embedded;
+    GDSeqChannel curved = TrackChannel(0, 0);
+    curved.embeddedCurve = true;
+    curved.curve.channels = {GDCurveChannel{}};
+    curved.curve.channels[0].overrideCount = true;
+    curved.curve.channels[0].countOverride = 0x1000000;
+    embedded.tracks = {TrackOf("RealTrack", 3, {Key(0, 1, {curved})})};
+    cases.push_back({"embedded curve points past the chunk", embedded, NONE});
+    GDSequence plain;
+    plain.name = "seq";
+    plain.tracks = {TrackOf("GroupTrack", 11)};
+    cases.push_back({"entry offset past the file", plain, ENTRY_PAST_FILE});
+    cases.push_back({"entry offset before the chunk", plain, ENTRY_BEFORE_CHUNK});
+    cases.push_back({"name reference past the file", plain, NAME_PAST_FILE});
+    cases.push_back({"track type reference past the file", plain, TRACK_NAME_PAST_FILE});
     for (Case& c : cases) {
         GDWriter w = Begin();
         GD_WriteSequences(w, {c.sequence});
-        Finish(w);
+        std::vector<uint8_t>& file = Finish(w);
+        size_t data, length;
+        SeqnChunk(file, &data, &length);
+        ASSERT_GT(length, 0u) << c.what;
+        uint32_t record = U32At(data + 8);
+        uint32_t patchAt = 0, value = 0;
+        switch (c.patch) {
+        case NONE: break;
+        case ENTRY_PAST_FILE: patchAt = uint32_t(data + 8), value = uint32_t(file.size() + 64); break;
+        case ENTRY_BEFORE_CHUNK: patchAt = uint32_t(data + 8), value = 8; break;
+        case NAME_PAST_FILE: patchAt = record, value = 0xFFFFFF00u; break;
+        case TRACK_NAME_PAST_FILE: patchAt = record + 0x28, value = 0xFFFFFF00u; break;
+        }
+        if (c.patch != NONE)
+            std::memcpy(file.data() + patchAt, &value, 4);
         EXPECT_FALSE(Load()) << c.what;
-        EXPECT_NE(m_output.find("Damaged game file: chunk SEQN"), std::string::npos) << c.what;
+        const std::string line = "Damaged game file: chunk SEQN, file offset ";
+        size_t at = m_output.find(line);
+        ASSERT_NE(at, std::string::npos) << c.what << ": " << m_output;
+        long long offset = std::stoll(m_output.substr(at + line.size()));
+        EXPECT_GE(offset, static_cast<long long>(data)) << c.what;
+        EXPECT_LT(offset, static_cast<long long>(data + length)) << c.what;
+        if (c.patch == ENTRY_PAST_FILE || c.patch == ENTRY_BEFORE_CHUNK)
+            EXPECT_EQ(offset, static_cast<long long>(data + 8)) << c.what << ": the entry that points outside";
+        if (c.patch == NAME_PAST_FILE || c.patch == TRACK_NAME_PAST_FILE)
+            EXPECT_EQ(offset, static_cast<long long>(patchAt)) << c.what << ": the reference itself";
         GameData_Free();
         SequenceManager_FreeAll();
     }

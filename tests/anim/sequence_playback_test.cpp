@@ -50,7 +50,7 @@ TEST_F(SequencePlayback, HeadsMoveUnderTheLoopModes)
         EXPECT_EQ(instance->headDirection, c.direction1) << c.name;
         EXPECT_EQ(instance->finished, c.finished) << c.name;
         EXPECT_EQ(instance->wrapped, c.wrapped) << c.name;
-        EXPECT_EQ(instance->previousHeadPosition, c.head) << c.name;
+        EXPECT_EQ(instance->lastHeadPosition, c.head) << c.name;
         CLayerManager::CleanRoomLayers(&m_room);
         m_layer = CLayerManager::AddLayer(&m_room, 0, "Sequences");
     }
@@ -64,8 +64,8 @@ TEST_F(SequencePlayback, PlayOnceFinishesReleasesItsInstancesAndIsSkippedAfter)
     CSequenceInstance* instance = Play();
     Update();
     EXPECT_EQ(instance->headPosition, 0.5f);
-    ASSERT_NE(instance->evalTree, nullptr);
-    CInstance* driven = InstanceIdMap_Find(instance->evalTree->instanceId);
+    ASSERT_NE(instance->activeTracks, nullptr);
+    CInstance* driven = InstanceIdMap_Find(instance->activeTracks->instanceId);
     ASSERT_NE(driven, nullptr);
     EXPECT_TRUE(driven->m_instanceFlags & INSTANCE_FLAG_IN_SEQUENCE);
     EXPECT_EQ(driven->m_sequenceOwner, instance);
@@ -78,7 +78,7 @@ TEST_F(SequencePlayback, PlayOnceFinishesReleasesItsInstancesAndIsSkippedAfter)
     instance->headPosition = 12.0f;
     Update();
     EXPECT_EQ(instance->headPosition, 12.0f);
-    EXPECT_EQ(instance->previousHeadPosition, 59.5f);
+    EXPECT_EQ(instance->lastHeadPosition, 59.5f);
     EXPECT_EQ(g_SequenceEvalPath.count, 0);
 }
 
@@ -125,7 +125,7 @@ TEST_F(SequencePlayback, NodesAreMadeOnNeedAndReusedByPosition)
         m_sequence->AddTrack(t);
     CSequenceInstance* instance = Play();
     Update();
-    TrackEvalNode* a = instance->evalTree;
+    TrackEvalNode* a = instance->activeTracks;
     ASSERT_NE(a, nullptr);
     ASSERT_NE(a->next, nullptr);
     EXPECT_EQ(a->track, first);
@@ -136,7 +136,7 @@ TEST_F(SequencePlayback, NodesAreMadeOnNeedAndReusedByPosition)
     disabled->disabled = false;
     TrackEvalNode* b = a->next;
     Update();
-    EXPECT_EQ(instance->evalTree, a);
+    EXPECT_EQ(instance->activeTracks, a);
     EXPECT_EQ(a->next, b);
     EXPECT_EQ(b->track, disabled);
     ASSERT_NE(b->next, nullptr);
@@ -160,7 +160,7 @@ TEST_F(SequencePlayback, NodeMatrixAndParentOrigin)
     m_sequence->AddTrack(parent);
     CSequenceInstance* instance = Play();
     Update();
-    TrackEvalNode* p = instance->evalTree;
+    TrackEvalNode* p = instance->activeTracks;
     TrackEvalNode* c = p->firstChild;
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->parent, p);
@@ -213,8 +213,8 @@ TEST_F(SequencePlayback, ChildrenInheritTheParentsWrittenValues)
         sequence->AddTrack(parent);
         CSequenceInstance* instance = Play(1);
         Update();
-        ASSERT_NE(instance->evalTree->firstChild, nullptr) << k.name;
-        EXPECT_FLOAT_EQ(instance->evalTree->firstChild->*k.field, k.expected) << k.name;
+        ASSERT_NE(instance->activeTracks->firstChild, nullptr) << k.name;
+        EXPECT_FLOAT_EQ(instance->activeTracks->firstChild->*k.field, k.expected) << k.name;
         CLayerManager::CleanRoomLayers(&m_room);
         m_layer = CLayerManager::AddLayer(&m_room, 0, "Sequences");
     }
@@ -242,7 +242,7 @@ TEST_F(SequencePlayback, ColourGroupsCopyMultiplyOrAdd)
     m_sequence->AddTrack(parent);
     CSequenceInstance* instance = Play();
     Update();
-    const TrackEvalNode* c = instance->evalTree->firstChild;
+    const TrackEvalNode* c = instance->activeTracks->firstChild;
     EXPECT_FLOAT_EQ(c->colourMultiply[0], 1.0f);
     EXPECT_FLOAT_EQ(c->colourMultiply[1], 0.0f);
     EXPECT_FLOAT_EQ(c->colourMultiply[3], 1.0f);
@@ -265,14 +265,14 @@ TEST_F(SequencePlayback, InstanceTracksDriveTheActiveKeysInstance)
     m_element->x = 100.0f;
     m_element->y = 50.0f;
     Update();
-    CInstance* a = InstanceIdMap_Find(instance->evalTree->instanceId);
+    CInstance* a = InstanceIdMap_Find(instance->activeTracks->instanceId);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->m_object->m_index, first);
     EXPECT_TRUE(a->m_instanceFlags & INSTANCE_FLAG_VISIBLE);
     EXPECT_FLOAT_EQ(a->i_x, 105.0f);
     EXPECT_FLOAT_EQ(a->i_y, 57.0f);
     Update(10);
-    CInstance* b = InstanceIdMap_Find(instance->evalTree->instanceId);
+    CInstance* b = InstanceIdMap_Find(instance->activeTracks->instanceId);
     ASSERT_NE(b, nullptr);
     EXPECT_NE(a, b);
     EXPECT_FALSE(a->m_instanceFlags & INSTANCE_FLAG_VISIBLE);
@@ -302,7 +302,7 @@ TEST_F(SequencePlayback, APausedInstanceMovedByAScriptIsUpdatedOnce)
     m_sequence->AddTrack(PlaybackTrack(TRACK_INSTANCE, {{0, 60, object}}));
     CSequenceInstance* instance = Play();
     Update(2);
-    CInstance* driven = InstanceIdMap_Find(instance->evalTree->instanceId);
+    CInstance* driven = InstanceIdMap_Find(instance->activeTracks->instanceId);
     ASSERT_NE(driven, nullptr);
     float head = instance->headPosition;
     instance->Pause();
@@ -338,20 +338,20 @@ TEST_F(SequencePlayback, GraphicTracksPickTheirSpriteAndOrigin)
     for (const Case& c : cases) {
         instance->headPosition = c.head;
         Update();
-        EXPECT_EQ(instance->evalTree->spriteIndex, c.sprite) << c.head;
+        EXPECT_EQ(instance->activeTracks->spriteIndex, c.sprite) << c.head;
     }
     instance->headPosition = 0.0f;
     Update();
-    EXPECT_EQ(instance->evalTree->xorigin, 20.0f);
-    EXPECT_EQ(instance->evalTree->yorigin, 16.0f);
+    EXPECT_EQ(instance->activeTracks->xorigin, 20.0f);
+    EXPECT_EQ(instance->activeTracks->yorigin, 16.0f);
     Update(3); // the head stands: the origin does not grow
-    EXPECT_EQ(instance->evalTree->xorigin, 20.0f);
-    EXPECT_EQ(instance->evalTree->yorigin, 16.0f);
+    EXPECT_EQ(instance->activeTracks->xorigin, 20.0f);
+    EXPECT_EQ(instance->activeTracks->yorigin, 16.0f);
     // Before any key there is no sprite.
     track->keyframes->keyframes[0]->frame = 5.0f;
     instance->headPosition = 1.0f;
     Update();
-    EXPECT_EQ(instance->evalTree->spriteIndex, -1);
+    EXPECT_EQ(instance->activeTracks->spriteIndex, -1);
 }
 
 TEST_F(SequencePlayback, NestedSequencesPlayInsideTheirKey)
@@ -366,7 +366,7 @@ TEST_F(SequencePlayback, NestedSequencesPlayInsideTheirKey)
     CSequenceInstance* instance = Play(0, 15.0f);
     instance->speedScale = 0.0f;
     Update();
-    TrackEvalNode* node = instance->evalTree;
+    TrackEvalNode* node = instance->activeTracks;
     EXPECT_EQ(node->sequenceID, 1);
     EXPECT_EQ(node->nestedSequence, nested);
     ASSERT_NE(node->firstChild, nullptr);
@@ -388,7 +388,7 @@ TEST_F(SequencePlayback, ASequenceShowingItselfIsNotEntered)
     CSequenceInstance* instance = Play(1);
     Update(3);
     // outer shows sequence 0, which would show itself: one level only.
-    TrackEvalNode* node = instance->evalTree;
+    TrackEvalNode* node = instance->activeTracks;
     EXPECT_EQ(node->sequenceID, 0);
     ASSERT_NE(node->firstChild, nullptr);
     EXPECT_EQ(node->firstChild->sequenceID, -1);
@@ -413,7 +413,7 @@ TEST_F(SequencePlayback, OverridingTheObjectsOfInstanceTracks)
     m_sequence->AddTrack(PlaybackTrack(TRACK_INSTANCE, {{0, 60, b}}));
     auto drivenObjects = [](CSequenceInstance* instance) {
         std::vector<int32_t> objects;
-        for (TrackEvalNode* node = instance->evalTree; node; node = node->next) {
+        for (TrackEvalNode* node = instance->activeTracks; node; node = node->next) {
             CInstance* driven = InstanceIdMap_Find(node->instanceId);
             objects.push_back(driven ? driven->i_objindex : -1);
         }
@@ -437,9 +437,9 @@ TEST_F(SequencePlayback, OverridingTheObjectsOfInstanceTracks)
     CSequenceInstance* third = Play();
     Override(third, m_sequence, b, givenId);
     Update();
-    EXPECT_EQ(third->evalTree->instanceId, givenId);
+    EXPECT_EQ(third->activeTracks->instanceId, givenId);
     EXPECT_TRUE(given->m_instanceFlags & INSTANCE_FLAG_IN_SEQUENCE);
-    int32_t ownedId = third->evalTree->next->instanceId;
+    int32_t ownedId = third->activeTracks->next->instanceId;
     SequenceManager_DestroyInstance(third);
     EXPECT_NE(InstanceIdMap_Find(givenId), nullptr);
     EXPECT_FALSE(given->m_instanceFlags & INSTANCE_FLAG_IN_SEQUENCE);
@@ -449,13 +449,37 @@ TEST_F(SequencePlayback, OverridingTheObjectsOfInstanceTracks)
     // After the first update the owned instance of the channel goes and the channel stays empty.
     CSequenceInstance* late = Play();
     Update();
-    int32_t before = late->evalTree->next->instanceId;
+    int32_t before = late->activeTracks->next->instanceId;
     Override(late, m_sequence, a, replacement);
     CInstance* gone = InstanceIdMap_Find(before);
     EXPECT_TRUE(!gone || (gone->m_instanceFlags & INSTANCE_FLAG_DESTROYED));
     Update();
-    EXPECT_EQ(late->evalTree->next->instanceId, -4);
+    EXPECT_EQ(late->activeTracks->next->instanceId, -4);
     EXPECT_EQ(g_SequenceEvalPath.count, 0);
+}
+
+// Pausing releases every instance its tracks name, also one that another playing instance drove last;
+// that one takes it back on its next evaluation.
+TEST_F(SequencePlayback, PausingReleasesEveryInstanceItsTracksName)
+{
+    int32_t object = Object_Add("shared");
+    m_sequence->AddTrack(PlaybackTrack(TRACK_INSTANCE, {{0, 60, object}}));
+    CInstance* given = Add(object);
+    CSequenceInstance* first = Play();
+    CSequenceInstance* second = Play();
+    for (CSequenceInstance* instance : {first, second})
+        Override(instance, m_sequence, object, given->i_id);
+    Update();
+    ASSERT_TRUE(given->m_instanceFlags & INSTANCE_FLAG_IN_SEQUENCE);
+    ASSERT_TRUE(given->m_sequenceOwner == first || given->m_sequenceOwner == second);
+    CSequenceInstance* driver = static_cast<CSequenceInstance*>(given->m_sequenceOwner);
+    CSequenceInstance* other = driver == first ? second : first;
+    other->Pause();
+    EXPECT_FALSE(given->m_instanceFlags & INSTANCE_FLAG_IN_SEQUENCE);
+    EXPECT_EQ(given->m_sequenceOwner, nullptr);
+    Update();
+    EXPECT_TRUE(given->m_instanceFlags & INSTANCE_FLAG_IN_SEQUENCE);
+    EXPECT_EQ(given->m_sequenceOwner, driver);
 }
 
 // A keyframe without the channel a reader asks for lends it the data in the first occupied slot of its
@@ -534,8 +558,8 @@ TEST_F(SequencePlayback, AKeyWithoutTheAskedChannelLendsItsFirstSlot)
         sequence->AddTrack(c.build());
         CSequenceInstance* instance = Play(1);
         Update();
-        ASSERT_NE(instance->evalTree, nullptr) << c.name; // the one track's node
-        EXPECT_EQ(c.read(instance->evalTree), c.fromSlot0) << c.name << ": not " << c.fromSlot1 << ", the first inserted";
+        ASSERT_NE(instance->activeTracks, nullptr) << c.name; // the one track's node
+        EXPECT_EQ(c.read(instance->activeTracks), c.fromSlot0) << c.name << ": not " << c.fromSlot1 << ", the first inserted";
         CLayerManager::CleanRoomLayers(&m_room);
         m_layer = CLayerManager::AddLayer(&m_room, 0, "Sequences");
     }

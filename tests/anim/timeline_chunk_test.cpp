@@ -8,6 +8,7 @@
 
 #include "gamedata/gamedata_timelines.h"
 #include "runner/game_load_fixture.h"
+#include "script/event_state.h"
 
 namespace {
 
@@ -59,6 +60,10 @@ TEST_F(TimelineChunk, SlotsNamesAndMomentsAsWritten)
     EXPECT_EQ(TimeLine_Add(), 3);
     EXPECT_EQ(TimeLine_Find("__newtimeline3"), 3);
     EXPECT_TRUE(TimeLine_Prepare());
+    // The context is left as the last moment set it: the last timeline, the last moment's step.
+    EXPECT_EQ(g_EventObject, 3);
+    EXPECT_EQ(g_EventType, 100000);
+    EXPECT_EQ(g_EventNumber, 30);
 }
 
 TEST_F(TimelineChunk, DamagedCountsFailTheLoad)

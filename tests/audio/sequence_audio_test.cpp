@@ -1,6 +1,6 @@
 // Audio tracks of playing sequences: an emitter per channel, the active key's sound played on it from
-// the head's offset with the node's gain and place, kept while the head stands, restarted when the head
-// turns back, stopped outside the key, and paused with the instance once.
+// the head's offset with the node's gain and place, kept while the head moves on, restarted at the same
+// offset while it stands and when it turns back, stopped outside the key, and paused with the instance once.
 #include "audio_core_fixture.h"
 
 #include "anim/sequence.h"
@@ -56,7 +56,7 @@ TEST_F(SequenceAudio, TheActiveKeyPlaysOnItsChannelsEmitter)
     CSequenceInstance* instance = SequenceManager_GetInstance(e->instanceIndex);
     SequenceManager_Update(&m_room);
     EXPECT_EQ(Audio_EmitterCount(), emitters + 1);
-    TrackEvalNode* node = instance->evalTree;
+    TrackEvalNode* node = instance->activeTracks;
     EXPECT_EQ(node->soundInstance, -1);
 
     // Standing inside the key: played from the head's offset, looping, with the node's values.
@@ -72,11 +72,20 @@ TEST_F(SequenceAudio, TheActiveKeyPlaysOnItsChannelsEmitter)
     Audio_EmitterGetPosition(node->emitter, &x, &y, &z);
     EXPECT_EQ(x, 30.0f);
     EXPECT_EQ(y, 40.0f);
-    // A head that stands keeps its sound.
-    instance->speedScale = 0.0f;
-    SequenceManager_Update(&m_room);
-    SequenceManager_Update(&m_room);
+    // Moving on in the start direction keeps it.
+    SequenceManager_Update(&m_room); // 13
     EXPECT_EQ(node->soundInstance, sound);
+    // A head that stands restarts it at the same offset on every update.
+    instance->speedScale = 0.0f;
+    for (int32_t update = 0; update < 2; update++) {
+        SCOPED_TRACE(update);
+        SequenceManager_Update(&m_room);
+        EXPECT_NE(node->soundInstance, sound);
+        EXPECT_NE(node->soundInstance, -1);
+        EXPECT_FALSE(Audio_IsPlaying(sound));
+        EXPECT_NEAR(Audio_GetTrackPos(node->soundInstance), 3.0f, 0.01f); // speed scale 0: offset in frames
+        sound = node->soundInstance;
+    }
     // Pausing twice pauses the sound once; playing resumes it.
     instance->Pause();
     instance->Pause();

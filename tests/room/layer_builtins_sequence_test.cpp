@@ -141,7 +141,7 @@ TEST_F(LayerSequences, PlaybackSettersAndTransforms)
     for (Head h : {Head{-5, 0}, Head{75, 60}, Head{12.5, 12.5f}}) {
         Release(Call("layer_sequence_headpos", {V_Real(id), V_Real(h.value)}));
         EXPECT_EQ(instance->headPosition, h.stored) << h.value;
-        EXPECT_EQ(instance->previousHeadPosition, h.stored) << h.value;
+        EXPECT_EQ(instance->lastHeadPosition, h.stored) << h.value;
     }
     struct Direction {
         double value;
@@ -160,7 +160,7 @@ TEST_F(LayerSequences, PlaybackSettersAndTransforms)
     Release(Call("layer_sequence_play", {V_Real(id)}));
     EXPECT_EQ(Real("layer_sequence_is_paused", {V_Real(id)}), 0);
     EXPECT_EQ(instance->headPosition, 59.0f);
-    EXPECT_EQ(instance->previousHeadPosition, 59.0f);
+    EXPECT_EQ(instance->lastHeadPosition, 59.0f);
     EXPECT_FALSE(instance->finished);
     // Not finished: it only resumes.
     Release(Call("layer_sequence_play", {V_Real(id)}));

@@ -122,6 +122,8 @@ TEST_F(RoomLoad, TableEntriesNamesAndSettings)
     ASSERT_EQ(sequence->count, 2);
     EXPECT_EQ(static_cast<const CLayerSequenceElement*>(sequence->first)->sequenceIndex, 2);
     EXPECT_EQ(static_cast<const CLayerSequenceElement*>(sequence->last)->sequenceIndex, 4);
+    // The made layer counts as loaded: no later layer id reaches it.
+    EXPECT_GE(CLayerManager::HighestLayerId(), sequence->id);
     SequenceManager_FreeAll();
 }
 

@@ -69,7 +69,7 @@ protected:
         m_instance = SequenceManager_CreateInstance();
         m_instance->sequence = 0;
         m_root = Node();
-        m_instance->evalTree = m_root;
+        m_instance->activeTracks = m_root;
         m_layer = CLayerManager::AddLayer(&m_room, 0, "Sequence");
         m_element = CLayerManager::NewSequenceElement();
         m_element->instanceIndex = m_instance->index;
@@ -80,7 +80,7 @@ protected:
     }
     void TearDown() override
     {
-        m_instance->evalTree = nullptr;
+        m_instance->activeTracks = nullptr;
         m_sequence->tracks = nullptr;  // the tests' tracks go with the next collection
         SequenceManager_DestroyAll();
         SequenceManager_SetSequence(0, nullptr);

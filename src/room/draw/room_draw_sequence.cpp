@@ -499,7 +499,7 @@ void Room_DrawSequenceElement(const VisibleRect& rect, CLayer* layer, CLayerSequ
 {
     CSequenceInstance* instance = SequenceManager_GetInstance(element->instanceIndex);
     CSequence* sequence = instance ? SequenceManager_GetSequence(instance->sequence) : nullptr;
-    if (!instance || !instance->evalTree || !sequence)
+    if (!instance || !instance->activeTracks || !sequence)
         return;
     StackMark mark;
     WorldSave world;
@@ -515,6 +515,6 @@ void Room_DrawSequenceElement(const VisibleRect& rect, CLayer* layer, CLayerSequ
         PrependWorld(placed);
     }
     Push(PathValue(sequence));
-    Sequence_DrawTracks(rect, layer, element, instance->evalTree, sequence, false, instance->headPosition,
-        instance->previousHeadPosition, instance->headDirection);
+    Sequence_DrawTracks(rect, layer, element, instance->activeTracks, sequence, false, instance->headPosition,
+        instance->lastHeadPosition, instance->headDirection);
 }
