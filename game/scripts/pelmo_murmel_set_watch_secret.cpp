@@ -1,4 +1,4 @@
-// The script file pelmo_murmel_set_spectate_secret: its script and its initialiser.
+// The script pelmo_murmel_set_spectate_secret and its initialiser (the file is named for watching).
 #include "game/presence.h"
 
 // Gives the library the spectate secret.

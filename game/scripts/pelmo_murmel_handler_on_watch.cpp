@@ -1,4 +1,4 @@
-// The script file pelmo_murmel_handler_on_spectate: its script and its initialiser.
+// The script pelmo_murmel_handler_on_spectate and its initialiser (the file is named for watching).
 #include "game/presence.h"
 
 // Registers the handler of "spectate" events (slot 4) with its user value.
