@@ -122,7 +122,6 @@ void Room_Init()
 void Room_Free()
 {
     g_RunRoom = nullptr;
-    Run_FreeRoomRecords();
     for (int32_t i = 0; i < s_count; i++) {
         delete s_rooms[i];
         MemoryManager::Free(s_names[i]);

@@ -25,11 +25,9 @@ bool Room_Assign(int32_t index, int32_t source);
 
 // Empties the table, the names and the order (the start of loading the game data).
 void Room_Init();
-// No room is current any more; frees every running room, every room definition, the names and the order.
+// No room is current any more; frees every room definition, the names and the order. The run loop frees
+// its running rooms first (Run_FreeRoomRecords).
 void Room_Free();
-// Frees every running room and empties the running-room table; no room is current afterwards. Defined by
-// the run loop, which keeps that table (a call upward that no include shows).
-void Run_FreeRoomRecords();
 // Room_Free, and the run loop's step count back to 0 (the game ends or restarts).
 void Room_Shutdown();
 // The header's last instance and tile ids, which new ids count up from.

@@ -38,6 +38,7 @@
 #include "script/global_init_list.h"
 #include "runner/language.h"
 #include "runner/options_load.h"
+#include "runner/room_switch.h"
 #include "runner/tag_manager.h"
 #include "gpu/texture_load.h"
 #include "script/code_variable.h"
@@ -223,6 +224,7 @@ static void Main_ResetTables()
     Font_Init();
     TimeLine_Init();
     Object_FreeAll();
+    Run_FreeRoomRecords();
     Room_Init();
     // Sequences, instances and curves of an earlier game: a load fills slots by index.
     SequenceManager_FreeAll();
@@ -325,6 +327,7 @@ void GameData_Free()
 {
     GameData_FreeTextures();
     GameData_FreeCode();
+    Run_FreeRoomRecords();
     Room_Init();
     CameraManager_Clear();
     Script_Free();

@@ -37,6 +37,9 @@ void Run_FreeCarried();
 CRoom* Run_RoomRecord(int32_t index);
 // Puts a running room record in the slot of a room index (the table grows to hold it).
 void Run_SetRoomRecord(int32_t index, CRoom* room);
+// Frees every running room and empties the running-room table; no room is current afterwards. Called
+// before the room table is freed (a new game's load, its end, shutdown).
+void Run_FreeRoomRecords();
 // Frees every running room and its instances without any event (a saved game replaces them); no room is
 // current afterwards.
 void Run_FreeRoomRecordsSilently();

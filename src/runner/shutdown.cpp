@@ -89,6 +89,7 @@ static void Runner_FreeSteps()
     Code_Constant_Free();
     Code_Function_Free();
     MPGrid_FreeAll();
+    Run_FreeRoomRecords();
     Room_Shutdown();
     Physics_DeleteAllFixtures();
     Physics_DeleteAllJointRecords();

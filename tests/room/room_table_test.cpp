@@ -118,8 +118,8 @@ TEST_F(RoomTable, TheOrderIsReadAtItsOffsetInTheChunk)
     EXPECT_EQ(Room_Last(), -1);
 }
 
-// Ending the game empties the table and the order and starts the step count again; the header's last
-// ids are where new instance and tile ids count up from.
+// Ending the game (the run loop frees its running rooms, then the table) empties the table and the order
+// and starts the step count again; the header's last ids are where new instance and tile ids count up from.
 TEST_F(RoomTable, ShutdownAndTheHeadersLastIds)
 {
     int32_t first = Room_Add();
@@ -132,6 +132,7 @@ TEST_F(RoomTable, ShutdownAndTheHeadersLastIds)
     Run_SetRoomRecord(first, current);
     Run_SetRoomRecord(first + 1, kept);
     g_RunRoom = current;
+    Run_FreeRoomRecords();
     Room_Shutdown();
     EXPECT_EQ(Room_Count(), 0);
     EXPECT_EQ(Room_OrderCount(), 0);
