@@ -151,6 +151,13 @@ void SequenceManager_FreeAll()
     SequenceManager_DestroyAll();
     SequenceManager_FreeSequences();
     AnimCurveManager_FreeAll();
+    SequenceManager_ResetPrototypes();
+}
+
+void SequenceManager_ResetPrototypes()
+{
+    // The property classes' prototypes notice a new game themselves (their rows' ids); the evaluation
+    // node's holder does not.
     EvalNode_ResetPrototype();
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "anim/sequence_manager.h"
 #include "audio/audio.h"
 #include "core/console.h"
 #include "core/gc.h"
@@ -15,6 +16,7 @@
 #include "core/scratch_area.h"
 #include "data/stream.h"
 #include "draw/graphics_frame.h"
+#include "draw/nine_slice.h"
 #include "draw/virtual_key_draw.h"
 #include "gpu/graphics.h"
 #include "gpu/overlay_record.h"
@@ -145,6 +147,9 @@ bool Run_ApplyPendingRoomCode()
         return true;
     case ROOM_CHANGE_RESTART:
         Run_EndGame();
+        // The new game makes its own shared prototypes; the old ones live on only in what still holds them.
+        NineSlice_ResetPrototype();
+        SequenceManager_ResetPrototypes();
         Gamepad_PostDiscoveredEvents();
         Debug_ResetGame();
         Run_StartGame();

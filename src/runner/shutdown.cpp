@@ -9,6 +9,7 @@
 #include "data/file_builtins.h"
 #include "draw/draw_state.h"
 #include "draw/font.h"
+#include "draw/nine_slice.h"
 #include "sprite/sprite_table.h"
 #include "gpu/camera_manager.h"
 #include "gpu/gif_writer.h"
@@ -103,6 +104,8 @@ static void Runner_FreeSteps()
     Object_FreeEventLists();
     Object_FreeAll();
     Sprite_Free();
+    // The collector frees its roots below: a next game in this process must not find this one's prototype.
+    NineSlice_ResetPrototype();
     // Chunk fonts' glyphs lie in the game image.
     Font_Shutdown();
     Draw_ResetStateAndFont();

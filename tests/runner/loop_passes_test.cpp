@@ -408,6 +408,57 @@ TEST_F(LoopPasses, TheRoomSwitchTellsTheDebuggerAndTheTrace)
     Debug_ClearMessages();
 }
 
+// A restart and a second game in the process start without the shared prototypes of the game before:
+// what the first game's prototype of a class carried is gone after the restart, and the next game's
+// prototypes, made after the shutdown freed the old ones, print their members as the first game's did.
+TEST_F(LoopPasses, EachGameMakesItsOwnEnginePrototypes)
+{
+    struct Class {
+        const char* maker;
+        std::vector<std::string> members;
+        std::vector<ZyObjectBase*> prototypes;
+        std::vector<std::string> printed;
+    };
+    std::vector<Class> classes = {
+        {"sprite_nineslice_create", {"left : 0", "tilemode : [ 0,0,0,0,0 ]", "toString : "}, {}, {}},
+        {"animcurve_create", {"name : ", "channels : ", "toString : "}, {}, {}},
+    };
+    int32_t creates = 0;
+    s_hooks[PROBE_CREATE] = [&](CInstance*) { creates++; };
+    s_hooks[PROBE_STEP] = [&](CInstance* self) {
+        for (Class& c : classes) {
+            RValue made = CallForValue(self, c.maker, {});
+            ASSERT_EQ(RValue_Kind(&made), uint32_t(VALUE_OBJECT)) << c.maker;
+            c.prototypes.push_back(made.obj->m_prototype);
+            if (c.prototypes.size() == 1)
+                made.obj->m_prototype->AddReal("firstGame", 1, 0);
+            RValue text = CallForValue(self, "string", {made});
+            c.printed.push_back(V_Text(text));
+            RValue_Release(&text);
+            RValue_Release(&made);
+        }
+        if (creates == 1 && classes[0].prototypes.size() == 1)
+            CallBuiltin(self, "game_restart", {});
+    };
+    Start();
+    Tick(3);
+    ASSERT_EQ(creates, 2) << "the game started again";
+    Stop();
+    Prepare(s_functions, CODE_COUNT, WriteGame());
+    Start();
+    Tick(1);
+    for (const Class& c : classes) {
+        ASSERT_EQ(c.prototypes.size(), 4u) << c.maker;
+        EXPECT_EQ(c.prototypes[2], c.prototypes[1]) << c.maker << ": one prototype for the objects of one game";
+        for (size_t i = 0; i < c.printed.size(); i++) {
+            const std::string& text = c.printed[i];
+            for (const std::string& member : c.members)
+                EXPECT_NE(text.find(member), std::string::npos) << c.maker << ": " << member << " in " << text;
+            EXPECT_EQ(text.find("firstGame") != std::string::npos, i == 0) << c.maker << " " << i << ": " << text;
+        }
+    }
+}
+
 TEST_F(LoopPasses, ARestartStartsTheGameWithTheDefaultDrawStateAndEmptyPools)
 {
     std::vector<uint32_t> colours;
