@@ -12,6 +12,11 @@ const RValue* Game_Undefined()
 namespace {
 // What the held texts keep in the memory manager.
 GameHeldMemory s_heldMemory;
+// The places of game code that hold texts, counted at their first text: with the static texts they
+// bound what the store can keep.
+struct HeldPlaces {
+    int64_t shown, values;
+} s_heldPlaces;
 
 // Runs `make` with the memory manager's figures read before and after, under its lock so that no other
 // thread's blocks come between, and adds the difference to `kept`.
@@ -150,6 +155,17 @@ GameHeldMemory Game_HeldTextMemory()
     return s_heldMemory;
 }
 
+int64_t Game_HeldTextBlockBound()
+{
+    // A static text is one record; the table is two arrays and its values lie in pages. An entry of a
+    // place holds a record for its text and for each of its keys that is a text.
+    const StaticTexts& statics = s_staticTexts;
+    int64_t pages = (int64_t(statics.count) + StaticTextPage::VALUES - 1) / StaticTextPage::VALUES;
+    return int64_t(statics.count) + 2 + pages
+           + s_heldPlaces.shown * GameShownTexts::ENTRIES * (GameShownTexts::KEYS + 1)
+           + s_heldPlaces.values * GameValueTexts::SETS * GameValueTexts::WAYS * 2;
+}
+
 const RValue* Game_StaticText(const char* text)
 {
     StaticTexts& table = s_staticTexts;
@@ -197,6 +213,8 @@ const RValue* GameShownTexts_Hold(GameShownTexts& texts, std::initializer_list<c
     for (const RValue* key : keys)
         if (!ShownKey_Holdable(key))
             return text;
+    if (texts.count == 0)
+        s_heldPlaces.shown++;
     int32_t e = texts.next;
     if (texts.count < GameShownTexts::ENTRIES)
         e = texts.count++;
@@ -267,6 +285,10 @@ const RValue* GameValueTexts_Hold(GameValueTexts& texts, const RValue* key, cons
 {
     if (!ShownKey_Holdable(key) || RValue_Kind(text) != VALUE_STRING)
         return text;
+    if (!texts.counted) {
+        texts.counted = true;
+        s_heldPlaces.values++;
+    }
     int32_t s = ValueTexts_Set(key), first = s * GameValueTexts::WAYS, w = 0;
     while (w < GameValueTexts::WAYS && (texts.used[s] >> w & 1))
         w++;

@@ -53,6 +53,9 @@ struct GameHeldMemory {
     int64_t blocks, bytes;
 };
 GameHeldMemory Game_HeldTextMemory();
+// The most blocks the held texts can keep with the places that hold texts so far: a store that goes
+// past it keeps texts it no longer answers for.
+int64_t Game_HeldTextBlockBound();
 
 // The value of a text with static storage (a literal, or a table of literals), made at its first use
 // and held by the text's address for the whole run, as compiled code holds its constants: using it
@@ -103,6 +106,7 @@ struct GameValueTexts {
     GameHeldMemory kept[SETS * WAYS]; // what each entry's own copies cost
     uint8_t used[SETS];               // a bit for each way that holds a text
     uint8_t next[SETS];               // the way of each set the next new text replaces
+    bool counted;                     // among the places that hold texts
 };
 // The held text for this value, or null.
 const RValue* GameValueTexts_Find(GameValueTexts& texts, const RValue* key);

@@ -56,6 +56,7 @@ struct Sample {
     int64_t tableBytes;     // the collector's own lists: sized by the most objects it held or swept at once
     int64_t pooledBytes, pooledBlocks;  // the memory manager's figures before the pools were emptied (the highest)
     int64_t heldBlocks;                 // the game's held texts, left out of the figures above (the highest)
+    int64_t heldBound;                  // the most their places and static texts can keep (the least)
     bool autosaved, saveValid, pairTrusted;
     int64_t instances, containers, buffers, surfaces, playing;
     long rssKiB;
@@ -75,6 +76,7 @@ void Sample_Lower(Sample& floor, const Sample& s)
     floor.pooledBytes = std::max(floor.pooledBytes, s.pooledBytes);
     floor.pooledBlocks = std::max(floor.pooledBlocks, s.pooledBlocks);
     floor.heldBlocks = std::max(floor.heldBlocks, s.heldBlocks);
+    floor.heldBound = std::min(floor.heldBound, s.heldBound);
     floor.instances = std::min(floor.instances, s.instances);
     floor.containers = std::min(floor.containers, s.containers);
     floor.buffers = std::min(floor.buffers, s.buffers);
@@ -162,9 +164,11 @@ protected:
         s.liveObjects = g_GCObjectTable.liveCount;
         s.tableBytes = CollectorListBytes();
         // The game's held texts fill their bounded store as prices and levels change, purchase by
-        // purchase over the whole run; they are set apart, so what remains is the rest of the run's data.
+        // purchase over the whole run; they are set apart, so what remains is the rest of the run's data,
+        // and are held to the bound of their store instead.
         GameHeldMemory held = Game_HeldTextMemory();
         s.heldBlocks = held.blocks;
+        s.heldBound = Game_HeldTextBlockBound();
         MemoryStats stats = MemoryManager::GetStats();
         s.pooledBytes = stats.bytesInUse - held.bytes;
         s.pooledBlocks = stats.blockCount - held.blocks;
@@ -237,11 +241,11 @@ TEST_F(Soak, LongPlayDoesNotGrow)
         const Sample& s = samples.back();
         std::fprintf(stderr, "soak minute %d: bytes %lld blocks %lld instances %lld containers %lld buffers %lld surfaces %lld "
                     "playing %lld rss %ld KiB; objects %lld, pooled %lld (with them bytes %lld blocks %lld); collector lists %lld; "
-                    "held texts %lld blocks; level %g\n",
+                    "held texts %lld blocks of at most %lld; level %g\n",
                     minute, (long long)s.bytes, (long long)s.blocks, (long long)s.instances, (long long)s.containers,
                     (long long)s.buffers, (long long)s.surfaces, (long long)s.playing, s.rssKiB,
                     (long long)s.liveObjects, (long long)s.parked, (long long)s.pooledBytes, (long long)s.pooledBlocks,
-                    (long long)s.tableBytes, (long long)s.heldBlocks, Var("p_lvl"));
+                    (long long)s.tableBytes, (long long)s.heldBlocks, (long long)s.heldBound, Var("p_lvl"));
     }
     // Checked once the game's output is no longer captured, where a failure's text would go.
     std::string out = m_game.EndCapture();
@@ -252,6 +256,7 @@ TEST_F(Soak, LongPlayDoesNotGrow)
         EXPECT_TRUE(s.autosaved);
         EXPECT_TRUE(s.saveValid);
         EXPECT_TRUE(s.pairTrusted) << "the autosave pair is not trusted";
+        EXPECT_LE(s.heldBlocks, s.heldBound) << "the held texts keep more than their store holds";
     }
     EXPECT_EQ(Room(), 7) << "still in play";
     EXPECT_GE(purchases, VANTREL_SOAK_MINUTES) << "abilities bought";
