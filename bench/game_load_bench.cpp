@@ -1,5 +1,6 @@
 // Loading a 64 MB game file of sprite, texture-item and texture-page chunks through RunnerLoadGame and
-// both walks, against read(2) of the same bytes into a fresh buffer.
+// both walks, against read(2) of the same bytes into a fresh buffer. The pages are real PNG files, so
+// the load reads their headers as it reads a game's.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -23,7 +24,7 @@
 namespace {
 
 constexpr size_t FILE_BYTES = 64u << 20;
-constexpr size_t IMAGE_BYTES = 256u << 10;
+constexpr uint32_t PAGE_SIDE = 256; // texels of noise: the encoded page is about as large as its 256 KB of pixels
 
 std::string s_path;
 
@@ -40,11 +41,18 @@ void MakeFile()
     GD_BeginChunk(w, "SPRT");
     GD_U32(w, 0);
     GD_EndChunk(w);
-    size_t pages = FILE_BYTES / IMAGE_BYTES;
+    std::vector<uint32_t> texels(size_t(PAGE_SIDE) * PAGE_SIDE);
+    uint32_t seed = 0x9E3779B9u;
+    for (uint32_t& texel : texels) {
+        seed = seed * 1664525u + 1013904223u;
+        texel = seed;
+    }
+    std::vector<uint8_t> page = GD_PngImage(PAGE_SIDE, PAGE_SIDE, texels);
+    size_t pages = FILE_BYTES / page.size();
     GD_WriteTexturePageItems(w, std::vector<int16_t>(pages * 4, 0));
     std::vector<GDTexture> textures(pages);
     for (GDTexture& t : textures)
-        t.image = GD_PngLikeImage(2048, 2048, IMAGE_BYTES - 33);
+        t.image = page;
     GD_WriteTextures(w, textures, true);
     GD_WriteStrings(w);
     if (!GD_SaveFile(GD_Finish(w), s_path))
