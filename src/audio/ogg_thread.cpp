@@ -254,7 +254,8 @@ void COggThread::Refill(SOggChannel* ch)
         alSourceUnqueueBuffers(ch->source, 1, &b);
         ch->buffersPlayed.fetch_add(1);
         int32_t index = b == ch->buffers[0] ? 0 : 1;
-        if (ch->state != OGG_DRAINING && ch->FillBuffer(&messages, index, s == OGG_LOOPING) > 0)
+        // A draining stream is read on too: after a seek it has data again.
+        if (ch->FillBuffer(&messages, index, s == OGG_LOOPING) > 0)
             alSourceQueueBuffers(ch->source, 1, &b);
         else
             ch->state = OGG_DRAINING;
