@@ -13,11 +13,16 @@
 
 void OggMessages_Log(OggMessages* m, const char* format, ...)
 {
-    char line[255];
     va_list args;
     va_start(args, format);
-    vsnprintf(line, sizeof(line), format, args);
+    OggMessages_LogV(m, format, args);
     va_end(args);
+}
+
+void OggMessages_LogV(OggMessages* m, const char* format, va_list args)
+{
+    char line[255];
+    vsnprintf(line, sizeof(line), format, args);
     m->lock->Lock();
     int32_t room = int32_t(sizeof(m->text)) - 1 - m->length;
     int32_t n = 0;

@@ -2,6 +2,7 @@
 // halves of its PCM block, and the fields the main thread writes under its worker's lock.
 #pragma once
 #include <atomic>
+#include <cstdarg>
 #include <cstdint>
 #include <tremor/ivorbisfile.h>
 
@@ -21,7 +22,9 @@ struct OggMessages {
     int32_t length;
     std::atomic<uint8_t> pending;
 };
+// Formats into a 255-byte line and appends it under the lock (2047 characters in all, the rest cut).
 void OggMessages_Log(OggMessages* messages, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void OggMessages_LogV(OggMessages* messages, const char* format, va_list args);
 // Prints "(%d): " and the collected text, then empties it.
 void OggMessages_Flush(OggMessages* messages, int32_t threadNumber, bool prefix);
 

@@ -1,6 +1,7 @@
 // The Ogg workers: taking the main thread's commands, opening, seeking, refilling and ending streams.
 #include "audio/ogg_thread.h"
 
+#include <cstdarg>
 #include <new>
 
 #include "audio/mixer/mixer_state.h"
@@ -60,6 +61,14 @@ void COggThread::Destruct()
 }
 
 void COggThread::FlushLog() { OggMessages_Flush(&messages, threadNumber, false); }
+
+void COggThread::Log(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    OggMessages_LogV(&messages, format, args);
+    va_end(args);
+}
 void COggThread::Lock() { messages.lock->Lock(); }
 void COggThread::Unlock() { messages.lock->Unlock(); }
 
@@ -81,14 +90,24 @@ bool COggThread::Start(int32_t first, int32_t stride, int32_t count, const ALuin
     threadNumber = first;
     snapshot = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(count), __FILE__, __LINE__, true));
     messages.lock = new (MemoryManager::Alloc(sizeof(Mutex), __FILE__, __LINE__, false)) Mutex("OggMutex");
+    if (!Restart()) {
+        FreeChannels();
+        return false;
+    }
+    return true;
+}
+
+bool COggThread::Restart()
+{
     if (!Thread::Start(&thread, ThreadProc, this, "OggThread", false)) {
         g_pLogConsole->Output("Error %d creating ogg thread\n", thread.error);
-        FreeChannels();
         return false;
     }
     started = true;
     return true;
 }
+
+void COggThread::Join() { Thread::Join(&thread); }
 
 void COggThread::FreeChannels()
 {
@@ -116,7 +135,7 @@ void COggThread::Stop()
     Lock();
     stopRequested.store(1, std::memory_order_release);
     Unlock();
-    Thread::Join(&thread);
+    Join();
     FreeChannels();
     started = false;
 }
@@ -197,10 +216,10 @@ void COggThread::StartStream(SOggChannel* ch, uint8_t cmd)
     alGetError();
     alSourcei(ch->source, AL_BUFFER, 0);
     if (ALenum error = alGetError(); error != AL_NO_ERROR)
-        OggMessages_Log(&messages, "AL Error %x detaching buffer", error);
+        Log("AL Error %x detaching buffer", error);
     alSourcei(ch->source, AL_LOOPING, AL_FALSE);
     if (ALenum error = alGetError(); error != AL_NO_ERROR)
-        OggMessages_Log(&messages, "AL Error %x set looping to false", error);
+        Log("AL Error %x set looping to false", error);
     if (seekMs > 0)
         ov_time_seek(&ch->vf, seekMs);
     if (!QueueFirstTwo(ch, ch->state == OGG_LOOPING)) {
@@ -254,7 +273,8 @@ void COggThread::Refill(SOggChannel* ch)
         alSourceUnqueueBuffers(ch->source, 1, &b);
         ch->buffersPlayed.fetch_add(1);
         int32_t index = b == ch->buffers[0] ? 0 : 1;
-        if (ch->state != OGG_DRAINING && ch->FillBuffer(&messages, index, s == OGG_LOOPING) > 0)
+        // A draining stream is read on too: after a seek it has data again.
+        if (ch->FillBuffer(&messages, index, s == OGG_LOOPING) > 0)
             alSourceQueueBuffers(ch->source, 1, &b);
         else
             ch->state = OGG_DRAINING;

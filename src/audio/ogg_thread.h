@@ -28,6 +28,8 @@ public:
     void Seek(int32_t slot, float seconds);
     void Lock();
     void Unlock();
+    // The worker's messages: collected under the lock, printed by the main thread's tick.
+    void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // Prints the collected messages without the "(%d): " prefix and empties them.
     void FlushLog();
 
@@ -38,6 +40,9 @@ public:
     void CloseAll();
 
 private:
+    // Starts "OggThread" on channels that exist; false, with the console told why, when it cannot.
+    bool Restart();
+    void Join();
     void FreeChannels();
     void StartStream(SOggChannel* ch, uint8_t cmd);
     void SeekStream(SOggChannel* ch);

@@ -64,8 +64,10 @@ static int32_t GifQuantise_Contest(GifQuantiser* q, double b, double g, double r
             bestBiased = biased;
             bestBiasedPos = i;
         }
-        q->frequency[i] -= GIFQ_BETA * q->frequency[i];
-        q->bias[i] += GIFQ_BETA_GAMMA * q->frequency[i];
+        // Both moves are taken from the frequency the neuron had before this contest.
+        const double frequency = q->frequency[i];
+        q->frequency[i] -= GIFQ_BETA * frequency;
+        q->bias[i] += GIFQ_BETA_GAMMA * frequency;
     }
     q->frequency[bestPos] += GIFQ_BETA;
     q->bias[bestPos] -= GIFQ_BETA_GAMMA;

@@ -212,6 +212,41 @@ TEST_F(OggStreams, SettingTheTrackPositionSeeksTheChannel)
     EXPECT_NEAR(Audio_GetTrackPos(id), 0.26f, 1e-4);
 }
 
+// A one-shot stream whose decoding has reached its end is draining its last buffer; a seek then makes
+// it read on from the new position, buffer after buffer, not only the two queued at the seek.
+TEST_F(OggStreams, ASeekWhileDrainingReadsOnFromThere)
+{
+    std::string whole = Decoded("tone_1k.ogg");
+    ASSERT_EQ(whole.size(), 88200u); // five whole chunks and a short sixth
+    int32_t snd = AddOgg(OggFixture("tone_1k.ogg"));
+    int32_t id = Audio_PlaySound(snd, 0, 1.0f);
+    int32_t c = Instance(id)->sourceIndex;
+    ASSERT_TRUE(WaitFor([&] { return Streaming(c); }));
+    const int32_t frames = OGG_CHUNK_BYTES / 2;
+    for (int32_t played = 1; played <= 5; played++) {
+        MixAndAdvance(frames);
+        ASSERT_TRUE(WaitFor([&] {
+            return Channel(c)->buffersPlayed.load() == played
+                && (played < 5 ? SourceState(c, AL_BUFFERS_QUEUED) == 2 : Channel(c)->state == OGG_DRAINING);
+        })) << played;
+    }
+    ASSERT_EQ(SourceState(c, AL_BUFFERS_QUEUED), 1);
+
+    Audio_SetTrackPos(id, 0.0f);
+    ASSERT_TRUE(WaitFor([&] { return Channel(c)->buffersPlayed.load() == 0 && Streaming(c); }));
+    for (int32_t played = 1; played <= 3; played++) {
+        MixAndAdvance(frames);
+        ASSERT_TRUE(WaitFor([&] {
+            return Channel(c)->buffersPlayed.load() == played && SourceState(c, AL_BUFFERS_QUEUED) == 2;
+        })) << played;
+        const ALuint refilled = Channel(c)->buffers[(played - 1) % 2];
+        EXPECT_EQ(BufferBytes(refilled), whole.substr(size_t(played + 1) * OGG_CHUNK_BYTES, OGG_CHUNK_BYTES)) << played;
+    }
+    EXPECT_TRUE(Active(c));
+    Audio_StopSound(id);
+    ASSERT_TRUE(WaitFor([&] { return Instance(id) == nullptr || !Instance(id)->playing; }, true));
+}
+
 // Streams that end at once: the instance ends at the next tick, and the message reaches the console
 // only through the tick.
 TEST_F(OggStreams, StreamsThatCannotPlayEndTheirInstances)

@@ -460,24 +460,41 @@ TEST_F(VectorSpriteTest, FramesAndColoursIntoTheBatch)
 
 TEST_F(VectorSpriteTest, MeshSizeLimitAndUndecodedFills)
 {
-    for (int32_t count : {65536, 65537}) {
+    // A filled mesh past the scratch tables is skipped, and with fringes so is one with too many fringe
+    // vectors; at the limit both are drawn (the fringe vectors alone add no triangles without edges).
+    const struct {
+        int32_t vertices, fringeVectors;
+        bool antialias;
+        int32_t drawn;
+        const char* log;
+    } rows[] = {
+        {65536, 0, false, 3, ""},
+        {65537, 0, false, 0, "SWF subshape has too many verts!!"},
+        {3, 65536, true, 3, ""},
+        {3, 65537, true, 0, "SWF subshape has too many aa verts!!"},
+        {3, 65537, false, 3, ""},
+    };
+    for (const auto& row : rows) {
         GDVectorMesh big;
         big.fill = 0;
-        big.vertices.assign(size_t(count) * 2, 0.0f);
+        big.vertices.assign(size_t(row.vertices) * 2, 0.0f);
         big.vertices[2] = 200;
         big.vertices[5] = 200;
         big.triangles = {0, 1, 2};
+        big.fringeVectors.assign(size_t(row.fringeVectors) * 2, 0.0f);
         GDVector v;
         v.items = {SolidShape(1, RED, big)};
         v.frames = {GDVectorFrame{{}, {Place(0, 1)}}};
         ASSERT_TRUE(Read(v));
+        SetAntialias(row.antialias);
         Graphics_ResetBatch();
         testing::internal::CaptureStdout();
         sprite->DrawVector(0, 0xFFFFFF, 0, 0, 0, 0, 1, 1, 0, 1);
         const std::string log = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(g_Batch.count, count == 65536 ? 3 : 0) << count;
-        EXPECT_EQ(log, count == 65536 ? "" : "SWF subshape has too many verts!!") << count;
+        EXPECT_EQ(g_Batch.count, row.drawn) << row.vertices << " " << row.fringeVectors;
+        EXPECT_EQ(log, row.log) << row.vertices << " " << row.fringeVectors;
     }
+    SetAntialias(false);
     // A bitmap fill over an image that did not decode is not drawn; its outline is.
     GDVector v;
     GDVectorItem image;

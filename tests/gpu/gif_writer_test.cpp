@@ -10,6 +10,7 @@
 
 #include "data/buffer.h"
 #include "data/buffer_table.h"
+#include "gpu/gif_quantise.h"
 #include "gpu/gif_writer.h"
 #include "gpu/surface.h"
 #include "../data/scratch_home.h"
@@ -168,6 +169,12 @@ TEST_F(GifWriter, FixedPaletteFramesAndTheFileLayout)
     EXPECT_EQ(CallGif(F_GifAddSurface, {double(gif), double(surface), 300, 10, 0, 0}), 0);
     EXPECT_EQ(CallGif(F_GifAddSurface, {double(gif + 5), double(surface), 4}), -1);
     EXPECT_EQ(CallGif(F_GifAddSurface, {double(gif), double(surface + 99), 4}), -1);
+    // A surface whose pixels cannot be read adds no frame, and says so.
+    CSurface* record = Surface_Get(surface);
+    const int32_t page = record->texturePage;
+    record->texturePage = -1;
+    EXPECT_EQ(CallGif(F_GifAddSurface, {double(gif), double(surface), 4, 0, 0, 0}), -1);
+    record->texturePage = page;
     std::string bytes = SavedBytes(gif);
 
     ASSERT_GT(bytes.size(), 800u);
@@ -290,3 +297,32 @@ TEST(GifSave, WritesTheFileIntoTheSaveArea)
 }
 
 } // namespace
+
+// Two samples of 60 pixels: the first (black) becomes the background neuron and matches reserved
+// neuron 0; the second, at position 499 mod 60 = 19, runs one contest over the learning neurons. Each
+// loses 1/1024 of its frequency and gains as bias the frequency it had before (1/256); the winner, the
+// learning neuron nearest (30, 20, 10) by summed difference, then gains 1/1024 of frequency and loses
+// 1 of bias.
+TEST(GifQuantise, OneContestMovesFrequenciesAndBiasesFromTheirOldValues)
+{
+    std::vector<uint32_t> pixels(60, 10u | 20u << 8 | 30u << 16);
+    pixels[0] = 0;
+    auto* q = new GifQuantiser;
+    GifQuantise_Learn(q, pixels.data(), int32_t(pixels.size()));
+    const double start = 1.0 / 256, decayed = start - start / 1024;
+    const int32_t winner = 23; // grey level 255 × 20 / 253 = 20.2
+    struct Row {
+        int32_t neuron;
+        double frequency, bias;
+    } rows[] = {
+        {0, start, 0}, {1, start, 0}, {2, start, 0}, // the reserved neurons take no part
+        {3, decayed, start}, {100, decayed, start}, {255, decayed, start},
+        {winner, decayed + 1.0 / 1024, start - 1},
+    };
+    for (const Row& r : rows) {
+        EXPECT_DOUBLE_EQ(q->frequency[r.neuron], r.frequency) << r.neuron;
+        EXPECT_DOUBLE_EQ(q->bias[r.neuron], r.bias) << r.neuron;
+    }
+    EXPECT_EQ(q->network[2][0] + q->network[2][1] + q->network[2][2], 0); // the background: black
+    delete q;
+}
