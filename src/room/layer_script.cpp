@@ -5,6 +5,7 @@
 #include "core/gc.h"
 #include "core/rvalue.h"
 #include "instance/instance.h"
+#include "instance/object_table.h"
 #include "room/layer_manager.h"
 #include "room/record/layer.h"
 #include "script/runtime_error.h"
@@ -102,12 +103,13 @@ CInstance* CLayerManager::LayerScriptInstance()
     return s_layerScriptInstance;
 }
 
-// Rooted while it exists when the collector knows it: a collection never frees it under a running layer script.
+// An instance of the runner's internal object, in no list. Rooted while it exists when the collector knows it: a
+// collection never frees it under a running layer script.
 void CLayerManager::EnsureLayerScriptInstance()
 {
     if (s_layerScriptInstance)
         return;
-    s_layerScriptInstance = new CInstance(0, 0, 0, -1, false);
+    s_layerScriptInstance = new CInstance(0, 0, 0, Object_GetInternalIndex(), false);
     if (s_layerScriptInstance->m_collectorSlot >= 0)
         Instance_AddRoot(s_layerScriptInstance);
 }
