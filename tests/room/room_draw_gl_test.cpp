@@ -361,3 +361,43 @@ TEST_F(RoomFrameSprite, TheCursorIsDrawnAboveTheGuiAtTheMouseInWindowPixels)
     RoomDraw_ResetGUI();
 }
 
+// A legacy tile list draws, chunk by chunk, each visible tile whose sprite exists and whose span (negative
+// scales included) meets the visible rectangle, placed by the layer's offset.
+TEST_F(RoomFrameSprite, ALegacyTileListDrawsItsVisibleTilesInView)
+{
+    constexpr uint32_t BLACK = 0xFF000000u;
+    CLayer* layer = CLayerManager::AddLayer(&m_room, 10, "tiles");
+    layer->x = -50.0f;
+    auto tile = [&](float x, int32_t sprite, int32_t left, float xscale, bool visible) {
+        return CRoomTile{x, 0.0f, sprite, left, 0, 50, 50, 0.0f, 0, xscale, 1.0f, 0xFFFFFFu, 1.0f, visible};
+    };
+    CLayerTileChunk second{};
+    second.count = 2;
+    second.tiles[0] = tile(370.0f, m_sprite, 0, -1.0f, true);   // spans 270..320: meets a right edge of 300
+    second.tiles[1] = tile(120.0f, 99, 0, 1.0f, true);          // no such sprite
+    CLayerTileChunk first{};
+    first.count = 3;
+    first.tiles[0] = tile(150.0f, m_sprite, 50, 1.0f, true);    // the green half at 100..150
+    first.tiles[1] = tile(250.0f, m_sprite, 0, 1.0f, false);    // hidden
+    first.tiles[2] = tile(400.0f, m_sprite, 0, 1.0f, true);     // 350..400: outside the rectangle
+    first.next = &second;
+    CLayerTileListElement list{};
+    list.kind = LAYER_ELEMENT_TILE_LIST;
+    list.first = &first;
+    CLayerManager::InsertElement(&m_room, layer, &list, false);
+    for (CLayer* other = m_room.m_layerFirst; other; other = other->next)
+        other->visible = other == layer; // the fixture's painting instance stays out
+
+    Graphics_SetViewport(0, 0, WINDOW_W, WINDOW_H);
+    Graphics_SetViewArea(0, 0, WINDOW_W, WINDOW_H, 0);
+    Graphics_Clear(BLACK, 0, 7, 1.0f);
+    Room_DrawLayers(VisibleRect{0, 0, 300, 480});
+    struct Probe {
+        int32_t x;
+        uint32_t colour;
+    };
+    const Probe probes[] = {{125, GREEN}, {225, BLACK}, {375, BLACK}, {295, RED}, {90, BLACK}};
+    for (const Probe& p : probes)
+        EXPECT_EQ(GLFixture_Pixel(p.x, 25), p.colour) << p.x;
+    CLayerManager::RemoveElementFromLayer(&m_room, layer, &list, false);
+}
