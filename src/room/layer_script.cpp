@@ -4,6 +4,7 @@
 #include "core/function_object.h"
 #include "core/gc.h"
 #include "core/rvalue.h"
+#include "core/value_convert.h"
 #include "instance/instance.h"
 #include "instance/object_table.h"
 #include "room/layer_manager.h"
@@ -27,10 +28,13 @@ bool Layer_ScriptNeedsInstance(const RValue* value)
     uint32_t kind = RValue_Kind(value);
     if (kind == VALUE_OBJECT)
         return value->obj && JS_IsFunctionObject(value->obj);
-    if (kind == VALUE_REAL)
-        return value->real >= 0;
-    if (kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL)
-        return static_cast<int32_t>(value->v64) >= 0;
+    // The index the drawing will run: the value's int32 as the argument getters take it.
+    if (kind == VALUE_REAL || kind == VALUE_BOOL)
+        return Int64_Low32(Number_TruncInt64(value->real)) >= 0;
+    if (kind == VALUE_INT32)
+        return value->v32 >= 0;
+    if (kind == VALUE_INT64)
+        return Int64_Low32(value->v64) >= 0;
     return false;
 }
 
