@@ -220,6 +220,11 @@ void Object_SetInternalIndex(int32_t index)
     s_internalIndex = index;
 }
 
+int32_t Object_GetInternalIndex()
+{
+    return s_internalIndex;
+}
+
 void Object_SetCount(int32_t count)
 {
     s_objectCount = count;

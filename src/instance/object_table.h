@@ -39,6 +39,7 @@ void Object_ClearInstanceLists();
 int32_t Object_Count();
 // The index of the internal object, -1 for none.
 void Object_SetInternalIndex(int32_t index);
+int32_t Object_GetInternalIndex();
 // For the chunk reader: the count of indices in use, and a record entered under its own index.
 void Object_SetCount(int32_t count);
 void Object_Insert(CObject* object);

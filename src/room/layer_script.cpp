@@ -4,7 +4,9 @@
 #include "core/function_object.h"
 #include "core/gc.h"
 #include "core/rvalue.h"
+#include "core/value_convert.h"
 #include "instance/instance.h"
+#include "instance/object_table.h"
 #include "room/layer_manager.h"
 #include "room/record/layer.h"
 #include "script/runtime_error.h"
@@ -26,10 +28,13 @@ bool Layer_ScriptNeedsInstance(const RValue* value)
     uint32_t kind = RValue_Kind(value);
     if (kind == VALUE_OBJECT)
         return value->obj && JS_IsFunctionObject(value->obj);
-    if (kind == VALUE_REAL)
-        return value->real >= 0;
-    if (kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL)
-        return static_cast<int32_t>(value->v64) >= 0;
+    // The index the drawing will run: the value's int32 as the argument getters take it.
+    if (kind == VALUE_REAL || kind == VALUE_BOOL)
+        return Int64_Low32(Number_TruncInt64(value->real)) >= 0;
+    if (kind == VALUE_INT32)
+        return value->v32 >= 0;
+    if (kind == VALUE_INT64)
+        return Int64_Low32(value->v64) >= 0;
     return false;
 }
 
@@ -102,12 +107,13 @@ CInstance* CLayerManager::LayerScriptInstance()
     return s_layerScriptInstance;
 }
 
-// Rooted while it exists when the collector knows it: a collection never frees it under a running layer script.
+// An instance of the runner's internal object, in no list. Rooted while it exists when the collector knows it: a
+// collection never frees it under a running layer script.
 void CLayerManager::EnsureLayerScriptInstance()
 {
     if (s_layerScriptInstance)
         return;
-    s_layerScriptInstance = new CInstance(0, 0, 0, -1, false);
+    s_layerScriptInstance = new CInstance(0, 0, 0, Object_GetInternalIndex(), false);
     if (s_layerScriptInstance->m_collectorSlot >= 0)
         Instance_AddRoot(s_layerScriptInstance);
 }

@@ -579,7 +579,6 @@ void DoAStep()
         if (g_RunRoom)
             g_RunRoom->RemoveMarkedInstances();
         if (g_RunCommand.drawEventsEnabled) {
-            ProfilerSectionScope section(PROFILER_SECTION_DRAW_ROOM);
             DrawRoom();
             UpdateActiveLists();
         }

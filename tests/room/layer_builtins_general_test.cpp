@@ -104,6 +104,18 @@ TEST_F(LayerGeneral, MissingLayersAndScripts)
     EXPECT_EQ(copy.real, 3.0);
     Release(copy);
     CLayerManager::DropLayerScriptInstance();
+
+    // The instance is made for what the drawing will run: the value's whole-number part, 0 or more.
+    struct Store {
+        double value;
+        bool instance;
+    };
+    const Store stores[] = {{-1.0, false}, {-2.5, false}, {-0.5, true}, {0.0, true}, {2.7, true}};
+    for (const Store& store : stores) {
+        Release(Call("layer_script_begin", {V_String("here"), V_Real(store.value)}));
+        EXPECT_EQ(CLayerManager::LayerScriptInstance() != nullptr, store.instance) << store.value;
+        CLayerManager::DropLayerScriptInstance();
+    }
 }
 
 TEST_F(LayerGeneral, InstancesOnLayers)

@@ -171,28 +171,49 @@ TEST_F(RoomFrame, SurfaceIsKeptResizedFreedAndRestored)
     EXPECT_EQ(g_AppSurfaceState.height, 240);
 }
 
-TEST_F(RoomFrame, SurfaceLeftSetRaisesAndTheFrameStillEnds)
+// A surface left set raises after Post-Draw, and the frame ends there: with the error caught nothing reaches
+// the window, the GUI does not run, the stack stays as the scripts left it, the port scale stays 1 and
+// view_current names the last view drawn.
+TEST_F(RoomFrame, SurfaceLeftSetRaisesAndEndsTheFrame)
 {
+    constexpr uint32_t BLUE = 0xFFFF0000u;
     int32_t leftOver = Surface_Create(16, 16, -1);
     ASSERT_GE(leftOver, 0);
+    m_room.m_viewsEnabled = true;
+    m_room.m_views[0] = CRoomView{true, 0, 0, 640, 480, 0, 0, 320, 240, 0, 32, 32, -1, -1, -1, -1, -1};
+    m_room.m_views[2] = CRoomView{true, 0, 0, 640, 480, 320, 0, 320, 240, 0, 32, 32, -1, -1, -1, -1, -1};
+    AddEvent(m_object, EVENT_TYPE_DRAW, DRAW_EVENT_POST, 0, {m_object});
+    Object_BuildEventLists();
+    bool set = false;
     SetBody(0, [&](CInstance*, CInstance*) {
         m_numbers.push_back(g_EventNumber);
-        if (g_EventNumber == DRAW_EVENT_DRAW)
-            Surface_SetTarget(0, leftOver);
+        if (g_EventNumber == DRAW_EVENT_DRAW && !set)
+            set = Surface_SetTarget(0, leftOver);
     });
+    Graphics_SetViewport(0, 0, WINDOW_W, WINDOW_H);
+    Graphics_Clear(BLUE, 0, 7, 1.0f);
     {
-        // Caught, the error lets the frame go on (the GUI event clears the flag as it runs).
         CatchingScope catching;
         DrawRoom();
     }
-    // The GUI ran, and the stack is back at the window for the next frame.
-    EXPECT_EQ(m_numbers, (std::vector<int32_t>{DRAW_EVENT_DRAW, DRAW_EVENT_GUI}));
-    EXPECT_EQ(g_Surfaces.depth, 0);
-    EXPECT_EQ(Surface_GetTarget(), -1);
+    EXPECT_EQ(m_numbers, (std::vector<int32_t>{DRAW_EVENT_DRAW, DRAW_EVENT_DRAW, DRAW_EVENT_POST}));
+    // The application surface's pop took the surface the script set: the surface itself stays set.
+    EXPECT_EQ(g_Surfaces.depth, 1);
+    EXPECT_EQ(Surface_GetTarget(), g_ApplicationSurface);
+    EXPECT_FLOAT_EQ(g_PortScaleX, 1.0f);
+    EXPECT_FLOAT_EQ(g_PortScaleY, 1.0f);
+    EXPECT_EQ(g_RunCommand.viewCurrent, 2);
+    EXPECT_FALSE(g_DrawingGUI);
+    while (g_Surfaces.depth > 0)
+        Surface_ResetTarget();
+    EXPECT_EQ(GLFixture_Pixel(WINDOW_W / 2, WINDOW_H / 2), BLUE) << "the surface was not copied into the window";
+
+    set = false;
     EXPECT_EQ(Raised([] { DrawRoom(); }),
         "Unbalanced surface stack. You MUST use surface_reset_target() for each set.");
     while (g_Surfaces.depth > 0)
         Surface_ResetTarget();
+    g_RunCommand.viewCurrent = 0;
     Surface_Free(leftOver, true);
 }
 
@@ -338,4 +359,45 @@ TEST_F(RoomFrameSprite, TheCursorIsDrawnAboveTheGuiAtTheMouseInWindowPixels)
     EXPECT_EQ(GLFixture_Pixel(305, 105), GREEN) << "past the cursor: the GUI";
     EXPECT_EQ(GLFixture_Pixel(205, 155), GREEN) << "below the cursor: the GUI";
     RoomDraw_ResetGUI();
+}
+
+// A legacy tile list draws, chunk by chunk, each visible tile whose sprite exists and whose span (negative
+// scales included) meets the visible rectangle, placed by the layer's offset.
+TEST_F(RoomFrameSprite, ALegacyTileListDrawsItsVisibleTilesInView)
+{
+    constexpr uint32_t BLACK = 0xFF000000u;
+    CLayer* layer = CLayerManager::AddLayer(&m_room, 10, "tiles");
+    layer->x = -50.0f;
+    auto tile = [&](float x, int32_t sprite, int32_t left, float xscale, bool visible) {
+        return CRoomTile{x, 0.0f, sprite, left, 0, 50, 50, 0.0f, 0, xscale, 1.0f, 0xFFFFFFu, 1.0f, visible};
+    };
+    CLayerTileChunk second{};
+    second.count = 2;
+    second.tiles[0] = tile(370.0f, m_sprite, 0, -1.0f, true);   // spans 270..320: meets a right edge of 300
+    second.tiles[1] = tile(120.0f, 99, 0, 1.0f, true);          // no such sprite
+    CLayerTileChunk first{};
+    first.count = 3;
+    first.tiles[0] = tile(150.0f, m_sprite, 50, 1.0f, true);    // the green half at 100..150
+    first.tiles[1] = tile(250.0f, m_sprite, 0, 1.0f, false);    // hidden
+    first.tiles[2] = tile(400.0f, m_sprite, 0, 1.0f, true);     // 350..400: outside the rectangle
+    first.next = &second;
+    CLayerTileListElement list{};
+    list.kind = LAYER_ELEMENT_TILE_LIST;
+    list.first = &first;
+    CLayerManager::InsertElement(&m_room, layer, &list, false);
+    for (CLayer* other = m_room.m_layerFirst; other; other = other->next)
+        other->visible = other == layer; // the fixture's painting instance stays out
+
+    Graphics_SetViewport(0, 0, WINDOW_W, WINDOW_H);
+    Graphics_SetViewArea(0, 0, WINDOW_W, WINDOW_H, 0);
+    Graphics_Clear(BLACK, 0, 7, 1.0f);
+    Room_DrawLayers(VisibleRect{0, 0, 300, 480});
+    struct Probe {
+        int32_t x;
+        uint32_t colour;
+    };
+    const Probe probes[] = {{125, GREEN}, {225, BLACK}, {375, BLACK}, {295, RED}, {90, BLACK}};
+    for (const Probe& p : probes)
+        EXPECT_EQ(GLFixture_Pixel(p.x, 25), p.colour) << p.x;
+    CLayerManager::RemoveElementFromLayer(&m_room, layer, &list, false);
 }

@@ -19,6 +19,8 @@
 #include "room/draw/room_draw.h"
 #include "gpu/room_draw_state.h"
 #include "script/event_state.h"
+#include "script/profiler.h"
+#include "script/script.h"
 #include "gpu/graphics.h"
 #include "gpu/surface.h"
 #include "gpu/window_size.h"
@@ -102,6 +104,52 @@ TEST_F(RoomDraw, FrameRunsTheDrawEventsInOrderWithTheViewIndex)
     EXPECT_GT(g_PortScaleX, -0.01f);
 }
 
+// The frame is one "DrawRoom" section with one "DrawTheRoom" section inside it for each view drawn.
+TEST_F(RoomDraw, TheProfilerSeesOneRoomDrawingPerViewInsideTheFrame)
+{
+    struct Case {
+        const char* name;
+        bool viewsEnabled;
+        std::vector<int32_t> visible;
+        uint64_t rooms;
+    };
+    const Case cases[] = {
+        {"views off", false, {}, 1},
+        {"views 1 and 4", true, {1, 4}, 2},
+        {"no visible view", true, {}, 0},
+    };
+    auto child = [](int32_t parent, int32_t section) -> const ProfilerNode* {
+        for (int32_t n = g_Profiler.nodes[parent].firstChild; n >= 0; n = g_Profiler.nodes[n].nextSibling)
+            if (g_Profiler.nodes[n].key == Profiler_Key(PROFILER_KIND_SECTION, section))
+                return &g_Profiler.nodes[n];
+        return nullptr;
+    };
+    CLayerManager::AddLayer(&m_room, 0, "main");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_room.m_viewsEnabled = c.viewsEnabled;
+        for (CRoomView& view : m_room.m_views)
+            view.visible = false;
+        for (int32_t v : c.visible)
+            m_room.m_views[v].visible = true;
+        Profiler_Init(nullptr, 0);
+        Profiler_SetEnabled(true);
+        Profiler_BeginFrame();
+        ASSERT_TRUE(g_ProfilerActive);
+        DrawRoom();
+        EXPECT_EQ(g_Profiler.currentNode, 0);
+        const ProfilerNode* frame = child(0, PROFILER_SECTION_DRAW_ROOM);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->callCount, 1u);
+        const ProfilerNode* rooms = child(int32_t(frame - g_Profiler.nodes), PROFILER_SECTION_DRAW_THE_ROOM);
+        EXPECT_EQ(rooms ? rooms->callCount : 0u, c.rooms);
+        EXPECT_EQ(child(0, PROFILER_SECTION_DRAW_THE_ROOM), nullptr);
+        Profiler_EndFrame();
+        Profiler_SetEnabled(false);
+        Profiler_Free();
+    }
+}
+
 TEST_F(RoomDraw, PortScaleMapsTheVisiblePortsOntoTheSurface)
 {
     g_AppSurfaceState.width = 1280;
@@ -151,26 +199,67 @@ TEST_F(RoomDraw, PortEndsBeyondTheIntegerRangeAreHeldThere)
     }
 }
 
-TEST_F(RoomDraw, LayerScriptByIndexLeavesTheScriptInstanceOffTheLayer)
+// A layer script given by index runs with the layer-script instance, an instance of the runner's internal
+// object, as self and other: on the drawn layer with the layer's event variables during the call, off it after.
+TEST_F(RoomDraw, LayerScriptByIndexRunsOnTheScriptInstancePlacedOnTheLayer)
 {
+    CLayerManager::DropLayerScriptInstance(); // made before the internal object was
+    int32_t internal = Object_AddInternal();
+    Object_SetInternalIndex(internal);
     CLayer* layer = CLayerManager::AddLayer(&m_room, 0, "main");
+    struct Seen {
+        CInstance* self;
+        CInstance* other;
+        int32_t objectIndex, layer, eventObject, eventType, eventNumber;
+        uint32_t onLayer;
+    };
+    std::vector<Seen> seen;
+    SetBody(1, [&](CInstance* self, CInstance* other) {
+        seen.push_back(Seen{self, other, self->i_objindex, self->i_layer, g_EventObject, g_EventType, g_EventNumber,
+            self->m_instanceFlags & INSTANCE_FLAG_ON_LAYER});
+    });
+    CScript* script = new CScript();
+    script->m_function = &m_functions[1];
+    char* name = nullptr;
+    g_Scripts = ScriptTable{&script, &name, 1};
+
     g_EventObject = 11, g_EventType = 12, g_EventNumber = 13;
-    RValue script{};
-    script.kind = VALUE_REAL;
-    script.real = 5.0; // names no script: the call finds nothing to run
-    Layer_RunScript(layer->id, &script, EVENT_TYPE_DRAW, DRAW_EVENT_GUI);
+    RValue index{};
+    index.kind = VALUE_REAL;
+    index.real = 0.0;
+    Layer_RunScript(layer->id, &index, EVENT_TYPE_DRAW, DRAW_EVENT_GUI);
     CInstance* self = CLayerManager::LayerScriptInstance();
     ASSERT_NE(self, nullptr);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].self, self);
+    EXPECT_EQ(seen[0].other, self);
+    EXPECT_EQ(seen[0].objectIndex, internal);
+    ASSERT_EQ(self->m_object, Object_Data(internal));
+    EXPECT_EQ(seen[0].layer, layer->id);
+    EXPECT_EQ(seen[0].onLayer, uint32_t(INSTANCE_FLAG_ON_LAYER));
+    EXPECT_EQ(seen[0].eventObject, layer->id);
+    EXPECT_EQ(seen[0].eventType, EVENT_TYPE_DRAW);
+    EXPECT_EQ(seen[0].eventNumber, DRAW_EVENT_GUI);
     EXPECT_EQ(self->i_layer, -1);
     EXPECT_EQ(self->m_instanceFlags & INSTANCE_FLAG_ON_LAYER, 0u);
     EXPECT_EQ(g_EventObject, 11);
     EXPECT_EQ(g_EventType, 12);
     EXPECT_EQ(g_EventNumber, 13);
-    // -1 is no script: no instance is needed for it.
+    EXPECT_EQ(self->m_object->m_instances.count, 0) << "in no list of its object";
+
+    // An index naming no script runs nothing; -1 is no script and needs no instance.
     CLayerManager::DropLayerScriptInstance();
-    script.real = -1.0;
-    Layer_RunScript(layer->id, &script, EVENT_TYPE_DRAW, DRAW_EVENT_GUI);
+    index.real = 5.0;
+    Layer_RunScript(layer->id, &index, EVENT_TYPE_DRAW, DRAW_EVENT_GUI);
+    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_NE(CLayerManager::LayerScriptInstance(), nullptr);
+    CLayerManager::DropLayerScriptInstance();
+    index.real = -1.0;
+    Layer_RunScript(layer->id, &index, EVENT_TYPE_DRAW, DRAW_EVENT_GUI);
     EXPECT_EQ(CLayerManager::LayerScriptInstance(), nullptr);
+    EXPECT_EQ(seen.size(), 1u);
+    g_Scripts = ScriptTable{};
+    delete script;
 }
 
 TEST_F(RoomDraw, LayersDrawOnlyVisibleInstancesTheySelfOwn)

@@ -195,6 +195,66 @@ TEST_F(SequenceDraw, ASequenceHoldingItselfIsNotDrawnAgain)
     EXPECT_EQ(Sequence_TrackStackCount(), 0);
 }
 
+// A nested sequence plays at the ratio of the two speeds (1 while the outer one stands still), times the
+// node's image speed when that is animated: its instance track, keyed at nested frames 15 to 25, shows its
+// instance only when the nested head lands there.
+TEST_F(SequenceDraw, ANestedSequencePlaysAtTheSpeedRatioTimesTheImageSpeed)
+{
+    int32_t object = Object_Add("made");
+    AddEvent(object, EVENT_TYPE_DRAW, DRAW_EVENT_DRAW, 0, {object});
+    Object_BuildEventLists();
+    CInstance* made = Add(object);
+    made->m_instanceFlags |= INSTANCE_FLAG_VISIBLE | DRAW_FLAGS_OWNED;
+    int drawn = 0;
+    SetBody(0, [&](CInstance*, CInstance*) { drawn++; });
+
+    CSequence* nested = new CSequence(); // the collector's, as the others
+    nested->length = 60.0f;
+    nested->playbackSpeed = 30.0f;
+    SequenceManager_SetSequence(1, nested);
+    CSequenceBaseTrack* instanceTrack = Track(TRACK_INSTANCE, {{15, 10, false, 1}});
+    nested->AddTrack(instanceTrack);
+    CSequenceBaseTrack* outer = Track(TRACK_SEQUENCE, {{0, 60, false, 1}});
+    m_sequence->AddTrack(outer);
+    m_root->firstChild = Node();
+    Keyframe* outerKey = outer->keyframes->keyframes[0];
+    Keyframe* innerKey = instanceTrack->keyframes->keyframes[0];
+    const int64_t path[] = {int64_t(intptr_t(m_sequence)), int64_t(intptr_t(outer)), int64_t(intptr_t(outerKey)),
+        int64_t(intptr_t(outerKey->FirstChannel())), int64_t(intptr_t(nested)), int64_t(intptr_t(instanceTrack)),
+        int64_t(intptr_t(innerKey)), int64_t(intptr_t(innerKey->FirstChannel()))};
+    SequenceInstance_AddCreated(m_instance, path, 8, made->i_id);
+
+    struct Case {
+        const char* name;
+        float outerSpeed, nestedSpeed;
+        bool imageSpeedAnimated;
+        float imageSpeed;
+        float head;
+        int drawn;
+    };
+    const Case cases[] = {
+        {"outer still: ratio 1", 0.0f, 30.0f, false, 1.0f, 20.0f, 1},
+        {"outer still: ratio 1, head outside the key", 0.0f, 30.0f, false, 1.0f, 10.0f, 0},
+        {"outer still, image speed 2", 0.0f, 30.0f, true, 2.0f, 10.0f, 1},
+        {"equal speeds, image speed 2", 30.0f, 30.0f, true, 2.0f, 10.0f, 1},
+        {"nested twice as fast", 30.0f, 60.0f, false, 1.0f, 10.0f, 1},
+        {"nested half as fast", 30.0f, 15.0f, false, 1.0f, 20.0f, 0},
+    };
+    for (const Case& c : cases) {
+        m_sequence->playbackSpeed = c.outerSpeed;
+        nested->playbackSpeed = c.nestedSpeed;
+        m_root->flags = c.imageSpeedAnimated ? EVAL_IMAGE_SPEED : 0u;
+        m_root->imageSpeed = c.imageSpeed;
+        m_instance->headPosition = m_instance->lastHeadPosition = c.head;
+        drawn = 0;
+        Draw();
+        EXPECT_EQ(drawn, c.drawn) << c.name;
+        EXPECT_EQ(Sequence_TrackStackCount(), 0);
+    }
+    nested->tracks = nullptr;
+    SequenceManager_SetSequence(1, nullptr);
+}
+
 class SequenceWindow : public SequenceDraw {
 protected:
     void SetUp() override

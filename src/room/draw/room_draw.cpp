@@ -30,7 +30,27 @@
 #include "platform/window_operations.h"
 #include "room/record/room.h"
 #include "gpu/room_draw_state.h"
+#include "script/profiler.h"
 #include "script/runtime_error.h"
+
+// A profiler section open while the scope lives, when the profiler runs.
+namespace {
+struct DrawSection {
+    bool on;
+    explicit DrawSection(int32_t section) : on(g_ProfilerActive)
+    {
+        if (on)
+            Profiler_Start(PROFILER_KIND_SECTION, section);
+    }
+    ~DrawSection()
+    {
+        if (on)
+            Profiler_End();
+    }
+    DrawSection(const DrawSection&) = delete;
+    DrawSection& operator=(const DrawSection&) = delete;
+};
+} // namespace
 
 // Where a port ends: its words come from game files and saves, so the sum is taken wide and held in range.
 static int32_t Room_PortEnd(int32_t start, int32_t size)
@@ -91,9 +111,11 @@ static bool RoomDraw_PrepareApplicationSurface(int32_t backW, int32_t backH)
     return s.enabled;
 }
 
-// The visible views, each into its port (or its own surface) through its camera or its own rectangle.
-static void RoomDraw_Views(CRoom* room)
+// The visible views, each into its port (or its own surface) through its camera or its own rectangle; the
+// index of the last view drawn.
+static int32_t RoomDraw_Views(CRoom* room)
 {
+    int32_t last = 0;
     for (int32_t i = 0; i < ROOM_VIEW_COUNT; i++) {
         g_RunCommand.viewCurrent = i;
         CRoomView* view = &room->m_views[i];
@@ -124,6 +146,7 @@ static void RoomDraw_Views(CRoom* room)
         } else {
             Graphics_SetViewArea(view->xview, view->yview, view->wview, view->hview, view->angle);
         }
+        last = i;
         DrawTheRoom(Room_CurrentVisibleRect());
         if (pushed)
             Surface_ResetTarget();
@@ -137,6 +160,7 @@ static void RoomDraw_Views(CRoom* room)
     }
     g_RunCommand.viewCurrent = 0;
     Graphics_Flush();
+    return last;
 }
 
 static void RoomDraw_Cursor(int32_t windowW, int32_t windowH)
@@ -159,6 +183,7 @@ void DrawRoom()
     CRoom* room = g_RunRoom;
     if (!room)
         return;
+    DrawSection section(PROFILER_SECTION_DRAW_ROOM);
     int32_t backW = 0, backH = 0;
     Graphics_GetBackBufferSize(&backW, &backH);
     bool inUse = RoomDraw_PrepareApplicationSurface(backW, backH);
@@ -178,10 +203,11 @@ void DrawRoom()
     if (room->m_layerCount <= 0)
         room->SortTiles();
 
+    int32_t lastView = 0;
     if (room->m_viewsEnabled) {
         if (room->m_clearDisplayBuffer)
             Draw_Clear(Window_GetColour());
-        RoomDraw_Views(room);
+        lastView = RoomDraw_Views(room);
     } else {
         g_RunCommand.viewCurrent = 0;
         Graphics_Flush();
@@ -201,13 +227,11 @@ void DrawRoom()
     Room_PerformDrawEventByLayer(Room_CurrentVisibleRect(), EVENT_TYPE_DRAW, DRAW_EVENT_POST);
 
     if (g_Surfaces.depth != 0) {
+        // With errors caught the frame ends here as it stands: nothing reaches the window, the stack stays
+        // as the scripts left it, and view_current names the last view drawn.
         RaiseErrorText("Unbalanced surface stack. You MUST use surface_reset_target() for each set.");
-        // With errors caught the frame goes on from the window, so later frames are not stuck before the
-        // copy with a stack that fills up.
-        while (g_Surfaces.depth > 0 && Surface_ResetTarget()) {
-        }
-        Graphics_SetViewport(0, 0, windowW, windowH);
-        Graphics_SetViewArea(0.0f, 0.0f, float(windowW), float(windowH), 0.0f);
+        g_RunCommand.viewCurrent = lastView;
+        return;
     }
 
     g_PortScaleX = savedX, g_PortScaleY = savedY;
@@ -248,6 +272,7 @@ void DrawTheRoom(const VisibleRect& rect)
     CRoom* room = g_RunRoom;
     if (!room)
         return;
+    DrawSection section(PROFILER_SECTION_DRAW_THE_ROOM);
     RoomDraw_SetVisibleRect(rect);
     Room_ClearView(room);
     Room_PerformDrawEventByLayer(rect, EVENT_TYPE_DRAW, DRAW_EVENT_BEGIN);

@@ -49,6 +49,7 @@ void Room_ClearView(const CRoom* room);
 void Room_DrawElement(const VisibleRect& rect, CLayer* layer, CLayerElementBase* element);
 void Room_DrawBackgroundElement(const VisibleRect& rect, CLayer* layer, CLayerElementBase* element);
 int32_t Room_DrawInstanceElement(CLayerElementBase* element);
+void Room_DrawTileListElement(const VisibleRect& rect, CLayer* layer, CLayerElementBase* element);
 void Room_DrawSpriteElement(CLayer* layer, CLayerElementBase* element);
 void Room_DrawParticleElement(CLayerElementBase* element);
 void Room_DrawTileElement(const VisibleRect& rect, CLayer* layer, CLayerElementBase* element);

@@ -139,17 +139,37 @@ void Room_DrawParticleElement(CLayerElementBase* element)
     ParticleSystem_Draw(static_cast<CLayerParticleElement*>(element)->systemIndex);
 }
 
+// One tile cut from its sprite at (x, y) plus the layer's offset, when it meets the visible rectangle.
+static void Room_DrawTilePart(const VisibleRect& rect, const CLayer* layer, int32_t spriteIndex, float tx, float ty,
+    int32_t left, int32_t top, int32_t width, int32_t height, float xscale, float yscale, uint32_t blend, float alpha)
+{
+    CSprite* sprite = Sprite_Data(spriteIndex);
+    float x = tx + layer->x, y = ty + layer->y;
+    if (!sprite || !Room_TileVisible(rect, x, y, float(width) * xscale, float(height) * yscale))
+        return;
+    sprite->DrawPart(0, blend, float(left), float(top), float(width), float(height), x, y, xscale, yscale, alpha);
+}
+
+void Room_DrawTileListElement(const VisibleRect& rect, CLayer* layer, CLayerElementBase* element)
+{
+    for (const CLayerTileChunk* chunk = static_cast<CLayerTileListElement*>(element)->first; chunk;
+         chunk = chunk->next) {
+        int32_t count = chunk->count < LAYER_TILE_CHUNK_SIZE ? chunk->count : LAYER_TILE_CHUNK_SIZE;
+        for (int32_t i = 0; i < count; i++) {
+            const CRoomTile& t = chunk->tiles[i];
+            if (t.visible)
+                Room_DrawTilePart(rect, layer, t.background, t.x, t.y, t.left, t.top, t.width, t.height, t.xscale,
+                    t.yscale, t.blend, t.alpha);
+        }
+    }
+}
+
 void Room_DrawTileElement(const VisibleRect& rect, CLayer* layer, CLayerElementBase* element)
 {
     auto* e = static_cast<CLayerTileElement*>(element);
-    if (!e->visible)
-        return;
-    CSprite* sprite = Sprite_Data(e->spriteIndex);
-    float x = e->x + layer->x, y = e->y + layer->y;
-    if (!sprite || !Room_TileVisible(rect, x, y, float(e->width) * e->xscale, float(e->height) * e->yscale))
-        return;
-    sprite->DrawPart(0, e->blend, float(e->left), float(e->top), float(e->width), float(e->height), x, y, e->xscale,
-        e->yscale, e->alpha);
+    if (e->visible)
+        Room_DrawTilePart(rect, layer, e->spriteIndex, e->x, e->y, e->left, e->top, e->width, e->height, e->xscale,
+            e->yscale, e->blend, e->alpha);
 }
 
 void Room_DrawElement(const VisibleRect& rect, CLayer* layer, CLayerElementBase* element)
@@ -160,6 +180,9 @@ void Room_DrawElement(const VisibleRect& rect, CLayer* layer, CLayerElementBase*
         break;
     case LAYER_ELEMENT_INSTANCE:
         Room_DrawInstanceElement(element);
+        break;
+    case LAYER_ELEMENT_TILE_LIST:
+        Room_DrawTileListElement(rect, layer, element);
         break;
     case LAYER_ELEMENT_SPRITE:
         Room_DrawSpriteElement(layer, element);

@@ -199,9 +199,9 @@ void Sequence_DrawSequenceTrack(const VisibleRect& rect, CLayer* layer, CLayerSe
                 ratio = nested->playbackSpeed;
                 if (sequence->playbackSpeedType == 0)
                     ratio /= sequence->playbackSpeed;
-                if (node->flags & EVAL_IMAGE_SPEED)
-                    ratio *= node->imageSpeed;
             }
+            if (node->flags & EVAL_IMAGE_SPEED)
+                ratio *= node->imageSpeed;
             float last = key.frame + extent - 1.0f;
             float nestedHead = (std::min(std::max(head, key.frame), last) - key.frame) * ratio;
             float direction = head < previousHead ? -1.0f : 1.0f;

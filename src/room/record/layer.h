@@ -10,7 +10,7 @@ class Layer_GCProxy;
 enum LayerElementKind : uint32_t {
     LAYER_ELEMENT_BACKGROUND = 1,
     LAYER_ELEMENT_INSTANCE = 2,
-    LAYER_ELEMENT_OLD_TILES = 3, // reserved: never made
+    LAYER_ELEMENT_TILE_LIST = 3, // legacy tiles: reserved, never made
     LAYER_ELEMENT_SPRITE = 4,
     LAYER_ELEMENT_TILEMAP = 5,
     LAYER_ELEMENT_PARTICLES = 6,

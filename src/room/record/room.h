@@ -53,6 +53,18 @@ struct CRoomTile {
     bool visible;
 };
 
+// A legacy tile list (layer element kind 3): its tiles in chunks of up to 32, each tile's background
+// field naming the sprite it is cut from. No operation makes one; the layer walk still draws it.
+constexpr int32_t LAYER_TILE_CHUNK_SIZE = 32;
+struct CLayerTileChunk {
+    int32_t count;
+    CRoomTile tiles[LAYER_TILE_CHUNK_SIZE];
+    CLayerTileChunk* next;
+};
+struct CLayerTileListElement : CLayerElementBase {
+    CLayerTileChunk* first;
+};
+
 // 48 bytes as in the image; the two code fields hold code-table positions once loaded.
 struct RoomInstanceRecord {
     int32_t x, y;
