@@ -25,6 +25,7 @@
 #include "platform/platform_hooks.h"
 #include "platform/window.h"
 #include "room/background.h"
+#include "room/camera_builtins.h"
 #include "gpu/room_draw_state.h"
 #include "runner/frame_shots.h"
 #include "runner/frame_tick.h"
@@ -75,6 +76,9 @@ bool Runner_EarlyInit()
         HighScore_Reset();
         PendingInstanceList_Clear(&Run_PendingActivations);
         PendingInstanceList_Clear(&Run_PendingObjectChanges);
+        PendingInstanceList_Clear(&Run_PendingDepthChanges);
+        // Their rows come first, before any family of the header pass.
+        Camera_RegisterFunctions();
         ProcessMessages();
     } catch (const ZyQSLException& exception) {
         HandleUncaughtException(exception);

@@ -10,7 +10,9 @@
 #include "data/buffer_table.h"
 #include "data/ds_map.h"
 #include "data/ds_tables.h"
+#include "instance/instance.h"
 #include "instance/motion_grid.h"
+#include "instance/pending_instances.h"
 #include "instance/path_table.h"
 #include "net/async_queue.h"
 #include "runner/game_data.h"
@@ -18,6 +20,7 @@
 #include "runner/run_state.h"
 #include "runner/small_game.h"
 #include "runner/startup.h"
+#include "script/builtin_table.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -79,6 +82,45 @@ TEST(Startup, DoTheWorkResetsTheGameAndPostsTheAudioStatus)
     Run_ReleaseState();
     g_RunCommand.running = false;
     ASSERT_EQ(chdir(saved), 0);
+}
+
+// Early initialisation, before any game file is read, empties the three pending lists and enters the
+// camera and view builtins as the first rows of the builtin table; the header pass adds them no more.
+TEST(Startup, EarlyInitEmptiesThePendingListsAndEntersTheCameraBuiltinsFirst)
+{
+    // Left over from an earlier pass; never reached through: the lists only hold it.
+    alignas(CInstance) static unsigned char s_stray[sizeof(CInstance)];
+    auto* stray = reinterpret_cast<CInstance*>(s_stray);
+    PendingInstanceList* lists[] = {&Run_PendingActivations, &Run_PendingObjectChanges, &Run_PendingDepthChanges};
+    for (PendingInstanceList* list : lists)
+        PendingInstanceList_Add(list, stray);
+    Code_Function_Free();
+
+    ASSERT_TRUE(Runner_EarlyInit());
+    for (PendingInstanceList* list : lists)
+        EXPECT_EQ(list->count, 0);
+    int32_t index = -1;
+    ASSERT_TRUE(Code_Function_Find("camera_create", &index));
+    EXPECT_EQ(index, 0);
+    int32_t rows = Code_Function_Count();
+    EXPECT_EQ(rows, 47) << "the camera and view builtins alone";
+
+    InitQSLFunctions();
+    int32_t matrix = -1;
+    ASSERT_TRUE(Code_Function_Find("matrix_get", &matrix));
+    EXPECT_GE(matrix, rows) << "the header pass's families follow the camera rows";
+    int32_t seen = 0;
+    for (int32_t i = 0; i < Code_Function_Count(); i++) {
+        const BuiltinFunctionRecord* record = nullptr;
+        Function_GetInfo(i, &record, nullptr, nullptr);
+        seen += record && std::string(record->name) == "camera_create";
+    }
+    EXPECT_EQ(seen, 1);
+
+    Runner_FreeAll();
+    Run_ReleaseState();
+    for (PendingInstanceList* list : lists)
+        PendingInstanceList_Clear(list);
 }
 
 } // namespace
