@@ -11,6 +11,7 @@
 #include "data/ds_tables.h"
 #include "instance/collision_builtins.h"
 #include "instance/collision_query.h"
+#include "instance/game_builtins.h"
 #include "script/builtin_call.h"
 #include "script/builtin_table.h"
 #include "support/script_values.h"
@@ -239,4 +240,15 @@ TEST_F(CollisionBuiltins, FindExistsAndNumber)
     EXPECT_FALSE(F_InstanceExists(a, nullptr, -2));
     EXPECT_EQ(F_InstanceNumber(a, b, -2), 1);
     EXPECT_EQ(F_InstanceNumber(a, b, COLLISION_TARGET_ALL), 2);
+    // The n-th of the room's active list, as the builtin variable instance_id[n] reads it.
+    const struct {
+        int32_t n;
+        int32_t id;
+    } ids[] = {{0, a->i_id}, {1, b->i_id}, {2, asleep->i_id}, {3, -4}, {-1, -4}};
+    for (const auto& row : ids) {
+        EXPECT_EQ(Real(a, "instance_id_get", {V_Real(row.n)}), row.id) << row.n;
+        RValue read{};
+        ASSERT_TRUE(GV_InstanceId(a, row.n, &read));
+        EXPECT_EQ(read.real, row.id) << row.n;
+    }
 }
