@@ -154,6 +154,8 @@ void Runner_Startup()
 
 bool InitGraphics()
 {
+    if (g_GameOptions.changeDisplayMode)
+        Graphics_SetDisplayMode(-1, -1, -1, -1);
     g_pStartupConsole->Output("GR_D3D_Init()\n");
     if (!GR_D3D_Init(g_Window.window, g_GameHeader.windowWidth, g_GameHeader.windowHeight, g_GameHeader.infoFlags))
         return false;
