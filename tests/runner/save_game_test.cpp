@@ -218,6 +218,29 @@ TEST(RunState, DefaultsAndTheMultiplyWithCarryGenerator)
     EXPECT_EQ(Random_MultiplyWithCarry(&z, &w), 1259460864u);
 }
 
+// The end of a pass: the captions go, game_id is 0 again, the application surface is none, and the
+// collector's final clean-up empties every object pool.
+TEST(RunState, ReleaseFreesTheCaptionsAndEmptiesThePools)
+{
+    Run_InitState();
+    g_RunCommand.gameId = 12;
+    g_ApplicationSurface = 3;
+    ZyObjectBase* spare = ZyObjectBase::Alloc(2, VALUE_UNSET, OBJECT_KIND_STRUCT, true);
+    ZyObjectBase::Destroy(spare, false);
+    ASSERT_NE(g_ObjectPools[OBJECT_KIND_STRUCT], nullptr) << "a destroyed object waits in its pool";
+
+    Run_ReleaseState();
+    const Run_Command& r = g_RunCommand;
+    EXPECT_EQ(r.captionScore, nullptr);
+    EXPECT_EQ(r.captionLives, nullptr);
+    EXPECT_EQ(r.captionHealth, nullptr);
+    EXPECT_EQ(r.gameId, 0);
+    EXPECT_EQ(uint32_t(g_ApplicationSurface), 0xFEEEDEADu);
+    for (int32_t kind = 0; kind < OBJECT_KIND_COUNT; kind++)
+        EXPECT_EQ(g_ObjectPools[kind], nullptr) << kind;
+    Run_InitState();
+}
+
 TEST_F(SaveGame, RowsBlocksAndCountsLieWhereTheLayoutPutsThem)
 {
     Build();
