@@ -8,6 +8,7 @@
 #include "core/rvalue.h"
 #include "data/buffer.h"
 #include "data/buffer_table.h"
+#include "data/file_builtins.h"
 #include "data/ds_map.h"
 #include "data/ds_tables.h"
 #include "instance/instance.h"
@@ -21,7 +22,9 @@
 #include "runner/small_game.h"
 #include "runner/startup.h"
 #include "script/builtin_table.h"
+#include "support/script_values.h"
 #include "support/temp_dir.h"
+#include "../data/scratch_home.h"
 
 namespace {
 
@@ -121,6 +124,36 @@ TEST(Startup, EarlyInitEmptiesThePendingListsAndEntersTheCameraBuiltinsFirst)
     Run_ReleaseState();
     for (PendingInstanceList* list : lists)
         PendingInstanceList_Clear(list);
+}
+
+// Text and binary files a game leaves open are written out when the game ends.
+TEST(Startup, GameEndWritesTheFilesLeftOpen)
+{
+    TempDir dir;
+    ScratchHome home;
+    ASSERT_NO_FATAL_FAILURE(home.Open(dir.File("home"), "startup"));
+    ASSERT_TRUE(Runner_EarlyInit());
+    RValue result = V_Real(0);
+    RValue text[] = {V_String("left_open.txt")};
+    F_FileTextOpenWrite(result, nullptr, nullptr, 1, text);
+    ASSERT_GT(result.real, 0);
+    RValue write[] = {V_Real(result.real), V_String("kept")};
+    F_FileTextWriteString(result, nullptr, nullptr, 2, write);
+    RValue binary[] = {V_String("left_open.bin"), V_Real(1)};
+    F_FileBinOpen(result, nullptr, nullptr, 2, binary);
+    ASSERT_GT(result.real, 0);
+    RValue byte[] = {V_Real(result.real), V_Real(65)};
+    F_FileBinWriteByte(result, nullptr, nullptr, 2, byte);
+
+    Runner_ShutdownInput();
+    Runner_FreeAll();
+    EXPECT_EQ(ReadWholeFile(SaveArea_PathOf("left_open.txt")), "kept");
+    EXPECT_EQ(ReadWholeFile(SaveArea_PathOf("left_open.bin")), "A");
+    Run_ReleaseState();
+    RValue_Release(&text[0]);
+    RValue_Release(&write[1]);
+    RValue_Release(&binary[0]);
+    home.Close();
 }
 
 } // namespace
