@@ -337,6 +337,28 @@ CInstance* Collision_Line(CInstance* caller, int32_t target, bool precise, bool 
     return q.hit;
 }
 
+namespace {
+
+struct PositionMeetingQuery {
+    int32_t target;
+    int32_t x, y;
+    bool met;
+};
+
+} // namespace
+
+bool Instance_PositionMeetingTest(CInstance* instance, void* data)
+{
+    auto* q = static_cast<PositionMeetingQuery*>(data);
+    if (!instance || instance->m_objectKind != OBJECT_KIND_INSTANCE || !CInstance_IsLive(instance) ||
+        !Target_Accepts(instance, q->target))
+        return true;
+    if (!instance->CollisionPoint(true, float(q->x), float(q->y)))
+        return true;
+    q->met = true;
+    return false;
+}
+
 bool Collision_PositionMeeting(int32_t target, float x, float y, int32_t ix, int32_t iy)
 {
     if (!g_RunRoom)
@@ -346,10 +368,14 @@ bool Collision_PositionMeeting(int32_t target, float x, float y, int32_t ix, int
         return Run_PositionMeeting(target, x, y);
     if (way != COLLISION_USE_TREE)
         return false;
-    QueryContext q = Query_Begin(Shape::Point, nullptr, target, true, false, nullptr, float(ix), float(iy),
-                                 float(ix), float(iy));
-    Query_SearchTree(&q, RTreeRect{ix, iy, ix, iy});
-    return q.hit != nullptr;
+    RTree_ProcessUpdates();
+    PositionMeetingQuery q{target, ix, iy, false};
+    if (g_InstanceTree) {
+        int32_t found = 0;
+        RTree_Search(g_InstanceTree, g_InstanceTree->m_root, RTreeRect{ix, iy, ix, iy}, &found,
+                     Instance_PositionMeetingTest, &q);
+    }
+    return q.met;
 }
 
 bool Run_PositionMeeting(int32_t target, float x, float y)

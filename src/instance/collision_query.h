@@ -42,6 +42,9 @@ CInstance* Collision_Line(CInstance* caller, int32_t target, bool precise, bool 
 // Whether an instance of the target covers the point (precise): the tree tests the whole-number point
 // (ix, iy), the scan the float point (x, y).
 bool Collision_PositionMeeting(int32_t target, float x, float y, int32_t ix, int32_t iy);
+// The tree visitor of that search: skips what is not a live instance of the target and stops at the
+// first whose mask covers the whole-number point, precise.
+bool Instance_PositionMeetingTest(CInstance* instance, void* data);
 // Whether a live instance of the target (an object, an id or all) has the point inside its mask: the
 // point query by scan, without a result list.
 bool Run_PositionMeeting(int32_t target, float x, float y);

@@ -10,6 +10,10 @@ class CInstance;
 
 #define GAME_BUILTIN(name) void name(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 
+// The getter of the builtin variable instance_id[n], which instance_id_get answers with too: the id of
+// the n-th instance of the room's active list, -4 outside it.
+bool GV_InstanceId(CInstance* self, int n, RValue* out);
+
 // Moving the caller.
 GAME_BUILTIN(F_MoveRandom);
 GAME_BUILTIN(F_PlaceSnapped);

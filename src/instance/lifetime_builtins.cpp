@@ -10,6 +10,7 @@
 #include "instance/instance_destroy.h"
 #include "instance/instance_ops.h"
 #include "room/record/room.h"
+#include "script/builtin_variable_value.h"
 #include "script/event.h"
 #include "instance/perform_event.h"
 #include "instance/variable_access.h"
@@ -111,12 +112,23 @@ GAME_BUILTIN(F_PositionChange)
     Run_PositionChange(ZyGetInt32(args, 2), ZyGetBool(args, 3), ZyGetFloat(args, 0), ZyGetFloat(args, 1));
 }
 
+bool GV_InstanceId(CInstance*, int n, RValue* out)
+{
+    int32_t id = TARGET_NOONE;
+    if (n >= 0 && g_RunRoom && n < g_RunRoom->m_active.count) {
+        CInstance* instance = g_RunRoom->m_active.first;
+        for (int32_t k = 0; instance && k < n; k++)
+            instance = instance->m_roomNext;
+        if (instance)
+            id = instance->i_id;
+    }
+    return BuiltinValue_Real(out, id);
+}
+
 GAME_BUILTIN(F_InstanceIdGet)
 {
-    (void)self, (void)other, (void)argc;
-    int32_t n = ZyGetInt32(args, 0);
-    CInstance* instance = g_RunRoom && n >= 0 ? g_RunRoom->m_active.first : nullptr;
-    for (int32_t k = 0; instance && k < n; k++)
-        instance = instance->m_roomNext;
-    BuiltinResult_Real(result, instance ? instance->i_id : TARGET_NOONE);
+    (void)other, (void)argc;
+    RValue id{};
+    GV_InstanceId(self, ZyGetInt32(args, 0), &id);
+    BuiltinResult_Real(result, id.real);
 }

@@ -10,6 +10,7 @@
 #include "core/run_state.h"
 #include "format/game_format.h"
 #include "gpu/graphics.h"
+#include "instance/game_builtins.h"
 #include "instance/instance.h"
 #include "os/frame_timer.h"
 #include "room/background.h"
@@ -35,19 +36,6 @@ bool GV_RoomLast(CInstance*, int, RValue* out)
 bool GV_InstanceCount(CInstance*, int, RValue* out)
 {
     return BuiltinValue_Real(out, g_RunRoom ? g_RunRoom->m_active.count : -1);
-}
-
-bool GV_InstanceId(CInstance*, int arrayIndex, RValue* out)
-{
-    int32_t id = -4;
-    if (arrayIndex >= 0 && g_RunRoom && arrayIndex < g_RunRoom->m_active.count) {
-        CInstance* instance = g_RunRoom->m_active.first;
-        for (int32_t n = 0; instance && n < arrayIndex; n++)
-            instance = instance->m_roomNext;
-        if (instance)
-            id = instance->i_id;
-    }
-    return BuiltinValue_Real(out, id);
 }
 
 template <typename T, T CRoom::*Field>

@@ -29,7 +29,6 @@
 #include "platform/interaction_builtins.h"
 #include "platform/platform_builtins.h"
 #include "platform/window_operations.h"
-#include "room/camera_builtins.h"
 #include "room/layer_builtins.h"
 #include "room/room_table.h"
 #include "runner/command_line.h"
@@ -132,7 +131,7 @@ static const RegistrationGroup g_RegistrationGroups[] = {
     {"File..", {File_RegisterFunctions, Http_RegisterFunctions, File_RegisterJsonFunctions}},
     {"Resource..", {Resource_RegisterFunctions}},
     {"Interaction..", {Interaction_RegisterFunctions, HighScore_RegisterFunctions, Interaction_RegisterInputFunctions}},
-    {"3D..", {Camera_RegisterFunctions, GPU_RegisterFunctions}},
+    {"3D..", {GPU_RegisterFunctions}},
     {"Particle..", {Particle_RegisterFunctions}},
     {"Misc..", {Misc_RegisterEventFunctions, External_RegisterFunctions, Platform_RegisterWindowFunctions,
                 Debug_RegisterFunctions, Gif_RegisterFunctions, Misc_RegisterFunctions,

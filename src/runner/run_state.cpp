@@ -2,6 +2,7 @@
 #include "runner/run_state.h"
 
 #include "core/gc.h"
+#include "core/object_base.h"
 #include "core/string_record.h"
 #include "core/memory_manager.h"
 #include "gpu/graphics.h"
@@ -67,6 +68,8 @@ void Run_ReleaseState()
     GC_ReleaseGlobals();
     JS_ReleaseGlobals();
     GC_CollectAll();
+    // What the collection left in the object pools goes with the pass.
+    ZyObjectBase::FreePools();
 }
 
 uint32_t Random_MultiplyWithCarry(uint32_t* z, uint32_t* w)

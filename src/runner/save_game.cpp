@@ -188,15 +188,20 @@ void Run_LoadGameFromFile(const char* name)
         g_pLogConsole->Output("WARNING: Game load failed, null filename passed\n");
         return;
     }
+    // The save area's file, else the bundle's; a name found in neither resolves to the empty path.
+    char path[LOADSAVE_PATH_SIZE] = "";
+    if (LoadSave_SaveFileExists(name))
+        LoadSave_ResolveSavePath(path, int(sizeof path), name);
+    else if (LoadSave_BundleFileExists(name))
+        LoadSave_ResolveBundlePath(path, int(sizeof path), name);
     int64_t size = 0;
-    uint8_t* bytes = LoadSave_SaveFileExists(name) ? LoadSave_ReadSaveFile(name, &size)
-                                                    : LoadSave_ReadBundleFile(name, &size);
+    uint8_t* bytes = path[0] ? LoadSave_ReadFile(path, &size) : nullptr;
     if (bytes && size > BUFFER_MAX_SIZE) {
         MemoryManager::Free(bytes);
         bytes = nullptr;
     }
     if (!bytes) {
-        g_pLogConsole->Output("WARNING: Game load failed, %s not found\n", name);
+        g_pLogConsole->Output("WARNING: Game load failed, %s not found\n", path);
         return;
     }
     int32_t index = Buffer_CreateFromData(bytes, int32_t(size), true, BUFFER_GROW, 1);

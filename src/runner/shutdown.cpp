@@ -65,7 +65,6 @@ void Runner_ShutdownInput()
 {
     try {
         IO_End();
-        Gesture_Shutdown();
         // The final dump names its builtins: the builtin table is still there.
         Profiler_Shutdown();
     } catch (const ZyQSLException& exception) {
@@ -77,25 +76,23 @@ static void Runner_FreeSteps()
 {
     // The sound layer stops reading entries, group files and buffers before they are freed.
     Audio_Quit();
+    Gesture_Shutdown();
     // Posts still waiting for an achievement service are kept for the next run.
     AchievementCache_Save();
     AchievementCache_Clear();
-    // Files still open are written first, while the save area is still known.
-    File_CloseAllText();
-    File_CloseAllBinary();
     Network_Shutdown();
-    Skeleton_ClearErrors();
     Steam_Shutdown();
+    SequenceManager_FreeAll();
     HighScore_Shutdown();
     Code_Constant_Free();
     Code_Function_Free();
+    Code_Shutdown();
     MPGrid_FreeAll();
     Run_FreeRoomRecords();
     Room_Shutdown();
+    // The rooms' worlds are gone: what is left of their fixtures and joints goes with them.
     Physics_DeleteAllFixtures();
     Physics_DeleteAllJointRecords();
-    SequenceManager_FreeAll();
-    Background_Shutdown();
     Instance_DeleteAll();
     InstanceIdMap_Clear();
     Run_FreeCarried();
@@ -103,27 +100,29 @@ static void Runner_FreeSteps()
     Collision_FreePairList();
     Object_FreeEventLists();
     Object_FreeAll();
+    Particle_Shutdown();
     Sprite_Free();
     // The collector frees its roots below: a next game in this process must not find this one's prototype.
     NineSlice_ResetPrototype();
-    // Chunk fonts' glyphs lie in the game image.
-    Font_Shutdown();
-    Draw_ResetStateAndFont();
-    Particle_Shutdown();
-    Graphics_Shutdown();
-    CameraManager_Shutdown();
     VertexFormat_FreeAll();
-    VertexBuffer_DeleteAll();
     // Shader records point into the game image.
     Shader_FreeAll();
+    VertexBuffer_DeleteAll();
+    Background_Shutdown();
     GameData_FreeTextures();
     Script_Free();
     Variable_Shutdown();
     Variable_BuiltIn_FreeWorkingDirectory();
-    Code_Shutdown();
+    // Chunk fonts' glyphs lie in the game image.
+    Font_Shutdown();
+    Draw_ResetStateAndFont();
     Code_FreeTable();
     GameData_FreeCode();
+    // Text files still open are written out with the binary ones.
+    File_CloseAllText();
+    File_CloseAllBinary();
     TimeLine_Free();
+    Skeleton_ClearErrors();
     // Both point into the game image: they go before it.
     TagManager_Free();
     Language_Free();
@@ -132,6 +131,8 @@ static void Runner_FreeSteps()
     Extension_FreeNativeTable();
     Runner_ReleaseGameData();
     Profiler_Free();
+    Graphics_Shutdown();
+    CameraManager_Shutdown();
     AsyncSaveLoad_FreeAll();
     Async_FreeAll();
     VM_Shutdown();
@@ -159,6 +160,7 @@ void Runner_FreeAll()
 void Runner_ReleaseGameData()
 {
     Path_FreeAll();
+    TimeLine_Free();
     GameData_ForgetFile();
     GameFile_Release();
 }

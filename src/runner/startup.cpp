@@ -25,6 +25,7 @@
 #include "platform/platform_hooks.h"
 #include "platform/window.h"
 #include "room/background.h"
+#include "room/camera_builtins.h"
 #include "gpu/room_draw_state.h"
 #include "runner/frame_shots.h"
 #include "runner/frame_tick.h"
@@ -75,6 +76,9 @@ bool Runner_EarlyInit()
         HighScore_Reset();
         PendingInstanceList_Clear(&Run_PendingActivations);
         PendingInstanceList_Clear(&Run_PendingObjectChanges);
+        PendingInstanceList_Clear(&Run_PendingDepthChanges);
+        // Their rows come first, before any family of the header pass.
+        Camera_RegisterFunctions();
         ProcessMessages();
     } catch (const ZyQSLException& exception) {
         HandleUncaughtException(exception);
@@ -150,6 +154,8 @@ void Runner_Startup()
 
 bool InitGraphics()
 {
+    if (g_GameOptions.changeDisplayMode)
+        Graphics_SetDisplayMode(-1, -1, -1, -1);
     g_pStartupConsole->Output("GR_D3D_Init()\n");
     if (!GR_D3D_Init(g_Window.window, g_GameHeader.windowWidth, g_GameHeader.windowHeight, g_GameHeader.infoFlags))
         return false;

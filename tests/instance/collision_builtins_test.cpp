@@ -11,6 +11,7 @@
 #include "data/ds_tables.h"
 #include "instance/collision_builtins.h"
 #include "instance/collision_query.h"
+#include "instance/game_builtins.h"
 #include "script/builtin_call.h"
 #include "script/builtin_table.h"
 #include "support/script_values.h"
@@ -129,6 +130,42 @@ TEST_F(CollisionBuiltins, PlaceAndPositionForms)
     EXPECT_EQ(a->i_x, 0);
 }
 
+// Through the tree and by scan alike, position_meeting asks the mask at the point and passes over
+// instances that are destroyed or deactivated.
+TEST_F(CollisionBuiltins, PositionMeetingAsksTheMaskOfLiveInstancesOnly)
+{
+    int32_t ring = BoxSprite(SpriteBox{0, 0, 3, 3}, 0, 0, 4, 4);
+    DrawMask(ring, {"####", "#..#", "#..#", "####"});
+    CInstance* a = Place(m_base, m_box, 0, 0);
+    CInstance* hollow = Place(m_other, ring, 100, 100);
+    CInstance* gone = Place(m_other, m_box, 200, 0);
+    CInstance* asleep = Place(m_other, m_box, 300, 0);
+    gone->m_instanceFlags |= INSTANCE_FLAG_DESTROYED;
+    asleep->m_instanceFlags |= INSTANCE_FLAG_DEACTIVATED;
+    struct Case {
+        CInstance* instance;
+        float x, y;
+        bool met;
+    };
+    const Case cases[] = {
+        {hollow, 100, 100, true},  // the ring's corner
+        {hollow, 101, 101, false}, // inside its box, in the hole
+        {hollow, 103, 102, true},  // its right edge
+        {gone, 205, 5, false},
+        {asleep, 305, 5, false},
+    };
+    // All is asked of the tree, an id is scanned.
+    for (bool tree : {true, false}) {
+        for (const Case& c : cases) {
+            int32_t target = tree ? int32_t(COLLISION_TARGET_ALL) : c.instance->i_id;
+            EXPECT_EQ(Collision_PrepareTree(target, nullptr), tree ? COLLISION_USE_TREE : COLLISION_SCAN);
+            RValue result = Call(a, nullptr, "position_meeting", {V_Real(c.x), V_Real(c.y), V_Real(target)});
+            EXPECT_EQ(result.real, c.met ? 1.0 : 0.0) << c.x << "," << c.y << " tree " << tree;
+            EXPECT_EQ(F_PositionMeeting(a, nullptr, target, c.x, c.y), c.met) << c.x << "," << c.y << " tree " << tree;
+        }
+    }
+}
+
 TEST_F(CollisionBuiltins, ListFormsAppendAndCount)
 {
     CInstance* a = Place(m_base, m_box, 0, 0);
@@ -203,4 +240,15 @@ TEST_F(CollisionBuiltins, FindExistsAndNumber)
     EXPECT_FALSE(F_InstanceExists(a, nullptr, -2));
     EXPECT_EQ(F_InstanceNumber(a, b, -2), 1);
     EXPECT_EQ(F_InstanceNumber(a, b, COLLISION_TARGET_ALL), 2);
+    // The n-th of the room's active list, as the builtin variable instance_id[n] reads it.
+    const struct {
+        int32_t n;
+        int32_t id;
+    } ids[] = {{0, a->i_id}, {1, b->i_id}, {2, asleep->i_id}, {3, -4}, {-1, -4}};
+    for (const auto& row : ids) {
+        EXPECT_EQ(Real(a, "instance_id_get", {V_Real(row.n)}), row.id) << row.n;
+        RValue read{};
+        ASSERT_TRUE(GV_InstanceId(a, row.n, &read));
+        EXPECT_EQ(read.real, row.id) << row.n;
+    }
 }

@@ -60,11 +60,14 @@ void Identity(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 class BytecodeUnits : public GameLoadTest {
 protected:
     size_t c = 0;
+    uint32_t m_identityRow = 0;
     double SumInLayout(bool newer)
     {
         GDHeader header;
         if (!newer)
             header.version = 13;
+        // Early initialisation's camera rows come first; "identity" is the second row after them.
+        m_identityRow = uint32_t(Code_Function_Count()) + 1;
         Code_Function_Add("pad", Identity, 1, false);
         Code_Function_Add("identity", Identity, 1, false);
         GDWriter w = Begin(header);
@@ -96,7 +99,7 @@ protected:
         // The references were patched with the local's id.
         EXPECT_EQ(U32At(c + 4 * 9) & 0x07FFFFFFu, 100000u); // the first user id
         EXPECT_EQ(U32At(c + 4 * 11) & 0x07FFFFFFu, 100000u); // the first user id
-        EXPECT_EQ(U32At(c + 4 * 13), 1u); // the row of "identity"
+        EXPECT_EQ(U32At(c + 4 * 13), m_identityRow);
         return sum;
     }
 };

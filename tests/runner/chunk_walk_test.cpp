@@ -121,6 +121,8 @@ TEST_F(GameLoadTest, TheLinkRecordIsBoundAfterTheWalk)
     record.functionRefs = refs;
     LinkRecord_Install(&record);
     Variable_BuiltIn_Add("x", nullptr, nullptr);
+    // After the rows early initialisation entered.
+    int32_t row = Code_Function_Count() + 1;
     Code_Function_Add("pad", nullptr, 0, false);
     Code_Function_Add("show_message", nullptr, 1, false);
 
@@ -130,7 +132,7 @@ TEST_F(GameLoadTest, TheLinkRecordIsBoundAfterTheWalk)
     EXPECT_EQ(own.id, Code_Variable_Add("hp"));
     EXPECT_EQ(builtin.id, Variable_BuiltIn_Find("x"));
     EXPECT_GE(builtin.id, 0);
-    EXPECT_EQ(ref.index, 1);
+    EXPECT_EQ(ref.index, row);
 }
 
 // Each case damages a valid file; the load must fail with exactly one line naming chunk and offset.

@@ -136,6 +136,8 @@ TEST_F(GameLoadTest, AShortVariableChunkLoadsNoVariablesAndTheLoadGoesOn)
 TEST_F(GameLoadTest, FunctionChainsTakeTheFunctionIndexInBothLayouts)
 {
     for (bool newer : {false, true}) {
+        // After the rows early initialisation entered.
+        uint32_t row = uint32_t(Code_Function_Count()) + 1;
         Code_Function_Add("pad", Noop, 0, false);
         Code_Function_Add("show_debug_message", Noop, 1, false);
         GDWriter w = Begin(newer ? GDHeader{} : Older());
@@ -148,8 +150,8 @@ TEST_F(GameLoadTest, FunctionChainsTakeTheFunctionIndexInBothLayouts)
                           {{"qsl_a", {"i", "j"}}});
         Finish(w);
         ASSERT_TRUE(Load()) << newer << m_output;
-        EXPECT_EQ(U32At(c + 4), 1u) << newer;
-        EXPECT_EQ(U32At(c + 12), 1u) << newer;
+        EXPECT_EQ(U32At(c + 4), row) << newer;
+        EXPECT_EQ(U32At(c + 12), row) << newer;
         EXPECT_EQ(U32At(c + 20), 0x00000123u) << newer;
         if (newer) {
             ASSERT_EQ(g_CodeLocals.count, 1);

@@ -218,6 +218,29 @@ TEST(RunState, DefaultsAndTheMultiplyWithCarryGenerator)
     EXPECT_EQ(Random_MultiplyWithCarry(&z, &w), 1259460864u);
 }
 
+// The end of a pass: the captions go, game_id is 0 again, the application surface is none, and the
+// collector's final clean-up empties every object pool.
+TEST(RunState, ReleaseFreesTheCaptionsAndEmptiesThePools)
+{
+    Run_InitState();
+    g_RunCommand.gameId = 12;
+    g_ApplicationSurface = 3;
+    ZyObjectBase* spare = ZyObjectBase::Alloc(2, VALUE_UNSET, OBJECT_KIND_STRUCT, true);
+    ZyObjectBase::Destroy(spare, false);
+    ASSERT_NE(g_ObjectPools[OBJECT_KIND_STRUCT], nullptr) << "a destroyed object waits in its pool";
+
+    Run_ReleaseState();
+    const Run_Command& r = g_RunCommand;
+    EXPECT_EQ(r.captionScore, nullptr);
+    EXPECT_EQ(r.captionLives, nullptr);
+    EXPECT_EQ(r.captionHealth, nullptr);
+    EXPECT_EQ(r.gameId, 0);
+    EXPECT_EQ(uint32_t(g_ApplicationSurface), 0xFEEEDEADu);
+    for (int32_t kind = 0; kind < OBJECT_KIND_COUNT; kind++)
+        EXPECT_EQ(g_ObjectPools[kind], nullptr) << kind;
+    Run_InitState();
+}
+
 TEST_F(SaveGame, RowsBlocksAndCountsLieWhereTheLayoutPutsThem)
 {
     Build();
@@ -363,11 +386,12 @@ TEST_F(SaveGame, QueueRules)
         std::function<void()> act;
         std::string output;
         int32_t score; // after the step
+        int32_t kept;  // buffers the case made for itself, which stay; a file load's own goes after the step
     };
     int32_t live = 0;
     std::vector<Case> cases = {
         {"a missing buffer", [] { CallBuiltin(F_GameLoadBuffer, {V_Real(777)}); },
-         "WARNING: No buffer available for 777\n", 0},
+         "WARNING: No buffer available for 777\n", 0, 0},
         {"a queued buffer deleted before the step",
          [&] {
              int32_t b = BufferOf(good);
@@ -375,13 +399,13 @@ TEST_F(SaveGame, QueueRules)
              Buffer_Free(b);
              live = b;
          },
-         "", 0},
+         "", 0, 0},
         {"a second buffer load replaces the first",
          [&] {
              CallBuiltin(F_GameLoadBuffer, {V_Real(BufferOf(old))});
              CallBuiltin(F_GameLoadBuffer, {V_Real(BufferOf(good))});
          },
-         "", 42},
+         "", 42, 2},
         {"loads while a file load is pending are ignored",
          [&] {
              RValue name = V_String("slot.sav");
@@ -392,9 +416,22 @@ TEST_F(SaveGame, QueueRules)
          },
          "WARNING: Load game being ignored due to load game already queued\n"
          "WARNING: Load game being ignored due to load game already queued\n",
-         42},
+         42, 1},
+        {"a file of the bundle alone",
+         [&] {
+             std::string bundle = m_dir.File("bundle");
+             ASSERT_EQ(mkdir(bundle.c_str(), 0700), 0);
+             int fd = open((bundle + "/shipped.sav").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+             ASSERT_GE(fd, 0);
+             ASSERT_EQ(write(fd, good.data(), good.size()), ssize_t(good.size()));
+             close(fd);
+             LoadSave_SetBundlePrefix((bundle + "/").c_str());
+             CallBuiltin(F_GameLoad, {V_String("shipped.sav")});
+             LoadSave_SetBundlePrefix(nullptr);
+         },
+         "", 42, 0},
         {"a missing file", [] { CallBuiltin(F_GameLoad, {V_String("nope.sav")}); },
-         "WARNING: Game load failed, nope.sav not found\n", 0},
+         "WARNING: Game load failed,  not found\n", 0, 0}, // found nowhere: the empty path
     };
     for (Case& c : cases) {
         g_RunCommand.score = 0;
@@ -411,10 +448,7 @@ TEST_F(SaveGame, QueueRules)
                                    : "";
         EXPECT_EQ(applied, expected) << c.what;
         EXPECT_EQ(g_RunCommand.score, c.score) << c.what;
-        // Buffers the case made for itself stay; a file load's own buffer does not outlive it.
-        if (std::string(c.what).find("file") != std::string::npos) {
-            EXPECT_EQ(Buffer_CountLive(), before + (c.score ? 1 : 0)) << c.what;
-        }
+        EXPECT_EQ(Buffer_CountLive(), before + c.kept) << c.what;
     }
 }
 

@@ -8,9 +8,12 @@
 #include "core/rvalue.h"
 #include "data/buffer.h"
 #include "data/buffer_table.h"
+#include "data/file_builtins.h"
 #include "data/ds_map.h"
 #include "data/ds_tables.h"
+#include "instance/instance.h"
 #include "instance/motion_grid.h"
+#include "instance/pending_instances.h"
 #include "instance/path_table.h"
 #include "net/async_queue.h"
 #include "runner/game_data.h"
@@ -18,7 +21,10 @@
 #include "runner/run_state.h"
 #include "runner/small_game.h"
 #include "runner/startup.h"
+#include "script/builtin_table.h"
+#include "support/script_values.h"
 #include "support/temp_dir.h"
+#include "../data/scratch_home.h"
 
 namespace {
 
@@ -79,6 +85,75 @@ TEST(Startup, DoTheWorkResetsTheGameAndPostsTheAudioStatus)
     Run_ReleaseState();
     g_RunCommand.running = false;
     ASSERT_EQ(chdir(saved), 0);
+}
+
+// Early initialisation, before any game file is read, empties the three pending lists and enters the
+// camera and view builtins as the first rows of the builtin table; the header pass adds them no more.
+TEST(Startup, EarlyInitEmptiesThePendingListsAndEntersTheCameraBuiltinsFirst)
+{
+    // Left over from an earlier pass; never reached through: the lists only hold it.
+    alignas(CInstance) static unsigned char s_stray[sizeof(CInstance)];
+    auto* stray = reinterpret_cast<CInstance*>(s_stray);
+    PendingInstanceList* lists[] = {&Run_PendingActivations, &Run_PendingObjectChanges, &Run_PendingDepthChanges};
+    for (PendingInstanceList* list : lists)
+        PendingInstanceList_Add(list, stray);
+    Code_Function_Free();
+
+    ASSERT_TRUE(Runner_EarlyInit());
+    for (PendingInstanceList* list : lists)
+        EXPECT_EQ(list->count, 0);
+    int32_t index = -1;
+    ASSERT_TRUE(Code_Function_Find("camera_create", &index));
+    EXPECT_EQ(index, 0);
+    int32_t rows = Code_Function_Count();
+    EXPECT_EQ(rows, 47) << "the camera and view builtins alone";
+
+    InitQSLFunctions();
+    int32_t matrix = -1;
+    ASSERT_TRUE(Code_Function_Find("matrix_get", &matrix));
+    EXPECT_GE(matrix, rows) << "the header pass's families follow the camera rows";
+    int32_t seen = 0;
+    for (int32_t i = 0; i < Code_Function_Count(); i++) {
+        const BuiltinFunctionRecord* record = nullptr;
+        Function_GetInfo(i, &record, nullptr, nullptr);
+        seen += record && std::string(record->name) == "camera_create";
+    }
+    EXPECT_EQ(seen, 1);
+
+    Runner_FreeAll();
+    Run_ReleaseState();
+    for (PendingInstanceList* list : lists)
+        PendingInstanceList_Clear(list);
+}
+
+// Text and binary files a game leaves open are written out when the game ends.
+TEST(Startup, GameEndWritesTheFilesLeftOpen)
+{
+    TempDir dir;
+    ScratchHome home;
+    ASSERT_NO_FATAL_FAILURE(home.Open(dir.File("home"), "startup"));
+    ASSERT_TRUE(Runner_EarlyInit());
+    RValue result = V_Real(0);
+    RValue text[] = {V_String("left_open.txt")};
+    F_FileTextOpenWrite(result, nullptr, nullptr, 1, text);
+    ASSERT_GT(result.real, 0);
+    RValue write[] = {V_Real(result.real), V_String("kept")};
+    F_FileTextWriteString(result, nullptr, nullptr, 2, write);
+    RValue binary[] = {V_String("left_open.bin"), V_Real(1)};
+    F_FileBinOpen(result, nullptr, nullptr, 2, binary);
+    ASSERT_GT(result.real, 0);
+    RValue byte[] = {V_Real(result.real), V_Real(65)};
+    F_FileBinWriteByte(result, nullptr, nullptr, 2, byte);
+
+    Runner_ShutdownInput();
+    Runner_FreeAll();
+    EXPECT_EQ(ReadWholeFile(SaveArea_PathOf("left_open.txt")), "kept");
+    EXPECT_EQ(ReadWholeFile(SaveArea_PathOf("left_open.bin")), "A");
+    Run_ReleaseState();
+    RValue_Release(&text[0]);
+    RValue_Release(&write[1]);
+    RValue_Release(&binary[0]);
+    home.Close();
 }
 
 } // namespace
