@@ -136,6 +136,12 @@ void Platform_CloudSynchronise(CloudCallback done)
     Record_Add(&used, "%s)", done ? "callback" : "none");
 }
 
+void Platform_SetOrientations(bool landscape, bool portrait, bool landscapeFlipped, bool portraitFlipped)
+{
+    size_t used = Record_Begin("Platform_SetOrientations");
+    Record_Add(&used, "%d, %d, %d, %d)", landscape, portrait, landscapeFlipped, portraitFlipped);
+}
+
 void Platform_FrameUpdate()
 {
     size_t used = Record_Begin("Platform_FrameUpdate");

@@ -41,6 +41,8 @@ void Platform_AnalyticsEventExt(const char* name, const AnalyticsPair* pairs, in
 // The data (a file's bytes or a text) with its description, for the cloud.
 void Platform_CloudSave(const uint8_t* data, int32_t size, const char* description, CloudCallback done);
 void Platform_CloudSynchronise(CloudCallback done);
+// The orientations the window may take (display orientations 0 to 3); there is none to change here.
+void Platform_SetOrientations(bool landscape, bool portrait, bool landscapeFlipped, bool portraitFlipped);
 // The platform's turn at the start of each step's platform services.
 void Platform_FrameUpdate();
 // The last call of one of the hooks above as "Name(arguments)", texts quoted, numbers as %g ("" before
