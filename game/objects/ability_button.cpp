@@ -155,7 +155,10 @@ double AbilityButton_Price(CInstance* self, CInstance* other, const AbilityButto
 {
     if (Game_CompareReal(level, button.flatTop) <= 0)
         return button.flatPrice;
-    bool lower = Game_CompareReal(Game_GetObjectReal(OBJECT_oGame, g_var_vure_rank), LOWER_PRICE_RANK) >= 0;
+    // The rank compared as the value it is: an undefined rank is not at least 4 and raises nothing.
+    GameValue rank, threshold(LOWER_PRICE_RANK);
+    Game_GetObject(OBJECT_oGame, g_var_vure_rank, rank);
+    bool lower = CompiledCode_Compare(&rank.v, &threshold.v) >= 0;
     double base = lower ? button.lowBase : button.fullBase;
     return Game_CallReal(self, other, g_fn_round, {base * (1 + level * PRICE_STEP)});
 }

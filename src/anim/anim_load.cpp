@@ -469,8 +469,8 @@ bool Sequence_Prepare()
         CSequence* sequence = SequenceManager_GetSequence(s);
         if (!sequence)
             continue;
-        for (int32_t i = 0; i < sequence->bindingCount; i++) {
-            const SequenceEventBinding& b = sequence->bindings[i];
+        for (int32_t i = 0; i < sequence->eventFunctionsUsed; i++) {
+            const SequenceEventBinding& b = sequence->eventFunctions[i];
             Sequence_BindMethod(sequence, SEQUENCE_EVENT_PROPERTY_NAMES[b.event], b.function);
         }
         CKeyFrameStore* moments = sequence->momentKeyframes;

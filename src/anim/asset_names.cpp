@@ -1,7 +1,6 @@
-// Names of the sequence and animation-curve tables.
+// Names of the sequence table, as the asset lookup asks for them.
 #include "anim/asset_names.h"
 
-#include "anim/anim_curve.h"
 #include "anim/sequence.h"
 #include "anim/sequence_manager.h"
 
@@ -15,14 +14,4 @@ const char* SequenceManager_GetName(int32_t index)
 {
     CSequence* sequence = SequenceManager_GetSequence(index);
     return sequence ? sequence->name : nullptr;
-}
-
-int32_t AnimCurveManager_Find(const char* name)
-{
-    return AnimCurveManager_FindCurveIndex(name);
-}
-
-const char* AnimCurveManager_GetName(int32_t index)
-{
-    return AnimCurveManager_GetCurveName(index);
 }

@@ -89,7 +89,7 @@ void SetFloat(CInstance* self, CInstance*, RValue&, int, RValue** args)
         return;
     TrackEvalNode* n = Node(self);
     n->*Field = float(RValue_ToReal(args[0]));
-    n->flags |= Override;
+    n->overrideBits |= Override;
     if (Rebuild)
         RebuildMatrix(n);
 }

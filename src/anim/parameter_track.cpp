@@ -262,7 +262,7 @@ void CSequenceBaseTrack::ApplyParameterTracks(TrackEvalNode* node, uint32_t inhe
     CSequenceBaseTrack* track = this;
     node->xorigin = node->yorigin = 0.0f;
     node->writtenBits = 0;
-    node->flags = 0;
+    node->overrideBits = 0;
     uint32_t mask = inherited & ~(1u << 16);
     uint32_t claims = node->fillBits & mask;
     for (CSequenceBaseTrack* p = track->tracks; p; p = p->nextTrack) {
@@ -289,7 +289,7 @@ void CSequenceBaseTrack::ApplyParameterTracks(TrackEvalNode* node, uint32_t inhe
             e = next;
         ApplyRow(*row, e, node, position, length);
         node->writtenBits |= row->written;
-        node->flags |= row->override;
+        node->overrideBits |= row->override;
     }
     node->fillBits = claims & mask;
 }

@@ -59,14 +59,14 @@ void CSequence::AddTrack(CSequenceBaseTrack* track)
 
 void CSequence::SetEventBinding(int32_t event, int32_t function)
 {
-    for (int32_t i = 0; i < bindingCount; i++) {
-        if (bindings[i].event == event) {
-            bindings[i].function = function;
+    for (int32_t i = 0; i < eventFunctionsUsed; i++) {
+        if (eventFunctions[i].event == event) {
+            eventFunctions[i].function = function;
             return;
         }
     }
-    if (bindingCount < SEQUENCE_EVENT_NUMBER_COUNT)
-        bindings[bindingCount++] = SequenceEventBinding{event, function};
+    if (eventFunctionsUsed < SEQUENCE_EVENT_NUMBER_COUNT)
+        eventFunctions[eventFunctionsUsed++] = SequenceEventBinding{event, function};
 }
 
 namespace {

@@ -88,6 +88,6 @@ public:
     CKeyFrameStore* momentKeyframes = nullptr;
     CSequenceBaseTrack* tracks = nullptr;
     int32_t eventFunctionCount = 0;
-    int32_t bindingCount = 0;
-    SequenceEventBinding bindings[SEQUENCE_EVENT_NUMBER_COUNT]{};
+    int32_t eventFunctionsUsed = 0;
+    SequenceEventBinding eventFunctions[SEQUENCE_EVENT_NUMBER_COUNT]{};
 };

@@ -119,9 +119,9 @@ void SequenceEval_GraphicTrack(EvalContext& c, CSequence* sequence, CSequenceBas
         return;
     node->spriteIndex = spriteIndex;
     if (evaluated) {
-        if (!(node->flags & 0x01))
+        if (!(node->overrideBits & 0x01))
             node->xorigin += float(sprite->m_xOrigin);
-        if (!(node->flags & 0x02))
+        if (!(node->overrideBits & 0x02))
             node->yorigin += float(sprite->m_yOrigin);
     }
     SequenceEval_CollectSpriteMessages(c, sequence, node, store, active, sprite, head, lastHead, direction);
@@ -140,7 +140,7 @@ void SequenceEval_CollectSpriteMessages(EvalContext& c, const CSequence* sequenc
     float lastFrame = key->frame + span - 1.0f;
     double gameSpeed = FrameTimer_GetFPS(&g_GameTimer);
     float rate = own->playbackSpeedType == 0 ? 1.0f : float(gameSpeed);
-    if (node->flags & EVAL_IMAGE_SPEED)
+    if (node->overrideBits & EVAL_IMAGE_SPEED)
         rate *= node->imageSpeed;
     auto local = [&](float h) {
         float p = (std::fmin(std::fmax(h, key->frame), lastFrame) - key->frame) * rate;
@@ -214,9 +214,9 @@ void SequenceEval_SequenceTrack(EvalContext& c, CSequence* sequence, CSequenceBa
                 float span = KeySpan(store, j, sequence->length);
                 if (key->frame <= headFrame && headFrame < key->frame + span) {
                     if (pass == 0) {
-                        if (evaluated && !(node->flags & 0x01))
+                        if (evaluated && !(node->overrideBits & 0x01))
                             node->xorigin += nested->xorigin;
-                        if (evaluated && !(node->flags & 0x02))
+                        if (evaluated && !(node->overrideBits & 0x02))
                             node->yorigin += nested->yorigin;
                     } else {
                         node->sequenceID = nested->index;

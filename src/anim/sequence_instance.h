@@ -88,6 +88,7 @@ struct CSequenceInstance : public CSequenceBaseClass {
     bool started = false;
     bool wrapped = false;
     uint32_t performedEvents = 0; // bit n: an event of type n has been performed
+    int32_t elementID = -1; // the room element last found playing the instance ("elementID" keeps it)
     SequenceInstanceMap instanceMap;
     SequenceSoundMap soundMap;
 };

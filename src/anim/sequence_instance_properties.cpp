@@ -118,21 +118,30 @@ void Inst_SetVolume(CInstance* self, CInstance*, RValue&, int, RValue** args)
     Inst(self)->volume = volume > 0.0f ? volume : 0.0f;
 }
 
-// The id of the running room's sequence element that plays this instance; -1 for none.
+// The element of the room that plays the instance, if it is a sequence element.
+bool Element_Plays(CLayerElementBase* element, const CSequenceInstance* instance)
+{
+    return element && element->kind == LAYER_ELEMENT_SEQUENCE
+           && static_cast<CLayerSequenceElement*>(element)->instanceIndex == instance->index;
+}
+
+// The id of the running room's sequence element that plays this instance; -1 for none. The element
+// found last is tried first, then the room's layers and their elements in list order.
 void Inst_GetElementId(CInstance* self, CInstance*, RValue& result, int, RValue** args)
 {
     if (SeqProp_RefuseIndex(SeqProp_Index(args, 0)))
         return;
-    const CSequenceInstance* instance = Inst(self);
+    CSequenceInstance* instance = Inst(self);
     CRoom* room = g_RunRoom;
     int32_t found = -1;
-    for (int32_t i = 0; room && i < room->m_sequenceElementCount && found == -1; i++) {
-        int32_t id = room->m_sequenceElementIds[i];
-        CLayerElementBase* element = CLayerManager::GetElementFromID(room, id);
-        if (element && element->kind == LAYER_ELEMENT_SEQUENCE
-            && static_cast<CLayerSequenceElement*>(element)->instanceIndex == instance->index)
-            found = id;
-    }
+    if (room && instance->elementID != -1
+        && Element_Plays(CLayerManager::GetElementFromID(room, instance->elementID), instance))
+        found = instance->elementID;
+    for (CLayer* layer = room ? room->m_layerFirst : nullptr; layer && found == -1; layer = layer->next)
+        for (CLayerElementBase* element = layer->first; element && found == -1; element = element->next)
+            if (Element_Plays(element, instance))
+                found = element->id;
+    instance->elementID = found;
     SeqProp_Real(result, found);
 }
 

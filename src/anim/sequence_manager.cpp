@@ -26,11 +26,6 @@ struct SequenceTable {
 };
 static SequenceTable s_sequences;
 
-bool Sequence_Exists(int32_t index)
-{
-    return SequenceManager_Exists(index);
-}
-
 bool SequenceManager_Exists(int32_t index)
 {
     return SequenceManager_GetSequence(index) != nullptr;

@@ -19,7 +19,6 @@ class CSequenceBaseTrack;
 class CRoom;
 
 // The slot holds a sequence.
-bool Sequence_Exists(int32_t index);
 bool SequenceManager_Exists(int32_t index);
 int32_t SequenceManager_Used();
 int32_t SequenceManager_Capacity();

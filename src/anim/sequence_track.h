@@ -182,7 +182,7 @@ struct TrackEvalNode : public CSequenceBaseClass {
     float colourAdd[4] = {0, 0, 0, 0};
     float width = 0.0f, height = 0.0f;
     float imageIndex = 0.0f, imageSpeed = 1.0f;
-    uint32_t flags = 0; // the override bits: parameters a script or a parameter track set on the node
+    uint32_t overrideBits = 0; // parameters a script or a parameter track set on the node
     float posx = 0.0f, posy = 0.0f, rotation = 0.0f, scalex = 1.0f, scaley = 1.0f, xorigin = 0.0f, yorigin = 0.0f;
     float gain = 1.0f, pitch = 1.0f, falloff = 0.0f;
     uint32_t writtenBits = 0;

@@ -16,6 +16,7 @@
 #include "os/timing.h"
 #include "platform/os_info.h"
 #include "platform/platform_hooks.h"
+#include "platform/window_colour.h"
 #include "script/builtin_table.h"
 
 // Device state nothing on this platform ever sets.
@@ -76,6 +77,22 @@ static void F_TiltZ(RValue& result, CInstance*, CInstance*, int, RValue*) { Buil
 static void F_KeypadOpen(RValue& result, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(result, s_keypadOpen ? 1 : 0); }
 
 // Power saving is not the runner's to change here; the result stays as it was.
+// A lock allows only the display's current orientation; an unlock gives back those the options allow.
+static void F_OsLockOrientation(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    bool allowed[4];
+    if (ZyGetReal(args, 0) > 0) {
+        int32_t current = Platform_GetDisplayOrientation();
+        for (int32_t i = 0; i < 4; i++)
+            allowed[i] = i == current;
+    } else {
+        for (int32_t i = 0; i < 4; i++)
+            allowed[i] = Window_AllowedOrientations()[i];
+    }
+    Platform_SetOrientations(allowed[0], allowed[1], allowed[2], allowed[3]);
+    BuiltinResult_Real(result, 0);
+}
+
 static void F_OsPowersaveEnable(RValue&, CInstance*, CInstance*, int, RValue*) {}
 
 static void F_QslReleaseMode(RValue&, CInstance*, CInstance*, int argc, RValue* args)
@@ -109,6 +126,6 @@ void OSInfoBuiltins_Register()
     Code_Function_Add("os_request_permission", F_OsZero, 1, false);
     Code_Function_Add("os_check_permission", F_OsZero, 1, false);
     Code_Function_Add("os_powersave_enable", F_OsPowersaveEnable, 1, false);
-    Code_Function_Add("os_lock_orientation", F_OsZero, 1, false);
+    Code_Function_Add("os_lock_orientation", F_OsLockOrientation, 1, false);
     Code_Function_Add("qsl_release_mode", F_QslReleaseMode, 1, false);
 }

@@ -78,7 +78,70 @@ void F_LeaveRating(RValue&, CInstance*, CInstance*, int argc, RValue* args)
 
 void F_AdsMove(RValue&, CInstance*, CInstance*, int argc, RValue* args)
 {
-    Ads_SlotValid(argc, args, 2);
+    if (!Ads_SlotValid(argc, args, 2))
+        return;
+    int32_t slot = ZyGetInt32(args, 2);
+    int32_t x = Stub_Int(argc, args, 0);
+    Platform_MoveAds(slot, x, Stub_Int(argc, args, 1));
+}
+
+void F_AdsEvent(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+{
+    Platform_AdsEvent(Stub_Text(argc, args, 0));
+}
+
+void F_AdsEventPreload(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+{
+    Platform_AdsEventPreload(Stub_Text(argc, args, 0));
+}
+
+void F_AdsSetup(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+{
+    Platform_AdsSetup(Stub_Text(argc, args, 0));
+}
+
+// The social-gaming service: each reads what it names and hands it to the platform.
+void F_SocialStartDashboard(RValue&, CInstance*, CInstance*, int, RValue*)
+{
+    Platform_SocialStartDashboard();
+}
+
+void F_SocialMapAchievement(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+{
+    Platform_SocialMapAchievement(Stub_Text(argc, args, 0), Stub_Text(argc, args, 1));
+}
+
+// The order is read only when a call gives all three.
+void F_SocialMapLeaderboard(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+{
+    const char* name = Stub_Text(argc, args, 0);
+    const char* serviceName = Stub_Text(argc, args, 1);
+    Platform_SocialMapLeaderboard(name, serviceName, argc == 3 ? ZyGetInt32(args, 2) : 0);
+}
+
+void F_SocialSendChallenge(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+{
+    Platform_SocialSendChallenge(Stub_Text(argc, args, 0), Stub_Text(argc, args, 1), Stub_Text(argc, args, 2));
+}
+
+void F_SocialSendInvite(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+{
+    Platform_SocialSendInvite(Stub_Text(argc, args, 0));
+}
+
+void F_SocialSend(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+{
+    Platform_SocialSend(Stub_Text(argc, args, 0), Stub_Text(argc, args, 1), Stub_Text(argc, args, 2));
+}
+
+void F_SocialSetURL(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+{
+    Platform_SocialSetURL(Stub_Text(argc, args, 0));
+}
+
+void F_SocialSendResult(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+{
+    Platform_SocialSendResult(Stub_Int(argc, args, 0), Stub_Text(argc, args, 1));
 }
 
 void F_AdsDisplayWidth(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
@@ -224,25 +287,25 @@ void F_ConsoleService(RValue& result, CInstance*, CInstance*, int, RValue*)
 // Advertising, clickable areas, rating, the social-gaming service and phone tiles, in registration order.
 const StubRow STORE_AND_SOCIAL_STUBS[] = {
     {"Ombi_EnableAds", 5, F_OmbiEnableAds}, {"Ombi_DisableAds", 0, F_AdsDisable}, {"Ombi_LeaveRating", 4, F_LeaveRating},
-    {"ads_enable", 3, F_AdsEnable}, {"ads_disable", 1, F_AdsDisable}, {"ads_event", 1, F_Unset},
-    {"ads_event_preload", 1, F_Unset}, {"ads_get_display_width", 1, F_AdsDisplayWidth},
+    {"ads_enable", 3, F_AdsEnable}, {"ads_disable", 1, F_AdsDisable}, {"ads_event", 1, F_AdsEvent},
+    {"ads_event_preload", 1, F_AdsEventPreload}, {"ads_get_display_width", 1, F_AdsDisplayWidth},
     {"ads_get_display_height", 1, F_AdsDisplayHeight}, {"ads_move", 3, F_AdsMove},
     {"ads_interstitial_available", 0, F_Zero}, {"ads_interstitial_display", 0, F_Zero},
     {"ads_engagement_available", 1, F_Zero}, {"ads_engagement_launch", 1, F_Unset},
-    {"ads_engagement_active", 1, F_Zero}, {"ads_setup", 2, F_Unset}, {"ads_set_reward_callback", 1, F_Unset},
+    {"ads_engagement_active", 1, F_Zero}, {"ads_setup", 2, F_AdsSetup}, {"ads_set_reward_callback", 1, F_Unset},
     {"clickable_add", 6, F_Unset}, {"clickable_add_ext", 8, F_Unset}, {"clickable_change", 4, F_Unset},
     {"clickable_change_ext", 5, F_Unset}, {"clickable_delete", 1, F_Unset}, {"clickable_exists", 1, F_Unset},
     {"clickable_set_style", 2, F_Unset}, {"shop_leave_rating", 4, F_LeaveRating}, {"Ombi_GetSessionKey", 0, F_Zero},
-    {"Ombi_OF_StartDashboard", 0, F_Unset}, {"Ombi_OF_AddAchievement", 2, F_Unset},
-    {"Ombi_OF_AddLeaderboard", 3, F_Unset}, {"Ombi_OF_SendChallenge", 3, F_Unset},
-    {"Ombi_OF_SendInvite", 1, F_Unset}, {"Ombi_OF_SendSocial", 3, F_Unset}, {"Ombi_OF_SetURL", 1, F_Unset},
+    {"Ombi_OF_StartDashboard", 0, F_SocialStartDashboard}, {"Ombi_OF_AddAchievement", 2, F_SocialMapAchievement},
+    {"Ombi_OF_AddLeaderboard", 3, F_SocialMapLeaderboard}, {"Ombi_OF_SendChallenge", 3, F_SocialSendChallenge},
+    {"Ombi_OF_SendInvite", 1, F_SocialSendInvite}, {"Ombi_OF_SendSocial", 3, F_SocialSend}, {"Ombi_OF_SetURL", 1, F_SocialSetURL},
     {"Ombi_OF_AcceptChallenge", 0, F_AcceptChallenge}, {"Ombi_OF_IsOnline", 0, F_LoginStatus},
-    {"Ombi_OF_SendChallengeResult", 2, F_Unset}, {"openfeint_start", 0, F_Unset},
-    {"achievement_map_achievement", 2, F_Unset}, {"achievement_map_leaderboard", 3, F_Unset},
-    {"openfeint_send_challenge", 3, F_Unset}, {"openfeint_send_invite", 1, F_Unset},
-    {"openfeint_send_social", 3, F_Unset}, {"openfeint_set_url", 1, F_Unset},
+    {"Ombi_OF_SendChallengeResult", 2, F_SocialSendResult}, {"openfeint_start", 0, F_SocialStartDashboard},
+    {"achievement_map_achievement", 2, F_SocialMapAchievement}, {"achievement_map_leaderboard", 3, F_SocialMapLeaderboard},
+    {"openfeint_send_challenge", 3, F_SocialSendChallenge}, {"openfeint_send_invite", 1, F_SocialSendInvite},
+    {"openfeint_send_social", 3, F_SocialSend}, {"openfeint_set_url", 1, F_SocialSetURL},
     {"openfeint_accept_challenge", 0, F_AcceptChallenge}, {"achievement_login_status", 0, F_LoginStatus},
-    {"openfeint_send_result", 2, F_Unset}, {"winphone_tile_title", 1, F_WinPhone_title},
+    {"openfeint_send_result", 2, F_SocialSendResult}, {"winphone_tile_title", 1, F_WinPhone_title},
     {"winphone_tile_count", 1, F_WinPhoneUnsupportedUnset}, {"winphone_tile_back_title", 1, F_WinPhone_back_title},
     {"winphone_tile_back_content", 1, F_WinPhone_back_content},
     {"winphone_tile_back_content_wide", 1, F_WinPhone_back_content_wide},

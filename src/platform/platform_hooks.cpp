@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <initializer_list>
 
 #include "core/console.h"
 #include "core/string_record.h"
@@ -108,6 +109,60 @@ void Platform_LeaveRating(const char* text, const char* yes, const char* no, con
                Record_Text(url));
 }
 
+void Platform_MoveAds(int32_t slot, int32_t x, int32_t y)
+{
+    size_t used = Record_Begin("Platform_MoveAds");
+    Record_Add(&used, "%d, %d, %d)", slot, x, y);
+}
+
+// A hook handed texts alone, noted with each text quoted.
+static void Record_Texts(const char* hook, std::initializer_list<const char*> texts)
+{
+    size_t used = Record_Begin(hook);
+    const char* separator = "";
+    for (const char* text : texts) {
+        Record_Add(&used, "%s\"%s\"", separator, Record_Text(text));
+        separator = ", ";
+    }
+    Record_Add(&used, ")");
+}
+
+void Platform_AdsEvent(const char* name) { Record_Texts("Platform_AdsEvent", {name}); }
+void Platform_AdsEventPreload(const char* name) { Record_Texts("Platform_AdsEventPreload", {name}); }
+void Platform_AdsSetup(const char* setting) { Record_Texts("Platform_AdsSetup", {setting}); }
+void Platform_SocialStartDashboard() { Record_Texts("Platform_SocialStartDashboard", {}); }
+
+void Platform_SocialMapAchievement(const char* name, const char* serviceName)
+{
+    Record_Texts("Platform_SocialMapAchievement", {name, serviceName});
+}
+
+void Platform_SocialMapLeaderboard(const char* name, const char* serviceName, int32_t order)
+{
+    size_t used = Record_Begin("Platform_SocialMapLeaderboard");
+    Record_Add(&used, "\"%s\", \"%s\", %d)", Record_Text(name), Record_Text(serviceName), order);
+}
+
+void Platform_SocialSendChallenge(const char* friendName, const char* text, const char* data)
+{
+    Record_Texts("Platform_SocialSendChallenge", {friendName, text, data});
+}
+
+void Platform_SocialSendInvite(const char* text) { Record_Texts("Platform_SocialSendInvite", {text}); }
+
+void Platform_SocialSend(const char* text, const char* url, const char* image)
+{
+    Record_Texts("Platform_SocialSend", {text, url, image});
+}
+
+void Platform_SocialSetURL(const char* url) { Record_Texts("Platform_SocialSetURL", {url}); }
+
+void Platform_SocialSendResult(int32_t result, const char* text)
+{
+    size_t used = Record_Begin("Platform_SocialSendResult");
+    Record_Add(&used, "%d, \"%s\")", result, Record_Text(text));
+}
+
 void Platform_AnalyticsEvent(const char* name)
 {
     size_t used = Record_Begin("Platform_AnalyticsEvent");
@@ -134,6 +189,12 @@ void Platform_CloudSynchronise(CloudCallback done)
 {
     size_t used = Record_Begin("Platform_CloudSynchronise");
     Record_Add(&used, "%s)", done ? "callback" : "none");
+}
+
+void Platform_SetOrientations(bool landscape, bool portrait, bool landscapeFlipped, bool portraitFlipped)
+{
+    size_t used = Record_Begin("Platform_SetOrientations");
+    Record_Add(&used, "%d, %d, %d, %d)", landscape, portrait, landscapeFlipped, portraitFlipped);
 }
 
 void Platform_FrameUpdate()

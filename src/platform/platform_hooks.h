@@ -35,12 +35,27 @@ void Platform_PostAchievement(const char* name, float percent);
 void Platform_IncrementAchievement(const char* name, float amount);
 void Platform_EnableAds(int32_t x, int32_t y, int32_t kind);
 void Platform_DisableAds(int32_t slot);
+void Platform_MoveAds(int32_t slot, int32_t x, int32_t y);
+void Platform_AdsEvent(const char* name);
+void Platform_AdsEventPreload(const char* name);
+void Platform_AdsSetup(const char* setting);
 void Platform_LeaveRating(const char* text, const char* yes, const char* no, const char* url);
+// The retired social-gaming service.
+void Platform_SocialStartDashboard();
+void Platform_SocialMapAchievement(const char* name, const char* serviceName);
+void Platform_SocialMapLeaderboard(const char* name, const char* serviceName, int32_t order);
+void Platform_SocialSendChallenge(const char* friendName, const char* text, const char* data);
+void Platform_SocialSendInvite(const char* text);
+void Platform_SocialSend(const char* text, const char* url, const char* image);
+void Platform_SocialSetURL(const char* url);
+void Platform_SocialSendResult(int32_t result, const char* text);
 void Platform_AnalyticsEvent(const char* name);
 void Platform_AnalyticsEventExt(const char* name, const AnalyticsPair* pairs, int32_t pairCount);
 // The data (a file's bytes or a text) with its description, for the cloud.
 void Platform_CloudSave(const uint8_t* data, int32_t size, const char* description, CloudCallback done);
 void Platform_CloudSynchronise(CloudCallback done);
+// The orientations the window may take (display orientations 0 to 3); there is none to change here.
+void Platform_SetOrientations(bool landscape, bool portrait, bool landscapeFlipped, bool portraitFlipped);
 // The platform's turn at the start of each step's platform services.
 void Platform_FrameUpdate();
 // The last call of one of the hooks above as "Name(arguments)", texts quoted, numbers as %g ("" before

@@ -1,4 +1,4 @@
-// The window colour and the orientation hook.
+// The window colour and the orientations the options allow.
 #include "platform/window_colour.h"
 
 static uint32_t s_windowColour = 0xFFFFFFFF;
@@ -14,10 +14,8 @@ uint32_t Window_GetColour()
     return s_windowColour & 0xFFFFFFu;
 }
 
-void Platform_SetOrientations(bool landscape, bool portrait, bool landscapeFlipped, bool portraitFlipped)
+bool* Window_AllowedOrientations()
 {
-    (void)landscape;
-    (void)portrait;
-    (void)landscapeFlipped;
-    (void)portraitFlipped;
+    static bool allowed[4] = {true, true, true, true};
+    return allowed;
 }

@@ -41,7 +41,7 @@ static int32_t Sequence_FromArgument(const RValue* args, int index)
         break;
     default: {
         int32_t n = ZyGetInt32(args, index);
-        return Sequence_Exists(n) ? n : -1;
+        return SequenceManager_Exists(n) ? n : -1;
     }
     }
     return sequence ? sequence->index : -1;

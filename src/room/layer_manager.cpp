@@ -394,7 +394,7 @@ void CLayerManager::BuildSequenceElement(CRoom* room, CLayerSequenceElement* ele
     }
     instance->sequence = element->sequenceIndex;
     instance->headPosition = element->headPosition;
-    if (Sequence_Exists(element->sequenceIndex))
+    if (SequenceManager_Exists(element->sequenceIndex))
         instance->speedScale = element->speedScale;
     room->AddSequenceElementId(element->id);
     element->instanceIndex = instance->index;

@@ -52,7 +52,7 @@ static const AssetSearch ASSET_SEARCH_ORDER[] = {
     {ASSET_ROOM, Room_Find},
     {ASSET_SHADER, Shader_Find},
     {ASSET_SEQUENCE, SequenceManager_FindIndex},
-    {ASSET_ANIMCURVE, AnimCurveManager_Find},
+    {ASSET_ANIMCURVE, AnimCurveManager_FindCurveIndex},
 };
 
 int32_t Asset_FindByName(const char* name, int32_t* kind)
@@ -89,7 +89,7 @@ const char* Asset_GetName(int32_t index, int32_t kind)
     case ASSET_TIMELINE: return Asset_NameOrNone(TimeLine_Exists(index), TimeLine_Name(index));
     case ASSET_SHADER: return Asset_NameOrNone(Shader_Exists(index), Shader_GetName(index));
     case ASSET_SEQUENCE: return SequenceManager_GetName(index);
-    case ASSET_ANIMCURVE: return AnimCurveManager_GetName(index);
+    case ASSET_ANIMCURVE: return AnimCurveManager_GetCurveName(index);
     default: return nullptr; // sounds have no name by index; kind 9 is unused
     }
 }

@@ -12,6 +12,7 @@
 #include "data/ini_file.h"
 #include "os/load_save.h"
 #include "physics/physics_assert.h"
+#include "platform/platform_hooks.h"
 #include "platform/virtual_keys.h"
 #include "platform/window_colour.h"
 #include "runner/command_line.h"
@@ -20,13 +21,6 @@
 #include "script/debug_info.h"
 #include "script/link_record.h"
 #include "script/vm_state.h"
-
-static bool s_orientations[4] = {true, true, true, true};
-
-const bool* GameFile_Orientations()
-{
-    return s_orientations;
-}
 
 void GameFile_Release()
 {
@@ -90,11 +84,12 @@ void GameFile_ReadLinuxSection(const IniFile* ini)
         g_IniDisplayName = ZyStrDup(name);
         g_pLogConsole->Output("INI DisplayName=%s\n", name);
     }
-    GameFile_ReadOrientation(ini, "OrientLandscape", &s_orientations[0]);
-    GameFile_ReadOrientation(ini, "OrientLandscapeFlipped", &s_orientations[1]);
-    GameFile_ReadOrientation(ini, "OrientPortrait", &s_orientations[2]);
-    GameFile_ReadOrientation(ini, "OrientPortraitFlipped", &s_orientations[3]);
-    Platform_SetOrientations(s_orientations[0], s_orientations[2], s_orientations[1], s_orientations[3]);
+    bool* allowed = Window_AllowedOrientations();
+    GameFile_ReadOrientation(ini, "OrientLandscape", &allowed[0]);
+    GameFile_ReadOrientation(ini, "OrientLandscapeFlipped", &allowed[2]);
+    GameFile_ReadOrientation(ini, "OrientPortrait", &allowed[1]);
+    GameFile_ReadOrientation(ini, "OrientPortraitFlipped", &allowed[3]);
+    Platform_SetOrientations(allowed[0], allowed[1], allowed[2], allowed[3]);
     if (const char* debug = ini->ReadString("Linux", "Debug", nullptr))
         if (std::strtol(debug, nullptr, 10) != 0) {
             g_DebugOverlayFlags = DEBUG_OVERLAY_FRAME_RATE;

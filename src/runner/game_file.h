@@ -13,7 +13,5 @@ int RunnerLoadGame();
 char* GameFile_DebugInfoPath(const char* path);
 // Applies the "Linux" section of an options file.
 void GameFile_ReadLinuxSection(const IniFile* ini);
-// The allowed orientations as options.ini left them: landscape, landscape flipped, portrait, portrait flipped.
-const bool* GameFile_Orientations();
 // Forgets the loaded game file, the options file and the debug-info file.
 void GameFile_Release();

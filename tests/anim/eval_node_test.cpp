@@ -60,7 +60,7 @@ TEST_F(EvalNodeProperties, TransformSettersRebuildTheMatrix)
         EXPECT_EQ(Write(name, NO_INDEX, V_Real(2)), "<none>");
     for (const char* name : {"xorigin", "yorigin"})
         EXPECT_EQ(Write(name, NO_INDEX, V_Real(1)), "<none>");
-    EXPECT_EQ(m_node->flags, 0x03u);
+    EXPECT_EQ(m_node->overrideBits, 0x03u);
     EXPECT_EQ(Write("posx", NO_INDEX, V_Real(10)), "<none>");
     EXPECT_EQ(Number("matrix", 0), 2.0);
     EXPECT_EQ(Number("matrix", 5), 2.0);
@@ -136,11 +136,11 @@ TEST_F(EvalNodeProperties, AssetRowsFollowTheTrackKindAndEvaluationOverwritesOve
 
     EXPECT_EQ(Number("xorigin"), 3.0);
     EXPECT_EQ(Write("xorigin", NO_INDEX, V_Real(7)), "<none>");
-    EXPECT_TRUE(m_node->flags & 0x01);
+    EXPECT_TRUE(m_node->overrideBits & 0x01);
     EXPECT_EQ(m_node->matrix.m[12], -7.0f);
     Update(); // the head moved: the track's evaluation writes the node again
     EXPECT_EQ(Number("xorigin"), 3.0);
-    EXPECT_FALSE(m_node->flags & 0x01);
+    EXPECT_FALSE(m_node->overrideBits & 0x01);
 }
 
 } // namespace

@@ -155,4 +155,33 @@ TEST_F(SequenceInstanceScripts, InstanceProperties)
     g_RunRoom = saved;
 }
 
+// The element that plays an instance is found on whichever layer holds it, moved there or not, and
+// kept as the instance's elementID; without a room, or once no element plays it, it reads -1.
+TEST_F(SequenceInstanceScripts, ElementIdFindsThePlayingElementOnAnyLayer)
+{
+    CSequenceInstance* first = Play();
+    CLayerSequenceElement* firstElement = m_element;
+    m_layer = CLayerManager::AddLayer(&m_room, 10, "Later");
+    CSequenceInstance* second = Play();
+    CLayerSequenceElement* secondElement = m_element;
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    CRoom* saved = g_RunRoom;
+    g_RunRoom = &m_room;
+    EXPECT_EQ(ReadReal(second, "elementID"), double(secondElement->id));
+    EXPECT_EQ(second->elementID, secondElement->id);
+    EXPECT_EQ(ReadReal(first, "elementID"), double(firstElement->id));
+    CLayerManager::MoveElementToLayer(&m_room, firstElement, m_layer);
+    EXPECT_EQ(ReadReal(first, "elementID"), double(firstElement->id));
+    EXPECT_EQ(ReadReal(second, "elementID"), double(secondElement->id));
+    firstElement->instanceIndex = -1; // nothing plays the first instance now
+    EXPECT_EQ(ReadReal(first, "elementID"), -1.0);
+    EXPECT_EQ(first->elementID, -1);
+    g_RunRoom = nullptr;
+    EXPECT_EQ(ReadReal(second, "elementID"), -1.0);
+    EXPECT_EQ(second->elementID, -1);
+    g_RunRoom = saved;
+    firstElement->instanceIndex = first->index; // the layers' clean-up ends it with its element
+}
+
 } // namespace

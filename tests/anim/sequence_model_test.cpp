@@ -14,6 +14,7 @@
 #include "anim/sequence_manager.h"
 #include "anim/sequence_track.h"
 #include "core/collector_fixture.h"
+#include "core/gc.h"
 #include "core/gc_local_roots.h"
 #include "core/memory_manager.h"
 #include "core/string_record.h"
@@ -164,6 +165,32 @@ TEST_F(SequenceModel, LinkChainsFollowToTheEndAndLoopsCountAsUnlinked)
     CSequenceBaseTrack* self = Keep(SequenceTrack_New(TRACK_GRAPHIC));
     self->AddTag(TRACK_TAG_LINK, self->id);
     EXPECT_EQ(self->GetLinkedKeyframeStore(), self->keyframes);
+}
+
+// A clip-mask track keeps its mask and subject alive whether or not it is linked: a linked one that
+// let them go would hold freed tracks in its two fields.
+TEST_F(SequenceModel, AClipMaskTrackKeepsItsMaskAndSubjectWhenLinked)
+{
+    for (bool linked : {false, true}) {
+        CSequenceBaseTrack* clip = Keep(SequenceTrack_New(TRACK_CLIP_MASK));
+        CSequenceBaseTrack* target = Keep(SequenceTrack_New(TRACK_CLIP_MASK));
+        if (linked)
+            clip->AddTag(TRACK_TAG_LINK, target->id);
+        ASSERT_EQ(clip->GetLinkedTrack() != nullptr, linked);
+        CSequenceBaseTrack* mask = SequenceTrack_New(TRACK_CLIP_MASK_MASK);
+        {
+            GCLocalRoot keepMask(&mask); // until the clip-mask track holds it
+            CSequenceBaseTrack* subject = SequenceTrack_New(TRACK_CLIP_MASK_SUBJECT);
+            clip->mask = mask;
+            GC_WriteBarrier(clip, mask);
+            clip->subject = subject;
+            GC_WriteBarrier(clip, subject);
+        }
+        int32_t maskId = clip->mask->id, subjectId = clip->subject->id;
+        GC_CollectAll();
+        EXPECT_EQ(SequenceManager_FindTrack(maskId), clip->mask) << linked;
+        EXPECT_EQ(SequenceManager_FindTrack(subjectId), clip->subject) << linked;
+    }
 }
 
 TEST_F(SequenceModel, KeyframeStoresStaySortedAndRefuseRepeatedFrames)

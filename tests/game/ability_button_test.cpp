@@ -201,6 +201,32 @@ TEST_F(AbilityButtons, PricesAndRefundsFollowTheLevelAndTheRank)
     EXPECT_EQ(Count("audio_play_sound"), 0) << "no input, no purchase";
 }
 
+// A companion rank that is no number compares as that value: undefined is not at least 4, so every
+// member above its flat tier takes its full base, and the step raises nothing.
+TEST_F(AbilityButtons, AnUndefinedRankTakesTheFullBaseAndRaisesNothing)
+{
+    struct Price {
+        int member;
+        double level, cost, refund;
+    } cases[] = {
+        {AUTOFIRE, 8, 5, 2},          {TURRET_L, 4, 11, 10},       {SUPPORT_STRIKE, 3, 24, 21},
+        {CONJURED_SWORD, 8, 130, 120}, {BLACKHOLE, 2, 140, 100},
+    };
+    for (const Price& c : cases)
+        Set(m_gameState, kMembers[c.member].level, c.level);
+    RValue undefined = Undefined();
+    Variable_SetOnObject(reinterpret_cast<ZyObjectBase*>(m_gameState), Id("vure_rank"), ARRAY_INDEX_NONE, &undefined);
+    m_game.BeginCapture();
+    Input(Nothing());
+    std::string output = m_game.EndCapture();
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    for (const Price& c : cases) {
+        SCOPED_TRACE(kMembers[c.member].level);
+        EXPECT_EQ(Get(Button(c.member), "total_cost"), c.cost);
+        EXPECT_EQ(Get(Button(c.member), "total_refund_cost"), c.refund);
+    }
+}
+
 TEST_F(AbilityButtons, CreateSetsTheStartPriceWhichHoldsForTheFirstStep)
 {
     for (const Member& member : kMembers) {

@@ -323,11 +323,10 @@ TEST_F(PlayController, TheDamageFiguresFollowTheAbilitiesRanksAndBoost)
 
 // A companion rank that was set to undefined is neither below nor at least any threshold: the
 // controller's step and its cooldown lengths run without an error, the rank bonuses stay off and the
-// boost section, not below 5, charges. (The ability buttons read the rank as a number: they go first.)
+// boost section, not below 5, charges.
 TEST_F(PlayController, AnUndefinedRankTakesNoRankBonusAndRaisesNothing)
 {
     EnterPlayRoom();
-    CallOn(m_controller, "instance_destroy", {Real(OBJECT_oButton_Parent)});
     SetVar("p_dmg", 10);
     SetVar("autofire", 10);
     SetVar("autofire_c_m", 60);
@@ -756,9 +755,9 @@ TEST_F(PlayController, PresenceIsSentEveryStepFromTheProgress)
          {{"\"P.Lvl 7 | Rewind Lvl 2\""}, {"\"XP: 12.50 / 56\""}, {"\"discord\"", "\"VURE S. LINK: RANK 9\""}}},
         {7, 0, 12, 56, [] { return V_Real(10); },
          {{"\"P.Lvl 7\""}, {"\"XP: 12 / 56\""}, {"\"discord_nokato\"", "\"Q/O/R - COMPLETE\""}}},
-        // A rank that is no number compares false both ways and raises nothing here. Other readers of
-        // the rank in the step raise (a text in the controller's comparisons, any no-number in the
-        // ability buttons): with errors caught the step goes on to the presence.
+        // A rank that is no number compares false both ways and raises nothing here. A text raises
+        // where the step orders it against a number (the controller's and the ability buttons'
+        // comparisons): with errors caught the step goes on to the presence.
         {7, 0, 12, 56, [] { return V_Kind(VALUE_UNDEFINED); },
          {{"\"P.Lvl 7\""}, {"\"XP: 12 / 56\""}, {"\"discord_nokato\"", "\"Q/O/R - COMPLETE\""}}},
         {7, 0, 12, 56, [] { return V_String("top"); },

@@ -14,7 +14,9 @@
 #include "data/ds_tables.h"
 #include "net/platform_services.h"
 #include "os/os_services.h"
+#include "platform/platform_hooks.h"
 #include "platform/window.h"
+#include "platform/window_colour.h"
 #include "runner/game_header.h"
 #include "script/builtin_call.h"
 #include "script/builtin_table.h"
@@ -142,7 +144,7 @@ TEST_F(OSInfoBuiltins, FixedAnswers)
         {"Ombi_GetCPUDetails", 0, 0}, {"device_get_tilt_x", 0, 0}, {"device_get_tilt_y", 0, 0},
         {"device_get_tilt_z", 0, 0}, {"Ombi_GetTiltX", 0, 0}, {"Ombi_GetTiltY", 0, 0}, {"Ombi_GetTiltZ", 0, 0},
         {"device_is_keypad_open", 0, 0}, {"Ombi_IsKeypadOpen", 0, 0}, {"os_request_permission", 1, 0},
-        {"os_check_permission", 1, 0}, {"os_lock_orientation", 1, 0},
+        {"os_check_permission", 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,6 +157,39 @@ TEST_F(OSInfoBuiltins, FixedAnswers)
     RValue args[4] = {V_Real(1), V_Real(1), V_Real(1), V_Real(1)};
     RValue result = Call("os_powersave_enable", 1, args);
     EXPECT_EQ(RValue_Kind(&result), VALUE_UNDEFINED);
+}
+
+// A lock hands the orientation hook the display's one orientation (landscape here); an unlock hands it
+// again the orientations the options allow.
+TEST_F(OSInfoBuiltins, LockOrientationHandsTheHookItsFlags)
+{
+    bool* allowed = Window_AllowedOrientations();
+    bool kept[4] = {allowed[0], allowed[1], allowed[2], allowed[3]};
+    allowed[0] = false;
+    allowed[1] = true;
+    allowed[2] = false;
+    allowed[3] = true;
+    struct Case {
+        double lock;
+        const char* handed;
+    } cases[] = {
+        {1, "Platform_SetOrientations(1, 0, 0, 0)"},
+        {0, "Platform_SetOrientations(0, 1, 0, 1)"},
+        {0.5, "Platform_SetOrientations(1, 0, 0, 0)"},
+        {-3, "Platform_SetOrientations(0, 1, 0, 1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lock);
+        int64_t calls = PlatformHooks_CallCount();
+        RValue args[1] = {V_Real(c.lock)};
+        RValue result = Call("os_lock_orientation", 1, args);
+        EXPECT_EQ(RValue_Kind(&result), VALUE_REAL);
+        EXPECT_EQ(result.real, 0);
+        EXPECT_EQ(PlatformHooks_CallCount(), calls + 1);
+        EXPECT_STREQ(PlatformHooks_LastCall(), c.handed);
+    }
+    for (int i = 0; i < 4; i++)
+        allowed[i] = kept[i];
 }
 
 TEST_F(OSInfoBuiltins, ReleaseModeSwitchesTheChecks)

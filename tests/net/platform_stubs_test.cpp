@@ -128,8 +128,8 @@ TEST_F(PlatformStubs, EachFamilyAnswersAsItShould)
     }
 }
 
-// The advertising and rating stubs hand what they read to the platform's hooks.
-TEST_F(PlatformStubs, AdvertisingAndRatingHandTheirArgumentsToTheHooks)
+// The advertising, rating and social-gaming stubs hand what they read to the platform's hooks.
+TEST_F(PlatformStubs, AdvertisingRatingAndSocialGamingHandTheirArgumentsToTheHooks)
 {
     struct Case {
         const char* builtin;
@@ -148,6 +148,28 @@ TEST_F(PlatformStubs, AdvertisingAndRatingHandTheirArgumentsToTheHooks)
          "Platform_LeaveRating(\"rate?\", \"yes\", \"no\", \"url\")"},
         {"shop_leave_rating", {V_String("a"), V_String("b"), V_String("c"), V_String("d")},
          "Platform_LeaveRating(\"a\", \"b\", \"c\", \"d\")"},
+        {"ads_move", {V_Real(10), V_Real(20), V_Real(3)}, "Platform_MoveAds(3, 10, 20)"},
+        {"ads_move", {V_Real(10), V_Real(20), V_Real(5)}, nullptr},
+        {"ads_event", {V_String("level_end")}, "Platform_AdsEvent(\"level_end\")"},
+        {"ads_event_preload", {V_String("reward")}, "Platform_AdsEventPreload(\"reward\")"},
+        {"ads_setup", {V_String("key"), V_Real(1)}, "Platform_AdsSetup(\"key\")"},
+        {"Ombi_OF_StartDashboard", {}, "Platform_SocialStartDashboard()"},
+        {"openfeint_start", {}, "Platform_SocialStartDashboard()"},
+        {"achievement_map_achievement", {V_String("win"), V_String("of_win")},
+         "Platform_SocialMapAchievement(\"win\", \"of_win\")"},
+        {"Ombi_OF_AddLeaderboard", {V_String("best"), V_String("of_best"), V_Real(2)},
+         "Platform_SocialMapLeaderboard(\"best\", \"of_best\", 2)"},
+        {"achievement_map_leaderboard", {V_String("best"), V_String("of_best")},
+         "Platform_SocialMapLeaderboard(\"best\", \"of_best\", 0)"},
+        {"openfeint_send_challenge", {V_String("ann"), V_String("beat me"), V_String("42")},
+         "Platform_SocialSendChallenge(\"ann\", \"beat me\", \"42\")"},
+        {"Ombi_OF_SendInvite", {V_String("join")}, "Platform_SocialSendInvite(\"join\")"},
+        {"openfeint_send_social", {V_String("t"), V_String("u"), V_String("i")},
+         "Platform_SocialSend(\"t\", \"u\", \"i\")"},
+        {"Ombi_OF_SetURL", {V_String("http://127.0.0.1/")}, "Platform_SocialSetURL(\"http://127.0.0.1/\")"},
+        {"openfeint_send_result", {V_Real(1), V_String("won")}, "Platform_SocialSendResult(1, \"won\")"},
+        {"ads_engagement_launch", {V_Real(1)}, nullptr},
+        {"clickable_delete", {V_Real(1)}, nullptr},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.builtin);

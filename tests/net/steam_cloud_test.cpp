@@ -20,7 +20,7 @@ TEST_F(SteamCloud, WriteForgetsWritesAndMarksEveryPlatform)
         {"hello", 5, true, 1, "5 hello"},
         {"hello", 3, true, 1, "3 hel"},
         {"hello", 5, false, 0, "5 hello"},
-        // The length is cut to the text's bytes; a negative one writes nothing.
+        // The length is cut to the text's bytes; a negative one is forgotten and never written.
         {"hi", 100, true, 1, "2 hi"},
         {"hi", -1, true, 0, nullptr},
         {"", 0, true, 1, "0 "},
@@ -33,9 +33,9 @@ TEST_F(SteamCloud, WriteForgetsWritesAndMarksEveryPlatform)
         m_double.clearLog();
         EXPECT_EQ(Call(F_SteamFileWrite, {V_String("a.txt"), V_String(c.text), V_Real(c.length)}), c.result);
         std::vector<std::string> lines = Steam_Lines(DoubleLog());
-        std::vector<std::string> expected;
+        std::vector<std::string> expected = {"FileForget a.txt"};
         if (c.written) {
-            expected = {"FileForget a.txt", std::string("FileWrite a.txt ") + c.written};
+            expected.push_back(std::string("FileWrite a.txt ") + c.written);
             if (c.accepted)
                 expected.push_back("SetSyncPlatforms a.txt ffffffff");
         }

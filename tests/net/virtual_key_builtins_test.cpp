@@ -71,6 +71,20 @@ TEST_F(VirtualKeyBuiltins, NewKeysAreHiddenAndHoldTheirRectangle)
     EXPECT_EQ(far.bottom, INT32_MIN);
 }
 
+// A slot freed by a key the options file defined keeps its texture place and button until it is
+// claimed again: the claim starts it without either.
+TEST_F(VirtualKeyBuiltins, AClaimedSlotStartsWithoutTouchPlaceOrButton)
+{
+    VirtualKeyTable[0] = VirtualKey{0, 0, 1, 2, 3, 4, 2, 2, {7, 8}, 9, 2};
+    ASSERT_EQ(Add(10, 20, 30, 40), 1);
+    const VirtualKey& key = VirtualKeyTable[0];
+    EXPECT_EQ(key.touch[0], 0);
+    EXPECT_EQ(key.touch[1], 0);
+    EXPECT_EQ(key.button, 0);
+    EXPECT_EQ(key.slot, 0);
+    EXPECT_EQ(key.key, 65);
+}
+
 TEST_F(VirtualKeyBuiltins, HandlesOutsideTheTableRaise)
 {
     for (const char* name : {"virtual_key_delete", "virtual_key_show", "virtual_key_hide"})

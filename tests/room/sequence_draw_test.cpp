@@ -112,7 +112,7 @@ TEST(SequenceFrames, AOneFrameSpriteShowsFrameZero)
     sequence.playbackSpeed = 1.0f;
     TrackEvalNode& plain = *Node();
     TrackEvalNode& indexed = *Node();
-    indexed.flags |= EVAL_IMAGE_INDEX;
+    indexed.overrideBits |= EVAL_IMAGE_INDEX;
     for (float head : {0.0f, 3.5f, 59.0f, 1000.0f}) {
         EXPECT_EQ(Sequence_GraphicFrame(single, &plain, &sequence, 0.0f, 59.0f, head, head - 1), 0) << head;
         for (float image : {7.0f, -2.0f}) {

@@ -7,7 +7,9 @@
 #include "os/load_save.h"
 #include "os/save_prefix.h"
 #include "physics/physics_assert.h"
+#include "platform/platform_hooks.h"
 #include "platform/virtual_keys.h"
+#include "platform/window_colour.h"
 #include "runner/game_file.h"
 #include "script/debug_info.h"
 #include "script/vm/vm_exec.h"
@@ -101,11 +103,12 @@ TEST_F(RunnerLoadGameTest, TheLinuxSectionOfOptionsIni)
     std::string out = Run();
     EXPECT_NE(out.find("INIFile " + m_dir.Path() + "/assets/options.ini Exists, loading....\n"), std::string::npos);
     EXPECT_NE(out.find("INI DisplayName=Vantrel Deluxe\n"), std::string::npos) << out;
-    const bool* o = GameFile_Orientations();
+    const bool* o = Window_AllowedOrientations();
     EXPECT_FALSE(o[0]);
-    EXPECT_FALSE(o[1]);
-    EXPECT_TRUE(o[2]);
+    EXPECT_TRUE(o[1]);
+    EXPECT_FALSE(o[2]);
     EXPECT_TRUE(o[3]);
+    EXPECT_STREQ(PlatformHooks_LastCall(), "Platform_SetOrientations(0, 1, 0, 1)");
     EXPECT_STREQ(g_IniDisplayName, "Vantrel Deluxe");
 }
 

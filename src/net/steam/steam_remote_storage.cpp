@@ -92,8 +92,8 @@ void F_SteamGetQuotaFree(RValue& result, CInstance*, CInstance*, int, RValue*)
     SteamResult_Real(result, Steam_HasRemoteStorage() ? RemoteStorage_Quota(false) : -1.0);
 }
 
-// The length is cut to the text's own bytes, so nothing past the text is read; a negative one writes
-// nothing.
+// The length is cut to the text's own bytes, so nothing past the text is read; a negative one is
+// forgotten like any other write and fails without reaching the write.
 void F_SteamFileWrite(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     double value = -1;
@@ -104,7 +104,12 @@ void F_SteamFileWrite(RValue& result, CInstance*, CInstance*, int, RValue* args)
         size_t textBytes = strlen(text);
         if (size_t(length) > textBytes && length > 0)
             length = int32_t(textBytes);
-        value = length < 0 ? 0 : RemoteStorage_Write(name, text, length);
+        if (length < 0) {
+            Steam_RemoteStorage()->FileForget(name);
+            value = 0;
+        } else {
+            value = RemoteStorage_Write(name, text, length);
+        }
     }
     SteamResult_Real(result, value);
 }

@@ -161,11 +161,11 @@ void Sequence_DrawGraphicTrack(CLayer* layer, CLayerSequenceElement* element, co
             ox *= nx, oy *= ny;
         }
     }
-    if (node->flags & EVAL_WIDTH) {
+    if (node->overrideBits & EVAL_WIDTH) {
         sx = node->width / float(std::max(1, sprite->m_width));
         ox = float(sprite->m_xOrigin) * sx;
     }
-    if (node->flags & EVAL_HEIGHT) {
+    if (node->overrideBits & EVAL_HEIGHT) {
         sy = node->height / float(std::max(1, sprite->m_height));
         oy = float(sprite->m_yOrigin) * sy;
     }
@@ -200,7 +200,7 @@ void Sequence_DrawSequenceTrack(const VisibleRect& rect, CLayer* layer, CLayerSe
                 if (sequence->playbackSpeedType == 0)
                     ratio /= sequence->playbackSpeed;
             }
-            if (node->flags & EVAL_IMAGE_SPEED)
+            if (node->overrideBits & EVAL_IMAGE_SPEED)
                 ratio *= node->imageSpeed;
             float last = key.frame + extent - 1.0f;
             float nestedHead = (std::min(std::max(head, key.frame), last) - key.frame) * ratio;
@@ -413,9 +413,9 @@ int32_t Sequence_GraphicFrame(int32_t spriteIndex, const TrackEvalNode* node, co
     if (!std::isfinite(rate))
         rate = 0.0f;
     float position = rate * t;
-    if (node->flags & EVAL_IMAGE_SPEED)
+    if (node->overrideBits & EVAL_IMAGE_SPEED)
         position *= node->imageSpeed;
-    if (node->flags & EVAL_IMAGE_INDEX)
+    if (node->overrideBits & EVAL_IMAGE_INDEX)
         return std::clamp(Float_ToInt32Clamped(node->imageIndex), 0, frames - 1);
     if (own) {
         float direction = head < previousHead ? -1.0f : 1.0f;
