@@ -243,7 +243,7 @@ TEST_F(SequenceDraw, ANestedSequencePlaysAtTheSpeedRatioTimesTheImageSpeed)
     for (const Case& c : cases) {
         m_sequence->playbackSpeed = c.outerSpeed;
         nested->playbackSpeed = c.nestedSpeed;
-        m_root->flags = c.imageSpeedAnimated ? EVAL_IMAGE_SPEED : 0u;
+        m_root->overrideBits = c.imageSpeedAnimated ? EVAL_IMAGE_SPEED : 0u;
         m_root->imageSpeed = c.imageSpeed;
         m_instance->headPosition = m_instance->lastHeadPosition = c.head;
         drawn = 0;
