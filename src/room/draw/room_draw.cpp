@@ -30,6 +30,7 @@
 #include "platform/window_operations.h"
 #include "room/record/room.h"
 #include "gpu/room_draw_state.h"
+#include "script/profiler.h"
 #include "script/runtime_error.h"
 
 // Where a port ends: its words come from game files and saves, so the sum is taken wide and held in range.
@@ -243,11 +244,27 @@ void Room_ClearView(const CRoom* room)
         Graphics_Clear(colour, 0, mask | 6u, 1.0f);
 }
 
+// Closes the profiler's "DrawTheRoom" section on every way out, a draw event's throw included.
+struct DrawTheRoomSection {
+    bool on = g_ProfilerActive;
+    DrawTheRoomSection()
+    {
+        if (on)
+            Profiler_Start(PROFILER_KIND_SECTION, PROFILER_SECTION_DRAW_THE_ROOM);
+    }
+    ~DrawTheRoomSection()
+    {
+        if (on)
+            Profiler_End();
+    }
+};
+
 void DrawTheRoom(const VisibleRect& rect)
 {
     CRoom* room = g_RunRoom;
     if (!room)
         return;
+    DrawTheRoomSection section;
     RoomDraw_SetVisibleRect(rect);
     Room_ClearView(room);
     Room_PerformDrawEventByLayer(rect, EVENT_TYPE_DRAW, DRAW_EVENT_BEGIN);
