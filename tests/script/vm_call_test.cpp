@@ -9,6 +9,10 @@
 #include "core/method_value.h"
 #include "core/gc.h"
 #include "core/gc_local_roots.h"
+#include "core/scratch_area.h"
+#include "script/vm/vm_buffer.h"
+#include "script/vm/vm_handlers.h"
+#include "script/vm/vm_opcodes.h"
 #include "support/gc_test_roots.h"
 #include "script/stack_trace.h"
 #include "script/code_strings.h"
@@ -105,6 +109,44 @@ TEST_F(VMCallTest, ABuiltinRunsOnItsRowWithATraceNodeAndItsArgumentsGiveWayToThe
     g_pStackTraceHead = nullptr;
 }
 
+// The scratch text a builtin's call made.
+std::vector<const char*> g_ScratchSeen;
+void TakesScratch(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    g_ScratchSeen.push_back(ZyScratch_Alloc(32));
+    result = V_Real(double(g_ScratchSeen.size()));
+}
+
+// Each builtin call ends the life of the scratch texts made for it, in both the checked and the fast
+// form, so a loop of calls reuses one place instead of growing the area.
+TEST_F(VMCallTest, EveryBuiltinCallFromBytecodeSpendsItsScratchTexts)
+{
+    Code_Function_Add("takes_scratch", TakesScratch, 0, false);
+    GDBytecode a;
+    for (int i = 0; i < 3; i++) {
+        a.Call(0, 0);
+        a.Popz(GD_V);
+    }
+    a.Call(0, 0);
+    a.Ret(GD_V);
+    for (bool fast : {false, true}) {
+        g_ScratchSeen.clear();
+        CCode* code = Unit(a);
+        if (!fast) {
+            // The generic handler in place of the pre-decoded fast call.
+            VMBuffer::Prepare(code->m_buffer);
+            auto* handlers = const_cast<uint8_t*>(code->m_buffer->m_handlers);
+            for (int32_t i = 0; i < VMBuffer_InstructionCount(code->m_buffer); i++)
+                if (VM_HandlerAt(handlers[i]) == VM_CallBuiltinFast)
+                    handlers[i] = uint8_t(OP_CALL & 0x1F);
+        }
+        EXPECT_EQ(RunReal(code), 4.0) << fast;
+        ASSERT_EQ(g_ScratchSeen.size(), 4u);
+        for (const char* seen : g_ScratchSeen)
+            EXPECT_EQ(seen, g_ScratchSeen[0]) << fast;
+    }
+}
+
 TEST_F(VMCallTest, WithoutCompiledCodeTheTraceNodeGoesOnTheRuntimesOwnList)
 {
     g_pStackTraceHead = nullptr;
@@ -154,6 +196,38 @@ TEST_F(VMCallTest, ScriptsByIdByTheFirstValueWithoutBytecodeAndMissing)
     byFirst.Call(499999, 3);
     byFirst.Ret(GD_V);
     EXPECT_EQ(RunReal(Unit(byFirst)), 7.0);
+
+    // The id taken from the stack is read as a builtin's integer argument: the low 32 bits of a large
+    // number, and an argument's type error for a value that is no number.
+    RValue undefinedId = {{0}, 0, VALUE_UNDEFINED};
+    const struct {
+        const char* what;
+        bool fromArgument; // the id is the unit's argument 0, else the number pushed
+        double id;
+        const char* error; // null: the script runs
+    } ids[] = {
+        {"the id", false, double(id), nullptr},
+        {"2^32 above the id", false, 4294967296.0 + id, nullptr},
+        {"undefined", true, 0, " argument 1 incorrect type (undefined) expecting a Number (ZyGI32)"},
+    };
+    for (const auto& c : ids) {
+        GDBytecode byValue;
+        byValue.PushD(3);
+        byValue.PushD(10);
+        if (c.fromArgument)
+            byValue.PushVar(-13, 0);
+        else
+            byValue.PushD(c.id);
+        byValue.Call(499999, 3);
+        byValue.Ret(GD_V);
+        std::vector<RValue> arguments;
+        if (c.fromArgument)
+            arguments.push_back(undefinedId);
+        if (c.error)
+            EXPECT_EQ(RunError(Unit(byValue), arguments), c.error) << c.what;
+        else
+            EXPECT_EQ(RunReal(Unit(byValue), arguments), 7.0) << c.what;
+    }
 
     GDBytecode noCode;
     noCode.PushD(5);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/argument_getters.h"
 #include "core/array.h"
 #include "core/builtin_record.h"
 #include "core/console.h"
@@ -11,6 +12,7 @@
 #include "core/object_base.h"
 #include "core/property_hooks.h"
 #include "core/property_map.h"
+#include "core/scratch_area.h"
 #include "core/script_ref.h"
 #include "core/value_convert.h"
 #include "object/js_construct.h"
@@ -120,6 +122,8 @@ static RValue* VM_CallBuiltin(VMExec* vm, RValue* sp, int32_t index, int argc, b
         }
     }
     g_pCurrentExec = vm;
+    // The texts the builtin's arguments were converted to are spent.
+    ZyScratch_Reset();
     if (JS_HandlerFound || vm->aborted)
         return sp; // the arguments stay for the handler's unwinding
     return VM_ReplaceArguments(sp, argc, &result.v);
@@ -401,7 +405,7 @@ RValue* DoCall(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm)
         if (v == FUNCTION_INDEX_EXTENSION - 1) {
             if (argc < 1)
                 return VM_Malformed(vm, sp);
-            v = RValue_ToInt32(sp);
+            v = ZyGetInt32(sp, 0);
             RValue_Release(sp);
             sp++;
             argc--;
