@@ -143,6 +143,20 @@ TEST_F(VMPushTest, ReadsThatFailReportInOrder)
     EXPECT_EQ(RValue_Kind(&quiet), VALUE_UNSET);
     g_VMUnsetReadAllowed = false;
 
+    // A read of self that fails (a builtin id no row holds), with unset reads allowed: the report names
+    // the object self belongs to.
+    int32_t noRow = g_BuiltinVariables.count;
+    ASSERT_LT(noRow, BUILTIN_VARIABLE_MAX_ROWS);
+    g_VMUnsetReadAllowed = true;
+    GDBytecode failing;
+    failing.PushVar(-1, noRow);
+    failing.Ret(GD_V);
+    message = Raised([&] { RValue r = RunUnit(Unit(failing), {}, ship); RValue_Release(&r); });
+    EXPECT_EQ(message.rfind("Push :: Execution Error - Variable Get " + std::to_string(m_objShip) + ".", 0), 0u)
+        << message;
+    EXPECT_NE(message.find("(" + std::to_string(noRow) + ", -2147483648)"), std::string::npos) << message;
+    g_VMUnsetReadAllowed = false;
+
     // Index 5 of a three-element array of self.
     RValue three = V_Real(0);
     for (int i = 0; i < 3; i++) {
