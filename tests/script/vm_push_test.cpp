@@ -6,6 +6,8 @@
 
 #include "core/value_convert.h"
 #include "core/array_access.h"
+#include "core/gc.h"
+#include "core/gc_table.h"
 #include "object/global_variables.h"
 #include "script/globals.h"
 #include "instance/variable_access.h"
@@ -195,6 +197,38 @@ TEST_F(VMPushTest, ReadsThatFailReportInOrder)
     g_VMBadRefsIgnore = true;
     RValue ignored = RunUnit(resolveCode, {}, ship);
     EXPECT_EQ(RValue_Kind(&ignored), VALUE_UNDEFINED);
+}
+
+// A variable read copies its value onto the stack, which the collector scans itself: the copy records
+// no store against the object a caller is writing into, however old that object is.
+TEST_F(VMPushTest, AVariableReadRecordsNoStoreAgainstTheObjectBeingWritten)
+{
+    ZyObjectBase* holder = NewStruct();
+    ZyObjectBase* young = NewStruct();
+    int32_t savedGeneration = g_GCNewObjectGeneration;
+    g_GCNewObjectGeneration = 2;
+    ZyObjectBase* writing = NewStruct();
+    g_GCNewObjectGeneration = savedGeneration;
+    ASSERT_GT(writing->m_generation, young->m_generation + 1);
+    RValue member = {{0}, 0, VALUE_OBJECT};
+    member.obj = young;
+    Variable_SetOnObject(holder, m_hp, ARRAY_INDEX_NONE, &member);
+    auto inSet = [](int32_t generation, ZyObjectBase* object) {
+        GCObjectSet* set = g_GCGenerations[generation].rememberedSet;
+        return set && set->Find(object) != nullptr;
+    };
+    GDBytecode a;
+    a.PushVar(-1, m_hp);
+    a.Popz(GD_V);
+    a.PushD(1);
+    a.Ret(GD_V);
+    CCode* code = Unit(a);
+    {
+        GCContextScope context(writing);
+        RValue r = RunUnit(code, {}, reinterpret_cast<CInstance*>(holder));
+        EXPECT_EQ(RValue_ToReal(&r), 1.0);
+    }
+    EXPECT_FALSE(inSet(1, writing));
 }
 
 TEST_F(VMPushTest, ArgumentsPastTheCountFailToRead)

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/array_access.h"
+#include "core/gc.h"
 #include "core/object_base.h"
 #include "core/property_hooks.h"
 #include "core/value_convert.h"
@@ -342,6 +343,8 @@ static void VM_ReportRead(VMExec* vm, RValue* slot, bool ok, int32_t target, int
 
 static RValue* VM_PushVariable(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm)
 {
+    // The copy goes onto the stack, which the collector scans: its stores are recorded against nothing.
+    GCContextScope context(nullptr);
     bool hasOperand = VM_Opcode(word) & OPCODE_OPERAND;
     uint32_t ref = 0;
     if (hasOperand)
