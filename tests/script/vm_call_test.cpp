@@ -429,6 +429,54 @@ void SeePrototype(RValue& result, CInstance* self, CInstance*, int, RValue*)
     result = V_Real(0);
 }
 
+// A function value's captured scope is the prototype of the locals its call makes: the body reads the
+// scope's variables through the enclosing target, whether bytecode calls it as a value or compiled
+// code calls it as a method value.
+TEST_F(VMCallTest, AFunctionValueReadsItsCapturedScope)
+{
+    Code_Function_Add("method", F_Method, 2, false);
+    Code_Variable_Init(0, 0, 0);
+    int32_t enclosed = Code_Variable_FindOrAddSlot(nullptr, "enclosed");
+    ZyObjectBase* scope = Keep(NewLocalsObject(enclosed - 100000 + 1));
+    scope->m_slots[enclosed - 100000] = V_Real(5);
+    GDBytecode body;
+    body.PushVar(-12, enclosed);
+    body.Ret(GD_V);
+    int32_t id = AddScript(Unit(body), "reads_enclosed");
+    RValue methodArgs[2] = {V_Kind(VALUE_UNDEFINED), V_Real(id)};
+    RValue method = V_Kind(VALUE_UNDEFINED);
+    F_Method(method, nullptr, nullptr, 2, methodArgs);
+    Keep(method);
+    ASSERT_EQ(RValue_Kind(&method), VALUE_OBJECT);
+    auto* function = static_cast<CScriptRef*>(method.obj);
+    function->m_value = RValue{{0}, 0, VALUE_OBJECT};
+    function->m_value.obj = scope;
+
+    RValue result = V_Real(0);
+    CallMethodValue(nullptr, nullptr, result, 0, &method, nullptr);
+    EXPECT_EQ(RValue_Kind(&result), VALUE_REAL);
+    EXPECT_EQ(result.real, 5.0) << "as a method value";
+
+    static RValue s_function;
+    s_function = method;
+    Code_Function_Add("the_function", [](RValue& out, CInstance*, CInstance*, int, RValue*) {
+        RValue_InitCopy(&out, &s_function);
+    }, 0, false);
+    int32_t theFunction = -1;
+    ASSERT_TRUE(Code_Function_Find("the_function", &theFunction));
+    GDBytecode caller;
+    caller.PushImmediate(-1);
+    caller.Call(theFunction, 0);
+    caller.CallV(0);
+    caller.Ret(GD_V);
+    ZyObjectBase* self = Keep(NewLocalsObject(0));
+    RValue viaValue = RunUnit(Unit(caller), {}, reinterpret_cast<CInstance*>(self));
+    EXPECT_EQ(RValue_Kind(&viaValue), VALUE_REAL);
+    EXPECT_EQ(viaValue.real, 5.0) << "called as a value from bytecode";
+    s_function = V_Kind(VALUE_UNDEFINED);
+    Code_Variable_Free();
+}
+
 // A unit with statics runs with its static object as its self's prototype; the caller's comes back.
 TEST_F(VMCallTest, AUnitWithStaticsLendsSelfItsStaticObjectForTheCall)
 {

@@ -343,8 +343,11 @@ static RValue* VM_CallValue(uint32_t word, RValue* sp, VMExec* vm)
         GCLocalRoot keepArguments(&arguments);
         if (code && !(flags & CODE_FLAG_NO_LOCALS)) {
             locals = NewLocalsObject(code->m_localCount);
-            if (RValue_Kind(&method->m_value) == VALUE_OBJECT && method->m_value.obj)
-                locals->m_scopeParent = method->m_value.obj;
+            // The captured scope is the locals' prototype: the enclosing reads walk the prototypes.
+            if (RValue_Kind(&method->m_value) == VALUE_OBJECT && method->m_value.obj) {
+                locals->m_prototype = method->m_value.obj;
+                GC_WriteBarrier(locals, locals->m_prototype);
+            }
         }
         int32_t length = VM_DeclaredLength(method);
         ZyObjectBase* argumentsObject = nullptr;
