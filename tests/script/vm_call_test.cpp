@@ -229,6 +229,18 @@ TEST_F(VMCallTest, ScriptsByIdByTheFirstValueWithoutBytecodeAndMissing)
             EXPECT_EQ(RunReal(Unit(byValue), arguments), 7.0) << c.what;
     }
 
+    // A script declared with three arguments and called with one sees the other two undefined.
+    GDBytecode lastOfThree;
+    lastOfThree.PushVar(-13, 2);
+    lastOfThree.Ret(GD_V);
+    int32_t three = AddScript(Unit(lastOfThree, 3), "last_of_three");
+    GDBytecode withOne;
+    withOne.PushD(4);
+    withOne.Call(three, 1);
+    withOne.Ret(GD_V);
+    RValue missingArgument = RunUnit(Unit(withOne));
+    EXPECT_EQ(RValue_Kind(&missingArgument), VALUE_UNDEFINED);
+
     GDBytecode noCode;
     noCode.PushD(5);
     noCode.Call(none, 1);        // pushes undefined; the argument stays
