@@ -3,5 +3,5 @@
 
 ParameterList g_Parameters;
 LaunchOptions g_LaunchOptions = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0,
-    true, false, false, false, false, false, false};
+    true, false, false, false, false, false};
 LaunchState g_Launch;

@@ -28,7 +28,6 @@ struct LaunchOptions {
     bool record;
     bool playback;
     bool noAudio;
-    bool trace;
     bool gpuQuirk;           // "-intel"
     bool networkDebug;
 };

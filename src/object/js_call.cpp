@@ -72,8 +72,11 @@ static void Call_RunScript(ZyObjectBase* self, ZyObjectBase* other, RValue* out,
     int32_t flags = code ? code->m_argFlags : 0;
     ZyObjectBase* locals = NewLocalsObject(code ? code->m_localCount : 0);
     GCContextScope keepLocals(locals);
-    if (RValue_Kind(&f->m_value) == VALUE_OBJECT && f->m_value.obj)
-        locals->m_scopeParent = f->m_value.obj;
+    // The captured scope is the locals' prototype: the enclosing reads walk the prototypes.
+    if (RValue_Kind(&f->m_value) == VALUE_OBJECT && f->m_value.obj) {
+        locals->m_prototype = f->m_value.obj;
+        GC_WriteBarrier(locals, locals->m_prototype);
+    }
     PaddedArguments call;
     int m = n;
     RValue* values = args;

@@ -88,11 +88,11 @@ bool GV_RoomSpeed(CInstance*, int, RValue* out)
     return BuiltinValue_Real(out, g_RunRoom ? g_RunRoom->m_speed : -1);
 }
 
-// The stored speed is the truncated value, so a value that would store 0 or less is refused too.
+// Refused by the nearest integer; the room stores the truncated value, and the tick counts 0 as 1.
 bool SV_RoomSpeed(CInstance*, int, const RValue* value)
 {
     double x = BuiltinValue_ToReal(value);
-    if (BuiltinValue_Round(x) <= 0 || (!GameData_NewFormat && BuiltinValue_Truncate(x) <= 0)) {
+    if (BuiltinValue_Round(x) <= 0) {
         RaiseErrorText("Trying to set the room speed to a value <= 0.");
         return false;
     }

@@ -11,6 +11,7 @@
 #include "runner/frame_tick.h"
 #include "runner/run_state.h"
 #include "script/code_unit.h"
+#include "script/vm_state.h"
 
 // A growable text in memory-manager blocks.
 struct TextBuilder {
@@ -167,7 +168,7 @@ static void Option_Apply(int32_t id, const char* a, const char* b, bool gameSeen
             Physics_InitAssertHandler();
         }
         break;
-    case OPT_TRACE: o.trace = true; break;
+    case OPT_TRACE: g_VMTrace = true; break;
     case OPT_EXT: o.extensionCalls = false; break;
     case OPT_NOERRORS: g_ErrorDialogsOff = true; break;
     case OPT_OLDEXEC: g_CodeRunEnabled = false; break;

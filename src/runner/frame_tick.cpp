@@ -201,8 +201,13 @@ static int32_t Run_Frame()
     int64_t wait = Run_FrameWaitNow(elapsed);
     if (g_TimingWait) {
         DebugOverlay_PushTimer(0xFF804040u, "TimingWait");
+        bool profiled = g_ProfilerActive;
+        if (profiled)
+            Profiler_Start(PROFILER_KIND_SECTION, PROFILER_SECTION_ROOM_SPEED_SYNC);
         if (wait > 0)
             Timing_Delay(wait, true);
+        if (profiled)
+            Profiler_End();
         DebugOverlay_PopTimer();
     }
 

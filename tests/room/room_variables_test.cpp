@@ -40,13 +40,21 @@ TEST_F(GlobalVariables, RoomSpeed)
     m_room.m_speed = 60;
     {
         CatchingScope catching;
+        // Refused by the nearest integer; a value that rounds up to 1 is taken and stored truncated
+        // (the tick counts a speed of 0 as 1).
         struct Case {
             double written;
-        } refused[] = {{0}, {0.4}, {0.6}, {-3}, {std::nan("")}};
-        for (const Case& c : refused) {
-            EXPECT_FALSE(Rows_SetReal("room_speed", c.written)) << c.written;
-            EXPECT_EQ(m_room.m_speed, 60) << c.written;
+            bool taken;
+            int32_t stored;
+        } cases[] = {{0, false, 60}, {0.4, false, 60}, {0.6, true, 0}, {-3, false, 60}, {std::nan(""), false, 60}};
+        for (const Case& c : cases) {
+            m_room.m_speed = 60;
+            g_ErrorFlag = false;
+            EXPECT_EQ(Rows_SetReal("room_speed", c.written), c.taken) << c.written;
+            EXPECT_EQ(g_ErrorFlag, !c.taken) << c.written;
+            EXPECT_EQ(m_room.m_speed, c.stored) << c.written;
         }
+        m_room.m_speed = 60;
     }
     EXPECT_EQ(Raised([] { Rows_SetReal("room_speed", 0); }), "Trying to set the room speed to a value <= 0.");
     EXPECT_TRUE(Rows_SetReal("room_speed", 30.7));

@@ -14,6 +14,7 @@
 #include "runner/process_entry.h"
 #include "runner/run_state.h"
 #include "script/code_unit.h"
+#include "script/vm_state.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ protected:
         g_SteamMode = false;
         g_SleepMargin = 0;
         g_GCSettings.autoCollect = true;
-        g_LaunchOptions.trace = false;
+        g_VMTrace = false;
         g_LaunchOptions.gpuQuirk = false;
         g_LaunchOptions.networkDebug = false;
         g_LaunchOptions.profileDumpCount = 0;
@@ -122,7 +123,7 @@ const OptionCase kOptionCases[] = {
     {"-game g -debug -game g", "-debug after -game does nothing",
      [] { return g_DebugOverlayFlags == 0 && g_PhysicsAssertHook == nullptr; }},
     {"-game g", "no physics assertion handler without -debug", [] { return g_PhysicsAssertHook == nullptr; }},
-    {"-trace -game g", "trace", [] { return g_LaunchOptions.trace; }},
+    {"-trace -game g", "the script trace on", [] { return g_VMTrace; }},
     {"-vmtrace -game g", "accepted", [] { return g_Parameters.count == 3; }},
     {"-ext -game g", "extension calls off", [] { return !g_LaunchOptions.extensionCalls; }},
     {"-noerrors -game g", "error dialogs off", [] { return g_ErrorDialogsOff; }},

@@ -57,6 +57,7 @@
 #include "script/debug/debug_state.h"
 #include "script/event.h"
 #include "script/link_record.h"
+#include "script/profiler.h"
 #include "support/gl_fixture.h"
 #include "support/script_values.h"
 #include "support/temp_dir.h"
@@ -697,6 +698,37 @@ TEST_F(LoopPassesInAWindow, AGifNeverSavedIsFreedAtShutdown)
     Stop();
     EXPECT_EQ(g_GifTable.entries, nullptr);
     EXPECT_EQ(g_GifTable.capacity, 0);
+}
+
+// A measured frame: the tick's wait is a section of its own beside the step, and the room's drawing for
+// its view is a section inside the step's "DrawRoom".
+TEST_F(LoopPassesInAWindow, TheProfilerTimesTheFrameWaitAndTheDrawingOfTheView)
+{
+    Start();
+    TempDir dir;
+    std::string path = dir.File("profile.txt");
+    Profiler_Init(path.c_str(), 0);
+    g_TimingWait = true;
+    Tick(2);
+    g_TimingWait = false;
+    auto child = [](int32_t parent, int32_t section) {
+        for (int32_t n = g_Profiler.nodes[parent].firstChild; n >= 0; n = g_Profiler.nodes[n].nextSibling)
+            if (g_Profiler.nodes[n].key == Profiler_Key(PROFILER_KIND_SECTION, section))
+                return n;
+        return -1;
+    };
+    int32_t wait = child(0, PROFILER_SECTION_ROOM_SPEED_SYNC);
+    int32_t step = child(0, PROFILER_SECTION_DO_A_STEP);
+    ASSERT_GT(wait, 0);
+    ASSERT_GT(step, 0);
+    EXPECT_EQ(g_Profiler.nodes[wait].callCount, 2u);
+    EXPECT_EQ(child(step, PROFILER_SECTION_ROOM_SPEED_SYNC), -1);
+    int32_t drawRoom = child(step, PROFILER_SECTION_DRAW_ROOM);
+    ASSERT_GT(drawRoom, 0);
+    int32_t view = child(drawRoom, PROFILER_SECTION_DRAW_THE_ROOM);
+    ASSERT_GT(view, 0);
+    EXPECT_EQ(g_Profiler.nodes[view].callCount, 2u) << "one visible view, two frames";
+    Profiler_Free();
 }
 
 } // namespace

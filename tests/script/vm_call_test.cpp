@@ -9,6 +9,10 @@
 #include "core/method_value.h"
 #include "core/gc.h"
 #include "core/gc_local_roots.h"
+#include "core/scratch_area.h"
+#include "script/vm/vm_buffer.h"
+#include "script/vm/vm_handlers.h"
+#include "script/vm/vm_opcodes.h"
 #include "support/gc_test_roots.h"
 #include "script/stack_trace.h"
 #include "script/code_strings.h"
@@ -105,6 +109,44 @@ TEST_F(VMCallTest, ABuiltinRunsOnItsRowWithATraceNodeAndItsArgumentsGiveWayToThe
     g_pStackTraceHead = nullptr;
 }
 
+// The scratch text a builtin's call made.
+std::vector<const char*> g_ScratchSeen;
+void TakesScratch(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    g_ScratchSeen.push_back(ZyScratch_Alloc(32));
+    result = V_Real(double(g_ScratchSeen.size()));
+}
+
+// Each builtin call ends the life of the scratch texts made for it, in both the checked and the fast
+// form, so a loop of calls reuses one place instead of growing the area.
+TEST_F(VMCallTest, EveryBuiltinCallFromBytecodeSpendsItsScratchTexts)
+{
+    Code_Function_Add("takes_scratch", TakesScratch, 0, false);
+    GDBytecode a;
+    for (int i = 0; i < 3; i++) {
+        a.Call(0, 0);
+        a.Popz(GD_V);
+    }
+    a.Call(0, 0);
+    a.Ret(GD_V);
+    for (bool fast : {false, true}) {
+        g_ScratchSeen.clear();
+        CCode* code = Unit(a);
+        if (!fast) {
+            // The generic handler in place of the pre-decoded fast call.
+            VMBuffer::Prepare(code->m_buffer);
+            auto* handlers = const_cast<uint8_t*>(code->m_buffer->m_handlers);
+            for (int32_t i = 0; i < VMBuffer_InstructionCount(code->m_buffer); i++)
+                if (VM_HandlerAt(handlers[i]) == VM_CallBuiltinFast)
+                    handlers[i] = uint8_t(OP_CALL & 0x1F);
+        }
+        EXPECT_EQ(RunReal(code), 4.0) << fast;
+        ASSERT_EQ(g_ScratchSeen.size(), 4u);
+        for (const char* seen : g_ScratchSeen)
+            EXPECT_EQ(seen, g_ScratchSeen[0]) << fast;
+    }
+}
+
 TEST_F(VMCallTest, WithoutCompiledCodeTheTraceNodeGoesOnTheRuntimesOwnList)
 {
     g_pStackTraceHead = nullptr;
@@ -154,6 +196,50 @@ TEST_F(VMCallTest, ScriptsByIdByTheFirstValueWithoutBytecodeAndMissing)
     byFirst.Call(499999, 3);
     byFirst.Ret(GD_V);
     EXPECT_EQ(RunReal(Unit(byFirst)), 7.0);
+
+    // The id taken from the stack is read as a builtin's integer argument: the low 32 bits of a large
+    // number, and an argument's type error for a value that is no number.
+    RValue undefinedId = {{0}, 0, VALUE_UNDEFINED};
+    const struct {
+        const char* what;
+        bool fromArgument; // the id is the unit's argument 0, else the number pushed
+        double id;
+        const char* error; // null: the script runs
+    } ids[] = {
+        {"the id", false, double(id), nullptr},
+        {"2^32 above the id", false, 4294967296.0 + id, nullptr},
+        {"undefined", true, 0, " argument 1 incorrect type (undefined) expecting a Number (ZyGI32)"},
+    };
+    for (const auto& c : ids) {
+        GDBytecode byValue;
+        byValue.PushD(3);
+        byValue.PushD(10);
+        if (c.fromArgument)
+            byValue.PushVar(-13, 0);
+        else
+            byValue.PushD(c.id);
+        byValue.Call(499999, 3);
+        byValue.Ret(GD_V);
+        std::vector<RValue> arguments;
+        if (c.fromArgument)
+            arguments.push_back(undefinedId);
+        if (c.error)
+            EXPECT_EQ(RunError(Unit(byValue), arguments), c.error) << c.what;
+        else
+            EXPECT_EQ(RunReal(Unit(byValue), arguments), 7.0) << c.what;
+    }
+
+    // A script declared with three arguments and called with one sees the other two undefined.
+    GDBytecode lastOfThree;
+    lastOfThree.PushVar(-13, 2);
+    lastOfThree.Ret(GD_V);
+    int32_t three = AddScript(Unit(lastOfThree, 3), "last_of_three");
+    GDBytecode withOne;
+    withOne.PushD(4);
+    withOne.Call(three, 1);
+    withOne.Ret(GD_V);
+    RValue missingArgument = RunUnit(Unit(withOne));
+    EXPECT_EQ(RValue_Kind(&missingArgument), VALUE_UNDEFINED);
 
     GDBytecode noCode;
     noCode.PushD(5);
@@ -353,6 +439,54 @@ void SeePrototype(RValue& result, CInstance* self, CInstance*, int, RValue*)
 {
     g_PrototypeSeen = reinterpret_cast<ZyObjectBase*>(self)->m_prototype;
     result = V_Real(0);
+}
+
+// A function value's captured scope is the prototype of the locals its call makes: the body reads the
+// scope's variables through the enclosing target, whether bytecode calls it as a value or compiled
+// code calls it as a method value.
+TEST_F(VMCallTest, AFunctionValueReadsItsCapturedScope)
+{
+    Code_Function_Add("method", F_Method, 2, false);
+    Code_Variable_Init(0, 0, 0);
+    int32_t enclosed = Code_Variable_FindOrAddSlot(nullptr, "enclosed");
+    ZyObjectBase* scope = Keep(NewLocalsObject(enclosed - 100000 + 1));
+    scope->m_slots[enclosed - 100000] = V_Real(5);
+    GDBytecode body;
+    body.PushVar(-12, enclosed);
+    body.Ret(GD_V);
+    int32_t id = AddScript(Unit(body), "reads_enclosed");
+    RValue methodArgs[2] = {V_Kind(VALUE_UNDEFINED), V_Real(id)};
+    RValue method = V_Kind(VALUE_UNDEFINED);
+    F_Method(method, nullptr, nullptr, 2, methodArgs);
+    Keep(method);
+    ASSERT_EQ(RValue_Kind(&method), VALUE_OBJECT);
+    auto* function = static_cast<CScriptRef*>(method.obj);
+    function->m_value = RValue{{0}, 0, VALUE_OBJECT};
+    function->m_value.obj = scope;
+
+    RValue result = V_Real(0);
+    CallMethodValue(nullptr, nullptr, result, 0, &method, nullptr);
+    EXPECT_EQ(RValue_Kind(&result), VALUE_REAL);
+    EXPECT_EQ(result.real, 5.0) << "as a method value";
+
+    static RValue s_function;
+    s_function = method;
+    Code_Function_Add("the_function", [](RValue& out, CInstance*, CInstance*, int, RValue*) {
+        RValue_InitCopy(&out, &s_function);
+    }, 0, false);
+    int32_t theFunction = -1;
+    ASSERT_TRUE(Code_Function_Find("the_function", &theFunction));
+    GDBytecode caller;
+    caller.PushImmediate(-1);
+    caller.Call(theFunction, 0);
+    caller.CallV(0);
+    caller.Ret(GD_V);
+    ZyObjectBase* self = Keep(NewLocalsObject(0));
+    RValue viaValue = RunUnit(Unit(caller), {}, reinterpret_cast<CInstance*>(self));
+    EXPECT_EQ(RValue_Kind(&viaValue), VALUE_REAL);
+    EXPECT_EQ(viaValue.real, 5.0) << "called as a value from bytecode";
+    s_function = V_Kind(VALUE_UNDEFINED);
+    Code_Variable_Free();
 }
 
 // A unit with statics runs with its static object as its self's prototype; the caller's comes back.

@@ -6,6 +6,8 @@
 
 #include "core/value_convert.h"
 #include "core/array_access.h"
+#include "core/gc.h"
+#include "core/gc_table.h"
 #include "object/global_variables.h"
 #include "script/globals.h"
 #include "instance/variable_access.h"
@@ -143,6 +145,20 @@ TEST_F(VMPushTest, ReadsThatFailReportInOrder)
     EXPECT_EQ(RValue_Kind(&quiet), VALUE_UNSET);
     g_VMUnsetReadAllowed = false;
 
+    // A read of self that fails (a builtin id no row holds), with unset reads allowed: the report names
+    // the object self belongs to.
+    int32_t noRow = g_BuiltinVariables.count;
+    ASSERT_LT(noRow, BUILTIN_VARIABLE_MAX_ROWS);
+    g_VMUnsetReadAllowed = true;
+    GDBytecode failing;
+    failing.PushVar(-1, noRow);
+    failing.Ret(GD_V);
+    message = Raised([&] { RValue r = RunUnit(Unit(failing), {}, ship); RValue_Release(&r); });
+    EXPECT_EQ(message.rfind("Push :: Execution Error - Variable Get " + std::to_string(m_objShip) + ".", 0), 0u)
+        << message;
+    EXPECT_NE(message.find("(" + std::to_string(noRow) + ", -2147483648)"), std::string::npos) << message;
+    g_VMUnsetReadAllowed = false;
+
     // Index 5 of a three-element array of self.
     RValue three = V_Real(0);
     for (int i = 0; i < 3; i++) {
@@ -181,6 +197,38 @@ TEST_F(VMPushTest, ReadsThatFailReportInOrder)
     g_VMBadRefsIgnore = true;
     RValue ignored = RunUnit(resolveCode, {}, ship);
     EXPECT_EQ(RValue_Kind(&ignored), VALUE_UNDEFINED);
+}
+
+// A variable read copies its value onto the stack, which the collector scans itself: the copy records
+// no store against the object a caller is writing into, however old that object is.
+TEST_F(VMPushTest, AVariableReadRecordsNoStoreAgainstTheObjectBeingWritten)
+{
+    ZyObjectBase* holder = NewStruct();
+    ZyObjectBase* young = NewStruct();
+    int32_t savedGeneration = g_GCNewObjectGeneration;
+    g_GCNewObjectGeneration = 2;
+    ZyObjectBase* writing = NewStruct();
+    g_GCNewObjectGeneration = savedGeneration;
+    ASSERT_GT(writing->m_generation, young->m_generation + 1);
+    RValue member = {{0}, 0, VALUE_OBJECT};
+    member.obj = young;
+    Variable_SetOnObject(holder, m_hp, ARRAY_INDEX_NONE, &member);
+    auto inSet = [](int32_t generation, ZyObjectBase* object) {
+        GCObjectSet* set = g_GCGenerations[generation].rememberedSet;
+        return set && set->Find(object) != nullptr;
+    };
+    GDBytecode a;
+    a.PushVar(-1, m_hp);
+    a.Popz(GD_V);
+    a.PushD(1);
+    a.Ret(GD_V);
+    CCode* code = Unit(a);
+    {
+        GCContextScope context(writing);
+        RValue r = RunUnit(code, {}, reinterpret_cast<CInstance*>(holder));
+        EXPECT_EQ(RValue_ToReal(&r), 1.0);
+    }
+    EXPECT_FALSE(inSet(1, writing));
 }
 
 TEST_F(VMPushTest, ArgumentsPastTheCountFailToRead)

@@ -257,11 +257,9 @@ void Debug_WriteInstance(IBuffer* out, CInstance* in)
     // The box getters bring a stale box up to date first.
     for (const char* name : {"bbox_top", "bbox_bottom", "bbox_left", "bbox_right"})
         DebugWire_I32(out, int32_t(Debug_Builtin(in, name)));
-    bool hasSprite = Debug_Builtin(in, "sprite_width") != 0.0 || Debug_Builtin(in, "sprite_height") != 0.0;
-    DebugWire_F32(out, hasSprite ? float(Debug_Builtin(in, "sprite_width")) : 0.0f);
-    DebugWire_F32(out, hasSprite ? float(Debug_Builtin(in, "sprite_height")) : 0.0f);
-    DebugWire_F32(out, hasSprite ? float(Debug_Builtin(in, "sprite_xoffset")) * in->i_imagescalex : 0.0f);
-    DebugWire_F32(out, hasSprite ? float(Debug_Builtin(in, "sprite_yoffset")) * in->i_imagescaley : 0.0f);
+    // The sprite's size and origin as its getters scale them; 0 without a sprite.
+    for (const char* name : {"sprite_width", "sprite_height", "sprite_xoffset", "sprite_yoffset"})
+        DebugWire_F32(out, float(Debug_Builtin(in, name)));
     if (!in->m_physicsObject) {
         for (int32_t i = 0; i < 18; i++)
             DebugWire_U32(out, 0);

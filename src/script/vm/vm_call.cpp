@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/argument_getters.h"
 #include "core/array.h"
 #include "core/builtin_record.h"
 #include "core/console.h"
@@ -11,6 +12,7 @@
 #include "core/object_base.h"
 #include "core/property_hooks.h"
 #include "core/property_map.h"
+#include "core/scratch_area.h"
 #include "core/script_ref.h"
 #include "core/value_convert.h"
 #include "object/js_construct.h"
@@ -120,6 +122,8 @@ static RValue* VM_CallBuiltin(VMExec* vm, RValue* sp, int32_t index, int argc, b
         }
     }
     g_pCurrentExec = vm;
+    // The texts the builtin's arguments were converted to are spent.
+    ZyScratch_Reset();
     if (JS_HandlerFound || vm->aborted)
         return sp; // the arguments stay for the handler's unwinding
     return VM_ReplaceArguments(sp, argc, &result.v);
@@ -339,8 +343,11 @@ static RValue* VM_CallValue(uint32_t word, RValue* sp, VMExec* vm)
         GCLocalRoot keepArguments(&arguments);
         if (code && !(flags & CODE_FLAG_NO_LOCALS)) {
             locals = NewLocalsObject(code->m_localCount);
-            if (RValue_Kind(&method->m_value) == VALUE_OBJECT && method->m_value.obj)
-                locals->m_scopeParent = method->m_value.obj;
+            // The captured scope is the locals' prototype: the enclosing reads walk the prototypes.
+            if (RValue_Kind(&method->m_value) == VALUE_OBJECT && method->m_value.obj) {
+                locals->m_prototype = method->m_value.obj;
+                GC_WriteBarrier(locals, locals->m_prototype);
+            }
         }
         int32_t length = VM_DeclaredLength(method);
         ZyObjectBase* argumentsObject = nullptr;
@@ -401,7 +408,7 @@ RValue* DoCall(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm)
         if (v == FUNCTION_INDEX_EXTENSION - 1) {
             if (argc < 1)
                 return VM_Malformed(vm, sp);
-            v = RValue_ToInt32(sp);
+            v = ZyGetInt32(sp, 0);
             RValue_Release(sp);
             sp++;
             argc--;

@@ -5,9 +5,11 @@
 #include <cstring>
 
 #include "core/array_access.h"
+#include "core/gc.h"
 #include "core/object_base.h"
 #include "core/property_hooks.h"
 #include "core/value_convert.h"
+#include "instance/instance.h"
 #include "instance/object_table.h"
 #include "object/global_variables.h"
 #include "object/js_construct.h"
@@ -330,12 +332,19 @@ static void VM_ReportRead(VMExec* vm, RValue* slot, bool ok, int32_t target, int
         VM_Error("Unable to find any instance for object index '%d' name '%s'", target,
                  objectName ? objectName : "<undefined>");
     } else {
-        VM_Error("Push :: Execution Error - Variable Get %d.%s(%d, %d)", target, name, id, index);
+        // A failed read of self names the object the running instance belongs to.
+        auto* self = reinterpret_cast<ZyObjectBase*>(vm->pSelf);
+        int32_t shown = target == TARGET_SELF && self && self->m_objectKind == OBJECT_KIND_INSTANCE
+                            ? vm->pSelf->i_objindex
+                            : target;
+        VM_Error("Push :: Execution Error - Variable Get %d.%s(%d, %d)", shown, name, id, index);
     }
 }
 
 static RValue* VM_PushVariable(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm)
 {
+    // The copy goes onto the stack, which the collector scans: its stores are recorded against nothing.
+    GCContextScope context(nullptr);
     bool hasOperand = VM_Opcode(word) & OPCODE_OPERAND;
     uint32_t ref = 0;
     if (hasOperand)

@@ -13,6 +13,9 @@
 #include "script/debug/debug_records.h"
 #include "script/debug/debug_state.h"
 #include "script/globals.h"
+#include "sprite/sprite.h"
+#include "sprite/sprite_table.h"
+#include "support/builtin_rows.h"
 #include "support/debug_client.h"
 #include "support/gc_test_roots.h"
 #include "support/script_values.h"
@@ -160,6 +163,17 @@ TEST_F(DebugRecordsTest, TheInstanceRecordHasItsFieldsInOrder)
     in->i_hspeed = 3;
     in->i_layer = 6;
     in->SetAlarm(2, 77);
+    // The record reads several fields through the real builtin variables.
+    Rows_Init();
+    int32_t sprite = Sprite_Create();
+    CSprite* record = Sprite_Data(sprite);
+    record->m_width = 32;
+    record->m_height = 16;
+    record->m_xOrigin = 8;
+    record->m_yOrigin = 3;
+    in->i_spriteindex = sprite;
+    in->i_imagescalex = 2;
+    in->i_imagescaley = -1;
     for (bool newFormat : {false, true}) {
         GameData_NewFormat = newFormat;
         DebugReply r = Written([&](IBuffer* b) { Debug_WriteInstance(b, in); });
@@ -170,7 +184,7 @@ TEST_F(DebugRecordsTest, TheInstanceRecordHasItsFieldsInOrder)
         r.Raw(4 * 4); // direction, friction, gravity, gravity_direction
         EXPECT_EQ(r.F32(), 3.0f) << "hspeed";
         r.Raw(4 * 4);
-        EXPECT_EQ(r.I32(), -1) << "sprite_index";
+        EXPECT_EQ(r.I32(), sprite) << "sprite_index";
         r.Raw(4 * 8); // 15-22
         std::vector<int32_t> alarms;
         for (int i = 0; i < 12; i++)
@@ -179,7 +193,12 @@ TEST_F(DebugRecordsTest, TheInstanceRecordHasItsFieldsInOrder)
         EXPECT_EQ(r.U32(), 0xFFFFFFFFu) << "path_index without path data";
         for (int i = 36; i <= 41; i++)
             EXPECT_EQ(r.U32(), 0u) << "field " << i;
-        r.Raw(4 * 15); // 42-56
+        r.Raw(4 * 11); // 42-52
+        // The sprite's size and origin, each times its image scale once.
+        EXPECT_EQ(r.F32(), 64.0f) << "width";
+        EXPECT_EQ(r.F32(), -16.0f) << "height";
+        EXPECT_EQ(r.F32(), 16.0f) << "x origin";
+        EXPECT_EQ(r.F32(), -3.0f) << "y origin";
         for (int i = 57; i <= 74; i++)
             EXPECT_EQ(r.U32(), 0u) << "field " << i << " without a body";
         EXPECT_EQ(r.U32(), 0xFFFFFFFFu) << "timeline_index";
@@ -194,6 +213,14 @@ TEST_F(DebugRecordsTest, TheInstanceRecordHasItsFieldsInOrder)
         EXPECT_EQ(r.Left(), 0u) << newFormat;
         EXPECT_FALSE(r.shortRead);
     }
+    // Without a sprite the four read 0.
+    in->i_spriteindex = -1;
+    DebugReply r = Written([&](IBuffer* b) { Debug_WriteInstance(b, in); });
+    r.Raw(4 * 52);
+    for (int i = 53; i <= 56; i++)
+        EXPECT_EQ(r.F32(), 0.0f) << "field " << i;
+    Sprite_Free();
+    Variable_BuiltIn_ClearProvided();
 }
 
 TEST_F(DebugRecordsTest, ThePausedStateWithoutFlagsWhileNothingRuns)
