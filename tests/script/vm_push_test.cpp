@@ -203,6 +203,8 @@ TEST_F(VMPushTest, ReadsThatFailReportInOrder)
 // no store against the object a caller is writing into, however old that object is.
 TEST_F(VMPushTest, AVariableReadRecordsNoStoreAgainstTheObjectBeingWritten)
 {
+    // The generations built here are the state under test: no collection may move them.
+    GCStressScope noCollection(0);
     ZyObjectBase* holder = NewStruct();
     ZyObjectBase* young = NewStruct();
     int32_t savedGeneration = g_GCNewObjectGeneration;
