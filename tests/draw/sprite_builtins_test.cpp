@@ -362,6 +362,31 @@ TEST_F(SpriteBuiltinsTest, SpritesFromSurfaceRegions)
     EXPECT_FALSE(Sprite_Exists(made));
 }
 
+// A sprite deleted while its quad waits in the batch: the batch forgets the freed texture and draws the
+// quad with the default one.
+TEST_F(SpriteBuiltinsTest, ASpriteDeletedWhileItsQuadWaitsLeavesTheBatchWithoutItsTexture)
+{
+    int32_t red = int32_t(Real("surface_create", {V_Real(16), V_Real(16)}));
+    ASSERT_EQ(Real("surface_set_target", {V_Real(red)}), 1);
+    Call("draw_clear_alpha", {V_Real(0x0000FF), V_Real(1)});
+    ASSERT_EQ(Real("surface_reset_target"), 1);
+    int32_t made = int32_t(Real("sprite_create_from_surface", {V_Real(red), V_Real(0), V_Real(0), V_Real(16),
+                                                                  V_Real(16), V_Real(0), V_Real(0), V_Real(0), V_Real(0)}));
+    ASSERT_TRUE(Sprite_Exists(made));
+    Graphics_Flush();
+    Call("draw_sprite", {V_Real(made), V_Real(0), V_Real(100), V_Real(100)});
+    const GLTexture* texture = g_Batch.texture;
+    ASSERT_NE(texture, nullptr);
+    ASSERT_EQ(g_Batch.count, 6);
+    EXPECT_EQ(Real("sprite_delete", {V_Real(made)}), 1);
+    EXPECT_EQ(g_Batch.texture, nullptr);
+    EXPECT_EQ(g_Batch.count, 6);
+    int64_t draws = g_BatchCalls.drawCalls;
+    Graphics_Flush();
+    EXPECT_EQ(g_BatchCalls.drawCalls, draws + 1);
+    EXPECT_EQ(GLTexture_BoundOn(0), GLTexture_White());
+}
+
 TEST_F(SpriteBuiltinsTest, SurfaceFramesAreSmoothedOnlyWithTheirBackgroundRemoved)
 {
     // Red on the left half of a clear surface: the red column beside the clear ones is the edge that

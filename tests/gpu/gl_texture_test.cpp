@@ -171,6 +171,7 @@ TEST_F(GLTextureTest, UnknownDataIsTriedAgainAtEveryBind)
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
         "FAILED: Unknown texture format. 20746f6e\nFAILED: Unknown texture format. 20746f6e\n");
     EXPECT_EQ(t->glName, -1);
+    EXPECT_EQ(t->flags & GLTEX_RESIDENT, 0u); // a failed upload is not counted as resident
     GLint bound = -1;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     EXPECT_EQ(bound, 0);
@@ -242,7 +243,14 @@ TEST_F(GLTextureTest, SizesOutsideTheTextureRangeMakeNoRecordAndPixelsMustFit)
 
 TEST_F(GLTextureTest, AReleasedRenderTargetComesBackEmptyWithANewFramebuffer)
 {
+    auto internalFormat = [] {
+        GLint format = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+        return format;
+    };
     GLTexture* t = Keep(GLTexture_Create(8, 8, 1, GLTEX_CREATE_TARGET, 6));
+    GLTexture_Bind(0, t);
+    EXPECT_EQ(internalFormat(), GL_RGBA8);
     uint32_t program = GLFixture_ColourProgram(false);
     ASSERT_TRUE(RenderTarget_Push());
     ASSERT_TRUE(RenderTarget_SetTexture(0, t));
@@ -264,6 +272,7 @@ TEST_F(GLTextureTest, AReleasedRenderTargetComesBackEmptyWithANewFramebuffer)
     EXPECT_TRUE(glIsFramebuffer(GLuint(t->framebuffer)));
     EXPECT_EQ(GLFixture_FramebufferPixel(t->framebuffer, 4, 4), 0u);
     EXPECT_EQ(Level(0), std::make_pair(8, 8));
+    EXPECT_EQ(internalFormat(), GL_RGBA8);
 }
 
 TEST_F(GLTextureTest, UpdateRegionSendsOnlyThePartInsideTheTexture)
