@@ -9,6 +9,7 @@
 #include "gpu/image_bitmap.h"
 #include "gpu/shader.h"
 #include "gpu/shader_manager.h"
+#include "gpu/surface.h"
 
 TexturePageTable g_TexturePages;
 
@@ -56,7 +57,7 @@ int32_t Texture_Create(int32_t width, int32_t height, bool renderTarget, bool ex
 {
     if (!Texture_SidesFit(width, height))
         return -1;
-    uint32_t flags = renderTarget ? 2u : 0u;
+    uint32_t flags = !renderTarget ? 0u : g_Surfaces.depthBuffers ? 6u : 2u;
     if (extra)
         flags |= 8u;
     int32_t format = kind == 1 ? 12 : kind == 2 ? 13 : GLTEX_FORMAT_RGBA8;
@@ -198,6 +199,7 @@ void Texture_FreeTable()
 
 void Texture_FreeAll()
 {
+    Surface_FreeAll();
     for (int32_t i = 0; i < g_TexturePages.count; i++)
         if (g_TexturePages.pages[i]->valid)
             GLTexture_Destroy(g_TexturePages.pages[i]->texture);
