@@ -605,6 +605,7 @@ bool GLTexture_EnsureMipState(GLTexture* t, int32_t mipMode)
 static void GLTexture_BindName(int32_t stage, GLTexture* t)
 {
     g_GLTextureCalls.binds++;
+    g_DebugOverlay.textureChanges++;
     glBindTexture(GL_TEXTURE_2D, GLuint(t->glName > 0 ? t->glName : 0));
     s_Tex.bound[stage] = t;
     GLTexture_ApplySamplerParams();
@@ -617,7 +618,6 @@ void GLTexture_Bind(int32_t stage, GLTexture* t)
     GLTexture* wanted = t != nullptr ? t : s_Tex.white;
     if (!s_Tex.forceRebind && wanted != nullptr && s_Tex.bound[stage] == wanted && wanted->glName != -1)
         return;
-    g_DebugOverlay.textureChanges++;
     GLTexture_SelectUnit(stage);
     if (t == nullptr) {
         if (s_Tex.white == nullptr)

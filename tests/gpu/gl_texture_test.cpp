@@ -11,6 +11,7 @@
 #include "gpu/gl_texture.h"
 #include "gpu/gl_texture_mips.h"
 #include "gpu/graphics.h"
+#include "gpu/overlay_record.h"
 #include "gpu/png_decode.h"
 #include "gpu/render_target.h"
 #include "gpu/texture_messages.h"
@@ -308,10 +309,12 @@ TEST_F(GLTextureTest, ATextureDrawnIntoAsAnExtraOutputIsNotBound)
     ASSERT_TRUE(RenderTarget_SetTexture(0, a));
     ASSERT_TRUE(RenderTarget_SetTexture(1, b));
     GLTexture_Bind(0, plain);
+    int32_t binds = g_DebugOverlay.textureChanges;
     testing::internal::CaptureStdout();
     GLTexture_Bind(0, b);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Trying to set texture that is also bound as surface - bailing...\n");
     EXPECT_EQ(GLTexture_BoundOn(0), plain);
+    EXPECT_EQ(g_DebugOverlay.textureChanges, binds) << "the overlay counts binds made";
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     EXPECT_EQ(bound, plain->glName);
