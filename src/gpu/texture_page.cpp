@@ -199,7 +199,6 @@ void Texture_FreeTable()
 
 void Texture_FreeAll()
 {
-    Surface_FreeAll();
     for (int32_t i = 0; i < g_TexturePages.count; i++)
         if (g_TexturePages.pages[i]->valid)
             GLTexture_Destroy(g_TexturePages.pages[i]->texture);

@@ -57,7 +57,7 @@ float Texture_GetUVHeight(int32_t id);
 // No effect: pages keep no use marks or priorities.
 void Texture_Touch(int32_t id);
 void Texture_SetPriority(int32_t id);
-// Frees every surface, destroys every page's GL texture, then frees every record and the table.
+// Destroys every page's GL texture, then frees every record and the table.
 void Texture_FreeAll();
 // Frees every record and the table without touching GL textures.
 void Texture_FreeTable();

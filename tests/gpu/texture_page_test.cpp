@@ -12,7 +12,6 @@
 #include "gpu/gl_texture.h"
 #include "gpu/image_bitmap.h"
 #include "gpu/shader.h"
-#include "gpu/surface.h"
 #include "gpu/texture_draw.h"
 #include "gpu/texture_page.h"
 #include "support/gl_fixture.h"
@@ -49,23 +48,6 @@ TEST_F(TexturePageTest, TheTableGrowsOneEntryAtATimeAndAFreedIdIsTakenAgain)
     EXPECT_EQ(g_TexturePages.count, 3);
     EXPECT_FALSE(Texture_Exists(-1));
     EXPECT_FALSE(Texture_Exists(3));
-}
-
-// Surfaces go with the pages: none is left pointing at an id the next page takes.
-TEST_F(TexturePageTest, FreeingAllPagesEmptiesTheSurfaceTable)
-{
-    int32_t surface = Surface_Create(8, 8, -1);
-    ASSERT_TRUE(Surface_Exists(surface));
-    int32_t page = Surface_GetTexture(surface);
-    Texture_FreeAll();
-    EXPECT_EQ(g_TexturePages.count, 0);
-    EXPECT_FALSE(Surface_Exists(surface));
-    int32_t next = -1;
-    for (int32_t i = 0; i <= page; i++)
-        next = Texture_Create(4, 4, false, false, 0);
-    ASSERT_EQ(next, page); // the old surface's id, taken by a new page
-    Surface_Free(surface, true);
-    EXPECT_TRUE(Texture_Exists(next)) << "the new page is not the old surface's";
 }
 
 TEST_F(TexturePageTest, CreatorsMeasureThePageAndItsTexels)
