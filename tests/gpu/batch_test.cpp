@@ -208,6 +208,7 @@ TEST_F(BatchTest, MemoryGrowsToThePowerOfTwoAboveWhatANewBatchNeeds)
         EXPECT_EQ(g_Batch.capacityBytes, c.capacity);
         Graphics_ResetBatch();
     }
+    Graphics_FreeBatch();
 }
 
 TEST_F(BatchTest, UnknownAndEmptyUserFormatsReserveNothing)
