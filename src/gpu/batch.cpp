@@ -113,7 +113,7 @@ void* Graphics_AllocVerts(int32_t kind, GLTexture* texture, VertexFormatId layou
         if (b.memory == nullptr)
             Graphics_GrowBatch(MAX_BATCH_BYTES);
         b.capacityVerts = int32_t(b.capacityBytes / stride);
-        if (!(int64_t(c) + n > b.capacityVerts - BATCH_MARGIN && c + n <= MAX_VERTS))
+        if (!(int64_t(c) + n > b.capacityVerts && c + n <= MAX_VERTS))
             c = 0;
         // Without a context the flush draws nothing and keeps the vertices: drop them rather than
         // write past the end of the memory.
@@ -130,7 +130,8 @@ void* Graphics_AllocVerts(int32_t kind, GLTexture* texture, VertexFormatId layou
         b.count += joining;
         c += joining;
     }
-    int64_t needed = (int64_t(c) + n + BATCH_MARGIN) * b.stride;
+    // Within an open batch the margin above holds the joining vertices: only a new batch grows.
+    int64_t needed = (int64_t(c) + n) * b.stride;
     if (needed > b.capacityBytes)
         Graphics_GrowBatch(needed);
     void* out = b.memory + int64_t(b.count) * b.stride;

@@ -78,6 +78,11 @@ void Draw_SetCornerIds(bool on)
     s_draw.cornerIds = on;
 }
 
+bool Draw_GetCornerIds()
+{
+    return s_draw.cornerIds;
+}
+
 void Draw_QuadColours(uint32_t colour, float alpha, uint32_t* c0, uint32_t* c1, uint32_t* c2, uint32_t* c3)
 {
     uint32_t v;

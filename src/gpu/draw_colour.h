@@ -20,6 +20,7 @@ uint32_t Draw_GetAlphaByte();
 uint32_t Draw_WithAlpha(uint32_t colour);
 
 void Draw_SetCornerIds(bool on);
+bool Draw_GetCornerIds();
 // The colour with alpha byte trunc(alpha × 255) clamped to 0..255, for the four corners of a quad
 // (top-left, top-right, bottom-right, bottom-left); with corner ids the lowest bits of red and blue carry
 // the corner number.

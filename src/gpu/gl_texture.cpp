@@ -79,6 +79,12 @@ static void GLTexture_SetImage(int32_t level, int32_t width, int32_t height, con
     glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
 }
 
+// Storage of a render target: 8-bit RGBA, no texels.
+static void GLTexture_SetTargetStorage(int32_t width, int32_t height)
+{
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+}
+
 int32_t GLTexture_GetMaxSize()
 {
     return s_Tex.maxSize;
@@ -224,7 +230,7 @@ GLTexture* GLTexture_Create(int32_t width, int32_t height, int32_t mipLevels, ui
     if (!g_Graphics.ready)
         return t; // built at the first bind
     t->glName = GLTexture_Generate();
-    GLTexture_SetImage(0, width, height, nullptr);
+    GLTexture_SetTargetStorage(width, height);
     CreateTexture(t, width, height);
     return t;
 }
@@ -372,7 +378,7 @@ void GLTexture_Upload(GLTexture* t, bool bindDefault, int32_t mipMode)
             GLTexture_UploadRGBA(t, t->pixels, mipMode);
         } else {
             t->glName = GLTexture_Generate();
-            GLTexture_SetImage(0, t->width, t->height, nullptr);
+            GLTexture_SetTargetStorage(t->width, t->height);
             CreateTexture(t, t->width, t->height);
         }
     }
@@ -443,6 +449,8 @@ void GLTexture_Destroy(GLTexture* t)
 {
     if (t == nullptr)
         return;
+    if (g_Batch.texture == t)
+        g_Batch.texture = nullptr;
     for (int32_t stage = 0; stage < SAMPLER_STAGE_COUNT; stage++) {
         if (s_Tex.bound[stage] == t) {
             s_Tex.bound[stage] = nullptr;
@@ -597,6 +605,7 @@ bool GLTexture_EnsureMipState(GLTexture* t, int32_t mipMode)
 static void GLTexture_BindName(int32_t stage, GLTexture* t)
 {
     g_GLTextureCalls.binds++;
+    g_DebugOverlay.textureChanges++;
     glBindTexture(GL_TEXTURE_2D, GLuint(t->glName > 0 ? t->glName : 0));
     s_Tex.bound[stage] = t;
     GLTexture_ApplySamplerParams();
@@ -609,7 +618,6 @@ void GLTexture_Bind(int32_t stage, GLTexture* t)
     GLTexture* wanted = t != nullptr ? t : s_Tex.white;
     if (!s_Tex.forceRebind && wanted != nullptr && s_Tex.bound[stage] == wanted && wanted->glName != -1)
         return;
-    g_DebugOverlay.textureChanges++;
     GLTexture_SelectUnit(stage);
     if (t == nullptr) {
         if (s_Tex.white == nullptr)

@@ -72,7 +72,6 @@ void GPUState_Init()
 {
     g_GPUState.samplerDirty[0] = g_GPUState.samplerDirty[1] = ~uint64_t{0};
     g_GPUState.depth = 0;
-    g_GPUState.bottomSaved = false;
     g_Graphics.stateDepth = 0;
     GPUState_Reset();
 }
@@ -140,8 +139,6 @@ void GPUState_Push()
         g_pLogConsole->Output("GPU state stack has run out of space\n");
         return;
     }
-    if (s.depth == 0)
-        s.bottomSaved = true;
     s.stack[s.depth++] = s.requested;
     g_Graphics.stateDepth = s.depth;
 }
@@ -149,14 +146,10 @@ void GPUState_Push()
 void GPUState_Pop()
 {
     GPUState& s = g_GPUState;
-    if (s.depth <= 0) {
+    if (s.depth <= 0)
         g_pLogConsole->Output("Attempting to drop below bottom of GPU state stack\n");
-        // An entry never filled would switch off blending and every colour channel.
-        if (!s.bottomSaved)
-            return;
-    } else {
+    else
         s.depth--;
-    }
     g_Graphics.stateDepth = s.depth;
     // Most pops find what was pushed unchanged: one comparison each part decides.
     const GPUStateEntry& entry = s.stack[s.depth];

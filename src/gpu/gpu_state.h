@@ -69,7 +69,6 @@ struct GPUState {
     uint64_t pending;
     GPUStateEntry stack[GPU_STATE_STACK_SIZE];
     int32_t depth;
-    bool bottomSaved; // a push at depth 0 filled the bottom entry
 };
 
 extern GPUState g_GPUState;

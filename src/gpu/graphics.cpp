@@ -45,7 +45,8 @@ static bool Graphics_Has(const char* text, const char* word)
     return text != nullptr && std::strstr(text, word) != nullptr;
 }
 
-void Graphics_ProbeStrings(const char* version, const char* extensions, GraphicsCaps* caps)
+void Graphics_ProbeStrings(const char* version, const char* extensions, GraphicsCaps* caps,
+    void (*tryAnisotropy)(GraphicsCaps* caps))
 {
     *caps = CAPS_START;
     int32_t major = 0, minor = 0;
@@ -77,13 +78,30 @@ void Graphics_ProbeStrings(const char* version, const char* extensions, Graphics
     }
     if (major > 1 || (major == 1 && minor > 3))
         caps->maxMipBias = 16.0f;
+    if (Graphics_Has(extensions, "GL_EXT_texture_filter_anisotropic"))
+        tryAnisotropy(caps);
     if (Graphics_Has(extensions, "GL_OES_texture_npot")) {
         caps->nonPowerOfTwo = true;
         g_pLogConsole->Output("OpenGL: Non-power-of-two textures supported (through extension)\n");
     }
 }
 
-// The probe on the current context: texts, limits, and anisotropic filtering tried on the bound texture.
+// Anisotropic filtering counts as supported when the bound texture takes the parameter without an error.
+static void Graphics_TryAnisotropy(GraphicsCaps* caps)
+{
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.0f);
+    if (glGetError() != GL_NO_ERROR)
+        return;
+    GLfloat largest = 1.0f;
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &largest);
+    caps->anisotropic = true;
+    caps->maxAnisotropy = int32_t(largest);
+    g_pLogConsole->Output("Anisotropic filtering supported, max aniso %d\n", caps->maxAnisotropy);
+}
+
+// The probe on the current context: texts, limits, and the capabilities they list.
 static void Graphics_ProbeGL()
 {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -104,19 +122,7 @@ static void Graphics_ProbeGL()
         GL_SetVersion(major, minor);
     const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     GraphicsCaps& caps = g_Graphics.caps;
-    Graphics_ProbeStrings(version, extensions, &caps);
-    if (Graphics_Has(extensions, "GL_EXT_texture_filter_anisotropic")) {
-        while (glGetError() != GL_NO_ERROR) {
-        }
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.0f);
-        if (glGetError() == GL_NO_ERROR) {
-            GLfloat largest = 1.0f;
-            glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &largest);
-            caps.anisotropic = true;
-            caps.maxAnisotropy = int32_t(largest);
-            g_pLogConsole->Output("Anisotropic filtering supported, max aniso %d\n", caps.maxAnisotropy);
-        }
-    }
+    Graphics_ProbeStrings(version, extensions, &caps, Graphics_TryAnisotropy);
     g_Graphics.lodBiasSupported = caps.lodBias;
     g_Graphics.maxAnisotropy = caps.anisotropic ? float(caps.maxAnisotropy) : 0.0f;
 }

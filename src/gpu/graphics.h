@@ -53,8 +53,10 @@ extern GraphicsState g_Graphics;
 
 enum ClearFlags : uint32_t { CLEAR_COLOUR = 1, CLEAR_DEPTH_STENCIL = 2 };
 
-// The capability switches from the driver's version and extension texts, with their log lines.
-void Graphics_ProbeStrings(const char* version, const char* extensions, GraphicsCaps* caps);
+// The capability switches from the driver's version and extension texts, with their log lines; the
+// anisotropic filter, when listed, is tried on the driver by tryAnisotropy in its place among them.
+void Graphics_ProbeStrings(const char* version, const char* extensions, GraphicsCaps* caps,
+    void (*tryAnisotropy)(GraphicsCaps* caps));
 // Starts the back end on the current GL context; false when the screen cannot be made (the remaining
 // steps still run).
 bool GR_D3D_Init(unsigned long window, int32_t width, int32_t height, uint32_t infoFlags);

@@ -23,6 +23,7 @@ struct PNGReader {
     png_infop endInfo;
     uint8_t* texels;
     png_bytep* rows;
+    uint64_t imageBytes; // the filtered image the header promises, all ones past 64 bits
 };
 
 static PNGReader* s_Current;
@@ -114,13 +115,9 @@ static bool PNG_ReadHeader(PNGReader* r)
     png_get_IHDR(r->png, r->info, &width, &height, &bitDepth, &colourType, &interlace, nullptr, nullptr);
     r->width = static_cast<int32_t>(width);
     r->height = static_cast<int32_t>(height);
-    // Deflate makes at most 1032 bytes of one: an image whose rows need more than the rest of the data can
-    // give is refused before its texels are allocated.
     uint64_t rowBits = uint64_t(width) * uint64_t(png_get_channels(r->png, r->info)) * uint64_t(bitDepth);
-    uint64_t imageBytes;
-    if (__builtin_mul_overflow((rowBits + 7) / 8, uint64_t(height), &imageBytes) ||
-        imageBytes / 1032 > uint64_t(r->size - r->position))
-        return false;
+    if (__builtin_mul_overflow((rowBits + 7) / 8, uint64_t(height), &r->imageBytes))
+        r->imageBytes = ~uint64_t{0};
     if (colourType == PNG_COLOR_TYPE_PALETTE)
         png_set_palette_to_rgb(r->png);
     png_set_interlace_handling(r->png);
@@ -129,13 +126,26 @@ static bool PNG_ReadHeader(PNGReader* r)
     return png_get_channels(r->png, r->info) == 4 && png_get_bit_depth(r->png, r->info) == 8;
 }
 
-static bool PNG_Read(PNGReader* r)
+// Signature, structures, header and transformations, without the image.
+static bool ReadPNGInfo(PNGReader* r)
 {
     if (!PNG_IsSignature(r) || !PNG_CreateStructs(r))
         return false;
     if (setjmp(png_jmpbuf(r->png)))
         return false;
-    if (!PNG_ReadHeader(r))
+    return PNG_ReadHeader(r);
+}
+
+// The full read: the header as ReadPNGInfo reads it, then the image.
+static bool ReadPNG(PNGReader* r)
+{
+    if (!ReadPNGInfo(r))
+        return false;
+    // Deflate makes at most 1032 bytes of one: an image whose rows need more than the rest of the data can
+    // give is refused before its texels are allocated.
+    if (r->imageBytes / 1032 > uint64_t(r->size - r->position))
+        return false;
+    if (setjmp(png_jmpbuf(r->png)))
         return false;
     size_t rowBytes = png_get_rowbytes(r->png, r->info);
     size_t height = static_cast<size_t>(r->height);
@@ -161,7 +171,7 @@ uint8_t* PNG_Decode(const uint8_t* data, int64_t size, int32_t* width, int32_t* 
         return nullptr;
     }
     PNGReader* r = PNG_NewReader(data, size);
-    if (!PNG_Read(r)) {
+    if (!ReadPNG(r)) {
         g_pLogConsole->Output("ReadPNG :: a PNG error occured");
         PNG_FreeReader(r);
         *width = *height = -1;
@@ -217,19 +227,6 @@ bool getTextureInfo(GLTexture* texture)
     return ok;
 }
 
-// The header's size alone, read by a reader released at once.
-static bool PNG_ReadInfo(PNGReader* r)
-{
-    if (!PNG_IsSignature(r) || !PNG_CreateStructs(r))
-        return false;
-    if (setjmp(png_jmpbuf(r->png)))
-        return false;
-    png_read_info(r->png, r->info);
-    r->width = static_cast<int32_t>(png_get_image_width(r->png, r->info));
-    r->height = static_cast<int32_t>(png_get_image_height(r->png, r->info));
-    return true;
-}
-
 bool PNG_GetSize(const uint8_t* data, int64_t size, int32_t* width, int32_t* height)
 {
     if (s_Current != nullptr) {
@@ -239,7 +236,7 @@ bool PNG_GetSize(const uint8_t* data, int64_t size, int32_t* width, int32_t* hei
         return true;
     }
     PNGReader* r = PNG_NewReader(data, size);
-    bool ok = PNG_ReadInfo(r);
+    bool ok = ReadPNGInfo(r);
     *width = ok ? r->width : -1;
     *height = ok ? r->height : -1;
     PNG_FreeReader(r);

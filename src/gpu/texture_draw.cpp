@@ -299,8 +299,15 @@ bool TPE_DrawGeneral(const TexturePageEntry* e, uint32_t c1, uint32_t c2, uint32
     float uv[4];
     if (!TPE_Crop(e, p, left, top, width, height, x, y, xScale, yScale, angle, ANGLE_ZERO_GENERAL, k, uv))
         return true;
-    const uint32_t c[4] = {OneColour(c1, alpha, true), OneColour(c2, alpha, true), OneColour(c3, alpha, true),
+    uint32_t c[4] = {OneColour(c1, alpha, true), OneColour(c2, alpha, true), OneColour(c3, alpha, true),
         OneColour(c4, alpha, true)};
+    if (Draw_GetCornerIds()) {
+        // The lowest bits of red (bit 0) and blue (bit 16) number the corner.
+        c[0] &= ~0x10001u;
+        c[1] = (c[1] & ~0x10000u) | 0x1u;
+        c[2] = (c[2] & ~0x1u) | 0x10000u;
+        c[3] |= 0x10001u;
+    }
     WriteQuad(p, k, uv[0], uv[1], uv[2], uv[3], c);
     return true;
 }

@@ -9,6 +9,7 @@
 #include "gpu/image_bitmap.h"
 #include "gpu/shader.h"
 #include "gpu/shader_manager.h"
+#include "gpu/surface.h"
 
 TexturePageTable g_TexturePages;
 
@@ -56,7 +57,7 @@ int32_t Texture_Create(int32_t width, int32_t height, bool renderTarget, bool ex
 {
     if (!Texture_SidesFit(width, height))
         return -1;
-    uint32_t flags = renderTarget ? 2u : 0u;
+    uint32_t flags = !renderTarget ? 0u : g_Surfaces.depthBuffers ? 6u : 2u;
     if (extra)
         flags |= 8u;
     int32_t format = kind == 1 ? 12 : kind == 2 ? 13 : GLTEX_FORMAT_RGBA8;

@@ -362,6 +362,60 @@ TEST_F(SpriteBuiltinsTest, SpritesFromSurfaceRegions)
     EXPECT_FALSE(Sprite_Exists(made));
 }
 
+// A sprite deleted while its quad waits in the batch: the batch forgets the freed texture and draws the
+// quad with the default one.
+TEST_F(SpriteBuiltinsTest, ASpriteDeletedWhileItsQuadWaitsLeavesTheBatchWithoutItsTexture)
+{
+    int32_t red = int32_t(Real("surface_create", {V_Real(16), V_Real(16)}));
+    ASSERT_EQ(Real("surface_set_target", {V_Real(red)}), 1);
+    Call("draw_clear_alpha", {V_Real(0x0000FF), V_Real(1)});
+    ASSERT_EQ(Real("surface_reset_target"), 1);
+    int32_t made = int32_t(Real("sprite_create_from_surface", {V_Real(red), V_Real(0), V_Real(0), V_Real(16),
+                                                                  V_Real(16), V_Real(0), V_Real(0), V_Real(0), V_Real(0)}));
+    ASSERT_TRUE(Sprite_Exists(made));
+    Graphics_Flush();
+    Call("draw_sprite", {V_Real(made), V_Real(0), V_Real(100), V_Real(100)});
+    const GLTexture* texture = g_Batch.texture;
+    ASSERT_NE(texture, nullptr);
+    ASSERT_EQ(g_Batch.count, 6);
+    EXPECT_EQ(Real("sprite_delete", {V_Real(made)}), 1);
+    EXPECT_EQ(g_Batch.texture, nullptr);
+    EXPECT_EQ(g_Batch.count, 6);
+    int64_t draws = g_BatchCalls.drawCalls;
+    Graphics_Flush();
+    EXPECT_EQ(g_BatchCalls.drawCalls, draws + 1);
+    EXPECT_EQ(GLTexture_BoundOn(0), GLTexture_White());
+}
+
+// With corner ids on, the lowest bits of red and blue number the corners of a general sprite draw, as
+// of every quad: top-left 0, top-right 1 (red), bottom-right 2 (blue), bottom-left 3.
+TEST_F(SpriteBuiltinsTest, GeneralDrawsNumberTheirCornersWithCornerIds)
+{
+    struct Case {
+        bool ids;
+        uint32_t corners[4]; // top-left, top-right, bottom-right, bottom-left
+    };
+    const Case cases[] = {
+        {false, {0xFFFFFFFFu, 0xFF808080u, 0xFF000000u, 0xFF010101u}},
+        {true, {0xFFFEFFFEu, 0xFF808081u, 0xFF010000u, 0xFF010101u}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ids);
+        Graphics_Flush();
+        Call("shader_enable_corner_id", {V_Real(c.ids)});
+        Call("draw_sprite_general", {V_Real(THREE), V_Real(0), V_Real(0), V_Real(0), V_Real(16), V_Real(8),
+                                        V_Real(10), V_Real(10), V_Real(1), V_Real(1), V_Real(0), V_Real(0xFFFFFF),
+                                        V_Real(0x808080), V_Real(0x000000), V_Real(0x010101), V_Real(1)});
+        ASSERT_EQ(g_Batch.count, 6);
+        const auto* v = reinterpret_cast<const BatchVertex*>(g_Batch.memory);
+        const int corner[6] = {0, 1, 2, 2, 3, 0};
+        for (int i = 0; i < 6; i++)
+            EXPECT_EQ(v[i].colour, c.corners[corner[i]]) << "vertex " << i;
+        Graphics_ResetBatch();
+    }
+    Call("shader_enable_corner_id", {V_Real(0)});
+}
+
 TEST_F(SpriteBuiltinsTest, SurfaceFramesAreSmoothedOnlyWithTheirBackgroundRemoved)
 {
     // Red on the left half of a clear surface: the red column beside the clear ones is the edge that

@@ -14,8 +14,11 @@
 #include "gpu/draw_colour.h"
 #include "draw/surface_builtins.h"
 #include "gpu/batch.h"
+#include "gpu/gl_api.h"
+#include "gpu/gl_texture.h"
 #include "gpu/graphics.h"
 #include "gpu/surface.h"
+#include "gpu/texture_page.h"
 #include "graphics_builtin_fixture.h"
 #include "os/load_save.h"
 #include "os/save_prefix.h"
@@ -132,11 +135,25 @@ TEST_F(SurfaceBuiltinsTest, FreeingAndTargets)
     EXPECT_EQ(Call("surface_free", {V_Real(id)}), "<none>");
     EXPECT_EQ(Get("surface_exists", {V_Real(id)}), 0);
 
-    EXPECT_EQ(Get("surface_get_depth_disable"), 0);
-    Call("surface_depth_disable", {V_Real(1)});
-    EXPECT_EQ(Get("surface_get_depth_disable"), 1);
-    Call("surface_depth_disable", {V_Real(0)});
-    EXPECT_EQ(Get("surface_get_depth_disable"), 0);
+    // The switch decides whether a surface made after it gets a depth and stencil buffer.
+    struct DepthCase {
+        double disable;
+        double reads;
+        bool depth;
+    };
+    const DepthCase depthCases[] = {{-1, 0, true}, {1, 1, false}, {0, 0, true}};
+    for (const DepthCase& c : depthCases) {
+        SCOPED_TRACE(c.disable);
+        if (c.disable >= 0)
+            Call("surface_depth_disable", {V_Real(c.disable)});
+        EXPECT_EQ(Get("surface_get_depth_disable"), c.reads);
+        int32_t made = int32_t(Get("surface_create", {V_Real(8), V_Real(8)}));
+        const GLTexture* texture = Texture_GetGLTexture(Surface_GetTexture(made));
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ((texture->flags & (GLTEX_DEPTH | GLTEX_DEPTH_STENCIL)) != 0, c.depth);
+        EXPECT_EQ(texture->depthStencil > 0 && glIsRenderbuffer(GLuint(texture->depthStencil)), c.depth);
+        Call("surface_free", {V_Real(made)});
+    }
 }
 
 TEST_F(SurfaceBuiltinsTest, PixelsClearsAndTextures)

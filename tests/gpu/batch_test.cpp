@@ -180,6 +180,37 @@ TEST_F(BatchTest, MemoryStartsAtTheLargestBatchAndHoldsAQuadStreamInOneDraw)
     EXPECT_EQ(g_Batch.capacityBytes, int64_t(Graphics_GetMaxBatchBytes()));
 }
 
+// The memory grows only when a new batch's request (with the vertices just drawn, when they and the
+// request exceed the capacity but stay within one batch's limit) no longer fits its bytes.
+TEST_F(BatchTest, MemoryGrowsToThePowerOfTwoAboveWhatANewBatchNeeds)
+{
+    struct Case {
+        VertexFormatId layout;
+        std::vector<int32_t> requests;
+        int64_t capacity;
+    };
+    const Case cases[] = {
+        {VERTEX_LAYOUT_COLOUR, {36864}, 589824},     // exactly the first capacity
+        {VERTEX_LAYOUT_TEXTURED, {24576}, 589824},   // likewise
+        {VERTEX_LAYOUT_3D, {16382, 2}, 589824},      // together exactly one batch's limit: no hint
+        {VERTEX_LAYOUT_3D, {16382, 3}, 589824},      // past the limit: drawn apart, no hint
+        {VERTEX_LAYOUT_3D, {20000}, 1048576},        // one request above the capacity
+        {VERTEX_LAYOUT_3D, {20000, 20000}, 1048576}, // the second fits the grown memory
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "layout " << c.layout << ", first " << c.requests[0]);
+        Graphics_FreeBatch();
+        for (int32_t n : c.requests) {
+            auto* v = static_cast<uint8_t*>(Graphics_AllocVerts(PR_POINTLIST, nullptr, c.layout, n));
+            ASSERT_NE(v, nullptr);
+            std::memset(v, 0, size_t(n) * c.layout); // the sanitizer sees any byte outside the block
+        }
+        EXPECT_EQ(g_Batch.capacityBytes, c.capacity);
+        Graphics_ResetBatch();
+    }
+    Graphics_FreeBatch();
+}
+
 TEST_F(BatchTest, UnknownAndEmptyUserFormatsReserveNothing)
 {
     Quad(10, 10, 50, 50, 0xFFFFFFFFu);

@@ -11,6 +11,7 @@
 #include "gpu/gl_texture.h"
 #include "gpu/gl_texture_mips.h"
 #include "gpu/graphics.h"
+#include "gpu/overlay_record.h"
 #include "gpu/png_decode.h"
 #include "gpu/render_target.h"
 #include "gpu/texture_messages.h"
@@ -171,6 +172,7 @@ TEST_F(GLTextureTest, UnknownDataIsTriedAgainAtEveryBind)
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
         "FAILED: Unknown texture format. 20746f6e\nFAILED: Unknown texture format. 20746f6e\n");
     EXPECT_EQ(t->glName, -1);
+    EXPECT_EQ(t->flags & GLTEX_RESIDENT, 0u); // a failed upload is not counted as resident
     GLint bound = -1;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     EXPECT_EQ(bound, 0);
@@ -242,7 +244,14 @@ TEST_F(GLTextureTest, SizesOutsideTheTextureRangeMakeNoRecordAndPixelsMustFit)
 
 TEST_F(GLTextureTest, AReleasedRenderTargetComesBackEmptyWithANewFramebuffer)
 {
+    auto internalFormat = [] {
+        GLint format = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+        return format;
+    };
     GLTexture* t = Keep(GLTexture_Create(8, 8, 1, GLTEX_CREATE_TARGET, 6));
+    GLTexture_Bind(0, t);
+    EXPECT_EQ(internalFormat(), GL_RGBA8);
     uint32_t program = GLFixture_ColourProgram(false);
     ASSERT_TRUE(RenderTarget_Push());
     ASSERT_TRUE(RenderTarget_SetTexture(0, t));
@@ -264,6 +273,7 @@ TEST_F(GLTextureTest, AReleasedRenderTargetComesBackEmptyWithANewFramebuffer)
     EXPECT_TRUE(glIsFramebuffer(GLuint(t->framebuffer)));
     EXPECT_EQ(GLFixture_FramebufferPixel(t->framebuffer, 4, 4), 0u);
     EXPECT_EQ(Level(0), std::make_pair(8, 8));
+    EXPECT_EQ(internalFormat(), GL_RGBA8);
 }
 
 TEST_F(GLTextureTest, UpdateRegionSendsOnlyThePartInsideTheTexture)
@@ -299,10 +309,12 @@ TEST_F(GLTextureTest, ATextureDrawnIntoAsAnExtraOutputIsNotBound)
     ASSERT_TRUE(RenderTarget_SetTexture(0, a));
     ASSERT_TRUE(RenderTarget_SetTexture(1, b));
     GLTexture_Bind(0, plain);
+    int32_t binds = g_DebugOverlay.textureChanges;
     testing::internal::CaptureStdout();
     GLTexture_Bind(0, b);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Trying to set texture that is also bound as surface - bailing...\n");
     EXPECT_EQ(GLTexture_BoundOn(0), plain);
+    EXPECT_EQ(g_DebugOverlay.textureChanges, binds) << "the overlay counts binds made";
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     EXPECT_EQ(bound, plain->glName);

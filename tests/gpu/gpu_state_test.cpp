@@ -12,6 +12,8 @@
 #include "gpu/gl_texture.h"
 #include "gpu/graphics.h"
 #include "gpu/render_target.h"
+#include "camera_support.h"
+#include "gpu/matrix_builtins.h"
 #include "support/gl_fixture.h"
 
 namespace {
@@ -92,33 +94,46 @@ TEST_F(GPUStateTest, TheThirtyThirdPushIsRefusedAndThePopRestoresEntry31)
     EXPECT_EQ(GPUState_GetRenderState(RS_STENCILREF), 0u);
 }
 
-TEST_F(GPUStateTest, PopBelowTheBottomChangesNothingUntilAPushFilledIt)
+TEST_F(GPUStateTest, PopBelowTheBottomReappliesTheBottomEntryAllZeroUntilAPushFilledIt)
 {
-    GPUState_Init(); // the start-up's clear pushed once: back to a stack never pushed
+    // A process whose stack was never pushed: the bottom entry is the zero of static storage.
+    for (GPUStateEntry& entry : g_GPUState.stack)
+        entry = GPUStateEntry{};
+    GPUState_Init();
+    Code_Function_Free();
+    GPU_RegisterFunctions();
     GPUState_SetBlendMode(1);
     testing::internal::CaptureStdout();
-    GPUState_Pop();
+    CameraTest_Real("gpu_pop_state", {});
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Attempting to drop below bottom of GPU state stack\n");
-    EXPECT_EQ(GPUState_GetRenderState(RS_COLORWRITEENABLE), 15u);
-    EXPECT_EQ(GPUState_GetRenderState(RS_ALPHABLENDENABLE), 1u);
-    EXPECT_EQ(GPUState_GetRenderState(RS_DESTBLEND), 2u);
+    EXPECT_EQ(g_GPUState.depth, 0);
+    for (int32_t i = 0; i < RENDER_STATE_COUNT; i++)
+        EXPECT_EQ(GPUState_GetRenderState(i), 0u) << "state " << i;
+    for (int32_t k = 0; k < SAMPLER_ENTRY_COUNT; k++)
+        EXPECT_EQ(GPUState_GetSamplerState(k / SAMPLER_STATE_COUNT, k % SAMPLER_STATE_COUNT), 0u) << "sampler " << k;
     GPUState_Flush();
     GLboolean mask[4];
     glGetBooleanv(GL_COLOR_WRITEMASK, mask);
-    EXPECT_TRUE(mask[0] && mask[1] && mask[2] && mask[3]);
-    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(mask[0] || mask[1] || mask[2] || mask[3]);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_EQ(Integer(GL_DEPTH_FUNC), GL_ALWAYS);
 
-    // Once a push at depth 0 saved it, every extra pop brings the bottom entry back.
-    GPUState_Push();
-    GPUState_Pop();
+    // Once a push at depth 0 saved it, every extra pop brings that bottom entry back.
+    GPUState_Reset();
+    GPUState_SetBlendMode(1);
+    CameraTest_Real("gpu_push_state", {});
+    CameraTest_Real("gpu_pop_state", {});
     for (int round = 0; round < 2; round++) {
         GPUState_SetBlendMode(3);
         testing::internal::CaptureStdout();
-        GPUState_Pop();
+        CameraTest_Real("gpu_pop_state", {});
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "Attempting to drop below bottom of GPU state stack\n");
         EXPECT_EQ(GPUState_GetRenderState(RS_DESTBLEND), 2u) << round;
+        EXPECT_EQ(GPUState_GetRenderState(RS_COLORWRITEENABLE), 15u) << round;
         EXPECT_EQ(g_GPUState.depth, 0);
     }
+    Code_Function_Free();
+    GPUState_Reset();
 }
 
 TEST_F(GPUStateTest, WriteToBufferWritesThe35RequestedStatesAfterIndex0)

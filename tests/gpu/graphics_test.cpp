@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/console.h"
 #include "core/run_state.h"
 #include "core/value_convert.h"
 #include "data/ds_map.h"
@@ -69,24 +70,34 @@ TEST(GraphicsProbe, VersionAndExtensionStrings)
         {"OpenGL ES 2.0 Mesa", "", true, true, false, 16.0f,
             {"OpenGL: VBOs supported\n", "OpenGL: Non-power-of-two textures supported\n"}, {}},
         {"OpenGL ES-CM 1.1", "GL_OES_stencil8 GL_OES_depth24", true, true, true, 4.0f,
-            {"OpenGL: VBOs supported\n", "OpenGL: seperate 8bit stencil supported\n", "OpenGL: 24bit depth supported\n"},
+            {"OpenGL: VBOs supported\n", "OpenGL: 24bit depth supported\n", "OpenGL: seperate 8bit stencil supported\n"},
             {"Non-power-of-two"}},
         {"3.3", "GL_OES_texture_npot GL_OES_packed_depth_stencil", true, true, false, 4.0f,
-            {"OpenGL: Non-power-of-two textures supported (through extension)\n",
-                "OpenGL: packed 24bit depth/8bit stencil supported\n"}, {}},
+            {"OpenGL: packed 24bit depth/8bit stencil supported\n",
+                "OpenGL: Non-power-of-two textures supported (through extension)\n"},
+            {"anisotropy tried\n"}},
+        // The anisotropic filter is tried on the driver after the mip bias and before the npot extension.
+        {"OpenGL ES 2.0", "GL_OES_texture_npot GL_EXT_texture_filter_anisotropic", true, true, false, 16.0f,
+            {"OpenGL: Non-power-of-two textures supported\n", "anisotropy tried\n",
+                "OpenGL: Non-power-of-two textures supported (through extension)\n"}, {}},
     };
+    auto tryAnisotropy = [](GraphicsCaps*) { g_pLogConsole->Output("anisotropy tried\n"); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
         GraphicsCaps caps;
         testing::internal::CaptureStdout();
-        Graphics_ProbeStrings(c.version, c.extensions, &caps);
+        Graphics_ProbeStrings(c.version, c.extensions, &caps, tryAnisotropy);
         std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(caps.bufferObjects, c.buffers);
         EXPECT_EQ(caps.nonPowerOfTwo, c.npot);
         EXPECT_EQ(caps.separateStencil8, c.stencil8);
         EXPECT_EQ(caps.maxMipBias, c.mipBias);
-        for (const std::string& line : c.lines)
-            EXPECT_NE(out.find(line), std::string::npos) << line;
+        size_t from = 0; // the lines in the order they are logged
+        for (const std::string& line : c.lines) {
+            size_t at = out.find(line, from);
+            EXPECT_NE(at, std::string::npos) << line;
+            from = at == std::string::npos ? from : at + line.size();
+        }
         for (const std::string& line : c.absent)
             EXPECT_EQ(out.find(line), std::string::npos) << line;
     }

@@ -268,6 +268,9 @@ TEST_F(TextureDrawTest, EntryTilesCoverTheVisibleRectangleInBoundedChunks)
     EXPECT_EQ(GLFixture_Pixel(625, 470), WHITE);
     EXPECT_EQ(GLFixture_Pixel(20, 20), WHITE);
     // Small tiles need several triangle-list chunks, each a multiple of 6 and at most the batch's limit.
+    // The vertex memory at its first size, as at process start (an earlier case may have grown it so far
+    // that the chunks share one batch).
+    Graphics_FreeBatch();
     int64_t calls = g_BatchCalls.drawCalls, vertices = g_BatchCalls.vertices;
     ASSERT_TRUE(TPE_DrawTiled(&e, true, true, 0xFFFFFF, 0, 0, 0, 0, 0.25f, 0.25f, 1));
     EXPECT_EQ(g_Batch.kind, PR_TRIANGLELIST);
