@@ -17,25 +17,6 @@
 
 static constexpr float SPRITE_PI = 3.1415927f;
 
-// The profiler section of a draw, open while the scope lives when profiling is on.
-namespace {
-struct SpriteProfile {
-    explicit SpriteProfile(ProfilerSection section) : on(g_ProfilerActive)
-    {
-        if (on)
-            Profiler_Start(PROFILER_KIND_SECTION, section);
-    }
-    ~SpriteProfile()
-    {
-        if (on)
-            Profiler_End();
-    }
-    SpriteProfile(const SpriteProfile&) = delete;
-    SpriteProfile& operator=(const SpriteProfile&) = delete;
-    bool on;
-};
-}
-
 int32_t Sprite_FrameFromFloat(float frame)
 {
     float whole = std::floor(frame);
@@ -203,7 +184,7 @@ void CSprite::Draw(uint32_t colour, float frame, float x, float y, float xs, flo
     if (whole < 0 && m_sequence)
         return;
     int32_t f = WrapFrame(whole);
-    SpriteProfile profile(PROFILER_SECTION_SPRITE_DRAW);
+    ProfilerSectionScope profile(PROFILER_SECTION_SPRITE_DRAW);
     float phi = m_kind == SPRITE_KIND_SKELETON ? Sprite_SkeletonFrame(this, g_DrawingInstance, frame) : frame;
     if (Sprite_CullsScaled(this) && Sprite_Outside(x, y, Sprite_ScaledRadius(this, xs, ys)))
         return;
@@ -212,7 +193,7 @@ void CSprite::Draw(uint32_t colour, float frame, float x, float y, float xs, flo
 
 void CSprite::DrawInstance(CInstance* instance)
 {
-    SpriteProfile profile(PROFILER_SECTION_SPRITE_DRAW);
+    ProfilerSectionScope profile(PROFILER_SECTION_SPRITE_DRAW);
     if (m_frameCount < 1 || !instance)
         return;
     float xs = instance->i_imagescalex, ys = instance->i_imagescaley;
@@ -227,7 +208,7 @@ void CSprite::DrawInstance(CInstance* instance)
 
 void CSprite::DrawSimple(int32_t frame, float x, float y)
 {
-    SpriteProfile profile(PROFILER_SECTION_SPRITE_DRAW_SIMPLE);
+    ProfilerSectionScope profile(PROFILER_SECTION_SPRITE_DRAW_SIMPLE);
     if (m_frameCount < 1 || (frame < 0 && m_sequence))
         return;
     int32_t f = WrapFrame(frame);
@@ -239,7 +220,7 @@ void CSprite::DrawSimple(int32_t frame, float x, float y)
 
 void CSprite::DrawInstanceSimple(CInstance* instance)
 {
-    SpriteProfile profile(PROFILER_SECTION_SPRITE_DRAW_SIMPLE);
+    ProfilerSectionScope profile(PROFILER_SECTION_SPRITE_DRAW_SIMPLE);
     if (m_frameCount < 1 || !instance)
         return;
     bool culls = !Graphics_ViewRotated() && m_kind != SPRITE_KIND_SKELETON;

@@ -129,19 +129,6 @@ void Step_ForEachActive(CRoom* room, Visit visit)
     }
 }
 
-struct ProfilerSectionScope {
-    bool on;
-    explicit ProfilerSectionScope(int32_t section) : on(g_ProfilerActive)
-    {
-        if (on)
-            Profiler_Start(PROFILER_KIND_SECTION, section);
-    }
-    ~ProfilerSectionScope()
-    {
-        if (on)
-            Profiler_End();
-    }
-};
 
 // Applies the pass's queued changes; true when a room change is pending and the step must end.
 bool Step_UpdateAndTest()

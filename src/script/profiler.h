@@ -109,6 +109,24 @@ void Profiler_Init(const char* dumpFile, int32_t intervalSeconds);
 // Markers: callers pair them within one frame.
 void Profiler_Start(int32_t kind, int32_t id);
 void Profiler_End();
+
+// A profiler section open while the scope lives, when the profiler runs: closed on every way out, a
+// script's throw included.
+struct ProfilerSectionScope {
+    bool on;
+    explicit ProfilerSectionScope(int32_t section) : on(g_ProfilerActive)
+    {
+        if (on)
+            Profiler_Start(PROFILER_KIND_SECTION, section);
+    }
+    ~ProfilerSectionScope()
+    {
+        if (on)
+            Profiler_End();
+    }
+    ProfilerSectionScope(const ProfilerSectionScope&) = delete;
+    ProfilerSectionScope& operator=(const ProfilerSectionScope&) = delete;
+};
 void Profiler_BeginFrame();
 void Profiler_EndFrame();
 // Around the step: section 21 "DoAStep", and the step's own time.

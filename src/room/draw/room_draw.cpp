@@ -33,25 +33,6 @@
 #include "script/profiler.h"
 #include "script/runtime_error.h"
 
-// A profiler section open while the scope lives, when the profiler runs.
-namespace {
-struct DrawSection {
-    bool on;
-    explicit DrawSection(int32_t section) : on(g_ProfilerActive)
-    {
-        if (on)
-            Profiler_Start(PROFILER_KIND_SECTION, section);
-    }
-    ~DrawSection()
-    {
-        if (on)
-            Profiler_End();
-    }
-    DrawSection(const DrawSection&) = delete;
-    DrawSection& operator=(const DrawSection&) = delete;
-};
-} // namespace
-
 // Where a port ends: its words come from game files and saves, so the sum is taken wide and held in range.
 static int32_t Room_PortEnd(int32_t start, int32_t size)
 {
@@ -183,7 +164,7 @@ void DrawRoom()
     CRoom* room = g_RunRoom;
     if (!room)
         return;
-    DrawSection section(PROFILER_SECTION_DRAW_ROOM);
+    ProfilerSectionScope section(PROFILER_SECTION_DRAW_ROOM);
     int32_t backW = 0, backH = 0;
     Graphics_GetBackBufferSize(&backW, &backH);
     bool inUse = RoomDraw_PrepareApplicationSurface(backW, backH);
@@ -272,7 +253,7 @@ void DrawTheRoom(const VisibleRect& rect)
     CRoom* room = g_RunRoom;
     if (!room)
         return;
-    DrawSection section(PROFILER_SECTION_DRAW_THE_ROOM);
+    ProfilerSectionScope section(PROFILER_SECTION_DRAW_THE_ROOM);
     RoomDraw_SetVisibleRect(rect);
     Room_ClearView(room);
     Room_PerformDrawEventByLayer(rect, EVENT_TYPE_DRAW, DRAW_EVENT_BEGIN);
