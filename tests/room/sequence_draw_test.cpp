@@ -89,6 +89,16 @@ protected:
         Object_BuildEventLists();
     }
     void Draw() { Room_DrawSequenceElement(VisibleRect{0, 0, 640, 480}, m_layer, m_element); }
+    // A visible instance of a new object with a Draw event, which the sequence owns the drawing of.
+    CInstance* AddDrawnInstance()
+    {
+        int32_t object = Object_Add("made");
+        AddEvent(object, EVENT_TYPE_DRAW, DRAW_EVENT_DRAW, 0, {object});
+        Object_BuildEventLists();
+        CInstance* made = Add(object);
+        made->m_instanceFlags |= INSTANCE_FLAG_VISIBLE | DRAW_FLAGS_OWNED;
+        return made;
+    }
     CSequence* m_sequence = nullptr;
     CSequenceInstance* m_instance = nullptr;
     TrackEvalNode* m_root = nullptr;
@@ -161,11 +171,7 @@ TEST(SequenceKeys, KeyCoveringTheHead)
 
 TEST_F(SequenceDraw, InstanceTrackDrawsItsInstanceOnceNotItsLayer)
 {
-    int32_t object = Object_Add("made");
-    AddEvent(object, EVENT_TYPE_DRAW, DRAW_EVENT_DRAW, 0, {object});
-    Object_BuildEventLists();
-    CInstance* made = Add(object);
-    made->m_instanceFlags |= INSTANCE_FLAG_VISIBLE | DRAW_FLAGS_OWNED;
+    CInstance* made = AddDrawnInstance();
     CLayerManager::AddInstanceToLayer(&m_room, m_layer, made);
     CSequenceBaseTrack* track = Track(TRACK_INSTANCE, {{0, 60, false, 1}});
     m_sequence->AddTrack(track);
@@ -200,11 +206,7 @@ TEST_F(SequenceDraw, ASequenceHoldingItselfIsNotDrawnAgain)
 // instance only when the nested head lands there.
 TEST_F(SequenceDraw, ANestedSequencePlaysAtTheSpeedRatioTimesTheImageSpeed)
 {
-    int32_t object = Object_Add("made");
-    AddEvent(object, EVENT_TYPE_DRAW, DRAW_EVENT_DRAW, 0, {object});
-    Object_BuildEventLists();
-    CInstance* made = Add(object);
-    made->m_instanceFlags |= INSTANCE_FLAG_VISIBLE | DRAW_FLAGS_OWNED;
+    CInstance* made = AddDrawnInstance();
     int drawn = 0;
     SetBody(0, [&](CInstance*, CInstance*) { drawn++; });
 
