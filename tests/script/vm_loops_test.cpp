@@ -246,6 +246,117 @@ std::vector<LoopCase> Cases()
              a.Bind(top);
              a.B(top);
          }, {}, false, 1000},
+        {"two number locals multiplied into a local",
+         [](GDBytecode& a) {
+             SetLocal(a, kA, 1.5);
+             SetLocal(a, kB, -4);
+             a.PushLocal(kA);
+             a.PushLocal(kB);
+             a.Mul(GD_V, GD_V);
+             a.PopLocal(kI);
+             a.PushLocal(kI);
+             a.Ret(GD_V);
+         },
+         {}, false, 0, -6},
+        {"two int32 locals: the sum wraps and is no value a local takes bitwise",
+         [](GDBytecode& a) {
+             a.PushI(2147483647);
+             a.PopLocal(kA);
+             a.PushImmediate(1);
+             a.PopLocal(kB);
+             a.PushLocal(kA);
+             a.PushLocal(kB);
+             a.Add(GD_V, GD_V);
+             a.PopLocal(kI);
+             a.PushLocal(kI);
+             a.Ret(GD_V);
+         }},
+        {"two int32 locals divided",
+         [](GDBytecode& a) {
+             a.PushImmediate(7);
+             a.PopLocal(kA);
+             a.PushImmediate(0);
+             a.PopLocal(kB);
+             a.PushLocal(kA);
+             a.PushLocal(kB);
+             a.Binary(0x09, GD_V, GD_V);
+             a.Ret(GD_V);
+         }},
+        {"a pair of locals, one never set",
+         [](GDBytecode& a) { SetLocal(a, kA, 2); a.PushLocal(kA); a.PushLocal(kB); a.Sub(GD_V, GD_V); a.Ret(GD_V); }},
+        {"a pair of locals pushed for a later instruction",
+         [](GDBytecode& a) {
+             SetLocal(a, kA, 2);
+             SetLocal(a, kB, 3);
+             a.PushLocal(kA);
+             a.PushLocal(kB);
+             a.Sub(GD_V, GD_V);
+             a.PushD(10);
+             a.Mul(GD_D, GD_V);
+             a.Ret(GD_V);
+         },
+         {}, false, 0, -10},
+        {"a pair into a local holding an array",
+         [](GDBytecode& a) {
+             SetLocal(a, kA, 2);
+             a.PushD(6);
+             a.PushI(0);
+             a.Pop(GD_V, GD_D, -7, kArr, GD_REF_INSTANCE_IN_WORD);
+             a.PushLocal(kA);
+             a.PushLocal(kA);
+             a.Add(GD_V, GD_V);
+             a.PopLocal(kArr);
+             a.PushLocal(kArr);
+             a.Ret(GD_V);
+         },
+         {}, false, 0, 4},
+        {"a jump to the second push of a pair",
+         [](GDBytecode& a) {
+             int mid = a.NewLabel();
+             SetLocal(a, kA, 5);
+             SetLocal(a, kB, 7);
+             a.PushD(100);
+             a.Conv(GD_D, GD_V);
+             a.B(mid);
+             a.PushLocal(kA);
+             a.Bind(mid);
+             a.PushLocal(kB);
+             a.Sub(GD_V, GD_V);
+             a.Ret(GD_V);
+         },
+         {}, false, 0, 93},
+        {"arguments subtracted, one past the count", [](GDBytecode& a) {
+             a.PushVar(-13, 0); a.PushVar(-13, 2); a.Sub(GD_V, GD_V); a.Ret(GD_V); }, {4, 5}},
+        {"arguments multiplied into a local", [](GDBytecode& a) {
+             SetLocal(a, kA, 0);
+             a.PushVar(-13, 1); a.PushVar(-13, 0); a.Mul(GD_V, GD_V); a.PopLocal(kA); a.PushLocal(kA); a.Ret(GD_V); },
+         {4, 5}, false, 0, 20},
+        {"members of a struct self, one it does not have",
+         [](GDBytecode& a) { a.PushVar(-1, kX); a.PushVar(-1, 100021); a.Add(GD_V, GD_V); a.Ret(GD_V); }, {}, true},
+        {"members of a struct self into a local",
+         [](GDBytecode& a) {
+             SetLocal(a, kA, 0);
+             a.PushVar(-1, kY);
+             a.PushVar(-1, kY);
+             a.Mul(GD_V, GD_V);
+             a.PopLocal(kA);
+             a.PushLocal(kA);
+             a.Ret(GD_V);
+         },
+         {}, true, 0, 1.5625},
+        {"a counted loop meets the budget",
+         [](GDBytecode& a) {
+             SetLocal(a, kB, 0);
+             Loop(a, kI, 100000, [&] {
+                 a.PushLocal(kB);
+                 a.PushLocal(kI);
+                 a.Add(GD_V, GD_V);
+                 a.PopLocal(kB);
+             });
+             a.PushLocal(kB);
+             a.Ret(GD_V);
+         },
+         {}, false, 500},
         {"an addition on an empty stack", [](GDBytecode& a) { a.Add(GD_V, GD_V); a.Ret(GD_V); }},
         {"a pop of an empty stack", [](GDBytecode& a) { a.PopLocal(kA); a.PushLocal(kA); a.Ret(GD_V); }},
         {"popz of an unset value", [](GDBytecode& a) { a.PushVar(-14, kA); a.Popz(GD_V); a.Exit(); }},

@@ -36,6 +36,10 @@ enum VMFastOp : uint8_t {
     FAST_LOCAL_INDEX,         // push local, conv v to i
     FAST_LOCAL_ARITHMETIC,    // push local, push int, add, sub or mul (v with i)
     FAST_ARITHMETIC_POP,      // the plain arithmetic, pop to a local
+    FAST_STEP_BRANCH,         // a local step, then b
+    FAST_LOCALS_ARITHMETIC,   // push local, push local, the plain arithmetic (v with v), maybe a pop
+    FAST_ARGUMENTS_ARITHMETIC,// push argument, push argument, the same
+    FAST_SELF_ARITHMETIC,     // push self's member, push self's member, the same
     FAST_OP_COUNT
 };
 
