@@ -344,6 +344,110 @@ std::vector<LoopCase> Cases()
              a.Ret(GD_V);
          },
          {}, true, 0, 1.5625},
+        {"a local with a product of a local added into a local",
+         [](GDBytecode& a) {
+             SetLocal(a, kA, 10);
+             SetLocal(a, kB, 2.5);
+             a.PushLocal(kA);
+             a.PushLocal(kB);
+             a.PushI(4);
+             a.Mul(GD_I, GD_V);
+             a.Sub(GD_V, GD_V);
+             a.PopLocal(kI);
+             a.PushLocal(kI);
+             a.Ret(GD_V);
+         },
+         {}, false, 0, 0},
+        {"an int32 local with a product of a local, into a local holding an array",
+         [](GDBytecode& a) {
+             a.PushImmediate(3);
+             a.PopLocal(kA);
+             SetLocal(a, kB, 0.5);
+             a.PushD(6);
+             a.PushI(0);
+             a.Pop(GD_V, GD_D, -7, kArr, GD_REF_INSTANCE_IN_WORD);
+             a.PushLocal(kA);
+             a.PushLocal(kB);
+             a.PushImmediate(2);
+             a.Add(GD_I, GD_V);
+             a.Add(GD_V, GD_V);
+             a.PopLocal(kArr);
+             a.PushLocal(kArr);
+             a.Ret(GD_V);
+         },
+         {}, false, 0, 5.5},
+        {"a product of an int32 local is left to the singles",
+         [](GDBytecode& a) {
+             SetLocal(a, kA, 1);
+             a.PushImmediate(7);
+             a.PopLocal(kB);
+             a.PushLocal(kA);
+             a.PushLocal(kB);
+             a.PushImmediate(3);
+             a.Mul(GD_I, GD_V);
+             a.Add(GD_V, GD_V);
+             a.PopLocal(kI);
+             a.PushLocal(kI);
+             a.Ret(GD_V);
+         }},
+        {"a loop stepping one local and testing another",
+         [](GDBytecode& a) {
+             int top = a.NewLabel(), done = a.NewLabel();
+             SetLocal(a, kA, 0);
+             SetLocal(a, kB, 0);
+             a.Bind(top);
+             a.PushLocal(kA);
+             a.PushI(5);
+             a.Set(1, GD_I, GD_V);
+             a.Bf(done);
+             a.PushLocal(kB);
+             a.PushImmediate(1);
+             a.Add(GD_I, GD_V);
+             a.PopLocal(kB);
+             a.PushLocal(kB);
+             a.PushImmediate(1);
+             a.Add(GD_I, GD_V);
+             a.PopLocal(kA);
+             a.B(top);
+             a.Bind(done);
+             a.PushLocal(kB);
+             a.Ret(GD_V);
+         },
+         {}, false, 0, 4},
+        {"a loop counting down with a bt",
+         [](GDBytecode& a) {
+             int top = a.NewLabel(), done = a.NewLabel();
+             SetLocal(a, kA, 10);
+             SetLocal(a, kB, 0);
+             a.Bind(top);
+             a.PushLocal(kA);
+             a.PushI(0);
+             a.Set(2, GD_I, GD_V);
+             a.Bt(done);
+             a.PushLocal(kB);
+             a.PushLocal(kA);
+             a.Add(GD_V, GD_V);
+             a.PopLocal(kB);
+             a.PushLocal(kA);
+             a.PushImmediate(3);
+             a.Sub(GD_I, GD_V);
+             a.PopLocal(kA);
+             a.B(top);
+             a.Bind(done);
+             a.PushLocal(kB);
+             a.Ret(GD_V);
+         },
+         {}, false, 0, 22},
+        {"members of a struct self into its other member",
+         [](GDBytecode& a) {
+             a.PushVar(-1, kX);
+             a.PushVar(-1, kY);
+             a.Sub(GD_V, GD_V);
+             a.Pop(GD_V, GD_V, -1, kY);
+             a.PushVar(-1, kY);
+             a.Ret(GD_V);
+         },
+         {}, true, 0, -1.25},
         {"a counted loop meets the budget",
          [](GDBytecode& a) {
              SetLocal(a, kB, 0);

@@ -40,6 +40,8 @@ enum VMFastOp : uint8_t {
     FAST_LOCALS_ARITHMETIC,   // push local, push local, the plain arithmetic (v with v), maybe a pop
     FAST_ARGUMENTS_ARITHMETIC,// push argument, push argument, the same
     FAST_SELF_ARITHMETIC,     // push self's member, push self's member, the same
+    FAST_LOCAL_ACCUMULATE,    // push local, a local with an int32 (as above), the plain arithmetic
+                              // (v with v), pop to a local: a = b + c * k and its like
     FAST_OP_COUNT
 };
 

@@ -152,6 +152,20 @@ inline RValue* SelfSlot(VMExec* vm, int32_t id)
     return cell ? cell->value : nullptr;
 }
 
+// Whether the running script's frame may return inline: a called script's frame that has nothing to
+// release but plain arguments, no try records, statics or own locals, and no profiler to tell.
+inline bool ReturnIsPlain(const VMExec* vm)
+{
+    const VMFrame* frame = vm->pFrame;
+    if (vm->frameDepth == 0 || frame->marker != VM_FRAME_MARKER || !frame->pBuffer || frame->pTryHead
+        || g_ProfilerActive || (!vm->localsSupplied && vm->pLocals) || (vm->pCode->m_argFlags & CODE_FLAG_STATICS))
+        return false;
+    for (int32_t i = 0; i < vm->argCount; i++)
+        if (!PlainKind(vm->pArgs[i].kind))
+            return false;
+    return true;
+}
+
 // The int32 the push at offset `at` of a run taken as one pushes; returns the offset after it.
 inline int32_t FusedInt(const uint8_t* code, const uint8_t* ops, int32_t at, int32_t* n)
 {
@@ -308,6 +322,20 @@ void VM_FuseFastOps(const uint8_t* code, int32_t size, uint8_t* ops)
         else if (typed && (ops[next / 4] == FAST_ADD || ops[next / 4] == FAST_SUB || ops[next / 4] == FAST_MUL))
             ops[o / 4] = FAST_LOCAL_ARITHMETIC;
     }
+    // A local with the result of a local-with-int32 run, stored to a local.
+    for (int32_t o = 0; o + 8 <= size; o += 4) {
+        if (ops[o / 4] != FAST_PUSH_LOCAL || ops[(o + 8) / 4] != FAST_LOCAL_ARITHMETIC)
+            continue;
+        int32_t n;
+        int32_t operation = VM_PushedInt(code, size, ops, o + 16, &n);
+        if (operation < 0 || operation + 16 > size)
+            continue;
+        uint32_t word;
+        std::memcpy(&word, code + operation + 4, 4);
+        uint8_t then = ops[(operation + 4) / 4];
+        if (then >= FAST_ADD && then <= FAST_DIV && TypesOf(word) == 0x55 && ops[(operation + 8) / 4] == FAST_POP_LOCAL)
+            ops[o / 4] = FAST_LOCAL_ACCUMULATE;
+    }
     // The runs above read the arithmetic's own form, so these marks come after them.
     for (int32_t o = 0; o + 12 <= size; o += 4) {
         uint8_t op = ops[o / 4];
@@ -332,7 +360,7 @@ RValue* VM_RunFast(VMExec* vm, RValue* sp)
         &&arithmetic, &&arithmetic, &&set, &&conv_int_to_variable, &&conv_variable_to_int, &&branch,
         &&branch_if, &&branch_if, &&popz, &&call_script, &&ret, &&local_test, &&local_step, &&local_index,
         &&local_arithmetic, &&arithmetic_pop, &&step_branch, &&locals_arithmetic, &&arguments_arithmetic,
-        &&self_arithmetic,
+        &&self_arithmetic, &&local_accumulate,
     };
     const uint8_t* code;
     const uint8_t* ops;
@@ -359,6 +387,8 @@ RValue* VM_RunFast(VMExec* vm, RValue* sp)
     uint32_t word;
     RValue* popSlot;
     RValue value;
+    // Where a pair's or an accumulation's value may be popped.
+    int64_t popAt;
 // The run's state as a handler, call or return left it.
 #define VM_RELOAD()                                                                                                    \
     do {                                                                                                               \
@@ -561,23 +591,18 @@ call_handler:
     vm->pStack = sp;
     sp = VM_CallScriptFast(word, sp, code + pc + 4, vm);
     goto resume;
-ret: {
+ret:
     // A called script's value goes to its caller's stack when the frame has nothing more to release
     // than plain arguments; the run's own return and every other case take the handler.
-    VMFrame* frame = vm->pFrame;
-    if (vm->frameDepth == 0 || sp + 1 != frameTop || frame->marker != VM_FRAME_MARKER || !frame->pBuffer
-        || frame->pTryHead || g_ProfilerActive || (!vm->localsSupplied && vm->pLocals)
-        || (vm->pCode->m_argFlags & CODE_FLAG_STATICS))
+    if (sp + 1 != frameTop || !ReturnIsPlain(vm))
         goto handler;
-    for (int32_t i = 0; i < vm->argCount; i++)
-        if (!PlainKind(vm->pArgs[i].kind))
-            goto handler;
     value = *sp;
-    sp = VM_TakeCallerState(vm, frame) - 1;
+return_value:
+    // value, with the frame's stack empty, replaces the call's arguments on the caller's stack.
+    sp = VM_TakeCallerState(vm, vm->pFrame) - 1;
     *sp = value;
     VM_RELOAD();
     VM_NEXT();
-}
 
 local_test: {
     // push local, push int, set, bt or bf: the comparison's truth goes straight to the branch.
@@ -618,15 +643,28 @@ step_branch: {
     if (!to || !Variable_IsBitwiseKind(to->kind))
         goto push_local;
     int64_t next = at + 12;
-    if (ops[pc >> 2] == FAST_STEP_BRANCH) {
+    bool branches = ops[pc >> 2] == FAST_STEP_BRANCH;
+    if (branches) {
         int64_t target = next + 4 * VM_BranchWords(wordAt(next));
         if (target <= next && g_VMInstructionBudget > 0)
             goto push_local;
         next = target;
     }
     double d = double(n);
-    VM_SetReal(to, VM_Opcode(wordAt(at)) == OP_ADD ? from->real + d : from->real - d);
+    double v = VM_Opcode(wordAt(at)) == OP_ADD ? from->real + d : from->real - d;
+    VM_SetReal(to, v);
     pc = next;
+    // A loop's step branching back to the test of the local it stepped: the test runs here on the
+    // number just stored.
+    if (branches && ops[pc >> 2] == FAST_LOCAL_TEST && ReadInt(code + pc + 4) == ReadInt(code + at + 8)) {
+        at = FusedInt(code, ops, int32_t(pc + 8), &n);
+        uint32_t branchWord = wordAt(at + 4);
+        int64_t target = at + 4 + 4 * VM_BranchWords(branchWord);
+        if (target > at + 4 || g_VMInstructionBudget <= 0) {
+            bool truth = Comparison((wordAt(at) >> 8) & 0xF, v, double(n));
+            pc = truth != (VM_Opcode(branchWord) == OP_BT) ? at + 8 : target;
+        }
+    }
     VM_NEXT();
 }
 
@@ -664,7 +702,8 @@ locals_arithmetic: {
     // Two plain locals with the arithmetic, the result stored or pushed.
     const RValue* l = localAt(pc);
     const RValue* r = localAt(pc + 8);
-    if (!l || !r || !PlainKind(l->kind) || !PlainKind(r->kind) || !ArithmeticValues(ArithmeticOf(wordAt(pc + 16)), l, r, 0x55, &value))
+    // The arithmetic takes numbers only, which are plain kinds.
+    if (!l || !r || !ArithmeticValues(ArithmeticOf(wordAt(pc + 16)), l, r, 0x55, &value))
         goto push_local;
     goto pair_result;
 }
@@ -672,27 +711,42 @@ arguments_arithmetic: {
     int32_t count = vm->argCount;
     const RValue* args = vm->pArgs;
     int32_t a = idAt(pc) & 0xFF, b = idAt(pc + 8) & 0xFF;
-    if (a >= count || b >= count || !PlainKind(args[a].kind) || !PlainKind(args[b].kind)
-        || !ArithmeticValues(ArithmeticOf(wordAt(pc + 16)), &args[a], &args[b], 0x55, &value))
+    if (a >= count || b >= count || !ArithmeticValues(ArithmeticOf(wordAt(pc + 16)), &args[a], &args[b], 0x55, &value))
         goto push_argument;
     goto pair_result;
 }
 self_arithmetic: {
     // Each member is copied out before the next lookup, which may move the slots.
-    const RValue* slot = SelfSlot(vm, idAt(pc));
-    if (!slot || !PlainKind(slot->kind))
+    auto* self = reinterpret_cast<ZyObjectBase*>(vm->pSelf);
+    int32_t first = idAt(pc);
+    RValue* firstSlot = SelfSlot(vm, first);
+    if (!firstSlot || !PlainKind(firstSlot->kind))
         goto push_self;
     RValue l;
-    CopyWords(&l, slot);
-    slot = SelfSlot(vm, idAt(pc + 8));
-    if (!slot || !PlainKind(slot->kind) || !ArithmeticValues(ArithmeticOf(wordAt(pc + 16)), &l, slot, 0x55, &value))
+    CopyWords(&l, firstSlot);
+    const RValue* slots = self->m_slots;
+    uint32_t base = self->m_slotBase, count = self->m_slotCount;
+    const RValue* slot = SelfSlot(vm, idAt(pc + 8));
+    if (!slot || !ArithmeticValues(ArithmeticOf(wordAt(pc + 16)), &l, slot, 0x55, &value))
         goto push_self;
-    goto pair_result;
+    // self.a = self.a op self.b: the first member's entry takes the value when the second lookup moved
+    // no slot.
+    popAt = pc + 20;
+    if (ops[popAt >> 2] == FAST_POP_SELF && idAt(popAt) == first && self->m_slots == slots && self->m_slotBase == base
+        && self->m_slotCount == count && Variable_IsBitwiseKind(firstSlot->kind) && Variable_IsBitwiseKind(value.kind)) {
+        CopyWords(firstSlot, &value);
+        pc = popAt + 8;
+        VM_NEXT();
+    }
+    goto value_result;
 }
-pair_result: {
+pair_result:
+    popAt = pc + 20;
+value_result: {
     // The pushes and the arithmetic are done: a pop of a local or of self's member after them stores
-    // the value when it may take it inline, and otherwise runs from the stack as it would have.
-    int64_t at = pc + 20;
+    // the value when it may take it inline, a ret returns it, and otherwise the instruction after
+    // them runs from the stack as it would have.
+    int64_t at = popAt;
     uint8_t then = ops[at >> 2];
     if (then == FAST_POP_LOCAL || then == FAST_POP_SELF) {
         popSlot = then == FAST_POP_LOCAL ? localAt(at) : SelfSlot(vm, idAt(at));
@@ -701,6 +755,8 @@ pair_result: {
             pc = at + 8;
             VM_NEXT();
         }
+    } else if (then == FAST_RET && sp == frameTop && ReturnIsPlain(vm)) {
+        goto return_value;
     }
     if (sp <= floor) {
         // No room for the result: the first push runs singly and its handler grows the stack.
@@ -709,11 +765,32 @@ pair_result: {
             goto push_local;
         if (pair == FAST_ARGUMENTS_ARITHMETIC)
             goto push_argument;
+        if (pair == FAST_LOCAL_ACCUMULATE)
+            goto push_local;
         goto push_self;
     }
     CopyWords(--sp, &value);
     pc = at;
     VM_NEXT();
+}
+
+local_accumulate: {
+    // push local a, push local b, push int k, op (b with k), op (a with that), pop local: b must be a
+    // number, as for the run of b with k alone.
+    const RValue* a = localAt(pc);
+    const RValue* b = localAt(pc + 8);
+    if (!a || !b || b->kind != VALUE_REAL)
+        goto push_local;
+    int32_t n;
+    int64_t at = FusedInt(code, ops, int32_t(pc + 16), &n);
+    uint32_t opcode = VM_Opcode(wordAt(at));
+    double k = double(n);
+    RValue product;
+    VM_SetReal(&product, opcode == OP_ADD ? b->real + k : opcode == OP_SUB ? b->real - k : b->real * k);
+    if (!ArithmeticValues(ArithmeticOf(wordAt(at + 4)), a, &product, 0x55, &value))
+        goto push_local;
+    popAt = at + 8;
+    goto value_result;
 }
 
 local_index: {
