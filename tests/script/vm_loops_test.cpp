@@ -556,6 +556,12 @@ TEST_F(VMLoopsTest, EveryProgramGivesTheSameResultAndErrorInBothLoops)
         a.Add(GD_I, GD_V);
         a.Ret(GD_V);
     });
+    int32_t difference = script("difference", 2, 0, [](GDBytecode& a) {
+        a.PushVar(-13, 0);
+        a.PushVar(-13, 1);
+        a.Sub(GD_V, GD_V);
+        a.Ret(GD_V);
+    });
     int32_t bad = script("bad_entry", 0, 0, [](GDBytecode& a) { a.PushD(1); a.Ret(GD_D); });
     g_Scripts.scripts[bad - 100000]->m_code->m_entryOffset = 4;
     int32_t missing = script("missing", 0, 0, [](GDBytecode& a) { a.Exit(); });
@@ -607,6 +613,46 @@ TEST_F(VMLoopsTest, EveryProgramGivesTheSameResultAndErrorInBothLoops)
                          a.Ret(GD_V);
                      },
                      {}, false, 0, 6});
+    cases.push_back({"a one-expression script on numbers",
+                     [difference](GDBytecode& a) { a.PushD(3); a.PushD(4); a.Call(difference, 2); a.Ret(GD_V); },
+                     {}, false, 0, 1});
+    cases.push_back({"a one-expression script on int32 items",
+                     [difference](GDBytecode& a) { a.PushI(-2147483647); a.PushI(1); a.Call(difference, 2); a.Ret(GD_V); }});
+    cases.push_back({"a one-expression script on a bool",
+                     [difference](GDBytecode& a) {
+                         a.PushB(true);
+                         a.Conv(GD_B, GD_V);
+                         a.PushD(4);
+                         a.Call(difference, 2);
+                         a.Ret(GD_V);
+                     }});
+    cases.push_back({"a one-expression script given an array beside its numbers",
+                     [difference](GDBytecode& a) {
+                         a.PushD(6);
+                         a.PushI(1);
+                         a.Pop(GD_V, GD_D, -7, kArr, GD_REF_INSTANCE_IN_WORD);
+                         a.PushLocal(kArr);
+                         a.PushD(3);
+                         a.PushD(10);
+                         a.Call(difference, 3);
+                         a.Ret(GD_V);
+                     },
+                     {}, false, 0, 7});
+    cases.push_back({"a one-expression script called in a loop",
+                     [difference](GDBytecode& a) {
+                         SetLocal(a, kB, 0);
+                         Loop(a, kI, 10, [&] {
+                             a.PushLocal(kB);
+                             a.PushLocal(kI);
+                             a.Call(difference, 2);
+                             a.PopLocal(kB);
+                         });
+                         a.PushLocal(kB);
+                         a.Ret(GD_V);
+                     },
+                     {}, false, 0, 5});
+    cases.push_back({"a one-expression script given one argument too few",
+                     [difference](GDBytecode& a) { a.PushD(3); a.Call(difference, 1); a.Ret(GD_V); }});
     cases.push_back({"a script whose entry is no instruction start",
                      [bad](GDBytecode& a) { a.Call(bad, 0); a.Ret(GD_V); }});
     cases.push_back({"a call of a script slot left empty", [missing](GDBytecode& a) { a.Call(missing, 0); a.Ret(GD_V); }});

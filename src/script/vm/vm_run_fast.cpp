@@ -28,10 +28,18 @@ namespace {
 // Kinds a stack item copies by its 16 bytes: nothing to count or release.
 inline bool PlainKind(uint32_t kind)
 {
+    if (kind == VALUE_REAL) [[likely]]
+        return true;
     constexpr uint32_t kinds = (1u << VALUE_REAL) | (1u << VALUE_UNDEFINED) | (1u << VALUE_INT64) | (1u << VALUE_BOOL)
                                | (1u << VALUE_INT32);
     kind &= RVALUE_KIND_MASK;
     return kind < 32 && ((1u << kind) & kinds);
+}
+
+// Variable_IsBitwiseKind, numbers first.
+inline bool BitwiseKind(uint32_t kind)
+{
+    return kind == VALUE_REAL || Variable_IsBitwiseKind(kind);
 }
 
 inline int32_t ReadInt(const uint8_t* p)
@@ -184,6 +192,28 @@ inline VMFastOp ArithmeticOf(uint32_t word)
 {
     uint32_t opcode = VM_Opcode(word);
     return opcode == OP_ADD ? FAST_ADD : opcode == OP_SUB ? FAST_SUB : opcode == OP_MUL ? FAST_MUL : FAST_DIV;
+}
+
+// The value of a call of a ready script whose body is `return argument a op argument b` on numbers,
+// without a frame: with plain arguments only, no statics and no profiler to tell, its frame would be
+// made and unmade with nothing else seeing it. False when the call must run.
+inline bool LeafCallValue(const CCode* callee, const RValue* args, int32_t argc, RValue* out)
+{
+    const VMBuffer* buffer = callee->m_buffer;
+    int32_t entry = callee->m_entryOffset;
+    if (entry + 24 > buffer->m_size || buffer->m_ops[entry >> 2] != FAST_ARGUMENTS_ARITHMETIC
+        || buffer->m_ops[(entry + 20) >> 2] != FAST_RET || g_ProfilerActive || (callee->m_argFlags & CODE_FLAG_STATICS))
+        return false;
+    const uint8_t* code = buffer->m_code + entry;
+    int32_t a = ReadInt(code + 4) & 0xFF, b = ReadInt(code + 12) & 0xFF;
+    if (a >= argc || b >= argc)
+        return false;
+    for (int32_t i = 0; i < argc; i++)
+        if (!PlainKind(args[i].kind))
+            return false;
+    uint32_t word;
+    std::memcpy(&word, code + 16, 4);
+    return ArithmeticValues(ArithmeticOf(word), &args[a], &args[b], 0x55, out);
 }
 
 } // namespace
@@ -387,8 +417,9 @@ RValue* VM_RunFast(VMExec* vm, RValue* sp)
     uint32_t word;
     RValue* popSlot;
     RValue value;
-    // Where a pair's or an accumulation's value may be popped.
+    // Where a pair's or an accumulation's value may be popped, and the local it pushed first (or null).
     int64_t popAt;
+    RValue* firstLocal;
 // The run's state as a handler, call or return left it.
 #define VM_RELOAD()                                                                                                    \
     do {                                                                                                               \
@@ -479,7 +510,7 @@ pop_local:
 pop_self:
     popSlot = SelfSlot(vm, idAt(pc));
 pop_to_slot:
-    if (!popSlot || !items(1) || !Variable_IsBitwiseKind(popSlot->kind) || !Variable_IsBitwiseKind(sp->kind))
+    if (!popSlot || !items(1) || !BitwiseKind(popSlot->kind) || !BitwiseKind(sp->kind))
         goto handler;
     CopyWords(popSlot, sp);
     sp++;
@@ -489,7 +520,7 @@ pop_local_element: {
     // The index on top, the value below it.
     const RValue* slot = localAt(pc);
     RValue* element = items(2) ? LocalElement(slot, sp) : nullptr;
-    if (!element || !Variable_IsBitwiseKind(element->kind) || !Variable_IsBitwiseKind(sp[1].kind))
+    if (!element || !BitwiseKind(element->kind) || !BitwiseKind(sp[1].kind))
         goto handler;
     RefDynamicArrayOfRValue* array = slot->arr;
     if (array->m_owner != g_CurrentArrayOwner || RefDynamicArrayOfRValue::IsImmutable(array))
@@ -578,6 +609,16 @@ call_script: {
         || g_VMInstructionBudget > 0 || sp - vm->pStackBase < VM_CALL_HEADROOM + VM_STACK_SPARE
         || !VM_CodeReady(callee, callee->m_buffer))
         goto call_handler;
+    if (LeafCallValue(callee, sp, argc, &value)) {
+        // The value replaces the arguments, and the call's globals are as its return leaves them.
+        sp += argc - 1;
+        *sp = value;
+        g_ArgumentCount = vm->argCount;
+        g_ArgumentValues = vm->pArgs;
+        g_CurrentArrayOwner = reinterpret_cast<int64_t>(vm->pSelf);
+        pc += 8;
+        VM_NEXT();
+    }
     vm->currentInstruction = int32_t(pc);
     vm->position = int32_t(pc + 8);
     sp = VM_PushFrame(vm, callee, sp, argc, sp + argc, nullptr, nullptr);
@@ -639,8 +680,9 @@ step_branch: {
         goto push_local;
     int32_t n;
     int64_t at = FusedInt(code, ops, int32_t(pc + 8), &n);
-    RValue* to = localAt(at + 4);
-    if (!to || !Variable_IsBitwiseKind(to->kind))
+    // i = i + 1: the local read is the one stored.
+    RValue* to = ReadInt(code + at + 8) == ReadInt(code + pc + 4) ? const_cast<RValue*>(from) : localAt(at + 4);
+    if (!to || !BitwiseKind(to->kind))
         goto push_local;
     int64_t next = at + 12;
     bool branches = ops[pc >> 2] == FAST_STEP_BRANCH;
@@ -690,7 +732,7 @@ arithmetic_pop: {
     sp++;
     pc += 4;
     RValue* slot = localAt(pc);
-    if (!slot || !Variable_IsBitwiseKind(slot->kind) || !Variable_IsBitwiseKind(sp->kind))
+    if (!slot || !BitwiseKind(slot->kind) || !BitwiseKind(sp->kind))
         VM_NEXT();
     CopyWords(slot, sp);
     sp++;
@@ -700,11 +742,12 @@ arithmetic_pop: {
 
 locals_arithmetic: {
     // Two plain locals with the arithmetic, the result stored or pushed.
-    const RValue* l = localAt(pc);
+    RValue* l = localAt(pc);
     const RValue* r = localAt(pc + 8);
     // The arithmetic takes numbers only, which are plain kinds.
     if (!l || !r || !ArithmeticValues(ArithmeticOf(wordAt(pc + 16)), l, r, 0x55, &value))
         goto push_local;
+    firstLocal = l;
     goto pair_result;
 }
 arguments_arithmetic: {
@@ -713,6 +756,7 @@ arguments_arithmetic: {
     int32_t a = idAt(pc) & 0xFF, b = idAt(pc + 8) & 0xFF;
     if (a >= count || b >= count || !ArithmeticValues(ArithmeticOf(wordAt(pc + 16)), &args[a], &args[b], 0x55, &value))
         goto push_argument;
+    firstLocal = nullptr;
     goto pair_result;
 }
 self_arithmetic: {
@@ -733,11 +777,12 @@ self_arithmetic: {
     // no slot.
     popAt = pc + 20;
     if (ops[popAt >> 2] == FAST_POP_SELF && idAt(popAt) == first && self->m_slots == slots && self->m_slotBase == base
-        && self->m_slotCount == count && Variable_IsBitwiseKind(firstSlot->kind) && Variable_IsBitwiseKind(value.kind)) {
+        && self->m_slotCount == count && BitwiseKind(firstSlot->kind) && BitwiseKind(value.kind)) {
         CopyWords(firstSlot, &value);
         pc = popAt + 8;
         VM_NEXT();
     }
+    firstLocal = nullptr;
     goto value_result;
 }
 pair_result:
@@ -749,8 +794,12 @@ value_result: {
     int64_t at = popAt;
     uint8_t then = ops[at >> 2];
     if (then == FAST_POP_LOCAL || then == FAST_POP_SELF) {
-        popSlot = then == FAST_POP_LOCAL ? localAt(at) : SelfSlot(vm, idAt(at));
-        if (popSlot && Variable_IsBitwiseKind(popSlot->kind) && Variable_IsBitwiseKind(value.kind)) {
+        // a = a op ...: a local pushed first and popped again is the entry already found.
+        if (then == FAST_POP_LOCAL)
+            popSlot = firstLocal && ReadInt(code + at + 4) == ReadInt(code + pc + 4) ? firstLocal : localAt(at);
+        else
+            popSlot = SelfSlot(vm, idAt(at));
+        if (popSlot && BitwiseKind(popSlot->kind) && BitwiseKind(value.kind)) {
             CopyWords(popSlot, &value);
             pc = at + 8;
             VM_NEXT();
@@ -777,7 +826,7 @@ value_result: {
 local_accumulate: {
     // push local a, push local b, push int k, op (b with k), op (a with that), pop local: b must be a
     // number, as for the run of b with k alone.
-    const RValue* a = localAt(pc);
+    RValue* a = localAt(pc);
     const RValue* b = localAt(pc + 8);
     if (!a || !b || b->kind != VALUE_REAL)
         goto push_local;
@@ -790,6 +839,7 @@ local_accumulate: {
     if (!ArithmeticValues(ArithmeticOf(wordAt(at + 4)), a, &product, 0x55, &value))
         goto push_local;
     popAt = at + 8;
+    firstLocal = a;
     goto value_result;
 }
 
