@@ -26,7 +26,7 @@
 namespace {
 
 // Kinds a stack item copies by its 16 bytes: nothing to count or release.
-inline bool PlainKind(uint32_t kind)
+[[gnu::always_inline]] inline bool PlainKind(uint32_t kind)
 {
     if (kind == VALUE_REAL) [[likely]]
         return true;
@@ -37,19 +37,19 @@ inline bool PlainKind(uint32_t kind)
 }
 
 // Variable_IsBitwiseKind, numbers first.
-inline bool BitwiseKind(uint32_t kind)
+[[gnu::always_inline]] inline bool BitwiseKind(uint32_t kind)
 {
     return kind == VALUE_REAL || Variable_IsBitwiseKind(kind);
 }
 
-inline int32_t ReadInt(const uint8_t* p)
+[[gnu::always_inline]] inline int32_t ReadInt(const uint8_t* p)
 {
     int32_t v;
     std::memcpy(&v, p, 4);
     return v;
 }
 
-inline void CopyWords(RValue* to, const RValue* from)
+[[gnu::always_inline]] inline void CopyWords(RValue* to, const RValue* from)
 {
     to->v64 = from->v64;
     to->flags = from->flags;
@@ -57,7 +57,7 @@ inline void CopyWords(RValue* to, const RValue* from)
 }
 
 // The static types the inline arithmetic takes: d, i and v.
-inline bool NumberTypes(uint32_t word)
+[[gnu::always_inline]] inline bool NumberTypes(uint32_t word)
 {
     constexpr uint32_t types = (1u << TYPE_DOUBLE) | (1u << TYPE_INT) | (1u << TYPE_VARIABLE);
     return ((types >> VM_FirstType(word)) & (types >> VM_SecondType(word)) & 1u) != 0;
@@ -65,7 +65,7 @@ inline bool NumberTypes(uint32_t word)
 
 // An item's number when its kind agrees with its static type: a d item holds a number, an i item an
 // int32, a variable either. *isInt tells which.
-inline bool ItemNumber(const RValue* item, uint32_t type, double* d, bool* isInt)
+[[gnu::always_inline]] inline bool ItemNumber(const RValue* item, uint32_t type, double* d, bool* isInt)
 {
     uint32_t kind = item->kind;
     if (kind == VALUE_REAL && type != TYPE_INT) {
@@ -81,7 +81,7 @@ inline bool ItemNumber(const RValue* item, uint32_t type, double* d, bool* isInt
     return false;
 }
 
-inline bool Compare(uint32_t kind, double diff)
+[[gnu::always_inline]] inline bool Compare(uint32_t kind, double diff)
 {
     double e = Math_Epsilon;
     switch (kind) {
@@ -123,19 +123,19 @@ inline bool Compare(uint32_t kind, double diff)
 }
 
 // The type byte of an instruction word: its first type in bits 0-3, its second in bits 4-7.
-inline uint8_t TypesOf(uint32_t word)
+[[gnu::always_inline]] inline uint8_t TypesOf(uint32_t word)
 {
     return uint8_t(word >> 16);
 }
 
-inline bool Comparison(uint32_t kind, double l, double r)
+[[gnu::always_inline]] inline bool Comparison(uint32_t kind, double l, double r)
 {
     double diff = std::isinf(l) && l == r ? 0.0 : l - r;
     return !std::isnan(diff) && Compare(kind, diff);
 }
 
 // The element a local array variable holds at index, when a plain read or write may take it directly.
-inline RValue* LocalElement(const RValue* slot, const RValue* indexItem)
+[[gnu::always_inline]] inline RValue* LocalElement(const RValue* slot, const RValue* indexItem)
 {
     if (!slot || indexItem->kind != VALUE_INT32 || slot->kind != VALUE_ARRAY || !slot->arr)
         return nullptr;
@@ -146,7 +146,7 @@ inline RValue* LocalElement(const RValue* slot, const RValue* indexItem)
 }
 
 // A user variable's own slot on self (its slot array, else its map), when self has it.
-inline RValue* SelfSlot(VMExec* vm, int32_t id)
+[[gnu::always_inline]] inline RValue* SelfSlot(VMExec* vm, int32_t id)
 {
     auto* self = reinterpret_cast<ZyObjectBase*>(vm->pSelf);
     if (!self || id < VARIABLE_ID_USER_BASE)
@@ -162,7 +162,7 @@ inline RValue* SelfSlot(VMExec* vm, int32_t id)
 
 // Whether the running script's frame may return inline: a called script's frame that has nothing to
 // release but plain arguments, no try records, statics or own locals, and no profiler to tell.
-inline bool ReturnIsPlain(const VMExec* vm)
+[[gnu::always_inline]] inline bool ReturnIsPlain(const VMExec* vm)
 {
     const VMFrame* frame = vm->pFrame;
     if (vm->frameDepth == 0 || frame->marker != VM_FRAME_MARKER || !frame->pBuffer || frame->pTryHead
@@ -175,7 +175,7 @@ inline bool ReturnIsPlain(const VMExec* vm)
 }
 
 // The int32 the push at offset `at` of a run taken as one pushes; returns the offset after it.
-inline int32_t FusedInt(const uint8_t* code, const uint8_t* ops, int32_t at, int32_t* n)
+[[gnu::always_inline]] inline int32_t FusedInt(const uint8_t* code, const uint8_t* ops, int32_t at, int32_t* n)
 {
     if (ops[at >> 2] == FAST_PUSH_SHORT) {
         uint32_t word;
@@ -188,7 +188,7 @@ inline int32_t FusedInt(const uint8_t* code, const uint8_t* ops, int32_t at, int
 }
 
 // The inline arithmetic's form of an add, sub, mul or div word.
-inline VMFastOp ArithmeticOf(uint32_t word)
+[[gnu::always_inline]] inline VMFastOp ArithmeticOf(uint32_t word)
 {
     uint32_t opcode = VM_Opcode(word);
     return opcode == OP_ADD ? FAST_ADD : opcode == OP_SUB ? FAST_SUB : opcode == OP_MUL ? FAST_MUL : FAST_DIV;
@@ -197,7 +197,7 @@ inline VMFastOp ArithmeticOf(uint32_t word)
 // The value of a call of a ready script whose body is `return argument a op argument b` on numbers,
 // without a frame: with plain arguments only, no statics and no profiler to tell, its frame would be
 // made and unmade with nothing else seeing it. False when the call must run.
-inline bool LeafCallValue(const CCode* callee, const RValue* args, int32_t argc, RValue* out)
+[[gnu::always_inline]] inline bool LeafCallValue(const CCode* callee, const RValue* args, int32_t argc, RValue* out)
 {
     const VMBuffer* buffer = callee->m_buffer;
     int32_t entry = callee->m_entryOffset;
