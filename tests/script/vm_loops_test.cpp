@@ -198,6 +198,48 @@ std::vector<LoopCase> Cases()
              a.PushVar(-7, kArr, GD_REF_INSTANCE_IN_WORD);
              a.Ret(GD_V);
          }},
+        {"elements written and read at a fractional number local's index",
+         [](GDBytecode& a) {
+             SetLocal(a, kA, 1.75);
+             for (double v : {9.0, 11.0}) {
+                 a.PushD(v);
+                 a.Conv(GD_D, GD_V);
+                 a.PushLocal(kA);
+                 a.Conv(GD_V, GD_I);
+                 a.Pop(GD_V, GD_V, -7, kArr, GD_REF_INSTANCE_IN_WORD);
+             }
+             a.PushLocal(kA);
+             a.Conv(GD_V, GD_I);
+             a.PushVar(-7, kArr, GD_REF_INSTANCE_IN_WORD);
+             a.Ret(GD_V);
+         },
+         {}, false, 0, 11},
+        {"an element read at a number local's index past the end",
+         [](GDBytecode& a) {
+             SetLocal(a, kA, 3);
+             a.PushD(1);
+             a.PushI(0);
+             a.Pop(GD_V, GD_D, -7, kArr, GD_REF_INSTANCE_IN_WORD);
+             a.PushLocal(kA);
+             a.Conv(GD_V, GD_I);
+             a.PushVar(-7, kArr, GD_REF_INSTANCE_IN_WORD);
+             a.Ret(GD_V);
+         }},
+        {"an element written at a negative number local's index",
+         [](GDBytecode& a) {
+             SetLocal(a, kA, -1);
+             a.PushD(1);
+             a.PushI(0);
+             a.Pop(GD_V, GD_D, -7, kArr, GD_REF_INSTANCE_IN_WORD);
+             a.PushD(5);
+             a.Conv(GD_D, GD_V);
+             a.PushLocal(kA);
+             a.Conv(GD_V, GD_I);
+             a.Pop(GD_V, GD_V, -7, kArr, GD_REF_INSTANCE_IN_WORD);
+             a.PushI(0);
+             a.PushVar(-7, kArr, GD_REF_INSTANCE_IN_WORD);
+             a.Ret(GD_V);
+         }},
         {"an argument past the count", [](GDBytecode& a) { a.PushVar(-13, 3); a.Ret(GD_V); }, {1}},
         {"a local read before it is set", [](GDBytecode& a) { a.PushLocal(kB); a.Ret(GD_V); }},
         {"members of a struct self",

@@ -42,6 +42,8 @@ enum VMFastOp : uint8_t {
     FAST_SELF_ARITHMETIC,     // push self's member, push self's member, the same
     FAST_LOCAL_ACCUMULATE,    // push local, a local with an int32 (as above), the plain arithmetic
                               // (v with v), pop to a local: a = b + c * k and its like
+    FAST_INDEXED_PUSH,        // push local, conv v to i, push a local array's element at that index
+    FAST_INDEXED_POP,         // push local, conv v to i, pop to a local array's element at that index
     FAST_OP_COUNT
 };
 

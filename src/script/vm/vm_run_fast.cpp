@@ -366,6 +366,12 @@ void VM_FuseFastOps(const uint8_t* code, int32_t size, uint8_t* ops)
         if (then >= FAST_ADD && then <= FAST_DIV && TypesOf(word) == 0x55 && ops[(operation + 8) / 4] == FAST_POP_LOCAL)
             ops[o / 4] = FAST_LOCAL_ACCUMULATE;
     }
+    // An element of a local array at a local's index, read or written.
+    for (int32_t o = 0; o + 20 <= size; o += 4) {
+        uint8_t then = ops[(o + 12) / 4];
+        if (ops[o / 4] == FAST_LOCAL_INDEX && (then == FAST_PUSH_LOCAL_ELEMENT || then == FAST_POP_LOCAL_ELEMENT))
+            ops[o / 4] = then == FAST_PUSH_LOCAL_ELEMENT ? FAST_INDEXED_PUSH : FAST_INDEXED_POP;
+    }
     // The runs above read the arithmetic's own form, so these marks come after them.
     for (int32_t o = 0; o + 12 <= size; o += 4) {
         uint8_t op = ops[o / 4];
@@ -390,7 +396,7 @@ RValue* VM_RunFast(VMExec* vm, RValue* sp)
         &&arithmetic, &&arithmetic, &&set, &&conv_int_to_variable, &&conv_variable_to_int, &&branch,
         &&branch_if, &&branch_if, &&popz, &&call_script, &&ret, &&local_test, &&local_step, &&local_index,
         &&local_arithmetic, &&arithmetic_pop, &&step_branch, &&locals_arithmetic, &&arguments_arithmetic,
-        &&self_arithmetic, &&local_accumulate,
+        &&self_arithmetic, &&local_accumulate, &&indexed_push, &&indexed_pop,
     };
     const uint8_t* code;
     const uint8_t* ops;
@@ -841,6 +847,43 @@ local_accumulate: {
     popAt = at + 8;
     firstLocal = a;
     goto value_result;
+}
+
+indexed_push: {
+    // push local j, conv v to i, push a[index]: a number local as the index of a local array's element.
+    const RValue* index = localAt(pc);
+    const RValue* slot = localAt(pc + 12);
+    if (!index || index->kind != VALUE_REAL || sp <= floor)
+        goto push_local;
+    RValue item;
+    VM_SetInt(&item, VM_TruncInt32(index->real));
+    RValue* element = LocalElement(slot, &item);
+    if (!element || !PlainKind(element->kind))
+        goto local_index;
+    RefDynamicArrayOfRValue::SetOwnerIfNone(slot->arr);
+    g_pReferencedElementArray = nullptr;
+    CopyWords(--sp, element);
+    pc += 20;
+    VM_NEXT();
+}
+indexed_pop: {
+    // push local j, conv v to i, pop a[index]: the value on top stored at a number local's index.
+    const RValue* index = localAt(pc);
+    const RValue* slot = localAt(pc + 12);
+    if (!index || index->kind != VALUE_REAL || !items(1))
+        goto push_local;
+    RValue item;
+    VM_SetInt(&item, VM_TruncInt32(index->real));
+    RValue* element = LocalElement(slot, &item);
+    if (!element || !BitwiseKind(element->kind) || !BitwiseKind(sp->kind))
+        goto local_index;
+    RefDynamicArrayOfRValue* array = slot->arr;
+    if (array->m_owner != g_CurrentArrayOwner || RefDynamicArrayOfRValue::IsImmutable(array))
+        goto local_index;
+    CopyWords(element, sp);
+    sp++;
+    pc += 20;
+    VM_NEXT();
 }
 
 local_index: {
