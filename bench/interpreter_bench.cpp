@@ -1,6 +1,6 @@
-// The interpreter against Lua 5.4: its entry and exit, and five programs written both ways (a loop of
-// arithmetic, script calls, an array filled and summed, struct members, builtin calls) whose results
-// must agree.
+// The interpreter against Lua 5.4 and against LuaJIT's interpreter (its compiler off): its entry and
+// exit, and five programs written both ways (a loop of arithmetic, script calls, an array filled and
+// summed, struct members, builtin calls) whose results must agree.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
@@ -11,6 +11,7 @@
 
 #include "core/rvalue.h"
 #include "gamedata/gamedata_bytecode.h"
+#include "luajit_baseline.h"
 #include "ratio_reporter.h"
 #include "core/object_base.h"
 #include "core/value_convert.h"
@@ -332,6 +333,14 @@ void CheckAgree(int which)
         std::fprintf(stderr, "interpreter_bench: program %d gives %.17g, Lua %.17g\n", which, vm, lua);
         std::exit(1);
     }
+    if (LuaJitState* jit = LuaJit_New()) {
+        double luajit = LuaJit_Run(jit, kLuaSources[which]);
+        LuaJit_Close(jit);
+        if (vm != luajit) {
+            std::fprintf(stderr, "interpreter_bench: program %d gives %.17g, LuaJIT %.17g\n", which, vm, luajit);
+            std::exit(1);
+        }
+    }
     checked[which] = true;
 }
 
@@ -357,6 +366,21 @@ void BM_LuaProgram(benchmark::State& state)
 }
 BENCHMARK(BM_LuaProgram)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
 
+void BM_LuaJitProgram(benchmark::State& state)
+{
+    int which = int(state.range(0));
+    CheckAgree(which);
+    LuaJitState* jit = LuaJit_New();
+    if (!jit) {
+        state.SkipWithError("LuaJIT cannot be opened");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LuaJit_Run(jit, kLuaSources[which]));
+    LuaJit_Close(jit);
+}
+BENCHMARK(BM_LuaJitProgram)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -368,6 +392,11 @@ int main(int argc, char** argv)
         {"BM_VMProgram/2", "BM_LuaProgram/2", 1.5},
         {"BM_VMProgram/3", "BM_LuaProgram/3", 1.5},
         {"BM_VMProgram/4", "BM_LuaProgram/4", 1.5},
+        {"BM_VMProgram/0", "BM_LuaJitProgram/0", 1.5},
+        {"BM_VMProgram/1", "BM_LuaJitProgram/1", 1.5},
+        {"BM_VMProgram/2", "BM_LuaJitProgram/2", 1.5},
+        {"BM_VMProgram/3", "BM_LuaJitProgram/3", 1.5},
+        {"BM_VMProgram/4", "BM_LuaJitProgram/4", 1.5},
     };
     return Bench_Main(argc, argv, targets, sizeof targets / sizeof targets[0]);
 }

@@ -39,8 +39,21 @@ void GC_PopContext(int count);
 // a script error unwind through these scopes.
 class GCContextScope {
 public:
-    explicit GCContextScope(ZyObjectBase* object) { GC_PushContext(object); }
-    ~GCContextScope() { GC_PopContext(1); }
+    // Inline while the stack has room: builtin calls open one around every call.
+    explicit GCContextScope(ZyObjectBase* object)
+    {
+        GCContextStack& s = g_GCContextStack;
+        if (s.count < s.capacity)
+            s.objects[s.count++] = object;
+        else
+            GC_PushContext(object);
+    }
+    ~GCContextScope()
+    {
+        GCContextStack& s = g_GCContextStack;
+        if (s.count > 0)
+            s.count--;
+    }
     GCContextScope(const GCContextScope&) = delete;
     GCContextScope& operator=(const GCContextScope&) = delete;
 };

@@ -198,6 +198,48 @@ std::vector<LoopCase> Cases()
              a.PushVar(-7, kArr, GD_REF_INSTANCE_IN_WORD);
              a.Ret(GD_V);
          }},
+        {"elements written and read at a fractional number local's index",
+         [](GDBytecode& a) {
+             SetLocal(a, kA, 1.75);
+             for (double v : {9.0, 11.0}) {
+                 a.PushD(v);
+                 a.Conv(GD_D, GD_V);
+                 a.PushLocal(kA);
+                 a.Conv(GD_V, GD_I);
+                 a.Pop(GD_V, GD_V, -7, kArr, GD_REF_INSTANCE_IN_WORD);
+             }
+             a.PushLocal(kA);
+             a.Conv(GD_V, GD_I);
+             a.PushVar(-7, kArr, GD_REF_INSTANCE_IN_WORD);
+             a.Ret(GD_V);
+         },
+         {}, false, 0, 11},
+        {"an element read at a number local's index past the end",
+         [](GDBytecode& a) {
+             SetLocal(a, kA, 3);
+             a.PushD(1);
+             a.PushI(0);
+             a.Pop(GD_V, GD_D, -7, kArr, GD_REF_INSTANCE_IN_WORD);
+             a.PushLocal(kA);
+             a.Conv(GD_V, GD_I);
+             a.PushVar(-7, kArr, GD_REF_INSTANCE_IN_WORD);
+             a.Ret(GD_V);
+         }},
+        {"an element written at a negative number local's index",
+         [](GDBytecode& a) {
+             SetLocal(a, kA, -1);
+             a.PushD(1);
+             a.PushI(0);
+             a.Pop(GD_V, GD_D, -7, kArr, GD_REF_INSTANCE_IN_WORD);
+             a.PushD(5);
+             a.Conv(GD_D, GD_V);
+             a.PushLocal(kA);
+             a.Conv(GD_V, GD_I);
+             a.Pop(GD_V, GD_V, -7, kArr, GD_REF_INSTANCE_IN_WORD);
+             a.PushI(0);
+             a.PushVar(-7, kArr, GD_REF_INSTANCE_IN_WORD);
+             a.Ret(GD_V);
+         }},
         {"an argument past the count", [](GDBytecode& a) { a.PushVar(-13, 3); a.Ret(GD_V); }, {1}},
         {"a local read before it is set", [](GDBytecode& a) { a.PushLocal(kB); a.Ret(GD_V); }},
         {"members of a struct self",
@@ -246,6 +288,221 @@ std::vector<LoopCase> Cases()
              a.Bind(top);
              a.B(top);
          }, {}, false, 1000},
+        {"two number locals multiplied into a local",
+         [](GDBytecode& a) {
+             SetLocal(a, kA, 1.5);
+             SetLocal(a, kB, -4);
+             a.PushLocal(kA);
+             a.PushLocal(kB);
+             a.Mul(GD_V, GD_V);
+             a.PopLocal(kI);
+             a.PushLocal(kI);
+             a.Ret(GD_V);
+         },
+         {}, false, 0, -6},
+        {"two int32 locals: the sum wraps and is no value a local takes bitwise",
+         [](GDBytecode& a) {
+             a.PushI(2147483647);
+             a.PopLocal(kA);
+             a.PushImmediate(1);
+             a.PopLocal(kB);
+             a.PushLocal(kA);
+             a.PushLocal(kB);
+             a.Add(GD_V, GD_V);
+             a.PopLocal(kI);
+             a.PushLocal(kI);
+             a.Ret(GD_V);
+         }},
+        {"two int32 locals divided",
+         [](GDBytecode& a) {
+             a.PushImmediate(7);
+             a.PopLocal(kA);
+             a.PushImmediate(0);
+             a.PopLocal(kB);
+             a.PushLocal(kA);
+             a.PushLocal(kB);
+             a.Binary(0x09, GD_V, GD_V);
+             a.Ret(GD_V);
+         }},
+        {"a pair of locals, one never set",
+         [](GDBytecode& a) { SetLocal(a, kA, 2); a.PushLocal(kA); a.PushLocal(kB); a.Sub(GD_V, GD_V); a.Ret(GD_V); }},
+        {"a pair of locals pushed for a later instruction",
+         [](GDBytecode& a) {
+             SetLocal(a, kA, 2);
+             SetLocal(a, kB, 3);
+             a.PushLocal(kA);
+             a.PushLocal(kB);
+             a.Sub(GD_V, GD_V);
+             a.PushD(10);
+             a.Mul(GD_D, GD_V);
+             a.Ret(GD_V);
+         },
+         {}, false, 0, -10},
+        {"a pair into a local holding an array",
+         [](GDBytecode& a) {
+             SetLocal(a, kA, 2);
+             a.PushD(6);
+             a.PushI(0);
+             a.Pop(GD_V, GD_D, -7, kArr, GD_REF_INSTANCE_IN_WORD);
+             a.PushLocal(kA);
+             a.PushLocal(kA);
+             a.Add(GD_V, GD_V);
+             a.PopLocal(kArr);
+             a.PushLocal(kArr);
+             a.Ret(GD_V);
+         },
+         {}, false, 0, 4},
+        {"a jump to the second push of a pair",
+         [](GDBytecode& a) {
+             int mid = a.NewLabel();
+             SetLocal(a, kA, 5);
+             SetLocal(a, kB, 7);
+             a.PushD(100);
+             a.Conv(GD_D, GD_V);
+             a.B(mid);
+             a.PushLocal(kA);
+             a.Bind(mid);
+             a.PushLocal(kB);
+             a.Sub(GD_V, GD_V);
+             a.Ret(GD_V);
+         },
+         {}, false, 0, 93},
+        {"arguments subtracted, one past the count", [](GDBytecode& a) {
+             a.PushVar(-13, 0); a.PushVar(-13, 2); a.Sub(GD_V, GD_V); a.Ret(GD_V); }, {4, 5}},
+        {"arguments multiplied into a local", [](GDBytecode& a) {
+             SetLocal(a, kA, 0);
+             a.PushVar(-13, 1); a.PushVar(-13, 0); a.Mul(GD_V, GD_V); a.PopLocal(kA); a.PushLocal(kA); a.Ret(GD_V); },
+         {4, 5}, false, 0, 20},
+        {"members of a struct self, one it does not have",
+         [](GDBytecode& a) { a.PushVar(-1, kX); a.PushVar(-1, 100021); a.Add(GD_V, GD_V); a.Ret(GD_V); }, {}, true},
+        {"members of a struct self into a local",
+         [](GDBytecode& a) {
+             SetLocal(a, kA, 0);
+             a.PushVar(-1, kY);
+             a.PushVar(-1, kY);
+             a.Mul(GD_V, GD_V);
+             a.PopLocal(kA);
+             a.PushLocal(kA);
+             a.Ret(GD_V);
+         },
+         {}, true, 0, 1.5625},
+        {"a local with a product of a local added into a local",
+         [](GDBytecode& a) {
+             SetLocal(a, kA, 10);
+             SetLocal(a, kB, 2.5);
+             a.PushLocal(kA);
+             a.PushLocal(kB);
+             a.PushI(4);
+             a.Mul(GD_I, GD_V);
+             a.Sub(GD_V, GD_V);
+             a.PopLocal(kI);
+             a.PushLocal(kI);
+             a.Ret(GD_V);
+         },
+         {}, false, 0, 0},
+        {"an int32 local with a product of a local, into a local holding an array",
+         [](GDBytecode& a) {
+             a.PushImmediate(3);
+             a.PopLocal(kA);
+             SetLocal(a, kB, 0.5);
+             a.PushD(6);
+             a.PushI(0);
+             a.Pop(GD_V, GD_D, -7, kArr, GD_REF_INSTANCE_IN_WORD);
+             a.PushLocal(kA);
+             a.PushLocal(kB);
+             a.PushImmediate(2);
+             a.Add(GD_I, GD_V);
+             a.Add(GD_V, GD_V);
+             a.PopLocal(kArr);
+             a.PushLocal(kArr);
+             a.Ret(GD_V);
+         },
+         {}, false, 0, 5.5},
+        {"a product of an int32 local is left to the singles",
+         [](GDBytecode& a) {
+             SetLocal(a, kA, 1);
+             a.PushImmediate(7);
+             a.PopLocal(kB);
+             a.PushLocal(kA);
+             a.PushLocal(kB);
+             a.PushImmediate(3);
+             a.Mul(GD_I, GD_V);
+             a.Add(GD_V, GD_V);
+             a.PopLocal(kI);
+             a.PushLocal(kI);
+             a.Ret(GD_V);
+         }},
+        {"a loop stepping one local and testing another",
+         [](GDBytecode& a) {
+             int top = a.NewLabel(), done = a.NewLabel();
+             SetLocal(a, kA, 0);
+             SetLocal(a, kB, 0);
+             a.Bind(top);
+             a.PushLocal(kA);
+             a.PushI(5);
+             a.Set(1, GD_I, GD_V);
+             a.Bf(done);
+             a.PushLocal(kB);
+             a.PushImmediate(1);
+             a.Add(GD_I, GD_V);
+             a.PopLocal(kB);
+             a.PushLocal(kB);
+             a.PushImmediate(1);
+             a.Add(GD_I, GD_V);
+             a.PopLocal(kA);
+             a.B(top);
+             a.Bind(done);
+             a.PushLocal(kB);
+             a.Ret(GD_V);
+         },
+         {}, false, 0, 4},
+        {"a loop counting down with a bt",
+         [](GDBytecode& a) {
+             int top = a.NewLabel(), done = a.NewLabel();
+             SetLocal(a, kA, 10);
+             SetLocal(a, kB, 0);
+             a.Bind(top);
+             a.PushLocal(kA);
+             a.PushI(0);
+             a.Set(2, GD_I, GD_V);
+             a.Bt(done);
+             a.PushLocal(kB);
+             a.PushLocal(kA);
+             a.Add(GD_V, GD_V);
+             a.PopLocal(kB);
+             a.PushLocal(kA);
+             a.PushImmediate(3);
+             a.Sub(GD_I, GD_V);
+             a.PopLocal(kA);
+             a.B(top);
+             a.Bind(done);
+             a.PushLocal(kB);
+             a.Ret(GD_V);
+         },
+         {}, false, 0, 22},
+        {"members of a struct self into its other member",
+         [](GDBytecode& a) {
+             a.PushVar(-1, kX);
+             a.PushVar(-1, kY);
+             a.Sub(GD_V, GD_V);
+             a.Pop(GD_V, GD_V, -1, kY);
+             a.PushVar(-1, kY);
+             a.Ret(GD_V);
+         },
+         {}, true, 0, -1.25},
+        {"a counted loop meets the budget",
+         [](GDBytecode& a) {
+             SetLocal(a, kB, 0);
+             Loop(a, kI, 100000, [&] {
+                 a.PushLocal(kB);
+                 a.PushLocal(kI);
+                 a.Add(GD_V, GD_V);
+                 a.PopLocal(kB);
+             });
+             a.PushLocal(kB);
+             a.Ret(GD_V);
+         },
+         {}, false, 500},
         {"an addition on an empty stack", [](GDBytecode& a) { a.Add(GD_V, GD_V); a.Ret(GD_V); }},
         {"a pop of an empty stack", [](GDBytecode& a) { a.PopLocal(kA); a.PushLocal(kA); a.Ret(GD_V); }},
         {"popz of an unset value", [](GDBytecode& a) { a.PushVar(-14, kA); a.Popz(GD_V); a.Exit(); }},
@@ -341,6 +598,12 @@ TEST_F(VMLoopsTest, EveryProgramGivesTheSameResultAndErrorInBothLoops)
         a.Add(GD_I, GD_V);
         a.Ret(GD_V);
     });
+    int32_t difference = script("difference", 2, 0, [](GDBytecode& a) {
+        a.PushVar(-13, 0);
+        a.PushVar(-13, 1);
+        a.Sub(GD_V, GD_V);
+        a.Ret(GD_V);
+    });
     int32_t bad = script("bad_entry", 0, 0, [](GDBytecode& a) { a.PushD(1); a.Ret(GD_D); });
     g_Scripts.scripts[bad - 100000]->m_code->m_entryOffset = 4;
     int32_t missing = script("missing", 0, 0, [](GDBytecode& a) { a.Exit(); });
@@ -392,6 +655,46 @@ TEST_F(VMLoopsTest, EveryProgramGivesTheSameResultAndErrorInBothLoops)
                          a.Ret(GD_V);
                      },
                      {}, false, 0, 6});
+    cases.push_back({"a one-expression script on numbers",
+                     [difference](GDBytecode& a) { a.PushD(3); a.PushD(4); a.Call(difference, 2); a.Ret(GD_V); },
+                     {}, false, 0, 1});
+    cases.push_back({"a one-expression script on int32 items",
+                     [difference](GDBytecode& a) { a.PushI(-2147483647); a.PushI(1); a.Call(difference, 2); a.Ret(GD_V); }});
+    cases.push_back({"a one-expression script on a bool",
+                     [difference](GDBytecode& a) {
+                         a.PushB(true);
+                         a.Conv(GD_B, GD_V);
+                         a.PushD(4);
+                         a.Call(difference, 2);
+                         a.Ret(GD_V);
+                     }});
+    cases.push_back({"a one-expression script given an array beside its numbers",
+                     [difference](GDBytecode& a) {
+                         a.PushD(6);
+                         a.PushI(1);
+                         a.Pop(GD_V, GD_D, -7, kArr, GD_REF_INSTANCE_IN_WORD);
+                         a.PushLocal(kArr);
+                         a.PushD(3);
+                         a.PushD(10);
+                         a.Call(difference, 3);
+                         a.Ret(GD_V);
+                     },
+                     {}, false, 0, 7});
+    cases.push_back({"a one-expression script called in a loop",
+                     [difference](GDBytecode& a) {
+                         SetLocal(a, kB, 0);
+                         Loop(a, kI, 10, [&] {
+                             a.PushLocal(kB);
+                             a.PushLocal(kI);
+                             a.Call(difference, 2);
+                             a.PopLocal(kB);
+                         });
+                         a.PushLocal(kB);
+                         a.Ret(GD_V);
+                     },
+                     {}, false, 0, 5});
+    cases.push_back({"a one-expression script given one argument too few",
+                     [difference](GDBytecode& a) { a.PushD(3); a.Call(difference, 1); a.Ret(GD_V); }});
     cases.push_back({"a script whose entry is no instruction start",
                      [bad](GDBytecode& a) { a.Call(bad, 0); a.Ret(GD_V); }});
     cases.push_back({"a call of a script slot left empty", [missing](GDBytecode& a) { a.Call(missing, 0); a.Ret(GD_V); }});

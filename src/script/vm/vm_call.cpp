@@ -89,7 +89,7 @@ struct VMProfilerSample {
 }
 
 // The call's arguments give way to its result.
-static RValue* VM_ReplaceArguments(RValue* sp, int argc, RValue* result)
+[[gnu::always_inline]] static inline RValue* VM_ReplaceArguments(RValue* sp, int argc, RValue* result)
 {
     for (int i = 0; i < argc; i++)
         RValue_Release(&sp[i]);

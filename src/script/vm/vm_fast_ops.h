@@ -36,6 +36,14 @@ enum VMFastOp : uint8_t {
     FAST_LOCAL_INDEX,         // push local, conv v to i
     FAST_LOCAL_ARITHMETIC,    // push local, push int, add, sub or mul (v with i)
     FAST_ARITHMETIC_POP,      // the plain arithmetic, pop to a local
+    FAST_STEP_BRANCH,         // a local step, then b
+    FAST_LOCALS_ARITHMETIC,   // push local, push local, the plain arithmetic (v with v), maybe a pop
+    FAST_ARGUMENTS_ARITHMETIC,// push argument, push argument, the same
+    FAST_SELF_ARITHMETIC,     // push self's member, push self's member, the same
+    FAST_LOCAL_ACCUMULATE,    // push local, a local with an int32 (as above), the plain arithmetic
+                              // (v with v), pop to a local: a = b + c * k and its like
+    FAST_INDEXED_PUSH,        // push local, conv v to i, push a local array's element at that index
+    FAST_INDEXED_POP,         // push local, conv v to i, pop to a local array's element at that index
     FAST_OP_COUNT
 };
 
