@@ -226,8 +226,10 @@ TEST_F(OggStreams, ASeekWhileDrainingReadsOnFromThere)
     for (int32_t played = 1; played <= 5; played++) {
         MixAndAdvance(frames);
         ASSERT_TRUE(WaitFor([&] {
+            // The sixth chunk went into the last refill: after the fifth the worker finds nothing to
+            // queue (its stream is draining), so one buffer stays queued.
             return Channel(c)->buffersPlayed.load() == played
-                && (played < 5 ? SourceState(c, AL_BUFFERS_QUEUED) == 2 : Channel(c)->state == OGG_DRAINING);
+                && SourceState(c, AL_BUFFERS_QUEUED) == (played < 5 ? 2 : 1);
         })) << played;
     }
     ASSERT_EQ(SourceState(c, AL_BUFFERS_QUEUED), 1);
