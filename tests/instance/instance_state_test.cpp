@@ -1,6 +1,8 @@
 // Instance setters and the collision queues, object changes, deactivation, copying and lifetime.
 #include "instance_world.h"
 
+#include "core/gc.h"
+#include "core/gc_thread.h"
 #include "core/rvalue.h"
 #include "core/string_record.h"
 #include "support/script_values.h"
@@ -364,6 +366,54 @@ TEST_F(InstanceState, AnInstanceGivenAnObjectAfterUnlinkIsUnlinkedAgain)
         EXPECT_EQ(Run_PendingObjectChanges.count, 0);
         Destroy(i);
     }
+}
+
+// Dead instances ended by the collector thread while the main thread keeps queuing activations: the
+// collection's pre-free took them out of the run loop's lists on the main thread, and their ends on the
+// thread write nothing there, so not one entry the main thread adds meanwhile goes missing.
+TEST_F(InstanceState, InstancesEndedOnTheCollectorThreadLeaveThePendingListsToTheMainThread)
+{
+    g_GCNewObjectGeneration = 4;
+    auto* container = new GCObjectContainer(0);
+    g_GCNewObjectGeneration = 0;
+    g_GCRootContainer = container;
+    g_GCGenerations[4].AddToSet(container);
+    GC_StartThread();
+    ASSERT_TRUE(GC_ThreadStarted());
+    GC_SetFreeMode(true);
+    std::vector<CInstance*> live;
+    for (int32_t k = 0; k < 64; k++)
+        live.push_back(Add(m_plain));
+    // A long list: each end that walked it would be busy there a while.
+    for (int32_t k = 0; k < 4000; k++)
+        PendingInstanceList_Add(&Run_PendingActivations, live[size_t(k % 64)]);
+    std::vector<CInstance*> dead;
+    for (int32_t k = 0; k < 3000; k++) {
+        dead.push_back(new CInstance(0, 0, ++g_LastInstanceId, m_colliding, true));
+        Instance_Adopt(dead.back());
+        PendingInstanceList_Add(&Run_PendingDepthChanges, dead.back());
+    }
+    dead.back()->QueueCollisionUpdate();
+    int32_t queued = Run_PendingActivations.count;
+    GC_Collect(0);
+    // Pre-freed on this thread: out of every list before the thread has them.
+    EXPECT_EQ(Run_PendingDepthChanges.count, 0);
+    EXPECT_EQ(ListOf(Object_Data(m_colliding)->m_instances), std::vector<CInstance*>{});
+    EXPECT_EQ(g_CollisionCheckQueue.count, 0);
+    int32_t added = 0;
+    while (!GC_ThreadIdle() && added < 4000000) {
+        PendingInstanceList_Add(&Run_PendingActivations, live[size_t((queued + added) % 64)]);
+        added++;
+    }
+    GC_WaitForThread();
+    GC_MergeThreadResults();
+    GC_SetFreeMode(false);
+    ASSERT_EQ(Run_PendingActivations.count, queued + added);
+    for (int32_t k = 0; k < Run_PendingActivations.count; k++)
+        ASSERT_EQ(Run_PendingActivations.items[k], live[size_t(k % 64)]) << k;
+    g_GCRootContainer = nullptr;
+    for (GCGeneration& g : g_GCGenerations)
+        g.Reset();
 }
 
 TEST_F(InstanceState, SetIdWithRehashMovesTheMapEntry)
