@@ -24,9 +24,28 @@ protected:
         Object_Data(m_colliding)->m_flags |= OBJECT_COLLISION_EVENTS;
         Object_Data(m_queried)->m_flags |= OBJECT_TRACKED_IN_TREE;
     }
+    void TearDown() override
+    {
+        InstanceWorld::TearDown();
+        if (m_container) {
+            g_GCRootContainer = nullptr;
+            for (GCGeneration& g : g_GCGenerations)
+                g.Reset();
+        }
+    }
+    // The collector's root container in place, as the run loop has it.
+    void UseCollector()
+    {
+        g_GCNewObjectGeneration = 4;
+        m_container = new GCObjectContainer(0);
+        g_GCNewObjectGeneration = 0;
+        g_GCRootContainer = m_container;
+        g_GCGenerations[4].AddToSet(m_container);
+    }
     static bool InTreeQueue(CInstance* i) { return InstanceQueue_Holds(&g_TreeUpdateQueue, i); }
     static bool InCheckQueue(CInstance* i) { return InstanceQueue_Holds(&g_CollisionCheckQueue, i); }
     int32_t m_plain = 0, m_solid = 0, m_colliding = 0, m_queried = 0;
+    GCObjectContainer* m_container = nullptr;
 };
 
 }  // namespace
@@ -373,11 +392,7 @@ TEST_F(InstanceState, AnInstanceGivenAnObjectAfterUnlinkIsUnlinkedAgain)
 // thread write nothing there, so not one entry the main thread adds meanwhile goes missing.
 TEST_F(InstanceState, InstancesEndedOnTheCollectorThreadLeaveThePendingListsToTheMainThread)
 {
-    g_GCNewObjectGeneration = 4;
-    auto* container = new GCObjectContainer(0);
-    g_GCNewObjectGeneration = 0;
-    g_GCRootContainer = container;
-    g_GCGenerations[4].AddToSet(container);
+    UseCollector();
     GC_StartThread();
     ASSERT_TRUE(GC_ThreadStarted());
     GC_SetFreeMode(true);
@@ -411,9 +426,27 @@ TEST_F(InstanceState, InstancesEndedOnTheCollectorThreadLeaveThePendingListsToTh
     ASSERT_EQ(Run_PendingActivations.count, queued + added);
     for (int32_t k = 0; k < Run_PendingActivations.count; k++)
         ASSERT_EQ(Run_PendingActivations.items[k], live[size_t(k % 64)]) << k;
-    g_GCRootContainer = nullptr;
-    for (GCGeneration& g : g_GCGenerations)
-        g.Reset();
+}
+
+// A persistent instance carried to the next room leaves this one through Unlink while an activation is
+// still pending: it stays a collector root (the carry list holds it), and the pending entry of another
+// instance stays queued.
+TEST_F(InstanceState, UnlinkingACarriedInstanceKeepsItsRootWhileActivationsArePending)
+{
+    UseCollector();
+    CInstance* carried = Add(m_plain);
+    CInstance* other = Add(m_plain);
+    Instance_AddRoot(carried);
+    ASSERT_GE(carried->m_rootIndex, 0);
+    PendingInstanceList_Add(&Run_PendingActivations, other);
+    PendingInstanceList_Add(&Run_PendingActivations, carried);
+    m_room.DetachInstance(carried);
+    EXPECT_GE(carried->m_rootIndex, 0);
+    EXPECT_FALSE(InstanceChain_Holds(&m_room.m_active, carried));
+    EXPECT_EQ(carried->m_object, Object_Data(m_plain));
+    ASSERT_EQ(Run_PendingActivations.count, 1);
+    EXPECT_EQ(Run_PendingActivations.items[0], other);
+    Instance_RemoveRoot(carried);
 }
 
 TEST_F(InstanceState, SetIdWithRehashMovesTheMapEntry)
