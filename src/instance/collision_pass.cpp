@@ -83,6 +83,9 @@ void Collision_CollectCandidates()
 {
     RTree* tree = g_InstanceTree;
     if (!tree) {
+        // Nothing searches, yet the queue empties as after any pass: what waits for the tree is its
+        // update queue, not a search by instances that may never move again.
+        InstanceQueue_Clear(&g_CollisionCheckQueue);
         g_CollisionPassNumber++;
         return;
     }

@@ -102,7 +102,8 @@ void CInstance::DestroyPhysicsBody()
 
 CInstance::~CInstance()
 {
-    Run_RemovePendingInstance(this);
+    if (!(m_instanceFlags & INSTANCE_FLAG_PREFREED))
+        Run_RemovePendingInstance(this);
     DestroyPhysicsBody();
     if (m_skeleton)
         SkeletonInstance_Release(this);
@@ -166,11 +167,14 @@ void CInstance::ThreadFree(bool keepSmallMap, GCDeferredRelease* record)
 
 void CInstance::PreFree()
 {
-    // On the main thread, before a collector thread may free the record. Unreachable, it is no root, so
-    // the destructor has no container to leave off the main thread.
+    // On the main thread, before a collector thread may free the record: whatever of the run loop the
+    // destructor would touch is left here. Unreachable, it is no root, so it has no container to leave.
     DestroyPhysicsBody();
     Unlink();
+    if (m_targetLink.owner)
+        TargetList_Remove(this);
     m_rootIndex = -1;
+    m_instanceFlags |= INSTANCE_FLAG_PREFREED;
     ZyObjectBase::PreFree();
 }
 

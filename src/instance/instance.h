@@ -39,6 +39,9 @@ enum CInstanceFlags : uint32_t {
     // Out of the tree, the collision queues and the object lists since its last Unlink, its object
     // unset since: freeing it need not look there again. Any setting of its object clears it.
     INSTANCE_FLAG_UNLINKED = 0x100000,
+    // Pre-freed by a collection on the main thread: its record may end on the collector thread, whose
+    // destructor must leave the run loop's lists to the main thread.
+    INSTANCE_FLAG_PREFREED = 0x200000,
 };
 
 constexpr int32_t INSTANCE_ALARM_COUNT = 12;

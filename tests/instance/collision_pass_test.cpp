@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
 #include "instance/collision_pass.h"
+#include "instance/instance_collision.h"
 #include "script/code_unit.h"
 #include "script/event_state.h"
 #include "script/link_record.h"
@@ -95,6 +97,13 @@ public:
         CInstance* i = Add(object, x, y);
         i->SetSpriteIndex(sprite < 0 ? m_sprite : sprite);
         RTree_AddInstance(i);
+        return i;
+    }
+    // The instance with its sprite as the setters leave it: queued, the tree untouched.
+    CInstance* Queued(int32_t object, float x, float y)
+    {
+        CInstance* i = Add(object, x, y);
+        i->SetSpriteIndex(m_sprite);
         return i;
     }
     int32_t FullMaskSprite()
@@ -236,6 +245,26 @@ TEST_F(CollisionPass, EdgeCasesOfThePass)
              ASSERT_EQ(s_log.size(), 1u);
              EXPECT_EQ(s_log[0].other, a);
              EXPECT_TRUE(s_log[0].self == first || s_log[0].self == second);
+         }},
+        {"a pass with no tree yet empties the check queue; the boxes wait for the tree to be brought up to date",
+         [](CollisionPass* t) {
+             t->Collides(t->m_a, t->m_b, 0);
+             t->Collides(t->m_b, t->m_a, 1);
+             RTree_Free();
+             CInstance* a = t->Queued(t->m_a, 0, 0);
+             CInstance* b = t->Queued(t->m_b, 8, 0);
+             ASSERT_EQ(g_InstanceTree, nullptr);
+             ASSERT_EQ(g_CollisionCheckQueue.count, 2);
+             HandleCollision();
+             EXPECT_EQ(g_CollisionCheckQueue.count, 0);
+             EXPECT_EQ(g_TreeUpdateQueue.count, 2);
+             RTree_Get();  // as a query makes it
+             HandleCollision();
+             EXPECT_TRUE(s_log.empty()) << "neither moved since the pass that had no tree";
+             EXPECT_EQ(g_TreeUpdateQueue.count, 0);
+             a->SetPosition(1, 0);
+             HandleCollision();
+             EXPECT_EQ(s_log, (std::vector<LoggedEvent>{{a, b, 0, t->m_b}, {b, a, 1, t->m_a}}));
          }},
         {"an instance deactivated by an earlier pair is in no later pair",
          [](CollisionPass* t) {
@@ -572,4 +601,103 @@ TEST_F(CollisionPass, TwoQueuesInTheirOwnOrdersWithHolesPairAsOneSearchPerChecke
     EXPECT_GT(compared, 300u) << "enough pairs to show the order";
     EXPECT_EQ(stepsWithBoth, 30) << "instances in both queues every step";
     EXPECT_GT(stepsWithCheckOnly, 20) << "live instances only in the check queue most steps";
+}
+
+// Every leaf entry of the tree in depth-first order, read from the nodes without the tree's own search.
+static void Tree_Leaves(const RTreeNode* node, std::vector<const RTreeEntry*>* leaves)
+{
+    for (int32_t i = 0; i < node->count; i++) {
+        if (node->level > 0)
+            Tree_Leaves(node->entries[i].child, leaves);
+        else
+            leaves->push_back(&node->entries[i]);
+    }
+}
+
+// Random rooms, stepped as the run loop steps them: the events of each pass are those of one search per
+// queued instance, front first, each looking at every leaf of the tree in depth-first order (no pruning
+// by the inner rectangles) and skipping itself and those that searched already; each pair met gives the
+// searcher's event with the found one's object, then the found one's with the searcher's.
+TEST_F(CollisionPass, EventsComeInTheOrderOfABruteForceSearchPerQueuedInstance)
+{
+    struct Room {
+        uint32_t seed;
+        int32_t instances;
+        uint32_t size;
+        uint32_t maxSpeed;  // 0: nothing moves but what the pairs queue again
+        int32_t steps;
+    };
+    const Room rooms[] = {
+        {7, 40, 80, 3, 6},      // crowded: most boxes meet several others
+        {99, 200, 600, 5, 8},   // sparse and deep
+        {2027, 120, 200, 0, 4}, // at rest: only the first pass and the pairs' re-queued side search
+        {31337, 260, 300, 8, 5},
+    };
+    CollideThreeWays();
+    const int32_t objects[] = {m_a, m_b, m_c};
+    std::map<std::pair<int32_t, int32_t>, int32_t> handlerOf{{{m_a, m_b}, 0}, {{m_c, m_c}, 2}, {{m_b, m_c}, 1}};
+    for (const Room& room : rooms) {
+        SCOPED_TRACE(room.seed);
+        TearDown();
+        m_room.m_active = InstanceChain{};
+        m_room.m_deactivated = InstanceChain{};
+        SetUp();
+        CollideThreeWays();
+        const int32_t sprites[] = {m_sprite, BoxSprite(SpriteBox{0, 0, 31, 5}, 16, 3, 32, 6)};
+        uint32_t seed = room.seed;
+        auto next = [&seed](uint32_t range) { return NextBelow(&seed, range); };
+        for (int32_t k = 0; k < room.instances; k++) {
+            CInstance* i = Enter(objects[next(3)], float(next(room.size)), float(next(room.size)), sprites[next(2)]);
+            if (room.maxSpeed) {
+                i->SetSpeed(float(next(room.maxSpeed + 1)));
+                i->SetDirection(float(next(360)));
+            }
+        }
+        m_instances[size_t(room.instances / 2)]->SetDeactivated(true);
+        size_t compared = 0;
+        for (int32_t step = 0; step < room.steps; step++) {
+            for (CInstance* i : m_instances) {
+                i->i_xprevious = i->i_x;
+                i->i_yprevious = i->i_y;
+                if (i->i_hspeed != 0 || i->i_vspeed != 0)
+                    i->SetPosition(i->i_x + i->i_hspeed, i->i_y + i->i_vspeed);
+            }
+            std::vector<CInstance*> order = QueuedFrontFirst(g_CollisionCheckQueue);
+            RTree_ProcessUpdates();
+            std::vector<const RTreeEntry*> leaves;
+            Tree_Leaves(g_InstanceTree->m_root, &leaves);
+            std::vector<LoggedEvent> expected;
+            std::set<CInstance*> searched;
+            for (CInstance* s : order) {
+                if (!CInstance_IsLive(s))
+                    continue;
+                const InstanceBox& b = s->i_bbox;
+                RTreeRect box{std::min(b.left, b.right), std::min(b.top, b.bottom), std::max(b.left, b.right),
+                              std::max(b.top, b.bottom)};
+                for (const RTreeEntry* leaf : leaves) {
+                    CInstance* f = leaf->instance;
+                    const RTreeRect& r = leaf->rect;
+                    bool overlaps = r.minX <= box.maxX && box.minX <= r.maxX && r.minY <= box.maxY && box.minY <= r.maxY;
+                    if (!overlaps || f == s || searched.count(f))
+                        continue;
+                    auto sf = handlerOf.find({s->i_objindex, f->i_objindex});
+                    auto fs = handlerOf.find({f->i_objindex, s->i_objindex});
+                    if (sf == handlerOf.end() && fs == handlerOf.end())
+                        continue;
+                    if (!Collision_Instance(s, f, true, false) || !CInstance_IsLive(f))
+                        continue;
+                    if (sf != handlerOf.end())
+                        expected.push_back(LoggedEvent{s, f, sf->second, f->i_objindex});
+                    if (fs != handlerOf.end())
+                        expected.push_back(LoggedEvent{f, s, fs->second, s->i_objindex});
+                }
+                searched.insert(s);
+            }
+            s_log.clear();
+            HandleCollision();
+            ASSERT_EQ(s_log, expected) << "step " << step;
+            compared += expected.size();
+        }
+        EXPECT_GT(compared, size_t(room.instances)) << "enough events to show the order";
+    }
 }

@@ -1,6 +1,8 @@
 // Instance setters and the collision queues, object changes, deactivation, copying and lifetime.
 #include "instance_world.h"
 
+#include "core/gc.h"
+#include "core/gc_thread.h"
 #include "core/rvalue.h"
 #include "core/string_record.h"
 #include "support/script_values.h"
@@ -22,9 +24,28 @@ protected:
         Object_Data(m_colliding)->m_flags |= OBJECT_COLLISION_EVENTS;
         Object_Data(m_queried)->m_flags |= OBJECT_TRACKED_IN_TREE;
     }
+    void TearDown() override
+    {
+        InstanceWorld::TearDown();
+        if (m_container) {
+            g_GCRootContainer = nullptr;
+            for (GCGeneration& g : g_GCGenerations)
+                g.Reset();
+        }
+    }
+    // The collector's root container in place, as the run loop has it.
+    void UseCollector()
+    {
+        g_GCNewObjectGeneration = 4;
+        m_container = new GCObjectContainer(0);
+        g_GCNewObjectGeneration = 0;
+        g_GCRootContainer = m_container;
+        g_GCGenerations[4].AddToSet(m_container);
+    }
     static bool InTreeQueue(CInstance* i) { return InstanceQueue_Holds(&g_TreeUpdateQueue, i); }
     static bool InCheckQueue(CInstance* i) { return InstanceQueue_Holds(&g_CollisionCheckQueue, i); }
     int32_t m_plain = 0, m_solid = 0, m_colliding = 0, m_queried = 0;
+    GCObjectContainer* m_container = nullptr;
 };
 
 }  // namespace
@@ -364,6 +385,68 @@ TEST_F(InstanceState, AnInstanceGivenAnObjectAfterUnlinkIsUnlinkedAgain)
         EXPECT_EQ(Run_PendingObjectChanges.count, 0);
         Destroy(i);
     }
+}
+
+// Dead instances ended by the collector thread while the main thread keeps queuing activations: the
+// collection's pre-free took them out of the run loop's lists on the main thread, and their ends on the
+// thread write nothing there, so not one entry the main thread adds meanwhile goes missing.
+TEST_F(InstanceState, InstancesEndedOnTheCollectorThreadLeaveThePendingListsToTheMainThread)
+{
+    UseCollector();
+    GC_StartThread();
+    ASSERT_TRUE(GC_ThreadStarted());
+    GC_SetFreeMode(true);
+    std::vector<CInstance*> live;
+    for (int32_t k = 0; k < 64; k++)
+        live.push_back(Add(m_plain));
+    // A long list: each end that walked it would be busy there a while.
+    for (int32_t k = 0; k < 4000; k++)
+        PendingInstanceList_Add(&Run_PendingActivations, live[size_t(k % 64)]);
+    std::vector<CInstance*> dead;
+    for (int32_t k = 0; k < 3000; k++) {
+        dead.push_back(new CInstance(0, 0, ++g_LastInstanceId, m_colliding, true));
+        Instance_Adopt(dead.back());
+        PendingInstanceList_Add(&Run_PendingDepthChanges, dead.back());
+    }
+    dead.back()->QueueCollisionUpdate();
+    int32_t queued = Run_PendingActivations.count;
+    GC_Collect(0);
+    // Pre-freed on this thread: out of every list before the thread has them.
+    EXPECT_EQ(Run_PendingDepthChanges.count, 0);
+    EXPECT_EQ(ListOf(Object_Data(m_colliding)->m_instances), std::vector<CInstance*>{});
+    EXPECT_EQ(g_CollisionCheckQueue.count, 0);
+    int32_t added = 0;
+    while (!GC_ThreadIdle() && added < 4000000) {
+        PendingInstanceList_Add(&Run_PendingActivations, live[size_t((queued + added) % 64)]);
+        added++;
+    }
+    GC_WaitForThread();
+    GC_MergeThreadResults();
+    GC_SetFreeMode(false);
+    ASSERT_EQ(Run_PendingActivations.count, queued + added);
+    for (int32_t k = 0; k < Run_PendingActivations.count; k++)
+        ASSERT_EQ(Run_PendingActivations.items[k], live[size_t(k % 64)]) << k;
+}
+
+// A persistent instance carried to the next room leaves this one through Unlink while an activation is
+// still pending: it stays a collector root (the carry list holds it), and the pending entry of another
+// instance stays queued.
+TEST_F(InstanceState, UnlinkingACarriedInstanceKeepsItsRootWhileActivationsArePending)
+{
+    UseCollector();
+    CInstance* carried = Add(m_plain);
+    CInstance* other = Add(m_plain);
+    Instance_AddRoot(carried);
+    ASSERT_GE(carried->m_rootIndex, 0);
+    PendingInstanceList_Add(&Run_PendingActivations, other);
+    PendingInstanceList_Add(&Run_PendingActivations, carried);
+    m_room.DetachInstance(carried);
+    EXPECT_GE(carried->m_rootIndex, 0);
+    EXPECT_FALSE(InstanceChain_Holds(&m_room.m_active, carried));
+    EXPECT_EQ(carried->m_object, Object_Data(m_plain));
+    ASSERT_EQ(Run_PendingActivations.count, 1);
+    EXPECT_EQ(Run_PendingActivations.items[0], other);
+    Instance_RemoveRoot(carried);
 }
 
 TEST_F(InstanceState, SetIdWithRehashMovesTheMapEntry)
