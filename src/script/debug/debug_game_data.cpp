@@ -50,10 +50,7 @@ struct DebugCount {
 void Debug_WriteCodeUnits(IBuffer* out)
 {
     DebugCount units(out);
-    for (int32_t i = 0; i < g_CodeTable.count; i++) {
-        const CCode* code = g_CodeTable.items[i];
-        if (!code)
-            continue;
+    for (const CCode* code = g_CodeList.head; code; code = code->m_next) {
         DebugWire_U32(out, uint32_t(code->m_index));
         DebugWire_String(out, code->m_name);
         units.count++;
@@ -109,11 +106,12 @@ void Debug_WriteScripts(IBuffer* out)
     DebugCount scripts(out);
     for (int32_t i = 0; i < g_Scripts.count; i++) {
         const CScript* script = g_Scripts.scripts ? g_Scripts.scripts[i] : nullptr;
-        const CCode* code = script ? script->m_code : nullptr;
-        if (!code) {
+        if (!script || uint32_t(script->m_codeIndex) == 0xFFFFFFFFu) {
             DebugWire_U32(out, 0xFFFFFFFFu);
         } else {
-            DebugWire_U32(out, uint32_t(code->m_index) & 0x7FFFFFFFu);
+            // A compiled script has no unit: its addresses are 0.
+            const CCode* code = script->m_code;
+            DebugWire_U32(out, uint32_t(script->m_codeIndex) & 0x7FFFFFFFu);
             uint64_t address = Debug_CodeAddress(code);
             DebugWire_U64(out, address);
             DebugWire_U64(out, address ? address + uint64_t(code->m_entryOffset) : 0);
@@ -199,7 +197,7 @@ void Debug_WriteRooms(IBuffer* out)
             RoomInstanceRecord record;
             std::memcpy(&record, list.records[i], sizeof record);
             const CCode* code = record.code >= 0 ? Code_Get(record.code) : nullptr;
-            if (record.id < 0 || !code || uint32_t(code->m_index) == 0x7FFFFFFFu)
+            if (record.id < 0 || !code)
                 continue;
             Debug_WriteCodeReference(out, code);
             DebugWire_String(out, Debug_NextInstanceName(&namePosition));
