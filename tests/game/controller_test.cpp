@@ -6,8 +6,11 @@
 #include <cmath>
 #include <optional>
 
+#include "script/runtime_error.h"
 #include "support/script_values.h"
 #ifdef VANTREL_BUILT_GAME_ASSETS
+
+void qsl_Object_oController_Step_0(CInstance*, CInstance*, RValue&, int, RValue**);
 
 namespace {
 
@@ -293,6 +296,36 @@ TEST_F(PlayController, ALevelUpAndAnAutosaveInOneStepShowTheLaterLine)
     EXPECT_EQ(Get(m_console, "logcount"), 2);
     EXPECT_EQ(Get(m_console, "logtimer"), 480 - 1) << "both times, less the Console's own step";
     EXPECT_TRUE(Exists("qor_save.sav"));
+}
+
+// Without a Console the level-up's line is written to nothing, and the step stops at the read of
+// logcount that follows: the rewards before it are paid, the sections after it do not run.
+TEST_F(PlayController, APostWithoutAConsoleStopsTheStepAtTheCountsRead)
+{
+    EnterPlayRoom();
+    m_game.Step();
+    DestroyAll(OBJ_CONSOLE);
+    m_game.Step();
+    ASSERT_EQ(Count(OBJ_CONSOLE), 0);
+    SetVar("p_lvl", 3);
+    SetVar("p_xp", Var("p_max_xp"));
+    SetVar("sp", 0);
+    SetVar("game_playtime", -1);
+    std::string message = "<none>";
+    RValue result = Undefined();
+    try {
+        // The handler itself, where the error is thrown; the runner's dispatch would end the game.
+        qsl_Object_oController_Step_0(m_controller, m_controller, result, 0, nullptr);
+    } catch (ZyQSLException& exception) {
+        RValue* text = exception.value.obj->FindValue("message");
+        message = text ? GameHarness_Describe(text) : "<no message>";
+        RValue_Release(&exception.value);
+    }
+    RValue_Release(&result);
+    EXPECT_NE(message.find("Unable to find any instance for object index '66'"), std::string::npos) << message;
+    EXPECT_EQ(Var("p_lvl"), 4);
+    EXPECT_EQ(Var("sp"), 1);
+    EXPECT_EQ(Var("game_playtime"), -1) << "the play-time section never ran";
 }
 
 TEST_F(PlayController, TheDamageFiguresFollowTheAbilitiesRanksAndBoost)
