@@ -335,13 +335,21 @@ TEST_F(PlayController, TheDamageFiguresFollowTheAbilitiesRanksAndBoost)
         const char* name;
         double autofire, length, gRank, vureRank, booster, boost;
         double attack, manual;
+        double leftTurret = 0;
     };
-    // The autofire term 22 (23 from rank 2) plus one manual shot of 10 + round(10 × 0.2).
+    // The autofire term 22 (23 from rank 2) plus one manual shot of 10 + round(10 × 0.2). The left
+    // turret of level 1 and damage 12 over 60 steps: 12 + round(12 × 0.2), and from rank 3 a quarter more.
     for (const Case& c : {Case{"nothing owned", 0, 24, 0, 0, 0, 0, 10, 10}, Case{"autofire", 10, 60, 10, 0, 0, 0, 22 + 12, 12},
                           Case{"autofire at rank 2", 10, 60, 10, 2, 0, 0, 23 + 12, 12},
-                          Case{"damage booster", 0, 24, 0, 0, 10, 0, 10, 11}, Case{"F. BOOST", 0, 24, 0, 0, 0, 1, 1000, 1000}}) {
+                          Case{"damage booster", 0, 24, 0, 0, 10, 0, 10, 11}, Case{"F. BOOST", 0, 24, 0, 0, 0, 1, 1000, 1000},
+                          Case{"turret below rank 3", 0, 24, 10, 2, 0, 0, 14 + 12, 12, 1},
+                          Case{"turret at rank 3", 0, 24, 10, 3, 0, 0, 17 + 12, 12, 1}}) {
         SCOPED_TRACE(c.name);
         SetVar("p_dmg", 10);
+        SetVar("turret_l", c.leftTurret);
+        SetVar("turret_r", 0);
+        SetVar("turret_l_dmg", 12);
+        SetVar("turret_c_m", 60);
         SetVar("autofire", c.autofire);
         SetVar("autofire_c_m", c.length);
         SetVar("g_rank", c.gRank);
