@@ -262,6 +262,43 @@ TEST_F(DebugGameDataTest, TheDescriptionSectionBySection)
     (void)roomPosition;
 }
 
+// Past 512 objects the table's buckets hold more than one object each: the objects come bucket by
+// bucket (0, 512, 1, 513, ...), not in index order.
+TEST_F(DebugGameDataTest, TheObjectsComeInTheTablesOwnOrder)
+{
+    constexpr int32_t objects = 514;
+    for (int32_t i = 0; i < objects; i++)
+        Object_Add(("obj_" + std::to_string(i)).c_str());
+    CaptureStdout();
+    DebugReply r = Sent(Debug_SendGameData);
+    GetCapturedStdout();
+    r.Raw(12);
+    EXPECT_EQ(r.U32(), DEBUG_TAG_VERSION);
+    r.Raw(8);
+    EXPECT_EQ(r.U32(), DEBUG_TAG_CODE);
+    uint32_t units = r.U32();
+    for (uint32_t i = 0; i < units; i++) {
+        r.U32();
+        r.String();
+    }
+    EXPECT_EQ(r.U32(), DEBUG_TAG_OBJECTS);
+    ASSERT_EQ(r.U32(), uint32_t(objects));
+    std::vector<uint32_t> order;
+    for (int32_t n = 0; n < objects && !r.shortRead; n++) {
+        uint32_t index = r.U32();
+        r.Raw(20);
+        EXPECT_EQ(r.String(), "obj_" + std::to_string(index));
+        for (int type = 0; type < 15; type++)
+            r.U32();
+        order.push_back(index);
+    }
+    std::vector<uint32_t> expected;
+    for (uint32_t bucket = 0; bucket < 512; bucket++)
+        for (uint32_t index = bucket; index < uint32_t(objects); index += 512)
+            expected.push_back(index);
+    EXPECT_EQ(order, expected);
+}
+
 TEST_F(DebugGameDataTest, TheDebugFileTravelsWholeWithoutACommandWord)
 {
     CaptureStdout();
