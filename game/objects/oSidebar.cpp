@@ -13,7 +13,7 @@ GAME_FUNCTION(qsl_Object_oSidebar_PreCreate_0)
 GAME_FUNCTION(qsl_Object_oSidebar_Step_0)
 {
     GAME_FRAME();
-    GameValue rank, sprite;
+    GameValue rank;
     Game_GetObject(OBJECT_oGame, g_var_vure_rank, rank);
     if (RValue_GreaterEqualInt(&rank.v, 5)) {
         Game_SetSelfReal(self, g_var_sprite_index, 116);

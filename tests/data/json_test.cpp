@@ -82,6 +82,30 @@ TEST_F(Json, NumberWriter)
         EXPECT_EQ(Written(c.x), c.text) << c.x;
 }
 
+// The writer answers the length of the number's own text: the ".0" it adds is not counted.
+TEST_F(Json, NumberWriterAnswersTheFirstWrite)
+{
+    const struct {
+        double x;
+        const char* text;
+        int answered;
+    } cases[] = {
+        {7, "7.0", 1},
+        {-0.25, "-0.25", 5},
+        {1e20, "100000000000000000000.0", 21},
+        {-std::numeric_limits<double>::infinity(), "\"-infinity\"", 11},
+        {std::nan(""), "\"nan\"", 5},
+    };
+    for (const auto& c : cases) {
+        json_object* o = JsonDouble_New(c.x);
+        printbuf* buffer = printbuf_new();
+        EXPECT_EQ(JsonDouble_ToString(o, buffer, 0, 0), c.answered) << c.text;
+        EXPECT_STREQ(buffer->buf, c.text);
+        printbuf_free(buffer);
+        json_object_put(o);
+    }
+}
+
 // The null object writes null alone, inside an array and as a member, and its writer answers 0.
 TEST_F(Json, NullWriter)
 {

@@ -160,7 +160,7 @@ TEST_F(SpriteRuntime, MissingAndUndecodableFilesLeaveNoSlot)
     // A JPEG start that libjpeg rejects: a file load keeps its runtime error.
     WriteBytes("bad.jpg", EmptyJpeg());
     std::string message = Raised([] { Sprite_Add("bad.jpg", Options(1, false, false)); });
-    EXPECT_NE(message, "<none>");
+    EXPECT_NE(message.find("Empty JPEG image"), std::string::npos) << "libjpeg's own text: " << message;
     EXPECT_EQ(Sprite_Count(), before);
     // Only the bytes there are decide the kind.
     const uint8_t two[] = {0xFF, 0xD8};

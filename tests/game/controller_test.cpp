@@ -6,8 +6,11 @@
 #include <cmath>
 #include <optional>
 
+#include "script/runtime_error.h"
 #include "support/script_values.h"
 #ifdef VANTREL_BUILT_GAME_ASSETS
+
+void qsl_Object_oController_Step_0(CInstance*, CInstance*, RValue&, int, RValue**);
 
 namespace {
 
@@ -295,6 +298,36 @@ TEST_F(PlayController, ALevelUpAndAnAutosaveInOneStepShowTheLaterLine)
     EXPECT_TRUE(Exists("qor_save.sav"));
 }
 
+// Without a Console the level-up's line is written to nothing, and the step stops at the read of
+// logcount that follows: the rewards before it are paid, the sections after it do not run.
+TEST_F(PlayController, APostWithoutAConsoleStopsTheStepAtTheCountsRead)
+{
+    EnterPlayRoom();
+    m_game.Step();
+    DestroyAll(OBJ_CONSOLE);
+    m_game.Step();
+    ASSERT_EQ(Count(OBJ_CONSOLE), 0);
+    SetVar("p_lvl", 3);
+    SetVar("p_xp", Var("p_max_xp"));
+    SetVar("sp", 0);
+    SetVar("game_playtime", -1);
+    std::string message = "<none>";
+    RValue result = Undefined();
+    try {
+        // The handler itself, where the error is thrown; the runner's dispatch would end the game.
+        qsl_Object_oController_Step_0(m_controller, m_controller, result, 0, nullptr);
+    } catch (ZyQSLException& exception) {
+        RValue* text = exception.value.obj->FindValue("message");
+        message = text ? GameHarness_Describe(text) : "<no message>";
+        RValue_Release(&exception.value);
+    }
+    RValue_Release(&result);
+    EXPECT_NE(message.find("Unable to find any instance for object index '66'"), std::string::npos) << message;
+    EXPECT_EQ(Var("p_lvl"), 4);
+    EXPECT_EQ(Var("sp"), 1);
+    EXPECT_EQ(Var("game_playtime"), -1) << "the play-time section never ran";
+}
+
 TEST_F(PlayController, TheDamageFiguresFollowTheAbilitiesRanksAndBoost)
 {
     EnterPlayRoom();
@@ -302,13 +335,21 @@ TEST_F(PlayController, TheDamageFiguresFollowTheAbilitiesRanksAndBoost)
         const char* name;
         double autofire, length, gRank, vureRank, booster, boost;
         double attack, manual;
+        double leftTurret = 0;
     };
-    // The autofire term 22 (23 from rank 2) plus one manual shot of 10 + round(10 × 0.2).
+    // The autofire term 22 (23 from rank 2) plus one manual shot of 10 + round(10 × 0.2). The left
+    // turret of level 1 and damage 12 over 60 steps: 12 + round(12 × 0.2), and from rank 3 a quarter more.
     for (const Case& c : {Case{"nothing owned", 0, 24, 0, 0, 0, 0, 10, 10}, Case{"autofire", 10, 60, 10, 0, 0, 0, 22 + 12, 12},
                           Case{"autofire at rank 2", 10, 60, 10, 2, 0, 0, 23 + 12, 12},
-                          Case{"damage booster", 0, 24, 0, 0, 10, 0, 10, 11}, Case{"F. BOOST", 0, 24, 0, 0, 0, 1, 1000, 1000}}) {
+                          Case{"damage booster", 0, 24, 0, 0, 10, 0, 10, 11}, Case{"F. BOOST", 0, 24, 0, 0, 0, 1, 1000, 1000},
+                          Case{"turret below rank 3", 0, 24, 10, 2, 0, 0, 14 + 12, 12, 1},
+                          Case{"turret at rank 3", 0, 24, 10, 3, 0, 0, 17 + 12, 12, 1}}) {
         SCOPED_TRACE(c.name);
         SetVar("p_dmg", 10);
+        SetVar("turret_l", c.leftTurret);
+        SetVar("turret_r", 0);
+        SetVar("turret_l_dmg", 12);
+        SetVar("turret_c_m", 60);
         SetVar("autofire", c.autofire);
         SetVar("autofire_c_m", c.length);
         SetVar("g_rank", c.gRank);

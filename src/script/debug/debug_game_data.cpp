@@ -50,10 +50,7 @@ struct DebugCount {
 void Debug_WriteCodeUnits(IBuffer* out)
 {
     DebugCount units(out);
-    for (int32_t i = 0; i < g_CodeTable.count; i++) {
-        const CCode* code = g_CodeTable.items[i];
-        if (!code)
-            continue;
+    for (const CCode* code = g_CodeList.head; code; code = code->m_next) {
         DebugWire_U32(out, uint32_t(code->m_index));
         DebugWire_String(out, code->m_name);
         units.count++;
@@ -62,45 +59,49 @@ void Debug_WriteCodeUnits(IBuffer* out)
     g_pLogConsole->Output("%d code buffers added (%d)\n", int32_t(units.count), out->m_position);
 }
 
+void Debug_WriteObject(IBuffer* out, const CObject* object)
+{
+    DebugWire_U32(out, uint32_t(object->m_index));
+    DebugWire_U32(out, object->m_flags & (OBJECT_SOLID | OBJECT_VISIBLE | OBJECT_PERSISTENT));
+    DebugWire_U32(out, uint32_t(object->m_spriteIndex));
+    DebugWire_U32(out, uint32_t(object->m_maskIndex));
+    DebugWire_U32(out, uint32_t(object->m_depth));
+    DebugWire_U32(out, uint32_t(object->m_parentIndex));
+    DebugWire_String(out, object->m_name);
+    for (int32_t type = 0; type < DEBUG_EVENT_TYPES; type++) {
+        DebugCount events(out);
+        const CObjectEventMap& map = object->m_events;
+        for (int32_t i = 0; i < map.m_capacity; i++) {
+            const auto& e = map.m_entries[i];
+            if (e.hash == 0 || !e.value || Event_KeyType(e.key) != type)
+                continue;
+            const CCode* code = e.value->code;
+            DebugWire_U32(out, uint32_t(Event_KeyNumber(e.key)));
+            if (code) {
+                Debug_WriteCodeReference(out, code);
+                DebugWire_String(out, code->m_name);
+            } else {
+                DebugWire_U32(out, 0xFFFFFFFFu);
+                DebugWire_U64(out, 0);
+                DebugWire_String(out, nullptr);
+            }
+            events.count++;
+        }
+        if (events.count > 0)
+            events.Patch();
+    }
+}
+
+// The objects in the object table's own order: bucket by bucket, each bucket's chain from its head.
 void Debug_WriteObjects(IBuffer* out)
 {
     DebugCount objects(out);
-    int32_t end = Object_Count();
-    for (int32_t index = 0; index < end; index++) {
-        CObject* object = Object_Data(index);
+    Object_ForEach([&](const CObject* object) {
         if (!object)
-            continue;
-        DebugWire_U32(out, uint32_t(index));
-        DebugWire_U32(out, object->m_flags & (OBJECT_SOLID | OBJECT_VISIBLE | OBJECT_PERSISTENT));
-        DebugWire_U32(out, uint32_t(object->m_spriteIndex));
-        DebugWire_U32(out, uint32_t(object->m_maskIndex));
-        DebugWire_U32(out, uint32_t(object->m_depth));
-        DebugWire_U32(out, uint32_t(object->m_parentIndex));
-        DebugWire_String(out, object->m_name);
-        for (int32_t type = 0; type < DEBUG_EVENT_TYPES; type++) {
-            DebugCount events(out);
-            const CObjectEventMap& map = object->m_events;
-            for (int32_t i = 0; i < map.m_capacity; i++) {
-                const auto& e = map.m_entries[i];
-                if (e.hash == 0 || !e.value || Event_KeyType(e.key) != type)
-                    continue;
-                const CCode* code = e.value->code;
-                DebugWire_U32(out, uint32_t(Event_KeyNumber(e.key)));
-                if (code) {
-                    Debug_WriteCodeReference(out, code);
-                    DebugWire_String(out, code->m_name);
-                } else {
-                    DebugWire_U32(out, 0xFFFFFFFFu);
-                    DebugWire_U64(out, 0);
-                    DebugWire_String(out, nullptr);
-                }
-                events.count++;
-            }
-            if (events.count > 0)
-                events.Patch();
-        }
+            return;
+        Debug_WriteObject(out, object);
         objects.count++;
-    }
+    });
     objects.Patch();
 }
 
@@ -109,11 +110,12 @@ void Debug_WriteScripts(IBuffer* out)
     DebugCount scripts(out);
     for (int32_t i = 0; i < g_Scripts.count; i++) {
         const CScript* script = g_Scripts.scripts ? g_Scripts.scripts[i] : nullptr;
-        const CCode* code = script ? script->m_code : nullptr;
-        if (!code) {
+        if (!script || uint32_t(script->m_codeIndex) == 0xFFFFFFFFu) {
             DebugWire_U32(out, 0xFFFFFFFFu);
         } else {
-            DebugWire_U32(out, uint32_t(code->m_index) & 0x7FFFFFFFu);
+            // A compiled script has no unit: its addresses are 0.
+            const CCode* code = script->m_code;
+            DebugWire_U32(out, uint32_t(script->m_codeIndex) & 0x7FFFFFFFu);
             uint64_t address = Debug_CodeAddress(code);
             DebugWire_U64(out, address);
             DebugWire_U64(out, address ? address + uint64_t(code->m_entryOffset) : 0);
@@ -199,7 +201,7 @@ void Debug_WriteRooms(IBuffer* out)
             RoomInstanceRecord record;
             std::memcpy(&record, list.records[i], sizeof record);
             const CCode* code = record.code >= 0 ? Code_Get(record.code) : nullptr;
-            if (record.id < 0 || !code || uint32_t(code->m_index) == 0x7FFFFFFFu)
+            if (record.id < 0 || !code)
                 continue;
             Debug_WriteCodeReference(out, code);
             DebugWire_String(out, Debug_NextInstanceName(&namePosition));

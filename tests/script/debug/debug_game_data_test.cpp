@@ -84,8 +84,21 @@ TEST_F(DebugGameDataTest, TheDescriptionSectionBySection)
     TableUnit(scriptUnit);
     int32_t roomPosition = TableUnit(roomCode);
     int32_t instancePosition = TableUnit(instanceCode);
-    AddScript(scriptUnit, "one");
-    AddScript(nullptr, "no_code");
+    // The scripts' code indices decide what is sent, not whether a unit is held: a compiled script has
+    // a code index but no unit, and bit 31 (the constructor flag) is not part of the index.
+    struct ScriptRow {
+        CCode* unit;
+        uint32_t codeIndex;
+        const char* name;
+    } scriptRows[] = {
+        {scriptUnit, 0x80000003u, "one"},
+        {nullptr, 0xFFFFFFFFu, "no_code"},
+        {nullptr, 7u, "compiled"},
+    };
+    for (const ScriptRow& row : scriptRows) {
+        int32_t slot = AddScript(row.unit, row.name) - 100000;
+        g_Scripts.scripts[slot]->m_codeIndex = int32_t(row.codeIndex);
+    }
     int32_t plain = Object_Add("obj_plain");
 
     // Two game strings: a short one and one of 300 characters.
@@ -156,15 +169,26 @@ TEST_F(DebugGameDataTest, TheDescriptionSectionBySection)
     EXPECT_EQ(r.U32(), 13u);
     EXPECT_EQ(r.U32(), 6u);
 
+    // Every live unit, newest first, the timeline's unit too though the code table does not hold it.
     EXPECT_EQ(r.U32(), DEBUG_TAG_CODE);
-    ASSERT_EQ(r.U32(), 3u);
-    EXPECT_EQ(r.U32(), uint32_t(scriptUnit->m_index));
-    EXPECT_EQ(r.String(), "qsl_Script_one");
-    r.U32();
-    r.String();
-    r.U32();
-    r.String();
-    EXPECT_NE(log.find("3 code buffers added (" + std::to_string(r.at) + ")\n"), std::string::npos) << log;
+    uint32_t units = r.U32();
+    ASSERT_EQ(units, uint32_t(g_CodeList.count));
+    ASSERT_GE(units, 4u);
+    std::vector<std::pair<uint32_t, std::string>> sent;
+    for (uint32_t i = 0; i < units; i++) {
+        uint32_t index = r.U32();
+        sent.emplace_back(index, r.String());
+    }
+    std::vector<std::pair<uint32_t, std::string>> newest = {
+        {777u, "<null>"},
+        {uint32_t(instanceCode->m_index), "qsl_RoomCC_inst"},
+        {uint32_t(roomCode->m_index), "qsl_RoomCC_second_0"},
+        {uint32_t(scriptUnit->m_index), "qsl_Script_one"},
+    };
+    EXPECT_EQ(std::vector(sent.begin(), sent.begin() + 4), newest);
+    EXPECT_NE(log.find(std::to_string(units) + " code buffers added (" + std::to_string(r.at) + ")\n"),
+              std::string::npos)
+        << log;
 
     EXPECT_EQ(r.U32(), DEBUG_TAG_OBJECTS);
     ASSERT_EQ(r.U32(), 1u);
@@ -179,14 +203,18 @@ TEST_F(DebugGameDataTest, TheDescriptionSectionBySection)
         EXPECT_EQ(r.U32(), 0u) << "event type " << type;
 
     EXPECT_EQ(r.U32(), DEBUG_TAG_SCRIPTS);
-    ASSERT_EQ(r.U32(), 2u);
-    EXPECT_EQ(r.U32(), uint32_t(scriptUnit->m_index));
+    ASSERT_EQ(r.U32(), 3u);
+    EXPECT_EQ(r.U32(), 3u) << "the code index without bit 31";
     uint64_t address = r.U64();
     EXPECT_EQ(address, uint64_t(uintptr_t(scriptUnit->m_buffer->m_code)));
     EXPECT_EQ(r.U64(), address + 4) << "the entry";
     EXPECT_EQ(r.String(), "one");
     EXPECT_EQ(r.U32(), 0xFFFFFFFFu) << "a script without code";
     EXPECT_EQ(r.String(), "no_code");
+    EXPECT_EQ(r.U32(), 7u);
+    EXPECT_EQ(r.U64(), 0u) << "a compiled script has no bytecode";
+    EXPECT_EQ(r.U64(), 0u);
+    EXPECT_EQ(r.String(), "compiled");
 
     EXPECT_EQ(r.U32(), DEBUG_TAG_FUNCTIONS);
     uint32_t builtins = r.U32();
@@ -232,6 +260,43 @@ TEST_F(DebugGameDataTest, TheDescriptionSectionBySection)
     EXPECT_EQ(r.Left(), 0u);
     EXPECT_FALSE(r.shortRead);
     (void)roomPosition;
+}
+
+// Past 512 objects the table's buckets hold more than one object each: the objects come bucket by
+// bucket (0, 512, 1, 513, ...), not in index order.
+TEST_F(DebugGameDataTest, TheObjectsComeInTheTablesOwnOrder)
+{
+    constexpr int32_t objects = 514;
+    for (int32_t i = 0; i < objects; i++)
+        Object_Add(("obj_" + std::to_string(i)).c_str());
+    CaptureStdout();
+    DebugReply r = Sent(Debug_SendGameData);
+    GetCapturedStdout();
+    r.Raw(12);
+    EXPECT_EQ(r.U32(), DEBUG_TAG_VERSION);
+    r.Raw(8);
+    EXPECT_EQ(r.U32(), DEBUG_TAG_CODE);
+    uint32_t units = r.U32();
+    for (uint32_t i = 0; i < units; i++) {
+        r.U32();
+        r.String();
+    }
+    EXPECT_EQ(r.U32(), DEBUG_TAG_OBJECTS);
+    ASSERT_EQ(r.U32(), uint32_t(objects));
+    std::vector<uint32_t> order;
+    for (int32_t n = 0; n < objects && !r.shortRead; n++) {
+        uint32_t index = r.U32();
+        r.Raw(20);
+        EXPECT_EQ(r.String(), "obj_" + std::to_string(index));
+        for (int type = 0; type < 15; type++)
+            r.U32();
+        order.push_back(index);
+    }
+    std::vector<uint32_t> expected;
+    for (uint32_t bucket = 0; bucket < 512; bucket++)
+        for (uint32_t index = bucket; index < uint32_t(objects); index += 512)
+            expected.push_back(index);
+    EXPECT_EQ(order, expected);
 }
 
 TEST_F(DebugGameDataTest, TheDebugFileTravelsWholeWithoutACommandWord)
