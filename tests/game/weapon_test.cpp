@@ -344,5 +344,47 @@ TEST_F(PlayRoom, TheStarSlashSweepsRightHurtingWhileTheBoxesOverlap)
     EXPECT_GE(Count("event_user"), 1);
 }
 
+// Nothing arms the slash's alarms; each, performed, shows large red bursts around the slash and none
+// ends it. Alarm 3 plays between its two bursts the sound the slash holds in snd_destroy.
+TEST_F(PlayRoom, TheStarSlashAlarmsBurstAroundItAndTheLastPlaysItsOwnSound)
+{
+    struct Case {
+        int alarm;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {0, {"effect_create_above"}},
+        {1, {"effect_create_above"}},
+        {2, {"effect_create_above"}},
+        {3, {"effect_create_above", "audio_play_sound", "effect_create_above"}},
+    };
+    GameHarness::WrapBuiltin("effect_create_above");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alarm);
+        CInstance* slash = Create(OBJ_STARSLASH, 300, 200, 105);
+        Set(slash, "snd_destroy", 4);
+        GameHarness::Calls().clear();
+        PerformEvent_Instance(slash, slash, EVENT_ALARM, c.alarm);
+        std::vector<std::string> names;
+        for (const GameHarnessCall& call : GameHarness::Calls()) {
+            names.push_back(call.name);
+            if (call.name == "audio_play_sound") {
+                EXPECT_EQ(call.arguments, (std::vector<std::string>{"4", "3", "0"}));
+                continue;
+            }
+            ASSERT_EQ(call.arguments.size(), 5u);
+            EXPECT_EQ(call.arguments[0], "0") << "an explosion";
+            EXPECT_EQ(call.arguments[1], "300");
+            double y = std::stod(call.arguments[2]);
+            EXPECT_TRUE(y >= 180 && y <= 220 && y == std::floor(y)) << y;
+            EXPECT_EQ(call.arguments[3], "2") << "large";
+            EXPECT_EQ(call.arguments[4], "255") << "red";
+        }
+        EXPECT_EQ(names, c.calls);
+        EXPECT_EQ(GameHarness::InstanceCountOf(OBJ_STARSLASH), 1) << "the slash goes on";
+        Run_InstanceDestroy(slash);
+    }
+}
+
 } // namespace
 #endif
