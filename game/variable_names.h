@@ -409,7 +409,8 @@
     X(favorite_ability_count)                                                                          \
     X(art_selection)                                                                                   \
     X(do_it)                                                                                           \
-    X(epilogue_saved)
+    X(epilogue_saved)                                                                                  \
+    X(snd_destroy)
 
 // Builtin variables the game reads.
 #define GAME_BUILTIN_VARIABLES(X)                                                                      \

@@ -4,6 +4,22 @@
 
 namespace {
 
+// The variable's value compared as it is: an undefined value is neither equal to nor at least any
+// number, and raises nothing.
+bool Equals(int32_t object, const VariableNameEntry& variable, double x)
+{
+    GameValue value, number(x);
+    Game_GetObject(object, variable, value);
+    return CompiledCode_Equal(&value.v, &number.v);
+}
+
+bool AtLeast(int32_t object, const VariableNameEntry& variable, double x)
+{
+    GameValue value, number(x);
+    Game_GetObject(object, variable, value);
+    return CompiledCode_Compare(&value.v, &number.v) >= 0;
+}
+
 bool OnFrame(double frame, std::initializer_list<double> frames)
 {
     for (double f : frames)
@@ -16,7 +32,7 @@ bool OnFrame(double frame, std::initializer_list<double> frames)
 // number is shown and lastdmg stays as it was.
 void TryExtraHit(CInstance* self, CInstance* other)
 {
-    if (Ship_Compare(Game_GetObjectReal(OBJECT_oController, g_var_random_chance), 1) != 0 ||
+    if (!Equals(OBJECT_oController, g_var_random_chance, 1) ||
         Game_CallReal(self, other, g_fn_instance_exists, {OBJECT_oEnemy}) == 0)
         return;
     double level = Game_GetObjectReal(OBJECT_oGame, g_var_support_strike);
@@ -42,7 +58,7 @@ GAME_FUNCTION(qsl_Object_oSupportStrike_Explosion_Step_0)
 {
     GAME_FRAME();
     double frame = Game_GetSelfReal(self, g_var_image_index);
-    if (Ship_Compare(Game_GetObjectReal(OBJECT_oGame, g_var_vure_rank), 6) >= 0 && OnFrame(frame, {0, 2, 4}))
+    if (AtLeast(OBJECT_oGame, g_var_vure_rank, 6) && OnFrame(frame, {0, 2, 4}))
         TryExtraHit(self, other);
     if (OnFrame(frame, {1, 3}))
         TryExtraHit(self, other);

@@ -53,11 +53,13 @@ GAME_FUNCTION(qsl_Object_obj_starslash_Alarm_2)
     Burst(self, other);
 }
 
-// Its sound is the explosion's (sound 0): the slash has no sound of its own to play.
+// The sound is the slash's own `snd_destroy`, which nothing sets: whoever arms this alarm gives it one.
 GAME_FUNCTION(qsl_Object_obj_starslash_Alarm_3)
 {
     GAME_FRAME();
     Burst(self, other);
-    Game_CallReal(self, other, g_fn_audio_play_sound, {0, 3, 0});
+    GameValue sound, priority(3.0), loop(0.0);
+    Game_GetSelf(self, g_var_snd_destroy, sound);
+    Game_CallDrop(self, other, g_fn_audio_play_sound, {&sound.v, &priority.v, &loop.v});
     Burst(self, other);
 }

@@ -6,6 +6,7 @@
 namespace {
 
 constexpr int32_t OBJ_TURRET_BULLET_L_ = 23;
+constexpr double kUndefined = std::numeric_limits<double>::quiet_NaN();
 
 TEST_F(PlayRoom, TheOpeningShipFiresOnEitherInputAndCountsTheMouse)
 {
@@ -239,20 +240,31 @@ TEST_F(PlayRoom, TheStrikeExplosionTriesExtraHitsOnItsFrames)
         {1, 0, 1, true, 49},   {3, 5, 1, true, 49},  {0, 5, 1, true, 0},   {2, 5, 1, true, 0},  {4, 5, 1, true, 0},
         {0, 6, 1, true, 49},   {2, 6, 1, true, 49},  {4, 6, 1, true, 49},  {1, 6, 1, true, 49}, {1.5, 6, 1, true, 0},
         {5, 6, 1, true, 0},    {1, 0, 0, true, 0},   {1, 0, 1, false, 0},  {1.000001, 0, 1, true, 49},
+        // An undefined rank is not at least 6 and an undefined draw not 1; neither raises.
+        {0, kUndefined, 1, true, 0}, {1, kUndefined, 1, true, 49}, {1, 6, kUndefined, true, 0},
+    };
+    // NaN in the table stands for an undefined value.
+    auto put = [&](CInstance* instance, const char* name, double x) {
+        RValue value = std::isnan(x) ? Undefined() : Real(x);
+        Variable_SetOnObject(reinterpret_cast<ZyObjectBase*>(instance), Id(name), ARRAY_INDEX_NONE, &value);
     };
     Set(m_gameState, "support_strike", 3);
     Set(m_gameState, "g_rank", 10);
     GameHarness::WrapBuiltin("event_user");
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "frame " << c.frame << " vure " << c.vureRank << " chance " << c.chance);
-        Set(m_gameState, "vure_rank", c.vureRank);
-        SetEvery(OBJ_CONTROLLER, "random_chance", c.chance);
+        put(m_gameState, "vure_rank", c.vureRank);
+        for (CInstance* controller : Every(OBJ_CONTROLLER))
+            put(controller, "random_chance", c.chance);
         CInstance* enemy = c.enemy ? NewEnemy(500) : nullptr;
         m_game.SetGlobal("lastdmg", Real(-7));
         CInstance* explosion = Create(OBJ_STRIKE_EXPLOSION, 518, 130, 6);
         Set(explosion, "image_index", c.frame);
         GameHarness::Calls().clear();
+        m_game.BeginCapture();
         PerformEvent_Instance(explosion, explosion, EVENT_STEP, 0);
+        std::string output = m_game.EndCapture();
+        EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
         if (enemy) {
             EXPECT_EQ(Get(enemy, "hp"), 500 - c.loss);
             Run_InstanceDestroy(enemy);
@@ -330,6 +342,48 @@ TEST_F(PlayRoom, TheStarSlashSweepsRightHurtingWhileTheBoxesOverlap)
     m_game.Step();
     EXPECT_EQ(Get(enemy, "hp"), 100000 - 26 * hits);
     EXPECT_GE(Count("event_user"), 1);
+}
+
+// Nothing arms the slash's alarms; each, performed, shows large red bursts around the slash and none
+// ends it. Alarm 3 plays between its two bursts the sound the slash holds in snd_destroy.
+TEST_F(PlayRoom, TheStarSlashAlarmsBurstAroundItAndTheLastPlaysItsOwnSound)
+{
+    struct Case {
+        int alarm;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {0, {"effect_create_above"}},
+        {1, {"effect_create_above"}},
+        {2, {"effect_create_above"}},
+        {3, {"effect_create_above", "audio_play_sound", "effect_create_above"}},
+    };
+    GameHarness::WrapBuiltin("effect_create_above");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alarm);
+        CInstance* slash = Create(OBJ_STARSLASH, 300, 200, 105);
+        Set(slash, "snd_destroy", 4);
+        GameHarness::Calls().clear();
+        PerformEvent_Instance(slash, slash, EVENT_ALARM, c.alarm);
+        std::vector<std::string> names;
+        for (const GameHarnessCall& call : GameHarness::Calls()) {
+            names.push_back(call.name);
+            if (call.name == "audio_play_sound") {
+                EXPECT_EQ(call.arguments, (std::vector<std::string>{"4", "3", "0"}));
+                continue;
+            }
+            ASSERT_EQ(call.arguments.size(), 5u);
+            EXPECT_EQ(call.arguments[0], "0") << "an explosion";
+            EXPECT_EQ(call.arguments[1], "300");
+            double y = std::stod(call.arguments[2]);
+            EXPECT_TRUE(y >= 180 && y <= 220 && y == std::floor(y)) << y;
+            EXPECT_EQ(call.arguments[3], "2") << "large";
+            EXPECT_EQ(call.arguments[4], "255") << "red";
+        }
+        EXPECT_EQ(names, c.calls);
+        EXPECT_EQ(GameHarness::InstanceCountOf(OBJ_STARSLASH), 1) << "the slash goes on";
+        Run_InstanceDestroy(slash);
+    }
 }
 
 } // namespace
