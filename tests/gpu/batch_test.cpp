@@ -9,6 +9,8 @@
 #include "gpu/gl_api.h"
 #include "gpu/batch.h"
 #include "gpu/default_shaders.h"
+#include "gpu/gl_texture.h"
+#include "gpu/overlay_record.h"
 #include "gpu/graphics.h"
 #include "gpu/shader_manager.h"
 #include "gpu/shader.h"
@@ -345,6 +347,9 @@ protected:
         GPU_RegisterFunctions();
         pages[0] = Call("surface_create", {32, 32});
         pages[1] = Call("surface_create", {32, 32});
+        // Drawn once, so that each case sees pages already made in GL.
+        for (double page : pages)
+            Call("draw_surface", {page, 0, 0});
         Graphics_Flush();
     }
     void TearDown() override
@@ -392,12 +397,14 @@ struct BatchBreakCase {
     std::vector<BuiltinStep> steps;
     int64_t draws;
     int64_t flushes[FLUSH_CAUSE_COUNT]; // texture, kind, state, full, explicit (the closing flush among them)
+    int32_t binds;                      // textures bound in GL, from the default texture on
 };
 
 } // namespace
 
 // A batch is drawn only when the next request needs another texture, kind or layout, a changed state or
-// shader, more room, or when drawing code flushes; each drawn batch counts under the first of those.
+// shader, more room, or when drawing code flushes; each drawn batch counts under the first of those, and
+// a page stays bound in GL across the batches that draw from it.
 TEST_F(BatchBuiltinTest, BatchesBreakOnlyWhereTheNextRequestNeedsIt)
 {
     const BuiltinStep surfaceA{"draw_surface", {0, 0, 0}, 0};
@@ -405,29 +412,31 @@ TEST_F(BatchBuiltinTest, BatchesBreakOnlyWhereTheNextRequestNeedsIt)
     const BuiltinStep triangle{"draw_triangle", {0, 0, 20, 0, 0, 20, 0}};
     const BuiltinStep rectangle{"draw_rectangle", {0, 0, 20, 20, 0}};
     const BatchBreakCase cases[] = {
-        {"two quads of one page", {surfaceA, surfaceA}, 1, {0, 0, 0, 0, 1}},
-        {"the second quad on another page", {surfaceA, surfaceB}, 2, {1, 0, 0, 0, 1}},
-        {"pages back and forth", {surfaceA, surfaceB, surfaceA, surfaceB}, 4, {3, 0, 0, 0, 1}},
-        {"blending changed between them", {surfaceA, {"gpu_set_blendmode", {1}}, surfaceA}, 2, {0, 0, 1, 0, 1}},
+        {"two quads of one page", {surfaceA, surfaceA}, 1, {0, 0, 0, 0, 1}, 1},
+        {"the second quad on another page", {surfaceA, surfaceB}, 2, {1, 0, 0, 0, 1}, 2},
+        {"pages back and forth", {surfaceA, surfaceB, surfaceA, surfaceB}, 4, {3, 0, 0, 0, 1}, 4},
+        {"blending changed between them", {surfaceA, {"gpu_set_blendmode", {1}}, surfaceA}, 2, {0, 0, 1, 0, 1}, 1},
         {"blending changed and set back before the next",
-            {surfaceA, {"gpu_set_blendmode", {1}}, {"gpu_set_blendmode", {0}}, surfaceA}, 1, {0, 0, 0, 0, 1}},
+            {surfaceA, {"gpu_set_blendmode", {1}}, {"gpu_set_blendmode", {0}}, surfaceA}, 1, {0, 0, 0, 0, 1}, 1},
         {"the filter on and off around a quad",
             {surfaceA, {"gpu_set_texfilter", {1}}, surfaceA, {"gpu_set_texfilter", {0}}, surfaceA}, 3,
-            {0, 0, 2, 0, 1}},
-        {"filled triangles share the white texture", {triangle, triangle, triangle}, 1, {0, 0, 0, 0, 1}},
-        {"a shape after a page", {surfaceA, triangle}, 2, {1, 0, 0, 0, 1}},
-        {"filled rectangles are fans, which never merge", {rectangle, rectangle}, 2, {0, 1, 0, 0, 1}},
-        {"a fan after triangles of the same texture", {triangle, rectangle}, 2, {0, 1, 0, 0, 1}},
-        {"draw_flush between two quads", {surfaceA, {"draw_flush", {}}, surfaceA}, 2, {0, 0, 0, 0, 2}},
-        {"draw_flush with nothing pending", {{"draw_flush", {}}, surfaceA}, 1, {0, 0, 0, 0, 1}},
+            {0, 0, 2, 0, 1}, 1},
+        {"filled triangles share the white texture", {triangle, triangle, triangle}, 1, {0, 0, 0, 0, 1}, 1},
+        {"a shape after a page", {surfaceA, triangle}, 2, {1, 0, 0, 0, 1}, 2},
+        {"filled rectangles are fans, which never merge", {rectangle, rectangle}, 2, {0, 1, 0, 0, 1}, 1},
+        {"a fan after triangles of the same texture", {triangle, rectangle}, 2, {0, 1, 0, 0, 1}, 1},
+        {"draw_flush between two quads", {surfaceA, {"draw_flush", {}}, surfaceA}, 2, {0, 0, 0, 0, 2}, 1},
+        {"draw_flush with nothing pending", {{"draw_flush", {}}, surfaceA}, 1, {0, 0, 0, 0, 1}, 1},
         // 4100 quads of 6 vertices run past the 24576 that the memory holds at 24 bytes a vertex.
-        {"more quads than the memory holds", {{"draw_surface", {0, 0, 0}, 0, 4100}}, 2, {0, 0, 0, 1, 1}},
+        {"more quads than the memory holds", {{"draw_surface", {0, 0, 0}, 0, 4100}}, 2, {0, 0, 0, 1, 1}, 1},
     };
     for (const BatchBreakCase& c : cases) {
         Call("gpu_set_blendmode", {0});
         Call("gpu_set_texfilter", {0});
         Graphics_Flush();
+        GLTexture_Bind(0, nullptr);
         BatchCalls before = g_BatchCalls;
+        int32_t binds = g_DebugOverlay.textureChanges;
         for (const BuiltinStep& step : c.steps) {
             std::vector<double> args = step.args;
             if (step.page >= 0)
@@ -437,6 +446,7 @@ TEST_F(BatchBuiltinTest, BatchesBreakOnlyWhereTheNextRequestNeedsIt)
         }
         Graphics_Flush();
         EXPECT_EQ(g_BatchCalls.drawCalls - before.drawCalls, c.draws) << c.name;
+        EXPECT_EQ(g_DebugOverlay.textureChanges - binds, c.binds) << c.name;
         for (int32_t cause = 0; cause < FLUSH_CAUSE_COUNT; cause++)
             EXPECT_EQ(g_BatchCalls.flushes[cause] - before.flushes[cause], c.flushes[cause])
                 << c.name << ", cause " << cause;
