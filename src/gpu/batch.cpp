@@ -69,8 +69,6 @@ static void Graphics_GrowBatch(int64_t bytes)
     b.capacityVerts = b.stride > 0 ? int32_t(capacity / b.stride) : 0;
 }
 
-static void Graphics_FlushBecause(FlushCause cause);
-
 static void Graphics_CopyVertex(int32_t to, int32_t from)
 {
     Batch& b = g_Batch;
@@ -155,8 +153,7 @@ void Graphics_Flush()
     Graphics_FlushBecause(FLUSH_EXPLICIT);
 }
 
-// The flush, its drawn batch counted under `cause`.
-static void Graphics_FlushBecause(FlushCause cause)
+void Graphics_FlushBecause(FlushCause cause)
 {
     if (!g_Graphics.ready)
         return;

@@ -121,8 +121,10 @@ TEST_F(BatchTest, LineStripsAndShaderSwitchesBreakTheBatch)
     Shader* s = MakeShader(FLAT_VERTEX, FLAT_FRAGMENT);
     ASSERT_NE(s->program, -1) << (s->error ? s->error : "");
     Quad(10, 10, 50, 50, 0xFFFFFFFFu);
+    int64_t stateFlushes = g_BatchCalls.flushes[FLUSH_STATE];
     F_ShaderSet(s->index);
     EXPECT_EQ(Draws(), 3); // selecting flushed the white quad
+    EXPECT_EQ(g_BatchCalls.flushes[FLUSH_STATE], stateFlushes + 1) << "a shader switch is a change of state";
     ASSERT_TRUE(Shader_SetUniformF(Shader_GetUniform(s, "u_colour"), 4, 0.0f, 0.0f, 1.0f, 1.0f));
     Quad(60, 10, 100, 50, 0xFFFFFFFFu);
     Quad(110, 10, 150, 50, 0xFFFFFFFFu);
@@ -131,7 +133,9 @@ TEST_F(BatchTest, LineStripsAndShaderSwitchesBreakTheBatch)
     EXPECT_EQ(g_BatchCalls.lastCount, 12);
     EXPECT_EQ(GLFixture_Pixel(30, 30), 0xFFFFFFFFu);
     EXPECT_EQ(GLFixture_Pixel(80, 30), 0xFFFF0000u); // the game shader's blue
+    Quad(160, 10, 200, 50, 0xFFFFFFFFu);
     F_ShaderReset();
+    EXPECT_EQ(g_BatchCalls.flushes[FLUSH_STATE], stateFlushes + 2);
     Quad(160, 10, 200, 50, 0xFFFFFFFFu);
     Graphics_Flush();
     EXPECT_EQ(GLFixture_Pixel(180, 30), 0xFFFFFFFFu);
