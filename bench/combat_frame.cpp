@@ -155,6 +155,7 @@ void Frames(benchmark::State& state, Room& room, Keep keep)
 {
     double process = 0, frameCpu = 0, collector = 0;
     int64_t requests = 0;
+    BatchCalls batches = g_BatchCalls;
     for (auto _ : state) {
         int64_t requestsBefore = PlayRoom_Blocks();
         double processBefore = PlayRoom_CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
@@ -171,6 +172,7 @@ void Frames(benchmark::State& state, Room& room, Keep keep)
         keep();
     }
     double frames = double(state.iterations());
+    PlayRoom_CountBatches(state.counters, batches, frames);
     state.counters["process_cpu_us"] = process * 1e6 / frames;
     state.counters["allocations_per_frame"] = double(requests) / frames;
     state.counters["collector_share"] = frameCpu > 0 ? collector / frameCpu : 0;

@@ -96,7 +96,7 @@ void BM_GameFrame(benchmark::State& state)
 {
     Game& game = TheGame();
     game.Queue(int(state.max_iterations));
-    int64_t drawCalls = g_BatchCalls.drawCalls;
+    BatchCalls batches = g_BatchCalls;
     int64_t requests = PlayRoom_Blocks();
     double process = PlayRoom_CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     double frameCpu = 0, collector = 0;
@@ -110,7 +110,7 @@ void BM_GameFrame(benchmark::State& state)
     }
     double frames = double(state.iterations());
     state.counters["instances"] = PlayRoom_Call("instance_number", {PlayRoom_Number(-3)});
-    state.counters["draw_calls"] = double(g_BatchCalls.drawCalls - drawCalls) / frames;
+    PlayRoom_CountBatches(state.counters, batches, frames);
     state.counters["process_cpu_us"] = (PlayRoom_CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process) * 1e6 / frames;
     // Blocks the memory manager handed out per pass, on every thread: the shots a pass fires make theirs.
     state.counters["allocations_per_frame"] = double(PlayRoom_Blocks() - requests) / frames;

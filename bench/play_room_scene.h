@@ -3,7 +3,6 @@
 // cooldown lengths at their floors. Values are set by the game's own variable names.
 #pragma once
 #include <time.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +15,7 @@
 #include "core/size_class_pools.h"
 #include "core/string_record.h"
 #include "data/date_current.h"
+#include "gpu/batch.h"
 #include "gpu/overlay_record.h"
 #include "instance/instance.h"
 #include "instance/instance_ops.h"
@@ -75,6 +75,17 @@ inline int64_t PlayRoom_Blocks()
     int64_t blocks = MemoryManager::GetStats().requests + g_SizeClassHandedOut;
     MemoryManager::Unlock();
     return blocks;
+}
+
+// Per frame since `before`: the draw calls, and the batches drawn by what ended them.
+template <class Counters>
+inline void PlayRoom_CountBatches(Counters& counters, const BatchCalls& before, double frames)
+{
+    static const char* const kCauses[FLUSH_CAUSE_COUNT] = {"flush_texture", "flush_kind", "flush_state", "flush_full",
+                                                           "flush_explicit"};
+    counters["draw_calls"] = double(g_BatchCalls.drawCalls - before.drawCalls) / frames;
+    for (int32_t cause = 0; cause < FLUSH_CAUSE_COUNT; cause++)
+        counters[kCauses[cause]] = double(g_BatchCalls.flushes[cause] - before.flushes[cause]) / frames;
 }
 
 // The calendar clock held at one moment, so the HUD's clock text is the same in every measured frame.
@@ -153,12 +164,12 @@ inline void PlayRoom_Start(GameHarness& harness, const std::string& assets)
     MemoryManager::Init();
     Date_SetClock(PlayRoom_StillClock);
     setenv("VANTREL_FRAME_WAIT", "0", 1);
-    // Mesa's software rasteriser on a thread per processor, its own choice in the executable: the
-    // harness would keep it on the calling thread, for the leak checker a release build has not.
-    setenv("LP_NUM_THREADS", std::to_string(sysconf(_SC_NPROCESSORS_ONLN)).c_str(), 0);
     harness.SeedHome({{"qor_save.sav", kPlayRoomSave}});
     harness.UseBuiltGame(assets);
     harness.UseWindow();
+    // Mesa's software rasteriser with the threads it chooses in the executable, which sets none: the
+    // harness would keep it on the calling thread, for the leak checker a release build has not.
+    harness.UseDriverThreads();
     if (!harness.Start() || g_TimingWait)
         std::abort();
     if (!GameHarness::FirstInstanceOf(PLAY_OBJECT_SHIP)) {

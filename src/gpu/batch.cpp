@@ -97,15 +97,20 @@ void* Graphics_AllocVerts(int32_t kind, GLTexture* texture, VertexFormatId layou
         return nullptr;
     int32_t c = b.count;
     bool shaderPending = g_ShaderManager.dirty || g_ShaderSelection.dirty;
-    if (kind != b.kind || texture != b.texture || layout != b.layout || kind == PR_LINESTRIP || kind == PR_TRIANGLEFAN
-        || int64_t(c) + n > int64_t(b.capacityVerts) - BATCH_MARGIN || g_GPUState.pending != 0 || shaderPending) {
+    bool otherKind = kind != b.kind || layout != b.layout || kind == PR_LINESTRIP || kind == PR_TRIANGLEFAN;
+    bool full = int64_t(c) + n > int64_t(b.capacityVerts) - BATCH_MARGIN;
+    if (otherKind || texture != b.texture || full || g_GPUState.pending != 0 || shaderPending) {
         int32_t stride = Graphics_LayoutStride(layout);
         if (stride <= 0) {
             // Callers would write count × the real stride into what a 1-byte stride reserved.
             g_pLogConsole->Output("Invalid vertex format: 0x%x\n", layout);
             return nullptr;
         }
-        Graphics_Flush();
+        FlushCause cause = texture != b.texture ? FLUSH_TEXTURE
+            : otherKind ? FLUSH_KIND
+            : g_GPUState.pending != 0 || shaderPending ? FLUSH_STATE
+            : FLUSH_FULL;
+        Graphics_FlushBecause(cause);
         b.kind = kind;
         b.texture = texture;
         b.layout = layout;
@@ -146,6 +151,11 @@ void Graphics_ReleaseVerts(int32_t n)
 
 void Graphics_Flush()
 {
+    Graphics_FlushBecause(FLUSH_EXPLICIT);
+}
+
+void Graphics_FlushBecause(FlushCause cause)
+{
     if (!g_Graphics.ready)
         return;
     Batch& b = g_Batch;
@@ -154,8 +164,10 @@ void Graphics_Flush()
             Graphics_FillJoin();
         int32_t stage = g_ShaderSelection.baseStage;
         GLTexture_Bind(stage, b.texture);
-        if (b.count > 0)
+        if (b.count > 0) {
+            g_BatchCalls.flushes[cause]++;
             Graphics_DrawBatch(b.kind, b.count, b.memory, b.layout);
+        }
         b.kind = -1;
         b.count = 0;
         b.joinPosition = 0;

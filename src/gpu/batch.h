@@ -41,12 +41,25 @@ struct Batch {
     int32_t batchesThisFrame;
 };
 
-// The draw calls made, for tests and the debug overlay.
+// What ended a batch that held vertices: each drawn batch counts under one cause, the first that held
+// of a new request's texture, its kind or layout, a pending state or shader, the room left; a shader
+// switch counts as a state change, and any other flush the drawing code asked for as explicit.
+enum FlushCause : int32_t {
+    FLUSH_TEXTURE,
+    FLUSH_KIND,
+    FLUSH_STATE,
+    FLUSH_FULL,
+    FLUSH_EXPLICIT,
+    FLUSH_CAUSE_COUNT
+};
+
+// The draw calls made and the batches drawn by cause, for tests, the benchmarks and the debug overlay.
 struct BatchCalls {
     int64_t drawCalls;
     int64_t vertices;
     int32_t lastMode;
     int32_t lastCount;
+    int64_t flushes[FLUSH_CAUSE_COUNT];
 };
 
 extern Batch g_Batch;
@@ -58,6 +71,8 @@ void Graphics_ReleaseVerts(int32_t count);
 int32_t Graphics_GetMaxVerts();
 int32_t Graphics_GetMaxBatchBytes();
 void Graphics_Flush();
+// The flush, its drawn batch counted under `cause` (a shader switch counts as a state change).
+void Graphics_FlushBecause(FlushCause cause);
 void Graphics_ResetBatch();
 void Graphics_DrawBatch(int32_t kind, int32_t count, const void* data, VertexFormatId layout);
 // Bytes per vertex of a layout; 0 for an unknown user format or one without elements.

@@ -133,7 +133,7 @@ void F_ShaderSet(int32_t index)
 
 void F_ShaderReset()
 {
-    Graphics_Flush();
+    Graphics_FlushBecause(FLUSH_STATE);
     Shader_Select(nullptr);
 }
 
@@ -170,7 +170,7 @@ void Shader_UploadMatrices()
 void Shader_Apply()
 {
     ShaderSelection& sel = g_ShaderSelection;
-    Graphics_Flush();
+    Graphics_FlushBecause(FLUSH_STATE);
     sel.dirty = false;
     sel.current = sel.pending;
     Shader_SelectProgram(sel.current);

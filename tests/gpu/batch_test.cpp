@@ -9,10 +9,16 @@
 #include "gpu/gl_api.h"
 #include "gpu/batch.h"
 #include "gpu/default_shaders.h"
+#include "gpu/gl_texture.h"
+#include "gpu/overlay_record.h"
 #include "gpu/graphics.h"
 #include "gpu/shader_manager.h"
 #include "gpu/shader.h"
 #include "gpu/vertex_format.h"
+#include "draw/graphics_registration.h"
+#include "gpu/matrix_builtins.h"
+#include "script/builtin_call.h"
+#include "script/builtin_table.h"
 #include "support/gl_fixture.h"
 #include "support/script_values.h"
 
@@ -115,8 +121,10 @@ TEST_F(BatchTest, LineStripsAndShaderSwitchesBreakTheBatch)
     Shader* s = MakeShader(FLAT_VERTEX, FLAT_FRAGMENT);
     ASSERT_NE(s->program, -1) << (s->error ? s->error : "");
     Quad(10, 10, 50, 50, 0xFFFFFFFFu);
+    int64_t stateFlushes = g_BatchCalls.flushes[FLUSH_STATE];
     F_ShaderSet(s->index);
     EXPECT_EQ(Draws(), 3); // selecting flushed the white quad
+    EXPECT_EQ(g_BatchCalls.flushes[FLUSH_STATE], stateFlushes + 1) << "a shader switch is a change of state";
     ASSERT_TRUE(Shader_SetUniformF(Shader_GetUniform(s, "u_colour"), 4, 0.0f, 0.0f, 1.0f, 1.0f));
     Quad(60, 10, 100, 50, 0xFFFFFFFFu);
     Quad(110, 10, 150, 50, 0xFFFFFFFFu);
@@ -125,7 +133,9 @@ TEST_F(BatchTest, LineStripsAndShaderSwitchesBreakTheBatch)
     EXPECT_EQ(g_BatchCalls.lastCount, 12);
     EXPECT_EQ(GLFixture_Pixel(30, 30), 0xFFFFFFFFu);
     EXPECT_EQ(GLFixture_Pixel(80, 30), 0xFFFF0000u); // the game shader's blue
+    Quad(160, 10, 200, 50, 0xFFFFFFFFu);
     F_ShaderReset();
+    EXPECT_EQ(g_BatchCalls.flushes[FLUSH_STATE], stateFlushes + 2);
     Quad(160, 10, 200, 50, 0xFFFFFFFFu);
     Graphics_Flush();
     EXPECT_EQ(GLFixture_Pixel(180, 30), 0xFFFFFFFFu);
@@ -357,4 +367,123 @@ TEST_F(BatchTest, AttributeArraysStayEnabledWhileBatchesFeedThemAndNoOthers)
     Graphics_Flush();
     EXPECT_EQ(GLFixture_Pixel(20, 20), 0xFF0000FFu);
     EXPECT_EQ(EnabledArrays(), textured);
+}
+
+namespace {
+
+// The drawing builtins as a game calls them, with two surfaces whose textures stand for two pages.
+class BatchBuiltinTest : public GLWindowTest {
+protected:
+    void SetUp() override
+    {
+        GLWindowTest::SetUp();
+        Code_Function_Free();
+        Graphics_RegisterFunctions();
+        GPU_RegisterFunctions();
+        pages[0] = Call("surface_create", {32, 32});
+        pages[1] = Call("surface_create", {32, 32});
+        // Drawn once, so that each case sees pages already made in GL.
+        for (double page : pages)
+            Call("draw_surface", {page, 0, 0});
+        Graphics_Flush();
+    }
+    void TearDown() override
+    {
+        Graphics_Flush();
+        Call("gpu_set_blendmode", {0});
+        Call("gpu_set_texfilter", {0});
+        for (double page : pages)
+            Call("surface_free", {page});
+        Graphics_Flush();
+        Code_Function_Free();
+    }
+    // The builtin's number; it must raise nothing.
+    static double Call(const char* name, std::vector<double> numbers)
+    {
+        int32_t index = -1;
+        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
+        std::vector<RValue> args;
+        for (double x : numbers)
+            args.push_back(V_Real(x));
+        std::vector<RValue*> pointers;
+        for (RValue& a : args)
+            pointers.push_back(&a);
+        RValue result = V_Kind(VALUE_UNSET);
+        EXPECT_EQ(Raised([&] { CallBuiltinByIndex(nullptr, nullptr, result, int(args.size()), index, pointers.data()); }),
+            "<none>")
+            << name;
+        double x = RValue_Kind(&result) == VALUE_REAL ? result.real : 0;
+        RValue_Release(&result);
+        return x;
+    }
+    double pages[2] = {-1, -1};
+};
+
+// One call of a builtin (`page` replaces argument 0 by that surface), made `times` times in a row.
+struct BuiltinStep {
+    const char* name;
+    std::vector<double> args;
+    int32_t page = -1;
+    int32_t times = 1;
+};
+
+struct BatchBreakCase {
+    const char* name;
+    std::vector<BuiltinStep> steps;
+    int64_t draws;
+    int64_t flushes[FLUSH_CAUSE_COUNT]; // texture, kind, state, full, explicit (the closing flush among them)
+    int32_t binds;                      // textures bound in GL, from the default texture on
+};
+
+} // namespace
+
+// A batch is drawn only when the next request needs another texture, kind or layout, a changed state or
+// shader, more room, or when drawing code flushes; each drawn batch counts under the first of those, and
+// a page stays bound in GL across the batches that draw from it.
+TEST_F(BatchBuiltinTest, BatchesBreakOnlyWhereTheNextRequestNeedsIt)
+{
+    const BuiltinStep surfaceA{"draw_surface", {0, 0, 0}, 0};
+    const BuiltinStep surfaceB{"draw_surface", {0, 40, 0}, 1};
+    const BuiltinStep triangle{"draw_triangle", {0, 0, 20, 0, 0, 20, 0}};
+    const BuiltinStep rectangle{"draw_rectangle", {0, 0, 20, 20, 0}};
+    const BatchBreakCase cases[] = {
+        {"two quads of one page", {surfaceA, surfaceA}, 1, {0, 0, 0, 0, 1}, 1},
+        {"the second quad on another page", {surfaceA, surfaceB}, 2, {1, 0, 0, 0, 1}, 2},
+        {"pages back and forth", {surfaceA, surfaceB, surfaceA, surfaceB}, 4, {3, 0, 0, 0, 1}, 4},
+        {"blending changed between them", {surfaceA, {"gpu_set_blendmode", {1}}, surfaceA}, 2, {0, 0, 1, 0, 1}, 1},
+        {"blending changed and set back before the next",
+            {surfaceA, {"gpu_set_blendmode", {1}}, {"gpu_set_blendmode", {0}}, surfaceA}, 1, {0, 0, 0, 0, 1}, 1},
+        {"the filter on and off around a quad",
+            {surfaceA, {"gpu_set_texfilter", {1}}, surfaceA, {"gpu_set_texfilter", {0}}, surfaceA}, 3,
+            {0, 0, 2, 0, 1}, 1},
+        {"filled triangles share the white texture", {triangle, triangle, triangle}, 1, {0, 0, 0, 0, 1}, 1},
+        {"a shape after a page", {surfaceA, triangle}, 2, {1, 0, 0, 0, 1}, 2},
+        {"filled rectangles are fans, which never merge", {rectangle, rectangle}, 2, {0, 1, 0, 0, 1}, 1},
+        {"a fan after triangles of the same texture", {triangle, rectangle}, 2, {0, 1, 0, 0, 1}, 1},
+        {"draw_flush between two quads", {surfaceA, {"draw_flush", {}}, surfaceA}, 2, {0, 0, 0, 0, 2}, 1},
+        {"draw_flush with nothing pending", {{"draw_flush", {}}, surfaceA}, 1, {0, 0, 0, 0, 1}, 1},
+        // 4100 quads of 6 vertices run past the 24576 that the memory holds at 24 bytes a vertex.
+        {"more quads than the memory holds", {{"draw_surface", {0, 0, 0}, 0, 4100}}, 2, {0, 0, 0, 1, 1}, 1},
+    };
+    for (const BatchBreakCase& c : cases) {
+        Call("gpu_set_blendmode", {0});
+        Call("gpu_set_texfilter", {0});
+        Graphics_Flush();
+        GLTexture_Bind(0, nullptr);
+        BatchCalls before = g_BatchCalls;
+        int32_t binds = g_DebugOverlay.textureChanges;
+        for (const BuiltinStep& step : c.steps) {
+            std::vector<double> args = step.args;
+            if (step.page >= 0)
+                args[0] = pages[step.page];
+            for (int32_t i = 0; i < step.times; i++)
+                Call(step.name, args);
+        }
+        Graphics_Flush();
+        EXPECT_EQ(g_BatchCalls.drawCalls - before.drawCalls, c.draws) << c.name;
+        EXPECT_EQ(g_DebugOverlay.textureChanges - binds, c.binds) << c.name;
+        for (int32_t cause = 0; cause < FLUSH_CAUSE_COUNT; cause++)
+            EXPECT_EQ(g_BatchCalls.flushes[cause] - before.flushes[cause], c.flushes[cause])
+                << c.name << ", cause " << cause;
+    }
 }

@@ -392,11 +392,12 @@ void ResetGlobals()
 
 // The game's window at its size (one of that size is reused) with graphics started on it as the
 // runner's start-up does.
-bool OpenWindow(int32_t width, int32_t height)
+bool OpenWindow(int32_t width, int32_t height, bool driverThreads)
 {
     // llvmpipe draws on the calling thread: the leak checker's stop-the-world at exit can crash on the
     // driver's rasteriser threads.
-    setenv("LP_NUM_THREADS", "0", 0);
+    if (!driverThreads)
+        setenv("LP_NUM_THREADS", "0", 0);
     if (!GLFixture_Window(width, height))
         return false;
     AppSurface_Init(width, height);
@@ -525,7 +526,7 @@ bool GameHarness::Start()
     if (m_window) {
         // Mesa's own driver choice stands (llvmpipe): this suite keeps the fast unwinder, under which the
         // JIT's unwind tables are never walked at allocation.
-        if (!OpenWindow(g_GameHeader.windowWidth, g_GameHeader.windowHeight)) {
+        if (!OpenWindow(g_GameHeader.windowWidth, g_GameHeader.windowHeight, m_driverThreads)) {
             EndCapture();
             return false;
         }
@@ -644,6 +645,7 @@ void GameHarness::ForgetNextStart()
     m_seedHome.clear();
     m_beforeLoad = nullptr;
     m_window = false;
+    m_driverThreads = false;
 }
 
 void GameHarness::Step(int count)

@@ -133,6 +133,9 @@ public:
     // runner does; its steps then draw each frame into the window's back buffer without presenting
     // it, so WindowPixel reads what the frame drew after its GUI pass. Needs an X server with GLX.
     void UseWindow() { m_window = true; }
+    // The next Start's window leaves the driver's rasteriser threads as the executable leaves them (as
+    // the process's environment says); without it llvmpipe draws on the calling thread.
+    void UseDriverThreads() { m_driverThreads = true; }
     // The pixel of the window's last frame at (x, y), y from the top, as 0xAABBGGRR.
     static uint32_t WindowPixel(int32_t x, int32_t y);
     // The w × h block at (x, y) in one read, rows from the top, each row left to right.
@@ -161,6 +164,7 @@ private:
     bool m_started = false;
     bool m_capturing = false;
     bool m_window = false;
+    bool m_driverThreads = false;
     // What the running game was started with, which a restart cannot change.
     std::string m_startedAssets;
     bool m_startedWindow = false;
