@@ -748,8 +748,9 @@ TEST_F(PlayController, SaveTroubleIsToldInTheMessageLog)
         EXPECT_EQ(Get(m_console, "logcount"), posts + c.posts);
         EXPECT_EQ(Get(m_console, "logtimer"), time + 240 * c.posts - 1);
         EXPECT_EQ(Exists("qor_save.sav.unread-1"), c.junk && c.trouble != NO_SAVE_AREA);
-        if (c.trouble == NO_SAVE_AREA)
+        if (c.trouble == NO_SAVE_AREA) {
             EXPECT_EQ(Read("qor_save.sav"), c.junk ? "[Other]\r\nKey=\"1\"\r\n" : "") << "nothing is written";
+        }
     }
 }
 

@@ -852,8 +852,9 @@ TEST_F(SaveFile, ALeftoverUnderTheTemporaryNameIsClearedBeforeTheSave)
         EXPECT_EQ(boxes, c.folder ? std::vector<std::string>{"\"" + told + "\""} : std::vector<std::string>{});
         EXPECT_FALSE(Exists("qor_save.qor.tmp"));
         EXPECT_EQ(std::filesystem::is_directory(SavePath("qor_save.qor.tmp.unread-1")), c.folder);
-        if (std::string(c.name) == "a folder holding a file")
+        if (std::string(c.name) == "a folder holding a file") {
             EXPECT_EQ(Read("qor_save.qor.tmp.unread-1/inside"), "kept");
+        }
         std::string save = Read("qor_save.sav");
         EXPECT_NE(save.find("Plvl=\"21.000000\""), std::string::npos);
         EXPECT_EQ(Unscramble(Read("qor_save.qor"), save.size()), Md5Hex(save) + std::string(1, '\0') + char(MARK_VALID));
