@@ -447,7 +447,9 @@
     X(view_visible)                                                                                    \
     X(view_enabled)                                                                                    \
     X(room_width)                                                                                      \
-    X(room_height)
+    X(room_height)                                                                                     \
+    X(game_save_id)                                                                                    \
+    X(game_project_name)
 
 #define GAME_VARIABLE_DECLARE(name) extern VariableNameEntry g_var_##name;
 GAME_SCRIPT_VARIABLES(GAME_VARIABLE_DECLARE)

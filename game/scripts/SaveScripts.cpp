@@ -318,6 +318,25 @@ void Save_Tell(CInstance* self, CInstance* other, const std::string& console, co
     TellPlayer(self, other, player);
 }
 
+bool Save_AreaMissing(CInstance* self)
+{
+    GameValue area, project;
+    Game_GetSelf(self, g_var_game_save_id, area);
+    Game_GetSelf(self, g_var_game_project_name, project);
+    const char* folder = Game_Text(&area.v);
+    const char* name = Game_Text(&project.v);
+    return folder && std::strcmp(folder, "/") == 0 && name && *name;
+}
+
+void Save_TellNoArea(CInstance* self, CInstance* other)
+{
+    Save_Tell(self, other,
+              std::string("NO SAVE AREA: ") + SAVE_MAIN_FILE +
+                  " not loaded, and no progress will be kept (HOME must name the home folder)",
+              "There is no save area: no save was loaded, and your progress will not be kept. Start the game "
+              "with HOME naming your home folder to keep it.");
+}
+
 // Moves what stands under `name` to the first free "<name>.unread-N" and says so; false, with `cause`
 // set, when it could not be moved.
 static bool MoveAside(CInstance* self, CInstance* other, const RValue* name, const char* why, std::string* cause)
@@ -431,6 +450,10 @@ bool Save_WritePair(CInstance* self, CInstance* other, const char* saveName, con
     size_t length = bytes ? std::strlen(bytes) : 0;
     if (length == 0) {
         *cause = "the progress made no save text";
+        return false;
+    }
+    if (Save_AreaMissing(self)) {
+        *cause = SAVE_NO_AREA_CAUSE;
         return false;
     }
     GameValue name(saveName), companion, temporary, zero(0.0), one(1.0);

@@ -48,6 +48,14 @@ const char* Save_StateCause(SaveFileState state, bool companion);
 // first free "<name>.unread-N", and the console says so. False, with the console saying why, when it
 // could not be moved: then nothing may be written in its place, and `cause` (when given) says why.
 bool Save_KeepUnread(CInstance* self, CInstance* other, const RValue* name, bool companion, std::string* cause);
+// The cause of a save that has nowhere to go: HOME is empty or names no folder.
+constexpr const char* SAVE_NO_AREA_CAUSE =
+    "there is no save area, so your progress will not be kept (HOME must name your home folder)";
+// True when the game has no save area: its project has a name, yet `game_save_id` is "/", the folder
+// form of no save prefix, which only a refused HOME leaves it.
+bool Save_AreaMissing(CInstance* self);
+// Tells console and player, at the start, that nothing was loaded and nothing will be saved.
+void Save_TellNoArea(CInstance* self, CInstance* other);
 // A line for the console and its words for the player: in the message log, or in a message box where
 // no log stands yet.
 void Save_Tell(CInstance* self, CInstance* other, const std::string& console, const std::string& player);

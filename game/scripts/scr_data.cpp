@@ -171,9 +171,14 @@ GAME_FUNCTION(qsl_Script_scr_savegame)
 // Reads every value the save holds into the run, then checks its companion: one that does not fit the
 // file, or is stamped INVALID, leaves the values loaded and only marks the save untrusted. A file that
 // cannot be read at all is named on the console and left in place for the next save to move aside.
+// Without a save area there is nothing to read, and the player is told that nothing will be kept.
 GAME_FUNCTION(qsl_Script_scr_loadgame)
 {
     GAME_FRAME();
+    if (Save_AreaMissing(self)) {
+        Save_TellNoArea(self, other);
+        return;
+    }
     Save_SettleLeftover(self, other, SAVE_MAIN_FILE);
     GameValue save(SAVE_MAIN_FILE), content, companion;
     int32_t buffer = -1;

@@ -39,6 +39,7 @@ struct LaunchState {
     char* commandLine;    // memory-manager block
     bool restart;         // the outer loop runs another pass while set
     bool splashShowing;
+    bool refusalShowing;  // the error form of a refused game file waits for the player; a closed window ends it
     char* executablePath; // cached; null until resolved
 };
 

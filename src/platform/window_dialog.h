@@ -12,7 +12,7 @@ bool Dialog_IsEnabled(const CDialogWindow* dialog);
 // The text last given to the window caption.
 const char* Window_GetCaption();
 // The message box: the text and an "OK" button answering 1. A modal one returns once it is dismissed.
-// A modal box is only put up while the event pump can wait for it (the game or its splash runs); false
+// A modal box is only put up while the event pump can wait for it (see PumpWindowEvents_CanWait); false
 // when no box was put up, or a modal one was left unanswered (the game window was closed under it).
 bool Dialog_ShowMessage(CDialogWindow* dialog, const char* title, const char* text, DialogCallback callback, bool modal);
 // The modal "Code Error..." box: "Abort" answers 1, "Ignore" (only when allowed) answers 0. Like every

@@ -22,6 +22,7 @@ void WindowEvent_Close()
 {
     g_pLogConsole->Output("Window closed\n");
     g_RunCommand.running = false;
+    g_Launch.refusalShowing = false;
 }
 
 void WindowEvent_ReadPointer()
@@ -45,7 +46,8 @@ bool WindowEvent_DialogOpen()
 
 bool PumpWindowEvents_CanWait()
 {
-    return g_Window.display != nullptr && (g_RunCommand.running || g_Launch.splashShowing) && !g_ErrorAborting;
+    return g_Window.display != nullptr && (g_RunCommand.running || g_Launch.splashShowing || g_Launch.refusalShowing) &&
+           !g_ErrorAborting;
 }
 
 void PumpWindowEvents()

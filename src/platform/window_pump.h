@@ -12,9 +12,9 @@ void WindowEvent_ReadPointer();
 // An event of the dialog window, which the dialog handles.
 bool WindowEvent_ForDialog(const union _XEvent* event);
 bool WindowEvent_DialogOpen();
-// True while PumpWindowEvents would wait for an open dialog: the game runs or the splash shows, and no
-// fatal error has been shown.
+// True while PumpWindowEvents would wait for an open dialog: the game runs, the splash shows or a refused
+// game file's error form is up, and no fatal error has been shown.
 bool PumpWindowEvents_CanWait();
-// Drains the queue while the game runs or the splash shows: one pass, or passes until the open dialog
+// Drains the queue while PumpWindowEvents_CanWait: one pass, or passes until the open dialog
 // is hidden (or the game window is closed, or a fatal error has been shown).
 void PumpWindowEvents();

@@ -7,7 +7,9 @@
 
 #include "core/console.h"
 #include "core/crc32.h"
+#include "core/launch_options.h"
 #include "core/memory_manager.h"
+#include "core/run_state.h"
 #include "core/string_lock.h"
 #include "data/ds_native.h"
 #include "draw/draw_shapes.h"
@@ -167,6 +169,30 @@ bool InitGraphics()
     return true;
 }
 
+// The error form's words for a refused game file (%s: its path).
+static const char kRefusedGameFileText[] =
+    "The game cannot start: its game file %s is damaged, or was made for another version of the game.\r\n"
+    "Reinstalling the game puts a sound copy back.";
+
+// A game file the load refused ends the start before any loop runs: the player learns why from the error
+// form, which waits there until it is answered or the window is closed.
+static void Runner_ShowRefusedGameFile()
+{
+    if (g_TestRunMode || g_ErrorDialogsOff)
+        return;
+    const char* path = g_GameFileName ? g_GameFileName : "";
+    int length = std::snprintf(nullptr, 0, kRefusedGameFileText, path);
+    char* text = static_cast<char*>(MemoryManager::Alloc(size_t(length) + 1, __FILE__, __LINE__, false));
+    std::snprintf(text, size_t(length) + 1, kRefusedGameFileText, path);
+    g_ErrorForm.text = text;
+    g_ErrorForm.ignoreAllowed = false;
+    g_Launch.refusalShowing = true;
+    ErrorForm_Show(&g_ErrorForm);
+    g_Launch.refusalShowing = false;
+    g_ErrorForm.text = nullptr;
+    MemoryManager::Free(text);
+}
+
 bool DoTheWork()
 {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -176,6 +202,7 @@ bool DoTheWork()
     SaveArea_SetSandbox(!g_GameOptions.noFileSandbox);
     if (!loaded) {
         g_pLogConsole->Output("Failed to load the game\n");
+        Runner_ShowRefusedGameFile();
         return false;
     }
     Variable_Global_InitDeclared();

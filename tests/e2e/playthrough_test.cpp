@@ -408,7 +408,7 @@ TEST(PlayThroughProcess, TheExecutableSavesExitsAndStartsAgainOnItsSave)
     // What the phone's place must show: the same save started in-process, whose play room holds the
     // phone the controller makes for the owned SIM card. Once the window had drawn, a read shows it.
     GameHarness reference;
-    reference.SeedHome(before);
+    reference.SeedSaveArea(before);
     reference.UseBuiltGame(VANTREL_BUILT_GAME_ASSETS);
     reference.UseWindow();
     ASSERT_TRUE(reference.Start()) << reference.Output();

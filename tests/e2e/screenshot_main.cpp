@@ -41,7 +41,7 @@ int main(int argc, char** argv)
     }
     setenv("VANTREL_FRAME_WAIT", "0", 1);
     GameHarness game;
-    game.SeedHome({{"qor_save.sav", kSave}});
+    game.SeedSaveArea({{"qor_save.sav", kSave}});
     game.UseBuiltGame(VANTREL_BUILT_GAME_ASSETS);
     game.UseWindow();
     if (!game.Start()) {

@@ -90,19 +90,9 @@ public:
     // Starts the built game; the seeded save-area files (by name) are in place before it loads.
     bool Start(std::vector<std::pair<std::string, std::string>> saveFiles = {})
     {
-        std::vector<std::pair<std::string, std::string>> seeded;
-        for (auto& [name, bytes] : saveFiles)
-            seeded.emplace_back(m_saveDir + name, bytes);
-        m_game.SeedHome(std::move(seeded));
+        m_game.SeedSaveArea(std::move(saveFiles));
         m_game.UseBuiltGame(VANTREL_BUILT_GAME_ASSETS);
-        bool started = StartGame();
-        if (started && m_saveDir.empty()) {
-            std::string prefix = GetSavePrePend();
-            std::string home = m_game.Home();
-            if (prefix.compare(0, home.size(), home) == 0)
-                m_saveDir = prefix.substr(home.size() + 1);
-        }
-        return started;
+        return StartGame();
     }
 
     CInstance* Game() { return GameHarness::FirstInstanceOf(OBJ_GAME); }
@@ -281,7 +271,6 @@ public:
         return loaded();
     }
 
-    std::string m_saveDir; // the save area relative to HOME, "" before the first start
 };
 
 // The sound library reads its configuration once per process, so a test that listens to the wave output

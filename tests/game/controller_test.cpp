@@ -741,21 +741,26 @@ TEST_F(PlayController, SaveTroubleIsToldInTheMessageLog)
     const std::string kept = "Found qor_save.sav, which holds no progress the game can read: set it aside as "
                              "qor_save.sav.unread-1.";
     const std::string cause = "its checksum file qor_save.qor.tmp could not be written";
+    const std::string noArea = "there is no save area, so your progress will not be kept (HOME must name your home folder)";
+    enum Trouble { NO_TROUBLE, NO_WRITE_SUCCEEDS, NO_SAVE_AREA /* HOME is empty */ };
     struct Case {
         const char* name;
         bool autosave; // else the save script runs alone, in the step's place
         bool junk;     // a file in the save's place that holds no progress
-        bool failing;  // no write succeeds
+        Trouble trouble;
         std::string line;
         int posts;     // lines the save posted (a later one of the same step takes the earlier one's place)
     };
     const Case cases[] = {
-        {"autosave over junk", true, true, false, kept + " The game has autosaved.", 1},
-        {"autosave that cannot write", true, false, true, "Autosave failed: " + cause + ".", 1},
-        {"autosave over junk that cannot write", true, true, true, "Autosave failed: " + cause + ".", 2},
-        {"a save alone over junk", false, true, false, kept, 1},
-        {"a save alone that cannot write", false, false, true, "Save failed: " + cause + ".", 1},
+        {"autosave over junk", true, true, NO_TROUBLE, kept + " The game has autosaved.", 1},
+        {"autosave that cannot write", true, false, NO_WRITE_SUCCEEDS, "Autosave failed: " + cause + ".", 1},
+        {"autosave over junk that cannot write", true, true, NO_WRITE_SUCCEEDS, "Autosave failed: " + cause + ".", 2},
+        {"a save alone over junk", false, true, NO_TROUBLE, kept, 1},
+        {"a save alone that cannot write", false, false, NO_WRITE_SUCCEEDS, "Save failed: " + cause + ".", 1},
+        {"autosave without a save area", true, true, NO_SAVE_AREA, "Autosave failed: " + noArea + ".", 1},
+        {"a save alone without a save area", false, false, NO_SAVE_AREA, "Save failed: " + noArea + ".", 1},
     };
+    const std::string home = m_game.Home();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Remove("qor_save.sav");
@@ -769,16 +774,24 @@ TEST_F(PlayController, SaveTroubleIsToldInTheMessageLog)
         double posts = Get(m_console, "logcount"), time = Get(m_console, "logtimer");
         SetGlobal("auto_saves", c.autosave ? 1 : 0);
         SetC("countdown_to_autosave", 1);
-        LoadSave_FailWritesAfter(c.failing ? 0 : -1);
+        LoadSave_FailWritesAfter(c.trouble == NO_WRITE_SUCCEEDS ? 0 : -1);
+        // The save area is made again from HOME on its next use.
+        setenv("HOME", c.trouble == NO_SAVE_AREA ? "" : home.c_str(), 1);
+        SavePrePend_Set(nullptr);
         if (!c.autosave)
             Call("scr_savegame");
         m_game.Step();
         LoadSave_FailWritesAfter(-1);
+        setenv("HOME", home.c_str(), 1);
+        SavePrePend_Set(nullptr);
         EXPECT_EQ(Line(0), "\"" + c.line + "\"");
         EXPECT_EQ(Line(1), "\"\"") << "one line";
         EXPECT_EQ(Get(m_console, "logcount"), posts + c.posts);
         EXPECT_EQ(Get(m_console, "logtimer"), time + 240 * c.posts - 1);
-        EXPECT_EQ(Exists("qor_save.sav.unread-1"), c.junk);
+        EXPECT_EQ(Exists("qor_save.sav.unread-1"), c.junk && c.trouble != NO_SAVE_AREA);
+        if (c.trouble == NO_SAVE_AREA) {
+            EXPECT_EQ(Read("qor_save.sav"), c.junk ? "[Other]\r\nKey=\"1\"\r\n" : "") << "nothing is written";
+        }
     }
 }
 

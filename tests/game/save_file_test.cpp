@@ -852,8 +852,9 @@ TEST_F(SaveFile, ALeftoverUnderTheTemporaryNameIsClearedBeforeTheSave)
         EXPECT_EQ(boxes, c.folder ? std::vector<std::string>{"\"" + told + "\""} : std::vector<std::string>{});
         EXPECT_FALSE(Exists("qor_save.qor.tmp"));
         EXPECT_EQ(std::filesystem::is_directory(SavePath("qor_save.qor.tmp.unread-1")), c.folder);
-        if (std::string(c.name) == "a folder holding a file")
+        if (std::string(c.name) == "a folder holding a file") {
             EXPECT_EQ(Read("qor_save.qor.tmp.unread-1/inside"), "kept");
+        }
         std::string save = Read("qor_save.sav");
         EXPECT_NE(save.find("Plvl=\"21.000000\""), std::string::npos);
         EXPECT_EQ(Unscramble(Read("qor_save.qor"), save.size()), Md5Hex(save) + std::string(1, '\0') + char(MARK_VALID));
@@ -957,36 +958,78 @@ TEST_F(SaveFile, ASaveUnderAFileSizeLimitFailsWithoutHarm)
     EXPECT_EQ(Global("SaveValid"), 1);
 }
 
-// Without a save area (HOME refused) nothing is read or written, the save says why, and play goes on.
+// Without a save area (HOME refused) nothing is read or written and play goes on; the player is told, at
+// the start and by every save, that progress will not be kept and that HOME must name the home folder.
 TEST_F(SaveFile, WithoutASaveAreaTheSaveFailsAndSaysWhy)
 {
-    std::string save = SaveProgress();
-    std::string home = m_game.Home(), prefix = GetSavePrePend();
-    // The save area is made again from HOME and the game's name, which the started game no longer holds.
-    SaveArea_SetGameName("VANTREL");
-    for (const std::string& refused : {std::string(), home + "/nowhere"}) {
-        SCOPED_TRACE(refused);
-        setenv("HOME", refused.c_str(), 1);
+    const std::string home = m_game.Home();
+    const std::string cause = "there is no save area, so your progress will not be kept (HOME must name your home folder)";
+    const std::string failed = "SAVE FAILED: qor_save.sav not written: " + cause + "\n";
+    const std::string failedBox = "\"Save failed: " + cause + ".\"";
+    const std::string notLoaded =
+        "NO SAVE AREA: qor_save.sav not loaded, and no progress will be kept (HOME must name the home folder)\n";
+    const std::string notLoadedBox = "\"There is no save area: no save was loaded, and your progress will not be kept. "
+                                     "Start the game with HOME naming your home folder to keep it.\"";
+    // The save area is made again from HOME on its next use.
+    auto useHome = [](const std::string& value) {
+        setenv("HOME", value.c_str(), 1);
         SavePrePend_Set(nullptr);
+    };
+    auto boxes = [] {
+        std::vector<std::string> shown;
+        for (const GameHarnessCall& call : s_recorded)
+            shown.push_back(call.arguments.empty() ? "" : call.arguments[0]);
+        s_recorded.clear();
+        return shown;
+    };
+    for (const std::string& refused : {std::string(), home + "/nowhere"}) {
+        SCOPED_TRACE("HOME=" + refused);
+        ASSERT_TRUE(Restart({}));
+        std::string save = SaveProgress(), companion = Read("qor_save.qor");
+        s_recorded.clear();
+
+        // While playing: the save and a load find nowhere to go.
+        useHome(refused);
         SetVar("p_lvl", 15);
         m_game.BeginCapture();
+        EXPECT_EQ(Take(m_game.InstanceVariable(Game(), "game_save_id")), "\"/\"");
         EXPECT_EQ(Call("scr_savegame"), "0");
-        Call("scr_loadgame");
         std::string output = m_game.EndCapture();
         EXPECT_NE(output.find("No save area: HOME"), std::string::npos) << output;
-        EXPECT_NE(output.find("Could not write qor_save.qor.tmp: there is no save area"), std::string::npos) << output;
-        EXPECT_NE(output.find("SAVE FAILED: qor_save.sav not written: its checksum file qor_save.qor.tmp could not be "
-                              "written\n"),
-                  std::string::npos)
-            << output;
+        EXPECT_NE(output.find(failed), std::string::npos) << output;
+        EXPECT_EQ(output.find("Could not write"), std::string::npos) << "nothing is tried: " << output;
+        EXPECT_EQ(boxes(), std::vector<std::string>{failedBox});
+        EXPECT_EQ(Take(m_game.Global("save_failure")), "\"" + cause + "\"");
+        m_game.BeginCapture();
+        Call("scr_loadgame");
+        output = m_game.EndCapture();
+        EXPECT_NE(output.find(notLoaded), std::string::npos) << output;
+        EXPECT_EQ(boxes(), std::vector<std::string>{notLoadedBox});
         EXPECT_EQ(Var("p_lvl"), 15) << "nothing loaded, play goes on";
         EXPECT_FALSE(std::filesystem::exists(home + "/nowhere"));
+        useHome(home);
+        ExpectOnlyThePair(save, companion);
+
+        // Through the game's start: the pair in the save area stays unread, and a box says why.
+        m_game.BeforeLoad([&] {
+            Code_Function_Replace("show_message_async", RecordShowMessage);
+            useHome(refused);
+        });
+        ASSERT_TRUE(Restart(Pair())) << m_game.Output();
+        output = m_game.Output();
+        EXPECT_NE(output.find("No save area: HOME"), std::string::npos) << output;
+        EXPECT_NE(output.find(notLoaded), std::string::npos) << output;
+        EXPECT_EQ(output.find("SAVEVALID"), std::string::npos) << output;
+        EXPECT_EQ(boxes(), std::vector<std::string>{notLoadedBox});
+        EXPECT_TRUE(AtStartValues());
+        EXPECT_FALSE(std::filesystem::exists(home + "/nowhere"));
+        EXPECT_FALSE(g_ErrorOccurred);
+        useHome(home);
+        m_game.BeforeLoad([] { Code_Function_Replace("show_message_async", RecordShowMessage); });
+        ExpectOnlyThePair(save, companion);
+        EXPECT_EQ(Call("scr_savegame"), "1") << "with the save area back the game saves";
+        EXPECT_TRUE(boxes().empty());
     }
-    setenv("HOME", home.c_str(), 1);
-    SaveArea_SetGameName(nullptr);
-    SavePrePend_Set(prefix.c_str());
-    EXPECT_EQ(Read("qor_save.sav"), save);
-    EXPECT_EQ(Call("scr_savegame"), "1");
 }
 
 TEST_F(SaveFile, AStartAfterASaveWasCutOffLoadsATrustedPairOfTheOldOrTheNewProgress)

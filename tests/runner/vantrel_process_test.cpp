@@ -4,10 +4,12 @@
 #include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <X11/Xlib.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -168,17 +170,55 @@ TEST(VantrelProcess, ExitRunsASecondPassWithTheOtherGame)
                              "Window closed\n"});
 }
 
-TEST(VantrelProcess, MalformedGameFileFailsTheLoad)
+// A game file the load refuses ends the start before the game runs, and the player learns it from the
+// error form, which waits until it is answered or the game window is closed.
+TEST(VantrelProcess, ARefusedGameFileIsToldThroughTheErrorForm)
 {
-    Bundle bundle(VANTREL_EXECUTABLE);
-    SmallGame game;
-    game.extraChunks = {"ABCD"};
-    ASSERT_TRUE(SmallGame_Write(game, bundle.Asset("game.unx")));
-    RunResult r = bundle.Run({"-debugoutput", "x"});
-    EXPECT_EQ(r.status, 1) << r.out << r.err;
-    ExpectInOrder(r.out, {"LoadGameData()\n", "unknown Chunk ABCD:", "Failed to load the game\n"});
-    EXPECT_EQ(r.out.find("PrepareGame()"), std::string::npos);
-    EXPECT_EQ(r.out.find("Entering main loop."), std::string::npos);
+    struct Case {
+        const char* name;
+        std::vector<std::string> extraChunks;
+        bool cut;        // the file loses its second half
+        bool closeGame;  // the game window is closed, not the form
+        const char* why;
+    };
+    const Case cases[] = {
+        {"an unknown chunk", {"ABCD"}, false, false, "unknown Chunk ABCD:"},
+        {"a file cut short", {}, true, false, "Damaged game file: "},
+        {"the game window closed under the form", {"ABCD"}, false, true, "unknown Chunk ABCD:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bundle bundle(VANTREL_EXECUTABLE);
+        SmallGame game;
+        game.extraChunks = c.extraChunks;
+        std::vector<uint8_t> bytes = SmallGame_Bytes(game);
+        if (c.cut)
+            bytes.resize(bytes.size() / 2);
+        {
+            std::ofstream file(bundle.Asset("game.unx"), std::ios::binary);
+            file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+            ASSERT_TRUE(file.good());
+        }
+        pid_t pid = bundle.Start({"-debugoutput", "x"});
+        if (c.closeGame) {
+            Display* display = XOpenDisplay(nullptr);
+            ASSERT_NE(display, nullptr);
+            for (int wait = 0; wait < 600 && WindowClose_FindTitled(display, "Code Error...").empty(); wait++)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            EXPECT_FALSE(WindowClose_FindTitled(display, "Code Error...").empty()) << "the error form waits";
+            XCloseDisplay(display);
+            EXPECT_TRUE(WindowClose_Titled(game.displayName));
+        } else {
+            EXPECT_TRUE(WindowClose_Titled("Code Error...")) << "the error form waits for the player";
+        }
+        RunResult r = bundle.Wait(pid);
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        // The header pass finds a cut file before the window opens, the load an unknown chunk.
+        ExpectInOrder(r.out, {c.why, "Failed to load the game\n", c.closeGame ? "Window closed\n" : "Dialog Window closed\n"});
+        ExpectInOrder(r.out, {"Create Window\n", "LoadGameData()\n", "Failed to load the game\n"});
+        EXPECT_EQ(r.out.find("PrepareGame()"), std::string::npos);
+        EXPECT_EQ(r.out.find("Entering main loop."), std::string::npos);
+    }
 }
 
 TEST(VantrelProcess, InvalidOptionConstantStopsPrepareGame)

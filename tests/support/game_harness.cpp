@@ -315,12 +315,12 @@ std::vector<uint8_t> WriteGameFile(const CompiledCodeLinkRecord& record,
     return GD_Finish(w);
 }
 
-// The seeded files written under HOME; existing folders stay.
-void WriteSeeded(const std::vector<std::pair<std::string, std::string>>& files)
+// The seeded files written under HOME, or under the folder given; existing folders stay.
+void WriteSeeded(const std::vector<std::pair<std::string, std::string>>& files, const std::string& folder = "")
 {
     for (const auto& [relative, bytes] : files) {
         std::error_code error;
-        std::filesystem::path path = std::filesystem::path(s_state.dir->Path()) / relative;
+        std::filesystem::path path = std::filesystem::path(folder.empty() ? s_state.dir->Path() : folder) / relative;
         std::filesystem::create_directories(path.parent_path(), error);
         if (FILE* seeded = std::fopen(path.c_str(), "wb")) {
             std::fwrite(bytes.data(), 1, bytes.size(), seeded);
@@ -523,6 +523,11 @@ bool GameHarness::Start()
     g_GameFileName = ZyStrDup("game.unx");
     RunnerLoadGame();
     Runner_ReadHeader(g_GameFileData, g_GameFileSize);
+    // The save area is named after the game, as the start-up names it, and made again under this
+    // start's HOME: a prefix kept from an earlier start would point into that start's HOME.
+    SaveArea_SetGameName(g_GameHeader.gameName);
+    SavePrePend_Set(nullptr);
+    WriteSeeded(m_seedSaveArea, GetSavePrePend());
     if (m_window) {
         // Mesa's own driver choice stands (llvmpipe): this suite keeps the fast unwinder, under which the
         // JIT's unwind tables are never walked at allocation.
@@ -596,6 +601,9 @@ void GameHarness::Stop()
     else
         unsetenv("HOME");
     unsetenv("ALSOFT_CONF");
+    // What runs next in this process finds no game's save area, as before any start.
+    SaveArea_SetGameName(nullptr);
+    SavePrePend_Set(nullptr);
     s_state.dir.reset();
 }
 
@@ -620,6 +628,7 @@ bool GameHarness::Restart()
     if (*GetSavePrePend())
         std::filesystem::create_directories(GetSavePrePend(), error);
     WriteSeeded(m_seedHome);
+    WriteSeeded(m_seedSaveArea, GetSavePrePend());
     if (s_state.sizeSet) {
         g_WindowWidth = g_ClientWidth = g_GameHeader.windowWidth;
         g_WindowHeight = g_ClientHeight = g_GameHeader.windowHeight;
@@ -643,6 +652,7 @@ void GameHarness::ForgetNextStart()
     m_editCode = nullptr;
     m_builtAssets.clear();
     m_seedHome.clear();
+    m_seedSaveArea.clear();
     m_beforeLoad = nullptr;
     m_window = false;
     m_driverThreads = false;

@@ -68,7 +68,7 @@ public:
     // game, its window, programs and decoded textures stay. A Start instead when none is running or
     // the next start asks for another game file or window. False as Start is.
     bool Restart();
-    // Drops what was asked of the next start (UseBuiltGame, UseWindow, EditCodeNames, SeedHome,
+    // Drops what was asked of the next start (UseBuiltGame, UseWindow, EditCodeNames, SeedHome, SeedSaveArea,
     // BeforeLoad); the running game stays.
     void ForgetNextStart();
     ~GameHarness() { Stop(); }
@@ -143,6 +143,9 @@ public:
 
     // Files (path relative to HOME, bytes) the next Start writes under its new HOME before the game loads.
     void SeedHome(std::vector<std::pair<std::string, std::string>> files) { m_seedHome = std::move(files); }
+    // Files (name in the save area, bytes) the next Start writes into the game's save area under HOME,
+    // named after the game as the start-up names it, before any of its code runs.
+    void SeedSaveArea(std::vector<std::pair<std::string, std::string>> files) { m_seedSaveArea = std::move(files); }
     // Runs in the next Start once the builtin rows are registered and before the game is prepared.
     void BeforeLoad(std::function<void()> hook) { m_beforeLoad = std::move(hook); }
     // The HOME directory of the started game ("" when none).
@@ -158,6 +161,7 @@ private:
     std::function<void(std::vector<std::string>&)> m_editCode;
     std::string m_builtAssets;
     std::vector<std::pair<std::string, std::string>> m_seedHome;
+    std::vector<std::pair<std::string, std::string>> m_seedSaveArea;
     std::function<void()> m_beforeLoad;
     std::vector<uint8_t> m_file;
     std::string m_output;
