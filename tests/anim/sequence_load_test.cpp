@@ -379,10 +379,12 @@ TEST_F(SequenceChunk, DamagedRecordsFailTheLoadAtAnOffsetInsideTheChunk)
         long long offset = std::stoll(m_output.substr(at + line.size()));
         EXPECT_GE(offset, static_cast<long long>(data)) << c.what;
         EXPECT_LT(offset, static_cast<long long>(data + length)) << c.what;
-        if (c.patch == ENTRY_PAST_FILE || c.patch == ENTRY_BEFORE_CHUNK)
+        if (c.patch == ENTRY_PAST_FILE || c.patch == ENTRY_BEFORE_CHUNK) {
             EXPECT_EQ(offset, static_cast<long long>(data + 8)) << c.what << ": the entry that points outside";
-        if (c.patch == NAME_PAST_FILE || c.patch == TRACK_NAME_PAST_FILE)
+        }
+        if (c.patch == NAME_PAST_FILE || c.patch == TRACK_NAME_PAST_FILE) {
             EXPECT_EQ(offset, static_cast<long long>(patchAt)) << c.what << ": the reference itself";
+        }
         GameData_Free();
         SequenceManager_FreeAll();
     }

@@ -192,10 +192,12 @@ TEST_F(BufferBuiltins, ReadsAndWritesReportTheirStatus)
     for (const auto& end : ends) {
         peeked = Call("buffer_peek", {V_Real(grow), V_Real(end.offset), V_Real(end.type)});
         EXPECT_EQ(RValue_Kind(&peeked), end.kind) << end.offset << " type " << end.type;
-        if (end.kind == VALUE_STRING)
+        if (end.kind == VALUE_STRING) {
             EXPECT_STREQ(peeked.str->text, "");
-        if (end.kind == VALUE_REAL)
+        }
+        if (end.kind == VALUE_REAL) {
             EXPECT_EQ(peeked.real, 0);
+        }
         RValue_Release(&peeked);
     }
     EXPECT_EQ(Real("buffer_seek", {V_Real(grow), V_Real(BUFFER_SEEK_END), V_Real(3)}), 5);

@@ -436,13 +436,15 @@ protected:
         for (int a = 2; a < row.argc; a++) {
             SCOPED_TRACE("argument " + std::to_string(a));
             bool array = a >= 4 && a - 4 < int(std::string(row.passed).size()) && row.passed[a - 4] == 'A';
-            if (!array)
+            if (!array) {
                 EXPECT_EQ(call.arguments[a], "-1");
-            else
+            } else {
                 EXPECT_EQ(call.lengths[a], a == 8 ? row.emotionsPassed : row.pages);
+            }
         }
-        if (row.nextLine)
+        if (row.nextLine) {
             EXPECT_EQ(call.arguments[5], row.nextLine);
+        }
         if (row.wholeScripts) {
             std::string scripts = "[";
             for (int p = 0; p < row.pages; p++) {

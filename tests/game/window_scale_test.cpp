@@ -124,8 +124,9 @@ void WindowScaleRows()
             EXPECT_EQ(GameHarness::WindowPixel(x, y), room) << "inside at " << x << "," << y;
         for (auto [x, y] : {std::pair{c.left - 2, c.top}, {c.right + 1, c.bottom - 1}, {c.left, c.top - 2},
                  {c.right - 1, c.bottom + 1}})
-            if (x >= 0 && y >= 0 && x < c.w && y < c.h)
+            if (x >= 0 && y >= 0 && x < c.w && y < c.h) {
                 EXPECT_EQ(GameHarness::WindowPixel(x, y), bar) << "outside at " << x << "," << y;
+            }
         // The window pixel at the rectangle's centre is the room's centre, its top-left the room's origin;
         // the GUI layer, as large as the surface, lies over the picture the same way.
         IO_SetLiveMousePosition((c.left + c.right) / 2, (c.top + c.bottom) / 2);
