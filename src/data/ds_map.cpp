@@ -96,12 +96,14 @@ static void DsIndex_Add(DsMapHashTable* t, DsMapNode* node)
     node->hashNext = nullptr;
     if (!cell->first) {
         cell->hash = node->hash;
-        cell->first = cell->last = node;
+        cell->first = node;
         ++t->indexUsed;
         return;
     }
-    cell->last->hashNext = node;
-    cell->last = node;
+    DsMapNode* last = cell->first;
+    while (last->hashNext)
+        last = last->hashNext;
+    last->hashNext = node;
 }
 
 static void DsIndex_Remove(DsMapHashTable* t, DsMapNode* node)
@@ -115,8 +117,6 @@ static void DsIndex_Remove(DsMapHashTable* t, DsMapNode* node)
         previous->hashNext = node->hashNext;
     else
         cell->first = node->hashNext;
-    if (cell->last == node)
-        cell->last = previous;
     if (cell->first)
         return;
     // Backward-shift deletion keeps every probe run unbroken.

@@ -28,11 +28,11 @@ struct DsMapBucket {
     DsMapNode* last;
 };
 
-// One lookup-index cell: the first and last node of a full 32-bit hash; first is null when the cell is empty.
+// One lookup-index cell: the first node of a full 32-bit hash; null when the cell is empty. Sixteen bytes,
+// so a big map's index stays as small as it can: a lookup's first miss is here.
 struct DsMapHashCell {
     uint32_t hash;
     DsMapNode* first;
-    DsMapNode* last;
 };
 
 struct DsMapHashTable {
