@@ -255,6 +255,52 @@ TEST(DsMap, LookupIndexAgreesWithAPlainModel)
     EXPECT_EQ(WalkKeys(&map).size(), model.size());
 }
 
+TEST(DsMap, KeysSharingOneFullHashStayApartThroughDeletes)
+{
+    // Two texts whose CRC-32 is equal: the index holds them as one chain of one full hash.
+    RValue first = V_String("plumless"), second = V_String("buckeroo"), other = V_String("other");
+    ASSERT_EQ(DsMap_HashKey(&first), DsMap_HashKey(&second));
+    ASSERT_NE(DsMap_HashKey(&first), DsMap_HashKey(&other));
+    const RValue* keys[] = {&first, &second};
+    for (int gone = 0; gone < 2; ++gone) {
+        CDS_Map map;
+        RValue one = V_Real(1), two = V_Real(2), three = V_Real(3);
+        ASSERT_TRUE(map.Add(&first, &one));
+        ASSERT_TRUE(map.Add(&second, &two));
+        ASSERT_TRUE(map.Add(&other, &three));
+        EXPECT_FALSE(map.Add(&second, &three)) << "the second of the chain is found, not added again";
+        ASSERT_NE(map.Find(&first), nullptr);
+        ASSERT_NE(map.Find(&second), nullptr);
+        EXPECT_EQ(map.Find(&first)->value.real, 1.0);
+        EXPECT_EQ(map.Find(&second)->value.real, 2.0);
+
+        const RValue* deleted = keys[gone];
+        const RValue* kept = keys[1 - gone];
+        map.Delete(deleted);
+        EXPECT_EQ(map.Find(deleted), nullptr) << gone;
+        ASSERT_NE(map.Find(kept), nullptr) << gone;
+        EXPECT_EQ(map.Find(kept)->value.real, gone == 0 ? 2.0 : 1.0);
+        EXPECT_EQ(map.Size(), 2);
+
+        // Back at the chain's end: both found, and a delete of the one kept leaves the new one.
+        RValue four = V_Real(4);
+        ASSERT_TRUE(map.Add(deleted, &four));
+        ASSERT_NE(map.Find(deleted), nullptr);
+        EXPECT_EQ(map.Find(deleted)->value.real, 4.0);
+        map.Delete(kept);
+        EXPECT_EQ(map.Find(kept), nullptr);
+        ASSERT_NE(map.Find(deleted), nullptr);
+        EXPECT_EQ(map.Find(deleted)->value.real, 4.0);
+        map.Delete(deleted);
+        EXPECT_EQ(map.Find(deleted), nullptr);
+        ASSERT_NE(map.Find(&other), nullptr);
+        EXPECT_EQ(map.Size(), 1);
+        EXPECT_EQ(WalkKeys(&map).size(), 1u);
+    }
+    for (RValue* v : {&first, &second, &other})
+        RValue_Release(v);
+}
+
 TEST(DsMap, VisitsEveryKeyAndValue)
 {
     CDS_Map map;
