@@ -7,6 +7,7 @@
 #include <map>
 #include <random>
 
+#include "core/memory_manager.h"
 #include "core/random.h"
 #include "ds_values.h"
 
@@ -299,6 +300,50 @@ TEST(DsMap, KeysSharingOneFullHashStayApartThroughDeletes)
     }
     for (RValue* v : {&first, &second, &other})
         RValue_Release(v);
+}
+
+TEST(DsMap, DeletedEntriesLeaveNodesForNewOnesAndTheMapTakesAllAlong)
+{
+    int64_t before = MemoryManager::GetStats().bytesInUse;
+    {
+        CDS_Map map;
+        for (int i = 0; i < 3000; ++i) {
+            RValue k = V_Real(i), v = V_Real(-i);
+            ASSERT_TRUE(map.Add(&k, &v));
+        }
+        int64_t full = MemoryManager::GetStats().bytesInUse;
+        EXPECT_GT(full, before + 3000 * 64) << "a node and its entry take 64 bytes";
+        for (int i = 0; i < 3000; i += 2) {
+            RValue k = V_Real(i);
+            map.Delete(&k);
+        }
+        for (int i = 0; i < 1500; ++i) {
+            RValue k = V_Real(5000 + i), v = V_Real(i);
+            ASSERT_TRUE(map.Add(&k, &v));
+        }
+        EXPECT_EQ(MemoryManager::GetStats().bytesInUse, full) << "the new entries took the deleted ones' nodes";
+        EXPECT_EQ(map.Size(), 3000);
+        struct {
+            double key;
+            bool present;
+            double value;
+        } cases[] = {{0, false, 0}, {1, true, -1}, {2998, false, 0}, {2999, true, -2999}, {5000, true, 0},
+                     {6499, true, 1499}, {6500, false, 0}};
+        for (const auto& c : cases) {
+            RValue k = V_Real(c.key);
+            DsMapEntry* e = map.Find(&k);
+            ASSERT_EQ(e != nullptr, c.present) << c.key;
+            if (e) {
+                EXPECT_EQ(e->value.real, c.value) << c.key;
+            }
+        }
+        map.Clear();
+        EXPECT_EQ(map.Size(), 0);
+        RValue k = V_Real(1), v = V_Real(7);
+        ASSERT_TRUE(map.Add(&k, &v)) << "a cleared map takes entries again";
+        EXPECT_EQ(map.Find(&k)->value.real, 7.0);
+    }
+    EXPECT_EQ(MemoryManager::GetStats().bytesInUse, before);
 }
 
 TEST(DsMap, VisitsEveryKeyAndValue)
