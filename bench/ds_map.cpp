@@ -1,4 +1,5 @@
-// CDS_Map against std::unordered_map: adding 1e5 keys, finding present and absent keys, for numbers and short texts.
+// CDS_Map against std::unordered_map: adding 1e5 keys, replacing the values of present keys, finding present and
+// absent keys, for numbers and short texts.
 #include "data/ds_map.h"
 
 #include <benchmark/benchmark.h>
@@ -128,10 +129,52 @@ void BM_StdFind(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kKeys));
 }
 
+// A new value under every stored key, as ds_map_replace of a present key does.
+template <typename Keys>
+void BM_DsMapReplace(benchmark::State& state)
+{
+    const Keys& keys = Pool<Keys>();
+    CDS_Map map;
+    RValue value{};
+    for (size_t i = 0; i < kKeys; ++i)
+        map.Add(&keys.values[i], &value);
+    for (auto _ : state) {
+        int32_t added = 0;
+        for (size_t i = 0; i < kKeys; ++i) {
+            value.real = static_cast<double>(i);
+            added += map.Replace(&keys.values[i], &value) == 0;
+        }
+        benchmark::DoNotOptimize(added);
+    }
+    if (map.Size() != static_cast<int32_t>(kKeys))
+        state.SkipWithError("a replace of a stored key added an entry");
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kKeys));
+}
+
+template <typename Keys>
+void BM_StdAssign(benchmark::State& state)
+{
+    const Keys& keys = Pool<Keys>();
+    using Key = typename decltype(Keys::native)::value_type;
+    std::unordered_map<Key, double> map;
+    for (size_t i = 0; i < kKeys; ++i)
+        map.emplace(keys.native[i], 0.0);
+    for (auto _ : state) {
+        for (size_t i = 0; i < kKeys; ++i)
+            map[keys.native[i]] = static_cast<double>(i);
+        benchmark::DoNotOptimize(map.size());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kKeys));
+}
+
 BENCHMARK_TEMPLATE(BM_DsMapAdd, NumberKeys)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_StdAdd, NumberKeys)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_DsMapAdd, TextKeys)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_StdAdd, TextKeys)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_DsMapReplace, NumberKeys)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_StdAssign, NumberKeys)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_DsMapReplace, TextKeys)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_StdAssign, TextKeys)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_DsMapFind, NumberKeys, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_StdFind, NumberKeys, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_DsMapFind, NumberKeys, false)->Unit(benchmark::kMillisecond);
@@ -148,6 +191,8 @@ int main(int argc, char** argv)
     const RatioTarget targets[] = {
         {"BM_DsMapAdd<NumberKeys>", "BM_StdAdd<NumberKeys>", 4.0},
         {"BM_DsMapAdd<TextKeys>", "BM_StdAdd<TextKeys>", 4.0},
+        {"BM_DsMapReplace<NumberKeys>", "BM_StdAssign<NumberKeys>", 3.0},
+        {"BM_DsMapReplace<TextKeys>", "BM_StdAssign<TextKeys>", 3.0},
         {"BM_DsMapFind<NumberKeys, true>", "BM_StdFind<NumberKeys, true>", 3.0},
         {"BM_DsMapFind<NumberKeys, false>", "BM_StdFind<NumberKeys, false>", 3.0},
         {"BM_DsMapFind<TextKeys, true>", "BM_StdFind<TextKeys, true>", 3.0},

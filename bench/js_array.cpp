@@ -1,6 +1,6 @@
 // Arrays and for-in of the object runtime against their plain C++ counterparts: appending 10,000
 // reals through JS_Array_SetElement and reading them through JS_Array_GetElement against a vector
-// of 16-byte records, and a for-in walk of 1,000 properties against iterating an unordered map.
+// of 16-byte records, writing every element of a full Array over against writing a vector's, and a for-in walk of 1,000 properties against iterating an unordered map.
 #include <benchmark/benchmark.h>
 
 #include "bench_values.h"
@@ -122,6 +122,42 @@ static void BM_JSArrayGetElement(benchmark::State& state)
 }
 BENCHMARK(BM_JSArrayGetElement);
 
+static void BM_VectorWrite(benchmark::State& state)
+{
+    std::vector<Record> v(size_t(kElements), Record{0, 0});
+    double round = 0;
+    for (auto _ : state) {
+        round += 1;
+        for (int i = 0; i < kElements; i++) {
+            // One record at a time, as the Array is given one value at a time, not a vectorised fill.
+            v[size_t(i)] = Record{round + i, 0};
+            benchmark::DoNotOptimize(v[size_t(i)]);
+        }
+        benchmark::DoNotOptimize(v.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_VectorWrite);
+
+// Every element of a full Array written over with a new real, as `a[i] = x` in a loop does.
+static void BM_JSArrayOverwriteElement(benchmark::State& state)
+{
+    RValue array = FilledArray();
+    ZyObjectBase* store = JS_Array_Elements(array.obj);
+    double round = 0;
+    for (auto _ : state) {
+        round += 1;
+        for (int i = 0; i < kElements; i++) {
+            RValue v = Bench_Number(round + i);
+            JS_Array_SetElement(store, uint32_t(i), &v);
+        }
+        benchmark::ClobberMemory();
+    }
+    if (store->m_slotCount != uint32_t(kElements) || store->m_slots[kElements - 1].real != round + kElements - 1)
+        state.SkipWithError("the writes did not land in the Array's elements");
+}
+BENCHMARK(BM_JSArrayOverwriteElement);
+
 static void BM_UnorderedMapWalk(benchmark::State& state)
 {
     std::unordered_map<int32_t, double> map;
@@ -157,6 +193,7 @@ int main(int argc, char** argv)
         {"BM_JSArraySetElement", "BM_VectorPushBack", 2.0},
         {"BM_JSArraySetElementKept", "BM_VectorPushBackKept", 2.0},
         {"BM_JSArrayGetElement", "BM_VectorRead", 2.0},
+        {"BM_JSArrayOverwriteElement", "BM_VectorWrite", 2.0},
         {"BM_ForInWalk", "BM_UnorderedMapWalk", 5.0},
     };
     return Bench_Main(argc, argv, targets, sizeof targets / sizeof targets[0]);

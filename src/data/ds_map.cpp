@@ -96,12 +96,14 @@ static void DsIndex_Add(DsMapHashTable* t, DsMapNode* node)
     node->hashNext = nullptr;
     if (!cell->first) {
         cell->hash = node->hash;
-        cell->first = cell->last = node;
+        cell->first = node;
         ++t->indexUsed;
         return;
     }
-    cell->last->hashNext = node;
-    cell->last = node;
+    DsMapNode* last = cell->first;
+    while (last->hashNext)
+        last = last->hashNext;
+    last->hashNext = node;
 }
 
 static void DsIndex_Remove(DsMapHashTable* t, DsMapNode* node)
@@ -115,8 +117,6 @@ static void DsIndex_Remove(DsMapHashTable* t, DsMapNode* node)
         previous->hashNext = node->hashNext;
     else
         cell->first = node->hashNext;
-    if (cell->last == node)
-        cell->last = previous;
     if (cell->first)
         return;
     // Backward-shift deletion keeps every probe run unbroken.
@@ -191,11 +191,68 @@ DsMapEntry* CDS_Map::Find(const RValue* key)
     return node ? DsMapNode_Entry(node) : nullptr;
 }
 
-// A linked node at the tail of its bucket; its entry is for the caller to fill. Freeing the node frees the entry.
+// ---- The map's own nodes ----
+
+constexpr size_t DS_MAP_NODE_BYTES = sizeof(DsMapNode) + sizeof(DsMapEntry);
+static_assert(DS_MAP_NODE_BYTES == 64 && sizeof(DsMapChunk) == 64, "a node and a chunk header fill one line each");
+// Chunks of 128 bytes doubling to 64 KiB, so a small map stays small. A chunk's nodes start on a
+// 64-byte line (the pools align their elements to their size; bigger chunks ask for it), so a node
+// is one line.
+constexpr uint32_t DS_MAP_FIRST_CHUNK_NODES = 1;
+constexpr uint32_t DS_MAP_LAST_CHUNK_NODES = 1023;
+constexpr size_t DS_MAP_POOLED_CHUNK_BYTES = 512;
+
+static DsMapNode* DsChunk_Node(DsMapChunk* chunk, uint32_t i)
+{
+    return reinterpret_cast<DsMapNode*>(reinterpret_cast<uint8_t*>(chunk + 1) + DS_MAP_NODE_BYTES * i);
+}
+
+static DsMapNode* DsNodes_Take(DsMapHashTable* t)
+{
+    if (DsMapNode* node = t->freeNodes) {
+        t->freeNodes = node->next;
+        return node;
+    }
+    if (!t->chunks || t->chunkUsed == t->chunks->capacity) {
+        uint32_t capacity = !t->chunks ? DS_MAP_FIRST_CHUNK_NODES
+                            : t->chunks->capacity < DS_MAP_LAST_CHUNK_NODES ? t->chunks->capacity * 2 + 1
+                                                                            : DS_MAP_LAST_CHUNK_NODES;
+        size_t bytes = sizeof(DsMapChunk) + DS_MAP_NODE_BYTES * capacity;
+        auto* chunk = static_cast<DsMapChunk*>(
+            bytes <= DS_MAP_POOLED_CHUNK_BYTES ? MemoryManager::Alloc(bytes, __FILE__, __LINE__, false)
+                                               : MemoryManager::AllocAligned(bytes, 64, __FILE__, __LINE__, false));
+        chunk->next = t->chunks;
+        chunk->capacity = capacity;
+        t->chunks = chunk;
+        t->chunkUsed = 0;
+    }
+    return DsChunk_Node(t->chunks, t->chunkUsed++);
+}
+
+// The node's entry is released already.
+static void DsNodes_Give(DsMapHashTable* t, DsMapNode* node)
+{
+    node->next = t->freeNodes;
+    t->freeNodes = node;
+}
+
+// Every node at once, entries released already.
+static void DsNodes_FreeAll(DsMapHashTable* t)
+{
+    for (DsMapChunk* chunk = t->chunks; chunk;) {
+        DsMapChunk* next = chunk->next;
+        MemoryManager::Free(chunk);
+        chunk = next;
+    }
+    t->chunks = nullptr;
+    t->freeNodes = nullptr;
+    t->chunkUsed = 0;
+}
+
+// A linked node at the tail of its bucket; its entry is for the caller to fill.
 DsMapEntry* CDS_Map::NewEntry(uint32_t hash)
 {
-    DsMapNode* node = static_cast<DsMapNode*>(
-        MemoryManager::Alloc(sizeof(DsMapNode) + sizeof(DsMapEntry), __FILE__, __LINE__, false));
+    DsMapNode* node = DsNodes_Take(m_table);
     node->hash = hash;
     node->next = nullptr;
     DsMapBucket* bucket = &m_table->buckets[hash & static_cast<uint32_t>(m_table->mask)];
@@ -350,7 +407,7 @@ void CDS_Map::Delete(const RValue* key)
     Unlink(node);
     RValue_Release(&DsMapNode_Entry(node)->key);
     RValue_Release(&DsMapNode_Entry(node)->value);
-    MemoryManager::Free(node);
+    DsNodes_Give(m_table, node);
     --m_table->count;
 }
 
@@ -435,11 +492,11 @@ void CDS_Map::FreeAll(bool destroyNested)
             DsMapNode* next = node->next;
             RValue_Release(&DsMapNode_Entry(node)->key);
             RValue_Release(&DsMapNode_Entry(node)->value);
-            MemoryManager::Free(node);
             node = next;
         }
         t->buckets[b] = DsMapBucket{};
     }
+    DsNodes_FreeAll(t);
     if (t->index)
         std::memset(t->index, 0, sizeof(DsMapHashCell) * (t->indexMask + 1));
     t->indexUsed = 0;

@@ -9,7 +9,7 @@ struct DsMapEntry {
     RValue value;
 };
 
-// A node and its entry share one 64-byte block, the entry right after the node.
+// A node and its entry share one 64-byte line, the entry right after the node.
 struct DsMapNode {
     DsMapNode* previous;
     DsMapNode* next;
@@ -28,11 +28,18 @@ struct DsMapBucket {
     DsMapNode* last;
 };
 
-// One lookup-index cell: the first and last node of a full 32-bit hash; first is null when the cell is empty.
+// One lookup-index cell: the first node of a full 32-bit hash; null when the cell is empty. Sixteen bytes,
+// so a big map's index stays as small as it can: a lookup's first miss is here.
 struct DsMapHashCell {
     uint32_t hash;
     DsMapNode* first;
-    DsMapNode* last;
+};
+
+// A block of the map's own nodes: this 64-byte header, then the nodes, 64 bytes each.
+struct DsMapChunk {
+    DsMapChunk* next;
+    uint32_t capacity;
+    uint8_t unused[52];
 };
 
 struct DsMapHashTable {
@@ -43,6 +50,12 @@ struct DsMapHashTable {
     DsMapHashCell* index;
     uint32_t indexMask;
     uint32_t indexUsed;
+    // Nodes are carved in order from the map's chunks (newest first), so a map lies in memory in the
+    // order it was filled, whatever order other maps gave their nodes back in; a deleted node waits on
+    // freeNodes for the map's next entry. Clearing the map frees the chunks.
+    DsMapChunk* chunks;
+    DsMapNode* freeNodes;
+    uint32_t chunkUsed;
 };
 
 constexpr int32_t DS_MAP_DEFAULT_BUCKETS = 256;

@@ -79,12 +79,13 @@ void F_JS_Array_push(RValue& result, CInstance* self, CInstance* other, int argc
 {
     (void)other;
     auto* object = reinterpret_cast<ZyObjectBase*>(self);
-    // One value onto an Array: straight into its store, the hot path of scripts that build arrays.
+    // One real onto an Array with room: straight into its store, the hot path of scripts that build
+    // arrays. It calls nothing, so it needs no frame; every other push is the general one's.
     if (argc == 1 && object && object->m_elements && object->m_className == JS_ARRAY_CLASS
         && !RValue_KindHasRelease(result.kind)) {
         ZyObjectBase* store = object->m_elements;
         uint32_t n = store->m_slotCount;
-        if (JS_Array_SetElement(store, n, &args[0])) {
+        if (JS_Array_SetPlainElement(store, n, &args[0])) {
             result.real = double(n) + 1;
             result.flags = 0;
             result.kind = VALUE_REAL;

@@ -24,8 +24,8 @@ void JS_Arguments_GetOwn(ZyObjectBase* arguments, RValue* out, const char* name)
 void JS_NewArgumentsObject(RValue* out, ZyObjectBase* function, int n, const RValue* args, bool strict);
 
 // A real written within the capacity, at or before the length, over a cell holding nothing counted,
-// needs no growth, no release and no write barrier.
-inline bool JS_Array_SetElement(ZyObjectBase* store, uint32_t index, const RValue* value)
+// needs no growth, no release and no write barrier. False, changing nothing, for every other write.
+inline bool JS_Array_SetPlainElement(ZyObjectBase* store, uint32_t index, const RValue* value)
 {
     if ((value->kind & RVALUE_KIND_MASK) == VALUE_REAL && store->m_slots && index < store->m_slotCapacity
         && index <= store->m_slotCount) {
@@ -39,5 +39,10 @@ inline bool JS_Array_SetElement(ZyObjectBase* store, uint32_t index, const RValu
             return true;
         }
     }
-    return JS_Array_SetElementSlow(store, index, value);
+    return false;
+}
+
+inline bool JS_Array_SetElement(ZyObjectBase* store, uint32_t index, const RValue* value)
+{
+    return JS_Array_SetPlainElement(store, index, value) || JS_Array_SetElementSlow(store, index, value);
 }

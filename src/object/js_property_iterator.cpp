@@ -58,7 +58,24 @@ static void Iterator_SetUnset(RValue* v)
     v->kind = VALUE_UNSET;
 }
 
-bool JS_PropertyIterator_NextKey(PropertyIterator* it, RValue* name, RValue* cell)
+// The elements' step: their index names, then the end.
+[[gnu::noinline]] static bool Iterator_NextElement(PropertyIterator* it, RValue* name, RValue* cell)
+{
+    ZyObjectBase* store = Iterator_Elements(it->object);
+    if (store && store->m_slots && uint32_t(it->position) < store->m_slotCount) {
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%d", it->position);
+        Iterator_SetName(name, digits);
+        *cell = store->m_slots[it->position];
+        it->position++;
+        return true;
+    }
+    it->state = 2;
+    return false;
+}
+
+// One raw step, inlined into the filtered walk, which takes most steps.
+[[gnu::always_inline]] static inline bool Iterator_NextKey(PropertyIterator* it, RValue* name, RValue* cell)
 {
     if (it->state == 0) {
         // Map positions are entry indices, so each step costs no search from the start; the
@@ -79,19 +96,12 @@ bool JS_PropertyIterator_NextKey(PropertyIterator* it, RValue* name, RValue* cel
         it->state = 1;
         it->position = 0;
     }
-    if (it->state == 1) {
-        ZyObjectBase* store = Iterator_Elements(it->object);
-        if (store && store->m_slots && uint32_t(it->position) < store->m_slotCount) {
-            char digits[16];
-            std::snprintf(digits, sizeof digits, "%d", it->position);
-            Iterator_SetName(name, digits);
-            *cell = store->m_slots[it->position];
-            it->position++;
-            return true;
-        }
-        it->state = 2;
-    }
-    return false;
+    return it->state == 1 && Iterator_NextElement(it, name, cell);
+}
+
+bool JS_PropertyIterator_NextKey(PropertyIterator* it, RValue* name, RValue* cell)
+{
+    return Iterator_NextKey(it, name, cell);
 }
 
 static bool Iterator_IsInternal(const char* name)
@@ -113,7 +123,7 @@ bool JS_PropertyIterator_Next(PropertyIterator* it, RValue* key)
     while (it->state != 2) {
         RValue cell;
         Iterator_SetUnset(&cell);
-        if (!JS_PropertyIterator_NextKey(it, key, &cell))
+        if (!Iterator_NextKey(it, key, &cell))
             break;
         const char* name = key->str && key->str->text ? key->str->text : "";
         bool skip = (!it->includeInternal && Iterator_IsInternal(name)) || RValue_Kind(&cell) == VALUE_UNSET

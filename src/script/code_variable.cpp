@@ -351,10 +351,28 @@ const char* Code_Variable_GetName(void* context, int32_t instanceType, int32_t i
     return id < VARIABLE_ID_USER_BASE ? Variable_BuiltIn_GetName(id) : "<unknown variable>";
 }
 
+// The name a list holds for a user id's position, or null where only the slower lookups know it.
+static const char* CodeVariable_ListedName(int64_t p)
+{
+    const CodeVariableNames& v = g_CodeVariables;
+    if (!GameData_NewLayout)
+        return p < v.olderCount ? v.older[p] : nullptr;
+    return p < v.instances.count ? v.instances.entries[p] : nullptr;
+}
+
 RefString* Code_Variable_GetNameString(int32_t id)
 {
-    const char* name = Code_Variable_GetName(nullptr, 0, id);
     int64_t p = int64_t(id) - VARIABLE_ID_USER_BASE;
+    // A for-in walk asks for every property's name: a record made for the name the list still holds
+    // is handed out without the full name lookup.
+    if (p >= 0 && p < s_NameStringCount) {
+        const NameString& cached = s_NameStrings[p];
+        if (cached.record && cached.source && cached.source == CodeVariable_ListedName(p)) {
+            RefString_AddRef(cached.record);
+            return cached.record;
+        }
+    }
+    const char* name = Code_Variable_GetName(nullptr, 0, id);
     if (p < 0 || p >= CODE_VARIABLE_LIST_REACH)
         return CodeVariable_NewNameRecord(name);
     if (p >= s_NameStringCount) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <random>
 
+#include "core/memory_manager.h"
 #include "core/random.h"
 #include "ds_values.h"
 
@@ -253,6 +254,96 @@ TEST(DsMap, LookupIndexAgreesWithAPlainModel)
     }
     EXPECT_EQ(map.Size(), static_cast<int32_t>(model.size()));
     EXPECT_EQ(WalkKeys(&map).size(), model.size());
+}
+
+TEST(DsMap, KeysSharingOneFullHashStayApartThroughDeletes)
+{
+    // Two texts whose CRC-32 is equal: the index holds them as one chain of one full hash.
+    RValue first = V_String("plumless"), second = V_String("buckeroo"), other = V_String("other");
+    ASSERT_EQ(DsMap_HashKey(&first), DsMap_HashKey(&second));
+    ASSERT_NE(DsMap_HashKey(&first), DsMap_HashKey(&other));
+    const RValue* keys[] = {&first, &second};
+    for (int gone = 0; gone < 2; ++gone) {
+        CDS_Map map;
+        RValue one = V_Real(1), two = V_Real(2), three = V_Real(3);
+        ASSERT_TRUE(map.Add(&first, &one));
+        ASSERT_TRUE(map.Add(&second, &two));
+        ASSERT_TRUE(map.Add(&other, &three));
+        EXPECT_FALSE(map.Add(&second, &three)) << "the second of the chain is found, not added again";
+        ASSERT_NE(map.Find(&first), nullptr);
+        ASSERT_NE(map.Find(&second), nullptr);
+        EXPECT_EQ(map.Find(&first)->value.real, 1.0);
+        EXPECT_EQ(map.Find(&second)->value.real, 2.0);
+
+        const RValue* deleted = keys[gone];
+        const RValue* kept = keys[1 - gone];
+        map.Delete(deleted);
+        EXPECT_EQ(map.Find(deleted), nullptr) << gone;
+        ASSERT_NE(map.Find(kept), nullptr) << gone;
+        EXPECT_EQ(map.Find(kept)->value.real, gone == 0 ? 2.0 : 1.0);
+        EXPECT_EQ(map.Size(), 2);
+
+        // Back at the chain's end: both found, and a delete of the one kept leaves the new one.
+        RValue four = V_Real(4);
+        ASSERT_TRUE(map.Add(deleted, &four));
+        ASSERT_NE(map.Find(deleted), nullptr);
+        EXPECT_EQ(map.Find(deleted)->value.real, 4.0);
+        map.Delete(kept);
+        EXPECT_EQ(map.Find(kept), nullptr);
+        ASSERT_NE(map.Find(deleted), nullptr);
+        EXPECT_EQ(map.Find(deleted)->value.real, 4.0);
+        map.Delete(deleted);
+        EXPECT_EQ(map.Find(deleted), nullptr);
+        ASSERT_NE(map.Find(&other), nullptr);
+        EXPECT_EQ(map.Size(), 1);
+        EXPECT_EQ(WalkKeys(&map).size(), 1u);
+    }
+    for (RValue* v : {&first, &second, &other})
+        RValue_Release(v);
+}
+
+TEST(DsMap, DeletedEntriesLeaveNodesForNewOnesAndTheMapTakesAllAlong)
+{
+    int64_t before = MemoryManager::GetStats().bytesInUse;
+    {
+        CDS_Map map;
+        for (int i = 0; i < 3000; ++i) {
+            RValue k = V_Real(i), v = V_Real(-i);
+            ASSERT_TRUE(map.Add(&k, &v));
+        }
+        int64_t full = MemoryManager::GetStats().bytesInUse;
+        EXPECT_GT(full, before + 3000 * 64) << "a node and its entry take 64 bytes";
+        for (int i = 0; i < 3000; i += 2) {
+            RValue k = V_Real(i);
+            map.Delete(&k);
+        }
+        for (int i = 0; i < 1500; ++i) {
+            RValue k = V_Real(5000 + i), v = V_Real(i);
+            ASSERT_TRUE(map.Add(&k, &v));
+        }
+        EXPECT_EQ(MemoryManager::GetStats().bytesInUse, full) << "the new entries took the deleted ones' nodes";
+        EXPECT_EQ(map.Size(), 3000);
+        struct {
+            double key;
+            bool present;
+            double value;
+        } cases[] = {{0, false, 0}, {1, true, -1}, {2998, false, 0}, {2999, true, -2999}, {5000, true, 0},
+                     {6499, true, 1499}, {6500, false, 0}};
+        for (const auto& c : cases) {
+            RValue k = V_Real(c.key);
+            DsMapEntry* e = map.Find(&k);
+            ASSERT_EQ(e != nullptr, c.present) << c.key;
+            if (e) {
+                EXPECT_EQ(e->value.real, c.value) << c.key;
+            }
+        }
+        map.Clear();
+        EXPECT_EQ(map.Size(), 0);
+        RValue k = V_Real(1), v = V_Real(7);
+        ASSERT_TRUE(map.Add(&k, &v)) << "a cleared map takes entries again";
+        EXPECT_EQ(map.Find(&k)->value.real, 7.0);
+    }
+    EXPECT_EQ(MemoryManager::GetStats().bytesInUse, before);
 }
 
 TEST(DsMap, VisitsEveryKeyAndValue)
