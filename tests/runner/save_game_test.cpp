@@ -33,6 +33,7 @@
 #include "os/save_prefix.h"
 #include "physics/physics_world.h"
 #include "platform/virtual_keys.h"
+#include "room/room_table.h"
 #include "runner/game_header.h"
 #include "runner/save_game.h"
 #include "runner/step.h"
@@ -324,6 +325,45 @@ TEST_F(SaveGame, ALoadWaitsForTheNextStepThenRestoresTheWholeGame)
     EXPECT_EQ(Run_InstanceCreate(m_rock, 0, 0)->i_id, counter + 1) << "ids continue from the saved counter";
     SwitchRoom(0);
     EXPECT_NE(InstanceIdMap_Find(m_keptId), nullptr);
+}
+
+// A counter at the integer end, from the save or from the file's last id, hands out ids that are ids: the
+// next one starts over from the file's last id, which is held below the end.
+TEST_F(SaveGame, ACounterAtTheIntegerEndStillHandsOutIds)
+{
+    Build();
+    int32_t fileLast = g_RoomLastInstanceId;
+    struct Case {
+        int32_t fileLast, saved; // the header's last id and the counter the save holds
+        int32_t created, added;  // the ids instance_create and then room_instance_add hand out
+    } cases[] = {
+        {5000000, INT32_MAX, 5000001, 5000002},
+        {INT32_MAX, 6000000, 6000001, 6000002},
+        {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX},
+        {INT32_MAX - 1, INT32_MAX - 1, INT32_MAX, INT32_MAX},
+    };
+    std::string base = Save();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.fileLast << " " << c.saved);
+        int32_t fresh = BufferOf(base); // without the instance the case before made
+        CallBuiltin(F_GameLoadBuffer, {V_Real(fresh)});
+        ASSERT_TRUE(Run_ApplyQueuedLoad());
+        Buffer_Free(fresh);
+        Room_SetLastInstanceId(c.fileLast);
+        EXPECT_LT(g_RoomLastInstanceId, INT32_MAX);
+        g_LastInstanceId = c.saved;
+        int32_t slot = BufferOf(Save());
+        CallBuiltin(F_GameLoadBuffer, {V_Real(slot)});
+        ASSERT_TRUE(Run_ApplyQueuedLoad());
+        EXPECT_EQ(g_LastInstanceId, c.saved);
+        CInstance* made = Run_InstanceCreate(m_rock, 1, 2);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->i_id, c.created);
+        EXPECT_EQ(InstanceIdMap_Find(c.created), made);
+        EXPECT_EQ(Run_RoomRecord(0)->AddInstanceDefinition(m_rock, 3, 4), c.added);
+        Buffer_Free(slot);
+    }
+    Room_SetLastInstanceId(fileLast);
 }
 
 // Loaded instances are placed again: the collision queries find the active ship where it was saved and
