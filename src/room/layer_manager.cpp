@@ -77,7 +77,8 @@ static CLayer* Layer_New(CRoom* room, int32_t depth, bool dynamic, const char* n
 {
     CLayer* layer = CLayerManager::NewLayer();
     int32_t base = s_lastNewLayerId > s_highestLoadedLayerId ? s_lastNewLayerId : s_highestLoadedLayerId;
-    layer->id = s_lastNewLayerId = base + 1;
+    // A file's layer id at the integer end leaves no id above it: new layers share the last one.
+    layer->id = s_lastNewLayerId = base < INT32_MAX ? base + 1 : INT32_MAX;
     layer->depth = depth;
     layer->dynamic = dynamic;
     layer->name = name ? ZyStrDup(name) : nullptr;
