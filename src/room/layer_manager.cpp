@@ -5,6 +5,7 @@
 
 #include "anim/sequence_manager.h"
 #include "core/console.h"
+#include "core/float_int.h"
 #include "core/memory_manager.h"
 #include "core/run_switches.h"
 #include "core/string_record.h"
@@ -490,7 +491,7 @@ void CLayerManager::AddInstance(CRoom* room, CInstance* instance)
             return;
         }
     }
-    auto depth = static_cast<int32_t>(instance->i_depth);
+    int32_t depth = Float_ToInt32Clamped(instance->i_depth);
     CLayer* target = nullptr;
     for (CLayer* layer = room->m_layerFirst; layer && layer->depth <= depth; layer = layer->next) {
         if (layer->dynamic && layer->depth == depth && !layer->beingRemoved) {
@@ -625,7 +626,7 @@ void CLayerManager::UpdateInstanceDepth(CRoom* room, CInstance* instance)
     if (!layerEntry)
         return;
     CLayer* layer = layerEntry->value;
-    auto depth = static_cast<int32_t>(instance->i_depth);
+    int32_t depth = Float_ToInt32Clamped(instance->i_depth);
     if (depth == layer->depth)
         return;
     auto* entry = room->m_instanceElementMap.Find(instance->i_id);

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,7 @@
 #include "os/save_prefix.h"
 #include "physics/physics_world.h"
 #include "platform/virtual_keys.h"
+#include "room/layer_manager.h"
 #include "room/room_table.h"
 #include "runner/game_header.h"
 #include "runner/save_game.h"
@@ -364,6 +366,36 @@ TEST_F(SaveGame, ACounterAtTheIntegerEndStillHandsOutIds)
         Buffer_Free(slot);
     }
     Room_SetLastInstanceId(fileLast);
+}
+
+// A loaded instance without its layer joins the layer at its depth; depths past the integer range, from
+// the save, are held at its ends and NaN reads as 0.
+TEST_F(SaveGame, ALoadedInstanceOfAnyDepthJoinsALayerInRange)
+{
+    bool newFormat = GameData_NewFormat;
+    GameData_NewFormat = true;
+    Build();
+    struct Case {
+        float depth;
+        int32_t layerDepth;
+    } cases[] = {{1e30f, INT32_MAX}, {-1e30f, INT32_MIN}, {std::nanf(""), 0}, {-7.9f, -7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.depth);
+        CInstance* ship = InstanceIdMap_Find(m_shipId);
+        ASSERT_NE(ship, nullptr);
+        ship->i_depth = c.depth;
+        ship->i_layer = -1; // saved without its layer: the load places it by depth
+        int32_t slot = BufferOf(Save());
+        CallBuiltin(F_GameLoadBuffer, {V_Real(slot)});
+        ASSERT_TRUE(Run_ApplyQueuedLoad());
+        Buffer_Free(slot);
+        CInstance* back = InstanceIdMap_Find(m_shipId);
+        ASSERT_NE(back, nullptr);
+        CLayer* layer = CLayerManager::GetLayerFromID(g_RunRoom, back->i_layer);
+        ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(layer->depth, c.layerDepth);
+    }
+    GameData_NewFormat = newFormat;
 }
 
 // Loaded instances are placed again: the collision queries find the active ship where it was saved and
