@@ -5,6 +5,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "core/float_int.h"
 #include "core/memory_manager.h"
 #include "data/stream.h"
 #include "draw/font.h"
@@ -152,13 +153,13 @@ int32_t CFontQM::TextWidth(const uint32_t* text)
         return 0;
     int32_t sum = 0;
     for (; *text != 0; text++)
-        sum = int32_t(float(GlyphAdvance(*text)) * m_xScale + float(sum));
+        sum = Float_ToInt32Clamped(float(GlyphAdvance(*text)) * m_xScale + float(sum));
     return sum;
 }
 
 int32_t CFontQM::TextHeight(const uint32_t*)
 {
-    return int32_t(float(m_lineHeight) * m_yScale);
+    return Float_ToInt32Clamped(float(m_lineHeight) * m_yScale);
 }
 
 void CFontQM::FreeTexture()

@@ -2,6 +2,7 @@
 // entry, empty slots, name lookup, measuring and the U+25AF fallback.
 #include "runner/game_load_fixture.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "draw/font.h"
@@ -154,6 +155,41 @@ TEST_F(GameLoadTest, ACopiedFontTakesEachGlyphWithItsPairs)
     uint32_t abc[] = {'A', 'B', 'C', 0};
     EXPECT_EQ(copy->TextWidth(abc), font->TextWidth(abc));
     CFontQM::Delete(copy);
+}
+
+// The scales come from the file as floats: measures past the integer range are held at its ends and NaN
+// measures nothing.
+TEST_F(GameLoadTest, FontScalesOfAnyValueGiveMeasuresInRange)
+{
+    struct Case {
+        float xScale, yScale;
+        int32_t width, height; // of "AB": two 7-pixel advances, glyphs 10 high
+    } cases[] = {
+        {1e30f, -1e30f, INT32_MAX, INT32_MIN},
+        {-1e30f, 1e30f, INT32_MIN, INT32_MAX},
+        {std::nanf(""), std::nanf(""), 0, 0},
+        {-2.0f, 0.5f, -28, 5},
+    };
+    GDWriter w = Begin();
+    std::vector<GDFont> fonts;
+    for (const Case& c : cases) {
+        GDFont f;
+        f.xScale = c.xScale;
+        f.yScale = c.yScale;
+        f.glyphs = {Glyph('A', 7), Glyph('B', 7)};
+        fonts.push_back(f);
+    }
+    GD_WriteFonts(w, fonts, false);
+    Finish(w);
+    ASSERT_TRUE(Load()) << m_output;
+    const uint32_t ab[] = {'A', 'B', 0};
+    for (int32_t i = 0; i < int32_t(std::size(cases)); i++) {
+        SCOPED_TRACE(i);
+        CFontQM* font = Font_Data(i);
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(font->TextWidth(ab), cases[i].width);
+        EXPECT_EQ(font->TextHeight(ab), cases[i].height);
+    }
 }
 
 TEST_F(GameLoadTest, FontRecordsOutsideTheFileFailTheLoad)
