@@ -446,6 +446,26 @@ TEST_F(SaveGame, TheStepAppliesTheQueuedLoadFirstAndAnAlignedBufferLoadsBack)
     EXPECT_EQ(g_RunCommand.score, 7) << "the queued load is applied once";
 }
 
+// The step count comes back from the save as written; the step counts on from it, and from 0 past the
+// integer end.
+TEST_F(SaveGame, ARestoredStepCountIsCountedOnByTheStep)
+{
+    Build();
+    struct Case {
+        int32_t saved, after;
+    } cases[] = {{INT32_MAX, 0}, {INT32_MAX - 1, INT32_MAX}, {-5, -4}, {41, 42}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved);
+        g_RunCommand.stepCount = c.saved;
+        int32_t slot = BufferOf(Save());
+        g_RunCommand.stepCount = 0;
+        ASSERT_TRUE(Run_QueueLoadBuffer(slot));
+        DoAStep();
+        EXPECT_EQ(g_RunCommand.stepCount, c.after);
+        Buffer_Free(slot);
+    }
+}
+
 TEST_F(SaveGame, QueueRules)
 {
     Build();
