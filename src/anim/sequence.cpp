@@ -152,6 +152,9 @@ bool CSequence::HeadAtImage(float imageIndex, int32_t frameCount, float* head) c
     float f = std::fmod(imageIndex, frames);
     if (f < 0)
         f += frames;
+    // An infinite or NaN index (a save can hold one) names no frame.
+    if (std::isnan(f))
+        return false;
     auto k = static_cast<int32_t>(f);
     if (!store || k >= store->count)
         return false;

@@ -5,6 +5,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "core/float_int.h"
 #include "core/memory_manager.h"
 #include "data/stream.h"
 #include "draw/font.h"
@@ -152,13 +153,13 @@ int32_t CFontQM::TextWidth(const uint32_t* text)
         return 0;
     int32_t sum = 0;
     for (; *text != 0; text++)
-        sum = int32_t(float(GlyphAdvance(*text)) * m_xScale + float(sum));
+        sum = Float_ToInt32Clamped(float(GlyphAdvance(*text)) * m_xScale + float(sum));
     return sum;
 }
 
 int32_t CFontQM::TextHeight(const uint32_t*)
 {
-    return int32_t(float(m_lineHeight) * m_yScale);
+    return Float_ToInt32Clamped(float(m_lineHeight) * m_yScale);
 }
 
 void CFontQM::FreeTexture()
@@ -197,15 +198,19 @@ void CFontQM::CopyFrom(const CFontQM* other)
     m_charset = other->m_charset;
     m_antialias = other->m_antialias;
     m_lineHeight = other->m_lineHeight;
+    // A game file's glyph may hold a negative pair count: it has no pairs, as the chunk reader takes it.
+    auto glyphBytes = [](const CFontGlyph* g) {
+        return sizeof(CFontGlyph) + size_t(g->kerningCount > 0 ? g->kerningCount : 0) * 4;
+    };
     size_t bytes = 0;
     for (int32_t i = 0; i < other->m_glyphCount; i++)
-        bytes += sizeof(CFontGlyph) + size_t(other->m_glyphs[i]->kerningCount) * 4;
+        bytes += glyphBytes(other->m_glyphs[i]);
     m_glyphs = static_cast<CFontGlyph**>(
         MemoryManager::Alloc(sizeof(CFontGlyph*) * size_t(other->m_glyphCount) + 1, __FILE__, __LINE__, true));
     m_glyphBlock = static_cast<uint8_t*>(MemoryManager::Alloc(bytes + 1, __FILE__, __LINE__, false));
     uint8_t* at = m_glyphBlock;
     for (int32_t i = 0; i < other->m_glyphCount; i++) {
-        const size_t size = sizeof(CFontGlyph) + size_t(other->m_glyphs[i]->kerningCount) * 4;
+        const size_t size = glyphBytes(other->m_glyphs[i]);
         memcpy(at, other->m_glyphs[i], size);
         m_glyphs[i] = reinterpret_cast<CFontGlyph*>(at);
         at += size;

@@ -299,8 +299,9 @@ int32_t Sprite_CullRadius(int32_t width, int32_t height, int32_t originX, int32_
     const int64_t corners[4][2] = {{0, 0}, {width, 0}, {0, height}, {width, height}};
     int32_t radius = 0;
     for (const auto& c : corners) {
-        int64_t dx = c[0] - originX, dy = c[1] - originY;
-        double distance = std::ceil(std::sqrt(double(dx * dx + dy * dy)));
+        // Squares of differences up to 2^32 pass int64: summed as doubles, which hold them closely enough.
+        double dx = double(c[0] - originX), dy = double(c[1] - originY);
+        double distance = std::ceil(std::sqrt(dx * dx + dy * dy));
         int32_t r = distance < 2147483647.0 ? int32_t(distance) : 2147483647;
         if (r > radius)
             radius = r;
@@ -320,8 +321,9 @@ void CSprite::ComputeBoundingBox()
         return;
     if (m_bboxMode == SPRITE_BBOX_FULL || !m_transparent) {
         m_bbox.left = m_bbox.top = 0;
-        m_bbox.right = m_width - 1;
-        m_bbox.bottom = m_height - 1;
+        // The game file's width may be the least int32: its last column is held there.
+        m_bbox.right = m_width == INT32_MIN ? INT32_MIN : m_width - 1;
+        m_bbox.bottom = m_height == INT32_MIN ? INT32_MIN : m_height - 1;
     }
     if (m_frameCount == 0) {
         m_bbox.left = m_bbox.top = m_bbox.right = m_bbox.bottom = 0;

@@ -7,6 +7,7 @@
 
 #include <GL/glx.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -217,7 +218,9 @@ void GL_SetViewport(int32_t x, int32_t y, int32_t w, int32_t h)
     int32_t mirror[4] = {x, y, w, h};
     std::memcpy(g_Graphics.glViewport, mirror, sizeof mirror);
     int32_t targetHeight = g_RenderTargets.currentFramebuffer > 0 ? g_RenderTargets.currentHeight : g_Graphics.height;
-    int32_t flippedY = g_Transform.flipSign > 0.0f ? targetHeight - (y + h) : y;
+    // Ports come from game files and saves: the flipped place is summed wide and held in range.
+    int64_t flipped = int64_t(targetHeight) - (int64_t(y) + h);
+    int32_t flippedY = g_Transform.flipSign > 0.0f ? int32_t(std::clamp<int64_t>(flipped, INT32_MIN, INT32_MAX)) : y;
     int32_t box[4] = {x, flippedY, w, h};
     std::memcpy(g_Graphics.viewport, box, sizeof box);
     std::memcpy(g_Graphics.scissor, box, sizeof box);

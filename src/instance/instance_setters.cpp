@@ -69,7 +69,8 @@ void CInstance::SetSpriteIndex(int32_t index)
     i_spriteindex = index;
     const CSprite* sprite = Sprite_Data(index);
     int32_t frames = sprite ? sprite->m_frameCount : 0;
-    if (static_cast<int64_t>(std::floor(i_imageindex)) >= frames)
+    // Compared as a double: an index restored from a save may lie past every integer type, or be NaN.
+    if (std::floor(double(i_imageindex)) >= double(frames))
         SetImageIndex(0);
     if (sprite)
         SkeletonInstance_SpriteChanged(this);

@@ -5,6 +5,7 @@
 
 #include "anim/sequence_manager.h"
 #include "core/console.h"
+#include "core/float_int.h"
 #include "core/memory_manager.h"
 #include "core/run_switches.h"
 #include "core/string_record.h"
@@ -77,7 +78,8 @@ static CLayer* Layer_New(CRoom* room, int32_t depth, bool dynamic, const char* n
 {
     CLayer* layer = CLayerManager::NewLayer();
     int32_t base = s_lastNewLayerId > s_highestLoadedLayerId ? s_lastNewLayerId : s_highestLoadedLayerId;
-    layer->id = s_lastNewLayerId = base + 1;
+    // A file's layer id at the integer end leaves no id above it: new layers share the last one.
+    layer->id = s_lastNewLayerId = base < INT32_MAX ? base + 1 : INT32_MAX;
     layer->depth = depth;
     layer->dynamic = dynamic;
     layer->name = name ? ZyStrDup(name) : nullptr;
@@ -489,7 +491,7 @@ void CLayerManager::AddInstance(CRoom* room, CInstance* instance)
             return;
         }
     }
-    auto depth = static_cast<int32_t>(instance->i_depth);
+    int32_t depth = Float_ToInt32Clamped(instance->i_depth);
     CLayer* target = nullptr;
     for (CLayer* layer = room->m_layerFirst; layer && layer->depth <= depth; layer = layer->next) {
         if (layer->dynamic && layer->depth == depth && !layer->beingRemoved) {
@@ -624,7 +626,7 @@ void CLayerManager::UpdateInstanceDepth(CRoom* room, CInstance* instance)
     if (!layerEntry)
         return;
     CLayer* layer = layerEntry->value;
-    auto depth = static_cast<int32_t>(instance->i_depth);
+    int32_t depth = Float_ToInt32Clamped(instance->i_depth);
     if (depth == layer->depth)
         return;
     auto* entry = room->m_instanceElementMap.Find(instance->i_id);

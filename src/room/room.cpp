@@ -217,7 +217,11 @@ void CRoom::InitEmpty()
 
 int32_t CRoom::AddInstanceDefinition(int32_t objectIndex, float x, float y)
 {
-    int32_t id = ++g_LastInstanceId; // the counter new instances take their ids from
+    // The counter new instances take their ids from; a saved counter at the integer end starts over
+    // from the file's last id, as instance creation does.
+    if (g_LastInstanceId == INT32_MAX)
+        g_LastInstanceId = g_RoomLastInstanceId;
+    int32_t id = ++g_LastInstanceId;
     uint8_t** block = Room_CopyRecordList(m_instanceDefinitions, 1);
     int32_t n = m_instanceDefinitions.count;
     block[n] = reinterpret_cast<uint8_t*>(block + n + 1) + 48 * n;

@@ -147,6 +147,8 @@ void Room_Shutdown()
 // New instances count up from the file's last id, so none takes an id a room record still holds.
 void Room_SetLastInstanceId(int32_t id)
 {
+    // Held below the integer end, so that the next id counted from it is still an id.
+    id = id < INT32_MAX ? id : INT32_MAX - 1;
     g_RoomLastInstanceId = id;
     g_LastInstanceId = id;
 }

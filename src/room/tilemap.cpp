@@ -185,7 +185,8 @@ void Tilemap_Draw(const VisibleRect& rect, CLayer* layer, CLayerTilemapElement* 
                 uint32_t word = map->tiles[int64_t(r) * map->width + c] & mask;
                 ShownTile shown;
                 if (Tileset_ShownTile(tileset, word, frame, &shown))
-                    Tilemap_DrawTrimmedCell(tileset, t, shown, word, px + float(c * tw), py + float(r * th));
+                    Tilemap_DrawTrimmedCell(
+                        tileset, t, shown, word, px + float(c) * float(tw), py + float(r) * float(th));
             }
         return;
     }

@@ -6,6 +6,7 @@
 
 #include "audio/audio.h"
 #include "core/console.h"
+#include "core/float_int.h"
 #include "core/gc.h"
 #include "core/memory_manager.h"
 #include "core/string_record.h"
@@ -297,7 +298,7 @@ static void Run_BringInCarried(CRoom* room, CInstance* carried, const char* laye
     if (layerName) {
         layer = CLayerManager::GetLayerFromName(room, layerName);
         if (!layer)
-            layer = CLayerManager::AddLayer(room, static_cast<int32_t>(carried->i_depth), layerName);
+            layer = CLayerManager::AddLayer(room, Float_ToInt32Clamped(carried->i_depth), layerName);
     }
     CInstance* held = nullptr;
     for (CInstance* instance = room->m_active.first; instance; instance = instance->m_roomNext)

@@ -575,7 +575,9 @@ void DoAStep()
         if (g_RunRoom)
             g_RunRoom->ScrollBackgrounds();
         UpdateActiveLists();
-        g_RunCommand.stepCount++;
+        // A saved game may hold any count: past the integer end it starts again from 0.
+        int32_t& steps = g_RunCommand.stepCount;
+        steps = steps < INT32_MAX ? steps + 1 : 0;
     }
     OverlaySection timer(0xFF8040FFu, "Garbage Collector");
     GC_Collect(-1);

@@ -2,6 +2,9 @@
 // entry, empty slots, name lookup, measuring and the U+25AF fallback.
 #include "runner/game_load_fixture.h"
 
+#include <cmath>
+#include <cstring>
+
 #include "draw/font.h"
 #include "gamedata/gamedata_fonts.h"
 #include "gpu/texture_draw.h"
@@ -108,6 +111,84 @@ TEST_F(GameLoadTest, FontRecordsInBothForms)
         ASSERT_NE(small->GetGlyph('Q'), nullptr);
         EXPECT_EQ(small->GetGlyph('Q')->character, 0x25AF);
         EXPECT_EQ(small->GlyphAdvance(0x20AC), 9);
+    }
+}
+
+// A copy takes each glyph with its kerning pairs; a negative pair count in the file means none, as the
+// chunk reader takes it, so the copy holds the record alone.
+TEST_F(GameLoadTest, ACopiedFontTakesEachGlyphWithItsPairs)
+{
+    GDHeader h;
+    h.version = 17;
+    GDWriter w = Begin(h);
+    GDFont a;
+    a.glyphs = {Glyph('A', 7, 9), Glyph('B', 5, 14), Glyph('C', 3, 11)};
+    a.glyphs[0].kerning = {{'B', -2}, {'C', 1}};
+    a.glyphs[1].kerning = {{'A', 4}};
+    GD_WriteFonts(w, {a}, true);
+    Finish(w);
+    ASSERT_TRUE(Load()) << m_output;
+    CFontQM* font = Font_Data(0);
+    ASSERT_NE(font, nullptr);
+    struct Case {
+        uint32_t character;
+        int16_t count; // written into the glyph record before the copy
+        int16_t pairs; // pairs the copy carries after the record
+    } cases[] = {{'A', 2, 2}, {'B', -3, 0}, {'C', INT16_MIN, 0}};
+    for (const Case& c : cases)
+        font->GetGlyph(c.character)->kerningCount = c.count;
+    CFontQM* copy = CFontQM::Create();
+    copy->CopyFrom(font);
+    ASSERT_EQ(copy->m_glyphCount, 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.character);
+        const CFontGlyph* from = font->GetGlyph(c.character);
+        const CFontGlyph* to = copy->GetGlyph(c.character);
+        ASSERT_NE(to, nullptr);
+        EXPECT_NE(to, from);
+        EXPECT_EQ(std::memcmp(to, from, sizeof(CFontGlyph) + size_t(c.pairs) * 4), 0);
+    }
+    // Glyphs lie end to end in the copy's block: each next one starts after the pairs of the one before.
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(copy->GetGlyph('B'));
+    EXPECT_EQ(b - reinterpret_cast<const uint8_t*>(copy->GetGlyph('A')), ptrdiff_t(sizeof(CFontGlyph) + 8));
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(copy->GetGlyph('C')) - b, ptrdiff_t(sizeof(CFontGlyph)));
+    uint32_t abc[] = {'A', 'B', 'C', 0};
+    EXPECT_EQ(copy->TextWidth(abc), font->TextWidth(abc));
+    CFontQM::Delete(copy);
+}
+
+// The scales come from the file as floats: measures past the integer range are held at its ends and NaN
+// measures nothing.
+TEST_F(GameLoadTest, FontScalesOfAnyValueGiveMeasuresInRange)
+{
+    struct Case {
+        float xScale, yScale;
+        int32_t width, height; // of "AB": two 7-pixel advances, glyphs 10 high
+    } cases[] = {
+        {1e30f, -1e30f, INT32_MAX, INT32_MIN},
+        {-1e30f, 1e30f, INT32_MIN, INT32_MAX},
+        {std::nanf(""), std::nanf(""), 0, 0},
+        {-2.0f, 0.5f, -28, 5},
+    };
+    GDWriter w = Begin();
+    std::vector<GDFont> fonts;
+    for (const Case& c : cases) {
+        GDFont f;
+        f.xScale = c.xScale;
+        f.yScale = c.yScale;
+        f.glyphs = {Glyph('A', 7), Glyph('B', 7)};
+        fonts.push_back(f);
+    }
+    GD_WriteFonts(w, fonts, false);
+    Finish(w);
+    ASSERT_TRUE(Load()) << m_output;
+    const uint32_t ab[] = {'A', 'B', 0};
+    for (int32_t i = 0; i < int32_t(std::size(cases)); i++) {
+        SCOPED_TRACE(i);
+        CFontQM* font = Font_Data(i);
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(font->TextWidth(ab), cases[i].width);
+        EXPECT_EQ(font->TextHeight(ab), cases[i].height);
     }
 }
 

@@ -159,6 +159,39 @@ TEST_F(SpriteLoadTest, RecordFieldsCollisionKindsAndCullRadius)
     EXPECT_EQ(Sprite_Data(6)->m_cullRadius, 46);
 }
 
+TEST_F(SpriteLoadTest, SizesAndOriginsAtTheIntegerEndsKeepRadiusAndBoxInRange)
+{
+    // Differences of these words reach 2^32 and their squares pass int64; a box's last column is width - 1.
+    struct Case {
+        int32_t width, height, originX, originY, radius, right, bottom;
+    } cases[] = {
+        {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX - 1, INT32_MAX - 1},
+        {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN},
+        {INT32_MIN, 3, 0, 4, INT32_MAX, INT32_MIN, 2},
+        {3, 0, 0, 4, 5, 2, -1},
+    };
+    std::vector<GDSprite> sprites;
+    for (const Case& c : cases) {
+        GDSprite s = Named("edge");
+        s.width = c.width;
+        s.height = c.height;
+        s.originX = c.originX;
+        s.originY = c.originY;
+        s.frames = {1};
+        sprites.push_back(s);
+    }
+    ASSERT_TRUE(LoadSprites(sprites)) << m_output;
+    for (int32_t i = 0; i < int32_t(std::size(cases)); i++) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(::testing::Message() << "sprite " << i);
+        CSprite* s = Sprite_Data(i);
+        EXPECT_EQ(s->m_cullRadius, c.radius);
+        s->SetBoundingBoxMode(SPRITE_BBOX_FULL);
+        EXPECT_EQ((std::vector<int32_t>{s->m_bbox.left, s->m_bbox.top, s->m_bbox.right, s->m_bbox.bottom}),
+            (std::vector<int32_t>{0, 0, c.right, c.bottom}));
+    }
+}
+
 TEST_F(SpriteLoadTest, FrameListsOfThePlainAndExtendedForms)
 {
     struct Case {

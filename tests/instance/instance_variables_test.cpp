@@ -165,6 +165,25 @@ TEST_F(InstanceVariables, ImageValues)
     EXPECT_EQ(Rows_Real("sprite_width", i), -64);
     EXPECT_EQ(Rows_Real("sprite_yoffset", i), 5);
 
+    // A new sprite starts again at frame 0 when the index lies past its frames; the index may be any float
+    // (a saved game restores it as written).
+    int32_t other = Sprite_Create();
+    Sprite_Data(s)->m_frameCount = Sprite_Data(other)->m_frameCount = 4;
+    const struct {
+        float index, after;
+    } frames[] = {{INFINITY, 0}, {1e30f, 0}, {4.0f, 0}, {3.5f, 3.5f}, {-INFINITY, -INFINITY}, {-1e30f, -1e30f}};
+    for (const auto& f : frames) {
+        SCOPED_TRACE(f.index);
+        i->i_imageindex = f.index;
+        Rows_SetReal("sprite_index", i->i_spriteindex == s ? other : s, i);
+        EXPECT_EQ(i->i_imageindex, f.after);
+    }
+    i->i_imageindex = NAN;
+    Rows_SetReal("sprite_index", i->i_spriteindex == s ? other : s, i);
+    EXPECT_TRUE(std::isnan(i->i_imageindex)) << "NaN lies past no frame count";
+    Rows_SetReal("sprite_index", s, i);
+    i->i_imageindex = 0;
+
     // Simple drawing only at unit scale, angle 0, alpha 1 and white blend.
     Rows_SetReal("image_xscale", 1, i);
     Rows_SetReal("image_alpha", 0.5, i);

@@ -131,6 +131,29 @@ TEST_F(LayerLoad, RecordsOfEveryType)
     EXPECT_EQ(CLayerManager::AddDynamicLayer(&running, 0)->id, 27);
 }
 
+TEST_F(LayerLoad, RunTimeLayerIdsStayInRangeAboveTheHighestLoadedId)
+{
+    struct Case {
+        int32_t loaded;
+        int32_t made[2]; // the ids the next two run-time layers take
+    } cases[] = {
+        {INT32_MAX - 1, {INT32_MAX, INT32_MAX}},
+        {INT32_MAX, {INT32_MAX, INT32_MAX}},
+        {-5, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.loaded);
+        const CRoom* room = LoadLayers({Layer("top", c.loaded, 1, 0, {1, 0, 7, 1, 0, 1, 0xFFFFFFFFu, 0, 0, 1})});
+        ASSERT_NE(room, nullptr) << m_output;
+        ASSERT_NE(room->m_layerFirst, nullptr);
+        EXPECT_EQ(room->m_layerFirst->id, c.loaded);
+        CRoom running;
+        EXPECT_EQ(CLayerManager::AddLayer(&running, 0, nullptr)->id, c.made[0]);
+        EXPECT_EQ(CLayerManager::AddDynamicLayer(&running, 0)->id, c.made[1]);
+        CLayerManager::CleanRoomLayers(&running);
+    }
+}
+
 TEST_F(LayerLoad, TheRunningCopyOwnsItsTilemaps)
 {
     CRoom* definition = const_cast<CRoom*>(LoadLayers({

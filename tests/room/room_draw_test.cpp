@@ -15,6 +15,7 @@
 #include "room/layer_builtins.h"
 #include "room/layer_manager.h"
 #include "script/builtin_table.h"
+#include "support/gl_fixture.h"
 #include "support/script_values.h"
 #include "room/draw/room_draw.h"
 #include "gpu/room_draw_state.h"
@@ -196,6 +197,33 @@ TEST_F(RoomDraw, PortEndsBeyondTheIntegerRangeAreHeldThere)
         Graphics_GetBackBufferSize(&backW, &backH);
         EXPECT_GE(backW, 8);
         EXPECT_GE(backH, 8);
+    }
+}
+
+// Drawn, such a port reaches the viewport: where it lies flipped on the target is summed without
+// overflowing and held at the integer range.
+TEST_F(RoomDraw, PortsNearTheIntegerEndsSetViewportsInRange)
+{
+    ASSERT_TRUE(GLFixture_Open(640, 480)) << "needs an X server with GLX";
+    struct Case {
+        int32_t yport, hport;
+        int32_t flippedY; // on the 480-pixel window
+    } cases[] = {
+        {INT32_MAX - 5, 100, 480 - 100 - (INT32_MAX - 5)},
+        {INT32_MIN, INT32_MIN, INT32_MAX},
+        {INT32_MAX, INT32_MAX, INT32_MIN},
+        {0, 240, 240},
+    };
+    m_room.m_viewsEnabled = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.yport << " " << c.hport);
+        m_room.m_views[0] = CRoomView{true, 0, 0, 320, 240, 0, c.yport, 320, c.hport, 0, 32, 32, -1, -1, -1, -1, -1};
+        Room_UpdateViews();
+        DrawRoom();
+        ASSERT_EQ(g_Graphics.height, 480);
+        Graphics_SetViewport(0, c.yport, 10, c.hport);
+        EXPECT_EQ(g_Graphics.viewport[1], c.flippedY);
+        EXPECT_EQ(g_Graphics.viewport[3], c.hport);
     }
 }
 

@@ -399,6 +399,22 @@ TEST_F(Tilemaps, ATrimmedTilesetDrawsEachCellWhereTheSimplePathDoes)
     std::vector<uint32_t> simple = draw(untrimmed);
     EXPECT_EQ(simple[0], RED) << "the simple path draws the quadrant tile";
     EXPECT_EQ(draw(trimmed), simple);
+
+    // Cells of a tile size near the integer end lie past 2^31 from the first: their places are floats, and
+    // a source past the image draws nothing.
+    tileset->entry = reinterpret_cast<const uint8_t*>(&trimmed);
+    tileset->tileWidth = tileset->tileHeight = 0x40000000;
+    uint32_t cells[9] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+    CLayerTilemapElement wide{};
+    wide.tileset = 0;
+    wide.width = wide.height = 3;
+    wide.tiles = cells;
+    wide.mask = TILE_DEFAULT_MASK;
+    Graphics_Clear(BLACK, 0, 7, 1.0f);
+    Tilemap_Draw(VisibleRect{0, 0, 640, 480}, nullptr, &wide, 20.0f, 40.0f, 0.0f);
+    Graphics_Flush();
+    EXPECT_EQ(GLFixture_Pixel(24, 44), BLACK);
+    tileset->tileWidth = tileset->tileHeight = TILE;
     tileset->entry = nullptr;
 }
 

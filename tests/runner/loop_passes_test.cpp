@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "anim/sequence.h"
 #include "core/console.h"
 #include "core/debug_messages.h"
 #include "core/gc.h"
@@ -320,6 +321,25 @@ TEST_F(LoopPasses, ASequenceDrivenSpriteFollowsItsSequenceWithMessagesAndAnimati
     };
     Tick(2);
     EXPECT_EQ(log, (std::vector<std::string>{"step 0 at 2.000000", "step 1 at 1.000000"}));
+}
+
+// An image index of any float (a saved game restores it as written) leaves the head of a sprite's own
+// sequence inside the sequence: an index that names no frame leaves the head where it was.
+TEST_F(LoopPasses, ASequenceDrivenSpriteKeepsItsHeadInsideForAnyImageIndex)
+{
+    Start();
+    CInstance* probe = Probe();
+    ASSERT_NE(probe, nullptr);
+    const CSequence* sequence = Sprite_Data(SPRITE_SEQUENCED)->m_sequence;
+    ASSERT_NE(sequence, nullptr);
+    for (float index : {INFINITY, -INFINITY, NAN, 1e30f, -1e30f}) {
+        SCOPED_TRACE(index);
+        probe->i_imageindex = index;
+        Tick();
+        EXPECT_TRUE(std::isfinite(probe->i_sequencepos));
+        EXPECT_GE(probe->i_sequencepos, 0.0f);
+        EXPECT_LE(probe->i_sequencepos, sequence->length);
+    }
 }
 
 TEST_F(LoopPasses, SpriteMessagesOfAStepThatEndedEarlyReachTheNextStep)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <optional>
@@ -24,6 +25,7 @@
 #include "instance/rtree.h"
 #include "platform/input_state.h"
 #include "platform/virtual_keys.h"
+#include "room/layer_manager.h"
 #include "room/record/room.h"
 #include "runner/frame_tick.h"
 #include "runner/game_data.h"
@@ -246,6 +248,36 @@ TEST_F(RoomSwitch, AnInstanceCarriedIntoAFreshRoomKeepsOneTreeEntry)
     EXPECT_EQ(TreeFaults(), "") << "in room C";
     EXPECT_EQ(FoundAt(KEEPER_X, KEEPER_Y), SHARED_ID);
     MoveThenDestroy();
+}
+
+// A carried instance whose layer the next room lacks gets a layer of that name at its depth; a depth past
+// the integer range is held at its ends, NaN reads as 0.
+TEST_F(RoomSwitch, ACarriedInstanceOfAnyDepthGetsItsNamedLayerInRange)
+{
+    Start();
+    const struct {
+        float depth;
+        int32_t layerDepth;
+    } cases[] = {{3e9f, INT32_MAX}, {-1e30f, INT32_MIN}, {std::nanf(""), 0}, {12.5f, 12}};
+    // Room C, entered afresh (restarted after the first case), holds no element of the keeper's id.
+    SwitchTo(ROOM_B);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        std::string name = "carried_" + std::to_string(&c - cases);
+        RValue made{};
+        ASSERT_EQ(Builtin_CallCapturing("layer_create", {V_Real(0), V_String(name.c_str())}, &made), "<none>");
+        RValue_Release(&made);
+        EXPECT_EQ(Builtin_CallCapturing("layer_add_instance", {V_String(name.c_str()), V_Real(SHARED_ID)}), "<none>");
+        CInstance* keeper = Shared();
+        ASSERT_NE(keeper, nullptr);
+        keeper->i_depth = c.depth;
+        SwitchTo(ROOM_C);
+        ASSERT_EQ(Shared(), keeper);
+        CLayer* layer = CLayerManager::GetLayerFromID(g_RunRoom, keeper->i_layer);
+        ASSERT_NE(layer, nullptr);
+        EXPECT_STREQ(layer->name, name.c_str());
+        EXPECT_EQ(layer->depth, c.layerDepth);
+    }
 }
 
 // Room end ends the room's input state: the keyboard string, the last key and character and the virtual keys in use

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,8 @@
 #include "os/save_prefix.h"
 #include "physics/physics_world.h"
 #include "platform/virtual_keys.h"
+#include "room/layer_manager.h"
+#include "room/room_table.h"
 #include "runner/game_header.h"
 #include "runner/save_game.h"
 #include "runner/step.h"
@@ -326,6 +329,75 @@ TEST_F(SaveGame, ALoadWaitsForTheNextStepThenRestoresTheWholeGame)
     EXPECT_NE(InstanceIdMap_Find(m_keptId), nullptr);
 }
 
+// A counter at the integer end, from the save or from the file's last id, hands out ids that are ids: the
+// next one starts over from the file's last id, which is held below the end.
+TEST_F(SaveGame, ACounterAtTheIntegerEndStillHandsOutIds)
+{
+    Build();
+    int32_t fileLast = g_RoomLastInstanceId;
+    struct Case {
+        int32_t fileLast, saved; // the header's last id and the counter the save holds
+        int32_t created, added;  // the ids instance_create and then room_instance_add hand out
+    } cases[] = {
+        {5000000, INT32_MAX, 5000001, 5000002},
+        {INT32_MAX, 6000000, 6000001, 6000002},
+        {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX},
+        {INT32_MAX - 1, INT32_MAX - 1, INT32_MAX, INT32_MAX},
+    };
+    std::string base = Save();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.fileLast << " " << c.saved);
+        int32_t fresh = BufferOf(base); // without the instance the case before made
+        CallBuiltin(F_GameLoadBuffer, {V_Real(fresh)});
+        ASSERT_TRUE(Run_ApplyQueuedLoad());
+        Buffer_Free(fresh);
+        Room_SetLastInstanceId(c.fileLast);
+        EXPECT_LT(g_RoomLastInstanceId, INT32_MAX);
+        g_LastInstanceId = c.saved;
+        int32_t slot = BufferOf(Save());
+        CallBuiltin(F_GameLoadBuffer, {V_Real(slot)});
+        ASSERT_TRUE(Run_ApplyQueuedLoad());
+        EXPECT_EQ(g_LastInstanceId, c.saved);
+        CInstance* made = Run_InstanceCreate(m_rock, 1, 2);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->i_id, c.created);
+        EXPECT_EQ(InstanceIdMap_Find(c.created), made);
+        EXPECT_EQ(Run_RoomRecord(0)->AddInstanceDefinition(m_rock, 3, 4), c.added);
+        Buffer_Free(slot);
+    }
+    Room_SetLastInstanceId(fileLast);
+}
+
+// A loaded instance without its layer joins the layer at its depth; depths past the integer range, from
+// the save, are held at its ends and NaN reads as 0.
+TEST_F(SaveGame, ALoadedInstanceOfAnyDepthJoinsALayerInRange)
+{
+    bool newFormat = GameData_NewFormat;
+    GameData_NewFormat = true;
+    Build();
+    struct Case {
+        float depth;
+        int32_t layerDepth;
+    } cases[] = {{1e30f, INT32_MAX}, {-1e30f, INT32_MIN}, {std::nanf(""), 0}, {-7.9f, -7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.depth);
+        CInstance* ship = InstanceIdMap_Find(m_shipId);
+        ASSERT_NE(ship, nullptr);
+        ship->i_depth = c.depth;
+        ship->i_layer = -1; // saved without its layer: the load places it by depth
+        int32_t slot = BufferOf(Save());
+        CallBuiltin(F_GameLoadBuffer, {V_Real(slot)});
+        ASSERT_TRUE(Run_ApplyQueuedLoad());
+        Buffer_Free(slot);
+        CInstance* back = InstanceIdMap_Find(m_shipId);
+        ASSERT_NE(back, nullptr);
+        CLayer* layer = CLayerManager::GetLayerFromID(g_RunRoom, back->i_layer);
+        ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(layer->depth, c.layerDepth);
+    }
+    GameData_NewFormat = newFormat;
+}
+
 // Loaded instances are placed again: the collision queries find the active ship where it was saved and
 // never the deactivated rock, with and without the tree.
 TEST_F(SaveGame, LoadedInstancesAreFoundWhereTheyWereSaved)
@@ -372,6 +444,26 @@ TEST_F(SaveGame, TheStepAppliesTheQueuedLoadFirstAndAnAlignedBufferLoadsBack)
     g_RunCommand.score = 7;
     DoAStep();
     EXPECT_EQ(g_RunCommand.score, 7) << "the queued load is applied once";
+}
+
+// The step count comes back from the save as written; the step counts on from it, and from 0 past the
+// integer end.
+TEST_F(SaveGame, ARestoredStepCountIsCountedOnByTheStep)
+{
+    Build();
+    struct Case {
+        int32_t saved, after;
+    } cases[] = {{INT32_MAX, 0}, {INT32_MAX - 1, INT32_MAX}, {-5, -4}, {41, 42}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved);
+        g_RunCommand.stepCount = c.saved;
+        int32_t slot = BufferOf(Save());
+        g_RunCommand.stepCount = 0;
+        ASSERT_TRUE(Run_QueueLoadBuffer(slot));
+        DoAStep();
+        EXPECT_EQ(g_RunCommand.stepCount, c.after);
+        Buffer_Free(slot);
+    }
 }
 
 TEST_F(SaveGame, QueueRules)
