@@ -55,18 +55,22 @@ static PNGReader* PNG_NewReader(const uint8_t* data, int64_t size)
     return r;
 }
 
-static bool PNG_IsSignature(PNGReader* r)
+// A reader on a worker thread logs nothing: the main thread decodes a failed image again, and its lines
+// come out there, in the order they always do.
+static bool PNG_IsSignature(PNGReader* r, bool quiet = false)
 {
     if (r->data == nullptr || r->size < 8 || png_sig_cmp(r->data, 0, 8) != 0) {
-        g_pLogConsole->Output("Not a PNG");
+        if (!quiet)
+            g_pLogConsole->Output("Not a PNG");
         r->error = true;
         return false;
     }
     return true;
 }
 
-// The structures, read from just after the signature; false when libpng cannot make them.
-static bool PNG_CreateStructs(PNGReader* r)
+// The structures, read from just after the signature; false when libpng cannot make them. `limit` is the
+// largest side a header may give.
+static bool PNG_CreateStructs(PNGReader* r, int32_t limit = GLTexture_GetMaxSize())
 {
     r->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (r->png == nullptr)
@@ -76,8 +80,7 @@ static bool PNG_CreateStructs(PNGReader* r)
     if (r->info == nullptr || r->endInfo == nullptr)
         return false;
     // A header of any size libpng accepts would otherwise reach the texel allocation.
-    png_uint_32 limit = static_cast<png_uint_32>(GLTexture_GetMaxSize());
-    png_set_user_limits(r->png, limit, limit);
+    png_set_user_limits(r->png, static_cast<png_uint_32>(limit), static_cast<png_uint_32>(limit));
     r->position = 8;
     png_set_read_fn(r->png, r, PNG_ReadCallback);
     png_set_sig_bytes(r->png, 8);
@@ -129,9 +132,9 @@ static bool PNG_ReadHeader(PNGReader* r)
     return png_get_channels(r->png, r->info) == 4 && png_get_bit_depth(r->png, r->info) == 8;
 }
 
-static bool PNG_Read(PNGReader* r)
+static bool PNG_Read(PNGReader* r, bool quiet = false, int32_t limit = GLTexture_GetMaxSize())
 {
-    if (!PNG_IsSignature(r) || !PNG_CreateStructs(r))
+    if (!PNG_IsSignature(r, quiet) || !PNG_CreateStructs(r, limit))
         return false;
     if (setjmp(png_jmpbuf(r->png)))
         return false;
@@ -146,6 +149,25 @@ static bool PNG_Read(PNGReader* r)
         r->rows[i] = r->texels + i * rowBytes;
     png_read_image(r->png, r->rows);
     return true;
+}
+
+// Halves the current decode as often as the texture global scale asks.
+static uint8_t* PNG_Scale(PNGReader* r, int32_t* width, int32_t* height, bool allowScale)
+{
+    int32_t scale = g_TextureGlobalScale;
+    if (allowScale && scale >= 2) {
+        while (r->width >= 2 && r->height >= 2) {
+            Texture_ScaleRGBA(r->width / 2, r->height / 2, r->texels, r->width, r->height, r->texels);
+            r->width /= 2;
+            r->height /= 2;
+            scale /= 2;
+            if (scale < 2)
+                break;
+        }
+    }
+    *width = r->width;
+    *height = r->height;
+    return r->texels;
 }
 
 uint8_t* PNG_Decode(const uint8_t* data, int64_t size, int32_t* width, int32_t* height, bool allowScale)
@@ -168,21 +190,33 @@ uint8_t* PNG_Decode(const uint8_t* data, int64_t size, int32_t* width, int32_t* 
         return nullptr;
     }
     s_Current = r;
-    int32_t scale = g_TextureGlobalScale;
-    if (allowScale && scale >= 2) {
-        while (r->width >= 2 && r->height >= 2) {
-            Texture_ScaleRGBA(r->width / 2, r->height / 2, r->texels, r->width, r->height, r->texels);
-            r->width /= 2;
-            r->height /= 2;
-            scale /= 2;
-            if (scale < 2)
-                break;
-        }
-    }
-    *width = r->width;
-    *height = r->height;
-    return r->texels;
+    return PNG_Scale(r, width, height, allowScale);
 }
+
+PNGReader* PNG_DecodeApart(const uint8_t* data, int64_t size, int32_t limit)
+{
+    PNGReader* r = PNG_NewReader(data, size);
+    if (!PNG_Read(r, true, limit)) {
+        PNG_FreeReader(r);
+        return nullptr;
+    }
+    return r;
+}
+
+uint8_t* PNG_Adopt(PNGReader* r, const uint8_t* data, int64_t size, int32_t* width, int32_t* height,
+    bool allowScale)
+{
+    // A decode still current, or a side the GL context refuses since the worker was given its limit:
+    // the answer is PNG_Decode's own.
+    int32_t limit = GLTexture_GetMaxSize();
+    if (s_Current != nullptr || r->width > limit || r->height > limit) {
+        PNG_FreeReader(r);
+        return PNG_Decode(data, size, width, height, allowScale);
+    }
+    s_Current = r;
+    return PNG_Scale(r, width, height, allowScale);
+}
+
 
 // libpng holds nothing between decodes: the module has nothing to end.
 void PNG_Term() {}
