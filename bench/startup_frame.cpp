@@ -18,86 +18,17 @@
 #include <string>
 #include <vector>
 
-#include "gpu/png_decode.h"
 #include "ratio_reporter.h"
+#include "support/decoded_pages.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-uint32_t ReadU32(const std::vector<uint8_t>& bytes, size_t at)
-{
-    return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
-           uint32_t(bytes[at + 3]) << 24;
-}
-
-void WriteU32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
-{
-    for (int i = 0; i < 4; i++)
-        bytes[at + size_t(i)] = uint8_t(value >> (8 * i));
-}
-
-void AppendU32(std::vector<uint8_t>& bytes, uint32_t value)
-{
-    bytes.resize(bytes.size() + 4);
-    WriteU32(bytes, bytes.size() - 4, value);
-}
-
 std::vector<uint8_t> ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The game file with every PNG page of its TXTR chunk decoded into a "RAW " image (width, height,
-// format 0, texels), the images in a "DAFL" chunk at the end, which the loader passes over, and the
-// records pointed at them. Aborts when the file holds no PNG page: there would be nothing to compare.
-std::vector<uint8_t> WithDecodedPages(std::vector<uint8_t> file)
-{
-    size_t txtr = 0, txtrLength = 0;
-    for (size_t at = 8; at + 8 <= file.size();) {
-        uint32_t length = ReadU32(file, at + 4);
-        if (std::memcmp(&file[at], "TXTR", 4) == 0) {
-            txtr = at + 8;
-            txtrLength = length;
-        }
-        at += 8 + size_t(length);
-    }
-    if (txtr == 0 || txtrLength < 4)
-        std::abort();
-    std::vector<uint8_t> raw;
-    size_t rawStart = file.size() + 8;
-    int pages = 0;
-    uint32_t count = ReadU32(file, txtr);
-    for (uint32_t i = 0; i < count; i++) {
-        uint32_t record = ReadU32(file, txtr + 4 + 4 * size_t(i));
-        // The image offset ends the record: its third word in the newer format, else its second.
-        for (size_t field : {size_t(8), size_t(4)}) {
-            uint32_t image = ReadU32(file, record + field);
-            if (image == 0 || image + 8 > file.size() || std::memcmp(&file[image], "\x89PNG", 4) != 0)
-                continue;
-            int32_t w = 0, h = 0;
-            const uint8_t* texels = PNG_Decode(&file[image], int64_t(file.size() - image), &w, &h, false);
-            if (texels == nullptr)
-                std::abort();
-            WriteU32(file, record + field, uint32_t(rawStart + raw.size()));
-            raw.insert(raw.end(), {'R', 'A', 'W', ' '});
-            AppendU32(raw, uint32_t(w));
-            AppendU32(raw, uint32_t(h));
-            AppendU32(raw, 0);
-            raw.insert(raw.end(), texels, texels + size_t(w) * size_t(h) * 4);
-            PNG_FreeDecoded();
-            pages++;
-            break;
-        }
-    }
-    if (pages == 0)
-        std::abort();
-    file.insert(file.end(), {'D', 'A', 'F', 'L'});
-    AppendU32(file, uint32_t(raw.size()));
-    file.insert(file.end(), raw.begin(), raw.end());
-    WriteU32(file, 4, uint32_t(file.size() - 8));
-    return file;
 }
 
 // A scratch directory with a copy of the executable, the game's files in "assets/" beside it and a
@@ -118,7 +49,7 @@ struct Bundle {
         for (const fs::directory_entry& entry : fs::directory_iterator(assets)) {
             std::string target = dir + "/assets/" + entry.path().filename().string();
             if (decodedPages && entry.path().filename() == "game.unx") {
-                std::vector<uint8_t> file = WithDecodedPages(ReadFile(entry.path().string()));
+                std::vector<uint8_t> file = GameFile_WithDecodedPages(ReadFile(entry.path().string()));
                 std::ofstream(target, std::ios::binary)
                     .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
             } else {
