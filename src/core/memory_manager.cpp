@@ -1,6 +1,7 @@
 // The allocator: pooled small blocks, guarded heap blocks, aligned blocks, resizing, statistics.
 #include "core/memory_manager.h"
 
+#include <malloc.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -410,6 +411,11 @@ void MemoryManager::EndProcessForSize(size_t size)
 void MemoryManager::Init()
 {
     SizeClass_EnablePools();
+    // Blocks of a megabyte or more (decoded texture pages, the GL driver's textures, sound banks) get
+    // mappings of their own, which go back to the system when freed. The C library's sliding threshold
+    // would instead move them into the heap after the first one is freed, where a decoded page freed
+    // after its upload stays resident for the rest of the run.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
 }
 
 void* MemoryManager::Alloc(size_t size, const char* file, int line, bool zero)

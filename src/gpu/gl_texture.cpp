@@ -14,6 +14,7 @@
 #include "gpu/overlay_record.h"
 #include "gpu/png_decode.h"
 #include "gpu/render_target.h"
+#include "gpu/texture_decode.h"
 #include "gpu/texture_messages.h"
 
 GLTextureCalls g_GLTextureCalls;
@@ -316,7 +317,7 @@ static void GLTexture_UploadRGBA(GLTexture* t, const uint8_t* texels, int32_t mi
 uint32_t LoadTextureFromPNG(GLTexture* t, int32_t mipMode)
 {
     int32_t w, h;
-    uint8_t* texels = PNG_Decode(t->source, t->sourceSize, &w, &h, !(t->flags & GLTEX_KEEP_FULL_SIZE));
+    uint8_t* texels = TextureDecode_Take(t->source, t->sourceSize, &w, &h, !(t->flags & GLTEX_KEEP_FULL_SIZE));
     if (texels == nullptr) {
         g_pLogConsole->Output("LoadTextureFromPNG :: a PNG error occured");
         return 0;

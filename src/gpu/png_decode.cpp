@@ -56,18 +56,22 @@ static PNGReader* PNG_NewReader(const uint8_t* data, int64_t size)
     return r;
 }
 
-static bool PNG_IsSignature(PNGReader* r)
+// A reader on a worker thread logs nothing: the main thread decodes a failed image again, and its lines
+// come out there, in the order they always do.
+static bool PNG_IsSignature(PNGReader* r, bool quiet = false)
 {
     if (r->data == nullptr || r->size < 8 || png_sig_cmp(r->data, 0, 8) != 0) {
-        g_pLogConsole->Output("Not a PNG");
+        if (!quiet)
+            g_pLogConsole->Output("Not a PNG");
         r->error = true;
         return false;
     }
     return true;
 }
 
-// The structures, read from just after the signature; false when libpng cannot make them.
-static bool PNG_CreateStructs(PNGReader* r)
+// The structures, read from just after the signature; false when libpng cannot make them. `limit` is the
+// largest side a header may give.
+static bool PNG_CreateStructs(PNGReader* r, int32_t limit = GLTexture_GetMaxSize())
 {
     r->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (r->png == nullptr)
@@ -77,8 +81,7 @@ static bool PNG_CreateStructs(PNGReader* r)
     if (r->info == nullptr || r->endInfo == nullptr)
         return false;
     // A header of any size libpng accepts would otherwise reach the texel allocation.
-    png_uint_32 limit = static_cast<png_uint_32>(GLTexture_GetMaxSize());
-    png_set_user_limits(r->png, limit, limit);
+    png_set_user_limits(r->png, static_cast<png_uint_32>(limit), static_cast<png_uint_32>(limit));
     r->position = 8;
     png_set_read_fn(r->png, r, PNG_ReadCallback);
     png_set_sig_bytes(r->png, 8);
@@ -126,10 +129,11 @@ static bool PNG_ReadHeader(PNGReader* r)
     return png_get_channels(r->png, r->info) == 4 && png_get_bit_depth(r->png, r->info) == 8;
 }
 
-// Signature, structures, header and transformations, without the image.
-static bool ReadPNGInfo(PNGReader* r)
+// Signature, structures, header and transformations, without the image. A worker's decode is quiet
+// and takes the largest side it was given.
+static bool ReadPNGInfo(PNGReader* r, bool quiet = false, int32_t limit = GLTexture_GetMaxSize())
 {
-    if (!PNG_IsSignature(r) || !PNG_CreateStructs(r))
+    if (!PNG_IsSignature(r, quiet) || !PNG_CreateStructs(r, limit))
         return false;
     if (setjmp(png_jmpbuf(r->png)))
         return false;
@@ -137,9 +141,9 @@ static bool ReadPNGInfo(PNGReader* r)
 }
 
 // The full read: the header as ReadPNGInfo reads it, then the image.
-static bool ReadPNG(PNGReader* r)
+static bool ReadPNG(PNGReader* r, bool quiet = false, int32_t limit = GLTexture_GetMaxSize())
 {
-    if (!ReadPNGInfo(r))
+    if (!ReadPNGInfo(r, quiet, limit))
         return false;
     // Deflate makes at most 1032 bytes of one: an image whose rows need more than the rest of the data can
     // give is refused before its texels are allocated.
@@ -156,6 +160,25 @@ static bool ReadPNG(PNGReader* r)
         r->rows[i] = r->texels + i * rowBytes;
     png_read_image(r->png, r->rows);
     return true;
+}
+
+// Halves the current decode as often as the texture global scale asks.
+static uint8_t* PNG_Scale(PNGReader* r, int32_t* width, int32_t* height, bool allowScale)
+{
+    int32_t scale = g_TextureGlobalScale;
+    if (allowScale && scale >= 2) {
+        while (r->width >= 2 && r->height >= 2) {
+            Texture_ScaleRGBA(r->width / 2, r->height / 2, r->texels, r->width, r->height, r->texels);
+            r->width /= 2;
+            r->height /= 2;
+            scale /= 2;
+            if (scale < 2)
+                break;
+        }
+    }
+    *width = r->width;
+    *height = r->height;
+    return r->texels;
 }
 
 uint8_t* PNG_Decode(const uint8_t* data, int64_t size, int32_t* width, int32_t* height, bool allowScale)
@@ -178,21 +201,33 @@ uint8_t* PNG_Decode(const uint8_t* data, int64_t size, int32_t* width, int32_t* 
         return nullptr;
     }
     s_Current = r;
-    int32_t scale = g_TextureGlobalScale;
-    if (allowScale && scale >= 2) {
-        while (r->width >= 2 && r->height >= 2) {
-            Texture_ScaleRGBA(r->width / 2, r->height / 2, r->texels, r->width, r->height, r->texels);
-            r->width /= 2;
-            r->height /= 2;
-            scale /= 2;
-            if (scale < 2)
-                break;
-        }
-    }
-    *width = r->width;
-    *height = r->height;
-    return r->texels;
+    return PNG_Scale(r, width, height, allowScale);
 }
+
+PNGReader* PNG_DecodeApart(const uint8_t* data, int64_t size, int32_t limit)
+{
+    PNGReader* r = PNG_NewReader(data, size);
+    if (!ReadPNG(r, true, limit)) {
+        PNG_FreeReader(r);
+        return nullptr;
+    }
+    return r;
+}
+
+uint8_t* PNG_Adopt(PNGReader* r, const uint8_t* data, int64_t size, int32_t* width, int32_t* height,
+    bool allowScale)
+{
+    // A decode still current, or a side the GL context refuses since the worker was given its limit:
+    // the answer is PNG_Decode's own.
+    int32_t limit = GLTexture_GetMaxSize();
+    if (s_Current != nullptr || r->width > limit || r->height > limit) {
+        PNG_FreeReader(r);
+        return PNG_Decode(data, size, width, height, allowScale);
+    }
+    s_Current = r;
+    return PNG_Scale(r, width, height, allowScale);
+}
+
 
 // libpng holds nothing between decodes: the module has nothing to end.
 void PNG_Term() {}
@@ -203,7 +238,7 @@ void PNG_FreeDecoded()
     s_Current = nullptr;
 }
 
-// The header's size into the record. Its own setjmp frame, as PNG_Read has.
+// The header's size into the record. Its own setjmp frame, as ReadPNG has.
 static bool PNG_ReadSize(PNGReader* r, GLTexture* texture)
 {
     if (!PNG_IsSignature(r) || !PNG_CreateStructs(r))

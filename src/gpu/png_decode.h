@@ -4,6 +4,7 @@
 #include <cstdint>
 
 struct GLTexture;
+struct PNGReader;
 
 // The current decode's texels (rows of width × 4 bytes, top first), or null with -1 × -1 when the data
 // is not a readable PNG. A second call before PNG_FreeDecoded answers the current decode for the same
@@ -12,10 +13,16 @@ uint8_t* PNG_Decode(const uint8_t* data, int64_t size, int32_t* width, int32_t* 
 void PNG_FreeDecoded();
 // The module's shutdown hook: nothing to do.
 void PNG_Term();
+// A whole decode at full size in a reader of its own, for a worker thread: it touches no module state,
+// logs nothing and reads no side beyond `limit`. Null when the data is not a readable PNG.
+PNGReader* PNG_DecodeApart(const uint8_t* data, int64_t size, int32_t limit);
+// Makes a reader of PNG_DecodeApart over `data` the current decode, halved as PNG_Decode halves, and
+// answers as PNG_Decode does. While a decode is current the reader is freed and PNG_Decode answers.
+uint8_t* PNG_Adopt(PNGReader* reader, const uint8_t* data, int64_t size, int32_t* width, int32_t* height,
+    bool allowScale);
 // Width and height of the record's PNG source from its header, and format 6; false when unreadable.
 bool getTextureInfo(GLTexture* texture);
 
-struct PNGReader;
 // Releases a reader with its libpng structures, texels and rows; nothing for null.
 void PNG_FreeReader(PNGReader* reader);
 // The size from the header without decoding, -1 × -1 and false when unreadable. While a decode is

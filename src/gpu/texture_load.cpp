@@ -1,8 +1,12 @@
 // Texture pages from the TXTR chunk and the TPAG items' page fields turned into page ids.
 #include "gpu/texture_load.h"
 
+#include <cstring>
+
 #include "core/console.h"
 #include "core/memory_manager.h"
+#include "gpu/gl_texture.h"
+#include "gpu/texture_decode.h"
 #include "gpu/texture_entry_registry.h"
 #include "gpu/texture_group.h"
 #include "gpu/texture_page.h"
@@ -77,6 +81,41 @@ bool TPAG_Remember(GameReader* r)
     s_tpagId = r->chunkId;
     TextureEntries_SetGameData(r);
     return Texture_FixUp(r);
+}
+
+// Read without the reader's checks, which would mark the file damaged: a record this walk cannot read
+// is simply not decoded ahead, and the main pass reports it as it always does.
+void Texture_DecodeAhead(const GameReader* r)
+{
+    const uint8_t* file = r->file;
+    auto u32 = [&](int64_t at, uint32_t* out) {
+        if (at < 0 || at + 4 > r->size)
+            return false;
+        *out = uint32_t(file[at]) | uint32_t(file[at + 1]) << 8 | uint32_t(file[at + 2]) << 16 |
+               uint32_t(file[at + 3]) << 24;
+        return true;
+    };
+    uint32_t count;
+    if (r->length < 4 || !u32(r->chunk, &count) || int64_t(count) > (r->length - 4) / 4)
+        return;
+    int64_t recordBytes = GameData_NewFormat ? 12 : 8;
+    const uint8_t** images = static_cast<const uint8_t**>(
+        MemoryManager::Alloc(sizeof(uint8_t*) * (count ? count : 1), __FILE__, __LINE__, true));
+    int64_t* sizes = static_cast<int64_t*>(MemoryManager::Alloc(sizeof(int64_t) * (count ? count : 1), __FILE__, __LINE__, true));
+    static const uint8_t kSignature[4] = {0x89, 'P', 'N', 'G'};
+    for (uint32_t i = 0; i < count; i++) {
+        uint32_t record, image;
+        if (!u32(r->chunk + 4 + 4 * int64_t(i), &record) || record == 0 ||
+            !u32(int64_t(record) + recordBytes - 4, &image) || image == 0 || int64_t(image) + 8 > r->size ||
+            std::memcmp(file + image, kSignature, 4) != 0)
+            continue;
+        // As Texture_Load gives it: the image runs to the end of the file.
+        images[i] = file + image;
+        sizes[i] = r->size - image;
+    }
+    TextureDecode_Start(images, sizes, int32_t(count), GLTexture_GetMaxSize());
+    MemoryManager::Free(images);
+    MemoryManager::Free(sizes);
 }
 
 bool Texture_Load(GameReader* r)

@@ -13,5 +13,8 @@ bool Texture_Load(GameReader* reader);
 // (−1 for a record without an image).
 bool Texture_PageIdsKnown();
 const int32_t* Texture_PageIds(int32_t* count);
+// The header pass's look at the TXTR chunk: its PNG images start decoding on worker threads, for the
+// pages Texture_Load makes of them later (gpu/texture_decode.h).
+void Texture_DecodeAhead(const GameReader* reader);
 // Forgets the remembered chunks and the page-id table.
 void Texture_Reset();

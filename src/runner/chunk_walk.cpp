@@ -40,6 +40,7 @@
 #include "runner/options_load.h"
 #include "runner/room_switch.h"
 #include "runner/tag_manager.h"
+#include "gpu/texture_decode.h"
 #include "gpu/texture_load.h"
 #include "script/code_variable.h"
 #include "script/code_records.h"
@@ -49,7 +50,7 @@
 #include "script/link_record.h"
 #include "script/script.h"
 
-GameFileState g_GameFileState = {-1, 0, false, -1, 0, false, false};
+GameFileState g_GameFileState = {-1, 0, false, -1, 0, false, false, -1, 0};
 
 static bool Walk_IsHeader(uint32_t id)
 {
@@ -101,6 +102,9 @@ static void Header_Visit(GameReader* r, void* context)
     } else if (r->chunkId == ChunkId("STRG")) {
         g_pStartupConsole->Output("ID_STRG\n");
         Walk_CheckStrings(r);
+    } else if (r->chunkId == ChunkId("TXTR")) {
+        s.textureChunk = r->chunk;
+        s.textureLength = r->length;
     } else if (r->chunkId == ChunkId("VARI")) {
         g_pStartupConsole->Output("VARI_Load()\n");
         VARI_Load(r);
@@ -111,7 +115,7 @@ static void Header_Visit(GameReader* r, void* context)
 
 void Runner_ReadHeader(uint8_t* data, int64_t size)
 {
-    g_GameFileState = GameFileState{-1, 0, false, -1, 0, false, false};
+    g_GameFileState = GameFileState{-1, 0, false, -1, 0, false, false, -1, 0};
     GameReader r;
     GameReader_Init(&r, data, size);
     if (GameReader_WalkChunks(&r, Header_Visit, nullptr) && !g_GameFileState.headerRead) {
@@ -119,6 +123,16 @@ void Runner_ReadHeader(uint8_t* data, int64_t size)
         GameReader_Fault(&r, size);
     }
     g_GameFileState.damaged = r.failed;
+}
+
+void GameData_DecodeTexturesAhead(uint8_t* data, int64_t size)
+{
+    if (g_GameFileState.damaged || g_GameFileState.textureChunk < 0)
+        return;
+    GameReader r;
+    GameReader_Init(&r, data, size);
+    GameReader_SetChunk(&r, ChunkId("TXTR"), g_GameFileState.textureChunk, g_GameFileState.textureLength);
+    Texture_DecodeAhead(&r);
 }
 
 struct MainWalk {
@@ -299,6 +313,7 @@ bool LoadGameData(uint8_t* data, int64_t size)
 
 void GameData_FreeTextures()
 {
+    TextureDecode_Stop();
     Texture_Reset();
     Texture_FreeAll();
     TextureGroup_FreeAll();
@@ -320,7 +335,7 @@ void GameData_ForgetFile()
     VM_SetStringTable(nullptr, 0, 0);
     Audio_FreeChunks();
     Option_FreeConstants();
-    g_GameFileState = GameFileState{-1, 0, false, -1, 0, false, false};
+    g_GameFileState = GameFileState{-1, 0, false, -1, 0, false, false, -1, 0};
 }
 
 void GameData_Free()

@@ -20,6 +20,7 @@
 #include "draw/virtual_key_draw.h"
 #include "gpu/graphics.h"
 #include "gpu/overlay_record.h"
+#include "gpu/texture_decode.h"
 #include "instance/uncaught_exception.h"
 #include "os/frame_timer.h"
 #include "os/timing.h"
@@ -233,6 +234,8 @@ static int32_t Run_Frame()
     VirtualKey_Draw();
     FrameShots_AfterStep();
     Graphics_EndScene(g_RunCommand.drawEventsEnabled);
+    if (g_Graphics.framePresented)
+        TextureDecode_FrameShown();
     if (!Run_ApplyPendingRoomCode())
         return RUN_DEFAULT_SPEED;
     Debug_RearmAfterRestart();

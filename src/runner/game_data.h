@@ -11,6 +11,8 @@ struct GameFileState {
     int64_t variWords;     // its length in 32-bit words
     bool headerRead;       // the header pass found exactly one header
     bool damaged;          // the header pass met a fault: the main pass does not walk
+    int64_t textureChunk;  // file offset of the TXTR chunk's data, -1 when none
+    int64_t textureLength;
 };
 
 extern GameFileState g_GameFileState;
@@ -18,6 +20,9 @@ extern GameFileState g_GameFileState;
 // The header pass: GEN8 header fields, CODE presence, the STRG table and VARI. Prints one fault line
 // and stops at the first damage (including a wrong magic or body length, no header, two headers).
 void Runner_ReadHeader(uint8_t* data, int64_t size);
+// The texture pages of the TXTR chunk the header pass found start decoding on worker threads
+// (gpu/texture_decode.h); nothing for a damaged file or one without pages.
+void GameData_DecodeTexturesAhead(uint8_t* data, int64_t size);
 // The main pass: resets the tables, makes the global object, walks every chunk through its reader and
 // binds the compiled code's names. False for no data, a damaged file or an unknown chunk.
 bool LoadGameData(uint8_t* data, int64_t size);
