@@ -149,12 +149,12 @@ bool AbilityButton_MouseOver(CInstance* self, CInstance* other)
                           Game_GetSelfReal(self, g_var_id)}) != 0;
 }
 
-// Within the flat tier every level costs the flat price; above it the price grows by a fifth of the
-// base per level, the base lower from the companion rank on.
-double AbilityButton_Price(CInstance* self, CInstance* other, const AbilityButton& button, double level)
+namespace {
+
+// Above the flat tier a level costs a fifth of the base more per level, the base lower from the
+// companion rank on.
+double Formula(CInstance* self, CInstance* other, const AbilityButton& button, double level)
 {
-    if (Game_CompareReal(level, button.flatTop) <= 0)
-        return button.flatPrice;
     // The rank compared as the value it is: an undefined rank is not at least 4 and raises nothing.
     GameValue rank, threshold(LOWER_PRICE_RANK);
     Game_GetObject(OBJECT_oGame, g_var_vure_rank, rank);
@@ -163,14 +163,22 @@ double AbilityButton_Price(CInstance* self, CInstance* other, const AbilityButto
     return Game_CallReal(self, other, g_fn_round, {base * (1 + level * PRICE_STEP)});
 }
 
-// Selling level n gives back what level n - 1 costs now. The flat tier counts too: the first level
-// above it was bought at the flat price, and refunding it by the formula would pay out more than that,
-// which one purchase and sale after another would turn into endless points.
+} // namespace
+
+double AbilityButton_Price(CInstance* self, CInstance* other, const AbilityButton& button, double level)
+{
+    if (Game_CompareReal(level, button.flatTop) <= 0)
+        return button.flatPrice;
+    return Formula(self, other, button, level);
+}
+
+// Above the flat tier selling level n gives back the formula's price of level n - 1 even where that
+// level lies in the flat tier, so the first level above the tier pays back more than its flat price.
 double AbilityButton_Refund(CInstance* self, CInstance* other, const AbilityButton& button, double level)
 {
     if (Game_CompareReal(level, button.flatTop) <= 0)
         return button.flatPrice;
-    return AbilityButton_Price(self, other, button, level - 1);
+    return Formula(self, other, button, level - 1);
 }
 
 void AbilityButton_Create(CInstance* self, const AbilityButton& button)

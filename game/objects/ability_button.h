@@ -25,7 +25,8 @@ struct AbilityButton {
     bool resetsFont;
 };
 
-// Price of level n's purchase, and the refund for selling level n: the price that level was bought at.
+// Price of level n's purchase, and the refund for selling level n: above the flat tier, the price
+// of level n - 1 by the formula.
 double AbilityButton_Price(CInstance* self, CInstance* other, const AbilityButton& button, double level);
 double AbilityButton_Refund(CInstance* self, CInstance* other, const AbilityButton& button, double level);
 

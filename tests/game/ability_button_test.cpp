@@ -33,7 +33,8 @@ const Member kMembers[] = {
     {54, "laser_beam", 55, 35, "Bought Laser Beam. Now Lv. ", "Sold Laser Beam. Now Lv. "},
     {55, "blackhole_launcher", 56, 50, "Bought BH Launcher. Now Lv. ", "Sold BH Launcher. Now Lv. "},
 };
-constexpr int AUTOFIRE = 0, TURRET_L = 1, TURRET_R = 2, SUPPORT_STRIKE = 3, CONJURED_SWORD = 5, BLACKHOLE = 7;
+constexpr int AUTOFIRE = 0, TURRET_L = 1, TURRET_R = 2, SUPPORT_STRIKE = 3, GRENADE_LAUNCHER = 4, CONJURED_SWORD = 5,
+              LASER_BEAM = 6, BLACKHOLE = 7;
 
 class AbilityButtons : public PlayRoom {
 protected:
@@ -165,22 +166,22 @@ TEST_F(AbilityButtons, EveryButtonDrawsItsSpriteOnlyWithTheHud)
     }
 }
 
-// Prices after the price block, both companion ranks; the refund at the first level above the flat
-// tier is the flat price that level was bought at.
+// Prices after the price block, both companion ranks; above the flat tier the refund is the formula's
+// price of the level below, even where that level lies in the flat tier.
 TEST_F(AbilityButtons, PricesAndRefundsFollowTheLevelAndTheRank)
 {
     struct Price {
         double level;
         double cost3, refund3, cost4, refund4;
     };
-    const std::vector<Price> autofire = {{0, 2, 2, 2, 2}, {1, 2, 2, 2, 2}, {2, 2, 2, 2, 2}, {3, 2, 2, 2, 2}, {7, 2, 2, 2, 2}, {8, 5, 2, 3, 2}, {9, 6, 5, 3, 3}};
-    const std::vector<Price> strike = {{0, 15, 15, 15, 15}, {1, 15, 15, 15, 15}, {2, 21, 15, 18, 15}, {3, 24, 21, 21, 18}, {8, 39, 36, 34, 31}};
-    const std::vector<Price> grenade = {{0, 30, 30, 30, 30}, {1, 30, 30, 30, 30}, {2, 42, 30, 39, 30}, {3, 48, 42, 45, 39}, {8, 78, 72, 73, 67}};
-    const std::vector<Price> sword = {{0, 50, 50, 50, 50}, {1, 50, 50, 50, 50}, {2, 70, 50, 67, 50}, {3, 80, 70, 77, 67}, {8, 130, 120, 125, 115}};
-    const std::vector<Price> laser = {{0, 75, 75, 75, 75}, {1, 75, 75, 75, 75}, {2, 105, 75, 102, 75}, {3, 120, 105, 117, 102}, {8, 195, 180, 190, 175}};
-    const std::vector<Price> blackhole = {{0, 100, 100, 100, 100}, {1, 100, 100, 100, 100}, {2, 140, 100, 137, 100}, {3, 160, 140, 157, 137}, {8, 260, 240, 255, 235}};
+    const std::vector<Price> autofire = {{0, 2, 2, 2, 2}, {1, 2, 2, 2, 2}, {2, 2, 2, 2, 2}, {3, 2, 2, 2, 2}, {7, 2, 2, 2, 2}, {8, 5, 5, 3, 2}, {9, 6, 5, 3, 3}};
+    const std::vector<Price> strike = {{0, 15, 15, 15, 15}, {1, 15, 15, 15, 15}, {2, 21, 18, 18, 16}, {3, 24, 21, 21, 18}, {8, 39, 36, 34, 31}};
+    const std::vector<Price> grenade = {{0, 30, 30, 30, 30}, {1, 30, 30, 30, 30}, {2, 42, 36, 39, 34}, {3, 48, 42, 45, 39}, {8, 78, 72, 73, 67}};
+    const std::vector<Price> sword = {{0, 50, 50, 50, 50}, {1, 50, 50, 50, 50}, {2, 70, 60, 67, 58}, {3, 80, 70, 77, 67}, {8, 130, 120, 125, 115}};
+    const std::vector<Price> laser = {{0, 75, 75, 75, 75}, {1, 75, 75, 75, 75}, {2, 105, 90, 102, 88}, {3, 120, 105, 117, 102}, {8, 195, 180, 190, 175}};
+    const std::vector<Price> blackhole = {{0, 100, 100, 100, 100}, {1, 100, 100, 100, 100}, {2, 140, 120, 137, 118}, {3, 160, 140, 157, 137}, {8, 260, 240, 255, 235}};
     const std::vector<Price> turret = {{0, 6, 6, 6, 6},       {1, 6, 6, 6, 6},           {2, 6, 6, 6, 6},
-                                       {3, 10, 6, 6, 6},      {4, 11, 10, 7, 6},         {5, 12, 11, 8, 7},
+                                       {3, 10, 8, 6, 6},      {4, 11, 10, 7, 6},         {5, 12, 11, 8, 7},
                                        {8, 16, 14, 10, 10},   {10, 18, 17, 12, 11},      {20, 30, 29, 20, 19},
                                        {827, 998, 997, 666, 665}, {828, 1000, 998, 666, 666},
                                        {1244, 1499, 1498, 999, 998}, {1245, 1500, 1499, 1000, 999}};
@@ -209,8 +210,8 @@ TEST_F(AbilityButtons, AnUndefinedRankTakesTheFullBaseAndRaisesNothing)
         int member;
         double level, cost, refund;
     } cases[] = {
-        {AUTOFIRE, 8, 5, 2},          {TURRET_L, 4, 11, 10},       {SUPPORT_STRIKE, 3, 24, 21},
-        {CONJURED_SWORD, 8, 130, 120}, {BLACKHOLE, 2, 140, 100},
+        {AUTOFIRE, 8, 5, 5},          {TURRET_L, 4, 11, 10},       {SUPPORT_STRIKE, 3, 24, 21},
+        {CONJURED_SWORD, 8, 130, 120}, {BLACKHOLE, 2, 140, 120},
     };
     for (const Price& c : cases)
         Set(m_gameState, kMembers[c.member].level, c.level);
@@ -476,27 +477,44 @@ TEST_F(AbilityButtons, AFinishedGameSellsLevelsBack)
     }
 }
 
-// The mended refund: one purchase and one sale above the flat tier never gain AP.
-TEST_F(AbilityButtons, BuyingAndSellingALevelBackNeverGainsPoints)
+// A level bought and sold back in a finished game: the sale gives the refund of the level sold, at the
+// rank of the step before the sale. Above the flat tier that is the formula's price of the level below,
+// so the first level above the tier pays back more than its flat price.
+TEST_F(AbilityButtons, BuyingAndSellingALevelBackReturnsTheRefundOfTheLevelSold)
 {
+    struct Case {
+        int member;
+        double level, buyRank, sellRank, price, refund;
+    } cases[] = {
+        {AUTOFIRE, 0, 3, 3, 2, 2},         {AUTOFIRE, 7, 3, 3, 2, 5},         {AUTOFIRE, 7, 4, 4, 2, 2},
+        {AUTOFIRE, 8, 3, 3, 5, 5},         {TURRET_L, 2, 3, 3, 6, 8},         {TURRET_L, 2, 4, 4, 6, 6},
+        {TURRET_L, 3, 3, 3, 10, 10},       {TURRET_L, 3, 3, 4, 10, 6},        {TURRET_R, 4, 4, 4, 7, 7},
+        {SUPPORT_STRIKE, 1, 3, 3, 15, 18}, {SUPPORT_STRIKE, 1, 4, 4, 15, 16}, {SUPPORT_STRIKE, 2, 3, 3, 21, 21},
+        {GRENADE_LAUNCHER, 1, 3, 3, 30, 36}, {CONJURED_SWORD, 1, 3, 3, 50, 60}, {LASER_BEAM, 1, 3, 3, 75, 90},
+        {BLACKHOLE, 1, 4, 4, 100, 118},
+    };
     Set(m_gameState, "finish", 1);
-    Set(m_gameState, "vure_rank", 4);
-    for (int m : {AUTOFIRE, TURRET_L, SUPPORT_STRIKE, BLACKHOLE}) {
-        SCOPED_TRACE(kMembers[m].level);
-        Set(m_gameState, kMembers[m].level, 0);
-        Hover(Button(m), true, m);
-        Set(m_gameState, "ap", 100000);
+    for (const Case& c : cases) {
+        const Member& member = kMembers[c.member];
+        SCOPED_TRACE(std::string(member.level) + " from " + Number(c.level) + ", rank " + Number(c.buyRank) + " then " +
+                     Number(c.sellRank));
+        Set(m_gameState, member.level, c.level);
+        Set(m_gameState, "vure_rank", c.buyRank);
+        Set(m_gameState, "ap", 1000);
+        Set(m_gameState, "total_ap_spent", 0);
+        Hover(Button(c.member), true, c.member);
         Input(Nothing());
-        for (int round = 0; round < 12; round++) {
-            double ap = Get(m_gameState, "ap");
-            Input(Keys({}, {66}));
-            Input(Keys({}, {82}));
-            EXPECT_EQ(Get(m_gameState, kMembers[m].level), round);
-            EXPECT_LE(Get(m_gameState, "ap"), ap) << "level " << round;
-            Input(Keys({}, {66}));
-        }
-        Hover(Button(m), false, m);
-        Set(m_gameState, kMembers[m].level, 0);
+        Input(Keys({}, {66}));
+        EXPECT_EQ(Get(m_gameState, member.level), c.level + 1);
+        EXPECT_EQ(Get(m_gameState, "ap"), 1000 - c.price);
+        Set(m_gameState, "vure_rank", c.sellRank);
+        Input(Nothing());
+        Input(Keys({}, {82}));
+        EXPECT_EQ(Get(m_gameState, member.level), c.level);
+        EXPECT_EQ(Get(m_gameState, "ap"), 1000 - c.price + c.refund);
+        EXPECT_EQ(Get(m_gameState, "total_ap_spent"), c.price) << "a sale leaves the total alone";
+        Hover(Button(c.member), false, c.member);
+        Set(m_gameState, member.level, 0);
     }
 }
 
