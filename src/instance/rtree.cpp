@@ -282,7 +282,9 @@ bool RTree::Insert(RTreeRect rect, CInstance* instance, int32_t level)
 }
 
 // The entry leaves its leaf; on the way up each ancestor's rectangle becomes its child's cover, or an
-// under-full child is detached and its entries go in again, the highest detached node first.
+// under-full child is detached and its entries go in again, the highest detached node first. Every
+// rectangle above a node is its child's exact cover, so where a node keeps enough entries and its cover
+// comes out unchanged, nothing above it changes.
 void RTree::RemoveFromNode(RTreeNode* leaf, int32_t i)
 {
     leaf->entries[i].instance->m_treeLeaf = nullptr;
@@ -295,7 +297,10 @@ void RTree::RemoveFromNode(RTreeNode* leaf, int32_t i)
         RTreeNode* parent = node->parent;
         RTreeEntry* branch = Node_EntryInParent(node);
         if (node->count >= RTREE_MIN_ENTRIES) {
-            branch->rect = RTreeNode_Cover(node);
+            RTreeRect cover = RTreeNode_Cover(node);
+            if (RTreeRect_Equal(branch->rect, cover))
+                break;
+            branch->rect = cover;
             continue;
         }
         detached[detachedCount++] = node;

@@ -69,7 +69,7 @@ int32_t CountEntries(const RTreeNode* node)
     return total;
 }
 
-// Every branch covers its child's entries, every child names its parent and its place there, every leaf
+// Every branch is the exact cover of its child's entries, every child names its parent and its place there, every leaf
 // entry's instance names its leaf and place.
 bool Consistent(RTree& tree, const RTreeNode* node, const RTreeNode* parent)
 {
@@ -82,10 +82,8 @@ bool Consistent(RTree& tree, const RTreeNode* node, const RTreeNode* parent)
                 return false;
             continue;
         }
-        RTreeRect cover = RTreeNode_Cover(e.child);
-        if (!(e.rect.minX <= cover.minX && e.rect.minY <= cover.minY && cover.maxX <= e.rect.maxX
-              && cover.maxY <= e.rect.maxY)
-            || e.child->indexInParent != i || !Consistent(tree, e.child, node))
+        if (!RTreeRect_Equal(e.rect, RTreeNode_Cover(e.child)) || e.child->indexInParent != i
+            || !Consistent(tree, e.child, node))
             return false;
     }
     return true;
