@@ -19,9 +19,9 @@
     __builtin_prefetch(&instance->i_bbox);
 }
 
-// What moving an instance's entry reads: its leaf and its entry there; a few steps later (once the leaf
-// has come) the parent and the leaf's entry there; then the grandparent's entry for the parent, which a
-// box widening its leaf's rectangle reads.
+// What taking a moved instance's entry out reads: its leaf and its entry there; a few steps later (once
+// the leaf has come) the parent and the leaf's entry there; then the grandparent's entry for the parent,
+// which the walk up gives the parent's new cover.
 [[gnu::always_inline]] inline void Instance_PrefetchLeaf(const CInstance* instance)
 {
     if (const RTreeNode* leaf = instance->m_treeLeaf) {

@@ -58,8 +58,11 @@ void CInstance::UpdateInCollisionTree(InstanceBox oldBox)
     RTree* tree = RTree_Get();
     RTreeRect before = Box_Normalised(oldBox);
     RTreeRect now = Box_Normalised(i_bbox);
-    if (inTree && (RTreeRect_Equal(before, now) || tree->Move(this, now)))
-        return;
+    if (inTree) {
+        if (RTreeRect_Equal(before, now))
+            return;
+        tree->Remove(this);
+    }
     if (tree->Insert(now, this, 0))
         m_instanceFlags |= INSTANCE_FLAG_IN_TREE;
 }
@@ -126,7 +129,7 @@ void RTree_UpdateInstance(CInstance* instance)
 
 void RTree_ProcessUpdates()
 {
-    // A box that moves reads its leaf, and a leaf that widens its parent and grandparent.
+    // A box that moves leaves its leaf, whose parent and grandparent take their children's covers.
     InstanceQueue_Drain(&g_TreeUpdateQueue, [](CInstance* instance, int32_t) { RTree_UpdateInstance(instance); });
 }
 

@@ -23,11 +23,6 @@ bool Rect_Overlap(const RTreeRect& a, const RTreeRect& b)
     return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
 }
 
-bool Rect_Contains(const RTreeRect& outer, const RTreeRect& inner)
-{
-    return outer.minX <= inner.minX && outer.minY <= inner.minY && inner.maxX <= outer.maxX && inner.maxY <= outer.maxY;
-}
-
 RTreeEntry* Node_EntryInParent(const RTreeNode* node)
 {
     return &node->parent->entries[node->indexInParent];
@@ -287,7 +282,9 @@ bool RTree::Insert(RTreeRect rect, CInstance* instance, int32_t level)
 }
 
 // The entry leaves its leaf; on the way up each ancestor's rectangle becomes its child's cover, or an
-// under-full child is detached and its entries go in again, the highest detached node first.
+// under-full child is detached and its entries go in again, the highest detached node first. Every
+// rectangle above a node is its child's exact cover, so where a node keeps enough entries and its cover
+// comes out unchanged, nothing above it changes.
 void RTree::RemoveFromNode(RTreeNode* leaf, int32_t i)
 {
     leaf->entries[i].instance->m_treeLeaf = nullptr;
@@ -300,7 +297,10 @@ void RTree::RemoveFromNode(RTreeNode* leaf, int32_t i)
         RTreeNode* parent = node->parent;
         RTreeEntry* branch = Node_EntryInParent(node);
         if (node->count >= RTREE_MIN_ENTRIES) {
-            branch->rect = RTreeNode_Cover(node);
+            RTreeRect cover = RTreeNode_Cover(node);
+            if (RTreeRect_Equal(branch->rect, cover))
+                break;
+            branch->rect = cover;
             continue;
         }
         detached[detachedCount++] = node;
@@ -337,82 +337,6 @@ bool RTree::Remove(CInstance* instance)
         return false;
     RemoveFromNode(leaf, instance->m_treeSlot);
     return true;
-}
-
-bool RTree::Move(CInstance* instance, RTreeRect rect)
-{
-    RTreeNode* leaf = ChangeableLeafOf(instance);
-    if (!leaf)
-        return false;
-    int32_t i = instance->m_treeSlot;
-    if (!leaf->parent) {
-        leaf->entries[i].rect = rect;
-        return true;
-    }
-    RTreeEntry* branch = Node_EntryInParent(leaf);
-    RTreeNode* parent = leaf->parent;
-    RTreeEntry* parentBranch = parent->parent ? Node_EntryInParent(parent) : nullptr;
-    // A box that steps out of its leaf's rectangle widens it where the wider rectangle still lies
-    // within the parent's own: the tree keeps its shape, and only a box that leaves its parent's
-    // region goes in again. One test serves a box within its leaf's rectangle too (the rectangle stays
-    // as it is, and the parent's holds it), so that which of the two a move is costs no mispredicted jump.
-    RTreeRect wider = RTreeRect_Union(branch->rect, rect);
-    if (parentBranch ? Rect_Contains(parentBranch->rect, wider) : Rect_Contains(branch->rect, rect)) {
-        branch->rect = wider;
-        leaf->entries[i].rect = rect;
-        return true;
-    }
-    if (leaf->count <= RTREE_MIN_ENTRIES) {
-        RemoveFromNode(leaf, i);
-        InsertEntry(RTreeEntry{rect, {.instance = instance}}, 0);
-        return true;
-    }
-    // The leaf keeps enough entries without it: the box goes in again below the nearest ancestor whose
-    // region still holds it, and nothing above that ancestor changes.
-    RTreeNode* holder = parent;
-    RTreeEntry* holderBranch = parentBranch;
-    while (holderBranch && !Rect_Contains(holderBranch->rect, rect)) {
-        holder = holder->parent;
-        holderBranch = holder->parent ? Node_EntryInParent(holder) : nullptr;
-    }
-    leaf->entries[i] = leaf->entries[--leaf->count];
-    if (i < leaf->count)
-        Adopt(leaf, i);
-    Path_Refit(leaf, holder);
-    InsertBelow(holder, RTreeEntry{rect, {.instance = instance}});
-    return true;
-}
-
-// Each node from `node` up to, not including, `top` gets its children's cover as its rectangle; the
-// walk stops early where a rectangle comes out unchanged.
-void RTree::Path_Refit(RTreeNode* node, const RTreeNode* top)
-{
-    for (; node != top; node = node->parent) {
-        RTreeEntry* branch = Node_EntryInParent(node);
-        RTreeRect cover = RTreeNode_Cover(node);
-        if (RTreeRect_Equal(branch->rect, cover))
-            return;
-        branch->rect = cover;
-    }
-}
-
-void RTree::InsertBelow(RTreeNode* top, const RTreeEntry& entry)
-{
-    RTreeNode* split = nullptr;
-    if (!InsertIntoNode(top, entry, 0, &split))
-        return;
-    // Splits go up from `top`: each parent takes the new node, and may split in turn.
-    for (RTreeNode* node = top; node->parent;) {
-        RTreeNode* parent = node->parent;
-        Node_EntryInParent(node)->rect = RTreeNode_Cover(node);
-        RTreeNode* parentSplit = nullptr;
-        if (!AddEntry(parent, RTreeEntry{RTreeNode_Cover(split), {.child = split}}, &parentSplit))
-            return;
-        // The parent's entries, `node` among them, are now shared with the new node.
-        node = parent;
-        split = parentSplit;
-    }
-    Root_Grow(split);
 }
 
 static bool RTree_SearchNode(const RTreeNode* node, const RTreeRect& rect, int32_t* found, RTreeVisitor visitor,

@@ -1,8 +1,7 @@
 // The instance R-tree: integer boxes of instances, 2 to 6 entries a node, quadratic split, removal
 // with re-insertion of under-full nodes; nodes from a pool of blocks with a free list. Each instance
-// carries its leaf and its entry's place there (an instance is in one tree at a time), so a moved box is
-// updated where it stands (widening its leaf's rectangle within the parent's) or goes in again from the
-// nearest ancestor that holds it, and a removal walks up from its leaf.
+// carries its leaf and its entry's place there (an instance is in one tree at a time), so a removal walks
+// up from its leaf instead of searching down for it, and never misses a box that changed since.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -55,12 +54,6 @@ public:
     bool Insert(RTreeRect rect, CInstance* instance, int32_t level);
     // False when the instance is not in the tree, or when refused during a search.
     bool Remove(CInstance* instance);
-    // Gives the instance's entry the new box: in place while the box stays inside its leaf's rectangle
-    // in the parent (every ancestor then still covers it), or while that rectangle, widened to hold the
-    // box, stays inside the parent's rectangle in the grandparent; else out of its leaf and in again
-    // below the nearest ancestor whose rectangle holds the box (from the root when the leaf would be
-    // left under-full). False when the instance is not in the tree, or when refused during a search.
-    bool Move(CInstance* instance, RTreeRect rect);
 
     RTreeNode* m_root;
     RTreeNode** m_blocks;
@@ -75,11 +68,8 @@ private:
     void FreeNode(RTreeNode* node);
     bool RefusesChange() const;
     void InsertEntry(const RTreeEntry& entry, int32_t level);
-    // Puts a leaf entry under `top` (whose region holds it), splitting up from there as needed.
-    void InsertBelow(RTreeNode* top, const RTreeEntry& entry);
     // A root over the old root and the node split from it.
     void Root_Grow(RTreeNode* split);
-    void Path_Refit(RTreeNode* node, const RTreeNode* top);
     // True when node split; *split then holds the new node.
     bool InsertIntoNode(RTreeNode* node, const RTreeEntry& entry, int32_t level, RTreeNode** split);
     bool AddEntry(RTreeNode* node, const RTreeEntry& entry, RTreeNode** split);

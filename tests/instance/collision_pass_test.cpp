@@ -603,21 +603,68 @@ TEST_F(CollisionPass, TwoQueuesInTheirOwnOrdersWithHolesPairAsOneSearchPerChecke
     EXPECT_GT(stepsWithCheckOnly, 20) << "live instances only in the check queue most steps";
 }
 
-// Every leaf entry of the tree in depth-first order, read from the nodes without the tree's own search.
-static void Tree_Leaves(const RTreeNode* node, std::vector<const RTreeEntry*>* leaves)
+static RTreeRect Box_Rect(const InstanceBox& b)
+{
+    return RTreeRect{std::min(b.left, b.right), std::min(b.top, b.bottom), std::max(b.left, b.right),
+                     std::max(b.top, b.bottom)};
+}
+
+// A tree of its own, changed only through the tree's Insert and Remove: a box that changed leaves the tree
+// and goes in again from the root. Its entries are bare stand-ins of the room's instances, since an
+// instance is in one tree at a time; declared after them, it goes first.
+struct ReinsertedTree {
+    RTree* tree = new RTree(RTREE_NODES_PER_BLOCK);
+    std::map<CInstance*, CInstance*> standIn;
+    std::map<const CInstance*, CInstance*> real;
+    std::map<CInstance*, RTreeRect> rect;
+    ReinsertedTree() = default;
+    ReinsertedTree(const ReinsertedTree&) = delete;
+    ReinsertedTree& operator=(const ReinsertedTree&) = delete;
+    ~ReinsertedTree()
+    {
+        delete tree;
+        for (const auto& entry : standIn)
+            Instance_Delete(entry.second);
+    }
+    // The instance's box as it is now: nothing when unchanged, else out and in again.
+    void Update(CInstance* instance)
+    {
+        RTreeRect now = Box_Rect(instance->i_bbox);
+        CInstance*& key = standIn[instance];
+        if (key) {
+            if (RTreeRect_Equal(rect[instance], now))
+                return;
+            ASSERT_TRUE(tree->Remove(key));
+        } else {
+            key = new CInstance(0, 0, instance->i_id, -1, false);
+            real[key] = instance;
+        }
+        ASSERT_TRUE(tree->Insert(now, key, 0));
+        rect[instance] = now;
+    }
+};
+
+// Every leaf entry of the tree in depth-first order as {instance, rectangle}, the stand-ins named by
+// the instances they stand for.
+static void Tree_Entries(const RTreeNode* node, const ReinsertedTree* of,
+                         std::vector<std::pair<CInstance*, RTreeRect>>* entries)
 {
     for (int32_t i = 0; i < node->count; i++) {
-        if (node->level > 0)
-            Tree_Leaves(node->entries[i].child, leaves);
-        else
-            leaves->push_back(&node->entries[i]);
+        if (node->level > 0) {
+            Tree_Entries(node->entries[i].child, of, entries);
+            continue;
+        }
+        CInstance* instance = node->entries[i].instance;
+        entries->push_back({of ? of->real.at(instance) : instance, node->entries[i].rect});
     }
 }
 
-// Random rooms, stepped as the run loop steps them: the events of each pass are those of one search per
-// queued instance, front first, each looking at every leaf of the tree in depth-first order (no pruning
-// by the inner rectangles) and skipping itself and those that searched already; each pair met gives the
-// searcher's event with the found one's object, then the found one's with the searcher's.
+// Random rooms, stepped as the run loop steps them. The room's tree has the shape of a tree whose moved
+// boxes were each removed and inserted again from the root, in the tree-update queue's order; the events
+// of each pass are those of one search per queued instance, front first, each looking at every leaf of
+// that tree in depth-first order (no pruning by the inner rectangles) and skipping itself and those that
+// searched already; each pair met gives the searcher's event with the found one's object, then the found
+// one's with the searcher's.
 TEST_F(CollisionPass, EventsComeInTheOrderOfABruteForceSearchPerQueuedInstance)
 {
     struct Room {
@@ -653,6 +700,9 @@ TEST_F(CollisionPass, EventsComeInTheOrderOfABruteForceSearchPerQueuedInstance)
                 i->SetDirection(float(next(360)));
             }
         }
+        ReinsertedTree reinserted;
+        for (CInstance* i : m_instances)
+            reinserted.Update(i);
         m_instances[size_t(room.instances / 2)]->SetDeactivated(true);
         size_t compared = 0;
         for (int32_t step = 0; step < room.steps; step++) {
@@ -663,20 +713,26 @@ TEST_F(CollisionPass, EventsComeInTheOrderOfABruteForceSearchPerQueuedInstance)
                     i->SetPosition(i->i_x + i->i_hspeed, i->i_y + i->i_vspeed);
             }
             std::vector<CInstance*> order = QueuedFrontFirst(g_CollisionCheckQueue);
+            std::vector<CInstance*> updates = QueuedFrontFirst(g_TreeUpdateQueue);
             RTree_ProcessUpdates();
-            std::vector<const RTreeEntry*> leaves;
-            Tree_Leaves(g_InstanceTree->m_root, &leaves);
+            for (CInstance* i : updates)
+                if (CInstance_IsLive(i))
+                    reinserted.Update(i);
+            std::vector<std::pair<CInstance*, RTreeRect>> leaves, roomLeaves;
+            Tree_Entries(reinserted.tree->m_root, &reinserted, &leaves);
+            Tree_Entries(g_InstanceTree->m_root, nullptr, &roomLeaves);
+            ASSERT_EQ(roomLeaves.size(), leaves.size()) << "step " << step;
+            for (size_t k = 0; k < leaves.size(); k++) {
+                ASSERT_EQ(roomLeaves[k].first, leaves[k].first) << "step " << step << ", leaf entry " << k;
+                ASSERT_TRUE(RTreeRect_Equal(roomLeaves[k].second, leaves[k].second)) << "step " << step << ", leaf entry " << k;
+            }
             std::vector<LoggedEvent> expected;
             std::set<CInstance*> searched;
             for (CInstance* s : order) {
                 if (!CInstance_IsLive(s))
                     continue;
-                const InstanceBox& b = s->i_bbox;
-                RTreeRect box{std::min(b.left, b.right), std::min(b.top, b.bottom), std::max(b.left, b.right),
-                              std::max(b.top, b.bottom)};
-                for (const RTreeEntry* leaf : leaves) {
-                    CInstance* f = leaf->instance;
-                    const RTreeRect& r = leaf->rect;
+                RTreeRect box = Box_Rect(s->i_bbox);
+                for (const auto& [f, r] : leaves) {
                     bool overlaps = r.minX <= box.maxX && box.minX <= r.maxX && r.minY <= box.maxY && box.minY <= r.maxY;
                     if (!overlaps || f == s || searched.count(f))
                         continue;

@@ -68,14 +68,15 @@ TEST_F(CollisionTree, UpdateMovesOnlyInstancesThatBelong)
     ASSERT_EQ(LeafOrder(g_InstanceTree->m_root), (std::vector<CInstance*>{a, b, c}));
     EXPECT_TRUE(InTree(a));
 
-    // An equal box leaves the entry where it is; a changed one under the root leaf is updated in place.
+    // An equal box leaves the entry where it is; a changed one is removed, the last entry taking its
+    // place, and inserted again at the end.
     a->UpdateInCollisionTree(a->i_bbox);
     EXPECT_EQ(LeafOrder(g_InstanceTree->m_root), (std::vector<CInstance*>{a, b, c}));
     InstanceBox old = a->i_bbox;
     a->SetPosition(100, 0);
     a->Compute_BoundingBox(false);
     a->UpdateInCollisionTree(old);
-    EXPECT_EQ(LeafOrder(g_InstanceTree->m_root), (std::vector<CInstance*>{a, b, c}));
+    EXPECT_EQ(LeafOrder(g_InstanceTree->m_root), (std::vector<CInstance*>{c, b, a}));
     EXPECT_EQ(Holding(RTreeRect{100, 0, 100, 0}), (std::set<CInstance*>{a}));
 
     struct Row {

@@ -69,7 +69,7 @@ int32_t CountEntries(const RTreeNode* node)
     return total;
 }
 
-// Every branch covers its child's entries, every child names its parent and its place there, every leaf
+// Every branch is the exact cover of its child's entries, every child names its parent and its place there, every leaf
 // entry's instance names its leaf and place.
 bool Consistent(RTree& tree, const RTreeNode* node, const RTreeNode* parent)
 {
@@ -82,22 +82,11 @@ bool Consistent(RTree& tree, const RTreeNode* node, const RTreeNode* parent)
                 return false;
             continue;
         }
-        RTreeRect cover = RTreeNode_Cover(e.child);
-        if (!(e.rect.minX <= cover.minX && e.rect.minY <= cover.minY && cover.maxX <= e.rect.maxX
-              && cover.maxY <= e.rect.maxY)
-            || e.child->indexInParent != i || !Consistent(tree, e.child, node))
+        if (!RTreeRect_Equal(e.rect, RTreeNode_Cover(e.child)) || e.child->indexInParent != i
+            || !Consistent(tree, e.child, node))
             return false;
     }
     return true;
-}
-
-std::set<CInstance*> Overlapping(const std::map<CInstance*, RTreeRect>& boxes, const RTreeRect& query)
-{
-    std::set<CInstance*> found;
-    for (const auto& [instance, rect] : boxes)
-        if (Overlap(rect, query))
-            found.insert(instance);
-    return found;
 }
 
 }  // namespace
@@ -149,7 +138,7 @@ TEST(RTree, FreedNodesAreReusedBeforeAnyNewBlock)
     EXPECT_EQ(CountEntries(tree.m_root), 10000);
 }
 
-TEST(RTree, RandomChangesAndMovesAgreeWithABruteForceList)
+TEST(RTree, RandomChangesAgreeWithABruteForceList)
 {
     Keys keys;
     RTree tree(64);  // small blocks, so the pool grows during the run
@@ -164,16 +153,16 @@ TEST(RTree, RandomChangesAndMovesAgreeWithABruteForceList)
         CInstance* key = keys[int32_t(random() % 1500)];
         auto it = truth.find(key);
         switch (random() % 4) {
-        case 0:  // insert, or move by a step of its own size or a jump
+        case 0:  // insert, or out and in again a step away: mostly back into the leaf it left
             if (it == truth.end()) {
                 truth[key] = box();
-                tree.Insert(truth[key], key, 0);
             } else {
+                ASSERT_TRUE(tree.Remove(key));
                 RTreeRect& rect = it->second;
                 int32_t dx = int32_t(random() % 9) - 4, dy = int32_t(random() % 9) - 4;
-                rect = random() % 4 ? RTreeRect{rect.minX + dx, rect.minY + dy, rect.maxX + dx, rect.maxY + dy} : box();
-                ASSERT_TRUE(tree.Move(key, rect));
+                rect = RTreeRect{rect.minX + dx, rect.minY + dy, rect.maxX + dx, rect.maxY + dy};
             }
+            tree.Insert(truth[key], key, 0);
             break;
         case 1:  // out and in again
             if (it != truth.end()) {
@@ -247,104 +236,6 @@ TEST(RTree, ASearchCanStopAndRefusesChanges)
     EXPECT_TRUE(tree.Insert(RTreeRect{0, 0, 0, 0}, keys[100], 0));
 }
 
-// A box stepping out of its leaf's rectangle stays in its leaf while the widened rectangle fits the
-// parent's region; a box leaving that region goes in again elsewhere. Searches agree either way.
-TEST(RTree, AMovedBoxWidensItsLeafWithinTheParentsRegionOrGoesInAgain)
-{
-    Keys keys;
-    RTree tree(RTREE_NODES_PER_BLOCK);
-    auto cell = [](int32_t k) { return RTreeRect{(k % 20) * 10, (k / 20) * 10, (k % 20) * 10 + 4, (k / 20) * 10 + 4}; };
-    for (int32_t k = 0; k < 400; k++)
-        tree.Insert(cell(k), keys[k], 0);
-    ASSERT_GE(tree.m_root->level, 2);
-    int32_t widened = 0, reinserted = 0;
-    for (int32_t k = 0; k < 400; k++) {
-        RTreeNode* leaf = keys[k]->m_treeLeaf;
-        RTreeNode* parent = leaf->parent;
-        if (!parent || !parent->parent)
-            continue;
-        RTreeRect branch{}, region{};
-        for (int32_t i = 0; i < parent->count; i++)
-            if (parent->entries[i].child == leaf)
-                branch = parent->entries[i].rect;
-        for (int32_t i = 0; i < parent->parent->count; i++)
-            if (parent->parent->entries[i].child == parent)
-                region = parent->parent->entries[i].rect;
-        // One pixel past the leaf's right edge, the box's height kept.
-        RTreeRect step{branch.maxX - 3, cell(k).minY, branch.maxX + 1, cell(k).maxY};
-        bool fits = step.maxX <= region.maxX;
-        ASSERT_TRUE(tree.Move(keys[k], step));
-        RTreeNode* now = keys[k]->m_treeLeaf;
-        if (fits) {
-            EXPECT_EQ(now, leaf) << k;
-            widened++;
-        } else {
-            reinserted++;
-        }
-        ASSERT_TRUE(Consistent(tree, tree.m_root, nullptr)) << k;
-        EXPECT_EQ(Search(&tree, step).count(keys[k]), 1u) << k;
-        EXPECT_EQ(Search(&tree, RTreeRect{step.maxX + 1, step.minY, step.maxX + 1000, step.maxY}).count(keys[k]), 0u) << k;
-        ASSERT_TRUE(tree.Move(keys[k], cell(k)));
-    }
-    EXPECT_GT(widened, 0);
-    EXPECT_GT(reinserted, 0);
-    EXPECT_EQ(CountEntries(tree.m_root), 400);
-}
-
-// Boxes wander a few pixels a round, some jump far away and come back the next round, and a few leave
-// and come back between rounds. After each round every child is still under its parent's rectangle, and
-// searches around the boxes far away, around them once back among their neighbours, and anywhere in the
-// crowd find what a scan of the boxes finds.
-TEST(RTree, AWanderingCrowdWithJumpsAwayAndBackIsStillFound)
-{
-    Keys keys;
-    RTree tree(64);
-    std::map<CInstance*, RTreeRect> boxes;
-    std::mt19937 random(2027);
-    auto shifted = [](RTreeRect r, int32_t dx, int32_t dy) { return RTreeRect{r.minX + dx, r.minY + dy, r.maxX + dx, r.maxY + dy}; };
-    constexpr int32_t COUNT = 600;
-    for (int32_t k = 0; k < COUNT; k++) {
-        RTreeRect rect{(k % 30) * 24, (k / 30) * 24, (k % 30) * 24 + 15, (k / 30) * 24 + 15};
-        boxes[keys[k]] = rect;
-        tree.Insert(rect, keys[k], 0);
-    }
-    std::vector<CInstance*> away;
-    for (int32_t round = 0; round < 60; round++) {
-        for (CInstance* key : away) {
-            boxes[key] = shifted(boxes[key], -5000, -3000);
-            ASSERT_TRUE(tree.Move(key, boxes[key]));
-        }
-        for (CInstance* key : away)
-            ASSERT_EQ(Search(&tree, boxes[key]), Overlapping(boxes, boxes[key])) << "back in round " << round;
-        away.clear();
-        for (int32_t k = 0; k < COUNT; k++) {
-            CInstance* key = keys[k];
-            bool jumps = (k + round) % 97 == 0;
-            RTreeRect rect = jumps ? shifted(boxes[key], 5000, 3000)
-                                   : shifted(boxes[key], int32_t(random() % 7) - 3, int32_t(random() % 7) - 3);
-            if (jumps)
-                away.push_back(key);
-            boxes[key] = rect;
-            ASSERT_TRUE(tree.Move(key, rect));
-        }
-        for (int32_t n = 0; n < 8; n++) {
-            CInstance* key = keys[int32_t(random() % COUNT)];
-            ASSERT_TRUE(tree.Remove(key));
-            tree.Insert(boxes[key], key, 0);
-        }
-        ASSERT_TRUE(Consistent(tree, tree.m_root, nullptr)) << "round " << round;
-        for (CInstance* key : away)
-            ASSERT_EQ(Search(&tree, boxes[key]), Overlapping(boxes, boxes[key])) << "away in round " << round;
-        for (int32_t q = 0; q < 20; q++) {
-            int32_t x = int32_t(random() % 800) - 40, y = int32_t(random() % 560) - 40;
-            RTreeRect query{x, y, x + int32_t(random() % 80), y + int32_t(random() % 80)};
-            ASSERT_EQ(Search(&tree, query), Overlapping(boxes, query)) << "round " << round;
-        }
-    }
-    EXPECT_EQ(CountEntries(tree.m_root), COUNT);
-    EXPECT_EQ(keys.InTree(), COUNT);
-}
-
 class RTreeMembership : public CollisionWorld {};
 
 TEST_F(RTreeMembership, AnEntryWhoseBoxChangedIsStillRemoved)
@@ -396,15 +287,11 @@ struct Held {
         ASSERT_TRUE(tree.Remove(instance));
         boxes.erase(instance);
     }
-    void Move(CInstance* instance, RTreeRect rect)
-    {
-        ASSERT_TRUE(tree.Move(instance, rect));
-        boxes[instance] = rect;
-    }
 };
 
 // The leaves name their entries and the instances out of the tree name none; then every instance can
-// be moved by a step, found where it went and not where it was, and removed with the rest still found.
+// be taken out and put in again a step away, found where it went and not where it was, and removed with
+// the rest still found.
 void ExpectSound(Held& held, Keys& keys, const char* reshape)
 {
     EXPECT_TRUE(Consistent(held.tree, held.tree.m_root, nullptr)) << reshape;
@@ -415,7 +302,8 @@ void ExpectSound(Held& held, Keys& keys, const char* reshape)
         in.push_back(entry.first);
     for (CInstance* instance : in) {
         RTreeRect before = held.boxes[instance];
-        held.Move(instance, Shifted(before, 3, 1));
+        held.Remove(instance);
+        held.Insert(instance, Shifted(before, 3, 1));
         EXPECT_EQ(Search(&held.tree, held.boxes[instance]).count(instance), 1u) << reshape << ", moved " << instance->i_id;
         EXPECT_EQ(Search(&held.tree, RTreeRect{before.minX, before.minY, before.minX + 2, before.maxY}).count(instance), 0u)
             << reshape << ", where " << instance->i_id << " was";
@@ -431,141 +319,7 @@ void ExpectSound(Held& held, Keys& keys, const char* reshape)
     EXPECT_EQ(held.tree.m_root->count, 0) << reshape;
 }
 
-// The rectangle the node's parent records for it.
-RTreeRect BranchOf(const RTreeNode* node)
-{
-    for (int32_t i = 0; i < node->parent->count; i++)
-        if (node->parent->entries[i].child == node)
-            return node->parent->entries[i].rect;
-    ADD_FAILURE() << "a node missing from its parent";
-    return RTreeRect{};
-}
-
-bool Under(const RTreeNode* node, const RTreeNode* ancestor)
-{
-    for (; node; node = node->parent)
-        if (node == ancestor)
-            return true;
-    return false;
-}
-
-bool Contains(const RTreeRect& outer, const RTreeRect& inner)
-{
-    return outer.minX <= inner.minX && outer.minY <= inner.minY && inner.maxX <= outer.maxX && inner.maxY <= outer.maxY;
-}
-
 }  // namespace
-
-// Each way a moved box can go, from a leaf of more than the fewest entries three levels below the root:
-// the leaf keeps it when it stays inside or the leaf may widen within its parent's region; a box that
-// leaves the parent's region goes in again below the nearest ancestor whose region holds it, or grows the
-// root's cover when no region does. After each move the tree is sound and searches agree with a scan.
-TEST(RTree, AMovedBoxGoesInAgainBelowTheNearestAncestorThatHoldsIt)
-{
-    enum Where { SAME_LEAF, UNDER_GRANDPARENT, ANYWHERE };
-    struct Case {
-        const char* move;
-        // The new box from the instance's leaf, parent and grandparent; false when this instance has no
-        // such box (the next one is tried).
-        bool (*target)(const RTreeNode* leaf, RTreeRect box, RTreeRect* to);
-        Where where;
-    };
-    const Case cases[] = {
-        {"inside the leaf",
-         [](const RTreeNode* leaf, RTreeRect box, RTreeRect* to) {
-             RTreeRect region = BranchOf(leaf);
-             *to = RTreeRect{region.minX, region.minY, region.minX + (box.maxX - box.minX),
-                             region.minY + (box.maxY - box.minY)};
-             return !RTreeRect_Equal(*to, box);
-         },
-         SAME_LEAF},
-        {"past the leaf, within the parent's region",
-         [](const RTreeNode* leaf, RTreeRect box, RTreeRect* to) {
-             RTreeRect region = BranchOf(leaf), parentRegion = BranchOf(leaf->parent);
-             *to = RTreeRect{region.maxX - 2, box.minY, region.maxX + 1, box.maxY};
-             return Contains(parentRegion, RTreeRect_Union(region, *to));
-         },
-         SAME_LEAF},
-        {"out to a leaf under a sibling of the parent",
-         [](const RTreeNode* leaf, RTreeRect, RTreeRect* to) {
-             const RTreeNode* parent = leaf->parent;
-             const RTreeNode* grandparent = parent->parent;
-             RTreeRect parentRegion = BranchOf(parent);
-             for (int32_t i = 0; i < grandparent->count; i++) {
-                 const RTreeNode* sibling = grandparent->entries[i].child;
-                 if (sibling == parent)
-                     continue;
-                 for (int32_t j = 0; j < sibling->count; j++) {
-                     const RTreeNode* cousin = sibling->entries[j].child;
-                     for (int32_t k = 0; k < cousin->count; k++) {
-                         *to = cousin->entries[k].rect;
-                         if (!Overlap(parentRegion, *to))
-                             return true;
-                     }
-                 }
-             }
-             return false;
-         },
-         UNDER_GRANDPARENT},
-        {"out past the root's cover",
-         [](const RTreeNode*, RTreeRect box, RTreeRect* to) {
-             *to = RTreeRect{box.minX + 100000, box.minY - 100000, box.maxX + 100000, box.maxY - 100000};
-             return true;
-         },
-         ANYWHERE},
-    };
-    for (const Case& c : cases) {
-        Keys keys;
-        Held held;
-        for (int32_t k = 0; k < 400; k++)
-            held.Insert(keys[k], RTreeRect{(k % 20) * 10, (k / 20) * 10, (k % 20) * 10 + 4, (k / 20) * 10 + 4});
-        ASSERT_GE(held.tree.m_root->level, 3) << c.move;
-        bool moved = false;
-        for (int32_t k = 0; k < 400 && !moved; k++) {
-            CInstance* instance = keys[k];
-            const RTreeNode* leaf = instance->m_treeLeaf;
-            if (leaf->count <= RTREE_MIN_ENTRIES || !leaf->parent->parent || !leaf->parent->parent->parent)
-                continue;
-            RTreeRect before = held.boxes[instance], to{};
-            if (!c.target(leaf, before, &to))
-                continue;
-            const RTreeNode* grandparent = leaf->parent->parent;
-            RTreeRect grandparentRegion = BranchOf(grandparent);
-            std::vector<RTreeEntry> rootBefore(held.tree.m_root->entries, held.tree.m_root->entries + held.tree.m_root->count);
-            held.Move(instance, to);
-            moved = true;
-            const RTreeNode* now = instance->m_treeLeaf;
-            switch (c.where) {
-            case SAME_LEAF:
-                EXPECT_EQ(now, leaf) << c.move;
-                break;
-            case UNDER_GRANDPARENT:
-                EXPECT_NE(now, leaf) << c.move;
-                ASSERT_TRUE(Contains(grandparentRegion, to)) << c.move;
-                EXPECT_TRUE(Under(now, grandparent)) << c.move;
-                // Nothing above the grandparent changed.
-                ASSERT_EQ(held.tree.m_root->count, int32_t(rootBefore.size())) << c.move;
-                for (size_t i = 0; i < rootBefore.size(); i++) {
-                    EXPECT_EQ(held.tree.m_root->entries[i].child, rootBefore[i].child) << c.move;
-                    EXPECT_TRUE(RTreeRect_Equal(held.tree.m_root->entries[i].rect, rootBefore[i].rect)) << c.move;
-                }
-                break;
-            case ANYWHERE:
-                EXPECT_TRUE(Contains(RTreeNode_Cover(held.tree.m_root), to)) << c.move;
-                break;
-            }
-            ASSERT_TRUE(Consistent(held.tree, held.tree.m_root, nullptr)) << c.move;
-            EXPECT_EQ(CountEntries(held.tree.m_root), 400) << c.move;
-            EXPECT_EQ(Search(&held.tree, to).count(instance), 1u) << c.move;
-            if (!Overlap(before, to)) {
-                EXPECT_EQ(Search(&held.tree, before).count(instance), 0u) << c.move;
-            }
-            for (const RTreeRect& query : {to, before, RTreeRect{-5, -5, 60, 60}, RTreeRect{90, 90, 140, 300}})
-                ASSERT_EQ(Search(&held.tree, query), Overlapping(held.boxes, query)) << c.move;
-        }
-        EXPECT_TRUE(moved) << c.move << ": no instance of the tree allows this move";
-    }
-}
 
 TEST(RTree, EveryReshapeLeavesEachInstanceNamingItsEntry)
 {
@@ -604,13 +358,6 @@ TEST(RTree, EveryReshapeLeavesEachInstanceNamingItsEntry)
              for (int32_t n = 0; n < 144; n += 2)
                  h.Remove(k[(n * 37) % 144]);
          }},
-        {"boxes moved out of their parents' regions and in again elsewhere",
-         [](Held& h, Keys& k) {
-             for (int32_t n = 0; n < 144; n++)
-                 h.Insert(k[n], Cell(n));
-             for (int32_t n = 0; n < 144; n += 5)
-                 h.Move(k[n], Cell(143 - n));
-         }},
         {"instances out and in again at other places",
          [](Held& h, Keys& k) {
              for (int32_t n = 0; n < 60; n++)
@@ -639,9 +386,8 @@ TEST(RTree, ADestroyedTreeLeavesNoInstanceNamingIt)
         ASSERT_GT(held.tree.m_root->level, 0);
     }
     EXPECT_EQ(keys.InTree(), 0);
-    // A new tree takes them as strangers: moving or removing one finds nothing to change.
+    // A new tree takes them as strangers: removing one finds nothing to change.
     Held next;
-    EXPECT_FALSE(next.tree.Move(keys[3], Cell(3)));
     EXPECT_FALSE(next.tree.Remove(keys[3]));
     for (int32_t k = 0; k < 50; k++)
         next.Insert(keys[k], Cell(49 - k));

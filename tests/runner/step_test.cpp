@@ -562,8 +562,8 @@ TEST_F(FirstRoom, ARoomGotoInTheFirstRoomStartSwitchesBeforeTheFirstStep)
 
 } // namespace
 
-// Boxes that wander across the tree's nodes for many steps, updated where they stand or moved between
-// leaves: every step's collision events are exactly the pairs that meet, found by trying every pair.
+// Boxes that wander across the tree's nodes for many steps, each moved box out of the tree and in again:
+// every step's collision events are exactly the pairs that meet, found by trying every pair.
 TEST_F(Step, MovingBoxesMeetExactlyAsEveryPairWouldSay)
 {
     int32_t a = AddObject("a");
