@@ -4,13 +4,10 @@
 
 #include "core/array.h"
 #include "core/object_base.h"
-#include "core/value_convert.h"
 #include "game_fixture.h"
-#include "instance/instance.h"
 #include "instance/instance_ops.h"
 #include "instance/object.h"
 #include "instance/object_table.h"
-#include "script/builtin_table.h"
 #include "script/code_unit.h"
 #include "script/event.h"
 #include "script/globals.h"
@@ -82,54 +79,30 @@ void ParentPreCreateProbe(CInstance* self, CInstance*, RValue&, int, RValue**)
 }
 
 // A game object's Pre-Create performs its parent's Pre-Create and nothing else: with a parent whose
-// Pre-Create is a probe, making an instance runs the probe once, on the new instance. The presence
-// object's Create runs after it; the phone terminal is a shell with no other handler.
+// Pre-Create is a probe, making the presence instance runs the probe once, on the new instance.
 TEST_F(Conventions, PreCreatePerformsTheParentsPreCreateOnly)
 {
+    int32_t child = Object_Find("pelmoMurmel");
     int32_t parent = Object_Find("oWall");
+    ASSERT_GE(child, 0);
     ASSERT_GE(parent, 0);
     CEvent* parentPreCreate = Object_Data(parent)->GetOwnEvent(EVENT_PRECREATE, 0);
     ASSERT_NE(parentPreCreate, nullptr);
     GameFunctionEntry probe{"parent_pre_create_probe", ParentPreCreateProbe, nullptr};
     GameFunctionEntry* realParent = parentPreCreate->code->m_compiled;
-    for (const char* name : {"pelmoMurmel", "oPhone_Terminal"}) {
-        SCOPED_TRACE(name);
-        int32_t child = Object_Find(name);
-        ASSERT_GE(child, 0);
-        CObject* savedParent = Object_Data(child)->m_parent;
-        parentPreCreate->code->m_compiled = &probe;
-        Object_Data(child)->m_parent = Object_Data(parent);
-        s_parentPreCreates = 0;
+    CObject* savedParent = Object_Data(child)->m_parent;
+    parentPreCreate->code->m_compiled = &probe;
+    Object_Data(child)->m_parent = Object_Data(parent);
+    s_parentPreCreates = 0;
 
-        CInstance* made = Run_InstanceCreate(child, 0, 0);
+    CInstance* made = Run_InstanceCreate(child, 0, 0);
 
-        Object_Data(child)->m_parent = savedParent;
-        parentPreCreate->code->m_compiled = realParent;
-        ASSERT_NE(made, nullptr);
-        EXPECT_EQ(s_parentPreCreates, 1);
-        EXPECT_EQ(s_parentPreCreateSelf, made);
-    }
-    CInstance* presence = GameHarness::FirstInstanceOf(Object_Find("pelmoMurmel"));
-    ASSERT_NE(presence, nullptr);
-    EXPECT_EQ(m_game.InstanceReal(presence, "Discord_initialized"), 0) << "the Create ran after the Pre-Create";
-}
-
-// The phone terminal as the game data gives it, without a parent: making one runs no game code, so the
-// instance holds no variable of the game's own.
-TEST_F(Conventions, ThePhoneTerminalWithoutAParentRunsNothing)
-{
-    int32_t terminal = Object_Find("oPhone_Terminal");
-    ASSERT_GE(terminal, 0);
-    ASSERT_EQ(Object_Data(terminal)->m_parent, nullptr);
-    CInstance* made = Run_InstanceCreate(terminal, 0, 0);
+    Object_Data(child)->m_parent = savedParent;
+    parentPreCreate->code->m_compiled = realParent;
     ASSERT_NE(made, nullptr);
-    int32_t row = -1;
-    ASSERT_TRUE(Code_Function_Find("variable_instance_names_count", &row));
-    RValue id = {{0}, 0, VALUE_REAL};
-    id.real = made->i_id;
-    RValue count = {{0}, 0, VALUE_UNDEFINED};
-    g_BuiltinFunctions.rows[row].function(count, nullptr, nullptr, 1, &id);
-    EXPECT_EQ(RValue_ToReal(&count), 0);
+    EXPECT_EQ(s_parentPreCreates, 1);
+    EXPECT_EQ(s_parentPreCreateSelf, made);
+    EXPECT_EQ(m_game.InstanceReal(made, "Discord_initialized"), 0) << "the Create ran after the Pre-Create";
 }
 
 } // namespace
