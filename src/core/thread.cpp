@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <ctime>
 
+#include <new>
+
+#include "core/memory_manager.h"
 #include "core/mutex.h"
 
 static ThreadCreateFunction g_threadCreate = pthread_create;
@@ -60,4 +63,25 @@ void Thread_Sleep(int milliseconds)
     timespec left;
     while (nanosleep(&wait, &left) != 0 && errno == EINTR)
         wait = left;
+}
+
+Thread* Thread_New()
+{
+    Thread* thread = new (MemoryManager::Alloc(sizeof(Thread), __FILE__, __LINE__, true)) Thread();
+    thread->stopLock = new (MemoryManager::Alloc(sizeof(Mutex), __FILE__, __LINE__, false)) Mutex("TermMutex");
+    return thread;
+}
+
+void Thread_Delete(Thread* thread, bool started)
+{
+    if (thread == nullptr)
+        return;
+    if (started) {
+        Thread::RequestStop(thread);
+        Thread::Join(thread);
+    }
+    thread->stopLock->~Mutex();
+    MemoryManager::Free(thread->stopLock);
+    thread->~Thread();
+    MemoryManager::Free(thread);
 }

@@ -35,5 +35,10 @@ struct Thread {
     static void SetCreateFunction(ThreadCreateFunction create);
 };
 
+// A record from the memory manager with its "TermMutex" stop lock, not started.
+Thread* Thread_New();
+// Stops and joins the thread when it was started, then frees its stop lock and the record.
+void Thread_Delete(Thread* thread, bool started);
+
 // Sleeps at least `milliseconds`, resuming after interrupting signals.
 void Thread_Sleep(int milliseconds);

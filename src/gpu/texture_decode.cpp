@@ -117,8 +117,7 @@ void TextureDecode_Start(const uint8_t* const* images, const int64_t* sizes, int
     q.lock = new (MemoryManager::Alloc(sizeof(Mutex), __FILE__, __LINE__, false)) Mutex("TextureDecodeMutex");
     int32_t workers = Queue_WorkerCount(jobs);
     for (int32_t i = 0; i < workers; i++) {
-        Thread* thread = new (MemoryManager::Alloc(sizeof(Thread), __FILE__, __LINE__, false)) Thread;
-        thread->stopLock = new (MemoryManager::Alloc(sizeof(Mutex), __FILE__, __LINE__, false)) Mutex("TermMutex");
+        Thread* thread = Thread_New();
         q.workers[q.workerCount++] = thread;
         // A worker that does not start leaves its images to the others, or to the main thread.
         if (!Thread::Start(thread, Queue_Worker, nullptr, "Texture Decode Thread", false))
@@ -186,15 +185,7 @@ void TextureDecode_Stop()
     if (q.lock == nullptr)
         return;
     for (int32_t i = 0; i < q.workerCount; i++) {
-        Thread* thread = q.workers[i];
-        if (thread->error == 0) {
-            Thread::RequestStop(thread);
-            Thread::Join(thread);
-        }
-        thread->stopLock->~Mutex();
-        MemoryManager::Free(thread->stopLock);
-        thread->~Thread();
-        MemoryManager::Free(thread);
+        Thread_Delete(q.workers[i], q.workers[i]->error == 0);
         q.workers[i] = nullptr;
     }
     q.workerCount = 0;

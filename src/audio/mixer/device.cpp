@@ -30,27 +30,6 @@ void Device_Delete(ALCdevice_struct* device)
     MemoryManager::Free(device);
 }
 
-Thread* Device_NewThread()
-{
-    Thread* thread = new (MemoryManager::Alloc(sizeof(Thread), __FILE__, __LINE__, true)) Thread();
-    thread->stopLock = new (MemoryManager::Alloc(sizeof(Mutex), __FILE__, __LINE__, false)) Mutex("TermMutex");
-    return thread;
-}
-
-void Device_EndThread(Thread* thread, bool started)
-{
-    if (thread == nullptr)
-        return;
-    if (started) {
-        Thread::RequestStop(thread);
-        Thread::Join(thread);
-    }
-    thread->stopLock->~Mutex();
-    MemoryManager::Free(thread->stopLock);
-    thread->~Thread();
-    MemoryManager::Free(thread);
-}
-
 const char* const g_SystemALNames[SYS_FUNCTION_COUNT] = {
     "alcCreateContext", "alcOpenDevice", "alcMakeContextCurrent", "alGenBuffers", "alGenSources",
     "alGetError", "alBufferData", "alSourceQueueBuffers", "alSourcePlay", "alSourceStop",

@@ -132,6 +132,3 @@ public:
     static void* CaptureThread(Thread* thread);
 };
 
-// Thread records with their "TermMutex".
-Thread* Device_NewThread();
-void Device_EndThread(Thread* thread, bool started);

@@ -11,7 +11,7 @@ enum : int { CAPTURE_BLOCK_SAMPLES = 1024 };
 ALCdevice_capture_openal::ALCdevice_capture_openal()
     : al{}, systemCapture(nullptr), ring(nullptr), capturing(false), opened(false), threadStarted(false)
 {
-    thread = Device_NewThread();
+    thread = Thread_New();
 }
 
 ALCdevice_capture_openal::~ALCdevice_capture_openal()
@@ -22,7 +22,7 @@ ALCdevice_capture_openal::~ALCdevice_capture_openal()
         SYSAL_DO(&al, alcCaptureCloseDevice, SysCloseDevice, systemCapture);
     systemCapture = nullptr;
     SystemAL_Unload(&al);
-    Device_EndThread(thread, false);
+    Thread_Delete(thread, false);
     thread = nullptr;
 }
 

@@ -6,12 +6,12 @@
 
 ALCdevice_null::ALCdevice_null() : threadStarted(false)
 {
-    thread = Device_NewThread();
+    thread = Thread_New();
 }
 
 ALCdevice_null::~ALCdevice_null()
 {
-    Device_EndThread(thread, threadStarted);
+    Thread_Delete(thread, threadStarted);
     thread = nullptr;
     MemoryManager::Free(block);
     block = nullptr;

@@ -24,14 +24,14 @@ ALCdevice_openal::ALCdevice_openal()
 {
     if (!SystemAL_Load(&al))
         return;
-    thread = Device_NewThread();
+    thread = Thread_New();
 }
 
 ALCdevice_openal::~ALCdevice_openal()
 {
     if (s_playingDevice == this)
         s_playingDevice = nullptr;
-    Device_EndThread(thread, threadStarted);
+    Thread_Delete(thread, threadStarted);
     thread = nullptr;
     if (systemContext != nullptr || systemDevice != nullptr)
         ClosePlayback();
@@ -83,7 +83,7 @@ static void OpenALDevice_StopAtExit()
     if (ALCdevice_openal* device = s_playingDevice) {
         device->StopPlayback();
         // Joined, so the thread does not outlive the process's teardown either.
-        Device_EndThread(device->thread, device->threadStarted);
+        Thread_Delete(device->thread, device->threadStarted);
         device->thread = nullptr;
         device->threadStarted = false;
         device->ClosePlayback();
