@@ -70,26 +70,6 @@ struct CallPointers {
         return n > 0 ? pointers : nullptr;
     }
 };
-
-// The callee's self on the collector's context stack for the call; pushing into spare room needs no
-// call, the pop never goes below empty.
-struct CallContext {
-    explicit CallContext(ZyObjectBase* object)
-    {
-        GCContextStack& s = g_GCContextStack;
-        if (s.count < s.capacity)
-            s.objects[s.count++] = object;
-        else
-            GC_PushContext(object);
-    }
-    ~CallContext()
-    {
-        if (g_GCContextStack.count > 0)
-            g_GCContextStack.count--;
-    }
-    CallContext(const CallContext&) = delete;
-    CallContext& operator=(const CallContext&) = delete;
-};
 }
 
 int Function_Call(ZyObjectBase* function, ZyObjectBase* self, ZyObjectBase* other, RValue* out, int argc,
@@ -101,12 +81,12 @@ int Function_Call(ZyObjectBase* function, ZyObjectBase* self, ZyObjectBase* othe
     if (f->m_callHandler)
         return f->m_callHandler(function, out, self, argc, args);
     if (f->m_builtin) {
-        CallContext context(self);
+        GCContextScope context(self);
         f->m_builtin(*out, Function_AsInstance(self), Function_AsInstance(other), argc, args);
     } else if (f->m_compiledFunction) {
         CallPointers call;
         RValue** pointers = call.PointTo(args, argc);
-        CallContext context(self);
+        GCContextScope context(self);
         f->m_compiledFunction(Function_AsInstance(self), Function_AsInstance(other), *out, argc, pointers);
     }
     return 0;

@@ -31,26 +31,6 @@ ZyObjectBase* JS_NewElementStore(uint32_t length, uint32_t kind)
     return store;
 }
 
-// The store on the collector's context stack for one write; spare room needs no call.
-namespace {
-struct StoreContext {
-    explicit StoreContext(ZyObjectBase* store)
-    {
-        GCContextStack& s = g_GCContextStack;
-        if (s.count < s.capacity)
-            s.objects[s.count++] = store;
-        else
-            GC_PushContext(store);
-    }
-    ~StoreContext()
-    {
-        if (g_GCContextStack.count > 0)
-            g_GCContextStack.count--;
-    }
-    StoreContext(const StoreContext&) = delete;
-    StoreContext& operator=(const StoreContext&) = delete;
-};
-}
 
 bool JS_Array_SetElementSlow(ZyObjectBase* store, uint32_t index, const RValue* value)
 {
@@ -80,7 +60,7 @@ bool JS_Array_SetElementSlow(ZyObjectBase* store, uint32_t index, const RValue* 
         cell->kind = VALUE_REAL;
     } else {
         // With the store as the collector's context, a stored reference passes its write barrier.
-        StoreContext keep(store);
+        GCContextScope keep(store);
         RValue_InitCopy(cell, value);
     }
     cell->flags = 6;
