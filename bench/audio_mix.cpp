@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "audio/mixer/mixer.h"
+#include "mixer/mixer.h"
 #include "audio_mix.h"
 #include "ratio_reporter.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/mixer/mixer.h"
+#include "mixer/mixer.h"
 #include "audio/ogg_channel.h"
 #include "audio/ogg_sync.h"
 #include "audio/sound_entry.h"

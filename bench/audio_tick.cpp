@@ -6,7 +6,7 @@
 
 #include "audio/audio.h"
 #include "audio/audio_emitter.h"
-#include "audio/mixer/mixer.h"
+#include "mixer/mixer.h"
 #include "core/memory_manager.h"
 #include "ratio_reporter.h"
 

@@ -5,7 +5,7 @@
 #include "gpu/camera.h"
 #include "gpu/camera_manager.h"
 #include "ratio_reporter.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 
 namespace {
 

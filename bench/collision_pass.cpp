@@ -21,7 +21,7 @@
 #include "instance/instance_collision.h"
 #include "instance/object.h"
 #include "instance/object_table.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "runner/run_state.h"
 #include "script/code_unit.h"
 #include "script/event.h"

@@ -6,7 +6,7 @@
 #include "instance/event_lists.h"
 #include "instance/instance.h"
 #include "instance/object_table.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "script/code_unit.h"
 #include "script/event.h"
 #include "script/link_record.h"

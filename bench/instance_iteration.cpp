@@ -11,7 +11,7 @@
 #include "instance/instance.h"
 #include "instance/instance_iterator.h"
 #include "instance/object_table.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "script/event.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "instance/instance_ops.h"
 #include "instance/object.h"
 #include "object/js_setup.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "runner/runner_variables.h"
 #include "script/builtin_variable.h"
 #include "script/code_variable.h"

@@ -19,8 +19,8 @@
 #include "script/code_unit.h"
 #include "script/script.h"
 #include "instance/variable_access.h"
-#include "script/vm/vm_buffer.h"
-#include "script/vm/vm_exec.h"
+#include "vm/vm_buffer.h"
+#include "vm/vm_exec.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "room/layer_manager.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "instance/object.h"
 #include "instance/object_table.h"
 #include "physics/physics_world.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "runner/run_state.h"
 #include "script/code_unit.h"
 #include "script/event.h"

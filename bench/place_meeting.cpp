@@ -14,7 +14,7 @@
 #include "instance/instance_collision.h"
 #include "instance/object.h"
 #include "instance/object_table.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "sprite/sprite_table.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "os/frame_timer.h"
 #include "room/background.h"
 #include "room/layer_manager.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "runner/run_state.h"
 #include "runner/step.h"
 #include "script/code_unit.h"

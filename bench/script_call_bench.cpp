@@ -11,7 +11,7 @@
 #include "core/rvalue.h"
 #include "instance/instance.h"
 #include "instance/object_table.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "script/builtin_variable.h"
 #include "script/code_unit.h"
 #include "script/code_variable.h"

@@ -19,8 +19,8 @@
 #include "core/memory_manager.h"
 #include "os/frame_timer.h"
 #include "room/layer_manager.h"
-#include "room/record/layer.h"
-#include "room/record/room.h"
+#include "room_record/layer.h"
+#include "room_record/room.h"
 
 namespace {
 

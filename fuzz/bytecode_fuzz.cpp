@@ -20,10 +20,10 @@
 #include "script/runtime_error.h"
 #include "script/script.h"
 #include "core/console.h"
-#include "script/vm/vm_breakpoints.h"
-#include "script/vm/vm_buffer.h"
-#include "script/vm/vm_disassemble.h"
-#include "script/vm/vm_exec.h"
+#include "vm/vm_breakpoints.h"
+#include "vm/vm_buffer.h"
+#include "vm/vm_disassemble.h"
+#include "vm/vm_exec.h"
 #include "script/code_strings.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include "net/socket_mutex.h"
 #include "net/zy_server.h"
 #include "net/zy_socket.h"
-#include "script/debug/debug_link.h"
-#include "script/debug/debug_packets.h"
-#include "script/debug/debug_state.h"
-#include "script/vm/vm_breakpoints.h"
+#include "debugger/debug_link.h"
+#include "debugger/debug_packets.h"
+#include "debugger/debug_state.h"
+#include "vm/vm_breakpoints.h"
 
 namespace {
 

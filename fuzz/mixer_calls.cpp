@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "audio/mixer/mixer.h"
+#include "mixer/mixer.h"
 
 namespace {
 

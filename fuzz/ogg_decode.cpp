@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "audio/mixer/mixer.h"
+#include "mixer/mixer.h"
 #include "audio/ogg_channel.h"
 #include "audio/ogg_decode.h"
 #include "audio/ogg_sync.h"

@@ -14,7 +14,7 @@
 #include "data/buffer_table.h"
 #include "gpu/camera_manager.h"
 #include "os/load_save.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "runner/run_state.h"
 #include "runner/save_game.h"
 #include "support/game_harness.h"

@@ -8,7 +8,7 @@
 #include "core/run_switches.h"
 #include "data/buffer.h"
 #include "room/layer_manager.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 
 static void Room_FuzzOne(const uint8_t* data, size_t size, bool current)
 {

@@ -9,7 +9,7 @@
 #include "data/buffer.h"
 #include "instance/instance.h"
 #include "room/layer_manager.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 
 static bool Save(CRoom* room, const std::string& path)
 {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "audio/mixer/mixer.h"
+#include "mixer/mixer.h"
 #include "audio/wav_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

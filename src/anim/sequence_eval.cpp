@@ -15,9 +15,9 @@
 #include "core/memory_manager.h"
 #include "instance/instance.h"
 #include "os/frame_timer.h"
-#include "room/record/layer.h"
-#include "room/record/layer_manager.h"
-#include "room/record/room.h"
+#include "room_record/layer.h"
+#include "room_record/layer_manager.h"
+#include "room_record/room.h"
 #include "sprite/sprite.h"
 #include "sprite/sprite_table.h"
 

@@ -10,8 +10,8 @@
 #include "core/gc.h"
 #include "core/value_convert.h"
 #include "data/ds_native.h"
-#include "room/record/layer_manager.h"
-#include "room/record/room.h"
+#include "room_record/layer_manager.h"
+#include "room_record/room.h"
 #include "script/event_state.h"
 
 namespace {

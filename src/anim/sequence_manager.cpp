@@ -9,8 +9,8 @@
 #include "anim/sequence_track.h"
 #include "core/gc.h"
 #include "core/memory_manager.h"
-#include "room/record/layer.h"
-#include "room/record/layer_manager.h"
+#include "room_record/layer.h"
+#include "room_record/layer_manager.h"
 
 struct InstanceTable {
     CSequenceInstance** slots;

@@ -4,7 +4,7 @@
 #include "anim/timeline_table.h"
 #include "core/run_state.h"
 #include "instance/instance.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "instance/perform_event.h"
 #include "script/script.h"
 #include "script/event_state.h"

@@ -7,7 +7,7 @@
 #include "audio/audio_queue.h"
 #include "audio/audio_recorder.h"
 #include "audio/listener.h"
-#include "audio/mixer/mixer_state.h"
+#include "mixer/mixer_state.h"
 #include "audio/ogg_audio.h"
 #include "audio/sound_hardware.h"
 #include "core/console.h"

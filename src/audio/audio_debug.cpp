@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "audio/audio.h"
-#include "audio/mixer/mixer_state.h"
+#include "mixer/mixer_state.h"
 #include "audio/ogg_audio.h"
 #include "audio/ogg_sync.h"
 #include "audio/sound_entry.h"

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "audio/mixer/al_api.h"
+#include "mixer/al_api.h"
 
 struct AudioDebugItem {
     bool box;            // a filled rectangle, else a text

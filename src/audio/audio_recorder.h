@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "audio/mixer/al_api.h"
+#include "mixer/al_api.h"
 
 struct SAudioRecorder {
     uint32_t sampleRate;

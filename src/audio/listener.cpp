@@ -1,7 +1,7 @@
 // The listener record and its push to the mixer.
 #include "audio/listener.h"
 
-#include "audio/mixer/al_api.h"
+#include "mixer/al_api.h"
 #include "core/console.h"
 
 Listener::Listener() { Reset(); }

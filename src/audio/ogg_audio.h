@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "audio/mixer/al_api.h"
+#include "mixer/al_api.h"
 #include "audio/ogg_decode.h"
 
 struct SSoundEntry;

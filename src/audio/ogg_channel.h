@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <tremor/ivorbisfile.h>
 
-#include "audio/mixer/al_api.h"
+#include "mixer/al_api.h"
 #include "audio/ogg_memory.h"
 
 struct SSoundEntry;

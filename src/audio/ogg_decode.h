@@ -1,6 +1,6 @@
 // Whole decodes of in-memory Ogg sounds and the reader that fills a sound entry's stream info.
 #pragma once
-#include "audio/mixer/al_api.h"
+#include "mixer/al_api.h"
 
 struct SSoundEntry;
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "audio/mixer/mixer_state.h"
+#include "mixer/mixer_state.h"
 #include "audio/ogg_thread.h"
 #include "audio/sound_entry.h"
 #include "core/clock.h"

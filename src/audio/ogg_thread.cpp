@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <new>
 
-#include "audio/mixer/mixer_state.h"
+#include "mixer/mixer_state.h"
 #include "audio/sound_entry.h"
 #include "core/clock.h"
 #include "core/console.h"

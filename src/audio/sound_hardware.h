@@ -1,6 +1,6 @@
 // The sound-hardware object: opens the output device and its context once per process.
 #pragma once
-#include "audio/mixer/al_api.h"
+#include "mixer/al_api.h"
 
 class SoundHardware {
 public:

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "audio/mixer/al_api.h"
+#include "mixer/al_api.h"
 
 // The buffer name, or 0. The buffer refers to the image's bytes, so the image must outlive it.
 ALuint WAV_CreateBuffer(const uint8_t* image, int64_t size);

@@ -14,7 +14,7 @@
 #include "gpu/draw_colour.h"
 #include "gpu/room_draw_state.h"
 #include "instance/instance.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
 #include "sprite/sprite_table.h"

@@ -9,7 +9,7 @@
 #include "instance/instance.h"
 #include "net/async_queue.h"
 #include "net/http_request.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "sprite/sprite_table.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "gpu/surface.h"
 #include "gpu/view_table.h"
 #include "platform/window_operations.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "gpu/room_draw_state.h"
 #include "core/debug_messages.h"
 #include "script/runtime_error.h"

@@ -8,7 +8,7 @@
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
 #include "instance/object_table.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 
 static void Camera_ScriptNone(RValue* value)
 {

@@ -6,7 +6,7 @@
 #include "core/memory_manager.h"
 #include "gpu/camera.h"
 #include "instance/instance.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 
 CCameraManager g_CameraManager{nullptr, nullptr, nullptr, {}, 0, 0, -1};
 int32_t g_DefaultCameraId = -1;

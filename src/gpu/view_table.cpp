@@ -8,7 +8,7 @@
 #include "gpu/camera_manager.h"
 #include "gpu/graphics.h"
 #include "gpu/window_size.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "gpu/room_draw_state.h"
 
 ViewTable g_Views;

@@ -19,7 +19,7 @@
 #include "instance/object_table.h"
 #include "instance/pending_instances.h"
 #include "instance/rtree.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 
 void CollisionFound_Add(CollisionFound* found, CInstance* instance)
 {

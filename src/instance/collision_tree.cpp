@@ -11,7 +11,7 @@
 #include "instance/object.h"
 #include "instance/object_table.h"
 #include "instance/rtree.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 
 RTree* g_InstanceTree;
 bool RTree_AllInstances;

@@ -15,7 +15,7 @@
 #include "instance/object.h"
 #include "object/js_setup.h"
 #include "physics/physics_object.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "instance/pending_instances.h"
 #include "instance/record_pool.h"
 #include "core/run_state.h"

@@ -8,7 +8,7 @@
 #include "instance/instance_iterator.h"
 #include "instance/object.h"
 #include "instance/pending_instances.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "script/builtin_table.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "core/memory_manager.h"
 #include "instance/instance.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 
 void InstanceChain_Append(InstanceChain* chain, CInstance* instance)
 {

@@ -11,7 +11,7 @@
 #include "instance/instance_chain.h"
 #include "instance/object_table.h"
 #include "instance/pending_instances.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "skeleton/skeleton_animation.h"
 
 // Solid, visible, persistent and sprite from the object (shared by joining and changing).

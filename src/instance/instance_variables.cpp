@@ -12,7 +12,7 @@
 #include "instance/instance.h"
 #include "instance/object.h"
 #include "instance/pending_instances.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "script/builtin_variable.h"
 #include "script/builtin_variable_value.h"
 #include "sprite/sprite_table.h"

@@ -9,7 +9,7 @@
 #include "instance/instance.h"
 #include "instance/instance_destroy.h"
 #include "instance/instance_ops.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "script/builtin_variable_value.h"
 #include "script/event.h"
 #include "instance/perform_event.h"

@@ -13,7 +13,7 @@
 #include "instance/instance_iterator.h"
 #include "instance/collision_moves.h"
 #include "instance/collision_query.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "script/runtime_error.h"
 
 CInstance* Game_SelfInstance(CInstance* self)

@@ -2,7 +2,7 @@
 #include "instance/pending_instances.h"
 
 #include "core/memory_manager.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 
 PendingInstanceList Run_PendingActivations;
 PendingInstanceList Run_PendingObjectChanges;

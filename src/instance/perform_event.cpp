@@ -5,7 +5,7 @@
 #include "instance/instance.h"
 #include "instance/object.h"
 #include "instance/object_table.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "script/arguments.h"
 #include "script/code_unit.h"
 #include "script/event.h"

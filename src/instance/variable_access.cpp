@@ -15,7 +15,7 @@
 #include "instance/instance_iterator.h"
 #include "instance/object_table.h"
 #include "instance/pending_instances.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "script/builtin_variable.h"
 #include "script/code_unit.h"
 #include "script/code_variable.h"

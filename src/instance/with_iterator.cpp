@@ -9,7 +9,7 @@
 #include "instance/instance_id_map.h"
 #include "instance/object_table.h"
 #include "instance/pending_instances.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "script/runtime_error.h"
 
 int32_t WithSnapshot_CollectAll()

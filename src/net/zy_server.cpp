@@ -16,7 +16,7 @@
 #include "net/socket_mutex.h"
 #include "net/socket_table.h"
 #include "net/zy_socket.h"
-#include "script/vm/vm_breakpoints.h"
+#include "vm/vm_breakpoints.h"
 
 void* zyServer::operator new(size_t size)
 {

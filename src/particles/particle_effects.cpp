@@ -9,7 +9,7 @@
 #include "core/run_switches.h"
 #include "os/frame_timer.h"
 #include "particles/particle_system.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 
 EffectSystems g_EffectSystems = {-1, -1, false, {}};
 

@@ -8,7 +8,7 @@
 #include "particles/particle_internal.h"
 #include "particles/particle_shapes.h"
 #include "room/layer_manager.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 
 struct ParticleSystemTable {
     CParticleSystem** systems;

@@ -13,7 +13,7 @@
 #include "physics/physics_builtin_support.h"
 #include "physics/physics_debug.h"
 #include "physics/physics_world.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
 

@@ -7,7 +7,7 @@
 #include "instance/instance.h"
 #include "instance/object.h"
 #include "physics/physics_world.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "script/runtime_error.h"
 #include "sprite/sprite_table.h"
 

@@ -6,7 +6,7 @@
 #include "core/memory_manager.h"
 #include "physics/physics_assert.h"
 #include "physics/physics_world.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "physics/physics_joint.h"
 #include "physics/physics_builtin_support.h"
 #include "physics/physics_world.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
 

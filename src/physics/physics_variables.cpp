@@ -9,7 +9,7 @@
 #include "instance/object_table.h"
 #include "os/frame_timer.h"
 #include "physics/physics_world.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "script/builtin_variable.h"
 #include "script/builtin_variable_value.h"
 #include "script/runtime_error.h"

@@ -14,7 +14,7 @@
 #include "physics/physics_assert.h"
 #include "physics/physics_debug.h"
 #include "physics/physics_joint.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "script/event.h"
 #include "instance/perform_event.h"
 #include "script/profiler.h"

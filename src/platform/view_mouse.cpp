@@ -9,7 +9,7 @@
 #include "gpu/window_size.h"
 #include "platform/input_state.h"
 #include "platform/window_operations.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 
 // The frame's window position of an input device; only device 0 is fed on this platform.
 static void View_DevicePosition(int32_t device, int32_t* x, int32_t* y)

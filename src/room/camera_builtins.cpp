@@ -7,7 +7,7 @@
 #include "gpu/camera_manager.h"
 #include "gpu/script_matrix.h"
 #include "gpu/transform.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "room/room_variables.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"

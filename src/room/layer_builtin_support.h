@@ -6,8 +6,8 @@
 #include "core/argument_getters.h"
 #include "core/rvalue.h"
 #include "room/layer_manager.h"
-#include "room/record/layer.h"
-#include "room/record/room.h"
+#include "room_record/layer.h"
+#include "room_record/room.h"
 
 class CInstance;
 class CRoom;

@@ -14,7 +14,7 @@
 #include "instance/object.h"
 #include "room/layer_builtin_support.h"
 #include "room/layer_script.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
 

@@ -6,7 +6,7 @@
 #include "core/argument_getters.h"
 #include "core/console.h"
 #include "room/layer_builtin_support.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
 

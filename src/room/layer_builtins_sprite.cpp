@@ -9,7 +9,7 @@
 #include "instance/instance.h"
 #include "instance/pending_instances.h"
 #include "room/layer_builtin_support.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
 #include "sprite/sprite.h"

@@ -3,7 +3,7 @@
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
 #include "room/layer_manager.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 
 void CLayerManager::BuildInstanceElement(CRoom* room, CLayer*, CLayerElementBase* element)
 {

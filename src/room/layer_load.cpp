@@ -8,7 +8,7 @@
 #include "format/game_reader.h"
 #include "room/layer_manager.h"
 #include "room/layer_script.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 
 namespace {
 

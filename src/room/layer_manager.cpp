@@ -13,7 +13,7 @@
 #include "instance/instance_destroy.h"
 #include "instance/instance_id_map.h"
 #include "instance/instance_ops.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 
 static int32_t s_nextElementId;
 static int32_t s_highestLoadedLayerId;

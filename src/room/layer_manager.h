@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "room/record/layer_manager.h"
+#include "room_record/layer_manager.h"
 
 // The layer ids counters back to the start, for tests that load one game after another.
 void LayerManager_ResetLayerIds();

@@ -5,7 +5,7 @@
 #include "core/memory_manager.h"
 #include "room/layer_manager.h"
 #include "room/layer_script.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "room/tilemap.h"
 
 namespace {

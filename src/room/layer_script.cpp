@@ -8,7 +8,7 @@
 #include "instance/instance.h"
 #include "instance/object_table.h"
 #include "room/layer_manager.h"
-#include "room/record/layer.h"
+#include "room_record/layer.h"
 #include "script/runtime_error.h"
 
 static CInstance* s_layerScriptInstance;

@@ -1,5 +1,5 @@
 // The room record: defaults, clearing, run-time rooms, copying and the room's own storage.
-#include "room/record/room.h"
+#include "room_record/room.h"
 
 #include <cstring>
 
@@ -15,7 +15,7 @@
 #include "gpu/camera.h"
 #include "gpu/camera_manager.h"
 #include "physics/physics_world.h"
-#include "room/record/layer.h"
+#include "room_record/layer.h"
 #include "room/layer_manager.h"
 #include "room/room_table.h"
 #include "instance/carry_list.h"

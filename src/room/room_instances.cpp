@@ -13,7 +13,7 @@
 #include "instance/object.h"
 #include "instance/pending_instances.h"
 #include "room/layer_manager.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "script/code_unit.h"
 #include "script/event_state.h"
 

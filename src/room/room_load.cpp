@@ -14,7 +14,7 @@
 #include "physics/physics_world.h"
 #include "room/background.h"
 #include "room/layer_manager.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "script/code_unit.h"
 
 // A pointer list: count, then count record offsets. Reads at most `limit` offsets into `out`; *count

@@ -7,8 +7,8 @@
 #include "instance/instance.h"
 #include "os/frame_timer.h"
 #include "room/background.h"
-#include "room/record/layer.h"
-#include "room/record/room.h"
+#include "room_record/layer.h"
+#include "room_record/room.h"
 #include "skeleton/skeleton_sprite.h"
 #include "sprite/sprite_table.h"
 

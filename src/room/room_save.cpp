@@ -9,8 +9,8 @@
 #include "instance/instance_chain.h"
 #include "instance/instance_id_map.h"
 #include "room/layer_manager.h"
-#include "room/record/layer.h"
-#include "room/record/room.h"
+#include "room_record/layer.h"
+#include "room_record/room.h"
 #include "script/runtime_error.h"
 
 // Toward zero, with values outside int32 held at its ends and NaN as 0.

@@ -13,8 +13,8 @@
 #include "gpu/texture_page.h"
 #include "gpu/transform.h"
 #include "room/background.h"
-#include "room/record/layer.h"
-#include "room/record/room.h"
+#include "room_record/layer.h"
+#include "room_record/room.h"
 
 uint32_t g_TileGlobalMask = TILE_DEFAULT_MASK;
 

@@ -3,7 +3,7 @@
 
 #include "format/game_format.h"
 #include "format/game_reader.h"
-#include "script/vm/code_type.h"
+#include "vm/code_type.h"
 #include "script/code_records.h"
 
 static const int s_opcodeTable[32] = {0,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19,

@@ -29,7 +29,7 @@
 #include "platform/platform_hooks.h"
 #include "platform/virtual_keys.h"
 #include "platform/window_operations.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "room/room_table.h"
 #include "runner/command_line.h"
 #include "runner/frame_shots.h"
@@ -38,7 +38,7 @@
 #include "runner/room_switch.h"
 #include "runner/run_state.h"
 #include "runner/step.h"
-#include "script/debug/debug_link.h"
+#include "debugger/debug_link.h"
 #include "script/profiler.h"
 
 bool g_TimingWait = true;

@@ -12,11 +12,11 @@
 #include "format/game_reader.h"
 #include "object/js_setup.h"
 #include "os/frame_timer.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "room/room_table.h"
 #include "runner/run_state.h"
 #include "runner/startup.h"
-#include "script/debug/debug_link.h"
+#include "debugger/debug_link.h"
 
 // The bytes the header's version needs: each version adds the fields it reads.
 static int64_t GEN8_FieldBytes(uint8_t version)

@@ -6,7 +6,7 @@
 #include "instance/instance_chain.h"
 #include "particles/particle_system.h"
 #include "room/layer_manager.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "script/profiler.h"
 
 // An instance in the active list moves to the place of its new depth; a deactivated one only takes

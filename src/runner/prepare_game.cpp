@@ -23,7 +23,7 @@
 #include "net/push_queue.h"
 #include "net/socket_table.h"
 #include "physics/physics_builtins.h"
-#include "net/steam/steam.h"
+#include "steam/steam.h"
 #include "particles/particle_system.h"
 #include "platform/gamepad_builtins.h"
 #include "platform/interaction_builtins.h"
@@ -46,7 +46,7 @@
 #include "runner/startup.h"
 #include "runner/steam_warning_hook.h"
 #include "script/code_constant.h"
-#include "script/debug/debug_builtins.h"
+#include "debugger/debug_builtins.h"
 
 void Run_ResetGameValues()
 {

@@ -8,7 +8,7 @@
 #include "gpu/graphics.h"
 #include "object/js_setup.h"
 #include "gpu/room_draw_state.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 
 static void Run_SetCaption(RefString** caption, const char* text)
 {

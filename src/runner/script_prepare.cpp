@@ -9,7 +9,7 @@
 #include "core/value_text.h"
 #include "core/well_known_objects.h"
 #include "object/js_call.h"
-#include "script/debug/debug_link.h"
+#include "debugger/debug_link.h"
 #include "script/script.h"
 
 static void Script_MakeMethodPrototype()

@@ -26,7 +26,7 @@
 #include "instance/motion_grid.h"
 #include "instance/path_table.h"
 #include "net/async_queue.h"
-#include "net/steam/steam.h"
+#include "steam/steam.h"
 #include "physics/physics_fixture.h"
 #include "physics/physics_joint.h"
 #include "particles/particle_system.h"
@@ -58,7 +58,7 @@
 #include "instance/uncaught_exception.h"
 #include "script/runtime_error.h"
 #include "script/script.h"
-#include "script/vm/vm_breakpoints.h"
+#include "vm/vm_breakpoints.h"
 #include "skeleton/skeleton_errors.h"
 
 void Runner_ShutdownInput()

@@ -44,13 +44,13 @@
 #include "runner/splash.h"
 #include "script/builtin_variable.h"
 #include "script/code_constant.h"
-#include "script/debug/debug_packets.h"
+#include "debugger/debug_packets.h"
 #include "platform/error_form.h"
 #include "script/globals.h"
 #include "instance/path_table.h"
 #include "instance/uncaught_exception.h"
 #include "script/runtime_error.h"
-#include "script/vm/vm_breakpoints.h"
+#include "vm/vm_breakpoints.h"
 #include "skeleton/skeleton_errors.h"
 
 bool g_StartupFailed;

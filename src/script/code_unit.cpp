@@ -7,9 +7,9 @@
 #include "script/link_record.h"
 #include "script/runtime_error.h"
 #include "script/arguments.h"
-#include "script/vm/vm_buffer.h"
+#include "vm/vm_buffer.h"
 #include "script/code_records.h"
-#include "script/vm/vm_exec.h"
+#include "vm/vm_exec.h"
 
 CodeTable g_CodeTable;
 CodeList g_CodeList;

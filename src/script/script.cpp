@@ -15,7 +15,7 @@
 #include "script/code_unit.h"
 #include "script/global_init_list.h"
 #include "script/globals.h"
-#include "script/vm/vm_exec.h"
+#include "vm/vm_exec.h"
 
 ScriptTable g_Scripts;
 

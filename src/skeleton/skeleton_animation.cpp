@@ -16,7 +16,7 @@
 #include "format/game_format.h"
 #include "instance/instance.h"
 #include "os/frame_timer.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "gpu/room_draw_state.h"
 #include "script/event.h"
 #include "instance/perform_event.h"

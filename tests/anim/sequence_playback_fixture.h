@@ -12,7 +12,7 @@
 #include "anim/sequence_track.h"
 #include "os/frame_timer.h"
 #include "room/layer_manager.h"
-#include "room/record/layer.h"
+#include "room_record/layer.h"
 #include "script/room_fixture.h"
 #include "support/gc_test_roots.h"
 #include "sprite/sprite_table.h"

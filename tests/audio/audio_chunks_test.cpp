@@ -3,7 +3,7 @@
 
 #include "audio/audio.h"
 #include "audio/audio_load.h"
-#include "audio/mixer/mixer.h"
+#include "mixer/mixer.h"
 #include "gamedata/gamedata_audio.h"
 #include "runner/command_line.h"
 #include "runner/game_options.h"

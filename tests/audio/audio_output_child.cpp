@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "audio/audio.h"
-#include "audio/mixer/mixer.h"
+#include "mixer/mixer.h"
 #include "audio/wav_reader.h"
 #include "core/memory_manager.h"
 #include "core/thread.h"

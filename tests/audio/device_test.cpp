@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/mixer/mixer.h"
+#include "mixer/mixer.h"
 #include "core/thread.h"
 #include "fake_openal.h"
 

@@ -7,7 +7,7 @@
 #include <deque>
 #include <vector>
 
-#include "audio/mixer/mixer.h"
+#include "mixer/mixer.h"
 
 class MixerTest : public testing::Test {
 public:

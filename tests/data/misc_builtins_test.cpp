@@ -18,7 +18,7 @@
 #include "platform/platform_builtins.h"
 #include "runner/run_state.h"
 #include "script/builtin_table.h"
-#include "script/debug/debug_builtins.h"
+#include "debugger/debug_builtins.h"
 #include "script/event_state.h"
 #include "script/room_fixture.h"
 

@@ -12,7 +12,7 @@
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
 #include "instance/object_table.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "runner/pending_instances.h"
 #include "script/builtin_table.h"
 #include "script/code_variable.h"

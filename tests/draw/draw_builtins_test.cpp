@@ -19,7 +19,7 @@
 #include "gpu/texture_page.h"
 #include "gpu/room_draw_state.h"
 #include "instance/instance.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "script/builtin_call.h"
 #include "script/builtin_table.h"
 #include "support/gl_fixture.h"

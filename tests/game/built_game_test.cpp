@@ -12,7 +12,7 @@
 #include "game_fixture.h"
 #include "instance/object.h"
 #include "instance/object_table.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "room/room_table.h"
 #include "script/builtin_variable.h"
 #include "script/code_unit.h"

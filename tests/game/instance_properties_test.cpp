@@ -19,7 +19,7 @@
 #include "script/builtin_table.h"
 #include "script/builtin_variable.h"
 #include "script/code_variable.h"
-#include "script/debug/debug_records.h"
+#include "debugger/debug_records.h"
 #include "script/globals.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "built_game_fixture.h"
 #ifdef VANTREL_BUILT_GAME_ASSETS
 #include "audio/audio_group.h"
-#include "audio/mixer/al_api.h"
+#include "mixer/al_api.h"
 #include "script/link_record.h"
 #include "support/script_values.h"
 

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "net/steam/steam.h"
+#include "steam/steam.h"
 #include "net/steam_double/steam_double.h"
 #include "os/timing.h"
 #include "runner/steam_warning_hook.h"

@@ -9,7 +9,7 @@
 #include "data/buffer.h"
 #include "gpu/script_matrix.h"
 #include "room/camera_builtins.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 
 namespace {
 

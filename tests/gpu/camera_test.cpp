@@ -8,7 +8,7 @@
 #include "gpu/render_target.h"
 #include "gpu/script_matrix.h"
 #include "room/camera_builtins.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "support/gl_fixture.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "gpu/batch.h"
 #include "gpu/graphics.h"
 #include "gpu/surface.h"
-#include "script/debug/debug_reads.h"
-#include "script/debug/debug_wire.h"
+#include "debugger/debug_reads.h"
+#include "debugger/debug_wire.h"
 #include "support/debug_client.h"
 #include "support/gl_fixture.h"
 

@@ -14,7 +14,7 @@
 #include "platform/input_state.h"
 #include "platform/window.h"
 #include "room/camera_builtins.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "gpu/room_draw_state.h"
 #include "support/gl_fixture.h"
 

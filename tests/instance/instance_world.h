@@ -14,7 +14,7 @@
 #include "instance/instance_id_map.h"
 #include "instance/object_table.h"
 #include "instance/path_table.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "runner/pending_instances.h"
 #include "runner/run_state.h"
 #include "script/event.h"

@@ -6,7 +6,7 @@
 
 #include "core/run_switches.h"
 #include "format/game_format.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 
 struct LoadedHeaderKept {
     int32_t instance = g_LastInstanceId, roomInstance = g_RoomLastInstanceId, roomTile = g_RoomLastTileId;

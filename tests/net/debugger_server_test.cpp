@@ -4,8 +4,8 @@
 #include "net/net_signatures.h"
 #include "net/socket_mutex.h"
 #include "net_fixture.h"
-#include "script/debug/debug_link.h"
-#include "script/debug/debug_packets.h"
+#include "debugger/debug_link.h"
+#include "debugger/debug_packets.h"
 
 namespace {
 // A no-op request (command 15) of the given size; bytes past its command are not read.

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/rvalue.h"
-#include "net/steam/steam.h"
+#include "steam/steam.h"
 #include "os/timing.h"
 #include "script/builtin_table.h"
 #include "support/temp_dir.h"

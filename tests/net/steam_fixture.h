@@ -11,8 +11,8 @@
 
 #include "async_fixture.h"
 #include "core/argument_getters.h"
-#include "net/steam/steam.h"
-#include "net/steam/steam_builtins.h"
+#include "steam/steam.h"
+#include "steam/steam_builtins.h"
 #include "os/load_save.h"
 #include "os/save_prefix.h"
 #include "os/timing.h"

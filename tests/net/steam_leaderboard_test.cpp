@@ -5,7 +5,7 @@
 
 #include "data/buffer.h"
 #include "data/buffer_table.h"
-#include "net/steam/steam_leaderboard_text.h"
+#include "steam/steam_leaderboard_text.h"
 #include "steam_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "net/steam/steam_state.h"
+#include "steam/steam_state.h"
 #include "steam_fixture.h"
 
 namespace {

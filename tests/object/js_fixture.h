@@ -23,7 +23,7 @@
 #include "script/builtin_variable.h"
 #include "script/code_variable.h"
 #include "script/globals.h"
-#include "script/vm/vm_exec.h"
+#include "vm/vm_exec.h"
 #include "support/gc_test_roots.h"
 #include "support/script_values.h"
 

@@ -6,7 +6,7 @@
 #include "os/frame_timer.h"
 #include "particles/particle_effects.h"
 #include "particles/particle_system.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "runner/frame_tick.h"
 
 namespace {

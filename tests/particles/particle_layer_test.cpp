@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "room/layer_manager.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "runner/pending_instances.h"
 #include "script/builtin_table.h"
 #include "support/script_values.h"

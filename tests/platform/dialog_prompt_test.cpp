@@ -16,9 +16,9 @@
 #include "net/net_signatures.h"
 #include "net/zy_server.h"
 #include "net/zy_socket.h"
-#include "script/debug/debug_link.h"
-#include "script/debug/debug_state.h"
-#include "script/debug/debug_packets.h"
+#include "debugger/debug_link.h"
+#include "debugger/debug_state.h"
+#include "debugger/debug_packets.h"
 #include "support/net_peer.h"
 #include "support/script_values.h"
 

@@ -15,7 +15,7 @@
 #include "runner/game_header.h"
 #include "runner/high_score_builtins.h"
 #include "script/builtin_table.h"
-#include "script/debug/debug_link.h"
+#include "debugger/debug_link.h"
 #include "support/script_values.h"
 
 namespace {

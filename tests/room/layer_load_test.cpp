@@ -7,7 +7,7 @@
 #include "os/frame_timer.h"
 #include "room/background.h"
 #include "room/layer_manager.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "room/room_table.h"
 
 namespace {

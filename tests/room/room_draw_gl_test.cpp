@@ -16,7 +16,7 @@
 #include "platform/input_state.h"
 #include "platform/window_colour.h"
 #include "room/layer_manager.h"
-#include "room/draw/room_draw.h"
+#include "room_draw/room_draw.h"
 #include "gpu/room_draw_state.h"
 #include "script/event_state.h"
 #include "script/runtime_error.h"

@@ -17,7 +17,7 @@
 #include "script/builtin_table.h"
 #include "support/gl_fixture.h"
 #include "support/script_values.h"
-#include "room/draw/room_draw.h"
+#include "room_draw/room_draw.h"
 #include "gpu/room_draw_state.h"
 #include "script/event_state.h"
 #include "script/profiler.h"

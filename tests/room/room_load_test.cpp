@@ -12,7 +12,7 @@
 #include "physics/physics_world.h"
 #include "room/background.h"
 #include "room/layer_manager.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "room/room_table.h"
 #include "script/code_unit.h"
 

@@ -8,7 +8,7 @@
 
 #include "core/run_state.h"
 #include "format/game_reader.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "runner/room_switch.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include "gpu/transform.h"
 #include "instance/event_lists.h"
 #include "room/layer_manager.h"
-#include "room/draw/room_draw.h"
-#include "room/draw/room_draw_sequence.h"
+#include "room_draw/room_draw.h"
+#include "room_draw/room_draw_sequence.h"
 #include "support/gl_fixture.h"
 
 namespace {

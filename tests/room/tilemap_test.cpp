@@ -18,7 +18,7 @@
 #include "room/layer_builtins.h"
 #include "room/layer_manager.h"
 #include "room/room_table.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "room/tilemap.h"
 #include "runner/game_load_fixture.h"
 #include "script/builtin_call.h"

@@ -12,7 +12,7 @@
 #include "script/code_variable.h"
 #include "script/globals.h"
 #include "script/script.h"
-#include "script/vm/vm_buffer.h"
+#include "vm/vm_buffer.h"
 #include "script/code_records.h"
 #include "script/source_lines.h"
 #include "core/memory_manager.h"

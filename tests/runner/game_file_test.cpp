@@ -12,7 +12,7 @@
 #include "platform/window_colour.h"
 #include "runner/game_file.h"
 #include "script/debug_info.h"
-#include "script/vm/vm_exec.h"
+#include "vm/vm_exec.h"
 #include "support/temp_dir.h"
 
 #include <sys/stat.h>

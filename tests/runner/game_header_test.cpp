@@ -6,10 +6,10 @@
 #include <limits>
 
 #include "os/frame_timer.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "room/room_table.h"
-#include "script/debug/debug_link.h"
-#include "script/debug/debug_state.h"
+#include "debugger/debug_link.h"
+#include "debugger/debug_state.h"
 
 struct HeaderCase {
     uint8_t version;

@@ -8,7 +8,7 @@
 #include "instance/instance_chain.h"
 #include "instance/instance_ops.h"
 #include "instance/lifetime_builtins.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "sprite/sprite.h"
 #include "sprite/sprite_table.h"
 #include "room/layer_manager.h"

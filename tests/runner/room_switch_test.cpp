@@ -26,7 +26,7 @@
 #include "platform/input_state.h"
 #include "platform/virtual_keys.h"
 #include "room/layer_manager.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "runner/frame_tick.h"
 #include "runner/game_data.h"
 #include "runner/room_switch.h"

@@ -13,7 +13,7 @@
 #include "data/ds_native.h"
 #include "instance/instance_ops.h"
 #include "object/js_call.h"
-#include "room/record/layer.h"
+#include "room_record/layer.h"
 #include "room/layer_manager.h"
 #include "instance/async_other.h"
 #include "runner/step.h"

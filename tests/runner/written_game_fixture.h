@@ -14,7 +14,7 @@
 #include "draw/draw_state.h"
 #include "gpu/window_size.h"
 #include "instance/instance.h"
-#include "room/record/room.h"
+#include "room_record/room.h"
 #include "runner/frame_tick.h"
 #include "runner/game_data.h"
 #include "runner/room_switch.h"

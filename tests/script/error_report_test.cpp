@@ -6,7 +6,7 @@
 #include "core/memory_manager.h"
 #include "platform/input_state.h"
 #include "runner/run_state.h"
-#include "script/debug/error_report.h"
+#include "debugger/error_report.h"
 #include "script/runtime_error.h"
 #include "support/script_values.h"
 

@@ -1,5 +1,5 @@
 // Event and key descriptions of error headers.
-#include "script/debug/event_names.h"
+#include "debugger/event_names.h"
 
 #include <gtest/gtest.h>
 

@@ -18,7 +18,7 @@
 #include "data/buffer.h"
 #include "format/game_format.h"
 #include "os/save_prefix.h"
-#include "script/debug/profiler_report.h"
+#include "debugger/profiler_report.h"
 #include "script/builtin_table.h"
 #include "script/code_unit.h"
 #include "support/temp_dir.h"

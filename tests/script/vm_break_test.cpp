@@ -3,7 +3,7 @@
 
 #include "core/array.h"
 #include "core/value_convert.h"
-#include "script/vm/vm_break.h"
+#include "vm/vm_break.h"
 #include "vm_fixture.h"
 
 namespace {

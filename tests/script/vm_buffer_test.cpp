@@ -4,8 +4,8 @@
 #include "core/memory_manager.h"
 #include "gamedata/gamedata_bytecode.h"
 #include "script/builtin_table.h"
-#include "script/vm/vm_buffer.h"
-#include "script/vm/vm_handlers.h"
+#include "vm/vm_buffer.h"
+#include "vm/vm_handlers.h"
 #include "support/script_values.h"
 
 namespace {

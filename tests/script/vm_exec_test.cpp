@@ -7,7 +7,7 @@
 #include "core/run_switches.h"
 #include "core/scratch_area.h"
 #include "script/stack_trace.h"
-#include "script/vm/vm_stack.h"
+#include "vm/vm_stack.h"
 #include "vm_fixture.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "script/code_unit.h"
 #include "script/runtime_error.h"
 #include "script/script.h"
-#include "script/vm/vm_buffer.h"
-#include "script/vm/vm_exec.h"
+#include "vm/vm_buffer.h"
+#include "vm/vm_exec.h"
 #include "support/gc_test_roots.h"
 #include "support/script_values.h"
 

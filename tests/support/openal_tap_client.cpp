@@ -6,8 +6,8 @@
 
 #include <atomic>
 
-#include "audio/mixer/al_api.h"
-#include "audio/mixer/device.h"
+#include "mixer/al_api.h"
+#include "mixer/device.h"
 #include "audio/ogg_audio.h"
 #include "audio/ogg_channel.h"
 #include "audio/ogg_thread.h"

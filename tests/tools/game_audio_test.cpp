@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/mixer/mixer.h"
+#include "mixer/mixer.h"
 #include "audio/wav_reader.h"
 #include "support/temp_dir.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "net/steam/steam_api.h"
+#include "steam/steam_api.h"
 
 // Knobs, set with SteamDouble_SetKnob: the answers the double gives.
 enum SteamDoubleKnob : int32_t {

@@ -8,9 +8,9 @@
 
 #include "instance/instance.h"
 #include "script/builtin_variable.h"
-#include "script/debug/debug_break.h"
-#include "script/debug/debug_records.h"
-#include "script/debug/debug_watch.h"
+#include "debugger/debug_break.h"
+#include "debugger/debug_records.h"
+#include "debugger/debug_watch.h"
 #include "../vm_fixture.h"
 
 namespace {

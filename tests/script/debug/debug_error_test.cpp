@@ -7,8 +7,8 @@
 
 #include "core/string_record.h"
 #include "runner/run_state.h"
-#include "script/debug/debug_break.h"
-#include "script/debug/error_report.h"
+#include "debugger/debug_break.h"
+#include "debugger/error_report.h"
 #include "script/runtime_error.h"
 
 namespace {

@@ -13,12 +13,12 @@
 #include "core/memory_manager.h"
 #include "core/run_switches.h"
 #include "net/socket_table.h"
-#include "script/debug/debug_link.h"
-#include "script/debug/debug_packets.h"
-#include "script/debug/debug_state.h"
-#include "script/debug/debug_wire.h"
+#include "debugger/debug_link.h"
+#include "debugger/debug_packets.h"
+#include "debugger/debug_state.h"
+#include "debugger/debug_wire.h"
 #include "script/profiler.h"
-#include "script/vm/vm_breakpoints.h"
+#include "vm/vm_breakpoints.h"
 #include "support/debug_client.h"
 
 // A listening socket on 127.0.0.1 at exactly that port, or -1.

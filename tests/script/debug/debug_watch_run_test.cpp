@@ -10,10 +10,10 @@
 #include "gamedata/gamedata_bytecode.h"
 #include "instance/instance.h"
 #include "script/builtin_table.h"
-#include "script/debug/debug_watch.h"
+#include "debugger/debug_watch.h"
 #include "runner/run_state.h"
 #include "script/runtime_error.h"
-#include "script/vm/vm_buffer.h"
+#include "vm/vm_buffer.h"
 
 namespace {
 

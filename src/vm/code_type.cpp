@@ -1,0 +1,8 @@
+// Operand sizes of the bytecode data types.
+#include "vm/code_type.h"
+
+int32_t Code_GetTypeSize(int32_t type)
+{
+    static const int32_t sizes[7] = {8, 4, 4, 8, 4, 4, 4};
+    return type >= 0 && type < 7 ? sizes[type] : 0;
+}
