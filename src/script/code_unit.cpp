@@ -7,9 +7,9 @@
 #include "script/link_record.h"
 #include "script/runtime_error.h"
 #include "script/arguments.h"
-#include "vm/vm_buffer.h"
+#include "script/code_buffer.h"
 #include "script/code_records.h"
-#include "vm/vm_exec.h"
+#include "script/vm_entry.h"
 
 CodeTable g_CodeTable;
 CodeList g_CodeList;

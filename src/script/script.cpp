@@ -15,7 +15,7 @@
 #include "script/code_unit.h"
 #include "script/global_init_list.h"
 #include "script/globals.h"
-#include "vm/vm_exec.h"
+#include "script/vm_entry.h"
 
 ScriptTable g_Scripts;
 

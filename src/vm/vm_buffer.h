@@ -1,7 +1,9 @@
-// VMBuffer: the bytecode of one code unit, its one-time pre-decoding and the growable writer.
+// The one-time pre-decoding of a VMBuffer (VMBuffer::Prepare, defined here) and the handler table
+// its handler arrays index; the buffer record itself is the code unit's (script/code_buffer.h).
 #pragma once
-#include <cstddef>
 #include <cstdint>
+
+#include "script/code_buffer.h"
 
 struct RValue;
 struct VMExec;
@@ -9,68 +11,6 @@ struct VMExec;
 // Every instruction handler: (instruction word, stack pointer, operand bytes, state) -> new stack pointer.
 using VMHandler = RValue* (*)(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm);
 
-// The pre-decoded arrays of one block of code, shared by every buffer over the same bytes.
-struct VMDecoded {
-    const uint8_t* code;
-    int32_t size;
-    int32_t count;        // instructions
-    int32_t sharers;      // buffers using these arrays
-    int32_t badOffset;    // the first instruction that cannot run, -1 when the code is sound
-    uint8_t* handlers;    // the handler of each instruction as its VM_HandlerAt index, plus a spare
-    int32_t* map;         // instruction index per 4-byte word, -1 between instruction starts
-    uint8_t* ops;         // the fast loop's form (a VMFastOp) per 4-byte word, then FAST_END
-};
-
-class VMBuffer {
-public:
-    VMBuffer(const uint8_t* code, int32_t size, uint16_t localCount, uint16_t argWord);
-    virtual ~VMBuffer();
-    VMBuffer(const VMBuffer&) = delete;
-    VMBuffer& operator=(const VMBuffer&) = delete;
-
-    static void* operator new(size_t size);
-    static void operator delete(void* block);
-
-    // Makes the handler array and offset map available; idempotent. Buffers over the same bytes share them.
-    static void Prepare(VMBuffer* buffer);
-    // Gives up this buffer's share of the arrays; the last sharer frees them.
-    static void Free(VMBuffer* buffer);
-
-    int32_t m_size;
-    uint16_t m_localCount;
-    uint16_t m_argWord;   // argument count in bits 0-12, flags in bits 13-15
-    const uint8_t* m_code;
-    const uint8_t* m_handlers = nullptr;
-    int32_t* m_map = nullptr;
-    const uint8_t* m_ops = nullptr;
-    VMDecoded* m_decoded = nullptr;
-};
-
-// A bytecode writer over a block it owns, doubling as it fills.
-class VMWriteBuffer : public VMBuffer {
-public:
-    explicit VMWriteBuffer(int32_t capacity);
-    ~VMWriteBuffer() override;
-
-    // Room for n more bytes; the code block may move, so this is for writing before Prepare only.
-    void Reserve(int32_t bytes);
-    void Emit(uint32_t word);
-    void Emit64(uint64_t value);
-    void EmitDouble(double value);
-    void EmitWords(const uint32_t* words, int32_t count);
-
-    int32_t m_capacity;
-    uint8_t* m_block;
-};
-
-// Instructions of a prepared buffer, or 0.
-inline int32_t VMBuffer_InstructionCount(const VMBuffer* buffer)
-{
-    return buffer->m_decoded ? buffer->m_decoded->count : 0;
-}
-
-// Whether the address is an instruction start of a prepared block of code.
-bool VMBuffer_IsInstructionStart(const uint8_t* address);
 // The handler of a word as it is now, without the pre-decoded arrays.
 VMHandler VM_HandlerOfWord(uint32_t word, const uint8_t* operand);
 // The handler table: the 32 handlers by the opcode's low five bits, then the pre-decoded forms.
