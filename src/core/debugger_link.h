@@ -1,6 +1,7 @@
 // The debugger link as the floors below it reach it: whether a debugger is attached or awaited, the
 // pause it holds, the thread that serves it while a dialog blocks the main thread, and what the sockets
-// hand it (a peer that came or left, a whole request). The link defines them (script/debug/).
+// hand it (a peer that came or left, a whole request). What they read is kept here and written by the
+// link; what they ask of it is the link's (debugger/).
 #pragma once
 #include <cstdint>
 
@@ -12,13 +13,27 @@ class zySocket;
 // while one exists.
 extern DbgServer* g_DebugServer;
 
-bool Debug_IsConnected();
+// Whether a peer is connected, and whether the game still waits for one to connect and place its
+// breakpoints.
+struct DebuggerLinkFlags {
+    bool connected;
+    bool waitForDebugger;
+};
+extern DebuggerLinkFlags g_DebuggerLinkFlags;
+
+inline bool Debug_IsConnected()
+{
+    return g_DebuggerLinkFlags.connected;
+}
+inline bool Debug_WaitingForDebugger()
+{
+    return g_DebuggerLinkFlags.waitForDebugger;
+}
 // Logs "Debugger connected" or, going false, "Debugger disconnected" with the timing bar back on and
 // the profiler off.
 void Debug_SetConnected(bool connected);
 // Paused also pauses the profiler; either way the step line and step text are forgotten.
 void Debug_SetPaused(bool paused);
-bool Debug_WaitingForDebugger();
 
 // The "Debugger Thread" serving the link while a blocking dialog holds the main thread; it runs only for
 // an existing server. Stopping joins it.

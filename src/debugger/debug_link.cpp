@@ -20,9 +20,8 @@
 #include "script/profiler.h"
 #include "vm/vm_breakpoints.h"
 
-DbgServer* g_DebugServer;
 DebugLinkState g_DebugLink = {
-    false, false, false, false, false, false, false, true, DEBUG_DEFAULT_PORT, 0, {}, 0, -1, false, 0,
+    false, false, false, false, false, true, DEBUG_DEFAULT_PORT, 0, {}, 0, -1, false, 0,
     nullptr, -1, -1, nullptr, 0, false, nullptr, 0, 0.0f, 0, nullptr, 0,
 };
 
@@ -54,7 +53,7 @@ DbgServer::~DbgServer()
     if (g_DebugServer == this) {
         g_DebugServer = nullptr;
         // Its peer went with its sockets.
-        g_DebugLink.connected = false;
+        g_DebuggerLinkFlags.connected = false;
         g_DebugLink.paused = false;
         DebugLink_UpdateStepChecks();
     }
@@ -89,14 +88,9 @@ DbgServer* Debug_Server()
     return g_DebugServer;
 }
 
-bool Debug_IsConnected()
-{
-    return g_DebugLink.connected;
-}
-
 void Debug_SetConnected(bool connected)
 {
-    g_DebugLink.connected = connected;
+    g_DebuggerLinkFlags.connected = connected;
     if (connected) {
         g_pLogConsole->Output("Debugger connected\n");
         return;
@@ -143,22 +137,17 @@ void Debug_SetConsoleCapture(bool on)
 
 void Debug_SetWaitForDebugger(bool on)
 {
-    g_DebugLink.waitForDebugger = on;
-}
-
-bool Debug_WaitingForDebugger()
-{
-    return g_DebugLink.waitForDebugger;
+    g_DebuggerLinkFlags.waitForDebugger = on;
 }
 
 void Debug_WaitForDebugger()
 {
     DebugLinkState& d = g_DebugLink;
-    if (!d.waitForDebugger)
+    if (!g_DebuggerLinkFlags.waitForDebugger)
         return;
     g_pLogConsole->Output("Waiting for debugger to connect...\n");
     // A server that is gone (a peer asked to quit and left) brings no breakpoints: the wait ends with it.
-    while (g_DebugServer && (d.waitForDebugger || !d.breakpointsReceived))
+    while (g_DebugServer && (g_DebuggerLinkFlags.waitForDebugger || !d.breakpointsReceived))
         Debug_Poll();
 }
 
@@ -229,13 +218,13 @@ void Debug_Poll()
     VM_Breakpoints_Disarm();
     g_DebugServer->Process();
     VM_Breakpoints_Arm();
-    if (d.waitForDebugger && !d.paused)
-        d.waitForDebugger = false;
+    if (g_DebuggerLinkFlags.waitForDebugger && !d.paused)
+        g_DebuggerLinkFlags.waitForDebugger = false;
     if (d.announceValid)
         Debug_SendAnnounce();
     if (!d.paused)
         Debug_SampleFrameRate();
-    if (!d.connected && d.quitRequested && g_DebugServer) {
+    if (!g_DebuggerLinkFlags.connected && d.quitRequested && g_DebugServer) {
         g_pLogConsole->Output("Killing debug server\n");
         d.quitRequested = false;
         delete g_DebugServer;

@@ -10,11 +10,9 @@ constexpr int32_t DEBUG_CAPTURE_SIZE = 32768;
 
 struct DebugLinkState {
     bool paused;
-    bool connected;
     bool quitRequested;
     bool restartPending;
     bool breakpointsReceived;
-    bool waitForDebugger;
     bool consoleCapture;
     bool timingBar;
     int32_t port;

@@ -58,8 +58,8 @@ protected:
         g_VMBreakpointRearmSuppressed = false;
         MemoryManager_FreeCapture();
         DebugLinkState& d = g_DebugLink;
-        d.paused = d.connected = d.quitRequested = d.restartPending = d.breakpointsReceived = false;
-        d.waitForDebugger = false;
+        d.paused = d.quitRequested = d.restartPending = d.breakpointsReceived = false;
+        g_DebuggerLinkFlags = DebuggerLinkFlags{};
         Debug_SetConsoleCapture(false);
         d.timingBar = true;
         d.port = DEBUG_DEFAULT_PORT;
