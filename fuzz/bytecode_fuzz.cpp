@@ -98,7 +98,7 @@ struct World {
         names[0] = const_cast<char*>("plus");
         names[1] = const_cast<char*>("calls");
         g_Scripts = ScriptTable{scripts, names, 2};
-        VM_SetStringTable(s_Image, 4, 2);
+        CodeStrings_SetTable(s_Image, 4, 2);
         // Rooted as a game's objects are: the global struct holds the root container, which holds
         // self, so a collection between inputs keeps self and whatever the code stored in it.
         ZyObjectBase* global = ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, true);

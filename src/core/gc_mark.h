@@ -28,7 +28,7 @@ void GC_QueueRootValue(const RValue* value);
 // Queues as roots what running code holds outside the object graph, at every collection step so that
 // a collection may run at any allocation: every run's stack items, arguments, frames' locals, selves
 // and saved prototypes; the living for-in iterators' objects; the pending script exception. The
-// interpreter defines it (script/vm/vm_roots.cpp).
+// interpreter defines it (vm/vm_roots.cpp).
 void VM_MarkRoots();
 // Empties the list; every object still waiting loses its queued flag.
 void GC_ClearGrayList();

@@ -71,7 +71,7 @@ int32_t Debug_SourceLine(const VMExec* vm)
     const char* source = Debug_SourceOf(vm);
     if (!source)
         return -1;
-    VMDebugLines lines = VM_DebugLinesOf(vm->pCode->m_debugLines, vm->pCode->m_debugLineBytes);
+    VMDebugLines lines = SourceLines_OfRecord(vm->pCode->m_debugLines, vm->pCode->m_debugLineBytes);
     return VM_SourceLineNumber(VM_FindDebugEntry(&lines, vm->currentInstruction), source, nullptr);
 }
 

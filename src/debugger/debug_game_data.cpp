@@ -153,7 +153,7 @@ void Debug_WriteFunctions(IBuffer* out)
     uint32_t strings = s.image ? s.count : 0;
     DebugWire_U32(out, strings);
     for (uint32_t n = 0; n < strings; n++) {
-        RefString* text = VM_NewGameString(int32_t(n));
+        RefString* text = CodeStrings_NewGameString(int32_t(n));
         Debug_WriteShortString(out, text ? text->text : nullptr);
         if (text)
             RefString_Release(text);

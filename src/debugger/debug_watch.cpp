@@ -178,7 +178,7 @@ bool Debug_RunWatchCode(const uint8_t* bytes, int32_t size, RValue* out)
     VMExec* current = g_pCurrentExec;
     CInstance* self = current ? current->pSelf : s_dummy;
     CInstance* other = current ? current->pOther : s_dummy;
-    ZyObjectBase* locals = VM_CurrentLocals(current);
+    ZyObjectBase* locals = VMState_CurrentLocals(current);
     RValue result = {};
     result.kind = VALUE_UNSET;
     try {

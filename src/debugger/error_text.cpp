@@ -98,7 +98,7 @@ static void Error_BytecodeContext(BytecodeContext* c, int* action)
     if (!c->vm || !c->vm->pCode || !c->vm->pCode->m_debugLines)
         return;
     CCode* code = c->vm->pCode;
-    VMDebugLines lines = VM_DebugLinesOf(code->m_debugLines, code->m_debugLineBytes);
+    VMDebugLines lines = SourceLines_OfRecord(code->m_debugLines, code->m_debugLineBytes);
     if (lines.count < 1)
         return;
     c->debug = true;

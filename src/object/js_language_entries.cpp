@@ -159,7 +159,7 @@ void F_JS_ScriptRef(RValue& result, CInstance* self, CInstance* other, int argc,
     function->m_className = "Function";
     function->m_hasInstance = JS_OrdinaryHasInstance;
     // The running code's locals become the scope the function reads its outer variables through.
-    ZyObjectBase* scope = VM_CurrentLocals(g_pCurrentExec);
+    ZyObjectBase* scope = VMState_CurrentLocals(g_pCurrentExec);
     function->m_value = RValue{{0}, 0, VALUE_OBJECT};
     function->m_value.obj = scope;
     if (scope) {

@@ -78,7 +78,7 @@ static bool Walk_CheckStrings(GameReader* r)
     }
     g_GameFileState.stringTable = r->chunk;
     g_GameFileState.stringCount = count;
-    VM_SetStringTable(r->file, r->chunk, count);
+    CodeStrings_SetTable(r->file, r->chunk, count);
     return true;
 }
 
@@ -326,13 +326,13 @@ void GameData_FreeCode()
     GlobalInit_Free();
     GameEnd_Free();
     CodeLocals_Free();
-    VM_CodeRecords_Free();
+    CodeRecords_Free();
 }
 
 void GameData_ForgetFile()
 {
     GameHeader_Reset();
-    VM_SetStringTable(nullptr, 0, 0);
+    CodeStrings_SetTable(nullptr, 0, 0);
     Audio_FreeChunks();
     Option_FreeConstants();
     g_GameFileState = GameFileState{-1, 0, false, -1, 0, false, false, -1, 0};

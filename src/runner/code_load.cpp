@@ -3,7 +3,7 @@
 
 #include "format/game_format.h"
 #include "format/game_reader.h"
-#include "vm/code_type.h"
+#include "script/code_type.h"
 #include "script/code_records.h"
 
 static const int s_opcodeTable[32] = {0,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
@@ -75,7 +75,7 @@ bool CODE_Load(GameReader* r)
     uint32_t count;
     if (!GameReader_ChunkU32(r, 0, &count) || !GameReader_CountFits(r, count, 4, 4))
         return false;
-    VM_CodeRecords_Init(int32_t(count));
+    CodeRecords_Init(int32_t(count));
     for (uint32_t i = 0; i < count; i++) {
         uint32_t record;
         GameReader_ChunkU32(r, 4 + 4 * int64_t(i), &record);
@@ -87,7 +87,7 @@ bool CODE_Load(GameReader* r)
         VMCodeRecord unit{};
         if (!CODE_Record(r, record, &unit))
             return false;
-        VM_CodeRecords_Set(int32_t(i), unit);
+        CodeRecords_Set(int32_t(i), unit);
     }
     return !r->failed;
 }

@@ -5,9 +5,9 @@
 
 VMCodeRecordTable g_VMCodeRecords;
 
-void VM_CodeRecords_Init(int32_t count)
+void CodeRecords_Init(int32_t count)
 {
-    VM_CodeRecords_Free();
+    CodeRecords_Free();
     if (count <= 0)
         return;
     g_VMCodeRecords.records = static_cast<VMCodeRecord*>(
@@ -15,20 +15,20 @@ void VM_CodeRecords_Init(int32_t count)
     g_VMCodeRecords.count = count;
 }
 
-void VM_CodeRecords_Set(int32_t index, const VMCodeRecord& record)
+void CodeRecords_Set(int32_t index, const VMCodeRecord& record)
 {
     if (index >= 0 && index < g_VMCodeRecords.count)
         g_VMCodeRecords.records[index] = record;
 }
 
-const VMCodeRecord* VM_CodeRecords_Get(int32_t index)
+const VMCodeRecord* CodeRecords_Get(int32_t index)
 {
     if (index < 0 || index >= g_VMCodeRecords.count || !g_VMCodeRecords.records[index].code)
         return nullptr;
     return &g_VMCodeRecords.records[index];
 }
 
-void VM_CodeRecords_Free()
+void CodeRecords_Free()
 {
     MemoryManager::Free(g_VMCodeRecords.records);
     g_VMCodeRecords = VMCodeRecordTable{};

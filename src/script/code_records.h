@@ -19,8 +19,8 @@ struct VMCodeRecordTable {
 extern VMCodeRecordTable g_VMCodeRecords;
 
 // Empties the table and sizes it for `count` records, all empty.
-void VM_CodeRecords_Init(int32_t count);
-void VM_CodeRecords_Set(int32_t index, const VMCodeRecord& record);
+void CodeRecords_Init(int32_t count);
+void CodeRecords_Set(int32_t index, const VMCodeRecord& record);
 // Null for a position outside the table or an empty record.
-const VMCodeRecord* VM_CodeRecords_Get(int32_t index);
-void VM_CodeRecords_Free();
+const VMCodeRecord* CodeRecords_Get(int32_t index);
+void CodeRecords_Free();

@@ -8,12 +8,12 @@
 VMStringTable g_VMStrings;
 VMDebugStrings g_VMDebugStrings;
 
-void VM_SetStringTable(const uint8_t* image, int64_t table, uint32_t count)
+void CodeStrings_SetTable(const uint8_t* image, int64_t table, uint32_t count)
 {
     g_VMStrings = VMStringTable{image, table, count};
 }
 
-RefString* VM_NewGameString(int32_t n)
+RefString* CodeStrings_NewGameString(int32_t n)
 {
     const VMStringTable& t = g_VMStrings;
     if (!t.image || n < 0 || uint32_t(n) >= t.count)
@@ -25,7 +25,7 @@ RefString* VM_NewGameString(int32_t n)
     return RefString_Create(reinterpret_cast<const char*>(t.image + record + 4));
 }
 
-int32_t VM_FindGameString(const char* text)
+int32_t CodeStrings_FindGameString(const char* text)
 {
     const VMStringTable& t = g_VMStrings;
     if (!t.image || !text)
@@ -39,7 +39,7 @@ int32_t VM_FindGameString(const char* text)
     return -1;
 }
 
-RefString* VM_NewDebugString(int32_t n)
+RefString* CodeStrings_NewDebugString(int32_t n)
 {
     const VMDebugStrings& d = g_VMDebugStrings;
     if (n < 0 || n >= d.count || !d.texts || !d.texts[n])

@@ -20,10 +20,10 @@ struct VMDebugStrings {
 };
 extern VMDebugStrings g_VMDebugStrings;
 
-void VM_SetStringTable(const uint8_t* image, int64_t table, uint32_t count);
+void CodeStrings_SetTable(const uint8_t* image, int64_t table, uint32_t count);
 // A new record of string n of the game file, or null when there is none.
-RefString* VM_NewGameString(int32_t n);
+RefString* CodeStrings_NewGameString(int32_t n);
 // The first string of the game file equal to the text, or -1.
-int32_t VM_FindGameString(const char* text);
+int32_t CodeStrings_FindGameString(const char* text);
 // A new record of the debugger's text n; an empty text when there is none.
-RefString* VM_NewDebugString(int32_t n);
+RefString* CodeStrings_NewDebugString(int32_t n);

@@ -1,5 +1,5 @@
 // Operand sizes of the bytecode data types.
-#include "vm/code_type.h"
+#include "script/code_type.h"
 
 int32_t Code_GetTypeSize(int32_t type)
 {

@@ -34,7 +34,7 @@ CCode::CCode(int32_t codeIndex, int32_t kindNumber) : m_kind(kindNumber + 1), m_
     m_compiled = LinkRecord_GameFunction(codeIndex);
     m_name = m_compiled ? m_compiled->name : nullptr;
     // Without a game function, the code record's bytecode is the unit's.
-    const VMCodeRecord* record = m_compiled ? nullptr : VM_CodeRecords_Get(m_index);
+    const VMCodeRecord* record = m_compiled ? nullptr : CodeRecords_Get(m_index);
     if (record) {
         m_buffer = new VMBuffer(record->code, record->size, record->localCount, record->argWord);
         m_name = record->name;

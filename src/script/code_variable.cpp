@@ -325,7 +325,7 @@ int32_t Code_Variable_FindForDebugger(const char* name, int32_t scope)
     }
     // A local of the running code is named by the game file's string of the same text.
     if (g_pCurrentExec && (scope == 4 || scope == 2)) {
-        int32_t n = VM_FindGameString(name);
+        int32_t n = CodeStrings_FindGameString(name);
         if (n >= 0)
             return VARIABLE_ID_USER_BASE + n;
     }

@@ -19,8 +19,8 @@ constexpr int ERROR_MESSAGE_SIZE = 1024;
 constexpr int ERROR_HEADER_SIZE = 32768;
 
 // Builds the error struct around `message` and throws it. Defined beside the error reporter, in
-// script/debug/, since the header names the running object, room or timeline.
+// debugger/, since the header names the running object, room or timeline.
 [[noreturn]] void Error_ThrowFatal(const char* message);
 // Records, logs and shows an error: in the debugger when one is attached, else in the error form. With
-// abort the run ends after the current frame. Defined in script/debug/.
+// abort the run ends after the current frame. Defined in debugger/.
 void Error_Report(const char* text, bool abort);

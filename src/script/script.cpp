@@ -120,7 +120,7 @@ bool Script_BindAll()
             continue;
         script->m_function = LinkRecord_GameFunction(script->m_codeIndex);
         // A script without a game function runs its code record's bytecode.
-        if (!script->m_function && !script->m_code && VM_CodeRecords_Get(script->m_codeIndex & 0x7FFFFFFF))
+        if (!script->m_function && !script->m_code && CodeRecords_Get(script->m_codeIndex & 0x7FFFFFFF))
             script->m_code = new CCode(script->m_codeIndex, 0);
         bound = bound && (script->m_function || (script->m_code && script->m_code->m_buffer));
     }

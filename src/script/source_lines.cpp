@@ -129,7 +129,7 @@ VMLineTable* BuildTable(const char* text)
 
 } // namespace
 
-VMDebugLines VM_DebugLinesOf(const uint8_t* record, int64_t available)
+VMDebugLines SourceLines_OfRecord(const uint8_t* record, int64_t available)
 {
     VMDebugLines none = {nullptr, 0};
     if (!record || available < 4)

@@ -15,7 +15,7 @@ struct VMDebugLines {
 };
 
 // The lines of a record of `available` bytes; none (count 0) when the record does not fit.
-VMDebugLines VM_DebugLinesOf(const uint8_t* record, int64_t available);
+VMDebugLines SourceLines_OfRecord(const uint8_t* record, int64_t available);
 
 // Null without entries or before the first; else the last entry not above the offset.
 const VMDebugEntry* VM_FindDebugEntry(const VMDebugLines* lines, int32_t codeOffset);

@@ -15,12 +15,12 @@ bool g_VMCheckingLoop;
 bool g_VMBadRefsIgnore;
 int64_t g_VMInstructionBudget;
 
-ZyObjectBase* VM_CurrentLocals(VMExec* vm)
+ZyObjectBase* VMState_CurrentLocals(VMExec* vm)
 {
     return vm ? VM_Locals(vm) : nullptr;
 }
 
-ZyObjectBase* VM_MakeOwedLocals(VMExec* vm)
+ZyObjectBase* VMState_MakeOwedLocals(VMExec* vm)
 {
     vm->localsOwed = false;
     if (vm->pFrame && vm->pFrame->pBuffer) {

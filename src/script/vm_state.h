@@ -76,19 +76,19 @@ struct VMExec {
 extern VMExec* g_pCurrentExec;
 
 // The current frame's locals object, made now: the run's own for its entry frame, else the frame's.
-ZyObjectBase* VM_MakeOwedLocals(VMExec* vm);
+ZyObjectBase* VMState_MakeOwedLocals(VMExec* vm);
 
 // The running code's locals object; a frame's is made on first use, so calls of code that never
 // touches a local make none.
 inline ZyObjectBase* VM_Locals(VMExec* vm)
 {
     if (!vm->pLocals && vm->localsOwed)
-        return VM_MakeOwedLocals(vm);
+        return VMState_MakeOwedLocals(vm);
     return vm->pLocals;
 }
 
 // The same for a run that may be null: a function made in running code takes these locals as its scope.
-ZyObjectBase* VM_CurrentLocals(VMExec* vm);
+ZyObjectBase* VMState_CurrentLocals(VMExec* vm);
 
 // Pops the current frame: its try records are freed, the callee's stack items, arguments and owned
 // locals are released and the caller's state comes back. Returns the caller's stack position. A throw

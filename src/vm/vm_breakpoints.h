@@ -49,7 +49,7 @@ RValue* VM_StopAndRun(RValue* sp, VMExec* vm, bool hit);
 // Debug_StepStops before each instruction. The debugger link sets it.
 extern bool g_DebugStepChecks;
 
-// The debugger's side of a stop, defined by the debugger link (script/debug/), which stands above the
+// The debugger's side of a stop, defined by the debugger link (debugger/), which stands above the
 // interpreter it stops.
 // The stepping rule for the instruction the run is about to execute; a stop clears the step mode.
 bool Debug_StepStops(VMExec* vm);

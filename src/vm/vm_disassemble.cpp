@@ -143,7 +143,7 @@ static void VM_AppendOperand(char* line, size_t size, uint32_t word, const uint8
     case TYPE_DEBUG_STRING: {
         int32_t n;
         std::memcpy(&n, operand, 4);
-        RefString* record = type == TYPE_STRING ? VM_NewGameString(n) : VM_NewDebugString(n);
+        RefString* record = type == TYPE_STRING ? CodeStrings_NewGameString(n) : CodeStrings_NewDebugString(n);
         VM_Append(line, size, "\"%s\"", record && record->text ? record->text : "");
         if (record)
             RefString_Release(record);

@@ -77,7 +77,7 @@ static RValue* VM_PushConstant(uint32_t word, RValue* sp, const uint8_t* operand
     case TYPE_DEBUG_STRING: {
         int32_t n;
         std::memcpy(&n, operand, 4);
-        RefString* record = type == TYPE_STRING ? VM_NewGameString(n) : VM_NewDebugString(n);
+        RefString* record = type == TYPE_STRING ? CodeStrings_NewGameString(n) : CodeStrings_NewDebugString(n);
         if (!record) {
             vm->pStack = sp;
             VM_Error("Push :: Execution Error - no string %d", n);

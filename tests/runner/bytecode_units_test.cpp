@@ -227,7 +227,7 @@ TEST_F(BytecodeUnits, UnitsTakeTheirLinesAndSourceFromTheDebugFile)
             ASSERT_NE(unit.m_buffer, nullptr);
             EXPECT_EQ(unit.m_debugLines != nullptr, c.lines[index]) << index;
             if (unit.m_debugLines) {
-                EXPECT_EQ(VM_DebugLinesOf(unit.m_debugLines, unit.m_debugLineBytes).count, index == 0 ? 2 : 1);
+                EXPECT_EQ(SourceLines_OfRecord(unit.m_debugLines, unit.m_debugLineBytes).count, index == 0 ? 2 : 1);
             }
             EXPECT_STREQ(unit.GetSourceText(), c.source[index] ? c.source[index] : "") << index;
         }

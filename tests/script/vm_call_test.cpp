@@ -289,11 +289,11 @@ TEST_F(VMCallTest, FunctionValueCalls)
     byText.Ret(GD_V);
     CCode* code = Unit(byText);
     static const char image[] = "....\x01\0\0\0\x0c\0\0\0\x02\0\0\0no\0";
-    VM_SetStringTable(reinterpret_cast<const uint8_t*>(image), 4, 1);
+    CodeStrings_SetTable(reinterpret_cast<const uint8_t*>(image), 4, 1);
     EXPECT_EQ(RunError(code), "Invalid callv target #2");
     g_VMBadRefsIgnore = true;
     EXPECT_EQ(RunReal(code), -1.0); // the instance value is left on top
-    VM_SetStringTable(nullptr, 0, 0);
+    CodeStrings_SetTable(nullptr, 0, 0);
 }
 
 // Records the self a call runs with.

@@ -175,7 +175,7 @@ TEST_F(VMDebugTest, DisassemblyOfEveryOperandForm)
 {
     Code_Function_Add("show_debug_message", Nothing, 1, false);
     static constexpr char kImage[] = "\0\0\0\0\x01\0\0\0\x0c\0\0\0\x02\0\0\0hi\0";
-    VM_SetStringTable(reinterpret_cast<const uint8_t*>(kImage), 4, 1);
+    CodeStrings_SetTable(reinterpret_cast<const uint8_t*>(kImage), 4, 1);
     GDBytecode a;
     int label = a.NewLabel();
     a.PushImmediate(-3);
@@ -193,7 +193,7 @@ TEST_F(VMDebugTest, DisassemblyOfEveryOperandForm)
     CCode* code = Unit(a);
     TextConsole console;
     VM_Disassemble("test", code->m_buffer, &console);
-    VM_SetStringTable(nullptr, 0, 0);
+    CodeStrings_SetTable(nullptr, 0, 0);
     const char* x = Code_Variable_GetName(nullptr, -1, 5);
     std::string self = std::string("$") + x + "$";
     // Every line: offset and word, the bytes to column 36, the mnemonic to column 46, the operand.
@@ -226,9 +226,9 @@ TEST_F(VMDebugTest, DebugEntriesAndSourceLines)
 {
     EXPECT_EQ(VM_FindDebugEntry(nullptr, 0), nullptr);
     const uint32_t record[] = {6, 4, 0, 12, 6, 20, 13};
-    VMDebugLines lines = VM_DebugLinesOf(reinterpret_cast<const uint8_t*>(record), sizeof record);
+    VMDebugLines lines = SourceLines_OfRecord(reinterpret_cast<const uint8_t*>(record), sizeof record);
     ASSERT_EQ(lines.count, 3);
-    VMDebugLines short_ = VM_DebugLinesOf(reinterpret_cast<const uint8_t*>(record), 7);
+    VMDebugLines short_ = SourceLines_OfRecord(reinterpret_cast<const uint8_t*>(record), 7);
     EXPECT_EQ(VM_FindDebugEntry(&short_, 4), nullptr) << "under 8 bytes";
     EXPECT_EQ(VM_FindDebugEntry(&lines, 0), nullptr) << "before the first entry";
     EXPECT_EQ(VM_FindDebugEntry(&lines, 4)->characterOffset, 0u);
@@ -236,9 +236,9 @@ TEST_F(VMDebugTest, DebugEntriesAndSourceLines)
     EXPECT_EQ(VM_FindDebugEntry(&lines, 400)->characterOffset, 13u);
     // Records are file input: counts past the record or odd ones give no lines.
     const uint32_t tooLong[] = {1000, 4, 0};
-    EXPECT_EQ(VM_DebugLinesOf(reinterpret_cast<const uint8_t*>(tooLong), sizeof tooLong).count, 0);
+    EXPECT_EQ(SourceLines_OfRecord(reinterpret_cast<const uint8_t*>(tooLong), sizeof tooLong).count, 0);
     const uint32_t odd[] = {3, 4, 0, 8};
-    EXPECT_EQ(VM_DebugLinesOf(reinterpret_cast<const uint8_t*>(odd), sizeof odd).count, 0);
+    EXPECT_EQ(SourceLines_OfRecord(reinterpret_cast<const uint8_t*>(odd), sizeof odd).count, 0);
 
     // Character offsets count UTF-8 characters: "h\xc3\xa9llo\n" is six of them.
     const char* text = "h\xc3\xa9llo\nworld\n #line scr_a 10\nfourth\n";

@@ -43,7 +43,7 @@ class VMOperatorTest : public VMFixture {
 protected:
     void TearDown() override
     {
-        VM_SetStringTable(nullptr, 0, 0);
+        CodeStrings_SetTable(nullptr, 0, 0);
         VMFixture::TearDown();
     }
 
@@ -67,7 +67,7 @@ protected:
             std::memcpy(&m_image[at], &length, 4);
             std::memcpy(&m_image[at + 4], m_texts[i].data(), length);
         }
-        VM_SetStringTable(m_image.data(), 4, count);
+        CodeStrings_SetTable(m_image.data(), 4, count);
     }
 
     void Emit(GDBytecode& a, const Operand& o)

@@ -25,11 +25,11 @@ protected:
         VariableWorld::SetUp();
         Begin();
         g_GlobalObject = Keep(ZyObjectBase::Alloc(4, VALUE_UNSET, OBJECT_KIND_STRUCT, false));
-        VM_SetStringTable(reinterpret_cast<const uint8_t*>(kImage), 4, 2);
+        CodeStrings_SetTable(reinterpret_cast<const uint8_t*>(kImage), 4, 2);
     }
     void TearDown() override
     {
-        VM_SetStringTable(nullptr, 0, 0);
+        CodeStrings_SetTable(nullptr, 0, 0);
         End();
         ZyObjectBase* global = g_GlobalObject;
         VariableWorld::TearDown();

@@ -50,7 +50,7 @@ protected:
     }
     void TearDown() override
     {
-        VM_SetStringTable(nullptr, 0, 0);
+        CodeStrings_SetTable(nullptr, 0, 0);
         TimeLine_Free();
         DebugInfo_Free();
         Room_Free();
@@ -112,7 +112,7 @@ TEST_F(DebugGameDataTest, TheDescriptionSectionBySection)
     PutWord(image, 19, 300);
     image.insert(image.end(), longText.begin(), longText.end());
     image.push_back(0);
-    VM_SetStringTable(image.data(), 0, 2);
+    CodeStrings_SetTable(image.data(), 0, 2);
 
     // Room 0 without creation code and one instance with code; room 1 with code and two instances.
     int32_t first = Room_Add();
