@@ -11,4 +11,4 @@ bool VARI_Load(GameReader* reader);
 bool FUNC_Load(GameReader* reader);
 
 // Older opcode (0-31) to the interpreter's numbering.
-int Code_ConvertOpcode(int oldOpcode);
+int CODE_ConvertOpcode(int oldOpcode);

@@ -11,7 +11,7 @@ static const int s_opcodeTable[32] = {0,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14
 
 static constexpr int OPCODE_COMPARE = 21;
 
-int Code_ConvertOpcode(int oldOpcode)
+int CODE_ConvertOpcode(int oldOpcode)
 {
     return s_opcodeTable[oldOpcode & 0x1F];
 }
@@ -29,7 +29,7 @@ static bool CODE_ConvertRecord(GameReader* r, int64_t record)
         if (end - at < 4 || !GameReader_U32(r, at, &word))
             return GameReader_Fault(r, at);
         int oldOpcode = static_cast<int>(word >> 24) & 0x1F;
-        int opcode = Code_ConvertOpcode(oldOpcode);
+        int opcode = CODE_ConvertOpcode(oldOpcode);
         word = (word & 0xE0FFFFFFu) | static_cast<uint32_t>(opcode) << 24;
         if (opcode == OPCODE_COMPARE)
             word = (word & 0xFFFF00FFu) | static_cast<uint32_t>(oldOpcode - 16) << 8;
