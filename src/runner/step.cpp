@@ -24,7 +24,7 @@
 #include "instance/instance_chain.h"
 #include "instance/object.h"
 #include "instance/object_table.h"
-#include "net/async_queue.h"
+#include "runner/async_pass.h"
 #include "net/platform_step.h"
 #include "net/socket_table.h"
 #include "steam/steam.h"
